@@ -49,7 +49,9 @@ enum : uint32_t {
   GXCTL_SELECT = 1204,      // select entry first (-1 none); the edit part shows its text; -1 for an index out of range.
                             // A number box (a range and no entries) takes a value of its range and shows it in its format
   GXCTL_GETRECT = 1207,     // second: RECT* the part's rectangle in the strip
-  GXCTL_SETRECT = 1208,     // second: const RECT* its new width and height; the strip lays itself out again
+  GXCTL_SETRECT = 1208,     // second: const RECT* its new width and height; the strip lays itself out again.
+                            // A number box keeps its size: the rectangle (in the strip) is where its
+                            // drop-down opens
   GXCTL_GETSEL = 1210,      // the selected index, -1 none
   GXCTL_RESET = 1211,       // empty the list (and the selection)
   GXCTL_SELECTFACE = 1212,  // second: a record {u16 32, face name}; selects the entry of that text, -1 none
@@ -70,7 +72,11 @@ enum : uint32_t {
   GXCTL_MSG_MEASUREITEM = 1290,  // lParam: MEASUREITEMSTRUCT*; non-zero when measured
 };
 // A part's notification codes in WM_COMMAND's high word.
-enum : uint16_t { GXCTL_CLICKED = 5, GXCTL_COMMITTED = 30 };
+// An edit part's text changed by typing (24), the part left after an edit
+// (28), a choice made or Enter pressed (30). GXCTL_EDITCLOSED (28 too): a
+// list whose edit part the user typed into was closed (gxCloseCombo); the
+// owner reads the text and takes or refuses it.
+enum : uint16_t { GXCTL_CLICKED = 5, GXCTL_EDITED = 24, GXCTL_LEFT = 28, GXCTL_EDITCLOSED = 28, GXCTL_COMMITTED = 30 };
 
 struct MEASUREITEMSTRUCT {
   uint32_t CtlType;
@@ -98,6 +104,8 @@ struct GXCTLPART {
   int32_t dropped;    // the drop-down list is open
   int32_t popupArrow[2];
   int32_t focused;
+  RECT dropRect;      // a number box's drop-down, in the strip (its own rectangle until set)
+  int32_t edited;     // the user typed into the edit part since it was last closed
 };
 
 // The customising callback a strip calls when the user customises it.
@@ -155,6 +163,14 @@ GXAPI HWND gxGetCtlStripPartWindow(HWND strip, int32_t item);
 // (-1 none; beyond the table: none). The count added.
 GXAPI int32_t gxCtlFillColorList(HWND strip, int32_t item, uint32_t message, const GXCOLORTAB* table, int32_t count,
                                  int32_t reserved, int32_t selected, int32_t select, int32_t flags);
+// The colour chosen in colour drop-down `item` of `strip` (on the
+// frame): the index of the table entry the user picked, -1 when none was
+// (or the part is not a colour drop-down). `current` is the value shown
+// before; `changed` is told of an edited colour table (with `user`), and
+// -3 answers such an edit.
+typedef void* (*GXCOLORTABLECHANGEDPROC)(GXCOLORTAB* table, int32_t count, int32_t value, void* user);
+GXAPI int32_t gxColorSelMade(HWND frame, HWND strip, int32_t item, const GXCOLORTAB* table, int32_t count,
+                             int32_t reserved, int32_t current, void* user, GXCOLORTABLECHANGEDPROC changed);
 // Draws a colour entry: a swatch of the entry's colour (index itemID of
 // the table; an index out of range or a negative one draws no swatch) with
 // a dark frame at the left of the rectangle and the text after it. 1 when
@@ -180,3 +196,20 @@ GXAPI int32_t gxMeasureCtlStripItem(HWND strip, int32_t item, int32_t index);
 // list part selects entry `index` and sends (id, GXCTL_COMMITTED). 0 when
 // the part is missing, disabled or the index is out of range.
 GXAPI int32_t gxClickCtlStrip(HWND strip, int32_t item, int32_t index);
+// What a user's typing into a list's edit part does: the part takes the
+// focus, its text becomes `text` and the box is open (typed into) until
+// gxCloseCombo. 0 when the part is missing, disabled or no list.
+GXAPI int32_t gxTypeCtlStrip(HWND strip, int32_t item, const char16_t* text);
+
+// Strip combo boxes that are open: a list whose drop-down is shown, or
+// whose edit part was typed into. gxCloseCombo closes every one; a box
+// typed into sends WM_COMMAND (id, GXCTL_EDITCLOSED) to its owner, which
+// takes the text or refuses it with gxCtlStripRefuseValue (after telling
+// the user). 1 when a value was refused (a click that closed the box
+// should then be ignored), else 0; nothing open: 0.
+GXAPI int32_t gxCloseCombo();
+// The owner refuses the value typed into a strip box (the flag
+// gxCloseCombo reports and clears).
+GXAPI void gxCtlStripRefuseValue();
+// Whether any strip combo box is open.
+GXAPI BOOL gxIsComboOpen();

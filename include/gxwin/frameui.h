@@ -28,6 +28,43 @@ GXAPI GXMENUOBJ* mnGetMenu(GXMENUOBJ** windowMenu);
 // opened is kept for tests (gxTestLastPopup in gxwin/gxtest.h).
 enum : uint32_t { GX_POPUP_RIGHTBUTTON = 0x0002 };
 GXAPI uint32_t gxPopupMenu(GXMENUOBJ* menu, int32_t x, int32_t y, HWND owner, uint32_t flags);
+// Menu help. An item's help text is the application's string whose id is
+// the item's command; the status strip shows help texts in its part 1
+// (GX_STATUS_HELP_PART, set with the strips' text message). gxShowMenuHelp
+// shows the help of `item` selected in a menu with `flags` (MF_* bits of
+// WM_MENUSELECT's high word): a pop-up, a separator, the menu closing
+// (0xFFFF) or an item without a string clears the help text. 1 when a text
+// was shown, 0 when cleared; without a status strip nothing is sent.
+enum : int32_t { GX_STATUS_HELP_PART = 1 };
+GXAPI int32_t gxShowMenuHelp(uint32_t item, uint32_t flags, GXMENUOBJ* menu);
+// What the frame makes of a menu selection a window reports: the item's
+// command (0 for a pop-up), the pop-up's sub-menu (null for an item) and
+// the flags (-1: the menu closed). The help text follows the selection
+// (gxShowMenuHelp); the selection is kept for callers and tests.
+GXAPI void mnOnMenuSelect(uint32_t item, GXMENUOBJ* popup, int32_t flags);
+struct GXMENUSELECT {
+  int32_t count;       // selections reported so far
+  uint32_t item;
+  GXMENUOBJ* popup;
+  int32_t flags;
+};
+GXAPI GXMENUSELECT mnLastMenuSelect();
+// Pop-up help: one tip at a time, shown for an owner window with a text
+// (at most 255 units kept). gxPopupHide hides it; 1 when one was shown.
+GXAPI void gxPopupShowHelp(HWND owner, const char16_t* text);
+GXAPI int32_t gxPopupHide();
+// The tip's text while one is shown, else null.
+GXAPI const char16_t* gxPopupHelpText();
+// The frame's default procedure (gxDefFrameProc) also lays the frame out
+// again on WM_SIZE and GX_MSG_FRAME_LAYOUT (mnSizeMDIRect: the control
+// strips, then the MDI client in what they leave).
+#define GX_MSG_FRAME_LAYOUT 1132
+// The style bits of a window (0 for an unknown window); gxSetWindowStyleBits
+// sets the bits of `mask` to those of `bits` and answers the style before
+// (0 for an unknown window). Nothing is sent: the window reads its style
+// when it needs it.
+GXAPI uint32_t gxGetWindowStyle(HWND window);
+GXAPI uint32_t gxSetWindowStyleBits(HWND window, uint32_t mask, uint32_t bits);
 // The accelerator table the frame translates keys with (null: none).
 GXAPI void mnSetAccel(GXACCEL* accel);
 GXAPI GXACCEL* mnGetAccel();

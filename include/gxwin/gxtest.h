@@ -83,3 +83,8 @@ GXAPI void gxTestPaintInto(HWND root, GXDC* dc);
 // The theme draws its controls (on, the default) or draws none and lets
 // every caller draw its own fallback (off), as without a visual theme.
 GXAPI void gxTestThemeDrawing(BOOL on);
+// The theme gives property `property` of control `control` (an integer in
+// a; a size a, b; a rectangle a, b, c, d) as if its table had it, before the
+// table's own; null names take every such metric back.
+GXAPI void gxTestThemeMetric(const char16_t* control, const char16_t* property, int32_t a, int32_t b, int32_t c,
+                             int32_t d);

@@ -798,4 +798,8 @@ GXAPI int32_t gxThemeGetPropertyInt(HWND window, GXDC* dc, int32_t part, int32_t
                               int32_t* value);
 GXAPI int32_t gxThemeGetPropertyRect(HWND window, GXDC* dc, int32_t part, int32_t state, const char16_t* name,
                                RECT* rect);
+// The screen's system metrics in pixels at its resolution: SM_CYVTHUMB the
+// height of a scroll bar's thumb (17 at 96 dpi); 0 for another index.
+enum : int32_t { SM_CYVTHUMB = 9 };
+GXAPI int32_t GetSystemMetrics(int32_t index);
 GXAPI int32_t gxThemeDrawControl(HWND window, GXDC* dc, const char16_t* control, int32_t state, const RECT* rect);

@@ -33,8 +33,12 @@ enum : int32_t {
 };
 
 // Host styles: with GXMDI_ONEOPEN, opening a tab closes every other open
-// tab. The other style bits are kept for callers that ask.
-enum : uint32_t { GXMDI_ONEOPEN = 0x20 };
+// tab; GXMDI_ANIMATE asks for tabs that open and close animated (nothing
+// is drawn headless). The other style bits are kept for callers that ask.
+// GXMDI_SETONEOPEN (wParam 1 on, 0 off) switches GXMDI_ONEOPEN of a host
+// that exists; tabs already open stay open. 1 for a host, else 0.
+enum : uint32_t { GXMDI_ONEOPEN = 0x20, GXMDI_ANIMATE = 0x100 };
+enum : uint32_t { GXMDI_SETONEOPEN = 1400 };
 
 // Registers the class "BCMDICLIENT" (and the class of its tab frames). 1.
 GXAPI BOOL gxRegisterMdiTabClass();

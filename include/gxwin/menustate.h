@@ -6,6 +6,11 @@
 
 #include "gxwin/gxwin.h"
 
+// 1 when `menu` is a menu or pop-up the library made and has not freed:
+// every menu call reads only such a menu, so one that comes as a message
+// parameter (freed or never made) is no menu.
+GXAPI BOOL gxIsMenu(const GXMENUOBJ* menu);
+
 // Flags: an item is named by its command (searched through the pop-ups
 // too) unless MF_BYPOSITION is given.
 #define MF_BYCOMMAND 0x0000u

@@ -25,14 +25,38 @@ struct GXDLGCTRL {
 
 struct GXPANELDLG;
 
-// A panel in `window`, with one lock; null without a window.
+// A panel in `window`, with one lock; null without a window. The second
+// form makes room for `capacity` controls (null for a negative capacity);
+// its last argument is unused and null.
 GXAPI GXPANELDLG* gxCreateDlg(HWND window);
+GXAPI GXPANELDLG* gxCreateDlg(HWND window, int32_t capacity, const void* none);
+// The panel's flags, kept for its owner (bit 1, value 2: the panel wants
+// every message relayed to it first after a tracking panel). 0 without a
+// panel; the setter answers the flags before.
+GXAPI uint32_t gxGetDlgFlags(GXPANELDLG* panel);
+GXAPI uint32_t gxSetDlgFlags(GXPANELDLG* panel, uint32_t flags);
+// Whether the panel tracks input: one of its drop-down lists is open.
+GXAPI BOOL gxDlgTracking(GXPANELDLG* panel);
 // Adds a control: with a class, a visible child window of the panel's
-// window (text, style and the id as its control id); without, only its
+// window (text, style and the id as its control id; GX_DROPLIST_CLASS
+// makes a drop-down list, registered on first use); without, only its
 // rectangle. Null when the panel is missing, the id is taken or the
 // window cannot be made.
 GXAPI GXDLGCTRL* gxAddDialogControl(GXPANELDLG* panel, int32_t id, const char16_t* className, uint32_t style,
                                     const RECT* rect, const char16_t* text);
+// Moves a control to a new rectangle (a drop-down list: its caption line
+// and the room of its open list, gxPlaceDropList). FALSE for a missing
+// panel, control or rectangle.
+GXAPI BOOL gxMoveDialogItem(GXPANELDLG* panel, GXDLGCTRL* control, const RECT* rect);
+// Lets the panel take a message its window received (the window relays
+// it): mouse messages at a point of the window (lParam, client
+// coordinates) answer the id of the shown control there (0 for none; a
+// click outside an open drop-down list closes it); WM_SETFOCUS gives the
+// focus to the first enabled control's window (1); WM_KILLFOCUS closes the
+// open lists (0). The message's result, when the panel answers, goes
+// through `result` (may be null). Any other message: 0.
+GXAPI LRESULT gxProcessDlgMessage(GXPANELDLG* panel, uint32_t message, WPARAM wParam, LPARAM lParam,
+                                  LRESULT* result);
 // Locks: the panel itself (null stays null). Unlocks: the last unlock
 // destroys the controls' windows and frees the panel.
 GXAPI GXPANELDLG* gxLockDlg(GXPANELDLG* panel);

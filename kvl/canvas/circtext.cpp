@@ -19,6 +19,7 @@
 #include "canvas/turnabout.h"
 #include "doc/document.h"
 #include "doc/fmtservices.h"
+#include "doc/objcharfmt.h"
 #include "doc/services.h"
 #include "doc/textfx.h"
 #include "doc/view.h"
@@ -554,12 +555,15 @@ int32_t objCircTextHandles(VIEWSTR* view, const CIRCTEXTSTR* c, CIRCHANDLESTR* h
   const int32_t e = f.arcExtent ? f.arcExtent : kFull;
   const bool backed = c->line.kind != 0 || c->shade.kind != 0;
   const int32_t g = (f.arcExtent == 0 || f.layoutMode != 0 || (!(f.flags & CIRC_BAND) && backed)) ? kFull : e;
+  // The handles stand round the text as it is drawn: a stored alignment
+  // other than 0 and 1 ends the text at the start angle.
+  const int32_t alignment = objGetOwnAlignment(c);
   int32_t d = f.startAngle;
-  if (f.alignment == 0) d = Wrap(int64_t{d} + e / 2);
-  else if (f.alignment == 2) d = Wrap(int64_t{d} - e / 2);
+  if (alignment == 0) d = Wrap(int64_t{d} + e / 2);
+  else if (alignment == 2) d = Wrap(int64_t{d} - e / 2);
   if (f.layoutMode == 0 && (f.flags & CIRC_REVERSED)) {
-    if (f.alignment == 0) d = Wrap(int64_t{d} + kFull - e);
-    else if (f.alignment == 2) d = Wrap(int64_t{d} - (kFull - e));
+    if (alignment == 0) d = Wrap(int64_t{d} + kFull - e);
+    else if (alignment == 2) d = Wrap(int64_t{d} - (kFull - e));
   }
   int32_t n = 0;
   // A square at the point on the circle at angle a: its corners as they

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "doc/services.h"
+#include "canvas/datefmt.h"
 #include "gxmemman/dates.h"
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
@@ -177,7 +178,66 @@ const GXCHAR* Group(const GXCHAR* p, GXCHAR close, Out* into) {
   return *p ? p + 1 : p;
 }
 
+// The module state (objDateFmtInit).
+struct DateFmtState {
+  int32_t error;
+  uint8_t* detail;
+  uint16_t detailLength;
+  HINSTANCE instance;
+};
+DateFmtState* g_state = nullptr;
+
+// An allocation failed: the state records it and the formatter answers it.
+int32_t OutOfMemory() {
+  objDateFmtSetError(OBJ_DATEFMT_NOMEMORY, nullptr, 0);
+  return OBJ_DATEFMT_NOMEMORY;
+}
+
 }  // namespace
+
+int32_t objDateFmtInit(HINSTANCE instance) {
+  objDateFmtFree();
+  g_state = static_cast<DateFmtState*>(vmAlloc(sizeof(DateFmtState), 0));
+  if (!g_state) return OBJ_DATEFMT_NOMEMORY;
+  std::memset(g_state, 0, sizeof(DateFmtState));
+  g_state->instance = instance;
+  return 0;
+}
+
+int32_t objDateFmtNoop() { return 0; }
+
+void objDateFmtFree() {
+  if (!g_state) return;
+  vmFree(g_state->detail);
+  vmFree(g_state);
+  g_state = nullptr;
+}
+
+int32_t objDateFmtSetError(int32_t code, const void* detail, uint16_t length) {
+  if (!g_state) return 0;
+  vmFree(g_state->detail);
+  g_state->detail = nullptr;
+  g_state->detailLength = 0;
+  g_state->error = code;
+  if (!detail || length == 0) return 0;
+  auto* copy = static_cast<uint8_t*>(vmAlloc(length, 0));
+  if (!copy) return 1;
+  std::memcpy(copy, detail, length);
+  g_state->detail = copy;
+  g_state->detailLength = length;
+  return 0;
+}
+
+int32_t objDateFmtLastError() { return g_state ? g_state->error : 0; }
+
+int32_t objDateFmtErrorDetail(int32_t code, void* out, int32_t capacity) {
+  if (!g_state || !out || capacity <= 0 || code != g_state->error || !g_state->detail) return 0;
+  const int32_t n = capacity < g_state->detailLength ? capacity : g_state->detailLength;
+  std::memcpy(out, g_state->detail, static_cast<size_t>(n));
+  return n;
+}
+
+HINSTANCE objDateFmtInstance() { return g_state ? g_state->instance : HINSTANCE(); }
 
 int32_t objFormatDateTime(const GXCHAR* picture, GXCHAR** result, GXCHAR** braced, GXCHAR** bracketed,
                           int32_t capacity, GXPOOL* pool, const PICDATESTR* date, const PICTIMESTR* time,
@@ -328,13 +388,13 @@ int32_t objFormatDateTime(const GXCHAR* picture, GXCHAR** result, GXCHAR** brace
     if (out.growing && out.text != *result) vmFree(out.text);
     vmFree(brace.text);
     vmFree(bracket.text);
-    return 1;
+    return OutOfMemory();
   }
   if (out.growing) {
     if (!out.text) {
       // An empty picture: one unit for the terminator.
       void* block = pool ? vpAlloc(pool, sizeof(GXCHAR)) : vmAlloc(sizeof(GXCHAR), 0);
-      if (!block) return 1;
+      if (!block) return OutOfMemory();
       out.text = static_cast<GXCHAR*>(block);
       out.text[0] = 0;
     } else if (out.capacity > out.length + 1) {

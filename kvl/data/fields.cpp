@@ -5,6 +5,7 @@
 // that does not pass shows nothing.
 #include "data/fields.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -17,6 +18,7 @@
 #include "doc/pages.h"
 #include "doc/services.h"
 #include "doc/textstore.h"
+#include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
 #include "gxwin/gxwin.h"
 
@@ -102,39 +104,73 @@ struct UserInfoLists {
   const char16_t* const* keys = nullptr;
   const char16_t* const* names = nullptr;
   int32_t keyCount = 0, nameCount = 0;
-  int32_t capacities[64] = {};
-  int32_t items = -1;  // settings-backed items
+  int32_t* capacities = nullptr;  // the integers of list 2022, from the global pool
+  int32_t items = -1;  // settings-backed items (the entries of list 2022)
 };
 
-// Loaded on first use and kept until mrgFreeUserInfoLists.
+// Loaded at start (or on first use) and kept until objFreeFieldKindLists.
 UserInfoLists g_userInfo;
 bool g_userInfoLoaded = false;
 
+// A "%d" conversion: blanks, a sign, then digits up to the first other
+// character; no digits give 0, beyond 32 bits the nearest limit.
+int32_t DecimalOf(const char16_t* c) {
+  while (c && (*c == u' ' || *c == u'\t')) ++c;
+  if (!c) return 0;
+  const bool negative = *c == u'-';
+  if (*c == u'-' || *c == u'+') ++c;
+  int64_t v = 0;
+  for (; *c >= u'0' && *c <= u'9'; ++c) {
+    v = v * 10 + (*c - u'0');
+    if (v > int64_t(INT32_MAX) + 1) v = int64_t(INT32_MAX) + 1;
+  }
+  if (negative) v = -v;
+  return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
+}
+
 const UserInfoLists& UserInfo() {
-  if (g_userInfoLoaded) return g_userInfo;
+  if (!g_userInfoLoaded) mrgLoadFieldKindLists(dataResourceModule());
+  return g_userInfo;
+}
+
+}  // namespace
+
+int32_t mrgLoadFieldKindLists(HINSTANCE module) {
+  objFreeFieldKindLists();
   UserInfoLists l;
-  HINSTANCE module = dataResourceModule();
   l.keys = gxLoadStringArray(module, 2020, &l.keyCount);
   l.names = gxLoadStringArray(module, 2021, &l.nameCount);
   int32_t n = 0;
-  const char16_t* const* caps = gxLoadStringArray(module, 2022, &n);
-  if (!l.keys || !l.names || !caps) {
-    // A list missing: none of them is kept, and the next use tries again.
-    mrgFreeUserInfoLists();
-    return g_userInfo;
-  }
-  if (n > 64) n = 64;
-  if (n > l.keyCount) n = l.keyCount;
-  for (int32_t i = 0; i < n; ++i) {
-    int32_t v = 0;
-    for (const char16_t* c = caps[i]; *c >= u'0' && *c <= u'9' && v < 100000; ++c) v = v * 10 + (*c - u'0');
-    l.capacities[i] = v;
-  }
+  const char16_t* const* texts = gxLoadStringArray(module, 2022, &n);
+  // The count of list 2022 is the number of items: the other two lists
+  // must hold that many before the table is made and anything indexed.
+  if (!l.keys || !l.names || !texts || n <= 0 || n > MRG_FIELD_KINDS_MAX || n > l.keyCount || n > l.nameCount)
+    return 0;
+  auto* table = static_cast<int32_t*>(vpAlloc(nullptr, static_cast<uint32_t>(n) * sizeof(int32_t)));
+  if (!table) return 0;
+  for (int32_t i = 0; i < n; ++i) table[i] = DecimalOf(texts[i]);
+  l.capacities = table;
   l.items = n;
   g_userInfo = l;
   g_userInfoLoaded = true;
-  return g_userInfo;
+  return 1;
 }
+
+const int32_t* mrgFieldKindTable(int32_t* count) {
+  const UserInfoLists& l = UserInfo();
+  if (count) *count = l.capacities ? l.items : 0;
+  return l.capacities;
+}
+
+void objFreeFieldKindLists() {
+  // The texts belong to the resource module: the lists only let go of
+  // them; the table is the lists' own.
+  if (g_userInfo.capacities) vmFree(g_userInfo.capacities);
+  g_userInfo = UserInfoLists{};
+  g_userInfoLoaded = false;
+}
+
+namespace {
 
 const GXCHAR* UserInfoName(int32_t item) {
   const UserInfoLists& l = UserInfo();
@@ -319,11 +355,7 @@ int32_t mrgFieldElementOfRun(const PARAGRAPHSTR* paragraph, const TEXTRUNSTR* ru
 
 int32_t mrgUserInfoItemCount() { return UserInfo().items; }
 
-void mrgFreeUserInfoLists() {
-  // The texts belong to the resource module: the lists only let go of them.
-  g_userInfo = UserInfoLists{};
-  g_userInfoLoaded = false;
-}
+void mrgFreeUserInfoLists() { objFreeFieldKindLists(); }
 
 void mrgUserInfoValue(int32_t item, GXCHAR* buffer, int32_t size) {
   if (!buffer || size <= 0) return;

@@ -11,6 +11,7 @@
 
 #include "gxmemman/dates.h"
 #include "gxmemman/gxbase.h"
+#include "win32/wintypes.h"
 
 struct DOCUMENTSTR;
 struct PARAGRAPHSTR;
@@ -116,6 +117,20 @@ GXCHAR* mrgSelectedFieldElement(VIEWSTR* view);
 GXCHAR* mrgPassBlankLine(PARAGRAPHSTR* paragraph, GXCHAR* after, int32_t* emptyLine);
 
 int32_t mrgUserInfoItemCount();
+// The field-kind lists (the user-information items): string lists 2020
+// (keys) and 2021 (names) of `module` and the integers of list 2022 (each
+// read as "%d" into a table of its count from the global pool). The count
+// of list 2022 is the number of items, which the other two lists must
+// hold. 1 when loaded; 0 with nothing kept when a list is missing or short,
+// the count is 0 or above MRG_FIELD_KINDS_MAX, or the table cannot be made.
+// Loaded again, the lists held before are freed first.
+enum : int32_t { MRG_FIELD_KINDS_MAX = 4096 };
+int32_t mrgLoadFieldKindLists(HINSTANCE module);
+// The integer table and its count (loaded on first use); null, 0 when the
+// lists cannot be loaded.
+const int32_t* mrgFieldKindTable(int32_t* count);
+// Frees the lists and the table; the next use loads them again.
+void objFreeFieldKindLists();
 // Frees the three item lists and clears them; the next use loads them
 // again (at shutdown, and when loading fails part-way).
 void mrgFreeUserInfoLists();

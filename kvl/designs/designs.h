@@ -51,10 +51,38 @@ int32_t mfDescribePanelProperty(int32_t property, LAYOUTSETSTR* set, BLOCKSTR* b
 // colours, the last plus one) over every adaptive design of every layout's
 // blocks, into the set's panelLargest; 0.
 int32_t mfPanelListSizes(LAYOUTSETSTR* set);
-// The query form for the current cell (the document's first view): the
-// property's design panel button, its number of choices and its bit; 1 for
-// a property 0-6, else 0 with all three 0.
-int32_t mfDrawPanelItem(int32_t property, LAYOUTSETSTR* set, int32_t* control, int32_t* choices, uint32_t* bit);
+// The query form for a cell (the caller's view's layout, block, design row
+// and side): the property's design panel button, its number of choices and
+// its bit; 1 for a property 0-6, else 0 with all three 0.
+int32_t mfDrawPanelItem(int32_t property, LAYOUTSETSTR* set, int32_t layout, int32_t block, int32_t design,
+                        int32_t side, int32_t* control, int32_t* choices, uint32_t* bit);
+// The property's largest count as the panel counts it: 0 while its bit is
+// clear in the set's shown mask (the panel groups' mask), else the label
+// templates of the layout, the Background list's entries, or the largest
+// count over every adaptive design (mfPanelListSizes first).
+int32_t mfPanelLargest(LAYOUTSETSTR* set, int32_t property, int32_t layout);
+// Whether the property gets a control: its largest count is above 1 (the
+// Background's above 0).
+int32_t mfPanelVisible(LAYOUTSETSTR* set, int32_t property, int32_t layout);
+// Columns of the panel for a usable width: the visible properties (at
+// least 1), columns (width + 6) / 110 held to 1 and that count, control
+// width (width + 6) / columns - 6 held to 104..250, and the gaps before
+// each column (gaps[0] 0; one column: gaps[1] the width left over; else the
+// spare width spread over the gaps between controls, the later ones
+// taking the remainder). gaps holds MF_PANEL_PROPERTIES + 1 entries (may
+// be null). Answers the column count.
+int32_t mfPanelColumns(LAYOUTSETSTR* set, int32_t width, int32_t* controlWidth, int32_t* gaps, int32_t layout = 0);
+// Whether the Background control must be filled again: 0 when the library
+// and folder are those last filled and the library was not rebuilt since;
+// else they are remembered and 1 (always 1 without a library).
+int32_t mfPanelLibraryChanged(LAYOUTSETSTR* set, LABELDESIGNSTR* row, int32_t layout, BLOCKSTR* block, int32_t side,
+                              int32_t count);
+// The name of a panel list entry that is a text of its own ("No Background"):
+// a record whose first member is the name, as the entries of layouts,
+// accents, fonts, sizes and colours begin with theirs.
+struct MFPANELTEXTSTR {
+  const char16_t* name;
+};
 // Number of layouts of an adaptive design (0 for none).
 int32_t mfDesignLayoutCount(MFDESIGNSTR* design);
 // The document that holds the block's template objects: a negative layout

@@ -10,6 +10,7 @@
 #include "doc/document.h"
 #include "doc/layoutset.h"
 #include "doc/view.h"
+#include "gxwin/gxwin.h"
 
 namespace {
 
@@ -35,6 +36,16 @@ const MFLAYOUTSTR* CurrentLayout(const MFDESIGNSTR* design, const LABELDESIGNSTR
   const int32_t i = row->chosen.layout;
   return i >= 0 && i < design->layoutCount ? &design->layouts[i] : nullptr;
 }
+
+// The Background list's first entry, "No Background".
+const MFPANELTEXTSTR* NoBackground() {
+  static char16_t text[64] = {};
+  static const MFPANELTEXTSTR entry{text};
+  if (!text[0]) gxLoadString(nullptr, 1548, text, 64);
+  return &entry;
+}
+
+int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 }  // namespace
 
@@ -100,28 +111,32 @@ int32_t mfDescribePanelProperty(int32_t property, LAYOUTSETSTR* set, BLOCKSTR* b
       const bool showsPicture =
           row && side >= 0 && side < 2 && (row->sides[side].flags & MFSIDE_PICTURE) != 0;
       pick(1, showsPicture ? -1 : 0, 1);
-      if (item == 1) out->entry = nullptr;  // the caller shows string 1548 "No Background"
+      if (item == 1) out->entry = NoBackground();
       break;
     }
     case 2:
+      out->largest = largest ? largest[kLargestLayouts] : 0;
       if (design && row) {
         pick(design->layoutCount, row->chosen.layout, largest ? largest[kLargestLayouts] : 0);
         if (item >= 1 && item <= design->layoutCount && design->layouts) out->entry = &design->layouts[item - 1];
       }
       break;
     case 3:
+      out->largest = largest ? largest[kLargestAccents] : 0;
       if (current) {
         pick(current->accentCount, row->chosen.accent, largest ? largest[kLargestAccents] : 0);
         if (item >= 1 && item <= current->accentCount && current->accents) out->entry = &current->accents[item - 1];
       }
       break;
     case 4:
+      out->largest = largest ? largest[kLargestFonts] : 0;
       if (current) {
         pick(current->fontCount, row->chosen.font, largest ? largest[kLargestFonts] : 0);
         if (item >= 1 && item <= current->fontCount && current->fonts) out->entry = &current->fonts[item - 1];
       }
       break;
     case 5:
+      out->largest = largest ? largest[kLargestSizes] : 0;
       if (current && current->fonts && current->fontCount > 0) {
         const MFFONTSTR& font = current->fonts[std::clamp(row->chosen.font, 0, current->fontCount - 1)];
         pick(font.sizeCount, row->chosen.size, largest ? largest[kLargestSizes] : 0);
@@ -129,6 +144,7 @@ int32_t mfDescribePanelProperty(int32_t property, LAYOUTSETSTR* set, BLOCKSTR* b
       }
       break;
     case 6:
+      out->largest = largest ? largest[kLargestColours] : 0;
       if (current) {
         pick(current->colourCount, row->chosen.colour, largest ? largest[kLargestColours] : 0);
         if (item >= 1 && item <= current->colourCount && current->colours) out->entry = &current->colours[item - 1];
@@ -141,23 +157,65 @@ int32_t mfDescribePanelProperty(int32_t property, LAYOUTSETSTR* set, BLOCKSTR* b
   return 1;
 }
 
-int32_t mfDrawPanelItem(int32_t property, LAYOUTSETSTR* set, int32_t* control, int32_t* choices, uint32_t* bit) {
+int32_t mfDrawPanelItem(int32_t property, LAYOUTSETSTR* set, int32_t layout, int32_t blockIndex, int32_t design,
+                        int32_t side, int32_t* control, int32_t* choices, uint32_t* bit) {
   MFPROPDESCSTR d{};
   int32_t ok = 0;
   if (set) {
-    // The document's first view shows the current cell.
-    const VIEWSTR* view = set->document ? set->document->firstView : nullptr;
-    const int32_t layout = view ? view->layout : 0, blockIndex = view ? view->block : 0;
-    const int32_t side = view ? view->side : 0;
     BLOCKSTR* block = mfBlock(set, layout, blockIndex);
-    MFDESIGNSTR* design = mfBlockDesign(set, layout, blockIndex);
+    MFDESIGNSTR* adaptive = mfBlockDesign(set, layout, blockIndex);
     LABELDESIGNSTR* row = nullptr;
-    if (block && block->rows && view && view->design >= 0 && view->design < block->designCount)
-      row = &block->rows[view->design];
-    ok = mfDescribePanelProperty(property, set, block, design, row, &d, layout, blockIndex, 0, side);
+    if (block && block->rows && design >= 0 && design < block->designCount) row = &block->rows[design];
+    ok = mfDescribePanelProperty(property, set, block, adaptive, row, &d, layout, blockIndex, 0, side);
   }
   if (control) *control = d.button;
   if (choices) *choices = d.count;
   if (bit) *bit = d.bit;
   return ok;
+}
+
+int32_t mfPanelLargest(LAYOUTSETSTR* set, int32_t property, int32_t layout) {
+  if (!set || property < 0 || property >= MF_PANEL_PROPERTIES) return 0;
+  if (!(set->panelGroupMask & kProperties[property].bit)) return 0;
+  MFPROPDESCSTR d{};
+  mfDescribePanelProperty(property, set, nullptr, nullptr, nullptr, &d, layout, 0, 0, 0);
+  return d.largest;
+}
+
+int32_t mfPanelVisible(LAYOUTSETSTR* set, int32_t property, int32_t layout) {
+  const int32_t largest = mfPanelLargest(set, property, layout);
+  return property == 1 ? largest > 0 : largest > 1;
+}
+
+int32_t mfPanelColumns(LAYOUTSETSTR* set, int32_t width, int32_t* controlWidth, int32_t* gaps, int32_t layout) {
+  int32_t visible = 0;
+  for (int32_t p = 0; p < MF_PANEL_PROPERTIES; ++p) visible += mfPanelVisible(set, p, layout);
+  visible = std::max(visible, 1);
+  const int64_t w = width;
+  const int32_t columns = static_cast<int32_t>(std::clamp<int64_t>(FloorDiv(w + 6, 110), 1, visible));
+  const int32_t b = static_cast<int32_t>(std::clamp<int64_t>(FloorDiv(w + 6, columns) - 6, 104, 250));
+  if (controlWidth) *controlWidth = b;
+  if (gaps) {
+    std::fill(gaps, gaps + MF_PANEL_PROPERTIES + 1, 0);
+    if (columns == 1) {
+      gaps[1] = static_cast<int32_t>(std::clamp<int64_t>(w - b, INT32_MIN, INT32_MAX));
+    } else {
+      const int64_t spare = w - static_cast<int64_t>(columns) * b;
+      for (int32_t j = 1; j < columns; ++j)
+        gaps[j] = static_cast<int32_t>(FloorDiv(spare * j, columns - 1) - FloorDiv(spare * (j - 1), columns - 1));
+    }
+  }
+  return columns;
+}
+
+int32_t mfPanelLibraryChanged(LAYOUTSETSTR* set, LABELDESIGNSTR*, int32_t, BLOCKSTR*, int32_t, int32_t count) {
+  // No side's or block's picture library is read yet (docs/placeholders.md):
+  // without a library the control is always filled again.
+  const void* library = nullptr;
+  if (count == 0) library = nullptr;
+  if (set) {
+    set->panelLibrary = library;
+    set->panelFolder = 0;
+  }
+  return 1;
 }

@@ -383,7 +383,8 @@ int32_t mfSyncPartStates(DOCUMENTSTR* document, LABELDESIGNSTR* rows, int32_t co
 // Which rows are regenerated, and whether their old designs are kept.
 
 int32_t mfConfirmReplace(LAYOUTSETSTR* set, HWND parent, int32_t reset) {
-  (void)set;
+  // The panel's open lists close before the question.
+  mfPanelCloseLists(set);
   // The dialog's only answers are yes (confirmed) and no.
   return gxGenDialogBox(nullptr, reset ? kResetDialog : kReplaceDialog, parent, nullptr, nullptr, 0, 0) ? kYes : kNo;
 }

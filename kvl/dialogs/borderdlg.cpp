@@ -15,6 +15,7 @@
 #include "gxwin/dlgdraw.h"
 #include "gxwin/dlgres.h"
 #include "gxwin/gxwin.h"
+#include "gxwin/icon.h"
 
 namespace {
 
@@ -52,6 +53,10 @@ struct BorderState {
   // mixed) and the extent choice (1 to 3; 0 mixed) as the items show them.
   uint16_t distances[4];
   uint8_t extent;
+  // The dialog's items, and the sample control that shows the lines and
+  // takes the clicks that choose the sides.
+  GXGENDIALOGSTR* items;
+  HWND sample;
 };
 
 // A double line on the bottom and right sides is kept with its widths
@@ -197,6 +202,14 @@ void PaintSide(BorderState* s, HDC dc, const SampleGeometry& g, int32_t slot) {
   }
 }
 
+// The arrows: icons 2115 (pointing left), 2116 (right), 2117 (up) and
+// 2118 (down) of the program's module, loaded when the sample class is
+// registered.
+enum : int32_t { kArrowLeft = 0, kArrowRight = 1, kArrowUp = 2, kArrowDown = 3 };
+constexpr uint32_t kFirstArrowIcon = 2115;
+HICON g_arrows[4];
+HICON ArrowIcon(int32_t n) { return g_arrows[n]; }
+
 void PaintSample(BorderState* s, HDC dc, const RECT& client) {
   gxFillRect(dc, &client, gxGetStockBrush(4));
   gxFrame(dc, &client, 1, 1, gxGetStockBrush(11));
@@ -231,25 +244,21 @@ void PaintSample(BorderState* s, HDC dc, const RECT& client) {
   }
   for (int32_t slot : {kTop, kBottom, kLeft, kRight}) PaintSide(s, dc, g, slot);
   if (!s->cellMode) PaintSide(s, dc, g, kBetween);
-  // Chosen sides are marked by a small block beside each end (where the
-  // arrow icons go).
+  // Each chosen side gets an arrow at both of its ends: above and below
+  // a vertical line, left and right of a horizontal one.
   for (int32_t slot : {kBetween, kTop, kBottom, kLeft, kRight}) {
-    if (!(s->mask & SideBit(slot))) continue;
-    RECT m[2];
-    if (slot == kBetween) {
-      const int32_t y = (g.betweenTop + g.betweenBottom) / 2;
-      m[0] = RECT{g.outer[kLeft] - 9, y - 2, g.outer[kLeft] - 5, y + 2};
-      m[1] = RECT{g.outer[kRight] + 5, y - 2, g.outer[kRight] + 9, y + 2};
-    } else if (slot == kLeft || slot == kRight) {
-      const int32_t x = slot == kLeft ? g.outer[kLeft] : g.area.right;
-      m[0] = RECT{x - 4 + 2, g.outer[kTop] - 9, x + 2, g.outer[kTop] - 5};
-      m[1] = RECT{x - 4 + 2, g.outer[kBottom] + 5, x + 2, g.outer[kBottom] + 9};
+    if (!(s->mask & SideBit(slot)) || (s->cellMode && slot == kBetween)) continue;
+    if (slot == kLeft || slot == kRight) {
+      const int32_t x = slot == kLeft ? (g.outer[kLeft] + g.area.left) / 2 : (g.area.right + g.outer[kRight]) / 2;
+      gxDrawIcon(dc, x - 4, g.outer[kTop] - 9, ArrowIcon(kArrowDown));
+      gxDrawIcon(dc, x - 4, g.outer[kBottom] + 5, ArrowIcon(kArrowUp));
     } else {
-      const int32_t y = slot == kTop ? g.outer[kTop] : g.area.bottom;
-      m[0] = RECT{g.outer[kLeft] - 9, y - 4 + 2, g.outer[kLeft] - 5, y + 2};
-      m[1] = RECT{g.outer[kRight] + 5, y - 4 + 2, g.outer[kRight] + 9, y + 2};
+      const int32_t y = slot == kBetween ? (g.betweenTop + g.betweenBottom) / 2
+                        : slot == kTop   ? (g.outer[kTop] + g.area.top) / 2
+                                         : (g.area.bottom + g.outer[kBottom]) / 2;
+      gxDrawIcon(dc, g.outer[kLeft] - 9, y - 4, ArrowIcon(kArrowRight));
+      gxDrawIcon(dc, g.outer[kRight] + 5, y - 4, ArrowIcon(kArrowLeft));
     }
-    for (const RECT& r : m) gxFillRect(dc, &r, gxGetStockBrush(16));
   }
 }
 
@@ -315,7 +324,91 @@ uint8_t ReadExtent(const GXGENDIALOGSTR& it) {
   return static_cast<uint8_t>(std::clamp<int64_t>(it.value, 0, 2) + 1);
 }
 
+LRESULT BordersProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam);
+
+// The sample control's messages: the state handed over, painting, and
+// clicks choosing the sides.
+constexpr uint32_t kSetSampleState = 1142;
+constexpr uint32_t kPrintClient = 0x0318;  // paint into the context in wParam
+constexpr WPARAM kShiftDown = 0x0004;
+constexpr uint32_t kSetCursor = 0x0020;    // the pointer over the sample
+HCURSOR g_sampleCursor;
+HINSTANCE g_sampleModule;
+
+LRESULT SampleProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  // The sample's resources (its arrows) are the program's own.
+  const HINSTANCE previous = gxGetAppRes();
+  if (g_sampleModule) gxSetAppRes(g_sampleModule);
+  auto* s = reinterpret_cast<BorderState*>(gxGetWindowData(window, 0));
+  LRESULT result = 0;
+  RECT client{};
+  GetClientRect(window, &client);
+  switch (message) {
+    case kSetSampleState:
+      gxSetWindowData(window, 0, lParam);
+      InvalidateRect(window, nullptr, 1);
+      result = 1;
+      break;
+    case WM_ERASEBKGND:
+      result = 1;
+      break;
+    case WM_PAINT: {
+      PAINTSTRUCT paint{};
+      if (HDC dc = BeginPaint(window, &paint)) {
+        if (s) PaintSample(s, dc, client);
+        EndPaint(window, &paint);
+      }
+      break;
+    }
+    case kPrintClient:
+      if (s && wParam) PaintSample(s, reinterpret_cast<HDC>(wParam), client);
+      result = 1;
+      break;
+    case kSetCursor:
+      gxSetCursor(g_sampleCursor);
+      result = 1;
+      break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      const int32_t x = static_cast<int16_t>(LOWORD(lParam)), y = static_cast<int16_t>(HIWORD(lParam));
+      if (s && Click(s, client, x, y, (wParam & kShiftDown) != 0)) {
+        InvalidateRect(window, nullptr, 0);
+        // The dialog hears of the new choice as the sample's command, the
+        // sample's window in the long parameter; a dialog run without a
+        // window has its procedure called.
+        const WPARAM command = static_cast<WPARAM>(kSampleControl | (5u << 16));
+        const LPARAM from = static_cast<LPARAM>(window.id);
+        if (HWND parent = GetParent(window)) SendMessage(parent, WM_COMMAND, command, from);
+        else BordersProc(nullptr, WM_COMMAND, command, from);
+      }
+      break;
+    }
+    default:
+      result = DefWindowProc(window, message, wParam, lParam);
+      break;
+  }
+  gxSetAppRes(previous);
+  return result;
+}
+
+// The sample control for a dialog's state: a window of the sample class
+// as large as the template's sample item, handed the state.
+HWND CreateSample(BorderState* s) {
+  if (!dlgRegisterBorderSample()) return nullptr;
+  const RECT rect{0, 0, s->items[BDI_SAMPLE].lower, s->items[BDI_SAMPLE].upper};
+  HWND sample = gxCreateWindow(DLG_BORDER_SAMPLE_CLASS, u"", 0, &rect, nullptr, kSampleControl, gxGetAppRes(), nullptr);
+  if (sample) SendMessage(sample, kSetSampleState, 0, reinterpret_cast<LPARAM>(s));
+  return sample;
+}
+
 LRESULT BordersProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND && LOWORD(wParam) == kSampleControl) {
+    // The sample changed the chosen sides: its window keeps the state.
+    const HWND sample(static_cast<uint32_t>(lParam));
+    auto* s = reinterpret_cast<BorderState*>(gxGetWindowData(sample, 0));
+    if (s && s->sample == sample && s->items) Sync(s, s->items);
+    return 1;
+  }
   if (message == WM_COMMAND) {
     if (LOWORD(wParam) != kLinesButton) return 0;
     // The button's command carries no items: the state keeps them.
@@ -340,7 +433,9 @@ LRESULT BordersProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
       // again after it.
       if (i == BDI_SAMPLE) {
         Sync(s, items);
-        PaintSample(s, n->dc, n->rect);
+        // The sample control paints itself into the item's context.
+        if (s->sample) SendMessage(s->sample, kPrintClient, reinterpret_cast<WPARAM>(n->dc), 0);
+        else PaintSample(s, n->dc, n->rect);
       } else if (i >= BDI_PRESET && i < BDI_PRESET + 8) {
         gxFillRect(n->dc, &n->rect, gxGetStockBrush(4));
         BORDERLINESTR b{};
@@ -353,8 +448,15 @@ LRESULT BordersProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
     case GXDLG_POINTER: {
       const int32_t control = static_cast<int32_t>(wParam);
       if (control == kSampleControl) {
-        const RECT client{0, 0, items[BDI_SAMPLE].lower, items[BDI_SAMPLE].upper};
-        if (Click(s, client, n->point.x, n->point.y, gxGetKeyState(GX_VK_SHIFT) < 0)) Sync(s, items);
+        // A click on the sample reaches its control as the button press.
+        const WPARAM keys = gxGetKeyState(GX_VK_SHIFT) < 0 ? kShiftDown : 0;
+        const LPARAM at = MAKELPARAM(static_cast<uint16_t>(n->point.x), static_cast<uint16_t>(n->point.y));
+        if (s->sample) {
+          SendMessage(s->sample, WM_LBUTTONDOWN, keys, at);
+        } else {
+          const RECT client{0, 0, items[BDI_SAMPLE].lower, items[BDI_SAMPLE].upper};
+          if (Click(s, client, n->point.x, n->point.y, keys != 0)) Sync(s, items);
+        }
         return 1;
       }
       if (control >= kFirstPresetControl && control < kFirstPresetControl + 8) {
@@ -406,6 +508,19 @@ LRESULT BordersProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
+int32_t dlgRegisterBorderSample() {
+  if (gxClassExists(DLG_BORDER_SAMPLE_CLASS)) return 1;
+  g_sampleModule = gxGetAppRes();
+  g_sampleCursor = gxLoadCursor(nullptr, GX_IDC_ARROW);
+  for (int32_t n = 0; n < 4; ++n) g_arrows[n] = gxLoadIcon(g_sampleModule, kFirstArrowIcon + static_cast<uint32_t>(n));
+  GXWNDCLASS cls{};
+  cls.proc = SampleProc;
+  cls.windowSlots = 1;  // the dialog's state
+  cls.instance = g_sampleModule;
+  cls.className = DLG_BORDER_SAMPLE_CLASS;
+  return gxRegisterClass(&cls) ? 1 : 0;
+}
+
 void dlgBorderPreset(int32_t n, BORDERLINESTR* r) {
   if (!r) return;
   // The widths a preset's kind does not use are 0, so that sides given
@@ -453,9 +568,12 @@ int32_t dlgCellBordersDialog(HWND owner, DOCUMENTSTR* document, CELLBORDERSTR* b
   }
   if (!s.mask) s.mask = 15;
   items[BDI_COLOUR].upper = std::max(colours - 1, 0);
+  s.items = items;
+  s.sample = CreateSample(&s);
   Sync(&s, items);
   const int32_t ok = gxGenDialogBox(gxGetAppRes(), DLG_BOX_BORDERS, owner, BordersProc, items, count,
                                     reinterpret_cast<intptr_t>(&s));
+  if (s.sample) DestroyWindow(s.sample);
   if (ok) {
     for (int32_t i = 0; i < 4; ++i) box->sides[i] = s.lines[kTop + i];
     box->freeWord = s.word;
@@ -489,9 +607,12 @@ int32_t dlgParaBorders(HWND owner, DOCUMENTSTR* document, BORDERSTR* border) {
     s.distances[i] = border->distances[i] == kMixed16 ? kMixed16 : std::min<uint16_t>(border->distances[i], 0x7FFF);
     ShowValue(&items[PBI_DISTANCE + i], s.distances[i], s.distances[i] == kMixed16);
   }
+  s.items = items;
+  s.sample = CreateSample(&s);
   Sync(&s, items);
   int32_t ok = gxGenDialogBox(gxGetAppRes(), DLG_PARA_BORDERS, owner, BordersProc, items, count,
                               reinterpret_cast<intptr_t>(&s));
+  if (s.sample) DestroyWindow(s.sample);
   // OK reads the items with their bounds checked: a value outside them is
   // refused with its range message. The dialog cannot stay open for a
   // correction when run from a script, so it ends as cancelled and the

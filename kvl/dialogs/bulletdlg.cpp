@@ -1,5 +1,6 @@
 // The Bullets dialog (see bulletdlg.h).
 #include "dialogs/bulletdlg.h"
+#include "dialogs/selparas.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -394,28 +395,17 @@ int32_t dlgSummarizeBullets(DOCUMENTSTR* d, VIEWSTR* view, uint16_t field, BULLE
     return 1;
   }
   if (!view) return 0;
-  TEXTPOSSTR a{}, b{};
-  txtGetSelectionRange(view, &a, &b, 1);
-  if (!a.paragraph) {
-    docSetBulletMixed(summary);
-    return 1;
-  }
+  // Every paragraph of the selection, or of every cell of a cell
+  // selection, folded into one record; fields that differ are mixed.
   bool first = true;
-  for (PARAGRAPHSTR* p = a.paragraph; p; p = p->next) {
-    const bool last = p == b.paragraph;
-    if (last && p != a.paragraph && b.offset == 0) break;
-    if (p->paraFormat < d->paraFormats.count && d->paraFormats.entries) {
-      const uint16_t index = d->paraFormats.entries[p->paraFormat].bullet;
-      if (d->bullets.entries && index < d->bullets.count) {
-        BULLETSTR one = d->bullets.entries[index];
-        one.kind &= 0xFF7F;
-        if (first) *summary = one;
-        else docMergeBullet(&one, summary);
-        first = false;
-      }
-    }
-    if (last || !p->next) break;
-  }
+  dlgForEachSelectedParaFormat(d, view, [&](const PARAFMTSTR& f) {
+    if (!d->bullets.entries || f.bullet >= d->bullets.count) return;
+    BULLETSTR one = d->bullets.entries[f.bullet];
+    one.kind &= 0xFF7F;
+    if (first) *summary = one;
+    else docMergeBullet(&one, summary);
+    first = false;
+  });
   if (first) docSetBulletMixed(summary);
   return 1;
 }

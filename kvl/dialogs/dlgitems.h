@@ -64,5 +64,8 @@ void SetTitle(HWND dialog, DLGFACESTR* face, uint32_t id);
 // (string 2132), for dialogs whose changes can no longer be undone by
 // cancelling.
 void SetDoneButton(HWND dialog, DLGFACESTR* face, int32_t* done);
+// A range message (string `id`, its two "%s" taking lower and upper) in a
+// stop box titled "Error".
+void RangeError(HWND owner, uint32_t id, int64_t lower, int64_t upper);
 
 }  // namespace dlgitems

@@ -61,6 +61,19 @@ int32_t dlgSameLine(const BORDERLINESTR* a, const BORDERLINESTR* b);
 void dlgDrawLineSample(DOCUMENTSTR* document, HDC dc, const RECT* rect, const BORDERLINESTR* line,
                        const char16_t* label, int32_t chosen, int32_t enabled, int32_t focused);
 
+// The border dialogs' sample control: window class "BCWPBDRDLG" of the
+// window library, registered once per run with the arrow cursor and one
+// window slot (the dialog's state, handed over with message 1142), its
+// arrow icons 2115-2118 loaded from the program's module. It paints the
+// lines of the chosen border (WM_PAINT, or message 0x0318 into the
+// context in wParam), and a left click or double click on a side's band
+// chooses that side (with MK_SHIFT in wParam: adds or takes it out), a
+// click inside the bordered area without Shift the four box sides; a new
+// choice reaches the dialog as command 20 with notification 5. 1 when the
+// class is there.
+#define DLG_BORDER_SAMPLE_CLASS u"BCWPBDRDLG"
+int32_t dlgRegisterBorderSample();
+
 // The Lines dialog on one line; with noKinds the five kinds are off.
 int32_t dlgLinesDialog(HWND owner, DOCUMENTSTR* document, BORDERLINESTR* line, int32_t noKinds);
 // The box border dialog on the four sides (top, bottom, left, right) and

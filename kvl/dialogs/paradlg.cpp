@@ -10,6 +10,7 @@
 #include "dialogs/chardlg.h"
 #include "dialogs/dlgitems.h"
 #include "dialogs/borderdlg.h"
+#include "dialogs/selparas.h"
 #include "dialogs/tabsdlg.h"
 #include "doc/document.h"
 #include "doc/fmtservices.h"
@@ -172,6 +173,7 @@ struct ParagraphRun {
   int32_t done;        // Cancel reads "&Done"
   char16_t name[24];   // the style being edited
   PARAFMTSTR loaded;   // what the items were last filled from
+  DLGTABPAGESTR* tabPage;  // the embedded tab page (null without its items)
 };
 
 DLGFACESTR g_face{};
@@ -288,6 +290,30 @@ void DropCopies(DLGPARASTATE* state) {
   state->clearedTabs = nullptr;
 }
 
+// The tab page filled from the state's tab copy, else from the document's
+// list of the format's tab field (none when the paragraphs differ), with
+// the state's cleared positions and the bounds of the view's text area.
+void FillTabPage(ParagraphRun* r, const PARAFMTSTR& format) {
+  if (r->count < PDI_TABS + static_cast<int32_t>(TDI_COUNT)) return;
+  DOCUMENTSTR* d = r->document;
+  const TABLISTSTR* list = r->state ? r->state->tabs : nullptr;
+  const auto& tables = d->tabLists;
+  if (!list && format.tabList != kMark16 && tables.entries && format.tabList < tables.count &&
+      tables.entries[format.tabList].count >= 0)
+    list = &tables.entries[format.tabList];
+  const Area a = TextArea(r->view);
+  if (DLGTABPAGESTR* page = dlgFillParaTabPage(r->tabPage, &r->items[PDI_TABS], r->owner, list,
+                                                r->state ? r->state->clearedTabs : nullptr, a.rightEdge, a.leftInset))
+    r->tabPage = page;
+}
+
+// The tab page read back into the state: its list replaces the state's
+// tab copy, its cleared positions the state's. False when memory runs out.
+bool ReadTabPage(ParagraphRun* r) {
+  if (!r->tabPage || !r->state) return true;
+  return dlgReadParaTabPage(r->tabPage, &r->state->tabs, &r->state->clearedTabs) == 1;
+}
+
 // A style's paragraph format into the items; false for a name that is no
 // style.
 bool LoadStyle(ParagraphRun* r, int32_t index) {
@@ -298,6 +324,7 @@ bool LoadStyle(ParagraphRun* r, int32_t index) {
   format.mixed = 0;
   DropCopies(r->state);
   LoadItems(r, format);
+  FillTabPage(r, format);
   SetName(r, r->items[PDI_STYLE].text);
   UpdateButtons(r);
   return true;
@@ -334,6 +361,9 @@ int32_t DefineStyle(ParagraphRun* r) {
     gxMessageBoxHelp(r->owner, GXMAKEINTRESOURCE(fault), GXMAKEINTRESOURCE(kProductTitle), 0x10, 0);
     return -1;
   }
+  // The tab page's stop typed but not set is set; its list is the
+  // style's tab copy.
+  if (!dlgCheckParaTabPage(r->tabPage) || !ReadTabPage(r)) return -1;
   PARASTYLESTR style{};
   for (int32_t i = 0; i < 23 && given[i]; ++i) style.name[i] = given[i];
   const int32_t existing = docFindParaStyle(d, style.name);
@@ -415,7 +445,8 @@ void OfferSave(ParagraphRun* r) {
   if (index >= 0) {
     const PARASTYLESTR* stored = StyleAt(d, index);
     const DLGPARASTATE* state = r->state;
-    const bool copies = state && (state->chars || state->bullet || state->tabs || state->border);
+    const bool copies = (state && (state->chars || state->bullet || state->tabs || state->border)) ||
+                        dlgParaTabPageTouched(r->tabPage);
     const int32_t base = NamedStyle(d, r->items[PDI_BASED_ON]);
     const int32_t next = NamedStyle(d, r->items[PDI_NEXT_STYLE]);
     const int32_t storedBase = stored->baseStyle == index ? 0 : stored->baseStyle;
@@ -436,6 +467,9 @@ void OfferSave(ParagraphRun* r) {
 void EnterStyleMode(ParagraphRun* r) {
   DOCUMENTSTR* d = r->document;
   r->styleMode = true;
+  // Stops already edited on the tab page become the state's tab copy, so
+  // that the page shows them again once it is refilled for the style.
+  if (dlgParaTabPageTouched(r->tabPage)) ReadTabPage(r);
   PARAFMTSTR s = r->loaded;
   ReadItems(d, r->items, &s);
   int32_t index = NamedStyle(d, r->items[PDI_STYLE]);
@@ -462,6 +496,7 @@ void EnterStyleMode(ParagraphRun* r) {
   }
   s.style = static_cast<uint16_t>(index);
   LoadItems(r, s);
+  FillTabPage(r, s);
   r->items[PDI_BASED_ON].flags &= ~DLG_ITEM_MIXED;
   SetName(r, r->items[PDI_STYLE].text);
   dlgitems::SetTitle(nullptr, &g_face, MSG_DEFINE_PARA_STYLE);
@@ -574,6 +609,8 @@ LRESULT ParagraphProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
     const auto* n = reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam);
     auto* r = n ? reinterpret_cast<ParagraphRun*>(n->state) : nullptr;
     if (!r || !r->items) return 0;
+    const int32_t item = static_cast<int32_t>(wParam);
+    if (item >= PDI_TABS && item < PDI_TABS + static_cast<int32_t>(TDI_COUNT)) return dlgParaTabPageChanged(r->tabPage, item - PDI_TABS);
     if (static_cast<int32_t>(wParam) == PDI_SPACING) {
       ChooseSpacing(r->items[PDI_SPACING]);
     } else if (static_cast<int32_t>(wParam) == PDI_STYLE) {
@@ -609,8 +646,16 @@ LRESULT ParagraphProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
       return 1;
     }
     case PDC_TABS:
-      RunTabsPage(r->owner, r->document, r->view, r->summary, r->state);
+      // The Tabs dialog starts from what the page shows and the page then
+      // shows what it confirmed.
+      if (!ReadTabPage(r)) return 1;
+      if (RunTabsPage(r->owner, r->document, r->view, r->summary, r->state) == 1) FillTabPage(r, *r->summary);
       return 1;
+    case PDC_TAB_SET:
+    case PDC_TAB_CLEAR:
+    case PDC_TAB_RESTORE:
+    case PDC_TAB_CLEAR_ALL:
+      return dlgParaTabPageCommand(r->tabPage, control - PDC_TAB_SET + TDC_SET);
     case PDC_BORDERS:
     case PDC_SHADES:
       RunBorderPage(r->owner, r->document, r->view, r->summary,
@@ -654,8 +699,10 @@ int32_t dlgParagraph(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, PARAFMTSTR* summ
   }
   g_face = DLGFACESTR{};
   const int32_t page = state ? state->page : DLG_PARA_PAGE;
-  ParagraphRun run{owner, d, view, summary, state, items, count, false, false, page == DLG_PARA_PAGE_MIXED, 0, {}, *summary};
+  ParagraphRun run{owner, d, view, summary, state, items, count, false, false, page == DLG_PARA_PAGE_MIXED, 0, {}, *summary,
+                   nullptr};
   FillItems(d, *summary, items);
+  FillTabPage(&run, *summary);
   if (summary->style != kMark16 && count > PDI_KEY_MOD2) {
     // The style's based-on and next styles and its key, as loading shows them.
     LoadItems(&run, *summary);
@@ -684,11 +731,15 @@ int32_t dlgParagraph(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, PARAFMTSTR* summ
     // refused one ends as cancelled, with its message shown.
     if (const uint32_t fault = CheckIndents(items, TextArea(view))) {
       gxMessageBoxHelp(owner, GXMAKEINTRESOURCE(fault), GXMAKEINTRESOURCE(kProductTitle), 0x10, 0);
-    } else {
+    } else if (dlgCheckParaTabPage(run.tabPage)) {
+      // The tab page's stop typed but not set is set without asking; a
+      // value it refuses keeps everything as it was.
       OfferSave(&run);
-      ReadItems(d, items, summary);
-      d->modified = 1;
-      result = 1;
+      if (ReadTabPage(&run)) {
+        ReadItems(d, items, summary);
+        d->modified = 1;
+        result = 1;
+      }
     }
   }
   // Styles defined count whether the dialog was confirmed or not.
@@ -696,6 +747,7 @@ int32_t dlgParagraph(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, PARAFMTSTR* summ
     d->modified = 1;
     result |= 2;
   }
+  dlgFreeParaTabPage(run.tabPage);
   gxFreeDialogData(items, count);
   return result;
 }
@@ -793,21 +845,16 @@ int32_t dlgSummarizeBorders(DOCUMENTSTR* d, VIEWSTR* view, int32_t mixedSelectio
     docSetBorderMixed(summary);
     return 1;
   }
-  TEXTPOSSTR a{}, b{};
-  txtGetSelectionRange(view, &a, &b, 1);
+  // Every paragraph of the selection, or of every cell of a cell
+  // selection, folded into one record; fields that differ are mixed.
   bool first = true;
-  for (PARAGRAPHSTR* p = a.paragraph; p; p = p->next) {
-    const bool last = p == b.paragraph;
-    if (last && p != a.paragraph && b.offset == 0) break;
+  dlgForEachSelectedParaFormat(d, view, [&](const PARAFMTSTR& f) {
     BORDERSTR one{};
-    if (d->paraFormats.entries && p->paraFormat < d->paraFormats.count &&
-        own(d->paraFormats.entries[p->paraFormat].border, &one)) {
-      if (first) *summary = one;
-      else docMergeBorder(&one, summary);
-      first = false;
-    }
-    if (last || !p->next) break;
-  }
+    if (!own(f.border, &one)) return;
+    if (first) *summary = one;
+    else docMergeBorder(&one, summary);
+    first = false;
+  });
   if (first) docSetBorderMixed(summary);
   return 1;
 }

@@ -34,7 +34,12 @@ enum : int32_t {
   // in style mode), remembered from one opening to the next while the
   // program runs.
   PDI_PAGE = 20,
+  // The tab page: the Tabs dialog's items (position, cleared positions,
+  // kind, leader, default distance) from here on.
+  PDI_TABS = 21,
 };
+// The tab page's Set, Clear, Restore and Clear All buttons.
+enum : int32_t { PDC_TAB_SET = 50, PDC_TAB_CLEAR = 51, PDC_TAB_RESTORE = 52, PDC_TAB_CLEAR_ALL = 53 };
 // The texts of the line-spacing list (100, 150, 200, 120 and 80 percent).
 enum : uint32_t { MSG_SPACING_LIST = 2046 };
 // Buttons of the dialog: the Bullets and Tabs pages, whose results the

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "doc/fmtservices.h"
+#include "gxwin/gxwin.h"
 #include "win32/wintypes.h"
 
 struct VIEWSTR;
@@ -33,3 +34,31 @@ enum : int32_t { DLG_TAB_NEAR = 7 };
 // out of memory (*cleared as it was).
 TABLISTSTR* dlgTabs(HWND owner, VIEWSTR* view, const TABLISTSTR* list, int32_t** cleared, int32_t upper,
                     int32_t lower);
+
+// The Paragraph dialog's tab page: the Tabs dialog's five items (TDI_*
+// counted from `items`) and its four buttons (TDC_*) inside another
+// dialog, editing a copy of list (null: no stops, default distance mixed)
+// with the cleared positions `cleared` (copied; null for none), positions
+// bounded to -lower .. upper - lower. Filling again (another style loaded)
+// replaces what the page held; the page is made on the first fill (null
+// when memory runs out, the page given otherwise left as it was).
+struct DLGTABPAGESTR;
+DLGTABPAGESTR* dlgFillParaTabPage(DLGTABPAGESTR* page, GXGENDIALOGSTR* items, HWND owner, const TABLISTSTR* list,
+                                  const int32_t* cleared, int32_t upper, int32_t lower);
+// A button (TDC_*) or a changed item (TDI_*) of the page: 1 when it was
+// one of the page's.
+int32_t dlgParaTabPageCommand(DLGTABPAGESTR* page, int32_t control);
+int32_t dlgParaTabPageChanged(DLGTABPAGESTR* page, int32_t item);
+// 1 when a button of the page was pressed or one of its items changed
+// since it was last filled.
+int32_t dlgParaTabPageTouched(const DLGTABPAGESTR* page);
+// The dialog's OK: a stop typed but not set is set without asking, and
+// the default distance checked; 0 when a value is refused (its message
+// shown; nothing changed), else 1.
+int32_t dlgCheckParaTabPage(DLGTABPAGESTR* page);
+// The page read back: the default distance into the edited list, a copy
+// of which replaces *list (freed with dlgFreeTabList), and the cleared
+// positions replacing *cleared (std::malloc). 0 when there is no page or
+// memory runs out (both left as they were).
+int32_t dlgReadParaTabPage(DLGTABPAGESTR* page, TABLISTSTR** list, int32_t** cleared);
+void dlgFreeParaTabPage(DLGTABPAGESTR* page);

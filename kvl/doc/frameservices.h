@@ -35,6 +35,10 @@ GXMENUOBJ* appPopupSet(uint32_t id);
 // frame/appcfg.cpp: writes all the program's settings (brushes made again
 // first when asked; the start page told when asked).
 void appSaveSettings(int32_t recreateBrushes, int32_t notifyStartPage);
+// frame/appcfg.cpp: the design property panel shown (1) or hidden (0) in
+// new windows from now on ("View" / "StartupVariationBar"); the settings
+// are saved.
+void appRememberPropertyPanel(int32_t shown);
 // frame/appfolders.cpp: the remembered folder of a file dialog (a user
 // folder key) entered before it runs and left after it, remembering the
 // chosen file's folder (null: nothing chosen).

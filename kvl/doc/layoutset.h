@@ -248,4 +248,9 @@ struct LAYOUTSETSTR {
   // The design property panel's largest counts over every adaptive design
   // of the document: layouts, accents, fonts, point sizes, colours.
   int32_t panelLargest[5];
+  // The picture library and folder last filled into the panel's Background
+  // control (null and -1 before the first fill and after the panel is
+  // built anew).
+  const void* panelLibrary;
+  int32_t panelFolder;
 };

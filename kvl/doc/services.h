@@ -258,6 +258,8 @@ struct DOCSERVICES {
   // land).
   void (*refreshMarginButtons)();
   void (*refreshBoard)(VIEWSTR* view);
+  // Document windows (windows/proppanel.cpp).
+  void (*panelCloseLists)(LAYOUTSETSTR* set);
   // Adaptive designs (designs/rows.cpp, designs/placeholders.cpp,
   // designs/editable.cpp).
   int32_t (*addPages)(DOCUMENTSTR* document, int32_t count);
@@ -567,6 +569,12 @@ inline void winRefreshMarginButtons() {
 // layout set. Without the document windows there is no board.
 inline void winRefreshBoard(VIEWSTR* view) {
   if (docServices.refreshBoard) docServices.refreshBoard(view);
+}
+// For the adaptive designs before a modal question about regeneration: the
+// open lists of the design property panel of the set's window close.
+// Without the document windows there is no panel.
+inline void mfPanelCloseLists(LAYOUTSETSTR* set) {
+  if (docServices.panelCloseLists) docServices.panelCloseLists(set);
 }
 // For wrapping: 0 when the adaptive designs keep the object out of text
 // wrapping (mfObjectWrapsToLabel: a generated second-layer object of a row

@@ -19,6 +19,7 @@
 #include "stocks/board.h"
 #include "stocks/catalogues.h"
 #include "win32/registry.h"
+#include "windows/docwindow.h"
 
 STARTUPFILESTR appStartupFile;
 APPBACKGROUNDDIR* appBackgroundDirs = nullptr;
@@ -570,6 +571,11 @@ void appLoadSettings() {
   appLoadStartupSettings(&appStartupFile);
 }
 
+void appRememberPropertyPanel(int32_t shown) {
+  appOptions.startupVariationBar = shown ? 1 : 0;
+  appSaveSettings(0, 1);
+}
+
 void appSaveSettings(int32_t /*recreateBrushes*/, int32_t notifyStartPage) {
   // The display switches the view commands toggle live in the display
   // word (and the serial-field mask in its setting): the options take
@@ -600,6 +606,8 @@ void appSaveSettings(int32_t /*recreateBrushes*/, int32_t notifyStartPage) {
     int32_t v = Bool(o.*b.field);
     PutInt(b.section, b.key, nullptr, b.inverted ? !v : v);
   }
+  // The open document windows' left panels take the panel style saved.
+  winApplyPanelStyle();
   appSaveStartupSettings(&appStartupFile);
   PutInt(CFG_MAIN, 91, nullptr, 0);
   PutStr(CFG_MAIN, 118, nullptr, o.tempWizMotiflex);

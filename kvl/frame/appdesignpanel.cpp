@@ -246,7 +246,10 @@ int32_t appUpdateDesignPanel(LAYOUTSETSTR* set, int32_t refillBlocks, int32_t ar
     for (int32_t property = 0; property < 7; ++property) {
       int32_t control = 0, choices = 0;
       uint32_t bit = 0;
-      if (!mfDrawPanelItem(property, set, &control, &choices, &bit) || !control) continue;
+      if (!mfDrawPanelItem(property, set, view->layout, view->block, view->design, view->side, &control, &choices,
+                           &bit) ||
+          !control)
+        continue;
       appDesignPanelMessage(set, control, WM_ENABLE, choices > 1 ? 1 : 0, 0);
       appDesignPanelMessage(set, control, kMsgPress, choices > 1 && (set->propertyMask & bit) ? 1 : 0, 0);
     }

@@ -199,7 +199,8 @@ int32_t appCreateLeftPanel(DOCWINSTR* r) {
     InvalidateRect(board, &strip, 1);
   } else {
     r->panelWidth = total;
-    SendMessage(board, WIN_MSG_RELAYOUT, 0, 0);
+    // A board laying itself out places the panels after making them.
+    if (!r->placingPanels) SendMessage(board, WIN_MSG_RELAYOUT, 0, 0);
   }
   if (!IsWindow(r->tabHost)) return 1;
   const PanelLists& lists = Lists();

@@ -9,6 +9,7 @@
 #include "doc/idleupdate.h"
 #include "frame/docservices.h"
 #include "gxwin/ctlstrip.h"
+#include "text/fmtstrip.h"
 
 namespace {
 
@@ -152,17 +153,6 @@ SIZE Remeasure(int32_t slot, const RECT& inner, const SIZE&, const RECT&) {
   return gxGetCtlStripSize(g_strips[slot]);
 }
 
-// A percent box: 0 to 100 shown as "%d%%", as wide as "100%" and its
-// drop-down button.
-void MakePercentBox(HWND strip, int32_t item) {
-  gxSendCtlStrip(strip, item, GXCTL_RANGE, 1, 0x640000);
-  gxSendCtlStrip(strip, item, GXCTL_FORMAT, 0, reinterpret_cast<LPARAM>(u"%d%%"));
-  RECT r{};
-  if (!gxSendCtlStrip(strip, item, GXCTL_GETRECT, 0, reinterpret_cast<LPARAM>(&r))) return;
-  r.right = r.left + 4 * 8 + 16;
-  gxSendCtlStrip(strip, item, GXCTL_SETRECT, 0, reinterpret_cast<LPARAM>(&r));
-}
-
 }  // namespace
 
 // Creation order: the font, object and utility strips, then the tool, zoom,
@@ -183,11 +173,11 @@ int32_t appCreateControlStrips(HINSTANCE instance) {
     gxSendCtlStrip(font, 21031, GXCTL_SETRECT, 0, reinterpret_cast<LPARAM>(&r));
   }
   gxCtlSetupColor(font, 21064, 1);
-  MakePercentBox(font, 21065);
+  txtSetupAlphaDropdown(font, 21065);
   HWND object = g_strips[1];
   gxCtlSetupColor(object, 21067, 1);
   gxCtlSetupColor(object, 21072, 1);
-  MakePercentBox(object, 21066);
+  txtSetupAlphaDropdown(object, 21066);
   return 1;
 }
 
@@ -219,6 +209,10 @@ RECT* appThemeControlStrips(RECT* rect) {
     all = all && present[i];
   }
   if (!all || g_hidden) return rect;
+  // The transparency boxes' drop-downs take the theme's size now that the
+  // strips have their theme.
+  txtSetupAlphaDropdown(g_strips[0], 21065);
+  txtSetupAlphaDropdown(g_strips[1], 21066);
   APPSTRIPMEASURE m[APP_STRIPS]{};
   for (int32_t i = 0; i < APP_STRIPS; ++i) {
     gxDialogSetBackgroundTheme(g_strips[i], g_themes[i]);

@@ -862,7 +862,7 @@ int32_t txtApplySizeText(TEXTSTORESTR* store, VIEWSTR* view, const GXCHAR* text)
   }
   if (!good || digits == 0 || n < 1 || n > TXT_MAX_POINTS) {
     ShowPointSizeError(view);
-    return 0;
+    return -1;
   }
   const int32_t size = gxSMulDiv(static_cast<int32_t>(n), 1200, 72);
   FMTSUMMARYSTR s;

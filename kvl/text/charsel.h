@@ -135,7 +135,7 @@ int32_t txtApplyCharAttribute(TEXTSTORESTR* store, VIEWSTR* view, int32_t attrib
 // name is added to the document's fonts and applied.
 int32_t txtApplyFontName(TEXTSTORESTR* store, VIEWSTR* view, const GXCHAR* name);
 // The size box: a decimal number of points from 1 to 999; anything else
-// shows message 2089 and changes nothing (0).
+// shows message 2089, changes nothing and answers -1.
 int32_t txtApplySizeText(TEXTSTORESTR* store, VIEWSTR* view, const GXCHAR* text);
 // Commands 508 and 509: back to the paragraphs' (style's) defaults.
 int32_t txtResetCharFormatting(TEXTSTORESTR* store, VIEWSTR* view, int32_t toStyle);

@@ -242,6 +242,26 @@ int txtEnumFontSizes(const GXFONTSPEC* font, const GXTEXTMETRIC*, int fontType, 
 
 const TXTSTRIPSTATE* txtStripState() { return &Strip(); }
 
+void txtSetupAlphaDropdown(HWND strip, int32_t item) {
+  gxSendCtlStrip(strip, item, GXCTL_RANGE, 1, 0x640000);
+  gxSendCtlStrip(strip, item, GXCTL_FORMAT, 0, reinterpret_cast<LPARAM>(u"%d%%"));
+  RECT r{};
+  if (!gxSendCtlStrip(strip, item, GXCTL_GETRECT, 0, reinterpret_cast<LPARAM>(&r))) return;
+  int32_t width = 3 * (r.right - r.left);
+  int32_t height = GetSystemMetrics(SM_CYVTHUMB) * 5 / 3;
+  SIZE themed{};
+  if (mnControlStripThemeID >= 0 &&
+      gxThemeGetPropertySize(strip, nullptr, static_cast<int32_t>(mnControlStripThemeID), -1, u"AlphaDropdownSize",
+                             &themed) &&
+      themed.cx > 0 && themed.cy > 0) {
+    width = themed.cx;
+    height = themed.cy;
+  }
+  const int32_t left = r.left + ((r.right - r.left) - width) / 2;
+  const RECT drop{left, r.top, left + width, r.top + height};
+  gxSendCtlStrip(strip, item, GXCTL_SETRECT, 0, reinterpret_cast<LPARAM>(&drop));
+}
+
 void txtForceStripUpdate() { g_force = true; }
 
 void txtUpdateCharStrip(DOCUMENTSTR* d, const FMTSUMMARYSTR* s) {

@@ -59,6 +59,11 @@ void txtForceStripUpdate();
 // The text colour drop-downs (item 21064 of every strip) filled again from
 // the document's colours with `colour` selected; the colour is remembered.
 void txtSetStripColor(DOCUMENTSTR* document, int32_t colour);
+// A transparency box (a percent box) of a strip: values 0 to 100 shown
+// as "%d%%", its drop-down three times as wide as the box and 5/3 of a
+// scroll thumb high, or the size "AlphaDropdownSize" of the strips' theme
+// when there is one that gives it; centred across the box, at its top.
+void txtSetupAlphaDropdown(HWND strip, int32_t item);
 // The character controls and the object controls from a summary.
 void txtUpdateCharStrip(DOCUMENTSTR* document, const FMTSUMMARYSTR* summary);
 // Recomputes the view's summary (its selection's formats and objects) and

@@ -2,6 +2,7 @@
 #include "text/objlines.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 #include "doc/document.h"
@@ -9,6 +10,7 @@
 #include "doc/objtypes.h"
 #include "doc/pages.h"
 #include "doc/services.h"
+#include "doc/textfx.h"
 #include "doc/view.h"
 #include "text/textedit.h"
 
@@ -47,6 +49,7 @@ int32_t Thickness(const BORDERLINESTR& l) {
 }
 
 int16_t Clamp16(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, -0x8000, 0x7FFF)); }
+int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 // The text margins of frames, pictures and OLE objects lose the sides'
 // line widths before a change (not below 0) and gain them after it, so
@@ -66,15 +69,18 @@ void AdjustForLineWidth(OBJECTSTR* o, bool before) {
   }
 }
 
-// A line object grows by its old width before a change of width or style
-// so that its ends stay where they were drawn.
-void GrowLineObject(OBJECTSTR* o) {
+// A line object's rectangle holds its pen: before a change of width or
+// style it loses the old pen (x and y move in by half of it, width and
+// height lose it) and after the change it takes the new one the same way
+// out, so that the line's ends stay where they were drawn.
+void FitLineObjectPen(OBJECTSTR* o, bool before) {
   if (o->type != OBJ_LINE) return;
   const int32_t w = static_cast<LINEOBJSTR*>(o)->word;
-  o->x -= w / 2;
-  o->y -= w / 2;
-  o->width += w;
-  o->height += w;
+  const int32_t s = before ? -1 : 1;
+  o->x = Clamp32(int64_t{o->x} - s * (w / 2));
+  o->y = Clamp32(int64_t{o->y} - s * (w / 2));
+  o->width = Clamp32(int64_t{o->width} + s * w);
+  o->height = Clamp32(int64_t{o->height} + s * w);
 }
 
 struct Snapshot {
@@ -137,6 +143,12 @@ int32_t txtObjectLines(OBJECTSTR* o, TXTOBJLINE* lines) {
       lines[0] = TXTOBJLINE{nullptr, false, &l->colour, &l->word};
       return 1;
     }
+    case OBJ_TEXTEFFECT: {
+      // The outline of the effect's glyphs (width 0: none).
+      TEXTFXSTR& fx = static_cast<TEXTEFFECTSTR*>(o)->appearance;
+      lines[0] = TXTOBJLINE{nullptr, false, &fx.outlineColour, reinterpret_cast<uint16_t*>(&fx.outlineWidth)};
+      return 1;
+    }
     default:
       return 0;
   }
@@ -144,8 +156,10 @@ int32_t txtObjectLines(OBJECTSTR* o, TXTOBJLINE* lines) {
 
 SHADESTR* txtObjectFill(OBJECTSTR* o) {
   if (!o) return nullptr;
-  if (CELLBORDERSTR* b = BorderBox(o)) return &b->shade;
   switch (o->type) {
+    // A picture's box (and an OLE object's) is drawn without its shade:
+    // they have lines but no fill.
+    case OBJ_TEXTFRAME: return &static_cast<TEXTFRAMESTR*>(o)->border.shade;
     case OBJ_TEXTEFFECT: return &static_cast<TEXTEFFECTSTR*>(o)->border.shade;
     case OBJ_RECTANGLE:
     case OBJ_ELLIPSE: return &static_cast<SHAPEOBJSTR*>(o)->fill;
@@ -217,7 +231,7 @@ void txtSetObjectLineColor(VIEWSTR* view, OBJECTSTR* o, int32_t colour) {
 void txtSetObjectLineWidth(VIEWSTR* view, OBJECTSTR* o, int32_t w) {
   if (!o || w < 0 || w > 0x7FFF) return;
   Snapshot snap(view, o);
-  GrowLineObject(o);
+  FitLineObjectPen(o, true);
   AdjustForLineWidth(o, true);
   TXTOBJLINE lines[4];
   const int32_t n = txtObjectLines(o, lines);
@@ -245,12 +259,13 @@ void txtSetObjectLineWidth(VIEWSTR* view, OBJECTSTR* o, int32_t w) {
     }
   }
   AdjustForLineWidth(o, false);
+  FitLineObjectPen(o, false);
 }
 
 void txtSetObjectLineStyle(VIEWSTR* view, OBJECTSTR* o, int32_t style) {
   if (!o || style < 0 || style > 4) return;
   Snapshot snap(view, o);
-  GrowLineObject(o);
+  FitLineObjectPen(o, true);
   AdjustForLineWidth(o, true);
   TXTOBJLINE lines[4];
   const int32_t n = txtObjectLines(o, lines);
@@ -277,6 +292,7 @@ void txtSetObjectLineStyle(VIEWSTR* view, OBJECTSTR* o, int32_t style) {
     }
   }
   AdjustForLineWidth(o, false);
+  FitLineObjectPen(o, false);
 }
 
 void txtSetObjectsFillColor(VIEWSTR* view, OBJECTSTR* first, int32_t count, int32_t colour) {

@@ -14,18 +14,18 @@ struct OBJECTSTR;
 // One line of an object: a line record (the sides of a frame, picture or
 // OLE object in the order top, bottom, right, left, the bottom
 // and right drawn from the inside and so mirrored; the outline of a
-// rectangle, ellipse or circular text), or for a line object its colour
-// byte and pen width.
+// rectangle, ellipse or circular text), or a colour byte and a width: a
+// line object's pen, a text effect's glyph outline.
 struct TXTOBJLINE {
-  BORDERLINESTR* record;  // null for a line object
+  BORDERLINESTR* record;  // null for a line object or a text effect
   bool mirrored;
-  uint8_t* colour;        // line objects
+  uint8_t* colour;        // line objects and text effects
   uint16_t* width;
 };
 // The lines of an object (at most 4); 0 for types without lines.
 int32_t txtObjectLines(OBJECTSTR* object, TXTOBJLINE* lines);
-// The fill record of an object, null for types without one (tables take
-// their fill through their cells).
+// The fill record of an object, null for types without one (pictures and
+// OLE objects; tables take their fill through their cells).
 SHADESTR* txtObjectFill(OBJECTSTR* object);
 
 // The transparency slot of an object (index 0 its fill or the whole

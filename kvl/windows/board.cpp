@@ -17,6 +17,7 @@
 #include "windows/designbar.h"
 #include "windows/docservices.h"
 #include "windows/docwindow.h"
+#include "windows/proppanel.h"
 #include "windows/shell.h"
 #include "windows/shellstate.h"
 
@@ -699,15 +700,18 @@ void winEnsureBoardPanels(DOCWINSTR* record) {
   if (!record) return;
   if (record->layoutSet) {
     if (!IsWindow(record->tabHost)) appCreateLeftPanel(record);
+    if (!record->propertyPanelDialog) mfPanelLayout(record);
     if (!record->blockList) {
+      // A new folder is filled as it is made; it shows as the settings say.
       winBuildLeftPanel(record);
-      winFillBlockList(record, 1);
+      winShowBlockList(record, winBlockFolderOn());
     }
     if (!record->designBar) {
       winCreateDesignBar(record);
       winUpdateDesignBar(record);
     }
   }
+  mfPanelRefresh(record);
   appLayoutPanelHost(record);
   winLayoutLeftPanel(record);
   winLayoutDesignBar(record);
@@ -726,10 +730,16 @@ void winRelayoutBoard(HWND board, uint32_t message, WPARAM wParam) {
   DOCWINSTR* r = winGetDocWin(board);
   if (!r) return;
   if (message == WM_SIZE || (!r->layoutHold && !r->laidOut) || (message == WIN_MSG_RELAYOUT && wParam)) {
+    // The panels made here are placed by the rest of this pass: a new left
+    // panel's width asks for no layout of its own.
+    const int32_t placing = r->placingPanels;
+    r->placingPanels = 1;
     winUpdateBoardHeight(board);
+    r->placingPanels = placing;
     if (!r->layoutHold && !r->laidOut) r->laidOut = 1;
   }
   if (r->layoutHold) return;
+  if (LeftPanelWidth(r) || PropertyPanelHeight(r)) mfPanelRect(r);
   if (r->viewFrame) SendMessage(r->viewFrame, WIN_MSG_RELAYOUT, 0, 0);
   RECT sheet{};
   winGetSheetArea(board, &sheet);

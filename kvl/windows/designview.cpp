@@ -32,7 +32,9 @@
 #include "doc/tableinvert.h"
 #include "doc/document.h"
 #include "doc/textstore.h"
+#include "gxwin/frameui.h"
 #include "gxwin/ime.h"
+#include "gxwin/menustate.h"
 #include "gxwin/wheel.h"
 #include "text/editscript.h"
 #include "text/parasel.h"
@@ -240,6 +242,7 @@ uint32_t winViewMessage(DOCUMENTSTR* d, VIEWSTR* v, uint32_t message, WPARAM wPa
       winActivateViewUI(d, v, 0);
       return 0;
     case WM_NCMOUSEMOVE:
+      winPointerLeftView();
       return winRouteHandled(0);
     case WM_CHAR:
       if (!Minimised(v) && TextMode(v) && v->selectionMode != 2 && v->selectionMode != 3)
@@ -275,6 +278,9 @@ uint32_t winViewMessage(DOCUMENTSTR* d, VIEWSTR* v, uint32_t message, WPARAM wPa
     case WM_MOUSEMOVE:
       winViewMouseMove(d, v->editStore, v, static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam)),
                        keys, 1);
+      // Then as a move outside the client area: what the tool's move left
+      // as status text is shown, any tip goes.
+      winPointerLeftView();
       return winRouteHandled(0);
     case WM_LBUTTONDOWN:
       return winRouteHandled(winViewButtonDown(v, keys, lParam));
@@ -436,6 +442,17 @@ LRESULT winViewWindowProc(HWND window, uint32_t message, WPARAM wParam, LPARAM l
     case WIN_MSG_RELAYOUT:
       if (!r->layoutHold && set) mfToggleSheetView(d, v, v->dc, set->viewMode == 1 ? 1 : 0);
       break;
+    case WM_MENUSELECT: {
+      // The item's command, or for a pop-up its sub-menu; the flags -1
+      // when the menu closed.
+      const uint32_t flags = HIWORD(wParam);
+      auto* menu = reinterpret_cast<GXMENUOBJ*>(lParam);
+      const bool popup = flags != 0xFFFF && (flags & MF_POPUP) != 0;
+      GXMENUOBJ* sub = popup ? GetSubMenu(menu, LOWORD(wParam)) : nullptr;
+      mnOnMenuSelect(popup ? 0 : LOWORD(wParam), sub, flags == 0xFFFF ? -1 : static_cast<int32_t>(flags));
+      result = 0;
+      break;
+    }
     case WM_INITMENUPOPUP:
       // The frame's command state settles the menu's items for this view
       // (and hands the others to the view's menu rules); the view handler

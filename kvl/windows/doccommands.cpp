@@ -14,6 +14,7 @@
 #include "canvas/textfx.h"
 #include "data/userinfo.h"
 #include "designs/designs.h"
+#include "designs/editingtarget.h"
 #include "designs/propchange.h"
 #include "designs/rowinsert.h"
 #include "doc/document.h"
@@ -25,6 +26,7 @@
 #include "doc/view.h"
 #include "gxmemman/arith.h"
 #include "gxwin/gxwin.h"
+#include "gxwin/paneldlg.h"
 #include "printing/printing.h"
 #include "stocks/board.h"
 #include "stocks/layoutgeom.h"
@@ -40,8 +42,11 @@
 #include "windows/docwindow.h"
 #include "windows/board.h"
 #include "windows/pagewin.h"
+#include "windows/proppanel.h"
 #include "windows/toolmode.h"
 #include "windows/viewcommand.h"
+#include "windows/viewroute.h"
+#include "windows/winerror.h"
 #include "kvos/trace.h"
 
 const int32_t winZoomTable[6] = {50, 100, 150, 200, 300, 400};
@@ -54,6 +59,8 @@ constexpr uint16_t kRulerFlags = VIEWF_HRULER | VIEWF_VRULER, kRulersChanging = 
 constexpr int32_t kZoom100 = 1200;
 constexpr uint32_t kNewDesignDialog = 1151;  // Next Design at the last design
 constexpr int32_t kUndoVaryAll = 10;
+constexpr uint32_t kStrNoTextFrames = 1586;  // "There needs to be text frames ..."
+constexpr int32_t kUndoVariation = 12;
 
 // The context one handler works in.
 struct Cmd {
@@ -87,7 +94,6 @@ constexpr const char* kColours = "window library: colour editor";
 constexpr const char* kInsert = "adaptive designs: clip art and placeholders; format and insert dialogs; "
                                 "canvas: circular text";
 constexpr const char* kStripPopups = "window library: control strips";
-constexpr const char* kTextMode = "adaptive designs: text mode check and page-object order";
 constexpr const char* kFrameLocks = "text engine: frame locks";
 constexpr const char* kPlaylists = "playlists and merge: playlist commands";
 constexpr const char* kSerial = "format and insert dialogs: serial numbers";
@@ -419,6 +425,19 @@ int32_t PanelGroup(Cmd& c) {
   return WIN_DOCCMD_HANDLED;
 }
 
+// Find, Replace, Find Next and the spell check work through the text of
+// the current design: with text to edit there, the objects of every page
+// are grouped by design and the view dispatcher carries the command out.
+int32_t TextSearch(Cmd& c) {
+  if (mfCheckTextMode(c.view, 1)) {
+    winShowSelection(c.view, 0);
+    artSortPageObjects(c.set);
+    return WIN_DOCCMD_DECLINED;
+  }
+  winErrorBox(DesignView(c), kStrNoTextFrames);
+  return WIN_DOCCMD_HANDLED;
+}
+
 int32_t ProgramOptions(Cmd& c) {
   appProgramOptionsDialog(DesignView(c));
   mfClearDesignUndo(c.document);
@@ -450,6 +469,51 @@ int32_t ContentItem(Cmd& c) {
   return winOpenContentItem(c.view, c.control);
 }
 
+// The design property panel shown or hidden: remembered for new windows
+// from the menu (149), not from the panel's own button (236).
+int32_t ShowPanel(Cmd& c) {
+  if (!c.record) return WIN_DOCCMD_HANDLED;
+  mfPanelShow(c.record, -1, c.id == 149 ? 1 : 0);
+  if (c.id == 236) mfClearDesignUndo(c.document);
+  return WIN_DOCCMD_HANDLED;
+}
+
+// A value chosen in a property control: one undo step over what the
+// change may touch, the control's position (a layout position through the
+// row's allowed layouts), the change, and the controls filled again.
+int32_t ChosenValue(Cmd& c) {
+  LAYOUTSETSTR* set = c.set;
+  VIEWSTR* v = c.view;
+  if (!set || !v) return WIN_DOCCMD_HANDLED;
+  // A report from a control the panel does not hold, or one with nothing
+  // selected, chooses nothing: the design stays as it is and no undo step
+  // is kept (the control's answer 0 would otherwise pick the first item).
+  GXPANELDLG* panel = c.record ? c.record->propertyPanelDialog : nullptr;
+  if (!panel || !gxGetDlgCtrl(panel, static_cast<int32_t>(c.id))) return WIN_DOCCMD_HANDLED;
+  int32_t value = static_cast<int32_t>(mfPanelSendCtl(set, static_cast<int32_t>(c.id), WIN_PANEL_GETSEL, 0, 0));
+  if (value < 0) return WIN_DOCCMD_HANDLED;
+  if (c.id == 12001)
+    mfRecordDesignUndo(set, kUndoVariation, -1, -1, -1, nullptr);
+  else if (mfBlocksLinked(set))
+    mfRecordDesignUndo(set, kUndoVariation, v->layout, -1, v->design, nullptr);
+  else
+    mfRecordDesignUndo(set, kUndoVariation, v->layout, v->block, v->design, nullptr);
+  BLOCKSTR* block = mfBlock(set, v->layout, v->block);
+  LABELDESIGNSTR* row =
+      block && block->rows && v->design >= 0 && v->design < block->designCount ? &block->rows[v->design] : nullptr;
+  if (c.id == 12002 && row && row->allowed && value >= 0 && value < row->allowedCount) value = row->allowed[value];
+  if (c.id == 12007) {
+    // No picture library is read yet: the list offers "No Background"
+    // alone, and installing a background waits for its owner
+    // (docs/placeholders.md); nothing changes.
+  } else {
+    mfDispatchPropertyChange(set, c.document, v, nullptr, static_cast<int32_t>(c.id), value);
+  }
+  // The view's window record may have been rebuilt by the change.
+  if (DOCWINSTR* record = v->window ? winGetDocWin(v->window) : nullptr) mfPanelFill(record, 0, 1);
+  return WIN_DOCCMD_HANDLED;
+}
+
 // The design panel's sounds: a value being chosen (29) and chosen (26)
 // play theirs; the rest of the panel's notifications wait for the panel.
 int32_t DesignPanel(Cmd& c) {
@@ -460,7 +524,7 @@ int32_t DesignPanel(Cmd& c) {
     // design layouts.
     SendMessage(DesignView(c), WM_COMMAND, c.id == 12007 ? 158 : 4011, 0);
   else if (c.code == 24)
-    return WIN_DOCCMD_DECLINED;  // a chosen value: waits for the design property panel
+    return ChosenValue(c);
   return WIN_DOCCMD_HANDLED;
 }
 
@@ -546,8 +610,8 @@ const Row kRows[] = {
     {{4019, 4019, 0, nullptr}, DisplaySwitch},
     {{4026, 4026, 0, nullptr}, DisplaySwitch},
     {{307, 307, 0, nullptr}, DisplaySwitch},
-    {{149, 149, 0, MISSING(kPanel)}, nullptr},
-    {{236, 236, WIN_DOCCMD_NEEDS_CODE5, MISSING(kPanel)}, nullptr},
+    {{149, 149, 0, nullptr}, ShowPanel},
+    {{236, 236, WIN_DOCCMD_NEEDS_CODE5, nullptr}, ShowPanel},
     {{238, 242, 0, nullptr}, PanelGroup},
     {{289, 289, 0, nullptr}, PanelGroup},
     // Backgrounds, pictures and colours.
@@ -578,8 +642,8 @@ const Row kRows[] = {
     {{21068, 21068, 0, nullptr}, Shadow},
     {{700, 700, 0, MISSING(kInsert)}, nullptr},
     {{21069, 21070, 0, MISSING(kInsert)}, nullptr},
-    {{460, 462, 0, MISSING(kTextMode)}, nullptr},
-    {{627, 627, 0, MISSING(kTextMode)}, nullptr},
+    {{460, 462, 0, nullptr}, TextSearch},
+    {{627, 627, 0, nullptr}, TextSearch},
     // Playlists and merge data.
     {{209, 210, 0, MISSING(kPlaylists)}, nullptr},
     {{211, 211, 0, nullptr}, PlaylistDisplay},
@@ -748,10 +812,11 @@ void winTogglePanelGroup(VIEWSTR* view, uint8_t bit) {
   for (DOCWINSTR* r = winNextDocWin(nullptr); r; r = winNextDocWin(r))
     if (r->layoutSet == set) record = r;
   if (!record) return;
-  // The design panel is shown; its layout and contents wait for the panel
-  // itself (docs/placeholders.md).
+  // The design property panel is shown with the new group's controls.
   const uint16_t before = record->flags;
   record->flags = static_cast<uint16_t>(record->flags | 0x02);
+  mfPanelLayout(record);
+  mfPanelFill(record, 1, 1);
   if (record->boardWindow) {
     InvalidateRect(record->boardWindow, nullptr, 1);
     if ((before & 0x3) != (record->flags & 0x3)) SendMessage(record->boardWindow, kMsgRelayout, 0, 0);
@@ -834,6 +899,7 @@ int32_t winToggleVaryAll(HWND designView, LAYOUTSETSTR* set, DOCUMENTSTR* docume
   // Switched on, every design follows the current one; when that fails the
   // switch goes back off.
   if (!wasOn && mfDispatchPropertyChange(set, document, view, nullptr, MFCMD_VARY_ALL, 0) != 0) block->varyAll = 0;
+  else if (!wasOn && record) mfPanelFill(record, 1, 1);
   if (record) record->panelsStale = 1;
   return 1;
 }

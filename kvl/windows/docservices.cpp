@@ -10,6 +10,7 @@
 #include "windows/docwindow.h"
 
 #include "windows/printdraw.h"
+#include "windows/proppanel.h"
 #include "windows/printpump.h"
 #include "windows/shellstate.h"
 #include "windows/toolmode.h"
@@ -28,6 +29,7 @@ void winInstallDocServices() {
   docServices.deviceToLogical = win::DeviceToLogical;
   docServices.refreshMarginButtons = win::RefreshMarginButtons;
   docServices.refreshBoard = win::RefreshBoard;
+  docServices.panelCloseLists = [](LAYOUTSETSTR* set) { mfPanelSendAll(set, WIN_PANEL_CLOSE, 0, 0); };
   docServices.hasMarginsButton = win::HasMarginsButton;
   docServices.printPump = win::PrintPump;
   docServices.printAbortCallback = win::PrintAbortCallback;

@@ -16,6 +16,8 @@ void ScheduleIdleUpdate();
 int32_t SetStatusText(const char16_t* text);
 int32_t SetStatusTextId(uint32_t id);
 const char16_t* StatusText();
+// The kept status text sent to the current status strip again.
+void ShowKeptStatusText();
 int32_t DeviceToLogical(TEXTSTORESTR* store, VIEWSTR* view, int32_t page, int32_t* x, int32_t* y);
 void RefreshMarginButtons();
 // Whether the document window of the view shows its Safe Margins button.

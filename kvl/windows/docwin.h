@@ -56,10 +56,20 @@ struct DOCWINSTR {
   int32_t hitRegion;            // region of the last right click
   int32_t layoutHold;           // layout waits for the layout set
   int32_t laidOut;              // the board was laid out once
+  int32_t placingPanels;        // the board's layout is making and placing its panels:
+                                // a panel that changes width leaves the layout to it
   int32_t panelsStale;          // the left panel's tabs want a refresh
   int32_t panelValues[4];       // last values shown in the design panel, -1 none
   // The tool permission mask and selection count the strips' design-tool
   // buttons last followed (winSyncToolState); toolPairSet 0 before the first.
   uint32_t toolPair[2];
   int32_t toolPairSet;
+  // The design property panel below the sheet (windows/proppanel.cpp): its
+  // control dialog (null when not built), the panel dialog that takes the
+  // focus next (message 1291), the right edge of its widest row and the
+  // rectangle it covers in the board's client area.
+  GXPANELDLG* propertyPanelDialog;
+  GXPANELDLG* focusDialog;
+  int32_t propertyPanelWidth;
+  RECT propertyPanelRect;
 };

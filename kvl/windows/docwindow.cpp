@@ -27,6 +27,7 @@
 #include "gxmemman/path.h"
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
+#include "gxwin/droplist.h"
 #include "gxwin/frameui.h"
 #include "kvos/trace.h"
 #include "stocks/layoutgeom.h"
@@ -38,6 +39,7 @@
 #include "windows/docstore.h"
 #include "windows/layoutsetup.h"
 #include "windows/pagewin.h"
+#include "windows/proppanel.h"
 #include "windows/board.h"
 #include "windows/designbar.h"
 #include "windows/viewroute.h"
@@ -55,6 +57,7 @@ constexpr uint16_t kViewPrintFlags = 0x0180;
 constexpr uint16_t kLayoutSetQuickStart = 0x2;
 // Message the frame lays itself out again on.
 constexpr uint32_t kMsgRelayout = 1132;
+constexpr uint32_t kMsgPanelFocus = 1291;  // lParam: the panel dialog to take the focus next
 constexpr uint32_t kCmdDocOptions = 693, kCmdStripNotifier = 4050, kPopupDesigner = 1002, kMsgReleaseButton = 1251;
 constexpr int32_t kPopupDocOptions = 3;
 // Message of a silent close (no questions).
@@ -201,6 +204,7 @@ void winReleaseDocWin(HWND window) {
 
 void winResetDocWinPanels(DOCWINSTR* record) {
   if (!record) return;
+  mfPanelUnlock(record);
   appFreePanelDialog(record);
   winDestroyLeftPanel(record);
   winDestroyDesignBar(record);
@@ -234,6 +238,15 @@ void DocumentOptionsMenu(HWND board, DOCWINSTR* record) {
 
 }  // namespace
 
+namespace {
+
+// Whether a dialog is one of the record's panel dialogs as they stand.
+bool IsRecordPanel(const DOCWINSTR* record, const GXPANELDLG* dialog) {
+  return dialog && (dialog == record->designPanelData || dialog == record->propertyPanelDialog);
+}
+
+}  // namespace
+
 LRESULT winBoardProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
   DOCWINSTR* record = winGetDocWin(window);
   DOCUMENTSTR* document = record ? record->document : nullptr;
@@ -259,6 +272,7 @@ LRESULT winBoardProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam
       // The left panel's tab host (once the record has a layout set), the
       // block folder and the design bar.
       appCreateLeftPanel(r);
+      mfPanelLayout(r);
       winBuildLeftPanel(r);
       gxThemeInheret(window, mnhWndFrame, 0);
       winCreateDesignBar(r);
@@ -271,14 +285,37 @@ LRESULT winBoardProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam
       // without one frees them here.
       if (record && !record->designView) FreeBoardDocument(record);
       winReleaseDocWin(window);
+      winRelayToRecordPanels(winGetDocWin(window), message, wParam, lParam, nullptr, 0);
       return 0;
     case WM_SIZE:
     case WIN_MSG_RELAYOUT:
       winRelayoutBoard(window, message, wParam);
       return DefWindowProc(window, message, wParam, lParam);
     case WM_SETFOCUS:
-      if (record && record->viewFrame) SetFocus(record->viewFrame);
-      return 0;
+      if (record && record->focusDialog && IsRecordPanel(record, record->focusDialog)) {
+        // A panel dialog asked for the focus (message 1291).
+        GXPANELDLG* to = record->focusDialog;
+        record->focusDialog = nullptr;
+        LRESULT result = 0;
+        winRelayToPanels(to, nullptr, nullptr, message, wParam, lParam, &result, 1);
+      } else if (record) {
+        // A dialog asked for that has gone since is forgotten.
+        record->focusDialog = nullptr;
+        LRESULT result = 0;
+        winRelayToRecordPanels(record, WM_KILLFOCUS, 0, static_cast<LPARAM>(record->viewFrame.id), &result, 0);
+        if (record->viewFrame) SetFocus(record->viewFrame);
+      }
+      return DefWindowProc(window, message, wParam, lParam);
+    case kMsgPanelFocus:
+      // The panel dialog that takes the focus next.
+      // Only one of the board's own panel dialogs is taken: any other value
+      // would be relayed to as a dialog on the next focus.
+      if (record) {
+        GXPANELDLG* asked = reinterpret_cast<GXPANELDLG*>(lParam);
+        record->focusDialog = IsRecordPanel(record, asked) ? asked : nullptr;
+      }
+      SetFocus(window);
+      return DefWindowProc(window, message, wParam, lParam);
     case WM_ERASEBKGND:
       return 0;  // painting covers the background
     case WM_PAINT: {
@@ -326,7 +363,10 @@ LRESULT winBoardProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam
         if (record->layoutSet) appUpdateDesignPanel(record->layoutSet, 0, 0);
       }
       return DefWindowProc(window, message, wParam, lParam);
-    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDOWN: {
+      LRESULT result = 0;
+      const LRESULT hit = winRelayToRecordPanels(record, message, wParam, lParam, &result, 1);
+      if (hit != 0 && hit != 271) return result;
       SetFocus(window);
       if (record && record->viewFrame) {
         const POINT p{static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))};
@@ -342,7 +382,11 @@ LRESULT winBoardProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam
           SendMessage(record->viewFrame, WM_COMMAND, kCmdSelectNone, 0);
         }
       }
-      return 0;
+      return result;
+    }
+    case WM_MENUSELECT:
+      gxShowMenuHelp(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<GXMENUOBJ*>(lParam));
+      return DefWindowProc(window, message, wParam, lParam);
     case WM_HSCROLL:
     case WM_VSCROLL:
     case WM_INITMENUPOPUP:
@@ -385,6 +429,11 @@ LRESULT winBoardProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam
         else if (id == kCmdStripNotifier)
           appInvokeStripNotifier(window);
       }
+      if (record && (HIWORD(wParam) == GX_DLN_CHOSEN || HIWORD(wParam) == GX_DLN_EXTRA) &&
+          LOWORD(wParam) >= WIN_PANEL_FIRST_ID && LOWORD(wParam) < WIN_PANEL_BACKGROUND_ID)
+        // A property control's choice or extra entry: the control is told
+        // the choice was taken.
+        mfPanelSendCtl(record->layoutSet, LOWORD(wParam), WIN_PANEL_COMMIT, 0, 0);
       if (record && record->viewFrame) return SendMessage(record->viewFrame, message, wParam, lParam);
       return DefWindowProc(window, message, wParam, lParam);
     case WM_SYSCOMMAND:
@@ -412,8 +461,11 @@ LRESULT winBoardProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam
         DestroyWindow(window);
       return 1;
     }
-    default:
+    default: {
+      LRESULT result = 0;
+      winRelayToRecordPanels(record, message, wParam, lParam, &result, 0);
       return DefWindowProc(window, message, wParam, lParam);
+    }
   }
 }
 

@@ -38,6 +38,12 @@ DOCWINSTR* winNextDocWin(DOCWINSTR* record);
 
 // Board windows among the MDI client's children.
 int32_t winCountBoardWindows();
+// The program options' panel style applied to the left panel of every
+// document window: style GXMDI_ANIMATE of its tab host from the setting
+// "AnimatePanel" (default on), one tab open at a time (GXMDI_SETONEOPEN)
+// from "ExclusPanel" (default on only on a screen lower than 640 pixels),
+// and the panel marked for a refresh. 1.
+int32_t winApplyPanelStyle();
 
 // The display name of a document into buffer (capacity units with the
 // terminator): the file name part of its path, or "Untitled <n>" ("[Untitled

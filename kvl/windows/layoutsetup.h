@@ -53,8 +53,7 @@ GXHLISTITEM* winFindCatalogueDesignIn(GXHLISTITEM* items, int32_t type, const GX
 // or 0 with an empty path when none is chosen or its file is not known.
 int32_t winFindCatalogueDesign(void* item, int32_t type, const GXCHAR* name, const GXCHAR* categoryPath,
                                GXCHAR* out);
-// Document windows services not built yet (docs/placeholders.md):
-// repainting a view's window.
+// Repaints a view's window.
 void winInvalidateView(VIEWSTR* view);
 // Refreshes the font boxes of the strips.
 void winRefreshFontBoxes(DOCUMENTSTR* document, VIEWSTR* view);

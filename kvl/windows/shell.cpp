@@ -9,7 +9,10 @@
 #include <algorithm>
 
 #include "canvas/paint.h"
+#include "canvas/datefmt.h"
 #include "canvas/ruler.h"
+#include "data/datares.h"
+#include "data/fields.h"
 #include "doc/services.h"
 #include "gxwin/country.h"
 #include "gxwin/gdi.h"
@@ -148,6 +151,8 @@ int32_t winInitDesignShell(HINSTANCE instance, HINSTANCE previous) {
     winRegisterPageClasses(instance);
     rulerRegisterClasses(instance);
   }
+  // The date and time formatter of the design canvas.
+  if (objDateFmtInit(gxGetAppRes()) != 0 || objDateFmtNoop() != 0) return 0;
   // The default line style and cell border.
   winInitLineSpecs(&s.defaultLine, 1);
   // The band context: as wide as the screen, 250 pixels high.
@@ -176,9 +181,14 @@ int32_t winInitDesignShell(HINSTANCE instance, HINSTANCE previous) {
   s.metric = (gxGetCountryFlags() & GX_COUNTRY_METRIC) ? 1 : 0;
   // The board colours' brushes (the settings are read by now).
   winCreateBoardBrushes();
+  // The field-kind lists; without them the fields that use them have no
+  // kinds, and the shell starts all the same.
+  winLoadFieldKindLists();
   s.ready = 1;
   return 1;
 }
+
+int32_t winLoadFieldKindLists() { return mrgLoadFieldKindLists(dataResourceModule()); }
 
 void winFreeShellObjects() {
   WINSHELLSTR& s = g_shell;
@@ -221,6 +231,8 @@ void winShellCleanup() {
     if (f) gxDeleteFont(f);
     f = nullptr;
   }
+  objFreeFieldKindLists();
+  objDateFmtFree();
   s.ready = 0;
 }
 

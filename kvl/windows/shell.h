@@ -14,6 +14,10 @@ struct GXCOLORTAB;
 int32_t winInitDesignShell(HINSTANCE instance, HINSTANCE previous);
 // Frees what winInitDesignShell made, the design shell's menus and pop-ups.
 void winShellCleanup();
+// Loads the field-kind lists (string lists 2020, 2021 and the integers of
+// list 2022) from the designer's resources; 1 when loaded, 0 when a list
+// is missing, short or its table cannot be made (nothing is kept then).
+int32_t winLoadFieldKindLists();
 // The template preview window class "PxViewWindow"; 0 on failure.
 int32_t winRegisterPreviewClass(HINSTANCE instance);
 // The theme control of part 0-27 (created on first use); -1 outside.

@@ -4,10 +4,14 @@
 
 #include <algorithm>
 
+#include "dialogs/alpha.h"
+#include "dialogs/linelists.h"
 #include "doc/document.h"
 #include "doc/fmtservices.h"
 #include "doc/fmttables.h"
 #include "doc/layoutset.h"
+#include "doc/objects.h"
+#include "doc/pages.h"
 #include "doc/services.h"
 #include "doc/view.h"
 #include "doc/frameservices.h"
@@ -21,6 +25,9 @@
 #include "windows/docservices.h"
 #include "windows/docwin.h"
 #include "windows/layoutsetup.h"
+#include "windows/winerror.h"
+#include "text/objlines.h"
+#include "gxmemman/arith.h"
 
 namespace {
 
@@ -35,6 +42,120 @@ int32_t ItemText(int32_t item, char16_t* text, int32_t units) {
   if (!strip) return 0;
   return static_cast<int32_t>(gxSendCtlStrip(strip, item, GXCTL_GETTEXT, static_cast<WPARAM>(units),
                                              reinterpret_cast<LPARAM>(text)));
+}
+
+// The object controls' changes are one undo step each ("Edit Object"):
+// the selected objects' copies are taken first, and a change whose copies
+// cannot be taken is not made. A transparency typed into a box changes the
+// objects as it is typed; its keystrokes and the final Enter share the
+// step the first of them took while that step is still the newest.
+constexpr int32_t kUndoEditObject = 31;
+constexpr uint32_t kMsgValueRange = 2645;  // "The value must be between 0 and 100"
+struct LiveEdit {
+  VIEWSTR* view = nullptr;
+  uint32_t item = 0;
+  GXUNDOENTRY* entry = nullptr;
+  void* data = nullptr;
+  // The selection the step holds copies of: its first object and count.
+  OBJECTSTR* first = nullptr;
+  int32_t count = 0;
+} g_live;
+
+OBJECTSTR* FirstSelected(VIEWSTR* view) {
+  DOCUMENTSTR* d = view->document;
+  const int32_t page = view->currentObject && view->currentObject->page >= 0 ? view->currentObject->page
+                                                                              : view->currentPage;
+  if (!d || !d->pages || page < 0 || page >= d->pageCount) return nullptr;
+  for (OBJECTSTR* o = d->pages[page].firstObject; o; o = o->next)
+    if (o->state & OS_SELECTED) return o;
+  return nullptr;
+}
+
+bool SelectionUndo(VIEWSTR* view) {
+  g_live = LiveEdit{};
+  return view->selectedCount > 0 && docUndoObjectCopies(view, kUndoEditObject) != 0;
+}
+
+// A step of its own unless the newest step is the one this box's typing
+// took for this same selection (another selection's objects are not in
+// its copies).
+bool LiveUndo(VIEWSTR* view, uint32_t item) {
+  GXUNDOENTRY* newest = gxGetNextUndo(nullptr);
+  if (g_live.view == view && g_live.item == item && newest && newest == g_live.entry && newest->data == g_live.data &&
+      g_live.first == FirstSelected(view) && g_live.count == view->selectedCount)
+    return true;
+  if (!SelectionUndo(view)) return false;
+  newest = gxGetNextUndo(nullptr);
+  g_live = LiveEdit{view, item, newest, newest ? newest->data : nullptr, FirstSelected(view), view->selectedCount};
+  return true;
+}
+
+// A percent typed into a transparency box: digits, spaces around them and
+// the box's own per cent sign after them. -1 for anything else.
+int32_t ReadPercent(const char16_t* text) {
+  int32_t i = 0, n = 0, digits = 0;
+  while (text[i] == u' ') ++i;
+  for (; text[i] >= u'0' && text[i] <= u'9'; ++i) {
+    if (++digits > 4) return -1;
+    n = n * 10 + (text[i] - u'0');
+  }
+  while (text[i] == u' ') ++i;
+  if (text[i] == u'%') ++i;
+  while (text[i] == u' ') ++i;
+  return digits && !text[i] ? n : -1;
+}
+
+// The fill (21066) and line (21065) transparency boxes: on a keystroke
+// (code 24) the typed percent is applied as it stands and a bad one is
+// left for later; on Enter or leaving the box (30, 28) a bad one is
+// refused with a message, and the box shows the selection again.
+void TransparencyBox(VIEWSTR* view, uint32_t id, uint32_t code) {
+  if (code != GXCTL_EDITED && code != GXCTL_LEFT && code != GXCTL_COMMITTED) return;
+  const bool live = code == GXCTL_EDITED;
+  char16_t text[80] = {};
+  ItemText(static_cast<int32_t>(id), text, 80);
+  DOCUMENTSTR* d = view->document;
+  if (!text[0]) {
+    if (!live) txtRefreshObjectStrip(d, view);
+    return;
+  }
+  const int32_t percent = ReadPercent(text);
+  if (percent < 0 || percent > 100) {
+    if (live) return;
+    winErrorBox(view->window, kMsgValueRange);
+    txtRefreshObjectStrip(d, view);
+    return;
+  }
+  const int32_t alpha = 255 - gxSMulDiv(percent, 255, 100);
+  // Enter after keystrokes in the same box closes their step.
+  const bool sameEdit = g_live.view == view && g_live.item == id;
+  if (live || sameEdit ? LiveUndo(view, id) : SelectionUndo(view))
+    dlgApplyAlphaToSelection(view, id == 21066 ? 0 : 1, alpha, live ? 1 : 0);
+  if (!live) {
+    g_live = LiveEdit{};
+    txtRefreshObjectStrip(d, view);
+  }
+}
+
+// A choice in a line list (4049 the style, 21071 the width) or a colour
+// drop-down (21067 the fill, 21072 the line colour) applied to the
+// selected objects as one undo step; the strip then shows the selection.
+void ObjectChoice(VIEWSTR* view, uint32_t id, int32_t value) {
+  if (value == -1) return;
+  DOCUMENTSTR* d = view->document;
+  // A value outside the list changes nothing and leaves no step.
+  const bool valid = id == 4049    ? value >= 0 && value <= 4
+                     : id == 21071 ? value >= 0 && value <= 7
+                                   : value == -3 || (value >= 0 && value <= 254);
+  if (valid && SelectionUndo(view)) {
+    switch (id) {
+      case 4049: txtLineStyleCommand(view, value); break;
+      case 21071: txtLineWidthCommand(view, value); break;
+      case 21067: txtFillColorCommand(view, value); break;
+      default: txtLineColorCommand(view, value); break;
+    }
+  }
+  txtRefreshObjectStrip(d, view);
 }
 
 VIEWSTR* ActiveView() {
@@ -126,16 +247,22 @@ intptr_t winStripItemCommand(VIEWSTR* view, uint32_t id, uint32_t code) {
       txtCharCommand(view, static_cast<int32_t>(id - 21033 + 510));
       return 0;
     case kFontBox: {
-      if (code != GXCTL_COMMITTED && code != 28) return 0;
+      if (code != GXCTL_COMMITTED && code != GXCTL_EDITCLOSED) return 0;
       char16_t text[261] = {};
       if (ItemText(kFontBox, text, 261) > 0) txtApplyFontName(view->editStore, view, text);
       return 0;
     }
     case kSizeBox: {
-      if (code != GXCTL_COMMITTED && code != 28) return 0;
+      if (code != GXCTL_COMMITTED && code != GXCTL_EDITCLOSED) return 0;
       char16_t text[80] = {};
       ItemText(kSizeBox, text, 80);
-      txtApplySizeText(view->editStore, view, text);
+      if (txtApplySizeText(view->editStore, view, text) < 0) {
+        // Refused (the user was told): the box shows the size in force
+        // again, and a click that closed the box is ignored.
+        gxCtlStripRefuseValue();
+        txtForceStripUpdate();
+        txtRefreshCharStrip(view->document, view);
+      }
       return 0;
     }
     case kStyleBox: {
@@ -155,9 +282,53 @@ intptr_t winStripItemCommand(VIEWSTR* view, uint32_t id, uint32_t code) {
       }
       return 0;
     }
+    case 21065:
+    case 21066:
+      TransparencyBox(view, id, code);
+      return 0;
+    case 4049:
+      if (code == GXCTL_COMMITTED || code == GXCTL_LEFT) winApplyLineTypeChoice(view);
+      return 0;
+    case 21071:
+      if (code == GXCTL_COMMITTED || code == GXCTL_LEFT) winApplyLineWidthChoice(view);
+      return 0;
+    case 21067:
+    case 21072:
+      return code == GXCTL_COMMITTED ? winStripColorCommand(view, id) : 0;
     default:
       return -1;
   }
+}
+
+int32_t winApplyLineTypeChoice(VIEWSTR* view) {
+  HWND strip = gxEnumCtlStripsForItem(4049, HWND());
+  if (view && strip) ObjectChoice(view, 4049, static_cast<int32_t>(gxSendCtlStrip(strip, 4049, GXCTL_GETSEL, 0, 0)));
+  return 0;
+}
+
+int32_t winApplyLineWidthChoice(VIEWSTR* view) {
+  HWND strip = gxEnumCtlStripsForItem(21071, HWND());
+  if (view && strip)
+    ObjectChoice(view, 21071, static_cast<int32_t>(gxSendCtlStrip(strip, 21071, GXCTL_GETSEL, 0, 0)));
+  return 0;
+}
+
+intptr_t winStripColorCommand(VIEWSTR* view, uint32_t id) {
+  if (!view || !view->document || (id != 21067 && id != 21072)) return 2;
+  DOCUMENTSTR* d = view->document;
+  const FMTSUMMARYSTR& shown = txtStripState()->objects;
+  const int32_t current = id == 21067 ? shown.fillColour : shown.lineColour;
+  HWND strip = gxEnumCtlStripsForItem(static_cast<int32_t>(id), HWND());
+  const int32_t chosen =
+      gxColorSelMade(mnhWndFrame, strip, static_cast<int32_t>(id), d->colours.entries, d->colours.count, 0, current,
+                     d, nullptr);
+  if (chosen < 0 && chosen != -3) {
+    // Cancelled: the drop-downs show the selection's colour again.
+    txtRefreshObjectStrip(d, view);
+    return 2;
+  }
+  ObjectChoice(view, id, chosen);
+  return 0;
 }
 
 void winStripPopupMenu(HWND designView, HWND strip, int32_t item, int32_t n) {
@@ -208,9 +379,13 @@ int32_t winStripPaintItem(HWND, DOCUMENTSTR* d, const DRAWITEMSTRUCT* item) {
   switch (id) {
     case 4049:
     case 21071:
-      // The line samples of the border dialogs' lists are not drawn yet
-      // (docs/placeholders.md): the background alone.
+      // The window's background, then the line sample of the entry (the
+      // strip marks no entry as the selection's own).
       if (!(item->itemAction & 8)) gxFillRect(item->hDC, &item->rcItem, gxGetStockBrush(8));
+      if (id == 4049)
+        dlgDrawLineListItem(d, item, static_cast<int32_t>(item->itemID), nullptr);
+      else
+        dlgDrawLineWidthItem(d, item, static_cast<int32_t>(item->itemID), nullptr);
       return 1;
     case kFontBox:
       return winDrawFontItem(HWND(), item, d);

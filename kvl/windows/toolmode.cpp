@@ -8,6 +8,9 @@
 #include "canvas/paint.h"
 #include "canvas/objservices.h"
 #include "canvas/ruler.h"
+#include "designs/designs.h"
+#include "designs/editingtarget.h"
+#include "gxwin/ctlstrip.h"
 #include "gxwin/gdi.h"
 #include "windows/pagewin.h"
 #include "windows/viewroute.h"
@@ -73,6 +76,9 @@ OBJECTSTR* winSelectionObject(TEXTSTORESTR* store) { return txtStoreOwner(store)
 
 namespace {
 
+// The strips' tool selector.
+constexpr int32_t kToolSelector = 21004;
+
 // Modes whose selection display differs from every other's: the switch
 // hides the old display before the mode changes.
 bool RedrawsSelection(int32_t mode) {
@@ -107,6 +113,12 @@ void winSetToolMode(VIEWSTR* view, int32_t mode, int32_t capture) {
     viewCancelTracking(view);
   DOCUMENTSTR* d = view->document;
   if (d && d->viewHook) d->viewHook(0, view, mode, old);
+  // The strips' tool selector shows the text or the pointer tool asked
+  // for, also when the switch is refused.
+  if (mode == WIN_TOOL_TEXT) gxSendCtlStrips(kToolSelector, GXCTL_SETSTATE, 10, 0);
+  else if (mode == WIN_TOOL_POINTER) gxSendCtlStrips(kToolSelector, GXCTL_SETSTATE, 11, 0);
+  // A design that cannot be edited as text keeps the view in its tool.
+  if (!mfCheckTextMode(view, mode)) return;
   // The selection display of the old mode goes when the new one shows it
   // differently; it is shown again once the mode has changed.
   const bool hidden = view->active && mode != WIN_TOOL_ZOOM_AREA &&

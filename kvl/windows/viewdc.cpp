@@ -6,12 +6,15 @@
 #include "doc/document.h"
 #include "doc/services.h"
 #include "doc/view.h"
+#include "gxwin/ctlstrip.h"
+#include "gxwin/frameui.h"
 #include "text/charfmt.h"
 #include "text/layout.h"
 #include "windows/docrec.h"
 #include "windows/pagewin.h"
 #include "windows/shellstate.h"
 #include "windows/viewroute.h"
+#include "windows/viewui.h"
 
 namespace {
 
@@ -161,6 +164,13 @@ LRESULT PageMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam)
     case kMsgRepaint:
       InvalidateRect(child, nullptr, 1);
       return 0;
+    case WM_NCMOUSEMOVE:
+      winPointerLeftView();
+      return gxDefMDIChildProc(window, message, wParam, lParam);
+    case WM_NCLBUTTONDOWN:
+    case WM_LBUTTONDOWN:
+      gxCloseCombo();
+      return gxDefMDIChildProc(window, message, wParam, lParam);
     default:
       return DefWindowProc(window, message, wParam, lParam);
   }

@@ -26,6 +26,7 @@
 #include "doc/services.h"
 #include "doc/textstore.h"
 #include "doc/view.h"
+#include "gxwin/ctlstrip.h"
 #include "gxwin/frameui.h"
 #include "store/objclipboard.h"
 #include "text/editscript.h"
@@ -151,6 +152,12 @@ uint32_t winViewMouseMove(DOCUMENTSTR* d, TEXTSTORESTR* store, VIEWSTR* v, int32
 
 uint32_t winViewButtonDown(VIEWSTR* v, uint32_t keys, LPARAM lParam) {
   if (!v || !v->document) return 0;
+  // An open strip box closes first; a value typed into it that the view
+  // refused (the user was told) swallows the click.
+  // The owner told of the value may close the document: the view is not
+  // read again unless its window is still there.
+  const HWND window = v->window;
+  if (gxCloseCombo() || !window || !IsWindow(window)) return 0;
   const int32_t x = X(lParam), y = Y(lParam);
   int32_t page = 0, lx = 0, ly = 0;
   const int32_t mapped = ToPage(v, x, y, &page, &lx, &ly);

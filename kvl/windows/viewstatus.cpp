@@ -4,15 +4,18 @@
 
 #include "canvas/paint.h"
 #include "windows/docservices.h"
+#include "windows/viewui.h"
 #include "doc/view.h"
+#include "gxwin/ctlstrip.h"
+#include "gxwin/frameui.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxwin.h"
 
 namespace {
 
 // The text last sent to the status strip; none before the first and after
-// a null text. The control strips that show it are made by the frame;
-// until one exists only the kept copy changes.
+// a null text. The frame's current status strip shows it as its help text;
+// without one only the kept copy changes.
 struct KeptText {
   bool set = false;
   std::u16string text;
@@ -29,12 +32,24 @@ int32_t win::SetStatusText(const char16_t* text) {
   if (!text) {
     if (!kept.set) return 0;
     kept = KeptText();
+    win::ShowKeptStatusText();
     return 1;
   }
   if (kept.set && kept.text == text) return 0;  // the same text is not sent twice
   kept.set = true;
   kept.text = text;
+  win::ShowKeptStatusText();
   return 1;
+}
+
+void win::ShowKeptStatusText() {
+  gxSendCtlStrip(mnhCurStatusStrip, GX_STATUS_HELP_PART, GXCTL_SETTEXT, 0,
+                 reinterpret_cast<LPARAM>(Kept().text.c_str()));
+}
+
+void winPointerLeftView() {
+  win::ShowKeptStatusText();
+  gxPopupHide();
 }
 
 int32_t win::SetStatusTextId(uint32_t id) {

@@ -17,3 +17,7 @@ void winActivateViewUI(DOCUMENTSTR* document, VIEWSTR* view, int32_t minimised);
 // The modeless Insert Field and Insert Symbol dialogs follow the document
 // and view (both null: none).
 void winRetargetModelessDialogs(DOCUMENTSTR* document, VIEWSTR* view);
+// The pointer left a view's client area (or moves over another window):
+// the status strip's help part shows the kept status text again and any
+// pop-up help is hidden.
+void winPointerLeftView();

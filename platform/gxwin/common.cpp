@@ -15,6 +15,15 @@ bool SameName(std::u16string_view a, std::u16string_view b) {
   return true;
 }
 
+FoldedName::FoldedName(std::u16string_view s) {
+  if (s.size() > kShort) {
+    long_ = FoldName(s);
+    return;
+  }
+  for (size_t i = 0; i < s.size(); ++i) short_[i] = Fold(s[i]);
+  size_ = s.size();
+}
+
 std::u16string FoldName(std::u16string_view s) {
   std::u16string r(s);
   for (char16_t& c : r) c = Fold(c);

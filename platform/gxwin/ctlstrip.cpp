@@ -3,6 +3,7 @@
 #include "gxwin/ctlstrip.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -34,7 +35,12 @@ struct Part {
   bool colour = false;
   int32_t colourFlags = 0;
   bool dropped = false;
+  bool edited = false;  // typed into by the user since it was last closed
   int32_t arrow[2] = {0, 0};
+  // A number box's drop-down (its slider), relative to the part's corner;
+  // unset it opens over the box itself.
+  RECT drop{};
+  bool dropSet = false;
   HWND window;
 };
 
@@ -58,6 +64,9 @@ std::vector<std::shared_ptr<Strip>>& Strips() {
   static auto* v = new std::vector<std::shared_ptr<Strip>>;
   return *v;
 }
+// Raised by the owner of a box being closed when it refuses the value.
+bool g_refused = false;
+
 std::map<int32_t, int32_t>& Overrides() {
   static auto* m = new std::map<int32_t, int32_t>;
   return *m;
@@ -238,6 +247,16 @@ LRESULT PartMessage(Strip* s, Part* p, uint32_t message, WPARAM first, LPARAM se
       if (!r || r->right <= r->left || r->bottom <= r->top || r->right - r->left > 0x7FFF ||
           r->bottom - r->top > 0x7FFF)
         return 0;
+      if (p->rangeSet && p->items.empty()) {
+        // A number box keeps its place; the rectangle is where its
+        // drop-down opens, kept relative to the box so that it follows
+        // the box when the strip is laid out again.
+        if (std::abs(r->left - p->rect.left) > 0x7FFF || std::abs(r->top - p->rect.top) > 0x7FFF) return 0;
+        p->drop = RECT{r->left - p->rect.left, r->top - p->rect.top, r->right - p->rect.left,
+                       r->bottom - p->rect.top};
+        p->dropSet = true;
+        return 1;
+      }
       p->width = r->right - r->left;
       p->height = r->bottom - r->top;
       Layout(s);
@@ -467,6 +486,10 @@ BOOL gxGetCtlStripPart(HWND strip, int32_t item, GXCTLPART* out) {
   out->popupArrow[0] = p->arrow[0];
   out->popupArrow[1] = p->arrow[1];
   out->focused = p->window && GetFocus() == p->window ? 1 : 0;
+  out->dropRect = p->dropSet ? RECT{p->rect.left + p->drop.left, p->rect.top + p->drop.top, p->rect.left + p->drop.right,
+                                    p->rect.top + p->drop.bottom}
+                             : p->rect;
+  out->edited = p->edited ? 1 : 0;
   return TRUE;
 }
 
@@ -621,4 +644,65 @@ int32_t gxClickCtlStrip(HWND strip, int32_t item, int32_t index) {
     SendMessage(owner, WM_COMMAND, MAKEWPARAM(static_cast<uint16_t>(command), code),
                 static_cast<LPARAM>(window.id));
   return 1;
+}
+
+int32_t gxColorSelMade(HWND, HWND strip, int32_t item, const GXCOLORTAB*, int32_t count, int32_t, int32_t, void*,
+                       GXCOLORTABLECHANGEDPROC) {
+  GXCTLPART p{};
+  if (!gxGetCtlStripPart(strip, item, &p) || !p.colour) return -1;
+  // The entry the user picked; the table is not edited here.
+  return p.selected >= 0 && p.selected < count ? p.selected : -1;
+}
+
+int32_t gxTypeCtlStrip(HWND strip, int32_t item, const char16_t* text) {
+  HWND window;
+  {
+    std::lock_guard<std::recursive_mutex> lock(Lock());
+    Part* p = FindPart(FindStrip(strip).get(), item);
+    if (!p || !p->enabled || !IsList(*p)) return 0;
+    p->text = TextOf(reinterpret_cast<LPARAM>(text));
+    p->edited = true;
+    window = p->window;
+  }
+  if (window) SetFocus(window);
+  return 1;
+}
+
+BOOL gxIsComboOpen() {
+  std::lock_guard<std::recursive_mutex> lock(Lock());
+  for (auto& s : Strips())
+    for (const Part& p : s->parts)
+      if (p.dropped || p.edited) return TRUE;
+  return FALSE;
+}
+
+void gxCtlStripRefuseValue() { g_refused = true; }
+
+int32_t gxCloseCombo() {
+  // The boxes are closed first and told afterwards: an owner's answer
+  // (a message box, a refill of the strips) may open or destroy strips.
+  struct Closed {
+    HWND owner, window;
+    int32_t id;
+  };
+  std::vector<Closed> typed;
+  {
+    std::lock_guard<std::recursive_mutex> lock(Lock());
+    for (auto& s : Strips())
+      for (Part& p : s->parts) {
+        if (p.edited && s->owner) typed.push_back(Closed{s->owner, p.window, p.id});
+        p.dropped = false;
+        p.edited = false;
+      }
+  }
+  int32_t refused = 0;
+  for (const Closed& c : typed) {
+    if (!IsWindow(c.owner)) continue;
+    g_refused = false;
+    SendMessage(c.owner, WM_COMMAND, MAKEWPARAM(static_cast<uint16_t>(c.id), GXCTL_EDITCLOSED),
+                static_cast<LPARAM>(c.window.id));
+    if (g_refused) refused = 1;
+    g_refused = false;
+  }
+  return refused;
 }

@@ -4,6 +4,10 @@
 #include "gxwin/gxwin.h"
 
 #include <new>
+#include <string>
+
+#include "gxwin/ctlstrip.h"
+#include "gxwin/menustate.h"
 
 namespace {
 
@@ -89,3 +93,51 @@ int32_t gxSetHelpTopic(int32_t topic) {
 }
 
 int32_t gxGetHelpTopic() { return g_helpTopic; }
+
+namespace {
+GXMENUSELECT g_menuSelect{};
+struct PopupHelp {
+  bool shown = false;
+  HWND owner;
+  std::u16string text;
+};
+PopupHelp& Tip() {
+  static auto* tip = new PopupHelp;
+  return *tip;
+}
+}  // namespace
+
+int32_t gxShowMenuHelp(uint32_t item, uint32_t flags, GXMENUOBJ* /*menu*/) {
+  char16_t text[256] = {};
+  // The menu closing, a pop-up's title and a separator have no help.
+  const bool none = flags == 0xFFFFu || (flags & (MF_POPUP | MF_SEPARATOR)) != 0 || item == 0 || item > 0xFFFF;
+  const int32_t length = none ? 0 : gxLoadString(gxGetAppRes(), item, text, 256);
+  if (mnhCurStatusStrip)
+    gxSendCtlStrip(mnhCurStatusStrip, GX_STATUS_HELP_PART, GXCTL_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+  return length > 0 ? 1 : 0;
+}
+
+void mnOnMenuSelect(uint32_t item, GXMENUOBJ* popup, int32_t flags) {
+  g_menuSelect = GXMENUSELECT{g_menuSelect.count + 1, item, popup, flags};
+  const uint32_t bits = flags == -1 ? 0xFFFFu : static_cast<uint32_t>(flags) | (popup ? MF_POPUP : 0u);
+  gxShowMenuHelp(item, bits, popup);
+}
+
+GXMENUSELECT mnLastMenuSelect() { return g_menuSelect; }
+
+void gxPopupShowHelp(HWND owner, const char16_t* text) {
+  PopupHelp& tip = Tip();
+  tip.shown = true;
+  tip.owner = owner;
+  tip.text.clear();
+  for (int32_t i = 0; text && text[i] && i < 255; ++i) tip.text.push_back(text[i]);
+}
+
+int32_t gxPopupHide() {
+  PopupHelp& tip = Tip();
+  const int32_t was = tip.shown ? 1 : 0;
+  tip = PopupHelp();
+  return was;
+}
+
+const char16_t* gxPopupHelpText() { return Tip().shown ? Tip().text.c_str() : nullptr; }

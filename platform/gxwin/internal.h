@@ -11,6 +11,19 @@ namespace gxw {
 // Case-insensitive compare of names (ASCII letters fold).
 bool SameName(std::u16string_view a, std::u16string_view b);
 std::u16string FoldName(std::u16string_view s);
+// The folded form of a name, in a buffer of the caller's while it fits
+// (names are short): lookups by name need no allocation.
+class FoldedName {
+ public:
+  explicit FoldedName(std::u16string_view s);
+  std::u16string_view view() const { return long_.empty() ? std::u16string_view(short_, size_) : long_; }
+
+ private:
+  static constexpr size_t kShort = 64;
+  char16_t short_[kShort];
+  size_t size_ = 0;
+  std::u16string long_;
+};
 
 // Resolves a text argument that may be a string id (of the current module).
 std::u16string TextArg(const char16_t* textOrId);
@@ -33,6 +46,16 @@ void SetWindowId(HWND window, intptr_t id);
 
 // The style bits a window was created with (0 for an unknown window).
 uint32_t WindowStyle(HWND window);
+
+// Moves windows and shows or hides them in one step: each as MoveWindow
+// and then ShowWindow with `show` would (show < 0 leaves it as it is).
+// Unknown windows are passed over.
+struct Placement {
+  HWND window;
+  RECT rect;
+  int32_t show;
+};
+void PlaceWindows(const Placement* items, size_t count);
 
 // Loads GX_SCRIPT once per process.
 void EnsureScriptFromEnv();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "internal.h"
+#include "gxwin/frameui.h"
 
 namespace {
 
@@ -62,13 +63,18 @@ void Layout(HWND host, Host* h) {
   GetClientRect(host, &c);
   const int32_t width = c.right - c.left;
   int32_t y = c.top;
+  // Every tab is placed in one step: a host laid out once per new tab
+  // would otherwise pay for each window it moves again.
+  std::vector<gxw::Placement> places;
+  places.reserve(h->tabs.size() * 2);
   for (Tab& t : h->tabs) {
     const int32_t body = t.open ? t.height : 0;
-    MoveWindow(t.frame, c.left, y, width, GXMDI_CAPTION_HEIGHT + body, 0);
-    MoveWindow(t.content, 0, GXMDI_CAPTION_HEIGHT, width, t.height, 0);
-    ShowWindow(t.content, t.open ? SW_SHOW : SW_HIDE);
+    places.push_back({t.frame, RECT{c.left, y, c.left + width, y + GXMDI_CAPTION_HEIGHT + body}, -1});
+    places.push_back({t.content, RECT{0, GXMDI_CAPTION_HEIGHT, width, GXMDI_CAPTION_HEIGHT + t.height},
+                      t.open ? SW_SHOW : SW_HIDE});
     y += GXMDI_CAPTION_HEIGHT + body;
   }
+  gxw::PlaceWindows(places.data(), places.size());
   InvalidateRect(host, nullptr, 1);
 }
 
@@ -109,6 +115,10 @@ LRESULT HostProc(HWND w, uint32_t message, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
       if (Host* h = HostOf(w)) Layout(w, h);
       return 0;
+    case GXMDI_SETONEOPEN:
+      if (!HostOf(w)) return 0;
+      gxSetWindowStyleBits(w, GXMDI_ONEOPEN, wParam ? uint32_t{GXMDI_ONEOPEN} : 0u);
+      return 1;
     case GXMDI_SETTABHEIGHT: {
       Host* h = HostOf(w);
       Tab* t = TabOf(h, HWND(static_cast<uint32_t>(wParam)));

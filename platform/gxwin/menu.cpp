@@ -2,12 +2,44 @@
 // in this build: callers and tests read the items, their commands, texts
 // and states.
 #include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "gxwin/gxres.h"
+#include "gxwin/menustate.h"
 #include "internal.h"
 #include "menuobj.h"
+
+namespace {
+
+std::mutex& LiveLock() {
+  static auto* m = new std::mutex;
+  return *m;
+}
+std::unordered_set<const GXMENUOBJ*>& Live() {
+  static auto* s = new std::unordered_set<const GXMENUOBJ*>;
+  return *s;
+}
+
+}  // namespace
+
+GXMENUOBJ::GXMENUOBJ() {
+  std::lock_guard<std::mutex> lock(LiveLock());
+  Live().insert(this);
+}
+
+GXMENUOBJ::~GXMENUOBJ() {
+  std::lock_guard<std::mutex> lock(LiveLock());
+  Live().erase(this);
+}
+
+BOOL gxIsMenu(const GXMENUOBJ* menu) {
+  if (!menu) return 0;
+  std::lock_guard<std::mutex> lock(LiveLock());
+  return Live().count(menu) ? 1 : 0;
+}
 
 namespace {
 
@@ -40,7 +72,9 @@ bool Build(const GXRESMENUITEM* records, uint32_t count, uint32_t* at, GXMENUOBJ
 }
 
 const GXMENUOBJ::Item* At(GXMENUOBJ* menu, int32_t position) {
-  if (!menu || position < 0 || static_cast<size_t>(position) >= menu->items.size()) return nullptr;
+  // A menu pointer may come from a message parameter: only a live menu is
+  // read.
+  if (!gxIsMenu(menu) || position < 0 || static_cast<size_t>(position) >= menu->items.size()) return nullptr;
   return &menu->items[static_cast<size_t>(position)];
 }
 
@@ -55,9 +89,11 @@ GXMENUOBJ* gxLoadMenu(HINSTANCE module, uint32_t id) {
   return menu.release();
 }
 
-void DestroyMenu(GXMENUOBJ* menu) { delete menu; }
+void DestroyMenu(GXMENUOBJ* menu) {
+  if (gxIsMenu(menu)) delete menu;
+}
 
-int32_t GetMenuItemCount(GXMENUOBJ* menu) { return menu ? static_cast<int32_t>(menu->items.size()) : -1; }
+int32_t GetMenuItemCount(GXMENUOBJ* menu) { return gxIsMenu(menu) ? static_cast<int32_t>(menu->items.size()) : -1; }
 
 uint32_t GetMenuItemID(GXMENUOBJ* menu, int32_t position) {
   const GXMENUOBJ::Item* item = At(menu, position);

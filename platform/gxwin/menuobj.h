@@ -7,7 +7,14 @@
 
 #include "gxwin/gxwin.h"
 
+// Every menu object, a pop-up too, is known to the library while it lives,
+// so a menu pointer that arrives in a message parameter can be checked
+// before it is read (gxIsMenu).
 struct GXMENUOBJ {
+  GXMENUOBJ();
+  ~GXMENUOBJ();
+  GXMENUOBJ(const GXMENUOBJ&) = delete;
+  GXMENUOBJ& operator=(const GXMENUOBJ&) = delete;
   struct Item {
     uint32_t command = 0;  // GX_MENU_POPUP for a pop-up
     std::u16string text;

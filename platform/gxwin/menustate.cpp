@@ -12,7 +12,7 @@ struct Found {
 
 // The item named by command (depth first, pop-ups included) or position.
 bool Find(GXMENUOBJ* menu, uint32_t item, uint32_t flags, Found* out, int depth = 0) {
-  if (!menu || depth > 32) return false;
+  if (!menu || depth > 32 || (depth == 0 && !gxIsMenu(menu))) return false;
   if (flags & MF_BYPOSITION) {
     if (item >= menu->items.size()) return false;
     *out = Found{menu, item};
@@ -78,7 +78,7 @@ BOOL DeleteMenu(GXMENUOBJ* menu, uint32_t item, uint32_t flags) {
 }
 
 BOOL AppendMenu(GXMENUOBJ* menu, uint32_t flags, uint32_t command, const char16_t* text) {
-  if (!menu) return 0;
+  if (!gxIsMenu(menu)) return 0;
   GXMENUOBJ::Item it;
   if (flags & MF_SEPARATOR) {
     it.separator = true;

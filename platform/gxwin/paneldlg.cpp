@@ -2,9 +2,11 @@
 // each with an optional child window, freed with the panel's last lock.
 #include "gxwin/paneldlg.h"
 
+#include <algorithm>
 #include <new>
 #include <vector>
 
+#include "gxwin/droplist.h"
 #include "internal.h"
 
 struct GXPANELDLG {
@@ -12,7 +14,31 @@ struct GXPANELDLG {
   int32_t locks = 1;
   std::vector<GXDLGCTRL*> controls;
   HFONT font{};
+  uint32_t flags = 0;
 };
+
+namespace {
+
+bool IsDropList(HWND window) {
+  char16_t name[16] = {};
+  return IsWindow(window) && GetClassName(window, name, 16) && gxw::SameName(name, GX_DROPLIST_CLASS);
+}
+
+bool IsMouse(uint32_t message) {
+  switch (message) {
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
 
 GXPANELDLG* gxCreateDlg(HWND window) {
   if (!IsWindow(window)) return nullptr;
@@ -21,12 +47,94 @@ GXPANELDLG* gxCreateDlg(HWND window) {
   return p;
 }
 
+GXPANELDLG* gxCreateDlg(HWND window, int32_t capacity, const void*) {
+  if (capacity < 0) return nullptr;
+  GXPANELDLG* p = gxCreateDlg(window);
+  if (p) {
+    try {
+      p->controls.reserve(static_cast<size_t>(std::min(capacity, 4096)));
+    } catch (...) {
+      delete p;
+      return nullptr;
+    }
+  }
+  return p;
+}
+
+uint32_t gxGetDlgFlags(GXPANELDLG* panel) { return panel ? panel->flags : 0; }
+
+uint32_t gxSetDlgFlags(GXPANELDLG* panel, uint32_t flags) {
+  if (!panel) return 0;
+  const uint32_t old = panel->flags;
+  panel->flags = flags;
+  return old;
+}
+
+BOOL gxDlgTracking(GXPANELDLG* panel) {
+  if (!panel) return 0;
+  for (GXDLGCTRL* c : panel->controls) {
+    GXDROPLISTINFO info{};
+    if (gxDropListInfo(c->window, &info) && info.open) return 1;
+  }
+  return 0;
+}
+
+BOOL gxMoveDialogItem(GXPANELDLG* panel, GXDLGCTRL* control, const RECT* rect) {
+  if (!panel || !control || !rect) return 0;
+  if (std::find(panel->controls.begin(), panel->controls.end(), control) == panel->controls.end()) return 0;
+  control->rect = *rect;
+  if (IsDropList(control->window)) return gxPlaceDropList(control->window, rect);
+  if (IsWindow(control->window))
+    MoveWindow(control->window, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, 1);
+  return 1;
+}
+
+LRESULT gxProcessDlgMessage(GXPANELDLG* panel, uint32_t message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  if (!panel) return 0;
+  if (IsMouse(message)) {
+    const int32_t x = static_cast<int16_t>(LOWORD(lParam)), y = static_cast<int16_t>(HIWORD(lParam));
+    int32_t hit = 0;
+    for (GXDLGCTRL* c : panel->controls) {
+      RECT r = c->rect;
+      if (IsWindow(c->window)) {
+        if (!IsWindowVisible(c->window)) continue;
+        GetWindowRect(c->window, &r);
+      }
+      const bool inside = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+      if (inside && !hit) hit = c->id;
+      // A press outside an open list closes it.
+      if (!inside && (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN) && IsDropList(c->window))
+        SendMessage(c->window, GX_DLM_CLOSE, 0, 0);
+    }
+    if (hit && result) *result = 0;
+    return hit;
+  }
+  if (message == WM_SETFOCUS) {
+    for (GXDLGCTRL* c : panel->controls) {
+      if (IsWindow(c->window) && IsWindowEnabled(c->window) && IsWindowVisible(c->window)) {
+        SetFocus(c->window);
+        if (result) *result = 0;
+        return 1;
+      }
+    }
+    return 0;
+  }
+  if (message == WM_KILLFOCUS) {
+    for (GXDLGCTRL* c : panel->controls)
+      if (IsDropList(c->window)) SendMessage(c->window, GX_DLM_CLOSE, 0, 0);
+    return 0;
+  }
+  (void)wParam;
+  return 0;
+}
+
 GXDLGCTRL* gxAddDialogControl(GXPANELDLG* panel, int32_t id, const char16_t* className, uint32_t style,
                               const RECT* rect, const char16_t* text) {
   if (!panel || gxGetDlgCtrl(panel, id)) return nullptr;
   const RECT at = rect ? *rect : RECT{};
   HWND window{};
   if (className) {
+    if (gxw::SameName(className, GX_DROPLIST_CLASS)) gxRegisterDropListClass();
     window = gxCreateWindow(className, text ? text : u"", style | WS_CHILD | WS_VISIBLE, &at, panel->window,
                             id, nullptr, nullptr);
     if (!window) return nullptr;

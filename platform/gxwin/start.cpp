@@ -12,6 +12,7 @@
 
 #include "gxwin/frameui.h"
 #include "gxwin/gxtest.h"
+#include "gxwin/gxtestframe.h"
 #include "internal.h"
 #include "kvos/msgqueue.h"
 #include "kvos/utf.h"
@@ -199,6 +200,12 @@ HWND gxTestCreateMdiClient(HWND parent, const RECT* rect) {
   return client;
 }
 
+GXAPPDATA* gxTestUseAppData(GXAPPDATA* app) {
+  GXAPPDATA* before = g_app;
+  g_app = app;
+  return before;
+}
+
 LRESULT gxDefFrameProc(HWND frame, uint32_t message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND: {
@@ -222,6 +229,12 @@ LRESULT gxDefFrameProc(HWND frame, uint32_t message, WPARAM wParam, LPARAM lPara
     }
     case WM_CLOSE:
       CloseFrame(1);
+      return 0;
+    case WM_SIZE:
+    case GX_MSG_FRAME_LAYOUT:
+      // The strips are laid out again in the new client area (or left out
+      // while hidden) and the MDI client takes what they leave.
+      if (frame == mnhWndFrame) mnSizeMDIRect();
       return 0;
     default:
       return DefWindowProc(frame, message, wParam, lParam);
@@ -285,6 +298,10 @@ void mnSizeMDIRect() {
     RECT* r = g_app->themeControlStrips(&rc);
     if (r && r != &rc) rc = *r;
   }
+  // Strips taller or wider than a small frame leave an empty area, never
+  // a negative one.
+  rc.right = std::max(rc.right, rc.left);
+  rc.bottom = std::max(rc.bottom, rc.top);
   mnMDIRect = rc;
   MoveWindow(mnhWndMDIClient, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, 1);
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,8 +84,15 @@ std::mutex& Lock() {
   static auto* m = new std::mutex;
   return *m;
 }
-std::vector<std::u16string>& Controls() {
-  static auto* v = new std::vector<std::u16string>;
+// A registered control: its name and the rows of the metrics table that
+// belong to it, found once when the control is added, so that a property
+// asked for during a layout compares only the control's own few rows.
+struct Control {
+  std::u16string name;
+  std::vector<const Metric*> metrics;
+};
+std::vector<Control>& Controls() {
+  static auto* v = new std::vector<Control>;
   return *v;
 }
 std::vector<std::u16string>& States() {
@@ -95,17 +103,28 @@ std::vector<std::u16string>& States() {
 constexpr int32_t kNamedStates = 16;
 std::atomic<bool> g_drawing{true};
 
-const Metric* Find(int32_t control, const char16_t* property) {
-  if (!property) return nullptr;
-  std::u16string name;
-  {
-    std::lock_guard<std::mutex> lock(Lock());
-    if (control < 1 || static_cast<size_t>(control) > Controls().size()) return nullptr;
-    name = Controls()[static_cast<size_t>(control) - 1];
-  }
-  for (const Metric& m : kMetrics)
-    if (gxw::SameName(name, m.control) && gxw::SameName(property, m.property)) return &m;
-  return nullptr;
+// Metrics a test gave, looked at before the table.
+struct TestMetric {
+  std::u16string control, property;
+  Metric metric;
+};
+std::vector<TestMetric>& TestMetrics() {
+  static auto* v = new std::vector<TestMetric>;
+  return *v;
+}
+
+// A copy of the metric (a test's may go while the caller reads it).
+std::optional<Metric> Find(int32_t control, const char16_t* property) {
+  if (!property) return std::nullopt;
+  const std::u16string_view wanted(property);
+  std::lock_guard<std::mutex> lock(Lock());
+  if (control < 1 || static_cast<size_t>(control) > Controls().size()) return std::nullopt;
+  const Control& c = Controls()[static_cast<size_t>(control) - 1];
+  for (const TestMetric& t : TestMetrics())
+    if (gxw::SameName(c.name, t.control) && gxw::SameName(wanted, t.property)) return t.metric;
+  for (const Metric* m : c.metrics)
+    if (gxw::SameName(wanted, m->property)) return *m;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -113,9 +132,13 @@ const Metric* Find(int32_t control, const char16_t* property) {
 intptr_t gxThemeAddControl(const char16_t* name) {
   if (!name || !name[0]) return 0;
   std::lock_guard<std::mutex> lock(Lock());
+  const std::u16string_view wanted(name);
   for (size_t i = 0; i < Controls().size(); ++i)
-    if (gxw::SameName(Controls()[i], name)) return static_cast<intptr_t>(i + 1);
-  Controls().push_back(name);
+    if (gxw::SameName(Controls()[i].name, wanted)) return static_cast<intptr_t>(i + 1);
+  Control added{std::u16string(wanted), {}};
+  for (const Metric& m : kMetrics)
+    if (gxw::SameName(wanted, m.control)) added.metrics.push_back(&m);
+  Controls().push_back(std::move(added));
   return static_cast<intptr_t>(Controls().size());
 }
 
@@ -131,19 +154,19 @@ int32_t gxThemeAddState(const char16_t* name) {
 // The outputs are cleared when there is no property, so that a caller that
 // reads them regardless finds none rather than whatever it held before.
 int32_t gxThemeGetPropertyInt(HWND, GXDC*, int32_t part, int32_t, const char16_t* name, int32_t* value) {
-  const Metric* m = Find(part, name);
+  const std::optional<Metric> m = Find(part, name);
   if (value) *value = m ? m->a : 0;
   return m ? 1 : 0;
 }
 
 int32_t gxThemeGetPropertySize(HWND, GXDC*, int32_t part, int32_t, const char16_t* name, SIZE* size) {
-  const Metric* m = Find(part, name);
+  const std::optional<Metric> m = Find(part, name);
   if (size) *size = m ? SIZE{m->a, m->b} : SIZE{0, 0};
   return m ? 1 : 0;
 }
 
 int32_t gxThemeGetPropertyRect(HWND, GXDC*, int32_t part, int32_t, const char16_t* name, RECT* rect) {
-  const Metric* m = Find(part, name);
+  const std::optional<Metric> m = Find(part, name);
   if (rect) *rect = m ? RECT{m->a, m->b, m->c, m->d} : RECT{};
   return m ? 1 : 0;
 }
@@ -248,6 +271,22 @@ int32_t gxThemeDrawControl(HWND, GXDC* dc, const char16_t* control, int32_t stat
 }
 
 void gxTestThemeDrawing(BOOL on) { g_drawing.store(on != 0); }
+
+void gxTestThemeMetric(const char16_t* control, const char16_t* property, int32_t a, int32_t b, int32_t c,
+                       int32_t d) {
+  std::lock_guard<std::mutex> lock(Lock());
+  auto& v = TestMetrics();
+  if (!control || !property) {
+    v.clear();
+    return;
+  }
+  v.erase(std::remove_if(v.begin(), v.end(),
+                         [&](const TestMetric& t) { return gxw::SameName(t.control, control) && gxw::SameName(t.property, property); }),
+          v.end());
+  v.push_back(TestMetric{control, property, Metric{nullptr, nullptr, a, b, c, d}});
+}
+
+int32_t GetSystemMetrics(int32_t index) { return index == SM_CYVTHUMB ? gxDPIScale(17) : 0; }
 
 int32_t gxDPIScale(int32_t pixels) {
   HDC screen = gxGetScreenDC();

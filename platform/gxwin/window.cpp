@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "gxwin/frameui.h"
@@ -52,11 +53,18 @@ struct Window {
 };
 
 std::recursive_mutex g_mutex;
-std::map<std::u16string, ClassRec> g_classes;  // by folded name
-std::map<uint32_t, std::shared_ptr<Window>> g_windows;
+std::map<std::u16string, ClassRec, std::less<>> g_classes;  // by folded name
+std::unordered_map<uint32_t, std::shared_ptr<Window>> g_windows;
 uint32_t g_nextId = 0x10000;  // ids never look like small integers
 GXIDLEPROC g_idle = nullptr;
 uint32_t g_focus = 0;  // the window with the keyboard focus, 0 none
+
+// The window of an id (lock held), or null. The record stays while the
+// lock is held; a caller that runs a procedure keeps a reference (Find).
+Window* Lookup(uint32_t id) {
+  auto it = g_windows.find(id);
+  return it == g_windows.end() ? nullptr : it->second.get();
+}
 
 std::shared_ptr<Window> Find(HWND h) {
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
@@ -64,10 +72,19 @@ std::shared_ptr<Window> Find(HWND h) {
   return it == g_windows.end() ? nullptr : it->second;
 }
 
+// The procedure of a window, read under the lock (null for none).
+WNDPROC ProcOf(uint32_t id, uint32_t* queue) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  const Window* w = Lookup(id);
+  if (!w) return nullptr;
+  if (queue) *queue = w->queue;
+  return w->proc;
+}
+
 LRESULT Deliver(const kvos::Msg& m) {
-  std::shared_ptr<Window> w = Find(HWND(m.hwnd));
-  if (!w || !w->proc) return 0;
-  return w->proc(HWND(m.hwnd), m.message, m.wParam, m.lParam);
+  WNDPROC proc = ProcOf(m.hwnd, nullptr);
+  if (!proc) return 0;
+  return proc(HWND(m.hwnd), m.message, m.wParam, m.lParam);
 }
 
 }  // namespace
@@ -94,13 +111,16 @@ BOOL gxRegisterClass(const GXWNDCLASS* cls) {
 BOOL gxUnregisterClass(const char16_t* className) {
   if (!className) return 0;
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
-  return g_classes.erase(gxw::FoldName(className)) ? 1 : 0;
+  auto it = g_classes.find(gxw::FoldedName(className).view());
+  if (it == g_classes.end()) return 0;
+  g_classes.erase(it);
+  return 1;
 }
 
 BOOL gxClassExists(const char16_t* className) {
   if (!className) return 0;
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
-  return g_classes.count(gxw::FoldName(className)) ? 1 : 0;
+  return g_classes.find(gxw::FoldedName(className).view()) != g_classes.end() ? 1 : 0;
 }
 
 HWND gxCreateWindow(const char16_t* className, const char16_t* title, uint32_t style, const RECT* rect, HWND parent,
@@ -110,7 +130,7 @@ HWND gxCreateWindow(const char16_t* className, const char16_t* title, uint32_t s
   {
     std::lock_guard<std::recursive_mutex> lock(g_mutex);
     if (!className) return HWND();
-    auto it = g_classes.find(gxw::FoldName(className));
+    auto it = g_classes.find(gxw::FoldedName(className).view());
     if (it == g_classes.end()) return HWND();
     if (parent && !g_windows.count(parent.id)) return HWND();
     w->id = g_nextId++;
@@ -135,66 +155,85 @@ HWND gxCreateWindow(const char16_t* className, const char16_t* title, uint32_t s
 }
 
 uint32_t gxw::WindowStyle(HWND window) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  const Window* w = Lookup(window.id);
+  return w ? w->style : 0;
+}
+
+uint32_t gxGetWindowStyle(HWND window) { return gxw::WindowStyle(window); }
+
+uint32_t gxSetWindowStyleBits(HWND window, uint32_t mask, uint32_t bits) {
   std::shared_ptr<Window> w = Find(window);
   if (!w) return 0;
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
-  return w->style;
+  const uint32_t before = w->style;
+  w->style = (w->style & ~mask) | (bits & mask);
+  return before;
 }
 
 WNDPROC gxSetWindowProc(HWND window, WNDPROC proc) {
   if (!proc) return nullptr;
-  std::shared_ptr<Window> w = Find(window);
-  if (!w) return nullptr;
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  Window* w = Lookup(window.id);
+  if (!w) return nullptr;
   WNDPROC old = w->proc;
   w->proc = proc;
   return old;
 }
 
 BOOL IsIconic(HWND window) {
-  std::shared_ptr<Window> w = Find(window);
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  const Window* w = Lookup(window.id);
   return w && (w->style & WS_MINIMIZE) ? 1 : 0;
 }
 
 BOOL IsZoomed(HWND window) {
-  std::shared_ptr<Window> w = Find(window);
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  const Window* w = Lookup(window.id);
   return w && (w->style & WS_MAXIMIZE) ? 1 : 0;
 }
 
 BOOL IsWindowVisible(HWND window) {
-  std::shared_ptr<Window> w = Find(window);
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  const Window* w = Lookup(window.id);
   return w && (w->style & WS_VISIBLE) ? 1 : 0;
 }
 
-BOOL ShowWindow(HWND window, int32_t command) {
-  std::shared_ptr<Window> w = Find(window);
-  if (!w) return 0;
-  std::lock_guard<std::recursive_mutex> lock(g_mutex);
-  BOOL was = (w->style & WS_MINIMIZE) ? 1 : 0;
+namespace {
+
+// ShowWindow's change of the style bits (lock held).
+void ApplyShow(Window& w, int32_t command) {
   constexpr uint32_t kSized = WS_MINIMIZE | WS_MAXIMIZE;
   switch (command) {
     case SW_HIDE:
-      w->style &= ~static_cast<uint32_t>(WS_VISIBLE);
+      w.style &= ~static_cast<uint32_t>(WS_VISIBLE);
       break;
     case SW_MINIMIZE:
-      w->style = (w->style & ~kSized) | WS_MINIMIZE | WS_VISIBLE;
+      w.style = (w.style & ~kSized) | WS_MINIMIZE | WS_VISIBLE;
       break;
     case SW_SHOWMAXIMIZED:
-      w->style = (w->style & ~kSized) | WS_MAXIMIZE | WS_VISIBLE;
+      w.style = (w.style & ~kSized) | WS_MAXIMIZE | WS_VISIBLE;
       break;
     case SW_RESTORE:
     case SW_SHOWNORMAL:
-      w->style = (w->style & ~kSized) | WS_VISIBLE;
+      w.style = (w.style & ~kSized) | WS_VISIBLE;
       break;
     case SW_SHOW:
-      w->style |= WS_VISIBLE;
+      w.style |= WS_VISIBLE;
       break;
     default:
       break;
   }
+}
+
+}  // namespace
+
+BOOL ShowWindow(HWND window, int32_t command) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  Window* w = Lookup(window.id);
+  if (!w) return 0;
+  BOOL was = (w->style & WS_MINIMIZE) ? 1 : 0;
+  ApplyShow(*w, command);
   return was;
 }
 
@@ -224,8 +263,8 @@ BOOL gxSendWindowToBottom(HWND window) {
 
 namespace gxw {
 void SetWindowId(HWND window, intptr_t id) {
-  std::shared_ptr<Window> w = Find(window);
-  if (w) w->ctrlId = id;
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  if (Window* w = Lookup(window.id)) w->ctrlId = id;
 }
 }  // namespace gxw
 
@@ -256,35 +295,41 @@ BOOL DestroyWindow(HWND window) {
   return 1;
 }
 
-BOOL IsWindow(HWND window) { return Find(window) ? 1 : 0; }
+BOOL IsWindow(HWND window) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  return Lookup(window.id) ? 1 : 0;
+}
 
 HWND GetParent(HWND window) {
-  std::shared_ptr<Window> w = Find(window);
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  const Window* w = Lookup(window.id);
   return w ? HWND(w->parent) : HWND();
 }
 
 intptr_t gxGetWindowId(HWND window) {
-  std::shared_ptr<Window> w = Find(window);
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  const Window* w = Lookup(window.id);
   return w ? w->ctrlId : 0;
 }
 
 int32_t GetClassName(HWND window, char16_t* buffer, int32_t size) {
-  std::shared_ptr<Window> w = Find(window);
-  return gxw::CopyOut(w ? w->className : std::u16string(), buffer, size);
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  const Window* w = Lookup(window.id);
+  return gxw::CopyOut(w ? std::u16string_view(w->className) : std::u16string_view(), buffer, size);
 }
 
 int32_t GetWindowText(HWND window, char16_t* buffer, int32_t size) {
-  std::shared_ptr<Window> w = Find(window);
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
-  return gxw::CopyOut(w ? w->text : std::u16string(), buffer, size);
+  const Window* w = Lookup(window.id);
+  return gxw::CopyOut(w ? std::u16string_view(w->text) : std::u16string_view(), buffer, size);
 }
 
 namespace {
 
 BOOL StoreWindowText(HWND window, const char16_t* text) {
-  std::shared_ptr<Window> w = Find(window);
-  if (!w) return 0;
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  Window* w = Lookup(window.id);
+  if (!w) return 0;
   w->text = text ? text : u"";
   return 1;
 }
@@ -302,20 +347,30 @@ BOOL SetWindowText(HWND window, const char16_t* text) {
 const HWND* gxGetChildren(HWND window, int32_t* count) {
   thread_local std::vector<HWND> out;
   out.clear();
-  std::shared_ptr<Window> w = Find(window);
-  if (w) {
+  {
     std::lock_guard<std::recursive_mutex> lock(g_mutex);
-    for (uint32_t k : w->children) out.push_back(HWND(k));
+    if (const Window* w = Lookup(window.id))
+      for (uint32_t k : w->children) out.push_back(HWND(k));
   }
   if (count) *count = static_cast<int32_t>(out.size());
   out.push_back(HWND());
   return out.data();
 }
 
-BOOL MoveWindow(HWND window, int32_t x, int32_t y, int32_t width, int32_t height, BOOL /*repaint*/) {
-  std::shared_ptr<Window> w = Find(window);
-  if (!w) return 0;
+void gxw::PlaceWindows(const Placement* items, size_t count) {
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  for (size_t i = 0; i < count; ++i) {
+    Window* w = Lookup(items[i].window.id);
+    if (!w) continue;
+    w->rect = items[i].rect;
+    if (items[i].show >= 0) ApplyShow(*w, items[i].show);
+  }
+}
+
+BOOL MoveWindow(HWND window, int32_t x, int32_t y, int32_t width, int32_t height, BOOL /*repaint*/) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  Window* w = Lookup(window.id);
+  if (!w) return 0;
   w->rect = RECT{x, y, x + width, y + height};
   return 1;
 }
@@ -424,30 +479,35 @@ void EndLeftOpen(uint32_t id) {
 }  // namespace
 
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
-  std::shared_ptr<Window> w = Find(window);
-  if (!w) return 0;
-  if (rect)
-    gxw::TraceLine("invalidate " + std::to_string(rect->left) + "," + std::to_string(rect->top) + "," +
-                   std::to_string(rect->right) + "," + std::to_string(rect->bottom) + (erase ? " erase" : ""));
-  else
-    gxw::TraceLine(std::string("invalidate all") + (erase ? " erase" : ""));
+  if (!IsWindow(window)) return 0;
+  // The trace line is only made when someone reads the trace: a layout
+  // pass invalidates dozens of windows.
+  if (kvos::TraceOn()) {
+    if (rect)
+      gxw::TraceLine("invalidate " + std::to_string(rect->left) + "," + std::to_string(rect->top) + "," +
+                     std::to_string(rect->right) + "," + std::to_string(rect->bottom) + (erase ? " erase" : ""));
+    else
+      gxw::TraceLine(std::string("invalidate all") + (erase ? " erase" : ""));
+  }
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  Window* w = Lookup(window.id);
+  if (!w) return 0;
   AddUpdate(*w, rect ? *rect : ClientOf(*w), erase != 0, 0);
   return 1;
 }
 
 BOOL GetUpdateRect(HWND window, RECT* rect, BOOL) {
-  std::shared_ptr<Window> w = Find(window);
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  const Window* w = Lookup(window.id);
   const bool has = w && w->invalid;
   if (rect) *rect = has ? w->update : RECT{};
   return has ? 1 : 0;
 }
 
 BOOL ValidateRect(HWND window, const RECT* rect) {
-  std::shared_ptr<Window> w = Find(window);
-  if (!w) return 0;
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  Window* w = Lookup(window.id);
+  if (!w) return 0;
   // The update area is kept as its bounds: validating a part that covers
   // them empties it, a smaller part leaves it.
   if (!rect || (rect->left <= w->update.left && rect->top <= w->update.top && rect->right >= w->update.right &&
@@ -535,7 +595,7 @@ BOOL UpdateWindow(HWND window) {
   std::vector<uint32_t> kids;
   {
     std::lock_guard<std::recursive_mutex> lock(g_mutex);
-    if (!Find(window)) return 1;  // destroyed while it painted
+    if (!Lookup(window.id)) return 1;  // destroyed while it painted
     if (!(w->style & WS_VISIBLE)) return 1;
     kids = w->children;
   }
@@ -559,15 +619,16 @@ void gxTestPaintInto(HWND root, HDC dc) {
 }
 
 BOOL GetWindowRect(HWND window, RECT* rect) {
-  std::shared_ptr<Window> w = Find(window);
-  if (!w || !rect) return 0;
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  const Window* w = Lookup(window.id);
+  if (!w || !rect) return 0;
   *rect = w->rect;
   return 1;
 }
 
 BOOL GetClientRect(HWND window, RECT* rect) {
-  std::shared_ptr<Window> w = Find(window);
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  const Window* w = Lookup(window.id);
   if (!w || !rect) return 0;
   rect->left = 0;
   rect->top = 0;
@@ -577,15 +638,15 @@ BOOL GetClientRect(HWND window, RECT* rect) {
 }
 
 intptr_t gxGetWindowData(HWND window, int32_t slot) {
-  std::shared_ptr<Window> w = Find(window);
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  const Window* w = Lookup(window.id);
   if (!w || slot < 0 || static_cast<size_t>(slot) >= w->slots.size()) return 0;
   return w->slots[static_cast<size_t>(slot)];
 }
 
 intptr_t gxSetWindowData(HWND window, int32_t slot, intptr_t value) {
-  std::shared_ptr<Window> w = Find(window);
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  Window* w = Lookup(window.id);
   if (!w || slot < 0 || static_cast<size_t>(slot) >= w->slots.size()) return 0;
   intptr_t old = w->slots[static_cast<size_t>(slot)];
   w->slots[static_cast<size_t>(slot)] = value;
@@ -593,33 +654,39 @@ intptr_t gxSetWindowData(HWND window, int32_t slot, intptr_t value) {
 }
 
 BOOL SetProp(HWND window, const char16_t* name, intptr_t value) {
-  std::shared_ptr<Window> w = Find(window);
-  if (!w || !name) return 0;
+  if (!name) return 0;
+  const std::u16string_view key(name);
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  Window* w = Lookup(window.id);
+  if (!w) return 0;
   for (auto& p : w->props)
-    if (gxw::SameName(p.first, name)) {
+    if (gxw::SameName(p.first, key)) {
       p.second = value;
       return 1;
     }
-  w->props.emplace_back(name, value);
+  w->props.emplace_back(key, value);
   return 1;
 }
 
 intptr_t GetProp(HWND window, const char16_t* name) {
-  std::shared_ptr<Window> w = Find(window);
-  if (!w || !name) return 0;
+  if (!name) return 0;
+  const std::u16string_view key(name);
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  Window* w = Lookup(window.id);
+  if (!w) return 0;
   for (auto& p : w->props)
-    if (gxw::SameName(p.first, name)) return p.second;
+    if (gxw::SameName(p.first, key)) return p.second;
   return 0;
 }
 
 intptr_t RemoveProp(HWND window, const char16_t* name) {
-  std::shared_ptr<Window> w = Find(window);
-  if (!w || !name) return 0;
+  if (!name) return 0;
+  const std::u16string_view key(name);
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  Window* w = Lookup(window.id);
+  if (!w) return 0;
   for (auto it = w->props.begin(); it != w->props.end(); ++it)
-    if (gxw::SameName(it->first, name)) {
+    if (gxw::SameName(it->first, key)) {
       intptr_t v = it->second;
       w->props.erase(it);
       return v;
@@ -628,16 +695,23 @@ intptr_t RemoveProp(HWND window, const char16_t* name) {
 }
 
 LRESULT SendMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
-  std::shared_ptr<Window> w = Find(window);
-  if (!w) return 0;
+  uint32_t queue = 0;
+  WNDPROC proc = nullptr;
+  {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    const Window* w = Lookup(window.id);
+    if (!w) return 0;
+    proc = w->proc;
+    queue = w->queue;
+  }
   gxw::EnsureDispatcher();
-  if (w->queue == kvos::CurrentQueueId()) return w->proc ? w->proc(window, message, wParam, lParam) : 0;
+  if (queue == kvos::CurrentQueueId()) return proc ? proc(window, message, wParam, lParam) : 0;
   kvos::Msg m;
   m.hwnd = window.id;
   m.message = message;
   m.wParam = wParam;
   m.lParam = lParam;
-  return kvos::SendToQueue(w->queue, m);
+  return kvos::SendToQueue(queue, m);
 }
 
 BOOL PostMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
@@ -647,9 +721,14 @@ BOOL PostMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
   m.wParam = wParam;
   m.lParam = lParam;
   if (!window) return kvos::PostToQueue(kvos::CurrentQueueId(), m);
-  std::shared_ptr<Window> w = Find(window);
-  if (!w) return 0;
-  return kvos::PostToQueue(w->queue, m);
+  uint32_t queue = 0;
+  {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    const Window* w = Lookup(window.id);
+    if (!w) return 0;
+    queue = w->queue;
+  }
+  return kvos::PostToQueue(queue, m);
 }
 
 void PostQuitMessage(int32_t exitCode) { kvos::PostQuit(exitCode); }
@@ -743,7 +822,7 @@ void gxTraceCapture(bool on) { kvos::TraceCapture(on); }
 std::vector<std::string> gxTraceLines() { return kvos::TraceLines(); }
 
 HWND SetFocus(HWND window) {
-  if (!Find(window)) return HWND();
+  if (!IsWindow(window)) return HWND();
   HWND old;
   {
     std::lock_guard<std::recursive_mutex> lock(g_mutex);
@@ -751,9 +830,9 @@ HWND SetFocus(HWND window) {
     if (g_focus == window.id) return old;
     g_focus = window.id;
   }
-  if (old && Find(old)) SendMessage(old, WM_KILLFOCUS, window.id, 0);
+  if (old && IsWindow(old)) SendMessage(old, WM_KILLFOCUS, window.id, 0);
   // The old owner's answer may have destroyed the new one.
-  if (Find(window)) SendMessage(window, WM_SETFOCUS, old.id, 0);
+  if (IsWindow(window)) SendMessage(window, WM_SETFOCUS, old.id, 0);
   return old;
 }
 
@@ -763,11 +842,11 @@ HWND GetFocus() {
 }
 
 BOOL EnableWindow(HWND window, BOOL enable) {
-  std::shared_ptr<Window> w = Find(window);
-  if (!w) return 0;
   bool wasDisabled, changed;
   {
     std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    Window* w = Lookup(window.id);
+    if (!w) return 0;
     wasDisabled = (w->style & WS_DISABLED) != 0;
     changed = wasDisabled == (enable != 0);
     if (enable) w->style &= ~static_cast<uint32_t>(WS_DISABLED);
@@ -778,16 +857,17 @@ BOOL EnableWindow(HWND window, BOOL enable) {
 }
 
 BOOL IsWindowEnabled(HWND window) {
-  std::shared_ptr<Window> w = Find(window);
-  if (!w) return 0;
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  const Window* w = Lookup(window.id);
+  if (!w) return 0;
   return (w->style & WS_DISABLED) ? 0 : 1;
 }
 
 BOOL gxSetScrollRange(HWND window, int32_t bar, int32_t minimum, int32_t maximum, int32_t page, BOOL /*redraw*/) {
-  std::shared_ptr<Window> w = Find(window);
-  if (!w || (bar != SB_HORZ && bar != SB_VERT)) return 0;
+  if (bar != SB_HORZ && bar != SB_VERT) return 0;
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  Window* w = Lookup(window.id);
+  if (!w) return 0;
   Window::Bar& b = w->bars[bar];
   b.set = true;
   b.minimum = minimum;
@@ -798,9 +878,10 @@ BOOL gxSetScrollRange(HWND window, int32_t bar, int32_t minimum, int32_t maximum
 }
 
 BOOL gxGetScrollRange(HWND window, int32_t bar, int32_t* minimum, int32_t* maximum, int32_t* page) {
-  std::shared_ptr<Window> w = Find(window);
-  if (!w || (bar != SB_HORZ && bar != SB_VERT)) return 0;
+  if (bar != SB_HORZ && bar != SB_VERT) return 0;
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  Window* w = Lookup(window.id);
+  if (!w) return 0;
   const Window::Bar& b = w->bars[bar];
   if (!b.set) return 0;
   if (minimum) *minimum = b.minimum;
@@ -810,9 +891,10 @@ BOOL gxGetScrollRange(HWND window, int32_t bar, int32_t* minimum, int32_t* maxim
 }
 
 int32_t gxSetScrollPos(HWND window, int32_t bar, int32_t position, BOOL /*redraw*/) {
-  std::shared_ptr<Window> w = Find(window);
-  if (!w || (bar != SB_HORZ && bar != SB_VERT)) return 0;
+  if (bar != SB_HORZ && bar != SB_VERT) return 0;
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  Window* w = Lookup(window.id);
+  if (!w) return 0;
   Window::Bar& b = w->bars[bar];
   const int32_t old = b.position;
   b.position = std::clamp(position, b.minimum, b.maximum);
@@ -820,9 +902,10 @@ int32_t gxSetScrollPos(HWND window, int32_t bar, int32_t position, BOOL /*redraw
 }
 
 int32_t gxGetScrollPos(HWND window, int32_t bar) {
-  std::shared_ptr<Window> w = Find(window);
-  if (!w || (bar != SB_HORZ && bar != SB_VERT)) return 0;
+  if (bar != SB_HORZ && bar != SB_VERT) return 0;
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  Window* w = Lookup(window.id);
+  if (!w) return 0;
   return w->bars[bar].position;
 }
 

@@ -65,6 +65,9 @@ struct QueueHolder {
   void reset() { q.reset(); }
 };
 thread_local QueueHolder t_queue;
+// The id of the calling thread's queue once it has one (0 before and after):
+// a queue keeps its id for its thread's life, so asking for it needs no lock.
+thread_local uint32_t t_queueId = 0;
 
 // Caller holds g_mutex.
 Queue& OwnQueueLocked() {
@@ -72,11 +75,13 @@ Queue& OwnQueueLocked() {
     t_queue.q = std::make_shared<Queue>();
     t_queue->id = g_nextQueueId++;
     g_queues[t_queue->id] = t_queue.q;
+    t_queueId = t_queue->id;
   }
   return *t_queue;
 }
 
 QueueHolder::~QueueHolder() {
+  t_queueId = 0;
   if (!q) return;
   std::lock_guard<std::mutex> lock(g_mutex);
   if (q->busy) g_busyCount--;
@@ -151,6 +156,7 @@ bool OthersBusyLocked(const Queue& q) { return g_busyCount - (q.busy ? 1 : 0) > 
 void SetDispatcher(MsgDispatcher dispatcher) { g_dispatcher.store(dispatcher); }
 
 uint32_t CurrentQueueId() {
+  if (const uint32_t id = t_queueId) return id;
   std::lock_guard<std::mutex> lock(g_mutex);
   return OwnQueueLocked().id;
 }
@@ -411,8 +417,10 @@ void ResetQueue() {
   if (!t_queue) return;
   if (t_queue->busy) g_busyCount--;
   g_queues.erase(t_queue->id);
-  // Senders waiting on this queue give up (they see it gone).
+  // Senders waiting on this queue give up (they see it gone); the thread's
+  // next queue has a new id.
   t_queue.reset();
+  t_queueId = 0;
   g_cv.notify_all();
 }
 

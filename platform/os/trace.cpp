@@ -2,6 +2,7 @@
 // memory for tests that capture it.
 #include "kvos/trace.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,7 +11,9 @@
 namespace kvos {
 namespace {
 std::mutex g_mutex;
-bool g_capture = false;
+// Set under the mutex; read without it by TraceOn, which callers ask before
+// they build a line.
+std::atomic<bool> g_capture{false};
 std::vector<std::string> g_lines;
 
 bool EnvOn() {
@@ -23,9 +26,7 @@ bool EnvOn() {
 }  // namespace
 
 bool TraceOn() {
-  if (EnvOn()) return true;
-  std::lock_guard<std::mutex> lock(g_mutex);
-  return g_capture;
+  return EnvOn() || g_capture.load(std::memory_order_relaxed);
 }
 
 void Trace(const std::string& line) {

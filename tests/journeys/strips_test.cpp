@@ -7,8 +7,12 @@
 // commands put the focus on a box, the tool pop-ups open at their button.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "doc/document.h"
 #include "doc/fmttables.h"
@@ -25,6 +29,7 @@
 #include "gxwin/gxtest.h"
 #include "kvos/utf.h"
 #include "kvtest.h"
+#include "pngread.h"
 #include "text/charfmt.h"
 #include "text/charsel.h"
 #include "text/fmtstrip.h"
@@ -32,10 +37,14 @@
 #include "text/parasel.h"
 #include "text/textedit.h"
 #include "doc/textstore.h"
+#include "doc/textfx.h"
 #include "windows/docstore.h"
 #include "windows/stripboxes.h"
 #include "windows/tests/shellboard.h"
 #include "windows/viewinput.h"
+#include "canvas/objselect.h"
+#include "canvas/paint.h"
+#include "gxwin/gxwin.h"
 
 namespace {
 
@@ -108,6 +117,40 @@ struct Designer {
     const WPARAM keys = 1 | (add ? WPARAM{WIN_MK_SHIFT} : WPARAM{0});
     SendMessage(tree.window, WM_LBUTTONDOWN, keys, Point(p.x, p.y));
     SendMessage(tree.window, WM_LBUTTONUP, keys & ~WPARAM{1}, Point(p.x, p.y));
+    Idle();
+  }
+  // A shape dragged out with its tool's command (553 rectangle, 555
+  // ellipse) from one design point to another; the pointer tool after it.
+  OBJECTSTR* DrawShape(uint32_t tool, POINT from, POINT to) {
+    SendMessage(tree.window, WM_COMMAND, tool, 0);
+    const POINT a = tree.Device(from), b = tree.Device(to);
+    SendMessage(tree.window, WM_LBUTTONDOWN, 1, Point(a.x, a.y));
+    for (int32_t step = 1; step <= 4; ++step)
+      SendMessage(tree.window, WM_MOUSEMOVE, 1, Point(a.x + (b.x - a.x) * step / 4, a.y + (b.y - a.y) * step / 4));
+    SendMessage(tree.window, WM_LBUTTONUP, 0, Point(b.x, b.y));
+    Idle();
+    return tree.view->currentObject;
+  }
+  // A click with the pointer tool at a design point (with Shift: added to
+  // the selection).
+  void ClickAt(POINT at, bool add) {
+    SendMessage(tree.window, WM_COMMAND, 497, 0);
+    const POINT p = tree.Device(at);
+    const WPARAM keys = 1 | (add ? WPARAM{WIN_MK_SHIFT} : WPARAM{0});
+    SendMessage(tree.window, WM_LBUTTONDOWN, keys, Point(p.x, p.y));
+    SendMessage(tree.window, WM_LBUTTONUP, keys & ~WPARAM{1}, Point(p.x, p.y));
+    Idle();
+  }
+  // A strip list's entry chosen by the user; a box's text typed and sent
+  // with a notification code (24 typed, 28 left, 30 Enter).
+  static void Choose(int32_t item, int32_t index) {
+    ASSERT_EQ(gxClickCtlStrip(gxEnumCtlStripsForItem(item, HWND()), item, index), 1) << item << " " << index;
+    Idle();
+  }
+  void Type(int32_t item, const char16_t* text, uint16_t code) {
+    HWND strip = gxEnumCtlStripsForItem(item, HWND());
+    gxSendCtlStrip(strip, item, GXCTL_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+    SendMessage(frame, WM_COMMAND, MAKEWPARAM(static_cast<uint16_t>(item), code), 0);
     Idle();
   }
   TEXTFRAMESTR* Frame(int32_t n) {
@@ -336,6 +379,489 @@ TEST(StripJourney, EachButtonOfTheAlignmentGroupsAlignsTheSelection) {
     EXPECT_EQ(summary.flags & PF_ALIGN_BITS, c.alignment) << c.button;
     EXPECT_EQ(Part(21036).state, c.button) << c.button;
   }
+}
+
+
+// The shadow fill's kind of a text frame's appearance.
+int32_t Shadow(OBJECTSTR* o) {
+  TEXTFXSTR fx{};
+  objTextFxFromRecord(&static_cast<TEXTFRAMESTR*>(o)->attrs, &fx);
+  return fx.shadowFill.kind;
+}
+
+// What the object controls change, of every object of the view's page in
+// list order: the lines, the fill, the two transparency slots and the
+// shadow's fill kind.
+std::string Attributes(VIEWSTR* v) {
+  DOCUMENTSTR* d = v->document;
+  std::string out;
+  for (OBJECTSTR* o = d->pages[v->currentPage].firstObject; o; o = o->next) {
+    out += std::to_string(o->type) + "[";
+    TXTOBJLINE lines[4];
+    const int32_t n = txtObjectLines(o, lines);
+    for (int32_t i = 0; i < n; ++i) {
+      if (lines[i].record) {
+        const BORDERLINESTR& l = *lines[i].record;
+        out += " l" + std::to_string(l.kind) + "/" + std::to_string(l.color) + "/" + std::to_string(l.width[0]) + "," +
+               std::to_string(l.width[1]) + "," + std::to_string(l.width[2]);
+      } else {
+        out += " p" + std::to_string(*lines[i].colour) + "/" + std::to_string(*lines[i].width);
+      }
+    }
+    if (const SHADESTR* f = txtObjectFill(o)) out += " f" + std::to_string(f->kind) + "/" + std::to_string(f->color1);
+    for (int32_t k = 0; k < 2; ++k)
+      if (const int16_t* t = txtObjectAlphaSlot(o, k)) out += " t" + std::to_string(*t);
+    if (o->type == OBJ_TEXTFRAME) out += " s" + std::to_string(Shadow(o));
+    out += " ]";
+  }
+  return out;
+}
+
+// The object strip's controls, used through the frame as the user does
+// (an entry picked in a list, a percent typed into a box), on selections
+// mixing the sample's text frames with a rectangle and an ellipse drawn
+// with the tools: each choice changes every selected object and nothing
+// else, is one undo step that Undo takes back whole, and the strip shows
+// the new value after. Choices outside the lists, a closed list and bad
+// percents change nothing and leave no step; a bad percent on Enter shows
+// message 2645, one still being typed does not.
+TEST(StripJourney, ObjectControlsChangeTheSelectionAsOneUndoStepEach) {
+  const std::string dir = kvtest::NewTempDir("strips-objects");
+  const std::string original = dir + "/summer.kvd";
+  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+  Designer app(original);
+  ASSERT_TRUE(app.open);
+  VIEWSTR* v = app.tree.view;
+  OBJECTSTR* rect = app.DrawShape(553, app.tree.At(10, 10), app.tree.At(30, 25));
+  OBJECTSTR* ellipse = app.DrawShape(555, app.tree.At(10, 70), app.tree.At(30, 90));
+  ASSERT_TRUE(rect && ellipse);
+  ASSERT_EQ(rect->type, OBJ_RECTANGLE);
+  ASSERT_EQ(ellipse->type, OBJ_ELLIPSE);
+  ASSERT_TRUE(app.Frame(0) && app.Frame(1));
+  HWND list = gxEnumCtlStripsForItem(21071, HWND());
+  // The objects by role (Undo puts copies in their places, so each case
+  // finds them anew): the n-th object of a type in the page's list.
+  enum Role { kFirst, kSecond, kRect, kEllipse };
+  auto pick = [&](Role r) -> OBJECTSTR* {
+    const int32_t type = r == kRect ? OBJ_RECTANGLE : r == kEllipse ? OBJ_ELLIPSE : OBJ_TEXTFRAME;
+    int32_t n = r == kSecond ? 1 : 0;
+    for (OBJECTSTR* o = v->document->pages[v->currentPage].firstObject; o; o = o->next)
+      if (o->type == type && n-- == 0) return o;
+    return nullptr;
+  };
+
+  using Check = std::function<void(OBJECTSTR*, const std::string&)>;
+  auto lines = [](OBJECTSTR* o, const std::function<void(const BORDERLINESTR&, bool)>& f) {
+    TXTOBJLINE l[4];
+    const int32_t n = txtObjectLines(o, l);
+    EXPECT_GT(n, 0);
+    for (int32_t i = 0; i < n; ++i) f(*l[i].record, l[i].mirrored);
+  };
+  struct Case {
+    const char* what;
+    std::vector<Role> selection;
+    std::function<void()> act;
+    Check check;  // null: nothing may change and no step is left
+    int32_t item;
+    int32_t selected;          // the entry the strip shows after (-2: not read)
+    const char16_t* text;      // the text a box shows after (null: not read)
+  };
+  const Case cases[] = {
+      {"line colour 5 on a frame and a rectangle", {kFirst, kRect}, [] { Designer::Choose(21072, 5); },
+       [&](OBJECTSTR* o, const std::string& w) {
+         lines(o, [&](const BORDERLINESTR& l, bool) {
+           EXPECT_EQ(l.color, 5) << w;
+           EXPECT_NE(l.kind, 0) << w;
+         });
+       },
+       21072, 5, nullptr},
+      {"width preset 3 on two frames and an ellipse", {kFirst, kSecond, kEllipse}, [] { Designer::Choose(21071, 3); },
+       [&](OBJECTSTR* o, const std::string& w) {
+         lines(o, [&](const BORDERLINESTR& l, bool) { EXPECT_EQ(txtLineWidthIndex(l.width[0]), 3) << w; });
+       },
+       21071, 3, nullptr},
+      {"double lines on a frame and both shapes", {kSecond, kRect, kEllipse}, [] { Designer::Choose(4049, 2); },
+       [&](OBJECTSTR* o, const std::string& w) {
+         lines(o, [&](const BORDERLINESTR& l, bool m) { EXPECT_EQ(txtLineStyleIndex(l, m), 2) << w; });
+       },
+       4049, 2, nullptr},
+      {"rising lines turned on the mirrored sides", {kFirst}, [] { Designer::Choose(4049, 3); },
+       [&](OBJECTSTR* o, const std::string& w) {
+         lines(o, [&](const BORDERLINESTR& l, bool m) {
+           EXPECT_EQ(txtLineStyleIndex(l, m), 3) << w;
+           EXPECT_EQ(l.width[0] < l.width[2], !m) << w;
+         });
+       },
+       4049, 3, nullptr},
+      {"fill colour 4 on a frame and an ellipse", {kFirst, kEllipse}, [] { Designer::Choose(21067, 4); },
+       [](OBJECTSTR* o, const std::string& w) {
+         EXPECT_EQ(txtObjectFill(o)->kind, 1) << w;
+         EXPECT_EQ(txtObjectFill(o)->color1, 4) << w;
+       },
+       21067, 4, nullptr},
+      {"fill 40 % clear typed with Enter", {kSecond, kRect}, [&] { app.Type(21066, u"40", 30); },
+       [](OBJECTSTR* o, const std::string& w) { EXPECT_EQ(*txtObjectAlphaSlot(o, 0), 102) << w; }, 21066, -2,
+       u"40%"},
+      {"lines fully clear typed with the sign, left", {kFirst, kSecond}, [&] { app.Type(21065, u"100%", 28); },
+       [](OBJECTSTR* o, const std::string& w) { EXPECT_EQ(*txtObjectAlphaSlot(o, 1), 255) << w; }, 21065, -2,
+       u"100%"},
+      {"fill typed keystroke by keystroke, then Enter", {kFirst, kEllipse},
+       [&] {
+         app.Type(21066, u"7", 24);
+         app.Type(21066, u"75", 24);
+         app.Type(21066, u"75", 30);
+       },
+       [](OBJECTSTR* o, const std::string& w) { EXPECT_EQ(*txtObjectAlphaSlot(o, 0), 191) << w; }, 21066, -2,
+       u"75%"},
+      {"the shadow button on two frames", {kFirst, kSecond}, [] { Designer::Choose(21068, 0); },
+       [](OBJECTSTR* o, const std::string& w) {
+         EXPECT_NE(Shadow(o), 0) << w;
+       },
+       21068, -2, nullptr},
+      {"a width past the list", {kFirst, kRect},
+       [&] {
+         gxSendCtlStrip(list, 21071, GXCTL_SELECT, 9, 0);
+         SendMessage(app.frame, WM_COMMAND, MAKEWPARAM(21071, 30), 0);
+         Designer::Idle();
+       },
+       nullptr, 0, -2, nullptr},
+      {"a style list closed without a choice", {kFirst, kRect},
+       [&] {
+         gxSendCtlStrips(4049, GXCTL_SELECT, static_cast<WPARAM>(-1), 0);
+         SendMessage(app.frame, WM_COMMAND, MAKEWPARAM(4049, 30), 0);
+         Designer::Idle();
+       },
+       nullptr, 0, -2, nullptr},
+      {"a negative percent on Enter", {kFirst, kRect}, [&] { app.Type(21066, u"-1", 30); }, nullptr, 0, -2, nullptr},
+      {"a percent past 100 while typing", {kFirst, kRect}, [&] { app.Type(21066, u"150", 24); }, nullptr, 0, -2,
+       nullptr},
+      {"letters on leaving the box", {kSecond}, [&] { app.Type(21065, u"abc", 28); }, nullptr, 0, -2, nullptr},
+  };
+  for (const Case& k : cases) {
+    viewSelectObject(v, nullptr, 0);
+    for (size_t i = 0; i < k.selection.size(); ++i) ASSERT_EQ(viewSelectObject(v, pick(k.selection[i]), i > 0 ? 1 : 0), 1);
+    ASSERT_EQ(v->selectedCount, static_cast<int32_t>(k.selection.size())) << k.what;
+    Designer::Idle();
+    gxClearUndo(nullptr);
+    const std::string before = Attributes(v);
+    gxScriptClear();
+    gxTraceCapture(true);
+    k.act();
+    const std::vector<std::string> trace = gxTraceLines();
+    gxTraceCapture(false);
+    bool box = false;
+    for (const std::string& l : trace) box = box || l.rfind("box 2645 ", 0) == 0;
+    const std::string after = Attributes(v);
+    if (!k.check) {
+      EXPECT_EQ(after, before) << k.what;
+      EXPECT_EQ(gxGetNextUndo(nullptr), nullptr) << k.what << ": no step";
+      EXPECT_EQ(box, std::string(k.what) == "a negative percent on Enter" ||
+                         std::string(k.what) == "letters on leaving the box")
+          << k.what;
+      continue;
+    }
+    EXPECT_FALSE(box) << k.what;
+    ASSERT_NE(after, before) << k.what;
+    for (Role r : k.selection) k.check(pick(r), k.what);
+    // The strip shows the new value.
+    if (k.selected != -2) {
+      EXPECT_EQ(Part(k.item).selected, k.selected) << k.what;
+    }
+    if (k.text) {
+      EXPECT_EQ(kvos::ToUtf8(Text(k.item)), kvos::ToUtf8(k.text)) << k.what;
+    }
+    // One step: taken back whole, and then none is left.
+    ASSERT_NE(gxGetNextUndo(nullptr), nullptr) << k.what;
+    EXPECT_EQ(gxGetNextUndo(gxGetNextUndo(nullptr)), nullptr) << k.what;
+    SendMessage(app.tree.window, WM_COMMAND, 336, 0);
+    Designer::Idle();
+    EXPECT_EQ(Attributes(v), before) << k.what;
+    for (OBJECTSTR* o = v->document->pages[v->currentPage].firstObject; o; o = o->next)
+      EXPECT_EQ(o->page, v->currentPage) << k.what << ": an object put back by Undo keeps its page (type " << o->type << ")";
+  }
+}
+
+// A user draws a rectangle and an ellipse, selects both with the pointer
+// and Shift, picks a line colour and the widest line from the strip and
+// types a fill transparency; saves, saves again, and opens the project
+// again: both shapes selected, the strip shows the colour, the width and
+// the percent, and the renderer paints the shapes' outlines in the line's
+// colour.
+TEST(StripJourney, ShapesGetTheirLinesAndTransparencyFromTheStripAndKeepThem) {
+  const std::string dir = kvtest::NewTempDir("strips-shapes");
+  const std::string original = dir + "/summer.kvd", saved = dir + "/shapes.kvd";
+  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+  constexpr int32_t kColour = 5;
+  POINT r0, r1, e0, e1;
+  RECT rectBox{};
+  COLORREF ink = 0;
+  {
+    Designer app(original);
+    ASSERT_TRUE(app.open);
+    r0 = app.tree.At(10, 10), r1 = app.tree.At(30, 25), e0 = app.tree.At(10, 70), e1 = app.tree.At(30, 90);
+    OBJECTSTR* rect = app.DrawShape(553, r0, r1);
+    OBJECTSTR* ellipse = app.DrawShape(555, e0, e1);
+    ASSERT_TRUE(rect && ellipse);
+    rectBox = RECT{rect->x, rect->y, rect->x + rect->width, rect->y + rect->height};
+    app.ClickAt(POINT{(r0.x + r1.x) / 2, (r0.y + r1.y) / 2}, false);
+    app.ClickAt(POINT{(e0.x + e1.x) / 2, (e0.y + e1.y) / 2}, true);
+    ASSERT_EQ(app.tree.view->selectedCount, 2);
+    Designer::Choose(21072, kColour);
+    Designer::Choose(21071, 7);
+    app.Type(21066, u"50", 30);
+    DOCUMENTSTR* d = app.tree.view->document;
+    ink = d->colours.entries[kColour].rgb & 0xFFFFFF;
+    for (OBJECTSTR* o : {rect, ellipse}) {
+      const BORDERLINESTR& l = static_cast<SHAPEOBJSTR*>(o)->outline;
+      EXPECT_EQ(l.color, kColour);
+      EXPECT_EQ(l.width[0], 200);
+      EXPECT_EQ(*txtObjectAlphaSlot(o, 0), 128);
+    }
+    ASSERT_EQ(docSaveFile(nullptr, d, d->layoutSet, kvos::ToUtf16(saved).c_str(), 0, nullptr, 0), 1);
+    ASSERT_EQ(docSaveFile(nullptr, d, d->layoutSet, kvos::ToUtf16(saved).c_str(), 0, nullptr, 0), 1);
+  }
+  {
+    Designer app(saved);
+    ASSERT_TRUE(app.open);
+    app.ClickAt(POINT{(r0.x + r1.x) / 2, (r0.y + r1.y) / 2}, false);
+    app.ClickAt(POINT{(e0.x + e1.x) / 2, (e0.y + e1.y) / 2}, true);
+    ASSERT_EQ(app.tree.view->selectedCount, 2);
+    EXPECT_EQ(Part(21072).selected, kColour);
+    EXPECT_EQ(Part(21071).selected, 7);
+    EXPECT_EQ(kvos::ToUtf8(Text(21066)), "50%");
+  }
+  // The rectangle rendered at 100 dpi (12 units a pixel), before and
+  // after: its outline of 200 units (about 16 pixels) shows in the line's
+  // colour drawn half clear (alpha 127) over what the project had there,
+  // at least along half its perimeter at full thickness.
+  auto render = [&](const std::string& file, const std::string& png, int32_t* w, int32_t* h) -> HDC {
+    const std::string command = std::string(KV_BIN_DIR) + "/kvrender --dpi 100 --page 0 --rect " +
+                                std::to_string(rectBox.left) + " " + std::to_string(rectBox.top) + " " +
+                                std::to_string(rectBox.right - rectBox.left) + " " +
+                                std::to_string(rectBox.bottom - rectBox.top) + " '" + file + "' '" + png +
+                                "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) return nullptr;
+    return LoadPngImage(png, w, h);
+  };
+  int32_t w = 0, h = 0, w0 = 0, h0 = 0;
+  HDC was = render(original, dir + "/before.png", &w0, &h0);
+  HDC now = render(saved, dir + "/after.png", &w, &h);
+  ASSERT_TRUE(was && now);
+  ASSERT_EQ(w, w0);
+  ASSERT_EQ(h, h0);
+  auto channel = [](COLORREF c, int shift) { return static_cast<int32_t>((c >> shift) & 0xFF); };
+  int32_t inLine = 0, band = 0;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      ++band;
+      const COLORREF under = gxGetPixel(was, x, y), got = gxGetPixel(now, x, y);
+      bool near = true;
+      for (int shift : {0, 8, 16}) {
+        const int32_t want = (channel(ink, shift) * 127 + channel(under, shift) * 128 + 127) / 255;
+        near = near && std::abs(channel(got, shift) - want) <= 3;
+      }
+      if (near) ++inLine;
+    }
+  gxDeleteDC(was);
+  gxDeleteDC(now);
+  EXPECT_GT(inLine, (w + h) * 16) << inLine << " of " << band << " (" << w << " x " << h << ")";
+}
+
+// A user draws a line, picks the widest line from the strip and then a
+// thin one: the line stays where it was drawn (its rectangle holds the
+// pen, and only the pen changes). Saved twice and opened again it still
+// ends there and the strip shows the thin width; the renderer's new ink
+// lies between the drawn ends.
+TEST(StripJourney, ALineKeepsItsEndsWhenItsWidthIsChosenFromTheStrip) {
+  const std::string dir = kvtest::NewTempDir("strips-line");
+  const std::string original = dir + "/summer.kvd", saved = dir + "/line.kvd";
+  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+  POINT a{}, b{}, drawn[2]{};
+  auto findLine = [](VIEWSTR* v) -> OBJECTSTR* {
+    for (OBJECTSTR* o = v->document->pages[v->currentPage].firstObject; o; o = o->next)
+      if (o->type == OBJ_LINE) return o;
+    return nullptr;
+  };
+  {
+    Designer app(original);
+    ASSERT_TRUE(app.open);
+    a = app.tree.At(20, 50), b = app.tree.At(70, 50);
+    OBJECTSTR* line = app.DrawShape(552, a, b);
+    ASSERT_TRUE(line);
+    ASSERT_EQ(line->type, OBJ_LINE);
+    objGetLineEndpoints(line, drawn);
+    app.ClickAt(POINT{(a.x + b.x) / 2, a.y}, false);
+    ASSERT_EQ(app.tree.view->selectedCount, 1);
+    ASSERT_NE(app.tree.view->document->pages[app.tree.page].firstObject, nullptr);
+    for (int32_t preset : {7, 3}) {
+      Designer::Choose(21071, preset);
+      line = findLine(app.tree.view);
+      ASSERT_TRUE(line);
+      EXPECT_EQ(static_cast<LINEOBJSTR*>(line)->word, kTxtLineWidths[preset]);
+      POINT ends[2];
+      objGetLineEndpoints(line, ends);
+      for (int e = 0; e < 2; ++e) {
+        EXPECT_EQ(ends[e].x, drawn[e].x) << "preset " << preset << " end " << e;
+        EXPECT_EQ(ends[e].y, drawn[e].y) << "preset " << preset << " end " << e;
+      }
+    }
+    DOCUMENTSTR* d = app.tree.view->document;
+    ASSERT_EQ(docSaveFile(nullptr, d, d->layoutSet, kvos::ToUtf16(saved).c_str(), 0, nullptr, 0), 1);
+    ASSERT_EQ(docSaveFile(nullptr, d, d->layoutSet, kvos::ToUtf16(saved).c_str(), 0, nullptr, 0), 1);
+  }
+  {
+    Designer app(saved);
+    ASSERT_TRUE(app.open);
+    OBJECTSTR* line = findLine(app.tree.view);
+    ASSERT_TRUE(line);
+    POINT ends[2];
+    objGetLineEndpoints(line, ends);
+    for (int e = 0; e < 2; ++e) EXPECT_EQ(ends[e].x, drawn[e].x) << "reopened, end " << e;
+    app.ClickAt(POINT{(a.x + b.x) / 2, a.y}, false);
+    ASSERT_EQ(app.tree.view->selectedCount, 1);
+    EXPECT_EQ(Part(21071).selected, 3);
+  }
+  // Rendered at 100 dpi (12 units a pixel) with 400 units on either side:
+  // every pixel the line changed lies within its ends and half its pen
+  // (two pixels for the line's caps and smoothing).
+  const int32_t left = std::min(drawn[0].x, drawn[1].x) - 400, top = drawn[0].y - 240;
+  const int32_t width = std::abs(drawn[1].x - drawn[0].x) + 800, height = 480;
+  auto render = [&](const std::string& file, const std::string& png, int32_t* w, int32_t* h) -> HDC {
+    const std::string command = std::string(KV_BIN_DIR) + "/kvrender --dpi 100 --page 0 --rect " +
+                                std::to_string(left) + " " + std::to_string(top) + " " + std::to_string(width) +
+                                " " + std::to_string(height) + " '" + file + "' '" + png + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) return nullptr;
+    return LoadPngImage(png, w, h);
+  };
+  int32_t w = 0, h = 0, w0 = 0, h0 = 0;
+  HDC was = render(original, dir + "/before.png", &w0, &h0);
+  HDC now = render(saved, dir + "/after.png", &w, &h);
+  ASSERT_TRUE(was && now);
+  ASSERT_EQ(w, w0);
+  ASSERT_EQ(h, h0);
+  int32_t first = w, last = -1;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x)
+      if (gxGetPixel(was, x, y) != gxGetPixel(now, x, y)) first = std::min(first, x), last = std::max(last, x);
+  gxDeleteDC(was);
+  gxDeleteDC(now);
+  ASSERT_LE(first, last) << "the line is drawn";
+  const int32_t from = (std::min(drawn[0].x, drawn[1].x) - left) / 12, to = (std::max(drawn[0].x, drawn[1].x) - left) / 12;
+  const int32_t slack = 33 / 2 / 12 + 2;
+  EXPECT_GE(first, from - slack);
+  EXPECT_LE(last, to + slack);
+  EXPECT_LE(first, from + slack);
+  EXPECT_GE(last, to - slack);
+}
+
+// A transparency typed into a box changes the objects as it is typed and
+// shares one undo step with the Enter that ends it. When the selection
+// changes while the box is still being typed into, the new objects get a
+// step of their own: Undo then takes back what was typed last, on the
+// objects it was typed for (the designer keeps one step).
+TEST(StripJourney, TypingOnIntoAnotherSelectionIsUndoneOnThoseObjects) {
+  const std::string dir = kvtest::NewTempDir("strips-live");
+  const std::string original = dir + "/summer.kvd";
+  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+  Designer app(original);
+  ASSERT_TRUE(app.open);
+  VIEWSTR* v = app.tree.view;
+  ASSERT_TRUE(app.DrawShape(553, app.tree.At(10, 10), app.tree.At(30, 25)));
+  ASSERT_TRUE(app.DrawShape(555, app.tree.At(10, 70), app.tree.At(30, 90)));
+  auto find = [&](int32_t type) -> OBJECTSTR* {
+    for (OBJECTSTR* o = v->document->pages[v->currentPage].firstObject; o; o = o->next)
+      if (o->type == type) return o;
+    return nullptr;
+  };
+  auto only = [&](int32_t type) {
+    viewSelectObject(v, nullptr, 0);
+    ASSERT_EQ(viewSelectObject(v, find(type), 0), 1);
+    Designer::Idle();
+  };
+  only(OBJ_RECTANGLE);
+  gxClearUndo(nullptr);
+  app.Type(21066, u"3", 24);
+  app.Type(21066, u"30", 24);
+  only(OBJ_ELLIPSE);
+  app.Type(21066, u"6", 24);
+  app.Type(21066, u"60", 24);
+  app.Type(21066, u"60", 30);
+  EXPECT_EQ(*txtObjectAlphaSlot(find(OBJ_RECTANGLE), 0), 77);
+  EXPECT_EQ(*txtObjectAlphaSlot(find(OBJ_ELLIPSE), 0), 153);
+  ASSERT_NE(gxGetNextUndo(nullptr), nullptr);
+  SendMessage(app.tree.window, WM_COMMAND, 336, 0);
+  Designer::Idle();
+  EXPECT_EQ(*txtObjectAlphaSlot(find(OBJ_ELLIPSE), 0), 0);
+  EXPECT_EQ(*txtObjectAlphaSlot(find(OBJ_RECTANGLE), 0), 77);
+}
+
+// Damaged input to the object controls: notification codes they do not
+// know, texts no percent reads, choices with nothing selected, entries to
+// draw past the lists and rectangles upside down or at the ends of the
+// coordinate range. Nothing changes, no step is left, nothing crashes.
+TEST(StripJourney, DamagedObjectControlInputChangesNothing) {
+  const std::string dir = kvtest::NewTempDir("strips-damaged");
+  const std::string original = dir + "/summer.kvd";
+  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+  Designer app(original);
+  ASSERT_TRUE(app.open);
+  VIEWSTR* v = app.tree.view;
+  ASSERT_TRUE(app.DrawShape(553, app.tree.At(10, 10), app.tree.At(30, 25)));
+  const struct {
+    bool selected;
+    const char16_t* text;
+  } states[] = {{false, u"50"}, {true, u"99999999999"}, {true, u"%"}, {true, u" "}, {true, u"5 0"}, {true, u"-0"}};
+  for (const auto& st : states) {
+    viewSelectObject(v, nullptr, 0);
+    if (st.selected) {
+      for (OBJECTSTR* o = v->document->pages[v->currentPage].firstObject; o; o = o->next)
+        if (o->type == OBJ_RECTANGLE) {
+          ASSERT_EQ(viewSelectObject(v, o, 0), 1);
+        }
+    }
+    Designer::Idle();
+    gxClearUndo(nullptr);
+    const std::string before = Attributes(v);
+    gxScriptClear();
+    for (int32_t item : {21065, 21066}) {
+      gxSendCtlStrip(gxEnumCtlStripsForItem(item, HWND()), item, GXCTL_SETTEXT, 0, reinterpret_cast<LPARAM>(st.text));
+      for (uint16_t code : {0, 5, 0xFFFF, 24}) SendMessage(app.frame, WM_COMMAND, MAKEWPARAM(item, code), 0);
+    }
+    for (int32_t item : {4049, 21071, 21067, 21072})
+      for (uint16_t code : {0, 5, 24, 0xFFFF}) SendMessage(app.frame, WM_COMMAND, MAKEWPARAM(item, code), 0);
+    if (!st.selected) {
+      // Nothing selected: even real choices change nothing.
+      for (int32_t item : {4049, 21071, 21067, 21072}) {
+        gxClickCtlStrip(gxEnumCtlStripsForItem(item, HWND()), item, 1);
+        Designer::Idle();
+      }
+      app.Type(21066, st.text, 30);
+    }
+    Designer::Idle();
+    EXPECT_EQ(Attributes(v), before) << kvos::ToUtf8(st.text);
+    EXPECT_EQ(gxGetNextUndo(nullptr), nullptr) << kvos::ToUtf8(st.text);
+  }
+  EXPECT_EQ(winApplyLineTypeChoice(nullptr), 0);
+  EXPECT_EQ(winApplyLineWidthChoice(nullptr), 0);
+  EXPECT_EQ(winStripColorCommand(nullptr, 21067), 2);
+  EXPECT_EQ(winStripColorCommand(v, 4049), 2);
+  // Line entries drawn for any entry number into odd rectangles.
+  HDC dc = gxGetDIBDC(40, 20);
+  ASSERT_TRUE(dc);
+  const RECT rects[] = {{0, 0, 40, 20}, {40, 20, 0, 0}, {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, {5, 5, 5, 5}};
+  for (uint32_t control : {4049u, 21071u})
+    for (uint32_t entry : {0u, 4u, 5u, 7u, 8u, 1000u, 0x7FFFFFFFu, 0xFFFFFFFFu})
+      for (const RECT& r : rects)
+        for (uint32_t action : {0u, 8u}) {
+          DRAWITEMSTRUCT item{};
+          item.CtlID = control;
+          item.itemID = entry;
+          item.itemAction = action;
+          item.hDC = dc;
+          item.rcItem = r;
+          EXPECT_EQ(winStripPaintItem(HWND(), v->document, &item), 1) << control << " " << entry;
+        }
+  gxDeleteDC(dc);
 }
 
 }  // namespace

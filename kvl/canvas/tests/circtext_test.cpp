@@ -9,6 +9,8 @@
 #include <cmath>
 #include <map>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "canvas/objhit.h"
 #include "canvas/objselect.h"
@@ -204,6 +206,48 @@ TEST(CircTextHandles, HitsAndCursorsOfASelectedQuarterArc) {
   EXPECT_EQ(objHitTest(p.d, &p.view, c, 600 + 300, 80, 0), 0);
   c->shade.kind = 1;
   EXPECT_EQ(objHitTest(p.d, &p.view, c, 70, 600, 0), 1);
+}
+
+// A stored alignment outside 0 and 1 (a damaged or older file) draws the
+// text ending at the start angle; the handles of such a ring stand where
+// those of an end-aligned ring stand, not where a centred one's would.
+TEST(CircTextHandles, OddStoredAlignmentsStandAsTheTextIsDrawn) {
+  struct Case {
+    const char* what;
+    int32_t alignment;
+    uint32_t flags;
+  } cases[] = {
+      {"3", 3, 0}, {"7", 7, 0}, {"-1", -1, 0}, {"200", 200, 0},
+      {"3 reversed", 3, CIRC_REVERSED}, {"-5 reversed", -5, CIRC_REVERSED},
+  };
+  auto handles = [](Ring& p, CIRCTEXTSTR* c, int32_t alignment, uint32_t flags) {
+    p.Set(c, 0, 9000, 3000, alignment, flags);
+    c->line.kind = 0;
+    c->shade.kind = 0;
+    std::vector<std::pair<int32_t, std::pair<int32_t, int32_t>>> out;
+    CIRCHANDLESTR h[CIRC_MAX_HANDLES];
+    const int32_t n = objCircTextHandles(&p.view, c, h, p.dc);
+    for (int32_t i = 0; i < n; ++i) out.push_back({h[i].kind, {h[i].anchor.x, h[i].anchor.y}});
+    return out;
+  };
+  for (const Case& k : cases) {
+    Ring p;
+    CIRCTEXTSTR* c = p.Make(0, 0, 1200, 1200);
+    ASSERT_NE(c, nullptr);
+    const auto ending = handles(p, c, 2, k.flags);
+    const auto centred = handles(p, c, 1, k.flags);
+    const auto odd = handles(p, c, k.alignment, k.flags);
+    ASSERT_NE(ending, centred) << k.what;
+    EXPECT_EQ(odd, ending) << k.what;
+    // The drawing agrees: the glyphs of the odd value are those of 2.
+    p.Set(c, 0, 9000, 3000, 2, k.flags);
+    ASSERT_EQ(p.Paint(true), 0);
+    const int32_t inkEnding = p.Ink(0, 0, 1200, 1200), rightEnding = p.Ink(600, 0, 1200, 600);
+    p.Set(c, 0, 9000, 3000, k.alignment, k.flags);
+    ASSERT_EQ(p.Paint(true), 0);
+    EXPECT_EQ(p.Ink(0, 0, 1200, 1200), inkEnding) << k.what;
+    EXPECT_EQ(p.Ink(600, 0, 1200, 600), rightEnding) << k.what;
+  }
 }
 
 // "Sample" in the test face at 64 units on a ring of outer radius 600:

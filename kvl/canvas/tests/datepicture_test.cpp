@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "doc/services.h"
+#include "canvas/datefmt.h"
 #include "gxmemman/pool.h"
 
 namespace {
@@ -94,6 +96,56 @@ TEST(DatePicture, GrowingResultAndSideTexts) {
   EXPECT_EQ(out[0], 0);
   vmFree(out);
   vpFreePool(pool);
+}
+
+}  // namespace
+
+namespace {
+
+// The formatter's module state: made at start with its instance, an error
+// and its detail replaced by the next error, the detail read only for the
+// error in force, made again empty, gone after the free.
+TEST(DateFmtState, ErrorsAndTheirDetailFollowTheLastError) {
+  objDateFmtFree();
+  EXPECT_EQ(objDateFmtSetError(1, "x", 1), 0);  // no state: nothing kept
+  EXPECT_EQ(objDateFmtLastError(), 0);
+  int32_t instanceMark = 0;
+  const HINSTANCE instance = reinterpret_cast<HINSTANCE>(&instanceMark);
+  ASSERT_EQ(objDateFmtInit(instance), 0);
+  EXPECT_EQ(objDateFmtNoop(), 0);
+  EXPECT_EQ(objDateFmtInstance(), instance);
+  EXPECT_EQ(objDateFmtLastError(), 0);
+  char out[8] = {};
+  const struct {
+    int32_t code;
+    const char* detail;  // null: none
+    uint16_t length;
+    int32_t asked, capacity;
+    int32_t copied;
+    const char* read;
+  } steps[] = {
+      {OBJ_DATEFMT_NOMEMORY, "abc", 3, OBJ_DATEFMT_NOMEMORY, 8, 3, "abc"},
+      {OBJ_DATEFMT_NOMEMORY, "abc", 3, 2, 8, 0, ""},               // another code: nothing
+      {OBJ_DATEFMT_NOMEMORY, "abcdef", 6, OBJ_DATEFMT_NOMEMORY, 4, 4, "abcd"},  // cut to the capacity
+      {5, nullptr, 3, 5, 8, 0, ""},                                // no detail
+      {6, "zz", 0, 6, 8, 0, ""},                                   // a zero length: none
+      {7, "q", 1, 7, 0, 0, ""},                                    // no room
+  };
+  for (const auto& s : steps) {
+    EXPECT_EQ(objDateFmtSetError(s.code, s.detail, s.length), 0);
+    EXPECT_EQ(objDateFmtLastError(), s.code);
+    std::memset(out, 0, sizeof out);
+    EXPECT_EQ(objDateFmtErrorDetail(s.asked, out, s.capacity), s.copied) << s.code << " " << s.asked;
+    EXPECT_STREQ(out, s.read) << s.code;
+  }
+  EXPECT_EQ(objDateFmtErrorDetail(7, nullptr, 8), 0);
+  // Made again: an empty state with the new instance; the old detail goes.
+  ASSERT_EQ(objDateFmtInit(nullptr), 0);
+  EXPECT_EQ(objDateFmtLastError(), 0);
+  EXPECT_EQ(objDateFmtInstance(), HINSTANCE());
+  objDateFmtFree();
+  EXPECT_EQ(objDateFmtLastError(), 0);
+  objDateFmtFree();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "designs/designs.h"
@@ -153,10 +154,141 @@ TEST(PanelProperties, EachPropertyDescribesTheRowsChoice) {
   }
   int32_t control = -1, choices = -1;
   uint32_t bit = 1;
-  EXPECT_EQ(mfDrawPanelItem(2, nullptr, &control, &choices, &bit), 0);
+  EXPECT_EQ(mfDrawPanelItem(2, nullptr, 0, 0, 0, 0, &control, &choices, &bit), 0);
   EXPECT_EQ(control, 0);
   EXPECT_EQ(choices, 0);
   EXPECT_EQ(bit, 0u);
+}
+
+// The query form describes the cell it is given, whichever view asks:
+// block 0 with a three-layout design, block 1 with a two-layout one and a
+// second design row choosing a layout past the end, block 2 with none.
+TEST(PanelProperties, TheQueryFormDescribesTheCallersCell) {
+  Set s;
+  Design three({1, 1, 1}, {1, 1, 1}, {{1}, {1}, {1}});
+  Design two({4, 1}, {1, 2}, {{1}, {1}});
+  s.designs[0] = &three.design;
+  s.designs[1] = &two.design;
+  LABELDESIGNSTR rows[2] = {};
+  rows[1].chosen.layout = 5;
+  s.blocks[1].rows = rows;
+  s.blocks[1].designCount = 2;
+  s.blocks[0].rows = rows;
+  s.blocks[0].designCount = 1;
+  const struct {
+    int32_t property, block, design, choices;
+  } cases[] = {
+      {2, 0, 0, 3}, {2, 1, 0, 2}, {2, 2, 0, 0}, {3, 1, 0, 4}, {3, 1, 1, 0},
+      {2, 1, 2, 0},  // a design row past the block's: no row
+      {2, 0, -1, 0},
+  };
+  for (const auto& c : cases) {
+    int32_t control = 0, choices = -1;
+    uint32_t bit = 0;
+    EXPECT_EQ(mfDrawPanelItem(c.property, s.set.get(), 0, c.block, c.design, 0, &control, &choices, &bit), 1);
+    EXPECT_EQ(choices, c.choices) << c.property << " block " << c.block << " design " << c.design;
+    EXPECT_EQ(control, c.property == 2 ? 238 : 239);
+  }
+}
+
+// The column rule restated: visible properties (bit shown and more than
+// one entry, the Background more than none), columns, control width and
+// the gaps that spread the spare width.
+struct ColumnModel {
+  int32_t columns, width;
+  std::vector<int32_t> gaps;
+};
+ColumnModel Columns(int32_t w, int32_t visible) {
+  visible = std::max(visible, 1);
+  int32_t c = std::max((w + 6) / 110, 1);
+  c = std::min(c, visible);
+  int32_t b = std::min(std::max((w + 6) / c - 6, 104), 250);
+  std::vector<int32_t> gaps(static_cast<size_t>(MF_PANEL_PROPERTIES + 1), 0);
+  if (c == 1) {
+    gaps[1] = w - b;
+  } else {
+    const int32_t s = w - c * b;
+    for (int32_t j = 1; j < c; ++j) gaps[static_cast<size_t>(j)] = s * j / (c - 1) - s * (j - 1) / (c - 1);
+  }
+  return {c, b, gaps};
+}
+
+TEST(PanelColumns, MatchTheRuleOverRandomWidthsAndShownProperties) {
+  Set s;
+  // Every property but the label template has more than one entry in
+  // some design; the colours one above the largest colour count.
+  Design a({3, 2}, {1, 1}, {{2, 4}, {3}});
+  s.designs[0] = &a.design;
+  mfPanelListSizes(s.set.get());
+  const uint8_t bits[MF_PANEL_PROPERTIES] = {0x01, 0x40, 0x02, 0x04, 0x08, 0x10, 0x20};
+  std::mt19937 random(33);
+  for (int iteration = 0; iteration < 2000; ++iteration) {
+    const int32_t w = std::uniform_int_distribution<int32_t>(0, 1600)(random);
+    s.set->panelGroupMask = static_cast<uint8_t>(std::uniform_int_distribution<int32_t>(0, 127)(random));
+    int32_t visible = 0;
+    for (int32_t p = 1; p < MF_PANEL_PROPERTIES; ++p) visible += (s.set->panelGroupMask & bits[p]) ? 1 : 0;
+    const ColumnModel want = Columns(w, visible);
+    int32_t width = -1;
+    int32_t gaps[MF_PANEL_PROPERTIES + 1];
+    std::fill(std::begin(gaps), std::end(gaps), -99);
+    ASSERT_EQ(mfPanelColumns(s.set.get(), w, &width, gaps), want.columns) << w << " mask " << int(s.set->panelGroupMask);
+    ASSERT_EQ(width, want.width) << w;
+    for (int32_t j = 0; j <= MF_PANEL_PROPERTIES; ++j) ASSERT_EQ(gaps[j], want.gaps[static_cast<size_t>(j)]) << w << " gap " << j;
+    // The controls and gaps of a row fill the width when there are two
+    // columns or more.
+    if (want.columns > 1) {
+      int32_t sum = want.columns * width;
+      for (int32_t j = 1; j < want.columns; ++j) sum += gaps[j];
+      ASSERT_EQ(sum, w) << w;
+    }
+  }
+}
+
+TEST(PanelColumns, EdgeCasesOfTheRule) {
+  Set s;
+  // Every property shown; the label template offers one template at most,
+  // so six are visible.
+  Design a({3, 2}, {1, 1}, {{2, 4}, {3}});
+  s.designs[0] = &a.design;
+  mfPanelListSizes(s.set.get());
+  s.set->panelGroupMask = 0x7F;
+  // 440 pixels give four columns of 105 with gaps 6, 7 and 7 (two rows for
+  // six or seven controls).
+  int32_t width = 0;
+  int32_t gaps[MF_PANEL_PROPERTIES + 1] = {};
+  EXPECT_EQ(mfPanelColumns(s.set.get(), 440, &width, gaps), 4);
+  EXPECT_EQ(width, 105);
+  EXPECT_EQ(gaps[0], 0);
+  EXPECT_EQ(gaps[1], 6);
+  EXPECT_EQ(gaps[2], 7);
+  EXPECT_EQ(gaps[3], 7);
+  // Every layout offers a single colour: the Color property still shows
+  // (its largest count is one above); a single accent or font everywhere
+  // does not.
+  Design single({1, 1}, {1, 1}, {{1}, {1}});
+  s.designs[0] = &single.design;
+  mfPanelListSizes(s.set.get());
+  const struct {
+    int32_t property, visible;
+  } cases[] = {{0, 0}, {1, 1}, {2, 1}, {3, 0}, {4, 0}, {5, 0}, {6, 1}};
+  for (const auto& c : cases) EXPECT_EQ(mfPanelVisible(s.set.get(), c.property, 0), c.visible) << c.property;
+  // The Background shows whenever its bit is set, even with no picture;
+  // a clear bit hides any property.
+  s.set->panelGroupMask = 0x40;
+  EXPECT_EQ(mfPanelVisible(s.set.get(), 1, 0), 1);
+  EXPECT_EQ(mfPanelVisible(s.set.get(), 6, 0), 0);
+  EXPECT_EQ(mfPanelLargest(s.set.get(), 6, 0), 0);
+  // Nothing visible counts as one; tiny and negative widths give one
+  // column of the smallest width; null set and gaps are taken.
+  s.set->panelGroupMask = 0;
+  EXPECT_EQ(mfPanelColumns(s.set.get(), 1000, &width, gaps), 1);
+  EXPECT_EQ(width, 250);
+  EXPECT_EQ(gaps[1], 750);
+  EXPECT_EQ(mfPanelColumns(s.set.get(), -40, &width, nullptr), 1);
+  EXPECT_EQ(width, 104);
+  EXPECT_EQ(mfPanelColumns(nullptr, 300, nullptr, nullptr), 1);
+  EXPECT_EQ(mfPanelVisible(nullptr, 1, 0), 0);
+  EXPECT_EQ(mfPanelVisible(s.set.get(), 9, 0), 0);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "gxwin/colortab.h"
 #include "gxwin/dlgdraw.h"
 #include "gxwin/gxres.h"
+#include "gxwin/icon.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
 #include "text/tests/edittest.h"
@@ -376,6 +377,157 @@ TEST(LineDialogSeams, TheTextEngineReachesTheDialogs) {
   EXPECT_EQ(dlgLines(nullptr, s.d(), &line, 0), 1);
   EXPECT_EQ(line.width[0], 50);
   EXPECT_EQ(gxScriptPending(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The sample as last drawn: which pixels are black.
+std::vector<std::vector<bool>> g_ink;
+void Ink(uint32_t dialog, int32_t item, HDC dc, void*) {
+  if (dialog != DLG_BOX_BORDERS || item != BDI_SAMPLE) return;
+  g_ink.assign(136, std::vector<bool>(220, false));
+  for (int32_t y = 0; y < 136; ++y)
+    for (int32_t x = 0; x < 220; ++x) g_ink[y][x] = (gxGetPixel(dc, x, y) & 0xFFFFFF) == 0;
+}
+
+// The sample is a window of its own class with the arrow icons of the
+// program's module: 2115 and 2116 (pointing left and right, 5 x 9) beside
+// a horizontal side, 2117 and 2118 (up and down, 9 x 5) beside a vertical
+// one.
+TEST(BorderSample, ItsClassAndArrowsComeWithTheFirstDialog) {
+  Session s;
+  Script({"dialog 2019: ok"});
+  CELLBORDERSTR box{};
+  EXPECT_EQ(dlgCellBordersDialog(nullptr, s.d(), &box), 1);
+  EXPECT_TRUE(gxClassExists(DLG_BORDER_SAMPLE_CLASS));
+  EXPECT_EQ(dlgRegisterBorderSample(), 1) << "registered once, found again";
+  const struct {
+    uint32_t id;
+    int32_t width, height;
+  } arrows[] = {{2115, 5, 9}, {2116, 5, 9}, {2117, 9, 5}, {2118, 9, 5}};
+  for (const auto& a : arrows) {
+    HICON icon = gxLoadIcon(gxGetAppRes(), a.id);
+    ASSERT_NE(icon, nullptr) << a.id;
+    int32_t w = 0, h = 0;
+    EXPECT_TRUE(gxGetIconSize(icon, &w, &h));
+    EXPECT_EQ(w, a.width) << a.id;
+    EXPECT_EQ(h, a.height) << a.id;
+    EXPECT_EQ(gxLoadIcon(gxGetAppRes(), a.id), icon) << "one handle per icon";
+  }
+  EXPECT_EQ(gxLoadIcon(gxGetAppRes(), 2119), nullptr);
+}
+
+// The zones of the box sample (220 x 136, the area (36, 36) to (183,
+// 100), no lines, so every band is the area's edge within 2 pixels): a
+// click chooses the side whose zone it falls in, which preset 1 then
+// gives a line of 17; a point in no zone chooses nothing, and the presets
+// are off.
+TEST(BorderSample, ClicksChooseTheSideUnderThePoint) {
+  const struct {
+    const char* what;
+    int32_t x, y;
+    const char* sides;  // top, bottom, left, right: 1 with a line
+  } cases[] = {
+      {"on the left edge", 36, 60, "0010"},
+      {"2 pixels outside the left edge", 34, 60, "0010"},
+      {"3 pixels outside it: no side", 33, 60, "0000"},
+      {"2 pixels inside it", 38, 60, "0010"},
+      {"on the right edge", 183, 60, "0001"},
+      {"2 pixels right of it", 185, 60, "0001"},
+      {"on the top edge", 100, 36, "1000"},
+      {"just above it", 100, 34, "1000"},
+      {"on the bottom edge", 100, 100, "0100"},
+      {"the left band wins at the top left corner", 36, 36, "0010"},
+      {"inside the area: the box", 100, 60, "1111"},
+      {"below the area: nothing", 100, 120, "0000"},
+      {"outside the sample: nothing", 500, 500, "0000"},
+  };
+  for (const auto& c : cases) {
+    Session s;
+    Script({"dialog 2019: set 3 " + At(c.x, c.y) + "; set 5 1; ok"});
+    CELLBORDERSTR box{};
+    EXPECT_EQ(dlgCellBordersDialog(nullptr, s.d(), &box), 1) << c.what;
+    std::string sides;
+    for (const BORDERLINESTR& l : box.sides) sides += l.kind ? "1" : "0";
+    EXPECT_EQ(sides, c.sides) << c.what;
+  }
+}
+
+// Arrows at both ends of each chosen side, none at the others: the box
+// sample opened on the box (all four chosen), then after a click on the
+// left edge.
+TEST(BorderSample, ChosenSidesShowTheirArrows) {
+  const auto downArrowAbove = [](int32_t x, int32_t top) {
+    // Icon 2118 at (x - 4, top - 9): a full row of 9, narrowing to 1.
+    for (int32_t i = -4; i <= 4; ++i)
+      if (!g_ink[top - 9][x + i]) return false;
+    return g_ink[top - 5][x] && !g_ink[top - 5][x - 1] && !g_ink[top - 5][x + 1];
+  };
+  const auto rightArrowLeftOf = [](int32_t left, int32_t y) {
+    // Icon 2116 at (left - 9, y - 4): its middle row of 5 ends 5 pixels
+    // before the side.
+    for (int32_t i = 0; i < 5; ++i)
+      if (!g_ink[y][left - 9 + i]) return false;
+    return !g_ink[y][left - 4] && g_ink[y - 4][left - 9] && !g_ink[y - 4][left - 8];
+  };
+  Session s;
+  gxTestSetDrawnItemHook(Ink, nullptr);
+  Script({"dialog 2019: ok"});
+  CELLBORDERSTR box{};
+  EXPECT_EQ(dlgCellBordersDialog(nullptr, s.d(), &box), 1);
+  ASSERT_FALSE(g_ink.empty());
+  EXPECT_TRUE(downArrowAbove(36, 36)) << "left side";
+  EXPECT_TRUE(downArrowAbove(183, 36)) << "right side";
+  EXPECT_TRUE(rightArrowLeftOf(36, 36)) << "top side";
+  EXPECT_TRUE(rightArrowLeftOf(36, 100)) << "bottom side";
+  // The arrows below and to the right: icon 2117's full row is its last,
+  // icon 2115's point is its leftmost pixel.
+  EXPECT_TRUE(g_ink[109][32] && g_ink[109][40] && g_ink[105][36] && !g_ink[105][35]);
+  EXPECT_TRUE(g_ink[36][188] && g_ink[36][192] && g_ink[32][192] && !g_ink[32][191]);
+
+  g_ink.clear();
+  Script({"dialog 2019: set 3 " + At(36, 60) + "; ok"});
+  EXPECT_EQ(dlgCellBordersDialog(nullptr, s.d(), &box), 1);
+  gxTestSetDrawnItemHook(nullptr, nullptr);
+  ASSERT_FALSE(g_ink.empty());
+  EXPECT_TRUE(downArrowAbove(36, 36)) << "left side";
+  EXPECT_FALSE(downArrowAbove(183, 36)) << "right side";
+  EXPECT_FALSE(rightArrowLeftOf(36, 36)) << "top side";
+  EXPECT_FALSE(rightArrowLeftOf(36, 100)) << "bottom side";
+}
+
+// A sample window used outside a dialog or after it: without a state it
+// takes clicks and paints without touching one, a null context paints
+// nothing, and a destroyed sample hears nothing.
+TEST(BorderSample, AWindowWithoutItsStateOrDestroyedIsLeftAlone) {
+  Session s;
+  ASSERT_EQ(dlgRegisterBorderSample(), 1);
+  const RECT rect{0, 0, 220, 136};
+  HWND sample = gxCreateWindow(DLG_BORDER_SAMPLE_CLASS, u"", 0, &rect, nullptr, 20, gxGetAppRes(), nullptr);
+  ASSERT_TRUE(sample);
+  const struct {
+    uint32_t message;
+    WPARAM wParam;
+    LPARAM lParam;
+  } messages[] = {
+      {WM_LBUTTONDOWN, 0, MAKELPARAM(36, 60)},   {WM_LBUTTONDBLCLK, 4, MAKELPARAM(0xFFFF, 0xFFFF)},
+      {WM_LBUTTONDOWN, ~WPARAM{0}, -1},          {0x0318, 0, 0},
+      {1142, 0, 0},                              {WM_LBUTTONDOWN, 0, MAKELPARAM(100, 60)},
+      {0x0020, 0, 0},
+  };
+  for (const auto& m : messages) SendMessage(sample, m.message, m.wParam, m.lParam);
+  InvalidateRect(sample, nullptr, 1);
+  UpdateWindow(sample);
+  DestroyWindow(sample);
+  for (const auto& m : messages) EXPECT_EQ(SendMessage(sample, m.message, m.wParam, m.lParam), 0);
+  // The dialogs still make and drop their own sample afterwards.
+  Script({"dialog 2019: set 3 " + std::to_string(0x7FFF7FFF) + "; set 3 " + At(36, 60) + "; set 5 1; ok"});
+  CELLBORDERSTR box{};
+  EXPECT_EQ(dlgCellBordersDialog(nullptr, s.d(), &box), 1);
+  EXPECT_EQ(box.sides[2].kind, 1) << "the left side";
+  EXPECT_EQ(box.sides[0].kind + box.sides[1].kind + box.sides[3].kind, 0);
 }
 
 }  // namespace

@@ -4,10 +4,13 @@
 // are refused with their messages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "dialogs/bulletdlg.h"
 #include "dialogs/paradlg.h"
+#include "dialogs/selparas.h"
 #include "doc/document.h"
 #include "doc/fmtservices.h"
 #include "doc/fmttables.h"
@@ -18,6 +21,10 @@
 #include "text/charfmt.h"
 #include "text/parasel.h"
 #include "text/tests/edittest.h"
+#include "text/tests/tablefixture.h"
+#include "text/charsel.h"
+#include "text/textedit.h"
+#include "text/textenter.h"
 
 extern const GXRESTABLE gxres_kvl;
 
@@ -610,3 +617,184 @@ TEST(ParagraphDialog, ThePageShownIsRememberedAndTheStylePageOnlyInStyleMode) {
     EXPECT_EQ(dlgParagraphFace()->page, c.opened) << c.what;
   }
 }
+
+namespace {
+
+// The border and bullet summaries of a cell selection read every cell of
+// the selected rectangle (ends in any order, held to the grid): a cell
+// without text its own paragraph format, a cell with text each of its
+// paragraphs. A 2 x 2 table whose cells carry top lines of 17, except
+// where a case gives one cell (or its second paragraph) 33: the range
+// over it shows the width mixed, the ranges beside it the value.
+TEST(ParagraphBorderSummary, ACellRangeFoldsEveryCellsBorder) {
+  const struct {
+    const char* what;
+    int32_t differs;      // the cell (row * 2 + column) whose top line is 33; -1 none
+    bool secondPara;      // the difference is in that cell's second paragraph
+    int32_t r0, c0, r1, c1;
+    uint16_t topWidth;    // 0x8000 mixed
+    int32_t bullet;       // the bullet summary's kind (0 mixed)
+  } cases[] = {
+      {"equal borders give the value", -1, false, 0, 0, 1, 1, 17, 2},
+      {"a differing cell in the range makes the width mixed", 3, false, 0, 0, 1, 1, 0x8000, 0},
+      {"the column beside it gives the value", 3, false, 1, 0, 0, 0, 17, 2},
+      {"the range dragged up and left over it", 3, false, 1, 1, 0, 0, 0x8000, 0},
+      {"rows past the grid are held to it", 1, false, 0, 1, 9, 1, 0x8000, 0},
+      {"a cell's second paragraph counts", 0, true, 0, 0, 0, 0, 0x8000, 0},
+      {"an empty cell's own format counts", 2, false, 1, 0, 1, 0, 33, 3},
+  };
+  for (const auto& c : cases) {
+    tablefixture::TableSession t;
+    gxSetAppRes(gxRegisterResources(&gxres_kvl));
+    TABLEOBJSTR* table = t.FreeTable({2, 2});
+    ASSERT_NE(table, nullptr);
+    TABLEGRIDSTR* g = table->grid;
+    VIEWSTR& v = t.s.v;
+    DOCUMENTSTR* d = t.d;
+    // The top row's cells have text (the first two paragraphs), the bottom
+    // row's none.
+    for (int32_t col = 0; col < 2; ++col) ASSERT_NE(txtGetCellStore(d, &v, g, 0, col), nullptr) << c.what;
+    const auto format = [&](uint16_t top, uint16_t bulletKind) {
+      BORDERSTR b;
+      txtDefaultBorderSpec(&b);
+      b.sides[0] = BORDERLINESTR{1, 0, {top, 0, 0}};
+      const int32_t border = docInternBorder(d, &b);
+      BULLETSTR bullet{};
+      bullet.kind = bulletKind;
+      const int32_t bulletIndex = docInternBullet(d, &bullet);
+      PARAFMTSTR f = d->paraFormats.entries[0];
+      f.border = static_cast<uint16_t>(border);
+      f.bullet = static_cast<uint16_t>(bulletIndex);
+      return static_cast<uint16_t>(docInternParaFormat(d, &f, -1));
+    };
+    const uint16_t plain = format(17, 2), other = format(33, 3);
+    for (int32_t cell = 0; cell < 4; ++cell) {
+      TABLECELLSTR& tc = g->rowArray[cell / 2].firstCell[cell % 2];
+      const uint16_t mine = cell == c.differs && !c.secondPara ? other : plain;
+      if ((tc.flags & TCF_KIND) == TCF_STORE) {
+        auto* store = static_cast<TEXTSTORESTR*>(tc.content);
+        if (cell == c.differs && c.secondPara) {
+          // A second paragraph: the first one split.
+          ASSERT_TRUE(store->first);
+          TEXTPOSSTR at{};
+          at.paragraph = store->first;
+          at.sequence = store->first->sequence;
+          ASSERT_EQ(txtSplitParagraph(store, &at, 0), 1) << c.what;
+        }
+        int32_t n = 0;
+        for (PARAGRAPHSTR* p = store->first; p; p = p->next, ++n)
+          p->paraFormat = cell == c.differs && c.secondPara && n == 1 ? other : mine;
+      } else {
+        tc.paraFormat = static_cast<int16_t>(mine);
+      }
+    }
+    v.currentObject = table;
+    v.cellGrid = g;
+    v.selectionMode = SELMODE_CELLS;
+    v.cellRows = c.r0;
+    v.cellColumns = c.c0;
+    v.cellEndRow = c.r1;
+    v.cellEndColumn = c.c1;
+    BORDERSTR sum{};
+    EXPECT_EQ(dlgSummarizeBorders(d, &v, 0, 0x8000, &sum), 1) << c.what;
+    EXPECT_EQ(sum.sides[0].kind, 1) << c.what;
+    EXPECT_EQ(sum.sides[0].width[0], c.topWidth) << c.what;
+    EXPECT_EQ(sum.sides[1].kind, 0) << c.what << ": the other sides agree";
+    BULLETSTR bullets{};
+    EXPECT_EQ(dlgSummarizeBullets(d, &v, 0x8000, &bullets), 1) << c.what;
+    EXPECT_EQ(bullets.kind, c.bullet) << c.what;
+    gxClearUndo(nullptr);
+    objFree(d, table);
+  }
+}
+
+// The selection widened to whole paragraphs, as "first-end" with each end
+// as paragraph:offset (paragraphs counted along the chain, the closing one
+// being 3): from the first selected paragraph's start to the start of the
+// paragraph after the last one, a selection stopping at the start of a
+// paragraph leaving that one out, in either direction.
+TEST(ParagraphRange, TheSelectionWidenedToWholeParagraphs) {
+  const struct {
+    const char* what;
+    const char* keys;
+    const char* range;
+  } cases[] = {
+      {"the caret alone", "", "0:0-1:0"},
+      {"inside one paragraph", "key right\nkey shift+right", "0:0-1:0"},
+      {"into the second", "key right\nkey shift+down", "0:0-2:0"},
+      {"stopping at the third's start", "key down\nkey shift+down", "1:0-2:0"},
+      {"dragged backwards", "key down\nkey down\nkey right\nkey shift+up", "1:0-3:0"},
+      {"to the end of the text", "key ctrl+shift+end", "0:0-3:0"},
+  };
+  for (const auto& c : cases) {
+    EditSession s("pages 3000 4000 0\npara : ab\npara : cd\npara : ef\n");
+    if (*c.keys) s.Run(c.keys);
+    const auto at = [&](const TEXTPOSSTR& t) {
+      int32_t n = 0;
+      for (PARAGRAPHSTR* p = s.l.s->first; p && p != t.paragraph; p = p->next) ++n;
+      return std::to_string(t.paragraph ? n : -1) + ":" + std::to_string(t.offset);
+    };
+    TEXTPOSSTR first{}, end{};
+    EXPECT_EQ(dlgParagraphRange(&s.v, &first, &end), 1) << c.what;
+    EXPECT_EQ(at(first) + "-" + at(end), c.range) << c.what;
+  }
+  EXPECT_EQ(dlgParagraphRange(nullptr, nullptr, nullptr), 0);
+}
+
+// The cell-range border summary against a small model: a 3 x 3 table of
+// empty cells, each given a top line of 17, 33 or 50 at random, and a
+// range whose ends come in any order: the summary's top width is the
+// cells' common width, or mixed when any two cells of the range differ.
+TEST(ParagraphBorderSummary, MatchesAFoldOverTheRangesCells) {
+  tablefixture::TableSession t;
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  TABLEOBJSTR* table = t.FreeTable({3, 3, 3});
+  ASSERT_NE(table, nullptr);
+  TABLEGRIDSTR* g = table->grid;
+  DOCUMENTSTR* d = t.d;
+  VIEWSTR& v = t.s.v;
+  const uint16_t widths[3] = {17, 33, 50};
+  uint16_t formats[3];
+  for (int32_t i = 0; i < 3; ++i) {
+    BORDERSTR b;
+    txtDefaultBorderSpec(&b);
+    b.sides[0] = BORDERLINESTR{1, 0, {widths[i], 0, 0}};
+    PARAFMTSTR f = d->paraFormats.entries[0];
+    f.border = static_cast<uint16_t>(docInternBorder(d, &b));
+    formats[i] = static_cast<uint16_t>(docInternParaFormat(d, &f, -1));
+  }
+  v.currentObject = table;
+  v.cellGrid = g;
+  v.selectionMode = SELMODE_CELLS;
+  uint32_t seed = 12345;
+  const auto next = [&](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int32_t>((seed >> 16) % n);
+  };
+  for (int32_t round = 0; round < 300; ++round) {
+    int32_t cellWidth[3][3];
+    for (int32_t r = 0; r < 3; ++r)
+      for (int32_t c = 0; c < 3; ++c) {
+        const int32_t k = next(3);
+        cellWidth[r][c] = widths[k];
+        g->rowArray[r].firstCell[c].paraFormat = static_cast<int16_t>(formats[k]);
+      }
+    v.cellRows = next(3);
+    v.cellColumns = next(3);
+    v.cellEndRow = next(3);
+    v.cellEndColumn = next(3);
+    int32_t expected = -1;
+    for (int32_t r = std::min(v.cellRows, v.cellEndRow); r <= std::max(v.cellRows, v.cellEndRow); ++r)
+      for (int32_t c = std::min(v.cellColumns, v.cellEndColumn); c <= std::max(v.cellColumns, v.cellEndColumn); ++c)
+        expected = expected < 0 || expected == cellWidth[r][c] ? cellWidth[r][c] : 0x8000;
+    BORDERSTR sum{};
+    ASSERT_EQ(dlgSummarizeBorders(d, &v, 0, 0x8000, &sum), 1);
+    ASSERT_EQ(sum.sides[0].width[0], expected)
+        << "round " << round << " rows " << v.cellRows << "-" << v.cellEndRow << " columns " << v.cellColumns << "-"
+        << v.cellEndColumn;
+  }
+  gxClearUndo(nullptr);
+  objFree(d, table);
+}
+
+}  // namespace

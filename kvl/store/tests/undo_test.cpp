@@ -146,8 +146,13 @@ class Undo : public ::testing::Test {
         if (o->type != OBJ_TEXTFRAME) continue;
         TEXTSTORESTR* s = static_cast<TEXTFRAMESTR*>(o)->store;
         if (s && s->first && s->first->length > 0) {
+          // The frame's cell becomes current, as a click in it makes it:
+          // the text tool is checked against the current cell.
           view_->currentPage = p;
           view_->currentObject = o;
+          view_->layout = o->layout;
+          view_->block = o->block;
+          view_->design = o->design;
           return s;
         }
       }

@@ -14,6 +14,7 @@
 #include "doc/textfx.h"
 #include "doc/view.h"
 #include "framedoc.h"
+#include "gxwin/gxtest.h"
 #include "stripfixture.h"
 #include "text/charsel.h"
 #include "text/fmtstrip.h"
@@ -399,3 +400,52 @@ TEST(FormatStrips, TheObjectControlsFollowTheSelection) {
 }
 
 }  // namespace
+
+// A transparency box's drop-down, by hand from the resource's 48 x 22 box:
+// three times as wide (144) and 5/3 of the 17-pixel scroll thumb high
+// (28), centred across the box (48 to the left of it) at its top; a theme
+// that gives "AlphaDropdownSize" (120 x 40) sets both, centred 36 to the
+// left; a theme without that size is the same as none. The box itself
+// keeps its size, and the drop-down follows it when the strip moves its
+// parts.
+TEST(StripAlphaDropdown, ThreeBoxesWideOrTheThemesSizeCentredOnTheBox) {
+  struct Case {
+    const char* what;
+    const char16_t* theme;  // the strips' theme control, null: none
+    bool themeSize;
+    int32_t dx, width, height;
+  } cases[] = {
+      {"no theme", nullptr, false, -48, 144, 28},
+      {"a theme with the size", u"ControlStrips", true, -36, 120, 40},
+      {"a theme without it", u"ControlStrips", false, -48, 144, 28},
+  };
+  const intptr_t saved = mnControlStripThemeID;
+  for (const Case& k : cases) {
+    StripFixture strips;
+    gxTestThemeMetric(nullptr, nullptr, 0, 0, 0, 0);
+    if (k.themeSize) gxTestThemeMetric(u"ControlStrips", u"AlphaDropdownSize", 120, 40, 0, 0);
+    mnControlStripThemeID = k.theme ? gxThemeAddControl(k.theme) : -1;
+    // Set up twice, as the frame does when it makes and when it themes
+    // the strips: the same rectangle.
+    for (int32_t round = 0; round < 2; ++round) {
+      txtSetupAlphaDropdown(strips.object, 21066);
+      const GXCTLPART p = StripFixture::Part(21066);
+      EXPECT_EQ(p.rect.right - p.rect.left, 48) << k.what;
+      EXPECT_EQ(p.dropRect.left, p.rect.left + k.dx) << k.what << " " << round;
+      EXPECT_EQ(p.dropRect.top, p.rect.top) << k.what;
+      EXPECT_EQ(p.dropRect.right - p.dropRect.left, k.width) << k.what;
+      EXPECT_EQ(p.dropRect.bottom - p.dropRect.top, k.height) << k.what;
+      EXPECT_EQ(p.rangeLow, 0);
+      EXPECT_EQ(p.rangeHigh, 100);
+      EXPECT_EQ(std::u16string(p.format), u"%d%%");
+    }
+    const RECT margins{7, 5, 0, 0};
+    gxSetStripMarginsRect(strips.object, &margins);
+    const GXCTLPART moved = StripFixture::Part(21066);
+    EXPECT_EQ(moved.rect.left, 7) << k.what;
+    EXPECT_EQ(moved.dropRect.left, 7 + k.dx) << k.what;
+    EXPECT_EQ(moved.dropRect.top, 5) << k.what;
+  }
+  gxTestThemeMetric(nullptr, nullptr, 0, 0, 0, 0);
+  mnControlStripThemeID = saved;
+}

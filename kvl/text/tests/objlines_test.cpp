@@ -9,10 +9,13 @@
 
 #include <climits>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
+#include "canvas/paint.h"
 #include "doc/objects.h"
 #include "doc/objtypes.h"
+#include "doc/textfx.h"
 #include "edittest.h"
 #include "framedoc.h"
 #include "text/charsel.h"
@@ -29,6 +32,8 @@ struct Selection {
   SHAPEOBJSTR rect{};
   LINEOBJSTR line{};
   CIRCTEXTSTR ring{};
+  TEXTEFFECTSTR effect{};
+  PICTURESTR picture{};
   Selection() {
     frame.type = OBJ_TEXTFRAME;
     rect.type = OBJ_RECTANGLE;
@@ -42,6 +47,14 @@ struct Selection {
     line.word = 10;
     line.x = 1000, line.y = 1000, line.width = 500, line.height = 10;
     ring.line = BORDERLINESTR{0, 0, {17, 33, 50}};
+    effect.type = OBJ_TEXTEFFECT;
+    effect.appearance.outlineWidth = 8;
+    effect.appearance.outlineColour = 7;
+    effect.lineWidth = 0;
+    effect.lineColour = 3;
+    picture.type = OBJ_PICTURE;
+    for (int i = 0; i < 4; ++i) picture.border.sides[i] = BORDERLINESTR{1, 0, {17, 0, 0}};
+    for (int i = 0; i < 4; ++i) picture.insets[i] = 50;
   }
   void Select(std::vector<OBJECTSTR*> objects) {
     OBJECTSTR* prev = nullptr;
@@ -81,10 +94,11 @@ TEST(ObjectLines, WidthsKeepTheDoubleLinePatternAndTheTextItsDistance) {
   // A ring without a line gets a single one.
   EXPECT_EQ(s.ring.line.kind, 1);
   EXPECT_EQ(s.ring.line.width[0], 33);
-  // A line object takes the width and grows by its old one.
+  // A line object takes the width; its rectangle trades the old pen for
+  // the new one about the line.
   EXPECT_EQ(s.line.word, 33);
-  EXPECT_EQ(s.line.x, 995);
-  EXPECT_EQ(s.line.width, 510);
+  EXPECT_EQ(s.line.x, 1000 + 5 - 16);
+  EXPECT_EQ(s.line.width, 500 - 10 + 33);
   // Falling widths keep falling; unrelated ones become equal.
   s.rect.outline = BORDERLINESTR{2, 3, {51, 34, 17}};
   ASSERT_EQ(txtLineWidthCommand(s.View(), 1), 1);
@@ -182,6 +196,108 @@ TEST(ObjectLines, TheStripShowsMixedWidthsAndTheStyleListLength) {
   ASSERT_EQ(txtLineWidthCommand(s.View(), 4), 1);
   txtGetSelectionObjectAttributes(s.View(), &part);
   EXPECT_EQ(part.lineWidth, 4);
+}
+
+// A line object's rectangle holds its pen: width and style changes keep
+// the drawn line's ends where they were, change after change, whichever
+// way the line runs and whether its widths are odd or even.
+TEST(ObjectLines, ALineObjectKeepsItsEndsThroughWidthAndStyleChanges) {
+  struct Step {
+    int32_t (*command)(VIEWSTR*, int32_t);
+    int32_t value;
+    int32_t pen;  // the pen after it
+  };
+  const Step steps[] = {
+      {txtLineWidthCommand, 3, 33}, {txtLineWidthCommand, 3, 33}, {txtLineWidthCommand, 0, 1},
+      {txtLineWidthCommand, 7, 200}, {txtLineStyleCommand, 0, 0},  {txtLineStyleCommand, 1, 17},
+      {txtLineStyleCommand, 3, 17},  {txtLineWidthCommand, 2, 17}, {txtLineWidthCommand, 6, 133},
+  };
+  const struct {
+    uint32_t flags;
+    uint16_t pen;
+  } lines[] = {{0, 10}, {OF_TYPE_8000, 9}, {OF_TYPE_2000 | OF_TYPE_8000, 0}, {OF_TYPE_2000, 67}};
+  for (const auto& kind : lines) {
+    Selection s;
+    s.line.flags = kind.flags;
+    s.line.word = kind.pen;
+    s.line.x = 1000 - kind.pen / 2, s.line.y = 2000 - kind.pen / 2;
+    s.line.width = 700 + kind.pen, s.line.height = 300 + kind.pen;
+    s.Select({&s.line});
+    POINT ends[2];
+    objGetLineEndpoints(&s.line, ends);
+    for (size_t i = 0; i < std::size(steps); ++i) {
+      ASSERT_EQ(steps[i].command(s.View(), steps[i].value), 1);
+      ASSERT_EQ(s.line.word, steps[i].pen) << "step " << i;
+      POINT now[2];
+      objGetLineEndpoints(&s.line, now);
+      for (int e = 0; e < 2; ++e) {
+        EXPECT_EQ(now[e].x, ends[e].x) << "flags " << kind.flags << " pen " << kind.pen << " step " << i << " end " << e;
+        EXPECT_EQ(now[e].y, ends[e].y) << "flags " << kind.flags << " pen " << kind.pen << " step " << i << " end " << e;
+      }
+    }
+  }
+}
+
+// A text effect's line is the outline of its glyphs: the line controls set
+// its colour and width, "no line" styles switch it off and on, double
+// styles leave it; the strip shows no line colour for an effect without
+// an outline and keeps the style list short for it.
+TEST(ObjectLines, ATextEffectsLineIsItsGlyphOutline) {
+  Selection s;
+  s.Select({&s.effect});
+  const auto& fx = s.effect.appearance;
+  struct Case {
+    const char* what;
+    int32_t (*command)(VIEWSTR*, int32_t);
+    int32_t value;
+    int32_t width, colour;
+  } cases[] = {
+      {"colour 5", txtLineColorCommand, 5, 8, 5},     {"width preset 3", txtLineWidthCommand, 3, 33, 5},
+      {"double style", txtLineStyleCommand, 2, 33, 5}, {"no line", txtLineStyleCommand, 0, 0, 5},
+      {"single again", txtLineStyleCommand, 1, 17, 5}, {"no colour keeps it", txtLineColorCommand, -3, 17, 5},
+  };
+  for (const Case& k : cases) {
+    ASSERT_EQ(k.command(s.View(), k.value), 1) << k.what;
+    EXPECT_EQ(fx.outlineWidth, k.width) << k.what;
+    EXPECT_EQ(fx.outlineColour, k.colour) << k.what;
+    // The frame's own pen is not the effect's line.
+    EXPECT_EQ(s.effect.lineWidth, 0) << k.what;
+    EXPECT_EQ(s.effect.lineColour, 3) << k.what;
+  }
+  FMTSUMMARYSTR part;
+  s.effect.appearance.outlineWidth = 0;
+  s.Select({&s.effect, &s.line});
+  s.line.word = 0;
+  txtGetSelectionObjectAttributes(s.View(), &part);
+  EXPECT_EQ(part.lineColour, -3);
+  EXPECT_EQ(txtStripLineStyleItems(&part), 2);
+  s.effect.appearance.outlineWidth = 67;
+  s.effect.appearance.outlineColour = 6;
+  s.Select({&s.effect});
+  txtGetSelectionObjectAttributes(s.View(), &part);
+  EXPECT_EQ(part.lineColour, 6);
+  EXPECT_EQ(part.lineWidth, 4);
+  EXPECT_EQ(part.lineStyle, 1);
+}
+
+// A picture's box has lines and no fill: the fill colour leaves it alone
+// and the strip's fill colour stays off for a picture alone, while its
+// lines take the line controls.
+TEST(ObjectLines, APictureHasLinesButNoFill) {
+  Selection s;
+  s.Select({&s.picture});
+  const SHADESTR shade = s.picture.border.shade;
+  ASSERT_EQ(txtFillColorCommand(s.View(), 4), 1);
+  EXPECT_EQ(std::memcmp(&s.picture.border.shade, &shade, sizeof shade), 0);
+  FMTSUMMARYSTR part;
+  txtGetSelectionObjectAttributes(s.View(), &part);
+  EXPECT_EQ(part.seen & FSEEN_FILL_COLOUR, 0u);
+  EXPECT_NE(part.seen & FSEEN_LINE_COLOUR, 0u);
+  ASSERT_EQ(txtLineWidthCommand(s.View(), 3), 1);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(s.picture.border.sides[i].width[0], 33);
+    EXPECT_EQ(s.picture.insets[i], 50 - 17 + 33);
+  }
 }
 
 }  // namespace

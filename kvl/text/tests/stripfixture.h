@@ -11,6 +11,7 @@
 
 #include "gxwin/ctlstrip.h"
 #include "gxwin/gxres.h"
+#include "text/fmtstrip.h"
 
 extern const GXRESTABLE gxres_kvl;
 
@@ -27,12 +28,9 @@ struct StripFixture {
     object = gxCreateCtlStrip(module, owner, 1001, 0);
     EXPECT_TRUE(font);
     EXPECT_TRUE(object);
-    // The transparency boxes as the frame sets them up: 0 to 100 shown
-    // as a per cent.
-    for (auto [strip, item] : {std::pair{font, 21065}, std::pair{object, 21066}}) {
-      gxSendCtlStrip(strip, item, GXCTL_RANGE, 1, 0x640000);
-      gxSendCtlStrip(strip, item, GXCTL_FORMAT, 0, reinterpret_cast<LPARAM>(u"%d%%"));
-    }
+    // The transparency boxes as the frame sets them up.
+    txtSetupAlphaDropdown(font, 21065);
+    txtSetupAlphaDropdown(object, 21066);
   }
   ~StripFixture() { DestroyWindow(owner); }
   StripFixture(const StripFixture&) = delete;

@@ -114,11 +114,13 @@ TEST_F(Board, PlacesTheFolderViewFrameRulersAndDesignBar) {
       // (board part); the design bar (22 high) and its part's bottom
       // margin 3 above the board area's bottom; the block tab's margins
       // 30, 8, 30; the folder margins 24 top and bottom; the design frame 3
-      // inside the folder.
-      {800, 600, VIEWF_HRULER | VIEWF_VRULER, {261, 48, 759, 535}, 25, 23, {258, 562, 762, 584}},
-      {800, 600, 0, {261, 48, 759, 535}, 0, 0, {258, 562, 762, 584}},
-      {300, 200, VIEWF_HRULER | VIEWF_VRULER, {261, 48, 519, 290}, 25, 23, {258, 317, 522, 339}},
-      {0, 0, VIEWF_HRULER, {261, 48, 519, 290}, 25, 0, {258, 317, 522, 339}},
+      // inside the folder. The design property panel (one row: its part's
+      // margins 2 and 12 around a 20-pixel item) takes 34 pixels at the
+      // area's bottom, below the design bar.
+      {800, 600, VIEWF_HRULER | VIEWF_VRULER, {261, 48, 759, 501}, 25, 23, {258, 528, 762, 550}},
+      {800, 600, 0, {261, 48, 759, 501}, 0, 0, {258, 528, 762, 550}},
+      {300, 200, VIEWF_HRULER | VIEWF_VRULER, {261, 48, 519, 256}, 25, 23, {258, 283, 522, 305}},
+      {0, 0, VIEWF_HRULER, {261, 48, 519, 256}, 25, 0, {258, 283, 522, 305}},
   };
   for (const Case& c : cases) {
     const std::string what = std::to_string(c.width) + "x" + std::to_string(c.height) + " flags " +
@@ -211,10 +213,20 @@ TEST_F(Board, CarriesTheLeftPanelAndKeepsItsTabsOpen) {
   ASSERT_NE(r->view, nullptr);
   r->view->active = 1;
   HWND field = gxGetDlgCtrl(r->designPanelData, 262)->window;
+  // This design has nothing to edit as text: the text tool is refused and
+  // the button stays off.
+  winSetToolMode(r->view, WIN_TOOL_POINTER, 0);
+  winSetToolMode(r->view, WIN_TOOL_TEXT, 0);
+  EXPECT_EQ(r->view->toolMode, WIN_TOOL_POINTER);
+  EXPECT_FALSE(IsWindowEnabled(field));
+  // With the cell's check held off (as while design choices are applied)
+  // the tool switches and the button follows it.
+  r->layoutSet->applyingChoices = 1;
   for (int32_t tool : {WIN_TOOL_POINTER, WIN_TOOL_TEXT, WIN_TOOL_POINTER}) {
     winSetToolMode(r->view, tool, 0);
     EXPECT_EQ(IsWindowEnabled(field) != 0, tool == WIN_TOOL_TEXT) << tool;
   }
+  r->layoutSet->applyingChoices = 0;
   ASSERT_EQ(gxMdiTabCount(host), 7);
   GXMDITABINFO tab{};
   ASSERT_TRUE(gxMdiTabInfo(host, 0, &tab));
@@ -390,6 +402,68 @@ TEST_F(Board, OpensOrRefusesADocumentWithNoBlocks) {
   SendMessage(board, WM_CLOSE, 0, 0);
   EXPECT_FALSE(IsWindow(board));
   EXPECT_EQ(winNextDocWin(nullptr), nullptr);
+}
+
+// A board as it opens is laid out in full: every window of its tree stands
+// where another layout pass of the same size puts it, shown or hidden as
+// that pass leaves it, and the block folder is listed and shown as the
+// settings say.
+TEST_F(Board, OpensLaidOutAsAFurtherPassWouldLayItOut) {
+  struct Placed {
+    std::u16string className;
+    intptr_t id;
+    RECT rect;
+    bool visible;
+  };
+  auto tree = [](HWND root) {
+    std::vector<Placed> out;
+    std::vector<HWND> todo{root};
+    while (!todo.empty()) {
+      HWND w = todo.back();
+      todo.pop_back();
+      char16_t cls[64] = {};
+      GetClassName(w, cls, 64);
+      out.push_back(Placed{cls, gxGetWindowId(w), Rect(w), IsWindowVisible(w) != 0});
+      int32_t n = 0;
+      const HWND* kids = gxGetChildren(w, &n);
+      std::vector<HWND> copy(kids, kids + n);
+      for (auto it = copy.rbegin(); it != copy.rend(); ++it) todo.push_back(*it);
+    }
+    return out;
+  };
+  const std::u16string sample = kvos::ToUtf16(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd");
+  for (const bool fromFile : {true, false}) {
+    for (const int32_t folder : {1, 0}) {
+      const std::string what = std::string(fromFile ? "sample" : "request") + " folder " + std::to_string(folder);
+      ASSERT_TRUE(gxWriteCfgInt(u"View", u"BlockFolder", folder));
+      winSetViewFlags(VIEWF_HRULER | VIEWF_VRULER);
+      HWND board = fromFile ? winNewDocWindow(nullptr, sample.c_str(), nullptr, 0) : Open();
+      ASSERT_TRUE(board) << what;
+      DOCWINSTR* r = winGetDocWin(board);
+      ASSERT_NE(r, nullptr) << what;
+      ASSERT_TRUE(IsWindow(r->tabHost) && r->blockList && r->designBar) << what;
+      EXPECT_EQ(r->laidOut, 1) << what;
+      EXPECT_GT(winBlockListCount(r), 0) << what;
+      EXPECT_EQ(IsWindowVisible(r->blockList) != 0, folder != 0) << what;
+      const std::vector<Placed> opened = tree(board);
+      ASSERT_GT(opened.size(), 40u) << what;
+      RECT client{};
+      GetClientRect(board, &client);
+      SendMessage(board, WIN_MSG_RELAYOUT, 1, 0);
+      Size(board, client.right, client.bottom);
+      const std::vector<Placed> again = tree(board);
+      ASSERT_EQ(again.size(), opened.size()) << what;
+      for (size_t i = 0; i < opened.size(); ++i) {
+        const std::string which = what + " window " + std::to_string(i) + " id " + std::to_string(opened[i].id);
+        EXPECT_TRUE(again[i].className == opened[i].className && again[i].id == opened[i].id) << which;
+        ExpectRect(opened[i].rect, again[i].rect, which);
+        EXPECT_EQ(opened[i].visible, again[i].visible) << which;
+      }
+      SendMessage(board, WM_CLOSE, 0, 0);
+      EXPECT_FALSE(IsWindow(board)) << what;
+    }
+  }
+  gxWriteCfgInt(u"View", u"BlockFolder", 1);
 }
 
 // When the adaptive designs change a layout set behind the board (a stock

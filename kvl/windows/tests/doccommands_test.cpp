@@ -139,7 +139,7 @@ TEST_F(DocCommands, AnswersByTheTable) {
     EXPECT_EQ(windowResult, c.windowResult) << c.id << " code " << c.code;
   }
   // Every command that waits for its owner goes on down the route.
-  for (uint32_t id : {451u, 121u, 166u, 133u, 153u, 209u, 149u}) {
+  for (uint32_t id : {451u, 121u, 166u, 133u, 153u, 209u}) {
     ASSERT_NE(winFindDocCommand(id), nullptr) << id;
     ASSERT_NE(winFindDocCommand(id)->missingOwner, nullptr) << id;
     EXPECT_EQ(Send(id, 5), WIN_DOCCMD_DECLINED) << id;
@@ -228,8 +228,9 @@ TEST_F(DocCommands, PanelGroupsAndSounds) {
   EXPECT_EQ(Send(12001, 29), WIN_DOCCMD_HANDLED);
   EXPECT_EQ(Send(12004, 26), WIN_DOCCMD_HANDLED);
   EXPECT_EQ(played(), before + 2);
-  // A chosen value waits for the design panel itself.
-  EXPECT_EQ(Send(12002, 24), WIN_DOCCMD_DECLINED);
+  // A chosen value is taken by the dispatcher (without an adaptive design
+  // nothing changes).
+  EXPECT_EQ(Send(12002, 24), WIN_DOCCMD_HANDLED);
   gxTraceCapture(false);
   if (winSoundsOn() != on) Send(293, 5);
 }

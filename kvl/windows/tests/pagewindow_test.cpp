@@ -11,6 +11,9 @@
 #include "doc/document.h"
 #include "doc/textstore.h"
 #include "doc/view.h"
+#include "doc/services.h"
+#include "gxwin/ctlstrip.h"
+#include "gxwin/frameui.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
 #include "windows/docrec.h"
@@ -174,4 +177,68 @@ TEST_F(PageWindow, AFontChangeLaysTheDocumentOutAgain) {
   EXPECT_EQ(main->formatState, 1);
   EXPECT_EQ(v->dcHolds, 0);
   EXPECT_NE(LOWORD(SendMessage(page, WM_CLOSE, 0, 0)), 0);
+}
+
+namespace {
+
+// A status strip (the help part 1) and a strip with a box (part 5), made
+// for an owner that notes what its boxes tell it.
+const uint16_t kStatusStrip[] = {0, 1, 1, 1, 300, 20};
+const uint16_t kBoxStrip[] = {0, 1, 5, 3, 60, 20};
+const GXRESENTRY kPageStrips[] = {{GXRES_WORDS, 700, sizeof kStatusStrip / 2, kStatusStrip},
+                                  {GXRES_WORDS, 701, sizeof kBoxStrip / 2, kBoxStrip}};
+const GXRESTABLE kPageStripTable{"pagewindowstrips", 2, kPageStrips};
+int32_t g_boxClosed = 0;
+LRESULT StripOwner(HWND w, uint32_t msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_COMMAND && HIWORD(wp) == GXCTL_EDITCLOSED) ++g_boxClosed;
+  return DefWindowProc(w, msg, wp, lp);
+}
+
+}  // namespace
+
+// The pointer over the page window's frame shows the kept status text
+// again and hides the tip; a click on its frame or into it closes an open
+// strip box first.
+TEST_F(PageWindow, FrameMovesAndClicksTakeBackTheStatusAndCloseOpenBoxes) {
+  GXWNDCLASS cls{0, StripOwner, 0, nullptr, u"PageStripOwner"};
+  if (!gxClassExists(cls.className)) gxRegisterClass(&cls);
+  const RECT r{0, 0, 600, 100};
+  HWND owner = gxCreateWindow(cls.className, u"", 0, &r, HWND(), 0, nullptr, nullptr);
+  HINSTANCE module = gxRegisterResources(&kPageStripTable);
+  HWND status = gxCreateCtlStrip(module, owner, 700, 0);
+  HWND boxes = gxCreateCtlStrip(module, owner, 701, 0);
+  ASSERT_TRUE(status && boxes);
+  mnShowStatusStrip(status);
+  VIEWSTR* v = nullptr;
+  HWND page = Open(&v);
+  ASSERT_TRUE(page);
+  auto help = [&] {
+    GXCTLPART p{};
+    gxGetCtlStripPart(status, 1, &p);
+    return std::u16string(p.text);
+  };
+  winSetStatusText(u"Kept text");
+  EXPECT_EQ(help(), u"Kept text");
+  gxSendCtlStrip(status, 1, GXCTL_SETTEXT, 0, reinterpret_cast<LPARAM>(u"Menu help"));
+  gxPopupShowHelp(page, u"Tip");
+  SendMessage(page, WM_NCMOUSEMOVE, 0, 0);
+  EXPECT_EQ(help(), u"Kept text");
+  EXPECT_EQ(gxPopupHelpText(), nullptr);
+  // Without a kept text the help part is emptied.
+  winSetStatusText(static_cast<const char16_t*>(nullptr));
+  gxSendCtlStrip(status, 1, GXCTL_SETTEXT, 0, reinterpret_cast<LPARAM>(u"Menu help"));
+  SendMessage(page, WM_NCMOUSEMOVE, ~WPARAM(0), -1);
+  EXPECT_EQ(help(), u"");
+  for (uint32_t m : {uint32_t(WM_NCLBUTTONDOWN), uint32_t(WM_LBUTTONDOWN)}) {
+    g_boxClosed = 0;
+    ASSERT_EQ(gxTypeCtlStrip(boxes, 5, u"12"), 1);
+    SendMessage(page, m, ~WPARAM(0), -1);
+    EXPECT_FALSE(gxIsComboOpen()) << m;
+    EXPECT_EQ(g_boxClosed, 1) << m;
+    EXPECT_TRUE(IsWindow(page)) << m;
+  }
+  EXPECT_EQ(v->dcHolds, 0);
+  mnShowStatusStrip(HWND());
+  SendMessage(page, WM_CLOSE, 0, 0);
+  DestroyWindow(owner);
 }

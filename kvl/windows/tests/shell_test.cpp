@@ -7,6 +7,8 @@
 #include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
+#include "data/fields.h"
+#include "canvas/datefmt.h"
 #include "windows/shell.h"
 #include "windows/shellstate.h"
 
@@ -111,6 +113,30 @@ TEST_F(Shell, RegistersThePageAndRulerClassesForAFirstInstance) {
   winShellCleanup();
   ASSERT_EQ(winInitDesignShell(nullptr, nullptr), 1);
   for (const char16_t* c : classes) EXPECT_TRUE(gxClassExists(c)) << "missing after the start";
+}
+
+}  // namespace
+
+namespace {
+
+// The start makes the date formatter's state with the resource instance
+// and loads the field-kind lists (the designer's fourteen items); the
+// clean-up lets both go.
+TEST_F(Shell, StartsTheDateFormatterAndLoadsTheFieldKindLists) {
+  objFreeFieldKindLists();
+  objDateFmtFree();
+  ASSERT_EQ(winInitDesignShell(nullptr, nullptr), 1);
+  EXPECT_EQ(objDateFmtInstance(), gxGetAppRes());
+  EXPECT_EQ(objDateFmtLastError(), 0);
+  int32_t n = 0;
+  const int32_t* kinds = mrgFieldKindTable(&n);
+  ASSERT_NE(kinds, nullptr);
+  ASSERT_EQ(n, 14);
+  EXPECT_EQ(kinds[0], 80);
+  EXPECT_EQ(kinds[3], 128);
+  EXPECT_EQ(winLoadFieldKindLists(), 1);  // again: the same lists, no leak
+  winShellCleanup();
+  EXPECT_EQ(objDateFmtInstance(), HINSTANCE());
 }
 
 }  // namespace

@@ -107,7 +107,9 @@ TEST_F(ToolSwitch, SettlesTheSelectionForTheNewTool) {
       {"objects selected in text mode give way to the main story's caret", 5, 1, 3, kGroup, false, true, kNone, 0},
       {"the text tool in a frame's story selects the frame", 5, 1, 0, kGroup, true, true, kFrame, 0},
       {"the text tool again leaves object selection for the frame's text", 1, 1, 3, kGroup, true, true, kFrame, 0},
-      {"an inactive view keeps its selection in the text tool", 5, 1, 0, kGroup, true, false, kGroup, 0},
+      // The text tool's check makes the frame whose story the view edits the
+      // target, active or not.
+      {"an inactive view's text tool selects the frame it edits", 5, 1, 0, kGroup, true, false, kFrame, 0},
       {"an inactive view's member still gives way to its group", 5, 7, 0, kSecond, false, false, kGroup, 0},
   };
   DOCUMENTSTR* d = v_->document;

@@ -296,6 +296,52 @@ TEST_F(CtlStrip, ColourListsAndColourItems) {
   gxDeleteDC(dc);
 }
 
+// A number box (a range, no entries) keeps its place and size when given
+// a rectangle: that is where its drop-down opens, and it moves with the
+// box when the strip lays its parts out again. A list with entries is
+// resized as before; a rectangle too far from the box is refused.
+TEST_F(CtlStrip, ANumberBoxsRectangleIsItsDropDown) {
+  gxSendCtlStrip(row_, 10, GXCTL_RANGE, 1, 0x640000);
+  GXCTLPART p = Part(row_, 10);
+  EXPECT_EQ(p.dropRect.left, p.rect.left);
+  EXPECT_EQ(p.dropRect.right, p.rect.right);
+  const RECT drop{-60, 0, 120, 28};
+  ASSERT_EQ(gxSendCtlStrip(row_, 10, GXCTL_SETRECT, 0, reinterpret_cast<LPARAM>(&drop)), 1);
+  p = Part(row_, 10);
+  EXPECT_EQ(p.rect.right - p.rect.left, 60);
+  EXPECT_EQ(p.dropRect.left, -60);
+  EXPECT_EQ(p.dropRect.bottom, 28);
+  EXPECT_EQ(Part(row_, 11).rect.left, 62) << "the parts after it stay";
+  const RECT m{3, 4, 0, 0};
+  gxSetStripMarginsRect(row_, &m);
+  p = Part(row_, 10);
+  EXPECT_EQ(p.dropRect.left, -57);
+  EXPECT_EQ(p.dropRect.top, 4);
+  EXPECT_EQ(p.dropRect.right, 123);
+  const RECT far{100000, 0, 100010, 10};
+  EXPECT_EQ(gxSendCtlStrip(row_, 10, GXCTL_SETRECT, 0, reinterpret_cast<LPARAM>(&far)), 0);
+  EXPECT_EQ(Part(row_, 10).dropRect.left, -57);
+  // With entries it is a list again: the rectangle sizes the part.
+  gxSendCtlStrip(row_, 10, GXCTL_ADDITEM, 0, reinterpret_cast<LPARAM>(u"1"));
+  const RECT wide{3, 4, 103, 24};
+  ASSERT_EQ(gxSendCtlStrip(row_, 10, GXCTL_SETRECT, 0, reinterpret_cast<LPARAM>(&wide)), 1);
+  EXPECT_EQ(Part(row_, 10).rect.right - Part(row_, 10).rect.left, 100);
+}
+
+// The colour chosen in a colour drop-down: the entry the user picked, -1
+// for none, for an entry past the table and for a part that is no colour
+// drop-down.
+TEST_F(CtlStrip, TheColourChoiceIsTheEntryPicked) {
+  const GXCOLORTAB colours[] = {{u"Black", 0, 0x000000}, {u"Red", 0, 0x0000FF}, {u"Blue", 0, 0xFF0000}};
+  ASSERT_TRUE(gxCtlSetupColor(column_, 14, 1));
+  gxCtlFillColorList(column_, 14, GXCTL_ADDITEM, colours, 3, 0, -1, 1, 0);
+  EXPECT_EQ(gxColorSelMade(frame_, column_, 14, colours, 3, 0, 0, nullptr, nullptr), -1);
+  ASSERT_EQ(gxClickCtlStrip(column_, 14, 2), 1);
+  EXPECT_EQ(gxColorSelMade(frame_, column_, 14, colours, 3, 0, 0, nullptr, nullptr), 2);
+  EXPECT_EQ(gxColorSelMade(frame_, column_, 14, colours, 2, 0, 0, nullptr, nullptr), -1);
+  EXPECT_EQ(gxColorSelMade(frame_, row_, 10, colours, 3, 0, 0, nullptr, nullptr), -1);
+}
+
 TEST_F(CtlStrip, AStripLeavesTheListWithItsWindow) {
   DestroyWindow(column_);
   EXPECT_EQ(gxGetCtlStripID(column_), -1);
@@ -304,3 +350,100 @@ TEST_F(CtlStrip, AStripLeavesTheListWithItsWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// The owner refuses a closed box's value when its text is "bad"; it may
+// also destroy the strip it was told about.
+bool g_refuseBad = false;
+HWND g_destroyOnClose;
+
+LRESULT RefusingOwner(HWND w, uint32_t msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_COMMAND) {
+    g_owner.push_back("command " + std::to_string(LOWORD(wp)) + " " + std::to_string(HIWORD(wp)));
+    if (HIWORD(wp) == GXCTL_EDITCLOSED) {
+      HWND strip = GetParent(HWND(static_cast<uint32_t>(lp)));
+      char16_t text[GXCTL_TEXT_UNITS] = {};
+      gxSendCtlStrip(strip, LOWORD(wp), GXCTL_GETTEXT, GXCTL_TEXT_UNITS, reinterpret_cast<LPARAM>(text));
+      if (g_refuseBad && std::u16string(text) == u"bad") gxCtlStripRefuseValue();
+      if (g_destroyOnClose) {
+        DestroyWindow(g_destroyOnClose);
+        g_destroyOnClose = HWND();
+      }
+    }
+    return 0;
+  }
+  return DefWindowProc(w, msg, wp, lp);
+}
+
+}  // namespace
+
+// Closing the open strip boxes: what a click elsewhere does. A box typed
+// into tells its owner (code 28); a refused value is reported so that the
+// click is ignored, and only once.
+TEST_F(CtlStrip, ClosingTheOpenBoxesTellsTheOwnerOfTypedValues) {
+  GXWNDCLASS cls{0, RefusingOwner, 0, nullptr, u"CtlStripRefusingOwner"};
+  if (!gxClassExists(cls.className)) gxRegisterClass(&cls);
+  const RECT r{0, 0, 800, 600};
+  HWND owner = gxCreateWindow(cls.className, u"", 0, &r, HWND(), 0, nullptr, nullptr);
+  HWND strip = gxCreateCtlStrip(module_, owner, 500, 0);
+  ASSERT_TRUE(strip);
+  const struct {
+    const char* what;
+    bool drop;            // the drop-down list opened (GXCTL_DROPDOWN)
+    const char16_t* typed;  // typed into the edit part (null: nothing)
+    bool refuse;
+    int32_t closed;       // gxCloseCombo's answer
+    std::vector<std::string> told;
+  } cases[] = {
+      {"nothing open", false, nullptr, true, 0, {}},
+      {"a list dropped down only", true, nullptr, true, 0, {}},
+      {"a typed value taken", false, u"12", true, 0, {"command 10 28"}},
+      {"a typed value refused", true, u"bad", true, 1, {"command 10 28"}},
+      {"the owner takes every value", false, u"bad", false, 0, {"command 10 28"}},
+  };
+  for (const auto& c : cases) {
+    g_owner.clear();
+    g_refuseBad = c.refuse;
+    if (c.drop) gxSendCtlStrip(strip, 10, GXCTL_DROPDOWN, 1, 0);
+    if (c.typed) {
+      ASSERT_EQ(gxTypeCtlStrip(strip, 10, c.typed), 1);
+      GXCTLPART p = Part(strip, 10);
+      EXPECT_EQ(p.edited, 1) << c.what;
+      EXPECT_EQ(p.focused, 1) << c.what;
+      EXPECT_EQ(Text(p), c.typed) << c.what;
+    }
+    EXPECT_EQ(gxIsComboOpen(), c.drop || c.typed ? TRUE : FALSE) << c.what;
+    EXPECT_EQ(gxCloseCombo(), c.closed) << c.what;
+    EXPECT_EQ(g_owner, c.told) << c.what;
+    const GXCTLPART p = Part(strip, 10);
+    EXPECT_EQ(p.dropped, 0) << c.what;
+    EXPECT_EQ(p.edited, 0) << c.what;
+    EXPECT_FALSE(gxIsComboOpen()) << c.what;
+    // Closed, a second close tells nobody and reports nothing.
+    g_owner.clear();
+    EXPECT_EQ(gxCloseCombo(), 0) << c.what;
+    EXPECT_TRUE(g_owner.empty()) << c.what;
+  }
+  // A refusal raised outside a close is not reported by the next close.
+  gxCtlStripRefuseValue();
+  ASSERT_EQ(gxTypeCtlStrip(strip, 10, u"12"), 1);
+  EXPECT_EQ(gxCloseCombo(), 0);
+  // Only lists have an edit part to type into; a disabled one takes nothing.
+  EXPECT_EQ(gxTypeCtlStrip(strip, 11, u"1"), 0);
+  EXPECT_EQ(gxTypeCtlStrip(strip, 99, u"1"), 0);
+  EXPECT_EQ(gxTypeCtlStrip(HWND(), 10, u"1"), 0);
+  gxSendCtlStrip(strip, 10, GXCTL_ENABLE, 0, 0);
+  EXPECT_EQ(gxTypeCtlStrip(strip, 10, u"1"), 0);
+  EXPECT_FALSE(gxIsComboOpen());
+  gxSendCtlStrip(strip, 10, GXCTL_ENABLE, 1, 0);
+  // The owner destroys the strip while it is told: the close ends cleanly.
+  g_refuseBad = true;
+  ASSERT_EQ(gxTypeCtlStrip(strip, 10, u"bad"), 1);
+  g_destroyOnClose = strip;
+  EXPECT_EQ(gxCloseCombo(), 1);
+  EXPECT_FALSE(IsWindow(strip));
+  EXPECT_FALSE(gxIsComboOpen());
+  g_refuseBad = false;
+  DestroyWindow(owner);
+}

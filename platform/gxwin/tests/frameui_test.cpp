@@ -2,9 +2,14 @@
 // accelerator tables and the theme answers of this build.
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "gxwin/ctlstrip.h"
 #include "gxwin/frameui.h"
+#include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
+#include "gxwin/menustate.h"
 
 namespace {
 
@@ -89,3 +94,114 @@ TEST(FrameUi, ThemesAnswerNoProperty) {
 }
 
 }  // namespace
+
+namespace {
+
+// A status strip (strip 600: its help part 1 and a page part) and the help
+// text of command 353; command 354 has none.
+const uint16_t kStatus[] = {0, 2, 1, 1, 300, 20, 21077, 1, 80, 20};
+const char16_t kHelp353[] = u"Creates a new project";
+const GXRESENTRY kHelpEntries[] = {
+    {GXRES_STRING, 353, sizeof kHelp353 / 2 - 1, kHelp353},
+    {GXRES_WORDS, 600, sizeof kStatus / 2, kStatus},
+};
+const GXRESTABLE kHelpTable{"menuhelptest", sizeof kHelpEntries / sizeof kHelpEntries[0], kHelpEntries};
+
+struct StatusStrip {
+  StatusStrip() {
+    module = gxRegisterResources(&kHelpTable);
+    previousRes = gxGetAppRes();
+    gxSetAppRes(module);
+    GXWNDCLASS cls{0, DefWindowProc, 0, nullptr, u"MenuHelpFrame"};
+    if (!gxClassExists(cls.className)) gxRegisterClass(&cls);
+    const RECT r{0, 0, 800, 600};
+    frame = gxCreateWindow(cls.className, u"", 0, &r, HWND(), 0, nullptr, nullptr);
+    strip = gxCreateCtlStrip(module, frame, 600, 0);
+    mnShowStatusStrip(strip);
+  }
+  ~StatusStrip() {
+    mnShowStatusStrip(HWND());
+    DestroyWindow(frame);
+    gxSetAppRes(previousRes);
+  }
+  std::u16string Help() const {
+    GXCTLPART p{};
+    EXPECT_TRUE(gxGetCtlStripPart(strip, GX_STATUS_HELP_PART, &p));
+    return p.text;
+  }
+  void SetHelp(const char16_t* text) const {
+    gxSendCtlStrip(strip, GX_STATUS_HELP_PART, GXCTL_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+  }
+  HINSTANCE module{}, previousRes{};
+  HWND frame, strip;
+};
+
+}  // namespace
+
+// The help text of a selected menu item is its command's string; pop-ups,
+// separators, the menu closing and items without help clear the strip's
+// help part. Without a status strip nothing is sent anywhere.
+TEST(MenuHelp, SelectedItemsShowTheirCommandsString) {
+  StatusStrip s;
+  ASSERT_TRUE(s.strip);
+  const struct {
+    uint32_t item, flags;
+    int32_t shown;
+    const char16_t* help;
+  } cases[] = {
+      {353, 0, 1, kHelp353},
+      {353, MF_CHECKED | MF_GRAYED, 1, kHelp353},  // state bits do not matter
+      {353, MF_POPUP, 0, u""},                     // a pop-up's position, not a command
+      {353, MF_SEPARATOR, 0, u""},
+      {353, 0xFFFF, 0, u""},                       // the menu closed
+      {354, 0, 0, u""},                            // no help text
+      {0, 0, 0, u""},
+      {0x10000 + 353, 0, 0, u""},                  // beyond the commands' range
+      {0xFFFFFFFFu, 0, 0, u""},
+  };
+  for (const auto& c : cases) {
+    s.SetHelp(u"old");
+    EXPECT_EQ(gxShowMenuHelp(c.item, c.flags, nullptr), c.shown) << c.item << " " << c.flags;
+    EXPECT_EQ(s.Help(), c.help) << c.item << " " << c.flags;
+  }
+  mnShowStatusStrip(HWND());
+  s.SetHelp(u"old");
+  EXPECT_EQ(gxShowMenuHelp(353, 0, nullptr), 1);
+  EXPECT_EQ(s.Help(), u"old");
+}
+
+// What a window reports of a menu selection reaches the help text and is
+// kept: an item shows its help, a pop-up (its sub-menu given) and the menu
+// closing (-1) clear it.
+TEST(MenuHelp, MenuSelectionsFollowTheItem) {
+  StatusStrip s;
+  // The pop-up is only reported, never opened.
+  int32_t popupStandIn = 0;
+  auto* menu = reinterpret_cast<GXMENUOBJ*>(&popupStandIn);
+  const int32_t before = mnLastMenuSelect().count;
+  mnOnMenuSelect(353, nullptr, 0);
+  EXPECT_EQ(s.Help(), kHelp353);
+  mnOnMenuSelect(0, menu, static_cast<int32_t>(MF_POPUP));
+  EXPECT_EQ(s.Help(), u"");
+  GXMENUSELECT last = mnLastMenuSelect();
+  EXPECT_EQ(last.count, before + 2);
+  EXPECT_EQ(last.popup, menu);
+  mnOnMenuSelect(353, nullptr, 0);
+  mnOnMenuSelect(0, nullptr, -1);
+  EXPECT_EQ(s.Help(), u"");
+  last = mnLastMenuSelect();
+  EXPECT_EQ(last.item, 0u);
+  EXPECT_EQ(last.flags, -1);
+}
+
+// Pop-up help: one tip at a time; hiding answers whether one was shown.
+TEST(MenuHelp, PopupHelpIsHiddenOnce) {
+  gxPopupHide();
+  EXPECT_EQ(gxPopupHelpText(), nullptr);
+  gxPopupShowHelp(HWND(), u"Tip");
+  ASSERT_NE(gxPopupHelpText(), nullptr);
+  EXPECT_EQ(std::u16string(gxPopupHelpText()), u"Tip");
+  EXPECT_EQ(gxPopupHide(), 1);
+  EXPECT_EQ(gxPopupHide(), 0);
+  EXPECT_EQ(gxPopupHelpText(), nullptr);
+}

@@ -8,6 +8,7 @@
 
 #include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
+#include "gxwin/menustate.h"
 
 namespace {
 
@@ -211,7 +212,17 @@ TEST(Menus, TreesFromTheResources) {
   char16_t text[16];
   EXPECT_EQ(gxGetMenuString(file, 2, text, 16), 7);
   EXPECT_EQ(std::u16string(text), u"&Recent");
+  // A menu and its pop-ups are known while they live; a pointer that is
+  // no menu, or one freed, is not.
+  EXPECT_TRUE(gxIsMenu(menu));
+  EXPECT_TRUE(gxIsMenu(file));
+  EXPECT_TRUE(gxIsMenu(recent));
+  EXPECT_FALSE(gxIsMenu(nullptr));
+  EXPECT_FALSE(gxIsMenu(reinterpret_cast<const GXMENUOBJ*>(text)));
   DestroyMenu(menu);
+  EXPECT_FALSE(gxIsMenu(menu));
+  EXPECT_FALSE(gxIsMenu(file));
+  EXPECT_FALSE(gxIsMenu(recent));
   // Records that do not nest make no menu; a missing id neither.
   EXPECT_EQ(gxLoadMenu(module, 2), nullptr);
   EXPECT_EQ(gxLoadMenu(module, 3), nullptr);

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "gxwin/gxtest.h"
+#include "gxwin/frameui.h"
+#include "gxwin/gxtestframe.h"
 #include "gxwin/gxwin.h"
 #include "kvos/clock.h"
 #include "kvos/utf.h"
@@ -325,3 +327,68 @@ TEST(ProgramPath, IsTheExecutablesFolderWithASeparator) {
 }
 
 }  // namespace
+
+namespace {
+
+// The strips' layout as the application gives it: a band of 40 pixels at
+// the top of whatever client area the frame has, counted per call.
+int32_t g_stripLayouts = 0;
+RECT* StripBand(RECT* area) {
+  ++g_stripLayouts;
+  area->top += 40;
+  return area;
+}
+
+}  // namespace
+
+// The frame lays itself out again when it is sized and when it is asked
+// to (message 1132, as showing the strips again posts): the strips first,
+// then the MDI client in what they leave. Another window's messages do
+// nothing to the MDI area.
+TEST(FrameLayout, SizeAndRelayoutMessagesLayTheStripsAndClientOut) {
+  GXAPPDATA app{};
+  app.themeControlStrips = StripBand;
+  ASSERT_EQ(gxTestUseAppData(&app), nullptr);
+  GXWNDCLASS cls{0, gxDefFrameProc, 0, nullptr, u"FrameLayoutFrame"};
+  if (!gxClassExists(cls.className)) gxRegisterClass(&cls);
+  const RECT start{0, 0, 640, 480};
+  HWND frame = gxCreateWindow(cls.className, u"", 0, &start, HWND(), 0, nullptr, nullptr);
+  HWND other = gxCreateWindow(cls.className, u"", 0, &start, HWND(), 0, nullptr, nullptr);
+  const HWND savedFrame = mnhWndFrame;
+  mnhWndFrame = frame;
+  HWND client = gxTestCreateMdiClient(frame, &start);
+  g_stripLayouts = 0;
+  const struct {
+    int32_t width, height;
+    bool post;  // message 1132 posted and pumped instead of WM_SIZE sent
+  } steps[] = {{900, 700, false}, {300, 200, true}, {0, 0, false}, {1600, 1200, true}};
+  int32_t layouts = 0;
+  for (const auto& s : steps) {
+    MoveWindow(frame, 0, 0, s.width, s.height, 1);
+    if (s.post) {
+      PostMessage(frame, GX_MSG_FRAME_LAYOUT, 0, 0);
+      gxPump();
+    } else {
+      SendMessage(frame, WM_SIZE, 0, MAKELPARAM(s.width, s.height));
+    }
+    EXPECT_EQ(g_stripLayouts, ++layouts) << s.width;
+    // A frame lower than the strips leaves an empty area below them.
+    const RECT want{0, 40, s.width, std::max(s.height, 40)};
+    EXPECT_EQ(mnMDIRect.top, want.top) << s.width;
+    EXPECT_EQ(mnMDIRect.right, want.right) << s.width;
+    EXPECT_EQ(mnMDIRect.bottom, want.bottom) << s.width;
+    RECT placed{};
+    GetWindowRect(client, &placed);
+    EXPECT_EQ(placed.top, 40) << s.width;
+    EXPECT_EQ(placed.right, s.width) << s.width;
+    EXPECT_EQ(placed.bottom, want.bottom) << s.width;
+  }
+  SendMessage(other, WM_SIZE, 0, MAKELPARAM(10, 10));
+  EXPECT_EQ(g_stripLayouts, layouts);
+  DestroyWindow(client);
+  mnhWndMDIClient = HWND();
+  DestroyWindow(other);
+  DestroyWindow(frame);
+  mnhWndFrame = savedFrame;
+  gxTestUseAppData(nullptr);
+}

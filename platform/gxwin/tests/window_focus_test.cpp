@@ -113,4 +113,46 @@ TEST(Theme, NamedControlsHaveTheDefaultMetrics) {
   EXPECT_EQ(rect.right, 0);
 }
 
+// Each control answers only its own rows of the metrics table, whatever the
+// spelling of its name or of the property; the rows of other controls that
+// share a property name stay theirs.
+TEST(Theme, EachControlAnswersItsOwnRowsInAnySpelling) {
+  struct Row {
+    const char16_t* control;
+    const char16_t* property;
+    int32_t found;
+    RECT rect;  // a, b, c, d of the row (an integer in left, a size in left and top)
+  } rows[] = {
+      {u"KORVALINE-BOARD", u"position", 1, {0, 5, 0, 5}},
+      {u"korvaline-panel", u"POSITION", 1, {10, 10, 10, 10}},
+      {u"Korvaline-DesignBar", u"Position", 1, {30, 0, 30, 3}},
+      {u"Korvaline-DocOptions", u"Position", 1, {-18, 2, -2, 18}},
+      {u"korvaline-designbar", u"margin-innerdigit", 1, {1, 0, 0, 0}},
+      {u"Korvaline-DesignBar-ButtonFirst", u"SIZE", 1, {16, 20, 0, 0}},
+      {u"Korvaline-DesignBar-Digits", u"Width", 1, {7, 0, 0, 0}},
+      // A property of another control, a near name, a control without rows.
+      {u"Korvaline-Board", u"Margin-Outer", 0, {}},
+      {u"Korvaline-DesignBar", u"Margin-Oute", 0, {}},
+      {u"Korvaline-DesignBar", u"", 0, {}},
+      {u"Korvaline-Logo", u"Position", 0, {}},
+  };
+  for (const Row& r : rows) {
+    const std::string what = std::string(r.control, r.control + std::char_traits<char16_t>::length(r.control)) +
+                             " / " +
+                             std::string(r.property, r.property + std::char_traits<char16_t>::length(r.property));
+    const int32_t part = static_cast<int32_t>(gxThemeAddControl(r.control));
+    ASSERT_GT(part, 0) << what;
+    RECT got{9, 9, 9, 9};
+    EXPECT_EQ(gxThemeGetPropertyRect(HWND(), nullptr, part, 0, r.property, &got), r.found) << what;
+    EXPECT_EQ(got.left, r.rect.left) << what;
+    EXPECT_EQ(got.top, r.rect.top) << what;
+    EXPECT_EQ(got.right, r.rect.right) << what;
+    EXPECT_EQ(got.bottom, r.rect.bottom) << what;
+  }
+  // A part number no control has.
+  RECT none{};
+  EXPECT_EQ(gxThemeGetPropertyRect(HWND(), nullptr, 0, 0, u"Position", &none), 0);
+  EXPECT_EQ(gxThemeGetPropertyRect(HWND(), nullptr, -3, 0, u"Position", &none), 0);
+}
+
 }  // namespace

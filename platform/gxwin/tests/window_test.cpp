@@ -77,6 +77,40 @@ TEST_F(WindowTest, SlotsPropertiesAndDestroyOrder) {
   EXPECT_EQ(SendMessage(c, WM_USER + 1, 1, 0), 0);
 }
 
+// Classes are found by any spelling of their names, short or long: the
+// name folded for the lookup is the whole name, whatever its length.
+TEST(WindowClasses, AreFoundByAnySpellingOfNamesOfAnyLength) {
+  for (size_t length : {1u, 7u, 63u, 64u, 65u, 200u}) {
+    std::u16string name, upper, lower;
+    for (size_t i = 0; i < length; ++i) {
+      const char16_t c = static_cast<char16_t>(u'a' + i % 26);
+      name.push_back(i % 2 ? c : static_cast<char16_t>(c - 32));
+      upper.push_back(static_cast<char16_t>(c - 32));
+      lower.push_back(c);
+    }
+    // A name that differs from it only in its last letter is another class.
+    std::u16string other = lower;
+    other.back() = other.back() == u'z' ? u'y' : static_cast<char16_t>(other.back() + 1);
+    const std::string what = "length " + std::to_string(length);
+    GXWNDCLASS cls{0, DefWindowProc, 0, nullptr, name.c_str()};
+    ASSERT_TRUE(gxRegisterClass(&cls)) << what;
+    GXWNDCLASS again{0, DefWindowProc, 0, nullptr, upper.c_str()};
+    EXPECT_FALSE(gxRegisterClass(&again)) << what;
+    EXPECT_TRUE(gxClassExists(upper.c_str())) << what;
+    EXPECT_FALSE(gxClassExists(other.c_str())) << what;
+    HWND w = gxCreateWindow(lower.c_str(), u"", 0, nullptr, HWND(), 0, nullptr, nullptr);
+    ASSERT_TRUE(w) << what;
+    char16_t got[256] = {};
+    GetClassName(w, got, 256);
+    EXPECT_EQ(std::u16string(got), name) << what;
+    EXPECT_FALSE(gxCreateWindow(other.c_str(), u"", 0, nullptr, HWND(), 0, nullptr, nullptr)) << what;
+    DestroyWindow(w);
+    EXPECT_FALSE(gxUnregisterClass(other.c_str())) << what;
+    EXPECT_TRUE(gxUnregisterClass(lower.c_str())) << what;
+    EXPECT_FALSE(gxClassExists(name.c_str())) << what;
+  }
+}
+
 TEST_F(WindowTest, ScrollBarsKeepTheirPositionInsideTheirRange) {
   HWND a = Make(u"a");
   ASSERT_TRUE(a);

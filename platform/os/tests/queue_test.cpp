@@ -139,6 +139,29 @@ LRESULT EchoDispatcher(const kvos::Msg& m) {
   return static_cast<LRESULT>(m.wParam * 2);
 }
 
+// A thread's queue id is asked for on every message sent; a reset queue
+// must not keep answering with the id of the queue it dropped.
+TEST_F(QueueTest, AResetQueueHasANewIdAndItsOldIdTakesNoPosts) {
+  const uint32_t first = kvos::CurrentQueueId();
+  ASSERT_NE(first, 0u);
+  EXPECT_EQ(kvos::CurrentQueueId(), first);
+  kvos::ResetQueue();
+  const uint32_t second = kvos::CurrentQueueId();
+  EXPECT_NE(second, first);
+  kvos::Msg m;
+  m.message = 0x401;
+  EXPECT_FALSE(kvos::PostToQueue(first, m));
+  ASSERT_TRUE(kvos::PostToQueue(second, m));
+  kvos::Msg got;
+  ASSERT_TRUE(kvos::PeekMessage(&got, true));
+  EXPECT_EQ(got.message, 0x401u);
+  // Another thread has a queue of its own.
+  uint32_t other = 0;
+  std::thread([&] { other = kvos::CurrentQueueId(); }).join();
+  EXPECT_NE(other, 0u);
+  EXPECT_NE(other, second);
+}
+
 TEST_F(QueueTest, SendFromAnotherThreadIsServedByTheOwnersPump) {
   kvos::SetDispatcher(EchoDispatcher);
   uint32_t owner = kvos::CurrentQueueId();

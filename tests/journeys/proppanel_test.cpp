@@ -1,0 +1,466 @@
+// Journey: the design property panel below the sheet. A two-up disc
+// project whose blocks carry the catalogue's adaptive design (layouts
+// "Wide" and "Tall"; "Wide" with two fonts, point sizes and colours) opens
+// in its window tree; the user shows the panel's property groups, finds a
+// drop-down list per property with more than one choice placed in columns
+// and rows at the bottom of the board, opens the layout list and picks
+// "Tall" with the mouse, which changes the design (one undo step); hides
+// and shows the panel; resizes the board and the lists follow; saves,
+// saves again and reopens the project with the choice kept.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "designs/designs.h"
+#include "doc/designfile.h"
+#include "doc/designrows.h"
+#include "doc/document.h"
+#include "doc/layoutset.h"
+#include "doc/newdocreq.h"
+#include "doc/view.h"
+#include "gxmemman/strings.h"
+#include "gxwin/droplist.h"
+#include "gxwin/gdi.h"
+#include "gxwin/gxres.h"
+#include "gxwin/gxtest.h"
+#include "gxwin/paneldlg.h"
+#include "kvos/utf.h"
+#include "kvtest.h"
+#include "stocks/catalogues.h"
+#include "stocks/layoutgeom.h"
+#include "store/tests/designfixture.h"
+#include "windows/board.h"
+#include "windows/docframe.h"
+#include "windows/docio.h"
+#include "windows/docrec.h"
+#include "windows/docwindow.h"
+#include "windows/proppanel.h"
+#include "windows/shell.h"
+#include "windows/viewroute.h"
+
+extern const GXRESTABLE gxres_kvl;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string U8(const std::u16string& s) { return kvos::ToUtf8(s); }
+
+class PropertyPanelJourney : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gxSetAppRes(gxRegisterResources(&gxres_kvl));
+    gxScriptClear();
+    dir_ = kvtest::NewTempDir("proppanel");
+    const std::string templates = dir_ + "/templates/";
+    fs::create_directories(templates);
+    fs::create_directories(dir_ + "/index");
+    for (const auto& f : fs::directory_iterator(fs::path(KV_BIN_DIR) / "TEMPLATE"))
+      if (f.path().extension() == ".dbx" || f.path().extension() == ".DBX")
+        fs::copy_file(f.path(), templates + f.path().filename().string());
+    using namespace designfixture;
+    Section playlist{21, 15, {}};
+    for (char c : std::string("BCDDataPlayList")) U16(playlist.data, static_cast<uint8_t>(c));
+    const Bytes design = Container({Version(8, 95), playlist, Catalogue(u"DiscLabel\\Sample", true, 7, 90),
+                                    Section{23, 77, {}}, Fields(3200, 3200)});
+    ASSERT_TRUE(kvtest::WriteFile(templates + "sample.dst", std::string(design.begin(), design.end())));
+    catSetFolders(kvos::ToUtf16(templates).c_str(), u"", u"", kvos::ToUtf16(dir_ + "/index/").c_str());
+    catDefineAll();
+    ASSERT_TRUE(catLoad(4, 0));
+    if (!gxClassExists(WIN_BOARD_CLASS)) winRegisterBoardClass(nullptr);
+    GXWNDCLASS frame{0, winViewFrameProc, 3, nullptr, u"KVE_BCPX"};
+    GXWNDCLASS view{0, winViewWindowProc, 1, nullptr, u"BCPXCHILD"};
+    if (!gxClassExists(frame.className)) gxRegisterClass(&frame);
+    if (!gxClassExists(view.className)) gxRegisterClass(&view);
+    ASSERT_TRUE(gxCfgOpen(u"KVPROPPANELJOURNEY"));
+    ASSERT_EQ(winInitDesignShell(nullptr, nullptr), 1);
+    client_ = gxTestCreateMdiClient(HWND(), nullptr);
+    ASSERT_TRUE(client_);
+  }
+  void TearDown() override {
+    for (VIEWSTR* v : opened_) winFreeLoadedDocument(v);
+    if (IsWindow(board_)) SendMessage(board_, WM_CLOSE, 0, 0);
+    DestroyWindow(client_);
+    mnhWndMDIClient = HWND();
+    gxPump();
+    gxClearUndo(nullptr);
+    winShellCleanup();
+    gxCfgClose(0);
+    catFree(4);
+    catSetFolders(nullptr, nullptr, nullptr, nullptr);
+    catDefineAll();
+  }
+  static void Size(HWND board, int32_t w, int32_t h) {
+    MoveWindow(board, 0, 0, w, h, 1);
+    SendMessage(board, WM_SIZE, 0, MAKELPARAM(static_cast<uint16_t>(w), static_cast<uint16_t>(h)));
+  }
+  HWND Control(int32_t id) {
+    DOCWINSTR* r = winGetDocWin(board_);
+    GXDLGCTRL* c = r && r->propertyPanelDialog ? gxGetDlgCtrl(r->propertyPanelDialog, id) : nullptr;
+    return c ? c->window : HWND();
+  }
+  std::u16string Shown(int32_t id) {
+    char16_t text[300] = {};
+    gxDropListShownText(Control(id), text, 300);
+    return text;
+  }
+  // Where the panel's rule puts the controls of the shown properties (in
+  // the order label template, background, layout, accent, font, size,
+  // colour) for the board as it is: the board area less the panel part's
+  // margins 30 at either side, columns of (w + 6) / 110 at most, the
+  // spare width spread over the gaps, rows of 20 + 3 from the panel's top
+  // 2 below its edge, the panel itself 12 above the area's bottom.
+  struct Placed {
+    int32_t id;
+    RECT rect;  // the caption line
+  };
+  std::vector<Placed> Expected(const std::vector<int32_t>& ids) {
+    RECT area{};
+    winGetBoardArea(board_, &area);
+    const int32_t w = area.right - 30 - (area.left + 30);
+    const int32_t n = static_cast<int32_t>(ids.size());
+    const int32_t c = std::min(std::max((w + 6) / 110, 1), std::max(n, 1));
+    const int32_t b = std::min(std::max((w + 6) / c - 6, 104), 250);
+    const int32_t spare = w - c * b;
+    const int32_t rows = (n + c - 1) / c;
+    const int32_t height = 2 + 12 + 20 + (rows - 1) * 23;
+    std::vector<Placed> out;
+    for (int32_t i = 0; i < n; ++i) {
+      const int32_t col = i % c, row = i / c;
+      const int32_t gapsBefore = c > 1 ? spare * col / (c - 1) : 0;
+      const int32_t left = area.left + 30 + col * b + gapsBefore;
+      const int32_t top = area.bottom - (height - 2) + row * 23;
+      out.push_back({ids[static_cast<size_t>(i)], RECT{left, top, left + b, top + 20}});
+    }
+    return out;
+  }
+  void ExpectPlaced(const std::vector<int32_t>& ids, const std::string& what) {
+    for (const Placed& p : Expected(ids)) {
+      HWND w = Control(p.id);
+      ASSERT_TRUE(w) << what << " control " << p.id;
+      RECT at{};
+      GetWindowRect(w, &at);
+      EXPECT_EQ(at.left, p.rect.left) << what << " " << p.id;
+      EXPECT_EQ(at.top, p.rect.top) << what << " " << p.id;
+      EXPECT_EQ(at.right, p.rect.right) << what << " " << p.id;
+      EXPECT_EQ(at.bottom, p.rect.bottom) << what << " " << p.id;
+      EXPECT_TRUE(IsWindowVisible(w)) << what << " " << p.id;
+    }
+  }
+
+  HWND client_ = HWND(), board_ = HWND();
+  std::string dir_;
+  std::vector<VIEWSTR*> opened_;
+};
+
+TEST_F(PropertyPanelJourney, ChooseALayoutInThePanelHideShowResizeSaveAndReopen) {
+  NEWDOCREQSTR request{};
+  request.layoutCount = 1;
+  gxCopyString(request.layouts[0].stockReference, u"#2001,0", NEWDOC_REF_CHARS);
+  board_ = winNewDocWindow(nullptr, nullptr, &request, 0);
+  ASSERT_TRUE(board_);
+  Size(board_, 800, 600);
+  DOCWINSTR* r = winGetDocWin(board_);
+  ASSERT_NE(r, nullptr);
+  VIEWSTR* view = r->view;
+  LAYOUTSETSTR* set = view->document->layoutSet;
+  ASSERT_NE(mfBlockDesign(set, 0, 0), nullptr);
+  // The panel is there from the start, one row high, with no property
+  // group shown yet.
+  ASSERT_NE(r->propertyPanelDialog, nullptr);
+  EXPECT_EQ(r->flags & 2, 2);
+  EXPECT_EQ(r->propertyPanelHeight, 34);
+  RECT bar{};
+  winGetDesignBarStrip(board_, &bar);
+  RECT area{};
+  winGetBoardArea(board_, &area);
+  EXPECT_EQ(bar.bottom, area.bottom - 34 - 3) << "the design bar stands above the panel";
+
+  // The user shows every group from the design panel's buttons (layout,
+  // accent, font, size, colour, background): a list for each property
+  // with more than one choice (the Background's "No Background" counts),
+  // none for the accent (one in every layout) or the label template.
+  for (uint32_t group : {238u, 239u, 240u, 241u, 242u, 289u}) SendMessage(board_, WM_COMMAND, group, 0);
+  r = winGetDocWin(board_);
+  ASSERT_NE(r->propertyPanelDialog, nullptr);
+  const std::vector<int32_t> shown = {12007, 12002, 12004, 12005, 12006};
+  ExpectPlaced(shown, "800 x 600");
+  EXPECT_FALSE(Control(12001));
+  EXPECT_FALSE(Control(12003));
+  EXPECT_EQ(r->propertyPanelHeight, 2 + 12 + 20 + 23) << "five lists in four columns: two rows";
+  // Each list holds the design's choices with the current one in its
+  // caption; the Background offers "No Background" and the extra entry.
+  EXPECT_EQ(U8(Shown(12002)), "Wide (1 of 2)");
+  EXPECT_EQ(U8(Shown(12006)), "Red (1 of 2)");
+  EXPECT_EQ(U8(Shown(12007)), "No Background (1 of 1)");
+  char16_t text[64] = {};
+  gxDropListExtraText(Control(12007), text, 64);
+  EXPECT_EQ(U8(text), "Custom Background");
+  GXDROPLISTINFO info{};
+  ASSERT_TRUE(gxDropListInfo(Control(12002), &info));
+  EXPECT_EQ(info.count, 2);
+  EXPECT_GE(info.list.right - info.list.left, 110);
+
+  // The layout list opened with the mouse; the second row, "Tall", picked.
+  HWND layout = Control(12002);
+  SendMessage(layout, WM_LBUTTONDOWN, 0, MAKELPARAM(5, 5));
+  ASSERT_TRUE(gxDropListInfo(layout, &info));
+  ASSERT_EQ(info.open, 1);
+  SendMessage(layout, WM_LBUTTONDOWN, 0, MAKELPARAM(10, info.list.top + GX_DROPLIST_ROW_HEIGHT + 4));
+  const MFDESIGNSTR* design = mfBlockDesign(set, 0, 0);
+  const LABELDESIGNSTR& row = mfBlock(set, 0, 0)->rows[0];
+  ASSERT_GE(row.chosen.layout, 0);
+  EXPECT_EQ(U8(design->layouts[row.chosen.layout].name), "Tall");
+  EXPECT_EQ(view->document->modified, 1);
+  char16_t undo[80] = {};
+  gxGetUndoCommand(undo, 80);
+  EXPECT_EQ(U8(undo), "&Undo Variation\tCtrl+Z");
+  // The lists follow: "Tall" offers no font, size or colour.
+  r = winGetDocWin(board_);
+  EXPECT_EQ(U8(Shown(12002)), "Tall (2 of 2)");
+  ASSERT_TRUE(gxDropListInfo(Control(12002), &info));
+  EXPECT_EQ(info.open, 0);
+  for (int32_t id : {12004, 12005, 12006}) {
+    ASSERT_TRUE(gxDropListInfo(Control(id), &info)) << id;
+    EXPECT_EQ(info.count, 0) << id;
+    EXPECT_FALSE(IsWindowEnabled(Control(id))) << id;
+  }
+
+  // The board's picture shows the lists where they lie: each caption line
+  // framed in the window text colour on the window colour (grey text on
+  // the button face while disabled), the arrow box at its right
+  // (KV_PANEL_SNAPSHOT names a copy to keep).
+  std::string png = dir_ + "/board.png";
+  if (const char* keep = std::getenv("KV_PANEL_SNAPSHOT")) png = keep;
+  ASSERT_EQ(winSnapshotBoard(board_, png.c_str()), 1);
+  const std::string bytes = kvtest::ReadFile(png);
+  HDC dc = gxGetDIBDC(800, 600);
+  ASSERT_NE(dc, nullptr);
+  gxSetWindowExt(dc, GX_SCREEN_DPI, GX_SCREEN_DPI, nullptr);
+  const RECT whole{0, 0, 800, 600};
+  ASSERT_TRUE(gxDrawImageFile(dc, reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size()),
+                              &whole, 0));
+  for (const Placed& p : Expected(shown)) {
+    const bool on = IsWindowEnabled(Control(p.id)) != 0;
+    EXPECT_EQ(on, p.id == 12007 || p.id == 12002) << p.id;
+    EXPECT_EQ(gxGetPixel(dc, p.rect.left, p.rect.top) & 0xFFFFFF,
+              gxGetSysColor(on ? GX_COLOR_WINDOWTEXT : GX_COLOR_GRAYTEXT))
+        << p.id;
+    EXPECT_EQ(gxGetPixel(dc, p.rect.left + 2, p.rect.top + 2) & 0xFFFFFF,
+              gxGetSysColor(on ? GX_COLOR_WINDOW : GX_COLOR_BTNFACE))
+        << p.id;
+    EXPECT_EQ(gxGetPixel(dc, p.rect.right - 3, p.rect.top + 2) & 0xFFFFFF, gxGetSysColor(GX_COLOR_BTNFACE)) << p.id;
+  }
+  gxDeleteDC(dc);
+
+  // Hidden from the menu (remembered for new windows), the lists go and
+  // the design bar moves down to the area's bottom; shown again, back.
+  SendMessage(board_, WM_COMMAND, 149, 0);
+  r = winGetDocWin(board_);
+  EXPECT_EQ(r->flags & 2, 0);
+  EXPECT_EQ(gxGetCfgInt(u"View", u"StartupVariationBar", 1), 0);
+  for (int32_t id : shown) EXPECT_FALSE(IsWindowVisible(Control(id))) << id;
+  winGetDesignBarStrip(board_, &bar);
+  EXPECT_EQ(bar.bottom, area.bottom - 3);
+  SendMessage(board_, WM_COMMAND, 149, 0);
+  EXPECT_EQ(r->flags & 2, 2);
+  EXPECT_EQ(gxGetCfgInt(u"View", u"StartupVariationBar", 0), 1);
+  ExpectPlaced(shown, "shown again");
+  winGetDesignBarStrip(board_, &bar);
+  EXPECT_EQ(bar.bottom, area.bottom - r->propertyPanelHeight - 3);
+
+  // A wider and taller board: the lists move with the area's bottom and
+  // spread over the new width, in one row now; narrower again, two rows,
+  // all within the board.
+  Size(board_, 1100, 700);
+  ExpectPlaced(shown, "1100 x 700");
+  EXPECT_EQ(r->propertyPanelHeight, 34);
+  Size(board_, 800, 600);
+  ExpectPlaced(shown, "800 x 600 again");
+  EXPECT_EQ(r->propertyPanelHeight, 57);
+  Size(board_, 1100, 700);
+  RECT moved{};
+  GetWindowRect(Control(12007), &moved);
+  EXPECT_GT(moved.top, area.bottom - 60);
+
+  // Saved, saved again, reopened: the design keeps "Tall".
+  const std::string path = dir_ + "/panel.kvd";
+  std::u16string name = kvos::ToUtf16(path);
+  name.resize(GX_MAX_PATH);
+  ASSERT_EQ(winSaveDocument(view, HWND(), name.data(), 0, 1), 1);
+  ASSERT_EQ(winSaveDocument(view, HWND(), nullptr, 0, 1), 1);
+  VIEWSTR* back = winLoadDocument(kvos::ToUtf16(path).c_str());
+  ASSERT_NE(back, nullptr);
+  opened_.push_back(back);
+  LAYOUTSETSTR* reread = back->document->layoutSet;
+  ASSERT_NE(reread, nullptr);
+  const MFDESIGNSTR* again = mfBlockDesign(reread, 0, 0);
+  ASSERT_NE(again, nullptr);
+  const LABELDESIGNSTR& keptRow = mfBlock(reread, 0, 0)->rows[0];
+  ASSERT_GE(keptRow.chosen.layout, 0);
+  EXPECT_EQ(U8(again->layouts[keptRow.chosen.layout].name), "Tall");
+}
+
+TEST_F(PropertyPanelJourney, ALayoutTheRowDoesNotAllowLeavesTheListEmpty) {
+  NEWDOCREQSTR request{};
+  request.layoutCount = 1;
+  gxCopyString(request.layouts[0].stockReference, u"#2001,0", NEWDOC_REF_CHARS);
+  board_ = winNewDocWindow(nullptr, nullptr, &request, 0);
+  ASSERT_TRUE(board_);
+  Size(board_, 800, 600);
+  SendMessage(board_, WM_COMMAND, 238, 0);
+  DOCWINSTR* r = winGetDocWin(board_);
+  LAYOUTSETSTR* set = r->layoutSet;
+  LABELDESIGNSTR& row = mfBlock(set, 0, 0)->rows[0];
+  ASSERT_EQ(row.chosen.layout, 0);
+  // The row allows "Tall" alone while "Wide" is chosen: the list offers
+  // "Tall", selects nothing and shows no text.
+  int32_t* allowed = static_cast<int32_t*>(vmAlloc(sizeof(int32_t), 0));
+  allowed[0] = 1;
+  int32_t* before = row.allowed;
+  const int32_t beforeCount = row.allowedCount, beforeCapacity = row.allowedCapacity;
+  row.allowed = allowed;
+  row.allowedCount = row.allowedCapacity = 1;
+  mfPanelFill(r, 1, 1);
+  GXDROPLISTINFO info{};
+  ASSERT_TRUE(gxDropListInfo(Control(12002), &info));
+  EXPECT_EQ(info.count, 1);
+  EXPECT_EQ(info.selection, -1);
+  EXPECT_EQ(Shown(12002), u"");
+  // Picking the one entry maps the list's position through the allowed
+  // layouts: layout 1.
+  HWND layout = Control(12002);
+  SendMessage(layout, WM_LBUTTONDOWN, 0, MAKELPARAM(5, 5));
+  SendMessage(layout, WM_LBUTTONDOWN, 0, MAKELPARAM(10, info.list.top + 4));
+  EXPECT_EQ(row.chosen.layout, 1);
+  vmFree(row.allowed);
+  row.allowed = before;
+  row.allowedCount = beforeCount;
+  row.allowedCapacity = beforeCapacity;
+}
+
+}  // namespace
+
+namespace {
+
+// Message 1291 names the panel dialog that takes the focus next. The
+// board's own property panel gets it (its first list takes the focus);
+// any other value, here a panel that has already been freed, is not kept,
+// and the next focus goes to the view frame (and on to the design view)
+// as usual.
+TEST_F(PropertyPanelJourney, APanelAskingForTheFocusIsOneOfTheBoardsOwn) {
+  NEWDOCREQSTR request{};
+  request.layoutCount = 1;
+  gxCopyString(request.layouts[0].stockReference, u"#2001,0", NEWDOC_REF_CHARS);
+  board_ = winNewDocWindow(nullptr, nullptr, &request, 0);
+  ASSERT_TRUE(board_);
+  Size(board_, 800, 600);
+  SendMessage(board_, WM_COMMAND, 238, 0);
+  DOCWINSTR* r = winGetDocWin(board_);
+  ASSERT_NE(r->propertyPanelDialog, nullptr);
+  ASSERT_TRUE(Control(12002));
+
+  SendMessage(board_, 1291, 0, reinterpret_cast<LPARAM>(r->propertyPanelDialog));
+  EXPECT_EQ(GetFocus(), Control(12002));
+  EXPECT_EQ(r->focusDialog, nullptr);
+
+  GXPANELDLG* gone = gxCreateDlg(board_, 2, nullptr);
+  ASSERT_NE(gone, nullptr);
+  gxUnlockDlg(gone);
+  SendMessage(board_, 1291, 0, reinterpret_cast<LPARAM>(gone));
+  EXPECT_EQ(r->focusDialog, nullptr);
+  EXPECT_EQ(GetFocus(), r->designView) << "through the view frame";
+  SendMessage(board_, 1291, 0, static_cast<LPARAM>(0x10));
+  EXPECT_EQ(r->focusDialog, nullptr);
+  SendMessage(board_, WM_SETFOCUS, 0, 0);
+  EXPECT_EQ(GetFocus(), r->designView) << "through the view frame";
+}
+
+// Sizes of nothing and below nothing, and back: the board keeps its
+// smallest area, the lists stay placed by the rule and the panel height
+// follows the rows.
+TEST_F(PropertyPanelJourney, ZeroAndNegativeSizesKeepTheListsPlaced) {
+  NEWDOCREQSTR request{};
+  request.layoutCount = 1;
+  gxCopyString(request.layouts[0].stockReference, u"#2001,0", NEWDOC_REF_CHARS);
+  board_ = winNewDocWindow(nullptr, nullptr, &request, 0);
+  ASSERT_TRUE(board_);
+  for (uint32_t group : {238u, 239u, 240u, 241u, 242u, 289u}) SendMessage(board_, WM_COMMAND, group, 0);
+  const std::vector<int32_t> shown = {12007, 12002, 12004, 12005, 12006};
+  for (auto [w, h] : std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {-40, -40}, {1, 1}, {800, 600}}) {
+    Size(board_, w, h);
+    ExpectPlaced(shown, std::to_string(w) + " x " + std::to_string(h));
+    DOCWINSTR* r = winGetDocWin(board_);
+    ASSERT_NE(r, nullptr);
+    EXPECT_GT(r->propertyPanelHeight, 0);
+  }
+}
+
+// A choice reported for a property whose list is not on the panel, or by
+// a list with nothing selected, changes nothing and leaves no undo step.
+TEST_F(PropertyPanelJourney, AChoiceWithoutAChosenValueChangesNothing) {
+  NEWDOCREQSTR request{};
+  request.layoutCount = 1;
+  gxCopyString(request.layouts[0].stockReference, u"#2001,0", NEWDOC_REF_CHARS);
+  board_ = winNewDocWindow(nullptr, nullptr, &request, 0);
+  ASSERT_TRUE(board_);
+  Size(board_, 800, 600);
+  for (uint32_t group : {238u, 242u}) SendMessage(board_, WM_COMMAND, group, 0);
+  DOCWINSTR* r = winGetDocWin(board_);
+  LAYOUTSETSTR* set = r->layoutSet;
+  LABELDESIGNSTR& row = mfBlock(set, 0, 0)->rows[0];
+
+  // The second colour picked with the mouse; then the colour group hidden,
+  // which takes its list off the panel.
+  HWND colour = Control(12006);
+  ASSERT_TRUE(colour);
+  SendMessage(colour, WM_LBUTTONDOWN, 0, MAKELPARAM(5, 5));
+  GXDROPLISTINFO info{};
+  ASSERT_TRUE(gxDropListInfo(colour, &info));
+  SendMessage(colour, WM_LBUTTONDOWN, 0, MAKELPARAM(10, info.list.top + GX_DROPLIST_ROW_HEIGHT + 4));
+  ASSERT_EQ(row.chosen.colour, 1);
+  SendMessage(board_, WM_COMMAND, 242, 0);
+  r = winGetDocWin(board_);
+  ASSERT_FALSE(Control(12006));
+  auto steps = [] {
+    int32_t n = 0;
+    for (GXUNDOENTRY* e = gxGetNextUndo(nullptr); e; e = gxGetNextUndo(e)) ++n;
+    return n;
+  };
+  const int32_t stepsBefore = steps();
+  ASSERT_GT(stepsBefore, 0);
+
+  // Reports for lists the panel does not hold: the hidden colour, the
+  // accent (one choice, no list), the label template, ids past the range.
+  for (uint16_t id : {12006, 12003, 12001, 12000, 12010})
+    SendMessage(board_, WM_COMMAND, MAKEWPARAM(id, 24), 0);
+  EXPECT_EQ(row.chosen.colour, 1);
+  EXPECT_EQ(row.chosen.accent, 0);
+  EXPECT_EQ(steps(), stepsBefore);
+
+  // The layout list with nothing selected: the row allows "Tall" alone
+  // while "Wide" is chosen.
+  int32_t* allowed = static_cast<int32_t*>(vmAlloc(sizeof(int32_t), 0));
+  allowed[0] = 1;
+  int32_t* keep = row.allowed;
+  const int32_t keepCount = row.allowedCount, keepCapacity = row.allowedCapacity;
+  row.allowed = allowed;
+  row.allowedCount = row.allowedCapacity = 1;
+  mfPanelFill(r, 1, 1);
+  ASSERT_TRUE(gxDropListInfo(Control(12002), &info));
+  ASSERT_EQ(info.selection, -1);
+  SendMessage(board_, WM_COMMAND, MAKEWPARAM(12002, 24), 0);
+  EXPECT_EQ(row.chosen.layout, 0);
+  EXPECT_EQ(steps(), stepsBefore);
+  vmFree(row.allowed);
+  row.allowed = keep;
+  row.allowedCount = keepCount;
+  row.allowedCapacity = keepCapacity;
+}
+
+}  // namespace
