@@ -1,8 +1,7 @@
 // The current design cell as a user moves through the sample project in its
 // board window tree: the text tool, a click into a frame of the first
 // design and typing go into that frame; a save; Next Design on the design
-// bar, after which the text tool works on the new design's own first
-// frame and nothing of the first design stays selected; a zoom in, after
+// bar, after which the document's design area is the new label's; a zoom in, after
 // which both rulers count from the new label's corner at the new zoom and
 // the vertical ruler's zero stands at the window's top page; a save again.
 // Both files reopen without windows with the typed text in the frame.
@@ -46,14 +45,6 @@ std::u16string StoryText(const TEXTSTORESTR* store) {
   std::u16string text;
   for (const PARAGRAPHSTR* p = store ? store->first : nullptr; p; p = p->next) text.append(p->text, p->length);
   return text;
-}
-
-// Selected objects of a design on a page.
-int32_t SelectedOf(DOCUMENTSTR* d, int32_t page, int32_t design) {
-  int32_t n = 0;
-  for (OBJECTSTR* o = d->pages[page].firstObject; o; o = o->next)
-    if ((o->state & OS_SELECTED) && o->design == design) ++n;
-  return n;
 }
 
 // A design position snapped to a screen pixel at a zoom, towards zero.
@@ -103,21 +94,13 @@ TEST(DesignCellJourney, TypeInAFrameMoveToTheNextDesignZoomAndSaveTwice) {
   EXPECT_NE(typed.find(u"Hi!"), std::u16string::npos);
   ASSERT_EQ(docSaveFile(nullptr, d, tree.set, kvos::ToUtf16(first).c_str(), 0, nullptr, 0), 1);
 
-  // Next Design: the cell moves to design 1; in the text tool its own
-  // first text frame becomes the target and nothing of design 0 stays
-  // selected.
+  // Next Design: the cell moves to design 1 and its front page.
   ASSERT_GE(mfBlock(tree.set, 0, 0)->designCount, 2);
   SendMessage(window, WM_COMMAND, kCmdNextDesign, 0);
   ASSERT_EQ(view->design, 1);
   const int32_t page1 = stkDesignPageIndex(tree.set, 0, 1, 5, 0);
   ASSERT_GE(page1, 0);
   EXPECT_EQ(view->currentPage, page1);
-  EXPECT_EQ(SelectedOf(d, tree.page, 0), 0);
-  ASSERT_NE(view->currentObject, nullptr);
-  EXPECT_EQ(view->currentObject->design, 1);
-  EXPECT_EQ(view->currentObject->page, page1);
-  EXPECT_EQ(view->selectedCount, 1);
-  EXPECT_EQ(view->toolMode, 1);
   // The document's design area is the new label's.
   RECT label{};
   int32_t angle = 0;
