@@ -123,7 +123,8 @@ TEST(DesignCellJourney, TypeInAFrameMoveToTheNextDesignZoomAndSaveTwice) {
     EXPECT_EQ(v.objectZero, Snap(label.top, 800));
     EXPECT_EQ(v.designPage, page1);
   }
-  EXPECT_EQ(v.topOffset, 25);
+  // Below the horizontal ruler: its thickness (0 when the settings hide it).
+  EXPECT_EQ(v.topOffset, rulerHorzCommand(view->horizontalRuler, RULER_SIZE, 0, 0));
   // The top page: the first whose top plus its area's height reaches the
   // window's top.
   int32_t top = d->pageCount - 1;
