@@ -358,7 +358,7 @@ void mfScrollToDesign(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view) {
 }
 
 int32_t mfSetCurrentCell(LAYOUTSETSTR* set, VIEWSTR* view, int32_t layout, int32_t block, int32_t design,
-                         int32_t side, int32_t, int32_t, int32_t keepLimits, int32_t scroll, int32_t zoomFlag) {
+                         int32_t side, int32_t, int32_t select, int32_t keepLimits, int32_t scroll, int32_t zoomFlag) {
   if (!set || !view || layout < 0 || layout >= set->layoutCount || layout >= LAYOUTSET_MAX_LAYOUTS ||
       !set->blocks[layout] || block < 0 || block >= std::min<int32_t>(stkBlockCount(set, layout), LAYOUT_MAX_BLOCKS))
     return 0;
@@ -378,6 +378,15 @@ int32_t mfSetCurrentCell(LAYOUTSETSTR* set, VIEWSTR* view, int32_t layout, int32
   // The selection is of the cell: what lies outside it is let go (on the
   // page the view showed so far).
   mfDeselectOutsideCell(view);
+  if (select) {
+    // The object tools start the cell with nothing selected; the others
+    // with the cell's editing target, or with nothing and the pointer when
+    // the cell offers none.
+    viewSelectObject(view, nullptr, 0);
+    if (page >= 0) view->currentPage = page;
+    if (ObjectTool(view->toolMode)) winShowSelectionIfAny(view, 1);
+    else if (!mfSelectDesignCell(set, view, 1, 1)) mfResetDesignSelection(view);
+  }
   if (page >= 0) view->currentPage = page;
   const bool labelView = LabelView(set);
   if (labelView && view->document)

@@ -709,7 +709,10 @@ int32_t mfApplyColourScheme(LAYOUTSETSTR* set, LABELDESIGNSTR* row, MFDESIGNSTR*
 // one: the document's design area, the rulers' label origin in label view,
 // the scroll limits (keepLimits with scroll: recomputed at once), the
 // block's zoom when the block changes. The selected objects of other cells
-// are let go. 0 when the block does not exist.
+// are let go; with `select` the cell starts with nothing selected in an
+// object tool, else with its editing target (mfSelectDesignCell) or, when
+// it offers none, with nothing and the pointer. 0 when the block does not
+// exist.
 int32_t mfSetCurrentCell(LAYOUTSETSTR* set, VIEWSTR* view, int32_t layout, int32_t block, int32_t design,
                          int32_t side, int32_t panel, int32_t select, int32_t keepLimits, int32_t scroll,
                          int32_t zoom);

@@ -1,7 +1,8 @@
 // The current design cell as a user moves through the sample project in its
 // board window tree: the text tool, a click into a frame of the first
 // design and typing go into that frame; a save; Next Design on the design
-// bar, after which the document's design area is the new label's; a zoom in, after
+// bar, after which the text tool works on the new design's own first
+// frame and nothing of the first design stays selected; a zoom in, after
 // which both rulers count from the new label's corner at the new zoom and
 // the vertical ruler's zero stands at the window's top page; a save again.
 // Both files reopen without windows with the typed text in the frame.
@@ -47,6 +48,14 @@ std::u16string StoryText(const TEXTSTORESTR* store) {
   return text;
 }
 
+// Selected objects of a design on a page.
+int32_t SelectedOf(DOCUMENTSTR* d, int32_t page, int32_t design) {
+  int32_t n = 0;
+  for (OBJECTSTR* o = d->pages[page].firstObject; o; o = o->next)
+    if ((o->state & OS_SELECTED) && o->design == design) ++n;
+  return n;
+}
+
 // A design position snapped to a screen pixel at a zoom, towards zero.
 int32_t Snap(int32_t value, int32_t zoom) { return value * 96 / zoom * zoom / 96; }
 
@@ -71,6 +80,12 @@ TEST(DesignCellJourney, TypeInAFrameMoveToTheNextDesignZoomAndSaveTwice) {
   // The text tool, a click into the first design's frame and typing.
   SendMessage(window, WM_COMMAND, kCmdTextTool, 0);
   ASSERT_EQ(view->toolMode, 1);
+  // The text tool in a label document works in the cell: its first object
+  // is taken as the target.
+  ASSERT_NE(view->currentObject, nullptr);
+  EXPECT_EQ(view->currentObject->design, 0);
+  EXPECT_EQ(view->currentObject->page, tree.page);
+  EXPECT_EQ(view->selectedCount, 1);
   TEXTFRAMESTR* frame = FrameOf(d, tree.page, 0);
   ASSERT_NE(frame, nullptr) << "the sample's first design has a text frame";
   const std::u16string before = StoryText(frame->store);
@@ -92,15 +107,33 @@ TEST(DesignCellJourney, TypeInAFrameMoveToTheNextDesignZoomAndSaveTwice) {
   const std::u16string typed = StoryText(frame->store);
   EXPECT_EQ(typed.size(), before.size() + 3);
   EXPECT_NE(typed.find(u"Hi!"), std::u16string::npos);
+  // More moves keep the caret in the frame and the view where it was.
+  const int32_t scrolled = view->scrollY;
+  for (int32_t i = 0; i < 3; ++i) SendMessage(window, WM_MOUSEMOVE, 0, Point(POINT{inside.x + 7 * i, inside.y}));
+  EXPECT_EQ(view->scrollY, scrolled);
+  EXPECT_EQ(view->editStore, frame->store);
+  EXPECT_EQ(view->design, 0);
   ASSERT_EQ(docSaveFile(nullptr, d, tree.set, kvos::ToUtf16(first).c_str(), 0, nullptr, 0), 1);
 
-  // Next Design: the cell moves to design 1 and its front page.
+  // Next Design: the cell moves to design 1 and the selection with it.
+  // The sample's design 1 offers nothing to edit, so the text tool gives
+  // way to the pointer with nothing selected and the main story current.
   ASSERT_GE(mfBlock(tree.set, 0, 0)->designCount, 2);
   SendMessage(window, WM_COMMAND, kCmdNextDesign, 0);
   ASSERT_EQ(view->design, 1);
   const int32_t page1 = stkDesignPageIndex(tree.set, 0, 1, 5, 0);
   ASSERT_GE(page1, 0);
   EXPECT_EQ(view->currentPage, page1);
+  EXPECT_EQ(SelectedOf(d, tree.page, 0), 0);
+  EXPECT_EQ(view->currentObject, nullptr);
+  EXPECT_EQ(view->selectedCount, 0);
+  EXPECT_EQ(view->toolMode, 5);
+  EXPECT_EQ(view->editStore, d->mainText);
+  // Moves leave the view on design 1 with nothing selected.
+  for (int32_t i = 0; i < 3; ++i) SendMessage(window, WM_MOUSEMOVE, 0, Point(POINT{inside.x - 9 * i, inside.y}));
+  EXPECT_EQ(view->design, 1);
+  EXPECT_EQ(view->currentPage, page1);
+  EXPECT_EQ(view->selectedCount, 0);
   // The document's design area is the new label's.
   RECT label{};
   int32_t angle = 0;
@@ -136,6 +169,16 @@ TEST(DesignCellJourney, TypeInAFrameMoveToTheNextDesignZoomAndSaveTwice) {
   EXPECT_EQ(v.topPage, top);
   EXPECT_EQ(v.origin, d->pages[top].top - view->scrollY);
   EXPECT_EQ(v.pageHeight, d->mainText->layout[top].bottom);
+  // More moves leave the view where it stands, on design 1 (no message
+  // brings a target back into view or takes another cell). The label view
+  // holds this label inside its scroll limits, so a scroll asked for here
+  // stays where it is too.
+  viewScrollTo(view, view->scrollX, view->scrollY - 600, 0);
+  const int32_t there = view->scrollY;
+  for (int32_t i = 0; i < 3; ++i) SendMessage(window, WM_MOUSEMOVE, 0, Point(POINT{inside.x + 11 * i, inside.y}));
+  EXPECT_EQ(view->scrollY, there);
+  EXPECT_EQ(view->design, 1);
+  EXPECT_EQ(view->currentPage, page1);
   ASSERT_EQ(docSaveFile(nullptr, d, tree.set, kvos::ToUtf16(second).c_str(), 0, nullptr, 0), 1);
   const int32_t page0 = tree.page;
   kvtest::CloseShellBoard(&tree);
