@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "canvas/ruler.h"
 #include "canvas/viewscroll.h"
@@ -192,4 +193,44 @@ TEST(DesignCellJourney, TypeInAFrameMoveToTheNextDesignZoomAndSaveTwice) {
     EXPECT_EQ(StoryText(again->store), typed) << saved;
     winFreeLoadedDocument(reopened);
   }
+}
+
+// Two frames of the same design in the text tool: each click puts the
+// caret where the user clicked, and neither the moves in between nor the
+// keys take it back to the design's first frame.
+TEST(DesignCellJourney, TheCaretStaysInTheFrameClickedWithinOneDesign) {
+  const std::string dir = kvtest::NewTempDir("designcell2");
+  const std::string original = dir + "/summer.kvd";
+  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+  kvtest::ShellBoard tree;
+  ASSERT_TRUE(kvtest::OpenShellBoard(original, u"KVDESIGNCELLJOURNEY2", &tree));
+  VIEWSTR* view = tree.view;
+  DOCUMENTSTR* d = view->document;
+  HWND window = tree.window;
+  std::vector<TEXTFRAMESTR*> frames;
+  for (OBJECTSTR* o = d->pages[tree.page].firstObject; o; o = o->next)
+    if (o->type == OBJ_TEXTFRAME && o->design == 0 && static_cast<TEXTFRAMESTR*>(o)->store)
+      frames.push_back(static_cast<TEXTFRAMESTR*>(o));
+  ASSERT_GE(frames.size(), 2u) << "the sample's first design has two text frames";
+  SendMessage(window, WM_COMMAND, kCmdTextTool, 0);
+  ASSERT_EQ(view->toolMode, 1);
+  // The second frame first, then the front-most one (the design's first
+  // target), each clicked at its centre, where no frame lies in front.
+  for (TEXTFRAMESTR* frame : {frames[1], frames[0]}) {
+    const POINT inside = tree.Device(POINT{frame->x + frame->width / 2, frame->y + frame->height / 2});
+    SendMessage(window, WM_MOUSEMOVE, 0, Point(inside));
+    SendMessage(window, WM_LBUTTONDOWN, 1, Point(inside));
+    SendMessage(window, WM_LBUTTONUP, 0, Point(inside));
+    ASSERT_EQ(view->editStore, frame->store);
+    const size_t before = StoryText(frame->store).size();
+    for (int32_t i = 0; i < 3; ++i) {
+      SendMessage(window, WM_MOUSEMOVE, 0, Point(POINT{inside.x + i, inside.y + 1}));
+      SendMessage(window, WM_CHAR, u'x', 0);
+    }
+    EXPECT_EQ(view->editStore, frame->store);
+    EXPECT_EQ(view->currentObject, frame);
+    EXPECT_EQ(StoryText(frame->store).size(), before + 3);
+    EXPECT_EQ(view->design, 0);
+  }
+  kvtest::CloseShellBoard(&tree);
 }
