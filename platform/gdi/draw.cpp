@@ -272,6 +272,9 @@ void PatternRows(uint32_t p, uint8_t rows[8]) {
   } else if (p < 20) {
     // The hatches at twice the spacing.
     for (int i = 0; i < 8; ++i) rows[i] = kHatch[p - 14][i] & ((i % 2) ? 0x00 : 0xFF);
+    // Masking every other row leaves nothing of the horizontal hatch: it
+    // keeps every other pixel of its line instead.
+    if (p == 14) rows[3] = 0xAA;
     if (p == 15) std::memcpy(rows, kHatch[1], 8);
   } else {
     std::memcpy(rows, kOthers[p - 20], 8);

@@ -113,3 +113,52 @@ TEST(PatternFills, TheCacheFollowsTheBitmapsItWasGiven) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace painttest;
+
+// The program's fill patterns, read straight from the words of its
+// resources: kind k of the first set is bitmap 2005 + (k - 2), of the
+// second set 2018 + (k - 2). A fill through the cache must tile exactly
+// those words, ink where a bit is set and paper elsewhere, whatever the
+// drawing layer's own table says. And no pattern a user can pick is blank:
+// a pattern that inks nothing looks like a plain paper fill.
+TEST(PatternFills, EachKindTilesTheWordsOfItsResource) {
+  HINSTANCE module = gxRegisterResources(&gxres_kvl);
+  Page page("area 100 100\npara : x\n", 16, 16);
+  gxSetMapMode(page.dc, GX_MM_TEXT);
+  objFreeBrushCache();
+  HBITMAP sets[2][13] = {};
+  for (uint32_t k = 0; k < 13; ++k) {
+    sets[0][k] = gxLoadBitmap(module, 2005 + k);
+    sets[1][k] = gxLoadBitmap(module, 2018 + k);
+  }
+  objSetPatternBitmaps(sets);
+  for (int32_t set = 0; set < 2; ++set)
+    for (uint8_t kind = 2; kind <= 14; ++kind) {
+      const uint32_t id = (set ? 2018u : 2005u) + kind - 2u;
+      const GXRESENTRY* e = gxFindResource(module, GXRES_BITMAP, id);
+      ASSERT_NE(e, nullptr) << id;
+      ASSERT_EQ(e->count, 10u) << id;
+      const auto* words = static_cast<const uint16_t*>(e->data);
+      ASSERT_EQ(words[0], 8) << id;
+      ASSERT_EQ(words[1], 8) << id;
+      std::string expected;
+      int32_t inked = 0;
+      for (int32_t y = 0; y < 16; ++y)
+        for (int32_t x = 0; x < 16; ++x) {
+          const bool ink = (words[2 + y % 8] >> (15 - x % 8)) & 1;
+          inked += ink;
+          expected += ink ? '1' : '0';
+        }
+      EXPECT_GT(inked, 0) << "bitmap " << id << " inks nothing";
+      const SHADESTR fill{0, kind, 100, 100, 0, 5};
+      EXPECT_EQ(Filled(page.dc, objGetFillBrush(page.d, &fill, set, 1)), expected) << "bitmap " << id;
+    }
+  objFreeBrushCache();
+  for (auto& set : sets)
+    for (HBITMAP b : set) gxDeleteBitmap(b);
+}
+
+}  // namespace
