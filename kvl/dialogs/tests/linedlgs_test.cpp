@@ -416,7 +416,7 @@ TEST(BorderSample, ItsClassAndArrowsComeWithTheFirstDialog) {
     EXPECT_EQ(h, a.height) << a.id;
     EXPECT_EQ(gxLoadIcon(gxGetAppRes(), a.id), icon) << "one handle per icon";
   }
-  EXPECT_EQ(gxLoadIcon(gxGetAppRes(), 2119), nullptr);
+  EXPECT_EQ(gxLoadIcon(gxGetAppRes(), 9999), nullptr);  // no such icon
 }
 
 // The zones of the box sample (220 x 136, the area (36, 36) to (183,
