@@ -113,8 +113,15 @@ SIZE Measure(const Strip* s) {
 }
 
 std::u16string TextOf(LPARAM text) {
-  const auto* p = reinterpret_cast<const char16_t*>(text);
   std::u16string out;
+  if (text > 0 && text < 0x10000) {
+    // A string id of the application's (a text given by its id, as a
+    // pointer could never be this small).
+    char16_t loaded[GXCTL_TEXT_UNITS] = {};
+    gxLoadString(gxGetAppRes(), static_cast<uint32_t>(text), loaded, GXCTL_TEXT_UNITS);
+    return loaded;
+  }
+  const auto* p = reinterpret_cast<const char16_t*>(text);
   if (!p) return out;
   while (*p && out.size() < GXCTL_TEXT_UNITS - 1) out.push_back(*p++);
   return out;

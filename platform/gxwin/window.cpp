@@ -13,6 +13,7 @@
 #include "gxwin/gdi.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/scrollbar.h"
+#include "gxwin/winregion.h"
 #include "internal.h"
 #include "kvos/clock.h"
 #include "kvos/msgqueue.h"
@@ -46,6 +47,7 @@ struct Window {
   // background is to be erased when it is painted.
   bool invalid = false, erase = false;
   RECT update{};
+  HRGN region = nullptr;  // the window's clipping region (gxSetWindowRgn), owned
   struct Bar {
     int32_t minimum = 0, maximum = 0, page = 0, position = 0;
     bool set = false;  // a range was given
@@ -288,6 +290,8 @@ BOOL DestroyWindow(HWND window) {
       c.erase(std::remove(c.begin(), c.end(), w->id), c.end());
     }
   }
+  if (w->region) gxDeleteRgn(w->region);
+  w->region = nullptr;
   g_windows.erase(w->id);
   if (g_focus == w->id) g_focus = 0;
   if (mnhWndFrame == window) mnhWndFrame = HWND();
@@ -920,3 +924,22 @@ BOOL MessageBeep(uint32_t type) {
 }
 
 int32_t gxBeepCount() { return g_beeps.load(); }
+
+BOOL gxSetWindowRgn(HWND window, HRGN region, BOOL redraw) {
+  {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    Window* w = Lookup(window.id);
+    if (!w) return 0;
+    if (w->region && w->region != region) gxDeleteRgn(w->region);
+    w->region = region;
+  }
+  if (redraw) InvalidateRect(window, nullptr, 1);
+  return 1;
+}
+
+int32_t gxGetWindowRgn(HWND window, HRGN into) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  const Window* w = Lookup(window.id);
+  if (!w || !w->region || !into) return GX_RGN_ERROR;
+  return gxCombineRgn(into, w->region, nullptr, GX_RGN_COPY);
+}
