@@ -321,7 +321,7 @@ uint32_t txtRefreshCharStrip(DOCUMENTSTR* d, VIEWSTR* view) {
   return valid;
 }
 
-bool txtFoldObjectAttributes(DOCUMENTSTR*, OBJECTSTR* o, FMTSUMMARYSTR* part) {
+bool txtFoldObjectAttributes(DOCUMENTSTR* d, OBJECTSTR* o, FMTSUMMARYSTR* part) {
   if (!o || !part) return false;
   bool any = false;
   // Transparency of the fill (or the whole object) and of the lines, as
@@ -334,29 +334,22 @@ bool txtFoldObjectAttributes(DOCUMENTSTR*, OBJECTSTR* o, FMTSUMMARYSTR* part) {
     Fold<int32_t>(part, FSEEN_LINE_ALPHA, &part->lineAlpha, txtTransparencyAlpha(*t), kMixedAlpha);
     any = true;
   }
-  // Fill: no fill (-3) for a shade of kind 0.
-  if (const SHADESTR* shade = txtObjectFill(o)) {
-    Fold<int32_t>(part, FSEEN_FILL_COLOUR, &part->fillColour, shade->kind == 0 ? -3 : shade->color1, 255);
+  // Fill: no fill (-3) for a shade of kind 0; a table's is the shade of
+  // its cells, mixed when their kinds differ.
+  SHADESTR tableShade{};
+  const SHADESTR* shade = o->type == OBJ_TABLE ? (txtTableFill(d, o, &tableShade) ? &tableShade : nullptr) : txtObjectFill(o);
+  if (shade) {
+    const int32_t colour = shade->kind == 0 ? -3 : shade->kind == FMT_MIXED8 ? 255 : shade->color1;
+    Fold<int32_t>(part, FSEEN_FILL_COLOUR, &part->fillColour, colour, 255);
     any = true;
   }
-  TXTOBJLINE lines[4];
-  const int32_t n = txtObjectLines(o, lines);
-  for (int32_t k = 0; k < n; ++k) {
-    // A line object counts as a single line of its colour and width (no
-    // line at width 0).
-    BORDERLINESTR l{};
-    if (lines[k].record) {
-      l = *lines[k].record;
-    } else {
-      l.kind = *lines[k].width ? 1 : 0;
-      l.color = *lines[k].colour;
-      l.width[0] = *lines[k].width;
-    }
-    const bool mirrored = lines[k].mirrored;
+  // Each line as a record with the side it is on: a table's outer lines
+  // copied out of its cells' borders, the others' lines in place.
+  auto foldLine = [&](const BORDERLINESTR& l, bool mirrored, bool record) {
     Fold<int32_t>(part, FSEEN_LINE_WIDTH, &part->lineWidth, txtLineWidthIndex(l.width[0]), INT32_MIN);
     Fold<int32_t>(part, FSEEN_LINE_STYLE, &part->lineStyle, txtLineStyleIndex(l, mirrored), INT32_MIN);
     Fold<int32_t>(part, FSEEN_LINE_COLOUR, &part->lineColour, l.kind == 0 ? -3 : l.color, 255);
-    if (lines[k].record) {
+    if (record) {
       // The record itself: outer widths exchanged on mirrored sides.
       BORDERLINESTR r = l;
       if (mirrored) std::swap(r.width[0], r.width[2]);
@@ -371,6 +364,26 @@ bool txtFoldObjectAttributes(DOCUMENTSTR*, OBJECTSTR* o, FMTSUMMARYSTR* part) {
       }
     }
     any = true;
+  };
+  if (o->type == OBJ_TABLE) {
+    auto fold = [&foldLine](const BORDERLINESTR& l, bool mirrored) { foldLine(l, mirrored, true); };
+    txtEditTableLines(d, o, [](BORDERLINESTR& l, bool mirrored, void* c) { (*static_cast<decltype(fold)*>(c))(l, mirrored); },
+                      &fold);
+  }
+  TXTOBJLINE lines[4];
+  const int32_t n = txtObjectLines(o, lines);
+  for (int32_t k = 0; k < n; ++k) {
+    // A line object counts as a single line of its colour and width (no
+    // line at width 0).
+    BORDERLINESTR l{};
+    if (lines[k].record) {
+      l = *lines[k].record;
+    } else {
+      l.kind = *lines[k].width ? 1 : 0;
+      l.color = *lines[k].colour;
+      l.width[0] = *lines[k].width;
+    }
+    foldLine(l, lines[k].mirrored, lines[k].record != nullptr);
   }
   // Text appearance of frames, effects and rings: the shadow, and the
   // whole appearance with the fields that differ marked.

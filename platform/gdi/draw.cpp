@@ -78,7 +78,10 @@ HBRUSH StockBrush(int32_t n) {
       Brushes().insert(b);
       (*brushes)[number] = b;
     };
+    make(1, 0, 0);
+    make(3, 0, 0xA0A0A0);
     make(4, 0, 0xFFFFFF);
+    make(5, 0, 0x808080);
     make(7, 0, 0xABABAB);
     make(8, 0, GX_SYSCOLOR(GX_COLOR_WINDOW));
     make(9, 0, 0xC0C0C0);

@@ -27,6 +27,7 @@ struct ClassRec {
   int32_t slots = 0;
   uint32_t style = 0;
   HINSTANCE instance = nullptr;
+  uint32_t background = 0;  // system colour index + 1, 0 none
 };
 
 struct Window {
@@ -106,6 +107,7 @@ BOOL gxRegisterClass(const GXWNDCLASS* cls) {
   rec.slots = std::max(cls->windowSlots, 0);
   rec.style = cls->style;
   rec.instance = cls->instance;
+  rec.background = cls->background;
   g_classes[key] = rec;
   return 1;
 }
@@ -737,7 +739,33 @@ BOOL PostMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
 
 void PostQuitMessage(int32_t exitCode) { kvos::PostQuit(exitCode); }
 
-LRESULT DefWindowProc(HWND window, uint32_t message, WPARAM, LPARAM lParam) {
+namespace {
+
+// WM_ERASEBKGND of the default procedure: the client area filled with the
+// class's background colour; 0 (not erased) for a class without one.
+LRESULT EraseBackground(HWND window, HDC dc) {
+  uint32_t background = 0;
+  {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    Window* w = Lookup(window.id);
+    if (!w) return 0;
+    auto it = g_classes.find(gxw::FoldedName(w->className.c_str()).view());
+    if (it != g_classes.end()) background = it->second.background;
+  }
+  if (!dc || background == 0 || background > 31) return 0;
+  RECT client{};
+  if (!GetClientRect(window, &client)) return 0;
+  HBRUSH brush = gxCreateSolidBrush(GX_SYSCOLOR(background - 1));
+  if (!brush) return 0;
+  const BOOL filled = gxFillRect(dc, &client, brush);
+  gxDeleteBrush(brush);
+  return filled ? 1 : 0;
+}
+
+}  // namespace
+
+LRESULT DefWindowProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_ERASEBKGND) return EraseBackground(window, reinterpret_cast<HDC>(wParam));
   if (message == WM_SETTEXT) return StoreWindowText(window, reinterpret_cast<const char16_t*>(lParam));
   if (message == WM_CLOSE) DestroyWindow(window);
   // A window without a say in ending the session agrees to it.

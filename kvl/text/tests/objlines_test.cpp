@@ -300,4 +300,37 @@ TEST(ObjectLines, APictureHasLinesButNoFill) {
   }
 }
 
+// An OLE object has neither lines nor a fill the strip changes: its box
+// and text margins stay through every command, also margins narrower than
+// its box's lines (taking a line's width off them and adding it back would
+// widen them), and the strip shows nothing of it.
+TEST(ObjectLines, AnOleObjectKeepsItsBoxAndMargins) {
+  struct Case {
+    const char* name;
+    int32_t (*command)(VIEWSTR*, int32_t);
+    int32_t value;
+  } cases[] = {
+      {"width preset 7", txtLineWidthCommand, 7}, {"double lines", txtLineStyleCommand, 2},
+      {"no line", txtLineStyleCommand, 0},        {"colour 5", txtLineColorCommand, 5},
+      {"fill colour 4", txtFillColorCommand, 4},
+  };
+  for (const Case& c : cases) {
+    Selection s;
+    OLEOBJSTR ole{};
+    ole.type = OBJ_OLE;
+    for (int i = 0; i < 4; ++i) ole.border.sides[i] = BORDERLINESTR{1, 2, {33, 0, 0}};
+    const int16_t margins[4] = {10, 50, 0, 40};
+    std::memcpy(ole.insets, margins, sizeof margins);
+    const OLEOBJSTR before = ole;
+    s.Select({&ole});
+    ASSERT_EQ(c.command(s.View(), c.value), 1) << c.name;
+    EXPECT_EQ(std::memcmp(&ole.border, &before.border, sizeof ole.border), 0) << c.name;
+    EXPECT_EQ(std::memcmp(ole.insets, margins, sizeof margins), 0) << c.name;
+    FMTSUMMARYSTR part;
+    txtGetSelectionObjectAttributes(s.View(), &part);
+    EXPECT_EQ(part.seen & (FSEEN_LINE_COLOUR | FSEEN_LINE_WIDTH | FSEEN_LINE_STYLE | FSEEN_LINE | FSEEN_FILL_COLOUR), 0u)
+        << c.name;
+  }
+}
+
 }  // namespace
