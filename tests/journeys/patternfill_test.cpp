@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "canvas/objtrack.h"
@@ -42,12 +43,13 @@ bool Inked(int32_t x, int32_t y) { return x % 8 == 7 - y % 8; }
 
 // How many pixels of [left, right) x [top, bottom) of the image differ from
 // the pattern in the two colours; the first such pixel in `where`.
-int32_t Mismatches(HDC image, const RECT& box, COLORREF ink, COLORREF paper, std::string* where) {
+int32_t Mismatches(HDC image, const RECT& box, COLORREF ink, COLORREF paper, std::string* where,
+                   const std::function<bool(int32_t, int32_t)>& inked = Inked) {
   int32_t wrong = 0;
   for (int32_t y = box.top; y < box.bottom; ++y)
     for (int32_t x = box.left; x < box.right; ++x) {
       const COLORREF c = gxGetPixel(image, x, y) & 0xFFFFFF;
-      if (c != (Inked(x, y) ? ink : paper)) {
+      if (c != (inked(x, y) ? ink : paper)) {
         if (!wrong++) {
           *where = std::to_string(x) + "," + std::to_string(y) + " is " + std::to_string(c) + "\n";
           for (int32_t v = y; v < y + 8 && v < box.bottom; ++v) {
@@ -160,6 +162,85 @@ TEST(PatternFillJourney, APatternFilledRectangleShowsItsBitsInTheDesignerAndInAR
   ASSERT_NE(image, nullptr);
   std::string where;
   EXPECT_EQ(Mismatches(image, RECT{q0.x, q0.y, q1.x, q1.y}, 0x000000, 0x0000FF, &where), 0) << where;
+  gxDeleteDC(image);
+  winFreeLoadedDocument(reopened);
+}
+
+// The fill changed after a first save and saved again over the same file:
+// the reopened project renders the second pattern, not the first. Kind 3
+// is the sparse dot screen, in each 8 x 8 tile ink at (0, 0), (4, 0),
+// (2, 2), (6, 2), (0, 4), (4, 4), (2, 6) and (6, 6).
+TEST(PatternFillJourney, AFillChangedAfterASaveIsTheOneSavedAgainAndRendered) {
+  const std::string dir = kvtest::NewTempDir("patternfill-again");
+  const std::string original = dir + "/summer.kvd", saved = dir + "/patterned.kvd";
+  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+  kvtest::ShellBoard tree;
+  ASSERT_TRUE(kvtest::OpenShellBoard(original, u"KVPATTERNFILLAGAIN", &tree));
+  VIEWSTR* view = tree.view;
+  DOCUMENTSTR* d = view->document;
+  const int32_t page = tree.page;
+  const POINT a = tree.Device(tree.At(15, 15)), b = tree.Device(tree.At(42, 42));
+  SendMessage(tree.window, WM_COMMAND, 497, 0);
+  SendMessage(tree.window, WM_COMMAND, 553, 0);
+  SendMessage(tree.window, WM_LBUTTONDOWN, 1, Point(a.x, a.y));
+  SendMessage(tree.window, WM_MOUSEMOVE, 1, Point((a.x + b.x) / 2, (a.y + b.y) / 2));
+  SendMessage(tree.window, WM_LBUTTONUP, 0, Point(b.x, b.y));
+  OBJECTSTR* rectangle = d->pages[page].firstObject;
+  ASSERT_NE(rectangle, nullptr);
+  ASSERT_EQ(rectangle->type, OBJ_RECTANGLE);
+  int32_t black = -1, red = -1;
+  for (int32_t i = 0; i < d->colours.count; ++i) {
+    const uint32_t rgb = d->colours.entries[i].rgb & 0xFFFFFF;
+    if (rgb == 0 && black < 0) black = i;
+    if (rgb == 0x0000FF && red < 0) red = i;
+  }
+  ASSERT_GE(black, 0);
+  ASSERT_GE(red, 0);
+  SHADESTR* fill = txtObjectFill(rectangle);
+  ASSERT_NE(fill, nullptr);
+  *fill = SHADESTR{fill->reserved, 12, 100, 100, static_cast<uint8_t>(black), static_cast<uint8_t>(red)};
+  ASSERT_EQ(docSaveFile(nullptr, d, tree.set, kvos::ToUtf16(saved).c_str(), 0, nullptr, 0), 1);
+  fill = txtObjectFill(rectangle);
+  ASSERT_NE(fill, nullptr);
+  fill->kind = 3;
+  ASSERT_EQ(docSaveFile(nullptr, d, tree.set, kvos::ToUtf16(saved).c_str(), 0, nullptr, 0), 1);
+  const int32_t layout = view->layout, block = view->block, design = view->design;
+  kvtest::CloseShellBoard(&tree);
+
+  VIEWSTR* reopened = winLoadDocument(kvos::ToUtf16(saved).c_str());
+  ASSERT_NE(reopened, nullptr);
+  OBJECTSTR* kept = reopened->document->pages[page].firstObject;
+  ASSERT_NE(kept, nullptr);
+  ASSERT_NE(txtObjectFill(kept), nullptr);
+  EXPECT_EQ(txtObjectFill(kept)->kind, 3);
+  LAYOUTSETSTR* set = reopened->document->layoutSet;
+  ASSERT_NE(set, nullptr);
+  ASSERT_EQ(layout, 0);
+  RECT onSheet{}, onPage{};
+  int32_t angle = 0;
+  stkLabelRect(set, block, design, 1, 0, &onSheet, &angle, layout);
+  stkLabelRect(set, block, design, 5, 0, &onPage, &angle, layout);
+  auto pixel = [&](int32_t x, int32_t y) {
+    return POINT{static_cast<int32_t>((int64_t{x} + onSheet.left - onPage.left) * kDpi / 1200),
+                 static_cast<int32_t>((int64_t{y} + onSheet.top - onPage.top) * kDpi / 1200)};
+  };
+  constexpr int32_t kIn = 360;
+  const POINT q0 = pixel(kept->x + kIn, kept->y + kIn);
+  const POINT q1 = pixel(kept->x + kept->width - kIn, kept->y + kept->height - kIn);
+  ASSERT_GT(q1.x - q0.x, 24);
+  const std::string rendered = dir + "/rendered.png";
+  ASSERT_EQ(std::system((Bin("kvrender") + " --dpi " + std::to_string(kDpi) + " '" + saved + "' '" + rendered +
+                         "' > /dev/null 2>&1")
+                            .c_str()),
+            0);
+  HDC image = LoadPngImage(rendered);
+  ASSERT_NE(image, nullptr);
+  auto dots = [](int32_t x, int32_t y) {
+    const int32_t u = x % 8, v = y % 8;
+    return (v % 4 == 0 && u % 4 == 0) || (v % 4 == 2 && u % 4 == 2);
+  };
+  std::string where;
+  EXPECT_EQ(Mismatches(image, RECT{q0.x, q0.y, q1.x, q1.y}, 0x000000, 0x0000FF, &where, dots), 0) << where;
   gxDeleteDC(image);
   winFreeLoadedDocument(reopened);
 }

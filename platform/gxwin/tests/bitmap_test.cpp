@@ -3,6 +3,7 @@
 // made into pattern brushes that paint as the drawing layer's patterns do.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 #include "gxwin/bitmap.h"
@@ -135,6 +136,32 @@ TEST(Bitmaps, PatternBrushesOfEightByEightBitmapsTileTheirPixels) {
   gxDeleteBrush(brush);
   gxDeleteBitmap(small);
   gxDeleteDC(dc);
+}
+
+// Boxes from outside (an object's size, a zoom) may be huge, inverted or
+// far off the context: nothing is drawn out of bounds, nothing overflows,
+// and a freed context is refused.
+TEST(Bitmaps, ExtremeBoxesAndAFreedContextAreSafe) {
+  HINSTANCE module = gxRegisterResources(&kModule);
+  HBITMAP b = gxLoadBitmap(module, 2);
+  ASSERT_NE(b, nullptr);
+  const RECT boxes[] = {
+      {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN},
+      {-1000000, -1000000, 3, 3},                   {5, 5, 5000000, 5000000},
+      {7, 0, 6, 8},                                 {INT32_MAX - 1, 0, INT32_MAX, 1},
+  };
+  for (const RECT& box : boxes) {
+    HDC dc = gxGetDIBDC(8, 8);
+    gxSetMapMode(dc, GX_MM_TEXT);
+    EXPECT_EQ(gxDrawBitmap(dc, &box, b), 1) << box.left << "," << box.top;
+    gxDeleteDC(dc);
+  }
+  HDC gone = gxGetDIBDC(4, 4);
+  gxDeleteDC(gone);
+  const RECT box{0, 0, 4, 4};
+  gxDrawBitmap(gone, &box, b);  // whatever it answers, the freed context is not written
+  EXPECT_EQ(gxDrawBitmap(nullptr, &box, b), 0);
+  gxDeleteBitmap(b);
 }
 
 }  // namespace
