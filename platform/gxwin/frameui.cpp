@@ -8,6 +8,7 @@
 
 #include "gxwin/ctlstrip.h"
 #include "gxwin/menustate.h"
+#include "internal.h"
 
 namespace {
 
@@ -164,6 +165,11 @@ int32_t gxPopupHide() {
   const int32_t was = tip.shown ? 1 : 0;
   tip = PopupHelp();
   return was;
+}
+
+void gxw::ForgetTipOwner(HWND window) {
+  PopupHelp& tip = Tip();
+  if (tip.shown && tip.owner == window) tip = PopupHelp();
 }
 
 const char16_t* gxPopupHelpText() { return Tip().shown ? Tip().text.c_str() : nullptr; }

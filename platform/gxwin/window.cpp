@@ -284,6 +284,7 @@ BOOL DestroyWindow(HWND window) {
   }
   for (uint32_t k : kids) DestroyWindow(HWND(k));
   kvos::KillWindowTimers(window.id);
+  gxw::ForgetTipOwner(window);
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   if (w->parent) {
     auto p = g_windows.find(w->parent);

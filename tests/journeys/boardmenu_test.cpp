@@ -160,6 +160,17 @@ TEST_F(BoardMenuJourney, RightClickTipsSettingsSaveTwiceAndReopen) {
   shown = RightClick(POINT{tree_.record->panelWidth + 150, 150});
   ASSERT_EQ(shown.menu, GetSubMenu(popups, 1));
   ExpectMenuFollowsTheCell(shown.menu);
+  // The reopened board draws, and a tip shown on it goes when the project
+  // is closed.
+  const std::string png = dir_ + "/board.png";
+  ASSERT_EQ(winSnapshotBoard(tree_.board, png.c_str()), 1);
+  EXPECT_FALSE(kvtest::ReadFile(png).empty());
+  const POINT counter = Middle(tree_.record->designPanelData, 235);
+  SendMessage(tree_.board, WM_MOUSEMOVE, 0, Point(counter));
+  ASSERT_TRUE(gxTestTip().shown);
+  EXPECT_EQ(gxTestTip().text, u"Design Counter");
+  kvtest::CloseShellBoard(&tree_);
+  EXPECT_FALSE(gxTestTip().shown);
 }
 
 }  // namespace

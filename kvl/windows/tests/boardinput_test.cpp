@@ -227,7 +227,9 @@ TEST_F(BoardInput, RightClickOpensTheBoardMenuForTheToolAndTheCell) {
     // Select None leads pop-up 1; the pop-up's preparation by the view
     // (WM_INITMENUPOPUP to the board, on to the view frame) has the last
     // word on it and offers it in every tool but text.
-    if (c.popup == 1) EXPECT_EQ(GetMenuState(menu, 219, MF_BYCOMMAND), 0u) << what;
+    if (c.popup == 1) {
+      EXPECT_EQ(GetMenuState(menu, 219, MF_BYCOMMAND), 0u) << what;
+    }
     SendMessage(tree_.board, WM_RBUTTONUP, 0, Point(x, y));
   }
   // The board's menu carries Background, Layout and Font.
@@ -409,6 +411,143 @@ TEST_F(BoardInput, TheClippingRegionLeavesThePanelsOut) {
   record_->flags = 3;
   gxDeleteRgn(region);
   EXPECT_EQ(winBuildBoardRegion(nullptr), 0);
+}
+
+// Damaged input: points far outside the board, a view whose cell lies past
+// the layout set's layouts and blocks, a board without a layout set, no
+// dialog for a tip. Nothing crashes, and each answer stays in its range.
+TEST_F(BoardInput, OutOfRangePointsAndCellsOpenTheMenuWithoutHarm) {
+  const LPARAM points[] = {Point(-1, -1), Point(32767, 32767), Point(-32768, 5), static_cast<LPARAM>(-1)};
+  for (const LPARAM at : points) {
+    SendMessage(tree_.board, WM_MOUSEMOVE, 0, at);
+    const int32_t before = gxTestLastPopup().count;
+    SendMessage(tree_.board, WM_RBUTTONDOWN, 2, at);
+    SendMessage(tree_.board, WM_RBUTTONUP, 0, at);
+    EXPECT_EQ(gxTestLastPopup().count, before + 1);
+    EXPECT_TRUE(record_->hitRegion == 0 || record_->hitRegion == 1 || record_->hitRegion == 3 ||
+                record_->hitRegion == 4);
+  }
+  VIEWSTR* v = tree_.view;
+  const int32_t layout = v->layout, block = v->block, design = v->design, side = v->side;
+  const struct {
+    int32_t layout, block, design, side;
+  } cells[] = {{99, 0, 0, 0}, {-5, 0, 0, 0}, {0, 99, 0, 0}, {0, -1, -1, 0}, {0, 0, 1000, 7}};
+  for (const auto& c : cells) {
+    v->layout = c.layout;
+    v->block = c.block;
+    v->design = c.design;
+    v->side = c.side;
+    const int32_t before = gxTestLastPopup().count;
+    SendMessage(tree_.board, WM_RBUTTONDOWN, 2, Point(record_->panelWidth + 200, 200));
+    EXPECT_EQ(gxTestLastPopup().count, before + 1) << c.layout << " " << c.block;
+  }
+  v->layout = layout;
+  v->block = block;
+  v->design = design;
+  v->side = side;
+  // Without a layout set the menu still opens, its property items as they
+  // were.
+  LAYOUTSETSTR* set = record_->layoutSet;
+  record_->layoutSet = nullptr;
+  const int32_t before = gxTestLastPopup().count;
+  winBoardContextMenu(tree_.board, record_, 10, 10);
+  EXPECT_EQ(gxTestLastPopup().count, before + 1);
+  record_->layoutSet = set;
+  winBoardContextMenu(tree_.board, nullptr, 10, 10);
+  EXPECT_EQ(gxTestLastPopup().count, before + 1);
+  gxPopupShow(tree_.board, 1411, 1, 1, 0);
+  winShowPanelTip(tree_.board, nullptr, 235);
+  EXPECT_FALSE(gxTestTip().shown);
+}
+
+// A tip goes with the window that showed it: closing the project while the
+// mouse rests on a panel control leaves no tip behind.
+TEST_F(BoardInput, ATipGoesWithItsBoard) {
+  const POINT counter = Middle(record_->designPanelData, 235);
+  SendMessage(tree_.board, WM_MOUSEMOVE, 0, Point(counter.x, counter.y));
+  ASSERT_TRUE(gxTestTip().shown);
+  kvtest::CloseShellBoard(&tree_);
+  EXPECT_FALSE(gxTestTip().shown);
+  EXPECT_EQ(gxPopupHelpText(), nullptr);
+}
+
+// Every control of the tip table, read back from the tips themselves: the
+// text (id and words), whether the tip hangs below or stands above the
+// control and whether it starts at the control's left edge or is centred.
+// The rows are written out again here from the table of texts, so a slip
+// in either copy shows.
+TEST_F(BoardInput, EveryTipOfTheTableHasItsTextAndPlace) {
+  // id, string, text, 'b' below / 'a' above, 'l' at the left edge / 'c'
+  // centred.
+  const struct {
+    int32_t id;
+    uint32_t text;
+    const char16_t* words;
+    char place, align;
+  } table[] = {
+      {232, 1201, u"Hide Command Bar", 'b', 'c'},
+      {235, 1411, u"Design Counter", 'b', 'c'},
+      {236, 1398, u"Hide/Show Bar", 'a', 'c'},
+      {237, 1393, u"Label Template", 'a', 'c'},
+      {238, 1394, u"Layout", 'a', 'c'},
+      {239, 1395, u"Accent", 'a', 'c'},
+      {240, 1396, u"Font", 'a', 'c'},
+      {241, 1397, u"Size", 'a', 'c'},
+      {251, 1410, u"Zoom Tool", 'b', 'c'},
+      {252, 2932, u"Save", 'b', 'c'},
+      {253, 2914, u"Print Design(s)", 'b', 'c'},
+      {254, 1399, u"Zoom In", 'b', 'c'},
+      {255, 1400, u"Zoom Out", 'b', 'c'},
+      {256, 1406, u"First Design", 'b', 'c'},
+      {257, 1407, u"Previous design", 'b', 'c'},
+      {258, 1408, u"Next design", 'b', 'c'},
+      {259, 1409, u"Last Design", 'b', 'c'},
+      {261, 1428, u"Show/Hide the rulers", 'b', 'c'},
+      {262, 1430, u"Insert Merge Field", 'b', 'c'},
+      {263, 1403, u"Delete a design", 'b', 'c'},
+      {264, 1405, u"Add a duplicate design", 'b', 'c'},
+      {266, 2906, u"New", 'b', 'c'},
+      {267, 2904, u"Open", 'b', 'c'},
+      {268, 1401, u"Zoom Fit", 'b', 'c'},
+      {269, 1459, u"Show/Hide item(s)", 'b', 'c'},
+      {272, 1536, u"Set background image and shades", 'b', 'l'},
+      {277, 1537, u"Add logos, clipart and pictures", 'b', 'l'},
+      {281, 1538, u"Create curved, arched and shadowed text", 'b', 'l'},
+      {284, 1539, u"Add new text frames, insert special text", 'b', 'l'},
+      {288, 1200, u"Preview Design(s)", 'b', 'c'},
+      {289, 1549, u"Background", 'a', 'c'},
+      {292, 292, nullptr, 'b', 'c'},
+      {293, 293, nullptr, 'b', 'c'},
+      {295, 295, nullptr, 'b', 'c'},
+      {302, 1674, u"Add playlist info to your label", 'b', 'l'},
+      {231, 231, nullptr, 'a', 'c'},  // not in the table: its own id, above
+      {1707, 1707, nullptr, 'a', 'c'},
+  };
+  GXPANELDLG* own = gxCreateDlg(tree_.board);
+  ASSERT_NE(own, nullptr);
+  const RECT box{40, 300, 100, 320};
+  for (const auto& row : table) ASSERT_NE(gxAddDialogControl(own, row.id, nullptr, 0, &box, nullptr), nullptr);
+  const POINT origin = ScreenOrigin(tree_.board);
+  for (const auto& row : table) {
+    gxPopupHide();
+    winShowPanelTip(tree_.board, own, row.id);
+    const GXTESTTIP tip = gxTestTip();
+    ASSERT_TRUE(tip.shown) << row.id;
+    EXPECT_EQ(tip.textId, row.text) << row.id;
+    if (row.words) {
+      EXPECT_EQ(tip.text, row.words) << row.id;
+    }
+    EXPECT_EQ(tip.y - origin.y, row.place == 'b' ? 322 : 298) << row.id;
+    EXPECT_EQ(tip.x - origin.x, row.align == 'l' ? 40 : 70) << row.id;
+    EXPECT_EQ(tip.flags, (row.place == 'a' ? 8u : 0u) | (row.align == 'c' ? 1u : 0u)) << row.id;
+  }
+  for (int32_t id = 1708; id <= 1712; ++id) {
+    ASSERT_NE(gxAddDialogControl(own, id, nullptr, 0, &box, nullptr), nullptr);
+    gxPopupShow(tree_.board, 1411, 1, 1, 0);
+    winShowPanelTip(tree_.board, own, id);
+    EXPECT_FALSE(gxTestTip().shown) << id;
+  }
+  gxUnlockDlg(own);
 }
 
 }  // namespace
