@@ -159,6 +159,7 @@ TEST(TableLines, TheStripShowsATablesLinesAndFill) {
   ASSERT_EQ(txtFillColorCommand(&t.s.v, 4), 1);
   txtGetSelectionObjectAttributes(&t.s.v, &part);
   EXPECT_EQ(part.lineStyle, 3);
+  EXPECT_EQ(part.lineWidth, 2);  // the bottom and right sides read as 17 too
   EXPECT_EQ(part.lineColour, 0);
   EXPECT_TRUE(part.seen & FSEEN_LINE);
   EXPECT_EQ(part.line.kind, 2);
