@@ -346,7 +346,10 @@ bool txtFoldObjectAttributes(DOCUMENTSTR* d, OBJECTSTR* o, FMTSUMMARYSTR* part) 
   // Each line as a record with the side it is on: a table's outer lines
   // copied out of its cells' borders, the others' lines in place.
   auto foldLine = [&](const BORDERLINESTR& l, bool mirrored, bool record) {
-    Fold<int32_t>(part, FSEEN_LINE_WIDTH, &part->lineWidth, txtLineWidthIndex(l.width[0]), INT32_MIN);
+    // The width a line shows: a falling double line (a rising one on a
+    // mirrored side) holds it last.
+    const int32_t shown = l.kind == 2 && l.width[2] < l.width[0] ? l.width[2] : l.width[0];
+    Fold<int32_t>(part, FSEEN_LINE_WIDTH, &part->lineWidth, txtLineWidthIndex(shown), INT32_MIN);
     Fold<int32_t>(part, FSEEN_LINE_STYLE, &part->lineStyle, txtLineStyleIndex(l, mirrored), INT32_MIN);
     Fold<int32_t>(part, FSEEN_LINE_COLOUR, &part->lineColour, l.kind == 0 ? -3 : l.color, 255);
     if (record) {

@@ -16,6 +16,7 @@
 #include "doc/fmtservices.h"
 #include "doc/tablegrid.h"
 #include "text/celldlg.h"
+#include "text/layout.h"
 #include "text/tablegrid.h"
 #include "text/tableformat.h"
 #include "text/textedit.h"
@@ -48,13 +49,8 @@ CELLBORDERSTR* BorderBox(OBJECTSTR* o) {
   }
 }
 
-// The width a line takes in the space around text: the single width, or
-// the three of a double line.
-int32_t Thickness(const BORDERLINESTR& l) {
-  if (l.kind == 1) return l.width[0];
-  if (l.kind == 2) return l.width[0] + l.width[1] + l.width[2];
-  return 0;
-}
+// The width a line takes in the space around text.
+int32_t Thickness(const BORDERLINESTR& l) { return txtAddBorderWidth(l, 0); }
 
 int16_t Clamp16(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, -0x8000, 0x7FFF)); }
 int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }

@@ -381,4 +381,62 @@ TEST(TableLinesJourney, TheStripsLineAndFillATableThroughSavesAndARender) {
   gxDeleteDC(image);
 }
 
+// Rising lines chosen from the strips: the table's top and left sides
+// hold them rising, its bottom and right sides turned (falling), and the
+// width list still shows the width chosen. The records in the saved file
+// are built by hand; reopened, the table has them.
+TEST(TableLinesJourney, RisingLinesKeepTheirWidthInTheStripAndTheFile) {
+  const std::string dir = kvtest::NewTempDir("tablerising");
+  const std::string sample = dir + "/summer.kvd", saved = dir + "/saved.kvd";
+  ASSERT_TRUE(kvtest::WriteFile(sample, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+  Borders shipped{};
+  int32_t page = 0;
+  std::string bytes;
+  {
+    Designer app(sample);
+    ASSERT_TRUE(app.open);
+    DOCUMENTSTR* d = app.tree.view->document;
+    page = app.tree.page;
+    TABLEOBJSTR* t = FindTable(d, page);
+    ASSERT_NE(t, nullptr);
+    shipped = BordersOf(d, t);
+    const TABLECELLSTR& leftCell = t->grid->rowArray[0].firstCell[0];
+    app.Click(POINT{leftCell.x + leftCell.width / 2, t->grid->rowArray[0].top + 60});
+    ASSERT_TRUE(t->state & OS_SELECTED);
+    Designer::Choose(21071, 2);  // 17 units, one point
+    Designer::Choose(4049, 3);   // rising
+    const TXTOBJSTRIPSTATE* strip = txtObjectStripState();
+    txtRefreshObjectStrip(d, app.tree.view);
+    EXPECT_EQ(strip->controls[TXT_OBJ_LINE_STYLE].value, 3);
+    EXPECT_EQ(strip->controls[TXT_OBJ_LINE_WIDTH].value, 2) << "the width list keeps the width chosen";
+    ASSERT_EQ(docSaveFile(nullptr, d, app.tree.set, kvos::ToUtf16(saved).c_str(), 0, nullptr, 0), 1);
+    bytes = kvtest::ReadFile(saved);
+  }
+  // Top and left rising (17, 34, 51), bottom and right turned; the line
+  // between the cells, the colours and the shades as shipped.
+  auto rising = [](const BORDERLINESTR& was, bool turned) {
+    BORDERLINESTR l{2, was.color, {17, 34, 51}};
+    if (turned) l.width[0] = 51, l.width[2] = 17;
+    return l;
+  };
+  const CELLBORDERSTR& sl = shipped.left;
+  const CELLBORDERSTR& sr = shipped.right;
+  const BORDERLINESTR left[4] = {rising(sl.sides[0], false), rising(sl.sides[1], true), rising(sl.sides[2], false),
+                                 sl.sides[3]};
+  const BORDERLINESTR right[4] = {rising(sr.sides[0], false), rising(sr.sides[1], true), sr.sides[2],
+                                  rising(sr.sides[3], true)};
+  EXPECT_NE(bytes.find(Record(left, sl.shade)), std::string::npos) << "the left cell's border";
+  EXPECT_NE(bytes.find(Record(right, sr.shade)), std::string::npos) << "the right cell's border";
+  VIEWSTR* v = winLoadDocument(kvos::ToUtf16(saved).c_str());
+  ASSERT_NE(v, nullptr);
+  TABLEOBJSTR* t = FindTable(v->document, page);
+  ASSERT_NE(t, nullptr);
+  const Borders back = BordersOf(v->document, t);
+  for (int32_t s = 0; s < 4; ++s) {
+    EXPECT_TRUE(SameLine(back.left.sides[s], left[s])) << "left cell side " << s << ": " << Show(back.left);
+    EXPECT_TRUE(SameLine(back.right.sides[s], right[s])) << "right cell side " << s << ": " << Show(back.right);
+  }
+  winFreeLoadedDocument(v);
+}
+
 }  // namespace

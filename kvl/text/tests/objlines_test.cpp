@@ -334,3 +334,32 @@ TEST(ObjectLines, AnOleObjectKeepsItsBoxAndMargins) {
 }
 
 }  // namespace
+
+namespace {
+
+// A double line shows the width it was given: rising lines hold it first,
+// falling ones last, and the bottom and right sides of a box hold their
+// lines turned. After a width and a style from the strip, the width list
+// shows that width again, whichever way the lines run.
+TEST(ObjectLines, TheWidthListShowsTheWidthOfRisingAndFallingLines) {
+  struct Case {
+    const char* name;
+    int32_t style;
+  } cases[] = {{"rising", 3}, {"falling", 4}, {"double", 2}};
+  for (const Case& c : cases) {
+    for (int32_t preset : {2, 3}) {
+      Selection s;
+      for (OBJECTSTR* o : std::vector<OBJECTSTR*>{&s.rect, &s.frame}) {
+        s.Select({o});
+        ASSERT_EQ(txtLineWidthCommand(s.View(), preset), 1);
+        ASSERT_EQ(txtLineStyleCommand(s.View(), c.style), 1);
+        FMTSUMMARYSTR part;
+        txtGetSelectionObjectAttributes(s.View(), &part);
+        EXPECT_EQ(part.lineStyle, c.style) << c.name << " " << preset << " type " << int(o->type);
+        EXPECT_EQ(part.lineWidth, preset) << c.name << " " << preset << " type " << int(o->type);
+      }
+    }
+  }
+}
+
+}  // namespace

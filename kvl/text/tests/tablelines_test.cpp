@@ -159,6 +159,7 @@ TEST(TableLines, TheStripShowsATablesLinesAndFill) {
   ASSERT_EQ(txtFillColorCommand(&t.s.v, 4), 1);
   txtGetSelectionObjectAttributes(&t.s.v, &part);
   EXPECT_EQ(part.lineStyle, 3);
+  EXPECT_EQ(part.lineWidth, 2);  // the bottom and right sides read as 17 too
   EXPECT_EQ(part.lineColour, 0);
   EXPECT_TRUE(part.seen & FSEEN_LINE);
   EXPECT_EQ(part.line.kind, 2);
@@ -211,6 +212,46 @@ TEST(TableLines, AFillReachesEveryCellAndNoFillTakesItAwayAgain) {
   txtGetSelectionObjectAttributes(&t.s.v, &part);
   EXPECT_EQ(part.fillColour, -3);
   EXPECT_EQ(txtLastFillColor(), 4);
+}
+
+// A table read from a damaged file: a cell whose border index lies outside
+// the document's table, a row without cells. The strip reads and changes
+// it without touching memory it does not own; the bad cell takes a border
+// of its own.
+TEST(TableLines, CellsWithBadBordersAndEmptyRowsAreSafe) {
+  for (int16_t bad : {int16_t{-7}, int16_t{30000}}) {
+    TableSession t;
+    TABLEOBJSTR* table = t.FreeTable({2, 2});
+    SelectTable(t, table);
+    table->grid->rowArray[0].firstCell[1].border = bad;
+    FMTSUMMARYSTR part;
+    txtGetSelectionObjectAttributes(&t.s.v, &part);
+    ASSERT_EQ(txtLineColorCommand(&t.s.v, 5), 1);
+    ASSERT_EQ(txtLineWidthCommand(&t.s.v, 7), 1);
+    ASSERT_EQ(txtLineStyleCommand(&t.s.v, 4), 1);
+    ASSERT_EQ(txtFillColorCommand(&t.s.v, 3), 1);
+    const int16_t now = table->grid->rowArray[0].firstCell[1].border;
+    ASSERT_GE(now, 0) << bad;
+    ASSERT_LT(now, t.d->cellBorders.count) << bad;
+    EXPECT_EQ(Box(t, table, 0, 1).sides[kTop].color, 5) << bad;
+    txtGetSelectionObjectAttributes(&t.s.v, &part);
+    EXPECT_EQ(part.lineColour, 5) << bad;
+    EXPECT_EQ(part.fillColour, 3) << bad;
+  }
+  // A table without cells, a row without cells: nothing to read or change.
+  TableSession t;
+  TABLEOBJSTR* table = t.FreeTable({2, 2});
+  SelectTable(t, table);
+  table->grid->rowArray[1].cellCount = 0;
+  EXPECT_EQ(txtLineStyleCommand(&t.s.v, 3), 1);
+  EXPECT_EQ(txtFillColorCommand(&t.s.v, 2), 1);
+  TABLEGRIDSTR* grid = table->grid;
+  table->grid = nullptr;
+  FMTSUMMARYSTR part;
+  txtGetSelectionObjectAttributes(&t.s.v, &part);
+  EXPECT_EQ(txtLineWidthCommand(&t.s.v, 2), 1);
+  EXPECT_EQ(txtFillColorCommand(&t.s.v, -3), 1);
+  table->grid = grid;
 }
 
 }  // namespace
