@@ -25,6 +25,7 @@
 #include "stocks/layoutgeom.h"
 #include "windows/docio.h"
 #include "windows/docstore.h"
+#include "windows/tests/shellboard.h"
 #include "windows/winerror.h"
 
 extern const GXRESTABLE gxres_kvl;
@@ -287,6 +288,49 @@ TEST_F(RowPicturesJourney, AFailedSaveKeepsThePicture) {
   VIEWSTR* again = Open(path);
   ASSERT_NE(again, nullptr);
   ExpectDocumentReadsThePicture(again->document);
+}
+
+// The project open in its board window, saved straight to a new name three
+// times over (as a journey saves its work): each file holds the picture
+// its sides point at, though the document never moved to that file. A
+// list of written pictures left over from the save before once made the
+// second file point at the first one's offsets with section 30 empty.
+TEST_F(RowPicturesJourney, DirectSavesToANewNameKeepThePicture) {
+  const std::string path = PlaceSample("summer.kvd");
+  const std::string first = dir_ + "/first.kvd";
+  kvtest::ShellBoard board;
+  ASSERT_TRUE(kvtest::OpenShellBoard(path, u"KVROWPICTURESJOURNEY", &board));
+  DOCUMENTSTR* d = board.view->document;
+  const std::u16string target = kvos::ToUtf16(first);
+  for (int save = 1; save <= 3; ++save) {
+    SCOPED_TRACE("save " + std::to_string(save));
+    EXPECT_EQ(docSaveFile(nullptr, d, board.set, target.c_str(), 0, nullptr, 0), 1);
+    ExpectFileHoldsThePicture(first);
+    ExpectDocumentReadsThePicture(d);
+  }
+  // Saved to a second name after the first: both files keep it.
+  const std::string second = dir_ + "/second.kvd";
+  EXPECT_EQ(docSaveFile(nullptr, d, board.set, kvos::ToUtf16(second).c_str(), 0, nullptr, 0), 1);
+  ExpectFileHoldsThePicture(second);
+  ExpectFileHoldsThePicture(first);
+  EXPECT_EQ(kvtest::ReadFile(path), sample_);
+  kvtest::CloseShellBoard(&board);
+  VIEWSTR* again = Open(first);
+  ASSERT_NE(again, nullptr);
+  ExpectDocumentReadsThePicture(again->document);
+}
+
+// Opened by a relative name, then the current folder changes: the kept
+// pictures still name the file they lie in, so the open document reads
+// them through that name and through its open file.
+TEST_F(RowPicturesJourney, AProjectOpenedByARelativeNameReadsItsPictureAfterTheFolderChanges) {
+  PlaceSample("summer.kvd");
+  const std::string elsewhere = kvtest::NewTempDir("rowpictures-elsewhere");
+  fs::current_path(dir_);
+  VIEWSTR* v = Open("summer.kvd");
+  ASSERT_NE(v, nullptr);
+  fs::current_path(elsewhere);
+  ExpectDocumentReadsThePicture(v->document);
 }
 
 }  // namespace
