@@ -50,28 +50,36 @@ CELLBORDERSTR* BorderBox(OBJECTSTR* o) {
 }
 
 // The width a line takes in the space around text.
-int32_t Thickness(const BORDERLINESTR& l) { return txtAddBorderWidth(l, 0); }
 
 int16_t Clamp16(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, -0x8000, 0x7FFF)); }
 int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+// The text margins (left, top, right, bottom) lose the widths of the box's
+// sides' lines, not below 0: the room the lines took before a change.
+void txtAdjustMarginsForBorders(int16_t* insets, const CELLBORDERSTR& box) {
+  // insets: left, top, right, bottom; sides: top, bottom, left, right.
+  static const int32_t sideOf[4] = {2, 0, 3, 1};
+  for (int32_t i = 0; i < 4; ++i)
+    insets[i] = static_cast<int16_t>(std::max<int32_t>(0, insets[i] - txtAddBorderWidth(box.sides[sideOf[i]], 0)));
+}
 
 // The text margins of frames and pictures lose the sides' line widths
 // before a change (not below 0) and gain them after it, so that the space
 // between line and text stays. An OLE object's lines never change here,
 // so its margins are left alone (taking off a width larger than a margin
 // and adding it back would widen the margin).
-void AdjustForLineWidth(OBJECTSTR* o, bool before) {
+void txtAdjustForLineWidth(OBJECTSTR* o, bool before) {
   int16_t* insets = nullptr;
   if (o->type == OBJ_TEXTFRAME) insets = static_cast<TEXTFRAMESTR*>(o)->insets;
   else if (o->type == OBJ_PICTURE) insets = static_cast<PICTURESTR*>(o)->insets;
   CELLBORDERSTR* b = BorderBox(o);
   if (!insets || !b) return;
-  // insets: left, top, right, bottom; sides: top, bottom, left, right.
-  static const int32_t sideOf[4] = {2, 0, 3, 1};
-  for (int32_t i = 0; i < 4; ++i) {
-    const int32_t w = Thickness(b->sides[sideOf[i]]);
-    insets[i] = before ? static_cast<int16_t>(std::max<int32_t>(0, insets[i] - w)) : Clamp16(int64_t{insets[i]} + w);
+  if (before) {
+    txtAdjustMarginsForBorders(insets, *b);
+    return;
   }
+  static const int32_t sideOf[4] = {2, 0, 3, 1};
+  for (int32_t i = 0; i < 4; ++i) insets[i] = Clamp16(int64_t{insets[i]} + txtAddBorderWidth(b->sides[sideOf[i]], 0));
 }
 
 // A line object's rectangle holds its pen: before a change of width or
@@ -198,7 +206,7 @@ int32_t OverSelection(VIEWSTR* view, F change) {
 
 }  // namespace
 
-int32_t txtObjectLines(OBJECTSTR* o, TXTOBJLINE* lines) {
+int32_t txtObjectLineSpec(OBJECTSTR* o, TXTOBJLINE* lines) {
   if (!o || !lines) return 0;
   if (CELLBORDERSTR* b = BorderBox(o)) return BoxLines(*b, lines);
   switch (o->type) {
@@ -223,6 +231,14 @@ int32_t txtObjectLines(OBJECTSTR* o, TXTOBJLINE* lines) {
     default:
       return 0;
   }
+}
+
+const SHADESTR* txtGetObjectFillAndLine(DOCUMENTSTR* d, OBJECTSTR* o, SHADESTR* tableShade, TXTOBJLINE* lines,
+                                        int32_t* lineCount) {
+  const int32_t n = txtObjectLineSpec(o, lines);
+  if (lineCount) *lineCount = n;
+  if (o && o->type == OBJ_TABLE) return tableShade && txtTableFill(d, o, tableShade) ? tableShade : nullptr;
+  return txtObjectFill(o);
 }
 
 SHADESTR* txtObjectFill(OBJECTSTR* o) {
@@ -335,7 +351,7 @@ void txtSetObjectLineColor(VIEWSTR* view, OBJECTSTR* o, int32_t colour) {
     return;
   }
   TXTOBJLINE lines[4];
-  const int32_t n = txtObjectLines(o, lines);
+  const int32_t n = txtObjectLineSpec(o, lines);
   for (int32_t i = 0; i < n; ++i) {
     if (lines[i].record) ColourRecord(*lines[i].record, colour);
     else if (colour != kNoLine) *lines[i].colour = static_cast<uint8_t>(colour);
@@ -350,14 +366,14 @@ void txtSetObjectLineWidth(VIEWSTR* view, OBJECTSTR* o, int32_t w) {
     return;
   }
   FitLineObjectPen(o, true);
-  AdjustForLineWidth(o, true);
+  txtAdjustForLineWidth(o, true);
   TXTOBJLINE lines[4];
-  const int32_t n = txtObjectLines(o, lines);
+  const int32_t n = txtObjectLineSpec(o, lines);
   for (int32_t i = 0; i < n; ++i) {
     if (lines[i].record) WidthRecord(*lines[i].record, w);
     else *lines[i].width = static_cast<uint16_t>(w);
   }
-  AdjustForLineWidth(o, false);
+  txtAdjustForLineWidth(o, false);
   FitLineObjectPen(o, false);
 }
 
@@ -369,9 +385,9 @@ void txtSetObjectLineStyle(VIEWSTR* view, OBJECTSTR* o, int32_t style) {
     return;
   }
   FitLineObjectPen(o, true);
-  AdjustForLineWidth(o, true);
+  txtAdjustForLineWidth(o, true);
   TXTOBJLINE lines[4];
-  const int32_t n = txtObjectLines(o, lines);
+  const int32_t n = txtObjectLineSpec(o, lines);
   for (int32_t i = 0; i < n; ++i) {
     const int32_t s = Turned(style, lines[i].mirrored);
     if (lines[i].record) {
@@ -383,7 +399,7 @@ void txtSetObjectLineStyle(VIEWSTR* view, OBJECTSTR* o, int32_t style) {
       *lines[i].width = kBaseWidth;
     }
   }
-  AdjustForLineWidth(o, false);
+  txtAdjustForLineWidth(o, false);
   FitLineObjectPen(o, false);
 }
 

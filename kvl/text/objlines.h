@@ -23,10 +23,17 @@ struct TXTOBJLINE {
   uint16_t* width;
 };
 // The lines of an object (at most 4); 0 for types without lines.
-int32_t txtObjectLines(OBJECTSTR* object, TXTOBJLINE* lines);
+int32_t txtObjectLineSpec(OBJECTSTR* object, TXTOBJLINE* lines);
 // The fill record of an object, null for types without one (pictures and
 // OLE objects; tables take their fill through their cells).
 SHADESTR* txtObjectFill(OBJECTSTR* object);
+
+// An object's fill and lines together: the fill (a table's the shade of
+// its cells, folded into *tableShade; null for types without a fill) and
+// its line records (*lineCount of them; a table's come through
+// txtEditTableLines, so none here).
+const SHADESTR* txtGetObjectFillAndLine(DOCUMENTSTR* document, OBJECTSTR* object, SHADESTR* tableShade,
+                                        TXTOBJLINE* lines, int32_t* lineCount);
 
 // The lines of a table are the outer lines of its cells, in this order:
 // for each row and each of its cells, the left side of the row's first

@@ -451,7 +451,7 @@ std::string Attributes(VIEWSTR* v) {
   for (OBJECTSTR* o = d->pages[v->currentPage].firstObject; o; o = o->next) {
     out += std::to_string(o->type) + "[";
     TXTOBJLINE lines[4];
-    const int32_t n = txtObjectLines(o, lines);
+    const int32_t n = txtObjectLineSpec(o, lines);
     for (int32_t i = 0; i < n; ++i) {
       if (lines[i].record) {
         const BORDERLINESTR& l = *lines[i].record;
@@ -506,7 +506,7 @@ TEST(StripJourney, ObjectControlsChangeTheSelectionAsOneUndoStepEach) {
   using Check = std::function<void(OBJECTSTR*, const std::string&)>;
   auto lines = [](OBJECTSTR* o, const std::function<void(const BORDERLINESTR&, bool)>& f) {
     TXTOBJLINE l[4];
-    const int32_t n = txtObjectLines(o, l);
+    const int32_t n = txtObjectLineSpec(o, l);
     EXPECT_GT(n, 0);
     for (int32_t i = 0; i < n; ++i) f(*l[i].record, l[i].mirrored);
   };
