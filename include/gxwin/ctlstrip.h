@@ -39,7 +39,8 @@ enum : int32_t {
 };
 
 // Strip messages (gxSendCtlStrip's message). Texts are const char16_t*
-// in `second`; a text read is copied into a buffer of GXCTL_TEXT_UNITS.
+// in `second`, or the id of an application string (a value below 0x10000;
+// 0 is no text); a text read is copied into a buffer of GXCTL_TEXT_UNITS.
 enum : uint32_t {
   GXCTL_ENABLE = 10,        // first: 1 enable, 0 disable
   GXCTL_SETTEXT = 12,       // the edit part's text (null: empty)

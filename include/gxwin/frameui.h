@@ -53,6 +53,13 @@ GXAPI GXMENUSELECT mnLastMenuSelect();
 // (at most 255 units kept). gxPopupHide hides it; 1 when one was shown.
 GXAPI void gxPopupShowHelp(HWND owner, const char16_t* text);
 GXAPI int32_t gxPopupHide();
+// A tip whose text is the application's string `textId`, at a screen
+// point: flags GX_TIP_CENTRED puts the point at the tip's horizontal middle
+// (else its left edge), GX_TIP_ABOVE its bottom edge (else its top edge).
+// It replaces any tip shown; gxPopupHide hides it. Headless the tip is
+// kept for tests (gxTestTip in gxwin/gxtest.h).
+enum : uint32_t { GX_TIP_CENTRED = 0x1, GX_TIP_ABOVE = 0x8 };
+GXAPI void gxPopupShow(HWND owner, uint32_t textId, int32_t x, int32_t y, uint32_t flags);
 // The tip's text while one is shown, else null.
 GXAPI const char16_t* gxPopupHelpText();
 // The frame's default procedure (gxDefFrameProc) also lays the frame out

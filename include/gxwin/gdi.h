@@ -364,7 +364,9 @@ GXAPI HBRUSH gxCreateSolidBrush(COLORREF colour);
 // an unknown handle or a style gxCreateBrushIndirect refuses.
 GXAPI BOOL gxRecreateBrushIndirect(HBRUSH brush, const GXLOGBRUSH* log);
 GXAPI BOOL gxDeleteBrush(HBRUSH brush);  // stock brushes are never deleted
-// Stock brushes: 4 white, 7 the workspace grey (0xABABAB), 8 the window
+// Stock brushes: 1 black (outlines and text bars of samples), 3 grey
+// (0xA0A0A0, lines of disabled samples), 4 white, 5 dark grey (0x808080,
+// frames and shadows of samples), 7 the workspace grey (0xABABAB), 8 the window
 // colour (system colour GX_COLOR_WINDOW, following it), 9 light grey (0xC0C0C0), 11 dark grey
 // (0x808080), 12 white, 16 black, 17 black, 18 hollow, 39 the highlight
 // (system colour GX_COLOR_HIGHLIGHT, following it when it changes). Others

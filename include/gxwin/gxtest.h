@@ -50,6 +50,20 @@ struct GXTESTPOPUP {
   uint32_t flags;
 };
 GXAPI GXTESTPOPUP gxTestLastPopup();
+// The tip as the library keeps it (gxPopupShow, gxPopupShowHelp): count is
+// how many were shown with gxPopupShow since the start; shown is 0 once
+// it is hidden (the other fields are then empty). textId is 0 for a tip
+// shown with a caller's text.
+struct GXTESTTIP {
+  int32_t count;
+  BOOL shown;
+  HWND owner;
+  uint32_t textId;
+  std::u16string text;
+  int32_t x, y;
+  uint32_t flags;
+};
+GXAPI GXTESTTIP gxTestTip();
 
 // The framing of a hand-over from a second start, as the channel carries
 // it: the item count (at most 256), then per item its length in UTF-16

@@ -321,6 +321,11 @@ struct GXWNDCLASS {
   int32_t windowSlots;  // pointer-sized extra slots per window
   HINSTANCE instance;
   const char16_t* className;
+  // The class background: a system colour index plus one (6: the window
+  // colour, system colour 5), in which the default procedure erases a
+  // window's client area (WM_ERASEBKGND); 0: no background, the window
+  // paints all of it.
+  uint32_t background = 0;
 };
 
 // Registers a class (names compare without case). 0 when the name exists.

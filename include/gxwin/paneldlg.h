@@ -71,6 +71,13 @@ GXAPI GXDLGCTRL* gxGetDlgCtrl(GXPANELDLG* panel, int32_t id);
 // EnableWindow when the state changes) and WM_SETTEXT its text.
 GXAPI LRESULT gxSendDlgCtrlMessage(GXPANELDLG* panel, GXDLGCTRL* control, uint32_t message, WPARAM wParam,
                                    LPARAM lParam);
+// Sends a message to the panel's control with that id, the panel locked
+// around it, and answers the control's answer; 0 without a panel or such a
+// control. WM_ENABLE goes through the control's disabled mark
+// (GXDLGCTRL_DISABLED): the mark follows the request and the message is
+// sent only when the state changes (0 when nothing was sent).
+GXAPI LRESULT gxSendDlgItemMessage(GXPANELDLG* panel, int32_t id, uint32_t message, WPARAM wParam,
+                                   LPARAM lParam);
 // The font the panel's items are drawn in: the one set with gxSetDlgFont,
 // else the stock font 32. Null without a panel. The panel does not own the
 // font; gxSetDlgFont returns the one set before (null for none).

@@ -34,6 +34,8 @@ struct PenEntry {
 };
 
 BrushEntry g_brushes[16] = {};
+// The shell's pattern bitmaps, pattern p = set * 13 + kind - 2.
+HBITMAP g_patterns[26] = {};
 PenEntry g_pens[16] = {};
 uint32_t g_use = 0;
 
@@ -147,7 +149,11 @@ HBRUSH objGetFillBrush(DOCUMENTSTR* document, const SHADESTR* fill, int32_t patt
   if (!objFillSpecToLogBrush(document, fill, &lb, patternSet, print)) return nullptr;
   BrushEntry& v = g_brushes[Victim(g_brushes)];
   if (v.brush) gxDeleteBrush(v.brush);
-  v = BrushEntry{gxCreateBrushIndirect(&lb), c1, c2, fill->kind, fill->value1, fill->value2, set, ++g_use};
+  HBRUSH made = nullptr;
+  if (lb.style == 3 && lb.param < 26 && g_patterns[lb.param])
+    made = gxCreatePatternBrush(g_patterns[lb.param], lb.colour, lb.colour2);
+  if (!made) made = gxCreateBrushIndirect(&lb);
+  v = BrushEntry{made, c1, c2, fill->kind, fill->value1, fill->value2, set, ++g_use};
   return v.brush;
 }
 
@@ -171,6 +177,18 @@ void objMakePenSpec(DOCUMENTSTR* document, int32_t width, int32_t index, OBJPENS
   out->style = width == 0 ? 5 : 0;
   out->width = out->height = width;
   out->colour = objGetColorValue(document, index, print);
+}
+
+void objSetPatternBitmaps(const HBITMAP (*sets)[13]) {
+  for (int32_t p = 0; p < 26; ++p) g_patterns[p] = sets ? sets[p / 13][p % 13] : nullptr;
+}
+
+void objFreeBrushCache() {
+  for (auto& e : g_brushes) {
+    if (e.brush) gxDeleteBrush(e.brush);
+    e = BrushEntry{};
+  }
+  objSetPatternBitmaps(nullptr);
 }
 
 void objFreeDrawCaches() {

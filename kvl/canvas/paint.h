@@ -14,6 +14,7 @@
 #include "doc/objtypes.h"
 #include "doc/textstore.h"
 #include "doc/view.h"
+#include "gxwin/bitmap.h"
 #include "gxwin/gdi.h"
 
 // ---------------------------------------------------------------------------
@@ -69,6 +70,15 @@ void objMakePenSpec(DOCUMENTSTR* document, int32_t width, int32_t index, OBJPENS
                     int32_t print);
 // Deletes every cached brush and pen.
 void objFreeDrawCaches();
+// The pattern bitmaps (8 x 8) the fill brushes of kinds 2 to 14 are made
+// from: two sets of 13, as the design shell loads them. A pattern whose
+// bitmap is missing (no shell yet, or it could not be loaded) is made from
+// the drawing layer's pattern of the same number, which holds the same
+// pixels. Null forgets the bitmaps.
+void objSetPatternBitmaps(const HBITMAP (*sets)[13]);
+// Deletes the cached fill brushes and forgets the pattern bitmaps, before
+// the shell frees them.
+void objFreeBrushCache();
 // The cache's use stamp of a brush or pen (0 when not cached); for tests.
 uint32_t objDrawCacheStamp(const void* handle);
 // The use stamp of the cached solid brush of a colour (0 when none is

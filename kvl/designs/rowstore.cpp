@@ -18,6 +18,7 @@
 #include "designs/mfinternal.h"
 #include "designs/rowrecords.h"
 #include "gxmemman/fvb.h"
+#include "gxmemman/path.h"
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
 #include "gxwin/gxwin.h"
@@ -403,8 +404,11 @@ bool ReadSide(DOCUMENTSTR* d, In& in, GXFILE stream, LABELSIDESTR& side, LABELDE
     side.backgroundName[i] = 0;
   }
   if (embedded) {
-    // The picture's data lies in the document file itself.
-    gxCopyString(side.picture.fileName, d ? d->path : u"", 261);
+    // The picture's data lies in the document file itself, named by its
+    // full path: a document opened by a relative name keeps reading (and
+    // saving) its pictures after the current folder changes.
+    side.picture.fileName[0] = 0;
+    if (d && d->path[0]) gxGetFullPath(side.picture.fileName, d->path);
     side.picture.flags = 0x8008 | 0x0040 | GXPIC_COMPRESSED;
   }
   if (AtLeast(major, minor, 3, 187)) {

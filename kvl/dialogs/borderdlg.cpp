@@ -206,26 +206,32 @@ void PaintSide(BorderState* s, HDC dc, const SampleGeometry& g, int32_t slot) {
 // 2118 (down) of the program's module, loaded when the sample class is
 // registered.
 enum : int32_t { kArrowLeft = 0, kArrowRight = 1, kArrowUp = 2, kArrowDown = 3 };
+// The class background: colour index 6, the window colour.
+constexpr uint32_t kSampleBackground = 6;
 constexpr uint32_t kFirstArrowIcon = 2115;
 HICON g_arrows[4];
 HICON ArrowIcon(int32_t n) { return g_arrows[n]; }
 
+// The library's stock brushes of the sample: its background, its frame
+// and shadow, and the page outline and text bars of the paragraph sample.
+constexpr int32_t kBackgroundBrush = 4, kFrameBrush = 5, kOutlineBrush = 1;
+
 void PaintSample(BorderState* s, HDC dc, const RECT& client) {
-  gxFillRect(dc, &client, gxGetStockBrush(4));
-  gxFrame(dc, &client, 1, 1, gxGetStockBrush(11));
+  gxFillRect(dc, &client, gxGetStockBrush(kBackgroundBrush));
+  gxFrame(dc, &client, 1, 1, gxGetStockBrush(kFrameBrush));
   RECT shadowRight{client.right - 2, client.top + 1, client.right, client.bottom};
   RECT shadowBottom{client.left + 1, client.bottom - 2, client.right, client.bottom};
-  gxFillRect(dc, &shadowRight, gxGetStockBrush(11));
-  gxFillRect(dc, &shadowBottom, gxGetStockBrush(11));
+  gxFillRect(dc, &shadowRight, gxGetStockBrush(kFrameBrush));
+  gxFillRect(dc, &shadowBottom, gxGetStockBrush(kFrameBrush));
   const SampleGeometry g = Geometry(s, client);
   if (!s->cellMode) {
     // The page and the two paragraphs' text bars.
-    gxFrame(dc, &g.page, 1, 1, gxGetStockBrush(16));
+    gxFrame(dc, &g.page, 1, 1, gxGetStockBrush(kOutlineBrush));
     for (int32_t para = 0; para < 2; ++para) {
       const int32_t top = para == 0 ? g.page.top + 8 : g.betweenBottom;
       for (int32_t k = 0; k < 6; ++k) {
         RECT bar{g.page.left + (k == 0 ? 30 : 15), top + 7 * k, g.page.right - 15 - kBarLengths[k], top + 7 * k + 4};
-        if (bar.right > bar.left) gxFillRect(dc, &bar, gxGetStockBrush(16));
+        if (bar.right > bar.left) gxFillRect(dc, &bar, gxGetStockBrush(kOutlineBrush));
       }
     }
   }
@@ -350,7 +356,9 @@ LRESULT SampleProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) 
       result = 1;
       break;
     case WM_ERASEBKGND:
-      result = 1;
+      // A sample with its state paints all of itself; without one the
+      // class background shows.
+      result = s ? 1 : DefWindowProc(window, message, wParam, lParam);
       break;
     case WM_PAINT: {
       PAINTSTRUCT paint{};
@@ -518,6 +526,7 @@ int32_t dlgRegisterBorderSample() {
   cls.windowSlots = 1;  // the dialog's state
   cls.instance = g_sampleModule;
   cls.className = DLG_BORDER_SAMPLE_CLASS;
+  cls.background = kSampleBackground;
   return gxRegisterClass(&cls) ? 1 : 0;
 }
 

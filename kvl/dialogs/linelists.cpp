@@ -45,9 +45,14 @@ int32_t dlgLineWidthIndex(const BORDERLINESTR* l) {
 }
 
 const char16_t* dlgLineWidthName(int32_t n) {
-  static int32_t count = -1;
+  // Loaded on the first use that finds the list, then kept for the run.
+  static int32_t count = 0;
   static const char16_t* const* names = nullptr;
-  if (count < 0) names = gxLoadStringArray(gxGetAppRes(), kWidthNames, &count);
+  if (!names) {
+    int32_t found = 0;
+    names = gxLoadStringArray(gxGetAppRes(), kWidthNames, &found);
+    count = names ? found : 0;
+  }
   return names && n >= 0 && n < count ? names[n] : nullptr;
 }
 

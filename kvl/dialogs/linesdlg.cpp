@@ -6,6 +6,7 @@
 #include "dialogs/chardlg.h"
 #include "dialogs/dlgitems.h"
 #include "dialogs/linedlgs.h"
+#include "dialogs/linelists.h"
 #include "doc/document.h"
 #include "gxmemman/arith.h"
 #include "gxwin/dlgdraw.h"
@@ -19,6 +20,9 @@ constexpr uint8_t kMixed8 = 255;
 constexpr int32_t kPresetWidths[8] = {1, 8, 17, 33, 67, 100, 133, 200};
 // Controls of the presets, the kinds and the width fields.
 constexpr int32_t kFirstPresetControl = 16, kFirstKindControl = 24, kFirstWidthControl = 10;
+// The text a sample of no line shows, and the longest text a sample draws.
+constexpr uint32_t kStringNone = 2118;
+constexpr int32_t kSampleTextMax = 20;
 
 using dlgitems::Enable;
 using dlgitems::Indeterminate;
@@ -133,7 +137,8 @@ LRESULT LinesProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
     gxFillRect(n->dc, &n->rect, gxGetStockBrush(4));
     if (i >= LDI_PRESET && i < LDI_PRESET + 8) {
       BORDERLINESTR single{1, 255, {static_cast<uint16_t>(kPresetWidths[i - LDI_PRESET]), 0, 0}};
-      dlgDrawLineSample(s->document, n->dc, &n->rect, &single, nullptr, i - LDI_PRESET == s->preset, enabled, 0);
+      dlgDrawLineSample(s->document, n->dc, &n->rect, &single, dlgLineWidthName(i - LDI_PRESET),
+                        i - LDI_PRESET == s->preset, enabled, 0);
     } else if (i >= LDI_KIND && i < LDI_KIND + 5) {
       BORDERLINESTR kind{};
       dlgLineKindPreset(i - LDI_KIND, &kind);
@@ -208,13 +213,33 @@ void dlgLineKindPreset(int32_t n, BORDERLINESTR* r) {
 void dlgDrawLineSample(DOCUMENTSTR* d, HDC dc, const RECT* rect, const BORDERLINESTR* line, const char16_t* label,
                        int32_t chosen, int32_t enabled, int32_t focused) {
   if (!dc || !rect || !line) return;
-  HBRUSH brush = !enabled                 ? gxGetStockBrush(11)
+  HBRUSH brush = !enabled                 ? gxGetStockBrush(3)
                  : line->color == kMixed8 ? gxGetStockBrush(17)
                                           : objGetSolidBrush(d, line->color, 0);
-  if (!brush) brush = gxGetStockBrush(16);
-  // Kind none shows its name (drawn by the list's own text, not here); a
-  // mixed kind shows nothing.
-  if (line->kind == 1 || line->kind == 2) {
+  if (!brush) brush = gxGetStockBrush(17);
+  // Texts in the dialog font, window text or grey when disabled; only the
+  // glyphs are drawn, over the list's own background.
+  const int32_t saved = gxSaveDC(dc);
+  gxSelectFont(dc, gxGetStockFont(32));
+  gxSetTextColor(dc, enabled ? GX_SYSCOLOR(GX_COLOR_WINDOWTEXT) : GX_SYSCOLOR(GX_COLOR_GRAYTEXT));
+  // A text centred vertically between left and right (centred across as
+  // well when asked), clipped to them.
+  auto text = [&](const char16_t* t, int32_t left, int32_t right, bool centre) {
+    int32_t n = 0;
+    while (t && t[n] && n < kSampleTextMax) ++n;
+    if (n == 0 || right <= left) return;
+    SIZE size{};
+    gxGetTextExtent(dc, t, n, &size);
+    const int32_t x = centre ? (left + right - size.cx) / 2 : left;
+    const RECT clip{left, rect->top, right, rect->bottom};
+    gxExtTextOut(dc, x, (rect->top + rect->bottom - size.cy) / 2, 4, &clip, t, n, nullptr);
+  };
+  if (line->kind == 0) {
+    // No line: its name, "None".
+    char16_t none[kSampleTextMax + 1] = {};
+    if (gxLoadString(gxGetAppRes(), kStringNone, none, kSampleTextMax + 1) > 0) text(none, rect->left, rect->right, true);
+  } else if (line->kind == 1 || line->kind == 2) {
+    // A mixed kind (3) shows nothing.
     const bool dbl = line->kind == 2;
     int32_t total = Points(line->width[0]);
     if (dbl) total += Points(line->width[1]) + Points(line->width[2]);
@@ -228,9 +253,11 @@ void dlgDrawLineSample(DOCUMENTSTR* d, HDC dc, const RECT* rect, const BORDERLIN
       bar = RECT{left, y, right, y + Bar(line->width[2])};
       gxFillRect(dc, &bar, brush);
     }
+    if (label) text(label, right + 5, rect->right - 5, false);
   }
+  if (saved > 0) gxRestoreDC(dc, saved);
   if (chosen) gxFrame(dc, rect, 2, 2, gxGetStockBrush(enabled ? 16 : 11));
-  else if (focused) gxFrame(dc, rect, 1, 1, gxGetStockBrush(11));
+  else if (focused) gxDrawFocusRect(dc, rect);
 }
 
 int32_t dlgLinesDialog(HWND owner, DOCUMENTSTR* document, BORDERLINESTR* line, int32_t noKinds) {

@@ -134,26 +134,7 @@ void appLayoutPanelDialog(DOCWINSTR* r, const RECT& column) {
 LRESULT appDesignPanelMessage(LAYOUTSETSTR* set, int32_t controlId, uint32_t message, WPARAM wParam,
                               LPARAM lParam) {
   DOCWINSTR* r = WindowOf(set);
-  if (!r || !r->designPanelData) return 0;
-  GXPANELDLG* panel = gxLockDlg(r->designPanelData);
-  LRESULT answer = 0;
-  if (GXDLGCTRL* c = gxGetDlgCtrl(panel, controlId)) {
-    if (message == WM_ENABLE) {
-      // Only a change of state reaches the control.
-      const bool disabled = (c->flags & GXDLGCTRL_DISABLED) != 0;
-      if (wParam && disabled) {
-        c->flags &= ~GXDLGCTRL_DISABLED;
-        answer = gxSendDlgCtrlMessage(panel, c, message, wParam, lParam);
-      } else if (!wParam && !disabled) {
-        c->flags |= GXDLGCTRL_DISABLED;
-        answer = gxSendDlgCtrlMessage(panel, c, message, wParam, lParam);
-      }
-    } else {
-      answer = gxSendDlgCtrlMessage(panel, c, message, wParam, lParam);
-    }
-  }
-  gxUnlockDlg(panel);
-  return answer;
+  return r ? gxSendDlgItemMessage(r->designPanelData, controlId, message, wParam, lParam) : 0;
 }
 
 void appFreePanelDialog(DOCWINSTR* r) {

@@ -92,7 +92,7 @@ void Enable(int32_t item, bool enabled) { gxSendCtlStrips(item, GXCTL_ENABLE, en
 // whose count changed (or any, when forced) is filled again with the items
 // "1" to the count. A value is chosen on every strip holding the control;
 // a percent box (a box with text) without one shows an empty text.
-void ShowListValue(TXTSTRIPCONTROL* c, bool enabled, int32_t value, int32_t items, bool force) {
+void txtSetStripListValue(TXTSTRIPCONTROL* c, bool enabled, int32_t value, int32_t items, bool force) {
   c->enabled = enabled ? 1 : 0;
   c->value = !enabled || value == 0x8000 || value < 0 || (items > 0 && value >= items) ? -1 : value;
   // A forced refresh fills the lists too: the strips may be new.
@@ -118,7 +118,7 @@ void ShowListValue(TXTSTRIPCONTROL* c, bool enabled, int32_t value, int32_t item
 // A colour list: enabled with its seen bit, and then emptied and refilled
 // from the document's colours with the colour chosen; no choice while
 // disabled.
-void ShowColourValue(DOCUMENTSTR* d, TXTSTRIPCONTROL* c, bool enabled, int32_t colour) {
+void txtSetStripColorValue(DOCUMENTSTR* d, TXTSTRIPCONTROL* c, bool enabled, int32_t colour) {
   c->enabled = enabled ? 1 : 0;
   c->value = enabled ? colour : -1;
   Enable(c->item, enabled);
@@ -321,7 +321,7 @@ uint32_t txtRefreshCharStrip(DOCUMENTSTR* d, VIEWSTR* view) {
   return valid;
 }
 
-bool txtFoldObjectAttributes(DOCUMENTSTR*, OBJECTSTR* o, FMTSUMMARYSTR* part) {
+bool txtFoldObjectAttributes(DOCUMENTSTR* d, OBJECTSTR* o, FMTSUMMARYSTR* part) {
   if (!o || !part) return false;
   bool any = false;
   // Transparency of the fill (or the whole object) and of the lines, as
@@ -334,29 +334,27 @@ bool txtFoldObjectAttributes(DOCUMENTSTR*, OBJECTSTR* o, FMTSUMMARYSTR* part) {
     Fold<int32_t>(part, FSEEN_LINE_ALPHA, &part->lineAlpha, txtTransparencyAlpha(*t), kMixedAlpha);
     any = true;
   }
-  // Fill: no fill (-3) for a shade of kind 0.
-  if (const SHADESTR* shade = txtObjectFill(o)) {
-    Fold<int32_t>(part, FSEEN_FILL_COLOUR, &part->fillColour, shade->kind == 0 ? -3 : shade->color1, 255);
+  // Fill: no fill (-3) for a shade of kind 0; a table's is the shade of
+  // its cells, mixed when their kinds differ.
+  SHADESTR tableShade{};
+  TXTOBJLINE lines[4];
+  int32_t n = 0;
+  const SHADESTR* shade = txtGetObjectFillAndLine(d, o, &tableShade, lines, &n);
+  if (shade) {
+    const int32_t colour = shade->kind == 0 ? -3 : shade->kind == FMT_MIXED8 ? 255 : shade->color1;
+    Fold<int32_t>(part, FSEEN_FILL_COLOUR, &part->fillColour, colour, 255);
     any = true;
   }
-  TXTOBJLINE lines[4];
-  const int32_t n = txtObjectLines(o, lines);
-  for (int32_t k = 0; k < n; ++k) {
-    // A line object counts as a single line of its colour and width (no
-    // line at width 0).
-    BORDERLINESTR l{};
-    if (lines[k].record) {
-      l = *lines[k].record;
-    } else {
-      l.kind = *lines[k].width ? 1 : 0;
-      l.color = *lines[k].colour;
-      l.width[0] = *lines[k].width;
-    }
-    const bool mirrored = lines[k].mirrored;
-    Fold<int32_t>(part, FSEEN_LINE_WIDTH, &part->lineWidth, txtLineWidthIndex(l.width[0]), INT32_MIN);
+  // Each line as a record with the side it is on: a table's outer lines
+  // copied out of its cells' borders, the others' lines in place.
+  auto foldLine = [&](const BORDERLINESTR& l, bool mirrored, bool record) {
+    // The width a line shows: a falling double line (a rising one on a
+    // mirrored side) holds it last.
+    const int32_t shown = l.kind == 2 && l.width[2] < l.width[0] ? l.width[2] : l.width[0];
+    Fold<int32_t>(part, FSEEN_LINE_WIDTH, &part->lineWidth, txtLineWidthIndex(shown), INT32_MIN);
     Fold<int32_t>(part, FSEEN_LINE_STYLE, &part->lineStyle, txtLineStyleIndex(l, mirrored), INT32_MIN);
     Fold<int32_t>(part, FSEEN_LINE_COLOUR, &part->lineColour, l.kind == 0 ? -3 : l.color, 255);
-    if (lines[k].record) {
+    if (record) {
       // The record itself: outer widths exchanged on mirrored sides.
       BORDERLINESTR r = l;
       if (mirrored) std::swap(r.width[0], r.width[2]);
@@ -371,6 +369,24 @@ bool txtFoldObjectAttributes(DOCUMENTSTR*, OBJECTSTR* o, FMTSUMMARYSTR* part) {
       }
     }
     any = true;
+  };
+  if (o->type == OBJ_TABLE) {
+    auto fold = [&foldLine](const BORDERLINESTR& l, bool mirrored) { foldLine(l, mirrored, true); };
+    txtEditTableLines(d, o, [](BORDERLINESTR& l, bool mirrored, void* c) { (*static_cast<decltype(fold)*>(c))(l, mirrored); },
+                      &fold);
+  }
+  for (int32_t k = 0; k < n; ++k) {
+    // A line object counts as a single line of its colour and width (no
+    // line at width 0).
+    BORDERLINESTR l{};
+    if (lines[k].record) {
+      l = *lines[k].record;
+    } else {
+      l.kind = *lines[k].width ? 1 : 0;
+      l.color = *lines[k].colour;
+      l.width[0] = *lines[k].width;
+    }
+    foldLine(l, lines[k].mirrored, lines[k].record != nullptr);
   }
   // Text appearance of frames, effects and rings: the shadow, and the
   // whole appearance with the fields that differ marked.
@@ -424,30 +440,30 @@ void txtUpdateObjectStrip(DOCUMENTSTR* d, const FMTSUMMARYSTR* part, int32_t for
   // The transparency boxes: the percent of clearness.
   auto percent = [](int32_t alpha) { return alpha < 0 ? -1 : gxSMulDiv(255 - alpha, 100, 255); };
   if (due(FSEEN_FILL_ALPHA, part->fillAlpha != was.fillAlpha)) {
-    ShowListValue(&os.controls[TXT_OBJ_FILL_ALPHA], seen & FSEEN_FILL_ALPHA, percent(part->fillAlpha), 0, force != 0);
+    txtSetStripListValue(&os.controls[TXT_OBJ_FILL_ALPHA], seen & FSEEN_FILL_ALPHA, percent(part->fillAlpha), 0, force != 0);
     sent();
   }
   if (due(FSEEN_LINE_ALPHA, part->lineAlpha != was.lineAlpha)) {
-    ShowListValue(&os.controls[TXT_OBJ_LINE_ALPHA], seen & FSEEN_LINE_ALPHA, percent(part->lineAlpha), 0, force != 0);
+    txtSetStripListValue(&os.controls[TXT_OBJ_LINE_ALPHA], seen & FSEEN_LINE_ALPHA, percent(part->lineAlpha), 0, force != 0);
     sent();
   }
   // The line style list holds all five styles once a line record was seen.
   const int32_t styles = txtStripLineStyleItems(part);
   if (due(FSEEN_LINE_STYLE, part->lineStyle != was.lineStyle || styles != os.controls[TXT_OBJ_LINE_STYLE].items)) {
-    ShowListValue(&os.controls[TXT_OBJ_LINE_STYLE], seen & FSEEN_LINE_STYLE, part->lineStyle, styles, force != 0);
+    txtSetStripListValue(&os.controls[TXT_OBJ_LINE_STYLE], seen & FSEEN_LINE_STYLE, part->lineStyle, styles, force != 0);
     sent();
   }
   if (due(FSEEN_LINE_WIDTH, part->lineWidth != was.lineWidth)) {
-    ShowListValue(&os.controls[TXT_OBJ_LINE_WIDTH], seen & FSEEN_LINE_WIDTH, part->lineWidth, 8, force != 0);
+    txtSetStripListValue(&os.controls[TXT_OBJ_LINE_WIDTH], seen & FSEEN_LINE_WIDTH, part->lineWidth, 8, force != 0);
     sent();
   }
   if (due(FSEEN_FILL_COLOUR, part->fillColour != was.fillColour)) {
-    ShowColourValue(d, &os.controls[TXT_OBJ_FILL_COLOUR], seen & FSEEN_FILL_COLOUR, part->fillColour);
+    txtSetStripColorValue(d, &os.controls[TXT_OBJ_FILL_COLOUR], seen & FSEEN_FILL_COLOUR, part->fillColour);
     Enable(21075, seen & FSEEN_FILL_COLOUR);
     sent();
   }
   if (due(FSEEN_LINE_COLOUR, part->lineColour != was.lineColour)) {
-    ShowColourValue(d, &os.controls[TXT_OBJ_LINE_COLOUR], seen & FSEEN_LINE_COLOUR, part->lineColour);
+    txtSetStripColorValue(d, &os.controls[TXT_OBJ_LINE_COLOUR], seen & FSEEN_LINE_COLOUR, part->lineColour);
     sent();
   }
   if (due(FSEEN_SHADOW, part->shadow != was.shadow)) {

@@ -747,13 +747,13 @@ int32_t txtBreakStretch(TEXTSTORESTR* store, TXTSTRETCH* stretch, int32_t column
 // ---------------------------------------------------------------------------
 // Laying a line
 
-namespace {
-
-int32_t BorderWidth(const BORDERLINESTR& line, int32_t value) {
+int32_t txtAddBorderWidth(const BORDERLINESTR& line, int32_t value) {
   if (line.kind == 1) return value + line.width[0];
   if (line.kind == 2) return value + line.width[0] + line.width[1] + line.width[2];
   return 0;
 }
+
+namespace {
 
 // A distance of a paragraph border; one still marked mixed counts 0.
 int32_t BorderDistance(const BORDERSTR* b, int32_t side) {
@@ -834,7 +834,7 @@ int32_t txtLayLine(TEXTSTORESTR* store, VIEWSTR* view) {
     if (border) {
       if (c.borderBoundary) {
         c.lineFlags |= TR_BORDER_TOP;
-        before = BorderWidth(border->sides[0], BorderDistance(border, 1));
+        before = txtAddBorderWidth(border->sides[0], BorderDistance(border, 1));
       } else if (c.pos.line == 0 && border->outline.kind) {
         before = BorderDistance(border, 1);
       }
@@ -937,9 +937,9 @@ int32_t txtLayLine(TEXTSTORESTR* store, VIEWSTR* view) {
       if (border) {
         if (c.borderBoundary) {
           c.lineFlags |= TR_BORDER_BOTTOM;
-          after += BorderWidth(border->sides[1], BorderDistance(border, 3));
+          after += txtAddBorderWidth(border->sides[1], BorderDistance(border, 3));
         } else {
-          after += BorderWidth(border->outline, BorderDistance(border, 3));
+          after += txtAddBorderWidth(border->outline, BorderDistance(border, 3));
         }
       }
     } else {

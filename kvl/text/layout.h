@@ -81,6 +81,10 @@ LAYOUTSTATESTR* txtLayoutState();
 // option 2, else the heights of the following rows chained by option 1 of
 // the rows before them; 0 for a piece that is no table row.
 int32_t txtTableRowExtraHeight(DOCUMENTSTR* document, PARAGRAPHSTR* paragraph, int32_t piece);
+// The room a border line takes with a distance beside it: none for no
+// line (the distance too), else the distance plus the single width, or
+// plus both widths and the gap of a double line.
+int32_t txtAddBorderWidth(const BORDERLINESTR& line, int32_t value);
 
 // ---------------------------------------------------------------------------
 // Line pieces

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include "doc/document.h"
 #include "doc/objects.h"
@@ -12,7 +13,14 @@
 #include "doc/services.h"
 #include "doc/textfx.h"
 #include "doc/view.h"
+#include "doc/fmtservices.h"
+#include "doc/tablegrid.h"
+#include "text/celldlg.h"
+#include "text/layout.h"
+#include "text/tablegrid.h"
+#include "text/tableformat.h"
 #include "text/textedit.h"
+#include "text/textstore.h"
 
 namespace {
 
@@ -35,38 +43,43 @@ CELLBORDERSTR* BorderBox(OBJECTSTR* o) {
   switch (o->type) {
     case OBJ_TEXTFRAME: return &static_cast<TEXTFRAMESTR*>(o)->border;
     case OBJ_PICTURE: return &static_cast<PICTURESTR*>(o)->border;
-    case OBJ_OLE: return &static_cast<OLEOBJSTR*>(o)->border;
+    // An OLE object's box is drawn by its server: the strip has no lines
+    // of it to change.
     default: return nullptr;
   }
 }
 
-// The width a line takes in the space around text: the single width, or
-// the three of a double line.
-int32_t Thickness(const BORDERLINESTR& l) {
-  if (l.kind == 1) return l.width[0];
-  if (l.kind == 2) return l.width[0] + l.width[1] + l.width[2];
-  return 0;
-}
+// The width a line takes in the space around text.
 
 int16_t Clamp16(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, -0x8000, 0x7FFF)); }
 int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
-// The text margins of frames, pictures and OLE objects lose the sides'
-// line widths before a change (not below 0) and gain them after it, so
-// that the space between line and text stays.
-void AdjustForLineWidth(OBJECTSTR* o, bool before) {
+// The text margins (left, top, right, bottom) lose the widths of the box's
+// sides' lines, not below 0: the room the lines took before a change.
+void txtAdjustMarginsForBorders(int16_t* insets, const CELLBORDERSTR& box) {
+  // insets: left, top, right, bottom; sides: top, bottom, left, right.
+  static const int32_t sideOf[4] = {2, 0, 3, 1};
+  for (int32_t i = 0; i < 4; ++i)
+    insets[i] = static_cast<int16_t>(std::max<int32_t>(0, insets[i] - txtAddBorderWidth(box.sides[sideOf[i]], 0)));
+}
+
+// The text margins of frames and pictures lose the sides' line widths
+// before a change (not below 0) and gain them after it, so that the space
+// between line and text stays. An OLE object's lines never change here,
+// so its margins are left alone (taking off a width larger than a margin
+// and adding it back would widen the margin).
+void txtAdjustForLineWidth(OBJECTSTR* o, bool before) {
   int16_t* insets = nullptr;
   if (o->type == OBJ_TEXTFRAME) insets = static_cast<TEXTFRAMESTR*>(o)->insets;
   else if (o->type == OBJ_PICTURE) insets = static_cast<PICTURESTR*>(o)->insets;
-  else if (o->type == OBJ_OLE) insets = static_cast<OLEOBJSTR*>(o)->insets;
   CELLBORDERSTR* b = BorderBox(o);
   if (!insets || !b) return;
-  // insets: left, top, right, bottom; sides: top, bottom, left, right.
-  static const int32_t sideOf[4] = {2, 0, 3, 1};
-  for (int32_t i = 0; i < 4; ++i) {
-    const int32_t w = Thickness(b->sides[sideOf[i]]);
-    insets[i] = before ? static_cast<int16_t>(std::max<int32_t>(0, insets[i] - w)) : Clamp16(int64_t{insets[i]} + w);
+  if (before) {
+    txtAdjustMarginsForBorders(insets, *b);
+    return;
   }
+  static const int32_t sideOf[4] = {2, 0, 3, 1};
+  for (int32_t i = 0; i < 4; ++i) insets[i] = Clamp16(int64_t{insets[i]} + txtAddBorderWidth(b->sides[sideOf[i]], 0));
 }
 
 // A line object's rectangle holds its pen: before a change of width or
@@ -81,6 +94,72 @@ void FitLineObjectPen(OBJECTSTR* o, bool before) {
   o->y = Clamp32(int64_t{o->y} - s * (w / 2));
   o->width = Clamp32(int64_t{o->width} + s * w);
   o->height = Clamp32(int64_t{o->height} + s * w);
+}
+
+// A line record given colour c (-3: no line; a record without a line
+// takes a single line in the colour).
+void ColourRecord(BORDERLINESTR& l, int32_t colour) {
+  if (colour == kNoLine) {
+    l.kind = 0;
+  } else {
+    l.color = static_cast<uint8_t>(colour);
+    if (l.kind == 0) l.kind = 1;
+  }
+}
+
+// A line record given width w: a single line (from none as well) takes
+// it; a double line keeps its pattern: widths rising as w, 2w, 3w (the
+// middle within one unit of twice the first, the last of three times),
+// falling the other way, else three equal widths.
+void WidthRecord(BORDERLINESTR& l, int32_t w) {
+  const uint16_t one = static_cast<uint16_t>(w);
+  const uint16_t two = static_cast<uint16_t>(std::min(2 * w, 0xFFFF)), three = static_cast<uint16_t>(std::min(3 * w, 0xFFFF));
+  if (l.kind == 0 || l.kind == 1) {
+    l.kind = 1;
+    l.width[0] = one;
+    return;
+  }
+  const int32_t a = l.width[0], b = l.width[1], c = l.width[2];
+  const bool rising = a > 0 && std::abs(b - 2 * a) <= 1 && std::abs(c - 3 * a) <= 1;
+  const bool falling = c > 0 && std::abs(b - 2 * c) <= 1 && std::abs(a - 3 * c) <= 1;
+  if (rising) l.width[0] = one, l.width[1] = two, l.width[2] = three;
+  else if (falling) l.width[0] = three, l.width[1] = two, l.width[2] = one;
+  else l.width[0] = l.width[1] = l.width[2] = one;
+}
+
+// A line record given style s (already turned for a mirrored side) on its
+// base width: the single width, the smaller outer width of a double line,
+// the thin preset for none.
+void StyleRecord(BORDERLINESTR& l, int32_t s) {
+  int32_t w = l.kind == 1 ? l.width[0] : l.kind == 2 ? std::min(l.width[0], l.width[2]) : l.width[0];
+  if (w == 0) w = kBaseWidth;
+  const uint16_t one = static_cast<uint16_t>(w);
+  const uint16_t two = static_cast<uint16_t>(std::min(2 * w, 0xFFFF)), three = static_cast<uint16_t>(std::min(3 * w, 0xFFFF));
+  switch (s) {
+    case 0: l.kind = 0; break;
+    case 1: l.kind = 1, l.width[0] = one; break;
+    case 2: l.kind = 2, l.width[0] = one, l.width[1] = one, l.width[2] = one; break;
+    case 3: l.kind = 2, l.width[0] = one, l.width[1] = two, l.width[2] = three; break;
+    default: l.kind = 2, l.width[0] = three, l.width[1] = two, l.width[2] = one; break;
+  }
+}
+
+int32_t Turned(int32_t style, bool mirrored) { return mirrored && style >= 3 ? 7 - style : style; }
+
+DOCUMENTSTR* DocumentOf(VIEWSTR* view, OBJECTSTR* o) {
+  if (view && view->document) return view->document;
+  return o && o->holdingStore ? o->holdingStore->document : nullptr;
+}
+
+// A table's outer lines changed by one of the record edits: the table is
+// laid out again with its cells.
+template <typename F>
+void EditTable(VIEWSTR* view, OBJECTSTR* o, F f) {
+  DOCUMENTSTR* d = DocumentOf(view, o);
+  if (!d) return;
+  txtEditTableLines(d, o, [](BORDERLINESTR& l, bool mirrored, void* c) { (*static_cast<F*>(c))(l, mirrored); }, &f);
+  if (auto* grid = static_cast<TABLEOBJSTR*>(o)->grid) txtMarkGridChanged(grid);
+  d->modified = 1;
 }
 
 struct Snapshot {
@@ -127,7 +206,7 @@ int32_t OverSelection(VIEWSTR* view, F change) {
 
 }  // namespace
 
-int32_t txtObjectLines(OBJECTSTR* o, TXTOBJLINE* lines) {
+int32_t txtObjectLineSpec(OBJECTSTR* o, TXTOBJLINE* lines) {
   if (!o || !lines) return 0;
   if (CELLBORDERSTR* b = BorderBox(o)) return BoxLines(*b, lines);
   switch (o->type) {
@@ -152,6 +231,14 @@ int32_t txtObjectLines(OBJECTSTR* o, TXTOBJLINE* lines) {
     default:
       return 0;
   }
+}
+
+const SHADESTR* txtGetObjectFillAndLine(DOCUMENTSTR* d, OBJECTSTR* o, SHADESTR* tableShade, TXTOBJLINE* lines,
+                                        int32_t* lineCount) {
+  const int32_t n = txtObjectLineSpec(o, lines);
+  if (lineCount) *lineCount = n;
+  if (o && o->type == OBJ_TABLE) return tableShade && txtTableFill(d, o, tableShade) ? tableShade : nullptr;
+  return txtObjectFill(o);
 }
 
 SHADESTR* txtObjectFill(OBJECTSTR* o) {
@@ -208,90 +295,111 @@ int32_t txtLineStyleIndex(const BORDERLINESTR& l, bool mirrored) {
   return s;
 }
 
+int32_t txtEditTableLines(DOCUMENTSTR* d, OBJECTSTR* o, TXTLINEEDIT edit, void* context) {
+  if (!d || !o || o->type != OBJ_TABLE || !edit) return 0;
+  TABLEGRIDSTR* g = static_cast<TABLEOBJSTR*>(o)->grid;
+  if (!g || !g->rowArray || g->rows <= 0 || !txtTableBeginAccess(g)) return 0;
+  int32_t count = 0;
+  for (int32_t r = 0; r < g->rows; ++r) {
+    TABLEROWSTR& row = g->rowArray[r];
+    if (row.cellCount <= 0 || !row.firstCell) continue;
+    for (int32_t c = 0; c < row.cellCount; ++c) {
+      TABLECELLSTR& cell = row.firstCell[c];
+      CELLBORDERSTR b{};
+      const bool known = d->cellBorders.entries && cell.border >= 0 && cell.border < d->cellBorders.count;
+      if (known) b = d->cellBorders.entries[cell.border];
+      else winInitLineSpecs(b.sides, 4);
+      b.freeWord = 0;
+      const CELLBORDERSTR was = b;
+      // Sides of a border box: 0 top, 1 bottom, 2 left, 3 right.
+      const struct {
+        bool outer;
+        int32_t side;
+        bool mirrored;
+      } sides[4] = {{c == 0, 2, false}, {r == 0, 0, false}, {r == g->rows - 1, 1, true}, {c == row.cellCount - 1, 3, true}};
+      for (const auto& s : sides) {
+        if (!s.outer) continue;
+        edit(b.sides[s.side], s.mirrored, context);
+        ++count;
+      }
+      if (std::memcmp(&b, &was, sizeof b) == 0) continue;
+      const int32_t index = docInternCellBorder(d, &b);
+      if (index < 0 || index > 0x7FFF) {
+        txtTableEndAccess(g);
+        return -1;
+      }
+      cell.border = static_cast<int16_t>(index);
+    }
+  }
+  txtTableEndAccess(g);
+  return count;
+}
+
+bool txtTableFill(DOCUMENTSTR* d, OBJECTSTR* o, SHADESTR* shade) {
+  if (!d || !o || o->type != OBJ_TABLE || !shade) return false;
+  TABLEGRIDSTR* g = static_cast<TABLEOBJSTR*>(o)->grid;
+  if (!g || !g->rowArray || g->rows <= 0) return false;
+  BORDERLINESTR outer[4], inner{};
+  return txtGetCellRangeBorders(d, g, outer, &inner, &inner, shade, 0, 0, g->rows - 1, 0x7FFF) != 0;
+}
+
 void txtSetObjectLineColor(VIEWSTR* view, OBJECTSTR* o, int32_t colour) {
   if (!o || colour < kNoLine || colour > 254 || colour == -1 || colour == -2) return;
   Snapshot snap(view, o);
+  if (o->type == OBJ_TABLE) {
+    EditTable(view, o, [colour](BORDERLINESTR& l, bool) { ColourRecord(l, colour); });
+    return;
+  }
   TXTOBJLINE lines[4];
-  const int32_t n = txtObjectLines(o, lines);
+  const int32_t n = txtObjectLineSpec(o, lines);
   for (int32_t i = 0; i < n; ++i) {
-    if (!lines[i].record) {
-      if (colour != kNoLine) *lines[i].colour = static_cast<uint8_t>(colour);
-      continue;
-    }
-    BORDERLINESTR& l = *lines[i].record;
-    if (colour == kNoLine) {
-      l.kind = 0;
-    } else {
-      l.color = static_cast<uint8_t>(colour);
-      if (l.kind == 0) l.kind = 1;
-    }
+    if (lines[i].record) ColourRecord(*lines[i].record, colour);
+    else if (colour != kNoLine) *lines[i].colour = static_cast<uint8_t>(colour);
   }
 }
 
 void txtSetObjectLineWidth(VIEWSTR* view, OBJECTSTR* o, int32_t w) {
   if (!o || w < 0 || w > 0x7FFF) return;
   Snapshot snap(view, o);
-  FitLineObjectPen(o, true);
-  AdjustForLineWidth(o, true);
-  TXTOBJLINE lines[4];
-  const int32_t n = txtObjectLines(o, lines);
-  const uint16_t one = static_cast<uint16_t>(w);
-  const uint16_t two = static_cast<uint16_t>(std::min(2 * w, 0xFFFF)), three = static_cast<uint16_t>(std::min(3 * w, 0xFFFF));
-  for (int32_t i = 0; i < n; ++i) {
-    if (!lines[i].record) {
-      *lines[i].width = one;
-      continue;
-    }
-    BORDERLINESTR& l = *lines[i].record;
-    if (l.kind == 0 || l.kind == 1) {
-      l.kind = 1;
-      l.width[0] = one;
-    } else {
-      // A double line keeps its pattern: widths rising as w, 2w, 3w (the
-      // middle within one unit of twice the first, the last of three
-      // times), falling the other way, else three equal widths.
-      const int32_t a = l.width[0], b = l.width[1], c = l.width[2];
-      const bool rising = a > 0 && std::abs(b - 2 * a) <= 1 && std::abs(c - 3 * a) <= 1;
-      const bool falling = c > 0 && std::abs(b - 2 * c) <= 1 && std::abs(a - 3 * c) <= 1;
-      if (rising) l.width[0] = one, l.width[1] = two, l.width[2] = three;
-      else if (falling) l.width[0] = three, l.width[1] = two, l.width[2] = one;
-      else l.width[0] = l.width[1] = l.width[2] = one;
-    }
+  if (o->type == OBJ_TABLE) {
+    EditTable(view, o, [w](BORDERLINESTR& l, bool) { WidthRecord(l, w); });
+    return;
   }
-  AdjustForLineWidth(o, false);
+  FitLineObjectPen(o, true);
+  txtAdjustForLineWidth(o, true);
+  TXTOBJLINE lines[4];
+  const int32_t n = txtObjectLineSpec(o, lines);
+  for (int32_t i = 0; i < n; ++i) {
+    if (lines[i].record) WidthRecord(*lines[i].record, w);
+    else *lines[i].width = static_cast<uint16_t>(w);
+  }
+  txtAdjustForLineWidth(o, false);
   FitLineObjectPen(o, false);
 }
 
 void txtSetObjectLineStyle(VIEWSTR* view, OBJECTSTR* o, int32_t style) {
   if (!o || style < 0 || style > 4) return;
   Snapshot snap(view, o);
+  if (o->type == OBJ_TABLE) {
+    EditTable(view, o, [style](BORDERLINESTR& l, bool mirrored) { StyleRecord(l, Turned(style, mirrored)); });
+    return;
+  }
   FitLineObjectPen(o, true);
-  AdjustForLineWidth(o, true);
+  txtAdjustForLineWidth(o, true);
   TXTOBJLINE lines[4];
-  const int32_t n = txtObjectLines(o, lines);
+  const int32_t n = txtObjectLineSpec(o, lines);
   for (int32_t i = 0; i < n; ++i) {
-    int32_t s = style;
-    if (lines[i].mirrored && s >= 3) s = 7 - s;
-    if (!lines[i].record) {
+    const int32_t s = Turned(style, lines[i].mirrored);
+    if (lines[i].record) {
+      StyleRecord(*lines[i].record, s);
+    } else if (s == 0) {
       // A line object has one width and no double lines.
-      if (s == 0) *lines[i].width = 0;
-      else if (s == 1 && *lines[i].width == 0) *lines[i].width = kBaseWidth;
-      continue;
-    }
-    BORDERLINESTR& l = *lines[i].record;
-    int32_t w = l.kind == 1 ? l.width[0] : l.kind == 2 ? std::min(l.width[0], l.width[2]) : l.width[0];
-    if (w == 0) w = kBaseWidth;
-    const uint16_t one = static_cast<uint16_t>(w);
-    const uint16_t two = static_cast<uint16_t>(std::min(2 * w, 0xFFFF)), three = static_cast<uint16_t>(std::min(3 * w, 0xFFFF));
-    switch (s) {
-      case 0: l.kind = 0; break;
-      case 1: l.kind = 1, l.width[0] = one; break;
-      case 2: l.kind = 2, l.width[0] = one, l.width[1] = one, l.width[2] = one; break;
-      case 3: l.kind = 2, l.width[0] = one, l.width[1] = two, l.width[2] = three; break;
-      default: l.kind = 2, l.width[0] = three, l.width[1] = two, l.width[2] = one; break;
+      *lines[i].width = 0;
+    } else if (s == 1 && *lines[i].width == 0) {
+      *lines[i].width = kBaseWidth;
     }
   }
-  AdjustForLineWidth(o, false);
+  txtAdjustForLineWidth(o, false);
   FitLineObjectPen(o, false);
 }
 
@@ -301,6 +409,21 @@ void txtSetObjectsFillColor(VIEWSTR* view, OBJECTSTR* first, int32_t count, int3
   for (OBJECTSTR* o = first; o && (count < 0 || k < count); o = o->next) {
     if (!(o->state & OS_SELECTED)) continue;
     ++k;
+    if (o->type == OBJ_TABLE) {
+      // Every cell of the table takes the shade; nothing else of its
+      // borders changes.
+      auto* grid = static_cast<TABLEOBJSTR*>(o)->grid;
+      if (!grid) continue;
+      SHADESTR shade{0, 1, 100, 0, static_cast<uint8_t>(colour), 7};
+      if (colour == kNoLine) {
+        docSetShadeSpecMixed(&shade);
+        shade.kind = 0;
+      }
+      Snapshot snap(view, o);
+      txtApplyCellRangeFormats(view, grid, nullptr, nullptr, nullptr, nullptr, &shade, 0, 0, grid->rows - 1, 0x7FFF);
+      if (DOCUMENTSTR* d = DocumentOf(view, o)) Relayout(d, o);
+      continue;
+    }
     SHADESTR* fill = txtObjectFill(o);
     if (!fill) continue;
     Snapshot snap(view, o);

@@ -23,10 +23,33 @@ struct TXTOBJLINE {
   uint16_t* width;
 };
 // The lines of an object (at most 4); 0 for types without lines.
-int32_t txtObjectLines(OBJECTSTR* object, TXTOBJLINE* lines);
+int32_t txtObjectLineSpec(OBJECTSTR* object, TXTOBJLINE* lines);
 // The fill record of an object, null for types without one (pictures and
 // OLE objects; tables take their fill through their cells).
 SHADESTR* txtObjectFill(OBJECTSTR* object);
+
+// An object's fill and lines together: the fill (a table's the shade of
+// its cells, folded into *tableShade; null for types without a fill) and
+// its line records (*lineCount of them; a table's come through
+// txtEditTableLines, so none here).
+const SHADESTR* txtGetObjectFillAndLine(DOCUMENTSTR* document, OBJECTSTR* object, SHADESTR* tableShade,
+                                        TXTOBJLINE* lines, int32_t* lineCount);
+
+// The lines of a table are the outer lines of its cells, in this order:
+// for each row and each of its cells, the left side of the row's first
+// cell, the top side of a cell in the first row, the bottom side of a cell
+// in the last row (mirrored) and the right side of the row's last cell
+// (mirrored). Cell borders are shared records of the document, so edit
+// gets a copy of each line; a cell whose lines it changed takes a border
+// interned with the new lines (the lines inside the table stay). Answers
+// the number of lines, -1 when a changed border cannot be interned (the
+// cells before it keep their changes).
+using TXTLINEEDIT = void (*)(BORDERLINESTR& line, bool mirrored, void* context);
+int32_t txtEditTableLines(DOCUMENTSTR* document, OBJECTSTR* table, TXTLINEEDIT edit, void* context);
+// The fill of a table: the shade of its cells' borders folded over all its
+// cells (fields that differ mixed, 255). False for an object that is not a
+// table or has no cells.
+bool txtTableFill(DOCUMENTSTR* document, OBJECTSTR* table, SHADESTR* shade);
 
 // The transparency slot of an object (index 0 its fill or the whole
 // object, 1 its lines or text): text frames, tables, text effects and
@@ -47,14 +70,17 @@ int32_t txtLineStyleIndex(const BORDERLINESTR& line, bool mirrored);
 
 // One object (between the adaptive designs' edit snapshots): the colour
 // of every line (-3: no line), every line's width, every line's style
-// (0 none, 1 single, 2 double, 3 rising, 4 falling). Text frames, pictures
-// and OLE objects keep the space between line and text: their text
-// margins follow the change of the lines' widths.
+// (0 none, 1 single, 2 double, 3 rising, 4 falling). Text frames and
+// pictures keep the space between line and text: their text margins follow
+// the change of the lines' widths. OLE objects have no lines the strip
+// changes: their box and margins stay as they are.
 void txtSetObjectLineColor(VIEWSTR* view, OBJECTSTR* object, int32_t colour);
 void txtSetObjectLineWidth(VIEWSTR* view, OBJECTSTR* object, int32_t width);
 void txtSetObjectLineStyle(VIEWSTR* view, OBJECTSTR* object, int32_t style);
 // The selected objects of a list (at most count, -1 all): fill colour c,
-// -3 no fill. Objects on a page are laid out again.
+// -3 no fill; a table's cells all take the shade (solid in c, or kind none
+// with the rest of each cell's shade kept). Objects on a page are laid out
+// again.
 void txtSetObjectsFillColor(VIEWSTR* view, OBJECTSTR* first, int32_t count, int32_t colour);
 
 // The strip's commands over the view's selected objects: value -1 (a list

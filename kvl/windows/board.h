@@ -129,5 +129,24 @@ HBRUSH winBoardHighlightBrush();
 // in its own colour, the block list's texts written in "KV Test Fixed".
 // 1 on success.
 int32_t winSnapshotBoard(HWND board, const char* path);
+// The region of the last right click at (x, y) of the board's client
+// area, also kept in the record's hitRegion: 1 the left panel (x left of
+// the board's left margin plus the left panel's width), 0 the bars along
+// the bottom, 4 the sheet, 3 the top margin. A hidden panel has no size.
+int32_t winBoardHitRegion(DOCWINSTR* record, int32_t x, int32_t y);
+// The board's context menu at (x, y) of its client area: pop-up 0 of the
+// designer's pop-ups (1002) in a text tool, else pop-up 1 (Select None
+// first, offered only with selected objects); the design properties'
+// items offered when the current cell has a choice and checked while the
+// layout set varies them. The tip and the status strip's help go first.
+void winBoardContextMenu(HWND board, DOCWINSTR* record, int32_t x, int32_t y);
+// The tip of a panel control (its text and place from the board's table;
+// another control's id is its text, above it and centred); no control,
+// or one of 1708-1712, hides the tip.
+void winShowPanelTip(HWND board, GXPANELDLG* dialog, int32_t id);
+// The board's clipping region: its client area without the left panel's
+// column and the property panel's strip (mfPanelRect). 1, or 0 without a
+// board.
+int32_t winBuildBoardRegion(DOCWINSTR* record);
 // A child window's rectangle in the board's client coordinates.
 int32_t winRectInBoard(HWND board, HWND child, RECT* out);

@@ -205,6 +205,10 @@ int32_t docSaveFile(HWND frame, DOCUMENTSTR* d, LAYOUTSETSTR* set, const GXCHAR*
                     const void* preview, uint32_t previewSize) {
   if (!d || !set || !path || !path[0]) return 0;
   docEmbedDocumentStocks(set, 0);
+  // The pictures this save writes are listed afresh: a list left by an
+  // earlier save that was never committed (a direct save to another name)
+  // would make this file point at that file's offsets and hold nothing.
+  docCommitEmbeddedPictures(set, nullptr, 0);
   GXFILE s = gxOpen(path, compound ? "ws" : "wb");
   if (!s) return 0;
   Directory dir;

@@ -28,7 +28,11 @@
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
 #include "gxwin/droplist.h"
+#include "gxwin/ctlstrip.h"
 #include "gxwin/frameui.h"
+#include "gxwin/menustate.h"
+#include "gxwin/paneldlg.h"
+#include "gxwin/winregion.h"
 #include "kvos/trace.h"
 #include "stocks/layoutgeom.h"
 #include "store/doccolors.h"
@@ -60,6 +64,9 @@ constexpr uint32_t kMsgRelayout = 1132;
 constexpr uint32_t kMsgPanelFocus = 1291;  // lParam: the panel dialog to take the focus next
 constexpr uint32_t kCmdDocOptions = 693, kCmdStripNotifier = 4050, kPopupDesigner = 1002, kMsgReleaseButton = 1251;
 constexpr int32_t kPopupDocOptions = 3;
+// The board's own context menus: in a text tool, and in the others (with
+// Select None first).
+constexpr int32_t kPopupBoardText = 0, kPopupBoardPointer = 1;
 // Message of a silent close (no questions).
 constexpr uint32_t kMsgCloseSilently = 1377;
 constexpr uint32_t kCmdStartupDocument = 217;  // use as the start-up document
@@ -240,6 +247,52 @@ void DocumentOptionsMenu(HWND board, DOCWINSTR* record) {
 
 namespace {
 
+// A point of a window in screen coordinates: the window's place in each of
+// its parents added up.
+POINT ToScreen(HWND window, POINT p) {
+  for (HWND w = window; w; w = GetParent(w)) {
+    RECT r{};
+    GetWindowRect(w, &r);
+    p.x += r.left;
+    p.y += r.top;
+  }
+  return p;
+}
+
+// The left panel's and the property panel's dialogs as they take part in
+// the relay (null when hidden or without a size).
+GXPANELDLG* LeftPanel(const DOCWINSTR* r) { return r && (r->flags & 1) && r->panelWidth ? r->designPanelData : nullptr; }
+GXPANELDLG* PropertyPanel(const DOCWINSTR* r) {
+  return r && (r->flags & 2) && r->propertyPanelHeight ? r->propertyPanelDialog : nullptr;
+}
+
+// The status strip's help text: a control's (its id is the text's id), or
+// none.
+void ShowStripHelp(uint32_t id) {
+  if (mnhCurStatusStrip) gxSendCtlStrip(mnhCurStatusStrip, GX_STATUS_HELP_PART, GXCTL_SETTEXT, 0, id);
+}
+
+// A panel's control under the mouse gets its tip and its help; anywhere
+// else both go. 1 when a control was found.
+int32_t PanelTips(HWND board, DOCWINSTR* record, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  VIEWSTR* view = record->view;
+  if (view->active) {
+    for (GXPANELDLG* dialog : {LeftPanel(record), PropertyPanel(record)}) {
+      if (!dialog) continue;
+      LRESULT result = 0;
+      const LRESULT id = winRelayToPanels(dialog, nullptr, nullptr, message, wParam, lParam, &result, 1);
+      if (id > 0) {
+        ShowStripHelp(static_cast<uint32_t>(id));
+        winShowPanelTip(board, dialog, static_cast<int32_t>(id));
+        return 1;
+      }
+    }
+  }
+  gxPopupHide();
+  ShowStripHelp(0);
+  return 0;
+}
+
 // Whether a dialog is one of the record's panel dialogs as they stand.
 bool IsRecordPanel(const DOCWINSTR* record, const GXPANELDLG* dialog) {
   return dialog && (dialog == record->designPanelData || dialog == record->propertyPanelDialog);
@@ -351,11 +404,36 @@ LRESULT winBoardProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam
         if (LOWORD(wParam) && record) appPanelTabShown(record, HIWORD(wParam) - kFirstPanelTab);
       }
       return DefWindowProc(window, message, wParam, lParam);
-    case WM_SETTINGCHANGE:
-      // The rulers apply their unit again with the view's zoom, forced.
+    case WM_SETTINGCHANGE: {
+      // The panels hear of the change and lay themselves out again; the
+      // rulers apply their unit again with the view's zoom, forced.
+      LRESULT result = 0;
+      winRelayToRecordPanels(record, message, wParam, lParam, &result, 0);
+      winRelayToRecordPanels(record, WIN_MSG_RELAYOUT, wParam, lParam, &result, 0);
       if (view && record->horzRuler) rulerHorzCommand(record->horzRuler, RULER_ZOOM, view->zoom, 1);
       if (view && record->vertRuler) rulerVertCommand(record->vertRuler, RULER_ZOOM, view->zoom, 1);
-      return 0;
+      return result;
+    }
+    case WM_MOUSEMOVE:
+      if (record && view && PanelTips(window, record, message, wParam, lParam)) return 0;
+      return DefWindowProc(window, message, wParam, lParam);
+    case WM_RBUTTONDOWN: {
+      // The property panel's controls first; elsewhere the board's own menu.
+      LRESULT result = 0;
+      const LRESULT hit =
+          winRelayToPanels(nullptr, PropertyPanel(record), nullptr, message, wParam, lParam, &result, 1);
+      if (!hit && record && view && view->active) {
+        const int32_t x = static_cast<int16_t>(LOWORD(lParam)), y = static_cast<int16_t>(HIWORD(lParam));
+        winBoardHitRegion(record, x, y);
+        winBoardContextMenu(window, record, x, y);
+      }
+      return DefWindowProc(window, message, wParam, lParam);
+    }
+    case WM_RBUTTONUP: {
+      LRESULT result = 0;
+      winRelayToPanels(nullptr, PropertyPanel(record), nullptr, message, wParam, lParam, &result, 1);
+      return DefWindowProc(window, message, wParam, lParam);
+    }
     case WM_SYSCOLORCHANGE:
       if (record) {
         appCreateLeftPanel(record);
@@ -462,11 +540,133 @@ LRESULT winBoardProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam
       return 1;
     }
     default: {
+      // A message a panel dialog takes is answered with its result.
       LRESULT result = 0;
-      winRelayToRecordPanels(record, message, wParam, lParam, &result, 0);
+      int32_t processed = 0;
+      winRelayToRecordPanels(record, message, wParam, lParam, &result, 0, &processed);
+      if (processed) return result;
       return DefWindowProc(window, message, wParam, lParam);
     }
   }
+}
+
+int32_t winBoardHitRegion(DOCWINSTR* record, int32_t x, int32_t y) {
+  if (!record) return 0;
+  RECT m{};
+  winGetThemeMargins(record->boardWindow, WIN_PART_BOARD, &m);
+  // A hidden panel counts as no width or height.
+  const int32_t width = (record->flags & 1) ? record->panelWidth : 0;
+  const int32_t height = (record->flags & 2) ? record->propertyPanelHeight : 0;
+  int32_t region = 3;  // the top margin
+  if (x < m.left + width)
+    region = 1;  // the left panel
+  else if (y > record->boardHeight - height - m.bottom)
+    region = 0;  // the bars along the bottom
+  else if (y > m.top)
+    region = 4;  // the sheet
+  record->hitRegion = region;
+  return region;
+}
+
+void winBoardContextMenu(HWND board, DOCWINSTR* record, int32_t x, int32_t y) {
+  VIEWSTR* view = record ? record->view : nullptr;
+  if (!view) return;
+  const int32_t which = winIsTextMode(view->toolMode) ? kPopupBoardText : kPopupBoardPointer;
+  GXMENUOBJ* menu = GetSubMenu(appPopupSet(kPopupDesigner), which);
+  if (!menu) return;
+  // The design properties of the current cell: offered when they have a
+  // choice, checked while the layout set varies them.
+  if (LAYOUTSETSTR* set = record->layoutSet) {
+    for (int32_t property = 0; property < MF_PANEL_PROPERTIES; ++property) {
+      int32_t item = 0, choices = 0;
+      uint32_t bit = 0;
+      if (!mfDrawPanelItem(property, set, view->layout, view->block, view->design, view->side, &item, &choices,
+                           &bit) ||
+          !item)
+        continue;
+      EnableMenuItem(menu, static_cast<uint32_t>(item), choices > 1 ? MF_ENABLED : MF_GRAYED);
+      CheckMenuItem(menu, static_cast<uint32_t>(item), (set->propertyMask & bit) ? MF_CHECKED : MF_UNCHECKED);
+    }
+  }
+  if (which == kPopupBoardPointer)
+    EnableMenuItem(menu, kCmdSelectNone, view->selectedCount > 0 ? MF_ENABLED : MF_GRAYED);
+  gxPopupHide();
+  ShowStripHelp(0);
+  const POINT at = ToScreen(board, POINT{x, y});
+  gxPopupMenu(menu, at.x, at.y, board, GX_POPUP_RIGHTBUTTON);
+}
+
+namespace {
+
+// The tips of the panels' controls: the text and where it goes.
+enum : uint8_t { kTipBelow = 0, kTipAbove = 1, kTipLeft = 2 };
+struct PanelTip {
+  int32_t control;
+  uint32_t text;  // 0: the control's id
+  uint8_t place;
+};
+constexpr PanelTip kPanelTips[] = {
+    {232, 1201, kTipBelow}, {235, 1411, kTipBelow},  {236, 1398, kTipAbove}, {237, 1393, kTipAbove},
+    {238, 1394, kTipAbove}, {239, 1395, kTipAbove},  {240, 1396, kTipAbove}, {241, 1397, kTipAbove},
+    {251, 1410, kTipBelow}, {252, 2932, kTipBelow},  {253, 2914, kTipBelow}, {254, 1399, kTipBelow},
+    {255, 1400, kTipBelow}, {256, 1406, kTipBelow},  {257, 1407, kTipBelow}, {258, 1408, kTipBelow},
+    {259, 1409, kTipBelow}, {261, 1428, kTipBelow},  {262, 1430, kTipBelow}, {263, 1403, kTipBelow},
+    {264, 1405, kTipBelow}, {266, 2906, kTipBelow},  {267, 2904, kTipBelow}, {268, 1401, kTipBelow},
+    {269, 1459, kTipBelow}, {272, 1536, kTipBelow | kTipLeft}, {277, 1537, kTipBelow | kTipLeft},
+    {281, 1538, kTipBelow | kTipLeft}, {284, 1539, kTipBelow | kTipLeft}, {288, 1200, kTipBelow},
+    {289, 1549, kTipAbove}, {292, 0, kTipBelow}, {293, 0, kTipBelow}, {295, 0, kTipBelow},
+    {302, 1674, kTipBelow | kTipLeft},
+};
+constexpr int32_t kFirstSilentControl = 1708, kLastSilentControl = 1712;
+
+}  // namespace
+
+void winShowPanelTip(HWND board, GXPANELDLG* dialog, int32_t id) {
+  GXDLGCTRL* control = gxGetDlgCtrl(dialog, id);
+  if (!control || (id >= kFirstSilentControl && id <= kLastSilentControl)) {
+    gxPopupHide();
+    return;
+  }
+  // Any other control: its id is the text, the tip above it, centred.
+  PanelTip tip{id, 0, kTipAbove};
+  for (const PanelTip& t : kPanelTips)
+    if (t.control == id) tip = t;
+  RECT r = control->rect;
+  if (IsWindow(control->window)) GetWindowRect(control->window, &r);
+  const bool above = (tip.place & kTipAbove) != 0, left = (tip.place & kTipLeft) != 0;
+  const POINT at{left ? r.left : (r.left + r.right) / 2, above ? r.top - 2 : r.bottom + 2};
+  const POINT screen = ToScreen(board, at);
+  const uint32_t flags = (above ? GX_TIP_ABOVE : 0u) | (left ? 0u : GX_TIP_CENTRED);
+  gxPopupShow(board, tip.text ? tip.text : static_cast<uint32_t>(id), screen.x, screen.y, flags);
+}
+
+int32_t winBuildBoardRegion(DOCWINSTR* record) {
+  if (!record || !IsWindow(record->boardWindow)) return 0;
+  HWND board = record->boardWindow;
+  RECT client{};
+  GetClientRect(board, &client);
+  HRGN region = gxCreateRectRgnIndirect(&client);
+  if (!region) return 0;
+  // The left panel's column and the property panel's strip draw themselves.
+  if ((record->flags & 1) && record->panelWidth > 0) {
+    HRGN left = gxCreateRectRgn(client.left, client.top, client.left + record->panelWidth, client.bottom);
+    if (left) {
+      gxCombineRgn(region, region, left, GX_RGN_DIFF);
+      gxDeleteRgn(left);
+    }
+  }
+  if (mfPanelRect(record)) {
+    HRGN strip = gxCreateRectRgnIndirect(&record->propertyPanelRect);
+    if (strip) {
+      gxCombineRgn(region, region, strip, GX_RGN_DIFF);
+      gxDeleteRgn(strip);
+    }
+  }
+  if (!gxSetWindowRgn(board, region, 0)) {
+    gxDeleteRgn(region);
+    return 0;
+  }
+  return 1;
 }
 
 int32_t winRegisterBoardClass(HINSTANCE instance) {

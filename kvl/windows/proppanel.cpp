@@ -240,6 +240,9 @@ int32_t mfPanelLayout(DOCWINSTR* r) {
   if (height && !mfPanelBuild(set, height, capacity, 1)) return 0;
   const int32_t after = (r->flags & 2) ? height : 0;
   if (after == before) {
+    // The board keeps out of the panels' places; only the strip is drawn
+    // again.
+    winBuildBoardRegion(r);
     RECT client{};
     GetClientRect(board, &client);
     client.top = client.bottom - height;
@@ -370,26 +373,7 @@ int32_t mfPanelUnlock(DOCWINSTR* r) {
 
 LRESULT mfPanelSendCtl(LAYOUTSETSTR* set, int32_t id, uint32_t message, WPARAM wParam, LPARAM lParam) {
   DOCWINSTR* r = WindowOf(set);
-  if (!r || !r->propertyPanelDialog) return 0;
-  GXPANELDLG* panel = gxLockDlg(r->propertyPanelDialog);
-  LRESULT answer = 0;
-  if (GXDLGCTRL* c = gxGetDlgCtrl(panel, id)) {
-    if (message == kMsgEnable) {
-      // Only a change of state reaches the control.
-      const bool disabled = (c->flags & GXDLGCTRL_DISABLED) != 0;
-      if (wParam && disabled) {
-        c->flags &= ~GXDLGCTRL_DISABLED;
-        answer = gxSendDlgCtrlMessage(panel, c, message, wParam, lParam);
-      } else if (!wParam && !disabled) {
-        c->flags |= GXDLGCTRL_DISABLED;
-        answer = gxSendDlgCtrlMessage(panel, c, message, wParam, lParam);
-      }
-    } else {
-      answer = gxSendDlgCtrlMessage(panel, c, message, wParam, lParam);
-    }
-  }
-  gxUnlockDlg(panel);
-  return answer;
+  return r ? gxSendDlgItemMessage(r->propertyPanelDialog, id, message, wParam, lParam) : 0;
 }
 
 LRESULT mfPanelSendAll(LAYOUTSETSTR* set, uint32_t message, WPARAM wParam, LPARAM lParam) {
@@ -403,7 +387,9 @@ LRESULT mfPanelSendAll(LAYOUTSETSTR* set, uint32_t message, WPARAM wParam, LPARA
 // The relay of a board's messages to its panel dialogs.
 
 LRESULT winRelayToPanels(GXPANELDLG* left, GXPANELDLG* property, GXPANELDLG* folder, uint32_t message,
-                         WPARAM wParam, LPARAM lParam, LRESULT* result, int32_t stopAtFirst) {
+                         WPARAM wParam, LPARAM lParam, LRESULT* result, int32_t stopAtFirst,
+                         int32_t* processed) {
+  if (processed) *processed = 0;
   std::array<GXPANELDLG*, 3> dialogs{left, property, folder};
   std::array<bool, 3> visited{};
   // Locked for the whole relay: a dialog that a message takes away stays
@@ -419,6 +405,7 @@ LRESULT winRelayToPanels(GXPANELDLG* left, GXPANELDLG* property, GXPANELDLG* fol
       if (!take) continue;
       visited[i] = true;
       const LRESULT a = gxProcessDlgMessage(d, message, wParam, lParam, result);
+      if (a && processed) *processed = 1;
       if (stopAtFirst && a) {
         answer = a;
         done = true;
@@ -430,9 +417,10 @@ LRESULT winRelayToPanels(GXPANELDLG* left, GXPANELDLG* property, GXPANELDLG* fol
 }
 
 LRESULT winRelayToRecordPanels(DOCWINSTR* r, uint32_t message, WPARAM wParam, LPARAM lParam, LRESULT* result,
-                               int32_t stopAtFirst) {
-  if (!r) return winRelayToPanels(nullptr, nullptr, nullptr, message, wParam, lParam, result, stopAtFirst);
+                               int32_t stopAtFirst, int32_t* processed) {
+  if (!r)
+    return winRelayToPanels(nullptr, nullptr, nullptr, message, wParam, lParam, result, stopAtFirst, processed);
   GXPANELDLG* left = (r->flags & 1) && r->panelWidth ? r->designPanelData : nullptr;
   GXPANELDLG* property = (r->flags & 2) && r->propertyPanelHeight ? r->propertyPanelDialog : nullptr;
-  return winRelayToPanels(left, property, nullptr, message, wParam, lParam, result, stopAtFirst);
+  return winRelayToPanels(left, property, nullptr, message, wParam, lParam, result, stopAtFirst, processed);
 }

@@ -59,10 +59,13 @@ LRESULT mfPanelSendAll(LAYOUTSETSTR* set, uint32_t message, WPARAM wParam, LPARA
 // panel, the property panel, the block folder's; null ones skipped): first
 // the dialogs tracking input, then those with dialog flag 2, then the rest,
 // each once. With stopAtFirst the first non-zero answer is returned at
-// once; else 0. result receives a dialog's message result.
+// once; else 0. result receives a dialog's message result; processed
+// (when not null) is set to 1 when a dialog took the message (answered
+// non-zero), else 0.
 LRESULT winRelayToPanels(GXPANELDLG* left, GXPANELDLG* property, GXPANELDLG* folder, uint32_t message,
-                         WPARAM wParam, LPARAM lParam, LRESULT* result, int32_t stopAtFirst);
+                         WPARAM wParam, LPARAM lParam, LRESULT* result, int32_t stopAtFirst,
+                         int32_t* processed = nullptr);
 // The same for a record's dialogs as they take part: the left panel's while
 // it is shown with a width, the property panel's while shown with a height.
 LRESULT winRelayToRecordPanels(DOCWINSTR* record, uint32_t message, WPARAM wParam, LPARAM lParam,
-                               LRESULT* result, int32_t stopAtFirst);
+                               LRESULT* result, int32_t stopAtFirst, int32_t* processed = nullptr);

@@ -31,6 +31,9 @@ namespace {
 constexpr uint32_t kToolCursorIds[WIN_TOOL_CURSORS] = {2202, 2214, 2106, 2107, 2120, 0,    2102, 2103,
                                                        2104, 2105, 2108, 2109, 2110, 2111, 2112, 2113,
                                                        2121, 2122, 2136, 2213, 2221, 2270, 2292, 0};
+// The fill patterns: two sets of 13, kinds 2 to 14 each.
+constexpr uint32_t kPatternIds[2] = {2005, 2018};
+constexpr uint32_t kSelectionIcons = 2274, kStyleIcon = 2119, kAnchorBitmap = 2039;
 constexpr uint32_t kPalette[16] = {0x000000, 0xFF0000, 0xFFFF00, 0x00FF00, 0xFF00FF, 0x0000FF, 0x00FFFF, 0xFFFFFF,
                                    0x7F0000, 0x7F7F00, 0x007F00, 0x7F007F, 0x00007F, 0x007F7F, 0x7F7F7F, 0xC0C0C0};
 // The palette above is written as the colour values contexts take
@@ -58,6 +61,10 @@ int16_t PageSize(const char16_t* key, int32_t def) {
 }
 
 }  // namespace
+
+const uint32_t kWinRulerIconIds[WIN_RULER_ICONS] = {2069, 2072, 2075, 2078, 2085, 2086, 2087, 2088,
+                                                     2081, 2222, 2225, 2228, 2231, 2237, 2238, 2239,
+                                                     2240, 2234, 2241, 2235, 2242, 2236, 2243};
 
 WINSHELLSTR* winShell() { return &g_shell; }
 
@@ -89,6 +96,13 @@ int32_t winCreateShellObjects(HINSTANCE /*instance*/) {
   s.stockBrush = gxGetStockBrush(4);
   const int32_t bevel[4] = {12, 9, 11, 16};
   for (int32_t i = 0; i < 4; ++i) s.bevelBrushes[i] = gxGetStockBrush(bevel[i]);
+  // The fill patterns, which the canvas's brush cache makes its pattern
+  // brushes from. One that cannot be loaded leaves its slot empty.
+  for (int32_t set = 0; set < 2; ++set)
+    for (int32_t k = 0; k < WIN_PATTERNS; ++k)
+      if (!s.patternBitmaps[set][k])
+        s.patternBitmaps[set][k] = gxLoadBitmap(CursorModule(), kPatternIds[set] + static_cast<uint32_t>(k));
+  objSetPatternBitmaps(s.patternBitmaps);
   winSetBoardBackground(s.foreground, s.background);
   return 1;
 }
@@ -145,7 +159,11 @@ int32_t winInitDesignShell(HINSTANCE instance, HINSTANCE previous) {
   s.cursorsLoaded = 1;
   s.transparencyCursor = gxLoadCursor(CursorModule(), 2287);
   s.cropCursor = gxLoadCursor(CursorModule(), 2290);
-  for (int32_t i = 0; i < 8; ++i) s.rotationCursors[i] = gxLoadCursor(CursorModule(), 2137 + static_cast<uint32_t>(i));
+  for (int32_t i = 0; i < 8; ++i) {
+    s.rotationCursors[i] = gxLoadCursor(CursorModule(), 2137 + static_cast<uint32_t>(i));
+    s.selectionIcons[i] = gxLoadIcon(CursorModule(), kSelectionIcons + static_cast<uint32_t>(i));
+  }
+  if (!s.anchorBitmap) s.anchorBitmap = gxLoadBitmap(CursorModule(), kAnchorBitmap);
   // The window classes of plain page windows and rulers.
   if (!previous) {
     winRegisterPageClasses(instance);
@@ -172,6 +190,8 @@ int32_t winInitDesignShell(HINSTANCE instance, HINSTANCE previous) {
   std::copy(face, face + 6, spec.face);
   if (!s.rulerFonts[0]) s.rulerFonts[0] = gxCreateFont(s.bandDC, &spec);
   if (!s.rulerFonts[1]) s.rulerFonts[1] = gxCreateFont(s.bandDC, &spec);
+  s.styleIcon = gxLoadIcon(gxGetAppRes(), kStyleIcon);
+  for (int32_t i = 0; i < WIN_RULER_ICONS; ++i) s.rulerIcons[i] = gxLoadIcon(gxGetAppRes(), kWinRulerIconIds[i]);
   // The private clipboard format.
   s.clipboardFormat = static_cast<uint16_t>(gxRegisterClipboardFormat(u"BCDXLDOC"));
   // The measuring context.
@@ -192,6 +212,9 @@ int32_t winLoadFieldKindLists() { return mrgLoadFieldKindLists(dataResourceModul
 
 void winFreeShellObjects() {
   WINSHELLSTR& s = g_shell;
+  // The brush cache first: its pattern brushes were made from the shell's
+  // bitmaps, which go below.
+  objFreeBrushCache();
   objFreeDrawCaches();
   for (int32_t i = 0; i < 16; ++i) {
     DeleteBrushSlot(&s.paletteBrushes[i]);
@@ -207,6 +230,13 @@ void winFreeShellObjects() {
   s.stockBrush = nullptr;
   s.hairlineBrush = nullptr;
   for (HBRUSH& b : s.bevelBrushes) b = nullptr;
+  for (auto& set : s.patternBitmaps)
+    for (HBITMAP& b : set) {
+      if (b) gxDeleteBitmap(b);
+      b = nullptr;
+    }
+  if (s.anchorBitmap) gxDeleteBitmap(s.anchorBitmap);
+  s.anchorBitmap = nullptr;
   // Cursors belong to the library's table; the shell forgets them.
   std::fill(std::begin(s.toolCursors), std::end(s.toolCursors), nullptr);
   std::fill(std::begin(s.sizingCursors), std::end(s.sizingCursors), nullptr);
@@ -214,6 +244,8 @@ void winFreeShellObjects() {
   s.textCursors[0] = s.textCursors[1] = nullptr;
   s.groupRelationCursor = s.transparencyCursor = s.cropCursor = nullptr;
   s.cursorsLoaded = 0;
+  // Icons are the library's for the run, like cursors.
+  std::fill(std::begin(s.selectionIcons), std::end(s.selectionIcons), nullptr);
 }
 
 void winShellCleanup() {
@@ -231,6 +263,8 @@ void winShellCleanup() {
     if (f) gxDeleteFont(f);
     f = nullptr;
   }
+  s.styleIcon = nullptr;
+  std::fill(std::begin(s.rulerIcons), std::end(s.rulerIcons), nullptr);
   objFreeFieldKindLists();
   objDateFmtFree();
   s.ready = 0;

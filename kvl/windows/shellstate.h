@@ -4,10 +4,12 @@
 #include <cstdint>
 
 #include "doc/fmttables.h"
+#include "gxwin/bitmap.h"
 #include "gxwin/gdi.h"
+#include "gxwin/icon.h"
 #include "gxwin/gxwin.h"
 
-enum : int32_t { WIN_TOOL_CURSORS = 24 };
+enum : int32_t { WIN_TOOL_CURSORS = 24, WIN_RULER_ICONS = 23, WIN_PATTERNS = 13 };
 
 struct WINSHELLSTR {
   int32_t ready;  // set up by winInitDesignShell, cleared by winShellCleanup
@@ -20,6 +22,15 @@ struct WINSHELLSTR {
   HCURSOR cropCursor;
   HCURSOR rotationCursors[8];  // one per 45-degree octant
   int32_t cursorsLoaded;       // read by the rulers
+  // Icons: the canvas's selection marks (2274-2281, one per octant), the
+  // character-style mark of the font lists (2119) and the rulers' icons.
+  HICON selectionIcons[8];
+  HICON styleIcon;
+  HICON rulerIcons[WIN_RULER_ICONS];
+  // Bitmaps: the anchor mark of floating objects (2039) and the two sets
+  // of fill patterns (2005-2017, 2018-2030) of the canvas's brush cache.
+  HBITMAP anchorBitmap;
+  HBITMAP patternBitmaps[2][WIN_PATTERNS];
   // The basic palette (colour values as contexts take them) with one brush
   // and one pen per entry.
   uint32_t palette[16];
@@ -60,6 +71,9 @@ WINSHELLSTR* winShell();
 // Design units per `pixels` screen pixels at `dpi`, rounded as the rulers
 // and hit tests expect: (dpi / 2 + 1200 * pixels) / dpi; 0 for no dpi.
 int32_t winUnitsPerPixels(int32_t dpi, int32_t pixels);
+
+// Resource ids of the ruler icons, in the order of the table.
+extern const uint32_t kWinRulerIconIds[WIN_RULER_ICONS];
 
 // Steps of the start, each 1 on success.
 int32_t winCreateShellObjects(HINSTANCE instance);

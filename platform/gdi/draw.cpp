@@ -27,6 +27,7 @@
 
 #include "gdi_internal.h"
 #include "gxwin/gdiclip.h"
+#include "gxwin/gdipattern.h"
 #include "gxwin/imagebounds.h"
 #include "kvos/utf.h"
 
@@ -77,7 +78,10 @@ HBRUSH StockBrush(int32_t n) {
       Brushes().insert(b);
       (*brushes)[number] = b;
     };
+    make(1, 0, 0);
+    make(3, 0, 0xA0A0A0);
     make(4, 0, 0xFFFFFF);
+    make(5, 0, 0x808080);
     make(7, 0, 0xABABAB);
     make(8, 0, GX_SYSCOLOR(GX_COLOR_WINDOW));
     make(9, 0, 0xC0C0C0);
@@ -271,6 +275,9 @@ void PatternRows(uint32_t p, uint8_t rows[8]) {
   } else if (p < 20) {
     // The hatches at twice the spacing.
     for (int i = 0; i < 8; ++i) rows[i] = kHatch[p - 14][i] & ((i % 2) ? 0x00 : 0xFF);
+    // Masking every other row leaves nothing of the horizontal hatch: it
+    // keeps every other pixel of its line instead.
+    if (p == 14) rows[3] = 0xAA;
     if (p == 15) std::memcpy(rows, kHatch[1], 8);
   } else {
     std::memcpy(rows, kOthers[p - 20], 8);
@@ -316,6 +323,7 @@ bool SetBrushSource(GXDC* dc, const GXBRUSHOBJ* brush, double l, double t, doubl
     case 3: {
       uint8_t rows[8];
       if (lb.style == 2) std::memcpy(rows, kHatch[lb.param % 6], 8);
+      else if (brush->ownRows) std::memcpy(rows, brush->rows, 8);
       else PatternRows(lb.param, rows);
       cairo_pattern_t* p = MaskPattern(rows, lb.colour, lb.style == 3, lb.colour2);
       cairo_set_source(cr, p);
@@ -776,9 +784,20 @@ BOOL gxRecreateBrushIndirect(HBRUSH brush, const GXLOGBRUSH* log) {
   std::lock_guard<std::mutex> lock(Lock());
   if (!IsBrush(brush) || brush->stock) return FALSE;
   brush->log = *log;
+  brush->ownRows = false;  // the description names the pattern from now on
   brush->log.colour = Kept(brush->log.colour);
   brush->log.colour2 = Kept(brush->log.colour2);
   return TRUE;
+}
+
+HBRUSH gxCreatePatternBrushRows(const uint8_t rows[8], COLORREF ink, COLORREF paper) {
+  if (!rows) return nullptr;
+  std::lock_guard<std::mutex> lock(Lock());
+  auto* b = new GXBRUSHOBJ{GXLOGBRUSH{3, Kept(ink), GX_OWN_PATTERN, Kept(paper)}, false};
+  b->ownRows = true;
+  std::memcpy(b->rows, rows, 8);
+  Brushes().insert(b);
+  return b;
 }
 
 HBRUSH gxCreateSolidBrush(COLORREF colour) {

@@ -134,6 +134,10 @@ struct GXPENOBJ {
 struct GXBRUSHOBJ {
   GXLOGBRUSH log{};
   bool stock = false;
+  // A pattern brush made from a caller's 8 x 8 picture carries its rows
+  // (bit 7 leftmost) instead of naming one of the library's patterns.
+  bool ownRows = false;
+  uint8_t rows[8] = {};
 };
 
 // A text effect as a context keeps it: copies of its brushes and pen.

@@ -1,6 +1,7 @@
 // Control strips: strip windows whose parts come from a words resource and
 // keep the state their messages set.
 #include "gxwin/ctlstrip.h"
+#include "gxwin/icon.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -112,8 +113,15 @@ SIZE Measure(const Strip* s) {
 }
 
 std::u16string TextOf(LPARAM text) {
-  const auto* p = reinterpret_cast<const char16_t*>(text);
   std::u16string out;
+  if (text > 0 && text < 0x10000) {
+    // A string id of the application's (a text given by its id, as a
+    // pointer could never be this small).
+    char16_t loaded[GXCTL_TEXT_UNITS] = {};
+    gxLoadString(gxGetAppRes(), static_cast<uint32_t>(text), loaded, GXCTL_TEXT_UNITS);
+    return loaded;
+  }
+  const auto* p = reinterpret_cast<const char16_t*>(text);
   if (!p) return out;
   while (*p && out.size() < GXCTL_TEXT_UNITS - 1) out.push_back(*p++);
   return out;
@@ -550,15 +558,21 @@ int32_t gxDrawFontItemWYSIWYG(const DRAWITEMSTRUCT* item, const char16_t* face, 
   gxDeleteBrush(back);
   const int32_t h = r.bottom - r.top;
   int32_t x = r.left + 2;
-  // The marks before the name: a filled square for the printer's faces, an
-  // outlined one for a character style's name.
-  if (printer || icon) {
-    RECT mark{x, r.top + h / 4, x + h / 2, r.top + h / 4 + h / 2};
+  // The marks before the name: a filled square for the printer's faces; a
+  // character style's name gets the application's icon of that id, centred
+  // on the line, or an outlined square when the icon cannot be loaded.
+  HICON mark = icon > 0 && !printer ? gxLoadIcon(nullptr, static_cast<uint32_t>(icon)) : nullptr;
+  if (mark) {
+    int32_t iw = 0, ih = 0;
+    gxGetIconSize(mark, &iw, &ih);
+    gxDrawIcon(item->hDC, x, r.top + (h - ih) / 2, mark);
+  } else if (printer || icon) {
+    RECT box{x, r.top + h / 4, x + h / 2, r.top + h / 4 + h / 2};
     HBRUSH ink = gxCreateSolidBrush(kind == 4 ? 0x800000 : 0x000080);
     if (printer)
-      gxFillRect(item->hDC, &mark, ink);
+      gxFillRect(item->hDC, &box, ink);
     else
-      gxFrame(item->hDC, &mark, 1, 1, ink);
+      gxFrame(item->hDC, &box, 1, 1, ink);
     gxDeleteBrush(ink);
   }
   x += h / 2 + 4;

@@ -8,6 +8,7 @@
 
 #include "gxwin/ctlstrip.h"
 #include "gxwin/menustate.h"
+#include "internal.h"
 
 namespace {
 
@@ -100,7 +101,13 @@ struct PopupHelp {
   bool shown = false;
   HWND owner;
   std::u16string text;
+  // A tip shown by its text id (gxPopupShow): the id, where and how it
+  // was placed. 0 for a tip shown with a text of the caller's.
+  uint32_t textId = 0;
+  int32_t x = 0, y = 0;
+  uint32_t flags = 0;
 };
+int32_t g_tipsShown = 0;
 PopupHelp& Tip() {
   static auto* tip = new PopupHelp;
   return *tip;
@@ -129,8 +136,28 @@ void gxPopupShowHelp(HWND owner, const char16_t* text) {
   PopupHelp& tip = Tip();
   tip.shown = true;
   tip.owner = owner;
+  tip.textId = 0;
+  tip.x = tip.y = 0;
+  tip.flags = 0;
   tip.text.clear();
   for (int32_t i = 0; text && text[i] && i < 255; ++i) tip.text.push_back(text[i]);
+}
+
+void gxPopupShow(HWND owner, uint32_t textId, int32_t x, int32_t y, uint32_t flags) {
+  char16_t text[256] = {};
+  if (textId) gxLoadString(gxGetAppRes(), textId, text, 256);
+  gxPopupShowHelp(owner, text);
+  PopupHelp& tip = Tip();
+  tip.textId = textId;
+  tip.x = x;
+  tip.y = y;
+  tip.flags = flags;
+  ++g_tipsShown;
+}
+
+GXTESTTIP gxTestTip() {
+  const PopupHelp& tip = Tip();
+  return GXTESTTIP{g_tipsShown, tip.shown ? 1 : 0, tip.owner, tip.textId, tip.text, tip.x, tip.y, tip.flags};
 }
 
 int32_t gxPopupHide() {
@@ -138,6 +165,11 @@ int32_t gxPopupHide() {
   const int32_t was = tip.shown ? 1 : 0;
   tip = PopupHelp();
   return was;
+}
+
+void gxw::ForgetTipOwner(HWND window) {
+  PopupHelp& tip = Tip();
+  if (tip.shown && tip.owner == window) tip = PopupHelp();
 }
 
 const char16_t* gxPopupHelpText() { return Tip().shown ? Tip().text.c_str() : nullptr; }

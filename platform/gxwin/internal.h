@@ -44,6 +44,9 @@ void EnsureDispatcher();
 // children).
 void SetWindowId(HWND window, intptr_t id);
 
+// A window being destroyed takes the tip it showed with it.
+void ForgetTipOwner(HWND window);
+
 // The style bits a window was created with (0 for an unknown window).
 uint32_t WindowStyle(HWND window);
 

@@ -187,6 +187,29 @@ LRESULT gxSendDlgCtrlMessage(GXPANELDLG* panel, GXDLGCTRL* control, uint32_t mes
   return SendMessage(control->window, message, wParam, lParam);
 }
 
+LRESULT gxSendDlgItemMessage(GXPANELDLG* panel, int32_t id, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (!panel) return 0;
+  gxLockDlg(panel);
+  LRESULT answer = 0;
+  if (GXDLGCTRL* c = gxGetDlgCtrl(panel, id)) {
+    if (message == WM_ENABLE) {
+      // Only a change of state reaches the control.
+      const bool disabled = (c->flags & GXDLGCTRL_DISABLED) != 0;
+      if (wParam && disabled) {
+        c->flags &= ~GXDLGCTRL_DISABLED;
+        answer = gxSendDlgCtrlMessage(panel, c, message, wParam, lParam);
+      } else if (!wParam && !disabled) {
+        c->flags |= GXDLGCTRL_DISABLED;
+        answer = gxSendDlgCtrlMessage(panel, c, message, wParam, lParam);
+      }
+    } else {
+      answer = gxSendDlgCtrlMessage(panel, c, message, wParam, lParam);
+    }
+  }
+  gxUnlockDlg(panel);
+  return answer;
+}
+
 HFONT gxGetDlgFont(GXPANELDLG* panel) {
   if (!panel) return nullptr;
   return panel->font ? panel->font : gxGetStockFont(32);

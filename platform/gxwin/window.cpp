@@ -13,6 +13,7 @@
 #include "gxwin/gdi.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/scrollbar.h"
+#include "gxwin/winregion.h"
 #include "internal.h"
 #include "kvos/clock.h"
 #include "kvos/msgqueue.h"
@@ -26,6 +27,7 @@ struct ClassRec {
   int32_t slots = 0;
   uint32_t style = 0;
   HINSTANCE instance = nullptr;
+  uint32_t background = 0;  // system colour index + 1, 0 none
 };
 
 struct Window {
@@ -46,6 +48,7 @@ struct Window {
   // background is to be erased when it is painted.
   bool invalid = false, erase = false;
   RECT update{};
+  HRGN region = nullptr;  // the window's clipping region (gxSetWindowRgn), owned
   struct Bar {
     int32_t minimum = 0, maximum = 0, page = 0, position = 0;
     bool set = false;  // a range was given
@@ -104,6 +107,7 @@ BOOL gxRegisterClass(const GXWNDCLASS* cls) {
   rec.slots = std::max(cls->windowSlots, 0);
   rec.style = cls->style;
   rec.instance = cls->instance;
+  rec.background = cls->background;
   g_classes[key] = rec;
   return 1;
 }
@@ -280,6 +284,7 @@ BOOL DestroyWindow(HWND window) {
   }
   for (uint32_t k : kids) DestroyWindow(HWND(k));
   kvos::KillWindowTimers(window.id);
+  gxw::ForgetTipOwner(window);
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   if (w->parent) {
     auto p = g_windows.find(w->parent);
@@ -288,6 +293,8 @@ BOOL DestroyWindow(HWND window) {
       c.erase(std::remove(c.begin(), c.end(), w->id), c.end());
     }
   }
+  if (w->region) gxDeleteRgn(w->region);
+  w->region = nullptr;
   g_windows.erase(w->id);
   if (g_focus == w->id) g_focus = 0;
   if (mnhWndFrame == window) mnhWndFrame = HWND();
@@ -733,7 +740,33 @@ BOOL PostMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
 
 void PostQuitMessage(int32_t exitCode) { kvos::PostQuit(exitCode); }
 
-LRESULT DefWindowProc(HWND window, uint32_t message, WPARAM, LPARAM lParam) {
+namespace {
+
+// WM_ERASEBKGND of the default procedure: the client area filled with the
+// class's background colour; 0 (not erased) for a class without one.
+LRESULT EraseBackground(HWND window, HDC dc) {
+  uint32_t background = 0;
+  {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    Window* w = Lookup(window.id);
+    if (!w) return 0;
+    auto it = g_classes.find(gxw::FoldedName(w->className.c_str()).view());
+    if (it != g_classes.end()) background = it->second.background;
+  }
+  if (!dc || background == 0 || background > 31) return 0;
+  RECT client{};
+  if (!GetClientRect(window, &client)) return 0;
+  HBRUSH brush = gxCreateSolidBrush(GX_SYSCOLOR(background - 1));
+  if (!brush) return 0;
+  const BOOL filled = gxFillRect(dc, &client, brush);
+  gxDeleteBrush(brush);
+  return filled ? 1 : 0;
+}
+
+}  // namespace
+
+LRESULT DefWindowProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_ERASEBKGND) return EraseBackground(window, reinterpret_cast<HDC>(wParam));
   if (message == WM_SETTEXT) return StoreWindowText(window, reinterpret_cast<const char16_t*>(lParam));
   if (message == WM_CLOSE) DestroyWindow(window);
   // A window without a say in ending the session agrees to it.
@@ -920,3 +953,22 @@ BOOL MessageBeep(uint32_t type) {
 }
 
 int32_t gxBeepCount() { return g_beeps.load(); }
+
+BOOL gxSetWindowRgn(HWND window, HRGN region, BOOL redraw) {
+  {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    Window* w = Lookup(window.id);
+    if (!w) return 0;
+    if (w->region && w->region != region) gxDeleteRgn(w->region);
+    w->region = region;
+  }
+  if (redraw) InvalidateRect(window, nullptr, 1);
+  return 1;
+}
+
+int32_t gxGetWindowRgn(HWND window, HRGN into) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  const Window* w = Lookup(window.id);
+  if (!w || !w->region || !into) return GX_RGN_ERROR;
+  return gxCombineRgn(into, w->region, nullptr, GX_RGN_COPY);
+}

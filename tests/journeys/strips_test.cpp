@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "doc/document.h"
+#include "doc/fmtservices.h"
 #include "doc/fmttables.h"
 #include "doc/objtypes.h"
 #include "doc/pages.h"
@@ -312,6 +313,58 @@ TEST(StripJourney, GoToBoxesPopupsAndDrawnEntries) {
   EXPECT_EQ(gxMeasureCtlStripItem(gxEnumCtlStripsForItem(21031, HWND()), 21031, index), 24);
 }
 
+// The font box lists a character style of the project beside the faces:
+// its entry is drawn with the style mark (the program's icon 2119, a
+// framed letter) before the name, centred on the line; a face's entry has
+// no mark there.
+TEST(StripJourney, AFontListEntryOfACharacterStyleShowsTheStyleMark) {
+  const std::string dir = kvtest::NewTempDir("strips-stylemark");
+  const std::string original = dir + "/summer.kvd";
+  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+  Designer app(original);
+  ASSERT_TRUE(app.open);
+  DOCUMENTSTR* d = app.tree.view->document;
+  const char16_t* style = nullptr;
+  for (int32_t i = 0; i < d->charStyles.count && !style; ++i)
+    if (!(d->charStyles.entries[i].flags & 0x2000) && d->charStyles.entries[i].name[0])
+      style = d->charStyles.entries[i].name;
+  ASSERT_NE(style, nullptr) << "the sample project has a character style";
+  ASSERT_GE(dlgFindCharStyle(d, style), 0);
+  HWND fontStrip = gxEnumCtlStripsForItem(21031, HWND());
+  const auto styled = static_cast<int32_t>(
+      gxSendCtlStrip(fontStrip, 21031, GXCTL_ADDITEM, 0, reinterpret_cast<LPARAM>(style)));
+  const auto plain = static_cast<int32_t>(
+      gxSendCtlStrip(fontStrip, 21031, GXCTL_ADDITEM, 0, reinterpret_cast<LPARAM>(GX_TEST_FACE)));
+  ASSERT_GE(styled, 0);
+  ASSERT_GE(plain, 0);
+  // The mark's pixels by hand: 9 x 9, a frame round an "A".
+  const char* const mark[9] = {"#########", "#.......#", "#...#...#", "#..#.#..#", "#.#...#.#",
+                               "#.#####.#", "#.#...#.#", "#.......#", "#########"};
+  auto markAt = [](HDC dc, int32_t left, int32_t top) {
+    std::string seen;
+    for (int32_t y = 0; y < 9; ++y) {
+      for (int32_t x = 0; x < 9; ++x) seen += (gxGetPixel(dc, left + x, top + y) & 0xFFFFFF) == 0 ? '#' : '.';
+      seen += '\n';
+    }
+    return seen;
+  };
+  std::string want;
+  std::string blank;
+  for (const char* row : mark) {
+    want += std::string(row) + "\n";
+    blank += std::string(9, '.') + "\n";
+  }
+  for (int32_t index : {styled, plain}) {
+    HDC dc = gxGetDIBDC(400, 24);
+    gxSetMapMode(dc, GX_MM_TEXT);
+    const RECT r{0, 0, 400, 24};
+    gxDrawCtlStripItem(fontStrip, 21031, index, dc, &r, 0);
+    // Two pixels in, (24 - 9) / 2 = 7 down.
+    EXPECT_EQ(markAt(dc, 2, 7), index == styled ? want : blank) << (index == styled ? "style" : "face");
+    gxDeleteDC(dc);
+  }
+}
+
 // Two frames of the sample made partly clear, saved and opened again: each
 // selected alone shows how clear its fill is in the fill transparency box;
 // both selected show the box empty (they differ), still enabled.
@@ -398,7 +451,7 @@ std::string Attributes(VIEWSTR* v) {
   for (OBJECTSTR* o = d->pages[v->currentPage].firstObject; o; o = o->next) {
     out += std::to_string(o->type) + "[";
     TXTOBJLINE lines[4];
-    const int32_t n = txtObjectLines(o, lines);
+    const int32_t n = txtObjectLineSpec(o, lines);
     for (int32_t i = 0; i < n; ++i) {
       if (lines[i].record) {
         const BORDERLINESTR& l = *lines[i].record;
@@ -453,7 +506,7 @@ TEST(StripJourney, ObjectControlsChangeTheSelectionAsOneUndoStepEach) {
   using Check = std::function<void(OBJECTSTR*, const std::string&)>;
   auto lines = [](OBJECTSTR* o, const std::function<void(const BORDERLINESTR&, bool)>& f) {
     TXTOBJLINE l[4];
-    const int32_t n = txtObjectLines(o, l);
+    const int32_t n = txtObjectLineSpec(o, l);
     EXPECT_GT(n, 0);
     for (int32_t i = 0; i < n; ++i) f(*l[i].record, l[i].mirrored);
   };

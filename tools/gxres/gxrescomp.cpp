@@ -11,7 +11,7 @@
 namespace gxres {
 namespace {
 
-enum Kind : uint16_t { kString = 1, kList = 2, kWords = 3, kMenu = 4, kDialog = 5, kIcon = 6 };
+enum Kind : uint16_t { kString = 1, kList = 2, kWords = 3, kMenu = 4, kDialog = 5, kIcon = 6, kBitmap = 7 };
 // Records of a menu: an item, the start and end of a pop-up, a separator.
 enum MenuRecord : uint16_t { kItem = 1, kPopup = 2, kPopupEnd = 3, kSeparator = 4 };
 
@@ -216,6 +216,7 @@ bool Parse(const Source& src, std::vector<Entry>* entries, std::string* error) {
     else if (k.word == "list") e.kind = kList;
     else if (k.word == "words") e.kind = kWords;
     else if (k.word == "icon") e.kind = kIcon;
+    else if (k.word == "bitmap") e.kind = kBitmap;
     else if (k.word == "menu") e.kind = kMenu;
     else if (k.word == "dialog") e.kind = kDialog;
     else return fail(k.line, "unknown resource kind '" + k.word + "'");
@@ -363,12 +364,15 @@ bool Parse(const Source& src, std::vector<Entry>* entries, std::string* error) {
       }
       // An icon: width and height from 1 to 16, then one row word per
       // pixel row, bit 15 the leftmost pixel.
-      if (e.kind == kIcon) {
+      // A bitmap is written the same way.
+      if (e.kind == kIcon || e.kind == kBitmap) {
+        const std::string what = e.kind == kIcon ? "icon" : "bitmap";
         const auto& w = e.words;
         if (w.size() < 2 || w[0] < 1 || w[0] > 16 || w[1] < 1 || w[1] > 16 || w.size() != 2u + w[1])
-          return fail(k.line, "an icon is its width and height (1 to 16) and then one word per row");
+          return fail(k.line, "a" + std::string(e.kind == kIcon ? "n " : " ") + what +
+                                  " is its width and height (1 to 16) and then one word per row");
         for (size_t r = 2; r < w.size(); ++r)
-          if (w[r] & (0xFFFFu >> w[0])) return fail(k.line, "an icon row sets a pixel right of its width");
+          if (w[r] & (0xFFFFu >> w[0])) return fail(k.line, "a" + std::string(e.kind == kIcon ? "n " : " ") + what + " row sets a pixel right of its width");
       }
     }
     entries->push_back(std::move(e));

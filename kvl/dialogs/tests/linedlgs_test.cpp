@@ -11,12 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/borderdlg.h"
 #include "dialogs/linedlgs.h"
 #include "doc/document.h"
 #include "doc/fmttables.h"
 #include "doc/services.h"
 #include "gxwin/colortab.h"
 #include "gxwin/dlgdraw.h"
+#include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
 #include "gxwin/icon.h"
 #include "gxwin/gxtest.h"
@@ -416,7 +418,7 @@ TEST(BorderSample, ItsClassAndArrowsComeWithTheFirstDialog) {
     EXPECT_EQ(h, a.height) << a.id;
     EXPECT_EQ(gxLoadIcon(gxGetAppRes(), a.id), icon) << "one handle per icon";
   }
-  EXPECT_EQ(gxLoadIcon(gxGetAppRes(), 2119), nullptr);
+  EXPECT_EQ(gxLoadIcon(gxGetAppRes(), 9999), nullptr);  // no such icon
 }
 
 // The zones of the box sample (220 x 136, the area (36, 36) to (183,
@@ -528,6 +530,86 @@ TEST(BorderSample, AWindowWithoutItsStateOrDestroyedIsLeftAlone) {
   EXPECT_EQ(dlgCellBordersDialog(nullptr, s.d(), &box), 1);
   EXPECT_EQ(box.sides[2].kind, 1) << "the left side";
   EXPECT_EQ(box.sides[0].kind + box.sides[1].kind + box.sides[3].kind, 0);
+}
+
+// The sample paints in the library's stock brushes: brush 4 its ground,
+// brush 5 its frame and the 2-pixel shadow along the right and bottom,
+// brush 1 the page outline and text bars of the paragraph sample.
+std::map<std::pair<int32_t, int32_t>, COLORREF> g_colours;
+std::vector<std::pair<int32_t, int32_t>> g_probes;
+void Colours(uint32_t dialog, int32_t item, HDC dc, void*) {
+  if (item != BDI_SAMPLE || (dialog != DLG_BOX_BORDERS && dialog != 2026)) return;
+  for (const auto& p : g_probes) g_colours[p] = gxGetPixel(dc, p.first, p.second) & 0xFFFFFF;
+}
+
+TEST(BorderSample, PaintsInTheLibrarysStockBrushes) {
+  const COLORREF ground = 0xFFFFFF, frame = 0x808080, outline = 0;
+  const struct {
+    const char* what;
+    uint32_t dialog;
+    int32_t x, y;
+    COLORREF colour;
+  } cases[] = {
+      {"box: ground", DLG_BOX_BORDERS, 100, 20, ground},
+      {"box: frame at the top left", DLG_BOX_BORDERS, 0, 0, frame},
+      {"box: frame on the left", DLG_BOX_BORDERS, 0, 60, frame},
+      {"box: shadow on the right", DLG_BOX_BORDERS, 218, 60, frame},
+      {"box: shadow at the bottom", DLG_BOX_BORDERS, 100, 134, frame},
+      {"box: inside the frame", DLG_BOX_BORDERS, 2, 60, ground},
+      {"paragraph: page outline at the top", 2026, 100, 21, outline},
+      {"paragraph: page outline on the left, below the text", 2026, 21, 150, outline},
+      {"paragraph: the first text bar", 2026, 60, 31, outline},
+      {"paragraph: ground beside the page", 2026, 10, 50, ground},
+      {"paragraph: shadow on the right", 2026, 239, 60, frame},
+  };
+  for (const auto& c : cases) {
+    Session s;
+    g_colours.clear();
+    g_probes = {{c.x, c.y}};
+    gxTestSetDrawnItemHook(Colours, nullptr);
+    if (c.dialog == DLG_BOX_BORDERS) {
+      Script({"dialog 2019: ok"});
+      CELLBORDERSTR box{};
+      EXPECT_EQ(dlgCellBordersDialog(nullptr, s.d(), &box), 1) << c.what;
+    } else {
+      // One line, so that the box is not chosen and no arrow lies on
+      // the probes.
+      Script({"dialog 2026: ok"});
+      BORDERSTR border{};
+      border.sides[0] = BORDERLINESTR{1, 0, {17, 0, 0}};
+      border.shadeChoice = 1;
+      EXPECT_EQ(dlgParaBorders(nullptr, s.d(), &border), 1) << c.what;
+    }
+    gxTestSetDrawnItemHook(nullptr, nullptr);
+    const std::pair<int32_t, int32_t> probe{c.x, c.y};
+    ASSERT_EQ(g_colours.count(probe), 1u) << c.what;
+    EXPECT_EQ(g_colours[probe], c.colour) << c.what << std::hex << " drew " << g_colours[probe];
+  }
+}
+
+// The sample's class erases in its background, colour index 6: the
+// window colour, whatever the theme makes it. A sample with its state
+// paints all of itself instead.
+TEST(BorderSample, ItsClassBackgroundIsTheWindowColour) {
+  Session s;
+  ASSERT_EQ(dlgRegisterBorderSample(), 1);
+  const RECT rect{0, 0, 40, 30};
+  HWND sample = gxCreateWindow(DLG_BORDER_SAMPLE_CLASS, u"", 0, &rect, nullptr, 20, gxGetAppRes(), nullptr);
+  ASSERT_TRUE(sample);
+  for (const COLORREF window : {COLORREF{0xFFFFFF}, COLORREF{0x20C040}}) {
+    const COLORREF was = gxSetSysColor(GX_COLOR_WINDOW, window);
+    HDC dc = gxGetDIBDC(40, 30);
+    gxSetMapMode(dc, GX_MM_TEXT);
+    const RECT all{0, 0, 40, 30};
+    gxFillRect(dc, &all, gxGetStockBrush(16));
+    EXPECT_EQ(SendMessage(sample, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0), 1);
+    EXPECT_EQ(gxGetPixel(dc, 0, 0) & 0xFFFFFF, window);
+    EXPECT_EQ(gxGetPixel(dc, 39, 29) & 0xFFFFFF, window);
+    gxDeleteDC(dc);
+    gxSetSysColor(GX_COLOR_WINDOW, was);
+  }
+  gxResetSysColors();
+  DestroyWindow(sample);
 }
 
 }  // namespace

@@ -1002,3 +1002,21 @@ TEST(ParagraphBorders, AGroupIsSpacedByItsLinesAndDistancesOverRandomBorders) {
         << b.distances[0] << "," << top << "," << b.distances[2] << "," << bottom;
   }
 }
+
+// The room a border line takes with the distance beside it: nothing at all
+// without a line (nor for a kind still marked mixed), the distance plus the
+// line's width, or plus both widths and the gap of a double line.
+TEST(BorderRoom, ALineAddsItsWidthsToTheDistanceAndNoLineTakesNone) {
+  const struct {
+    BORDERLINESTR line;
+    int32_t value, room;
+  } cases[] = {
+      {{0, 0, {17, 33, 50}}, 120, 0},
+      {{1, 0, {17, 33, 50}}, 120, 137},
+      {{1, 0, {17, 33, 50}}, 0, 17},
+      {{2, 0, {17, 33, 50}}, 120, 220},
+      {{2, 0, {0xFFFF, 0xFFFF, 0xFFFF}}, 0, 3 * 0xFFFF},
+      {{3, 0, {17, 33, 50}}, 120, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(txtAddBorderWidth(c.line, c.value), c.room) << int(c.line.kind) << " " << c.value;
+}

@@ -300,4 +300,66 @@ TEST(ObjectLines, APictureHasLinesButNoFill) {
   }
 }
 
+// An OLE object has neither lines nor a fill the strip changes: its box
+// and text margins stay through every command, also margins narrower than
+// its box's lines (taking a line's width off them and adding it back would
+// widen them), and the strip shows nothing of it.
+TEST(ObjectLines, AnOleObjectKeepsItsBoxAndMargins) {
+  struct Case {
+    const char* name;
+    int32_t (*command)(VIEWSTR*, int32_t);
+    int32_t value;
+  } cases[] = {
+      {"width preset 7", txtLineWidthCommand, 7}, {"double lines", txtLineStyleCommand, 2},
+      {"no line", txtLineStyleCommand, 0},        {"colour 5", txtLineColorCommand, 5},
+      {"fill colour 4", txtFillColorCommand, 4},
+  };
+  for (const Case& c : cases) {
+    Selection s;
+    OLEOBJSTR ole{};
+    ole.type = OBJ_OLE;
+    for (int i = 0; i < 4; ++i) ole.border.sides[i] = BORDERLINESTR{1, 2, {33, 0, 0}};
+    const int16_t margins[4] = {10, 50, 0, 40};
+    std::memcpy(ole.insets, margins, sizeof margins);
+    const OLEOBJSTR before = ole;
+    s.Select({&ole});
+    ASSERT_EQ(c.command(s.View(), c.value), 1) << c.name;
+    EXPECT_EQ(std::memcmp(&ole.border, &before.border, sizeof ole.border), 0) << c.name;
+    EXPECT_EQ(std::memcmp(ole.insets, margins, sizeof margins), 0) << c.name;
+    FMTSUMMARYSTR part;
+    txtGetSelectionObjectAttributes(s.View(), &part);
+    EXPECT_EQ(part.seen & (FSEEN_LINE_COLOUR | FSEEN_LINE_WIDTH | FSEEN_LINE_STYLE | FSEEN_LINE | FSEEN_FILL_COLOUR), 0u)
+        << c.name;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A double line shows the width it was given: rising lines hold it first,
+// falling ones last, and the bottom and right sides of a box hold their
+// lines turned. After a width and a style from the strip, the width list
+// shows that width again, whichever way the lines run.
+TEST(ObjectLines, TheWidthListShowsTheWidthOfRisingAndFallingLines) {
+  struct Case {
+    const char* name;
+    int32_t style;
+  } cases[] = {{"rising", 3}, {"falling", 4}, {"double", 2}};
+  for (const Case& c : cases) {
+    for (int32_t preset : {2, 3}) {
+      Selection s;
+      for (OBJECTSTR* o : std::vector<OBJECTSTR*>{&s.rect, &s.frame}) {
+        s.Select({o});
+        ASSERT_EQ(txtLineWidthCommand(s.View(), preset), 1);
+        ASSERT_EQ(txtLineStyleCommand(s.View(), c.style), 1);
+        FMTSUMMARYSTR part;
+        txtGetSelectionObjectAttributes(s.View(), &part);
+        EXPECT_EQ(part.lineStyle, c.style) << c.name << " " << preset << " type " << int(o->type);
+        EXPECT_EQ(part.lineWidth, preset) << c.name << " " << preset << " type " << int(o->type);
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -140,3 +140,40 @@ TEST_F(Shell, StartsTheDateFormatterAndLoadsTheFieldKindLists) {
 }
 
 }  // namespace
+
+namespace {
+
+// The icons and bitmaps the shell loads by id: the selection marks, the
+// character-style mark, the rulers' icons in the table's order, the anchor
+// mark and both sets of 8 x 8 fill patterns; the clean-up frees the
+// bitmaps (their handles no longer read) and clears every slot.
+TEST_F(Shell, LoadsItsIconsAndBitmapsAndFreesThemAtTheEnd) {
+  ASSERT_EQ(winInitDesignShell(nullptr, nullptr), 1);
+  const WINSHELLSTR* s = winShell();
+  for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(gxIconId(s->selectionIcons[i]), 2274 + i) << i;
+  EXPECT_EQ(gxIconId(s->styleIcon), 2119u);
+  const uint32_t ruler[WIN_RULER_ICONS] = {2069, 2072, 2075, 2078, 2085, 2086, 2087, 2088, 2081, 2222, 2225, 2228,
+                                           2231, 2237, 2238, 2239, 2240, 2234, 2241, 2235, 2242, 2236, 2243};
+  for (int32_t i = 0; i < WIN_RULER_ICONS; ++i) EXPECT_EQ(gxIconId(s->rulerIcons[i]), ruler[i]) << i;
+  int32_t w = 0, h = 0;
+  EXPECT_EQ(gxGetBitmapSize(s->anchorBitmap, &w, &h), 1);
+  EXPECT_EQ(w, 8);
+  EXPECT_EQ(h, 8);
+  HBITMAP patterns[26];
+  for (int32_t p = 0; p < 26; ++p) {
+    patterns[p] = s->patternBitmaps[p / 13][p % 13];
+    EXPECT_EQ(gxGetBitmapSize(patterns[p], &w, &h), 1) << p;
+    EXPECT_EQ(w * 100 + h, 808) << p;
+  }
+  HBITMAP anchor = s->anchorBitmap;
+  winShellCleanup();
+  EXPECT_EQ(gxGetBitmapSize(anchor, &w, &h), 0);
+  for (HBITMAP p : patterns) EXPECT_EQ(gxGetBitmapSize(p, &w, &h), 0);
+  EXPECT_EQ(s->anchorBitmap, nullptr);
+  EXPECT_EQ(s->styleIcon, nullptr);
+  for (int32_t p = 0; p < 26; ++p) EXPECT_EQ(s->patternBitmaps[p / 13][p % 13], nullptr) << p;
+  for (HICON i : s->selectionIcons) EXPECT_EQ(i, nullptr);
+  for (HICON i : s->rulerIcons) EXPECT_EQ(i, nullptr);
+}
+
+}  // namespace

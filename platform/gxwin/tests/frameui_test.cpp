@@ -205,3 +205,54 @@ TEST(MenuHelp, PopupHelpIsHiddenOnce) {
   EXPECT_EQ(gxPopupHide(), 0);
   EXPECT_EQ(gxPopupHelpText(), nullptr);
 }
+
+// A tip by text id: its text is the application's string (an id without
+// one shows an empty tip), kept with its place and flags until it is
+// hidden; a tip with a caller's text carries no id or place. A text given
+// to a strip as an id is that string too.
+TEST(MenuHelp, TipsByTextIdKeepTheirPlaceUntilHidden) {
+  StatusStrip s;
+  const int32_t before = gxTestTip().count;
+  const struct {
+    uint32_t id;
+    int32_t x, y;
+    uint32_t flags;
+    const char16_t* text;
+  } cases[] = {
+      {353, 40, 60, GX_TIP_CENTRED, kHelp353},
+      {353, -5, 0, GX_TIP_ABOVE | GX_TIP_CENTRED, kHelp353},
+      {354, 7, 8, 0, u""},
+  };
+  int32_t shown = 0;
+  for (const auto& c : cases) {
+    gxPopupShow(s.frame, c.id, c.x, c.y, c.flags);
+    const GXTESTTIP tip = gxTestTip();
+    EXPECT_EQ(tip.count, before + ++shown);
+    EXPECT_TRUE(tip.shown);
+    EXPECT_EQ(tip.owner, s.frame);
+    EXPECT_EQ(tip.textId, c.id);
+    EXPECT_EQ(tip.text, c.text) << c.id;
+    EXPECT_EQ(tip.x, c.x);
+    EXPECT_EQ(tip.y, c.y);
+    EXPECT_EQ(tip.flags, c.flags);
+    ASSERT_NE(gxPopupHelpText(), nullptr);
+  }
+  gxPopupShowHelp(s.frame, u"Own text");
+  GXTESTTIP tip = gxTestTip();
+  EXPECT_EQ(tip.textId, 0u);
+  EXPECT_EQ(tip.text, u"Own text");
+  EXPECT_EQ(tip.x, 0);
+  EXPECT_EQ(tip.flags, 0u);
+  EXPECT_EQ(gxPopupHide(), 1);
+  tip = gxTestTip();
+  EXPECT_FALSE(tip.shown);
+  EXPECT_EQ(tip.textId, 0u);
+  EXPECT_EQ(tip.text, u"");
+  EXPECT_EQ(tip.count, before + shown);
+  // Strip texts by id: the string, none for 0.
+  s.SetHelp(u"old");
+  gxSendCtlStrip(s.strip, GX_STATUS_HELP_PART, GXCTL_SETTEXT, 0, 353);
+  EXPECT_EQ(s.Help(), kHelp353);
+  gxSendCtlStrip(s.strip, GX_STATUS_HELP_PART, GXCTL_SETTEXT, 0, 0);
+  EXPECT_EQ(s.Help(), u"");
+}

@@ -88,6 +88,35 @@ TEST(PanelDialog, ControlsByIdUntilTheLastLock) {
   DestroyWindow(owner);
 }
 
+// Sending by id: an unknown id or panel answers 0; an enable request goes
+// through the control's disabled mark, so the control hears only changes.
+TEST(PanelDialog, SendingByIdKeepsTheDisabledMark) {
+  Register();
+  RECT r{0, 0, 300, 200};
+  HWND owner = gxCreateWindow(u"PanelTestWindow", u"", 0, &r, HWND(), 0, nullptr, nullptr);
+  GXPANELDLG* panel = gxCreateDlg(owner);
+  ASSERT_NE(panel, nullptr);
+  RECT at{10, 20, 60, 40};
+  GXDLGCTRL* button = gxAddDialogControl(panel, 236, u"PanelTestWindow", 0, &at, u"");
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(gxSendDlgItemMessage(panel, 236, WM_USER + 5, 4, 0), 8);
+  EXPECT_EQ(gxSendDlgItemMessage(panel, 999, WM_USER + 5, 4, 0), 0);
+  EXPECT_EQ(gxSendDlgItemMessage(nullptr, 236, WM_USER + 5, 4, 0), 0);
+  struct EnableStep {
+    WPARAM enable;
+    bool marked, heard;
+  } steps[] = {{1, false, false}, {0, true, true}, {0, true, false}, {1, false, true}, {1, false, false}};
+  for (const EnableStep& s : steps) {
+    g_messages.clear();
+    gxSendDlgItemMessage(panel, 236, WM_ENABLE, s.enable, 0);
+    EXPECT_EQ((button->flags & GXDLGCTRL_DISABLED) != 0, s.marked) << s.enable;
+    EXPECT_EQ(IsWindowEnabled(button->window) != 0, !s.marked) << s.enable;
+    EXPECT_EQ(std::count(g_messages.begin(), g_messages.end(), uint32_t{WM_ENABLE}), s.heard ? 1 : 0) << s.enable;
+  }
+  gxUnlockDlg(panel);
+  DestroyWindow(owner);
+}
+
 TEST(MdiChildDefaults, CloseThroughTheClientAndSystemCommands) {
   Register();
   RECT area{0, 0, 800, 600};

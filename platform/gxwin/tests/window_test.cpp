@@ -10,6 +10,7 @@
 #include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
 #include "gxwin/scrollbar.h"
+#include "gxwin/winregion.h"
 #include "kvos/clock.h"
 #include "kvos/msgqueue.h"
 
@@ -309,4 +310,41 @@ TEST_F(WindowTest, NewTextsReachTheWindowProcedure) {
   EXPECT_EQ(SetWindowText(w, u"late"), 0);
   DestroyWindow(plain);
   gxUnregisterClass(u"TitleWin");
+}
+
+// A window keeps the clipping region it is given (a new one replaces and
+// frees the old one) and gives a copy; none, an unknown window or no
+// target region answers GX_RGN_ERROR.
+TEST(WindowRegion, KeptUntilReplacedOrTheWindowGoes) {
+  GXWNDCLASS cls{0, DefWindowProc, 0, nullptr, u"RegionTestWindow"};
+  if (!gxClassExists(cls.className)) gxRegisterClass(&cls);
+  const RECT r{0, 0, 200, 100};
+  HWND w = gxCreateWindow(cls.className, u"", 0, &r, HWND(), 0, nullptr, nullptr);
+  ASSERT_TRUE(w);
+  HRGN copy = gxCreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(gxGetWindowRgn(w, copy), GX_RGN_ERROR);
+  HRGN first = gxCreateRectRgn(0, 0, 200, 100);
+  HRGN hole = gxCreateRectRgn(0, 0, 50, 100);
+  gxCombineRgn(first, first, hole, GX_RGN_DIFF);
+  gxDeleteRgn(hole);
+  ASSERT_TRUE(gxSetWindowRgn(w, first, 0));
+  EXPECT_EQ(gxGetWindowRgn(w, copy), GX_SIMPLEREGION);
+  EXPECT_FALSE(gxPtInRegion(copy, 10, 10));
+  EXPECT_TRUE(gxPtInRegion(copy, 60, 10));
+  EXPECT_EQ(gxGetWindowRgn(w, nullptr), GX_RGN_ERROR);
+  // The same region again stays; another replaces it.
+  ASSERT_TRUE(gxSetWindowRgn(w, first, 0));
+  ASSERT_TRUE(gxSetWindowRgn(w, gxCreateRectRgn(0, 0, 20, 20), 1));
+  EXPECT_EQ(gxGetWindowRgn(w, copy), GX_SIMPLEREGION);
+  EXPECT_TRUE(gxPtInRegion(copy, 10, 10));
+  EXPECT_FALSE(gxPtInRegion(copy, 60, 10));
+  ASSERT_TRUE(gxSetWindowRgn(w, nullptr, 0));
+  EXPECT_EQ(gxGetWindowRgn(w, copy), GX_RGN_ERROR);
+  ASSERT_TRUE(gxSetWindowRgn(w, gxCreateRectRgn(0, 0, 5, 5), 0));
+  DestroyWindow(w);
+  EXPECT_EQ(gxGetWindowRgn(w, copy), GX_RGN_ERROR);
+  HRGN stray = gxCreateRectRgn(0, 0, 5, 5);
+  EXPECT_FALSE(gxSetWindowRgn(w, stray, 0));
+  gxDeleteRgn(stray);
+  gxDeleteRgn(copy);
 }

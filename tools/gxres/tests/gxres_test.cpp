@@ -35,6 +35,13 @@ TEST(Gxres, RefusesBadInputNamingFileAndLine) {
       {{"icon 1 { 4 2 0 }\n"}, "f0.gxr:1: an icon is its width and height"},
       {{"icon 1 { 4 2 0 0 0 }\n"}, "f0.gxr:1: an icon is its width and height"},
       {{"icon 1 { 4 1 2048 }\n"}, "f0.gxr:1: an icon row sets a pixel right of its width"},
+      {{"bitmap 1 \"x.bmp\"\n"}, "f0.gxr:1: expected '{'"},
+      {{"bitmap 1 { 8 }\n"}, "f0.gxr:1: a bitmap is its width and height"},
+      {{"bitmap 1 { 0 1 0 }\n"}, "f0.gxr:1: a bitmap is its width and height"},
+      {{"bitmap 1 { 8 17 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 }\n"}, "f0.gxr:1: a bitmap is its width and height"},
+      {{"bitmap 1 { 8 2 65280 }\n"}, "f0.gxr:1: a bitmap is its width and height"},
+      {{"bitmap 1 { 8 1 65280 65280 }\n"}, "f0.gxr:1: a bitmap is its width and height"},
+      {{"bitmap 1 { 8 1 65408 }\n"}, "f0.gxr:1: a bitmap row sets a pixel right of its width"},
       {{"string 70000 \"x\"\n"}, "f0.gxr:1: expected an id"},
       {{"string x \"x\"\n"}, "f0.gxr:1: expected an id"},
       {{"list 3\n  \"a\"\n"}, "f0.gxr:1: list without 'end'"},
@@ -71,6 +78,17 @@ TEST(Gxres, KindsHaveTheirOwnIdsAndTheTableIsSorted) {
   EXPECT_NE(cpp.find("{0xe9,0x9,0}"), std::string::npos);               // \u00e9 and \t
   EXPECT_NE(cpp.find("{0x61,0x20,0x22,0x71,0x22,0}"), std::string::npos);  // a "q"
   EXPECT_NE(cpp.find("const GXRESTABLE gxres_mod = {\"mod\", 4, entries};"), std::string::npos);
+}
+
+TEST(Gxres, AnIconAndABitmapOfTheSameIdAreTwoEntries) {
+  // An 8 x 8 bitmap's rows sit in the high byte of each word.
+  std::string cpp, error;
+  ASSERT_TRUE(CompileTexts({"bitmap 5 { 8 2 65280 32768 }\nicon 5 { 2 1 49152 }\n"}, &cpp, &error)) << error;
+  const size_t icon = cpp.find("{6, 5, 3,"), bitmap = cpp.find("{7, 5, 4,");
+  ASSERT_NE(icon, std::string::npos);
+  ASSERT_NE(bitmap, std::string::npos);
+  EXPECT_LT(icon, bitmap);
+  EXPECT_NE(cpp.find("{8, 2, 65280, 32768, 0}"), std::string::npos);
 }
 
 TEST(Gxres, TextsBeyondTheBasicPlaneBecomeSurrogatePairs) {

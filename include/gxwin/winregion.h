@@ -1,0 +1,18 @@
+// A window's clipping region: the part of its client area the window keeps
+// for its own drawing (what lies outside belongs to what the window hosts,
+// e.g. panels that draw themselves). The library keeps the region for the
+// window; painting does not clip to it yet, so it is read back by the
+// window's own painting and by tests.
+#pragma once
+
+#include "gxwin/gdiclip.h"
+#include "gxwin/gxwin.h"
+
+// The window takes the region (null: none, the whole window); a region it
+// had before is deleted. With redraw the whole window is invalidated. 0 for
+// an unknown window (the region then stays the caller's).
+GXAPI BOOL gxSetWindowRgn(HWND window, HRGN region, BOOL redraw);
+// Copies the window's region into `into` (made by the caller) and answers
+// its kind (GX_NULLREGION, GX_SIMPLEREGION, GX_COMPLEXREGION); GX_RGN_ERROR
+// when the window has none or is unknown.
+GXAPI int32_t gxGetWindowRgn(HWND window, HRGN into);
