@@ -500,6 +500,10 @@ GXAPI BOOL gxButtonInfo(HWND button, GXBUTTONINFO* info);
 // Window timers deliver WM_TIMER (wParam = id) to the window.
 GXAPI UINT_PTR SetTimer(HWND window, UINT_PTR id, uint32_t periodMs, void* reserved);
 GXAPI BOOL KillTimer(HWND window, UINT_PTR id);
+// A window timer that only refreshes what the window shows (a blinking
+// mark): killed with KillTimer like any other, but a headless run whose
+// only timers are of this kind has nothing left to wait for and ends.
+GXAPI UINT_PTR gxSetDisplayTimer(HWND window, UINT_PTR id, uint32_t periodMs);
 // Milliseconds from the clock seam.
 GXAPI uint32_t GetTickCount();
 

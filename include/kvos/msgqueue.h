@@ -68,8 +68,10 @@ KVOSAPI BOOL KillTimer(uint32_t id);
 
 // Window timer on the calling thread: delivers {hwnd, WM_TIMER, id, 0}.
 // Setting an existing (hwnd, id) pair again restarts it with the new period;
-// a new one is refused (0) when the queue is full.
-KVOSAPI BOOL SetWindowTimer(uint32_t hwnd, uint32_t id, uint32_t periodMs);
+// a new one is refused (0) when the queue is full. A display timer (a
+// blinking mark) only refreshes what is shown: it does not keep a program's
+// main loop from ending (see GetMessage).
+KVOSAPI BOOL SetWindowTimer(uint32_t hwnd, uint32_t id, uint32_t periodMs, bool display = false);
 KVOSAPI BOOL KillWindowTimer(uint32_t hwnd, uint32_t id);
 // Removes every timer of a window (when the window is destroyed).
 KVOSAPI void KillWindowTimers(uint32_t hwnd);
@@ -92,8 +94,10 @@ enum class WaitResult { Message, Quit, Idle, Stalled };
 // waiting when nothing is pending. With the virtual clock a wait moves the
 // clock to the next timer. Returns Stalled when nothing can ever arrive: no
 // message, no timer, no idle work and no other thread marked busy.
-// WM_QUIT is returned as Quit with the message in *out.
-KVOSAPI WaitResult GetMessage(Msg* out, bool haveIdleWork);
+// WM_QUIT is returned as Quit with the message in *out. With
+// `displayTimersStall` (a program's main loop) display timers count as no
+// timers: a wait for nothing but them returns Stalled too.
+KVOSAPI WaitResult GetMessage(Msg* out, bool haveIdleWork, bool displayTimersStall = false);
 
 // Dispatches a retrieved message: window-less timers call their callback,
 // everything else goes to the dispatcher. Returns the result.

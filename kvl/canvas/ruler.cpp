@@ -461,6 +461,7 @@ LRESULT RulerProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
       s->viewWindow = c->viewWindow;
       s->marks[0] = s->marks[1] = RULER_NO_MARK;
       s->origin = 300;
+      s->pageHeight = 13200;
       s->textWidth = 7200;
       s->redraw = 1;
       gxSetWindowData(window, 0, reinterpret_cast<intptr_t>(s));
@@ -624,6 +625,27 @@ int32_t Command(HWND ruler, int32_t vertical, int32_t command, int32_t a, int32_
       } else {
         s->originShift = a;
       }
+      break;
+    case RULER_PAGE_ORIGIN: {
+      if (!vertical) return 0;
+      // The height and the gap share b: 16 bits each.
+      const int32_t height = static_cast<int32_t>(static_cast<uint32_t>(b) & 0xFFFF);
+      const int32_t gap = static_cast<int32_t>((static_cast<uint32_t>(b) >> 16) & 0xFFFF);
+      changed = s->origin != a || s->pageHeight != height || s->pageGap != gap;
+      s->origin = a;
+      s->pageHeight = height;
+      s->pageGap = gap;
+      break;
+    }
+    case RULER_TOP_PAGE:
+      if (!vertical) return 0;
+      changed = s->topPage != a;
+      s->topPage = a;
+      break;
+    case RULER_DESIGN_PAGE:
+      if (!vertical) return 0;
+      changed = s->designPage != a;
+      s->designPage = a;
       break;
     case RULER_ALLOWANCES:
       if (vertical) return 0;

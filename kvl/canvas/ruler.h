@@ -43,9 +43,14 @@ HWND rulerCreateVert(HWND frame, HWND viewWindow, VIEWSTR* view);
 //   13 top offset a (vertical ruler), origin shift a (horizontal)
 //   15 left and right allowance a and b
 //   16 redraw on (a != 0) or off
-//   18 object zero a
+//   14 vertical ruler: origin a (design distance from the top offset to
+//      the top of the top page), page height in the low and page gap in
+//      the high 16 bits of b; repainted only when one of them changed
 //   17 the two selection marks a and b (device units along the ruler;
 //      RULER_NO_MARK hides a mark)
+//   18 object zero a
+//   19 vertical ruler: the top page a (the page whose top is at the origin)
+//   20 vertical ruler: the design page a (the page whose ticks are drawn)
 enum : int32_t {
   RULER_TABS = 0,
   RULER_LEFT = 1,
@@ -60,10 +65,13 @@ enum : int32_t {
   RULER_SHOW = 10,
   RULER_SIZE = 12,
   RULER_TOP_OFFSET = 13,
+  RULER_PAGE_ORIGIN = 14,
   RULER_ALLOWANCES = 15,
   RULER_REDRAW = 16,
   RULER_MARKS = 17,
   RULER_OBJECT_ZERO = 18,
+  RULER_TOP_PAGE = 19,
+  RULER_DESIGN_PAGE = 20,
   RULER_GET_TAB_KIND = 21
 };
 enum : int32_t { RULER_MIXED = -32768 };
@@ -100,7 +108,10 @@ struct RULERSTATE {
   int32_t marks[2];   // the selection marks (RULER_NO_MARK: none)
   int32_t markMoves;  // times the marks were moved (each moved mark counts)
   TABLISTSTR* tabs;   // the ruler's own copy of the stops; null none
-  int32_t origin;     // device x of the zero point
+  int32_t origin;     // horizontal: device x of the zero point; vertical:
+                      // design distance from the top offset to the top page
+  int32_t pageHeight, pageGap;  // vertical: design units
+  int32_t topPage, designPage;  // vertical
   int32_t left, leftMixed;
   int32_t first, firstMixed;  // relative to the left indent
   int32_t right, rightMixed;  // from the text width leftwards

@@ -500,7 +500,7 @@ void viewOnPaint(DOCUMENTSTR* d, VIEWSTR* view) {
 int32_t viewSetBlinkTimer(VIEWSTR* view, int32_t on) {
   if (!view) return 0;
   if (on && !view->blinkTimer) {
-    if (view->window && SetTimer(view->window, kBlinkTimerId, kBlinkPeriodMs, nullptr)) view->blinkTimer = kBlinkTimerId;
+    if (view->window && gxSetDisplayTimer(view->window, kBlinkTimerId, kBlinkPeriodMs)) view->blinkTimer = kBlinkTimerId;
   } else if (!on && view->blinkTimer) {
     if (view->window) KillTimer(view->window, view->blinkTimer);
     view->blinkTimer = 0;

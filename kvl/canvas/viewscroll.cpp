@@ -13,6 +13,7 @@
 #include "gxwin/gdi.h"
 #include "gxwin/gxwin.h"
 #include "gxwin/scrollbar.h"
+#include "canvas/ruler.h"
 #include "text/fmtstrip.h"
 #include "text/textcaret.h"
 
@@ -165,8 +166,36 @@ int32_t viewScrollTo(VIEWSTR* view, int32_t x, int32_t y, int32_t flags) {
     SetBarPosition(view, SB_HORZ);
     txtUpdateRulerOrigin(view);
   }
+  viewUpdateVRulerOrigin(view);
   txtShowCaret(view);
   return 1;
+}
+
+namespace {
+// The height of a page's layout area (the main flow's entry of the page).
+int32_t PageAreaHeight(const DOCUMENTSTR* d, int32_t page) {
+  const TEXTSTORESTR* main = d->mainText;
+  if (!main || !main->layout || page < 0 || page >= main->entryCount) return 0;
+  return main->layout[page].bottom;
+}
+}  // namespace
+
+int32_t viewTopPageIndex(const VIEWSTR* view) {
+  const DOCUMENTSTR* d = view ? view->document : nullptr;
+  if (!d || !d->pages || d->pageCount <= 0) return 0;
+  for (int32_t i = 0; i < d->pageCount; ++i)
+    if (int64_t{d->pages[i].top} + PageAreaHeight(d, i) >= view->scrollY) return i;
+  return d->pageCount - 1;
+}
+
+void viewUpdateVRulerOrigin(VIEWSTR* view) {
+  if (!view || !view->verticalRuler || !view->document) return;
+  const DOCUMENTSTR* d = view->document;
+  const int32_t page = viewTopPageIndex(view);
+  const int64_t top = d->pages && page < d->pageCount ? d->pages[page].top : 0;
+  const int32_t height = PageAreaHeight(d, page);
+  rulerVertCommand(view->verticalRuler, RULER_PAGE_ORIGIN, ClampI32(top - view->scrollY), height & 0xFFFF);
+  rulerVertCommand(view->verticalRuler, RULER_TOP_PAGE, page, 0);
 }
 
 namespace {

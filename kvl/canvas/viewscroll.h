@@ -36,6 +36,14 @@ int32_t viewScrollRectIntoView(TEXTSTORESTR* store, VIEWSTR* view, int32_t entry
 // the end of the content; sets the scroll bars' positions and places the
 // caret again. 1 when the position changed, else 0.
 int32_t viewScrollTo(VIEWSTR* view, int32_t x, int32_t y, int32_t flags);
+// The page at the top of the window: the first whose top plus its
+// layout-area height is not above the scroll position, else the last page
+// (0 without pages).
+int32_t viewTopPageIndex(const VIEWSTR* view);
+// Tells the vertical ruler where that page stands: its top relative to
+// the scroll position with its layout-area height (ruler command 14, no
+// gap), and its index (command 19).
+void viewUpdateVRulerOrigin(VIEWSTR* view);
 // Recomputes the view frame's scroll bars from the pages, the window's size
 // and the view's limits: horizontally in design units (minimum x up to the
 // widest page less the window, the window's width a page), vertically in

@@ -9,15 +9,20 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "canvas/objselect.h"
 #include "canvas/objtrack.h"
+#include "canvas/paint.h"
 #include "canvas/ruler.h"
 #include "canvas/viewscroll.h"
 #include "designs/designs.h"
 #include "text/fmtstrip.h"
 #include "designs/docservices.h"
+#include "designs/editingtarget.h"
 #include "designs/rowinsert.h"
 #include "doc/document.h"
+#include "doc/fieldservices.h"
 #include "doc/layoutset.h"
+#include "doc/objects.h"
 #include "doc/pages.h"
 #include "doc/view.h"
 #include "gxmemman/arith.h"
@@ -52,6 +57,17 @@ bool LabelView(const LAYOUTSETSTR* set) { return set && set->viewMode == 2; }
 
 void Relayout(VIEWSTR* view) {
   if (HWND frame = view->window ? GetParent(view->window) : HWND()) SendMessage(frame, kMsgRelayout, 0, 0);
+}
+
+bool ObjectTool(int32_t mode) {
+  return mode == 5 || mode == 10 || mode == 16 || mode == 17 || mode == 18 || mode == 21;
+}
+
+// A design position on a whole screen pixel at the view's zoom (towards
+// zero, as the rulers count their pixels).
+int32_t SnapToPixel(const VIEWSTR* view, int32_t value) {
+  const int64_t z = ZoomOf(view), ppi = GX_SCREEN_DPI;
+  return static_cast<int32_t>(int64_t{value} * ppi / z * z / ppi);
 }
 
 void SetRulersZoom(VIEWSTR* view) {
@@ -158,11 +174,13 @@ void mfSetZoomPercent(VIEWSTR* view, int32_t zoom) {
   int32_t y = static_cast<int32_t>((int64_t{view->scrollY} * py + z / 2) / z);
   y = static_cast<int32_t>((int64_t{y} * z + py / 2) / py);
   view->scrollY = y;
+  // Both rulers' zero points move with the scale, held redraw or not.
+  txtUpdateRulerOrigin(view);
+  viewUpdateVRulerOrigin(view);
+  viewUpdateRulerSelectionMarks(view);
   if (view->optionFlags & kHoldRedraw) return;
   if (view->window) InvalidateRect(view->window, nullptr, 1);
   viewUpdateScrollRanges(view);
-  // The ruler's zero point moves with the scale.
-  txtUpdateRulerOrigin(view);
   txtShowCaret(view);
 }
 
@@ -217,8 +235,9 @@ void mfSetZoom(DOCUMENTSTR* document, VIEWSTR* view, HDC, int32_t request) {
     if (view->window) InvalidateRect(view->window, nullptr, 1);
     viewUpdateScrollRanges(view);
   }
-  // The zoom and the scroll position the view took place the ruler's zero.
+  // The zoom and the scroll position the view took place the rulers' zero.
   txtUpdateRulerOrigin(view);
+  viewUpdateVRulerOrigin(view);
 }
 
 void mfToggleSheetView(DOCUMENTSTR* document, VIEWSTR* view, HDC, int32_t sheet) {
@@ -234,6 +253,54 @@ void mfToggleSheetView(DOCUMENTSTR* document, VIEWSTR* view, HDC, int32_t sheet)
     else set->viewMode = 2;
   }
   Relayout(view);
+  mfSetRulerOrigins(view->window, view, 0, rulerHorzCommand(view->horizontalRuler, RULER_SIZE, 0, 0));
+}
+
+void mfSetRulerOrigins(HWND, VIEWSTR* view, int32_t horizontal, int32_t vertical) {
+  if (!view) return;
+  rulerHorzCommand(view->horizontalRuler, RULER_TOP_OFFSET, horizontal, 0);
+  rulerVertCommand(view->verticalRuler, RULER_TOP_OFFSET, vertical, 0);
+  txtUpdateRulerOrigin(view);
+  viewUpdateVRulerOrigin(view);
+  if (view->horizontalRuler) InvalidateRect(view->horizontalRuler, nullptr, 1);
+  if (view->verticalRuler) InvalidateRect(view->verticalRuler, nullptr, 1);
+}
+
+void mfRulerRedraw(VIEWSTR* view, int32_t on) {
+  if (!view) return;
+  rulerHorzCommand(view->horizontalRuler, RULER_REDRAW, on ? 1 : 0, 0);
+  rulerVertCommand(view->verticalRuler, RULER_REDRAW, on ? 1 : 0, 0);
+  if (!on) {
+    rulerHorzCommand(view->horizontalRuler, RULER_MARKS, RULER_NO_MARK, RULER_NO_MARK);
+    rulerVertCommand(view->verticalRuler, RULER_MARKS, RULER_NO_MARK, RULER_NO_MARK);
+  }
+}
+
+void mfSetRulerLabelOrigin(HWND, VIEWSTR* view, int32_t x, int32_t y, int32_t page) {
+  if (!view) return;
+  rulerHorzCommand(view->horizontalRuler, RULER_OBJECT_ZERO, SnapToPixel(view, x), 0);
+  txtUpdateRulerOrigin(view);
+  rulerVertCommand(view->verticalRuler, RULER_OBJECT_ZERO, SnapToPixel(view, y), 0);
+  rulerVertCommand(view->verticalRuler, RULER_DESIGN_PAGE, page, 0);
+  viewUpdateVRulerOrigin(view);
+}
+
+int32_t mfDeselectOutsideCell(VIEWSTR* view) {
+  if (!view || !view->document) return 1;
+  int32_t count = 0;
+  OBJECTSTR* o = viewFirstObject(view, &count);
+  bool dropped = false;
+  for (int32_t i = 0; o && i < count; o = o->next, ++i) {
+    if (!(o->state & OS_SELECTED)) continue;
+    if (o->design == view->design && o->layout == view->layout && o->block == view->block) continue;
+    o->state = static_cast<uint8_t>(o->state & ~OS_SELECTED);
+    if (view->selectedCount > 0) --view->selectedCount;
+    if (view->selectionShown && ObjectTool(view->toolMode)) viewDrawObjectSelectionMarks(view, o, 0);
+    dropped = true;
+  }
+  // The current object is one of those still selected, or none.
+  if (dropped && view->currentObject && !(view->currentObject->state & OS_SELECTED)) viewPickCurrentObject(view);
+  return 1;
 }
 
 void mfSetScrollLimits(LAYOUTSETSTR* set, VIEWSTR* view, int32_t recompute, int32_t) {
@@ -291,7 +358,7 @@ void mfScrollToDesign(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view) {
 }
 
 int32_t mfSetCurrentCell(LAYOUTSETSTR* set, VIEWSTR* view, int32_t layout, int32_t block, int32_t design,
-                         int32_t side, int32_t, int32_t, int32_t keepLimits, int32_t scroll, int32_t zoomFlag) {
+                         int32_t side, int32_t, int32_t select, int32_t keepLimits, int32_t scroll, int32_t zoomFlag) {
   if (!set || !view || layout < 0 || layout >= set->layoutCount || layout >= LAYOUTSET_MAX_LAYOUTS ||
       !set->blocks[layout] || block < 0 || block >= std::min<int32_t>(stkBlockCount(set, layout), LAYOUT_MAX_BLOCKS))
     return 0;
@@ -304,13 +371,34 @@ int32_t mfSetCurrentCell(LAYOUTSETSTR* set, VIEWSTR* view, int32_t layout, int32
   view->design = design;
   view->side = side;
   const int32_t page = stkDesignPageIndex(set, block, design >= 0 ? design : 0, side == 1 ? 6 : 5, layout);
-  if (page >= 0) view->currentPage = page;
   StoreDesignArea(set, view->document, layout, block, design >= 0 ? design : 0, side, page);
+  // The rulers wait while the scroll limits and the zoom settle.
+  const bool holdRulers = scroll && !keepLimits;
+  if (holdRulers) mfRulerRedraw(view, 0);
+  // The selection is of the cell: what lies outside it is let go (on the
+  // page the view showed so far).
+  mfDeselectOutsideCell(view);
+  if (select) {
+    // The object tools start the cell with nothing selected; the others
+    // with the cell's editing target, or with nothing and the pointer when
+    // the cell offers none.
+    viewSelectObject(view, nullptr, 0);
+    if (page >= 0) view->currentPage = page;
+    if (ObjectTool(view->toolMode)) winShowSelectionIfAny(view, 1);
+    else if (!mfSelectDesignCell(set, view, 1, 1)) mfResetDesignSelection(view);
+  }
+  if (page >= 0) view->currentPage = page;
+  const bool labelView = LabelView(set);
+  if (labelView && view->document)
+    mfSetRulerLabelOrigin(view->window, view, view->document->cellOrigin[0], view->document->cellOrigin[1], page);
   if (keepLimits && scroll) mfSetScrollLimits(set, view, 1, 0);
-  if (LabelView(set) && scroll && !keepLimits && (!changed || (!zoomFlag && target->zoom == 0))) {
+  if (labelView && scroll && !keepLimits && (!changed || (!zoomFlag && target->zoom == 0))) {
     mfSetScrollLimits(set, view, 1, 0);
     if (view->window) InvalidateRect(view->window, nullptr, 1);
+    if (view->document)
+      mfSetRulerLabelOrigin(view->window, view, view->document->cellOrigin[0], view->document->cellOrigin[1], page);
   }
+  if (holdRulers) mfRulerRedraw(view, 1);
   if (changed && (zoomFlag || target->zoom != 0) && view->document) {
     mfSetZoom(view->document, view, view->dc, target->zoom);
     mfSetScrollLimits(set, view, 1, 0);

@@ -705,8 +705,17 @@ int32_t mfRebuildDesignRow(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* vi
 // the side's background index follow. The result of mfChooseColourScheme.
 int32_t mfApplyColourScheme(LAYOUTSETSTR* set, LABELDESIGNSTR* row, MFDESIGNSTR* design, int32_t block,
                             int32_t layout, int32_t side, uint16_t sideFlags);
+// Makes a design cell (layout, block, design row, side) the view's current
+// one: the document's design area, the rulers' label origin in label view,
+// the scroll limits (keepLimits with scroll: recomputed at once), the
+// block's zoom when the block changes. The selected objects of other cells
+// are let go; with `select` the cell starts with nothing selected in an
+// object tool, else with its editing target (mfSelectDesignCell) or, when
+// it offers none, with nothing and the pointer. 0 when the block does not
+// exist.
 int32_t mfSetCurrentCell(LAYOUTSETSTR* set, VIEWSTR* view, int32_t layout, int32_t block, int32_t design,
-                         int32_t side, int32_t s1, int32_t s2, int32_t s3, int32_t s4, int32_t s5);
+                         int32_t side, int32_t panel, int32_t select, int32_t keepLimits, int32_t scroll,
+                         int32_t zoom);
 // The view's current field and design cell follow its selected object:
 // the field is the object's design field (0 for another generated object,
 // -1 for a user's own, -2 with nothing selected), and the object's cell
@@ -730,6 +739,19 @@ int32_t mfFitZoom(VIEWSTR* view, int32_t width, int32_t height, int32_t* zoom, i
 // Sets a fixed zoom (0 keeps the zoom and only refreshes): the rulers
 // follow, the top of the window stays on a screen pixel.
 void mfSetZoomPercent(VIEWSTR* view, int32_t zoom);
+// The rulers' top offsets (command 13: the horizontal ruler's origin
+// shift, the vertical ruler's free pixels at its top), then both zero
+// points from the view's scroll and zoom; both rulers repaint.
+void mfSetRulerOrigins(HWND viewWindow, VIEWSTR* view, int32_t horizontal, int32_t vertical);
+// Both rulers' redraw on or off; off also takes their selection marks away.
+void mfRulerRedraw(VIEWSTR* view, int32_t on);
+// The label's corner (x, y on its page, snapped to a screen pixel at the
+// view's zoom) as the rulers' object zero, and the label's page as the
+// vertical ruler's design page; both zero points follow.
+void mfSetRulerLabelOrigin(HWND viewWindow, VIEWSTR* view, int32_t x, int32_t y, int32_t page);
+// Lets go of the selected objects of the view's page that belong to
+// another cell (layout, block or design) than the current one. 1.
+int32_t mfDeselectOutsideCell(VIEWSTR* view);
 // Scrolls the sheet view to the view's current design.
 void mfScrollToDesign(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view);
 // Moves the view's current cell. Without a block (block 0, not absolute)

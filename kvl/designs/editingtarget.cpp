@@ -7,6 +7,7 @@
 #include "designs/designs.h"
 #include "designs/editingtarget.h"
 #include "doc/document.h"
+#include "doc/frameservices.h"
 #include "doc/layoutset.h"
 #include "doc/objects.h"
 #include "doc/pages.h"
@@ -67,6 +68,10 @@ int32_t mfResetDesignSelection(VIEWSTR* view) {
   if (!ObjectTool(view->toolMode)) {
     // The pointer takes over (the switch presses its strip buttons).
     docSetViewTool(view, kPointerTool);
+    // The strip buttons and the panel's field button follow the pointer
+    // also for a view that is not active yet (a window opening on a cell
+    // with nothing to edit), or they keep showing the text tool.
+    appUpdateToolStrip(view, view->toolMode);
     if (view->horizontalRuler) InvalidateRect(view->horizontalRuler, nullptr, 1);
     if (view->verticalRuler) InvalidateRect(view->verticalRuler, nullptr, 1);
   }

@@ -35,9 +35,20 @@ int32_t OrderOf(const OBJECTSTR* o) {
   return static_cast<const TABLEOBJSTR*>(o)->word;
 }
 
+// An object of the design in the view's current layout and block: a page
+// of a sheet holds the labels of every layout and block on it, each with
+// its own design rows.
+bool InCell(const Search* s, const OBJECTSTR* o) {
+  if (o->design != s->design) return false;
+  const VIEWSTR* v = s->view;
+  if (v->layout >= 0 && o->layout >= 0 && o->layout != v->layout) return false;
+  if (v->block >= 0 && o->block >= 0 && o->block != v->block) return false;
+  return true;
+}
+
 void Walk(Search* s, OBJECTSTR* o, int32_t depth) {
   for (; o && s->visited < kWalkLimit; o = o->next, ++s->visited) {
-    if (o->design == s->design && mfObjectEditable(s->view, s->view->document, o)) {
+    if (InCell(s, o) && mfObjectEditable(s->view, s->view->document, o)) {
       if (!s->first) s->first = o;
       if (o->type == OBJ_TEXTFRAME || o->type == OBJ_TABLE) {
         const int32_t order = OrderOf(o);

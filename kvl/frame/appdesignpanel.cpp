@@ -248,6 +248,9 @@ int32_t appUpdateDesignPanel(LAYOUTSETSTR* set, int32_t refillBlocks, int32_t ar
   };
   const State states[] = {
       {236, WM_ENABLE, true},
+      // The field button follows the view's tool as the tool strip sets it
+      // (a view may have changed its tool before its panel existed).
+      {262, WM_ENABLE, view && view->toolMode == 1 && view->selectionMode != 3},
       {236, kMsgPress, (r->panelFlags & kPanelDesignOptions) != 0},
       {256, WM_ENABLE, design > 0},
       {259, WM_ENABLE, design + 1 < count},

@@ -8,6 +8,7 @@
 #include "doc/fieldservices.h"
 #include "doc/frameservices.h"
 #include "doc/layoutset.h"
+#include "doc/objects.h"
 #include "doc/objtypes.h"
 #include "doc/services.h"
 #include "doc/view.h"
@@ -19,6 +20,7 @@
 #include "windows/docwindow.h"
 #include "windows/fieldname.h"
 #include "windows/pagewin.h"
+#include "designs/editingtarget.h"
 #include "windows/viewroute.h"
 #include "windows/viewui.h"
 #include "windows/viewcommand.h"
@@ -106,6 +108,14 @@ void FreeViewOfWindow(HWND window, DOCWINSTR* r, VIEWSTR* v) {
   v->window = HWND();
   winReleaseDocWin(window);
   winFreeLoadedDocument(v);
+}
+
+// Whether the view already works on an object of its current design cell:
+// one selected as a whole, or the table or frame whose text or cells it
+// edits.
+bool HoldsCellTarget(const VIEWSTR* v) {
+  const OBJECTSTR* o = v->currentObject;
+  return o && o->layout == v->layout && o->block == v->block && o->design == v->design;
 }
 
 // What the route's follow-up compares before and after a message.
@@ -474,8 +484,15 @@ LRESULT winViewWindowProc(HWND window, uint32_t message, WPARAM wParam, LPARAM l
     // A store that lost its layout (its frame was deleted) gives way to
     // the main story.
     if (d->mainText && (!v->editStore || !v->editStore->layout)) v->editStore = d->mainText;
+    // The caret of the main story comes back after the message. In a label
+    // document the main story is edited in no cell: the text tool's check
+    // takes the cell's editing target instead (or hands over to the
+    // pointer when the cell offers none). Once the cell's target is held
+    // it is not taken again: that would lay its frame out anew and bring
+    // it back into view after every message, so the view could not be
+    // scrolled away from it.
     if (r->layoutSet && TextMode(v)) {
-      if (v->selectionMode != 3 && v->editStore == d->mainText) {
+      if (v->selectionMode != 3 && v->editStore == d->mainText && (HoldsCellTarget(v) || mfCheckTextMode(v, 1))) {
         txtLocateSelectionEnd(v->editStore, v, SELEND_CARET);
         if (v->focus) txtShowCaret(v);
       } else if (v->selectionMode == 3 && !v->currentObject) {

@@ -12,6 +12,7 @@
 
 #include "canvas/objselect.h"
 #include "designs/designs.h"
+#include "designs/editingtarget.h"
 #include "designs/propchange.h"
 #include "designs/quickstart.h"
 #include "doc/designrows.h"
@@ -37,6 +38,10 @@
 #include "windows/viewroute.h"
 
 namespace {
+
+bool ObjectTool(int32_t mode) {
+  return mode == 5 || mode == 10 || mode == 16 || mode == 17 || mode == 18 || mode == 21;
+}
 
 // The objects of layout `layout` on the document's pages follow their
 // blocks: a block that maps to part k - 1 (k > 0) gives its objects block
@@ -274,6 +279,14 @@ int32_t winChangeStock(VIEWSTR* view, LAYOUTSETSTR* set, int32_t* mapping, const
     winUpdateDesignBar(record);
   }
   winSetToolMode(view, WIN_TOOL_TEXT, 0);
+  // The new stock's cell starts with nothing selected in an object tool,
+  // else with its editing target (or with nothing when it offers none).
+  if (ObjectTool(view->toolMode)) {
+    viewSelectObject(view, nullptr, 0);
+    winShowSelection(view, 1);
+  } else if (!mfSelectDesignCell(set, view, 1, 1)) {
+    mfResetDesignSelection(view);
+  }
   d->modified = 1;
   return 0;
 }

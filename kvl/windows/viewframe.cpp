@@ -84,7 +84,9 @@ int32_t winLayoutViewFrame(HWND frame) {
     Move(frame, design, 0);
     if (th > 0) MoveWindow(r->horzRuler, vw, 0, w - vw, th, 1);
     if (vw > 0) MoveWindow(r->vertRuler, 0, 0, vw, h, 1);
-    rulerVertCommand(r->vertRuler, RULER_TOP_OFFSET, th, 0);
+    // The rulers' zero points from the view, below the horizontal ruler.
+    if (v) mfSetRulerOrigins(r->designView, v, 0, th);
+    else rulerVertCommand(r->vertRuler, RULER_TOP_OFFSET, th, 0);
     const RECT target{vw, th, w, h};
     RECT now{};
     GetWindowRect(r->designView, &now);

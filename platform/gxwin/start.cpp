@@ -417,7 +417,9 @@ int32_t gxInitDll(GXAPPDATA* app, HINSTANCE instance, HINSTANCE previous, const 
       for (;;) {
         kvos::Msg m;
         GXIDLEPROC idle = gxw::CurrentIdle();
-        kvos::WaitResult r = kvos::GetMessage(&m, idle != nullptr);
+        // No user acts on a headless run: a blinking mark alone does not
+        // keep it going.
+        kvos::WaitResult r = kvos::GetMessage(&m, idle != nullptr, true);
         if (r == kvos::WaitResult::Message) {
           kvos::DispatchMessage(m);
         } else if (r == kvos::WaitResult::Idle) {

@@ -780,6 +780,12 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, uint32_t periodMs, void*) {
   return kvos::SetWindowTimer(window.id, static_cast<uint32_t>(id), periodMs) ? id : 0;
 }
 
+UINT_PTR gxSetDisplayTimer(HWND window, UINT_PTR id, uint32_t periodMs) {
+  if (!window || !IsWindow(window)) return 0;
+  gxw::EnsureDispatcher();
+  return kvos::SetWindowTimer(window.id, static_cast<uint32_t>(id), periodMs, true) ? id : 0;
+}
+
 BOOL KillTimer(HWND window, UINT_PTR id) { return kvos::KillWindowTimer(window.id, static_cast<uint32_t>(id)); }
 
 uint32_t GetTickCount() { return kvos::TickCount(); }

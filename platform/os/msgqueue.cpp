@@ -29,6 +29,7 @@ struct Timer {
   uint64_t seq = 0;  // creation order breaks ties between equal due times
   TimerProc callback = nullptr;
   void* user = nullptr;
+  bool display = false;  // only refreshes what is shown (a blink)
 };
 
 struct SentItem {
@@ -249,7 +250,7 @@ BOOL KillTimer(uint32_t id) {
   return 1;
 }
 
-BOOL SetWindowTimer(uint32_t hwnd, uint32_t id, uint32_t periodMs) {
+BOOL SetWindowTimer(uint32_t hwnd, uint32_t id, uint32_t periodMs, bool display) {
   if (!hwnd) return 0;
   std::lock_guard<std::mutex> lock(g_mutex);
   Queue& q = OwnQueueLocked();
@@ -258,6 +259,7 @@ BOOL SetWindowTimer(uint32_t hwnd, uint32_t id, uint32_t periodMs) {
     if (t.hwnd == hwnd && t.id == id) {
       t.period = period;
       t.due = TickCount() + period;
+      t.display = display;
       return 1;
     }
   }
@@ -265,6 +267,7 @@ BOOL SetWindowTimer(uint32_t hwnd, uint32_t id, uint32_t periodMs) {
   Timer t;
   t.hwnd = hwnd;
   t.id = id;
+  t.display = display;
   t.period = period;
   t.due = TickCount() + period;
   t.seq = g_nextSeq++;
@@ -321,7 +324,7 @@ BOOL HasPostedMessage(uint32_t first, uint32_t last) {
   return 0;
 }
 
-WaitResult GetMessage(Msg* out, bool haveIdleWork) {
+WaitResult GetMessage(Msg* out, bool haveIdleWork, bool displayTimersStall) {
   std::unique_lock<std::mutex> lock(g_mutex);
   Queue& q = OwnQueueLocked();
   for (;;) {
@@ -342,6 +345,9 @@ WaitResult GetMessage(Msg* out, bool haveIdleWork) {
     }
     if (haveIdleWork) return WaitResult::Idle;
     Timer* next = EarliestTimerLocked(q);
+    if (next && displayTimersStall &&
+        std::all_of(q.timers.begin(), q.timers.end(), [](const Timer& t) { return t.display; }))
+      next = nullptr;  // nothing but blinks to wait for
     if (next) {
       if (ClockIsVirtual() && !OthersBusyLocked(q)) {
         // Nothing else can happen before the next timer: jump to it.

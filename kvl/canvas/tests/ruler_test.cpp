@@ -208,3 +208,56 @@ TEST(RulerMarkers, NoStopsLostCaptureAndUnchangedCommands) {
 }
 
 }  // namespace
+
+// The vertical ruler keeps where its pages stand: the origin with the
+// page height and gap packed into one argument, the top page and the
+// design page; only a change repaints, and the horizontal ruler ignores
+// the vertical ruler's commands.
+TEST(VerticalRuler, PageOriginTopPageAndDesignPage) {
+  rulerRegisterClasses(nullptr);
+  RulerFixture f;
+  HWND vert = rulerCreateVert(f.frame, f.target, &f.view);
+  ASSERT_TRUE(vert);
+  RULERSTATE s{};
+  ASSERT_TRUE(rulerGetState(vert, &s));
+  EXPECT_EQ(s.origin, 300);
+  EXPECT_EQ(s.pageHeight, 13200);
+  EXPECT_EQ(s.pageGap, 0);
+  struct Case {
+    int32_t command, a, b;
+    int32_t origin, height, gap, topPage, designPage;
+    bool repaints;
+  };
+  const Case cases[] = {
+      {RULER_PAGE_ORIGIN, -4500, 13200, -4500, 13200, 0, 0, 0, true},
+      {RULER_PAGE_ORIGIN, -4500, 13200, -4500, 13200, 0, 0, 0, false},  // unchanged
+      // Height and gap each take 16 bits of b.
+      {RULER_PAGE_ORIGIN, -4500, (600 << 16) | 15000, -4500, 15000, 600, 0, 0, true},
+      {RULER_PAGE_ORIGIN, 250, 0xFFFF, 250, 65535, 0, 0, 0, true},
+      {RULER_TOP_PAGE, 3, 0, 250, 65535, 0, 3, 0, true},
+      {RULER_TOP_PAGE, 3, 0, 250, 65535, 0, 3, 0, false},
+      {RULER_DESIGN_PAGE, 2, 0, 250, 65535, 0, 3, 2, true},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(rulerGetState(vert, &s));
+    const int32_t before = s.repaints;
+    EXPECT_EQ(rulerVertCommand(vert, c.command, c.a, c.b), 0);
+    ASSERT_TRUE(rulerGetState(vert, &s));
+    EXPECT_EQ(s.origin, c.origin) << c.command << " " << c.a;
+    EXPECT_EQ(s.pageHeight, c.height) << c.command << " " << c.a;
+    EXPECT_EQ(s.pageGap, c.gap) << c.command << " " << c.a;
+    EXPECT_EQ(s.topPage, c.topPage) << c.command << " " << c.a;
+    EXPECT_EQ(s.designPage, c.designPage) << c.command << " " << c.a;
+    EXPECT_EQ(s.repaints != before, c.repaints) << c.command << " " << c.a;
+  }
+  // The horizontal ruler's zero point is not moved by command 14.
+  RULERSTATE h{};
+  ASSERT_TRUE(rulerGetState(f.ruler, &h));
+  rulerHorzCommand(f.ruler, RULER_PAGE_ORIGIN, 999, 1);
+  rulerHorzCommand(f.ruler, RULER_TOP_PAGE, 7, 0);
+  RULERSTATE after{};
+  ASSERT_TRUE(rulerGetState(f.ruler, &after));
+  EXPECT_EQ(after.origin, h.origin);
+  EXPECT_EQ(after.topPage, 0);
+  EXPECT_EQ(rulerVertCommand(HWND(), RULER_PAGE_ORIGIN, 1, 1), 0);
+}

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <string>
 
+#include "canvas/ruler.h"
+#include "canvas/viewscroll.h"
 #include "designs/designs.h"
 #include "doc/document.h"
 #include "doc/layoutset.h"
@@ -26,6 +28,7 @@
 #include "newdocfixture.h"
 #include "stocks/board.h"
 #include "stocks/layoutgeom.h"
+#include "text/layout.h"
 
 namespace {
 
@@ -223,3 +226,57 @@ TEST_F(BoardView, SafeMarginOutlinesShowWhileTheirSwitchIsOn) {
 }
 
 }  // namespace
+
+namespace {
+
+RULERSTATE RulerState(HWND ruler) {
+  RULERSTATE s{};
+  EXPECT_TRUE(rulerGetState(ruler, &s));
+  return s;
+}
+
+}  // namespace
+
+// After a zoom the vertical ruler's zero follows the page at the window's
+// top: the window's top stays on a screen pixel at the new zoom
+// (y' = (y * 96 + z / 2) / z, then y = (y' * z + 48) / 96), and the ruler's
+// origin is that page's top less the new scroll position, below the
+// horizontal ruler's 25 pixels.
+TEST_F(BoardView, AZoomMovesTheVerticalRulersOriginWithTheWindowsTop) {
+  DOCUMENTSTR* d = view_->document;
+  Command(137);  // sheet view
+  Command(480);  // 100 %
+  ASSERT_EQ(view_->zoom, 1200);
+  ASSERT_GT(d->pageCount, 0);
+  // The whole sheet laid out, as the idle layout leaves it.
+  txtFormatStoreFully(d->mainText, view_, 0);
+  viewScrollTo(view_, view_->scrollX, 260, 0);
+  ASSERT_EQ(view_->scrollY, 260) << "the sheet is taller than the window";
+  RULERSTATE v = RulerState(view_->verticalRuler);
+  EXPECT_EQ(v.topOffset, 25);
+  EXPECT_EQ(v.topPage, 0);
+  EXPECT_EQ(v.origin, d->pages[0].top - 260);
+  EXPECT_EQ(v.pageHeight, d->mainText->layout[0].bottom);
+
+  struct Case {
+    uint32_t id;
+    int32_t zoom, scrollY;
+  } cases[] = {
+      // 260 units at 150 %: (24960 + 400) / 800 = 31 pixels, 31 * 800 + 48
+      // over 96 = 258 units.
+      {145, 800, 258},
+      // 258 at 100 %: (24768 + 600) / 1200 = 21 pixels, 21 * 1200 + 48
+      // over 96 = 263 units.
+      {146, 1200, 263},
+  };
+  for (const Case& c : cases) {
+    Command(c.id);
+    ASSERT_EQ(view_->zoom, c.zoom);
+    EXPECT_EQ(view_->scrollY, c.scrollY) << c.zoom;
+    v = RulerState(view_->verticalRuler);
+    EXPECT_EQ(v.zoom, c.zoom);
+    EXPECT_EQ(v.topPage, 0);
+    EXPECT_EQ(v.origin, d->pages[0].top - c.scrollY) << c.zoom;
+    EXPECT_EQ(v.topOffset, 25);
+  }
+}

@@ -9,7 +9,11 @@
 
 #include <string>
 
+#include "canvas/objselect.h"
 #include "designs/designs.h"
+#include "doc/objects.h"
+#include "doc/objtypes.h"
+#include "doc/pages.h"
 #include "doc/document.h"
 #include "doc/layoutset.h"
 #include "doc/view.h"
@@ -185,3 +189,89 @@ TEST_F(DesignNav, TheBlockListMovesTheViewToTheChosenSide) {
 }
 
 }  // namespace
+
+namespace {
+
+int32_t SelectedOnPage(DOCUMENTSTR* d, int32_t page, int32_t design) {
+  int32_t n = 0;
+  for (OBJECTSTR* o = d->pages[page].firstObject; o; o = o->next)
+    if ((o->state & OS_SELECTED) && (design < 0 || o->design == design)) ++n;
+  return n;
+}
+
+OBJECTSTR* FirstOf(DOCUMENTSTR* d, int32_t page, int32_t design) {
+  for (OBJECTSTR* o = d->pages[page].firstObject; o; o = o->next)
+    if (o->design == design) return o;
+  return nullptr;
+}
+
+}  // namespace
+
+// The selection as the cell moves (the sample's design 1 has no objects
+// yet): a move to another design starts with nothing selected in the
+// pointer; in the text tool with the design's first text frame, or, for a
+// design with nothing to edit, with nothing and the pointer. The cell
+// following a selected object (which asks for no new target) keeps that
+// object, and objects of another cell are let go when the cell changes
+// under them.
+TEST_F(DesignNav, TheSelectionFollowsTheCellByTheTool) {
+  const int32_t page0 = stkDesignPageIndex(tree_.set, 0, 0, 5, 0);
+  ASSERT_GE(page0, 0);
+  OBJECTSTR* a = FirstOf(doc_, page0, 0);
+  ASSERT_NE(a, nullptr);
+  OBJECTSTR* frame = nullptr;
+  for (OBJECTSTR* o = doc_->pages[page0].firstObject; o; o = o->next)
+    if (o->type == OBJ_TEXTFRAME && o->design == 0 && o->layout == 0 && o->block == 0) frame = o;
+  ASSERT_NE(frame, nullptr);
+
+  // Pointer: an object of design 0 selected, then Next: nothing selected.
+  Command(497);
+  ASSERT_EQ(view_->toolMode, 5);
+  viewSelectObject(view_, a, 0);
+  ASSERT_EQ(view_->selectedCount, 1);
+  Command(173);
+  ASSERT_EQ(Now(), (Cell{0, 0, 1, 0}));
+  EXPECT_EQ(view_->selectedCount, 0);
+  EXPECT_EQ(view_->currentObject, nullptr);
+  EXPECT_EQ(SelectedOnPage(doc_, page0, -1), 0);
+  EXPECT_EQ(view_->toolMode, 5);
+
+  // Selecting design 0's object from design 1 makes design 0 current and
+  // keeps the object selected.
+  viewSelectObject(view_, a, 0);
+  SendMessage(tree_.window, WM_NCMOUSEMOVE, 0, 0);
+  ASSERT_EQ(Now(), (Cell{0, 0, 0, 0}));
+  EXPECT_EQ(view_->currentObject, a);
+  EXPECT_EQ(view_->selectedCount, 1);
+
+  // Text tool: Next to the empty design 1 leaves nothing to edit: the
+  // pointer with nothing selected and the main story current.
+  Command(496);
+  ASSERT_EQ(view_->toolMode, 1);
+  Command(173);
+  ASSERT_EQ(Now(), (Cell{0, 0, 1, 0}));
+  EXPECT_EQ(view_->toolMode, 5);
+  EXPECT_EQ(view_->selectedCount, 0);
+  EXPECT_EQ(view_->editStore, doc_->mainText);
+  EXPECT_EQ(SelectedOnPage(doc_, page0, -1), 0);
+  // Back in the text tool on design 1 (as a cell without a check would
+  // leave it), Previous takes design 0's first text frame.
+  view_->toolMode = 1;
+  Command(172);
+  ASSERT_EQ(Now(), (Cell{0, 0, 0, 0}));
+  EXPECT_EQ(view_->toolMode, 1);
+  ASSERT_NE(view_->currentObject, nullptr);
+  EXPECT_EQ(view_->currentObject->type, OBJ_TEXTFRAME);
+  EXPECT_EQ(view_->currentObject->design, 0);
+  EXPECT_EQ(view_->currentObject->page, page0);
+  EXPECT_EQ(view_->selectedCount, 1);
+
+  // A cell changed under a selection of another design lets it go.
+  view_->toolMode = 5;
+  viewSelectObject(view_, a, 0);
+  ASSERT_EQ(view_->selectedCount, 1);
+  mfSetCurrentCell(tree_.set, view_, 0, 0, 1, 0, 0, 0, 1, 1, 1);
+  EXPECT_EQ(a->state & OS_SELECTED, 0);
+  EXPECT_EQ(view_->selectedCount, 0);
+  EXPECT_EQ(view_->currentObject, nullptr);
+}

@@ -904,6 +904,9 @@ TEST_F(DesignView, TakesTheRulersIndentRequests) {
 // Mouse and key messages at the edges of the coordinate range, and keys
 // during a drag, do no harm.
 TEST_F(DesignView, TakesOutOfRangePointsAndKeysDuringADrag) {
+  // The text tool takes the cell's first frame, and a double click with a
+  // frame selected opens its properties: each such dialog is cancelled.
+  for (int32_t i = 0; i < 16; ++i) gxScriptAdd("dialog 2014: cancel");
   for (int32_t mode : {497, 496, 545}) {
     SendMessage(window_, WM_COMMAND, mode, 0);
     for (LPARAM p : {Point(-32768, -32768), Point(32767, 32767), Point(0, -1), Point(-1, 0)}) {
@@ -1006,6 +1009,12 @@ TEST_F(DesignView, TheDesignCellFollowsTheSelectedObject) {
   DOCUMENTSTR* d = view_->document;
   const int32_t front = d->cellPage;
   ASSERT_EQ(view_->side, 0);
+  // The window opened on the front with its editing target selected; a
+  // move to the back that asks for no target keeps that selection, and the
+  // next message would follow it to the front again: start with none, in
+  // the pointer (the text tool would take the back's own target).
+  SendMessage(window_, WM_COMMAND, 497, 0);
+  viewSelectObject(view_, nullptr, 0);
   ASSERT_EQ(mfSetCurrentCell(set, view_, 0, 0, 0, 1, 0, 0, 1, 1, 1), 1);
   ASSERT_EQ(view_->side, 1);
   ASSERT_NE(d->cellPage, front);

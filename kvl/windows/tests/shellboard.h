@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "canvas/objselect.h"
 #include "canvas/objtrack.h"
 #include "canvas/paint.h"
 #include "doc/document.h"
@@ -92,6 +93,9 @@ inline ::testing::AssertionResult OpenShellBoard(const std::string& path, const 
   out->set = out->view->document->layoutSet;
   if (!out->set) return ::testing::AssertionFailure() << "the project has no layout set";
   txtFormatStoreFully(out->view->document->mainText, out->view, 0);
+  // The cell the window opened on took its editing target: that selection
+  // goes with it, or the next message would bring its cell back.
+  viewSelectObject(out->view, nullptr, 0);
   out->view->layout = out->view->block = out->view->design = out->view->side = 0;
   out->page = stkDesignPageIndex(out->set, 0, 0, 5, 0);
   out->view->currentPage = out->page;

@@ -551,7 +551,8 @@ TEST_F(BarJourney, DeletingTheDesignOfTheEditedFrameGoesBackToTheMainStory) {
 
 // A click on the board inside the block folder's frame (around the view)
 // ends text editing: the text tool gives way to the pointer and nothing is
-// selected; a click outside the frame leaves the tool alone.
+// selected; a click outside the frame leaves the tool alone (and the text
+// tool keeps the cell's target it took when it was chosen).
 TEST_F(BarJourney, AClickBesideTheViewSwitchesTheTextToolToThePointer) {
   VIEWSTR* v = tree_.view;
   DOCWINSTR* r = tree_.record;
@@ -573,7 +574,8 @@ TEST_F(BarJourney, AClickBesideTheViewSwitchesTheTextToolToThePointer) {
     SendMessage(tree_.board, WM_LBUTTONUP, 0, MAKELPARAM(c.x, c.y));
     EXPECT_EQ(v->toolMode, c.toolAfter) << c.x << "," << c.y << " from " << c.toolBefore;
     EXPECT_EQ(v->dcHolds, 0) << c.x << "," << c.y;
-    EXPECT_EQ(v->currentObject, nullptr);
+    if (c.toolAfter == WIN_TOOL_POINTER) EXPECT_EQ(v->currentObject, nullptr) << c.x << "," << c.y;
+    else EXPECT_NE(v->currentObject, nullptr) << c.x << "," << c.y;
   }
 }
 

@@ -108,6 +108,53 @@ TEST_F(SampleBoard, TheTextToolIsCheckedAgainstTheLayoutAndTheCell) {
   set_->applyingChoices = 0;
 }
 
+// After each message the design view routes: in the text tool with the
+// main story current (a label document edits no text of its own) the
+// cell's editing target is taken, or, when the layout is locked, the
+// pointer with nothing selected; a frame's story being edited is left
+// alone; the text tool with its frame selected as a whole but no object
+// any more hands over to the pointer; the object tools are not touched.
+TEST_F(SampleBoard, ARoutedMessageKeepsTheTextToolOnTheCellsTarget) {
+  OBJECTSTR* firstFrame = nullptr;
+  for (OBJECTSTR* o = v_->document->pages[v_->currentPage].firstObject; o && !firstFrame; o = o->next)
+    if (o->type == OBJ_TEXTFRAME && o->design == v_->design) firstFrame = o;
+  ASSERT_NE(firstFrame, nullptr);
+  TEXTSTORESTR* frameStory = static_cast<TEXTFRAMESTR*>(firstFrame)->store;
+  ASSERT_NE(frameStory, nullptr);
+  const struct {
+    const char* what;
+    int32_t tool, selectionMode;
+    bool frameStory, locked;
+    int32_t toolAfter;
+    bool cellTarget;  // an object of the cell is selected afterwards
+  } cases[] = {
+      {"text tool on the main story: the cell's target", 1, 0, false, false, 1, true},
+      {"a text range on the main story: the same", 1, 1, false, false, 1, true},
+      {"locked layout: the pointer, nothing selected", 1, 0, false, true, 5, false},
+      {"a frame's story being edited: left alone", 1, 0, true, false, 1, false},
+      {"frame as a whole without an object: the pointer", 1, 3, false, false, 5, false},
+      {"pointer: left alone", 5, 0, false, false, 5, false},
+  };
+  for (const auto& c : cases) {
+    Reset(c.tool);
+    v_->selectionMode = c.selectionMode;
+    if (c.frameStory) v_->editStore = frameStory;
+    set_->flags = static_cast<uint16_t>(c.locked ? set_->flags | 0x2 : set_->flags & ~0x2);
+    SendMessage(tree_.window, WM_NCMOUSEMOVE, 0, 0);
+    EXPECT_EQ(v_->toolMode, c.toolAfter) << c.what;
+    if (c.cellTarget) {
+      ASSERT_NE(v_->currentObject, nullptr) << c.what;
+      EXPECT_EQ(v_->currentObject->design, v_->design) << c.what;
+      EXPECT_EQ(v_->currentObject->page, v_->currentPage) << c.what;
+      EXPECT_EQ(v_->selectedCount, 1) << c.what;
+    } else {
+      EXPECT_EQ(v_->selectedCount, 0) << c.what;
+    }
+    if (c.frameStory) EXPECT_EQ(v_->editStore, frameStory) << c.what;
+  }
+  set_->flags = static_cast<uint16_t>(set_->flags & ~0x2);
+}
+
 int32_t g_hookCalls = 0;
 int32_t CountingHook(int32_t request, VIEWSTR*, intptr_t, intptr_t) {
   if (request == 0) ++g_hookCalls;

@@ -235,6 +235,26 @@ TEST_F(StartTest, TimersRunOnTheVirtualClockBeforeTheStall) {
   gxUnregisterClass(u"Ticker");
 }
 
+// A blinking mark does not keep a headless run alive: with nothing else to
+// wait for the run stalls and closes at once, blinks or not.
+int32_t InitWithBlink(HINSTANCE, HINSTANCE, int32_t, char16_t**) {
+  GXWNDCLASS cls{0, TickerProc, 0, nullptr, u"Blinker"};
+  gxRegisterClass(&cls);
+  HWND w = gxCreateWindow(u"Blinker", u"", 0, nullptr, mnhWndMDIClient, 1, nullptr, nullptr);
+  return gxSetDisplayTimer(w, 102, 600) == 102;
+}
+
+TEST_F(StartTest, ABlinkAloneDoesNotKeepTheRunAlive) {
+  GXAPPDATA app = MakeApp();
+  app.init = InitWithBlink;
+  g_ticks = 0;
+  uint32_t start = kvos::TickCount();
+  EXPECT_EQ(gxInitDll(&app, nullptr, nullptr, u"", 1, 1), GX_EXIT_OK);
+  EXPECT_EQ(g_ticks, 0);
+  EXPECT_EQ(kvos::TickCount() - start, 0u);
+  gxUnregisterClass(u"Blinker");
+}
+
 // A running application that holds the lock but does not take a second
 // start's items within the wait (busy, or stopped; or stopped before it
 // listens at all): the second start ends without running, since the first

@@ -123,6 +123,47 @@ TEST_F(QueueTest, EmptyQueueWithoutTimersStallsAndQuitEndsTheLoop) {
   EXPECT_EQ(kvos::GetMessage(&m, false), kvos::WaitResult::Stalled);
 }
 
+// Display timers (blinks) keep a pump going, but not a program's main loop:
+// there a wait for nothing but them is a stall. An ordinary timer beside
+// them still keeps the wait alive.
+TEST_F(QueueTest, DisplayTimersAloneStallTheMainLoopOnly) {
+  struct Case {
+    const char* name;
+    bool ordinaryTimer;
+    bool mainLoop;
+    kvos::WaitResult want;
+  } cases[] = {
+      {"blink alone, main loop", false, true, kvos::WaitResult::Stalled},
+      {"blink alone, a pump", false, false, kvos::WaitResult::Message},
+      {"blink and a timer, main loop", true, true, kvos::WaitResult::Message},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kvos::ResetQueue();
+    kvos::UseVirtualClock(1000);
+    ASSERT_TRUE(kvos::SetWindowTimer(7, 102, 600, true));
+    if (c.ordinaryTimer) ASSERT_TRUE(kvos::SetWindowTimer(7, 5, 900));
+    kvos::Msg m;
+    for (int i = 0; i < 4; ++i) {
+      kvos::WaitResult r = kvos::GetMessage(&m, false, c.mainLoop);
+      ASSERT_EQ(r, c.want) << i;
+      if (r == kvos::WaitResult::Stalled) break;
+    }
+  }
+  // A blink that is due is still delivered first; setting the timer again
+  // as an ordinary one makes it keep the loop alive.
+  kvos::ResetQueue();
+  kvos::UseVirtualClock(1000);
+  ASSERT_TRUE(kvos::SetWindowTimer(7, 102, 600, true));
+  kvos::SetVirtualTime(1600);
+  kvos::Msg m;
+  ASSERT_EQ(kvos::GetMessage(&m, false, true), kvos::WaitResult::Message);
+  EXPECT_EQ(m.wParam, 102u);
+  EXPECT_EQ(kvos::GetMessage(&m, false, true), kvos::WaitResult::Stalled);
+  ASSERT_TRUE(kvos::SetWindowTimer(7, 102, 600));
+  EXPECT_EQ(kvos::GetMessage(&m, false, true), kvos::WaitResult::Message);
+}
+
 TEST_F(QueueTest, KilledTimerWhoseMessageWasRetrievedIsNotCalled) {
   Fired f;
   uint32_t id = kvos::SetTimer(10, Record, &f);
