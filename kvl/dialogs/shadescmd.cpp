@@ -134,7 +134,9 @@ int32_t dlgShadesCommand(VIEWSTR* view) {
   // leaves the last step there was (recording one drops it).
   if (!dlgShades(d, owner, 0, &summary, nullptr, 0)) return 0;
   if (!docUndoObjectCopies(view, kUndoEditObject)) return 0;
-  dlgApplyShadeToObjects(view, first, count, &summary);
+  // A table whose cells could not take the fill keeps its old one (the
+  // other objects are changed): that is not reported as done.
+  const int32_t applied = dlgApplyShadeToObjects(view, first, count, &summary);
   txtRefreshObjectStrip(d, view);
-  return 1;
+  return applied;
 }

@@ -32,5 +32,7 @@ int32_t dlgApplyShadeToObjects(VIEWSTR* view, OBJECTSTR* first, int32_t count, c
 // Object") and the strip's object controls are refreshed. Without a
 // selection, the default fill of new objects. Nothing happens when no
 // selected object has a fill, and nothing is applied when the undo step
-// cannot be made. 1 when the result was applied, else 0.
+// cannot be made. 1 when the result was applied, else 0 (also when a
+// table's cells could not take it: that table keeps its old fill, the
+// other objects take the new one, and the step undoes them).
 int32_t dlgShadesCommand(VIEWSTR* view);

@@ -20,6 +20,7 @@
 #include "gxwin/colortab.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
+#include "gxmemman/pool.h"
 #include "text/tableinsert.h"
 #include "text/tests/tablefixture.h"
 
@@ -262,6 +263,43 @@ TEST(ShadesCommand, WithoutASelectionTheDefaultFillOfNewTables) {
   EXPECT_EQ(dlgShadesCommand(o.View()), 0);
   EXPECT_EQ(fill->kind, 243);
   *fill = was;
+}
+
+// A table whose cells' new shade cannot be stored (the document's
+// cell-border table is full, as when memory runs out) keeps its old
+// cells; the command says the change did not go through, while the
+// rectangle selected with it takes the new fill.
+TEST(ShadesCommand, ATableThatCannotTakeTheFillKeepsItsCellsAndTheCommandAnswers0) {
+  Objects o;
+  o.Select({o.table, o.rect});
+  auto& borders = o.t.d->cellBorders;
+  const int32_t had = borders.count;
+  auto* e = static_cast<CELLBORDERSTR*>(vpRealloc(borders.entries, 0x7FFF * sizeof(CELLBORDERSTR)));
+  ASSERT_NE(e, nullptr);
+  for (int32_t i = had; i < 0x7FFF; ++i) {
+    e[i] = CELLBORDERSTR{};
+    e[i].sides[0] = BORDERLINESTR{1, 9, {static_cast<uint16_t>(i), 0, 0}};
+  }
+  borders.entries = e;
+  borders.count = 0x7FFF;
+  std::vector<int16_t> before;
+  for (int32_t r = 0; r < 2; ++r)
+    for (int32_t k = 0; k < 2; ++k) before.push_back(o.table->grid->rowArray[r].firstCell[k].border);
+
+  Script("dialog 2031: set 4 2; set 0 5; set 1 6; ok");
+  EXPECT_EQ(dlgShadesCommand(o.View()), 0);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  std::vector<int16_t> after;
+  for (int32_t r = 0; r < 2; ++r)
+    for (int32_t k = 0; k < 2; ++k) after.push_back(o.table->grid->rowArray[r].firstCell[k].border);
+  EXPECT_EQ(after, before) << "no cell half changed";
+  EXPECT_TRUE(Same(o.rect->fill, SHADESTR{0, 240, 100, 100, 5, 6})) << Show(o.rect->fill);
+
+  // With room again the same change goes through.
+  borders.count = had;
+  Script("dialog 2031: set 4 2; set 0 5; set 1 6; ok");
+  EXPECT_EQ(dlgShadesCommand(o.View()), 1);
+  EXPECT_TRUE(Same(o.Cell(1, 1), SHADESTR{0, 240, 100, 100, 5, 6})) << Show(o.Cell(1, 1));
 }
 
 }  // namespace
