@@ -364,6 +364,32 @@ TEST(ShadesDialog, StylesColoursAndFollowBoxes) {
   }
 }
 
+// Every kind a record can hold, opened and confirmed untouched, against
+// the rule written out on its own: no fill stays no fill (first colour 0),
+// the patterns 1 to 239 become solid, the five blends stay, a mixed kind
+// stays mixed; a kind above the blends is taken as the last style button.
+// Both values always come back 100, the first byte and the colours as
+// they were.
+TEST(ShadesDialog, EveryKindConfirmedUntouched) {
+  auto expected = [](uint8_t kind) -> uint8_t {
+    if (kind == 0) return 0;
+    if (kind == 255) return 255;
+    if (kind < 240) return 1;
+    return kind <= 244 ? kind : 244;
+  };
+  Session s;
+  for (int32_t k = 0; k < 256; ++k) {
+    const auto kind = static_cast<uint8_t>(k);
+    Script({"dialog 2031: ok"});
+    SHADESTR shade{9, kind, 30, 60, 2, 3};
+    ASSERT_EQ(dlgShadesFollow(s.d(), nullptr, 0, &shade, nullptr, 0), 1) << k;
+    const SHADESTR want{9, expected(kind), 100, 100, static_cast<uint8_t>(kind == 0 ? 0 : 2), 3};
+    EXPECT_EQ(std::memcmp(&shade, &want, sizeof shade), 0)
+        << "kind " << k << " came back " << int(shade.kind) << " colours " << int(shade.color1) << ","
+        << int(shade.color2) << " values " << int(shade.value1) << "," << int(shade.value2);
+  }
+}
+
 // A caller's title shows in place of the template's; 0 keeps the
 // template's.
 TEST(ShadesDialog, TheCallersTitle) {
