@@ -14,6 +14,7 @@
 #include "win32/wintypes.h"
 
 struct DOCUMENTSTR;
+struct DLGFACESTR;
 
 enum : uint32_t { DLG_LINES = 2027, DLG_BOX_BORDERS = 2019, DLG_SHADES = 2031 };
 
@@ -55,9 +56,17 @@ void dlgBorderPreset(int32_t n, BORDERLINESTR* record);
 // Same kind and, unless none, the same first width and, for double lines,
 // the same gap and second width; colours are not compared.
 int32_t dlgSameLine(const BORDERLINESTR* a, const BORDERLINESTR* b);
+// Frames rect (inside it, `width` pixels on every side) in dark grey
+// (stock brush 5) when selected, else grey (stock brush 3); with focus a
+// focus rectangle is drawn over the frame's outer edge (drawn twice it is
+// gone again).
+void dlgDrawItemFrame(HDC dc, const RECT* rect, int32_t width, int32_t selected, int32_t focus);
 // Paints one line sample into rect (pixels, one point of width a pixel):
 // "None" for kind none, nothing for a mixed kind, else one or two bars
-// (a label after them when given); a chosen sample is framed.
+// (a label after them when given); a chosen sample gets a 2-pixel item
+// frame, dark when enabled and grey when not, with the focus rectangle
+// when focused; a focused sample not chosen shows the focus rectangle
+// alone.
 void dlgDrawLineSample(DOCUMENTSTR* document, HDC dc, const RECT* rect, const BORDERLINESTR* line,
                        const char16_t* label, int32_t chosen, int32_t enabled, int32_t focused);
 
@@ -85,6 +94,9 @@ int32_t dlgCellBordersDialog(HWND owner, DOCUMENTSTR* document, CELLBORDERSTR* b
 // back from them.
 int32_t dlgShadesFollow(DOCUMENTSTR* document, HWND owner, uint32_t title, SHADESTR* shade, int32_t* flags,
                         int32_t colour);
+// The title the last Shades dialog took (empty: the template's), as it
+// showed it.
+const DLGFACESTR* dlgShadesFace();
 
 // Fills the dialogs' entries of docServices.
 void dlgInstallDocServices();

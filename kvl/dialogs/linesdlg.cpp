@@ -256,8 +256,14 @@ void dlgDrawLineSample(DOCUMENTSTR* d, HDC dc, const RECT* rect, const BORDERLIN
     if (label) text(label, right + 5, rect->right - 5, false);
   }
   if (saved > 0) gxRestoreDC(dc, saved);
-  if (chosen) gxFrame(dc, rect, 2, 2, gxGetStockBrush(enabled ? 16 : 11));
+  if (chosen) dlgDrawItemFrame(dc, rect, 2, enabled, focused);
   else if (focused) gxDrawFocusRect(dc, rect);
+}
+
+void dlgDrawItemFrame(HDC dc, const RECT* rect, int32_t width, int32_t selected, int32_t focus) {
+  if (!dc || !rect) return;
+  gxFrame(dc, rect, width, width, gxGetStockBrush(selected ? 5 : 3));
+  if (focus) gxDrawFocusRect(dc, rect);
 }
 
 int32_t dlgLinesDialog(HWND owner, DOCUMENTSTR* document, BORDERLINESTR* line, int32_t noKinds) {

@@ -40,14 +40,20 @@ struct ShadesState {
 };
 
 uint8_t Colour(int64_t v) { return static_cast<uint8_t>(std::clamp<int64_t>(v, 0, 254)); }
+// A colour list's value kept within the document's colour table (a
+// document without one bounds nothing but the byte).
+uint8_t ListColour(const GXGENDIALOGSTR& it) {
+  return static_cast<uint8_t>(std::clamp<int64_t>(it.value, 0, it.upper > 0 ? std::min<int64_t>(it.upper, 254) : 254));
+}
 
 // What OK and Cancel read back: the kind from the style, the colours from
 // the lists (mixed while a list is indeterminate; the no-fill entry gives
 // kind 0 with colour 0); both values become 100.
 void ReadItems(ShadesState* s, const GXGENDIALOGSTR* items) {
+  // A style beyond the six buttons is taken as the nearest of them.
   const int64_t choice = items[SDI_STYLE].value;
   if (choice == kStyleMixed) s->shade.kind = kMixed8;
-  else s->shade.kind = static_cast<uint8_t>(choice <= 1 ? 1 : choice + 238);
+  else s->shade.kind = static_cast<uint8_t>(choice <= 1 ? 1 : std::min<int64_t>(choice, 6) + 238);
   const GXGENDIALOGSTR& first = items[SDI_FIRST];
   if (Indeterminate(first)) {
     s->shade.color1 = kMixed8;
@@ -55,10 +61,10 @@ void ReadItems(ShadesState* s, const GXGENDIALOGSTR* items) {
     s->shade.kind = 0;
     s->shade.color1 = 0;
   } else {
-    s->shade.color1 = Colour(first.value);
+    s->shade.color1 = ListColour(first);
   }
   const GXGENDIALOGSTR& second = items[SDI_SECOND];
-  s->shade.color2 = Indeterminate(second) ? kMixed8 : Colour(second.value);
+  s->shade.color2 = Indeterminate(second) ? kMixed8 : ListColour(second);
   s->shade.value1 = s->shade.value2 = 100;
 }
 
@@ -90,7 +96,7 @@ void FollowSecond(ShadesState* s, GXGENDIALOGSTR* items) {
 
 void FirstChosen(ShadesState* s, GXGENDIALOGSTR* items) {
   const GXGENDIALOGSTR& it = items[SDI_FIRST];
-  if (!On(items[SDI_FOLLOW_FIRST]) && it.value != kNoFill && !Indeterminate(it)) s->fallbackFirst = Colour(it.value);
+  if (!On(items[SDI_FOLLOW_FIRST]) && it.value != kNoFill && !Indeterminate(it)) s->fallbackFirst = ListColour(it);
   if (it.value == kNoFill) {
     s->shade.kind = 0;
     if (items[SDI_STYLE].value > 1) {
@@ -102,7 +108,7 @@ void FirstChosen(ShadesState* s, GXGENDIALOGSTR* items) {
   }
   if (Indeterminate(it)) return;
   if (s->shade.kind == 0) s->shade.kind = 1;
-  s->shade.color1 = Colour(it.value);
+  s->shade.color1 = ListColour(it);
   if (s->followMode == 1 && On(items[SDI_FOLLOW_FIRST]) && On(items[SDI_FOLLOW_SECOND])) {
     s->shade.color2 = s->shade.color1;
     ShowValue(&items[SDI_SECOND], s->shade.color2, false);
@@ -112,7 +118,7 @@ void FirstChosen(ShadesState* s, GXGENDIALOGSTR* items) {
 void SecondChosen(ShadesState* s, GXGENDIALOGSTR* items) {
   const GXGENDIALOGSTR& it = items[SDI_SECOND];
   if (Indeterminate(it)) return;
-  s->shade.color2 = Colour(it.value);
+  s->shade.color2 = ListColour(it);
   if (!On(items[SDI_FOLLOW_SECOND])) s->fallbackSecond = s->shade.color2;
   if (s->followMode == 1 && On(items[SDI_FOLLOW_FIRST]) && On(items[SDI_FOLLOW_SECOND])) {
     s->shade.color1 = s->shade.color2;
@@ -151,6 +157,9 @@ void StyleChosen(ShadesState* s, GXGENDIALOGSTR* items) {
   Enable(&items[SDI_SECOND], blend);
   Enable(&items[SDI_SECOND_LABEL], blend);
 }
+
+// What the last Shades dialog showed besides its items: its title.
+DLGFACESTR g_face{};
 
 LRESULT ShadesProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COMMAND) return 0;
@@ -191,7 +200,9 @@ LRESULT ShadesProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
 int32_t dlgShadesFollow(DOCUMENTSTR* document, HWND owner, uint32_t title, SHADESTR* shade, int32_t* flags,
                         int32_t colour) {
   if (!shade) return 0;
-  (void)title;  // headless dialogs show no title
+  // The caller's title (0: the template's own).
+  g_face = DLGFACESTR{};
+  if (title) dlgitems::SetTitle(nullptr, &g_face, title);
   int32_t count = 0;
   GXGENDIALOGSTR* items = gxLoadDialogData(gxGetAppRes(), DLG_SHADES, &count);
   if (!items || count < SDI_COUNT) {
@@ -247,3 +258,5 @@ int32_t dlgShadesFollow(DOCUMENTSTR* document, HWND owner, uint32_t title, SHADE
   gxFreeDialogData(items, count);
   return ok ? 1 : 0;
 }
+
+const DLGFACESTR* dlgShadesFace() { return &g_face; }

@@ -23,6 +23,11 @@ struct VIEWSTR;
 // All zero until it is given values: an uninitialised default, for which
 // a new table takes the reset border.
 CELLBORDERSTR* dlgDefaultCellBorder();
+// The default fill of new objects (the default box's shade, which new
+// tables give every cell), held while the program runs: all zero until the
+// program's start gives it the initial shade (kind none, values 100 and
+// 100, colours 0 and 7); the Shades command without a selection edits it.
+SHADESTR* objDefaultShade();
 
 // Document store (store/charstyles.cpp): a character change record
 // applied to a copy of format `index` and interned (the new index, -1 on

@@ -13,6 +13,7 @@
 #include "doc/services.h"
 #include "doc/textfx.h"
 #include "doc/view.h"
+#include "gxmemman/pool.h"
 #include "doc/fmtservices.h"
 #include "doc/tablegrid.h"
 #include "text/celldlg.h"
@@ -153,13 +154,18 @@ DOCUMENTSTR* DocumentOf(VIEWSTR* view, OBJECTSTR* o) {
 
 // A table's outer lines changed by one of the record edits: the table is
 // laid out again with its cells.
+// False when the changed lines could not be stored (the table keeps its
+// old ones).
 template <typename F>
-void EditTable(VIEWSTR* view, OBJECTSTR* o, F f) {
+bool EditTable(VIEWSTR* view, OBJECTSTR* o, F f) {
   DOCUMENTSTR* d = DocumentOf(view, o);
-  if (!d) return;
-  txtEditTableLines(d, o, [](BORDERLINESTR& l, bool mirrored, void* c) { (*static_cast<F*>(c))(l, mirrored); }, &f);
+  if (!d) return true;
+  const int32_t n =
+      txtEditTableLines(d, o, [](BORDERLINESTR& l, bool mirrored, void* c) { (*static_cast<F*>(c))(l, mirrored); }, &f);
+  if (n < 0) return false;
   if (auto* grid = static_cast<TABLEOBJSTR*>(o)->grid) txtMarkGridChanged(grid);
   d->modified = 1;
+  return true;
 }
 
 struct Snapshot {
@@ -188,20 +194,23 @@ void Relayout(DOCUMENTSTR* d, OBJECTSTR* o) {
   if (o->page >= 0) objRelayout(d, o, o->page, 1, 1, 1, 1);
 }
 
+// Every selected object changed; 0 when one of them could not take the
+// change (the others keep theirs).
 template <typename F>
 int32_t OverSelection(VIEWSTR* view, F change) {
   if (!view || !view->document) return 0;
+  bool ok = true;
   int32_t left = view->selectedCount;
   for (OBJECTSTR* o = SelectionList(view); o && left > 0; o = o->next) {
     if (!(o->state & OS_SELECTED)) continue;
     --left;
-    change(o);
+    ok = change(o) && ok;
     Relayout(view->document, o);
   }
   // The strips show the objects' new lines at the next refresh.
   txtQueueCharStripUpdate(view);
   view->document->modified = 1;
-  return 1;
+  return ok ? 1 : 0;
 }
 
 }  // namespace
@@ -299,12 +308,25 @@ int32_t txtEditTableLines(DOCUMENTSTR* d, OBJECTSTR* o, TXTLINEEDIT edit, void* 
   if (!d || !o || o->type != OBJ_TABLE || !edit) return 0;
   TABLEGRIDSTR* g = static_cast<TABLEOBJSTR*>(o)->grid;
   if (!g || !g->rowArray || g->rows <= 0 || !txtTableBeginAccess(g)) return 0;
+  // The cells take their new borders only once every changed border has
+  // been interned: a table whose change cannot be stored in full keeps
+  // all its old lines.
+  uint32_t cells = 0;
+  for (int32_t r = 0; r < g->rows; ++r)
+    if (g->rowArray[r].cellCount > 0 && g->rowArray[r].firstCell) cells += static_cast<uint32_t>(g->rowArray[r].cellCount);
+  auto* fresh = cells ? static_cast<int16_t*>(vmAlloc(cells * sizeof(int16_t), 0)) : nullptr;
+  if (cells && !fresh) {
+    txtTableEndAccess(g);
+    return -1;
+  }
   int32_t count = 0;
+  uint32_t k = 0;
   for (int32_t r = 0; r < g->rows; ++r) {
     TABLEROWSTR& row = g->rowArray[r];
     if (row.cellCount <= 0 || !row.firstCell) continue;
-    for (int32_t c = 0; c < row.cellCount; ++c) {
+    for (int32_t c = 0; c < row.cellCount; ++c, ++k) {
       TABLECELLSTR& cell = row.firstCell[c];
+      fresh[k] = cell.border;
       CELLBORDERSTR b{};
       const bool known = d->cellBorders.entries && cell.border >= 0 && cell.border < d->cellBorders.count;
       if (known) b = d->cellBorders.entries[cell.border];
@@ -325,12 +347,20 @@ int32_t txtEditTableLines(DOCUMENTSTR* d, OBJECTSTR* o, TXTLINEEDIT edit, void* 
       if (std::memcmp(&b, &was, sizeof b) == 0) continue;
       const int32_t index = docInternCellBorder(d, &b);
       if (index < 0 || index > 0x7FFF) {
+        vmFree(fresh);
         txtTableEndAccess(g);
         return -1;
       }
-      cell.border = static_cast<int16_t>(index);
+      fresh[k] = static_cast<int16_t>(index);
     }
   }
+  k = 0;
+  for (int32_t r = 0; r < g->rows; ++r) {
+    TABLEROWSTR& row = g->rowArray[r];
+    if (row.cellCount <= 0 || !row.firstCell) continue;
+    for (int32_t c = 0; c < row.cellCount; ++c) row.firstCell[c].border = fresh[k++];
+  }
+  vmFree(fresh);
   txtTableEndAccess(g);
   return count;
 }
@@ -343,28 +373,23 @@ bool txtTableFill(DOCUMENTSTR* d, OBJECTSTR* o, SHADESTR* shade) {
   return txtGetCellRangeBorders(d, g, outer, &inner, &inner, shade, 0, 0, g->rows - 1, 0x7FFF) != 0;
 }
 
-void txtSetObjectLineColor(VIEWSTR* view, OBJECTSTR* o, int32_t colour) {
-  if (!o || colour < kNoLine || colour > 254 || colour == -1 || colour == -2) return;
+int32_t txtSetObjectLineColor(VIEWSTR* view, OBJECTSTR* o, int32_t colour) {
+  if (!o || colour < kNoLine || colour > 254 || colour == -1 || colour == -2) return 1;
   Snapshot snap(view, o);
-  if (o->type == OBJ_TABLE) {
-    EditTable(view, o, [colour](BORDERLINESTR& l, bool) { ColourRecord(l, colour); });
-    return;
-  }
+  if (o->type == OBJ_TABLE) return EditTable(view, o, [colour](BORDERLINESTR& l, bool) { ColourRecord(l, colour); });
   TXTOBJLINE lines[4];
   const int32_t n = txtObjectLineSpec(o, lines);
   for (int32_t i = 0; i < n; ++i) {
     if (lines[i].record) ColourRecord(*lines[i].record, colour);
     else if (colour != kNoLine) *lines[i].colour = static_cast<uint8_t>(colour);
   }
+  return 1;
 }
 
-void txtSetObjectLineWidth(VIEWSTR* view, OBJECTSTR* o, int32_t w) {
-  if (!o || w < 0 || w > 0x7FFF) return;
+int32_t txtSetObjectLineWidth(VIEWSTR* view, OBJECTSTR* o, int32_t w) {
+  if (!o || w < 0 || w > 0x7FFF) return 1;
   Snapshot snap(view, o);
-  if (o->type == OBJ_TABLE) {
-    EditTable(view, o, [w](BORDERLINESTR& l, bool) { WidthRecord(l, w); });
-    return;
-  }
+  if (o->type == OBJ_TABLE) return EditTable(view, o, [w](BORDERLINESTR& l, bool) { WidthRecord(l, w); });
   FitLineObjectPen(o, true);
   txtAdjustForLineWidth(o, true);
   TXTOBJLINE lines[4];
@@ -375,15 +400,14 @@ void txtSetObjectLineWidth(VIEWSTR* view, OBJECTSTR* o, int32_t w) {
   }
   txtAdjustForLineWidth(o, false);
   FitLineObjectPen(o, false);
+  return 1;
 }
 
-void txtSetObjectLineStyle(VIEWSTR* view, OBJECTSTR* o, int32_t style) {
-  if (!o || style < 0 || style > 4) return;
+int32_t txtSetObjectLineStyle(VIEWSTR* view, OBJECTSTR* o, int32_t style) {
+  if (!o || style < 0 || style > 4) return 1;
   Snapshot snap(view, o);
-  if (o->type == OBJ_TABLE) {
-    EditTable(view, o, [style](BORDERLINESTR& l, bool mirrored) { StyleRecord(l, Turned(style, mirrored)); });
-    return;
-  }
+  if (o->type == OBJ_TABLE)
+    return EditTable(view, o, [style](BORDERLINESTR& l, bool mirrored) { StyleRecord(l, Turned(style, mirrored)); });
   FitLineObjectPen(o, true);
   txtAdjustForLineWidth(o, true);
   TXTOBJLINE lines[4];
@@ -401,10 +425,12 @@ void txtSetObjectLineStyle(VIEWSTR* view, OBJECTSTR* o, int32_t style) {
   }
   txtAdjustForLineWidth(o, false);
   FitLineObjectPen(o, false);
+  return 1;
 }
 
-void txtSetObjectsFillColor(VIEWSTR* view, OBJECTSTR* first, int32_t count, int32_t colour) {
-  if (colour != kNoLine && (colour < 0 || colour > 254)) return;
+int32_t txtSetObjectsFillColor(VIEWSTR* view, OBJECTSTR* first, int32_t count, int32_t colour) {
+  if (colour != kNoLine && (colour < 0 || colour > 254)) return 0;
+  bool ok = true;
   int32_t k = 0;
   for (OBJECTSTR* o = first; o && (count < 0 || k < count); o = o->next) {
     if (!(o->state & OS_SELECTED)) continue;
@@ -420,7 +446,9 @@ void txtSetObjectsFillColor(VIEWSTR* view, OBJECTSTR* first, int32_t count, int3
         shade.kind = 0;
       }
       Snapshot snap(view, o);
-      txtApplyCellRangeFormats(view, grid, nullptr, nullptr, nullptr, nullptr, &shade, 0, 0, grid->rows - 1, 0x7FFF);
+      if (!txtApplyCellRangeFormats(view, grid, nullptr, nullptr, nullptr, nullptr, &shade, 0, 0, grid->rows - 1,
+                                    0x7FFF))
+        ok = false;
       if (DOCUMENTSTR* d = DocumentOf(view, o)) Relayout(d, o);
       continue;
     }
@@ -436,32 +464,33 @@ void txtSetObjectsFillColor(VIEWSTR* view, OBJECTSTR* first, int32_t count, int3
     if (view && view->document) Relayout(view->document, o);
   }
   if (colour != kNoLine) g_lastFill = colour;
+  return ok ? 1 : 0;
 }
 
 int32_t txtLineColorCommand(VIEWSTR* view, int32_t colour) {
   if (colour == -1) return 0;
   if (colour != kNoLine && (colour < 0 || colour > 254)) return 0;
-  return OverSelection(view, [&](OBJECTSTR* o) { txtSetObjectLineColor(view, o, colour); });
+  return OverSelection(view, [&](OBJECTSTR* o) { return txtSetObjectLineColor(view, o, colour) != 0; });
 }
 
 int32_t txtLineStyleCommand(VIEWSTR* view, int32_t style) {
   if (style < 0 || style > 4) return 0;
-  return OverSelection(view, [&](OBJECTSTR* o) { txtSetObjectLineStyle(view, o, style); });
+  return OverSelection(view, [&](OBJECTSTR* o) { return txtSetObjectLineStyle(view, o, style) != 0; });
 }
 
 int32_t txtLineWidthCommand(VIEWSTR* view, int32_t index) {
   if (index < 0 || index > 7) return 0;
   const int32_t w = kTxtLineWidths[index];
-  return OverSelection(view, [&](OBJECTSTR* o) { txtSetObjectLineWidth(view, o, w); });
+  return OverSelection(view, [&](OBJECTSTR* o) { return txtSetObjectLineWidth(view, o, w) != 0; });
 }
 
 int32_t txtFillColorCommand(VIEWSTR* view, int32_t colour) {
   if (colour == -1 || !view || !view->document) return 0;
   if (colour != kNoLine && (colour < 0 || colour > 254)) return 0;
-  txtSetObjectsFillColor(view, SelectionList(view), view->selectedCount, colour);
+  const int32_t ok = txtSetObjectsFillColor(view, SelectionList(view), view->selectedCount, colour);
   txtQueueCharStripUpdate(view);
   view->document->modified = 1;
-  return 1;
+  return ok;
 }
 
 int32_t txtLastFillColor() { return g_lastFill; }

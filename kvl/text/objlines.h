@@ -42,8 +42,8 @@ const SHADESTR* txtGetObjectFillAndLine(DOCUMENTSTR* document, OBJECTSTR* object
 // (mirrored). Cell borders are shared records of the document, so edit
 // gets a copy of each line; a cell whose lines it changed takes a border
 // interned with the new lines (the lines inside the table stay). Answers
-// the number of lines, -1 when a changed border cannot be interned (the
-// cells before it keep their changes).
+// the number of lines, -1 when a changed border cannot be interned (then
+// no cell takes a new border).
 using TXTLINEEDIT = void (*)(BORDERLINESTR& line, bool mirrored, void* context);
 int32_t txtEditTableLines(DOCUMENTSTR* document, OBJECTSTR* table, TXTLINEEDIT edit, void* context);
 // The fill of a table: the shade of its cells' borders folded over all its
@@ -73,21 +73,26 @@ int32_t txtLineStyleIndex(const BORDERLINESTR& line, bool mirrored);
 // (0 none, 1 single, 2 double, 3 rising, 4 falling). Text frames and
 // pictures keep the space between line and text: their text margins follow
 // the change of the lines' widths. OLE objects have no lines the strip
-// changes: their box and margins stay as they are.
-void txtSetObjectLineColor(VIEWSTR* view, OBJECTSTR* object, int32_t colour);
-void txtSetObjectLineWidth(VIEWSTR* view, OBJECTSTR* object, int32_t width);
-void txtSetObjectLineStyle(VIEWSTR* view, OBJECTSTR* object, int32_t style);
+// changes: their box and margins stay as they are. 1, or 0 when a table's
+// changed lines cannot be stored (it keeps its old ones).
+int32_t txtSetObjectLineColor(VIEWSTR* view, OBJECTSTR* object, int32_t colour);
+int32_t txtSetObjectLineWidth(VIEWSTR* view, OBJECTSTR* object, int32_t width);
+int32_t txtSetObjectLineStyle(VIEWSTR* view, OBJECTSTR* object, int32_t style);
 // The selected objects of a list (at most count, -1 all): fill colour c,
 // -3 no fill; a table's cells all take the shade (solid in c, or kind none
 // with the rest of each cell's shade kept). Objects on a page are laid out
-// again.
-void txtSetObjectsFillColor(VIEWSTR* view, OBJECTSTR* first, int32_t count, int32_t colour);
+// again. 1, or 0 for a colour out of range or when a table's cells could
+// not take the shade (the table keeps its old one).
+int32_t txtSetObjectsFillColor(VIEWSTR* view, OBJECTSTR* first, int32_t count, int32_t colour);
 
 // The strip's commands over the view's selected objects: value -1 (a list
 // closed without a choice) does nothing and answers 0; otherwise every
 // selected object is changed and laid out again, the strips' refreshes are
-// queued and the answer is 1. The width command takes an index into the
-// width list (0 to 7); an index outside it is refused (0).
+// queued and the answer is 1, or 0 when a table could not take the change
+// because its changed cell borders cannot be stored (that table keeps its
+// lines and fill; the other objects are changed). The width command takes
+// an index into the width list (0 to 7); an index outside it is refused
+// (0).
 int32_t txtLineColorCommand(VIEWSTR* view, int32_t colour);
 int32_t txtLineStyleCommand(VIEWSTR* view, int32_t style);
 int32_t txtLineWidthCommand(VIEWSTR* view, int32_t index);

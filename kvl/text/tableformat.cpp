@@ -10,6 +10,7 @@
 #include "doc/objtypes.h"
 #include "doc/services.h"
 #include "doc/view.h"
+#include "gxmemman/pool.h"
 #include "text/layout.h"
 #include "text/tablegrid.h"
 #include "text/tablelayout.h"
@@ -132,6 +133,23 @@ int32_t RangeDepth(DOCUMENTSTR* d, VIEWSTR* view, TABLEGRIDSTR* g, const TABLECE
   return 1;
 }
 
+// Every cell of a grid and of the grids nested in its cells, in one fixed
+// order.
+template <typename F>
+void EachCell(TABLEGRIDSTR* g, int32_t depth, F&& f) {
+  if (!g || depth >= OBJ_MAX_GRID_NESTING) return;
+  for (int32_t r = 0; r < g->rows; ++r) {
+    if (!RowOk(g, r)) continue;
+    TABLEROWSTR& row = g->rowArray[r];
+    for (int32_t c = 0; c < row.cellCount; ++c) {
+      TABLECELLSTR& cell = row.firstCell[c];
+      f(cell);
+      if ((cell.flags & TCF_KIND) == TCF_GRID && cell.content)
+        EachCell(static_cast<TABLEGRIDSTR*>(cell.content), depth + 1, f);
+    }
+  }
+}
+
 }  // namespace
 
 int32_t txtSetCellBorder(DOCUMENTSTR* d, TABLEGRIDSTR* g, int32_t r, int32_t c, const CELLBORDERSTR* change,
@@ -170,9 +188,25 @@ int32_t txtApplyCellRangeFormats(VIEWSTR* view, TABLEGRIDSTR* grid, const TABLEC
   OBJECTSTR* table = txtTableOwnerObject(grid);
   DOCUMENTSTR* d = view && view->document ? view->document
                                           : (table && table->holdingStore ? table->holdingStore->document : nullptr);
-  if (!d) return 0;
+  if (!d || !grid) return 0;
+  // The border indexes as they were: when a changed border cannot be
+  // interned part way through, every cell takes its old border back, so
+  // that no table is left with some of its cells changed.
+  uint32_t cells = 0;
+  EachCell(grid, 0, [&](TABLECELLSTR&) { ++cells; });
+  auto* kept = cells ? static_cast<int16_t*>(vmAlloc(cells * sizeof(int16_t), 0)) : nullptr;
+  if (cells && !kept) return 0;
+  uint32_t k = 0;
+  EachCell(grid, 0, [&](TABLECELLSTR& c) { kept[k++] = c.border; });
   const int32_t r = RangeDepth(d, view, grid, summary, outer, innerHorizontal, innerVertical, shade, firstRow,
                                firstColumn, lastRow, lastColumn, 0);
+  if (!r) {
+    k = 0;
+    EachCell(grid, 0, [&](TABLECELLSTR& c) {
+      if (k < cells) c.border = kept[k++];
+    });
+  }
+  vmFree(kept);
   d->modified = 1;
   txtMarkGridChanged(grid);
   return r;

@@ -36,7 +36,9 @@ int32_t txtSetCellBorder(DOCUMENTSTR* document, TABLEGRIDSTR* grid, int32_t row,
 // their mixed bits 0x4000, 0x2000, 0x1000). A nested grid in the range
 // takes the same inner lines, shade and summary as one whole range without
 // outer sides. Each cell's content is refreshed. 1, or 0 when a border
-// cannot be interned (cells changed before keep their changes).
+// cannot be interned: then every cell of the grid (and of its nested
+// grids) has its old border again; the summary's fields of the cells
+// changed before stay (callers record their undo step first).
 int32_t txtApplyCellRangeFormats(VIEWSTR* view, TABLEGRIDSTR* grid, const TABLECELLSTR* summary,
                                  const BORDERLINESTR* outer, const BORDERLINESTR* innerHorizontal,
                                  const BORDERLINESTR* innerVertical, const SHADESTR* shade, int32_t firstRow,

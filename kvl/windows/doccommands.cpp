@@ -17,6 +17,8 @@
 #include "designs/editingtarget.h"
 #include "designs/propchange.h"
 #include "designs/rowinsert.h"
+#include "dialogs/griddlg.h"
+#include "dialogs/shadescmd.h"
 #include "doc/document.h"
 #include "doc/fieldservices.h"
 #include "doc/frameservices.h"
@@ -377,6 +379,19 @@ int32_t Shadow(Cmd& c) {
   return WIN_DOCCMD_HANDLED;
 }
 
+// Shades (523) and the format strip's Shades button: the fill of the
+// selection, or the default fill of new objects, in the Shades dialog.
+int32_t Shades(Cmd& c) {
+  if (c.view) dlgShadesCommand(c.view);
+  return WIN_DOCCMD_HANDLED;
+}
+
+// Set Grid: the document's grid spacing and guide snapping.
+int32_t GridDialog(Cmd& c) {
+  if (c.document) dlgGridDialog(c.document, c.view);
+  return WIN_DOCCMD_HANDLED;
+}
+
 // Display Playlist Fields / Display Playlist Data: the document switches
 // between playlist field codes and playlist values, one undo step.
 int32_t PlaylistDisplay(Cmd& c) {
@@ -642,6 +657,9 @@ const Row kRows[] = {
     {{21068, 21068, 0, nullptr}, Shadow},
     {{700, 700, 0, MISSING(kInsert)}, nullptr},
     {{21069, 21070, 0, MISSING(kInsert)}, nullptr},
+    {{523, 523, 0, nullptr}, Shades},
+    {{21075, 21075, 0, nullptr}, Shades},
+    {{561, 561, 0, nullptr}, GridDialog},
     {{460, 462, 0, nullptr}, TextSearch},
     {{627, 627, 0, nullptr}, TextSearch},
     // Playlists and merge data.

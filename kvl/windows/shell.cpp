@@ -13,6 +13,7 @@
 #include "canvas/ruler.h"
 #include "data/datares.h"
 #include "data/fields.h"
+#include "doc/fmtservices.h"
 #include "doc/services.h"
 #include "gxwin/country.h"
 #include "gxwin/gdi.h"
@@ -196,8 +197,8 @@ int32_t winInitDesignShell(HINSTANCE instance, HINSTANCE previous) {
   s.clipboardFormat = static_cast<uint16_t>(gxRegisterClipboardFormat(u"BCDXLDOC"));
   // The measuring context.
   prnResetInfoContext(nullptr);
-  // The default shade.
-  winInitShadeSpec(&s.defaultShade);
+  // The default fill of new objects.
+  winInitShadeSpec(objDefaultShade());
   s.metric = (gxGetCountryFlags() & GX_COUNTRY_METRIC) ? 1 : 0;
   // The board colours' brushes (the settings are read by now).
   winCreateBoardBrushes();

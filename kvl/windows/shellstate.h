@@ -58,7 +58,6 @@ struct WINSHELLSTR {
   HFONT rulerFonts[2];  // horizontal, vertical
   uint16_t clipboardFormat;  // "BCDXLDOC"
   BORDERLINESTR defaultLine;
-  SHADESTR defaultShade;
   // The program option that keeps a drawing tool chosen after it made its
   // object (off: the tool returns to the pointer or the text tool).
   int32_t keepDrawingTool;

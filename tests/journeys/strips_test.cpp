@@ -39,6 +39,7 @@
 #include "text/textedit.h"
 #include "doc/textstore.h"
 #include "doc/textfx.h"
+#include "windows/docio.h"
 #include "windows/docstore.h"
 #include "windows/stripboxes.h"
 #include "windows/tests/shellboard.h"
@@ -915,6 +916,142 @@ TEST(StripJourney, DamagedObjectControlInputChangesNothing) {
           EXPECT_EQ(winStripPaintItem(HWND(), v->document, &item), 1) << control << " " << entry;
         }
   gxDeleteDC(dc);
+}
+
+// A user shades the sample's first text frame: clicked with the pointer,
+// the strip's Shades button gives it a blend down in two colours (the
+// dialog run from a script), Undo takes it back and Undo again brings it
+// back; the Format menu's Shades... then makes it solid in another colour.
+// Saved, saved again (the same bytes), the frame's border record found in
+// the file with the shade built by hand from the record's layout, opened
+// again and rendered: inside its lines the frame is the solid colour.
+TEST(ShadesJourney, AFrameShadedFromTheStripAndTheMenuThroughSavesAndARender) {
+  const std::string dir = kvtest::NewTempDir("shades");
+  const std::string original = dir + "/summer.kvd", saved = dir + "/shaded.kvd";
+  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+  auto same = [](const SHADESTR& a, const SHADESTR& b) {
+    return a.kind == b.kind && a.value1 == b.value1 && a.value2 == b.value2 && a.color1 == b.color1 &&
+           a.color2 == b.color2;
+  };
+  auto show = [](const SHADESTR& s) {
+    return std::to_string(s.kind) + " " + std::to_string(s.value1) + "," + std::to_string(s.value2) + " " +
+           std::to_string(s.color1) + "," + std::to_string(s.color2);
+  };
+  int32_t page = 0;
+  RECT box{};
+  CELLBORDERSTR border{};
+  std::string firstBytes;
+  {
+    Designer app(original);
+    ASSERT_TRUE(app.open);
+    page = app.tree.page;
+    TEXTFRAMESTR* f = app.Frame(0);
+    ASSERT_NE(f, nullptr);
+    const SHADESTR shipped = f->border.shade;
+    app.ClickFrame(f, false);
+    ASSERT_EQ(app.tree.view->selectedCount, 1);
+    ASSERT_TRUE(f->state & OS_SELECTED);
+    EXPECT_TRUE(Part(21075).enabled) << "the Shades button is on for a frame";
+
+    // The strip's button: blend down (the third style), colours 3 and 6.
+    const SHADESTR blend{shipped.reserved, 241, 100, 100, 3, 6};
+    gxScriptClear();
+    ASSERT_TRUE(gxScriptAdd("dialog 2031: set 4 3; set 0 3; set 1 6; ok"));
+    Designer::Choose(21075, 0);
+    EXPECT_EQ(gxScriptPending(), 0u) << "the button opened the dialog";
+    f = app.Frame(0);
+    EXPECT_TRUE(same(f->border.shade, blend)) << show(f->border.shade);
+    SendMessage(app.tree.window, WM_COMMAND, 336, 0);
+    Designer::Idle();
+    f = app.Frame(0);
+    EXPECT_TRUE(same(f->border.shade, shipped)) << "undone: " << show(f->border.shade);
+    SendMessage(app.tree.window, WM_COMMAND, 336, 0);
+    Designer::Idle();
+    f = app.Frame(0);
+    EXPECT_TRUE(same(f->border.shade, blend)) << "done again: " << show(f->border.shade);
+
+    // The menu's command: solid in colour 4; the second colour stays.
+    ASSERT_TRUE(f->state & OS_SELECTED);
+    gxScriptClear();
+    ASSERT_TRUE(gxScriptAdd("dialog 2031: set 4 1; set 0 4; ok"));
+    SendMessage(app.tree.window, WM_COMMAND, 523, 0);
+    Designer::Idle();
+    EXPECT_EQ(gxScriptPending(), 0u) << "the menu command opened the dialog";
+    f = app.Frame(0);
+    EXPECT_TRUE(same(f->border.shade, SHADESTR{shipped.reserved, 1, 100, 100, 4, 6})) << show(f->border.shade);
+    // Cancelled, the menu's command changes nothing.
+    gxScriptClear();
+    ASSERT_TRUE(gxScriptAdd("dialog 2031: set 4 2; set 0 1; cancel"));
+    SendMessage(app.tree.window, WM_COMMAND, 523, 0);
+    Designer::Idle();
+    EXPECT_EQ(gxScriptPending(), 0u);
+    EXPECT_EQ(f->border.shade.kind, 1);
+    EXPECT_EQ(f->border.shade.color1, 4);
+    border = f->border;
+    box = RECT{f->x, f->y, f->x + f->width, f->y + f->height};
+    DOCUMENTSTR* d = app.tree.view->document;
+    ASSERT_EQ(docSaveFile(nullptr, d, d->layoutSet, kvos::ToUtf16(saved).c_str(), 0, nullptr, 0), 1);
+    firstBytes = kvtest::ReadFile(saved);
+    ASSERT_EQ(docSaveFile(nullptr, d, d->layoutSet, kvos::ToUtf16(saved).c_str(), 0, nullptr, 0), 1);
+    EXPECT_EQ(kvtest::ReadFile(saved), firstBytes) << "saved again unchanged: the same bytes";
+  }
+
+  // The frame's border record (40 bytes): four lines of u8 kind, u8
+  // colour and three u16 widths, the u16 word, then the shade's six bytes
+  // (the first kept, kind, two values, two colours).
+  std::string sides;
+  for (const BORDERLINESTR& l : border.sides) {
+    sides += static_cast<char>(l.kind);
+    sides += static_cast<char>(l.color);
+    for (uint16_t w : l.width) {
+      sides += static_cast<char>(w & 0xFF);
+      sides += static_cast<char>(w >> 8);
+    }
+  }
+  const std::string shade{static_cast<char>(border.shade.reserved), 1, 100, 100, 4};
+  bool found = false;
+  for (size_t at = firstBytes.find(sides); at != std::string::npos && !found; at = firstBytes.find(sides, at + 1))
+    found = firstBytes.compare(at + 34, shade.size(), shade) == 0;
+  EXPECT_TRUE(found) << "the frame's lines followed by the solid shade in colour 4";
+
+  // Opened again: the frame keeps the shade (a solid shade's second colour
+  // is not kept).
+  uint32_t fillInk = 0;
+  {
+    VIEWSTR* v = winLoadDocument(kvos::ToUtf16(saved).c_str());
+    ASSERT_NE(v, nullptr);
+    DOCUMENTSTR* d = v->document;
+    TEXTFRAMESTR* f = nullptr;
+    for (OBJECTSTR* o = d->pages[page].firstObject; o && !f; o = o->next)
+      if (o->type == OBJ_TEXTFRAME) f = static_cast<TEXTFRAMESTR*>(o);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->border.shade.kind, 1);
+    EXPECT_EQ(f->border.shade.value1, 100);
+    EXPECT_EQ(f->border.shade.color1, 4);
+    fillInk = d->colours.entries[4].rgb & 0xFFFFFF;
+    winFreeLoadedDocument(v);
+  }
+
+  // Rendered at one pixel a design unit: just inside the frame's lines at
+  // its four corners (away from its text) the pixels are colour 4.
+  int32_t line = 0;
+  for (const BORDERLINESTR& l : border.sides) line = std::max<int32_t>(line, l.width[0] + l.width[1] + l.width[2]);
+  const int32_t inset = line + 30;
+  const std::string png = dir + "/shaded.png";
+  const std::string command = std::string(KV_BIN_DIR) + "/kvrender --dpi 1200 --print --page " + std::to_string(page) +
+                              " --rect " + std::to_string(box.left) + " " + std::to_string(box.top) + " " +
+                              std::to_string(box.right - box.left) + " " + std::to_string(box.bottom - box.top) +
+                              " '" + saved + "' '" + png + "' > /dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  int32_t w = 0, h = 0;
+  HDC image = LoadPngImage(png, &w, &h);
+  ASSERT_NE(image, nullptr);
+  ASSERT_GT(w, 2 * inset);
+  ASSERT_GT(h, 2 * inset);
+  for (const POINT p : {POINT{inset, inset}, POINT{w - 1 - inset, inset}, POINT{inset, h - 1 - inset},
+                        POINT{w - 1 - inset, h - 1 - inset}})
+    EXPECT_EQ(gxGetPixel(image, p.x, p.y) & 0xFFFFFF, fillInk) << p.x << "," << p.y;
+  gxDeleteDC(image);
 }
 
 }  // namespace

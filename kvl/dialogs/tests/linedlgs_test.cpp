@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dialogs/borderdlg.h"
+#include "dialogs/dlgitems.h"
 #include "dialogs/linedlgs.h"
 #include "doc/document.h"
 #include "doc/fmttables.h"
@@ -116,7 +117,8 @@ TEST(LinesDialog, ATypedWidthSelectsThePresetWithinOne) {
     EXPECT_EQ(dlgLinesDialog(nullptr, s.d(), &line, 0), 1);
     gxTestSetDrawnItemHook(nullptr, nullptr);
     for (int32_t p = 0; p < 8; ++p)
-      EXPECT_EQ(g_corner[LDI_PRESET + p] == 0, p == c.preset) << "width " << c.width << ", preset " << p;
+      EXPECT_EQ((g_corner[LDI_PRESET + p] & 0xFFFFFF) == 0x808080, p == c.preset)  // the chosen item's frame
+          << "width " << c.width << ", preset " << p;
   }
 }
 
@@ -359,6 +361,44 @@ TEST(ShadesDialog, StylesColoursAndFollowBoxes) {
     if (c.withFlags) {
       EXPECT_EQ(flags, c.flagsAfter) << c.what;
     }
+  }
+}
+
+// Every kind a record can hold, opened and confirmed untouched, against
+// the rule written out on its own: no fill stays no fill (first colour 0),
+// the patterns 1 to 239 become solid, the five blends stay, a mixed kind
+// stays mixed; a kind above the blends is taken as the last style button.
+// Both values always come back 100, the first byte and the colours as
+// they were.
+TEST(ShadesDialog, EveryKindConfirmedUntouched) {
+  auto expected = [](uint8_t kind) -> uint8_t {
+    if (kind == 0) return 0;
+    if (kind == 255) return 255;
+    if (kind < 240) return 1;
+    return kind <= 244 ? kind : 244;
+  };
+  Session s;
+  for (int32_t k = 0; k < 256; ++k) {
+    const auto kind = static_cast<uint8_t>(k);
+    Script({"dialog 2031: ok"});
+    SHADESTR shade{9, kind, 30, 60, 2, 3};
+    ASSERT_EQ(dlgShadesFollow(s.d(), nullptr, 0, &shade, nullptr, 0), 1) << k;
+    const SHADESTR want{9, expected(kind), 100, 100, static_cast<uint8_t>(kind == 0 ? 0 : 2), 3};
+    EXPECT_EQ(std::memcmp(&shade, &want, sizeof shade), 0)
+        << "kind " << k << " came back " << int(shade.kind) << " colours " << int(shade.color1) << ","
+        << int(shade.color2) << " values " << int(shade.value1) << "," << int(shade.value2);
+  }
+}
+
+// A caller's title shows in place of the template's; 0 keeps the
+// template's.
+TEST(ShadesDialog, TheCallersTitle) {
+  Session s;
+  for (const auto& [title, shown] : {std::pair<uint32_t, std::u16string>{2282, u"Frame Shade"}, {0, u""}}) {
+    Script({"dialog 2031: ok"});
+    SHADESTR shade{0, 1, 100, 100, 2, 7};
+    EXPECT_EQ(dlgShadesFollow(s.d(), nullptr, title, &shade, nullptr, 0), 1);
+    EXPECT_EQ(std::u16string(dlgShadesFace()->title), shown) << title;
   }
 }
 
@@ -610,6 +650,61 @@ TEST(BorderSample, ItsClassBackgroundIsTheWindowColour) {
   }
   gxResetSysColors();
   DestroyWindow(sample);
+}
+
+}  // namespace
+
+namespace {
+
+// The frame of a chosen item: two pixels inside the rectangle, dark grey
+// when selected and grey when not, and the focus rectangle inverting every
+// other pixel of its outer edge from the top left corner. A chosen line
+// sample wears it, in the enabled state's colour.
+TEST(ItemFrame, SelectedUnselectedAndFocused) {
+  constexpr uint32_t kWhite = 0xFFFFFF, kDark = 0x808080, kGrey = 0xA0A0A0;
+  auto inverted = [](uint32_t c) { return ~c & 0xFFFFFF; };
+  const struct {
+    const char* what;
+    int32_t selected, focus;
+    uint32_t ring, corner;
+  } cases[] = {
+      {"selected", 1, 0, kDark, kDark},
+      {"not selected", 0, 0, kGrey, kGrey},
+      {"selected with the focus", 1, 1, kDark, inverted(kDark)},
+      {"not selected with the focus", 0, 1, kGrey, inverted(kGrey)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    HDC dc = gxGetDIBDC(20, 16);
+    ASSERT_NE(dc, nullptr);
+    gxSetMapMode(dc, GX_MM_TEXT);
+    const RECT all{0, 0, 20, 16}, r{2, 2, 18, 14};
+    gxFillRect(dc, &all, gxGetStockBrush(4));
+    dlgDrawItemFrame(dc, &r, 2, c.selected, c.focus);
+    auto at = [&](int32_t x, int32_t y) { return static_cast<uint32_t>(gxGetPixel(dc, x, y)) & 0xFFFFFF; };
+    EXPECT_EQ(at(1, 1), kWhite) << "outside";
+    EXPECT_EQ(at(2, 2), c.corner) << "the outer corner";
+    EXPECT_EQ(at(3, 2), c.ring) << "the pixel after the corner";
+    EXPECT_EQ(at(4, 2), c.corner) << "every other pixel";
+    EXPECT_EQ(at(3, 8), c.ring) << "the inner ring of the left side";
+    EXPECT_EQ(at(16, 12), c.ring) << "the inner ring at the bottom right";
+    EXPECT_EQ(at(4, 4), kWhite) << "inside";
+    EXPECT_EQ(at(18, 14), kWhite) << "right of and below the rectangle";
+    gxDeleteDC(dc);
+  }
+  Session s;
+  for (int32_t enabled : {1, 0}) {
+    HDC dc = gxGetDIBDC(60, 20);
+    ASSERT_NE(dc, nullptr);
+    gxSetMapMode(dc, GX_MM_TEXT);
+    const RECT all{0, 0, 60, 20};
+    gxFillRect(dc, &all, gxGetStockBrush(4));
+    const BORDERLINESTR line{1, 0, {17, 0, 0}};
+    dlgDrawLineSample(s.d(), dc, &all, &line, nullptr, 1, enabled, 0);
+    EXPECT_EQ(static_cast<uint32_t>(gxGetPixel(dc, 1, 10)) & 0xFFFFFF, enabled ? kDark : kGrey) << enabled;
+    EXPECT_EQ(static_cast<uint32_t>(gxGetPixel(dc, 2, 10)) & 0xFFFFFF, kWhite) << enabled;
+    gxDeleteDC(dc);
+  }
 }
 
 }  // namespace

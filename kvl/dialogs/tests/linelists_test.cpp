@@ -41,7 +41,7 @@ std::vector<bool> ModelRows(const BORDERLINESTR& l) {
 
 struct Drawn {
   std::vector<bool> rows;  // dark in the column looked at
-  bool framed;             // the corner pixel dark
+  bool framed;             // the corner pixel in the frame's dark grey
   bool barEnds;            // the bars stop 5 pixels from each side
 };
 
@@ -93,7 +93,8 @@ Drawn Draw(F draw, uint32_t state) {
   item.itemState = state;
   draw(&item);
   auto dark = [&](int32_t x, int32_t y) { return (gxGetPixel(dc, x, y) & 0xFF) < 128; };
-  Drawn out{std::vector<bool>(kH, false), dark(0, 0), true};
+  // A chosen entry's item frame is dark grey (stock brush 5).
+  Drawn out{std::vector<bool>(kH, false), (gxGetPixel(dc, 0, 0) & 0xFFFFFF) == 0x808080, true};
   for (int32_t y = 0; y < kH; ++y) {
     out.rows[y] = dark(kW / 2, y);
     if (y > 2 && y < kH - 2 && (dark(4, y) || dark(kW - 5, y))) out.barEnds = false;

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "doc/fmtservices.h"
+#include "gxmemman/pool.h"
 #include "tablefixture.h"
 #include "text/charsel.h"
 #include "text/fmtstrip.h"
@@ -252,6 +254,76 @@ TEST(TableLines, CellsWithBadBordersAndEmptyRowsAreSafe) {
   EXPECT_EQ(txtLineWidthCommand(&t.s.v, 2), 1);
   EXPECT_EQ(txtFillColorCommand(&t.s.v, -3), 1);
   table->grid = grid;
+}
+
+// The document's cell-border table grown to `size` entries unlike any
+// other, so that once it holds 0x7FFF no new border can be stored: the
+// table cannot grow, as when memory runs out.
+void FillBorderTable(TableSession& t, int32_t size) {
+  auto& table = t.d->cellBorders;
+  auto* e = static_cast<CELLBORDERSTR*>(vpRealloc(table.entries, static_cast<uint32_t>(size) * sizeof(CELLBORDERSTR)));
+  ASSERT_NE(e, nullptr);
+  for (int32_t i = table.count; i < size; ++i) {
+    e[i] = CELLBORDERSTR{};
+    e[i].sides[kRight] = BORDERLINESTR{1, 9, {static_cast<uint16_t>(i), 0, 0}};
+  }
+  table.entries = e;
+  table.count = size;
+}
+
+// Room for one new border only: the first cell's change is stored, the
+// second's is not. The command answers 0 and the table keeps every cell's
+// old border (no cell half changed); a rectangle selected with it takes
+// the change all the same.
+TEST(TableLines, AChangeThatCannotBeStoredLeavesTheTableAsItWasAndAnswers0) {
+  const struct {
+    const char* what;
+    int32_t (*command)(VIEWSTR*, int32_t);
+    int32_t value;
+  } cases[] = {
+      {"line colour", txtLineColorCommand, 5}, {"line width", txtLineWidthCommand, 6},
+      {"line style", txtLineStyleCommand, 2},  {"no line", txtLineColorCommand, -3},
+      {"fill colour", txtFillColorCommand, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TableSession t;
+    TABLEOBJSTR* table = t.FreeTable({2, 2});
+    SHAPEOBJSTR rect{};
+    rect.type = OBJ_RECTANGLE;
+    rect.page = -1;
+    rect.state = OS_SELECTED;
+    rect.outline = BORDERLINESTR{1, 0, {17, 0, 0}};
+    rect.fill = SHADESTR{0, 0, 100, 100, 0, 7};
+    SelectTable(t, table);
+    table->next = &rect;
+    rect.previous = table;
+    t.s.v.selectedCount = 2;
+    // Two cells unlike each other, so that each needs a border of its own.
+    table->grid->rowArray[0].firstCell[1].border = 0;
+    FillBorderTable(t, 0x7FFE);
+    std::vector<int16_t> before;
+    for (int32_t r = 0; r < 2; ++r)
+      for (int32_t k = 0; k < 2; ++k) before.push_back(table->grid->rowArray[r].firstCell[k].border);
+    const SHADESTR rectFill = rect.fill;
+    const BORDERLINESTR rectLine = rect.outline;
+
+    EXPECT_EQ(c.command(&t.s.v, c.value), 0);
+
+    std::vector<int16_t> after;
+    for (int32_t r = 0; r < 2; ++r)
+      for (int32_t k = 0; k < 2; ++k) after.push_back(table->grid->rowArray[r].firstCell[k].border);
+    EXPECT_EQ(after, before);
+    const bool fill = c.command == txtFillColorCommand;
+    EXPECT_NE(std::memcmp(fill ? static_cast<const void*>(&rect.fill) : &rect.outline,
+                          fill ? static_cast<const void*>(&rectFill) : &rectLine,
+                          fill ? sizeof rectFill : sizeof rectLine),
+              0)
+        << "the rectangle is changed";
+    // With room again the same command goes through.
+    t.d->cellBorders.count = 2;
+    EXPECT_EQ(c.command(&t.s.v, c.value), 1);
+  }
 }
 
 }  // namespace
