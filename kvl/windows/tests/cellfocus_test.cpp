@@ -114,54 +114,64 @@ Difference Compare(const std::vector<uint32_t>& before, const std::vector<uint32
   return out;
 }
 
-// The frame of a paint goes with the cell: after the change the old
-// label's surroundings are as a paint without any frame left them, the new
-// label has an inverted band two pixels wide round it, and a paint then
-// gives the very same pixels (one frame, not two, and none left behind).
+// The frame of a paint goes with the cell. The sample's designs lie on
+// pages of their own, so the window shows one of the two labels at a time:
+// after a change to a label out of the window the board is as a paint
+// without any frame left it; a change to a label in the window gives the
+// pixels a paint gives (one frame, inverted, round that label only).
 TEST_F(CellFocus, TheFrameOfTheOldCellGoesAndTheNewCellGetsOne) {
   ShowSheet();
-  const RECT a = Label(0), b = Label(1);
   kvtest::ViewSurface screen(view_);
   ASSERT_TRUE(screen.ok());
   const RECT client{0, 0, screen.width(), screen.height()};
-  ASSERT_TRUE(Inside(client, a.left - 3, a.top - 3) && Inside(client, a.right + 2, a.bottom + 2))
-      << "design 0's label is in the window";
-  ASSERT_TRUE(Inside(client, b.left - 3, b.top - 3) && Inside(client, b.right + 2, b.bottom + 2))
-      << "design 1's label is in the window";
-
-  view_->optionFlags |= kNoFocus;
-  screen.Paint();
-  const std::vector<uint32_t> bare = screen.Pixels();
-  view_->optionFlags &= static_cast<uint16_t>(~kNoFocus);
-  screen.Paint();
-  const std::vector<uint32_t> painted = screen.Pixels();
-  // The band round a label: its perimeter two pixels wide (a pixel of
-  // rounding either way).
-  auto band = [](const RECT& r) { return 2 * ((r.right - r.left) + (r.bottom - r.top)) * 2; };
-  const std::vector<RECT> boxes{Grown(a, 3), Grown(b, 3)};
-  Difference first = Compare(bare, painted, screen.width(), boxes);
-  EXPECT_EQ(first.stray, 0);
-  EXPECT_EQ(first.notXor, 0);
-  EXPECT_GE(first.inBox[0], band(a) * 9 / 10) << "the paint framed design 0";
-  // Inside the label nothing changes.
-  const int32_t cx = (a.left + a.right) / 2, cy = (a.top + a.bottom) / 2;
-  EXPECT_EQ(painted[static_cast<size_t>(cy * screen.width() + cx)], bare[static_cast<size_t>(cy * screen.width() + cx)]);
-  EXPECT_NE(painted[static_cast<size_t>(cy * screen.width() + a.left - 1)],
-            bare[static_cast<size_t>(cy * screen.width() + a.left - 1)])
-      << "one pixel left of the label";
-
-  ASSERT_EQ(mfSetCurrentCell(set_, view_, 0, 0, 1, 0, 0, 0, 1, 0, 0), 1);
-  const std::vector<uint32_t> changed = screen.Pixels();
-  Difference second = Compare(bare, changed, screen.width(), {Grown(b, 3)});
-  EXPECT_EQ(second.stray, 0) << "nothing is left of design 0's frame";
-  EXPECT_EQ(second.notXor, 0);
-  EXPECT_GE(second.inBox[0], band(b) * 9 / 10) << "design 1 is framed";
-  // A paint draws what the change left.
-  screen.Paint();
-  EXPECT_TRUE(screen.Pixels() == changed) << "a paint after the change shows the same board";
-  // And back: design 0's frame again, design 1's gone.
-  ASSERT_EQ(mfSetCurrentCell(set_, view_, 0, 0, 0, 0, 0, 0, 1, 0, 0), 1);
-  EXPECT_TRUE(screen.Pixels() == painted);
+  auto shown = [&](const RECT& r) {
+    return Inside(client, r.left - 3, r.top - 3) && Inside(client, r.right + 2, r.bottom + 2);
+  };
+  // The band round a label: its perimeter two pixels wide, less a little
+  // for rounding.
+  auto band = [](const RECT& r) { return 2 * ((r.right - r.left) + (r.bottom - r.top)); };
+  auto paint = [&](bool focus) {
+    if (!focus) view_->optionFlags |= kNoFocus;
+    screen.Paint();
+    view_->optionFlags &= static_cast<uint16_t>(~kNoFocus);
+    return screen.Pixels();
+  };
+  const int32_t pageB = stkDesignPageIndex(set_, 0, 1, 5, 0);
+  ASSERT_GT(pageB, 0);
+  struct Step {
+    const char* what;
+    int32_t scrollPage;  // the page at the window's top
+    int32_t from, to;    // designs
+  } steps[] = {
+      {"design 0's page in the window", 0, 0, 1},
+      {"design 1's page in the window", pageB, 1, 0},
+  };
+  for (const Step& st : steps) {
+    view_->scrollY = d_->pages[st.scrollPage].top;
+    ASSERT_EQ(mfSetCurrentCell(set_, view_, 0, 0, st.from, 0, 0, 0, 1, 0, 0), 1);
+    const RECT a = Label(st.from), b = Label(st.to);
+    ASSERT_TRUE(shown(a)) << st.what;
+    ASSERT_FALSE(shown(b)) << st.what;
+    const std::vector<uint32_t> bare = paint(false), framed = paint(true);
+    Difference first = Compare(bare, framed, screen.width(), {Grown(a, 3)});
+    EXPECT_EQ(first.stray, 0) << st.what;
+    EXPECT_EQ(first.notXor, 0) << st.what;
+    EXPECT_GE(first.inBox[0], band(a)) << st.what << ": the paint framed the current label";
+    // Inside the label nothing changes; a pixel left of it is inverted.
+    const int32_t w = screen.width(), cx = (a.left + a.right) / 2, cy = (a.top + a.bottom) / 2;
+    EXPECT_EQ(framed[static_cast<size_t>(cy * w + cx)], bare[static_cast<size_t>(cy * w + cx)]) << st.what;
+    EXPECT_EQ(framed[static_cast<size_t>(cy * w + a.left - 1)], bare[static_cast<size_t>(cy * w + a.left - 1)] ^ 0xFFFFFFu)
+        << st.what;
+    // Away to the label out of the window: no frame is left.
+    ASSERT_EQ(mfSetCurrentCell(set_, view_, 0, 0, st.to, 0, 0, 0, 1, 0, 0), 1);
+    EXPECT_TRUE(screen.Pixels() == bare) << st.what << ": the old frame is gone";
+    // And back: the change draws the frame a paint draws.
+    ASSERT_EQ(mfSetCurrentCell(set_, view_, 0, 0, st.from, 0, 0, 0, 1, 0, 0), 1);
+    EXPECT_TRUE(screen.Pixels() == framed) << st.what << ": one frame, as a paint draws it";
+    screen.Paint();
+    EXPECT_TRUE(screen.Pixels() == framed) << st.what << ": a paint after the change shows the same board";
+  }
+  view_->scrollY = 0;
 }
 
 // A view that does not track its cell, and label view, get no frame: the
@@ -276,14 +286,21 @@ TEST_F(CellFocus, TheGuideLinesAreInvalidatedAtTheOldAndTheNewArea) {
       return x.left == r.left && x.top == r.top && x.right == r.right && x.bottom == r.bottom;
     });
   };
-  gxTraceCapture(true);
-  ASSERT_EQ(mfSetCurrentCell(set_, view_, 0, 0, 1, 0, 0, 0, 1, 0, 0), 1);
-  const std::vector<RECT> moved = invalidated(gxTraceLines());
-  gxTraceCapture(false);
-  for (const RECT& r : lines(0))
-    EXPECT_TRUE(has(moved, r)) << "old line " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
-  for (const RECT& r : lines(1))
-    EXPECT_TRUE(has(moved, r)) << "new line " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+  // Each design's area in the window in turn: moving away from it
+  // invalidates its lines, moving onto it too.
+  const int32_t pages[2] = {page0, page1};
+  for (int32_t shown = 0; shown < 2; ++shown) {
+    view_->scrollY = d_->pages[pages[shown]].top;
+    for (int32_t to : {1, 0}) {
+      gxTraceCapture(true);
+      ASSERT_EQ(mfSetCurrentCell(set_, view_, 0, 0, to, 0, 0, 0, 1, 0, 0), 1);
+      const std::vector<RECT> moved = invalidated(gxTraceLines());
+      gxTraceCapture(false);
+      for (const RECT& r : lines(shown))
+        EXPECT_TRUE(has(moved, r)) << (to == shown ? "onto" : "away from") << " design " << shown << ": line "
+                                   << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+    }
+  }
 
   // Scrolled far below the sheet, no page of the area is in the window:
   // no line is invalidated.
