@@ -358,11 +358,15 @@ void mfScrollToDesign(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view) {
 }
 
 int32_t mfSetCurrentCell(LAYOUTSETSTR* set, VIEWSTR* view, int32_t layout, int32_t block, int32_t design,
-                         int32_t side, int32_t, int32_t select, int32_t keepLimits, int32_t scroll, int32_t zoomFlag) {
+                         int32_t side, int32_t panel, int32_t select, int32_t keepLimits, int32_t scroll,
+                         int32_t zoomFlag) {
   if (!set || !view || layout < 0 || layout >= set->layoutCount || layout >= LAYOUTSET_MAX_LAYOUTS ||
       !set->blocks[layout] || block < 0 || block >= std::min<int32_t>(stkBlockCount(set, layout), LAYOUT_MAX_BLOCKS))
     return 0;
   BLOCKSTR* target = &set->blocks[layout][block];
+  // The frames of the cell shown so far go: drawn once more, they are
+  // taken off the board.
+  if (view->layout >= 0 && view->block >= 0 && view->design >= 0 && view->side >= 0) mfDrawCellFocusAll(set, view);
   const bool layoutChanged = layout != view->layout;
   const bool changed = layoutChanged || block != view->block;
   if (changed && view->window) InvalidateRect(view->window, nullptr, 1);
@@ -371,7 +375,11 @@ int32_t mfSetCurrentCell(LAYOUTSETSTR* set, VIEWSTR* view, int32_t layout, int32
   view->design = design;
   view->side = side;
   const int32_t page = stkDesignPageIndex(set, block, design >= 0 ? design : 0, side == 1 ? 6 : 5, layout);
+  // The guide lines follow the design area: repainted where they were and
+  // where they come.
+  mfInvalidateCellGuides(view->document);
   StoreDesignArea(set, view->document, layout, block, design >= 0 ? design : 0, side, page);
+  mfInvalidateCellGuides(view->document);
   // The rulers wait while the scroll limits and the zoom settle.
   const bool holdRulers = scroll && !keepLimits;
   if (holdRulers) mfRulerRedraw(view, 0);
@@ -399,6 +407,10 @@ int32_t mfSetCurrentCell(LAYOUTSETSTR* set, VIEWSTR* view, int32_t layout, int32
       mfSetRulerLabelOrigin(view->window, view, view->document->cellOrigin[0], view->document->cellOrigin[1], page);
   }
   if (holdRulers) mfRulerRedraw(view, 1);
+  mfDrawCellFocusAll(set, view);
+  // The design property panel shows the new cell, unless the caller
+  // scrolls to it and refills the panel itself.
+  if ((panel || !select || keepLimits || scroll) && (!scroll || keepLimits)) winFillDesignPanel(view, 1, 1);
   if (changed && (zoomFlag || target->zoom != 0) && view->document) {
     mfSetZoom(view->document, view, view->dc, target->zoom);
     mfSetScrollLimits(set, view, 1, 0);
@@ -506,39 +518,6 @@ namespace mf {
 int32_t DrawSafeMargins(HDC dc, BLOCKSTR* block, const LABELDESIGNSTR* row) {
   if (!dc || !block || !row || !(row->flags & MFROW_WRAP)) return 0;
   return mfDrawWrapOutline(dc, block, row);
-}
-
-int32_t DrawCellFocus(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view, int32_t page, HDC dc) {
-  if (!set || !document || !view || !dc || (view->optionFlags & kNoFocus) || LabelView(set)) return 0;
-  const int32_t layout = view->layout >= 0 ? view->layout : 0;
-  if (view->block < 0 || view->design < 0 || view->block >= stkBlockCount(set, layout)) return 0;
-  // Only on a page of one of the design's sides.
-  const int32_t front = stkDesignPageIndex(set, view->block, view->design, 5, layout);
-  const int32_t back = stkDesignPageIndex(set, view->block, view->design, 6, layout);
-  const int32_t d = page == front ? 5 : page == back ? 6 : 0;
-  if (!d) return 0;
-  RECT r{};
-  int32_t rotation = 0;
-  if (!stkLabelRect(set, view->block, view->design, d, 0, &r, &rotation, layout)) return 0;
-  // Two pixels outside the label.
-  const int32_t px = gxDdxToLdx(dc, 2), py = gxDdyToLdy(dc, 2);
-  const RECT frame{r.left - px, r.top - py, r.right + px, r.bottom + py};
-  const int32_t mode = gxSetWriteMode(dc, 3);
-  if (stkBlockFlags(set, view->block, layout) & GEO_DISC) {
-    HPEN pen = gxCreatePen(0, px, 0xFFFFFF);
-    HPEN oldPen = gxSelectPen(dc, pen);
-    HBRUSH oldBrush = gxSelectBrush(dc, nullptr);
-    gxEllipse(dc, frame.left, frame.top, frame.right, frame.bottom);
-    gxSelectBrush(dc, oldBrush);
-    gxSelectPen(dc, oldPen);
-    gxDeletePen(pen);
-  } else {
-    HBRUSH white = gxCreateSolidBrush(0xFFFFFF);
-    gxFrame(dc, &frame, px, py, white);
-    gxDeleteBrush(white);
-  }
-  gxSetWriteMode(dc, mode >= 0 ? mode : 0);
-  return 0;
 }
 
 }  // namespace mf

@@ -706,9 +706,13 @@ int32_t mfRebuildDesignRow(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* vi
 int32_t mfApplyColourScheme(LAYOUTSETSTR* set, LABELDESIGNSTR* row, MFDESIGNSTR* design, int32_t block,
                             int32_t layout, int32_t side, uint16_t sideFlags);
 // Makes a design cell (layout, block, design row, side) the view's current
-// one: the document's design area, the rulers' label origin in label view,
+// one: the old cell's focus frames taken off the board and the new one's
+// drawn, the guide lines repainted at the old and the new design area,
+// the document's design area, the rulers' label origin in label view,
 // the scroll limits (keepLimits with scroll: recomputed at once), the
-// block's zoom when the block changes. The selected objects of other cells
+// design property panel filled (with `panel`, without `select`, or with
+// keepLimits; never while scrolling without keepLimits), the block's zoom
+// when the block changes. The selected objects of other cells
 // are let go; with `select` the cell starts with nothing selected in an
 // object tool, else with its editing target (mfSelectDesignCell) or, when
 // it offers none, with nothing and the pointer. 0 when the block does not
@@ -752,6 +756,28 @@ void mfSetRulerLabelOrigin(HWND viewWindow, VIEWSTR* view, int32_t x, int32_t y,
 // Lets go of the selected objects of the view's page that belong to
 // another cell (layout, block or design) than the current one. 1.
 int32_t mfDeselectOutsideCell(VIEWSTR* view);
+// The focus frames of the view's current design: on each side's page that
+// the block shows and the view shows, drawn in the inverting mode on the
+// view's context (so drawing them again takes them away); nothing when the
+// document's first view does not track its cell. Then the context is set
+// up for the current side's page: its answer (0 when it cannot be).
+int32_t mfDrawCellFocusAll(LAYOUTSETSTR* set, VIEWSTR* view);
+// Invalidates the labels of a design of the view's block (each shown and
+// visible side's label with its bleed, 20 pixels around); -1 invalidates
+// the whole view.
+void mfInvalidateCellLabels(LAYOUTSETSTR* set, VIEWSTR* view, int32_t design);
+// 1 when a page of the document lies (partly) in the view's window at its
+// scroll position; 0 for one that does not or does not exist.
+int32_t mfPageVisible(VIEWSTR* view, int32_t page);
+// Invalidates the guide lines of the document's design area (the guides of
+// its page and master page, one pixel across the area) in the document's
+// active view, when that view shows the area's page.
+void mfInvalidateCellGuides(DOCUMENTSTR* document);
+// Invalidates the lines of a guide list (i16 count, then positions) on the
+// view's context set up for their page: each position plus `across` gives
+// a line from alongStart over alongLength, horizontal or vertical.
+void mfInvalidateGuideLines(VIEWSTR* view, const int16_t* guides, int32_t across, int32_t alongStart,
+                            int32_t alongLength, int32_t horizontal);
 // Scrolls the sheet view to the view's current design.
 void mfScrollToDesign(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view);
 // Moves the view's current cell. Without a block (block 0, not absolute)

@@ -64,6 +64,7 @@ int32_t mfCopyRowObjects(DOCUMENTSTR* document, VIEWSTR* view, LAYOUTSETSTR* set
     }
   }
   for (OBJECTSTR* c : made) objRelayout(document, c, c->page, 1, 0, 0, 0);
+  if (view && ViewLayout(view) == layout && view->block == block) mfInvalidateCellLabels(set, view, target);
   return 1;
 }
 
@@ -80,6 +81,10 @@ int32_t mfInsertDesigns(LAYOUTSETSTR* set, VIEWSTR* view, int32_t n, int32_t bef
     position = current;
     source = current + n;
   }
+  // The view is about to move to the first new design: the current
+  // design's frames go now, while the design still stands where they were
+  // drawn (the frames of the new one come with the cell change).
+  if (select) mfDrawCellFocusAll(set, view);
   if (!mfInsertDesignRows(set, mfBlockDesign(set, layout, blockIndex), layout, blockIndex, position, n, current))
     return 0;
   DOCUMENTSTR* document = set->document;

@@ -436,6 +436,9 @@ int32_t mfInsertDesignRows(LAYOUTSETSTR* set, MFDESIGNSTR* design, int32_t layou
   vmFree(b->rows);
   b->rows = rows;
   b->designCount = count + n;
+  // The designs after the new rows show other objects now.
+  if (VIEWSTR* view = winDocumentView(d); view && view->layout == layout && view->block == block)
+    for (int32_t k = position + n; k < count + n; ++k) mfInvalidateCellLabels(set, view, k);
   // Last to first; without any row to copy, each new row is a reset row.
   for (int32_t k = position + n - 1; k >= position; --k) {
     LABELDESIGNSTR* src = from >= 0 ? &rows[from] : &rows[k];
@@ -472,15 +475,25 @@ int32_t mfDeleteDesignRows(LAYOUTSETSTR* set, int32_t layout, int32_t block, int
     mfMoveRowObjectsUp(set, layout, block, first + n, count, n);
     std::memmove(&b->rows[first], &b->rows[first + n], sizeof(LABELDESIGNSTR) * static_cast<size_t>(count - first - n));
   }
+  // The designs from the first deleted one to the old end show other
+  // objects, or none.
+  if (update && view && view->layout == layout && view->block == block)
+    for (int32_t k = first; k < count; ++k) mfInvalidateCellLabels(set, view, k);
   b->designCount = count - n;
   if (b->designCount == 0) {
     vmFree(b->rows);
     b->rows = nullptr;
   }
   d->modified = 1;
+  // The focus moves with the view's design: off the one it was drawn on
+  // (while its page is still there), onto the one shown now.
+  const bool moves = view && select && update && view->layout == layout && view->block == block && b->designCount > 0;
+  if (moves) mfDrawCellFocusAll(set, view);
   if (b->designCount > 0) TrimPages(d, PagesNeeded(set));
-  if (view && select && update && view->layout == layout && view->block == block && b->designCount > 0)
+  if (moves) {
     view->design = first + n >= count ? b->designCount - 1 : first;
+    mfDrawCellFocusAll(set, view);
+  }
   return 1;
 }
 

@@ -260,6 +260,7 @@ struct DOCSERVICES {
   void (*refreshBoard)(VIEWSTR* view);
   // Document windows (windows/proppanel.cpp).
   void (*panelCloseLists)(LAYOUTSETSTR* set);
+  void (*panelFill)(VIEWSTR* view, int32_t full, int32_t update);
   // Adaptive designs (designs/rows.cpp, designs/placeholders.cpp,
   // designs/editable.cpp).
   int32_t (*addPages)(DOCUMENTSTR* document, int32_t count);
@@ -575,6 +576,13 @@ inline void winRefreshBoard(VIEWSTR* view) {
 // Without the document windows there is no panel.
 inline void mfPanelCloseLists(LAYOUTSETSTR* set) {
   if (docServices.panelCloseLists) docServices.panelCloseLists(set);
+}
+// For the adaptive designs when a view's cell changed: the design property
+// panel of the view's document window is filled from the new cell and the
+// frame's design panel refreshed (mfPanelFill with full and update).
+// Without the document windows there is no panel.
+inline void winFillDesignPanel(VIEWSTR* view, int32_t full, int32_t update) {
+  if (docServices.panelFill) docServices.panelFill(view, full, update);
 }
 // For wrapping: 0 when the adaptive designs keep the object out of text
 // wrapping (mfObjectWrapsToLabel: a generated second-layer object of a row

@@ -30,6 +30,10 @@ void winInstallDocServices() {
   docServices.refreshMarginButtons = win::RefreshMarginButtons;
   docServices.refreshBoard = win::RefreshBoard;
   docServices.panelCloseLists = [](LAYOUTSETSTR* set) { mfPanelSendAll(set, WIN_PANEL_CLOSE, 0, 0); };
+  docServices.panelFill = [](VIEWSTR* view, int32_t full, int32_t update) {
+    if (DOCWINSTR* record = view && view->window ? winGetDocWin(view->window) : nullptr)
+      mfPanelFill(record, full, update);
+  };
   docServices.hasMarginsButton = win::HasMarginsButton;
   docServices.printPump = win::PrintPump;
   docServices.printAbortCallback = win::PrintAbortCallback;

@@ -884,14 +884,24 @@ BOOL gxFrame(HDC dc, const RECT* rect, int32_t widthX, int32_t widthY, HBRUSH br
   if (b.Empty()) return TRUE;
   const int32_t wx = std::max<int32_t>(1, static_cast<int32_t>(std::lround(std::max(0, widthX) * ScaleX(dc))));
   const int32_t wy = std::max<int32_t>(1, static_cast<int32_t>(std::lround(std::max(0, widthY) * ScaleY(dc))));
+  // The band between the outer rectangle and the inner one.
+  auto band = [&](cairo_t* c) {
+    cairo_set_fill_rule(c, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_rectangle(c, b.l, b.t, b.r - b.l, b.b - b.t);
+    const int32_t il = b.l + wx, ir = b.r - wx, it = b.t + wy, ib = b.b - wy;
+    if (il < ir && it < ib) cairo_rectangle(c, il, it, ir - il, ib - it);
+  };
+  if (dc->writeMode == 3) {
+    // Inverting: the band's pixels are inverted whatever the brush, so a
+    // second frame on the same place gives the pixels back.
+    XorShape(dc, band, false, 1.0);
+    return TRUE;
+  }
   cairo_t* cr = dc->cr;
   cairo_save(cr);
   if (SetBrushSource(dc, brush, b.l, b.t, b.r, b.b)) {
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-    cairo_rectangle(cr, b.l, b.t, b.r - b.l, b.b - b.t);
-    const int32_t il = b.l + wx, ir = b.r - wx, it = b.t + wy, ib = b.b - wy;
-    if (il < ir && it < ib) cairo_rectangle(cr, il, it, ir - il, ib - it);
+    band(cr);
     cairo_fill(cr);
   }
   cairo_restore(cr);

@@ -6,8 +6,14 @@
 // which both rulers count from the new label's corner at the new zoom and
 // the vertical ruler's zero stands at the window's top page; a save again.
 // Both files reopen without windows with the typed text in the frame.
+// On the sheet, Next Design and Previous Design on the design bar move the
+// focus frame: the design view's pixels show one frame, at the current
+// design, after each move and after each paint; the project saved after
+// the moves reopens with its designs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,12 +24,16 @@
 #include "doc/layoutset.h"
 #include "doc/objtypes.h"
 #include "doc/pages.h"
+#include "doc/services.h"
 #include "doc/textstore.h"
 #include "doc/view.h"
+#include "gxwin/gdi.h"
 #include "gxwin/gxtest.h"
 #include "kvos/utf.h"
 #include "kvtest.h"
 #include "stocks/layoutgeom.h"
+#include "text/charfmt.h"
+#include "windows/designbar.h"
 #include "windows/docio.h"
 #include "windows/docstore.h"
 #include "windows/tests/shellboard.h"
@@ -31,6 +41,7 @@
 namespace {
 
 constexpr uint32_t kCmdTextTool = 496, kCmdNextDesign = 173, kCmdZoomIn = 145, kCmdActualSize = 480;
+constexpr uint32_t kCmdSheetView = 137;
 
 LPARAM Point(POINT p) { return MAKELPARAM(static_cast<uint16_t>(p.x), static_cast<uint16_t>(p.y)); }
 
@@ -233,4 +244,152 @@ TEST(DesignCellJourney, TheCaretStaysInTheFrameClickedWithinOneDesign) {
     EXPECT_EQ(view->design, 0);
   }
   kvtest::CloseShellBoard(&tree);
+}
+
+namespace {
+
+// The design view painted afresh on an image of its own, with or without
+// the focus frame: what a screen shows after a full paint.
+std::vector<uint32_t> FreshPaint(VIEWSTR* view, bool focus) {
+  RECT client{};
+  GetClientRect(view->window, &client);
+  HDC image = gxGetDIBDC(client.right, client.bottom);
+  EXPECT_TRUE(image);
+  winSetupViewDC(image, view);
+  HDC held = view->dc;
+  const int32_t holds = view->dcHolds;
+  const uint16_t flags = view->optionFlags;
+  view->dc = image;
+  view->dcHolds = 1;
+  if (!focus) view->optionFlags |= 0x0100;
+  viewOnPaint(view->document, view);
+  view->optionFlags = flags;
+  view->dc = held;
+  view->dcHolds = holds;
+  int32_t w = 0, h = 0, stride = 0;
+  const uint8_t* data = gxGetDCImage(image, &w, &h, &stride);
+  std::vector<uint32_t> out;
+  for (int32_t y = 0; data && y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) out.push_back(reinterpret_cast<const uint32_t*>(data + y * stride)[x] & 0xFFFFFF);
+  txtReleaseDCFonts(image);
+  gxDeleteDC(image);
+  return out;
+}
+
+// The front label of a design in the design view's pixels.
+RECT DeviceLabel(VIEWSTR* view, LAYOUTSETSTR* set, int32_t design) {
+  RECT r{};
+  int32_t angle = 0;
+  EXPECT_TRUE(stkLabelRect(set, 0, design, 5, 0, &r, &angle, 0));
+  HDC dc = gxGetDIBDC(8, 8);
+  winSetupViewDC(dc, view);
+  EXPECT_EQ(viewSetupPageDC(nullptr, view, stkDesignPageIndex(set, 0, design, 5, 0), dc), 1);
+  POINT p[2] = {{r.left, r.top}, {r.right, r.bottom}};
+  gxLPtoDP(dc, p, 2);
+  txtReleaseDCFonts(dc);
+  gxDeleteDC(dc);
+  return RECT{p[0].x, p[0].y, p[1].x, p[1].y};
+}
+
+}  // namespace
+
+TEST(DesignCellJourney, TheDesignBarMovesTheOneFocusFrameOnTheSheet) {
+  const std::string dir = kvtest::NewTempDir("designcell3");
+  const std::string original = dir + "/summer.kvd", saved = dir + "/moved.kvd";
+  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+  kvtest::ShellBoard tree;
+  ASSERT_TRUE(kvtest::OpenShellBoard(original, u"KVDESIGNCELLJOURNEY3", &tree));
+  VIEWSTR* view = tree.view;
+  DOCUMENTSTR* d = view->document;
+  const int32_t designs = mfBlock(tree.set, 0, 0)->designCount;
+  ASSERT_GE(designs, 2);
+  // The sheet, from its corner.
+  SendMessage(tree.window, WM_COMMAND, kCmdSheetView, 0);
+  ASSERT_EQ(tree.set->viewMode, 1);
+  view->scrollX = view->scrollY = 0;
+  NAVBARSTR* bar = winNavBarOf(tree.record->designBar);
+  ASSERT_NE(bar, nullptr);
+  auto click = [&](int32_t id) {
+    ASSERT_TRUE(bar->buttons[id]);
+    SendMessage(bar->buttons[id], WM_LBUTTONDOWN, 0, 0);
+    SendMessage(bar->buttons[id], WM_LBUTTONUP, 0, 0);
+  };
+  // The surface goes before the board does.
+  auto surface = std::make_unique<kvtest::ViewSurface>(view);
+  kvtest::ViewSurface& screen = *surface;
+  ASSERT_TRUE(screen.ok());
+  // The screen shows exactly what a full paint with the frame shows, and
+  // differs from one without it only by inverted pixels round the current
+  // design's label.
+  // (The sample's designs lie on pages of their own: a label out of the
+  // window shows no frame at all.)
+  auto oneFrameAt = [&](int32_t design, const char* when) {
+    std::vector<uint32_t> now = screen.Pixels(), framed = FreshPaint(view, true), bare = FreshPaint(view, false);
+    // What a label shows inside is the design's, drawn again only where
+    // the board is invalidated: the frames lie outside the labels, so the
+    // labels' insides are left out.
+    // (A disc label's inside is its circle, to half a pixel past its edge,
+    // where the design's edge is smoothed into the board.)
+    const bool disc = (stkBlockFlags(tree.set, 0, 0) & GEO_DISC) != 0;
+    const RECT labels[2] = {DeviceLabel(view, tree.set, 0), DeviceLabel(view, tree.set, 1)};
+    auto within = [&](const RECT& l, int32_t x, int32_t y) {
+      if (!disc) return x >= l.left && x < l.right && y >= l.top && y < l.bottom;
+      const double rx = (l.right - l.left) / 2.0 + 0.5, ry = (l.bottom - l.top) / 2.0 + 0.5;
+      const double dx = (x + 0.5 - (l.left + l.right) / 2.0) / rx, dy = (y + 0.5 - (l.top + l.bottom) / 2.0) / ry;
+      return dx * dx + dy * dy < 1.0;
+    };
+    for (size_t i = 0; i < now.size() && i < framed.size() && i < bare.size(); ++i) {
+      const int32_t x = static_cast<int32_t>(i) % screen.width(), y = static_cast<int32_t>(i) / screen.width();
+      for (const RECT& l : labels)
+        if (within(l, x, y)) now[i] = framed[i] = bare[i] = 0;
+    }
+    EXPECT_TRUE(now == framed) << when << ": the screen is a paint with one frame";
+    const RECT label = DeviceLabel(view, tree.set, design);
+    const bool inWindow = label.top - 3 >= 0 && label.bottom + 3 <= screen.height();
+    const RECT box{label.left - 3, label.top - 3, label.right + 3, label.bottom + 3};
+    int32_t inside = 0, stray = 0, other = 0;
+    for (size_t i = 0; i < now.size() && i < bare.size(); ++i) {
+      if (now[i] == bare[i]) continue;
+      const int32_t x = static_cast<int32_t>(i) % screen.width(), y = static_cast<int32_t>(i) / screen.width();
+      if (now[i] != (bare[i] ^ 0xFFFFFFu)) ++other;
+      if (x >= box.left && x < box.right && y >= box.top && y < box.bottom) ++inside;
+      else ++stray;
+    }
+    EXPECT_EQ(stray, 0) << when << ": no frame elsewhere";
+    EXPECT_EQ(other, 0) << when << ": the frame inverts the board";
+    if (inWindow) EXPECT_GE(inside, (label.right - label.left) + (label.bottom - label.top)) << when;
+    else EXPECT_EQ(inside, 0) << when;
+  };
+  const int32_t page1 = stkDesignPageIndex(tree.set, 0, 1, 5, 0);
+  ASSERT_GT(page1, 0);
+
+  screen.Paint();
+  oneFrameAt(0, "opened");
+  click(WIN_BAR_NEXT);
+  ASSERT_EQ(view->design, 1);
+  // (Not read here: design 0's label, still in the window, keeps the
+  // drawing it had as the current design until the board repaints it.)
+  // The user scrolls down to the next design's page.
+  view->scrollY = d->pages[page1].top;
+  screen.Paint();
+  oneFrameAt(1, "painted at design 1's page");
+  click(WIN_BAR_PREV);
+  ASSERT_EQ(view->design, 0);
+  oneFrameAt(0, "after Previous Design");
+  screen.Paint();
+  oneFrameAt(0, "painted after Previous Design");
+  click(WIN_BAR_NEXT);
+  ASSERT_EQ(view->design, 1);
+  oneFrameAt(1, "after Next Design in its page");
+  ASSERT_EQ(docSaveFile(nullptr, d, tree.set, kvos::ToUtf16(saved).c_str(), 0, nullptr, 0), 1);
+  screen.Paint();
+  oneFrameAt(1, "painted after the save");
+  surface.reset();
+  kvtest::CloseShellBoard(&tree);
+
+  VIEWSTR* reopened = winLoadDocument(kvos::ToUtf16(saved).c_str());
+  ASSERT_NE(reopened, nullptr);
+  ASSERT_NE(reopened->document->layoutSet, nullptr);
+  EXPECT_EQ(mfBlock(reopened->document->layoutSet, 0, 0)->designCount, designs);
+  winFreeLoadedDocument(reopened);
 }

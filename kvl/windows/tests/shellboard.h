@@ -10,17 +10,20 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "canvas/objselect.h"
 #include "canvas/objtrack.h"
 #include "canvas/paint.h"
 #include "doc/document.h"
+#include "doc/services.h"
 #include "doc/view.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
 #include "kvos/utf.h"
 #include "stocks/layoutgeom.h"
+#include "text/charfmt.h"
 #include "text/layout.h"
 #include "windows/board.h"
 #include "windows/docframe.h"
@@ -65,6 +68,59 @@ struct ShellBoard {
     const POINT d0 = Device(POINT{0, 0}), d1 = Device(POINT{12000, 0});
     return d1.x > d0.x ? 12000 / (d1.x - d0.x) + 1 : 12000;
   }
+};
+
+// The design view's window as the screen shows it: an image of its client
+// size that the view holds as its drawing context, so that what the view
+// draws outside a paint (the focus frames of a cell change, drawn in the
+// inverting mode) lands on the pixels its paint left, as on a screen.
+// Paint() paints the board as the window's paint does.
+class ViewSurface {
+ public:
+  explicit ViewSurface(VIEWSTR* view) : view_(view) {
+    RECT client{};
+    GetClientRect(view->window, &client);
+    width_ = client.right - client.left;
+    height_ = client.bottom - client.top;
+    dc_ = gxGetDIBDC(width_, height_);
+    if (!dc_) return;
+    winSetupViewDC(dc_, view);
+    view->dc = dc_;
+    view->dcHolds = 1;
+  }
+  ~ViewSurface() {
+    if (!dc_) return;
+    if (view_->dc == dc_) {
+      view_->dc = nullptr;
+      view_->dcHolds = 0;
+    }
+    txtReleaseDCFonts(dc_);
+    gxDeleteDC(dc_);
+  }
+  ViewSurface(const ViewSurface&) = delete;
+  ViewSurface& operator=(const ViewSurface&) = delete;
+  bool ok() const { return dc_ != nullptr; }
+  int32_t width() const { return width_; }
+  int32_t height() const { return height_; }
+  void Paint() { viewOnPaint(view_->document, view_); }
+  // The pixels, rows from the top, 0xRRGGBB.
+  std::vector<uint32_t> Pixels() const {
+    int32_t w = 0, h = 0, stride = 0;
+    const uint8_t* data = gxGetDCImage(dc_, &w, &h, &stride);
+    std::vector<uint32_t> out;
+    if (!data) return out;
+    out.reserve(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (int32_t y = 0; y < h; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+      for (int32_t x = 0; x < w; ++x) out.push_back(row[x] & 0xFFFFFFu);
+    }
+    return out;
+  }
+
+ private:
+  VIEWSTR* view_;
+  HDC dc_ = nullptr;
+  int32_t width_ = 0, height_ = 0;
 };
 
 // Opens the project at `path` into its board window tree with the settings

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -363,6 +364,54 @@ TEST(GdiDraw, ExclusiveOrDrawsTwiceToNothing) {
     EXPECT_EQ(c.At(15, 20), pass == 0 ? kBlack : kWhite);
   }
   gxSetWriteMode(c.dc, 0);
+}
+
+// The shapes of the board's focus in write mode 3: a frame painted with a
+// white brush and an ellipse outlined with a white pen of width 2 invert
+// the pixels they cover (a red pixel turns cyan, white turns black, not
+// white), and a second drawing on the same place gives every pixel back.
+TEST(GdiDraw, FramesAndEllipsesInTheInvertingModeDrawTwiceToNothing) {
+  HBRUSH white = gxCreateSolidBrush(kWhite);
+  HPEN pen = gxCreatePen(0, 2, kWhite);
+  struct Case {
+    const char* what;
+    std::function<void(HDC)> draw;
+    int32_t onX, onY, offX, offY;  // a pixel of the shape, one beside it
+  } cases[] = {
+      {"frame 2 x 2", [&](HDC dc) { RECT r{4, 4, 20, 16}; gxFrame(dc, &r, 2, 2, white); }, 5, 10, 6, 10},
+      {"ellipse, no brush",
+       [&](HDC dc) {
+         HPEN old = gxSelectPen(dc, pen);
+         HBRUSH oldBrush = gxSelectBrush(dc, nullptr);
+         gxEllipse(dc, 4, 4, 24, 24);
+         gxSelectBrush(dc, oldBrush);
+         gxSelectPen(dc, old);
+       },
+       14, 4, 14, 14},
+  };
+  for (const Case& k : cases) {
+    Canvas c(30, 30);
+    HBRUSH red = gxCreateSolidBrush(kRed);
+    RECT half{0, 0, 30, 8};
+    gxFillRect(c.dc, &half, red);
+    gxDeleteBrush(red);
+    std::vector<COLORREF> before;
+    for (int32_t y = 0; y < 30; ++y)
+      for (int32_t x = 0; x < 30; ++x) before.push_back(c.At(x, y));
+    EXPECT_EQ(gxSetWriteMode(c.dc, 3), 0);
+    k.draw(c.dc);
+    const COLORREF was = before[static_cast<size_t>(k.onY * 30 + k.onX)];
+    EXPECT_EQ(c.At(k.onX, k.onY), was ^ 0xFFFFFFu) << k.what;
+    EXPECT_EQ(c.At(k.offX, k.offY), before[static_cast<size_t>(k.offY * 30 + k.offX)]) << k.what;
+    k.draw(c.dc);
+    gxSetWriteMode(c.dc, 0);
+    std::vector<COLORREF> after;
+    for (int32_t y = 0; y < 30; ++y)
+      for (int32_t x = 0; x < 30; ++x) after.push_back(c.At(x, y));
+    EXPECT_EQ(after, before) << k.what;
+  }
+  gxDeletePen(pen);
+  gxDeleteBrush(white);
 }
 
 TEST(GdiDraw, FocusRectangleDotsTheBorderAndDrawsTwiceToNothing) {
