@@ -35,6 +35,7 @@ struct ShadesState {
   int32_t colour;  // the caller's colour the follow boxes link to
   uint8_t fallbackFirst, fallbackSecond;
   int32_t followMode;
+  int32_t openedStyle;  // the style shown when the dialog opened
   SHADESTR shade;
   DOCUMENTSTR* document;
 };
@@ -50,10 +51,14 @@ uint8_t ListColour(const GXGENDIALOGSTR& it) {
 // the lists (mixed while a list is indeterminate; the no-fill entry gives
 // kind 0 with colour 0); both values become 100.
 void ReadItems(ShadesState* s, const GXGENDIALOGSTR* items) {
-  // A style beyond the six buttons is taken as the nearest of them.
+  // A stored kind past the blends (245-254) shows as a style no button
+  // has and comes back as it was while the style is left alone; any other
+  // style beyond the six buttons is taken as the last of them.
   const int64_t choice = items[SDI_STYLE].value;
   if (choice == kStyleMixed) s->shade.kind = kMixed8;
-  else s->shade.kind = static_cast<uint8_t>(choice <= 1 ? 1 : std::min<int64_t>(choice, 6) + 238);
+  else if (choice <= 1) s->shade.kind = 1;
+  else if (choice <= 6 || choice == s->openedStyle) s->shade.kind = static_cast<uint8_t>(choice + 238);
+  else s->shade.kind = 244;
   const GXGENDIALOGSTR& first = items[SDI_FIRST];
   if (Indeterminate(first)) {
     s->shade.color1 = kMixed8;
@@ -238,6 +243,7 @@ int32_t dlgShadesFollow(DOCUMENTSTR* document, HWND owner, uint32_t title, SHADE
   if (s.shade.kind == kMixed8) style = kStyleMixed;
   else if (s.shade.kind >= 240) style = s.shade.kind - 238;
   items[SDI_STYLE].value = style;
+  s.openedStyle = style;
   if (s.shade.kind == 0) ShowValue(&items[SDI_FIRST], kNoFill, false);
   else ShowValue(&items[SDI_FIRST], s.shade.color1, s.shade.color1 == kMixed8);
   const bool blend = style > 1 && style != kStyleMixed;

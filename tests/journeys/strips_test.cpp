@@ -1055,3 +1055,66 @@ TEST(ShadesJourney, AFrameShadedFromTheStripAndTheMenuThroughSavesAndARender) {
 }
 
 }  // namespace
+
+namespace {
+
+// A user opens the sample, sets a grid of 600 by 150 units, a snap
+// distance of 9 pixels and centres off with the View menu's Set Grid...
+// (the dialog run from a script), saves and saves again (the same bytes),
+// finds the grid record's bytes built by hand from its layout, and opens
+// the file again with the new grid. A cancelled dialog changes nothing.
+// (Opening a label document attaches its layout set, which turns centre
+// snapping on again, so the reopened flag is not compared.)
+TEST(GridJourney, TheGridSetInTheDialogThroughSavesAndAReopen) {
+  const std::string dir = kvtest::NewTempDir("grid");
+  const std::string original = dir + "/summer.kvd", saved = dir + "/grid.kvd";
+  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+  std::string firstBytes;
+  int32_t snap = 0;
+  uint16_t flags = 0;
+  {
+    Designer app(original);
+    ASSERT_TRUE(app.open);
+    DOCUMENTSTR* d = app.tree.view->document;
+    const int32_t stepX = d->gridStepX;
+    gxScriptClear();
+    ASSERT_TRUE(gxScriptAdd("dialog 2032: set 0 600; set 3 0; cancel"));
+    SendMessage(app.tree.window, WM_COMMAND, 561, 0);
+    Designer::Idle();
+    EXPECT_EQ(gxScriptPending(), 0u) << "the menu command opened the dialog";
+    EXPECT_EQ(d->gridStepX, stepX) << "cancelled";
+
+    d->modified = 0;
+    flags = d->viewFlags;
+    gxScriptClear();
+    ASSERT_TRUE(gxScriptAdd("dialog 2032: set 0 600; set 1 150; set 2 9; set 3 0; ok"));
+    SendMessage(app.tree.window, WM_COMMAND, 561, 0);
+    Designer::Idle();
+    EXPECT_EQ(gxScriptPending(), 0u);
+    EXPECT_EQ(d->gridStepX, 600 << 16);
+    EXPECT_EQ(d->gridStepY, 150 << 16);
+    EXPECT_EQ(d->gridDistance, 9);
+    EXPECT_EQ(d->viewFlags, flags & ~0x0002);
+    EXPECT_NE(d->modified, 0);
+    snap = d->gridSnap;
+    ASSERT_EQ(docSaveFile(nullptr, d, d->layoutSet, kvos::ToUtf16(saved).c_str(), 0, nullptr, 0), 1);
+    firstBytes = kvtest::ReadFile(saved);
+    ASSERT_EQ(docSaveFile(nullptr, d, d->layoutSet, kvos::ToUtf16(saved).c_str(), 0, nullptr, 0), 1);
+    EXPECT_EQ(kvtest::ReadFile(saved), firstBytes) << "saved again unchanged: the same bytes";
+  }
+
+  // The grid record's 12 bytes: the two steps (i32, 16.16), the snap
+  // switch, the flag word's low byte, the distance and a reserved byte.
+  const std::string grid{'\x00', '\x00', '\x58', '\x02', '\x00', '\x00', '\x96', '\x00',
+                         static_cast<char>(snap), static_cast<char>((flags & ~0x0002) & 0xFF), '\x09'};
+  EXPECT_NE(firstBytes.find(grid), std::string::npos) << "the grid record in the file";
+
+  VIEWSTR* v = winLoadDocument(kvos::ToUtf16(saved).c_str());
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->document->gridStepX, 600 << 16);
+  EXPECT_EQ(v->document->gridStepY, 150 << 16);
+  EXPECT_EQ(v->document->gridDistance, 9);
+  winFreeLoadedDocument(v);
+}
+
+}  // namespace

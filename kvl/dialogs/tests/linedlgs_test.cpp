@@ -366,8 +366,8 @@ TEST(ShadesDialog, StylesColoursAndFollowBoxes) {
 
 // Every kind a record can hold, opened and confirmed untouched, against
 // the rule written out on its own: no fill stays no fill (first colour 0),
-// the patterns 1 to 239 become solid, the five blends stay, a mixed kind
-// stays mixed; a kind above the blends is taken as the last style button.
+// the patterns 1 to 239 become solid, the blends and the kinds above them
+// stay, a mixed kind stays mixed.
 // Both values always come back 100, the first byte and the colours as
 // they were.
 TEST(ShadesDialog, EveryKindConfirmedUntouched) {
@@ -375,7 +375,7 @@ TEST(ShadesDialog, EveryKindConfirmedUntouched) {
     if (kind == 0) return 0;
     if (kind == 255) return 255;
     if (kind < 240) return 1;
-    return kind <= 244 ? kind : 244;
+    return kind;
   };
   Session s;
   for (int32_t k = 0; k < 256; ++k) {

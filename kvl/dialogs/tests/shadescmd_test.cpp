@@ -302,4 +302,38 @@ TEST(ShadesCommand, ATableThatCannotTakeTheFillKeepsItsCellsAndTheCommandAnswers
   EXPECT_TRUE(Same(o.Cell(1, 1), SHADESTR{0, 240, 100, 100, 5, 6})) << Show(o.Cell(1, 1));
 }
 
+// Damaged selections open no dialog and change nothing: no view or
+// document, an empty group, a table without its grid; a selection count
+// beyond the objects in the list stops at the list's end.
+TEST(ShadesCommand, DamagedSelectionsAreSafe) {
+  {
+    Script("dialog 2031: set 4 2; ok");
+    EXPECT_EQ(dlgShadesCommand(nullptr), 0);
+    VIEWSTR bare{};
+    bare.selectedCount = 3;
+    EXPECT_EQ(dlgShadesCommand(&bare), 0);
+    EXPECT_EQ(gxScriptPending(), 1u);
+  }
+  {
+    Objects o;
+    o.Group({});
+    TABLEGRIDSTR* grid = o.table->grid;
+    o.table->grid = nullptr;
+    o.Select({o.group, o.table});
+    Script("dialog 2031: set 4 2; ok");
+    EXPECT_EQ(dlgShadesCommand(o.View()), 0);
+    EXPECT_EQ(gxScriptPending(), 1u) << "no dialog opens";
+    EXPECT_EQ(o.t.d->modified, 0);
+    o.table->grid = grid;
+  }
+  {
+    Objects o;
+    o.Select({o.rect});
+    o.t.s.v.selectedCount = 40;
+    Script("dialog 2031: set 4 4; ok");
+    EXPECT_EQ(dlgShadesCommand(o.View()), 1);
+    EXPECT_EQ(o.rect->fill.kind, 242);
+  }
+}
+
 }  // namespace
