@@ -251,7 +251,7 @@ int32_t objShadowApply(HWND dialog, SHADOWDLGSTR* s) {
   set.flags &= ~(TFX_MODE_B | TFX_MARK_B);
   (void)dialog;
   // Without a colour of its own the set leaves each object's shadow colour.
-  objApplyTextFxSelectionEx(s->view, &set, 0, s->colour < 0 ? TFX_APPLY_KEEP_SHADOW_COLOUR : 0);
+  objApplyTextFxSelectionEx(s->view, &set, 0, s->colour < 0 ? uint32_t{TFX_APPLY_KEEP_SHADOW_COLOUR} : 0u);
   return 1;
 }
 
@@ -287,7 +287,12 @@ int32_t objShadowDialog(TEXTSTORESTR* store, VIEWSTR* view) {
   // selected objects differ.
   FMTSUMMARYSTR part;
   txtGetSelectionObjectAttributes(view, &part);
-  const TEXTFXSTR& fx = part.textFx;
+  // Without a text object among the selected ones (text objects only
+  // inside selected groups, say) the summary holds no appearance, only
+  // zeros: then no value is known, and none is applied before a control
+  // is touched.
+  TEXTFXSTR fx = part.textFx;
+  if (!(part.seen & FSEEN_TEXTFX)) objSetTextFxMixed(&fx);
   const int32_t opacity = fx.shadowOpacity == TFX_MIXED_SHORT ? -1 : gxSMulDiv(fx.shadowOpacity, 100, 255);
   const int32_t value = fx.shadowValue == TFX_MIXED_VALUE ? -1 : fx.shadowValue;
   int32_t distance = -1, angle = -1;

@@ -341,7 +341,7 @@ TEST(ShadowDialog, SelectionsWithoutShadows) {
     EXPECT_EQ(Stored(b.At(0)), before);
   }
   {
-    SCOPED_TRACE("a group alone: its members take the values set");
+    SCOPED_TRACE("a group alone: its members take the values set, the angle missing becomes 45");
     Board b;
     auto* group = b.Add<GROUPSTR>(OBJ_GROUP, 100, 100, 1000, 1000);
     auto* member = static_cast<TEXTFRAMESTR*>(objAllocate(b.d, OBJ_TEXTFRAME));
@@ -353,8 +353,8 @@ TEST(ShadowDialog, SelectionsWithoutShadows) {
     ASSERT_EQ(b.Run("dialog 2218: set 8 40; set 6 100; ok"), 1);
     const TEXTFXSTR fx = Fx(static_cast<GROUPSTR*>(b.At(0))->firstMember);
     EXPECT_EQ(fx.shadowFill.kind, 1);
-    EXPECT_EQ(fx.shadowDx, 40);
-    EXPECT_EQ(fx.shadowDy, 0);
+    EXPECT_EQ(fx.shadowDx, 28);
+    EXPECT_EQ(fx.shadowDy, -28);
     EXPECT_EQ(fx.shadowOpacity, 255);
   }
   {
@@ -366,5 +366,43 @@ TEST(ShadowDialog, SelectionsWithoutShadows) {
     EXPECT_EQ(objShadowDialog(nullptr, &b.view), 0);
     EXPECT_EQ(gxScriptPending(), 1u);
     gxScriptClear();
+  }
+}
+
+// A selection whose only text objects sit inside groups gives the summary
+// no appearance to read: the dialog has no values then, so opening it and
+// pressing OK leaves the members' shadows as they were, and a control
+// touched changes only its own value.
+TEST(ShadowDialog, GroupedShadowsStayUntilAControlIsTouched) {
+  struct Case {
+    const char* script;
+    int16_t opacity;
+    uint16_t value;
+    int32_t dx, dy;
+    uint8_t colour;
+  };
+  const Case cases[] = {
+      {"dialog 2218: ok", 200, 50, 20, -20, 3},
+      {"dialog 2218: set 7 60; ok", 200, 60, 20, -20, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    Board b;
+    auto* group = b.Add<GROUPSTR>(OBJ_GROUP, 100, 100, 1000, 1000);
+    auto* member = static_cast<TEXTFRAMESTR*>(objAllocate(b.d, OBJ_TEXTFRAME));
+    winInitFrameSpec(&member->attrs);
+    member->flags = OF_GROUP_MEMBER;
+    group->firstMember = member;
+    group->memberCount = 1;
+    SetShadow(member, 200, 50, 20, -20, 3, 1);
+    b.Select({group});
+    ASSERT_EQ(b.Run(c.script), 1);
+    const TEXTFXSTR fx = Fx(static_cast<GROUPSTR*>(b.At(0))->firstMember);
+    EXPECT_EQ(fx.shadowFill.kind, 1);
+    EXPECT_EQ(fx.shadowOpacity, c.opacity);
+    EXPECT_EQ(fx.shadowValue, c.value);
+    EXPECT_EQ(fx.shadowDx, c.dx);
+    EXPECT_EQ(fx.shadowDy, c.dy);
+    EXPECT_EQ(fx.shadowFill.color1, c.colour);
   }
 }
