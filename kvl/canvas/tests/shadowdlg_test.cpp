@@ -406,3 +406,38 @@ TEST(ShadowDialog, GroupedShadowsStayUntilAControlIsTouched) {
     EXPECT_EQ(fx.shadowFill.color1, c.colour);
   }
 }
+
+// Opening the dialog on one frame and pressing OK writes back what the
+// dialog shows: the opacity through whole percents and the offsets through
+// a whole distance and a whole degree. Opacity: percent = alpha x 100 / 255
+// and alpha = percent x 255 / 100, each rounded (half up). The offsets
+// were worked by hand from dx = d cos a, dy = -d sin a.
+TEST(ShadowDialog, OpeningWritesBackTheShownValues) {
+  Board b;
+  b.Frame(100);
+  b.Select({b.At(0)});
+  for (int32_t alpha = 0; alpha <= 255; ++alpha) {
+    SCOPED_TRACE(alpha);
+    SetShadow(b.At(0), static_cast<int16_t>(alpha), 30, 30, 0, 0, 1);
+    ASSERT_EQ(b.Run("dialog 2218: ok"), 1);
+    const int32_t percent = (alpha * 100 + 127) / 255;
+    EXPECT_EQ(Fx(b.At(0)).shadowOpacity, (percent * 255 + 50) / 100);
+  }
+  struct Offsets {
+    int32_t dx, dy, wroteDx, wroteDy;
+  };
+  const Offsets offsets[] = {
+      {0, 0, 0, 0},       {10, 3, 10, 3}, {-7, -7, -7, -7}, {3, 4, 3, 4},   {1, -1, 1, -1},
+      {2, 1, 2, 1},       {5, 1, 5, 1},   {50, 1, 50, 1},
+      {100, 1, 100, 2},   // 100 at 359 degrees
+      {200, 0, 200, 0},   // past the slider's end: the value stays as read
+  };
+  for (const Offsets& o : offsets) {
+    SCOPED_TRACE(std::to_string(o.dx) + "," + std::to_string(o.dy));
+    SetShadow(b.At(0), 128, 30, o.dx, o.dy, 0, 1);
+    b.Select({b.At(0)});
+    ASSERT_EQ(b.Run("dialog 2218: ok"), 1);
+    EXPECT_EQ(Fx(b.At(0)).shadowDx, o.wroteDx);
+    EXPECT_EQ(Fx(b.At(0)).shadowDy, o.wroteDy);
+  }
+}
