@@ -14,6 +14,7 @@
 #include "canvas/effect.h"
 #include "canvas/objects.h"
 #include "canvas/textfx.h"
+#include "gxwin/dlgdraw.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
 #include "painttest.h"
@@ -440,4 +441,26 @@ TEST(ShadowDialog, OpeningWritesBackTheShownValues) {
     EXPECT_EQ(Fx(b.At(0)).shadowDx, o.wroteDx);
     EXPECT_EQ(Fx(b.At(0)).shadowDy, o.wroteDy);
   }
+}
+
+// Scripts and callers that do not fit the dialog: unknown controls and
+// items, a text for the colour list, extreme numbers, a procedure called
+// with no dialog running, no view. Nothing breaks and the frame keeps a
+// shadow inside the ranges.
+TEST(ShadowDialog, DamagedInputIsRefusedOrHeld) {
+  Board b;
+  b.Frame(100);
+  b.Select({b.At(0)});
+  SetShadow(b.At(0), 128, 30, 30, 0, 0, 1);
+  ASSERT_EQ(b.Run("dialog 2218: press 9999; press 102; press 113; set 99 1; text 4 x; set 9 -2147483648; "
+                  "text 3 99999999999999999999; text 2 -; text 1 12x; ok"),
+            1);
+  const TEXTFXSTR fx = Fx(b.At(0));
+  EXPECT_EQ(fx.shadowDx, 30);  // 30 at 360 degrees
+  EXPECT_EQ(fx.shadowDy, 0);
+  EXPECT_EQ(fx.shadowValue, 30);
+  EXPECT_EQ(objShadowDialogProc(HWND(), GXDLG_ITEMCHANGED, 4, 0), 0);
+  EXPECT_EQ(objShadowDialogProc(HWND(), 1140, 0, 0), 0);
+  EXPECT_EQ(objShadowApply(HWND(), nullptr), 0);
+  EXPECT_EQ(objShadowDialog(nullptr, nullptr), 0);
 }
