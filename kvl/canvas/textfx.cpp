@@ -35,23 +35,39 @@ int32_t g_keptBrushAngle = 0;
 
 // Applies the set to a group's members, selected or not, and into nested
 // groups; each is repainted.
-void ApplyToGroup(VIEWSTR* view, OBJECTSTR* group, const TEXTFXSTR* set, int32_t depth);
+void ApplyToGroup(VIEWSTR* view, OBJECTSTR* group, const TEXTFXSTR* set, uint32_t options, int32_t depth);
 
-void ApplyToObject(VIEWSTR* view, OBJECTSTR* o, const TEXTFXSTR* set, int32_t depth) {
+bool HasTextFx(const OBJECTSTR* o) {
+  return o->type == OBJ_TEXTFRAME || o->type == OBJ_CIRCTEXT || o->type == OBJ_TEXTEFFECT;
+}
+
+void ApplyToObject(VIEWSTR* view, OBJECTSTR* o, const TEXTFXSTR* set, uint32_t options, int32_t depth) {
   if (o->type == OBJ_GROUP) {
-    if (depth < OBJ_MAX_NESTING) ApplyToGroup(view, o, set, depth + 1);
-  } else if (objTextFxRecord(o)) {
+    if (depth < OBJ_MAX_NESTING) ApplyToGroup(view, o, set, options, depth + 1);
+  } else if (HasTextFx(o)) {
     mfUndoSnapshotBefore(view, o);
-    objMergeObjectTextFx(o, set);
+    if ((options & TFX_APPLY_KEEP_SHADOW_COLOUR) && set->shadowFill.kind != TFX_MIXED_KIND &&
+        set->shadowFill.color1 == TFX_MIXED_COLOUR) {
+      // The shadow fill is applied whole: without a colour of its own it
+      // takes the object's colours along, so that each object keeps them.
+      TEXTFXSTR own{};
+      objGetObjectTextFx(o, &own);
+      TEXTFXSTR kept = *set;
+      kept.shadowFill.color1 = own.shadowFill.color1;
+      kept.shadowFill.color2 = own.shadowFill.color2;
+      objMergeObjectTextFx(o, &kept);
+    } else {
+      objMergeObjectTextFx(o, set);
+    }
     mfUndoSnapshotAfter(view, o);
   }
   viewInvalidateObject(view, o);
 }
 
-void ApplyToGroup(VIEWSTR* view, OBJECTSTR* group, const TEXTFXSTR* set, int32_t depth) {
+void ApplyToGroup(VIEWSTR* view, OBJECTSTR* group, const TEXTFXSTR* set, uint32_t options, int32_t depth) {
   auto* g = static_cast<GROUPSTR*>(group);
   int32_t n = g->memberCount;
-  for (OBJECTSTR* m = g->firstMember; m && n > 0; m = m->next, --n) ApplyToObject(view, m, set, depth);
+  for (OBJECTSTR* m = g->firstMember; m && n > 0; m = m->next, --n) ApplyToObject(view, m, set, options, depth);
 }
 
 }  // namespace
@@ -167,9 +183,24 @@ void objTextFxToRecord(const TEXTFXSTR* s, FRAMEATTRSTR* r) {
   r->trailing[1] = static_cast<uint16_t>(s->shadowOpacity);
 }
 
-int32_t objMergeObjectTextFx(OBJECTSTR* object, const TEXTFXSTR* set) {
+int32_t objGetObjectTextFx(OBJECTSTR* object, TEXTFXSTR* out) {
+  if (!object || !out) return 0;
+  if (object->type == OBJ_TEXTEFFECT) {
+    *out = static_cast<TEXTEFFECTSTR*>(object)->appearance;
+    return 1;
+  }
   FRAMEATTRSTR* r = objTextFxRecord(object);
-  if (!r || !set) return 0;
+  if (!r) return 0;
+  objTextFxFromRecord(r, out);
+  return 1;
+}
+
+int32_t objMergeObjectTextFx(OBJECTSTR* object, const TEXTFXSTR* set) {
+  if (!object || !set) return 0;
+  // A text effect keeps its appearance as the set itself.
+  if (object->type == OBJ_TEXTEFFECT) return objMergeTextFx(&static_cast<TEXTEFFECTSTR*>(object)->appearance, set);
+  FRAMEATTRSTR* r = objTextFxRecord(object);
+  if (!r) return 0;
   TEXTFXSTR fx;
   objTextFxFromRecord(r, &fx);
   if (!objMergeTextFx(&fx, set)) return 0;
@@ -178,6 +209,10 @@ int32_t objMergeObjectTextFx(OBJECTSTR* object, const TEXTFXSTR* set) {
 }
 
 int32_t objApplyTextFxSelection(VIEWSTR* view, const TEXTFXSTR* set, int32_t recordUndo) {
+  return objApplyTextFxSelectionEx(view, set, recordUndo, 0);
+}
+
+int32_t objApplyTextFxSelectionEx(VIEWSTR* view, const TEXTFXSTR* set, int32_t recordUndo, uint32_t options) {
   if (!view || !set || !view->document) return 0;
   // The current object list: the current object's own list, else the
   // current page's.
@@ -196,7 +231,7 @@ int32_t objApplyTextFxSelection(VIEWSTR* view, const TEXTFXSTR* set, int32_t rec
   int32_t left = view->selectedCount;
   for (OBJECTSTR* o = first; o && left > 0; o = o->next) {
     if (!o->state) continue;
-    ApplyToObject(view, o, set, 0);
+    ApplyToObject(view, o, set, options, 0);
     --left;
   }
   txtQueueParaStripUpdate(view);

@@ -36,6 +36,9 @@ int32_t objTextFxIsPlain(const TEXTFXSTR* set, int32_t testModeA);
 FRAMEATTRSTR* objTextFxRecord(OBJECTSTR* object);
 void objTextFxFromRecord(const FRAMEATTRSTR* record, TEXTFXSTR* set);
 void objTextFxToRecord(const TEXTFXSTR* set, FRAMEATTRSTR* record);
+// An object's appearance (text frames, circular texts and text effects):
+// 1 with the set in out, 0 for other types.
+int32_t objGetObjectTextFx(OBJECTSTR* object, TEXTFXSTR* out);
 // Merges the set into an object's appearance: 1 when it changed.
 int32_t objMergeObjectTextFx(OBJECTSTR* object, const TEXTFXSTR* set);
 
@@ -43,6 +46,11 @@ int32_t objMergeObjectTextFx(OBJECTSTR* object, const TEXTFXSTR* set);
 // their members). 0 when the undo record cannot be taken or the view has
 // no current object list; nothing is changed then.
 int32_t objApplyTextFxSelection(VIEWSTR* view, const TEXTFXSTR* set, int32_t recordUndo);
+// The same with options: with TFX_APPLY_KEEP_SHADOW_COLOUR a shadow fill
+// whose first colour is the unchanged mark is applied with each object's
+// own shadow colours instead of the mark.
+enum : uint32_t { TFX_APPLY_KEEP_SHADOW_COLOUR = 1 };
+int32_t objApplyTextFxSelectionEx(VIEWSTR* view, const TEXTFXSTR* set, int32_t recordUndo, uint32_t options);
 // The set the shadow command applies: a solid shadow of colour 0 at
 // opacity 128 when on, no shadow when off; everything else marked.
 void objMakeShadowSet(int32_t on, TEXTFXSTR* set);

@@ -11,6 +11,7 @@ void mfInstallDocServices() {
   docServices.objectMayMove = mf::ObjectMayMove;
   docServices.noteObjectEditBefore = ::mfNoteObjectEditBefore;
   docServices.noteObjectEditAfter = ::mfNoteObjectEditAfter;
+  docServices.clearDesignUndo = ::mfClearDesignUndo;
   docServices.readBackgroundLayouts = mf::ReadBackgroundLayouts;
   docServices.readStockLayouts = mf::ReadStockLayouts;
   docServices.sideColourPair = mf::SideColourPair;

@@ -272,6 +272,8 @@ struct DOCSERVICES {
   // Adaptive designs (designs/editnote.cpp).
   int32_t (*noteObjectEditBefore)(VIEWSTR* view, OBJECTSTR* object);
   int32_t (*noteObjectEditAfter)(VIEWSTR* view, OBJECTSTR* object);
+  // Adaptive designs (designs/undoapply.cpp).
+  void (*clearDesignUndo)(DOCUMENTSTR* document);
   // Adaptive designs (designs/compatfile.cpp).
   int32_t (*readBackgroundLayouts)(const GXCHAR* path, MFDESIGNSTR* design);
   int32_t (*readStockLayouts)(const GXCHAR* path, MFDESIGNSTR* design);
@@ -591,6 +593,12 @@ inline void winFillDesignPanel(VIEWSTR* view, int32_t full, int32_t update) {
 inline int32_t mfObjectMayMove(DOCUMENTSTR* document, const OBJECTSTR* object) {
   if (!object) return 0;
   return docServices.objectMayMove ? docServices.objectMayMove(document, object) : 1;
+}
+// The design undo steps of a document dropped together with its ordinary
+// undo steps (mfClearDesignUndo), after a change those steps cannot
+// follow. Without the adaptive designs nothing is dropped.
+inline void mfDropDocumentUndo(DOCUMENTSTR* document) {
+  if (docServices.clearDesignUndo) docServices.clearDesignUndo(document);
 }
 // Non-zero when the object can be selected and edited in the view.
 inline int32_t mfObjectEditable(VIEWSTR* view, DOCUMENTSTR* document, const OBJECTSTR* object) {

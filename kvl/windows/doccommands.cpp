@@ -11,6 +11,7 @@
 
 #include "canvas/objselect.h"
 #include "canvas/ruler.h"
+#include "canvas/shadowdlg.h"
 #include "canvas/textfx.h"
 #include "data/userinfo.h"
 #include "designs/designs.h"
@@ -392,6 +393,13 @@ int32_t GridDialog(Cmd& c) {
   return WIN_DOCCMD_HANDLED;
 }
 
+// Drop Shadows... and the strip's further shadow buttons: the shadow
+// dialog on the selection.
+int32_t ShadowDialog(Cmd& c) {
+  objShadowDialog(c.view ? c.view->editStore : nullptr, c.view);
+  return WIN_DOCCMD_HANDLED;
+}
+
 // Display Playlist Fields / Display Playlist Data: the document switches
 // between playlist field codes and playlist values, one undo step.
 int32_t PlaylistDisplay(Cmd& c) {
@@ -655,8 +663,8 @@ const Row kRows[] = {
     {{219, 219, 0, nullptr}, SelectNone},
     {{247, 250, WIN_DOCCMD_NEEDS_CODE5, MISSING(kFrameLocks)}, nullptr},
     {{21068, 21068, 0, nullptr}, Shadow},
-    {{700, 700, 0, MISSING(kInsert)}, nullptr},
-    {{21069, 21070, 0, MISSING(kInsert)}, nullptr},
+    {{700, 700, 0, nullptr}, ShadowDialog},
+    {{21069, 21070, 0, nullptr}, ShadowDialog},
     {{523, 523, 0, nullptr}, Shades},
     {{21075, 21075, 0, nullptr}, Shades},
     {{561, 561, 0, nullptr}, GridDialog},
