@@ -12,7 +12,6 @@
 #include "doc/pages.h"
 #include "doc/services.h"
 #include "gxmemman/fvb.h"
-#include "gxmemman/path.h"
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
 #include "stocks/layoutgeom.h"
@@ -134,15 +133,8 @@ int32_t docLoadFile(DOCLOADSTR* q) {
     return 0;
   }
   d->pageHook = nullptr;
-  // The document and its layouts' stock name the file by its full path:
-  // one opened by a relative name is still saved to (and its pictures and
-  // stock read from) that file after the current folder changes. The name
-  // shown is the file's, as before.
-  GXCHAR own[GX_MAX_PATH] = {};
-  gxGetFullPath(own, q->path);
-  if (!own[0]) gxCopyString(own, q->path, GX_MAX_PATH);
   // Pictures kept in the file are pointed at it while the sections are read.
-  gxCopyString(d->path, own, 261);
+  if (d->path != q->path) gxCopyString(d->path, q->path, 261);
   q->noBody = 1;
   q->stockCount = 0;
   const int64_t size = docBytesLeft(s) + gxTell64(s);
@@ -175,11 +167,11 @@ int32_t docLoadFile(DOCLOADSTR* q) {
           ok = docReadBodyHeader(s, &head) != 0;
           if (ok) docSetBodyVersion(head.major, head.minor);
         } else {
-          ok = docReadBody(d, s, own, 0, q->closeAfterLoad, q->quiet) != 0;
+          ok = docReadBody(d, s, q->path, 0, q->closeAfterLoad, q->quiet) != 0;
           // The body names the path the document had when it was saved;
           // the document is where it was read from.
           gxCopyString(d->storedPath, d->path, 261);
-          gxCopyString(d->path, own, 261);
+          gxCopyString(d->path, q->path, 261);
         }
         break;
       case DOCSEC_LAYOUTS: {
@@ -197,7 +189,7 @@ int32_t docLoadFile(DOCLOADSTR* q) {
           const uint32_t offset = k < static_cast<uint32_t>(q->stockCount) ? q->stockOffsets[k] : 0;
           LAYOUTSETSTR* built = docReadLayoutRecord(q->layoutsOnly ? nullptr : q->parent,
                                                     q->layoutsOnly ? nullptr : q->window, set,
-                                                    static_cast<int32_t>(k), d, q->view, s, own, offset,
+                                                    static_cast<int32_t>(k), d, q->view, s, q->path, offset,
                                                     vh.encoding);
           ok = built != nullptr;
           if (ok) {

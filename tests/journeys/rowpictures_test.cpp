@@ -388,25 +388,4 @@ TEST_F(RowPicturesJourney, ADirectSaveOntoItsOwnFileThatFailsLeavesTheFileAsItWa
   ExpectFailedSavesKeepTheFile(v, path, [v] { return SaveOntoOwnFile(v->document); });
 }
 
-// Opened by a relative name, the current folder changes, then the document
-// is saved straight to its own path: the file it came from is written (no
-// file of that name appears in the new current folder) and opens again
-// with its picture.
-TEST_F(RowPicturesJourney, AProjectOpenedByARelativeNameSavesToItsOwnFileAfterTheFolderChanges) {
-  const std::string path = PlaceSample("summer.kvd");
-  const std::string elsewhere = kvtest::NewTempDir("rowpictures-elsewhere");
-  fs::current_path(dir_);
-  VIEWSTR* v = Open("summer.kvd");
-  ASSERT_NE(v, nullptr);
-  fs::current_path(elsewhere);
-  ASSERT_EQ(SaveOntoOwnFile(v->document), 1);
-  EXPECT_FALSE(fs::exists(elsewhere + "/summer.kvd"));
-  std::error_code same;
-  EXPECT_TRUE(fs::equivalent(kvos::ToUtf8(v->document->path), path, same)) << same.message();
-  ExpectFileHoldsThePicture(path);
-  ExpectDocumentReadsThePicture(v->document);
-  Close(v);
-  ExpectReopenedReadsThePicture(path);
-}
-
 }  // namespace
