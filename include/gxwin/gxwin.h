@@ -383,6 +383,11 @@ GXAPI BOOL GetClientRect(HWND window, RECT* rect);
 // accepted for callers (nothing is drawn in this build).
 GXAPI BOOL MoveWindow(HWND window, int32_t x, int32_t y, int32_t width, int32_t height, BOOL repaint);
 GXAPI BOOL GetWindowRect(HWND window, RECT* rect);
+// A point of the window's client area in screen coordinates: the window's
+// place in its parent added up through every parent (a window's client
+// area starts at its corner; windows have no frame in this build). 0 and
+// the point unchanged for an unknown window or a null point.
+GXAPI BOOL ClientToScreen(HWND window, POINT* point);
 // Asks for a repaint of part of the window (null: all of it), traced as
 // "invalidate l,t,r,b". The part is added to the window's update area
 // (clipped to its client rectangle) and to the update areas of the shown

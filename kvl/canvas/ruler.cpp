@@ -137,21 +137,11 @@ int32_t Ppi(VIEWSTR* view, int32_t vertical) {
   return ppi > 0 ? ppi : 96;
 }
 
-// A point of a window in the coordinates of its parent's parents up to the
-// screen.
-POINT ToScreen(HWND window, POINT p) {
-  for (HWND w = window; w; w = GetParent(w)) {
-    RECT r{};
-    GetWindowRect(w, &r);
-    p.x += r.left;
-    p.y += r.top;
-  }
-  return p;
-}
-
 // A point of the ruler in the design view's client coordinates.
 POINT ToView(HWND ruler, const RULERSTATE* s, POINT p) {
-  const POINT a = ToScreen(ruler, POINT{0, 0}), b = ToScreen(s->viewWindow, POINT{0, 0});
+  POINT a{0, 0}, b{0, 0};
+  ClientToScreen(ruler, &a);
+  ClientToScreen(s->viewWindow, &b);
   return POINT{p.x + a.x - b.x, p.y + a.y - b.y};
 }
 
@@ -438,7 +428,8 @@ void OpenPopup(HWND ruler, RULERSTATE* s, POINT p) {
   if (!s->popups) s->popups = gxLoadMenu(nullptr, kPopupSet);
   const int32_t n = s->vertical ? (s->objectMode ? kPopupVObject : kPopupVText)
                                 : (s->objectMode ? kPopupHObject : kPopupHText);
-  const POINT at = ToScreen(ruler, p);
+  POINT at = p;
+  ClientToScreen(ruler, &at);
   gxPopupMenu(s->popups ? GetSubMenu(s->popups, n) : nullptr, at.x, at.y, mnhWndFrame, GX_POPUP_RIGHTBUTTON);
 }
 

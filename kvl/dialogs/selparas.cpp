@@ -39,29 +39,20 @@ struct Walk {
 
   void Cells(TABLEGRIDSTR* g, int32_t r0, int32_t c0, int32_t r1, int32_t c1, int32_t depth) {
     if (!g || !g->rowArray || g->rows <= 0 || depth > kMaxDepth) return;
-    if (r0 > r1) std::swap(r0, r1);
-    if (c0 > c1) std::swap(c0, c1);
-    r0 = std::clamp(r0, 0, g->rows - 1);
-    r1 = std::clamp(r1, 0, g->rows - 1);
-    c0 = std::max(c0, 0);
     txtTableBeginAccess(g);
-    for (int32_t r = r0; r <= r1; ++r) {
-      const TABLEROWSTR& row = g->rowArray[r];
-      if (!row.firstCell) continue;
-      for (int32_t c = c0; c <= std::min<int32_t>(c1, row.cellCount - 1); ++c) {
-        const TABLECELLSTR& cell = row.firstCell[c];
-        switch (cell.flags & TCF_KIND) {
-          case TCF_STORE: Store(static_cast<const TEXTSTORESTR*>(cell.content)); break;
-          case TCF_GRID:
-            if (auto* inner = static_cast<TABLEGRIDSTR*>(cell.content))
-              Cells(inner, 0, 0, inner->rows - 1, 0x7FFF, depth + 1);
-            break;
-          default:
-            if (cell.paraFormat >= 0) Format(static_cast<uint32_t>(cell.paraFormat));
-            break;
-        }
+    txtForEachCell(g, r0, c0, r1, c1, [&](const TABLECELLSTR& cell) {
+      switch (cell.flags & TCF_KIND) {
+        case TCF_STORE: Store(static_cast<const TEXTSTORESTR*>(cell.content)); break;
+        case TCF_GRID:
+          if (auto* inner = static_cast<TABLEGRIDSTR*>(cell.content))
+            Cells(inner, 0, 0, inner->rows - 1, 0x7FFF, depth + 1);
+          break;
+        default:
+          if (cell.paraFormat >= 0) Format(static_cast<uint32_t>(cell.paraFormat));
+          break;
       }
-    }
+      return true;
+    });
     txtTableEndAccess(g);
   }
 };

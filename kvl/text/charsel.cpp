@@ -239,25 +239,6 @@ namespace {
 // Grids nest no deeper than the reader allows.
 constexpr int32_t kMaxGridDepth = OBJ_MAX_GRID_NESTING;
 
-// The cells of a range in order: rows first..last, in each row the
-// columns first..last cut to the row.
-template <typename Visit>
-bool WalkCells(TABLEGRIDSTR* g, int32_t r0, int32_t c0, int32_t r1, int32_t c1, Visit visit) {
-  if (!g || !g->rowArray || g->rows <= 0) return false;
-  if (r0 > r1) std::swap(r0, r1);
-  if (c0 > c1) std::swap(c0, c1);
-  r0 = std::clamp(r0, 0, g->rows - 1);
-  r1 = std::clamp(r1, 0, g->rows - 1);
-  c0 = std::max(c0, 0);
-  for (int32_t r = r0; r <= r1; ++r) {
-    TABLEROWSTR& row = g->rowArray[r];
-    if (!row.firstCell) continue;
-    for (int32_t c = c0; c <= std::min<int32_t>(c1, row.cellCount - 1); ++c)
-      if (!visit(row.firstCell[c])) return false;
-  }
-  return true;
-}
-
 // The paragraph format an empty cell's text will start with.
 const PARAFMTSTR* CellParaFormat(const DOCUMENTSTR* d, const TABLECELLSTR& cell) {
   return d->paraFormats.entries && cell.paraFormat >= 0 && cell.paraFormat < d->paraFormats.count
@@ -269,7 +250,7 @@ int32_t CollectCells(DOCUMENTSTR* d, TABLEGRIDSTR* g, int32_t r0, int32_t c0, in
                      CHARFMTSTR* summary, bool* first, int32_t depth) {
   if (depth > kMaxGridDepth) return 0;
   txtTableBeginAccess(g);
-  const bool ok = WalkCells(g, r0, c0, r1, c1, [&](TABLECELLSTR& cell) {
+  const bool ok = txtForEachCell(g, r0, c0, r1, c1, [&](TABLECELLSTR& cell) {
     switch (cell.flags & TCF_KIND) {
       case TCF_STORE:
         txtCollectStoreCharFormats(static_cast<TEXTSTORESTR*>(cell.content), summary, *first, 0);
@@ -567,7 +548,7 @@ int32_t ApplyToCells(DOCUMENTSTR* d, VIEWSTR* view, TABLEGRIDSTR* g, int32_t r0,
                      const CHARFMTSTR* change, int32_t reset, int32_t flags, int32_t depth) {
   if (depth > kMaxGridDepth) return 0;
   txtTableBeginAccess(g);
-  const bool ok = WalkCells(g, r0, c0, r1, c1, [&](TABLECELLSTR& cell) {
+  const bool ok = txtForEachCell(g, r0, c0, r1, c1, [&](TABLECELLSTR& cell) {
     switch (cell.flags & TCF_KIND) {
       case TCF_STORE:
         return txtApplyCharChangeToStore(view, static_cast<TEXTSTORESTR*>(cell.content), change, reset, flags) != 0;

@@ -166,23 +166,13 @@ OBJECTSTR* FirstObjectOfView(VIEWSTR* v) {
 
 constexpr int32_t kMaxDepth = 64;
 
-// The cells first..last of a grid in order (rows and columns put in order
-// and cut to the grid and each row); false when a visit fails.
+// The cells first..last of a grid in order, the grid's access held around
+// the walk; false when a visit fails.
 template <typename Visit>
 bool WalkCells(TABLEGRIDSTR* g, int32_t r0, int32_t c0, int32_t r1, int32_t c1, Visit visit) {
   if (!g || !g->rowArray || g->rows <= 0) return false;
-  if (r0 > r1) std::swap(r0, r1);
-  if (c0 > c1) std::swap(c0, c1);
-  r0 = std::clamp(r0, 0, g->rows - 1);
-  r1 = std::clamp(r1, 0, g->rows - 1);
-  c0 = std::max(c0, 0);
   txtTableBeginAccess(g);
-  bool ok = true;
-  for (int32_t r = r0; ok && r <= r1; ++r) {
-    TABLEROWSTR& row = g->rowArray[r];
-    if (!row.firstCell) continue;
-    for (int32_t c = c0; ok && c <= std::min<int32_t>(c1, row.cellCount - 1); ++c) ok = visit(row.firstCell[c]);
-  }
+  const bool ok = txtForEachCell(g, r0, c0, r1, c1, visit);
   txtTableEndAccess(g);
   return ok;
 }

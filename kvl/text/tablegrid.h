@@ -2,6 +2,7 @@
 // model (doc/tablegrid.h).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "doc/tablegrid.h"
@@ -21,6 +22,26 @@ void txtFreeCellContent(TABLECELLSTR* cell);
 int32_t docLinkTableRows(TABLEGRIDSTR* grid);
 int32_t txtTableBeginAccess(TABLEGRIDSTR* grid);
 void txtTableEndAccess(TABLEGRIDSTR* grid);
+// Visits the cells of rows r0..r1 and columns c0..c1 (either end may come
+// first) row by row: the rows cut to the grid, the columns to each row.
+// Stops at the first visit that answers false. False for a grid without
+// rows or when a visit failed. The caller holds the grid's access.
+template <typename Visit>
+bool txtForEachCell(TABLEGRIDSTR* grid, int32_t r0, int32_t c0, int32_t r1, int32_t c1, Visit visit) {
+  if (!grid || !grid->rowArray || grid->rows <= 0) return false;
+  if (r0 > r1) std::swap(r0, r1);
+  if (c0 > c1) std::swap(c0, c1);
+  r0 = std::clamp(r0, 0, grid->rows - 1);
+  r1 = std::clamp(r1, 0, grid->rows - 1);
+  c0 = std::max(c0, 0);
+  for (int32_t r = r0; r <= r1; ++r) {
+    TABLEROWSTR& row = grid->rowArray[r];
+    if (!row.firstCell) continue;
+    for (int32_t c = c0; c <= std::min<int32_t>(c1, row.cellCount - 1); ++c)
+      if (!visit(row.firstCell[c])) return false;
+  }
+  return true;
+}
 // Measures a row again after a cell's content height changed
 // (text/tablepending.cpp until table layout lands: nothing changes, 0).
 int32_t txtUpdateRowHeight(DOCUMENTSTR* document, TABLEGRIDSTR* grid, TABLEROWSTR* row);

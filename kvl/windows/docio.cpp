@@ -21,6 +21,7 @@
 // own (writing in place would keep them one file, but a save cut short
 // would then damage every name at once).
 #include "windows/docio.h"
+#include "windows/docreplace.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -450,53 +451,68 @@ int32_t winSaveDocument(VIEWSTR* view, HWND owner, GXCHAR* name, int32_t saveAs,
   // pages and lines, and the preview shows the text.
   if (d->flags & DOCF_FULL_LAYOUT_SAVE) txtReformatDocument(d, view);
   else txtFlushReformatQueue(d, view);
-  // 4. A temporary file beside the file written, so that the rename is one
-  // step on one file system. The target is made a full path first: a bare
-  // name lies in the current folder (not in the private temporary one), and
-  // the document and its pictures keep naming the file when the current
-  // folder changes later. Through a symbolic link, the file written is the
-  // one the link names.
+  // 4. The target is made a full path first: a bare name lies in the
+  // current folder (not in the private temporary one), and the document and
+  // its pictures keep naming the file when the current folder changes
+  // later.
   GXCHAR full[GX_MAX_PATH] = {};
   gxGetFullPath(full, target);
   if (!full[0]) return 0;
   gxCopyString(target, full, GX_MAX_PATH);
-  const std::string written = FollowLinks(kvos::NativePath(target));
-  const std::u16string writtenWide = kvos::ToUtf16(written);
-  if (written.empty() || writtenWide.size() >= GX_MAX_PATH) {
-    winErrorBox(owner, DOC_MSG_WRITE_ERROR);
+  // 6. The preview picture; without one the file has no preview section.
+  uint32_t previewSize = 0;
+  void* preview = winMakeDocPreview(view, set, kPreviewSize, kPreviewSize, &previewSize);
+  // 5, 7-9. The new file, complete and on disk, takes the target's place.
+  const bool keepBackup = !tempCopy && gxGetCfgInt(u"BCPlumerix", u"DocBackup", 0) != 0;
+  const int32_t replaced =
+      winReplaceDocumentFile(owner, d, set, target, tempCopy ? 0 : 1, keepBackup ? 1 : 0, preview, previewSize);
+  vmFree(preview);
+  if (replaced != WIN_REPLACE_SAVED) {
+    if (replaced == WIN_REPLACE_READ_ONLY) winErrorBox(owner, kReadOnly);
+    else if (replaced == WIN_REPLACE_FAILED) winErrorBox(owner, DOC_MSG_WRITE_ERROR);
     return 0;
   }
+  if (!tempCopy && commit) {
+    d->modified = 0;
+    gxCopyString(d->path, target, 261);
+    // The window shows the name the document is saved under now.
+    winSetDocTitle(d->firstView ? d->firstView : view, nullptr);
+  }
+  docClearUsedMarks(d);
+  return 1;
+}
+
+int32_t winReplaceDocumentFile(HWND owner, DOCUMENTSTR* d, LAYOUTSETSTR* set, const GXCHAR* target, int32_t bind,
+                               int32_t backup, const void* preview, uint32_t previewSize) {
+  if (!d || !set || !target || !target[0]) return WIN_REPLACE_FAILED;
+  // A temporary file beside the file written, so that the rename is one
+  // step on one file system. Through a symbolic link, the file written is
+  // the one the link names.
+  const std::string written = FollowLinks(kvos::NativePath(target));
+  const std::u16string writtenWide = kvos::ToUtf16(written);
+  if (written.empty() || writtenWide.size() >= GX_MAX_PATH) return WIN_REPLACE_FAILED;
   const GXCHAR* file = writtenWide.c_str();
   // What a killed save of this document left behind goes first.
   winRemoveStaleSaveFiles(file);
   SaveTemp temp;
-  if (!temp.Create(written, "save")) return 0;
-  // 5. A target that exists must be writable.
+  if (!temp.Create(written, "save")) return WIN_REPLACE_NO_TEMP;
+  // A target that exists must be writable.
   if (Exists(file)) {
     GXFILE probe = gxOpen(file, "rb+");
-    if (!probe) {
-      winErrorBox(owner, kReadOnly);
-      return 0;
-    }
+    if (!probe) return WIN_REPLACE_READ_ONLY;
     gxClose(probe);
   }
-  // 6. The preview picture; without one the file has no preview section.
-  uint32_t previewSize = 0;
-  void* preview = winMakeDocPreview(view, set, kPreviewSize, kPreviewSize, &previewSize);
-  // 7. The new file, complete and on disk, under the temporary name.
-  const int32_t saved = docSaveFile(owner, d, set, temp.Name(), 0, preview, previewSize);
-  vmFree(preview);
-  if (!saved) {
+  // The new file, complete and on disk, under the temporary name.
+  if (!docSaveFile(owner, d, set, temp.Name(), 0, preview, previewSize)) {
     temp.Release();
     docCommitEmbeddedPictures(set, nullptr, 0);
-    winErrorBox(owner, DOC_MSG_WRITE_ERROR);
-    return 0;
+    return WIN_REPLACE_FAILED;
   }
-  // 9. The backup keeps the old file: a copy made before the rename and
-  // given the backup name only after the new file is in place.
-  const bool keepBackup = !tempCopy && gxGetCfgInt(u"BCPlumerix", u"DocBackup", 0) != 0;
-  GXCHAR backup[GX_MAX_PATH] = {};
-  docBackupName(backup, file);
+  // The backup keeps the old file: a copy made before the rename and given
+  // the backup name only after the new file is in place.
+  const bool keepBackup = bind && backup > 0;
+  GXCHAR backupName[GX_MAX_PATH] = {};
+  docBackupName(backupName, file);
   SaveTemp backupTemp;
   bool ok = true;
   if (keepBackup && Exists(file))
@@ -506,7 +522,7 @@ int32_t winSaveDocument(VIEWSTR* view, HWND owner, GXCHAR* name, int32_t saveAs,
   // file goes: pictures that were not written are copied out of the old
   // file first. Their earlier state comes back when the rename fails.
   std::vector<PictureState> before;
-  if (ok && !tempCopy) {
+  if (ok && bind) {
     for (PICTURESTR* p = d->pictures; p; p = p->nextPicture)
       if (p->picture) {
         before.push_back(PictureState{p, *p->picture, p->embeddedLength});
@@ -531,44 +547,36 @@ int32_t winSaveDocument(VIEWSTR* view, HWND owner, GXCHAR* name, int32_t saveAs,
     temp.Release();
     backupTemp.Release();
     docCommitEmbeddedPictures(set, nullptr, 0);
-    winErrorBox(owner, DOC_MSG_WRITE_ERROR);
-    return 0;
+    return WIN_REPLACE_FAILED;
   }
   temp.Keep();
-  if (tempCopy) {
+  if (!bind) {
     docCommitEmbeddedPictures(set, file, 0);
-  } else {
-    for (const PictureState& s : before) {
-      GXPICSTR* pic = s.object->picture;
-      // The pictures name the saved file by its own name now.
-      if (std::u16string_view(pic->fileName) == temp.Name()) gxCopyString(pic->fileName, file, 261);
-      // Temporary copies whose data the file now holds are not needed; a
-      // picture still named by its copy keeps it as before.
-      if ((s.picture.flags & GXPIC_TEMPORARY) && s.picture.fileName[0]) {
-        if (std::u16string_view(pic->fileName) != s.picture.fileName) gxRemove(s.picture.fileName);
-        else pic->flags = static_cast<uint16_t>(pic->flags | GXPIC_TEMPORARY);
-      }
-    }
-    docCommitEmbeddedPictures(set, file, 1);
-    if (backupTemp.Made()) {
-      if (gxMoveFile(backupTemp.Name(), backup)) backupTemp.Keep();
-    } else if (!keepBackup) {
-      gxRemove(backup);
-    }
-    // The document reads later from the file it was saved to.
-    if (d->stream) {
-      gxClose(d->stream);
-      d->stream = gxOpen(file, "rb");
-    }
-    if (commit) {
-      d->modified = 0;
-      gxCopyString(d->path, target, 261);
-      // The window shows the name the document is saved under now.
-      winSetDocTitle(d->firstView ? d->firstView : view, nullptr);
+    return WIN_REPLACE_SAVED;
+  }
+  for (const PictureState& s : before) {
+    GXPICSTR* pic = s.object->picture;
+    // The pictures name the saved file by its own name now.
+    if (std::u16string_view(pic->fileName) == temp.Name()) gxCopyString(pic->fileName, file, 261);
+    // Temporary copies whose data the file now holds are not needed; a
+    // picture still named by its copy keeps it as before.
+    if ((s.picture.flags & GXPIC_TEMPORARY) && s.picture.fileName[0]) {
+      if (std::u16string_view(pic->fileName) != s.picture.fileName) gxRemove(s.picture.fileName);
+      else pic->flags = static_cast<uint16_t>(pic->flags | GXPIC_TEMPORARY);
     }
   }
-  docClearUsedMarks(d);
-  return 1;
+  docCommitEmbeddedPictures(set, file, 1);
+  if (backupTemp.Made()) {
+    if (gxMoveFile(backupTemp.Name(), backupName)) backupTemp.Keep();
+  } else if (backup == 0) {
+    gxRemove(backupName);
+  }
+  // The document reads later from the file it was saved to.
+  if (d->stream) {
+    gxClose(d->stream);
+    d->stream = gxOpen(file, "rb");
+  }
+  return WIN_REPLACE_SAVED;
 }
 
 int32_t winSavePrompt(DOCUMENTSTR* d, VIEWSTR* view, int32_t ask) {

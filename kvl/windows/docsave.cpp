@@ -12,9 +12,12 @@
 
 #include "designs/designs.h"
 #include "doc/document.h"
+#include "doc/objtypes.h"
 #include "gxmemman/compress.h"
 #include "gxmemman/fileops.h"
+#include "gxmemman/findfile.h"
 #include "gxmemman/fvb.h"
+#include "gxmemman/path.h"
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
 #include "stocks/layoutgeom.h"
@@ -25,6 +28,7 @@
 #include "store/designfiles.h"
 #include "store/docui.h"
 #include "store/embedrecords.h"
+#include "windows/docreplace.h"
 #include "windows/docstore.h"
 
 namespace {
@@ -109,6 +113,25 @@ uint32_t WriteLayoutStock(GXFILE s, LAYOUTSETSTR* set, int32_t n) {
   const uint32_t at = stkWriteStockToFile(&stock, s);
   stkFreeCustomStock(&stock);
   return at;
+}
+
+// Whether writing `path` would overwrite a file the document still reads
+// from: its own file, or the file a kept row picture or an embedded
+// picture's data lies in.
+bool ReadsFrom(DOCUMENTSTR* d, LAYOUTSETSTR* set, const GXCHAR* path) {
+  if (!gxFileExists(path)) return false;
+  auto same = [&](const GXCHAR* name) { return name && name[0] && gxComparePaths(name, path); };
+  if (same(d->path)) return true;
+  for (int32_t n = 0; n < set->layoutCount; ++n)
+    for (int32_t b = 0; b < stkBlockCount(set, n); ++b) {
+      BLOCKSTR* block = mfBlock(set, n, b);
+      for (int32_t r = 0; block && block->rows && r < block->designCount; ++r)
+        for (const LABELSIDESTR& side : block->rows[r].sides)
+          if (KeptPicture(side) && same(side.picture.fileName)) return true;
+    }
+  for (PICTURESTR* p = d->pictures; p; p = p->nextPicture)
+    if (p->picture && same(p->picture->fileName)) return true;
+  return false;
 }
 
 void FailSave(GXFILE s, const GXCHAR* path) {
@@ -204,6 +227,17 @@ int32_t docEmbedDocumentStocks(LAYOUTSETSTR* set, int32_t /*oldFile*/) {
 int32_t docSaveFile(HWND frame, DOCUMENTSTR* d, LAYOUTSETSTR* set, const GXCHAR* path, int32_t compound,
                     const void* preview, uint32_t previewSize) {
   if (!d || !set || !path || !path[0]) return 0;
+  // Opening the file the document reads from for writing would empty it
+  // before its pictures are read (and a failed save would lose it): the new
+  // file is written beside it and takes its place in one rename, and the
+  // document reads from it afterwards.
+  if (!compound && ReadsFrom(d, set, path)) {
+    GXCHAR full[GX_MAX_PATH] = {};
+    gxGetFullPath(full, path);
+    return full[0] && winReplaceDocumentFile(frame, d, set, full, 1, -1, preview, previewSize) == WIN_REPLACE_SAVED
+               ? 1
+               : 0;
+  }
   docEmbedDocumentStocks(set, 0);
   // The pictures this save writes are listed afresh: a list left by an
   // earlier save that was never committed (a direct save to another name)

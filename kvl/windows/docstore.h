@@ -51,7 +51,10 @@ struct DOCLOADSTR {
 // versioned-block header, the name, the row pictures, the body, the
 // layouts, the preview (when given: a packed bitmap of previewSize bytes),
 // the embedded stocks and the information text. 1 when the file is complete
-// and committed to disk; 0 with the file removed.
+// and committed to disk; 0 with the file removed. A file the document still
+// reads from (its own file, the file of a picture it keeps) is replaced in
+// one step instead (windows/docreplace.h): a failed save leaves it as it
+// was, and after a save the document reads from the new file.
 int32_t docSaveFile(HWND frame, DOCUMENTSTR* document, LAYOUTSETSTR* layoutSet, const GXCHAR* path,
                     int32_t compound, const void* preview, uint32_t previewSize);
 // Writes one stock as a stand-alone stock file. 1, or 0 with the file removed.

@@ -247,18 +247,6 @@ void DocumentOptionsMenu(HWND board, DOCWINSTR* record) {
 
 namespace {
 
-// A point of a window in screen coordinates: the window's place in each of
-// its parents added up.
-POINT ToScreen(HWND window, POINT p) {
-  for (HWND w = window; w; w = GetParent(w)) {
-    RECT r{};
-    GetWindowRect(w, &r);
-    p.x += r.left;
-    p.y += r.top;
-  }
-  return p;
-}
-
 // The left panel's and the property panel's dialogs as they take part in
 // the relay (null when hidden or without a size).
 GXPANELDLG* LeftPanel(const DOCWINSTR* r) { return r && (r->flags & 1) && r->panelWidth ? r->designPanelData : nullptr; }
@@ -592,7 +580,8 @@ void winBoardContextMenu(HWND board, DOCWINSTR* record, int32_t x, int32_t y) {
     EnableMenuItem(menu, kCmdSelectNone, view->selectedCount > 0 ? MF_ENABLED : MF_GRAYED);
   gxPopupHide();
   ShowStripHelp(0);
-  const POINT at = ToScreen(board, POINT{x, y});
+  POINT at{x, y};
+  ClientToScreen(board, &at);
   gxPopupMenu(menu, at.x, at.y, board, GX_POPUP_RIGHTBUTTON);
 }
 
@@ -635,7 +624,8 @@ void winShowPanelTip(HWND board, GXPANELDLG* dialog, int32_t id) {
   if (IsWindow(control->window)) GetWindowRect(control->window, &r);
   const bool above = (tip.place & kTipAbove) != 0, left = (tip.place & kTipLeft) != 0;
   const POINT at{left ? r.left : (r.left + r.right) / 2, above ? r.top - 2 : r.bottom + 2};
-  const POINT screen = ToScreen(board, at);
+  POINT screen = at;
+  ClientToScreen(board, &screen);
   const uint32_t flags = (above ? GX_TIP_ABOVE : 0u) | (left ? 0u : GX_TIP_CENTRED);
   gxPopupShow(board, tip.text ? tip.text : static_cast<uint32_t>(id), screen.x, screen.y, flags);
 }

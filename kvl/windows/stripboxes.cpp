@@ -332,18 +332,11 @@ intptr_t winStripColorCommand(VIEWSTR* view, uint32_t id) {
 }
 
 void winStripPopupMenu(HWND designView, HWND strip, int32_t item, int32_t n) {
-  RECT part{}, placed{};
+  RECT part{};
   if (!gxSendCtlStrip(strip, item, GXCTL_GETRECT, 0, reinterpret_cast<LPARAM>(&part))) return;
-  // The item's corner on the screen: the strip's place on the frame plus
-  // the frame's own.
-  GetWindowRect(strip, &placed);
-  POINT at{placed.left + part.left, placed.top + part.top};
-  for (HWND w = GetParent(strip); w; w = GetParent(w)) {
-    RECT r{};
-    GetWindowRect(w, &r);
-    at.x += r.left;
-    at.y += r.top;
-  }
+  // The item's corner on the screen.
+  POINT at{part.left, part.top};
+  ClientToScreen(strip, &at);
   GXMENUOBJ* set = appPopupSet(kStripPopups);
   const uint32_t chosen =
       gxPopupMenu(set ? GetSubMenu(set, n) : nullptr, at.x, at.y, mnhWndFrame, kPopupFlags);

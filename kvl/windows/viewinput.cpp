@@ -482,23 +482,12 @@ namespace {
 enum : int32_t { kPopupText = 0, kPopupObject = 1, kPopupObjectIbeam = 6, kPopupObjectArrow = 7 };
 constexpr uint32_t kContextPopups = 2001;
 
-// A point of a window in screen coordinates: the window's place in each
-// of its parents added up.
-POINT ToScreen(HWND window, POINT p) {
-  for (HWND w = window; w; w = GetParent(w)) {
-    RECT r{};
-    GetWindowRect(w, &r);
-    p.x += r.left;
-    p.y += r.top;
-  }
-  return p;
-}
-
 // Opens context pop-up n of the designer's set on the frame window, at a
 // point of the view window.
 void OpenContextPopup(VIEWSTR* v, POINT client, int32_t n) {
   GXMENUOBJ* set = appPopupSet(kContextPopups);
-  const POINT at = ToScreen(v->window, client);
+  POINT at = client;
+  ClientToScreen(v->window, &at);
   gxPopupMenu(set ? GetSubMenu(set, n) : nullptr, at.x, at.y, mnhWndFrame, GX_POPUP_RIGHTBUTTON);
 }
 

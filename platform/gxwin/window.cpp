@@ -633,6 +633,16 @@ BOOL GetWindowRect(HWND window, RECT* rect) {
   return 1;
 }
 
+BOOL ClientToScreen(HWND window, POINT* point) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  if (!point || !Lookup(window.id)) return 0;
+  for (const Window* w = Lookup(window.id); w; w = w->parent ? Lookup(w->parent) : nullptr) {
+    point->x += w->rect.left;
+    point->y += w->rect.top;
+  }
+  return 1;
+}
+
 BOOL GetClientRect(HWND window, RECT* rect) {
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   const Window* w = Lookup(window.id);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -203,6 +204,45 @@ class RowPicturesJourney : public ::testing::Test {
       }
     EXPECT_EQ(kept, 2);
   }
+  // The project at `path`, open in `v`, saved by `save` once more (the
+  // writes a save makes counted), then with each of those writes failing in
+  // turn (a full disk): every failed save answers 0 and leaves the file as
+  // the last save wrote it, the document still reads its picture, and the
+  // next save succeeds. The document is closed and the file opened again.
+  void ExpectFailedSavesKeepTheFile(VIEWSTR* v, const std::string& path, const std::function<int32_t()>& save) {
+    gxTestFailWrite(0);
+    ASSERT_EQ(save(), 1);
+    const uint32_t writes = gxTestWriteCount();
+    ASSERT_GT(writes, 0u);
+    const Bytes saved = kvtest::ReadFile(path);
+    ExpectFileHoldsThePicture(path);
+    for (uint32_t n = 1; n <= writes; n += (n < 40 ? 1 : writes / 20 + 1)) {
+      SCOPED_TRACE("write " + std::to_string(n) + " of " + std::to_string(writes) + " fails");
+      gxScriptClear();
+      gxTestFailWrite(n);
+      EXPECT_EQ(save(), 0);
+      gxTestFailWrite(0);
+      EXPECT_EQ(kvtest::ReadFile(path), saved);
+      ExpectDocumentReadsThePicture(v->document);
+    }
+    gxScriptClear();
+    ASSERT_EQ(save(), 1);
+    ExpectFileHoldsThePicture(path);
+    ExpectDocumentReadsThePicture(v->document);
+    Close(v);
+    ExpectReopenedReadsThePicture(path);
+  }
+  void ExpectReopenedReadsThePicture(const std::string& path) {
+    SCOPED_TRACE("reopened " + path);
+    VIEWSTR* again = Open(path);
+    ASSERT_NE(again, nullptr);
+    ExpectDocumentReadsThePicture(again->document);
+  }
+  // A direct save of the document onto the file it was opened from.
+  static int32_t SaveOntoOwnFile(DOCUMENTSTR* d) {
+    const std::u16string own = d->path;
+    return docSaveFile(nullptr, d, d->layoutSet, own.c_str(), 0, nullptr, 0);
+  }
   fs::path was_ = fs::current_path();
   std::string dir_;
   Bytes sample_, picture_, image_;
@@ -264,30 +304,7 @@ TEST_F(RowPicturesJourney, AFailedSaveKeepsThePicture) {
   VIEWSTR* v = Open(path);
   ASSERT_NE(v, nullptr);
   ASSERT_EQ(Save(v), 1);
-  // The second save counts the writes a save makes.
-  gxTestFailWrite(0);
-  ASSERT_EQ(Save(v), 1);
-  const uint32_t writes = gxTestWriteCount();
-  ASSERT_GT(writes, 0u);
-  const Bytes saved = kvtest::ReadFile(path);
-  ExpectFileHoldsThePicture(path);
-  for (uint32_t n = 1; n <= writes; n += (n < 40 ? 1 : writes / 20 + 1)) {
-    SCOPED_TRACE("write " + std::to_string(n) + " of " + std::to_string(writes) + " fails");
-    gxScriptClear();
-    gxTestFailWrite(n);
-    EXPECT_EQ(Save(v), 0);
-    gxTestFailWrite(0);
-    EXPECT_EQ(kvtest::ReadFile(path), saved);
-    ExpectDocumentReadsThePicture(v->document);
-  }
-  gxScriptClear();
-  ASSERT_EQ(Save(v), 1);
-  ExpectFileHoldsThePicture(path);
-  ExpectDocumentReadsThePicture(v->document);
-  Close(v);
-  VIEWSTR* again = Open(path);
-  ASSERT_NE(again, nullptr);
-  ExpectDocumentReadsThePicture(again->document);
+  ExpectFailedSavesKeepTheFile(v, path, [v] { return Save(v); });
 }
 
 // The project open in its board window, saved straight to a new name three
@@ -331,6 +348,44 @@ TEST_F(RowPicturesJourney, AProjectOpenedByARelativeNameReadsItsPictureAfterTheF
   ASSERT_NE(v, nullptr);
   fs::current_path(elsewhere);
   ExpectDocumentReadsThePicture(v->document);
+}
+
+}  // namespace
+
+namespace {
+
+// A direct save onto the very file the document was opened from (and its
+// kept pictures are read from), twice: each time the file holds the
+// picture its sides point at, the open document still reads it, and the
+// file opens again with the sample's picture bytes. The file was once
+// emptied before the pictures were read from it: the save failed and the
+// file was gone.
+TEST_F(RowPicturesJourney, DirectSavesOntoItsOwnFileKeepThePicture) {
+  const std::string path = PlaceSample("summer.kvd");
+  VIEWSTR* v = Open(path);
+  ASSERT_NE(v, nullptr);
+  for (int save = 1; save <= 2; ++save) {
+    SCOPED_TRACE("save " + std::to_string(save));
+    ASSERT_EQ(SaveOntoOwnFile(v->document), 1);
+    ExpectFileHoldsThePicture(path);
+    ExpectDocumentReadsThePicture(v->document);
+  }
+  // Nothing of the save is left beside the file.
+  int32_t files = 0;
+  for (const auto& e : fs::directory_iterator(dir_)) files += e.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, 1);
+  Close(v);
+  ExpectReopenedReadsThePicture(path);
+  ExpectFileHoldsThePicture(path);
+}
+
+// A direct save onto its own file that fails at any of its writes leaves
+// the file byte for byte as the last save wrote it.
+TEST_F(RowPicturesJourney, ADirectSaveOntoItsOwnFileThatFailsLeavesTheFileAsItWas) {
+  const std::string path = PlaceSample("summer.kvd");
+  VIEWSTR* v = Open(path);
+  ASSERT_NE(v, nullptr);
+  ExpectFailedSavesKeepTheFile(v, path, [v] { return SaveOntoOwnFile(v->document); });
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "kvos/utf.h"
 #include "kvtest.h"
 #include "pngread.h"
+#include "stripdesigner.h"
 #include "text/charfmt.h"
 #include "text/charsel.h"
 #include "text/fmtstrip.h"
@@ -53,51 +54,10 @@ namespace {
 constexpr uint32_t kMsgKey = 1125;
 constexpr int32_t kVkHome = 0x24, kVkEnd = 0x23;
 
-LPARAM Point(int32_t x, int32_t y) { return MAKELPARAM(static_cast<uint16_t>(x), static_cast<uint16_t>(y)); }
+using kvtest::Point;
 
-// The frame as the program routes it: commands through the frame's command
-// route to the active document, the rest through its message hook.
-LRESULT FrameProc(HWND w, uint32_t msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_COMMAND) return appFrameCommand(w, LOWORD(wp), lp, HIWORD(wp));
-  LRESULT early = 0;
-  if (msg == GXCTL_MSG_DRAWITEM || msg == GXCTL_MSG_MEASUREITEM) {
-    if (appFrameMessageHook(w, msg, wp, lp, &early)) return early;
-    return 0;
-  }
-  return DefWindowProc(w, msg, wp, lp);
-}
-
-struct Designer {
-  kvtest::ShellBoard tree;
-  HWND frame, saved;
-  bool open = false;
-  explicit Designer(const std::string& path) {
-    saved = mnhWndFrame;
-    GXWNDCLASS cls{0, FrameProc, 0, nullptr, u"StripJourneyFrame"};
-    if (!gxClassExists(cls.className)) gxRegisterClass(&cls);
-    const RECT r{0, 0, 1600, 1200};
-    frame = gxCreateWindow(cls.className, u"", 0, &r, HWND(), 0, nullptr, nullptr);
-    mnhWndFrame = frame;
-    open = kvtest::OpenShellBoard(path, u"KVSTRIPJOURNEY", &tree);
-    EXPECT_TRUE(open);
-    appLoadPopupSets(gxGetAppRes());
-    EXPECT_EQ(appCreateControlStrips(gxGetAppRes()), 1);
-    RECT client{0, 0, 1600, 1200};
-    appThemeControlStrips(&client);
-    tree.view->active = 1;
-    // The view's window becomes active: the strips are filled when idle.
-    winScheduleIdleUpdate();
-    Idle();
-  }
-  ~Designer() {
-    if (open) kvtest::CloseShellBoard(&tree);
-    appDestroyControlStrips();
-    DestroyWindow(frame);
-    mnhWndFrame = saved;
-  }
-  static void Idle() {
-    for (int32_t i = 0; i < 50; ++i) winIdleProc();
-  }
+struct Designer : kvtest::StripDesigner {
+  explicit Designer(const std::string& path) : StripDesigner(path, u"KVSTRIPJOURNEY") {}
   void Key(int32_t word) { SendMessage(tree.window, kMsgKey, 0, MAKELPARAM(0, static_cast<uint16_t>(word))); }
   // The text tool, a click into the frame's text, then all of it selected
   // with Ctrl+Home and Ctrl+Shift+End.
@@ -143,12 +103,8 @@ struct Designer {
     SendMessage(tree.window, WM_LBUTTONUP, keys & ~WPARAM{1}, Point(p.x, p.y));
     Idle();
   }
-  // A strip list's entry chosen by the user; a box's text typed and sent
-  // with a notification code (24 typed, 28 left, 30 Enter).
-  static void Choose(int32_t item, int32_t index) {
-    ASSERT_EQ(gxClickCtlStrip(gxEnumCtlStripsForItem(item, HWND()), item, index), 1) << item << " " << index;
-    Idle();
-  }
+  // A box's text typed and sent with a notification code (24 typed, 28
+  // left, 30 Enter).
   void Type(int32_t item, const char16_t* text, uint16_t code) {
     HWND strip = gxEnumCtlStripsForItem(item, HWND());
     gxSendCtlStrip(strip, item, GXCTL_SETTEXT, 0, reinterpret_cast<LPARAM>(text));

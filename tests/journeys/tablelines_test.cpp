@@ -34,6 +34,7 @@
 #include "kvtest.h"
 #include "pngread.h"
 #include "printer_tools.h"
+#include "stripdesigner.h"
 #include "text/fmtstrip.h"
 #include "windows/docio.h"
 #include "windows/docstore.h"
@@ -43,55 +44,11 @@
 namespace {
 
 std::string Bin(const std::string& name) { return std::string(KV_BIN_DIR) + "/" + name; }
-LPARAM Point(int32_t x, int32_t y) { return MAKELPARAM(static_cast<uint16_t>(x), static_cast<uint16_t>(y)); }
-
-// The frame as the program routes it: commands to the active document,
-// the strips' drawing through its message hook.
-LRESULT FrameProc(HWND w, uint32_t msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_COMMAND) return appFrameCommand(w, LOWORD(wp), lp, HIWORD(wp));
-  LRESULT early = 0;
-  if (msg == GXCTL_MSG_DRAWITEM || msg == GXCTL_MSG_MEASUREITEM) {
-    if (appFrameMessageHook(w, msg, wp, lp, &early)) return early;
-    return 0;
-  }
-  return DefWindowProc(w, msg, wp, lp);
-}
+using kvtest::Point;
 
 // The project open in its board window with the frame's strips.
-struct Designer {
-  kvtest::ShellBoard tree;
-  HWND frame, saved;
-  bool open = false;
-  explicit Designer(const std::string& path) {
-    saved = mnhWndFrame;
-    GXWNDCLASS cls{0, FrameProc, 0, nullptr, u"TableLinesJourneyFrame"};
-    if (!gxClassExists(cls.className)) gxRegisterClass(&cls);
-    const RECT r{0, 0, 1600, 1200};
-    frame = gxCreateWindow(cls.className, u"", 0, &r, HWND(), 0, nullptr, nullptr);
-    mnhWndFrame = frame;
-    open = kvtest::OpenShellBoard(path, u"KVTABLELINESJOURNEY", &tree);
-    EXPECT_TRUE(open);
-    appLoadPopupSets(gxGetAppRes());
-    EXPECT_EQ(appCreateControlStrips(gxGetAppRes()), 1);
-    RECT client{0, 0, 1600, 1200};
-    appThemeControlStrips(&client);
-    tree.view->active = 1;
-    winScheduleIdleUpdate();
-    Idle();
-  }
-  ~Designer() {
-    if (open) kvtest::CloseShellBoard(&tree);
-    appDestroyControlStrips();
-    DestroyWindow(frame);
-    mnhWndFrame = saved;
-  }
-  static void Idle() {
-    for (int32_t i = 0; i < 50; ++i) winIdleProc();
-  }
-  static void Choose(int32_t item, int32_t index) {
-    ASSERT_EQ(gxClickCtlStrip(gxEnumCtlStripsForItem(item, HWND()), item, index), 1) << item << " " << index;
-    Idle();
-  }
+struct Designer : kvtest::StripDesigner {
+  explicit Designer(const std::string& path) : StripDesigner(path, u"KVTABLELINESJOURNEY") {}
   void Click(POINT at) {
     SendMessage(tree.window, WM_COMMAND, 497, 0);  // the pointer tool
     const POINT p = tree.Device(at);

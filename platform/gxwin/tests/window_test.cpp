@@ -348,3 +348,40 @@ TEST(WindowRegion, KeptUntilReplacedOrTheWindowGoes) {
   gxDeleteRgn(stray);
   gxDeleteRgn(copy);
 }
+
+// A client point on the screen: each window's place in its parent added up
+// to the top, following a window that moves; nothing for a gone window.
+TEST_F(WindowTest, ClientPointsReachTheScreenThroughEveryParent) {
+  HWND top = Make(u"top");
+  HWND middle = Make(u"middle", top);
+  HWND inner = Make(u"inner", middle);
+  ASSERT_TRUE(top && middle && inner);
+  MoveWindow(top, 1000, 2000, 400, 300, 0);
+  MoveWindow(middle, 100, 200, 200, 100, 0);
+  MoveWindow(inner, 10, 20, 50, 50, 0);
+  struct Case {
+    HWND window;
+    POINT client, screen;
+  } cases[] = {
+      {top, {0, 0}, {1000, 2000}},
+      {middle, {5, -5}, {1105, 2195}},
+      {inner, {1, 2}, {1111, 2222}},
+  };
+  for (const Case& c : cases) {
+    POINT p = c.client;
+    EXPECT_TRUE(ClientToScreen(c.window, &p));
+    EXPECT_EQ(p.x, c.screen.x);
+    EXPECT_EQ(p.y, c.screen.y);
+  }
+  MoveWindow(middle, 0, 0, 200, 100, 0);
+  POINT moved{1, 2};
+  ASSERT_TRUE(ClientToScreen(inner, &moved));
+  EXPECT_EQ(moved.x, 1011);
+  EXPECT_EQ(moved.y, 2022);
+  EXPECT_FALSE(ClientToScreen(inner, nullptr));
+  DestroyWindow(top);
+  POINT gone{7, 8};
+  EXPECT_FALSE(ClientToScreen(inner, &gone));
+  EXPECT_EQ(gone.x, 7);
+  EXPECT_EQ(gone.y, 8);
+}
