@@ -174,6 +174,52 @@ TEST_F(CellFocus, TheFrameOfTheOldCellGoesAndTheNewCellGetsOne) {
   view_->scrollY = 0;
 }
 
+// On the sheet a paint draws the objects of the current design only, so
+// a cell change must have both labels repainted: once the window repaints
+// what the change left in its update area, the board is what a full paint
+// shows. (The sample's second design is empty: its label looks the same
+// current or not, so design 0's label is the one in the window.)
+TEST_F(CellFocus, BothLabelsOfAChangeAreRepainted) {
+  ShowSheet();
+  kvtest::ViewSurface screen(view_);
+  ASSERT_TRUE(screen.ok());
+  // What the window repaints: its client area, clipped to the update area.
+  auto repaint = [&](RECT r) {
+    HDC dc = view_->dc;
+    const int32_t saved = gxSaveDC(dc);
+    gxRotateDC(dc, 0, 0, 0, nullptr);
+    gxSetMapMode(dc, GX_MM_TEXT);
+    gxSetWindowOrg(dc, 0, 0, nullptr);
+    gxSetViewportOrg(dc, 0, 0, nullptr);
+    gxIntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
+    screen.Paint();
+    gxRestoreDC(dc, saved);
+  };
+  struct Step {
+    const char* what;
+    int32_t from, to;
+  } steps[] = {
+      {"away from the label in the window", 0, 1},
+      {"onto the label in the window", 1, 0},
+  };
+  view_->scrollY = d_->pages[stkDesignPageIndex(set_, 0, 0, 5, 0)].top;
+  for (const Step& st : steps) {
+    ASSERT_EQ(mfSetCurrentCell(set_, view_, 0, 0, st.from, 0, 0, 0, 1, 0, 0), 1);
+    screen.Paint();
+    ValidateRect(view_->window, nullptr);
+    ASSERT_EQ(mfSetCurrentCell(set_, view_, 0, 0, st.to, 0, 0, 0, 1, 0, 0), 1);
+    const std::vector<uint32_t> stale = screen.Pixels();
+    RECT update{};
+    if (GetUpdateRect(view_->window, &update, 0)) repaint(update);
+    const std::vector<uint32_t> repainted = screen.Pixels();
+    screen.Paint();
+    const std::vector<uint32_t> fresh = screen.Pixels();
+    ASSERT_FALSE(stale == fresh) << st.what << ": the label looks otherwise once the cell moved";
+    EXPECT_TRUE(repainted == fresh) << st.what << ": the repaint of the update area is a full paint";
+  }
+  view_->scrollY = 0;
+}
+
 // A view that does not track its cell, and label view, get no frame: the
 // change draws nothing on the board.
 TEST_F(CellFocus, NoFrameWithoutTrackingOrInLabelView) {
