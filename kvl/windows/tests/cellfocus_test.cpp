@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "canvas/objects.h"
@@ -218,6 +220,49 @@ TEST_F(CellFocus, BothLabelsOfAChangeAreRepainted) {
     EXPECT_TRUE(repainted == fresh) << st.what << ": the repaint of the update area is a full paint";
   }
   view_->scrollY = 0;
+}
+
+// Arguments that name nothing, a view without its cell, a design area on
+// no page and a guide list that counts none: nothing is drawn or
+// invalidated, and nothing is read outside what exists.
+TEST_F(CellFocus, ArgumentsThatNameNothingDrawAndInvalidateNothing) {
+  ShowSheet();
+  kvtest::ViewSurface screen(view_);
+  ASSERT_TRUE(screen.ok());
+  screen.Paint();
+  const std::vector<uint32_t> before = screen.Pixels();
+  const int32_t count = mfBlock(set_, 0, 0)->designCount;
+  EXPECT_EQ(mfDrawCellFocusAll(nullptr, view_), 0);
+  EXPECT_EQ(mfDrawCellFocusAll(set_, nullptr), 0);
+  for (int32_t page : {-1, d_->pageCount, INT32_MAX, INT32_MIN}) EXPECT_EQ(mfPageVisible(view_, page), 0) << page;
+  EXPECT_EQ(mfPageVisible(nullptr, 0), 0);
+  mfInvalidateCellGuides(nullptr);
+  mfInvalidateGuideLines(nullptr, nullptr, 0, 0, 0, 1);
+  const int16_t none[] = {0}, negative[] = {-5, 1};
+  mfInvalidateGuideLines(view_, none, 0, 0, 100, 1);
+  mfInvalidateGuideLines(view_, negative, 0, 0, 100, 0);
+  ValidateRect(view_->window, nullptr);
+  for (int32_t design : {count + 40, INT32_MAX, -2, INT32_MIN}) mfInvalidateCellLabels(set_, view_, design);
+  mfInvalidateCellLabels(nullptr, view_, 0);
+  mfInvalidateCellLabels(set_, nullptr, 0);
+  const int32_t cellPage = d_->cellPage;
+  for (int32_t page : {-1, d_->pageCount, INT32_MAX}) {
+    d_->cellPage = page;
+    mfInvalidateCellGuides(d_);
+  }
+  d_->cellPage = cellPage;
+  RECT update{};
+  EXPECT_FALSE(GetUpdateRect(view_->window, &update, 0)) << update.left << "," << update.top;
+  // A view whose block or design names nothing draws no frame.
+  const int32_t block = view_->block, design = view_->design;
+  for (auto [b, k] : {std::pair{-1, 0}, std::pair{99, 0}, std::pair{0, -1}, std::pair{0, count + 40}}) {
+    view_->block = b;
+    view_->design = k;
+    mfDrawCellFocusAll(set_, view_);
+  }
+  view_->block = block;
+  view_->design = design;
+  EXPECT_TRUE(screen.Pixels() == before);
 }
 
 // A view that does not track its cell, and label view, get no frame: the
