@@ -370,10 +370,16 @@ int32_t mfSetCurrentCell(LAYOUTSETSTR* set, VIEWSTR* view, int32_t layout, int32
   const bool layoutChanged = layout != view->layout;
   const bool changed = layoutChanged || block != view->block;
   if (changed && view->window) InvalidateRect(view->window, nullptr, 1);
+  // On the sheet only the current design's objects are drawn: the label
+  // left and the label coming are both repainted.
+  const int32_t leftDesign = view->design;
+  const bool relabel = !changed && design != leftDesign && set->viewMode == 1;
+  if (relabel && leftDesign >= 0) mfInvalidateCellLabels(set, view, leftDesign);
   view->layout = layout;
   view->block = block;
   view->design = design;
   view->side = side;
+  if (relabel && design >= 0) mfInvalidateCellLabels(set, view, design);
   const int32_t page = stkDesignPageIndex(set, block, design >= 0 ? design : 0, side == 1 ? 6 : 5, layout);
   // The guide lines follow the design area: repainted where they were and
   // where they come.

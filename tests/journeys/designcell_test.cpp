@@ -367,8 +367,9 @@ TEST(DesignCellJourney, TheDesignBarMovesTheOneFocusFrameOnTheSheet) {
   oneFrameAt(0, "opened");
   click(WIN_BAR_NEXT);
   ASSERT_EQ(view->design, 1);
-  // (Not read here: design 0's label, still in the window, keeps the
-  // drawing it had as the current design until the board repaints it.)
+  // (Not read here: design 0's label, still in the window, waits in the
+  // view's update area for the repaint that draws it as a label not
+  // current.)
   // The user scrolls down to the next design's page.
   view->scrollY = d->pages[page1].top;
   screen.Paint();

@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "canvas/objects.h"
@@ -172,6 +174,95 @@ TEST_F(CellFocus, TheFrameOfTheOldCellGoesAndTheNewCellGetsOne) {
     EXPECT_TRUE(screen.Pixels() == framed) << st.what << ": a paint after the change shows the same board";
   }
   view_->scrollY = 0;
+}
+
+// On the sheet a paint draws the objects of the current design only, so
+// a cell change must have both labels repainted: once the window repaints
+// what the change left in its update area, the board is what a full paint
+// shows. (The sample's second design is empty: its label looks the same
+// current or not, so design 0's label is the one in the window.)
+TEST_F(CellFocus, BothLabelsOfAChangeAreRepainted) {
+  ShowSheet();
+  kvtest::ViewSurface screen(view_);
+  ASSERT_TRUE(screen.ok());
+  // What the window repaints: its client area, clipped to the update area.
+  auto repaint = [&](RECT r) {
+    HDC dc = view_->dc;
+    const int32_t saved = gxSaveDC(dc);
+    gxRotateDC(dc, 0, 0, 0, nullptr);
+    gxSetMapMode(dc, GX_MM_TEXT);
+    gxSetWindowOrg(dc, 0, 0, nullptr);
+    gxSetViewportOrg(dc, 0, 0, nullptr);
+    gxIntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
+    screen.Paint();
+    gxRestoreDC(dc, saved);
+  };
+  struct Step {
+    const char* what;
+    int32_t from, to;
+  } steps[] = {
+      {"away from the label in the window", 0, 1},
+      {"onto the label in the window", 1, 0},
+  };
+  view_->scrollY = d_->pages[stkDesignPageIndex(set_, 0, 0, 5, 0)].top;
+  for (const Step& st : steps) {
+    ASSERT_EQ(mfSetCurrentCell(set_, view_, 0, 0, st.from, 0, 0, 0, 1, 0, 0), 1);
+    screen.Paint();
+    ValidateRect(view_->window, nullptr);
+    ASSERT_EQ(mfSetCurrentCell(set_, view_, 0, 0, st.to, 0, 0, 0, 1, 0, 0), 1);
+    const std::vector<uint32_t> stale = screen.Pixels();
+    RECT update{};
+    if (GetUpdateRect(view_->window, &update, 0)) repaint(update);
+    const std::vector<uint32_t> repainted = screen.Pixels();
+    screen.Paint();
+    const std::vector<uint32_t> fresh = screen.Pixels();
+    ASSERT_FALSE(stale == fresh) << st.what << ": the label looks otherwise once the cell moved";
+    EXPECT_TRUE(repainted == fresh) << st.what << ": the repaint of the update area is a full paint";
+  }
+  view_->scrollY = 0;
+}
+
+// Arguments that name nothing, a view without its cell, a design area on
+// no page and a guide list that counts none: nothing is drawn or
+// invalidated, and nothing is read outside what exists.
+TEST_F(CellFocus, ArgumentsThatNameNothingDrawAndInvalidateNothing) {
+  ShowSheet();
+  kvtest::ViewSurface screen(view_);
+  ASSERT_TRUE(screen.ok());
+  screen.Paint();
+  const std::vector<uint32_t> before = screen.Pixels();
+  const int32_t count = mfBlock(set_, 0, 0)->designCount;
+  EXPECT_EQ(mfDrawCellFocusAll(nullptr, view_), 0);
+  EXPECT_EQ(mfDrawCellFocusAll(set_, nullptr), 0);
+  for (int32_t page : {-1, d_->pageCount, INT32_MAX, INT32_MIN}) EXPECT_EQ(mfPageVisible(view_, page), 0) << page;
+  EXPECT_EQ(mfPageVisible(nullptr, 0), 0);
+  mfInvalidateCellGuides(nullptr);
+  mfInvalidateGuideLines(nullptr, nullptr, 0, 0, 0, 1);
+  const int16_t none[] = {0}, negative[] = {-5, 1};
+  mfInvalidateGuideLines(view_, none, 0, 0, 100, 1);
+  mfInvalidateGuideLines(view_, negative, 0, 0, 100, 0);
+  ValidateRect(view_->window, nullptr);
+  for (int32_t design : {count + 40, INT32_MAX, -2, INT32_MIN}) mfInvalidateCellLabels(set_, view_, design);
+  mfInvalidateCellLabels(nullptr, view_, 0);
+  mfInvalidateCellLabels(set_, nullptr, 0);
+  const int32_t cellPage = d_->cellPage;
+  for (int32_t page : {-1, d_->pageCount, INT32_MAX}) {
+    d_->cellPage = page;
+    mfInvalidateCellGuides(d_);
+  }
+  d_->cellPage = cellPage;
+  RECT update{};
+  EXPECT_FALSE(GetUpdateRect(view_->window, &update, 0)) << update.left << "," << update.top;
+  // A view whose block or design names nothing draws no frame.
+  const int32_t block = view_->block, design = view_->design;
+  for (auto [b, k] : {std::pair{-1, 0}, std::pair{99, 0}, std::pair{0, -1}, std::pair{0, count + 40}}) {
+    view_->block = b;
+    view_->design = k;
+    mfDrawCellFocusAll(set_, view_);
+  }
+  view_->block = block;
+  view_->design = design;
+  EXPECT_TRUE(screen.Pixels() == before);
 }
 
 // A view that does not track its cell, and label view, get no frame: the

@@ -238,6 +238,26 @@ TEST_F(WindowTest, WaitingPumpRunsTimersIdleAndStalls) {
   EXPECT_EQ(gxDispatch(HWND(), 3, 0, HWND()), 0);
 }
 
+// A display timer (a blinking mark) ends no pump: a waiting pump (modal
+// loops) and a peeking one both deliver its ticks to the window.
+TEST_F(WindowTest, PumpsDeliverDisplayTimers) {
+  kvos::ResetQueue();  // no quit left by an earlier case
+  for (int32_t mode : {1, 3}) {
+    SCOPED_TRACE(mode);
+    HWND a = Make(u"a");
+    ASSERT_EQ(gxSetDisplayTimer(a, 102, 600), 102u);
+    g_log.clear();
+    const uint32_t start = kvos::TickCount();
+    for (int i = 0; i < 2; ++i) {
+      if (mode == 3) kvos::SetVirtualTime(start + 600u * static_cast<uint32_t>(i + 1));
+      EXPECT_EQ(gxDispatch(HWND(), mode, 0, HWND()), 1) << i;
+    }
+    EXPECT_EQ(kvos::TickCount(), start + 1200u);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"a:275:102", "a:275:102"}));
+    DestroyWindow(a);
+  }
+}
+
 TEST(Resources, OwnModuleLoadsByIdAndMissingIsEmpty) {
   HINSTANCE sys = gxSysRes();
   ASSERT_NE(sys, nullptr);
