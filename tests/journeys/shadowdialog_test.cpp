@@ -28,6 +28,7 @@
 #include "kvtest.h"
 #include "pngread.h"
 #include "printer_tools.h"
+#include "stripdesigner.h"
 #include "windows/docstore.h"
 #include "windows/tests/shellboard.h"
 
@@ -35,50 +36,11 @@ namespace {
 
 std::string Bin(const std::string& name) { return std::string(KV_BIN_DIR) + "/" + name; }
 
-LPARAM Point(int32_t x, int32_t y) { return MAKELPARAM(static_cast<uint16_t>(x), static_cast<uint16_t>(y)); }
-
-// The frame as the program routes it: commands to the active document.
-LRESULT FrameProc(HWND w, uint32_t msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_COMMAND) return appFrameCommand(w, LOWORD(wp), lp, HIWORD(wp));
-  LRESULT early = 0;
-  if (msg == GXCTL_MSG_DRAWITEM || msg == GXCTL_MSG_MEASUREITEM) {
-    if (appFrameMessageHook(w, msg, wp, lp, &early)) return early;
-    return 0;
-  }
-  return DefWindowProc(w, msg, wp, lp);
-}
+using kvtest::Point;
 
 // The designer with its strips and the project in its board.
-struct Designer {
-  kvtest::ShellBoard tree;
-  HWND frame, saved;
-  bool open = false;
-  explicit Designer(const std::string& path) {
-    saved = mnhWndFrame;
-    GXWNDCLASS cls{0, FrameProc, 0, nullptr, u"ShadowJourneyFrame"};
-    if (!gxClassExists(cls.className)) gxRegisterClass(&cls);
-    const RECT r{0, 0, 1600, 1200};
-    frame = gxCreateWindow(cls.className, u"", 0, &r, HWND(), 0, nullptr, nullptr);
-    mnhWndFrame = frame;
-    open = kvtest::OpenShellBoard(path, u"KVSHADOWJOURNEY", &tree);
-    EXPECT_TRUE(open);
-    appLoadPopupSets(gxGetAppRes());
-    EXPECT_EQ(appCreateControlStrips(gxGetAppRes()), 1);
-    RECT client{0, 0, 1600, 1200};
-    appThemeControlStrips(&client);
-    tree.view->active = 1;
-    winScheduleIdleUpdate();
-    Idle();
-  }
-  ~Designer() {
-    if (open) kvtest::CloseShellBoard(&tree);
-    appDestroyControlStrips();
-    DestroyWindow(frame);
-    mnhWndFrame = saved;
-  }
-  static void Idle() {
-    for (int32_t i = 0; i < 50; ++i) winIdleProc();
-  }
+struct Designer : kvtest::StripDesigner {
+  explicit Designer(const std::string& path) : StripDesigner(path, u"KVSHADOWJOURNEY") {}
   TEXTFRAMESTR* Frame(int32_t n) {
     DOCUMENTSTR* d = tree.view->document;
     for (OBJECTSTR* o = d->pages[tree.page].firstObject; o; o = o->next)
