@@ -26,6 +26,11 @@ KVOSAPI std::string ToAnsi(std::u16string_view s);
 // valid in the code page becomes U+FFFD.
 KVOSAPI std::u16string FromAnsi(std::string_view s);
 
+// UTF-8 from text in a character set named as iconv and XML name it
+// ("ISO-8859-1", "windows-1252", "Shift_JIS" ...). False, and out empty,
+// when the set is unknown or the bytes are not valid text in it.
+KVOSAPI bool CharsetToUtf8(std::string_view bytes, const std::string& charset, std::string* out);
+
 // True when b starts a two-byte character of the current code page (always
 // false for single-byte pages and for UTF-8).
 KVOSAPI bool IsAnsiLeadByte(unsigned char b);

@@ -176,6 +176,32 @@ std::u16string FromAnsi(std::string_view s) {
   return out;
 }
 
+bool CharsetToUtf8(std::string_view bytes, const std::string& charset, std::string* out) {
+  out->clear();
+  iconv_t cd = iconv_open("UTF-8", charset.c_str());
+  if (!Valid(cd)) return false;
+  char* ip = const_cast<char*>(bytes.data());
+  size_t il = bytes.size();
+  char buf[4096];
+  bool ok = true;
+  while (ok) {
+    char* op = buf;
+    size_t ol = sizeof buf;
+    // With no bytes left the call flushes any shift state.
+    const size_t r = il ? iconv(cd, &ip, &il, &op, &ol) : iconv(cd, nullptr, nullptr, &op, &ol);
+    out->append(buf, size_t(op - buf));
+    if (r != static_cast<size_t>(-1)) {
+      if (il == 0 && op == buf) break;
+      continue;
+    }
+    // Full output buffer: go on; an invalid or cut sequence: not this set.
+    ok = errno == E2BIG;
+  }
+  iconv_close(cd);
+  if (!ok) out->clear();
+  return ok;
+}
+
 size_t AnsiPrefix(std::string_view s, size_t maxBytes) {
   if (s.size() <= maxBytes) return s.size();
   if (AnsiCodePage() == 65001) {

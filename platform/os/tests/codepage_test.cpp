@@ -33,3 +33,27 @@ TEST_F(AnsiCodePage, UnknownPageKeepsTheCurrentOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// Text of a named character set to UTF-8, longer than one conversion
+// buffer so the output is taken in pieces; an unknown set or bytes that are
+// no text in the set give false and nothing.
+TEST(CharsetToUtf8, ConvertsWholeTextOrNothing) {
+  std::string out;
+  const std::string latin(10000, '\xE6');
+  ASSERT_TRUE(kvos::CharsetToUtf8(latin, "ISO-8859-1", &out));
+  std::string expected;
+  for (int i = 0; i < 10000; ++i) expected += "\xC3\xA6";
+  EXPECT_EQ(out, expected);
+  EXPECT_TRUE(kvos::CharsetToUtf8("", "ISO-8859-1", &out));
+  EXPECT_EQ(out, "");
+  EXPECT_FALSE(kvos::CharsetToUtf8("abc", "x-no-such-set", &out));
+  EXPECT_EQ(out, "");
+  EXPECT_FALSE(kvos::CharsetToUtf8("ab\x81", "WINDOWS-1252", &out));  // 0x81 is no character there
+  EXPECT_EQ(out, "");
+  EXPECT_FALSE(kvos::CharsetToUtf8("ab\x82", "SHIFT_JIS", &out));  // a lead byte cut off by the end
+  EXPECT_EQ(out, "");
+}
+
+}  // namespace
