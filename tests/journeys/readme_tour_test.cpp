@@ -45,7 +45,7 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
   return text;
 }
 
-int Run(const std::string& command) {
+int Shell(const std::string& command) {
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -104,18 +104,18 @@ std::vector<std::vector<std::string>> CsvRecords(const std::string& path) {
 }
 
 TEST(ReadmeTour, RunsAsWritten) {
-  const std::string readme = kvtest::ReadFile(kvtest::SourceDir() + "/README.md");
+  const std::string readme = kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/README.md");
   const std::vector<std::string> blocks = ShellBlocks(readme);
   ASSERT_GE(blocks.size(), 4u) << "the README's tour has lost its steps";
   const std::string dir = kvtest::NewTempDir("tour");
   std::error_code ec;
-  fs::copy(kvtest::SourceDir() + "/samples", dir + "/samples", fs::copy_options::recursive, ec);
+  fs::copy(std::string(KV_SOURCE_DIR) + "/samples", dir + "/samples", fs::copy_options::recursive, ec);
   ASSERT_FALSE(ec) << ec.message();
   for (size_t i = 0; i < blocks.size(); ++i) {
     const std::string script = dir + "/step" + std::to_string(i) + ".sh";
     ASSERT_TRUE(kvtest::WriteFile(script, Replaced(blocks[i], "build/default/bin/", std::string(KV_BIN_DIR) + "/")));
     const std::string log = dir + "/step" + std::to_string(i) + ".log";
-    EXPECT_EQ(Run("cd '" + dir + "' && bash -euo pipefail '" + script + "' >'" + log + "' 2>&1"), 0)
+    EXPECT_EQ(Shell("cd '" + dir + "' && bash -euo pipefail '" + script + "' >'" + log + "' 2>&1"), 0)
         << blocks[i] << kvtest::ReadFile(log);
   }
 
