@@ -4,13 +4,21 @@
 #include <fstream>
 #include <iterator>
 
+#include "kvos/cliargs.h"
 #include "kvddump.h"
 
+namespace {
+const kvcli::Tool kTool = {
+    "kvddump",
+    "usage: kvddump FILE...\n"
+    "Prints each document's head, directory, body slots and tables.\n"
+    "  --help, --version\n",
+    {}};
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: kvddump FILE...\n");
-    return 2;
-  }
+  if (const int status = kvcli::Check(argc, argv, kTool); status >= 0) return status;
+  if (argc < 2) return kvcli::Refuse(kTool, "no FILE given", nullptr);
   int status = 0;
   for (int i = 1; i < argc; ++i) {
     std::ifstream in(argv[i], std::ios::binary);

@@ -247,7 +247,7 @@ TEST_F(CatIndex, RefusesForeignStaleAndRenamedFiles) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Parse(c.bytes, c.own) != nullptr, c.accepted) << c.what;
-    if (!c.accepted) EXPECT_EQ(c_->tree, nullptr) << c.what;
+    if (!c.accepted) { EXPECT_EQ(c_->tree, nullptr) << c.what; }
   }
 }
 
