@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "data/merge.h"
+#include "kvos/codepage.h"
 #include "kvos/utf.h"
 
 namespace {
@@ -71,6 +72,9 @@ int32_t TakeName(void* context, int32_t, GXCSTR text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Text files without a byte-order mark are in the locale's character
+  // set, as the designer reads them.
+  kvos::UseLocaleCodePage();
   long driver = MRG_DRIVER_TEXT;
   long first = 0, last = 0;
   bool range = false;
