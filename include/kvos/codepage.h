@@ -35,8 +35,13 @@ KVOSAPI uint32_t UseLocaleCodePage();
 // cannot hold becomes '?'.
 KVOSAPI std::string ToAnsi(std::u16string_view s);
 // UTF-16 from narrow text of the code page. A byte sequence that is not
-// valid in the code page becomes U+FFFD.
+// valid in the code page becomes U+FFFD; under UTF-8, a text that is not
+// UTF-8 is read as Windows-1252.
 KVOSAPI std::u16string FromAnsi(std::string_view s);
+
+// True when s is well-formed UTF-8 (no overlong form, surrogate, code past
+// U+10FFFF or cut sequence).
+KVOSAPI bool IsUtf8(std::string_view s);
 
 // True when b starts a two-byte character of the current code page (always
 // false for single-byte pages and for UTF-8).

@@ -97,9 +97,12 @@ struct CharReader {
       dataStart = 2;
     } else if (std::memchr(head, 0, size_t(n))) {
       encoding = GX_ENCODING_UTF16LE;
-    } else if (kvos::AnsiCodePage() == 65001) {
+    } else if (kvos::AnsiCodePage() == 65001 && LooksUtf8()) {
       encoding = kEncodingUtf8;
     }
+    // Without a mark under the UTF-8 page, a file that is not UTF-8 was
+    // written on a system of another page: the code page's reading of
+    // such text (Windows-1252) takes its bytes one by one.
     if (encoding == GX_ENCODING_ANSI) {
       for (int b = 0; b < 256; ++b) {
         lead[b] = kvos::IsAnsiLeadByte(static_cast<unsigned char>(b));
@@ -112,6 +115,31 @@ struct CharReader {
     if (!Rewind()) return false;
     KeepWholeFile();
     return true;
+  }
+
+  // Whether the file's bytes are UTF-8: all of them for a file of at most
+  // kWholeFileBytes, else its first block up to its last ASCII byte (where
+  // no character is cut). Leaves the file at its start.
+  bool LooksUtf8() {
+    if (gxSeek(file, 0, 2) != 0) return false;
+    const int64_t size = gxTell64(file);
+    if (gxSeek(file, 0, 0) != 0 || size <= 0) return true;
+    const size_t want = size_t(size <= kWholeFileBytes ? size : kBufferBytes);
+    auto* bytes = static_cast<char*>(std::malloc(want));
+    if (!bytes) return false;
+    size_t got = 0;
+    while (got < want) {
+      const int32_t n = gxRead(bytes + got, 1, uint32_t(want - got), file);
+      if (n <= 0) break;
+      got += size_t(n);
+    }
+    size_t check = got;
+    if (int64_t(got) < size)
+      while (check > 0 && static_cast<unsigned char>(bytes[check - 1]) >= 0x80) --check;
+    const bool utf8 = kvos::IsUtf8(std::string_view(bytes, check));
+    std::free(bytes);
+    gxSeek(file, 0, 0);
+    return utf8;
   }
 
   // Reads the file into a buffer of its own size when it is small enough

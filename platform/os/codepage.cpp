@@ -227,9 +227,57 @@ std::string ToAnsi(std::u16string_view s) {
   return out;
 }
 
+bool IsUtf8(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t n;
+    uint32_t cp, least;
+    if ((b & 0xE0) == 0xC0) n = 1, cp = b & 0x1Fu, least = 0x80;
+    else if ((b & 0xF0) == 0xE0) n = 2, cp = b & 0x0Fu, least = 0x800;
+    else if ((b & 0xF8) == 0xF0) n = 3, cp = b & 0x07u, least = 0x10000;
+    else return false;
+    if (s.size() - i <= n) return false;
+    for (size_t k = 1; k <= n; ++k) {
+      const auto c = static_cast<unsigned char>(s[i + k]);
+      if ((c & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (c & 0x3Fu);
+    }
+    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += n + 1;
+  }
+  return true;
+}
+
+namespace {
+
+// Windows-1252 text (bytes the page leaves undefined become U+FFFD).
+std::u16string From1252(std::string_view s) {
+  static constexpr char16_t kHigh[32] = {
+      0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+  std::u16string out(s.size(), u'\0');
+  for (size_t i = 0; i < s.size(); ++i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    out[i] = b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : char16_t(b);
+  }
+  return out;
+}
+
+}  // namespace
+
 std::u16string FromAnsi(std::string_view s) {
   std::u16string out;
   if (s.empty()) return out;
+  // Under UTF-8, 8-bit text that is not UTF-8 was written on a system of
+  // another page, as older documents were: it is read as Windows-1252, the
+  // page such files mostly come from, rather than lost to U+FFFD.
+  if (AnsiCodePage() == 65001 && !IsUtf8(s)) return From1252(s);
   Converters& c = Current();
   if (!Valid(c.from)) return out;
   iconv(c.from, nullptr, nullptr, nullptr, nullptr);

@@ -204,7 +204,8 @@ TEST_F(MergeTextJourney, DbaseMemoOfSeveralLinesPrintsItsLines) {
 }
 
 // The characters of a text file reach the page: without a byte-order mark
-// the file is in the character set of the user's locale, with one the mark
+// the file is in the character set of the user's locale (under UTF-8, a
+// file that is not UTF-8 is read as Windows-1252), with one the mark
 // decides. The locales name sets only (the system need not have them).
 TEST_F(MergeTextJourney, TextFilesPrintTheirCharactersByLocaleOrMark) {
   const std::string utf8 = "Name\r\n\xC3\x86r\xC3\xB8sk\xC3\xB8""bing\r\nM\xC3\xBCller \xE2\x82\xAC""5\r\n";
@@ -218,6 +219,8 @@ TEST_F(MergeTextJourney, TextFilesPrintTheirCharactersByLocaleOrMark) {
       {"UTF-8 with its mark under a UTF-8 locale", "\xEF\xBB\xBF" + utf8, "C.UTF-8"},
       {"UTF-8 with its mark under a Latin-9 locale", "\xEF\xBB\xBF" + utf8, "xx_YY.ISO-8859-15"},
       {"Latin-9 under a Latin-9 locale", latin9, "xx_YY.ISO-8859-15"},
+      // A file that is not UTF-8 under a UTF-8 locale: a Windows export.
+      {"Windows-1252 under a UTF-8 locale", "Name\r\n\xC6r\xF8sk\xF8""bing\r\nM\xFCller \x80""5\r\n", "C.UTF-8"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -34,6 +34,7 @@
 #include "gxmemman/strings.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
+#include "kvos/codepage.h"
 #include "kvos/utf.h"
 #include "stocks/layoutgeom.h"
 #include "text/editscript.h"
@@ -95,6 +96,9 @@ bool PaintPage(DOCUMENTSTR* d, int32_t page, const std::string& path, int32_t dp
 }  // namespace
 
 int main(int argc, char** argv) {
+  // 8-bit text of older documents is read in the user's locale's character
+  // set, as the designer reads it.
+  kvos::UseLocaleCodePage();
   std::string file, scriptFile, saved, png;
   int32_t frameNumber = 0;
   for (int i = 1; i < argc; ++i) {

@@ -214,8 +214,9 @@ TEST(DelimitedText, RecordPastTheLimitFailsItsReadOnly) {
 }
 
 // Text without a byte-order mark is in the ANSI code page: UTF-8 when the
-// locale's page is UTF-8 (a bad byte reads as U+FFFD), a single-byte page
-// byte by byte; a mark decides whatever the page.
+// locale's page is UTF-8 and the file is UTF-8 (a file that is not reads
+// as Windows-1252), a single-byte page byte by byte; a mark decides
+// whatever the page.
 TEST(DelimitedText, TextWithoutAMarkIsReadInTheCodePage) {
   struct Case {
     const char* what;
@@ -225,7 +226,12 @@ TEST(DelimitedText, TextWithoutAMarkIsReadInTheCodePage) {
   } cases[] = {
       {"UTF-8 in the UTF-8 page", 65001, "n,m\n\xC3\xA9t\xC3\xA9,\xE2\x82\xAC \xF0\x9F\x98\x80\n",
        {{u"n", u"m"}, {u"\u00e9t\u00e9", u"\u20ac \U0001F600"}}},
-      {"a Windows-1252 byte in the UTF-8 page", 65001, "n\n\xE9t\xE9\n", {{u"n"}, {u"\uFFFDt\uFFFD"}}},
+      // A file that is not UTF-8 (a Windows export) reads as Windows-1252.
+      {"Windows-1252 text in the UTF-8 page", 65001, "n,m\n\xE9t\xE9,\x80 \xC3\xA9\n",
+       {{u"n", u"m"}, {u"\u00e9t\u00e9", u"\u20ac \u00c3\u00a9"}}},
+      {"a bad byte after 64 KB of UTF-8 in a small file", 65001,
+       "n,m\nx," + std::string(70000, 'a') + "\xC3\xA9\n\xE9,y\n",
+       {{u"n", u"m"}, {u"x", std::u16string(70000, u'a') + u"\u00c3\u00a9"}, {u"\u00e9", u"y"}}},
       {"a quoted line break in the UTF-8 page", 65001, "n,m\r\n\"\xC3\xA4\r\nb\",c\r\n",
        {{u"n", u"m"}, {u"\u00e4\r\nb", u"c"}}},
       {"UTF-8 in the Windows-1250 page", 1250, "n\n\xC3\xA9\n", {{u"n"}, {u"\u0102\u00a9"}}},

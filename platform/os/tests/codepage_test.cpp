@@ -87,6 +87,23 @@ TEST_F(AnsiCodePage, TakenFromTheLocale) {
   else unsetenv("LC_ALL");
 }
 
+// Under UTF-8, 8-bit text written on a system of another page (older
+// documents) is read as Windows-1252 instead of becoming U+FFFD; UTF-8
+// text stays UTF-8.
+TEST_F(AnsiCodePage, TextThatIsNotUtf8IsReadAsWindows1252UnderUtf8) {
+  ASSERT_TRUE(kvos::SetAnsiCodePage(65001));
+  const std::pair<std::string, std::u16string> cases[] = {
+      {"\xc3\xa9t\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", u"\u00e9t\u00e9 \u20ac \U0001F600"},
+      {"\xe9t\xe9 \x80\x92", u"\u00e9t\u00e9 \u20ac\u2019"},
+      {"\xe9", u"\u00e9"},                                // one byte of a byte-by-byte reader
+      {"a\xc3", u"a\u00c3"},                               // a cut sequence is not UTF-8
+      {"\xc0\xaf", u"\u00c0\u00af"},                       // nor an overlong one
+      {"\xed\xa0\x80", u"\u00ed\u00a0\u20ac"},            // nor a surrogate
+      {"\x81\x8d\xff", u"\uFFFD\uFFFD\u00ff"},             // bytes 1252 leaves undefined
+  };
+  for (const auto& [bytes, text] : cases) EXPECT_EQ(kvos::FromAnsi(bytes), text) << bytes;
+}
+
 TEST_F(AnsiCodePage, CharsetNamesGiveTheirNumbers) {
   const std::pair<const char*, uint32_t> cases[] = {
       {"UTF-8", 65001},       {"utf8", 65001},        {"ANSI_X3.4-1968", 65001}, {"ISO-8859-1", 28591},
