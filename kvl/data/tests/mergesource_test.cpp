@@ -600,6 +600,37 @@ TEST(Dbf, CodePageOfTheTable) {
   }
 }
 
+// A table whose language driver byte names no page is read in the
+// system's page; under UTF-8 a value that is not UTF-8 was written on a
+// Windows-1252 system.
+TEST(Dbf, TableWithoutAPageReadsInTheSystemsPage) {
+  struct Case {
+    uint32_t page;
+    std::string bytes;
+    std::u16string text;
+  } cases[] = {
+      {1252, "J\xF6rg\x80", u"J\u00f6rg\u20ac"},
+      {65001, "J\xC3\xB6rg\xE2\x82\xAC", u"J\u00f6rg\u20ac"},
+      {65001, "J\xF6rg\x80", u"J\u00f6rg\u20ac"},
+      {1251, "\xDF\xE0", u"\u042f\u0430"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    ASSERT_TRUE(kvos::SetAnsiCodePage(c.page));
+    DbfSpec spec;
+    spec.fields = {{"N", 'C', 12, 0}};
+    spec.languageId = 0;
+    spec.records = {" " + c.bytes + std::string(12 - c.bytes.size(), ' ')};
+    MERGESRCSTR* s = mrgOpenSource(nullptr, Wide(WriteFixture("nopage.dbf", BuildDbf(spec))).c_str(), MRG_DRIVER_DBF);
+    EXPECT_NE(s, nullptr);
+    if (s) {
+      EXPECT_EQ(ReadAll(s), (std::vector<Row>{{c.text}}));
+      mrgCloseSource(s);
+    }
+  }
+  kvos::SetAnsiCodePage(1252);
+}
+
 TEST(Dbf, CharacterValuesReadAlikeAtEveryLength) {
   // A character field's value is widened eight bytes at a time and then
   // byte by byte: every length around those steps, with a CR (dropped) or

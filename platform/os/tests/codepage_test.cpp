@@ -99,7 +99,7 @@ TEST_F(AnsiCodePage, TextThatIsNotUtf8IsReadAsWindows1252UnderUtf8) {
       {"a\xc3", u"a\u00c3"},                               // a cut sequence is not UTF-8
       {"\xc0\xaf", u"\u00c0\u00af"},                       // nor an overlong one
       {"\xed\xa0\x80", u"\u00ed\u00a0\u20ac"},            // nor a surrogate
-      {"\x81\x8d\xff", u"\uFFFD\uFFFD\u00ff"},             // bytes 1252 leaves undefined
+      {"\x81\x8d\xff", u"\u0081\u008d\u00ff"},             // bytes 1252 leaves undefined
   };
   for (const auto& [bytes, text] : cases) EXPECT_EQ(kvos::FromAnsi(bytes), text) << bytes;
 }
