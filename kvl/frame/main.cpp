@@ -7,6 +7,7 @@
 
 #include "appentry.h"
 #include "kvos/cliargs.h"
+#include "kvos/codepage.h"
 
 GX_DEFINE_MODULE_VERSION();
 
@@ -78,5 +79,8 @@ int CheckArguments(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (const int status = CheckArguments(argc, argv); status >= 0) return status;
+  // 8-bit text (merge sources, older documents) is in the user's locale's
+  // character set.
+  kvos::UseLocaleCodePage();
   return appRunProgram(argc, argv, &kvModuleVersion);
 }

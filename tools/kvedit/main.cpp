@@ -35,6 +35,7 @@
 #include "gxmemman/strings.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
+#include "kvos/codepage.h"
 #include "kvos/utf.h"
 #include "stocks/layoutgeom.h"
 #include "text/editscript.h"
@@ -108,6 +109,9 @@ const kvcli::Tool kTool = {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // 8-bit text of older documents is read in the user's locale's character
+  // set, as the designer reads it.
+  kvos::UseLocaleCodePage();
   std::string file, scriptFile, saved, png;
   int32_t frameNumber = 0;
   if (const int status = kvcli::Check(argc, argv, kTool); status >= 0) return status;

@@ -15,6 +15,7 @@
 
 #include "kvos/cliargs.h"
 #include "data/merge.h"
+#include "kvos/codepage.h"
 #include "kvos/utf.h"
 
 namespace {
@@ -80,6 +81,9 @@ int32_t TakeName(void* context, int32_t, GXCSTR text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Text files without a byte-order mark are in the locale's character
+  // set, as the designer reads them.
+  kvos::UseLocaleCodePage();
   long driver = MRG_DRIVER_TEXT;
   long first = 0, last = 0;
   bool range = false;

@@ -21,6 +21,7 @@
 
 #include "kvos/cliargs.h"
 #include "gxwin/gdi.h"
+#include "kvos/codepage.h"
 #include "render.h"
 
 namespace {
@@ -53,6 +54,9 @@ bool Number(const char* s, int32_t* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // 8-bit text of older documents is read in the user's locale's character
+  // set, as the designer reads it.
+  kvos::UseLocaleCodePage();
   kvrender::Options o;
   bool fixture = false;
   const char* input = nullptr;
