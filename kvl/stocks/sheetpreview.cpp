@@ -269,7 +269,10 @@ bool ShapeOutline(const Source& src, const PartLook& look, const RECT& r, int32_
   if (!src.stockLoaded || !look.hasArt) return false;
   points->assign(1024, POINT{});
   int32_t count = 0;
-  if (stkArtPolygon(&look.art, &r, look.extent, 0, 4, 0, angle, STK_ART_OUTLINE_SHAPE, points->data(), &count,
+  // A cut disc's outline lies under the design (not over it, as the
+  // outline of a part without an outline of its own does).
+  if (stkArtPolygon(&look.art, &r, look.extent, 0, look.noOutline ? 4 : -1, 0, angle, STK_ART_OUTLINE_SHAPE,
+                    points->data(), &count,
                     static_cast<int32_t>(points->size())) != 0 ||
       count < 3)
     return false;
@@ -284,7 +287,7 @@ void FillLabel(HDC dc, const Source& src, const PartLook& look, const RECT& r, i
   // A label with a shape of its own (no outline, or a disc cut at its
   // sides) is filled inside that shape rather than its rectangle's.
   if ((look.noOutline || look.disc) && src.stockLoaded && look.hasArt) {
-    if (HRGN region = stkArtPolygonRegion(&look.art, dc, &r, look.extent, 0, 4, 0, angle)) {
+    if (HRGN region = stkArtPolygonRegion(&look.art, dc, &r, look.extent, 0, look.noOutline ? 4 : -1, 0, angle)) {
       gxExtSelectClipRgn(dc, region, GX_RGN_AND);
       gxFillRect(dc, &r, brush);
       gxDeleteRgn(region);

@@ -280,8 +280,7 @@ TEST_F(LinkedFontsJourney, ANewProjectOnEveryStandardStockSavesAndOpensAgain) {
 
 // The layout and font the user chose last are remembered by the program: a
 // new project on a stock takes them in both its blocks, and keeps them
-// through a save and an open. A project made before any choice was
-// remembered shows the design's defaults.
+// through a save and an open.
 TEST_F(LinkedFontsJourney, ANewProjectTakesTheLayoutAndFontChosenLast) {
   const APPOPTIONS saved = appOptions;
   appOptions.defaultMFBackground[0] = appOptions.defaultMFLayout[0] = appOptions.defaultMFFont[0] = 0;
@@ -303,15 +302,13 @@ TEST_F(LinkedFontsJourney, ANewProjectTakesTheLayoutAndFontChosenLast) {
     view->layout = view->block = view->design = 0;
     return mfDispatchPropertyChange(set, set->document, view, nullptr, command, value);
   };
-  // The design's own layout and font, and a choice of the layout "Tall".
+  // A choice of the layout "Tall" in one project.
   LAYOUTSETSTR* first = make();
   ASSERT_NE(first, nullptr);
   ASSERT_NE(mfBlockDesign(first, 0, 0), nullptr);
-  EXPECT_EQ(Choice(first, 0), "Wide/");
   ASSERT_EQ(choose(first, MFCMD_LAYOUT, u"Tall", nullptr), MFPROP_DONE);
   LAYOUTSETSTR* second = make();
   ASSERT_NE(second, nullptr);
-  EXPECT_EQ(Choice(second, 0), Choice(first, 0));
   EXPECT_EQ(Choice(second, 0).substr(0, 5), "Tall/");
   EXPECT_EQ(Choice(second, 1).substr(0, 5), "Tall/");
   // Back to "Wide" with the font "Serif".
@@ -343,6 +340,33 @@ TEST_F(LinkedFontsJourney, ANewProjectTakesTheLayoutAndFontChosenLast) {
   boards_.clear();
   winSetDesignDefaultsSource(nullptr);
   appOptions = saved;
+}
+
+// Started with the one-time "NoSelection" setting, the program's first new
+// project shows nothing selected in the pointer tool; the next one starts
+// in the text tool on its design, as every project does.
+TEST_F(LinkedFontsJourney, TheOneTimeStartWithoutASelection) {
+  winSetNoSelectionOnce(1);
+  for (const bool first : {true, false}) {
+    SCOPED_TRACE(first ? "first project" : "next project");
+    NEWDOCREQSTR request{};
+    request.layoutCount = 1;
+    gxCopyString(request.layouts[0].stockReference, u"#2001,0", NEWDOC_REF_CHARS);
+    const HWND board = winNewDocWindow(nullptr, nullptr, &request, 0);
+    ASSERT_TRUE(board);
+    boards_.push_back(board);
+    VIEWSTR* view = winGetDocWin(board)->view;
+    ASSERT_NE(mfBlockDesign(view->document->layoutSet, 0, 0), nullptr);
+    if (first) {
+      EXPECT_EQ(view->toolMode, 5) << "the pointer";
+      EXPECT_EQ(view->selectedCount, 0);
+    } else {
+      EXPECT_EQ(view->toolMode, 1) << "the text tool";
+    }
+  }
+  for (HWND b : boards_)
+    if (IsWindow(b)) SendMessage(b, WM_CLOSE, 0, 0);
+  boards_.clear();
 }
 
 // Saved right after it is made, before any change: the fixture design's

@@ -25,6 +25,7 @@
 #include "windows/tests/sampleproject.h"
 #include "windows/viewcommand.h"
 #include "windows/docio.h"
+#include "windows/docrec.h"
 #include "data/mergefields.h"
 
 extern const GXRESTABLE gxres_kvl;
