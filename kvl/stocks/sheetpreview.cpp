@@ -350,6 +350,17 @@ void DrawLabel(SHEETPREVIEWSTR* p, const Source& src, const PartLook& look, cons
   if (art && look.hasArt) stkDrawArt(&look.art, dc, &r, look.extent, 0, 4, 0, p->artColour, angle);
 }
 
+void DrawTinyLabel(SHEETPREVIEWSTR* p, const PartLook& look, const RECT& r, uint32_t options) {
+  const RECT dot{r.left, r.top, r.left + 1, r.top + 1};
+  if (!look.noOutline) {
+    gxFillRect(p->dc, &dot, gxGetStockBrush(16));
+  } else if (!(options & PREVIEW_NO_FILL) && look.kind != 3 && look.hasColour) {
+    HBRUSH brush = stkLabelBrush(look.blue, look.green, look.red);
+    gxFillRect(p->dc, &dot, brush);
+    gxDeleteBrush(brush);
+  }
+}
+
 int32_t Draw(SHEETPREVIEWSTR* p, const SHEETLAYOUTSTR* layoutSheet, const LABELPARTSTR* parts, int32_t stride,
              uint32_t options) {
   if (!p || !p->dc) return 0;
@@ -389,6 +400,12 @@ int32_t Draw(SHEETPREVIEWSTR* p, const SHEETLAYOUTSTR* layoutSheet, const LABELP
         p->label = label;
         int32_t angle = 0;
         const RECT r = LabelRect(f, src, band, part, look, label, &angle);
+        if (r.right - r.left <= 1 && r.bottom - r.top <= 1) {
+          // A label of a pixel or less shows as that pixel: its outline's
+          // black, or its fill for a part without an outline.
+          DrawTinyLabel(p, look, r, options);
+          continue;
+        }
         DrawLabel(p, src, look, r, angle, options);
       }
     }

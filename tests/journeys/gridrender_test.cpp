@@ -8,10 +8,14 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "doc/layoutset.h"
+#include "stocks/catalogues.h"
+#include "stocks/stocks.h"
 #include "doc/newdocreq.h"
+#include "gxmemman/strings.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
@@ -98,6 +102,57 @@ TEST_F(GridRenderJourney, AMillionLabelSheetRendersInTimeBoundByItsPixels) {
       EXPECT_EQ(image.Rgb(at, 499 - at), *pass ? 0xFFFFFFu : 0xC0C0C0u);
     }
   }
+}
+
+// The same grid as a stock of the catalogue (built by the stock tool from
+// its text), with disc labels and centre holes: a project made on it
+// renders on screen and as the print pass, and the chooser previews it.
+TEST_F(GridRenderJourney, AMillionLabelStockRenders) {
+  namespace fs = std::filesystem;
+  const std::string templates = dir_ + "/templates/";
+  fs::create_directories(templates);
+  fs::create_directories(dir_ + "/index");
+  ASSERT_TRUE(kvtest::WriteFile(dir_ + "/grid.txt",
+                                "stock Grid sheet\n  id 7391\n  page 12000 12000\npart Dot\n  type DiscLabel\n  disc\n"
+                                "  grid 1000 1000\n  origin 6 6\n  step 2 2\n  size 10 10\n  hole 4\n"));
+  ASSERT_EQ(std::system(("'" + kBin + "/stockbuild' '" + dir_ + "/grid.txt' '" + templates + "grid.dbx' >/dev/null").c_str()),
+            0);
+  ASSERT_TRUE(stkScanStockFolder(kvos::ToUtf16(templates).c_str()));
+  catSetFolders(kvos::ToUtf16(templates).c_str(), u"", u"", kvos::ToUtf16(dir_ + "/index/").c_str());
+  catDefineAll();
+  ASSERT_TRUE(catLoad(0, 0));
+  NEWDOCREQSTR request{};
+  request.layoutCount = 1;
+  gxCopyString(request.layouts[0].stockReference, u"#7391,0", NEWDOC_REF_CHARS);
+  HWND board = winNewDocWindow(nullptr, nullptr, &request, 0);
+  catFree(0);
+  catSetFolders(nullptr, nullptr, nullptr, nullptr);
+  catDefineAll();
+  ASSERT_TRUE(board);
+  VIEWSTR* view = winGetDocWin(board)->view;
+  const std::string project = dir_ + "/stock.kvd";
+  std::u16string name = kvos::ToUtf16(project);
+  name.resize(GX_MAX_PATH);
+  ASSERT_EQ(winSaveDocument(view, HWND(), name.data(), 0, 1), 1);
+  SendMessage(board, WM_CLOSE, 0, 0);
+  for (const char* pass : {"", "--print "}) {
+    SCOPED_TRACE(*pass ? "print pass" : "screen pass");
+    const std::string png = dir_ + "/stock.png";
+    const std::string command = "timeout 600 '" + kBin + "/kvrender' --dpi 50 " + pass + "'" + project + "' '" + png +
+                                "' >/dev/null 2>'" + dir_ + "/kvrender.err'";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << kvtest::ReadFile(dir_ + "/kvrender.err");
+    RgbaImage image;
+    ASSERT_TRUE(ReadPngRgba(png, &image));
+    EXPECT_EQ(image.width, 500);
+    EXPECT_EQ(image.height, 500);
+  }
+  // The stock chooser's preview of the stock: a pixel per label at most.
+  const std::string preview = dir_ + "/preview.png";
+  const std::string command = "timeout 600 '" + kBin + "/kvcatalog' --program '" + templates + "' --user '" + dir_ +
+                              "/user' --index '" + dir_ + "/index' --preview '#7391,0' '" + preview + "' >/dev/null 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  EXPECT_TRUE(fs::exists(preview));
 }
 
 }  // namespace
