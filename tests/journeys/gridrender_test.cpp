@@ -117,6 +117,9 @@ TEST_F(GridRenderJourney, AMillionLabelStockRenders) {
                                 "  grid 1000 1000\n  origin 6 6\n  step 2 2\n  size 10 10\n  hole 4\n"));
   ASSERT_EQ(std::system(("'" + kBin + "/stockbuild' '" + dir_ + "/grid.txt' '" + templates + "grid.dbx' >/dev/null").c_str()),
             0);
+  // The stock files of this folder only, as the program reads them at
+  // start; read again from the program's folder afterwards.
+  stkResetStockFilesForTest();
   ASSERT_TRUE(stkScanStockFolder(kvos::ToUtf16(templates).c_str()));
   catSetFolders(kvos::ToUtf16(templates).c_str(), u"", u"", kvos::ToUtf16(dir_ + "/index/").c_str());
   catDefineAll();
@@ -128,6 +131,7 @@ TEST_F(GridRenderJourney, AMillionLabelStockRenders) {
   catFree(0);
   catSetFolders(nullptr, nullptr, nullptr, nullptr);
   catDefineAll();
+  stkResetStockFilesForTest();
   ASSERT_TRUE(board);
   VIEWSTR* view = winGetDocWin(board)->view;
   const std::string project = dir_ + "/stock.kvd";
