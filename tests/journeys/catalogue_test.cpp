@@ -309,3 +309,81 @@ TEST(CatalogueJourney, SheetPreviewOfAStock) {
   EXPECT_EQ(Kvcatalog(args + "--preview '#9999,0' " + dir + "/none.png").status, 1);
   EXPECT_FALSE(fs::exists(dir + "/none.png"));
 }
+
+// The chooser's preview of shipped stocks, whose parts carry no colour of
+// their own: the labels are white inside their outlines, as a project made
+// on the stock shows them, never solid black; and a business-card disc
+// (cut straight at its sides) shows its straight sides rather than an
+// ellipse squeezed into its rectangle.
+TEST(CatalogueJourney, ShippedStocksPreviewWhiteLabelsInTheirShapes) {
+  const std::string dir = kvtest::NewTempDir("kvcatalogshipped");
+  const std::string args = "--user " + dir + "/user --index " + dir + "/index ";
+  struct Case {
+    const char* reference;
+    int32_t straightSides;  // vertical or horizontal outline runs the labels' cut sides give, at least
+  } cases[] = {
+      {"#2001,0", 0},  // two 117 mm discs on A4
+      {"#2002,0", 0},
+      {"#10134,0", 0},
+      {"#10103,0", 18},  // nine business-card discs, two cut sides each
+      {"#10120,0", 2},
+  };
+  constexpr int32_t kW = 240, kH = 320;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reference);
+    const std::string png = dir + "/preview.png";
+    fs::remove(png);
+    const ToolRun run = Kvcatalog(args + "--preview '" + c.reference + "' " + png);
+    ASSERT_EQ(run.status, 0);
+    const std::string bytes = kvtest::ReadFile(png);
+    ASSERT_GT(bytes.size(), 24u);
+    HDC image = gxGetDIBDC(kW, kH);
+    gxSetMapMode(image, GX_MM_TEXT);
+    const RECT all{0, 0, kW, kH};
+    ASSERT_TRUE(gxDrawImageFile(image, reinterpret_cast<const uint8_t*>(bytes.data()),
+                                static_cast<uint32_t>(bytes.size()), &all, 0));
+    std::vector<std::vector<bool>> dark(kH, std::vector<bool>(kW, false));
+    int32_t darkCount = 0, white = 0;
+    for (int32_t y = 0; y < kH; ++y)
+      for (int32_t x = 0; x < kW; ++x) {
+        const COLORREF p = gxGetPixel(image, x, y);
+        const int32_t r = p & 0xFF, g = (p >> 8) & 0xFF, b = (p >> 16) & 0xFF;
+        dark[y][x] = r < 0x40 && g < 0x40 && b < 0x40;
+        darkCount += dark[y][x];
+        white += r > 0xF0 && g > 0xF0 && b > 0xF0;
+      }
+    gxDeleteDC(image);
+    // Outlines only: a few per cent of the picture is dark.
+    EXPECT_LT(darkCount, kW * kH / 10);
+    EXPECT_GT(white, kW * kH / 2);
+    // Straight outline runs longer than an ellipse's side but shorter than
+    // the sheet's frame.
+    int32_t runs = 0;
+    auto count = [&](int32_t length) { runs += length >= 30 && length < 150; };
+    for (int32_t x = 0; x < kW; ++x) {
+      int32_t length = 0;
+      for (int32_t y = 0; y < kH; ++y) {
+        if (dark[y][x]) {
+          ++length;
+        } else {
+          count(length);
+          length = 0;
+        }
+      }
+      count(length);
+    }
+    for (int32_t y = 0; y < kH; ++y) {
+      int32_t length = 0;
+      for (int32_t x = 0; x < kW; ++x) {
+        if (dark[y][x]) {
+          ++length;
+        } else {
+          count(length);
+          length = 0;
+        }
+      }
+      count(length);
+    }
+    EXPECT_GE(runs, c.straightSides);
+  }
+}
