@@ -26,6 +26,7 @@
 #include <mutex>
 #include <string>
 
+#include "kvos/fileio.h"
 #include "kvos/utf.h"
 #include "path_internal.h"
 
@@ -466,7 +467,7 @@ BOOL bcHttpConnection::Post(GXCSTR server, GXCSTR object, uint16_t port, GXCSTR 
   std::string path = localPath ? kvos::NativePath(std::u16string_view(localPath, kvos::U16Len(localPath)))
                                : std::string();
   struct stat st {};
-  if (!path.empty()) u.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (!path.empty()) u.fd = kvos::OpenRegularFile(path, O_RDONLY);  // never waits on a FIFO
   if (u.fd < 0 || fstat(u.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     // Nothing is sent when the file cannot be read.
     if (u.fd >= 0) close(u.fd);

@@ -10,6 +10,7 @@
 
 #include "text/layout.h"
 #include "text/layoutfixture.h"
+#include "kvos/fileio.h"
 
 int main(int argc, char** argv) {
   bool idle = false;
@@ -22,15 +23,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: kvlayout [--idle] FIXTURE\n");
     return 2;
   }
-  std::ifstream in(path);
-  if (!in) {
+  std::string text;  // a regular file only: never waits on a FIFO
+  if (!kvos::ReadFileCapped(path, size_t{1} << 30, &text)) {
     std::fprintf(stderr, "kvlayout: cannot read %s\n", path);
     return 2;
   }
-  std::stringstream text;
-  text << in.rdbuf();
   std::string error;
-  TXTFIXTURE* fx = txtFixtureLoad(text.str(), &error);
+  TXTFIXTURE* fx = txtFixtureLoad(text, &error);
   if (!fx) {
     std::fprintf(stderr, "kvlayout: %s\n", error.c_str());
     return 1;
