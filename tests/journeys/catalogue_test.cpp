@@ -5,6 +5,7 @@
 // search "cd label" lists the products the makers' tables file under
 // "CD Labels".
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -148,6 +149,30 @@ TEST(CatalogueJourney, RefusesUnknownOptionsAndEmptyProgramFolder) {
   const std::string dir = kvtest::NewTempDir("kvcatalog");
   EXPECT_EQ(Kvcatalog("--bogus").status, 2);
   EXPECT_EQ(Kvcatalog("--program " + dir + " --index " + dir + "/i").status, 1);
+}
+
+// Index files that are FIFOs with no writer ("user.dsx", read at every
+// start; "template.dsx", only written) or links to a file of the user's:
+// the start neither waits nor writes through the link. Each catalogue is
+// built and its index file put in place of what stood there.
+TEST(CatalogueJourney, FifosAndLinksAmongTheIndexFilesAreReplaced) {
+  const std::string dir = kvtest::NewTempDir("kvcatalog");
+  fs::create_directories(dir + "/program");
+  fs::create_directories(dir + "/index");
+  fs::copy_file(fs::path(KV_BIN_DIR) / "TEMPLATE" / "standard.dbx", dir + "/program/standard.dbx");
+  const std::string args = "--program " + dir + "/program --user " + dir + "/user --index " + dir + "/index ";
+  for (const char* name : {"user.dsx", "template.dsx", "dbx.dsx"})
+    ASSERT_EQ(mkfifo((dir + "/index/" + name).c_str(), 0600), 0) << name;
+  ASSERT_TRUE(kvtest::WriteFile(dir + "/notes.txt", "mine"));
+  fs::create_symlink(dir + "/notes.txt", dir + "/index/motiflexs.dsx");
+  const ToolRun run = Kvcatalog(args);
+  ASSERT_EQ(run.status, 0);
+  EXPECT_NE(StocksLine(run).find("built from its sources"), std::string::npos) << StocksLine(run);
+  for (const char* name : {"user.dsx", "template.dsx", "dbx.dsx", "motiflexs.dsx"})
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir + "/index/" + name))) << name;
+  EXPECT_EQ(kvtest::ReadFile(dir + "/notes.txt"), "mine");
+  // The files put there are read at the next start.
+  EXPECT_NE(StocksLine(Kvcatalog(args)).find("read from its index file"), std::string::npos);
 }
 
 // Search text given in another encoding than UTF-8 (a Latin-1 "é" byte)
