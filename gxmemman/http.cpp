@@ -285,7 +285,8 @@ size_t DownloadHeader(char* line, size_t size, size_t n, void* ud) {
       return 0;  // stops the transfer; no file is created
     }
     if (!d.path.empty()) {
-      d.fd = open(d.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+      // A regular file only: a FIFO named as the target is not waited on.
+      d.fd = kvos::OpenRegularFile(d.path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
       if (d.fd < 0) {
         d.result = BCHTTP_BAD_ANSWER;
         return 0;
