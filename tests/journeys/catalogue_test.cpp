@@ -5,6 +5,8 @@
 // search "cd label" lists the products the makers' tables file under
 // "CD Labels".
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -147,6 +149,69 @@ TEST(CatalogueJourney, RefusesUnknownOptionsAndEmptyProgramFolder) {
   const std::string dir = kvtest::NewTempDir("kvcatalog");
   EXPECT_EQ(Kvcatalog("--bogus").status, 2);
   EXPECT_EQ(Kvcatalog("--program " + dir + " --index " + dir + "/i").status, 1);
+}
+
+// Index files that are FIFOs with no writer ("user.dsx", read at every
+// start; "template.dsx", only written) or links to a file of the user's:
+// the start neither waits nor writes through the link. Each catalogue is
+// built and its index file put in place of what stood there.
+TEST(CatalogueJourney, FifosAndLinksAmongTheIndexFilesAreReplaced) {
+  const std::string dir = kvtest::NewTempDir("kvcatalog");
+  fs::create_directories(dir + "/program");
+  fs::create_directories(dir + "/index");
+  fs::copy_file(fs::path(KV_BIN_DIR) / "TEMPLATE" / "standard.dbx", dir + "/program/standard.dbx");
+  const std::string args = "--program " + dir + "/program --user " + dir + "/user --index " + dir + "/index ";
+  for (const char* name : {"user.dsx", "template.dsx", "dbx.dsx"})
+    ASSERT_EQ(mkfifo((dir + "/index/" + name).c_str(), 0600), 0) << name;
+  ASSERT_TRUE(kvtest::WriteFile(dir + "/notes.txt", "mine"));
+  fs::create_symlink(dir + "/notes.txt", dir + "/index/motiflexs.dsx");
+  const ToolRun run = Kvcatalog(args);
+  ASSERT_EQ(run.status, 0);
+  EXPECT_NE(StocksLine(run).find("built from its sources"), std::string::npos) << StocksLine(run);
+  for (const char* name : {"user.dsx", "template.dsx", "dbx.dsx", "motiflexs.dsx"})
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir + "/index/" + name))) << name;
+  EXPECT_EQ(kvtest::ReadFile(dir + "/notes.txt"), "mine");
+  // The files put there are read at the next start.
+  EXPECT_NE(StocksLine(Kvcatalog(args)).find("read from its index file"), std::string::npos);
+}
+
+// Search text given in another encoding than UTF-8 (a Latin-1 "é" byte)
+// cannot be searched for as meant: kvcatalog says so and lists nothing,
+// where it once read it as no text and listed the whole catalogue. The
+// same word in UTF-8 is searched.
+TEST(CatalogueJourney, SearchTextThatIsNotUtf8IsRefused) {
+  const std::string dir = kvtest::NewTempDir("kvcatalog");
+  fs::create_directories(dir + "/program");
+  fs::copy_file(fs::path(KV_BIN_DIR) / "TEMPLATE" / "standard.dbx", dir + "/program/standard.dbx");
+  const std::string args = "--program " + dir + "/program --user " + dir + "/user --index " + dir + "/index ";
+  struct Case {
+    const char* what;
+    std::string more;  // shell words: printf makes the bytes
+    int status;
+  } cases[] = {
+      {"Latin-1 search text", "\"$(printf 'caf\\351')\"", 2},
+      {"a cut UTF-8 sequence", "\"$(printf 'disc \\303')\"", 2},
+      {"Latin-1 category", "--category \"$(printf 'Cat\\351gorie')\" disc", 2},
+      {"the same word in UTF-8", "\"$(printf 'caf\\303\\251')\"", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string command = std::string(KV_BIN_DIR) + "/kvcatalog " + args + c.more + " 2>&1";
+    FILE* p = popen(command.c_str(), "r");
+    ASSERT_TRUE(p);
+    std::string out;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    const int status = pclose(p);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.status) << out;
+    if (c.status == 2) {
+      EXPECT_NE(out.find("is not UTF-8 text"), std::string::npos) << out;
+      EXPECT_EQ(out.find("search \""), std::string::npos) << out;  // nothing listed
+    } else {
+      EXPECT_NE(out.find("search \"caf\xC3\xA9\": "), std::string::npos) << out;
+    }
+  }
 }
 
 // A user keeps a template in the projects folder and has an adaptive

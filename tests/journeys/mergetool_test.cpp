@@ -5,6 +5,7 @@
 // written by another program (python3-dbf), is printed by a record list,
 // also when attached as delimited text; bad requests are refused.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -144,7 +145,13 @@ TEST(MergeToolJourney, BadRequestsAreRefused) {
       {"-r 1-2 -l 1 " + csv, 2},
       {dir + "/empty.csv", 1},
       {dir + "/missing.csv", 1},
+      // A FIFO with no writer, as delimited text or as a dBASE table: refused
+      // at once, never waited on.
+      {dir + "/pipe.csv", 1},
+      {"-d 4 " + dir + "/pipe.csv", 1},
+      {"-d 5 " + dir + "/pipe.csv", 1},
   };
+  ASSERT_EQ(mkfifo((dir + "/pipe.csv").c_str(), 0600), 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
     EXPECT_EQ(Kvmerge(c.args).status, c.status);

@@ -16,10 +16,12 @@
 // tree shows it, "#id,n") as the chooser's preview does, with its colours,
 // artwork, feed caption and feed arrows, into a PNG file of 240 x 320
 // pixels. Exit codes: 0 done, 1 no stock file or no catalogue (or a preview
-// that could not be drawn), 2 usage.
+// that could not be drawn), 2 usage (also a search text or category that
+// is not UTF-8).
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "kvos/cliargs.h"
 #include "frame/appcfg.h"
@@ -136,6 +138,16 @@ int main(int argc, char** argv) {
       return kvcli::Refuse(kTool, "bad arguments", nullptr);
     } else {
       text += (text.empty() ? "" : " ") + a;
+    }
+  }
+  // A search text or category that is not UTF-8 cannot be searched for as
+  // it was meant: refused, rather than read as nothing and the whole
+  // catalogue listed.
+  for (const auto& [what, value] : {std::pair<const char*, const std::string*>{"search text", &text},
+                                    std::pair<const char*, const std::string*>{"category", &category}}) {
+    if (!kvos::IsScalarUtf8(*value)) {
+      std::fprintf(stderr, "kvcatalog: the %s is not UTF-8 text\n", what);
+      return 2;
     }
   }
   gxSetAppRes(gxRegisterResources(&gxres_kvl));

@@ -6,6 +6,7 @@
 
 #include "kvos/cliargs.h"
 #include "kvddump.h"
+#include "kvos/fileio.h"
 
 namespace {
 const kvcli::Tool kTool = {
@@ -21,13 +22,13 @@ int main(int argc, char** argv) {
   if (argc < 2) return kvcli::Refuse(kTool, "no FILE given", nullptr);
   int status = 0;
   for (int i = 1; i < argc; ++i) {
-    std::ifstream in(argv[i], std::ios::binary);
-    if (!in) {
+    std::string read;  // a regular file only: never waits on a FIFO
+    if (!kvos::ReadFileCapped(argv[i], size_t{1} << 30, &read)) {
       std::fprintf(stderr, "kvddump: cannot open %s\n", argv[i]);
       status = 1;
       continue;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> bytes(read.begin(), read.end());
     std::string out;
     if (!kvddump::Dump(argv[i], bytes, &out)) status = 1;
     std::fputs(out.c_str(), stdout);

@@ -36,6 +36,7 @@
 #include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
 #include "kvos/codepage.h"
+#include "kvos/fileio.h"
 #include "kvos/utf.h"
 #include "stocks/layoutgeom.h"
 #include "text/editscript.h"
@@ -135,13 +136,13 @@ int main(int argc, char** argv) {
     }
   }
   if (file.empty() || scriptFile.empty()) return kvcli::Refuse(kTool, "missing FILE or SCRIPT", nullptr);
-  std::ifstream in(scriptFile, std::ios::binary);
-  if (!in) {
+  // A regular file only: a FIFO named as the script is refused, not waited on.
+  std::string scriptBytes;
+  if (!kvos::ReadFileCapped(scriptFile, size_t{1} << 30, &scriptBytes)) {
     std::fprintf(stderr, "kvedit: no script %s\n", scriptFile.c_str());
     return 2;
   }
-  std::stringstream script;
-  script << in.rdbuf();
+  std::stringstream script(scriptBytes);
   gxSetAppRes(gxRegisterResources(&gxres_kvl));
   winInstallStoreUi();
   VIEWSTR* view = winLoadDocument(kvos::ToUtf16(file).c_str());

@@ -11,6 +11,7 @@
 #include "kvos/cliargs.h"
 #include "text/layout.h"
 #include "text/layoutfixture.h"
+#include "kvos/fileio.h"
 
 namespace {
 const kvcli::Tool kTool = {
@@ -32,15 +33,13 @@ int main(int argc, char** argv) {
     else return kvcli::Refuse(kTool, "more than one FIXTURE", nullptr);
   }
   if (!path) return kvcli::Refuse(kTool, "no FIXTURE given", nullptr);
-  std::ifstream in(path);
-  if (!in) {
+  std::string text;  // a regular file only: never waits on a FIFO
+  if (!kvos::ReadFileCapped(path, size_t{1} << 30, &text)) {
     std::fprintf(stderr, "kvlayout: cannot read %s\n", path);
     return 2;
   }
-  std::stringstream text;
-  text << in.rdbuf();
   std::string error;
-  TXTFIXTURE* fx = txtFixtureLoad(text.str(), &error);
+  TXTFIXTURE* fx = txtFixtureLoad(text, &error);
   if (!fx) {
     std::fprintf(stderr, "kvlayout: %s\n", error.c_str());
     return 1;

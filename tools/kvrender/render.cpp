@@ -22,6 +22,7 @@
 #include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxwin.h"
+#include "kvos/fileio.h"
 #include "kvos/utf.h"
 #include "printing/measuring.h"
 #include "gxwin/gdiclip.h"
@@ -89,12 +90,12 @@ void CloseSettings() { gxCfgClose(FALSE); }
 bool SafeMarginsSetting() { return gxGetCfgInt(u"BCPlumerix", u"UnprintableRegion", 0) != 0; }
 
 Loaded* LoadDocument(const std::string& path, bool fixture, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  // A regular file only: a FIFO or device is refused, never waited on.
+  std::string bytes;
+  if (!kvos::ReadFileCapped(path, size_t{1} << 30, &bytes)) {
     if (error) *error = "cannot read the file";
     return nullptr;
   }
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   auto* l = new Loaded;
   gxSetAppRes(gxRegisterResources(&gxres_kvl));
   if (fixture) {
