@@ -194,4 +194,39 @@ TEST(Credentials, GetReadsValuesAndCutsToTheBuffer) {
   EXPECT_EQ(std::u16string(user), u"z");
 }
 
+// Connection strings read by their grammar: braced values hold ';' and
+// doubled '}'; a '{' value that nothing closes, or a braced value that
+// holds a user name or password behind a ';' (a brace left open before
+// them), cannot be read: both values come back empty and setting new
+// ones is refused, so that no writer takes a password for another value.
+TEST(Credentials, UnclosedBracesAreErrors) {
+  struct Case {
+    const char16_t* connection;
+    int32_t ok;
+    const char16_t* user;
+    const char16_t* password;
+  } cases[] = {
+      {u"DSN={Labels};UID=ann;PWD=secret", 1, u"ann", u"secret"},
+      {u"DSN={La;bels};UID={a}}n};PWD={s;e}", 1, u"a}n", u"s;e"},
+      {u"DSN={Labels;UID=ann;PWD=secret", 0, u"", u""},
+      {u"DSN={Labels;UID=ann;PWD={se;cret}", 0, u"", u""},
+      {u"DSN={Labels; pwd =x}", 0, u"", u""},
+      {u"UID=ann;PWD={never closed", 0, u"", u""},
+      {u"UID=ann;PWD={closed}}", 0, u"", u""},  // the '}' is doubled: still open
+      {u"DSN={a=b;c=d};UID=ann", 1, u"ann", u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.connection, c.connection + std::u16string(c.connection).size()));
+    char16_t user[32] = u"stale", password[32] = u"stale";
+    EXPECT_EQ(mrgOdbcGetCredentials(c.connection, user, 32, password, 32), c.ok);
+    EXPECT_EQ(std::u16string(user), c.user);
+    EXPECT_EQ(std::u16string(password), c.password);
+    GXSTR source = mrgJoinSourceText(nullptr, c.connection, u"");
+    GXSTR out = mrgOdbcSetCredentials(nullptr, source, u"u", u"p");
+    EXPECT_EQ(out != nullptr, c.ok == 1);
+    vmFree(out);
+    vmFree(source);
+  }
+}
+
 }  // namespace
