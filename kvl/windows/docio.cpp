@@ -468,9 +468,16 @@ int32_t winSaveDocument(VIEWSTR* view, HWND owner, GXCHAR* name, int32_t saveAs,
   // A failure the writer has explained (an object out of range, a write
   // that failed) is not reported again as a write error.
   const uint32_t explained = docErrorBoxCount();
+  // A save under the document's name writes the path the document has once
+  // saved (the body keeps it), as its next save after opening the file
+  // writes it; the path is put back when the save fails.
+  GXCHAR pathBefore[261] = {};
+  gxCopyString(pathBefore, d->path, 261);
+  if (!tempCopy && commit) gxCopyString(d->path, target, 261);
   const int32_t replaced =
       winReplaceDocumentFile(owner, d, set, target, tempCopy ? 0 : 1, keepBackup ? 1 : 0, preview, previewSize);
   vmFree(preview);
+  if (replaced != WIN_REPLACE_SAVED) gxCopyString(d->path, pathBefore, 261);
   if (replaced != WIN_REPLACE_SAVED) {
     if (replaced == WIN_REPLACE_READ_ONLY) winErrorBox(owner, kReadOnly);
     else if (replaced == WIN_REPLACE_FAILED && docErrorBoxCount() == explained) winErrorBox(owner, DOC_MSG_WRITE_ERROR);
