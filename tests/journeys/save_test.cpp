@@ -726,3 +726,41 @@ TEST_F(SaveJourney, AThousandRowTableSavesAndReopens) {
     Close(v);
   }
 }
+
+// A save refused because an object lies beyond what its record holds says
+// so, once, and never that the disk is full; the user's file stays as it
+// was and nothing is left beside it. With the object back in range the
+// save goes through.
+TEST_F(SaveJourney, AnObjectOutOfRangeIsNamedAsTheCause) {
+  const std::string folder = dir_ + "/range";
+  const std::string path = PlaceSample(folder);
+  VIEWSTR* v = Open(path);
+  ASSERT_NE(v, nullptr);
+  DOCUMENTSTR* d = v->document;
+  ASSERT_GT(d->pageCount, 0);
+  OBJECTSTR* line = objAllocate(d, OBJ_LINE);
+  ASSERT_NE(line, nullptr);
+  line->x = 40000;  // beyond the head's 16 bits
+  line->width = 100;
+  line->page = 0;
+  line->next = d->pages[0].firstObject;
+  if (line->next) line->next->previous = line;
+  d->pages[0].firstObject = line;
+  d->modified = 1;
+  gxScriptClear();
+  gxScriptAdd("box * -> 1");
+  gxTraceCapture(true);
+  EXPECT_EQ(Save(v), 0);
+  const std::vector<std::string> trace = gxTraceLines();
+  gxTraceCapture(false);
+  gxScriptClear();
+  std::string boxes;
+  for (const std::string& l : trace)
+    if (l.rfind("box ", 0) == 0) boxes += l.substr(0, l.find(' ', 4)) + ";";
+  EXPECT_EQ(boxes, "box 2003;");
+  EXPECT_EQ(kvtest::ReadFile(path), sample_);
+  EXPECT_EQ(FolderFiles(folder), std::set<std::string>{"summer.kvd"});
+  line->x = 4000;
+  EXPECT_EQ(Save(v), 1);
+  Close(v);
+}
