@@ -39,11 +39,13 @@ bool Unbrace(const std::u16string_view v, std::u16string* out) {
   return false;
 }
 
-// The item starting at pos. A value in braces may hold ';' and ends at
-// the first '}' that is not doubled; when ';' or the end follows that '}'
-// the item ends there, otherwise the value is a plain one that runs to the
-// next ';' (as any value that does not start with '{'). A '{' value with
-// no '}' to end it is an error (*bad set): where it ends cannot be told.
+// The item starting at pos. A value that starts with '{' is a braced value:
+// it may hold ';', "}}" stands for '}', and it ends at the first single
+// '}', which the end of the text or the ';' before the next item must
+// follow. A braced value that no '}' ends, or whose '}' something else
+// follows, is an error (*bad set): where the item ends cannot be told, and
+// a user name or password behind it could be taken for part of its value.
+// Any other value runs to the next ';'.
 Item NextItem(const std::u16string_view s, size_t pos, bool* bad) {
   Item it{pos, pos, pos, false};
   size_t i = pos;
@@ -57,8 +59,8 @@ Item NextItem(const std::u16string_view s, size_t pos, bool* bad) {
         ++j;
         continue;
       }
-      closed = true;
-      if (j + 1 == s.size() || s[j + 1] == u';') i = j + 1;
+      closed = j + 1 == s.size() || s[j + 1] == u';';
+      if (closed) i = j + 1;
       break;
     }
     if (!closed) *bad = true;

@@ -187,10 +187,10 @@ TEST(Credentials, GetReadsValuesAndCutsToTheBuffer) {
   mrgOdbcGetCredentials(u"DSN=x;MYPWD=no", user, 8, password, 4);
   EXPECT_EQ(user[0], 0);
   EXPECT_EQ(password[0], 0);  // only a whole "PWD" key counts
-  // A brace that does not close the value is part of a plain value.
+  // A plain value may hold a brace that does not start it.
   char16_t raw[16];
-  mrgOdbcGetCredentials(u"PWD={a}b;UID=z", user, 8, raw, 16);
-  EXPECT_EQ(std::u16string(raw), u"{a}b");
+  EXPECT_EQ(mrgOdbcGetCredentials(u"PWD=a{b}c;UID=z", user, 8, raw, 16), 1);
+  EXPECT_EQ(std::u16string(raw), u"a{b}c");
   EXPECT_EQ(std::u16string(user), u"z");
 }
 
@@ -214,6 +214,9 @@ TEST(Credentials, UnclosedBracesAreErrors) {
       {u"UID=ann;PWD={never closed", 0, u"", u""},
       {u"UID=ann;PWD={closed}}", 0, u"", u""},  // the '}' is doubled: still open
       {u"DSN={a=b;c=d};UID=ann", 1, u"ann", u""},
+      // A braced value's '}' that something other than ';' follows.
+      {u"PWD={a}b;UID=z", 0, u"", u""},
+      {u"DSN={Labels;UID=ann;PWD=secr}t", 0, u"", u""},  // found by fuzzing
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.connection, c.connection + std::u16string(c.connection).size()));
