@@ -17,6 +17,7 @@
 #include "text/tableinsert.h"
 #include "text/tablekeys.h"
 #include "text/tablelayout.h"
+#include "text/layout.h"
 #include "text/textenter.h"
 
 namespace {
@@ -428,6 +429,48 @@ TEST(TableKeys, ShiftArrowBackFromASingleCellRangeReturnsToTheTextSelection) {
   EXPECT_EQ(v.cellEndColumn, 1) << "the range did not grow into the cell on the left";
   EXPECT_EQ(v.selEnds[SELEND_ANCHOR].position.offset, 0);
   EXPECT_EQ(v.selEnds[SELEND_CARET].position.offset, caretAtRange);
+  objFree(t.d, table);
+}
+
+}  // namespace
+
+namespace {
+
+// A story whose last paragraph anchors a table: Ctrl+End takes the caret
+// to the end of the table's last cell, where typing goes into the cell;
+// the anchor paragraph itself refuses typing with its message.
+TEST(TableKeys, CtrlEndIntoATableThatEndsTheStory) {
+  TableSession t;
+  TABLEOBJSTR* table = t.InlineTable({2, 2});
+  VIEWSTR& v = t.s.v;
+  txtFormatStoreFully(t.s.l.s, &v, 0);
+  ASSERT_EQ(v.editStore, t.s.l.s);
+  const int32_t r = t.Traced([&] {
+    t.s.Run("key ctrl+end\ntype z");
+    return 1;
+  });
+  ASSERT_EQ(r, 1);
+  EXPECT_FALSE(t.Shown("box ")) << "no error box";
+  EXPECT_EQ(v.currentObject, table);
+  EXPECT_EQ(v.cellGrid, table->grid);
+  EXPECT_EQ(v.cellRows, 1);
+  EXPECT_EQ(v.cellColumns, 1);
+  const TABLECELLSTR& last = table->grid->rowArray[1].firstCell[1];
+  ASSERT_EQ(v.editStore, last.content);
+  EXPECT_EQ(t.s.Text(), "text: |z||");
+  // The caret put into the anchor paragraph by hand: a typed key is
+  // refused with the message the user can read.
+  ASSERT_EQ(txtActivateStore(t.s.l.s, &v), 1);
+  v.selEnds[SELEND_CARET].position = TEXTPOSSTR{};
+  v.selEnds[SELEND_CARET].position.paragraph = table->holdingParagraph;
+  v.selEnds[SELEND_CARET].position.offset = static_cast<uint16_t>(table->holdingParagraph->length);
+  txtPosLocateFromOffset(&v.selEnds[SELEND_CARET].position);
+  v.selEnds[SELEND_ANCHOR] = v.selEnds[SELEND_CARET];
+  t.Traced([&] {
+    t.s.Run("type q");
+    return 1;
+  });
+  EXPECT_TRUE(t.ShownText("Invalid Table Operation")) << (t.trace.empty() ? "" : t.trace[0]);
   objFree(t.d, table);
 }
 
