@@ -475,3 +475,56 @@ TEST(TableKeys, CtrlEndIntoATableThatEndsTheStory) {
 }
 
 }  // namespace
+
+namespace {
+
+// Command 613 deletes the cells of the cell range through the table
+// command entry: a column range leaves each row the other cells, a row
+// range the other rows (the anchor paragraph one element a row), the whole
+// inline table goes with its anchor's table mark; each is an undo step.
+TEST(TableCommands, DeleteCellsRemovesTheRange) {
+  struct Case {
+    const char* name;
+    int32_t range[4];  // first row, first column, last row, last column
+    std::vector<int32_t> cellsLeft;  // per row; empty: the table went
+  } cases[] = {
+      {"the second column", {0, 1, 1, 1}, {1, 1}},
+      {"the first row", {0, 0, 0, 1}, {2}},
+      {"one cell", {1, 0, 1, 0}, {2, 1}},
+      {"every cell", {0, 0, 1, 1}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TableSession t;
+    TABLEOBJSTR* table = t.InlineTable({2, 2});
+    VIEWSTR& v = t.s.v;
+    v.currentObject = table;
+    ASSERT_EQ(txtTableEnter(&v, table, 0, TXTDIR_NONE), 1);
+    t.s.Run("type ab");
+    PARAGRAPHSTR* anchor = table->holdingParagraph;
+    v.cellGrid = table->grid;
+    v.cellRows = c.range[0];
+    v.cellColumns = c.range[1];
+    v.cellEndRow = c.range[2];
+    v.cellEndColumn = c.range[3];
+    v.selectionMode = TBL_SELMODE_CELLS;
+    gxClearUndo(nullptr);
+    ASSERT_EQ(txtTableCommand(&v, 613), 1);
+    if (c.cellsLeft.empty()) {
+      EXPECT_EQ(anchor->flags & PF_TABLE, 0) << "the anchor no longer stands for a table";
+      EXPECT_EQ(v.editStore, t.s.l.s);
+      EXPECT_NE(gxGetNextUndo(nullptr), nullptr) << "an undo step";
+      continue;
+    }
+    ASSERT_EQ(table->grid->rows, static_cast<int32_t>(c.cellsLeft.size()));
+    for (int32_t r = 0; r < table->grid->rows; ++r)
+      EXPECT_EQ(table->grid->rowArray[r].cellCount, c.cellsLeft[r]) << "row " << r;
+    EXPECT_EQ(anchor->length, static_cast<uint32_t>(table->grid->rows) * TC_OBJECT_UNITS);
+    t.CheckSaved(table, "after the delete");
+    EXPECT_NE(gxGetNextUndo(nullptr), nullptr) << "an undo step";
+    gxClearUndo(nullptr);
+    objFree(t.d, table);
+  }
+}
+
+}  // namespace
