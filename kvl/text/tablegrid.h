@@ -45,5 +45,11 @@ bool txtForEachCell(TABLEGRIDSTR* grid, int32_t r0, int32_t c0, int32_t r1, int3
 // Measures a row again after a cell's content height changed
 // (text/tablepending.cpp until table layout lands: nothing changes, 0).
 int32_t txtUpdateRowHeight(DOCUMENTSTR* document, TABLEGRIDSTR* grid, TABLEROWSTR* row);
+// A cell whose text store is still as a click into the empty cell makes
+// it: one empty paragraph in the cell's paragraph format, no second chain,
+// no vertical alignment or stored values, no break or section marks. Such
+// a store holds nothing the empty cell does not, and is saved as an empty
+// cell, so that entering a cell changes no saved byte.
+bool txtCellStoreIsBlank(const TABLECELLSTR* cell);
 // Frees a table object's grid and second grid.
 void txtFreeTableGrids(OBJECTSTR* table);
