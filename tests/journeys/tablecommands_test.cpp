@@ -104,8 +104,9 @@ class TableCommandsJourney : public SampleJourney {
   // The project with the frame "Before" / "After" and, between the two
   // paragraphs, a 2 x 2 table made by the Insert Table command with "A"
   // typed into its first cell: the frame's paragraphs are then "Before",
-  // the anchor and "After".
-  std::string Base() {
+  // the anchor and "After". Without `after` the table ends the frame's
+  // text.
+  std::string Base(bool after = true) {
     const std::string plain = dir_ + "/plain.kvd", base = dir_ + "/base.kvd";
     {
       VIEWSTR* v = Open(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd");
@@ -121,7 +122,9 @@ class TableCommandsJourney : public SampleJourney {
       EXPECT_EQ(Save(v, plain), 1);
     }
     const std::string out =
-        Edit(plain, "key end\nkey enter\ntype After\nkey up\nkey end\ncommand 590\ntype A\n",
+        Edit(plain,
+             after ? "key end\nkey enter\ntype After\nkey up\nkey end\ncommand 590\ntype A\n"
+                   : "key end\ncommand 590\ntype A\n",
              "dialog 2018: set 0 2; set 1 2; ok\n", base);
     EXPECT_NE(out.find("saved " + base), std::string::npos) << out;
     return base;
@@ -315,6 +318,27 @@ TEST_F(TableCommandsFiles, InsertColumnsKeepsTheTableInsideItsFrame) {
     for (int32_t c = 0; c < g->rowArray[r].cellCount; ++c) texts += CellText(g, r, c);
     EXPECT_EQ(texts, r == 0 ? u"AB" : u"CD") << "row " << r;
   }
+}
+
+// A frame whose text ends with the table: Ctrl+End takes the caret to the
+// end of the table's last cell, where typing goes, with no error box.
+TEST_F(TableCommandsFiles, CtrlEndReachesTheLastCellOfATableThatEndsTheText) {
+  const std::string base = Base(false), typed = dir_ + "/typed.kvd";
+  ASSERT_FALSE(base.empty());
+  kvtest::WriteFile(dir_ + "/edit.txt", "key ctrl+end\ntype Z\ndump\n");
+  const std::string out = kvtest::printer::Output("GX_TRACE=1 " + Bin("kvedit") + " '" + base + "' '" + dir_ +
+                                                  "/edit.txt' '" + typed + "' --frame 0");
+  ASSERT_NE(out.find("saved " + typed), std::string::npos) << out;
+  EXPECT_EQ(out.find("box "), std::string::npos) << out;
+  EXPECT_NE(out.find("text: |Z||"), std::string::npos) << out;
+  VIEWSTR* v = Open(typed);
+  ASSERT_NE(v, nullptr);
+  const std::vector<PARAGRAPHSTR*> paras = Paragraphs(FrameStore(v->document));
+  ASSERT_EQ(paras.size(), 2u);
+  EXPECT_EQ(Units(paras[1]), AnchorUnits(paras[1], 2)) << "nothing typed into the anchor";
+  OBJECTSTR* o = txtParagraphTable(v->document, paras[1]);
+  ASSERT_TRUE(o && o->type == OBJ_TABLE);
+  EXPECT_EQ(CellText(static_cast<TABLEOBJSTR*>(o)->grid, 1, 1), u"Z");
 }
 
 }  // namespace
