@@ -36,10 +36,8 @@ bool txtCellStoreIsBlank(const TABLECELLSTR* cell) {
   const PARAGRAPHSTR* first = store->first;
   const PARAGRAPHSTR* end = first ? first->next : nullptr;
   if (!first || !end || end->next || store->second) return false;
-  if (!(store->flags & TS_ENTERED_EMPTY) || (store->flags & TS_KIND) != TS_KIND_CELL || (store->flags & TS_VALIGN) ||
-      store->pageFormat ||
-      store->storedValue)
-    return false;
+  if (!(store->flags & TS_ENTERED_EMPTY) || (store->flags & TS_KIND) != TS_KIND_CELL) return false;
+  if ((store->flags & TS_VALIGN) || store->pageFormat || store->storedValue) return false;
   for (const PARAGRAPHSTR* p : {first, end})
     if (p->length != 0 || (p->flags & kKeptMarks) || p->sectionFormat || p->pageFormat) return false;
   return first->paraFormat == static_cast<uint16_t>(cell->paraFormat);
