@@ -67,6 +67,12 @@ void docApplySideLineSpecs(const BORDERLINESTR* summary, BORDERLINESTR* lines);
 void docMergeShadeSpec(const SHADESTR* shade, SHADESTR* summary);
 void docApplyShadeSpec(const SHADESTR* summary, SHADESTR* shade);
 
+// Document store (store/objclipboard.cpp): the cells of the view's cell
+// range deleted, as the Delete key deletes them (a free table selected
+// whole goes as an object); 1 done, 0 without a cell range or when its
+// undo step cannot be recorded.
+int32_t docDeleteCells(VIEWSTR* view);
+
 // Document store (store/fmttables.cpp): a bullet entry changed by a bullet
 // change record (fields holding 0x8000, and kind 0, stay) and interned; the
 // new index, -1 on failure.

@@ -194,6 +194,9 @@ enum : int32_t {
   TS_CHANGED = 0x4000,
   TS_OLD_BODY = 0x8000,  // read from an old body (also: outline pushes lines down)
   TS_BUSY = static_cast<int32_t>(0x80000000u),
+  // Not saved: a cell's store made when the caret first entered the empty
+  // cell (a store read from a file never has it).
+  TS_ENTERED_EMPTY = 0x40000000,
 };
 
 // ---------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "canvas/objects.h"
 #include "canvas/objservices.h"
 #include "doc/document.h"
+#include "doc/fmtservices.h"
 #include "doc/objects.h"
 #include "doc/pages.h"
 #include "doc/services.h"
@@ -124,6 +125,11 @@ int32_t txtCutCopyCommand(VIEWSTR* view, int32_t mode) {
   }
   if (done && mode != 0) d->modified = 1;
   return done;
+}
+
+int32_t docDeleteCells(VIEWSTR* view) {
+  if (!view || view->selectionMode != 2 || !view->cellGrid) return 0;
+  return txtCutCopyCommand(view, 2);
 }
 
 int32_t txtPasteCommand(VIEWSTR* view, int32_t) {

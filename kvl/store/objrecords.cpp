@@ -303,6 +303,9 @@ int32_t docWriteCellGrid(DOCUMENTSTR* document, TABLEGRIDSTR* grid, GXFILE strea
     // file never announces content it does not hold.
     uint16_t kind = cell.flags & TCF_KIND;
     if (!cell.content || (kind != TCF_STORE && kind != TCF_GRID)) kind = TCF_EMPTY;
+    // A store made only because the caret entered the empty cell, and
+    // still empty, holds nothing: the cell is written empty, as it was.
+    if (kind == TCF_STORE && txtCellStoreIsBlank(&cell)) kind = TCF_EMPTY;
     const uint16_t flags = static_cast<uint16_t>(((cell.flags & ~TCF_KIND) | kind) & 0x7FFF);
     gxle::Writer w(buf, sizeof(buf));
     docCellFields(w, cell, flags);

@@ -639,6 +639,9 @@ int32_t txtInsertNumbering(DOCUMENTSTR* d, VIEWSTR* view) {
   uint32_t beforeCaret = 0;
   for (PARAGRAPHSTR* p : paras) {
     const bool only = paras.size() == 1;
+    // A paragraph that anchors a table holds only the table's rows: it
+    // takes no number and keeps its format (the table keeps its place).
+    if (p->flags & PF_TABLE) continue;
     const PARAFMTSTR* old = Format(d, p->paraFormat);
     if (!old) continue;
     PARAFMTSTR f = *old;
@@ -696,10 +699,52 @@ int32_t BulletKind(const DOCUMENTSTR* d, int32_t bullet) {
 
 int16_t Clamp16(int32_t v) { return static_cast<int16_t>(std::clamp(v, -0x7FFF, 0x7FFF)); }
 
-// The bullet change the bullet command applies: the remembered bullet; a
+// The bullet the bullet command applies: the one the bullet dialog kept
+// in this run; else the one it kept in an earlier run (the settings
+// section "WPBLT", taken only when every value lies in the dialog's
+// bounds); else a round dot of 4 points (67 units) placed a quarter inch
+// in, in colour 0. A new run's first Bullets command thus always puts a
+// bullet on.
+constexpr char16_t kBulletSection[] = u"WPBLT";
+constexpr int16_t kDefaultDotSize = 67, kDefaultBulletIndent = 300;
+
+DLGBULLETSTR CommandBullet() {
+  const DLGBULLETSTR& kept = *dlgRememberedBullet();
+  if (kept.kind >= 2 && kept.kind <= 4) return kept;
+  DLGBULLETSTR fallback{};
+  fallback.kind = 2;
+  fallback.size = kDefaultDotSize;
+  fallback.position = kDefaultBulletIndent;
+  const int32_t kind = gxGetCfgInt(kBulletSection, u"TYPE", 0);
+  if (kind < 2 || kind > 4) return fallback;
+  const int32_t size = gxGetCfgInt(kBulletSection, u"SIZE", -1);
+  const int32_t position = gxGetCfgInt(kBulletSection, u"XPOS", 0x10000);
+  const int32_t offset = gxGetCfgInt(kBulletSection, u"YPOS", 0x10000);
+  const int32_t colour = gxGetCfgInt(kBulletSection, u"COLOR", -1);
+  const int32_t character = gxGetCfgInt(kBulletSection, u"BLTCH", -1);
+  // Sizes: points for a character bullet (3 to 127), else units of 3 to
+  // 127 points.
+  const bool sizeOk = kind == 4 ? size >= 3 && size <= 127 : size >= 50 && size <= 127 * 1200 / 72;
+  if (!sizeOk || position < -2400 || position > 2400 || offset < -333 || offset > 333 || colour < 0 ||
+      colour > 16 || character < 0 || character > 0xFFFF)
+    return fallback;
+  DLGBULLETSTR b{};
+  b.kind = static_cast<uint16_t>(kind);
+  b.size = static_cast<int16_t>(size);
+  b.position = static_cast<int16_t>(position);
+  b.offset = static_cast<int16_t>(offset);
+  b.colour = static_cast<int16_t>(colour);
+  b.character = static_cast<int16_t>(character);
+  gxGetCfgString(kBulletSection, u"FACE", u"", b.face, 30);
+  b.face[29] = 0;
+  if (kind == 4 && (!b.face[0] || character == 0)) return fallback;
+  return b;
+}
+
+// The bullet change the bullet command applies (CommandBullet); a
 // character bullet gets a character format of its face at its size.
 bool BulletTemplate(DOCUMENTSTR* d, BULLETSTR* t) {
-  const DLGBULLETSTR& r = *dlgRememberedBullet();
+  const DLGBULLETSTR r = CommandBullet();
   *t = BULLETSTR{};
   t->kind = r.kind;
   t->value2 = static_cast<uint16_t>(r.size);
@@ -739,12 +784,15 @@ int32_t txtToggleBullets(DOCUMENTSTR* d, VIEWSTR* view) {
   TEXTPOSSTR a{}, b{};
   txtGetSelectionRange(view, &a, &b, 1);
   if (!a.paragraph) return 0;
-  const std::vector<PARAGRAPHSTR*> paras = SelectedParagraphs(a, b);
+  std::vector<PARAGRAPHSTR*> paras = SelectedParagraphs(a, b);
+  const size_t selected = paras.size();
+  // A table's anchor paragraph takes no bullet: it holds only the rows.
+  std::erase_if(paras, [](const PARAGRAPHSTR* p) { return (p->flags & PF_TABLE) != 0; });
   if (paras.empty()) return 0;
   // The direction: the first paragraph with text (the only one of a single
   // paragraph) puts bullets on when it has none; all empty takes them off.
   bool on = false;
-  if (paras.size() == 1) {
+  if (selected == 1) {
     const PARAFMTSTR* f = Format(d, paras[0]->paraFormat);
     on = f && BulletKind(d, f->bullet) == 1;
   } else {
@@ -761,7 +809,7 @@ int32_t txtToggleBullets(DOCUMENTSTR* d, VIEWSTR* view) {
     if (!old) continue;
     PARAFMTSTR f = *old;
     const bool hasBullet = BulletKind(d, f.bullet) != 1;
-    if (!on || (p->length == 0 && paras.size() > 1)) {
+    if (!on || (p->length == 0 && selected > 1)) {
       if (!hasBullet) continue;
       f.values[PV_LEFT] = Clamp16(f.values[PV_LEFT] - BulletIndent(d, f.bullet));
       f.bullet = 0;

@@ -64,15 +64,6 @@ void SetRange(VIEWSTR* v, int32_t firstRow, int32_t firstColumn, int32_t lastRow
   v->selectionMode = TBL_SELMODE_CELLS;
 }
 
-// The right edge of the area of a page of the main flow; 0x7FFF when the
-// document has no such area.
-int32_t AreaRight(const DOCUMENTSTR* d, int32_t page) {
-  const TEXTSTORESTR* main = d ? d->mainText : nullptr;
-  if (!main || !main->layout || main->entryCount <= 0) return 0x7FFF;
-  const int32_t p = page >= 0 && page < main->entryCount ? page : 0;
-  return main->layout[p].right - main->layout[p].marginRight;
-}
-
 void Fold16(int16_t* into, int16_t value) {
   if (*into != value) *into = TBL_MIXED;
 }
@@ -242,7 +233,7 @@ int32_t txtApplyRowSummary(DOCUMENTSTR* d, TABLEGRIDSTR* grid, int32_t firstRow,
 int32_t txtRowCellLimit(DOCUMENTSTR* d, const TABLEGRIDSTR* grid, int32_t firstRow, int32_t lastRow) {
   int32_t limit = kMaxOfferedCells;
   if (!GridOk(grid)) return limit;
-  const int32_t right = AreaRight(d, txtGridEntryPage(const_cast<TABLEGRIDSTR*>(grid), grid->rowArray[0].layoutEntry));
+  const int32_t right = txtTableAreaRight(d, const_cast<TABLEGRIDSTR*>(grid));
   for (int32_t r = std::max(firstRow, 0); r <= lastRow && r < grid->rows; ++r) {
     const TABLEROWSTR& row = grid->rowArray[r];
     const TABLECELLSTR& last = row.firstCell[row.cellCount - 1];

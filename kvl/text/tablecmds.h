@@ -17,6 +17,7 @@ struct VIEWSTR;
 // Menu commands of the cell selection.
 enum : int32_t {
   TBL_CMD_ROW_OPTIONS = 609,
+  TBL_CMD_DELETE_CELLS = 613,
   TBL_CMD_SELECT_TABLE = 614,
   TBL_CMD_SELECT_ROWS = 615,
   TBL_CMD_SELECT_COLUMNS = 616,

@@ -5,6 +5,7 @@
 #include "doc/objtypes.h"
 #include "gxmemman/pool.h"
 #include "doc/document.h"
+#include "doc/textstore.h"
 
 TABLEGRIDSTR* txtAllocTableGrid(DOCUMENTSTR* document, int32_t rows, int32_t cells) {
   if (!document || rows < 0 || cells < 0) return nullptr;
@@ -25,6 +26,21 @@ TABLEGRIDSTR* txtAllocTableGrid(DOCUMENTSTR* document, int32_t rows, int32_t cel
   }
   if (rows) grid->rowArray[0].firstCell = grid->cellArray;
   return grid;
+}
+
+bool txtCellStoreIsBlank(const TABLECELLSTR* cell) {
+  if (!cell || (cell->flags & TCF_KIND) != TCF_STORE || !cell->content) return false;
+  const auto* store = static_cast<const TEXTSTORESTR*>(cell->content);
+  // Paragraph marks that are saved and change the text's layout.
+  constexpr uint16_t kKeptMarks = PF_PAGE_BREAK | PF_SECTION | PF_PAGE_FORMAT | PF_COLUMN_BREAK | PF_NO_OUTLINE;
+  const PARAGRAPHSTR* first = store->first;
+  const PARAGRAPHSTR* end = first ? first->next : nullptr;
+  if (!first || !end || end->next || store->second) return false;
+  if (!(store->flags & TS_ENTERED_EMPTY) || (store->flags & TS_KIND) != TS_KIND_CELL) return false;
+  if ((store->flags & TS_VALIGN) || store->pageFormat || store->storedValue) return false;
+  for (const PARAGRAPHSTR* p : {first, end})
+    if (p->length != 0 || (p->flags & kKeptMarks) || p->sectionFormat || p->pageFormat) return false;
+  return first->paraFormat == static_cast<uint16_t>(cell->paraFormat);
 }
 
 void txtFreeCellContent(TABLECELLSTR* cell) {

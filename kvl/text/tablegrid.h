@@ -45,5 +45,12 @@ bool txtForEachCell(TABLEGRIDSTR* grid, int32_t r0, int32_t c0, int32_t r1, int3
 // Measures a row again after a cell's content height changed
 // (text/tablepending.cpp until table layout lands: nothing changes, 0).
 int32_t txtUpdateRowHeight(DOCUMENTSTR* document, TABLEGRIDSTR* grid, TABLEROWSTR* row);
+// A cell whose text store was made when the caret entered the empty cell
+// (TS_ENTERED_EMPTY) and is still as it was made: one empty paragraph in
+// the cell's paragraph format, no second chain, no vertical alignment or
+// stored values, no break or section marks. Such a store holds nothing the
+// empty cell does not, and is saved as an empty cell, so that entering a
+// cell changes no saved byte; a store read from a file is saved as read.
+bool txtCellStoreIsBlank(const TABLECELLSTR* cell);
 // Frees a table object's grid and second grid.
 void txtFreeTableGrids(OBJECTSTR* table);

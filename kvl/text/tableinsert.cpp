@@ -351,6 +351,7 @@ int32_t txtTableCommand(VIEWSTR* view, int32_t command) {
     case TBL_CMD_ROW_OPTIONS: txtRowPropertiesCommand(view); return 1;
     case TBL_CMD_CELL_OPTIONS: txtCellPropertiesCommand(view, nullptr); return 1;
     case TBL_CMD_TABLE_PROPERTIES: txtTablePropertiesCommand(view); return 1;
+    case TBL_CMD_DELETE_CELLS: docDeleteCells(view); return 1;
     case TBL_CMD_SELECT_TABLE: txtSelectTable(view); return 1;
     case TBL_CMD_SELECT_ROWS: txtSelectRows(view); return 1;
     case TBL_CMD_SELECT_COLUMNS: txtSelectColumns(view); return 1;

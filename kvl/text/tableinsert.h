@@ -54,7 +54,7 @@ int32_t txtInsertTableCommand(VIEWSTR* view, OBJECTSTR* table);
 // Command 617: the properties of the table whose own grid is the view's
 // current grid (objEditProperties, with its undo step); 1 when changed.
 int32_t txtTablePropertiesCommand(VIEWSTR* view);
-// Runs a table command of the view (590, 609, 610, 611, 612, 614-617); 0 for
+// Runs a table command of the view (590, 609-617); 0 for
 // one it does not handle.
 int32_t txtTableCommand(VIEWSTR* view, int32_t command);
 // The view's route of the table commands 609 to 616: without a current

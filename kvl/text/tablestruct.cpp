@@ -560,14 +560,30 @@ void txtFreeHeldRows(TABLECELLSTR* cells, int32_t cellCount) {
   for (int32_t i = 0; cells && i < cellCount; ++i) txtFreeCellContent(&cells[i]);
 }
 
-int32_t txtColumnInsertLimit(DOCUMENTSTR* d, TABLEGRIDSTR* grid, int32_t first, int32_t last, int32_t proposed) {
-  if (!GridOk(grid) || first < 0 || last < first) return 0;
-  // The right edge of the area of the first row's page in the main flow.
-  int32_t areaRight = 0x7FFF;
+int32_t txtTableAreaRight(DOCUMENTSTR* d, TABLEGRIDSTR* grid) {
+  if (!GridOk(grid)) return 0x7FFF;
+  // A table inline in a frame's or a cell's text stands in the text area
+  // of that text's entry holding its first row (in the cells' coordinates,
+  // which start at the text's first entry), so that it never grows past
+  // the frame; any other table in the area of its first row's page of the
+  // main flow.
+  const OBJECTSTR* table = txtTableOwnerObject(grid);
+  const TEXTSTORESTR* holder = table && (table->flags & OF_INLINE) ? table->holdingStore : nullptr;
+  if (holder && (holder->flags & TS_KIND) != TS_KIND_MAIN && holder->layout && holder->entryCount > 0) {
+    const int32_t entry = std::clamp<int32_t>(grid->rowArray[0].layoutEntry, 0, holder->entryCount - 1);
+    const LAYOUTENTRYSTR& e = holder->layout[entry];
+    return int32_t{e.right} - e.marginRight - holder->layout[0].left;
+  }
   const TEXTSTORESTR* main = d ? d->mainText : nullptr;
   const int32_t page = txtGridEntryPage(grid, grid->rowArray[0].layoutEntry);
   if (main && main->layout && page >= 0 && page < main->entryCount)
-    areaRight = main->layout[page].right - main->layout[page].marginRight;
+    return main->layout[page].right - main->layout[page].marginRight;
+  return 0x7FFF;
+}
+
+int32_t txtColumnInsertLimit(DOCUMENTSTR* d, TABLEGRIDSTR* grid, int32_t first, int32_t last, int32_t proposed) {
+  if (!GridOk(grid) || first < 0 || last < first) return 0;
+  const int32_t areaRight = txtTableAreaRight(d, grid);
   int64_t limit = 0x7FFFFFFF;
   for (int32_t r = 0; r < grid->rows; ++r) {
     const TABLEROWSTR& row = grid->rowArray[r];

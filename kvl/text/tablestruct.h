@@ -61,6 +61,10 @@ int32_t txtInsertTableColumns(VIEWSTR* view, OBJECTSTR* table, TABLEGRIDSTR* gri
 // of cells is selected. 1 when done.
 int32_t txtInsertRowsCommand(VIEWSTR* view);
 int32_t txtInsertColumnsCommand(VIEWSTR* view);
+// The right edge, in the cells' coordinates, of the area a table's grid
+// may reach: the text area of the frame or cell whose text holds the table
+// inline, else the area of its first row's page in the main flow.
+int32_t txtTableAreaRight(DOCUMENTSTR* document, TABLEGRIDSTR* grid);
 // The most columns that may be inserted at columns first..last (0 when a
 // row has no room: message 2239).
 int32_t txtColumnInsertLimit(DOCUMENTSTR* document, TABLEGRIDSTR* grid, int32_t first, int32_t last,

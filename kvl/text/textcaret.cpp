@@ -394,6 +394,24 @@ void txtCollapseSelection(VIEWSTR* view, int32_t toEnd, int32_t show) {
   }
 }
 
+namespace {
+
+// The caret at the end of a table's anchor paragraph goes to the end of the
+// table's last cell; false when it stands in no anchor or the table cannot
+// be entered.
+bool EnterEndingTable(VIEWSTR* view) {
+  const PARAGRAPHSTR* p = view->selEnds[SELEND_CARET].position.paragraph;
+  if (!p || !(p->flags & PF_TABLE)) return false;
+  OBJECTSTR* table = txtParagraphTable(view->document, p);
+  if (!table || table->type != OBJ_TABLE) return false;
+  const TABLEGRIDSTR* grid = static_cast<TABLEOBJSTR*>(table)->grid;
+  if (!grid || grid->rows <= 0 || !txtTableEnter(view, table, grid->rows - 1, TXTDIR_LEFT)) return false;
+  view->currentObject = table;
+  return true;
+}
+
+}  // namespace
+
 int32_t txtMoveCaret(VIEWSTR* view, int32_t extend, TXTMOVEKIND primitive, int32_t flags, int32_t entry) {
   if (!view || !view->editStore || !view->selEnds[SELEND_CARET].position.paragraph) return 0;
   // The ruler and the paragraph controls follow the caret.
@@ -430,8 +448,11 @@ int32_t txtMoveCaret(VIEWSTR* view, int32_t extend, TXTMOVEKIND primitive, int32
     moved = r != 0 && r != TXTMOVE_FAILED && !(r & TXTMOVE_EDGE);
     if ((r & TXTMOVE_EDGE) && r != TXTMOVE_FAILED) flags &= ~MF_AT_GOAL;
     // A line of an inline table or frame is entered: its entry placed the
-    // caret in the object's text.
-    if (!(moved && entry && txtEnterInlineObject(view, entry))) {
+    // caret in the object's text. The end of a story that ends with a table
+    // is the end of the table's last cell: its anchor paragraph takes no
+    // caret.
+    if (!(moved && entry && txtEnterInlineObject(view, entry)) &&
+        !(primitive == TXTM_STORY_END && EnterEndingTable(view))) {
       PlaceAndLocate(store, view, flags);
       a = c;
       txtShowCaret(view);

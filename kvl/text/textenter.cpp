@@ -249,7 +249,7 @@ TEXTSTORESTR* txtGetCellStore(DOCUMENTSTR* document, VIEWSTR* view, TABLEGRIDSTR
   auto* store = static_cast<TEXTSTORESTR*>(vpAlloc(txtDocPool(document), sizeof(TEXTSTORESTR)));
   if (!store) return nullptr;
   const RECT area{0, 0, std::max(inner, 0), 0};
-  if (!txtInitStore(document, store, TS_KIND_CELL, &area, 1, grid, 0)) {
+  if (!txtInitStore(document, store, TS_KIND_CELL, &area, 1, grid, TS_ENTERED_EMPTY)) {
     vmFree(store);
     return nullptr;
   }

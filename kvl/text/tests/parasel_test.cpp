@@ -7,12 +7,14 @@
 #include <chrono>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "doc/document.h"
 #include "doc/fmtservices.h"
 #include "doc/fmttables.h"
 #include "edittest.h"
 #include "gxmemman/pool.h"
+#include "gxwin/gxwin.h"
 #include "framedoc.h"
 #include "tablefixture.h"
 #include "text/tablecmds.h"
@@ -194,8 +196,6 @@ TEST(ParaFormatting, BulletsFollowTheFirstParagraphWithText) {
       {"off: all the selected paragraphs are empty",
        "bullet dot 2 250\npara : \npara left=250 bullet=dot : \npara : x\n", 2, 250, "key shift+down 2\n",
        "L0 B1|L0 B1|L0 B1"},
-      {"on with nothing remembered keeps the paragraph as it is", "bullet dot 2 250\npara left=100 : ab\n", 0, 0, "",
-       "L100 B1"},
   };
   for (const auto& c : cases) {
     EditSession s(std::string(kPage) + c.paragraphs);
@@ -213,6 +213,59 @@ TEST(ParaFormatting, BulletsFollowTheFirstParagraphWithText) {
     s.Run("undo\nlayout");
     EXPECT_EQ(Bullets(s), before) << c.name;
   }
+}
+
+// A run in which the bullet dialog kept no bullet: the command applies
+// the bullet an earlier run kept in the settings section "WPBLT" when all
+// its values lie in the dialog's bounds, else a round dot of 67 units a
+// quarter inch in. Either way it puts a bullet on.
+TEST(ParaFormatting, BulletsInARunWithoutARememberedBullet) {
+  struct Setting {
+    const char* key;
+    int32_t value;
+  };
+  const struct {
+    const char* name;
+    std::vector<Setting> settings;
+    const char* result;  // left indent, kind, size, position, offset, colour
+  } cases[] = {
+      {"no settings: a dot", {}, "L400 K2 S67 X300 Y0 C0"},
+      {"the kept diamond",
+       {{"TYPE", 3}, {"SIZE", 83}, {"XPOS", 250}, {"YPOS", -20}, {"COLOR", 5}, {"BLTCH", 0}},
+       "L350 K3 S83 X250 Y-20 C5"},
+      {"a position out of bounds: a dot",
+       {{"TYPE", 3}, {"SIZE", 83}, {"XPOS", 2401}, {"YPOS", 0}, {"COLOR", 5}, {"BLTCH", 0}},
+       "L400 K2 S67 X300 Y0 C0"},
+      {"a colour past 16: a dot",
+       {{"TYPE", 2}, {"SIZE", 83}, {"XPOS", 250}, {"YPOS", 0}, {"COLOR", 17}, {"BLTCH", 0}},
+       "L400 K2 S67 X300 Y0 C0"},
+      {"kind none: a dot", {{"TYPE", 1}, {"SIZE", 83}, {"XPOS", 250}}, "L400 K2 S67 X300 Y0 C0"},
+  };
+  ASSERT_TRUE(gxCfgOpen(u"KvlParaBulletsTest"));
+  for (const auto& c : cases) {
+    for (const char16_t* key : {u"TYPE", u"SIZE", u"XPOS", u"YPOS", u"COLOR", u"BLTCH"})
+      gxWriteCfgString(u"WPBLT", key, nullptr);
+    for (const Setting& set : c.settings) {
+      std::u16string key(set.key, set.key + std::char_traits<char>::length(set.key));
+      gxWriteCfgInt(u"WPBLT", key.c_str(), set.value);
+    }
+    EditSession s(std::string(kPage) + "bullet dot 2 250\npara left=100 : ab\n");
+    DLGBULLETSTR& remembered = *dlgRememberedBullet();
+    const DLGBULLETSTR kept = remembered;
+    remembered = DLGBULLETSTR{};
+    s.Run("command 423");
+    remembered = kept;
+    DOCUMENTSTR* d = s.v.document;
+    const PARAFMTSTR& f = d->paraFormats.entries[s.l.s->first->paraFormat];
+    ASSERT_LT(f.bullet, d->bullets.count) << c.name;
+    const BULLETSTR& b = d->bullets.entries[f.bullet];
+    const std::string got = "L" + std::to_string(f.values[PV_LEFT]) + " K" + std::to_string(b.kind & 0x7F) + " S" +
+                            std::to_string(static_cast<int16_t>(b.value2)) + " X" +
+                            std::to_string(static_cast<int16_t>(b.value4)) + " Y" +
+                            std::to_string(static_cast<int16_t>(b.value6)) + " C" + std::to_string(b.color);
+    EXPECT_EQ(got, c.result) << c.name;
+  }
+  gxCfgClose(0);
 }
 
 TEST(ParaFormatting, TheSummaryMarksADifferentLeftIndentMixed) {
@@ -661,6 +714,52 @@ TEST(ParaFormatting, OddObjectAlignmentsShowAsTheyAreDrawn) {
     EXPECT_EQ(sum.flags & PF_ALIGN_BITS, c.paragraph) << c.type << " " << c.value;
   }
   d->pages[0].firstObject = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// Numbering and bullets over a selection that holds an inline table: the
+// table's anchor paragraph keeps its text (one element a row) and its
+// format; the paragraphs around it are numbered or bulleted.
+TEST(ParaFormatting, NumberingAndBulletsPassOverATableAnchor) {
+  for (const char* command : {"command 422", "command 423"}) {
+    SCOPED_TRACE(command);
+    tablefixture::TableSession t("pages 6000 8000 200\nbullet dot 2 250\npara : x\npara : y\npara : z\n");
+    TABLEOBJSTR* table = t.InlineTable({2, 2});
+    ASSERT_NE(table, nullptr);
+    PARAGRAPHSTR* anchor = table->holdingParagraph;
+    const std::vector<GXCHAR> units(anchor->text, anchor->text + anchor->length);
+    const uint16_t format = anchor->paraFormat;
+    DLGBULLETSTR& remembered = *dlgRememberedBullet();
+    const DLGBULLETSTR kept = remembered;
+    remembered = DLGBULLETSTR{};
+    remembered.kind = 2;
+    remembered.position = 250;
+    txtFormatStoreFully(t.s.l.s, &t.s.v, 0);
+    t.s.Run(std::string("key shift+ctrl+end\n") + command);
+    remembered = kept;
+    EXPECT_EQ(std::vector<GXCHAR>(anchor->text, anchor->text + anchor->length), units) << "the anchor's text";
+    EXPECT_EQ(anchor->paraFormat, format) << "the anchor's format";
+    EXPECT_NE(anchor->flags & PF_TABLE, 0);
+    EXPECT_EQ(txtParagraphTable(t.d, anchor), table);
+    DOCUMENTSTR* d = t.d;
+    for (PARAGRAPHSTR* p : {t.s.l.Para(0), t.s.l.Para(2)}) {
+      const PARAFMTSTR& f = d->paraFormats.entries[p->paraFormat];
+      if (std::string(command) == "command 422") {
+        ASSERT_GE(p->length, 59u);
+        EXPECT_EQ(p->text[0], TC_FIELD);
+        EXPECT_EQ(p->text[2], 4) << "a number field";
+        EXPECT_EQ(p->text[58], TC_TAB);
+      } else {
+        EXPECT_EQ(d->bullets.entries[f.bullet].kind & 0x7F, 2) << "a dot";
+      }
+    }
+    std::string why;
+    EXPECT_TRUE(txtCheckEditInvariants(&t.s.v, &why)) << why;
+    gxClearUndo(nullptr);
+  }
 }
 
 }  // namespace

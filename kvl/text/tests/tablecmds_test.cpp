@@ -17,6 +17,7 @@
 #include "text/tableinsert.h"
 #include "text/tablekeys.h"
 #include "text/tablelayout.h"
+#include "text/layout.h"
 #include "text/textenter.h"
 
 namespace {
@@ -429,6 +430,101 @@ TEST(TableKeys, ShiftArrowBackFromASingleCellRangeReturnsToTheTextSelection) {
   EXPECT_EQ(v.selEnds[SELEND_ANCHOR].position.offset, 0);
   EXPECT_EQ(v.selEnds[SELEND_CARET].position.offset, caretAtRange);
   objFree(t.d, table);
+}
+
+}  // namespace
+
+namespace {
+
+// A story whose last paragraph anchors a table: Ctrl+End takes the caret
+// to the end of the table's last cell, where typing goes into the cell;
+// the anchor paragraph itself refuses typing with its message.
+TEST(TableKeys, CtrlEndIntoATableThatEndsTheStory) {
+  TableSession t;
+  TABLEOBJSTR* table = t.InlineTable({2, 2});
+  VIEWSTR& v = t.s.v;
+  txtFormatStoreFully(t.s.l.s, &v, 0);
+  ASSERT_EQ(v.editStore, t.s.l.s);
+  const int32_t r = t.Traced([&] {
+    t.s.Run("key ctrl+end\ntype z");
+    return 1;
+  });
+  ASSERT_EQ(r, 1);
+  EXPECT_FALSE(t.Shown("box ")) << "no error box";
+  EXPECT_EQ(v.currentObject, table);
+  EXPECT_EQ(v.cellGrid, table->grid);
+  EXPECT_EQ(v.cellRows, 1);
+  EXPECT_EQ(v.cellColumns, 1);
+  const TABLECELLSTR& last = table->grid->rowArray[1].firstCell[1];
+  ASSERT_EQ(v.editStore, last.content);
+  EXPECT_EQ(t.s.Text(), "text: |z||");
+  // The caret put into the anchor paragraph by hand: a typed key is
+  // refused with the message the user can read.
+  ASSERT_EQ(txtActivateStore(t.s.l.s, &v), 1);
+  v.selEnds[SELEND_CARET].position = TEXTPOSSTR{};
+  v.selEnds[SELEND_CARET].position.paragraph = table->holdingParagraph;
+  v.selEnds[SELEND_CARET].position.offset = static_cast<uint16_t>(table->holdingParagraph->length);
+  txtPosLocateFromOffset(&v.selEnds[SELEND_CARET].position);
+  v.selEnds[SELEND_ANCHOR] = v.selEnds[SELEND_CARET];
+  t.Traced([&] {
+    t.s.Run("type q");
+    return 1;
+  });
+  EXPECT_TRUE(t.ShownText("Invalid Table Operation")) << (t.trace.empty() ? "" : t.trace[0]);
+  objFree(t.d, table);
+}
+
+}  // namespace
+
+namespace {
+
+// Command 613 deletes the cells of the cell range through the table
+// command entry: a column range leaves each row the other cells, a row
+// range the other rows (the anchor paragraph one element a row), the whole
+// inline table goes with its anchor's table mark; each is an undo step.
+TEST(TableCommands, DeleteCellsRemovesTheRange) {
+  struct Case {
+    const char* name;
+    int32_t range[4];  // first row, first column, last row, last column
+    std::vector<int32_t> cellsLeft;  // per row; empty: the table went
+  } cases[] = {
+      {"the second column", {0, 1, 1, 1}, {1, 1}},
+      {"the first row", {0, 0, 0, 1}, {2}},
+      {"one cell", {1, 0, 1, 0}, {2, 1}},
+      {"every cell", {0, 0, 1, 1}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TableSession t;
+    TABLEOBJSTR* table = t.InlineTable({2, 2});
+    VIEWSTR& v = t.s.v;
+    v.currentObject = table;
+    ASSERT_EQ(txtTableEnter(&v, table, 0, TXTDIR_NONE), 1);
+    t.s.Run("type ab");
+    PARAGRAPHSTR* anchor = table->holdingParagraph;
+    v.cellGrid = table->grid;
+    v.cellRows = c.range[0];
+    v.cellColumns = c.range[1];
+    v.cellEndRow = c.range[2];
+    v.cellEndColumn = c.range[3];
+    v.selectionMode = TBL_SELMODE_CELLS;
+    gxClearUndo(nullptr);
+    ASSERT_EQ(txtTableCommand(&v, 613), 1);
+    if (c.cellsLeft.empty()) {
+      EXPECT_EQ(anchor->flags & PF_TABLE, 0) << "the anchor no longer stands for a table";
+      EXPECT_EQ(v.editStore, t.s.l.s);
+      EXPECT_NE(gxGetNextUndo(nullptr), nullptr) << "an undo step";
+      continue;
+    }
+    ASSERT_EQ(table->grid->rows, static_cast<int32_t>(c.cellsLeft.size()));
+    for (int32_t r = 0; r < table->grid->rows; ++r)
+      EXPECT_EQ(table->grid->rowArray[r].cellCount, c.cellsLeft[r]) << "row " << r;
+    EXPECT_EQ(anchor->length, static_cast<uint32_t>(table->grid->rows) * TC_OBJECT_UNITS);
+    t.CheckSaved(table, "after the delete");
+    EXPECT_NE(gxGetNextUndo(nullptr), nullptr) << "an undo step";
+    gxClearUndo(nullptr);
+    objFree(t.d, table);
+  }
 }
 
 }  // namespace

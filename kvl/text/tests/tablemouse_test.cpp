@@ -11,6 +11,8 @@
 #include "tablefixture.h"
 #include "text/tablecmds.h"
 #include "text/tableformat.h"
+#include "text/tablelayout.h"
+#include "text/textenter.h"
 
 namespace {
 
@@ -148,6 +150,61 @@ TEST(CellRanges, DraggingOutOfACell) {
     EXPECT_EQ(v.cellColumns, 0) << c.what;
     EXPECT_EQ(v.cellEndRow, c.endRow) << c.what;
     EXPECT_EQ(v.cellEndColumn, c.endColumn) << c.what;
+    objFree(t.d, table);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The bytes of a table's object record as a save writes them.
+tablefixture::Bytes Written(DOCUMENTSTR* d, TABLEOBJSTR* t) {
+  GXFILE mem = gxOpen(nullptr, "wm");
+  EXPECT_EQ(docWriteObject(d, t, mem), 1);
+  const tablefixture::Bytes b = tablefixture::Contents(mem);
+  gxClose(mem);
+  return b;
+}
+
+// A click into an empty cell makes the cell's text store for the caret;
+// the record a save writes stays as it was until the cell holds something:
+// text typed and taken out again leaves it too, a character typed does
+// not.
+TEST(CellClick, AClickIntoAnEmptyCellChangesNoSavedByte) {
+  struct Case {
+    const char* what;
+    const char* script;  // run in the cell after the click
+    bool same;
+  } cases[] = {
+      {"a plain click", "", true},
+      {"typed and taken out again", "type ab\nkey back 2", true},
+      {"a character typed", "type a", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TableSession t;
+    TABLEOBJSTR* table = EvenTable(t);
+    VIEWSTR& v = t.s.v;
+    // Laid out as the document's layout leaves it: empty cells measured.
+    txtReformatTableCells(table->grid, &v, 1);
+    ASSERT_EQ(txtRelayoutTable(t.d, table, 0), 1);
+    const tablefixture::Bytes before = Written(t.d, table);
+    const TABLECELLSTR& cell = table->grid->rowArray[1].firstCell[1];
+    ASSERT_EQ(cell.flags & TCF_KIND, TCF_EMPTY);
+    v.currentObject = table;
+    TEXTSTORESTR* store = txtEnterCellAtPoint(t.d, &v, table, 0, cell.x + cell.width / 2,
+                                              table->grid->rowArray[1].top + 100, 0);
+    ASSERT_NE(store, nullptr);
+    ASSERT_EQ(cell.flags & TCF_KIND, TCF_STORE) << "the click made the cell's store";
+    ASSERT_EQ(txtActivateStore(store, &v), 1);
+    t.s.Run(c.script);
+    const tablefixture::Bytes after = Written(t.d, table);
+    size_t at = 0;
+    while (at < before.size() && at < after.size() && before[at] == after[at]) ++at;
+    EXPECT_EQ(after == before, c.same) << "from byte " << at << " of " << before.size() << " / " << after.size() ;
+    t.CheckSaved(table, c.what);
+    gxClearUndo(nullptr);
     objFree(t.d, table);
   }
 }

@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "store/undo.h"
+#include "text/layout.h"
+#include "text/tablecmds.h"
 #include "text/tablelayout.h"
+#include "text/textstore.h"
 #include "tablefixture.h"
 
 namespace {
@@ -143,6 +146,54 @@ TEST(TableColumns, InsertedColumnsAndTheRoomToTheRight) {
   t.CheckSaved(wide, "refused columns");
   objFree(t.d, wide);
   objFree(t.d, table);
+}
+
+// A table inline in a frame's text has the frame's text area for its room,
+// not the page's: columns go in only while every row stays inside the
+// frame, and a full table refuses them with message 2239. Row 0's cells
+// are 100 wide from x 400, row 1's 101; column 1 is copied.
+TEST(TableColumns, ATableInAFrameStaysInsideTheFrame) {
+  const struct {
+    const char* what;
+    int32_t frameWidth;  // 0: inline in the main flow
+    int32_t limit;       // the most columns offered at column 1
+  } cases[] = {
+      {"room for three in a frame 1,000 wide", 1000, 3},
+      {"no room in a frame 700 wide", 700, 0},
+      {"the page's room in the main flow", 0, 50},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TableSession t;
+    TABLEOBJSTR* table = t.InlineTable({2, 2});
+    TEXTSTORESTR* frame = nullptr;
+    if (c.frameWidth) {
+      frame = static_cast<TEXTSTORESTR*>(vpAlloc(t.d->pools[0], sizeof(TEXTSTORESTR)));
+      const RECT area{300, 100, 300 + c.frameWidth, 2000};
+      ASSERT_EQ(txtInitStore(t.d, frame, TS_KIND_FRAME, &area, 1, nullptr, 0), 1);
+      table->holdingStore = frame;
+    }
+    // The page's area is 5,800 to the right: 50 columns of 101 and more.
+    const int32_t limit = txtColumnInsertLimit(t.d, table->grid, 1, 1, 1);
+    if (c.frameWidth) EXPECT_EQ(limit, c.limit);
+    else EXPECT_GE(limit, c.limit);
+    t.s.v.currentObject = table;
+    t.s.v.cellGrid = table->grid;
+    t.s.v.cellRows = t.s.v.cellEndRow = 0;
+    t.s.v.cellColumns = t.s.v.cellEndColumn = 1;
+    t.s.v.selectionMode = TBL_SELMODE_CELLS;  // one column: no dialog
+    const int32_t done = t.Traced([&] { return txtInsertColumnsCommand(&t.s.v); });
+    EXPECT_EQ(done, c.limit > 0 ? 1 : 0);
+    EXPECT_EQ(t.Shown("box 2239 "), c.limit == 0);
+    EXPECT_EQ(table->grid->rowArray[1].cellCount, c.limit > 0 ? 3 : 2);
+    gxClearUndo(nullptr);
+    table->holdingStore = t.s.l.s;
+    if (frame) {
+      txtDequeueStore(frame);
+      txtForgetStore(frame);
+    }
+    objFree(t.d, table);
+  }
 }
 
 // Splitting the anchor paragraph at its third element leaves the first
