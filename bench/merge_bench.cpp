@@ -1,7 +1,10 @@
 // Merge sources: 100,000 records of a CSV file and of a dBASE table read
 // through the drivers (open, count, every record visited and every field's
 // text taken), against reading the same bytes with a plain loop: the CSV
-// line by line with getline, the table record by record with fread.
+// line by line with getline, the table record by record with fread. The
+// drivers run under the Windows-1252 code page and under UTF-8, the page a
+// UTF-8 locale gives (the CSV file, plain ASCII without a byte-order mark,
+// then reads as UTF-8).
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,6 +13,7 @@
 #include <string>
 
 #include "data/merge.h"
+#include "kvos/codepage.h"
 #include "kvos/utf.h"
 #include "ratio_report.h"
 
@@ -95,6 +99,10 @@ const std::string& DbfPath() {
 }
 
 void ReadThroughDriver(benchmark::State& state, const std::string& path, int32_t code) {
+  if (!kvos::SetAnsiCodePage(uint32_t(state.range(0)))) {
+    state.SkipWithError("the code page is not available");
+    return;
+  }
   const std::u16string file = kvos::ToUtf16(path);
   GXCHAR buffer[256];
   for (auto _ : state) {
@@ -144,9 +152,9 @@ void BM_DbfRecordLoop(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_CsvDriver)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CsvDriver)->Arg(1252)->Arg(65001)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CsvLineLoop)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DbfDriver)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DbfDriver)->Arg(1252)->Arg(65001)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DbfRecordLoop)->Unit(benchmark::kMillisecond);
 
 }  // namespace
@@ -154,8 +162,12 @@ BENCHMARK(BM_DbfRecordLoop)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   using kvbench::Pair;
   return kvbench::RunWithRatios(argc, argv,
-                                {Pair{"100,000 CSV records through the driver / getline", "BM_CsvDriver",
-                                      "BM_CsvLineLoop", 3.0},
-                                 Pair{"100,000 dBASE records through the driver / fread", "BM_DbfDriver",
-                                      "BM_DbfRecordLoop", 3.0}});
+                                {Pair{"100,000 CSV records, Windows-1252 / getline", "BM_CsvDriver/1252",
+                                      "BM_CsvLineLoop", 2.0},
+                                 Pair{"100,000 CSV records, UTF-8 / getline", "BM_CsvDriver/65001",
+                                      "BM_CsvLineLoop", 2.0},
+                                 Pair{"100,000 dBASE records, Windows-1252 / fread", "BM_DbfDriver/1252",
+                                      "BM_DbfRecordLoop", 2.0},
+                                 Pair{"100,000 dBASE records, UTF-8 / fread", "BM_DbfDriver/65001",
+                                      "BM_DbfRecordLoop", 2.0}});
 }

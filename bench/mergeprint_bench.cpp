@@ -117,7 +117,7 @@ int main() {
     std::remove(csv.c_str());
   }
   std::printf("\n%-52s %9s %9s\n", "target", "measured", "met");
-  std::printf("%-52s %9.3f %9s\n", "10,000 records: wall under 10 s", at[1].wall, at[1].wall < 10 ? "yes" : "MISSED");
+  std::printf("%-52s %9.3f %9s\n", "10,000 records: wall under 5 s", at[1].wall, at[1].wall < 5 ? "yes" : "MISSED");
   std::printf("%-52s %9.1f %9s\n", "10,000 records: peak under 200 MB", at[1].peakKb / 1024.0,
               at[1].peakKb < 200 * 1024 ? "yes" : "MISSED");
   const double growth = at[0].peakKb ? static_cast<double>(at[1].peakKb) / at[0].peakKb : 0;

@@ -315,7 +315,7 @@ int main(int argc, char** argv) {
   const Measure& top = printed.back();
   const int topLabels = counts.back();
   const std::string n = topLabels == 10000 ? "10,000" : "1,000";
-  Target(("printer path, " + n + " labels: wall under 10 s").c_str(), top.wall, top.wall < 10);
+  Target(("printer path, " + n + " labels: wall under 5 s").c_str(), top.wall, top.wall < 5);
   Target(("printer path, " + n + " labels: peak under 200 MB").c_str(), top.peakKb / 1024.0,
          top.peakKb < 200 * 1024, "%9.1f");
   if (printed.size() > 1) {

@@ -723,6 +723,21 @@ int32_t mrgDbfSkip(DBFSRCSTR* t) {
 
 int32_t mrgDbfCountRecords(DBFSRCSTR* t) {
   if (!t || t->current < 1 || Deleted(t)) return 0;
+  if (t->wholeTable && t->chunk == t->wholeTable && t->chunkFirst == 1 && t->chunkCount == t->records) {
+    // Every record is in memory: their deletion marks are read in one
+    // pass, and the table ends on the last record kept, as skipping to
+    // the end leaves it.
+    int32_t count = 0, last = t->current;
+    const uint8_t* mark = t->wholeTable + size_t(t->current - 1) * t->recordLength;
+    for (int32_t n = t->current; n <= t->records; ++n, mark += t->recordLength)
+      if (*mark != '*') {
+        ++count;
+        last = n;
+      }
+    Go(t, last);
+    g_status = MRG_DBF_END;
+    return count;
+  }
   int32_t count = 1;
   while (mrgDbfSkip(t)) ++count;
   return count;
@@ -816,11 +831,19 @@ int32_t mrgDbfFieldText(MERGESRCSTR* source, MRGFIELD field, GXSTR buffer, int32
       {
         const __m128i zero = _mm_setzero_si128();
         const __m128i cr = _mm_set1_epi8('\r');
-        for (; k + 8 <= m; k += 8) {
-          const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + k));
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(buffer + k), _mm_unpacklo_epi8(b, zero));
+        auto step = [&](uint32_t at) {
+          const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + at));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(buffer + at), _mm_unpacklo_epi8(b, zero));
           any |= uint32_t(_mm_movemask_epi8(b));
           crs |= uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(b, cr))) & 0xFF;
+        };
+        for (; k + 8 <= m; k += 8) step(k);
+        // The last bytes of a value of eight or more as one more step of
+        // eight ending at its end (the bytes it repeats are written again
+        // as they were).
+        if (k < m && m >= 8) {
+          step(m - 8);
+          k = m;
         }
         any = any ? 0x80 : 0;
       }

@@ -36,15 +36,18 @@ struct ByteClasses {
 constexpr ByteClasses kBytes;
 
 // Bytes that end a run outside quotes when fields are noted: the quote, CR,
-// LF, control bytes (TAB too) and the separator.
-enum : uint8_t { kPlainByte = 0, kQuoteByte, kEndByte, kControlByte, kSeparatorByte };
+// LF, control bytes (TAB too) and the separator; in UTF-8 text also the
+// bytes of 128 and above, which begin (or break) a character of more bytes.
+enum : uint8_t { kPlainByte = 0, kQuoteByte, kEndByte, kControlByte, kSeparatorByte, kWideByte };
 struct FieldByteClasses {
   uint8_t kind[256] = {};
-  explicit FieldByteClasses(int32_t separator) {
+  explicit FieldByteClasses(int32_t separator, bool utf8 = false) {
     for (int b = 0; b < 32; ++b) kind[b] = kControlByte;
     kind['\r'] = kind['\n'] = kEndByte;
     kind['"'] = kQuoteByte;
     kind[separator] = kSeparatorByte;
+    if (utf8)
+      for (int b = 0x80; b < 256; ++b) kind[b] = kWideByte;
   }
 };
 
@@ -68,6 +71,8 @@ struct CharReader {
   bool whole = false;       // the buffer holds every byte after the mark
   bool doubleByte = false;  // the code page has lead bytes
   int32_t pendingLow = 0;   // UTF-8: the low surrogate of a character read
+  uint8_t* sniffed = nullptr;  // the whole file, when LooksUtf8 read it all
+  int64_t sniffedBytes = 0;
   GXCHAR single[256];       // the ANSI code page's single bytes
   bool lead[256];
 
@@ -103,7 +108,10 @@ struct CharReader {
     // Without a mark under the UTF-8 page, a file that is not UTF-8 was
     // written on a system of another page: the code page's reading of
     // such text (Windows-1252) takes its bytes one by one.
-    if (encoding == GX_ENCODING_ANSI) {
+    if (encoding == kEncodingUtf8) {
+      // Bytes below 128 are their characters; the others are decoded.
+      for (int b = 0; b < 256; ++b) single[b] = b < 0x80 ? GXCHAR(b) : GXCHAR(0xFFFD);
+    } else if (encoding == GX_ENCODING_ANSI) {
       for (int b = 0; b < 256; ++b) {
         lead[b] = kvos::IsAnsiLeadByte(static_cast<unsigned char>(b));
         doubleByte = doubleByte || lead[b];
@@ -137,7 +145,12 @@ struct CharReader {
     if (int64_t(got) < size)
       while (check > 0 && static_cast<unsigned char>(bytes[check - 1]) >= 0x80) --check;
     const bool utf8 = kvos::IsUtf8(std::string_view(bytes, check));
-    std::free(bytes);
+    if (utf8 && int64_t(got) == size) {  // kept: KeepWholeFile need not read it again
+      sniffed = reinterpret_cast<uint8_t*>(bytes);
+      sniffedBytes = size;
+    } else {
+      std::free(bytes);
+    }
     gxSeek(file, 0, 0);
     return utf8;
   }
@@ -145,6 +158,15 @@ struct CharReader {
   // Reads the file into a buffer of its own size when it is small enough
   // and memory allows; otherwise the file is read in blocks as it is used.
   void KeepWholeFile() {
+    if (sniffed) {  // no mark: the bytes after it are all the file's
+      std::free(buffer);
+      buffer = sniffed;
+      sniffed = nullptr;
+      wholeBytes = uint32_t(sniffedBytes);
+      whole = true;
+      Rewind();
+      return;
+    }
     if (gxSeek(file, 0, 2) != 0) {
       Rewind();
       return;
@@ -173,6 +195,8 @@ struct CharReader {
 
   void Close() {
     if (file) gxClose(file);
+    std::free(sniffed);
+    sniffed = nullptr;
     std::free(buffer);
     file = nullptr;
     buffer = nullptr;
@@ -322,6 +346,7 @@ struct FieldSpans {
   int32_t separator = -1;  // the byte of the separator
   FieldByteClasses kinds{0};
   bool asciiSame = false;  // the code page reads bytes below 128 as themselves
+  bool utf8 = false;       // UTF-8 text: bytes of 128 and above are decoded
 };
 
 struct TEXTSRCSTR {
@@ -422,6 +447,7 @@ bool ReadRecordNotingFields(CharReader& in, Record* r, FieldSpans* f) {
       while (e - p >= 16) {
         if (int64_t{length} + 17 > r->capacity && !ReserveRecord(r, length, 16)) break;
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        if (f->utf8 && _mm_movemask_epi8(v)) break;  // a character of more bytes: the byte loop
         GXCHAR* out = r->text + length;
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(v, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(v, zero));
@@ -458,9 +484,12 @@ bool ReadRecordNotingFields(CharReader& in, Record* r, FieldSpans* f) {
     }
     if (ended) break;
 #endif
+    bool resume = false;  // a UTF-8 character was taken: back to the wide steps
     while (p < e) {
       const uint8_t* run = p;
-      if (quoted) {
+      if (quoted && f->utf8) {
+        while (p < e && *p != kQuote && *p < 0x80) ++p;
+      } else if (quoted) {
         const void* q = std::memchr(p, kQuote, size_t(e - p));
         p = q ? static_cast<const uint8_t*>(q) : e;
       } else {
@@ -479,6 +508,17 @@ bool ReadRecordNotingFields(CharReader& in, Record* r, FieldSpans* f) {
         length += n;
       }
       if (p == e) break;
+      if (f->utf8 && *p >= 0x80) {
+        // The character (or U+FFFD for a byte that begins none) is decoded
+        // by the reader, which may refill its buffer; none of its bytes is
+        // a quote, separator, record end or control byte.
+        in.next = uint32_t(p - in.buffer);
+        if (length + 3 > r->capacity && !ReserveRecord(r, length, 2)) return false;
+        r->text[length++] = GXCHAR(in.GetUtf8());
+        if (in.pendingLow) r->text[length++] = GXCHAR(in.GetUtf8());
+        resume = true;
+        break;
+      }
       const uint8_t b = *p++;
       const uint8_t k = kind[b];
       if (k == kEndByte) {  // CR or LF outside quotes: the record ends
@@ -499,7 +539,7 @@ bool ReadRecordNotingFields(CharReader& in, Record* r, FieldSpans* f) {
         span->control = 1;
       }
     }
-    if (!ended) in.next = in.end;
+    if (!ended && !resume) in.next = in.end;
   }
   r->text[length] = 0;
   r->length = length;
@@ -522,7 +562,8 @@ bool ReadRecord(CharReader& in, Record* r, FieldSpans* fields = nullptr) {
     fields->count = fields->fields = 0;
     fields->complete = false;
   }
-  if (bytes && fields && fields->separator >= 0) return ReadRecordNotingFields(in, r, fields);
+  if ((bytes || (fields && fields->utf8 && in.encoding == kEncodingUtf8)) && fields && fields->separator >= 0)
+    return ReadRecordNotingFields(in, r, fields);
   int32_t ch = 0;
   if (bytes) {
     if (in.next == in.end && !in.Fill()) return false;
@@ -884,9 +925,10 @@ int32_t CountRecords(CharReader& in) {
   if (!in.Rewind()) return 0;
   int64_t records = 0;
   bool quoted = false, pending = false;
-  if (in.encoding == GX_ENCODING_ANSI && !in.doubleByte) {
-    // A single-byte code page keeps quote, CR and LF as their bytes: the
-    // bytes are scanned as they lie in the buffer.
+  if ((in.encoding == GX_ENCODING_ANSI && !in.doubleByte) || in.encoding == kEncodingUtf8) {
+    // A single-byte code page keeps quote, CR and LF as their bytes, and so
+    // does UTF-8 (no byte of a longer character is below 128): the bytes
+    // are scanned as they lie in the buffer.
     bool afterCr = false;
     // One quote, CR or LF (or any byte, in the byte loop): an LF right after
     // a CR belongs to it; outside quotes CR and LF end a record.
@@ -1069,13 +1111,15 @@ int32_t mrgTextOpen(MERGESRCSTR* source, int32_t driver) {
     return 0;
   }
   // Fields are noted while records are read when the file's bytes are its
-  // characters and the separator is a byte that stands for itself.
-  if (t->reader.encoding == GX_ENCODING_ANSI && !t->reader.doubleByte && t->separator > ' ' &&
+  // characters (or UTF-8) and the separator is a byte that stands for itself.
+  const bool utf8 = t->reader.encoding == kEncodingUtf8;
+  if (((t->reader.encoding == GX_ENCODING_ANSI && !t->reader.doubleByte) || utf8) && t->separator > ' ' &&
       t->separator < 0x80 && t->separator != kQuote && t->reader.single[t->separator] == t->separator) {
     t->noted.spans = static_cast<FieldSpan*>(vmAlloc(uint32_t(fields) * sizeof(FieldSpan), 0));
     t->noted.capacity = t->noted.spans ? fields : 0;
     t->noted.separator = t->separator;
-    t->noted.kinds = FieldByteClasses(t->separator);
+    t->noted.kinds = FieldByteClasses(t->separator, utf8);
+    t->noted.utf8 = utf8;
     t->noted.asciiSame = true;
     for (int b = 0; b < 0x80; ++b) t->noted.asciiSame = t->noted.asciiSame && t->reader.single[b] == b;
   }

@@ -4,12 +4,14 @@
 // ANSI and UTF-16, with random selections.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "data/merge.h"
+#include "kvos/codepage.h"
 #include "kvos/utf.h"
 #include "kvtest.h"
 
@@ -193,10 +195,12 @@ std::string Show(const std::u16string& file) {
 // Bytes of a file in the default ANSI code page (Windows-1252) or in
 // UTF-16 with its byte-order mark. The ANSI files hold only characters
 // whose Windows-1252 byte is known here: those below 256 and the euro sign.
-// Form 1 is UTF-16 little-endian, form 2 UTF-8 after its byte-order mark.
+// Form 1 is UTF-16 little-endian, form 2 UTF-8 after its byte-order mark,
+// form 3 UTF-8 without a mark (read so under the UTF-8 code page).
 std::string FileBytes(const std::u16string& file, int form) {
   if (form == 1) return Utf16le(file);
   if (form == 2) return "\xEF\xBB\xBF" + kvos::ToUtf8(file);
+  if (form == 3) return kvos::ToUtf8(file);
   std::string bytes;
   for (char16_t c : file) bytes += c == u'\u20ac' ? '\x80' : char(c);
   return bytes;
@@ -339,6 +343,47 @@ TEST(DelimitedTextModel, RecordEndsAtEveryPlaceOfABlock) {
     }
   }
   EXPECT_EQ(opened, 400);
+}
+
+}  // namespace
+
+namespace {
+
+// UTF-8 files, with and without their byte-order mark (the latter under the
+// UTF-8 code page), with characters of two, three and four bytes among long
+// runs of ASCII, so that they fall at every place of the reader's wide steps
+// and next to quotes, separators, control characters and record ends. Fixed
+// seeds, then a fresh one each run (printed; keep one that fails as fixed).
+TEST(DelimitedTextModel, Utf8ReadsAsTheRulesSay) {
+  const std::vector<std::u16string> letters = {u"a", u"b", u"c", u"d", u"0", u"1", u" ", u"x", u"y", u"z",
+                                               u"\u00e9", u"\u00fc", u"\u20ac", u"\u4e2d", u"\U0001F600"};
+  const std::u16string marks = u"\t,,,;\"\"\"\r\n\n\n \x01\x1f";
+  const std::string dir = kvtest::NewTempDir("mergemodelutf8");
+  std::vector<uint32_t> seeds = {20261216, 20261217};
+  seeds.push_back(std::random_device{}());
+  std::printf("fresh seed %u\n", seeds.back());
+  ASSERT_TRUE(kvos::SetAnsiCodePage(65001));
+  for (const uint32_t seed : seeds) {
+    std::mt19937 random(seed);
+    int opened = 0;
+    for (int round = 0; round < 300 && !::testing::Test::HasFailure(); ++round) {
+      std::u16string file;
+      const int pieces = int(random() % 60);
+      for (int i = 0; i < pieces; ++i) {
+        const bool wideOnly = random() % 3 == 0;  // a run of characters of more bytes
+        for (int n = int(random() % (random() % 4 == 0 ? 48 : 12)); n > 0; --n)
+          file += letters[wideOnly ? 10 + random() % 5 : random() % letters.size()];
+        const char16_t mark = marks[random() % marks.size()];
+        if (mark >= 32 || mark == u'\t' || mark == u'\r' || mark == u'\n' || random() % 4 == 0) file += mark;
+      }
+      const int form = round % 2 == 0 ? 3 : 2;
+      SCOPED_TRACE("seed " + std::to_string(seed) + " round " + std::to_string(round) +
+                   (form == 3 ? " UTF-8 without a mark" : " UTF-8") + ": \"" + Show(file) + "\"");
+      ReadsAsTheModel(random, dir, file, form, round % 3 == 2, &opened);
+    }
+    EXPECT_GT(opened, 150) << "seed " << seed;
+  }
+  kvos::SetAnsiCodePage(1252);
 }
 
 }  // namespace
