@@ -148,7 +148,7 @@ void ExpectLines(const std::vector<Word>& page, const std::vector<std::string>& 
       // 10-point text: a line is 11 to 13 points high.
       EXPECT_GT(w->top - before->top, 10.0);
       EXPECT_LT(w->top - before->top, 14.0) << "an empty line between " << before->text << " and " << text;
-      if (step > 0) EXPECT_NEAR(w->top - before->top, step, 0.25);
+      if (step > 0) { EXPECT_NEAR(w->top - before->top, step, 0.25); }
       step = w->top - before->top;
     }
     before = w;

@@ -297,7 +297,7 @@ TEST_F(CmdLine, PrintItemsThatCannotBeTakenAsGivenSayWhy) {
     EXPECT_EQ(gxScriptPending(), 0u);
     EXPECT_EQ(gxScriptUnscripted(), 0);
     // An item after refused options is still printed when it is its own.
-    if (c.jobs == 2) EXPECT_EQ(jobs[1].document, U(doc));
+    if (c.jobs == 2) { EXPECT_EQ(jobs[1].document, U(doc)); }
   }
   // A control file's item too long for a name is a print argument: it is
   // refused by the printing start, never opened cut to another file.

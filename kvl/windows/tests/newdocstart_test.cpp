@@ -65,7 +65,7 @@ TEST_F(NewDocStart, TheKeyboardAndTheSelectionANewWindowStartsWith) {
     ASSERT_NE(v, nullptr);
     bool inside = false;
     for (HWND w = GetFocus(); w && !inside; w = GetParent(w)) inside = w == made_.back();
-    if (c.focused) EXPECT_TRUE(inside);
+    if (c.focused) { EXPECT_TRUE(inside); }
     if (c.noSelectionOnce || c.options) {
       EXPECT_EQ(v->toolMode, WIN_TOOL_POINTER);
       EXPECT_EQ(v->selectedCount, 0);

@@ -115,7 +115,7 @@ TEST_F(AnsiCodePage, CharsetNamesGiveTheirNumbers) {
     SCOPED_TRACE(name);
     EXPECT_EQ(kvos::CodePageOfCharset(name), number);
     // Every number given has a converter.
-    if (number) EXPECT_TRUE(kvos::SetAnsiCodePage(number));
+    if (number) { EXPECT_TRUE(kvos::SetAnsiCodePage(number)); }
   }
 }
 
