@@ -267,7 +267,7 @@ CATENTRYSTR* ReadPayload(In& in, uint32_t size, GXHLIST* tree) {
     case CATENTRY_ALIAS: {
       auto* s = static_cast<CATSTOCKENTRYSTR*>(vpAlloc(pool, sizeof(CATSTOCKENTRYSTR)));
       if (!s) return nullptr;
-      uint16_t variant;
+      uint16_t variant = 0;
       ok = p.I32(&s->description) && p.I32(&s->printAddOn) && p.I32(&s->keywords);
       for (GXCHAR& c : s->designSet) ok = ok && p.U16(reinterpret_cast<uint16_t*>(&c));
       ok = ok && p.U16(&s->directoryFlag) && p.U16(&s->indexValue) && p.U16(&variant) && p.U32(&s->aliasValue);
