@@ -599,6 +599,102 @@ TEST_F(PrintJourney, FilePrinterNamedWithoutAFileWritesOneNamedAfterTheDocument)
   EXPECT_EQ(kvtest::printer::PdfField(kvtest::printer::PdfInfo(pdf), "Pages"), "1");
 }
 
+// No print replaces the project it comes from, nor a read-only file: a
+// file printer whose file (named after the document) is the document, a
+// Print\ToFile naming the document or a second name of it, a link to it,
+// or a read-only target. Each run says why and fails, and the file keeps
+// its bytes and its mode; no temporary file is left beside it.
+TEST_F(PrintJourney, AnOutputThatIsTheDocumentOrReadOnlyIsNeverReplaced) {
+  namespace fs = std::filesystem;
+  const std::string sample = kvtest::ReadFile(Sample());
+  struct Case {
+    const char* name;
+    std::string document;  // a copy of the sample
+    std::string target;    // the file that must stay as it is
+    std::string setup;     // "link" (hard link to the document), "symlink", "readonly" (a file of its own, 0444)
+    std::string item;      // "pdf", "png" (-q: with that file printer) or "control"
+    const char* says;
+  };
+  const Case cases[] = {
+      {"-q: on a project named *.pdf", "proj.pdf", "proj.pdf", "", "pdf", "is the document being printed"},
+      {"-q: with the PNG printer on a project named *.png", "proj.png", "proj.png", "", "png",
+       "is the document being printed"},
+      {"ToFile naming the document", "proj.kvd", "proj.kvd", "", "control", "is the document being printed"},
+      {"ToFile naming a second name of the document", "proj.kvd", "alias.pdf", "link", "control",
+       "is the document being printed"},
+      {"-q: whose file is a link to the document", "linked.kvd", "linked.pdf", "symlink", "pdf",
+       "is the document being printed"},
+      {"ToFile naming a read-only file", "proj.kvd", "locked.pdf", "readonly", "control", "File is read only"},
+      {"-q: whose file is read only", "mine.kvd", "mine.pdf", "readonly", "pdf", "File is read only"},
+      {"-q: with the PNG printer whose file is read only", "mine.kvd", "mine.png", "readonly", "png",
+       "File is read only"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = kvtest::NewTempDir("replace");
+    const std::string document = dir + "/" + c.document, target = dir + "/" + c.target;
+    ASSERT_TRUE(kvtest::WriteFile(document, sample));
+    if (c.setup == "link") ASSERT_EQ(link(document.c_str(), target.c_str()), 0);
+    if (c.setup == "symlink") ASSERT_EQ(symlink(document.c_str(), target.c_str()), 0);
+    if (c.setup == "readonly") {
+      ASSERT_TRUE(kvtest::WriteFile(target, "kept"));
+      ASSERT_EQ(chmod(target.c_str(), 0444), 0);
+    }
+    struct stat before {};
+    ASSERT_EQ(stat(target.c_str(), &before), 0);
+    const std::string bytes = kvtest::ReadFile(target);
+    std::vector<std::string> args;
+    if (c.item == "control")
+      args = {"-@:" + ControlFile(dir, document, "<ToFile>" + target + "</ToFile><HidePrintingDialog/>")};
+    else
+      args = {"-q:" + document + (c.item == "pdf" ? ":Korvaline PDF File" : ":Korvaline PNG Files")};
+    const std::vector<std::string> files = [&] {
+      std::vector<std::string> names;
+      for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+      std::sort(names.begin(), names.end());
+      return names;
+    }();
+    const std::string errors = kvtest::NewTempDir("replace-log") + "/kvl.err";
+    EXPECT_EQ(RunProgram(kBin + "/kvl", args, errors), 2);
+    const std::string err = kvtest::ReadFile(errors);
+    EXPECT_TRUE(Has(err, "print: ") && Has(err, c.says)) << err;
+    EXPECT_TRUE(kvtest::ReadFile(target) == bytes) << "the target was replaced";
+    EXPECT_TRUE(kvtest::ReadFile(document) == sample) << "the document was replaced";
+    struct stat after {};
+    ASSERT_EQ(stat(target.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    std::vector<std::string> now;
+    for (const auto& e : fs::directory_iterator(dir)) now.push_back(e.path().filename().string());
+    std::sort(now.begin(), now.end());
+    EXPECT_EQ(now, files);
+  }
+}
+
+// The PDF export (the Print dialog's PDF target) is refused alike: onto
+// the document it exports, or onto a read-only file, nothing is written.
+TEST_F(PrintJourney, PdfExportNeverReplacesTheDocumentOrAReadOnlyFile) {
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  winInstallStoreUi();
+  const std::string document = dir_ + "/export.pdf";
+  ASSERT_TRUE(kvtest::WriteFile(document, kvtest::ReadFile(Sample())));
+  VIEWSTR* view = winLoadDocument(kvos::ToUtf16(document).c_str());
+  ASSERT_NE(view, nullptr);
+  const std::string locked = dir_ + "/locked.pdf";
+  ASSERT_TRUE(kvtest::WriteFile(locked, "kept"));
+  ASSERT_EQ(chmod(locked.c_str(), 0444), 0);
+  for (const std::string& target : {document, locked}) {
+    SCOPED_TRACE(target);
+    const std::string bytes = kvtest::ReadFile(target);
+    EXPECT_EQ(prnExportPdf(view, kvos::ToUtf16(target).c_str(), 72, 1), 0);
+    EXPECT_TRUE(kvtest::ReadFile(target) == bytes) << "the target was replaced";
+  }
+  struct stat st {};
+  ASSERT_EQ(stat(locked.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0444u);
+  winFreeLoadedDocument(view);
+}
+
 // Copies given on the command line (-o:flags,copies) that no printer can
 // make print nothing: the run says why and fails, and no file is written.
 // (A control file's Copies element is kept to 1..9999 instead, as its own
