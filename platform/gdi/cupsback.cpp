@@ -321,6 +321,7 @@ struct CupsJob {
   cups_dinfo_t* info = nullptr;
   int id = 0;
   bool failed = false;
+  uint64_t sent = 0;  // document bytes handed to the connection
 };
 
 namespace {
@@ -397,6 +398,7 @@ bool CupsWrite(CupsJob* job, const unsigned char* data, size_t length) {
     }
     data += n;
     length -= n;
+    job->sent += n;
   }
   return true;
 }
@@ -422,7 +424,15 @@ void CupsCancelJob(CupsJob* job) {
   if (!job) return;
   // The stream's connection is in the middle of a request: cancel over a
   // fresh one first, then end the upload properly, so the printer records
-  // a cancelled job rather than one aborted by a broken connection.
+  // a cancelled job rather than one aborted by a broken connection. A
+  // document ended with no bytes at all is one the printer aborts as
+  // unreadable whatever it was told before: a job stopped before its first
+  // page sends the start of its PDF first.
+  if (job->http && !job->failed && job->sent == 0) {
+    static const char kStart[] = "%PDF-1.5\n";
+    if (cupsWriteRequestData(job->http, kStart, sizeof kStart - 1) == HTTP_STATUS_CONTINUE) job->sent = sizeof kStart - 1;
+    else job->failed = true;
+  }
   if (job->id > 0) {
     http_t* http = Connect(job->dest);
     if (http) {

@@ -28,6 +28,7 @@
 #include "ipp_printer.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxwin.h"
+#include "gxwin/print.h"
 #include "kvos/utf.h"
 #include "kvtest.h"
 #include "printing/printing.h"
@@ -411,6 +412,70 @@ TEST_F(PrintJourney, NamedPrinterGetsTheJob) {
   EXPECT_TRUE(Has(info, "Pages:           2")) << info;
   EXPECT_FALSE(Has(printer.JobAttributes(1), "copies (integer) = 2")) << printer.JobAttributes(1);
   ASSERT_EQ(RunProgram("qpdf", {"--check", files[0]}, dir_ + "/qpdf.err"), 0);
+}
+
+// The progress window's Cancel, taken before the first page reaches the
+// named IPP printer: the job is cancelled there (not left to be aborted),
+// and the run says so and fails.
+TEST_F(PrintJourney, CancelBeforeTheFirstPageCancelsTheJobOnThePrinter) {
+  kvtest::printer::IppPrinter printer;
+  ASSERT_TRUE(printer.Ok()) << printer.StartLog();
+  const std::string script = dir_ + "/answers.txt";
+  ASSERT_TRUE(kvtest::WriteFile(script, "dialog 2005: cancel\n"));
+  EXPECT_EQ(RunProgram(kBin + "/kvl", {"-q:" + Sample() + ":" + printer.Name()}, dir_ + "/kvl.err", 120,
+                       {"GX_SCRIPT=" + script}),
+            2);
+  const std::string err = kvtest::ReadFile(dir_ + "/kvl.err");
+  EXPECT_TRUE(Has(err, "print: printing was cancelled")) << err;
+  EXPECT_EQ(printer.WaitForJobEnd(1), 7) << printer.JobAttributes(1);
+}
+
+// A printer busy with another job (the test printer takes one at a time;
+// this process holds one open): the run says the printer is busy, not that
+// it cannot be opened, and fails.
+TEST_F(PrintJourney, ABusyPrinterIsSaidToBeBusy) {
+  kvtest::printer::IppPrinter printer;
+  ASSERT_TRUE(printer.Ok()) << printer.StartLog();
+  tagPRINTOPTS o{};
+  o.copies = 1;
+  o.portrait = 1;
+  o.pageWidth = 10200;
+  o.pageHeight = 13200;
+  HDC held = gxOpenPrinter(printer.Name16().c_str(), &o, nullptr);
+  ASSERT_NE(held, nullptr);
+  ASSERT_TRUE(gxStartPage(held));
+  ASSERT_TRUE(gxPrintPage(held));
+  EXPECT_EQ(RunProgram(kBin + "/kvl", {"-q:" + Sample() + ":" + printer.Name()}, dir_ + "/kvl.err"), 2);
+  const std::string err = kvtest::ReadFile(dir_ + "/kvl.err");
+  EXPECT_TRUE(Has(err, "print: the printer " + printer.Name() + " is busy")) << err;
+  EXPECT_FALSE(Has(err, "cannot be opened")) << err;
+  EXPECT_TRUE(gxAbortPrinter(held));
+}
+
+// The output's folder takes no file (read only for the run: the superuser
+// is run without the right to ignore permissions): the run says so, not
+// that the printer cannot be opened.
+TEST_F(PrintJourney, AReadOnlyOutputFolderIsNamedAsTheCause) {
+  const std::string folder = dir_ + "/locked";
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+  const std::string pdf = folder + "/out.pdf";
+  const std::string control = ControlFile(dir_, Sample(), "<ToFile>" + pdf + "</ToFile><HidePrintingDialog/>");
+  std::vector<std::string> args = {kBin + "/kvl", "-@:" + control};
+  std::string program = args[0];
+  if (geteuid() == 0) {
+    program = "setpriv";
+    args.insert(args.begin(), {"--inh-caps", "-dac_override,-dac_read_search", "--bounding-set",
+                               "-dac_override,-dac_read_search"});
+  } else {
+    args.erase(args.begin());
+  }
+  EXPECT_EQ(RunProgram(program, args, dir_ + "/kvl.err"), 2);
+  const std::string err = kvtest::ReadFile(dir_ + "/kvl.err");
+  EXPECT_TRUE(Has(err, "print: the folder " + folder + " cannot be written to")) << err;
+  EXPECT_FALSE(Has(err, "cannot be opened")) << err;
+  EXPECT_FALSE(std::filesystem::exists(pdf));
+  chmod(folder.c_str(), 0755);
 }
 
 // A print asked for with a number of copies no printer job takes (outside

@@ -116,6 +116,42 @@ TEST_F(Ipp, AnAbortedJobIsCancelledOnThePrinter) {
   EXPECT_EQ(printer_.WaitForJobEnd(job), 7) << printer_.JobAttributes(job);
 }
 
+// A job stopped before its first page is cancelled on the printer as well
+// (not left to end as aborted by a broken upload).
+TEST_F(Ipp, AJobStoppedBeforeItsFirstPageIsCancelled) {
+  tagPRINTOPTS o = Opts("", 1, 10200, 13200);
+  HDC dc = gxOpenPrinter(printer_.Name16().c_str(), &o, nullptr);
+  ASSERT_NE(dc, nullptr);
+  const int32_t job = gxPrinterJobId(dc);
+  ASSERT_GT(job, 0);
+  EXPECT_TRUE(gxAbortPrinter(dc));
+  EXPECT_EQ(printer_.WaitForJobEnd(job), 7) << printer_.JobAttributes(job);
+}
+
+// The test printer takes one job at a time: a second job while the first
+// is open is refused as busy, and the library says so (not that the
+// printer cannot be opened). Once the first is done, a job opens again.
+TEST_F(Ipp, ABusyPrinterSaysItIsBusy) {
+  tagPRINTOPTS o = Opts("", 1, 10200, 13200);
+  HDC first = gxOpenPrinter(printer_.Name16().c_str(), &o, nullptr);
+  ASSERT_NE(first, nullptr);
+  ASSERT_TRUE(gxStartPage(first));
+  DrawPageMark(first, 0);
+  ASSERT_TRUE(gxPrintPage(first));
+  tagPRINTOPTS again = Opts("", 1, 10200, 13200);
+  EXPECT_EQ(gxOpenPrinter(printer_.Name16().c_str(), &again, nullptr), nullptr);
+  char16_t why[512] = {0};
+  EXPECT_EQ(gxPrinterLastError(why, 512), GX_PRINT_ERR_BUSY);
+  const std::u16string text = why;
+  EXPECT_NE(text.find(u"busy"), std::u16string::npos) << std::string(text.begin(), text.end());
+  const int32_t job = gxPrinterJobId(first);
+  ASSERT_TRUE(gxClosePrinter(first));
+  EXPECT_EQ(printer_.WaitForJobEnd(job), 9);
+  HDC later = gxOpenPrinter(printer_.Name16().c_str(), &again, nullptr);
+  ASSERT_NE(later, nullptr);
+  EXPECT_TRUE(gxAbortPrinter(later));
+}
+
 TEST_F(Ipp, CopiesOutsideThePrintersRangeOpenNoJob) {
   for (int16_t copies : {int16_t(0), int16_t(1000), int16_t(-1)}) {
     tagPRINTOPTS o = Opts("", copies, 10200, 13200);
