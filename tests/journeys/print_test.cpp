@@ -126,6 +126,109 @@ bool Red(uint32_t c) { return (c & 0xFF) > 200 && ((c >> 8) & 0xFF) < 60 && ((c 
 bool White(uint32_t c) { return (c & 0xFF) > 240 && ((c >> 8) & 0xFF) > 240 && ((c >> 16) & 0xFF) > 240; }
 bool Ink(uint32_t c) { return (c & 0xFF) < 90 && ((c >> 8) & 0xFF) < 90 && ((c >> 16) & 0xFF) < 90; }
 
+// The sample's stock as the stock table gives it (the product row the
+// shipped stock #10177 is built from): each disc's centre on the sheet,
+// its radius and its hole's radius, in millimetres.
+struct StockDisc {
+  double cx, cy, radius, hole;
+};
+std::vector<StockDisc> SampleStockDiscs() {
+  const std::string table =
+      kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/kvl/stocks/data/products/korvaline-products.tsv");
+  std::istringstream in(table);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::vector<std::string> f;
+    std::istringstream cells(line);
+    std::string cell;
+    while (std::getline(cells, cell, '\t')) f.push_back(cell);
+    if (f.size() != 15 || f[1] != "KV-FF2-A4") continue;
+    const double width = std::stod(f[8]), height = std::stod(f[9]);
+    const double radius = std::stod(f[10]), hole = std::stod(f[11]);
+    int nx = 0, ny = 0;
+    double x0 = 0, y0 = 0, dx = 0, dy = 0;
+    if (std::sscanf(f[14].c_str(), "%d %d %lf %lf %lf %lf", &nx, &ny, &x0, &y0, &dx, &dy) != 6) return {};
+    std::vector<StockDisc> discs;
+    for (int j = 0; j < ny; ++j)
+      for (int i = 0; i < nx; ++i) discs.push_back({x0 + width / 2 + i * dx, y0 + height / 2 + j * dy, radius, hole});
+    return discs;
+  }
+  return {};
+}
+
+// A disc as printed on a page image, in millimetres: its outer edges on
+// the row and the column through its centre (to a fraction of a pixel,
+// from how much of each edge pixel the disc's colour covers), and its hole
+// from the ring's width along them. Coverage is read from the green
+// channel: the disc is red (with dark ink) on white paper. The disc is the
+// one in rows [y0, y1).
+StockDisc MeasureDisc(const Image& page, int y0, int y1, double dpi) {
+  auto cover = [&](int x, int y) { return 1.0 - static_cast<double>((page.At(x, y) >> 8) & 0xFF) / 255.0; };
+  struct Edges {
+    double first = -1, last = -1, sum = 0;
+  };
+  auto edges = [](const std::vector<double>& v) {
+    Edges e;
+    for (size_t i = 0; i < v.size(); ++i) {
+      e.sum += v[i];
+      if (v[i] <= 0.02) continue;
+      if (e.first < 0) e.first = static_cast<double>(i) + (1 - v[i]);
+      e.last = static_cast<double>(i) + v[i];
+    }
+    return e;
+  };
+  // The rows the disc covers, for a first centre row.
+  int top = -1, bottom = -1;
+  for (int y = y0; y < y1; ++y)
+    for (int x = 0; x < page.width; x += 5)
+      if (cover(x, y) > 0.5) {
+        if (top < 0) top = y;
+        bottom = y;
+        break;
+      }
+  if (top < 0) return StockDisc{};
+  auto row = [&](int y) {
+    std::vector<double> v(static_cast<size_t>(page.width));
+    for (int x = 0; x < page.width; ++x) v[static_cast<size_t>(x)] = cover(x, y);
+    return edges(v);
+  };
+  Edges across = row((top + bottom) / 2);
+  const double cx = (across.first + across.last) / 2;
+  std::vector<double> v(static_cast<size_t>(y1 - y0));
+  for (int y = y0; y < y1; ++y) v[static_cast<size_t>(y - y0)] = cover(static_cast<int>(cx), y);
+  const Edges down = edges(v);
+  const double cy = y0 + (down.first + down.last) / 2;
+  across = row(static_cast<int>(cy));
+  const double mm = 25.4 / dpi;
+  const double radius = (across.last - across.first + down.last - down.first) / 4;
+  // Along each line the ring is covered twice, radius less hole each time.
+  const double hole = radius - (across.sum + down.sum) / 4;
+  return StockDisc{(across.first + across.last) / 2 * mm, cy * mm, radius * mm, hole * mm};
+}
+
+// The discs of the printed page (pdftoppm at 300 dpi) lie where the stock
+// table puts them, as large as it says, within a tenth of a millimetre.
+void ExpectDiscsWhereTheStockPutsThem(const std::string& pdf, const std::string& dir) {
+  constexpr double dpi = 300;
+  ASSERT_EQ(RunProgram("pdftoppm", {"-r", "300", "-f", "1", "-l", "1", pdf, dir + "/fine"}, dir + "/fine.err"), 0);
+  const Image page = ReadPpm(dir + "/fine-1.ppm");
+  ASSERT_GT(page.width, 0);
+  const std::vector<StockDisc> stock = SampleStockDiscs();
+  ASSERT_EQ(stock.size(), 2u) << "the stock table's row of the sample's stock";
+  for (size_t i = 0; i < stock.size(); ++i) {
+    SCOPED_TRACE("disc " + std::to_string(i + 1));
+    const StockDisc& want = stock[i];
+    // Each disc alone: the rows from its top to its bottom.
+    const int y0 = static_cast<int>((want.cy - want.radius - 2) / 25.4 * dpi);
+    const int y1 = static_cast<int>((want.cy + want.radius + 2) / 25.4 * dpi);
+    const StockDisc got = MeasureDisc(page, std::max(0, y0), std::min(page.height, y1), dpi);
+    EXPECT_NEAR(got.cx, want.cx, 0.1);
+    EXPECT_NEAR(got.cy, want.cy, 0.1);
+    EXPECT_NEAR(got.radius, want.radius, 0.1);
+    EXPECT_NEAR(got.hole, want.hole, 0.1);
+  }
+}
+
 class PrintJourney : public ::testing::Test {
  protected:
   void SetUp() override { dir_ = kvtest::NewTempDir("print"); }
@@ -197,11 +300,9 @@ TEST_F(PrintJourney, ControlFilePrintsTheSampleToAPdfThatMatchesTheRender) {
       right = x;
     }
   const int cx = (left + right) / 2;
-  // The stock's 117 mm disc: the size comes from the stock table, not from
-  // our drawing. The tolerance (1.5 mm) takes the clip's edge pixels and
-  // stays far from any mix-up of resolutions (72 or 96 against 100 dpi).
-  EXPECT_NEAR(right - left + 1, 117 / 25.4 * dpi, 6);
-  EXPECT_NEAR(bottom - top + 1, 117 / 25.4 * dpi, 6);
+  // The discs' places and sizes come from the stock table, not from our
+  // drawing.
+  ExpectDiscsWhereTheStockPutsThem(pdf, dir_);
   struct Point {
     const char* what;
     int x, y;
@@ -290,9 +391,8 @@ TEST_F(PrintJourney, PrintedSheetShowsTheDesignBackgroundAsTheRenderDoes) {
     }
   ASSERT_GE(left, 0);
   const int cx = (left + right) / 2;
-  // The stock's 117 mm disc, 3 pixels either way for the clip's edge.
-  EXPECT_NEAR(right - left + 1, 117 / 25.4 * dpi, 3);
-  EXPECT_NEAR(bottom - top + 1, 117 / 25.4 * dpi, 3);
+  // Where and how large the stock table says, to a tenth of a millimetre.
+  ExpectDiscsWhereTheStockPutsThem(pdf, dir_);
   const int r = (right - left) / 2;
   struct Point {
     const char* what;
@@ -520,7 +620,9 @@ TEST_F(PrintJourney, PdfExportHasOneImagePerDesignAtTheChosenResolution) {
   struct Case {
     int dpi, copies, pages;
   };
-  for (const Case c : {Case{150, 1, 1}, Case{72, 2, 2}}) {
+  const std::vector<StockDisc> stock = SampleStockDiscs();
+  ASSERT_FALSE(stock.empty());
+  for (const Case c : {Case{300, 1, 1}, Case{150, 1, 1}, Case{72, 2, 2}}) {
     SCOPED_TRACE(c.dpi);
     ASSERT_EQ(prnExportPdf(view, kvos::ToUtf16(pdf).c_str(), c.dpi, c.copies), 1);
     ASSERT_EQ(RunProgram("pdfimages", {"-list", pdf}, dir_ + "/img.err"), 0);
@@ -541,9 +643,12 @@ TEST_F(PrintJourney, PdfExportHasOneImagePerDesignAtTheChosenResolution) {
       lastPage = page;
       EXPECT_NEAR(xppi, c.dpi, 1) << line;
       EXPECT_NEAR(yppi, c.dpi, 1) << line;
-      // The 117 mm label (and its bleed) at the resolution.
-      EXPECT_NEAR(width, 117 / 25.4 * c.dpi, 0.05 * c.dpi) << line;
+      // The stock table's label across at the resolution: within a tenth
+      // of a millimetre and the rounding to whole pixels.
+      EXPECT_NEAR(width, 2 * stock[0].radius / 25.4 * c.dpi, 0.5 + 0.1 / 25.4 * c.dpi) << line;
     }
+    // Placed where the stock table puts the labels.
+    if (c.dpi == 300) ExpectDiscsWhereTheStockPutsThem(pdf, dir_);
     // Two designs on the sheet, each placed once per sheet.
     EXPECT_EQ(images, 2 * c.pages);
     EXPECT_EQ(lastPage, c.pages);
