@@ -3,7 +3,10 @@
 // about its media, margins and bins, a two-page job streamed as PDF with
 // its copies, and a cancelled job.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include <string>
 #include <vector>
@@ -172,16 +175,28 @@ TEST_F(Ipp, CopiesOutsideThePrintersRangeOpenNoJob) {
 }
 
 // The test printer must start wherever the test command runs, including a
-// build machine or container that gives no right to make mount namespaces
-// (the usual unprivileged container; run as root here, the right is taken
-// away from the script; as another user it never had it). The printer
-// started there answers at its URI and is stopped again.
+// build machine or container where no namespace can be made and nothing
+// may be mounted (the usual unprivileged container; run as root here, the
+// right to mount is taken away from the script; as another user it never
+// had it). Here unshare and mount refuse, as such a machine's do, and
+// record that they were asked; no avahi-daemon is there either. The
+// printer still starts, answers at its URI and is stopped again, and none
+// of them was asked.
 TEST(IppTestPrinter, StartsWithoutTheRightToMount) {
   const std::string dir = kvtest::NewTempDir("ippnomount");
   const std::string script = kvtest::printer::IppSourceDir() + "/tools/ipp_printer.sh";
+  const std::string tools = dir + "/refusing";
+  ASSERT_EQ(kvtest::printer::Run("mkdir -p '" + tools + "'"), 0);
+  for (const char* tool : {"unshare", "mount", "avahi-daemon"}) {
+    const std::string path = tools + "/" + tool;
+    ASSERT_TRUE(kvtest::WriteFile(path, "#!/bin/sh\necho " + std::string(tool) + " >> '" + dir +
+                                            "/asked'\necho \"" + tool + ": Operation not permitted\" >&2\nexit 1\n"));
+    ASSERT_EQ(chmod(path.c_str(), 0755), 0);
+  }
   const std::string drop = geteuid() == 0 ? "setpriv --bounding-set -sys_admin --inh-caps -sys_admin " : "";
+  const std::string env = "env PATH='" + tools + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin") + "' ";
   const int started =
-      kvtest::printer::Run(drop + "bash '" + script + "' start '" + dir + "' >'" + dir + "/start.log' 2>&1");
+      kvtest::printer::Run(drop + env + "bash '" + script + "' start '" + dir + "' >'" + dir + "/start.log' 2>&1");
   std::string uri = kvtest::ReadFile(dir + "/uri");
   while (!uri.empty() && (uri.back() == '\n' || uri.back() == ' ')) uri.pop_back();
   const int answered =
@@ -189,6 +204,7 @@ TEST(IppTestPrinter, StartsWithoutTheRightToMount) {
   kvtest::printer::Run("bash '" + script + "' stop '" + dir + "' >/dev/null 2>&1");
   EXPECT_EQ(started, 0) << kvtest::ReadFile(dir + "/start.log");
   EXPECT_EQ(answered, 0) << uri;
+  EXPECT_EQ(kvtest::ReadFile(dir + "/asked"), "");
 }
 
 }  // namespace
