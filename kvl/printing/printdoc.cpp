@@ -680,9 +680,11 @@ int32_t prnRunJob(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view, PRINT
         prnCloseOutput(job.get(), 1);
         prnDiscardOutput(job.get());
         // The printer family's cause when it gave one (a file that cannot
-        // be written, a full disk, a busy printer), else what is known.
+        // be written, a full disk, a busy printer), else what is known (a
+        // printer that is not there or cannot be reached cannot be opened).
         if (g_printState) Refuse(job.get(), "printing was cancelled");
-        else if (job->outputErrorCode) Refuse(job.get(), OutputFailure(job.get(), ""));
+        else if (job->outputErrorCode && job->outputErrorCode != GX_PRINT_ERR_PRINTER)
+          Refuse(job.get(), OutputFailure(job.get(), ""));
         else if (started == 0 && prnOutputKind(&s) == PRN_OUT_PRINTER)
           Refuse(job.get(), "the printer \"" + kvos::ToUtf8(job->outputName) + "\" cannot be opened");
         else Refuse(job.get(), "a page could not be printed");
