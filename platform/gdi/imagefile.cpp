@@ -406,6 +406,11 @@ constexpr double kMaxPage = 1200.0 * 200;
 cairo_status_t WritePdf(void* closure, const unsigned char* data, unsigned int length) {
   auto* s = static_cast<GXPDFSTATE*>(closure);
   if (!s->file || fwrite(data, 1, length, s->file) != length) {
+    // The cause (a full disk, the file size limit) for gxPrinterLastError.
+    if (!s->failed && s->file) {
+      std::string why;
+      SetPrintError(WriteErrorCode(errno, s->temp, &why), why);
+    }
     s->failed = true;
     return CAIRO_STATUS_WRITE_ERROR;
   }
@@ -517,6 +522,7 @@ BOOL GXPdf::AddPage(double width, double height) {
   GXPDFSTATE* s = state_;
   if (s->failed || !(width >= 1 && width <= kMaxPage) || !(height >= 1 && height <= kMaxPage)) return FALSE;
   if (!s->surface) {
+    IgnoreFileSizeSignal();
     std::string name = TempFolder() + "/kvpdf.XXXXXX";
     const int fd = mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) return FALSE;
