@@ -1,7 +1,8 @@
 // Painting: a full A4 sheet of the sample project (the two-up disc sheet
 // with its designs, outlines and centre holes, as kvrender shows it) and a
 // built A4 page (text of mixed sizes in two columns, twenty bordered and
-// filled shapes), each rendered at 300 pixels per inch; and the band
+// filled shapes), each rendered at 300 pixels per inch; a sheet of a
+// million labels each smaller than a pixel at 50 pixels per inch; and the band
 // repaint of a view after one object changed, with the pixels each band
 // step repainted against the whole view.
 #include <benchmark/benchmark.h>
@@ -12,6 +13,7 @@
 #include "canvas/objtypes.h"
 #include "canvas/paint.h"
 #include "doc/document.h"
+#include "doc/layoutset.h"
 #include "doc/view.h"
 #include "gxmemman/pool.h"
 #include "gxwin/colortab.h"
@@ -20,6 +22,7 @@
 #include "text/layout.h"
 #include "text/layoutfixture.h"
 #include "render.h"
+#include "stocks/layoutgeom.h"
 
 namespace {
 
@@ -108,6 +111,47 @@ void BM_SampleA4SheetAt300Dpi(benchmark::State& state) {
   kvrender::FreeDocument(sample);
 }
 BENCHMARK(BM_SampleA4SheetAt300Dpi)->Unit(benchmark::kMillisecond);
+
+// The sample project's first layout with its first block turned into a
+// grid of 1,000 x 1,000 disc labels of 10 units (1/120 inch) 2 units apart
+// on a 10-inch sheet, at 50 pixels per inch: each label is less than half
+// a pixel, so the sheet costs a fill per label and the picture's pixels.
+void BM_MillionLabelSheetAt50Dpi(benchmark::State& state) {
+  std::string error;
+  kvrender::Loaded* sample = kvrender::LoadDocument(KV_SAMPLE_PROJECT, false, &error);
+  if (!sample) {
+    state.SkipWithError(("the sample project does not open: " + error).c_str());
+    return;
+  }
+  LAYOUTSETSTR* set = kvrender::Document(sample)->layoutSet;
+  LABELPARTSTR* g = set ? stkBlockGeometry(set, 0, 0) : nullptr;
+  if (!g) {
+    state.SkipWithError("the sample has no first block");
+    kvrender::FreeDocument(sample);
+    return;
+  }
+  g->flags &= static_cast<uint16_t>(~GEO_SPANS);
+  g->columns = g->rows = 1000;
+  g->originX = g->originY = 6;
+  g->width = g->height = 10;
+  g->stepX = g->stepY = 2;
+  g->holeSize = 4;
+  for (SHEETLAYOUTSTR& sheet : set->layouts[0].sheet) sheet.pageWidth = sheet.pageHeight = 12000;
+  kvrender::Options o;
+  o.dpi = 50;
+  o.layout = 0;
+  for (auto _ : state) {
+    HDC dc = kvrender::Render(sample, o, &error);
+    if (!dc) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+    gxDeleteDC(dc);
+  }
+  state.counters["labels"] = static_cast<double>(stkBlockLabelCount(set, 0, 0));
+  kvrender::FreeDocument(sample);
+}
+BENCHMARK(BM_MillionLabelSheetAt50Dpi)->Unit(benchmark::kMillisecond);
 
 void BM_A4PageAt300Dpi(benchmark::State& state) {
   Doc doc;

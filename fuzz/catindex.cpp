@@ -1,9 +1,12 @@
 // Fuzz target: catalogue index file bytes read into the stocks catalogue
 // (four pools, payloads of every kind) and, when accepted, every entry's
-// pool texts looked up and the tree written back.
+// pool texts looked up and the tree written back. The input is a file
+// without its closing CRC-64: the target seals it (gxCRC64) so that every
+// field check is reached, and also reads it as it stands, unsealed.
 #include <vector>
 
 #include "fuzztarget.h"
+#include "gxmemman/fileops.h"
 #include "gxwin/gxwin.h"
 #include "stocks/catalog.h"
 #include "stocks/catindex.h"
@@ -31,11 +34,15 @@ KV_FUZZ_TARGET(catindex) {
   catSetIndexStamp(u"Jan  1 2026", u"00:00:00");
   CATALOGSTR* c = catCatalogue(0);
   c->poolCount = 4;
-  if (GXHLIST* tree = catParseIndex(0, data, size, u"dbx.dsx")) {
+  std::vector<uint8_t> sealed(data, data + size);
+  const uint64_t crc = gxCRC64(0, data, size);
+  for (int i = 0; i < 8; ++i) sealed.push_back(static_cast<uint8_t>(crc >> (8 * i)));
+  if (GXHLIST* tree = catParseIndex(0, sealed.data(), sealed.size(), u"dbx.dsx")) {
     gxEnumHList(tree, Touch, 0, 0);
     std::vector<uint8_t> again;
     catIndexBytes(0, u"dbx.dsx", &again);
   }
+  catParseIndex(0, data, size, u"dbx.dsx");  // unsealed: refused unless the input seals itself
   catPoolFreeAll(c);
   gxFreeHList(c->tree);
   c->tree = nullptr;

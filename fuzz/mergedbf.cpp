@@ -11,6 +11,7 @@
 #include "data/merge.h"
 #include "data/mergedbf.h"
 #include "fuzztarget.h"
+#include "kvos/codepage.h"
 #include "kvos/utf.h"
 
 namespace {
@@ -36,23 +37,29 @@ KV_FUZZ_TARGET(mergedbf) {
   if (Write(stem + ".dbf", data + 4, tableSize) && Write(stem + ".dbt", data + 4 + tableSize, size - 4 - tableSize) &&
       Write(stem + ".fpt", data + 4 + tableSize, size - 4 - tableSize)) {
     const std::u16string file = kvos::ToUtf16(stem + ".dbf");
-    MERGESRCSTR* s = mrgOpenSource(nullptr, file.c_str(), MRG_DRIVER_DBF);
-    if (s) {
-      GXCHAR buffer[64];
-      int32_t records = 0;
-      for (int32_t ok = mrgFirstRecord(s, MRG_SELECT_ALL); ok && records < 100000;
-           ok = mrgNextRecord(s), ++records) {
-        for (int32_t i = -1; i <= s->fieldCount; ++i) {
-          mrgFieldTextLength(s, mrgFieldByIndex(i));
-          mrgFieldText(s, mrgFieldByIndex(i), buffer, 64);
-          mrgFieldWidth(s, mrgFieldByIndex(i));
+    // Read in the default page, then under the UTF-8 page (which a table
+    // that names no page is read in).
+    for (uint32_t page : {1252u, 65001u}) {
+      if (!kvos::SetAnsiCodePage(page)) continue;
+      MERGESRCSTR* s = mrgOpenSource(nullptr, file.c_str(), MRG_DRIVER_DBF);
+      if (s) {
+        GXCHAR buffer[64];
+        int32_t records = 0;
+        for (int32_t ok = mrgFirstRecord(s, MRG_SELECT_ALL); ok && records < 100000;
+             ok = mrgNextRecord(s), ++records) {
+          for (int32_t i = -1; i <= s->fieldCount; ++i) {
+            mrgFieldTextLength(s, mrgFieldByIndex(i));
+            mrgFieldText(s, mrgFieldByIndex(i), buffer, 64);
+            mrgFieldWidth(s, mrgFieldByIndex(i));
+          }
         }
+        mrgEnumFields(s, Ignore, nullptr, 0);
+        mrgEnumFields(s, Ignore, nullptr, 1);
+        mrgEnumFields(s, Ignore, nullptr, s->recordCount + 1);
+        mrgCloseSource(s);
       }
-      mrgEnumFields(s, Ignore, nullptr, 0);
-      mrgEnumFields(s, Ignore, nullptr, 1);
-      mrgEnumFields(s, Ignore, nullptr, s->recordCount + 1);
-      mrgCloseSource(s);
     }
+    kvos::SetAnsiCodePage(1252);
   }
   for (const char* ext : {".dbf", ".dbt", ".fpt"}) unlink((stem + ext).c_str());
   rmdir(folder.c_str());

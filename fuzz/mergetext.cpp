@@ -1,7 +1,8 @@
 // Fuzz target: a delimited-text merge source (CSV and TAB-separated): the
 // file is opened with each text driver code, every record is walked and
 // every field read by index and by name, then the fields are enumerated
-// and a list selection walked again.
+// and a list selection walked again; last it is read once more under the
+// UTF-8 code page.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 
 #include "data/merge.h"
 #include "fuzztarget.h"
+#include "kvos/codepage.h"
 #include "kvos/utf.h"
 
 namespace {
@@ -105,6 +107,16 @@ KV_FUZZ_TARGET(mergetext) {
       mrgCloseSource(s);
     }
     CompareWithUtf16(data, size, path);
+    // Under the UTF-8 code page a file without a mark is read as UTF-8
+    // (or, when it is not UTF-8, as Windows-1252).
+    if (kvos::SetAnsiCodePage(65001)) {
+      if (MERGESRCSTR* s = mrgOpenSource(nullptr, file.c_str(), MRG_DRIVER_TEXT)) {
+        Walk(s);
+        Dump(s);
+        mrgCloseSource(s);
+      }
+      kvos::SetAnsiCodePage(1252);
+    }
   }
   unlink(path.c_str());
   return 0;

@@ -337,6 +337,10 @@ void Xml() {
   }
   if (f) gxClose(f);
   doc->Release();
+  // A file declared in another encoding than UTF-8, read by that encoding.
+  Save("xml", "document-latin1",
+       std::string("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<Disc><Title k=\"\xE6\">Seed album \xE9t\xE9"
+                   "</Title></Disc>\r\n"));
 }
 
 // A w x h JPEG with a gradient, written by libjpeg (single or multi-scan).
@@ -548,6 +552,11 @@ void Frame(const std::string& tmp) {
        std::string("<Korvaline-Control><Print><Merge><Record>7</Record></Merge><Copies>-4</Copies>"
                    "<PreviewBmp><DPI>99999</DPI></PreviewBmp></Print><Internal><FrameWindow><Size>0,99999</Size>"
                    "</FrameWindow></Internal></Korvaline-Control>"));
+  // A control file in ISO-8859-1 naming its output in that encoding.
+  Save("controlfile", "latin1.xml",
+       std::string("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<Korvaline-Control><Filename>/home/user/"
+                   "\xE6t\xE9.kvd</Filename><Print><ToFile>/home/user/\xE6\xF8\xE5.pdf</ToFile></Print>"
+                   "</Korvaline-Control>\n"));
   // An INI file another program wrote: a comment, a section twice, names
   // in other cases.
   Save("ini", "twice.ini",

@@ -16,6 +16,7 @@
 #include "gxmemman/fileops.h"
 #include "gxmemman/findfile.h"
 #include "gxmemman/path.h"
+#include "kvos/fileio.h"
 #include "kvos/utf.h"
 #include "path_internal.h"
 
@@ -282,7 +283,7 @@ bool MoveAcrossDevices(const std::string& src, const std::string& dst) {
   std::string tmpl = dir + "/.kvmove.XXXXXX";
   int out = mkostemp(tmpl.data(), O_CLOEXEC);
   if (out < 0) return false;
-  int in = open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  int in = kvos::OpenRegularFile(src, O_RDONLY | O_NOFOLLOW);
   bool ok = in >= 0 && CopyFd(in, out) && fsync(out) == 0;
   if (in >= 0) close(in);
   if (ok) {
@@ -680,8 +681,9 @@ BOOL gxDeleteTree(GXCSTR dir, GXDELTREEPROC progress, void* user) {
 BOOL gxCompareFiles(GXCSTR a, GXCSTR b) {
   GXFFSTR ra, rb;
   if (!gxGetFileAttrib(a, &ra) || !gxGetFileAttrib(b, &rb) || ra.size != rb.size) return 0;
-  int fa = open(gxpath::Native(Str(a)).c_str(), O_RDONLY | O_CLOEXEC);
-  int fb = open(gxpath::Native(Str(b)).c_str(), O_RDONLY | O_CLOEXEC);
+  // Two regular files: a FIFO or device is refused, never waited on.
+  int fa = kvos::OpenRegularFile(gxpath::Native(Str(a)), O_RDONLY);
+  int fb = kvos::OpenRegularFile(gxpath::Native(Str(b)), O_RDONLY);
   BOOL same = fa >= 0 && fb >= 0;
   char ba[1024], bb[1024];
   while (same) {
@@ -706,7 +708,7 @@ BOOL gxSetFileTime(GXCSTR path, const GXFILETIME* created, const GXFILETIME* acc
                    const GXFILETIME* written) {
   (void)created;  // creation times cannot be set on this system
   if (!path || !path[0]) return 0;
-  int fd = open(gxpath::Native(Str(path)).c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  int fd = kvos::OpenRegularFile(gxpath::Native(Str(path)), O_WRONLY);
   if (fd < 0) return 0;
   struct timespec ts[2];
   ts[0].tv_sec = ts[1].tv_sec = 0;
@@ -723,15 +725,16 @@ BOOL gxSetFileTime(GXCSTR path, const GXFILETIME* created, const GXFILETIME* acc
 BOOL gxCopyNamedFile(GXCSTR source, GXCSTR target, BOOL keepTimes) {
   std::string src = gxpath::Native(Str(source)), dst = gxpath::Native(Str(target));
   if (src.empty() || dst.empty()) return 0;
-  int in = open(src.c_str(), O_RDONLY | O_CLOEXEC);
+  // Regular files only, at both ends: neither open waits on a FIFO.
+  int in = kvos::OpenRegularFile(src, O_RDONLY);
   if (in < 0) return 0;
   struct stat ss, ds;
-  if (fstat(in, &ss) != 0 || S_ISDIR(ss.st_mode) ||
+  if (fstat(in, &ss) != 0 ||
       (stat(dst.c_str(), &ds) == 0 && ds.st_dev == ss.st_dev && ds.st_ino == ss.st_ino)) {
     close(in);
     return 0;
   }
-  int out = open(dst.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  int out = kvos::OpenRegularFile(dst, O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (out < 0) {
     close(in);
     return 0;

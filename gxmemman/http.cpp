@@ -26,6 +26,7 @@
 #include <mutex>
 #include <string>
 
+#include "kvos/fileio.h"
 #include "kvos/utf.h"
 #include "path_internal.h"
 
@@ -284,7 +285,8 @@ size_t DownloadHeader(char* line, size_t size, size_t n, void* ud) {
       return 0;  // stops the transfer; no file is created
     }
     if (!d.path.empty()) {
-      d.fd = open(d.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+      // A regular file only: a FIFO named as the target is not waited on.
+      d.fd = kvos::OpenRegularFile(d.path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
       if (d.fd < 0) {
         d.result = BCHTTP_BAD_ANSWER;
         return 0;
@@ -466,7 +468,7 @@ BOOL bcHttpConnection::Post(GXCSTR server, GXCSTR object, uint16_t port, GXCSTR 
   std::string path = localPath ? kvos::NativePath(std::u16string_view(localPath, kvos::U16Len(localPath)))
                                : std::string();
   struct stat st {};
-  if (!path.empty()) u.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (!path.empty()) u.fd = kvos::OpenRegularFile(path, O_RDONLY);  // never waits on a FIFO
   if (u.fd < 0 || fstat(u.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     // Nothing is sent when the file cannot be read.
     if (u.fd >= 0) close(u.fd);

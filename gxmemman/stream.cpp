@@ -11,6 +11,7 @@
 #include <new>
 
 #include "gxmemman/stream.h"
+#include "kvos/fileio.h"
 #include "kvos/utf.h"
 #include "stream_internal.h"
 
@@ -70,11 +71,14 @@ bool MemReserve(GXFILE s, uint64_t end) {
   return true;
 }
 
+// Only a regular file is a file stream: a FIFO, a device or a folder named
+// as a document, a merge source or an index is refused at once, never
+// waited on (kvos::OpenRegularFile opens without blocking).
 FileHandle* OpenFileHandle(const std::string& native, int flags, uint64_t* dev, uint64_t* ino) {
-  int fd = ::open(native.c_str(), flags | O_CLOEXEC, 0666);
+  int fd = kvos::OpenRegularFile(native, flags, 0666);
   if (fd < 0) return nullptr;
   struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) != 0) {
     ::close(fd);
     return nullptr;
   }

@@ -228,13 +228,14 @@ bool WriteCompound(const std::string& path, const std::vector<uint8_t>& data, bo
 // Holds the file open so that its device and inode stay its own.
 void Pin(Compound* c) {
   if (c->pin >= 0) ::close(c->pin);
-  c->pin = ::open(c->nativePath.c_str(), O_RDONLY | O_CLOEXEC);
+  c->pin = kvos::OpenRegularFile(c->nativePath, O_RDONLY);
 }
 
 }  // namespace
 
 bool IsCompoundFile(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Never waits on a FIFO or device: only a regular file is looked at.
+  int fd = kvos::OpenRegularFile(path, O_RDONLY);
   if (fd < 0) return false;
   uint8_t head[8];
   ssize_t n;

@@ -14,6 +14,7 @@
 #include "gxmemman/http.h"
 #include "gxmemman/path.h"
 #include "gxmemman/stream.h"
+#include "kvos/codepage.h"
 #include "kvos/utf.h"
 
 namespace gxxml {
@@ -104,6 +105,73 @@ bool PrintTo(const TiXmlDocument& doc, ByteSink& sink) {
   return ok && !st.failed;
 }
 
+// Where the value of the declaration's encoding attribute lies in text
+// that begins with an XML declaration: false when there is no declaration
+// or it names no encoding. The declaration is ASCII in every encoding this
+// reads, so its bytes are found as they are.
+bool FindDeclaredEncoding(const std::string& text, size_t* at, size_t* length) {
+  if (text.compare(0, 5, "<?xml") != 0 || text.size() < 6) return false;
+  const size_t end = text.find("?>", 5);
+  if (end == std::string::npos) return false;
+  size_t p = 5;
+  for (;;) {
+    p = text.find("encoding", p);
+    if (p == std::string::npos || p >= end) return false;
+    const char before = text[p - 1];
+    p += 8;
+    if (before == ' ' || before == '\t' || before == '\n' || before == '\r') break;
+  }
+  auto blank = [&](size_t i) { return text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r'; };
+  while (p < end && blank(p)) ++p;
+  if (p >= end || text[p] != '=') return false;
+  ++p;
+  while (p < end && blank(p)) ++p;
+  if (p >= end || (text[p] != '"' && text[p] != '\'')) return false;
+  const size_t close = text.find(text[p], p + 1);
+  if (close == std::string::npos || close > end) return false;
+  *at = p + 1;
+  *length = close - p - 1;
+  return true;
+}
+
+bool NameIs(std::string_view name, std::string_view upper) {
+  if (name.size() != upper.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    char c = name[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    if (c != upper[i]) return false;
+  }
+  return true;
+}
+
+bool NameStarts(std::string_view name, std::string_view upper) {
+  return name.size() >= upper.size() && NameIs(name.substr(0, upper.size()), upper);
+}
+
+// Text declared in an encoding other than UTF-8 ("ISO-8859-1",
+// "windows-1252" ...) is converted to UTF-8, and its declaration then says
+// UTF-8, so the parser reads what the file's author wrote rather than
+// bytes it would take for broken UTF-8. Text without a declaration, or
+// declared UTF-8 or ASCII, stays as it is; so does text declared UTF-16 or
+// UTF-32 that reads as ASCII here (its byte-order mark was taken already,
+// or the label is wrong). False when the encoding is unknown or the bytes
+// are not valid in it.
+bool DecodeDeclaredEncoding(std::string* text) {
+  size_t at = 0, length = 0;
+  const bool utf8Mark = text->compare(0, 3, "\xEF\xBB\xBF") == 0;
+  if (utf8Mark || !FindDeclaredEncoding(*text, &at, &length)) return true;
+  const std::string name = text->substr(at, length);
+  if (NameIs(name, "UTF-8") || NameIs(name, "UTF8") || NameIs(name, "US-ASCII") || NameIs(name, "ASCII") ||
+      NameStarts(name, "UTF-16") || NameStarts(name, "UTF-32") || NameStarts(name, "UCS-"))
+    return true;
+  std::string converted;
+  if (name.empty() || !kvos::CharsetToUtf8(*text, name, &converted)) return false;
+  if (!FindDeclaredEncoding(converted, &at, &length)) return false;
+  converted.replace(at, length, "UTF-8");
+  *text = std::move(converted);
+  return true;
+}
+
 }  // namespace
 
 bool DecodeXmlBytes(const uint8_t* data, size_t n, std::string* out) {
@@ -116,6 +184,10 @@ bool DecodeXmlBytes(const uint8_t* data, size_t n, std::string* out) {
     *out = kvos::ToUtf8(w);
   } else {
     out->assign(reinterpret_cast<const char*>(data), n);
+    if (!DecodeDeclaredEncoding(out)) {
+      out->clear();
+      return false;
+    }
   }
   char* d = out->data();
   const size_t len = out->size();

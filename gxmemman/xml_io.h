@@ -12,8 +12,11 @@ class TiXmlDocument;
 namespace gxxml {
 
 // Takes the bytes of an XML file as text for the parser: a text beginning
-// with the UTF-16LE byte-order mark is converted to UTF-8, and every CR,
-// alone or followed by LF, becomes one LF. False for no bytes.
+// with the UTF-16LE byte-order mark is converted to UTF-8, text whose
+// declaration names another encoding than UTF-8 is converted from it (the
+// declaration then says UTF-8), and every CR, alone or followed by LF,
+// becomes one LF. False for no bytes, and for an encoding that is unknown
+// or whose bytes are not valid in it.
 bool DecodeXmlBytes(const uint8_t* data, size_t n, std::string* out);
 
 // The whole contents of a file, or of a stream from its position on.

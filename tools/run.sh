@@ -1,30 +1,55 @@
 #!/usr/bin/env bash
-# Sets up, builds the program, opens the sample project and saves it again
-# (listing its layouts, designs and objects), prints the sample project's
-# disc sheet through the print path to a PDF file, then starts the designer
-# headless on the sample project (or on the arguments given).
+# Sets up, builds the programs (no tests), prints the sample project's disc
+# sheet to a PDF file through the designer's print path, renders the sample
+# to a PNG picture, then starts the designer headless on the sample project
+# (or on the arguments given). Compiler output goes to build/default/build.log;
+# GX_TRACE=1 turns the designer's trace on.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 bash tools/setup.sh
-jobs="$(nproc)"
-cmake --preset default >/dev/null
-cmake --build --preset default -j "$jobs"
-./build/default/bin/kvproject samples/summer.kvd build/default/summer-saved.kvd
+out="$root/build/default"
+bin="$out/bin"
+mkdir -p "$out"
+log="$out/build.log"
+fail() {
+  echo "run: $1 (last lines of $log:)" >&2
+  tail -n 30 "$log" >&2
+  exit 1
+}
+echo "run: building the programs (compiler output in build/default/build.log)"
+cmake --preset default >"$log" 2>&1 || fail "cmake could not configure the build"
+# Ninja's "[n/N]" lines become a progress line every tenth of the build.
+set +e
+cmake --build --preset default -j "$(nproc)" 2>&1 | tee -a "$log" | awk '
+  match($0, /^\[[0-9]+\/[0-9]+\]/) {
+    split(substr($0, 2, RLENGTH - 2), n, "/")
+    step = int(n[1] * 10 / n[2])
+    if (step > shown) { shown = step; printf "run: built %d%%\n", step * 10; fflush() }
+  }'
+status=${PIPESTATUS[0]}
+set -e
+[ "$status" -eq 0 ] || fail "the build failed"
+
 # The sample printed as a user prints from the command line: a control file
 # with a Print element naming the PDF file to print to.
-out="$root/build/default/summer.pdf"
-control="$root/build/default/summer-print.xml"
+pdf="$out/summer.pdf"
+png="$out/summer.png"
+control="$out/summer-print.xml"
 cat >"$control" <<XML
 <?xml version="1.0" encoding="UTF-8"?>
-<Korvaline-Control><Filename>$root/samples/summer.kvd</Filename><Print><ToFile>$out</ToFile><HidePrintingDialog/></Print></Korvaline-Control>
+<Korvaline-Control><Filename>$root/samples/summer.kvd</Filename><Print><ToFile>$pdf</ToFile><HidePrintingDialog/></Print></Korvaline-Control>
 XML
-rm -f "$out"
-if ./build/default/bin/kvl "-@:$control"; then
-  echo "printed samples/summer.kvd to $out"
-else
-  echo "printing samples/summer.kvd to $out failed" >&2
-fi
-# Without arguments the designer opens the sample project.
+rm -f "$pdf" "$png"
+"$bin/kvl" "-@:$control" >>"$log" 2>&1 || fail "printing samples/summer.kvd to $pdf failed"
+"$bin/kvrender" --dpi 100 "$root/samples/summer.kvd" "$png" >>"$log" 2>&1 ||
+  fail "rendering samples/summer.kvd to $png failed"
+
+# Without arguments the designer opens the sample project; headless, it ends
+# when nothing is left to do.
 if [ "$#" -eq 0 ]; then set -- "$root/samples/summer.kvd"; fi
-GX_TRACE="${GX_TRACE:-1}" ./build/default/bin/kvl "$@"
+echo "run: starting the designer headless on $*"
+"$bin/kvl" "$@" || fail "the designer ended with an error"
+echo "run: the programs are in build/default/bin (kvl, kvrender, kvmerge, kvproject, ...)"
+echo "run: printed samples/summer.kvd to $pdf"
+echo "run: rendered samples/summer.kvd to $png"

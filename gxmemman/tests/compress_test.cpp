@@ -1,7 +1,11 @@
 #include "gxmemman/compress.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <zlib.h>
+
+#include <algorithm>
+#include <atomic>
 
 #include <random>
 #include <string>
@@ -9,6 +13,75 @@
 
 #include "kvos/utf.h"
 #include "kvtest.h"
+
+// zlib's entry points that make a state or compress in one call, counted
+// and handed on to zlib: this program's definitions come before the
+// library's for every caller, the stream code among them.
+// zlib's own entry points call one another (deflateInit_ calls
+// deflateInit2_, compress calls compress2): only the outermost call of
+// each family is counted.
+namespace zcount {
+std::atomic<int> deflateStates{0}, inflateStates{0}, oneShots{0};
+thread_local int initDepth = 0, shotDepth = 0;
+template <typename F>
+F Real(const char* name) {
+  return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+// Counts the call in n when it is the outermost of its family (depth).
+struct Outer {
+  Outer(int& depth, std::atomic<int>& n) : depth_(depth) {
+    if (depth_++ == 0) ++n;
+  }
+  ~Outer() { --depth_; }
+  int& depth_;
+};
+}  // namespace zcount
+
+#define KV_VISIBLE __attribute__((visibility("default")))
+extern "C" {
+KV_VISIBLE int deflateInit_(z_streamp z, int level, const char* version, int size) {
+  zcount::Outer counted(zcount::initDepth, zcount::deflateStates);
+  static auto real = zcount::Real<int (*)(z_streamp, int, const char*, int)>("deflateInit_");
+  return real(z, level, version, size);
+}
+KV_VISIBLE int deflateInit2_(z_streamp z, int level, int method, int bits, int mem, int strategy, const char* version,
+                             int size) {
+  zcount::Outer counted(zcount::initDepth, zcount::deflateStates);
+  static auto real =
+      zcount::Real<int (*)(z_streamp, int, int, int, int, int, const char*, int)>("deflateInit2_");
+  return real(z, level, method, bits, mem, strategy, version, size);
+}
+KV_VISIBLE int inflateInit_(z_streamp z, const char* version, int size) {
+  zcount::Outer counted(zcount::initDepth, zcount::inflateStates);
+  static auto real = zcount::Real<int (*)(z_streamp, const char*, int)>("inflateInit_");
+  return real(z, version, size);
+}
+KV_VISIBLE int inflateInit2_(z_streamp z, int bits, const char* version, int size) {
+  zcount::Outer counted(zcount::initDepth, zcount::inflateStates);
+  static auto real = zcount::Real<int (*)(z_streamp, int, const char*, int)>("inflateInit2_");
+  return real(z, bits, version, size);
+}
+KV_VISIBLE int compress(Bytef* dst, uLongf* dstLen, const Bytef* src, uLong len) {
+  zcount::Outer counted(zcount::shotDepth, zcount::oneShots);
+  static auto real = zcount::Real<int (*)(Bytef*, uLongf*, const Bytef*, uLong)>("compress");
+  return real(dst, dstLen, src, len);
+}
+KV_VISIBLE int compress2(Bytef* dst, uLongf* dstLen, const Bytef* src, uLong len, int level) {
+  zcount::Outer counted(zcount::shotDepth, zcount::oneShots);
+  static auto real = zcount::Real<int (*)(Bytef*, uLongf*, const Bytef*, uLong, int)>("compress2");
+  return real(dst, dstLen, src, len, level);
+}
+KV_VISIBLE int uncompress(Bytef* dst, uLongf* dstLen, const Bytef* src, uLong len) {
+  zcount::Outer counted(zcount::shotDepth, zcount::oneShots);
+  static auto real = zcount::Real<int (*)(Bytef*, uLongf*, const Bytef*, uLong)>("uncompress");
+  return real(dst, dstLen, src, len);
+}
+KV_VISIBLE int uncompress2(Bytef* dst, uLongf* dstLen, const Bytef* src, uLong* len) {
+  zcount::Outer counted(zcount::shotDepth, zcount::oneShots);
+  static auto real = zcount::Real<int (*)(Bytef*, uLongf*, const Bytef*, uLong*)>("uncompress2");
+  return real(dst, dstLen, src, len);
+}
+}  // extern "C"
 
 namespace {
 
@@ -181,6 +254,37 @@ TEST(Compressed, BytesAreThoseOfIndependentBlocks) {
   Bytes both = one;
   both.insert(both.end(), one.begin(), one.end());
   EXPECT_EQ(Contents(mem), both);
+  gxClose(mem);
+}
+
+// A stream makes one deflate state for all its blocks when written and one
+// inflate state for all of them when read, however many blocks it has:
+// a state made (or a one-shot call) per block cost more than compressing
+// a block of the document writer's size.
+TEST(Compressed, OneZlibStateServesEveryBlock) {
+  const Bytes data = Sample(40 * 3684 + 7, 4);
+  const int deflates = zcount::deflateStates, inflates = zcount::inflateStates, shots = zcount::oneShots;
+  GXFILE mem = gxOpen(nullptr, "wm");
+  GXFILE c = gxCreateCompressed(mem, 4096);
+  ASSERT_NE(c, nullptr);
+  for (size_t at = 0; at < data.size(); at += 1000) {
+    const uint32_t n = static_cast<uint32_t>(std::min<size_t>(1000, data.size() - at));
+    ASSERT_EQ(gxWrite(data.data() + at, 1, n, c), static_cast<int32_t>(n));
+  }
+  ASSERT_EQ(gxClose(c), 0);
+  EXPECT_EQ(zcount::deflateStates - deflates, 1);
+  EXPECT_EQ(zcount::oneShots - shots, 0);
+
+  ASSERT_EQ(gxSeek(mem, 0, 0), 0);
+  c = gxOpenCompressed(mem);
+  ASSERT_NE(c, nullptr);
+  Bytes back(data.size());
+  ASSERT_EQ(gxRead(back.data(), 1, static_cast<uint32_t>(back.size()), c), static_cast<int32_t>(back.size()));
+  EXPECT_EQ(back, data);
+  gxClose(c);
+  EXPECT_EQ(zcount::inflateStates - inflates, 1);
+  EXPECT_EQ(zcount::oneShots - shots, 0);
+  EXPECT_EQ(Decode(Contents(mem)).blockRaw.size(), 41u);  // the blocks there were
   gxClose(mem);
 }
 

@@ -284,6 +284,25 @@ TEST_F(HttpTest, LocalFileThatCannotBeCreatedFails) {
   EXPECT_EQ(http.GetResultCode(), 2);
 }
 
+// A FIFO with no reader named as the download's file, or with no writer as
+// an upload's, fails at once instead of waiting for the other end.
+TEST_F(HttpTest, FifoAsLocalFileFailsWithoutWaiting) {
+  const std::string fifo = kvtest::NewTempDir() + "/pipe.xml";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  {
+    TestServer server(Answer("HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok"));
+    ASSERT_TRUE(server.ok());
+    bcHttpConnection http;
+    EXPECT_EQ(http.Get(u"127.0.0.1", u"/x", server.port(), kvos::ToUtf16(fifo).c_str()), 0);
+    EXPECT_EQ(http.GetResultCode(), 2);
+  }
+  TestServer server(Answer("HTTP/1.0 200 OK\r\n\r\n"));
+  ASSERT_TRUE(server.ok());
+  bcHttpConnection http;
+  EXPECT_EQ(http.Post(u"127.0.0.1", u"/u", server.port(), u"f", kvos::ToUtf16(fifo).c_str()), 0);
+  EXPECT_EQ(http.GetResultCode(), 4);
+}
+
 TEST_F(HttpTest, ConnectFailures) {
   // A port nobody listens on.
   uint16_t closedPort = 0;

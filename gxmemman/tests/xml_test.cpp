@@ -135,6 +135,50 @@ TEST(XmlFiles, BadInputIsRefused) {
   EXPECT_EQ(x.ReadFromMemory(nullptr), 0);
 }
 
+// A file declared in another encoding than UTF-8 reads as its author
+// wrote it: its bytes are decoded by the declared encoding (entities are
+// characters either way), and it saves as UTF-8 declared as such.
+TEST(XmlFiles, DeclaredEncodingsAreDecoded) {
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"ISO-8859-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<a k=\"\xE6\">\xE6\xF8\xE5.pdf &#8364;</a>"},
+      {"lower case, single quotes", "<?xml version='1.0' encoding='iso-8859-1' standalone='yes'?><a k='\xE6'>\xE6\xF8\xE5.pdf &#8364;</a>"},
+      {"windows-1252", "<?xml version=\"1.0\" encoding = \"windows-1252\"?><a k=\"\xE6\">\xE6\xF8\xE5.pdf \x80</a>"},
+      {"UTF-8 as it stands", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a k=\"\xC3\xA6\">\xC3\xA6\xC3\xB8\xC3\xA5.pdf \xE2\x82\xAC</a>"},
+  };
+  const std::string dir = kvtest::NewTempDir("xml");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir + "/in.xml", out = dir + "/out.xml";
+    ASSERT_TRUE(kvtest::WriteFile(path, c.bytes));
+    bcXML x;
+    ASSERT_EQ(x.Read(W(path).c_str()), 1);
+    TiXmlElement* a = x.FindElement(u"a");
+    EXPECT_EQ(Text(a), "\xC3\xA6\xC3\xB8\xC3\xA5.pdf \xE2\x82\xAC");
+    GXCHAR buf[8];
+    ASSERT_EQ(bcXML::GetAttrText(a, u"k", buf, 8), 1);
+    EXPECT_EQ(std::u16string(buf), u"\u00e6");
+    ASSERT_EQ(x.Write(W(out).c_str()), 1);
+    const std::string saved = kvtest::ReadFile(out);
+    EXPECT_NE(saved.find("encoding=\"UTF-8\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\xC3\xA6\xC3\xB8\xC3\xA5.pdf"), std::string::npos) << saved;
+    bcXML memory;
+    ASSERT_EQ(memory.ReadFromMemory(c.bytes.c_str()), 1);
+    EXPECT_EQ(Text(memory.FindElement(u"a")), "\xC3\xA6\xC3\xB8\xC3\xA5.pdf \xE2\x82\xAC");
+  }
+  // An encoding nobody knows, or bytes that are no text in the declared
+  // one, are refused rather than read as something else.
+  for (const std::string bad : {"<?xml version=\"1.0\" encoding=\"x-no-such-set\"?><a>\xE6</a>",
+                                "<?xml version=\"1.0\" encoding=\"\"?><a>x</a>",
+                                "<?xml version=\"1.0\" encoding=\"windows-1252\"?><a>\x81</a>"}) {
+    SCOPED_TRACE(bad);
+    bcXML x;
+    EXPECT_EQ(x.ReadFromMemory(bad.c_str()), 0);
+  }
+}
+
 TEST(XmlFiles, WriteNeedsADocumentAndAWritableFile) {
   bcXML none;
   std::string dir = kvtest::NewTempDir("xml");

@@ -9,12 +9,22 @@
 
 namespace kvos {
 
+// Opens a file named from outside (a document, a merge source, an index,
+// the settings) with open(2) flags (O_RDONLY, or a write mode with O_CREAT
+// and the like; O_NOFOLLOW may be added) so that it never waits: the open is
+// non-blocking, so a FIFO or device with no peer cannot hold the caller,
+// and only a regular file is taken. The descriptor is made blocking again
+// and closes on exec. -1 with errno set when the open fails, EISDIR for a
+// folder and EINVAL for anything else that is not a regular file.
+KVOSAPI int OpenRegularFile(const std::string& path, int flags, unsigned mode = 0666);
+
 // The file's bytes in *bytes (cleared first). True also when the file does
-// not exist (nothing read); false when it is there but cannot be read whole.
+// not exist (nothing read); false when it is there but cannot be read whole
+// or is not a regular file (OpenRegularFile).
 KVOSAPI bool ReadWholeFile(const std::string& path, std::string* bytes);
 
 // The bytes of a file that must be there, in *bytes (cleared first). False
-// when the file is missing, cannot be read whole or holds more than
+// when the file is missing, is not a regular file, cannot be read whole or holds more than
 // maxBytes (a reader's cap on what it takes in from outside).
 KVOSAPI bool ReadFileCapped(const std::string& path, size_t maxBytes, std::string* bytes);
 

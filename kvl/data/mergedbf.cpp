@@ -64,6 +64,7 @@ struct CodePage {
   // 0x8D in their low byte (a soft return before a line feed).
   bool dropped[256];
   iconv_t multi = reinterpret_cast<iconv_t>(-1);
+  bool utf8 = false;  // the system's page, UTF-8: a value that is not UTF-8 reads as Windows-1252
 };
 
 }  // namespace
@@ -179,6 +180,7 @@ void OpenCodePage(CodePage* cp, uint8_t languageId) {
   for (int b = 0; b < 256; ++b) cp->dropped[b] = cp->single[b] == u'\r' || (cp->single[b] & 0xFF) == 0x8D;
   cp->asciiSame = true;
   for (int b = 0; b < 0x80; ++b) cp->asciiSame = cp->asciiSame && cp->single[b] == b;
+  cp->utf8 = number == 65001;
   if (multi && cd != reinterpret_cast<iconv_t>(-1)) {
     cp->multi = cd;
   } else if (cd != reinterpret_cast<iconv_t>(-1)) {
@@ -198,6 +200,16 @@ void Widen(const CodePage& cp, const uint8_t* p, size_t n, std::u16string* out) 
     out->resize(at + n);
     for (size_t i = 0; i < n; ++i) (*out)[at + i] = cp.single[p[i]];
     return;
+  }
+  if (cp.utf8) {
+    // A table that names no page, read under a UTF-8 locale, was mostly
+    // written on a Windows-1252 system: text that is not UTF-8 is read so
+    // (as the system's page reads it).
+    const std::string_view bytes(reinterpret_cast<const char*>(p), n);
+    if (!kvos::IsUtf8(bytes)) {
+      *out += kvos::FromAnsi(bytes);
+      return;
+    }
   }
   iconv(cp.multi, nullptr, nullptr, nullptr, nullptr);
   char* ip = reinterpret_cast<char*>(const_cast<uint8_t*>(p));

@@ -48,11 +48,15 @@ struct FieldByteClasses {
   }
 };
 
-// The file's characters, decoded from its encoding: UTF-16 with a
-// byte-order mark in either order, UTF-16 little-endian when a zero byte
-// lies in the first 512 bytes, else the ANSI code page. The bytes are read
-// in large blocks; rewinding goes back to the first character after any
-// mark.
+// UTF-8 text: a file with its byte-order mark, or one without a mark read
+// while the ANSI code page is UTF-8 (kept beside the stream encodings).
+constexpr int32_t kEncodingUtf8 = 3;
+
+// The file's characters, decoded from its encoding: UTF-8 or UTF-16 (in
+// either order) with a byte-order mark, UTF-16 little-endian when a zero
+// byte lies in the first 512 bytes, else the ANSI code page (UTF-8 when
+// that is the page). The bytes are read in large blocks; rewinding goes
+// back to the first character after any mark.
 struct CharReader {
   GXFILE file = nullptr;
   int32_t encoding = GX_ENCODING_ANSI;
@@ -63,6 +67,7 @@ struct CharReader {
   uint32_t wholeBytes = 0;  // bytes after any mark, when `whole`
   bool whole = false;       // the buffer holds every byte after the mark
   bool doubleByte = false;  // the code page has lead bytes
+  int32_t pendingLow = 0;   // UTF-8: the low surrogate of a character read
   GXCHAR single[256];       // the ANSI code page's single bytes
   bool lead[256];
 
@@ -78,11 +83,13 @@ struct CharReader {
     if (n < 0) return false;
     encoding = GX_ENCODING_ANSI;
     dataStart = 0;
-    if (n >= 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) return false;  // UTF-8
     if (n >= 4 && ((head[0] == 0xFF && head[1] == 0xFE && head[2] == 0 && head[3] == 0) ||
                    (head[0] == 0 && head[1] == 0 && head[2] == 0xFE && head[3] == 0xFF)))
       return false;  // UTF-32
-    if (n >= 2 && head[0] == 0xFF && head[1] == 0xFE) {
+    if (n >= 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) {
+      encoding = kEncodingUtf8;
+      dataStart = 3;
+    } else if (n >= 2 && head[0] == 0xFF && head[1] == 0xFE) {
       encoding = GX_ENCODING_UTF16LE;
       dataStart = 2;
     } else if (n >= 2 && head[0] == 0xFE && head[1] == 0xFF) {
@@ -90,7 +97,12 @@ struct CharReader {
       dataStart = 2;
     } else if (std::memchr(head, 0, size_t(n))) {
       encoding = GX_ENCODING_UTF16LE;
+    } else if (kvos::AnsiCodePage() == 65001 && LooksUtf8()) {
+      encoding = kEncodingUtf8;
     }
+    // Without a mark under the UTF-8 page, a file that is not UTF-8 was
+    // written on a system of another page: the code page's reading of
+    // such text (Windows-1252) takes its bytes one by one.
     if (encoding == GX_ENCODING_ANSI) {
       for (int b = 0; b < 256; ++b) {
         lead[b] = kvos::IsAnsiLeadByte(static_cast<unsigned char>(b));
@@ -103,6 +115,31 @@ struct CharReader {
     if (!Rewind()) return false;
     KeepWholeFile();
     return true;
+  }
+
+  // Whether the file's bytes are UTF-8: all of them for a file of at most
+  // kWholeFileBytes, else its first block up to its last ASCII byte (where
+  // no character is cut). Leaves the file at its start.
+  bool LooksUtf8() {
+    if (gxSeek(file, 0, 2) != 0) return false;
+    const int64_t size = gxTell64(file);
+    if (gxSeek(file, 0, 0) != 0 || size <= 0) return true;
+    const size_t want = size_t(size <= kWholeFileBytes ? size : kBufferBytes);
+    auto* bytes = static_cast<char*>(std::malloc(want));
+    if (!bytes) return false;
+    size_t got = 0;
+    while (got < want) {
+      const int32_t n = gxRead(bytes + got, 1, uint32_t(want - got), file);
+      if (n <= 0) break;
+      got += size_t(n);
+    }
+    size_t check = got;
+    if (int64_t(got) < size)
+      while (check > 0 && static_cast<unsigned char>(bytes[check - 1]) >= 0x80) --check;
+    const bool utf8 = kvos::IsUtf8(std::string_view(bytes, check));
+    std::free(bytes);
+    gxSeek(file, 0, 0);
+    return utf8;
   }
 
   // Reads the file into a buffer of its own size when it is small enough
@@ -142,6 +179,7 @@ struct CharReader {
   }
 
   bool Rewind() {
+    pendingLow = 0;
     if (whole) {
       next = 0;
       end = wholeBytes;
@@ -170,11 +208,11 @@ struct CharReader {
 
   // Consumes the next character when it is a line feed (after a CR).
   void SkipLineFeed() {
-    const uint32_t unit = encoding == GX_ENCODING_ANSI ? 1 : 2;
+    const uint32_t unit = encoding == GX_ENCODING_ANSI || encoding == kEncodingUtf8 ? 1 : 2;
     if (end - next < unit) Fill();
     if (end - next < unit) return;
     const uint8_t* p = buffer + next;
-    const int32_t ch = encoding == GX_ENCODING_ANSI      ? p[0]
+    const int32_t ch = unit == 1                         ? p[0]
                        : encoding == GX_ENCODING_UTF16BE ? (p[0] << 8) | p[1]
                                                          : p[0] | (p[1] << 8);
     if (ch == '\n') next += unit;
@@ -194,6 +232,7 @@ struct CharReader {
       ++next;
       return w[0];
     }
+    if (encoding == kEncodingUtf8) return GetUtf8();
     if (end - next < 2) {
       Fill();
       if (end - next < 2) return -1;
@@ -201,6 +240,57 @@ struct CharReader {
     const uint8_t* p = buffer + next;
     next += 2;
     return encoding == GX_ENCODING_UTF16BE ? (p[0] << 8) | p[1] : p[0] | (p[1] << 8);
+  }
+
+  // The next UTF-16 unit of UTF-8 text: a character past U+FFFF gives its
+  // two surrogates one after the other; a byte that begins no character,
+  // or a sequence that is cut, too long or names no character, gives
+  // U+FFFD for its first byte and the reading goes on after that byte.
+  int32_t GetUtf8() {
+    if (pendingLow) {
+      const int32_t low = pendingLow;
+      pendingLow = 0;
+      return low;
+    }
+    if (end - next < 4) Fill();
+    if (next == end) return -1;
+    const uint8_t b = buffer[next];
+    if (b < 0x80) {
+      ++next;
+      return b;
+    }
+    uint32_t n, cp, least;
+    if ((b & 0xE0) == 0xC0) {
+      n = 1, cp = b & 0x1Fu, least = 0x80;
+    } else if ((b & 0xF0) == 0xE0) {
+      n = 2, cp = b & 0x0Fu, least = 0x800;
+    } else if ((b & 0xF8) == 0xF0) {
+      n = 3, cp = b & 0x07u, least = 0x10000;
+    } else {
+      ++next;
+      return 0xFFFD;
+    }
+    if (end - next < n + 1) {  // cut by the end of the file
+      ++next;
+      return 0xFFFD;
+    }
+    for (uint32_t k = 1; k <= n; ++k) {
+      const uint8_t c = buffer[next + k];
+      if ((c & 0xC0) != 0x80) {
+        ++next;
+        return 0xFFFD;
+      }
+      cp = (cp << 6) | (c & 0x3Fu);
+    }
+    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+      ++next;
+      return 0xFFFD;
+    }
+    next += n + 1;
+    if (cp < 0x10000) return int32_t(cp);
+    cp -= 0x10000;
+    pendingLow = int32_t(0xDC00 | (cp & 0x3FF));
+    return int32_t(0xD800 | (cp >> 10));
   }
 };
 
@@ -536,8 +626,8 @@ bool ReadRecord(CharReader& in, Record* r, FieldSpans* fields = nullptr) {
 }
 
 // Cuts the field that starts at pos in place: quotes removed (a doubled
-// quote inside quotes gives one), control characters other than TAB
-// dropped, blanks outside quotes trimmed at both ends. The value is
+// quote inside quotes gives one), control characters other than TAB (and
+// CR and LF inside quotes) dropped, blanks outside quotes trimmed at both ends. The value is
 // terminated where the field began; the result is the characters consumed,
 // the stop character (separator or end of the text) included.
 int32_t ParseField(GXSTR text, int32_t length, int32_t pos, int32_t separator, GXSTR* value) {
@@ -614,7 +704,9 @@ int32_t ParseField(GXSTR text, int32_t length, int32_t pos, int32_t separator, G
       }
       continue;
     }
-    if (c < 32 && c != '\t') continue;
+    // Control characters are dropped, but for TAB and the line breaks of a
+    // quoted value (CR and LF), which the value keeps as its lines.
+    if (c < 32 && c != '\t' && !(quoted && (c == '\r' || c == '\n'))) continue;
     const bool blank = c == ' ' || c == '\t';
     if (blank && !quoted && !seen) continue;
     text[out++] = c;

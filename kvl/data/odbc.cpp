@@ -39,24 +39,31 @@ bool Unbrace(const std::u16string_view v, std::u16string* out) {
   return false;
 }
 
-// The item starting at pos. A value in braces may hold ';'; any other
-// value runs to the next ';'.
-Item NextItem(const std::u16string_view s, size_t pos) {
+// The item starting at pos. A value that starts with '{' is a braced value:
+// it may hold ';', "}}" stands for '}', and it ends at the first single
+// '}', which the end of the text or the ';' before the next item must
+// follow. A braced value that no '}' ends, or whose '}' something else
+// follows, is an error (*bad set): where the item ends cannot be told, and
+// a user name or password behind it could be taken for part of its value.
+// Any other value runs to the next ';'.
+Item NextItem(const std::u16string_view s, size_t pos, bool* bad) {
   Item it{pos, pos, pos, false};
   size_t i = pos;
   while (i < s.size() && s[i] != u'=' && s[i] != u';') ++i;
   it.keyEnd = i;
   if (i < s.size() && s[i] == u'=' && i + 1 < s.size() && s[i + 1] == u'{') {
-    // The shortest braced value that the end or a ';' follows.
+    bool closed = false;
     for (size_t j = i + 2; j < s.size(); ++j) {
       if (s[j] != u'}') continue;
       if (j + 1 < s.size() && s[j + 1] == u'}') {
         ++j;
         continue;
       }
-      if (j + 1 == s.size() || s[j + 1] == u';') i = j + 1;
+      closed = j + 1 == s.size() || s[j + 1] == u';';
+      if (closed) i = j + 1;
       break;
     }
+    if (!closed) *bad = true;
   }
   while (i < s.size() && s[i] != u';') ++i;
   it.end = i;
@@ -94,22 +101,57 @@ void CopyOut(const std::u16string& v, GXSTR buffer, int32_t size) {
   if (buffer && size > 0) gxCopyString(buffer, v.c_str(), size);
 }
 
+// Whether a braced value holds what reads as a "UID" or "PWD" item behind
+// a ';' in it (spaces and case ignored): a brace the writer of the text
+// meant to close before that ';', whose credentials would be taken for
+// part of another value. (A scrambled password never holds a ';'.)
+bool HidesCredentials(const std::u16string_view s, const Item& it) {
+  if (it.keyEnd + 1 >= it.end || s[it.keyEnd + 1] != u'{') return false;
+  const std::u16string_view v = s.substr(it.keyEnd + 2, it.end - it.keyEnd - 2);
+  const size_t first = v.find(u';');
+  if (first == std::u16string_view::npos) return false;
+  for (size_t at = first + 1; at <= v.size();) {
+    size_t k = at;
+    while (k < v.size() && v[k] == u' ') ++k;
+    size_t e = k;
+    while (e < v.size() && v[e] != u'=' && v[e] != u';') ++e;
+    if (e < v.size() && v[e] == u'=') {
+      size_t n = e;
+      while (n > k && v[n - 1] == u' ') --n;
+      const std::u16string key(v.substr(k, n - k));
+      if (gxCompareStrings(key.c_str(), u"UID", TRUE) == 0 || gxCompareStrings(key.c_str(), u"PWD", TRUE) == 0)
+        return true;
+    }
+    const size_t next = v.find(u';', at);
+    if (next == std::u16string_view::npos) break;
+    at = next + 1;
+  }
+  return false;
+}
+
 }  // namespace
 
-void mrgOdbcGetCredentials(GXCSTR connection, GXSTR user, int32_t userSize, GXSTR password,
-                           int32_t passwordSize) {
+int32_t mrgOdbcGetCredentials(GXCSTR connection, GXSTR user, int32_t userSize, GXSTR password,
+                              int32_t passwordSize) {
   if (user && userSize > 0) user[0] = 0;
   if (password && passwordSize > 0) password[0] = 0;
-  if (!connection) return;
+  if (!connection) return 1;
   try {
     const std::u16string_view s(connection);
+    std::u16string u, p;
     for (size_t pos = 0; pos < s.size();) {
-      Item it = NextItem(s, pos);
-      if (KeyIs(s, it, u"UID")) CopyOut(ValueOf(s, it), user, userSize);
-      else if (KeyIs(s, it, u"PWD")) CopyOut(ValueOf(s, it), password, passwordSize);
+      bool bad = false;
+      Item it = NextItem(s, pos, &bad);
+      if (bad || HidesCredentials(s, it)) return 0;
+      if (KeyIs(s, it, u"UID")) u = ValueOf(s, it);
+      else if (KeyIs(s, it, u"PWD")) p = ValueOf(s, it);
       pos = it.end + 1;
     }
+    CopyOut(u, user, userSize);
+    CopyOut(p, password, passwordSize);
+    return 1;
   } catch (...) {
+    return 0;
   }
 }
 
@@ -133,7 +175,9 @@ GXSTR mrgOdbcSetCredentials(GXPOOL* pool, GXCSTR sourceText, GXCSTR user, GXCSTR
     } else {
       const std::u16string_view s(connection);
       for (size_t pos = 0; pos < s.size();) {
-        Item it = NextItem(s, pos);
+        bool bad = false;
+        Item it = NextItem(s, pos, &bad);
+        if (bad || HidesCredentials(s, it)) return nullptr;
         pos = it.end + 1;
         std::u16string text;
         if (KeyIs(s, it, u"UID")) {

@@ -32,12 +32,18 @@ int32_t mrgOdbcCountRows(MERGESRCSTR* source);
 // The values of the "UID" and "PWD" items of a connection string, each cut
 // to its buffer (sizes in units, terminator included); empty when absent.
 // Items are separated by ';'; a value in braces may hold ';' and "}}"
-// stands for '}' inside it.
-void mrgOdbcGetCredentials(GXCSTR connection, GXSTR user, int32_t userSize, GXSTR password,
-                           int32_t passwordSize);
+// stands for '}' inside it; its closing '}' ends the item. 1, or 0 (both
+// buffers empty) when the text cannot be read by that grammar: a '{' value
+// that no '}' ends or whose '}' something other than ';' follows, or a
+// braced value that holds a "UID" or "PWD" item behind a ';' (a brace left
+// open before them), where the credentials cannot be told from another
+// value.
+int32_t mrgOdbcGetCredentials(GXCSTR connection, GXSTR user, int32_t userSize, GXSTR password,
+                              int32_t passwordSize);
 // A new two-part source text in the pool whose connection string carries
 // the given user name and password ("UID" and "PWD" items replaced, added
 // when missing, dropped when the new value is empty), the statement kept.
 // Values holding ';', '{' or '}' are written in braces. Null when memory
-// runs out.
+// runs out or the connection string cannot be read (as
+// mrgOdbcGetCredentials).
 GXSTR mrgOdbcSetCredentials(GXPOOL* pool, GXCSTR sourceText, GXCSTR user, GXCSTR password);

@@ -9,7 +9,9 @@ struct DOCUMENTSTR;
 struct LAYOUTSETSTR;
 
 // Applies the quick-start defaults of `block` (its index in the document's
-// layout set; `layout` -1 = the current layout); `replace` non-zero replaces
-// the block's designs. 1 when applied.
-int32_t mfApplyQuickStartDefaults(VIEWSTR* view, DOCUMENTSTR* document, LAYOUTSETSTR* set, int32_t block,
-                                  int32_t layout, int32_t replace);
+// layout set, -1 every block of the layout; `layout` -1 = the current
+// layout); `stockRef` is the stock reference the layout was made from (null
+// when the stock carries its own quick-start setting or none is known);
+// `replace` non-zero replaces the block's designs. 1 when applied.
+int32_t mfApplyQuickStartDefaults(VIEWSTR* view, DOCUMENTSTR* document, LAYOUTSETSTR* set, const char16_t* stockRef,
+                                  int32_t block, int32_t layout, int32_t replace);

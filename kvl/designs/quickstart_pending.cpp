@@ -1,4 +1,6 @@
 // Stand-in until the quick-start defaults are built: nothing is applied.
 #include "designs/quickstart.h"
 
-int32_t mfApplyQuickStartDefaults(VIEWSTR*, DOCUMENTSTR*, LAYOUTSETSTR*, int32_t, int32_t, int32_t) { return 0; }
+int32_t mfApplyQuickStartDefaults(VIEWSTR*, DOCUMENTSTR*, LAYOUTSETSTR*, const char16_t*, int32_t, int32_t, int32_t) {
+  return 0;
+}

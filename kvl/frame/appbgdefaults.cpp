@@ -34,7 +34,9 @@ std::string Trim(const std::string& s) {
 }
 
 std::vector<std::string> Lines(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::string bytes;  // a regular file only: a FIFO at the path is not waited on
+  kvos::ReadWholeFile(path, &bytes);
+  std::istringstream in(bytes);
   std::vector<std::string> lines;
   std::string line;
   bool first = true;

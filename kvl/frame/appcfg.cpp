@@ -20,6 +20,8 @@
 #include "stocks/catalogues.h"
 #include "win32/registry.h"
 #include "windows/docwindow.h"
+#include "windows/designdefaults.h"
+#include "designs/propchange.h"
 
 STARTUPFILESTR appStartupFile;
 APPBACKGROUNDDIR* appBackgroundDirs = nullptr;
@@ -567,8 +569,33 @@ void appLoadSettings() {
   // NoSelection is honoured for one run only.
   o.noSelection = Bool(GetInt(CFG_MAIN, 69, nullptr, 0));
   if (o.noSelection) PutInt(CFG_MAIN, 69, nullptr, 0);
+  // The next new document window starts without a selection.
+  winSetNoSelectionOnce(o.noSelection);
+  // New documents made from a stock take the remembered design choices.
+  winSetDesignDefaultsSource(appRememberedDesignChoices);
 
   appLoadStartupSettings(&appStartupFile);
+}
+
+void appTakeLastDesignChoices() {
+  // The layout and font the user chose last in this run become the
+  // remembered ones (kept when nothing was chosen).
+  auto take = [](char16_t* out, const char16_t* last) {
+    if (!last || !last[0]) return;
+    int32_t n = 0;
+    for (; n < 63 && last[n]; ++n) out[n] = last[n];
+    out[n] = 0;
+  };
+  take(appOptions.defaultMFLayout, mfLastLayoutName());
+  take(appOptions.defaultMFFont, mfLastFontName());
+}
+
+int32_t appRememberedDesignChoices(WINDESIGNDEFAULTS* out) {
+  if (!out) return 0;
+  appTakeLastDesignChoices();
+  const APPOPTIONS& o = appOptions;
+  *out = WINDESIGNDEFAULTS{o.defaultMFBackground, o.defaultMFBlendBackground, o.defaultMFLayout, o.defaultMFFont};
+  return o.defaultMFBackground[0] || o.defaultMFLayout[0] || o.defaultMFFont[0] ? 1 : 0;
 }
 
 void appRememberPropertyPanel(int32_t shown) {
@@ -612,6 +639,7 @@ void appSaveSettings(int32_t /*recreateBrushes*/, int32_t notifyStartPage) {
   PutInt(CFG_MAIN, 91, nullptr, 0);
   PutStr(CFG_MAIN, 118, nullptr, o.tempWizMotiflex);
   gxWriteCfgInt(appSettingsKey, GXMAKEINTRESOURCE(kButtonBarText), Bool(o.buttonBarText));
+  appTakeLastDesignChoices();
   PutStr(CFG_DEFAULTMF, 121, nullptr, o.defaultMFBackground);
   PutStr(CFG_DEFAULTMF, 150, nullptr, o.defaultMFBlendBackground);
   PutStr(CFG_DEFAULTMF, 122, nullptr, o.defaultMFLayout);

@@ -98,6 +98,13 @@ struct APPRECENTLIST {
   uint16_t count;
 };
 extern APPRECENTLIST appRecentFiles;
+struct WINDESIGNDEFAULTS;
+// The design choices new documents take: the DefaultMF settings, the layout
+// and font being the ones the user chose last in this run when there are.
+// 0 when nothing is remembered.
+int32_t appRememberedDesignChoices(WINDESIGNDEFAULTS* out);
+// Takes the layout and font chosen last in this run into the options.
+void appTakeLastDesignChoices();
 void appAddRecentFile(const char16_t* name, int32_t type);
 void appRemoveRecentFile(int32_t index);
 void appSaveRecentFiles();

@@ -61,6 +61,18 @@ bool EqualNoCase(const char16_t* a, const char16_t* b) {
 
 bool IsPrintServer(const char16_t* item) { return item && StartsNoCase(item, u"-kvprnsvr:"); }
 
+// Why an item is refused for its length (longer than the name buffers),
+// in the words of the opening code's message 2096, which is shown as well;
+// empty for an item that fits.
+std::string TooLongItem(const std::u16string& item) {
+  if (item.size() < kItemChars) return std::string();
+  char16_t text[128] = {0};
+  gxLoadString(gxGetAppRes(), 2096, text, 128);
+  winErrorBox(mnhWndFrame, 2096);
+  return kvos::ToUtf8(item.substr(0, 40)) + "...: " + kvos::ToUtf8(text) + ": the item is " +
+         std::to_string(item.size()) + " characters long, more than " + std::to_string(kItemChars - 1);
+}
+
 std::u16string Fit(const char16_t* text) {
   std::u16string s = text ? text : u"";
   if (s.size() >= kItemChars) s.resize(kItemChars - 1);
@@ -177,40 +189,22 @@ int32_t OutputFileName(CONTROLFILESTR* cf, const char16_t* path, char16_t* out) 
 }  // namespace
 
 namespace {
-// Loads the control file; `quiet` leaves the message about a bad file to
-// the later reading that uses it.
-CONTROLFILESTR* OpenControlFile(const char16_t* item, bool quiet) {
-  if (SwitchOf(item) != u'@') return nullptr;
-  std::u16string name = Fit(item + 3);
-  // The control file is a local file: an address is never fetched.
-  if (name.empty() || name.find(u"://") != std::u16string::npos || !FileExists(name)) {
-    if (!quiet) ControlFileMessage(name.c_str());
-    return nullptr;
-  }
-  CONTROLFILESTR* cf = new CONTROLFILESTR();
-  CopyTo(cf->fileName, 261, name);
-  if (!cf->xml.Read(cf->fileName) || !cf->xml.FindElement(u"Korvaline-Control", cf->root)) {
-    delete cf;
-    if (!quiet) ControlFileMessage(name.c_str());
-    return nullptr;
-  }
-  return cf;
-}
-}  // namespace
-
-CONTROLFILESTR* appOpenControlFile(const char16_t* item) { return OpenControlFile(item, false); }
-
-namespace {
-// Why the control file a -@: item names cannot be read, when it is there
-// but is no file that can be read (a folder, a device or pipe, a file or
-// folder without permission): such an item cannot be ignored as if it were
-// not given, since what it asked for would silently not happen. Empty for
-// any other item, and for a name where nothing exists (a missing control
-// file is treated as absent).
-std::string UnreadableControlFile(const char16_t* item) {
+// Why a -@: item's control file cannot be used, or empty when it can (or
+// the item is no -@: item, or nothing exists under its name: a missing
+// control file is treated as absent). The file is there but is no file
+// that can be read (a folder, a device or pipe, a file or folder without
+// permission), or it reads but is no control file (not XML, or without the
+// "Korvaline-Control" root element). Such an item cannot be ignored as if
+// it were not given, since what it asked for would silently not happen.
+std::string UnusableControlFile(const char16_t* item, CONTROLFILESTR** loaded = nullptr) {
+  if (loaded) *loaded = nullptr;
   if (!item || SwitchOf(item) != u'@') return std::string();
-  const std::u16string name = Fit(item + 3);
+  const std::u16string name = item + 3;
   if (name.empty() || name.find(u"://") != std::u16string::npos) return std::string();
+  // A name longer than the name buffers would be cut to some other file.
+  if (name.size() >= kItemChars)
+    return kvos::ToUtf8(name.substr(0, 40)) + "...: the control file's name is longer than " +
+           std::to_string(kItemChars - 1) + " characters";
   const std::string path = kvos::NativePath(name);
   struct stat st;
   std::string why;
@@ -226,10 +220,35 @@ std::string UnreadableControlFile(const char16_t* item) {
     if (fd < 0) why = std::strerror(errno);
     else ::close(fd);
   }
+  if (why.empty()) {
+    CONTROLFILESTR* cf = new CONTROLFILESTR();
+    CopyTo(cf->fileName, kItemChars, name);
+    if (!cf->xml.Read(cf->fileName))
+      why = "it is not well-formed XML in an encoding the program reads";
+    else if (!cf->xml.FindElement(u"Korvaline-Control", cf->root))
+      why = "it has no Korvaline-Control root element";
+    if (why.empty() && loaded) *loaded = cf;
+    else delete cf;
+  }
   if (why.empty()) return std::string();
   return kvos::ToUtf8(name) + ": the control file cannot be read: " + why;
 }
+
+// Loads the control file; `quiet` leaves the message about a bad file to
+// the later reading that uses it.
+CONTROLFILESTR* OpenControlFile(const char16_t* item, bool quiet) {
+  if (SwitchOf(item) != u'@') return nullptr;
+  const std::u16string name = item + 3;
+  CONTROLFILESTR* cf = nullptr;
+  // The control file is a local file: an address is never fetched.
+  const bool local = !name.empty() && name.find(u"://") == std::u16string::npos;
+  if (local && UnusableControlFile(item, &cf).empty() && cf) return cf;
+  if (!quiet) ControlFileMessage(Fit(name.c_str()).c_str());
+  return nullptr;
+}
 }  // namespace
+
+CONTROLFILESTR* appOpenControlFile(const char16_t* item) { return OpenControlFile(item, false); }
 
 void appCloseControlFile(CONTROLFILESTR* cf, int32_t deleteAllowed) {
   if (!cf) return;
@@ -286,6 +305,24 @@ int32_t appControlFilePrintOptions(CONTROLFILESTR* cf, PRINTREQSTR* r) {
   if (!cf || !r) return 0;
   int32_t usable = 1;
   char16_t text[261] = {0};
+  // A number element: true with the number when it is there and within
+  // lo..hi. One outside them (text without digits reads as 0) is refused:
+  // the range message names it, and so does standard error for a run
+  // without a window, and the print does not happen, since a default in
+  // its place would be a print nobody asked for.
+  const auto number = [&](const char16_t* path, int32_t lo, int32_t hi, int32_t* value) {
+    char16_t given[261] = {0};
+    if (!appControlFileGetText(cf, path, given, 261)) return false;
+    if (ReadNumber(given, lo, hi, value)) return true;
+    const std::string range = lo == INT32_MIN && hi == INT32_MAX
+                                  ? "is not a number within 32 bits"
+                                  : "is not a number from " + std::to_string(lo) + " to " + std::to_string(hi);
+    std::fprintf(stderr, "print: %s: %s: \"%s\" %s\n", kvos::ToUtf8(cf->fileName).c_str(), kvos::ToUtf8(path).c_str(),
+                 kvos::ToUtf8(given).c_str(), range.c_str());
+    RangeMessage(cf->fileName, path);
+    usable = 0;
+    return false;
+  };
   bool hide = appControlFileHas(cf, u"Print\\HidePrintingDialog");
   r->hideProgressDialog = hide ? 1 : 0;
   r->showPrintDialog = !hide && !appControlFileHas(cf, u"Print\\NoShowPrintDialog") ? 1 : 0;
@@ -295,35 +332,26 @@ int32_t appControlFilePrintOptions(CONTROLFILESTR* cf, PRINTREQSTR* r) {
   if (toFile < 0) usable = 0;
   else if (toFile > 0) CopyTo(r->printToFile, 261, text);
   int32_t n = 0;
-  // Copies are clamped to 1..9999. A number beyond 32 bits is refused (the
-  // range message says so) and the print does not happen: one copy instead
-  // would be a print nobody asked for.
-  if (appControlFileGetNumber(cf, u"Print\\Copies", INT32_MIN, INT32_MAX, &n)) {
+  // Copies are clamped to 1..9999; a number beyond 32 bits is refused.
+  if (number(u"Print\\Copies", INT32_MIN, INT32_MAX, &n))
     r->copies = n < 1 ? 1 : n > APP_MAX_COPIES ? APP_MAX_COPIES : n;
-  } else if (appControlFileGetText(cf, u"Print\\Copies", text, 261)) {
-    // A run without a window says why on standard error as well: the range
-    // message is a box nobody sees there.
-    std::fprintf(stderr, "print: %s: Print\\Copies: \"%s\" is not a number of copies (past 32 bits)\n",
-                 kvos::ToUtf8(cf->fileName).c_str(), kvos::ToUtf8(text).c_str());
-    usable = 0;
-  }
   if (appControlFileHas(cf, u"Print\\Merge")) {
     r->mergeOn = 1;
     if (appControlFileGetText(cf, u"Print\\Merge\\Record", text, 261) && text[0] &&
-        appControlFileGetNumber(cf, u"Print\\Merge\\Record", INT32_MIN, INT32_MAX, &n)) {
+        number(u"Print\\Merge\\Record", INT32_MIN, INT32_MAX, &n)) {
       r->firstMergeRecord = r->lastMergeRecord = n;
     }
-    if (appControlFileGetNumber(cf, u"Print\\Merge\\Record\\Start", INT32_MIN, INT32_MAX, &n)) {
+    if (number(u"Print\\Merge\\Record\\Start", INT32_MIN, INT32_MAX, &n)) {
       r->firstMergeRecord = n;
       r->lastMergeRecord = INT32_MAX;
     }
-    if (appControlFileGetNumber(cf, u"Print\\Merge\\Record\\End", INT32_MIN, INT32_MAX, &n)) r->lastMergeRecord = n;
+    if (number(u"Print\\Merge\\Record\\End", INT32_MIN, INT32_MAX, &n)) r->lastMergeRecord = n;
   }
   if (appControlFileHas(cf, u"Print\\Select")) {
     r->selectionOn = 1;
-    if (appControlFileGetNumber(cf, u"Print\\Select\\Stock", INT32_MIN, INT32_MAX, &n)) r->stock = n;
-    if (appControlFileGetNumber(cf, u"Print\\Select\\Block", INT32_MIN, INT32_MAX, &n)) r->block = n;
-    if (appControlFileGetNumber(cf, u"Print\\Select\\Design", INT32_MIN, INT32_MAX, &n)) r->design = n;
+    if (number(u"Print\\Select\\Stock", INT32_MIN, INT32_MAX, &n)) r->stock = n;
+    if (number(u"Print\\Select\\Block", INT32_MIN, INT32_MAX, &n)) r->block = n;
+    if (number(u"Print\\Select\\Design", INT32_MIN, INT32_MAX, &n)) r->design = n;
   }
   if (appControlFileHas(cf, u"Print\\PreviewBmp")) {
     r->previewPicture = 1;
@@ -334,18 +362,27 @@ int32_t appControlFilePrintOptions(CONTROLFILESTR* cf, PRINTREQSTR* r) {
       r->pictureType = t == u"jpg" ? 8 : t == u"png" ? 15 : 22;
     }
     r->dpi = 100;
-    if (appControlFileGetNumber(cf, u"Print\\PreviewBmp\\DPI", 1, APP_MAX_PICTURE_DPI, &n)) r->dpi = n;
+    if (number(u"Print\\PreviewBmp\\DPI", 1, APP_MAX_PICTURE_DPI, &n)) r->dpi = n;
     r->width = r->height = -1;
     int32_t w = 0, h = 0;
-    if (appControlFileHas(cf, u"Print\\PreviewBmp\\Width") && appControlFileHas(cf, u"Print\\PreviewBmp\\Height")) {
+    const bool hasW = appControlFileHas(cf, u"Print\\PreviewBmp\\Width") != 0;
+    const bool hasH = appControlFileHas(cf, u"Print\\PreviewBmp\\Height") != 0;
+    if (hasW && hasH) {
       // Both must be usable for the pixel size to replace the resolution.
-      bool okW = appControlFileGetNumber(cf, u"Print\\PreviewBmp\\Width", 1, APP_MAX_PICTURE_PIXELS, &w) != 0;
-      bool okH = okW && appControlFileGetNumber(cf, u"Print\\PreviewBmp\\Height", 1, APP_MAX_PICTURE_PIXELS, &h) != 0;
+      bool okW = number(u"Print\\PreviewBmp\\Width", 1, APP_MAX_PICTURE_PIXELS, &w);
+      bool okH = number(u"Print\\PreviewBmp\\Height", 1, APP_MAX_PICTURE_PIXELS, &h);
       if (okW && okH) {
         r->width = w;
         r->height = h;
         r->dpi = -1;
       }
+    } else if (hasW || hasH) {
+      // One side alone gives no pixel size: the picture would come out at
+      // the resolution, not the size asked for.
+      std::fprintf(stderr, "print: %s: Print\\PreviewBmp\\%s is given without Print\\PreviewBmp\\%s: a pixel size needs both\n",
+                   kvos::ToUtf8(cf->fileName).c_str(), hasW ? "Width" : "Height", hasW ? "Height" : "Width");
+      RangeMessage(cf->fileName, hasW ? u"Print\\PreviewBmp\\Width" : u"Print\\PreviewBmp\\Height");
+      usable = 0;
     }
     // Without a picture file the picture goes to the export folder.
     text[0] = 0;
@@ -360,7 +397,7 @@ int32_t appControlFilePrintOptions(CONTROLFILESTR* cf, PRINTREQSTR* r) {
     }
     CopyTo(r->pictureFile, 261, text);
     r->drawStock = 1;
-    if (appControlFileGetNumber(cf, u"Print\\PreviewBmp\\DrawStock", INT32_MIN, INT32_MAX, &n)) r->drawStock = n ? 1 : 0;
+    if (number(u"Print\\PreviewBmp\\DrawStock", INT32_MIN, INT32_MAX, &n)) r->drawStock = n ? 1 : 0;
   }
   return usable;
 }
@@ -551,9 +588,10 @@ int32_t appIsPrintArgument(const char16_t* item) {
   if (!item) return 0;
   switch (SwitchOf(item)) {
     case u'@': {
-      // A control file that is there but cannot be read is taken to the
-      // printing start, which prints nothing and says why (and fails).
-      if (!UnreadableControlFile(item).empty()) return 1;
+      // A control file that is there but cannot be read, or is no control
+      // file, is taken to the printing start, which prints nothing and says
+      // why (and fails): what it asked for cannot be known.
+      if (!UnusableControlFile(item).empty()) return 1;
       CONTROLFILESTR* cf = OpenControlFile(item, true);
       int32_t has = appControlFileHas(cf, u"Print");
       appCloseControlFile(cf, 0);
@@ -568,34 +606,42 @@ int32_t appIsPrintArgument(const char16_t* item) {
 
 int32_t appParsePrintOptions(const char16_t* item, PRINTREQSTR* request) {
   if (!item || !request || kvos::U16Len(item) < 3) return 0;
-  // "flags,copies,record": each number as a decimal with an optional sign;
-  // reading stops at the first field that is not one. A number beyond 32
-  // bits ends the reading like text does. Copies are taken as given: the
-  // print refuses a count outside 1..9999 and says why (only the control
-  // file's Copies element is kept to that range). Copies past 32 bits are
-  // out of range too, and stand as the nearest 32-bit number.
+  // "flags,copies,record": up to three decimal numbers, each with optional
+  // blanks around it and an optional sign; an empty value changes nothing.
+  // A field that is empty or holds anything else (",3", "1,abc", "2x"), or
+  // a fourth field, refuses the options: printing with defaults in their
+  // place would not be what was asked. Copies are taken as given: the print
+  // refuses a count outside 1..9999 and says why; copies past 32 bits stand
+  // as the nearest 32-bit number, so that refusal names them. Flags or a
+  // record past 32 bits refuse the options.
+  const std::u16string value = item + 3;
   int32_t values[3] = {1, 1, -1};
   int n = 0;
-  const char16_t* p = item + 3;
-  while (n < 3) {
-    const char16_t* q = p;
-    while (*q == u' ' || *q == u'\t') ++q;
-    if (*q == u'+' || *q == u'-') ++q;
-    if (*q < u'0' || *q > u'9') break;
-    const char16_t* end = nullptr;
-    int32_t v = 0;
-    if (!ReadNumber(p, INT32_MIN, INT32_MAX, &v, &end)) {
-      if (n == 1) {
-        while (*p == u' ' || *p == u'\t') ++p;
-        values[n++] = *p == u'-' ? INT32_MIN : INT32_MAX;
+  if (!value.empty()) {
+    size_t start = 0;
+    for (;;) {
+      const size_t comma = value.find(u',', start);
+      const std::u16string field = value.substr(start, comma == std::u16string::npos ? std::u16string::npos : comma - start);
+      if (n >= 3) return 0;
+      const char16_t* p = field.c_str();
+      while (*p == u' ' || *p == u'\t') ++p;
+      const char16_t* digits = p + (*p == u'+' || *p == u'-' ? 1 : 0);
+      if (*digits < u'0' || *digits > u'9') return 0;
+      const char16_t* end = nullptr;
+      int32_t v = 0;
+      const bool fits = ReadNumber(field.c_str(), INT32_MIN, INT32_MAX, &v, &end);
+      while (*end == u' ' || *end == u'\t') ++end;
+      if (*end) return 0;
+      if (!fits) {
+        if (n != 1) return 0;
+        v = *p == u'-' ? INT32_MIN : INT32_MAX;
       }
-      break;
+      values[n++] = v;
+      if (comma == std::u16string::npos) break;
+      start = comma + 1;
     }
-    values[n++] = v;
-    if (*end != u',') break;
-    p = end + 1;
   }
-  const int32_t flags = n >= 1 ? values[0] : 1;
+  const int32_t flags = values[0];
   request->showPrintDialog = flags & 1;
   request->hideProgressDialog = (flags >> 1) & 1;
   if (n >= 2) request->copies = values[1];
@@ -626,27 +672,59 @@ int32_t appPlanCommandLinePrint(char16_t** items, std::vector<APPPRINTJOB>* jobs
   for (size_t i = 0; i < list.size(); ++i) {
     APPPRINTJOB job;
     appInitPrintRequest(&job.request);
-    if (SwitchOf(list[i].c_str()) == u'o') {
-      appParsePrintOptions(list[i].c_str(), &job.request);
-      if (++i >= list.size()) break;
+    // An item longer than the name buffers is refused as the opening code
+    // refuses it: cut short it would name another file or printer.
+    const std::string tooLong = TooLongItem(list[i]);
+    if (!tooLong.empty()) {
+      job.noDocument = tooLong;
+      jobs->push_back(job);
+      // Options refused this way apply to nothing: their item is not
+      // printed with options nobody asked for.
+      if (SwitchOf(list[i].c_str()) == u'o') ++i;
+      continue;
     }
-    std::u16string item = Fit(list[i].c_str());
+    if (SwitchOf(list[i].c_str()) == u'o') {
+      const std::u16string options = list[i];
+      if (!appParsePrintOptions(options.c_str(), &job.request)) {
+        job.noDocument = kvos::ToUtf8(options) +
+                         ": the print options are not up to three numbers \"flags,copies,record\": the item after "
+                         "them is not printed";
+        jobs->push_back(job);
+        ++i;
+        continue;
+      }
+      if (++i >= list.size()) break;
+      const std::string next = TooLongItem(list[i]);
+      if (!next.empty()) {
+        job.noDocument = next;
+        jobs->push_back(job);
+        continue;
+      }
+    }
+    std::u16string item = list[i];
     char16_t sw = SwitchOf(item.c_str());
     bool hasPrinter = false, hasPlaylist = false, usedPlaylist = false;
     if (IsPrintServer(item.c_str())) {
       job.server = item.substr(10);
+      if (job.server.empty()) job.noDocument = "-kvprnsvr: names no printer whose print manager jobs to print";
       jobs->push_back(job);
       continue;
     }
     if (sw == u'@') {
-      const std::string unreadable = UnreadableControlFile(item.c_str());
+      const std::string unreadable = UnusableControlFile(item.c_str());
       if (!unreadable.empty()) {
         job.noDocument = unreadable;
         jobs->push_back(job);
         continue;
       }
       CONTROLFILESTR* cf = appOpenControlFile(item.c_str());
-      if (!cf) continue;
+      if (!cf) {
+        // Only a printing start with other print items gets here: the
+        // control file is missing (or its item names no local file).
+        job.noDocument = kvos::ToUtf8(item.substr(3)) + ": the control file is missing";
+        jobs->push_back(job);
+        continue;
+      }
       char16_t text[512];
       if (appControlFileGetText(cf, u"Print\\ToPrinter", text, 512)) {
         std::u16string t = text;
@@ -759,9 +837,14 @@ int32_t appPrintDocumentFile(HWND /*window*/, const char16_t* document, const ch
       return 0;
     }
   } else if (playlist && playlist[0]) plLoadPlaylistFile(view, playlist);
+  std::string why;
   int32_t done = request->previewPicture
-                     ? winExportDesignImage(view, request)
+                     ? winExportDesignImage(view, request, &why)
                      : prnPrintDocument(nullptr, view->document, view, -1, 0, request, nullptr, job);
+  // A run without a window says why the picture was not written.
+  if (!done && request->previewPicture)
+    std::fprintf(stderr, "print: %s: the picture %s is not written: %s\n", kvos::ToUtf8(document).c_str(),
+                 kvos::ToUtf8(request->pictureFile).c_str(), why.c_str());
   winFreeLoadedDocument(view);
   return done;
 }
@@ -849,6 +932,8 @@ int32_t appRunCommandLinePrint(HINSTANCE instance, HINSTANCE /*previous*/, int32
         std::u16string text = format;
         size_t at = text.find(u"%s");
         if (at != std::u16string::npos) text.replace(at, 2, j.server);
+        // A run without a window says it on standard error as well.
+        std::fprintf(stderr, "print: %s\n", kvos::ToUtf8(text).c_str());
         gxMessageBoxHelp(mnhWndFrame, text.c_str(), GXMAKEINTRESOURCE(1481), MB_OK, 0);
       }
       continue;

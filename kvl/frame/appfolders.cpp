@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,9 @@ std::string XdgUserDir(const char* name, const char* fallback) {
   std::string h = home && *home ? home : "";
   const char* cfg = std::getenv("XDG_CONFIG_HOME");
   std::string file = (cfg && *cfg ? std::string(cfg) : h + "/.config") + "/user-dirs.dirs";
-  std::ifstream in(file);
+  std::string bytes;  // a regular file only: a FIFO at the path is not waited on
+  kvos::ReadWholeFile(file, &bytes);
+  std::istringstream in(bytes);
   std::string line, want = std::string("XDG_") + name + "_DIR=";
   while (std::getline(in, line)) {
     if (line.rfind(want, 0) != 0) continue;

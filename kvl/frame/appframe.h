@@ -60,6 +60,8 @@ int32_t appApplyControlFilePrint(LAYOUTSETSTR* layoutSet, DOCUMENTSTR* document,
 
 int32_t appOpenCommandLineItem(const char16_t* item);
 int32_t appImportPlayerPlaylist(const char16_t* application);
+// The -o: item "flags,copies,record" into the request: 1 when taken, 0
+// (request unchanged) when it is not up to three numbers.
 int32_t appParsePrintOptions(const char16_t* item, PRINTREQSTR* request);
 void appStripSingleQuotes(char16_t* text);
 // Makes the path absolute in place (261 characters), resolves a shortcut and

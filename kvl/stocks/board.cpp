@@ -4,6 +4,7 @@
 // a sheet preview calls the renderer before and after the designs with the
 // labels placed on the sheet.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "doc/designrows.h"
@@ -398,6 +399,9 @@ int32_t stkRenderBoard(int32_t type, DOCUMENTSTR* d, VIEWSTR* view, HDC* dcp, in
   if (blockCount <= 0 || !set->blocks[layout]) return 0;
   RECT clipBox{0, 0, 0, 0};
   gxGetClipBox(dc, &clipBox);
+  // One device pixel in the context's units: a label smaller than that
+  // each way shows no detail.
+  const int32_t pixelX = std::max(1, std::abs(gxDdxToLdx(dc, 1))), pixelY = std::max(1, std::abs(gxDdyToLdy(dc, 1)));
   const int32_t sides = std::max(1, job ? stkJobSides(job) : stkLayoutSides(set, layout));
   const int32_t side = job ? stkJobSheetSide(job, page) : stkLayoutSide(set, page, layout);
   const int32_t sheet = page / sides;
@@ -423,6 +427,7 @@ int32_t stkRenderBoard(int32_t type, DOCUMENTSTR* d, VIEWSTR* view, HDC* dcp, in
   const bool bandShown = type == BOARD_SCREEN_AFTER && active && docServices.hasMarginsButton &&
                          docServices.hasMarginsButton(view);
   bool handlesDue = false;
+  HBRUSH tinyBrush = nullptr;
   const int32_t sideCode = side != 0 ? 2 : 1;
   const COLORREF documentPaper = d->paperColour & 0xFFFFFF;
   COLORREF paper = kWhite;
@@ -492,6 +497,24 @@ int32_t stkRenderBoard(int32_t type, DOCUMENTSTR* d, VIEWSTR* view, HDC* dcp, in
                               r.right + margin.cx >= clipBox.left && r.bottom + margin.cy >= clipBox.top);
         if (!visible) continue;
         const RECT bleed{r.left - margin.cx, r.top - margin.cy, r.right + margin.cx, r.bottom + margin.cy};
+        if (r.right - r.left < pixelX && r.bottom - r.top < pixelY && firstLabel != lastLabel) {
+          // Smaller than a pixel: no artwork, hole, background or clip of
+          // its own. The paper pass gives it the paper, the border pass
+          // its outline's grey over the pixel it lies in, so a sheet of
+          // such labels costs a fill each and its picture still shows
+          // where they are.
+          if (pass == 1 && clipToLabel) {
+            HBRUSH brush = gxCreateSolidBrush(paperChosen && paper != kWhite ? paper : documentPaper);
+            gxFillRect(dc, &bleed, brush);
+            gxDeleteBrush(brush);
+          } else if (pass == 2 && outline &&
+                     (type == BOARD_SCREEN_AFTER || (type == BOARD_PREVIEW_AFTER && (display & BOARD_PREVIEW_BORDERS)))) {
+            if (!tinyBrush) tinyBrush = gxCreateSolidBrush(kShellGrey);
+            const RECT dot{r.left, r.top, r.left + pixelX, r.top + pixelY};
+            gxFillRect(dc, &dot, tinyBrush);
+          }
+          continue;
+        }
         const SIZE holeExtent = sh.extent(b, 0x4 | 0x8);
         const SIZE labelSize = sh.extent(b, 0x1 | 0x4 | 0x8);
         int32_t holeSize = 0, holeBleed = 0;
@@ -593,6 +616,7 @@ int32_t stkRenderBoard(int32_t type, DOCUMENTSTR* d, VIEWSTR* view, HDC* dcp, in
     }
     if (sheetLevel && pass == 2) stkPaintSheetPaper(dc, 1, d, view, page, paper, screen, set, job);
   }
+  if (tinyBrush) gxDeleteBrush(tinyBrush);
   if (type == BOARD_SCREEN_AFTER) {
     // A page whose labels all lay outside the paint ends what its call
     // before the objects began all the same.

@@ -2,6 +2,12 @@
 // them back with every count, size and offset checked against the bytes.
 #include "stocks/catindex.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,6 +17,7 @@
 #include "gxmemman/stream.h"
 #include "gxmemman/strings.h"
 #include "gxwin/gxwin.h"
+#include "kvos/fileio.h"
 #include "kvos/utf.h"
 #include "stocks/catalog.h"
 
@@ -21,6 +28,11 @@ constexpr char16_t kMagic[] = u"BCKVTEMPLATEREGISTRY_32";
 constexpr uint64_t kMaxFileBytes = 256u << 20;
 constexpr uint32_t kLevelHeadBytes = 6;
 constexpr uint32_t kItemHeadBytes = 10;
+// Every file ends with the CRC-64 (gxCRC64 from 0) of all its bytes before
+// it, little-endian: a file damaged in any byte, a name among them, is
+// refused and the catalogue built again, where the fields alone would pass
+// a name whose letters changed.
+constexpr uint32_t kSealBytes = 8;
 
 std::u16string g_stampDate;
 std::u16string g_stampTime;
@@ -260,7 +272,6 @@ CATENTRYSTR* ReadPayload(In& in, uint32_t size, GXHLIST* tree) {
       for (GXCHAR& c : s->designSet) ok = ok && p.U16(reinterpret_cast<uint16_t*>(&c));
       ok = ok && p.U16(&s->directoryFlag) && p.U16(&s->indexValue) && p.U16(&variant) && p.U32(&s->aliasValue);
       s->variant = static_cast<int16_t>(variant);
-      s->designSet[31] = 0;  // always terminated, whatever the file holds
       entry = &s->head;
       break;
     }
@@ -298,9 +309,81 @@ CATENTRYSTR* ReadPayload(In& in, uint32_t size, GXHLIST* tree) {
   return entry;
 }
 
+// A stored name: terminated by its last unit only, and well-formed UTF-16
+// (every surrogate in its pair).
+bool ValidName(const GXCHAR* name, uint32_t units) {
+  for (uint32_t u = 0; u + 1 < units; ++u) {
+    const char16_t c = name[u];
+    if (c == 0) return false;
+    if (c >= 0xD800 && c <= 0xDBFF) {
+      if (u + 2 >= units || name[u + 1] < 0xDC00 || name[u + 1] > 0xDFFF) return false;
+      ++u;
+    } else if (c >= 0xDC00 && c <= 0xDFFF) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// An offset into a pool of the catalogue being read: none (-1, and 0 where
+// the pool's readers take it for none), or a text that ends inside the pool
+// (texts of them, one after the other).
+bool ValidText(int32_t kind, int32_t pool, int32_t offset, bool zeroIsNone, int texts = 1) {
+  if (offset == -1 || (zeroIsNone && offset == 0)) return true;
+  for (int t = 0; t < texts; ++t) {
+    const GXCHAR* text = catPoolText(kind, pool, offset);
+    if (!text) return false;
+    const size_t units = kvos::U16Len(text) + 1;
+    if (units * 2 > static_cast<size_t>(INT32_MAX - offset)) return false;
+    offset += static_cast<int32_t>(units * 2);
+  }
+  return true;
+}
+
+// Whether the catalogue of kind holds entries of entryKind: the stocks
+// catalogue stocks and aliases, the template catalogues their own kind,
+// the adaptive designs designs; the templates catalogue (never read) any
+// of them.
+bool KindBelongs(int32_t kind, int32_t entryKind) {
+  switch (kind) {
+    case 0: return entryKind == CATENTRY_STOCK || entryKind == CATENTRY_ALIAS;
+    case 1: return entryKind == CATENTRY_USER;
+    case 2: return entryKind == CATENTRY_ONLINE;
+    case 4: return entryKind == CATENTRY_DESIGN;
+    case 5: return entryKind != 3;
+    default: return false;
+  }
+}
+
+// Every field of an entry read from a file against what the program
+// makes: a kind of this catalogue (an alias alone on a category), known
+// flags, texts inside their pools, marks of 0 or 1.
+bool ValidEntry(int32_t kind, const CATENTRYSTR* e, bool category) {
+  if (!KindBelongs(kind, e->kind) || (category && e->kind != CATENTRY_ALIAS) || (e->flags & ~3u) != 0 ||
+      !ValidText(kind, 0, e->nameOffset, false))
+    return false;
+  switch (e->kind) {
+    case CATENTRY_STOCK:
+    case CATENTRY_ALIAS: {
+      const auto* s = reinterpret_cast<const CATSTOCKENTRYSTR*>(e);
+      bool terminated = false;
+      for (GXCHAR c : s->designSet) terminated = terminated || c == 0;
+      return terminated && s->directoryFlag <= 1 && ValidText(kind, 1, s->description, true) &&
+             ValidText(kind, 2, s->printAddOn, true, 2) && ValidText(kind, 3, s->keywords, true);
+    }
+    case CATENTRY_USER:
+    case CATENTRY_ONLINE: {
+      const auto* t = reinterpret_cast<const CATTEMPLATEENTRYSTR*>(e);
+      return t->stockOffset >= 0 && t->hasDesigns <= 1 && ValidText(kind, 1, t->path, false);
+    }
+    default:
+      return true;
+  }
+}
+
 // Reads one level record under parent (null: the top level). kept tells
 // whether at least one item was added. False when the bytes do not fit.
-bool catReadLevel(In& in, GXHLIST* tree, GXHLISTITEM* parent, int32_t depth, bool* kept) {
+bool catReadLevel(int32_t kind, In& in, GXHLIST* tree, GXHLISTITEM* parent, int32_t depth, bool* kept) {
   *kept = false;
   if (depth >= CAT_INDEX_MAX_DEPTH) return false;
   const size_t head = in.pos;
@@ -309,7 +392,8 @@ bool catReadLevel(In& in, GXHLIST* tree, GXHLISTITEM* parent, int32_t depth, boo
   if (!in.U16(&count) || !in.U32(&length)) return false;
   // Every item takes at least its head: a count the bytes cannot hold is
   // refused before the loop, and so is a length beyond the file.
-  if (static_cast<uint64_t>(count) * kItemHeadBytes > in.Left() || length > in.size - head ||
+  // A level record is written only for at least one item.
+  if (count == 0 || static_cast<uint64_t>(count) * kItemHeadBytes > in.Left() || length > in.size - head ||
       length < kLevelHeadBytes + static_cast<uint64_t>(count) * kItemHeadBytes)
     return false;
   for (uint32_t i = 0; i < count; ++i) {
@@ -322,11 +406,15 @@ bool catReadLevel(In& in, GXHLIST* tree, GXHLISTITEM* parent, int32_t depth, boo
     GXCHAR name[CAT_INDEX_NAME_UNITS] = {};
     const uint32_t units = nameSize / 2u;
     for (uint32_t u = 0; u < units; ++u) in.U16(reinterpret_cast<uint16_t*>(&name[u]));
-    if (units && name[units - 1] != 0) return false;
+    if (units && (name[units - 1] != 0 || !ValidName(name, units))) return false;
     CATENTRYSTR* entry = nullptr;
     if (payload) {
       entry = ReadPayload(in, payload, tree);
       if (!entry) return false;
+      if (!ValidEntry(kind, entry, hasChildren != 0)) {
+        vmFree(entry);
+        return false;
+      }
     }
     if (!name[0]) {
       // A nameless item is dropped with its payload and its children.
@@ -334,7 +422,7 @@ bool catReadLevel(In& in, GXHLIST* tree, GXHLISTITEM* parent, int32_t depth, boo
       if (hasChildren) {
         GXHLIST* scratch = gxInitHList(0);
         bool ignored;
-        const bool ok = scratch && catReadLevel(in, scratch, nullptr, depth + 1, &ignored);
+        const bool ok = scratch && catReadLevel(kind, in, scratch, nullptr, depth + 1, &ignored);
         gxFreeHList(scratch);
         if (!ok) return false;
       }
@@ -348,7 +436,7 @@ bool catReadLevel(In& in, GXHLIST* tree, GXHLISTITEM* parent, int32_t depth, boo
     if (entry) entry->item = item;
     if (hasChildren) {
       bool childKept = false;
-      if (!catReadLevel(in, tree, item, depth + 1, &childKept)) return false;
+      if (!catReadLevel(kind, in, tree, item, depth + 1, &childKept)) return false;
       if (!childKept) {
         // Empty categories vanish.
         gxDeleteHlistItem(tree, item);
@@ -412,10 +500,15 @@ bool catIndexBytes(int32_t kind, const GXCHAR* ownName, std::vector<uint8_t>* ou
     o.U32(p.data ? p.size : 0);
     if (p.data && p.size) out->insert(out->end(), p.data, p.data + p.size);
   }
-  if (!gxGetHListRoot(c->tree)) return true;
-  TreeWriteState walk;
-  walk.out = &o;
-  return gxEnumHList(c->tree, catWriteTreeItem, 0, reinterpret_cast<intptr_t>(&walk)) && !walk.failed;
+  if (gxGetHListRoot(c->tree)) {
+    TreeWriteState walk;
+    walk.out = &o;
+    if (!gxEnumHList(c->tree, catWriteTreeItem, 0, reinterpret_cast<intptr_t>(&walk)) || walk.failed) return false;
+  }
+  const uint64_t seal = gxCRC64(0, out->data(), out->size());
+  o.U32(static_cast<uint32_t>(seal));
+  o.U32(static_cast<uint32_t>(seal >> 32));
+  return true;
 }
 
 GXHLIST* catParseIndex(int32_t kind, const uint8_t* data, size_t size, const GXCHAR* ownName) {
@@ -425,6 +518,12 @@ GXHLIST* catParseIndex(int32_t kind, const uint8_t* data, size_t size, const GXC
   catPoolFreeAll(c);
   gxFreeHList(c->tree);
   c->tree = nullptr;
+  // The seal first: a file damaged anywhere is not read at all.
+  if (size < kSealBytes) return nullptr;
+  size -= kSealBytes;
+  uint64_t seal = 0;
+  for (uint32_t i = 0; i < kSealBytes; ++i) seal |= static_cast<uint64_t>(data[size + i]) << (8 * i);
+  if (gxCRC64(0, data, size) != seal) return nullptr;
   In in{data, size};
   if (!in.Expect(kMagic, false) || !in.Expect(StampDate(), false) || !in.Expect(StampTime(), false) ||
       !in.Expect(UpperName(ownName), true))
@@ -443,7 +542,7 @@ GXHLIST* catParseIndex(int32_t kind, const uint8_t* data, size_t size, const GXC
   // An empty catalogue has no level record: such a file is never accepted,
   // and the file must end with its top level.
   bool kept = false;
-  ok = ok && in.Left() > 0 && catReadLevel(in, c->tree, nullptr, 0, &kept) && in.Left() == 0;
+  ok = ok && in.Left() > 0 && catReadLevel(kind, in, c->tree, nullptr, 0, &kept) && in.Left() == 0;
   if (!ok) {
     catPoolFreeAll(c);
     gxFreeHList(c->tree);
@@ -454,7 +553,7 @@ GXHLIST* catParseIndex(int32_t kind, const uint8_t* data, size_t size, const GXC
 }
 
 int32_t catWriteIndexFile(int32_t kind, const GXCHAR* path) {
-  if (!path) return 0;
+  if (!path || !path[0]) return 0;
   std::vector<uint8_t> bytes;
   std::u16string own = path;
   const size_t slash = own.find_last_of(u"\\/");
@@ -464,13 +563,13 @@ int32_t catWriteIndexFile(int32_t kind, const GXCHAR* path) {
     gxRemove(path);
     return 0;
   }
-  GXFILE f = gxOpen(path, "wb");
-  if (!f) return 0;
-  const bool written = gxWrite(bytes.data(), 1, static_cast<uint32_t>(bytes.size()), f) ==
-                       static_cast<int32_t>(bytes.size());
-  const bool closed = gxClose(f) == 1;  // a file stream answers 1 once flushed and closed
-  if (!written || !closed) {
-    // A truncated file must never be read by a later start.
+  // The file is replaced whole (a temporary file in the same folder renamed
+  // over it): a link or a FIFO at the path is replaced, never written
+  // through or waited on, and a crash leaves the old file or the new one.
+  const std::string native = kvos::NativePath(std::u16string_view(path, kvos::U16Len(path)));
+  if (!kvos::ReplaceFile(native, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                         kvos::ReplaceMode::KeepOld)) {
+    // The old file would describe sources the check now takes as known.
     gxRemove(path);
     return 0;
   }
@@ -478,18 +577,29 @@ int32_t catWriteIndexFile(int32_t kind, const GXCHAR* path) {
 }
 
 GXHLIST* catReadIndexFile(int32_t kind, const GXCHAR* path) {
-  if (!path) return nullptr;
-  GXFILE f = gxOpen(path, "rb");
-  if (!f) return nullptr;
+  if (!path || !path[0]) return nullptr;
+  // Only a regular file of the folder itself is read: a link, a FIFO or a
+  // device at the path is refused at once and the catalogue built again.
+  const std::string native = kvos::NativePath(std::u16string_view(path, kvos::U16Len(path)));
+  const int fd = kvos::OpenRegularFile(native, O_RDONLY | O_NOFOLLOW);
+  if (fd < 0) return nullptr;
   std::vector<uint8_t> bytes;
-  bool ok = gxSeek(f, 0, SEEK_END) == 0;
-  const int64_t size = ok ? gxTell64(f) : -1;
-  ok = ok && size >= 0 && static_cast<uint64_t>(size) <= kMaxFileBytes && gxSeek(f, 0, SEEK_SET) == 0;
-  if (ok && size > 0) {
-    bytes.resize(static_cast<size_t>(size));
-    ok = gxRead(bytes.data(), 1, static_cast<uint32_t>(size), f) == static_cast<int32_t>(size);
+  struct stat st;
+  bool ok = ::fstat(fd, &st) == 0 && st.st_size >= 0 && static_cast<uint64_t>(st.st_size) <= kMaxFileBytes;
+  if (ok) {
+    bytes.resize(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    // A file that changed size while read is refused as a short one.
+    char extra;
+    ok = done == bytes.size() && ::read(fd, &extra, 1) == 0;
   }
-  gxClose(f);
+  ::close(fd);
   if (!ok) return nullptr;
   std::u16string own = path;
   const size_t slash = own.find_last_of(u"\\/");

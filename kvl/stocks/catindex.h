@@ -2,8 +2,13 @@
 // and entries kept on disk, so that a catalogue whose sources did not
 // change is read back instead of built again. The file carries the build
 // date and time of the program that wrote it and its own upper-cased file
-// name; a file that differs in any of them, or that cannot be read to its
-// end exactly, is refused and the catalogue is built again.
+// name, and ends with a CRC-64 of its other bytes; a file that differs in
+// any of them, that cannot be read to its end exactly, or any of whose
+// fields is not one the program writes (a name not well-formed, an entry of
+// another catalogue's kind, a text offset outside its pool), is refused and
+// the catalogue is built again. Only a regular file is read (a link, FIFO
+// or device at the path is refused without waiting), and the writer
+// replaces the file whole, never writing through a link.
 #pragma once
 
 #include <cstddef>

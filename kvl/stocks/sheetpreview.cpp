@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "doc/catentry.h"
 #include "doc/services.h"
@@ -89,9 +90,12 @@ struct Source {
     look.kind = (f & STK_PART_KIND4) ? 4 : (f & STK_PART_KIND3) ? 3 : (f & STK_PART_KIND2) ? 2 : (f & STK_PART_KIND1) ? 1 : 0;
     const STKAPPEARPART ap = stkReadAppearPart(appearParts + STK_APPEAR_PART_BYTES * static_cast<uint32_t>(i));
     look.hasColour = true;
-    look.blue = ap.blue;
-    look.green = ap.green;
-    look.red = ap.red;
+    // A part whose colour bytes are all 0 has no colour of its own: it is
+    // white, as installing the stock in a layout makes it.
+    const bool unset = ap.blue == 0 && ap.green == 0 && ap.red == 0;
+    look.blue = unset ? 255 : ap.blue;
+    look.green = unset ? 255 : ap.green;
+    look.red = unset ? 255 : ap.red;
     if (file) look.hasArt = stkSetArtRef(&look.art, file, ap.art) != 0;
     return look;
   }
@@ -258,12 +262,32 @@ void DrawArrows(HDC dc, const Frame& f, HPEN pen) {
   }
 }
 
+// The label-shape outline a stock's part artwork gives (a disc cut straight
+// at its sides, a label without an outline of its own), in the drawing's
+// units; false when the part has none.
+bool ShapeOutline(const Source& src, const PartLook& look, const RECT& r, int32_t angle, std::vector<POINT>* points) {
+  if (!src.stockLoaded || !look.hasArt) return false;
+  points->assign(1024, POINT{});
+  int32_t count = 0;
+  // A cut disc's outline lies under the design (not over it, as the
+  // outline of a part without an outline of its own does).
+  if (stkArtPolygon(&look.art, &r, look.extent, 0, look.noOutline ? 4 : -1, 0, angle, STK_ART_OUTLINE_SHAPE,
+                    points->data(), &count,
+                    static_cast<int32_t>(points->size())) != 0 ||
+      count < 3)
+    return false;
+  points->resize(static_cast<size_t>(count));
+  return true;
+}
+
 void FillLabel(HDC dc, const Source& src, const PartLook& look, const RECT& r, int32_t angle, HBRUSH brush) {
   const int32_t saved = gxSaveDC(dc);
   stkClipCentreHole(dc, &r, look.extent, look.holeSize, look.holeBleed, 1, 0, angle, 1);
   bool filled = false;
-  if (look.noOutline && src.stockLoaded && look.hasArt) {
-    if (HRGN region = stkArtPolygonRegion(&look.art, dc, &r, look.extent, 0, 4, 0, angle)) {
+  // A label with a shape of its own (no outline, or a disc cut at its
+  // sides) is filled inside that shape rather than its rectangle's.
+  if ((look.noOutline || look.disc) && src.stockLoaded && look.hasArt) {
+    if (HRGN region = stkArtPolygonRegion(&look.art, dc, &r, look.extent, 0, look.noOutline ? 4 : -1, 0, angle)) {
       gxExtSelectClipRgn(dc, region, GX_RGN_AND);
       gxFillRect(dc, &r, brush);
       gxDeleteRgn(region);
@@ -305,8 +329,15 @@ void DrawLabel(SHEETPREVIEWSTR* p, const Source& src, const PartLook& look, cons
   p->labelBrush = nullptr;
   if (art && look.hasArt) stkDrawArt(&look.art, dc, &r, look.extent, 0, 0, 0, p->artColour, angle);
   stkDrawCentreHole(dc, &r, look.extent, look.holeSize, look.holeBleed, p->outlinePen, nullptr, 1, angle);
+  std::vector<POINT> shape;
   if (p->outlinePen && !(look.noOutline && art)) {
-    if (look.disc) {
+    if (look.disc && ShapeOutline(src, look, r, angle, &shape)) {
+      HPEN old = gxSelectPen(dc, p->outlinePen);
+      HBRUSH oldBrush = gxSelectBrush(dc, nullptr);
+      gxPolygon(dc, shape.data(), static_cast<int32_t>(shape.size()));
+      gxSelectBrush(dc, oldBrush);
+      gxSelectPen(dc, old);
+    } else if (look.disc) {
       HPEN old = gxSelectPen(dc, p->outlinePen);
       HBRUSH oldBrush = gxSelectBrush(dc, nullptr);
       gxEllipse(dc, r.left, r.top, r.right, r.bottom);
@@ -317,6 +348,17 @@ void DrawLabel(SHEETPREVIEWSTR* p, const Source& src, const PartLook& look, cons
     }
   }
   if (art && look.hasArt) stkDrawArt(&look.art, dc, &r, look.extent, 0, 4, 0, p->artColour, angle);
+}
+
+void DrawTinyLabel(SHEETPREVIEWSTR* p, const PartLook& look, const RECT& r, uint32_t options) {
+  const RECT dot{r.left, r.top, r.left + 1, r.top + 1};
+  if (!look.noOutline) {
+    gxFillRect(p->dc, &dot, gxGetStockBrush(16));
+  } else if (!(options & PREVIEW_NO_FILL) && look.kind != 3 && look.hasColour) {
+    HBRUSH brush = stkLabelBrush(look.blue, look.green, look.red);
+    gxFillRect(p->dc, &dot, brush);
+    gxDeleteBrush(brush);
+  }
 }
 
 int32_t Draw(SHEETPREVIEWSTR* p, const SHEETLAYOUTSTR* layoutSheet, const LABELPARTSTR* parts, int32_t stride,
@@ -358,6 +400,12 @@ int32_t Draw(SHEETPREVIEWSTR* p, const SHEETLAYOUTSTR* layoutSheet, const LABELP
         p->label = label;
         int32_t angle = 0;
         const RECT r = LabelRect(f, src, band, part, look, label, &angle);
+        if (r.right - r.left <= 1 && r.bottom - r.top <= 1) {
+          // A label of a pixel or less shows as that pixel: its outline's
+          // black, or its fill for a part without an outline.
+          DrawTinyLabel(p, look, r, options);
+          continue;
+        }
         DrawLabel(p, src, look, r, angle, options);
       }
     }

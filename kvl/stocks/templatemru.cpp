@@ -1,6 +1,9 @@
 // Template most-recently-used list.
 #include "stocks/templatemru.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -44,6 +47,11 @@ std::u16string ReadText(const std::u16string& key) {
   return buffer;
 }
 
+// A value kept within 32 bits: counts and times read from the settings may
+// be anything a 32-bit number holds, and the shift and the steps below
+// stop at the ends instead of running over.
+int32_t Saturate(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
 // Orders by use count, then latest time; lowers times and caps counts;
 // keeps the first 32.
 void Rank() {
@@ -65,10 +73,10 @@ void Rank() {
     }
     if (minTime > 0 || minCount > 0) {
       for (Entry& e : TemplateMRU.entries) {
-        e.time -= minTime;
+        e.time = Saturate(int64_t{e.time} - minTime);
         e.count = std::min(e.count, static_cast<int32_t>(STK_MRU_MAX));
       }
-      TemplateMRU.touch -= minTime;
+      TemplateMRU.touch = Saturate(int64_t{TemplateMRU.touch} - minTime);
     }
   }
   if (TemplateMRU.entries.size() > STK_MRU_MAX) TemplateMRU.entries.resize(STK_MRU_MAX);
@@ -135,11 +143,11 @@ int32_t stkTouchTemplateMRU(const GXCHAR* reference, const GXCHAR* name) {
     found->name = shown;
     found->reference = reference;
     found->time = TemplateMRU.touch;
-    ++found->count;
+    found->count = Saturate(int64_t{found->count} + 1);
   } else {
     TemplateMRU.entries.push_back(Entry{shown, reference, 1, TemplateMRU.touch});
   }
-  ++TemplateMRU.touch;
+  TemplateMRU.touch = Saturate(int64_t{TemplateMRU.touch} + 1);
   Rank();
   return Save();
 }

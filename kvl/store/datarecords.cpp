@@ -118,7 +118,12 @@ int32_t docWriteMergeSource(DOCUMENTSTR* document, GXFILE stream) {
       // A value cannot be longer than the connection string.
       const int32_t room = gxStrLen(connection) + 1;
       std::u16string user(size_t(room), u'\0'), password(size_t(room) * 2 + 1, u'\0');
-      mrgOdbcGetCredentials(connection, user.data(), room, password.data(), room);
+      // A connection string whose items cannot be told apart may hold a
+      // password the scrambler would miss: it is not written at all.
+      if (!mrgOdbcGetCredentials(connection, user.data(), room, password.data(), room)) {
+        docErrorBox(DOC_MSG_BAD_CONNECTION);
+        return 0;
+      }
       if (password[0]) {
         if (document->mergeSettings[MRG_SETTING_SAVE_PASSWORD]) {
           if (!docScramblePassword(password.data(), int32_t(password.size()))) return 0;
@@ -190,6 +195,8 @@ int32_t docReadMergeSource(GXFILE stream, DOCUMENTSTR* document, int32_t size) {
     mrgSplitSourceText(text, &connection, nullptr);
     const int32_t room = gxStrLen(connection) + 1;
     std::u16string user(size_t(room), u'\0'), password(size_t(room), u'\0');
+    // A text that cannot be read as items is kept as it is, without
+    // credentials (saving it again is refused until it is corrected).
     mrgOdbcGetCredentials(connection, user.data(), room, password.data(), room);
     if (gxCompareStrings(password.c_str(), kDocPasswordPrompt, FALSE) == 0) {
       prompt = 1;

@@ -13,6 +13,10 @@
 inline constexpr uint32_t DOC_MSG_OLD_FORMAT = 1434;   // "This old file format is no longer supported!"
 inline constexpr uint32_t DOC_MSG_NEWER_VERSION = 1625;
 inline constexpr uint32_t DOC_MSG_WRITE_ERROR = 2001;  // "Write error, Disk Full?"
+// An ODBC merge source whose connection string cannot be read as items (a
+// brace not closed): its password could not be scrambled, so the document
+// is not saved.
+inline constexpr uint32_t DOC_MSG_BAD_CONNECTION = 2091;
 inline constexpr uint32_t DOC_MSG_OUT_OF_MEMORY = 2002;
 inline constexpr uint32_t DOC_MSG_READ_ERROR = 2093;   // "Error reading file"
 inline constexpr uint32_t DOC_MSG_BACKUP_EXT = 2244;   // ".BAK"

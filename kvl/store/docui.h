@@ -27,6 +27,12 @@ void docSetUiHooks(const DOCUIHOOKS* hooks);
 // The store's one error reporter: shows the message through the hooks, or
 // nothing without them.
 void docErrorBox(uint32_t stringId);
+// How many messages docErrorBox has shown. A caller that would report a
+// failure of its own compares it with the count from before the call that
+// failed, so that a failure the store has already explained (an object
+// out of range, a write that failed) is not reported again under another
+// cause.
+uint32_t docErrorBoxCount();
 
 // The missing-picture question; without hooks the quiet answer 1 (go on as
 // when the document asks no more).

@@ -638,6 +638,9 @@ int32_t GuideCount(const int16_t* guides) { return guides && guides[0] > 0 ? gui
 bool WritePage(DOCUMENTSTR* d, const PAGESTR& page, GXFILE stream) {
   int32_t objects = winCountChain(page.firstObject);
   if (objects < 0 || objects > kMaxCount) return false;
+  // An object the records cannot hold is refused before the page's head,
+  // so that no part of the page record is written.
+  if (!docObjectChainFits(page.firstObject)) return false;
   int32_t h = GuideCount(page.horizontalGuides), v = GuideCount(page.verticalGuides);
   const DOCPAGECOUNTS counts{static_cast<uint16_t>(objects), static_cast<uint16_t>(h), static_cast<uint16_t>(v)};
   uint8_t head[FMT_PAGE_HEAD_SIZE];
@@ -745,6 +748,11 @@ void docFreeReadPages(DOCUMENTSTR* d, PAGESTR* pages, int32_t count) {
 int32_t docWritePageFormatRecord(DOCUMENTSTR* d, GXFILE stream) {
   auto& t = d->pageFormats;
   if (t.count < 0 || t.count > kMaxCount) return 0;
+  // The master pages' objects are checked before the first format is
+  // written.
+  for (int32_t i = 0; i < t.count; ++i)
+    for (int32_t m = 0; t.entries[i].masterPages && m < t.entries[i].masterCount; ++m)
+      if (!docObjectChainFits(t.entries[i].masterPages[m].firstObject)) return 0;
   for (int32_t i = 0; i < t.count; ++i) {
     const PAGEFMTSTR& f = t.entries[i];
     int32_t masters = f.masterPages && f.masterCount > 0 ? f.masterCount : 0;
@@ -802,6 +810,9 @@ int32_t docReadPageFormatRecord(DOCUMENTSTR* d, int32_t count, GXFILE stream, co
 
 int32_t docWritePageRecord(DOCUMENTSTR* d, GXFILE stream) {
   if (d->pageCount < 0 || d->pageCount > kMaxCount || (d->pageCount > 0 && !d->pages)) return 0;
+  // Every page's objects are checked before the first page is written.
+  for (int32_t i = 0; i < d->pageCount; ++i)
+    if (!docObjectChainFits(d->pages[i].firstObject)) return 0;
   for (int32_t i = 0; i < d->pageCount; ++i)
     if (!WritePage(d, d->pages[i], stream)) return 0;
   return d->pageCount;

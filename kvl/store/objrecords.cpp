@@ -2,6 +2,7 @@
 // ellipses and groups; old record sizes; colour marks.
 #include "store/objrecords.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "canvas/objects.h"
@@ -161,7 +162,9 @@ void docBuildObjectHead(const OBJECTSTR* o, OBJHEADSTR* h) {
   h->x = static_cast<int16_t>(o->x);
   h->y = static_cast<int16_t>(o->y);
   h->width = static_cast<int16_t>(o->width);
-  h->height = static_cast<int16_t>(o->height);
+  // A table taller than the head holds is stored at the largest height;
+  // the reader takes its height from its rows (docTallTableHeight).
+  h->height = static_cast<int16_t>(o->type == OBJ_TABLE && o->height > OBJ_HEAD_TALL ? OBJ_HEAD_TALL : o->height);
   h->page = static_cast<int16_t>(o->page);
   h->value = static_cast<int16_t>(o->fieldNumber);
   h->design = static_cast<uint16_t>(o->design);
@@ -216,13 +219,13 @@ bool GridFits(const TABLEGRIDSTR* grid, int32_t depth) {
 }
 
 // Whether the record of an object can hold its values: the head's position
-// and size are i16, and so are a table's grid counts and widths. Checked
-// before the first byte of the record is written, so that a value that
-// would be cut fails the write instead of giving a file that reads back
-// other values (or that the reader refuses).
+// and size are i16 (a table's height may be larger: the head keeps the
+// largest and the reader recomputes it from the rows), and so are a
+// table's grid counts and widths and a group's member count.
 bool ObjectFits(const OBJECTSTR* o, int32_t depth) {
-  if (depth >= OBJ_MAX_NESTING) return false;
-  if (!FitsI16(o->x) || !FitsI16(o->y) || !FitsI16(o->width) || !FitsI16(o->height)) return false;
+  if (!o || depth >= OBJ_MAX_NESTING) return false;
+  if (!FitsI16(o->x) || !FitsI16(o->y) || !FitsI16(o->width)) return false;
+  if (o->type == OBJ_TABLE ? o->height < INT16_MIN : !FitsI16(o->height)) return false;
   if (o->type == OBJ_TABLE) {
     const auto* t = static_cast<const TABLEOBJSTR*>(o);
     return t->grid && GridFits(t->grid, 0) && (!t->secondGrid || GridFits(t->secondGrid, 0));
@@ -239,8 +242,26 @@ bool ObjectFits(const OBJECTSTR* o, int32_t depth) {
 
 }  // namespace
 
+bool docObjectFits(const OBJECTSTR* object) { return ObjectFits(object, 0); }
+
+bool docObjectChainFits(const OBJECTSTR* first) {
+  for (const OBJECTSTR* o = first; o; o = o->next)
+    if (!ObjectFits(o, 0)) {
+      docErrorBox(OBJ_MSG_OUT_OF_RANGE);
+      return false;
+    }
+  return true;
+}
+
+// Checked before the first byte of the record is written, so that a value
+// that would be cut fails the write with its own message instead of giving
+// a file that reads back other values (or that the reader refuses).
 int32_t docWriteObject(DOCUMENTSTR* document, OBJECTSTR* object, GXFILE stream) {
-  if (!object || !ObjectFits(object, 0)) return 0;
+  if (!object) return 0;
+  if (!ObjectFits(object, 0)) {
+    docErrorBox(OBJ_MSG_OUT_OF_RANGE);
+    return 0;
+  }
   OBJHEADSTR head;
   docBuildObjectHead(object, &head);
   switch (object->type) {
@@ -473,7 +494,15 @@ OBJECTSTR* docReadObject(DOCUMENTSTR* document, GXFILE stream, GXCSTR path) {
   o->block = h.block;
   o->designFlags = h.secondFlags;
   o->layout = h.layout;
+  if (o->type == OBJ_TABLE && h.height == OBJ_HEAD_TALL) o->height = docTallTableHeight(o);
   return o;
+}
+
+int32_t docTallTableHeight(const OBJECTSTR* o) {
+  const TABLEGRIDSTR* grid = o ? static_cast<const TABLEOBJSTR*>(o)->grid : nullptr;
+  int64_t height = o ? int64_t{o->marginTop} + o->marginBottom : 0;
+  for (int32_t r = 0; grid && grid->rowArray && r < grid->rows; ++r) height += grid->rowArray[r].height;
+  return static_cast<int32_t>(std::clamp<int64_t>(height, OBJ_HEAD_TALL, INT32_MAX));
 }
 
 TABLEGRIDSTR* docReadCellGrid(DOCUMENTSTR* document, GXFILE stream, GXCSTR path,

@@ -61,6 +61,20 @@ enum : uint32_t {
 // DOC_MSG_READ_ERROR and DOC_MSG_WRITE_ERROR (store/docfile.h); an invalid
 // table shows this one.
 inline constexpr uint32_t OBJ_MSG_INVALID_TABLE = 2094;
+// An object whose values its record cannot hold (a position or size beyond
+// 16 bits, a group of more than 0x7FFF members, nesting deeper than the
+// reader accepts) is not written: the write shows this message, not the
+// write error, and writes nothing of the record that would hold it.
+inline constexpr uint32_t OBJ_MSG_OUT_OF_RANGE = 2003;
+
+// Tables are the one object whose height may pass the head's 16 bits (an
+// inline table's rows stand in the text, 1,000 of them if the user makes
+// them): the head then holds OBJ_HEAD_TALL, the largest height it can,
+// and the reader takes the height from the stored rows (the top and bottom
+// margins plus every row of the first grid), never less than
+// OBJ_HEAD_TALL. Files that hold OBJ_HEAD_TALL for a table read as
+// before wherever their rows add up to no more.
+inline constexpr int32_t OBJ_HEAD_TALL = 0x7FFF;
 
 // Body-version rules of the object records. (M, m) is the body version.
 bool docObjReadsMarker(int32_t major, int32_t minor);
@@ -70,7 +84,16 @@ uint32_t docObjHeadSize(int32_t major, int32_t minor);
 uint32_t docObjRecordSize(uint8_t type, int32_t major, int32_t minor);
 
 // ---------------------------------------------------------------------------
-// Writing: 1, or 0 after message 2001.
+// Writing: 1, or 0 after message 2001 (or OBJ_MSG_OUT_OF_RANGE).
+
+// Whether the records of an object (and of its members, cells and nested
+// grids) can hold its values; docWriteObject refuses one that cannot.
+// Callers check their objects before they write the record that holds
+// them, so that a refusal leaves no part of that record behind.
+bool docObjectFits(const OBJECTSTR* object);
+// The same for every object of a chain; shows OBJ_MSG_OUT_OF_RANGE and
+// gives false at the first that does not fit.
+bool docObjectChainFits(const OBJECTSTR* first);
 
 int32_t docWriteObjectChain(DOCUMENTSTR* document, OBJECTSTR* first, GXFILE stream);
 int32_t docWriteObject(DOCUMENTSTR* document, OBJECTSTR* object, GXFILE stream);
@@ -87,7 +110,8 @@ int32_t docWriteEllipseRecord(DOCUMENTSTR* document, const OBJHEADSTR* head, OBJ
 int32_t docWriteGroupRecord(DOCUMENTSTR* document, const OBJHEADSTR* head, OBJECTSTR* object,
                             GXFILE stream);
 int32_t docWriteGroupAnchors(DOCUMENTSTR* document, OBJECTSTR* group, GXFILE stream);
-// The stored head of an object.
+// The stored head of an object (a table taller than OBJ_HEAD_TALL is
+// given that height).
 void docBuildObjectHead(const OBJECTSTR* object, OBJHEADSTR* head);
 
 // ---------------------------------------------------------------------------
@@ -99,6 +123,10 @@ OBJECTSTR* docReadPageObject(DOCUMENTSTR* document, PAGESTR* page, GXFILE stream
 OBJECTSTR* docReadObject(DOCUMENTSTR* document, GXFILE stream, GXCSTR path);
 OBJECTSTR* docReadTableRecord(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE stream,
                               GXCSTR path);
+// The height a table read with OBJ_HEAD_TALL in its head takes: its top
+// and bottom margins and the rows of its first grid, at least
+// OBJ_HEAD_TALL and at most INT32_MAX.
+int32_t docTallTableHeight(const OBJECTSTR* table);
 // Reads a cell grid owned by `owner` (ownerKind 1 a table, 2 a parent grid)
 // at x with width; depth counts the grids around it.
 TABLEGRIDSTR* docReadCellGrid(DOCUMENTSTR* document, GXFILE stream, GXCSTR path,

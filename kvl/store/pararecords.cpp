@@ -339,6 +339,16 @@ int32_t docWriteParagraph(DOCUMENTSTR* document, PARAGRAPHSTR* p, GXFILE stream,
     const size_t at = PARA_HEAD_BYTES + (static_cast<size_t>(i) + 3) * 2;
     for (size_t k = 0; k < 4; ++k) out[at + k] = 0;
   }
+  // The objects are checked before the paragraph's record: one its record
+  // cannot hold is refused with nothing of the paragraph written.
+  if (p->flags & (PF_TABLE | PF_OBJECTS)) {
+    for (uint32_t i = 0; i < p->length; i += txtElementLength(p->text, i, p->length)) {
+      if (p->text[i] != TC_OBJECT) continue;
+      OBJECTSTR* o = txtElementObject(document, p->text + i);
+      if (o && !docObjectFits(o)) return docErrorBox(OBJ_MSG_OUT_OF_RANGE), 0;
+      if (p->flags & PF_TABLE) break;
+    }
+  }
   if (!WriteRecord(stream, out)) return 0;
 
   if (p->flags & (PF_TABLE | PF_OBJECTS)) {

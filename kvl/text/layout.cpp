@@ -513,6 +513,20 @@ int32_t txtBreakStretch(TEXTSTORESTR* store, TXTSTRETCH* stretch, int32_t column
       }
       break;
     }
+    if (!ctl && (u == u'\r' || u == u'\n')) {
+      // A line break inside a field's value (CR LF, CR or LF: the lines of
+      // a memo or of a quoted value of a text file) ends the line as the
+      // paragraph's own line break does; the next line begins in the value.
+      if (!open) {
+        if (!openPiece(i, 0)) return -1;
+        if (ascent <= 0 && descent <= 0) enterMetrics();
+      }
+      alignSegment();
+      closePiece(i, TR_BREAK_END);
+      i += (u == u'\r' && i + 1 < fieldTrailer && text[i + 1] == u'\n') ? 2 : 1;
+      c.lineFlags |= TR_UNIT;
+      break;
+    }
     if (ctl && u == TC_GAP) {  // a fixed gap
       closePiece(i, TR_BREAK_END);
       x = SatAdd(x, kGapWidth);

@@ -82,6 +82,12 @@ std::u16string Decode(const std::string& s, DOCUMENTSTR* d) {
         out += {char16_t(3), char16_t(n), char16_t(k)};
         out += std::u16string(static_cast<size_t>(n), char16_t(0));
         out += {char16_t(255), char16_t(n), char16_t(3)};
+      } else if (e == 'u' && i + 4 < s.size() && isxdigit(static_cast<unsigned char>(s[i + 1])) &&
+                 isxdigit(static_cast<unsigned char>(s[i + 2])) && isxdigit(static_cast<unsigned char>(s[i + 3])) &&
+                 isxdigit(static_cast<unsigned char>(s[i + 4]))) {
+        // \uXXXX: the unit of that hexadecimal number.
+        out += static_cast<char16_t>(std::stoul(s.substr(i + 1, 4), nullptr, 16));
+        i += 4;
       } else out += static_cast<char16_t>(e);
       continue;
     }

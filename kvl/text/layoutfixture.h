@@ -22,7 +22,8 @@
 // spacing, outline (the outline level), tabs, bullet, section, page (a page break before), format (a page
 // format starts; parity 0 odd, 1 even). Text escapes: \t tab, \n line break,
 // \- optional hyphen, \sN size change, \fK,L a field of kind K
-// with L units of data, \\ backslash.
+// with L units of data, \uXXXX the unit of that hexadecimal number,
+// \\ backslash; other bytes are the characters of their numbers.
 #pragma once
 
 #include <cstdint>

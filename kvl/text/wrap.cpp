@@ -402,34 +402,6 @@ void txtSetupWrap(TEXTSTORESTR* store) {
 
 namespace {
 
-// Turns a rectangle about a pivot by quarter turns (1 to 3), the way a
-// turned store sees the page.
-void TurnRect(int32_t* l, int32_t* t, int32_t* r, int32_t* b, int32_t px, int32_t py, int32_t quarter) {
-  const int32_t L = *l, T = *t, R = *r, B = *b;
-  switch (quarter) {
-    case 1:
-      *l = px + T - py;
-      *t = py + px - R;
-      *r = *l + (B - T);
-      *b = px + py - L;
-      break;
-    case 2:
-      *l = 2 * px - R;
-      *t = 2 * py - B;
-      *r = 2 * px - L;
-      *b = 2 * py - T;
-      break;
-    case 3:
-      *l = px + py - B;
-      *t = py + L - px;
-      *r = *l + (B - T);
-      *b = R + py - px;
-      break;
-    default:
-      break;
-  }
-}
-
 int32_t CutByObject(DOCUMENTSTR* d, TXTSTRETCH* s, int32_t count, OBJECTSTR* o, int32_t lineLeft, int32_t lineRight,
                     int32_t top, int32_t bottom, int32_t* hint, bool outline) {
   const LAYOUTSTATESTR* st = txtLayoutState();
@@ -440,16 +412,38 @@ int32_t CutByObject(DOCUMENTSTR* d, TXTSTRETCH* s, int32_t count, OBJECTSTR* o, 
   const TXTBAND bounds = shape ? shape->bounds : one;
   int32_t quarter = (st->rotation / 9000) % 4;
   if (quarter < 0) quarter += 4;
+  // In 64 bits, then kept within 32: an object placed far off (any 32-bit
+  // place a document may hold) stays far off instead of running over.
   auto place = [&](const TXTBAND& band, int32_t* l, int32_t* t, int32_t* r, int32_t* b) {
-    *l = o->x + band.left;
-    *t = o->y + band.top;
-    *r = o->x + band.right;
-    *b = o->y + band.bottom;
-    if (quarter) TurnRect(l, t, r, b, st->originX, st->originY, quarter);
-    *l -= st->originX;
-    *r -= st->originX;
-    *t -= st->originY;
-    *b -= st->originY;
+    int64_t L = int64_t{o->x} + band.left, T = int64_t{o->y} + band.top;
+    int64_t R = int64_t{o->x} + band.right, B = int64_t{o->y} + band.bottom;
+    const int64_t px = st->originX, py = st->originY;
+    // Quarter turns (1 to 3) about the pivot, the way a turned store sees
+    // the page.
+    switch (quarter) {
+      case 1: {
+        const int64_t l1 = px + T - py, t1 = py + px - R, r1 = l1 + (B - T), b1 = px + py - L;
+        L = l1, T = t1, R = r1, B = b1;
+        break;
+      }
+      case 2: {
+        const int64_t l1 = 2 * px - R, t1 = 2 * py - B, r1 = 2 * px - L, b1 = 2 * py - T;
+        L = l1, T = t1, R = r1, B = b1;
+        break;
+      }
+      case 3: {
+        const int64_t l1 = px + py - B, t1 = py + L - px, r1 = l1 + (B - T), b1 = R + py - px;
+        L = l1, T = t1, R = r1, B = b1;
+        break;
+      }
+      default:
+        break;
+    }
+    auto keep = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    *l = keep(L - px);
+    *r = keep(R - px);
+    *t = keep(T - py);
+    *b = keep(B - py);
   };
   int32_t bl, bt, br, bb;
   place(bounds, &bl, &bt, &br, &bb);

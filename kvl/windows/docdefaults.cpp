@@ -3,6 +3,7 @@
 
 #include "canvas/sectionfmt.h"
 #include "data/merge.h"
+#include "store/fmtrecords.h"
 #include "store/charstyles.h"
 #include "store/tablists.h"
 #include "gxmemman/pool.h"
@@ -159,6 +160,10 @@ bool InitFrameDefaults(DOCUMENTSTR* d, const WINPAGEDEF* page) {
   if (!shade || !attrs) return false;
   winInitShadeSpec(shade);
   winInitFrameSpec(attrs);
+  // The shades in the form reading a document gives them (a solid shade
+  // keeps its values 100 and 0 and no second colour), so that a new
+  // document's first save writes what its save after reopening writes.
+  if (!docConvertShade(d, &attrs->shade1) || !docConvertShade(d, &attrs->shade2)) return false;
   d->frameShade = shade;
   d->frameAttributes = attrs;
   return true;

@@ -4,6 +4,8 @@
 // inside its centre hole.
 #include "windows/docexport.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -18,10 +20,13 @@
 #include "doc/view.h"
 #include "gxmemman/arith.h"
 #include "gxmemman/dates.h"
+#include "gxmemman/findfile.h"
+#include "gxmemman/path.h"
 #include "gxmemman/strings.h"
 #include "gxwin/dlgdraw.h"
 #include "gxwin/gdi.h"
 #include "gxwin/imagefile.h"
+#include "kvos/utf.h"
 #include "printing/printing.h"
 #include "printing/printjob.h"
 #include "stocks/board.h"
@@ -254,15 +259,58 @@ int32_t winApplyDiscMask(GXIMG* image, LAYOUTSETSTR* set, DOCUMENTSTR*, VIEWSTR*
   return 1;
 }
 
-int32_t winExportDesignImage(VIEWSTR* view, LAYOUTSETSTR* set, const char16_t* path, int32_t type,
-                             int32_t resolution, int32_t width, int32_t height, int32_t outline, int32_t* error) {
-  int32_t ignored = 0;
-  if (!error) error = &ignored;
+namespace {
+
+// Why no image may be written under the name, or empty: a file that is
+// already there is replaced only when it is a regular file named without a
+// link, the user may write it (a read-only file stays, for every user) and
+// it is not the document being exported.
+std::string TargetRefusal(const char16_t* path, const DOCUMENTSTR* d) {
+  const std::string native = kvos::NativePath(path);
+  struct stat st;
+  if (::lstat(native.c_str(), &st) != 0) return std::string();
+  if (S_ISLNK(st.st_mode)) return "it is a link";
+  if (!S_ISREG(st.st_mode)) return "it is not a regular file";
+  GXFFSTR attrib{};
+  if (gxGetFileAttrib(path, &attrib) && (attrib.attrib & GX_ATTR_READONLY)) return "the file is read-only";
+  struct stat doc;
+  if (d && d->path[0] && ::stat(kvos::NativePath(d->path).c_str(), &doc) == 0 && doc.st_dev == st.st_dev &&
+      doc.st_ino == st.st_ino)
+    return "it is the document being exported";
+  return std::string();
+}
+
+std::string Utf8Text(uint32_t id) {
+  char16_t buffer[256] = {};
+  gxLoadString(nullptr, id, buffer, 256);
+  return kvos::ToUtf8(buffer);
+}
+
+// The export of winExportDesignImage; `why` (when given) says what was
+// wrong in words, beyond the error's message.
+int32_t ExportImage(VIEWSTR* view, LAYOUTSETSTR* set, const char16_t* path, int32_t type, int32_t resolution,
+                    int32_t width, int32_t height, int32_t outline, int32_t* error, std::string* why) {
+  std::string ignoredWhy;
+  if (!why) why = &ignoredWhy;
   *error = WIN_EXPORT_CANNOT_CREATE;
   Cell c{};
   RECT r{}, inner{};
-  if (!path || !path[0] || !Resolve(view, set, -1, -1, -1, -1, &c) || !CellRect(set, c, &r, &inner)) return 0;
+  if (!path || !path[0]) {
+    *why = "no file name";
+    return 0;
+  }
+  if (!Resolve(view, set, -1, -1, -1, -1, &c) || !CellRect(set, c, &r, &inner)) {
+    *why = "the document has no such design";
+    return 0;
+  }
   DOCUMENTSTR* d = view && view->document ? view->document : set->document;
+  // A file that may not be replaced is refused before anything is drawn.
+  const std::string refused = TargetRefusal(path, d);
+  if (!refused.empty()) {
+    *error = WIN_EXPORT_CANNOT_SAVE;
+    *why = Utf8Text(WIN_EXPORT_CANNOT_SAVE) + ": " + refused;
+    return 0;
+  }
   if (d) {
     gxGetCurrentTime(&d->lastExportTime);
   }
@@ -270,7 +318,10 @@ int32_t winExportDesignImage(VIEWSTR* view, LAYOUTSETSTR* set, const char16_t* p
   const int64_t rw = r.right - r.left, rh = r.bottom - r.top;
   int64_t w = width, h = height;
   if (w < 0 || h < 0) {
-    if (resolution < 1) return 0;
+    if (resolution < 1) {
+      *why = "no resolution";
+      return 0;
+    }
     w = rw * resolution / 1200;
     h = rh * resolution / 1200;
   }
@@ -281,47 +332,86 @@ int32_t winExportDesignImage(VIEWSTR* view, LAYOUTSETSTR* set, const char16_t* p
   // (The height follows the width, rounded: one pixel of slack.)
   if (w < WIN_EXPORT_MIN_WIDTH || w > maxW || h < 1 || h > int64_t{maxH} + 1) {
     *error = WIN_EXPORT_WIDTH_RANGE;
+    *why = "the image would be " + std::to_string(w) + " x " + std::to_string(h) + " pixels, larger than " +
+           std::to_string(maxW) + " x " + std::to_string(maxH) + " or smaller than " +
+           std::to_string(WIN_EXPORT_MIN_WIDTH) + " pixels wide";
+    std::string range = Utf8Text(WIN_EXPORT_WIDTH_RANGE);
+    for (const int32_t v : {WIN_EXPORT_MIN_WIDTH, maxW}) {
+      const size_t at = range.find("%d");
+      if (at != std::string::npos) range.replace(at, 2, std::to_string(v));
+    }
+    *why += " (" + range + ")";
     return 0;
   }
-  if (resolution < 1 || resolution > 65535) return 0;
+  if (resolution < 1 || resolution > 65535) {
+    *why = "the resolution " + std::to_string(resolution) + " is outside 1 to 65535";
+    return 0;
+  }
   // The pixels go from the drawing straight to the file, the disc mask
   // given row by row, without an image copied between them.
   HDC dc = RenderCellDC(view, set, c.layout, c.block, c.design, c.side, static_cast<int32_t>(w),
                         static_cast<int32_t>(h), 0, outline, type != WIN_EXPORT_PNG);
-  if (!dc) return 0;
+  if (!dc) {
+    *why = Utf8Text(WIN_EXPORT_CANNOT_CREATE);
+    return 0;
+  }
   DiscMask mask;
   const bool masked = type == WIN_EXPORT_PNG && MakeDiscMask(set, c, w, h, &mask);
   const BOOL saved = gxSaveDCImage(dc, LibraryType(type), path, resolution, masked ? DiscMaskRow : nullptr, &mask);
   gxDeleteDC(dc);
   if (!saved) {
     *error = WIN_EXPORT_CANNOT_SAVE;
+    *why = Utf8Text(WIN_EXPORT_CANNOT_SAVE);
     return 0;
   }
   *error = 0;
+  why->clear();
   return 1;
+}
+
+}  // namespace
+
+int32_t winExportDesignImage(VIEWSTR* view, LAYOUTSETSTR* set, const char16_t* path, int32_t type,
+                             int32_t resolution, int32_t width, int32_t height, int32_t outline, int32_t* error) {
+  int32_t ignored = 0;
+  return ExportImage(view, set, path, type, resolution, width, height, outline, error ? error : &ignored, nullptr);
 }
 
 // The export a control file asks for (Print\PreviewBmp): the selected cell
 // (Print\Select) or the view's current one, the stock drawn when asked.
-int32_t winExportDesignImage(VIEWSTR* view, const PRINTREQSTR* request) {
+int32_t winExportDesignImage(VIEWSTR* view, const PRINTREQSTR* request, std::string* why) {
+  std::string ignoredWhy;
+  if (!why) why = &ignoredWhy;
+  why->clear();
   DOCUMENTSTR* d = view ? view->document : nullptr;
   LAYOUTSETSTR* set = d ? d->layoutSet : nullptr;
-  if (!request || !set) return 0;
+  if (!request || !set) {
+    *why = "the document has no layouts";
+    return 0;
+  }
   const int32_t layout = view->layout, block = view->block, design = view->design;
   if (request->selectionOn) {
+    // The selection names a layout, a block of it and a design of that
+    // block, each counted from 0: the first that is not there is named.
+    Cell c{};
+    const char* missing = nullptr;
+    if (request->stock < 0 || !Resolve(view, set, request->stock, 0, 0, -1, &c)) missing = "layout";
+    else if (request->block < 0 || !Resolve(view, set, request->stock, request->block, 0, -1, &c)) missing = "block";
+    else if (request->design < 0 || !Resolve(view, set, request->stock, request->block, request->design, -1, &c))
+      missing = "design";
+    if (missing) {
+      *why = std::string("Print\\Select names layout ") + std::to_string(request->stock) + ", block " +
+             std::to_string(request->block) + ", design " + std::to_string(request->design) +
+             ": the document has no such " + missing;
+      return 0;
+    }
     view->layout = request->stock;
     view->block = request->block;
     view->design = request->design;
-    if (request->stock < 0 || request->block < 0 || request->design < 0) {
-      view->layout = layout;
-      view->block = block;
-      view->design = design;
-      return 0;
-    }
   }
   int32_t error = 0;
-  const int32_t done = winExportDesignImage(view, set, request->pictureFile, request->pictureType, request->dpi,
-                                            request->width, request->height, request->drawStock, &error);
+  const int32_t done = ExportImage(view, set, request->pictureFile, request->pictureType, request->dpi,
+                                   request->width, request->height, request->drawStock, &error, why);
   view->layout = layout;
   view->block = block;
   view->design = design;

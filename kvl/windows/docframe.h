@@ -4,6 +4,8 @@
 // makes on a fresh window.
 #pragma once
 
+#include <string>
+
 #include <cstdint>
 
 #include "gxwin/gxwin.h"
@@ -47,5 +49,7 @@ void winMakeUntitled(VIEWSTR* view);
 // name (its file name, or "Untitled <n>") and the kind text (null: "Design").
 void winSetDocTitle(VIEWSTR* view, const char16_t* kind);
 // Writes a picture of the view's design as the print request says (file,
-// type, resolution, size, stock); 1 when written.
-int32_t winExportDesignImage(VIEWSTR* view, const PRINTREQSTR* request);
+// type, resolution, size, stock); 1 when written, else 0 with what was
+// wrong in `why` (when given): a selection the document does not have, an
+// image too large, a file that may not be replaced or cannot be written.
+int32_t winExportDesignImage(VIEWSTR* view, const PRINTREQSTR* request, std::string* why = nullptr);

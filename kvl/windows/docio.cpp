@@ -56,6 +56,7 @@
 #include "store/designfiles.h"
 #include "store/objclipboard.h"
 #include "store/docfile.h"
+#include "store/docui.h"
 #include "store/docread.h"
 #include "store/fmttables.h"
 #include "store/objrecords.h"
@@ -464,12 +465,22 @@ int32_t winSaveDocument(VIEWSTR* view, HWND owner, GXCHAR* name, int32_t saveAs,
   void* preview = winMakeDocPreview(view, set, kPreviewSize, kPreviewSize, &previewSize);
   // 5, 7-9. The new file, complete and on disk, takes the target's place.
   const bool keepBackup = !tempCopy && gxGetCfgInt(u"BCPlumerix", u"DocBackup", 0) != 0;
+  // A failure the writer has explained (an object out of range, a write
+  // that failed) is not reported again as a write error.
+  const uint32_t explained = docErrorBoxCount();
+  // A save under the document's name writes the path the document has once
+  // saved (the body keeps it), as its next save after opening the file
+  // writes it; the path is put back when the save fails.
+  GXCHAR pathBefore[261] = {};
+  gxCopyString(pathBefore, d->path, 261);
+  if (!tempCopy && commit) gxCopyString(d->path, target, 261);
   const int32_t replaced =
       winReplaceDocumentFile(owner, d, set, target, tempCopy ? 0 : 1, keepBackup ? 1 : 0, preview, previewSize);
   vmFree(preview);
+  if (replaced != WIN_REPLACE_SAVED) gxCopyString(d->path, pathBefore, 261);
   if (replaced != WIN_REPLACE_SAVED) {
     if (replaced == WIN_REPLACE_READ_ONLY) winErrorBox(owner, kReadOnly);
-    else if (replaced == WIN_REPLACE_FAILED) winErrorBox(owner, DOC_MSG_WRITE_ERROR);
+    else if (replaced == WIN_REPLACE_FAILED && docErrorBoxCount() == explained) winErrorBox(owner, DOC_MSG_WRITE_ERROR);
     return 0;
   }
   if (!tempCopy && commit) {

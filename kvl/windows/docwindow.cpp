@@ -24,6 +24,8 @@
 #include "doc/services.h"
 #include "doc/view.h"
 #include "designs/designs.h"
+#include "designs/editingtarget.h"
+#include "designs/quickstart.h"
 #include "gxmemman/path.h"
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
@@ -46,6 +48,8 @@
 #include "windows/proppanel.h"
 #include "windows/board.h"
 #include "windows/designbar.h"
+#include "windows/designdefaults.h"
+#include "windows/viewui.h"
 #include "windows/viewroute.h"
 
 namespace {
@@ -838,6 +842,13 @@ HWND winNewDocWindow(const RECT* rect, const char16_t* path, const NEWDOCREQSTR*
   const NEWDOCLAYOUTSTR* first = request ? &request->layouts[0] : nullptr;
   const bool stockFile = !path && first && first->stockReference[0] == u'$' && request->openStockFile;
   LAYOUTSETSTR* set = nullptr;
+  // Whether the design starts from a stock rather than from a project: the
+  // loader says so for a file, else the request names a stock.
+  bool fromStock = false;
+  if (!path && first) {
+    const char16_t* ref = first->stockReference;
+    fromStock = ref[0] == u'#' || ref[0] == u'%' || (ref[0] == u'$' && docProbeStockFile(ref + 1, nullptr, nullptr));
+  }
   if (path || stockFile) {
     DOCLOADSTR q{};
     q.document = d;
@@ -850,6 +861,7 @@ HWND winNewDocWindow(const RECT* rect, const char16_t* path, const NEWDOCREQSTR*
     const int32_t number = d->untitledNumber;
     if (!docOpenFile(&q)) return fail();
     set = d->layoutSet;
+    if (q.isStockFile) fromStock = true;
     if (asCopy || stockFile) {
       // The loader makes a copy nameless; it keeps the number it was given.
       d->path[0] = 0;
@@ -918,17 +930,49 @@ HWND winNewDocWindow(const RECT* rect, const char16_t* path, const NEWDOCREQSTR*
     winFindFirstLayout(set, &layout, &block, &side);
     if (opts & WIN_NEW_QUICK_START) set->flags |= kLayoutSetQuickStart;
     mfSetCurrentCell(set, view, 0, block, 0, side, 1, 1, 0, 0, 1);
+    // Nothing selected when the program was started so (once) or for a
+    // quick start; otherwise the text tool with its caret.
+    if (winTakeNoSelectionOnce() || (opts & WIN_NEW_QUICK_START)) {
+      mfResetDesignSelection(view);
+    } else {
+      winSetToolMode(view, WIN_TOOL_TEXT, 0);
+      txtShowCaret(view);
+    }
+    if (opts & WIN_NEW_PRINT_VIEW) mfResetDesignSelection(view);
+    // A design made from a stock takes the remembered background, layout
+    // and font; the design panel then shows them.
+    if (fromStock && winApplyDefaultDesignChoices(view, d)) mfPanelFill(record, 1, 1);
     mfLayoutSetDone(set);
     // The layout set is ready: the board lays itself out with its panels.
     record->layoutHold = 0;
     SendMessage(board, WIN_MSG_RELAYOUT, 1, 0);
+    // The quick-start defaults of each layout's blocks, unless the stock
+    // carries its own quick-start setting.
+    for (int32_t k = 0; k < set->layoutCount; ++k) {
+      std::u16string reference;
+      const bool own = !request || request->quickStartStock;
+      if (!own && path) reference = u"$" + std::u16string(path);
+      else if (!own && k < NEWDOC_MAX_LAYOUTS) reference = request->layouts[k].stockReference;
+      if (k == 0 && !request && path && asCopy) reference = u"$" + std::u16string(path);
+      mfApplyQuickStartDefaults(view, d, set, reference.empty() ? nullptr : reference.c_str(), -1, k, 0);
+    }
     winUpdateDesignBar(record);
   }
   // Done: unmodified, the area shown again, then the playlist step the
   // request asked for.
   d->modified = 0;
   d->state &= static_cast<uint16_t>(~DOCS_BUSY);
+  // The modeless Insert Field and Insert Symbol dialogs follow the new
+  // document, and the keyboard goes to its window (not for a print view).
+  if (!(opts & WIN_NEW_PRINT_VIEW)) {
+    winRetargetModelessDialogs(d, view);
+    SetFocus(board);
+  }
   if (request) plNewDocumentPlaylist(view, set, request->playlistStepKind, request->playlistStepSource);
+  // The panel is refreshed at the next idle time; what building the design
+  // recorded cannot be undone.
+  record->panelsStale = 1;
+  mfClearDesignUndo(d);
   char16_t shown[kTitleChars + 1] = {};
   GetWindowText(board, shown, kTitleChars + 1);
   kvos::Trace("windows: document window \"" + kvos::ToUtf8(shown) + "\" with " +

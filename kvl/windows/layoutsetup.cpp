@@ -196,11 +196,13 @@ LAYOUTSETSTR* winSetupLayoutSet(HWND frame, HWND /*viewWindow*/, DOCUMENTSTR* do
       BLOCKSTR* b = mfBlock(set, n, k);
       MFDESIGNSTR* design = set->designs[n][k];
       LABELDESIGNSTR& row = b->rows[0];
-      if (design)
-        for (int32_t side = 0; side < 2; ++side) {
-          mfApplyStockKey(set, design, k, reference, n, side);
-          mfApplyColourScheme(set, &row, design, k, n, side, row.sides[side].flags);
-        }
+      // Every side gets its colour scheme, with a design or without, as
+      // opening the project gives it: the first save then writes what a
+      // reopened project writes.
+      for (int32_t side = 0; side < 2; ++side) {
+        if (design) mfApplyStockKey(set, design, k, reference, n, side);
+        mfApplyColourScheme(set, &row, design, k, n, side, row.sides[side].flags);
+      }
       int32_t c = designChoices ? designChoices[k] : 0;
       if (row.allowed && row.allowedCount > 0) {
         c = Clamp(c, row.allowedCount);

@@ -388,7 +388,7 @@ int32_t winInsertBlock(VIEWSTR* view, DOCUMENTSTR* document, LAYOUTSETSTR* set, 
   }
   def.geometry[1] = g;
   winSetupNewBlock(set, document, view, set->blocks[layout], k, stockName, -1, k, categoryPath);
-  mfApplyQuickStartDefaults(view, document, set, k, layout, 0);
+  mfApplyQuickStartDefaults(view, document, set, nullptr, k, layout, 0);
   set->blocks[layout][k].flags &= ~BLKF_INSERTING;
   document->modified = 1;
   return 1;

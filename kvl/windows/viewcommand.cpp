@@ -8,6 +8,8 @@
 #include "canvas/objtrack.h"
 #include "canvas/viewscroll.h"
 #include "data/fieldinsert.h"
+#include "data/mergefields.h"
+#include "data/mergeselect.h"
 #include "designs/designs.h"
 #include "dialogs/chardlg.h"
 #include "dialogs/paradlg.h"
@@ -37,6 +39,10 @@ constexpr uint32_t kCmdClose = 356, kCmdCloseWindow = 440, kCmdCloseStrip = 3101
                    kCmdInsertFieldButton = 262, kCmdInsertField = 587;
 // Insert Merge Fields (the menu's and the merge strip's) and Insert Symbol.
 constexpr uint32_t kCmdInsertMergeField = 4071, kCmdInsertSymbol = 586;
+// Select Merge Records and Display Merge Record, each from the menu and
+// from the merge strip.
+constexpr uint32_t kCmdSelectMergeRecords = 4017, kCmdSelectMergeRecordsStrip = 4063, kCmdDisplayMergeRecord = 504,
+                   kCmdDisplayMergeRecordStrip = 4070;
 // View commands.
 constexpr uint32_t kCmdDocumentQuery = 416, kCmdPageUp = 417, kCmdPageDown = 418, kCmdCharacter = 507, kCmdParagraph = 514;
 // The table commands the current table takes: row and cell options,
@@ -209,6 +215,15 @@ intptr_t winViewCommand(VIEWSTR* view, uint32_t id, uint32_t code, LPARAM contro
     case kCmdInsertField:
     case kCmdInsertMergeField:
       dlgInsertField(view->document, view, 2);  // the merge fields' page
+      return 0;
+    case kCmdSelectMergeRecords:
+    case kCmdSelectMergeRecordsStrip:
+      // The chosen records are kept in the document; printing takes them.
+      mrgSelectRecordsDialog(view->document, view->window);
+      return 0;
+    case kCmdDisplayMergeRecord:
+    case kCmdDisplayMergeRecordStrip:
+      mrgDisplayRecordDialog(view->window, view->document, view);
       return 0;
     case kCmdInsertSymbol:
       if (winIsTextMode(view->toolMode)) dlgInsertSymbol(view, view->window);

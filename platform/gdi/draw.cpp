@@ -1492,6 +1492,7 @@ BOOL gxExtTextOut(HDC dc, int32_t x, int32_t y, uint32_t options, const RECT* re
       cairo_set_font_options(cr, fo);
       cairo_font_options_destroy(fo);
       double lastSize = -1;
+      int lastFile = font->file;  // the face set on the context
       std::vector<cairo_glyph_t> run;
       auto flush = [&]() {
         if (run.empty()) return;
@@ -1515,7 +1516,29 @@ BOOL gxExtTextOut(HDC dc, int32_t x, int32_t y, uint32_t options, const RECT* re
           cairo_set_font_matrix(cr, &fm);
           lastSize = size;
         }
-        uint32_t gi = FT_Get_Char_Index(ff.face, ff.symbol && code >= 32 && code <= 255 ? 0xF000 + code : code);
+        // A code the chosen face lacks is drawn in the face that holds it
+        // (the document keeps naming the chosen one).
+        int drawn = font->file;
+        uint32_t gi = FaceGlyph(ff, code);
+        if (!gi) {
+          const int other = FallbackFile(font->file, code);
+          if (other >= 0 && other != font->file) {
+            if (cairo_font_face_t* otherFace = FaceOfFile(other)) {
+              drawn = other;
+              gi = FaceGlyph(Faces().files[other], code);
+              if (drawn != lastFile) {
+                flush();
+                cairo_set_font_face(cr, otherFace);
+                lastFile = drawn;
+              }
+            }
+          }
+        }
+        if (drawn != lastFile) {
+          flush();
+          cairo_set_font_face(cr, face);
+          lastFile = drawn;
+        }
         run.push_back(cairo_glyph_t{gi, FX(dc, ox + u.x) + offX, baseline + offY});
       }
       flush();

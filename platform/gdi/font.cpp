@@ -6,6 +6,7 @@
 #include <atomic>
 #include <climits>
 
+#include "gxwin/gdifaces.h"
 #include "kvos/utf.h"
 
 using namespace kvgdi;
@@ -41,7 +42,9 @@ int32_t Finish(const GXFONTOBJ* f, int64_t scaled) {
 // Advance of a code at a height, before spacing.
 int64_t BaseAdvance(GXFONTOBJ* f, uint32_t code, uint32_t height) {
   if (f->testFont) return MulDivRound(height, f->widthPct, 200);
-  FaceFile& file = Faces().files[f->file];
+  // A code the face lacks is measured in the face that draws it.
+  const int drawn = FallbackFile(f->file, code);
+  FaceFile& file = Faces().files[drawn >= 0 ? drawn : f->file];
   const int64_t adv = FaceAdvance(file, code);
   return MulDivRound(adv * height, f->widthPct, int64_t{file.em} * 100);
 }
@@ -273,6 +276,22 @@ bool kvgdiTestFontSource(HFONT font, std::string* family, std::string* file, int
   if (family) *family = Faces().families[font->family].name;
   if (file) *file = Faces().files[font->file].path;
   if (index) *index = Faces().files[font->file].index;
+  return true;
+}
+
+bool kvgdiTestDrawingFace(HFONT font, uint32_t code, std::string* family, std::string* file) {
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!IsFont(font)) return false;
+  if (family) family->clear();
+  if (file) file->clear();
+  const int drawn = font->testFont ? -1 : FallbackFile(font->file, code);
+  if (drawn < 0) return true;
+  if (file) *file = Faces().files[drawn].path;
+  for (const Family& f : Faces().families) {
+    if (std::find(f.files.begin(), f.files.end(), drawn) == f.files.end()) continue;
+    if (family) *family = f.name;
+    break;
+  }
   return true;
 }
 

@@ -324,6 +324,99 @@ int32_t FaceAdvance(FaceFile& file, uint32_t code) {
   return static_cast<int32_t>(adv);
 }
 
+uint32_t FaceGlyph(const FaceFile& file, uint32_t code) {
+  if (!file.face || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  if (file.symbol) {
+    uint32_t gi = 0;
+    if (code >= 32 && code <= 255) gi = FT_Get_Char_Index(file.face, 0xF000 + code);
+    return gi ? gi : FT_Get_Char_Index(file.face, code);
+  }
+  return FT_Get_Char_Index(file.face, code);
+}
+
+namespace {
+
+// The catalogue's file of a path and face index, or -1.
+int FileOfPath(const std::string& path, int index) {
+  static std::map<std::pair<std::string, int>, int>* byPath = [] {
+    auto* m = new std::map<std::pair<std::string, int>, int>;
+    const auto& files = Faces().files;
+    for (size_t i = 0; i < files.size(); ++i) m->emplace(std::make_pair(files[i].path, files[i].index), int(i));
+    return m;
+  }();
+  auto it = byPath->find({path, index});
+  return it == byPath->end() ? -1 : it->second;
+}
+
+// fontconfig's faces for the family of `file` (its weight and slant), best
+// first: the first one holding the code that the catalogue knows and that
+// loads, or -1.
+int SearchFallback(int file, uint32_t code) {
+  Catalog& cat = Faces();
+  std::string family;
+  for (const Family& f : cat.families) {
+    if (std::find(f.files.begin(), f.files.end(), file) != f.files.end()) {
+      family = f.name;
+      break;
+    }
+  }
+  const FaceFile& from = cat.files[file];
+  FcPattern* pat = FcPatternCreate();
+  if (!pat) return -1;
+  if (!family.empty()) FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcPatternAddInteger(pat, FC_WEIGHT, FcWeightFromOpenType(from.weight));
+  FcPatternAddInteger(pat, FC_SLANT, from.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
+  FcPatternAddBool(pat, FC_OUTLINE, FcTrue);
+  int found = -1;
+  if (FcConfigSubstitute(nullptr, pat, FcMatchPattern)) {
+    FcDefaultSubstitute(pat);
+    FcResult result = FcResultNoMatch;
+    if (FcFontSet* set = FcFontSort(nullptr, pat, FcFalse, nullptr, &result)) {
+      for (int i = 0; i < set->nfont && found < 0; ++i) {
+        FcCharSet* chars = nullptr;
+        if (FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &chars) != FcResultMatch || !chars ||
+            !FcCharSetHasChar(chars, code))
+          continue;
+        FcChar8* path = nullptr;
+        int index = 0;
+        if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &path) != FcResultMatch || !path) continue;
+        FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
+        const int candidate = FileOfPath(reinterpret_cast<const char*>(path), index);
+        if (candidate < 0 || candidate == file || !LoadFace(cat.files[candidate])) continue;
+        if (FaceGlyph(cat.files[candidate], code)) found = candidate;
+      }
+      FcFontSetDestroy(set);
+    }
+  }
+  FcPatternDestroy(pat);
+  return found;
+}
+
+}  // namespace
+
+int FallbackFile(int file, uint32_t code) {
+  Catalog& cat = Faces();
+  if (file < 0 || size_t(file) >= cat.files.size() || !LoadFace(cat.files[file])) return -1;
+  if (FaceGlyph(cat.files[file], code)) return file;
+  // A symbol face's codes name its own symbols: a letter drawn from a text
+  // face would stand where a symbol is missing.
+  if (cat.files[file].symbol) return -1;
+  if (code < 32 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return -1;
+  // Face and block -> the face found for the block's first missing code;
+  // face and code -> the face for a code that one lacks.
+  static auto* blocks = new std::unordered_map<uint64_t, int>;
+  static auto* codes = new std::unordered_map<uint64_t, int>;
+  const uint64_t blockKey = (uint64_t(uint32_t(file)) << 32) | (code >> 8);
+  auto it = blocks->find(blockKey);
+  if (it == blocks->end()) it = blocks->emplace(blockKey, SearchFallback(file, code)).first;
+  if (it->second >= 0 && FaceGlyph(cat.files[it->second], code)) return it->second;
+  const uint64_t codeKey = (uint64_t(uint32_t(file)) << 32) | code;
+  auto one = codes->find(codeKey);
+  if (one == codes->end()) one = codes->emplace(codeKey, SearchFallback(file, code)).first;
+  return one->second;
+}
+
 int FamilyKind(Family& family) {
   if (family.kindKnown) return family.kind;
   family.kindKnown = true;

@@ -80,6 +80,16 @@ bool LoadFace(FaceFile& file);
 // Lock held, face loaded.
 int32_t FaceAdvance(FaceFile& file, uint32_t code);
 
+// Glyph of a code in a loaded face (0 when the face lacks it). Lock held.
+uint32_t FaceGlyph(const FaceFile& file, uint32_t code);
+
+// The file that draws a code the face of `file` lacks: fontconfig's
+// choice for the face among the installed faces that hold the code, kept
+// per face and block of 256 codes (a code the block's face lacks is looked
+// up on its own). `file` itself when it has the glyph, -1 when no
+// installed face has it or the face is a symbol face. Lock held.
+int FallbackFile(int file, uint32_t code);
+
 // Installed family of exactly this name without regard to case, or -1.
 // Lock held.
 int FindFamily(std::u16string_view face);

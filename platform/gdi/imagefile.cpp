@@ -20,6 +20,7 @@
 
 #include "gdi_internal.h"
 #include "gxwin/print.h"
+#include "kvos/fileio.h"
 #include "printer_internal.h"
 #include "kvos/utf.h"
 
@@ -453,11 +454,15 @@ bool Finite(double v) { return v == v && v > -1e9 && v < 1e9; }
 // 32,767 pixels a side and 64 million pixels, checked before any pixel
 // memory is taken.
 bool PngSizeAllowed(const std::string& path) {
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) return false;
+  const int fd = kvos::OpenRegularFile(path, O_RDONLY);  // never waits on a FIFO
+  if (fd < 0) return false;
   unsigned char h[24];
-  const bool read = fread(h, 1, sizeof h, f) == sizeof h;
-  fclose(f);
+  ssize_t n;
+  do {
+    n = ::read(fd, h, sizeof h);
+  } while (n < 0 && errno == EINTR);
+  const bool read = n == static_cast<ssize_t>(sizeof h);
+  ::close(fd);
   static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   if (!read || memcmp(h, kSignature, 8) != 0 || memcmp(h + 12, "IHDR", 4) != 0) return false;
   const uint32_t w = (uint32_t(h[16]) << 24) | (uint32_t(h[17]) << 16) | (uint32_t(h[18]) << 8) | h[19];

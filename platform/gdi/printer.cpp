@@ -727,14 +727,15 @@ bool WritePngPage(GXDC* dc) {
   const int h = cairo_image_surface_get_height(dc->surface);
   const int stride = cairo_image_surface_get_stride(dc->surface);
   const unsigned char* data = cairo_image_surface_get_data(dc->surface);
-  FILE* f = fdopen(fd, "wb");
+  // Both live across libpng's setjmp, so they are kept in memory.
+  FILE* volatile f = fdopen(fd, "wb");
   if (!f) {
     close(fd);
     return false;
   }
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
-  bool ok = false;
+  volatile bool ok = false;
   std::vector<unsigned char> row(static_cast<size_t>(w) * 3);
   if (png && info && !setjmp(png_jmpbuf(png))) {
     png_init_io(png, f);

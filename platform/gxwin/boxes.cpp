@@ -19,6 +19,7 @@
 #include "gxwin/gdi.h"
 #include "gxwin/gxtest.h"
 #include "internal.h"
+#include "kvos/fileio.h"
 #include "kvos/utf.h"
 
 namespace {
@@ -333,8 +334,9 @@ BOOL gxScriptAdd(const char* line) {
 }
 
 BOOL gxScriptLoadFile(const char* path) {
-  std::ifstream in(path);
-  if (!in) return 0;
+  std::string bytes;  // a regular file only: a FIFO is refused, not waited on
+  if (!path || !kvos::ReadFileCapped(path, size_t{64} << 20, &bytes)) return 0;
+  std::istringstream in(bytes);
   std::string line;
   BOOL ok = 1;
   while (std::getline(in, line)) {

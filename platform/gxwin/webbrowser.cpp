@@ -574,7 +574,7 @@ BOOL gxWebParseRequest(const char* text, size_t length, GXWEBREQUEST* out) {
   int count = 0;
   for (;;) {
     r.Blanks();
-    if (count == 3 || !r.String(slots[count], count == 0 ? 64 : GXWB_MAX_ARGUMENT_CHARS)) return 0;
+    if (count == 3 || !r.String(slots[count], count == 0 ? 64 : static_cast<int32_t>(GXWB_MAX_ARGUMENT_CHARS))) return 0;
     ++count;
     r.Blanks();
     if (r.p >= r.end) return 0;

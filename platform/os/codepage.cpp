@@ -1,11 +1,14 @@
 #include "kvos/codepage.h"
 
 #include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
 
 #include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 namespace kvos {
@@ -25,8 +28,22 @@ std::mutex g_mutex;
 CodePageState g_state;
 std::atomic<uint32_t> g_generation{1};
 
+// Code pages whose iconv name is not "CP" and the number.
+struct NamedPage {
+  uint32_t number;
+  const char* iconv;
+};
+constexpr NamedPage kNamedPages[] = {
+    {65001, "UTF-8"},     {20127, "ASCII"},      {20866, "KOI8-R"},      {21866, "KOI8-U"},
+    {20932, "EUC-JP"},    {51949, "EUC-KR"},     {54936, "GB18030"},     {28591, "ISO-8859-1"},
+    {28592, "ISO-8859-2"}, {28593, "ISO-8859-3"}, {28594, "ISO-8859-4"}, {28595, "ISO-8859-5"},
+    {28596, "ISO-8859-6"}, {28597, "ISO-8859-7"}, {28598, "ISO-8859-8"}, {28599, "ISO-8859-9"},
+    {28603, "ISO-8859-13"}, {28605, "ISO-8859-15"},
+};
+
 std::string IconvName(uint32_t number) {
-  if (number == 65001) return "UTF-8";
+  for (const NamedPage& p : kNamedPages)
+    if (p.number == number) return p.iconv;
   char buf[16];
   std::snprintf(buf, sizeof buf, "CP%u", number);
   return buf;
@@ -102,6 +119,66 @@ bool SetAnsiCodePage(uint32_t number) {
   return true;
 }
 
+uint32_t CodePageOfCharset(std::string_view charset) {
+  // Compared without case, hyphens and underscores ("UTF-8", "utf8").
+  std::string key;
+  for (char c : charset) {
+    if (c == '-' || c == '_') continue;
+    key += (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+  }
+  if (key.empty()) return 0;
+  if (key == "UTF8") return 65001;
+  // The C and POSIX locales name plain ASCII; their text, and every text
+  // a current system writes, is read as UTF-8, of which ASCII is a part.
+  if (key == "ANSIX3.41968" || key == "ASCII" || key == "USASCII") return 65001;
+  struct Alias {
+    const char* key;
+    uint32_t number;
+  };
+  static constexpr Alias kAliases[] = {
+      {"ISO88591", 28591}, {"ISO88592", 28592}, {"ISO88593", 28593}, {"ISO88594", 28594},
+      {"ISO88595", 28595}, {"ISO88596", 28596}, {"ISO88597", 28597}, {"ISO88598", 28598},
+      {"ISO88599", 28599}, {"ISO885913", 28603}, {"ISO885915", 28605}, {"KOI8R", 20866},
+      {"KOI8U", 21866}, {"EUCJP", 20932}, {"EUCKR", 51949}, {"SHIFTJIS", 932}, {"SJIS", 932},
+      {"GBK", 936}, {"GB2312", 936}, {"GB18030", 54936}, {"BIG5", 950}, {"BIG5HKSCS", 950},
+      {"TIS620", 874}, {"CP1250", 1250}, {"CP1251", 1251}, {"CP1252", 1252}, {"CP1253", 1253},
+      {"CP1254", 1254}, {"CP1255", 1255}, {"CP1256", 1256}, {"CP1257", 1257}, {"CP1258", 1258},
+      {"WINDOWS1250", 1250}, {"WINDOWS1251", 1251}, {"WINDOWS1252", 1252}, {"WINDOWS1253", 1253},
+      {"WINDOWS1254", 1254}, {"WINDOWS1255", 1255}, {"WINDOWS1256", 1256}, {"WINDOWS1257", 1257},
+      {"WINDOWS1258", 1258},
+  };
+  for (const Alias& a : kAliases)
+    if (key == a.key) return a.number;
+  return 0;
+}
+
+uint32_t UseLocaleCodePage() {
+  // The character set of the locale the environment names for LC_CTYPE
+  // (LC_ALL, LC_CTYPE, then LANG), read from a locale object of its own:
+  // the process keeps the C locale it runs in.
+  std::string charset;
+  if (locale_t loc = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0))) {
+    const char* name = nl_langinfo_l(CODESET, loc);
+    if (name) charset = name;
+    freelocale(loc);
+  } else {
+    // A locale the system lacks still names its character set after the
+    // dot ("de_DE.UTF-8@euro").
+    const char* name = nullptr;
+    for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+      name = std::getenv(var);
+      if (name && *name) break;
+    }
+    const std::string full = name ? name : "";
+    const size_t dot = full.find('.');
+    if (dot != std::string::npos) charset = full.substr(dot + 1, full.find('@', dot) - dot - 1);
+    else charset = "ANSI_X3.4-1968";  // "C", "POSIX" or a name without a set
+  }
+  const uint32_t number = CodePageOfCharset(charset);
+  if (number && number != AnsiCodePage()) SetAnsiCodePage(number);
+  return AnsiCodePage();
+}
+
 uint32_t AnsiCodePage() {
   std::lock_guard<std::mutex> lock(g_mutex);
   return g_state.number;
@@ -150,9 +227,59 @@ std::string ToAnsi(std::u16string_view s) {
   return out;
 }
 
+bool IsUtf8(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t n;
+    uint32_t cp, least;
+    if ((b & 0xE0) == 0xC0) n = 1, cp = b & 0x1Fu, least = 0x80;
+    else if ((b & 0xF0) == 0xE0) n = 2, cp = b & 0x0Fu, least = 0x800;
+    else if ((b & 0xF8) == 0xF0) n = 3, cp = b & 0x07u, least = 0x10000;
+    else return false;
+    if (s.size() - i <= n) return false;
+    for (size_t k = 1; k <= n; ++k) {
+      const auto c = static_cast<unsigned char>(s[i + k]);
+      if ((c & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (c & 0x3Fu);
+    }
+    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += n + 1;
+  }
+  return true;
+}
+
+namespace {
+
+// Windows-1252 text; the five bytes the page leaves undefined read as the
+// control characters of their numbers, as Windows reads them (a dBASE
+// memo's soft return 0x8D stays recognisable).
+std::u16string From1252(std::string_view s) {
+  static constexpr char16_t kHigh[32] = {
+      0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+  std::u16string out(s.size(), u'\0');
+  for (size_t i = 0; i < s.size(); ++i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    out[i] = b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : char16_t(b);
+  }
+  return out;
+}
+
+}  // namespace
+
 std::u16string FromAnsi(std::string_view s) {
   std::u16string out;
   if (s.empty()) return out;
+  // Under UTF-8, 8-bit text that is not UTF-8 was written on a system of
+  // another page, as older documents were: it is read as Windows-1252, the
+  // page such files mostly come from, rather than lost to U+FFFD.
+  if (AnsiCodePage() == 65001 && !IsUtf8(s)) return From1252(s);
   Converters& c = Current();
   if (!Valid(c.from)) return out;
   iconv(c.from, nullptr, nullptr, nullptr, nullptr);
@@ -174,6 +301,32 @@ std::u16string FromAnsi(std::string_view s) {
     iconv(c.from, nullptr, nullptr, nullptr, nullptr);
   }
   return out;
+}
+
+bool CharsetToUtf8(std::string_view bytes, const std::string& charset, std::string* out) {
+  out->clear();
+  iconv_t cd = iconv_open("UTF-8", charset.c_str());
+  if (!Valid(cd)) return false;
+  char* ip = const_cast<char*>(bytes.data());
+  size_t il = bytes.size();
+  char buf[4096];
+  bool ok = true;
+  while (ok) {
+    char* op = buf;
+    size_t ol = sizeof buf;
+    // With no bytes left the call flushes any shift state.
+    const size_t r = il ? iconv(cd, &ip, &il, &op, &ol) : iconv(cd, nullptr, nullptr, &op, &ol);
+    out->append(buf, size_t(op - buf));
+    if (r != static_cast<size_t>(-1)) {
+      if (il == 0 && op == buf) break;
+      continue;
+    }
+    // Full output buffer: go on; an invalid or cut sequence: not this set.
+    ok = errno == E2BIG;
+  }
+  iconv_close(cd);
+  if (!ok) out->clear();
+  return ok;
 }
 
 size_t AnsiPrefix(std::string_view s, size_t maxBytes) {

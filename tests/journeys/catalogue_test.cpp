@@ -5,6 +5,8 @@
 // search "cd label" lists the products the makers' tables file under
 // "CD Labels".
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -147,6 +149,69 @@ TEST(CatalogueJourney, RefusesUnknownOptionsAndEmptyProgramFolder) {
   const std::string dir = kvtest::NewTempDir("kvcatalog");
   EXPECT_EQ(Kvcatalog("--bogus").status, 2);
   EXPECT_EQ(Kvcatalog("--program " + dir + " --index " + dir + "/i").status, 1);
+}
+
+// Index files that are FIFOs with no writer ("user.dsx", read at every
+// start; "template.dsx", only written) or links to a file of the user's:
+// the start neither waits nor writes through the link. Each catalogue is
+// built and its index file put in place of what stood there.
+TEST(CatalogueJourney, FifosAndLinksAmongTheIndexFilesAreReplaced) {
+  const std::string dir = kvtest::NewTempDir("kvcatalog");
+  fs::create_directories(dir + "/program");
+  fs::create_directories(dir + "/index");
+  fs::copy_file(fs::path(KV_BIN_DIR) / "TEMPLATE" / "standard.dbx", dir + "/program/standard.dbx");
+  const std::string args = "--program " + dir + "/program --user " + dir + "/user --index " + dir + "/index ";
+  for (const char* name : {"user.dsx", "template.dsx", "dbx.dsx"})
+    ASSERT_EQ(mkfifo((dir + "/index/" + name).c_str(), 0600), 0) << name;
+  ASSERT_TRUE(kvtest::WriteFile(dir + "/notes.txt", "mine"));
+  fs::create_symlink(dir + "/notes.txt", dir + "/index/motiflexs.dsx");
+  const ToolRun run = Kvcatalog(args);
+  ASSERT_EQ(run.status, 0);
+  EXPECT_NE(StocksLine(run).find("built from its sources"), std::string::npos) << StocksLine(run);
+  for (const char* name : {"user.dsx", "template.dsx", "dbx.dsx", "motiflexs.dsx"})
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir + "/index/" + name))) << name;
+  EXPECT_EQ(kvtest::ReadFile(dir + "/notes.txt"), "mine");
+  // The files put there are read at the next start.
+  EXPECT_NE(StocksLine(Kvcatalog(args)).find("read from its index file"), std::string::npos);
+}
+
+// Search text given in another encoding than UTF-8 (a Latin-1 "é" byte)
+// cannot be searched for as meant: kvcatalog says so and lists nothing,
+// where it once read it as no text and listed the whole catalogue. The
+// same word in UTF-8 is searched.
+TEST(CatalogueJourney, SearchTextThatIsNotUtf8IsRefused) {
+  const std::string dir = kvtest::NewTempDir("kvcatalog");
+  fs::create_directories(dir + "/program");
+  fs::copy_file(fs::path(KV_BIN_DIR) / "TEMPLATE" / "standard.dbx", dir + "/program/standard.dbx");
+  const std::string args = "--program " + dir + "/program --user " + dir + "/user --index " + dir + "/index ";
+  struct Case {
+    const char* what;
+    std::string more;  // shell words: printf makes the bytes
+    int status;
+  } cases[] = {
+      {"Latin-1 search text", "\"$(printf 'caf\\351')\"", 2},
+      {"a cut UTF-8 sequence", "\"$(printf 'disc \\303')\"", 2},
+      {"Latin-1 category", "--category \"$(printf 'Cat\\351gorie')\" disc", 2},
+      {"the same word in UTF-8", "\"$(printf 'caf\\303\\251')\"", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string command = std::string(KV_BIN_DIR) + "/kvcatalog " + args + c.more + " 2>&1";
+    FILE* p = popen(command.c_str(), "r");
+    ASSERT_TRUE(p);
+    std::string out;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    const int status = pclose(p);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.status) << out;
+    if (c.status == 2) {
+      EXPECT_NE(out.find("is not UTF-8 text"), std::string::npos) << out;
+      EXPECT_EQ(out.find("search \""), std::string::npos) << out;  // nothing listed
+    } else {
+      EXPECT_NE(out.find("search \"caf\xC3\xA9\": "), std::string::npos) << out;
+    }
+  }
 }
 
 // A user keeps a template in the projects folder and has an adaptive
@@ -308,4 +373,82 @@ TEST(CatalogueJourney, SheetPreviewOfAStock) {
   gxDeleteDC(image);
   EXPECT_EQ(Kvcatalog(args + "--preview '#9999,0' " + dir + "/none.png").status, 1);
   EXPECT_FALSE(fs::exists(dir + "/none.png"));
+}
+
+// The chooser's preview of shipped stocks, whose parts carry no colour of
+// their own: the labels are white inside their outlines, as a project made
+// on the stock shows them, never solid black; and a business-card disc
+// (cut straight at its sides) shows its straight sides rather than an
+// ellipse squeezed into its rectangle.
+TEST(CatalogueJourney, ShippedStocksPreviewWhiteLabelsInTheirShapes) {
+  const std::string dir = kvtest::NewTempDir("kvcatalogshipped");
+  const std::string args = "--user " + dir + "/user --index " + dir + "/index ";
+  struct Case {
+    const char* reference;
+    int32_t straightSides;  // vertical or horizontal outline runs the labels' cut sides give, at least
+  } cases[] = {
+      {"#2001,0", 0},  // two 117 mm discs on A4
+      {"#2002,0", 0},
+      {"#10134,0", 0},
+      {"#10103,0", 18},  // nine business-card discs, two cut sides each
+      {"#10120,0", 2},
+  };
+  constexpr int32_t kW = 240, kH = 320;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reference);
+    const std::string png = dir + "/preview.png";
+    fs::remove(png);
+    const ToolRun run = Kvcatalog(args + "--preview '" + c.reference + "' " + png);
+    ASSERT_EQ(run.status, 0);
+    const std::string bytes = kvtest::ReadFile(png);
+    ASSERT_GT(bytes.size(), 24u);
+    HDC image = gxGetDIBDC(kW, kH);
+    gxSetMapMode(image, GX_MM_TEXT);
+    const RECT all{0, 0, kW, kH};
+    ASSERT_TRUE(gxDrawImageFile(image, reinterpret_cast<const uint8_t*>(bytes.data()),
+                                static_cast<uint32_t>(bytes.size()), &all, 0));
+    std::vector<std::vector<bool>> dark(kH, std::vector<bool>(kW, false));
+    int32_t darkCount = 0, white = 0;
+    for (int32_t y = 0; y < kH; ++y)
+      for (int32_t x = 0; x < kW; ++x) {
+        const COLORREF p = gxGetPixel(image, x, y);
+        const int32_t r = p & 0xFF, g = (p >> 8) & 0xFF, b = (p >> 16) & 0xFF;
+        dark[y][x] = r < 0x40 && g < 0x40 && b < 0x40;
+        darkCount += dark[y][x];
+        white += r > 0xF0 && g > 0xF0 && b > 0xF0;
+      }
+    gxDeleteDC(image);
+    // Outlines only: a few per cent of the picture is dark.
+    EXPECT_LT(darkCount, kW * kH / 10);
+    EXPECT_GT(white, kW * kH / 2);
+    // Straight outline runs longer than an ellipse's side but shorter than
+    // the sheet's frame.
+    int32_t runs = 0;
+    auto count = [&](int32_t length) { runs += length >= 30 && length < 150; };
+    for (int32_t x = 0; x < kW; ++x) {
+      int32_t length = 0;
+      for (int32_t y = 0; y < kH; ++y) {
+        if (dark[y][x]) {
+          ++length;
+        } else {
+          count(length);
+          length = 0;
+        }
+      }
+      count(length);
+    }
+    for (int32_t y = 0; y < kH; ++y) {
+      int32_t length = 0;
+      for (int32_t x = 0; x < kW; ++x) {
+        if (dark[y][x]) {
+          ++length;
+        } else {
+          count(length);
+          length = 0;
+        }
+      }
+      count(length);
+    }
+    EXPECT_GE(runs, c.straightSides);
+  }
 }

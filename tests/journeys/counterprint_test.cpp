@@ -12,7 +12,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+// g++ 12 warns of a maybe-uninitialized member deep inside std::regex's
+// compiler (a known false report of that version).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#pragma GCC diagnostic pop
 #include <string>
 #include <vector>
 
@@ -103,7 +108,7 @@ int32_t MakeSerialProject(const std::string& project) {
   if (!v) return 0;
   DOCUMENTSTR* d = v->document;
   const int32_t designs =
-      d->layoutSet && d->layoutSet->blocks && d->layoutSet->blocks[0] ? d->layoutSet->blocks[0][0].designCount : 0;
+      d->layoutSet && d->layoutSet->blocks[0] ? d->layoutSet->blocks[0][0].designCount : 0;
   bool added = designs > 0 && AddCounter(d);
   for (int32_t k = 0; k < designs && added; ++k) added = AddCounterFrame(d, k);
   const int32_t saved = added ? docSaveFile(nullptr, d, d->layoutSet, kvos::ToUtf16(project).c_str(), 0, nullptr, 0) : 0;

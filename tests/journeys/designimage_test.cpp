@@ -110,4 +110,42 @@ TEST_F(DesignImages, AnExportOverAReadOnlyImageLeavesItAsItWas) {
   chmod(target.c_str(), 0644);
 }
 
+// Files an export may not replace, for whoever runs it (root included,
+// who could write them): a read-only image, a link (its target would be
+// written through it) and the project being exported. Each is refused
+// with "Cannot save image" (1637) and keeps its bytes, and so does a
+// link's target.
+TEST_F(DesignImages, AnExportNeverReplacesAFileItMayNotReplace) {
+  const std::string project = dir_ + "/summer.kvd";
+  ASSERT_TRUE(kvtest::WriteFile(project, sample_));
+  VIEWSTR* view = Open(project);
+  ASSERT_NE(view, nullptr);
+  const std::string kept = "an image the user keeps";
+  const std::string readOnly = dir_ + "/kept.png", linked = dir_ + "/linked.png", link = dir_ + "/link.png";
+  ASSERT_TRUE(kvtest::WriteFile(readOnly, kept));
+  ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
+  ASSERT_TRUE(kvtest::WriteFile(linked, kept));
+  ASSERT_EQ(symlink(linked.c_str(), link.c_str()), 0);
+  const struct {
+    std::string target, bytes;
+  } cases[] = {{readOnly, kept}, {link, kept}, {project, sample_}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    int32_t error = 0;
+    EXPECT_EQ(winExportDesignImage(view, view->document->layoutSet, kvos::ToUtf16(c.target).c_str(), WIN_EXPORT_PNG,
+                                   50, -1, -1, 0, &error),
+              0);
+    EXPECT_EQ(error, WIN_EXPORT_CANNOT_SAVE);
+    EXPECT_TRUE(kvtest::ReadFile(c.target) == c.bytes) << "replaced";
+  }
+  EXPECT_TRUE(kvtest::ReadFile(linked) == kept) << "written through the link";
+  // A writable file of its own is replaced by the image.
+  int32_t error = 0;
+  ASSERT_EQ(chmod(readOnly.c_str(), 0644), 0);
+  EXPECT_EQ(winExportDesignImage(view, view->document->layoutSet, kvos::ToUtf16(readOnly).c_str(), WIN_EXPORT_PNG, 50,
+                                 -1, -1, 0, &error),
+            1);
+  EXPECT_EQ(kvtest::ReadFile(readOnly).compare(0, 4, "\x89PNG"), 0);
+}
+
 }  // namespace

@@ -302,8 +302,9 @@ TEST(FieldsJourney, InsertedDateShowsTheTimeTheFileIsOpenedAt) {
     const DateShown shown = FirstDate(frame->store->first);
     EXPECT_EQ(shown.time, r.now);
     EXPECT_NE(shown.text.find(r.year), std::string::npos) << shown.text;
-    if (r.saveAs)
+    if (r.saveAs) {
       EXPECT_EQ(docSaveFile(nullptr, d, d->layoutSet, kvos::ToUtf16(*r.saveAs).c_str(), 0, nullptr, 0), 1);
+    }
     kvrender::FreeDocument(loaded);
   }
   mrgSetFieldClock(nullptr);

@@ -38,6 +38,8 @@
 #include "windows/shell.h"
 #include "windows/stockchange.h"
 #include "windows/viewroute.h"
+#include "windows/designdefaults.h"
+#include "frame/appcfg.h"
 
 extern const GXRESTABLE gxres_kvl;
 
@@ -129,6 +131,7 @@ class LinkedFontsJourney : public ::testing::Test {
   }
 
   HWND client_ = HWND(), board_ = HWND();
+  std::vector<HWND> boards_;
   std::string dir_;
   std::vector<VIEWSTR*> opened_;
 };
@@ -273,6 +276,97 @@ TEST_F(LinkedFontsJourney, ANewProjectOnEveryStandardStockSavesAndOpensAgain) {
       for (int32_t b = 0; b < blocks; ++b) EXPECT_EQ(Choice(reread, b), choices[b]) << "block " << b;
     }
   }
+}
+
+// The layout and font the user chose last are remembered by the program: a
+// new project on a stock takes them in both its blocks, and keeps them
+// through a save and an open.
+TEST_F(LinkedFontsJourney, ANewProjectTakesTheLayoutAndFontChosenLast) {
+  const APPOPTIONS saved = appOptions;
+  appOptions.defaultMFBackground[0] = appOptions.defaultMFLayout[0] = appOptions.defaultMFFont[0] = 0;
+  winSetDesignDefaultsSource(appRememberedDesignChoices);
+  auto make = [&]() -> LAYOUTSETSTR* {
+    NEWDOCREQSTR request{};
+    request.layoutCount = 1;
+    gxCopyString(request.layouts[0].stockReference, u"#2001,0", NEWDOC_REF_CHARS);
+    const HWND board = winNewDocWindow(nullptr, nullptr, &request, 0);
+    if (!board) return nullptr;
+    boards_.push_back(board);
+    return winGetDocWin(board)->view->document->layoutSet;
+  };
+  auto choose = [&](LAYOUTSETSTR* set, int32_t command, const char16_t* layout, const char16_t* font) {
+    VIEWSTR* view = winGetDocWin(boards_.back())->view;
+    const MFDESIGNSTR* design = mfBlockDesign(set, 0, 0);
+    const int32_t l = LayoutIndex(design, layout);
+    const int32_t value = command == MFCMD_LAYOUT ? l : FontIndex(design, l, font);
+    view->layout = view->block = view->design = 0;
+    return mfDispatchPropertyChange(set, set->document, view, nullptr, command, value);
+  };
+  // A choice of the layout "Tall" in one project.
+  LAYOUTSETSTR* first = make();
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(mfBlockDesign(first, 0, 0), nullptr);
+  ASSERT_EQ(choose(first, MFCMD_LAYOUT, u"Tall", nullptr), MFPROP_DONE);
+  LAYOUTSETSTR* second = make();
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(Choice(second, 0).substr(0, 5), "Tall/");
+  EXPECT_EQ(Choice(second, 1).substr(0, 5), "Tall/");
+  // Back to "Wide" with the font "Serif".
+  ASSERT_EQ(choose(second, MFCMD_LAYOUT, u"Wide", nullptr), MFPROP_DONE);
+  ASSERT_EQ(choose(second, MFCMD_FONT, u"Wide", u"Serif"), MFPROP_DONE);
+  LAYOUTSETSTR* third = make();
+  ASSERT_NE(third, nullptr);
+  EXPECT_EQ(Choice(third, 0), "Wide/Serif");
+  EXPECT_EQ(Choice(third, 1), "Wide/Serif");
+  EXPECT_EQ(third->document->modified, 0) << "a new project is not changed by its defaults";
+
+  // Saved and opened again, the project keeps them.
+  const std::string path = dir_ + "/remembered.kvd";
+  std::u16string name = kvos::ToUtf16(path);
+  name.resize(GX_MAX_PATH);
+  ASSERT_EQ(winSaveDocument(winGetDocWin(boards_.back())->view, HWND(), name.data(), 0, 1), 1);
+  VIEWSTR* back = winLoadDocument(kvos::ToUtf16(path).c_str());
+  ASSERT_NE(back, nullptr);
+  opened_.push_back(back);
+  EXPECT_EQ(Choice(back->document->layoutSet, 0), "Wide/Serif");
+  EXPECT_EQ(Choice(back->document->layoutSet, 1), "Wide/Serif");
+  // The program keeps them for its next run.
+  appTakeLastDesignChoices();
+  EXPECT_EQ(std::u16string(appOptions.defaultMFLayout), u"Wide");
+  EXPECT_EQ(std::u16string(appOptions.defaultMFFont), u"Serif");
+
+  for (HWND b : boards_)
+    if (IsWindow(b)) SendMessage(b, WM_CLOSE, 0, 0);
+  boards_.clear();
+  winSetDesignDefaultsSource(nullptr);
+  appOptions = saved;
+}
+
+// Started with the one-time "NoSelection" setting, the program's first new
+// project shows nothing selected in the pointer tool; the next one starts
+// in the text tool on its design, as every project does.
+TEST_F(LinkedFontsJourney, TheOneTimeStartWithoutASelection) {
+  winSetNoSelectionOnce(1);
+  for (const bool first : {true, false}) {
+    SCOPED_TRACE(first ? "first project" : "next project");
+    NEWDOCREQSTR request{};
+    request.layoutCount = 1;
+    gxCopyString(request.layouts[0].stockReference, u"#2001,0", NEWDOC_REF_CHARS);
+    const HWND board = winNewDocWindow(nullptr, nullptr, &request, 0);
+    ASSERT_TRUE(board);
+    boards_.push_back(board);
+    VIEWSTR* view = winGetDocWin(board)->view;
+    ASSERT_NE(mfBlockDesign(view->document->layoutSet, 0, 0), nullptr);
+    if (first) {
+      EXPECT_EQ(view->toolMode, 5) << "the pointer";
+      EXPECT_EQ(view->selectedCount, 0);
+    } else {
+      EXPECT_EQ(view->toolMode, 1) << "the text tool";
+    }
+  }
+  for (HWND b : boards_)
+    if (IsWindow(b)) SendMessage(b, WM_CLOSE, 0, 0);
+  boards_.clear();
 }
 
 // Saved right after it is made, before any change: the fixture design's

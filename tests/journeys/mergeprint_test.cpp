@@ -5,6 +5,7 @@
 // pdftotext reads back which record each page shows; the values come from
 // the CSV the test wrote, never from our own writer.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cmath>
@@ -263,6 +264,32 @@ TEST_F(MergePrintJourney, RangePastTheRecordsPrintsNothingAndSaysWhy) {
   EXPECT_EQ(PrintMerge(pdf, "<Record>4</Record>", &errors), 2);
   EXPECT_TRUE(Has(errors, "print: merge record 4 was asked for, but the merge source has 3 records")) << errors;
   EXPECT_FALSE(std::filesystem::exists(pdf));
+}
+
+// A merge source that is a FIFO with no writer, as a CSV file or as a
+// dBASE table, is refused at once: nothing printed, the run says why and
+// ends with an error instead of waiting for a writer that never comes.
+TEST_F(MergePrintJourney, FifoAsMergeSourceIsRefusedNotWaitedOn) {
+  const std::string fifo = dir_ + "/people.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  csv_ = fifo;
+  for (const char* type : {"CSV", "DBF"}) {
+    SCOPED_TRACE(type);
+    const std::string pdf = dir_ + "/never-" + type + ".pdf";
+    const std::string control = dir_ + "/control.xml";
+    kvtest::WriteFile(control, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Korvaline-Control><Filename>" +
+                                   project_ + "</Filename><Print><ToFile>" + pdf +
+                                   "</ToFile><HidePrintingDialog/><Merge><File>" + fifo +
+                                   "</File><FileHasFieldNames>YES</FileHasFieldNames><Type>" + type +
+                                   "</Type></Merge></Print></Korvaline-Control>\n");
+    const std::string err = dir_ + "/kvl.err";
+    const int status = std::system(("'" + kBin + "/kvl' '-@:" + control + "' >/dev/null 2>'" + err + "'").c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 0);
+    const std::string errors = kvtest::ReadFile(err);
+    EXPECT_TRUE(Has(errors, fifo)) << errors;
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+  }
 }
 
 }  // namespace

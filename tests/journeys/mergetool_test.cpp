@@ -5,8 +5,10 @@
 // written by another program (python3-dbf), is printed by a record list,
 // also when attached as delimited text; bad requests are refused.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -41,7 +43,7 @@ TEST(MergeToolJourney, DelimitedExportsAreReadAsTheUserWroteThem) {
       "driver 3, 3 fields, 4 records, 4 selected",
       "fields\t\t\t",
       "1\tName\tAddress\tNote",
-      "2\tSmith, Ann\t1 Main StOslo\tsaid \"hi\"",
+      "2\tSmith, Ann\t1 Main St\\r\\nOslo\tsaid \"hi\"",
       "3\tBo\tBergen\t",
       "4\tCy\t padded \tx",
   };
@@ -64,6 +66,38 @@ TEST(MergeToolJourney, DelimitedExportsAreReadAsTheUserWroteThem) {
   ASSERT_EQ(asDbf.status, 0);
   EXPECT_EQ(asDbf.lines[0], "driver 3, 1 fields, 2 records, 2 selected");
   EXPECT_EQ(asDbf.lines[3], "2\t1\\t\xC3\x89t\xC3\xA9");
+}
+
+// A text file without a mark is read in the locale's character set, one
+// with a UTF-8 mark as UTF-8 under any locale (the locales name sets only;
+// the system need not have them).
+TEST(MergeToolJourney, TextIsReadByTheLocaleOrItsMark) {
+  const std::string dir = kvtest::NewTempDir("kvmergeutf8");
+  const std::string plain = dir + "/plain.csv", marked = dir + "/marked.csv";
+  const std::string text = "Name,City\r\nJ\xC3\xB6rg,K\xC3\xB8""benhavn \xE2\x82\xAC\r\n";
+  ASSERT_TRUE(kvtest::WriteFile(plain, text));
+  ASSERT_TRUE(kvtest::WriteFile(marked, "\xEF\xBB\xBF" + text));
+  const std::string before = std::getenv("LC_ALL") ? std::getenv("LC_ALL") : "";
+  struct Case {
+    const char* locale;
+    std::string file, record;
+  } cases[] = {
+      {"C.UTF-8", plain, "2\tJ\xC3\xB6rg\tK\xC3\xB8""benhavn \xE2\x82\xAC"},
+      {"C.UTF-8", marked, "2\tJ\xC3\xB6rg\tK\xC3\xB8""benhavn \xE2\x82\xAC"},
+      {"xx_YY.ISO-8859-1", marked, "2\tJ\xC3\xB6rg\tK\xC3\xB8""benhavn \xE2\x82\xAC"},
+      // Each byte a character of Latin-1.
+      {"xx_YY.ISO-8859-1", plain, "2\tJ\xC3\x83\xC2\xB6rg\tK\xC3\x83\xC2\xB8""benhavn \xC3\xA2\xC2\x82\xC2\xAC"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.locale) + " " + c.file);
+    setenv("LC_ALL", c.locale, 1);
+    ToolRun r = Kvmerge(c.file);
+    ASSERT_EQ(r.status, 0);
+    ASSERT_EQ(r.lines.size(), 4u);
+    EXPECT_EQ(r.lines[2], "1\tName\tCity");
+    EXPECT_EQ(r.lines[3], c.record);
+  }
+  setenv("LC_ALL", before.c_str(), 1);
 }
 
 TEST(MergeToolJourney, DbaseTableFromAnotherProgram) {
@@ -111,7 +145,13 @@ TEST(MergeToolJourney, BadRequestsAreRefused) {
       {"-r 1-2 -l 1 " + csv, 2},
       {dir + "/empty.csv", 1},
       {dir + "/missing.csv", 1},
+      // A FIFO with no writer, as delimited text or as a dBASE table: refused
+      // at once, never waited on.
+      {dir + "/pipe.csv", 1},
+      {"-d 4 " + dir + "/pipe.csv", 1},
+      {"-d 5 " + dir + "/pipe.csv", 1},
   };
+  ASSERT_EQ(mkfifo((dir + "/pipe.csv").c_str(), 0600), 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
     EXPECT_EQ(Kvmerge(c.args).status, c.status);

@@ -29,6 +29,7 @@
 #include "kvtest.h"
 #include "pngalpha.h"
 #include "stocks/layoutgeom.h"
+#include "stocks/stocks.h"
 #include "toolrun.h"
 #include "windows/docexport.h"
 #include "windows/docframe.h"
@@ -152,6 +153,51 @@ TEST_F(NewDocJourney, ANewProjectOnAShippedStockSavesAndReopensElsewhere) {
   chmod(path.c_str(), 0644);
   d->modified = 0;
   SendMessage(board, WM_CLOSE, 0, 0);
+}
+
+// Every shipped stock: a new project on it, saved, opened again and saved
+// under the same name, gives the same bytes: opening a project adds
+// nothing its first save left out (the sides' colour-scheme names were).
+TEST_F(NewDocJourney, EveryShippedStockSavesTheSameAfterReopening) {
+  ASSERT_EQ(stkScanStockFiles(), 1);
+  const STKFILETABLE* files = stkStockFileTable();
+  ASSERT_NE(files, nullptr);
+  std::vector<int32_t> ids;
+  for (int32_t f = 0; f < files->count; ++f) {
+    const LABELSTOCKFILESTR* file = files->entries[f].file;
+    for (uint16_t i = 0; file && file->ids && i < file->idCount; ++i) ids.push_back(file->ids[i].kind);
+  }
+  ASSERT_GE(ids.size(), 186u);
+  const std::string path = dir_ + "/stock.kvd";
+  std::u16string name = kvos::ToUtf16(path);
+  int32_t differing = 0;
+  for (const int32_t id : ids) {
+    SCOPED_TRACE("stock #" + std::to_string(id));
+    NEWDOCREQSTR request{};
+    request.layoutCount = 1;
+    const std::u16string ref = u"#" + kvos::ToUtf16(std::to_string(id)) + u",0";
+    gxCopyString(request.layouts[0].stockReference, ref.c_str(), NEWDOC_REF_CHARS);
+    HWND board = winNewDocWindow(nullptr, nullptr, &request, 0);
+    ASSERT_TRUE(board);
+    VIEWSTR* view = ViewOf(board);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(winSaveDocument(view, HWND(), name.data(), 0, 1), 1);
+    SendMessage(board, WM_CLOSE, 0, 0);
+    const std::string first = kvtest::ReadFile(path);
+    VIEWSTR* again = winLoadDocument(name.c_str());
+    ASSERT_NE(again, nullptr);
+    ASSERT_EQ(winSaveDocument(again, HWND(), name.data(), 0, 1), 1);
+    winFreeLoadedDocument(again);
+    const std::string second = kvtest::ReadFile(path);
+    if (second != first) {
+      size_t at = 0;
+      while (at < first.size() && at < second.size() && first[at] == second[at]) ++at;
+      ADD_FAILURE() << "the reopened project saves differently from byte " << at << " of " << first.size() << " ("
+                    << second.size() << " now)";
+      ++differing;
+    }
+  }
+  EXPECT_EQ(differing, 0) << "of " << ids.size() << " stocks";
 }
 
 // A 4.75 in disc label (5700 units) with a 1.5 in centre hole (1800 units)

@@ -39,6 +39,7 @@
 #include "kvtest.h"
 #include "stocks/layoutgeom.h"
 #include "doc/services.h"
+#include "doc/tablegrid.h"
 #include "doc/textstore.h"
 #include "text/layout.h"
 #include "text/textstore.h"
@@ -668,3 +669,98 @@ TEST_F(SaveJourney, EveryDocumentThatOpensSaves) {
 }
 
 }  // namespace
+
+// A table of 1,000 rows, the most the new-table dialog allows, inserted
+// into the title frame with the editing tool and typed into, is saved by
+// the tool, opened and saved again twice: every save succeeds, the saves
+// after the first are byte for byte the same, and the reopened document,
+// laid out in full, holds the table with its rows, cells and text.
+TEST_F(SaveJourney, AThousandRowTableSavesAndReopens) {
+  const std::string path = PlaceSample(dir_ + "/rows");
+  ASSERT_TRUE(kvtest::WriteFile(dir_ + "/answers.txt", "dialog 2018: set 0 1000; set 1 2; ok\n"));
+  ASSERT_TRUE(kvtest::WriteFile(dir_ + "/edit.txt",
+                                "key ctrl+end\nkey enter\ncommand 590\ntype First\nkey tab\ntype Second\n"));
+  ASSERT_TRUE(kvtest::WriteFile(dir_ + "/look.txt", "dump\n"));
+  auto run = [&](const std::string& env, const std::string& script) {
+    const std::string out = dir_ + "/kvedit.out";
+    const std::string command = env + " '" + Bin("kvedit") + "' '" + path + "' '" + dir_ + "/" + script + "' '" + path +
+                                "' --frame 1 > '" + out + "' 2>&1";
+    const int status = std::system(command.c_str());
+    const Bytes said = kvtest::ReadFile(out);
+    EXPECT_EQ(status, 0) << std::string(said.begin(), said.end());
+    EXPECT_NE(std::string(said.begin(), said.end()).find("saved " + path), std::string::npos);
+  };
+  run("GX_SCRIPT='" + dir_ + "/answers.txt'", "edit.txt");
+  const Bytes first = kvtest::ReadFile(path);
+  run("", "look.txt");
+  const Bytes second = kvtest::ReadFile(path);
+  run("", "look.txt");
+  EXPECT_TRUE(kvtest::ReadFile(path) == second) << "the reopened table saves differently each time";
+  for (const Bytes& saved : {first, second}) {
+    const std::string copy = dir_ + "/rows/check.kvd";
+    ASSERT_TRUE(kvtest::WriteFile(copy, saved));
+    VIEWSTR* v = Open(copy);
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(txtReformatDocument(v->document, v), 1);
+    TABLEOBJSTR* table = nullptr;
+    for (int32_t p = 0; p < v->document->pageCount && !table; ++p)
+      for (OBJECTSTR* o = v->document->pages[p].firstObject; o && !table; o = o->next) {
+        if (o->type != OBJ_TEXTFRAME || !static_cast<TEXTFRAMESTR*>(o)->store) continue;
+        for (PARAGRAPHSTR* q = static_cast<TEXTFRAMESTR*>(o)->store->first; q && !table; q = q->next)
+          if ((q->flags & PF_TABLE) && q->text) table = static_cast<TABLEOBJSTR*>(objInlineObject(v->document, q->text));
+      }
+    ASSERT_NE(table, nullptr);
+    ASSERT_NE(table->grid, nullptr);
+    EXPECT_EQ(table->grid->rows, 1000);
+    EXPECT_EQ(table->grid->cells, 2000);
+    EXPECT_GT(table->height, 0x7FFF) << "the height comes from the rows";
+    auto text = [&](int32_t cell) {
+      const TABLECELLSTR& c = table->grid->cellArray[cell];
+      if ((c.flags & TCF_KIND) != TCF_STORE || !c.content) return std::u16string();
+      const PARAGRAPHSTR* p = static_cast<TEXTSTORESTR*>(c.content)->first;
+      return std::u16string(reinterpret_cast<const char16_t*>(p->text), p->length);
+    };
+    EXPECT_TRUE(text(0) == u"First");
+    EXPECT_TRUE(text(1) == u"Second");
+    EXPECT_TRUE(text(1999).empty());
+    Close(v);
+  }
+}
+
+// A save refused because an object lies beyond what its record holds says
+// so, once, and never that the disk is full; the user's file stays as it
+// was and nothing is left beside it. With the object back in range the
+// save goes through.
+TEST_F(SaveJourney, AnObjectOutOfRangeIsNamedAsTheCause) {
+  const std::string folder = dir_ + "/range";
+  const std::string path = PlaceSample(folder);
+  VIEWSTR* v = Open(path);
+  ASSERT_NE(v, nullptr);
+  DOCUMENTSTR* d = v->document;
+  ASSERT_GT(d->pageCount, 0);
+  OBJECTSTR* line = objAllocate(d, OBJ_LINE);
+  ASSERT_NE(line, nullptr);
+  line->x = 40000;  // beyond the head's 16 bits
+  line->width = 100;
+  line->page = 0;
+  line->next = d->pages[0].firstObject;
+  if (line->next) line->next->previous = line;
+  d->pages[0].firstObject = line;
+  d->modified = 1;
+  gxScriptClear();
+  gxScriptAdd("box * -> 1");
+  gxTraceCapture(true);
+  EXPECT_EQ(Save(v), 0);
+  const std::vector<std::string> trace = gxTraceLines();
+  gxTraceCapture(false);
+  gxScriptClear();
+  std::string boxes;
+  for (const std::string& l : trace)
+    if (l.rfind("box ", 0) == 0) boxes += l.substr(0, l.find(' ', 4)) + ";";
+  EXPECT_EQ(boxes, "box 2003;");
+  EXPECT_EQ(kvtest::ReadFile(path), sample_);
+  EXPECT_EQ(FolderFiles(folder), std::set<std::string>{"summer.kvd"});
+  line->x = 4000;
+  EXPECT_EQ(Save(v), 1);
+  Close(v);
+}

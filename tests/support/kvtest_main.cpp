@@ -162,6 +162,10 @@ int main(int argc, char** argv) {
   // (KV_IPP_PRINTERS; the test service sets KV_TEST_IPP_URI).
   setenv("CUPS_SERVER", (root / "run" / "no-cups.sock").c_str(), 1);
   unsetenv("KV_IPP_PRINTERS");
+  // The programs a test runs take their 8-bit character set from the
+  // locale: one fixed locale, present on every supported system, whatever
+  // the machine's.
+  setenv("LC_ALL", "C.UTF-8", 1);
   unsetenv("GX_TRACE");
   unsetenv("GX_SCRIPT");
 

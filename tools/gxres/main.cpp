@@ -4,13 +4,21 @@
 #include <fstream>
 #include <sstream>
 
+#include "kvos/cliargs.h"
 #include "gxrescomp.h"
 
+namespace {
+const kvcli::Tool kTool = {
+    "gxres",
+    "usage: gxres <module> <output.cpp> <input.gxr>...\n"
+    "Compiles a module's resource files into a C++ source.\n"
+    "  --help, --version\n",
+    {}};
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: gxres <module> <output.cpp> <input.gxr>...\n");
-    return 2;
-  }
+  if (const int status = kvcli::Check(argc, argv, kTool); status >= 0) return status;
+  if (argc < 3) return kvcli::Refuse(kTool, "bad arguments", nullptr);
   std::vector<gxres::Source> sources;
   for (int i = 3; i < argc; ++i) {
     std::ifstream in(argv[i], std::ios::binary);

@@ -16,11 +16,14 @@
 // tree shows it, "#id,n") as the chooser's preview does, with its colours,
 // artwork, feed caption and feed arrows, into a PNG file of 240 x 320
 // pixels. Exit codes: 0 done, 1 no stock file or no catalogue (or a preview
-// that could not be drawn), 2 usage.
+// that could not be drawn), 2 usage (also a search text or category that
+// is not UTF-8).
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 
+#include "kvos/cliargs.h"
 #include "frame/appcfg.h"
 #include "gxmemman/strings.h"
 #include "gxwin/gdi.h"
@@ -104,10 +107,25 @@ int WritePreview(const std::string& reference, const std::string& path) {
   return written ? 1 : 0;
 }
 
+const kvcli::Tool kTool = {
+    "kvcatalog",
+    "usage: kvcatalog [--program DIR] [--user DIR] [--index DIR] [--category NAME]\n"
+    "                 [--preview REFERENCE FILE.png] [TEXT...]\n"
+    "Loads the stock catalogues as the designer does, says for each whether its index was\n"
+    "read or built, and prints what a keyword search for TEXT offers.\n"
+    "  --program DIR   the folder of the stock files (default: TEMPLATE/ in the program folder)\n"
+    "  --user DIR      the user's template folder\n"
+    "  --index DIR     the folder of the index files\n"
+    "  --category NAME search in that category\n"
+    "  --preview REFERENCE FILE.png   draw the sheet of the stock a reference (\"#id,n\") names\n"
+    "  --help, --version\n",
+    {{"--program", 1}, {"--user", 1}, {"--index", 1}, {"--category", 1}, {"--preview", 2}}};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string program, user, index, category, text, previewRef, previewFile;
+  if (const int status = kvcli::Check(argc, argv, kTool); status >= 0) return status;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--preview" && i + 2 < argc) {
@@ -117,10 +135,19 @@ int main(int argc, char** argv) {
       std::string& target = a == "--program" ? program : a == "--user" ? user : a == "--index" ? index : category;
       target = argv[++i];
     } else if (!a.empty() && a[0] == '-') {
-      std::fprintf(stderr, "usage: kvcatalog [--program DIR] [--user DIR] [--index DIR] [--category NAME] [--preview REFERENCE FILE.png] [TEXT...]\n");
-      return 2;
+      return kvcli::Refuse(kTool, "bad arguments", nullptr);
     } else {
       text += (text.empty() ? "" : " ") + a;
+    }
+  }
+  // A search text or category that is not UTF-8 cannot be searched for as
+  // it was meant: refused, rather than read as nothing and the whole
+  // catalogue listed.
+  for (const auto& [what, value] : {std::pair<const char*, const std::string*>{"search text", &text},
+                                    std::pair<const char*, const std::string*>{"category", &category}}) {
+    if (!kvos::IsScalarUtf8(*value)) {
+      std::fprintf(stderr, "kvcatalog: the %s is not UTF-8 text\n", what);
+      return 2;
     }
   }
   gxSetAppRes(gxRegisterResources(&gxres_kvl));

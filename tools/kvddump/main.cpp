@@ -4,22 +4,31 @@
 #include <fstream>
 #include <iterator>
 
+#include "kvos/cliargs.h"
 #include "kvddump.h"
+#include "kvos/fileio.h"
+
+namespace {
+const kvcli::Tool kTool = {
+    "kvddump",
+    "usage: kvddump FILE...\n"
+    "Prints each document's head, directory, body slots and tables.\n"
+    "  --help, --version\n",
+    {}};
+}  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: kvddump FILE...\n");
-    return 2;
-  }
+  if (const int status = kvcli::Check(argc, argv, kTool); status >= 0) return status;
+  if (argc < 2) return kvcli::Refuse(kTool, "no FILE given", nullptr);
   int status = 0;
   for (int i = 1; i < argc; ++i) {
-    std::ifstream in(argv[i], std::ios::binary);
-    if (!in) {
+    std::string read;  // a regular file only: never waits on a FIFO
+    if (!kvos::ReadFileCapped(argv[i], size_t{1} << 30, &read)) {
       std::fprintf(stderr, "kvddump: cannot open %s\n", argv[i]);
       status = 1;
       continue;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> bytes(read.begin(), read.end());
     std::string out;
     if (!kvddump::Dump(argv[i], bytes, &out)) status = 1;
     std::fputs(out.c_str(), stdout);

@@ -3,13 +3,21 @@
 // paragraphs, one page) as a label document.
 #include <cstdio>
 
+#include "kvos/cliargs.h"
 #include "sampledoc.h"
 
+namespace {
+const kvcli::Tool kTool = {
+    "kvdsample",
+    "usage: kvdsample FILE\n"
+    "Writes the sample document of the document store's round-trip test to FILE.\n"
+    "  --help, --version\n",
+    {}};
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: kvdsample FILE\n");
-    return 2;
-  }
+  if (const int status = kvcli::Check(argc, argv, kTool); status >= 0) return status;
+  if (argc != 2) return kvcli::Refuse(kTool, "bad arguments", nullptr);
   sampledoc::Document doc;
   if (!sampledoc::Build(&doc.d)) {
     std::fprintf(stderr, "kvdsample: the sample could not be built\n");

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <string>
 
+#include "kvos/cliargs.h"
 #include "designfixture.h"
 #include "designs/designs.h"
 #include "designs/generate.h"
@@ -75,11 +76,24 @@ bool PlainFileName(const GXCHAR* name) {
   return file != u"." && file != u".." && file.find_first_of(u"/\\") == std::u16string::npos;
 }
 
+const kvcli::Tool kTool = {
+    "kvdesigns",
+    "usage: kvdesigns [--design FILE | --sample-design] PROJECT\n"
+    "Opens a project, regenerates every design row of every block that has an adaptive design\n"
+    "and prints the objects each side then holds: kind, rectangle, field binding and link.\n"
+    "  --design FILE    give every block the design file FILE\n"
+    "  --sample-design  give every block the small sample design\n"
+    "  --help, --version\n"
+    "Exit status: 0 every row regenerated, 1 the project or a design could not be opened,\n"
+    "2 usage, 3 some row was not regenerated.\n",
+    {{"--design", 1}, {"--sample-design", 0}}};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string designPath, project;
   bool sample = false;
+  if (const int status = kvcli::Check(argc, argv, kTool); status >= 0) return status;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--design" && i + 1 < argc) designPath = argv[++i];
@@ -87,10 +101,7 @@ int main(int argc, char** argv) {
     else if (project.empty() && a[0] != '-') project = a;
     else project.clear(), i = argc;
   }
-  if (project.empty() || (sample && !designPath.empty())) {
-    std::fprintf(stderr, "usage: kvdesigns [--design FILE | --sample-design] PROJECT\n");
-    return 2;
-  }
+  if (project.empty() || (sample && !designPath.empty())) return kvcli::Refuse(kTool, "bad arguments", nullptr);
   gxSetAppRes(gxRegisterResources(&gxres_kvl));
   winInstallStoreUi();
   std::u16string sampleFile;

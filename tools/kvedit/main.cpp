@@ -22,6 +22,7 @@
 #include <sstream>
 #include <string>
 
+#include "kvos/cliargs.h"
 #include "doc/document.h"
 #include "doc/objects.h"
 #include "doc/objnames.h"
@@ -34,6 +35,8 @@
 #include "gxmemman/strings.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
+#include "kvos/codepage.h"
+#include "kvos/fileio.h"
 #include "kvos/utf.h"
 #include "stocks/layoutgeom.h"
 #include "text/editscript.h"
@@ -92,16 +95,34 @@ bool PaintPage(DOCUMENTSTR* d, int32_t page, const std::string& path, int32_t dp
   return ok;
 }
 
+const kvcli::Tool kTool = {
+    "kvedit",
+    "usage: kvedit FILE SCRIPT [SAVED] [--frame N] [--png IMAGE]\n"
+    "Opens the project FILE, puts the caret at the start of its N-th text frame (0: the first)\n"
+    "and runs the text and object commands of the file SCRIPT, printing its dumps and the\n"
+    "rectangle of every object of the frame's page.\n"
+    "  --frame N    the text frame, counted over the pages in order from 0\n"
+    "  --png IMAGE  paint the frame's page into that PNG file at 100 dpi after the script\n"
+    "  SAVED        save the project there afterwards\n"
+    "  --help, --version\n",
+    {{"--frame", 1}, {"--png", 1}}};
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // 8-bit text of older documents is read in the user's locale's character
+  // set, as the designer reads it.
+  kvos::UseLocaleCodePage();
   std::string file, scriptFile, saved, png;
   int32_t frameNumber = 0;
+  if (const int status = kvcli::Check(argc, argv, kTool); status >= 0) return status;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--frame" && i + 1 < argc) {
-      frameNumber = std::atoi(argv[++i]);
-      if (frameNumber < 0) return 2;
+      char* end = nullptr;
+      const long n = std::strtol(argv[++i], &end, 10);
+      if (!argv[i][0] || *end || n < 0 || n > 0x7FFFFFFF) return kvcli::Refuse(kTool, "bad frame number", argv[i]);
+      frameNumber = static_cast<int32_t>(n);
     } else if (a == "--png" && i + 1 < argc) {
       png = argv[++i];
     } else if (file.empty()) {
@@ -111,21 +132,17 @@ int main(int argc, char** argv) {
     } else if (saved.empty()) {
       saved = a;
     } else {
-      std::fprintf(stderr, "usage: kvedit FILE SCRIPT [SAVED] [--frame N] [--png IMAGE]\n");
-      return 2;
+      return kvcli::Refuse(kTool, "too many arguments", nullptr);
     }
   }
-  if (file.empty() || scriptFile.empty()) {
-    std::fprintf(stderr, "usage: kvedit FILE SCRIPT [SAVED] [--frame N] [--png IMAGE]\n");
-    return 2;
-  }
-  std::ifstream in(scriptFile, std::ios::binary);
-  if (!in) {
+  if (file.empty() || scriptFile.empty()) return kvcli::Refuse(kTool, "missing FILE or SCRIPT", nullptr);
+  // A regular file only: a FIFO named as the script is refused, not waited on.
+  std::string scriptBytes;
+  if (!kvos::ReadFileCapped(scriptFile, size_t{1} << 30, &scriptBytes)) {
     std::fprintf(stderr, "kvedit: no script %s\n", scriptFile.c_str());
     return 2;
   }
-  std::stringstream script;
-  script << in.rdbuf();
+  std::stringstream script(scriptBytes);
   gxSetAppRes(gxRegisterResources(&gxres_kvl));
   winInstallStoreUi();
   VIEWSTR* view = winLoadDocument(kvos::ToUtf16(file).c_str());

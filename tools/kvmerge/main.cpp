@@ -13,15 +13,25 @@
 #include <string>
 #include <vector>
 
+#include "kvos/cliargs.h"
 #include "data/merge.h"
+#include "kvos/codepage.h"
 #include "kvos/utf.h"
 
 namespace {
 
-int Usage() {
-  std::fprintf(stderr, "usage: kvmerge [-d CODE] [-r FIRST-LAST | -l N,N,... | -x N,N,...] FILE\n");
-  return 2;
-}
+const kvcli::Tool kTool = {
+    "kvmerge",
+    "usage: kvmerge [-d CODE] [-r FIRST-LAST | -l N,N,... | -x N,N,...] FILE\n"
+    "Prints the records of a merge source as the designer reads them: the driver and counts,\n"
+    "the field names, then one line per record (its number and its fields, TAB-separated).\n"
+    "  -d CODE         driver: 3 delimited text (default), 4 TAB-separated, 5 dBASE\n"
+    "  -r FIRST-LAST   only records FIRST to LAST (counted from 1)\n"
+    "  -l N,N,...      only the listed records; -x N,N,...: all but the listed ones\n"
+    "  --help, --version\n",
+    {{"-d", 1}, {"-r", 1}, {"-l", 1}, {"-x", 1}}};
+
+int Usage() { return kvcli::Refuse(kTool, "bad arguments", nullptr); }
 
 std::string Escaped(const std::u16string& value) {
   std::string out;
@@ -71,12 +81,16 @@ int32_t TakeName(void* context, int32_t, GXCSTR text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Text files without a byte-order mark are in the locale's character
+  // set, as the designer reads them.
+  kvos::UseLocaleCodePage();
   long driver = MRG_DRIVER_TEXT;
   long first = 0, last = 0;
   bool range = false;
   int listMode = 0;  // 1 only listed, 2 all but listed
   std::vector<int32_t> list;
   const char* file = nullptr;
+  if (const int status = kvcli::Check(argc, argv, kTool); status >= 0) return status;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if ((a == "-d" || a == "-r" || a == "-l" || a == "-x") && i + 1 < argc) {

@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 
+#include "kvos/cliargs.h"
 #include "gxwin/gxres.h"
 #include "doc/objnames.h"
 #include "kvos/utf.h"
@@ -62,17 +63,24 @@ void List(DOCUMENTSTR* d) {
               d->playlistCount, d->counterCount);
 }
 
+const kvcli::Tool kTool = {
+    "kvproject",
+    "usage: kvproject FILE [SAVED]\n"
+    "       kvproject make FILE\n"
+    "Opens the project FILE, lists its layouts, designs and objects, and saves it again as\n"
+    "SAVED (default: FILE.saved.kvd); \"make\" writes the sample project to FILE.\n"
+    "  --help, --version\n",
+    {}};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "usage: kvproject make FILE | kvproject FILE [SAVED]\n");
-    return 2;
-  }
+  if (const int status = kvcli::Check(argc, argv, kTool); status >= 0) return status;
+  if (argc < 2 || argc > 3) return kvcli::Refuse(kTool, "bad arguments", nullptr);
   gxSetAppRes(gxRegisterResources(&gxres_kvl));
   winInstallStoreUi();
   if (std::string(argv[1]) == "make") {
-    if (argc != 3) return 2;
+    if (argc != 3) return kvcli::Refuse(kTool, "make needs a FILE", nullptr);
     // The sample is made in the target's folder under its own name.
     std::string target = argv[2];
     const size_t slash = target.rfind('/');

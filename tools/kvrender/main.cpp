@@ -19,16 +19,29 @@
 #include <strings.h>
 #include <string>
 
+#include "kvos/cliargs.h"
 #include "gxwin/gdi.h"
+#include "kvos/codepage.h"
 #include "render.h"
 
 namespace {
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: kvrender [--dpi N] [--print] [--page N | --all | --layout N] [--rect X Y W H] [--fixture] INPUT OUTPUT.png|.pdf\n");
-  return 2;
-}
+const kvcli::Tool kTool = {
+    "kvrender",
+    "usage: kvrender [--dpi N] [--print] [--page N | --all | --layout N] [--rect X Y W H] [--fixture]\n"
+    "                INPUT OUTPUT.png|OUTPUT.pdf\n"
+    "Renders a page of a document (or the sheets of a label document) as PNG, or as PDF\n"
+    "when OUTPUT ends in .pdf.\n"
+    "  --dpi N         resolution (default 150)\n"
+    "  --print         the print pass (stored colours, no selection marks)\n"
+    "  --page N        the page (default 0); --all: every page\n"
+    "  --layout N      a label document's layout (default: the first sheet of every layout)\n"
+    "  --rect X Y W H  only that rectangle of the page, in 1/1200 inch\n"
+    "  --fixture       INPUT is a text fixture\n"
+    "  --help, --version\n",
+    {{"--dpi", 1}, {"--print", 0}, {"--page", 1}, {"--all", 0}, {"--layout", 1}, {"--rect", 4}, {"--fixture", 0}}};
+
+int Usage() { return kvcli::Refuse(kTool, "bad arguments", nullptr); }
 
 bool Number(const char* s, int32_t* out) {
   char* end = nullptr;
@@ -41,10 +54,14 @@ bool Number(const char* s, int32_t* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // 8-bit text of older documents is read in the user's locale's character
+  // set, as the designer reads it.
+  kvos::UseLocaleCodePage();
   kvrender::Options o;
   bool fixture = false;
   const char* input = nullptr;
   const char* output = nullptr;
+  if (const int status = kvcli::Check(argc, argv, kTool); status >= 0) return status;
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     if (!std::strcmp(a, "--dpi") && i + 1 < argc) {

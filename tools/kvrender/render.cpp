@@ -22,6 +22,7 @@
 #include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxwin.h"
+#include "kvos/fileio.h"
 #include "kvos/utf.h"
 #include "printing/measuring.h"
 #include "gxwin/gdiclip.h"
@@ -89,12 +90,12 @@ void CloseSettings() { gxCfgClose(FALSE); }
 bool SafeMarginsSetting() { return gxGetCfgInt(u"BCPlumerix", u"UnprintableRegion", 0) != 0; }
 
 Loaded* LoadDocument(const std::string& path, bool fixture, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  // A regular file only: a FIFO or device is refused, never waited on.
+  std::string bytes;
+  if (!kvos::ReadFileCapped(path, size_t{1} << 30, &bytes)) {
     if (error) *error = "cannot read the file";
     return nullptr;
   }
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   auto* l = new Loaded;
   gxSetAppRes(gxRegisterResources(&gxres_kvl));
   if (fixture) {
@@ -179,15 +180,23 @@ SIZE SheetSize(LAYOUTSETSTR* set, int32_t layout) {
 
 // Draws design k of a block onto its label of the sheet as the print pass
 // does: the label's stock artwork and centre hole, the side's background,
-// the objects turned with the label, all clipped to the label's shape.
+// the objects turned with the label, all clipped to the label's shape. A
+// label outside the picture, or smaller than a pixel each way (nothing of
+// its design could show), is passed over.
 int32_t PaintCell(DOCUMENTSTR* d, VIEWSTR* view, LAYOUTSETSTR* set, int32_t layout, int32_t block, int32_t k,
                   int32_t side, HDC dc) {
-  const int32_t page = stkDesignPageIndex(set, block, k, side ? 6 : 5, layout);
   RECT onSheet, onPage;
   int32_t angle = 0, unused = 0;
-  if (!stkLabelRect(set, block, k, side ? 2 : 1, 0, &onSheet, &angle, layout) ||
-      !stkLabelRect(set, block, k, side ? 6 : 5, 0, &onPage, &unused, layout))
+  if (!stkLabelRect(set, block, k, side ? 2 : 1, 0, &onSheet, &angle, layout)) return PAINT_DONE;
+  RECT clip{0, 0, 0, 0};
+  gxGetClipBox(dc, &clip);
+  if (onSheet.right < clip.left || onSheet.left > clip.right || onSheet.bottom < clip.top || onSheet.top > clip.bottom)
     return PAINT_DONE;
+  if (onSheet.right - onSheet.left < std::abs(gxDdxToLdx(dc, 1)) &&
+      onSheet.bottom - onSheet.top < std::abs(gxDdyToLdy(dc, 1)))
+    return PAINT_DONE;
+  const int32_t page = stkDesignPageIndex(set, block, k, side ? 6 : 5, layout);
+  if (!stkLabelRect(set, block, k, side ? 6 : 5, 0, &onPage, &unused, layout)) return PAINT_DONE;
   view->layout = layout;
   view->block = block;
   view->design = k;

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "kvos/cliargs.h"
 #include "stockbuild.h"
 
 namespace {
@@ -75,16 +76,21 @@ int Products(int argc, char** argv) {
   return WriteFile(argv[4], {}) ? 0 : 1;
 }
 
+const kvcli::Tool kTool = {
+    "stockbuild",
+    "usage: stockbuild <description.txt> <output.dbx>\n"
+    "       stockbuild --products <first id> <folder> <stamp> <table.tsv>...\n"
+    "Writes the stock file a text description describes, or one stock file per maker of the\n"
+    "product tables and then the stamp file.\n"
+    "  --help, --version\n",
+    {{"--products", 3}}};
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const int status = kvcli::Check(argc, argv, kTool); status >= 0) return status;
   if (argc >= 6 && std::string(argv[1]) == "--products") return Products(argc, argv);
-  if (argc != 3) {
-    std::fprintf(stderr,
-                 "usage: stockbuild <description.txt> <output.dbx>\n"
-                 "       stockbuild --products <first id> <folder> <stamp> <table.tsv>...\n");
-    return 2;
-  }
+  if (argc != 3) return kvcli::Refuse(kTool, "bad arguments", nullptr);
   std::string text, error;
   if (!ReadText(argv[1], &text)) return 1;
   stockbuild::Description d;

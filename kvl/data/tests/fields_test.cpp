@@ -263,7 +263,7 @@ TEST(DateTimeFields, InsertedTimeNowAndPrintTime) {
     d.doc()->fieldMarks = c.marks;
     ASSERT_TRUE(d.LayOut());
     EXPECT_EQ(d.Values(), std::vector<std::u16string>{c.value});
-    if (c.type >= MRG_PRINT_DATE && !c.marks) EXPECT_NE(d.doc()->fieldMarks & DOCM_PRINT_DATE, 0);
+    if (c.type >= MRG_PRINT_DATE && !c.marks) { EXPECT_NE(d.doc()->fieldMarks & DOCM_PRINT_DATE, 0); }
   }
 }
 

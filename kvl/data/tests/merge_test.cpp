@@ -187,11 +187,49 @@ TEST(Credentials, GetReadsValuesAndCutsToTheBuffer) {
   mrgOdbcGetCredentials(u"DSN=x;MYPWD=no", user, 8, password, 4);
   EXPECT_EQ(user[0], 0);
   EXPECT_EQ(password[0], 0);  // only a whole "PWD" key counts
-  // A brace that does not close the value is part of a plain value.
+  // A plain value may hold a brace that does not start it.
   char16_t raw[16];
-  mrgOdbcGetCredentials(u"PWD={a}b;UID=z", user, 8, raw, 16);
-  EXPECT_EQ(std::u16string(raw), u"{a}b");
+  EXPECT_EQ(mrgOdbcGetCredentials(u"PWD=a{b}c;UID=z", user, 8, raw, 16), 1);
+  EXPECT_EQ(std::u16string(raw), u"a{b}c");
   EXPECT_EQ(std::u16string(user), u"z");
+}
+
+// Connection strings read by their grammar: braced values hold ';' and
+// doubled '}'; a '{' value that nothing closes, or a braced value that
+// holds a user name or password behind a ';' (a brace left open before
+// them), cannot be read: both values come back empty and setting new
+// ones is refused, so that no writer takes a password for another value.
+TEST(Credentials, UnclosedBracesAreErrors) {
+  struct Case {
+    const char16_t* connection;
+    int32_t ok;
+    const char16_t* user;
+    const char16_t* password;
+  } cases[] = {
+      {u"DSN={Labels};UID=ann;PWD=secret", 1, u"ann", u"secret"},
+      {u"DSN={La;bels};UID={a}}n};PWD={s;e}", 1, u"a}n", u"s;e"},
+      {u"DSN={Labels;UID=ann;PWD=secret", 0, u"", u""},
+      {u"DSN={Labels;UID=ann;PWD={se;cret}", 0, u"", u""},
+      {u"DSN={Labels; pwd =x}", 0, u"", u""},
+      {u"UID=ann;PWD={never closed", 0, u"", u""},
+      {u"UID=ann;PWD={closed}}", 0, u"", u""},  // the '}' is doubled: still open
+      {u"DSN={a=b;c=d};UID=ann", 1, u"ann", u""},
+      // A braced value's '}' that something other than ';' follows.
+      {u"PWD={a}b;UID=z", 0, u"", u""},
+      {u"DSN={Labels;UID=ann;PWD=secr}t", 0, u"", u""},  // found by fuzzing
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.connection, c.connection + std::u16string(c.connection).size()));
+    char16_t user[32] = u"stale", password[32] = u"stale";
+    EXPECT_EQ(mrgOdbcGetCredentials(c.connection, user, 32, password, 32), c.ok);
+    EXPECT_EQ(std::u16string(user), c.user);
+    EXPECT_EQ(std::u16string(password), c.password);
+    GXSTR source = mrgJoinSourceText(nullptr, c.connection, u"");
+    GXSTR out = mrgOdbcSetCredentials(nullptr, source, u"u", u"p");
+    EXPECT_EQ(out != nullptr, c.ok == 1);
+    vmFree(out);
+    vmFree(source);
+  }
 }
 
 }  // namespace

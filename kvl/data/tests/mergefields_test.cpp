@@ -385,7 +385,7 @@ TEST_F(SelectTest, DisplayMergeRecordSetsTheFlagAndPreviewRecord) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     gxScriptClear();
-    if (c.script) ASSERT_TRUE(gxScriptAdd(c.script));
+    if (c.script) { ASSERT_TRUE(gxScriptAdd(c.script)); }
     ASSERT_TRUE(gxScriptAdd("box * -> 1"));
     doc_.flags = uint16_t(MRG_FLAG_FIRST_NAMES | (c.on ? MRG_FLAG_SHOW_VALUES : 0));
     doc_.previewRecord = c.preview;

@@ -16,6 +16,7 @@
 #include "data/mergedbf.h"
 #include "data/mergetext.h"
 #include "gxmemman/dates.h"
+#include "kvos/codepage.h"
 #include "kvos/utf.h"
 #include "kvtest.h"
 
@@ -81,8 +82,10 @@ TEST(DelimitedText, ReadingRules) {
       {"quoting may start and end inside a field", "h\nx\"y,z\"w\n", MRG_DRIVER_TEXT, {{u"h"}, {u"xy,zw"}}},
       {"blanks inside quotes stay, outside they are trimmed", "h1,h2\n  a b  ,\" c \"\n", MRG_DRIVER_TEXT,
        {{u"h1", u"h2"}, {u"a b", u" c "}}},
-      {"a quoted line break joins its lines into one record", "h1,h2\n\"l1\r\nl2\",x\ny,z", MRG_DRIVER_TEXT,
-       {{u"h1", u"h2"}, {u"l1l2", u"x"}, {u"y", u"z"}}},
+      {"a quoted line break stays in the value, one record", "h1,h2\n\"l1\r\nl2\",x\ny,z", MRG_DRIVER_TEXT,
+       {{u"h1", u"h2"}, {u"l1\r\nl2", u"x"}, {u"y", u"z"}}},
+      {"quoted LF and CR stay too; other control characters go", "h,i\n\"a\nb\rc\x01" "d\",x\n", MRG_DRIVER_TEXT,
+       {{u"h", u"i"}, {u"a\nb\rcd", u"x"}}},
       {"CR, LF and CR LF each end a record", "a\rb\nc\r\nd", MRG_DRIVER_TEXT, {{u"a"}, {u"b"}, {u"c"}, {u"d"}}},
       {"LF CR ends one record and begins an empty one", "a\n\rb", MRG_DRIVER_TEXT, {{u"a"}, {u""}, {u"b"}}},
       {"a trailing empty line is a record with only its first field", "a,b\nc,d\n\n", MRG_DRIVER_TEXT,
@@ -92,13 +95,17 @@ TEST(DelimitedText, ReadingRules) {
       {"control characters after the first separator are dropped", "a,b\nc,d\x01" "e\x7f\n", MRG_DRIVER_TEXT,
        {{u"a", u"b"}, {u"c", u"de\x7f"}}},
       {"an unbalanced quote runs to the end of the file", "a,b\nc,\"d\ne,f\n", MRG_DRIVER_TEXT,
-       {{u"a", u"b"}, {u"c", u"de,f"}}},
+       {{u"a", u"b"}, {u"c", u"d\ne,f\n"}}},
       {"TAB separates with the TAB codes; commas are text", "x\ty\n 1,5 \t\"2\t3\"\n", MRG_DRIVER_TEXT_TAB,
        {{u"x", u"y"}, {u"1,5", u"2\t3"}}},
       {"UTF-16 little-endian with its byte-order mark", "\xFF\xFE" + Utf16le(u"n,m\r\n\u00e4,\u4e2d"),
        MRG_DRIVER_TEXT, {{u"n", u"m"}, {u"\u00e4", u"\u4e2d"}}},
       {"UTF-16 big-endian with its byte-order mark", "\xFE\xFF" + Utf16le(u"n,m\n1,2", true), MRG_DRIVER_TEXT,
        {{u"n", u"m"}, {u"1", u"2"}}},
+      {"UTF-8 with its byte-order mark, whatever the code page",
+       "\xEF\xBB\xBFn,m,o\r\n\xC3\xA4,\xE4\xB8\xAD,\xF0\x9F\x98\x80\r\n\"q\xC3\xA9\r\nr\",\xFF\xC3,\xE4\xB8\n",
+       MRG_DRIVER_TEXT,
+       {{u"n", u"m", u"o"}, {u"\u00e4", u"\u4e2d", u"\U0001F600"}, {u"q\u00e9\r\nr", u"\uFFFD\uFFFD", u"\uFFFD\uFFFD"}}},
       {"UTF-16 little-endian without a mark (a zero byte early on)", Utf16le(u"n,m\n1,2"), MRG_DRIVER_TEXT,
        {{u"n", u"m"}, {u"1", u"2"}}},
       {"ANSI text is read in the Windows-1252 code page", "n\n\xE9t\xE9 \x80\n", MRG_DRIVER_TEXT,
@@ -172,7 +179,6 @@ TEST(DelimitedText, FilesThatDoNotOpen) {
     std::string bytes;
   } cases[] = {
       {"an empty file", ""},
-      {"a UTF-8 byte-order mark", "\xEF\xBB\xBFn,m\n1,2\n"},
       {"a UTF-32 byte-order mark", std::string("\xFF\xFE\0\0n\0\0\0", 8)},
       {"a control character before the first separator", "a\x01" "b,c\n"},
       {"a first line over 4,096 characters before any separator", std::string(4097, 'a') + ",b\n"},
@@ -205,6 +211,47 @@ TEST(DelimitedText, RecordPastTheLimitFailsItsReadOnly) {
   ASSERT_EQ(mrgFirstRecord(s, MRG_SELECT_ALL), 1);
   EXPECT_EQ(mrgNextRecord(s), 0);
   mrgCloseSource(s);
+}
+
+// Text without a byte-order mark is in the ANSI code page: UTF-8 when the
+// locale's page is UTF-8 and the file is UTF-8 (a file that is not reads
+// as Windows-1252), a single-byte page byte by byte; a mark decides
+// whatever the page.
+TEST(DelimitedText, TextWithoutAMarkIsReadInTheCodePage) {
+  struct Case {
+    const char* what;
+    uint32_t page;
+    std::string bytes;
+    std::vector<Row> rows;
+  } cases[] = {
+      {"UTF-8 in the UTF-8 page", 65001, "n,m\n\xC3\xA9t\xC3\xA9,\xE2\x82\xAC \xF0\x9F\x98\x80\n",
+       {{u"n", u"m"}, {u"\u00e9t\u00e9", u"\u20ac \U0001F600"}}},
+      // A file that is not UTF-8 (a Windows export) reads as Windows-1252.
+      {"Windows-1252 text in the UTF-8 page", 65001, "n,m\n\xE9t\xE9,\x80 \xC3\xA9\n",
+       {{u"n", u"m"}, {u"\u00e9t\u00e9", u"\u20ac \u00c3\u00a9"}}},
+      {"a bad byte after 64 KB of UTF-8 in a small file", 65001,
+       "n,m\nx," + std::string(70000, 'a') + "\xC3\xA9\n\xE9,y\n",
+       {{u"n", u"m"}, {u"x", std::u16string(70000, u'a') + u"\u00c3\u00a9"}, {u"\u00e9", u"y"}}},
+      {"a quoted line break in the UTF-8 page", 65001, "n,m\r\n\"\xC3\xA4\r\nb\",c\r\n",
+       {{u"n", u"m"}, {u"\u00e4\r\nb", u"c"}}},
+      {"UTF-8 in the Windows-1250 page", 1250, "n\n\xC3\xA9\n", {{u"n"}, {u"\u0102\u00a9"}}},
+      {"UTF-16 with its mark in the UTF-8 page", 65001, "\xFF\xFE" + Utf16le(u"n\n\u00e9\n"),
+       {{u"n"}, {u"\u00e9"}}},
+      {"UTF-8 with its mark in the Windows-1250 page", 1250, "\xEF\xBB\xBFn\n\xC3\xA9\n", {{u"n"}, {u"\u00e9"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(kvos::SetAnsiCodePage(c.page));
+    const std::string path = WriteFixture("page.csv", c.bytes);
+    MERGESRCSTR* s = mrgOpenSource(nullptr, Wide(path).c_str(), MRG_DRIVER_TEXT);
+    EXPECT_NE(s, nullptr);
+    if (s) {
+      EXPECT_EQ(s->recordCount, int32_t(c.rows.size()));
+      EXPECT_EQ(ReadAll(s), c.rows);
+      mrgCloseSource(s);
+    }
+  }
+  kvos::SetAnsiCodePage(1252);
 }
 
 TEST(DelimitedText, FieldsByIndexAndName) {
@@ -551,6 +598,37 @@ TEST(Dbf, CodePageOfTheTable) {
     EXPECT_EQ(ReadAll(s), (std::vector<Row>{{c.text}}));
     mrgCloseSource(s);
   }
+}
+
+// A table whose language driver byte names no page is read in the
+// system's page; under UTF-8 a value that is not UTF-8 was written on a
+// Windows-1252 system.
+TEST(Dbf, TableWithoutAPageReadsInTheSystemsPage) {
+  struct Case {
+    uint32_t page;
+    std::string bytes;
+    std::u16string text;
+  } cases[] = {
+      {1252, "J\xF6rg\x80", u"J\u00f6rg\u20ac"},
+      {65001, "J\xC3\xB6rg\xE2\x82\xAC", u"J\u00f6rg\u20ac"},
+      {65001, "J\xF6rg\x80", u"J\u00f6rg\u20ac"},
+      {1251, "\xDF\xE0", u"\u042f\u0430"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    ASSERT_TRUE(kvos::SetAnsiCodePage(c.page));
+    DbfSpec spec;
+    spec.fields = {{"N", 'C', 12, 0}};
+    spec.languageId = 0;
+    spec.records = {" " + c.bytes + std::string(12 - c.bytes.size(), ' ')};
+    MERGESRCSTR* s = mrgOpenSource(nullptr, Wide(WriteFixture("nopage.dbf", BuildDbf(spec))).c_str(), MRG_DRIVER_DBF);
+    EXPECT_NE(s, nullptr);
+    if (s) {
+      EXPECT_EQ(ReadAll(s), (std::vector<Row>{{c.text}}));
+      mrgCloseSource(s);
+    }
+  }
+  kvos::SetAnsiCodePage(1252);
 }
 
 TEST(Dbf, CharacterValuesReadAlikeAtEveryLength) {

@@ -71,7 +71,8 @@ size_t ModelField(const std::u16string& text, size_t pos, char16_t sep, std::u16
       }
       continue;
     }
-    if (c < 32 && c != u'\t') continue;
+    // Control characters go but TAB, and CR and LF inside quotes.
+    if (c < 32 && c != u'\t' && !(quoted && (c == u'\r' || c == u'\n'))) continue;
     const bool blank = c == u' ' || c == u'\t';
     if (blank && !quoted && !seen) continue;
     *value += c;
@@ -192,8 +193,10 @@ std::string Show(const std::u16string& file) {
 // Bytes of a file in the default ANSI code page (Windows-1252) or in
 // UTF-16 with its byte-order mark. The ANSI files hold only characters
 // whose Windows-1252 byte is known here: those below 256 and the euro sign.
-std::string FileBytes(const std::u16string& file, bool utf16) {
-  if (utf16) return Utf16le(file);
+// Form 1 is UTF-16 little-endian, form 2 UTF-8 after its byte-order mark.
+std::string FileBytes(const std::u16string& file, int form) {
+  if (form == 1) return Utf16le(file);
+  if (form == 2) return "\xEF\xBB\xBF" + kvos::ToUtf8(file);
   std::string bytes;
   for (char16_t c : file) bytes += c == u'\u20ac' ? '\x80' : char(c);
   return bytes;
@@ -202,12 +205,12 @@ std::string FileBytes(const std::u16string& file, bool utf16) {
 // Writes the file, reads it through the driver with a random selection and
 // compares the records visited and their values with the model's. False
 // after a failure (one counter-example is enough).
-bool ReadsAsTheModel(std::mt19937& random, const std::string& dir, const std::u16string& file, bool utf16,
+bool ReadsAsTheModel(std::mt19937& random, const std::string& dir, const std::u16string& file, int form,
                      bool tab, int* opened) {
   const char16_t sep = tab ? u'\t' : u',';
   const int32_t driver = tab ? MRG_DRIVER_TEXT_TAB : MRG_DRIVER_TEXT;
   const std::string path = dir + "/model.txt";
-  EXPECT_TRUE(kvtest::WriteFile(path, FileBytes(file, utf16)));
+  EXPECT_TRUE(kvtest::WriteFile(path, FileBytes(file, form)));
   size_t fields = 0;
   const std::optional<std::vector<Row>> want = ModelRead(file, sep, &fields);
   MERGESRCSTR* s = mrgOpenSource(nullptr, kvos::ToUtf16(path).c_str(), driver);
@@ -307,9 +310,10 @@ TEST(DelimitedTextModel, LongRunsReadAsTheRulesSay) {
       if (mark >= 32 || mark == u'\t' || mark == u'\r' || mark == u'\n' || random() % 4 == 0) file += mark;
     }
     const bool tab = round % 3 == 2;
-    const bool utf16 = round % 2 == 1;
-    SCOPED_TRACE("round " + std::to_string(round) + (utf16 ? " UTF-16" : " ANSI") + ": \"" + Show(file) + "\"");
-    if (!ReadsAsTheModel(random, dir, file, utf16, tab, &opened)) break;
+    const int form = round % 5 == 4 ? 2 : round % 2;
+    SCOPED_TRACE("round " + std::to_string(round) + (form == 1 ? " UTF-16" : form == 2 ? " UTF-8" : " ANSI") + ": \"" +
+                 Show(file) + "\"");
+    if (!ReadsAsTheModel(random, dir, file, form, tab, &opened)) break;
   }
   EXPECT_GT(opened, 200);
 }

@@ -56,7 +56,7 @@ class DrawDesign : public ::testing::Test {
     block_ = mfBlock(set_, 0, 0);
     ASSERT_EQ(mfSetDefaultRows(&doc_, block_, 2), 1);
     page_ = stkDesignPageIndex(set_, 0, 0, 5, 0);
-    if (page_ >= doc_.pageCount) ASSERT_EQ(mfAddPages(&doc_, page_ + 1 - doc_.pageCount), 1);
+    if (page_ >= doc_.pageCount) { ASSERT_EQ(mfAddPages(&doc_, page_ + 1 - doc_.pageCount), 1); }
     view_.document = &doc_;
     ASSERT_TRUE(stkLabelRect(set_, 0, 0, 1, 0, &label_, &angle_, 0));
     ASSERT_TRUE(stkLabelRect(set_, 0, 0, 5, 0, &onPage_, &angle_, 0));
@@ -316,9 +316,9 @@ TEST_F(Backgrounds, PaintingFillsTilesAndBrokenPictures) {
     }
     HDC dc = Surface(600, 400);
     EXPECT_EQ(mfDrawBackground(dc, &doc_, nullptr, &s, nullptr, nullptr, &label, 1, 0, 1, 0, 0, nullptr, SIZE{}), 0);
-    if (c.red.x >= 0) EXPECT_TRUE(Reddish(gxGetPixel(dc, c.red.x, c.red.y))) << c.name;
-    if (c.green.x >= 0) EXPECT_TRUE(Greenish(gxGetPixel(dc, c.green.x, c.green.y))) << c.name;
-    if (c.blueAt.x >= 0) EXPECT_EQ(gxGetPixel(dc, c.blueAt.x, c.blueAt.y), 0xFF0000u) << c.name;
+    if (c.red.x >= 0) { EXPECT_TRUE(Reddish(gxGetPixel(dc, c.red.x, c.red.y))) << c.name; }
+    if (c.green.x >= 0) { EXPECT_TRUE(Greenish(gxGetPixel(dc, c.green.x, c.green.y))) << c.name; }
+    if (c.blueAt.x >= 0) { EXPECT_EQ(gxGetPixel(dc, c.blueAt.x, c.blueAt.y), 0xFF0000u) << c.name; }
     EXPECT_EQ(gxGetPixel(dc, c.grey.x, c.grey.y), kGrey) << c.name;
     // The side keeps its picture, loaded or not, for the next save.
     EXPECT_NE(s.flags & MFSIDE_PICTURE, 0) << c.name;

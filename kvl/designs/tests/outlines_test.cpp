@@ -396,7 +396,7 @@ TEST_F(LabelOutline, TheCachedOutlineIsDrawnWhileTheRowWraps) {
   const int32_t w = (label_.right - label_.left) / 10 + 2, h = (label_.bottom - label_.top) / 10 + 2;
   const int32_t cy = (label_.top + label_.bottom) / 2;
   auto greyAtEdge = [&](bool build) {
-    if (build) EXPECT_NE(Outline(), nullptr);
+    if (build) { EXPECT_NE(Outline(), nullptr); }
     HDC dc = gxGetDIBDC(w, h);
     gxSetMapMode(dc, GX_MM_ANISOTROPIC);
     gxSetWindowExt(dc, 10, 10, nullptr);

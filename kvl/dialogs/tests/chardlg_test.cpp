@@ -42,7 +42,7 @@ struct Session : EditSession {
     for (size_t at = 0; at <= script.size();) {
       const size_t end = std::min(script.find('\n', at), script.size());
       line = script.substr(at, end - at);
-      if (!line.empty()) EXPECT_TRUE(gxScriptAdd(line.c_str())) << line;
+      if (!line.empty()) { EXPECT_TRUE(gxScriptAdd(line.c_str())) << line; }
       at = end + 1;
     }
     const int32_t r = dlgCharacterCommand(v.editStore, &v);
@@ -274,7 +274,7 @@ TEST(CharacterDialog, StyleModeDefinesChangesRenamesAndDeletesStyles) {
     for (size_t at = 0; at <= script.size();) {
       const size_t end = std::min(script.find('\n', at), script.size());
       const std::string line = script.substr(at, end - at);
-      if (!line.empty()) EXPECT_TRUE(gxScriptAdd(line.c_str())) << line;
+      if (!line.empty()) { EXPECT_TRUE(gxScriptAdd(line.c_str())) << line; }
       at = end + 1;
     }
     EXPECT_EQ(dlgCharacter(nullptr, s.v.document, &s.v, &summary.chars, 0), c.result) << c.what;
@@ -434,7 +434,7 @@ TEST(CharacterDialog, TheStyleChooserPicksAndDefinesStyles) {
     for (const std::string& line : {std::string(c.script)}) {
       for (size_t at = 0; at <= line.size();) {
         const size_t end = std::min(line.find('\n', at), line.size());
-        if (end > at) EXPECT_TRUE(gxScriptAdd(line.substr(at, end - at).c_str()));
+        if (end > at) { EXPECT_TRUE(gxScriptAdd(line.substr(at, end - at).c_str())); }
         at = end + 1;
       }
     }

@@ -73,7 +73,7 @@ TEST(ParagraphDialog, TheConfirmedFieldsReachTheSelectedParagraphs) {
     for (size_t at = 0; at <= script.size();) {
       const size_t end = std::min(script.find('\n', at), script.size());
       const std::string line = script.substr(at, end - at);
-      if (!line.empty()) EXPECT_TRUE(gxScriptAdd(line.c_str())) << line;
+      if (!line.empty()) { EXPECT_TRUE(gxScriptAdd(line.c_str())) << line; }
       at = end + 1;
     }
     EXPECT_EQ(dlgParagraphCommand(s.v.document, &s.v, s.v.editStore, DLG_PARA_PAGE), 1) << c.what;
@@ -258,7 +258,7 @@ TEST(ParagraphDialog, StyleModeDefinesAStyleFromTheItems) {
     for (size_t at = 0; at <= script.size();) {
       const size_t end = std::min(script.find('\n', at), script.size());
       const std::string line = script.substr(at, end - at);
-      if (!line.empty()) EXPECT_TRUE(gxScriptAdd(line.c_str())) << line;
+      if (!line.empty()) { EXPECT_TRUE(gxScriptAdd(line.c_str())) << line; }
       at = end + 1;
     }
     EXPECT_EQ(dlgParagraphCommand(s.v.document, &s.v, s.v.editStore, c.page), 1) << c.what;
@@ -316,7 +316,7 @@ struct StyleSession : EditSession {
     for (size_t at = 0; at <= script.size();) {
       const size_t end = std::min(script.find('\n', at), script.size());
       const std::string line = script.substr(at, end - at);
-      if (!line.empty()) EXPECT_TRUE(gxScriptAdd(line.c_str())) << line;
+      if (!line.empty()) { EXPECT_TRUE(gxScriptAdd(line.c_str())) << line; }
       at = end + 1;
     }
   }

@@ -31,7 +31,7 @@ void AddScript(const std::string& script) {
   for (size_t at = 0; at <= script.size();) {
     const size_t end = std::min(script.find('\n', at), script.size());
     const std::string line = script.substr(at, end - at);
-    if (!line.empty()) EXPECT_TRUE(gxScriptAdd(line.c_str())) << line;
+    if (!line.empty()) { EXPECT_TRUE(gxScriptAdd(line.c_str())) << line; }
     at = end + 1;
   }
 }
@@ -93,7 +93,7 @@ TEST(TabsDialog, ScriptedEditsGiveTheListAndTheClearedPositions) {
     EXPECT_EQ(gxScriptUnscripted(), 0) << c.what;
     EXPECT_EQ(edited ? Stops(edited) : "null", c.stops) << c.what;
     EXPECT_EQ(Cleared(cleared), c.cleared) << c.what;
-    if (edited) EXPECT_EQ(edited->defaultDistance, c.distance) << c.what;
+    if (edited) { EXPECT_EQ(edited->defaultDistance, c.distance) << c.what; }
     dlgFreeTabList(edited);
     std::free(cleared);
   }

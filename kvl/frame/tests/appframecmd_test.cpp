@@ -114,9 +114,9 @@ TEST_F(Routing, CommandReachesTheRightWindow) {
     const std::string n = std::to_string(c.command);
     EXPECT_EQ(CountTrace("frame: command " + n + " handled"), c.frameHandles ? 1 : 0);
     EXPECT_EQ(CountTrace("frame: web window command " + n), c.startPageGets ? 1 : 0);
-    if (doc) EXPECT_EQ(GetProp(doc, u"commands"), c.docGets);
+    if (doc) { EXPECT_EQ(GetProp(doc, u"commands"), c.docGets); }
     // A document's answer is the command's result.
-    if (c.docGets) EXPECT_EQ(result, 77);
+    if (c.docGets) { EXPECT_EQ(result, 77); }
     EXPECT_EQ(gxScriptPending(), 0u);
   }
 }

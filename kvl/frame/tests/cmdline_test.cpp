@@ -231,28 +231,77 @@ TEST(FileNamedAfter, ReplacesTheExtensionOnly) {
 TEST(PrintOptions, FlagsCopiesAndRecord) {
   struct Case {
     const char16_t* item;
-    int32_t show, hide, copies, first;
+    int32_t taken, show, hide, copies, first;
   } cases[] = {
-      {u"-o:1,3", 1, 0, 3, 0},  {u"-o:2", 0, 1, 1, 0},   {u"-o:3,2,7", 1, 1, 2, 7},
-      {u"-o:", 1, 0, 1, 0},     {u"-o:x", 1, 0, 1, 0},
+      {u"-o:1,3", 1, 1, 0, 3, 0},  {u"-o:2", 1, 0, 1, 1, 0},   {u"-o:3,2,7", 1, 1, 1, 2, 7},
+      {u"-o:", 1, 1, 0, 1, 0},     {u"-o: 3 , 2 ,\t7 ", 1, 1, 1, 2, 7}, {u"-o:+1,+2", 1, 1, 0, 2, 0},
       // Copies are taken as given (the print refuses a count outside
       // 1..9999); copies beyond 32 bits stand as the nearest 32-bit number,
-      // never wrapping round into range, and end the reading; any other
-      // number beyond 32 bits ends the reading as text does.
-      {u"-o:1,-5", 1, 0, -5, 0}, {u"-o:1,0", 1, 0, 0, 0}, {u"-o:1,99999999", 1, 0, 99999999, 0},
-      {u"-o:1,9999", 1, 0, 9999, 0}, {u"-o:1,2147483648,4", 1, 0, INT32_MAX, 0},
-      {u"-o:1,-4294967297", 1, 0, INT32_MIN, 0}, {u"-o:1, 4294967297", 1, 0, INT32_MAX, 0},
-      {u"-o:3,2,99999999999", 1, 1, 2, 0}, {u"-o:4294967297", 1, 0, 1, 0},
+      // never wrapping round into range.
+      {u"-o:1,-5", 1, 1, 0, -5, 0}, {u"-o:1,0", 1, 1, 0, 0, 0}, {u"-o:1,99999999", 1, 1, 0, 99999999, 0},
+      {u"-o:1,9999", 1, 1, 0, 9999, 0}, {u"-o:1,2147483648,4", 1, 1, 0, INT32_MAX, 4},
+      {u"-o:1,-4294967297", 1, 1, 0, INT32_MIN, 0}, {u"-o:1, 4294967297", 1, 1, 0, INT32_MAX, 0},
+      // Anything but up to three numbers is refused and changes nothing:
+      // printing with defaults in place of what was asked is no answer.
+      {u"-o:x", 0, 1, 0, 1, 0}, {u"-o:1,abc", 0, 1, 0, 1, 0}, {u"-o:,3", 0, 1, 0, 1, 0},
+      {u"-o:2,", 0, 1, 0, 1, 0}, {u"-o:2,,3", 0, 1, 0, 1, 0}, {u"-o:2x", 0, 1, 0, 1, 0},
+      {u"-o:2,3x", 0, 1, 0, 1, 0}, {u"-o:2,1,1,1", 0, 1, 0, 1, 0}, {u"-o:2,-", 0, 1, 0, 1, 0},
+      {u"-o:2 3", 0, 1, 0, 1, 0},
+      // Flags or a record past 32 bits have no nearest meaning: refused.
+      {u"-o:3,2,99999999999", 0, 1, 0, 1, 0}, {u"-o:4294967297", 0, 1, 0, 1, 0},
   };
   for (const Case& c : cases) {
     PRINTREQSTR r;
     appInitPrintRequest(&r);
-    appParsePrintOptions(c.item, &r);
+    EXPECT_EQ(appParsePrintOptions(c.item, &r), c.taken) << kvos::ToUtf8(c.item);
     EXPECT_EQ(r.showPrintDialog, c.show) << kvos::ToUtf8(c.item);
     EXPECT_EQ(r.hideProgressDialog, c.hide) << kvos::ToUtf8(c.item);
     EXPECT_EQ(r.copies, c.copies) << kvos::ToUtf8(c.item);
     EXPECT_EQ(r.firstMergeRecord, c.first) << kvos::ToUtf8(c.item);
   }
+}
+
+// Print items the planning cannot take as given become jobs that print
+// nothing and say why: options that are not numbers (the item they apply
+// to is not printed with defaults either), an item longer than the name
+// buffers (cut, it would name another file or printer; "Cannot open file"
+// is shown), and a print-manager item without a printer.
+TEST_F(CmdLine, PrintItemsThatCannotBeTakenAsGivenSayWhy) {
+  const std::string doc = File("doc.kvd");
+  const std::u16string longItem = U("-q:" + dir + "/" + std::string(250, 'l') + ".kvd:Korvaline PDF File");
+  struct Case {
+    std::vector<std::u16string> items;
+    const char* says;  // the first job's reason
+    bool box;          // "Cannot open file" shown
+    size_t jobs;
+  } cases[] = {
+      {{u"-o:1,abc", U("-p:" + doc)}, "-o:1,abc: the print options are not up to three numbers", false, 1},
+      {{u"-o:,3", U("-p:" + doc), U("-p:" + doc)}, "-o:,3: the print options", false, 2},
+      {{longItem}, "Cannot open file: the item is", true, 1},
+      {{u"-o:2", longItem}, "Cannot open file: the item is", true, 1},
+      {{u"-o:2," + std::u16string(300, u'1'), U("-p:" + doc)}, "Cannot open file: the item is 305 characters", true, 1},
+      {{U("-@:" + dir + "/" + std::string(270, 'c') + ".xml")}, "Cannot open file", true, 1},
+      {{u"-kvprnsvr:"}, "-kvprnsvr: names no printer", false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(kvos::ToUtf8(c.items[0]).substr(0, 50));
+    Items it(c.items);
+    std::vector<APPPRINTJOB> jobs;
+    gxScriptClear();
+    if (c.box) gxScriptAdd("box 2096 -> 1");
+    EXPECT_EQ(appPlanCommandLinePrint(it.get(), &jobs), static_cast<int32_t>(c.items.size()));
+    ASSERT_EQ(jobs.size(), c.jobs);
+    EXPECT_TRUE(jobs[0].document.empty());
+    EXPECT_TRUE(jobs[0].server.empty());
+    EXPECT_NE(jobs[0].noDocument.find(c.says), std::string::npos) << jobs[0].noDocument;
+    EXPECT_EQ(gxScriptPending(), 0u);
+    EXPECT_EQ(gxScriptUnscripted(), 0);
+    // An item after refused options is still printed when it is its own.
+    if (c.jobs == 2) EXPECT_EQ(jobs[1].document, U(doc));
+  }
+  // A control file's item too long for a name is a print argument: it is
+  // refused by the printing start, never opened cut to another file.
+  EXPECT_EQ(appIsPrintArgument(U("-@:" + dir + "/" + std::string(270, 'c') + ".xml").c_str()), 1);
 }
 
 std::string Control(const std::string& body) {
@@ -295,8 +344,10 @@ TEST_F(CmdLine, ControlFileElements) {
   }
 }
 
-// Numbers beyond their range are refused with a message and leave the
-// request's value as it was; a number beyond 32 bits never wraps round.
+// Numbers beyond their range are refused with a message, leave the
+// request's value as it was and make the request unusable: a default in
+// their place would be a print nobody asked for. A number beyond 32 bits
+// never wraps round.
 TEST_F(CmdLine, ControlFileNumbersOutOfRange) {
   struct Case {
     std::string body;
@@ -321,6 +372,11 @@ TEST_F(CmdLine, ControlFileNumbersOutOfRange) {
       {"<Print><PreviewBmp><Width>20001</Width><Height>20</Height></PreviewBmp></Print>", 1, 0, 0, 100, -1, -1, true},
       {"<Print><PreviewBmp><Width>4294967306</Width><Height>10</Height></PreviewBmp></Print>", 1, 0, 0, 100, -1, -1,
        true},
+      {"<Print><PreviewBmp><DPI>fine</DPI></PreviewBmp></Print>", 1, 0, 0, 100, -1, -1, true},
+      {"<Print><PreviewBmp><Width>300</Width></PreviewBmp></Print>", 1, 0, 0, 100, -1, -1, true},
+      {"<Print><PreviewBmp><Height>300</Height></PreviewBmp></Print>", 1, 0, 0, 100, -1, -1, true},
+      {"<Print><PreviewBmp><DrawStock>4294967296</DrawStock></PreviewBmp></Print>", 1, 0, 0, 100, -1, -1, true},
+      {"<Print><Select><Stock>4294967296</Stock></Select></Print>", 1, 0, 0, 0, 0, 0, true},
   };
   for (const Case& c : cases) {
     std::string path = File("ctl.xml", Control(c.body));
@@ -330,7 +386,7 @@ TEST_F(CmdLine, ControlFileNumbersOutOfRange) {
     if (c.message) gxScriptAdd("box * -> 1");
     PRINTREQSTR r;
     appInitPrintRequest(&r);
-    appControlFilePrintOptions(cf, &r);
+    EXPECT_EQ(appControlFilePrintOptions(cf, &r), c.message ? 0 : 1) << c.body;
     EXPECT_EQ(r.copies, c.copies) << c.body;
     EXPECT_EQ(r.firstMergeRecord, c.first) << c.body;
     EXPECT_EQ(r.lastMergeRecord, c.last) << c.body;
@@ -478,10 +534,10 @@ TEST_F(CmdLine, ControlFilePathsTempFileAndBadFiles) {
 }
 
 // A control file that is there but is no file that can be read (a folder,
-// a pipe) cannot be ignored: it is a printing start, whose one job prints
-// nothing and says why. Only a name where nothing is stays absent, as do
-// files that read but are no control file; a pipe is never opened, so
-// planning never waits on one.
+// a pipe), or that reads but is no control file (not XML, no root element),
+// cannot be ignored: it is a printing start, whose one job prints nothing
+// and says why. Only a name where nothing is stays absent; a pipe is never
+// opened, so planning never waits on one.
 TEST_F(CmdLine, ControlFileThatIsThereButCannotBeReadIsAFailedPrint) {
   const std::string folder = dir + "/folder.xml";
   ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
@@ -495,7 +551,12 @@ TEST_F(CmdLine, ControlFileThatIsThereButCannotBeReadIsAFailedPrint) {
       {pipe, "it is not a regular file"},
       {dir + "/missing.xml", nullptr},
       {dir + "/missing/below.xml", nullptr},
-      {File("bad.xml", "<Korvaline-Control><Print>"), nullptr},
+      {File("bad.xml", "<Korvaline-Control><Print>"), "it is not well-formed XML in an encoding the program reads"},
+      {File("text.xml", "Print=yes"), "it is not well-formed XML in an encoding the program reads"},
+      {File("noroot.xml", "<Print><ToFile>/tmp/x.pdf</ToFile></Print>"), "it has no Korvaline-Control root element"},
+      {File("other.xml", "<?xml version=\"1.0\"?><Other><Print/></Other>"), "it has no Korvaline-Control root element"},
+      {File("charset.xml", "<?xml version=\"1.0\" encoding=\"x-none\"?><Korvaline-Control><Print/></Korvaline-Control>"),
+       "it is not well-formed XML in an encoding the program reads"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -506,13 +567,12 @@ TEST_F(CmdLine, ControlFileThatIsThereButCannotBeReadIsAFailedPrint) {
     gxScriptClear();
     gxScriptAdd("box * -> 1");
     EXPECT_EQ(appPlanCommandLinePrint(it.get(), &jobs), 1);
-    if (!c.why) {
-      EXPECT_TRUE(jobs.empty());
-      continue;
-    }
+    // A missing control file makes no printing start by itself; among
+    // other print items its job says that it is missing.
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_TRUE(jobs[0].document.empty());
-    EXPECT_EQ(jobs[0].noDocument, c.path + ": the control file cannot be read: " + c.why);
+    EXPECT_EQ(jobs[0].noDocument,
+              c.path + (c.why ? ": the control file cannot be read: " + std::string(c.why) : ": the control file is missing"));
   }
 }
 

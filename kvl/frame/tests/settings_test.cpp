@@ -10,6 +10,7 @@
 #include "kvos/utf.h"
 #include "win32/registry.h"
 #include "frametest.h"
+#include "windows/designdefaults.h"
 
 namespace {
 
@@ -129,8 +130,14 @@ TEST_F(SettingsStore, StartupRecordAndOneRunOptions) {
   EXPECT_EQ(appOptions.noSelection, 1);
   EXPECT_EQ(appOptions.coordinate, 1);
   EXPECT_EQ(gxGetCfgInt(u"BCPlumerix", u"NoSelection", 9), 0);  // honoured once
+  // ... by the next new document window, which takes the switch.
   appLoadSettings();
   EXPECT_EQ(appOptions.noSelection, 0);
+  EXPECT_EQ(winTakeNoSelectionOnce(), 0) << "the setting was 0 at this start";
+  gxWriteCfgInt(u"BCPlumerix", u"NoSelection", 1);
+  appLoadSettings();
+  EXPECT_EQ(winTakeNoSelectionOnce(), 1);
+  EXPECT_EQ(winTakeNoSelectionOnce(), 0);
 
   appOptions.showWrap = 1;
   appOptions.rulers = 1;

@@ -244,6 +244,11 @@ TEST(IniFiles, WritingKeepsOtherLines) {
   appIniWrite(p.c_str(), u"One", u"C", u"4");
   appIniWrite(p.c_str(), u"Three", u"D", u"5");
   EXPECT_EQ(kvtest::ReadFile(path), "; note\n[One]\na=3\nC=4\n\n[Two]\nB = \"two\"\n[Three]\nD=5\n");
+  // A FIFO with no writer named as the file reads as an empty file at once.
+  const std::string fifo = kvtest::NewTempDir("ini") + "/pipe.ini";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  appIniRead(kvos::ToUtf16(fifo).c_str(), u"two", u"b", u"*", v, 32);
+  EXPECT_EQ(std::u16string(v), u"*");
 }
 
 // A value, key or section that would not stay on its one line is refused:

@@ -73,7 +73,7 @@ TEST_F(PrinterSetup, TheAnswerDecidesTheCurrentPrinter) {
     SCOPED_TRACE(c.name);
     gxScriptClear();
     gxSetCurrentPrinter(c.before);
-    if (c.script) ASSERT_TRUE(gxScriptAdd(c.script));
+    if (c.script) { ASSERT_TRUE(gxScriptAdd(c.script)); }
     EXPECT_EQ(prnPrinterSetupDialog(HWND()), c.result);
     EXPECT_EQ(gxScriptPending(), 0u);
     EXPECT_EQ(gxIsUsingDefaultPrinter(nullptr, 0) != 0, c.after == nullptr);

@@ -2,8 +2,11 @@
 // built from the shipped stock files, written to its index file and read
 // back without building, and built again when a stock file changes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
+#include <cstdio>
+#include <random>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -19,6 +22,7 @@
 #include "stocks/catalogues.h"
 #include "stocks/catindex.h"
 #include "stocks/stocks.h"
+#include "kvtest.h"
 #include "stktest.h"
 
 namespace fs = std::filesystem;
@@ -366,6 +370,68 @@ TEST_F(StockCatalogue, BuiltOnceThenReadFromItsIndex) {
   catFree(0);
   ASSERT_TRUE(catLoad(0, 0));
   EXPECT_EQ(catBuildCount(0), builds + 3);
+}
+
+// Names of a tree with each stock entry's reference: what a user is shown.
+std::string Names(GXHLISTITEM* first) {
+  std::string out;
+  for (GXHLISTITEM* e = first; e; e = e->nextSibling) {
+    out += A(e->text);
+    if (const auto* entry = reinterpret_cast<const CATENTRYSTR*>(e->data))
+      out += " <" + A(catPoolText(0, 0, entry->nameOffset)) + ">";
+    if (e->firstChild) out += "[" + Names(e->firstChild) + "]";
+    out += ";";
+  }
+  return out;
+}
+
+// An index file damaged in a few bytes, keeping its time (so that only its
+// contents can give it away), is either refused and the catalogue built
+// again, or read to the very names of the clean file; never shown with
+// damaged names. Fixed seeds and one fresh seed a run (printed, to be kept
+// as a fixed one if it ever fails).
+TEST_F(StockCatalogue, DamagedIndexIsRebuiltNeverTrusted) {
+  ASSERT_TRUE(catLoad(0, 0));
+  const std::string clean = Names(gxGetHListRoot(catCatalogue(0)->tree));
+  const fs::path index = root_ / "index" / "dbx.dsx";
+  const std::string bytes = kvtest::ReadFile(index.string());
+  ASSERT_GT(bytes.size(), 1000u);
+  const auto written = fs::last_write_time(index);
+  // Read back once untouched: the file is trusted as it stands.
+  catFree(0);
+  int32_t builds = catBuildCount(0);
+  ASSERT_TRUE(catLoad(0, 0));
+  ASSERT_EQ(catBuildCount(0), builds);
+  std::vector<uint32_t> seeds = {1, 2, 3, 4, 5, 6, 7, 8};
+  seeds.push_back(std::random_device{}());
+  std::printf("fresh seed: %u\n", seeds.back());
+  for (uint32_t seed : seeds) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    std::string damaged = bytes;
+    const int flips = 1 + static_cast<int>(rng() % 4);
+    for (int i = 0; i < flips; ++i) damaged[rng() % damaged.size()] ^= static_cast<char>(1 + rng() % 255);
+    ASSERT_TRUE(kvtest::WriteFile(index.string(), damaged));
+    fs::last_write_time(index, written);
+    catFree(0);
+    builds = catBuildCount(0);
+    ASSERT_TRUE(catLoad(0, 0));
+    EXPECT_EQ(catBuildCount(0), builds + 1);  // every damaged byte is found
+    EXPECT_EQ(Names(gxGetHListRoot(catCatalogue(0)->tree)), clean);
+    // The rebuilt file is whole again.
+    EXPECT_EQ(kvtest::ReadFile(index.string()), bytes);
+  }
+}
+
+// A FIFO named as the index file, with no writer, neither holds the load
+// nor the writer: the catalogue is built and the FIFO replaced by the file.
+TEST_F(StockCatalogue, FifoAsIndexFileIsBuiltOverWithoutWaiting) {
+  const fs::path index = root_ / "index" / "dbx.dsx";
+  ASSERT_EQ(mkfifo(index.c_str(), 0600), 0);
+  const int32_t builds = catBuildCount(0);
+  ASSERT_TRUE(catLoad(0, 0));
+  EXPECT_EQ(catBuildCount(0), builds + 1);
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(index)));
 }
 
 // The usable print add-ons are forgotten at start and whenever the stocks

@@ -2,13 +2,19 @@
 // from the file's tables, and the reader's refusals of damaged, foreign,
 // stale and truncated files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "gxmemman/pool.h"
 #include "gxwin/gxwin.h"
+#include "kvos/utf.h"
+#include "kvtest.h"
 #include "stocks/catalog.h"
 #include "stocks/catalogues.h"
 #include "stocks/catindex.h"
@@ -33,6 +39,25 @@ struct Bytes {
     return *this;
   }
 };
+
+// CRC-64 with the polynomial 0xAD93D23594C935A9 (reflected), from 0, no final
+// inversion, bit by bit: the seal every index file ends with.
+uint64_t Crc64(const std::vector<uint8_t>& b) {
+  uint64_t crc = 0;
+  for (uint8_t byte : b) {
+    crc ^= byte;
+    for (int k = 0; k < 8; ++k) crc = (crc & 1) ? (crc >> 1) ^ 0x95AC9329AC4BC9B5ull : crc >> 1;
+  }
+  return crc;
+}
+
+// The bytes with their seal: the CRC-64 of everything before it, as a
+// little-endian u64.
+std::vector<uint8_t> Sealed(std::vector<uint8_t> b) {
+  const uint64_t crc = Crc64(b);
+  for (int i = 0; i < 8; ++i) b.push_back(static_cast<uint8_t>(crc >> (8 * i)));
+  return b;
+}
 
 constexpr char16_t kDate[] = u"Sep  4 2014";
 constexpr char16_t kTime[] = u"17:36:16";
@@ -133,7 +158,12 @@ class CatIndex : public ::testing::Test {
     }
     return out;
   }
+  // Hand-laid bytes are sealed before they are read; ParseAsIs reads them
+  // as they stand.
   GXHLIST* Parse(const std::vector<uint8_t>& bytes, const char16_t* own = u"user.dsx") {
+    return ParseAsIs(Sealed(bytes), own);
+  }
+  GXHLIST* ParseAsIs(const std::vector<uint8_t>& bytes, const char16_t* own = u"user.dsx") {
     return catParseIndex(1, bytes.data(), bytes.size(), own);
   }
   CATALOGSTR* c_ = nullptr;
@@ -143,10 +173,10 @@ TEST_F(CatIndex, WrittenBytesMatchTheTables) {
   BuildSample();
   std::vector<uint8_t> written;
   ASSERT_TRUE(catIndexBytes(1, u"user.dsx", &written));
-  const Bytes expected = SampleBytes(u"USER.DSX");
-  EXPECT_EQ(written.size(), expected.b.size());
-  for (size_t i = 0; i < std::min(written.size(), expected.b.size()); ++i) {
-    if (written[i] != expected.b[i]) {
+  const std::vector<uint8_t> expected = Sealed(SampleBytes(u"USER.DSX").b);
+  EXPECT_EQ(written.size(), expected.size());
+  for (size_t i = 0; i < std::min(written.size(), expected.size()); ++i) {
+    if (written[i] != expected[i]) {
       ADD_FAILURE() << "first difference at byte " << i;
       break;
     }
@@ -195,7 +225,7 @@ TEST_F(CatIndex, NestedLevelsGetTheirCountsAndLengths) {
   Item(f, 0, 1130, u"D", true);
   f.u16(1).u32(levelD);
   Item(f, 0, 7, u"d1", false);
-  EXPECT_EQ(written, f.b);
+  EXPECT_EQ(written, Sealed(f.b));
 
   // A name longer than a reader's buffer is not written at all.
   gxAddHListItem(c_->tree, b, std::u16string(CAT_INDEX_NAME_UNITS, u'n').c_str(), 0, 0, 0, 7, -1);
@@ -247,7 +277,7 @@ TEST_F(CatIndex, RefusesForeignStaleAndRenamedFiles) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Parse(c.bytes, c.own) != nullptr, c.accepted) << c.what;
-    if (!c.accepted) EXPECT_EQ(c_->tree, nullptr) << c.what;
+    if (!c.accepted) { EXPECT_EQ(c_->tree, nullptr) << c.what; }
   }
 }
 
@@ -287,11 +317,41 @@ TEST_F(CatIndex, RefusesDamagedFields) {
       {"payload size of another kind", firstLeaf, {36}},
       {"payload kind of another size", firstLeaf + 10 + 4 + 8, {4}},
       {"payload beyond the file", firstLeaf, {0xFF, 0xFF, 0xFF, 0xFF}},
+      {"name with a zero inside", catItem + 10 + 2, {0, 0}},
+      {"name with a lone surrogate", catItem + 10 + 2, {0x00, 0xD8}},
+      {"name ending in a lead surrogate", catItem + 10 + 4, {0x3D, 0xD8}},
+      {"entry of the online catalogue's kind", firstLeaf + 10 + 4 + 8, {2}},
+      {"unknown flag bit", firstLeaf + 10 + 4 + 12, {6}},
+      {"name offset beyond pool 0", firstLeaf + 10 + 4, {8}},
+      {"name offset inside a unit", firstLeaf + 10 + 4, {1}},
+      {"path offset beyond pool 1", firstLeaf + 10 + 4 + 32, {6}},
+      {"negative stock offset", firstLeaf + 10 + 4 + 36 + 3, {0x80}},
+      {"designs mark 2", firstLeaf + 10 + 4 + 40, {2}},
   };
+  ASSERT_TRUE(Parse(whole));
   for (const Patch& p : patches) {
     std::vector<uint8_t> bytes = whole;
     std::copy(p.bytes.begin(), p.bytes.end(), bytes.begin() + static_cast<ptrdiff_t>(p.at));
     EXPECT_EQ(Parse(bytes), nullptr) << p.what;
+  }
+}
+
+// The seal is the CRC-64 of every byte before it: the file as written is
+// read, and any byte changed anywhere, a letter of a name among them (which
+// the fields alone would pass), makes the whole file refused.
+TEST_F(CatIndex, ASealedFileIsReadOnlyUndamaged) {
+  EXPECT_EQ(Crc64({'1', '2', '3', '4', '5', '6', '7', '8', '9'}), 0xE9C6D914C4B8D9CAull);  // the check value
+  const std::vector<uint8_t> file = Sealed(SampleBytes(u"USER.DSX").b);
+  ASSERT_TRUE(ParseAsIs(file));
+  EXPECT_EQ(Shape(), "Cat[A,B]");
+  EXPECT_EQ(ParseAsIs(SampleBytes(u"USER.DSX").b), nullptr);  // without its seal
+  for (size_t at = 0; at < file.size(); ++at) {
+    for (uint8_t flip : {0x01, 0x20, 0x80, 0xFF}) {
+      std::vector<uint8_t> bytes = file;
+      bytes[at] ^= flip;
+      EXPECT_EQ(ParseAsIs(bytes), nullptr) << "byte " << at << " ^ " << int(flip);
+      EXPECT_EQ(c_->tree, nullptr);
+    }
   }
 }
 
@@ -327,31 +387,39 @@ TEST_F(CatIndex, EmptyCatalogueIsWrittenButNeverAccepted) {
   ASSERT_TRUE(catIndexBytes(1, u"user.dsx", &written));
   Bytes expected = Head(u"USER.DSX");
   expected.u32(0).u32(0);
-  EXPECT_EQ(written, expected.b);
+  EXPECT_EQ(written, Sealed(expected.b));
   Reset();
-  EXPECT_EQ(Parse(written), nullptr);
+  EXPECT_EQ(ParseAsIs(written), nullptr);
 }
 
-TEST_F(CatIndex, CategoryKeepsOnlyAnAliasPayload) {
-  c_->tree = gxInitHList(1);
-  auto* alias = static_cast<CATSTOCKENTRYSTR*>(vpAlloc(gxHListPool(c_->tree), sizeof(CATSTOCKENTRYSTR)));
+// Aliases belong to the stocks catalogue, where a category may carry one.
+TEST(StocksIndex, CategoryKeepsOnlyAnAliasPayload) {
+  catSetIndexStamp(kDate, kTime);
+  CATALOGSTR* c = catCatalogue(0);
+  catDefine(c, 0);
+  c->tree = gxInitHList(1);
+  auto* alias = static_cast<CATSTOCKENTRYSTR*>(vpAlloc(gxHListPool(c->tree), sizeof(CATSTOCKENTRYSTR)));
   alias->head.kind = CATENTRY_ALIAS;
   alias->head.nameOffset = -1;
   alias->indexValue = 3;
-  auto* design = static_cast<CATDESIGNENTRYSTR*>(vpAlloc(gxHListPool(c_->tree), sizeof(CATDESIGNENTRYSTR)));
+  auto* design = static_cast<CATDESIGNENTRYSTR*>(vpAlloc(gxHListPool(c->tree), sizeof(CATDESIGNENTRYSTR)));
   design->head.kind = CATENTRY_DESIGN;
-  GXHLISTITEM* a = gxAddHListItem(c_->tree, nullptr, u"Alias", reinterpret_cast<intptr_t>(alias), 0, 0, 1130, -1);
-  gxAddHListItem(c_->tree, a, u"x", 0, 0, 0, 1, -1);
-  GXHLISTITEM* d = gxAddHListItem(c_->tree, nullptr, u"D", reinterpret_cast<intptr_t>(design), 0, 0, 1130, -1);
-  gxAddHListItem(c_->tree, d, u"y", 0, 0, 0, 1, -1);
+  GXHLISTITEM* a = gxAddHListItem(c->tree, nullptr, u"Alias", reinterpret_cast<intptr_t>(alias), 0, 0, 1130, -1);
+  gxAddHListItem(c->tree, a, u"x", 0, 0, 0, 1, -1);
+  GXHLISTITEM* d = gxAddHListItem(c->tree, nullptr, u"D", reinterpret_cast<intptr_t>(design), 0, 0, 1130, -1);
+  gxAddHListItem(c->tree, d, u"y", 0, 0, 0, 1, -1);
   std::vector<uint8_t> written;
-  ASSERT_TRUE(catIndexBytes(1, u"user.dsx", &written));
-  Reset();
-  ASSERT_TRUE(Parse(written));
-  GXHLISTITEM* first = gxGetHListRoot(c_->tree);
+  ASSERT_TRUE(catIndexBytes(0, u"dbx.dsx", &written));
+  catPoolFreeAll(c);
+  gxFreeHList(c->tree);
+  c->tree = nullptr;
+  ASSERT_TRUE(catParseIndex(0, written.data(), written.size(), u"dbx.dsx"));
+  GXHLISTITEM* first = gxGetHListRoot(c->tree);
   ASSERT_TRUE(first->data);
   EXPECT_EQ(reinterpret_cast<CATSTOCKENTRYSTR*>(first->data)->indexValue, 3);
   EXPECT_EQ(first->nextSibling->data, 0);
+  catDefine(c, 0);
+  catSetIndexStamp(nullptr, nullptr);
 }
 
 TEST_F(CatIndex, FileRoundTripAndTooDeepTree) {
@@ -370,6 +438,53 @@ TEST_F(CatIndex, FileRoundTripAndTooDeepTree) {
   for (int i = 0; i <= CAT_INDEX_MAX_DEPTH; ++i) parent = gxAddHListItem(c_->tree, parent, u"n", 0, 0, 0, 0, -1);
   EXPECT_EQ(catWriteIndexFile(1, path.c_str()), 0);
   EXPECT_EQ(catReadIndexFile(1, path.c_str()), nullptr);
+}
+
+// What sits at the index path is never trusted: a FIFO with no writer is
+// refused at once by the reader and replaced by the writer, neither
+// waiting on it; a link is not read, and the writer replaces the link
+// itself, leaving the file it pointed to as it was.
+TEST_F(CatIndex, FifosAndLinksAtTheIndexPath) {
+  const std::string dir = kvtest::NewTempDir("catindex");
+  const std::string path = dir + "/user.dsx";
+  const std::u16string wide = kvos::ToUtf16(path);
+  BuildSample();
+  std::vector<uint8_t> clean;
+  ASSERT_TRUE(catIndexBytes(1, u"user.dsx", &clean));
+
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  Reset();
+  EXPECT_EQ(catReadIndexFile(1, wide.c_str()), nullptr);
+  BuildSample();
+  ASSERT_EQ(catWriteIndexFile(1, wide.c_str()), 1);
+  struct stat st;
+  ASSERT_EQ(lstat(path.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(kvtest::ReadFile(path), std::string(clean.begin(), clean.end()));
+
+  // A link to another file: the index written there is refused as a link.
+  const std::string target = dir + "/precious.txt";
+  ASSERT_TRUE(kvtest::WriteFile(target, "keep me"));
+  ASSERT_EQ(unlink(path.c_str()), 0);
+  ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
+  Reset();
+  EXPECT_EQ(catReadIndexFile(1, wide.c_str()), nullptr);
+  ASSERT_TRUE(kvtest::WriteFile(target, std::string(clean.begin(), clean.end())));
+  EXPECT_EQ(catReadIndexFile(1, wide.c_str()), nullptr);  // a good index behind a link
+  ASSERT_TRUE(kvtest::WriteFile(target, "keep me"));
+  BuildSample();
+  ASSERT_EQ(catWriteIndexFile(1, wide.c_str()), 1);
+  EXPECT_EQ(kvtest::ReadFile(target), "keep me");
+  ASSERT_EQ(lstat(path.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  Reset();
+  ASSERT_TRUE(catReadIndexFile(1, wide.c_str()));
+  EXPECT_EQ(Shape(), "Cat[A,B]");
+  // Nothing but the index is left in the folder.
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"precious.txt", "user.dsx"}));
 }
 
 // The stocks catalogue's stored form: four pools, a category carrying an
@@ -447,6 +562,7 @@ TEST(StocksIndex, WrittenBytesMatchTheTables) {
   const size_t stockAt = expected.b.size() - 118;
   for (size_t at : {aliasAt, stockAt})
     for (size_t k = 4; k < 8 && at + k < written.size(); ++k) expected.b[at + k] = written[at + k];
+  expected.b = Sealed(expected.b);
   EXPECT_EQ(written.size(), expected.b.size());
   for (size_t i = 0; i < std::min(written.size(), expected.b.size()); ++i) {
     if (written[i] != expected.b[i]) {

@@ -278,7 +278,7 @@ TEST_F(Search, HitsKeepTheirItemsAndLeftOutChildren) {
   EXPECT_EQ(hit->icon, 77);
   EXPECT_EQ(hit->flags, GX_HLIST_OPENED | 0x100);
   EXPECT_EQ(cd->flags, GX_HLIST_HASCHILDREN);
-  EXPECT_EQ(cd->firstChild->flags, GX_HLIST_OPENED | GX_HLIST_HASCHILDREN);
+  EXPECT_EQ(cd->firstChild->flags, int32_t(GX_HLIST_OPENED) | int32_t(GX_HLIST_HASCHILDREN));
   gxFreeHList(tree);
 }
 

@@ -57,7 +57,7 @@ std::string Keys(OBJORDERNODESTR* first) {
   for (OBJORDERNODESTR* n = first; n; n = n->next) {
     if (!out.empty()) out += ",";
     out += std::to_string(n->key);
-    if (n->next) EXPECT_EQ(n->next->previous, n);
+    if (n->next) { EXPECT_EQ(n->next->previous, n); }
     EXPECT_EQ(n->block, first->block);
   }
   return out;

@@ -506,9 +506,9 @@ TEST_F(SelectStock, PreviewDrawnIntoItsControl) {
 }
 
 // The preview of a catalogue entry: a stock entry draws its stock's sheet
-// (Gamma's second label framed at x 80..101, y 25..46 of a 160-pixel
-// preview); a user template that holds designs, and no entry, only the
-// background.
+// (Gamma's second label at x 80..101, y 25..46 of a 160-pixel preview,
+// white as its part has no colour of its own); a user template that holds
+// designs, and no entry, only the background.
 TEST_F(SelectStock, PreviewOfACatalogueEntry) {
   GXHLISTITEM* gamma = gxGetHListItemByName(catCatalogue(5)->tree, u"Labels\\Discs\\Brand X\\Gamma", 0, 0);
   ASSERT_TRUE(gamma);
@@ -534,7 +534,7 @@ TEST_F(SelectStock, PreviewOfACatalogueEntry) {
     p.marginX = p.marginY = 4;
     p.background = gxGetStockBrush(11);
     EXPECT_EQ(stkPreviewEntry(&p, c.entry, PREVIEW_ARTWORK), c.result);
-    EXPECT_EQ(gxGetPixel(dc, 80, 30), c.sheet ? 0x000000u : 0x808080u);
+    EXPECT_EQ(gxGetPixel(dc, 80, 30), c.sheet ? 0xFFFFFFu : 0x808080u);
     EXPECT_EQ(gxGetPixel(dc, 2, 2), 0x808080u);  // the margin
     EXPECT_EQ(p.location, nullptr);              // the entry's location is not left behind
     gxDeleteDC(dc);

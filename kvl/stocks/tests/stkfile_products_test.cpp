@@ -66,7 +66,7 @@ std::vector<Product> ReadTable(const std::string& path) {
       out.push_back(Product{f[0], f[1], std::stod(f[4]), std::stod(f[5]), {}, f[3], f[6]});
       p = &out.back();
     }
-    ProductPart part{std::stod(f[8]), std::stod(f[9]), f[11].empty() ? 0 : std::stod(f[11]), f[7] == "disc", {}};
+    ProductPart part{std::stod(f[8]), std::stod(f[9]), f[11].empty() ? 0 : std::stod(f[11]), f[7] == "disc", 0, {}};
     part.outerRadius = f[10].empty() ? 0 : std::stod(f[10]);
     for (const auto& g : Split(f[14], ';')) {
       std::istringstream gs(g);

@@ -3,7 +3,10 @@
 // stock installed in a layout set recorded as a use.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "doc/document.h"
 #include "gxmemman/pool.h"
@@ -93,6 +96,46 @@ TEST_F(TemplateMru, LoadingLowersTimesAndCapsCounts) {
   gxWriteCfgInt(u"PxTemplateMRU", u"nitems", 1000000);
   ASSERT_EQ(stkLoadTemplateMRU(), 1);
   EXPECT_LE(stkTemplateMRUCount(), STK_MRU_MAX);
+}
+
+// Counts and times from the settings at the ends of 32 bits: the time shift,
+// a further use and the touch counter stop at the ends instead of running
+// over (each case once ran over, which the sanitizer stops).
+TEST_F(TemplateMru, ValuesAtTheEndsOfThirtyTwoBitsStopThere) {
+  struct Stored {
+    int32_t count, time;
+  };
+  struct Case {
+    const char* what;
+    int32_t touch;
+    std::vector<Stored> entries;
+    int touchRef;            // the reference used after loading
+    int32_t touchAfterLoad;  // the touch counter once loaded
+    int32_t countAfter;      // "Cnt0" saved after the use
+    int32_t touchAfter;      // the touch counter after the use
+  } cases[] = {
+      {"a use of the highest count", 0, {{INT32_MAX, 0}, {0, 0}}, 1, 0, INT32_MAX, 1},
+      {"a use at the highest touch time", INT32_MAX, {}, 9, INT32_MAX, 1, 0},
+      {"times from the lowest to the highest", 0, {{1, INT32_MIN}, {1, INT32_MAX}}, 9, INT32_MAX, 1, INT32_MAX},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    stkClearTemplateMRU();
+    gxWriteCfgInt(u"PxTemplateMRU", u"touchtime", c.touch);
+    gxWriteCfgInt(u"PxTemplateMRU", u"nitems", static_cast<int32_t>(c.entries.size()));
+    for (size_t i = 0; i < c.entries.size(); ++i) {
+      const std::u16string n = kvos::ToUtf16(std::to_string(i));
+      gxWriteCfgString(u"PxTemplateMRU", (u"Name" + n).c_str(), u"n");
+      gxWriteCfgString(u"PxTemplateMRU", (u"Stock" + n).c_str(), kvos::ToUtf16(Ref(static_cast<int>(i) + 1)).c_str());
+      gxWriteCfgInt(u"PxTemplateMRU", (u"Cnt" + n).c_str(), c.entries[i].count);
+      gxWriteCfgInt(u"PxTemplateMRU", (u"Time" + n).c_str(), c.entries[i].time);
+    }
+    ASSERT_EQ(stkLoadTemplateMRU(), 1);
+    EXPECT_EQ(stkTemplateMRUTouchTime(), c.touchAfterLoad);
+    Touch(c.touchRef);
+    EXPECT_EQ(gxGetCfgInt(u"PxTemplateMRU", u"Cnt0", -1), c.countAfter);
+    EXPECT_EQ(stkTemplateMRUTouchTime(), c.touchAfter);
+  }
 }
 
 TEST_F(TemplateMru, ThirtyThirdEntryStaysOnlyAboveAnother) {

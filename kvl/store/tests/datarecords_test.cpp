@@ -192,6 +192,25 @@ TEST_F(DataRecords, OdbcPasswordSavedScrambledOrReplacedByThePromptMarker) {
   }
 }
 
+// A connection string whose items cannot be told apart (a brace left
+// open) may hold a password the scrambler cannot find: the record is not
+// written, and the message says why.
+TEST_F(DataRecords, OdbcSourceThatCannotBeReadIsNotWritten) {
+  for (const char16_t* connection : {u"DSN={Labels;UID=ann;PWD=secret", u"DSN={Labels;UID=ann;PWD={se;cret}"}) {
+    SCOPED_TRACE(std::string(connection, connection + std::u16string(connection).size()));
+    SetSource(MRG_DRIVER_ODBC, connection, u"SELECT * FROM t");
+    doc_.mergeSettings[MRG_SETTING_SAVE_PASSWORD] = 1;
+    gxScriptClear();
+    gxScriptAdd("box 2091 -> 1");
+    int32_t size = -1;
+    const Bytes b = Write([&](GXFILE s) { return docWriteMergeSource(&doc_, s); }, &size);
+    EXPECT_EQ(size, 0);
+    EXPECT_TRUE(b.empty());
+    EXPECT_EQ(gxScriptPending(), 0u) << "no message says why";
+    gxScriptClear();
+  }
+}
+
 TEST_F(DataRecords, OdbcSourceWithoutPasswordIsStoredUnchanged) {
   SetSource(MRG_DRIVER_ODBC_FILE, u"DRIVER={Text};DefaultDir=/d;DBQ=/d", u"");
   int32_t size;

@@ -12,6 +12,7 @@
 #include "gxwin/ole.h"
 #include "store/tests/fmttest.h"
 #include "gxwin/gxres.h"
+#include "gxwin/gxtest.h"
 
 extern const GXRESTABLE gxres_kvl;
 
@@ -759,6 +760,36 @@ TEST_F(FormatRecords, OldPageFormatsAndPageHeads) {
   EXPECT_EQ(f.masterPages[0].top, 100);
   EXPECT_EQ(f.masterPages[0].horizontalGuides[1], 600);
   EXPECT_EQ(f.masterPages[0].value, 0);
+}
+
+// A page holding an object its record cannot hold (behind one that fits)
+// is refused before its head: nothing of the page record is written, and
+// the message names the cause, not a full disk.
+TEST_F(FormatRecords, APageWithAnObjectOutOfRangeWritesNothing) {
+  Doc doc;
+  doc->pages = static_cast<PAGESTR*>(vpAlloc(doc->pools[0], 2 * sizeof(PAGESTR)));
+  doc->pageCount = 2;
+  OBJECTSTR* fine = objAllocate(doc.get(), OBJ_LINE);
+  OBJECTSTR* far = objAllocate(doc.get(), OBJ_LINE);
+  far->x = 40000;
+  fine->next = far;
+  doc->pages[1].firstObject = fine;
+  gxScriptClear();
+  gxScriptAdd("box 2003 -> 1");
+  gxTraceCapture(true);
+  int32_t result = -1;
+  EXPECT_TRUE(Written(doc, docWritePageRecord, &result).empty());
+  const std::vector<std::string> trace = gxTraceLines();
+  gxTraceCapture(false);
+  EXPECT_EQ(result, 0);
+  std::string boxes;
+  for (const std::string& l : trace)
+    if (l.rfind("box ", 0) == 0) boxes += l.substr(0, 8) + ";";
+  EXPECT_EQ(boxes, "box 2003;");
+  EXPECT_EQ(gxScriptPending(), 0u);
+  doc->pages[1].firstObject = nullptr;
+  objFree(doc.get(), fine);
+  objFree(doc.get(), far);
 }
 
 // An object read onto a page of the main flow lies on that page, whatever

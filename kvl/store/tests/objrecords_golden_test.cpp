@@ -205,6 +205,42 @@ TEST_F(ObjGolden, Table) {
   objFree(&doc_, t);
 }
 
+// A table taller than the head's i16 height: the head holds 0x7FFF, the
+// largest it can; the rest of the record is as for any table.
+TEST_F(ObjGolden, TableTallerThanItsHead) {
+  auto* t = static_cast<TABLEOBJSTR*>(Make(OBJ_TABLE));
+  Common(t);
+  t->height = 40006;
+  t->grid = txtAllocTableGrid(&doc_, 2, 2);
+  ASSERT_NE(t->grid, nullptr);
+  t->grid->ownerKind = TG_OWNER_TABLE;
+  t->grid->owner = t;
+  t->grid->width = 2800;
+  for (int r = 0; r < 2; ++r) {
+    TABLEROWSTR& row = t->grid->rowArray[r];
+    row.cellCount = 1;
+    row.minHeight = 360;
+    row.top = static_cast<int16_t>(r * 20000);
+    row.height = 20000;
+  }
+  docLinkTableRows(t->grid);
+  for (int c = 0; c < 2; ++c) {
+    t->grid->cellArray[c].border = 1;
+    t->grid->cellArray[c].width = 2800;
+  }
+  size_t blockAt = 0;
+  const Bytes b = Write(t, &blockAt);
+  Golden g;
+  g.u8(0).u16(OBJ_TABLE).u16(0).i16(10).i16(20).i16(3000).i16(0x7FFF).i16(-1).i16(0);
+  g.u16(0).u16(0).u16(0).u16(0);
+  g.margins().u16(0).u16(0).u16(0).u16(0);
+  g.i16(2).i16(2).i16(2800);
+  for (int r = 0; r < 2; ++r) g.i16(1).i16(static_cast<int16_t>(r * 20000)).i16(0).i16(20000).i16(360).i16(0).i16(0).i16(0).i16(0);
+  for (int c = 0; c < 2; ++c) g.u16(0).i16(1).i16(0).i16(2800).i16(0).i16(0).i16(0).i16(0).i16(0);
+  EXPECT_EQ(Slice(b, 0, blockAt), g.b);
+  objFree(&doc_, t);
+}
+
 TEST_F(ObjGolden, GroupWithItsRuleAndMember) {
   auto* grp = static_cast<GROUPSTR*>(Make(OBJ_GROUP));
   Common(grp);

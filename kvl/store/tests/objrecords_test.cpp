@@ -1158,6 +1158,27 @@ TEST_F(ObjRecords, IndexesIntoTheDocumentsTablesAreChecked) {
   objFree(&doc_, e);
 }
 
+// Writes an object that its record cannot hold: the write fails before a
+// byte is written and says why (the out-of-range message, never the write
+// error).
+void ExpectOutOfRange(DOCUMENTSTR* doc, OBJECTSTR* object) {
+  gxScriptClear();
+  gxTraceCapture(true);
+  GXFILE mem = gxOpen(nullptr, "wm");
+  EXPECT_EQ(docWriteObject(doc, object, mem), 0);
+  EXPECT_EQ(gxTell(mem), 0);
+  gxClose(mem);
+  const std::vector<std::string> trace = gxTraceLines();
+  gxTraceCapture(false);
+  int32_t outOfRange = 0, writeError = 0;
+  for (const std::string& l : trace) {
+    if (l.rfind("box 2003 ", 0) == 0) ++outOfRange;
+    if (l.rfind("box 2001 ", 0) == 0) ++writeError;
+  }
+  EXPECT_EQ(outOfRange, 1) << "the refusal names its cause once";
+  EXPECT_EQ(writeError, 0) << "nothing failed to be written";
+}
+
 // Counts and widths that the 16-bit fields cannot hold fail the write
 // before anything is written, instead of being cut.
 TEST_F(ObjRecords, ValuesBeyondTheirFieldsFailTheWrite) {
@@ -1176,10 +1197,7 @@ TEST_F(ObjRecords, ValuesBeyondTheirFieldsFailTheWrite) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     k.set(grid);
-    GXFILE mem = gxOpen(nullptr, "wm");
-    EXPECT_EQ(docWriteObject(&doc_, t, mem), 0);
-    EXPECT_EQ(gxTell(mem), 0);
-    gxClose(mem);
+    ExpectOutOfRange(&doc_, t);
     *grid = kept;
   }
   objFree(&doc_, t);
@@ -1200,18 +1218,12 @@ TEST_F(ObjRecords, ValuesBeyondTheirFieldsFailTheWrite) {
     SCOPED_TRACE(k.what);
     OBJECTSTR* line = Make(OBJ_LINE);
     k.set(line);
-    GXFILE mem = gxOpen(nullptr, "wm");
-    EXPECT_EQ(docWriteObject(&doc_, line, mem), 0);
-    EXPECT_EQ(gxTell(mem), 0);
-    gxClose(mem);
+    ExpectOutOfRange(&doc_, line);
     auto* group = static_cast<GROUPSTR*>(Make(OBJ_GROUP));
     OBJECTSTR* fine = Make(OBJ_LINE);
     fine->next = line;
     group->firstMember = fine;
-    mem = gxOpen(nullptr, "wm");
-    EXPECT_EQ(docWriteObject(&doc_, group, mem), 0);
-    EXPECT_EQ(gxTell(mem), 0);
-    gxClose(mem);
+    ExpectOutOfRange(&doc_, group);
     group->firstMember = nullptr;
     objFree(&doc_, group);
     objFree(&doc_, fine);
@@ -1236,12 +1248,71 @@ TEST_F(ObjRecords, ValuesBeyondTheirFieldsFailTheWrite) {
   std::vector<OBJECTSTR> members(0x8000);
   for (size_t i = 0; i + 1 < members.size(); ++i) members[i].next = &members[i + 1];
   g->firstMember = &members[0];
-  GXFILE mem = gxOpen(nullptr, "wm");
-  EXPECT_EQ(docWriteObject(&doc_, g, mem), 0);
-  EXPECT_EQ(gxTell(mem), 0);
-  gxClose(mem);
+  ExpectOutOfRange(&doc_, g);
   g->firstMember = nullptr;
   objFree(&doc_, g);
+
+  // A table may be taller than the head holds (its height is then taken
+  // from its rows), but not negative beyond it.
+  auto* low = static_cast<TABLEOBJSTR*>(MakeTable(&doc_));
+  low->height = -40000;
+  ExpectOutOfRange(&doc_, low);
+  objFree(&doc_, low);
+}
+
+// A table taller than the head's 16 bits (an inline table of 92 rows and
+// more, as the new-table dialog makes them) is written with the largest
+// height the head holds and read back with the height of its rows; the
+// second write gives the same bytes. A head holding that largest height
+// over rows that add up to less reads as it did before.
+TEST_F(ObjRecords, TablesTallerThanTheHeadHoldsRoundTrip) {
+  struct Case {
+    const char* what;
+    int32_t rows, rowHeight, height, readHeight;
+  } cases[] = {
+      {"1,000 rows of 360", 1000, 360, 1000 * 360 + 9, 1000 * 360 + 9},
+      {"92 rows of 360", 92, 360, 92 * 360, 92 * 360 + 9},
+      {"just above", 2, 16380, 32768, 32769},
+      {"the largest height, short rows", 2, 400, 0x7FFF, 0x7FFF},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* t = static_cast<TABLEOBJSTR*>(objAllocate(&doc_, OBJ_TABLE));
+    t->flags = OF_INLINE;
+    t->width = 3000;
+    t->marginTop = 4;
+    t->marginBottom = 5;
+    t->height = c.height;
+    t->grid = txtAllocTableGrid(&doc_, c.rows, c.rows);
+    ASSERT_NE(t->grid, nullptr);
+    t->grid->ownerKind = TG_OWNER_TABLE;
+    t->grid->owner = t;
+    t->grid->width = 3000;
+    for (int32_t r = 0; r < c.rows; ++r) {
+      TABLEROWSTR& row = t->grid->rowArray[r];
+      row.cellCount = 1;
+      row.minHeight = 360;
+      row.height = static_cast<int16_t>(c.rowHeight);
+      row.top = static_cast<int16_t>(r % 20 * 360);
+      row.layoutEntry = static_cast<int16_t>(r / 20);
+    }
+    docLinkTableRows(t->grid);
+    for (int32_t i = 0; i < c.rows; ++i) {
+      t->grid->cellArray[i].border = 1;
+      t->grid->cellArray[i].width = 3000;
+    }
+    const Bytes b = Write(t);
+    ASSERT_GT(b.size(), 25u);
+    EXPECT_EQ(b[1 + 10], 0xFF);  // the head's height: 0x7FFF
+    EXPECT_EQ(b[1 + 11], 0x7F);
+    auto* back = static_cast<TABLEOBJSTR*>(Read(b));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->height, c.readHeight);
+    EXPECT_EQ(back->grid->rows, c.rows);
+    EXPECT_EQ(Write(back), b);
+    objFree(&doc_, back);
+    objFree(&doc_, t);
+  }
 }
 
 // The frame border of an OLE object read from a body of major below 2, or

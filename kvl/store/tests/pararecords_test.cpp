@@ -696,6 +696,39 @@ TEST(ParagraphObjects, ObjectElementsNeedTheObjectRecords) {
   docFreeParagraph(doc.get(), p, 0);
 }
 
+// A paragraph whose inline object its record cannot hold (x beyond 16
+// bits) is refused before its own record: nothing of the paragraph is
+// written, and the message names the cause, not a full disk.
+TEST(ParagraphObjects, AnObjectOutOfRangeWritesNothingOfTheParagraph) {
+  TextDoc doc;
+  OBJECTSTR* line = objAllocate(doc.get(), OBJ_LINE);
+  ASSERT_NE(line, nullptr);
+  line->x = 40000;
+  line->flags |= OF_INLINE;
+  PARAGRAPHSTR* p = Para(doc.get(), std::u16string{u'a', 2, 0, 0, 7, 0, 2}, PF_OBJECTS);
+  const uint32_t handle = txtRegisterObject(doc.get(), line);
+  ASSERT_NE(handle, 0u);
+  txtSetElementHandle(p->text + 1, handle);
+  ASSERT_EQ(txtElementObject(doc.get(), p->text + 1), line);
+  gxScriptClear();
+  gxScriptAdd("box 2003 -> 1");
+  gxTraceCapture(true);
+  GXFILE mem = gxOpen(nullptr, "wm");
+  EXPECT_EQ(docWriteParagraph(doc.get(), p, mem, true), 0);
+  EXPECT_EQ(gxTell(mem), 0);
+  gxClose(mem);
+  const std::vector<std::string> trace = gxTraceLines();
+  gxTraceCapture(false);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  gxScriptClear();
+  for (const std::string& l : trace) EXPECT_EQ(l.rfind("box 2001 ", 0), std::string::npos) << l;
+  txtSetElementHandle(p->text + 1, 0);
+  p->flags = 0;
+  docFreeParagraph(doc.get(), p, 0);
+  objFree(doc.get(), line);
+  txtFreeObjectTable(doc.get());
+}
+
 // The byte-coded text of an ANSI body.
 TEST(AnsiText, ConvertsCodesFieldsAndCharacters) {
   ASSERT_TRUE(kvos::SetAnsiCodePage(1252));

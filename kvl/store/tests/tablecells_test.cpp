@@ -91,7 +91,7 @@ TEST(TableCells, PasteModesPutTheCellsWhereTheModeSays) {
     // The row that took Q keeps the larger row word of the two.
     for (int32_t r = 0; r < grid->rows; ++r)
       for (int32_t k = 0; k < grid->rowArray[r].cellCount; ++k)
-        if (grid->rowArray[r].firstCell[k].x == 'Q' - 'A' + 1) EXPECT_EQ(grid->rowArray[r].minHeight, 500);
+        if (grid->rowArray[r].firstCell[k].x == 'Q' - 'A' + 1) { EXPECT_EQ(grid->rowArray[r].minHeight, 500); }
     txtFreeTableGrid(grid);
     txtFreeTableGrid(clip);
   }

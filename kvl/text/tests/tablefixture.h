@@ -21,7 +21,9 @@
 #include "gxwin/gxtest.h"
 #include "store/objrecords.h"
 #include "store/tests/storetest.h"
+#include "text/layout.h"
 #include "text/tablegrid.h"
+#include "text/tablelayout.h"
 #include "text/tablestruct.h"
 
 extern const GXRESTABLE gxres_kvl;
@@ -100,7 +102,8 @@ struct TableSession {
     t->page = -1;
     t->holdingStore = s.l.s;
     t->holdingParagraph = p;
-    t->height = 360;  // an inline table's rows stand in the text
+    // An inline table's rows stand in the text; its height stays the one
+    // it was made with, 360 a row (as the Insert Table command makes it).
     p->flags |= PF_TABLE | PF_OBJECTS;
     EXPECT_EQ(txtBuildTableRowAnchors(d, t), 1);
     return t;
@@ -129,10 +132,17 @@ struct TableSession {
       if (l.rfind("box ", 0) == 0 && l.find(words) != std::string::npos) return true;
     return false;
   }
-  // The invariants of the table's grid, then a write and read of the
-  // object record: the read grid keeps them and writes the same bytes.
+  // The table laid out as a save lays it out (an inline table with the
+  // text that holds it), its grid's invariants, then a write and read of
+  // the object record: the read grid keeps them and writes the same bytes.
   void CheckSaved(TABLEOBJSTR* t, const std::string& step) {
     SCOPED_TRACE(step);
+    if (t->flags & OF_INLINE) {
+      ASSERT_TRUE(t->holdingStore);
+      ASSERT_TRUE(txtFormatStoreFully(t->holdingStore, &s.v, 1));
+    } else {
+      ASSERT_EQ(txtRelayoutTable(d, t, -1), 1);
+    }
     std::string why;
     ASSERT_EQ(txtCheckGridInvariants(t->grid, &why), 1) << why;
     GXFILE mem = gxOpen(nullptr, "wm");

@@ -133,7 +133,7 @@ TEST(CaretKeys, StoryStartAndEndReachTheMainStory) {
     const std::string dump = s.Run(std::string(c.script) + "\ndump");
     EXPECT_EQ(s.v.editStore == s.l.s, c.inMain) << c.name;
     EXPECT_EQ(SelOf(dump), c.selection) << c.name;
-    if (s.v.editStore == s.l.s) EXPECT_EQ(s.v.currentObject, nullptr) << c.name;
+    if (s.v.editStore == s.l.s) { EXPECT_EQ(s.v.currentObject, nullptr) << c.name; }
     d->flags = 0;
     txtDequeueStore(frame);
     txtForgetStore(frame);

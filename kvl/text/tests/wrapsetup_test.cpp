@@ -1,6 +1,9 @@
 // The obstacles a frame that wraps around its page's objects meets: the
 // page's own objects and the objects of its master page; a circular text
 // wraps as its box.
+#include <climits>
+#include <string>
+
 #include "doc/objtypes.h"
 #include "doc/services.h"
 #include "gxmemman/pool.h"
@@ -112,6 +115,40 @@ TEST(WrapSetup, CircularTextWrapsAsItsBox) {
   EXPECT_GT(right, 0);
   EXPECT_EQ(inside, 0);
   txtDequeueDocument(d);
+}
+
+// Objects placed at the far ends of 32-bit places (as a document may hold
+// them) are no obstacle to a frame far from them, and their edges are
+// found without running over (the sanitizer stopped the layout before).
+TEST(WrapSetup, FarObjectsLeaveTheLinesAsTheyWere) {
+  std::string plain;
+  {
+    Laid l(Text());
+    ASSERT_TRUE(txtFormatStoreFully(l.s, nullptr, 0));
+    plain = txtDumpLines(l.s);
+    txtDequeueDocument(l.s->document);
+  }
+  struct Place {
+    const char* what;
+    int32_t x, y;
+  } places[] = {
+      {"right edge beyond the last place", INT32_MAX - 10, 400},
+      {"bottom edge beyond the last place", 400, INT32_MAX - 10},
+      {"at the first place", INT32_MIN, INT32_MIN},
+  };
+  for (const Place& at : places) {
+    for (uint32_t mode : {1u, 2u}) {
+      SCOPED_TRACE(std::string(at.what) + " mode " + std::to_string(mode));
+      Laid l(Text());
+      DOCUMENTSTR* d = l.s->document;
+      OBJECTSTR* o = Obstacle(d, OBJ_RECTANGLE, mode, at.x, at.y, 1000, 1000);
+      o->next = d->pages[0].firstObject;
+      d->pages[0].firstObject = o;
+      ASSERT_TRUE(txtFormatStoreFully(l.s, nullptr, 0));
+      EXPECT_EQ(txtDumpLines(l.s), plain);
+      txtDequeueDocument(d);
+    }
+  }
 }
 
 }  // namespace

@@ -287,7 +287,7 @@ TEST_F(Board, ListsEachPrintableSideOfEveryBlock) {
   ASSERT_GE(entries.size(), 2u);
   EXPECT_EQ(entries[0], u"Block 1 - Front Side");
   EXPECT_EQ(entries[1], u"Block 1 - Back Side");
-  if (entries.size() > 2) EXPECT_EQ(entries[2], u"Block 2");
+  if (entries.size() > 2) { EXPECT_EQ(entries[2], u"Block 2"); }
   EXPECT_EQ(static_cast<int32_t>(entries.size()), winCountBlockEntries(set, -1));
   EXPECT_EQ(set->folderEntries, static_cast<int32_t>(entries.size()));
   // The entry of the view's cell is selected.

@@ -77,7 +77,7 @@ TEST(DocCommandZoom, EachZoomCommandSetsItsValue) {
   for (const Case& c : cases) {
     int32_t zoom = 12345;
     EXPECT_EQ(winZoomCommandValue(c.id, c.viewZoom, c.blockZoom, &zoom), c.acts) << c.id << " at " << c.viewZoom;
-    if (c.acts) EXPECT_EQ(zoom, c.zoom) << c.id << " at " << c.viewZoom;
+    if (c.acts) { EXPECT_EQ(zoom, c.zoom) << c.id << " at " << c.viewZoom; }
   }
 }
 
@@ -91,9 +91,10 @@ TEST(DocCommandTable, RowsDoNotOverlapAndWaitingOwnersAreListed) {
     EXPECT_TRUE(id >= row->first && id <= row->last) << id;
     // A second row over the same ids would never be reached.
     for (uint32_t other = row->first; other <= row->last; ++other) EXPECT_EQ(winFindDocCommand(other), row) << other;
-    if (row != previous && row->missingOwner)
+    if (row != previous && row->missingOwner) {
       EXPECT_NE(placeholders.find(row->missingOwner), std::string::npos)
           << "command " << id << " waits for \"" << row->missingOwner << "\", not listed";
+    }
     previous = row;
   }
   // The view dispatcher's commands are not taken here: the date and time
@@ -176,7 +177,7 @@ TEST_F(DocCommands, TogglesTheViewsAndTheBoardsSwitches) {
     const bool was = (stkBoardDisplayFlags & c.bit) != 0;
     EXPECT_EQ(Send(c.id), WIN_DOCCMD_HANDLED) << c.id;
     EXPECT_EQ((stkBoardDisplayFlags & c.bit) != 0, !was) << c.id;
-    if (c.setting) EXPECT_EQ(gxGetCfgInt(u"BCPlumerix", c.setting, -1), was ? 0 : 1) << c.id;
+    if (c.setting) { EXPECT_EQ(gxGetCfgInt(u"BCPlumerix", c.setting, -1), was ? 0 : 1) << c.id; }
     Send(c.id);
     EXPECT_EQ((stkBoardDisplayFlags & c.bit) != 0, was) << c.id;
   }
@@ -371,5 +372,5 @@ TEST_F(DocCommands, ANewDocumentOnAMissingStockLeavesNoFreedLayoutSet) {
             WIN_DOCCMD_DECLINED);
   gxScriptClear();
   EXPECT_EQ(record_->layoutSet, view_->document->layoutSet);
-  if (!record_->layoutSet) EXPECT_EQ(Send(152), WIN_DOCCMD_DECLINED);
+  if (!record_->layoutSet) { EXPECT_EQ(Send(152), WIN_DOCCMD_DECLINED); }
 }

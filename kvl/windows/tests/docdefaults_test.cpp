@@ -254,7 +254,10 @@ TEST_F(NewDocument, TextFrameDefaults) {
     ASSERT_TRUE(d->frameAttributes);
     const FRAMEATTRSTR& a = *d->frameAttributes;
     EXPECT_EQ(a.flags, 1);
-    const SHADESTR solid = {0, 1, 100, 100, 0, 7}, plain = {0, 0, 100, 100, 0, 7};
+    // The solid shade in the form reading a document gives it (values 100
+    // and 0, no second colour), so that the first save writes what a save
+    // after reopening writes.
+    const SHADESTR solid = {0, 1, 100, 0, 0, 0}, plain = {0, 0, 100, 100, 0, 7};
     EXPECT_EQ(std::memcmp(&a.shade1, &solid, sizeof solid), 0);
     EXPECT_EQ(std::memcmp(&a.shade2, &plain, sizeof plain), 0);
     const uint16_t after[6] = {0, 0, 17, 17, 17, 128};  // two words, three widths, the flag byte

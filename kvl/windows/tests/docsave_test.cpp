@@ -290,8 +290,9 @@ TEST_F(Project, TheShippedSampleOpensAndSavesAsItWas) {
   const std::string again = kvtest::ReadFile(dir_ + "/again.kvd");
   // KV_UPDATE_GOLDEN=1 makes the saved file the sample, when the way this
   // program lays a document out has changed.
-  if (const char* update = std::getenv("KV_UPDATE_GOLDEN"); update && update[0] == '1')
+  if (const char* update = std::getenv("KV_UPDATE_GOLDEN"); update && update[0] == '1') {
     ASSERT_TRUE(kvtest::WriteFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd", again));
+  }
   ASSERT_EQ(again.size(), shipped.size());
   const auto diff = std::mismatch(again.begin(), again.end(), shipped.begin());
   EXPECT_EQ(diff.first - again.begin(), static_cast<std::ptrdiff_t>(again.size())) << "first byte that differs";

@@ -104,7 +104,7 @@ TEST_F(LayoutSection, PartGridsOutsideTheLimitsAreRefused) {
     VIEWSTR* v = Open(bytes, "grid.kvd");
     EXPECT_EQ(v != nullptr, c.opens);
     EXPECT_EQ(gxScriptPending(), 0u);
-    if (v) EXPECT_EQ(stkBlockGeometry(v->document->layoutSet, 0, 0)->columns, static_cast<int16_t>(c.columns));
+    if (v) { EXPECT_EQ(stkBlockGeometry(v->document->layoutSet, 0, 0)->columns, static_cast<int16_t>(c.columns)); }
   }
 }
 

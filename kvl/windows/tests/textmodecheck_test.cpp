@@ -150,7 +150,7 @@ TEST_F(SampleBoard, ARoutedMessageKeepsTheTextToolOnTheCellsTarget) {
     } else {
       EXPECT_EQ(v_->selectedCount, 0) << c.what;
     }
-    if (c.frameStory) EXPECT_EQ(v_->editStore, frameStory) << c.what;
+    if (c.frameStory) { EXPECT_EQ(v_->editStore, frameStory) << c.what; }
   }
   set_->flags = static_cast<uint16_t>(set_->flags & ~0x2);
 }

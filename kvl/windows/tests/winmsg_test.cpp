@@ -188,7 +188,7 @@ TEST(WinHelpers, RenamesAMenuItemByStringId) {
 TEST(WinHelpers, CancelBecomesDoneOnce) {
   gxSetAppRes(gxRegisterResources(&gxres_kvl));
   GXWNDCLASS cls{0, DefWindowProc, 0, nullptr, u"KVDONETEST"};
-  if (!gxClassExists(cls.className)) ASSERT_TRUE(gxRegisterClass(&cls));
+  if (!gxClassExists(cls.className)) { ASSERT_TRUE(gxRegisterClass(&cls)); }
   HWND dialog = gxCreateWindow(u"KVDONETEST", u"dialog", 0, nullptr, HWND(), 0, nullptr, nullptr);
   HWND ok = gxCreateWindow(u"KVDONETEST", u"OK", WS_CHILD, nullptr, dialog, 1, nullptr, nullptr);
   HWND cancel = gxCreateWindow(u"KVDONETEST", u"Cancel", WS_CHILD, nullptr, dialog, 2, nullptr, nullptr);

@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "gxwin/gdifaces.h"
 #include "kvos/utf.h"
 #include "kvtest.h"
 
@@ -479,6 +480,75 @@ TEST_F(Measure, SurrogatePairIsMeasuredOnce) {
   ASSERT_TRUE(gxGetTextExtent(ic_, u"\U0001D400", -1, &size));
   EXPECT_EQ(size.cx, gxGetCharWidth(ic_, real, 0x1D400));
   EXPECT_EQ(gxGetCharWidth(ic_, real, 0xD835), gxGetCharWidth(ic_, real, 0x10FFFF));
+}
+
+// A character the chosen face lacks is measured and drawn in an installed
+// face that has it; the font still names the chosen face. A character no
+// installed face has keeps the chosen face's missing glyph.
+TEST_F(Measure, MissingCharactersComeFromAFaceThatHasThem) {
+  const int height = 400;
+  HFONT f = Make(Spec(u"Liberation Sans", height));
+  ASSERT_NE(f, nullptr);
+  const std::string own = File(f);
+  FtFace chosen(own);
+  ASSERT_NE(chosen.face, nullptr);
+  // The packaged Liberation Sans lacks the large circle, the Hebrew alef
+  // and the Braille cell that DejaVu Sans has.
+  for (uint32_t code : {0x2B24u, 0x05D0u, 0x2801u}) {
+    SCOPED_TRACE(code);
+    ASSERT_EQ(FT_Get_Char_Index(chosen.face, code), 0u);
+    std::string family, file;
+    ASSERT_TRUE(kvgdiTestDrawingFace(f, code, &family, &file));
+    ASSERT_FALSE(file.empty());
+    EXPECT_NE(file, own);
+    FtFace other(file);
+    ASSERT_NE(other.face, nullptr);
+    EXPECT_NE(FT_Get_Char_Index(other.face, code), 0u) << file;
+    EXPECT_EQ(gxGetCharWidth(ic_, f, code), RoundDiv(other.Advance(code, FT_LOAD_NO_SCALE) * height, other.face->units_per_EM))
+        << file;
+    EXPECT_EQ(Family(f), "Liberation Sans");
+    // Drawn as that face draws it, where the chosen face would draw it:
+    // "x", the character, "x" in the chosen font, against the character
+    // alone in the standing-in face at the same place (on one baseline).
+    HFONT direct = Make(Spec(kvos::ToUtf16(family), height));
+    ASSERT_NE(direct, nullptr);
+    ASSERT_EQ(File(direct), file);
+    constexpr int32_t kSide = 700, kBaseline = 500;
+    auto draw = [&](HFONT font, const std::u16string& text, int32_t x) {
+      std::vector<bool> ink(size_t(kSide) * kSide);
+      HDC dc = gxGetDIBDC(kSide, kSide);
+      gxSetMapMode(dc, GX_MM_TEXT);
+      gxSetTextAlign(dc, 24);
+      gxSelectFont(dc, font);
+      EXPECT_TRUE(gxExtTextOut(dc, x, kBaseline, 0, nullptr, text.c_str(), int32_t(text.size()), nullptr));
+      for (int32_t y = 0; y < kSide; ++y)
+        for (int32_t px = 0; px < kSide; ++px) ink[size_t(y) * kSide + px] = gxGetPixel(dc, px, y) != 0xFFFFFF;
+      gxSelectFont(dc, nullptr);
+      gxDeleteDC(dc);
+      return ink;
+    };
+    const std::u16string character(1, static_cast<char16_t>(code));
+    const int32_t xw = gxGetCharWidth(ic_, f, u'x');
+    const auto viaFallback = draw(f, u"x" + character + u"x", 10);
+    const auto alone = draw(direct, character, 10 + xw);
+    const int32_t from = 10 + xw, to = std::min(kSide, from + gxGetCharWidth(ic_, f, code));
+    int32_t inked = 0, same = 0;
+    for (int32_t y = 0; y < kSide; ++y)
+      for (int32_t x = from; x < to; ++x) {
+        const size_t at = size_t(y) * kSide + x;
+        inked += alone[at] ? 1 : 0;
+        same += (alone[at] && viaFallback[at]) ? 1 : 0;
+      }
+    EXPECT_GT(inked, 0);
+    EXPECT_GE(same * 10, inked * 9) << "the standing-in face's glyph is not drawn where the character sits";
+  }
+  // No installed face has a CJK ideograph: the chosen face measures it.
+  std::string family, file;
+  ASSERT_TRUE(kvgdiTestDrawingFace(f, 0x4E2D, &family, &file));
+  EXPECT_TRUE(file.empty());
+  EXPECT_EQ(gxGetCharWidth(ic_, f, 0x4E2D), RoundDiv(chosen.Advance(0x4E2D, FT_LOAD_NO_SCALE) * height, chosen.face->units_per_EM));
+  ASSERT_TRUE(kvgdiTestDrawingFace(f, u'A', &family, &file));
+  EXPECT_EQ(file, own);
 }
 
 TEST_F(Measure, SelectionAndDeletion) {

@@ -1,5 +1,6 @@
 // Message boxes and dialogs answered from the script or by their defaults.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <string>
@@ -75,6 +76,10 @@ TEST_F(BoxTest, ScriptFileIsRead) {
   EXPECT_TRUE(gxScriptLoadFile(path.c_str()));
   EXPECT_EQ(gxScriptPending(), 2u);
   EXPECT_FALSE(gxScriptLoadFile((dir + "/missing").c_str()));
+  // A FIFO with no writer is refused at once, not waited on.
+  ASSERT_EQ(mkfifo((dir + "/pipe").c_str(), 0600), 0);
+  EXPECT_FALSE(gxScriptLoadFile((dir + "/pipe").c_str()));
+  EXPECT_EQ(gxScriptPending(), 2u);
 }
 
 TEST_F(BoxTest, DialogsTakeScriptedValuesOrTheirDefaultButton) {

@@ -65,8 +65,10 @@ TEST(PrinterSettings, APrinterThatCannotBeAskedKeepsItsSettings) {
 
 std::vector<uint8_t> DevMode(const std::u16string& printer) {
   std::vector<uint8_t> bytes(static_cast<size_t>(gxGetPrinterDevMode(printer.c_str(), nullptr, 0)));
-  if (!bytes.empty()) EXPECT_EQ(gxGetPrinterDevMode(printer.c_str(), bytes.data(), static_cast<int32_t>(bytes.size())),
-                                static_cast<int32_t>(bytes.size()));
+  if (!bytes.empty()) {
+    EXPECT_EQ(gxGetPrinterDevMode(printer.c_str(), bytes.data(), static_cast<int32_t>(bytes.size())),
+              static_cast<int32_t>(bytes.size()));
+  }
   return bytes;
 }
 
@@ -109,7 +111,7 @@ TEST_F(Ipp, TheSettingsDialogsChoiceReachesTheJob) {
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(step.name);
-    if (step.script) ASSERT_TRUE(gxScriptAdd(step.script));
+    if (step.script) { ASSERT_TRUE(gxScriptAdd(step.script)); }
     EXPECT_EQ(gxDoPrinterSetup(HWND(), name.c_str()), step.result);
     EXPECT_EQ(gxScriptPending(), 0u);
     EXPECT_EQ(DevMode(name), step.after);

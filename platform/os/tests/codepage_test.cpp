@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 namespace {
 
 class AnsiCodePage : public ::testing::Test {
@@ -30,6 +33,114 @@ TEST_F(AnsiCodePage, BadInputIsReplaced) {
 TEST_F(AnsiCodePage, UnknownPageKeepsTheCurrentOne) {
   EXPECT_FALSE(kvos::SetAnsiCodePage(4242));
   EXPECT_EQ(kvos::AnsiCodePage(), 1252u);
+}
+
+// The code page follows the user's locale: the character set of the locale
+// the environment names (LC_ALL before LC_CTYPE before LANG), also when the
+// system lacks that locale; the C locale's ASCII reads as UTF-8, and a set
+// without a number keeps the page.
+TEST_F(AnsiCodePage, TakenFromTheLocale) {
+  struct Saved {
+    const char* name;
+    std::string value;
+    bool set;
+  } saved[] = {{"LC_ALL", "", false}, {"LC_CTYPE", "", false}, {"LANG", "", false}};
+  for (Saved& s : saved)
+    if (const char* v = std::getenv(s.name)) s.value = v, s.set = true;
+  struct Case {
+    const char* all;
+    const char* ctype;
+    const char* lang;
+    uint32_t page;
+  } cases[] = {
+      {"C.UTF-8", nullptr, nullptr, 65001},
+      {nullptr, nullptr, "C.UTF-8", 65001},
+      {nullptr, "C.UTF-8", "xx_YY.ISO-8859-15", 65001},
+      {"C", nullptr, nullptr, 65001},
+      {"POSIX", nullptr, nullptr, 65001},
+      // Locales the system may well lack: their set is read from the name.
+      {"xx_YY.ISO-8859-15@euro", nullptr, nullptr, 28605},
+      {nullptr, nullptr, "xx_YY.KOI8-R", 20866},
+      {nullptr, "xx_YY.CP1250", "C.UTF-8", 1250},
+      {"xx_YY.utf8", nullptr, nullptr, 65001},
+      {"xx_YY.NO-SUCH-SET", nullptr, nullptr, 1252},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.all ? c.all : "-") + " " + (c.ctype ? c.ctype : "-") + " " + (c.lang ? c.lang : "-"));
+    ASSERT_TRUE(kvos::SetAnsiCodePage(1252));
+    for (const auto& [name, value] : {std::pair{"LC_ALL", c.all}, {"LC_CTYPE", c.ctype}, {"LANG", c.lang}}) {
+      if (value) setenv(name, value, 1);
+      else unsetenv(name);
+    }
+    EXPECT_EQ(kvos::UseLocaleCodePage(), c.page);
+    EXPECT_EQ(kvos::AnsiCodePage(), c.page);
+  }
+  for (const Saved& s : saved) {
+    if (s.set) setenv(s.name, s.value.c_str(), 1);
+    else unsetenv(s.name);
+  }
+  // The text of the page taken: UTF-8 from a UTF-8 locale.
+  setenv("LC_ALL", "C.UTF-8", 1);
+  kvos::UseLocaleCodePage();
+  EXPECT_EQ(kvos::FromAnsi("\xc3\xa9\xe2\x82\xac"), u"\u00e9\u20ac");
+  if (saved[0].set) setenv("LC_ALL", saved[0].value.c_str(), 1);
+  else unsetenv("LC_ALL");
+}
+
+// Under UTF-8, 8-bit text written on a system of another page (older
+// documents) is read as Windows-1252 instead of becoming U+FFFD; UTF-8
+// text stays UTF-8.
+TEST_F(AnsiCodePage, TextThatIsNotUtf8IsReadAsWindows1252UnderUtf8) {
+  ASSERT_TRUE(kvos::SetAnsiCodePage(65001));
+  const std::pair<std::string, std::u16string> cases[] = {
+      {"\xc3\xa9t\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", u"\u00e9t\u00e9 \u20ac \U0001F600"},
+      {"\xe9t\xe9 \x80\x92", u"\u00e9t\u00e9 \u20ac\u2019"},
+      {"\xe9", u"\u00e9"},                                // one byte of a byte-by-byte reader
+      {"a\xc3", u"a\u00c3"},                               // a cut sequence is not UTF-8
+      {"\xc0\xaf", u"\u00c0\u00af"},                       // nor an overlong one
+      {"\xed\xa0\x80", u"\u00ed\u00a0\u20ac"},            // nor a surrogate
+      {"\x81\x8d\xff", u"\u0081\u008d\u00ff"},             // bytes 1252 leaves undefined
+  };
+  for (const auto& [bytes, text] : cases) EXPECT_EQ(kvos::FromAnsi(bytes), text) << bytes;
+}
+
+TEST_F(AnsiCodePage, CharsetNamesGiveTheirNumbers) {
+  const std::pair<const char*, uint32_t> cases[] = {
+      {"UTF-8", 65001},       {"utf8", 65001},        {"ANSI_X3.4-1968", 65001}, {"ISO-8859-1", 28591},
+      {"ISO-8859-15", 28605}, {"iso885915", 28605},   {"KOI8-R", 20866},         {"EUC-JP", 20932},
+      {"SHIFT_JIS", 932},     {"GB18030", 54936},     {"BIG5", 950},             {"CP1251", 1251},
+      {"WINDOWS-1250", 1250}, {"TIS-620", 874},       {"", 0},                   {"EBCDIC-XY", 0},
+  };
+  for (const auto& [name, number] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(kvos::CodePageOfCharset(name), number);
+    // Every number given has a converter.
+    if (number) EXPECT_TRUE(kvos::SetAnsiCodePage(number));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Text of a named character set to UTF-8, longer than one conversion
+// buffer so the output is taken in pieces; an unknown set or bytes that are
+// no text in the set give false and nothing.
+TEST(CharsetToUtf8, ConvertsWholeTextOrNothing) {
+  std::string out;
+  const std::string latin(10000, '\xE6');
+  ASSERT_TRUE(kvos::CharsetToUtf8(latin, "ISO-8859-1", &out));
+  std::string expected;
+  for (int i = 0; i < 10000; ++i) expected += "\xC3\xA6";
+  EXPECT_EQ(out, expected);
+  EXPECT_TRUE(kvos::CharsetToUtf8("", "ISO-8859-1", &out));
+  EXPECT_EQ(out, "");
+  EXPECT_FALSE(kvos::CharsetToUtf8("abc", "x-no-such-set", &out));
+  EXPECT_EQ(out, "");
+  EXPECT_FALSE(kvos::CharsetToUtf8("ab\x81", "WINDOWS-1252", &out));  // 0x81 is no character there
+  EXPECT_EQ(out, "");
+  EXPECT_FALSE(kvos::CharsetToUtf8("ab\x82", "SHIFT_JIS", &out));  // a lead byte cut off by the end
+  EXPECT_EQ(out, "");
 }
 
 }  // namespace

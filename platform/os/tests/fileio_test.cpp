@@ -75,6 +75,53 @@ TEST(FileIo, ReadFileCappedNeedsTheFileAndKeepsTheCap) {
   }
 }
 
+// A FIFO with no writer (or no reader), a folder and a device are refused
+// at once instead of holding the caller; a regular file, also reached
+// through a link, opens and reads as usual, unless links are refused.
+TEST(FileIo, OnlyRegularFilesOpenAndNothingWaits) {
+  const std::string dir = kvtest::NewTempDir();
+  const std::string fifo = dir + "/pipe", file = dir + "/file", link = dir + "/link";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_TRUE(kvtest::WriteFile(file, "bytes"));
+  ASSERT_EQ(symlink(file.c_str(), link.c_str()), 0);
+  struct Case {
+    const char* what;
+    std::string path;
+    int flags;
+    int err;  // 0: opens
+  } cases[] = {
+      {"a FIFO read", fifo, O_RDONLY, EINVAL},
+      {"a FIFO written", fifo, O_WRONLY, ENXIO},
+      {"a FIFO written, made when missing", fifo, O_WRONLY | O_CREAT | O_TRUNC, ENXIO},
+      {"a folder", dir, O_RDONLY, EISDIR},
+      {"a device", "/dev/null", O_RDONLY, EINVAL},
+      {"missing", dir + "/missing", O_RDONLY, ENOENT},
+      {"a regular file", file, O_RDONLY, 0},
+      {"a link to a regular file", link, O_RDONLY, 0},
+      {"a link, refused", link, O_RDONLY | O_NOFOLLOW, ELOOP},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    errno = 0;
+    const int fd = kvos::OpenRegularFile(c.path, c.flags);
+    if (c.err) {
+      EXPECT_EQ(fd, -1);
+      EXPECT_EQ(errno, c.err);
+      continue;
+    }
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(fcntl(fd, F_GETFL) & O_NONBLOCK, 0);  // blocking again for plain reads
+    EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+    char buf[8] = {};
+    EXPECT_EQ(read(fd, buf, sizeof buf), 5);
+    close(fd);
+  }
+  // The whole-file readers go through it: a FIFO is unreadable, not waited on.
+  std::string bytes;
+  EXPECT_FALSE(kvos::ReadWholeFile(fifo, &bytes));
+  EXPECT_FALSE(kvos::ReadFileCapped(fifo, 100, &bytes));
+}
+
 TEST(FileIo, MakeFoldersMakesEveryMissingLevel) {
   const std::string dir = kvtest::NewTempDir();
   EXPECT_TRUE(kvos::MakeFolders(dir + "/a/b/c"));

@@ -142,7 +142,7 @@ TEST_F(QueueTest, DisplayTimersAloneStallTheMainLoopOnly) {
     kvos::ResetQueue();
     kvos::UseVirtualClock(1000);
     ASSERT_TRUE(kvos::SetWindowTimer(7, 102, 600, true));
-    if (c.ordinaryTimer) ASSERT_TRUE(kvos::SetWindowTimer(7, 5, 900));
+    if (c.ordinaryTimer) { ASSERT_TRUE(kvos::SetWindowTimer(7, 5, 900)); }
     kvos::Msg m;
     for (int i = 0; i < 4; ++i) {
       kvos::WaitResult r = kvos::GetMessage(&m, false, c.mainLoop);

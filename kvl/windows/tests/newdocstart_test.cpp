@@ -1,0 +1,99 @@
+// How a new document window starts: with nothing selected when the
+// program was started so (once) or for a quick start, else in the text
+// tool; with the keyboard unless it is a print view; and a document made
+// from a stock asks for the remembered design choices while a project
+// opened from its file does not.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "doc/newdocreq.h"
+#include "doc/view.h"
+#include "gxmemman/strings.h"
+#include "gxwin/gxwin.h"
+#include "kvos/utf.h"
+#include "newdocfixture.h"
+#include "windows/designdefaults.h"
+#include "windows/docio.h"
+#include "windows/toolmode.h"
+
+namespace {
+
+class NewDocStart : public NewDocWindowTest {
+ protected:
+  NewDocStart() : NewDocWindowTest(u"KVNEWDOCSTARTTEST", u"#2001,0") {}
+  void TearDown() override {
+    for (HWND w : made_)
+      if (IsWindow(w)) SendMessage(w, WM_CLOSE, 0, 0);
+    winSetNoSelectionOnce(0);
+    winSetDesignDefaultsSource(nullptr);
+    NewDocWindowTest::TearDown();
+  }
+  VIEWSTR* Make(int32_t options, const char16_t* path = nullptr) {
+    NEWDOCREQSTR request{};
+    request.layoutCount = 1;
+    gxCopyString(request.layouts[0].stockReference, u"#2001,0", NEWDOC_REF_CHARS);
+    const HWND w = winNewDocWindow(nullptr, path, path ? nullptr : &request, options);
+    if (!w) return nullptr;
+    made_.push_back(w);
+    DOCWINSTR* r = winGetDocWin(w);
+    return r ? r->view : nullptr;
+  }
+  std::vector<HWND> made_;
+};
+
+// The keyboard goes to a new window (a print view is not given it; the
+// window's activation may still); the
+// one-time start without a selection is taken by the first window, which
+// then shows nothing selected.
+TEST_F(NewDocStart, TheKeyboardAndTheSelectionANewWindowStartsWith) {
+  struct Case {
+    const char* name;
+    int32_t noSelectionOnce, options;
+    bool focused;
+  } cases[] = {
+      {"plain", 0, 0, true},
+      {"started without a selection", 1, 0, true},
+      {"quick start", 0, WIN_NEW_QUICK_START, true},
+      {"a print view", 0, WIN_NEW_PRINT_VIEW, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    winSetNoSelectionOnce(c.noSelectionOnce);
+    VIEWSTR* v = Make(c.options);
+    ASSERT_NE(v, nullptr);
+    bool inside = false;
+    for (HWND w = GetFocus(); w && !inside; w = GetParent(w)) inside = w == made_.back();
+    if (c.focused) EXPECT_TRUE(inside);
+    if (c.noSelectionOnce || c.options) {
+      EXPECT_EQ(v->toolMode, WIN_TOOL_POINTER);
+      EXPECT_EQ(v->selectedCount, 0);
+    }
+    EXPECT_EQ(winTakeNoSelectionOnce(), 0) << "the switch is taken by the first window";
+  }
+}
+
+int32_t g_asked = 0;
+int32_t CountingSource(WINDESIGNDEFAULTS* out) {
+  ++g_asked;
+  *out = WINDESIGNDEFAULTS{nullptr, nullptr, u"Tall", u"Serif"};
+  return 1;
+}
+
+TEST_F(NewDocStart, OnlyADesignMadeFromAStockAsksForTheRememberedChoices) {
+  winSetDesignDefaultsSource(CountingSource);
+  g_asked = 0;
+  ASSERT_NE(Make(0), nullptr);
+  EXPECT_EQ(g_asked, 1) << "made from a catalogue stock";
+  // A project saved and opened from its file keeps its own choices.
+  const std::string path = ::testing::TempDir() + "newdocstart.kvd";
+  std::u16string name = kvos::ToUtf16(path);
+  name.resize(GX_MAX_PATH);
+  ASSERT_EQ(winSaveDocument(view_, HWND(), name.data(), 0, 1), 1);
+  g_asked = 0;
+  ASSERT_NE(Make(0, kvos::ToUtf16(path).c_str()), nullptr);
+  EXPECT_EQ(g_asked, 0) << "opened from a project";
+}
+
+}  // namespace

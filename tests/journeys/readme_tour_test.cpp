@@ -1,0 +1,145 @@
+// The README's tour, run as written: every ```sh block of README.md, in
+// order, in a copy of the samples folder, with the README's program folder
+// (build/default/bin) taken to this build's. What each step makes is then
+// read back with poppler's tools and libpng, never with our own readers.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kvtest.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The shell blocks of a Markdown text, in order.
+std::vector<std::string> ShellBlocks(const std::string& markdown) {
+  std::vector<std::string> blocks;
+  std::istringstream in(markdown);
+  std::string line, block;
+  bool inside = false;
+  while (std::getline(in, line)) {
+    if (!inside && line == "```sh") {
+      inside = true;
+      block.clear();
+    } else if (inside && line == "```") {
+      inside = false;
+      blocks.push_back(block);
+    } else if (inside) {
+      block += line + "\n";
+    }
+  }
+  return blocks;
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+int Shell(const std::string& command) {
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Output(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+int PdfPages(const std::string& pdf) {
+  const std::string info = Output("pdfinfo '" + pdf + "' 2>/dev/null");
+  const size_t at = info.find("Pages:");
+  return at == std::string::npos ? 0 : std::atoi(info.c_str() + at + 6);
+}
+
+// The width and height a PNG file's header gives, or 0 x 0.
+std::pair<uint32_t, uint32_t> PngSize(const std::string& path) {
+  const std::string bytes = kvtest::ReadFile(path);
+  if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return {0, 0};
+  auto be = [&](size_t at) {
+    return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
+           uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
+  };
+  return {be(16), be(20)};
+}
+
+// The records of a CSV file with field names and no quoted commas.
+std::vector<std::vector<std::string>> CsvRecords(const std::string& path) {
+  std::vector<std::vector<std::string>> records;
+  std::istringstream in(kvtest::ReadFile(path));
+  std::string line;
+  bool names = true;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    if (names) {
+      names = false;
+      continue;
+    }
+    std::vector<std::string> fields;
+    std::istringstream l(line);
+    std::string f;
+    while (std::getline(l, f, ',')) {
+      if (f.size() >= 2 && f.front() == '"' && f.back() == '"') f = f.substr(1, f.size() - 2);
+      fields.push_back(f);
+    }
+    records.push_back(fields);
+  }
+  return records;
+}
+
+TEST(ReadmeTour, RunsAsWritten) {
+  const std::string readme = kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/README.md");
+  const std::vector<std::string> blocks = ShellBlocks(readme);
+  ASSERT_GE(blocks.size(), 4u) << "the README's tour has lost its steps";
+  const std::string dir = kvtest::NewTempDir("tour");
+  std::error_code ec;
+  fs::copy(std::string(KV_SOURCE_DIR) + "/samples", dir + "/samples", fs::copy_options::recursive, ec);
+  ASSERT_FALSE(ec) << ec.message();
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    const std::string script = dir + "/step" + std::to_string(i) + ".sh";
+    ASSERT_TRUE(kvtest::WriteFile(script, Replaced(blocks[i], "build/default/bin/", std::string(KV_BIN_DIR) + "/")));
+    const std::string log = dir + "/step" + std::to_string(i) + ".log";
+    EXPECT_EQ(Shell("cd '" + dir + "' && bash -euo pipefail '" + script + "' >'" + log + "' 2>&1"), 0)
+        << blocks[i] << kvtest::ReadFile(log);
+  }
+
+  // The sample printed to a PDF file: its two layouts' sheets.
+  EXPECT_GE(PdfPages(dir + "/out/summer.pdf"), 1);
+  // The straight print to the PDF file printer, beside the document.
+  EXPECT_GE(PdfPages(dir + "/samples/summer.pdf"), 1);
+
+  // The merge: every record of the CSV on a label of its own, each label
+  // different.
+  const auto records = CsvRecords(dir + "/samples/mailing.csv");
+  ASSERT_GE(records.size(), 2u);
+  const std::string text = Output("pdftotext -layout '" + dir + "/out/mailing.pdf' - 2>/dev/null");
+  for (const auto& r : records) {
+    ASSERT_FALSE(r.empty());
+    EXPECT_NE(text.find(r[0]), std::string::npos) << "record " << r[0] << " is not printed";
+  }
+
+  // The disc design at 200 dpi: a square picture as large as the disc.
+  const auto disc = PngSize(dir + "/out/disc.png");
+  EXPECT_GT(disc.first, 800u);
+  EXPECT_EQ(disc.first, disc.second);
+  // The sheets as the screen shows them.
+  EXPECT_GT(PngSize(dir + "/out/sheets.png").first, 0u);
+}
+
+}  // namespace

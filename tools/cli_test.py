@@ -1,0 +1,99 @@
+#!/usr/bin/env python3
+"""Every program follows the command-line conventions: --help prints the usage
+on standard output with exit 0, --version prints the program's name and
+version, an unknown option is refused with the usage on standard error and
+exit 2, and no option is ever taken for a file name (nothing is written)."""
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+BIN = os.environ.get("KV_BIN_DIR", "")
+VERSION = os.environ.get("KV_VERSION", "")
+
+# Each program and a call that is otherwise well formed, to which a bad option
+# is added.
+PROGRAMS = [
+    ("kvl", []),
+    ("kvrender", ["in.kvd", "out.png"]),
+    ("kvmerge", ["people.csv"]),
+    ("kvcatalog", ["disc"]),
+    ("kvedit", ["in.kvd", "script.txt"]),
+    ("kvdesigns", ["in.kvd"]),
+    ("kvproject", ["in.kvd"]),
+    ("kvddump", ["in.kvd"]),
+    ("kvdsample", ["out.kvd"]),
+    ("kvlayout", ["fixture.txt"]),
+    ("stockbuild", ["in.txt", "out.dbx"]),
+    ("gxres", ["kvl", "out.cpp", "in.gxr"]),
+]
+
+
+def run(name, args, cwd):
+    return subprocess.run([os.path.join(BIN, name)] + args, cwd=cwd, capture_output=True, text=True,
+                          timeout=60, stdin=subprocess.DEVNULL)
+
+
+class Conventions(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+
+    def tearDown(self):
+        self.dir.cleanup()
+
+    def written(self):
+        return sorted(os.listdir(self.dir.name))
+
+    def test_help(self):
+        for name, _ in PROGRAMS:
+            with self.subTest(program=name):
+                r = run(name, ["--help"], self.dir.name)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.assertTrue(r.stdout.startswith("usage: " + name), r.stdout)
+                self.assertEqual(r.stderr, "")
+                self.assertEqual(self.written(), [])
+
+    def test_version(self):
+        for name, _ in PROGRAMS:
+            with self.subTest(program=name):
+                r = run(name, ["--version"], self.dir.name)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.assertEqual(r.stdout, f"{name} {VERSION}\n")
+
+    def test_unknown_options_are_refused(self):
+        for name, args in PROGRAMS:
+            for bad in (["--bogus"], ["-Z"], ["--help-me"]):
+                for call in (bad + args, args + bad):
+                    with self.subTest(program=name, call=call):
+                        r = run(name, call, self.dir.name)
+                        self.assertEqual(r.returncode, 2, r.stdout + r.stderr)
+                        self.assertEqual(r.stdout, "")
+                        self.assertIn(f"{name}: unknown option {bad[0]}", r.stderr)
+                        self.assertIn("usage: " + name, r.stderr)
+                        self.assertEqual(self.written(), [])
+
+    def test_a_missing_value_is_refused(self):
+        for name, call in (("kvrender", ["--dpi"]), ("kvmerge", ["-d"]), ("kvedit", ["--frame"]),
+                           ("kvcatalog", ["--preview", "#1,1"]), ("kvdesigns", ["--design"])):
+            with self.subTest(program=name):
+                r = run(name, call, self.dir.name)
+                self.assertEqual(r.returncode, 2)
+                self.assertIn("usage: " + name, r.stderr)
+                self.assertEqual(self.written(), [])
+
+    def test_wrong_operands_say_why(self):
+        for name, call in (("kvrender", ["only-one.kvd"]), ("kvproject", ["make"]), ("kvddump", []),
+                           ("kvdsample", []), ("kvlayout", []), ("kvedit", ["--frame", "x", "a", "b"]),
+                           ("stockbuild", ["one"]), ("gxres", ["kvl"])):
+            with self.subTest(program=name, call=call):
+                r = run(name, call, self.dir.name)
+                self.assertEqual(r.returncode, 2)
+                self.assertTrue(r.stderr.startswith(name + ": "), r.stderr)
+                self.assertIn("usage: " + name, r.stderr)
+
+
+if __name__ == "__main__":
+    if not BIN:
+        sys.exit("KV_BIN_DIR names the program folder")
+    unittest.main(verbosity=2)
