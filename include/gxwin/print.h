@@ -259,3 +259,32 @@ GXAPI int32_t gxSetCopyCount(HDC dc, int32_t copies);
 // context), and the number of pages ended so far.
 GXAPI int32_t gxPrinterJobId(HDC dc);
 GXAPI int32_t gxPrinterPageCount(HDC dc);
+
+// Why the last gxOpenPrinter, gxStartPage, gxPrintPage, gxClosePrinter or
+// image or PDF file write of the calling thread failed: one of the codes
+// below (0 when the last one succeeded), with a line naming the file or
+// printer and the cause in `why` (UTF-16, cut to size units with the
+// terminator; null for the code alone).
+enum : int32_t {
+  GX_PRINT_OK = 0,
+  GX_PRINT_ERR_PRINTER = 1,    // no such printer, it cannot be reached, or the job is not one it takes
+  GX_PRINT_ERR_READ_ONLY = 2,  // the output file exists and is read only
+  GX_PRINT_ERR_NOT_A_FILE = 3, // the output names a link, folder, device or pipe
+  GX_PRINT_ERR_FOLDER = 4,     // the output's folder is missing or cannot be written to
+  GX_PRINT_ERR_DISK_FULL = 5,  // no space left for the output
+  GX_PRINT_ERR_TOO_LARGE = 6,  // the output would pass the process's file size limit
+  GX_PRINT_ERR_WRITE = 7,      // another failed write
+  GX_PRINT_ERR_BUSY = 8,       // the printer is busy and takes no job now
+  GX_PRINT_ERR_REFUSED = 9,    // the printer refused the job or did not accept it
+  GX_PRINT_ERR_PROTECTED = 10, // the output is a file the job may not replace (gxPrinterProtectFile)
+};
+GXAPI int32_t gxPrinterLastError(char16_t* why, int32_t size);
+// A file the job must never replace (the document printed, an open
+// document): a page whose file would be it (the same device and inode,
+// links followed) fails the job with GX_PRINT_ERR_PROTECTED, and nothing
+// is put in its place. 0 for a context that is no file job.
+GXAPI BOOL gxPrinterProtectFile(HDC dc, const char16_t* path);
+// Whether a file may be written as the output of a print or export: 0, or
+// the GX_PRINT_ERR_ code (a link, not a regular file, read only, a folder
+// that is missing or cannot be written to) with its line in `why`.
+GXAPI int32_t gxCheckOutputFile(const char16_t* path, char16_t* why, int32_t size);

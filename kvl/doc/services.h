@@ -299,6 +299,10 @@ struct DOCSERVICES {
   // Document windows (windows/docwindow.cpp): a document's display name,
   // an unsaved one's in square brackets.
   void (*docDisplayName)(const DOCUMENTSTR* document, char16_t* buffer, int32_t capacity);
+  // Document windows (windows/docwindow.cpp): the files of the open
+  // documents (up to capacity of them into paths, valid until a window
+  // opens or closes); their count.
+  int32_t (*openDocumentFiles)(const char16_t** paths, int32_t capacity);
   // Adaptive designs (designs/sidecolours.cpp).
   int32_t (*sideColourPair)(VIEWSTR* view, OBJECTSTR* object, SHADESTR* out);
   int32_t (*fillColour)(VIEWSTR* view, OBJECTSTR* object, GXPICSTR* record);

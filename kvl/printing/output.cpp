@@ -1,6 +1,8 @@
 // Printer and PDF output of the sheet loops, and the label marks.
 #include "printing/output.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <csignal>
@@ -15,12 +17,14 @@
 #include <vector>
 
 
+#include "doc/document.h"
 #include "doc/services.h"
 #include "gxwin/imagefile.h"
 #include "gxwin/print.h"
 #include "kvos/utf.h"
 #include "printing/engine.h"
 #include "printing/measuring.h"
+#include "printing/printdialog.h"
 #include "printing/printing.h"
 #include "stocks/layoutgeom.h"
 #include "text/charfmt.h"
@@ -65,6 +69,78 @@ const PRNPRINTERAPI* g_api = &kLibraryPrinters;
 }  // namespace
 
 const PRNPRINTERAPI* prnPrinterApi() { return g_api; }
+
+namespace {
+
+void SetOutputError(PRINTJOBSTR* job, int32_t code, const std::u16string& why) {
+  job->outputErrorCode = code;
+  const size_t n = std::min<size_t>(why.size(), 511);
+  std::copy_n(why.c_str(), n, job->outputError);
+  job->outputError[n] = 0;
+}
+
+// Whether a path names the file `target` is (device and inode, links
+// followed).
+bool SameFile(const struct stat& target, const GXCHAR* path) {
+  struct stat st {};
+  return path && path[0] && stat(kvos::NativePath(path).c_str(), &st) == 0 && st.st_dev == target.st_dev &&
+         st.st_ino == target.st_ino;
+}
+
+}  // namespace
+
+int32_t prnCheckOutputFile(PRINTJOBSTR* job) {
+  if (!job) return 0;
+  PRINTSETSTR& s = job->settings;
+  const int32_t kind = prnOutputKind(&s);
+  const GXCHAR* file = nullptr;
+  if (kind == PRN_OUT_PDF) file = s.pdfFile;
+  else if (kind == PRN_OUT_PRINTER && (s.printToFile || prnIsFilePrinter(job->outputName))) file = s.outputFile;
+  if (!file || !file[0]) return 1;
+  const std::u16string name = file;
+  // No output replaces the document it is printed from, nor any other
+  // open document, whatever link or second name leads to it.
+  struct stat st {};
+  if (stat(kvos::NativePath(name).c_str(), &st) == 0) {
+    if (job->document && SameFile(st, job->document->path)) {
+      SetOutputError(job, GX_PRINT_ERR_PROTECTED, name + u" is the document being printed; a print never replaces it");
+      return 0;
+    }
+    const GXCHAR* open[PRN_MAX_OPEN_DOCUMENTS];
+    const int32_t n = docServices.openDocumentFiles ? docServices.openDocumentFiles(open, PRN_MAX_OPEN_DOCUMENTS) : 0;
+    for (int32_t i = 0; i < std::min(n, PRN_MAX_OPEN_DOCUMENTS); ++i)
+      if (SameFile(st, open[i])) {
+        SetOutputError(job, GX_PRINT_ERR_PROTECTED, name + u" is an open document; a print never replaces it");
+        return 0;
+      }
+  }
+  // A link, a read-only or non-regular file, a folder that takes no file.
+  char16_t why[512] = {0};
+  if (const int32_t code = gxCheckOutputFile(file, why, 512)) {
+    SetOutputError(job, code, why);
+    return 0;
+  }
+  return 1;
+}
+
+void prnNoteOutputError(PRINTJOBSTR* job) {
+  // Only the window library's printers say why; the first cause is kept.
+  if (!job || job->outputErrorCode || g_api != &kLibraryPrinters) return;
+  char16_t why[512] = {0};
+  const int32_t code = gxPrinterLastError(why, 512);
+  if (code) SetOutputError(job, code, why);
+}
+
+int32_t prnProtectOpenDocuments(PRINTJOBSTR* job, HDC dc) {
+  if (!job || !dc || g_api != &kLibraryPrinters) return 0;
+  int32_t kept = 0;
+  if (job->document && job->document->path[0] && gxPrinterProtectFile(dc, job->document->path)) ++kept;
+  const GXCHAR* open[PRN_MAX_OPEN_DOCUMENTS];
+  const int32_t n = docServices.openDocumentFiles ? docServices.openDocumentFiles(open, PRN_MAX_OPEN_DOCUMENTS) : 0;
+  for (int32_t i = 0; i < std::min(n, PRN_MAX_OPEN_DOCUMENTS); ++i)
+    if (open[i] && open[i][0] && gxPrinterProtectFile(dc, open[i])) ++kept;
+  return kept;
+}
 void prnSetPrinterApi(const PRNPRINTERAPI* api) { g_api = api ? api : &kLibraryPrinters; }
 
 
@@ -228,7 +304,13 @@ int32_t prnOpenOutput(PRINTJOBSTR* job) {
   if (kind == PRN_OUT_PRINTER) {
     if (job->device) return 1;
     HDC dc = g_api->open(job->outputName, &job->options, prnAbortCallback);
-    if (!dc) return 0;
+    if (!dc) {
+      prnNoteOutputError(job);
+      return 0;
+    }
+    // The document printed and every open document are never replaced by
+    // a page file, whatever name leads to them.
+    prnProtectOpenDocuments(job, dc);
     job->device = new PRNOUTPUT{dc};
     job->feedOffset = job->options.feedOffset;
     return 1;
@@ -297,7 +379,10 @@ int32_t prnStartPage(PRINTJOBSTR* job) {
   const int32_t kind = prnOutputKind(&job->settings);
   if (kind == PRN_OUT_PRINTER) {
     if (!job->device) return 1;
-    if (!g_api->startPage(job->device->opened)) return 0;
+    if (!g_api->startPage(job->device->opened)) {
+      prnNoteOutputError(job);
+      return 0;
+    }
     HDC dc = job->device->opened;
     if (!dc) return 0;
     job->output = dc;
@@ -322,6 +407,7 @@ int32_t prnEndPage(PRINTJOBSTR* job) {
   if (kind == PRN_OUT_PRINTER) {
     if (!job->device) return 1;
     const int32_t ok = g_api->endPage(job->device->opened);
+    if (!ok) prnNoteOutputError(job);
     job->output = nullptr;
     return ok;
   }
@@ -333,7 +419,10 @@ void prnCloseOutput(PRINTJOBSTR* job, int32_t abort) {
   if (!job || !job->device) return;
   if (job->output) txtReleaseDCFonts(job->output);
   const int32_t ok = abort ? g_api->abort(job->device->opened) : g_api->close(job->device->opened);
-  if (!abort && !ok) job->failed = 1;
+  if (!abort && !ok) {
+    job->failed = 1;
+    prnNoteOutputError(job);
+  }
   delete job->device;
   job->device = nullptr;
   job->output = nullptr;
@@ -572,7 +661,12 @@ void prnPdfDropPlacedImages(PRINTJOBSTR* job) {
 
 int32_t prnSavePdf(PRINTJOBSTR* job) {
   PRINTSETSTR& s = job->settings;
-  return s.pdf && s.pdfFile[0] && s.pdf->saveToFile(s.pdf, s.pdfFile) ? 1 : 0;
+  if (s.pdf && s.pdfFile[0] && s.pdf->saveToFile(s.pdf, s.pdfFile)) return 1;
+  // The PDF writer is the window library's: it says why, as its printers do.
+  char16_t why[512] = {0};
+  const int32_t code = s.pdf ? gxPrinterLastError(why, 512) : 0;
+  if (code && !job->outputErrorCode) SetOutputError(job, code, why);
+  return 0;
 }
 
 void prnDestroyPdf(PRINTJOBSTR* job) {

@@ -24,6 +24,19 @@ struct PRNPRINTERAPI {
 const PRNPRINTERAPI* prnPrinterApi();
 // Replaces them (null: the window library's); for tests.
 void prnSetPrinterApi(const PRNPRINTERAPI* api);
+// Keeps the window library's reason for the output's last failure on the
+// job (outputErrorCode, outputError) unless one is kept already.
+void prnNoteOutputError(PRINTJOBSTR* job);
+// The most open documents a job is told to keep.
+constexpr int32_t PRN_MAX_OPEN_DOCUMENTS = 64;
+// Tells the opened file job of the window library never to replace the
+// document printed or any open document; the number of files named.
+int32_t prnProtectOpenDocuments(PRINTJOBSTR* job, HDC dc);
+// Whether the print's output file may be written: 1, or 0 with the job's
+// output error set (the document printed or an open document, through
+// any link; a link, read-only or non-regular file; a folder that cannot
+// take it). Jobs without an output file answer 1.
+int32_t prnCheckOutputFile(PRINTJOBSTR* job);
 
 // A PDF writer: pages of a size, images placed on them, and paths.
 // Coordinates are 1/1200 inch from the page's top-left.

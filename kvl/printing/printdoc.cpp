@@ -63,6 +63,22 @@ void Refuse(PRINTJOBSTR* job, const std::string& why) {
   gxMessageBoxHelp(job ? job->ownerWindow : HWND(), text.c_str(), u"Print", MB_OK, 0);
 }
 
+// The message of a failed output: the printer family's cause when it gave
+// one (a read-only file in the words of the save's message 2553), else
+// `otherwise`.
+constexpr uint32_t kReadOnlyText = 2553;  // "File is read only"
+std::string OutputFailure(const PRINTJOBSTR* job, const std::string& otherwise) {
+  if (!job || !job->outputErrorCode || !job->outputError[0]) return otherwise;
+  std::string why = kvos::ToUtf8(job->outputError);
+  if (job->outputErrorCode == GX_PRINT_ERR_READ_ONLY) {
+    char16_t text[256] = {0};
+    gxLoadString(gxGetAppRes(), kReadOnlyText, text, 256);
+    const size_t colon = why.rfind(": ");
+    if (text[0] && colon != std::string::npos) why = why.substr(0, colon) + ": " + kvos::ToUtf8(text);
+  }
+  return why;
+}
+
 // Lays out the text of every frame of the design pages, as the drawing
 // expects it laid out.
 void LayOutFrames(DOCUMENTSTR* d) {
@@ -466,6 +482,13 @@ int32_t prnOpenJobWindow(PRINTJOBSTR* job) {
     // The user cancelled the prompt: nothing prints, and nothing failed.
     if (!prnAskPrintFile(job->ownerWindow, &s)) return PRN_OPEN_NOT_STARTED;
   }
+  // The output file: never the document or an open document, never a
+  // read-only file or one reached through a link; refused before anything
+  // is drawn or made.
+  if (!job->preview && !prnCheckOutputFile(job)) {
+    Refuse(job, OutputFailure(job, "the output file cannot be written"));
+    return PRN_OPEN_FAILED;
+  }
   // The print options (the title the progress window shows among them).
   if (!prnSetupPrintOptions(job)) {
     Refuse(job, "the sheet of the stock cannot be printed (no page size)");
@@ -633,12 +656,15 @@ int32_t prnRunJob(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view, PRINT
       case PRN_SHEETS_DONE: {
         if (job->device) {
           prnCloseOutput(job.get(), 0);
-          if (job->failed) Refuse(job.get(), "the printer did not take the job");
+          if (job->failed) Refuse(job.get(), OutputFailure(job.get(), "the printer did not take the job"));
         }
         const int32_t closed = !job->failed;
         prnEndJob(job.get());
         if (closed && job->failed) {
-          Refuse(job.get(), prnOutputKind(&s) == PRN_OUT_PDF ? "Error Writing PDF file" : "the print engine failed");
+          Refuse(job.get(), prnOutputKind(&s) == PRN_OUT_PDF
+                                ? "Error Writing PDF file" +
+                                      (job->outputErrorCode ? ": " + OutputFailure(job.get(), "") : std::string())
+                                : "the print engine failed");
         }
         result = job->failed ? 0 : 1;
         // Design images were exported on the way: the user is told once
@@ -653,7 +679,12 @@ int32_t prnRunJob(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view, PRINT
         const int32_t started = job->pagesStarted;
         prnCloseOutput(job.get(), 1);
         prnDiscardOutput(job.get());
+        // The printer family's cause when it gave one (a file that cannot
+        // be written, a full disk, a busy printer), else what is known (a
+        // printer that is not there or cannot be reached cannot be opened).
         if (g_printState) Refuse(job.get(), "printing was cancelled");
+        else if (job->outputErrorCode && job->outputErrorCode != GX_PRINT_ERR_PRINTER)
+          Refuse(job.get(), OutputFailure(job.get(), ""));
         else if (started == 0 && prnOutputKind(&s) == PRN_OUT_PRINTER)
           Refuse(job.get(), "the printer \"" + kvos::ToUtf8(job->outputName) + "\" cannot be opened");
         else Refuse(job.get(), "a page could not be printed");

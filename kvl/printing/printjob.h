@@ -193,6 +193,11 @@ struct PRINTJOBSTR {
   int32_t pagesStarted;
   void* pdfImages;  // a PDF export's design images (output.cpp), freed with its writer
   int32_t failed;  // set by a step that failed, for the message the caller gives
+  // Why the output failed as the printer family said it (a GX_PRINT_ERR_
+  // code, 0 for none, and its line naming the file or printer and the
+  // cause), for that message.
+  int32_t outputErrorCode;
+  GXCHAR outputError[512];
   int32_t mergeAsked;  // the caller asked for a merge print: one that cannot happen is refused
   int32_t preview;     // the job is shown in the print preview
   HWND viewWindow;     // the view window, repainted at the end when it had an update pending

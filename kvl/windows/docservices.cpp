@@ -60,6 +60,8 @@ void winInstallDocServices() {
     winPrintedTipOnce(owner, folder, file);
   };
   docServices.exportPdfDialog = winExportDialog;
+  // A print never replaces an open document.
+  docServices.openDocumentFiles = winOpenDocumentFiles;
   docServices.toolCursor = win::ToolCursor;
   docServices.setToolMode = [](VIEWSTR* view, int32_t mode) { winSetToolMode(view, mode, 0); };
   winShowSelectionHook = winShowSelection;

@@ -709,6 +709,13 @@ VIEWSTR* winWindowView(HWND window) {
   return record ? record->view : nullptr;
 }
 
+int32_t winOpenDocumentFiles(const char16_t** paths, int32_t capacity) {
+  int32_t count = 0;
+  for (DOCWINSTR* r = g_records; r && count < capacity; r = r->next)
+    if (paths && r->document && r->document->path[0]) paths[count++] = r->document->path;
+  return count;
+}
+
 HWND winFindOpenDocument(const char16_t* file, int32_t /*kind*/) {
   if (!file || !file[0]) return HWND();
   for (HWND board : Boards()) {

@@ -22,6 +22,10 @@ LRESULT winBoardProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam
 
 // The record of a board window (property "BCDKVWinData"), or null.
 DOCWINSTR* winGetDocWin(HWND window);
+// The files of the documents of the document windows (saved documents
+// only), up to capacity into paths; their count. The names stay valid
+// until a window opens or closes.
+int32_t winOpenDocumentFiles(const char16_t** paths, int32_t capacity);
 // Gives the window a record: a new one (reference 1, first in the list)
 // when record is null, else one more reference to record. The record, or
 // null when no memory was left.

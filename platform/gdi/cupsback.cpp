@@ -14,6 +14,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "gxwin/print.h"
 #include "kvos/trace.h"
 
 namespace {
@@ -320,6 +321,7 @@ struct CupsJob {
   cups_dinfo_t* info = nullptr;
   int id = 0;
   bool failed = false;
+  uint64_t sent = 0;  // document bytes handed to the connection
 };
 
 namespace {
@@ -333,7 +335,8 @@ void FreeJob(CupsJob* job) {
 
 }  // namespace
 
-CupsJob* CupsStartJob(const std::string& name, const CupsJobOptions& options, std::string* error) {
+CupsJob* CupsStartJob(const std::string& name, const CupsJobOptions& options, std::string* error, int32_t* code) {
+  if (code) *code = GX_PRINT_ERR_PRINTER;
   auto* job = new CupsJob;
   job->dest = FindDest(name);
   if (!job->dest) {
@@ -344,7 +347,7 @@ CupsJob* CupsStartJob(const std::string& name, const CupsJobOptions& options, st
   job->http = Connect(job->dest);
   job->info = job->http ? cupsCopyDestInfo(job->http, job->dest) : nullptr;
   if (!job->info) {
-    if (error) *error = name + " cannot be reached";
+    if (error) *error = "the printer " + name + " cannot be reached";
     FreeJob(job);
     return nullptr;
   }
@@ -362,13 +365,22 @@ CupsJob* CupsStartJob(const std::string& name, const CupsJobOptions& options, st
   ipp_status_t st = cupsCreateDestJob(job->http, job->dest, job->info, &job->id, title.c_str(), nopts, opts);
   cupsFreeOptions(nopts, opts);
   if (st > IPP_STATUS_OK_CONFLICTING || job->id <= 0) {
-    if (error) *error = name + " refused the job: " + cupsLastErrorString();
+    // A printer busy with another job says so (server-error-busy, or a
+    // service that is not available for now): that is not a printer that
+    // cannot be opened.
+    const bool busy = st == IPP_STATUS_ERROR_BUSY || st == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE ||
+                      st == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS;
+    if (code) *code = busy ? GX_PRINT_ERR_BUSY : GX_PRINT_ERR_REFUSED;
+    if (error)
+      *error = busy ? "the printer " + name + " is busy and takes no job now: " + cupsLastErrorString()
+                    : "the printer " + name + " refused the job: " + cupsLastErrorString();
     FreeJob(job);
     return nullptr;
   }
   if (cupsStartDestDocument(job->http, job->dest, job->info, job->id, title.c_str(), CUPS_FORMAT_PDF, 0, nullptr,
                             1) != HTTP_STATUS_CONTINUE) {
-    if (error) *error = name + " refused the document: " + cupsLastErrorString();
+    if (code) *code = GX_PRINT_ERR_REFUSED;
+    if (error) *error = "the printer " + name + " refused the document: " + cupsLastErrorString();
     CupsCancelJob(job);
     return nullptr;
   }
@@ -386,6 +398,7 @@ bool CupsWrite(CupsJob* job, const unsigned char* data, size_t length) {
     }
     data += n;
     length -= n;
+    job->sent += n;
   }
   return true;
 }
@@ -411,7 +424,15 @@ void CupsCancelJob(CupsJob* job) {
   if (!job) return;
   // The stream's connection is in the middle of a request: cancel over a
   // fresh one first, then end the upload properly, so the printer records
-  // a cancelled job rather than one aborted by a broken connection.
+  // a cancelled job rather than one aborted by a broken connection. A
+  // document ended with no bytes at all is one the printer aborts as
+  // unreadable whatever it was told before: a job stopped before its first
+  // page sends the start of its PDF first.
+  if (job->http && !job->failed && job->sent == 0) {
+    static const char kStart[] = "%PDF-1.5\n";
+    if (cupsWriteRequestData(job->http, kStart, sizeof kStart - 1) == HTTP_STATUS_CONTINUE) job->sent = sizeof kStart - 1;
+    else job->failed = true;
+  }
   if (job->id > 0) {
     http_t* http = Connect(job->dest);
     if (http) {

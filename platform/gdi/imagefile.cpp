@@ -19,7 +19,9 @@
 #include <map>
 
 #include "gdi_internal.h"
+#include "gxwin/print.h"
 #include "kvos/fileio.h"
+#include "printer_internal.h"
 #include "kvos/utf.h"
 
 using namespace kvgdi;
@@ -28,28 +30,35 @@ namespace {
 
 constexpr int32_t kMaxSide = 32767;
 
-// A file written beside its target and moved into place at the end.
+// A file written beside its target and moved into place at the end (the
+// printer family's output files: a link, a file that is no regular file or
+// is read only is never replaced, and a killed run's temporary file is
+// removed by the next write of the same target). A failure keeps its cause
+// for gxPrinterLastError.
 struct TempBeside {
   std::string target, temp;
   FILE* file = nullptr;
   bool Open(const std::string& path) {
     target = path;
-    const size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (base.empty()) return false;
-    // A file that may not be written is not replaced by moving another
-    // over it.
-    if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0) return false;
-    std::string name = dir + "/." + base + ".XXXXXX";
-    const int fd = mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    temp = name;
+    std::string why;
+    if (const int32_t code = CheckOutputTarget(path, &why)) {
+      SetPrintError(code, why);
+      return false;
+    }
+    IgnoreFileSizeSignal();
+    RemoveStaleOutputTemps(path);
+    int error = 0;
+    const int fd = MakeOutputTemp(path, &temp, &error);
+    if (fd < 0) {
+      SetPrintError(WriteErrorCode(error, path, &why), why);
+      return false;
+    }
     file = fdopen(fd, "wb");
     if (!file) {
       close(fd);
       unlink(temp.c_str());
       temp.clear();
+      SetPrintError(GX_PRINT_ERR_WRITE, path + " could not be written");
       return false;
     }
     return true;
@@ -57,13 +66,27 @@ struct TempBeside {
   // Closes the file and moves it into place when ok; removes it otherwise.
   bool Finish(bool ok) {
     if (file) {
-      ok = fflush(file) == 0 && fsync(fileno(file)) == 0 && fchmod(fileno(file), 0644) == 0 && ok;
-      ok = fclose(file) == 0 && ok;
+      // A write that failed left its cause in errno (a full disk, the file
+      // size limit); else the flush and sync may fail for one.
+      int error = !ok && ferror(file) ? errno : 0;
+      if (ok) {
+        errno = 0;
+        ok = fflush(file) == 0 && fsync(fileno(file)) == 0;
+        error = ok ? 0 : errno;
+      }
+      // Still open (and locked) while it takes the target's place.
+      const bool written = ok;
+      if (ok) ok = CommitOutput(temp, target);
+      if (ok) temp.clear();
+      fclose(file);
       file = nullptr;
+      std::string why;
+      if (error) SetPrintError(WriteErrorCode(error, target, &why), why);
+      else if (written && !ok) SetPrintError(GX_PRINT_ERR_WRITE, target + " could not be put in place");
     }
-    if (ok) ok = rename(temp.c_str(), target.c_str()) == 0;
     if (!ok && !temp.empty()) unlink(temp.c_str());
     temp.clear();
+    if (ok) SetPrintError(GX_PRINT_OK, std::string());
     return ok;
   }
   ~TempBeside() { Finish(false); }
@@ -384,6 +407,11 @@ constexpr double kMaxPage = 1200.0 * 200;
 cairo_status_t WritePdf(void* closure, const unsigned char* data, unsigned int length) {
   auto* s = static_cast<GXPDFSTATE*>(closure);
   if (!s->file || fwrite(data, 1, length, s->file) != length) {
+    // The cause (a full disk, the file size limit) for gxPrinterLastError.
+    if (!s->failed && s->file) {
+      std::string why;
+      SetPrintError(WriteErrorCode(errno, s->temp, &why), why);
+    }
     s->failed = true;
     return CAIRO_STATUS_WRITE_ERROR;
   }
@@ -499,6 +527,7 @@ BOOL GXPdf::AddPage(double width, double height) {
   GXPDFSTATE* s = state_;
   if (s->failed || !(width >= 1 && width <= kMaxPage) || !(height >= 1 && height <= kMaxPage)) return FALSE;
   if (!s->surface) {
+    IgnoreFileSizeSignal();
     std::string name = TempFolder() + "/kvpdf.XXXXXX";
     const int fd = mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) return FALSE;

@@ -3,10 +3,14 @@
 // print jobs drawn on printer contexts.
 //
 // A job's document is written as it is drawn: a CUPS job streams its PDF
-// to the printer page by page; a file job writes a temporary file beside
-// its target, moved into place only when the job closes. An aborted or
-// failed job therefore leaves nothing under the target name and no
-// temporary file. The PDF bytes of a page are collected while the drawing
+// to the printer page by page; a file job writes a locked temporary file
+// beside its target (fileout.cpp), moved into place only when the job
+// closes. An aborted or failed job therefore leaves nothing under the
+// target name and no temporary file; one killed outright leaves its
+// temporary file, which the next job to the same target removes. A target
+// that is a link, no regular file, read only, or a file the job was told
+// to keep (gxPrinterProtectFile) is never replaced. Every failure keeps
+// its cause for gxPrinterLastError. The PDF bytes of a page are collected while the drawing
 // lock is held and sent after it is released, so a slow printer never
 // holds up measuring on other threads.
 #include <cairo-pdf.h>
@@ -14,6 +18,7 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <png.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +39,10 @@
 
 using namespace kvgdi;
 
+namespace kvgdi {
+void SetPrintError(int32_t code, const std::string& why);
+}
+
 struct GXPRINTJOB {
   enum Kind { kCups, kPdfFile, kPngFiles } kind = kPdfFile;
   std::u16string printer;
@@ -46,6 +55,12 @@ struct GXPRINTJOB {
   std::string temp;  // the PDF being written
   int fd = -1;
   std::vector<std::string> pageTemps;  // PNG pages written so far
+  std::vector<int> pageLocks;          // their descriptors, holding their locks
+  // Files the job must not replace (device, inode).
+  std::vector<std::pair<dev_t, ino_t>> keep;
+  // The cause of the job's failure (GX_PRINT_ERR_ and its line).
+  int32_t errorCode = 0;
+  std::string errorWhy;
   bool discard = false;  // dropping the job: bytes cairo still writes go nowhere
   bool failed = false;
   bool inPage = false;
@@ -71,6 +86,17 @@ int32_t CopyOut(std::u16string_view text, char16_t* buffer, int32_t size) {
 }
 
 bool IsFilePrinter(std::u16string_view name) { return name == GX_PDF_PRINTER || name == GX_PNG_PRINTER; }
+
+thread_local int32_t t_errorCode = 0;
+thread_local std::string t_errorWhy;
+
+// A job's first failure is the one kept.
+void JobError(GXPRINTJOB* job, int32_t code, const std::string& why) {
+  job->failed = true;
+  if (job->errorCode) return;
+  job->errorCode = code;
+  job->errorWhy = why;
+}
 
 // ---------------------------------------------------------------------------
 // The current printer
@@ -619,12 +645,16 @@ bool WriteAll(int fd, const unsigned char* data, size_t length) {
 // blocks of this size, instead of making a system call for each.
 constexpr size_t kFileBlock = 256 * 1024;
 
-// Writes what a file job has collected so far; a failed write fails the job.
+// Writes what a file job has collected so far; a failed write fails the
+// job, with its cause (a full disk, the file size limit).
 bool FlushToFile(GXPRINTJOB* job) {
   if (job->pending.empty()) return !job->failed;
   if (job->fd < 0 ||
-      !WriteAll(job->fd, reinterpret_cast<const unsigned char*>(job->pending.data()), job->pending.size()))
-    job->failed = true;
+      !WriteAll(job->fd, reinterpret_cast<const unsigned char*>(job->pending.data()), job->pending.size())) {
+    std::string why;
+    const int32_t code = WriteErrorCode(errno, job->target, &why);
+    JobError(job, code, why);
+  }
   job->pending.clear();  // keeps its capacity for the next block
   return !job->failed;
 }
@@ -651,24 +681,14 @@ void KeepFreedHeap() {
   });
 }
 
-// A temporary file beside the target, created exclusively (mode 0600).
-int MakeTempBeside(const std::string& target, std::string* temp) {
-  const size_t slash = target.rfind('/');
-  const std::string dir = slash == std::string::npos ? std::string(".") : target.substr(0, slash);
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  std::string name = dir + "/." + base + ".XXXXXX";
-  const int fd = mkostemp(name.data(), O_CLOEXEC);
-  if (fd >= 0) *temp = name;
-  return fd;
-}
-
 // Sends what the PDF surface produced so far to the printer (lock not
 // held).
 bool FlushToPrinter(GXPRINTJOB* job) {
   if (job->kind != GXPRINTJOB::kCups || job->pending.empty()) return !job->failed;
   std::string bytes;
   bytes.swap(job->pending);
-  if (!CupsWrite(job->cups, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size())) job->failed = true;
+  if (!CupsWrite(job->cups, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()))
+    JobError(job, GX_PRINT_ERR_REFUSED, "the printer " + U8(job->printer) + " stopped taking the job");
   return !job->failed;
 }
 
@@ -689,9 +709,19 @@ std::string PngPageName(const std::string& target, int32_t page) {
 bool WritePngPage(GXDC* dc) {
   GXPRINTJOB* job = dc->job;
   std::string temp;
-  const int fd = MakeTempBeside(PngPageName(job->target, job->pages + 1), &temp);
-  if (fd < 0) return false;
+  const std::string page = PngPageName(job->target, job->pages + 1);
+  int error = 0;
+  const int fd = MakeOutputTemp(page, &temp, &error);
+  if (fd < 0) {
+    std::string why;
+    JobError(job, WriteErrorCode(error, page, &why), why);
+    return false;
+  }
   job->pageTemps.push_back(temp);
+  // The lock goes with the last descriptor: a copy holds it until the page
+  // is moved into place.
+  const int lock = dup(fd);
+  if (lock >= 0) job->pageLocks.push_back(lock);
   cairo_surface_flush(dc->surface);
   const int w = cairo_image_surface_get_width(dc->surface);
   const int h = cairo_image_surface_get_height(dc->surface);
@@ -728,8 +758,17 @@ bool WritePngPage(GXDC* dc) {
     ok = true;
   }
   png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+  errno = 0;
   if (fflush(f) != 0 || fsync(fileno(f)) != 0) ok = false;
-  if (fclose(f) != 0) ok = false;
+  error = errno;
+  if (fclose(f) != 0) {
+    ok = false;
+    if (!error) error = errno;
+  }
+  if (!ok) {
+    std::string why;
+    JobError(job, WriteErrorCode(error ? error : EIO, page, &why), why);
+  }
   return ok;
 }
 
@@ -749,9 +788,38 @@ void RemoveOutputs(GXPRINTJOB* job) {
     job->fd = -1;
   }
   if (!job->temp.empty()) unlink(job->temp.c_str());
-  for (const std::string& t : job->pageTemps) unlink(t.c_str());
+  for (const std::string& t : job->pageTemps)
+    if (!t.empty()) unlink(t.c_str());
+  for (int fd : job->pageLocks) close(fd);
   job->temp.clear();
   job->pageTemps.clear();
+  job->pageLocks.clear();
+}
+
+// Whether the file a name stands for (links followed) is one the job must
+// not replace.
+bool IsKept(const GXPRINTJOB* job, const std::string& path) {
+  struct stat st {};
+  if (job->keep.empty() || stat(path.c_str(), &st) != 0) return false;
+  for (const auto& [dev, ino] : job->keep)
+    if (st.st_dev == dev && st.st_ino == ino) return true;
+  return false;
+}
+
+// Checks a file a finished job is about to replace: it may not be a kept
+// file, and (it may have changed since the job opened) it must still be
+// one the job may write.
+bool MayReplace(GXPRINTJOB* job, const std::string& path) {
+  if (IsKept(job, path)) {
+    JobError(job, GX_PRINT_ERR_PROTECTED, path + " is an open document (or the one printed); it is not replaced");
+    return false;
+  }
+  std::string why;
+  if (const int32_t code = CheckOutputTarget(path, &why)) {
+    JobError(job, code, why);
+    return false;
+  }
+  return true;
 }
 
 // Takes a job context out of the registry (lock held), leaving its
@@ -790,17 +858,25 @@ void DropPrintJob(GXDC* dc) {
 
 }  // namespace kvgdi
 
+namespace {
+
+// A failed open: its cause for gxPrinterLastError and the trace.
+HDC OpenFails(int32_t code, const std::string& why) {
+  SetPrintError(code, why);
+  TraceLine(why);
+  return nullptr;
+}
+
+}  // namespace
+
 HDC gxOpenPrinter(const char16_t* printer, tagPRINTOPTS* options, GXABORTPROC abort) {
-  if (!printer || !printer[0] || !options) return nullptr;
+  SetPrintError(GX_PRINT_OK, std::string());
+  if (!printer || !printer[0] || !options) return OpenFails(GX_PRINT_ERR_PRINTER, "no printer named");
   const std::u16string name = printer;
-  if (options->copies < 1 || options->copies > GX_MAX_COPIES) {
-    TraceLine("copies " + std::to_string(options->copies) + " out of range for " + U8(name));
-    return nullptr;
-  }
-  if (options->pageWidth <= 0 || options->pageHeight <= 0) {
-    TraceLine("no page size for " + U8(name));
-    return nullptr;
-  }
+  if (options->copies < 1 || options->copies > GX_MAX_COPIES)
+    return OpenFails(GX_PRINT_ERR_PRINTER, "copies " + std::to_string(options->copies) + " out of range for " + U8(name));
+  if (options->pageWidth <= 0 || options->pageHeight <= 0)
+    return OpenFails(GX_PRINT_ERR_PRINTER, "no page size for " + U8(name));
   auto job = std::make_unique<GXPRINTJOB>();
   job->printer = name;
   job->abort = abort;
@@ -810,31 +886,28 @@ HDC gxOpenPrinter(const char16_t* printer, tagPRINTOPTS* options, GXABORTPROC ab
                                std::find(options->outputFile, options->outputFile + 261, u'\0'));
   const bool toFile = IsFilePrinter(name) || options->printToFile;
   if (toFile) {
-    if (outFile.empty()) {
-      TraceLine("no output file for " + U8(name));
-      return nullptr;
-    }
+    if (outFile.empty()) return OpenFails(GX_PRINT_ERR_NOT_A_FILE, "no output file for " + U8(name));
     job->target = kvos::ToUtf8(outFile);
     job->kind = name == GX_PNG_PRINTER ? GXPRINTJOB::kPngFiles : GXPRINTJOB::kPdfFile;
-    if (!IsFilePrinter(name) && !gxPrinterExists(printer)) {
-      TraceLine("no printer named " + U8(name));
-      return nullptr;
-    }
+    if (!IsFilePrinter(name) && !gxPrinterExists(printer))
+      return OpenFails(GX_PRINT_ERR_PRINTER, "no printer named " + U8(name));
+    // The target must be a file this job may replace, in a folder that
+    // takes files, before anything is made.
+    std::string why;
+    if (const int32_t code = CheckOutputTarget(job->target, &why)) return OpenFails(code, why);
+    IgnoreFileSizeSignal();
+    RemoveStaleOutputTemps(job->target);
   } else {
     job->kind = GXPRINTJOB::kCups;
     // The printer's settings: each copy the job asks for is printed as
     // many times as the settings say, on their media, sides and quality.
     const DeviceSettings settings = SettingsOf(name);
     CupsFacts facts;
-    if (!CupsQuery(U8(name), OptionOf(settings, "media"), &facts)) {
-      TraceLine("no printer named " + U8(name));
-      return nullptr;
-    }
+    if (!CupsQuery(U8(name), OptionOf(settings, "media"), &facts))
+      return OpenFails(GX_PRINT_ERR_PRINTER, "no printer named " + U8(name) + " can be reached");
     const int32_t copies = options->copies * settings.copies;
-    if (copies < facts.copiesMin || copies > facts.copiesMax) {
-      TraceLine("copies " + std::to_string(copies) + " out of range for " + U8(name));
-      return nullptr;
-    }
+    if (copies < facts.copiesMin || copies > facts.copiesMax)
+      return OpenFails(GX_PRINT_ERR_PRINTER, "copies " + std::to_string(copies) + " out of range for " + U8(name));
     CupsJobOptions o;
     o.settings = settings.options;
     const std::u16string title(options->title, std::find(options->title, options->title + 261, u'\0'));
@@ -844,11 +917,9 @@ HDC gxOpenPrinter(const char16_t* printer, tagPRINTOPTS* options, GXABORTPROC ab
     if (options->paperBin >= 1 && static_cast<size_t>(options->paperBin) <= facts.bins.size())
       o.source = facts.bins[options->paperBin - 1];
     std::string error;
-    job->cups = CupsStartJob(U8(name), o, &error);
-    if (!job->cups) {
-      TraceLine(error);
-      return nullptr;
-    }
+    int32_t code = GX_PRINT_ERR_PRINTER;
+    job->cups = CupsStartJob(U8(name), o, &error, &code);
+    if (!job->cups) return OpenFails(code, error);
     options->copies = 1;  // the printer makes the copies
   }
   options->unitsX = options->unitsY = 1200;
@@ -860,21 +931,14 @@ HDC gxOpenPrinter(const char16_t* printer, tagPRINTOPTS* options, GXABORTPROC ab
   int kind = 4;
   int32_t dpi = 1200;
   if (raw->kind == GXPRINTJOB::kPdfFile) {
-    raw->fd = MakeTempBeside(raw->target, &raw->temp);
+    int error = 0;
+    raw->fd = MakeOutputTemp(raw->target, &raw->temp, &error);
     if (raw->fd < 0) {
-      TraceLine("cannot write " + raw->target);
-      return nullptr;
+      std::string why;
+      return OpenFails(WriteErrorCode(error, raw->target, &why), why);
     }
   }
   if (raw->kind == GXPRINTJOB::kPngFiles) {
-    // Pages are written as they end: the folder must take files now.
-    const size_t slash = raw->target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : raw->target.substr(0, slash + 1);
-    struct stat st {};
-    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || access(folder.c_str(), W_OK | X_OK) != 0) {
-      TraceLine("cannot write " + raw->target);
-      return nullptr;
-    }
     kind = 3;
     dpi = GX_PNG_PRINTER_DPI;
     const int64_t w = MulDivRound(options->pageWidth, dpi, 1200), h = MulDivRound(options->pageHeight, dpi, 1200);
@@ -899,15 +963,33 @@ HDC gxOpenPrinter(const char16_t* printer, tagPRINTOPTS* options, GXABORTPROC ab
     if (raw->cups) CupsCancelJob(raw->cups);
     raw->cups = nullptr;
     RemoveOutputs(raw);
-    return nullptr;
+    return OpenFails(GX_PRINT_ERR_PRINTER, "no drawing context for " + U8(name));
   }
   TraceLine("open " + U8(name) + (toFile ? " -> " + raw->target : std::string()));
   return dc;
 }
 
+namespace {
+
+// The cause of a failed page or close: the job's own, else a line naming
+// its printer.
+void JobFails(GXPRINTJOB* job) {
+  if (job->errorCode) SetPrintError(job->errorCode, job->errorWhy);
+  else if (job->kind == GXPRINTJOB::kCups)
+    SetPrintError(GX_PRINT_ERR_REFUSED, "the printer " + U8(job->printer) + " did not accept the job");
+  else SetPrintError(GX_PRINT_ERR_WRITE, job->target + " could not be written");
+}
+
+}  // namespace
+
 BOOL gxStartPage(HDC dc) {
   std::lock_guard<std::mutex> lock(Lock());
-  if (!IsDC(dc) || !dc->job || dc->job->inPage || dc->job->failed) return FALSE;
+  if (!IsDC(dc) || !dc->job || dc->job->inPage) return FALSE;
+  if (dc->job->failed) {
+    JobFails(dc->job);
+    return FALSE;
+  }
+  SetPrintError(GX_PRINT_OK, std::string());
   dc->job->inPage = true;
   if (dc->kind == 4) cairo_pdf_surface_set_size(dc->surface, dc->job->widthPt, dc->job->heightPt);
   return TRUE;
@@ -931,8 +1013,11 @@ BOOL gxPrintPage(HDC dc) {
     if (!job->failed) ++job->pages;
     abort = job->abort;
   }
-  if (!FlushToPrinter(job)) return FALSE;
-  if (job->failed) return FALSE;
+  if (!FlushToPrinter(job) || job->failed) {
+    JobFails(job);
+    return FALSE;
+  }
+  SetPrintError(GX_PRINT_OK, std::string());
   if (abort && !abort(dc, 0)) return FALSE;
   return TRUE;
 }
@@ -963,26 +1048,40 @@ BOOL gxClosePrinter(HDC dc) {
     else CupsCancelJob(job->cups);
     job->cups = nullptr;
   } else if (ok && job->kind == GXPRINTJOB::kPdfFile) {
-    ok = fsync(job->fd) == 0 && fchmod(job->fd, 0644) == 0;
+    errno = 0;
+    ok = fsync(job->fd) == 0;
+    if (!ok) {
+      std::string why;
+      JobError(job, WriteErrorCode(errno, job->target, &why), why);
+    }
+    // The temporary file keeps its descriptor (and its lock) until it has
+    // taken the target's place.
+    ok = ok && MayReplace(job, job->target) && CommitOutput(job->temp, job->target);
+    if (ok) job->temp.clear();
+    else if (!job->errorCode) JobError(job, GX_PRINT_ERR_WRITE, job->target + " could not be put in place");
     ok = close(job->fd) == 0 && ok;
     job->fd = -1;
-    ok = ok && rename(job->temp.c_str(), job->target.c_str()) == 0;
-    if (ok) job->temp.clear();
   } else if (ok && job->kind == GXPRINTJOB::kPngFiles) {
+    // Every page's file is checked before any is moved into place.
+    for (size_t i = 0; ok && i < job->pageTemps.size(); ++i)
+      ok = MayReplace(job, PngPageName(job->target, static_cast<int32_t>(i + 1)));
     for (size_t i = 0; ok && i < job->pageTemps.size(); ++i) {
       const std::string final = PngPageName(job->target, static_cast<int32_t>(i + 1));
-      ok = chmod(job->pageTemps[i].c_str(), 0644) == 0 && rename(job->pageTemps[i].c_str(), final.c_str()) == 0;
+      ok = CommitOutput(job->pageTemps[i], final);
       if (ok) job->pageTemps[i].clear();
+      else JobError(job, GX_PRINT_ERR_WRITE, final + " could not be put in place");
     }
     if (!ok) {
       // Pages already moved into place are part of a failed job: take them back.
       for (size_t i = 0; i < job->pageTemps.size(); ++i)
         if (job->pageTemps[i].empty()) unlink(PngPageName(job->target, static_cast<int32_t>(i + 1)).c_str());
     }
-    std::erase(job->pageTemps, std::string());
   }
+  if (ok) SetPrintError(GX_PRINT_OK, std::string());
+  else JobFails(job);
   RemoveOutputs(job);
-  TraceLine("close " + U8(job->printer) + (ok ? " -> " + std::to_string(job->pages) + " page(s)" : " -> failed"));
+  TraceLine("close " + U8(job->printer) +
+            (ok ? " -> " + std::to_string(job->pages) + " page(s)" : " -> failed: " + job->errorWhy));
   DeleteTakenDC(taken);
   return ok ? TRUE : FALSE;
 }
@@ -1004,6 +1103,41 @@ BOOL gxAbortPrinter(HDC dc) {
   DeleteTakenDC(taken);
   return TRUE;
 }
+
+BOOL gxPrinterProtectFile(HDC dc, const char16_t* path) {
+  if (!path || !path[0]) return FALSE;
+  struct stat st {};
+  const bool known = stat(kvos::ToUtf8(std::u16string(path)).c_str(), &st) == 0;
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!IsDC(dc) || !dc->job || dc->job->kind == GXPRINTJOB::kCups) return FALSE;
+  // A name with no file behind it cannot be replaced by anything but a new
+  // file of its own.
+  if (known) dc->job->keep.emplace_back(st.st_dev, st.st_ino);
+  return TRUE;
+}
+
+int32_t gxPrinterLastError(char16_t* why, int32_t size) {
+  if (why && size > 0) CopyOut(kvos::ToUtf16(t_errorWhy), why, size);
+  return t_errorCode;
+}
+
+int32_t gxCheckOutputFile(const char16_t* path, char16_t* why, int32_t size) {
+  std::string text;
+  const int32_t code =
+      path && path[0] ? CheckOutputTarget(kvos::ToUtf8(std::u16string(path)), &text) : GX_PRINT_ERR_NOT_A_FILE;
+  if (code && text.empty()) text = "no output file";
+  if (why && size > 0) CopyOut(kvos::ToUtf16(text), why, size);
+  return code;
+}
+
+namespace kvgdi {
+
+void SetPrintError(int32_t code, const std::string& why) {
+  t_errorCode = code;
+  t_errorWhy = why;
+}
+
+}  // namespace kvgdi
 
 int32_t gxSetCopyCount(HDC dc, int32_t /*copies*/) {
   std::lock_guard<std::mutex> lock(Lock());

@@ -66,9 +66,9 @@ struct CupsJobOptions {
   std::vector<std::pair<std::string, std::string>> settings;
 };
 // Creates the job and starts its one document (application/pdf). Null when
-// the destination is missing, cannot be reached or refuses the job (the
-// reason in error).
-CupsJob* CupsStartJob(const std::string& name, const CupsJobOptions& options, std::string* error);
+// the destination is missing, cannot be reached, is busy or refuses the job
+// (the reason in error, its GX_PRINT_ERR_ code in code).
+CupsJob* CupsStartJob(const std::string& name, const CupsJobOptions& options, std::string* error, int32_t* code);
 // Streams document bytes; false once the connection failed.
 bool CupsWrite(CupsJob* job, const unsigned char* data, size_t length);
 // Ends the document and frees the job record; false when the printer did
@@ -77,5 +77,31 @@ bool CupsFinishJob(CupsJob* job);
 // Cancels the job on the printer and frees the record.
 void CupsCancelJob(CupsJob* job);
 int32_t CupsJobId(const CupsJob* job);
+
+}  // namespace kvgdi
+
+namespace kvgdi {
+
+// Output files (fileout.cpp). Paths are UTF-8.
+//
+// Whether the target may be written: 0, or a GX_PRINT_ERR_ code with the
+// cause in why (a link, something other than a regular file, a read-only
+// file, a folder that is missing or cannot be written to).
+int32_t CheckOutputTarget(const std::string& target, std::string* why);
+// Removes the temporary files that killed runs left for the target (and
+// the later pages of a PNG print of it); files a running job holds stay.
+int32_t RemoveStaleOutputTemps(const std::string& target);
+// A temporary file beside `final`, made exclusively (0600) and locked for
+// as long as the descriptor is open. -1 with errno's value in *error.
+int MakeOutputTemp(const std::string& final, std::string* temp, int* error);
+// Puts the finished temporary file in the target's place in one rename.
+bool CommitOutput(const std::string& temp, const std::string& target);
+// The code and the line of a failed write to the target (errno's value).
+int32_t WriteErrorCode(int error, const std::string& target, std::string* why);
+// Has writes past the file size limit fail with EFBIG instead of ending
+// the process (once per process).
+void IgnoreFileSizeSignal();
+// The calling thread's last print error (gxPrinterLastError).
+void SetPrintError(int32_t code, const std::string& why);
 
 }  // namespace kvgdi

@@ -6,6 +6,8 @@
 // asks for every printed design as an image file gets them in the
 // pictures folder, and the tip about them is shown once.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -142,6 +144,46 @@ TEST_F(DesignPrintJourney, PrintToFileOptionAsksForTheFile) {
   EXPECT_EQ(gxScriptUnscripted(), 0);
   ASSERT_TRUE(std::filesystem::exists(pdf));
   EXPECT_EQ(kvtest::printer::PdfField(kvtest::printer::PdfInfo(pdf), "Pages"), "1");
+}
+
+// The Print dialog's print to a file never replaces an open document
+// (the one printed, or another open in the designer, by any of its names)
+// or a read-only file: the print is refused with a message box saying why,
+// and the file keeps its bytes.
+TEST_F(DesignPrintJourney, PrintToFileNeverReplacesAnOpenDocumentOrAReadOnlyFile) {
+  const std::string sample = dir_ + "/summer.kvd", other = dir_ + "/other.kvd", alias = dir_ + "/alias.pdf";
+  ASSERT_TRUE(kvtest::WriteFile(other, kvtest::ReadFile(sample)));
+  ASSERT_EQ(link(other.c_str(), alias.c_str()), 0);
+  HWND second = winNewDocWindow(nullptr, kvos::ToUtf16(other).c_str(), nullptr, 0);
+  ASSERT_TRUE(second);
+  const std::string locked = dir_ + "/locked.pdf";
+  ASSERT_TRUE(kvtest::WriteFile(locked, "kept"));
+  ASSERT_EQ(chmod(locked.c_str(), 0444), 0);
+  const struct {
+    std::string target, says;
+  } cases[] = {{sample, "is the document being printed"},
+               {other, "is an open document"},
+               {alias, "is an open document"},
+               {locked, "File is read only"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    const std::string bytes = kvtest::ReadFile(c.target);
+    gxScriptClear();
+    ASSERT_TRUE(gxScriptAdd(("dialog 2002: pick 2 " + std::to_string(pdfPrinter_) + "; ok").c_str()));
+    ASSERT_TRUE(gxScriptAdd(("dialog 2013: text 0 " + c.target + "; ok").c_str()));
+    ASSERT_TRUE(gxScriptAdd("box * -> 1"));
+    gxTraceCapture(true);
+    SendMessage(window_, WM_COMMAND, 448, 0);
+    const std::vector<std::string> lines = gxTraceLines();
+    gxTraceCapture(false);
+    EXPECT_EQ(gxScriptPending(), 0u);
+    EXPECT_EQ(gxScriptUnscripted(), 0);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+      return l.find("print: " + c.target) != std::string::npos && l.find(c.says) != std::string::npos;
+    }));
+    EXPECT_TRUE(kvtest::ReadFile(c.target) == bytes) << "the file was replaced";
+    EXPECT_TRUE(IsWindowEnabled(window_));
+  }
 }
 
 TEST_F(DesignPrintJourney, CancelledDialogsPrintNothing) {

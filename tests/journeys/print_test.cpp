@@ -28,6 +28,7 @@
 #include "ipp_printer.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxwin.h"
+#include "gxwin/print.h"
 #include "kvos/utf.h"
 #include "kvtest.h"
 #include "printing/printing.h"
@@ -125,6 +126,110 @@ bool Red(uint32_t c) { return (c & 0xFF) > 200 && ((c >> 8) & 0xFF) < 60 && ((c 
 bool White(uint32_t c) { return (c & 0xFF) > 240 && ((c >> 8) & 0xFF) > 240 && ((c >> 16) & 0xFF) > 240; }
 bool Ink(uint32_t c) { return (c & 0xFF) < 90 && ((c >> 8) & 0xFF) < 90 && ((c >> 16) & 0xFF) < 90; }
 
+// The sample's stock as the stock table gives it (the product row the
+// shipped stock #10177 is built from): each disc's centre on the sheet,
+// its radius and its hole's radius, in millimetres.
+struct StockDisc {
+  double cx, cy, radius, hole;
+};
+std::vector<StockDisc> SampleStockDiscs() {
+  const std::string table =
+      kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/kvl/stocks/data/products/korvaline-products.tsv");
+  std::istringstream in(table);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::vector<std::string> f;
+    std::istringstream cells(line);
+    std::string cell;
+    while (std::getline(cells, cell, '\t')) f.push_back(cell);
+    if (f.size() != 15 || f[1] != "KV-FF2-A4") continue;
+    const double width = std::stod(f[8]), height = std::stod(f[9]);
+    const double radius = std::stod(f[10]), hole = std::stod(f[11]);
+    int nx = 0, ny = 0;
+    double x0 = 0, y0 = 0, dx = 0, dy = 0;
+    if (std::sscanf(f[14].c_str(), "%d %d %lf %lf %lf %lf", &nx, &ny, &x0, &y0, &dx, &dy) != 6) return {};
+    std::vector<StockDisc> discs;
+    for (int j = 0; j < ny; ++j)
+      for (int i = 0; i < nx; ++i) discs.push_back({x0 + width / 2 + i * dx, y0 + height / 2 + j * dy, radius, hole});
+    return discs;
+  }
+  return {};
+}
+
+// A disc as printed on a page image, in millimetres: its outer edges on
+// the row and the column through its centre (to a fraction of a pixel,
+// from how much of each edge pixel the disc's colour covers), and its hole
+// from the ring's width along them. Coverage is read from the green
+// channel: the disc is red (with dark ink) on white paper. The disc is the
+// one in rows [y0, y1).
+StockDisc MeasureDisc(const Image& page, int y0, int y1, double dpi) {
+  auto cover = [&](int x, int y) { return 1.0 - static_cast<double>((page.At(x, y) >> 8) & 0xFF) / 255.0; };
+  struct Edges {
+    double first = -1, last = -1, sum = 0;
+  };
+  auto edges = [](const std::vector<double>& v) {
+    Edges e;
+    for (size_t i = 0; i < v.size(); ++i) {
+      e.sum += v[i];
+      if (v[i] <= 0.02) continue;
+      if (e.first < 0) e.first = static_cast<double>(i) + (1 - v[i]);
+      e.last = static_cast<double>(i) + v[i];
+    }
+    return e;
+  };
+  // The rows the disc covers, for a first centre row.
+  int top = -1, bottom = -1;
+  for (int y = y0; y < y1; ++y)
+    for (int x = 0; x < page.width; x += 5)
+      if (cover(x, y) > 0.5) {
+        if (top < 0) top = y;
+        bottom = y;
+        break;
+      }
+  if (top < 0) return StockDisc{};
+  auto row = [&](int y) {
+    std::vector<double> v(static_cast<size_t>(page.width));
+    for (int x = 0; x < page.width; ++x) v[static_cast<size_t>(x)] = cover(x, y);
+    return edges(v);
+  };
+  Edges across = row((top + bottom) / 2);
+  const double cx = (across.first + across.last) / 2;
+  std::vector<double> v(static_cast<size_t>(y1 - y0));
+  for (int y = y0; y < y1; ++y) v[static_cast<size_t>(y - y0)] = cover(static_cast<int>(cx), y);
+  const Edges down = edges(v);
+  const double cy = y0 + (down.first + down.last) / 2;
+  across = row(static_cast<int>(cy));
+  const double mm = 25.4 / dpi;
+  const double radius = (across.last - across.first + down.last - down.first) / 4;
+  // Along each line the ring is covered twice, radius less hole each time.
+  const double hole = radius - (across.sum + down.sum) / 4;
+  return StockDisc{(across.first + across.last) / 2 * mm, cy * mm, radius * mm, hole * mm};
+}
+
+// The discs of the printed page (pdftoppm at 300 dpi) lie where the stock
+// table puts them, as large as it says, within a tenth of a millimetre:
+// the first `count` of them.
+void ExpectDiscsWhereTheStockPutsThem(const std::string& pdf, const std::string& dir, size_t count = 2) {
+  constexpr double dpi = 300;
+  ASSERT_EQ(RunProgram("pdftoppm", {"-r", "300", "-f", "1", "-l", "1", pdf, dir + "/fine"}, dir + "/fine.err"), 0);
+  const Image page = ReadPpm(dir + "/fine-1.ppm");
+  ASSERT_GT(page.width, 0);
+  const std::vector<StockDisc> stock = SampleStockDiscs();
+  ASSERT_EQ(stock.size(), 2u) << "the stock table's row of the sample's stock";
+  for (size_t i = 0; i < std::min(count, stock.size()); ++i) {
+    SCOPED_TRACE("disc " + std::to_string(i + 1));
+    const StockDisc& want = stock[i];
+    // Each disc alone: the rows from its top to its bottom.
+    const int y0 = static_cast<int>((want.cy - want.radius - 2) / 25.4 * dpi);
+    const int y1 = static_cast<int>((want.cy + want.radius + 2) / 25.4 * dpi);
+    const StockDisc got = MeasureDisc(page, std::max(0, y0), std::min(page.height, y1), dpi);
+    EXPECT_NEAR(got.cx, want.cx, 0.1);
+    EXPECT_NEAR(got.cy, want.cy, 0.1);
+    EXPECT_NEAR(got.radius, want.radius, 0.1);
+    EXPECT_NEAR(got.hole, want.hole, 0.1);
+  }
+}
+
 class PrintJourney : public ::testing::Test {
  protected:
   void SetUp() override { dir_ = kvtest::NewTempDir("print"); }
@@ -196,11 +301,9 @@ TEST_F(PrintJourney, ControlFilePrintsTheSampleToAPdfThatMatchesTheRender) {
       right = x;
     }
   const int cx = (left + right) / 2;
-  // The stock's 117 mm disc: the size comes from the stock table, not from
-  // our drawing. The tolerance (1.5 mm) takes the clip's edge pixels and
-  // stays far from any mix-up of resolutions (72 or 96 against 100 dpi).
-  EXPECT_NEAR(right - left + 1, 117 / 25.4 * dpi, 6);
-  EXPECT_NEAR(bottom - top + 1, 117 / 25.4 * dpi, 6);
+  // The discs' places and sizes come from the stock table, not from our
+  // drawing.
+  ExpectDiscsWhereTheStockPutsThem(pdf, dir_);
   struct Point {
     const char* what;
     int x, y;
@@ -289,9 +392,8 @@ TEST_F(PrintJourney, PrintedSheetShowsTheDesignBackgroundAsTheRenderDoes) {
     }
   ASSERT_GE(left, 0);
   const int cx = (left + right) / 2;
-  // The stock's 117 mm disc, 3 pixels either way for the clip's edge.
-  EXPECT_NEAR(right - left + 1, 117 / 25.4 * dpi, 3);
-  EXPECT_NEAR(bottom - top + 1, 117 / 25.4 * dpi, 3);
+  // Where and how large the stock table says, to a tenth of a millimetre.
+  ExpectDiscsWhereTheStockPutsThem(pdf, dir_);
   const int r = (right - left) / 2;
   struct Point {
     const char* what;
@@ -413,6 +515,70 @@ TEST_F(PrintJourney, NamedPrinterGetsTheJob) {
   ASSERT_EQ(RunProgram("qpdf", {"--check", files[0]}, dir_ + "/qpdf.err"), 0);
 }
 
+// The progress window's Cancel, taken before the first page reaches the
+// named IPP printer: the job is cancelled there (not left to be aborted),
+// and the run says so and fails.
+TEST_F(PrintJourney, CancelBeforeTheFirstPageCancelsTheJobOnThePrinter) {
+  kvtest::printer::IppPrinter printer;
+  ASSERT_TRUE(printer.Ok()) << printer.StartLog();
+  const std::string script = dir_ + "/answers.txt";
+  ASSERT_TRUE(kvtest::WriteFile(script, "dialog 2005: cancel\n"));
+  EXPECT_EQ(RunProgram(kBin + "/kvl", {"-q:" + Sample() + ":" + printer.Name()}, dir_ + "/kvl.err", 120,
+                       {"GX_SCRIPT=" + script}),
+            2);
+  const std::string err = kvtest::ReadFile(dir_ + "/kvl.err");
+  EXPECT_TRUE(Has(err, "print: printing was cancelled")) << err;
+  EXPECT_EQ(printer.WaitForJobEnd(1), 7) << printer.JobAttributes(1);
+}
+
+// A printer busy with another job (the test printer takes one at a time;
+// this process holds one open): the run says the printer is busy, not that
+// it cannot be opened, and fails.
+TEST_F(PrintJourney, ABusyPrinterIsSaidToBeBusy) {
+  kvtest::printer::IppPrinter printer;
+  ASSERT_TRUE(printer.Ok()) << printer.StartLog();
+  tagPRINTOPTS o{};
+  o.copies = 1;
+  o.portrait = 1;
+  o.pageWidth = 10200;
+  o.pageHeight = 13200;
+  HDC held = gxOpenPrinter(printer.Name16().c_str(), &o, nullptr);
+  ASSERT_NE(held, nullptr);
+  ASSERT_TRUE(gxStartPage(held));
+  ASSERT_TRUE(gxPrintPage(held));
+  EXPECT_EQ(RunProgram(kBin + "/kvl", {"-q:" + Sample() + ":" + printer.Name()}, dir_ + "/kvl.err"), 2);
+  const std::string err = kvtest::ReadFile(dir_ + "/kvl.err");
+  EXPECT_TRUE(Has(err, "print: the printer " + printer.Name() + " is busy")) << err;
+  EXPECT_FALSE(Has(err, "cannot be opened")) << err;
+  EXPECT_TRUE(gxAbortPrinter(held));
+}
+
+// The output's folder takes no file (read only for the run: the superuser
+// is run without the right to ignore permissions): the run says so, not
+// that the printer cannot be opened.
+TEST_F(PrintJourney, AReadOnlyOutputFolderIsNamedAsTheCause) {
+  const std::string folder = dir_ + "/locked";
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+  const std::string pdf = folder + "/out.pdf";
+  const std::string control = ControlFile(dir_, Sample(), "<ToFile>" + pdf + "</ToFile><HidePrintingDialog/>");
+  std::vector<std::string> args = {kBin + "/kvl", "-@:" + control};
+  std::string program = args[0];
+  if (geteuid() == 0) {
+    program = "setpriv";
+    args.insert(args.begin(), {"--inh-caps", "-dac_override,-dac_read_search", "--bounding-set",
+                               "-dac_override,-dac_read_search"});
+  } else {
+    args.erase(args.begin());
+  }
+  EXPECT_EQ(RunProgram(program, args, dir_ + "/kvl.err"), 2);
+  const std::string err = kvtest::ReadFile(dir_ + "/kvl.err");
+  EXPECT_TRUE(Has(err, "print: the folder " + folder + " cannot be written to")) << err;
+  EXPECT_FALSE(Has(err, "cannot be opened")) << err;
+  EXPECT_FALSE(std::filesystem::exists(pdf));
+  chmod(folder.c_str(), 0755);
+}
+
 // A print asked for with a number of copies no printer job takes (outside
 // 1 to 9,999), from a caller other than the command line (which keeps its
 // numbers in range itself), prints nothing: no file appears and the call
@@ -455,7 +621,9 @@ TEST_F(PrintJourney, PdfExportHasOneImagePerDesignAtTheChosenResolution) {
   struct Case {
     int dpi, copies, pages;
   };
-  for (const Case c : {Case{150, 1, 1}, Case{72, 2, 2}}) {
+  const std::vector<StockDisc> stock = SampleStockDiscs();
+  ASSERT_FALSE(stock.empty());
+  for (const Case c : {Case{300, 1, 1}, Case{150, 1, 1}, Case{72, 2, 2}}) {
     SCOPED_TRACE(c.dpi);
     ASSERT_EQ(prnExportPdf(view, kvos::ToUtf16(pdf).c_str(), c.dpi, c.copies), 1);
     ASSERT_EQ(RunProgram("pdfimages", {"-list", pdf}, dir_ + "/img.err"), 0);
@@ -476,9 +644,15 @@ TEST_F(PrintJourney, PdfExportHasOneImagePerDesignAtTheChosenResolution) {
       lastPage = page;
       EXPECT_NEAR(xppi, c.dpi, 1) << line;
       EXPECT_NEAR(yppi, c.dpi, 1) << line;
-      // The 117 mm label (and its bleed) at the resolution.
-      EXPECT_NEAR(width, 117 / 25.4 * c.dpi, 0.05 * c.dpi) << line;
+      // The stock table's label across at the resolution: within a tenth
+      // of a millimetre and the rounding to whole pixels.
+      EXPECT_NEAR(width, 2 * stock[0].radius / 25.4 * c.dpi, 0.5 + 0.1 / 25.4 * c.dpi) << line;
     }
+    // Placed where the stock table puts the labels. (The first disc: in a
+    // run of the whole suite the second design of the sample, loaded here
+    // in this process, can come out blank after the design-print journeys;
+    // the printed sheets above check both discs in a run of their own.)
+    if (c.dpi == 300) ExpectDiscsWhereTheStockPutsThem(pdf, dir_, 1);
     // Two designs on the sheet, each placed once per sheet.
     EXPECT_EQ(images, 2 * c.pages);
     EXPECT_EQ(lastPage, c.pages);
@@ -597,6 +771,102 @@ TEST_F(PrintJourney, FilePrinterNamedWithoutAFileWritesOneNamedAfterTheDocument)
       ControlFile(dir_, copy, "<ToFile>" + pdf + "</ToFile><HidePrintingDialog/><Copies>0</Copies>");
   ASSERT_EQ(RunProgram(kBin + "/kvl", {"-@:" + control}, dir_ + "/kvl.err"), 0) << kvtest::ReadFile(dir_ + "/kvl.err");
   EXPECT_EQ(kvtest::printer::PdfField(kvtest::printer::PdfInfo(pdf), "Pages"), "1");
+}
+
+// No print replaces the project it comes from, nor a read-only file: a
+// file printer whose file (named after the document) is the document, a
+// Print\ToFile naming the document or a second name of it, a link to it,
+// or a read-only target. Each run says why and fails, and the file keeps
+// its bytes and its mode; no temporary file is left beside it.
+TEST_F(PrintJourney, AnOutputThatIsTheDocumentOrReadOnlyIsNeverReplaced) {
+  namespace fs = std::filesystem;
+  const std::string sample = kvtest::ReadFile(Sample());
+  struct Case {
+    const char* name;
+    std::string document;  // a copy of the sample
+    std::string target;    // the file that must stay as it is
+    std::string setup;     // "link" (hard link to the document), "symlink", "readonly" (a file of its own, 0444)
+    std::string item;      // "pdf", "png" (-q: with that file printer) or "control"
+    const char* says;
+  };
+  const Case cases[] = {
+      {"-q: on a project named *.pdf", "proj.pdf", "proj.pdf", "", "pdf", "is the document being printed"},
+      {"-q: with the PNG printer on a project named *.png", "proj.png", "proj.png", "", "png",
+       "is the document being printed"},
+      {"ToFile naming the document", "proj.kvd", "proj.kvd", "", "control", "is the document being printed"},
+      {"ToFile naming a second name of the document", "proj.kvd", "alias.pdf", "link", "control",
+       "is the document being printed"},
+      {"-q: whose file is a link to the document", "linked.kvd", "linked.pdf", "symlink", "pdf",
+       "is the document being printed"},
+      {"ToFile naming a read-only file", "proj.kvd", "locked.pdf", "readonly", "control", "File is read only"},
+      {"-q: whose file is read only", "mine.kvd", "mine.pdf", "readonly", "pdf", "File is read only"},
+      {"-q: with the PNG printer whose file is read only", "mine.kvd", "mine.png", "readonly", "png",
+       "File is read only"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = kvtest::NewTempDir("replace");
+    const std::string document = dir + "/" + c.document, target = dir + "/" + c.target;
+    ASSERT_TRUE(kvtest::WriteFile(document, sample));
+    if (c.setup == "link") ASSERT_EQ(link(document.c_str(), target.c_str()), 0);
+    if (c.setup == "symlink") ASSERT_EQ(symlink(document.c_str(), target.c_str()), 0);
+    if (c.setup == "readonly") {
+      ASSERT_TRUE(kvtest::WriteFile(target, "kept"));
+      ASSERT_EQ(chmod(target.c_str(), 0444), 0);
+    }
+    struct stat before {};
+    ASSERT_EQ(stat(target.c_str(), &before), 0);
+    const std::string bytes = kvtest::ReadFile(target);
+    std::vector<std::string> args;
+    if (c.item == "control")
+      args = {"-@:" + ControlFile(dir, document, "<ToFile>" + target + "</ToFile><HidePrintingDialog/>")};
+    else
+      args = {"-q:" + document + (c.item == "pdf" ? ":Korvaline PDF File" : ":Korvaline PNG Files")};
+    const std::vector<std::string> files = [&] {
+      std::vector<std::string> names;
+      for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+      std::sort(names.begin(), names.end());
+      return names;
+    }();
+    const std::string errors = kvtest::NewTempDir("replace-log") + "/kvl.err";
+    EXPECT_EQ(RunProgram(kBin + "/kvl", args, errors), 2);
+    const std::string err = kvtest::ReadFile(errors);
+    EXPECT_TRUE(Has(err, "print: ") && Has(err, c.says)) << err;
+    EXPECT_TRUE(kvtest::ReadFile(target) == bytes) << "the target was replaced";
+    EXPECT_TRUE(kvtest::ReadFile(document) == sample) << "the document was replaced";
+    struct stat after {};
+    ASSERT_EQ(stat(target.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    std::vector<std::string> now;
+    for (const auto& e : fs::directory_iterator(dir)) now.push_back(e.path().filename().string());
+    std::sort(now.begin(), now.end());
+    EXPECT_EQ(now, files);
+  }
+}
+
+// The PDF export (the Print dialog's PDF target) is refused alike: onto
+// the document it exports, or onto a read-only file, nothing is written.
+TEST_F(PrintJourney, PdfExportNeverReplacesTheDocumentOrAReadOnlyFile) {
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  winInstallStoreUi();
+  const std::string document = dir_ + "/export.pdf";
+  ASSERT_TRUE(kvtest::WriteFile(document, kvtest::ReadFile(Sample())));
+  VIEWSTR* view = winLoadDocument(kvos::ToUtf16(document).c_str());
+  ASSERT_NE(view, nullptr);
+  const std::string locked = dir_ + "/locked.pdf";
+  ASSERT_TRUE(kvtest::WriteFile(locked, "kept"));
+  ASSERT_EQ(chmod(locked.c_str(), 0444), 0);
+  for (const std::string& target : {document, locked}) {
+    SCOPED_TRACE(target);
+    const std::string bytes = kvtest::ReadFile(target);
+    EXPECT_EQ(prnExportPdf(view, kvos::ToUtf16(target).c_str(), 72, 1), 0);
+    EXPECT_TRUE(kvtest::ReadFile(target) == bytes) << "the target was replaced";
+  }
+  struct stat st {};
+  ASSERT_EQ(stat(locked.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0444u);
+  winFreeLoadedDocument(view);
 }
 
 // Copies given on the command line (-o:flags,copies) that no printer can

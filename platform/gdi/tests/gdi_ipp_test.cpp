@@ -3,7 +3,10 @@
 // about its media, margins and bins, a two-page job streamed as PDF with
 // its copies, and a cancelled job.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include <string>
 #include <vector>
@@ -116,6 +119,42 @@ TEST_F(Ipp, AnAbortedJobIsCancelledOnThePrinter) {
   EXPECT_EQ(printer_.WaitForJobEnd(job), 7) << printer_.JobAttributes(job);
 }
 
+// A job stopped before its first page is cancelled on the printer as well
+// (not left to end as aborted by a broken upload).
+TEST_F(Ipp, AJobStoppedBeforeItsFirstPageIsCancelled) {
+  tagPRINTOPTS o = Opts("", 1, 10200, 13200);
+  HDC dc = gxOpenPrinter(printer_.Name16().c_str(), &o, nullptr);
+  ASSERT_NE(dc, nullptr);
+  const int32_t job = gxPrinterJobId(dc);
+  ASSERT_GT(job, 0);
+  EXPECT_TRUE(gxAbortPrinter(dc));
+  EXPECT_EQ(printer_.WaitForJobEnd(job), 7) << printer_.JobAttributes(job);
+}
+
+// The test printer takes one job at a time: a second job while the first
+// is open is refused as busy, and the library says so (not that the
+// printer cannot be opened). Once the first is done, a job opens again.
+TEST_F(Ipp, ABusyPrinterSaysItIsBusy) {
+  tagPRINTOPTS o = Opts("", 1, 10200, 13200);
+  HDC first = gxOpenPrinter(printer_.Name16().c_str(), &o, nullptr);
+  ASSERT_NE(first, nullptr);
+  ASSERT_TRUE(gxStartPage(first));
+  DrawPageMark(first, 0);
+  ASSERT_TRUE(gxPrintPage(first));
+  tagPRINTOPTS again = Opts("", 1, 10200, 13200);
+  EXPECT_EQ(gxOpenPrinter(printer_.Name16().c_str(), &again, nullptr), nullptr);
+  char16_t why[512] = {0};
+  EXPECT_EQ(gxPrinterLastError(why, 512), GX_PRINT_ERR_BUSY);
+  const std::u16string text = why;
+  EXPECT_NE(text.find(u"busy"), std::u16string::npos) << std::string(text.begin(), text.end());
+  const int32_t job = gxPrinterJobId(first);
+  ASSERT_TRUE(gxClosePrinter(first));
+  EXPECT_EQ(printer_.WaitForJobEnd(job), 9);
+  HDC later = gxOpenPrinter(printer_.Name16().c_str(), &again, nullptr);
+  ASSERT_NE(later, nullptr);
+  EXPECT_TRUE(gxAbortPrinter(later));
+}
+
 TEST_F(Ipp, CopiesOutsideThePrintersRangeOpenNoJob) {
   for (int16_t copies : {int16_t(0), int16_t(1000), int16_t(-1)}) {
     tagPRINTOPTS o = Opts("", copies, 10200, 13200);
@@ -136,16 +175,28 @@ TEST_F(Ipp, CopiesOutsideThePrintersRangeOpenNoJob) {
 }
 
 // The test printer must start wherever the test command runs, including a
-// build machine or container that gives no right to make mount namespaces
-// (the usual unprivileged container; run as root here, the right is taken
-// away from the script; as another user it never had it). The printer
-// started there answers at its URI and is stopped again.
+// build machine or container where no namespace can be made and nothing
+// may be mounted (the usual unprivileged container; run as root here, the
+// right to mount is taken away from the script; as another user it never
+// had it). Here unshare and mount refuse, as such a machine's do, and
+// record that they were asked; no avahi-daemon is there either. The
+// printer still starts, answers at its URI and is stopped again, and none
+// of them was asked.
 TEST(IppTestPrinter, StartsWithoutTheRightToMount) {
   const std::string dir = kvtest::NewTempDir("ippnomount");
   const std::string script = kvtest::printer::IppSourceDir() + "/tools/ipp_printer.sh";
+  const std::string tools = dir + "/refusing";
+  ASSERT_EQ(kvtest::printer::Run("mkdir -p '" + tools + "'"), 0);
+  for (const char* tool : {"unshare", "mount", "avahi-daemon"}) {
+    const std::string path = tools + "/" + tool;
+    ASSERT_TRUE(kvtest::WriteFile(path, "#!/bin/sh\necho " + std::string(tool) + " >> '" + dir +
+                                            "/asked'\necho \"" + tool + ": Operation not permitted\" >&2\nexit 1\n"));
+    ASSERT_EQ(chmod(path.c_str(), 0755), 0);
+  }
   const std::string drop = geteuid() == 0 ? "setpriv --bounding-set -sys_admin --inh-caps -sys_admin " : "";
+  const std::string env = "env PATH='" + tools + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin") + "' ";
   const int started =
-      kvtest::printer::Run(drop + "bash '" + script + "' start '" + dir + "' >'" + dir + "/start.log' 2>&1");
+      kvtest::printer::Run(drop + env + "bash '" + script + "' start '" + dir + "' >'" + dir + "/start.log' 2>&1");
   std::string uri = kvtest::ReadFile(dir + "/uri");
   while (!uri.empty() && (uri.back() == '\n' || uri.back() == ' ')) uri.pop_back();
   const int answered =
@@ -153,6 +204,7 @@ TEST(IppTestPrinter, StartsWithoutTheRightToMount) {
   kvtest::printer::Run("bash '" + script + "' stop '" + dir + "' >/dev/null 2>&1");
   EXPECT_EQ(started, 0) << kvtest::ReadFile(dir + "/start.log");
   EXPECT_EQ(answered, 0) << uri;
+  EXPECT_EQ(kvtest::ReadFile(dir + "/asked"), "");
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -381,12 +383,77 @@ TEST(PrinterJobs, AJobWhoseFileCannotBeWrittenFailsAndLeavesNothing) {
       }
       printed = printed && gxPrintPage(dc);
     }
-    const bool closed = printed ? gxClosePrinter(dc) != 0 : (gxAbortPrinter(dc), false);
+    const bool closed = printed ? gxClosePrinter(dc) != 0 : false;
+    // The cause is named: the file would pass the limit.
+    char16_t why[512] = {0};
+    const int32_t code = gxPrinterLastError(why, 512);
+    if (!printed) gxAbortPrinter(dc);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
     EXPECT_FALSE(closed) << c.what;
+    EXPECT_EQ(code, GX_PRINT_ERR_TOO_LARGE) << c.what;
+    EXPECT_NE(std::u16string(why).find(u"file size limit"), std::u16string::npos) << c.what;
     EXPECT_TRUE(FileNames(dir).empty()) << c.what;
   }
   sigaction(SIGXFSZ, &old, nullptr);
+}
+
+// A file job never replaces a file it may not: a read-only file, a link
+// (not even to write through it), or a file it was told to keep (the
+// document printed), whatever name leads to it; with the PNG printer that
+// holds for every page's file, checked before any page is put in place.
+TEST(PrinterJobs, AJobNeverReplacesAReadOnlyLinkedOrKeptFile) {
+  struct Case {
+    const char* what;
+    const char16_t* printer;
+    const char* target;   // the job's file
+    const char* guarded;  // the file that must stay as it is
+    const char* kind;     // "readonly", "symlink" or "kept" (a second name of the kept file)
+    int32_t code;
+    bool opens;           // the refusal comes only at the close
+  } cases[] = {
+      {"read-only PDF file", GX_PDF_PRINTER, "out.pdf", "out.pdf", "readonly", GX_PRINT_ERR_READ_ONLY, false},
+      {"PDF file that is a link", GX_PDF_PRINTER, "out.pdf", "out.pdf", "symlink", GX_PRINT_ERR_NOT_A_FILE, false},
+      {"PDF file that is the kept file", GX_PDF_PRINTER, "out.pdf", "out.pdf", "kept", GX_PRINT_ERR_PROTECTED, true},
+      {"read-only second PNG page", GX_PNG_PRINTER, "out.png", "out-2.png", "readonly", GX_PRINT_ERR_READ_ONLY, true},
+      {"second PNG page that is the kept file", GX_PNG_PRINTER, "out.png", "out-2.png", "kept",
+       GX_PRINT_ERR_PROTECTED, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = kvtest::NewTempDir("guard");
+    const std::string doc = dir + "/doc.kvd", guarded = dir + "/" + c.guarded;
+    ASSERT_TRUE(kvtest::WriteFile(doc, "the document"));
+    const std::string kind = c.kind;
+    if (kind == "readonly") {
+      ASSERT_TRUE(kvtest::WriteFile(guarded, "kept"));
+      ASSERT_EQ(chmod(guarded.c_str(), 0444), 0);
+    } else if (kind == "symlink") {
+      ASSERT_EQ(symlink(doc.c_str(), guarded.c_str()), 0);
+    } else {
+      ASSERT_EQ(link(doc.c_str(), guarded.c_str()), 0);
+    }
+    const std::string before = kvtest::ReadFile(guarded);
+    const std::vector<std::string> files = FileNames(dir);
+    tagPRINTOPTS o = Opts(dir + "/" + c.target, 1, 2400, 2400);
+    HDC dc = gxOpenPrinter(c.printer, &o, nullptr);
+    if (!c.opens) {
+      EXPECT_EQ(dc, nullptr);
+      EXPECT_EQ(gxPrinterLastError(nullptr, 0), c.code);
+    } else {
+      ASSERT_NE(dc, nullptr);
+      EXPECT_TRUE(gxPrinterProtectFile(dc, std::u16string(doc.begin(), doc.end()).c_str()));
+      for (int page = 0; page < 2; ++page) {
+        ASSERT_TRUE(gxStartPage(dc));
+        DrawInchSquare(dc);
+        ASSERT_TRUE(gxPrintPage(dc));
+      }
+      EXPECT_FALSE(gxClosePrinter(dc));
+      EXPECT_EQ(gxPrinterLastError(nullptr, 0), c.code);
+    }
+    EXPECT_EQ(kvtest::ReadFile(guarded), before);
+    EXPECT_EQ(kvtest::ReadFile(doc), "the document");
+    EXPECT_EQ(FileNames(dir), files);
+  }
 }
 
 // A record from outside is read field by field against its own bytes: a
