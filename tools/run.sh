@@ -51,5 +51,5 @@ if [ "$#" -eq 0 ]; then set -- "$root/samples/summer.kvd"; fi
 echo "run: starting the designer headless on $*"
 "$bin/kvl" "$@" || fail "the designer ended with an error"
 echo "run: the programs are in build/default/bin (kvl, kvrender, kvmerge, kvproject, ...)"
-echo "run: printed samples/summer.kvd to $pdf"
 echo "run: rendered samples/summer.kvd to $png"
+echo "run: printed samples/summer.kvd to $pdf"
