@@ -485,6 +485,14 @@ bool VisitDocumentStores(DOCUMENTSTR* d, F f) {
 // styles): every paragraph of every story is broken into lines again when
 // the document is formatted, not only the ones an edit touched, so that
 // lines and frames sized to the old formats follow the restored ones.
+void docAlignDocumentLines(DOCUMENTSTR* d) {
+  if (!d) return;
+  VisitDocumentStores(d, [](TEXTSTORESTR* store) {
+    txtAlignAllLines(store);
+    return false;
+  });
+}
+
 void docRebreakDocument(DOCUMENTSTR* d) {
   if (!d) return;
   VisitDocumentStores(d, [](TEXTSTORESTR* store) {

@@ -354,6 +354,12 @@ void docSwapStoreMarks(TEXTSTORESTR* store, uint32_t* marks);
 // again at the next formatting.
 void docRebreakDocument(DOCUMENTSTR* document);
 
+// Aligns every laid-out line of every story of the document in its stretch
+// (lines are otherwise aligned when they are first shown or the caret
+// finds them). The save does it, so that the file a state writes does not
+// depend on which of its lines happened to be shown.
+void docAlignDocumentLines(DOCUMENTSTR* document);
+
 // Puts the view in the tool a performed step belongs to (1 the text tool,
 // 5 the object tool), through the document windows when they are there.
 void docUndoSwitchTool(VIEWSTR* view, int32_t mode);

@@ -59,6 +59,7 @@
 #include "store/docread.h"
 #include "store/fmttables.h"
 #include "store/objrecords.h"
+#include "store/undo.h"
 #include "text/layout.h"
 #include "windows/docframe.h"
 #include "windows/docrec.h"
@@ -451,6 +452,7 @@ int32_t winSaveDocument(VIEWSTR* view, HWND owner, GXCHAR* name, int32_t saveAs,
   // pages and lines, and the preview shows the text.
   if (d->flags & DOCF_FULL_LAYOUT_SAVE) txtReformatDocument(d, view);
   else txtFlushReformatQueue(d, view);
+  docAlignDocumentLines(d);
   // 4. The target is made a full path first: a bare name lies in the
   // current folder (not in the private temporary one), and the document and
   // its pictures keep naming the file when the current folder changes

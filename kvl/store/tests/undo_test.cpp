@@ -23,6 +23,7 @@
 #include "doc/services.h"
 #include "doc/view.h"
 #include "gxmemman/pool.h"
+#include "gxmemman/strings.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
@@ -93,49 +94,15 @@ class Undo : public ::testing::Test {
     if (view_) winFreeLoadedDocument(view_);
   }
 
-  // Lines are aligned in their stretch when they are first shown or the
-  // caret finds them, and the file keeps the mark: before a save every line
-  // is aligned, as when the whole document has been looked at, so that
-  // states compare by their text and layout alone.
-  // A table's cells as well: the caret put into a cell aligns its lines.
-  static void AlignGrid(TABLEGRIDSTR* grid, int32_t depth = 0) {
-    if (!grid || !grid->cellArray || depth > 8) return;
-    for (int32_t k = 0; k < grid->cells; ++k) {
-      TABLECELLSTR& cell = grid->cellArray[k];
-      if ((cell.flags & TCF_KIND) == TCF_STORE) AlignStore(static_cast<TEXTSTORESTR*>(cell.content), depth + 1);
-      if ((cell.flags & TCF_KIND) == TCF_GRID) AlignGrid(static_cast<TABLEGRIDSTR*>(cell.content), depth + 1);
-    }
-  }
-  static void AlignStore(TEXTSTORESTR* store, int32_t depth = 0) {
-    for (PARAGRAPHSTR* p = store ? store->first : nullptr; p; p = p->next) {
-      for (uint16_t q = 0; q < p->runCount; ++q)
-        if ((p->runs[q].flags & TR_STRETCH_START) && !(p->runs[q].flags & TR_ALIGNED)) txtAlignLine(store, p, q);
-      // Objects standing in the text (an inline table's rows) too.
-      if (!(p->flags & (PF_OBJECTS | PF_TABLE)) || !store->document || depth > 8) continue;
-      for (uint32_t i = 0; i < p->length; i += txtElementLength(p->text, i, p->length)) {
-        if (p->text[i] != TC_OBJECT || i + TC_OBJECT_UNITS > p->length) continue;
-        OBJECTSTR* o = txtElementObject(store->document, p->text + i);
-        if (o && o->type == OBJ_TABLE) AlignGrid(static_cast<TABLEOBJSTR*>(o)->grid, depth + 1);
-        if (o && o->type == OBJ_TEXTFRAME) AlignStore(static_cast<TEXTFRAMESTR*>(o)->store, depth + 1);
-      }
-    }
-  }
-  static void AlignObjects(OBJECTSTR* o) {
-    for (; o; o = o->next) {
-      if (o->type == OBJ_TEXTFRAME) AlignStore(static_cast<TEXTFRAMESTR*>(o)->store);
-      if (o->type == OBJ_GROUP) AlignObjects(static_cast<GROUPSTR*>(o)->firstMember);
-      if (o->type == OBJ_TABLE) AlignGrid(static_cast<TABLEOBJSTR*>(o)->grid);
-    }
-  }
-
-  // The document as the store writes it.
+  // The document as a user's save writes it, kvedit's save: the save lays
+  // out what an edit or an undo left for the idle layout and draws the
+  // preview, and the test adds no layout of its own, so that a state an
+  // undo restores is compared in the bytes the user would get.
   Bytes Saved() {
-    // What an edit or an undo left for the idle layout is laid out first.
-    txtFlushReformatQueue(doc_, view_);
-    AlignStore(doc_->mainText);
-    for (int32_t p = 0; p < doc_->pageCount; ++p) AlignObjects(doc_->pages[p].firstObject);
     const std::string out = dir_ + "/state" + std::to_string(saves_++) + ".kvd";
-    EXPECT_EQ(docSaveFile(nullptr, doc_, doc_->layoutSet, kvos::ToUtf16(out).c_str(), 0, nullptr, 0), 1);
+    GXCHAR name[GX_MAX_PATH] = {};
+    gxCopyString(name, kvos::ToUtf16(out).c_str(), GX_MAX_PATH);
+    EXPECT_EQ(winSaveDocument(view_, nullptr, name, 0, 0), 1);
     return kvtest::ReadFile(out);
   }
 
