@@ -824,15 +824,54 @@ bool SaveCharTables(UNDOSTR* r) {
 
 }  // namespace
 
+namespace {
+
+// Whether p lies in the record's range, from its first paragraph up to the
+// one behind it.
+bool InRange(const UNDOSTR* r, const PARAGRAPHSTR* p) {
+  for (const PARAGRAPHSTR* q = r->first; q && q != r->after; q = q->next)
+    if (q == p) return true;
+  return false;
+}
+
+// A run that goes on over a selection: the selection grew from the run's
+// caret and may reach paragraphs in front of the record's range or behind
+// it, which the edit then changes or takes out. Those paragraphs are still
+// as they were when the run began, so their copies join the record's and
+// the range grows over them. False when the selection is not in the store
+// or the range cannot take it in.
+bool CoverSelection(TEXTSTORESTR* store, VIEWSTR* view, UNDOSTR* r) {
+  TEXTPOSSTR start{}, end{};
+  OrderedEnds(view, &start, &end);
+  if (!start.paragraph || !end.paragraph || !InChain(store->first, start.paragraph) ||
+      !InChain(start.paragraph, end.paragraph))
+    return false;
+  if (!InRange(r, start.paragraph)) {
+    // In front of the range: the paragraphs up to the first one join it.
+    if (!InChain(start.paragraph, r->first)) return false;
+    while (r->first != start.paragraph)
+      if (!docUndoSavePrevPara(store, r->first->previous, r)) return false;
+  }
+  while (!InRange(r, end.paragraph)) {
+    // Behind it: the paragraph behind the range joins it, one at a time.
+    if (!r->after || !r->after->previous || !docUndoSaveNextPara(store, r->after->previous, r)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 UNDOSTR* docBeginTextUndo(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind) {
   if (!store || !view || !view->document || docUndoFamily(kind) != UF_TEXT) return nullptr;
   const TEXTPOSSTR& anchor = view->selEnds[SELEND_ANCHOR].position;
   int32_t newestKind = -1;
   if (UNDOSTR* r = docNewestUndo(&newestKind)) {
     // A run goes on in the view it was typed in only: another view's caret
-    // at the same place is a different caret.
+    // at the same place is a different caret. A selection grown from the
+    // run's caret makes the range grow over it first.
     if (!r->sealed && newestKind == kind && r->store == store && r->view == view && r->caretAfterPara &&
-        r->caretAfterPara == anchor.paragraph && r->caretAfterOffset == anchor.offset)
+        r->caretAfterPara == anchor.paragraph && r->caretAfterOffset == anchor.offset &&
+        CoverSelection(store, view, r))
       return r;
   }
   gxClearUndo(nullptr);

@@ -45,6 +45,7 @@
 #include "store/undo.h"
 #include "text/tablegrid.h"
 #include "text/tablestruct.h"
+#include "text/textcaret.h"
 #include "text/textedit.h"
 #include "text/textenter.h"
 #include "text/textstore.h"
@@ -1590,6 +1591,48 @@ TEST_F(Undo, TypingRunsAndWhatEndsThem) {
       winFreeView(second_);
       second_ = nullptr;
     }
+  }
+}
+
+// A typing run whose caret then grows into a selection (Shift with an
+// arrow) that is typed over goes on as one step, whatever paragraphs the
+// selection reaches beyond the run's: undo gives back the bytes of before
+// the run, redo those of after it.
+TEST_F(Undo, ATypingRunTypedOverASelectionItGrewIsOneStep) {
+  const struct {
+    const char* name;
+    int32_t paragraph;  // where the run starts: the paragraph's index
+    bool atEnd;         // ... at its end, or at its start
+    TXTMOVEKIND move;
+    int32_t presses;
+  } cases[] = {
+      {"Shift+Right over the paragraph's end", 0, true, TXTM_RIGHT, 2},
+      {"Shift+Left over the run's paragraph's start", 1, false, TXTM_LEFT, 3},
+      {"Shift+Right within the paragraph", 0, false, TXTM_RIGHT, 1},
+  };
+  TEXTSTORESTR* store = FrameStore();
+  ASSERT_NE(store, nullptr);
+  ASSERT_NE(store->first->next, nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    gxClearUndo(nullptr);
+    PARAGRAPHSTR* p = c.paragraph ? store->first->next : store->first;
+    Click(store, p, c.atEnd ? static_cast<uint16_t>(p->length) : 0);
+    const Bytes before = Saved();
+    ASSERT_EQ(txtTypeChar(store, view_, u'a'), 1);
+    ASSERT_EQ(txtTypeChar(store, view_, u'b'), 1);
+    for (int32_t k = 0; k < c.presses; ++k) txtMoveCommand(view_, c.move, 1);
+    ASSERT_EQ(view_->selectionMode, 1);
+    ASSERT_EQ(txtTypeChar(store, view_, u'x'), 1);
+    EXPECT_EQ(Steps(), 1);
+    const Bytes typed = Saved();
+    ASSERT_FALSE(SameBytes(typed, before));
+    ASSERT_EQ(gxUndo(nullptr), 1);
+    EXPECT_TRUE(SameBytes(Saved(), before)) << "undo";
+    ASSERT_EQ(gxUndo(nullptr), 1);
+    EXPECT_TRUE(SameBytes(Saved(), typed)) << "redo";
+    ASSERT_EQ(gxUndo(nullptr), 1);
+    EXPECT_TRUE(SameBytes(Saved(), before)) << "undo again";
   }
 }
 
