@@ -767,6 +767,14 @@ void OrderedEnds(VIEWSTR* view, TEXTPOSSTR* start, TEXTPOSSTR* end) {
 
 namespace {
 
+// The paragraph of `copy` at the place of p in the chain from `from`, or
+// null when p is not in the copy's range.
+PARAGRAPHSTR* CopyOf(PARAGRAPHSTR* from, PARAGRAPHSTR* copy, const PARAGRAPHSTR* p) {
+  for (; from && copy; from = from->next, copy = copy->next)
+    if (from == p) return copy;
+  return nullptr;
+}
+
 // A new text-range record of the view's selection (the store already
 // cleared), not yet registered; null when nothing could be recorded.
 UNDOSTR* RecordSelection(TEXTSTORESTR* store, VIEWSTR* view) {
@@ -784,9 +792,15 @@ UNDOSTR* RecordSelection(TEXTSTORESTR* store, VIEWSTR* view) {
   }
   r->object = view->selectionMode == 3 ? nullptr : view->currentObject;
   r->store = store;
-  r->anchorPara = r->saved;
-  r->anchorOffset = start.offset;
-  r->caretOffset = view->selEnds[SELEND_CARET].position.offset;
+  // Each end of the selection goes back to its own paragraph of the copy:
+  // an offset holds only in the paragraph it was taken in.
+  const TEXTPOSSTR& anchor = view->selEnds[SELEND_ANCHOR].position;
+  const TEXTPOSSTR& caret = view->selEnds[SELEND_CARET].position;
+  r->anchorPara = CopyOf(start.paragraph, r->saved, anchor.paragraph);
+  r->anchorOffset = r->anchorPara ? anchor.offset : start.offset;
+  if (!r->anchorPara) r->anchorPara = r->saved;
+  r->caretPara = CopyOf(start.paragraph, r->saved, caret.paragraph);
+  r->caretOffset = r->caretPara ? caret.offset : start.offset;
   r->caretLine = static_cast<int16_t>(view->selEnds[SELEND_CARET].position.line);
   r->rangeFlag = view->selectionMode == 1 ? 1 : 0;
   r->first = start.paragraph;
@@ -987,9 +1001,10 @@ int32_t PerformText(int32_t kind, UNDOSTR* r) {
     a.position.paragraph = anchorPara;
     a.position.sequence = anchorPara->sequence;
     a.position.offset = r->anchorOffset <= anchorPara->length ? r->anchorOffset : anchorPara->length;
-    c.position.paragraph = inserted;
-    c.position.sequence = inserted->sequence;
-    c.position.offset = r->caretOffset <= inserted->length ? r->caretOffset : inserted->length;
+    PARAGRAPHSTR* caretPara = r->caretPara && InChain(inserted, r->caretPara) ? r->caretPara : inserted;
+    c.position.paragraph = caretPara;
+    c.position.sequence = caretPara->sequence;
+    c.position.offset = r->caretOffset <= caretPara->length ? r->caretOffset : caretPara->length;
     c.position.line = static_cast<uint16_t>(r->caretLine);
     a.goalHeight = c.goalHeight = 0x7FFF;
     view->selectionMode = r->rangeFlag ? 1 : 0;
@@ -1006,6 +1021,7 @@ int32_t PerformText(int32_t kind, UNDOSTR* r) {
   r->first = inserted;
   r->anchorPara = caretPara;
   r->anchorOffset = caretOffset;
+  r->caretPara = caretPara;
   r->caretOffset = caretOffset;
   r->caretLine = 0;
   r->rangeFlag = 0;

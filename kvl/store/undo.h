@@ -112,7 +112,8 @@ struct UNDOSTR {
   PARAGRAPHSTR* saved;     // copy of the range, a chain of its own
   PARAGRAPHSTR* anchorPara;
   uint16_t anchorOffset;
-  uint16_t caretOffset;
+  uint16_t caretOffset;    // in caretPara
+  PARAGRAPHSTR* caretPara; // the caret's paragraph in `saved` (null: its first)
   int16_t caretLine;
   int32_t rangeFlag;       // the selection was a text range
   PARAGRAPHSTR* first;     // first paragraph of the range in the store

@@ -294,11 +294,13 @@ void RunForm(const char* name, const char* fixture, bool objects, std::initializ
 // drag that held them (3248132644, 153231259, 1574172694); undo taking out
 // a selected object in the text (3567988248, 3914843734, 790535728); undo
 // of an object edit while the view showed another page (3496672916,
-// 2017768696).
+// 2017768696); undo of a range over paragraphs putting the caret at its
+// offset in the range's first paragraph, inside an object's element, where
+// the next insert broke the element (326968255, 100232).
 TEST(EditEvents, RandomScriptsOnAStoryWithObjectsAndAFrame) {
   RunForm("story with objects", kStory, true,
           {2224060491u, 3248132644u, 153231259u, 1574172694u, 3567988248u, 3914843734u, 790535728u, 3496672916u,
-           2017768696u});
+           2017768696u, 326968255u, 100232u});
 }
 
 // A picture put into the text and selected, then every object deselected:

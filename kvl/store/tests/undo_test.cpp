@@ -1636,6 +1636,51 @@ TEST_F(Undo, ATypingRunTypedOverASelectionItGrewIsOneStep) {
   }
 }
 
+// Undo puts the selection back with each end in its own paragraph: a
+// caret at the end of a range over two paragraphs goes back into the
+// second one, at its offset there (not at that offset of the first, which
+// may fall inside an object's element); the anchor likewise when the range
+// was made from its end.
+TEST_F(Undo, UndoPutsEachEndOfTheSelectionBackInItsParagraph) {
+  // Two paragraphs of plain text at the start of a frame's text.
+  TEXTSTORESTR* store = FrameStore();
+  ASSERT_NE(store, nullptr);
+  Click(store, store->first, 0);
+  for (const char16_t c : std::u16string(u"ab\ncde\n")) {
+    if (c == u'\n') ASSERT_EQ(txtInsertBreak(store, view_, TXTBREAK_PARAGRAPH), 1);
+    else ASSERT_EQ(txtTypeChar(store, view_, c), 1);
+  }
+  PARAGRAPHSTR* a = store->first;
+  PARAGRAPHSTR* b = a->next;
+  ASSERT_EQ(std::u16string(b->text, b->length), u"cde");
+  const uint16_t offsetA = 1, offsetB = static_cast<uint16_t>(b->length);
+  const std::u16string second(b->text, b->length);
+  for (const bool caretLast : {true, false}) {
+    SCOPED_TRACE(caretLast ? "caret at the end" : "caret at the start");
+    gxClearUndo(nullptr);
+    a = store->first;
+    b = a->next;
+    Click(store, a, offsetA);
+    TEXTPOSSTR& caret = view_->selEnds[SELEND_CARET].position;
+    TEXTPOSSTR& anchor = view_->selEnds[SELEND_ANCHOR].position;
+    (caretLast ? caret : anchor).paragraph = b;
+    (caretLast ? caret : anchor).offset = offsetB;
+    view_->selectionMode = 1;
+    ASSERT_EQ(txtTypeChar(store, view_, u'x'), 1);
+    ASSERT_EQ(gxUndo(nullptr), 1);
+    PARAGRAPHSTR* first = store->first;
+    ASSERT_NE(first->next, nullptr);
+    EXPECT_EQ(std::u16string(first->next->text, first->next->length), second);
+    const TEXTPOSSTR& endPos = (caretLast ? view_->selEnds[SELEND_CARET] : view_->selEnds[SELEND_ANCHOR]).position;
+    const TEXTPOSSTR& startPos = (caretLast ? view_->selEnds[SELEND_ANCHOR] : view_->selEnds[SELEND_CARET]).position;
+    EXPECT_EQ(endPos.paragraph, first->next);
+    EXPECT_EQ(endPos.offset, offsetB);
+    EXPECT_EQ(startPos.paragraph, first);
+    EXPECT_EQ(startPos.offset, offsetA);
+    EXPECT_EQ(view_->selectionMode, 1);
+  }
+}
+
 TEST_F(Undo, GrowingTheRangeSavesTheNeighbouringParagraphs) {
   TEXTSTORESTR* store = FrameStore();
   ASSERT_NE(store, nullptr);
