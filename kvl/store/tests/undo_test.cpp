@@ -27,13 +27,16 @@
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
+#include "gxwin/ole.h"
 #include "kvos/utf.h"
 #include "kvtest.h"
 #include "canvas/groups.h"
+#include "canvas/objinline.h"
 #include "canvas/objects.h"
 #include "canvas/objservices.h"
 #include "canvas/objtable.h"
 #include "canvas/objtrack.h"
+#include "canvas/objtypes.h"
 #include "canvas/sectionfmt.h"
 #include "store/pararecords.h"
 #include "text/charfmt.h"
@@ -1679,6 +1682,48 @@ TEST_F(Undo, UndoPutsEachEndOfTheSelectionBackInItsParagraph) {
     EXPECT_EQ(startPos.offset, offsetA);
     EXPECT_EQ(view_->selectionMode, 1);
   }
+}
+
+// A picture floating beside a frame's text, selected as text (Shift+Right
+// over its element) and deleted or typed over, goes with its element: it
+// leaves its line's floating list and the text's objects, so that nothing
+// names the frame's text when the document is freed. Undo brings it back.
+TEST_F(Undo, APictureSelectedAsTextAndDeletedGoesWithItsElement) {
+  for (const bool typeOver : {false, true}) {
+    SCOPED_TRACE(typeOver ? "typed over" : "deleted");
+    TEXTSTORESTR* store = FrameStore();
+    ASSERT_NE(store, nullptr);
+    Click(store, store->first, 0);
+    // An OLE object stands for the picture: it floats by the same rules
+    // and needs no image file.
+    auto* ole = static_cast<OLEOBJSTR*>(objAllocate(doc_, OBJ_OLE));
+    ASSERT_NE(ole, nullptr);
+    const uint8_t bytes[] = {1, 2, 3, 4, 5, 0, 0xFF};
+    ole->oleObject = gxOleObjCreate(bytes, sizeof(bytes));
+    OBJECTSTR* picture = ole;
+    picture->width = 300;
+    picture->height = 200;
+    picture->options = 15;  // floating beside the text
+    picture->page = -1;
+    picture->design = picture->block = -1;
+    ASSERT_EQ(objInsertInline(view_, picture, 1), 1);
+    txtFlushReformatQueue(doc_, view_);
+    gxClearUndo(nullptr);
+    const Bytes before = Saved();
+    Click(store, store->first, 0);
+    txtMoveCommand(view_, TXTM_RIGHT, 1);
+    ASSERT_EQ(view_->selectionMode, 1);
+    if (typeOver) ASSERT_EQ(txtTypeChar(store, view_, u'x'), 1);
+    else ASSERT_EQ(txtDeleteAtCaret(store, view_, nullptr, 0), 1);
+    int32_t inText = 0;
+    for (uint32_t h = 1; doc_->textObjects && h <= doc_->textObjects->count; ++h)
+      if (txtResolveObject(doc_, h) == picture) ++inText;
+    EXPECT_EQ(inText, 0) << "the picture left the text's objects";
+    txtFlushReformatQueue(doc_, view_);
+    ASSERT_EQ(gxUndo(nullptr), 1);
+    EXPECT_TRUE(SameBytes(Saved(), before)) << "undo";
+  }
+  // Freeing the document (TearDown) frees every object once, after its text.
 }
 
 TEST_F(Undo, GrowingTheRangeSavesTheNeighbouringParagraphs) {
