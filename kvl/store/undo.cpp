@@ -493,6 +493,15 @@ void docAlignDocumentLines(DOCUMENTSTR* d) {
   });
 }
 
+bool docTextAwaitsLayout(DOCUMENTSTR* d) {
+  if (!d) return false;
+  return VisitDocumentStores(d, [](TEXTSTORESTR* store) {
+    for (PARAGRAPHSTR* p = store->first; p; p = p->next)
+      if ((p->flags & PF_REBREAK) || p->runCount == 0) return true;
+    return false;
+  });
+}
+
 void docRebreakDocument(DOCUMENTSTR* d) {
   if (!d) return;
   VisitDocumentStores(d, [](TEXTSTORESTR* store) {

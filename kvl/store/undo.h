@@ -361,6 +361,11 @@ void docRebreakDocument(DOCUMENTSTR* document);
 // depend on which of its lines happened to be shown.
 void docAlignDocumentLines(DOCUMENTSTR* document);
 
+// Whether a story of the document holds a paragraph not broken into lines
+// yet (as read, or marked to be broken again), which only a formatting of
+// the whole document lays out.
+bool docTextAwaitsLayout(DOCUMENTSTR* document);
+
 // Puts the view in the tool a performed step belongs to (1 the text tool,
 // 5 the object tool), through the document windows when they are there.
 void docUndoSwitchTool(VIEWSTR* view, int32_t mode);

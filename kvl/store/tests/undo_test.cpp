@@ -2081,7 +2081,9 @@ TEST_P(UndoSeeds, SessionsThatOnceFailed) { RandomSession(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Fixed, UndoSeeds,
                          ::testing::Values(1001u, 1003u, 1008u, 1009u, 1022u, 1023u, 1026u, 1027u, 1031u, 1037u,
-                                           1040u, 1182u, 1223u, 1425u, 1436u, 1586u, 1418550263u, 1812367582u));
+                                           1040u, 1182u, 1223u, 1425u, 1436u, 1586u, 1418550263u, 1812367582u,
+                                           // a typing run typed over a selection grown past its range
+                                           5000550u));
 
 void Undo::RandomSession(uint32_t seed) {
   // Up front as well: a sanitizer report ends the run before any trace.
