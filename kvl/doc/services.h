@@ -77,6 +77,9 @@ void docUndoNoteCaret(TEXTSTORESTR* store, VIEWSTR* view, UNDOSTR* record);
 int32_t docUndoSavePrevPara(TEXTSTORESTR* store, PARAGRAPHSTR* paragraph, UNDOSTR* record);
 int32_t docUndoSaveNextPara(TEXTSTORESTR* store, PARAGRAPHSTR* paragraph, UNDOSTR* record);
 int32_t docInternParaFormat(DOCUMENTSTR* document, const PARAFMTSTR* record, int32_t hint);
+// Every view lets go of the inline objects of the first n paragraphs of
+// `removed`, which leave the store.
+void docReleaseInlineObjects(DOCUMENTSTR* document, TEXTSTORESTR* store, PARAGRAPHSTR* removed, int32_t n);
 
 // Canvas (canvas/sectionfmt.cpp), for joining paragraphs (text): the
 // section format a paragraph started is released.

@@ -485,6 +485,23 @@ bool VisitDocumentStores(DOCUMENTSTR* d, F f) {
 // styles): every paragraph of every story is broken into lines again when
 // the document is formatted, not only the ones an edit touched, so that
 // lines and frames sized to the old formats follow the restored ones.
+void docAlignDocumentLines(DOCUMENTSTR* d) {
+  if (!d) return;
+  VisitDocumentStores(d, [](TEXTSTORESTR* store) {
+    txtAlignAllLines(store);
+    return false;
+  });
+}
+
+bool docTextAwaitsLayout(DOCUMENTSTR* d) {
+  if (!d) return false;
+  return VisitDocumentStores(d, [](TEXTSTORESTR* store) {
+    for (PARAGRAPHSTR* p = store->first; p; p = p->next)
+      if ((p->flags & PF_REBREAK) || p->runCount == 0) return true;
+    return false;
+  });
+}
+
 void docRebreakDocument(DOCUMENTSTR* d) {
   if (!d) return;
   VisitDocumentStores(d, [](TEXTSTORESTR* store) {
@@ -759,6 +776,14 @@ void OrderedEnds(VIEWSTR* view, TEXTPOSSTR* start, TEXTPOSSTR* end) {
 
 namespace {
 
+// The paragraph of `copy` at the place of p in the chain from `from`, or
+// null when p is not in the copy's range.
+PARAGRAPHSTR* CopyOf(PARAGRAPHSTR* from, PARAGRAPHSTR* copy, const PARAGRAPHSTR* p) {
+  for (; from && copy; from = from->next, copy = copy->next)
+    if (from == p) return copy;
+  return nullptr;
+}
+
 // A new text-range record of the view's selection (the store already
 // cleared), not yet registered; null when nothing could be recorded.
 UNDOSTR* RecordSelection(TEXTSTORESTR* store, VIEWSTR* view) {
@@ -776,9 +801,15 @@ UNDOSTR* RecordSelection(TEXTSTORESTR* store, VIEWSTR* view) {
   }
   r->object = view->selectionMode == 3 ? nullptr : view->currentObject;
   r->store = store;
-  r->anchorPara = r->saved;
-  r->anchorOffset = start.offset;
-  r->caretOffset = view->selEnds[SELEND_CARET].position.offset;
+  // Each end of the selection goes back to its own paragraph of the copy:
+  // an offset holds only in the paragraph it was taken in.
+  const TEXTPOSSTR& anchor = view->selEnds[SELEND_ANCHOR].position;
+  const TEXTPOSSTR& caret = view->selEnds[SELEND_CARET].position;
+  r->anchorPara = CopyOf(start.paragraph, r->saved, anchor.paragraph);
+  r->anchorOffset = r->anchorPara ? anchor.offset : start.offset;
+  if (!r->anchorPara) r->anchorPara = r->saved;
+  r->caretPara = CopyOf(start.paragraph, r->saved, caret.paragraph);
+  r->caretOffset = r->caretPara ? caret.offset : start.offset;
   r->caretLine = static_cast<int16_t>(view->selEnds[SELEND_CARET].position.line);
   r->rangeFlag = view->selectionMode == 1 ? 1 : 0;
   r->first = start.paragraph;
@@ -816,15 +847,54 @@ bool SaveCharTables(UNDOSTR* r) {
 
 }  // namespace
 
+namespace {
+
+// Whether p lies in the record's range, from its first paragraph up to the
+// one behind it.
+bool InRange(const UNDOSTR* r, const PARAGRAPHSTR* p) {
+  for (const PARAGRAPHSTR* q = r->first; q && q != r->after; q = q->next)
+    if (q == p) return true;
+  return false;
+}
+
+// A run that goes on over a selection: the selection grew from the run's
+// caret and may reach paragraphs in front of the record's range or behind
+// it, which the edit then changes or takes out. Those paragraphs are still
+// as they were when the run began, so their copies join the record's and
+// the range grows over them. False when the selection is not in the store
+// or the range cannot take it in.
+bool CoverSelection(TEXTSTORESTR* store, VIEWSTR* view, UNDOSTR* r) {
+  TEXTPOSSTR start{}, end{};
+  OrderedEnds(view, &start, &end);
+  if (!start.paragraph || !end.paragraph || !InChain(store->first, start.paragraph) ||
+      !InChain(start.paragraph, end.paragraph))
+    return false;
+  if (!InRange(r, start.paragraph)) {
+    // In front of the range: the paragraphs up to the first one join it.
+    if (!InChain(start.paragraph, r->first)) return false;
+    while (r->first != start.paragraph)
+      if (!docUndoSavePrevPara(store, r->first->previous, r)) return false;
+  }
+  while (!InRange(r, end.paragraph)) {
+    // Behind it: the paragraph behind the range joins it, one at a time.
+    if (!r->after || !r->after->previous || !docUndoSaveNextPara(store, r->after->previous, r)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 UNDOSTR* docBeginTextUndo(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind) {
   if (!store || !view || !view->document || docUndoFamily(kind) != UF_TEXT) return nullptr;
   const TEXTPOSSTR& anchor = view->selEnds[SELEND_ANCHOR].position;
   int32_t newestKind = -1;
   if (UNDOSTR* r = docNewestUndo(&newestKind)) {
     // A run goes on in the view it was typed in only: another view's caret
-    // at the same place is a different caret.
+    // at the same place is a different caret. A selection grown from the
+    // run's caret makes the range grow over it first.
     if (!r->sealed && newestKind == kind && r->store == store && r->view == view && r->caretAfterPara &&
-        r->caretAfterPara == anchor.paragraph && r->caretAfterOffset == anchor.offset)
+        r->caretAfterPara == anchor.paragraph && r->caretAfterOffset == anchor.offset &&
+        CoverSelection(store, view, r))
       return r;
   }
   gxClearUndo(nullptr);
@@ -940,9 +1010,10 @@ int32_t PerformText(int32_t kind, UNDOSTR* r) {
     a.position.paragraph = anchorPara;
     a.position.sequence = anchorPara->sequence;
     a.position.offset = r->anchorOffset <= anchorPara->length ? r->anchorOffset : anchorPara->length;
-    c.position.paragraph = inserted;
-    c.position.sequence = inserted->sequence;
-    c.position.offset = r->caretOffset <= inserted->length ? r->caretOffset : inserted->length;
+    PARAGRAPHSTR* caretPara = r->caretPara && InChain(inserted, r->caretPara) ? r->caretPara : inserted;
+    c.position.paragraph = caretPara;
+    c.position.sequence = caretPara->sequence;
+    c.position.offset = r->caretOffset <= caretPara->length ? r->caretOffset : caretPara->length;
     c.position.line = static_cast<uint16_t>(r->caretLine);
     a.goalHeight = c.goalHeight = 0x7FFF;
     view->selectionMode = r->rangeFlag ? 1 : 0;
@@ -959,6 +1030,7 @@ int32_t PerformText(int32_t kind, UNDOSTR* r) {
   r->first = inserted;
   r->anchorPara = caretPara;
   r->anchorOffset = caretOffset;
+  r->caretPara = caretPara;
   r->caretOffset = caretOffset;
   r->caretLine = 0;
   r->rangeFlag = 0;

@@ -112,7 +112,8 @@ struct UNDOSTR {
   PARAGRAPHSTR* saved;     // copy of the range, a chain of its own
   PARAGRAPHSTR* anchorPara;
   uint16_t anchorOffset;
-  uint16_t caretOffset;
+  uint16_t caretOffset;    // in caretPara
+  PARAGRAPHSTR* caretPara; // the caret's paragraph in `saved` (null: its first)
   int16_t caretLine;
   int32_t rangeFlag;       // the selection was a text range
   PARAGRAPHSTR* first;     // first paragraph of the range in the store
@@ -353,6 +354,17 @@ void docSwapStoreMarks(TEXTSTORESTR* store, uint32_t* marks);
 // and table cells of every page and master page) to be broken into lines
 // again at the next formatting.
 void docRebreakDocument(DOCUMENTSTR* document);
+
+// Aligns every laid-out line of every story of the document in its stretch
+// (lines are otherwise aligned when they are first shown or the caret
+// finds them). The save does it, so that the file a state writes does not
+// depend on which of its lines happened to be shown.
+void docAlignDocumentLines(DOCUMENTSTR* document);
+
+// Whether a story of the document holds a paragraph not broken into lines
+// yet (as read, or marked to be broken again), which only a formatting of
+// the whole document lays out.
+bool docTextAwaitsLayout(DOCUMENTSTR* document);
 
 // Puts the view in the tool a performed step belongs to (1 the text tool,
 // 5 the object tool), through the document windows when they are there.

@@ -162,6 +162,16 @@ void SetSelected(VIEWSTR* view, OBJECTSTR* o, bool on) {
   viewInvalidateObject(view, o);
 }
 
+// An object selected in the text is the view's whole selection: objects
+// selected in a list replace it, so it lets go of its selection first and
+// the count keeps to the selected objects.
+void LetGoOfObjectInText(VIEWSTR* view) {
+  OBJECTSTR* inText = view->currentObject;
+  if (!inText || !(inText->flags & OF_INLINE)) return;
+  SetSelected(view, inText, false);
+  view->currentObject = nullptr;
+}
+
 }  // namespace
 
 void docFreeObjectRecord(UNDOSTR* r) {
@@ -238,6 +248,7 @@ int32_t docSelectObjects(VIEWSTR* view, OBJECTSTR* const* objects, int32_t n, in
   if (!chain) chain = objPageRecord(d, list);
   if (!chain) return 0;
   // Everything else of the view is deselected first.
+  LetGoOfObjectInText(view);
   PAGESTR* current = ViewList(view, nullptr);
   if (current && current != chain) {
     for (OBJECTSTR* o = current->firstObject; o; o = o->next) SetSelected(view, o, false);
@@ -271,6 +282,7 @@ int32_t txtPasteObjects(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* const* 
                         int32_t n) {
   if (!document || !view || !objects || n <= 0) return 0;
   // The pasted objects replace the selection.
+  LetGoOfObjectInText(view);
   if (PAGESTR* current = ViewList(view, nullptr)) {
     for (OBJECTSTR* o = current->firstObject; o; o = o->next) SetSelected(view, o, false);
   }
@@ -653,10 +665,7 @@ int32_t docPerformObjectCopies(int32_t kind, UNDOSTR* r) {
   // another list now (another page, or an object in the text), its
   // selection is let go first and the view goes to the record's page.
   PAGESTR* chain = FindList(d, r->objects[0]);
-  if (OBJECTSTR* inText = view->currentObject; inText && (inText->flags & OF_INLINE)) {
-    SetSelected(view, inText, false);
-    view->currentObject = nullptr;
-  }
+  LetGoOfObjectInText(view);
   if (PAGESTR* current = ViewList(view, nullptr); current && current != chain) {
     for (OBJECTSTR* o = current->firstObject; o; o = o->next) SetSelected(view, o, false);
     view->currentObject = nullptr;

@@ -165,6 +165,40 @@ uint32_t DeleteElement(DOCUMENTSTR* d, PARAGRAPHSTR* p, uint32_t offset) {
   return RemoveUnits(p, offset, n) ? n : 0;
 }
 
+// The object elements of [from, to) of p moved into a paragraph of their
+// own: freeing it frees their objects and forgets their handles, as
+// DeleteElement does for one. Null when the range holds no object (or
+// memory ran out: the objects then stay registered, as before).
+PARAGRAPHSTR* HoldObjectsOf(DOCUMENTSTR* d, const PARAGRAPHSTR* p, uint32_t from, uint32_t to) {
+  uint32_t n = 0;
+  for (uint32_t i = from; i < to && i < p->length; i += txtElementLength(p->text, i, p->length))
+    if (p->text[i] == TC_OBJECT && txtElementLength(p->text, i, p->length) == TC_OBJECT_UNITS) ++n;
+  if (!n || !d) return nullptr;
+  PARAGRAPHSTR* holder = docNewParagraph(d, n * TC_OBJECT_UNITS, 0);
+  if (!holder) return nullptr;
+  uint32_t k = 0;
+  for (uint32_t i = from; i < to && i < p->length; i += txtElementLength(p->text, i, p->length)) {
+    if (p->text[i] != TC_OBJECT || txtElementLength(p->text, i, p->length) != TC_OBJECT_UNITS) continue;
+    std::memcpy(holder->text + k, p->text + i, TC_OBJECT_UNITS * sizeof(GXCHAR));
+    k += TC_OBJECT_UNITS;
+  }
+  holder->length = static_cast<uint16_t>(k);
+  holder->flags |= PF_OBJECTS;
+  return holder;
+}
+
+// Frees a holder of HoldObjectsOf: with its objects once their elements
+// left the text, or only itself when they stayed.
+void FreeHolder(DOCUMENTSTR* d, PARAGRAPHSTR* holder, bool gone) {
+  if (!holder) return;
+  if (!gone) {
+    holder->text[0] = 0;
+    holder->length = 0;
+    holder->flags &= ~PF_OBJECTS;
+  }
+  docFreeParagraph(d, holder, 0);
+}
+
 // The element of a table-anchor paragraph's first row: the table object.
 TABLEOBJSTR* AnchoredTable(DOCUMENTSTR* d, const PARAGRAPHSTR* p) {
   if (!d || !p || !(p->flags & PF_TABLE) || !p->text || p->length < TC_OBJECT_UNITS || p->text[0] != TC_OBJECT)
@@ -696,7 +730,16 @@ int32_t txtDeleteSelectedText(VIEWSTR* view) {
   const uint32_t from = std::min<uint32_t>(first.offset, p->length);
   if (first.paragraph == second.paragraph) {
     const uint32_t to = std::min<uint32_t>(second.offset, p->length);
-    if (!RemoveUnits(p, from, to - from)) return 0;
+    // The objects of the range go with their elements (the undo step keeps
+    // copies of its own): left registered they would still name this text
+    // and its floating lists after both are gone.
+    PARAGRAPHSTR* held = HoldObjectsOf(d, p, from, to);
+    const bool removed = RemoveUnits(p, from, to - from);
+    // Views let go of them first (a picture selected in the text is the
+    // view's current object).
+    if (held && removed) docReleaseInlineObjects(d, store, held, 1);
+    FreeHolder(d, held, removed);
+    if (!removed) return 0;
     UnitsRemoved(store, p, from, to - from);
     MarkDirty(p);
     CutLines(p, first.line);

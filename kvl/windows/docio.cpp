@@ -60,6 +60,7 @@
 #include "store/docread.h"
 #include "store/fmttables.h"
 #include "store/objrecords.h"
+#include "store/undo.h"
 #include "text/layout.h"
 #include "windows/docframe.h"
 #include "windows/docrec.h"
@@ -450,8 +451,12 @@ int32_t winSaveDocument(VIEWSTR* view, HWND owner, GXCHAR* name, int32_t saveAs,
   docCommitEmbeddedPictures(set, nullptr, 0);
   // 3. The document is laid out before it is written: the file keeps the
   // pages and lines, and the preview shows the text.
-  if (d->flags & DOCF_FULL_LAYOUT_SAVE) txtReformatDocument(d, view);
+  // Text no edit has laid out yet (a story as read, one an undone style
+  // edit formatted again) is laid out too, so that the file a state writes
+  // does not depend on which of its stories happened to be laid out.
+  if ((d->flags & DOCF_FULL_LAYOUT_SAVE) || docTextAwaitsLayout(d)) txtReformatDocument(d, view);
   else txtFlushReformatQueue(d, view);
+  docAlignDocumentLines(d);
   // 4. The target is made a full path first: a bare name lies in the
   // current folder (not in the private temporary one), and the document and
   // its pictures keep naming the file when the current folder changes

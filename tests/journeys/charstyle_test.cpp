@@ -112,4 +112,44 @@ TEST(FormatStyleJourney, DeletingACharacterStyleUndoesAndRedoesToTheSavedBytes) 
   EXPECT_TRUE(bytes["redone"] == bytes["deleted"]) << bytes["redone"].size() << " " << bytes["deleted"].size();
 }
 
+// A style defined in the Character dialog is one undo step in every state
+// the dialog can be opened in: undo saves the bytes of the same session
+// without the dialog, redo those of the session with it. The states: a
+// word selected, an emptied frame given a font from the format strip, and
+// a paragraph aligned and typed into (the caret then holds no selection).
+TEST(FormatStyleJourney, DefiningACharacterStyleUndoesAndRedoesToTheSavedBytes) {
+  const std::string define = "dialog 2022: press 45; text 0 Loud; set 4 1; set 2 24; press 43; ok\n";
+  const struct {
+    const char* name;
+    const char* before;  // the session up to the dialog
+  } states[] = {
+      {"a word selected", "key ctrl+end\nkey left 12\nkey shift+left 3\n"},
+      {"an emptied frame with a font", "key ctrl+home\nkey ctrl+shift+end\nkey del\nfont Arial\n"},
+      {"aligned and typed into", "key ctrl+end\ncommand 516\ntype abc\n"},
+  };
+  for (const auto& state : states) {
+    SCOPED_TRACE(state.name);
+    const std::string dir = kvtest::NewTempDir("charstyledefine");
+    kvtest::WriteFile(dir + "/summer.kvd", kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd"));
+    const std::string open = std::string(state.before) + "view-command 507\n";
+    const struct {
+      const char* what;
+      std::string script, answers;
+    } runs[] = {{"without", state.before, ""},
+                {"styled", open, define},
+                {"undone", open + "undo\n", define},
+                {"redone", open + "undo\nundo\n", define}};
+    std::map<std::string, std::string> bytes;
+    for (const auto& r : runs) {
+      const std::string out = dir + "/" + r.what + ".kvd";
+      const std::string run = Edit(dir, dir, r.script + "dump\n", r.answers, out);
+      ASSERT_NE(run.find("saved " + out), std::string::npos) << r.what << run;
+      bytes[r.what] = kvtest::ReadFile(out);
+    }
+    EXPECT_TRUE(bytes["styled"] != bytes["without"]) << "the style changes the project";
+    EXPECT_TRUE(bytes["undone"] == bytes["without"]) << bytes["undone"].size() << " " << bytes["without"].size();
+    EXPECT_TRUE(bytes["redone"] == bytes["styled"]) << bytes["redone"].size() << " " << bytes["styled"].size();
+  }
+}
+
 }  // namespace

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "canvas/objinline.h"
 #include "canvas/objscript.h"
 #include "canvas/objselect.h"
 #include "canvas/objtrack.h"
@@ -294,17 +295,57 @@ void RunForm(const char* name, const char* fixture, bool objects, std::initializ
 // drag that held them (3248132644, 153231259, 1574172694); undo taking out
 // a selected object in the text (3567988248, 3914843734, 790535728); undo
 // of an object edit while the view showed another page (3496672916,
-// 2017768696).
+// 2017768696); undo of a range over paragraphs putting the caret at its
+// offset in the range's first paragraph, inside an object's element, where
+// the next insert broke the element (326968255, 100232); an object put
+// back by undo while a picture in the text was selected (3864088727).
 TEST(EditEvents, RandomScriptsOnAStoryWithObjectsAndAFrame) {
   RunForm("story with objects", kStory, true,
           {2224060491u, 3248132644u, 153231259u, 1574172694u, 3567988248u, 3914843734u, 790535728u, 3496672916u,
-           2017768696u});
+           2017768696u, 326968255u, 100232u, 3864088727u});
 }
 
 // A picture put into the text and selected, then every object deselected:
 // the picture kept its selected bit, and a later click made it current
 // with a selection count of 0 (1786258364).
 TEST(EditEvents, RandomScriptsOnAnEmptyDocument) { RunForm("empty document", kEmpty, false, {1786258364u}); }
+
+// An object put back by undo or a paste replaces a picture selected in the
+// text as the view's selection: the picture lets go of its selected bit
+// and the count keeps to the selected objects (3864088727).
+TEST(EditEvents, AnObjectPutBackReplacesAPictureSelectedInTheText) {
+  Session s(kStory, true);
+  ASSERT_NE(s.fx, nullptr);
+  VIEWSTR* v = &s.v;
+  OBJECTSTR* picture = objAllocate(s.d, OBJ_PICTURE);
+  ASSERT_NE(picture, nullptr);
+  picture->width = 200;
+  picture->height = 100;
+  picture->page = -1;
+  picture->design = picture->block = -1;
+  ASSERT_EQ(objInsertInline(v, picture, 1), 1);
+  // A rectangle of the page deleted, then the picture selected in the text
+  // (a range over it, and the picture made the selection).
+  OBJECTSTR* rectangle = s.d->pages[0].firstObject;
+  while (rectangle && rectangle->type != OBJ_RECTANGLE) rectangle = rectangle->next;
+  ASSERT_NE(rectangle, nullptr);
+  v->toolMode = 5;
+  ASSERT_EQ(viewSelectObject(v, rectangle, 0), 1);
+  ASSERT_EQ(txtDeleteSelectedObjects(s.d, v, 2, UNDO_DELETE_OBJECTS), 1);
+  v->toolMode = 1;
+  txtActivateStore(s.story, v);
+  std::string out;
+  txtRunEditScript(v, "key ctrl+home\nkey shift+right\n", &out);
+  viewSelectObject(v, picture, 0);
+  ASSERT_EQ(v->currentObject, picture);
+  ASSERT_TRUE(picture->state & OS_SELECTED);
+  std::string why;
+  ASSERT_TRUE(objCheckInvariants(v, &why)) << why;
+  ASSERT_EQ(gxUndo(nullptr), 1);
+  EXPECT_TRUE(objCheckInvariants(v, &why)) << why;
+  EXPECT_FALSE(picture->state & OS_SELECTED);
+  EXPECT_EQ(v->selectedCount, 1);
+}
 
 // Keys and characters reach the text only in a text tool with no whole
 // object or cell selection: in every other state of the view they leave

@@ -23,16 +23,20 @@
 #include "doc/services.h"
 #include "doc/view.h"
 #include "gxmemman/pool.h"
+#include "gxmemman/strings.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
+#include "gxwin/ole.h"
 #include "kvos/utf.h"
 #include "kvtest.h"
 #include "canvas/groups.h"
+#include "canvas/objinline.h"
 #include "canvas/objects.h"
 #include "canvas/objservices.h"
 #include "canvas/objtable.h"
 #include "canvas/objtrack.h"
+#include "canvas/objtypes.h"
 #include "canvas/sectionfmt.h"
 #include "store/pararecords.h"
 #include "text/charfmt.h"
@@ -44,6 +48,7 @@
 #include "store/undo.h"
 #include "text/tablegrid.h"
 #include "text/tablestruct.h"
+#include "text/textcaret.h"
 #include "text/textedit.h"
 #include "text/textenter.h"
 #include "text/textstore.h"
@@ -93,49 +98,15 @@ class Undo : public ::testing::Test {
     if (view_) winFreeLoadedDocument(view_);
   }
 
-  // Lines are aligned in their stretch when they are first shown or the
-  // caret finds them, and the file keeps the mark: before a save every line
-  // is aligned, as when the whole document has been looked at, so that
-  // states compare by their text and layout alone.
-  // A table's cells as well: the caret put into a cell aligns its lines.
-  static void AlignGrid(TABLEGRIDSTR* grid, int32_t depth = 0) {
-    if (!grid || !grid->cellArray || depth > 8) return;
-    for (int32_t k = 0; k < grid->cells; ++k) {
-      TABLECELLSTR& cell = grid->cellArray[k];
-      if ((cell.flags & TCF_KIND) == TCF_STORE) AlignStore(static_cast<TEXTSTORESTR*>(cell.content), depth + 1);
-      if ((cell.flags & TCF_KIND) == TCF_GRID) AlignGrid(static_cast<TABLEGRIDSTR*>(cell.content), depth + 1);
-    }
-  }
-  static void AlignStore(TEXTSTORESTR* store, int32_t depth = 0) {
-    for (PARAGRAPHSTR* p = store ? store->first : nullptr; p; p = p->next) {
-      for (uint16_t q = 0; q < p->runCount; ++q)
-        if ((p->runs[q].flags & TR_STRETCH_START) && !(p->runs[q].flags & TR_ALIGNED)) txtAlignLine(store, p, q);
-      // Objects standing in the text (an inline table's rows) too.
-      if (!(p->flags & (PF_OBJECTS | PF_TABLE)) || !store->document || depth > 8) continue;
-      for (uint32_t i = 0; i < p->length; i += txtElementLength(p->text, i, p->length)) {
-        if (p->text[i] != TC_OBJECT || i + TC_OBJECT_UNITS > p->length) continue;
-        OBJECTSTR* o = txtElementObject(store->document, p->text + i);
-        if (o && o->type == OBJ_TABLE) AlignGrid(static_cast<TABLEOBJSTR*>(o)->grid, depth + 1);
-        if (o && o->type == OBJ_TEXTFRAME) AlignStore(static_cast<TEXTFRAMESTR*>(o)->store, depth + 1);
-      }
-    }
-  }
-  static void AlignObjects(OBJECTSTR* o) {
-    for (; o; o = o->next) {
-      if (o->type == OBJ_TEXTFRAME) AlignStore(static_cast<TEXTFRAMESTR*>(o)->store);
-      if (o->type == OBJ_GROUP) AlignObjects(static_cast<GROUPSTR*>(o)->firstMember);
-      if (o->type == OBJ_TABLE) AlignGrid(static_cast<TABLEOBJSTR*>(o)->grid);
-    }
-  }
-
-  // The document as the store writes it.
+  // The document as a user's save writes it, kvedit's save: the save lays
+  // out what an edit or an undo left for the idle layout and draws the
+  // preview, and the test adds no layout of its own, so that a state an
+  // undo restores is compared in the bytes the user would get.
   Bytes Saved() {
-    // What an edit or an undo left for the idle layout is laid out first.
-    txtFlushReformatQueue(doc_, view_);
-    AlignStore(doc_->mainText);
-    for (int32_t p = 0; p < doc_->pageCount; ++p) AlignObjects(doc_->pages[p].firstObject);
     const std::string out = dir_ + "/state" + std::to_string(saves_++) + ".kvd";
-    EXPECT_EQ(docSaveFile(nullptr, doc_, doc_->layoutSet, kvos::ToUtf16(out).c_str(), 0, nullptr, 0), 1);
+    GXCHAR name[GX_MAX_PATH] = {};
+    gxCopyString(name, kvos::ToUtf16(out).c_str(), GX_MAX_PATH);
+    EXPECT_EQ(winSaveDocument(view_, nullptr, name, 0, 0), 1);
     return kvtest::ReadFile(out);
   }
 
@@ -1626,6 +1597,135 @@ TEST_F(Undo, TypingRunsAndWhatEndsThem) {
   }
 }
 
+// A typing run whose caret then grows into a selection (Shift with an
+// arrow) that is typed over goes on as one step, whatever paragraphs the
+// selection reaches beyond the run's: undo gives back the bytes of before
+// the run, redo those of after it.
+TEST_F(Undo, ATypingRunTypedOverASelectionItGrewIsOneStep) {
+  const struct {
+    const char* name;
+    int32_t paragraph;  // where the run starts: the paragraph's index
+    bool atEnd;         // ... at its end, or at its start
+    TXTMOVEKIND move;
+    int32_t presses;
+  } cases[] = {
+      {"Shift+Right over the paragraph's end", 0, true, TXTM_RIGHT, 2},
+      {"Shift+Left over the run's paragraph's start", 1, false, TXTM_LEFT, 3},
+      {"Shift+Right within the paragraph", 0, false, TXTM_RIGHT, 1},
+  };
+  TEXTSTORESTR* store = FrameStore();
+  ASSERT_NE(store, nullptr);
+  ASSERT_NE(store->first->next, nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    gxClearUndo(nullptr);
+    PARAGRAPHSTR* p = c.paragraph ? store->first->next : store->first;
+    Click(store, p, c.atEnd ? static_cast<uint16_t>(p->length) : 0);
+    const Bytes before = Saved();
+    ASSERT_EQ(txtTypeChar(store, view_, u'a'), 1);
+    ASSERT_EQ(txtTypeChar(store, view_, u'b'), 1);
+    for (int32_t k = 0; k < c.presses; ++k) txtMoveCommand(view_, c.move, 1);
+    ASSERT_EQ(view_->selectionMode, 1);
+    ASSERT_EQ(txtTypeChar(store, view_, u'x'), 1);
+    EXPECT_EQ(Steps(), 1);
+    const Bytes typed = Saved();
+    ASSERT_FALSE(SameBytes(typed, before));
+    ASSERT_EQ(gxUndo(nullptr), 1);
+    EXPECT_TRUE(SameBytes(Saved(), before)) << "undo";
+    ASSERT_EQ(gxUndo(nullptr), 1);
+    EXPECT_TRUE(SameBytes(Saved(), typed)) << "redo";
+    ASSERT_EQ(gxUndo(nullptr), 1);
+    EXPECT_TRUE(SameBytes(Saved(), before)) << "undo again";
+  }
+}
+
+// Undo puts the selection back with each end in its own paragraph: a
+// caret at the end of a range over two paragraphs goes back into the
+// second one, at its offset there (not at that offset of the first, which
+// may fall inside an object's element); the anchor likewise when the range
+// was made from its end.
+TEST_F(Undo, UndoPutsEachEndOfTheSelectionBackInItsParagraph) {
+  // Two paragraphs of plain text at the start of a frame's text.
+  TEXTSTORESTR* store = FrameStore();
+  ASSERT_NE(store, nullptr);
+  Click(store, store->first, 0);
+  for (const char16_t c : std::u16string(u"ab\ncde\n")) {
+    if (c == u'\n') ASSERT_EQ(txtInsertBreak(store, view_, TXTBREAK_PARAGRAPH), 1);
+    else ASSERT_EQ(txtTypeChar(store, view_, c), 1);
+  }
+  PARAGRAPHSTR* a = store->first;
+  PARAGRAPHSTR* b = a->next;
+  ASSERT_EQ(std::u16string(b->text, b->length), u"cde");
+  const uint16_t offsetA = 1, offsetB = static_cast<uint16_t>(b->length);
+  const std::u16string second(b->text, b->length);
+  for (const bool caretLast : {true, false}) {
+    SCOPED_TRACE(caretLast ? "caret at the end" : "caret at the start");
+    gxClearUndo(nullptr);
+    a = store->first;
+    b = a->next;
+    Click(store, a, offsetA);
+    TEXTPOSSTR& caret = view_->selEnds[SELEND_CARET].position;
+    TEXTPOSSTR& anchor = view_->selEnds[SELEND_ANCHOR].position;
+    (caretLast ? caret : anchor).paragraph = b;
+    (caretLast ? caret : anchor).offset = offsetB;
+    view_->selectionMode = 1;
+    ASSERT_EQ(txtTypeChar(store, view_, u'x'), 1);
+    ASSERT_EQ(gxUndo(nullptr), 1);
+    PARAGRAPHSTR* first = store->first;
+    ASSERT_NE(first->next, nullptr);
+    EXPECT_EQ(std::u16string(first->next->text, first->next->length), second);
+    const TEXTPOSSTR& endPos = (caretLast ? view_->selEnds[SELEND_CARET] : view_->selEnds[SELEND_ANCHOR]).position;
+    const TEXTPOSSTR& startPos = (caretLast ? view_->selEnds[SELEND_ANCHOR] : view_->selEnds[SELEND_CARET]).position;
+    EXPECT_EQ(endPos.paragraph, first->next);
+    EXPECT_EQ(endPos.offset, offsetB);
+    EXPECT_EQ(startPos.paragraph, first);
+    EXPECT_EQ(startPos.offset, offsetA);
+    EXPECT_EQ(view_->selectionMode, 1);
+  }
+}
+
+// A picture floating beside a frame's text, selected as text (Shift+Right
+// over its element) and deleted or typed over, goes with its element: it
+// leaves its line's floating list and the text's objects, so that nothing
+// names the frame's text when the document is freed. Undo brings it back.
+TEST_F(Undo, APictureSelectedAsTextAndDeletedGoesWithItsElement) {
+  for (const bool typeOver : {false, true}) {
+    SCOPED_TRACE(typeOver ? "typed over" : "deleted");
+    TEXTSTORESTR* store = FrameStore();
+    ASSERT_NE(store, nullptr);
+    Click(store, store->first, 0);
+    // An OLE object stands for the picture: it floats by the same rules
+    // and needs no image file.
+    auto* ole = static_cast<OLEOBJSTR*>(objAllocate(doc_, OBJ_OLE));
+    ASSERT_NE(ole, nullptr);
+    const uint8_t bytes[] = {1, 2, 3, 4, 5, 0, 0xFF};
+    ole->oleObject = gxOleObjCreate(bytes, sizeof(bytes));
+    OBJECTSTR* picture = ole;
+    picture->width = 300;
+    picture->height = 200;
+    picture->options = 15;  // floating beside the text
+    picture->page = -1;
+    picture->design = picture->block = -1;
+    ASSERT_EQ(objInsertInline(view_, picture, 1), 1);
+    txtFlushReformatQueue(doc_, view_);
+    gxClearUndo(nullptr);
+    const Bytes before = Saved();
+    Click(store, store->first, 0);
+    txtMoveCommand(view_, TXTM_RIGHT, 1);
+    ASSERT_EQ(view_->selectionMode, 1);
+    if (typeOver) ASSERT_EQ(txtTypeChar(store, view_, u'x'), 1);
+    else ASSERT_EQ(txtDeleteAtCaret(store, view_, nullptr, 0), 1);
+    int32_t inText = 0;
+    for (uint32_t h = 1; doc_->textObjects && h <= doc_->textObjects->count; ++h)
+      if (txtResolveObject(doc_, h) == picture) ++inText;
+    EXPECT_EQ(inText, 0) << "the picture left the text's objects";
+    txtFlushReformatQueue(doc_, view_);
+    ASSERT_EQ(gxUndo(nullptr), 1);
+    EXPECT_TRUE(SameBytes(Saved(), before)) << "undo";
+  }
+  // Freeing the document (TearDown) frees every object once, after its text.
+}
+
 TEST_F(Undo, GrowingTheRangeSavesTheNeighbouringParagraphs) {
   TEXTSTORESTR* store = FrameStore();
   ASSERT_NE(store, nullptr);
@@ -1981,7 +2081,9 @@ TEST_P(UndoSeeds, SessionsThatOnceFailed) { RandomSession(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Fixed, UndoSeeds,
                          ::testing::Values(1001u, 1003u, 1008u, 1009u, 1022u, 1023u, 1026u, 1027u, 1031u, 1037u,
-                                           1040u, 1182u, 1223u, 1425u, 1436u, 1586u, 1418550263u, 1812367582u));
+                                           1040u, 1182u, 1223u, 1425u, 1436u, 1586u, 1418550263u, 1812367582u,
+                                           // a typing run typed over a selection grown past its range
+                                           5000550u));
 
 void Undo::RandomSession(uint32_t seed) {
   // Up front as well: a sanitizer report ends the run before any trace.
