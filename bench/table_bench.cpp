@@ -1,9 +1,10 @@
 // Tables: typing into the last cell of a table of 100, 1,000 and 10,000
 // rows, and inserting a row in the middle of a table of 100 and 1,000
 // rows (a table holds at most 1,000 rows, so a larger one takes no row).
-// A keystroke is the editing primitive with its undo step and the layout
-// of the cell's text; an insertion is the structure operation with the
-// table laid out again and its cells re-formatted. Against the same edits
+// A keystroke is the editing primitive with its undo step, the layout of
+// the cell's text and of the story holding the table (a new line grows
+// the row); an insertion is the structure operation with the new row's
+// cells formatted and the story holding the table laid out again. Against the same edits
 // on flat data: one unit inserted into a short buffer, and one row record
 // inserted into the middle of a std::vector of rows. Both must take under
 // 1 ms and must not follow the row count; the slowest operation and the
@@ -108,6 +109,7 @@ void BM_TypeInLastCell(benchmark::State& state) {
     return;
   }
   TEXTSTORESTR* cell = t.v.editStore;
+  TEXTSTORESTR* story = txtFixtureStore(t.fx);
   std::vector<double> micros;
   int i = 0;
   for (auto _ : state) {
@@ -117,6 +119,9 @@ void BM_TypeInLastCell(benchmark::State& state) {
     if (++i % 60 == 0) txtInsertBreak(cell, &t.v, TXTBREAK_PARAGRAPH);
     else txtTypeChar(cell, &t.v, i % 6 == 5 ? GXCHAR{u' '} : static_cast<GXCHAR>(u'a' + i % 26));
     txtFormatStore(cell, &t.v);
+    // A new line in the cell grows its row: the story that holds the table
+    // places the rows again.
+    txtFormatStore(story, &t.v);
     micros.push_back(ThreadCpuMicros() - t0);
   }
   Percentiles(state, micros);
@@ -150,6 +155,9 @@ void BM_InsertRowInMiddle(benchmark::State& state) {
       state.SkipWithError("the row was not inserted");
       break;
     }
+    // What the user waits for: the story holding the table laid out again,
+    // which places the rows below the new one.
+    txtFormatStore(txtFixtureStore(t->fx), &t->v);
     micros.push_back(ThreadCpuMicros() - t0);
   }
   delete t;
