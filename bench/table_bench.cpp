@@ -86,6 +86,8 @@ struct BenchTable {
     v.textValues[TXTV_INSERT_FORMAT] = -1;
     v.currentObject = table;
     d->firstView = &v;
+    // The story places the table's rows before the first edit is timed.
+    txtFormatStore(story, &v);
   }
   ~BenchTable() {
     gxClearUndo(nullptr);

@@ -62,6 +62,45 @@ TABLECELLSTR* ParentCell(TABLEGRIDSTR* nested, TABLEROWSTR** row) {
   return nullptr;
 }
 
+// A row of an inline table changed its height: the row is laid out where
+// it stands and the story that holds the table is laid out again from the
+// row's line on, so that the rows above keep their places and the rows
+// below follow it. The table's other cells are not formatted again (no
+// width changed), so that a row growing in a long table (a new line in its
+// last cell) does not cost the whole table. false when the row's line is
+// not found (the story's layout of the table is pending): the caller lays
+// the whole table out.
+bool ReflowFromRow(DOCUMENTSTR* d, OBJECTSTR* table, TABLEGRIDSTR* grid, const TABLEROWSTR* row) {
+  if (!d || !table || table->type != OBJ_TABLE || !(table->flags & OF_INLINE) ||
+      static_cast<TABLEOBJSTR*>(table)->grid != grid || row < grid->rowArray || row >= grid->rowArray + grid->rows)
+    return false;
+  TEXTSTORESTR* store = table->holdingStore;
+  PARAGRAPHSTR* p = table->holdingParagraph;
+  const int32_t r = static_cast<int32_t>(row - grid->rowArray);
+  if (!store || !p || !p->runs || p->runCount == 0 || !(p->flags & PF_TABLE) || !RowOk(grid, r)) return false;
+  const int32_t inner = table->width - table->marginLeft - table->marginRight;
+  if (grid->width != inner) return false;
+  // The row's line: the first line record at the row's element.
+  const uint32_t offset = static_cast<uint32_t>(r) * TC_OBJECT_UNITS;
+  int32_t lo = 0, hi = p->runCount;
+  while (lo < hi) {
+    const int32_t mid = lo + (hi - lo) / 2;
+    if (p->runs[mid].offset < offset) lo = mid + 1;
+    else hi = mid;
+  }
+  if (lo >= p->runCount || p->runs[lo].offset != offset || !(p->runs[lo].flags & TR_LINE_START)) return false;
+  if (txtLayoutTableRows(d, grid, r, 1, row->layoutEntry, row->left, row->top, inner, TL_INLINE) == TL_FAILED)
+    return false;
+  TEXTPOSSTR pos{};
+  pos.paragraph = p;
+  pos.sequence = p->sequence;
+  pos.offset = static_cast<uint16_t>(offset);
+  pos.format = p->runs[lo].format;
+  pos.line = static_cast<uint16_t>(lo);
+  txtInvalidateFrom(store, &pos, 0);
+  return true;
+}
+
 int32_t UpdateRowHeightDepth(DOCUMENTSTR* d, TABLEGRIDSTR* grid, TABLEROWSTR* row, int32_t depth) {
   if (!grid || !row || depth >= OBJ_MAX_GRID_NESTING) return 0;
   int32_t h = row->minHeight;
@@ -70,6 +109,7 @@ int32_t UpdateRowHeightDepth(DOCUMENTSTR* d, TABLEGRIDSTR* grid, TABLEROWSTR* ro
   row->height = Clamp16(h);
   if (grid->ownerKind == TG_OWNER_TABLE) {
     OBJECTSTR* table = static_cast<OBJECTSTR*>(grid->owner);
+    if (ReflowFromRow(d, table, grid, row)) return 1;
     return table ? objRelayout(d, table, -1, 0, 1, 1, 0) : 0;
   }
   TABLEROWSTR* parentRow = nullptr;
