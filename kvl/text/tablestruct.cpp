@@ -142,7 +142,8 @@ int32_t InsertRowAnchors(DOCUMENTSTR* d, OBJECTSTR* table, int32_t at, int32_t c
   // The text layout places the rows from the new ones on anew; the lines of
   // the rows above stay, so that the story resumes at the row above the new
   // ones rather than at the table's first row.
-  const int32_t kept = txtTableRowLine(table, at);
+  const int32_t kept = at < oldRows ? txtTableRowLine(table, at)
+                                    : (txtTableRowLine(table, at - 1) >= 0 ? int32_t{p->runCount} : -1);
   p->runCount = static_cast<uint16_t>(kept > 0 ? kept : 0);
   p->flags |= PF_TABLE | PF_OBJECTS | PF_NEW_MARKS;
   return 1;
