@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "gxwin/gxwin.h"
-#include "text/layout.h"
+#include "text/layoutint.h"
 #include "textdoc.h"
 
 namespace {
