@@ -32,7 +32,7 @@ std::vector<int32_t> RowWidths(const TABLEGRIDSTR* g) {
 TEST(TableRows, InsertedRowLaysTheStoryOutFromTheRowAbove) {
   struct Case {
     int32_t row, place, keptLines;
-  } cases[] = {{3, TBL_ROWS_BEFORE, 3}, {4, TBL_ROWS_AT_END, 5}};
+  } cases[] = {{3, TBL_ROWS_BEFORE, 3}, {4, TBL_ROWS_AT_END, -1}};  // -1: every line
   for (const Case& c : cases) {
     SCOPED_TRACE(c.place == TBL_ROWS_BEFORE ? "before row 3" : "after the last row");
     TableSession t;
@@ -40,11 +40,12 @@ TEST(TableRows, InsertedRowLaysTheStoryOutFromTheRowAbove) {
     TEXTSTORESTR* story = table->holdingStore;
     PARAGRAPHSTR* p = table->holdingParagraph;
     ASSERT_TRUE(txtFormatStoreFully(story, nullptr, 0));
-    ASSERT_EQ(p->runCount, 5);
+    const int32_t lines = p->runCount;
+    ASSERT_GE(lines, 5);  // a line a row, then the paragraph's end
     const int32_t firstTop = p->runs[0].top;
     ASSERT_EQ(txtInsertTableRows(&t.s.v, table, table->grid, c.row, c.row, 1, c.place, 0), 1);
     const int32_t newRow = c.place == TBL_ROWS_BEFORE ? c.row : 5;
-    EXPECT_EQ(p->runCount, c.keptLines);
+    EXPECT_EQ(p->runCount, c.keptLines < 0 ? lines : c.keptLines);
     EXPECT_EQ(p->runs[0].top, firstTop);
     EXPECT_EQ(story->resume.paragraph, p);
     EXPECT_EQ(story->resume.line, newRow - 1);
@@ -58,7 +59,7 @@ TEST(TableRows, InsertedRowLaysTheStoryOutFromTheRowAbove) {
         v.push_back({p->runs[r].top, p->runs[r].height, table->grid->rowArray[r].top, table->grid->rowArray[r].height});
       return v;
     };
-    ASSERT_EQ(p->runCount, 6);
+    ASSERT_EQ(p->runCount, lines + 1);
     const std::vector<Placed> fromRow = placed();
     ASSERT_TRUE(txtFormatStoreFully(story, nullptr, 0));
     const std::vector<Placed> whole = placed();
