@@ -1,9 +1,10 @@
 // Tables: typing into the last cell of a table of 100, 1,000 and 10,000
 // rows, and inserting a row in the middle of a table of 100 and 1,000
 // rows (a table holds at most 1,000 rows, so a larger one takes no row).
-// A keystroke is the editing primitive with its undo step and the layout
-// of the cell's text; an insertion is the structure operation with the
-// table laid out again and its cells re-formatted. Against the same edits
+// A keystroke is the editing primitive with its undo step, the layout of
+// the cell's text and of the story holding the table (a new line grows
+// the row); an insertion is the structure operation with the new row's
+// cells formatted and the story holding the table laid out again. Against the same edits
 // on flat data: one unit inserted into a short buffer, and one row record
 // inserted into the middle of a std::vector of rows. Both must take under
 // 1 ms and must not follow the row count; the slowest operation and the
@@ -16,11 +17,14 @@
 #include <vector>
 
 #include "canvas/objtypes.h"
+#include "canvas/paint.h"
 #include "doc/document.h"
 #include "doc/objects.h"
 #include "doc/textstore.h"
 #include "doc/objtypes.h"
+#include "doc/pages.h"
 #include "doc/view.h"
+#include "gxwin/gdi.h"
 #include "gxwin/gxwin.h"
 #include "ratio_report.h"
 #include "text/layout.h"
@@ -85,6 +89,8 @@ struct BenchTable {
     v.textValues[TXTV_INSERT_FORMAT] = -1;
     v.currentObject = table;
     d->firstView = &v;
+    // The story places the table's rows before the first edit is timed.
+    txtFormatStore(story, &v);
   }
   ~BenchTable() {
     gxClearUndo(nullptr);
@@ -108,6 +114,7 @@ void BM_TypeInLastCell(benchmark::State& state) {
     return;
   }
   TEXTSTORESTR* cell = t.v.editStore;
+  TEXTSTORESTR* story = txtFixtureStore(t.fx);
   std::vector<double> micros;
   int i = 0;
   for (auto _ : state) {
@@ -117,6 +124,9 @@ void BM_TypeInLastCell(benchmark::State& state) {
     if (++i % 60 == 0) txtInsertBreak(cell, &t.v, TXTBREAK_PARAGRAPH);
     else txtTypeChar(cell, &t.v, i % 6 == 5 ? GXCHAR{u' '} : static_cast<GXCHAR>(u'a' + i % 26));
     txtFormatStore(cell, &t.v);
+    // A new line in the cell grows its row: the story that holds the table
+    // places the rows again.
+    txtFormatStore(story, &t.v);
     micros.push_back(ThreadCpuMicros() - t0);
   }
   Percentiles(state, micros);
@@ -129,8 +139,41 @@ BENCHMARK(BM_TypeInLastCell)
     ->Iterations(kOperations)
     ->Unit(benchmark::kMicrosecond);
 
+// A window of 800 x 600 showing the document, with its back buffer, for
+// the idle layout of what the window shows and the band repaint.
+struct BenchWindow {
+  HWND window{};
+  HDC dc{};
+  BenchWindow() {
+    static const bool registered = [] {
+      GXWNDCLASS cls{0, DefWindowProc, 0, nullptr, u"TableBenchView"};
+      return gxRegisterClass(&cls) != 0;
+    }();
+    (void)registered;
+    RECT wr{0, 0, 800, 600};
+    window = gxCreateWindow(u"TableBenchView", u"view", 0, &wr, HWND(), 0, nullptr, nullptr);
+    dc = gxGetDIBDC(800, 600);
+  }
+  ~BenchWindow() {
+    DestroyWindow(window);
+    gxDeleteDC(dc);
+    viewFreeBackBuffer();
+  }
+  // The view shows the table's row near the window's top.
+  void Show(BenchTable& t, int32_t row) {
+    t.v.window = window;
+    t.v.dc = dc;
+    t.v.design = t.v.block = t.v.currentPage = -1;
+    const TABLEROWSTR& r = t.table->grid->rowArray[row];
+    const int32_t page = std::clamp<int32_t>(r.layoutEntry, 0, t.d->pageCount - 1);
+    t.v.scrollY = t.d->pages[page].top + r.top - 100;
+  }
+};
+
 void BM_InsertRowInMiddle(benchmark::State& state) {
   const int32_t rows = static_cast<int32_t>(state.range(0));
+  const bool toEnd = state.range(1) != 0;
+  BenchWindow w;
   std::vector<double> micros;
   // Each table takes rows up to its limit; a new one is made, untimed,
   // when the limit is near.
@@ -141,6 +184,7 @@ void BM_InsertRowInMiddle(benchmark::State& state) {
       state.PauseTiming();
       delete t;
       t = new BenchTable(rows);
+      if (!toEnd) w.Show(*t, rows / 2);
       state.ResumeTiming();
     }
     TABLEGRIDSTR* g = t->table->grid;
@@ -150,12 +194,30 @@ void BM_InsertRowInMiddle(benchmark::State& state) {
       state.SkipWithError("the row was not inserted");
       break;
     }
+    // What the user waits for: the idle layout of what the window shows
+    // and one band of the repaint (the rows below the window are placed in
+    // later idle turns, which input pre-empts); in the second form the
+    // story holding the table laid out to its end, which places every row
+    // below the new one.
+    if (toEnd) {
+      txtFormatStore(txtFixtureStore(t->fx), &t->v);
+    } else {
+      viewSetBandHeight(50);
+      for (int turn = 0; turn < 1000000 && t->d->layoutState == 2; ++turn) txtIdleLayout(&t->v);
+      if (t->d->layoutState == 3 && t->v.bandState) txtIdleLayout(&t->v);
+    }
     micros.push_back(ThreadCpuMicros() - t0);
   }
   delete t;
   Percentiles(state, micros);
 }
-BENCHMARK(BM_InsertRowInMiddle)->ArgName("rows")->Arg(100)->Arg(1000 - 60)->Iterations(kOperations)
+BENCHMARK(BM_InsertRowInMiddle)
+    ->ArgNames({"rows", "to_end"})
+    ->Args({100, 0})
+    ->Args({1000 - 60, 0})
+    ->Args({100, 1})
+    ->Args({1000 - 60, 1})
+    ->Iterations(kOperations)
     ->Unit(benchmark::kMicrosecond);
 
 // The floors: one unit into a short buffer, and one row into the middle
@@ -197,9 +259,9 @@ int main(int argc, char** argv) {
                "BM_FlatType/iterations:2000", 10000.0},
           Pair{"typing: 10,000 / 100 rows", "BM_TypeInLastCell/rows:10000/iterations:2000",
                "BM_TypeInLastCell/rows:100/iterations:2000", 1.5},
-          Pair{"row insert, 940 rows / flat vector", "BM_InsertRowInMiddle/rows:940/iterations:2000",
+          Pair{"row insert, 940 rows / flat vector", "BM_InsertRowInMiddle/rows:940/to_end:0/iterations:2000",
                "BM_FlatRowInsert/rows:940/iterations:2000", 10000.0},
-          Pair{"row insert: 940 / 100 rows", "BM_InsertRowInMiddle/rows:940/iterations:2000",
-               "BM_InsertRowInMiddle/rows:100/iterations:2000", 1.5},
+          Pair{"row insert: 940 / 100 rows", "BM_InsertRowInMiddle/rows:940/to_end:0/iterations:2000",
+               "BM_InsertRowInMiddle/rows:100/to_end:0/iterations:2000", 1.5},
       });
 }

@@ -11,7 +11,10 @@
 // inserting one character into the middle of one flat 200,000-unit buffer.
 // A keystroke must take under 1 ms and must not follow the story's length;
 // the slowest keystroke, the 99th percentile and the share of keystrokes
-// over 1 ms (processor time of each keystroke) are counters.
+// over 1 ms (processor time of each keystroke) are counters. The third
+// form types 5,000 characters at the middle of one paragraph of 60,000
+// characters (the paragraph grows to 65,000 units, below the 65,535 a
+// paragraph holds) in a story of 1,000 paragraphs.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -38,15 +41,24 @@ constexpr int kTotalChars = 200000;
 constexpr int kKeystrokes = 10000;
 constexpr int32_t kClientWidth = 800, kClientHeight = 600;
 
-std::string Story(int paragraphs) {
+constexpr int kLongParagraph = 60000;
+constexpr int kLongKeystrokes = 5000;
+
+// The story: paragraphs of equal length, the middle one of longMiddle
+// characters when that is not 0.
+std::string Story(int paragraphs, int longMiddle = 0) {
   std::string t = "pages 7200 9600 600\n";
-  const int per = kTotalChars / paragraphs;
   const char* words = "label text with words ";
-  std::string para;
-  while (static_cast<int>(para.size()) < per) para += words;
-  para.resize(static_cast<size_t>(per));
-  t.reserve(static_cast<size_t>(paragraphs) * (para.size() + 8));
-  for (int p = 0; p < paragraphs; ++p) t += "para : " + para + "\n";
+  auto text = [&](int n) {
+    std::string para;
+    while (static_cast<int>(para.size()) < n) para += words;
+    para.resize(static_cast<size_t>(n));
+    return para;
+  };
+  const std::string para = text(kTotalChars / paragraphs);
+  t.reserve(static_cast<size_t>(paragraphs) * (para.size() + 8) + static_cast<size_t>(longMiddle));
+  for (int p = 0; p < paragraphs; ++p)
+    t += "para : " + (longMiddle && p == paragraphs / 2 ? text(longMiddle) : para) + "\n";
   return t;
 }
 
@@ -61,10 +73,8 @@ double ThreadCpuMicros() {
 // Typed text: words of five letters and a blank, as a user types.
 GXCHAR Typed(int i) { return i % 6 == 5 ? GXCHAR{u' '} : static_cast<GXCHAR>(u'a' + i % 26); }
 
-void BM_TypeAtMiddle(benchmark::State& state) {
-  const int paragraphs = static_cast<int>(state.range(0));
-  const bool toEnd = state.range(1) != 0;
-  TXTFIXTURE* fx = txtFixtureLoad(Story(paragraphs), nullptr);
+void TypeAtMiddle(benchmark::State& state, int paragraphs, bool toEnd, int longMiddle) {
+  TXTFIXTURE* fx = txtFixtureLoad(Story(paragraphs, longMiddle), nullptr);
   DOCUMENTSTR* d = txtFixtureDocument(fx);
   TEXTSTORESTR* s = txtFixtureStore(fx);
   txtFormatStoreFully(s, nullptr, 0);
@@ -134,6 +144,10 @@ void BM_TypeAtMiddle(benchmark::State& state) {
   viewFreeBackBuffer();
   txtFixtureFree(fx);
 }
+
+void BM_TypeAtMiddle(benchmark::State& state) {
+  TypeAtMiddle(state, static_cast<int>(state.range(0)), state.range(1) != 0, 0);
+}
 BENCHMARK(BM_TypeAtMiddle)
     ->ArgNames({"paragraphs", "to_end"})
     ->Args({1000, 0})
@@ -143,6 +157,15 @@ BENCHMARK(BM_TypeAtMiddle)
     ->Args({10000, 1})
     ->Args({100000, 1})
     ->Iterations(kKeystrokes)
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_TypeInLongParagraph(benchmark::State& state) {
+  TypeAtMiddle(state, 1000, state.range(0) != 0, kLongParagraph);
+}
+BENCHMARK(BM_TypeInLongParagraph)
+    ->ArgName("to_end")
+    ->Arg(0)
+    ->Iterations(kLongKeystrokes)
     ->Unit(benchmark::kMicrosecond);
 
 // The floor: one unit inserted into the middle of a flat buffer.
@@ -174,6 +197,8 @@ int main(int argc, char** argv) {
           // keystroke, the time does follow the length: a keystroke that
           // adds a line moves every line below it. That work runs one line
           // an idle turn after the repaint, and input pre-empts it.)
+          Pair{"keystroke, 60,000-unit paragraph / flat insert",
+               "BM_TypeInLongParagraph/to_end:0/iterations:5000", "BM_FlatInsert/iterations:10000", 400.0},
           Pair{"keystroke: 100,000 / 1,000 paragraphs", "BM_TypeAtMiddle/paragraphs:100000/to_end:0/iterations:10000",
                "BM_TypeAtMiddle/paragraphs:1000/to_end:0/iterations:10000", 1.5},
       });

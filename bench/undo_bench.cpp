@@ -4,10 +4,15 @@
 // linking the same objects again by hand (the least any undo of a delete
 // does); for the typing run, copying the paragraph once (what recording it
 // costs). The counters give the memory the undo record holds against the
-// size of what it restores (held_ratio; the target is at most 2).
+// size of what it restores (held_ratio; the target is at most 2). Then
+// the undo and redo of a 2,000-character typing run, typed key by key at
+// the middle of a 200,000-character story of 1,000, 10,000 and 100,000
+// paragraphs, each with the layout that follows it (until the lines
+// converge): the time must not follow the story's paragraph count.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "canvas/objects.h"
@@ -23,6 +28,10 @@
 #include "ratio_report.h"
 #include "store/pararecords.h"
 #include "store/undo.h"
+#include "text/layout.h"
+#include "text/layoutfixture.h"
+#include "text/textedit.h"
+#include "text/textenter.h"
 #include "text/textstore.h"
 #include "windows/docio.h"
 
@@ -212,6 +221,74 @@ void BM_CopyTypedParagraph(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyTypedParagraph)->Unit(benchmark::kMicrosecond);
 
+// A 2,000-character run typed at the middle of a story of 200,000
+// characters in the given number of paragraphs, each key laid out as the
+// view does before the next; the run is one undo step.
+struct StoryRun {
+  TXTFIXTURE* fx = nullptr;
+  DOCUMENTSTR* d = nullptr;
+  TEXTSTORESTR* s = nullptr;
+  VIEWSTR v{};
+  bool ok = false;
+  explicit StoryRun(int paragraphs) {
+    std::string t = "pages 7200 9600 600\n";
+    std::string para;
+    while (static_cast<int>(para.size()) < 200000 / paragraphs) para += "label text with words ";
+    para.resize(static_cast<size_t>(200000 / paragraphs));
+    for (int p = 0; p < paragraphs; ++p) t += "para : " + para + "\n";
+    fx = txtFixtureLoad(t, nullptr);
+    if (!fx) return;
+    d = txtFixtureDocument(fx);
+    s = txtFixtureStore(fx);
+    txtFormatStoreFully(s, nullptr, 0);
+    v.document = d;
+    v.zoom = 1200;
+    v.toolMode = 1;
+    v.design = v.block = v.currentPage = -1;
+    v.textValues[TXTV_INSERT_FORMAT] = -1;
+    d->firstView = &v;
+    PARAGRAPHSTR* p = s->first;
+    for (int i = 0; i < paragraphs / 2; ++i) p = p->next;
+    TEXTPOSSTR at{};
+    at.paragraph = p;
+    at.sequence = p->sequence;
+    at.offset = static_cast<uint16_t>(p->length / 2);
+    txtSetSelection(s, &v, &at, &at, 1);
+    gxClearUndo(nullptr);
+    for (int i = 0; i < 2000; ++i) {
+      if (!txtTypeChar(s, &v, i % 6 == 5 ? GXCHAR{u' '} : static_cast<GXCHAR>(u'a' + i % 26))) return;
+      txtFormatStore(s, &v);
+    }
+    ok = gxGetNextUndo(nullptr) && !gxGetNextUndo(gxGetNextUndo(nullptr));
+  }
+  ~StoryRun() {
+    gxClearUndo(nullptr);
+    if (d) d->firstView = nullptr;
+    if (fx) txtFixtureFree(fx);
+  }
+};
+
+void BM_UndoRedoRunInStory(benchmark::State& state) {
+  StoryRun run(static_cast<int>(state.range(0)));
+  if (!run.ok) {
+    state.SkipWithError("typing run not recorded");
+    return;
+  }
+  for (auto _ : state) {
+    if (gxUndo(nullptr) != 1) {
+      state.SkipWithError("undo failed");
+      break;
+    }
+    txtFormatStore(run.s, &run.v);
+    if (gxUndo(nullptr) != 1) {
+      state.SkipWithError("redo failed");
+      break;
+    }
+    txtFormatStore(run.s, &run.v);
+  }
+}
+BENCHMARK(BM_UndoRedoRunInStory)->ArgName("paragraphs")->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -228,5 +305,11 @@ int main(int argc, char** argv) {
           // layout: no copy of the text is made.
           Pair{"undo + redo of a 10,000-character run / one copy", "BM_UndoRedoTypingRun",
                "BM_CopyTypedParagraph", 2.0},
+          // The run undone and redone with its layout takes the same time
+          // in a story of 100 times the paragraphs.
+          Pair{"undo + redo of a run: 100,000 / 1,000 paragraphs", "BM_UndoRedoRunInStory/paragraphs:100000",
+               "BM_UndoRedoRunInStory/paragraphs:1000", 1.5},
+          Pair{"undo + redo of a run: 10,000 / 1,000 paragraphs", "BM_UndoRedoRunInStory/paragraphs:10000",
+               "BM_UndoRedoRunInStory/paragraphs:1000", 1.5},
       });
 }

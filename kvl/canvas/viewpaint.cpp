@@ -375,10 +375,13 @@ int32_t viewBandRepaint(DOCUMENTSTR* d, VIEWSTR* view) {
     ReleaseContext(view, viewDC, got);
     return PAINT_KEY_PAGE;
   }
-  // One copy of the band from the buffer to the window.
+  // One copy of the band from the buffer to the window: only the buffer's
+  // rows down to the band's bottom, not the whole buffer (the image is
+  // copied once more on its way to the window, so every row counts).
   int32_t w = 0, h = 0, stride = 0;
   const uint8_t* pixels = gxGetDCImage(buffer, &w, &h, &stride);
-  if (pixels) {
+  if (pixels) h = std::min(h, sy + height);
+  if (pixels && h > 0) {
     gxSaveDC(viewDC);
     DeviceMapping(viewDC);
     gxIntersectClipRect(viewDC, 0, bandTop, clientWidth, bandTop + height);

@@ -969,12 +969,20 @@ int32_t docUndoSaveNextPara(TEXTSTORESTR* store, PARAGRAPHSTR* paragraph, UNDOST
 
 namespace {
 
+// Where the search for a record's paragraphs in its store begins: the
+// first paragraph of the layout entry (page) that holds the view's caret,
+// which an undo of the last edit finds within a few paragraphs.
+const PARAGRAPHSTR* NearCaret(const TEXTSTORESTR* store, const VIEWSTR* view) {
+  if (!view || view->editStore != store) return nullptr;
+  return txtEntryParagraph(store, view->selEnds[SELEND_CARET].entry);
+}
+
 int32_t PerformText(int32_t kind, UNDOSTR* r) {
   TEXTSTORESTR* store = r->store;
   VIEWSTR* view = r->view;
-  if (!store || !r->saved || !r->first || !docStoreInDocument(r->document, store) ||
-      !InChain(store->first, r->first))
-    return 0;
+  if (!store || !r->saved || !r->first || !docStoreInDocument(r->document, store)) return 0;
+  const PARAGRAPHSTR* near = NearCaret(store, view);
+  if (!txtChainHolds(store, r->first, near)) return 0;
   // The range must still end where it did: `after` behind `first` (or the end).
   if (r->after && !InChain(r->first, r->after)) return 0;
   PARAGRAPHSTR* before = r->first->previous;
@@ -983,7 +991,7 @@ int32_t PerformText(int32_t kind, UNDOSTR* r) {
   // Put the copy in first, so that the chain is never empty, then take the
   // range out.
   txtInsertParagraphs(store, before, inserted);
-  if (!txtUnlinkParagraphs(store, r->first, r->after)) {
+  if (!txtUnlinkParagraphs(store, r->first, r->after, r->first)) {
     // Cannot happen after the checks above; leave the store as it was.
     PARAGRAPHSTR* last = docLastParagraph(inserted);
     PARAGRAPHSTR* stop = last->next;

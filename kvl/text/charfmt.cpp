@@ -2,7 +2,9 @@
 // cache, measuring-font selection and the default character format.
 #include "text/charfmt.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "gxmemman/arith.h"
 #include "gxmemman/pool.h"
@@ -86,6 +88,10 @@ struct FontSlot {
   HFONT hfont;  // null: empty slot
   uint32_t stamp;
   bool arial;
+  // Widths of the units below 256 in hfont, measured on first use (-1 not
+  // yet); valid while widthsFont is hfont.
+  HFONT widthsFont;
+  int32_t widths[256];
 };
 
 FontSlot g_slots[TXT_FONT_SLOTS];
@@ -329,6 +335,7 @@ int32_t txtGetScreenFontSlot(DOCUMENTSTR* document, int32_t formatIndex, bool ar
   s.document = document;
   s.hfont = font;
   s.arial = arial;
+  s.widthsFont = nullptr;
   return hit(victim);
 }
 
@@ -422,6 +429,28 @@ int32_t txtParagraphMarkWidth(DOCUMENTSTR* document, int32_t formatIndex) {
 }
 
 const TXTMEASURESTATE* txtMeasureState() { return &g_measure; }
+
+int32_t txtMeasuredUnitWidth(GXCHAR unit) {
+  if (!g_measure.dc || !g_measure.font) return -1;
+  const int32_t slot = g_measure.slot;
+  if (unit >= 256 || slot < 0 || slot >= TXT_FONT_SLOTS || g_slots[slot].hfont != g_measure.font)
+    return gxGetCharWidth(g_measure.dc, g_measure.font, unit);
+  // Layout measures every unit of every line it breaks: the widths of the
+  // common units are kept with the slot's font instead of being asked of
+  // the window library each time.
+  FontSlot& s = g_slots[slot];
+  if (s.widthsFont != s.hfont) {
+    std::fill(std::begin(s.widths), std::end(s.widths), -1);
+    s.widthsFont = s.hfont;
+  }
+  int32_t& w = s.widths[unit];
+  if (w < 0) {
+    const int32_t measured = gxGetCharWidth(g_measure.dc, g_measure.font, unit);
+    if (measured < 0) return measured;
+    w = measured;
+  }
+  return w;
+}
 
 bool txtFontSlotInfo(int32_t slot, TXTFONTSLOTINFO* info) {
   if (slot < 0 || slot >= TXT_FONT_SLOTS || !info) return false;

@@ -108,6 +108,9 @@ struct TXTMEASURESTATE {
   WORD firstChar, charCount, defaultChar;  // metric words 6, 7 and 8
 };
 const TXTMEASURESTATE* txtMeasureState();
+// The width of one unit in the measuring font (negative when none is
+// selected or the library refuses it).
+int32_t txtMeasuredUnitWidth(GXCHAR unit);
 
 // Cache inspection for tests and tools: the slot's format index, document
 // and font (null when empty), and its use stamp.

@@ -136,6 +136,15 @@ uint32_t ApplyCodes(DOCUMENTSTR* document, const PARAGRAPHSTR* p, uint32_t from,
       *hint = txtApplyFormatCode(document, p, t, f);
     } else if (codesOnly) {
       break;
+    } else if (static_cast<GXCHAR>(*t - 1) >= TC_FIELD) {
+      // Plain characters are one unit each: skipped in one pass up to the
+      // next control unit, so that a long paragraph is not measured
+      // element by element on every keystroke.
+      const GXCHAR* u = t + 1;
+      const GXCHAR* stop = p->text + end;
+      while (u < stop && static_cast<GXCHAR>(*u - 1) >= TC_FIELD) ++u;
+      i = static_cast<uint32_t>(u - p->text);
+      continue;
     }
     i += txtElementLength(p->text, i, p->length);
   }

@@ -123,9 +123,7 @@ int32_t txtSelectMeasure(DOCUMENTSTR* document, int32_t format) {
 }
 
 int32_t txtUnitWidth(GXCHAR unit) {
-  const TXTMEASURESTATE* m = txtMeasureState();
-  if (!m->dc || !m->font) return 0;
-  const int32_t w = gxGetCharWidth(m->dc, m->font, unit);
+  const int32_t w = txtMeasuredUnitWidth(unit);
   return w > 0 ? w : 0;
 }
 

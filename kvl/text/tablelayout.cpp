@@ -62,6 +62,26 @@ TABLECELLSTR* ParentCell(TABLEGRIDSTR* nested, TABLEROWSTR** row) {
   return nullptr;
 }
 
+// A row of an inline table changed its height: the row is laid out where
+// it stands and the story that holds the table is laid out again from the
+// row's line on, so that the rows above keep their places and the rows
+// below follow it. The table's other cells are not formatted again (no
+// width changed), so that a row growing in a long table (a new line in its
+// last cell) does not cost the whole table. false when the row's line is
+// not found (the story's layout of the table is pending): the caller lays
+// the whole table out.
+bool ReflowFromRow(DOCUMENTSTR* d, OBJECTSTR* table, TABLEGRIDSTR* grid, const TABLEROWSTR* row) {
+  if (!d || !table || table->type != OBJ_TABLE || !(table->flags & OF_INLINE) ||
+      static_cast<TABLEOBJSTR*>(table)->grid != grid || row < grid->rowArray || row >= grid->rowArray + grid->rows)
+    return false;
+  const int32_t r = static_cast<int32_t>(row - grid->rowArray);
+  const int32_t inner = table->width - table->marginLeft - table->marginRight;
+  if (grid->width != inner || !RowOk(grid, r) || txtTableRowLine(table, r) < 0) return false;
+  if (txtLayoutTableRows(d, grid, r, 1, row->layoutEntry, row->left, row->top, inner, TL_INLINE) == TL_FAILED)
+    return false;
+  return txtReflowTableFromRow(d, table, r) != 0;
+}
+
 int32_t UpdateRowHeightDepth(DOCUMENTSTR* d, TABLEGRIDSTR* grid, TABLEROWSTR* row, int32_t depth) {
   if (!grid || !row || depth >= OBJ_MAX_GRID_NESTING) return 0;
   int32_t h = row->minHeight;
@@ -70,6 +90,7 @@ int32_t UpdateRowHeightDepth(DOCUMENTSTR* d, TABLEGRIDSTR* grid, TABLEROWSTR* ro
   row->height = Clamp16(h);
   if (grid->ownerKind == TG_OWNER_TABLE) {
     OBJECTSTR* table = static_cast<OBJECTSTR*>(grid->owner);
+    if (ReflowFromRow(d, table, grid, row)) return 1;
     return table ? objRelayout(d, table, -1, 0, 1, 1, 0) : 0;
   }
   TABLEROWSTR* parentRow = nullptr;
@@ -405,6 +426,36 @@ int32_t txtRelayoutTableFrom(DOCUMENTSTR* d, OBJECTSTR* o, int32_t firstRow) {
   return 1;
 }
 
+int32_t txtTableRowLine(const OBJECTSTR* table, int32_t row) {
+  if (!table || table->type != OBJ_TABLE || !(table->flags & OF_INLINE) || row < 0) return -1;
+  const PARAGRAPHSTR* p = table->holdingParagraph;
+  if (!table->holdingStore || !p || !p->runs || p->runCount == 0 || !(p->flags & PF_TABLE)) return -1;
+  // The first line record at the row's element: the records stand in the
+  // order of the text.
+  const uint32_t offset = static_cast<uint32_t>(row) * TC_OBJECT_UNITS;
+  int32_t lo = 0, hi = p->runCount;
+  while (lo < hi) {
+    const int32_t mid = lo + (hi - lo) / 2;
+    if (p->runs[mid].offset < offset) lo = mid + 1;
+    else hi = mid;
+  }
+  if (lo >= p->runCount || p->runs[lo].offset != offset || !(p->runs[lo].flags & TR_LINE_START)) return -1;
+  return lo;
+}
+
+int32_t txtReflowTableFromRow(DOCUMENTSTR* d, OBJECTSTR* table, int32_t row) {
+  const int32_t line = txtTableRowLine(table, row);
+  if (!d || line < 0) return 0;
+  PARAGRAPHSTR* p = table->holdingParagraph;
+  TEXTPOSSTR pos{};
+  pos.paragraph = p;
+  pos.sequence = p->sequence;
+  pos.offset = p->runs[line].offset;
+  pos.format = p->runs[line].format;
+  pos.line = static_cast<uint16_t>(line);
+  return txtInvalidateFrom(table->holdingStore, &pos, 0) ? 1 : 0;
+}
+
 int32_t txtRelayoutTableRows(DOCUMENTSTR* d, OBJECTSTR* o, int32_t firstRow, int32_t count) {
   if (!o || o->type != OBJ_TABLE || !(o->flags & OF_INLINE)) return txtRelayoutTableFrom(d, o, firstRow);
   TABLEGRIDSTR* grid = static_cast<TABLEOBJSTR*>(o)->grid;
@@ -419,7 +470,10 @@ int32_t txtRelayoutTableRows(DOCUMENTSTR* d, OBJECTSTR* o, int32_t firstRow, int
   const TABLEROWSTR& above = grid->rowArray[from];
   if (txtLayoutTableRows(d, grid, from, n, above.layoutEntry, above.left, above.top, inner, TL_INLINE) == TL_FAILED)
     return 0;
-  objReflowAround(d, o);
+  // The story lays the rows out again from the row above the change when
+  // its line is still there (the rows above keep theirs), else from the
+  // line before the table.
+  if (!txtReflowTableFromRow(d, o, from)) objReflowAround(d, o);
   return 1;
 }
 

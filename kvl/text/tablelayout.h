@@ -44,6 +44,13 @@ int32_t txtRelayoutTableFrom(DOCUMENTSTR* document, OBJECTSTR* table, int32_t fi
 // layout places them and lays out each row it moves). Without a row above,
 // or for a free table, as txtRelayoutTableFrom. 1, or 0 on failure.
 int32_t txtRelayoutTableRows(DOCUMENTSTR* document, OBJECTSTR* table, int32_t firstRow, int32_t count);
+// The line of an inline table's row in the paragraph that holds the table
+// (-1 when the table is not inline or the story has not laid the row).
+int32_t txtTableRowLine(const OBJECTSTR* table, int32_t row);
+// The story holding an inline table is laid out again from the row's line
+// on, the lines of the rows above kept; 0 when the row has no line (the
+// caller then lays out again from the line before the table).
+int32_t txtReflowTableFromRow(DOCUMENTSTR* d, OBJECTSTR* table, int32_t row);
 // (total height << 16) | (widest row & 0xFFFF), or TL_FAILED.
 int32_t txtLayoutTableRows(DOCUMENTSTR* document, TABLEGRIDSTR* grid, int32_t firstRow, int32_t count,
                            int32_t page, int32_t left, int32_t top, int32_t width, int32_t flags);

@@ -139,7 +139,12 @@ int32_t InsertRowAnchors(DOCUMENTSTR* d, OBJECTSTR* table, int32_t at, int32_t c
     e[2] = static_cast<GXCHAR>(r);
   }
   text[length] = 0;
-  p->runCount = 0;  // the text layout places the rows anew
+  // The text layout places the rows from the new ones on anew; the lines of
+  // the rows above stay, so that the story resumes at the row above the new
+  // ones rather than at the table's first row.
+  const int32_t kept = at < oldRows ? txtTableRowLine(table, at)
+                                    : (txtTableRowLine(table, at - 1) >= 0 ? int32_t{p->runCount} : -1);
+  p->runCount = static_cast<uint16_t>(kept > 0 ? kept : 0);
   p->flags |= PF_TABLE | PF_OBJECTS | PF_NEW_MARKS;
   return 1;
 }
@@ -196,7 +201,7 @@ void AfterRowsInserted(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* table, TABLEGRI
     // only the row above and the new rows are laid out here.
     if (table->flags & OF_INLINE) txtRelayoutTableRows(d, table, at, count);
     else txtRelayoutTableFrom(d, table, at);
-    objReflowAround(d, table);
+    if (!(table->flags & OF_INLINE) || !txtReflowTableFromRow(d, table, at - 1)) objReflowAround(d, table);
     if (!(table->flags & OF_INLINE) && d) viewInvalidateObject(d->firstView, table);
   } else {
     objRelayout(d, table, table->page, 0, 1, 1, 1);

@@ -75,12 +75,31 @@ int32_t txtCreateLayoutTable(TEXTSTORESTR* store) {
   return 1;
 }
 
-int32_t txtUnlinkParagraphs(TEXTSTORESTR* store, PARAGRAPHSTR* first, PARAGRAPHSTR* stop) {
+bool txtChainHolds(const TEXTSTORESTR* store, const PARAGRAPHSTR* p, const PARAGRAPHSTR* near) {
+  if (!store || !p) return false;
+  constexpr int32_t kNear = 512;
+  const PARAGRAPHSTR* back = near;
+  const PARAGRAPHSTR* ahead = near ? near->next : nullptr;
+  for (int32_t i = 0; i < kNear && (back || ahead); ++i) {
+    if (back == p || ahead == p) return true;
+    if (back) back = back->previous;
+    if (ahead) ahead = ahead->next;
+  }
+  for (const PARAGRAPHSTR* q = store->first; q; q = q->next)
+    if (q == p) return true;
+  return false;
+}
+
+const PARAGRAPHSTR* txtEntryParagraph(const TEXTSTORESTR* store, int32_t entry) {
+  if (!store || !store->layout || entry < 0 || entry >= store->entryCount) return nullptr;
+  return store->layout[entry].paragraph;
+}
+
+int32_t txtUnlinkParagraphs(TEXTSTORESTR* store, PARAGRAPHSTR* first, PARAGRAPHSTR* stop,
+                            const PARAGRAPHSTR* near) {
   if (!store || !first || first == stop) return 0;
   // first must be in the store's main chain, and stop behind it (or null).
-  bool inChain = false;
-  for (PARAGRAPHSTR* p = store->first; p && !inChain; p = p->next) inChain = p == first;
-  if (!inChain) return 0;
+  if (!txtChainHolds(store, first, near)) return 0;
   PARAGRAPHSTR* last = first;
   while (last->next != stop) {
     if (!last->next) return 0;  // stop is not behind first

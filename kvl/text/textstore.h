@@ -43,7 +43,20 @@ int32_t txtInitStore(DOCUMENTSTR* document, TEXTSTORESTR* store, int32_t kind, c
 // end) from the store's main chain; the removed paragraphs stay linked to
 // each other as a chain of their own. 0 when first is not in the chain,
 // stop is not behind it, or the chain would become empty.
-int32_t txtUnlinkParagraphs(TEXTSTORESTR* store, PARAGRAPHSTR* first, PARAGRAPHSTR* stop);
+// near, when not null, is a paragraph known to be in the chain where the
+// search for first begins (see txtChainHolds).
+int32_t txtUnlinkParagraphs(TEXTSTORESTR* store, PARAGRAPHSTR* first, PARAGRAPHSTR* stop,
+                            const PARAGRAPHSTR* near = nullptr);
+// Whether p is one of the store's main-chain paragraphs. p is compared,
+// never read (it may have been freed). The search begins at near, a
+// paragraph the caller knows to be in the chain (a layout entry's), a few
+// hundred paragraphs each way; only when p is not there is the chain
+// walked from its head, so that a paragraph near an edit is found in the
+// same time in a story of any length.
+bool txtChainHolds(const TEXTSTORESTR* store, const PARAGRAPHSTR* p, const PARAGRAPHSTR* near);
+// The paragraph of a store's layout entry (null when there is none): a
+// paragraph of the store's chain, as layout and every edit keep it.
+const PARAGRAPHSTR* txtEntryParagraph(const TEXTSTORESTR* store, int32_t entry);
 // Splices a chain into the store's main chain after a paragraph (at the
 // head when after is null); returns the first inserted paragraph.
 PARAGRAPHSTR* txtInsertParagraphs(TEXTSTORESTR* store, PARAGRAPHSTR* after, PARAGRAPHSTR* chain);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gxwin/gxwin.h"
+#include "text/layoutint.h"
 #include "textdoc.h"
 
 namespace {
@@ -297,6 +298,26 @@ TEST_F(Measuring, SystemFlagOpensAllCacheSlots) {
   for (int k = 0; k <= TXT_FONT_SLOTS_USED; ++k) EXPECT_EQ(txtGetScreenFontSlot(doc_.get(), formats[k], false), k);
   gxSetSystemFlags(0);
   txtFreeFontCache(nullptr);
+}
+
+// The widths of units are those of the measuring font, also when they are
+// kept with the cached font between calls; a slot that takes another font
+// measures in the new one, not in what it held before.
+TEST_F(Measuring, UnitWidthsFollowTheSlotsFont) {
+  txtFreeFontCache(nullptr);
+  const int32_t small = Add(Fmt(200)), large = Add(Fmt(400));
+  ASSERT_EQ(txtSelectMeasure(doc_.get(), small), 1);
+  const int32_t slot = txtMeasureState()->slot;
+  for (int pass = 0; pass < 2; ++pass)
+    for (GXCHAR u : {GXCHAR{u'a'}, GXCHAR{u'W'}, GXCHAR{u' '}, GXCHAR{0xE9}, GXCHAR{0x4E2D}})
+      EXPECT_EQ(txtUnitWidth(u), gxGetCharWidth(txtMeasureState()->dc, txtMeasureState()->font, u)) << int(u);
+  const int32_t smallWidth = txtUnitWidth(u'W');
+  EXPECT_GT(smallWidth, 0);
+  txtFreeFontCache(doc_.get());
+  ASSERT_EQ(txtSelectMeasure(doc_.get(), large), 1);
+  ASSERT_EQ(txtMeasureState()->slot, slot);  // the same slot with another font
+  EXPECT_EQ(txtUnitWidth(u'W'), gxGetCharWidth(txtMeasureState()->dc, txtMeasureState()->font, u'W'));
+  EXPECT_GT(txtUnitWidth(u'W'), smallWidth);
 }
 
 TEST_F(Measuring, ParagraphMarkIsMeasuredInTheArialForm) {

@@ -1,6 +1,8 @@
 // Default records of a new document and a new text store.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "gxwin/colortab.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxwin.h"
@@ -135,6 +137,37 @@ TEST(StoreChain, UnlinkAndInsert) {
   ASSERT_EQ(txtUnlinkParagraphs(&store, p[1], p[0]), 1);
   EXPECT_EQ(txtInsertParagraphs(&store, p[3], p[1]), p[1]);
   EXPECT_EQ(Chain(store.first), u"a.bc");
+  docFreeParagraphChain(doc.get(), store.first);
+}
+
+// The search that begins at a paragraph known to be in the chain finds
+// paragraphs near it and far from it (past the stretch searched around
+// it, by the walk from the head), at either end, and never one of a
+// chain of its own.
+TEST(StoreChain, HoldsSearchesNearThenWhole) {
+  fmttest::Doc doc;
+  TEXTSTORESTR store{};
+  std::vector<PARAGRAPHSTR*> p(2000);
+  for (size_t i = 0; i < p.size(); ++i) {
+    p[i] = docNewParagraph(doc.get(), 0, 0);
+    if (i) p[i - 1]->next = p[i], p[i]->previous = p[i - 1];
+  }
+  store.first = p[0];
+  PARAGRAPHSTR* loose = docNewParagraph(doc.get(), 0, 0);
+  for (const PARAGRAPHSTR* near : {static_cast<const PARAGRAPHSTR*>(nullptr), static_cast<const PARAGRAPHSTR*>(p[0]),
+                                   static_cast<const PARAGRAPHSTR*>(p[1000]), static_cast<const PARAGRAPHSTR*>(p[1999])}) {
+    for (size_t i : {size_t{0}, size_t{1}, size_t{400}, size_t{999}, size_t{1000}, size_t{1001}, size_t{1600}, size_t{1999}})
+      EXPECT_TRUE(txtChainHolds(&store, p[i], near)) << i;
+    EXPECT_FALSE(txtChainHolds(&store, loose, near));
+    EXPECT_FALSE(txtChainHolds(&store, nullptr, near));
+  }
+  // Taken out, a paragraph is no longer found from its old neighbours.
+  ASSERT_EQ(txtUnlinkParagraphs(&store, p[1500], p[1501], p[1499]), 1);
+  EXPECT_FALSE(txtChainHolds(&store, p[1500], p[1499]));
+  EXPECT_TRUE(txtChainHolds(&store, p[1501], p[1499]));
+  EXPECT_EQ(txtUnlinkParagraphs(&store, p[1500], p[1501], p[1499]), 0);
+  docFreeParagraphChain(doc.get(), p[1500]);
+  docFreeParagraphChain(doc.get(), loose);
   docFreeParagraphChain(doc.get(), store.first);
 }
 

@@ -303,6 +303,72 @@ TEST(TableLayout, InlineRowsLaidOutAtTheirPlaceGiveTheirLinesTheirHeight) {
   txtFreeObjectTable(t.d);
 }
 
+// A row of an inline table that grows (a new line in its cell) is laid
+// out again from its own line: the story resumes there, not at the table's
+// first row, and the lines and rows below follow it exactly as a layout
+// of the whole story places them.
+TEST(TableLayout, InlineRowGrowingLaysOutFromItsLine) {
+  TableDoc t(4, {1000}, false);
+  ASSERT_TRUE(t.grid);
+  t.table.flags = OF_INLINE;
+  t.table.width = 1020;
+  for (int32_t r = 0; r < 4; ++r) {
+    t.grid->rowArray[r].height = 0;
+    t.grid->rowArray[r].layoutEntry = -1;
+    t.grid->rowArray[r].firstCell[0].contentHeight = 100;
+  }
+  TEXTSTORESTR* main = t.d->mainText;
+  const uint32_t handle = txtRegisterObject(t.d, &t.table);
+  ASSERT_NE(handle, 0u);
+  PARAGRAPHSTR* p = docNewParagraph(t.d, 4 * TC_OBJECT_UNITS, 0);
+  ASSERT_NE(p, nullptr);
+  ASSERT_TRUE(docSetParaLength(p, 4 * TC_OBJECT_UNITS));
+  for (int32_t r = 0; r < 4; ++r) {
+    GXCHAR* e = p->text + r * TC_OBJECT_UNITS;
+    e[0] = e[5] = TC_OBJECT;
+    e[1] = 0;
+    e[2] = static_cast<GXCHAR>(r);
+    txtSetElementHandle(e, handle);
+  }
+  p->flags |= PF_TABLE | PF_NEW_MARKS;
+  p->paraFormat = main->first->paraFormat;
+  txtInsertParagraphs(main, main->first, p);
+  t.table.holdingStore = main;
+  t.table.holdingParagraph = p;
+  txtInvalidateFrom(main, nullptr, 0);
+  ASSERT_TRUE(txtFormatStoreFully(main, nullptr, 0));
+  const int32_t lines = p->runCount;
+  ASSERT_GE(lines, 4);  // a line a row, then the paragraph's end
+  const int32_t top = p->runs[0].top;
+  // Row 2 grows by 200.
+  TABLEROWSTR* rows = t.grid->rowArray;
+  rows[2].firstCell[0].contentHeight = 300;
+  ASSERT_EQ(txtUpdateRowHeight(t.d, t.grid, &rows[2]), 1);
+  EXPECT_EQ(main->resume.paragraph, p);
+  EXPECT_EQ(main->resume.line, 2);
+  ASSERT_TRUE(txtFormatStore(main, nullptr));
+  const int32_t heights[4] = {120, 120, 320, 140};
+  auto expectPlaced = [&](const char* when) {
+    ASSERT_EQ(p->runCount, lines) << when;
+    int32_t expectTop = top;
+    for (int32_t r = 0; r < 4; ++r) {
+      EXPECT_EQ(rows[r].height, heights[r]) << when << ", row " << r;
+      EXPECT_EQ(p->runs[r].height, heights[r]) << when << ", line of row " << r;
+      EXPECT_EQ(p->runs[r].top, expectTop) << when << ", line of row " << r;
+      EXPECT_EQ(rows[r].top, expectTop) << when << ", row " << r;
+      expectTop += heights[r];
+    }
+  };
+  expectPlaced("from the row");
+  ASSERT_TRUE(txtFormatStoreFully(main, nullptr, 0));
+  expectPlaced("the whole story");
+  txtUnlinkParagraphs(main, p, p->next);
+  p->flags &= static_cast<uint16_t>(~(PF_TABLE | PF_OBJECTS));
+  ASSERT_TRUE(docSetParaLength(p, 0));
+  docFreeParagraph(t.d, p, 0);
+  txtFreeObjectTable(t.d);
+}
+
 // The frame's text area: the content rectangle at the frame's place, the
 // width limit under width fitting, the height by the fitting mode and the
 // store's vertical alignment; the text is laid out again from the top.

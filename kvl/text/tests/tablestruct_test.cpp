@@ -27,6 +27,55 @@ std::vector<int32_t> RowWidths(const TABLEGRIDSTR* g) {
   return w;
 }
 
+// A row inserted into an inline table that the story has laid out (before
+// row 3, and after the last row as Tab in the last cell adds it): the
+// story resumes at the row above the new one with the lines of the rows
+// above kept (not at the table's first row), and the lines it lays stand
+// where a layout of the whole story puts them.
+TEST(TableRows, InsertedRowLaysTheStoryOutFromTheRowAbove) {
+  struct Case {
+    int32_t row, place, keptLines;
+  } cases[] = {{3, TBL_ROWS_BEFORE, 3}, {4, TBL_ROWS_AT_END, -1}};  // -1: every line
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.place == TBL_ROWS_BEFORE ? "before row 3" : "after the last row");
+    TableSession t;
+    TABLEOBJSTR* table = t.InlineTable({2, 2, 2, 2, 2});
+    TEXTSTORESTR* story = table->holdingStore;
+    PARAGRAPHSTR* p = table->holdingParagraph;
+    ASSERT_TRUE(txtFormatStoreFully(story, nullptr, 0));
+    const int32_t lines = p->runCount;
+    ASSERT_GE(lines, 5);  // a line a row, then the paragraph's end
+    const int32_t firstTop = p->runs[0].top;
+    ASSERT_EQ(txtInsertTableRows(&t.s.v, table, table->grid, c.row, c.row, 1, c.place, 0), 1);
+    const int32_t newRow = c.place == TBL_ROWS_BEFORE ? c.row : 5;
+    EXPECT_EQ(p->runCount, c.keptLines < 0 ? lines : c.keptLines);
+    EXPECT_EQ(p->runs[0].top, firstTop);
+    EXPECT_EQ(story->resume.paragraph, p);
+    EXPECT_EQ(story->resume.line, newRow - 1);
+    ASSERT_TRUE(txtFormatStore(story, nullptr));
+    struct Placed {
+      int32_t lineTop, lineHeight, rowTop, rowHeight;
+    };
+    auto placed = [&] {
+      std::vector<Placed> v;
+      for (int32_t r = 0; r < table->grid->rows && r < p->runCount; ++r)
+        v.push_back({p->runs[r].top, p->runs[r].height, table->grid->rowArray[r].top, table->grid->rowArray[r].height});
+      return v;
+    };
+    ASSERT_EQ(p->runCount, lines + 1);
+    const std::vector<Placed> fromRow = placed();
+    ASSERT_TRUE(txtFormatStoreFully(story, nullptr, 0));
+    const std::vector<Placed> whole = placed();
+    ASSERT_EQ(fromRow.size(), whole.size());
+    for (size_t r = 0; r < whole.size(); ++r) {
+      EXPECT_EQ(fromRow[r].lineTop, whole[r].lineTop) << "line " << r;
+      EXPECT_EQ(fromRow[r].lineHeight, whole[r].lineHeight) << "line " << r;
+      EXPECT_EQ(fromRow[r].rowTop, whole[r].rowTop) << "row " << r;
+      EXPECT_EQ(fromRow[r].rowHeight, whole[r].rowHeight) << "row " << r;
+    }
+  }
+}
+
 TEST(TableRows, InsertedRowsCopyTheirSourceRows) {
   struct Case {
     int32_t first, last, count, place;
