@@ -142,4 +142,27 @@ TEST(ReadmeTour, RunsAsWritten) {
   EXPECT_GT(PngSize(dir + "/out/sheets.png").first, 0u);
 }
 
+
+// The control-file example `kvl --help` shows, run as written from the
+// folder of its document (its output folder, /tmp/, taken to the test's
+// own): it prints.
+TEST(KvlHelp, ItsExampleRunsAsWritten) {
+  const std::string help = Output("'" + std::string(KV_BIN_DIR) + "/kvl' --help");
+  const size_t from = help.find("Example:\n");
+  ASSERT_NE(from, std::string::npos) << help;
+  std::istringstream lines(help.substr(from + 9));
+  std::string line, example;
+  while (std::getline(lines, line) && line.rfind("  ", 0) == 0) example += line.substr(2) + "\n";
+  ASSERT_NE(example.find("<Korvaline-Control>"), std::string::npos) << example;
+  const std::string dir = kvtest::NewTempDir("helpexample");
+  std::error_code ec;
+  fs::copy_file(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd", dir + "/disc.kvd", ec);
+  ASSERT_FALSE(ec) << ec.message();
+  ASSERT_TRUE(kvtest::WriteFile(dir + "/example.xml", Replaced(example, ">/tmp/", ">" + dir + "/")));
+  const std::string log = dir + "/kvl.log";
+  EXPECT_EQ(Shell("cd '" + dir + "' && '" + std::string(KV_BIN_DIR) + "/kvl' -@:example.xml >'" + log + "' 2>&1"), 0)
+      << example << kvtest::ReadFile(log);
+  EXPECT_GE(PdfPages(dir + "/disc.pdf"), 1) << example;
+}
+
 }  // namespace
