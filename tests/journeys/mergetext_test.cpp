@@ -190,6 +190,8 @@ TEST_F(MergeTextJourney, DbaseMemoOfSeveralLinesPrintsItsLines) {
                                 "t.open(dbf.READ_WRITE)\n"
                                 "t.append(('Line1a\\r\\nLine1b', 'one'))\n"
                                 "t.append(('Line2a\\r\\nLine2b\\r\\nLine2c', 'two'))\n"
+                                // Line ends of CR alone, as older Mac exports write them.
+                                "t.append(('Line3a\\rLine3b', 'three'))\n"
                                 "t.close()\n"));
   const std::string table = dir_ + "/memo.dbf";
   const std::string make = "/usr/bin/python3 " + script + " " + table + " > " + dir_ + "/python.log 2>&1";
@@ -198,9 +200,10 @@ TEST_F(MergeTextJourney, DbaseMemoOfSeveralLinesPrintsItsLines) {
   std::string errors;
   ASSERT_EQ(PrintMerge(table, pdf, &errors, false), 0) << errors;
   const auto pages = PageWords(pdf, dir_);
-  ASSERT_EQ(pages.size(), 2u) << kvtest::ReadFile(dir_ + "/bbox.err");
+  ASSERT_EQ(pages.size(), 3u) << kvtest::ReadFile(dir_ + "/bbox.err");
   ExpectLines(pages[0], {"Line1a", "Line1b"});
   ExpectLines(pages[1], {"Line2a", "Line2b", "Line2c"});
+  ExpectLines(pages[2], {"Line3a", "Line3b"});
 }
 
 // The characters of a text file reach the page: without a byte-order mark

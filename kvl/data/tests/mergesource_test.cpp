@@ -633,9 +633,9 @@ TEST(Dbf, TableWithoutAPageReadsInTheSystemsPage) {
 
 TEST(Dbf, CharacterValuesReadAlikeAtEveryLength) {
   // A character field's value is widened eight bytes at a time and then
-  // byte by byte: every length around those steps, with a CR (dropped) or
-  // a byte of 128 and above (read through the table's code page, 1252)
-  // placed in either part, and trailing blanks of every count, reads as
+  // byte by byte: every length around those steps, with a CR (alone, a
+  // line end read as a line feed) or a byte of 128 and above (read through
+  // the table's code page, 1252) placed in either part, and trailing blanks of every count, reads as
   // the rules say. The length the field reports (taken by the general
   // walk) must agree with the text read.
   constexpr size_t kWidth = 24;
@@ -651,8 +651,8 @@ TEST(Dbf, CharacterValuesReadAlikeAtEveryLength) {
           if (kind == 1 && i == at) c = '\r';
           if (kind == 2 && i == at) c = '\xE9';
           v += c;
-          if (c == '\r') continue;
-          text += c == '\xE9' ? u'\u00e9' : char16_t(c);
+          // A CR alone ends a line: it reads as a line feed.
+          text += c == '\xE9' ? u'\u00e9' : c == '\r' ? u'\n' : char16_t(c);
         }
         values.push_back(Pad(v, kWidth));
         expected.push_back(text);
