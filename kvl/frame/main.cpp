@@ -26,7 +26,7 @@ const kvcli::Tool kTool = {
     "  FILE                     open a document or template\n"
     "  -p:FILE                  print a document on the current printer\n"
     "  -q:FILE:PRINTER          print a document on PRINTER (a CUPS printer, or the file\n"
-    "                           printers \"Korvaline PDF File\" and \"Korvaline PNG File\")\n"
+    "                           printers \"Korvaline PDF File\" and \"Korvaline PNG Files\")\n"
     "  -u:TEMPLATE;PLAYLIST     print a template filled with a playlist exchange file\n"
     "  -v:TEMPLATE;PLAYLIST:PRINTER   the same on PRINTER\n"
     "  -o:DIALOG,COPIES,RECORD  print options for the next print item (show the print dialog\n"

@@ -165,4 +165,30 @@ TEST(KvlHelp, ItsExampleRunsAsWritten) {
   EXPECT_GE(PdfPages(dir + "/disc.pdf"), 1) << example;
 }
 
+
+// The file printers `kvl --help` names take a straight print as named.
+TEST(KvlHelp, TheFilePrintersItNamesPrint) {
+  const std::string help = Output("'" + std::string(KV_BIN_DIR) + "/kvl' --help");
+  std::vector<std::string> printers;
+  for (size_t at = help.find("\"Korvaline "); at != std::string::npos; at = help.find("\"Korvaline ", at + 1)) {
+    const size_t end = help.find('"', at + 1);
+    ASSERT_NE(end, std::string::npos);
+    printers.push_back(help.substr(at + 1, end - at - 1));
+  }
+  ASSERT_EQ(printers.size(), 2u) << help;
+  for (const std::string& printer : printers) {
+    SCOPED_TRACE(printer);
+    const std::string dir = kvtest::NewTempDir("helpprinter");
+    std::error_code ec;
+    fs::copy_file(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd", dir + "/disc.kvd", ec);
+    ASSERT_FALSE(ec) << ec.message();
+    const std::string log = dir + "/kvl.log";
+    EXPECT_EQ(Shell("cd '" + dir + "' && '" + std::string(KV_BIN_DIR) + "/kvl' '-q:" + dir + "/disc.kvd:" + printer +
+                    "' >'" + log + "' 2>&1"),
+              0)
+        << kvtest::ReadFile(log);
+    EXPECT_TRUE(fs::exists(dir + "/disc.pdf") || fs::exists(dir + "/disc.png")) << kvtest::ReadFile(log);
+  }
+}
+
 }  // namespace
