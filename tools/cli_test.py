@@ -92,6 +92,24 @@ class Conventions(unittest.TestCase):
                 self.assertTrue(r.stderr.startswith(name + ": "), r.stderr)
                 self.assertIn("usage: " + name, r.stderr)
 
+    def test_a_bad_script_line_says_why(self):
+        # kvedit's script: a line it cannot run stops the script with exit 2
+        # and a word on standard error naming the line; nothing is saved.
+        sample = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "samples", "summer.kvd")
+        for script, named in (("view-command abc\n", "line 1"), ("view-command 504x\n", "line 1"),
+                              ("view-command\n", "line 1"), ("bogus-command 1\n", "line 1"),
+                              ("view-command 504\nview-command -3\n", "line 2"),
+                              ("view-command 504\ndump\nbogus\n", "from line 2")):
+            with self.subTest(script=script):
+                path = os.path.join(self.dir.name, "script.txt")
+                with open(path, "w") as f:
+                    f.write(script)
+                r = run("kvedit", [sample, path, "saved.kvd"], self.dir.name)
+                self.assertEqual(r.returncode, 2, r.stdout + r.stderr)
+                self.assertTrue(r.stderr.startswith("kvedit: "), r.stdout + r.stderr)
+                self.assertIn(named, r.stderr)
+                self.assertEqual(self.written(), ["script.txt"])
+
 
 if __name__ == "__main__":
     if not BIN:

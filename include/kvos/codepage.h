@@ -28,7 +28,7 @@ KVOSAPI uint32_t CodePageOfCharset(std::string_view charset);
 // Makes the code page that of the user's locale (the environment's
 // LC_ALL, LC_CTYPE or LANG), as the programs do at start; the process's
 // own C locale is not changed. A set without a number (or without a
-// converter) leaves the code page as it was. The code page in effect.
+// converter) gives UTF-8, as the C locale does. The code page in effect.
 KVOSAPI uint32_t UseLocaleCodePage();
 
 // Narrow text of the code page from UTF-16. A character the code page

@@ -471,16 +471,18 @@ const char16_t* LogicalText(uint8_t c) {
   }
 }
 
-// Copies text into the buffer, CR dropped and a 0x8D soft return before a
-// line feed dropped; cut to size - 1 and terminated. The length written;
+// Copies text into the buffer, a CR before a line feed dropped (a CR alone,
+// a line end of its own, becomes a line feed) and a 0x8D soft return before
+// a line feed dropped; cut to size - 1 and terminated. The length written;
 // with a null buffer, the length the whole text needs.
 int32_t CopyValue(std::u16string_view text, GXSTR buffer, int32_t size) {
   int32_t n = 0;
   const int32_t limit = buffer ? size - 1 : INT32_MAX;
   if (buffer && size < 1) return 0;
   for (size_t i = 0; i < text.size() && n < limit; ++i) {
-    const GXCHAR c = text[i];
-    if (c == u'\r') continue;
+    GXCHAR c = text[i];
+    if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') continue;
+    if (c == u'\r') c = u'\n';
     if ((c & 0xFF) == 0x8D && i + 1 < text.size() && text[i + 1] == u'\n') continue;
     if (buffer) buffer[n] = c;
     ++n;
@@ -872,8 +874,9 @@ int32_t mrgDbfFieldText(MERGESRCSTR* source, MRGFIELD field, GXSTR buffer, int32
     }
     int32_t out = 0;
     for (uint32_t k = 0; k < n && out < size - 1; ++k) {
-      const GXCHAR c = table[v[k]];
-      if (c == u'\r') continue;
+      GXCHAR c = table[v[k]];
+      if (c == u'\r' && k + 1 < n && table[v[k + 1]] == u'\n') continue;
+      if (c == u'\r') c = u'\n';  // a line end of its own
       if ((c & 0xFF) == 0x8D && k + 1 < n && table[v[k + 1]] == u'\n') continue;
       buffer[out++] = c;
     }

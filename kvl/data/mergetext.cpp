@@ -73,6 +73,8 @@ struct CharReader {
   int32_t pendingLow = 0;   // UTF-8: the low surrogate of a character read
   uint8_t* sniffed = nullptr;  // the whole file, when LooksUtf8 read it all
   int64_t sniffedBytes = 0;
+  bool judgedUtf8 = false;  // UTF-8 without a mark, judged so from its bytes
+  GXCHAR notUtf8[256];      // judged UTF-8: what a byte that is not UTF-8 reads as
   GXCHAR single[256];       // the ANSI code page's single bytes
   bool lead[256];
 
@@ -104,6 +106,15 @@ struct CharReader {
       encoding = GX_ENCODING_UTF16LE;
     } else if (kvos::AnsiCodePage() == 65001 && LooksUtf8()) {
       encoding = kEncodingUtf8;
+      // Only the first block of a large file was looked at: a byte further
+      // on that is not UTF-8 is read as the code page reads such text
+      // (Windows-1252), as in a file found not to be UTF-8.
+      judgedUtf8 = true;
+      for (int b = 0; b < 256; ++b) {
+        const char c = static_cast<char>(b);
+        const std::u16string w = kvos::FromAnsi(std::string_view(&c, 1));
+        notUtf8[b] = w.size() == 1 ? w[0] : 0xFFFD;
+      }
     }
     // Without a mark under the UTF-8 page, a file that is not UTF-8 was
     // written on a system of another page: the code page's reading of
@@ -266,6 +277,14 @@ struct CharReader {
     return encoding == GX_ENCODING_UTF16BE ? (p[0] << 8) | p[1] : p[0] | (p[1] << 8);
   }
 
+  // A byte that begins no UTF-8 character: U+FFFD in a file marked as
+  // UTF-8, the byte's Windows-1252 character in one judged so from its
+  // first block. The reading goes on after the byte.
+  int32_t Invalid(uint8_t b) {
+    ++next;
+    return judgedUtf8 ? notUtf8[b] : 0xFFFD;
+  }
+
   // The next UTF-16 unit of UTF-8 text: a character past U+FFFF gives its
   // two surrogates one after the other; a byte that begins no character,
   // or a sequence that is cut, too long or names no character, gives
@@ -291,24 +310,20 @@ struct CharReader {
     } else if ((b & 0xF8) == 0xF0) {
       n = 3, cp = b & 0x07u, least = 0x10000;
     } else {
-      ++next;
-      return 0xFFFD;
+      return Invalid(b);
     }
     if (end - next < n + 1) {  // cut by the end of the file
-      ++next;
-      return 0xFFFD;
+      return Invalid(b);
     }
     for (uint32_t k = 1; k <= n; ++k) {
       const uint8_t c = buffer[next + k];
       if ((c & 0xC0) != 0x80) {
-        ++next;
-        return 0xFFFD;
+        return Invalid(b);
       }
       cp = (cp << 6) | (c & 0x3Fu);
     }
     if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      ++next;
-      return 0xFFFD;
+      return Invalid(b);
     }
     next += n + 1;
     if (cp < 0x10000) return int32_t(cp);

@@ -175,8 +175,12 @@ uint32_t UseLocaleCodePage() {
     if (dot != std::string::npos) charset = full.substr(dot + 1, full.find('@', dot) - dot - 1);
     else charset = "ANSI_X3.4-1968";  // "C", "POSIX" or a name without a set
   }
+  // A set without a number here (a mistyped name such as "en_US.UFT-8",
+  // or a set no page stands for) is read as UTF-8, as the C locale the
+  // C library falls back to is: UTF-8 files then read right, and text that
+  // is not UTF-8 still reads as Windows-1252, as it would under that page.
   const uint32_t number = CodePageOfCharset(charset);
-  if (number && number != AnsiCodePage()) SetAnsiCodePage(number);
+  if (number != AnsiCodePage() && !(number && SetAnsiCodePage(number))) SetAnsiCodePage(65001);
   return AnsiCodePage();
 }
 

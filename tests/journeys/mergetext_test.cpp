@@ -190,6 +190,8 @@ TEST_F(MergeTextJourney, DbaseMemoOfSeveralLinesPrintsItsLines) {
                                 "t.open(dbf.READ_WRITE)\n"
                                 "t.append(('Line1a\\r\\nLine1b', 'one'))\n"
                                 "t.append(('Line2a\\r\\nLine2b\\r\\nLine2c', 'two'))\n"
+                                // Line ends of CR alone, as older Mac exports write them.
+                                "t.append(('Line3a\\rLine3b', 'three'))\n"
                                 "t.close()\n"));
   const std::string table = dir_ + "/memo.dbf";
   const std::string make = "/usr/bin/python3 " + script + " " + table + " > " + dir_ + "/python.log 2>&1";
@@ -198,9 +200,10 @@ TEST_F(MergeTextJourney, DbaseMemoOfSeveralLinesPrintsItsLines) {
   std::string errors;
   ASSERT_EQ(PrintMerge(table, pdf, &errors, false), 0) << errors;
   const auto pages = PageWords(pdf, dir_);
-  ASSERT_EQ(pages.size(), 2u) << kvtest::ReadFile(dir_ + "/bbox.err");
+  ASSERT_EQ(pages.size(), 3u) << kvtest::ReadFile(dir_ + "/bbox.err");
   ExpectLines(pages[0], {"Line1a", "Line1b"});
   ExpectLines(pages[1], {"Line2a", "Line2b", "Line2c"});
+  ExpectLines(pages[2], {"Line3a", "Line3b"});
 }
 
 // The characters of a text file reach the page: without a byte-order mark
@@ -219,6 +222,8 @@ TEST_F(MergeTextJourney, TextFilesPrintTheirCharactersByLocaleOrMark) {
       {"UTF-8 with its mark under a UTF-8 locale", "\xEF\xBB\xBF" + utf8, "C.UTF-8"},
       {"UTF-8 with its mark under a Latin-9 locale", "\xEF\xBB\xBF" + utf8, "xx_YY.ISO-8859-15"},
       {"Latin-9 under a Latin-9 locale", latin9, "xx_YY.ISO-8859-15"},
+      // A mistyped set: the C library runs in its C locale, read as UTF-8.
+      {"UTF-8 under a locale of an unknown set", utf8, "en_US.UFT-8"},
       // A file that is not UTF-8 under a UTF-8 locale: a Windows export.
       {"Windows-1252 under a UTF-8 locale", "Name\r\n\xC6r\xF8sk\xF8""bing\r\nM\xFCller \x80""5\r\n", "C.UTF-8"},
   };
@@ -235,6 +240,33 @@ TEST_F(MergeTextJourney, TextFilesPrintTheirCharactersByLocaleOrMark) {
     EXPECT_NE(Find(pages[1], "M\xC3\xBCller"), nullptr);
     EXPECT_NE(Find(pages[1], "\xE2\x82\xAC""5"), nullptr);
   }
+}
+
+
+// The same values from a project the designer has saved (opened, laid out
+// with its fields' names and saved by kvedit, as a user's project is): the
+// lines the stored layout holds for the field do not cut the value, whether
+// it breaks by itself or wraps at the frame's width.
+TEST_F(MergeTextJourney, ValuesOfSeveralLinesPrintFromAProjectTheDesignerSaved) {
+  const std::string saved = dir_ + "/saved.kvd", script = dir_ + "/none.txt";
+  ASSERT_TRUE(kvtest::WriteFile(script, ""));
+  const std::string edit = "'" + kBin + "/kvedit' '" + project_ + "' '" + script + "' '" + saved + "' >'" + dir_ +
+                           "/kvedit.log' 2>&1";
+  ASSERT_EQ(std::system(edit.c_str()), 0) << kvtest::ReadFile(dir_ + "/kvedit.log");
+  project_ = saved;
+  const std::string csv = dir_ + "/notes.csv";
+  ASSERT_TRUE(kvtest::WriteFile(csv,
+                                "Note\r\n"
+                                "\"Line1a\r\nLine1b\r\nLine1c\"\r\n"
+                                "Wrap1 Wrap2 Wrap3 Wrap4 Wrap5 Wrap6 Wrap7 Wrap8 Wrap9 Wrap10 Wrap11 Wrap12\r\n"));
+  const std::string pdf = dir_ + "/notes.pdf";
+  std::string errors;
+  ASSERT_EQ(PrintMerge(csv, pdf, &errors), 0) << errors;
+  const auto pages = PageWords(pdf, dir_);
+  ASSERT_EQ(pages.size(), 2u) << kvtest::ReadFile(dir_ + "/bbox.err");
+  ExpectLines(pages[0], {"Line1a", "Line1b", "Line1c"});
+  EXPECT_NE(Find(pages[1], "Wrap1"), nullptr);
+  EXPECT_NE(Find(pages[1], "Wrap12"), nullptr) << "the value's wrapped lines are cut";
 }
 
 }  // namespace

@@ -142,4 +142,53 @@ TEST(ReadmeTour, RunsAsWritten) {
   EXPECT_GT(PngSize(dir + "/out/sheets.png").first, 0u);
 }
 
+
+// The control-file example `kvl --help` shows, run as written from the
+// folder of its document (its output folder, /tmp/, taken to the test's
+// own): it prints.
+TEST(KvlHelp, ItsExampleRunsAsWritten) {
+  const std::string help = Output("'" + std::string(KV_BIN_DIR) + "/kvl' --help");
+  const size_t from = help.find("Example:\n");
+  ASSERT_NE(from, std::string::npos) << help;
+  std::istringstream lines(help.substr(from + 9));
+  std::string line, example;
+  while (std::getline(lines, line) && line.rfind("  ", 0) == 0) example += line.substr(2) + "\n";
+  ASSERT_NE(example.find("<Korvaline-Control>"), std::string::npos) << example;
+  const std::string dir = kvtest::NewTempDir("helpexample");
+  std::error_code ec;
+  fs::copy_file(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd", dir + "/disc.kvd", ec);
+  ASSERT_FALSE(ec) << ec.message();
+  ASSERT_TRUE(kvtest::WriteFile(dir + "/example.xml", Replaced(example, ">/tmp/", ">" + dir + "/")));
+  const std::string log = dir + "/kvl.log";
+  EXPECT_EQ(Shell("cd '" + dir + "' && '" + std::string(KV_BIN_DIR) + "/kvl' -@:example.xml >'" + log + "' 2>&1"), 0)
+      << example << kvtest::ReadFile(log);
+  EXPECT_GE(PdfPages(dir + "/disc.pdf"), 1) << example;
+}
+
+
+// The file printers `kvl --help` names take a straight print as named.
+TEST(KvlHelp, TheFilePrintersItNamesPrint) {
+  const std::string help = Output("'" + std::string(KV_BIN_DIR) + "/kvl' --help");
+  std::vector<std::string> printers;
+  for (size_t at = help.find("\"Korvaline "); at != std::string::npos; at = help.find("\"Korvaline ", at + 1)) {
+    const size_t end = help.find('"', at + 1);
+    ASSERT_NE(end, std::string::npos);
+    printers.push_back(help.substr(at + 1, end - at - 1));
+  }
+  ASSERT_EQ(printers.size(), 2u) << help;
+  for (const std::string& printer : printers) {
+    SCOPED_TRACE(printer);
+    const std::string dir = kvtest::NewTempDir("helpprinter");
+    std::error_code ec;
+    fs::copy_file(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd", dir + "/disc.kvd", ec);
+    ASSERT_FALSE(ec) << ec.message();
+    const std::string log = dir + "/kvl.log";
+    EXPECT_EQ(Shell("cd '" + dir + "' && '" + std::string(KV_BIN_DIR) + "/kvl' '-q:" + dir + "/disc.kvd:" + printer +
+                    "' >'" + log + "' 2>&1"),
+              0)
+        << kvtest::ReadFile(log);
+    EXPECT_TRUE(fs::exists(dir + "/disc.pdf") || fs::exists(dir + "/disc.png")) << kvtest::ReadFile(log);
+  }
+}
+
 }  // namespace

@@ -16,6 +16,8 @@
 // project could not be opened or saved, has no such frame, or its page
 // could not be painted, 2 bad arguments or a bad script line.
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -187,16 +189,44 @@ int main(int argc, char** argv) {
   int32_t ok = 1;
   std::string block, line;
   std::istringstream lines(script.str());
+  int32_t lineNumber = 0, blockStart = 1;
+  // A script that stops at a bad line says so on standard error: the
+  // script's own report of the line (numbered within the run of commands
+  // that begins at blockStart).
   auto flush = [&] {
-    if (ok && !block.empty()) ok = objRunEditScript(view, block, &out);
+    if (ok && !block.empty()) {
+      const size_t before = out.size();
+      ok = objRunEditScript(view, block, &out);
+      if (!ok) {
+        std::istringstream said(out.substr(before));
+        std::string why, last;
+        while (std::getline(said, why))
+          if (why.rfind("error: ", 0) == 0 || why.rfind("script line ", 0) == 0) last = why;
+        std::fprintf(stderr, "kvedit: %s: the commands from line %d stopped: %s\n", scriptFile.c_str(), blockStart,
+                     last.empty() ? "a command failed" : last.c_str());
+      }
+    }
     block.clear();
+    blockStart = lineNumber + 1;
   };
   while (std::getline(lines, line)) {
+    ++lineNumber;
     if (line.rfind("view-command ", 0) == 0) {
       flush();
-      const long id = std::strtol(line.c_str() + 13, nullptr, 10);
-      if (ok && id > 0) winViewCommand(view, static_cast<uint32_t>(id), 0, 0);
-      if (id <= 0) ok = 0;
+      // The whole rest of the line is the command's number.
+      const char* text = line.c_str() + 13;
+      char* end = nullptr;
+      errno = 0;
+      const unsigned long id = std::strtoul(text, &end, 10);
+      while (end && (*end == ' ' || *end == '\t' || *end == '\r')) ++end;
+      const bool valid = std::isdigit(static_cast<unsigned char>(*text)) && end && !*end && errno == 0 && id > 0 &&
+                         id <= 0xFFFFFFFFul;
+      if (ok && !valid)
+        std::fprintf(stderr, "kvedit: %s: line %d: no command number in \"%s\"\n", scriptFile.c_str(), lineNumber,
+                     line.c_str());
+      if (ok && valid) winViewCommand(view, static_cast<uint32_t>(id), 0, 0);
+      if (!valid) ok = 0;
+      blockStart = lineNumber + 1;
       continue;
     }
     block += line + "\n";

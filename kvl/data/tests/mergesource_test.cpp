@@ -254,6 +254,32 @@ TEST(DelimitedText, TextWithoutAMarkIsReadInTheCodePage) {
   kvos::SetAnsiCodePage(1252);
 }
 
+// A file too large to be looked at whole whose first block is UTF-8 (plain
+// ASCII) while later records are Windows-1252 (a large Windows export,
+// accented names sorted last) reads those records as a small file of the
+// same text does: as Windows-1252, never as U+FFFD.
+TEST(DelimitedText, LaterBytesOfALargeFileThatAreNotUtf8ReadAsWindows1252) {
+  ASSERT_TRUE(kvos::SetAnsiCodePage(65001));
+  std::string bytes = "n,m\n";
+  const std::string row = "x," + std::string(4000, 'a') + "\n";
+  while (bytes.size() < (size_t{33} << 20)) bytes += row;
+  bytes += "M\xFCller \x80""5,\xC3\xA9t\xC3\xA9\n";
+  const std::string path = WriteFixture("large1252.csv", bytes);
+  MERGESRCSTR* s = mrgOpenSource(nullptr, Wide(path).c_str(), MRG_DRIVER_TEXT);
+  ASSERT_NE(s, nullptr);
+  std::u16string first, second;
+  for (int32_t ok = mrgFirstRecord(s, MRG_SELECT_ALL); ok; ok = mrgNextRecord(s)) {
+    GXCHAR buffer[8192];
+    first.assign(buffer, size_t(std::max(0, mrgFieldText(s, mrgFieldByIndex(0), buffer, 8192))));
+    second.assign(buffer, size_t(std::max(0, mrgFieldText(s, mrgFieldByIndex(1), buffer, 8192))));
+  }
+  // The last record: its Windows-1252 bytes as such, its UTF-8 as UTF-8.
+  EXPECT_EQ(first, u"M\u00fcller \u20ac5");
+  EXPECT_EQ(second, u"\u00e9t\u00e9");
+  mrgCloseSource(s);
+  kvos::SetAnsiCodePage(1252);
+}
+
 TEST(DelimitedText, FieldsByIndexAndName) {
   const std::string path = WriteFixture("fields.csv", "Name,,Town\nAnn,x\n");
   MERGESRCSTR* s = mrgOpenSource(nullptr, Wide(path).c_str(), MRG_DRIVER_TEXT_NAMES);
@@ -633,9 +659,9 @@ TEST(Dbf, TableWithoutAPageReadsInTheSystemsPage) {
 
 TEST(Dbf, CharacterValuesReadAlikeAtEveryLength) {
   // A character field's value is widened eight bytes at a time and then
-  // byte by byte: every length around those steps, with a CR (dropped) or
-  // a byte of 128 and above (read through the table's code page, 1252)
-  // placed in either part, and trailing blanks of every count, reads as
+  // byte by byte: every length around those steps, with a CR (alone, a
+  // line end read as a line feed) or a byte of 128 and above (read through
+  // the table's code page, 1252) placed in either part, and trailing blanks of every count, reads as
   // the rules say. The length the field reports (taken by the general
   // walk) must agree with the text read.
   constexpr size_t kWidth = 24;
@@ -651,8 +677,8 @@ TEST(Dbf, CharacterValuesReadAlikeAtEveryLength) {
           if (kind == 1 && i == at) c = '\r';
           if (kind == 2 && i == at) c = '\xE9';
           v += c;
-          if (c == '\r') continue;
-          text += c == '\xE9' ? u'\u00e9' : char16_t(c);
+          // A CR alone ends a line: it reads as a line feed.
+          text += c == '\xE9' ? u'\u00e9' : c == '\r' ? u'\n' : char16_t(c);
         }
         values.push_back(Pad(v, kWidth));
         expected.push_back(text);

@@ -37,8 +37,8 @@ TEST_F(AnsiCodePage, UnknownPageKeepsTheCurrentOne) {
 
 // The code page follows the user's locale: the character set of the locale
 // the environment names (LC_ALL before LC_CTYPE before LANG), also when the
-// system lacks that locale; the C locale's ASCII reads as UTF-8, and a set
-// without a number keeps the page.
+// system lacks that locale; the C locale's ASCII reads as UTF-8, and so
+// does a set without a number (a mistyped name among them).
 TEST_F(AnsiCodePage, TakenFromTheLocale) {
   struct Saved {
     const char* name;
@@ -63,7 +63,8 @@ TEST_F(AnsiCodePage, TakenFromTheLocale) {
       {nullptr, nullptr, "xx_YY.KOI8-R", 20866},
       {nullptr, "xx_YY.CP1250", "C.UTF-8", 1250},
       {"xx_YY.utf8", nullptr, nullptr, 65001},
-      {"xx_YY.NO-SUCH-SET", nullptr, nullptr, 1252},
+      {"xx_YY.NO-SUCH-SET", nullptr, nullptr, 65001},
+      {nullptr, nullptr, "en_US.UFT-8", 65001},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.all ? c.all : "-") + " " + (c.ctype ? c.ctype : "-") + " " + (c.lang ? c.lang : "-"));
