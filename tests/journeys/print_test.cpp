@@ -808,8 +808,8 @@ TEST_F(PrintJourney, AnOutputThatIsTheDocumentOrReadOnlyIsNeverReplaced) {
     const std::string dir = kvtest::NewTempDir("replace");
     const std::string document = dir + "/" + c.document, target = dir + "/" + c.target;
     ASSERT_TRUE(kvtest::WriteFile(document, sample));
-    if (c.setup == "link") ASSERT_EQ(link(document.c_str(), target.c_str()), 0);
-    if (c.setup == "symlink") ASSERT_EQ(symlink(document.c_str(), target.c_str()), 0);
+    if (c.setup == "link") { ASSERT_EQ(link(document.c_str(), target.c_str()), 0); }
+    if (c.setup == "symlink") { ASSERT_EQ(symlink(document.c_str(), target.c_str()), 0); }
     if (c.setup == "readonly") {
       ASSERT_TRUE(kvtest::WriteFile(target, "kept"));
       ASSERT_EQ(chmod(target.c_str(), 0444), 0);
