@@ -71,9 +71,15 @@ Item NextItem(const std::u16string_view s, size_t pos, bool* bad) {
   return it;
 }
 
+// Whether an item's key is `key`, case ignored. Blanks around a key are no
+// part of it ("DSN=x; PWD=y" names a password, as drivers read it), so a
+// password written that way is found, scrambled and replaced like any.
 bool KeyIs(const std::u16string_view s, const Item& it, const char16_t* key) {
   if (it.keyEnd >= it.end) return false;  // no '='
-  std::u16string k(s.substr(it.begin, it.keyEnd - it.begin));
+  size_t b = it.begin, e = it.keyEnd;
+  while (b < e && (s[b] == u' ' || s[b] == u'\t')) ++b;
+  while (e > b && (s[e - 1] == u' ' || s[e - 1] == u'\t')) --e;
+  std::u16string k(s.substr(b, e - b));
   return gxCompareStrings(k.c_str(), key, TRUE) == 0;
 }
 
