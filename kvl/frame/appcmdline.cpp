@@ -323,6 +323,20 @@ int32_t appControlFilePrintOptions(CONTROLFILESTR* cf, PRINTREQSTR* r) {
     usable = 0;
     return false;
   };
+  // The files the control file names are held in buffers of 260
+  // characters: a longer name would be cut to another file's (printing
+  // some other document, or merging another source), so it is refused.
+  for (const char16_t* path : {u"Filename", u"PlaylistFile", u"Print\\Merge\\File"}) {
+    std::vector<char16_t> name(4096, u'\0');
+    if (!appControlFileGetText(cf, path, name.data(), static_cast<int32_t>(name.size()))) continue;
+    const size_t length = std::u16string(name.data()).size();
+    if (length < kItemChars) continue;
+    const std::string count = length + 1 >= name.size() ? "over " + std::to_string(length) : std::to_string(length);
+    std::fprintf(stderr, "print: %s: %s: the name is %s characters long, more than %d\n",
+                 kvos::ToUtf8(cf->fileName).c_str(), kvos::ToUtf8(path).c_str(), count.c_str(), int(kItemChars - 1));
+    RangeMessage(cf->fileName, path);
+    usable = 0;
+  }
   bool hide = appControlFileHas(cf, u"Print\\HidePrintingDialog");
   r->hideProgressDialog = hide ? 1 : 0;
   r->showPrintDialog = !hide && !appControlFileHas(cf, u"Print\\NoShowPrintDialog") ? 1 : 0;
