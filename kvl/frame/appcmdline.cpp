@@ -134,6 +134,10 @@ void ControlFileMessage(const char16_t* file) {
   std::u16string text = format;
   size_t at = text.find(u"%s");
   if (at != std::u16string::npos) text.replace(at, 2, file);
+  // A run without a window (or one whose box nobody reads) says it on
+  // standard error as well: a mistyped control-file name is not passed over
+  // in silence.
+  std::fprintf(stderr, "kvl: %s\n", kvos::ToUtf8(text).c_str());
   gxMessageBoxHelp(mnhWndFrame, text.c_str(), GXMAKEINTRESOURCE(1481), MB_OK, 0);
 }
 

@@ -217,6 +217,17 @@ TEST_F(ControlFileJourney, AControlFileWhoseBytesAreNotItsEncodingIsRefused) {
   }
 }
 
+// A control file that is not there at all is passed over as the rules
+// say (the designer starts), but not in silence: standard error names it,
+// so a mistyped name is seen in a run without a window.
+TEST_F(ControlFileJourney, AMissingControlFileIsNamedOnStandardError) {
+  const std::string missing = dir_ + "/no-such-control.xml";
+  const KvlRun run = RunKvl({"-@:" + missing}, dir_);
+  EXPECT_EQ(run.exit, 0) << run.errors;
+  EXPECT_TRUE(Has(run.errors, "The control file " + missing + " could not be read")) << run.errors;
+  EXPECT_TRUE(Written(dir_).empty());
+}
+
 // A file a control file names by more than 260 characters would be cut to
 // its first 260, and those may name another document: one is there under
 // exactly that name, and is not printed in place of the one asked for. The
