@@ -378,6 +378,15 @@ int32_t appControlFilePrintOptions(CONTROLFILESTR* cf, PRINTREQSTR* r) {
       std::u16string t;
       for (char16_t* p = text; *p; ++p) t.push_back(Lower(*p));
       r->pictureType = t == u"jpg" ? 8 : t == u"png" ? 15 : 22;
+      // A type the export cannot write ("gif", "jpeg", "tiff") is refused:
+      // a BMP picture in its place, under the name given for the other
+      // type, would not be what was asked. (An empty Type is the default.)
+      if (!t.empty() && t != u"jpg" && t != u"png" && t != u"bmp") {
+        std::fprintf(stderr, "print: %s: Print\\PreviewBmp\\Type: \"%s\" is not JPG, PNG or BMP\n",
+                     kvos::ToUtf8(cf->fileName).c_str(), kvos::ToUtf8(text).c_str());
+        RangeMessage(cf->fileName, u"Print\\PreviewBmp\\Type");
+        usable = 0;
+      }
     }
     r->dpi = 100;
     if (number(u"Print\\PreviewBmp\\DPI", 1, APP_MAX_PICTURE_DPI, &n)) r->dpi = n;

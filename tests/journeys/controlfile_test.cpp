@@ -157,6 +157,9 @@ TEST_F(ControlFileJourney, PictureExportsThatCannotHappenSayWhyAndWriteNothing) 
       {"no such design", "<Select><Stock>0</Stock><Block>0</Block><Design>9</Design></Select>" + preview(""),
        "no such design"},
       {"a negative layout", "<Select><Stock>-1</Stock></Select>" + preview(""), "no such layout"},
+      {"a type the export cannot write",
+       "<PreviewBmp><Type>gif</Type><Filename>" + png + "</Filename></PreviewBmp>",
+       "Print\\PreviewBmp\\Type: \"gif\" is not JPG, PNG or BMP"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
