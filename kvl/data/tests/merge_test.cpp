@@ -242,6 +242,7 @@ TEST(Credentials, UnclosedBracesAreErrors) {
       {u"DSN={Labels;UID=ann;PWD=secret", 0, u"", u""},
       {u"DSN={Labels;UID=ann;PWD={se;cret}", 0, u"", u""},
       {u"DSN={Labels; pwd =x}", 0, u"", u""},
+      {u"DSN={Labels;\tpwd\t=x}", 0, u"", u""},
       {u"UID=ann;PWD={never closed", 0, u"", u""},
       {u"UID=ann;PWD={closed}}", 0, u"", u""},  // the '}' is doubled: still open
       {u"DSN={a=b;c=d};UID=ann", 1, u"ann", u""},
