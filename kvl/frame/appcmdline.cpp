@@ -878,6 +878,8 @@ int32_t appPrintDocumentFile(HWND /*window*/, const char16_t* document, const ch
 
 namespace {
 bool g_printRunStarted = false;
+// The print items of the last run that printed nothing (each has said why).
+int32_t g_printItemsFailed = 0;
 
 // Ctrl-C, a kill or the session ending while a command-line run prints:
 // the signal is noted and the print stops at its next abort check, so its
@@ -939,6 +941,7 @@ int32_t appRunCommandLinePrint(HINSTANCE instance, HINSTANCE /*previous*/, int32
   if (found == 0 || jobs.empty()) return found ? 1 : 0;
   if (g_printRunStarted && initialise) return 1;
   g_printRunStarted = true;
+  g_printItemsFailed = 0;
   // The printer current before the run (empty: the system default) is the
   // current one again afterwards, whatever the items chose.
   // The default is not looked up for that: a run that prints only to the
@@ -962,12 +965,14 @@ int32_t appRunCommandLinePrint(HINSTANCE instance, HINSTANCE /*previous*/, int32
         // A run without a window says it on standard error as well.
         std::fprintf(stderr, "print: %s\n", kvos::ToUtf8(text).c_str());
         gxMessageBoxHelp(mnhWndFrame, text.c_str(), GXMAKEINTRESOURCE(1481), MB_OK, 0);
+        ++g_printItemsFailed;
       }
       continue;
     }
     if (j.document.empty()) {
       // A run without a window says why nothing was printed.
       if (!j.noDocument.empty()) std::fprintf(stderr, "print: %s\n", j.noDocument.c_str());
+      ++g_printItemsFailed;
       continue;
     }
     if (!j.printer.empty()) {
@@ -981,6 +986,7 @@ int32_t appRunCommandLinePrint(HINSTANCE instance, HINSTANCE /*previous*/, int32
       // A run without a window says why nothing was printed.
       std::fprintf(stderr, "print: %s: %s\n", kvos::ToUtf8(j.document).c_str(),
                    kind < 0 ? "the file is missing or cannot be read" : "not a label document");
+      ++g_printItemsFailed;
       continue;
     }
     std::u16string namedAfter;
@@ -991,6 +997,7 @@ int32_t appRunCommandLinePrint(HINSTANCE instance, HINSTANCE /*previous*/, int32
       if (out.empty() || out.size() > 260) {
         std::fprintf(stderr, "print: %s: no file name can be made from the document's name for %s\n",
                      kvos::ToUtf8(j.document).c_str(), kvos::ToUtf8(j.printer).c_str());
+        ++g_printItemsFailed;
         continue;
       }
       CopyTo(j.request.printToFile, 261, out);
@@ -1004,6 +1011,7 @@ int32_t appRunCommandLinePrint(HINSTANCE instance, HINSTANCE /*previous*/, int32
       std::printf("print: %s -> %s\n", kvos::ToUtf8(j.document).c_str(), kvos::ToUtf8(namedAfter).c_str());
     kvos::Trace("frame: print " + kvos::ToUtf8(j.document) + (ok ? " -> printed" : " -> not printed"));
     if (ok && printed) ++*printed;
+    if (!ok) ++g_printItemsFailed;
   }
   if (switched) {
     gxSetCurrentPrinter(remembered[0] ? remembered : nullptr);
@@ -1018,9 +1026,10 @@ int32_t appRunCommandLinePrint(HINSTANCE instance, HINSTANCE /*previous*/, int32
 
 // The print slot of the start-up record: the frame reads the print items
 // and prints each document through the print code; the run succeeds only
-// when a document was printed.
+// when a document was printed and no print item failed (one that failed
+// has said why; a script must not take the run for a whole success).
 int32_t prnCommandLinePrintCallback(HINSTANCE instance, HINSTANCE previous, int32_t show, char16_t** items) {
   int32_t printed = 0;
   appRunCommandLinePrint(instance, previous, show, items, 1, nullptr, &printed);
-  return printed > 0 ? 1 : 0;
+  return printed > 0 && g_printItemsFailed == 0 ? 1 : 0;
 }

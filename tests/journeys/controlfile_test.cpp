@@ -231,6 +231,17 @@ TEST_F(ControlFileJourney, AMissingControlFileIsNamedOnStandardError) {
   EXPECT_TRUE(Written(dir_).empty());
 }
 
+// A run of several print items of which one cannot print ends with exit
+// 2 although the others printed: a script learns that not all it asked for
+// happened, and standard error says which item failed.
+TEST_F(ControlFileJourney, ARunWithAFailedItemEndsWith2) {
+  const std::string missing = dir_ + "/missing.kvd";
+  const KvlRun run = RunKvl({"-p:" + missing, "-q:" + project_ + ":Korvaline PDF File"}, dir_);
+  EXPECT_EQ(run.exit, 2);
+  EXPECT_TRUE(Has(run.errors, "print: " + missing + ": the file is missing or cannot be read")) << run.errors;
+  EXPECT_EQ(Written(dir_), std::vector<std::string>{"project.pdf"});
+}
+
 // A file a control file names by more than 260 characters would be cut to
 // its first 260, and those may name another document: one is there under
 // exactly that name, and is not printed in place of the one asked for. The
