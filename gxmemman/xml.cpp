@@ -177,12 +177,16 @@ BOOL bcXMLDocument::ParseBytes(const uint8_t* data, size_t n) {
   Renew();
   std::string text;
   if (!gxxml::DecodeXmlBytes(data, n, &text)) return 0;
-  // The library steps over a UTF-8 sequence by its lead byte without
-  // looking at the bytes it skips: text marked as UTF-8 must be well-formed
-  // (a sequence cut off by the end would step over the terminator), and
-  // zero bytes behind the terminator keep any such step inside the buffer
-  // for text that declares UTF-8 further in.
-  if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0 && !kvos::IsScalarUtf8(text)) {
+  // The text is UTF-8 now (UTF-16 and declared encodings were converted):
+  // bytes that are no UTF-8 were written in some other encoding nobody
+  // declared (a Latin-1 editor under a copied UTF-8 declaration, or no
+  // declaration at all), and their characters cannot be known. Such a file
+  // is refused, as XML has it, rather than read with replacement characters
+  // in its names and texts. The library also steps over a UTF-8 sequence by
+  // its lead byte without looking at the bytes it skips (a sequence cut off
+  // by the end would step over the terminator); zero bytes behind the
+  // terminator keep any such step inside the buffer.
+  if (!kvos::IsScalarUtf8(text)) {
     Renew();
     return 0;
   }

@@ -118,6 +118,9 @@ TEST(XmlFiles, BadInputIsRefused) {
       {"utf-8 mark, then an invalid byte", "\xEF\xBB\xBF<a>\xFF</a>"},
       {"utf-8 mark, then a surrogate", "\xEF\xBB\xBF<a>\xED\xA0\x80</a>"},
       {"declared utf-8, sequence cut off", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>\xF0"},
+      {"declared utf-8, Latin-1 bytes", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>\xE6\xF8\xE5.pdf</a>"},
+      {"no declaration, a Latin-1 byte", "<a>caf\xE9</a>"},
+      {"no declaration, a surrogate", "<a>\xED\xA0\x80</a>"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -71,9 +71,15 @@ Item NextItem(const std::u16string_view s, size_t pos, bool* bad) {
   return it;
 }
 
+// Whether an item's key is `key`, case ignored. Blanks around a key are no
+// part of it ("DSN=x; PWD=y" names a password, as drivers read it), so a
+// password written that way is found, scrambled and replaced like any.
 bool KeyIs(const std::u16string_view s, const Item& it, const char16_t* key) {
   if (it.keyEnd >= it.end) return false;  // no '='
-  std::u16string k(s.substr(it.begin, it.keyEnd - it.begin));
+  size_t b = it.begin, e = it.keyEnd;
+  while (b < e && (s[b] == u' ' || s[b] == u'\t')) ++b;
+  while (e > b && (s[e - 1] == u' ' || s[e - 1] == u'\t')) --e;
+  std::u16string k(s.substr(b, e - b));
   return gxCompareStrings(k.c_str(), key, TRUE) == 0;
 }
 
@@ -104,7 +110,9 @@ void CopyOut(const std::u16string& v, GXSTR buffer, int32_t size) {
 // Whether a braced value holds what reads as a "UID" or "PWD" item behind
 // a ';' in it (spaces and case ignored): a brace the writer of the text
 // meant to close before that ';', whose credentials would be taken for
-// part of another value. (A scrambled password never holds a ';'.)
+// part of another value. Blanks (spaces and tabs) around a key are no part
+// of it, as for the items outside braces. (A scrambled password never holds
+// a ';'.)
 bool HidesCredentials(const std::u16string_view s, const Item& it) {
   if (it.keyEnd + 1 >= it.end || s[it.keyEnd + 1] != u'{') return false;
   const std::u16string_view v = s.substr(it.keyEnd + 2, it.end - it.keyEnd - 2);
@@ -112,12 +120,12 @@ bool HidesCredentials(const std::u16string_view s, const Item& it) {
   if (first == std::u16string_view::npos) return false;
   for (size_t at = first + 1; at <= v.size();) {
     size_t k = at;
-    while (k < v.size() && v[k] == u' ') ++k;
+    while (k < v.size() && (v[k] == u' ' || v[k] == u'\t')) ++k;
     size_t e = k;
     while (e < v.size() && v[e] != u'=' && v[e] != u';') ++e;
     if (e < v.size() && v[e] == u'=') {
       size_t n = e;
-      while (n > k && v[n - 1] == u' ') --n;
+      while (n > k && (v[n - 1] == u' ' || v[n - 1] == u'\t')) --n;
       const std::u16string key(v.substr(k, n - k));
       if (gxCompareStrings(key.c_str(), u"UID", TRUE) == 0 || gxCompareStrings(key.c_str(), u"PWD", TRUE) == 0)
         return true;

@@ -134,6 +134,10 @@ void ControlFileMessage(const char16_t* file) {
   std::u16string text = format;
   size_t at = text.find(u"%s");
   if (at != std::u16string::npos) text.replace(at, 2, file);
+  // A run without a window (or one whose box nobody reads) says it on
+  // standard error as well: a mistyped control-file name is not passed over
+  // in silence.
+  std::fprintf(stderr, "kvl: %s\n", kvos::ToUtf8(text).c_str());
   gxMessageBoxHelp(mnhWndFrame, text.c_str(), GXMAKEINTRESOURCE(1481), MB_OK, 0);
 }
 
@@ -323,6 +327,20 @@ int32_t appControlFilePrintOptions(CONTROLFILESTR* cf, PRINTREQSTR* r) {
     usable = 0;
     return false;
   };
+  // The files the control file names are held in buffers of 260
+  // characters: a longer name would be cut to another file's (printing
+  // some other document, or merging another source), so it is refused.
+  for (const char16_t* path : {u"Filename", u"PlaylistFile", u"Print\\Merge\\File"}) {
+    std::vector<char16_t> name(4096, u'\0');
+    if (!appControlFileGetText(cf, path, name.data(), static_cast<int32_t>(name.size()))) continue;
+    const size_t length = std::u16string(name.data()).size();
+    if (length < kItemChars) continue;
+    const std::string count = length + 1 >= name.size() ? "over " + std::to_string(length) : std::to_string(length);
+    std::fprintf(stderr, "print: %s: %s: the name is %s characters long, more than %d\n",
+                 kvos::ToUtf8(cf->fileName).c_str(), kvos::ToUtf8(path).c_str(), count.c_str(), int(kItemChars - 1));
+    RangeMessage(cf->fileName, path);
+    usable = 0;
+  }
   bool hide = appControlFileHas(cf, u"Print\\HidePrintingDialog");
   r->hideProgressDialog = hide ? 1 : 0;
   r->showPrintDialog = !hide && !appControlFileHas(cf, u"Print\\NoShowPrintDialog") ? 1 : 0;
@@ -360,6 +378,15 @@ int32_t appControlFilePrintOptions(CONTROLFILESTR* cf, PRINTREQSTR* r) {
       std::u16string t;
       for (char16_t* p = text; *p; ++p) t.push_back(Lower(*p));
       r->pictureType = t == u"jpg" ? 8 : t == u"png" ? 15 : 22;
+      // A type the export cannot write ("gif", "jpeg", "tiff") is refused:
+      // a BMP picture in its place, under the name given for the other
+      // type, would not be what was asked. (An empty Type is the default.)
+      if (!t.empty() && t != u"jpg" && t != u"png" && t != u"bmp") {
+        std::fprintf(stderr, "print: %s: Print\\PreviewBmp\\Type: \"%s\" is not JPG, PNG or BMP\n",
+                     kvos::ToUtf8(cf->fileName).c_str(), kvos::ToUtf8(text).c_str());
+        RangeMessage(cf->fileName, u"Print\\PreviewBmp\\Type");
+        usable = 0;
+      }
     }
     r->dpi = 100;
     if (number(u"Print\\PreviewBmp\\DPI", 1, APP_MAX_PICTURE_DPI, &n)) r->dpi = n;
@@ -851,6 +878,8 @@ int32_t appPrintDocumentFile(HWND /*window*/, const char16_t* document, const ch
 
 namespace {
 bool g_printRunStarted = false;
+// The print items of the last run that printed nothing (each has said why).
+int32_t g_printItemsFailed = 0;
 
 // Ctrl-C, a kill or the session ending while a command-line run prints:
 // the signal is noted and the print stops at its next abort check, so its
@@ -912,6 +941,7 @@ int32_t appRunCommandLinePrint(HINSTANCE instance, HINSTANCE /*previous*/, int32
   if (found == 0 || jobs.empty()) return found ? 1 : 0;
   if (g_printRunStarted && initialise) return 1;
   g_printRunStarted = true;
+  g_printItemsFailed = 0;
   // The printer current before the run (empty: the system default) is the
   // current one again afterwards, whatever the items chose.
   // The default is not looked up for that: a run that prints only to the
@@ -935,12 +965,14 @@ int32_t appRunCommandLinePrint(HINSTANCE instance, HINSTANCE /*previous*/, int32
         // A run without a window says it on standard error as well.
         std::fprintf(stderr, "print: %s\n", kvos::ToUtf8(text).c_str());
         gxMessageBoxHelp(mnhWndFrame, text.c_str(), GXMAKEINTRESOURCE(1481), MB_OK, 0);
+        ++g_printItemsFailed;
       }
       continue;
     }
     if (j.document.empty()) {
       // A run without a window says why nothing was printed.
       if (!j.noDocument.empty()) std::fprintf(stderr, "print: %s\n", j.noDocument.c_str());
+      ++g_printItemsFailed;
       continue;
     }
     if (!j.printer.empty()) {
@@ -954,6 +986,7 @@ int32_t appRunCommandLinePrint(HINSTANCE instance, HINSTANCE /*previous*/, int32
       // A run without a window says why nothing was printed.
       std::fprintf(stderr, "print: %s: %s\n", kvos::ToUtf8(j.document).c_str(),
                    kind < 0 ? "the file is missing or cannot be read" : "not a label document");
+      ++g_printItemsFailed;
       continue;
     }
     std::u16string namedAfter;
@@ -964,6 +997,7 @@ int32_t appRunCommandLinePrint(HINSTANCE instance, HINSTANCE /*previous*/, int32
       if (out.empty() || out.size() > 260) {
         std::fprintf(stderr, "print: %s: no file name can be made from the document's name for %s\n",
                      kvos::ToUtf8(j.document).c_str(), kvos::ToUtf8(j.printer).c_str());
+        ++g_printItemsFailed;
         continue;
       }
       CopyTo(j.request.printToFile, 261, out);
@@ -977,6 +1011,7 @@ int32_t appRunCommandLinePrint(HINSTANCE instance, HINSTANCE /*previous*/, int32
       std::printf("print: %s -> %s\n", kvos::ToUtf8(j.document).c_str(), kvos::ToUtf8(namedAfter).c_str());
     kvos::Trace("frame: print " + kvos::ToUtf8(j.document) + (ok ? " -> printed" : " -> not printed"));
     if (ok && printed) ++*printed;
+    if (!ok) ++g_printItemsFailed;
   }
   if (switched) {
     gxSetCurrentPrinter(remembered[0] ? remembered : nullptr);
@@ -991,9 +1026,10 @@ int32_t appRunCommandLinePrint(HINSTANCE instance, HINSTANCE /*previous*/, int32
 
 // The print slot of the start-up record: the frame reads the print items
 // and prints each document through the print code; the run succeeds only
-// when a document was printed.
+// when a document was printed and no print item failed (one that failed
+// has said why; a script must not take the run for a whole success).
 int32_t prnCommandLinePrintCallback(HINSTANCE instance, HINSTANCE previous, int32_t show, char16_t** items) {
   int32_t printed = 0;
   appRunCommandLinePrint(instance, previous, show, items, 1, nullptr, &printed);
-  return printed > 0 ? 1 : 0;
+  return printed > 0 && g_printItemsFailed == 0 ? 1 : 0;
 }

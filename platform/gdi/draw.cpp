@@ -5,6 +5,9 @@
 // mapping first (so a drawn edge lies on the pixel that gxLPtoDP names) and
 // then handed to cairo, whose matrix carries only the rotation (and, for
 // PDF contexts, the scale from device units to points).
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
@@ -26,6 +29,7 @@
 #include <vector>
 
 #include "gdi_internal.h"
+#include "kvos/fileio.h"
 #include "gxwin/gdiclip.h"
 #include "gxwin/gdipattern.h"
 #include "gxwin/imagebounds.h"
@@ -710,8 +714,16 @@ BOOL gxSaveDCToPng(HDC dc, const char* path) {
   std::lock_guard<std::mutex> lock(Lock());
   if (!IsDC(dc) || dc->kind != 3 || !dc->surface) return FALSE;
   cairo_surface_flush(dc->surface);
-  FILE* f = fopen(path, "wb");
-  if (!f) return FALSE;
+  // The picture is written only into a regular file named without a link:
+  // the open never waits on a FIFO, and never writes through a link into
+  // the file it points at.
+  const int fd = kvos::OpenRegularFile(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW);
+  if (fd < 0) return FALSE;
+  FILE* f = fdopen(fd, "wb");
+  if (!f) {
+    ::close(fd);
+    return FALSE;
+  }
   const cairo_status_t st = cairo_surface_write_to_png_stream(dc->surface, WriteFile, f);
   const bool closed = fclose(f) == 0;
   return st == CAIRO_STATUS_SUCCESS && closed;

@@ -10,6 +10,7 @@
 // four bands on the card), where the stock's numbers put it, as the board
 // shows it; the switch only widens it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -277,6 +278,30 @@ TEST_F(BoardBandJourney, TheSheetShowsTheUnprintableBandTheSwitchSetsItsWidth) {
     SCOPED_TRACE("Safe Margins on");
     check(on, true);
   }
+}
+
+// kvrender never writes its picture over the document it renders, through
+// a link, or over a read-only file: each is refused with exit 1, and the
+// file stays as it was.
+TEST(RenderOutputJourney, ThePictureNeverReplacesTheDocumentALinkOrAReadOnlyFile) {
+  const std::string dir = kvtest::NewTempDir("renderout");
+  const std::string doc = dir + "/summer.kvd";
+  std::filesystem::copy_file(kvtest::SourceDir() + "/samples/summer.kvd", doc);
+  const std::string bytes = kvtest::ReadFile(doc);
+  std::filesystem::create_symlink(doc, dir + "/link.png");
+  const std::string kept = dir + "/kept.png";
+  ASSERT_TRUE(kvtest::WriteFile(kept, "a picture the user keeps"));
+  ASSERT_EQ(chmod(kept.c_str(), 0444), 0);
+  for (const std::string& out : {doc, dir + "/link.png", kept, dir + "/link.pdf"}) {
+    SCOPED_TRACE(out);
+    if (out == dir + "/link.pdf") std::filesystem::create_symlink(doc, out);
+    EXPECT_EQ(RunTool("kvrender", "--dpi 20 '" + doc + "' '" + out + "'").status, 1);
+    EXPECT_EQ(kvtest::ReadFile(doc), bytes);
+  }
+  EXPECT_EQ(kvtest::ReadFile(kept), "a picture the user keeps");
+  // A new file is written.
+  EXPECT_EQ(RunTool("kvrender", "--dpi 20 '" + doc + "' '" + dir + "/new.png'").status, 0);
+  EXPECT_EQ(kvtest::ReadFile(dir + "/new.png").compare(0, 4, "\x89PNG"), 0);
 }
 
 }  // namespace

@@ -157,6 +157,9 @@ TEST_F(ControlFileJourney, PictureExportsThatCannotHappenSayWhyAndWriteNothing) 
       {"no such design", "<Select><Stock>0</Stock><Block>0</Block><Design>9</Design></Select>" + preview(""),
        "no such design"},
       {"a negative layout", "<Select><Stock>-1</Stock></Select>" + preview(""), "no such layout"},
+      {"a type the export cannot write",
+       "<PreviewBmp><Type>gif</Type><Filename>" + png + "</Filename></PreviewBmp>",
+       "Print\\PreviewBmp\\Type: \"gif\" is not JPG, PNG or BMP"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -197,6 +200,78 @@ TEST_F(ControlFileJourney, AControlFileInLatin1NamesItsOutputAsWritten) {
   EXPECT_EQ(run.exit, 0) << run.errors;
   EXPECT_EQ(Written(dir_), std::vector<std::string>{"\xC3\xA6\xC3\xB8\xC3\xA5.pdf"});
   EXPECT_EQ(kvtest::ReadFile(dir_ + "/\xC3\xA6\xC3\xB8\xC3\xA5.pdf").compare(0, 5, "%PDF-"), 0);
+}
+
+// A control file whose bytes are not in the encoding it declares (a
+// Latin-1 editor under the UTF-8 declaration of the README's example, or
+// no declaration at all) cannot say which file it means: it is refused
+// with exit 2 and its reason, and no file is written under a name of
+// replacement characters.
+TEST_F(ControlFileJourney, AControlFileWhoseBytesAreNotItsEncodingIsRefused) {
+  for (const std::string declaration : {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", ""}) {
+    SCOPED_TRACE(declaration.empty() ? "no declaration" : "declared UTF-8");
+    const std::string text = declaration + "<Korvaline-Control><Filename>" + project_ +
+                             "</Filename><Print><ToFile>" + dir_ +
+                             "/\xE6\xF8\xE5.pdf</ToFile><HidePrintingDialog/></Print></Korvaline-Control>\n";
+    const KvlRun run = RunKvl({"-@:" + Control(text)}, dir_);
+    EXPECT_EQ(run.exit, 2);
+    EXPECT_TRUE(Has(run.errors, "it is not well-formed XML in an encoding the program reads")) << run.errors;
+    EXPECT_TRUE(Written(dir_).empty());
+  }
+}
+
+// A control file that is not there at all is passed over as the rules
+// say (the designer starts), but not in silence: standard error names it,
+// so a mistyped name is seen in a run without a window.
+TEST_F(ControlFileJourney, AMissingControlFileIsNamedOnStandardError) {
+  const std::string missing = dir_ + "/no-such-control.xml";
+  const KvlRun run = RunKvl({"-@:" + missing}, dir_);
+  EXPECT_EQ(run.exit, 0) << run.errors;
+  EXPECT_TRUE(Has(run.errors, "The control file " + missing + " could not be read")) << run.errors;
+  EXPECT_TRUE(Written(dir_).empty());
+}
+
+// A run of several print items of which one cannot print ends with exit
+// 2 although the others printed: a script learns that not all it asked for
+// happened, and standard error says which item failed.
+TEST_F(ControlFileJourney, ARunWithAFailedItemEndsWith2) {
+  const std::string missing = dir_ + "/missing.kvd";
+  const KvlRun run = RunKvl({"-p:" + missing, "-q:" + project_ + ":Korvaline PDF File"}, dir_);
+  EXPECT_EQ(run.exit, 2);
+  EXPECT_TRUE(Has(run.errors, "print: " + missing + ": the file is missing or cannot be read")) << run.errors;
+  EXPECT_EQ(Written(dir_), std::vector<std::string>{"project.pdf"});
+}
+
+// A file a control file names by more than 260 characters would be cut to
+// its first 260, and those may name another document: one is there under
+// exactly that name, and is not printed in place of the one asked for. The
+// merge source's name is held the same way.
+TEST_F(ControlFileJourney, NamesLongerThanAFileNameMayBeAreRefused) {
+  std::string folder = dir_ + "/" + std::string(200, 'd');
+  std::filesystem::create_directories(folder);
+  const std::string cut = folder + "/" + std::string(260 - folder.size() - 5, 'g') + ".kvd";
+  ASSERT_EQ(cut.size(), 260u);
+  std::filesystem::copy_file(project_, cut);
+  const std::string pdf = dir_ + "/out.pdf";
+  const struct {
+    const char* what;
+    std::string document, merge, says;
+  } cases[] = {
+      {"the document", cut + ".other.kvd", "", "Filename: the name is 270 characters long, more than 260"},
+      {"the merge source", project_, cut + ".csv", "Print\\Merge\\File: the name is 264 characters long"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string merge =
+        c.merge.empty() ? "" : "<Merge><File>" + c.merge + "</File><FileHasFieldNames>YES</FileHasFieldNames></Merge>";
+    const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Korvaline-Control><Filename>" + c.document +
+                             "</Filename><Print><ToFile>" + pdf + "</ToFile><HidePrintingDialog/>" + merge +
+                             "</Print></Korvaline-Control>\n";
+    const KvlRun run = RunKvl({"-@:" + Control(text)}, dir_);
+    EXPECT_EQ(run.exit, 2);
+    EXPECT_TRUE(Has(run.errors, c.says)) << run.errors;
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+  }
 }
 
 // Command-line print items that cannot be taken as given: an item longer

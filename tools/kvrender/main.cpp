@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <sys/stat.h>
 #include <string>
 
 #include "kvos/cliargs.h"
@@ -42,6 +43,21 @@ const kvcli::Tool kTool = {
     {{"--dpi", 1}, {"--print", 0}, {"--page", 1}, {"--all", 0}, {"--layout", 1}, {"--rect", 4}, {"--fixture", 0}}};
 
 int Usage() { return kvcli::Refuse(kTool, "bad arguments", nullptr); }
+
+// Why the picture may not be written under OUTPUT, or empty: a file that
+// is there is replaced only when it is a regular file named without a link,
+// is not read-only (for any user) and is not the document being rendered.
+std::string OutputRefusal(const char* input, const char* output) {
+  struct stat out {};
+  if (::lstat(output, &out) != 0) return std::string();
+  if (S_ISLNK(out.st_mode)) return "it is a link";
+  if (!S_ISREG(out.st_mode)) return "it is not a regular file";
+  if ((out.st_mode & 0222) == 0) return "the file is read-only";
+  struct stat in {};
+  if (::stat(input, &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino)
+    return "it is the document being rendered";
+  return std::string();
+}
 
 bool Number(const char* s, int32_t* out) {
   char* end = nullptr;
@@ -94,6 +110,10 @@ int main(int argc, char** argv) {
     }
   }
   if (!input || !output) return Usage();
+  if (const std::string why = OutputRefusal(input, output); !why.empty()) {
+    std::fprintf(stderr, "kvrender: cannot write %s: %s\n", output, why.c_str());
+    return 1;
+  }
   // The stocks are found where the designer finds them.
   kvrender::OpenSettings();
   o.safeMargins = kvrender::SafeMarginsSetting();

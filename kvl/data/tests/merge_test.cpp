@@ -179,6 +179,37 @@ TEST(Credentials, SetReplacesAddsAndDrops) {
   }
 }
 
+// Blanks around a key belong to no key: the values behind " UID =" and
+// "PWD\t=" are found, and replaced when new ones are set.
+TEST(Credentials, BlanksAroundKeysAreNoPartOfThem) {
+  struct Case {
+    const char16_t* connection;
+    const char16_t* user;
+    const char16_t* password;
+    const char16_t* replaced;  // with user "u" and password "p"
+  } cases[] = {
+      {u"DSN=x; PWD=secret", u"", u"secret", u"DSN=x;PWD=p;UID=u"},
+      {u"DSN=x;PWD =secret; UID\t=ann", u"ann", u"secret", u"DSN=x;PWD=p;UID=u"},
+      {u" uid = ann ;\tPwd\t= s ;", u" ann ", u" s ", u"UID=u;PWD=p;"},
+      {u"DSN=x;MY PWD=no", u"", u"", u"DSN=x;MY PWD=no;UID=u;PWD=p"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.connection, c.connection + std::u16string(c.connection).size()));
+    char16_t user[32], password[32];
+    ASSERT_EQ(mrgOdbcGetCredentials(c.connection, user, 32, password, 32), 1);
+    EXPECT_EQ(std::u16string(user), c.user);
+    EXPECT_EQ(std::u16string(password), c.password);
+    GXSTR source = mrgJoinSourceText(nullptr, c.connection, u"");
+    GXSTR out = mrgOdbcSetCredentials(nullptr, source, u"u", u"p");
+    ASSERT_NE(out, nullptr);
+    GXCSTR conn, stmt;
+    mrgSplitSourceText(out, &conn, &stmt);
+    EXPECT_EQ(Connection(conn), c.replaced);
+    vmFree(out);
+    vmFree(source);
+  }
+}
+
 TEST(Credentials, GetReadsValuesAndCutsToTheBuffer) {
   char16_t user[8], password[4];
   mrgOdbcGetCredentials(u"DSN=x;Uid=someone;PWD=secret", user, 8, password, 4);
@@ -211,6 +242,7 @@ TEST(Credentials, UnclosedBracesAreErrors) {
       {u"DSN={Labels;UID=ann;PWD=secret", 0, u"", u""},
       {u"DSN={Labels;UID=ann;PWD={se;cret}", 0, u"", u""},
       {u"DSN={Labels; pwd =x}", 0, u"", u""},
+      {u"DSN={Labels;\tpwd\t=x}", 0, u"", u""},
       {u"UID=ann;PWD={never closed", 0, u"", u""},
       {u"UID=ann;PWD={closed}}", 0, u"", u""},  // the '}' is doubled: still open
       {u"DSN={a=b;c=d};UID=ann", 1, u"ann", u""},

@@ -211,6 +211,28 @@ TEST_F(DataRecords, OdbcSourceThatCannotBeReadIsNotWritten) {
   }
 }
 
+// Drivers take blanks around a key as part of no key: "DSN=x; PWD=..."
+// names a password as much as "DSN=x;PWD=..." does, and is never written
+// in clear, saved or not.
+TEST_F(DataRecords, OdbcPasswordBehindBlanksIsNeverWrittenInClear) {
+  for (const char16_t* connection :
+       {u"DSN=x; PWD=secret", u"DSN=x;PWD =secret", u"DSN=x;\tpwd\t=secret;UID=u", u" UID = u ; PWD = secret ;"}) {
+    for (const uint16_t save : {0, 1}) {
+      SCOPED_TRACE(std::string(connection, connection + std::u16string(connection).size()) +
+                   (save ? " saved" : " not saved"));
+      SetSource(MRG_DRIVER_ODBC, connection, u"");
+      doc_.mergeSettings[MRG_SETTING_SAVE_PASSWORD] = save;
+      int32_t size = 0;
+      const Bytes b = Write([&](GXFILE s) { return docWriteMergeSource(&doc_, s); }, &size);
+      ASSERT_GT(size, 0);
+      std::u16string units;
+      for (size_t i = 4; i + 1 < b.size(); i += 2) units += char16_t(b[i] | (b[i + 1] << 8));
+      EXPECT_EQ(units.find(u"secret"), std::u16string::npos) << "the password is written in clear";
+      if (!save) EXPECT_NE(units.find(u"!*bmdusn*!"), std::u16string::npos);
+    }
+  }
+}
+
 TEST_F(DataRecords, OdbcSourceWithoutPasswordIsStoredUnchanged) {
   SetSource(MRG_DRIVER_ODBC_FILE, u"DRIVER={Text};DefaultDir=/d;DBQ=/d", u"");
   int32_t size;
