@@ -158,11 +158,31 @@ inline void PictureSide(LABELSIDESTR* side, const std::u16string& image) {
   side->flags = MFSIDE_PICTURE | MFSIDE_FILL;
   // Covering the label (placement 4): the picture is scaled to fill it.
   side->placement = static_cast<uint16_t>(4 | MFPLACE_EMBEDDED);
-  side->scale = 90;
+  side->scale = 100;
   gxSetPictureName(&side->picture, image.c_str(), 0, 0, 0);
   gxCopyString(side->backgroundName, u"cover.png", MF_SIDE_TEXT);
   const uint8_t fill[6] = {0, 1, 100, 0, 3, 0};
   std::memcpy(side->colourFill, fill, 6);
+}
+
+// The look of the sample's text effect: arched, in font `font` (a
+// standard face), bold yellow letters outlined in black with a shadow,
+// fitted to the object's box.
+inline void StyleEffect(DOCUMENTSTR* d, TEXTEFFECTSTR* e, uint16_t font) {
+  e->content.width = e->width;
+  e->content.height = e->height;
+  e->font = font;
+  e->style = 7;
+  e->alignment = 1;
+  if (e->envelope && e->envelopeCount > 0) e->envelope[0] = gxMakeEnvelope(GX_ENV_BEND, 1, GX_BEND_ARCH, 40, 0, 0);
+  e->appearance.textFill = SHADESTR{0, 1, 100, 0, NearestColour(d, 0x00FFFF), 0};
+  e->appearance.outlineWidth = 8;
+  e->appearance.outlineColour = NearestColour(d, 0);
+  e->appearance.shadowFill = SHADESTR{0, 1, 100, 0, NearestColour(d, 0), 0};
+  e->appearance.shadowDx = 40;
+  e->appearance.shadowDy = 40;
+  e->appearance.shadowValue = 30;
+  e->appearance.shadowOpacity = 128;
 }
 
 // Fills the document of `view` (made by winLoadDocument(nullptr)); the
@@ -307,19 +327,7 @@ inline bool Build(VIEWSTR* view, const std::u16string& image, int32_t layouts = 
     // The curved text runs round the disc's rim, centred at its top.
     for (OBJECTSTR* ob = d->pages[0].firstObject; ob; ob = ob->next)
       if (ob->type == OBJ_TEXTEFFECT) {
-        auto* e = static_cast<TEXTEFFECTSTR*>(ob);
-        e->content.width = e->width;
-        e->content.height = e->height;
-        e->font = 2;
-        e->style = 7;
-        e->alignment = 1;
-        e->envelope[0] = gxMakeEnvelope(GX_ENV_BEND, 1, GX_BEND_ARCH, 40, 0, 0);
-        e->appearance.textFill = SHADESTR{0, 1, 100, 0, NearestColour(d, 0x00FFFF), 0};
-        e->appearance.outlineWidth = 8;
-        e->appearance.outlineColour = NearestColour(d, 0);
-        e->appearance.shadowFill = SHADESTR{0, 1, 100, 0, NearestColour(d, 0), 0};
-        e->appearance.shadowDx = 40;
-        e->appearance.shadowDy = 40;
+        StyleEffect(d, static_cast<TEXTEFFECTSTR*>(ob), 2);
       } else if (ob->type == OBJ_CIRCTEXT) {
         auto* c = static_cast<CIRCTEXTSTR*>(ob);
         c->charFormat = bigIndex;
@@ -364,6 +372,28 @@ inline bool Build(VIEWSTR* view, const std::u16string& image, int32_t layouts = 
         tail->layout = 1;
         tail->block = in.block;
         tail->design = 0;
+      }
+      // The insert's front carries the text effect too, large, above its
+      // title.
+      const int32_t page = stkDesignPageIndex(set, 0, 0, 5, 1);
+      if (page >= 0 && page < d->pageCount) {
+        OBJECTSTR* tail = d->pages[page].firstObject;
+        while (tail && tail->next) tail = tail->next;
+        auto* e = static_cast<TEXTEFFECTSTR*>(objAllocate(d, OBJ_TEXTEFFECT));
+        if (!e) return false;
+        e->text = sampleobjects::PoolText(d, u"Summer");
+        e->envelope = static_cast<GXENVELOPE*>(vpAlloc(d->pools[0], sizeof(GXENVELOPE)));
+        if (!e->text || !e->envelope) return false;
+        e->envelopeCount = 1;
+        e->x = o + 600;
+        e->y = o + 600;
+        e->width = 4400;
+        e->height = 1500;
+        StyleEffect(d, e, 2);
+        if (objLinkToPage(d, e, tail, page, 0) != 1) return false;
+        e->layout = 1;
+        e->block = 0;
+        e->design = 0;
       }
     }
   }
