@@ -12,6 +12,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -214,23 +216,40 @@ TEST_F(SamplePixelsJourney, TheCurvedTextKeepsOffOtherTextAndTheHoleIsClear) {
   ASSERT_GE(texts.size(), 3u);
   HDC with = Render(0, true);
   ASSERT_NE(with, nullptr);
+  const int32_t page = rings[0]->page;
   ASSERT_EQ(objUnlinkFromPage(d_, rings[0]), 1);
   HDC without = Render(0, true);
   ASSERT_NE(without, nullptr);
   // Linked again so that the document frees it.
-  ASSERT_EQ(objLinkToPage(d_, rings[0], nullptr, rings[0]->page, 0), 1);
+  ASSERT_EQ(objLinkToPage(d_, rings[0], nullptr, page, 0), 1);
   int ringInk = 0;
   const Area disc(label);
   for (int y = disc.t; y < disc.b; ++y)
     for (int x = disc.l; x < disc.r; ++x) ringInk += gxGetPixel(with, x, y) != gxGetPixel(without, x, y);
   EXPECT_GT(ringInk, 500) << "the curved text draws nothing";
+  // Each other text's ink: what differs from the disc's background inside
+  // its box, drawn without the curved text (an empty frame has none).
+  int inked = 0;
   for (const RECT& t : texts) {
     const Area a(t);
-    int shared = 0;
+    Area ink = a;
+    ink.l = ink.t = INT32_MAX;
+    ink.r = ink.b = INT32_MIN;
     for (int y = a.t; y < a.b; ++y)
-      for (int x = a.l; x < a.r; ++x) shared += gxGetPixel(with, x, y) != gxGetPixel(without, x, y);
+      for (int x = a.l; x < a.r; ++x)
+        if (!Scarlet(gxGetPixel(without, x, y))) {
+          ink.l = std::min(ink.l, x), ink.t = std::min(ink.t, y);
+          ink.r = std::max(ink.r, x + 1), ink.b = std::max(ink.b, y + 1);
+        }
+    if (ink.l > ink.r) continue;
+    ++inked;
+    int shared = 0;
+    for (int y = ink.t; y < ink.b; ++y)
+      for (int x = ink.l; x < ink.r; ++x) shared += gxGetPixel(with, x, y) != gxGetPixel(without, x, y);
     EXPECT_EQ(shared, 0) << "the curved text covers the text at " << t.left << ", " << t.top;
   }
+  // The title, the text effect and the table's lines.
+  EXPECT_GE(inked, 3);
 
   // The ring from half a millimetre to three millimetres outside the hole.
   int32_t hole = 0, bleed = 0;

@@ -165,16 +165,17 @@ inline void PictureSide(LABELSIDESTR* side, const std::u16string& image) {
   std::memcpy(side->colourFill, fill, 6);
 }
 
-// The look of the sample's text effect: arched, in font `font` (a
-// standard face), bold yellow letters outlined in black with a shadow,
-// fitted to the object's box.
-inline void StyleEffect(DOCUMENTSTR* d, TEXTEFFECTSTR* e, uint16_t font) {
+// The look of the sample's text effects: in font `font` (a standard face),
+// bold yellow letters outlined in black with a shadow, fitted to the
+// object's box; arched or straight.
+inline void StyleEffect(DOCUMENTSTR* d, TEXTEFFECTSTR* e, uint16_t font, bool arched) {
   e->content.width = e->width;
   e->content.height = e->height;
   e->font = font;
   e->style = 7;
   e->alignment = 1;
-  if (e->envelope && e->envelopeCount > 0) e->envelope[0] = gxMakeEnvelope(GX_ENV_BEND, 1, GX_BEND_ARCH, 40, 0, 0);
+  if (arched && e->envelope && e->envelopeCount > 0)
+    e->envelope[0] = gxMakeEnvelope(GX_ENV_BEND, 1, GX_BEND_ARCH, 40, 0, 0);
   e->appearance.textFill = SHADESTR{0, 1, 100, 0, NearestColour(d, 0x00FFFF), 0};
   e->appearance.outlineWidth = 8;
   e->appearance.outlineColour = NearestColour(d, 0);
@@ -295,8 +296,8 @@ inline bool Build(VIEWSTR* view, const std::u16string& image, int32_t layouts = 
       uint8_t type;
       int32_t x, y, w, h;
     } places[] = {{OBJ_PICTURE, 0, 0, 5575, 5575},    {OBJ_TEXTFRAME, 1600, 600, 0, 0},
-                  {OBJ_GROUP, 1600, 3500, 0, 0},      {OBJ_TABLE, 1590, 3500, 0, 0},
-                  {OBJ_TEXTEFFECT, 1400, 700, 2775, 1000}, {OBJ_BARCODE, 1600, 4300, 0, 0},
+                  {OBJ_GROUP, 1600, 3500, 0, 0},      {OBJ_TABLE, 1590, 4600, 0, 0},
+                  {OBJ_TEXTEFFECT, 1400, 3450, 2775, 1000}, {OBJ_BARCODE, 1600, 4300, 0, 0},
                   {OBJ_CIRCTEXT, 250, 250, 5075, 5075}, {OBJ_OLE, 3000, 4300, 0, 0}};
     for (OBJECTSTR* ob = d->pages[0].firstObject; ob; ob = ob->next) {
       if (ob->type == OBJ_TEXTFRAME && ob->x == 600) {
@@ -322,16 +323,14 @@ inline bool Build(VIEWSTR* view, const std::u16string& image, int32_t layouts = 
           break;
         }
     }
-    // The text effect "Summer" above the title, arched, in a standard face:
-    // yellow letters outlined in black with a soft shadow.
-    // The curved text runs round the disc's rim, centred at its top.
+    // The text effect "Summer" below the hole, in a standard face: yellow
+    // letters outlined in black with a soft shadow. The curved text runs
+    // round the disc's rim, centred at its top.
     for (OBJECTSTR* ob = d->pages[0].firstObject; ob; ob = ob->next)
       if (ob->type == OBJ_TEXTEFFECT) {
-        StyleEffect(d, static_cast<TEXTEFFECTSTR*>(ob), 2);
+        StyleEffect(d, static_cast<TEXTEFFECTSTR*>(ob), 2, false);
       } else if (ob->type == OBJ_CIRCTEXT) {
-        auto* c = static_cast<CIRCTEXTSTR*>(ob);
-        c->charFormat = bigIndex;
-        c->settings[0] = 1;
+        static_cast<CIRCTEXTSTR*>(ob)->settings[0] = 1;
       }
     for (OBJECTSTR* ob = d->pages[0].firstObject; ob; ob = ob->next)
       if (ob->type == OBJ_PICTURE) {
@@ -389,7 +388,7 @@ inline bool Build(VIEWSTR* view, const std::u16string& image, int32_t layouts = 
         e->y = o + 600;
         e->width = 4400;
         e->height = 1500;
-        StyleEffect(d, e, 2);
+        StyleEffect(d, e, 2, true);
         if (objLinkToPage(d, e, tail, page, 0) != 1) return false;
         e->layout = 1;
         e->block = 0;
