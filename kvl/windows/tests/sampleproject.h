@@ -7,6 +7,7 @@
 // (samples/), the whole-document tests, the fuzz seeds and the benchmark.
 #pragma once
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -166,8 +167,8 @@ inline void PictureSide(LABELSIDESTR* side, const std::u16string& image) {
 }
 
 // The look of the sample's text effects: in font `font` (a standard face),
-// bold yellow letters outlined in black with a shadow, fitted to the
-// object's box; arched or straight.
+// bold yellow letters outlined in black, fitted to the object's box (no
+// shadow: its offset would reach past the box); arched or straight.
 inline void StyleEffect(DOCUMENTSTR* d, TEXTEFFECTSTR* e, uint16_t font, bool arched) {
   e->content.width = e->width;
   e->content.height = e->height;
@@ -179,11 +180,6 @@ inline void StyleEffect(DOCUMENTSTR* d, TEXTEFFECTSTR* e, uint16_t font, bool ar
   e->appearance.textFill = SHADESTR{0, 1, 100, 0, NearestColour(d, 0x00FFFF), 0};
   e->appearance.outlineWidth = 8;
   e->appearance.outlineColour = NearestColour(d, 0);
-  e->appearance.shadowFill = SHADESTR{0, 1, 100, 0, NearestColour(d, 0), 0};
-  e->appearance.shadowDx = 40;
-  e->appearance.shadowDy = 40;
-  e->appearance.shadowValue = 30;
-  e->appearance.shadowOpacity = 128;
 }
 
 // Fills the document of `view` (made by winLoadDocument(nullptr)); the
@@ -324,13 +320,17 @@ inline bool Build(VIEWSTR* view, const std::u16string& image, int32_t layouts = 
         }
     }
     // The text effect "Summer" below the hole, in a standard face: yellow
-    // letters outlined in black with a soft shadow. The curved text runs
-    // round the disc's rim, centred at its top.
+    // letters outlined in black. The curved text runs round the disc's
+    // rim, centred at its top, on a band three characters deep (a click
+    // inside the band's inner circle reaches the objects there).
     for (OBJECTSTR* ob = d->pages[0].firstObject; ob; ob = ob->next)
       if (ob->type == OBJ_TEXTEFFECT) {
         StyleEffect(d, static_cast<TEXTEFFECTSTR*>(ob), 2, false);
       } else if (ob->type == OBJ_CIRCTEXT) {
-        static_cast<CIRCTEXTSTR*>(ob)->settings[0] = 1;
+        auto* c = static_cast<CIRCTEXTSTR*>(ob);
+        const int32_t size = c->charFormat < d->charFormats.count ? d->charFormats.entries[c->charFormat].size : 0;
+        c->settings[0] = 1;
+        c->settings[1] = static_cast<int16_t>(std::max(0, c->width - 3 * std::max(size, 0)));
       }
     for (OBJECTSTR* ob = d->pages[0].firstObject; ob; ob = ob->next)
       if (ob->type == OBJ_PICTURE) {
