@@ -63,22 +63,24 @@ TEST(DesignsJourney, EveryRowOfTheSampleIsRegeneratedFromTheSampleDesign) {
   EXPECT_EQ(Count(out, ": regenerated (layout \"Plain\""), 12) << out;
   EXPECT_EQ(Count(out, "not regenerated"), 0);
   // Each frame is scaled from the design's 3 x 3 inch template to its
-  // label (every label of the sample is 4 to 5 inches across): more than an
-  // inch wide and half an inch high, its corner on the label's design
-  // page (labels start at 6600 units there) within the label.
+  // label (the sample's labels are 4 to 6 inches across): more than an
+  // inch wide and half an inch high, on the label's design page (labels
+  // start at 6600 units there) within the label.
   std::istringstream lines(out);
   std::string line;
   int frames = 0;
   while (std::getline(lines, line)) {
     int x = 0, y = 0, w = 0, h = 0;
-    if (std::sscanf(line.c_str(), "    text frame (%d, %d, %d x %d) field 1 \"Title\"", &x, &y, &w, &h) != 4) continue;
+    if (line.find(") field 1 \"Title\"") == std::string::npos ||
+        std::sscanf(line.c_str(), "    text frame (%d, %d, %d x %d)", &x, &y, &w, &h) != 4)
+      continue;
     ++frames;
     EXPECT_GT(w, 1200) << line;
     EXPECT_GT(h, 600) << line;
     EXPECT_GE(x, 6600) << line;
     EXPECT_GE(y, 6600) << line;
-    EXPECT_LT(x + w, 6600 + 6000) << line;
-    EXPECT_LT(y + h, 6600 + 6000) << line;
+    EXPECT_LT(x + w, 6600 + 7200) << line;
+    EXPECT_LT(y + h, 6600 + 7200) << line;
   }
   EXPECT_EQ(frames, 6) << out;
   // The objects stored in the file stay and are not marked as generated.

@@ -20,11 +20,13 @@
 #include <string>
 #include <vector>
 
+#include "canvas/objects.h"
 #include "doc/document.h"
 #include "doc/objtypes.h"
 #include "doc/services.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
+#include "gxwin/gxwin.h"
 #include "kvtest.h"
 #include "render.h"
 #include "stocks/layoutgeom.h"
