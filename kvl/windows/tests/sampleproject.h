@@ -166,7 +166,8 @@ inline void PictureSide(LABELSIDESTR* side, const std::u16string& image) {
   std::memcpy(side->colourFill, fill, 6);
 }
 
-// The look of the sample's text effects: in font `font` (a standard face),
+// The look of the sample's text effects: in font `font` (the document's
+// standard face, not the test face whose characters are boxes of ink),
 // bold yellow letters outlined in black, fitted to the object's box (no
 // shadow: its offset would reach past the box); arched or straight.
 inline void StyleEffect(DOCUMENTSTR* d, TEXTEFFECTSTR* e, uint16_t font, bool arched) {
@@ -207,19 +208,6 @@ inline bool Build(VIEWSTR* view, const std::u16string& image, int32_t layouts = 
   // shade is kept as its first colour at full strength).
   if (d->frameAttributes && !docConvertShade(d, &d->frameAttributes->shade1)) return false;
   if (d->frameShade && !docConvertShade(d, d->frameShade)) return false;
-  // A second font (the sample text effect uses font 1).
-  while (d->fonts.count < 2) {
-    DOCFONTSTR* font = AppendEntry(d, d->fonts);
-    if (!font) return false;
-    gxCopyString(font->face, u"KV Test Fixed", 30);
-  }
-  // A third font: the face of the sample text effect, a standard face
-  // (the second is the test face, whose characters are boxes of ink).
-  while (d->fonts.count < 3) {
-    DOCFONTSTR* font = AppendEntry(d, d->fonts);
-    if (!font) return false;
-    gxCopyString(font->face, u"Arial", 30);
-  }
   // A second cell border (the sample table's right cell uses it).
   CELLBORDERSTR* border = AppendEntry(d, d->cellBorders);
   if (!border) return false;
@@ -292,8 +280,8 @@ inline bool Build(VIEWSTR* view, const std::u16string& image, int32_t layouts = 
       uint8_t type;
       int32_t x, y, w, h;
     } places[] = {{OBJ_PICTURE, 0, 0, 5575, 5575},    {OBJ_TEXTFRAME, 1600, 600, 0, 0},
-                  {OBJ_GROUP, 1600, 3500, 0, 0},      {OBJ_TABLE, 1590, 4600, 0, 0},
-                  {OBJ_TEXTEFFECT, 1400, 3450, 2775, 1000}, {OBJ_BARCODE, 1600, 4300, 0, 0},
+                  {OBJ_GROUP, 1600, 3500, 0, 0},      {OBJ_TABLE, 1590, 5000, 0, 0},
+                  {OBJ_TEXTEFFECT, 1400, 4100, 2775, 800}, {OBJ_BARCODE, 1600, 4300, 0, 0},
                   {OBJ_CIRCTEXT, 250, 250, 5075, 5075}, {OBJ_OLE, 3000, 4300, 0, 0}};
     for (OBJECTSTR* ob = d->pages[0].firstObject; ob; ob = ob->next) {
       if (ob->type == OBJ_TEXTFRAME && ob->x == 600) {
@@ -325,7 +313,7 @@ inline bool Build(VIEWSTR* view, const std::u16string& image, int32_t layouts = 
     // inside the band's inner circle reaches the objects there).
     for (OBJECTSTR* ob = d->pages[0].firstObject; ob; ob = ob->next)
       if (ob->type == OBJ_TEXTEFFECT) {
-        StyleEffect(d, static_cast<TEXTEFFECTSTR*>(ob), 2, false);
+        StyleEffect(d, static_cast<TEXTEFFECTSTR*>(ob), 0, false);
       } else if (ob->type == OBJ_CIRCTEXT) {
         auto* c = static_cast<CIRCTEXTSTR*>(ob);
         const int32_t size = c->charFormat < d->charFormats.count ? d->charFormats.entries[c->charFormat].size : 0;
@@ -388,7 +376,7 @@ inline bool Build(VIEWSTR* view, const std::u16string& image, int32_t layouts = 
         e->y = o + 600;
         e->width = 4400;
         e->height = 1500;
-        StyleEffect(d, e, 2, true);
+        StyleEffect(d, e, 0, true);
         if (objLinkToPage(d, e, tail, page, 0) != 1) return false;
         e->layout = 1;
         e->block = 0;
