@@ -496,6 +496,11 @@ GXAPI BOOL gxExtTextOut(HDC dc, int32_t x, int32_t y, uint32_t options, const RE
 // pens are copied when the effect is set, so they may be deleted after.
 // The shadow value is the library's own and does not change the drawing.
 // A null effect clears it. The effect is part of the state gxSaveDC keeps.
+// Flag bits 0 and 1 also link the fill's first and second colour to the
+// text colour (the runs of a frame carry their character format's colour);
+// with GX_TFX_BRUSH_COLOURS set the fill keeps its brush's own colours (a
+// text effect's record has no runs and no colour but its fill's).
+enum : uint32_t { GX_TFX_BRUSH_COLOURS = 0x1000 };
 struct GXTEXTEFFECT {  // 48 bytes in the library's own record
   uint32_t flags;
   HBRUSH fill;

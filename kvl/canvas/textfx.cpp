@@ -265,7 +265,9 @@ int32_t objSelectTextEffectDoc(HDC dc, DOCUMENTSTR* document, const TEXTFXSTR* s
   // The colour table's own colours on screen too: white text that is an
   // effect (an outline or a fill) stays white.
   GXTEXTEFFECT e{};
-  e.flags = fx.flags;
+  // A frame's fill follows its runs' colours as its modes say, whatever
+  // else a stored flag word holds.
+  e.flags = fx.flags & ~GX_TFX_BRUSH_COLOURS;
   if (fx.textFill.value1 == 0) e.flags &= ~1u;
   e.fill = objGetFillBrush(document, &fx.textFill, 0, 1);
   e.outline = fx.outlineWidth ? objGetPen(document, fx.outlineWidth, fx.outlineColour, 1) : nullptr;

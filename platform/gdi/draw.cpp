@@ -1582,10 +1582,12 @@ BOOL gxExtTextOut(HDC dc, int32_t x, int32_t y, uint32_t options, const RECT* re
     }
     if ((fx.flags & 1) && fx.hasFill) {
       // Flag bits 0 and 1 link the fill's first and second colour to the
-      // text's: those colours are the run's text colour, not the brush's.
+      // text's: those colours are the run's text colour, not the brush's,
+      // unless the fill keeps the brush's colours.
       GXBRUSHOBJ fill = fx.fill;
-      if (fx.flags & 1) fill.log.colour = dc->textColour;
-      if (fx.flags & 2) fill.log.colour2 = dc->textColour;
+      const bool linked = !(fx.flags & GX_TFX_BRUSH_COLOURS);
+      if (linked && (fx.flags & 1)) fill.log.colour = dc->textColour;
+      if (linked && (fx.flags & 2)) fill.log.colour2 = dc->textColour;
       if (SetBrushSource(dc, &fill, area.l, area.t, area.r, area.b)) {
         glyphs(0, 0, true);
         cairo_fill(cr);

@@ -284,7 +284,9 @@ int32_t gxPaintEffect(HDC dc, int32_t x, int32_t y, int32_t width, int32_t heigh
   Layer text(dc, box, e->textAlphaOn ? e->textAlpha : 255);
   HDC target = text.dc;
   GXTEXTEFFECT fx{};
-  fx.flags = e->textFill ? 1u : 0u;
+  // The glyphs take the fill brush's own colours: an effect has no runs
+  // whose colour the fill could follow.
+  fx.flags = e->textFill ? 1u | GX_TFX_BRUSH_COLOURS : 0u;
   fx.fill = e->textFill;
   fx.outline = e->outline;
   fx.shadow = e->shadowFill;

@@ -1,6 +1,7 @@
 // Regenerating a project's designs from the command line: kvdesigns opens
 // a copy of the sample project, gives every block the sample adaptive
-// design, regenerates every row and lists what each side holds; a damaged
+// design (a frame for the field "Title"), regenerates every row and lists
+// what each side holds, the frame scaled to each label; a damaged
 // design file is refused without harm to the project.
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -57,10 +59,30 @@ TEST(DesignsJourney, EveryRowOfTheSampleIsRegeneratedFromTheSampleDesign) {
   std::string out;
   ASSERT_EQ(RunTool({"--sample-design", copy}, &out), 0) << out;
   // The sample has three blocks of two rows with two sides: twelve sides,
-  // each regenerated, each front with the design's line.
-  EXPECT_EQ(Count(out, ": regenerated (layout \"Wide\""), 12) << out;
+  // each regenerated, each front with the design's frame for the title.
+  EXPECT_EQ(Count(out, ": regenerated (layout \"Plain\""), 12) << out;
   EXPECT_EQ(Count(out, "not regenerated"), 0);
-  EXPECT_EQ(Count(out, "\n    line ("), 6) << out;
+  // Each frame is scaled from the design's 3 x 3 inch template to its
+  // label (the sample's labels are 4 to 6 inches across): more than an
+  // inch wide and half an inch high, on the label's design page (labels
+  // start at 6600 units there) within the label.
+  std::istringstream lines(out);
+  std::string line;
+  int frames = 0;
+  while (std::getline(lines, line)) {
+    int x = 0, y = 0, w = 0, h = 0;
+    if (line.find(") field 1 \"Title\"") == std::string::npos ||
+        std::sscanf(line.c_str(), "    text frame (%d, %d, %d x %d)", &x, &y, &w, &h) != 4)
+      continue;
+    ++frames;
+    EXPECT_GT(w, 1200) << line;
+    EXPECT_GT(h, 600) << line;
+    EXPECT_GE(x, 6600) << line;
+    EXPECT_GE(y, 6600) << line;
+    EXPECT_LT(x + w, 6600 + 7200) << line;
+    EXPECT_LT(y + h, 6600 + 7200) << line;
+  }
+  EXPECT_EQ(frames, 6) << out;
   // The objects stored in the file stay and are not marked as generated.
   EXPECT_NE(out.find("table ("), std::string::npos);
   EXPECT_NE(out.find("(not generated)"), std::string::npos);

@@ -11,17 +11,8 @@
 #include "store/frameattrs.h"
 #include "windows/tests/sampleproject.h"
 
-// A merge field element naming a column, its value buffer empty and filled
-// for no record yet: start 3, length, kind 0, buffer offset 6, capacity,
-// record 0x8001, blank-line flag 1, column, 0, the buffer, then 255,
-// length, 3.
-inline std::u16string MergeFieldElement(int32_t column) {
-  constexpr char16_t capacity = 24;
-  std::u16string e = {3, capacity + 6, 0, 6, capacity, 0x8001, 1, static_cast<char16_t>(column), 0};
-  e.append(capacity, u'\0');
-  e += std::u16string{255, capacity + 6, 3};
-  return e;
-}
+// A merge field element naming a column (the sample generator's form).
+inline std::u16string MergeFieldElement(int32_t column) { return sampleproject::MergeField(column); }
 
 inline bool AddLabelTextFrame(DOCUMENTSTR* d, const std::u16string& text, int32_t x, int32_t y, int32_t w,
                               int32_t h, int32_t design = 0, int32_t page = 0) {

@@ -78,10 +78,41 @@ std::pair<uint32_t, uint32_t> PngSize(const std::string& path) {
   return {be(16), be(20)};
 }
 
+// The text of a file as UTF-8: a UTF-16 little-endian file (with its
+// byte-order mark) decoded by hand, any other file as it stands.
+std::string Utf8Text(const std::string& bytes) {
+  if (bytes.size() < 2 || bytes.compare(0, 2, "\xFF\xFE") != 0) return bytes;
+  std::string out;
+  for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+    uint32_t c = uint8_t(bytes[i]) | uint32_t(uint8_t(bytes[i + 1])) << 8;
+    if (c >= 0xD800 && c < 0xDC00 && i + 3 < bytes.size()) {
+      const uint32_t low = uint8_t(bytes[i + 2]) | uint32_t(uint8_t(bytes[i + 3])) << 8;
+      c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+      i += 2;
+    }
+    if (c < 0x80) {
+      out += char(c);
+    } else if (c < 0x800) {
+      out += char(0xC0 | c >> 6);
+      out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += char(0xE0 | c >> 12);
+      out += char(0x80 | ((c >> 6) & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    } else {
+      out += char(0xF0 | c >> 18);
+      out += char(0x80 | ((c >> 12) & 0x3F));
+      out += char(0x80 | ((c >> 6) & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
 // The records of a CSV file with field names and no quoted commas.
 std::vector<std::vector<std::string>> CsvRecords(const std::string& path) {
   std::vector<std::vector<std::string>> records;
-  std::istringstream in(kvtest::ReadFile(path));
+  std::istringstream in(Utf8Text(kvtest::ReadFile(path)));
   std::string line;
   bool names = true;
   while (std::getline(in, line)) {

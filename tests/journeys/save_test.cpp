@@ -430,7 +430,7 @@ TEST_F(SaveJourney, EditSaveEditSaveReopen) {
   EXPECT_GE(DecodeAllPictures(again->document), 2);
   int32_t objects = 0;
   for (OBJECTSTR* o = again->document->pages[0].firstObject; o; o = o->next) ++objects;
-  EXPECT_EQ(objects, 12);  // the sample's eleven and the inserted picture
+  EXPECT_EQ(objects, 13);  // the sample's twelve and the inserted picture
   // The project tool opens the saved file and saves it again.
   EXPECT_EQ(RunProgram({Bin("kvproject"), path, folder + "/copy.kvd"}), 0);
 }

@@ -53,7 +53,7 @@ TEST_F(UndoJourney, DeletedObjectsComeBackThroughSavesAndTheStepGoesWithTheDocum
   ASSERT_TRUE(kvtest::WriteFile("summer.kvd", sample_));
   const std::vector<std::string> shipped = PageLines("summer.kvd", "listed.kvd");
   ASSERT_GE(shipped.size(), 1u);
-  ASSERT_NE(shipped[0].find("page 0: 11 objects"), std::string::npos) << shipped[0];
+  ASSERT_NE(shipped[0].find("page 0: 12 objects"), std::string::npos) << shipped[0];
 
   VIEWSTR* v = Open("summer.kvd");
   ASSERT_NE(v, nullptr);
@@ -68,7 +68,7 @@ TEST_F(UndoJourney, DeletedObjectsComeBackThroughSavesAndTheStepGoesWithTheDocum
 
   const std::vector<std::string> deleted = PageLines("deleted.kvd", "d2.kvd");
   ASSERT_GE(deleted.size(), 1u);
-  EXPECT_EQ(deleted[0].rfind("page 0: 8 objects", 0), 0u) << deleted[0];
+  EXPECT_EQ(deleted[0].rfind("page 0: 9 objects", 0), 0u) << deleted[0];
   EXPECT_EQ(PageLines("undone.kvd", "u2.kvd"), shipped);
   EXPECT_EQ(PageLines("redone.kvd", "r2.kvd"), deleted);
 

@@ -6,8 +6,9 @@
 //
 // Blocks take the adaptive design the project names for them when its file
 // is found in the design catalogue. --design FILE gives every block the
-// design file FILE instead; --sample-design writes the small sample design
-// the tests use to a temporary file and gives it to every block.
+// design file FILE instead; --sample-design writes a sample design (a
+// frame for the field "Title" on a 3 x 3 inch template) to a temporary
+// file and gives it to every block.
 // Exit codes: 0 every row regenerated, 1 the project or a design could
 // not be opened, 2 usage, 3 some row was not regenerated.
 #include <algorithm>
@@ -82,7 +83,7 @@ const kvcli::Tool kTool = {
     "Opens a project, regenerates every design row of every block that has an adaptive design\n"
     "and prints the objects each side then holds: kind, rectangle, field binding and link.\n"
     "  --design FILE    give every block the design file FILE\n"
-    "  --sample-design  give every block the small sample design\n"
+    "  --sample-design  give every block a sample design (a frame for the field Title)\n"
     "  --help, --version\n"
     "Exit status: 0 every row regenerated, 1 the project or a design could not be opened,\n"
     "2 usage, 3 some row was not regenerated.\n",
@@ -107,7 +108,9 @@ int main(int argc, char** argv) {
   std::u16string sampleFile;
   if (sample) {
     char16_t temp[261] = {};
-    const designfixture::Bytes bytes = designfixture::SampleDesign();
+    // A design made for a 3 x 3 inch label: a frame for the field "Title"
+    // in a standard face one inch high, scaled to each label it is given.
+    const designfixture::Bytes bytes = designfixture::TextFrameDesign(true, u"Arial");
     GXFILE f = gxGetTempFileName(nullptr, 261, temp) ? gxOpen(temp, "wb") : nullptr;
     const bool ok = f && gxWrite(bytes.data(), 1, static_cast<uint32_t>(bytes.size()), f) ==
                              static_cast<int32_t>(bytes.size());

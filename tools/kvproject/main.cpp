@@ -3,6 +3,8 @@
 // objects) and saves it again.
 //
 //   kvproject make FILE          writes the sample project (see samples/)
+//   kvproject make-mailing FILE  writes the mailing sample and, beside it,
+//                                its merge source (FILE with .csv)
 //   kvproject FILE [SAVED]       opens FILE, lists it, saves it as SAVED
 //                                (a copy beside FILE when not given)
 #include <unistd.h>
@@ -67,8 +69,11 @@ const kvcli::Tool kTool = {
     "kvproject",
     "usage: kvproject FILE [SAVED]\n"
     "       kvproject make FILE\n"
+    "       kvproject make-mailing FILE\n"
     "Opens the project FILE, lists its layouts, designs and objects, and saves it again as\n"
-    "SAVED (default: FILE.saved.kvd); \"make\" writes the sample project to FILE.\n"
+    "SAVED (default: FILE.saved.kvd); \"make\" writes the sample project to FILE;\n"
+    "\"make-mailing\" writes the mailing sample to FILE and its merge source beside it\n"
+    "(FILE with .csv for .kvd).\n"
     "  --help, --version\n",
     {}};
 
@@ -79,8 +84,9 @@ int main(int argc, char** argv) {
   if (argc < 2 || argc > 3) return kvcli::Refuse(kTool, "bad arguments", nullptr);
   gxSetAppRes(gxRegisterResources(&gxres_kvl));
   winInstallStoreUi();
-  if (std::string(argv[1]) == "make") {
-    if (argc != 3) return kvcli::Refuse(kTool, "make needs a FILE", nullptr);
+  const std::string verb = argv[1];
+  if (verb == "make" || verb == "make-mailing") {
+    if (argc != 3) return kvcli::Refuse(kTool, (verb + " needs a FILE").c_str(), nullptr);
     // The sample is made in the target's folder under its own name.
     std::string target = argv[2];
     const size_t slash = target.rfind('/');
@@ -91,11 +97,25 @@ int main(int argc, char** argv) {
       }
       target = target.substr(slash + 1);
     }
-    if (!sampleproject::WriteSample(kvos::ToUtf16(target).c_str())) {
-      std::fprintf(stderr, "kvproject: the sample could not be written\n");
+    if (verb == "make") {
+      if (!sampleproject::WriteSample(kvos::ToUtf16(target).c_str())) {
+        std::fprintf(stderr, "kvproject: the sample could not be written\n");
+        return 1;
+      }
+      std::printf("wrote %s\n", argv[2]);
+      return 0;
+    }
+    const size_t dot = target.rfind('.');
+    const std::string csv = (dot == std::string::npos ? target : target.substr(0, dot)) + ".csv";
+    if (csv == target) {
+      std::fprintf(stderr, "kvproject: %s would be its own merge source\n", argv[2]);
       return 1;
     }
-    std::printf("wrote %s\n", argv[2]);
+    if (!sampleproject::WriteMailing(kvos::ToUtf16(target).c_str(), csv)) {
+      std::fprintf(stderr, "kvproject: the mailing sample could not be written\n");
+      return 1;
+    }
+    std::printf("wrote %s and %s\n", argv[2], csv.c_str());
     return 0;
   }
   const std::u16string path = kvos::ToUtf16(argv[1]);

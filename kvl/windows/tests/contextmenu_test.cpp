@@ -8,8 +8,10 @@
 // project's first label is clicked through window messages.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
+#include "canvas/circtext.h"
 #include "doc/document.h"
 #include "doc/objects.h"
 #include "doc/pages.h"
@@ -38,7 +40,16 @@ class ContextMenu : public ::testing::Test {
   void TearDown() override {
     if (tree_.board) kvtest::CloseShellBoard(&tree_);
   }
+  // Whether an object takes a click at p: inside its box; a circular text
+  // only on its ring's band (the sample's runs round the disc's rim, its
+  // box as large as the disc).
   static bool Inside(const OBJECTSTR* o, POINT p) {
+    if (o->type == OBJ_CIRCTEXT) {
+      CIRCRING ring{};
+      objCircRing(static_cast<const CIRCTEXTSTR*>(o), &ring);
+      const double dx = p.x - ring.cx, dy = p.y - ring.cy, r = std::sqrt(dx * dx + dy * dy);
+      return r >= ring.inner && r <= ring.outer;
+    }
     return p.x > o->x && p.x < o->x + o->width && p.y > o->y && p.y < o->y + o->height;
   }
   // A device point on an object of the type on the current page that no

@@ -7,11 +7,14 @@
 // (samples/), the whole-document tests, the fuzz seeds and the benchmark.
 #pragma once
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "canvas/objects.h"
+#include "canvas/paint.h"
 #include "data/counters.h"
 #include "data/playlist.h"
 #include "designs/designs.h"
@@ -19,6 +22,7 @@
 #include "doc/pages.h"
 #include "doc/view.h"
 #include "gxmemman/pool.h"
+#include "gxwin/effects.h"
 #include "gxmemman/strings.h"
 #include "kvos/utf.h"
 #include "stocks/layoutgeom.h"
@@ -130,16 +134,53 @@ inline bool AddTextFrame(DOCUMENTSTR* d, int32_t page, int32_t x, int32_t y, con
   return true;
 }
 
+// The colour of the document's table nearest to `rgb` (0x00BBGGRR).
+inline uint8_t NearestColour(DOCUMENTSTR* d, uint32_t rgb) {
+  int32_t best = 0;
+  int64_t bestDistance = INT64_MAX;
+  for (int32_t i = 0; i < d->colours.count && i < 255; ++i) {
+    const uint32_t c = objGetColorValue(d, i, 1);
+    int64_t distance = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+      const int64_t delta = int64_t((c >> shift) & 0xFF) - int64_t((rgb >> shift) & 0xFF);
+      distance += delta * delta;
+    }
+    if (distance < bestDistance) {
+      bestDistance = distance;
+      best = i;
+    }
+  }
+  return static_cast<uint8_t>(best);
+}
+
 // One row's side showing the shared background picture kept in the
 // document.
 inline void PictureSide(LABELSIDESTR* side, const std::u16string& image) {
   side->flags = MFSIDE_PICTURE | MFSIDE_FILL;
-  side->placement = static_cast<uint16_t>(1 | MFPLACE_EMBEDDED);
-  side->scale = 90;
+  // Covering the label (placement 4): the picture is scaled to fill it.
+  side->placement = static_cast<uint16_t>(4 | MFPLACE_EMBEDDED);
+  side->scale = 100;
   gxSetPictureName(&side->picture, image.c_str(), 0, 0, 0);
   gxCopyString(side->backgroundName, u"cover.png", MF_SIDE_TEXT);
   const uint8_t fill[6] = {0, 1, 100, 0, 3, 0};
   std::memcpy(side->colourFill, fill, 6);
+}
+
+// The look of the sample's text effects: in font `font` (the document's
+// standard face, not the test face whose characters are boxes of ink),
+// bold yellow letters outlined in black, fitted to the object's box (no
+// shadow: its offset would reach past the box); arched or straight.
+inline void StyleEffect(DOCUMENTSTR* d, TEXTEFFECTSTR* e, uint16_t font, bool arched) {
+  e->content.width = e->width;
+  e->content.height = e->height;
+  e->font = font;
+  e->style = 7;
+  e->alignment = 1;
+  if (arched && e->envelope && e->envelopeCount > 0)
+    e->envelope[0] = gxMakeEnvelope(GX_ENV_BEND, 1, GX_BEND_ARCH, 40, 0, 0);
+  e->appearance.textFill = SHADESTR{0, 1, 100, 0, NearestColour(d, 0x00FFFF), 0};
+  e->appearance.outlineWidth = 8;
+  e->appearance.outlineColour = NearestColour(d, 0);
 }
 
 // Fills the document of `view` (made by winLoadDocument(nullptr)); the
@@ -167,12 +208,6 @@ inline bool Build(VIEWSTR* view, const std::u16string& image, int32_t layouts = 
   // shade is kept as its first colour at full strength).
   if (d->frameAttributes && !docConvertShade(d, &d->frameAttributes->shade1)) return false;
   if (d->frameShade && !docConvertShade(d, d->frameShade)) return false;
-  // A second font (the sample text effect uses font 1).
-  while (d->fonts.count < 2) {
-    DOCFONTSTR* font = AppendEntry(d, d->fonts);
-    if (!font) return false;
-    gxCopyString(font->face, u"KV Test Fixed", 30);
-  }
   // A second cell border (the sample table's right cell uses it).
   CELLBORDERSTR* border = AppendEntry(d, d->cellBorders);
   if (!border) return false;
@@ -244,10 +279,10 @@ inline bool Build(VIEWSTR* view, const std::u16string& image, int32_t layouts = 
     struct Place {
       uint8_t type;
       int32_t x, y, w, h;
-    } places[] = {{OBJ_PICTURE, 0, 0, 5575, 5575},   {OBJ_TEXTFRAME, 1600, 600, 0, 0},
-                  {OBJ_GROUP, 1600, 3500, 0, 0},     {OBJ_TABLE, 400, 2400, 0, 0},
-                  {OBJ_TEXTEFFECT, 2800, 2400, 0, 0}, {OBJ_BARCODE, 1600, 4300, 0, 0},
-                  {OBJ_CIRCTEXT, 1600, 1200, 0, 0},   {OBJ_OLE, 3000, 4300, 0, 0}};
+    } places[] = {{OBJ_PICTURE, 0, 0, 5575, 5575},    {OBJ_TEXTFRAME, 1600, 600, 0, 0},
+                  {OBJ_GROUP, 1600, 3500, 0, 0},      {OBJ_TABLE, 1590, 5000, 0, 0},
+                  {OBJ_TEXTEFFECT, 1400, 4100, 2775, 800}, {OBJ_BARCODE, 1600, 4300, 0, 0},
+                  {OBJ_CIRCTEXT, 250, 250, 5075, 5075}, {OBJ_OLE, 3000, 4300, 0, 0}};
     for (OBJECTSTR* ob = d->pages[0].firstObject; ob; ob = ob->next) {
       if (ob->type == OBJ_TEXTFRAME && ob->x == 600) {
         // "Summer Mix, volume two" across the middle.
@@ -265,13 +300,26 @@ inline bool Build(VIEWSTR* view, const std::u16string& image, int32_t layouts = 
               m->x += dx;
               m->y += dy;
             }
-          else if (ob->type == OBJ_PICTURE) {
+          else if (ob->type == OBJ_PICTURE || ob->type == OBJ_TEXTEFFECT || ob->type == OBJ_CIRCTEXT) {
             ob->width = pl.w;
             ob->height = pl.h;
           }
           break;
         }
     }
+    // The text effect "Summer" below the hole, in a standard face: yellow
+    // letters outlined in black. The curved text runs round the disc's
+    // rim, centred at its top, on a band three characters deep (a click
+    // inside the band's inner circle reaches the objects there).
+    for (OBJECTSTR* ob = d->pages[0].firstObject; ob; ob = ob->next)
+      if (ob->type == OBJ_TEXTEFFECT) {
+        StyleEffect(d, static_cast<TEXTEFFECTSTR*>(ob), 0, false);
+      } else if (ob->type == OBJ_CIRCTEXT) {
+        auto* c = static_cast<CIRCTEXTSTR*>(ob);
+        const int32_t size = c->charFormat < d->charFormats.count ? d->charFormats.entries[c->charFormat].size : 0;
+        c->settings[0] = 1;
+        c->settings[1] = static_cast<int16_t>(std::max(0, c->width - 3 * std::max(size, 0)));
+      }
     for (OBJECTSTR* ob = d->pages[0].firstObject; ob; ob = ob->next)
       if (ob->type == OBJ_PICTURE) {
         auto* pic = static_cast<PICTURESTR*>(ob);
@@ -311,6 +359,28 @@ inline bool Build(VIEWSTR* view, const std::u16string& image, int32_t layouts = 
         tail->layout = 1;
         tail->block = in.block;
         tail->design = 0;
+      }
+      // The insert's front carries the text effect too, large, above its
+      // title.
+      const int32_t page = stkDesignPageIndex(set, 0, 0, 5, 1);
+      if (page >= 0 && page < d->pageCount) {
+        OBJECTSTR* tail = d->pages[page].firstObject;
+        while (tail && tail->next) tail = tail->next;
+        auto* e = static_cast<TEXTEFFECTSTR*>(objAllocate(d, OBJ_TEXTEFFECT));
+        if (!e) return false;
+        e->text = sampleobjects::PoolText(d, u"Summer");
+        e->envelope = static_cast<GXENVELOPE*>(vpAlloc(d->pools[0], sizeof(GXENVELOPE)));
+        if (!e->text || !e->envelope) return false;
+        e->envelopeCount = 1;
+        e->x = o + 600;
+        e->y = o + 600;
+        e->width = 4400;
+        e->height = 1500;
+        StyleEffect(d, e, 0, true);
+        if (objLinkToPage(d, e, tail, page, 0) != 1) return false;
+        e->layout = 1;
+        e->block = 0;
+        e->design = 0;
       }
     }
   }
@@ -379,6 +449,150 @@ inline int32_t WriteSample(const GXCHAR* name) {
   }
   if (view) winFreeLoadedDocument(view);
   std::remove("cover.png");
+  return ok;
+}
+
+// A merge field naming a column of the merge source, its value buffer
+// empty and filled for no record yet: start 3, length, kind 0, buffer
+// offset 6, capacity, record 0x8001, blank-line flag 1, column, 0, the
+// buffer, then 255, length, 3.
+inline std::u16string MergeField(int32_t column) {
+  constexpr char16_t capacity = 24;
+  std::u16string e = {3, capacity + 6, 0, 6, capacity, 0x8001, 1, static_cast<char16_t>(column), 0};
+  e.append(capacity, u'\0');
+  e += std::u16string{255, capacity + 6, 3};
+  return e;
+}
+
+// The switch to character format `index` inside a text.
+inline std::u16string FormatCode(uint16_t index) {
+  const char16_t code[] = {TC_FORMAT, 0, static_cast<char16_t>(index), 0, TC_FORMAT};
+  return std::u16string(code, 5);
+}
+
+// A text frame of one paragraph on the first disc design (page 0), at
+// (x, y) from the label's top-left corner.
+inline bool AddLabelFrame(DOCUMENTSTR* d, const std::u16string& text, int32_t x, int32_t y, int32_t w, int32_t h,
+                          OBJECTSTR** last) {
+  auto* frame = static_cast<TEXTFRAMESTR*>(objAllocate(d, OBJ_TEXTFRAME));
+  if (!frame) return false;
+  frame->store = sampleobjects::NewStore(d, TS_KIND_FRAME, frame);
+  if (!frame->store) return false;
+  frame->content = OBJROTRECT{0, 0, w, h};
+  winInitFrameSpec(&frame->attrs);
+  docConvertShade(d, &frame->attrs.shade1);
+  PARAGRAPHSTR* p = Paragraph(d, text);
+  PARAGRAPHSTR* end = Paragraph(d, u"");
+  if (!p || !end) return false;
+  docFreeParagraphChain(d, frame->store->first);
+  p->next = end;
+  end->previous = p;
+  end->sequence = 1;
+  frame->store->first = p;
+  LAYOUTENTRYSTR& area = frame->store->layout[0];
+  area.paragraph = p;
+  area.right = static_cast<int16_t>(area.left + w);
+  area.bottom = static_cast<int16_t>(area.top + h);
+  area.width = w;
+  frame->x = STK_DESIGN_ORIGIN + x;
+  frame->y = STK_DESIGN_ORIGIN + y;
+  frame->width = w;
+  frame->height = h;
+  if (objLinkToPage(d, frame, *last, 0, 0) != 1) return false;
+  *last = frame;
+  return true;
+}
+
+// The records of the mailing sample's merge source: a line of field names,
+// then one person a line. Written as UTF-16 with a byte-order mark, the
+// form of a merge file that holds letters of any script.
+inline const char16_t kMailingCsv[] =
+    u"Name,City\r\n"
+    u"Zoë Ångström,Malmö\r\n"
+    u"José Núñez,Córdoba\r\n"
+    u"Chloé Moreau,Besançon\r\n"
+    u"Łukasz Wróbel,Gdańsk\r\n"
+    u"Ayşe Yılmaz,İzmir\r\n";
+
+// Fills the document of `view` (made by winLoadDocument(nullptr)) as the
+// mailing sample: one design for the discs of a two-up sheet, a title, and
+// the merge fields Name (large, bold) and City of the source `csv` below
+// and above the hole. false when a step fails.
+inline bool BuildMailing(VIEWSTR* view, const std::u16string& csv) {
+  DOCUMENTSTR* d = view ? view->document : nullptr;
+  if (!d || d->charFormats.count < 1) return false;
+  const CHARFMTSTR base = d->charFormats.entries[0];
+  CHARFMTSTR* name = AppendEntry(d, d->charFormats);
+  if (!name) return false;
+  *name = base;
+  name->size = static_cast<int16_t>(base.size * 2);
+  name->attributes = static_cast<uint16_t>((base.attributes & ~CF_WEIGHT) | 7);
+  const uint16_t nameIndex = static_cast<uint16_t>(d->charFormats.count - 1);
+  CHARFMTSTR* title = AppendEntry(d, d->charFormats);
+  if (!title) return false;
+  *title = base;
+  title->size = static_cast<int16_t>(base.size * 3 / 2);
+  const uint16_t titleIndex = static_cast<uint16_t>(d->charFormats.count - 1);
+  if (d->frameAttributes && !docConvertShade(d, &d->frameAttributes->shade1)) return false;
+  if (d->frameShade && !docConvertShade(d, d->frameShade)) return false;
+  const std::u16string ref = ShippedRef("KV-FF2-A4");
+  if (ref.empty()) return false;
+  LAYOUTSETSTR* set = winSetupLayoutSet(nullptr, nullptr, d, view, ref.c_str(), -1, 0, 0, nullptr, nullptr, nullptr,
+                                        0, 0, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0, nullptr, 0, 1);
+  if (!set) return false;
+  set->name = mfDupText(d, u"Summer Mix mailing");
+  // One design for every disc of the sheet: each disc takes the next
+  // record. A light front, a plain back.
+  for (int32_t b = 0; b < stkBlockCount(set, 0); ++b) {
+    BLOCKSTR* block = mfBlock(set, 0, b);
+    if (!mfSetDefaultRows(d, block, 1)) return false;
+    LABELDESIGNSTR& row = block->rows[0];
+    row.flags = MFROW_WRAP;
+    row.playlist = -1;
+    for (int32_t side = 0; side < 2; ++side) {
+      row.sides[side].flags = MFSIDE_FILL;
+      const uint8_t fill[6] = {0, 1, 100, 0, NearestColour(d, side ? 0xFFFFFF : 0x00FFFF), 0};
+      std::memcpy(row.sides[side].colourFill, fill, 6);
+      mfApplyColourScheme(set, &row, mfBlockDesign(set, 0, b), b, 0, side, row.sides[side].flags);
+    }
+  }
+  if (d->pageCount < 2 && !mfAddPages(d, 2 - d->pageCount)) return false;
+  OBJECTSTR* last = d->pages[0].firstObject;
+  while (last && last->next) last = last->next;
+  // Above the hole: the title and the name; below it: the city.
+  if (!AddLabelFrame(d, FormatCode(titleIndex) + u"Summer Mix, made for", 1000, 1000, 3600, 500, &last) ||
+      !AddLabelFrame(d, FormatCode(nameIndex) + MergeField(0), 1000, 1600, 3600, 600, &last) ||
+      !AddLabelFrame(d, FormatCode(titleIndex) + u"with love from " + MergeField(1), 1000, 3700, 3600, 500, &last))
+    return false;
+  vmFree(d->mergeSourceName);
+  d->mergeSourceName = gxCloneString(d->pools[DOCPOOL_MAIN], csv.c_str());
+  d->mergeDriver = 3;
+  d->flags |= DOCF_FIELD_NAMES;
+  d->modified = 1;
+  return true;
+}
+
+// Writes the mailing sample as `name` in the current folder and its merge
+// source as `csv` beside it. 1 or 0.
+inline int32_t WriteMailing(const GXCHAR* name, const std::string& csv) {
+  std::string bytes = "\xFF\xFE";
+  for (const char16_t* p = kMailingCsv; *p; ++p) {
+    bytes += static_cast<char>(*p & 0xFF);
+    bytes += static_cast<char>(*p >> 8);
+  }
+  FILE* f = std::fopen(csv.c_str(), "wb");
+  if (!f) return 0;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  if (std::fclose(f) != 0 || !written) return 0;
+  VIEWSTR* view = winLoadDocument(nullptr);
+  int32_t ok = view && BuildMailing(view, kvos::ToUtf16(csv)) ? 1 : 0;
+  if (ok) {
+    DOCUMENTSTR* d = view->document;
+    winPlacePageObjects(d, view);
+    gxCopyString(d->path, name, 261);
+    ok = docSaveFile(nullptr, d, d->layoutSet, name, 0, nullptr, 0);
+  }
+  if (view) winFreeLoadedDocument(view);
   return ok;
 }
 

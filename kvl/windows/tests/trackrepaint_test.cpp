@@ -509,6 +509,11 @@ TEST_F(TrackRepaint, ACropDragWithCtrlShowsTheWholeUncroppedImage) {
   UseScreen();
   PICTURESTR* pic = LabelPicture();
   ASSERT_NE(pic, nullptr);
+  // The sample's curved text runs round the whole disc: its box lies over
+  // every corner the crop below reaches. Made small in the label's
+  // top-left corner, it leaves those corners to the picture alone.
+  for (OBJECTSTR* o = objPageRecord(view_->document, tree_.page)->firstObject; o; o = o->next)
+    if (o->type == OBJ_CIRCTEXT) o->width = o->height = 1000;
   ASSERT_NO_FATAL_FAILURE(SelectPicture(pic));
   // First crop the right and bottom thirds away by the bottom-right
   // corner (a corner with no other object under it: Ctrl-clicks elsewhere

@@ -268,6 +268,35 @@ TEST(EffectPaint, TheTextFitsItsBoxAndFollowsItsBend) {
   EXPECT_LT(sized.Count(100, 100, 1100, 500), 4 * 100 * 100);
 }
 
+// The glyphs take the colour of the effect's fill brush, whatever the
+// context's text colour is: an effect has no runs whose colour the fill
+// could follow (a fill that took the text colour printed every effect in
+// black).
+TEST(EffectPaint, TheGlyphsTakeTheFillBrushsColour) {
+  const COLORREF fills[] = {0x0000FF, 0x00C000, 0x00FFFF};
+  for (const COLORREF fill : fills) {
+    for (const COLORREF text : {COLORREF{0}, COLORREF{0xFF0000}}) {
+      SCOPED_TRACE(testing::Message() << std::hex << "fill 0x" << fill << ", text colour 0x" << text);
+      Canvas c(GX_BEND_FLAT, 0, u"MMMM");
+      HBRUSH brush = gxCreateSolidBrush(fill);
+      c.e.textFill = brush;
+      gxSetTextColor(c.dc, text);
+      ASSERT_EQ(gxPaintEffect(c.dc, 100, 100, 1000, 400, &c.e), 1);
+      int32_t filled = 0, other = 0;
+      for (int32_t y = 100; y < 500; ++y)
+        for (int32_t x = 100; x < 1100; ++x) {
+          const COLORREF p = gxGetPixel(c.dc, x, y);
+          if (p == fill) ++filled;
+          else if (p != 0xFFFFFF) ++other;
+        }
+      EXPECT_GT(filled, 10000);
+      // Only the edges of the boxes of ink blend with the paper.
+      EXPECT_LT(other, filled / 20);
+      gxDeleteBrush(brush);
+    }
+  }
+}
+
 TEST(EffectPaint, RecordsItCannotPaintAreRefusedAndDrawNothing) {
   struct Case {
     const char* what;
