@@ -118,22 +118,24 @@ TEST(StreamFile, SmallItemsAcrossBufferWindows) {
     GXFILE s = gxOpen(W(path).c_str(), "w+b");
     ASSERT_NE(s, nullptr);
     const uint32_t count = 3 * 65536 / item + 7;
-    for (uint32_t i = 0; i < count; ++i) ASSERT_EQ(gxWrite(&i, item, 1, s), 1);
+    // Items are taken from the low bytes of a 64-bit value (little-endian).
+    for (uint64_t i = 0; i < count; ++i) ASSERT_EQ(gxWrite(&i, item, 1, s), 1);
     ASSERT_EQ(gxSeek(s, 10 * item, 0), 0);
-    const uint32_t marker = 0xFFFFFFFFu;
+    const uint64_t marker = 0xFFFFFFFFu;
     ASSERT_EQ(gxWrite(&marker, item, 1, s), 1);
     ASSERT_EQ(gxSeek(s, 0, 2), 0);
-    ASSERT_EQ(gxWrite(&count, item, 1, s), 1);
+    const uint64_t last = count;
+    ASSERT_EQ(gxWrite(&last, item, 1, s), 1);
     EXPECT_EQ(gxTell64(s), int64_t(count + 1) * item);
     ASSERT_EQ(gxClose(s), 1);
     s = gxOpen(W(path).c_str(), "rb");
     ASSERT_NE(s, nullptr);
     const uint32_t mask = item == 4 ? 0xFFFFFFFFu : 0xFFFFu;
     for (uint32_t i = 0; i <= count; ++i) {
-      uint32_t v = 0;
+      uint64_t v = 0;
       ASSERT_EQ(gxRead(&v, item, 1, s), 1) << i;
-      const uint32_t want = i == 10 ? marker : i == count ? count : i;
-      ASSERT_EQ(v, want & mask) << i;
+      const uint32_t want = i == 10 ? uint32_t(marker) : i == count ? count : i;
+      ASSERT_EQ(uint32_t(v), want & mask) << i;
     }
     uint32_t v;
     EXPECT_EQ(gxRead(&v, item, 1, s), 0);

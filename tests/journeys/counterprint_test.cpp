@@ -203,7 +203,7 @@ void PrintSerials(const std::string& name, const std::string& keys, std::vector<
   // Five copies of every design, one label after the other: 00001, 00002,
   // ... (two designs in the sample: ten labels).
   for (int32_t n = 1; n <= designs * 5; ++n) {
-    char text[8];
+    char text[16];
     std::snprintf(text, sizeof text, "%05d", n);
     expected->push_back(text);
   }
@@ -319,7 +319,7 @@ TEST(CounterPrintJourney, PrintingAdvancesTheCountersAndMarksTheDocumentModified
     if (!c.modified) continue;
     std::vector<std::string> expected;
     for (int32_t n = 1; n <= designs * 2; ++n) {
-      char text[8];
+      char text[16];
       std::snprintf(text, sizeof text, "%05d", n);
       expected.push_back(text);
     }

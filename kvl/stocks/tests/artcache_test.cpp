@@ -146,9 +146,8 @@ TEST_F(ArtCache, BlocksCutAtEveryLengthGiveNothing) {
   for (size_t cut = 0; cut <= block.size(); ++cut) {
     SCOPED_TRACE(cut);
     const bool whole = cut == block.size();
-    std::vector<uint8_t> lead(16, 0xEE);  // offset 0 names no artwork
-    lead.insert(lead.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(cut));
-    const std::vector<uint8_t> bytes(lead.begin(), lead.end());
+    std::vector<uint8_t> bytes(16 + cut, 0xEE);  // offset 0 names no artwork
+    std::copy_n(block.begin(), cut, bytes.begin() + 16);
     const std::u16string path = U(stktest::Save(bytes, folder_, "cut" + std::to_string(cut) + ".dbx"));
     LABELARTREFSTR fromFile{path.c_str(), nullptr, 0, 16, nullptr};
     void* copy = stkGetArtData(&fromFile, 1);
