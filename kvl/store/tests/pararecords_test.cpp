@@ -700,6 +700,7 @@ TEST(ParagraphObjects, ObjectElementsNeedTheObjectRecords) {
 // bits) is refused before its own record: nothing of the paragraph is
 // written, and the message names the cause, not a full disk.
 TEST(ParagraphObjects, AnObjectOutOfRangeWritesNothingOfTheParagraph) {
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));  // the error boxes' texts
   TextDoc doc;
   OBJECTSTR* line = objAllocate(doc.get(), OBJ_LINE);
   ASSERT_NE(line, nullptr);
