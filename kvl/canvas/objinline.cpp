@@ -216,8 +216,12 @@ int32_t objRelayoutInlineObjects(TEXTSTORESTR* store) {
         o->holdingParagraph = p;
         o->holdingLine = 0;
       }
+      // Each row's cells get the height the table layout gives them, so
+      // that a document laid out on opening keeps the areas it was saved
+      // with.
       for (int32_t row = 0; row < grid->rows; ++row)
-        if (txtLayoutRowCells(view, grid, row, page, 0x7FFF, grid->width, grid->width, 0) < 0) return 0;
+        if (txtLayoutRowCells(view, grid, row, page, txtRowCellHeight(d, grid, row), grid->width, grid->width, 0) < 0)
+          return 0;
       continue;
     }
     if (!(p->flags & PF_OBJECTS)) continue;

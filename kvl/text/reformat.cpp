@@ -161,9 +161,13 @@ void txtReformatInlineObjects(TEXTSTORESTR* store, VIEWSTR* view, PARAGRAPHSTR* 
   int32_t n = 0;
   for (PARAGRAPHSTR* p = first; p && n < 0x1000000; p = p->next, ++n) {
     if (OBJECTSTR* table = txtParagraphTable(store->document, p)) {
-      // The table is placed again by the layout that follows.
-      table->holdingStore = nullptr;
-      table->holdingParagraph = nullptr;
+      // The table is placed again by the layout that follows; its line is
+      // forgotten until then. It stays held by this store: a row that
+      // grows while its cells are formatted here is laid out at once, and
+      // its cells must stand at this text's origin (the layout that follows
+      // lays out only the rows that moved).
+      table->holdingStore = store;
+      table->holdingParagraph = p;
       table->holdingLine = 0;
       txtReformatObject(view, table, 7);
     }

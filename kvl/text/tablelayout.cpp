@@ -180,6 +180,15 @@ int32_t RowCellsDepth(VIEWSTR* view, DOCUMENTSTR* d, TABLEGRIDSTR* grid, int32_t
   return rowWidth;
 }
 
+// The bottom of the area of the page a grid's layout entry stands on in
+// the main flow; 0x7FFF while the main flow has no such page.
+int32_t PageBottom(const DOCUMENTSTR* d, TABLEGRIDSTR* grid, int32_t entry) {
+  const TEXTSTORESTR* main = d ? d->mainText : nullptr;
+  const int32_t p = txtGridEntryPage(grid, entry);
+  if (!main || !main->layout || p < 0 || p >= main->entryCount) return 0x7FFF;
+  return main->layout[p].bottom - main->layout[p].marginBottom;
+}
+
 int32_t LayoutRowsDepth(DOCUMENTSTR* d, TABLEGRIDSTR* grid, int32_t firstRow, int32_t count, int32_t page,
                         int32_t left, int32_t top, int32_t width, int32_t flags, int32_t depth, bool newTops) {
   if (!grid || depth >= OBJ_MAX_GRID_NESTING || firstRow < 0 || firstRow > grid->rows || !grid->rowArray) return TL_FAILED;
@@ -190,12 +199,7 @@ int32_t LayoutRowsDepth(DOCUMENTSTR* d, TABLEGRIDSTR* grid, int32_t firstRow, in
   // The bottom of the area of the rows' page in the main flow. A row's
   // entry is an entry of the text that holds the table: for a table in a
   // frame's text that is the frame's entry, which names the page.
-  TEXTSTORESTR* main = d ? d->mainText : nullptr;
-  auto pageBottomOf = [&](int32_t entry) {
-    const int32_t p = txtGridEntryPage(grid, entry);
-    if (!main || !main->layout || p < 0 || p >= main->entryCount) return 0x7FFF;
-    return main->layout[p].bottom - main->layout[p].marginBottom;
-  };
+  auto pageBottomOf = [&](int32_t entry) { return PageBottom(d, grid, entry); };
   int32_t pageBottom = pageBottomOf(page);
   int64_t runningTop = top, runningLeft = left;
   int32_t runningPage = page, widest = 0;
@@ -242,6 +246,16 @@ int32_t LayoutRowsDepth(DOCUMENTSTR* d, TABLEGRIDSTR* grid, int32_t firstRow, in
 }
 
 }  // namespace
+
+int32_t txtRowCellHeight(DOCUMENTSTR* d, TABLEGRIDSTR* grid, int32_t rowIndex) {
+  if (!RowOk(grid, rowIndex)) return 0;
+  const TABLEROWSTR& row = grid->rowArray[rowIndex];
+  if (row.options & TRO_FIXED_HEIGHT) return row.minHeight;
+  const int32_t bottom = PageBottom(d, grid, row.layoutEntry);
+  const OBJECTSTR* table = txtTableOwnerObject(grid);
+  if (table && (table->flags & OF_INLINE)) return bottom;
+  return bottom - row.top - row.topBorder;
+}
 
 int32_t txtRowAllCovered(const TABLEROWSTR* row) {
   if (!row) return 1;

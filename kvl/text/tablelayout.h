@@ -59,6 +59,13 @@ int32_t txtLayoutTableRows(DOCUMENTSTR* document, TABLEGRIDSTR* grid, int32_t fi
 int32_t txtLayoutRowCells(VIEWSTR* view, TABLEGRIDSTR* grid, int32_t row, int32_t page, int32_t maxHeight,
                           int32_t oldWidth, int32_t newWidth, int32_t flags);
 int32_t txtRowHeight(const TABLEGRIDSTR* grid, int32_t row);
+// The height a row's text cells get from the table layout, for the row as
+// it stands: a fixed-height row's minimum height; in an inline table (and
+// the grids nested in it) the bottom of the area of the row's page in the
+// main flow; in a free table that bottom less the row's top and top
+// border. Cells made or laid out outside a whole table layout take it too,
+// so that their areas do not depend on which of these laid them out last.
+int32_t txtRowCellHeight(DOCUMENTSTR* document, TABLEGRIDSTR* grid, int32_t row);
 // The widest top and bottom border lines among the row's cells that are
 // not covered.
 void txtRowBorderExtents(const DOCUMENTSTR* document, const TABLEROWSTR* row, int32_t* top, int32_t* bottom);

@@ -238,14 +238,14 @@ TEXTSTORESTR* txtGetCellStore(DOCUMENTSTR* document, VIEWSTR* view, TABLEGRIDSTR
   const int32_t inner = txtCellInnerWidth(document, &r, column, lines);
   int32_t x = cell.x + lines[0];
   int32_t y = r.top + r.topBorder;
-  // Down to the bottom of the area of the row's page in the main flow.
   // The row's entry names a page of the holding text; for a table inline
   // in a frame's text that is the frame's entry, which stands on a page.
+  // The area is as tall as the table layout makes the row's cells (down to
+  // the bottom of the page's area in the main flow for a free table): a
+  // cell typed into and saved keeps the area it gets when the document is
+  // opened again.
   const int32_t page = txtGridEntryPage(grid, r.layoutEntry);
-  int32_t bottom = 0x7FFF;
-  const TEXTSTORESTR* main = document->mainText;
-  if (main && main->layout && page >= 0 && page < main->entryCount)
-    bottom = main->layout[page].bottom - main->layout[page].marginBottom;
+  int32_t height = txtRowCellHeight(document, grid, row);
   auto* store = static_cast<TEXTSTORESTR*>(vpAlloc(txtDocPool(document), sizeof(TEXTSTORESTR)));
   if (!store) return nullptr;
   const RECT area{0, 0, std::max(inner, 0), 0};
@@ -255,12 +255,13 @@ TEXTSTORESTR* txtGetCellStore(DOCUMENTSTR* document, VIEWSTR* view, TABLEGRIDSTR
   }
   store->first->paraFormat = static_cast<uint16_t>(cell.paraFormat);
   txtStoreOrigin(store, &x, &y);  // an inline table's cells stand in its holding store
+  if (int64_t{y} + height > 0x7FFFFFFF) height = 0x7FFFFFFF - y;
   LAYOUTENTRYSTR& e = store->layout[0];
   e.number = Clamp16(page);
   e.left = Clamp16(x);
   e.top = Clamp16(y);
   e.right = Clamp16(int64_t{x} + inner);
-  e.bottom = Clamp16(std::max<int64_t>(bottom, y));
+  e.bottom = Clamp16(int64_t{y} + height);
   e.width = Clamp16(inner);
   e.marginLeft = cell.margins[0];
   e.marginTop = cell.margins[1];

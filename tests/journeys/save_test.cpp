@@ -670,60 +670,87 @@ TEST_F(SaveJourney, EveryDocumentThatOpensSaves) {
 
 }  // namespace
 
-// A table of 1,000 rows, the most the new-table dialog allows, inserted
-// into the title frame with the editing tool and typed into, is saved by
-// the tool, opened and saved again twice: every save succeeds, the saves
-// after the first are byte for byte the same, and the reopened document,
-// laid out in full, holds the table with its rows, cells and text.
+// A table inserted into the title frame with the editing tool and typed
+// into is saved by the tool, opened and saved again twice: every save
+// succeeds, each save after reopening is byte for byte the first save (the
+// cells' areas and their paragraphs are stored as the session that made
+// them left them, not as a half-done layout of the reopened document), and
+// the reopened document, laid out in full, holds the table with its rows,
+// cells and text. A small table, one whose first cell's text wraps (its row
+// grows while typed into), and 1,000 rows, the most the new-table dialog
+// allows.
 TEST_F(SaveJourney, AThousandRowTableSavesAndReopens) {
-  const std::string path = PlaceSample(dir_ + "/rows");
-  ASSERT_TRUE(kvtest::WriteFile(dir_ + "/answers.txt", "dialog 2018: set 0 1000; set 1 2; ok\n"));
-  ASSERT_TRUE(kvtest::WriteFile(dir_ + "/edit.txt",
-                                "key ctrl+end\nkey enter\ncommand 590\ntype First\nkey tab\ntype Second\n"));
-  ASSERT_TRUE(kvtest::WriteFile(dir_ + "/look.txt", "dump\n"));
-  auto run = [&](const std::string& env, const std::string& script) {
-    const std::string out = dir_ + "/kvedit.out";
-    const std::string command = env + " '" + Bin("kvedit") + "' '" + path + "' '" + dir_ + "/" + script + "' '" + path +
-                                "' --frame 1 > '" + out + "' 2>&1";
-    const int status = std::system(command.c_str());
-    const Bytes said = kvtest::ReadFile(out);
-    EXPECT_EQ(status, 0) << std::string(said.begin(), said.end());
-    EXPECT_NE(std::string(said.begin(), said.end()).find("saved " + path), std::string::npos);
+  struct Case {
+    const char* name;
+    int32_t rows;
+    const char* typed;
   };
-  run("GX_SCRIPT='" + dir_ + "/answers.txt'", "edit.txt");
-  const Bytes first = kvtest::ReadFile(path);
-  run("", "look.txt");
-  const Bytes second = kvtest::ReadFile(path);
-  run("", "look.txt");
-  EXPECT_TRUE(kvtest::ReadFile(path) == second) << "the reopened table saves differently each time";
-  for (const Bytes& saved : {first, second}) {
-    const std::string copy = dir_ + "/rows/check.kvd";
-    ASSERT_TRUE(kvtest::WriteFile(copy, saved));
-    VIEWSTR* v = Open(copy);
-    ASSERT_NE(v, nullptr);
-    ASSERT_EQ(txtReformatDocument(v->document, v), 1);
-    TABLEOBJSTR* table = nullptr;
-    for (int32_t p = 0; p < v->document->pageCount && !table; ++p)
-      for (OBJECTSTR* o = v->document->pages[p].firstObject; o && !table; o = o->next) {
-        if (o->type != OBJ_TEXTFRAME || !static_cast<TEXTFRAMESTR*>(o)->store) continue;
-        for (PARAGRAPHSTR* q = static_cast<TEXTFRAMESTR*>(o)->store->first; q && !table; q = q->next)
-          if ((q->flags & PF_TABLE) && q->text) table = static_cast<TABLEOBJSTR*>(objInlineObject(v->document, q->text));
-      }
-    ASSERT_NE(table, nullptr);
-    ASSERT_NE(table->grid, nullptr);
-    EXPECT_EQ(table->grid->rows, 1000);
-    EXPECT_EQ(table->grid->cells, 2000);
-    EXPECT_GT(table->height, 0x7FFF) << "the height comes from the rows";
-    auto text = [&](int32_t cell) {
-      const TABLECELLSTR& c = table->grid->cellArray[cell];
-      if ((c.flags & TCF_KIND) != TCF_STORE || !c.content) return std::u16string();
-      const PARAGRAPHSTR* p = static_cast<TEXTSTORESTR*>(c.content)->first;
-      return std::u16string(reinterpret_cast<const char16_t*>(p->text), p->length);
+  const Case cases[] = {
+      {"small", 10, "First"},
+      {"wrapped", 10, "First words that run on well past the width of one cell"},
+      {"thousand", 1000, "First"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = dir_ + "/" + c.name;
+    const std::string path = PlaceSample(folder);
+    ASSERT_TRUE(kvtest::WriteFile(folder + "/answers.txt",
+                                  "dialog 2018: set 0 " + std::to_string(c.rows) + "; set 1 2; ok\n"));
+    ASSERT_TRUE(kvtest::WriteFile(folder + "/edit.txt", std::string("key ctrl+end\nkey enter\ncommand 590\ntype ") +
+                                                            c.typed + "\nkey tab\ntype Second\n"));
+    ASSERT_TRUE(kvtest::WriteFile(folder + "/look.txt", "dump\n"));
+    auto run = [&](const std::string& env, const std::string& script) {
+      const std::string out = folder + "/kvedit.out";
+      const std::string command = env + " '" + Bin("kvedit") + "' '" + path + "' '" + folder + "/" + script + "' '" +
+                                  path + "' --frame 1 > '" + out + "' 2>&1";
+      const int status = std::system(command.c_str());
+      const Bytes said = kvtest::ReadFile(out);
+      EXPECT_EQ(status, 0) << std::string(said.begin(), said.end());
+      EXPECT_NE(std::string(said.begin(), said.end()).find("saved " + path), std::string::npos);
     };
-    EXPECT_TRUE(text(0) == u"First");
-    EXPECT_TRUE(text(1) == u"Second");
-    EXPECT_TRUE(text(1999).empty());
-    Close(v);
+    run("GX_SCRIPT='" + folder + "/answers.txt'", "edit.txt");
+    const Bytes first = kvtest::ReadFile(path);
+    run("", "look.txt");
+    const Bytes second = kvtest::ReadFile(path);
+    ASSERT_EQ(second.size(), first.size()) << "the reopened table saves differently";
+    size_t differing = 0, at = 0;
+    for (size_t i = 0; i < first.size(); ++i)
+      if (first[i] != second[i] && differing++ == 0) at = i;
+    EXPECT_EQ(differing, 0u) << "the reopened table saves differently, first at byte " << at;
+    run("", "look.txt");
+    EXPECT_TRUE(kvtest::ReadFile(path) == second) << "the reopened table saves differently each time";
+    for (const Bytes& saved : {first, second}) {
+      const std::string copy = folder + "/check.kvd";
+      ASSERT_TRUE(kvtest::WriteFile(copy, saved));
+      VIEWSTR* v = Open(copy);
+      ASSERT_NE(v, nullptr);
+      ASSERT_EQ(txtReformatDocument(v->document, v), 1);
+      TABLEOBJSTR* table = nullptr;
+      for (int32_t p = 0; p < v->document->pageCount && !table; ++p)
+        for (OBJECTSTR* o = v->document->pages[p].firstObject; o && !table; o = o->next) {
+          if (o->type != OBJ_TEXTFRAME || !static_cast<TEXTFRAMESTR*>(o)->store) continue;
+          for (PARAGRAPHSTR* q = static_cast<TEXTFRAMESTR*>(o)->store->first; q && !table; q = q->next)
+            if ((q->flags & PF_TABLE) && q->text)
+              table = static_cast<TABLEOBJSTR*>(objInlineObject(v->document, q->text));
+        }
+      ASSERT_NE(table, nullptr);
+      ASSERT_NE(table->grid, nullptr);
+      EXPECT_EQ(table->grid->rows, c.rows);
+      EXPECT_EQ(table->grid->cells, 2 * c.rows);
+      if (c.rows == 1000) EXPECT_GT(table->height, 0x7FFF) << "the height comes from the rows";
+      auto text = [&](int32_t cell) {
+        const TABLECELLSTR& tc = table->grid->cellArray[cell];
+        if ((tc.flags & TCF_KIND) != TCF_STORE || !tc.content) return std::u16string();
+        const PARAGRAPHSTR* p = static_cast<TEXTSTORESTR*>(tc.content)->first;
+        return std::u16string(reinterpret_cast<const char16_t*>(p->text), p->length);
+      };
+      std::u16string typed;
+      for (const char* ch = c.typed; *ch; ++ch) typed += static_cast<char16_t>(*ch);
+      EXPECT_TRUE(text(0) == typed);
+      EXPECT_TRUE(text(1) == u"Second");
+      EXPECT_TRUE(text(2 * c.rows - 1).empty());
+      Close(v);
+    }
   }
 }
 

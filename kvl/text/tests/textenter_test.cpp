@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "canvas/objinline.h"
 #include "doc/objtypes.h"
 #include "doc/view.h"
 #include "store/pararecords.h"
@@ -236,6 +237,57 @@ TEST(EnterInlineObject, CaretMovesOntoARowLineEnterTheTable) {
     docFreeParagraph(t.d, anchor, 0);
     txtFreeObjectTable(t.d);
   }
+}
+
+// The TableText table inline after "x", laid out with the main story: a
+// cell entered afterwards gets the area the table layout gives its row's
+// cells (down to the row's top plus the bottom of the page's area), and
+// laying the story's inline objects out again, as opening a document does,
+// leaves every cell's area as it was, so that a document saves the same
+// before and after it is opened again.
+TEST(TableEnter, InlineCellAreasAgreeHoweverTheyAreLaidOut) {
+  TableText t({{1000, 1000, 1000}, {1500, 1500}}, {u"ab", u"", u"f", u"gh"});
+  ASSERT_TRUE(t.grid);
+  TEXTSTORESTR* main = t.d->mainText;
+  t.table.flags |= OF_INLINE;
+  PARAGRAPHSTR* anchor = docNewParagraph(t.d, 2 * TC_OBJECT_UNITS, 0);
+  ASSERT_NE(anchor, nullptr);
+  anchor->paraFormat = main->first->paraFormat;
+  ASSERT_EQ(txtBuildTableRowAnchors(t.d, anchor, &t.table, 2), 1);
+  anchor->flags |= PF_TABLE | PF_NEW_MARKS;
+  txtInsertParagraphs(main, main->first, anchor);
+  t.table.holdingStore = main;
+  t.table.holdingParagraph = anchor;
+  txtInvalidateFrom(main, nullptr, 0);
+  ASSERT_TRUE(txtFormatStoreFully(main, nullptr, 0));
+  ASSERT_NE(txtGetCellStore(t.d, &t.view, t.grid, 0, 1), nullptr);
+  const int32_t pageBottom = main->layout[0].bottom - main->layout[0].marginBottom;
+  // Laid out with the story, entered afterwards, and in the second row.
+  const int32_t cells[][2] = {{0, 0}, {0, 1}, {0, 2}, {1, 0}};
+  std::vector<LAYOUTENTRYSTR> before;
+  for (const auto& rc : cells) {
+    SCOPED_TRACE(testing::Message() << "cell " << rc[0] << "," << rc[1]);
+    ASSERT_NE(t.Store(rc[0], rc[1]), nullptr);
+    const LAYOUTENTRYSTR& e = t.Store(rc[0], rc[1])->layout[0];
+    EXPECT_EQ(e.bottom, e.top + pageBottom);
+    before.push_back(e);
+  }
+  ASSERT_EQ(objRelayoutInlineObjects(main), 1);
+  for (size_t i = 0; i < before.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << "cell " << cells[i][0] << "," << cells[i][1]);
+    const LAYOUTENTRYSTR& e = t.Store(cells[i][0], cells[i][1])->layout[0];
+    EXPECT_EQ(e.left, before[i].left);
+    EXPECT_EQ(e.top, before[i].top);
+    EXPECT_EQ(e.right, before[i].right);
+    EXPECT_EQ(e.bottom, before[i].bottom);
+    EXPECT_EQ(e.number, before[i].number);
+  }
+  txtActivateStore(main, &t.view);
+  txtUnlinkParagraphs(main, anchor, anchor->next);
+  anchor->flags &= static_cast<uint16_t>(~(PF_TABLE | PF_OBJECTS));
+  ASSERT_TRUE(docSetParaLength(anchor, 0));
+  docFreeParagraph(t.d, anchor, 0);
+  txtFreeObjectTable(t.d);
 }
 
 // The TableText table inline after "x": a point on one of its rows goes
