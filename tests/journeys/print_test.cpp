@@ -159,11 +159,17 @@ std::vector<StockDisc> SampleStockDiscs() {
 // A disc as printed on a page image, in millimetres: its outer edges on
 // the row and the column through its centre (to a fraction of a pixel,
 // from how much of each edge pixel the disc's colour covers), and its hole
-// from the ring's width along them. Coverage is read from the green
-// channel: the disc is red (with dark ink) on white paper. The disc is the
-// one in rows [y0, y1).
+// from the ring's width along them. The disc is printed on white paper;
+// it is the one in rows [y0, y1).
 StockDisc MeasureDisc(const Image& page, int y0, int y1, double dpi) {
-  auto cover = [&](int x, int y) { return 1.0 - static_cast<double>((page.At(x, y) >> 8) & 0xFF) / 255.0; };
+  // Anything printed counts, whatever its colour: the weakest channel of a
+  // pixel says how far it is from the paper's white (yellow lettering on
+  // the disc covers it as much as the red does).
+  auto cover = [&](int x, int y) {
+    const uint32_t p = page.At(x, y);
+    const uint32_t least = std::min({(p >> 16) & 0xFFu, (p >> 8) & 0xFFu, p & 0xFFu});
+    return 1.0 - static_cast<double>(least) / 255.0;
+  };
   struct Edges {
     double first = -1, last = -1, sum = 0;
   };

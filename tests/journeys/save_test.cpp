@@ -737,7 +737,7 @@ TEST_F(SaveJourney, AThousandRowTableSavesAndReopens) {
       ASSERT_NE(table->grid, nullptr);
       EXPECT_EQ(table->grid->rows, c.rows);
       EXPECT_EQ(table->grid->cells, 2 * c.rows);
-      if (c.rows == 1000) EXPECT_GT(table->height, 0x7FFF) << "the height comes from the rows";
+      if (c.rows == 1000) { EXPECT_GT(table->height, 0x7FFF) << "the height comes from the rows"; }
       auto text = [&](int32_t cell) {
         const TABLECELLSTR& tc = table->grid->cellArray[cell];
         if ((tc.flags & TCF_KIND) != TCF_STORE || !tc.content) return std::u16string();
