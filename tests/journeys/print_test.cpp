@@ -159,11 +159,17 @@ std::vector<StockDisc> SampleStockDiscs() {
 // A disc as printed on a page image, in millimetres: its outer edges on
 // the row and the column through its centre (to a fraction of a pixel,
 // from how much of each edge pixel the disc's colour covers), and its hole
-// from the ring's width along them. Coverage is read from the green
-// channel: the disc is red (with dark ink) on white paper. The disc is the
-// one in rows [y0, y1).
+// from the ring's width along them. Coverage is read from the palest
+// channel: anything printed on the disc (its red, dark text, a yellow or
+// green object lying across the centre lines) covers the white paper, and
+// an edge pixel's palest channel gives how much of it the disc covers. The
+// disc is the one in rows [y0, y1).
 StockDisc MeasureDisc(const Image& page, int y0, int y1, double dpi) {
-  auto cover = [&](int x, int y) { return 1.0 - static_cast<double>((page.At(x, y) >> 8) & 0xFF) / 255.0; };
+  auto cover = [&](int x, int y) {
+    const uint32_t c = page.At(x, y);
+    const uint32_t low = std::min({c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF});
+    return 1.0 - static_cast<double>(low) / 255.0;
+  };
   struct Edges {
     double first = -1, last = -1, sum = 0;
   };
