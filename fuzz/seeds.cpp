@@ -17,6 +17,7 @@
 
 #include <jpeglib.h>
 #include "kvjpeg.h"
+#include "kvos/cliargs.h"
 
 #include "canvas/objects.h"
 #include "canvas/objtypes.h"
@@ -692,10 +693,14 @@ void Artwork() {
 }
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: kvfuzzseeds SOURCE-DIR OUT-DIR\n");
-    return 2;
-  }
+  static const kvcli::Tool tool{"kvfuzzseeds",
+                                "usage: kvfuzzseeds SOURCE-DIR OUT-DIR\n"
+                                "Writes every fuzz target's seed corpus into OUT-DIR, made with our own\n"
+                                "writers; SOURCE-DIR is the top of the source tree (its stock files).\n"
+                                "  --help, --version\n",
+                                {}};
+  if (const int status = kvcli::Check(argc, argv, tool); status >= 0) return status;
+  if (argc != 3) return kvcli::Refuse(tool, "wants a source folder and an output folder", nullptr);
   g_out = argv[2];
   mkdir(g_out.c_str(), 0755);
   // The settings store and the registry write into a private folder.

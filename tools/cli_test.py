@@ -27,6 +27,7 @@ PROGRAMS = [
     ("kvlayout", ["fixture.txt"]),
     ("stockbuild", ["in.txt", "out.dbx"]),
     ("gxres", ["kvl", "out.cpp", "in.gxr"]),
+    ("kvfuzzseeds", ["src", "out"]),
 ]
 
 
@@ -44,6 +45,14 @@ class Conventions(unittest.TestCase):
 
     def written(self):
         return sorted(os.listdir(self.dir.name))
+
+    def test_every_program_of_the_folder_is_checked(self):
+        # A program added to the folder without the conventions would
+        # otherwise go unseen; the shared libraries are no programs.
+        found = sorted(n for n in os.listdir(BIN) if not n.endswith(".so") and
+                       os.path.isfile(os.path.join(BIN, n)) and os.access(os.path.join(BIN, n), os.X_OK))
+        checked = {name for name, _ in PROGRAMS}
+        self.assertEqual([n for n in found if n not in checked], [])
 
     def test_help(self):
         for name, _ in PROGRAMS:
