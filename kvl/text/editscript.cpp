@@ -403,6 +403,11 @@ int32_t txtCheckEditInvariants(VIEWSTR* view, std::string* why) {
       const TEXTPOSSTR& pos = view->selEnds[k].position;
       if (pos.paragraph != p) continue;
       if (pos.offset > p->length) return fail(at + (k ? "anchor" : "caret") + " past the text");
+      // An end inside an element would have the next insert cut it.
+      uint32_t i = 0;
+      while (i < pos.offset) i += txtElementLength(p->text, i, p->length);
+      if (i != pos.offset)
+        return fail(at + (k ? "anchor" : "caret") + " inside the element before " + std::to_string(i));
       (k ? anchorFound : caretFound) = true;
     }
   }

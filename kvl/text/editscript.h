@@ -79,7 +79,7 @@ std::string txtDumpEditState(VIEWSTR* view);
 // The store's invariants an edit must keep: a non-empty chain linked both
 // ways, every text terminated at its length with its control elements
 // whole, line records within their text, and both selection ends in the
-// chain at an offset within their paragraph. 1, or 0 with the first broken
+// chain at an element boundary within their paragraph. 1, or 0 with the first broken
 // one in why.
 int32_t txtCheckEditInvariants(VIEWSTR* view, std::string* why);
 

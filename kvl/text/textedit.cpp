@@ -727,7 +727,7 @@ int32_t txtDeleteSelectedText(VIEWSTR* view) {
   SELENDSTR& c = view->selEnds[SELEND_CARET];
   c.position = first;
   PARAGRAPHSTR* p = first.paragraph;
-  const uint32_t from = std::min<uint32_t>(first.offset, p->length);
+  uint32_t from = std::min<uint32_t>(first.offset, p->length);
   if (first.paragraph == second.paragraph) {
     const uint32_t to = std::min<uint32_t>(second.offset, p->length);
     // The objects of the range go with their elements (the undo step keeps
@@ -755,6 +755,12 @@ int32_t txtDeleteSelectedText(VIEWSTR* view) {
       txtJoinParagraphs(store, tail->previous, 0, &seam);
       return 0;
     }
+    // The first paragraph now ends in front of any format changes just
+    // before the first end (they went with the cut text): the caret, and
+    // the references into the cut paragraphs, go to its new end, which is
+    // the seam of the join. The old offset may lie past that end, or
+    // inside an element of the joined text.
+    from = p->length;
     PARAGRAPHSTR* cutFirst = s1.paragraph;
     if (cutFirst != tail && txtUnlinkParagraphs(store, cutFirst, tail)) {
       for (PARAGRAPHSTR* q = cutFirst; q; q = q->next) MoveRefs(store, q, 0, p, 0, static_cast<int32_t>(from));

@@ -298,11 +298,14 @@ void RunForm(const char* name, const char* fixture, bool objects, std::initializ
 // 2017768696); undo of a range over paragraphs putting the caret at its
 // offset in the range's first paragraph, inside an object's element, where
 // the next insert broke the element (326968255, 100232); an object put
-// back by undo while a picture in the text was selected (3864088727).
+// back by undo while a picture in the text was selected (3864088727); a
+// picture put in over a range across paragraphs that started behind a
+// format change, inserted at the range's old offset, inside an object's
+// element of the joined text (1631543661).
 TEST(EditEvents, RandomScriptsOnAStoryWithObjectsAndAFrame) {
   RunForm("story with objects", kStory, true,
           {2224060491u, 3248132644u, 153231259u, 1574172694u, 3567988248u, 3914843734u, 790535728u, 3496672916u,
-           2017768696u, 326968255u, 100232u, 3864088727u});
+           2017768696u, 326968255u, 100232u, 3864088727u, 1631543661u});
 }
 
 // A picture put into the text and selected, then every object deselected:

@@ -51,6 +51,12 @@ TEST(EditScripts, KeysChangeTheStoryAsTheKeyTableSays) {
        "sel: mode 0 caret 0:2 anchor 0:2"},
       {"a selection across paragraphs is deleted and the halves joined", "para : ab\npara : cd\n",
        "key right\nkey shift+right 3\nkey del", "|ad||", "sel: mode 0 caret 0:1 anchor 0:1"},
+      // The first paragraph ends in front of the format change the range
+      // starts behind; the caret goes to that end, not to its old offset
+      // in the joined text (where the next insert could cut an element).
+      {"a selection across paragraphs starting behind a format change", "para : ab\\s300cd\npara : efg\n",
+       "key right 2\nkey shift+down\nkey shift+home\nkey shift+right\ntype X", "|ab{f}X{f}fg||",
+       "sel: mode 0 caret 0:8 anchor 0:8"},
       {"a typed character replaces the selection", "para : abcd\n", "key right\nkey shift+right 2\ntype X",
        "|aXd||", "sel: mode 0 caret 0:2 anchor 0:2"},
       {"Backspace with a selection deletes just the selection", "para : abcd\n",
