@@ -446,8 +446,10 @@ int32_t txtBalancedHeight(VIEWSTR* view, TEXTSTORESTR* store) {
       // not balanced again (that would lay the same set without end).
       e.balancedHeight = 0;
       g_balanceGaveUp = true;
-      if (!txtBreakToNext(view, store, 0)) st->roomExhausted = 1;
-      return 2;
+      if (txtBreakToNext(view, store, 0)) return 2;
+      // No next area: the overflowing line stays laid where it stood.
+      st->roomExhausted = 1;
+      return 3;
     }
     // The last column overflowed: the bottom rises to the overflowing
     // line's bottom, or to the area bottom when the line began at or below
@@ -528,6 +530,15 @@ int32_t txtSectionChange(TEXTSTORESTR* store, VIEWSTR* view) {
       // the lowest line of the balanced columns.
       ContinueSectionChange(store, view, f);
       return 0;
+    }
+    if (r == 3 && (st->stepFlags & (LS_COLUMN_BREAK | LS_PAGE_BREAK | LS_SECTION | LS_PAGE_FORMAT))) {
+      // Balancing gave up on a line that overflowed the last area and ends
+      // the set itself: it stays laid, as any overflow of the last area
+      // leaves it, and the break or new section it carries still takes
+      // effect (the set now ends unbalanced). Without this the next
+      // section's paragraphs would go on in this set's columns, and whether
+      // they do would hang on which line the balancing saw overflow first.
+      return txtSectionChange(store, view);
     }
     if (r) return 0;
   }

@@ -169,7 +169,9 @@ int32_t txtColumnSetStart(TEXTSTORESTR* store, int32_t entry, PARAGRAPHSTR* para
 // Balancing of the set that ends (a break, a new section or the end of the
 // text): the set is laid again with the height that spreads its lines over
 // its columns, rising while the last column overflows. 1 balanced, 2 laid
-// again and moved on from an overflow, 0 not laid again, -1 failure.
+// again and moved on from an overflow, 3 laid again up to a line that
+// overflows the last area (it stays laid, its step flags stand), 0 not laid
+// again, -1 failure.
 int32_t txtBalancedHeight(VIEWSTR* view, TEXTSTORESTR* store);
 int32_t txtBalanceIfAsked(VIEWSTR* view, DOCUMENTSTR* document, TEXTSTORESTR* store, PARAGRAPHSTR* paragraph);
 // A balanced set whose last column overflows: 1 the rest goes on in a

@@ -2083,7 +2083,10 @@ INSTANTIATE_TEST_SUITE_P(Fixed, UndoSeeds,
                          ::testing::Values(1001u, 1003u, 1008u, 1009u, 1022u, 1023u, 1026u, 1027u, 1031u, 1037u,
                                            1040u, 1182u, 1223u, 1425u, 1436u, 1586u, 1418550263u, 1812367582u,
                                            // a typing run typed over a selection grown past its range
-                                           5000550u));
+                                           5000550u,
+                                           // balancing gave up on a frame's overflowing line that
+                                           // ended its section, and the next section lost its set
+                                           5000483u, 5002720u, 5004659u, 5004847u));
 
 void Undo::RandomSession(uint32_t seed) {
   // Up front as well: a sanitizer report ends the run before any trace.

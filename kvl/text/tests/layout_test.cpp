@@ -17,6 +17,7 @@
 #include "store/pararecords.h"
 #include "text/layout.h"
 #include "text/layoutfixture.h"
+#include "text/layoutint.h"
 #include "laidtext.h"
 #include "textdoc.h"
 
@@ -260,6 +261,40 @@ TEST(BalancedColumns, ASetThatCannotFitEndsOverflowing) {
       }
       EXPECT_TRUE(overflow);
     });
+  }
+}
+
+// Balancing a set that cannot fit gives up at the first line that overflows
+// the last column at the area's full height. When that line is the set's
+// last, the new section it leads to still starts its own set at the column
+// bottom, as it does when an earlier line overflowed first: which line the
+// balancing saw overflow first (a move of an object the text wraps around
+// changes it) must not decide whether the next section gets its columns,
+// nor leave the top cached in its section format from an older layout.
+TEST(BalancedColumns, TheNextSectionStartsItsSetWhicheverLineOverflowedFirst) {
+  struct Case {
+    const char* name;
+    const char* letters;
+  } cases[] = {
+      {"the set's last line overflows first", "a b c d e f g h i j k l m n o p q r s t"},
+      {"an earlier line overflows first", "a b c d e f g h i j k l m n o p q r s t u v w x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f(std::string("area 800 300\nsection five 3 100 balanced\nsection two 2 100\npara section=five : ") +
+              c.letters + "\npara section=two : after\n");
+    TEXTSTORESTR* s = f.store();
+    ASSERT_TRUE(s);
+    PARAGRAPHSTR* after = s->first->next;
+    ASSERT_TRUE(after && after->next);
+    SECTIONFMTSTR* two = txtSectionMutable(txtFixtureDocument(f.fx), after->sectionFormat);
+    ASSERT_TRUE(two);
+    two->setTop = 1067;  // left by an older layout
+    EXPECT_TRUE(txtFormatStoreFully(s, nullptr, 0));
+    EXPECT_EQ(two->setTop, 300);
+    ASSERT_GT(after->runCount, 0);
+    EXPECT_EQ(after->runs[0].entry >> TR_COLUMN_SHIFT, 0);
+    EXPECT_EQ(after->runs[0].top, 300);
   }
 }
 
