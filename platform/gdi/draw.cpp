@@ -543,6 +543,95 @@ cairo_font_face_t* FaceOfFile(int file) {
 
 bool IsLower(uint32_t c) { return UpperCase(c) != c; }
 
+// Integer boxes of an opaque solid colour filled straight into the pixels
+// of an image target, as cairo's fill without antialiasing would light
+// them: each pixel inside a box and inside the clip takes the colour.
+// Only where that is exact: drawing OVER with an opaque solid source, a
+// user space that is the device's up to a whole-pixel shift, an ARGB32
+// image target and a clip of whole-pixel rectangles. Anything else answers
+// false and leaves the pixels alone, for the caller to fill the path.
+// (Building a path of one rectangle per glyph and rasterising it costs
+// more than the pixels it lights on a line of small glyphs.)
+struct PixelBox {
+  double l, t, w, h;
+};
+
+bool IsWhole(double v) { return v == std::floor(v) && std::fabs(v) < 1e9; }
+
+bool FillBoxesDirect(cairo_t* cr, const std::vector<PixelBox>& boxes) {
+  if (boxes.empty()) return true;
+  if (cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) return false;
+  cairo_pattern_t* source = cairo_get_source(cr);
+  if (cairo_pattern_get_type(source) != CAIRO_PATTERN_TYPE_SOLID) return false;
+  double red = 0, green = 0, blue = 0, alpha = 0;
+  if (cairo_pattern_get_rgba(source, &red, &green, &blue, &alpha) != CAIRO_STATUS_SUCCESS || alpha != 1.0) return false;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xx != 1.0 || m.yy != 1.0 || m.xy != 0.0 || m.yx != 0.0 || !IsWhole(m.x0) || !IsWhole(m.y0)) return false;
+  cairo_surface_t* target = cairo_get_group_target(cr);
+  if (!target || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
+    return false;
+  double offX = 0, offY = 0;
+  cairo_surface_get_device_offset(target, &offX, &offY);
+  if (!IsWhole(offX) || !IsWhole(offY)) return false;
+  for (const PixelBox& b : boxes)
+    if (!IsWhole(b.l) || !IsWhole(b.t) || !IsWhole(b.w) || !IsWhole(b.h)) return false;
+  cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
+  if (!clip) return false;
+  bool whole = clip->status == CAIRO_STATUS_SUCCESS;
+  for (int i = 0; whole && i < clip->num_rectangles; ++i) {
+    const cairo_rectangle_t& c = clip->rectangles[i];
+    whole = IsWhole(c.x) && IsWhole(c.y) && IsWhole(c.width) && IsWhole(c.height);
+  }
+  if (!whole) {
+    cairo_rectangle_list_destroy(clip);
+    return false;
+  }
+  cairo_surface_flush(target);
+  uint8_t* data = cairo_image_surface_get_data(target);
+  const int64_t width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
+  const int64_t stride = cairo_image_surface_get_stride(target);
+  if (!data) {
+    cairo_rectangle_list_destroy(clip);
+    return false;
+  }
+  // The colour as cairo stores it: 16 bits a channel, then the top 8.
+  auto channel = [](double v) { return static_cast<uint32_t>(static_cast<uint16_t>(v * 65535.0 + 0.5) >> 8); };
+  const uint32_t pixel = 0xFF000000u | channel(red) << 16 | channel(green) << 8 | channel(blue);
+  // User space to pixels: the matrix's shift, then the target's offset.
+  const int64_t sx = static_cast<int64_t>(m.x0 + offX), sy = static_cast<int64_t>(m.y0 + offY);
+  int64_t dirtyL = INT64_MAX, dirtyT = INT64_MAX, dirtyR = INT64_MIN, dirtyB = INT64_MIN;
+  for (int i = 0; i < clip->num_rectangles; ++i) {
+    const cairo_rectangle_t& c = clip->rectangles[i];
+    const int64_t cl = std::max<int64_t>(0, static_cast<int64_t>(c.x) + sx);
+    const int64_t ct = std::max<int64_t>(0, static_cast<int64_t>(c.y) + sy);
+    const int64_t cr2 = std::min<int64_t>(width, static_cast<int64_t>(c.x + c.width) + sx);
+    const int64_t cb = std::min<int64_t>(height, static_cast<int64_t>(c.y + c.height) + sy);
+    if (cr2 <= cl || cb <= ct) continue;
+    for (const PixelBox& b : boxes) {
+      const int64_t l = std::max<int64_t>(cl, static_cast<int64_t>(b.l) + sx);
+      const int64_t t = std::max<int64_t>(ct, static_cast<int64_t>(b.t) + sy);
+      const int64_t r = std::min<int64_t>(cr2, static_cast<int64_t>(b.l + b.w) + sx);
+      const int64_t bt = std::min<int64_t>(cb, static_cast<int64_t>(b.t + b.h) + sy);
+      if (r <= l || bt <= t) continue;
+      for (int64_t y = t; y < bt; ++y) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(data + y * stride);
+        std::fill(row + l, row + r, pixel);
+      }
+      dirtyL = std::min(dirtyL, l);
+      dirtyT = std::min(dirtyT, t);
+      dirtyR = std::max(dirtyR, r);
+      dirtyB = std::max(dirtyB, bt);
+    }
+  }
+  cairo_rectangle_list_destroy(clip);
+  if (dirtyR > dirtyL && dirtyB > dirtyT)
+    cairo_surface_mark_dirty_rectangle(target, static_cast<int>(dirtyL - offX), static_cast<int>(dirtyT - offY),
+                                       static_cast<int>(dirtyR - dirtyL), static_cast<int>(dirtyB - dirtyT));
+  return true;
+}
+
 }  // namespace
 
 namespace kvgdi {
@@ -1476,11 +1565,19 @@ BOOL gxExtTextOut(HDC dc, int32_t x, int32_t y, uint32_t options, const RECT* re
   const double widthScale = font->widthPct / 100.0;
   // The glyphs of the run, offset by (offX, offY) device pixels: filled in
   // the current source, or added to the path when asPath is set.
-  auto glyphs = [&](double offX, double offY, bool asPath) {
+  auto glyphs = [&](double offX, double offY, bool asPath, bool stroked = false) {
     if (font->testFont) {
       // Boxes of ink: 1/10 to 9/10 of the advance, baseline up to 7/10 of
       // the ascent.
       cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+      // A box wholly outside the clip's extents lights no pixel: a band
+      // repaint clips long lines to a strip, and the boxes it clips away
+      // are left out of the path instead of being filled into nothing.
+      // (A stroked path reaches past its boxes: it keeps them all.)
+      double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
+      if (!stroked) cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+      std::vector<PixelBox> boxes;
+      boxes.reserve(units.size());
       for (const auto& u : units) {
         if (u.code == 32 || u.code < 32) continue;
         const bool small = font->spec.smallCaps && IsLower(u.code);
@@ -1488,9 +1585,13 @@ BOOL gxExtTextOut(HDC dc, int32_t x, int32_t y, uint32_t options, const RECT* re
         const double l = std::round(FX(dc, ox + u.x + u.adv / 10));
         const double r = std::round(FX(dc, ox + u.x + u.adv * 9 / 10));
         const double top = std::round(baseline - asc * 7 / 10);
-        cairo_rectangle(cr, std::min(l, r) + offX, top + offY, std::max(1.0, std::fabs(r - l)),
-                        std::max(1.0, std::round(baseline) - top));
+        const double bx = std::min(l, r) + offX, by = top + offY;
+        const double bw = std::max(1.0, std::fabs(r - l)), bh = std::max(1.0, std::round(baseline) - top);
+        if (!stroked && (bx >= cx1 || bx + bw <= cx0 || by >= cy1 || by + bh <= cy0)) continue;
+        boxes.push_back(PixelBox{bx, by, bw, bh});
       }
+      if (!asPath && FillBoxesDirect(cr, boxes)) return;
+      for (const PixelBox& b : boxes) cairo_rectangle(cr, b.l, b.t, b.w, b.h);
       if (!asPath) cairo_fill(cr);
     } else if (font->file >= 0) {
       FaceFile& ff = Faces().files[font->file];
@@ -1601,7 +1702,7 @@ BOOL gxExtTextOut(HDC dc, int32_t x, int32_t y, uint32_t options, const RECT* re
       cairo_set_source_rgb(cr, R(c), G(c), B(c));
       cairo_set_line_width(cr, std::max(1.0, std::max(0, fx.outline.width) * ScaleX(dc)));
       cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
-      glyphs(0, 0, true);
+      glyphs(0, 0, true, true);
       cairo_stroke(cr);
     }
     cairo_set_source_rgb(cr, R(dc->textColour), G(dc->textColour), B(dc->textColour));

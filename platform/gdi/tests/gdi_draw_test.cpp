@@ -556,6 +556,76 @@ TEST(GdiDraw, TestFaceInkFollowsTheAdvances) {
   gxDeleteFont(font);
 }
 
+// Plain text of the test face lights exactly the pixels its glyph boxes
+// light when filled as a path (a solid fill effect in the text colour
+// draws the same boxes through the path): under a clip of several
+// rectangles, inside a layer, with shifted origins, with clip option 4,
+// and on a band whose clip cuts lines in half.
+TEST(GdiDraw, TestFaceInkMatchesItsFilledPath) {
+  struct Case {
+    const char* name;
+    std::function<void(HDC)> setup;
+  } cases[] = {
+      {"plain", [](HDC) {}},
+      {"clip with holes", [](HDC dc) {
+         gxExcludeClipRect(dc, 14, 0, 27, 40);
+         gxExcludeClipRect(dc, 40, 20, 80, 26);
+       }},
+      {"band cutting the line", [](HDC dc) { gxIntersectClipRect(dc, 0, 19, 120, 23); }},
+      {"shifted origins", [](HDC dc) {
+         gxSetWindowOrg(dc, -3, 2, nullptr);
+         gxSetViewportOrg(dc, 5, -1, nullptr);
+       }},
+      {"layer", [](HDC dc) {
+         RECT r{20, 10, 60, 30};
+         BOOL made = FALSE;
+         gxBeginCosmeticDC(dc, &r, 1, &made);
+       }},
+  };
+  GXFONTSPEC spec{};
+  spec.height = 20;
+  std::memcpy(spec.face, GX_TEST_FACE, sizeof(GX_TEST_FACE));
+  for (const Case& k : cases) {
+    for (const bool clipped : {false, true}) {
+      SCOPED_TRACE(std::string(k.name) + (clipped ? ", clip option" : ""));
+      Canvas plain(120, 40), path(120, 40);
+      HFONT font = gxCreateFont(plain.dc, &spec);
+      ASSERT_NE(font, nullptr);
+      HBRUSH fill = gxCreateSolidBrush(kRed);
+      for (Canvas* c : {&plain, &path}) {
+        gxSelectFont(c->dc, font);
+        gxSetTextAlign(c->dc, 24);
+        gxSetTextColor(c->dc, kGreen);
+        if (c == &path) {
+          GXTEXTEFFECT e{};
+          e.flags = 1;  // the fill takes the text colour
+          e.fill = fill;
+          ASSERT_TRUE(gxSetTextEffect(c->dc, &e));
+        }
+        k.setup(c->dc);
+        RECT rect{12, 12, 90, 40};
+        ASSERT_TRUE(gxExtTextOut(c->dc, 10, 30, clipped ? 4 : 0, &rect, u"AB Cdefg", 8, nullptr));
+        GXCOSMETICDCEX end{};
+        end.alpha = 255;
+        gxEndCosmeticDCEx(c->dc, &end);
+        gxSetTextEffect(c->dc, nullptr);
+        gxSelectFont(c->dc, nullptr);
+      }
+      int inked = 0;
+      for (int32_t y = 0; y < 40; ++y) {
+        EXPECT_EQ(plain.Row(y, 0, 120), path.Row(y, 0, 120)) << "row " << y;
+        for (int32_t x = 0; x < 120; ++x) {
+          ASSERT_EQ(plain.At(x, y), path.At(x, y)) << x << "," << y;
+          inked += plain.At(x, y) == kGreen;
+        }
+      }
+      EXPECT_GT(inked, 0);
+      gxDeleteBrush(fill);
+      gxDeleteFont(font);
+    }
+  }
+}
+
 TEST(GdiDraw, UnderlinedTextDrawsABar) {
   Canvas c(120, 40);
   GXFONTSPEC spec{};
