@@ -66,4 +66,9 @@ enum class ReplaceMode { Private, KeepOld };
 KVOSAPI bool ReplaceFile(const std::string& path, std::string_view bytes,
                          ReplaceMode mode = ReplaceMode::Private);
 
+// Removes a temporary file a killed writer left behind: only a regular file
+// (never through a link) whose lock no running writer holds, and only while
+// the name is still that file. True when it was removed.
+KVOSAPI bool RemoveUnheldFile(const std::string& path);
+
 }  // namespace kvos

@@ -21,6 +21,7 @@
 
 #include "gxmemman/fileops.h"
 #include "gxwin/print.h"
+#include "kvos/fileio.h"
 #include "kvos/utf.h"
 #include "printer_internal.h"
 
@@ -129,19 +130,9 @@ int32_t RemoveStaleOutputTemps(const std::string& target) {
     if (IsOwnTemp(e->d_name, base)) stale.push_back(e->d_name);
   closedir(dir);
   int32_t removed = 0;
-  for (const std::string& name : stale) {
-    const std::string path = Join(folder, name);
-    // Only a regular file that no running job holds: its lock is taken
-    // first, and the name must still be that file when it is removed.
-    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) continue;
-    struct stat held {}, named {};
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
-        lstat(path.c_str(), &named) == 0 && held.st_ino == named.st_ino && held.st_dev == named.st_dev &&
-        unlink(path.c_str()) == 0)
-      ++removed;
-    close(fd);
-  }
+  // Only files no running job holds.
+  for (const std::string& name : stale)
+    if (kvos::RemoveUnheldFile(Join(folder, name))) ++removed;
   return removed;
 }
 

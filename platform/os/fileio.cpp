@@ -158,4 +158,15 @@ bool ReplaceFile(const std::string& path, std::string_view bytes, ReplaceMode mo
   return true;
 }
 
+bool RemoveUnheldFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat held {}, named {};
+  const bool removed = flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+                       lstat(path.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
+                       held.st_dev == named.st_dev && unlink(path.c_str()) == 0;
+  close(fd);
+  return removed;
+}
+
 }  // namespace kvos
