@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -106,6 +107,9 @@ TEST(DelimitedText, ReadingRules) {
        "\xEF\xBB\xBFn,m,o\r\n\xC3\xA4,\xE4\xB8\xAD,\xF0\x9F\x98\x80\r\n\"q\xC3\xA9\r\nr\",\xFF\xC3,\xE4\xB8\n",
        MRG_DRIVER_TEXT,
        {{u"n", u"m", u"o"}, {u"\u00e4", u"\u4e2d", u"\U0001F600"}, {u"q\u00e9\r\nr", u"\uFFFD\uFFFD", u"\uFFFD\uFFFD"}}},
+      {"UTF-8 with its mark: bytes that begin no character in plain and quoted values",
+       "\xEF\xBB\xBFn,m,o\n\xFF\xC3, \"\xE4\xB8\" ,x\xF0\x9F\x98\x80\xBFy\n", MRG_DRIVER_TEXT,
+       {{u"n", u"m", u"o"}, {u"\uFFFD\uFFFD", u"\uFFFD\uFFFD", u"x\U0001F600\uFFFDy"}}},
       {"UTF-16 little-endian without a mark (a zero byte early on)", Utf16le(u"n,m\n1,2"), MRG_DRIVER_TEXT,
        {{u"n", u"m"}, {u"1", u"2"}}},
       {"ANSI text is read in the Windows-1252 code page", "n\n\xE9t\xE9 \x80\n", MRG_DRIVER_TEXT,
@@ -301,6 +305,48 @@ TEST(DelimitedText, FieldsByIndexAndName) {
   EXPECT_EQ(mrgFieldWidth(s, mrgFieldByIndex(-1)), 0);
   EXPECT_EQ(mrgFieldWidth(s, mrgFieldByName(u"")), 0);  // a field without a name is passed over
   mrgCloseSource(s);
+}
+
+// A value is cut to the buffer (size - 1 characters and the terminator)
+// at every size, in every encoding a file may have; a character past
+// U+FFFF cut after its first half keeps that half, as the text itself is
+// cut.
+TEST(DelimitedText, ValuesAreCutToTheBufferInEveryEncoding) {
+  const std::u16string value = u"ab\u00e9\U0001F600cd";
+  struct Case {
+    const char* what;
+    uint32_t page;
+    std::string bytes;
+    std::u16string want;  // the second field's value
+  } cases[] = {
+      {"plain ASCII", 1252, "n,m\nx,  abcdefgh\n", u"abcdefgh"},
+      {"quoted ASCII", 1252, "n,m\nx,\"abc,defgh\"\n", u"abc,defgh"},
+      {"Windows-1252", 1252, "n,m\nx,ab\xE9\x80" "cd\n", u"ab\u00e9\u20accd"},
+      {"UTF-8 with its mark", 1252, "\xEF\xBB\xBFn,m\nx," + kvos::ToUtf8(value) + "\n", value},
+      {"UTF-8 in the UTF-8 page", 65001, "n,m\nx,\"" + kvos::ToUtf8(value) + "\"\n", value},
+      {"UTF-16", 1252, "\xFF\xFE" + Utf16le(u"n,m\nx," + value + u"\n"), value},
+      {"a value with a control character", 1252, "n,m\nx,ab\x01" "cdefgh\n", u"abcdefgh"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(kvos::SetAnsiCodePage(c.page));
+    const std::string path = WriteFixture("cut.csv", c.bytes);
+    MERGESRCSTR* s = mrgOpenSource(nullptr, Wide(path).c_str(), MRG_DRIVER_TEXT);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(mrgFirstRecord(s, MRG_SELECT_ALL), 1);
+    ASSERT_EQ(mrgNextRecord(s), 1);
+    EXPECT_EQ(mrgFieldTextLength(s, mrgFieldByIndex(1)), int32_t(c.want.size()) + 1);
+    for (int32_t size = 1; size <= int32_t(c.want.size()) + 2; ++size) {
+      std::u16string buffer(size_t(size), u'#');
+      const int32_t n = mrgFieldText(s, mrgFieldByIndex(1), buffer.data(), size);
+      const int32_t want = std::min(size - 1, int32_t(c.want.size()));
+      EXPECT_EQ(n, want) << "size " << size;
+      EXPECT_EQ(buffer.substr(0, size_t(want)), c.want.substr(0, size_t(want))) << "size " << size;
+      EXPECT_EQ(buffer[size_t(want)], u'\0') << "size " << size;
+    }
+    mrgCloseSource(s);
+  }
+  kvos::SetAnsiCodePage(1252);
 }
 
 TEST(DelimitedText, FieldReadBeforeAnyMoveReadsTheFirstRecordAndNextGoesOn) {
