@@ -321,6 +321,8 @@ TEST(DelimitedText, ValuesAreCutToTheBufferInEveryEncoding) {
   } cases[] = {
       {"plain ASCII", 1252, "n,m\nx,  abcdefgh\n", u"abcdefgh"},
       {"quoted ASCII", 1252, "n,m\nx,\"abc,defgh\"\n", u"abc,defgh"},
+      {"doubled quotes", 1252, "n,m\nx,\"a\"\"b\"\"\"\"c\"\n", u"a\"b\"\"c"},
+      {"doubled quotes in UTF-8", 1252, "\xEF\xBB\xBFn,m\nx,\"\xC3\xA9\"\"\xF0\x9F\x98\x80\"\n", u"\u00e9\"\U0001F600"},
       {"Windows-1252", 1252, "n,m\nx,ab\xE9\x80" "cd\n", u"ab\u00e9\u20accd"},
       {"UTF-8 with its mark", 1252, "\xEF\xBB\xBFn,m\nx," + kvos::ToUtf8(value) + "\n", value},
       {"UTF-8 in the UTF-8 page", 65001, "n,m\nx,\"" + kvos::ToUtf8(value) + "\"\n", value},
