@@ -200,6 +200,23 @@ struct RecordCounter {
   }
 };
 
+// Whether bytes given in pieces, in order, are UTF-8: each piece is
+// checked up to its last byte below 128, where no character is cut; the
+// rest waits for the next piece, or is checked at the end of all of them.
+struct Utf8Check {
+  size_t done = 0;  // bytes checked
+  bool valid = true;
+  // Checks the bytes up to `upto` (all of them when `last`).
+  void Upto(const uint8_t* bytes, size_t upto, bool last) {
+    size_t cut = upto;
+    if (!last)
+      while (cut > done && bytes[cut - 1] >= 0x80) --cut;
+    if (valid && cut > done)
+      valid = kvos::IsUtf8(std::string_view(reinterpret_cast<const char*>(bytes) + done, cut - done));
+    if (cut > done) done = cut;
+  }
+};
+
 // UTF-8 text: a file with its byte-order mark, or one without a mark read
 // while the ANSI code page is UTF-8 (kept beside the stream encodings).
 constexpr int32_t kEncodingUtf8 = 3;
@@ -317,7 +334,7 @@ struct CharReader {
   // Reads up to n bytes from the file's position into bytes, a buffer's
   // worth at a time, each piece fed to the counter (when there is one) as it
   // arrives; the bytes read.
-  int64_t ReadCounting(uint8_t* bytes, int64_t n, RecordCounter* counting) {
+  int64_t ReadCounting(uint8_t* bytes, int64_t n, RecordCounter* counting, Utf8Check* check = nullptr) {
     int64_t got = 0;
     while (got < n) {
       const int64_t piece = n - got < kBufferBytes ? n - got : kBufferBytes;
@@ -325,6 +342,7 @@ struct CharReader {
       if (r <= 0) break;
       if (counting) counting->Take(bytes + got, bytes + got + r);
       got += r;
+      if (check) check->Upto(bytes, size_t(got), false);
     }
     return got;
   }
@@ -340,11 +358,11 @@ struct CharReader {
     auto* bytes = static_cast<char*>(std::malloc(want + kWholeSlack));
     if (!bytes) return false;
     RecordCounter counting;
-    const size_t got = size_t(ReadCounting(reinterpret_cast<uint8_t*>(bytes), int64_t(want), &counting));
-    size_t check = got;
-    if (int64_t(got) < size)
-      while (check > 0 && static_cast<unsigned char>(bytes[check - 1]) >= 0x80) --check;
-    const bool utf8 = kvos::IsUtf8(std::string_view(bytes, check));
+    Utf8Check check;  // each piece checked as it arrives, while at hand
+    const size_t got =
+        size_t(ReadCounting(reinterpret_cast<uint8_t*>(bytes), int64_t(want), &counting, &check));
+    check.Upto(reinterpret_cast<uint8_t*>(bytes), got, int64_t(got) == size);
+    const bool utf8 = check.valid;
     if (utf8 && int64_t(got) == size) {  // kept: KeepWholeFile need not read it again
       std::memset(bytes + got, 0, kWholeSlack);
       sniffed = reinterpret_cast<uint8_t*>(bytes);

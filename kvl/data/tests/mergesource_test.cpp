@@ -236,6 +236,11 @@ TEST(DelimitedText, TextWithoutAMarkIsReadInTheCodePage) {
       {"a bad byte after 64 KB of UTF-8 in a small file", 65001,
        "n,m\nx," + std::string(70000, 'a') + "\xC3\xA9\n\xE9,y\n",
        {{u"n", u"m"}, {u"x", std::u16string(70000, u'a') + u"\u00c3\u00a9"}, {u"\u00e9", u"y"}}},
+      // The file is read (and checked) 64 KB at a time: a character whose
+      // bytes lie on both sides of a piece's end is still one character.
+      {"a character across the first 64 KB", 65001,
+       "n,m\nx," + std::string(65536 - 6 - 2, 'a') + "\xF0\x9F\x98\x80\n",
+       {{u"n", u"m"}, {u"x", std::u16string(65536 - 6 - 2, u'a') + u"\U0001F600"}}},
       {"a quoted line break in the UTF-8 page", 65001, "n,m\r\n\"\xC3\xA4\r\nb\",c\r\n",
        {{u"n", u"m"}, {u"\u00e4\r\nb", u"c"}}},
       {"UTF-8 in the Windows-1250 page", 1250, "n\n\xC3\xA9\n", {{u"n"}, {u"\u0102\u00a9"}}},
