@@ -782,9 +782,9 @@ constexpr int32_t kNarrowRecordLimit = MRG_TEXT_MAX_RECORD - 64;
 
 // Reads the next record of a file held whole as ReadRecordNotingFields
 // reads it, without widening it: the record stays in the reader's buffer
-// and its fields are noted in f with their starts, and where their values
-// lie, in bytes from the record's first byte. False at the end of the
-// file, f unchanged.
+// and its fields (up to f's capacity, the source's field count) are noted
+// in f with their starts, and where their values lie, in bytes from the
+// record's first byte. False at the end of the file, f unchanged.
 //
 // The record is taken sixty-four bytes at a time from its first byte
 // (kWholeSlack lies after the file): the quotes' running parity says which
@@ -797,7 +797,6 @@ bool ScanRecord(CharReader& in, FieldSpans* f, int32_t* bytes) {
   const uint8_t* const base = in.buffer + in.next;
   const int64_t left = int64_t(in.end) - int64_t(in.next);
   f->count = f->fields = 0;
-  f->complete = false;
   bool quoted = false;
   int64_t fieldStart = 0;
   int32_t quotes = 0;   // of the open field
@@ -916,7 +915,6 @@ bool ScanRecord(CharReader& in, FieldSpans* f, int32_t* bytes) {
   // the general walk too cuts them and passes them over.
   f->fields = f->count;
   if (!ended && f->count > 1 && f->spans[f->count - 1].start == *bytes) --f->fields;
-  f->complete = true;
   return true;
 }
 
@@ -1224,11 +1222,10 @@ bool ReadFields(MERGESRCSTR* source, TEXTSRCSTR* t) {
   const uint32_t start = in.next;
   int32_t bytes = 0;
   if (!ScanRecord(in, &t->scanned, &bytes)) return false;
-  if (t->scanned.complete && bytes <= kNarrowRecordLimit) {
+  if (bytes <= kNarrowRecordLimit) {
     std::swap(t->noted.spans, t->scanned.spans);
     t->noted.count = t->scanned.count;
     t->noted.fields = t->scanned.fields;
-    t->noted.complete = true;
     t->narrow = true;
     t->recordStart = start;
     t->recordBytes = bytes;
