@@ -428,7 +428,7 @@ void winMenuRules(uint32_t command, const MENUFACTSSTR& f, std::vector<MENUITEMS
 
 void winSetMenuText(GXMENUOBJ* menu, uint32_t stringId, uint32_t command) {
   char16_t text[81];
-  if (gxLoadString(gxGetAppRes(), stringId, text, 81) > 0) gxSetMenuItemText(menu, command, MF_BYCOMMAND, text);
+  if (gxLoadString(gxGetAppRes(), stringId, text, 81) > 0) gxModifyMenu(menu, command, MF_BYCOMMAND, command, text);
 }
 
 void winEnableMenuItem(GXMENUOBJ* menu, uint32_t command, int32_t enable) {
