@@ -69,6 +69,9 @@ int32_t winIsPlainPicture(OBJECTSTR* object);
 int32_t appEditPicture(VIEWSTR* view, LAYOUTSETSTR* set, OBJECTSTR* object);
 // The About board over the frame (frame/appframecmd.cpp).
 int32_t appShowAboutBoard();
+// The recent files put into a menu before its item at `position` (the
+// File menu's Exit); its stand-in in frame/apppending.cpp adds none.
+void winFillRecentMenu(GXMENUOBJ* menu, int32_t position);
 // Whether the view's design can take an album-art collage (stand-in in
 // frame/apppending.cpp: 0).
 int32_t artCollageAvailable(VIEWSTR* view);

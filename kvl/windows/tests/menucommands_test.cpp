@@ -113,7 +113,8 @@ TEST_F(MenuCommands, EveryRuledItemInEachToolAndSelection) {
   const DOCUMENTSTR* d = tree_.view->document;
   // The sample has a playlist with rows and a file merge source.
   ASSERT_NE(d->mergeSource, nullptr);
-  const int8_t playlist = d->playlists && d->playlistCount > 0 ? 1 : 0;
+  ASSERT_NE(d->playlists, nullptr);
+  const int8_t rowsShown = d->playlistCount > 0 ? 1 : 0;
   const char16_t* playlistText = d->showPlaylistValues ? u"&Display Playlist Fields" : u"&Display Playlist Data";
 
   // Columns: nothing selected, one text frame, two objects, text tool.
@@ -179,8 +180,8 @@ TEST_F(MenuCommands, EveryRuledItemInEachToolAndSelection) {
       {697, SAME(kAny), {0, 1, -1, -1}, {0, -1, -1, -1}},
       // Files, playlists and merge data (no mail on this system).
       {451, SAME(kAny), SAME(0), SAME(-1)},
-      {608, SAME(kAny), SAME(playlist), SAME(-1)},
-      {211, SAME(playlistText), SAME(playlist), SAME(-1)},
+      {608, SAME(kAny), SAME(1), SAME(-1)},
+      {211, SAME(playlistText), SAME(rowsShown), SAME(-1)},
       {504, SAME(kAny), SAME(1), SAME(-1)},
       {4070, SAME(kAny), SAME(1), SAME(-1)},
       {4017, SAME(kAny), SAME(1), SAME(-1)},
