@@ -247,7 +247,9 @@ void winMenuFacts(const MENUSTATESTR* s, MENUFACTSSTR* f, uint32_t command) {
     f->playlistRows = d->playlistCount;
     f->playlistShown = d->showPlaylistValues;
     f->playlistIndex = d->playlists ? 1 : 0;
-    f->mergeSource = d->mergeSource != nullptr;
+    // A document names its merge source (a file or a connection) whether
+    // or not the source is open yet.
+    f->mergeSource = d->mergeSource != nullptr || (d->mergeSourceName && d->mergeSourceName[0]);
     f->odbc = f->mergeSource && d->mergeDriver >= 69 && d->mergeDriver <= 71;
     f->oleLinks = d->oleContainer && gxOleDocHasLinks(d->oleContainer);
     if (formats && f->textMode && v->selectionMode != 3) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -36,11 +37,14 @@ class EveryCommandJourney : public ::testing::Test {
     dir_ = kvtest::NewTempDir("everycommand");
     path_ = dir_ + "/summer.kvd";
     ASSERT_TRUE(kvtest::WriteFile(path_, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+    // What the commands write without asking for a place lands here.
+    std::filesystem::current_path(dir_);
     ASSERT_TRUE(kvtest::OpenShellBoard(path_, u"KVEVERYCOMMANDJOURNEY", &tree_));
     tree_.view->active = 1;
   }
   void TearDown() override {
     if (tree_.board) kvtest::CloseShellBoard(&tree_);
+    std::filesystem::current_path(was_);
   }
 
   void Send(uint32_t id, uint32_t code = 5) {
@@ -82,6 +86,7 @@ class EveryCommandJourney : public ::testing::Test {
     ASSERT_EQ(v->selectedCount, n);
   }
 
+  std::filesystem::path was_ = std::filesystem::current_path();
   std::string dir_, path_;
   kvtest::ShellBoard tree_;
 };
@@ -141,8 +146,8 @@ TEST_F(EveryCommandJourney, CommandsWithAnEffectThenEveryCommandOnce) {
   std::string after = Saved("valign.kvd");
   EXPECT_NE(after, before) << "vertical alignment";
   before = after;
-  SelectFirst(2);
-  Send(465);  // send to back
+  SelectFirst(1);
+  Send(465);  // the front object to the back
   after = Saved("order.kvd");
   EXPECT_NE(after, before) << "send to back";
   before = after;

@@ -112,7 +112,8 @@ class MenuCommands : public ::testing::Test {
 TEST_F(MenuCommands, EveryRuledItemInEachToolAndSelection) {
   const DOCUMENTSTR* d = tree_.view->document;
   // The sample has a playlist with rows and a file merge source.
-  ASSERT_NE(d->mergeSource, nullptr);
+  ASSERT_TRUE(d->mergeSourceName && d->mergeSourceName[0]);
+  ASSERT_EQ(d->mergeSource, nullptr);  // named, not opened yet
   ASSERT_NE(d->playlists, nullptr);
   const int8_t rowsShown = d->playlistCount > 0 ? 1 : 0;
   const char16_t* playlistText = d->showPlaylistValues ? u"&Display Playlist Fields" : u"&Display Playlist Data";
