@@ -113,6 +113,7 @@ TEST_F(EveryCommandJourney, CommandsWithAnEffectThenEveryCommandOnce) {
       {560, "snap to guides", [](VIEWSTR* w) -> uint32_t { return w->document->viewFlags & 0x1; }},
       {564, "state flag", [](VIEWSTR* w) -> uint32_t { return w->document->state & 0x10; }},
       {492, "pictures hidden", [](VIEWSTR* w) -> uint32_t { return w->document->flags & 0x8; }},
+      {500, "field codes", [](VIEWSTR* w) -> uint32_t { return w->document->flags & 0x80; }},
   };
   for (const Toggle& t : toggles) {
     const uint32_t before = t.probe(v);
@@ -130,12 +131,12 @@ TEST_F(EveryCommandJourney, CommandsWithAnEffectThenEveryCommandOnce) {
   Send(146);
   EXPECT_EQ(v->zoom, 1200);
 
-  // Field codes: the text of the sample's fields shows their codes.
-  const std::vector<uint32_t> values = Pixels();
-  Send(500);
-  EXPECT_NE(Pixels(), values) << "field codes";
-  Send(500);
-  EXPECT_EQ(Pixels(), values) << "field values again";
+  // Frame bounds: the outlines of the text frames are drawn, and go again.
+  const std::vector<uint32_t> plain = Pixels();
+  Send(502);
+  EXPECT_NE(Pixels(), plain) << "frame bounds shown";
+  Send(502);
+  EXPECT_EQ(Pixels(), plain) << "frame bounds hidden";
 
   // Object commands change what the file keeps: the order of two objects,
   // their alignment, their grouping; the vertical alignment of a frame.

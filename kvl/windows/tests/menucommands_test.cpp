@@ -181,6 +181,8 @@ TEST_F(MenuCommands, EveryRuledItemInEachToolAndSelection) {
       {697, SAME(kAny), {0, 1, -1, -1}, {0, -1, -1, -1}},
       // Files, playlists and merge data (no mail on this system).
       {451, SAME(kAny), SAME(0), SAME(-1)},
+      // Edit Active Playlist's rule settles 608 and 211.
+      {209, SAME(kAny), SAME(-1), SAME(-1)},
       {608, SAME(kAny), SAME(1), SAME(-1)},
       {211, SAME(playlistText), SAME(rowsShown), SAME(-1)},
       {504, SAME(kAny), SAME(1), SAME(-1)},
