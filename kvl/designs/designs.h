@@ -654,6 +654,12 @@ int32_t mfUndoFree(int32_t kind, MFUNDOSTR* record);
 struct GXUNDOENTRY;
 int32_t mfRecordDesignUndo(LAYOUTSETSTR* set, int32_t kind, int32_t layout, int32_t block, int32_t design,
                            const int32_t* pair);
+// The bookkeeping of a design-row operation before it runs: the design
+// undo step of that kind over the range (layout and block -1: all), with
+// the operation's (first design or position, count) pair for the row
+// operations 4 (delete) and 6 (insert). As mfRecordDesignUndo.
+int32_t mfForEachDesignRow(LAYOUTSETSTR* set, int32_t kind, int32_t layout, int32_t block, int32_t design,
+                           const int32_t* pair);
 // Exchanges what the record keeps with what is current and registers it
 // again under the partner kind. 0 done, 1 when the store refused it.
 int32_t mfUndoApply(GXUNDOENTRY* undo);

@@ -2,6 +2,7 @@
 // not built yet (apppending.h; docs/placeholders.md).
 #include "apppending.h"
 
+#include "doc/frameservices.h"
 #include "doc/view.h"
 
 int32_t appProgramOptionsDialog(HWND) { return 0; }
@@ -14,6 +15,7 @@ int32_t gxMailEnabled() { return 0; }
 
 int32_t winIsPlainPicture(OBJECTSTR*) { return 0; }
 int32_t winPictureEditable(OBJECTSTR*) { return 0; }
+int32_t appEditPicture(VIEWSTR*, LAYOUTSETSTR*, OBJECTSTR*) { return 0; }
 int32_t prnAddOnDisabledCommands(VIEWSTR*) { return 0; }
 int32_t mfDesignOptionValue(LAYOUTSETSTR*, int32_t, int32_t) { return 0; }
 int32_t stkBlockCopies(LAYOUTSETSTR*, int32_t, int32_t) { return 0; }
