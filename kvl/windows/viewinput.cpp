@@ -232,6 +232,10 @@ uint32_t winViewMouseMove(DOCUMENTSTR* d, TEXTSTORESTR* store, VIEWSTR* v, int32
           rotToolMoveAt(v, lx, ly, static_cast<int32_t>(keys));
       } else if (DrawingMode(mode) && moved && drag->view == v && drag->trackingKind == TRACK_PRESSED) {
         viewCreateDragMove(v->document, v, x, y, static_cast<int32_t>(keys), mode);
+      } else if (mode == 17 && moved) {
+        objGroupRelationMouseMove(v, x, y, static_cast<int32_t>(keys));
+      } else if (mode == 21 && moved) {
+        txtTransparencyMouseMove(v, x, y, static_cast<int32_t>(keys));
       }
       break;
   }
@@ -291,6 +295,12 @@ uint32_t winViewButtonDown(VIEWSTR* v, uint32_t keys, LPARAM lParam) {
         v->toolMode = kToolRotate;
         winSetToolMode(v, WIN_TOOL_POINTER, 1);
       }
+      break;
+    case 17:
+      objGroupRelationButtonDown(v, x, y);
+      break;
+    case 21:
+      if (mapped) txtTransparencyButtonDown(v, lx, ly, page);
       break;
     default:
       if (DrawingMode(v->toolMode)) {
