@@ -786,6 +786,12 @@ void mfInvalidateGuideLines(VIEWSTR* view, const int16_t* guides, int32_t across
                             int32_t alongLength, int32_t horizontal);
 // Scrolls the sheet view to the view's current design.
 void mfScrollToDesign(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view);
+// The fitted zooms kept across a change of the window's size: the page in
+// view fitted whole (zoom mode 1), the first page's width less its margins
+// (zoom mode 2); with scroll, the view goes to that page first. 1 when the
+// view was fitted.
+int32_t mfScrollToPage(VIEWSTR* view, int32_t scroll);
+int32_t mfScrollToFirstPage(VIEWSTR* view, int32_t scroll);
 // Moves the view's current cell. Without a block (block 0, not absolute)
 // in the view's layout: by `step` designs of the current block, clamped to
 // the first and last (a forward step past the last appends a design to

@@ -60,9 +60,8 @@ int32_t appProgramOptionsDialog(HWND owner);
 int32_t stkStockWizard(HWND owner);
 int32_t winOpenContentItem(VIEWSTR* view, LPARAM item);
 int32_t winOnlineConnectDialog(HWND owner);
-// A picture object that is not linked to an outside file (its stand-in in
-// frame/apppending.cpp answers 0 until the pictures' link value is read).
-int32_t winIsPlainPicture(OBJECTSTR* object);
+// A picture object that is not linked to an outside file (windows/framemode.cpp).
+int32_t winIsPlainPicture(const OBJECTSTR* object);
 // The picture editor on a picture object, or with null on the current
 // design's background (frame/apppending.cpp until the picture editor is
 // bound: 0, nothing edited).
@@ -70,7 +69,7 @@ int32_t appEditPicture(VIEWSTR* view, LAYOUTSETSTR* set, OBJECTSTR* object);
 // The About board over the frame (frame/appframecmd.cpp).
 int32_t appShowAboutBoard();
 // The recent files put into a menu before its item at `position` (the
-// File menu's Exit); its stand-in in frame/apppending.cpp adds none.
+// File menu's Exit; windows/recentmenu.cpp).
 void winFillRecentMenu(GXMENUOBJ* menu, int32_t position);
 // Whether the view's design can take an album-art collage (stand-in in
 // frame/apppending.cpp: 0).

@@ -25,6 +25,7 @@
 #include "stocks/templatemru.h"
 #include "text/cliprender.h"
 #include "windows/docframe.h"
+#include "windows/recentmenu.h"
 #include "windows/shell.h"
 #include "windows/shellstate.h"
 #include "windows/stripboxes.h"

@@ -1,12 +1,13 @@
 // Operations of the document windows that the command dispatcher calls and
 // that are built with their own dialogs and modes: sending the document by
-// mail, the design count and safe margins dialogs, and the background size
-// and position mode.
+// mail, the design count and safe margins dialogs; the background size and
+// position mode is declared in windows/bgmode.h.
 #pragma once
 
 #include <cstdint>
 
 #include "gxwin/gxwin.h"
+#include "windows/bgmode.h"
 
 struct DOCUMENTSTR;
 struct LAYOUTSETSTR;
@@ -20,8 +21,3 @@ int32_t winAddDeleteDesignDialog(HWND owner, VIEWSTR* view, LAYOUTSETSTR* set, i
 // The Safe Margins dialog (the designer-wide safe-margin display and the
 // printer offsets); 1 on OK.
 int32_t winSafeMarginsDialog(HWND frame, DOCUMENTSTR* document, VIEWSTR* view);
-// Switches the background size and position mode (tool mode 23) on or off.
-int32_t winToggleBackgroundMode(HWND designView, VIEWSTR* view, LAYOUTSETSTR* set);
-// Makes a picture file the background of the view's current design (the
-// value that follows the file name in a picture record); 1 installed.
-int32_t winApplyBackgroundFile(VIEWSTR* view, const char16_t* path, int32_t value);
