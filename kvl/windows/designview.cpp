@@ -13,7 +13,9 @@
 #include "doc/services.h"
 #include "doc/view.h"
 #include "text/charfmt.h"
+#include "canvas/ruler.h"
 #include "text/charsel.h"
+#include "text/parasel.h"
 #include "windows/bgmode.h"
 #include "windows/board.h"
 #include "windows/designbar.h"
@@ -330,6 +332,19 @@ uint32_t winViewMessage(DOCUMENTSTR* d, VIEWSTR* v, uint32_t message, WPARAM wPa
         return static_cast<uint32_t>(txtCharStripCommand(v, static_cast<int32_t>(item - kStripFirstChar),
                                                          reinterpret_cast<const TXTSTRIPVALUESTR*>(lParam))) &
                0xFFFF;
+      return 0;
+    }
+    case RULER_MSG_REQUEST: {
+      // The horizontal ruler: a tab request points at its three numbers
+      // (the stop of kind item - 407), the indents take the new value in
+      // the low half of lParam.
+      if (Minimised(v)) return 0;
+      const uint32_t item = static_cast<uint32_t>(wParam);
+      if (item >= kStripLeftIndent && item <= kStripRightIndent)
+        txtApplyParaAttribute(v->editStore ? v->editStore : d->mainText, v, static_cast<int32_t>(item - 410),
+                              static_cast<int16_t>(LOWORD(lParam)));
+      else if (item >= RULER_REQ_TAB && item < RULER_REQ_LEFT && lParam)
+        txtApplyRulerTab(v, static_cast<int32_t>(item - RULER_REQ_TAB), reinterpret_cast<const TXTRULERTABSTR*>(lParam));
       return 0;
     }
     case WM_MDIACTIVATE: {
