@@ -201,16 +201,24 @@ struct RecordCounter {
 };
 
 // Whether bytes given in pieces, in order, are UTF-8: each piece is
-// checked up to its last byte below 128, where no character is cut; the
-// rest waits for the next piece, or is checked at the end of all of them.
+// checked up to the first byte of the last character it holds, which may
+// be cut; that character waits for the next piece, or is checked at the
+// end of all of them.
 struct Utf8Check {
   size_t done = 0;  // bytes checked
   bool valid = true;
   // Checks the bytes up to `upto` (all of them when `last`).
   void Upto(const uint8_t* bytes, size_t upto, bool last) {
     size_t cut = upto;
-    if (!last)
-      while (cut > done && bytes[cut - 1] >= 0x80) --cut;
+    if (!last) {
+      // A character takes at most four bytes: the walk back to the first
+      // byte of the last one stops within them, however long the run of
+      // bytes above 127 before it (text with no ASCII at all is read in
+      // one pass, not once per piece). Continuation bytes left over past
+      // that reach stay with the rest and fail its check.
+      while (cut > done && upto - cut < 4 && (bytes[cut - 1] & 0xC0) == 0x80) --cut;
+      if (cut > done && bytes[cut - 1] >= 0xC0) --cut;
+    }
     if (valid && cut > done)
       valid = kvos::IsUtf8(std::string_view(reinterpret_cast<const char*>(bytes) + done, cut - done));
     if (cut > done) done = cut;
