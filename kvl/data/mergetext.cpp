@@ -800,11 +800,20 @@ constexpr int32_t kNarrowRecordLimit = MRG_TEXT_MAX_RECORD - 64;
 // the first such CR or LF ends the record; a field's quotes and control
 // bytes (any byte below 32 inside it: TAB, and CR and LF inside quotes,
 // among them) are counted over its bytes.
-bool ScanRecord(CharReader& in, FieldSpans* f, int32_t* bytes) {
+//
+// Inlined into its one caller, which then has the field counts in
+// registers: read back from memory as a pair straight after their two
+// stores here, they would wait for both stores to complete.
+[[gnu::always_inline]] inline bool ScanRecord(CharReader& in, FieldSpans* f, int32_t* bytes) {
   if (in.next == in.end) return false;  // the whole file is in the buffer
   const uint8_t* const base = in.buffer + in.next;
   const int64_t left = int64_t(in.end) - int64_t(in.next);
-  f->count = f->fields = 0;
+  // Kept in registers: the spans written below hold int32_t fields, which
+  // the compiler would otherwise take as possibly f's own.
+  FieldSpan* const spans = f->spans;
+  const int32_t capacity = f->capacity;
+  const int32_t separatorByte = f->separator;
+  int32_t noted = 0;  // spans written
   bool quoted = false;
   int64_t fieldStart = 0;
   int32_t quotes = 0;   // of the open field
@@ -814,8 +823,8 @@ bool ScanRecord(CharReader& in, FieldSpans* f, int32_t* bytes) {
   // ends (blanks outside quotes trimmed, or the quotes of a value quoted
   // whole taken off); -1 when it takes the general walk.
   auto close = [&](int64_t end) {
-    if (f->count >= f->capacity) return;  // a field past the source's: ignored
-    FieldSpan& span = f->spans[f->count++];
+    if (noted >= capacity) return;  // a field past the source's: ignored
+    FieldSpan& span = spans[noted++];
     span = FieldSpan{int32_t(fieldStart), quotes, control ? 1 : 0, -1, 0, 0};
     if (control) return;
     int64_t k = fieldStart;
@@ -850,7 +859,7 @@ bool ScanRecord(CharReader& in, FieldSpans* f, int32_t* bytes) {
 #if defined(__SSE2__)
     {
       const __m128i quote = _mm_set1_epi8(char(kQuote));
-      const __m128i separator = _mm_set1_epi8(char(f->separator));
+      const __m128i separator = _mm_set1_epi8(char(separatorByte));
       const __m128i below32 = _mm_set1_epi8(31);
       const __m128i cr = _mm_set1_epi8('\r');
       const __m128i lf = _mm_set1_epi8('\n');
@@ -868,7 +877,7 @@ bool ScanRecord(CharReader& in, FieldSpans* f, int32_t* bytes) {
       const uint8_t b = base[at + k];
       const uint64_t bit = uint64_t{1} << k;
       if (b == kQuote) quoteBits |= bit;
-      if (b == f->separator) separatorBits |= bit;
+      if (b == separatorByte) separatorBits |= bit;
       if (b < 32) controlBits |= bit;
       if (b == '\r' || b == '\n') endBits |= bit;
     }
@@ -921,8 +930,10 @@ bool ScanRecord(CharReader& in, FieldSpans* f, int32_t* bytes) {
   // A separator at the very end of a record the file ends without a record
   // end is followed by no field. Fields past the source's are not noted:
   // the general walk too cuts them and passes them over.
-  f->fields = f->count;
-  if (!ended && f->count > 1 && f->spans[f->count - 1].start == *bytes) --f->fields;
+  int32_t fields = noted;
+  if (!ended && noted > 1 && spans[noted - 1].start == end) --fields;
+  f->count = noted;
+  f->fields = fields;
   return true;
 }
 
