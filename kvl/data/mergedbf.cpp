@@ -511,7 +511,7 @@ int32_t UngroupedNumber(const uint8_t* v, uint32_t length, uint32_t decimals, GX
   const uint32_t used = inField & ~pad;
   if (!used) return -1;
   const uint32_t first = uint32_t(__builtin_ctz(used)), end = uint32_t(32 - __builtin_clz(used));
-  const uint32_t range = (end == 32 ? ~0u : (1u << end) - 1) & ~((1u << first) - 1);
+  const uint32_t range = ((1u << end) - 1) & ~((1u << first) - 1);  // end is at most 16
   const __m128i digitLow = _mm_cmpgt_epi8(b, _mm_set1_epi8('0' - 1));
   const __m128i digitHigh = _mm_cmplt_epi8(b, _mm_set1_epi8('9' + 1));
   const uint32_t digits = uint32_t(_mm_movemask_epi8(_mm_and_si128(digitLow, digitHigh))) & range;

@@ -58,6 +58,173 @@ struct FieldByteClasses {
   }
 };
 
+// The quotes and CRs among n bytes (a loop the compiler turns into wide
+// steps).
+void CountQuotesAndCrs(const uint8_t* p, size_t n, uint32_t* quotes, uint32_t* crs) {
+  uint32_t q = 0, c = 0;
+  size_t i = 0;
+#if defined(__SSE2__)
+  // Each lane counts its matches (a match compares as -1) for at most 255
+  // blocks; the lanes are then summed.
+  const __m128i quote = _mm_set1_epi8(char(kQuote));
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i zero = _mm_setzero_si128();
+  while (i + 16 <= n) {
+    __m128i qs = zero, cs = zero;
+    for (int32_t blocks = 0; blocks < 255 && i + 16 <= n; ++blocks, i += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      qs = _mm_sub_epi8(qs, _mm_cmpeq_epi8(v, quote));
+      cs = _mm_sub_epi8(cs, _mm_cmpeq_epi8(v, cr));
+    }
+    const __m128i qsum = _mm_sad_epu8(qs, zero), csum = _mm_sad_epu8(cs, zero);
+    q += uint32_t(_mm_cvtsi128_si32(qsum)) + uint32_t(_mm_cvtsi128_si32(_mm_unpackhi_epi64(qsum, qsum)));
+    c += uint32_t(_mm_cvtsi128_si32(csum)) + uint32_t(_mm_cvtsi128_si32(_mm_unpackhi_epi64(csum, csum)));
+  }
+#endif
+  for (; i < n; ++i) {
+    q += p[i] == kQuote ? 1u : 0u;
+    c += p[i] == '\r' ? 1u : 0u;
+  }
+  *quotes = q;
+  *crs = c;
+}
+
+// Counts the records of single-byte or UTF-8 text (whose quote, CR and LF
+// are their bytes) over its bytes given in pieces, in order: record ends
+// outside quotes, plus one when characters follow the last.
+struct RecordCounter {
+  int64_t records = 0;
+  bool quoted = false, pending = false;
+  bool afterCr = false;  // the last byte was a CR that ended a record
+
+  // One quote, CR or LF (or any byte, in the byte loop): an LF right after
+  // a CR belongs to it; outside quotes CR and LF end a record.
+  void TakeByte(uint8_t b) {
+    if (afterCr) {
+      afterCr = false;
+      if (b == '\n') return;
+    }
+    if (b == kQuote) quoted = !quoted;
+    if (quoted || (b != '\n' && b != '\r')) {
+      pending = true;
+      return;
+    }
+    ++records;
+    pending = false;
+    afterCr = b == '\r';
+  }
+
+  void Take(const uint8_t* from, const uint8_t* const e) {
+    const uint8_t* p = from;
+#if defined(__SSE2__)
+    // Sixty-four bytes at a time, without a branch per byte: the quotes'
+    // running parity (carried from the block before) says which CRs and
+    // LFs lie outside quotes; each of those ends a record, except an LF
+    // right after a CR that ended one. The state after the block is that
+    // of its last byte. The bytes after the last whole block go through
+    // the byte loop below.
+    {
+      const __m128i quote = _mm_set1_epi8(char(kQuote));
+      const __m128i cr = _mm_set1_epi8('\r');
+      const __m128i lf = _mm_set1_epi8('\n');
+      for (; e - p >= 64; p += 64) {
+        uint64_t q = 0, c = 0, l = 0;
+        for (int k = 0; k < 4; ++k) {
+          const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+          q |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, quote))) & 0xFFFF) << (16 * k);
+          c |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr))) & 0xFFFF) << (16 * k);
+          l |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf))) & 0xFFFF) << (16 * k);
+        }
+        // Bit j: an odd number of quotes up to byte j (with the carry).
+        uint64_t inside = q;
+        inside ^= inside << 1;
+        inside ^= inside << 2;
+        inside ^= inside << 4;
+        inside ^= inside << 8;
+        inside ^= inside << 16;
+        inside ^= inside << 32;
+        if (quoted) inside = ~inside;
+        const uint64_t crEnds = c & ~inside;
+        const uint64_t lfOut = l & ~inside;
+        const uint64_t joined = lfOut & ((crEnds << 1) | (afterCr ? 1u : 0u));
+        const uint64_t ends = crEnds | (lfOut & ~joined);
+        // Few records end within 64 bytes: cleared bit by bit, which costs
+        // less than a bit count without the processor's own instruction.
+        for (uint64_t left = ends; left; left &= left - 1) ++records;
+        quoted = (inside >> 63) & 1;
+        afterCr = (crEnds >> 63) & 1;
+        pending = !(((ends | joined) >> 63) & 1);
+      }
+    }
+#endif
+    const uint8_t* slowUntil = p;
+    for (; p < e; ++p) {
+      // A line up to its LF with no CR but perhaps one just before the LF
+      // is taken whole: its quotes decide whether the LF (or the CR LF)
+      // ends a record, as they would byte by byte.
+      if (!afterCr && p >= slowUntil) {
+        const auto* lf = static_cast<const uint8_t*>(std::memchr(p, '\n', size_t(e - p)));
+        slowUntil = lf ? lf + 1 : e;
+        if (lf) {
+          uint32_t quotes = 0, crs = 0;
+          CountQuotesAndCrs(p, size_t(lf - p), &quotes, &crs);
+          if (crs == 0 || (crs == 1 && lf > p && lf[-1] == '\r')) {
+            if (quotes & 1) quoted = !quoted;
+            if (quoted) {
+              pending = true;
+            } else {
+              ++records;
+              pending = false;
+            }
+            p = lf;
+            continue;
+          }
+        }
+      }
+      // Plain bytes change nothing but that a record has begun.
+      if (!kBytes.special[*p]) {
+        while (p < e && !kBytes.special[*p]) ++p;
+        afterCr = false;
+        pending = true;
+        if (p == e) break;
+      }
+      TakeByte(*p);
+    }
+  }
+
+  // The count: the records ended, and one more when characters follow the
+  // last end; at most INT32_MAX - 1.
+  int32_t Records() const {
+    const int64_t n = records + (pending ? 1 : 0);
+    return static_cast<int32_t>(n < INT32_MAX - 1 ? n : INT32_MAX - 1);
+  }
+};
+
+// Whether bytes given in pieces, in order, are UTF-8: each piece is
+// checked up to the first byte of the last character it holds, which may
+// be cut; that character waits for the next piece, or is checked at the
+// end of all of them.
+struct Utf8Check {
+  size_t done = 0;  // bytes checked
+  bool valid = true;
+  // Checks the bytes up to `upto` (all of them when `last`).
+  void Upto(const uint8_t* bytes, size_t upto, bool last) {
+    size_t cut = upto;
+    if (!last) {
+      // A character takes at most four bytes: the walk back to the first
+      // byte of the last one stops within them, however long the run of
+      // bytes above 127 before it (text with no ASCII at all is read in
+      // one pass, not once per piece). Continuation bytes left over past
+      // that reach stay with the rest and fail its check.
+      while (cut > done && upto - cut < 4 && (bytes[cut - 1] & 0xC0) == 0x80) --cut;
+      if (cut > done && bytes[cut - 1] >= 0xC0) --cut;
+    }
+    if (valid && cut > done)
+      valid = kvos::IsUtf8(std::string_view(reinterpret_cast<const char*>(bytes) + done, cut - done));
+    if (cut > done) done = cut;
+  }
+};
+
 // UTF-8 text: a file with its byte-order mark, or one without a mark read
 // while the ANSI code page is UTF-8 (kept beside the stream encodings).
 constexpr int32_t kEncodingUtf8 = 3;
@@ -108,6 +275,8 @@ struct CharReader {
   uint8_t* sniffed = nullptr;  // the whole file, when LooksUtf8 read it all
   int64_t sniffedBytes = 0;
   bool judgedUtf8 = false;  // UTF-8 without a mark, judged so from its bytes
+  RecordCounter counter;    // the records of a file held whole, when `counted`
+  bool counted = false;
   GXCHAR notUtf8[256];      // judged UTF-8: what a byte that is not UTF-8 reads as
   GXCHAR single[256];       // the ANSI code page's single bytes
   bool lead[256];
@@ -170,6 +339,22 @@ struct CharReader {
     return true;
   }
 
+  // Reads up to n bytes from the file's position into bytes, a buffer's
+  // worth at a time, each piece fed to the counter (when there is one) as it
+  // arrives; the bytes read.
+  int64_t ReadCounting(uint8_t* bytes, int64_t n, RecordCounter* counting, Utf8Check* check = nullptr) {
+    int64_t got = 0;
+    while (got < n) {
+      const int64_t piece = n - got < kBufferBytes ? n - got : kBufferBytes;
+      const int32_t r = gxRead(bytes + got, 1, uint32_t(piece), file);
+      if (r <= 0) break;
+      if (counting) counting->Take(bytes + got, bytes + got + r);
+      got += r;
+      if (check) check->Upto(bytes, size_t(got), false);
+    }
+    return got;
+  }
+
   // Whether the file's bytes are UTF-8: all of them for a file of at most
   // kWholeFileBytes, else its first block up to its last ASCII byte (where
   // no character is cut). Leaves the file at its start.
@@ -180,20 +365,18 @@ struct CharReader {
     const size_t want = size_t(size <= kWholeFileBytes ? size : kBufferBytes);
     auto* bytes = static_cast<char*>(std::malloc(want + kWholeSlack));
     if (!bytes) return false;
-    size_t got = 0;
-    while (got < want) {
-      const int32_t n = gxRead(bytes + got, 1, uint32_t(want - got), file);
-      if (n <= 0) break;
-      got += size_t(n);
-    }
-    size_t check = got;
-    if (int64_t(got) < size)
-      while (check > 0 && static_cast<unsigned char>(bytes[check - 1]) >= 0x80) --check;
-    const bool utf8 = kvos::IsUtf8(std::string_view(bytes, check));
+    RecordCounter counting;
+    Utf8Check check;  // each piece checked as it arrives, while at hand
+    const size_t got =
+        size_t(ReadCounting(reinterpret_cast<uint8_t*>(bytes), int64_t(want), &counting, &check));
+    check.Upto(reinterpret_cast<uint8_t*>(bytes), got, int64_t(got) == size);
+    const bool utf8 = check.valid;
     if (utf8 && int64_t(got) == size) {  // kept: KeepWholeFile need not read it again
       std::memset(bytes + got, 0, kWholeSlack);
       sniffed = reinterpret_cast<uint8_t*>(bytes);
       sniffedBytes = size;
+      counter = counting;  // the text is UTF-8: its records are counted
+      counted = true;
     } else {
       std::free(bytes);
     }
@@ -221,17 +404,17 @@ struct CharReader {
     if (!Rewind() || size <= 0 || size > kWholeFileBytes) return;
     auto* bytes = static_cast<uint8_t*>(std::malloc(size_t(size) + kWholeSlack));
     if (!bytes) return;
-    int64_t got = 0;
-    while (got < size) {
-      const int32_t n = gxRead(bytes + got, 1, uint32_t(size - got), file);
-      if (n <= 0) break;
-      got += n;
-    }
-    if (got != size) {  // the file changed under us: read it in blocks
-      std::free(bytes);
+    // Single-byte and UTF-8 text is counted as it comes in, while its bytes
+    // are still at hand.
+    RecordCounter counting;
+    const bool countable = (encoding == GX_ENCODING_ANSI && !doubleByte) || encoding == kEncodingUtf8;
+    if (ReadCounting(bytes, size, countable ? &counting : nullptr) != size) {
+      std::free(bytes);  // the file changed under us: read it in blocks
       Rewind();
       return;
     }
+    counter = counting;
+    counted = countable;
     std::memset(bytes + size, 0, kWholeSlack);
     std::free(buffer);
     buffer = bytes;
@@ -369,8 +552,10 @@ struct FieldSpan {
   int32_t control;
   // A record scanned without widening (ScanRecord): where the field's
   // value lies when its ends alone cut it, from `from` up to `to`; `from`
-  // -1 when it takes the general walk.
+  // -1 when it takes the general walk. `escaped`: the value is quoted whole
+  // and the quotes inside it are doubled, each pair standing for one.
   int32_t from, to;
+  int32_t escaped;
 };
 struct FieldSpans {
   FieldSpan* spans = nullptr;  // capacity entries
@@ -466,7 +651,7 @@ bool ReadRecordNotingFields(CharReader& in, Record* r, FieldSpans* f) {
   auto begin = [&](int32_t start) {
     if (f->count < f->capacity) {
       span = &f->spans[f->count++];
-      *span = FieldSpan{start, 0, 0, 0, 0};
+      *span = FieldSpan{start, 0, 0, 0, 0, 0};
     } else {
       span = nullptr;
     }
@@ -605,9 +790,9 @@ constexpr int32_t kNarrowRecordLimit = MRG_TEXT_MAX_RECORD - 64;
 
 // Reads the next record of a file held whole as ReadRecordNotingFields
 // reads it, without widening it: the record stays in the reader's buffer
-// and its fields are noted in f with their starts, and where their values
-// lie, in bytes from the record's first byte. False at the end of the
-// file, f unchanged.
+// and its fields (up to f's capacity, the source's field count) are noted
+// in f with their starts, and where their values lie, in bytes from the
+// record's first byte. False at the end of the file, f unchanged.
 //
 // The record is taken sixty-four bytes at a time from its first byte
 // (kWholeSlack lies after the file): the quotes' running parity says which
@@ -615,28 +800,32 @@ constexpr int32_t kNarrowRecordLimit = MRG_TEXT_MAX_RECORD - 64;
 // the first such CR or LF ends the record; a field's quotes and control
 // bytes (any byte below 32 inside it: TAB, and CR and LF inside quotes,
 // among them) are counted over its bytes.
-bool ScanRecord(CharReader& in, FieldSpans* f, int32_t* bytes) {
+//
+// Inlined into its one caller, which then has the field counts in
+// registers: read back from memory as a pair straight after their two
+// stores here, they would wait for both stores to complete.
+[[gnu::always_inline]] inline bool ScanRecord(CharReader& in, FieldSpans* f, int32_t* bytes) {
   if (in.next == in.end) return false;  // the whole file is in the buffer
   const uint8_t* const base = in.buffer + in.next;
   const int64_t left = int64_t(in.end) - int64_t(in.next);
-  f->count = f->fields = 0;
-  f->complete = false;
+  // Kept in registers: the spans written below hold int32_t fields, which
+  // the compiler would otherwise take as possibly f's own.
+  FieldSpan* const spans = f->spans;
+  const int32_t capacity = f->capacity;
+  const int32_t separatorByte = f->separator;
+  int32_t noted = 0;  // spans written
   bool quoted = false;
-  bool noted = true;    // every field found room in f
   int64_t fieldStart = 0;
-  int32_t quotes = 0;   // of the open field, counted up to 3
+  int32_t quotes = 0;   // of the open field
   bool control = false;
   // Closes the field that ends at `end` (its separator, or the record's
   // end): where its value lies, as CutFields cuts a noted field by its
   // ends (blanks outside quotes trimmed, or the quotes of a value quoted
   // whole taken off); -1 when it takes the general walk.
   auto close = [&](int64_t end) {
-    if (f->count >= f->capacity) {
-      noted = false;
-      return;
-    }
-    FieldSpan& span = f->spans[f->count++];
-    span = FieldSpan{int32_t(fieldStart), quotes, control ? 1 : 0, -1, 0};
+    if (noted >= capacity) return;  // a field past the source's: ignored
+    FieldSpan& span = spans[noted++];
+    span = FieldSpan{int32_t(fieldStart), quotes, control ? 1 : 0, -1, 0, 0};
     if (control) return;
     int64_t k = fieldStart;
     while (k < end && base[k] == ' ') ++k;
@@ -645,15 +834,23 @@ bool ScanRecord(CharReader& in, FieldSpans* f, int32_t* bytes) {
       while (last > k && base[last - 1] == ' ') --last;
       span.from = int32_t(k);
       span.to = int32_t(last);
-    } else if (quotes == 2 && k < end - 1 && base[k] == kQuote && base[end - 1] == kQuote) {
+    } else if (quotes % 2 == 0 && k < end - 1 && base[k] == kQuote && base[end - 1] == kQuote) {
+      // Quoted whole: the quotes inside, if any, must all be doubled.
+      const uint8_t* p = base + k + 1;
+      const uint8_t* const e = base + end - 1;
+      while (quotes > 2 && p < e && (p = static_cast<const uint8_t*>(std::memchr(p, kQuote, size_t(e - p))))) {
+        if (p + 1 >= e || p[1] != kQuote) return;
+        p += 2;
+      }
       span.from = int32_t(k + 1);
       span.to = int32_t(end - 1);
+      span.escaped = quotes > 2 ? 1 : 0;
     }
   };
   // The quotes and control bytes of the open field among the bytes of
   // `mask` of the window at `at`.
   auto count = [&](uint64_t quoteBits, uint64_t controlBits, uint64_t mask) {
-    for (uint64_t q = quoteBits & mask; q && quotes < 3; q &= q - 1) ++quotes;
+    for (uint64_t q = quoteBits & mask; q; q &= q - 1) ++quotes;
     control = control || (controlBits & mask) != 0;
   };
   int64_t end = -1;  // the record end, when found
@@ -662,7 +859,7 @@ bool ScanRecord(CharReader& in, FieldSpans* f, int32_t* bytes) {
 #if defined(__SSE2__)
     {
       const __m128i quote = _mm_set1_epi8(char(kQuote));
-      const __m128i separator = _mm_set1_epi8(char(f->separator));
+      const __m128i separator = _mm_set1_epi8(char(separatorByte));
       const __m128i below32 = _mm_set1_epi8(31);
       const __m128i cr = _mm_set1_epi8('\r');
       const __m128i lf = _mm_set1_epi8('\n');
@@ -680,7 +877,7 @@ bool ScanRecord(CharReader& in, FieldSpans* f, int32_t* bytes) {
       const uint8_t b = base[at + k];
       const uint64_t bit = uint64_t{1} << k;
       if (b == kQuote) quoteBits |= bit;
-      if (b == f->separator) separatorBits |= bit;
+      if (b == separatorByte) separatorBits |= bit;
       if (b < 32) controlBits |= bit;
       if (b == '\r' || b == '\n') endBits |= bit;
     }
@@ -731,10 +928,12 @@ bool ScanRecord(CharReader& in, FieldSpans* f, int32_t* bytes) {
     in.next = in.end;
   }
   // A separator at the very end of a record the file ends without a record
-  // end is followed by no field.
-  f->fields = f->count;
-  if (!ended && noted && f->count > 1 && f->spans[f->count - 1].start == *bytes) --f->fields;
-  f->complete = noted;
+  // end is followed by no field. Fields past the source's are not noted:
+  // the general walk too cuts them and passes them over.
+  int32_t fields = noted;
+  if (!ended && noted > 1 && spans[noted - 1].start == end) --fields;
+  f->count = noted;
+  f->fields = fields;
   return true;
 }
 
@@ -1042,28 +1241,27 @@ bool ReadFields(MERGESRCSTR* source, TEXTSRCSTR* t) {
   const uint32_t start = in.next;
   int32_t bytes = 0;
   if (!ScanRecord(in, &t->scanned, &bytes)) return false;
-  if (t->scanned.complete && bytes <= kNarrowRecordLimit) {
+  if (bytes <= kNarrowRecordLimit) {
     std::swap(t->noted.spans, t->scanned.spans);
     t->noted.count = t->scanned.count;
     t->noted.fields = t->scanned.fields;
-    t->noted.complete = true;
     t->narrow = true;
     t->recordStart = start;
     t->recordBytes = bytes;
     return true;
   }
-  // A record with more fields than the first, or a long one, is read the
-  // general way; the current record gets its values first, so that they
-  // stay if that read fails.
+  // A record too long to be sure of its read is read the general way; the
+  // current record gets its values first, so that they stay if that read
+  // fails.
   if (!Materialize(source, t)) return false;
   in.next = start;
   return ReadFieldsWidened(source, t);
 }
 
 // Where the value of field i of a narrow record lies when it is cut by its
-// ends alone: *from up to *to in the reader's buffer. 1: such a value; 0:
-// the record has no such field (no value); -1: the value takes the general
-// walk.
+// ends alone: *from up to *to in the reader's buffer. 1: such a value; 2:
+// such a value whose doubled quotes stand for one each; 0: the record has
+// no such field (no value); -1: the value takes the general walk.
 inline int32_t NarrowValue(const TEXTSRCSTR* t, int32_t i, const uint8_t** from, const uint8_t** to) {
   if (i >= t->noted.fields) return 0;
   const FieldSpan& sp = t->noted.spans[i];
@@ -1071,7 +1269,24 @@ inline int32_t NarrowValue(const TEXTSRCSTR* t, int32_t i, const uint8_t** from,
   const uint8_t* text = t->reader.buffer + t->recordStart;
   *from = text + sp.from;
   *to = text + sp.to;
-  return 1;
+  return sp.escaped ? 2 : 1;
+}
+
+// The characters of a narrow value with doubled quotes into out (at most
+// limit of them), each pair read as one quote; with a null out they are
+// only counted. -1 for UTF-8 text with a character of more bytes: such a
+// value takes the general walk.
+int32_t UnescapeValue(const TEXTSRCSTR* t, const uint8_t* from, const uint8_t* to, GXSTR out, int32_t limit) {
+  const CharReader& in = t->reader;
+  int32_t n = 0;
+  for (const uint8_t* p = from; p < to && n < limit; ++p) {
+    const uint8_t b = *p;
+    if (b >= 0x80 && in.encoding == kEncodingUtf8) return -1;
+    if (out) out[n] = in.single[b];
+    ++n;
+    if (b == kQuote) ++p;  // the second of the pair
+  }
+  return n;
 }
 
 // The characters of a narrow value's bytes into out, at most limit of
@@ -1178,148 +1393,27 @@ bool Sniff(CharReader& in, int32_t separator) {
   return in.Rewind() && ok;
 }
 
-// The quotes and CRs among n bytes (a loop the compiler turns into wide
-// steps).
-void CountQuotesAndCrs(const uint8_t* p, size_t n, uint32_t* quotes, uint32_t* crs) {
-  uint32_t q = 0, c = 0;
-  size_t i = 0;
-#if defined(__SSE2__)
-  // Each lane counts its matches (a match compares as -1) for at most 255
-  // blocks; the lanes are then summed.
-  const __m128i quote = _mm_set1_epi8(char(kQuote));
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i zero = _mm_setzero_si128();
-  while (i + 16 <= n) {
-    __m128i qs = zero, cs = zero;
-    for (int32_t blocks = 0; blocks < 255 && i + 16 <= n; ++blocks, i += 16) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-      qs = _mm_sub_epi8(qs, _mm_cmpeq_epi8(v, quote));
-      cs = _mm_sub_epi8(cs, _mm_cmpeq_epi8(v, cr));
-    }
-    const __m128i qsum = _mm_sad_epu8(qs, zero), csum = _mm_sad_epu8(cs, zero);
-    q += uint32_t(_mm_cvtsi128_si32(qsum)) + uint32_t(_mm_cvtsi128_si32(_mm_unpackhi_epi64(qsum, qsum)));
-    c += uint32_t(_mm_cvtsi128_si32(csum)) + uint32_t(_mm_cvtsi128_si32(_mm_unpackhi_epi64(csum, csum)));
-  }
-#endif
-  for (; i < n; ++i) {
-    q += p[i] == kQuote ? 1u : 0u;
-    c += p[i] == '\r' ? 1u : 0u;
-  }
-  *quotes = q;
-  *crs = c;
-}
-
 // Record ends outside quotes, plus one when characters follow the last.
 int32_t CountRecords(CharReader& in) {
+  if (in.counted) {  // counted as the file was read whole
+    in.Rewind();
+    return in.counter.Records();
+  }
   if (!in.Rewind()) return 0;
-  int64_t records = 0;
-  bool quoted = false, pending = false;
   if ((in.encoding == GX_ENCODING_ANSI && !in.doubleByte) || in.encoding == kEncodingUtf8) {
     // A single-byte code page keeps quote, CR and LF as their bytes, and so
     // does UTF-8 (no byte of a longer character is below 128): the bytes
-    // are scanned as they lie in the buffer.
-    bool afterCr = false;
-    // One quote, CR or LF (or any byte, in the byte loop): an LF right after
-    // a CR belongs to it; outside quotes CR and LF end a record.
-    auto takeByte = [&](uint8_t b) {
-      if (afterCr) {
-        afterCr = false;
-        if (b == '\n') return;
-      }
-      if (b == kQuote) quoted = !quoted;
-      if (quoted || (b != '\n' && b != '\r')) {
-        pending = true;
-        return;
-      }
-      ++records;
-      pending = false;
-      afterCr = b == '\r';
-    };
-    while (in.next < in.end || in.Fill()) {
-#if defined(__SSE2__)
-      // Sixty-four bytes at a time, without a branch per byte: the quotes'
-      // running parity (carried from the block before) says which CRs and
-      // LFs lie outside quotes; each of those ends a record, except an LF
-      // right after a CR that ended one. The state after the block is that
-      // of its last byte. The bytes after the buffer's last whole block go
-      // through the byte loop below.
-      {
-        const __m128i quote = _mm_set1_epi8(char(kQuote));
-        const __m128i cr = _mm_set1_epi8('\r');
-        const __m128i lf = _mm_set1_epi8('\n');
-        const uint8_t* p = in.buffer + in.next;
-        const uint8_t* const e = in.buffer + in.end;
-        for (; e - p >= 64; p += 64) {
-          uint64_t q = 0, c = 0, l = 0;
-          for (int k = 0; k < 4; ++k) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-            q |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, quote))) & 0xFFFF) << (16 * k);
-            c |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr))) & 0xFFFF) << (16 * k);
-            l |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf))) & 0xFFFF) << (16 * k);
-          }
-          // Bit j: an odd number of quotes up to byte j (with the carry).
-          uint64_t inside = q;
-          inside ^= inside << 1;
-          inside ^= inside << 2;
-          inside ^= inside << 4;
-          inside ^= inside << 8;
-          inside ^= inside << 16;
-          inside ^= inside << 32;
-          if (quoted) inside = ~inside;
-          const uint64_t crEnds = c & ~inside;
-          const uint64_t lfOut = l & ~inside;
-          const uint64_t joined = lfOut & ((crEnds << 1) | (afterCr ? 1u : 0u));
-          const uint64_t ends = crEnds | (lfOut & ~joined);
-          // Few records end within 64 bytes: cleared bit by bit, which costs
-          // less than a bit count without the processor's own instruction.
-          for (uint64_t left = ends; left; left &= left - 1) ++records;
-          quoted = (inside >> 63) & 1;
-          afterCr = (crEnds >> 63) & 1;
-          pending = !(((ends | joined) >> 63) & 1);
-        }
-        in.next = uint32_t(p - in.buffer);
-      }
-#endif
-      const uint8_t* slowUntil = in.buffer + in.next;
-      for (const uint8_t *p = in.buffer + in.next, *e = in.buffer + in.end; p < e; ++p) {
-        // A line up to its LF with no CR but perhaps one just before the LF
-        // is taken whole: its quotes decide whether the LF (or the CR LF)
-        // ends a record, as they would byte by byte.
-        if (!afterCr && p >= slowUntil) {
-          const auto* lf = static_cast<const uint8_t*>(std::memchr(p, '\n', size_t(e - p)));
-          slowUntil = lf ? lf + 1 : e;
-          if (lf) {
-            uint32_t quotes = 0, crs = 0;
-            CountQuotesAndCrs(p, size_t(lf - p), &quotes, &crs);
-            if (crs == 0 || (crs == 1 && lf > p && lf[-1] == '\r')) {
-              if (quotes & 1) quoted = !quoted;
-              if (quoted) {
-                pending = true;
-              } else {
-                ++records;
-                pending = false;
-              }
-              p = lf;
-              continue;
-            }
-          }
-        }
-        // Plain bytes change nothing but that a record has begun.
-        if (!kBytes.special[*p]) {
-          while (p < e && !kBytes.special[*p]) ++p;
-          afterCr = false;
-          pending = true;
-          if (p == e) break;
-        }
-        takeByte(*p);
-      }
+    // are counted as they lie in the buffer.
+    RecordCounter counter;
+    while ((in.next < in.end || in.Fill()) && counter.records < INT32_MAX - 1) {
+      counter.Take(in.buffer + in.next, in.buffer + in.end);
       in.next = in.end;
-      if (records >= INT32_MAX - 1) break;
     }
-    if (pending) ++records;
     in.Rewind();
-    return static_cast<int32_t>(records < INT32_MAX - 1 ? records : INT32_MAX - 1);
+    return counter.Records();
   }
+  int64_t records = 0;
+  bool quoted = false, pending = false;
   for (int32_t ch = in.Get(); ch >= 0; ch = in.Get()) {
     if (ch == kQuote) quoted = !quoted;
     if (quoted || (ch != '\n' && ch != '\r')) {
@@ -1374,10 +1468,11 @@ int32_t Resolve(MERGESRCSTR* source, MRGFIELD field) {
     const uint8_t *from = nullptr, *to = nullptr;
     const int32_t cut = NarrowValue(t, i, &from, &to);
     int32_t n = 0;
-    if (cut > 0) n = WidenValue(t, from, to, buffer, size - 1);
-    if (cut >= 0 || !Materialize(source, t)) {
-      buffer[n] = 0;
-      return n;
+    if (cut == 1) n = WidenValue(t, from, to, buffer, size - 1);
+    if (cut == 2) n = UnescapeValue(t, from, to, buffer, size - 1);
+    if ((cut >= 0 && n >= 0) || !Materialize(source, t)) {
+      buffer[n > 0 ? n : 0] = 0;
+      return n > 0 ? n : 0;
     }
   }
   GXCSTR value = t->values[i];
@@ -1515,7 +1610,7 @@ int32_t mrgTextFieldText(MERGESRCSTR* source, MRGFIELD field, GXSTR buffer, int3
   if (!t || !buffer || size < 1) return 0;
   const int32_t i = Resolve(source, field);
   if (i < 0) return 0;
-  if (t->narrow && i < t->noted.fields && t->noted.spans[i].from >= 0) {
+  if (t->narrow && i < t->noted.fields && t->noted.spans[i].from >= 0 && !t->noted.spans[i].escaped) {
     // The usual value: its bytes, all below 128, widened into the buffer.
     const FieldSpan& sp = t->noted.spans[i];
     const uint8_t* from = t->reader.buffer + t->recordStart + sp.from;
@@ -1539,7 +1634,9 @@ int32_t mrgTextFieldLength(MERGESRCSTR* source, MRGFIELD field) {
     const uint8_t *from = nullptr, *to = nullptr;
     const int32_t cut = NarrowValue(t, i, &from, &to);
     if (cut == 0) return 0;
-    if (cut > 0) return WidenValue(t, from, to, nullptr, INT32_MAX) + 1;
+    if (cut == 1) return WidenValue(t, from, to, nullptr, INT32_MAX) + 1;
+    const int32_t n = cut == 2 ? UnescapeValue(t, from, to, nullptr, INT32_MAX) : -1;
+    if (n >= 0) return n + 1;
     if (!Materialize(source, t)) return 0;
   }
   return t->values[i] ? t->lengths[i] + 1 : 0;

@@ -69,6 +69,12 @@ std::string Utf16le(const std::u16string& s, bool bigEndian = false) {
 
 const Value kMissing = std::nullopt;
 
+std::string Repeat(const std::string& s, size_t times) {
+  std::string r;
+  for (size_t k = 0; k < times; ++k) r += s;
+  return r;
+}
+
 TEST(DelimitedText, ReadingRules) {
   struct Case {
     const char* what;
@@ -236,6 +242,21 @@ TEST(DelimitedText, TextWithoutAMarkIsReadInTheCodePage) {
       {"a bad byte after 64 KB of UTF-8 in a small file", 65001,
        "n,m\nx," + std::string(70000, 'a') + "\xC3\xA9\n\xE9,y\n",
        {{u"n", u"m"}, {u"x", std::u16string(70000, u'a') + u"\u00c3\u00a9"}, {u"\u00e9", u"y"}}},
+      // The file is read (and checked) 64 KB at a time: a character whose
+      // bytes lie on both sides of a piece's end is still one character.
+      {"a character across the first 64 KB", 65001,
+       "n,m\nx," + std::string(65536 - 6 - 2, 'a') + "\xF0\x9F\x98\x80\n",
+       {{u"n", u"m"}, {u"x", std::u16string(65536 - 6 - 2, u'a') + u"\U0001F600"}}},
+      // No ASCII byte for more than a piece: the euro signs' bytes (three
+      // each) still pair up across the piece's end.
+      {"a value without ASCII across the first 64 KB", 65001, "n,m\nx," + Repeat("\xE2\x82\xAC", 30000) + "\n",
+       {{u"n", u"m"}, {u"x", std::u16string(30000, u'\u20ac')}}},
+      // The first byte of a character ends the piece and the next begins
+      // with a line feed: the file is not UTF-8, and its later UTF-8 reads
+      // as Windows-1252 too.
+      {"a cut character at the end of the first 64 KB", 65001,
+       "n,m\nx," + std::string(65536 - 6 - 1, 'a') + "\xE2\ny,\xC3\xA9\n",
+       {{u"n", u"m"}, {u"x", std::u16string(65536 - 6 - 1, u'a') + u"\u00e2"}, {u"y", u"\u00c3\u00a9"}}},
       {"a quoted line break in the UTF-8 page", 65001, "n,m\r\n\"\xC3\xA4\r\nb\",c\r\n",
        {{u"n", u"m"}, {u"\u00e4\r\nb", u"c"}}},
       {"UTF-8 in the Windows-1250 page", 1250, "n\n\xC3\xA9\n", {{u"n"}, {u"\u0102\u00a9"}}},
@@ -321,6 +342,8 @@ TEST(DelimitedText, ValuesAreCutToTheBufferInEveryEncoding) {
   } cases[] = {
       {"plain ASCII", 1252, "n,m\nx,  abcdefgh\n", u"abcdefgh"},
       {"quoted ASCII", 1252, "n,m\nx,\"abc,defgh\"\n", u"abc,defgh"},
+      {"doubled quotes", 1252, "n,m\nx,\"a\"\"b\"\"\"\"c\"\n", u"a\"b\"\"c"},
+      {"doubled quotes in UTF-8", 1252, "\xEF\xBB\xBFn,m\nx,\"\xC3\xA9\"\"\xF0\x9F\x98\x80\"\n", u"\u00e9\"\U0001F600"},
       {"Windows-1252", 1252, "n,m\nx,ab\xE9\x80" "cd\n", u"ab\u00e9\u20accd"},
       {"UTF-8 with its mark", 1252, "\xEF\xBB\xBFn,m\nx," + kvos::ToUtf8(value) + "\n", value},
       {"UTF-8 in the UTF-8 page", 65001, "n,m\nx,\"" + kvos::ToUtf8(value) + "\"\n", value},
