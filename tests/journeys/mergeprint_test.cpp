@@ -273,6 +273,25 @@ TEST_F(MergePrintJourney, EachLabelsOutlineIsWrittenOnceNotWithEveryOperation) {
   EXPECT_GT(drawn.textObjects, 6);  // the streams were read
 }
 
+// What no record changes (the sample's lettering, its circular text, its
+// pictures, the white mask round each disc) is written once however many
+// records print; each record adds only its own values. Glyph runs placed
+// (text matrices) and straight segments (the mask's outline is a polygon),
+// one record against three: without the stamps three records write three
+// times as many.
+TEST_F(MergePrintJourney, TheLabelsUnchangingPartsAreWrittenOnce) {
+  std::string errors;
+  const std::string one = dir_ + "/one.pdf", three = dir_ + "/three.pdf";
+  ASSERT_EQ(PrintMerge(one, "<Record>1</Record>", &errors), 0) << errors;
+  ASSERT_EQ(PrintMerge(three, "", &errors), 0) << errors;
+  const auto once = kvtest::printer::ReadPdfDrawing(kvtest::printer::UncompressedPdf(one));
+  const auto thrice = kvtest::printer::ReadPdfDrawing(kvtest::printer::UncompressedPdf(three));
+  ASSERT_GT(once.textMatrices, 10);
+  EXPECT_LT(thrice.textMatrices, 2 * once.textMatrices) << once.textMatrices;
+  ASSERT_GT(once.lineSegments, 100);
+  EXPECT_LT(thrice.lineSegments, 2 * once.lineSegments) << once.lineSegments;
+}
+
 // A record range that begins past the records prints nothing, and the run
 // says why and ends with exit code 2.
 TEST_F(MergePrintJourney, RangePastTheRecordsPrintsNothingAndSaysWhy) {
