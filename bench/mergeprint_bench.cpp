@@ -6,6 +6,10 @@
 // the reference measured in the same run: the render tool writing the
 // same sheet once to PDF. The sample's disc block has two designs, so each
 // record fills the two labels of one sheet, front and back.
+//
+//   bench_mergeprint_bench                 all of it
+//   bench_mergeprint_bench --project PATH  only makes the project (for
+//                                          profiling by hand)
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -92,7 +96,8 @@ std::string ControlFile(const std::string& dir, const std::string& project, cons
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 2 && std::string(argv[1]) == "--project") return MakeProject(argv[2]) ? 0 : 1;
   const std::string bin = Folder();
   char tmpl[] = "/tmp/kvmergeprint.XXXXXX";
   const std::string dir = mkdtemp(tmpl) ? tmpl : "/tmp";

@@ -471,6 +471,22 @@ struct GXCOSMETICDCEX {  // 1,014 bytes
 GXAPI HDC gxBeginCosmeticDC(HDC dc, const RECT* rect, int32_t mode, BOOL* made);
 GXAPI HDC gxEndCosmeticDCEx(HDC dc, const GXCOSMETICDCEX* record);
 
+// Stamps: a part of a page drawn once and placed again on later pages. On
+// a PDF page, what is drawn between gxBeginStamp and gxEndStamp is drawn as
+// usual and kept by the context under the caller's key (any bytes, up to
+// GX_STAMP_KEY_BYTES); gxPlaceStamp draws it again where it was drawn, and
+// the file holds it once however often it is placed. The key must name
+// everything the drawing depends on, and the stamp be placed under the
+// clip it was drawn under. Between the two calls the caller's saves,
+// clips and layers must balance. A context that keeps no stamps (any but
+// a PDF page) answers FALSE to gxBeginStamp and the caller draws as
+// usual; gxPlaceStamp answers FALSE for a key it does not keep. Stamps go
+// with their context.
+enum : uint32_t { GX_STAMP_KEY_BYTES = 4096 };
+GXAPI BOOL gxBeginStamp(HDC dc);
+GXAPI BOOL gxEndStamp(HDC dc, const void* key, uint32_t size);
+GXAPI BOOL gxPlaceStamp(HDC dc, const void* key, uint32_t size);
+
 // Text. Alignment: 0 the point is the top of the text cell, 24 the
 // baseline, 6 the horizontal centre of the top.
 GXAPI COLORREF gxSetTextColor(HDC dc, COLORREF colour);

@@ -4,14 +4,20 @@
 // in their order.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "canvas/objects.h"
 #include "canvas/paint.h"
+#include "data/fieldcodes.h"
 #include "designs/designs.h"
 #include "designs/drawing.h"
+#include "doc/objtypes.h"
 #include "doc/services.h"
+#include "doc/textstore.h"
+#include "gxmemman/pool.h"
 #include "gxwin/print.h"
 #include "stocks/artclip.h"
 #include "stocks/layoutgeom.h"
@@ -45,7 +51,176 @@ void Progress(MFPROGRESSPROC progress, void* data, int32_t value) {
 
 bool Turned(int32_t rotation) { return rotation == 90 || rotation == 270; }
 
+// ---------------------------------------------------------------------------
+// What draws alike on every label
+
+// A story shows nothing a label or record changes: no field or object
+// element, automatic number or table row in any paragraph. Format codes
+// are stepped over whole: their values (a size, a style number) may be any
+// unit, a field's or an object's mark among them. A code cut short counts
+// as changing.
+bool StoryAlike(const TEXTSTORESTR* store) {
+  if (!store) return true;
+  int32_t guard = 0;
+  for (const PARAGRAPHSTR* p = store->first; p; p = p->next) {
+    if (++guard > 1000000) return false;
+    if (p->flags & (PF_TABLE | PF_OBJECTS | PF_NUMBER_FIELD)) return false;
+    for (uint32_t i = 0; p->text && i < p->length; ++i) {
+      const GXCHAR unit = p->text[i];
+      if (unit == TC_FIELD || unit == TC_OBJECT) return false;
+      if (unit == TC_FORMAT) {
+        // 1, selector, value, cached format, 1
+        if (i + 4 >= p->length || p->text[i + 4] != TC_FORMAT) return false;
+        i += 4;
+      }
+    }
+  }
+  return true;
+}
+
+// An object's own text (circular text, text effects) holds no field code.
+bool TextAlike(DOCUMENTSTR* d, OBJECTSTR* o, const GXCHAR* text) {
+  if (!text || !text[0]) return true;
+  MRGCODEREPORT report{};
+  GXCHAR* expanded = mrgFormatFieldText(d, o, text, nullptr, &report, 0, 0);
+  // With a report asked for, the first code is described and nothing is
+  // returned; a text comes back when there is none (null and no code: no
+  // memory, which counts as changing).
+  if (!expanded) return false;
+  vmFree(expanded);
+  return report.kind < 0;
+}
+
+bool DrawsAlike(DOCUMENTSTR* d, OBJECTSTR* o, bool wrapMoves, int32_t depth) {
+  if (!o || depth > OBJ_MAX_NESTING) return false;
+  if (o->fieldNumber != 0 || o->emptyField != 0 || (o->designFlags & 1) || (o->flags & OF_INLINE)) return false;
+  switch (o->type) {
+    case OBJ_LINE:
+    case OBJ_RECTANGLE:
+    case OBJ_ELLIPSE:
+      return true;
+    case OBJ_PICTURE: {
+      const auto* p = static_cast<const PICTURESTR*>(o);
+      return !p->mergeName || !p->mergeName[0];
+    }
+    case OBJ_TEXTFRAME:
+      return !wrapMoves && StoryAlike(static_cast<TEXTFRAMESTR*>(o)->store);
+    case OBJ_TEXTEFFECT: {
+      auto* e = static_cast<TEXTEFFECTSTR*>(o);
+      return TextAlike(d, o, e->text) && TextAlike(d, o, e->secondText);
+    }
+    case OBJ_CIRCTEXT: {
+      auto* c = static_cast<CIRCTEXTSTR*>(o);
+      return TextAlike(d, o, c->text) && TextAlike(d, o, c->secondText) && TextAlike(d, o, c->thirdText);
+    }
+    case OBJ_GROUP: {
+      const auto* g = static_cast<const GROUPSTR*>(o);
+      OBJECTSTR* m = g->firstMember;
+      for (int32_t i = 0; i < g->memberCount; ++i, m = m->next)
+        if (!m || !DrawsAlike(d, m, wrapMoves, depth + 1)) return false;
+      return true;
+    }
+    default:
+      return false;  // tables, barcodes, OLE objects
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Stamps
+
+// A label drawn step by step. On a context that keeps stamps (a PDF page
+// of a print), each run of steps that draws alike on every label is a
+// stamp: drawn and kept the first time, placed after, so the file holds
+// it once and the steps are not drawn again. The key of a run is the
+// label's key (everything the drawing depends on) and the run's number.
+class StampedSteps {
+ public:
+  StampedSteps(HDC dc, bool on, std::string key) : dc_(dc), on_(on), key_(std::move(key)) {}
+  ~StampedSteps() { Close(true); }
+
+  // A step that draws alike on every label.
+  template <typename Fn>
+  void Alike(Fn&& draw) {
+    if (!on_) {
+      draw();
+      return;
+    }
+    if (!open_) Open();
+    if (!placed_) draw();
+  }
+  // A step that may draw otherwise on the next label.
+  template <typename Fn>
+  void Varying(Fn&& draw) {
+    Close(true);
+    draw();
+  }
+  // Ends the open run; a run whose drawing failed is not kept.
+  void Close(bool keep) {
+    if (!open_) return;
+    open_ = false;
+    if (!drawing_) return;
+    drawing_ = false;
+    if (keep) gxEndStamp(dc_, RunKey().data(), static_cast<uint32_t>(RunKey().size()));
+    else gxEndStamp(dc_, nullptr, 0);
+  }
+
+ private:
+  std::string RunKey() const { return key_ + "/" + std::to_string(run_); }
+  void Open() {
+    open_ = true;
+    ++run_;
+    const std::string key = RunKey();
+    placed_ = gxPlaceStamp(dc_, key.data(), static_cast<uint32_t>(key.size())) != 0;
+    drawing_ = !placed_ && gxBeginStamp(dc_) != 0;
+  }
+
+  HDC dc_;
+  bool on_;
+  std::string key_;
+  int32_t run_ = 0;
+  bool open_ = false, placed_ = false, drawing_ = false;
+};
+
+// Appends the bytes of a value to a key.
+template <typename T>
+void Put(std::string* key, const T& value) {
+  key->append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+// The white mask between a label's rectangle and its shape. It is the
+// same on every sheet wherever the label lies at the same place, so on a
+// context that keeps stamps (a PDF page) it is drawn once and placed after:
+// the outline of a disc is a polygon of many points, written out for every
+// label otherwise.
+void DrawOutline(HDC dc, const LABELARTREFSTR* art, const LABELCLIPSTR& state) {
+  std::string key = "outline";
+  if (art) {
+    Put(&key, art->path);
+    Put(&key, art->owner);
+    Put(&key, art->embeddedId);
+    Put(&key, art->offset);
+  }
+  Put(&key, state.outline);
+  Put(&key, state.size);
+  for (int32_t v : {state.disc, state.angle, art ? 1 : 0}) Put(&key, v);
+  POINT corners[2] = {{state.outline.left, state.outline.top}, {state.outline.right, state.outline.bottom}};
+  gxLPtoDP(dc, corners, 2);
+  Put(&key, corners);
+  GXROTATEPARAMS turn{};
+  gxGetDCRotateParams(dc, &turn);
+  Put(&key, turn);
+  const auto size = static_cast<uint32_t>(key.size());
+  if (gxPlaceStamp(dc, key.data(), size)) return;
+  const bool kept = gxBeginStamp(dc) != 0;
+  stkDrawLabelOutline(dc, art, &state.outline, state.size, state.disc, state.angle);
+  if (kept) gxEndStamp(dc, key.data(), size);
+}
+
 }  // namespace
+
+int32_t mfObjectDrawsAlike(DOCUMENTSTR* document, OBJECTSTR* object, int32_t wrapMoves) {
+  return DrawsAlike(document, object, wrapMoves != 0, 0) ? 1 : 0;
+}
 
 int32_t mfDrawDesignBackground = 1;
 
@@ -160,7 +335,7 @@ int32_t mfEndDesignClip(HDC dc, LABELCLIPSTR* state) {
         state->clip = gxClipPathDefine(dc);
       }
     }
-    stkDrawLabelOutline(dc, art, &state->outline, state->size, state->disc, state->angle);
+    DrawOutline(dc, art, *state);
     state->pendingOutline = 0;
   }
   if (state->clip == -1) {
@@ -258,32 +433,74 @@ int32_t mfDrawDesign(HDC dc, PRINTJOBSTR* job, VIEWSTR* view, LAYOUTSETSTR* set,
   if (gxIsPrinterDC(dc)) layered = gxBeginCosmeticDC(dc, &outer, 4, &made);
   if (!layered) layered = dc;
   HDC out = layered;
-  if (drawArtwork && art) stkDrawArt(art, out, labelRect, artSize, 2, 0, side, colour, rotation);
-  if (clipAndHoleOn) {
-    stkDrawCentreHole(out, labelRect, holeExtent, holeSize, holeBleed, nullptr, gxGetStockBrush(4), 0, rotation);
-    if (art) stkDrawArt(art, out, labelRect, artSize, 1, 0, side, colour, rotation);
-  }
-  Progress(progress, progressData, 5);
-  // The background, in the design's unturned frame.
-  if (part && mfDrawDesignBackground) {
-    const int32_t w = labelRect->right - labelRect->left, h = labelRect->bottom - labelRect->top;
-    const RECT r{labelRect->left, labelRect->top, labelRect->left + (Turned(rotation) ? h : w),
-                 labelRect->top + (Turned(rotation) ? w : h)};
-    const RECT grown{r.left - bleed.cx, r.top - bleed.cy, r.right + bleed.cx, r.bottom + bleed.cy};
-    const int32_t margins[2] = {bleed.cx, bleed.cy};
-    const int32_t second[2] = {inset.cx, inset.cy};
-    mfDrawBackground(out, d, adaptive, part, margins, second, &grown, 1, side, 1, disc ? 1 : 0, rotation, labelRect,
-                     nominal);
-  }
-  Progress(progress, progressData, 15);
-  // The objects, turned with the label.
-  GXROTATEPARAMS saved{};
-  mfRotateDesignDC(out, rotation, designRect, nominal, &offset, &saved, 1);
   int32_t onPage = 0;
   for (OBJECTSTR* o = first; o && onPage < 1000000; o = o->next) ++onPage;
   std::vector<OBJECTSTR*> order;
   order.reserve(static_cast<size_t>(onPage));
   for (OBJECTSTR* o = first; o && static_cast<int32_t>(order.size()) < onPage; o = o->next) order.push_back(o);
+  // Which of the design's objects draw alike on every label: text wraps
+  // round obstacles, so while one that changes could move its outline no
+  // text counts as alike.
+  std::vector<OBJECTSTR*> mine;
+  for (OBJECTSTR* o : order)
+    if (o->layout == layout && o->block == block && o->design == design) mine.push_back(o);
+  std::vector<OBJECTSTR*> alike;
+  if (job) {
+    bool wrapMoves = false;
+    for (OBJECTSTR* o : mine)
+      if ((o->flags & OF_WRAP_MASK) && !DrawsAlike(d, o, false, 0)) wrapMoves = true;
+    for (OBJECTSTR* o : mine)
+      if (DrawsAlike(d, o, wrapMoves, 0)) alike.push_back(o);
+  }
+  // The label's key: where it lies on the page and what is drawn there.
+  std::string key;
+  if (job) {
+    Put(&key, d);
+    Put(&key, adaptive);
+    Put(&key, part);
+    Put(&key, art ? art->data : nullptr);
+    for (int32_t v : {layout, page, block, design, rotation, drawArtwork, side, clipAndHoleOn ? 1 : 0,
+                      mfDrawDesignBackground, static_cast<int32_t>(colour)})
+      Put(&key, v);
+    Put(&key, *labelRect);
+    Put(&key, *designRect);
+    POINT corners[2] = {{labelRect->left, labelRect->top}, {labelRect->right, labelRect->bottom}};
+    gxLPtoDP(out, corners, 2);
+    Put(&key, corners);
+    GXROTATEPARAMS turn{};
+    gxGetDCRotateParams(out, &turn);
+    Put(&key, turn);
+    for (OBJECTSTR* o : mine) {
+      Put(&key, o);
+      key.push_back(std::find(alike.begin(), alike.end(), o) != alike.end() ? 'a' : 'v');
+    }
+  }
+  StampedSteps steps(out, job != nullptr, std::move(key));
+  steps.Alike([&] {
+    if (drawArtwork && art) stkDrawArt(art, out, labelRect, artSize, 2, 0, side, colour, rotation);
+    if (clipAndHoleOn) {
+      stkDrawCentreHole(out, labelRect, holeExtent, holeSize, holeBleed, nullptr, gxGetStockBrush(4), 0, rotation);
+      if (art) stkDrawArt(art, out, labelRect, artSize, 1, 0, side, colour, rotation);
+    }
+  });
+  Progress(progress, progressData, 5);
+  // The background, in the design's unturned frame.
+  if (part && mfDrawDesignBackground) {
+    steps.Alike([&] {
+      const int32_t w = labelRect->right - labelRect->left, h = labelRect->bottom - labelRect->top;
+      const RECT r{labelRect->left, labelRect->top, labelRect->left + (Turned(rotation) ? h : w),
+                   labelRect->top + (Turned(rotation) ? w : h)};
+      const RECT grown{r.left - bleed.cx, r.top - bleed.cy, r.right + bleed.cx, r.bottom + bleed.cy};
+      const int32_t margins[2] = {bleed.cx, bleed.cy};
+      const int32_t second[2] = {inset.cx, inset.cy};
+      mfDrawBackground(out, d, adaptive, part, margins, second, &grown, 1, side, 1, disc ? 1 : 0, rotation,
+                       labelRect, nominal);
+    });
+  }
+  Progress(progress, progressData, 15);
+  // The objects, turned with the label.
+  GXROTATEPARAMS saved{};
+  mfRotateDesignDC(out, rotation, designRect, nominal, &offset, &saved, 1);
   const DRAWFLAGS passes[3] = {DF_SECOND_LAYER, 0, DF_SECOND_LAYER | DF_UPPER_LAYER};
   int32_t result = 1, visits = 0;
   for (DRAWFLAGS pass : passes) {
@@ -292,20 +509,29 @@ int32_t mfDrawDesign(HDC dc, PRINTJOBSTR* job, VIEWSTR* view, LAYOUTSETSTR* set,
       if (progress) progress(15 + 80 * visits / (3 * onPage), 100, progressData);
       ++visits;
       if (o->layout != layout || o->block != block || o->design != design) continue;
-      if (viewDrawObject(d, view, o, page, out, DF_PRINT | DF_TEXTSEL | pass, -1, nullptr) != PAINT_DONE) result = 0;
+      auto draw = [&] {
+        if (viewDrawObject(d, view, o, page, out, DF_PRINT | DF_TEXTSEL | pass, -1, nullptr) != PAINT_DONE)
+          result = 0;
+      };
+      if (std::find(alike.begin(), alike.end(), o) != alike.end()) steps.Alike(draw);
+      else steps.Varying(draw);
     }
     if (!result) break;
   }
   Progress(progress, progressData, 95);
   mfRotateDesignDC(out, rotation, designRect, nominal, &offset, &saved, 0);
   if (result) {
-    if (drawArtwork && art) stkDrawArt(art, out, labelRect, artSize, 2, 4, side, colour, rotation);
-    if (clipAndHoleOn) {
-      stkDrawCentreHole(out, labelRect, holeExtent, holeSize, holeBleed, nullptr, gxGetStockBrush(4), 0, rotation);
-      if (art) stkDrawArt(art, out, labelRect, artSize, 1, 4, side, colour, rotation);
-    }
+    steps.Alike([&] {
+      if (drawArtwork && art) stkDrawArt(art, out, labelRect, artSize, 2, 4, side, colour, rotation);
+      if (clipAndHoleOn) {
+        stkDrawCentreHole(out, labelRect, holeExtent, holeSize, holeBleed, nullptr, gxGetStockBrush(4), 0,
+                          rotation);
+        if (art) stkDrawArt(art, out, labelRect, artSize, 1, 4, side, colour, rotation);
+      }
+    });
     Progress(progress, progressData, 100);
   }
+  steps.Close(result != 0);
   // A failed painter still ends the layer and the clip, so the context is
   // left as it was given.
   if (made) {

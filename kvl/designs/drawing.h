@@ -61,6 +61,14 @@ int32_t mfDrawDesign(HDC dc, PRINTJOBSTR* job, VIEWSTR* view, LAYOUTSETSTR* set,
                      int32_t drawArtwork, int32_t side, const RECT* labelRect, const RECT* designRect,
                      MFPROGRESSPROC progress, void* progressData, int32_t clipAndHole);
 
+// Whether an object draws the same on every label of a print, whatever
+// the record, counter, date or playlist entry: no field code in its text,
+// no field or merge file behind its picture, no member that changes, and
+// (wrapMoves 0) no obstacle whose outline changes for its text to wrap
+// around. Tables, barcodes, OLE objects, inline objects and generated
+// objects count as changing. 1 or 0.
+int32_t mfObjectDrawsAlike(DOCUMENTSTR* document, OBJECTSTR* object, int32_t wrapMoves);
+
 // The print pass's call for one label position of a sheet: draws the
 // block's next design on its next label position and advances both
 // counters (the job's own stock, when it has one, gives the label

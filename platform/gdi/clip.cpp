@@ -134,6 +134,85 @@ void RegionPath(cairo_t* cr, const GXRGNOBJ* r) {
   }
 }
 
+// The current path in surface coordinates; false when cairo cannot copy it.
+// The path stays as it is.
+bool CopyDevicePath(cairo_t* cr, std::vector<GXPATHDATA>* data) {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  cairo_identity_matrix(cr);
+  cairo_path_t* p = cairo_copy_path(cr);
+  cairo_set_matrix(cr, &m);
+  if (!p) return false;
+  const bool ok = p->status == CAIRO_STATUS_SUCCESS;
+  if (ok) {
+    static_assert(sizeof(GXPATHDATA) == sizeof(cairo_path_data_t));
+    data->resize(static_cast<size_t>(p->num_data));
+    for (int i = 0; i < p->num_data; ++i) std::memcpy(&(*data)[static_cast<size_t>(i)], &p->data[i], sizeof(GXPATHDATA));
+  }
+  cairo_path_destroy(p);
+  return ok;
+}
+
+// Appends a copied path (surface coordinates) to the current path; the
+// matrix must be the identity.
+void AppendDevicePath(cairo_t* cr, std::vector<GXPATHDATA>& data) {
+  cairo_path_t p{CAIRO_STATUS_SUCCESS, reinterpret_cast<cairo_path_data_t*>(data.data()),
+                 static_cast<int>(data.size())};
+  cairo_append_path(cr, &p);
+}
+
+// Whether a path is made of horizontal and vertical lines only: cairo
+// keeps such a clip as rectangles, which its PDF surface handles without
+// writing the path out again for each operation.
+bool Rectilinear(const std::vector<GXPATHDATA>& data) {
+  double startX = 0, startY = 0, x = 0, y = 0;
+  for (size_t i = 0; i < data.size();) {
+    const int type = data[i].header.type;
+    const size_t length = static_cast<size_t>(std::max(1, data[i].header.length));
+    if (type == CAIRO_PATH_CURVE_TO || i + length > data.size()) return false;
+    if (type == CAIRO_PATH_MOVE_TO) {
+      startX = x = data[i + 1].point.x;
+      startY = y = data[i + 1].point.y;
+    } else if (type == CAIRO_PATH_LINE_TO || type == CAIRO_PATH_CLOSE_PATH) {
+      const double nx = type == CAIRO_PATH_LINE_TO ? data[i + 1].point.x : startX;
+      const double ny = type == CAIRO_PATH_LINE_TO ? data[i + 1].point.y : startY;
+      if (nx != x && ny != y) return false;
+      x = nx;
+      y = ny;
+    }
+    i += length;
+  }
+  return true;
+}
+
+// The box of a path's points, curve control points included (a curve
+// lies inside their hull), grown to whole units with one to spare.
+bool PathBox(const std::vector<GXPATHDATA>& data, double box[4]) {
+  bool any = false;
+  for (size_t i = 0; i < data.size();) {
+    const size_t length = static_cast<size_t>(std::max(1, data[i].header.length));
+    for (size_t k = 1; k < length && i + k < data.size(); ++k) {
+      const double x = data[i + k].point.x, y = data[i + k].point.y;
+      if (!any) {
+        box[0] = box[2] = x;
+        box[1] = box[3] = y;
+        any = true;
+      }
+      box[0] = std::min(box[0], x);
+      box[1] = std::min(box[1], y);
+      box[2] = std::max(box[2], x);
+      box[3] = std::max(box[3], y);
+    }
+    i += length;
+  }
+  if (!any) return false;
+  box[0] = std::floor(box[0]) - 1;
+  box[1] = std::floor(box[1]) - 1;
+  box[2] = std::ceil(box[2]) + 1;
+  box[3] = std::ceil(box[3]) + 1;
+  return true;
+}
+
 // Builds a shape's path on the context's matrix and keeps it in surface
 // coordinates.
 template <typename Fn>
@@ -142,25 +221,111 @@ BOOL AddShape(GXDC* dc, Fn&& path) {
   cairo_t* cr = dc->cr;
   cairo_new_path(cr);
   path(cr);
-  cairo_matrix_t m;
-  cairo_get_matrix(cr, &m);
-  cairo_identity_matrix(cr);
-  cairo_path_t* p = cairo_copy_path(cr);
-  cairo_set_matrix(cr, &m);
+  std::vector<GXPATHDATA> data;
+  const bool ok = CopyDevicePath(cr, &data);
   cairo_new_path(cr);
-  if (!p) return FALSE;
-  const bool ok = p->status == CAIRO_STATUS_SUCCESS;
-  if (ok) {
-    std::vector<GXPATHDATA> data(static_cast<size_t>(p->num_data));
-    static_assert(sizeof(GXPATHDATA) == sizeof(cairo_path_data_t));
-    for (int i = 0; i < p->num_data; ++i) std::memcpy(&data[i], &p->data[i], sizeof(GXPATHDATA));
-    dc->clipShapes.push_back(std::move(data));
-  }
-  cairo_path_destroy(p);
+  if (ok) dc->clipShapes.push_back(std::move(data));
   return ok ? TRUE : FALSE;
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Clips of PDF contexts
+
+namespace kvgdi {
+
+void ClipPath(GXDC* dc, bool evenOdd) {
+  cairo_t* cr = dc->cr;
+  const cairo_fill_rule_t rule = cairo_get_fill_rule(cr);
+  cairo_set_fill_rule(cr, evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+  std::vector<GXPATHDATA> path;
+  double box[4];
+  // A level's group must end inside any layer it was opened in: none is
+  // opened while a layer is (a PDF page's label layer opens none).
+  const bool defer = dc->kind == 4 && !dc->saved.empty() && dc->layers == 0 && CopyDevicePath(cr, &path) &&
+                     !Rectilinear(path) && PathBox(path, box);
+  if (!defer) {
+    cairo_clip(cr);
+    cairo_set_fill_rule(cr, rule);
+    return;
+  }
+  cairo_new_path(cr);
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  cairo_identity_matrix(cr);
+  GXDCSTATE& level = dc->saved.back();
+  if (!level.clipGroup) {
+    cairo_push_group(cr);
+    level.clipGroup = true;
+    dc->clipGroups.emplace_back();
+    std::copy(box, box + 4, dc->clipGroups.back().box);
+  } else {
+    GXDC::ClipGroup& group = dc->clipGroups.back();
+    group.box[0] = std::max(group.box[0], box[0]);
+    group.box[1] = std::max(group.box[1], box[1]);
+    group.box[2] = std::min(group.box[2], box[2]);
+    group.box[3] = std::min(group.box[3], box[3]);
+  }
+  // Inside the group the path's box stands for the path: what asks for the
+  // clip's extents gets them, and nothing is drawn far outside.
+  cairo_rectangle(cr, box[0], box[1], box[2] - box[0], box[3] - box[1]);
+  cairo_clip(cr);
+  cairo_set_matrix(cr, &m);
+  cairo_set_fill_rule(cr, rule);
+  dc->clipGroups.back().clips.push_back(GXDC::GroupClip{std::move(path), evenOdd});
+}
+
+void EndCairoLevel(GXDC* dc, const GXDCSTATE& level) {
+  cairo_t* cr = dc->cr;
+  if (level.clipGroup && !dc->clipGroups.empty()) {
+    if (cr) {
+      cairo_pop_group_to_source(cr);
+      cairo_identity_matrix(cr);
+      for (GXDC::GroupClip& clip : dc->clipGroups.back().clips) {
+        cairo_new_path(cr);
+        AppendDevicePath(cr, clip.path);
+        cairo_set_fill_rule(cr, clip.evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+        cairo_clip(cr);
+      }
+      cairo_paint(cr);
+    }
+    dc->clipGroups.pop_back();
+  }
+  if (cr) cairo_restore(cr);
+}
+
+// The group must not change what the page shows. cairo's PDF surface
+// writes consecutive runs of glyphs in one font and colour into one text
+// object and places each run after the first by a step rounded to a
+// thousandth of the em (steps under three thousandths dropped), so a run
+// would land up to 0.04 pt from where the layout put it; it starts a new
+// text object at the run's exact place when the clip changes. Straight on
+// the page under a curved clip every run starts afresh (the clip is
+// written out for each operation); in the group each run gets a clip of
+// its own: a triangle round the group's box, which takes nothing away but
+// which cairo cannot keep as rectangles, so it writes it with the run's
+// bounds and the run starts afresh.
+bool BeginGlyphRun(GXDC* dc) {
+  if (dc->kind != 4 || dc->clipGroups.empty() || !dc->cr) return false;
+  const double* b = dc->clipGroups.back().box;
+  const double w = b[2] - b[0] + 2, h = b[3] - b[1] + 2;
+  cairo_t* cr = dc->cr;
+  cairo_save(cr);
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  cairo_identity_matrix(cr);
+  cairo_new_path(cr);
+  cairo_move_to(cr, b[0] - 1, b[1] - 1);
+  cairo_line_to(cr, b[0] - 1 + 3 * w, b[1] - 1);
+  cairo_line_to(cr, b[0] - 1, b[1] - 1 + 3 * h);
+  cairo_close_path(cr);
+  cairo_clip(cr);
+  cairo_set_matrix(cr, &m);
+  return true;
+}
+
+}  // namespace kvgdi
 
 // ---------------------------------------------------------------------------
 // Clip paths
@@ -231,13 +396,9 @@ int32_t gxClipPathDefine(HDC dc) {
   cairo_new_path(cr);
   // No shape (or only empty ones): nothing stays visible.
   cairo_rectangle(cr, 0, 0, 0, 0);
-  for (auto& shape : dc->clipShapes) {
-    cairo_path_t p{CAIRO_STATUS_SUCCESS, reinterpret_cast<cairo_path_data_t*>(shape.data()),
-                   static_cast<int>(shape.size())};
-    cairo_append_path(cr, &p);
-  }
+  for (auto& shape : dc->clipShapes) AppendDevicePath(cr, shape);
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-  cairo_clip(cr);
+  ClipPath(dc, false);
   cairo_set_matrix(cr, &m);
   dc->clipShapes.clear();
   dc->clipPathOpen = false;
@@ -257,8 +418,9 @@ BOOL gxClipPathEnd(HDC dc, int32_t handle) {
   // Only the clip goes back: cairo's state of the save is restored, the
   // context's own state stays as it is now.
   while (static_cast<int32_t>(dc->saved.size()) >= handle) {
+    const GXDCSTATE level = dc->saved.back();
     dc->saved.pop_back();
-    if (dc->cr) cairo_restore(dc->cr);
+    EndCairoLevel(dc, level);
   }
   ApplyContextMatrix(dc, false);
   return TRUE;

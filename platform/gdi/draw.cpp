@@ -678,6 +678,7 @@ void ReleaseDrawing(GXDC* dc) {
   // images).
   const bool bitmap = dc->kind == 3 && !dc->job;
   if (dc->job) DropPrintJob(dc);
+  DropStamps(dc);
   if (dc->cr) {
     cairo_destroy(dc->cr);
     dc->cr = nullptr;
@@ -1216,7 +1217,7 @@ BOOL gxRestoreDC(HDC dc, int32_t level) {
     dc->current = s.current;
     dc->textFx = s.textFx;
     dc->brushAngle = s.brushAngle;
-    if (dc->cr) cairo_restore(dc->cr);
+    EndCairoLevel(dc, s);
   }
   if (dc->cr) ApplyMatrix(dc);
   return TRUE;
@@ -1245,22 +1246,20 @@ void EllipsePath(cairo_t* cr, const Box& b) {
 
 // Takes a box or the ellipse in it out of the clip: everything but the shape
 // is the clip's bounds (grown to hold the box) and the shape, even-odd.
-void ExcludeFromClip(cairo_t* cr, const Box& b, bool ellipse) {
+void ExcludeFromClip(GXDC* dc, const Box& b, bool ellipse) {
+  cairo_t* cr = dc->cr;
   double x0, y0, x1, y1;
   cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
   x0 = std::min(x0, double(b.l)) - 1;
   y0 = std::min(y0, double(b.t)) - 1;
   x1 = std::max(x1, double(b.r)) + 1;
   y1 = std::max(y1, double(b.b)) + 1;
-  const cairo_fill_rule_t rule = cairo_get_fill_rule(cr);
-  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
   cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
   if (ellipse)
     EllipsePath(cr, b);
   else
     cairo_rectangle(cr, b.l, b.t, b.r - b.l, b.b - b.t);
-  cairo_clip(cr);
-  cairo_set_fill_rule(cr, rule);
+  ClipPath(dc, true);
 }
 
 }  // namespace
@@ -1270,7 +1269,7 @@ BOOL gxExcludeClipRect(HDC dc, int32_t left, int32_t top, int32_t right, int32_t
   if (!Drawable(dc)) return FALSE;
   const Box b = DeviceBox(dc, left, top, right, bottom);
   if (b.Empty()) return TRUE;
-  ExcludeFromClip(dc->cr, b, false);
+  ExcludeFromClip(dc, b, false);
   return TRUE;
 }
 
@@ -1284,7 +1283,7 @@ BOOL gxIntersectClipEllipse(HDC dc, const RECT* rect) {
     cairo_rectangle(cr, 0, 0, 0, 0);
   else
     EllipsePath(cr, b);
-  cairo_clip(cr);
+  ClipPath(dc, false);
   return TRUE;
 }
 
@@ -1296,12 +1295,12 @@ BOOL gxIntersectClipPolygon(HDC dc, const POINT* points, int32_t count) {
   cairo_new_path(cr);
   if (count < 3) {
     cairo_rectangle(cr, 0, 0, 0, 0);
+    ClipPath(dc, false);
   } else {
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
     for (int32_t i = 0; i < count; ++i) cairo_line_to(cr, DX(dc, points[i].x), DY(dc, points[i].y));
     cairo_close_path(cr);
+    ClipPath(dc, true);
   }
-  cairo_clip(cr);
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
   return TRUE;
 }
@@ -1312,7 +1311,7 @@ BOOL gxExcludeClipEllipse(HDC dc, const RECT* rect) {
   if (!Drawable(dc)) return FALSE;
   const Box b = DeviceBox(dc, rect->left, rect->top, rect->right, rect->bottom);
   if (b.Empty()) return TRUE;
-  ExcludeFromClip(dc->cr, b, true);
+  ExcludeFromClip(dc, b, true);
   return TRUE;
 }
 
@@ -1609,8 +1608,13 @@ BOOL gxExtTextOut(HDC dc, int32_t x, int32_t y, uint32_t options, const RECT* re
       std::vector<cairo_glyph_t> run;
       auto flush = [&]() {
         if (run.empty()) return;
-        if (asPath) cairo_glyph_path(cr, run.data(), static_cast<int>(run.size()));
-        else cairo_show_glyphs(cr, run.data(), static_cast<int>(run.size()));
+        if (asPath) {
+          cairo_glyph_path(cr, run.data(), static_cast<int>(run.size()));
+        } else {
+          const bool own = BeginGlyphRun(dc);
+          cairo_show_glyphs(cr, run.data(), static_cast<int>(run.size()));
+          if (own) cairo_restore(cr);
+        }
         run.clear();
       };
       for (const auto& u : units) {

@@ -13,6 +13,7 @@
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
+typedef struct _cairo_pattern cairo_pattern_t;
 typedef struct FT_FaceRec_* FT_Face;
 
 namespace kvgdi {
@@ -179,6 +180,9 @@ struct GXDCSTATE {
   GXTEXTFXSTATE textFx;
   int32_t brushAngle;
   bool clipPath = false;  // pushed by gxClipPathDefine, not by gxSaveDC
+  // A PDF context draws what follows a curved clip of this level into a
+  // group, painted through the clip when the level ends (clip.cpp).
+  bool clipGroup = false;
 };
 
 // One element of a copied cairo path (the layout of cairo_path_data_t).
@@ -228,6 +232,28 @@ struct GXDC {
   // coordinates, each a copy of cairo's path data.
   bool clipPathOpen = false;
   std::vector<std::vector<GXPATHDATA>> clipShapes;
+  // The open clip groups of a PDF context, innermost last (clip.cpp): the
+  // curved clips of each, paths in surface coordinates with their fill
+  // rules applied one after the other when the group is painted, and the
+  // box that holds them.
+  struct GroupClip {
+    std::vector<GXPATHDATA> path;
+    bool evenOdd = false;
+  };
+  struct ClipGroup {
+    std::vector<GroupClip> clips;
+    double box[4] = {0, 0, 0, 0};  // left, top, right, bottom
+  };
+  std::vector<ClipGroup> clipGroups;
+  // Stamps (stamp.cpp): the drawings kept by key, and for each stamp being
+  // drawn the depth of the context's saves, layers and clip groups when it
+  // began.
+  std::unordered_map<std::string, cairo_pattern_t*> stamps;
+  struct OpenStamp {
+    size_t saved, clipGroups;
+    int32_t layers;
+  };
+  std::vector<OpenStamp> openStamps;
 };
 
 namespace kvgdi {
@@ -249,6 +275,8 @@ int32_t ToLogical(int32_t d, int32_t wOrg, int32_t wExt, int32_t vOrg, int32_t v
 // Releases the drawing target of a context that is being deleted (lock
 // held).
 void ReleaseDrawing(GXDC* dc);
+// Lets go of a context's stamps (stamp.cpp; lock held).
+void DropStamps(GXDC* dc);
 
 // A new context drawing on a surface (taken over; null when it failed),
 // registered; kind 3 image or 4 PDF (lock held).
@@ -265,5 +293,25 @@ HDC NewPrinterIC(std::u16string_view printer);
 // Sets the cairo matrix of a context from its base scale and rotation
 // (draw.cpp); the base scale alone when bare.
 void ApplyContextMatrix(GXDC* dc, bool bare);
+
+// Clips of a PDF context (clip.cpp; lock held). cairo's PDF surface writes
+// a clip that is not a set of rectangles out again, whole, with every
+// drawing operation beneath it: on a printed label that would be most of
+// the page's content. So on a PDF context a clip path of a saved level does
+// not go on the cairo state: what is drawn after it goes into a group,
+// bounded by the path's box, and the group is painted once through the
+// path when the level ends; the page then holds the path once per label.
+// ClipPath takes the current path (in user space; cleared) as a clip of
+// the context: kept for the group when the context is a PDF page with a
+// saved level and the path is not made of rectangles, else clipped
+// straight away. evenOdd is the fill rule.
+void ClipPath(GXDC* dc, bool evenOdd);
+// Ends the cairo state of a saved level being popped: paints its group
+// through its clips first when it has one.
+void EndCairoLevel(GXDC* dc, const GXDCSTATE& level);
+// Inside a clip group, saves the cairo state and clips it for one run of
+// glyphs so that the run starts a text object of its own (see clip.cpp);
+// true when it did, and the caller restores the state after the run.
+bool BeginGlyphRun(GXDC* dc);
 
 }  // namespace kvgdi

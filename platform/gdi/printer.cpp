@@ -832,6 +832,7 @@ GXDC* TakeJobDC(HDC dc) {
 
 void DeleteTakenDC(GXDC* dc) {
   std::lock_guard<std::mutex> lock(Lock());
+  DropStamps(dc);
   if (dc->cr) cairo_destroy(dc->cr);
   if (dc->surface) cairo_surface_destroy(dc->surface);
   dc->cr = nullptr;

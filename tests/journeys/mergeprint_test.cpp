@@ -25,6 +25,7 @@
 #include "kvos/utf.h"
 #include "kvtest.h"
 #include "labelframe.h"
+#include "printer_tools.h"
 #include "store/frameattrs.h"
 #include "windows/tests/sampleproject.h"
 
@@ -254,6 +255,41 @@ TEST_F(MergePrintJourney, EachRecordsTextStandsWhereTheRenderPutsIt) {
       EXPECT_TRUE(found) << want.text << " at " << want.left << ", " << want.top << " is not printed there";
     }
   }
+}
+
+// Each disc label's outline is written once on its page, however many
+// operations draw the label. (cairo's PDF surface writes a clip that is
+// not made of rectangles out again, whole, with every operation under it:
+// a merge print of many records was then mostly outlines.) Three records,
+// three pages of two disc labels: six outlines, the only curved clips.
+TEST_F(MergePrintJourney, EachLabelsOutlineIsWrittenOnceNotWithEveryOperation) {
+  const std::string pdf = dir_ + "/merged.pdf";
+  std::string errors;
+  ASSERT_EQ(PrintMerge(pdf, "", &errors), 0) << errors;
+  const std::string uncompressed = kvtest::printer::UncompressedPdf(pdf);
+  ASSERT_FALSE(uncompressed.empty());
+  const kvtest::printer::PdfDrawing drawn = kvtest::printer::ReadPdfDrawing(uncompressed);
+  EXPECT_EQ(drawn.clipCurves, 6);
+  EXPECT_GT(drawn.textObjects, 6);  // the streams were read
+}
+
+// What no record changes (the sample's lettering, its circular text, its
+// pictures, the white mask round each disc) is written once however many
+// records print; each record adds only its own values. Glyph runs placed
+// (text matrices) and straight segments (the mask's outline is a polygon),
+// one record against three: without the stamps three records write three
+// times as many.
+TEST_F(MergePrintJourney, TheLabelsUnchangingPartsAreWrittenOnce) {
+  std::string errors;
+  const std::string one = dir_ + "/one.pdf", three = dir_ + "/three.pdf";
+  ASSERT_EQ(PrintMerge(one, "<Record>1</Record>", &errors), 0) << errors;
+  ASSERT_EQ(PrintMerge(three, "", &errors), 0) << errors;
+  const auto once = kvtest::printer::ReadPdfDrawing(kvtest::printer::UncompressedPdf(one));
+  const auto thrice = kvtest::printer::ReadPdfDrawing(kvtest::printer::UncompressedPdf(three));
+  ASSERT_GT(once.textMatrices, 10);
+  EXPECT_LT(thrice.textMatrices, 2 * once.textMatrices) << once.textMatrices;
+  ASSERT_GT(once.lineSegments, 100);
+  EXPECT_LT(thrice.lineSegments, 2 * once.lineSegments) << once.lineSegments;
 }
 
 // A record range that begins past the records prints nothing, and the run

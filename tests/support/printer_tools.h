@@ -1,10 +1,12 @@
-// Helpers for printing tests: print options, folder listings, and what
-// poppler's tools (pdfinfo, pdftoppm) say about a PDF file.
+// Helpers for printing tests: print options, folder listings, what
+// poppler's tools (pdfinfo, pdftoppm) say about a PDF file, and what its
+// drawing streams hold as qpdf writes them out.
 #pragma once
 
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -110,6 +112,76 @@ inline Gray RenderPdfGray(const std::string& pdf, int page, int dpi) {
   Run("pdftoppm -gray -singlefile -r " + std::to_string(dpi) + " -f " + std::to_string(page) + " -l " +
       std::to_string(page) + " '" + pdf + "' '" + base + "' >/dev/null 2>&1");
   return ReadPgm(kvtest::ReadFile(base + ".pgm"));
+}
+
+// The PDF in qpdf's QDF form: its streams written out uncompressed, each
+// page's content after a "%% Contents for page N" line. Empty when qpdf
+// cannot read the file.
+inline std::string UncompressedPdf(const std::string& pdf) {
+  const std::string out = kvtest::NewTempDir("qdf") + "/uncompressed.pdf";
+  const int status = Run("qpdf --qdf --object-streams=disable '" + pdf + "' '" + out + "' >/dev/null 2>&1");
+  return status == 0 || status == 3 ? kvtest::ReadFile(out) : std::string();  // 3: warnings only
+}
+
+// What the drawing streams of an uncompressed PDF (the pages' contents and
+// the forms they place) hold: the clips set (W or W* ending a path), by
+// the path they end, the text objects and text matrices, and the straight
+// segments of paths.
+struct PdfDrawing {
+  int clipBoxes = 0;   // a lone rectangle (re)
+  int clipShapes = 0;  // any other path
+  int clipCurves = 0;  // of those, paths with curves (c, v, y)
+  int textObjects = 0;
+  int textMatrices = 0;
+  int lineSegments = 0;  // l
+};
+
+inline PdfDrawing ReadPdfDrawing(const std::string& qdf) {
+  PdfDrawing d;
+  for (size_t at = qdf.find("\nstream\n"); at != std::string::npos; at = qdf.find("\nstream\n", at + 1)) {
+    const size_t start = at + 8, end = qdf.find("endstream", start);
+    if (end == std::string::npos) break;
+    // The object's head: a page's content has the QDF comment above it, a
+    // form says so in its dictionary.
+    const size_t object = qdf.rfind(" obj", at);
+    const size_t head = object == std::string::npos ? 0 : qdf.rfind("endobj", object);
+    const std::string before = qdf.substr(head == std::string::npos ? 0 : head, at - (head == std::string::npos ? 0 : head));
+    if (before.find("%% Contents for page") == std::string::npos && before.find("/Subtype /Form") == std::string::npos)
+      continue;
+    std::vector<std::string> path;
+    size_t i = start;
+    while (i < end) {
+      while (i < end && isspace(static_cast<unsigned char>(qdf[i]))) ++i;
+      size_t j = i;
+      while (j < end && !isspace(static_cast<unsigned char>(qdf[j]))) ++j;
+      const std::string token = qdf.substr(i, j - i);
+      i = j;
+      if (token == "l") ++d.lineSegments;
+      if (token == "m" || token == "l" || token == "c" || token == "v" || token == "y" || token == "h" ||
+          token == "re") {
+        path.push_back(token);
+      } else if (token == "W" || token == "W*") {
+        if (path.size() == 1 && path[0] == "re") {
+          ++d.clipBoxes;
+        } else {
+          ++d.clipShapes;
+          if (std::find_if(path.begin(), path.end(), [](const std::string& t) {
+                return t == "c" || t == "v" || t == "y";
+              }) != path.end())
+            ++d.clipCurves;
+        }
+      } else if (token == "n" || token == "f" || token == "f*" || token == "S" || token == "s" || token == "B" ||
+                 token == "B*" || token == "b" || token == "b*") {
+        path.clear();
+      } else if (token == "BT") {
+        ++d.textObjects;
+      } else if (token == "Tm") {
+        ++d.textMatrices;
+      }
+    }
+    at = end;
+  }
+  return d;
 }
 
 }  // namespace kvtest::printer

@@ -12,7 +12,9 @@
 #include "canvas/objtypes.h"
 #include "designs/drawing.h"
 #include "designs/tests/designtest.h"
+#include "doc/objtypes.h"
 #include "doc/pages.h"
+#include "doc/textstore.h"
 #include "gxwin/colortab.h"
 #include "kvtest.h"
 
@@ -199,6 +201,104 @@ TEST_F(DrawDesign, ProgressCountsEveryVisit) {
               1);
     EXPECT_EQ(seen, c.expected) << c.objects;
     gxDeleteDC(dc);
+  }
+}
+
+// Which objects draw alike on every label of a print (a print keeps those
+// as stamps, drawn once): anything a record, counter, field or playlist
+// entry could change counts as changing, as does anything not looked into.
+TEST_F(DrawDesign, ObjectsThatDrawAlikeOnEveryLabel) {
+  auto make = [&](uint8_t type) {
+    OBJECTSTR* o = objAllocate(&doc_, type);
+    EXPECT_NE(o, nullptr);
+    if (o) objects_.push_back(o);
+    return o;
+  };
+  // A story of one paragraph.
+  std::u16string plain = u"Summer mix", field = u"To ";
+  field += std::u16string{TC_FIELD, 7, 0, 6, 0, 1, 0, 0, 0, 0, 255, 7, TC_FIELD};
+  // Format codes (1, selector, value, cached format, 1) whose values are
+  // the marks of an object and a field, and one cut short.
+  std::u16string formatted = u"Summer";
+  formatted += std::u16string{TC_FORMAT, 0, TC_OBJECT, TC_FIELD, TC_FORMAT};
+  formatted += u" bold";
+  std::u16string cut = u"Summer";
+  cut += std::u16string{TC_FORMAT, 0, 2};
+  PARAGRAPHSTR paragraph{};
+  TEXTSTORESTR story{};
+  story.first = &paragraph;
+  auto frame = [&] {
+    auto* f = static_cast<TEXTFRAMESTR*>(make(OBJ_TEXTFRAME));
+    f->store = &story;
+    return f;
+  };
+  // A merge field code (short form: 1, kind 5 + 32, column 0 + 32, 1).
+  std::u16string code = u"For ";
+  code += std::u16string{1, 37, 32, 1};
+  auto circular = [&](const std::u16string& text) {
+    auto* c = static_cast<CIRCTEXTSTR*>(make(OBJ_CIRCTEXT));
+    c->text = gxCloneString(doc_.pools[0], text.c_str());
+    return c;
+  };
+  auto picture = [&](const char16_t* mergeName, int32_t field) {
+    auto* p = static_cast<PICTURESTR*>(make(OBJ_PICTURE));
+    if (mergeName) p->mergeName = gxCloneString(doc_.pools[0], mergeName);
+    p->fieldNumber = field;
+    return p;
+  };
+  auto group = [&](std::vector<OBJECTSTR*> members) {
+    auto* g = static_cast<GROUPSTR*>(make(OBJ_GROUP));
+    for (size_t i = 0; i + 1 < members.size(); ++i) members[i]->next = members[i + 1];
+    g->firstMember = members.front();
+    g->memberCount = static_cast<int32_t>(members.size());
+    return g;
+  };
+  OBJECTSTR* inlineShape = make(OBJ_ELLIPSE);
+  inlineShape->flags |= OF_INLINE;
+  struct Case {
+    const char* name;
+    OBJECTSTR* object;
+    int32_t wrapMoves, alike;
+    const std::u16string* story = nullptr;  // a frame's paragraph
+    uint16_t paragraphFlags = 0;
+  };
+  const Case cases[] = {
+      {"rectangle", make(OBJ_RECTANGLE), 0, 1},
+      {"line", make(OBJ_LINE), 0, 1},
+      {"picture", picture(nullptr, 0), 0, 1},
+      {"picture from a merge file name", picture(u"{Photo}", 0), 0, 0},
+      {"picture of a design field", picture(nullptr, 2), 0, 0},
+      {"frame of plain text", frame(), 0, 1, &plain},
+      {"frame of plain text among moving obstacles", frame(), 1, 0, &plain},
+      {"frame with a field", frame(), 0, 0, &field},
+      {"frame whose format values look like marks", frame(), 0, 1, &formatted},
+      {"frame with a format code cut short", frame(), 0, 0, &cut},
+      {"frame with an automatic number", frame(), 0, 0, &plain, PF_NUMBER_FIELD},
+      {"circular text", circular(u"Around the disc"), 0, 1},
+      {"circular text with a merge code", circular(code), 0, 0},
+      {"group of shapes", group({make(OBJ_RECTANGLE), make(OBJ_ELLIPSE)}), 0, 1},
+      {"group holding a merged picture", group({make(OBJ_RECTANGLE), picture(u"{Photo}", 0)}), 0, 0},
+      {"table", make(OBJ_TABLE), 0, 0},
+      {"barcode", make(OBJ_BARCODE), 0, 0},
+      {"inline object", inlineShape, 0, 0},
+  };
+  for (const Case& c : cases) {
+    if (c.story) {
+      paragraph.text = const_cast<GXCHAR*>(c.story->c_str());
+      paragraph.length = static_cast<uint16_t>(c.story->size());
+      paragraph.flags = c.paragraphFlags;
+    }
+    EXPECT_EQ(mfObjectDrawsAlike(&doc_, c.object, c.wrapMoves), c.alike) << c.name;
+  }
+  // The stories are the test's: the frames let go of them before they go.
+  for (OBJECTSTR* o : objects_)
+    if (o->type == OBJ_TEXTFRAME) static_cast<TEXTFRAMESTR*>(o)->store = nullptr;
+  for (OBJECTSTR* o : objects_) {
+    o->next = nullptr;
+    if (o->type == OBJ_GROUP) {
+      static_cast<GROUPSTR*>(o)->firstMember = nullptr;
+      static_cast<GROUPSTR*>(o)->memberCount = 0;
+    }
   }
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "devmode_bytes.h"
+#include "gxwin/gdiclip.h"
 #include "kvtest.h"
 #include "printer_tools.h"
 
@@ -236,6 +237,223 @@ TEST(PrinterJobs, PicturesPlacedOnEveryLabelAreEmbeddedOnce) {
   EXPECT_EQ(px.At(225, 80 + 360), 0);
   EXPECT_EQ(px.At(120, 80), 255);          // between the two
   EXPECT_EQ(px.At(80, 130), 255);          // below the first
+}
+
+// A label with a curved outline on a PDF page: however much is drawn in
+// it, the page holds the outline once. (cairo's PDF surface writes a clip
+// that is not made of rectangles out again, whole, with every operation
+// under it.) For each way of setting such a clip, two labels of 36
+// squares each: one clip path that is not a lone rectangle per label, and
+// the squares show inside the outline only.
+TEST(PrinterJobs, ALabelsCurvedOutlineIsWrittenOnceHoweverMuchIsDrawnInIt) {
+  enum How { kPathCircle, kPathPolygon, kSavedEllipse, kSavedPolygon, kSavedHole };
+  struct Case {
+    const char* name;
+    How how;
+    int centre, corner;  // grey at the label's centre and near its corner
+  };
+  const Case cases[] = {
+      {"clip path: circle", kPathCircle, 0, 255},
+      {"clip path: octagon", kPathPolygon, 0, 255},
+      {"saved level: ellipse", kSavedEllipse, 0, 255},
+      {"saved level: octagon", kSavedPolygon, 0, 255},
+      {"saved level: a round hole taken out", kSavedHole, 255, 0},
+  };
+  HBRUSH black = gxCreateSolidBrush(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string out = kvtest::NewTempDir("outline") + "/labels.pdf";
+    tagPRINTOPTS o = Opts(out, 1, 10200, 13200);
+    HDC dc = gxOpenPrinter(GX_PDF_PRINTER, &o, nullptr);
+    ASSERT_NE(dc, nullptr);
+    ASSERT_TRUE(gxStartPage(dc));
+    for (int label = 0; label < 2; ++label) {
+      // Three inches square, one inch from the page's left edge.
+      const int32_t top = 1200 + label * 4800;
+      const RECT box{1200, top, 4800, top + 3600};
+      const int32_t in = 1054;  // an octagon's corner cut
+      const POINT octagon[8] = {{1200 + in, top},        {4800 - in, top},        {4800, top + in},
+                                {4800, top + 3600 - in}, {4800 - in, top + 3600}, {1200 + in, top + 3600},
+                                {1200, top + 3600 - in}, {1200, top + in}};
+      const RECT hole{2400, top + 1200, 3600, top + 2400};
+      int32_t handle = 0;
+      if (c.how == kPathCircle || c.how == kPathPolygon) {
+        ASSERT_TRUE(gxClipPathStart(dc));
+        if (c.how == kPathCircle) {
+          ASSERT_TRUE(gxCircleClip(dc, &box));
+        } else {
+          ASSERT_TRUE(gxPolygonClip(dc, octagon, 8));
+        }
+        handle = gxClipPathDefine(dc);
+        ASSERT_GT(handle, 0);
+      } else {
+        ASSERT_GT(gxSaveDC(dc), 0);
+        if (c.how == kSavedEllipse) {
+          ASSERT_TRUE(gxIntersectClipEllipse(dc, &box));
+        }
+        if (c.how == kSavedPolygon) {
+          ASSERT_TRUE(gxIntersectClipPolygon(dc, octagon, 8));
+        }
+        if (c.how == kSavedHole) {
+          ASSERT_TRUE(gxIntersectClipRect(dc, box.left, box.top, box.right, box.bottom));
+          ASSERT_TRUE(gxExcludeClipEllipse(dc, &hole));
+        }
+      }
+      // Squares of half an inch over the whole box, one operation each.
+      for (int32_t y = box.top; y < box.bottom; y += 600) {
+        for (int32_t x = box.left; x < box.right; x += 600) {
+          const RECT square{x, y, x + 600, y + 600};
+          ASSERT_TRUE(gxFillRect(dc, &square, black));
+        }
+      }
+      if (handle) {
+        ASSERT_TRUE(gxClipPathEnd(dc, handle));
+      } else {
+        ASSERT_TRUE(gxRestoreDC(dc, -1));
+      }
+    }
+    ASSERT_TRUE(gxPrintPage(dc));
+    ASSERT_TRUE(gxClosePrinter(dc));
+    const kvtest::printer::PdfDrawing drawn = kvtest::printer::ReadPdfDrawing(kvtest::printer::UncompressedPdf(out));
+    EXPECT_EQ(drawn.clipShapes, 2) << "one outline per label, not one per square";
+    // At 72 pixels per inch a label covers pixels 72 to 287 across and
+    // from 72 (288 lower for the second) down.
+    const auto px = kvtest::printer::RenderPdfGray(out, 1, 72);
+    ASSERT_EQ(px.width, 612);
+    for (int label = 0; label < 2; ++label) {
+      const int top = 72 + label * 288;
+      EXPECT_EQ(px.At(180, top + 108), c.centre) << "label " << label;
+      EXPECT_EQ(px.At(80, top + 8), c.corner) << "label " << label;
+      EXPECT_EQ(px.At(180, top + 220), 255) << "below label " << label;
+    }
+  }
+  gxDeleteBrush(black);
+}
+
+// Runs of text inside a curved outline on a PDF page each start at their
+// own place: a text matrix of their own. (Written one after another into
+// one text object, cairo would place each run after the first by a step
+// rounded to a thousandth of the em, up to three thousandths off.)
+TEST(PrinterJobs, TextRunsInsideACurvedOutlineEachStartAtTheirOwnPlace) {
+  const std::string out = kvtest::NewTempDir("outlinetext") + "/label.pdf";
+  tagPRINTOPTS o = Opts(out, 1, 10200, 13200);
+  HDC dc = gxOpenPrinter(GX_PDF_PRINTER, &o, nullptr);
+  ASSERT_NE(dc, nullptr);
+  ASSERT_TRUE(gxStartPage(dc));
+  GXFONTSPEC spec{};
+  spec.height = 120;
+  const std::u16string face = u"DejaVu Sans";
+  face.copy(spec.face, face.size());
+  HFONT font = gxCreateFont(dc, &spec);
+  ASSERT_NE(font, nullptr);
+  HFONT old = gxSelectFont(dc, font);
+  const RECT box{1200, 1200, 4800, 4800};
+  ASSERT_TRUE(gxClipPathStart(dc));
+  ASSERT_TRUE(gxCircleClip(dc, &box));
+  const int32_t handle = gxClipPathDefine(dc);
+  ASSERT_GT(handle, 0);
+  const char16_t* runs[] = {u"Label", u" ", u"one", u" of", u" four"};
+  int32_t x = 1600;
+  for (const char16_t* run : runs) {
+    const int32_t n = static_cast<int32_t>(std::char_traits<char16_t>::length(run));
+    ASSERT_TRUE(gxExtTextOut(dc, x, 3000, 0, nullptr, run, n, nullptr));
+    SIZE extent{};
+    ASSERT_TRUE(gxGetTextExtent(dc, run, n, &extent));
+    x += extent.cx;
+  }
+  ASSERT_TRUE(gxClipPathEnd(dc, handle));
+  gxSelectFont(dc, old);
+  gxDeleteFont(font);
+  ASSERT_TRUE(gxPrintPage(dc));
+  ASSERT_TRUE(gxClosePrinter(dc));
+  const kvtest::printer::PdfDrawing drawn = kvtest::printer::ReadPdfDrawing(kvtest::printer::UncompressedPdf(out));
+  EXPECT_EQ(drawn.textMatrices, 5);
+  EXPECT_EQ(drawn.clipCurves, 1);
+  const std::string text = kvtest::printer::Output("pdftotext '" + out + "' -");
+  EXPECT_NE(text.find("Label one of four"), std::string::npos) << text;
+}
+
+// Stamps: drawn once on a PDF page, placed on the pages after, held once
+// by the file. Three pages each place a stamp of 36 squares drawn on the
+// first, beside a square of their own; one form holds the squares, and
+// every page shows them. Keys name their stamps: an unknown key places
+// nothing; a context that is no PDF page keeps none; a stamp whose saves
+// do not balance is not ended; a turn set inside a stamp stays after it.
+TEST(PrinterJobs, AStampIsDrawnOnceAndPlacedOnEveryPage) {
+  const std::string out = kvtest::NewTempDir("stamps") + "/labels.pdf";
+  tagPRINTOPTS o = Opts(out, 1, 10200, 13200);
+  HDC dc = gxOpenPrinter(GX_PDF_PRINTER, &o, nullptr);
+  ASSERT_NE(dc, nullptr);
+  HBRUSH black = gxCreateSolidBrush(0);
+  const std::string key = "squares", other = "circles";
+  for (int page = 0; page < 3; ++page) {
+    SCOPED_TRACE(page);
+    ASSERT_TRUE(gxStartPage(dc));
+    if (page == 0) {
+      EXPECT_FALSE(gxPlaceStamp(dc, key.data(), static_cast<uint32_t>(key.size())));
+      ASSERT_TRUE(gxBeginStamp(dc));
+      for (int32_t y = 1200; y < 4800; y += 600)
+        for (int32_t x = 1200; x < 4800; x += 600) {
+          const RECT square{x, y, x + 300, y + 300};
+          ASSERT_TRUE(gxFillRect(dc, &square, black));
+        }
+      ASSERT_TRUE(gxEndStamp(dc, key.data(), static_cast<uint32_t>(key.size())));
+    } else {
+      EXPECT_TRUE(gxPlaceStamp(dc, key.data(), static_cast<uint32_t>(key.size())));
+    }
+    EXPECT_FALSE(gxPlaceStamp(dc, other.data(), static_cast<uint32_t>(other.size())));
+    const RECT own{6000 + page * 600, 1200, 6300 + page * 600, 1500};
+    ASSERT_TRUE(gxFillRect(dc, &own, black));
+    ASSERT_TRUE(gxPrintPage(dc));
+  }
+  // Saves that do not balance leave the stamp open.
+  ASSERT_TRUE(gxStartPage(dc));
+  ASSERT_TRUE(gxBeginStamp(dc));
+  ASSERT_GT(gxSaveDC(dc), 0);
+  EXPECT_FALSE(gxEndStamp(dc, other.data(), static_cast<uint32_t>(other.size())));
+  ASSERT_TRUE(gxRestoreDC(dc, -1));
+  const RECT last{1200, 1200, 1500, 1500};
+  ASSERT_TRUE(gxFillRect(dc, &last, black));
+  EXPECT_TRUE(gxEndStamp(dc, other.data(), static_cast<uint32_t>(other.size())));
+  ASSERT_TRUE(gxPrintPage(dc));
+  // A turn set while a stamp is drawn stays after it: a half turn about
+  // (3000, 3000) puts the top left square down at the bottom right.
+  ASSERT_TRUE(gxStartPage(dc));
+  const std::string turned = "turned";
+  ASSERT_TRUE(gxBeginStamp(dc));
+  ASSERT_TRUE(gxFillRect(dc, &last, black));
+  ASSERT_TRUE(gxRotateDC(dc, 18000, 3000, 3000, nullptr));
+  ASSERT_TRUE(gxEndStamp(dc, turned.data(), static_cast<uint32_t>(turned.size())));
+  ASSERT_TRUE(gxFillRect(dc, &last, black));
+  ASSERT_TRUE(gxRotateDC(dc, 0, 0, 0, nullptr));
+  ASSERT_TRUE(gxPrintPage(dc));
+  ASSERT_TRUE(gxClosePrinter(dc));
+  {
+    const auto px = kvtest::printer::RenderPdfGray(out, 5, 72);
+    EXPECT_EQ(px.At(80, 80), 0);    // in the stamp, before the turn
+    EXPECT_EQ(px.At(279, 279), 0);  // after it
+  }
+  const std::string uncompressed = kvtest::printer::UncompressedPdf(out);
+  size_t forms = 0;
+  for (size_t at = uncompressed.find("/Subtype /Form"); at != std::string::npos;
+       at = uncompressed.find("/Subtype /Form", at + 1))
+    ++forms;
+  EXPECT_EQ(forms, 3u) << "the squares and the two later stamps, each once";
+  for (int page = 1; page <= 3; ++page) {
+    SCOPED_TRACE(page);
+    const auto px = kvtest::printer::RenderPdfGray(out, page, 72);
+    ASSERT_EQ(px.width, 612);
+    EXPECT_EQ(px.At(80, 80), 0);     // the first square
+    EXPECT_EQ(px.At(260, 260), 0);   // the last
+    EXPECT_EQ(px.At(100, 100), 255); // between squares
+    EXPECT_EQ(px.At(363 + (page - 1) * 36, 80), 0);  // the page's own square
+  }
+  // An image context keeps no stamps.
+  HDC image = gxGetDIBDC(10, 10);
+  EXPECT_FALSE(gxBeginStamp(image));
+  EXPECT_FALSE(gxPlaceStamp(image, key.data(), static_cast<uint32_t>(key.size())));
+  gxDeleteDC(image);
+  gxDeleteBrush(black);
 }
 
 TEST(PrinterJobs, PngPrinterWritesOneImagePerPageWithItsResolution) {
