@@ -96,6 +96,7 @@ struct PARAGRAPHSTR {
   uint16_t flags;          // PF_* bits
   uint16_t word2;          // low 4 bits: outline level of its format; stored
   uint16_t word3;          // not stored
+  uint16_t entryNames;     // layout entries of its store naming it, never fewer (txtSetEntryParagraph); not stored
   GXCHAR* text;            // UTF-16 with control units, terminated by 0
   uint16_t length;         // units without the terminator
   TEXTRUNSTR* runs;        // line records

@@ -290,6 +290,7 @@ TEXTSTORESTR* txtCloneStore(DOCUMENTSTR* target, int32_t kind, void* owner, DOCU
     }
   }
   table->paragraph = mapped;
+  txtCountEntryName(mapped);
   if (!mapped) {
     table->sequence = table->offset = table->line = table->pieceOffset = 0;
   }

@@ -24,6 +24,7 @@
 #include "store/parafields.h"
 #include "store/pageobjects.h"
 #include "text/charfmt.h"
+#include "text/textstore.h"
 #include "canvas/objtable.h"
 #include "doc/document.h"
 #include "doc/idleupdate.h"
@@ -713,6 +714,7 @@ int32_t docReadTextStore(DOCUMENTSTR* document, TEXTSTORESTR* store, int32_t fla
       PARAGRAPHSTR* walk = byOrdinal[ordinal];
       if (e.offset > walk->length) return Refuse();
       e.paragraph = walk;
+      txtCountEntryName(walk);
       e.sequence = ordinal;
       e.sectionFormat = static_cast<int16_t>(walk->sectionFormat);
     }

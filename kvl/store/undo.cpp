@@ -227,6 +227,7 @@ class RemovedChain {
       const auto a = reinterpret_cast<uintptr_t>(p);
       low_ = std::min(low_, a);
       high_ = std::max(high_, a);
+      entryNames_ += p->entryNames;
       ++count;
     }
     count_ = count;
@@ -240,10 +241,17 @@ class RemovedChain {
     });
   }
 
-  // The paragraph put in place of p; null when p is not a removed one. A
-  // paragraph outside the removed ones' span of addresses is passed over
-  // in one comparison: most of what is looked up (a layout entry of every
-  // page) names none of them.
+  // Whether p is one of the removed paragraphs. One outside their span of
+  // addresses is passed over in one comparison.
+  bool Holds(const PARAGRAPHSTR* p) const {
+    return reinterpret_cast<uintptr_t>(p) - low_ <= high_ - low_ && PlaceOf(p) >= 0;
+  }
+  // The layout entries that name removed paragraphs (never fewer), and
+  // the entry where the search for them begins.
+  uint32_t EntryNames() const { return entryNames_; }
+  int32_t Hint(const TEXTSTORESTR* store) const { return txtEntryHint(store, removed_); }
+
+  // The paragraph put in place of p; null when p is not a removed one.
   PARAGRAPHSTR* CounterpartOf(const PARAGRAPHSTR* p) const {
     if (reinterpret_cast<uintptr_t>(p) - low_ > high_ - low_) return nullptr;
     const int32_t index = PlaceOf(p);
@@ -286,6 +294,7 @@ class RemovedChain {
   int32_t n_;
   int32_t count_ = 0;
   uintptr_t low_ = UINTPTR_MAX, high_ = 0;
+  uint32_t entryNames_ = 0;
   Place near_[kInPlace] = {};
   std::unique_ptr<Place[]> sorted_;
 };
@@ -306,18 +315,20 @@ bool RetargetPosition(TEXTPOSSTR* pos, const RemovedChain& removed) {
 // every view of the document move to the paragraphs put in their place
 // (n of them, from `inserted`).
 void Retarget(TEXTSTORESTR* store, const RemovedChain& chain) {
-  LAYOUTENTRYSTR* const entries = store->layout;
-  const uint32_t entryCount = entries ? store->entryCount : 0;
-  for (uint32_t k = 0; k < entryCount; ++k) {
-    LAYOUTENTRYSTR& e = entries[k];
-    PARAGRAPHSTR* c = chain.CounterpartOf(e.paragraph);
-    if (!c) continue;
-    e.paragraph = c;
-    e.sequence = c->sequence;
-    if (e.offset > c->length) e.offset = c->length;
-    e.line = 0;
-    e.pieceOffset = 0;
-  }
+  // The pages that start in the removed paragraphs: found from the first
+  // one's page on, as many as name them, so that a store of many pages is
+  // not read page by page.
+  txtVisitNamingEntries(
+      store, chain.Hint(store), chain.EntryNames(), [&chain](const PARAGRAPHSTR* p) { return chain.Holds(p); },
+      [&chain](LAYOUTENTRYSTR& e) {
+        PARAGRAPHSTR* c = chain.CounterpartOf(e.paragraph);
+        if (!c) return;
+        txtSetEntryParagraph(&e, c);
+        e.sequence = c->sequence;
+        if (e.offset > c->length) e.offset = c->length;
+        e.line = 0;
+        e.pieceOffset = 0;
+      });
   RetargetPosition(&store->resume, chain);
   DOCUMENTSTR* d = store->document;
   for (VIEWSTR* v = d ? d->firstView : nullptr; v; v = v->nextOfDocument)

@@ -15,6 +15,7 @@
 #include "text/layout.h"
 #include "text/tablelayout.h"
 #include "text/textcaret.h"
+#include "text/textstore.h"
 #include "text/textedit.h"
 #include "text/textenter.h"
 #include "text/layoutint.h"
@@ -115,6 +116,9 @@ bool GrowLayoutTable(TEXTSTORESTR* store, int32_t count) {
 // Drops the entries past count (the pages that layout no longer reaches).
 void ShrinkLayoutTable(TEXTSTORESTR* store, int32_t count) {
   if (count <= 0 || count >= store->entryCount) return;
+  // The dropped entries no longer name their paragraphs: a count left high
+  // would make every later search for them read the whole table.
+  for (int32_t k = count; k < store->entryCount; ++k) txtSetEntryParagraph(&store->layout[k], nullptr);
   store->entryCount = static_cast<uint16_t>(count);
   if (IsMain(store) && store->document && store->document->pageCount > count) store->document->pageCount = count;
 }
@@ -134,6 +138,7 @@ int32_t KeepPagesPastText(TEXTSTORESTR* store, int32_t used) {
     const LAYOUTENTRYSTR& before = store->layout[k - 1];
     LAYOUTENTRYSTR g = before;
     if (!PageGeometry(d, d->pages[k].pageFormat, k, &g)) PageGeometry(d, d->pages[k - 1].pageFormat, k, &g);
+    txtSetEntryParagraph(&e, nullptr);
     e = LAYOUTENTRYSTR{};
     e.number = static_cast<int16_t>(k);
     e.format = before.format;  // an entry without text still names a character format
@@ -300,7 +305,7 @@ int32_t txtNextArea(VIEWSTR* view, TEXTSTORESTR* store, uint32_t breakFlags) {
     (void)keep;
     LAYOUTENTRYSTR g = cur;
     PageGeometry(d, pageFormat, k, &g);
-    e.paragraph = st->snap.pos.paragraph;
+    txtSetEntryParagraph(&e, st->snap.pos.paragraph);
     e.sequence = st->snap.pos.sequence;
     e.offset = st->snap.pos.offset;
     e.format = st->snap.pos.format;
@@ -730,7 +735,7 @@ int32_t txtLoadStore(TEXTSTORESTR* store) {
     if (SECTIONFMTSTR* s = txtSectionMutable(d, p->sectionFormat)) s->number = 1;
     if (store->sequenceMark == 0) p->runCount = 0;
     p->sequence = 0;
-    e.paragraph = p;
+    txtSetEntryParagraph(&e, p);
     e.sequence = 0;
     e.offset = 0;
     e.line = 0;

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <sstream>
+#include <unordered_map>
 #include <vector>
 
 #include "doc/document.h"
@@ -411,6 +412,19 @@ int32_t txtCheckEditInvariants(VIEWSTR* view, std::string* why) {
       (k ? anchorFound : caretFound) = true;
     }
   }
+  // Entries name paragraphs of the chain, which count them.
+  std::unordered_map<const PARAGRAPHSTR*, uint32_t> named;
+  for (int32_t k = 0; store->layout && k < store->entryCount; ++k)
+    if (const PARAGRAPHSTR* p = store->layout[k].paragraph) ++named[p];
+  for (const PARAGRAPHSTR* p = store->first; p && !named.empty(); p = p->next) {
+    const auto it = named.find(p);
+    if (it == named.end()) continue;
+    if (p->entryNames < it->second)
+      return fail("a paragraph counts " + std::to_string(p->entryNames) + " of the " + std::to_string(it->second) +
+                  " layout entries naming it");
+    named.erase(it);
+  }
+  if (!named.empty()) return fail("a layout entry names a paragraph not in the store");
   if (!caretFound) return fail("caret not in the store");
   if (view->selectionMode == 1 && !anchorFound) return fail("anchor not in the store");
   return 1;

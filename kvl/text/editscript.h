@@ -79,8 +79,9 @@ std::string txtDumpEditState(VIEWSTR* view);
 // The store's invariants an edit must keep: a non-empty chain linked both
 // ways, every text terminated at its length with its control elements
 // whole, line records within their text, and both selection ends in the
-// chain at an element boundary within their paragraph. 1, or 0 with the first broken
-// one in why.
+// chain at an element boundary within their paragraph; every layout entry
+// names a paragraph of the chain (or none), and each paragraph counts at
+// least the entries that name it. 1, or 0 with the first broken one in why.
 int32_t txtCheckEditInvariants(VIEWSTR* view, std::string* why);
 
 // Replays a list of two-byte events against the view, checking the

@@ -1,5 +1,8 @@
 // Format-change codes: applying them to a running format and finding the
 // format in effect at a place in a paragraph.
+#include <cstdint>
+#include <cstring>
+
 #include "doc/fmttables.h"
 #include "text/charfmt.h"
 #include "text/textstore.h"
@@ -123,6 +126,25 @@ int32_t txtApplyFormatCode(DOCUMENTSTR* document, const PARAGRAPHSTR* paragraph,
 
 namespace {
 
+// The first unit of [u, stop) that is a control unit (a format, object or
+// field element starts there), or stop. Eight units are looked at in one
+// step: the format at a place in a long paragraph is found by passing over
+// all of its text before that place, on every keystroke.
+const GXCHAR* NextControlUnit(const GXCHAR* u, const GXCHAR* stop) {
+  typedef uint16_t Units __attribute__((vector_size(16)));
+  while (stop - u >= 8) {
+    Units v;
+    std::memcpy(&v, u, sizeof v);
+    const Units control = (v - uint16_t{1}) < uint16_t{TC_FIELD};  // 1 to 3: all bits set
+    uint64_t half[2];
+    std::memcpy(half, &control, sizeof half);
+    if (half[0] | half[1]) break;
+    u += 8;
+  }
+  while (u < stop && static_cast<GXCHAR>(*u - 1) >= TC_FIELD) ++u;
+  return u;
+}
+
 // Applies the format codes of [from, to) (all codes from `from` on while
 // `codesOnly`), skipping object and field elements whole. Returns the unit
 // offset where it stopped; *hint is the last cached index.
@@ -140,10 +162,7 @@ uint32_t ApplyCodes(DOCUMENTSTR* document, const PARAGRAPHSTR* p, uint32_t from,
       // Plain characters are one unit each: skipped in one pass up to the
       // next control unit, so that a long paragraph is not measured
       // element by element on every keystroke.
-      const GXCHAR* u = t + 1;
-      const GXCHAR* stop = p->text + end;
-      while (u < stop && static_cast<GXCHAR>(*u - 1) >= TC_FIELD) ++u;
-      i = static_cast<uint32_t>(u - p->text);
+      i = static_cast<uint32_t>(NextControlUnit(t + 1, p->text + end) - p->text);
       continue;
     }
     i += txtElementLength(p->text, i, p->length);

@@ -239,15 +239,19 @@ void MoveRefs(TEXTSTORESTR* store, PARAGRAPHSTR* from, uint32_t fromOffset, PARA
     pos->pieceOffset = 0;
     return true;
   };
-  for (uint32_t k = 0; store->layout && k < store->entryCount; ++k) {
-    LAYOUTENTRYSTR& e = store->layout[k];
-    if (e.paragraph != from || e.offset < fromOffset || e.offset >= below) continue;
-    e.paragraph = to;
-    e.sequence = to->sequence;
-    e.offset = offsetFor(e.offset);
-    e.line = 0;
-    e.pieceOffset = 0;
-  }
+  // The pages that start in `from`: found from its own page on, as many
+  // as name it.
+  txtVisitNamingEntries(
+      store, txtEntryHint(store, from), from->entryNames, [from](const PARAGRAPHSTR* p) { return p == from; },
+      [&](LAYOUTENTRYSTR& e) {
+        if (e.offset < fromOffset || e.offset >= below) return;
+        const uint16_t offset = offsetFor(e.offset);
+        txtSetEntryParagraph(&e, to);
+        e.sequence = to->sequence;
+        e.offset = offset;
+        e.line = 0;
+        e.pieceOffset = 0;
+      });
   moveTextPos(&store->resume);
   DOCUMENTSTR* d = store->document;
   for (VIEWSTR* v = d ? d->firstView : nullptr; v; v = v->nextOfDocument)

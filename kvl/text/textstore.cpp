@@ -95,6 +95,24 @@ const PARAGRAPHSTR* txtEntryParagraph(const TEXTSTORESTR* store, int32_t entry) 
   return store->layout[entry].paragraph;
 }
 
+void txtSetEntryParagraph(LAYOUTENTRYSTR* entry, PARAGRAPHSTR* paragraph) {
+  if (!entry || entry->paragraph == paragraph) return;
+  // A count that reached the top stays there: it may stand for more.
+  if (PARAGRAPHSTR* old = entry->paragraph; old && old->entryNames > 0 && old->entryNames < 0xFFFF) --old->entryNames;
+  entry->paragraph = paragraph;
+  txtCountEntryName(paragraph);
+}
+
+void txtCountEntryName(PARAGRAPHSTR* paragraph) {
+  if (paragraph && paragraph->entryNames < 0xFFFF) ++paragraph->entryNames;
+}
+
+int32_t txtEntryHint(const TEXTSTORESTR* store, const PARAGRAPHSTR* paragraph) {
+  if (!store || !paragraph || !paragraph->runs || paragraph->runCount == 0) return 0;
+  const int32_t entry = paragraph->runs[0].entry & TR_ENTRY_MASK;
+  return entry < store->entryCount ? entry : 0;
+}
+
 int32_t txtUnlinkParagraphs(TEXTSTORESTR* store, PARAGRAPHSTR* first, PARAGRAPHSTR* stop,
                             const PARAGRAPHSTR* near) {
   if (!store || !first || first == stop) return 0;

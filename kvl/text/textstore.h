@@ -57,6 +57,43 @@ bool txtChainHolds(const TEXTSTORESTR* store, const PARAGRAPHSTR* p, const PARAG
 // The paragraph of a store's layout entry (null when there is none): a
 // paragraph of the store's chain, as layout and every edit keep it.
 const PARAGRAPHSTR* txtEntryParagraph(const TEXTSTORESTR* store, int32_t entry);
+
+// Which layout entries name a paragraph. Every paragraph counts the
+// entries of its store's layout table that name it (entryNames), never
+// fewer than there are: an entry is pointed at a paragraph with
+// txtSetEntryParagraph, and an entry made otherwise (read from a file,
+// cloned) is counted with txtCountEntryName. Entries dropped without
+// either leave the count high, which only costs a longer search. So an
+// edit that moves or takes out a paragraph finds the entries that name it
+// without reading every page's entry: none when the count is 0, else near
+// the paragraph's own page until the count is reached.
+void txtSetEntryParagraph(LAYOUTENTRYSTR* entry, PARAGRAPHSTR* paragraph);
+void txtCountEntryName(PARAGRAPHSTR* paragraph);
+// The entry where a search for the entries naming a paragraph begins: the
+// page of its first line when it has one, else 0.
+int32_t txtEntryHint(const TEXTSTORESTR* store, const PARAGRAPHSTR* paragraph);
+// Calls visit(entry) for the store's entries whose paragraph `names`
+// accepts, nearest the hint first, and stops once `count` of them were
+// seen: count is the sum of the accepted paragraphs' entryNames (a count
+// of 0 visits nothing). visit may point the entry elsewhere.
+template <typename Names, typename Visit>
+void txtVisitNamingEntries(TEXTSTORESTR* store, int32_t hint, uint32_t count, Names names, Visit visit) {
+  const int32_t n = store && store->layout ? store->entryCount : 0;
+  if (count == 0 || n == 0) return;
+  if (hint < 0 || hint >= n) hint = 0;
+  // True once the count is reached.
+  auto at = [&](int32_t k) {
+    LAYOUTENTRYSTR& e = store->layout[k];
+    if (!e.paragraph || !names(e.paragraph)) return false;
+    visit(e);
+    return --count == 0;
+  };
+  for (int32_t step = 0; hint + step < n || hint - step >= 0; ++step) {
+    if (hint + step < n && at(hint + step)) return;
+    if (step > 0 && hint - step >= 0 && at(hint - step)) return;
+  }
+}
+
 // Splices a chain into the store's main chain after a paragraph (at the
 // head when after is null); returns the first inserted paragraph.
 PARAGRAPHSTR* txtInsertParagraphs(TEXTSTORESTR* store, PARAGRAPHSTR* after, PARAGRAPHSTR* chain);

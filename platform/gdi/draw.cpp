@@ -588,7 +588,6 @@ bool FillBoxesDirect(cairo_t* cr, const std::vector<PixelBox>& boxes) {
     cairo_rectangle_list_destroy(clip);
     return false;
   }
-  cairo_surface_flush(target);
   uint8_t* data = cairo_image_surface_get_data(target);
   const int64_t width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
   const int64_t stride = cairo_image_surface_get_stride(target);
@@ -1875,6 +1874,26 @@ cairo_surface_t* DecodeJpeg(const uint8_t* bytes, uint32_t length) {
   return surface;
 }
 
+// Whether gxDrawImage may paint the caller's pixels without copying them:
+// onto an image, which composites at once and keeps nothing of its source
+// (a PDF page or a recording holds its sources until it is finished, so it
+// gets a copy), from rows that are whole pixels apart and do not overlap
+// the image drawn on. A copy also costs as much as the paint itself: the
+// window's band repaint draws a band image on every keystroke.
+bool ReadsImageInPlace(GXDC* dc, const uint8_t* argb, int32_t height, int32_t stride) {
+  if (stride % 4 != 0 || reinterpret_cast<uintptr_t>(argb) % 4 != 0) return false;
+  cairo_surface_t* target = cairo_get_group_target(dc->cr);
+  if (!target || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+  const uint8_t* data = cairo_image_surface_get_data(target);
+  if (!data) return false;
+  const auto lo = reinterpret_cast<uintptr_t>(data);
+  const uintptr_t hi = lo + static_cast<uintptr_t>(cairo_image_surface_get_stride(target)) *
+                                static_cast<uintptr_t>(cairo_image_surface_get_height(target));
+  const auto from = reinterpret_cast<uintptr_t>(argb);
+  const uintptr_t to = from + static_cast<uintptr_t>(stride) * static_cast<uintptr_t>(height);
+  return to <= lo || from >= hi;
+}
+
 }  // namespace
 
 BOOL gxDrawImage(HDC dc, const uint8_t* argb, int32_t width, int32_t height, int32_t stride,
@@ -1884,6 +1903,19 @@ BOOL gxDrawImage(HDC dc, const uint8_t* argb, int32_t width, int32_t height, int
     return FALSE;
   std::lock_guard<std::mutex> lock(Lock());
   if (!Drawable(dc)) return FALSE;
+  if (ReadsImageInPlace(dc, argb, height, stride)) {
+    // An image is composited at once: the pixels are read where they lie.
+    // Finished before it is let go, the wrapper keeps no hold on them.
+    cairo_surface_t* s = cairo_image_surface_create_for_data(const_cast<uint8_t*>(argb), CAIRO_FORMAT_ARGB32,
+                                                              width, height, stride);
+    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+      const BOOL ok = PaintSurface(dc, s, width, height, rect, mirror);
+      cairo_surface_finish(s);
+      cairo_surface_destroy(s);
+      return ok;
+    }
+    cairo_surface_destroy(s);
+  }
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
   if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(s);

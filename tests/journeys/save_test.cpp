@@ -263,7 +263,7 @@ bool Retype(DOCUMENTSTR* d, TEXTFRAMESTR* frame, const std::u16string& text) {
   if (p->next) p->next->previous = p;
   s->first = p;
   for (uint16_t i = 0; i < s->entryCount; ++i)
-    if (s->layout[i].paragraph == old) s->layout[i].paragraph = p;
+    if (s->layout[i].paragraph == old) txtSetEntryParagraph(&s->layout[i], p);
   old->next = nullptr;
   docFreeParagraph(d, old, 0);
   // Laid out again from the top.

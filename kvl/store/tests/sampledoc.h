@@ -212,7 +212,7 @@ inline bool Build(DOCUMENTSTR* d) {
     chain[i]->next = i < 3 ? chain[i + 1] : nullptr;
   }
   store->first = p1;
-  store->layout[0].paragraph = p1;
+  txtSetEntryParagraph(&store->layout[0], p1);
   store->layout[0].width = 9600;
   // One page for the one layout entry.
   d->pages = static_cast<PAGESTR*>(vpAlloc(d->pools[0], sizeof(PAGESTR)));

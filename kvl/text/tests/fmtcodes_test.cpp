@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "store/fmttables.h"
@@ -184,6 +185,30 @@ TEST(FormatCodes, FormatAtAPlace) {
   EXPECT_EQ(length, 10u);
   docFreeParagraph(doc.get(), p, 0);
   docFreeParagraph(doc.get(), q, 0);
+}
+
+// The format past runs of plain text of every length around the steps the
+// scan takes: a size code is found wherever it stands, and the units next
+// to the control units (0, 4, 0xFFFF) count as plain text.
+TEST(FormatCodes, ACodeIsFoundAfterAPlainRunOfAnyLength) {
+  CodeDoc doc;
+  const char16_t plain[] = {u'a', 0, 4, 0xFFFF, u'z'};
+  for (size_t run = 0; run < 40; ++run) {
+    std::u16string text;
+    for (size_t i = 0; i < run; ++i) text += plain[i % std::size(plain)];
+    const uint32_t code = static_cast<uint32_t>(text.size());
+    text += std::u16string{1, 2, 300, 0, 1};
+    for (size_t i = 0; i < 19; ++i) text += plain[i % std::size(plain)];
+    PARAGRAPHSTR* p = docNewParagraph(doc.get(), static_cast<uint32_t>(text.size()), 0);
+    ASSERT_NE(p, nullptr);
+    for (size_t i = 0; i < text.size(); ++i) p->text[i] = text[i];
+    p->paraFormat = 1;
+    EXPECT_EQ(txtFormatAtOffset(doc.get(), p, code), 3) << "run " << run;
+    const int32_t after = txtFormatAtOffset(doc.get(), p, static_cast<uint32_t>(text.size()));
+    ASSERT_GE(after, 0) << "run " << run;
+    EXPECT_EQ(doc.F(after).size, 300) << "run " << run;
+    docFreeParagraph(doc.get(), p, 0);
+  }
 }
 
 }  // namespace

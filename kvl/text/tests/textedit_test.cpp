@@ -210,6 +210,69 @@ TEST(EditUndo, TypingRunsAreOneStepAndAMoveStartsAnother) {
   }
 }
 
+// A character typed over a selection of many paragraphs, undone and redone
+// on pages of a few lines each: whatever named a paragraph taken out (the
+// pages that start in it, the store's resume position, another view's
+// selection ends) names one put in its place as soon as the step is
+// performed, before any layout.
+TEST(EditUndo, WhatNamedTheParagraphsTakenOutNamesThosePutBack) {
+  std::string story = "pages 3000 300 0\n";
+  for (int i = 0; i < 60; ++i) story += "para : line " + std::to_string(i) + "\n";
+  EditSession s(story);
+  TEXTSTORESTR* st = s.l.s;
+  DOCUMENTSTR* d = txtFixtureDocument(s.l.fx);
+  ASSERT_GT(st->entryCount, 10);
+  VIEWSTR other{};
+  other.document = d;
+  other.nextOfDocument = d->firstView;
+  d->firstView = &other;
+  auto inChain = [&](const PARAGRAPHSTR* p) {
+    for (const PARAGRAPHSTR* q = st->first; q; q = q->next)
+      if (q == p) return true;
+    return false;
+  };
+  auto stale = [&]() {
+    std::string what;
+    for (int32_t k = 0; k < st->entryCount; ++k)
+      if (st->layout[k].paragraph && !inChain(st->layout[k].paragraph)) what += " page " + std::to_string(k);
+    if (st->resume.paragraph && !inChain(st->resume.paragraph)) what += " resume";
+    for (const SELENDSTR& e : other.selEnds)
+      if (!inChain(e.position.paragraph)) what += " other view";
+    return what;
+  };
+  // Another view's ends in the middle of the selection, the resume position
+  // at its last paragraph.
+  auto nameTheMiddle = [&]() {
+    PARAGRAPHSTR* p = st->first;
+    for (int i = 0; i < 20 && p->next; ++i) p = p->next;
+    for (SELENDSTR& e : other.selEnds) {
+      e = SELENDSTR{};
+      e.position.paragraph = p;
+      e.position.offset = 3;
+    }
+    st->resume = TEXTPOSSTR{};
+    st->resume.paragraph = p->next;
+  };
+  s.Run("key down\nkey shift+down 30\ntype x\nlayout");
+  const std::string typed = s.Text();
+  nameTheMiddle();
+  s.Run("undo");
+  EXPECT_EQ(stale(), "") << "undo";
+  s.Run("layout");
+  int32_t pagesInTheRange = 0;
+  for (int32_t k = 0; k < st->entryCount; ++k) {
+    const PARAGRAPHSTR* p = st->layout[k].paragraph;
+    pagesInTheRange += p && p != st->first && p->next && p->next->next && p->sequence <= 31;
+  }
+  ASSERT_GT(pagesInTheRange, 8);  // more paragraphs named than are looked up in place
+  nameTheMiddle();
+  s.Run("undo");
+  EXPECT_EQ(stale(), "") << "redo";
+  s.Run("layout");
+  EXPECT_EQ(s.Text(), typed);
+  d->firstView = other.nextOfDocument;
+}
+
 // The typed text after Backspace keeps the deleted character's format.
 TEST(EditFormats, BackspaceKeepsTheDeletedCharactersFormat) {
   EditSession s(std::string(kPage) + "para : ab\\s300cd\n");

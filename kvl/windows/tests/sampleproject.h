@@ -119,7 +119,7 @@ inline bool AddTextFrame(DOCUMENTSTR* d, int32_t page, int32_t x, int32_t y, con
   end->previous = p;
   end->sequence = 1;
   frame->store->first = p;
-  frame->store->layout[0].paragraph = p;
+  txtSetEntryParagraph(&frame->store->layout[0], p);
   frame->x = x;
   frame->y = y;
   frame->width = 4800;

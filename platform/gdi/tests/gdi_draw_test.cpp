@@ -667,6 +667,36 @@ TEST(GdiDraw, ImagesStretchMirrorAndKeepTransparency) {
   EXPECT_FALSE(gxDrawImageFile(c.dc, text, sizeof text, &r, 0));
 }
 
+// Pixels drawn as an image are read as they were when the call was made:
+// another context's pixels, and the context's own, drawn onto it shifted
+// (read while the paint covers them, the red would run on to the right).
+TEST(GdiDraw, ImagesOfAContextsPixelsAreReadAsTheyWere) {
+  HBRUSH black = gxGetStockBrush(16);
+  Canvas from(10, 4);
+  RECT all{0, 0, 10, 4};
+  gxFillRect(from.dc, &all, black);
+  Canvas c(40, 4);
+  HBRUSH red = gxCreateSolidBrush(kRed);
+  RECT left{0, 0, 10, 4};
+  gxFillRect(c.dc, &left, red);
+  gxDeleteBrush(red);
+  int32_t w = 0, h = 0, stride = 0;
+  const uint8_t* own = gxGetDCImage(c.dc, &w, &h, &stride);
+  ASSERT_NE(own, nullptr);
+  RECT shifted{10, 0, 10 + w, h};
+  ASSERT_TRUE(gxDrawImage(c.dc, own, w, h, stride, &shifted, 0));
+  EXPECT_EQ(c.Row(1, 0, 40), "####################....................");
+  EXPECT_EQ(c.At(19, 1), kRed);
+  int32_t fw = 0, fh = 0, fstride = 0;
+  const uint8_t* other = gxGetDCImage(from.dc, &fw, &fh, &fstride);
+  ASSERT_NE(other, nullptr);
+  RECT at{30, 0, 30 + fw, fh};
+  ASSERT_TRUE(gxDrawImage(c.dc, other, fw, fh, fstride, &at, 0));
+  EXPECT_EQ(c.At(30, 2), kBlack);
+  EXPECT_EQ(c.At(39, 2), kBlack);
+  EXPECT_EQ(c.At(29, 2), kWhite);
+}
+
 // A grey w x h JPEG made with libjpeg.
 std::string MakeJpeg(uint32_t w, uint32_t h) { return kvtest::MakeGreyJpeg(w, h); }
 
