@@ -5,7 +5,10 @@
 // the same page; and the command-state pass over a menu holding every
 // command with a menu rule for the sample project at its last design
 // (target: under 1 ms), against enabling and checking the same items
-// without their rules.
+// without their rules; and the menu-state pass of a design window (target:
+// under 100 us): the sample opened into its board window tree, every
+// pop-up of a menu bar that holds every ruled item opened in turn, as the
+// frame and the window's own handlers prepare a pop-up when it opens.
 #include <benchmark/benchmark.h>
 
 #include <libxml/HTMLparser.h>
@@ -19,11 +22,17 @@
 #include "doc/view.h"
 #include "frame/appcfg.h"
 #include "frame/appframe.h"
+#include "frame/apppages.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/menustate.h"
 #include "ratio_report.h"
+#include "windows/docframe.h"
 #include "windows/docio.h"
+#include "windows/docrec.h"
+#include "windows/docwin.h"
+#include "windows/docwindow.h"
+#include "windows/pagewin.h"
 #include "windows/shell.h"
 
 extern const GXRESTABLE gxres_kvl;
@@ -89,13 +98,42 @@ GXMENUOBJ* RuledMenu() {
   return menu;
 }
 
-// The menus of a design window with every ruled item, as the view
-// prepares them before they open.
-GXMENUOBJ* EveryItemMenu() {
-  GXMENUOBJ* menu = RuledMenu();
-  GXMENUOBJ* m = GetSubMenu(menu, 0);
-  for (uint32_t c : kViewRuled) AppendMenu(m, 0, c, u"Item");
-  return menu;
+// The menu bar of a design window with every ruled item: the frame's
+// menus, the frame's ruled items added to the first pop-up and the view's
+// to the second.
+GXMENUOBJ* EveryItemMenuBar() {
+  GXMENUOBJ* bar = gxLoadMenu(nullptr, 2000);
+  for (uint32_t c : kRuled) AppendMenu(GetSubMenu(bar, 0), 0, c, u"Item");
+  for (uint32_t c : kViewRuled) AppendMenu(GetSubMenu(bar, 1), 0, c, u"Item");
+  return bar;
+}
+
+// The sample opened into its board window, as the designer shows it.
+struct WindowTree {
+  HWND board = HWND();
+  VIEWSTR* view = nullptr;
+};
+
+WindowTree& OnceWindow() {
+  static WindowTree t = [] {
+    WindowTree w;
+    Once();  // the shell, the MDI client and the recent files
+    if (!gxClassExists(WIN_BOARD_CLASS)) winRegisterBoardClass(nullptr);
+    GXWNDCLASS frame{0, winViewFrameProc, 3, nullptr, u"KVE_BCPX"};
+    GXWNDCLASS view{0, winViewWindowProc, 1, nullptr, u"BCPXCHILD"};
+    if (!gxClassExists(frame.className)) gxRegisterClass(&frame);
+    if (!gxClassExists(view.className)) gxRegisterClass(&view);
+    w.board = winNewDocWindow(nullptr, KV_SAMPLE_PROJECT_U, nullptr, 0);
+    if (!w.board) return w;
+    MoveWindow(w.board, 0, 0, 1200, 1000, 1);
+    SendMessage(w.board, WM_SIZE, 0, MAKELPARAM(1200, 1000));
+    DOCWINSTR* r = winGetDocWin(w.board);
+    if (!r || !r->view) return w;
+    SendMessage(r->designView, WM_MDIACTIVATE, 0, static_cast<LPARAM>(w.board.id));
+    w.view = r->view;
+    return w;
+  }();
+  return t;
 }
 
 void BM_StartPageBuildAndRefresh(benchmark::State& state) {
@@ -142,18 +180,28 @@ void BM_CommandStatePass(benchmark::State& state) {
 }
 BENCHMARK(BM_CommandStatePass)->Unit(benchmark::kMicrosecond);
 
-// The menu-state pass over every ruled item of a design window (the
-// requirement: under 100 us).
+// The menu-state pass over every item of a design window's menus (the
+// requirement: under 100 us): each pop-up opened in turn, the frame's own
+// items first, then the board window's message, which the view frame hands
+// to the design view.
 void BM_MenuStatePass(benchmark::State& state) {
-  Setup& s = Once();
-  if (!s.view) {
-    state.SkipWithError("the sample did not load");
+  WindowTree& t = OnceWindow();
+  if (!t.view) {
+    state.SkipWithError("the sample did not open into its window tree");
     return;
   }
-  GXMENUOBJ* menu = EveryItemMenu();
-  GXMENUOBJ* m = GetSubMenu(menu, 0);
-  for (auto _ : state) appPrepareMenu(s.view, m);
-  DestroyMenu(menu);
+  GXMENUOBJ* bar = EveryItemMenuBar();
+  const int32_t popups = GetMenuItemCount(bar);
+  int64_t items = 0;
+  for (int32_t i = 0; i < popups; ++i) items += GetMenuItemCount(GetSubMenu(bar, i));
+  for (auto _ : state)
+    for (int32_t i = 0; i < popups; ++i) {
+      GXMENUOBJ* m = GetSubMenu(bar, i);
+      appPrepareMenuItems(m);
+      SendMessage(t.board, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(m), i);
+    }
+  state.counters["items"] = static_cast<double>(items);
+  DestroyMenu(bar);
 }
 BENCHMARK(BM_MenuStatePass)->Unit(benchmark::kMicrosecond);
 

@@ -1,6 +1,7 @@
 // A mouse move over the sample project's design view, as the window gets
 // it (the page under the point, the hit test, the cursor and the status
-// text), in the pointer tool and in the text tool, over a grid of points
+// text), in the pointer tool (nothing selected, and the label's first
+// object selected) and in the text tool, over a grid of points
 // across the first disc label; against the hit test alone at the same
 // points (the object under the point). Target: a move under 50 µs, shown
 // as the counter "us_per_move".
@@ -9,7 +10,10 @@
 #include <vector>
 
 #include "canvas/objhit.h"
+#include "canvas/objects.h"
+#include "canvas/objselect.h"
 #include "canvas/paint.h"
+#include "doc/pages.h"
 #include "doc/view.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
@@ -79,7 +83,9 @@ Tree& Once() {
   return t;
 }
 
-void Moves(benchmark::State& state, uint32_t toolCommand) {
+// The moves in a tool, with the label's first object selected or nothing
+// (the pointer tool tests the selected object's parts under the point).
+void Moves(benchmark::State& state, uint32_t toolCommand, bool selected) {
   Tree& t = Once();
   if (!t.view || t.points.empty()) {
     state.SkipWithError("the sample did not open into its window tree");
@@ -87,6 +93,15 @@ void Moves(benchmark::State& state, uint32_t toolCommand) {
   }
   SendMessage(t.window, WM_COMMAND, 497, 0);
   SendMessage(t.window, WM_COMMAND, toolCommand, 0);
+  if (toolCommand == 497) {
+    PAGESTR* page = objPageRecord(t.view->document, t.view->currentPage);
+    OBJECTSTR* first = page ? page->firstObject : nullptr;
+    if (selected && !first) {
+      state.SkipWithError("the sample's label has no object");
+      return;
+    }
+    viewSelectObject(t.view, selected ? first : nullptr, 0);
+  }
   size_t i = 0;
   for (auto _ : state) {
     const POINT p = t.points[i++ % t.points.size()];
@@ -97,10 +112,13 @@ void Moves(benchmark::State& state, uint32_t toolCommand) {
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_MouseMovePointer(benchmark::State& state) { Moves(state, 497); }
+void BM_MouseMovePointer(benchmark::State& state) { Moves(state, 497, false); }
 BENCHMARK(BM_MouseMovePointer);
 
-void BM_MouseMoveText(benchmark::State& state) { Moves(state, 496); }
+void BM_MouseMovePointerSelected(benchmark::State& state) { Moves(state, 497, true); }
+BENCHMARK(BM_MouseMovePointerSelected);
+
+void BM_MouseMoveText(benchmark::State& state) { Moves(state, 496, false); }
 BENCHMARK(BM_MouseMoveText);
 
 // The reference: the object under the same points, nothing else.
@@ -131,6 +149,8 @@ int main(int argc, char** argv) {
           // The move adds the page under the point, the cursor of the part
           // hit and the status text to the hit test.
           Pair{"mouse move in the pointer tool / the hit test alone", "BM_MouseMovePointer", "BM_HitTestOnly", 4.0},
+          Pair{"mouse move over a selected object / the hit test alone", "BM_MouseMovePointerSelected",
+               "BM_HitTestOnly", 4.0},
           Pair{"mouse move in the text tool / the hit test alone", "BM_MouseMoveText", "BM_HitTestOnly", 4.0},
       });
 }

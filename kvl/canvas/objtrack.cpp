@@ -777,7 +777,45 @@ int32_t viewPointerDown(VIEWSTR* view, int32_t deviceX, int32_t deviceY, int32_t
   return viewPointerDownAt(view, x, y, page, keys);
 }
 
+namespace {
+
+// The pointer resting over the view's current page, no button held: the
+// current object's part under it gives cursor and status text; with
+// several objects selected, a selected object under it shows the move
+// cursor, anywhere else the tool's cursor and the select prompt.
+void PointerHover(VIEWSTR* view, int32_t deviceX, int32_t deviceY) {
+  int32_t x = deviceX, y = deviceY;
+  if (!ToDesign(view, view->currentPage, &x, &y)) return;
+  DOCUMENTSTR* d = view->document;
+  if (view->selectedCount <= 1) {
+    OBJECTSTR* o = view->currentObject;
+    if (!o) {
+      // A text tool shows the pointer's arrow here.
+      gxSetCursor(winToolCursor(view->toolMode >= 1 && view->toolMode <= 4 ? 5 : view->toolMode));
+    } else if (o->page != view->currentPage) {
+      objSetHitCursor(view, o, HIT_MISS, x, y);
+    } else {
+      objHitTestWithCursor(d, view, o, x, y, 0);
+    }
+    return;
+  }
+  int32_t count = 0;
+  OBJECTSTR* o = viewFirstObject(view, &count);
+  for (int32_t i = 0; o && i < count; ++i, o = o->next)
+    if ((o->state & OS_SELECTED) && o->page == view->currentPage && objHitTest(d, view, o, x, y, 0) != HIT_MISS) {
+      objSetPartCursor(view, o, HIT_BODY);
+      return;
+    }
+  objSetPartCursor(view, nullptr, HIT_MISS);
+}
+
+}  // namespace
+
 void viewPointerMove(VIEWSTR* view, int32_t deviceX, int32_t deviceY, int32_t keys) {
+  if (view && view->document && g_drag.trackingKind == TRACK_IDLE) {
+    PointerHover(view, deviceX, deviceY);
+    return;
+  }
   int32_t x = deviceX, y = deviceY;
   if (!ToDesign(view, g_drag.page, &x, &y)) return;
   g_drag.deviceX = deviceX;

@@ -20,6 +20,7 @@
 #include "designs/editingtarget.h"
 #include "designs/rowinsert.h"
 #include "doc/document.h"
+#include "doc/fmttables.h"
 #include "doc/fieldservices.h"
 #include "doc/layoutset.h"
 #include "doc/objects.h"
@@ -27,6 +28,7 @@
 #include "doc/zoomask.h"
 #include "doc/view.h"
 #include "gxmemman/arith.h"
+#include "gxwin/frameui.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxwin.h"
 #include "gxwin/scrollbar.h"
@@ -183,6 +185,84 @@ void mfSetZoomPercent(VIEWSTR* view, int32_t zoom) {
   if (view->window) InvalidateRect(view->window, nullptr, 1);
   viewUpdateScrollRanges(view);
   txtShowCaret(view);
+}
+
+namespace {
+
+// A page format's rectangle and margins: eight 16-bit values packed two to
+// each of its four measures, the first of each pair in the low half (x, y,
+// width, height, then the left, top, right and bottom margins).
+struct PageBox {
+  int32_t width = 0, height = 0, marginLeft = 0, marginRight = 0;
+};
+
+bool PageBoxOf(const DOCUMENTSTR* d, int32_t page, PageBox* out) {
+  if (!d || !d->pages || page < 0 || page >= d->pageCount) return false;
+  const int32_t format = d->pages[page].pageFormat;
+  if (!d->pageFormats.entries || format < 0 || format >= d->pageFormats.count) return false;
+  const PAGEFMTSTR& f = d->pageFormats.entries[format];
+  const auto lo = [](int32_t m) { return static_cast<int32_t>(static_cast<int16_t>(static_cast<uint32_t>(m) & 0xFFFFu)); };
+  const auto hi = [](int32_t m) { return static_cast<int32_t>(static_cast<int16_t>(static_cast<uint32_t>(m) >> 16)); };
+  out->width = lo(f.measures[1]);
+  out->height = hi(f.measures[1]);
+  out->marginLeft = lo(f.measures[2]);
+  out->marginRight = lo(f.measures[3]);
+  return out->width > 0 && out->height > 0;
+}
+
+// The height of the view's window less a horizontal scroll bar (17 pixels
+// at 96 dpi), in design units at the view's zoom.
+int32_t ClientHeightBelowBar(const VIEWSTR* view) {
+  RECT client{};
+  if (view->window) GetClientRect(view->window, &client);
+  const int32_t bar = gxDPIScale(17);
+  const int32_t pixels = std::max<int32_t>(0, client.bottom - client.top - bar);
+  return PixelsToUnits(view, pixels);
+}
+
+// Sets the zoom that fits a width and height (design units) into the
+// board area; false when the view has no board to fit.
+bool ZoomToFit(VIEWSTR* view, int32_t width, int32_t height) {
+  int32_t zoom = 0;
+  if (mfFitZoom(view, width, height, &zoom, nullptr, nullptr) != 0) return false;
+  mfSetZoomPercent(view, zoom);
+  return true;
+}
+
+}  // namespace
+
+int32_t mfScrollToPage(VIEWSTR* view, int32_t scroll) {
+  DOCUMENTSTR* d = view ? view->document : nullptr;
+  if (!d || !d->pages || d->pageCount <= 0) return 0;
+  // The first page whose top is at or below the window's top; when that
+  // page starts below the window, the page before it is the one in view.
+  const int32_t bottom = static_cast<int32_t>(
+      std::min<int64_t>(INT32_MAX, int64_t{view->scrollY} + ClientHeightBelowBar(view)));
+  int32_t page = d->pageCount - 1;
+  for (int32_t i = 0; i < d->pageCount; ++i)
+    if (d->pages[i].top >= view->scrollY) {
+      page = i;
+      break;
+    }
+  if (page > 0 && d->pages[page].top > bottom) --page;
+  PageBox box;
+  if (!PageBoxOf(d, page, &box)) return 0;
+  if (scroll) viewScrollTo(view, 0, d->pages[page].top, 0);
+  if (!ZoomToFit(view, box.width, box.height)) return 0;
+  view->zoomMode = 1;
+  txtShowCaret(view);
+  return 1;
+}
+
+int32_t mfScrollToFirstPage(VIEWSTR* view, int32_t scroll) {
+  DOCUMENTSTR* d = view ? view->document : nullptr;
+  PageBox box;
+  if (!d || !PageBoxOf(d, 0, &box)) return 0;
+  if (scroll) viewScrollTo(view, box.marginLeft, view->scrollY, 0);
+  if (!ZoomToFit(view, std::max(1, box.width - box.marginLeft - box.marginRight), 0)) return 0;
+  view->zoomMode = 2;
+  txtShowCaret(view);
+  return 1;
 }
 
 void mfSetZoom(DOCUMENTSTR* document, VIEWSTR* view, HDC, int32_t request) {

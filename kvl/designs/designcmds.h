@@ -64,7 +64,3 @@ int32_t mfLibraryDefaultFolder(const MFPICLIBSTR* library);
 int32_t mfLibraryPictureAt(const MFPICLIBSTR* library, int32_t index, int32_t folder, char16_t* folderPath,
                            char16_t* fileName);
 
-// The view's zoom fitted to the whole page (zoom mode 1), or scrolled to
-// the first page; 1 when the view changed.
-int32_t mfScrollToPage(VIEWSTR* view, int32_t redraw);
-int32_t mfScrollToFirstPage(VIEWSTR* view, int32_t redraw);

@@ -32,5 +32,3 @@ int32_t mfLibraryPictureAt(const MFPICLIBSTR*, int32_t, int32_t, char16_t* folde
   if (fileName) fileName[0] = 0;
   return 0;
 }
-int32_t mfScrollToPage(VIEWSTR*, int32_t) { return 0; }
-int32_t mfScrollToFirstPage(VIEWSTR*, int32_t) { return 0; }

@@ -420,6 +420,10 @@ int32_t appMenuItemState(GXMENUOBJ* m, uint32_t command, int32_t pos, COMMANDCTX
   }
   if (appPrepareMenuItem(m, command, pos)) return pos;
   // What neither rule settled is the view's.
+  if (c->viewPass) {
+    winMenuPassItem(c->viewPass, m, command, pos);
+    return pos;
+  }
   MENUSTATESTR state;
   winMenuState(c->menuState.view, &state);
   winInitMenuPopup(m, command, pos, &state);
@@ -624,8 +628,11 @@ int32_t appFillDesignList(GXMENUOBJ* m, uint32_t firstId, int32_t position, COMM
 void appPrepareMenu(VIEWSTR* view, GXMENUOBJ* menu) {
   if (!menu) return;
   COMMANDCTXSTR context;
+  MENUPASSSTR pass;
   if (view) {
     appBuildCommandContext(view, &context);
+    winBeginMenuPass(view, &pass);
+    context.viewPass = &pass;
     if (!g_zoomTextsLoaded) {
       gxLoadString(gxGetAppRes(), 1331, g_zoomText[0], 33);
       gxLoadString(gxGetAppRes(), 1332, g_zoomText[1], 33);

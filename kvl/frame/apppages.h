@@ -128,6 +128,7 @@ struct APPMENUSTATE {
   DOCUMENTSTR* document;
   VIEWSTR* view;
 };
+struct MENUPASSSTR;
 struct COMMANDCTXSTR {
   DOCWINSTR* documentWindow;
   LAYOUTSETSTR* layoutSet;
@@ -138,6 +139,9 @@ struct COMMANDCTXSTR {
   int32_t zoom, zoomIn, zoomOut;
   char16_t text[128];
   APPMENUSTATE menuState;
+  // The view's rules for the items the frame's rules leave, read once for
+  // the whole menu (null: gathered for each item).
+  MENUPASSSTR* viewPass;
 };
 void appBuildCommandContext(VIEWSTR* view, COMMANDCTXSTR* context);
 void appPrepareMenu(VIEWSTR* view, GXMENUOBJ* menu);

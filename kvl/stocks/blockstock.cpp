@@ -3,6 +3,7 @@
 // beyond a printable area, and the matching of a layout's blocks to the
 // parts of another stock by adaptive-design type.
 #include <cstring>
+#include <string>
 
 #include "doc/services.h"
 #include "gxmemman/pool.h"
@@ -135,12 +136,44 @@ GXCHAR* stkBlockAttribute(LAYOUTSETSTR* set, int32_t layout, int32_t block, cons
   return prnStockRefAttribute(set, BlockStockRef(set, layout, block), name, def);
 }
 
+namespace {
+
+// The engine of the catalogue stock asked for last. A catalogue stock
+// ('#' reference) is read from the stock files, which do not change while
+// they stay loaded; the menus ask for the current block's engine every
+// time one opens. Stocks of a file or embedded in the project are read
+// each time.
+struct EngineMemo {
+  std::u16string reference;
+  uint32_t generation = 0;
+  bool valid = false;
+  int32_t kind = 0;
+};
+
+EngineMemo& LastEngine() {
+  static EngineMemo memo;
+  return memo;
+}
+
+}  // namespace
+
 int32_t stkBlockPrintEngine(LAYOUTSETSTR* set, int32_t layout, int32_t block) {
+  const GXCHAR* reference = set ? BlockStockRef(set, layout, block) : nullptr;
+  const bool catalogue = reference && reference[0] == u'#';
+  EngineMemo& memo = LastEngine();
+  if (catalogue && memo.valid && memo.generation == stkStockFilesGeneration() && memo.reference == reference)
+    return memo.kind;
   GXCHAR* engine = stkBlockAttribute(set, layout, block, u"CustomPrintDLL", nullptr);
   int32_t kind = 0;
   if (engine && gxCompareStrings(engine, u"etchcdprint", TRUE) == 0) kind = 1;
   else if (engine && gxCompareStrings(engine, u"flashcdprint", TRUE) == 0) kind = 2;
   vmFree(engine);
+  if (catalogue) {
+    memo.reference = reference;
+    memo.generation = stkStockFilesGeneration();
+    memo.valid = true;
+    memo.kind = kind;
+  }
   return kind;
 }
 

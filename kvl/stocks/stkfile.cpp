@@ -29,6 +29,7 @@ constexpr size_t kMaxStockFileBytes = 256u << 20;
 
 STKFILETABLE g_table;
 bool g_scanned = false;
+uint32_t g_generation = 0;  // tables emptied so far
 
 void* Alloc(size_t n) { return vmAlloc(static_cast<uint32_t>(n ? n : 1), 1); }
 
@@ -416,6 +417,8 @@ int32_t stkScanStockFiles() {
 
 const STKFILETABLE* stkStockFileTable() { return &g_table; }
 
+uint32_t stkStockFilesGeneration() { return g_generation; }
+
 int32_t stkFindStockByName(const GXCHAR* name, TYPEENTRYSTR* info) {
   int32_t number = 0;
   for (int32_t i = 0; i < g_table.count; ++i) {
@@ -467,4 +470,5 @@ void stkResetStockFilesForTest() {
   vmFree(g_table.entries);
   g_table = STKFILETABLE{};
   g_scanned = false;
+  ++g_generation;
 }

@@ -152,6 +152,9 @@ int32_t stkScanStockFiles();
 // caller reports). Later calls of either scan return 1 at once.
 int32_t stkScanStockFolder(const GXCHAR* folder);
 const STKFILETABLE* stkStockFileTable();
+// Changes whenever the table is emptied: what was read from the stock
+// files stays valid while it is unchanged.
+uint32_t stkStockFilesGeneration();
 int32_t stkReadStockFile(const GXCHAR* path, LABELSTOCKFILESTR* file);
 // Parses the bytes of a whole stock file into an empty record (no path):
 // 1, or 0 with nothing kept. Freed with stkFreeStockFile.

@@ -1,6 +1,7 @@
 // The caret and the selection: key movements, collapsing, word selection,
 // locating ends in their lines and the system caret. See textcaret.h.
 #include "text/textcaret.h"
+#include "text/viewcmds.h"
 #include "text/fmtstrip.h"
 
 #include <algorithm>
@@ -511,6 +512,14 @@ int32_t txtCaretCommand(VIEWSTR* view, int32_t command) {
     case TXTCMD_PREV_SENTENCE_EXTEND: return txtMoveCommand(view, TXTM_PREV_SENTENCE, 1);
     default: return 0;
   }
+}
+
+int32_t txtSentenceForward(VIEWSTR* view, int32_t extend) {
+  return txtMoveCommand(view, TXTM_NEXT_SENTENCE, extend ? 1 : 0);
+}
+
+int32_t txtSentenceBackward(VIEWSTR* view, int32_t extend) {
+  return txtMoveCommand(view, TXTM_PREV_SENTENCE, extend ? 1 : 0);
 }
 
 int32_t txtSelectWord(VIEWSTR* view) {

@@ -186,12 +186,11 @@ void winMenuState(VIEWSTR* view, MENUSTATESTR* s) {
   }
 }
 
-void winMenuFacts(const MENUSTATESTR* s, MENUFACTSSTR* f, uint32_t command) {
-  // The selection's object types and formats are looked up only for the
-  // rules that read them (a menu asks once per item).
-  const bool all = command == 0;
-  const bool types = all || command == 522;
-  const bool formats = all || command == 511 || command == 515;
+namespace {
+
+// The facts every rule may read: the view, its document, the clipboards and
+// the frame, without the selection's object types and formats.
+void BaseFacts(const MENUSTATESTR* s, MENUFACTSSTR* f) {
   std::memset(f, 0, sizeof *f);
   f->frameMode = -1;
   f->alignment = -1;
@@ -227,7 +226,6 @@ void winMenuFacts(const MENUSTATESTR* s, MENUFACTSSTR* f, uint32_t command) {
     f->objectType = o->type;
     if (o->type == OBJ_TEXTFRAME) f->frameMode = static_cast<int32_t>(o->flags & 0xC);
   }
-  if (types) f->typeMask = winSelectionTypeMask(v);
   f->hasTable = v->cellGrid != nullptr;
   f->zoomMode = v->zoomMode;
   f->zoom = v->zoom;
@@ -252,17 +250,39 @@ void winMenuFacts(const MENUSTATESTR* s, MENUFACTSSTR* f, uint32_t command) {
     f->mergeSource = d->mergeSource != nullptr || (d->mergeSourceName && d->mergeSourceName[0]);
     f->odbc = f->mergeSource && d->mergeDriver >= 69 && d->mergeDriver <= 71;
     f->oleLinks = d->oleContainer && gxOleDocHasLinks(d->oleContainer);
-    if (formats && f->textMode && v->selectionMode != 3) {
-      FMTSUMMARYSTR chars{};
-      if (txtGetSelectionCharFormat(d, v, &chars)) {
-        f->charAttributes = chars.chars.attributes;
-        f->charMixed = chars.chars.mixed;
-      }
-      PARAFMTSTR para{};
-      if (txtGetSelectionParaFormat(d, v, &para) && !(para.mixed & PFM_ALIGN))
-        f->alignment = para.flags & PF_ALIGN_BITS;
-    }
   }
+}
+
+// The object types of the selection (the Lines, Shades and Borders rule).
+void AddTypeFacts(const MENUSTATESTR* s, MENUFACTSSTR* f) {
+  if (s && s->view) f->typeMask = winSelectionTypeMask(s->view);
+}
+
+// The insertion format in the text tools (the character and alignment
+// rules).
+void AddFormatFacts(const MENUSTATESTR* s, MENUFACTSSTR* f) {
+  if (!s || !s->view || !s->document || !f->textMode || s->view->selectionMode == 3) return;
+  FMTSUMMARYSTR chars{};
+  if (txtGetSelectionCharFormat(s->document, s->view, &chars)) {
+    f->charAttributes = chars.chars.attributes;
+    f->charMixed = chars.chars.mixed;
+  }
+  PARAFMTSTR para{};
+  if (txtGetSelectionParaFormat(s->document, s->view, &para) && !(para.mixed & PFM_ALIGN))
+    f->alignment = para.flags & PF_ALIGN_BITS;
+}
+
+bool ReadsTypes(uint32_t command) { return command == 522; }
+bool ReadsFormats(uint32_t command) { return command == 511 || command == 515; }
+
+}  // namespace
+
+void winMenuFacts(const MENUSTATESTR* s, MENUFACTSSTR* f, uint32_t command) {
+  // The selection's object types and formats are looked up only for the
+  // rules that read them (0: everything).
+  BaseFacts(s, f);
+  if (command == 0 || ReadsTypes(command)) AddTypeFacts(s, f);
+  if (command == 0 || ReadsFormats(command)) AddFormatFacts(s, f);
 }
 
 void winMenuRules(uint32_t command, const MENUFACTSSTR& f, std::vector<MENUITEMSETSTR>* items) {
@@ -453,31 +473,70 @@ void winCheckMenuItem(GXMENUOBJ* menu, uint32_t command, int32_t check) {
   CheckMenuItem(menu, command, MF_BYCOMMAND | (check ? MF_CHECKED : MF_UNCHECKED));
 }
 
+namespace {
+
+// An item's new state: the item of the prepared command at its position
+// directly, the other items a rule names by their command.
+void ApplyItem(GXMENUOBJ* menu, uint32_t command, int32_t position, const MENUITEMSETSTR& i) {
+  const bool here = i.command == command && position >= 0 && GetMenuItemID(menu, position) == command;
+  const uint32_t at = here ? static_cast<uint32_t>(position) : i.command;
+  const uint32_t by = here ? MF_BYPOSITION : MF_BYCOMMAND;
+  if (i.literal) gxSetMenuItemText(menu, at, by, i.literal);
+  if (i.textId) {
+    char16_t text[81];
+    if (gxLoadString(gxGetAppRes(), i.textId, text, 81) > 0) gxModifyMenu(menu, at, by, i.command, text);
+  }
+  if (i.enabled >= 0) EnableMenuItem(menu, at, by | (i.enabled ? MF_ENABLED : MF_GRAYED));
+  if (i.checked >= 0) CheckMenuItem(menu, at, by | (i.checked ? MF_CHECKED : MF_UNCHECKED));
+}
+
+}  // namespace
+
 void winInitMenuPopup(GXMENUOBJ* menu, uint32_t command, int32_t position, const MENUSTATESTR* state) {
   if (!menu) return;
+  MENUPASSSTR pass;
+  if (state) pass.state = *state;
+  winMenuPassItem(&pass, menu, command, position);
+}
+
+void winBeginMenuPass(VIEWSTR* view, MENUPASSSTR* pass) {
+  if (!pass) return;
+  winMenuState(view, &pass->state);
+  pass->ready = pass->typesRead = pass->formatsRead = 0;
+  pass->items.clear();
+}
+
+void winMenuPassItem(MENUPASSSTR* pass, GXMENUOBJ* menu, uint32_t command, int32_t position) {
+  if (!pass || !menu) return;
   if (command == 355) {
     // Exit: the recent files go in before it.
     winFillRecentMenu(menu, position);
     return;
   }
-  MENUFACTSSTR facts;
-  winMenuFacts(state, &facts, command);
-  std::vector<MENUITEMSETSTR> items;
-  winMenuRules(command, facts, &items);
-  for (const MENUITEMSETSTR& i : items) {
-    if (i.literal) gxSetMenuItemText(menu, i.command, MF_BYCOMMAND, i.literal);
-    if (i.textId) winSetMenuText(menu, i.textId, i.command);
-    if (i.enabled >= 0) winEnableMenuItem(menu, i.command, i.enabled);
-    if (i.checked >= 0) winCheckMenuItem(menu, i.command, i.checked);
+  // The facts are read once a pass, when the first item needs them.
+  if (!pass->ready) {
+    BaseFacts(&pass->state, &pass->facts);
+    pass->ready = 1;
   }
+  if (ReadsTypes(command) && !pass->typesRead) {
+    AddTypeFacts(&pass->state, &pass->facts);
+    pass->typesRead = 1;
+  }
+  if (ReadsFormats(command) && !pass->formatsRead) {
+    AddFormatFacts(&pass->state, &pass->facts);
+    pass->formatsRead = 1;
+  }
+  pass->items.clear();
+  winMenuRules(command, pass->facts, &pass->items);
+  for (const MENUITEMSETSTR& i : pass->items) ApplyItem(menu, command, position, i);
 }
 
 void winViewInitMenuPopup(VIEWSTR* view, GXMENUOBJ* menu) {
   if (!menu) return;
-  MENUSTATESTR state;
-  winMenuState(view, &state);
+  MENUPASSSTR pass;
+  winBeginMenuPass(view, &pass);
   for (int32_t i = GetMenuItemCount(menu) - 1; i >= 0; --i) {
     if (i >= GetMenuItemCount(menu)) continue;
-    winInitMenuPopup(menu, GetMenuItemID(menu, i), i, &state);
+    winMenuPassItem(&pass, menu, GetMenuItemID(menu, i), i);
   }
 }

@@ -92,6 +92,19 @@ void winMenuFacts(const MENUSTATESTR* state, MENUFACTSSTR* facts, uint32_t comma
 void winMenuRules(uint32_t command, const MENUFACTSSTR& facts, std::vector<MENUITEMSETSTR>* out);
 // Settles the item of a command at a position of a menu by its rule.
 void winInitMenuPopup(GXMENUOBJ* menu, uint32_t command, int32_t position, const MENUSTATESTR* state);
+// A pass over the items of a menu as it opens: the view's state taken at
+// the start and its facts gathered once, when the first item needs them
+// (the selection's object types and formats when the first rule that reads
+// them comes). Each item is settled at its position; the other items a
+// rule names are found by their command.
+struct MENUPASSSTR {
+  MENUSTATESTR state{};
+  MENUFACTSSTR facts{};
+  int32_t ready = 0, typesRead = 0, formatsRead = 0;
+  std::vector<MENUITEMSETSTR> items;
+};
+void winBeginMenuPass(VIEWSTR* view, MENUPASSSTR* pass);
+void winMenuPassItem(MENUPASSSTR* pass, GXMENUOBJ* menu, uint32_t command, int32_t position);
 // The view's own menu preparation: every item, from the last to the first.
 void winViewInitMenuPopup(VIEWSTR* view, GXMENUOBJ* menu);
 void winSetMenuText(GXMENUOBJ* menu, uint32_t stringId, uint32_t command);

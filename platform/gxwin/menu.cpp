@@ -1,6 +1,7 @@
 // Menus as in-memory trees built from the menu resources. Nothing is shown
 // in this build: callers and tests read the items, their commands, texts
 // and states.
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -23,6 +24,16 @@ std::unordered_set<const GXMENUOBJ*>& Live() {
   return *s;
 }
 
+// Menus destroyed so far. A menu found live stays live until the next
+// destruction, so the menu a thread found last is taken without the set
+// while the count is unchanged (a menu's items are read and set one by
+// one, each call checking the menu first).
+// The library is loaded with the program, so its thread-local words take
+// the initial-exec model (no lookup call on each access).
+std::atomic<uint64_t> g_destroyed{0};
+[[gnu::tls_model("initial-exec")]] thread_local const GXMENUOBJ* t_lastLive = nullptr;
+[[gnu::tls_model("initial-exec")]] thread_local uint64_t t_lastDestroyed = 0;
+
 }  // namespace
 
 GXMENUOBJ::GXMENUOBJ() {
@@ -33,12 +44,18 @@ GXMENUOBJ::GXMENUOBJ() {
 GXMENUOBJ::~GXMENUOBJ() {
   std::lock_guard<std::mutex> lock(LiveLock());
   Live().erase(this);
+  g_destroyed.fetch_add(1, std::memory_order_acq_rel);
 }
 
 BOOL gxIsMenu(const GXMENUOBJ* menu) {
   if (!menu) return 0;
+  const uint64_t destroyed = g_destroyed.load(std::memory_order_acquire);
+  if (menu == t_lastLive && destroyed == t_lastDestroyed) return 1;
   std::lock_guard<std::mutex> lock(LiveLock());
-  return Live().count(menu) ? 1 : 0;
+  if (!Live().count(menu)) return 0;
+  t_lastLive = menu;
+  t_lastDestroyed = destroyed;
+  return 1;
 }
 
 namespace {

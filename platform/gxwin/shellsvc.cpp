@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -42,15 +43,30 @@ int32_t mnSendToAll(uint32_t message, WPARAM wParam, LPARAM lParam) {
 }
 
 int32_t gxIsBrowserAvailable() {
+  // Menus ask before every opening: the search path is walked again only
+  // when it changed; a program found before is checked where it was found.
+  static std::mutex lock;
+  static std::string searched, found;
+  static bool walked = false;
   const char* path = std::getenv("PATH");
   if (!path) return 0;
-  std::string list = path;
+  std::lock_guard<std::mutex> hold(lock);
+  if (walked && searched == path) {
+    if (found.empty()) return 0;
+    if (access(found.c_str(), X_OK) == 0) return 1;
+  }
+  walked = true;
+  searched = path;
+  found.clear();
   size_t start = 0;
-  while (start <= list.size()) {
-    size_t end = list.find(':', start);
-    if (end == std::string::npos) end = list.size();
-    std::string dir = list.substr(start, end - start);
-    if (!dir.empty() && access((dir + "/xdg-open").c_str(), X_OK) == 0) return 1;
+  while (start <= searched.size()) {
+    size_t end = searched.find(':', start);
+    if (end == std::string::npos) end = searched.size();
+    const std::string dir = searched.substr(start, end - start);
+    if (!dir.empty() && access((dir + "/xdg-open").c_str(), X_OK) == 0) {
+      found = dir + "/xdg-open";
+      return 1;
+    }
     start = end + 1;
   }
   return 0;

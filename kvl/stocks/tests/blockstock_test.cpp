@@ -4,6 +4,7 @@
 // print-job artwork and offsets without an own stock.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "doc/designfile.h"
@@ -286,6 +287,33 @@ part Disc
   gxCopyString(set_->blocks[0][1].stockRef, u"#7399,0", BLOCK_REF_CHARS);
   EXPECT_EQ(stkBlockAttribute(set_, 0, 1, u"CustomPrintDLL", u"x"), nullptr);
   EXPECT_EQ(stkBlockPrintEngine(set_, 0, 1), 0);
+}
+
+// The menus ask for the block's engine each time one opens; the answer
+// follows the stock files when they are read again.
+TEST_F(BlockStocks, ThePrintEngineFollowsTheStockFilesReadAgain) {
+  const char* text = R"(
+stock Engine
+  page 10000 14000
+  attribute CustomPrintDLL = %s
+part Disc
+  type CD
+  size 1000 1000
+)";
+  auto stock = [&](const char* engine) {
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, text, engine);
+    return Save(buffer, 7311);
+  };
+  const std::u16string ref = stock("etchcdprint");
+  Scan();
+  ASSERT_EQ(Install(ref, 0), 1);
+  EXPECT_EQ(stkBlockPrintEngine(set_, 0, 0), 1);
+  EXPECT_EQ(stkBlockPrintEngine(set_, 0, 0), 1) << "asked again";
+  folder_ = kvtest::NewTempDir();
+  ASSERT_EQ(stock("flashcdprint"), ref);
+  Scan();
+  EXPECT_EQ(stkBlockPrintEngine(set_, 0, 0), 2);
 }
 
 TEST_F(BlockStocks, OffsetsOfABlockWithItsOwnStockUseThePartThatServesIt) {

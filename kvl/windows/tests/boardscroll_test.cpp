@@ -5,15 +5,19 @@
 // does not, the whole sheet in sheet view), following zoom, view mode and
 // size changes; a thumb moved on the vertical bar moves the view. The
 // horizontal ruler's zero point stays over the page's left edge as the
-// zoom changes.
+// zoom changes. Whole Page and Page Width fit the page in view or the
+// first page's width less its margins, and the view remembers which fit
+// it shows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "canvas/objtrack.h"
 #include "canvas/ruler.h"
+#include "canvas/viewscroll.h"
 #include "designs/designs.h"
 #include "doc/document.h"
 #include "doc/fmttables.h"
@@ -24,6 +28,7 @@
 #include "gxwin/gxwin.h"
 #include "gxwin/scrollbar.h"
 #include "kvtest.h"
+#include "windows/docrec.h"
 #include "windows/tests/shellboard.h"
 
 namespace {
@@ -203,6 +208,78 @@ TEST_F(BoardScroll, TheScrollBarsShowTheLimitsAndFollowZoomModeAndSize) {
   SendMessage(tree_.window, WM_VSCROLL, MAKEWPARAM(4, 500), 0);
   EXPECT_NEAR(view->scrollY, std::min<int64_t>(content / 2, content - UnitsOf(c.bottom)), 2 * pixel);
   EXPECT_NEAR(BarOf(frame_, SB_VERT).position, int64_t{view->scrollY} * 1000 / content, 2);
+}
+
+// The page's width and height, and its left and right margins, as the
+// document keeps them.
+WINPAGEDEF PageDef(const DOCUMENTSTR* d, int32_t page) {
+  WINPAGEDEF def{};
+  winPageFormatToDef(&d->pageFormats.entries[d->pages[page].pageFormat], &def);
+  return def;
+}
+
+// Whole Page (481) fits the page in view, its width and height, with the
+// page's top at the window's top; Page Width (482) fits the first page's
+// width less its margins with its left margin at the window's left edge.
+// Each leaves the view in its fit mode, which a later fixed zoom clears.
+// Sheet view, started from 200 % with the view's top on each page in
+// turn and just above the next one.
+TEST_F(BoardScroll, WholePageAndPageWidthFitThePageInViewOrTheFirstPagesWidth) {
+  VIEWSTR* view = tree_.view;
+  const DOCUMENTSTR* d = view->document;
+  Command(137);
+  ASSERT_EQ(tree_.set->viewMode, 1);
+  ASSERT_GE(d->pageCount, 2) << "the sample's sheet shows its designs' pages";
+  struct Case {
+    std::string what;
+    int32_t startY;
+    int32_t page;  // the page Whole Page fits
+  };
+  std::vector<Case> cases;
+  for (int32_t p = 0; p < d->pageCount; ++p) {
+    const std::string n = std::to_string(p);
+    cases.push_back({"top on page " + n, d->pages[p].top, p});
+    // A little into the page: the next page starts below the window (or
+    // there is none), so this one is in view.
+    cases.push_back({"inside page " + n, d->pages[p].top + 240, p});
+    // The page starts a little below the window's top: it is the one.
+    if (p > 0) cases.push_back({"just above page " + n, d->pages[p].top - 240, p});
+  }
+  for (const Case& c : cases) {
+    Command(483);  // 200 %
+    ASSERT_EQ(view->zoom, 600);
+    viewScrollTo(view, 0, c.startY, 0);
+    ASSERT_EQ(view->scrollY, c.startY) << c.what;
+    if (c.page + 1 < d->pageCount && c.startY > d->pages[c.page].top)
+      ASSERT_GT(d->pages[c.page + 1].top, c.startY + UnitsOf(Client().bottom)) << c.what << ": a page is taller than the window";
+
+    Command(481);
+    const WINPAGEDEF page = PageDef(d, c.page);
+    int32_t zoom = 0;
+    ASSERT_EQ(mfFitZoom(view, page.width, page.height, &zoom, nullptr, nullptr), 0);
+    EXPECT_EQ(view->zoom, zoom) << c.what;
+    EXPECT_EQ(view->zoomMode, 1) << c.what;
+    EXPECT_EQ(view->scrollX, 0) << c.what;
+    EXPECT_NEAR(view->scrollY, d->pages[c.page].top, UnitsOf(1) + 1) << c.what;
+  }
+
+  // Page Width: the first page's width less its margins, whatever page
+  // the view stood on.
+  const WINPAGEDEF first = PageDef(d, 0);
+  ASSERT_GT(first.width - first.left - first.right, 0);
+  int32_t widthZoom = 0;
+  ASSERT_EQ(mfFitZoom(view, first.width - first.left - first.right, 0, &widthZoom, nullptr, nullptr), 0);
+  Command(483);
+  viewScrollTo(view, 0, d->pages[d->pageCount - 1].top, 0);
+  Command(482);
+  EXPECT_EQ(view->zoom, widthZoom);
+  EXPECT_EQ(view->zoomMode, 2);
+  EXPECT_EQ(view->scrollX, first.left);
+
+  // A fixed zoom ends the fit.
+  Command(480);
+  EXPECT_EQ(view->zoom, 1200);
+  EXPECT_EQ(view->zoomMode, 0);
 }
 
 }  // namespace

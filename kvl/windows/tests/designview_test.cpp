@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "canvas/viewscroll.h"
 #include "data/fields.h"
@@ -270,6 +271,56 @@ TEST_F(DesignView, HandsMouseAndKeysToTheToolMode) {
   ASSERT_EQ(view_->toolMode, 12);
   SendMessage(window_, WM_RBUTTONDOWN, 0, Point(5, 5));
   EXPECT_EQ(view_->toolMode, 5);
+}
+
+// The pointer resting in the pointer tool shows what a press would do:
+// over the selected object the move cursor and its prompt, beside it the
+// tool's arrow and the select prompt; with nothing selected the arrow;
+// with two selected, over either of them the move cursor.
+TEST_F(DesignView, ThePointerAtRestShowsWhatAPressWouldDo) {
+  SendMessage(window_, WM_COMMAND, 497, 0);
+  POINT centre{};
+  OBJECTSTR* object = LoneObject(&centre);
+  ASSERT_NE(object, nullptr) << "the sample shows an object in the view";
+  view_->layout = object->layout;
+  view_->block = object->block;
+  view_->design = object->design;
+  const POINT empty = EmptyPoint();
+  // A second object of the same design, away from both points.
+  OBJECTSTR* other = nullptr;
+  for (OBJECTSTR* o = objPageRecord(view_->document, view_->currentPage)->firstObject; o && !other; o = o->next)
+    if (o != object && o->design == object->design && o->block == object->block &&
+        objUnderMouse(view_, centre.x, centre.y, 0) != o && objUnderMouse(view_, empty.x, empty.y, 0) != o)
+      other = o;
+  ASSERT_NE(other, nullptr) << "the label holds a second object";
+  const char16_t* kMove = u"Click and drag to move object(s), Double click to edit object";
+  const char16_t* kSelect = u"Click or drag to select object(s)";
+  const uint32_t kMoveCursor = 2097, kArrow = GX_IDC_ARROW;
+  const struct {
+    const char* what;
+    std::vector<OBJECTSTR*> selected;
+    POINT at;
+    uint32_t cursor;
+    const char16_t* status;  // null: not told
+  } cases[] = {
+      {"over the selected object", {object}, centre, kMoveCursor, kMove},
+      {"beside the selected object", {object}, empty, kArrow, kSelect},
+      {"nothing selected", {}, centre, kArrow, nullptr},
+      {"two selected, over one", {other, object}, centre, kMoveCursor, kMove},
+      {"two selected, beside both", {other, object}, empty, kArrow, kSelect},
+  };
+  for (const auto& c : cases) {
+    viewSelectObject(view_, nullptr, 0);
+    for (size_t i = 0; i < c.selected.size(); ++i) viewSelectObject(view_, c.selected[i], i > 0 ? 1 : 0);
+    ASSERT_EQ(view_->selectedCount, static_cast<int32_t>(c.selected.size())) << c.what;
+    // Something else shown before the move.
+    gxSetCursor(gxLoadCursor(gxGetAppRes(), 2136));
+    winSetStatusText(u"before");
+    SendMessage(window_, WM_MOUSEMOVE, 0, Point(c.at.x, c.at.y));
+    EXPECT_EQ(gxCursorId(gxGetCursor()), c.cursor) << c.what;
+    if (c.status) EXPECT_EQ(std::u16string(winStatusText()), c.status) << c.what;
+    EXPECT_EQ(view_->selectedCount, static_cast<int32_t>(c.selected.size())) << c.what << ": resting selects nothing";
+  }
 }
 
 // The drawing tools drag out a rectangle with the mouse and make the shape

@@ -354,6 +354,51 @@ TEST_F(ViewInput, ADoubleClickSelectsTheWordUnderIt) {
   EXPECT_EQ(tree_.view->toolMode, 5);
 }
 
+// The menu's sentence commands move the caret in the frame being edited:
+// 400 past the next full stop and the blank after it, 402 back to the
+// start of the sentence, 401 and 403 extending the selection; in the
+// pointer tool they do nothing.
+TEST_F(ViewInput, TheSentenceCommandsMoveTheCaretByWholeSentences) {
+  SendMessage(tree_.window, WM_SETFOCUS, 0, 0);
+  SendMessage(tree_.window, WM_COMMAND, kCmdFrameTool, 0);
+  Drag(tree_.Device(POINT{6840, 9600}), tree_.Device(POINT{10440, 10800}));
+  ASSERT_EQ(tree_.view->toolMode, 1);
+  for (char16_t c : std::u16string(u"One two.")) {
+    if (c == u' ') Key(0x20);
+    else SendMessage(tree_.window, WM_CHAR, c, 0);
+  }
+  Key(0x20);
+  for (char16_t c : std::u16string(u"Three")) SendMessage(tree_.window, WM_CHAR, c, 0);
+  auto selection = [&] {
+    const std::string dump = txtDumpEditState(tree_.view);
+    const size_t at = dump.find("sel: ");
+    return dump.substr(at, dump.find('\n', at) - at);
+  };
+  ASSERT_EQ(selection(), "sel: mode 0 caret 0:14 anchor 0:14");
+  const struct {
+    const char* what;
+    int32_t startKeys;  // Ctrl+Home, then this many steps right
+    uint32_t command;
+    const char* selection;
+  } cases[] = {
+      {"to the next sentence", 0, 400, "sel: mode 0 caret 0:9 anchor 0:9"},
+      {"selecting the sentence", 0, 401, "sel: mode 1 caret 0:9 anchor 0:0"},
+      {"back to the sentence's start", 12, 402, "sel: mode 0 caret 0:9 anchor 0:9"},
+      {"selecting back to it", 12, 403, "sel: mode 1 caret 0:9 anchor 0:12"},
+  };
+  for (const auto& c : cases) {
+    Key(0x24 | kCtrl);
+    for (int32_t i = 0; i < c.startKeys; ++i) Key(0x27);
+    SendMessage(tree_.window, WM_COMMAND, c.command, 0);
+    EXPECT_EQ(selection(), c.selection) << c.what;
+  }
+  // In the pointer tool the frame's caret stays where it was.
+  Key(0x24 | kCtrl);
+  SendMessage(tree_.window, WM_COMMAND, kCmdPointer, 0);
+  SendMessage(tree_.window, WM_COMMAND, 400, 0);
+  EXPECT_EQ(selection(), "sel: mode 0 caret 0:0 anchor 0:0");
+}
+
 // The typing-mode field of the status strip: "INS" or "OVR" as the mode
 // stands, sent only when it changed (or when forced), and only for the
 // active view.

@@ -1,0 +1,71 @@
+// Whether a browser can be started: the program that opens web addresses
+// looked up on the search path, which is walked again when it changes or
+// when the program found there is gone.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "gxwin/shellsvc.h"
+#include "kvtest.h"
+
+namespace {
+
+// The search path of the test, put back afterwards.
+class SearchPath : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* path = std::getenv("PATH");
+    had_ = path != nullptr;
+    if (had_) saved_ = path;
+  }
+  void TearDown() override {
+    if (had_) setenv("PATH", saved_.c_str(), 1);
+    else unsetenv("PATH");
+  }
+  static void Program(const std::string& dir) {
+    const std::string file = dir + "/xdg-open";
+    std::ofstream(file) << "#!/bin/sh\n";
+    ASSERT_EQ(chmod(file.c_str(), 0755), 0);
+  }
+  bool had_ = false;
+  std::string saved_;
+};
+
+TEST_F(SearchPath, TheBrowserProgramIsLookedUpWhereThePathLeads) {
+  const std::string none = kvtest::NewTempDir(), one = kvtest::NewTempDir(), other = kvtest::NewTempDir();
+  Program(one);
+  Program(other);
+  const struct {
+    const char* what;
+    std::string path;
+    int32_t available;
+  } steps[] = {
+      {"a folder without it", none, 0},
+      {"found in the second folder", none + ":" + one, 1},
+      {"asked again", none + ":" + one, 1},
+      {"an empty path", "", 0},
+      {"a path of empty entries", "::", 0},
+      {"found again", one, 1},
+  };
+  for (const auto& s : steps) {
+    setenv("PATH", s.path.c_str(), 1);
+    EXPECT_EQ(gxIsBrowserAvailable(), s.available) << s.what;
+  }
+  // The program found is checked where it was found: once it is gone the
+  // path is walked again and the next folder's copy is found.
+  setenv("PATH", (one + ":" + other).c_str(), 1);
+  EXPECT_EQ(gxIsBrowserAvailable(), 1);
+  ASSERT_EQ(unlink((one + "/xdg-open").c_str()), 0);
+  EXPECT_EQ(gxIsBrowserAvailable(), 1) << "the copy in the other folder";
+  ASSERT_EQ(unlink((other + "/xdg-open").c_str()), 0);
+  EXPECT_EQ(gxIsBrowserAvailable(), 0) << "both gone";
+  // Without a search path nothing is found.
+  unsetenv("PATH");
+  EXPECT_EQ(gxIsBrowserAvailable(), 0);
+}
+
+}  // namespace
