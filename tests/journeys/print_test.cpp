@@ -655,11 +655,8 @@ TEST_F(PrintJourney, PdfExportHasOneImagePerDesignAtTheChosenResolution) {
       // of a millimetre and the rounding to whole pixels.
       EXPECT_NEAR(width, 2 * stock[0].radius / 25.4 * c.dpi, 0.5 + 0.1 / 25.4 * c.dpi) << line;
     }
-    // Placed where the stock table puts the labels. (The first disc: in a
-    // run of the whole suite the second design of the sample, loaded here
-    // in this process, can come out blank after the design-print journeys;
-    // the printed sheets above check both discs in a run of their own.)
-    if (c.dpi == 300) ExpectDiscsWhereTheStockPutsThem(pdf, dir_, 1);
+    // Placed where the stock table puts the labels, both discs drawn.
+    if (c.dpi == 300) ExpectDiscsWhereTheStockPutsThem(pdf, dir_);
     // Two designs on the sheet, each placed once per sheet.
     EXPECT_EQ(images, 2 * c.pages);
     EXPECT_EQ(lastPage, c.pages);
