@@ -218,23 +218,42 @@ void ResizeStep(VIEWSTR* view, int32_t x, int32_t y) {
     return;
   }
   DOCUMENTSTR* d = view->document;
-  RECT r = g_track.startRect;
-  const int32_t sx = snapX(view->dc, d, g_track.page, x, 0);
-  const int32_t sy = snapY(view->dc, d, g_track.page, y, 0);
+  // The start rectangle is the object's unrotated content: the pointer's
+  // offset is taken in the object's own frame, turned back about the
+  // content's first corner, which stays the pivot of the placed content.
+  const RECT start = g_track.startRect;
+  const POINT pivot{start.left, start.top};
+  const int32_t angle = objGetRotation(o);
+  POINT pts[2] = {{g_track.startX, g_track.startY}, {x, y}};
+  if (angle % 36000) objRotatePoints(pivot, pts, 2, -angle);
+  const int64_t dx = int64_t{pts[1].x} - pts[0].x, dy = int64_t{pts[1].y} - pts[0].y;
+  // Each moving edge takes the offset, snapped on its own while the object
+  // is not turned; it never passes the fixed edge.
+  auto edgeX = [&](int32_t from) {
+    const int32_t v = ClampI32(from + dx);
+    return angle % 36000 ? v : snapX(view->dc, d, g_track.page, v, 0);
+  };
+  auto edgeY = [&](int32_t from) {
+    const int32_t v = ClampI32(from + dy);
+    return angle % 36000 ? v : snapY(view->dc, d, g_track.page, v, 0);
+  };
+  RECT r = start;
   const int32_t k = g_track.kind;
   const bool leftEdge = k == 2 || k == 8 || k == 9, rightEdge = k == 4 || k == 5 || k == 6;
   const bool topEdge = k == 2 || k == 3 || k == 4, bottomEdge = k == 6 || k == 7 || k == 8;
-  if (leftEdge) r.left = std::min(sx, r.right - 1);
-  if (rightEdge) r.right = std::max(sx, r.left + 1);
-  if (topEdge) r.top = std::min(sy, r.bottom - 1);
-  if (bottomEdge) r.bottom = std::max(sy, r.top + 1);
-  if (r.left == o->x && r.top == o->y && r.right - r.left == o->width && r.bottom - r.top == o->height) return;
+  if (leftEdge) r.left = std::min(edgeX(start.left), ClampI32(int64_t{r.right} - 1));
+  if (rightEdge) r.right = std::max(edgeX(start.right), ClampI32(int64_t{r.left} + 1));
+  if (topEdge) r.top = std::min(edgeY(start.top), ClampI32(int64_t{r.bottom} - 1));
+  if (bottomEdge) r.bottom = std::max(edgeY(start.bottom), ClampI32(int64_t{r.top} + 1));
+  RECT now{};
+  objGetRotationBox(o, &now);
+  if (now.left == r.left && now.top == r.top && now.right == r.right && now.bottom == r.bottom) return;
   viewInvalidateObject(view, o);
-  o->x = r.left;
-  o->y = r.top;
-  o->width = ClampI32(int64_t{r.right} - r.left);
-  o->height = ClampI32(int64_t{r.bottom} - r.top);
-  objRelayout(d, o, o->page, 0, 1, 0, 1);
+  objSetRotatedRect(o, &r, pivot);
+  // The content takes its new size at once: a text frame's text is placed
+  // and laid out in it again (a picture follows at the release).
+  if (o->type == OBJ_PICTURE) viewInvalidateObject(view, o);
+  else objRelayout(d, o, o->page, 1, 1, 0, 1);
   d->modified = 1;
 }
 
@@ -404,7 +423,9 @@ void dragStart(VIEWSTR* view, OBJECTSTR* object, int32_t page, int32_t x, int32_
     }
   }
   if (part >= 2 && part <= 9 && object->type != OBJ_GROUP) {
-    g_track.startRect = RECT{object->x, object->y, object->x + object->width, object->y + object->height};
+    // The unrotated content rectangle (the outer rectangle less the margins
+    // for types without one of their own).
+    objGetRotationBox(object, &g_track.startRect);
     // A resize records its undo before it changes anything.
     if (!docUndoObjectCopies(view, kUndoResizeObject)) {
       g_track.kind = 0;

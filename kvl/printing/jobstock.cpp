@@ -94,9 +94,36 @@ int32_t prnSetJobStock(PRINTSETSTR* settings, LAYOUTSETSTR* set, int32_t layout,
   return 1;
 }
 
+namespace {
+
+// A layout that names no stock prints on its own geometry: the job stock is
+// a record made from it, whose parts are the layout's blocks in order. It
+// comes from no stock file (its artwork is the layout's own).
+int32_t SetOwnGeometryStock(PRINTSETSTR* settings, LAYOUTSETSTR* set, int32_t layout) {
+  LABELSTOCKSTR record{};
+  if (!stkLayoutStockRecord(set, layout, &record)) return 0;
+  if (record.parts < 1) {
+    stkFreeStock(&record);
+    return 0;
+  }
+  prnReleaseJobStock(settings);
+  PRNJOBSTOCK& s = settings->jobStock;
+  s.record = record;
+  s.file = nullptr;
+  s.layout = layout;
+  s.reference[0] = 0;
+  const int32_t blocks = stkBlockCount(set, layout);
+  for (int32_t b = 0; b < PRN_MAX_BLOCKS; ++b) s.parts[b] = b < blocks && b < s.record.parts ? b + 1 : 0;
+  s.inUse = 1;
+  return 1;
+}
+
+}  // namespace
+
 int32_t prnSetJobStockFromLayout(PRINTSETSTR* settings, LAYOUTSETSTR* set, int32_t layout) {
   if (!settings || !set || layout < 0 || layout >= set->layoutCount) return 0;
   const GXCHAR* ref = set->layouts[layout].stockRef;
+  if (!ref || !ref[0]) return SetOwnGeometryStock(settings, set, layout);
   // Every block on the part of its own index: the layout was installed
   // from this stock, so its blocks are the stock's parts in order.
   int32_t map[PRN_MAX_BLOCKS];

@@ -384,11 +384,11 @@ int32_t prnTakeBlockStock(PRINTSETSTR* s) {
   const GXCHAR* ref = set->layouts[layout].stockRef;
   if (set->blocks[layout] && blocks > 0 && set->blocks[layout][block].stockRef[0])
     ref = set->blocks[layout][block].stockRef;
-  if (!ref || !ref[0]) return 0;
-  const std::u16string reference(ref);
+  const std::u16string reference(ref ? ref : u"");
   CopyOut(s->blockStockRef, 262, reference);
   // The layout was installed from the stock: its blocks are the stock's
-  // parts in order.
+  // parts in order. A layout that names no stock prints on its own
+  // geometry, as it is drawn.
   if (!prnSetJobStockFromLayout(s, set, layout)) return 0;
   CopyOut(s->blockStockName, 512, std::u16string(s->jobStock.name));
   return 1;

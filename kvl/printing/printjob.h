@@ -60,7 +60,8 @@ struct PRNJOBSTOCK {
   int32_t parts[PRN_MAX_BLOCKS];
   GXCHAR reference[262];
   GXCHAR name[262];
-  LABELSTOCKFILESTR* file;  // the stock file the record was read from (not owned)
+  LABELSTOCKFILESTR* file;  // the stock file the record was read from (not owned); null for a
+                            // record made from the layout's own geometry, whose artwork is the layout's
   int32_t layout;           // layout index of the layout set the map is for
 };
 
@@ -252,8 +253,9 @@ void prnReleaseJobStock(PRINTSETSTR* settings);
 // first part). 0 when the reference does not resolve or does not load.
 int32_t prnSetJobStock(PRINTSETSTR* settings, LAYOUTSETSTR* set, int32_t layout, const GXCHAR* reference,
                        const int32_t* map);
-// The layout's stock (the block's own stock reference when it has one,
-// else the layout's) as the job stock, every block on its own part.
+// The layout's stock as the job stock, every block on its own part; a
+// layout that names no stock prints on its own geometry (a record made
+// from it, stkLayoutStockRecord, with no stock file).
 int32_t prnSetJobStockFromLayout(PRINTSETSTR* settings, LAYOUTSETSTR* set, int32_t layout);
 // 1 when a job stock is set: index becomes the 0-based part, or -1 when the
 // block is not printed; 0 without one (index unchanged).

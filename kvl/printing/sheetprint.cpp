@@ -41,7 +41,11 @@ int32_t Layout(PRINTJOBSTR* job) { return job->settings.layoutIndex; }
 
 }  // namespace
 
-void prnSetDesignDrawer(PRNDESIGNDRAWER drawer) { g_drawer = drawer ? drawer : prnDrawStoredDesign; }
+PRNDESIGNDRAWER prnSetDesignDrawer(PRNDESIGNDRAWER drawer) {
+  const PRNDESIGNDRAWER before = g_drawer;
+  g_drawer = drawer ? drawer : prnDrawStoredDesign;
+  return before;
+}
 
 int32_t prnDrawStoredDesign(PRINTJOBSTR* job, HDC dc, int32_t block, int32_t position, int32_t design,
                             int32_t side) {

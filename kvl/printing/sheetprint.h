@@ -12,11 +12,14 @@
 // drawn or nothing to draw, 0 when drawing failed.
 typedef int32_t (*PRNDESIGNDRAWER)(PRINTJOBSTR* job, HDC dc, int32_t block, int32_t position, int32_t design,
                                    int32_t side);
-// The drawer in use; null puts back the built-in one, which paints the
-// objects stored for the design cell, clipped to the label's shape less
-// its centre hole. The design drawing of the adaptive designs installs its
-// own here.
-void prnSetDesignDrawer(PRNDESIGNDRAWER drawer);
+// Sets the drawer in use and returns the one it replaces, which a caller
+// that sets its own for a while puts back. Null sets the built-in one,
+// which paints the objects stored for the design cell, clipped to the
+// label's shape less its centre hole; the document windows install the
+// adaptive designs' drawing (side backgrounds, artwork, the objects) at
+// start, and a print that ends with the built-in drawer in place draws
+// designs without their backgrounds.
+PRNDESIGNDRAWER prnSetDesignDrawer(PRNDESIGNDRAWER drawer);
 int32_t prnDrawStoredDesign(PRINTJOBSTR* job, HDC dc, int32_t block, int32_t position, int32_t design, int32_t side);
 
 // What the quantity rules need of the job's layout and stock.

@@ -142,11 +142,18 @@ int32_t stkJobClipType(PRINTJOBSTR* job) {
   return OwnStock(job, 0, &s, &part) ? stkStockClipType(s) : 0;
 }
 
+// A job stock that comes from no stock file was made from the layout's
+// own geometry: its artwork is the layout's.
 void* stkJobBlockArt(PRINTJOBSTR* job, int32_t block) {
   LABELSTOCKSTR* s = nullptr;
   LABELSTOCKFILESTR* file = nullptr;
   int32_t part = -1, appearance = 0;
   if (!OwnStock(job, block, &s, &part, &appearance, &file) || part < 0) return nullptr;
+  if (!file) {
+    int32_t layout = 0;
+    LABELARTREFSTR* ref = stkBlockArtRef(prnJobLayoutSet(job, &layout), part, layout);
+    return ref ? stkGetArtData(ref, 0) : nullptr;
+  }
   return stkStockPartArt(s, file, appearance, part);
 }
 
@@ -155,6 +162,11 @@ void* stkJobSheetArt(PRINTJOBSTR* job) {
   LABELSTOCKFILESTR* file = nullptr;
   int32_t part, appearance = 0;
   if (!OwnStock(job, 0, &s, &part, &appearance, &file)) return nullptr;
+  if (!file) {
+    int32_t layout = 0;
+    LABELARTREFSTR* ref = stkLayoutArtRef(prnJobLayoutSet(job, &layout), layout);
+    return ref ? stkGetArtData(ref, 0) : nullptr;
+  }
   return stkStockSheetArt(s, file, appearance);
 }
 

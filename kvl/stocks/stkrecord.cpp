@@ -768,6 +768,76 @@ int32_t stkWriteStockToBlock(GXMEMBLOCK* block, const CUSTOMSTOCKSTR* stock, int
   return stkWriteStock(stock, block, nullptr, embeddedId);
 }
 
+int32_t stkLayoutCustomStock(LAYOUTSETSTR* set, int32_t n, CUSTOMSTOCKSTR* cs) {
+  if (!set || !cs) return 0;
+  std::memset(cs, 0, sizeof *cs);
+  if (n < 0 || n >= LAYOUTSET_MAX_LAYOUTS) return 0;
+  LAYOUTSLOTSTR& slot = set->layouts[n];
+  if (n < set->layoutCount) stkStockName(set, slot.stockRef, cs->name, 384);
+  cs->red = slot.paperRed;
+  cs->green = slot.paperGreen;
+  cs->blue = slot.paperBlue;
+  cs->sheetArtwork = slot.sheetArtwork;
+  cs->layout = slot.sheet[0];
+  cs->layout.attributes = nullptr;
+  cs->layout.attributeCount = 0;
+  if (cs->layout.blocks == 0 || !slot.blockDefs) {
+    // A layout set without a layout keeps one empty part so that the
+    // section can still be written and read.
+    cs->layout.blocks = cs->layout.items = 1;
+    cs->layout.sides = cs->layout.sides ? cs->layout.sides : 1;
+    cs->layout.sheets = cs->layout.sheets ? cs->layout.sheets : 1;
+    cs->items[0].geometry.columns = cs->items[0].geometry.rows = 1;
+    return 1;
+  }
+  if (cs->layout.items > STK_MAX_ITEMS) return 0;
+  for (uint32_t i = 0; i < cs->layout.items; ++i) {
+    const BLOCKDEFSTR& def = slot.blockDefs[i];
+    CUSTOMSTOCKITEM& it = cs->items[i];
+    gxCopyString(it.blockName, def.name, 128);
+    gxCopyString(it.typeName, def.typeName, 128);
+    gxCopyString(it.frontName, def.frontName, 128);
+    gxCopyString(it.backName, def.backName, 128);
+    it.red = def.red;
+    it.green = def.green;
+    it.blue = def.blue;
+    it.artwork = def.artwork;
+    it.blockKind = static_cast<uint16_t>(def.kind);
+    it.geometry = def.geometry[0];
+  }
+  for (uint32_t i = 0; i < slot.sheet[0].attributeCount && slot.sheet[0].attributes; ++i)
+    if (!stkAddAttribute(cs, slot.sheet[0].attributes[i].name, slot.sheet[0].attributes[i].value)) {
+      stkFreeCustomStock(cs);
+      return 0;
+    }
+  return 1;
+}
+
+int32_t stkLayoutStockRecord(LAYOUTSETSTR* set, int32_t n, LABELSTOCKSTR* out) {
+  if (!out) return 0;
+  std::memset(out, 0, sizeof *out);
+  if (!set || n < 0 || n >= set->layoutCount || n >= LAYOUTSET_MAX_LAYOUTS) return 0;
+  const LAYOUTSLOTSTR& slot = set->layouts[n];
+  if (!slot.blockDefs || slot.sheet[0].blocks == 0) return 0;
+  CUSTOMSTOCKSTR cs;
+  if (!stkLayoutCustomStock(set, n, &cs)) return 0;
+  cs.sheetArtwork = LABELARTREFSTR{};
+  for (CUSTOMSTOCKITEM& it : cs.items) it.artwork = LABELARTREFSTR{};
+  GXMEMBLOCK block{};
+  gxMemBlockOpen(&block);
+  bool ok = stkWriteStockToBlock(&block, &cs, 0) && block.buffer && block.used > 0;
+  stkFreeCustomStock(&cs);
+  if (ok) {
+    GXFILE f = gxOpenMem(block.buffer, static_cast<uint32_t>(block.used));
+    ok = f && stkLoadStockFrom(f, out);
+    if (f) gxClose(f);
+  }
+  gxMemBlockClose(&block);
+  if (!ok) return 0;
+  NormaliseSides(out);
+  return 1;
+}
+
 int32_t stkWriteArtRefs(GXMEMBLOCK* block, LABELSTOCKFILESTR* file, const LABELSTOCKSTR* s, int32_t embeddedId) {
   if (!block || !s || !s->tables || embeddedId < 0 || embeddedId > 255) return 0;
   std::vector<uint8_t> tables(s->tables, s->tables + s->tableBytes);

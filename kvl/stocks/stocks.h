@@ -777,6 +777,16 @@ uint32_t stkWriteStockToFile(const CUSTOMSTOCKSTR* stock, GXFILE file);
 int32_t stkWriteStockToBlock(GXMEMBLOCK* block, const CUSTOMSTOCKSTR* stock, int32_t embeddedId);
 int32_t stkAddAttribute(CUSTOMSTOCKSTR* stock, const GXCHAR* name, const GXCHAR* value);
 void stkFreeCustomStock(CUSTOMSTOCKSTR* stock);
+// Fills a stock description from layout n of a layout set: its sheet, and
+// per block definition its geometry, names, colour and artwork (attributes
+// copied; free it with stkFreeCustomStock). A layout without parts gives
+// one empty part. 1 or 0.
+int32_t stkLayoutCustomStock(LAYOUTSETSTR* set, int32_t n, CUSTOMSTOCKSTR* stock);
+// A loaded stock record made from layout n's own geometry, for a layout
+// that names no stock: its parts are the layout's block definitions in
+// order. The record carries no artwork (the layout's own stays with the
+// layout). Freed with stkFreeStock; 1, or 0 with nothing kept.
+int32_t stkLayoutStockRecord(LAYOUTSETSTR* set, int32_t n, LABELSTOCKSTR* out);
 int32_t stkWriteArtRefs(GXMEMBLOCK* block, LABELSTOCKFILESTR* file, const LABELSTOCKSTR* s, int32_t embeddedId);
 // Size of the artwork block a reference names (header checked against its
 // source), 0 when it cannot be read.

@@ -142,50 +142,7 @@ void FailSave(GXFILE s, const GXCHAR* path) {
 
 }  // namespace
 
-int32_t docLayoutStock(LAYOUTSETSTR* set, int32_t n, CUSTOMSTOCKSTR* cs) {
-  if (!set || !cs) return 0;
-  std::memset(cs, 0, sizeof *cs);
-  if (n < 0 || n >= LAYOUTSET_MAX_LAYOUTS) return 0;
-  LAYOUTSLOTSTR& slot = set->layouts[n];
-  if (n < set->layoutCount) stkStockName(set, slot.stockRef, cs->name, 384);
-  cs->red = slot.paperRed;
-  cs->green = slot.paperGreen;
-  cs->blue = slot.paperBlue;
-  cs->sheetArtwork = slot.sheetArtwork;
-  cs->layout = slot.sheet[0];
-  cs->layout.attributes = nullptr;
-  cs->layout.attributeCount = 0;
-  if (cs->layout.blocks == 0 || !slot.blockDefs) {
-    // A layout set without a layout keeps one empty part so that the
-    // section can still be written and read.
-    cs->layout.blocks = cs->layout.items = 1;
-    cs->layout.sides = cs->layout.sides ? cs->layout.sides : 1;
-    cs->layout.sheets = cs->layout.sheets ? cs->layout.sheets : 1;
-    cs->items[0].geometry.columns = cs->items[0].geometry.rows = 1;
-    return 1;
-  }
-  if (cs->layout.items > STK_MAX_ITEMS) return 0;
-  for (uint32_t i = 0; i < cs->layout.items; ++i) {
-    const BLOCKDEFSTR& def = slot.blockDefs[i];
-    CUSTOMSTOCKITEM& it = cs->items[i];
-    gxCopyString(it.blockName, def.name, 128);
-    gxCopyString(it.typeName, def.typeName, 128);
-    gxCopyString(it.frontName, def.frontName, 128);
-    gxCopyString(it.backName, def.backName, 128);
-    it.red = def.red;
-    it.green = def.green;
-    it.blue = def.blue;
-    it.artwork = def.artwork;
-    it.blockKind = static_cast<uint16_t>(def.kind);
-    it.geometry = def.geometry[0];
-  }
-  for (uint32_t i = 0; i < slot.sheet[0].attributeCount && slot.sheet[0].attributes; ++i)
-    if (!stkAddAttribute(cs, slot.sheet[0].attributes[i].name, slot.sheet[0].attributes[i].value)) {
-      stkFreeCustomStock(cs);
-      return 0;
-    }
-  return 1;
-}
+int32_t docLayoutStock(LAYOUTSETSTR* set, int32_t n, CUSTOMSTOCKSTR* cs) { return stkLayoutCustomStock(set, n, cs); }
 
 int32_t docEmbedDocumentStocks(LAYOUTSETSTR* set, int32_t /*oldFile*/) {
   if (!set) return 1;

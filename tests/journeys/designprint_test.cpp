@@ -709,20 +709,25 @@ TEST_F(DesignPrintJourney, AQueryToCloseWhilePrintingRestoresTheMinimisedFrame) 
     // Outside a job nothing is restored.
     EXPECT_EQ(prnQueryCloseWhilePrinting(1), 1);
     EXPECT_TRUE(IsIconic(here.frame));
-    prnSetDesignDrawer([](PRINTJOBSTR* job, HDC dc, int32_t block, int32_t position, int32_t design, int32_t side) {
+    // The program's drawer comes back however this ends, for what prints
+    // after it.
+    struct KeepDrawer {
+      PRNDESIGNDRAWER before;
+      ~KeepDrawer() { prnSetDesignDrawer(before); }
+    } const keep{prnSetDesignDrawer([](PRINTJOBSTR* job, HDC dc, int32_t block, int32_t position, int32_t design,
+                                       int32_t side) {
       if (seen->calls++ == 0) {
         seen->answer = prnQueryCloseWhilePrinting(seen->ask);
         seen->iconicAfter = IsIconic(seen->frame) ? 1 : 0;
       }
       return prnDrawStoredDesign(job, dc, block, position, design, side);
-    });
+    })};
     const std::string pdf = dir_ + "/closing-" + std::to_string(ask) + ".pdf";
     gxScriptClear();
     ASSERT_TRUE(gxScriptAdd(("dialog 2002: pick 2 " + std::to_string(pdfPrinter_) + "; ok").c_str()));
     ASSERT_TRUE(gxScriptAdd(("dialog 2013: text 0 " + pdf + "; ok").c_str()));
     ASSERT_TRUE(gxScriptAdd("dialog 2005: ok"));
     SendMessage(window_, WM_COMMAND, 448, 0);
-    prnSetDesignDrawer(nullptr);
     mnhWndFrame = saved;
     EXPECT_GT(here.calls, 0);
     EXPECT_EQ(here.answer, 1);

@@ -45,6 +45,10 @@ class EveryCommandJourney : public ::testing::Test {
   void TearDown() override {
     if (tree_.board) kvtest::CloseShellBoard(&tree_);
     std::filesystem::current_path(was_);
+    // The board's display switches are the program's, not the document's:
+    // every command once leaves some of them turned, and what renders
+    // later in this process would draw with them.
+    stkBoardDisplayFlags = display_;
   }
 
   void Send(uint32_t id, uint32_t code = 5) {
@@ -87,6 +91,7 @@ class EveryCommandJourney : public ::testing::Test {
   }
 
   std::filesystem::path was_ = std::filesystem::current_path();
+  const uint32_t display_ = stkBoardDisplayFlags;
   std::string dir_, path_;
   kvtest::ShellBoard tree_;
 };

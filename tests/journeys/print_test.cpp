@@ -35,6 +35,7 @@
 #include "render.h"
 #include "stocks/layoutgeom.h"
 #include "windows/docio.h"
+#include "windows/docstore.h"
 #include "windows/winerror.h"
 
 extern char** environ;
@@ -654,11 +655,8 @@ TEST_F(PrintJourney, PdfExportHasOneImagePerDesignAtTheChosenResolution) {
       // of a millimetre and the rounding to whole pixels.
       EXPECT_NEAR(width, 2 * stock[0].radius / 25.4 * c.dpi, 0.5 + 0.1 / 25.4 * c.dpi) << line;
     }
-    // Placed where the stock table puts the labels. (The first disc: in a
-    // run of the whole suite the second design of the sample, loaded here
-    // in this process, can come out blank after the design-print journeys;
-    // the printed sheets above check both discs in a run of their own.)
-    if (c.dpi == 300) ExpectDiscsWhereTheStockPutsThem(pdf, dir_, 1);
+    // Placed where the stock table puts the labels, both discs drawn.
+    if (c.dpi == 300) ExpectDiscsWhereTheStockPutsThem(pdf, dir_);
     // Two designs on the sheet, each placed once per sheet.
     EXPECT_EQ(images, 2 * c.pages);
     EXPECT_EQ(lastPage, c.pages);
@@ -966,6 +964,53 @@ TEST_F(PrintJourney, ADamagedDocumentPrintsNothingAndSaysWhy) {
     EXPECT_FALSE(Has(kvtest::ReadFile(dir_ + "/kvl.err.out"), "-> ")) << kvtest::ReadFile(dir_ + "/kvl.err.out");
     EXPECT_FALSE(std::filesystem::exists(pdf));
   }
+}
+
+// A project whose layout names no stock keeps the geometry it was made
+// with: printed through kvl to the PDF file printer, its sheet comes out
+// as that geometry places it, as it is drawn. The sample saved with
+// its disc layout's stock references taken away is such a project; its
+// geometry is still the stock table's.
+TEST_F(PrintJourney, ALayoutOfItsOwnGeometryPrintsWhereItsGeometryPutsTheLabels) {
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  winInstallStoreUi();
+  const std::string project = dir_ + "/own-geometry.kvd";
+  {
+    VIEWSTR* view = winLoadDocument(kvos::ToUtf16(Sample()).c_str());
+    ASSERT_NE(view, nullptr);
+    LAYOUTSETSTR* set = view->document->layoutSet;
+    set->layouts[0].stockRef[0] = 0;
+    for (int32_t b = 0; b < stkBlockCount(set, 0); ++b) set->blocks[0][b].stockRef[0] = 0;
+    EXPECT_EQ(docSaveFile(nullptr, view->document, set, kvos::ToUtf16(project).c_str(), 0, nullptr, 0), 1);
+    winFreeLoadedDocument(view);
+  }
+  {
+    // It opens again with no stock for the layout.
+    VIEWSTR* view = winLoadDocument(kvos::ToUtf16(project).c_str());
+    ASSERT_NE(view, nullptr);
+    LAYOUTSETSTR* set = view->document->layoutSet;
+    EXPECT_EQ(set->layouts[0].stockRef[0], 0);
+    EXPECT_GT(stkBlockCount(set, 0), 0);
+    winFreeLoadedDocument(view);
+  }
+  const std::string pdf = dir_ + "/own-geometry.pdf";
+  const std::string control = ControlFile(dir_, project, "<ToFile>" + pdf + "</ToFile><HidePrintingDialog/>");
+  ASSERT_EQ(RunProgram(kBin + "/kvl", {"-@:" + control}, dir_ + "/kvl.err"), 0) << kvtest::ReadFile(dir_ + "/kvl.err");
+  EXPECT_TRUE(Has(kvtest::ReadFile(dir_ + "/kvl.err"), "-> printed")) << kvtest::ReadFile(dir_ + "/kvl.err");
+  ASSERT_EQ(RunProgram("pdfinfo", {pdf}, dir_ + "/info.err"), 0);
+  const std::string info = kvtest::ReadFile(dir_ + "/info.err.out");
+  EXPECT_TRUE(Has(info, "Pages:           1")) << info;
+  double w = 0, h = 0;
+  const size_t at = info.find("Page size:");
+  ASSERT_NE(at, std::string::npos) << info;
+  ASSERT_EQ(std::sscanf(info.c_str() + at, "Page size: %lf x %lf pts", &w, &h), 2);
+  EXPECT_NEAR(w, 210 / 25.4 * 72, 0.1);
+  EXPECT_NEAR(h, 297 / 25.4 * 72, 0.1);
+  // Both discs where the geometry puts them, with their text.
+  ExpectDiscsWhereTheStockPutsThem(pdf, dir_);
+  ASSERT_EQ(RunProgram("pdftotext", {pdf, dir_ + "/words.txt"}, dir_ + "/words.err"), 0);
+  const std::string words = kvtest::ReadFile(dir_ + "/words.txt");
+  EXPECT_TRUE(Has(words, "Summer") && Has(words, "Mix, volume two")) << words;
 }
 
 // A stock whose page holds two sheets, one below the other: a PDF export

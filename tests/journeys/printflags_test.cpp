@@ -172,13 +172,13 @@ TEST(PrintFlagsJourney, TheProgramsPrintOptionsReachThePrintJob) {
     prnSetProgramPrintFlags(c.flags, c.flags2);
     Seen seen;
     g_seen = &seen;
-    prnSetDesignDrawer(NoteSettings);
+    const PRNDESIGNDRAWER drawer = prnSetDesignDrawer(NoteSettings);
     PRINTREQSTR r{};
     r.copies = 1;
     r.hideProgressDialog = 1;
     kvos::ToUtf16(dir + "/job.pdf").copy(r.printToFile, 260);
     EXPECT_EQ(prnPrintDocument(nullptr, view->document, view, -1, 0, &r, nullptr, nullptr), 1);
-    prnSetDesignDrawer(nullptr);
+    prnSetDesignDrawer(drawer);
     g_seen = nullptr;
     winFreeLoadedDocument(view);
     ASSERT_FALSE(seen.backgrounds.empty());

@@ -13,6 +13,7 @@
 
 #include "canvas/groups.h"
 #include "canvas/guides.h"
+#include "canvas/objects.h"
 #include "canvas/objhit.h"
 #include "canvas/objscript.h"
 #include "canvas/objselect.h"
@@ -22,8 +23,13 @@
 #include "gxmemman/pool.h"
 #include "gxwin/gxres.h"
 #include "gxwin/picture.h"
+#include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
 #include "painttest.h"
+#include "text/editscript.h"
+#include "text/framefit.h"
+#include "text/layout.h"
+#include "text/textenter.h"
 
 extern const GXRESTABLE gxres_kvl;
 
@@ -134,13 +140,15 @@ TEST(ObjTrack, MoveUndoAndRedoPutTheObjectsBack) {
   EXPECT_EQ(a->x, 1000);
 }
 
+// A handle's edges move by the pointer's offset from the press (the press
+// lies within reach of the edge, not on it).
 TEST(ObjTrack, HandlesResize) {
   struct Case {
     int32_t pressX, pressY, toX, toY;
     RECT after;  // x, y, right, bottom
   } cases[] = {
-      {1300, 1298, 1800, 1500, {1000, 1000, 1600, 1500}},  // bottom edge: height only
-      {1598, 1150, 1700, 9999, {1000, 1000, 1700, 1300}},  // right edge: width only
+      {1300, 1298, 1800, 1500, {1000, 1000, 1600, 1502}},  // bottom edge: height only
+      {1598, 1150, 1700, 9999, {1000, 1000, 1702, 1300}},  // right edge: width only
       {1000, 1000, 2000, 2000, {1599, 1299, 1600, 1300}},  // top left past the far corner
   };
   for (const Case& c : cases) {
@@ -578,6 +586,154 @@ TEST(ObjTrackResize, AFramesHandleEndsOnlyTheFittingItChanges) {
 }
 
 }  // namespace
+
+namespace {
+
+// A text frame made as the frame tool makes one, on the rectangle, holding
+// the text, laid out; the view (the document's, as a design view is) back
+// in the pointer tool.
+TEXTFRAMESTR* TextFrame(TrackPage& p, const RECT& r, const std::string& text) {
+  if (!p.d->firstView) {
+    p.view.nextOfDocument = nullptr;
+    p.d->firstView = &p.view;
+  }
+  const int16_t none[4] = {0, 0, 0, 0};
+  TEXTFRAMESTR* f = txtCreateFrameObject(p.d, &p.view, &r, none, none, 0, 0, 0);
+  if (!f) return nullptr;
+  f->page = 0;
+  f->design = -1;
+  f->block = -1;
+  f->layout = 0;
+  f->next = p.d->pages[0].firstObject;
+  if (f->next) f->next->previous = f;
+  p.d->pages[0].firstObject = f;
+  p.view.toolMode = 1;
+  p.view.caretAllowed = 1;
+  p.view.textValues[TXTV_INSERT_FORMAT] = -1;
+  txtFrameEnterText(&p.view, f, 0);
+  std::string out;
+  txtRunEditScript(&p.view, "type " + text + "\nlayout\n", &out);
+  p.view.toolMode = 5;
+  gxClearUndo(nullptr);
+  return f;
+}
+
+TEXTFRAMESTR* FirstFrame(TrackPage& p) {
+  for (OBJECTSTR* o = p.d->pages[0].firstObject; o; o = o->next)
+    if (o->type == OBJ_TEXTFRAME) return static_cast<TEXTFRAMESTR*>(o);
+  return nullptr;
+}
+
+// The frame's laid-out lines: per piece its text range, place, width and
+// overflow mark.
+std::string Lines(const TEXTFRAMESTR* f) {
+  std::string out;
+  for (const PARAGRAPHSTR* q = f && f->store ? f->store->first : nullptr; q; q = q->next)
+    for (uint16_t i = 0; q->runs && i < q->runCount; ++i) {
+      const TEXTRUNSTR& r = q->runs[i];
+      out += std::to_string(r.offset) + "+" + std::to_string(r.length) + " at " + std::to_string(r.x) + "," +
+             std::to_string(r.y) + " w " + std::to_string(r.width) +
+             ((r.ascent & TR_OVERFLOW) ? " overflow" : "") + "\n";
+    }
+  return out;
+}
+
+const char kFrameText[] = "the quick brown fox jumps over the lazy dog and runs on and on";
+
+}  // namespace
+
+// A frame resized by its handles lays its text out in its new content:
+// narrower, the lines wrap where a frame made at that width wraps them;
+// lower, the lines that no longer fit overflow as in a frame made at that
+// height. Undo and redo of each drag give the frame its layout back.
+TEST(ObjTrackResize, AFramesTextIsLaidOutInTheSizeItsHandlesGiveIt) {
+  struct Step {
+    int32_t part, fromX, fromY, toX, toY;
+    RECT made;  // where a frame laid out alike is made
+  } const steps[] = {
+      {5, 2600, 1200, 1800, 1200, {1000, 1000, 1800, 1400}},  // right edge in: the text wraps sooner
+      {7, 1400, 1400, 1400, 1120, {1000, 1000, 1800, 1120}},  // bottom edge up: lines overflow
+  };
+  const RECT start{1000, 1000, 2600, 1400};
+  std::vector<std::string> want;
+  {
+    TrackPage p;
+    want.push_back(Lines(TextFrame(p, start, kFrameText)));
+  }
+  for (const Step& s : steps) {
+    TrackPage p;
+    want.push_back(Lines(TextFrame(p, s.made, kFrameText)));
+  }
+  ASSERT_NE(want[1], want[0]);
+  ASSERT_NE(want[2], want[1]);
+  ASSERT_NE(want[2].find("overflow"), std::string::npos) << want[2];
+
+  TrackPage p;
+  ASSERT_NE(TextFrame(p, start, kFrameText), nullptr);
+  ASSERT_EQ(Lines(FirstFrame(p)), want[0]);
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(i);
+    const Step& s = steps[i];
+    HandleDrag{p}.Press(FirstFrame(p), s.fromX, s.fromY, s.part);
+    viewPointerMoveAt(&p.view, s.toX, s.toY, 0);
+    viewPointerUpAt(&p.view, s.toX, s.toY, 0);
+    RECT box{};
+    objGetRotationBox(FirstFrame(p), &box);
+    EXPECT_EQ(box.right, s.made.right);
+    EXPECT_EQ(box.bottom, s.made.bottom);
+    EXPECT_EQ(Lines(FirstFrame(p)), want[i + 1]);
+    // The step undone and done again, each with its layout.
+    p.Run("undo\n");
+    EXPECT_EQ(Lines(FirstFrame(p)), want[i]) << "undone";
+    p.Run("redo\n");
+    EXPECT_EQ(Lines(FirstFrame(p)), want[i + 1]) << "redone";
+  }
+}
+
+// The same through the frame's properties dialog: the width or height
+// typed into it lays the text out as a frame made at that size, and the
+// dialog's step undoes and redoes with its layout.
+TEST(ObjTrackResize, AFramesTextIsLaidOutInTheSizeItsPropertiesDialogGivesIt) {
+  struct Case {
+    const char* answers;
+    RECT made;
+  } const cases[] = {
+      {"dialog 2014: set 2 800; ok", {1000, 1000, 1800, 1400}},
+      {"dialog 2014: set 2 800; set 3 120; ok", {1000, 1000, 1800, 1120}},
+  };
+  const RECT start{1000, 1000, 2600, 1400};
+  std::string before;
+  {
+    TrackPage p;
+    before = Lines(TextFrame(p, start, kFrameText));
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answers);
+    std::string want;
+    {
+      TrackPage p;
+      want = Lines(TextFrame(p, c.made, kFrameText));
+    }
+    ASSERT_NE(want, before);
+    TrackPage p;
+    TEXTFRAMESTR* f = TextFrame(p, start, kFrameText);
+    ASSERT_NE(f, nullptr);
+    gxScriptClear();
+    ASSERT_TRUE(gxScriptAdd(c.answers));
+    ASSERT_EQ(objEditProperties(p.d, &p.view, f, 0, 1), 1);
+    EXPECT_EQ(gxScriptPending(), 0u);
+    RECT box{};
+    objGetRotationBox(FirstFrame(p), &box);
+    EXPECT_EQ(box.right, c.made.right);
+    EXPECT_EQ(box.bottom, c.made.bottom);
+    EXPECT_EQ(Lines(FirstFrame(p)), want);
+    p.Run("undo\n");
+    EXPECT_EQ(Lines(FirstFrame(p)), before) << "undone";
+    p.Run("redo\n");
+    EXPECT_EQ(Lines(FirstFrame(p)), want) << "redone";
+    gxScriptClear();
+  }
+}
 
 namespace {
 
@@ -1038,3 +1194,37 @@ TEST(ObjTrack, PressedMovedFlagFollowsThePointerPastTheThreshold) {
 }
 
 }  // namespace
+// A quarter-turned frame's handles work in the frame's own turned frame:
+// its bottom edge on the page is the end of its lines, so dragging it down
+// makes the lines longer about the same corner, and the text is laid out
+// in them.
+TEST(ObjTrackResize, ATurnedFramesHandleLengthensItsLines) {
+  TrackPage p;
+  TEXTFRAMESTR* f = TextFrame(p, RECT{1000, 1000, 2600, 1400}, kFrameText);
+  ASSERT_NE(f, nullptr);
+  RECT c{};
+  objGetRotationBox(f, &c);
+  objSetFrameRotation(f, 9000);
+  objSetRotatedRect(f, &c, POINT{c.left, c.top});
+  txtReformatObject(&p.view, f, 1);
+  const std::string before = Lines(f);
+  ASSERT_EQ(f->width, 400);
+  ASSERT_EQ(f->height, 1600);
+  const int32_t x = f->x + f->width / 2, y = f->y + f->height;
+  viewSelectObject(&p.view, f, 0);
+  const int32_t part = objHitTest(p.d, &p.view, f, x, y, 0);
+  ASSERT_GE(part, 2);
+  ASSERT_LE(part, 9);
+  HandleDrag{p}.Press(f, x, y, part);
+  viewPointerMoveAt(&p.view, x, y + 200, 0);
+  viewPointerUpAt(&p.view, x, y + 200, 0);
+  f = FirstFrame(p);
+  EXPECT_EQ(objGetRotation(f), 9000);
+  EXPECT_EQ(f->content.width, 1800);
+  EXPECT_EQ(f->content.height, 400);
+  EXPECT_EQ(f->x, 600);
+  EXPECT_EQ(f->y, 1000);
+  EXPECT_EQ(f->width, 400);
+  EXPECT_EQ(f->height, 1800);
+  EXPECT_NE(Lines(f), before);
+}

@@ -13,6 +13,9 @@
 #include "printing/printdialog.h"
 #include "printing/printjob.h"
 #include "stockbuild.h"
+#include "doc/document.h"
+#include "gxmemman/pool.h"
+#include "stocks/layoutgeom.h"
 #include "stocks/stocks.h"
 
 extern const GXRESTABLE gxres_kvl;
@@ -140,6 +143,72 @@ TEST_F(JobStock, BlocksMapToPartsAndBack) {
   // A reference that names no stock leaves no job stock.
   EXPECT_EQ(prnSetJobStock(&job_.settings, nullptr, 0, u"#999999,0", nullptr), 0);
   EXPECT_EQ(prnJobStock(&job_.settings), nullptr);
+}
+
+// A layout that names no stock prints on its own geometry: the job stock
+// made from it places every label of every block where the layout does,
+// with the same extents, holes, sheet, sides and feed. The layout is
+// installed from a stock of grids, margins, offsets, a turned part, a
+// chained grid and two sides, and then loses its stock reference.
+TEST_F(JobStock, ALayoutWithoutAStockPrintsOnItsOwnGeometry) {
+  Use("stock Own\n  page 12000 15000\n  sides 2\n  landscape\n"
+      "part Disc\n  type CD\n  grid 2 3\n  origin 300 400\n  step 1200 900\n  size 1000 800\n"
+      "  margin 50 60\n  offset 7 9\n  hole 100 20\n  disc\n"
+      "  chain\n  grid 1 2\n  origin 6000 400\n  step 0 1000\n"
+      "part Spine\n  type Spine\n  origin 9000 400\n  size 200 800\n  rotate90\n  colour 10 20 30\n",
+      7390);
+  prnReleaseJobStock(&job_.settings);
+  DOCUMENTSTR doc{};
+  for (auto& pool : doc.pools) pool = vpCreatePool(0, 0, 4096, 1024, 1);
+  LAYOUTSETSTR* set = stkNewLayoutSet(nullptr, &doc, 0);
+  ASSERT_NE(set, nullptr);
+  ASSERT_EQ(stkApplyStockRef(nullptr, set, u"#7390,0", 0, 0), 1);
+  set->layouts[0].stockRef[0] = 0;
+  for (int32_t b = 0; set->blocks[0] && b < LAYOUT_MAX_BLOCKS; ++b) set->blocks[0][b].stockRef[0] = 0;
+  job_.layoutSet = set;
+  job_.settings.layoutSet = set;
+  job_.settings.layoutIndex = 0;
+  ASSERT_EQ(prnSetJobStockFromLayout(&job_.settings, set, 0), 1);
+  EXPECT_EQ(job_.settings.jobStock.file, nullptr);
+  SIZE want{}, got{};
+  stkLayoutPageSize(set, &want, 0x4, 0);
+  stkJobSheetSize(&job_, &got);
+  EXPECT_EQ(got.cx, want.cx);
+  EXPECT_EQ(got.cy, want.cy);
+  EXPECT_EQ(stkJobSides(&job_), stkLayoutSides(set, 0));
+  EXPECT_EQ(stkJobLandscape(&job_), stkLayoutLandscape(set, 0));
+  const int32_t blocks = stkBlockCount(set, 0);
+  ASSERT_EQ(blocks, 2);
+  for (int32_t b = 0; b < blocks; ++b) {
+    SCOPED_TRACE("block " + std::to_string(b));
+    const int32_t labels = stkBlockLabelCount(set, b, 0);
+    EXPECT_EQ(stkJobBlockLabelCount(&job_, b), labels);
+    for (uint32_t options : {0x1u, 0x2u, 0x4u, 0x8u, 0x10u}) {
+      stkBlockExtent(set, b, &want, options, 0);
+      stkJobBlockExtent(&job_, b, &got, options);
+      EXPECT_EQ(got.cx, want.cx) << options;
+      EXPECT_EQ(got.cy, want.cy) << options;
+    }
+    int32_t holeWant = -1, bleedWant = -1, holeGot = -1, bleedGot = -1;
+    stkBlockCentreHole(set, b, 0, &holeWant, &bleedWant);
+    stkJobCentreHole(&job_, b, &holeGot, &bleedGot);
+    EXPECT_EQ(holeGot, holeWant);
+    EXPECT_EQ(bleedGot, bleedWant);
+    for (int32_t n = 0; n < labels; ++n)
+      for (int32_t side = 0; side < 2; ++side) {
+        RECT a{}, r{};
+        int32_t angleA = -1, angleR = -1;
+        ASSERT_TRUE(stkLabelRect(set, b, n, side, 0, &a, &angleA, 0)) << n;
+        ASSERT_TRUE(stkJobLabelRect(&job_, b, n, side, 0, &r, &angleR)) << n;
+        EXPECT_TRUE(a.left == r.left && a.top == r.top && a.right == r.right && a.bottom == r.bottom)
+            << "label " << n << " side " << side << ": " << r.left << " " << r.top << " " << r.right << " "
+            << r.bottom << " for " << a.left << " " << a.top << " " << a.right << " " << a.bottom;
+        EXPECT_EQ(angleR, angleA) << n;
+      }
+  }
+  prnReleaseJobStock(&job_.settings);
+  stkFreeLayoutSet(set);
+  for (auto& pool : doc.pools) vpFreePool(pool);
 }
 
 TEST(Lengths, UnitsFractionsAndOddText) {
