@@ -41,6 +41,15 @@ const uint32_t kRuled[] = {121, 123, 128, 132, 133, 134, 135, 137, 138, 143, 144
                            559, 560, 608, 3686, 3759, 3794, 3807, 3808, 3809, 3810, 3857, 3858, 3859, 3860,
                            3862, 3864, 4012, 4019, 4020, 4026, 4055, 4072};
 
+// Every item of a design window's menus that a rule settles: the frame's
+// and the view's menu rules together.
+const uint32_t kViewRuled[] = {336, 455, 456, 457, 136, 458, 460, 461, 462, 463, 464, 465, 570, 586, 587, 4071,
+                               349, 350, 481, 486, 494, 499, 501, 502, 503, 505, 492, 500, 496, 497, 564, 507,
+                               514, 508, 509, 520, 526, 530, 533, 534, 510, 511, 512, 513, 515, 516, 517, 518,
+                               521, 522, 523, 700, 531, 571, 572, 573, 582, 583, 584, 590, 630, 548, 652, 549,
+                               609, 610, 611, 612, 613, 614, 615, 616, 617, 695, 696, 697, 504, 4070, 622, 4067,
+                               4065, 4068, 4066, 4069, 4017, 4063, 4018, 4064};
+
 struct Setup {
   HWND client;
   VIEWSTR* view = nullptr;
@@ -77,6 +86,15 @@ GXMENUOBJ* RuledMenu() {
   GXMENUOBJ* m = GetSubMenu(menu, 0);
   while (GetMenuItemCount(m) > 0) DeleteMenu(m, 0, MF_BYPOSITION);
   for (uint32_t c : kRuled) AppendMenu(m, 0, c, u"Item");
+  return menu;
+}
+
+// The menus of a design window with every ruled item, as the view
+// prepares them before they open.
+GXMENUOBJ* EveryItemMenu() {
+  GXMENUOBJ* menu = RuledMenu();
+  GXMENUOBJ* m = GetSubMenu(menu, 0);
+  for (uint32_t c : kViewRuled) AppendMenu(m, 0, c, u"Item");
   return menu;
 }
 
@@ -123,6 +141,21 @@ void BM_CommandStatePass(benchmark::State& state) {
   DestroyMenu(menu);
 }
 BENCHMARK(BM_CommandStatePass)->Unit(benchmark::kMicrosecond);
+
+// The menu-state pass over every ruled item of a design window (the
+// requirement: under 100 us).
+void BM_MenuStatePass(benchmark::State& state) {
+  Setup& s = Once();
+  if (!s.view) {
+    state.SkipWithError("the sample did not load");
+    return;
+  }
+  GXMENUOBJ* menu = EveryItemMenu();
+  GXMENUOBJ* m = GetSubMenu(menu, 0);
+  for (auto _ : state) appPrepareMenu(s.view, m);
+  DestroyMenu(menu);
+}
+BENCHMARK(BM_MenuStatePass)->Unit(benchmark::kMicrosecond);
 
 void BM_PlainEnableCheck(benchmark::State& state) {
   GXMENUOBJ* menu = RuledMenu();

@@ -261,6 +261,23 @@ int64_t FileRead(FileHandle* f, void* dst, uint64_t n) {
     if (f->pos >= f->size) break;
     if (!FileFlush(f)) return -1;
     ssize_t r;
+    if (n - done >= kFileBufferSize) {
+      // A buffer or more that the buffer does not hold goes straight into
+      // the caller's memory: through the buffer every byte would be copied
+      // twice. The buffer keeps what it held, which matches the file now
+      // that it is flushed.
+      do {
+        r = ::pread(f->fd, out + done, static_cast<size_t>(n - done), static_cast<off_t>(f->pos));
+      } while (r < 0 && errno == EINTR);
+      if (r < 0) {
+        f->error = true;
+        return -1;
+      }
+      if (r == 0) break;
+      done += static_cast<uint64_t>(r);
+      f->pos += static_cast<uint64_t>(r);
+      continue;
+    }
     do {
       r = ::pread(f->fd, f->buf, kFileBufferSize, static_cast<off_t>(f->pos));
     } while (r < 0 && errno == EINTR);

@@ -36,6 +36,10 @@ GXAPI uint32_t GetMenuState(GXMENUOBJ* menu, uint32_t item, uint32_t flags);
 // Replaces the text of an item (its command and state stay). 0 when there
 // is no such item or it is a separator.
 GXAPI BOOL gxSetMenuItemText(GXMENUOBJ* menu, uint32_t item, uint32_t flags, const char16_t* text);
+// Changes an item in place: its text and command (a pop-up keeps its
+// command; MF_GRAYED and MF_CHECKED in flags set its state). 0 when there is
+// no such item or it is a separator.
+GXAPI BOOL gxModifyMenu(GXMENUOBJ* menu, uint32_t item, uint32_t flags, uint32_t newCommand, const char16_t* text);
 // Deletes an item (a pop-up goes with its items). 0 when there is none.
 GXAPI BOOL DeleteMenu(GXMENUOBJ* menu, uint32_t item, uint32_t flags);
 // Appends a command item with its text, or a separator (MF_SEPARATOR).

@@ -83,3 +83,8 @@ GXAPI LRESULT gxSendDlgItemMessage(GXPANELDLG* panel, int32_t id, uint32_t messa
 // font; gxSetDlgFont returns the one set before (null for none).
 GXAPI HFONT gxGetDlgFont(GXPANELDLG* panel);
 GXAPI HFONT gxSetDlgFont(GXPANELDLG* panel, HFONT font);
+
+// Lets the panels of `owner` paint their backgrounds into `dc` under `rect`
+// of `target` (the owner itself or one of its child windows), clipped to
+// `region` when one is given. Answers how many panels painted.
+GXAPI int32_t gxSendDlgBackgroundPaint(HWND owner, HWND target, HDC dc, const RECT* rect, void* region);

@@ -57,6 +57,10 @@ GXAPI void gxSetPictureName(GXPICSTR* picture, const char16_t* name, int32_t dat
 GXAPI uint8_t* gxReadPictureBytes(GXFILE stream, const GXPICSTR* picture, uint32_t* length);
 // Releases a picture record: a temporary copy is deleted.
 GXAPI void gxFreePicture(GXPICSTR* picture);
+// A copy of a picture record in `to`, not yet loaded; the copy does not own
+// the original's temporary file (freeing it removes nothing). 0 when either
+// record is missing.
+GXAPI int32_t gxClonePicture(const GXPICSTR* from, GXPICSTR* to);
 // How bright the picture's image is: 1 medium, 2 dark, 3 light; 0 when it
 // is not known.
 GXAPI int32_t gxGetPictureBrightnessLevel(const GXPICSTR* picture);

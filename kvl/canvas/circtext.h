@@ -49,6 +49,9 @@ void objCircRing(const CIRCTEXTSTR* c, CIRCRING* ring);
 // side / 20 (at least 64) units, inside diameter side - 3 x size (side / 2
 // when that is negative), centred on the top. Null when memory runs out.
 CIRCTEXTSTR* objCreateCircText(VIEWSTR* view, const RECT* rect, int32_t page);
+// Add Circular Text: a circular text in the view's current design, laid
+// out, selected, the document changed. 1, or 0 when none was added.
+int32_t objAddCircularText(VIEWSTR* view);
 // Links the object to the front of its page and selects it. 1, or 0 when
 // the page cannot take it.
 int32_t objInsertCircText(VIEWSTR* view, CIRCTEXTSTR* object, int32_t page);

@@ -334,6 +334,9 @@ int32_t viewSelectInRect(VIEWSTR* view, const RECT* rect, int32_t keys) {
     if (!mfObjectEditable(view, view->document, o)) continue;
     const bool selected = (o->state & OS_SELECTED) != 0;
     if (inside && !selected) {
+      // An object selected in the text is the view's whole selection: the
+      // objects the band takes replace it, with Shift as without.
+      if (IsInline(view->currentObject)) viewSelectAll(view, 0);
       o->state |= OS_SELECTED;
       view->currentObject = o;
       ++view->selectedCount;

@@ -89,3 +89,8 @@ const char16_t* appPictureFolder() {
 int32_t objLoadMergePicture(DOCUMENTSTR*, GXPICSTR*, const char16_t*) { return 1; }
 int32_t appOptionWord() { return 0; }
 int32_t dlgMissingPicture(HWND, DOCUMENTSTR*, GXPICSTR*) { return 0; }
+
+int32_t objGroupRelationButtonDown(VIEWSTR*, int32_t, int32_t) { return 0; }
+int32_t objGroupRelationMouseMove(VIEWSTR*, int32_t, int32_t, int32_t) { return 0; }
+int32_t txtTransparencyButtonDown(VIEWSTR*, int32_t, int32_t, int32_t) { return 0; }
+int32_t txtTransparencyMouseMove(VIEWSTR*, int32_t, int32_t, int32_t) { return 0; }

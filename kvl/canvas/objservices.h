@@ -84,6 +84,13 @@ int32_t objDrawCircText(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* text, H
 int32_t objAddPicture(DOCUMENTSTR* document, VIEWSTR* view);
 int32_t objAddTextEffect(DOCUMENTSTR* document, VIEWSTR* view);
 int32_t objCreateOleFromDrag(DOCUMENTSTR* document, VIEWSTR* view, int32_t x, int32_t y);
+// The group relation tool (17): press and move at device points; the
+// transparency tool (21): press at a point of a page (design units), move
+// at a device point. 0: nothing done.
+int32_t objGroupRelationButtonDown(VIEWSTR* view, int32_t x, int32_t y);
+int32_t objGroupRelationMouseMove(VIEWSTR* view, int32_t x, int32_t y, int32_t keys);
+int32_t txtTransparencyButtonDown(VIEWSTR* view, int32_t x, int32_t y, int32_t page);
+int32_t txtTransparencyMouseMove(VIEWSTR* view, int32_t x, int32_t y, int32_t keys);
 int32_t objCreateBarcodeFromDrag(VIEWSTR* view, int32_t x, int32_t y);
 
 // Properties dialogs: 1 when the object was changed (the text frame's is

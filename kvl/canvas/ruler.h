@@ -90,7 +90,9 @@ int32_t rulerHorzSetTabs(HWND ruler, const TABLISTSTR* tabs);
 // (0x8000 when dragged off the ruler), the leader and the old place
 // (0x8000 for a new stop).
 enum : int32_t { RULER_REQ_TAB = 407, RULER_REQ_LEFT = 411, RULER_REQ_FIRST = 412, RULER_REQ_RIGHT = 413 };
-enum : uint32_t { RULER_MSG_REQUEST = 1142 };
+// A message of its own: the strips' requests (1142) give 407-410 to the
+// character strip.
+enum : uint32_t { RULER_MSG_REQUEST = 1143 };
 
 // What a ruler keeps (for the views and tests); 0 for a window that is no
 // ruler.

@@ -229,6 +229,13 @@ int32_t viewVScroll(VIEWSTR* view, int32_t code, int32_t value, int32_t layoutFi
       break;
     }
     case VIEWSB_RELATIVE: y += value; break;
+    case VIEWSB_TOP:
+    case VIEWSB_BOTTOM: {
+      int64_t minY = 0, content = 0;
+      VerticalRange(view, &minY, &content);
+      y = code == VIEWSB_TOP ? minY : content - page;
+      break;
+    }
     default: return 0;
   }
   return ScrollTo(view, view->scrollX, y, 0);

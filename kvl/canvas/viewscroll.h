@@ -13,10 +13,14 @@ struct DOCUMENTSTR;
 struct TEXTSTORESTR;
 struct VIEWSTR;
 
+// Further vertical codes of viewVScroll: the top and the bottom of the
+// document.
+enum : int32_t { VIEWSB_TOP = 6, VIEWSB_BOTTOM = 7 };
+
 // The view's client height in design units (0 without a window).
 int32_t viewClientHeightUnits(const VIEWSTR* view);
 // Moves the vertical position: 200 units a line, the client height a page,
-// or by value; kept between 0 and the content height less the client
+// the whole way up or down, or by value; kept between 0 and the content height less the client
 // height. The window is invalidated and the caret placed again. 1 when the
 // position changed.
 int32_t viewVScroll(VIEWSTR* view, int32_t code, int32_t value, int32_t layoutFirst);

@@ -6,6 +6,8 @@
 int32_t dlgInsertField(DOCUMENTSTR*, VIEWSTR*, int32_t) { return 0; }
 int32_t dlgSerialNumberForField(HWND, DOCUMENTSTR*, VIEWSTR*, const GXCHAR*) { return 0; }
 int32_t dlgSerialNumbers(HWND, VIEWSTR*, int32_t) { return -1; }
+int32_t dlgSerialNumberDialog(HWND, DOCUMENTSTR*, VIEWSTR*, int32_t) { return 0; }
+int32_t dlgTextEffectWizard(VIEWSTR*) { return 0; }
 int32_t dlgApplyInsertField(VIEWSTR*, LPARAM) { return 0; }
 int32_t dlgInsertSymbol(VIEWSTR*, HWND) { return 0; }
 int32_t dlgInsertSymbolChar(VIEWSTR*, LPARAM) { return 0; }

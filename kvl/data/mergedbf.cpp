@@ -24,6 +24,7 @@
 
 #include "data/datares.h"
 #include "data/datetexts.h"
+#include "data/widen.h"
 #include "gxmemman/dates.h"
 #include "gxmemman/pool.h"
 #include "gxmemman/stream.h"
@@ -41,15 +42,24 @@ constexpr uint32_t kChunkBytes = 64 * 1024;
 // so that counting and reading walk the same bytes.
 constexpr int64_t kWholeTableBytes = 32 * 1024 * 1024;
 constexpr int32_t kScratch = 100;  // number, date and logical texts
+// The record buffers keep this many bytes before their first record and
+// after their last: a value is read sixteen bytes at a time, and a step may
+// reach past either end of a short value.
+constexpr uint32_t kSlack = 16;
 constexpr int32_t kLogicalList = 30006;
 
 int32_t g_status = MRG_DBF_OK;
 
 enum MemoKind { kNoMemo, kDbt3, kDbt4, kFpt };
 
+// How a field's text is read: character-like values widened as they
+// stand, numbers from their digits, everything else by its type's rules.
+enum FieldKind : uint8_t { kTextKind, kNumberKind, kOtherKind };
+
 struct DbfField {
   GXCHAR name[11];  // trailing blanks removed
   char type;
+  uint8_t kind;  // FieldKind, from the type
   uint8_t length;
   uint8_t decimals;
   uint32_t offset;  // in the record, after the deletion mark
@@ -88,7 +98,8 @@ struct DBFSRCSTR {
   // of at most kWholeTableBytes of records is read once at open: chunk is
   // then wholeTable and holds them all.
   uint8_t* chunk;
-  uint8_t* wholeTable;  // owned (malloc), or null
+  uint8_t* wholeTable;  // kSlack bytes into wholeBlock, or null
+  uint8_t* wholeBlock;  // owned (malloc), or null
   int32_t chunkFirst;
   int32_t chunkCount;
   int32_t current;  // the table's record number (from 1), 0 when none
@@ -378,7 +389,7 @@ void FreeTable(DBFSRCSTR* t) {
   if (!t) return;
   if (t->table) gxClose(t->table);
   if (t->memo) gxClose(t->memo);
-  std::free(t->wholeTable);
+  std::free(t->wholeBlock);
   CloseCodePage(&t->codePage);
   GXPOOL* pool = t->pool;
   vpFreePool(pool);  // the record, its fields and its chunk
@@ -455,6 +466,76 @@ bool CanonicalNumber(const uint8_t* v, uint32_t length, uint32_t decimals, GXCHA
   for (const uint8_t* c = b; c < e; ++c) out[n++] = GXCHAR(*c);
   out[n] = 0;
   return true;
+}
+
+// The length of a value without its trailing blanks (and, but for
+// character fields, its trailing zero bytes), taken sixteen bytes at a time
+// from its end; a step may begin before the value (kSlack).
+uint32_t TrimmedLength(const uint8_t* v, uint32_t n, bool character) {
+#if defined(__SSE2__)
+  const __m128i blank = _mm_set1_epi8(' ');
+  const __m128i zero = _mm_setzero_si128();
+  while (n > 0) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + n - 16));
+    uint32_t pad = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(b, blank)));
+    if (!character) pad |= uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(b, zero)));
+    // Bit j: byte n - 16 + j is kept; bytes before the value are not.
+    uint32_t kept = ~pad & 0xFFFFu;
+    if (n < 16) kept &= 0xFFFFu << (16 - n);
+    if (kept) return n - 16 + uint32_t(32 - __builtin_clz(kept));
+    n = n > 16 ? n - 16 : 0;
+  }
+  return 0;
+#else
+  while (n > 0 && (v[n - 1] == ' ' || (!character && v[n - 1] == 0))) --n;
+  return n;
+#endif
+}
+
+// A numeric value of at most sixteen bytes already written as fixed
+// notation with the field's decimals (see CanonicalNumber) whose integer
+// part takes no thousands mark (see mrgGroupDigits): its characters go
+// into the buffer, cut to size - 1; the length written. -1 when the value
+// is none such: the general path reads it.
+int32_t UngroupedNumber(const uint8_t* v, uint32_t length, uint32_t decimals, GXSTR buffer, int32_t size) {
+#if defined(__SSE2__)
+  if (length == 0 || length > 16) return -1;
+  const MRGCOUNTRY& country = mrgCountry();
+  // The decimal character must be the point or one a number text never
+  // holds, so that the integer part is what the grouping counts.
+  if (country.decimal == u'-' || (country.decimal >= u'0' && country.decimal <= u'9')) return -1;
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v));  // kSlack after the record
+  const uint32_t inField = length == 16 ? 0xFFFFu : (1u << length) - 1;
+  auto match = [&](char c) { return uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(b, _mm_set1_epi8(c)))) & inField; };
+  const uint32_t pad = match(' ') | match('\0');
+  const uint32_t used = inField & ~pad;
+  if (!used) return -1;
+  const uint32_t first = uint32_t(__builtin_ctz(used)), end = uint32_t(32 - __builtin_clz(used));
+  const uint32_t range = (end == 32 ? ~0u : (1u << end) - 1) & ~((1u << first) - 1);
+  const __m128i digitLow = _mm_cmpgt_epi8(b, _mm_set1_epi8('0' - 1));
+  const __m128i digitHigh = _mm_cmplt_epi8(b, _mm_set1_epi8('9' + 1));
+  const uint32_t digits = uint32_t(_mm_movemask_epi8(_mm_and_si128(digitLow, digitHigh))) & range;
+  const uint32_t minus = match('-') & range, point = match('.') & range;
+  // Nothing but digits, a leading minus and at most one point between the
+  // first and the last byte that are not blank.
+  if ((range & ~(digits | minus | point)) || (minus & ~(1u << first)) || (point & (point - 1))) return -1;
+  const uint32_t lead = first + (minus ? 1 : 0);
+  const uint32_t whole = (point ? uint32_t(__builtin_ctz(point)) : end) - lead;
+  const uint32_t fraction = point ? end - uint32_t(__builtin_ctz(point)) - 1 : 0;
+  if (whole < 1 || (whole > 1 && v[lead] == '0') || (point && fraction == 0) || fraction != decimals ||
+      whole + fraction > 15)
+    return -1;
+  const uint32_t grouped = country.decimal == u'.' ? whole : whole + fraction;
+  if (grouped > 3 && country.thousands) return -1;
+  const uint32_t n = end - first;
+  const uint32_t m = n < uint32_t(size - 1) ? n : uint32_t(size - 1);
+  bool high = false, cr = false;  // neither: the bytes are digits, a minus and a point
+  mrgwiden::WidenBytes(v + first, m, buffer, &high, &cr);
+  buffer[m] = 0;
+  return int32_t(m);
+#else
+  return -1;
+#endif
 }
 
 // The texts of string list 30006: true, yes, false, other.
@@ -623,8 +704,13 @@ DBFSRCSTR* mrgDbfOpenTable(GXCSTR path, int32_t) {
   GXPOOL* pool = vpCreatePool(0, 0, 16384, 4096, 0);
   auto* t = pool ? static_cast<DBFSRCSTR*>(vpAlloc(pool, sizeof(DBFSRCSTR))) : nullptr;
   DbfField* fields = t ? static_cast<DbfField*>(vpAlloc(pool, fieldCount * sizeof(DbfField))) : nullptr;
-  uint8_t* chunk = fields ? static_cast<uint8_t*>(vpAlloc(pool, recordLength > kChunkBytes ? recordLength : kChunkBytes))
-                          : nullptr;
+  const uint32_t chunkBytes = recordLength > kChunkBytes ? recordLength : kChunkBytes;
+  uint8_t* chunk = fields ? static_cast<uint8_t*>(vpAlloc(pool, chunkBytes + 2 * kSlack)) : nullptr;
+  if (chunk) {
+    std::memset(chunk, 0, kSlack);
+    std::memset(chunk + kSlack + chunkBytes, 0, kSlack);
+    chunk += kSlack;
+  }
   if (!chunk) {
     if (pool) vpFreePool(pool);
     gxClose(file);
@@ -653,6 +739,9 @@ DBFSRCSTR* mrgDbfOpenTable(GXCSTR path, int32_t) {
     while (n > 0 && f.name[n - 1] == ' ') --n;
     f.name[n < 11 ? n : 10] = 0;
     f.type = static_cast<char>(d[11]);
+    f.kind = f.type == 'N' || f.type == 'F'                   ? kNumberKind
+             : f.type == 'D' || f.type == 'L' || f.type == 'M' ? kOtherKind
+                                                               : kTextKind;
     f.length = d[16];
     f.decimals = d[17];
     f.offset = offset;
@@ -672,14 +761,18 @@ DBFSRCSTR* mrgDbfOpenTable(GXCSTR path, int32_t) {
   // read falls back to reading in blocks.
   const int64_t recordBytes = int64_t(t->records) * recordLength;
   if (recordBytes > 0 && recordBytes <= kWholeTableBytes) {
-    auto* all = static_cast<uint8_t*>(std::malloc(size_t(recordBytes)));
+    auto* block = static_cast<uint8_t*>(std::malloc(size_t(recordBytes) + 2 * kSlack));
+    uint8_t* all = block ? block + kSlack : nullptr;
     if (all && ReadAt(file, headerLength, all, uint32_t(recordBytes))) {
+      std::memset(block, 0, kSlack);
+      std::memset(all + recordBytes, 0, kSlack);
+      t->wholeBlock = block;
       t->wholeTable = all;
       t->chunk = all;
       t->chunkFirst = 1;
       t->chunkCount = t->records;
     } else {
-      std::free(all);
+      std::free(block);
     }
   }
   OpenCodePage(&t->codePage, head[29]);
@@ -809,55 +902,22 @@ int32_t mrgDbfFieldText(MERGESRCSTR* source, MRGFIELD field, GXSTR buffer, int32
   // Character fields of a single-byte code page go from the record into
   // the buffer in one pass, under the same rules as every other text.
   const DbfField& f = t->fields[i];
-  const bool plain = f.type != 'D' && f.type != 'N' && f.type != 'F' && f.type != 'L' && f.type != 'M';
-  if (plain && t->current >= 1 && t->record && t->codePage.multi == reinterpret_cast<iconv_t>(-1)) {
+  const bool atRecord = t->current >= 1 && t->record;
+  if (f.kind == kTextKind && atRecord && t->codePage.multi == reinterpret_cast<iconv_t>(-1)) {
     const uint8_t* v = t->record + f.offset;
     const GXCHAR* table = t->codePage.single;
-    uint32_t n = f.length;
-    // Trailing blanks eight at a time first: character fields are mostly
-    // padded with many.
-    for (uint64_t word; n >= 8 && (std::memcpy(&word, v + n - 8, 8), word == 0x2020202020202020ull);) n -= 8;
-    while (n > 0 && (v[n - 1] == ' ' || (f.type != 'C' && v[n - 1] == 0))) --n;
+    const uint32_t n = TrimmedLength(v, f.length, f.type == 'C');
     // Most values hold no byte the rules drop: they are copied as they
     // are, and only a value that does takes the walk below.
     const uint32_t m = n < uint32_t(size - 1) ? n : uint32_t(size - 1);
     bool drops = false;
     if (t->codePage.asciiSame) {
       // Bytes below 128 are their own characters, and CR the only one of
-      // them the rules drop: widened as they lie in one straight pass (a
-      // loop the compiler turns into wide steps), the table used only
-      // when a byte of 128 or above turns up.
-      uint32_t any = 0, crs = 0;
-      uint32_t k = 0;
-#if defined(__SSE2__)
-      {
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i cr = _mm_set1_epi8('\r');
-        auto step = [&](uint32_t at) {
-          const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + at));
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(buffer + at), _mm_unpacklo_epi8(b, zero));
-          any |= uint32_t(_mm_movemask_epi8(b));
-          crs |= uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(b, cr))) & 0xFF;
-        };
-        for (; k + 8 <= m; k += 8) step(k);
-        // The last bytes of a value of eight or more as one more step of
-        // eight ending at its end (the bytes it repeats are written again
-        // as they were).
-        if (k < m && m >= 8) {
-          step(m - 8);
-          k = m;
-        }
-        any = any ? 0x80 : 0;
-      }
-#endif
-      for (; k < m; ++k) {
-        const uint8_t b = v[k];
-        buffer[k] = b;
-        any |= b;
-        crs |= b == '\r' ? 1 : 0;
-      }
-      drops = crs != 0;
-      if (any & 0x80)
+      // them the rules drop: widened as they lie, the table used only when
+      // a byte of 128 or above turns up.
+      bool high = false;
+      mrgwiden::WidenBytes(v, m, buffer, &high, &drops);
+      if (high)
         for (uint32_t k = 0; k < m; ++k) {
           buffer[k] = table[v[k]];
           drops |= t->codePage.dropped[v[k]];
@@ -883,9 +943,12 @@ int32_t mrgDbfFieldText(MERGESRCSTR* source, MRGFIELD field, GXSTR buffer, int32
     buffer[out] = 0;
     return out;
   }
-  // A number already written as fixed notation with the field's decimals
-  // is grouped where it stands (as FieldValueText gives it).
-  if ((f.type == 'N' || f.type == 'F') && t->current >= 1 && t->record) {
+  if (f.kind == kNumberKind && atRecord) {
+    // A number already written as fixed notation with the field's decimals
+    // goes into the buffer as it stands when grouping leaves it so; grouped
+    // where it stands otherwise (as FieldValueText gives it).
+    const int32_t written = UngroupedNumber(t->record + f.offset, f.length, f.decimals, buffer, size);
+    if (written >= 0) return written;
     GXCHAR scratch[kScratch];
     if (CanonicalNumber(t->record + f.offset, f.length, f.decimals, scratch, kScratch)) {
       mrgGroupDigits(scratch, kScratch);

@@ -3,13 +3,16 @@
 
 #include <langinfo.h>
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 #include <string>
+#include <utility>
 
+#include "data/widen.h"
 #include "gxmemman/pool.h"
 #include "gxmemman/stream.h"
 #include "gxmemman/strings.h"
@@ -24,6 +27,10 @@ constexpr uint32_t kBufferBytes = 64 * 1024;
 // A file of at most this many bytes is read once and kept while it is open:
 // counting its records and reading them then walk the same bytes.
 constexpr int64_t kWholeFileBytes = 32 * 1024 * 1024;
+// A buffer holding the whole file has this many bytes after its end, so
+// that records are scanned sixty-four bytes at a time up to the last byte.
+// They are zero and are never taken for the file's.
+constexpr size_t kWholeSlack = 64;
 
 // Bytes that end a run of plain bytes in a single-byte file: the quote, CR
 // and LF.
@@ -54,6 +61,33 @@ struct FieldByteClasses {
 // UTF-8 text: a file with its byte-order mark, or one without a mark read
 // while the ANSI code page is UTF-8 (kept beside the stream encodings).
 constexpr int32_t kEncodingUtf8 = 3;
+
+// The character of UTF-8 text whose first byte, 128 or above, is at p
+// (bytes up to e): its code point in *cp and the bytes it takes; 0 for a
+// byte that begins no character, and for a sequence that is cut by e, too
+// long, or names no character.
+inline uint32_t DecodeUtf8(const uint8_t* p, const uint8_t* e, uint32_t* cp) {
+  const uint8_t b = p[0];
+  uint32_t n, c, least;
+  if ((b & 0xE0) == 0xC0) {
+    n = 1, c = b & 0x1Fu, least = 0x80;
+  } else if ((b & 0xF0) == 0xE0) {
+    n = 2, c = b & 0x0Fu, least = 0x800;
+  } else if ((b & 0xF8) == 0xF0) {
+    n = 3, c = b & 0x07u, least = 0x10000;
+  } else {
+    return 0;
+  }
+  if (e - p < int64_t{n} + 1) return 0;  // cut by the end
+  for (uint32_t k = 1; k <= n; ++k) {
+    const uint8_t x = p[k];
+    if ((x & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (x & 0x3Fu);
+  }
+  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+  *cp = c;
+  return n + 1;
+}
 
 // The file's characters, decoded from its encoding: UTF-8 or UTF-16 (in
 // either order) with a byte-order mark, UTF-16 little-endian when a zero
@@ -144,7 +178,7 @@ struct CharReader {
     const int64_t size = gxTell64(file);
     if (gxSeek(file, 0, 0) != 0 || size <= 0) return true;
     const size_t want = size_t(size <= kWholeFileBytes ? size : kBufferBytes);
-    auto* bytes = static_cast<char*>(std::malloc(want));
+    auto* bytes = static_cast<char*>(std::malloc(want + kWholeSlack));
     if (!bytes) return false;
     size_t got = 0;
     while (got < want) {
@@ -157,6 +191,7 @@ struct CharReader {
       while (check > 0 && static_cast<unsigned char>(bytes[check - 1]) >= 0x80) --check;
     const bool utf8 = kvos::IsUtf8(std::string_view(bytes, check));
     if (utf8 && int64_t(got) == size) {  // kept: KeepWholeFile need not read it again
+      std::memset(bytes + got, 0, kWholeSlack);
       sniffed = reinterpret_cast<uint8_t*>(bytes);
       sniffedBytes = size;
     } else {
@@ -184,7 +219,7 @@ struct CharReader {
     }
     const int64_t size = gxTell64(file) - dataStart;
     if (!Rewind() || size <= 0 || size > kWholeFileBytes) return;
-    auto* bytes = static_cast<uint8_t*>(std::malloc(size_t(size)));
+    auto* bytes = static_cast<uint8_t*>(std::malloc(size_t(size) + kWholeSlack));
     if (!bytes) return;
     int64_t got = 0;
     while (got < size) {
@@ -197,6 +232,7 @@ struct CharReader {
       Rewind();
       return;
     }
+    std::memset(bytes + size, 0, kWholeSlack);
     std::free(buffer);
     buffer = bytes;
     wholeBytes = uint32_t(size);
@@ -327,30 +363,10 @@ struct CharReader {
       ++next;
       return b;
     }
-    uint32_t n, cp, least;
-    if ((b & 0xE0) == 0xC0) {
-      n = 1, cp = b & 0x1Fu, least = 0x80;
-    } else if ((b & 0xF0) == 0xE0) {
-      n = 2, cp = b & 0x0Fu, least = 0x800;
-    } else if ((b & 0xF8) == 0xF0) {
-      n = 3, cp = b & 0x07u, least = 0x10000;
-    } else {
-      return Invalid(b);
-    }
-    if (end - next < n + 1) {  // cut by the end of the file
-      return Invalid(b);
-    }
-    for (uint32_t k = 1; k <= n; ++k) {
-      const uint8_t c = buffer[next + k];
-      if ((c & 0xC0) != 0x80) {
-        return Invalid(b);
-      }
-      cp = (cp << 6) | (c & 0x3Fu);
-    }
-    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      return Invalid(b);
-    }
-    next += n + 1;
+    uint32_t cp;
+    const uint32_t used = DecodeUtf8(buffer + next, buffer + end, &cp);
+    if (!used) return Invalid(b);
+    next += used;
     if (cp < 0x10000) return int32_t(cp);
     cp -= 0x10000;
     pendingLow = int32_t(0xDC00 | (cp & 0x3FF));
@@ -376,6 +392,10 @@ struct FieldSpan {
   int32_t start;
   int32_t quotes;
   int32_t control;
+  // A record scanned without widening (ScanRecord): where the field's
+  // value lies when its ends alone cut it, from `from` up to `to`; `from`
+  // -1 when it takes the general walk.
+  int32_t from, to;
 };
 struct FieldSpans {
   FieldSpan* spans = nullptr;  // capacity entries
@@ -402,6 +422,16 @@ struct TEXTSRCSTR {
   int32_t* lengths;          // field count entries: the current values' lengths
   FieldSpans noted;          // spans: field count entries (vmAlloc)
   CharReader reader;
+  // A file held whole is read without widening it (ScanRecord): the
+  // current record is then `narrow`, its bytes in the reader's buffer and
+  // its fields in noted.spans (in bytes); values and lengths are made only
+  // when a caller needs them (Materialize), a value taken by its ends alone
+  // going from the bytes into the caller's buffer.
+  bool lazy;
+  bool narrow;
+  uint32_t recordStart;   // narrow: the record's first byte in the buffer
+  int32_t recordBytes;    // narrow: its bytes, the record end not counted
+  FieldSpans scanned;     // spans the next record is scanned into
 };
 
 TEXTSRCSTR* State(MERGESRCSTR* source) {
@@ -461,7 +491,7 @@ bool ReadRecordNotingFields(CharReader& in, Record* r, FieldSpans* f) {
   auto begin = [&](int32_t start) {
     if (f->count < f->capacity) {
       span = &f->spans[f->count++];
-      *span = FieldSpan{start, 0, 0};
+      *span = FieldSpan{start, 0, 0, 0, 0};
     } else {
       span = nullptr;
     }
@@ -589,6 +619,147 @@ bool ReadRecordNotingFields(CharReader& in, Record* r, FieldSpans* f) {
   f->fields = f->count;
   if (!ended && f->count > 1 && f->spans[f->count - 1].start == length && span == &f->spans[f->count - 1]) --f->fields;
   f->complete = noted && span != nullptr;
+  return true;
+}
+
+// ---- records read without widening ----
+
+// A record of more bytes than this is read the general way, which refuses
+// one past MRG_TEXT_MAX_RECORD characters.
+constexpr int32_t kNarrowRecordLimit = MRG_TEXT_MAX_RECORD - 64;
+
+// Reads the next record of a file held whole as ReadRecordNotingFields
+// reads it, without widening it: the record stays in the reader's buffer
+// and its fields are noted in f with their starts, and where their values
+// lie, in bytes from the record's first byte. False at the end of the
+// file, f unchanged.
+//
+// The record is taken sixty-four bytes at a time from its first byte
+// (kWholeSlack lies after the file): the quotes' running parity says which
+// separators, CRs and LFs lie outside quotes; those separators end fields,
+// the first such CR or LF ends the record; a field's quotes and control
+// bytes (any byte below 32 inside it: TAB, and CR and LF inside quotes,
+// among them) are counted over its bytes.
+bool ScanRecord(CharReader& in, FieldSpans* f, int32_t* bytes) {
+  if (in.next == in.end) return false;  // the whole file is in the buffer
+  const uint8_t* const base = in.buffer + in.next;
+  const int64_t left = int64_t(in.end) - int64_t(in.next);
+  f->count = f->fields = 0;
+  f->complete = false;
+  bool quoted = false;
+  bool noted = true;    // every field found room in f
+  int64_t fieldStart = 0;
+  int32_t quotes = 0;   // of the open field, counted up to 3
+  bool control = false;
+  // Closes the field that ends at `end` (its separator, or the record's
+  // end): where its value lies, as CutFields cuts a noted field by its
+  // ends (blanks outside quotes trimmed, or the quotes of a value quoted
+  // whole taken off); -1 when it takes the general walk.
+  auto close = [&](int64_t end) {
+    if (f->count >= f->capacity) {
+      noted = false;
+      return;
+    }
+    FieldSpan& span = f->spans[f->count++];
+    span = FieldSpan{int32_t(fieldStart), quotes, control ? 1 : 0, -1, 0};
+    if (control) return;
+    int64_t k = fieldStart;
+    while (k < end && base[k] == ' ') ++k;
+    if (quotes == 0) {
+      int64_t last = end;
+      while (last > k && base[last - 1] == ' ') --last;
+      span.from = int32_t(k);
+      span.to = int32_t(last);
+    } else if (quotes == 2 && k < end - 1 && base[k] == kQuote && base[end - 1] == kQuote) {
+      span.from = int32_t(k + 1);
+      span.to = int32_t(end - 1);
+    }
+  };
+  // The quotes and control bytes of the open field among the bytes of
+  // `mask` of the window at `at`.
+  auto count = [&](uint64_t quoteBits, uint64_t controlBits, uint64_t mask) {
+    for (uint64_t q = quoteBits & mask; q && quotes < 3; q &= q - 1) ++quotes;
+    control = control || (controlBits & mask) != 0;
+  };
+  int64_t end = -1;  // the record end, when found
+  for (int64_t at = 0; at < left && end < 0; at += 64) {
+    uint64_t quoteBits = 0, separatorBits = 0, controlBits = 0, endBits = 0;
+#if defined(__SSE2__)
+    {
+      const __m128i quote = _mm_set1_epi8(char(kQuote));
+      const __m128i separator = _mm_set1_epi8(char(f->separator));
+      const __m128i below32 = _mm_set1_epi8(31);
+      const __m128i cr = _mm_set1_epi8('\r');
+      const __m128i lf = _mm_set1_epi8('\n');
+      for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + at + 16 * k));
+        const auto bits = [&](__m128i m) { return uint64_t(uint32_t(_mm_movemask_epi8(m)) & 0xFFFF) << (16 * k); };
+        quoteBits |= bits(_mm_cmpeq_epi8(v, quote));
+        separatorBits |= bits(_mm_cmpeq_epi8(v, separator));
+        controlBits |= bits(_mm_cmpeq_epi8(_mm_min_epu8(v, below32), v));
+        endBits |= bits(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+      }
+    }
+#else
+    for (int k = 0; k < 64; ++k) {
+      const uint8_t b = base[at + k];
+      const uint64_t bit = uint64_t{1} << k;
+      if (b == kQuote) quoteBits |= bit;
+      if (b == f->separator) separatorBits |= bit;
+      if (b < 32) controlBits |= bit;
+      if (b == '\r' || b == '\n') endBits |= bit;
+    }
+#endif
+    // The bytes of the file in this window.
+    const uint64_t inFile = left - at >= 64 ? ~uint64_t{0} : (uint64_t{1} << (left - at)) - 1;
+    // Bit j: an odd number of quotes up to byte j (with the carry).
+    uint64_t inside = quoteBits;
+    inside ^= inside << 1;
+    inside ^= inside << 2;
+    inside ^= inside << 4;
+    inside ^= inside << 8;
+    inside ^= inside << 16;
+    inside ^= inside << 32;
+    if (quoted) inside = ~inside;
+    quoted = (inside >> 63) & 1;
+    const uint64_t ends = endBits & ~inside & inFile;
+    // Bytes of the record in this window: up to its end, or all of them.
+    uint64_t record = inFile;
+    if (ends) {
+      const int j = __builtin_ctzll(ends);
+      end = at + j;
+      record &= (uint64_t{1} << j) - 1;
+    }
+    uint64_t separators = separatorBits & ~inside & record;
+    uint64_t from = ~uint64_t{0};  // the open field's bytes in this window start here
+    if (fieldStart > at) from <<= (fieldStart - at);
+    for (; separators; separators &= separators - 1) {
+      const int j = __builtin_ctzll(separators);
+      const uint64_t before = (uint64_t{1} << j) - 1;
+      count(quoteBits, controlBits, from & before);
+      close(at + j);
+      fieldStart = at + j + 1;
+      quotes = 0;
+      control = false;
+      from = ~before << 1;
+    }
+    count(quoteBits, controlBits, from & record);
+  }
+  const bool ended = end >= 0;
+  if (!ended) end = left;
+  close(end);
+  *bytes = int32_t(end);
+  if (ended) {
+    in.next = uint32_t(base + end + 1 - in.buffer);
+    if (base[end] == '\r') in.SkipLineFeed();
+  } else {
+    in.next = in.end;
+  }
+  // A separator at the very end of a record the file ends without a record
+  // end is followed by no field.
+  f->fields = f->count;
+  if (!ended && noted && f->count > 1 && f->spans[f->count - 1].start == *bytes) --f->fields;
+  f->complete = noted;
   return true;
 }
 
@@ -860,7 +1031,7 @@ int32_t CutFields(Record& r, int32_t separator, GXSTR* values, int32_t count, co
 
 // Reads the next record and cuts it into the state's current values; the
 // previous values stay when the read fails.
-bool ReadFields(MERGESRCSTR* source, TEXTSRCSTR* t) {
+bool ReadFieldsWidened(MERGESRCSTR* source, TEXTSRCSTR* t) {
   Record r;
   r.text = t->spareText;  // read into the spare buffer, so a failed read keeps the values
   r.capacity = t->spareCapacity;
@@ -873,7 +1044,110 @@ bool ReadFields(MERGESRCSTR* source, TEXTSRCSTR* t) {
   t->recordText = r.text;
   t->capacity = r.capacity;
   CutFields(r, t->separator, t->values, source->fieldCount, t->noted.spans ? &t->noted : nullptr, t->lengths);
+  t->narrow = false;
   return true;
+}
+
+// A narrow record read again the general way, so that its values and
+// lengths are there; false (the record stays narrow) when that fails.
+bool Materialize(MERGESRCSTR* source, TEXTSRCSTR* t) {
+  if (!t->narrow) return true;
+  CharReader& in = t->reader;
+  const uint32_t after = in.next;
+  in.next = t->recordStart;
+  const bool read = ReadFieldsWidened(source, t);
+  in.next = after;
+  return read;
+}
+
+// The next record, narrow when the file allows it (see TEXTSRCSTR).
+bool ReadFields(MERGESRCSTR* source, TEXTSRCSTR* t) {
+  if (!t->lazy) return ReadFieldsWidened(source, t);
+  CharReader& in = t->reader;
+  const uint32_t start = in.next;
+  int32_t bytes = 0;
+  if (!ScanRecord(in, &t->scanned, &bytes)) return false;
+  if (t->scanned.complete && bytes <= kNarrowRecordLimit) {
+    std::swap(t->noted.spans, t->scanned.spans);
+    t->noted.count = t->scanned.count;
+    t->noted.fields = t->scanned.fields;
+    t->noted.complete = true;
+    t->narrow = true;
+    t->recordStart = start;
+    t->recordBytes = bytes;
+    return true;
+  }
+  // A record with more fields than the first, or a long one, is read the
+  // general way; the current record gets its values first, so that they
+  // stay if that read fails.
+  if (!Materialize(source, t)) return false;
+  in.next = start;
+  return ReadFieldsWidened(source, t);
+}
+
+// Where the value of field i of a narrow record lies when it is cut by its
+// ends alone: *from up to *to in the reader's buffer. 1: such a value; 0:
+// the record has no such field (no value); -1: the value takes the general
+// walk.
+inline int32_t NarrowValue(const TEXTSRCSTR* t, int32_t i, const uint8_t** from, const uint8_t** to) {
+  if (i >= t->noted.fields) return 0;
+  const FieldSpan& sp = t->noted.spans[i];
+  if (sp.from < 0) return -1;
+  const uint8_t* text = t->reader.buffer + t->recordStart;
+  *from = text + sp.from;
+  *to = text + sp.to;
+  return 1;
+}
+
+// The characters of a narrow value's bytes into out, at most limit of
+// them (a character past U+FFFF takes two); the count. With a null out
+// they are only counted.
+int32_t WidenValue(const TEXTSRCSTR* t, const uint8_t* from, const uint8_t* to, GXSTR out, int32_t limit) {
+  const CharReader& in = t->reader;
+  const int32_t bytes = int32_t(to - from);
+  if (!out) {
+    if (in.encoding != kEncodingUtf8) return bytes;  // a character a byte
+  } else {
+    // Bytes below 128 are their characters in every file read narrow.
+    const int32_t m = bytes < limit ? bytes : limit;
+    bool high = false, cr = false;
+    mrgwiden::WidenBytes(from, uint32_t(m), out, &high, &cr);
+    if (!high) return m;
+    if (in.encoding != kEncodingUtf8) {
+      for (int32_t k = 0; k < m; ++k) out[k] = in.single[from[k]];
+      return m;
+    }
+  }
+  // UTF-8 as the reader decodes it (GetUtf8): the value's ends lie next to
+  // bytes below 128 or at the end of the file, so that no character is
+  // read differently for being read alone.
+  int32_t n = 0;
+  for (const uint8_t* p = from; p < to && n < limit;) {
+    uint32_t unit = *p;
+    if (unit < 0x80) {
+      ++p;
+    } else {
+      uint32_t cp = 0;
+      const uint32_t used = DecodeUtf8(p, to, &cp);
+      if (!used) {
+        unit = in.judgedUtf8 ? in.notUtf8[*p] : 0xFFFD;
+        ++p;
+      } else if (cp < 0x10000) {
+        unit = cp;
+        p += used;
+      } else {
+        cp -= 0x10000;
+        if (out) out[n] = GXCHAR(0xD800 | (cp >> 10));
+        ++n;
+        unit = 0xDC00 | (cp & 0x3FF);
+        p += used;
+        if (n >= limit) break;
+      }
+    }
+    if (out) out[n] = GXCHAR(unit);
+    ++n;
+  }
+  return n;
 }
 
 // Passes n record ends outside quotes from the start; false (and back at
@@ -1107,6 +1381,7 @@ void FreeState(TEXTSRCSTR* t) {
   vmFree(t->spareText);
   vmFree(t->lengths);
   vmFree(t->noted.spans);
+  vmFree(t->scanned.spans);
   t->~TEXTSRCSTR();
   vmFree(t);
 }
@@ -1114,6 +1389,30 @@ void FreeState(TEXTSRCSTR* t) {
 int32_t Resolve(MERGESRCSTR* source, MRGFIELD field) {
   if (field.name) return mrgTextFieldIndex(source, field.name);
   return field.index >= 0 && field.index < source->fieldCount ? field.index : -1;
+}
+
+// Field i's text into the buffer (cut to size - 1 characters and
+// terminated) by every rule: a narrow value by its bytes, any other value
+// from the record's values (made first when the record is narrow).
+[[gnu::noinline]] int32_t FieldTextOfValue(MERGESRCSTR* source, TEXTSRCSTR* t, int32_t i, GXSTR buffer, int32_t size) {
+  if (t->narrow) {
+    const uint8_t *from = nullptr, *to = nullptr;
+    const int32_t cut = NarrowValue(t, i, &from, &to);
+    int32_t n = 0;
+    if (cut > 0) n = WidenValue(t, from, to, buffer, size - 1);
+    if (cut >= 0 || !Materialize(source, t)) {
+      buffer[n] = 0;
+      return n;
+    }
+  }
+  GXCSTR value = t->values[i];
+  int32_t n = 0;
+  if (value) {
+    n = t->lengths[i] < size - 1 ? t->lengths[i] : size - 1;
+    std::memcpy(buffer, value, size_t(n) * sizeof(GXCHAR));
+  }
+  buffer[n] = 0;
+  return n;
 }
 
 }  // namespace
@@ -1162,6 +1461,18 @@ int32_t mrgTextOpen(MERGESRCSTR* source, int32_t driver) {
     t->noted.utf8 = utf8;
     t->noted.asciiSame = true;
     for (int b = 0; b < 0x80; ++b) t->noted.asciiSame = t->noted.asciiSame && t->reader.single[b] == b;
+    // Records of a file held whole are scanned without widening when a
+    // value's bytes decide its cut as its characters would: bytes below 128
+    // are their characters and none of 128 or above reads as one below.
+    bool highStaysHigh = true;
+    for (int b = 0x80; b < 0x100; ++b)
+      highStaysHigh = highStaysHigh && (utf8 ? !t->reader.judgedUtf8 || t->reader.notUtf8[b] >= 0x80
+                                             : t->reader.single[b] >= 0x80);
+    if (t->noted.spans && t->reader.whole && t->noted.asciiSame && highStaysHigh) {
+      t->scanned = t->noted;
+      t->scanned.spans = static_cast<FieldSpan*>(vmAlloc(uint32_t(fields) * sizeof(FieldSpan), 0));
+      t->lazy = t->scanned.spans != nullptr;
+    }
   }
   if (!t->values || !t->names) {
     FreeState(t);
@@ -1173,7 +1484,7 @@ int32_t mrgTextOpen(MERGESRCSTR* source, int32_t driver) {
   // names. The first record is then read again as the current record, so
   // that a field read before any move reads it and the stream stands just
   // after the current record, as moving forward expects.
-  if (!t->reader.Rewind() || !ReadFields(source, t)) {
+  if (!t->reader.Rewind() || !ReadFieldsWidened(source, t)) {
     FreeState(t);
     return 0;
   }
@@ -1229,14 +1540,19 @@ int32_t mrgTextFieldText(MERGESRCSTR* source, MRGFIELD field, GXSTR buffer, int3
   if (!t || !buffer || size < 1) return 0;
   const int32_t i = Resolve(source, field);
   if (i < 0) return 0;
-  GXCSTR value = t->values[i];
-  int32_t n = 0;
-  if (value) {
-    n = t->lengths[i] < size - 1 ? t->lengths[i] : size - 1;
-    std::memcpy(buffer, value, size_t(n) * sizeof(GXCHAR));
+  if (t->narrow && i < t->noted.fields && t->noted.spans[i].from >= 0) {
+    // The usual value: its bytes, all below 128, widened into the buffer.
+    const FieldSpan& sp = t->noted.spans[i];
+    const uint8_t* from = t->reader.buffer + t->recordStart + sp.from;
+    const int32_t m = sp.to - sp.from < size - 1 ? sp.to - sp.from : size - 1;
+    bool high = false, cr = false;
+    mrgwiden::WidenBytes(from, uint32_t(m), buffer, &high, &cr);
+    if (!high) {
+      buffer[m] = 0;
+      return m;
+    }
   }
-  buffer[n] = 0;
-  return n;
+  return FieldTextOfValue(source, t, i, buffer, size);
 }
 
 int32_t mrgTextFieldLength(MERGESRCSTR* source, MRGFIELD field) {
@@ -1244,6 +1560,13 @@ int32_t mrgTextFieldLength(MERGESRCSTR* source, MRGFIELD field) {
   if (!t) return -1;
   const int32_t i = Resolve(source, field);
   if (i < 0) return -1;
+  if (t->narrow) {
+    const uint8_t *from = nullptr, *to = nullptr;
+    const int32_t cut = NarrowValue(t, i, &from, &to);
+    if (cut == 0) return 0;
+    if (cut > 0) return WidenValue(t, from, to, nullptr, INT32_MAX) + 1;
+    if (!Materialize(source, t)) return 0;
+  }
   return t->values[i] ? t->lengths[i] + 1 : 0;
 }
 
@@ -1262,6 +1585,7 @@ int32_t mrgTextEnumFields(MERGESRCSTR* source, MRGENUMPROC callback, void* conte
   }
   if (!GoRecord(source, t, record)) return 1;
   source->currentRecord = record;  // the stream now stands after this record
+  if (!Materialize(source, t)) return 1;
   for (int32_t i = 0; i < source->fieldCount; ++i)
     if (!callback(context, i, t->values[i])) break;
   return 1;

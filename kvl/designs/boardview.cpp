@@ -24,6 +24,7 @@
 #include "doc/layoutset.h"
 #include "doc/objects.h"
 #include "doc/pages.h"
+#include "doc/zoomask.h"
 #include "doc/view.h"
 #include "gxmemman/arith.h"
 #include "gxwin/gdi.h"
@@ -218,9 +219,13 @@ void mfSetZoom(DOCUMENTSTR* document, VIEWSTR* view, HDC, int32_t request) {
   } else if (request > 0) {
     mfSetZoomPercent(view, request);
   } else {
-    // The zoom dialog is not there to ask: as if it was cancelled.
-    view->optionFlags = static_cast<uint16_t>((view->optionFlags & ~kHoldRedraw) | held);
-    return;
+    // The user is asked; a cancelled dialog leaves everything as it was,
+    // a chosen zoom becomes the request.
+    if (!winAskZoom(set, view->currentPage, view)) {
+      view->optionFlags = static_cast<uint16_t>((view->optionFlags & ~kHoldRedraw) | held);
+      return;
+    }
+    request = view->zoom;
   }
   block->zoom = request;
   if (view->window) GetClientRect(view->window, &clientAfter);

@@ -654,6 +654,12 @@ int32_t mfUndoFree(int32_t kind, MFUNDOSTR* record);
 struct GXUNDOENTRY;
 int32_t mfRecordDesignUndo(LAYOUTSETSTR* set, int32_t kind, int32_t layout, int32_t block, int32_t design,
                            const int32_t* pair);
+// The bookkeeping of a design-row operation before it runs: the design
+// undo step of that kind over the range (layout and block -1: all), with
+// the operation's (first design or position, count) pair for the row
+// operations 4 (delete) and 6 (insert). As mfRecordDesignUndo.
+int32_t mfForEachDesignRow(LAYOUTSETSTR* set, int32_t kind, int32_t layout, int32_t block, int32_t design,
+                           const int32_t* pair);
 // Exchanges what the record keeps with what is current and registers it
 // again under the partner kind. 0 done, 1 when the store refused it.
 int32_t mfUndoApply(GXUNDOENTRY* undo);
@@ -780,6 +786,12 @@ void mfInvalidateGuideLines(VIEWSTR* view, const int16_t* guides, int32_t across
                             int32_t alongLength, int32_t horizontal);
 // Scrolls the sheet view to the view's current design.
 void mfScrollToDesign(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view);
+// The fitted zooms kept across a change of the window's size: the page in
+// view fitted whole (zoom mode 1), the first page's width less its margins
+// (zoom mode 2); with scroll, the view goes to that page first. 1 when the
+// view was fitted.
+int32_t mfScrollToPage(VIEWSTR* view, int32_t scroll);
+int32_t mfScrollToFirstPage(VIEWSTR* view, int32_t scroll);
 // Moves the view's current cell. Without a block (block 0, not absolute)
 // in the view's layout: by `step` designs of the current block, clamped to
 // the first and last (a forward step past the last appends a design to

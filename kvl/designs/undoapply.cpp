@@ -411,6 +411,11 @@ int32_t mfRecordDesignUndo(LAYOUTSETSTR* set, int32_t kind, int32_t layout, int3
   return 1;
 }
 
+int32_t mfForEachDesignRow(LAYOUTSETSTR* set, int32_t kind, int32_t layout, int32_t block, int32_t design,
+                           const int32_t* pair) {
+  return mfRecordDesignUndo(set, kind, layout, block, design, pair);
+}
+
 int32_t mfUndoApply(GXUNDOENTRY* undo) {
   if (!undo || !undo->data) return 1;
   auto* record = static_cast<MFUNDOSTR*>(undo->data);

@@ -13,6 +13,7 @@ struct VIEWSTR;
 struct GXMENUOBJ;
 struct DOCWINSTR;
 struct LAYOUTSETSTR;
+struct OBJECTSTR;
 
 // frame/appopen.cpp
 int32_t appOpenDocument(VIEWSTR* view, HWND owner, const char16_t* file, int32_t asTemplate, int32_t mode,
@@ -59,6 +60,20 @@ int32_t appProgramOptionsDialog(HWND owner);
 int32_t stkStockWizard(HWND owner);
 int32_t winOpenContentItem(VIEWSTR* view, LPARAM item);
 int32_t winOnlineConnectDialog(HWND owner);
+// A picture object that is not linked to an outside file (windows/framemode.cpp).
+int32_t winIsPlainPicture(const OBJECTSTR* object);
+// The picture editor on a picture object, or with null on the current
+// design's background (frame/apppending.cpp until the picture editor is
+// bound: 0, nothing edited).
+int32_t appEditPicture(VIEWSTR* view, LAYOUTSETSTR* set, OBJECTSTR* object);
+// The About board over the frame (frame/appframecmd.cpp).
+int32_t appShowAboutBoard();
+// The recent files put into a menu before its item at `position` (the
+// File menu's Exit; windows/recentmenu.cpp).
+void winFillRecentMenu(GXMENUOBJ* menu, int32_t position);
+// Whether the view's design can take an album-art collage (stand-in in
+// frame/apppending.cpp: 0).
+int32_t artCollageAvailable(VIEWSTR* view);
 // frame/apppanel.cpp: the board's left panel (the tab host and its tabs),
 // placed and refreshed by the board, and the tabs' notifications.
 int32_t appCreateLeftPanel(DOCWINSTR* documentWindow);

@@ -41,8 +41,17 @@ inline int32_t docMasterStartPage(const DOCUMENTSTR* document, int32_t page) {
 }
 
 // 1 when the page shows (and hits, and wraps around) its format's master
-// objects, else 0.
+// objects, else 0: when the run of its format began at least the leading
+// count of pages before it. Only those pages are read, not the run back to
+// its start: layout asks this of the page it resumes on at every edit, and
+// painting of every page it draws.
 inline int32_t docPageShowsMaster(const DOCUMENTSTR* document, int32_t page) {
-  const int32_t start = docMasterStartPage(document, page);
-  return start >= 0 && page >= start ? 1 : 0;
+  if (!document || !document->pages || page < 0 || page >= document->pageCount) return 0;
+  const int32_t format = document->pages[page].pageFormat;
+  if (!document->pageFormats.entries || format < 0 || format >= document->pageFormats.count) return 0;
+  const int32_t leading = docMasterLeadingPages(&document->pageFormats.entries[format]);
+  if (page < leading) return 0;
+  for (int32_t k = page - leading; k < page; ++k)
+    if (document->pages[k].pageFormat != format) return 0;
+  return 1;
 }

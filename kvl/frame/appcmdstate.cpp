@@ -22,6 +22,7 @@
 #include "kvos/utf.h"
 #include "stocks/board.h"
 #include "stocks/layoutgeom.h"
+#include "windows/framemode.h"
 #include "stocks/templatemru.h"
 #include "windows/board.h"
 #include "windows/doccommands.h"

@@ -11,6 +11,7 @@
 #include "appframe.h"
 #include "apppages.h"
 #include "apppending.h"
+#include "doc/frameservices.h"
 #include "doc/idleupdate.h"
 #include "gxmemman/path.h"
 #include "gxwin/frameui.h"
@@ -24,6 +25,7 @@
 #include "stocks/templatemru.h"
 #include "text/cliprender.h"
 #include "windows/docframe.h"
+#include "windows/recentmenu.h"
 #include "windows/shell.h"
 #include "windows/shellstate.h"
 #include "windows/stripboxes.h"
@@ -173,7 +175,7 @@ bool GlobalCommand(HWND frame, uint32_t command, uint32_t code, LRESULT* result)
       return true;
     case 373:
     case 386:
-      *result = appShowBoard(frame, u"ABOUT");
+      *result = appShowAboutBoard();
       return true;
     case kCmdSendAll:
       mnSendToAll(WM_COMMAND, MAKEWPARAM(command, code), 0);
@@ -524,3 +526,5 @@ int32_t appPaintFrameClient(HWND window, uint32_t message, void* dc, intptr_t /*
   if (message != 1141) gxReleaseDC(window, context);
   return 1;
 }
+
+int32_t appShowAboutBoard() { return appShowBoard(mnhWndFrame, u"ABOUT"); }

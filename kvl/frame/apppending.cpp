@@ -2,18 +2,18 @@
 // not built yet (apppending.h; docs/placeholders.md).
 #include "apppending.h"
 
+#include "doc/frameservices.h"
 #include "doc/view.h"
 
 int32_t appProgramOptionsDialog(HWND) { return 0; }
 int32_t stkStockWizard(HWND) { return 0; }
 int32_t winOnlineConnectDialog(HWND) { return 0; }
-void winFillRecentMenu(GXMENUOBJ*, int32_t) {}
 int32_t gxShowHelp(HWND, int32_t) { return 0; }
 int32_t gxPopupIsEnabled() { return 0; }
 int32_t gxMailEnabled() { return 0; }
 
-int32_t winIsPlainPicture(OBJECTSTR*) { return 0; }
 int32_t winPictureEditable(OBJECTSTR*) { return 0; }
+int32_t appEditPicture(VIEWSTR*, LAYOUTSETSTR*, OBJECTSTR*) { return 0; }
 int32_t prnAddOnDisabledCommands(VIEWSTR*) { return 0; }
 int32_t mfDesignOptionValue(LAYOUTSETSTR*, int32_t, int32_t) { return 0; }
 int32_t stkBlockCopies(LAYOUTSETSTR*, int32_t, int32_t) { return 0; }

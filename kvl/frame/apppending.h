@@ -17,18 +17,17 @@ struct LAYOUTSETSTR;
 int32_t appProgramOptionsDialog(HWND owner);
 // Stocks and catalogues: the stock wizard (0: cancelled).
 int32_t stkStockWizard(HWND owner);
-// Document windows: the online-connect preference question (0: declined);
-// the recent files put into a menu above the position (nothing). (The
+// Document windows: the online-connect preference question (0: declined).
+// (The recent files of a menu are the document windows' own:
+// windows/recentmenu.h. The
 // announcements board, winShowAnnouncements, and the opening of an item a
 // page hands over, winOpenContentItem, are the document windows' own:
 // windows/doccommands.cpp.)
 int32_t winOpenContentItem(VIEWSTR* view, LPARAM item);
 int32_t winShowAnnouncements(HWND frame);
 int32_t winOnlineConnectDialog(HWND owner);
-void winFillRecentMenu(GXMENUOBJ* menu, int32_t position);
-// Document windows: whether an object is a plain picture and whether a
-// picture may be retouched (0: no).
-int32_t winIsPlainPicture(OBJECTSTR* object);
+// Document windows: whether a picture may be retouched (0: no). (Whether
+// an object is a plain picture: windows/framemode.h.)
 int32_t winPictureEditable(OBJECTSTR* object);
 // Printing: the commands the current print add-on disables (0: none).
 // Whether the measuring context is the shared fallback comes from the

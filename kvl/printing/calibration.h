@@ -30,3 +30,7 @@ int32_t prnCalibrationFeed(int32_t* bin, int32_t* feed);
 // is unknown (above 7) and the position is left uncorrected.
 int32_t prnFeedCorrection(int32_t feedOffsetMm, int32_t calibrationBin, int32_t calibrationFeed, int32_t printer,
                           int32_t placement, int32_t* apply);
+
+// The Calibrate Printer dialog for a block of a layout; 1 when a
+// calibration was saved, 0 when cancelled.
+int32_t prnCalibrateDialog(HWND owner, LAYOUTSETSTR* set, int32_t layout, int32_t block);

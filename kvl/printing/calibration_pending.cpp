@@ -11,3 +11,4 @@ int32_t prnCalibrationFeed(int32_t* bin, int32_t* feed) {
   if (feed) *feed = 0;
   return 0;
 }
+int32_t prnCalibrateDialog(HWND, LAYOUTSETSTR*, int32_t, int32_t) { return 0; }

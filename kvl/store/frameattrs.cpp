@@ -44,3 +44,8 @@ void winInitFrameSpec(FRAMEATTRSTR* attrs) {
   attrs->trailing[0] = 17;
   attrs->trailing[1] = 128;
 }
+
+void winInitFrameSpec2(FRAMEATTRSTR* attrs) {
+  winInitFrameSpec(attrs);
+  attrs->flags = 0;
+}

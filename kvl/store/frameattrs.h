@@ -16,3 +16,5 @@ void docUnpackFrameAttrs(const uint8_t* in, FRAMEATTRSTR* attrs);
 // words after the shades 0, widths 17 and 17, and the trailing words 17
 // (the third width) and 128 (the flag byte).
 void winInitFrameSpec(FRAMEATTRSTR* attrs);
+// The same with the flag word 0.
+void winInitFrameSpec2(FRAMEATTRSTR* attrs);

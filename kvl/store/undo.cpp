@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <new>
 #include <vector>
 #include <utility>
 
@@ -207,39 +210,107 @@ bool InChain(const PARAGRAPHSTR* head, const PARAGRAPHSTR* p, int32_t* index = n
   return false;
 }
 
-// The paragraph at the place of `old` in the removed chain, taken from the
-// inserted chain (its last paragraph when that is shorter).
-PARAGRAPHSTR* Counterpart(PARAGRAPHSTR* removed, PARAGRAPHSTR* inserted, int32_t insertedCount,
-                          const PARAGRAPHSTR* old) {
-  int32_t index = 0;
-  if (!InChain(removed, old, &index)) return nullptr;
-  if (index >= insertedCount) index = insertedCount - 1;
-  PARAGRAPHSTR* p = inserted;
-  for (int32_t i = 0; i < index && p->next; ++i) p = p->next;
-  return p;
-}
+// The paragraphs of a chain taken out of a store, each with the paragraph
+// put in its place: the one at the same place in the inserted chain (its
+// last when that is shorter). Whatever may still name a removed paragraph
+// (every layout entry of the store, its resume position, the selection ends
+// of the views) is looked up here in a few steps, so that putting back a
+// range costs the same in a story of any length: a chain of a few
+// paragraphs is searched in place, a longer one through its addresses in
+// order.
+class RemovedChain {
+ public:
+  RemovedChain(PARAGRAPHSTR* removed, PARAGRAPHSTR* inserted, int32_t n) : removed_(removed), inserted_(inserted), n_(n) {
+    int32_t count = 0;
+    for (PARAGRAPHSTR* p = removed; p; p = p->next) {
+      if (count < kInPlace) near_[count] = Place{p, count};
+      const auto a = reinterpret_cast<uintptr_t>(p);
+      low_ = std::min(low_, a);
+      high_ = std::max(high_, a);
+      ++count;
+    }
+    count_ = count;
+    if (count <= kInPlace) return;
+    sorted_.reset(new (std::nothrow) Place[static_cast<size_t>(count)]);
+    if (!sorted_) return;  // short of memory: each look-up walks the chain
+    int32_t i = 0;
+    for (PARAGRAPHSTR* p = removed; p; p = p->next, ++i) sorted_[i] = Place{p, i};
+    std::sort(sorted_.get(), sorted_.get() + count, [](const Place& a, const Place& b) {
+      return std::less<const PARAGRAPHSTR*>()(a.p, b.p);
+    });
+  }
 
-void RetargetPosition(TEXTPOSSTR* pos, PARAGRAPHSTR* removed, PARAGRAPHSTR* inserted, int32_t n) {
-  if (!pos->paragraph) return;
-  PARAGRAPHSTR* c = Counterpart(removed, inserted, n, pos->paragraph);
-  if (!c) return;
+  // The paragraph put in place of p; null when p is not a removed one. A
+  // paragraph outside the removed ones' span of addresses is passed over
+  // in one comparison: most of what is looked up (a layout entry of every
+  // page) names none of them.
+  PARAGRAPHSTR* CounterpartOf(const PARAGRAPHSTR* p) const {
+    if (reinterpret_cast<uintptr_t>(p) - low_ > high_ - low_) return nullptr;
+    const int32_t index = PlaceOf(p);
+    if (index < 0 || !inserted_ || n_ <= 0) return nullptr;
+    PARAGRAPHSTR* c = inserted_;
+    for (int32_t i = 0; i < index && i < n_ - 1 && c->next; ++i) c = c->next;
+    return c;
+  }
+
+ private:
+  struct Place {
+    const PARAGRAPHSTR* p;
+    int32_t index;
+  };
+  static constexpr int32_t kInPlace = 8;
+
+  int32_t PlaceOf(const PARAGRAPHSTR* p) const {
+    if (!p) return -1;
+    if (count_ <= kInPlace) {
+      for (int32_t i = 0; i < count_; ++i)
+        if (near_[i].p == p) return i;
+      return -1;
+    }
+    if (!sorted_) {
+      int32_t i = 0;
+      for (const PARAGRAPHSTR* q = removed_; q; q = q->next, ++i)
+        if (q == p) return i;
+      return -1;
+    }
+    const Place* begin = sorted_.get();
+    const Place* end = begin + count_;
+    const Place* at = std::lower_bound(begin, end, p, [](const Place& a, const PARAGRAPHSTR* key) {
+      return std::less<const PARAGRAPHSTR*>()(a.p, key);
+    });
+    return at != end && at->p == p ? at->index : -1;
+  }
+
+  PARAGRAPHSTR* removed_;
+  PARAGRAPHSTR* inserted_;
+  int32_t n_;
+  int32_t count_ = 0;
+  uintptr_t low_ = UINTPTR_MAX, high_ = 0;
+  Place near_[kInPlace] = {};
+  std::unique_ptr<Place[]> sorted_;
+};
+
+bool RetargetPosition(TEXTPOSSTR* pos, const RemovedChain& removed) {
+  PARAGRAPHSTR* c = removed.CounterpartOf(pos->paragraph);
+  if (!c) return false;
   pos->paragraph = c;
   pos->sequence = c->sequence;
   if (pos->offset > c->length) pos->offset = c->length;
   pos->line = 0;
   pos->pieceOffset = 0;
+  return true;
 }
 
 // Nothing may keep pointing into paragraphs taken out of a store: the
 // layout entries, the store's resume position and the selection ends of
 // every view of the document move to the paragraphs put in their place
 // (n of them, from `inserted`).
-void Retarget(TEXTSTORESTR* store, PARAGRAPHSTR* removed, PARAGRAPHSTR* inserted, int32_t n) {
-  if (n <= 0) return;
-  for (uint32_t k = 0; store->layout && k < store->entryCount; ++k) {
-    LAYOUTENTRYSTR& e = store->layout[k];
-    if (!e.paragraph) continue;
-    PARAGRAPHSTR* c = Counterpart(removed, inserted, n, e.paragraph);
+void Retarget(TEXTSTORESTR* store, const RemovedChain& chain) {
+  LAYOUTENTRYSTR* const entries = store->layout;
+  const uint32_t entryCount = entries ? store->entryCount : 0;
+  for (uint32_t k = 0; k < entryCount; ++k) {
+    LAYOUTENTRYSTR& e = entries[k];
+    PARAGRAPHSTR* c = chain.CounterpartOf(e.paragraph);
     if (!c) continue;
     e.paragraph = c;
     e.sequence = c->sequence;
@@ -247,16 +318,15 @@ void Retarget(TEXTSTORESTR* store, PARAGRAPHSTR* removed, PARAGRAPHSTR* inserted
     e.line = 0;
     e.pieceOffset = 0;
   }
-  RetargetPosition(&store->resume, removed, inserted, n);
+  RetargetPosition(&store->resume, chain);
   DOCUMENTSTR* d = store->document;
-  for (VIEWSTR* v = d ? d->firstView : nullptr; v; v = v->nextOfDocument) {
-    for (SELENDSTR& end : v->selEnds) {
-      if (end.position.paragraph && InChain(removed, end.position.paragraph)) {
-        RetargetPosition(&end.position, removed, inserted, n);
-        end.state = 0;
-      }
-    }
-  }
+  for (VIEWSTR* v = d ? d->firstView : nullptr; v; v = v->nextOfDocument)
+    for (SELENDSTR& end : v->selEnds)
+      if (RetargetPosition(&end.position, chain)) end.state = 0;
+}
+
+void Retarget(TEXTSTORESTR* store, PARAGRAPHSTR* removed, PARAGRAPHSTR* inserted, int32_t n) {
+  if (n > 0 && removed && inserted) Retarget(store, RemovedChain(removed, inserted, n));
 }
 
 bool GridHolds(const TABLEGRIDSTR* grid, const TEXTSTORESTR* store, int32_t depth);
@@ -776,6 +846,21 @@ void OrderedEnds(VIEWSTR* view, TEXTPOSSTR* start, TEXTPOSSTR* end) {
 
 namespace {
 
+// Where the search for a record's paragraphs in its store begins: the
+// first paragraph of the layout entry (page) that holds the view's caret,
+// which an undo of the last edit finds within a few paragraphs.
+const PARAGRAPHSTR* NearCaret(const TEXTSTORESTR* store, const VIEWSTR* view) {
+  if (!view || view->editStore != store) return nullptr;
+  return txtEntryParagraph(store, view->selEnds[SELEND_CARET].entry);
+}
+
+// Whether the selection's first end is a paragraph of the store: looked
+// for around the caret's page first, so that a key typed anywhere in a
+// long story does not walk the chain from its head.
+bool SelectionInStore(const TEXTSTORESTR* store, const VIEWSTR* view, const PARAGRAPHSTR* start) {
+  return txtChainHolds(store, start, NearCaret(store, view));
+}
+
 // The paragraph of `copy` at the place of p in the chain from `from`, or
 // null when p is not in the copy's range.
 PARAGRAPHSTR* CopyOf(PARAGRAPHSTR* from, PARAGRAPHSTR* copy, const PARAGRAPHSTR* p) {
@@ -789,7 +874,8 @@ PARAGRAPHSTR* CopyOf(PARAGRAPHSTR* from, PARAGRAPHSTR* copy, const PARAGRAPHSTR*
 UNDOSTR* RecordSelection(TEXTSTORESTR* store, VIEWSTR* view) {
   TEXTPOSSTR start{}, end{};
   OrderedEnds(view, &start, &end);
-  if (!start.paragraph || !InChain(store->first, start.paragraph) || !InChain(start.paragraph, end.paragraph))
+  if (!start.paragraph || !SelectionInStore(store, view, start.paragraph) ||
+      !InChain(start.paragraph, end.paragraph))
     return nullptr;
   DOCUMENTSTR* d = view->document;
   UNDOSTR* r = NewRecord(view);
@@ -866,7 +952,7 @@ bool InRange(const UNDOSTR* r, const PARAGRAPHSTR* p) {
 bool CoverSelection(TEXTSTORESTR* store, VIEWSTR* view, UNDOSTR* r) {
   TEXTPOSSTR start{}, end{};
   OrderedEnds(view, &start, &end);
-  if (!start.paragraph || !end.paragraph || !InChain(store->first, start.paragraph) ||
+  if (!start.paragraph || !end.paragraph || !SelectionInStore(store, view, start.paragraph) ||
       !InChain(start.paragraph, end.paragraph))
     return false;
   if (!InRange(r, start.paragraph)) {
@@ -968,14 +1054,6 @@ int32_t docUndoSaveNextPara(TEXTSTORESTR* store, PARAGRAPHSTR* paragraph, UNDOST
 }
 
 namespace {
-
-// Where the search for a record's paragraphs in its store begins: the
-// first paragraph of the layout entry (page) that holds the view's caret,
-// which an undo of the last edit finds within a few paragraphs.
-const PARAGRAPHSTR* NearCaret(const TEXTSTORESTR* store, const VIEWSTR* view) {
-  if (!view || view->editStore != store) return nullptr;
-  return txtEntryParagraph(store, view->selEnds[SELEND_CARET].entry);
-}
 
 int32_t PerformText(int32_t kind, UNDOSTR* r) {
   TEXTSTORESTR* store = r->store;
@@ -1225,7 +1303,8 @@ int32_t PerformMulti(int32_t kind, UNDOSTR* r) {
     txtInsertParagraphs(store, before, inserted);
     txtUnlinkParagraphs(store, n->first, n->after);
     PARAGRAPHSTR* removed = n->first;
-    Retarget(store, removed, inserted, count);
+    const RemovedChain chain(removed, inserted, count);
+    Retarget(store, chain);
     docReleaseInlineObjects(d, store, removed, ChainLength(removed));
     docAdoptInlineObjects(d, store, inserted, count);
     docSwapUndoSections(d, removed, inserted, count);
@@ -1237,8 +1316,8 @@ int32_t PerformMulti(int32_t kind, UNDOSTR* r) {
     // it to the paragraphs put back.
     for (UNDONODESTR* o = r->nodes; o; o = o->next) {
       if (o->store != store) continue;
-      if (PARAGRAPHSTR* c = Counterpart(removed, inserted, count, o->first)) o->first = c;
-      if (PARAGRAPHSTR* c = Counterpart(removed, inserted, count, o->after)) o->after = c;
+      if (PARAGRAPHSTR* c = chain.CounterpartOf(o->first)) o->first = c;
+      if (PARAGRAPHSTR* c = chain.CounterpartOf(o->after)) o->after = c;
     }
     n->saved = removed;
     n->first = inserted;

@@ -719,6 +719,12 @@ int32_t txtApplyCharChangeToSelection(TEXTSTORESTR* store, VIEWSTR* view, const 
 // ---------------------------------------------------------------------------
 // Commands
 
+int32_t txtCharStripCommand(VIEWSTR* view, int32_t attribute, const TXTSTRIPVALUESTR* value) {
+  if (!view || !value || attribute < 0 || attribute > 3) return 0;
+  TEXTSTORESTR* store = view->editStore ? view->editStore : view->document ? view->document->mainText : nullptr;
+  return txtApplyCharAttribute(store, view, attribute, value->value, 0);
+}
+
 int32_t txtApplyCharAttribute(TEXTSTORESTR* store, VIEWSTR* view, int32_t attribute, int32_t value,
                               int32_t second) {
   if (!view || !view->document) return 0;

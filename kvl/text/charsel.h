@@ -131,6 +131,15 @@ int32_t txtApplyCharChangeToSelection(TEXTSTORESTR* store, VIEWSTR* view, const 
 // underline, 10 italic, 11 strike-out, 12 all capitals, 13 small capitals.
 int32_t txtApplyCharAttribute(TEXTSTORESTR* store, VIEWSTR* view, int32_t attribute, int32_t value,
                               int32_t second);
+// The value a character strip control hands the view with its item (the
+// chosen style, font, size in design units or colour).
+struct TXTSTRIPVALUESTR {
+  int32_t value;
+};
+// Strip items 407-410 of the character strip: attribute 0 (style) to 3
+// (colour) with the control's value applied to the selection (as
+// txtApplyCharAttribute). 0 for another attribute or no value.
+int32_t txtCharStripCommand(VIEWSTR* view, int32_t attribute, const TXTSTRIPVALUESTR* value);
 // The font-name box: a character style's name applies the style; any other
 // name is added to the document's fonts and applied.
 int32_t txtApplyFontName(TEXTSTORESTR* store, VIEWSTR* view, const GXCHAR* name);

@@ -4,3 +4,4 @@
 #include "text/cliprender.h"
 
 int32_t txtRenderClipboardFormat(uint32_t, int32_t) { return 0; }
+int32_t txtPastePictureFromClipboard(DOCUMENTSTR*, VIEWSTR*, int32_t) { return 0; }

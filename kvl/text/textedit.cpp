@@ -764,6 +764,9 @@ int32_t txtDeleteSelectedText(VIEWSTR* view) {
     PARAGRAPHSTR* cutFirst = s1.paragraph;
     if (cutFirst != tail && txtUnlinkParagraphs(store, cutFirst, tail)) {
       for (PARAGRAPHSTR* q = cutFirst; q; q = q->next) MoveRefs(store, q, 0, p, 0, static_cast<int32_t>(from));
+      // The cut paragraphs' objects go with them: views let go of them
+      // first, as of the objects of a range inside one paragraph.
+      docReleaseInlineObjects(d, store, cutFirst, INT32_MAX);
       docFreeParagraphChain(d, cutFirst);
     }
     uint32_t seam = 0;

@@ -10,6 +10,8 @@
 #include "gxwin/gxtest.h"
 #include "gxwin/mditabs.h"
 #include "windows/board.h"
+#include "gxwin/paneldlg.h"
+#include "windows/proppanel.h"
 #include "windows/designbar.h"
 #include "windows/docwindow.h"
 #include "windows/shell.h"
@@ -157,6 +159,8 @@ void winPaintBoard(HDC dc, const RECT* rect, HWND board, HWND child, const PAINT
   if (!target) target = dc;
   const int32_t saved = gxSaveDC(target);
   DOCWINSTR* r = winGetDocWin(board);
+  // The panels' own backgrounds first.
+  gxSendDlgBackgroundPaint(board, child ? child : board, target, &area, nullptr);
   if (r && r->layoutSet) {
     if (winBlockFolderOn() && !child) {
       const RECT& f = r->sheetFrame;
@@ -172,11 +176,13 @@ void winPaintBoard(HDC dc, const RECT* rect, HWND board, HWND child, const PAINT
   } else {
     FillRect(target, client, winBoardColour(0));
   }
-  // The panels' controls are windows the paint pass reaches after the
-  // board; relaying the board's WM_PAINT (`paint`) to the panel dialogs
-  // waits for the relay to them.
-  (void)paint;
   if (saved > 0) gxRestoreDC(target, saved);
+  // The board's own paint goes on to the panels (their windowless
+  // controls draw over the board).
+  if (paint && r) {
+    LRESULT result = 0;
+    winRelayToRecordPanels(r, WM_PAINT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(paint), &result, 0);
+  }
   if (made) {
     GXCOSMETICDCEX end{};
     end.alpha = 255;

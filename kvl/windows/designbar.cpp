@@ -387,6 +387,9 @@ void LeaveDesignObjects(VIEWSTR* v) {
   }
 }
 
+// The design-row operations of the add and delete buttons.
+constexpr int32_t kRowDelete = 4, kRowInsert = 6;
+
 void Notify(NAVBARSTR* bar, int32_t code, int32_t id, void* user) {
   auto* r = static_cast<DOCWINSTR*>(user);
   if (code != kClick || !r || !r->view || !r->layoutSet) return;
@@ -397,11 +400,18 @@ void Notify(NAVBARSTR* bar, int32_t code, int32_t id, void* user) {
   winGetViewDC(v);
   if (id == WIN_BAR_ADD || id == WIN_BAR_DELETE) {
     int32_t done = 0;
+    // The rows the operation touches: the current block's, or every
+    // block's when the blocks share their designs.
+    const int32_t rows = mfBlocksLinked(set) ? -1 : v->block;
     if (id == WIN_BAR_ADD && block->designCount < WIN_BAR_MAX_DESIGNS) {
       // A copy of the current design after the last one, in every block
       // when the blocks share their designs; the new design becomes current.
+      const int32_t pair[2] = {0, 1};
+      mfForEachDesignRow(set, kRowInsert, v->layout, rows, v->design, pair);
       done = mfApplyInsertDesigns(set, v, 1, 0);
     } else if (id == WIN_BAR_DELETE && block->designCount > 1) {
+      const int32_t pair[2] = {v->design, 1};
+      mfForEachDesignRow(set, kRowDelete, v->layout, rows, v->design, pair);
       LeaveDesignObjects(v);
       done = mfApplyToLinkedBlocks(set, v->layout, v->block, v->design, 1, 1);
       // The view stays on the design that took the deleted one's place, or

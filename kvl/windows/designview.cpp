@@ -13,6 +13,10 @@
 #include "doc/services.h"
 #include "doc/view.h"
 #include "text/charfmt.h"
+#include "canvas/ruler.h"
+#include "text/charsel.h"
+#include "text/parasel.h"
+#include "windows/bgmode.h"
 #include "windows/board.h"
 #include "windows/designbar.h"
 #include "windows/docio.h"
@@ -48,10 +52,11 @@ namespace {
 
 constexpr uint32_t kTimerBackgroundHint = 100, kTimerBlink = 102;
 constexpr uint32_t kMsgCloseSilently = 1377, kMsgKey = 1125;
-// Requests of the rulers and the modeless insert dialogs to the view: tab
-// changes 407-410, the left, first-line and right indents 411-413.
+// Requests of the strips, the rulers and the modeless insert dialogs to the
+// view: the character strip's style, font, size and colour 407-410, the
+// left, first-line and right indents 411-413.
 constexpr uint32_t kMsgStripCommand = 1142;
-constexpr uint32_t kStripLeftIndent = 411, kStripRightIndent = 413, kStripFirstTab = 407, kStripLastTab = 410;
+constexpr uint32_t kStripLeftIndent = 411, kStripRightIndent = 413, kStripFirstChar = 407, kStripLastChar = 410;
 // Items of the modeless Insert Symbol and Insert Field dialogs.
 constexpr uint32_t kStripInsertSymbol = 586, kStripInsertField = 587;
 
@@ -225,7 +230,11 @@ uint32_t winViewMessage(DOCUMENTSTR* d, VIEWSTR* v, uint32_t message, WPARAM wPa
       if (Minimised(v)) {
         winActivateViewUI(d, v, 1);
       } else {
+        // Scrolled again for the new size as the zoom commands left the
+        // view: the whole page in view, or the first page's width.
         viewUpdateScrollRanges(v);
+        if (v->zoomMode == 1) mfScrollToPage(v, 0);
+        else if (v->zoomMode == 2) mfScrollToFirstPage(v, 0);
         winActivateViewUI(d, v, 0);
       }
       return 0;
@@ -307,9 +316,8 @@ uint32_t winViewMessage(DOCUMENTSTR* d, VIEWSTR* v, uint32_t message, WPARAM wPa
     case kMsgStripCommand: {
       if (Minimised(v)) return 0;
       const uint32_t item = static_cast<uint32_t>(wParam);
-      // The indents take the new value in the low half of lParam; a tab
-      // request points at its three numbers (the stop of kind item - 407);
-      // the Insert Symbol and Insert Field dialogs hand over their state.
+      // The indents take the new value in the low half of lParam, the
+      // character items point at the control's value record; the Insert Symbol and Insert Field dialogs hand over their state.
       if (item == kStripInsertSymbol) {
         if (winIsTextMode(v->toolMode) && v->selectionMode != 3) dlgInsertSymbolChar(v, lParam);
         return 0;
@@ -318,9 +326,25 @@ uint32_t winViewMessage(DOCUMENTSTR* d, VIEWSTR* v, uint32_t message, WPARAM wPa
       if (item >= kStripLeftIndent && item <= kStripRightIndent)
         txtApplyParaAttribute(v->editStore ? v->editStore : d->mainText, v, static_cast<int32_t>(item - 410),
                               static_cast<int16_t>(LOWORD(lParam)));
-      else if (item >= kStripFirstTab && item <= kStripLastTab && lParam)
-        txtApplyRulerTab(v, static_cast<int32_t>(item - kStripFirstTab),
-                         reinterpret_cast<const TXTRULERTABSTR*>(lParam));
+      else if (item >= kStripFirstChar && item <= kStripLastChar)
+        // The character strip's style, font, size and colour: the answer
+        // goes back as it is.
+        return static_cast<uint32_t>(txtCharStripCommand(v, static_cast<int32_t>(item - kStripFirstChar),
+                                                         reinterpret_cast<const TXTSTRIPVALUESTR*>(lParam))) &
+               0xFFFF;
+      return 0;
+    }
+    case RULER_MSG_REQUEST: {
+      // The horizontal ruler: a tab request points at its three numbers
+      // (the stop of kind item - 407), the indents take the new value in
+      // the low half of lParam.
+      if (Minimised(v)) return 0;
+      const uint32_t item = static_cast<uint32_t>(wParam);
+      if (item >= kStripLeftIndent && item <= kStripRightIndent)
+        txtApplyParaAttribute(v->editStore ? v->editStore : d->mainText, v, static_cast<int32_t>(item - 410),
+                              static_cast<int16_t>(LOWORD(lParam)));
+      else if (item >= RULER_REQ_TAB && item < RULER_REQ_LEFT && lParam)
+        txtApplyRulerTab(v, static_cast<int32_t>(item - RULER_REQ_TAB), reinterpret_cast<const TXTRULERTABSTR*>(lParam));
       return 0;
     }
     case WM_MDIACTIVATE: {
@@ -442,12 +466,18 @@ LRESULT winViewWindowProc(HWND window, uint32_t message, WPARAM wParam, LPARAM l
       break;
     }
     case WM_TIMER:
-      if (wParam == kTimerBackgroundHint) {
-        InvalidateRect(window, nullptr, 1);
-        KillTimer(window, kTimerBackgroundHint);
-      } else {
-        route = true;
-      }
+      if (wParam == kTimerBackgroundHint) winEndBackgroundDraft(window);
+      else route = true;
+      break;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_MOUSEWHEEL:
+    case kMsgKey:
+      // The background size and position mode takes the mouse and keys
+      // while it is on.
+      if (winBackgroundModeMessage(window, v, message, wParam, lParam)) result = 0;
+      else route = true;
       break;
     case WIN_MSG_RELAYOUT:
       if (!r->layoutHold && set) mfToggleSheetView(d, v, v->dc, set->viewMode == 1 ? 1 : 0);

@@ -9,28 +9,44 @@
 #include <algorithm>
 #include <iterator>
 
+#include "canvas/circtext.h"
 #include "canvas/objselect.h"
+#include "canvas/objservices.h"
 #include "canvas/ruler.h"
 #include "canvas/shadowdlg.h"
 #include "canvas/textfx.h"
 #include "data/userinfo.h"
+#include "data/plcommands.h"
+#include "designs/designcmds.h"
 #include "designs/designs.h"
 #include "designs/editingtarget.h"
 #include "designs/propchange.h"
 #include "designs/rowinsert.h"
+#include "dialogs/colortable.h"
 #include "dialogs/griddlg.h"
 #include "dialogs/shadescmd.h"
+#include "doc/designrows.h"
 #include "doc/document.h"
 #include "doc/fieldservices.h"
 #include "doc/frameservices.h"
 #include "doc/layoutset.h"
 #include "doc/newdocreq.h"
+#include "doc/objtypes.h"
 #include "doc/services.h"
+#include "doc/textstore.h"
 #include "doc/view.h"
 #include "gxmemman/arith.h"
+#include "gxmemman/path.h"
+#include "gxmemman/pool.h"
+#include "gxwin/coloredit.h"
 #include "gxwin/gxwin.h"
+#include "gxwin/picture.h"
 #include "gxwin/paneldlg.h"
+#include "printing/calibration.h"
 #include "printing/printing.h"
+#include "stocks/customstock.h"
+#include "store/objclipboard.h"
+#include "text/cliprender.h"
 #include "stocks/board.h"
 #include "stocks/layoutgeom.h"
 #include "store/playlistshow.h"
@@ -38,6 +54,8 @@
 #include "text/layout.h"
 #include "windows/docio.h"
 #include "windows/designbar.h"
+#include "windows/designdefaults.h"
+#include "windows/designwin_pending.h"
 #include "windows/docexport.h"
 #include "windows/docrec.h"
 #include "windows/docwin.h"
@@ -58,12 +76,20 @@ namespace {
 
 constexpr const char16_t* kMainSection = u"BCPlumerix";
 constexpr uint32_t kMsgRelayout = 1132;
+constexpr uint32_t kMsgListSelect = 1264;  // the block list's selection set
 constexpr uint16_t kRulerFlags = VIEWF_HRULER | VIEWF_VRULER, kRulersChanging = 0x0200;
 constexpr int32_t kZoom100 = 1200;
 constexpr uint32_t kNewDesignDialog = 1151;  // Next Design at the last design
 constexpr int32_t kUndoVaryAll = 10;
 constexpr uint32_t kStrNoTextFrames = 1586;  // "There needs to be text frames ..."
 constexpr int32_t kUndoVariation = 12;
+constexpr int32_t kUndoEditObject = 31;       // the object undo kind of vertical alignment
+constexpr int32_t kToolBackgroundMode = 23;   // background size and position
+constexpr int32_t kStrClipArtTitle = 1945;    // "Clipart & Symbols"
+
+bool winIsPointerLike(int32_t mode) {
+  return mode == 5 || mode == 10 || mode == 16 || mode == 17 || mode == 18 || mode == 21;
+}
 
 // The context one handler works in.
 struct Cmd {
@@ -83,24 +109,6 @@ struct Row {
   WINDOCCMDROW row;
   Handler run;
 };
-
-// The owners of operations not built yet, as docs/placeholders.md lists them.
-constexpr const char* kStartPage = "frame: start page";
-constexpr const char* kMail = "document windows: document bundles and sending by e-mail";
-constexpr const char* kPrintPreview = "printing: printer calibration";
-constexpr const char* kDesignDialogs = "document windows and adaptive designs: design count, parts, "
-                                       "layouts, arrangement and design picture dialogs";
-constexpr const char* kStockDialogs = "stocks and catalogues: stock selection and custom stock editor";
-constexpr const char* kPanel = "adaptive designs: design property panel";
-constexpr const char* kBackgrounds = "adaptive designs: backgrounds, colour schemes, collage and scanning";
-constexpr const char* kColours = "window library: colour editor";
-constexpr const char* kInsert = "adaptive designs: clip art and placeholders; format and insert dialogs; "
-                                "canvas: circular text";
-constexpr const char* kStripPopups = "window library: control strips";
-constexpr const char* kFrameLocks = "text engine: frame locks";
-constexpr const char* kPlaylists = "playlists and merge: playlist commands";
-constexpr const char* kSerial = "format and insert dialogs: serial numbers";
-constexpr const char* kSafeMargins = "document windows: safe margins dialog";
 
 BLOCKSTR* CurrentBlock(const Cmd& c) {
   return c.set && c.view ? mfBlock(c.set, c.view->layout, c.view->block) : nullptr;
@@ -219,6 +227,13 @@ int32_t BlockList(Cmd& c) {
   }
   if (c.code != 41) return WIN_DOCCMD_HANDLED;
   const int32_t selected = winBlockListSelection(c.record);
+  if (mfLayoutAllowsArrange(c.view, c.set) && selected >= 0 && selected + 1 == winBlockListCount(c.record)) {
+    // The last entry opens the arrangement of the designs per block: the
+    // list shows the entry it showed before.
+    winBlockListMessage(c.record, kMsgListSelect, static_cast<WPARAM>(c.view->designStripValue), 0);
+    if (DesignView(c)) PostMessage(DesignView(c), WM_COMMAND, 4012, 0);
+    return WIN_DOCCMD_HANDLED;
+  }
   int32_t index = 0;
   bool found = false;
   for (int32_t layout = 0; !found && selected >= 0 && layout < c.set->layoutCount; ++layout)
@@ -501,6 +516,26 @@ int32_t ShowPanel(Cmd& c) {
   return WIN_DOCCMD_HANDLED;
 }
 
+// The Background property: entry 0 "No Background", entry n the n-th
+// picture of the side's picture library (the side's own library, else the
+// block's) in the side's folder (the library's default below 1). The side
+// takes the picture, or none, and the view is repainted.
+void ChosenBackground(Cmd& c, LABELDESIGNSTR* row, BLOCKSTR* block, int32_t value) {
+  VIEWSTR* v = c.view;
+  const int32_t sideIndex = v->side == 1 ? 1 : 0;
+  LABELSIDESTR* side = row ? &row->sides[sideIndex] : nullptr;
+  MFPICLIBSTR* library = side ? mfPictureLibrary(side->library) : nullptr;
+  if (!library && row) library = mfBlockLibrary(c.set, row, block, v->layout, sideIndex);
+  char16_t path[261] = {};
+  if (library && mfLibraryPictureCount(library) > 0 && value > 0) {
+    const int32_t folder = side && side->libraryFolder >= 1 ? side->libraryFolder : mfLibraryDefaultFolder(library);
+    char16_t dir[261] = {}, file[261] = {};
+    if (mfLibraryPictureAt(library, value - 1, folder, dir, file)) gxAppendToPath(dir, path, file);
+  }
+  mfSetBackground(v, c.set, sideIndex, path[0] ? path : nullptr);
+  if (v->window) InvalidateRect(v->window, nullptr, 1);
+}
+
 // A value chosen in a property control: one undo step over what the
 // change may touch, the control's position (a layout position through the
 // row's allowed layouts), the change, and the controls filled again.
@@ -526,9 +561,7 @@ int32_t ChosenValue(Cmd& c) {
       block && block->rows && v->design >= 0 && v->design < block->designCount ? &block->rows[v->design] : nullptr;
   if (c.id == 12002 && row && row->allowed && value >= 0 && value < row->allowedCount) value = row->allowed[value];
   if (c.id == 12007) {
-    // No picture library is read yet: the list offers "No Background"
-    // alone, and installing a background waits for its owner
-    // (docs/placeholders.md); nothing changes.
+    ChosenBackground(c, row, block, value);
   } else {
     mfDispatchPropertyChange(set, c.document, v, nullptr, static_cast<int32_t>(c.id), value);
   }
@@ -551,6 +584,292 @@ int32_t DesignPanel(Cmd& c) {
   return WIN_DOCCMD_HANDLED;
 }
 
+// Undo k: the design undo step of that kind for the current design, or,
+// with `linked`, for the current design of every block of the current
+// layout when the blocks are linked.
+void DesignUndo(Cmd& c, int32_t kind, bool linked = false) {
+  const int32_t block = linked && mfBlocksLinked(c.set) ? -1 : c.view->block;
+  mfForEachDesignRow(c.set, kind, c.view->layout, block, c.view->design, nullptr);
+}
+
+constexpr int32_t kUndoShowItems = 8, kUndoEditBackground = 16, kUndoBackground = 18;
+
+int32_t MailCommand(Cmd& c) {
+  mfClearDesignUndo(c.document);
+  winMailDocument(c.set, c.document, c.view);
+  return WIN_DOCCMD_HANDLED;
+}
+
+int32_t CalibrateCommand(Cmd& c) {
+  prnCalibrateDialog(DesignView(c), c.set, c.view->layout, c.view->block);
+  mfClearDesignUndo(c.document);
+  return WIN_DOCCMD_HANDLED;
+}
+
+// Delete Design (166) and Add Design (167, and the panel's button 264).
+int32_t AddDeleteDesign(Cmd& c) {
+  winAddDeleteDesignDialog(DesignView(c), c.view, c.set, c.id == 166 ? 0 : 1);
+  appUpdateDesignPanel(c.set, 1, 1);
+  Refresh(c);
+  return WIN_DOCCMD_HANDLED;
+}
+
+int32_t DesignParts(Cmd& c) {
+  DesignUndo(c, kUndoShowItems);
+  mfDesignPartsCommand(DesignView(c), c.set, c.document, c.view);
+  return WIN_DOCCMD_HANDLED;
+}
+
+int32_t ArrangeDesigns(Cmd& c) {
+  mfArrangeDesignsDialog(DesignView(c), c.view, c.set);
+  return WIN_DOCCMD_HANDLED;
+}
+
+int32_t SelectLayout(Cmd& c) {
+  mfSelectLayoutDialog(DesignView(c), c.view, c.set);
+  return WIN_DOCCMD_HANDLED;
+}
+
+int32_t DesignPicture(Cmd& c) {
+  mfDesignPictureDialog(DesignView(c), c.set, c.document, c.view);
+  return WIN_DOCCMD_HANDLED;
+}
+
+int32_t ChooseStock(Cmd& c) {
+  mfChooseStockForBlock(DesignView(c), c.view, c.set, -1);
+  return WIN_DOCCMD_HANDLED;
+}
+
+// Page Setup: the custom stock editor on the current block's stock.
+int32_t PageSetup(Cmd& c) {
+  BLOCKSTR* block = CurrentBlock(c);
+  const char16_t* path = c.document->path[0] ? c.document->path : nullptr;
+  const char16_t* name = c.set->name && c.set->name[0] ? c.set->name : nullptr;
+  stkEditCustomStock(DesignView(c), c.view, c.set, block ? block->stockRef : nullptr, c.view->layout,
+                     c.view->block, 1, 1, path, 0, 0, name);
+  mfClearDesignUndo(c.document);
+  return WIN_DOCCMD_HANDLED;
+}
+
+// Backgrounds.
+
+int32_t MyBackgrounds(Cmd& c) {
+  DesignUndo(c, kUndoBackground);
+  artChooseBackgroundFile(c.view, c.set);
+  Refresh(c);
+  return WIN_DOCCMD_HANDLED;
+}
+
+// The background library: from the menu (158) with an undo step and a
+// panel refresh, from the panel's button (296) without.
+int32_t BackgroundLibrary(Cmd& c) {
+  if (c.id == 158) DesignUndo(c, kUndoBackground);
+  artBackgroundLibraryDialog(c.view);
+  if (c.id == 158) Refresh(c);
+  return WIN_DOCCMD_HANDLED;
+}
+
+int32_t ClearBackground(Cmd& c) {
+  DesignUndo(c, kUndoBackground);
+  artRemoveBackground(c.view);
+  // Without a background there is nothing to size or place.
+  if (c.view->toolMode == kToolBackgroundMode) winToggleBackgroundMode(DesignView(c), c.view, c.set);
+  Refresh(c);
+  return WIN_DOCCMD_HANDLED;
+}
+
+int32_t BackgroundColour(Cmd& c) {
+  DesignUndo(c, kUndoBackground, true);
+  artSetBackgroundShade(c.view);
+  return WIN_DOCCMD_HANDLED;
+}
+
+int32_t BackgroundProperties(Cmd& c) {
+  DesignUndo(c, kUndoBackground);
+  mfBackgroundDialog(DesignView(c), c.view);
+  Refresh(c);
+  return WIN_DOCCMD_HANDLED;
+}
+
+int32_t BackgroundFolders(Cmd& c) {
+  DesignUndo(c, kUndoBackground);
+  artBackgroundFolderList(c.view);
+  Refresh(c);
+  return WIN_DOCCMD_HANDLED;
+}
+
+int32_t BackgroundMode(Cmd& c) {
+  DesignUndo(c, kUndoBackground);
+  winToggleBackgroundMode(DesignView(c), c.view, c.set);
+  Refresh(c);
+  return WIN_DOCCMD_HANDLED;
+}
+
+int32_t PasteBackground(Cmd& c) {
+  DesignUndo(c, kUndoBackground);
+  winPasteBackground(c.view, c.set);
+  return WIN_DOCCMD_HANDLED;
+}
+
+// Touch-up of the design's background (3809) or of the selected picture.
+int32_t TouchUp(Cmd& c) {
+  if (c.id == 3809) {
+    DesignUndo(c, kUndoEditBackground);
+    appEditPicture(c.view, c.set, nullptr);
+  } else {
+    appEditPicture(c.view, c.set, c.view->currentObject);
+  }
+  return WIN_DOCCMD_HANDLED;
+}
+
+int32_t ColourScheme(Cmd& c) {
+  int32_t scheme = 0;
+  switch (c.id) {
+    case 3857: scheme = -2; break;  // automatic
+    case 3858: scheme = 1; break;   // light
+    case 3859: scheme = -1; break;  // dark
+    case 3860: scheme = 0; break;   // mixed
+    default: scheme = 2; break;     // 3862: no background
+  }
+  mfSetColourScheme(c.view, c.set, scheme);
+  return WIN_DOCCMD_HANDLED;
+}
+
+int32_t Collage(Cmd& c) {
+  if (artCollageAvailable(c.view)) artCollageCommand(DesignView(c), c.view);
+  return WIN_DOCCMD_HANDLED;
+}
+
+// The scanner: the source chooser (123), a picture (124) or a background
+// (125); the panels are refreshed after an acquisition whatever came of it.
+int32_t Scanner(Cmd& c) {
+  if (c.id == 123) {
+    if (gxIsTwainAvailable()) gxTwainSelect();
+    return WIN_DOCCMD_HANDLED;
+  }
+  if (gxIsTwainAvailable()) {
+    artTwainAcquire(c.document, c.set, c.view->layout, c.id == 125 ? 1 : 0);
+    mfClearDesignUndo(c.document);
+  }
+  Refresh(c);
+  return WIN_DOCCMD_HANDLED;
+}
+
+int32_t DocColours(Cmd& c) {
+  winEditDocColors(c.view);
+  return WIN_DOCCMD_HANDLED;
+}
+
+// Insert.
+
+// Clip art from the library (202) or the program's clip-art folder (203);
+// the browser's answer 2 opens the online content instead.
+int32_t ClipArt(Cmd& c) {
+  int32_t answer = 0;
+  if (c.id == 202) {
+    answer = artClipArtBrowser(c.view, 0, -1, nullptr);
+  } else {
+    char16_t folder[261] = {};
+    gxGetPathForDir(gxProgPath(), u"clipart", folder);
+    answer = artClipArtBrowser(c.view, 1, kStrClipArtTitle, folder);
+  }
+  if (answer == 2) appTarnwellDialog(c.view, c.set, u"tarnwell-clipart");
+  if (c.id == 202)
+    mfClearDesignUndo(c.document);
+  else
+    Refresh(c);
+  return WIN_DOCCMD_HANDLED;
+}
+
+int32_t TextEffectWizard(Cmd& c) {
+  dlgTextEffectWizard(c.view);
+  return WIN_DOCCMD_HANDLED;
+}
+
+int32_t PlaceholderText(Cmd& c) {
+  artInsertPlaceholderText(c.view, 1);
+  return WIN_DOCCMD_HANDLED;
+}
+
+int32_t InsertSymbol(Cmd& c) {
+  dlgInsertSymbol(c.view, DesignView(c));
+  return WIN_DOCCMD_HANDLED;
+}
+
+int32_t CircularText(Cmd& c) {
+  objAddCircularText(c.view);
+  return WIN_DOCCMD_HANDLED;
+}
+
+// Vertical alignment of text frames (247 top, 248 centre, 249 bottom,
+// 250 flush): the selected frames in the pointer-like tools, else the
+// story being edited.
+int32_t VerticalAlign(Cmd& c) {
+  if (!docUndoObjectCopies(c.view, kUndoEditObject)) mfClearDesignUndo(c.document);
+  if (winIsPointerLike(c.view->toolMode)) {
+    int32_t count = 0;
+    OBJECTSTR* first = viewFirstObject(c.view, &count);
+    winSetObjectsVAlign(c.document, first, c.id, 0);
+  } else {
+    winSetFrameVAlign(c.document, c.view->editStore, c.id);
+  }
+  txtReformatDocument(c.document, c.view);
+  return WIN_DOCCMD_HANDLED;
+}
+
+// Playlists.
+
+int32_t ChoosePlaylist(Cmd& c) {
+  plChooseForDesign(c.view, c.set, -1, 1);
+  Refresh(c);
+  return WIN_DOCCMD_HANDLED;
+}
+
+// Import from a player (3748, 4053), a file (3806), a disc (3863, 3978)
+// or a burner or player (210).
+int32_t ImportPlaylist(Cmd& c) {
+  int32_t source = 1;
+  if (c.id == 210) source = 6;
+  else if (c.id == 3806) source = 2;
+  else if (c.id == 3863 || c.id == 3978) source = 3;
+  plImportIntoDesign(mnhWndFrame, c.view, source);
+  if (source == 6 || source == 3) Refresh(c);
+  return WIN_DOCCMD_HANDLED;
+}
+
+int32_t PlaylistDialogs(Cmd& c) {
+  if (c.id == 212)
+    plPlaylistDialogCommand(c.view, c.set);
+  else
+    plPlaylistManagerCommand(c.view, c.set);
+  Refresh(c);
+  return WIN_DOCCMD_HANDLED;
+}
+
+int32_t DesignPlaylist(Cmd& c) {
+  if (c.id == 4015)
+    plToggleDesignPlaylist(c.set, c.document, c.view);
+  else
+    plPlaylistOptionsDialog(c.set, c.document, c.view);
+  return WIN_DOCCMD_HANDLED;
+}
+
+// A playlist option item acts and goes on down the route.
+int32_t PlaylistOption(Cmd& c) {
+  plTogglePlaylistOption(c.set, c.document, c.view, static_cast<int32_t>(c.id));
+  return WIN_DOCCMD_DECLINED;
+}
+
+int32_t SerialCounter(Cmd& c) {
+  dlgSerialNumberDialog(DesignView(c), c.document, c.view, c.id == 3763 ? 1 : 0);
+  return WIN_DOCCMD_HANDLED;
+}
+
+int32_t SafeMargins(Cmd& c) {
+  winSafeMarginsDialog(mnhWndFrame, c.document, c.view);
+  return WIN_DOCCMD_HANDLED;
+}
+
 // Print: the Print dialog for the view's current layout, then the job.
 int32_t PrintCommand(Cmd& c) {
   mfClearDesignUndo(c.document);
@@ -565,144 +884,149 @@ int32_t PrintPreviewCommand(Cmd& c) {
   return WIN_DOCCMD_HANDLED;
 }
 
-// The table. Ids the dispatcher takes; a row with an owner and no handler
-// waits for that owner.
-#define MISSING(owner) owner
+// The table: the ids the dispatcher takes, each row with its handler.
 const Row kRows[] = {
     // File and window.
-    {{352, 352, 0, nullptr}, OpenCommand},  // Open: through the frame's open dialog
-    {{439, 439, 0, nullptr}, OpenCommand},
-    {{267, 267, 0, nullptr}, OpenCommand},
-    {{4051, 4051, 0, nullptr}, OpenCommand},
-    {{266, 266, 0, nullptr}, StartPageCommand},
-    {{353, 353, 0, nullptr}, StartPageCommand},
-    {{438, 438, 0, nullptr}, StartPageCommand},
-    {{4052, 4052, 0, nullptr}, StartPageCommand},
-    {{232, 232, 0, nullptr}, StartPageCommand},
-    {{335, 335, 0, nullptr}, RenewCommand},
-    {{441, 441, 0, nullptr}, SaveCommand},
-    {{443, 443, 0, nullptr}, SaveCommand},
-    {{252, 252, 0, nullptr}, SaveCommand},
-    {{451, 451, 0, MISSING(kMail)}, nullptr},
-    {{334, 334, 0, nullptr}, Consume},
-    {{217, 217, 0, nullptr}, StartupDocument},
+    {{352, 352, 0}, OpenCommand},  // Open: through the frame's open dialog
+    {{439, 439, 0}, OpenCommand},
+    {{267, 267, 0}, OpenCommand},
+    {{4051, 4051, 0}, OpenCommand},
+    {{266, 266, 0}, StartPageCommand},
+    {{353, 353, 0}, StartPageCommand},
+    {{438, 438, 0}, StartPageCommand},
+    {{4052, 4052, 0}, StartPageCommand},
+    {{232, 232, 0}, StartPageCommand},
+    {{335, 335, 0}, RenewCommand},
+    {{441, 441, 0}, SaveCommand},
+    {{443, 443, 0}, SaveCommand},
+    {{252, 252, 0}, SaveCommand},
+    {{451, 451, 0}, MailCommand},
+    {{334, 334, 0}, Consume},
+    {{217, 217, 0}, StartupDocument},
     // Printing and export.
-    {{448, 448, 0, nullptr}, PrintCommand},
-    {{253, 253, 0, nullptr}, PrintCommand},
-    {{122, 122, 0, nullptr}, PrintPreviewCommand},
-    {{288, 288, 0, nullptr}, PrintPreviewCommand},
-    {{121, 121, 0, MISSING(kPrintPreview)}, nullptr},
-    {{128, 128, 0, nullptr}, ExportDesign},
+    {{448, 448, 0}, PrintCommand},
+    {{253, 253, 0}, PrintCommand},
+    {{122, 122, 0}, PrintPreviewCommand},
+    {{288, 288, 0}, PrintPreviewCommand},
+    {{121, 121, 0}, CalibrateCommand},
+    {{128, 128, 0}, ExportDesign},
     // Designs and blocks.
-    {{171, 171, 0, nullptr}, EndDesign},
-    {{174, 174, 0, nullptr}, EndDesign},
-    {{256, 256, WIN_DOCCMD_NEEDS_CODE5, nullptr}, EndDesign},
-    {{259, 259, WIN_DOCCMD_NEEDS_CODE5, nullptr}, EndDesign},
-    {{172, 172, 0, nullptr}, PreviousDesign},
-    {{257, 257, 0, nullptr}, PreviousDesign},
-    {{173, 173, 0, nullptr}, NextDesign},
-    {{258, 258, 0, nullptr}, NextDesign},
-    {{179, 188, 0, nullptr}, LabelPick},
-    {{271, 271, 0, nullptr}, BlockList},
-    {{166, 167, 0, MISSING(kDesignDialogs)}, nullptr},
-    {{264, 264, WIN_DOCCMD_NEEDS_CODE5, MISSING(kDesignDialogs)}, nullptr},
-    {{168, 168, WIN_DOCCMD_NEEDS_DESIGN, nullptr}, VaryAll},
-    {{265, 265, WIN_DOCCMD_NEEDS_CODE5 | WIN_DOCCMD_NEEDS_DESIGN, nullptr}, VaryAll},
-    {{178, 178, WIN_DOCCMD_NEEDS_DESIGN, nullptr}, Regenerate},
-    {{269, 269, WIN_DOCCMD_NEEDS_CODE5 | WIN_DOCCMD_NEEDS_DESIGN, nullptr}, Regenerate},
-    {{301, 301, WIN_DOCCMD_NEEDS_CODE5 | WIN_DOCCMD_NEEDS_DESIGN, nullptr}, Regenerate},
-    {{169, 169, WIN_DOCCMD_NEEDS_DESIGN, MISSING(kDesignDialogs)}, nullptr},
-    {{263, 263, 0, MISSING(kDesignDialogs)}, nullptr},
-    {{4011, 4012, 0, MISSING(kDesignDialogs)}, nullptr},
-    {{4072, 4072, 0, MISSING(kDesignDialogs)}, nullptr},
-    {{4020, 4020, 0, MISSING(kDesignDialogs)}, nullptr},
-    {{132, 133, 0, MISSING(kStockDialogs)}, nullptr},
-    {{330, 330, 0, nullptr}, StockWizard},
-    {{137, 138, 0, nullptr}, SheetView},
+    {{171, 171, 0}, EndDesign},
+    {{174, 174, 0}, EndDesign},
+    {{256, 256, WIN_DOCCMD_NEEDS_CODE5}, EndDesign},
+    {{259, 259, WIN_DOCCMD_NEEDS_CODE5}, EndDesign},
+    {{172, 172, 0}, PreviousDesign},
+    {{257, 257, 0}, PreviousDesign},
+    {{173, 173, 0}, NextDesign},
+    {{258, 258, 0}, NextDesign},
+    {{179, 188, 0}, LabelPick},
+    {{271, 271, 0}, BlockList},
+    {{166, 167, 0}, AddDeleteDesign},
+    {{264, 264, WIN_DOCCMD_NEEDS_CODE5}, AddDeleteDesign},
+    {{168, 168, WIN_DOCCMD_NEEDS_DESIGN}, VaryAll},
+    {{265, 265, WIN_DOCCMD_NEEDS_CODE5 | WIN_DOCCMD_NEEDS_DESIGN}, VaryAll},
+    {{178, 178, WIN_DOCCMD_NEEDS_DESIGN}, Regenerate},
+    {{269, 269, WIN_DOCCMD_NEEDS_CODE5 | WIN_DOCCMD_NEEDS_DESIGN}, Regenerate},
+    {{301, 301, WIN_DOCCMD_NEEDS_CODE5 | WIN_DOCCMD_NEEDS_DESIGN}, Regenerate},
+    {{169, 169, WIN_DOCCMD_NEEDS_DESIGN}, DesignParts},
+    {{263, 263, 0}, ArrangeDesigns},
+    {{4011, 4011, 0}, SelectLayout},
+    {{4012, 4012, 0}, ArrangeDesigns},
+    {{4072, 4072, 0}, ArrangeDesigns},
+    {{4020, 4020, 0}, DesignPicture},
+    {{132, 132, 0}, PageSetup},
+    {{133, 133, 0}, ChooseStock},
+    {{330, 330, 0}, StockWizard},
+    {{137, 138, 0}, SheetView},
     // View and zoom.
-    {{480, 480, 0, nullptr}, ZoomCommand},
-    {{486, 486, 0, nullptr}, ZoomCommand},
-    {{143, 143, 0, nullptr}, ZoomCommand},
-    {{268, 268, WIN_DOCCMD_NEEDS_CODE5, nullptr}, ZoomCommand},
-    {{145, 146, 0, nullptr}, ZoomCommand},
-    {{254, 255, WIN_DOCCMD_NEEDS_CODE5, nullptr}, ZoomCommand},
-    {{488, 488, 0, nullptr}, Rulers},
-    {{261, 261, WIN_DOCCMD_NEEDS_CODE5, nullptr}, Rulers},
-    {{502, 502, 0, nullptr}, FrameBounds},
-    {{152, 152, 0, nullptr}, DisplaySwitch},
-    {{4019, 4019, 0, nullptr}, DisplaySwitch},
-    {{4026, 4026, 0, nullptr}, DisplaySwitch},
-    {{307, 307, 0, nullptr}, DisplaySwitch},
-    {{149, 149, 0, nullptr}, ShowPanel},
-    {{236, 236, WIN_DOCCMD_NEEDS_CODE5, nullptr}, ShowPanel},
-    {{238, 242, 0, nullptr}, PanelGroup},
-    {{289, 289, 0, nullptr}, PanelGroup},
+    {{480, 480, 0}, ZoomCommand},
+    {{486, 486, 0}, ZoomCommand},
+    {{143, 143, 0}, ZoomCommand},
+    {{268, 268, WIN_DOCCMD_NEEDS_CODE5}, ZoomCommand},
+    {{145, 146, 0}, ZoomCommand},
+    {{254, 255, WIN_DOCCMD_NEEDS_CODE5}, ZoomCommand},
+    {{488, 488, 0}, Rulers},
+    {{261, 261, WIN_DOCCMD_NEEDS_CODE5}, Rulers},
+    {{502, 502, 0}, FrameBounds},
+    {{152, 152, 0}, DisplaySwitch},
+    {{4019, 4019, 0}, DisplaySwitch},
+    {{4026, 4026, 0}, DisplaySwitch},
+    {{307, 307, 0}, DisplaySwitch},
+    {{149, 149, 0}, ShowPanel},
+    {{236, 236, WIN_DOCCMD_NEEDS_CODE5}, ShowPanel},
+    {{238, 242, 0}, PanelGroup},
+    {{289, 289, 0}, PanelGroup},
     // Backgrounds, pictures and colours.
-    {{153, 153, 0, MISSING(kBackgrounds)}, nullptr},
-    {{158, 158, 0, MISSING(kBackgrounds)}, nullptr},
-    {{296, 296, WIN_DOCCMD_NEEDS_CODE5, MISSING(kBackgrounds)}, nullptr},
-    {{159, 162, 0, MISSING(kBackgrounds)}, nullptr},
-    {{3794, 3794, 0, MISSING(kBackgrounds)}, nullptr},
-    {{136, 136, 0, MISSING(kBackgrounds)}, nullptr},
-    {{3809, 3809, 0, MISSING(kBackgrounds)}, nullptr},
-    {{3808, 3808, WIN_DOCCMD_NEEDS_SELECTION, MISSING(kBackgrounds)}, nullptr},
-    {{3810, 3810, WIN_DOCCMD_NEEDS_SELECTION, MISSING(kBackgrounds)}, nullptr},
-    {{3857, 3860, 0, MISSING(kBackgrounds)}, nullptr},
-    {{3862, 3862, 0, MISSING(kBackgrounds)}, nullptr},
-    {{3759, 3759, 0, MISSING(kBackgrounds)}, nullptr},
-    {{123, 125, WIN_DOCCMD_NEEDS_TWAIN, MISSING(kBackgrounds)}, nullptr},
-    {{221, 221, 0, MISSING(kColours)}, nullptr},
+    {{153, 153, 0}, MyBackgrounds},
+    {{158, 158, 0}, BackgroundLibrary},
+    {{296, 296, WIN_DOCCMD_NEEDS_CODE5}, BackgroundLibrary},
+    {{159, 159, 0}, ClearBackground},
+    {{160, 160, 0}, BackgroundColour},
+    {{161, 161, 0}, BackgroundProperties},
+    {{162, 162, 0}, BackgroundFolders},
+    {{3794, 3794, 0}, BackgroundMode},
+    {{136, 136, 0}, PasteBackground},
+    {{3809, 3809, 0}, TouchUp},
+    {{3808, 3808, WIN_DOCCMD_NEEDS_SELECTION}, TouchUp},
+    {{3810, 3810, WIN_DOCCMD_NEEDS_SELECTION}, TouchUp},
+    {{3857, 3860, 0}, ColourScheme},
+    {{3862, 3862, 0}, ColourScheme},
+    {{3759, 3759, 0}, Collage},
+    {{123, 125, 0}, Scanner},
+    {{221, 221, 0}, DocColours},
     // Insert and tools.
-    {{202, 205, 0, MISSING(kInsert)}, nullptr},
-    {{206, 206, 0, nullptr}, InsertField},
-    {{207, 207, 0, MISSING(kInsert)}, nullptr},
-    {{208, 208, 0, nullptr}, InsertField},
-    {{3747, 3747, 0, MISSING(kInsert)}, nullptr},
-    {{297, 299, WIN_DOCCMD_NEEDS_CODE5, nullptr}, ToolButton},
-    {{4046, 4048, 0, nullptr}, StripPopup},
-    {{219, 219, 0, nullptr}, SelectNone},
-    {{247, 250, WIN_DOCCMD_NEEDS_CODE5, MISSING(kFrameLocks)}, nullptr},
-    {{21068, 21068, 0, nullptr}, Shadow},
-    {{700, 700, 0, nullptr}, ShadowDialog},
-    {{21069, 21070, 0, nullptr}, ShadowDialog},
-    {{523, 523, 0, nullptr}, Shades},
-    {{21075, 21075, 0, nullptr}, Shades},
-    {{561, 561, 0, nullptr}, GridDialog},
-    {{460, 462, 0, nullptr}, TextSearch},
-    {{627, 627, 0, nullptr}, TextSearch},
+    {{202, 203, 0}, ClipArt},
+    {{204, 204, 0}, TextEffectWizard},
+    {{205, 205, 0}, PlaceholderText},
+    {{206, 206, 0}, InsertField},
+    {{207, 207, 0}, InsertSymbol},
+    {{208, 208, 0}, InsertField},
+    {{3747, 3747, 0}, CircularText},
+    {{297, 299, WIN_DOCCMD_NEEDS_CODE5}, ToolButton},
+    {{4046, 4048, 0}, StripPopup},
+    {{219, 219, 0}, SelectNone},
+    {{247, 250, WIN_DOCCMD_NEEDS_CODE5}, VerticalAlign},
+    {{21068, 21068, 0}, Shadow},
+    {{700, 700, 0}, ShadowDialog},
+    {{21069, 21070, 0}, ShadowDialog},
+    {{523, 523, 0}, Shades},
+    {{21075, 21075, 0}, Shades},
+    {{561, 561, 0}, GridDialog},
+    {{460, 462, 0}, TextSearch},
+    {{627, 627, 0}, TextSearch},
     // Playlists and merge data.
-    {{209, 210, 0, MISSING(kPlaylists)}, nullptr},
-    {{211, 211, 0, nullptr}, PlaylistDisplay},
-    {{212, 213, 0, MISSING(kPlaylists)}, nullptr},
-    {{3748, 3748, 0, MISSING(kPlaylists)}, nullptr},
-    {{4053, 4053, 0, MISSING(kPlaylists)}, nullptr},
-    {{3806, 3806, 0, MISSING(kPlaylists)}, nullptr},
-    {{3863, 3863, 0, MISSING(kPlaylists)}, nullptr},
-    {{3978, 3978, 0, MISSING(kPlaylists)}, nullptr},
-    {{4015, 4016, 0, MISSING(kPlaylists)}, nullptr},
-    {{3980, 4010, 0, MISSING(kPlaylists)}, nullptr},
-    {{4023, 4023, 0, nullptr}, SerialMask},
-    {{3762, 3763, 0, MISSING(kSerial)}, nullptr},
-    {{470, 470, 0, nullptr}, UserProfile},
-    {{300, 300, WIN_DOCCMD_NEEDS_CODE5, nullptr}, UserProfile},
+    {{209, 209, 0}, ChoosePlaylist},
+    {{210, 210, 0}, ImportPlaylist},
+    {{211, 211, 0}, PlaylistDisplay},
+    {{212, 213, 0}, PlaylistDialogs},
+    {{3748, 3748, 0}, ImportPlaylist},
+    {{4053, 4053, 0}, ImportPlaylist},
+    {{3806, 3806, 0}, ImportPlaylist},
+    {{3863, 3863, 0}, ImportPlaylist},
+    {{3978, 3978, 0}, ImportPlaylist},
+    {{4015, 4016, 0}, DesignPlaylist},
+    {{3980, 4010, 0}, PlaylistOption},
+    {{4023, 4023, 0}, SerialMask},
+    {{3762, 3763, 0}, SerialCounter},
+    {{470, 470, 0}, UserProfile},
+    {{300, 300, WIN_DOCCMD_NEEDS_CODE5}, UserProfile},
     // Design panel, left panel and program dialogs.
-    {{12000, 12010, 0, nullptr}, DesignPanel},
-    {{3845, 3853, 0, nullptr}, PanelTab},
-    {{134, 134, 0, nullptr}, WrapToLabel},
-    {{135, 135, 0, nullptr}, WrapMargins},
-    {{4021, 4022, WIN_DOCCMD_NEEDS_CODE5, MISSING(kSafeMargins)}, nullptr},
-    {{4058, 4058, 0, MISSING(kSafeMargins)}, nullptr},
-    {{468, 468, 0, nullptr}, ProgramOptions},
-    {{292, 292, WIN_DOCCMD_NEEDS_CODE5, nullptr}, ProgramOptions},
-    {{293, 293, WIN_DOCCMD_NEEDS_CODE5, nullptr}, Sounds},
-    {{295, 295, WIN_DOCCMD_NEEDS_CODE5, nullptr}, HelpContents},
-    {{3864, 3864, 0, nullptr}, Announcements},
-    {{3869, 3869, 0, nullptr}, OnlineConnect},
-    {{3807, 3807, 0, nullptr}, OnlineTemplates},
-    {{4054, 4054, 0, nullptr}, ContentItem},
-    {{4055, 4055, 0, nullptr}, OnlineTemplates},
+    {{12000, 12010, 0}, DesignPanel},
+    {{3845, 3853, 0}, PanelTab},
+    {{134, 134, 0}, WrapToLabel},
+    {{135, 135, 0}, WrapMargins},
+    {{4021, 4022, WIN_DOCCMD_NEEDS_CODE5}, SafeMargins},
+    {{4058, 4058, 0}, SafeMargins},
+    {{468, 468, 0}, ProgramOptions},
+    {{292, 292, WIN_DOCCMD_NEEDS_CODE5}, ProgramOptions},
+    {{293, 293, WIN_DOCCMD_NEEDS_CODE5}, Sounds},
+    {{295, 295, WIN_DOCCMD_NEEDS_CODE5}, HelpContents},
+    {{3864, 3864, 0}, Announcements},
+    {{3869, 3869, 0}, OnlineConnect},
+    {{3807, 3807, 0}, OnlineTemplates},
+    {{4054, 4054, 0}, ContentItem},
+    {{4055, 4055, 0}, OnlineTemplates},
 };
-#undef MISSING
 
 const Row* FindRow(uint32_t id) {
   for (const Row& r : kRows)
@@ -805,12 +1129,6 @@ int32_t winDispatchDocCommand(HDC dc, DOCWINSTR* record, DOCUMENTSTR* document, 
   if ((needs & WIN_DOCCMD_NEEDS_DESIGN) && !HasDesign(c)) return WIN_DOCCMD_HANDLED;
   if ((needs & WIN_DOCCMD_NEEDS_SELECTION) && !(view->currentObject || view->selectedCount > 0))
     return WIN_DOCCMD_HANDLED;
-  if (needs & WIN_DOCCMD_NEEDS_TWAIN) {
-    // No scanner source manager on this system: Acquire only refreshes.
-    if (id != 123) Refresh(c);
-    return WIN_DOCCMD_HANDLED;
-  }
-  if (!r->run) return WIN_DOCCMD_DECLINED;
   return r->run(c);
 }
 
@@ -868,10 +1186,12 @@ int32_t winOpenContentItem(VIEWSTR* view, LPARAM item) {
       if (!path[0]) return 1;
       return appOpenDocument(nullptr, mnhWndFrame, path, 1, 0, nullptr, 0) ? 0 : 1;
     case 1:
+      // The file as the design's background.
+      if (view) winApplyBackgroundFile(view, path, 0);
+      return 1;
     case 2:
-      // The file as the design's background or as a picture in it: both
-      // wait for their owners (docs/placeholders.md); the item is not taken.
-      (void)view;
+      // The file as a new picture in the design.
+      if (view) artInsertPictureFile(view, path, 0, 0, 1);
       return 1;
     default:
       return 1;
@@ -928,4 +1248,68 @@ int32_t winToggleVaryAll(HWND designView, LAYOUTSETSTR* set, DOCUMENTSTR* docume
   else if (!wasOn && record) mfPanelFill(record, 1, 1);
   if (record) record->panelsStale = 1;
   return 1;
+}
+
+int32_t winPasteBackground(VIEWSTR* view, LAYOUTSETSTR* set) {
+  if (!view || !set) return 0;
+  CLIPBOARDSTR* clip = txtInternalClipboard();
+  // Nothing of the designer's own: a picture on the system clipboard is
+  // taken onto it first.
+  if ((!clip || clip->kind == CLIP_EMPTY) && !txtPastePictureFromClipboard(view->document, view, 0)) return 0;
+  clip = txtInternalClipboard();
+  if (!clip || clip->kind != CLIP_OBJECT || !clip->data) return 0;
+  auto* object = static_cast<OBJECTSTR*>(clip->data);
+  if (object->type != OBJ_PICTURE) return 0;
+  const auto* picture = static_cast<PICTURESTR*>(object)->picture;
+  GXPICSTR clone{};
+  if (!picture || !gxClonePicture(picture, &clone)) return 0;
+  return winApplyBackgroundFile(view, clone.fileName, clone.secondColourTop);
+}
+
+int32_t winEditDocColors(VIEWSTR* view) {
+  DOCUMENTSTR* d = view ? view->document : nullptr;
+  if (!d) return 0;
+  GXCOLORTAB* edited = nullptr;
+  int32_t count = 0;
+  if (!gxEditColors(view->window, d->colours.entries, d->colours.count, &edited, &count) || !edited) return 0;
+  if (dlgColorTableChanged(edited, count, 0, d)) return 1;
+  vmFree(edited);
+  return 0;
+}
+
+namespace {
+
+constexpr int32_t kAlignDepth = 16;  // groups are never nested deeper
+
+void ObjectsVAlign(DOCUMENTSTR* d, OBJECTSTR* list, uint32_t id, int32_t all, int32_t depth) {
+  if (depth > kAlignDepth) return;
+  for (OBJECTSTR* o = list; o; o = o->next) {
+    const bool take = all || (o->state & OS_SELECTED);
+    if (!take) continue;
+    if (o->type == OBJ_TEXTFRAME)
+      winSetFrameVAlign(d, static_cast<TEXTFRAMESTR*>(o)->store, id);
+    else if (o->type == OBJ_GROUP)
+      ObjectsVAlign(d, static_cast<GROUPSTR*>(o)->firstMember, id, 1, depth + 1);
+  }
+}
+
+}  // namespace
+
+void winSetObjectsVAlign(DOCUMENTSTR* document, OBJECTSTR* list, uint32_t id, int32_t all) {
+  ObjectsVAlign(document, list, id, all, 0);
+}
+
+void winSetFrameVAlign(DOCUMENTSTR* document, TEXTSTORESTR* store, uint32_t id) {
+  if (!store || id < 247 || id > 250) return;
+  // Frame records keep no lock fields yet (docs/placeholders.md): every
+  // frame's story takes the alignment.
+  constexpr int32_t kAlign[4] = {0, 0x800, 0x1000, 0x1800};  // top, centre, bottom, flush
+  store->flags = (store->flags & ~TS_VALIGN) | kAlign[id - 247];
+  if ((store->flags & TS_KIND) != TS_KIND_FRAME || !store->owner) return;
+  auto* frame = static_cast<OBJECTSTR*>(store->owner);
+  VIEWSTR* first = document ? document->firstView : nullptr;
+  if (first) viewInvalidateObject(first, frame);
+  objReflowAround(document, frame);
+  objRelayout(document, frame, frame->page, 1, 1, 0, 1);
+  if (first) txtReformatObject(first, frame, 0);
 }

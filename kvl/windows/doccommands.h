@@ -12,6 +12,8 @@
 struct DOCUMENTSTR;
 struct DOCWINSTR;
 struct LAYOUTSETSTR;
+struct OBJECTSTR;
+struct TEXTSTORESTR;
 struct VIEWSTR;
 
 // What a command needs before it acts. Without it the command is consumed
@@ -20,17 +22,12 @@ enum : uint8_t {
   WIN_DOCCMD_NEEDS_CODE5 = 0x1,      // a strip button: only notification code 5 acts
   WIN_DOCCMD_NEEDS_DESIGN = 0x2,     // the current block has an adaptive design
   WIN_DOCCMD_NEEDS_SELECTION = 0x4,  // the view has a selected object
-  WIN_DOCCMD_NEEDS_TWAIN = 0x8,      // a scanner source manager is present
 };
 
-// One row of the table: the ids first..last, their needs, and the owner of
-// the operation the row calls when that is not built yet (null when it is:
-// the row acts). A row whose owner is missing declines its command (-1), so
-// the command goes on down the view route as it did before the row existed.
+// One row of the table: the ids first..last and what they need.
 struct WINDOCCMDROW {
   uint32_t first, last;
   uint8_t needs;
-  const char* missingOwner;
 };
 
 // The row of a command id, or null when the dispatcher does not take it
@@ -93,3 +90,18 @@ int32_t winNextDesign(VIEWSTR* view);
 // adaptive design, else 1.
 int32_t winToggleVaryAll(HWND designView, LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view,
                          DOCWINSTR* record);
+
+// Paste Background: the picture on the designer's clipboard (a picture
+// taken from the system clipboard when the designer's holds nothing)
+// becomes the background of the current design. Nothing happens unless the
+// clipboard then holds one picture object.
+int32_t winPasteBackground(VIEWSTR* view, LAYOUTSETSTR* set);
+// The document's colour table in the library's colour editor; an accepted
+// table is stored into the document (marked changed, redrawn). 1 when the
+// table changed.
+int32_t winEditDocColors(VIEWSTR* view);
+// Vertical alignment of text (247 top, 248 centre, 249 bottom, 250 flush)
+// on the frames of an object list (the selected ones, or all with `all`;
+// groups walked) and on one story.
+void winSetObjectsVAlign(DOCUMENTSTR* document, OBJECTSTR* list, uint32_t id, int32_t all);
+void winSetFrameVAlign(DOCUMENTSTR* document, TEXTSTORESTR* store, uint32_t id);

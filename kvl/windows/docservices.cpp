@@ -6,6 +6,7 @@
 #include "doc/fieldservices.h"
 #include "canvas/viewscroll.h"
 #include "doc/idleupdate.h"
+#include "doc/zoomask.h"
 #include "windows/docexport.h"
 #include "windows/docwindow.h"
 
@@ -15,9 +16,11 @@
 #include "windows/shellstate.h"
 #include "windows/toolmode.h"
 #include "windows/viewroute.h"
+#include "windows/zoomdlg.h"
 
 void winInstallDocServices() {
   docServices.findFont = win::FindFont;
+  winZoomDialogHook = ::winZoomDialog;
   docServices.getPageRecord = win::GetPageRecord;
   docServices.setPageStatus = win::SetPageStatus;
   docServices.updateScrollRanges = viewUpdateScrollBars;

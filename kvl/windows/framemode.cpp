@@ -3,6 +3,7 @@
 
 #include "doc/document.h"
 #include "doc/objects.h"
+#include "doc/objtypes.h"
 #include "doc/view.h"
 
 uint32_t winFrameModeOfCommand(uint32_t command) {
@@ -21,4 +22,10 @@ int32_t winSetFrameModeBits(VIEWSTR* view, uint32_t command) {
   if (now != mode) o->flags |= mode;
   if (view->document) view->document->modified = 1;
   return 1;
+}
+
+int32_t winIsPlainPicture(const OBJECTSTR* object) {
+  if (!object || object->type != OBJ_PICTURE) return 0;
+  const auto* picture = static_cast<const PICTURESTR*>(object);
+  return !picture->mergeName || !picture->mergeName[0] ? 1 : 0;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct VIEWSTR;
+struct OBJECTSTR;
 
 enum : uint32_t { WIN_FRAME_MODE_FIRST = 695, WIN_FRAME_MODE_LAST = 697, WIN_FRAME_MODE_MASK = 0x000C };
 
@@ -14,3 +15,6 @@ enum : uint32_t { WIN_FRAME_MODE_FIRST = 695, WIN_FRAME_MODE_LAST = 697, WIN_FRA
 int32_t winSetFrameModeBits(VIEWSTR* view, uint32_t command);
 // The mode field a command sets: 4, 8 or 12; 0 for other commands.
 uint32_t winFrameModeOfCommand(uint32_t command);
+// Whether an object is a plain picture: a picture whose image is not
+// taken from a merge field (the transparency tool and the menu state).
+int32_t winIsPlainPicture(const OBJECTSTR* object);

@@ -26,7 +26,12 @@ VIEWSTR* winGetWindowView(HWND window);
 // "BCWPCHILD" (1 slot: the view). 1.
 int32_t winRegisterPageClasses(HINSTANCE instance);
 int32_t winCreatePageChildren(HWND page, VIEWSTR* view, const char16_t* childClass);
+// The page window's procedure switches to the program's resources around
+// its message handler, which lays out the rulers and the child view, hands
+// the view's messages on to it and closes through it; every other message
+// goes to the default MDI child procedure.
 LRESULT winPageWindowProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
+LRESULT winPageWindowMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
 LRESULT winPageChildProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
 // gxwin's count of open plain page documents.
 int32_t winOpenPageDocuments();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "canvas/ruler.h"
+#include "gxwin/cfglist.h"
 #include "doc/document.h"
 #include "doc/view.h"
 #include "gxwin/colortab.h"
@@ -17,12 +18,6 @@
 namespace {
 constexpr char16_t kColorsSection[] = u"GlobalColors";
 constexpr int32_t kColorText = 40;
-
-std::u16string Key(int32_t n) {
-  std::u16string key;
-  for (char c : std::to_string(n)) key += static_cast<char16_t>(c);
-  return key;
-}
 }  // namespace
 
 void winApplyUnitsAll() {
@@ -64,12 +59,8 @@ int32_t winSaveGlobalColors() {
   int32_t count = 0;
   const GXCOLORTAB* table = gxGetGlobalColors(&count);
   if (!table || count <= 0) return 0;
-  const int32_t before = gxGetCfgInt(kColorsSection, u"Count", 0);
-  int32_t ok = gxWriteCfgInt(kColorsSection, u"Count", count) ? 1 : 0;
-  for (int32_t i = 0; ok && i < count; ++i) {
-    ok = gxWriteCfgString(kColorsSection, Key(i + 1).c_str(), winFormatGlobalColor(i, table)) ? 1 : 0;
-  }
-  // Entries of a longer list written before go.
-  for (int32_t i = count; ok && i < before; ++i) gxWriteCfgString(kColorsSection, Key(i + 1).c_str(), nullptr);
-  return ok;
+  auto text = [](int32_t index, const void* data) {
+    return winFormatGlobalColor(index, static_cast<const GXCOLORTAB*>(data));
+  };
+  return gxWriteCfgList(kColorsSection, count, text, table) ? 1 : 0;
 }

@@ -314,8 +314,26 @@ int32_t winApplyLineWidthChoice(VIEWSTR* view) {
 }
 
 intptr_t winStripColorCommand(VIEWSTR* view, uint32_t id) {
-  if (!view || !view->document || (id != 21067 && id != 21072)) return 2;
+  if (!view || !view->document) return 2;
   DOCUMENTSTR* d = view->document;
+  if (id == 21064) {
+    // The text colour: the colour of the insertion format is offered.
+    FMTSUMMARYSTR now{};
+    txtGetSelectionCharFormat(d, view, &now);
+    const int32_t current = now.chars.color;
+    HWND strip = gxEnumCtlStripsForItem(21064, HWND());
+    const int32_t chosen =
+        gxColorSelMade(mnhWndFrame, strip, 21064, d->colours.entries, d->colours.count, 0, current, d, nullptr);
+    if (chosen < 0) {
+      // Cancelled (or the table edited): the boxes show the colour in force.
+      txtSetStripColor(d, current);
+      return 2;
+    }
+    txtSetStripColor(d, chosen);
+    txtApplyCharAttribute(view->editStore, view, 3, chosen, 0);
+    return 0;
+  }
+  if (id != 21067 && id != 21072) return 2;
   const FMTSUMMARYSTR& shown = txtStripState()->objects;
   const int32_t current = id == 21067 ? shown.fillColour : shown.lineColour;
   HWND strip = gxEnumCtlStripsForItem(static_cast<int32_t>(id), HWND());

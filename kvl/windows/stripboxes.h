@@ -35,9 +35,10 @@ intptr_t winStripItemCommand(VIEWSTR* view, uint32_t id, uint32_t code);
 // choice changes nothing); the strip then shows the selection. 0.
 int32_t winApplyLineTypeChoice(VIEWSTR* view);
 int32_t winApplyLineWidthChoice(VIEWSTR* view);
-// The fill (21067) and line (21072) colour drop-downs' choice applied to
-// the selected objects as one undo step: 0 when applied, 2 when nothing
-// was chosen (the drop-downs show the selection's colour again).
+// The text (21064), fill (21067) and line (21072) colour drop-downs'
+// choice applied to the selection (the objects' as one undo step): 0 when
+// applied, 2 when nothing was chosen (the drop-downs show the selection's
+// colour again).
 intptr_t winStripColorCommand(VIEWSTR* view, uint32_t id);
 // Pop-up n of the strip pop-ups (menu 1002) at item `item` of `strip`;
 // the chosen command is posted to the design view.

@@ -212,3 +212,13 @@ void winResetView(VIEWSTR* v) {
   rulerHorzCommand(v->horizontalRuler, RULER_ZOOM, 1200, 0);
   rulerVertCommand(v->verticalRuler, RULER_ZOOM, 1200, 0);
 }
+
+int32_t winCanSetTransparency(VIEWSTR* view) {
+  if (!view) return 0;
+  const int32_t mode = view->toolMode;
+  const bool pointerLike = mode == 5 || mode == 10 || mode == 16 || mode == 17 || mode == 18 || mode == 21;
+  const bool objectsInText = mode >= 1 && mode <= 4 && view->selectionMode == 3;
+  if (!pointerLike && !objectsInText) return 0;
+  OBJECTSTR* o = view->currentObject;
+  return view->selectedCount == 1 && o && o->type == OBJ_PICTURE && winIsPlainPicture(o) ? 1 : 0;
+}

@@ -26,6 +26,11 @@ OBJECTSTR* winSelectionObject(TEXTSTORESTR* store);
 // The status text of the view's tool mode (string ids 2417-2427, 2581), or
 // none for an inactive view or a mode without one.
 void winToolPrompt(VIEWSTR* view);
+// 1 when the transparency tool may be chosen: the view is in a
+// pointer-like mode (5, 10, 16, 17, 18, 21), or in a text mode with objects
+// selected, and exactly one object is selected, a picture that is not
+// linked to a file outside the document (winIsPlainPicture); else 0.
+int32_t winCanSetTransparency(VIEWSTR* view);
 // The status string id of a tool mode; 0 for none.
 uint32_t winToolPromptId(int32_t mode);
 // 1 when the mouse cursor lies inside the window's client area.

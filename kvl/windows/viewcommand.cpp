@@ -4,20 +4,34 @@
 
 #include "doc/fieldservices.h"
 
+#include "canvas/groups.h"
+#include "canvas/objcmds.h"
 #include "canvas/objects.h"
+#include "canvas/objselect.h"
+#include "canvas/ruler.h"
 #include "canvas/objtrack.h"
 #include "canvas/viewscroll.h"
 #include "data/fieldinsert.h"
+#include "data/mergecmds.h"
 #include "data/mergefields.h"
 #include "data/mergeselect.h"
+#include "designs/designcmds.h"
 #include "designs/designs.h"
+#include "dialogs/griddlg.h"
+#include "dialogs/shadescmd.h"
+#include "dialogs/viewdialogs.h"
 #include "dialogs/chardlg.h"
 #include "dialogs/paradlg.h"
 #include "doc/document.h"
+#include "doc/frameservices.h"
+#include "doc/objtypes.h"
 #include "doc/services.h"
 #include "doc/view.h"
 #include "windows/doccommands.h"
+#include "gxmemman/arith.h"
+#include "gxwin/ctlstrip.h"
 #include "gxwin/gxwin.h"
+#include "gxwin/olelinks.h"
 #include "printing/printsetup.h"
 #include "store/objclipboard.h"
 #include "text/celldlg.h"
@@ -26,6 +40,7 @@
 #include "text/tableinsert.h"
 #include "text/textenter.h"
 #include "text/textstats.h"
+#include "text/viewcmds.h"
 #include "windows/docwindow.h"
 #include "windows/framemode.h"
 #include "windows/pagewin.h"
@@ -58,6 +73,13 @@ constexpr uint32_t kCmdEditHorzGuides = 562, kCmdEditVertGuides = 563;
 // Fields: the frame's refresh after the user information changed, Insert
 // Date and Insert Time.
 constexpr uint32_t kCmdUserInfoChanged = 419, kCmdInsertDate = 420, kCmdInsertTime = 421;
+constexpr uint32_t kCmdTransparencyTool = 3686, kCmdTransparencyToolStrip = 21016, kCmdAbout = 373;
+constexpr uint32_t kCmdPasteSpecial = 458, kCmdSelectAll = 459, kCmdFind = 460, kCmdReplace = 461, kCmdFindNext = 462;
+constexpr uint32_t kCmdTextColour = 21064, kCmdShades = 523, kCmdShadesButton = 21075;
+constexpr uint32_t kCmdEditLinks = 566, kCmdGroup = 549, kCmdToFront = 464, kCmdToBack = 465, kCmdLines = 522;
+constexpr uint32_t kCmdPictureInText = 589, kCmdOleInText = 596, kCmdSelectionMarks = 505;
+constexpr uint32_t kCmdInsertFieldMenu = 570, kCmdInsertPlaylistField = 608, kCmdMergeFieldDirect = 3973;
+constexpr uint32_t kCmdOdbcLogin = 9876, kCmdSerialNumbers = 3972, kCmdGrid = 561;
 
 struct ToolCommand {
   uint32_t id, strip;
@@ -120,17 +142,62 @@ int32_t winDocCommand(HDC dc, DOCWINSTR* record, DOCUMENTSTR* document, VIEWSTR*
   }
 }
 
+namespace {
+
+bool PointerLike(int32_t mode) {
+  return mode == 5 || mode == 10 || mode == 16 || mode == 17 || mode == 18 || mode == 21;
+}
+
+void Repaint(VIEWSTR* view) {
+  if (view->window) InvalidateRect(view->window, nullptr, 1);
+}
+
+// Find, Replace and Find Next work in the text tool: the view switches to
+// it first.
+void ToTextTool(VIEWSTR* view) {
+  if (!winIsTextMode(view->toolMode)) winSetToolMode(view, WIN_TOOL_TEXT, 0);
+}
+
+// The OLE object selected alone, or null.
+OLEOBJSTR* SelectedOle(VIEWSTR* view) {
+  OBJECTSTR* o = view->currentObject;
+  return view->selectedCount == 1 && o && o->type == OBJ_OLE ? static_cast<OLEOBJSTR*>(o) : nullptr;
+}
+
+}  // namespace
+
+int32_t viewDefaultZoom(VIEWSTR* view) {
+  if (!view) return 0;
+  if (view->zoomMode != 1) return mfScrollToPage(view, 1);
+  constexpr int32_t kDefaultPercent = 100;  // the program's default zoom
+  mfSetZoomPercent(view, gxUMulDiv(1200, 100, kDefaultPercent));
+  return 1;
+}
+
 intptr_t winViewCommand(VIEWSTR* view, uint32_t id, uint32_t code, LPARAM control) {
   (void)control;
   if (!view) return 0;
+  DOCUMENTSTR* d = view->document;
   // The strip items' own commands (buttons and boxes of the format strips).
   if (const intptr_t strip = winStripItemCommand(view, id, code); strip != -1) return strip;
+  // The transparency tool only for a picture of its own.
+  if (id == kCmdTransparencyTool || id == kCmdTransparencyToolStrip) {
+    if (winCanSetTransparency(view)) winSetToolMode(view, 21, 0);
+    return 0;
+  }
   for (const ToolCommand& t : kTools) {
     if (id == t.id || (t.strip && id == t.strip)) {
-      winSetToolMode(view, t.mode, t.capture ? 1 : 0);
+      // The object-creating tools capture the mouse unless tools stay
+      // chosen ("StickyTools"); the zoom tool always does.
+      int32_t capture = 0;
+      if (t.capture) capture = t.id == 487 || !gxGetCfgInt(u"BCPlumerix", u"StickyTools", 0) ? 1 : 0;
+      // Lines and shapes start without an undo step of the text before.
+      if (t.mode >= 11 && t.mode <= 14) gxClearUndo(nullptr);
+      winSetToolMode(view, t.mode, capture);
       return 0;
     }
   }
+  const bool text = winIsTextMode(view->toolMode);
   switch (id) {
     case kCmdWindowKind:
       return 1;
@@ -141,13 +208,18 @@ intptr_t winViewCommand(VIEWSTR* view, uint32_t id, uint32_t code, LPARAM contro
       viewVScroll(view, id == kCmdPageUp ? VIEWSB_PAGE_UP : VIEWSB_PAGE_DOWN, 0, 1);
       return 0;
     case PRN_CMD_VIEW_PRINTER_SETUP:
+      gxClearUndo(nullptr);
       prnPrinterSetupCommand(view->window);
+      return 0;
+    case kCmdAbout:
+      appShowAboutBoard();
       return 0;
     case WIN_FRAME_MODE_FIRST:
     case WIN_FRAME_MODE_FIRST + 1:
     case WIN_FRAME_MODE_LAST:
       winSetFrameModeBits(view, id);
       return 0;
+    // Editing and the clipboard.
     case kCmdUndo:
       gxUndo(nullptr);
       return 0;
@@ -158,23 +230,38 @@ intptr_t winViewCommand(VIEWSTR* view, uint32_t id, uint32_t code, LPARAM contro
     case kCmdPaste:
       txtPasteCommand(view, 0);
       return 0;
+    case kCmdPasteSpecial:
+      objPasteSpecialCommand(view);
+      return 0;
+    case kCmdSelectAll:
+      if (view->toolMode == 5 || view->selectionMode == 3)
+        viewSelectAll(view, 1);
+      else if (text)
+        txtSelectAllText(view->editStore, view);
+      return 0;
+    case kCmdFind:
+    case kCmdReplace:
+      ToTextTool(view);
+      if (winIsTextMode(view->toolMode)) txtFindDialogCommand(view, id == kCmdReplace ? 1 : 0, 0);
+      return 0;
+    case kCmdFindNext:
+      ToTextTool(view);
+      if (winIsTextMode(view->toolMode)) txtFindNextCommand(view);
+      return 0;
+    case 400:
+    case 401:
+      if (text) txtSentenceForward(view, id == 401 ? 1 : 0);
+      return 0;
+    case 402:
+    case 403:
+      if (text) txtSentenceBackward(view, id == 403 ? 1 : 0);
+      return 0;
+    // Character and paragraph formats.
     case kCmdCharacter:
       dlgCharacterCommand(view->editStore, view);
       return 0;
     case kCmdParagraph:
       dlgParagraphCommand(view->document, view, view->editStore, DLG_PARA_PAGE);
-      return 0;
-    case TBL_CMD_INSERT_TABLE:
-      txtInsertTableCommand(view, nullptr);
-      return 0;
-    case TBL_CMD_TABLE_PROPERTIES:
-      txtTablePropertiesCommand(view);
-      return 0;
-    case TBL_CMD_BORDERS:
-      // A cell range selected in the text tools gives its cells borders;
-      // the object tools' Borders command edits objects.
-      if (view->selectionMode == 2 && view->cellGrid && view->toolMode != 5 && view->toolMode < 10)
-        txtCellBordersCommand(view);
       return 0;
     case kCmdBullets:
       dlgParagraphCommand(view->document, view, view->editStore, DLG_PARA_PAGE_BULLETS);
@@ -182,13 +269,226 @@ intptr_t winViewCommand(VIEWSTR* view, uint32_t id, uint32_t code, LPARAM contro
     case kCmdTabs:
       dlgParagraphCommand(view->document, view, view->editStore, DLG_PARA_PAGE_TABS);
       return 0;
-    case kCmdStatistics:
-      // The counts of the text being edited, in the text tools only.
-      if (view->toolMode >= 1 && view->toolMode <= 4) txtStatisticsDialog(view->document, view);
+    case 422: case 423: case 424: case 425: case 426: case 427:
+      // Numbering, bullets and indent steps: in the text tools only.
+      if (text) txtParaCommand(view, static_cast<int32_t>(id));
       return 0;
+    case kCmdTextColour:
+      return code == GXCTL_COMMITTED ? winStripColorCommand(view, id) : 0;
+    case kCmdShadesButton:
+    case kCmdShades:
+      dlgShadesCommand(view);
+      return 0;
+    case 21042: case 21043: case 21044: case 21045:
+      // The kind of tab the horizontal ruler sets.
+      rulerHorzCommand(view->horizontalRuler, 8, static_cast<int32_t>(id - 21042), 0);
+      return 0;
+    // Objects.
     case kCmdObjectProperties:
     case kCmdObjectPropertiesToo:
       viewObjectPropertiesCommand(view->document, view, -1, 0);
+      return 0;
+    case 632: case 633: case 634: case 635: case 636:
+      viewObjectPropertiesCommand(view->document, view, static_cast<int32_t>(id - 632), 0);
+      return 0;
+    case 638: case 639: case 640: case 641: case 642:
+      viewObjectPropertiesCommand(view->document, view, static_cast<int32_t>(id - 638), 0);
+      return 0;
+    case 631:
+    case 637:
+      if (OLEOBJSTR* ole = SelectedOle(view); ole && d)
+        gxOleObjConvert(view->window, d->oleContainer, static_cast<GXOLEOBJECT*>(ole->oleObject));
+      return 0;
+    case kCmdEditLinks:
+      if (d && gxOleDocHasLinks(d->oleContainer)) gxOleDocEditLinks(view->window, d->oleContainer);
+      return 0;
+    case kCmdGroup:
+      viewGroupCommand(view);
+      return 0;
+    case kCmdToFront:
+    case kCmdToBack:
+      viewOrderSelection(view, id == kCmdToFront ? 1 : 0);
+      return 0;
+    case 3797: case 3798: case 3799: case 3800: case 3801: case 3802: case 3803: case 3804:
+      viewAlignSelection(view, static_cast<int32_t>(id - 3797));
+      return 0;
+    case TBL_CMD_BORDERS:
+      // A cell range selected in the text tools gives its cells borders;
+      // the object tools' Borders command edits objects.
+      if (view->selectionMode == 2 && view->cellGrid && view->toolMode != 5 && view->toolMode < 10)
+        txtCellBordersCommand(view);
+      return 0;
+    case kCmdLines:
+      if (view->toolMode == 5 || view->toolMode == 10 || view->toolMode == 18 ||
+          (view->toolMode == 1 && view->selectionMode == 3))
+        dlgLinesCommand(view);
+      return 0;
+    case 691:
+    case 692:
+      if (view->toolMode == 5 || view->toolMode == 10 || view->toolMode == 18 ||
+          (view->toolMode == 1 && view->selectionMode == 3) || view->toolMode > 10)
+        dlgTransparencyCommand(view, id == 691 ? 0 : 1);
+      return 0;
+    case kCmdPictureInText:
+      objInsertPictureInText(view, nullptr);
+      return 0;
+    case kCmdOleInText:
+      objInsertOleInText(view, nullptr);
+      return 0;
+    case TBL_CMD_INSERT_TABLE:
+      txtInsertTableCommand(view, nullptr);
+      return 0;
+    case TBL_CMD_TABLE_PROPERTIES:
+      txtTablePropertiesCommand(view);
+      return 0;
+    case kCmdStatistics:
+      // The counts of the text being edited, in the text tools only.
+      if (text) txtStatisticsDialog(view->document, view);
+      return 0;
+    case kCmdSelectionMarks:
+      // The selection goes; the marks' display switch flips.
+      if (PointerLike(view->toolMode)) {
+        viewSelectObject(view, nullptr, 0);
+      } else {
+        if (view->selectionMode == 3) viewSelectObject(view, nullptr, 0);
+        winSetToolMode(view, WIN_TOOL_TEXT, 0);
+      }
+      view->optionFlags ^= 0x800;
+      return 0;
+    // Insert, merge data and fields.
+    case kCmdInsertFieldMenu:
+      dlgInsertField(view->document, view, 0);
+      return 0;
+    case kCmdInsertField:
+    case kCmdInsertMergeField:
+      dlgInsertField(view->document, view, 2);  // the merge fields' page
+      return 0;
+    case kCmdInsertPlaylistField:
+      dlgInsertField(view->document, view, 4);
+      return 0;
+    case kCmdMergeFieldDirect:
+      mrgInsertMergeField(view, nullptr);
+      return 0;
+    case 622:
+    case 4067: {
+      char16_t buffer[261] = {};
+      mrgAttachMergeFileDialog(d, view, view->window, buffer);
+      return 0;
+    }
+    case 4065:
+    case 4068: {
+      char16_t buffer[261] = {};
+      mrgAttachOdbcConnection(d, view, view->window, buffer);
+      return 0;
+    }
+    case 4066:
+    case 4069:
+      mrgDetachSource(d, view);
+      return 0;
+    case kCmdSelectMergeRecords:
+    case kCmdSelectMergeRecordsStrip:
+      // The chosen records are kept in the document; printing takes them.
+      mrgSelectRecordsDialog(view->document, view->window);
+      return 0;
+    case 4018:
+    case 4064:
+      dlgAddressBlock(view, view->window);
+      return 0;
+    case kCmdDisplayMergeRecord:
+    case kCmdDisplayMergeRecordStrip:
+      mrgDisplayRecordDialog(view->window, view->document, view);
+      return 0;
+    case kCmdOdbcLogin:
+      mrgOdbcLoginDialog(view);
+      return 0;
+    case kCmdSerialNumbers:
+      dlgSerialNumbers(mnhWndFrame, view, 0);
+      return 0;
+    case kCmdInsertSymbol:
+      if (text) dlgInsertSymbol(view, view->window);
+      return 0;
+    case kCmdInsertDate:
+    case kCmdInsertTime:
+      if (text) {
+        if (id == kCmdInsertDate)
+          mrgInsertDateField(view->document, view);
+        else
+          mrgInsertTimeField(view->document, view);
+      }
+      return 0;
+    case kCmdUserInfoChanged: {
+      // A document that shows user-information fields lays itself out
+      // again with the refresh switch on, so that they read the profile.
+      if (d && (d->fieldMarks & DOCM_USER_INFO)) {
+        d->fieldMarks = static_cast<uint16_t>((d->fieldMarks & ~DOCM_USER_INFO) | DOCM_REREAD_USER);
+        txtReformatDocument(d, view);
+        Repaint(view);
+        d->fieldMarks = static_cast<uint16_t>(d->fieldMarks & ~DOCM_REREAD_USER);
+      }
+      return 0;
+    }
+    // View, zoom, guides and grid.
+    case 480:
+      mfSetZoomPercent(view, 1200);
+      return 0;
+    case 483:
+      mfSetZoomPercent(view, 600);
+      return 0;
+    case 484:
+      mfSetZoomPercent(view, 1600);
+      return 0;
+    case 485:
+      mfSetZoomPercent(view, 2400);
+      return 0;
+    case 481:
+      mfScrollToPage(view, 1);
+      return 0;
+    case 482:
+      mfScrollToFirstPage(view, 1);
+      return 0;
+    case 404:
+      viewDefaultZoom(view);
+      return 0;
+    case 488:
+      rulerHorzCommand(view->horizontalRuler, 10, (view->optionFlags & VIEWF_HRULER) ? 0 : 1, 0);
+      view->optionFlags ^= VIEWF_HRULER;
+      return 0;
+    case 494:
+      rulerVertCommand(view->verticalRuler, 10, (view->optionFlags & VIEWF_VRULER) ? 0 : 1, 0);
+      view->optionFlags ^= VIEWF_VRULER;
+      return 0;
+    case 499:
+    case 501:
+    case 502:
+      view->optionFlags ^= id == 499 ? 0x01 : id == 501 ? 0x08 : 0x02;
+      Repaint(view);
+      return 0;
+    case 399:
+    case 503:
+      view->optionFlags ^= 0x80;  // set: the guides are hidden
+      Repaint(view);
+      return 0;
+    case 492:
+      if (d) d->flags ^= 0x0008;  // pictures hidden
+      Repaint(view);
+      return 0;
+    case 500:
+      if (d) {
+        d->flags ^= 0x0080;  // field codes shown
+        txtReformatDocument(d, view);
+      }
+      return 0;
+    case 559:
+      if (d) d->gridSnap = d->gridSnap ? 0 : 1;
+      return 0;
+    case 560:
+      if (d) d->viewFlags ^= 0x0001;  // snap to guides
+      return 0;
+    case 564:
+      if (d) d->state ^= 0x0010;
+      return 0;
+    case kCmdGrid:
+      if (d) dlgGridDialog(d, view);
       return 0;
     case kCmdEditHorzGuides:
     case kCmdEditVertGuides: {
@@ -200,43 +500,6 @@ intptr_t winViewCommand(VIEWSTR* view, uint32_t id, uint32_t code, LPARAM contro
       dlgEditGuides(view, page, 0, id == kCmdEditHorzGuides ? 1 : 0);
       return 0;
     }
-    case kCmdUserInfoChanged: {
-      // A document that shows user-information fields lays itself out
-      // again with the refresh switch on, so that they read the profile.
-      DOCUMENTSTR* d = view->document;
-      if (d && (d->fieldMarks & DOCM_USER_INFO)) {
-        d->fieldMarks = static_cast<uint16_t>((d->fieldMarks & ~DOCM_USER_INFO) | DOCM_REREAD_USER);
-        txtReformatDocument(d, view);
-        if (view->window) InvalidateRect(view->window, nullptr, TRUE);
-        d->fieldMarks = static_cast<uint16_t>(d->fieldMarks & ~DOCM_REREAD_USER);
-      }
-      return 0;
-    }
-    case kCmdInsertField:
-    case kCmdInsertMergeField:
-      dlgInsertField(view->document, view, 2);  // the merge fields' page
-      return 0;
-    case kCmdSelectMergeRecords:
-    case kCmdSelectMergeRecordsStrip:
-      // The chosen records are kept in the document; printing takes them.
-      mrgSelectRecordsDialog(view->document, view->window);
-      return 0;
-    case kCmdDisplayMergeRecord:
-    case kCmdDisplayMergeRecordStrip:
-      mrgDisplayRecordDialog(view->window, view->document, view);
-      return 0;
-    case kCmdInsertSymbol:
-      if (winIsTextMode(view->toolMode)) dlgInsertSymbol(view, view->window);
-      return 0;
-    case kCmdInsertDate:
-    case kCmdInsertTime:
-      if (winIsTextMode(view->toolMode)) {
-        if (id == kCmdInsertDate)
-          mrgInsertDateField(view->document, view);
-        else
-          mrgInsertTimeField(view->document, view);
-      }
-      return 0;
     default:
       if (id >= kCmdTableFirst && id <= kCmdTableLast) {
         // An inline table selected as a whole goes back to its text first.
@@ -246,7 +509,7 @@ intptr_t winViewCommand(VIEWSTR* view, uint32_t id, uint32_t code, LPARAM contro
         return 0;
       }
       // The character and paragraph commands of the selection (bold,
-      // alignment, indents, numbering, bullets, styles).
+      // alignment, line spacing, character changes, styles).
       if (!txtCharCommand(view, static_cast<int32_t>(id))) txtParaCommand(view, static_cast<int32_t>(id));
       return 0;
   }

@@ -29,3 +29,6 @@ intptr_t winViewCommand(VIEWSTR* view, uint32_t id, uint32_t code, LPARAM contro
 WPARAM winReplaceCommand(WPARAM wParam, uint32_t id);
 // The commands a design view carries out while its board is minimised.
 bool winCommandAllowedMinimised(uint32_t id);
+// The view's default zoom (command 404): the whole page unless the view is
+// already fitted to the page, then the program's default percentage.
+int32_t viewDefaultZoom(VIEWSTR* view);

@@ -94,22 +94,20 @@ int32_t winCreatePageChildren(HWND page, VIEWSTR* view, const char16_t* childCla
   return 1;
 }
 
-namespace {
-
-LRESULT PageMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
+LRESULT winPageWindowMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_CREATE) {
     ++g_openDocuments;
     const CREATESTRUCT* c = reinterpret_cast<const CREATESTRUCT*>(lParam);
     const MDICREATESTRUCT* mdi = c ? static_cast<const MDICREATESTRUCT*>(c->lpCreateParams) : nullptr;
     winCreatePageChildren(window, mdi ? reinterpret_cast<VIEWSTR*>(mdi->lParam) : nullptr, kPageChildClass);
-    return DefWindowProc(window, message, wParam, lParam);
+    return gxDefMDIChildProc(window, message, wParam, lParam);
   }
   if (message == WM_DESTROY) {
     g_openDocuments = std::max(g_openDocuments - 1, 0);
-    return DefWindowProc(window, message, wParam, lParam);
+    return gxDefMDIChildProc(window, message, wParam, lParam);
   }
   HWND child = Child(window);
-  if (!child || !IsWindow(child)) return DefWindowProc(window, message, wParam, lParam);
+  if (!child || !IsWindow(child)) return gxDefMDIChildProc(window, message, wParam, lParam);
   switch (message) {
     case WM_SIZE:
     case kMsgRelayout: {
@@ -124,11 +122,11 @@ LRESULT PageMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam)
       if (vert) MoveWindow(vert, 0, 0, v, c.bottom, 1);
       MoveWindow(child, v, t, std::max(c.right - v, 0), std::max(c.bottom - t, 0), 0);
       InvalidateRect(child, nullptr, 1);
-      return DefWindowProc(window, message, wParam, lParam);
+      return gxDefMDIChildProc(window, message, wParam, lParam);
     }
     case WM_SETFOCUS:
       SetFocus(child);
-      return DefWindowProc(window, message, wParam, lParam);
+      return gxDefMDIChildProc(window, message, wParam, lParam);
     case WM_COMMAND:
       if (LOWORD(wParam) != kCmdClose) return SendMessage(child, message, wParam, lParam);
       [[fallthrough]];
@@ -148,7 +146,7 @@ LRESULT PageMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam)
         if (mnhWndFrame && !IsWindowEnabled(mnhWndFrame)) return 0;
         return LOWORD(SendMessage(window, WM_CLOSE, 0, 0));
       }
-      return DefWindowProc(window, message, wParam, lParam);
+      return gxDefMDIChildProc(window, message, wParam, lParam);
     case WM_QUERYOPEN:
     case WM_FONTCHANGE:
     case WM_HSCROLL:
@@ -172,15 +170,13 @@ LRESULT PageMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam)
       gxCloseCombo();
       return gxDefMDIChildProc(window, message, wParam, lParam);
     default:
-      return DefWindowProc(window, message, wParam, lParam);
+      return gxDefMDIChildProc(window, message, wParam, lParam);
   }
 }
 
-}  // namespace
-
 LRESULT winPageWindowProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
   HINSTANCE previous = gxGetAppRes();
-  const LRESULT result = PageMessage(window, message, wParam, lParam);
+  const LRESULT result = winPageWindowMessage(window, message, wParam, lParam);
   gxSetAppRes(previous);
   return result;
 }

@@ -37,6 +37,9 @@
 #include "windows/shellstate.h"
 #include "windows/toolmode.h"
 #include "windows/viewroute.h"
+#include "windows/viewidle.h"
+#include "windows/docwin.h"
+#include "windows/docwindow.h"
 
 namespace {
 
@@ -113,6 +116,80 @@ bool Dragging() {
 
 }  // namespace
 
+int32_t winPointOverText(VIEWSTR* v, int32_t x, int32_t y, int32_t page) {
+  if (!v || !v->document) return 0;
+  if (OverFrameText(v, x, y, page)) return 1;
+  // The main story: the point must lie in the box of the line under it.
+  TEXTPOSSTR at{};
+  int32_t entry = 0;
+  TEXTSTORESTR* store = txtStoreAtPoint(v->document, v, &at, x, y, page, TXTPT_MAIN, &entry);
+  const PARAGRAPHSTR* p = at.paragraph;
+  if (!store || !p || !p->runs || at.line >= p->runCount || entry < 0 || entry >= store->entryCount)
+    return 0;
+  const TEXTRUNSTR& r = p->runs[at.line];
+  txtTurnPoint(store, entry, &x, &y);
+  return x >= r.x && x < r.x + r.width && y >= r.top && y < r.top + r.height ? 1 : 0;
+}
+
+int32_t winHitObjectForMouse(VIEWSTR* v, int32_t x, int32_t y, int32_t page, OBJECTSTR** object, uint32_t keys) {
+  if (object) *object = nullptr;
+  if (!v || !v->document) return 0;
+  DOCUMENTSTR* d = v->document;
+  OBJECTSTR* selected = v->currentObject;
+  if (v->selectionMode == 3 && selected && !(selected->flags & OF_GROUP_MEMBER) && selected->page == page &&
+      objHitTest(d, v, selected, x, y, 0) != HIT_MISS) {
+    // Ctrl reaches an object beneath the selected one.
+    OBJECTSTR* found = selected;
+    if ((keys & WIN_MK_CONTROL) && !(keys & WIN_MK_SHIFT))
+      if (OBJECTSTR* behind = objUnderPoint(v, x, y, page, kEdgeOnlyTypes, 1)) found = behind;
+    if (object) *object = found;
+    return 2;
+  }
+  const bool shiftAdds = v->selectionMode == 3 && (keys & WIN_MK_SHIFT);
+  if ((shiftAdds || v->selectedCount > 1 || !winPointOverText(v, x, y, page)) && d->documentKind != 3) {
+    if (OBJECTSTR* o = objUnderPoint(v, x, y, page, kEdgeOnlyTypes, 0)) {
+      if (object) *object = o;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int32_t winHitObjectAt(VIEWSTR* v, int32_t x, int32_t y, OBJECTSTR** object) {
+  if (object) *object = nullptr;
+  if (!v || !v->document) return 0;
+  int32_t page = 0, lx = 0, ly = 0;
+  if (!ToPage(v, x, y, &page, &lx, &ly)) return 0;
+  return winHitObjectForMouse(v, lx, ly, page, object, 0);
+}
+
+namespace {
+
+// The text tools' hover over objects: true when the pointer was set for
+// an object under the point (the text engine then leaves the move alone).
+bool HoverObjectCursor(VIEWSTR* v, int32_t lx, int32_t ly, int32_t page, uint32_t keys) {
+  DOCUMENTSTR* d = v->document;
+  OBJECTSTR* owner = v->editStore ? txtStoreOwner(v->editStore) : nullptr;
+  if (owner && owner->page == page) {
+    const int32_t part = objHitTest(d, v, owner, lx, ly, 0);
+    if (part != HIT_MISS && objHitTest(d, v, owner, lx, ly, 1) != HIT_MISS) {
+      objSetHitCursor(v, owner, part, lx, ly);
+      return true;
+    }
+  }
+  OBJECTSTR* o = nullptr;
+  const uint32_t hitKeys = v->selectionMode == 3 ? (keys & WIN_MK_SHIFT) : 0;
+  const int32_t found = winHitObjectForMouse(v, lx, ly, page, &o, hitKeys);
+  if (!found || !o) return false;
+  if ((o == OutermostOwner(v->editStore) && v->selectionMode != 3) || (found == 2 && v->selectionMode == 3))
+    objSetHitCursor(v, o, objHitTest(d, v, o, lx, ly, 0), lx, ly);
+  else if (HCURSOR arrow = winToolCursor(WIN_TOOL_POINTER))
+    gxSetCursor(arrow);
+  return true;
+}
+
+}  // namespace
+
 uint32_t winViewMouseMove(DOCUMENTSTR* d, TEXTSTORESTR* store, VIEWSTR* v, int32_t x, int32_t y, uint32_t keys,
                           int32_t moved) {
   if (!d || !v) return 0;
@@ -120,10 +197,23 @@ uint32_t winViewMouseMove(DOCUMENTSTR* d, TEXTSTORESTR* store, VIEWSTR* v, int32
   // A drag that leaves the window scrolls it, except while rotating or
   // cropping, whose handles stay where the press was.
   if (Dragging() && v->toolMode != 18 && v->toolMode != 10 && txtAutoScrollDrag(d, v, x, y)) moved = 1;
-  int32_t mode = EffectiveMode(v);
-  if (winIsTextMode(v->toolMode) && mode != 5) winSetStatusText(static_cast<const char16_t*>(nullptr));
+  int32_t mode = v->toolMode;
   int32_t page = 0, lx = 0, ly = 0;
+  if (winIsTextMode(mode)) {
+    const bool idle = drag->trackingKind == TRACK_IDLE;
+    if ((idle && v->selectedCount <= 1) || v->selectionMode != 3) {
+      winSetStatusText(static_cast<const char16_t*>(nullptr));
+      // Resting over the frame being edited (its edge or handles) or over
+      // another object, the pointer shows what a press there would do.
+      if (idle && ToPage(v, x, y, &page, &lx, &ly) && HoverObjectCursor(v, lx, ly, page, keys)) mode = -1;
+    } else {
+      // Dragging objects selected as a whole, or several: the pointer's.
+      mode = 5;
+    }
+  }
   switch (mode) {
+    case -1:
+      break;
     case 0:
       if (HCURSOR c = winToolCursor(v->toolMode)) gxSetCursor(c);
       break;
@@ -142,6 +232,10 @@ uint32_t winViewMouseMove(DOCUMENTSTR* d, TEXTSTORESTR* store, VIEWSTR* v, int32
           rotToolMoveAt(v, lx, ly, static_cast<int32_t>(keys));
       } else if (DrawingMode(mode) && moved && drag->view == v && drag->trackingKind == TRACK_PRESSED) {
         viewCreateDragMove(v->document, v, x, y, static_cast<int32_t>(keys), mode);
+      } else if (mode == 17 && moved) {
+        objGroupRelationMouseMove(v, x, y, static_cast<int32_t>(keys));
+      } else if (mode == 21 && moved) {
+        txtTransparencyMouseMove(v, x, y, static_cast<int32_t>(keys));
       }
       break;
   }
@@ -201,6 +295,12 @@ uint32_t winViewButtonDown(VIEWSTR* v, uint32_t keys, LPARAM lParam) {
         v->toolMode = kToolRotate;
         winSetToolMode(v, WIN_TOOL_POINTER, 1);
       }
+      break;
+    case 17:
+      objGroupRelationButtonDown(v, x, y);
+      break;
+    case 21:
+      if (mapped) txtTransparencyButtonDown(v, lx, ly, page);
       break;
     default:
       if (DrawingMode(v->toolMode)) {
@@ -541,6 +641,26 @@ uint32_t winViewRightButton(VIEWSTR* v, uint32_t keys, LPARAM lParam) {
   return 0;
 }
 
+namespace {
+
+// Whether the window that holds the view (its board) is minimised.
+bool HolderMinimised(VIEWSTR* v) {
+  if (!v->window) return false;
+  DOCWINSTR* r = winGetDocWin(v->window);
+  if (r && r->boardWindow) return IsIconic(r->boardWindow) != 0;
+  const HWND parent = GetParent(v->window);
+  return parent && IsIconic(parent);
+}
+
+// The overwrite mode switched, and the status strip told at the next idle
+// turn.
+void ToggleOverwrite() {
+  txtSetOverwriteMode(!txtOverwriteMode());
+  winScheduleIdleUpdate2();
+}
+
+}  // namespace
+
 uint32_t winViewKey(VIEWSTR* v, int32_t keyWord) {
   if (!v || !v->document || viewDragState()->trackingKind != TRACK_IDLE) return 0;
   if (keyWord == 27) {
@@ -549,31 +669,64 @@ uint32_t winViewKey(VIEWSTR* v, int32_t keyWord) {
   }
   const int32_t mode = EffectiveMode(v);
   const int32_t key = keyWord & 0xFF;
-  const int32_t shift = (keyWord & WIN_KEY_SHIFT) ? 1 : 0, ctrl = (keyWord & WIN_KEY_CTRL) ? 1 : 0;
-  if ((keyWord & WIN_KEY_ALT) && key == TXTVK_TAB) {
+  if ((keyWord & WIN_KEY_ALT) && key == TXTVK_TAB && !winIsTextMode(mode) && !ObjectFamily(mode)) {
     // Alt+Tab leaves a drawing tool for the family it came from.
-    if (!winIsTextMode(mode) && !ObjectFamily(mode)) {
-      gxReleaseCapture();
-      winSetToolMode(v, ObjectFamily(v->previousToolMode) ? 5 : 1, 0);
-      viewDragState()->trackingKind = TRACK_IDLE;
-    }
+    gxReleaseCapture();
+    winSetToolMode(v, ObjectFamily(v->previousToolMode) ? 5 : 1, 0);
+    viewDragState()->trackingKind = TRACK_IDLE;
     return 0;
   }
+  if (HolderMinimised(v)) return 0;
   if (winIsTextMode(mode)) {
-    if (keyWord & WIN_KEY_ALT) return 0;
-    // Delete with a range of cells deletes the cells.
-    if (key == TXTVK_DELETE && v->selectionMode == 2 && v->cellGrid) {
-      txtCutCopyCommand(v, 2);
-      return 1;
-    }
-    const int32_t taken = txtHandleKey(v, key, shift, ctrl);
-    // A plain space is typed with its key: WM_CHAR leaves the space to it.
-    if (!taken && key == TXTVK_SPACE) {
-      txtHandleChar(v, u' ');
-      return 1;
-    }
-    return static_cast<uint32_t>(taken);
+    // Typing hides the mouse pointer until it moves again.
+    gxSetCursor(nullptr);
+    return winTextKey(v->editStore, v, keyWord);
   }
+  return winObjectKey(v, keyWord);
+}
+
+uint32_t winTextKey(TEXTSTORESTR* store, VIEWSTR* v, int32_t keyWord) {
+  (void)store;
+  if (!v || (keyWord & WIN_KEY_ALT)) return 0;
+  const int32_t key = keyWord & 0xFF;
+  const int32_t shift = (keyWord & WIN_KEY_SHIFT) ? 1 : 0, ctrl = (keyWord & WIN_KEY_CTRL) ? 1 : 0;
+  switch (key) {
+    case TXTVK_INSERT:
+      ToggleOverwrite();
+      return 0;
+    case TXTVK_DELETE:
+      // Delete with a range of cells deletes the cells.
+      if (v->selectionMode == 2 && v->cellGrid) {
+        txtCutCopyCommand(v, 2);
+        return 0;
+      }
+      break;
+    default:
+      break;
+  }
+  const int32_t taken = txtHandleKey(v, key, shift, ctrl);
+  // A plain space is typed with its key: WM_CHAR leaves the space to it.
+  if (!taken && key == TXTVK_SPACE && !ctrl) {
+    txtHandleChar(v, u' ');
+    return 0;
+  }
+  // Caret moves answer the text engine's result; typing and breaks 0,
+  // except a tab typed with Ctrl.
+  switch (key) {
+    case TXTVK_LEFT: case TXTVK_RIGHT: case TXTVK_UP: case TXTVK_DOWN:
+    case TXTVK_HOME: case TXTVK_END: case TXTVK_PRIOR: case TXTVK_NEXT:
+      return static_cast<uint32_t>(taken);
+    case TXTVK_TAB:
+      return taken && ctrl ? 1 : 0;
+    default:
+      return 0;
+  }
+}
+
+uint32_t winObjectKey(VIEWSTR* v, int32_t keyWord) {
+  if (!v || !v->document) return 0;
+  const int32_t key = keyWord & 0xFF;
+  const bool ctrl = (keyWord & WIN_KEY_CTRL) != 0;
   switch (key) {
     case TXTVK_LEFT:
     case TXTVK_UP:
@@ -586,13 +739,20 @@ uint32_t winViewKey(VIEWSTR* v, int32_t keyWord) {
     case TXTVK_NEXT:
       viewVScroll(v, key == TXTVK_PRIOR ? VIEWSB_PAGE_UP : VIEWSB_PAGE_DOWN, 0, 1);
       return 0;
+    case TXTVK_HOME:
+    case TXTVK_END:
+      if (ctrl) viewVScroll(v, key == TXTVK_HOME ? VIEWSB_TOP : VIEWSB_BOTTOM, 0, 1);
+      return 0;
     case TXTVK_INSERT:
-      txtSetOverwriteMode(!txtOverwriteMode());
+      ToggleOverwrite();
       return 0;
-    case TXTVK_DELETE:
-      // The selected objects are deleted.
-      txtCutCopyCommand(v, 2);
+    case TXTVK_DELETE: {
+      // The selected objects are deleted in the pointer, crop and rotation
+      // tools.
+      const int32_t mode = EffectiveMode(v);
+      if (mode == 5 || mode == 10 || mode == 18) txtCutCopyCommand(v, 2);
       return 0;
+    }
     default:
       return 0;
   }

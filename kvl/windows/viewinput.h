@@ -34,6 +34,19 @@ uint32_t winViewRightButton(VIEWSTR* view, uint32_t keys, LPARAM lParam);
 // with a caret in the text tools never; otherwise the object under it is
 // a selected one.
 int32_t winPointInSelection(VIEWSTR* view, int32_t x, int32_t y);
+// Whether a point of a page (design units) lies over text: a frame's or a
+// table cell's, or inside the box of a line of the main story.
+int32_t winPointOverText(VIEWSTR* view, int32_t x, int32_t y, int32_t page);
+// The object a press at a point of a page (design units) goes to in the
+// text tools: 2 the object selected as a whole when it is hit (with Ctrl
+// and without Shift the object beneath it, when there is one); 1 an object
+// under the point (text frames and tables near their edges only) when the
+// point is off the text, several objects are selected, or Shift adds to a
+// whole-object selection; 0 none.
+struct OBJECTSTR;
+int32_t winHitObjectForMouse(VIEWSTR* view, int32_t x, int32_t y, int32_t page, OBJECTSTR** object, uint32_t keys);
+// The same for a device point of the view's window.
+int32_t winHitObjectAt(VIEWSTR* view, int32_t x, int32_t y, OBJECTSTR** object);
 // The context menus at a point of the view window: the text pop-up, and
 // the object pop-up for the given object (null: the object under the point
 // is selected first, added with Shift), "Object" unless the selection is
@@ -59,4 +72,12 @@ int32_t winEnterObjectText(VIEWSTR* view, int32_t keyWord);
 int32_t winMoveObjectsByKey(VIEWSTR* view, int32_t keyWord);
 // Message 1125 with its key word; WM_CHAR with its character. 
 uint32_t winViewKey(VIEWSTR* view, int32_t keyWord);
+// The keys of the text tools (every key with Alt is ignored; Shift extends
+// the selection with the caret moves; Insert switches the typing mode) and
+// of the object tools (arrows move the selection or re-enter the text of an
+// inline object, Page Up and Down and Ctrl+Home and End scroll, Delete
+// deletes the selected objects in the pointer, crop and rotation tools).
+// The caret moves answer the text engine's result, Ctrl+Tab 1, the rest 0.
+uint32_t winTextKey(TEXTSTORESTR* store, VIEWSTR* view, int32_t keyWord);
+uint32_t winObjectKey(VIEWSTR* view, int32_t keyWord);
 uint32_t winTypeCharMessage(TEXTSTORESTR* store, VIEWSTR* view, uint32_t character);

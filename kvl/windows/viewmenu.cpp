@@ -15,6 +15,9 @@
 #include "gxwin/frameui.h"
 #include "gxwin/gxwin.h"
 #include "gxwin/menustate.h"
+#include "gxwin/olelinks.h"
+#include "store/objclipboard.h"
+#include "doc/frameservices.h"
 #include "text/charsel.h"
 #include "text/parasel.h"
 #include "windows/shellstate.h"
@@ -200,6 +203,13 @@ void winMenuFacts(const MENUSTATESTR* s, MENUFACTSSTR* f, uint32_t command) {
   f->speedTools = IsWindow(mnGetQuikWnd()) != 0;
   f->controlStrip = IsWindow(mnGetCtrlStrip()) != 0;
   f->statusStrip = IsWindow(mnhCurStatusStrip) != 0;
+  // The designer's own clipboard: objects and cells (its text part is not
+  // built, so it never holds text).
+  if (const CLIPBOARDSTR* clip = txtInternalClipboard(); clip && clip->data) {
+    f->privateKind = clip->kind;
+    f->privateIsPicture =
+        clip->kind == CLIP_OBJECT && static_cast<const OBJECTSTR*>(clip->data)->type == OBJ_PICTURE;
+  }
   if (!s || !s->view) return;
   VIEWSTR* v = s->view;
   DOCUMENTSTR* d = s->document;
@@ -237,8 +247,11 @@ void winMenuFacts(const MENUSTATESTR* s, MENUFACTSSTR* f, uint32_t command) {
     f->playlistRows = d->playlistCount;
     f->playlistShown = d->showPlaylistValues;
     f->playlistIndex = d->playlists ? 1 : 0;
-    f->mergeSource = d->mergeSource != nullptr;
+    // A document names its merge source (a file or a connection) whether
+    // or not the source is open yet.
+    f->mergeSource = d->mergeSource != nullptr || (d->mergeSourceName && d->mergeSourceName[0]);
     f->odbc = f->mergeSource && d->mergeDriver >= 69 && d->mergeDriver <= 71;
+    f->oleLinks = d->oleContainer && gxOleDocHasLinks(d->oleContainer);
     if (formats && f->textMode && v->selectionMode != 3) {
       FMTSUMMARYSTR chars{};
       if (txtGetSelectionCharFormat(d, v, &chars)) {
@@ -370,6 +383,7 @@ void winMenuRules(uint32_t command, const MENUFACTSSTR& f, std::vector<MENUITEMS
     // Objects and tables.
     case 548: case 652:
       out.Set(command, f.hasObject && f.selectedCount <= 1);
+      if (f.oleLinks) out.Set(566, 1);
       return;
     case 549:
       if (f.toolMode != 16 && f.toolMode != 17 && f.selectedCount > 0) {
@@ -428,7 +442,7 @@ void winMenuRules(uint32_t command, const MENUFACTSSTR& f, std::vector<MENUITEMS
 
 void winSetMenuText(GXMENUOBJ* menu, uint32_t stringId, uint32_t command) {
   char16_t text[81];
-  if (gxLoadString(gxGetAppRes(), stringId, text, 81) > 0) gxSetMenuItemText(menu, command, MF_BYCOMMAND, text);
+  if (gxLoadString(gxGetAppRes(), stringId, text, 81) > 0) gxModifyMenu(menu, command, MF_BYCOMMAND, command, text);
 }
 
 void winEnableMenuItem(GXMENUOBJ* menu, uint32_t command, int32_t enable) {
@@ -440,8 +454,12 @@ void winCheckMenuItem(GXMENUOBJ* menu, uint32_t command, int32_t check) {
 }
 
 void winInitMenuPopup(GXMENUOBJ* menu, uint32_t command, int32_t position, const MENUSTATESTR* state) {
-  (void)position;
   if (!menu) return;
+  if (command == 355) {
+    // Exit: the recent files go in before it.
+    winFillRecentMenu(menu, position);
+    return;
+  }
   MENUFACTSSTR facts;
   winMenuFacts(state, &facts, command);
   std::vector<MENUITEMSETSTR> items;

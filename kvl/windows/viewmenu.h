@@ -70,6 +70,7 @@ struct MENUFACTSSTR {
   int32_t mail;       // the system offers mail
   int32_t playlistIndex, playlistRows, playlistShown;
   int32_t mergeSource, odbc;
+  int32_t oleLinks;  // the document's OLE container has links
 };
 
 // One item's new state: the text (a string id, or a text of its own when

@@ -181,5 +181,5 @@ void winSetDoneButton(HWND dialog, int32_t* done) {
 int32_t winSetMenuItemText(GXMENUOBJ* menu, uint32_t command, uint32_t stringId) {
   char16_t text[81] = {};
   if (!menu || gxLoadString(gxGetAppRes(), stringId, text, 81) <= 0 || !text[0]) return 0;
-  return gxSetMenuItemText(menu, command, MF_BYCOMMAND, text) ? 1 : 0;
+  return gxModifyMenu(menu, command, MF_BYCOMMAND, command, text) ? 1 : 0;
 }

@@ -70,6 +70,16 @@ BOOL gxSetMenuItemText(GXMENUOBJ* menu, uint32_t item, uint32_t flags, const cha
   return 1;
 }
 
+BOOL gxModifyMenu(GXMENUOBJ* menu, uint32_t item, uint32_t flags, uint32_t newCommand, const char16_t* text) {
+  GXMENUOBJ::Item* it = Item(menu, item, flags);
+  if (!it || it->separator) return 0;
+  it->text = text ? text : u"";
+  if (!it->popup) it->command = newCommand;
+  it->disabled = (flags & (MF_GRAYED | MF_DISABLED)) != 0;
+  it->checked = (flags & MF_CHECKED) != 0;
+  return 1;
+}
+
 BOOL DeleteMenu(GXMENUOBJ* menu, uint32_t item, uint32_t flags) {
   Found f;
   if (!Find(menu, item, flags, &f)) return 0;

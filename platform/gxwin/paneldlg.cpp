@@ -221,3 +221,9 @@ HFONT gxSetDlgFont(GXPANELDLG* panel, HFONT font) {
   panel->font = font;
   return old;
 }
+
+int32_t gxSendDlgBackgroundPaint(HWND, HWND, HDC, const RECT*, void*) {
+  // Panels keep no background of their own yet: the owner's painting is
+  // what shows under their controls.
+  return 0;
+}

@@ -304,6 +304,14 @@ void gxFreePicture(GXPICSTR* pic) {
   if (pic && (pic->flags & GXPIC_TEMPORARY) && pic->fileName[0]) gxRemove(pic->fileName);
 }
 
+int32_t gxClonePicture(const GXPICSTR* from, GXPICSTR* to) {
+  if (!from || !to) return 0;
+  *to = *from;
+  to->flags = static_cast<uint16_t>(to->flags & ~GXPIC_TEMPORARY);
+  to->loaded = 0;
+  return 1;
+}
+
 // The image's pixels are not decoded yet, so no brightness is known.
 int32_t gxGetPictureBrightnessLevel(const GXPICSTR*) { return 0; }
 

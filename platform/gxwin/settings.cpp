@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "gxwin/cfglist.h"
 #include "internal.h"
 #include "kvos/fileio.h"
 #include "kvos/utf.h"
@@ -356,4 +357,21 @@ BOOL gxWriteCfgString(const char16_t* section, const char16_t* key, const char16
   if (!text) return SetValue(section, key, nullptr);
   std::u16string value(text);
   return SetValue(section, key, &value);
+}
+
+BOOL gxWriteCfgList(const char16_t* section, int32_t count,
+                    const char16_t* (*itemText)(int32_t index, const void* data), const void* data) {
+  if (!section || count < 0 || !itemText) return 0;
+  const int32_t before = gxGetCfgInt(section, u"Count", 0);
+  if (!gxWriteCfgInt(section, u"Count", count)) return 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const std::u16string key = kvos::ToUtf16(std::to_string(i + 1));
+    const char16_t* text = itemText(i, data);
+    if (!gxWriteCfgString(section, key.c_str(), text ? text : u"")) return 0;
+  }
+  for (int32_t i = count; i < before; ++i) {
+    const std::u16string key = kvos::ToUtf16(std::to_string(i + 1));
+    gxWriteCfgString(section, key.c_str(), nullptr);
+  }
+  return 1;
 }

@@ -301,11 +301,15 @@ void RunForm(const char* name, const char* fixture, bool objects, std::initializ
 // back by undo while a picture in the text was selected (3864088727); a
 // picture put in over a range across paragraphs that started behind a
 // format change, inserted at the range's old offset, inside an object's
-// element of the joined text (1631543661).
+// element of the joined text (1631543661); a rubber band released over
+// page objects while a picture in the text was selected (3764476604); text
+// typed over a range across paragraphs holding the picture selected in the
+// text, which left the view holding the freed picture (3567179223).
 TEST(EditEvents, RandomScriptsOnAStoryWithObjectsAndAFrame) {
   RunForm("story with objects", kStory, true,
           {2224060491u, 3248132644u, 153231259u, 1574172694u, 3567988248u, 3914843734u, 790535728u, 3496672916u,
-           2017768696u, 326968255u, 100232u, 3864088727u, 1631543661u});
+           2017768696u, 326968255u, 100232u, 3864088727u, 1631543661u, 3764476604u,
+           3567179223u});
 }
 
 // A picture put into the text and selected, then every object deselected:
@@ -348,6 +352,71 @@ TEST(EditEvents, AnObjectPutBackReplacesAPictureSelectedInTheText) {
   EXPECT_TRUE(objCheckInvariants(v, &why)) << why;
   EXPECT_FALSE(picture->state & OS_SELECTED);
   EXPECT_EQ(v->selectedCount, 1);
+}
+
+// A rubber band over page objects replaces a picture selected in the text,
+// with Shift as without: the picture lets go of its selected bit and the
+// count keeps to the objects the band took (3764476604).
+TEST(EditEvents, ARubberBandReplacesAPictureSelectedInTheText) {
+  for (const int32_t keys : {0, static_cast<int32_t>(SEL_KEY_SHIFT)}) {
+    SCOPED_TRACE(keys);
+    Session s(kStory, true);
+    ASSERT_NE(s.fx, nullptr);
+    VIEWSTR* v = &s.v;
+    OBJECTSTR* picture = objAllocate(s.d, OBJ_PICTURE);
+    ASSERT_NE(picture, nullptr);
+    picture->width = 200;
+    picture->height = 100;
+    picture->page = -1;
+    picture->design = picture->block = -1;
+    ASSERT_EQ(objInsertInline(v, picture, 1), 1);
+    std::string out;
+    txtRunEditScript(v, "key ctrl+home\nkey shift+right\n", &out);
+    viewSelectObject(v, picture, 0);
+    ASSERT_EQ(v->currentObject, picture);
+    std::string why;
+    ASSERT_TRUE(objCheckInvariants(v, &why)) << why;
+    // The band around the two rectangles at the page's top left.
+    v->toolMode = 5;
+    const RECT band{50, 50, 650, 500};
+    viewSelectInRect(v, &band, keys);
+    EXPECT_TRUE(objCheckInvariants(v, &why)) << why;
+    EXPECT_FALSE(picture->state & OS_SELECTED);
+    EXPECT_EQ(v->selectedCount, 2);
+    ASSERT_NE(v->currentObject, nullptr);
+    EXPECT_EQ(v->currentObject->type, OBJ_RECTANGLE);
+  }
+}
+
+// Text typed over a range across paragraphs that holds the picture
+// selected in the text: the picture goes with the cut paragraphs, and the
+// view lets go of it first (3567179223).
+TEST(EditEvents, ARangeOverParagraphsTakesThePictureSelectedInItAway) {
+  Session s(kStory, true);
+  ASSERT_NE(s.fx, nullptr);
+  VIEWSTR* v = &s.v;
+  std::string out;
+  txtRunEditScript(v, "key ctrl+end\n", &out);
+  OBJECTSTR* picture = objAllocate(s.d, OBJ_PICTURE);
+  ASSERT_NE(picture, nullptr);
+  picture->width = 200;
+  picture->height = 100;
+  picture->page = -1;
+  picture->design = picture->block = -1;
+  ASSERT_EQ(objInsertInline(v, picture, 1), 1);
+  // The whole story, the picture at its end selected.
+  txtRunEditScript(v, "key ctrl+home\nkey shift+ctrl+end\n", &out);
+  viewSelectObject(v, picture, 0);
+  ASSERT_EQ(v->currentObject, picture);
+  ASSERT_EQ(v->selectionMode, 1);
+  ASSERT_NE(v->selEnds[SELEND_ANCHOR].position.paragraph, v->selEnds[SELEND_CARET].position.paragraph);
+  std::string why;
+  ASSERT_TRUE(objCheckInvariants(v, &why)) << why;
+  txtRunEditScript(v, "type x\n", &out);
+  ASSERT_EQ(v->currentObject, nullptr);
+  EXPECT_EQ(v->selectedCount, 0);
+  EXPECT_TRUE(objCheckInvariants(v, &why)) << why;
+  EXPECT_EQ(objDumpInlineObjects(v), "");
 }
 
 // Keys and characters reach the text only in a text tool with no whole

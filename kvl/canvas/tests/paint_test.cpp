@@ -1177,6 +1177,9 @@ TEST(ObjectDrawing, MasterStartOfPagesOutOfRange) {
   EXPECT_EQ(docMasterStartPage(page.d, 2), -1);
   EXPECT_EQ(docMasterStartPage(nullptr, 0), -1);
   EXPECT_EQ(docMasterStartPage(page.d, 1), 0);
+  EXPECT_EQ(docPageShowsMaster(page.d, -1), 0);
+  EXPECT_EQ(docPageShowsMaster(page.d, 2), 0);
+  EXPECT_EQ(docPageShowsMaster(nullptr, 0), 0);
   page.d->pages[1].pageFormat = 7;
   EXPECT_EQ(docFormatFirstPage(page.d, 1), 1);
   EXPECT_EQ(docMasterStartPage(page.d, 1), -1);

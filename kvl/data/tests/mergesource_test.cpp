@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -106,6 +107,9 @@ TEST(DelimitedText, ReadingRules) {
        "\xEF\xBB\xBFn,m,o\r\n\xC3\xA4,\xE4\xB8\xAD,\xF0\x9F\x98\x80\r\n\"q\xC3\xA9\r\nr\",\xFF\xC3,\xE4\xB8\n",
        MRG_DRIVER_TEXT,
        {{u"n", u"m", u"o"}, {u"\u00e4", u"\u4e2d", u"\U0001F600"}, {u"q\u00e9\r\nr", u"\uFFFD\uFFFD", u"\uFFFD\uFFFD"}}},
+      {"UTF-8 with its mark: bytes that begin no character in plain and quoted values",
+       "\xEF\xBB\xBFn,m,o\n\xFF\xC3, \"\xE4\xB8\" ,x\xF0\x9F\x98\x80\xBFy\n", MRG_DRIVER_TEXT,
+       {{u"n", u"m", u"o"}, {u"\uFFFD\uFFFD", u"\uFFFD\uFFFD", u"x\U0001F600\uFFFDy"}}},
       {"UTF-16 little-endian without a mark (a zero byte early on)", Utf16le(u"n,m\n1,2"), MRG_DRIVER_TEXT,
        {{u"n", u"m"}, {u"1", u"2"}}},
       {"ANSI text is read in the Windows-1252 code page", "n\n\xE9t\xE9 \x80\n", MRG_DRIVER_TEXT,
@@ -307,6 +311,48 @@ TEST(DelimitedText, FieldsByIndexAndName) {
   EXPECT_EQ(mrgFieldWidth(s, mrgFieldByIndex(-1)), 0);
   EXPECT_EQ(mrgFieldWidth(s, mrgFieldByName(u"")), 0);  // a field without a name is passed over
   mrgCloseSource(s);
+}
+
+// A value is cut to the buffer (size - 1 characters and the terminator)
+// at every size, in every encoding a file may have; a character past
+// U+FFFF cut after its first half keeps that half, as the text itself is
+// cut.
+TEST(DelimitedText, ValuesAreCutToTheBufferInEveryEncoding) {
+  const std::u16string value = u"ab\u00e9\U0001F600cd";
+  struct Case {
+    const char* what;
+    uint32_t page;
+    std::string bytes;
+    std::u16string want;  // the second field's value
+  } cases[] = {
+      {"plain ASCII", 1252, "n,m\nx,  abcdefgh\n", u"abcdefgh"},
+      {"quoted ASCII", 1252, "n,m\nx,\"abc,defgh\"\n", u"abc,defgh"},
+      {"Windows-1252", 1252, "n,m\nx,ab\xE9\x80" "cd\n", u"ab\u00e9\u20accd"},
+      {"UTF-8 with its mark", 1252, "\xEF\xBB\xBFn,m\nx," + kvos::ToUtf8(value) + "\n", value},
+      {"UTF-8 in the UTF-8 page", 65001, "n,m\nx,\"" + kvos::ToUtf8(value) + "\"\n", value},
+      {"UTF-16", 1252, "\xFF\xFE" + Utf16le(u"n,m\nx," + value + u"\n"), value},
+      {"a value with a control character", 1252, "n,m\nx,ab\x01" "cdefgh\n", u"abcdefgh"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(kvos::SetAnsiCodePage(c.page));
+    const std::string path = WriteFixture("cut.csv", c.bytes);
+    MERGESRCSTR* s = mrgOpenSource(nullptr, Wide(path).c_str(), MRG_DRIVER_TEXT);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(mrgFirstRecord(s, MRG_SELECT_ALL), 1);
+    ASSERT_EQ(mrgNextRecord(s), 1);
+    EXPECT_EQ(mrgFieldTextLength(s, mrgFieldByIndex(1)), int32_t(c.want.size()) + 1);
+    for (int32_t size = 1; size <= int32_t(c.want.size()) + 2; ++size) {
+      std::u16string buffer(size_t(size), u'#');
+      const int32_t n = mrgFieldText(s, mrgFieldByIndex(1), buffer.data(), size);
+      const int32_t want = std::min(size - 1, int32_t(c.want.size()));
+      EXPECT_EQ(n, want) << "size " << size;
+      EXPECT_EQ(buffer.substr(0, size_t(want)), c.want.substr(0, size_t(want))) << "size " << size;
+      EXPECT_EQ(buffer[size_t(want)], u'\0') << "size " << size;
+    }
+    mrgCloseSource(s);
+  }
+  kvos::SetAnsiCodePage(1252);
 }
 
 TEST(DelimitedText, FieldReadBeforeAnyMoveReadsTheFirstRecordAndNextGoesOn) {
@@ -663,12 +709,91 @@ TEST(Dbf, TableWithoutAPageReadsInTheSystemsPage) {
   kvos::SetAnsiCodePage(1252);
 }
 
+// Numeric values read as fixed notation with the field's decimals, the
+// integer part grouped by thousands: a value already written so (a leading
+// minus, no leading zeros, its field's decimals) as it stands, any other
+// by its number. Fields of up to sixteen bytes and a longer one.
+TEST(Dbf, NumbersReadAsFixedNotationWithTheirDecimals) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    uint8_t length, decimals;
+    std::u16string want;
+  } cases[] = {
+      {"as written", "123.50", 10, 2, u"123.50"},
+      {"negative", "-12.50", 10, 2, u"-12.50"},
+      {"zero whole part", "0.05", 10, 2, u"0.05"},
+      {"negative zero whole part", "-0.50", 10, 2, u"-0.50"},
+      {"three digits and a minus are not grouped", "-999.99", 10, 2, u"-999.99"},
+      {"four digits are grouped", "1234.50", 10, 2, u"1,234.50"},
+      {"a negative grouped", "-1234.50", 10, 2, u"-1,234.50"},
+      {"leading zeros", "007.50", 10, 2, u"7.50"},
+      {"a lone zero before digits", "00.25", 10, 2, u"0.25"},
+      {"fewer decimals than the field's", "123.5", 10, 2, u"123.50"},
+      {"a point without decimals", "123.", 10, 2, u"123.00"},
+      {"a minus after a digit", "1-2.50", 10, 2, u"1.00"},
+      {"a plus sign", "+12.50", 10, 2, u"12.50"},
+      {"a blank inside", "12 34.50", 10, 2, u"12.00"},
+      {"two points", "12.34.5", 10, 2, u"12.34"},
+      {"blank", "", 10, 2, u"0.00"},
+      {"no decimals", "123", 10, 0, u"123"},
+      {"a point in a field without decimals", "123.0", 10, 0, u"123"},
+      {"a point and no decimals in a field without decimals", "123.", 10, 0, u"123"},
+      {"sixteen bytes, grouped", "1234567890.12", 16, 2, u"1,234,567,890.12"},
+      {"sixteen bytes filled", "-123456789012.34", 16, 2, u"-123,456,789,012.34"},
+      {"more digits than a double holds", "1234567890123456", 16, 0, u"1,234,567,890,123,456"},
+      {"a field longer than sixteen bytes", "123.50", 20, 2, u"123.50"},
+      {"a field longer than sixteen bytes, grouped", "98765.4321", 20, 4, u"98,765.4321"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DbfSpec spec;
+    spec.fields = {{"N", 'N', c.length, c.decimals}, {"T", 'C', 3, 0}};
+    spec.records = {" " + Right(c.bytes, c.length) + "abc"};
+    MERGESRCSTR* s = mrgOpenSource(nullptr, Wide(WriteFixture("numbers.dbf", BuildDbf(spec))).c_str(), MRG_DRIVER_DBF);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(mrgFirstRecord(s, MRG_SELECT_ALL), 1);
+    GXCHAR buffer[64];
+    const int32_t n = mrgFieldText(s, mrgFieldByIndex(0), buffer, 64);
+    EXPECT_EQ(std::u16string(buffer, size_t(n > 0 ? n : 0)), c.want);
+    EXPECT_EQ(mrgFieldTextLength(s, mrgFieldByIndex(0)), int32_t(c.want.size()) + 1);
+    const int32_t cut = mrgFieldText(s, mrgFieldByIndex(0), buffer, 4);
+    EXPECT_EQ(std::u16string(buffer, size_t(cut > 0 ? cut : 0)), c.want.substr(0, 3));
+    mrgCloseSource(s);
+  }
+  // A country whose decimal character is a comma counts every digit of a
+  // number text written with a point as its integer part.
+  MRGCOUNTRY comma = mrgCountry();
+  comma.decimal = u',';
+  comma.thousands = u'.';
+  mrgSetCountry(&comma);
+  const struct {
+    const char* bytes;
+    std::u16string want;
+  } commaCases[] = {{"1.50", u"1.50"}, {"12.50", u"1.2.50"}, {"123.50", u"12.3.50"}};
+  for (const auto& c : commaCases) {
+    SCOPED_TRACE(c.bytes);
+    DbfSpec spec;
+    spec.fields = {{"N", 'N', 10, 2}};
+    spec.records = {" " + Right(c.bytes, 10)};
+    MERGESRCSTR* s = mrgOpenSource(nullptr, Wide(WriteFixture("numbers.dbf", BuildDbf(spec))).c_str(), MRG_DRIVER_DBF);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(mrgFirstRecord(s, MRG_SELECT_ALL), 1);
+    GXCHAR buffer[64];
+    const int32_t n = mrgFieldText(s, mrgFieldByIndex(0), buffer, 64);
+    EXPECT_EQ(std::u16string(buffer, size_t(n > 0 ? n : 0)), c.want);
+    mrgCloseSource(s);
+  }
+  mrgSetCountry(nullptr);
+}
+
 TEST(Dbf, CharacterValuesReadAlikeAtEveryLength) {
-  // A character field's value is widened eight bytes at a time and then
-  // byte by byte: every length around those steps, with a CR (alone, a
-  // line end read as a line feed) or a byte of 128 and above (read through
-  // the table's code page, 1252) placed in either part, and trailing blanks of every count, reads as
-  // the rules say. The length the field reports (taken by the general
+  // A character field's value is widened sixteen, eight or four bytes at a
+  // time (the last step overlapping the one before) and a short one byte by
+  // byte: every length around those steps, with a CR (alone, a line end
+  // read as a line feed) or a byte of 128 and above (read through the
+  // table's code page, 1252) placed anywhere, and trailing blanks of every
+  // count, reads as the rules say. The length the field reports (taken by the general
   // walk) must agree with the text read.
   constexpr size_t kWidth = 24;
   std::vector<std::string> values;

@@ -82,15 +82,18 @@ TEST_F(BoardView, ZoomCommandsSetTheZoomAndTheBlockKeepsTheRequest) {
     uint32_t id;
     const char* what;
     int32_t zoom, blockZoom, mode;
+    const char* script;  // the zoom dialog's answer
   } cases[] = {
-      {480, "Actual Size", 1200, 1200, 0},
-      {145, "Zoom In: 150 %", 800, 800, 0},
-      {486, "the zoom dialog, not there: as it was", 800, 800, 0},
-      {146, "Zoom Out: 100 %", 1200, 1200, 0},
-      {143, "Fit to Window: the sheet", fit, -1, 1},
-      {480, "Actual Size again", 1200, 1200, 0},
+      {480, "Actual Size", 1200, 1200, 0, nullptr},
+      {145, "Zoom In: 150 %", 800, 800, 0, nullptr},
+      {486, "the zoom dialog cancelled: as it was", 800, 800, 0, "dialog 2012: cancel"},
+      {146, "Zoom Out: 100 %", 1200, 1200, 0, nullptr},
+      {486, "the zoom dialog's 300 %: the block keeps it", 400, 400, 0, "dialog 2012: text 0 300%; ok"},
+      {143, "Fit to Window: the sheet", fit, -1, 1, nullptr},
+      {480, "Actual Size again", 1200, 1200, 0, nullptr},
   };
   for (const Case& c : cases) {
+    if (c.script) ASSERT_TRUE(gxScriptAdd(c.script));
     Command(c.id);
     EXPECT_EQ(view_->zoom, c.zoom) << c.what;
     EXPECT_EQ(Block()->zoom, c.blockZoom) << c.what;

@@ -23,6 +23,7 @@
 #include "kvtest.h"
 #include "stocks/layoutgeom.h"
 #include "windows/board.h"
+#include "windows/designbar.h"
 #include "windows/doccommands.h"
 #include "windows/tests/shellboard.h"
 
@@ -275,3 +276,27 @@ TEST_F(DesignNav, TheSelectionFollowsTheCellByTheTool) {
   EXPECT_EQ(view_->selectedCount, 0);
   EXPECT_EQ(view_->currentObject, nullptr);
 }
+
+namespace {
+
+// The design bar's Add and Delete buttons: each records its design undo
+// step before it changes the rows, so Undo brings the count back.
+TEST_F(DesignNav, TheDesignBarsAddAndDeleteCanBeUndone) {
+  DOCWINSTR* r = tree_.record;
+  ASSERT_TRUE(IsWindow(r->designBar));
+  BLOCKSTR* block = mfBlock(tree_.set, 0, 0);
+  gxClearUndo(nullptr);
+  const int32_t count = block->designCount;
+  struct Case {
+    int32_t button, after;
+  } cases[] = {{WIN_BAR_ADD, count + 1}, {WIN_BAR_DELETE, count - 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    SendMessage(r->designBar, WM_COMMAND, MAKEWPARAM(c.button, 5), 0);
+    ASSERT_EQ(mfBlock(tree_.set, 0, 0)->designCount, c.after);
+    gxUndo(nullptr);
+    EXPECT_EQ(mfBlock(tree_.set, 0, 0)->designCount, count);
+  }
+}
+
+}  // namespace

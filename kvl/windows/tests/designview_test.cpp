@@ -852,9 +852,10 @@ TEST_F(DesignView, MovesTheSelectionByArrowKeys) {
 }
 
 // The ruler's indent requests (message 1142, items 411-413) give the
-// caret's paragraph its left, first-line and right indent, and its tab
-// requests (407-410 with a pointer to their numbers) its stops; other
-// items and a minimised board change nothing.
+// caret's paragraph its left, first-line and right indent, and the
+// character strip's requests (407-410 with a pointer to the control's
+// value) its character attributes; other items and a minimised board
+// change nothing.
 TEST_F(DesignView, TakesTheRulersIndentRequests) {
   SendMessage(window_, WM_COMMAND, 496, 0);
   ASSERT_EQ(view_->toolMode, 1);
@@ -878,23 +879,20 @@ TEST_F(DesignView, TakesTheRulersIndentRequests) {
     SendMessage(window_, 1142, r.item, static_cast<uint16_t>(r.value));
     EXPECT_EQ(indents(), r.expected) << r.item;
   }
-  // A right-aligned stop (kind 1) at 900, then moved to 1500.
-  auto stops = [&] {
-    PARAFMTSTR f{};
-    txtGetSelectionParaFormat(view_->document, view_, &f);
-    const TABLISTSTR& t = view_->document->tabLists.entries[f.tabList];
-    std::string out;
-    for (int32_t i = 0; i < t.count; ++i)
-      out += std::to_string(t.stops[i].kind) + "@" + std::to_string(t.stops[i].position) + " ";
-    return out;
+  // The character strip's items (407 style, 408 font, 409 size, 410
+  // colour) hand over the control's value: a size of 480 units at the
+  // caret; an item without its value, or past the four, changes nothing.
+  auto size = [&] {
+    FMTSUMMARYSTR summary{};
+    txtGetSelectionCharFormat(view_->document, view_, &summary);
+    return static_cast<int32_t>(summary.chars.size);
   };
-  const TXTRULERTABSTR set{900, 0, TXT_RULER_NO_TAB}, moved{1500, 0, 900};
-  SendMessage(window_, 1142, 408, reinterpret_cast<LPARAM>(&set));
-  EXPECT_EQ(stops(), "1@900 ");
-  SendMessage(window_, 1142, 408, reinterpret_cast<LPARAM>(&moved));
-  EXPECT_EQ(stops(), "1@1500 ");
-  SendMessage(window_, 1142, 407, 0);
-  EXPECT_EQ(stops(), "1@1500 ") << "a tab request without its numbers";
+  const TXTSTRIPVALUESTR big{480}, tooBig{1000000};
+  SendMessage(window_, 1142, 409, reinterpret_cast<LPARAM>(&big));
+  EXPECT_EQ(size(), 480);
+  SendMessage(window_, 1142, 409, 0);
+  SendMessage(window_, 1142, 409, reinterpret_cast<LPARAM>(&tooBig));
+  EXPECT_EQ(size(), 480) << "a request without its value or out of range";
   ShowWindow(board_, SW_MINIMIZE);
   SendMessage(window_, 1142, 411, 0);
   ShowWindow(board_, SW_RESTORE);

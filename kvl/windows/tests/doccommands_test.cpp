@@ -81,22 +81,19 @@ TEST(DocCommandZoom, EachZoomCommandSetsItsValue) {
   }
 }
 
-TEST(DocCommandTable, RowsDoNotOverlapAndWaitingOwnersAreListed) {
-  const std::string placeholders = kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/docs/placeholders.md");
-  ASSERT_FALSE(placeholders.empty());
+TEST(DocCommandTable, RowsDoNotOverlap) {
   const WINDOCCMDROW* previous = nullptr;
+  int32_t rows = 0;
   for (uint32_t id = 0; id < 0x10000; ++id) {
     const WINDOCCMDROW* row = winFindDocCommand(id);
     if (!row) continue;
     EXPECT_TRUE(id >= row->first && id <= row->last) << id;
     // A second row over the same ids would never be reached.
     for (uint32_t other = row->first; other <= row->last; ++other) EXPECT_EQ(winFindDocCommand(other), row) << other;
-    if (row != previous && row->missingOwner) {
-      EXPECT_NE(placeholders.find(row->missingOwner), std::string::npos)
-          << "command " << id << " waits for \"" << row->missingOwner << "\", not listed";
-    }
+    if (row != previous) ++rows;
     previous = row;
   }
+  EXPECT_GT(rows, 0);
   // The view dispatcher's commands are not taken here: the date and time
   // fields, Find's follow-up in text mode, the tools.
   for (uint32_t id : {420u, 421u, 416u, 417u, 418u, 545u, 587u}) EXPECT_EQ(winFindDocCommand(id), nullptr) << id;
@@ -128,7 +125,10 @@ TEST_F(DocCommands, AnswersByTheTable) {
       {124, 0, WIN_DOCCMD_HANDLED, 0},       // no scanner source
       {206, 0, WIN_DOCCMD_HANDLED, 0},       // Insert Field: the dialog, for the text or ...
       {208, 0, WIN_DOCCMD_HANDLED, 0},       // ... as a new frame; nothing comes back from it here
-      {207, 0, WIN_DOCCMD_DECLINED, 0},      // Insert Symbol waits for its dialog
+      {207, 0, WIN_DOCCMD_HANDLED, 0},       // Insert Symbol: its dialog
+      {3985, 0, WIN_DOCCMD_DECLINED, 0},     // a playlist option acts and goes on down the route
+      {123, 0, WIN_DOCCMD_HANDLED, 0},       // no scanner source to choose
+      {247, 0, WIN_DOCCMD_HANDLED, 0},       // vertical alignment is a strip button
       {420, 0, WIN_DOCCMD_DECLINED, 0},      // the date field: the view dispatcher's
       {421, 0, WIN_DOCCMD_DECLINED, 0},
       {545, 0, WIN_DOCCMD_DECLINED, 0},      // a tool
@@ -139,11 +139,13 @@ TEST_F(DocCommands, AnswersByTheTable) {
     EXPECT_EQ(Send(c.id, c.code, &windowResult), c.result) << c.id << " code " << c.code;
     EXPECT_EQ(windowResult, c.windowResult) << c.id << " code " << c.code;
   }
-  // Every command that waits for its owner goes on down the route.
-  for (uint32_t id : {451u, 121u, 166u, 133u, 153u, 209u}) {
+  // The commands whose dialogs belong elsewhere are taken here: they do
+  // not go on to the view dispatcher.
+  for (uint32_t id : {451u, 121u, 166u, 167u, 133u, 132u, 153u, 158u, 159u, 160u, 161u, 162u, 3794u, 136u, 3809u,
+                      3857u, 3862u, 3759u, 221u, 202u, 203u, 204u, 205u, 3747u, 209u, 210u, 212u, 213u, 3748u, 3806u,
+                      3863u, 4015u, 4016u, 3762u, 4058u, 263u, 4011u, 4012u, 4020u}) {
     ASSERT_NE(winFindDocCommand(id), nullptr) << id;
-    ASSERT_NE(winFindDocCommand(id)->missingOwner, nullptr) << id;
-    EXPECT_EQ(Send(id, 5), WIN_DOCCMD_DECLINED) << id;
+    EXPECT_EQ(Send(id, 5), WIN_DOCCMD_HANDLED) << id;
   }
 }
 

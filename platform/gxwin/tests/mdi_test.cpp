@@ -231,4 +231,28 @@ TEST(Menus, TreesFromTheResources) {
   DestroyMenu(nullptr);
 }
 
+// An item changed in place: found by command through the pop-ups, its
+// text, command and state set; a pop-up keeps its command, a separator and
+// a missing item are refused.
+TEST(Menus, ItemsChangedInPlace) {
+  HINSTANCE module = gxRegisterResources(&kTable);
+  GXMENUOBJ* menu = gxLoadMenu(module, 1);
+  ASSERT_NE(menu, nullptr);
+  GXMENUOBJ* file = GetSubMenu(menu, 0);
+  EnableMenuItem(menu, 353, MF_BYCOMMAND | MF_GRAYED);
+  EXPECT_EQ(gxModifyMenu(menu, 353, MF_BYCOMMAND, 354, u"&Open"), 1);
+  EXPECT_EQ(GetMenuItemID(file, 0), 354u);
+  char16_t text[16];
+  gxGetMenuString(file, 0, text, 16);
+  EXPECT_EQ(std::u16string(text), u"&Open");
+  EXPECT_EQ(GetMenuState(menu, 354, MF_BYCOMMAND) & MF_GRAYED, 0u);
+  EXPECT_EQ(gxModifyMenu(menu, 354, MF_BYCOMMAND | MF_CHECKED | MF_GRAYED, 354, u"&Open"), 1);
+  EXPECT_EQ(GetMenuState(menu, 354, MF_BYCOMMAND) & (MF_CHECKED | MF_GRAYED), MF_CHECKED | MF_GRAYED);
+  EXPECT_EQ(gxModifyMenu(file, 1, MF_BYPOSITION, 1, u"x"), 0);  // the separator
+  EXPECT_EQ(gxModifyMenu(menu, 999, MF_BYCOMMAND, 999, u"x"), 0);
+  EXPECT_EQ(gxModifyMenu(file, 2, MF_BYPOSITION, 7, u"&Files"), 1);  // a pop-up keeps its command
+  EXPECT_EQ(GetMenuItemID(file, 2), GX_MENU_POPUP);
+  DestroyMenu(menu);
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "gxwin/cfglist.h"
 #include "gxwin/gxwin.h"
 #include "kvtest.h"
 
@@ -246,6 +247,26 @@ TEST(SettingsStore, UnreadableFileIsNotReplaced) {
   if (saved == kvtest::kNoDrop) GTEST_SKIP() << "root rights cannot be given up here";
   EXPECT_EQ(saved, 0);
   EXPECT_EQ(kvtest::ReadFile(file), "[Other]\nk=v\n");
+}
+
+// A list written as a section: its count and one key per entry; a shorter
+// list written later removes the entries past its end.
+TEST_F(SettingsTest, ListsKeepTheirCountAndDropOldEntries) {
+  const char16_t* const long_[] = {u"Red:ff0000", u"Green:00ff00", u"Blue:0000ff"};
+  auto text = [](int32_t i, const void* data) { return static_cast<const char16_t* const*>(data)[i]; };
+  ASSERT_EQ(gxWriteCfgList(u"ListTest", 3, text, long_), 1);
+  EXPECT_EQ(gxGetCfgInt(u"ListTest", u"Count", -1), 3);
+  EXPECT_EQ(GetStr(u"ListTest", u"3"), u"Blue:0000ff");
+  const char16_t* const short_[] = {u"White:ffffff"};
+  ASSERT_EQ(gxWriteCfgList(u"ListTest", 1, text, short_), 1);
+  EXPECT_EQ(gxGetCfgInt(u"ListTest", u"Count", -1), 1);
+  EXPECT_EQ(GetStr(u"ListTest", u"1"), u"White:ffffff");
+  EXPECT_EQ(GetStr(u"ListTest", u"2"), u"<none>");
+  EXPECT_EQ(GetStr(u"ListTest", u"3"), u"<none>");
+  // Refused: a negative count, no callback; nothing changes.
+  EXPECT_EQ(gxWriteCfgList(u"ListTest", -1, text, short_), 0);
+  EXPECT_EQ(gxWriteCfgList(u"ListTest", 1, nullptr, short_), 0);
+  EXPECT_EQ(gxGetCfgInt(u"ListTest", u"Count", -1), 1);
 }
 
 }  // namespace

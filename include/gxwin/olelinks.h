@@ -1,0 +1,14 @@
+// OLE objects of a document: the Convert dialog and the links editor.
+#pragma once
+
+#include <cstdint>
+
+#include "gxwin/gxwin.h"
+#include "gxwin/ole.h"
+
+// 1 when the container holds links to outside files.
+GXAPI int32_t gxOleDocHasLinks(GXOLECONTAINER* container);
+// The Convert dialog on an object; 1 when it was converted.
+GXAPI int32_t gxOleObjConvert(HWND owner, GXOLECONTAINER* container, GXOLEOBJECT* object);
+// The links editor; 1 when a link changed.
+GXAPI int32_t gxOleDocEditLinks(HWND owner, GXOLECONTAINER* container);

@@ -1,0 +1,70 @@
+// The design, background, picture and clip-art commands of the adaptive
+// designs and artwork that the document command dispatcher calls, each
+// with the view's current cell. Each answers 1 when it changed something
+// (or, where said, its own code), 0 when it was cancelled or did nothing.
+#pragma once
+
+#include <cstdint>
+
+#include "gxwin/gxwin.h"
+
+struct BLOCKSTR;
+struct DOCUMENTSTR;
+struct LABELDESIGNSTR;
+struct LAYOUTSETSTR;
+struct VIEWSTR;
+
+// Design dialogs: the parts of the design shown (Show/Hide items), the
+// arrangement of designs per block, the layouts browser, the design
+// picture, the stock of the current block (block -1: the view's).
+int32_t mfDesignPartsCommand(HWND owner, LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view);
+int32_t mfArrangeDesignsDialog(HWND owner, VIEWSTR* view, LAYOUTSETSTR* set);
+int32_t mfSelectLayoutDialog(HWND owner, VIEWSTR* view, LAYOUTSETSTR* set);
+int32_t mfDesignPictureDialog(HWND owner, LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view);
+int32_t mfChooseStockForBlock(HWND owner, VIEWSTR* view, LAYOUTSETSTR* set, int32_t block);
+// Whether the view's layout lets its designs be arranged per block (the
+// block list then ends with an entry that opens the arrangement).
+int32_t mfLayoutAllowsArrange(VIEWSTR* view, LAYOUTSETSTR* set);
+// The colour scheme of the current design: -2 automatic, -1 dark, 0 mixed,
+// 1 light, 2 no background.
+int32_t mfSetColourScheme(VIEWSTR* view, LAYOUTSETSTR* set, int32_t scheme);
+// The background properties dialog of the current design.
+int32_t mfBackgroundDialog(HWND owner, VIEWSTR* view);
+
+// Backgrounds of the current design: a picture file of the user's own, the
+// background library, removed, a plain shade, the library's folders.
+int32_t artChooseBackgroundFile(VIEWSTR* view, LAYOUTSETSTR* set);
+int32_t artBackgroundLibraryDialog(VIEWSTR* view);
+int32_t artRemoveBackground(VIEWSTR* view);
+int32_t artSetBackgroundShade(VIEWSTR* view);
+int32_t artBackgroundFolderList(VIEWSTR* view);
+// The album-art collage of the current design.
+int32_t artCollageCommand(HWND owner, VIEWSTR* view);
+// A scanned picture as a new picture or, with asBackground, as the
+// background of the current design of a layout.
+int32_t artTwainAcquire(DOCUMENTSTR* document, LAYOUTSETSTR* set, int32_t layout, int32_t asBackground);
+// The clip-art browser (mode 0 the library, 1 a folder with its title
+// string and path): 1 inserted, 2 the online content is to be opened
+// instead, 0 nothing.
+int32_t artClipArtBrowser(VIEWSTR* view, int32_t mode, int32_t titleId, const char16_t* folder);
+// A new text frame with placeholder text in the current design.
+int32_t artInsertPlaceholderText(VIEWSTR* view, int32_t select);
+// A picture file inserted into the current design.
+int32_t artInsertPictureFile(VIEWSTR* view, const char16_t* path, int32_t x, int32_t y, int32_t select);
+
+// Picture libraries of the backgrounds: a library by its number (null when
+// there is none), the library of a block's design side, and its picture
+// at an index of a folder (1 with the picture's folder and file name,
+// buffers of 261 units).
+struct MFPICLIBSTR;
+MFPICLIBSTR* mfPictureLibrary(int32_t number);
+MFPICLIBSTR* mfBlockLibrary(LAYOUTSETSTR* set, LABELDESIGNSTR* row, BLOCKSTR* block, int32_t layout, int32_t side);
+int32_t mfLibraryPictureCount(const MFPICLIBSTR* library);
+int32_t mfLibraryDefaultFolder(const MFPICLIBSTR* library);
+int32_t mfLibraryPictureAt(const MFPICLIBSTR* library, int32_t index, int32_t folder, char16_t* folderPath,
+                           char16_t* fileName);
+
+// The view's zoom fitted to the whole page (zoom mode 1), or scrolled to
+// the first page; 1 when the view changed.
+int32_t mfScrollToPage(VIEWSTR* view, int32_t redraw);
+int32_t mfScrollToFirstPage(VIEWSTR* view, int32_t redraw);

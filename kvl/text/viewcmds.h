@@ -1,0 +1,20 @@
+// Text commands of a view that act on the story being edited: Select All,
+// Find, Replace and Find Next, and the caret moved by sentences.
+#pragma once
+
+#include <cstdint>
+
+struct TEXTSTORESTR;
+struct VIEWSTR;
+
+// The whole story selected. 1, or 0 when nothing was selected.
+int32_t txtSelectAllText(TEXTSTORESTR* store, VIEWSTR* view);
+// The Find (replace 0) or Replace (1) dialog on the view's text; 1 when a
+// match was found or replaced.
+int32_t txtFindDialogCommand(VIEWSTR* view, int32_t replace, int32_t flags);
+// The last search made again from the caret; 1 when a match was found.
+int32_t txtFindNextCommand(VIEWSTR* view);
+// The caret to the start of the next (or this) sentence, the selection
+// extended with `extend`; 1 when the caret moved.
+int32_t txtSentenceForward(VIEWSTR* view, int32_t extend);
+int32_t txtSentenceBackward(VIEWSTR* view, int32_t extend);

@@ -1,0 +1,23 @@
+// Operations of the document windows that the command dispatcher calls and
+// that are built with their own dialogs and modes: sending the document by
+// mail, the design count and safe margins dialogs; the background size and
+// position mode is declared in windows/bgmode.h.
+#pragma once
+
+#include <cstdint>
+
+#include "gxwin/gxwin.h"
+#include "windows/bgmode.h"
+
+struct DOCUMENTSTR;
+struct LAYOUTSETSTR;
+struct VIEWSTR;
+
+// Sends the document (its bundle) with the system's mail client; 1 sent.
+int32_t winMailDocument(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view);
+// The Add Design (add 1) or Delete Design (0) dialog of the view's block;
+// 1 when designs were added or deleted.
+int32_t winAddDeleteDesignDialog(HWND owner, VIEWSTR* view, LAYOUTSETSTR* set, int32_t add);
+// The Safe Margins dialog (the designer-wide safe-margin display and the
+// printer offsets); 1 on OK.
+int32_t winSafeMarginsDialog(HWND frame, DOCUMENTSTR* document, VIEWSTR* view);

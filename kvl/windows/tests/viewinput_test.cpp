@@ -1,0 +1,424 @@
+// Mouse and key scripts sent to the design view of the sample project's
+// board through its window messages: clicks, Shift-clicks, drags and the
+// rubber band of the pointer tool; a double click on a word of a text
+// frame; arrows with and without Shift and Ctrl, Tab, Escape and Alt+Tab;
+// the keys of the text tool in a new frame; the typing-mode field of the
+// status strip; the right button in a drawing tool and outside the
+// selection.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "canvas/objects.h"
+#include "canvas/objselect.h"
+#include "canvas/objtrack.h"
+#include "canvas/objtypes.h"
+#include "doc/document.h"
+#include "doc/objects.h"
+#include "doc/objtypes.h"
+#include "doc/pages.h"
+#include "doc/view.h"
+#include "frame/appframe.h"
+#include "gxwin/ctlstrip.h"
+#include "gxwin/frameui.h"
+#include "gxwin/gxtest.h"
+#include "gxwin/gxwin.h"
+#include "kvtest.h"
+#include "text/editscript.h"
+#include "text/textedit.h"
+#include "windows/tests/shellboard.h"
+#include "windows/toolmode.h"
+#include "windows/viewidle.h"
+#include "windows/viewinput.h"
+
+namespace {
+
+constexpr uint32_t kMsgKey = 1125;
+constexpr uint32_t kCmdPointer = 497, kCmdText = 496, kCmdFrameTool = 545, kCmdLineTool = 552;
+constexpr int32_t kShift = 0x100, kCtrl = 0x200, kAlt = 0x400;
+constexpr uint32_t kMkShift = 0x0004;
+
+LPARAM Point(POINT p) { return MAKELPARAM(static_cast<uint16_t>(p.x), static_cast<uint16_t>(p.y)); }
+LPARAM KeyWord(int32_t word) { return static_cast<LPARAM>(static_cast<uint32_t>(word) << 16); }
+
+class ViewInput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = kvtest::NewTempDir("viewinput");
+    const std::string path = dir_ + "/summer.kvd";
+    ASSERT_TRUE(kvtest::WriteFile(path, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+    ASSERT_TRUE(kvtest::OpenShellBoard(path, u"KVVIEWINPUTTEST", &tree_));
+    SendMessage(tree_.window, WM_MDIACTIVATE, 0, static_cast<LPARAM>(tree_.board.id));
+    SendMessage(tree_.window, WM_COMMAND, kCmdPointer, 0);
+    ASSERT_EQ(tree_.view->toolMode, 5);
+    // Two pictures in front of the label's objects, side by side near its
+    // top-left corner (the label spans 6600 to 12175 on both axes).
+    a_ = Picture(POINT{7200, 7200});
+    b_ = Picture(POINT{8400, 7200});
+    ASSERT_TRUE(a_ && b_);
+  }
+  void TearDown() override {
+    if (tree_.board) kvtest::CloseShellBoard(&tree_);
+  }
+
+  // A picture of 720 x 720 units whose top-left corner is at `at`, the
+  // front-most object of the current page, in the view's design cell.
+  PICTURESTR* Picture(POINT at) {
+    VIEWSTR* v = tree_.view;
+    auto* p = static_cast<PICTURESTR*>(objAllocate(v->document, OBJ_PICTURE));
+    if (!p) return nullptr;
+    p->x = at.x;
+    p->y = at.y;
+    p->width = p->height = 720;
+    p->page = tree_.page;
+    p->layout = v->layout;
+    p->block = v->block;
+    p->design = v->design;
+    PAGESTR* page = objPageRecord(v->document, tree_.page);
+    p->next = page->firstObject;
+    if (p->next) p->next->previous = p;
+    page->firstObject = p;
+    return p;
+  }
+  POINT Centre(const OBJECTSTR* o) const {
+    return tree_.Device(POINT{o->x + o->width / 2, o->y + o->height / 2});
+  }
+  POINT Corner(const OBJECTSTR* o) const { return tree_.Device(POINT{o->x, o->y}); }
+  void Send(uint32_t message, WPARAM w, POINT p) { SendMessage(tree_.window, message, w, Point(p)); }
+  void Click(POINT p, WPARAM keys = 0) {
+    Send(WM_LBUTTONDOWN, 1 | keys, p);
+    Send(WM_LBUTTONUP, keys, p);
+  }
+  void Drag(POINT from, POINT to, WPARAM keys = 0) {
+    Send(WM_LBUTTONDOWN, 1 | keys, from);
+    Send(WM_MOUSEMOVE, 1 | keys, POINT{(from.x + to.x) / 2, (from.y + to.y) / 2});
+    Send(WM_MOUSEMOVE, 1 | keys, to);
+    Send(WM_LBUTTONUP, keys, to);
+  }
+  void Key(int32_t word) { SendMessage(tree_.window, kMsgKey, 0, KeyWord(word)); }
+  void SelectNone() {
+    viewSelectObject(tree_.view, nullptr, 0);
+    ASSERT_EQ(tree_.view->selectedCount, 0);
+  }
+  bool Selected(const OBJECTSTR* o) const { return (o->state & OS_SELECTED) != 0; }
+  bool OnPage(const OBJECTSTR* object) const {
+    for (OBJECTSTR* o = objPageRecord(tree_.view->document, tree_.page)->firstObject; o; o = o->next)
+      if (o == object) return true;
+    return false;
+  }
+
+  std::string dir_;
+  kvtest::ShellBoard tree_;
+  PICTURESTR* a_ = nullptr;
+  PICTURESTR* b_ = nullptr;
+};
+
+// The pointer tool's clicks and drags: what each leaves selected and how
+// far the first picture moved (device pixels).
+TEST_F(ViewInput, PointerClicksAndDragsSelectAndMove) {
+  enum Act { kClick, kShiftClick, kDrag };
+  struct Step {
+    Act act;
+    char from;  // 'a', 'b': the picture's centre; 'o': off the label, above-left of the pictures
+    int32_t dx, dy;  // the drag's distance, or for 'o' the point's offset
+  };
+  const struct {
+    const char* what;
+    std::vector<Step> steps;
+    bool a, b;
+    int32_t count;
+    POINT moved;
+  } cases[] = {
+      {"a click selects the picture under it", {{kClick, 'a', 0, 0}}, true, false, 1, {0, 0}},
+      {"a click on another replaces the selection", {{kClick, 'a', 0, 0}, {kClick, 'b', 0, 0}}, false, true, 1, {0, 0}},
+      {"Shift adds to the selection", {{kClick, 'a', 0, 0}, {kShiftClick, 'b', 0, 0}}, true, true, 2, {0, 0}},
+      {"Shift on a selected one takes it out", {{kClick, 'a', 0, 0}, {kShiftClick, 'b', 0, 0}, {kShiftClick, 'a', 0, 0}},
+       false, true, 1, {0, 0}},
+      {"a click off the label selects nothing", {{kClick, 'a', 0, 0}, {kClick, 'o', 0, 0}}, false, false, 0, {0, 0}},
+      {"a drag moves the picture by the distance", {{kDrag, 'a', 30, 20}}, true, false, 1, {30, 20}},
+      {"a drag of one of two moves both", {{kClick, 'a', 0, 0}, {kShiftClick, 'b', 0, 0}, {kDrag, 'b', -12, 9}},
+       true, true, 2, {-12, 9}},
+      {"a band over the empty board clears the selection", {{kClick, 'a', 0, 0}, {kShiftClick, 'b', 0, 0}, {kDrag, 'o', 0, 0}},
+       false, false, 0, {0, 0}},
+  };
+  const POINT aHome{a_->x, a_->y}, bHome{b_->x, b_->y};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    a_->x = aHome.x, a_->y = aHome.y, b_->x = bHome.x, b_->y = bHome.y;
+    SelectNone();
+    const POINT start = Corner(a_);
+    // Above-left of the label; a band from there stays off it.
+    const POINT off = tree_.Device(POINT{6600 - 600, 6600 - 600});
+    const POINT bandEnd = tree_.Device(POINT{6600 - 240, 6600 - 240});
+    for (const Step& s : c.steps) {
+      const POINT at = s.from == 'a' ? Centre(a_) : s.from == 'b' ? Centre(b_) : off;
+      switch (s.act) {
+        case kClick: Click(at); break;
+        case kShiftClick: Click(at, kMkShift); break;
+        case kDrag: Drag(at, s.from == 'o' ? bandEnd : POINT{at.x + s.dx, at.y + s.dy}); break;
+      }
+    }
+    EXPECT_EQ(Selected(a_), c.a);
+    EXPECT_EQ(Selected(b_), c.b);
+    EXPECT_EQ(tree_.view->selectedCount, c.count);
+    const POINT now = Corner(a_);
+    EXPECT_NEAR(now.x - start.x, c.moved.x, 1);
+    EXPECT_NEAR(now.y - start.y, c.moved.y, 1);
+    EXPECT_EQ(viewDragState()->trackingKind, TRACK_IDLE);
+    EXPECT_FALSE(gxGetCapture());
+    EXPECT_EQ(tree_.view->toolMode, 5);
+  }
+}
+
+// Arrow keys move the selected objects one pixel of the view, ten with
+// Shift; Ctrl changes nothing; other keys of the pointer move nothing.
+TEST_F(ViewInput, ArrowsMoveTheSelectionByPixels) {
+  Click(Centre(a_));
+  ASSERT_TRUE(Selected(a_));
+  const struct {
+    int32_t word;
+    int32_t dx, dy;
+  } cases[] = {
+      {0x27, 1, 0},           {0x25, -1, 0},          {0x26, 0, -1},         {0x28, 0, 1},
+      {0x27 | kShift, 10, 0}, {0x25 | kShift, -10, 0}, {0x26 | kShift, 0, -10}, {0x28 | kShift, 0, 10},
+      {0x27 | kCtrl, 1, 0},   {0x28 | kCtrl | kShift, 0, 10},
+      {0x09, 0, 0},           {0x09 | kShift, 0, 0},   {0x24, 0, 0},          {'A', 0, 0},
+  };
+  // Design units of a pixel of the view.
+  const POINT d0 = tree_.Device(POINT{0, 0}), d1 = tree_.Device(POINT{12000, 0});
+  ASSERT_GT(d1.x, d0.x);
+  const double perPixel = 12000.0 / (d1.x - d0.x);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
+    tree_.view->document->modified = 0;
+    const POINT before{a_->x, a_->y};
+    Key(c.word);
+    EXPECT_NEAR(a_->x - before.x, c.dx * perPixel, 1.0);
+    EXPECT_NEAR(a_->y - before.y, c.dy * perPixel, 1.0);
+    EXPECT_EQ(tree_.view->document->modified != 0, c.dx != 0 || c.dy != 0);
+    // The key keeps the selection and the tool.
+    EXPECT_TRUE(Selected(a_));
+    EXPECT_EQ(tree_.view->selectedCount, 1);
+    EXPECT_EQ(tree_.view->toolMode, 5);
+  }
+}
+
+// Pressed against the design's edge, an arrow moves the selection no
+// further than two pixels inside it; the other way it moves again.
+TEST_F(ViewInput, ArrowsStopTwoPixelsInsideTheDesign) {
+  Click(Centre(a_));
+  const int32_t unit = tree_.UnitsPerPixel();
+  for (int32_t i = 0; i < 80; ++i) Key(0x27 | kShift);
+  const int32_t right = a_->x + a_->width;
+  EXPECT_LE(right, 12175);
+  // Two pixels of the view in units, a unit of rounding either way.
+  const POINT edge = tree_.Device(POINT{12175, 0}), end = tree_.Device(POINT{right, 0});
+  EXPECT_NEAR(edge.x - end.x, 2, 1);
+  Key(0x27);
+  EXPECT_EQ(a_->x + a_->width, right) << "no step past the limit";
+  Key(0x25);
+  EXPECT_NEAR(a_->x + a_->width, right - unit, unit);
+  for (int32_t i = 0; i < 80; ++i) Key(0x26 | kShift);
+  const POINT top = tree_.Device(POINT{0, 6600}), at = tree_.Device(POINT{0, a_->y});
+  EXPECT_NEAR(at.y - top.y, 2, 1);
+}
+
+// Escape goes back to the pointer; Alt+Tab leaves a drawing tool for the
+// family it was chosen from and does nothing elsewhere.
+TEST_F(ViewInput, EscapeAndAltTabReturnFromTools) {
+  const struct {
+    std::vector<uint32_t> commands;
+    int32_t word;
+    int32_t tool;
+  } cases[] = {
+      {{kCmdPointer}, 27, 5},
+      {{kCmdPointer, kCmdLineTool}, 27, 5},
+      {{kCmdPointer, kCmdFrameTool}, 27, 5},
+      {{kCmdPointer, kCmdLineTool}, 0x09 | kAlt, 5},
+      {{kCmdText, kCmdLineTool}, 0x09 | kAlt, 1},
+      {{kCmdPointer}, 0x09 | kAlt, 5},
+      {{kCmdPointer, kCmdLineTool}, 27 | kShift, 11},  // not Escape alone: nothing
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
+    SelectNone();
+    for (uint32_t command : c.commands) SendMessage(tree_.window, WM_COMMAND, command, 0);
+    Key(c.word);
+    EXPECT_EQ(tree_.view->toolMode, c.tool);
+    EXPECT_EQ(viewDragState()->trackingKind, TRACK_IDLE);
+  }
+}
+
+// Keys during a drag are ignored: the press in the pointer tool holds the
+// picture, arrows and Delete change nothing until the release.
+TEST_F(ViewInput, KeysWaitForTheReleaseOfADrag) {
+  const POINT at = Centre(a_);
+  Send(WM_LBUTTONDOWN, 1, at);
+  const POINT before = Corner(a_);
+  Key(0x27 | kShift);
+  Key(0x2E);
+  Send(WM_LBUTTONUP, 0, at);
+  EXPECT_EQ(Corner(a_).x, before.x);
+  EXPECT_TRUE(OnPage(a_));
+  // Released, Delete takes the selected picture away.
+  Key(0x2E);
+  EXPECT_FALSE(OnPage(a_));
+  a_ = nullptr;
+}
+
+// The keys of the text tool in a frame drawn with the frame tool: what
+// each types, and the typing mode of Insert.
+TEST_F(ViewInput, TextKeysTypeWhatTheirModifiersSay) {
+  SendMessage(tree_.window, WM_SETFOCUS, 0, 0);
+  SendMessage(tree_.window, WM_COMMAND, kCmdFrameTool, 0);
+  Drag(tree_.Device(POINT{6840, 9600}), tree_.Device(POINT{10440, 10800}));
+  ASSERT_EQ(tree_.view->toolMode, 1);
+  ASSERT_NE(tree_.view->editStore, nullptr);
+  ASSERT_NE(tree_.view->editStore, tree_.view->document->mainText);
+  auto text = [&] {
+    const std::string dump = txtDumpEditState(tree_.view);
+    return dump.substr(0, dump.find('\n'));
+  };
+  const struct {
+    int32_t word;
+    const char* typed;  // what the frame holds after the key (after "ab")
+  } cases[] = {
+      {0x09 | kCtrl, "ab\\t"},       // Ctrl+Tab types a tab
+      {0x09, "ab"},                  // a plain tab arrives as a character
+      {0x20, "ab "},                 // Space is typed with its key
+      {0x20 | kCtrl, "ab\\u00A0"},   // a non-breaking space
+      {0xBD, "ab"},                  // minus arrives as a character
+      {0xBD | kCtrl, "ab{-}"},       // Ctrl+minus: the optional hyphen
+      {0x6D | kCtrl, "ab{-}"},       // and on the keypad
+      {0x20 | kAlt, "ab"},           // with Alt no text key acts
+      {0x0D | kShift, "ab\\n"},      // Shift+Enter: a line break
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
+    // The frame's text back to "ab" with the caret after it.
+    SendMessage(tree_.window, kMsgKey, 0, KeyWord(0x24 | kCtrl));
+    SendMessage(tree_.window, kMsgKey, 0, KeyWord(0x23 | kCtrl | kShift));
+    SendMessage(tree_.window, WM_CHAR, u'a', 0);
+    SendMessage(tree_.window, WM_CHAR, u'b', 0);
+    ASSERT_EQ(text(), "text: |ab||");
+    Key(c.word);
+    EXPECT_EQ(text(), std::string("text: |") + c.typed + "||");
+  }
+  // Insert twice before the next idle turn: the mode in force is shown.
+  const int32_t mode = txtOverwriteMode();
+  Key(0x2D);
+  EXPECT_NE(txtOverwriteMode(), mode);
+  EXPECT_EQ(winInsOvrPending(), 1);
+  Key(0x2D);
+  EXPECT_EQ(txtOverwriteMode(), mode);
+  EXPECT_EQ(winInsOvrPending(), 1);
+}
+
+// A double click in the text tool selects the word under it; in the
+// pointer tool it leaves the selection as it is (the picture's properties
+// dialog is not there to open).
+TEST_F(ViewInput, ADoubleClickSelectsTheWordUnderIt) {
+  SendMessage(tree_.window, WM_SETFOCUS, 0, 0);
+  SendMessage(tree_.window, WM_COMMAND, kCmdFrameTool, 0);
+  Drag(tree_.Device(POINT{6840, 9600}), tree_.Device(POINT{10440, 10800}));
+  ASSERT_EQ(tree_.view->toolMode, 1);
+  // The space comes with its key, not as a character.
+  for (char16_t c : std::u16string(u"alpha")) SendMessage(tree_.window, WM_CHAR, c, 0);
+  Key(0x20);
+  for (char16_t c : std::u16string(u"beta")) SendMessage(tree_.window, WM_CHAR, c, 0);
+  auto selection = [&] {
+    const std::string dump = txtDumpEditState(tree_.view);
+    const size_t at = dump.find("sel: ");
+    return dump.substr(at, dump.find('\n', at) - at);
+  };
+  ASSERT_EQ(selection(), "sel: mode 0 caret 0:10 anchor 0:10");
+  const POINT word = tree_.Device(POINT{6840 + 180, 9600 + 120});
+  Send(WM_LBUTTONDOWN, 1, word);
+  Send(WM_LBUTTONUP, 0, word);
+  Send(WM_LBUTTONDBLCLK, 1, word);
+  Send(WM_LBUTTONUP, 0, word);
+  // "alpha" from its start to its end, either way round.
+  const std::string s = selection();
+  EXPECT_TRUE(s == "sel: mode 1 caret 0:0 anchor 0:5" || s == "sel: mode 1 caret 0:5 anchor 0:0") << s;
+
+  SendMessage(tree_.window, WM_COMMAND, kCmdPointer, 0);
+  Click(Centre(a_));
+  const POINT before = Corner(a_);
+  Send(WM_LBUTTONDBLCLK, 1, Centre(a_));
+  Send(WM_LBUTTONUP, 0, Centre(a_));
+  EXPECT_TRUE(Selected(a_));
+  EXPECT_EQ(tree_.view->selectedCount, 1);
+  EXPECT_EQ(Corner(a_).x, before.x);
+  EXPECT_EQ(tree_.view->toolMode, 5);
+}
+
+// The typing-mode field of the status strip: "INS" or "OVR" as the mode
+// stands, sent only when it changed (or when forced), and only for the
+// active view.
+TEST_F(ViewInput, TheTypingModeFieldFollowsTheModeInForce) {
+  static const uint16_t kStatus[] = {0, 2, 1, 1, 300, 20, 21078, 1, 60, 20};
+  static const GXRESENTRY kStrips[] = {{GXRES_WORDS, 700, sizeof kStatus / 2, kStatus}};
+  static const GXRESTABLE kTable{"viewinputstrips", 1, kStrips};
+  HWND status = gxCreateCtlStrip(gxRegisterResources(&kTable), tree_.board, 700, 0);
+  ASSERT_TRUE(status);
+  mnShowStatusStrip(status);
+  auto field = [&] {
+    GXCTLPART p{};
+    gxGetCtlStripPart(status, 21078, &p);
+    return std::u16string(p.text);
+  };
+  txtSetOverwriteMode(0);
+  winUpdateInsOvr(tree_.view, 1);
+  EXPECT_EQ(field(), u"INS");
+  txtSetOverwriteMode(1);
+  winScheduleIdleUpdate2();
+  // Another view's request changes nothing.
+  tree_.view->active = 0;
+  winUpdateInsOvr(tree_.view, 0);
+  EXPECT_EQ(field(), u"INS");
+  EXPECT_EQ(winInsOvrPending(), 1);
+  tree_.view->active = 1;
+  winUpdateInsOvr(tree_.view, 0);
+  EXPECT_EQ(field(), u"OVR");
+  EXPECT_EQ(winInsOvrPending(), 0);
+  // Unchanged and not forced: nothing is sent.
+  gxSendCtlStrip(status, 21078, GXCTL_SETTEXT, 0, reinterpret_cast<LPARAM>(u"x"));
+  winUpdateInsOvr(tree_.view, 0);
+  EXPECT_EQ(field(), u"x");
+  winUpdateInsOvr(tree_.view, 1);
+  EXPECT_EQ(field(), u"OVR");
+  txtSetOverwriteMode(0);
+  mnShowStatusStrip(HWND());
+  DestroyWindow(status);
+}
+
+// The right button: in a drawing tool it returns to the pointer without a
+// menu; in the pointer, outside the selection, the click first moves the
+// selection to the object under it, then the object menu opens.
+TEST_F(ViewInput, TheRightButtonMovesTheSelectionOrLeavesTheTool) {
+  appLoadPopupSets(gxGetAppRes());
+  int32_t popups = gxTestLastPopup().count;
+  SendMessage(tree_.window, WM_COMMAND, kCmdLineTool, 0);
+  ASSERT_EQ(tree_.view->toolMode, 11);
+  Send(WM_RBUTTONDOWN, 2, Centre(a_));
+  EXPECT_EQ(tree_.view->toolMode, 5);
+  EXPECT_EQ(gxTestLastPopup().count, popups);
+  EXPECT_FALSE(Selected(a_));
+
+  SelectNone();
+  Click(Centre(a_));
+  ASSERT_TRUE(Selected(a_));
+  Send(WM_RBUTTONDOWN, 2, Centre(b_));
+  EXPECT_FALSE(Selected(a_));
+  EXPECT_TRUE(Selected(b_));
+  EXPECT_EQ(gxTestLastPopup().count, ++popups);
+  // Inside the selection the selection stays.
+  Send(WM_RBUTTONDOWN, 2, Centre(b_));
+  EXPECT_TRUE(Selected(b_));
+  EXPECT_EQ(tree_.view->selectedCount, 1);
+  EXPECT_EQ(gxTestLastPopup().count, ++popups);
+}
+
+}  // namespace
