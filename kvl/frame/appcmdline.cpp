@@ -305,6 +305,9 @@ int32_t appParseFrameSize(const char16_t* text, int32_t* width, int32_t* height)
   };
   if (comma == std::string::npos || !isNumber(t.substr(0, comma)) || !isNumber(t.substr(comma + 1))) return 0;
   std::u16string first = kvos::ToUtf16(t.substr(0, comma)), second = kvos::ToUtf16(t.substr(comma + 1));
+  // A part that only begins with a number ("800px", "6e2") is refused as
+  // one out of range is, never taken for the number it begins with.
+  if (!IsWholeNumber(first.c_str()) || !IsWholeNumber(second.c_str())) return -1;
   int32_t a = 0, b = 0;
   if (!ReadNumber(first.c_str(), 1, APP_MAX_FRAME_SIZE, &a) || !ReadNumber(second.c_str(), 1, APP_MAX_FRAME_SIZE, &b))
     return -1;

@@ -864,7 +864,7 @@ TEST_F(PrintJourney, PrintsThatCannotHappenPrintNothingAndSayWhy) {
 // for something that cannot happen: the run prints nothing, says why and
 // fails, and never starts the designer in its place. A control file that
 // is not there at all is treated as absent: the designer starts, says that
-// it could not read it, and ends as a designer run does.
+// it could not read it, and ends with 2 as a run with a failed item.
 TEST_F(PrintJourney, AControlFileThatCannotBeReadPrintsNothingAndFails) {
   const std::string folder = dir_ + "/folder.xml";
   ASSERT_TRUE(std::filesystem::create_directory(folder));
@@ -881,7 +881,7 @@ TEST_F(PrintJourney, AControlFileThatCannotBeReadPrintsNothingAndFails) {
     EXPECT_FALSE(Has(err, "appInit")) << err;
   }
   const std::string missing = dir_ + "/missing.xml";
-  EXPECT_EQ(RunProgram(kBin + "/kvl", {"-@:" + missing}, dir_ + "/kvl.err", 60), 0);
+  EXPECT_EQ(RunProgram(kBin + "/kvl", {"-@:" + missing}, dir_ + "/kvl.err", 60), 2);
   const std::string err = kvtest::ReadFile(dir_ + "/kvl.err");
   EXPECT_TRUE(Has(err, "The control file " + missing + " could not be read")) << err;
   EXPECT_FALSE(Has(err, "print: ")) << err;

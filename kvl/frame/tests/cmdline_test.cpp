@@ -536,6 +536,9 @@ TEST(ControlFile, FrameSize) {
       {u"16385,600", -1, 0, 0},        {u"800,0", -1, 0, 0},        {u"-800,600", -1, 0, 0},
       {u"4294967297,600", -1, 0, 0},   {u"800", 0, 0, 0},           {u"abc,600", 0, 0, 0},
       {u"800,", 0, 0, 0},              {u"", 0, 0, 0},
+      // Parts that only begin with a number are refused, not read in part.
+      {u"800px,600", -1, 0, 0},        {u"800,600abc", -1, 0, 0},   {u"8e2,600", -1, 0, 0},
+      {u"800.5,600", -1, 0, 0},        {u"800 , 600 ", 1, 800, 600},
   };
   for (const Case& c : cases) {
     int32_t w = 0, h = 0;

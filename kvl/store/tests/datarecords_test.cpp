@@ -263,7 +263,9 @@ TEST_F(DataRecords, OdbcPasswordUnderItsOtherKeyIsStoredScrambledUnderPwd) {
       EXPECT_EQ(units.find(u"a;b"), std::u16string::npos) << "the password is written in clear";
       EXPECT_NE(units.find(save ? u"PWD=" : u"PWD=!*bmdusn*!"), std::u16string::npos);
       ASSERT_EQ(Read(b, [&](GXFILE s) { return docReadMergeSource(s, &doc_, size); }), 1);
-      if (save) EXPECT_EQ(Parts(doc_.mergeSourceName), std::u16string(c.readBack) + u"|S");
+      if (save) {
+        EXPECT_EQ(Parts(doc_.mergeSourceName), std::u16string(c.readBack) + u"|S");
+      }
       EXPECT_EQ(doc_.mergeSettings[MRG_SETTING_SAVE_PASSWORD], save);
       EXPECT_EQ(doc_.mergeSettings[MRG_SETTING_PROMPT_PASSWORD], save ? 0 : 1);
     }
