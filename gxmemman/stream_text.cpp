@@ -65,12 +65,25 @@ bool IsLeadByte(uint8_t b) {
   }
 }
 
-// One character of the current code page to one UTF-16 unit.
+// One character of the current code page to one UTF-16 unit. The
+// system's code page is read as the code page layer reads it (its iconv
+// names, GB18030's four-byte characters); a character outside the BMP,
+// which no one unit holds, reads as U+FFFD.
 bool ToUnit(const uint8_t* bytes, size_t n, GXCHAR* out) {
+  if (g_codePage <= 0) {
+    const std::u16string w = kvos::FromAnsi(std::string_view(reinterpret_cast<const char*>(bytes), n));
+    if (w.size() == 2 && w[0] >= 0xD800 && w[0] <= 0xDBFF && n == 4) {
+      *out = 0xFFFD;
+      return true;
+    }
+    if (w.size() != 1 || w[0] == 0xFFFD) return false;
+    *out = w[0];
+    return true;
+  }
   std::lock_guard<std::mutex> lock(g_iconvLock);
   if (!Converters()) return false;
   iconv(g_toWide, nullptr, nullptr, nullptr, nullptr);
-  char in[2];
+  char in[4];
   std::memcpy(in, bytes, n);
   char obuf[8];
   char* ip = in;
@@ -85,6 +98,10 @@ bool ToUnit(const uint8_t* bytes, size_t n, GXCHAR* out) {
 
 // Bytes one UTF-16 unit takes in the current code page (1 when it has none).
 int BytesOfUnit(GXCHAR ch) {
+  if (g_codePage <= 0) {
+    const std::string a = kvos::ToAnsi(std::u16string_view(&ch, 1));
+    return a.size() == 2 || a.size() == 4 ? static_cast<int>(a.size()) : 1;
+  }
   std::lock_guard<std::mutex> lock(g_iconvLock);
   if (!Converters()) return 1;
   iconv(g_fromWide, nullptr, nullptr, nullptr, nullptr);
@@ -120,11 +137,21 @@ int32_t gxGetChar(GXFILE s) {
     if (RawRead(s, b, 2) != 2) return -1;
     return s->encoding == GX_ENCODING_UTF16BE ? (b[0] << 8) | b[1] : b[0] | (b[1] << 8);
   }
-  uint8_t b[2];
+  uint8_t b[4];
   if (RawRead(s, b, 1) != 1) return -1;
   GXCHAR unit;
   if (IsLeadByte(b[0])) {
     if (RawRead(s, b + 1, 1) != 1) return b[0];  // a lead byte at the end
+    if (g_codePage <= 0 && b[1] >= '0' && b[1] <= '9') {
+      // GB18030's four-byte form: the two bytes after the pair are read
+      // too, and given back when they do not complete it.
+      const int64_t more = RawRead(s, b + 2, 2);
+      const size_t got = more > 0 ? size_t(more) : 0;
+      if (kvos::AnsiCharBytes(std::string_view(reinterpret_cast<const char*>(b), 2 + got)) == 4 &&
+          ToUnit(b, 4, &unit))
+        return unit;
+      if (got) StepBack(s, int64_t(got));
+    }
     if (ToUnit(b, 2, &unit)) return unit;
     StepBack(s, 1);
     return b[0];

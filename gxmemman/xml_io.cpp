@@ -176,12 +176,28 @@ bool DecodeDeclaredEncoding(std::string* text) {
 
 bool DecodeXmlBytes(const uint8_t* data, size_t n, std::string* out) {
   if (!data || n == 0) return false;
-  if (n >= 2 && data[0] == 0xFF && data[1] == 0xFE) {
+  const bool little = n >= 2 && data[0] == 0xFF && data[1] == 0xFE;
+  const bool big = n >= 2 && data[0] == 0xFE && data[1] == 0xFF;
+  if (little || big) {
+    // UTF-16 in the byte order its mark gives. A text cut inside a unit or
+    // holding a surrogate without its partner is not UTF-16: its
+    // characters cannot be known, so it is refused, as bytes that are not
+    // their declared encoding are.
+    if (n % 2 != 0) return false;
     std::u16string w((n - 2) / 2, u'\0');
     for (size_t i = 0; i < w.size(); ++i) {
-      w[i] = static_cast<char16_t>(data[2 + 2 * i] | (data[3 + 2 * i] << 8));
+      const uint8_t a = data[2 + 2 * i], b = data[3 + 2 * i];
+      w[i] = static_cast<char16_t>(little ? a | (b << 8) : (a << 8) | b);
+    }
+    for (size_t i = 0; i < w.size(); ++i) {
+      const bool high = w[i] >= 0xD800 && w[i] <= 0xDBFF, low = w[i] >= 0xDC00 && w[i] <= 0xDFFF;
+      if (low || (high && (i + 1 == w.size() || w[i + 1] < 0xDC00 || w[i + 1] > 0xDFFF))) return false;
+      if (high) ++i;
     }
     *out = kvos::ToUtf8(w);
+    // The text is UTF-8 now, and its declaration says so.
+    size_t at = 0, length = 0;
+    if (FindDeclaredEncoding(*out, &at, &length)) out->replace(at, length, "UTF-8");
   } else {
     out->assign(reinterpret_cast<const char*>(data), n);
     if (!DecodeDeclaredEncoding(out)) {

@@ -12,7 +12,9 @@ class TiXmlDocument;
 namespace gxxml {
 
 // Takes the bytes of an XML file as text for the parser: a text beginning
-// with the UTF-16LE byte-order mark is converted to UTF-8, text whose
+// with a UTF-16 byte-order mark (little- or big-endian) is converted to
+// UTF-8 (refused when it is no UTF-16: cut inside a unit, or a surrogate
+// without its partner), text whose
 // declaration names another encoding than UTF-8 is converted from it (the
 // declaration then says UTF-8), and every CR, alone or followed by LF,
 // becomes one LF. False for no bytes, and for an encoding that is unknown

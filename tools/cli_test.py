@@ -31,6 +31,20 @@ PROGRAMS = [
 ]
 
 
+# The programs that read the user's files (documents, stock files, merge
+# sources) and a call each that reads a file that is not there.
+READERS = [
+    ("kvl", ["in.kvd"]),
+    ("kvrender", ["in.kvd", "out.png"]),
+    ("kvmerge", ["people.csv"]),
+    ("kvedit", ["in.kvd", "script.txt"]),
+    ("kvproject", ["in.kvd"]),
+    ("kvdesigns", ["in.kvd"]),
+    ("kvcatalog", ["--program", "stocks", "--index", "index", "disc"]),
+    ("kvddump", ["in.kvd"]),
+]
+
+
 def run(name, args, cwd):
     return subprocess.run([os.path.join(BIN, name)] + args, cwd=cwd, capture_output=True, text=True,
                           timeout=60, stdin=subprocess.DEVNULL)
@@ -69,6 +83,26 @@ class Conventions(unittest.TestCase):
                 r = run(name, ["--version"], self.dir.name)
                 self.assertEqual(r.returncode, 0, r.stderr)
                 self.assertEqual(r.stdout, f"{name} {VERSION}\n")
+
+    def test_programs_that_read_files_take_the_locales_code_page(self):
+        # 8-bit text of older documents, stock files and merge sources is in
+        # the user's character set: every reader takes it from the locale as
+        # the designer does, also one the system lacks (its name says the
+        # set), never the built-in Windows-1252.
+        home = os.path.join(self.dir.name, "home")
+        for sub in ("config", "cache", "data", "run"):
+            os.makedirs(os.path.join(home, sub))
+        env = {k: v for k, v in os.environ.items() if not k.startswith(("GX_", "LC_", "LANG"))}
+        env.update(GX_TRACE="1", HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
+                   XDG_CACHE_HOME=os.path.join(home, "cache"), XDG_DATA_HOME=os.path.join(home, "data"),
+                   XDG_RUNTIME_DIR=os.path.join(home, "run"))
+        for locale, page in (("xx_YY.KOI8-R", 20866), ("xx_YY.ISO-8859-15", 28605), ("C.UTF-8", 65001)):
+            for name, args in READERS:
+                with self.subTest(program=name, locale=locale):
+                    r = subprocess.run([os.path.join(BIN, name)] + args, cwd=self.dir.name, capture_output=True,
+                                       text=True, errors="replace", timeout=120, stdin=subprocess.DEVNULL,
+                                       env=dict(env, LC_ALL=locale))
+                    self.assertIn("code page %d from the locale" % page, r.stderr)
 
     def test_unknown_options_are_refused(self):
         for name, args in PROGRAMS:

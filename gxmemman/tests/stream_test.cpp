@@ -1,4 +1,5 @@
 #include "gxmemman/stream.h"
+#include "kvos/codepage.h"
 
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
@@ -776,6 +777,43 @@ TEST(StreamText, AnsiCodePages) {
   EXPECT_EQ(gxGetChar(s), -1);
   gxClose(s);
   EXPECT_EQ(gxSetCodePage(0), 932);
+}
+
+// Under the system's code page the stream reads as the code page layer
+// does, by the page's own name: GB18030's four-byte characters are one
+// unit each (one outside the BMP, which no unit holds, reads as U+FFFD);
+// two bytes after a lead byte and a digit that do not complete one are
+// given back. A line read ahead over one is given back whole.
+TEST(StreamText, Gb18030FourByteCharactersUnderTheSystemPage) {
+  ASSERT_TRUE(kvos::SetAnsiCodePage(54936));
+  ASSERT_EQ(gxSetCodePage(0), 0);
+  std::string gb = Bytes({0x81, 0x30, 0x89, 0x37, 0xB0, 0xA1, 0x95, 0x32, 0x82, 0x36, 0x81, 0x30, 'x', 0x81, 0x30});
+  GXFILE s = gxOpenMemU(gb.data(), static_cast<uint32_t>(gb.size()));
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(gxGetChar(s), 0x00DE);
+  EXPECT_EQ(gxUngetChar(0x00DE, s), 0x00DE);
+  EXPECT_EQ(gxTell(s), 0);
+  EXPECT_EQ(gxGetChar(s), 0x00DE);
+  EXPECT_EQ(gxGetChar(s), 0x554A);
+  EXPECT_EQ(gxGetChar(s), 0xFFFD);  // U+20000
+  EXPECT_EQ(gxTell(s), 10);
+  EXPECT_EQ(gxGetChar(s), 0x81);    // no four-byte form: the lead byte, then the rest
+  EXPECT_EQ(gxGetChar(s), u'0');
+  EXPECT_EQ(gxGetChar(s), u'x');
+  EXPECT_EQ(gxGetChar(s), 0x81);    // cut by the end
+  EXPECT_EQ(gxGetChar(s), u'0');
+  EXPECT_EQ(gxGetChar(s), -1);
+  gxClose(s);
+  const std::string lines = Bytes({'a', '\n', 0x81, 0x30, 0x89, 0x37, '\n'});
+  s = gxOpenMemU(lines.data(), static_cast<uint32_t>(lines.size()));
+  ASSERT_NE(s, nullptr);
+  GXCHAR buf[8];
+  EXPECT_EQ(gxGets(s, buf, 8), 1);
+  EXPECT_EQ(gxGets(s, buf, 8), 1);
+  EXPECT_EQ(std::u16string(buf), u"\u00de");
+  EXPECT_EQ(gxGets(s, buf, 8), -1);
+  gxClose(s);
+  kvos::SetAnsiCodePage(1252);
 }
 
 TEST(StreamText, GetsLineEnds) {

@@ -45,6 +45,15 @@ std::string Utf16Le(const std::u16string& s, bool bom) {
   return out;
 }
 
+std::string Utf16Be(const std::u16string& s) {
+  std::string out("\xFE\xFF", 2);
+  for (char16_t c : s) {
+    out += static_cast<char>(c >> 8);
+    out += static_cast<char>(c & 0xFF);
+  }
+  return out;
+}
+
 const char kBom[] = "\xEF\xBB\xBF";
 
 // Files as the system meets them: the text of <cfg><name> must read back the
@@ -62,6 +71,7 @@ TEST(XmlFiles, LoadSaveRoundTrips) {
       {"utf-8 with crlf", utf8, false},
       {"utf-8 with bom", kBom + utf8, true},
       {"utf-16le with bom", Utf16Le(body, true), false},
+      {"utf-16be with bom", Utf16Be(body), false},
   };
   std::string dir = kvtest::NewTempDir("xml");
   for (const Case& c : cases) {
@@ -114,6 +124,10 @@ TEST(XmlFiles, BadInputIsRefused) {
       {"wrong end tag", "<a></b>"},
       {"attribute twice", "<a x='1' x='2'/>"},
       {"utf-16 mark only", "\xFF\xFE"},
+      {"utf-16be mark only", "\xFE\xFF"},
+      {"utf-16le cut inside a unit", Utf16Le(u"<a>x</a>", true) + "<"},
+      {"utf-16be, a high surrogate alone", Utf16Be(u"<a>\xD83D</a>")},
+      {"utf-16le, a low surrogate alone", Utf16Le(u"<a>\xDE00</a>", true)},
       {"utf-8 mark, then a sequence cut off", "\xEF\xBB\xBF<a>\xF0"},
       {"utf-8 mark, then an invalid byte", "\xEF\xBB\xBF<a>\xFF</a>"},
       {"utf-8 mark, then a surrogate", "\xEF\xBB\xBF<a>\xED\xA0\x80</a>"},

@@ -71,8 +71,18 @@ class GXAPI GXPdf {
   GXPdf(const GXPdf&) = delete;
   GXPdf& operator=(const GXPdf&) = delete;
 
+  // Names the file the document will be saved as, before the first page:
+  // the document is then written beside it (".NAME.print-XXXXXX.tmp",
+  // locked while the writer lives, as the printers' files are), so that a
+  // run killed midway leaves nothing in the temporary folder and the next
+  // output to that file removes what it left; SaveToFile to that file moves
+  // it into place. Without a target the document grows in the private
+  // temporary folder and is copied beside the file it is saved as. 0 once a
+  // page was added.
+  BOOL SetTarget(const char16_t* path);
   // Starts a page of width x height (1/1200 inch; up to 200 inches). The
-  // clip of the page before is dropped.
+  // clip of the page before is dropped. With a target, 0 (the cause for
+  // gxPrinterLastError) when the target may not be written.
   BOOL AddPage(double width, double height);
   // Places a PNG file over the rectangle (1/1200 inch). 0 without a page or
   // when the file is no PNG.

@@ -52,6 +52,13 @@ KVOSAPI bool IsUtf8(std::string_view s);
 // false for single-byte pages and for UTF-8).
 KVOSAPI bool IsAnsiLeadByte(unsigned char b);
 
+// Bytes the character at the start of s takes in the current code page: 1
+// for a single byte (and under UTF-8, which has no lead bytes here), 2 for
+// a lead byte and the byte after it, 4 for GB18030's four-byte form (lead
+// byte, digit, lead byte, digit). A character cut by the end of s counts
+// the bytes s holds of it; 0 for an empty s.
+KVOSAPI size_t AnsiCharBytes(std::string_view s);
+
 // Length of the longest prefix of s, at most maxBytes long, that does not
 // cut a character of the current code page in two.
 KVOSAPI size_t AnsiPrefix(std::string_view s, size_t maxBytes);

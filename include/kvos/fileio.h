@@ -4,6 +4,8 @@
 
 #include "kvos/api.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -65,6 +67,26 @@ enum class ReplaceMode { Private, KeepOld };
 // the file as it was and no temporary left, when any step fails.
 KVOSAPI bool ReplaceFile(const std::string& path, std::string_view bytes,
                          ReplaceMode mode = ReplaceMode::Private);
+
+// Writes the bytes to the descriptor whole (a short write goes on, an
+// interrupted one is repeated). False with errno set when a write fails.
+// The output files of the printers and picture writers go through it.
+KVOSAPI bool WriteAll(int fd, const void* data, size_t size);
+// The errno of the last WriteAll on this thread that failed, forgotten as
+// it is taken (0: none since). A writer whose library or stream calls lie
+// between the failed write and its report reads the cause here.
+KVOSAPI int TakeWriteError();
+
+// A stdio stream over the descriptor (mode "wb", or "w+b" to read it back
+// too) whose writes go through WriteAll; fclose closes the descriptor.
+// Null with errno set when it cannot be made (the descriptor stays open).
+KVOSAPI FILE* OpenWriteStream(int fd, const char* mode);
+
+// Test seam: from now on WriteAll fails with `error` (ENOSPC for a full
+// disk) once `afterBytes` more bytes have been written, as a disk that fills
+// up fails a writer part way; error 0 makes it write again. Tests see what a
+// writer says when the disk is full without filling one.
+KVOSAPI void TestFailWrites(int error, uint64_t afterBytes = 0);
 
 // Removes a temporary file a killed writer left behind: only a regular file
 // (never through a link) whose lock no running writer holds, and only while

@@ -271,7 +271,7 @@ struct CharReader {
   uint32_t wholeBytes = 0;  // bytes after any mark, when `whole`
   bool whole = false;       // the buffer holds every byte after the mark
   bool doubleByte = false;  // the code page has lead bytes
-  int32_t pendingLow = 0;   // UTF-8: the low surrogate of a character read
+  int32_t pendingLow = 0;   // the low surrogate of a character read (UTF-8, GB18030)
   uint8_t* sniffed = nullptr;  // the whole file, when LooksUtf8 read it all
   int64_t sniffedBytes = 0;
   bool judgedUtf8 = false;  // UTF-8 without a mark, judged so from its bytes
@@ -476,15 +476,18 @@ struct CharReader {
   // end of a UTF-16 file is dropped).
   int32_t Get() {
     if (encoding == GX_ENCODING_ANSI) {
+      if (pendingLow) {
+        const int32_t low = pendingLow;
+        pendingLow = 0;
+        return low;
+      }
       if (next == end && !Fill()) return -1;
-      const uint8_t b = buffer[next++];
-      if (!doubleByte || !lead[b]) return single[b];
-      if (next == end && !Fill()) return single[b];
-      const char pair[2] = {static_cast<char>(b), static_cast<char>(buffer[next])};
-      const std::u16string w = kvos::FromAnsi(std::string_view(pair, 2));
-      if (w.size() != 1 || w[0] == 0xFFFD) return single[b];
-      ++next;
-      return w[0];
+      const uint8_t b = buffer[next];
+      if (!doubleByte || !lead[b]) {
+        ++next;
+        return single[b];
+      }
+      return GetMultiByte(b);
     }
     if (encoding == kEncodingUtf8) return GetUtf8();
     if (end - next < 2) {
@@ -494,6 +497,28 @@ struct CharReader {
     const uint8_t* p = buffer + next;
     next += 2;
     return encoding == GX_ENCODING_UTF16BE ? (p[0] << 8) | p[1] : p[0] | (p[1] << 8);
+  }
+
+  // The character a lead byte of the code page begins: a pair, or GB18030's
+  // four bytes (one character outside the BMP gives its two surrogates one
+  // after the other). Bytes that make no character give the lead byte's
+  // own reading, and the reading goes on after the lead byte.
+  int32_t GetMultiByte(uint8_t b) {
+    if (end - next < 4) Fill();  // keeps the bytes not read yet
+    const std::string_view rest(reinterpret_cast<const char*>(buffer + next), end - next);
+    const size_t n = kvos::AnsiCharBytes(rest);
+    const std::u16string w = n > 1 ? kvos::FromAnsi(rest.substr(0, n)) : std::u16string();
+    if (w.size() == 1 && w[0] != 0xFFFD) {
+      next += uint32_t(n);
+      return w[0];
+    }
+    if (w.size() == 2 && w[0] >= 0xD800 && w[0] <= 0xDBFF && w[1] >= 0xDC00 && w[1] <= 0xDFFF) {
+      next += uint32_t(n);
+      pendingLow = w[1];
+      return w[0];
+    }
+    ++next;
+    return single[b];
   }
 
   // A byte that begins no UTF-8 character: U+FFFD in a file marked as

@@ -83,6 +83,22 @@ bool KeyIs(const std::u16string_view s, const Item& it, const char16_t* key) {
   return gxCompareStrings(k.c_str(), key, TRUE) == 0;
 }
 
+// The credential an item holds: a user name ("UID", or "USER" as some
+// drivers name it) or a password ("PWD", or "PASSWORD"); anything else is
+// another item.
+enum class Credential { kNone, kUser, kPassword };
+Credential CredentialOf(const std::u16string_view s, const Item& it) {
+  if (KeyIs(s, it, u"UID") || KeyIs(s, it, u"USER")) return Credential::kUser;
+  if (KeyIs(s, it, u"PWD") || KeyIs(s, it, u"PASSWORD")) return Credential::kPassword;
+  return Credential::kNone;
+}
+
+bool IsCredentialKey(const std::u16string& key) {
+  for (const char16_t* k : {u"UID", u"USER", u"PWD", u"PASSWORD"})
+    if (gxCompareStrings(key.c_str(), k, TRUE) == 0) return true;
+  return false;
+}
+
 // The value of an item, without braces.
 std::u16string ValueOf(const std::u16string_view s, const Item& it) {
   std::u16string_view v = s.substr(it.keyEnd + 1, it.end - it.keyEnd - 1);
@@ -107,7 +123,7 @@ void CopyOut(const std::u16string& v, GXSTR buffer, int32_t size) {
   if (buffer && size > 0) gxCopyString(buffer, v.c_str(), size);
 }
 
-// Whether a braced value holds what reads as a "UID" or "PWD" item behind
+// Whether a braced value holds what reads as a credential item behind
 // a ';' in it (spaces and case ignored): a brace the writer of the text
 // meant to close before that ';', whose credentials would be taken for
 // part of another value. Blanks (spaces and tabs) around a key are no part
@@ -127,8 +143,7 @@ bool HidesCredentials(const std::u16string_view s, const Item& it) {
       size_t n = e;
       while (n > k && (v[n - 1] == u' ' || v[n - 1] == u'\t')) --n;
       const std::u16string key(v.substr(k, n - k));
-      if (gxCompareStrings(key.c_str(), u"UID", TRUE) == 0 || gxCompareStrings(key.c_str(), u"PWD", TRUE) == 0)
-        return true;
+      if (IsCredentialKey(key)) return true;
     }
     const size_t next = v.find(u';', at);
     if (next == std::u16string_view::npos) break;
@@ -151,13 +166,38 @@ int32_t mrgOdbcGetCredentials(GXCSTR connection, GXSTR user, int32_t userSize, G
       bool bad = false;
       Item it = NextItem(s, pos, &bad);
       if (bad || HidesCredentials(s, it)) return 0;
-      if (KeyIs(s, it, u"UID")) u = ValueOf(s, it);
-      else if (KeyIs(s, it, u"PWD")) p = ValueOf(s, it);
+      const Credential kind = CredentialOf(s, it);
+      if (kind == Credential::kUser) u = ValueOf(s, it);
+      else if (kind == Credential::kPassword) p = ValueOf(s, it);
       pos = it.end + 1;
     }
     CopyOut(u, user, userSize);
     CopyOut(p, password, passwordSize);
     return 1;
+  } catch (...) {
+    return 0;
+  }
+}
+
+int32_t mrgOdbcGetStoredPassword(GXCSTR connection, GXSTR password, int32_t passwordSize) {
+  if (password && passwordSize > 0) password[0] = 0;
+  if (!connection) return 0;
+  try {
+    const std::u16string_view s(connection);
+    std::u16string p;
+    bool found = false;
+    for (size_t pos = 0; pos < s.size();) {
+      bool bad = false;
+      Item it = NextItem(s, pos, &bad);
+      if (bad || HidesCredentials(s, it)) return 0;
+      if (KeyIs(s, it, u"PWD")) {
+        p = ValueOf(s, it);
+        found = true;
+      }
+      pos = it.end + 1;
+    }
+    CopyOut(p, password, passwordSize);
+    return found ? 1 : 0;
   } catch (...) {
     return 0;
   }
@@ -188,11 +228,12 @@ GXSTR mrgOdbcSetCredentials(GXPOOL* pool, GXCSTR sourceText, GXCSTR user, GXCSTR
         if (bad || HidesCredentials(s, it)) return nullptr;
         pos = it.end + 1;
         std::u16string text;
-        if (KeyIs(s, it, u"UID")) {
+        const Credential kind = CredentialOf(s, it);
+        if (kind == Credential::kUser) {
           userMet = true;
           if (!*user) continue;
           text = u"UID=" + Quoted(user);
-        } else if (KeyIs(s, it, u"PWD")) {
+        } else if (kind == Credential::kPassword) {
           passwordMet = true;
           if (!*password) continue;
           text = u"PWD=" + Quoted(password);

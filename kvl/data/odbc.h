@@ -29,21 +29,29 @@ void mrgOdbcEnumFields(MERGESRCSTR* source, MRGENUMPROC callback, void* context,
 // returns it.
 int32_t mrgOdbcCountRows(MERGESRCSTR* source);
 
-// The values of the "UID" and "PWD" items of a connection string, each cut
-// to its buffer (sizes in units, terminator included); empty when absent.
-// Items are separated by ';'; a value in braces may hold ';' and "}}"
-// stands for '}' inside it; its closing '}' ends the item. 1, or 0 (both
-// buffers empty) when the text cannot be read by that grammar: a '{' value
-// that no '}' ends or whose '}' something other than ';' follows, or a
-// braced value that holds a "UID" or "PWD" item behind a ';' (a brace left
-// open before them), where the credentials cannot be told from another
-// value.
+// The user name and password of a connection string, each cut to its
+// buffer (sizes in units, terminator included); empty when absent. The user
+// name is the value of a "UID" item or of a "USER" item, the password that
+// of a "PWD" or a "PASSWORD" item (keys without case, blanks around them
+// no part of them; the last such item counts). Items are separated by ';';
+// a value in braces may hold ';' and "}}" stands for '}' inside it; its
+// closing '}' ends the item. 1, or 0 (both buffers empty) when the text
+// cannot be read by that grammar: a '{' value that no '}' ends or whose '}'
+// something other than ';' follows, or a braced value that holds a
+// credential item behind a ';' (a brace left open before them), where the
+// credentials cannot be told from another value.
 int32_t mrgOdbcGetCredentials(GXCSTR connection, GXSTR user, int32_t userSize, GXSTR password,
                               int32_t passwordSize);
+// The value of the last "PWD" item alone, the key under which a stored
+// connection string holds its (scrambled) password; a "PASSWORD" item is
+// not read here. 1 when there is one, 0 when there is none or the text
+// cannot be read (as mrgOdbcGetCredentials).
+int32_t mrgOdbcGetStoredPassword(GXCSTR connection, GXSTR password, int32_t passwordSize);
 // A new two-part source text in the pool whose connection string carries
-// the given user name and password ("UID" and "PWD" items replaced, added
-// when missing, dropped when the new value is empty), the statement kept.
-// Values holding ';', '{' or '}' are written in braces. Null when memory
-// runs out or the connection string cannot be read (as
-// mrgOdbcGetCredentials).
+// the given user name and password, the statement kept: every credential
+// item (as mrgOdbcGetCredentials reads them) is replaced by "UID=" and the
+// user name or "PWD=" and the password, or dropped when the new value is
+// empty; a missing one is added. Values holding ';', '{' or '}' are
+// written in braces. Null when memory runs out or the connection string
+// cannot be read (as mrgOdbcGetCredentials).
 GXSTR mrgOdbcSetCredentials(GXPOOL* pool, GXCSTR sourceText, GXCSTR user, GXCSTR password);

@@ -26,6 +26,7 @@
 #include "gxmemman/path.h"
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
+#include "gxwin/gxstatus.h"
 #include "gxwin/print.h"
 #include "kvos/trace.h"
 #include "kvos/utf.h"
@@ -97,6 +98,27 @@ bool ReadNumber(const char16_t* text, int64_t lo, int64_t hi, int32_t* value, co
   if (negative) n = -n;
   if (huge || n < lo || n > hi) return false;
   *value = static_cast<int32_t>(n);
+  return true;
+}
+
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+
+// Whether an element's text is a whole decimal number: optional blanks,
+// an optional sign, decimal digits, optional blanks, and nothing else
+// ("5e1", "12abc", "1.5", "0x10" and an empty text are not).
+bool IsWholeNumber(const char16_t* text) {
+  const char16_t* p = text ? text : u"";
+  while (IsBlank(*p)) ++p;
+  if (*p == u'+' || *p == u'-') ++p;
+  if (*p < u'0' || *p > u'9') return false;
+  while (*p >= u'0' && *p <= u'9') ++p;
+  while (IsBlank(*p)) ++p;
+  return *p == 0;
+}
+
+bool IsBlankText(const char16_t* text) {
+  for (const char16_t* p = text ? text : u""; *p; ++p)
+    if (!IsBlank(*p)) return false;
   return true;
 }
 
@@ -266,7 +288,7 @@ int32_t appControlFileHas(CONTROLFILESTR* cf, const char16_t* path) { return Fin
 int32_t appControlFileGetNumber(CONTROLFILESTR* cf, const char16_t* path, int32_t lo, int32_t hi, int32_t* value) {
   char16_t text[261];
   if (!value || !appControlFileGetText(cf, path, text, 261)) return 0;
-  if (ReadNumber(text, lo, hi, value)) return 1;
+  if (IsWholeNumber(text) && ReadNumber(text, lo, hi, value)) return 1;
   RangeMessage(cf->fileName, path);
   return 0;
 }
@@ -283,6 +305,9 @@ int32_t appParseFrameSize(const char16_t* text, int32_t* width, int32_t* height)
   };
   if (comma == std::string::npos || !isNumber(t.substr(0, comma)) || !isNumber(t.substr(comma + 1))) return 0;
   std::u16string first = kvos::ToUtf16(t.substr(0, comma)), second = kvos::ToUtf16(t.substr(comma + 1));
+  // A part that only begins with a number ("800px", "6e2") is refused as
+  // one out of range is, never taken for the number it begins with.
+  if (!IsWholeNumber(first.c_str()) || !IsWholeNumber(second.c_str())) return -1;
   int32_t a = 0, b = 0;
   if (!ReadNumber(first.c_str(), 1, APP_MAX_FRAME_SIZE, &a) || !ReadNumber(second.c_str(), 1, APP_MAX_FRAME_SIZE, &b))
     return -1;
@@ -309,16 +334,19 @@ int32_t appControlFilePrintOptions(CONTROLFILESTR* cf, PRINTREQSTR* r) {
   if (!cf || !r) return 0;
   int32_t usable = 1;
   char16_t text[261] = {0};
-  // A number element: true with the number when it is there and within
-  // lo..hi. One outside them (text without digits reads as 0) is refused:
-  // the range message names it, and so does standard error for a run
-  // without a window, and the print does not happen, since a default in
-  // its place would be a print nobody asked for.
+  // A number element: true with the number when it is there, is a whole
+  // decimal number and lies within lo..hi. Any other text ("5e1",
+  // "12abc", none) or a number outside them is refused: the range message
+  // names it, and so does standard error for a run without a window, and
+  // the print does not happen, since a number read from part of the text,
+  // or a default in its place, would be a print nobody asked for.
   const auto number = [&](const char16_t* path, int32_t lo, int32_t hi, int32_t* value) {
     char16_t given[261] = {0};
     if (!appControlFileGetText(cf, path, given, 261)) return false;
-    if (ReadNumber(given, lo, hi, value)) return true;
-    const std::string range = lo == INT32_MIN && hi == INT32_MAX
+    const bool whole = IsWholeNumber(given);
+    if (whole && ReadNumber(given, lo, hi, value)) return true;
+    const std::string range = !whole ? "is not a whole decimal number"
+                              : lo == INT32_MIN && hi == INT32_MAX
                                   ? "is not a number within 32 bits"
                                   : "is not a number from " + std::to_string(lo) + " to " + std::to_string(hi);
     std::fprintf(stderr, "print: %s: %s: \"%s\" %s\n", kvos::ToUtf8(cf->fileName).c_str(), kvos::ToUtf8(path).c_str(),
@@ -355,7 +383,8 @@ int32_t appControlFilePrintOptions(CONTROLFILESTR* cf, PRINTREQSTR* r) {
     r->copies = n < 1 ? 1 : n > APP_MAX_COPIES ? APP_MAX_COPIES : n;
   if (appControlFileHas(cf, u"Print\\Merge")) {
     r->mergeOn = 1;
-    if (appControlFileGetText(cf, u"Print\\Merge\\Record", text, 261) && text[0] &&
+    // The element's own text, when it holds Start and End, is blanks only.
+    if (appControlFileGetText(cf, u"Print\\Merge\\Record", text, 261) && !IsBlankText(text) &&
         number(u"Print\\Merge\\Record", INT32_MIN, INT32_MAX, &n)) {
       r->firstMergeRecord = r->lastMergeRecord = n;
     }
@@ -411,7 +440,10 @@ int32_t appControlFilePrintOptions(CONTROLFILESTR* cf, PRINTREQSTR* r) {
       RangeMessage(cf->fileName, hasW ? u"Print\\PreviewBmp\\Width" : u"Print\\PreviewBmp\\Height");
       usable = 0;
     }
-    // Without a picture file the picture goes to the export folder.
+    // Without a picture file the picture goes to the export folder (the
+    // user's documents unless set), as "export.bmp". The run says where it
+    // went; a file already there is not the user's choice to replace, so
+    // the export is refused rather than writing over it.
     text[0] = 0;
     const int32_t named = OutputFileName(cf, u"Print\\PreviewBmp\\Filename", text);
     if (named < 0) usable = 0;
@@ -420,7 +452,17 @@ int32_t appControlFilePrintOptions(CONTROLFILESTR* cf, PRINTREQSTR* r) {
       appGetCfgString(CFG_USERDIRECTORIES, APP_DIR_EXPORT, u"", dir, 261);
       std::u16string d = dir[0] ? dir : appShellFolder(APP_SHELL_DOCUMENTS);
       if (!d.empty() && d.back() != u'/') d.push_back(u'/');
-      CopyTo(text, 261, d + u"export.bmp");
+      const std::u16string picture = d + u"export.bmp";
+      CopyTo(text, 261, picture);
+      struct stat st;
+      if (named == 0 && ::lstat(kvos::NativePath(picture).c_str(), &st) == 0) {
+        std::fprintf(stderr,
+                     "print: %s: Print\\PreviewBmp\\Filename names no file, and the default picture file %s is "
+                     "there already: it is not replaced\n",
+                     kvos::ToUtf8(cf->fileName).c_str(), kvos::ToUtf8(picture).c_str());
+        RangeMessage(cf->fileName, u"Print\\PreviewBmp\\Filename");
+        usable = 0;
+      }
     }
     CopyTo(r->pictureFile, 261, text);
     r->drawStock = 1;
@@ -529,13 +571,64 @@ int32_t appImportPlayerPlaylist(const char16_t* application) {
   return made;
 }
 
+namespace {
+
+// Whether the last item opened failed for its file (and has said why).
+bool g_itemFailed = false;
+
+// Why the file an item names cannot be opened, as far as that shows before
+// any opening code runs: empty for a regular file this user may read.
+std::string WhyNotReadable(const std::u16string& path) {
+  if (path.size() > APP_MAX_PATH_CHARS)
+    return "the name is longer than " + std::to_string(APP_MAX_PATH_CHARS) + " characters";
+  const std::string native = kvos::NativePath(path);
+  struct stat st;
+  if (::stat(native.c_str(), &st) != 0)
+    return errno == ENOENT || errno == ENOTDIR ? "there is no such file" : std::strerror(errno);
+  if (S_ISDIR(st.st_mode)) return "it is a folder";
+  if (!S_ISREG(st.st_mode)) return "it is not a regular file";
+  const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::strerror(errno);
+  ::close(fd);
+  return std::string();
+}
+
+// Why an opening that failed did: what the file is, else what the opening
+// code's last message box since `boxes` said, else that it is no label
+// document the designer reads.
+std::string WhyNotOpened(const std::u16string& path, uint32_t boxes) {
+  std::string why = WhyNotReadable(path);
+  if (!why.empty()) return why;
+  char16_t said[512] = {0};
+  if (gxMessageBoxCount() != boxes && gxLastMessageBoxText(said, 512) > 0 && said[0])
+    return kvos::ToUtf8(said);
+  return "it is not a label document the designer reads";
+}
+
+// Says on standard error (besides any message box) that the item's file
+// cannot be opened and why: a run without a window does not pass a
+// missing or unreadable file over in silence.
+void ItemFailed(const std::u16string& file, const char* what, const std::string& why) {
+  std::fprintf(stderr, "kvl: %s: the %s cannot be opened: %s\n", kvos::ToUtf8(file).c_str(), what, why.c_str());
+  kvos::Trace("frame: cannot open " + kvos::ToUtf8(file) + ": " + why);
+  g_itemFailed = true;
+}
+
+}  // namespace
+
+int32_t appLastCommandLineItemFailed() { return g_itemFailed ? 1 : 0; }
+
 int32_t appOpenCommandLineItem(const char16_t* item) {
+  g_itemFailed = false;
   if (!item) return 0;
   // An item longer than the name buffers is refused with the opening
   // code's message; cut short it would name some other file.
   if (kvos::U16Len(item) >= kItemChars) {
     kvos::Trace("frame: item too long (" + std::to_string(kvos::U16Len(item)) + " characters)");
     winErrorBox(mnhWndFrame, 2096);
+    const std::u16string text = item;
+    ItemFailed(text.substr(0, 40) + u"...", "item",
+               "it is " + std::to_string(text.size()) + " characters long, more than " + std::to_string(kItemChars - 1));
     return 0;
   }
   std::u16string copy = Fit(item);
@@ -557,6 +650,11 @@ int32_t appOpenCommandLineItem(const char16_t* item) {
       if (appControlFileGetText(cf, u"Filename", text, 261)) document = text;
       if (appControlFileGetText(cf, u"PlaylistFile", text, 261)) playlist = text;
       appCloseControlFile(cf, 1);
+    } else {
+      // The item is taken (nothing more is opened for it), but its message
+      // has named the control file on standard error, and the run fails.
+      g_itemFailed = true;
+      return 1;
     }
   } else if (sw == u'u' || sw == u'v' || sw == u'o' || sw == u'q' || sw == u'm' || sw == u'p') {
     return 0;
@@ -578,11 +676,22 @@ int32_t appOpenCommandLineItem(const char16_t* item) {
   CopyTo(doc, 261, document);
   CopyTo(list, 261, playlist);
   if (doc[0] && list[0]) {
-    if (!appResolveExistingFile(doc) || !appResolveExistingFile(list)) return 0;
+    if (!appResolveExistingFile(doc)) {
+      ItemFailed(doc, "document", WhyNotReadable(doc));
+      return 0;
+    }
+    if (!appResolveExistingFile(list)) {
+      ItemFailed(list, "playlist", WhyNotReadable(list));
+      return 0;
+    }
+    const uint32_t boxes = gxMessageBoxCount();
     HWND w = winNewDocWindow(&mnMDIRect, doc, nullptr, 0);
     kvos::Trace("frame: untitled " + kvos::ToUtf8(doc) + " with " + kvos::ToUtf8(list) +
                 (w ? " -> window" : " -> no window"));
-    if (!w) return 0;
+    if (!w) {
+      ItemFailed(doc, "document", WhyNotOpened(doc, boxes));
+      return 0;
+    }
     VIEWSTR* view = winWindowView(w);
     winMakeUntitled(view);
     char16_t title[128];
@@ -593,19 +702,24 @@ int32_t appOpenCommandLineItem(const char16_t* item) {
   }
   if (doc[0]) {
     if (!appResolveExistingFile(doc)) {
-      // A missing file is passed over in silence; one that exists but is
-      // no regular file (a FIFO, a folder, a device) cannot be opened.
+      // A missing file shows no box; one that exists but is no regular
+      // file (a FIFO, a folder, a device) gets the opening code's message.
+      // Either is said on standard error and fails the run.
       struct stat st;
-      if (::stat(kvos::NativePath(doc).c_str(), &st) == 0) {
-        kvos::Trace("frame: cannot open " + kvos::ToUtf8(doc));
-        winErrorBox(mnhWndFrame, 2096);
-      }
+      if (::stat(kvos::NativePath(doc).c_str(), &st) == 0) winErrorBox(mnhWndFrame, 2096);
+      ItemFailed(doc, "document", WhyNotReadable(doc));
       return 0;
     }
-    return appOpenDocument(nullptr, mnhWndFrame, doc, 0, 0, nullptr, 0) ? 1 : 0;
+    const uint32_t boxes = gxMessageBoxCount();
+    if (appOpenDocument(nullptr, mnhWndFrame, doc, 0, 0, nullptr, 0)) return 1;
+    ItemFailed(doc, "document", WhyNotOpened(doc, boxes));
+    return 0;
   }
   if (list[0]) {
-    if (!appResolveExistingFile(list)) return 0;
+    if (!appResolveExistingFile(list)) {
+      ItemFailed(list, "playlist", WhyNotReadable(list));
+      return 0;
+    }
     return appNewDocument(nullptr, mnhWndFrame, list, 0, 0, 0) ? 1 : 0;
   }
   return 1;
@@ -778,6 +892,9 @@ int32_t appPlanCommandLinePrint(char16_t** items, std::vector<APPPRINTJOB>* jobs
         job.document.clear();
         job.noDocument.clear();
       }
+      char16_t picture[261] = {0};
+      job.defaultPicture = job.request.previewPicture &&
+                           !(appControlFileGetText(cf, u"Print\\PreviewBmp\\Filename", picture, 261) && picture[0]);
       appCloseControlFile(cf, 0);
     } else {
       hasPrinter = sw == u'q' || sw == u'v';
@@ -1006,9 +1123,12 @@ int32_t appRunCommandLinePrint(HINSTANCE instance, HINSTANCE /*previous*/, int32
     CONTROLFILESTR* cf = nullptr;
     if (!j.controlFile.empty()) cf = appOpenControlFile((u"-@:" + j.controlFile).c_str());
     int32_t ok = appPrintDocumentFile(HWND(), j.document.c_str(), j.playlist.c_str(), &j.request, job, cf);
-    // Where the file printer wrote, once it has.
+    // Where the file printer wrote, or the picture went, once it has, when
+    // the run chose the name.
     if (ok && !namedAfter.empty())
       std::printf("print: %s -> %s\n", kvos::ToUtf8(j.document).c_str(), kvos::ToUtf8(namedAfter).c_str());
+    if (ok && j.defaultPicture)
+      std::printf("print: %s -> %s\n", kvos::ToUtf8(j.document).c_str(), kvos::ToUtf8(j.request.pictureFile).c_str());
     kvos::Trace("frame: print " + kvos::ToUtf8(j.document) + (ok ? " -> printed" : " -> not printed"));
     if (ok && printed) ++*printed;
     if (!ok) ++g_printItemsFailed;

@@ -59,6 +59,11 @@ int32_t appApplyControlFilePrint(LAYOUTSETSTR* layoutSet, DOCUMENTSTR* document,
                                  CONTROLFILESTR* cf);
 
 int32_t appOpenCommandLineItem(const char16_t* item);
+// 1 when the last appOpenCommandLineItem failed for the file its item
+// names (missing, unreadable, no document the designer reads, a control
+// file that cannot be read): it has said why on standard error as well as
+// in any message box.
+int32_t appLastCommandLineItemFailed();
 int32_t appImportPlayerPlaylist(const char16_t* application);
 // The -o: item "flags,copies,record" into the request: 1 when taken, 0
 // (request unchanged) when it is not up to three numbers.
@@ -107,6 +112,9 @@ struct APPPRINTJOB {
   std::string noDocument;
   int32_t commandLinePrinter = 0;
   int32_t mergeOn = 0;
+  // The control file's picture export names no file: the picture goes to
+  // the default one, and the run says where.
+  bool defaultPicture = false;
   PRINTREQSTR request{};
 };
 // Reads the print items of the array (replacing each one's letter by "d"

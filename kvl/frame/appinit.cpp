@@ -18,6 +18,7 @@
 #include "data/odbc.h"
 #include "designs/playlistcols.h"
 #include "gxwin/frameui.h"
+#include "gxwin/gxstatus.h"
 #include "gxwin/webbrowser.h"
 #include "appentry.h"
 #include "appframe.h"
@@ -223,6 +224,10 @@ int32_t appInit(HINSTANCE instance, HINSTANCE previous, int32_t show, char16_t**
         g_pendingStart = 0;
         wantStartupItem = false;
       }
+      // An item of this start that named a file it could not open (it has
+      // said why) fails the run; items handed over by a second start
+      // belong to that start, which has ended already.
+      if (appLastCommandLineItemFailed()) gxNoteFailedItem();
       ++next;
       continue;
     }

@@ -1,7 +1,11 @@
 // Printer and PDF output of the sheet loops, and the label marks.
 #include "printing/output.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -19,6 +23,7 @@
 
 #include "doc/document.h"
 #include "doc/services.h"
+#include "gxmemman/path.h"
 #include "gxwin/imagefile.h"
 #include "gxwin/print.h"
 #include "kvos/utf.h"
@@ -327,7 +332,7 @@ int32_t prnPrepareOutput(PRINTSETSTR* s, const PRNPRINTOPTS* options) {
   if (kind == PRN_OUT_PRINTER) return 1;
   if (kind != PRN_OUT_PDF || !options) return 0;
   if (!s->pdf) {
-    s->pdf = prnCreatePdfWriter();
+    s->pdf = prnCreatePdfWriter(s->pdfFile);
     s->pdfPageWidth = options->pageWidth;
     s->pdfPageHeight = options->pageHeight;
   }
@@ -531,8 +536,9 @@ int32_t PlacePending(LIBRARYPDF* w, size_t keep = 0) {
 
 }  // namespace
 
-PRNPDFWRITER* prnCreatePdfWriter() {
+PRNPDFWRITER* prnCreatePdfWriter(const GXCHAR* target) {
   auto* w = new LIBRARYPDF;
+  if (target && target[0]) w->pdf.SetTarget(target);
   w->addPage = [](PRNPDFWRITER* self, double width, double height) -> int32_t {
     if (!PlacePending(Lib(self))) return 0;
     return Pdf(self).AddPage(width, height) ? 1 : 0;
@@ -608,23 +614,104 @@ PRNPDFWRITER* prnCreatePdfWriter() {
 namespace {
 
 // The images of a PDF export: every temporary file made, and the file of
-// each design drawn so far.
+// each design drawn so far. They lie in a folder of the export's own in the
+// private temporary folder ("pdfimages-XXXXXX"), locked while the export
+// runs: a killed export leaves its folder unlocked, and the next export
+// removes it.
 struct PDFIMAGES {
   std::vector<std::string> files;
   std::map<std::pair<int64_t, int32_t>, std::string> designs;  // (design key, label angle)
   std::string last;
+  std::string folder;
+  int folderFd = -1;  // holds the folder's lock
 };
 PDFIMAGES* Images(PRINTJOBSTR* job, bool make) {
   if (!job->pdfImages && make) job->pdfImages = new PDFIMAGES;
   return static_cast<PDFIMAGES*>(job->pdfImages);
 }
 
+constexpr char kImageFolderPrefix[] = "pdfimages-";
+
+// The private temporary folder (where gxGetTempFileName makes its files).
+std::string PrivateTempFolder() {
+  GXCHAR probe[261] = {0};
+  if (!gxGetTempFileNameEx(nullptr, 261, probe, 0)) return std::string();
+  const std::string path = kvos::ToUtf8(probe);
+  ::unlink(path.c_str());
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos || slash == 0 ? std::string() : path.substr(0, slash);
+}
+
+// Removes the image folders of exports that no running export holds: the
+// regular files in them (never through a link), then the folder.
+void RemoveUnheldImageFolders(const std::string& root) {
+  DIR* dir = ::opendir(root.c_str());
+  if (!dir) return;
+  std::vector<std::string> names;
+  while (const dirent* e = ::readdir(dir))
+    if (std::string(e->d_name).rfind(kImageFolderPrefix, 0) == 0) names.push_back(e->d_name);
+  ::closedir(dir);
+  for (const std::string& name : names) {
+    const std::string folder = root + "/" + name;
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      if (DIR* inside = ::fdopendir(::dup(fd))) {
+        std::vector<std::string> files;
+        while (const dirent* e = ::readdir(inside))
+          if (e->d_name[0] != '.') files.push_back(e->d_name);
+        ::closedir(inside);
+        for (const std::string& f : files) {
+          struct stat st {};
+          if (::fstatat(fd, f.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+            ::unlinkat(fd, f.c_str(), 0);
+        }
+      }
+      ::rmdir(folder.c_str());
+    }
+    ::close(fd);
+  }
+}
+
+// The export's image folder, made (and locked) at its first image.
+bool ImageFolder(PDFIMAGES* im) {
+  if (im->folderFd >= 0) return true;
+  const std::string root = PrivateTempFolder();
+  if (root.empty()) return false;
+  RemoveUnheldImageFolders(root);
+  std::string name = root + "/" + kImageFolderPrefix + "XXXXXX";
+  if (!::mkdtemp(name.data())) return false;
+  const int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (fd >= 0) ::close(fd);
+    ::rmdir(name.c_str());
+    return false;
+  }
+  im->folder = name;
+  im->folderFd = fd;
+  return true;
+}
+
+void ReleaseImageFolder(PDFIMAGES* im) {
+  if (im->folderFd < 0) return;
+  ::rmdir(im->folder.c_str());
+  ::close(im->folderFd);
+  im->folderFd = -1;
+  im->folder.clear();
+}
+
 }  // namespace
 
-void prnPdfNoteImage(PRINTJOBSTR* job, const std::string& path) {
+int32_t prnPdfNewImage(PRINTJOBSTR* job, std::string* path) {
+  if (!job || !path) return 0;
+  path->clear();
   PDFIMAGES* im = Images(job, true);
-  im->files.push_back(path);
-  im->last = path;
+  GXCHAR name[261] = {0};
+  if (!ImageFolder(im) || !gxGetTempFileNameEx(kvos::ToUtf16(im->folder).c_str(), 261, name, 0)) return 0;
+  *path = kvos::ToUtf8(name);
+  im->files.push_back(*path);
+  im->last = *path;
+  return 1;
 }
 
 int32_t prnPdfPlaceKnownDesign(PRINTJOBSTR* job, int64_t key, const RECT* r) {
@@ -676,6 +763,7 @@ void prnDestroyPdf(PRINTJOBSTR* job) {
   // The images were read by the writer; they go with it.
   if (PDFIMAGES* im = Images(job, false)) {
     for (const std::string& f : im->files) std::remove(f.c_str());
+    ReleaseImageFolder(im);
     delete im;
     job->pdfImages = nullptr;
   }

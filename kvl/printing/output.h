@@ -127,15 +127,19 @@ void prnCloseOutput(PRINTJOBSTR* job, int32_t abort);
 // (the job's label angle). 1 when placed from an earlier image.
 int32_t prnPdfPlaceKnownDesign(PRINTJOBSTR* job, int64_t key, const RECT* placement);
 void prnPdfKeepDesign(PRINTJOBSTR* job, int64_t key);
-// Notes a temporary image file of the export, deleted with the writer.
-void prnPdfNoteImage(PRINTJOBSTR* job, const std::string& path);
+// A new temporary image file of the export (made empty, in a folder of
+// the export's own that a later export removes if this one is killed),
+// deleted with the writer. 0 when none could be made.
+int32_t prnPdfNewImage(PRINTJOBSTR* job, std::string* path);
 // Deletes the image files of pages already written that no later label
 // places again (every one but the designs kept by prnPdfKeepDesign).
 void prnPdfDropPlacedImages(PRINTJOBSTR* job);
 
 // The job's PDF writer: made by prnOpenOutput for a PDF export (the
-// window library's writer), written to the job's PDF file, freed.
-PRNPDFWRITER* prnCreatePdfWriter();
+// window library's writer), written to the job's PDF file, freed. Given
+// the file it will be saved as, it writes the document beside that file
+// (see GXPdf::SetTarget), never in the temporary folder.
+PRNPDFWRITER* prnCreatePdfWriter(const GXCHAR* target = nullptr);
 int32_t prnSavePdf(PRINTJOBSTR* job);
 void prnDestroyPdf(PRINTJOBSTR* job);
 

@@ -250,10 +250,8 @@ HDC prnEndPdfDesign(PRINTJOBSTR* job, HDC dc) {
     if (!placed) job->failed = 1;
     return nullptr;
   }
-  GXCHAR temp[261] = {0};
-  bool ok = gxGetTempFileName(nullptr, 261, temp) != 0;
-  const std::string path = kvos::ToUtf8(temp);
-  if (ok) prnPdfNoteImage(job, path);
+  std::string path;
+  bool ok = prnPdfNewImage(job, &path) != 0;
   if (ok && s.pdf && s.pdf->placeBitmap) {
     // The writer encodes the PNG while the loop draws on.
     const int32_t dpi = std::clamp(s.pdfResolution > 0 ? s.pdfResolution : 300, 1, 2400);

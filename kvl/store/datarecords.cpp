@@ -198,15 +198,23 @@ int32_t docReadMergeSource(GXFILE stream, DOCUMENTSTR* document, int32_t size) {
     // A text that cannot be read as items is kept as it is, without
     // credentials (saving it again is refused until it is corrected).
     mrgOdbcGetCredentials(connection, user.data(), room, password.data(), room);
-    if (gxCompareStrings(password.c_str(), kDocPasswordPrompt, FALSE) == 0) {
+    // Only a "PWD" value was scrambled (or is the prompt marker): the
+    // writer stores every password under that key. A password under
+    // another key ("PASSWORD") was stored as given by an older writer and
+    // is read as it stands; it is scrambled at the next save.
+    std::u16string stored(size_t(room), u'\0');
+    const bool scrambled = mrgOdbcGetStoredPassword(connection, stored.data(), room) && stored[0];
+    if (scrambled && gxCompareStrings(stored.c_str(), kDocPasswordPrompt, FALSE) == 0) {
       prompt = 1;
-    } else if (password[0]) {
+    } else if (scrambled) {
       save = 1;
-      docUnscramblePassword(password.data());
-      GXSTR rebuilt = mrgOdbcSetCredentials(DocPool(document), text, user.c_str(), password.c_str());
+      docUnscramblePassword(stored.data());
+      GXSTR rebuilt = mrgOdbcSetCredentials(DocPool(document), text, user.c_str(), stored.c_str());
       if (!rebuilt) return 0;
       owned.reset(rebuilt);
       text = rebuilt;
+    } else if (password[0]) {
+      save = 1;
     }
     document->mergeSettings[MRG_SETTING_SAVE_PASSWORD] = save;
     document->mergeSettings[MRG_SETTING_PROMPT_PASSWORD] = prompt;

@@ -887,7 +887,11 @@ int32_t docConvertAnsiText(DOCUMENTSTR* doc, PARAGRAPHSTR* p, const uint8_t* b, 
       out.add(c);
       ++i;
     } else {
-      const uint32_t take = (kvos::IsAnsiLeadByte(c) && i + 1 < n && b[i + 1]) ? 2 : 1;
+      // One character of the code page: a pair, or GB18030's four bytes
+      // (whose digits are never zero); a zero ends a pair early.
+      uint32_t take = static_cast<uint32_t>(
+          kvos::AnsiCharBytes(std::string_view(reinterpret_cast<const char*>(b + i), n - i)));
+      if (take > 1 && !b[i + 1]) take = 1;
       const std::u16string s = kvos::FromAnsi(std::string_view(reinterpret_cast<const char*>(b + i), take));
       for (char16_t u : s) out.add(u);
       i += take;

@@ -808,7 +808,7 @@ BOOL gxSaveDCToPng(HDC dc, const char* path) {
   // the file it points at.
   const int fd = kvos::OpenRegularFile(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW);
   if (fd < 0) return FALSE;
-  FILE* f = fdopen(fd, "wb");
+  FILE* f = kvos::OpenWriteStream(fd, "wb");
   if (!f) {
     ::close(fd);
     return FALSE;

@@ -38,6 +38,7 @@ constexpr int32_t kMaxSide = 32767;
 struct TempBeside {
   std::string target, temp;
   FILE* file = nullptr;
+  int fd = -1;  // the file's descriptor (the stream's own)
   bool Open(const std::string& path) {
     target = path;
     std::string why;
@@ -47,13 +48,14 @@ struct TempBeside {
     }
     IgnoreFileSizeSignal();
     RemoveStaleOutputTemps(path);
+    kvos::TakeWriteError();  // a cause left from another file is not this one's
     int error = 0;
-    const int fd = MakeOutputTemp(path, &temp, &error);
+    fd = MakeOutputTemp(path, &temp, &error);
     if (fd < 0) {
       SetPrintError(WriteErrorCode(error, path, &why), why);
       return false;
     }
-    file = fdopen(fd, "wb");
+    file = kvos::OpenWriteStream(fd, "wb");
     if (!file) {
       close(fd);
       unlink(temp.c_str());
@@ -68,10 +70,14 @@ struct TempBeside {
     if (file) {
       // A write that failed left its cause in errno (a full disk, the file
       // size limit); else the flush and sync may fail for one.
-      int error = !ok && ferror(file) ? errno : 0;
+      int error = 0;
+      if (!ok && ferror(file)) {
+        error = kvos::TakeWriteError();
+        if (!error) error = errno;
+      }
       if (ok) {
         errno = 0;
-        ok = fflush(file) == 0 && fsync(fileno(file)) == 0;
+        ok = fflush(file) == 0 && fsync(fd) == 0;
         error = ok ? 0 : errno;
       }
       // Still open (and locked) while it takes the target's place.
@@ -379,8 +385,11 @@ struct GXPDFPICTURE {
 };
 
 struct GXPDFSTATE {
-  std::string temp;  // the document as written so far
+  std::string target;  // the file the document will be saved as, when known
+  std::string temp;    // the document as written so far
   FILE* file = nullptr;
+  int fd = -1;          // the temporary's descriptor (the stream's own)
+  bool beside = false;  // the temporary lies beside the target, locked
   cairo_surface_t* surface = nullptr;
   cairo_t* cr = nullptr;
   int32_t pages = 0;
@@ -410,7 +419,7 @@ cairo_status_t WritePdf(void* closure, const unsigned char* data, unsigned int l
     // The cause (a full disk, the file size limit) for gxPrinterLastError.
     if (!s->failed && s->file) {
       std::string why;
-      SetPrintError(WriteErrorCode(errno, s->temp, &why), why);
+      SetPrintError(WriteErrorCode(errno, s->target.empty() ? s->temp : s->target, &why), why);
     }
     s->failed = true;
     return CAIRO_STATUS_WRITE_ERROR;
@@ -442,10 +451,13 @@ void Release(GXPDFSTATE* s) {
   s->pictures.clear();
   ReleasePagePictures(s);
   s->cachedBytes = 0;
-  if (s->file) fclose(s->file);
-  s->file = nullptr;
+  // The temporary goes before its descriptor (and with it the lock).
   if (!s->temp.empty()) unlink(s->temp.c_str());
   s->temp.clear();
+  if (s->file) fclose(s->file);
+  s->file = nullptr;
+  s->fd = -1;
+  s->beside = false;
 }
 
 bool Finite(double v) { return v == v && v > -1e9 && v < 1e9; }
@@ -523,18 +535,49 @@ GXPdf::~GXPdf() {
 int32_t GXPdf::PageCount() const { return state_->pages; }
 size_t GXPdf::PictureBytes() const { return state_->cachedBytes; }
 
+BOOL GXPdf::SetTarget(const char16_t* path) {
+  if (state_->surface || state_->failed) return FALSE;
+  state_->target = path && path[0] ? kvos::ToUtf8(std::u16string(path)) : std::string();
+  return TRUE;
+}
+
 BOOL GXPdf::AddPage(double width, double height) {
   GXPDFSTATE* s = state_;
   if (s->failed || !(width >= 1 && width <= kMaxPage) || !(height >= 1 && height <= kMaxPage)) return FALSE;
   if (!s->surface) {
     IgnoreFileSizeSignal();
-    std::string name = TempFolder() + "/kvpdf.XXXXXX";
-    const int fd = mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) return FALSE;
+    kvos::TakeWriteError();  // a cause left from another file is not this one's
+    std::string name;
+    int fd = -1;
+    if (!s->target.empty()) {
+      // Beside the target, under its name and locked, as the printers'
+      // files are: what a killed run leaves is removed by the next output
+      // to the same file, and saving is a rename, never a copy.
+      std::string why;
+      if (const int32_t code = CheckOutputTarget(s->target, &why)) {
+        SetPrintError(code, why);
+        s->failed = true;
+        return FALSE;
+      }
+      RemoveStaleOutputTemps(s->target);
+      int error = 0;
+      fd = MakeOutputTemp(s->target, &name, &error);
+      if (fd < 0) {
+        SetPrintError(WriteErrorCode(error, s->target, &why), why);
+        s->failed = true;
+        return FALSE;
+      }
+      s->beside = true;
+    } else {
+      name = TempFolder() + "/kvpdf.XXXXXX";
+      fd = mkostemp(name.data(), O_CLOEXEC);
+      if (fd < 0) return FALSE;
+    }
     s->temp = name;
+    s->fd = fd;
     // Read back in SaveToFile: the stream must allow reading as well (a
     // write-only stream fails the read that ends within its last buffer).
-    s->file = fdopen(fd, "w+b");
+    s->file = kvos::OpenWriteStream(fd, "w+b");
     if (!s->file) {
       close(fd);
       s->failed = true;
@@ -719,19 +762,47 @@ BOOL GXPdf::SaveToFile(const char16_t* path) {
   bool ok = !s->failed && cairo_surface_status(s->surface) == CAIRO_STATUS_SUCCESS;
   cairo_surface_destroy(s->surface);
   s->surface = nullptr;
-  ok = ok && fflush(s->file) == 0;
-  // Copied beside the target and moved into place (the private temporary
-  // folder may lie on another file system).
-  TempBeside out;
-  if (ok) ok = out.Open(kvos::ToUtf8(std::u16string(path)));
+  const std::string target = kvos::ToUtf8(std::u16string(path));
   if (ok) {
-    rewind(s->file);
-    char buf[1 << 16];
-    size_t n;
-    while (ok && (n = fread(buf, 1, sizeof buf, s->file)) > 0) ok = fwrite(buf, 1, n, out.file) == n;
-    ok = ok && !ferror(s->file);
+    errno = 0;
+    ok = fflush(s->file) == 0 && (!s->beside || fsync(s->fd) == 0);
+    if (!ok) {
+      int error = kvos::TakeWriteError();
+      if (!error) error = errno ? errno : EIO;
+      std::string why;
+      SetPrintError(WriteErrorCode(error, s->target.empty() ? target : s->target, &why), why);
+    }
   }
-  ok = out.Finish(ok);
+  if (s->beside && target == s->target) {
+    // Written beside its target: it takes the target's place, checked
+    // again as it stands now, while it is still open and locked.
+    std::string why;
+    if (ok) {
+      if (const int32_t code = CheckOutputTarget(target, &why)) {
+        SetPrintError(code, why);
+        ok = false;
+      }
+    }
+    if (ok) {
+      ok = CommitOutput(s->temp, target);
+      if (ok) s->temp.clear();
+      else SetPrintError(GX_PRINT_ERR_WRITE, target + " could not be put in place");
+    }
+    if (ok) SetPrintError(GX_PRINT_OK, std::string());
+  } else {
+    // Copied beside the target and moved into place (the private temporary
+    // folder may lie on another file system).
+    TempBeside out;
+    if (ok) ok = out.Open(target);
+    if (ok) {
+      rewind(s->file);
+      char buf[1 << 16];
+      size_t n;
+      while (ok && (n = fread(buf, 1, sizeof buf, s->file)) > 0) ok = fwrite(buf, 1, n, out.file) == n;
+      ok = ok && !ferror(s->file);
+    }
+    ok = out.Finish(ok);
+  }
   Release(s);
   s->failed = true;  // finished: no more pages
   return ok ? TRUE : FALSE;

@@ -33,6 +33,7 @@
 
 #include "gdi_internal.h"
 #include "gxwin/print.h"
+#include "kvos/fileio.h"
 #include "kvos/trace.h"
 #include "kvos/utf.h"
 #include "printer_internal.h"
@@ -627,19 +628,6 @@ HDC NewPrinterIC(std::u16string_view printer) {
 
 namespace {
 
-bool WriteAll(int fd, const unsigned char* data, size_t length) {
-  while (length > 0) {
-    const ssize_t n = write(fd, data, length);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    length -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // The PDF surface hands over its output a few bytes at a time (each
 // operator, each number): a file job collects them and writes them in
 // blocks of this size, instead of making a system call for each.
@@ -650,7 +638,7 @@ constexpr size_t kFileBlock = 256 * 1024;
 bool FlushToFile(GXPRINTJOB* job) {
   if (job->pending.empty()) return !job->failed;
   if (job->fd < 0 ||
-      !WriteAll(job->fd, reinterpret_cast<const unsigned char*>(job->pending.data()), job->pending.size())) {
+      !kvos::WriteAll(job->fd, job->pending.data(), job->pending.size())) {
     std::string why;
     const int32_t code = WriteErrorCode(errno, job->target, &why);
     JobError(job, code, why);
@@ -728,7 +716,8 @@ bool WritePngPage(GXDC* dc) {
   const int stride = cairo_image_surface_get_stride(dc->surface);
   const unsigned char* data = cairo_image_surface_get_data(dc->surface);
   // Both live across libpng's setjmp, so they are kept in memory.
-  FILE* volatile f = fdopen(fd, "wb");
+  kvos::TakeWriteError();  // a cause left from another file is not this one's
+  FILE* volatile f = kvos::OpenWriteStream(fd, "wb");
   if (!f) {
     close(fd);
     return false;
@@ -757,10 +746,14 @@ bool WritePngPage(GXDC* dc) {
     png_write_end(png, nullptr);
     ok = true;
   }
+  // A write that failed inside libpng left its cause (a full disk, the
+  // file size limit) in errno; later calls may not.
+  int failure = ok ? 0 : kvos::TakeWriteError();
+  if (!ok && !failure) failure = errno;
   png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
   errno = 0;
-  if (fflush(f) != 0 || fsync(fileno(f)) != 0) ok = false;
-  error = errno;
+  if (fflush(f) != 0 || fsync(fd) != 0) ok = false;
+  error = failure ? failure : errno;
   if (fclose(f) != 0) {
     ok = false;
     if (!error) error = errno;

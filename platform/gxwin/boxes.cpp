@@ -17,6 +17,7 @@
 #include "gxwin/dlgdraw.h"
 #include "gxwin/dlgres.h"
 #include "gxwin/gdi.h"
+#include "gxwin/gxstatus.h"
 #include "gxwin/gxtest.h"
 #include "internal.h"
 #include "kvos/fileio.h"
@@ -366,10 +367,36 @@ int32_t gxScriptUnscripted() {
   return g_unscripted;
 }
 
+namespace {
+std::mutex g_lastBoxMutex;
+uint32_t g_boxCount = 0;
+std::u16string g_lastBoxText;
+}  // namespace
+
+uint32_t gxMessageBoxCount() {
+  std::lock_guard<std::mutex> lock(g_lastBoxMutex);
+  return g_boxCount;
+}
+
+int32_t gxLastMessageBoxText(char16_t* buffer, int32_t size) {
+  std::lock_guard<std::mutex> lock(g_lastBoxMutex);
+  if (buffer && size > 0) {
+    const size_t n = std::min(g_lastBoxText.size(), size_t(size) - 1);
+    std::copy_n(g_lastBoxText.data(), n, buffer);
+    buffer[n] = 0;
+  }
+  return static_cast<int32_t>(std::min<size_t>(g_lastBoxText.size(), INT32_MAX));
+}
+
 int32_t gxMessageBoxHelp(HWND owner, const char16_t* text, const char16_t* title, uint32_t style, uint32_t helpId) {
   gxw::EnsureScriptFromEnv();
   uint32_t textId = GXIS_INTRESOURCE(text) ? static_cast<uint32_t>(reinterpret_cast<uintptr_t>(text)) : 0;
   std::u16string body = gxw::TextArg(text);
+  {
+    std::lock_guard<std::mutex> lock(g_lastBoxMutex);
+    ++g_boxCount;
+    g_lastBoxText = body;
+  }
   std::u16string caption = title ? gxw::TextArg(title) : gxw::LoadStr(gxSysRes(), 60000);
   Step step;
   int32_t answer;

@@ -12,6 +12,7 @@
 
 #include "gxwin/frameui.h"
 #include "gxwin/gxtest.h"
+#include "gxwin/gxstatus.h"
 #include "gxwin/gxtestframe.h"
 #include "internal.h"
 #include "kvos/msgqueue.h"
@@ -274,7 +275,10 @@ LRESULT gxDefMDIChildProc(HWND window, uint32_t message, WPARAM wParam, LPARAM l
 namespace {
 std::atomic<uint32_t> g_systemFlags{0};
 std::atomic<bool> g_printMode{false};
+std::atomic<bool> g_itemFailed{false};
 }  // namespace
+
+void gxNoteFailedItem() { g_itemFailed.store(true); }
 
 uint32_t gxSystemFlags() { return g_systemFlags.load(); }
 void gxSetSystemFlags(uint32_t flags) { g_systemFlags.store(flags); }
@@ -323,6 +327,7 @@ int32_t gxInitDll(GXAPPDATA* app, HINSTANCE instance, HINSTANCE previous, const 
   InitProgramPath();
   g_app = app;
   g_closing = false;
+  g_itemFailed.store(false);
   g_tail = tail ? tail : u"";
   if (instance) gxSetAppRes(instance);
   int32_t itemCount = 0;
@@ -445,6 +450,9 @@ int32_t gxInitDll(GXAPPDATA* app, HINSTANCE instance, HINSTANCE previous, const 
     }
   }
 
+  // An item of the command line that could not be done (and has said so)
+  // leaves a run that otherwise ended well failed.
+  if (exitCode == GX_EXIT_OK && g_itemFailed.load()) exitCode = GX_EXIT_ITEM_FAILED;
   gxw::InstanceStop();
   if (app->exit) {
     Slot("appExit");

@@ -1,5 +1,7 @@
 #include "kvos/codepage.h"
 
+#include "kvos/trace.h"
+
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 namespace kvos {
 
@@ -23,6 +26,9 @@ struct CodePageState {
   uint32_t number = 1252;
   std::string name = "CP1252";
   bool lead[256] = {};  // lead bytes of double-byte pages
+  // GB18030: a lead byte followed by a digit starts a four-byte character
+  // (lead, digit, lead, digit) rather than a pair.
+  bool fourByte = false;
 };
 
 std::mutex g_mutex;
@@ -97,6 +103,7 @@ bool SetAnsiCodePage(uint32_t number) {
   CodePageState st;
   st.number = number;
   st.name = name;
+  st.fourByte = number == 54936;
   if (number != 65001) {
     // A byte is a lead byte when it alone is an incomplete character.
     for (int b = 0x80; b < 256; ++b) {
@@ -181,7 +188,9 @@ uint32_t UseLocaleCodePage() {
   // is not UTF-8 still reads as Windows-1252, as it would under that page.
   const uint32_t number = CodePageOfCharset(charset);
   if (number != AnsiCodePage() && !(number && SetAnsiCodePage(number))) SetAnsiCodePage(65001);
-  return AnsiCodePage();
+  const uint32_t page = AnsiCodePage();
+  Trace("code page " + std::to_string(page) + " from the locale's character set \"" + charset + "\"");
+  return page;
 }
 
 uint32_t AnsiCodePage() {
@@ -342,6 +351,34 @@ bool CharsetToUtf8(std::string_view bytes, const std::string& charset, std::stri
   return ok;
 }
 
+namespace {
+
+bool IsDigit(unsigned char b) { return b >= '0' && b <= '9'; }
+
+// AnsiCharBytes under the state's page.
+size_t CharBytes(const CodePageState& st, std::string_view s) {
+  if (s.empty()) return 0;
+  const auto b = static_cast<unsigned char>(s[0]);
+  if (!st.lead[b] || s.size() == 1) return 1;
+  if (st.fourByte && IsDigit(static_cast<unsigned char>(s[1]))) {
+    // A sequence that breaks the form is no character: its first two
+    // bytes are taken as a pair (which reads as U+FFFD), as any other
+    // pair that names nothing.
+    if (s.size() < 4) {
+      return s.size() == 3 && !st.lead[static_cast<unsigned char>(s[2])] ? 2 : s.size();
+    }
+    return st.lead[static_cast<unsigned char>(s[2])] && IsDigit(static_cast<unsigned char>(s[3])) ? 4 : 2;
+  }
+  return 2;
+}
+
+}  // namespace
+
+size_t AnsiCharBytes(std::string_view s) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return CharBytes(g_state, s);
+}
+
 size_t AnsiPrefix(std::string_view s, size_t maxBytes) {
   if (s.size() <= maxBytes) return s.size();
   if (AnsiCodePage() == 65001) {
@@ -349,9 +386,10 @@ size_t AnsiPrefix(std::string_view s, size_t maxBytes) {
     while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
     return n;
   }
+  std::lock_guard<std::mutex> lock(g_mutex);
   size_t i = 0;
   while (i < maxBytes) {
-    const size_t step = IsAnsiLeadByte(static_cast<unsigned char>(s[i])) ? 2 : 1;
+    const size_t step = CharBytes(g_state, s.substr(i));
     if (i + step > maxBytes) break;
     i += step;
   }

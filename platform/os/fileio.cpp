@@ -5,12 +5,115 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace kvos {
+
+namespace {
+
+// The armed failure of TestFailWrites: its error (0: none) and the bytes
+// still written before it.
+std::mutex g_failMutex;
+int g_failError = 0;
+uint64_t g_failAfter = 0;
+std::atomic<bool> g_failArmed{false};
+thread_local int t_writeError = 0;
+
+// How many of `size` bytes may be written before the armed failure; sets
+// *error when the write is to fail after them.
+size_t AllowedBytes(size_t size, int* error) {
+  *error = 0;
+  if (!g_failArmed.load(std::memory_order_relaxed)) return size;
+  std::lock_guard<std::mutex> lock(g_failMutex);
+  if (!g_failError) return size;
+  if (size <= g_failAfter) {
+    g_failAfter -= size;
+    return size;
+  }
+  const size_t allowed = static_cast<size_t>(g_failAfter);
+  g_failAfter = 0;
+  *error = g_failError;
+  return allowed;
+}
+
+ssize_t StreamRead(void* cookie, char* buffer, size_t size) {
+  ssize_t n;
+  do {
+    n = ::read(static_cast<int>(reinterpret_cast<intptr_t>(cookie)), buffer, size);
+  } while (n < 0 && errno == EINTR);
+  return n;
+}
+
+ssize_t StreamWrite(void* cookie, const char* buffer, size_t size) {
+  // stdio takes a short count or -1 as a failed write, errno its cause.
+  return WriteAll(static_cast<int>(reinterpret_cast<intptr_t>(cookie)), buffer, size) ? static_cast<ssize_t>(size)
+                                                                                       : -1;
+}
+
+int StreamSeek(void* cookie, off64_t* offset, int whence) {
+  const off64_t at = ::lseek64(static_cast<int>(reinterpret_cast<intptr_t>(cookie)), *offset, whence);
+  if (at < 0) return -1;
+  *offset = at;
+  return 0;
+}
+
+int StreamClose(void* cookie) { return ::close(static_cast<int>(reinterpret_cast<intptr_t>(cookie))); }
+
+}  // namespace
+
+bool WriteAll(int fd, const void* data, size_t size) {
+  int failure = 0;
+  const size_t allowed = AllowedBytes(size, &failure);
+  const auto* p = static_cast<const unsigned char*>(data);
+  size_t left = allowed;
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      t_writeError = errno;
+      return false;
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  if (failure) {
+    errno = t_writeError = failure;
+    return false;
+  }
+  return true;
+}
+
+int TakeWriteError() {
+  const int error = t_writeError;
+  t_writeError = 0;
+  return error;
+}
+
+FILE* OpenWriteStream(int fd, const char* mode) {
+  if (fd < 0 || !mode) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  cookie_io_functions_t io{};
+  io.read = StreamRead;
+  io.write = StreamWrite;
+  io.seek = StreamSeek;
+  io.close = StreamClose;
+  return fopencookie(reinterpret_cast<void*>(static_cast<intptr_t>(fd)), mode, io);
+}
+
+void TestFailWrites(int error, uint64_t afterBytes) {
+  std::lock_guard<std::mutex> lock(g_failMutex);
+  g_failError = error;
+  g_failAfter = afterBytes;
+  g_failArmed.store(error != 0, std::memory_order_relaxed);
+}
 
 int OpenRegularFile(const std::string& path, int flags, unsigned mode) {
   int fd;

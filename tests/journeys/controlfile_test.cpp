@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "kvos/utf.h"
 #include "kvtest.h"
 
 extern char** environ;
@@ -28,27 +29,35 @@ const std::string kKvl = std::string(KV_BIN_DIR) + "/kvl";
 struct KvlRun {
   int exit = -1;  // -1: killed after the time limit, or by a signal
   std::string errors;
+  std::string output;
 };
 
-// Runs the designer with the items, its standard error kept. The window
-// library's settings (GX_...) of the test's own environment are left out.
-KvlRun RunKvl(const std::vector<std::string>& items, const std::string& dir) {
+// Runs the designer with the items, its standard output and error kept.
+// The window library's settings (GX_...) of the test's own environment are
+// left out; `extra` ("NAME=value") is added or replaces what is there.
+KvlRun RunKvl(const std::vector<std::string>& items, const std::string& dir,
+              const std::vector<std::string>& extra = {}) {
   std::vector<std::string> all = {kKvl};
   all.insert(all.end(), items.begin(), items.end());
   std::vector<char*> argv;
   for (auto& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
   std::vector<std::string> env;
-  for (char** e = environ; *e; ++e)
-    if (std::string(*e).rfind("GX_", 0) != 0) env.push_back(*e);
+  for (char** e = environ; *e; ++e) {
+    const std::string var = *e;
+    bool replaced = var.rfind("GX_", 0) == 0;
+    for (const std::string& x : extra) replaced = replaced || var.rfind(x.substr(0, x.find('=') + 1), 0) == 0;
+    if (!replaced) env.push_back(var);
+  }
+  env.insert(env.end(), extra.begin(), extra.end());
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
-  const std::string errors = dir + "/kvl.err";
+  const std::string errors = dir + "/kvl.err", output = dir + "/kvl.out";
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   KvlRun run;
   pid_t pid = -1;
   const int spawned = posix_spawn(&pid, kKvl.c_str(), &fa, nullptr, argv.data(), envp.data());
@@ -68,6 +77,7 @@ KvlRun RunKvl(const std::vector<std::string>& items, const std::string& dir) {
   }
   run.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   run.errors = kvtest::ReadFile(errors);
+  run.output = kvtest::ReadFile(output);
   return run;
 }
 
@@ -78,7 +88,8 @@ std::vector<std::string> Written(const std::string& dir) {
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(dir)) {
     const std::string name = e.path().filename().string();
-    if (name != "kvl.err" && name != "project.kvd" && name.find(".xml") == std::string::npos) names.push_back(name);
+    if (name != "kvl.err" && name != "kvl.out" && name != "project.kvd" && name.find(".xml") == std::string::npos)
+      names.push_back(name);
   }
   return names;
 }
@@ -149,6 +160,12 @@ TEST_F(ControlFileJourney, PictureExportsThatCannotHappenSayWhyAndWriteNothing) 
       {"resolution above 4800", preview("<DPI>5000</DPI>"), "Print\\PreviewBmp\\DPI: \"5000\" is not a number from 1 to 4800"},
       {"resolution 0", preview("<DPI>0</DPI>"), "Print\\PreviewBmp\\DPI: \"0\" is not a number from 1 to 4800"},
       {"resolution as words", preview("<DPI>high</DPI>"), "Print\\PreviewBmp\\DPI: \"high\""},
+      // Texts that only begin with a number are no number (not 5, not 12).
+      {"resolution 5e1", preview("<DPI>5e1</DPI>"), "Print\\PreviewBmp\\DPI: \"5e1\" is not a whole decimal number"},
+      {"width 12abc", preview("<Width>12abc</Width><Height>20</Height>"),
+       "Print\\PreviewBmp\\Width: \"12abc\" is not a whole decimal number"},
+      {"draw the stock \"yes\"", preview("<DrawStock>yes</DrawStock>"),
+       "Print\\PreviewBmp\\DrawStock: \"yes\" is not a whole decimal number"},
       {"width without height", preview("<Width>300</Width>"), "Print\\PreviewBmp\\Width is given without"},
       // The sample's 118 mm disc at 4000 dpi: over 18,000 pixels a side.
       {"past 7,000 pixels", preview("<DPI>4000</DPI>"), "Width must be between 10 and 7000"},
@@ -202,6 +219,106 @@ TEST_F(ControlFileJourney, AControlFileInLatin1NamesItsOutputAsWritten) {
   EXPECT_EQ(kvtest::ReadFile(dir_ + "/\xC3\xA6\xC3\xB8\xC3\xA5.pdf").compare(0, 5, "%PDF-"), 0);
 }
 
+// A control file saved as UTF-16 in either byte order, or as UTF-8 with
+// its byte-order mark (as editors on other systems save them), is read as
+// its author wrote it: the PDF gets the name written in it.
+TEST_F(ControlFileJourney, ControlFilesInUtf16OrWithAMarkAreRead) {
+  const std::u16string text = u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<Korvaline-Control><Filename>" +
+                              kvos::ToUtf16(project_) + u"</Filename><Print><ToFile>" + kvos::ToUtf16(dir_) +
+                              u"/\u00e6\u00f8\u00e5.pdf</ToFile><HidePrintingDialog/></Print></Korvaline-Control>\r\n";
+  const auto utf16 = [&](bool big) {
+    std::string bytes = big ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t c : text) {
+      const char hi = static_cast<char>(c >> 8), lo = static_cast<char>(c & 0xFF);
+      bytes += big ? hi : lo;
+      bytes += big ? lo : hi;
+    }
+    return bytes;
+  };
+  std::string utf8 = kvos::ToUtf8(text);
+  utf8.replace(utf8.find("UTF-16"), 6, "UTF-8");
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"UTF-16, big-endian", utf16(true)},
+      {"UTF-16, little-endian", utf16(false)},
+      {"UTF-8 with its mark", "\xEF\xBB\xBF" + utf8},
+  };
+  const std::string pdf = dir_ + "/\xC3\xA6\xC3\xB8\xC3\xA5.pdf";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(pdf);
+    const KvlRun run = RunKvl({"-@:" + Control(c.bytes)}, dir_);
+    EXPECT_EQ(run.exit, 0) << run.errors;
+    EXPECT_EQ(Written(dir_), std::vector<std::string>{"\xC3\xA6\xC3\xB8\xC3\xA5.pdf"});
+    EXPECT_EQ(kvtest::ReadFile(pdf).compare(0, 5, "%PDF-"), 0);
+  }
+}
+
+// A picture export without a file name writes the default picture file
+// (export.bmp in the user's documents) and says on standard output where
+// it went, as the file printers do; a second such export finds the file
+// there and refuses to replace it, saying so, and the file stays as it was.
+TEST_F(ControlFileJourney, APictureWithoutANameSaysWhereItWentAndNeverReplacesAFile) {
+  const std::string home = dir_ + "/home";
+  ASSERT_TRUE(std::filesystem::create_directories(home + "/config"));
+  const std::vector<std::string> env = {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config"};
+  const std::string picture = home + "/Documents/export.bmp";
+  const std::string control = Control(WithRoot("<HidePrintingDialog/><PreviewBmp><DPI>30</DPI></PreviewBmp>"));
+  KvlRun run = RunKvl({"-@:" + control}, dir_, env);
+  EXPECT_EQ(run.exit, 0) << run.errors;
+  EXPECT_TRUE(Has(run.output, "print: " + project_ + " -> " + picture + "\n")) << run.output;
+  const std::string written = kvtest::ReadFile(picture);
+  ASSERT_EQ(written.compare(0, 2, "BM"), 0);
+
+  run = RunKvl({"-@:" + control}, dir_, env);
+  EXPECT_EQ(run.exit, 2);
+  EXPECT_TRUE(Has(run.errors, "the default picture file " + picture + " is there already: it is not replaced"))
+      << run.errors;
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(kvtest::ReadFile(picture), written);
+}
+
+// Documents and other files named on the command line that cannot be
+// opened: each is named on standard error with its cause, the designer's
+// own message box is shown as before (answered by default in a run without
+// a window), and the run ends with 2 once it has done the rest.
+using CommandLineItemJourney = ControlFileJourney;
+
+TEST_F(CommandLineItemJourney, FilesThatCannotBeOpenedAreNamedWithTheirCause) {
+  const std::string folder = dir_ + "/folder.kvd", fifo = dir_ + "/pipe.kvd", text = dir_ + "/notes.kvd",
+                    damaged = dir_ + "/damaged.kvd", missing = dir_ + "/missing.kvd";
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_TRUE(kvtest::WriteFile(text, "these are notes, not labels\n"));
+  ASSERT_TRUE(kvtest::WriteFile(damaged, kvtest::ReadFile(project_).substr(0, 3000)));
+  const std::string control = dir_ + "/names-missing.xml";
+  ASSERT_TRUE(kvtest::WriteFile(control, "<Korvaline-Control><Filename>" + missing + "</Filename></Korvaline-Control>"));
+  const struct {
+    const char* what;
+    std::string item, says, box;
+  } cases[] = {
+      {"a missing document", missing, missing + ": the document cannot be opened: there is no such file", ""},
+      {"a folder", folder, folder + ": the document cannot be opened: it is a folder", "box 2096 "},
+      {"a FIFO", fifo, fifo + ": the document cannot be opened: it is not a regular file", "box 2096 "},
+      {"a text file", text, text + ": the document cannot be opened: Invalid Document", "box 2095 "},
+      {"a document cut short", damaged, damaged + ": the document cannot be opened: ", "box "},
+      {"a missing playlist", "-x:" + dir_ + "/missing.txt",
+       dir_ + "/missing.txt: the playlist cannot be opened: there is no such file", ""},
+      {"a control file naming a missing document", "-@:" + control,
+       missing + ": the document cannot be opened: there is no such file", ""},
+      {"a missing control file", "-@:" + dir_ + "/missing.xml", "The control file " + dir_ + "/missing.xml", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const KvlRun run = RunKvl({c.item}, dir_, {"GX_TRACE=1"});
+    EXPECT_EQ(run.exit, 2);
+    EXPECT_TRUE(Has(run.errors, "kvl: " + c.says)) << run.errors;
+    if (!c.box.empty()) EXPECT_TRUE(Has(run.errors, c.box)) << run.errors;
+  }
+}
+
 // A control file whose bytes are not in the encoding it declares (a
 // Latin-1 editor under the UTF-8 declaration of the README's example, or
 // no declaration at all) cannot say which file it means: it is refused
@@ -222,11 +339,12 @@ TEST_F(ControlFileJourney, AControlFileWhoseBytesAreNotItsEncodingIsRefused) {
 
 // A control file that is not there at all is passed over as the rules
 // say (the designer starts), but not in silence: standard error names it,
-// so a mistyped name is seen in a run without a window.
+// so a mistyped name is seen in a run without a window, and the run ends
+// with 2, as any item that could not be done.
 TEST_F(ControlFileJourney, AMissingControlFileIsNamedOnStandardError) {
   const std::string missing = dir_ + "/no-such-control.xml";
   const KvlRun run = RunKvl({"-@:" + missing}, dir_);
-  EXPECT_EQ(run.exit, 0) << run.errors;
+  EXPECT_EQ(run.exit, 2) << run.errors;
   EXPECT_TRUE(Has(run.errors, "The control file " + missing + " could not be read")) << run.errors;
   EXPECT_TRUE(Written(dir_).empty());
 }

@@ -12,11 +12,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -24,11 +26,14 @@
 
 #include "doc/document.h"
 #include "doc/view.h"
+#include "gxmemman/path.h"
 #include "gxwin/gdi.h"
 #include "ipp_printer.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxwin.h"
 #include "gxwin/print.h"
+#include "kvos/fileio.h"
+#include "kvos/trace.h"
 #include "kvos/utf.h"
 #include "kvtest.h"
 #include "printing/printing.h"
@@ -617,6 +622,131 @@ TEST_F(PrintJourney, CopiesOutsideTheirRangePrintNothing) {
   winFreeLoadedDocument(view);
 }
 
+// A disk that fills up under a file output, at its first byte or part
+// way: the print names the full disk as the cause, not the printer, fails,
+// and leaves neither its file nor a temporary file beside it. (The writes
+// of the file outputs go through one writer that a test can make fail as
+// a full disk does.)
+TEST_F(PrintJourney, AFullDiskIsNamedAsTheCause) {
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  winInstallStoreUi();
+  VIEWSTR* view = winLoadDocument(kvos::ToUtf16(Sample()).c_str());
+  ASSERT_NE(view, nullptr);
+  char16_t current[512] = {0};
+  if (!gxIsUsingDefaultPrinter(nullptr, 0)) gxGetCurrentPrinter(current, 512);
+  enum Output { kPdfPrinter, kPngPrinter, kPdfExport };
+  const struct {
+    const char* what;
+    Output output;
+    const char* name;
+  } outputs[] = {
+      {"the PDF file printer", kPdfPrinter, "labels.pdf"},
+      {"the PNG file printer", kPngPrinter, "labels.png"},
+      {"a PDF export", kPdfExport, "labels.pdf"},
+  };
+  const auto print = [&](Output output, const std::string& file) {
+    gxSetCurrentPrinter(output == kPngPrinter ? GX_PNG_PRINTER : GX_PDF_PRINTER);
+    prnResetInfoContext(nullptr);
+    if (output == kPdfExport) return prnExportPdf(view, kvos::ToUtf16(file).c_str(), 72, 1);
+    PRINTREQSTR r{};
+    r.copies = 1;
+    r.hideProgressDialog = 1;
+    kvos::ToUtf16(file).copy(r.printToFile, 260);
+    return prnPrintDocument(nullptr, view->document, view, -1, 0, &r, nullptr, nullptr);
+  };
+  int n = 0;
+  for (const auto& o : outputs) {
+    for (const uint64_t after : {uint64_t{0}, uint64_t{2000}}) {
+      SCOPED_TRACE(std::string(o.what) + ", full after " + std::to_string(after) + " bytes");
+      const std::string folder = dir_ + "/full" + std::to_string(++n);
+      ASSERT_TRUE(std::filesystem::create_directory(folder));
+      kvos::TraceCapture(true);
+      kvos::TestFailWrites(ENOSPC, after);
+      const int32_t ok = print(o.output, folder + "/" + o.name);
+      kvos::TestFailWrites(0);
+      std::string said;
+      for (const std::string& line : kvos::TraceLines()) said += line + "\n";
+      kvos::TraceCapture(false);
+      EXPECT_EQ(ok, 0);
+      EXPECT_TRUE(Has(said, "print: ") && Has(said, "the disk is full")) << said;
+      EXPECT_FALSE(Has(said, "did not take the job")) << said;
+      EXPECT_TRUE(std::filesystem::is_empty(folder)) << std::filesystem::directory_iterator(folder)->path();
+    }
+    // With room on the disk the same output is written.
+    const std::string folder = dir_ + "/room" + std::to_string(++n);
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    EXPECT_EQ(print(o.output, folder + "/" + o.name), 1) << o.what;
+    EXPECT_TRUE(std::filesystem::exists(folder + "/" + o.name)) << o.what;
+  }
+  gxSetCurrentPrinter(current[0] ? current : nullptr);
+  prnResetInfoContext(nullptr);
+  winFreeLoadedDocument(view);
+}
+
+// The entries below a folder, as paths relative to it.
+std::set<std::string> TreeOf(const std::string& root) {
+  std::set<std::string> names;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+    names.insert(std::filesystem::relative(it->path(), root).string());
+  return names;
+}
+
+// A PDF export killed midway (SIGKILL, so nothing can clean up) leaves
+// nothing in the temporary folder that stays there: the document grows
+// beside its target as a locked temporary file, which the next export to
+// that file removes, and the design pictures' folder goes with the next
+// export.
+TEST_F(PrintJourney, AKilledPdfExportLeavesNothingBehindForGood) {
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  winInstallStoreUi();
+  VIEWSTR* view = winLoadDocument(kvos::ToUtf16(Sample()).c_str());
+  ASSERT_NE(view, nullptr);
+  const std::string out = dir_ + "/out", pdf = out + "/labels.pdf";
+  ASSERT_TRUE(std::filesystem::create_directory(out));
+  // The private temporary folder is made before it is looked at.
+  GXCHAR probe[261] = {0};
+  ASSERT_EQ(gxGetTempFileNameEx(nullptr, 261, probe, 0), 1);
+  std::filesystem::remove(kvos::ToUtf8(probe));
+  const std::string temporary = std::getenv("TMPDIR");
+  const std::set<std::string> before = TreeOf(temporary);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // Far more sheets than are written before the kill.
+    _exit(prnExportPdf(view, kvos::ToUtf16(pdf).c_str(), 72, 9999) == 1 ? 0 : 1);
+  }
+  // Killed once the export has begun writing (its files are there).
+  int status = 0;
+  bool ended = false;
+  for (int i = 0; i < 6000 && std::filesystem::is_empty(out); ++i) {
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      ended = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!ended) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    kill(pid, SIGKILL);
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  }
+  ASSERT_FALSE(ended) << "the export ended before it was killed";
+  // Left: the temporary beside the target, under the target's name.
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(out)) left.push_back(e.path().filename().string());
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].rfind(".labels.pdf.print-", 0), 0u) << left[0];
+  // The next export to the same file removes what the killed one left.
+  ASSERT_EQ(prnExportPdf(view, kvos::ToUtf16(pdf).c_str(), 72, 1), 1);
+  left.clear();
+  for (const auto& e : std::filesystem::directory_iterator(out)) left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"labels.pdf"});
+  EXPECT_EQ(TreeOf(temporary), before);
+  winFreeLoadedDocument(view);
+}
+
 // A PDF export: each design of the sheet rasterised at the chosen
 // resolution and placed where it prints, one image per design.
 TEST_F(PrintJourney, PdfExportHasOneImagePerDesignAtTheChosenResolution) {
@@ -732,7 +862,7 @@ TEST_F(PrintJourney, PrintsThatCannotHappenPrintNothingAndSayWhy) {
 // for something that cannot happen: the run prints nothing, says why and
 // fails, and never starts the designer in its place. A control file that
 // is not there at all is treated as absent: the designer starts, says that
-// it could not read it, and ends as a designer run does.
+// it could not read it, and ends with 2 as a run with a failed item.
 TEST_F(PrintJourney, AControlFileThatCannotBeReadPrintsNothingAndFails) {
   const std::string folder = dir_ + "/folder.xml";
   ASSERT_TRUE(std::filesystem::create_directory(folder));
@@ -749,7 +879,7 @@ TEST_F(PrintJourney, AControlFileThatCannotBeReadPrintsNothingAndFails) {
     EXPECT_FALSE(Has(err, "appInit")) << err;
   }
   const std::string missing = dir_ + "/missing.xml";
-  EXPECT_EQ(RunProgram(kBin + "/kvl", {"-@:" + missing}, dir_ + "/kvl.err", 60), 0);
+  EXPECT_EQ(RunProgram(kBin + "/kvl", {"-@:" + missing}, dir_ + "/kvl.err", 60), 2);
   const std::string err = kvtest::ReadFile(dir_ + "/kvl.err");
   EXPECT_TRUE(Has(err, "The control file " + missing + " could not be read")) << err;
   EXPECT_FALSE(Has(err, "print: ")) << err;

@@ -24,6 +24,7 @@
 #include <utility>
 
 #include "kvos/cliargs.h"
+#include "kvos/codepage.h"
 #include "frame/appcfg.h"
 #include "gxmemman/strings.h"
 #include "gxwin/gdi.h"
@@ -124,6 +125,9 @@ const kvcli::Tool kTool = {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // 8-bit names of stock files are read in the user's locale's character
+  // set, as the designer reads them.
+  kvos::UseLocaleCodePage();
   std::string program, user, index, category, text, previewRef, previewFile;
   if (const int status = kvcli::Check(argc, argv, kTool); status >= 0) return status;
   for (int i = 1; i < argc; ++i) {

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "kvos/cliargs.h"
+#include "kvos/codepage.h"
 #include "kvddump.h"
 #include "kvos/fileio.h"
 
@@ -18,6 +19,9 @@ const kvcli::Tool kTool = {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // 8-bit text of older documents is read in the user's locale's character
+  // set, as the designer reads it.
+  kvos::UseLocaleCodePage();
   if (const int status = kvcli::Check(argc, argv, kTool); status >= 0) return status;
   if (argc < 2) return kvcli::Refuse(kTool, "no FILE given", nullptr);
   int status = 0;

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "kvos/cliargs.h"
+#include "kvos/codepage.h"
 #include "designfixture.h"
 #include "designs/designs.h"
 #include "designs/generate.h"
@@ -92,6 +93,9 @@ const kvcli::Tool kTool = {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // 8-bit text of older documents, design and stock files is read in the
+  // user's locale's character set, as the designer reads it.
+  kvos::UseLocaleCodePage();
   std::string designPath, project;
   bool sample = false;
   if (const int status = kvcli::Check(argc, argv, kTool); status >= 0) return status;

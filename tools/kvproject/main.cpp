@@ -14,6 +14,7 @@
 #include <string>
 
 #include "kvos/cliargs.h"
+#include "kvos/codepage.h"
 #include "gxwin/gxres.h"
 #include "doc/objnames.h"
 #include "kvos/utf.h"
@@ -80,6 +81,9 @@ const kvcli::Tool kTool = {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // 8-bit text of older documents and stock files is read in the user's
+  // locale's character set, as the designer reads it.
+  kvos::UseLocaleCodePage();
   if (const int status = kvcli::Check(argc, argv, kTool); status >= 0) return status;
   if (argc < 2 || argc > 3) return kvcli::Refuse(kTool, "bad arguments", nullptr);
   gxSetAppRes(gxRegisterResources(&gxres_kvl));

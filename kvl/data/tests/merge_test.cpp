@@ -159,6 +159,11 @@ TEST(Credentials, SetReplacesAddsAndDrops) {
       {u"DSN=x", u"a;b", u"p}q{", u"DSN=x;UID={a;b};PWD={p}}q{}"},
       // A braced value of another item is kept whole.
       {u"DRIVER={My Driver};PWD={o;ld};DBQ=/d", u"", u"n", u"DRIVER={My Driver};PWD=n;DBQ=/d"},
+      // "USER" and "PASSWORD", as some drivers name them, are the user name
+      // and the password: replaced under the keys every reader knows.
+      {u"DSN=x;USER=a;PASSWORD=b", u"u", u"p", u"DSN=x;UID=u;PWD=p"},
+      {u"DSN=x;Password=b;user=a;", u"", u"p", u"DSN=x;PWD=p;"},
+      {u"DSN=x;USERNAME=a;PASSWORDS=b", u"u", u"p", u"DSN=x;USERNAME=a;PASSWORDS=b;UID=u;PWD=p"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.connection, c.connection + std::u16string(c.connection).size()));
@@ -207,6 +212,33 @@ TEST(Credentials, BlanksAroundKeysAreNoPartOfThem) {
     EXPECT_EQ(Connection(conn), c.replaced);
     vmFree(out);
     vmFree(source);
+  }
+}
+
+// The password under either key is read; only a "PWD" value is the
+// stored (scrambled) one.
+TEST(Credentials, PasswordAndUserUnderTheirOtherKeys) {
+  const struct {
+    const char16_t* connection;
+    const char16_t* user;
+    const char16_t* password;
+    int32_t stored;
+    const char16_t* storedPassword;
+  } cases[] = {
+      {u"DSN=x;USER=ann;PASSWORD=s", u"ann", u"s", 0, u""},
+      {u"DSN=x; user = ann ;\tpassword\t={s;t}", u" ann ", u"s;t", 0, u""},
+      {u"DSN=x;UID=ann;PWD=s", u"ann", u"s", 1, u"s"},
+      {u"DSN=x;PASSWORD=a;PWD=b", u"", u"b", 1, u"b"},
+      {u"DSN={x;PASSWORD=a}", u"", u"", 0, u""},  // a brace left open before it
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.connection, c.connection + std::u16string(c.connection).size()));
+    char16_t user[16], password[16], stored[16] = u"stale";
+    mrgOdbcGetCredentials(c.connection, user, 16, password, 16);
+    EXPECT_EQ(std::u16string(user), c.user);
+    EXPECT_EQ(std::u16string(password), c.password);
+    EXPECT_EQ(mrgOdbcGetStoredPassword(c.connection, stored, 16), c.stored);
+    EXPECT_EQ(std::u16string(stored), c.storedPassword);
   }
 }
 

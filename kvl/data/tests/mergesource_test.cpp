@@ -263,6 +263,12 @@ TEST(DelimitedText, TextWithoutAMarkIsReadInTheCodePage) {
       {"UTF-16 with its mark in the UTF-8 page", 65001, "\xFF\xFE" + Utf16le(u"n\n\u00e9\n"),
        {{u"n"}, {u"\u00e9"}}},
       {"UTF-8 with its mark in the Windows-1250 page", 1250, "\xEF\xBB\xBFn\n\xC3\xA9\n", {{u"n"}, {u"\u00e9"}}},
+      // GB18030: pairs, and four-byte characters as one character (one
+      // outside the BMP as its surrogate pair); a four-byte form broken by
+      // a byte that is no lead byte, or cut by the end, is no character.
+      {"GB18030 pairs and four-byte characters", 54936,
+       "n,m\n\xB0\xA1\x81\x30\x89\x37,\x95\x32\x82\x36x\n\x81\x30\x41\x30,\x81\x30",
+       {{u"n", u"m"}, {u"\u554a\u00de", u"\U00020000x"}, {u"\ufffd0A0", u"\ufffd0"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

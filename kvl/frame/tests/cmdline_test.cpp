@@ -315,11 +315,12 @@ TEST_F(CmdLine, ControlFileElements) {
   } cases[] = {
       {"<Print><Copies>0</Copies></Print>", 1, 0, 0, 1, 0, 0, 0, 0},
       {"<Print><Copies>12000</Copies></Print>", 9999, 0, 0, 1, 0, 0, 0, 0},
-      {"<Print><Copies>abc</Copies><NoShowPrintDialog/></Print>", 1, 0, 0, 0, 0, 0, 0, 0},
+      {"<Print><Copies>4</Copies><NoShowPrintDialog/></Print>", 4, 0, 0, 0, 0, 0, 0, 0},
       {"<Print><HidePrintingDialog/></Print>", 1, 0, 0, 0, 1, 0, 0, 0},
       {"<Print><Merge><Record><Start>5</Start></Record></Merge></Print>", 1, 5, INT_MAX, 1, 0, 0, 0, 0},
       {"<Print><Merge><Record>7</Record></Merge></Print>", 1, 7, 7, 1, 0, 0, 0, 0},
       {"<Print><Merge><Record><Start>2</Start><End>4</End></Record></Merge></Print>", 1, 2, 4, 1, 0, 0, 0, 0},
+      {"<Print><Merge><Record>\n  <Start>2</Start>\n</Record></Merge></Print>", 1, 2, INT_MAX, 1, 0, 0, 0, 0},
       {"<Print><PreviewBmp><Type>png</Type></PreviewBmp></Print>", 1, 0, 0, 1, 0, 1, 15, 100},
       {"<Print><PreviewBmp><Width>30</Width><Height>20</Height></PreviewBmp></Print>", 1, 0, 0, 1, 0, 1, 22, -1},
   };
@@ -348,6 +349,51 @@ TEST_F(CmdLine, ControlFileElements) {
 // request's value as it was and make the request unusable: a default in
 // their place would be a print nobody asked for. A number beyond 32 bits
 // never wraps round.
+// Texts that are no whole decimal number are refused however much of a
+// number they begin with ("5e1" is not 5, "12abc" not 12): the request
+// keeps its value, and the refusal names the element and the text.
+TEST_F(CmdLine, ControlFileNumbersThatAreNotWholeNumbersAreRefused) {
+  const struct {
+    const char* element;
+    const char* text;
+  } cases[] = {
+      {"PreviewBmp><DPI", "5e1"},      {"PreviewBmp><DPI", "12abc"},   {"PreviewBmp><DPI", "300.5"},
+      {"PreviewBmp><DPI", "0x12c"},    {"PreviewBmp><DPI", ""},        {"PreviewBmp><DPI", "3 00"},
+      {"PreviewBmp><DrawStock", "no"}, {"PreviewBmp><DrawStock", ""},  {"Copies", "5e1"},
+      {"Copies", "abc"},               {"Merge><Record", "2-4"},       {"Select><Stock", "1st"},
+  };
+  for (const auto& c : cases) {
+    const std::string element = c.element;
+    const size_t split = element.find("><");
+    const std::string open = element, close = split == std::string::npos
+                                                  ? "</" + element + ">"
+                                                  : "</" + element.substr(split + 2) + "></" + element.substr(0, split) + ">";
+    const std::string body = std::string("<Print><") + open + ">" + c.text + close + "</Print>";
+    SCOPED_TRACE(body);
+    std::string path = File("ctl.xml", Control(body));
+    CONTROLFILESTR* cf = appOpenControlFile(U("-@:" + path).c_str());
+    ASSERT_NE(cf, nullptr);
+    gxScriptClear();
+    gxScriptAdd("box * -> 1");
+    testing::internal::CaptureStderr();
+    PRINTREQSTR r;
+    appInitPrintRequest(&r);
+    EXPECT_EQ(appControlFilePrintOptions(cf, &r), 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("\"" + std::string(c.text) + "\" is not a whole decimal number"), std::string::npos) << err;
+    EXPECT_EQ(r.copies, 1);
+    EXPECT_EQ(r.firstMergeRecord, 0);
+    EXPECT_EQ(r.stock, 0);
+    if (r.previewPicture) {
+      EXPECT_EQ(r.dpi, 100);
+      EXPECT_EQ(r.drawStock, 1);
+    }
+    EXPECT_EQ(gxScriptPending(), 0u);
+    EXPECT_EQ(gxScriptUnscripted(), 0);
+    appCloseControlFile(cf, 0);
+  }
+}
+
 TEST_F(CmdLine, ControlFileNumbersOutOfRange) {
   struct Case {
     std::string body;
@@ -357,7 +403,8 @@ TEST_F(CmdLine, ControlFileNumbersOutOfRange) {
       {"<Print><Copies>4294967297</Copies></Print>", 1, 0, 0, 0, 0, 0, true},
       {"<Print><Copies>-4294967297</Copies></Print>", 1, 0, 0, 0, 0, 0, true},
       {"<Print><Copies>2147483647</Copies></Print>", 9999, 0, 0, 0, 0, 0, false},
-      {"<Print><Copies> 12 copies</Copies></Print>", 12, 0, 0, 0, 0, 0, false},
+      {"<Print><Copies> 12 </Copies></Print>", 12, 0, 0, 0, 0, 0, false},
+      {"<Print><Copies>+3</Copies></Print>", 3, 0, 0, 0, 0, 0, false},
       {"<Print><Merge><Record><Start>99999999999</Start></Record></Merge></Print>", 1, 0, 0, 0, 0, 0, true},
       {"<Print><Merge><Record>4294967303</Record></Merge></Print>", 1, 0, 0, 0, 0, 0, true},
       {"<Print><PreviewBmp><DPI>300</DPI></PreviewBmp></Print>", 1, 0, 0, 300, -1, -1, false},
@@ -373,6 +420,7 @@ TEST_F(CmdLine, ControlFileNumbersOutOfRange) {
       {"<Print><PreviewBmp><Width>4294967306</Width><Height>10</Height></PreviewBmp></Print>", 1, 0, 0, 100, -1, -1,
        true},
       {"<Print><PreviewBmp><DPI>fine</DPI></PreviewBmp></Print>", 1, 0, 0, 100, -1, -1, true},
+      {"<Print><PreviewBmp><DPI>\n  300\n</DPI></PreviewBmp></Print>", 1, 0, 0, 300, -1, -1, false},
       {"<Print><PreviewBmp><Width>300</Width></PreviewBmp></Print>", 1, 0, 0, 100, -1, -1, true},
       {"<Print><PreviewBmp><Height>300</Height></PreviewBmp></Print>", 1, 0, 0, 100, -1, -1, true},
       {"<Print><PreviewBmp><DrawStock>4294967296</DrawStock></PreviewBmp></Print>", 1, 0, 0, 100, -1, -1, true},
@@ -488,6 +536,9 @@ TEST(ControlFile, FrameSize) {
       {u"16385,600", -1, 0, 0},        {u"800,0", -1, 0, 0},        {u"-800,600", -1, 0, 0},
       {u"4294967297,600", -1, 0, 0},   {u"800", 0, 0, 0},           {u"abc,600", 0, 0, 0},
       {u"800,", 0, 0, 0},              {u"", 0, 0, 0},
+      // Parts that only begin with a number are refused, not read in part.
+      {u"800px,600", -1, 0, 0},        {u"800,600abc", -1, 0, 0},   {u"8e2,600", -1, 0, 0},
+      {u"800.5,600", -1, 0, 0},        {u"800 , 600 ", 1, 800, 600},
   };
   for (const Case& c : cases) {
     int32_t w = 0, h = 0;
@@ -605,7 +656,6 @@ TEST_F(CmdLine, ControlFileOutputNamesAreChecked) {
       {"PreviewBmp><Filename", "pic.bmp", false},
       {"PreviewBmp><Filename", fifo, false},
       {"Copies", "20000", true},        // kept to 9999
-      {"Copies", "abc", true},          // read as a number is read: no digits, 0, kept to 1
       {"Copies", "99999999999", false}, // beyond 32 bits
   };
   for (const Case& c : cases) {
@@ -633,7 +683,8 @@ TEST_F(CmdLine, ControlFileOutputNamesAreChecked) {
 
 // Items that cannot be opened: a name longer than the name buffers, and a
 // name of something that is no regular file, show "Cannot open file"; a
-// missing file is passed over in silence.
+// missing file shows no box. Each is a failed item of the run (and says
+// why on standard error).
 TEST_F(CmdLine, ItemsThatCannotBeOpenedSayWhy) {
   const std::string fifo = dir + "/pipe.kvd";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -651,8 +702,14 @@ TEST_F(CmdLine, ItemsThatCannotBeOpenedSayWhy) {
     gxScriptClear();
     if (c.message) gxScriptAdd("box 2096 -> 1");  // "Cannot open file"
     EXPECT_EQ(appOpenCommandLineItem(U(c.item).c_str()), 0) << c.item.size();
+    EXPECT_EQ(appLastCommandLineItemFailed(), 1) << c.item.size();
     EXPECT_EQ(gxScriptPending(), 0u) << c.item.size();
     EXPECT_EQ(gxScriptUnscripted(), 0) << c.item.size();
+  }
+  // Items that open nothing by their nature are no failure.
+  for (const char16_t* item : {u"-d:anything", u"-p:somewhere.kvd"}) {
+    appOpenCommandLineItem(item);
+    EXPECT_EQ(appLastCommandLineItemFailed(), 0) << kvos::ToUtf8(item);
   }
 }
 

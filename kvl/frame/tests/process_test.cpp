@@ -110,8 +110,12 @@ TEST(Program, OpensItsFileAndTakesThePrintPath) {
        0,
        {"gx: slot appInit", "frame: kind 18 " + sample,
         "windows: document window \"summer.kvd (Design)\" with 2 layout(s)", "frame: open " + sample + " -> window"}},
-      // A missing file is skipped without a message; the run goes on.
-      {{dir + "/missing.kvd", sample}, 0, {"frame: open " + sample + " -> window"}},
+      // A missing file shows no box, but is named on standard error with
+      // its cause; the run goes on to the next item and ends failed.
+      {{dir + "/missing.kvd", sample},
+       2,
+       {"kvl: " + dir + "/missing.kvd: the document cannot be opened: there is no such file",
+        "frame: open " + sample + " -> window"}},
       // Printing: the print slot runs instead of initialisation; with no
       // printer to open and no file to print to it prints nothing (exit
       // code 2).

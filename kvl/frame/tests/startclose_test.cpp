@@ -17,6 +17,7 @@
 #include "frame/appentry.h"
 #include "frame/appframe.h"
 #include "frametest.h"
+#include "gxwin/gxstatus.h"
 #include "gxwin/gxtest.h"
 #include "kvos/utf.h"
 #include "kvtest.h"
@@ -309,9 +310,9 @@ TEST(IniFiles, CleanExitValueKeepsTheRestOfItsFile) {
 namespace {
 
 // Runs the designer in this process with the start-up record given and
-// returns the frame's trace lines.
+// returns the frame's trace lines; the run must end with `exit`.
 std::vector<std::string> RunWithStartup(int type, int fileType, const std::string& file,
-                                        std::vector<std::string> args) {
+                                        std::vector<std::string> args, int exit = 0) {
   gxCfgClose(0);
   gxCfgOpen(u"BCPlumerix");
   gxWriteCfgInt(u"StartupFile", u"Type", type);
@@ -323,7 +324,7 @@ std::vector<std::string> RunWithStartup(int type, int fileType, const std::strin
   args.insert(args.begin(), "kvl");
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
-  EXPECT_EQ(appRunProgram(static_cast<int>(argv.size()), argv.data(), nullptr), 0);
+  EXPECT_EQ(appRunProgram(static_cast<int>(argv.size()), argv.data(), nullptr), exit);
   std::vector<std::string> lines;
   for (const std::string& l : gxTraceLines())
     if (l.rfind("frame: ", 0) == 0) lines.push_back(l);
@@ -341,8 +342,9 @@ TEST(StartLoop, StartupItemAfterFailedItemsAndPendingCommands) {
   std::string dir = kvtest::NewTempDir("start");
   std::string item = dir + "/item.kvd";
   kvtest::WriteFile(item, "x");
-  // Every command-line item failed: the start-up item is still tried.
-  auto lines = RunWithStartup(1, 4, item, {dir + "/missing.kvd"});
+  // Every command-line item failed: the start-up item is still tried, and
+  // the run ends failed.
+  auto lines = RunWithStartup(1, 4, item, {dir + "/missing.kvd"}, GX_EXIT_ITEM_FAILED);
   EXPECT_TRUE(Contains(lines, "frame: start-up item 4 " + item));
   EXPECT_FALSE(Contains(lines, "frame: New after start"));
   // An empty start-up file runs New after start (nothing was created).

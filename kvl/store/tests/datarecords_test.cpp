@@ -10,6 +10,7 @@
 
 #include "data/counters.h"
 #include "data/merge.h"
+#include "data/odbc.h"
 #include "data/playlist.h"
 #include "gxmemman/fvb.h"
 #include "gxmemman/pool.h"
@@ -231,6 +232,73 @@ TEST_F(DataRecords, OdbcPasswordBehindBlanksIsNeverWrittenInClear) {
       if (!save) EXPECT_NE(units.find(u"!*bmdusn*!"), std::u16string::npos);
     }
   }
+}
+
+// Some drivers name the password "PASSWORD" and the user "USER": such a
+// password is stored scrambled like any, under "PWD", the key whose value
+// every reader of the stored form unscrambles (or the prompt marker when it
+// is not saved), and reads back as it was given.
+TEST_F(DataRecords, OdbcPasswordUnderItsOtherKeyIsStoredScrambledUnderPwd) {
+  const struct {
+    const char16_t* connection;
+    const char16_t* readBack;  // saved, after reading
+  } cases[] = {
+      {u"DSN=x;USER=ann;PASSWORD=ab", u"DSN=x;UID=ann;PWD=ab"},
+      {u"DSN=x; Password = ab ;User=ann", u"DSN=x;PWD= ab ;UID=ann"},
+      {u"DSN=x;password={a;b}", u"DSN=x;PWD={a;b}"},
+  };
+  for (const auto& c : cases) {
+    for (const uint16_t save : {1, 0}) {
+      SCOPED_TRACE(std::string(c.connection, c.connection + std::u16string(c.connection).size()) +
+                   (save ? " saved" : " not saved"));
+      SetSource(MRG_DRIVER_ODBC, c.connection, u"S");
+      doc_.mergeSettings[MRG_SETTING_SAVE_PASSWORD] = save;
+      doc_.mergeSettings[MRG_SETTING_PROMPT_PASSWORD] = 0;
+      int32_t size = 0;
+      const Bytes b = Write([&](GXFILE s) { return docWriteMergeSource(&doc_, s); }, &size);
+      ASSERT_GT(size, 0);
+      std::u16string units;
+      for (size_t i = 4; i + 1 < b.size(); i += 2) units += char16_t(b[i] | (b[i + 1] << 8));
+      EXPECT_EQ(units.find(u"ab"), std::u16string::npos) << "the password is written in clear";
+      EXPECT_EQ(units.find(u"a;b"), std::u16string::npos) << "the password is written in clear";
+      EXPECT_NE(units.find(save ? u"PWD=" : u"PWD=!*bmdusn*!"), std::u16string::npos);
+      ASSERT_EQ(Read(b, [&](GXFILE s) { return docReadMergeSource(s, &doc_, size); }), 1);
+      if (save) {
+        EXPECT_EQ(Parts(doc_.mergeSourceName), std::u16string(c.readBack) + u"|S");
+      }
+      EXPECT_EQ(doc_.mergeSettings[MRG_SETTING_SAVE_PASSWORD], save);
+      EXPECT_EQ(doc_.mergeSettings[MRG_SETTING_PROMPT_PASSWORD], save ? 0 : 1);
+    }
+  }
+}
+
+// A record an older writer stored with "PASSWORD=" in clear (it scrambled
+// "PWD=" alone) reads with that password as it stands, never unscrambled
+// into another one; the next save stores it scrambled.
+TEST_F(DataRecords, OdbcPasswordStoredInClearUnderItsOtherKeyReadsAsItStands) {
+  Bytes b;
+  P16(b, MRG_DRIVER_ODBC);
+  P16(b, 0);
+  PUnits(b, u"DSN=x;USER=ann;PASSWORD=secret");
+  P16(b, 0);
+  PUnits(b, u"S");
+  P16(b, 0);
+  ASSERT_EQ(Read(b, [&](GXFILE s) { return docReadMergeSource(s, &doc_, int32_t(b.size())); }), 1);
+  EXPECT_EQ(Parts(doc_.mergeSourceName), u"DSN=x;USER=ann;PASSWORD=secret|S");
+  char16_t user[16], password[16];
+  GXCSTR connection;
+  mrgSplitSourceText(doc_.mergeSourceName, &connection, nullptr);
+  ASSERT_EQ(mrgOdbcGetCredentials(connection, user, 16, password, 16), 1);
+  EXPECT_EQ(std::u16string(password), u"secret");
+  EXPECT_EQ(std::u16string(user), u"ann");
+  EXPECT_EQ(doc_.mergeSettings[MRG_SETTING_SAVE_PASSWORD], 1);
+  int32_t size = 0;
+  const Bytes again = Write([&](GXFILE s) { return docWriteMergeSource(&doc_, s); }, &size);
+  std::u16string units;
+  for (size_t i = 4; i + 1 < again.size(); i += 2) units += char16_t(again[i] | (again[i + 1] << 8));
+  EXPECT_EQ(units.find(u"secret"), std::u16string::npos);
+  ASSERT_EQ(Read(again, [&](GXFILE s) { return docReadMergeSource(s, &doc_, size); }), 1);
+  EXPECT_EQ(Parts(doc_.mergeSourceName), u"DSN=x;UID=ann;PWD=secret|S");
 }
 
 TEST_F(DataRecords, OdbcSourceWithoutPasswordIsStoredUnchanged) {

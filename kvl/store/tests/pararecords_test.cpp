@@ -759,6 +759,23 @@ TEST(AnsiText, ConvertsCodesFieldsAndCharacters) {
   docFreeParagraph(doc.get(), p, 0);
 }
 
+// Text of an ANSI body written under GB18030: its four-byte characters are
+// one character each (outside the BMP a surrogate pair), not two pairs that
+// read as nothing.
+TEST(AnsiText, Gb18030FourByteCharactersAreOneCharacter) {
+  ASSERT_TRUE(kvos::SetAnsiCodePage(54936));
+  TextDoc doc;
+  doc->bodyMajor = 3;
+  doc->bodyMinor = 50;
+  doc->bodyEncoding = 0;
+  const Bytes text = Hex("41 8130 8937 b0a1 9532 8236 42");
+  PARAGRAPHSTR* p = docNewParagraph(doc.get(), 0, 0);
+  ASSERT_EQ(docConvertAnsiText(doc.get(), p, text.data(), static_cast<uint32_t>(text.size()), nullptr, u"t"), 1);
+  EXPECT_EQ(TextOf(p), (std::u16string{u'A', 0xDE, 0x554A, 0xD840, 0xDC00, u'B'}));
+  docFreeParagraph(doc.get(), p, 0);
+  kvos::SetAnsiCodePage(1252);
+}
+
 TEST(AnsiText, MergeFieldsAndThePlaylistDocumentsOf36) {
   ASSERT_TRUE(kvos::SetAnsiCodePage(1252));
   TextDoc doc;

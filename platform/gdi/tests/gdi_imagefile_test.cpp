@@ -7,10 +7,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "gxwin/gdi.h"
+#include "gxwin/print.h"
 #include "kvtest.h"
 #include "printer_tools.h"
 
@@ -471,6 +474,44 @@ TEST(PdfWriter, ABitmapPlacesTheImageItsPngFileWould) {
   };
   EXPECT_EQ(where(fromFile), where(fromPixels));
   EXPECT_EQ(FileNames(kvtest::TempRoot() + "/tmp"), std::vector<std::string>{}) << "temporary files left";
+}
+
+// Given the file it will be saved as, the writer grows the document beside
+// it as the printers' locked temporary file, never in the temporary folder,
+// and saving moves it into place; a writer that goes unsaved leaves
+// nothing, and one whose target may not be written starts no page.
+TEST(PdfWriter, ATargetGivenFirstIsWrittenBesideIt) {
+  const std::string dir = kvtest::NewTempDir("beside");
+  const std::string out = dir + "/out.pdf";
+  for (const bool save : {false, true}) {
+    SCOPED_TRACE(save ? "saved" : "not saved");
+    auto pdf = std::make_unique<GXPdf>();
+    ASSERT_TRUE(pdf->SetTarget(U(out).c_str()));
+    ASSERT_TRUE(pdf->AddPage(1200, 1200));
+    EXPECT_FALSE(pdf->SetTarget(U(dir + "/other.pdf").c_str()));  // too late
+    const std::vector<std::string> growing = FileNames(dir);
+    ASSERT_EQ(growing.size(), 1u);
+    EXPECT_EQ(growing[0].rfind(".out.pdf.print-", 0), 0u) << growing[0];
+    EXPECT_EQ(FileNames(kvtest::TempRoot() + "/tmp"), std::vector<std::string>{});
+    if (save) {
+      ASSERT_TRUE(pdf->SaveToFile(U(out).c_str()));
+      EXPECT_EQ(FileNames(dir), std::vector<std::string>{"out.pdf"});
+      EXPECT_EQ(kvtest::ReadFile(out).compare(0, 5, "%PDF-"), 0);
+    } else {
+      pdf.reset();
+      EXPECT_TRUE(FileNames(dir).empty());
+    }
+  }
+  // A target that may not be written (a folder) starts no page, and says why.
+  const std::string folder = dir + "/folder.pdf";
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  GXPdf pdf;
+  ASSERT_TRUE(pdf.SetTarget(U(folder).c_str()));
+  EXPECT_FALSE(pdf.AddPage(1200, 1200));
+  char16_t why[256] = {0};
+  EXPECT_NE(gxPrinterLastError(why, 256), 0);
+  EXPECT_NE(std::u16string(why).find(u"is not a regular file"), std::u16string::npos);
+  EXPECT_EQ(FileNames(dir), (std::vector<std::string>{"folder.pdf", "out.pdf"}));
 }
 
 TEST(PdfWriter, AWriterNotSavedOrSavedNowhereLeavesNothing) {

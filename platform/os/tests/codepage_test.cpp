@@ -30,6 +30,34 @@ TEST_F(AnsiCodePage, BadInputIsReplaced) {
   EXPECT_EQ(kvos::AnsiPrefix("\xc3\xa9\xc3\xa9", 3), 2u);
 }
 
+// GB18030 writes the characters outside its two-byte set in four bytes
+// (lead, digit, lead, digit): each is one character (outside the BMP one
+// surrogate pair), never two pairs, and a prefix never cuts one.
+TEST_F(AnsiCodePage, Gb18030FourByteCharactersAreOneCharacter) {
+  ASSERT_TRUE(kvos::SetAnsiCodePage(54936));
+  const std::pair<std::string, size_t> lengths[] = {
+      {"\x81\x30\x89\x37", 4},  // U+00DE
+      {"\x95\x32\x82\x36", 4},  // U+20000
+      {"\xB0\xA1\x81", 2},       // a pair
+      {"a\x81", 1},
+      {"\x81\x30\x89", 3},       // cut by the end: the bytes there are
+      {"\x81\x30", 2},
+      {"\x81\x30\x41\x30", 2},  // no lead byte third: not the four-byte form
+      {"\x81", 1},
+      {"", 0},
+  };
+  for (const auto& [bytes, n] : lengths) EXPECT_EQ(kvos::AnsiCharBytes(bytes), n) << bytes;
+  const std::string text = "a\x81\x30\x89\x37\xB0\xA1\x95\x32\x82\x36";
+  EXPECT_EQ(kvos::FromAnsi(text), u"a\u00de\u554a\U00020000");
+  EXPECT_EQ(kvos::ToAnsi(u"a\u00de\u554a\U00020000"), text);
+  // Prefixes end between characters.
+  const std::pair<size_t, size_t> prefixes[] = {{1, 1}, {2, 1}, {4, 1}, {5, 5}, {6, 5}, {7, 7}, {10, 7}, {11, 11}};
+  for (const auto& [most, n] : prefixes) EXPECT_EQ(kvos::AnsiPrefix(text, most), n) << most;
+  // Other double-byte pages have no four-byte form.
+  ASSERT_TRUE(kvos::SetAnsiCodePage(936));
+  EXPECT_EQ(kvos::AnsiCharBytes("\x81\x30\x89\x37"), 2u);
+}
+
 TEST_F(AnsiCodePage, UnknownPageKeepsTheCurrentOne) {
   EXPECT_FALSE(kvos::SetAnsiCodePage(4242));
   EXPECT_EQ(kvos::AnsiCodePage(), 1252u);
