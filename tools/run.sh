@@ -42,6 +42,7 @@ cat >"$control" <<XML
 XML
 rm -f "$pdf" "$png"
 "$bin/kvl" "-@:$control" >>"$log" 2>&1 || fail "printing samples/summer.kvd to $pdf failed"
+[ -s "$pdf" ] || fail "printing samples/summer.kvd wrote no $pdf"
 "$bin/kvrender" --dpi 100 "$root/samples/summer.kvd" "$png" >>"$log" 2>&1 ||
   fail "rendering samples/summer.kvd to $png failed"
 

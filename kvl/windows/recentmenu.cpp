@@ -31,7 +31,7 @@ void winFillRecentMenu(GXMENUOBJ* menu, int32_t) {
   for (int32_t n = 0; n < 10; ++n) {
     const char16_t* path = winRecentFileHook(n, &kind);
     if (!path) break;
-    char number[8];
+    char number[16];
     std::snprintf(number, sizeof number, "&%d ", n + 1);
     std::u16string text(number, number + std::char_traits<char>::length(number));
     text += FileName(path);

@@ -315,7 +315,7 @@ TEST_F(CommandLineItemJourney, FilesThatCannotBeOpenedAreNamedWithTheirCause) {
     const KvlRun run = RunKvl({c.item}, dir_, {"GX_TRACE=1"});
     EXPECT_EQ(run.exit, 2);
     EXPECT_TRUE(Has(run.errors, "kvl: " + c.says)) << run.errors;
-    if (!c.box.empty()) EXPECT_TRUE(Has(run.errors, c.box)) << run.errors;
+    if (!c.box.empty()) { EXPECT_TRUE(Has(run.errors, c.box)) << run.errors; }
   }
 }
 

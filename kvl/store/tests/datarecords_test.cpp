@@ -229,7 +229,7 @@ TEST_F(DataRecords, OdbcPasswordBehindBlanksIsNeverWrittenInClear) {
       std::u16string units;
       for (size_t i = 4; i + 1 < b.size(); i += 2) units += char16_t(b[i] | (b[i + 1] << 8));
       EXPECT_EQ(units.find(u"secret"), std::u16string::npos) << "the password is written in clear";
-      if (!save) EXPECT_NE(units.find(u"!*bmdusn*!"), std::u16string::npos);
+      if (!save) { EXPECT_NE(units.find(u"!*bmdusn*!"), std::u16string::npos); }
     }
   }
 }

@@ -214,7 +214,7 @@ TEST_F(BackgroundMode, EnterEscapeAndAPressOutsideLeaveTheMode) {
       default: winToggleBackgroundMode(tree_.window, tree_.view, tree_.set); break;
     }
     EXPECT_EQ(tree_.view->toolMode, c.tool);
-    if (c.how == 2) EXPECT_FALSE(gxGetCapture());
+    if (c.how == 2) { EXPECT_FALSE(gxGetCapture()); }
   }
   // Out of the mode the view's messages go on down the route again: a
   // wheel turn scales nothing.

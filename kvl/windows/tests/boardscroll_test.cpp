@@ -250,8 +250,9 @@ TEST_F(BoardScroll, WholePageAndPageWidthFitThePageInViewOrTheFirstPagesWidth) {
     ASSERT_EQ(view->zoom, 600);
     viewScrollTo(view, 0, c.startY, 0);
     ASSERT_EQ(view->scrollY, c.startY) << c.what;
-    if (c.page + 1 < d->pageCount && c.startY > d->pages[c.page].top)
+    if (c.page + 1 < d->pageCount && c.startY > d->pages[c.page].top) {
       ASSERT_GT(d->pages[c.page + 1].top, c.startY + UnitsOf(Client().bottom)) << c.what << ": a page is taller than the window";
+    }
 
     Command(481);
     const WINPAGEDEF page = PageDef(d, c.page);

@@ -93,7 +93,7 @@ TEST_F(BoardView, ZoomCommandsSetTheZoomAndTheBlockKeepsTheRequest) {
       {480, "Actual Size again", 1200, 1200, 0, nullptr},
   };
   for (const Case& c : cases) {
-    if (c.script) ASSERT_TRUE(gxScriptAdd(c.script));
+    if (c.script) { ASSERT_TRUE(gxScriptAdd(c.script)); }
     Command(c.id);
     EXPECT_EQ(view_->zoom, c.zoom) << c.what;
     EXPECT_EQ(Block()->zoom, c.blockZoom) << c.what;

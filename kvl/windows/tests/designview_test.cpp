@@ -318,7 +318,7 @@ TEST_F(DesignView, ThePointerAtRestShowsWhatAPressWouldDo) {
     winSetStatusText(u"before");
     SendMessage(window_, WM_MOUSEMOVE, 0, Point(c.at.x, c.at.y));
     EXPECT_EQ(gxCursorId(gxGetCursor()), c.cursor) << c.what;
-    if (c.status) EXPECT_EQ(std::u16string(winStatusText()), c.status) << c.what;
+    if (c.status) { EXPECT_EQ(std::u16string(winStatusText()), c.status) << c.what; }
     EXPECT_EQ(view_->selectedCount, static_cast<int32_t>(c.selected.size())) << c.what << ": resting selects nothing";
   }
 }
