@@ -135,7 +135,7 @@ TEST(FrameJourney, StartsOnTheSampleProjectInOrder) {
 // Names that cannot be opened: a FIFO (a plain open would wait for a writer
 // for ever), a folder and a name longer than 260 characters (cut short it
 // would name another file). The designer says "Cannot open file", opens
-// nothing and ends.
+// nothing and ends with a failure.
 TEST(FrameJourney, NamesThatCannotBeOpenedSaySoAndNeverHang) {
   const std::string dir = kvtest::NewTempDir("journey-bad");
   const std::string fifo = dir + "/pipe.kvd";
@@ -155,7 +155,7 @@ TEST(FrameJourney, NamesThatCannotBeOpenedSaySoAndNeverHang) {
   for (const Case& k : cases) {
     Child c = Start({k.item}, {}, dir + "/trace.txt");
     ASSERT_GT(c.pid, 0);
-    EXPECT_EQ(Finish(c), 0) << k.item;
+    EXPECT_EQ(Finish(c), 2) << k.item;
     const std::string trace = kvtest::ReadFile(dir + "/trace.txt");
     EXPECT_TRUE(Has(trace, k.line)) << trace;
     EXPECT_TRUE(ShowsCannotOpen(trace)) << trace;
@@ -292,7 +292,7 @@ TEST(FrameJourney, SecondStartWhileTheFirstIsBusy) {
   kvtest::WriteFile(a + ".tmp", kvtest::ReadFile(Sample()));
   ASSERT_EQ(rename((a + ".tmp").c_str(), a.c_str()), 0);
   Child other = Start({a}, {"XDG_RUNTIME_DIR="}, dir + "/other.txt");
-  EXPECT_EQ(Finish(other), 0);
+  EXPECT_EQ(Finish(other), 2);
   const std::string otherTrace = kvtest::ReadFile(dir + "/other.txt");
   EXPECT_TRUE(Has(otherTrace, "frame: " + a + " is open in another designer")) << otherTrace;
   EXPECT_TRUE(ShowsCannotOpen(otherTrace)) << otherTrace;
