@@ -138,7 +138,7 @@ class Conventions(unittest.TestCase):
     def test_a_bad_script_line_says_why(self):
         # kvedit's script: a line it cannot run stops the script with exit 2
         # and a word on standard error naming the line; nothing is saved.
-        sample = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "samples", "summer.kvd")
+        sample = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "fixtures", "summer.kvd")
         for script, named in (("view-command abc\n", "line 1"), ("view-command 504x\n", "line 1"),
                               ("view-command\n", "line 1"), ("bogus-command 1\n", "line 1"),
                               ("view-command 504\nview-command -3\n", "line 2"),

@@ -5,7 +5,7 @@
 // opens it again. The design file is not on this machine, so no design
 // opens: what the document names must still come back, byte for byte.
 //
-// The document is the shipped sample with those records laid out by hand,
+// The document is the rich test document with those records laid out by hand,
 // field by field as the format has them; everything behind them moves
 // along (section offsets, the section's length and the stream positions
 // the versioned block is keyed by).

@@ -99,7 +99,7 @@ class BoardMenuJourney : public ::testing::Test {
 
 TEST_F(BoardMenuJourney, RightClickTipsSettingsSaveTwiceAndReopen) {
   const std::string path = dir_ + "/summer.kvd";
-  ASSERT_TRUE(kvtest::WriteFile(path, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+  ASSERT_TRUE(kvtest::WriteFile(path, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
   ASSERT_TRUE(kvtest::OpenShellBoard(path, u"KVBOARDMENUJOURNEY", &tree_));
   appLoadPopupSets(nullptr);
   GXMENUOBJ* popups = appPopupSet(1002);

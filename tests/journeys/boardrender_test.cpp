@@ -66,7 +66,7 @@ TEST(BoardRenderJourney, TheDiscSheetShowsPaperOutlinesAndCentreHoles) {
   const std::string dir = kvtest::NewTempDir("boardrender");
   const std::string png = dir + "/sheet.png";
   const ToolRun run = RunTool("kvrender", "--dpi " + std::to_string(kDpi) + " --layout 0 '" +
-                                              std::string(KV_SOURCE_DIR) + "/samples/summer.kvd' '" + png + "'");
+                                              std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd' '" + png + "'");
   ASSERT_EQ(run.status, 0);
   RgbaImage im;
   ASSERT_TRUE(ReadPngRgba(png, &im));
@@ -286,7 +286,7 @@ TEST_F(BoardBandJourney, TheSheetShowsTheUnprintableBandTheSwitchSetsItsWidth) {
 TEST(RenderOutputJourney, ThePictureNeverReplacesTheDocumentALinkOrAReadOnlyFile) {
   const std::string dir = kvtest::NewTempDir("renderout");
   const std::string doc = dir + "/summer.kvd";
-  std::filesystem::copy_file(kvtest::SourceDir() + "/samples/summer.kvd", doc);
+  std::filesystem::copy_file(kvtest::SourceDir() + "/tests/fixtures/summer.kvd", doc);
   const std::string bytes = kvtest::ReadFile(doc);
   std::filesystem::create_symlink(doc, dir + "/link.png");
   const std::string kept = dir + "/kept.png";

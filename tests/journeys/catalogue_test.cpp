@@ -224,7 +224,7 @@ TEST(CatalogueJourney, TemplatesAndDesignsIndexedBesideTheStocks) {
   fs::create_directories(dir + "/user");
   for (const auto& f : fs::directory_iterator(fs::path(KV_BIN_DIR) / "TEMPLATE"))
     if (f.path().extension() == ".dbx") fs::copy_file(f.path(), dir + "/program/" + f.path().filename().string());
-  fs::copy_file(fs::path(KV_SOURCE_DIR) / "samples" / "summer.kvd", dir + "/user/mY lAbel.kvt");
+  fs::copy_file(fs::path(KV_SOURCE_DIR) / "tests" / "fixtures" / "summer.kvd", dir + "/user/mY lAbel.kvt");
   {
     using namespace designfixture;
     const Bytes design = Container({Version(8, 95), Catalogue(u"Cards\\Swirl", true, 7, 90)});
@@ -271,7 +271,7 @@ TEST(CatalogueJourney, TemplatesNamedAlikeAreReadFromTheirIndexAfterwards) {
   fs::create_directories(user);
   for (const auto& f : fs::directory_iterator(fs::path(KV_BIN_DIR) / "TEMPLATE"))
     if (f.path().extension() == ".dbx") fs::copy_file(f.path(), dir + "/program/" + f.path().filename().string());
-  const fs::path sample = fs::path(KV_SOURCE_DIR) / "samples" / "summer.kvd";
+  const fs::path sample = fs::path(KV_SOURCE_DIR) / "tests" / "fixtures" / "summer.kvd";
   fs::copy_file(sample, user + "Party.kvt");
   fs::copy_file(sample, user + "PARTY.KVT");
   { std::ofstream(user + "PARTY.KVT", std::ios::binary | std::ios::app) << std::string(64, '\0'); }

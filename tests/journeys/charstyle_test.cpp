@@ -3,7 +3,7 @@
 // design view's menu, Define Styles, a bold 24-point style named "Loud"
 // added and confirmed for the word; the project saved, opened and saved
 // again, twice. The renderer paints the styled word heavier than the
-// shipped sample, and the last save writes the bytes of the one before.
+// rich test document, and the last save writes the bytes of the one before.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -53,7 +53,7 @@ std::string Edit(const std::string& dir, const std::string& from, const std::str
 TEST(FormatStyleJourney, ACharacterStyleDefinedInTheDialogStylesAWordThroughTwoSaves) {
   const std::string dir = kvtest::NewTempDir("charstyle");
   const std::string sample = dir + "/summer.kvd";
-  kvtest::WriteFile(sample, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd"));
+  kvtest::WriteFile(sample, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd"));
   const std::string one = kvtest::NewTempDir("charstyle1") + "/summer.kvd";
   const std::string two = kvtest::NewTempDir("charstyle2") + "/summer.kvd";
   const std::string three = kvtest::NewTempDir("charstyle3") + "/summer.kvd";
@@ -88,7 +88,7 @@ TEST(FormatStyleJourney, ACharacterStyleDefinedInTheDialogStylesAWordThroughTwoS
 // same name, so the path it records is the same.
 TEST(FormatStyleJourney, DeletingACharacterStyleUndoesAndRedoesToTheSavedBytes) {
   const std::string dir = kvtest::NewTempDir("charstyleundo");
-  kvtest::WriteFile(dir + "/summer.kvd", kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd"));
+  kvtest::WriteFile(dir + "/summer.kvd", kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd"));
   const std::string styledDir = kvtest::NewTempDir("charstyleundo-styled");
   const std::string select = "key ctrl+end\nkey left 12\nkey shift+left 3\nview-command 507\n";
   const std::string styled = Edit(dir, dir, select, "dialog 2022: press 45; text 0 Loud; set 4 1; set 2 24; press 43; ok\n",
@@ -130,7 +130,7 @@ TEST(FormatStyleJourney, DefiningACharacterStyleUndoesAndRedoesToTheSavedBytes) 
   for (const auto& state : states) {
     SCOPED_TRACE(state.name);
     const std::string dir = kvtest::NewTempDir("charstyledefine");
-    kvtest::WriteFile(dir + "/summer.kvd", kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd"));
+    kvtest::WriteFile(dir + "/summer.kvd", kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd"));
     const std::string open = std::string(state.before) + "view-command 507\n";
     const struct {
       const char* what;

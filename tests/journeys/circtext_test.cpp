@@ -83,7 +83,7 @@ std::string Edit(const std::string& dir, const std::string& in, const std::strin
 TEST(CircularTextJourney, AddedSizedThroughTheStripAndSavedTwice) {
   const std::string dir = kvtest::NewTempDir("circtext");
   const std::string sample = dir + "/summer.kvd";
-  kvtest::WriteFile(sample, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd"));
+  kvtest::WriteFile(sample, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd"));
   const std::string a = dir + "/a.kvd", b = dir + "/b.kvd", c = dir + "/c.kvd";
 
   const std::string first = Edit(dir, sample, "circ-add 1000 1000 3600 3600\nobjects\n", a);
@@ -122,7 +122,7 @@ TEST(CircularTextJourney, AddedSizedThroughTheStripAndSavedTwice) {
 TEST(CircularTextJourney, BadLinesAndRefusedSizesChangeNothing) {
   const std::string dir = kvtest::NewTempDir("circtext_bad");
   const std::string sample = dir + "/summer.kvd";
-  kvtest::WriteFile(sample, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd"));
+  kvtest::WriteFile(sample, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd"));
   struct Case {
     const char* line;
     const char* error;

@@ -99,7 +99,7 @@ class ControlFileJourney : public ::testing::Test {
   void SetUp() override {
     dir_ = kvtest::NewTempDir("controlfile");
     project_ = dir_ + "/project.kvd";
-    std::filesystem::copy_file(kvtest::SourceDir() + "/samples/summer.kvd", project_);
+    std::filesystem::copy_file(kvtest::SourceDir() + "/tests/fixtures/summer.kvd", project_);
   }
   std::string Control(const std::string& bytes) {
     const std::string path = dir_ + "/control.xml";

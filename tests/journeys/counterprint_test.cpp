@@ -103,7 +103,7 @@ std::vector<std::string> SerialsIn(const std::string& pdf, const std::string& di
 // The sample with the "Serial" counter on every design of its disc block,
 // saved as `project`; the number of designs.
 int32_t MakeSerialProject(const std::string& project) {
-  const std::string sample = std::string(KV_SOURCE_DIR) + "/samples/summer.kvd";
+  const std::string sample = std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd";
   VIEWSTR* v = winLoadDocument(kvos::ToUtf16(sample).c_str());
   if (!v) return 0;
   DOCUMENTSTR* d = v->document;
@@ -298,7 +298,7 @@ TEST(CounterPrintJourney, PrintingAdvancesTheCountersAndMarksTheDocumentModified
   const struct {
     std::string document;
     int32_t modified;
-  } cases[] = {{project, 1}, {std::string(KV_SOURCE_DIR) + "/samples/summer.kvd", 0}};
+  } cases[] = {{project, 1}, {std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd", 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.document);
     VIEWSTR* v = winLoadDocument(kvos::ToUtf16(c.document).c_str());

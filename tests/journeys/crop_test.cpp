@@ -46,7 +46,7 @@ constexpr int32_t Px(int32_t units) { return units / 12; }
 // The sample project with the picture added on the page of its first text
 // frame, saved at `path`.
 bool SaveWithPicture(const std::string& image, const std::string& path) {
-  VIEWSTR* v = winLoadDocument(kvos::ToUtf16(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd").c_str());
+  VIEWSTR* v = winLoadDocument(kvos::ToUtf16(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd").c_str());
   if (!v) return false;
   DOCUMENTSTR* d = v->document;
   // The editing tool's view shows the design of the first text frame.

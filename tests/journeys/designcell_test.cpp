@@ -82,7 +82,7 @@ RULERSTATE Ruler(HWND ruler) {
 TEST(DesignCellJourney, TypeInAFrameMoveToTheNextDesignZoomAndSaveTwice) {
   const std::string dir = kvtest::NewTempDir("designcell");
   const std::string original = dir + "/summer.kvd", first = dir + "/first.kvd", second = dir + "/second.kvd";
-  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
   kvtest::ShellBoard tree;
   ASSERT_TRUE(kvtest::OpenShellBoard(original, u"KVDESIGNCELLJOURNEY", &tree));
   VIEWSTR* view = tree.view;
@@ -212,7 +212,7 @@ TEST(DesignCellJourney, TypeInAFrameMoveToTheNextDesignZoomAndSaveTwice) {
 TEST(DesignCellJourney, TheCaretStaysInTheFrameClickedWithinOneDesign) {
   const std::string dir = kvtest::NewTempDir("designcell2");
   const std::string original = dir + "/summer.kvd";
-  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
   kvtest::ShellBoard tree;
   ASSERT_TRUE(kvtest::OpenShellBoard(original, u"KVDESIGNCELLJOURNEY2", &tree));
   VIEWSTR* view = tree.view;
@@ -296,7 +296,7 @@ RECT DeviceLabel(VIEWSTR* view, LAYOUTSETSTR* set, int32_t design) {
 TEST(DesignCellJourney, TheDesignBarMovesTheOneFocusFrameOnTheSheet) {
   const std::string dir = kvtest::NewTempDir("designcell3");
   const std::string original = dir + "/summer.kvd", saved = dir + "/moved.kvd";
-  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
   kvtest::ShellBoard tree;
   ASSERT_TRUE(kvtest::OpenShellBoard(original, u"KVDESIGNCELLJOURNEY3", &tree));
   VIEWSTR* view = tree.view;

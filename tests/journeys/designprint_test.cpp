@@ -57,7 +57,7 @@ class DesignPrintJourney : public ::testing::Test {
     gxScriptClear();
     dir_ = kvtest::NewTempDir("designprint");
     const std::string sample = dir_ + "/summer.kvd";
-    ASSERT_TRUE(kvtest::WriteFile(sample, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+    ASSERT_TRUE(kvtest::WriteFile(sample, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
     if (!gxClassExists(WIN_BOARD_CLASS)) winRegisterBoardClass(nullptr);
     GXWNDCLASS frame{0, winViewFrameProc, 3, nullptr, u"KVE_BCPX"};
     GXWNDCLASS viewClass{0, winViewWindowProc, 1, nullptr, u"BCPXCHILD"};

@@ -22,7 +22,7 @@ extern char** environ;
 namespace {
 
 const std::string kTool = std::string(KV_BIN_DIR) + "/kvdesigns";
-const std::string kSample = std::string(KV_SOURCE_DIR) + "/samples/summer.kvd";
+const std::string kSample = std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd";
 
 // Runs the tool; its exit code (-1 when it did not end normally) and what
 // it printed.

@@ -97,7 +97,7 @@ class DiscEdgeJourney : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = kvtest::NewTempDir("discedge");
-    sample_ = std::filesystem::canonical(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd").string();
+    sample_ = std::filesystem::canonical(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd").string();
     gxSetAppRes(gxRegisterResources(&gxres_kvl));
   }
   std::string dir_, sample_;

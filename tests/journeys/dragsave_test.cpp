@@ -41,7 +41,7 @@ OBJECTSTR* FindFrame(DOCUMENTSTR* d, int32_t page, int32_t width, int32_t height
 TEST(DragSaveJourney, ADraggedAndNudgedFrameIsStoredWhereItWasPut) {
   const std::string dir = kvtest::NewTempDir("dragsave");
   const std::string path = dir + "/summer.kvd";
-  ASSERT_TRUE(kvtest::WriteFile(path, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+  ASSERT_TRUE(kvtest::WriteFile(path, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
   kvtest::ShellBoard tree;
   ASSERT_TRUE(kvtest::OpenShellBoard(path, u"KVDRAGSAVEJOURNEY", &tree));
   // The disc's title frame (2400 x 1200 at (8200, 7200)); nothing in front

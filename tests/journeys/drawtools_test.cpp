@@ -81,7 +81,7 @@ std::string Bin(const char* name) { return std::string(KV_BIN_DIR) + "/" + name;
 TEST(DrawToolsJourney, ShapesDrawnInTheViewAreSavedAndPainted) {
   const std::string dir = kvtest::NewTempDir("drawtools");
   const std::string original = dir + "/summer.kvd", saved = dir + "/drawn.kvd";
-  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
 
   // The board window tree of the project, the first design of the first
   // block current.
@@ -191,7 +191,7 @@ TEST(DrawToolsJourney, ShapesDrawnInTheViewAreSavedAndPainted) {
 TEST(DrawToolsJourney, AFrameDrawnWithTheFrameToolHoldsWhatIsTyped) {
   const std::string dir = kvtest::NewTempDir("frametool");
   const std::string original = dir + "/summer.kvd", saved = dir + "/typed.kvd";
-  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
   kvtest::ShellBoard tree;
   ASSERT_TRUE(kvtest::OpenShellBoard(original, u"KVFRAMETOOLJOURNEY", &tree));
   VIEWSTR* view = tree.view;
@@ -295,7 +295,7 @@ struct TypedFrame {
     gxScriptClear();
     dir = kvtest::NewTempDir(name);
     original = dir + "/summer.kvd";
-    ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+    ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
     if (!gxClassExists(WIN_BOARD_CLASS)) winRegisterBoardClass(nullptr);
     GXWNDCLASS frame{0, winViewFrameProc, 3, nullptr, u"KVE_BCPX"};
     GXWNDCLASS viewClass{0, winViewWindowProc, 1, nullptr, u"BCPXCHILD"};
@@ -526,7 +526,7 @@ bool Bluish(COLORREF c) { return Blue(c) > 0xC0 && Red(c) < 0x40 && Green(c) < 0
 TEST(DrawToolsJourney, APictureDrawnWithThePictureToolIsSavedWithTheDocumentAndPainted) {
   const std::string dir = kvtest::NewTempDir("picturetool");
   const std::string original = dir + "/summer.kvd", saved = dir + "/pictured.kvd", image = dir + "/halves.png";
-  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
   ASSERT_TRUE(WriteHalvesPng(image));
 
   kvtest::ShellBoard tree;

@@ -92,7 +92,7 @@ std::string ShapeClick(int n) {
 TEST(EffectDialogJourney, DoubleClickedEditedSavedReopenedAndPainted) {
   const std::string dir = kvtest::NewTempDir("effectdialog");
   const std::string original = dir + "/summer.kvd", saved = dir + "/edited.kvd", again = dir + "/again.kvd";
-  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
 
   kvtest::ShellBoard tree;
   ASSERT_TRUE(kvtest::OpenShellBoard(original, u"KVEFFECTDIALOGJOURNEY", &tree));

@@ -36,7 +36,7 @@ class EveryCommandJourney : public ::testing::Test {
   void SetUp() override {
     dir_ = kvtest::NewTempDir("everycommand");
     path_ = dir_ + "/summer.kvd";
-    ASSERT_TRUE(kvtest::WriteFile(path_, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+    ASSERT_TRUE(kvtest::WriteFile(path_, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
     // What the commands write without asking for a place lands here.
     std::filesystem::current_path(dir_);
     ASSERT_TRUE(kvtest::OpenShellBoard(path_, u"KVEVERYCOMMANDJOURNEY", &tree_));

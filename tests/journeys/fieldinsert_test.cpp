@@ -110,7 +110,7 @@ TEST_F(FieldInsertJourney, AnInsertedMergeFieldPrintsEveryRecordAfterSaveAndReop
   const std::string project = dir_ + "/inserted.kvd", csv = dir_ + "/people.csv";
   ASSERT_TRUE(kvtest::WriteFile(csv, "Name,City\r\nAlvarez,Quito\r\n,Nowhere\r\nChakraborty,Pune\r\n"));
   {
-    VIEWSTR* v = winLoadDocument(kvos::ToUtf16(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd").c_str());
+    VIEWSTR* v = winLoadDocument(kvos::ToUtf16(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd").c_str());
     ASSERT_NE(v, nullptr);
     DOCUMENTSTR* d = v->document;
     ASSERT_TRUE(AddFrame(d, u"Guest "));

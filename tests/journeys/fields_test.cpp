@@ -137,7 +137,7 @@ TEST(FieldsJourney, FrameWithFieldsIsSavedOpenedLaidOutAndRendered) {
 
   // Made from the sample project and saved.
   {
-    const std::string sample = std::string(KV_SOURCE_DIR) + "/samples/summer.kvd";
+    const std::string sample = std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd";
     VIEWSTR* v = winLoadDocument(kvos::ToUtf16(sample).c_str());
     ASSERT_NE(v, nullptr);
     DOCUMENTSTR* d = v->document;
@@ -259,7 +259,7 @@ TEST(FieldsJourney, InsertedDateShowsTheTimeTheFileIsOpenedAt) {
   // Insert Date (command 420) in a frame of the sample, then saved.
   g_now = kInsertedAt;
   {
-    const std::string sample = std::string(KV_SOURCE_DIR) + "/samples/summer.kvd";
+    const std::string sample = std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd";
     VIEWSTR* v = winLoadDocument(kvos::ToUtf16(sample).c_str());
     ASSERT_NE(v, nullptr);
     DOCUMENTSTR* d = v->document;

@@ -43,7 +43,7 @@ struct Ink {
 // Saves the sample with a text frame on its first disc label holding `body`
 // in a 10-point black format of the sample's first face.
 bool SaveSampleWithText(const std::string& path, const std::u16string& body) {
-  const std::string sample = std::string(KV_SOURCE_DIR) + "/samples/summer.kvd";
+  const std::string sample = std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd";
   VIEWSTR* v = winLoadDocument(kvos::ToUtf16(sample).c_str());
   if (!v) return false;
   DOCUMENTSTR* d = v->document;

@@ -3,7 +3,7 @@
 // 510) and 24 points (the size box), save; open the saved project and save
 // it again; open that one. The text keeps the codes around the word through
 // both saves, and the renderer paints the formatted word heavier than the
-// shipped sample while both saves paint alike. A size the box refuses
+// rich test document while both saves paint alike. A size the box refuses
 // leaves the text as it was and says why.
 #include <gtest/gtest.h>
 
@@ -57,7 +57,7 @@ std::string Render(const std::string& file) {
 TEST(FormattingJourney, BoldAndLargerWordThroughTwoSaves) {
   const std::string dir = kvtest::NewTempDir("formatting");
   const std::string sample = dir + "/summer.kvd";
-  kvtest::WriteFile(sample, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd"));
+  kvtest::WriteFile(sample, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd"));
   // Frame 1 holds "Summer" bold " bold" large " large" plain " Mix, volume two".
   kvtest::WriteFile(dir + "/edit.txt",
                     "key ctrl+end\n"
@@ -112,7 +112,7 @@ TEST(FormattingJourney, BoldAndLargerWordThroughTwoSaves) {
 TEST(FormattingJourney, ASizeTheBoxRefusesChangesNothing) {
   const std::string dir = kvtest::NewTempDir("formatting_bad");
   const std::string sample = dir + "/summer.kvd";
-  kvtest::WriteFile(sample, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd"));
+  kvtest::WriteFile(sample, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd"));
   kvtest::WriteFile(dir + "/edit.txt", "key shift+end\nsize 0\nsize 1000\nsize -4\ndump\n");
   const std::string out = kvtest::printer::Output("GX_TRACE=1 " + Bin("kvedit") + " '" + sample + "' '" + dir +
                                                   "/edit.txt' '" + dir + "/a.kvd' --frame 1 2>&1");
@@ -129,7 +129,7 @@ TEST(FormattingJourney, ASizeTheBoxRefusesChangesNothing) {
 TEST(FormattingJourney, NumberingASelectionThenTypingLeavesNoPieceOfTheField) {
   const std::string dir = kvtest::NewTempDir("numbering");
   const std::string sample = dir + "/summer.kvd";
-  kvtest::WriteFile(sample, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd"));
+  kvtest::WriteFile(sample, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd"));
   kvtest::WriteFile(dir + "/edit.txt",
                     "type abcd\n"
                     "key shift+left 2\n"

@@ -96,7 +96,7 @@ std::string Real(const std::string& p) {
   return realpath(p.c_str(), full) ? std::string(full) : p;
 }
 
-std::string Sample() { return Real(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd"); }
+std::string Sample() { return Real(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd"); }
 
 // The box "Cannot open file" (2096) as the trace shows it.
 bool ShowsCannotOpen(const std::string& trace) { return Has(trace, "box 2096 ") && Has(trace, "Cannot open file"); }

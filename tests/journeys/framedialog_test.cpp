@@ -102,7 +102,7 @@ std::string Edit(const std::string& dir, const std::string& input, const std::st
 TEST(FrameDialogJourney, MarginsShadowAndMakeDefaultThroughTheScriptedDialog) {
   const std::string dir = kvtest::NewTempDir("framedialog");
   const std::string sample = dir + "/summer.kvd";
-  kvtest::WriteFile(sample, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd"));
+  kvtest::WriteFile(sample, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd"));
 
   // The frame as shipped, selected to find its place.
   const std::string plainRun = Edit(dir, sample, "shadow off\nobjects\n", "", dir + "/plain.kvd");
@@ -161,7 +161,7 @@ int CyanPixels(const std::string& file, const Rect& r) {
 TEST(FrameDialogJourney, TheTextColourChosenThroughTheTextFillPaints) {
   const std::string dir = kvtest::NewTempDir("framecolour");
   const std::string sample = dir + "/summer.kvd";
-  kvtest::WriteFile(sample, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd"));
+  kvtest::WriteFile(sample, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd"));
   const Rect frame{7000, 8500, 4800, 1200};
   const struct {
     const char* what;
@@ -188,7 +188,7 @@ TEST(FrameDialogJourney, TheTextColourChosenThroughTheTextFillPaints) {
 TEST(FrameDialogJourney, TheShadowCommandUndoes) {
   const std::string dir = kvtest::NewTempDir("shadowundo");
   const std::string sample = dir + "/summer.kvd";
-  kvtest::WriteFile(sample, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd"));
+  kvtest::WriteFile(sample, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd"));
   std::string presses;
   for (int i = 0; i < 12; ++i) presses += " press 107;";
   // The dialog moves the shadow first (off, so nothing shows), then the

@@ -37,7 +37,7 @@ size_t Count(const std::string& haystack, const std::string& needle) {
 TEST(GuidesJourney, GuidesFromTheDialogAreSavedTwiceAndStillSnap) {
   const std::string dir = kvtest::NewTempDir("guides");
   const std::string sample = dir + "/summer.kvd";
-  kvtest::WriteFile(sample, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd"));
+  kvtest::WriteFile(sample, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd"));
   const std::string none = "guides h\nguides v\nmaster guides h\nmaster guides v\n";
   const std::string two = "guides h\nguides v\nmaster guides h\nmaster guides v 2000 5000\n";
 

@@ -92,7 +92,7 @@ TEST(LabelWrapJourney, LinesKeepInsideTheDiscAndAwayFromItsHole) {
   const std::string path = dir + "/wrap.kvd";
   Disc disc;
   {
-    const std::string sample = std::string(KV_SOURCE_DIR) + "/samples/summer.kvd";
+    const std::string sample = std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd";
     VIEWSTR* v = winLoadDocument(kvos::ToUtf16(sample).c_str());
     ASSERT_NE(v, nullptr);
     DOCUMENTSTR* d = v->document;

@@ -62,7 +62,7 @@ bool AddMergeFrame(DOCUMENTSTR* d) { return AddFrame(d, MergeFieldElement(0) + u
 
 // Saves the sample with a frame holding `body` as `path`.
 bool SaveSampleWithFrame(const std::string& path, const std::u16string& body, bool merge) {
-  const std::string sample = std::string(KV_SOURCE_DIR) + "/samples/summer.kvd";
+  const std::string sample = std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd";
   VIEWSTR* v = winLoadDocument(kvos::ToUtf16(sample).c_str());
   if (!v) return false;
   DOCUMENTSTR* d = v->document;

@@ -38,7 +38,7 @@ const std::string kBin = std::string(KV_BIN_DIR);
 // `csv` attached as its merge source (delimited text whose first record
 // names the fields), saved as `path`.
 bool SaveSampleWithMergeSource(const std::string& path, const std::string& csv) {
-  const std::string sample = std::string(KV_SOURCE_DIR) + "/samples/summer.kvd";
+  const std::string sample = std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd";
   VIEWSTR* v = winLoadDocument(kvos::ToUtf16(sample).c_str());
   if (!v) return false;
   DOCUMENTSTR* d = v->document;

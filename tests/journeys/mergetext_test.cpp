@@ -39,7 +39,7 @@ constexpr int32_t kX = 7700, kY = 10300, kW = 3400, kH = 1600;
 // Saves the sample with a text frame holding merge field 0 in a 10-point
 // black format as `path`.
 bool SaveSampleWithField(const std::string& path) {
-  const std::string sample = std::string(KV_SOURCE_DIR) + "/samples/summer.kvd";
+  const std::string sample = std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd";
   VIEWSTR* v = winLoadDocument(kvos::ToUtf16(sample).c_str());
   if (!v) return false;
   DOCUMENTSTR* d = v->document;

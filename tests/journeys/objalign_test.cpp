@@ -78,7 +78,7 @@ TEXTEFFECTSTR* FirstEffect(DOCUMENTSTR* d, int32_t page) {
 TEST(ObjectAlignmentJourney, AnEffectTakesTheAlignmentCommandsAndTheStripButtons) {
   const std::string dir = kvtest::NewTempDir("effectalign");
   const std::string original = dir + "/summer.kvd";
-  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
 
   kvtest::ShellBoard tree;
   ASSERT_TRUE(kvtest::OpenShellBoard(original, u"KVEFFECTALIGNJOURNEY", &tree));
@@ -178,7 +178,7 @@ std::string Edit(const std::string& dir, const std::string& in, const std::strin
 TEST(ObjectAlignmentJourney, ACircularTextTakesTheAlignmentCommandsAndTheStripButtons) {
   const std::string dir = kvtest::NewTempDir("circalign");
   const std::string sample = dir + "/summer.kvd";
-  kvtest::WriteFile(sample, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd"));
+  kvtest::WriteFile(sample, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd"));
   const std::string ring = dir + "/ring.kvd";
   const std::string made = Edit(dir, sample, "circ-add 1000 1000 3600 3600\n", ring);
   ASSERT_NE(made.find("saved " + ring), std::string::npos) << made;

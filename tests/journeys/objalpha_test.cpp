@@ -61,7 +61,7 @@ std::vector<SHAPEOBJSTR*> Rectangles(DOCUMENTSTR* d, int32_t page) {
 TEST(ObjectTransparencyJourney, TheStripShowsHowClearTheRendererDrawsEachRectangle) {
   const std::string dir = kvtest::NewTempDir("objalpha");
   const std::string original = dir + "/summer.kvd";
-  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
   // The transparency each rectangle is saved with: opaque, a fifth clear,
   // four fifths clear.
   const int16_t saved[] = {0, 51, 204};

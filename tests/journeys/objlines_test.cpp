@@ -57,7 +57,7 @@ std::string Edit(const std::string& dir, const std::string& in, const std::strin
 TEST(ObjectLinesJourney, FillThenAThickLineThroughThreeSaves) {
   const std::string dir = kvtest::NewTempDir("objlines");
   const std::string sample = dir + "/summer.kvd";
-  kvtest::WriteFile(sample, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd"));
+  kvtest::WriteFile(sample, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd"));
   const std::string a = dir + "/a.kvd", b = dir + "/b.kvd", c = dir + "/c.kvd";
   const std::string select = "tool 5\nobj-click 8300 7300\n";
   const std::string first = Edit(dir, sample, select + "fill 0\nobjects\n", a);
@@ -84,7 +84,7 @@ TEST(ObjectLinesJourney, FillThenAThickLineThroughThreeSaves) {
 TEST(ObjectLinesJourney, ChoicesOutsideTheListsAreRefused) {
   const std::string dir = kvtest::NewTempDir("objlines_bad");
   const std::string sample = dir + "/summer.kvd";
-  kvtest::WriteFile(sample, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd"));
+  kvtest::WriteFile(sample, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd"));
   const std::string out = Edit(dir, sample,
                                "tool 5\nobj-click 8300 7300\nline-width 8\nline-style 5\nline-colour 300\n"
                                "fill -2\n",

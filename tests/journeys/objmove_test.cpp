@@ -34,7 +34,7 @@ std::vector<size_t> RectOffsets(const std::string& bytes, int32_t x, int32_t y, 
 
 TEST(ObjectMoveJourney, MoveSaveUndoSaveDifferOnlyInTheRectangle) {
   const std::string dir = kvtest::NewTempDir("objmove");
-  kvtest::WriteFile(dir + "/summer.kvd", kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd"));
+  kvtest::WriteFile(dir + "/summer.kvd", kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd"));
   // The first text frame's page lists, front to back, a table, a group and
   // then the frame at (8200, 7200), 2400 x 1200, which nothing in front of
   // it covers at (8300, 7300). The pointer tool presses there and drags by
@@ -112,7 +112,7 @@ TEST(ObjectMoveJourney, MoveSaveUndoSaveDifferOnlyInTheRectangle) {
 // keeps the path it was opened from, so every run opens the same path.
 TEST(ObjectMoveJourney, AMoveAndItsUndoSaveTheOpenedFilesBytes) {
   const std::string dir = kvtest::NewTempDir("objmove-open");
-  const std::string sample = kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd");
+  const std::string sample = kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd");
   kvtest::WriteFile(dir + "/none.txt", "tool 5\n");
   kvtest::WriteFile(dir + "/undo.txt", "tool 5\nobj-click 8300 7300\nobj-drag 8300 7300 8900 7600\nundo\n");
   auto run = [&](const std::string& opened, const std::string& script, const std::string& to) {
@@ -140,7 +140,7 @@ TEST(ObjectMoveJourney, AMoveAndItsUndoSaveTheOpenedFilesBytes) {
 // design's area, so an opened document must have that area.)
 TEST(ObjectMoveJourney, AnOpenedSampleSnapsAMoveNearThePointerAndKeepsANewGuide) {
   const std::string dir = kvtest::NewTempDir("objmovegrid");
-  kvtest::WriteFile(dir + "/summer.kvd", kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd"));
+  kvtest::WriteFile(dir + "/summer.kvd", kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd"));
   // Frame 2 at (8200, 7200), pressed at (8300, 7300) and dragged by
   // (+600, +300): unsnapped it would land at (8800, 7500).
   kvtest::WriteFile(dir + "/move.txt",

@@ -213,7 +213,7 @@ Seen Look(const std::string& png) {
 
 TEST(ParaBorderJourney, ABorderAndShadeGivenSavedReopenedAndPainted) {
   const std::string dir = kvtest::NewTempDir("paraborder");
-  kvtest::WriteFile(dir + "/summer.kvd", kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd"));
+  kvtest::WriteFile(dir + "/summer.kvd", kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd"));
   ASSERT_EQ(Hex(BorderTable(dir + "/summer.kvd")), Hex(kPlain));
 
   // Given in one opening of the Paragraph dialog.
@@ -266,7 +266,7 @@ TEST(ParaBorderJourney, ABorderAndShadeGivenSavedReopenedAndPainted) {
   EXPECT_TRUE(kvtest::ReadFile(third) == kvtest::ReadFile(again));
 
   // Painted: the yellow shade and the box's top and bottom lines across
-  // the frame, which the shipped sample does not have.
+  // the frame, which the rich test document does not have.
   const std::string shipped = Render(dir + "/summer.kvd", frame), bordered = Render(again, frame);
   ASSERT_FALSE(shipped.empty());
   ASSERT_FALSE(bordered.empty());
@@ -286,7 +286,7 @@ TEST(ParaBorderJourney, ABorderAndShadeGivenSavedReopenedAndPainted) {
 
 TEST(ParaBorderJourney, ValuesPastTheirLimitsAreRefusedOrHeld) {
   const std::string dir = kvtest::NewTempDir("paraborder-bad");
-  kvtest::WriteFile(dir + "/summer.kvd", kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd"));
+  kvtest::WriteFile(dir + "/summer.kvd", kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd"));
   const std::string outDir = kvtest::NewTempDir("paraborder-bad-out");
   const std::string out = outDir + "/summer.kvd";
   // A distance past its limit, another below 0, an extent past the list:

@@ -150,7 +150,7 @@ const std::string kNormal = Entry(u"Normal", 0, 0, 3, 0, 0, 0, 0);
 
 TEST(ParaStyleJourney, AStyleMadeRenamedAppliedSavedReopenedAndDeletedWithUndo) {
   const std::string dir = kvtest::NewTempDir("parastyle");
-  kvtest::WriteFile(dir + "/summer.kvd", kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd"));
+  kvtest::WriteFile(dir + "/summer.kvd", kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd"));
   ASSERT_EQ(StyleTable(dir + "/summer.kvd"), kNormal) << Hex(StyleTable(dir + "/summer.kvd"));
 
   // Made, renamed and applied in one opening of the dialog.

@@ -132,7 +132,7 @@ constexpr char kSampleTabs[] = "00 00 58 02 ";
 
 TEST(ParaTabsJourney, TabStopsAndABorderGivenSavedReopenedAndPainted) {
   const std::string dir = kvtest::NewTempDir("paratabs");
-  kvtest::WriteFile(dir + "/summer.kvd", kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd"));
+  kvtest::WriteFile(dir + "/summer.kvd", kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd"));
   ASSERT_EQ(Hex(Table(dir + "/summer.kvd", "tab lists", TabListSize)), kSampleTabs);
   const std::string sampleBorders = Table(dir + "/summer.kvd", "paragraph borders", BorderSize);
   ASSERT_EQ(sampleBorders.size(), 58u);
@@ -188,7 +188,7 @@ TEST(ParaTabsJourney, TabStopsAndABorderGivenSavedReopenedAndPainted) {
 
 TEST(ParaTabsJourney, APositionPastTheFrameIsRefusedAndNothingChanges) {
   const std::string dir = kvtest::NewTempDir("paratabs-bad");
-  kvtest::WriteFile(dir + "/summer.kvd", kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd"));
+  kvtest::WriteFile(dir + "/summer.kvd", kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd"));
   const std::string outDir = kvtest::NewTempDir("paratabs-bad-out");
   const std::string out = outDir + "/summer.kvd";
   // A left indent and a stop past the frame's right edge: the stop is
@@ -216,7 +216,7 @@ TEST(ParaTabsJourney, APositionPastTheFrameIsRefusedAndNothingChanges) {
 // new one (one right stop with leader 2 at 2400 = 0x0960).
 TEST(ParaTabsJourney, StopsClearedOnTheReopenedProjectsPage) {
   const std::string dir = kvtest::NewTempDir("paratabs-again2");
-  kvtest::WriteFile(dir + "/summer.kvd", kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd"));
+  kvtest::WriteFile(dir + "/summer.kvd", kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd"));
   const std::string firstDir = kvtest::NewTempDir("paratabs-again2-first");
   const std::string first = firstDir + "/summer.kvd";
   const std::string made =

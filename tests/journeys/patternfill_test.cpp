@@ -66,7 +66,7 @@ int32_t Mismatches(HDC image, const RECT& box, COLORREF ink, COLORREF paper, std
 TEST(PatternFillJourney, APatternFilledRectangleShowsItsBitsInTheDesignerAndInARender) {
   const std::string dir = kvtest::NewTempDir("patternfill");
   const std::string original = dir + "/summer.kvd", saved = dir + "/patterned.kvd";
-  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
   kvtest::ShellBoard tree;
   ASSERT_TRUE(kvtest::OpenShellBoard(original, u"KVPATTERNFILLJOURNEY", &tree));
   for (const auto& set : winShell()->patternBitmaps)
@@ -173,7 +173,7 @@ TEST(PatternFillJourney, APatternFilledRectangleShowsItsBitsInTheDesignerAndInAR
 TEST(PatternFillJourney, AFillChangedAfterASaveIsTheOneSavedAgainAndRendered) {
   const std::string dir = kvtest::NewTempDir("patternfill-again");
   const std::string original = dir + "/summer.kvd", saved = dir + "/patterned.kvd";
-  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
   kvtest::ShellBoard tree;
   ASSERT_TRUE(kvtest::OpenShellBoard(original, u"KVPATTERNFILLAGAIN", &tree));
   VIEWSTR* view = tree.view;

@@ -77,7 +77,7 @@ class Pictures : public ::testing::Test {
   // or linked; the files are read as they are, not checked.
   bool SaveDocument(const std::vector<std::string>& images, bool embedded, const std::u16string& path) {
     // The sample project: a label document with its pages and layouts.
-    const std::string sample = std::string(KV_SOURCE_DIR) + "/samples/summer.kvd";
+    const std::string sample = std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd";
     VIEWSTR* v = winLoadDocument(kvos::ToUtf16(sample).c_str());
     if (!v) return false;
     DOCUMENTSTR* d = v->document;

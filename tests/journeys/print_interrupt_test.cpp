@@ -26,7 +26,7 @@ namespace {
 const std::string kBin = std::string(KV_BIN_DIR);
 
 std::string Sample() {
-  return std::filesystem::canonical(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd").string();
+  return std::filesystem::canonical(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd").string();
 }
 
 std::vector<std::string> FilesIn(const std::string& dir) {

@@ -93,7 +93,7 @@ int RunProgram(const std::string& program, const std::vector<std::string>& args,
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 std::string Sample() {
-  return std::filesystem::canonical(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd").string();
+  return std::filesystem::canonical(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd").string();
 }
 
 std::string ControlFile(const std::string& dir, const std::string& document, const std::string& print) {

@@ -29,7 +29,7 @@ extern const GXRESTABLE gxres_kvl;
 namespace {
 
 std::string Sample() {
-  return std::filesystem::canonical(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd").string();
+  return std::filesystem::canonical(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd").string();
 }
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }

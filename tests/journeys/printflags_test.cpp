@@ -82,7 +82,7 @@ std::string SettingsFile() {
 kvtest::printer::Gray PrintWith(const std::string& dir, const std::string& name, const std::string& keys) {
   kvtest::WriteFile(SettingsFile(), "[BCPlumerix]\n" + keys);
   const std::string document = dir + "/" + name + ".kvd", pdf = dir + "/" + name + ".pdf";
-  std::filesystem::copy_file(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd", document);
+  std::filesystem::copy_file(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd", document);
   const int exit = Run({kBin + "/kvl", "-o:2,1", "-q:" + document + ":Korvaline PDF File"}, dir + "/" + name + ".err");
   std::filesystem::remove(SettingsFile());
   EXPECT_EQ(exit, 0) << name << ": " << kvtest::ReadFile(dir + "/" + name + ".err");
@@ -167,7 +167,7 @@ TEST(PrintFlagsJourney, TheProgramsPrintOptionsReachThePrintJob) {
   prnProgramPrintFlags(&savedFlags, &savedFlags2);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    VIEWSTR* view = winLoadDocument(kvos::ToUtf16(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd").c_str());
+    VIEWSTR* view = winLoadDocument(kvos::ToUtf16(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd").c_str());
     ASSERT_NE(view, nullptr);
     prnSetProgramPrintFlags(c.flags, c.flags2);
     Seen seen;

@@ -100,7 +100,7 @@ class Reformat : public ::testing::Test {
   void SetUp() override {
     dir_ = std::filesystem::temp_directory_path() / "reformat-journey";
     std::filesystem::create_directories(dir_);
-    const std::string sample = Slurp(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd");
+    const std::string sample = Slurp(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd");
     ASSERT_FALSE(sample.empty());
     std::ofstream(dir_ / "summer.kvd", std::ios::binary) << sample;
   }

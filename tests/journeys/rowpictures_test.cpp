@@ -140,7 +140,7 @@ class RowPicturesJourney : public ::testing::Test {
     winInstallStoreUi();
     gxScriptClear();
     dir_ = kvtest::NewTempDir("rowpictures");
-    sample_ = kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd");
+    sample_ = kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd");
     ASSERT_FALSE(sample_.empty());
     picture_ = KeptPictureBytes(sample_, u"cover.png", 2);
     ASSERT_EQ(picture_.size(), 75u);

@@ -83,7 +83,7 @@ POINT Pixel(LAYOUTSETSTR* set, const VIEWSTR* view, int32_t x, int32_t y) {
 TEST(RulerJourney, GuidesDraggedOutOfTheRulersAreSavedAndReopened) {
   const std::string dir = kvtest::NewTempDir("rulerguides");
   const std::string original = dir + "/summer.kvd", saved = dir + "/guides.kvd";
-  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
   kvtest::ShellBoard tree;
   ASSERT_TRUE(kvtest::OpenShellBoard(original, u"KVRULERGUIDESJOURNEY", &tree));
   VIEWSTR* view = tree.view;
@@ -182,7 +182,7 @@ TEST(RulerJourney, GuidesDraggedOutOfTheRulersAreSavedAndReopened) {
 TEST(RulerJourney, ATabStopDraggedOnTheRulerIsSavedAndPainted) {
   const std::string dir = kvtest::NewTempDir("rulertabs");
   const std::string original = dir + "/summer.kvd", saved = dir + "/tabs.kvd";
-  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
   kvtest::ShellBoard tree;
   ASSERT_TRUE(kvtest::OpenShellBoard(original, u"KVRULERTABSJOURNEY", &tree));
   VIEWSTR* view = tree.view;

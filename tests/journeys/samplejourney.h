@@ -29,7 +29,7 @@ class SampleJourney : public ::testing::Test {
     gxSetAppRes(gxRegisterResources(&gxres_kvl));
     gxScriptClear();
     dir_ = kvtest::NewTempDir(folder_);
-    sample_ = kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd");
+    sample_ = kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd");
     ASSERT_FALSE(sample_.empty());
     std::filesystem::current_path(dir_);
   }

@@ -354,7 +354,7 @@ class SaveJourney : public ::testing::Test {
     winInstallStoreUi();
     gxScriptClear();
     dir_ = kvtest::NewTempDir("save");
-    sample_ = kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd");
+    sample_ = kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd");
     ASSERT_FALSE(sample_.empty());
     png_ = dir_ + "/photo.png";
     ASSERT_TRUE(kvtest::WriteFile(png_, Bytes(reinterpret_cast<const char*>(kPng), sizeof kPng)));

@@ -116,7 +116,7 @@ POINT ShadowOffset(HDC plainDc, HDC shadowedDc, int32_t w, int32_t h, int32_t* g
 TEST(ShadowDialogJourney, MenuAndStripDialogsUndoRedoSaveReopenAndRender) {
   const std::string dir = kvtest::NewTempDir("shadowdialog");
   const std::string original = dir + "/summer.kvd", first = dir + "/shadow.kvd", second = dir + "/again.kvd";
-  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
   RECT box{};
   int32_t page = 0;
   {

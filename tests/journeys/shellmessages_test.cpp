@@ -131,7 +131,7 @@ class ShellMessagesJourney : public ::testing::Test {
   void SetUp() override {
     dir_ = kvtest::NewTempDir("shellmessages");
     path_ = dir_ + "/summer.kvd";
-    ASSERT_TRUE(kvtest::WriteFile(path_, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+    ASSERT_TRUE(kvtest::WriteFile(path_, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
   }
   std::string dir_, path_;
 };

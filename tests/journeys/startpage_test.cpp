@@ -133,7 +133,7 @@ TEST(StartPageJourney, WithoutAndWithAnOpenProject) {
   const std::string project = dir + "/journey-start.kvd";
   {
     std::ofstream out(project, std::ios::binary);
-    out << ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd");
+    out << ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd");
   }
   const std::string open = dir + "/start-open.html";
   ASSERT_EQ(RunDesigner({project}, open), 0);
@@ -171,7 +171,7 @@ TEST(StartPageJourney, PageRequestsAndTheLeftPanelInARealRun) {
   const std::string project = dir + "/journey-requests.kvd";
   {
     std::ofstream out(project, std::ios::binary);
-    out << ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd");
+    out << ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd");
   }
   const std::string requests = dir + "/journey-requests.txt";
   {
@@ -246,7 +246,7 @@ TEST(LeftPanelJourney, TheSampleOpensWithItsTabsAndDesignPanel) {
   const std::string project = dir + "/journey-leftpanel.kvd";
   {
     std::ofstream out(project, std::ios::binary);
-    out << ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd");
+    out << ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd");
   }
   const std::string dump = dir + "/start-leftpanel.html";
   ASSERT_EQ(RunDesigner({project}, dump), 0);

@@ -154,7 +154,7 @@ Shown FromDocument(VIEWSTR* v) {
 TEST(StripJourney, TheBoxesShowTheSelectionAndTheBoldButtonMakesItBold) {
   const std::string dir = kvtest::NewTempDir("strips");
   const std::string original = dir + "/summer.kvd", saved = dir + "/bold.kvd";
-  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
   std::u16string face, points;
   {
     Designer app(original);
@@ -211,7 +211,7 @@ TEST(StripJourney, TheBoxesShowTheSelectionAndTheBoldButtonMakesItBold) {
 TEST(StripJourney, GoToBoxesPopupsAndDrawnEntries) {
   const std::string dir = kvtest::NewTempDir("strips-items");
   const std::string original = dir + "/summer.kvd";
-  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
   Designer app(original);
   ASSERT_TRUE(app.open);
   // Go to the font box (389) and the size box (391).
@@ -277,7 +277,7 @@ TEST(StripJourney, GoToBoxesPopupsAndDrawnEntries) {
 TEST(StripJourney, AFontListEntryOfACharacterStyleShowsTheStyleMark) {
   const std::string dir = kvtest::NewTempDir("strips-stylemark");
   const std::string original = dir + "/summer.kvd";
-  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
   Designer app(original);
   ASSERT_TRUE(app.open);
   DOCUMENTSTR* d = app.tree.view->document;
@@ -328,7 +328,7 @@ TEST(StripJourney, AFontListEntryOfACharacterStyleShowsTheStyleMark) {
 TEST(StripJourney, TheFillTransparencyBoxShowsOneObjectsValueOrNothingForTwoThatDiffer) {
   const std::string dir = kvtest::NewTempDir("strips-alpha");
   const std::string original = dir + "/summer.kvd", saved = dir + "/clear.kvd";
-  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
   {
     Designer app(original);
     ASSERT_TRUE(app.open);
@@ -370,7 +370,7 @@ TEST(StripJourney, TheFillTransparencyBoxShowsOneObjectsValueOrNothingForTwoThat
 TEST(StripJourney, EachButtonOfTheAlignmentGroupsAlignsTheSelection) {
   const std::string dir = kvtest::NewTempDir("strips-align");
   const std::string original = dir + "/summer.kvd";
-  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
   Designer app(original);
   ASSERT_TRUE(app.open);
   TEXTFRAMESTR* frame = app.Frame(1);
@@ -438,7 +438,7 @@ std::string Attributes(VIEWSTR* v) {
 TEST(StripJourney, ObjectControlsChangeTheSelectionAsOneUndoStepEach) {
   const std::string dir = kvtest::NewTempDir("strips-objects");
   const std::string original = dir + "/summer.kvd";
-  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
   Designer app(original);
   ASSERT_TRUE(app.open);
   VIEWSTR* v = app.tree.view;
@@ -600,7 +600,7 @@ TEST(StripJourney, ObjectControlsChangeTheSelectionAsOneUndoStepEach) {
 TEST(StripJourney, ShapesGetTheirLinesAndTransparencyFromTheStripAndKeepThem) {
   const std::string dir = kvtest::NewTempDir("strips-shapes");
   const std::string original = dir + "/summer.kvd", saved = dir + "/shapes.kvd";
-  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
   constexpr int32_t kColour = 5;
   POINT r0, r1, e0, e1;
   RECT rectBox{};
@@ -685,7 +685,7 @@ TEST(StripJourney, ShapesGetTheirLinesAndTransparencyFromTheStripAndKeepThem) {
 TEST(StripJourney, ALineKeepsItsEndsWhenItsWidthIsChosenFromTheStrip) {
   const std::string dir = kvtest::NewTempDir("strips-line");
   const std::string original = dir + "/summer.kvd", saved = dir + "/line.kvd";
-  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
   POINT a{}, b{}, drawn[2]{};
   auto findLine = [](VIEWSTR* v) -> OBJECTSTR* {
     for (OBJECTSTR* o = v->document->pages[v->currentPage].firstObject; o; o = o->next)
@@ -772,7 +772,7 @@ TEST(StripJourney, ALineKeepsItsEndsWhenItsWidthIsChosenFromTheStrip) {
 TEST(StripJourney, TypingOnIntoAnotherSelectionIsUndoneOnThoseObjects) {
   const std::string dir = kvtest::NewTempDir("strips-live");
   const std::string original = dir + "/summer.kvd";
-  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
   Designer app(original);
   ASSERT_TRUE(app.open);
   VIEWSTR* v = app.tree.view;
@@ -812,7 +812,7 @@ TEST(StripJourney, TypingOnIntoAnotherSelectionIsUndoneOnThoseObjects) {
 TEST(StripJourney, DamagedObjectControlInputChangesNothing) {
   const std::string dir = kvtest::NewTempDir("strips-damaged");
   const std::string original = dir + "/summer.kvd";
-  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
   Designer app(original);
   ASSERT_TRUE(app.open);
   VIEWSTR* v = app.tree.view;
@@ -884,7 +884,7 @@ TEST(StripJourney, DamagedObjectControlInputChangesNothing) {
 TEST(ShadesJourney, AFrameShadedFromTheStripAndTheMenuThroughSavesAndARender) {
   const std::string dir = kvtest::NewTempDir("shades");
   const std::string original = dir + "/summer.kvd", saved = dir + "/shaded.kvd";
-  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
   auto same = [](const SHADESTR& a, const SHADESTR& b) {
     return a.kind == b.kind && a.value1 == b.value1 && a.value2 == b.value2 && a.color1 == b.color1 &&
            a.color2 == b.color2;
@@ -1024,7 +1024,7 @@ namespace {
 TEST(GridJourney, TheGridSetInTheDialogThroughSavesAndAReopen) {
   const std::string dir = kvtest::NewTempDir("grid");
   const std::string original = dir + "/summer.kvd", saved = dir + "/grid.kvd";
-  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
   std::string firstBytes;
   int32_t snap = 0;
   uint16_t flags = 0;

@@ -109,7 +109,7 @@ class TableCommandsJourney : public SampleJourney {
   std::string Base(bool after = true) {
     const std::string plain = dir_ + "/plain.kvd", base = dir_ + "/base.kvd";
     {
-      VIEWSTR* v = Open(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd");
+      VIEWSTR* v = Open(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd");
       EXPECT_NE(v, nullptr);
       if (!v) return {};
       DOCUMENTSTR* d = v->document;

@@ -147,7 +147,7 @@ uint32_t ColourOf(DOCUMENTSTR* d, int32_t index) {
 TEST(TableLinesJourney, TheStripsLineAndFillATableThroughSavesAndARender) {
   const std::string dir = kvtest::NewTempDir("tablelines");
   const std::string sample = dir + "/summer.kvd", first = dir + "/first.kvd", second = dir + "/second.kvd";
-  ASSERT_TRUE(kvtest::WriteFile(sample, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+  ASSERT_TRUE(kvtest::WriteFile(sample, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
   const BORDERLINESTR doubled{2, 5, {100, 100, 100}};
   const SHADESTR filled{0, 1, 100, 0, 4, 7};
   Borders shipped{}, changed{};
@@ -345,7 +345,7 @@ TEST(TableLinesJourney, TheStripsLineAndFillATableThroughSavesAndARender) {
 TEST(TableLinesJourney, RisingLinesKeepTheirWidthInTheStripAndTheFile) {
   const std::string dir = kvtest::NewTempDir("tablerising");
   const std::string sample = dir + "/summer.kvd", saved = dir + "/saved.kvd";
-  ASSERT_TRUE(kvtest::WriteFile(sample, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+  ASSERT_TRUE(kvtest::WriteFile(sample, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
   Borders shipped{};
   int32_t page = 0;
   std::string bytes;

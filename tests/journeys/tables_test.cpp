@@ -564,7 +564,7 @@ struct FrameTableOnPageOne {
 
   ::testing::AssertionResult Open(const char* name, const char16_t* settings) {
     dir = kvtest::NewTempDir(name);
-    if (!kvtest::WriteFile(dir + "/summer.kvd", kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")))
+    if (!kvtest::WriteFile(dir + "/summer.kvd", kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")))
       return ::testing::AssertionFailure() << "no sample";
     if (auto r = kvtest::OpenShellBoard(dir + "/summer.kvd", settings, &tree); !r) return r;
     VIEWSTR* view = tree.view;
@@ -621,7 +621,7 @@ struct FrameTableOnPageOne {
 TEST(TableFramePageJourney, TypingInATableOfAFrameOnTheSecondPage) {
   const std::string dir = kvtest::NewTempDir("table-frame-page");
   const std::string original = dir + "/summer.kvd", saved = dir + "/typed.kvd";
-  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
   kvtest::ShellBoard tree;
   ASSERT_TRUE(kvtest::OpenShellBoard(original, u"KVTABLEFRAMEPAGE", &tree));
   VIEWSTR* view = tree.view;

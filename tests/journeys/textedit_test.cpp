@@ -33,7 +33,7 @@ std::vector<std::string> LinesStarting(const std::string& text, const std::strin
 TEST(TextEditJourney, TypeDeleteSelectSaveSaveAgainReopen) {
   const std::string dir = kvtest::NewTempDir("textedit");
   const std::string sample = dir + "/summer.kvd";
-  kvtest::WriteFile(sample, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd"));
+  kvtest::WriteFile(sample, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd"));
   // The second text frame of the sample (frame 1; frame 0 is empty) holds "Summer" bold " bold" large
   // " large" plain " Mix, volume two" and the end paragraph.
   const std::string original = "text: |Summer{f} bold{f} large{f} Mix, volume two||";
@@ -89,7 +89,7 @@ TEST(TextEditJourney, TypeDeleteSelectSaveSaveAgainReopen) {
 TEST(TextEditJourney, ABadScriptLineSavesNothing) {
   const std::string dir = kvtest::NewTempDir("textedit_bad");
   const std::string sample = dir + "/summer.kvd";
-  kvtest::WriteFile(sample, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd"));
+  kvtest::WriteFile(sample, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd"));
   kvtest::WriteFile(dir + "/bad.txt", "type a\nkey hyperspace\n");
   EXPECT_EQ(kvtest::printer::Run(Bin("kvedit") + " '" + sample + "' '" + dir + "/bad.txt' '" + dir + "/out.kvd' >/dev/null 2>&1"), 2);
   EXPECT_FALSE(std::filesystem::exists(dir + "/out.kvd"));

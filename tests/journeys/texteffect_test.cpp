@@ -90,7 +90,7 @@ Look Compare(const Shot& now, const Shot& was, const RECT& box) {
 TEST(TextEffectJourney, DraggedWithTheToolSavedReopenedPaintedAndSavedAlike) {
   const std::string dir = kvtest::NewTempDir("texteffect");
   const std::string original = dir + "/summer.kvd", saved = dir + "/effect.kvd", again = dir + "/again.kvd";
-  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
 
   kvtest::ShellBoard tree;
   ASSERT_TRUE(kvtest::OpenShellBoard(original, u"KVTEXTEFFECTJOURNEY", &tree));

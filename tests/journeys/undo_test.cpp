@@ -2,7 +2,7 @@
 // brought back, with saves in between and the document closed while the
 // step is still offered. What the files hold is read back by the project
 // lister (kvproject), a program of its own, against its listing of the
-// shipped sample.
+// rich test document.
 #include <gtest/gtest.h>
 
 #include <cstdio>

@@ -139,7 +139,7 @@ TEST_F(UndoSectionJourney, TwoColumnsComeAndGoThroughSaves) {
   EXPECT_TRUE(SameBytes(kvtest::ReadFile("undone.kvd"), before));
   EXPECT_TRUE(SameBytes(kvtest::ReadFile("redone.kvd"), formatted));
 
-  // The shipped sample and the file of before paint alike (the file only
+  // The rich test document and the file of before paint alike (the file only
   // has its lines broken anew); the columns show in the edited file and
   // are gone from the undone one.
   ASSERT_TRUE(kvtest::WriteFile("shipped.kvd", sample_));

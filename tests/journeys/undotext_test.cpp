@@ -2,7 +2,7 @@
 // sample project, and a replace in two frames at
 // once, each undone and redone with saves in between. The saved files are
 // painted by the renderer (kvrender, a program of its own): the undone
-// file must paint exactly as the shipped sample does, the redone file as
+// file must paint exactly as the rich test document does, the redone file as
 // the edited one.
 #include <gtest/gtest.h>
 

@@ -37,7 +37,7 @@ class CopyDesign : public ::testing::Test {
     gxSetAppRes(gxRegisterResources(&gxres_kvl));
     gxScriptClear();
     dir_ = kvtest::NewTempDir("copydesign");
-    const std::string sample = kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd");
+    const std::string sample = kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd");
     ASSERT_FALSE(sample.empty());
     for (const char* name : {"a.kvd", "b.kvd"}) ASSERT_TRUE(kvtest::WriteFile(dir_ + "/" + name, sample));
     source_ = winLoadDocument(kvos::ToUtf16(dir_ + "/a.kvd").c_str());

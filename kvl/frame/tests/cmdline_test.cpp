@@ -494,7 +494,7 @@ TEST_F(CmdLine, ControlFileMergeFile) {
 // prints, and the printer that was current before is current again after
 // the run (none: the system default).
 TEST_F(CmdLine, PrintingSwitchesPrintersAndRestoresTheCurrentOne) {
-  std::string doc = File("doc.kvd", kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd"));
+  std::string doc = File("doc.kvd", kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd"));
   struct Case {
     const char16_t* before;
     std::vector<std::string> chosen;  // the printers made current, in order

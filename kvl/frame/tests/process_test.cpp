@@ -91,7 +91,7 @@ std::string Real(const std::string& p) {
 
 std::string Sample() {
   char full[4096];
-  std::string p = std::string(KV_SOURCE_DIR) + "/samples/summer.kvd";
+  std::string p = std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd";
   return realpath(p.c_str(), full) ? std::string(full) : p;
 }
 

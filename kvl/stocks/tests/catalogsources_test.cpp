@@ -144,7 +144,7 @@ TEST_F(SourceCatalogues, DesignFolderChangesRebuild) {
 }
 
 TEST_F(SourceCatalogues, TemplateFilesListedByTitle) {
-  const fs::path sample = fs::path(KV_SOURCE_DIR) / "samples" / "summer.kvd";
+  const fs::path sample = fs::path(KV_SOURCE_DIR) / "tests" / "fixtures" / "summer.kvd";
   fs::copy_file(sample, root_ / "user" / "mY lAbel.kvt");
   fs::copy_file(sample, root_ / "online" / "party.kvt");
   Write("user", "broken.kvt", designfixture::Bytes(64, 0x42));

@@ -42,7 +42,7 @@ TEST(StaleLineRecords, ASaveBeforeLayoutOpensAgain) {
   gxScriptClear();
   const std::string dir = kvtest::NewTempDir("staleruns");
   const std::string path = dir + "/summer.kvd";
-  ASSERT_TRUE(kvtest::WriteFile(path, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+  ASSERT_TRUE(kvtest::WriteFile(path, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
   VIEWSTR* view = winLoadDocument(kvos::ToUtf16(path).c_str());
   ASSERT_NE(view, nullptr);
   DOCUMENTSTR* d = view->document;

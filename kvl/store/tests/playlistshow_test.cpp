@@ -93,7 +93,7 @@ class PlaylistShow : public ::testing::Test {
     gxScriptClear();
     gxClearUndo(nullptr);
     dir_ = kvtest::NewTempDir("plshow");
-    const std::string sample = kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd");
+    const std::string sample = kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd");
     ASSERT_FALSE(sample.empty());
     const std::string path = dir_ + "/summer.kvd";
     ASSERT_TRUE(kvtest::WriteFile(path, sample));

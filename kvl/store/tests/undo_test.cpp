@@ -79,7 +79,7 @@ class Undo : public ::testing::Test {
     gxScriptClear();
     gxClearUndo(nullptr);
     dir_ = kvtest::NewTempDir("undo");
-    const std::string sample = kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd");
+    const std::string sample = kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd");
     ASSERT_FALSE(sample.empty());
     path_ = dir_ + "/summer.kvd";
     ASSERT_TRUE(kvtest::WriteFile(path_, sample));

@@ -38,7 +38,7 @@ class BackgroundMode : public ::testing::Test {
   void SetUp() override {
     dir_ = kvtest::NewTempDir("bgmode");
     const std::string path = dir_ + "/summer.kvd";
-    ASSERT_TRUE(kvtest::WriteFile(path, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+    ASSERT_TRUE(kvtest::WriteFile(path, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
     ASSERT_TRUE(kvtest::OpenShellBoard(path, u"KVBGMODETEST", &tree_));
     SendMessage(tree_.window, WM_COMMAND, 497, 0);
     side_ = &mfBlock(tree_.set, 0, 0)->rows[0].sides[0];

@@ -432,7 +432,7 @@ TEST_F(Board, OpensLaidOutAsAFurtherPassWouldLayItOut) {
     }
     return out;
   };
-  const std::u16string sample = kvos::ToUtf16(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd");
+  const std::u16string sample = kvos::ToUtf16(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd");
   for (const bool fromFile : {true, false}) {
     for (const int32_t folder : {1, 0}) {
       const std::string what = std::string(fromFile ? "sample" : "request") + " folder " + std::to_string(folder);
@@ -497,7 +497,7 @@ TEST_F(Board, FollowsItsLayoutSetWhenTheDesignsChangeIt) {
 // keep).
 TEST_F(Board, WritesASnapshotOfTheSampleProjectsWindowTree) {
   winSetViewFlags(VIEWF_HRULER | VIEWF_VRULER);
-  const std::u16string sample = kvos::ToUtf16(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd");
+  const std::u16string sample = kvos::ToUtf16(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd");
   HWND board = winNewDocWindow(nullptr, sample.c_str(), nullptr, 0);
   ASSERT_TRUE(board);
   Size(board, 800, 600);

@@ -31,7 +31,7 @@ class BoardFrame : public ::testing::Test {
   void SetUp() override {
     dir_ = kvtest::NewTempDir("boardframe");
     path_ = dir_ + "/summer.kvd";
-    ASSERT_TRUE(kvtest::WriteFile(path_, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+    ASSERT_TRUE(kvtest::WriteFile(path_, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
     ASSERT_TRUE(kvtest::OpenShellBoard(path_, u"KVBOARDFRAMETEST", &tree_));
   }
   void TearDown() override {

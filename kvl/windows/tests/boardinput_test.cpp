@@ -65,7 +65,7 @@ class BoardInput : public ::testing::Test {
   void SetUp() override {
     dir_ = kvtest::NewTempDir("boardinput");
     const std::string path = dir_ + "/summer.kvd";
-    ASSERT_TRUE(kvtest::WriteFile(path, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+    ASSERT_TRUE(kvtest::WriteFile(path, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
     ASSERT_TRUE(kvtest::OpenShellBoard(path, u"KVBOARDINPUTTEST", &tree_));
     appLoadPopupSets(nullptr);
     popups_ = appPopupSet(1002);

@@ -51,7 +51,7 @@ class BoardScroll : public ::testing::Test {
   void SetUp() override {
     dir_ = kvtest::NewTempDir("boardscroll");
     path_ = dir_ + "/summer.kvd";
-    ASSERT_TRUE(kvtest::WriteFile(path_, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+    ASSERT_TRUE(kvtest::WriteFile(path_, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
     ASSERT_TRUE(kvtest::OpenShellBoard(path_, u"KVBOARDSCROLLTEST", &tree_));
     frame_ = GetParent(tree_.window);
     ASSERT_TRUE(frame_);

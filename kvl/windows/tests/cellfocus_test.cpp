@@ -43,7 +43,7 @@ class CellFocus : public ::testing::Test {
   void SetUp() override {
     dir_ = kvtest::NewTempDir("cellfocus");
     path_ = dir_ + "/summer.kvd";
-    ASSERT_TRUE(kvtest::WriteFile(path_, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+    ASSERT_TRUE(kvtest::WriteFile(path_, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
     ASSERT_TRUE(kvtest::OpenShellBoard(path_, u"KVCELLFOCUSTEST", &tree_));
     view_ = tree_.view;
     set_ = tree_.set;

@@ -28,7 +28,7 @@ class ClickTools : public ::testing::Test {
   void SetUp() override {
     dir_ = kvtest::NewTempDir("clicktools");
     const std::string path = dir_ + "/summer.kvd";
-    ASSERT_TRUE(kvtest::WriteFile(path, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+    ASSERT_TRUE(kvtest::WriteFile(path, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
     ASSERT_TRUE(kvtest::OpenShellBoard(path, u"KVCLICKTOOLSTEST", &tree_));
   }
   void TearDown() override {

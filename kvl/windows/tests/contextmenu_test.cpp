@@ -31,7 +31,7 @@ class ContextMenu : public ::testing::Test {
   void SetUp() override {
     dir_ = kvtest::NewTempDir("contextmenu");
     const std::string path = dir_ + "/summer.kvd";
-    ASSERT_TRUE(kvtest::WriteFile(path, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+    ASSERT_TRUE(kvtest::WriteFile(path, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
     ASSERT_TRUE(kvtest::OpenShellBoard(path, u"KVCONTEXTMENUTEST", &tree_));
     appLoadPopupSets(nullptr);
     set_ = appPopupSet(2001);

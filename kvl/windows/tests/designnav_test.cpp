@@ -44,7 +44,7 @@ class DesignNav : public ::testing::Test {
   void SetUp() override {
     dir_ = kvtest::NewTempDir("designnav");
     path_ = dir_ + "/summer.kvd";
-    ASSERT_TRUE(kvtest::WriteFile(path_, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+    ASSERT_TRUE(kvtest::WriteFile(path_, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
     ASSERT_TRUE(kvtest::OpenShellBoard(path_, u"KVDESIGNNAVTEST", &tree_));
     view_ = tree_.view;
     doc_ = view_->document;

@@ -73,7 +73,7 @@ class DesignView : public ::testing::Test {
     ASSERT_EQ(winInitDesignShell(nullptr, nullptr), 1);
     client_ = gxTestCreateMdiClient(HWND(), nullptr);
     ASSERT_TRUE(client_);
-    const std::u16string sample = kvos::ToUtf16(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd");
+    const std::u16string sample = kvos::ToUtf16(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd");
     board_ = winNewDocWindow(nullptr, sample.c_str(), nullptr, 0);
     ASSERT_TRUE(board_);
     // The sample's objects lie in the view; the sheet is taller and wider.

@@ -275,7 +275,7 @@ TEST_F(Project, ALayoutWithoutPartsSavesAFileThatOpensAgain) {
 // out again, which fonts missing on this machine set) stays out of the
 // file, and every format the text uses stays in use.
 TEST_F(Project, TheShippedSampleOpensAndSavesAsItWas) {
-  const std::string shipped = kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd");
+  const std::string shipped = kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd");
   ASSERT_FALSE(shipped.empty());
   ASSERT_TRUE(kvtest::WriteFile(dir_ + "/summer.kvd", shipped));
   // The sample names itself without a folder; it is opened the same way.
@@ -291,7 +291,7 @@ TEST_F(Project, TheShippedSampleOpensAndSavesAsItWas) {
   // KV_UPDATE_GOLDEN=1 makes the saved file the sample, when the way this
   // program lays a document out has changed.
   if (const char* update = std::getenv("KV_UPDATE_GOLDEN"); update && update[0] == '1') {
-    ASSERT_TRUE(kvtest::WriteFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd", again));
+    ASSERT_TRUE(kvtest::WriteFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd", again));
   }
   ASSERT_EQ(again.size(), shipped.size());
   const auto diff = std::mismatch(again.begin(), again.end(), shipped.begin());

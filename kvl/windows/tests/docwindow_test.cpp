@@ -30,7 +30,7 @@ extern const GXRESTABLE gxres_kvl;
 namespace {
 
 std::u16string SamplePath() {
-  return kvos::ToUtf16(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd");
+  return kvos::ToUtf16(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd");
 }
 
 std::u16string Title(HWND w) {

@@ -25,7 +25,7 @@ LPARAM Point(POINT p) { return MAKELPARAM(static_cast<uint16_t>(p.x), static_cas
 TEST(InlineDoubleClick, OnAPictureInTheTextItsPropertiesOpenElsewhereTheWordIsSelected) {
   const std::string dir = kvtest::NewTempDir("inlinedouble");
   const std::string path = dir + "/summer.kvd";
-  ASSERT_TRUE(kvtest::WriteFile(path, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+  ASSERT_TRUE(kvtest::WriteFile(path, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
   kvtest::ShellBoard tree;
   ASSERT_TRUE(kvtest::OpenShellBoard(path, u"KVINLINEDOUBLETEST", &tree));
   VIEWSTR* view = tree.view;

@@ -1,4 +1,4 @@
-// The layouts section of a document as stored: the shipped sample with its
+// The layouts section of a document as stored: the rich test document with its
 // part records changed by hand, opened through the document reader.
 #include <gtest/gtest.h>
 
@@ -55,7 +55,7 @@ class LayoutSection : public ::testing::Test {
     gxSetAppRes(gxRegisterResources(&gxres_kvl));
     gxScriptClear();
     dir_ = kvtest::NewTempDir("layouts");
-    sample_ = kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd");
+    sample_ = kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd");
     ASSERT_FALSE(sample_.empty());
     // The sample names itself without a folder; it is opened from its own.
     std::filesystem::current_path(dir_);

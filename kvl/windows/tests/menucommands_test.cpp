@@ -55,7 +55,7 @@ class MenuCommands : public ::testing::Test {
   void SetUp() override {
     dir_ = kvtest::NewTempDir("menucommands");
     const std::string path = dir_ + "/summer.kvd";
-    ASSERT_TRUE(kvtest::WriteFile(path, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+    ASSERT_TRUE(kvtest::WriteFile(path, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
     ASSERT_TRUE(kvtest::OpenShellBoard(path, u"KVMENUCOMMANDSTEST", &tree_));
     gxClearUndo(nullptr);
   }

@@ -27,7 +27,7 @@ class PanelPage : public ::testing::Test {
   void SetUp() override {
     dir_ = kvtest::NewTempDir("panelpage");
     path_ = dir_ + "/summer.kvd";
-    ASSERT_TRUE(kvtest::WriteFile(path_, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+    ASSERT_TRUE(kvtest::WriteFile(path_, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
     ASSERT_TRUE(kvtest::OpenShellBoard(path_, u"KVPANELPAGETEST", &tree_));
   }
   void TearDown() override {

@@ -337,7 +337,7 @@ TEST_F(ShellModelBoard, ViewContextCountsItsUsers) {
 TEST_F(ShellModelBoard, ALongFileNameIsTitledWhole) {
   const std::string name = "A rather long project name for the summer party discs.kvd";
   const std::string path = kvtest::NewTempDir("longtitle") + "/" + name;
-  ASSERT_TRUE(kvtest::WriteFile(path, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+  ASSERT_TRUE(kvtest::WriteFile(path, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
   HWND board = winNewDocWindow(nullptr, kvos::ToUtf16(path).c_str(), nullptr, 0);
   ASSERT_TRUE(board);
   char16_t title[300] = {};
@@ -412,7 +412,7 @@ class BarJourney : public ::testing::Test {
   void SetUp() override {
     dir_ = kvtest::NewTempDir("barjourney");
     path_ = dir_ + "/summer.kvd";
-    ASSERT_TRUE(kvtest::WriteFile(path_, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+    ASSERT_TRUE(kvtest::WriteFile(path_, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
     ASSERT_TRUE(kvtest::OpenShellBoard(path_, u"KVBARJOURNEYTEST", &tree_));
     bar_ = winNavBarOf(tree_.record->designBar);
     ASSERT_NE(bar_, nullptr);

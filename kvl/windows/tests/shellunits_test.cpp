@@ -26,7 +26,7 @@ int32_t UnitApplied(HWND ruler) {
 TEST(ShellUnits, OnlyAChangeOfTheMeasurementSystemReappliesTheRulersUnit) {
   const std::string dir = kvtest::NewTempDir("shellunits");
   const std::string path = dir + "/summer.kvd";
-  ASSERT_TRUE(kvtest::WriteFile(path, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+  ASSERT_TRUE(kvtest::WriteFile(path, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
   gxSetCountryFlags(GX_COUNTRY_METRIC);
   kvtest::ShellBoard tree;
   ASSERT_TRUE(kvtest::OpenShellBoard(path, u"KVSHELLUNITSTEST", &tree));

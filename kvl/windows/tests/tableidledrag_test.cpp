@@ -52,7 +52,7 @@ struct IdleDragBoard {
   // zooms the view in as far as the Zoom In command takes it.
   ::testing::AssertionResult Open() {
     const std::string original = dir + "/summer.kvd";
-    if (!kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")))
+    if (!kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")))
       return ::testing::AssertionFailure() << "no sample";
     if (auto r = kvtest::OpenShellBoard(original, u"KVTABLEIDLEDRAG", &tree); !r) return r;
     VIEWSTR* v = tree.view;

@@ -72,7 +72,7 @@ std::vector<int32_t> Widths(const TABLEGRIDSTR* g, int32_t r) {
 TEST(TableToolJourney, ATableDrawnAndAColumnDraggedInTheView) {
   const std::string dir = kvtest::NewTempDir("tabletool");
   const std::string original = dir + "/summer.kvd", saved = dir + "/table.kvd";
-  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
 
   kvtest::ShellBoard tree;
   ASSERT_TRUE(kvtest::OpenShellBoard(original, u"KVTABLETOOLJOURNEY", &tree));

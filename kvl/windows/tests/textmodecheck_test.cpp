@@ -35,7 +35,7 @@ class SampleBoard : public ::testing::Test {
   void SetUp() override {
     dir_ = kvtest::NewTempDir("textmodecheck");
     path_ = dir_ + "/summer.kvd";
-    ASSERT_TRUE(kvtest::WriteFile(path_, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+    ASSERT_TRUE(kvtest::WriteFile(path_, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
     ASSERT_TRUE(kvtest::OpenShellBoard(path_, u"KVTEXTMODECHECK", &tree_));
     v_ = tree_.view;
     set_ = tree_.set;

@@ -26,7 +26,7 @@ class ToolSwitch : public ::testing::Test {
   void SetUp() override {
     dir_ = kvtest::NewTempDir("toolswitch");
     path_ = dir_ + "/summer.kvd";
-    ASSERT_TRUE(kvtest::WriteFile(path_, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+    ASSERT_TRUE(kvtest::WriteFile(path_, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
     ASSERT_TRUE(kvtest::OpenShellBoard(path_, u"KVTOOLSWITCHTEST", &tree_));
     v_ = tree_.view;
     DOCUMENTSTR* d = v_->document;

@@ -52,7 +52,7 @@ class TrackRepaint : public ::testing::Test {
   void SetUp() override {
     dir_ = kvtest::NewTempDir("trackrepaint");
     const std::string path = dir_ + "/summer.kvd";
-    ASSERT_TRUE(kvtest::WriteFile(path, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+    ASSERT_TRUE(kvtest::WriteFile(path, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
     ASSERT_TRUE(kvtest::OpenShellBoard(path, u"KVTRACKREPAINTTEST", &tree_));
     view_ = tree_.view;
     GetClientRect(tree_.window, &client_);

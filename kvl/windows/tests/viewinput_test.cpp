@@ -48,7 +48,7 @@ class ViewInput : public ::testing::Test {
   void SetUp() override {
     dir_ = kvtest::NewTempDir("viewinput");
     const std::string path = dir_ + "/summer.kvd";
-    ASSERT_TRUE(kvtest::WriteFile(path, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+    ASSERT_TRUE(kvtest::WriteFile(path, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
     ASSERT_TRUE(kvtest::OpenShellBoard(path, u"KVVIEWINPUTTEST", &tree_));
     SendMessage(tree_.window, WM_MDIACTIVATE, 0, static_cast<LPARAM>(tree_.board.id));
     SendMessage(tree_.window, WM_COMMAND, kCmdPointer, 0);
