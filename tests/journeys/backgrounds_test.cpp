@@ -85,7 +85,7 @@ class BackgroundJourney : public SampleJourney {
 
 TEST_F(BackgroundJourney, BackgroundsAreClippedToEachLabelsShape) {
   const std::string project = dir_ + "/project.kvd";
-  ASSERT_EQ(std::system((Bin("kvproject") + " make '" + project + "' > /dev/null 2>&1").c_str()), 0);
+  ASSERT_TRUE(kvtest::WriteFile(project, sample_));
   const std::string red = dir_ + "/red.jpg", green = dir_ + "/green.jpg";
   ASSERT_TRUE(kvtest::WriteFile(red, kvtest::MakeJpeg(16, 16, {}, [](uint32_t, uint32_t, uint8_t* rgb) {
     rgb[0] = 0xFF, rgb[1] = 0, rgb[2] = 0;
@@ -176,7 +176,7 @@ TEST_F(BackgroundJourney, BackgroundsAreClippedToEachLabelsShape) {
 // render shows it.
 TEST_F(BackgroundJourney, APictureThatDoesNotDecodeIsKeptThroughPaintingAndSaving) {
   const std::string project = dir_ + "/project.kvd";
-  ASSERT_EQ(std::system((Bin("kvproject") + " make '" + project + "' > /dev/null 2>&1").c_str()), 0);
+  ASSERT_TRUE(kvtest::WriteFile(project, sample_));
   const std::string picture = dir_ + "/cover.jpg";
   ASSERT_TRUE(kvtest::WriteFile(picture, "\xFF\xD8\xFF\xE0 the start of a picture and nothing more"));
   VIEWSTR* v = Open(project);
