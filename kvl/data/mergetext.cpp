@@ -89,6 +89,19 @@ void CountQuotesAndCrs(const uint8_t* p, size_t n, uint32_t* quotes, uint32_t* c
   *crs = c;
 }
 
+// Bit j of the answer: an odd number of quotes among bits 0..j of a 64-byte
+// window's quote bits, counting the quote state carried in from before it.
+inline uint64_t InsideQuotes(uint64_t quoteBits, bool quoted) {
+  uint64_t inside = quoteBits;
+  inside ^= inside << 1;
+  inside ^= inside << 2;
+  inside ^= inside << 4;
+  inside ^= inside << 8;
+  inside ^= inside << 16;
+  inside ^= inside << 32;
+  return quoted ? ~inside : inside;
+}
+
 // Counts the records of single-byte or UTF-8 text (whose quote, CR and LF
 // are their bytes) over its bytes given in pieces, in order: record ends
 // outside quotes, plus one when characters follow the last.
@@ -135,15 +148,7 @@ struct RecordCounter {
           c |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr))) & 0xFFFF) << (16 * k);
           l |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf))) & 0xFFFF) << (16 * k);
         }
-        // Bit j: an odd number of quotes up to byte j (with the carry).
-        uint64_t inside = q;
-        inside ^= inside << 1;
-        inside ^= inside << 2;
-        inside ^= inside << 4;
-        inside ^= inside << 8;
-        inside ^= inside << 16;
-        inside ^= inside << 32;
-        if (quoted) inside = ~inside;
+        const uint64_t inside = InsideQuotes(q, quoted);
         const uint64_t crEnds = c & ~inside;
         const uint64_t lfOut = l & ~inside;
         const uint64_t joined = lfOut & ((crEnds << 1) | (afterCr ? 1u : 0u));
@@ -909,15 +914,7 @@ constexpr int32_t kNarrowRecordLimit = MRG_TEXT_MAX_RECORD - 64;
 #endif
     // The bytes of the file in this window.
     const uint64_t inFile = left - at >= 64 ? ~uint64_t{0} : (uint64_t{1} << (left - at)) - 1;
-    // Bit j: an odd number of quotes up to byte j (with the carry).
-    uint64_t inside = quoteBits;
-    inside ^= inside << 1;
-    inside ^= inside << 2;
-    inside ^= inside << 4;
-    inside ^= inside << 8;
-    inside ^= inside << 16;
-    inside ^= inside << 32;
-    if (quoted) inside = ~inside;
+    const uint64_t inside = InsideQuotes(quoteBits, quoted);
     quoted = (inside >> 63) & 1;
     const uint64_t ends = endBits & ~inside & inFile;
     // Bytes of the record in this window: up to its end, or all of them.
