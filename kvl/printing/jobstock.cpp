@@ -55,6 +55,25 @@ void prnReleaseJobStock(PRINTSETSTR* settings) {
   settings->jobStock.inUse = 0;
 }
 
+namespace {
+
+// Makes a loaded stock record the print's job stock, releasing the one
+// before; a record without parts has nothing to print onto and is freed.
+PRNJOBSTOCK* TakeJobStock(PRINTSETSTR* settings, LABELSTOCKSTR& record, LABELSTOCKFILESTR* file, int32_t layout) {
+  if (record.parts < 1) {
+    stkFreeStock(&record);
+    return nullptr;
+  }
+  prnReleaseJobStock(settings);
+  PRNJOBSTOCK& s = settings->jobStock;
+  s.record = record;
+  s.file = file;
+  s.layout = layout;
+  return &s;
+}
+
+}  // namespace
+
 int32_t prnSetJobStock(PRINTSETSTR* settings, LAYOUTSETSTR* set, int32_t layout, const GXCHAR* reference,
                        const int32_t* map) {
   if (!settings || !reference || !reference[0]) return 0;
@@ -65,16 +84,9 @@ int32_t prnSetJobStock(PRINTSETSTR* settings, LAYOUTSETSTR* set, int32_t layout,
   const int32_t loaded = stkLoadStock(set, file, loc, &record);
   stkReleaseLoc(loc);
   if (!loaded) return 0;
-  if (record.parts < 1) {
-    // A stock without parts has nothing to print onto.
-    stkFreeStock(&record);
-    return 0;
-  }
-  prnReleaseJobStock(settings);
-  PRNJOBSTOCK& s = settings->jobStock;
-  s.record = record;
-  s.file = file;
-  s.layout = layout;
+  PRNJOBSTOCK* taken = TakeJobStock(settings, record, file, layout);
+  if (!taken) return 0;
+  PRNJOBSTOCK& s = *taken;
   CopyText(s.reference, 262, reference);
   int32_t values[PRN_MAX_BLOCKS];
   for (int32_t b = 0; b < PRN_MAX_BLOCKS; ++b) values[b] = map ? map[b] : 0;
@@ -102,15 +114,9 @@ namespace {
 int32_t SetOwnGeometryStock(PRINTSETSTR* settings, LAYOUTSETSTR* set, int32_t layout) {
   LABELSTOCKSTR record{};
   if (!stkLayoutStockRecord(set, layout, &record)) return 0;
-  if (record.parts < 1) {
-    stkFreeStock(&record);
-    return 0;
-  }
-  prnReleaseJobStock(settings);
-  PRNJOBSTOCK& s = settings->jobStock;
-  s.record = record;
-  s.file = nullptr;
-  s.layout = layout;
+  PRNJOBSTOCK* taken = TakeJobStock(settings, record, nullptr, layout);
+  if (!taken) return 0;
+  PRNJOBSTOCK& s = *taken;
   s.reference[0] = 0;
   const int32_t blocks = stkBlockCount(set, layout);
   for (int32_t b = 0; b < PRN_MAX_BLOCKS; ++b) s.parts[b] = b < blocks && b < s.record.parts ? b + 1 : 0;
