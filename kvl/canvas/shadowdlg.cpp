@@ -35,7 +35,6 @@ constexpr uint32_t kFieldChanged = 9, kListChosen = 30, kPressed = 5;
 constexpr int32_t kFirstShadowControl = 101, kLastShadowControl = 114;
 // What applying fills in when only one of distance and angle is known.
 constexpr int32_t kDefaultAngle = 45, kDefaultDistance = 30;
-constexpr int32_t kFieldUnits = 12;
 
 // The dialog is modal: one runs at a time.
 SHADOWDLGSTR* g_active = nullptr;

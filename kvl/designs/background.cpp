@@ -139,6 +139,7 @@ void mfPlaceBackgroundRect(LABELSIDESTR* side, RECT* p, const int32_t* offsets) 
     }
     case kModeTiled: break;
     case kModeCovering: mfFitBackgroundRect(side, p, offsets); break;
+    case kModeLayout:
     default: {
       if (side->zoom != 100) {
         const int64_t w = p->right - p->left, h = p->bottom - p->top;

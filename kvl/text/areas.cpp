@@ -22,8 +22,7 @@
 
 namespace {
 
-constexpr int32_t kMaxColumns = 8;
-constexpr int32_t kPageStatusId = 2;  // the status strip's page field  // the column index has three bits in a line record
+constexpr int32_t kMaxColumns = 8;  // the column index has three bits in a line record
 
 DOCUMENTSTR* g_documentQueue = nullptr;  // documents waiting for idle layout
 DOCUMENTSTR* g_idleDocument = nullptr;   // the document idle layout works on
