@@ -289,14 +289,15 @@ TEST_F(MenuCommands, BordersAndSelectTableGoByTheToolAndSelection) {
   }
   gxScriptClear();
   v->toolMode = WIN_TOOL_TEXT;
-  EXPECT_EQ(txtSelectCurrentTable(v), 1);
+  winViewCommand(v, 617, 0, 0);
   EXPECT_EQ(v->toolMode, WIN_TOOL_POINTER);
   EXPECT_EQ(v->currentObject, table);
   EXPECT_EQ(v->selectedCount, 1);
   // Without a table being edited there is nothing to select.
   viewSelectObject(v, nullptr, 0);
   v->cellGrid = nullptr;
-  EXPECT_EQ(winViewCommand(v, 617, 0, 0), 0);
+  EXPECT_EQ(txtSelectCurrentTable(v), 0);
+  winViewCommand(v, 617, 0, 0);
   EXPECT_EQ(v->selectedCount, 0);
 }
 
