@@ -84,7 +84,12 @@ GXAPI LRESULT gxSendDlgItemMessage(GXPANELDLG* panel, int32_t id, uint32_t messa
 GXAPI HFONT gxGetDlgFont(GXPANELDLG* panel);
 GXAPI HFONT gxSetDlgFont(GXPANELDLG* panel, HFONT font);
 
+// The background a panel paints under its controls: a brush (the caller's;
+// null for none) over an area of the panel's window (null: the area its
+// controls cover). Returns the brush set before.
+GXAPI HBRUSH gxSetDlgBackground(GXPANELDLG* panel, HBRUSH brush, const RECT* area);
 // Lets the panels of `owner` paint their backgrounds into `dc` under `rect`
-// of `target` (the owner itself or one of its child windows), clipped to
-// `region` when one is given. Answers how many panels painted.
+// (in the owner's coordinates) for `target` (the owner itself or a window
+// below it), clipped to `region` (a RECT, or null for none). Answers how
+// many panels painted.
 GXAPI int32_t gxSendDlgBackgroundPaint(HWND owner, HWND target, HDC dc, const RECT* rect, void* region);

@@ -54,12 +54,20 @@ void appShowHelpContents();
 int32_t appTarnwellDialog(VIEWSTR* view, LAYOUTSETSTR* layoutSet, const char16_t* linkKey);
 int32_t appShowBoard(HWND owner, const char16_t* kind);
 // frame/apppending.cpp: the Program Options dialog and the stock wizard
-// (0: cancelled); the online-connect preference question (0: declined).
-// windows/doccommands.cpp: an item a page hands over (0: taken, 1: not).
+// (0: cancelled). windows/doccommands.cpp: an item a page hands over (0:
+// taken, 1: not). windows/onlineconnect.cpp: the online-connect
+// preference (1 when on already or accepted now, 0 declined).
 int32_t appProgramOptionsDialog(HWND owner);
 int32_t stkStockWizard(HWND owner);
 int32_t winOpenContentItem(VIEWSTR* view, LPARAM item);
 int32_t winOnlineConnectDialog(HWND owner);
+// frame/appcfg.cpp: the online-connect option as the frame keeps it for
+// its settings; frame/apppages.cpp: the start page, its script hook by
+// name and its refresh.
+void appSetOnlineConnect(int32_t on);
+HWND appStartPage();
+int32_t appCallStartPageScript(HWND window, const char* name);
+void appRefreshStartPage();
 // A picture object that is not linked to an outside file (windows/framemode.cpp).
 int32_t winIsPlainPicture(const OBJECTSTR* object);
 // The picture editor on a picture object, or with null on the current

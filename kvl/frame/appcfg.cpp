@@ -577,6 +577,8 @@ void appLoadSettings() {
   appLoadStartupSettings(&appStartupFile);
 }
 
+void appSetOnlineConnect(int32_t on) { appOptions.korvalineConnect = on ? 1 : 0; }
+
 void appTakeLastDesignChoices() {
   // The layout and font the user chose last in this run become the
   // remembered ones (kept when nothing was chosen).

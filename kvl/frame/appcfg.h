@@ -136,6 +136,9 @@ struct APPOPTIONS {
       onlineBackgroundDir[APP_PATH_CHARS];
 };
 extern APPOPTIONS appOptions;
+// The online-connect option turned on or off in memory (saved with the
+// settings).
+void appSetOnlineConnect(int32_t on);
 
 // The background folders of section BackgroundDirs, kept for the
 // background code.

@@ -20,6 +20,7 @@
 #include "appentry.h"
 #include "appframe.h"
 #include "apppending.h"
+#include "doc/frameservices.h"
 #include "doc/catentry.h"
 #include "doc/newdocreq.h"
 #include "gxmemman/json.h"

@@ -25,7 +25,6 @@ int32_t stkStockWizard(HWND owner);
 // windows/doccommands.cpp.)
 int32_t winOpenContentItem(VIEWSTR* view, LPARAM item);
 int32_t winShowAnnouncements(HWND frame);
-int32_t winOnlineConnectDialog(HWND owner);
 // Document windows: whether a picture may be retouched (0: no). (Whether
 // an object is a plain picture: windows/framemode.h.)
 int32_t winPictureEditable(OBJECTSTR* object);

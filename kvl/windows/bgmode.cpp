@@ -111,65 +111,6 @@ void Changed(VIEWSTR* v) {
   if (v->document) v->document->modified = 1;
 }
 
-void ButtonDown(HWND window, VIEWSTR* v, int32_t x, int32_t y) {
-  if (!InClient(window, x, y)) {
-    if (gxGetCapture() == window) gxReleaseCapture();
-    LeaveMode(v);
-    return;
-  }
-  LAYOUTSETSTR* set = SetOf(v);
-  const LABELSIDESTR* side = SideOf(v, RowOf(v, set));
-  if (!side) return;
-  g_drag.zone = winBackgroundHitZone(v, x, y);
-  g_drag.start = POINT{x, y};
-  g_drag.offset[0] = side->offset[0];
-  g_drag.offset[1] = side->offset[1];
-  g_drag.extent[0] = side->naturalWidth;
-  g_drag.extent[1] = side->naturalHeight;
-  g_drag.scale = winBackgroundScale(side);
-  g_draft = true;
-  KillTimer(window, WIN_TIMER_BACKGROUND_HINT);
-}
-
-void MouseMove(HWND window, VIEWSTR* v, int32_t x, int32_t y) {
-  LAYOUTSETSTR* set = SetOf(v);
-  LABELDESIGNSTR* row = RowOf(v, set);
-  LABELSIDESTR* side = SideOf(v, row);
-  HDC dc = side ? PageContext(v, set) : nullptr;
-  if (!dc) return;
-  if (g_drag.zone == 0) {
-    if (!InClient(window, x, y)) gxSetCursor(gxLoadCursor(nullptr, GX_IDC_ARROW));
-    else if (HCURSOR c = ZoneCursor(winBackgroundHitZone(v, x, y))) gxSetCursor(c);
-  } else if (g_drag.zone == WIN_BGZONE_PAN) {
-    const int64_t dx = gxDdxToLdx(dc, x - g_drag.start.x), dy = gxDdyToLdy(dc, y - g_drag.start.y);
-    side->offset[0] = static_cast<int32_t>(std::clamp<int64_t>(g_drag.offset[0] + dx, INT32_MIN / 2, INT32_MAX / 2));
-    side->offset[1] = static_cast<int32_t>(std::clamp<int64_t>(g_drag.offset[1] + dy, INT32_MIN / 2, INT32_MAX / 2));
-    Changed(v);
-    winWrapTileOffset(row, v->side);
-    Repaint(window);
-    if (HCURSOR c = ZoneCursor(WIN_BGZONE_PAN)) gxSetCursor(c);
-  } else {
-    if (HCURSOR c = ZoneCursor(g_drag.zone)) gxSetCursor(c);
-    winScaleBackground(set, window, v, row, x, y, 0);
-  }
-  winReleaseViewDC(v);
-}
-
-void Wheel(HWND window, VIEWSTR* v, WPARAM wParam, LPARAM lParam) {
-  const int32_t notches = static_cast<int16_t>(HIWORD(wParam)) / 120;
-  if (notches == 0) return;
-  LAYOUTSETSTR* set = SetOf(v);
-  LABELDESIGNSTR* row = RowOf(v, set);
-  if (!SideOf(v, row) || !PageContext(v, set)) return;
-  g_draft = true;
-  // The wheel's point is on the screen.
-  POINT origin{0, 0};
-  ClientToScreen(window, &origin);
-  winScaleBackground(set, window, v, row, X(lParam) - origin.x, Y(lParam) - origin.y, 3 * notches);
-  winReleaseViewDC(v);
-  SetTimer(window, WIN_TIMER_BACKGROUND_HINT, kHintMs, nullptr);
-}
-
 void Key(HWND window, VIEWSTR* v, int32_t key) {
   if (key == 13 || key == 27) {
     winSetToolMode(v, WIN_TOOL_POINTER, 0);
@@ -194,6 +135,67 @@ void Key(HWND window, VIEWSTR* v, int32_t key) {
 }
 
 }  // namespace
+
+void winBackgroundModeButtonDown(HWND window, VIEWSTR* v, int32_t x, int32_t y) {
+  if (!v) return;
+  if (!InClient(window, x, y)) {
+    if (gxGetCapture() == window) gxReleaseCapture();
+    LeaveMode(v);
+    return;
+  }
+  LAYOUTSETSTR* set = SetOf(v);
+  const LABELSIDESTR* side = SideOf(v, RowOf(v, set));
+  if (!side) return;
+  g_drag.zone = winBackgroundHitZone(v, x, y);
+  g_drag.start = POINT{x, y};
+  g_drag.offset[0] = side->offset[0];
+  g_drag.offset[1] = side->offset[1];
+  g_drag.extent[0] = side->naturalWidth;
+  g_drag.extent[1] = side->naturalHeight;
+  g_drag.scale = winBackgroundScale(side);
+  g_draft = true;
+  KillTimer(window, WIN_TIMER_BACKGROUND_HINT);
+}
+
+void winBackgroundModeMouseMove(HWND window, VIEWSTR* v, int32_t x, int32_t y) {
+  if (!v) return;
+  LAYOUTSETSTR* set = SetOf(v);
+  LABELDESIGNSTR* row = RowOf(v, set);
+  LABELSIDESTR* side = SideOf(v, row);
+  HDC dc = side ? PageContext(v, set) : nullptr;
+  if (!dc) return;
+  if (g_drag.zone == 0) {
+    if (!InClient(window, x, y)) gxSetCursor(gxLoadCursor(nullptr, GX_IDC_ARROW));
+    else if (HCURSOR c = ZoneCursor(winBackgroundHitZone(v, x, y))) gxSetCursor(c);
+  } else if (g_drag.zone == WIN_BGZONE_PAN) {
+    const int64_t dx = gxDdxToLdx(dc, x - g_drag.start.x), dy = gxDdyToLdy(dc, y - g_drag.start.y);
+    side->offset[0] = static_cast<int32_t>(std::clamp<int64_t>(g_drag.offset[0] + dx, INT32_MIN / 2, INT32_MAX / 2));
+    side->offset[1] = static_cast<int32_t>(std::clamp<int64_t>(g_drag.offset[1] + dy, INT32_MIN / 2, INT32_MAX / 2));
+    Changed(v);
+    winWrapTileOffset(row, v->side);
+    Repaint(window);
+    if (HCURSOR c = ZoneCursor(WIN_BGZONE_PAN)) gxSetCursor(c);
+  } else {
+    if (HCURSOR c = ZoneCursor(g_drag.zone)) gxSetCursor(c);
+    winScaleBackground(set, window, v, row, x, y, 0);
+  }
+  winReleaseViewDC(v);
+}
+
+void winBackgroundModeWheel(HWND window, VIEWSTR* v, int32_t delta, int32_t screenX, int32_t screenY) {
+  const int32_t notches = delta / 120;
+  if (!v || notches == 0) return;
+  LAYOUTSETSTR* set = SetOf(v);
+  LABELDESIGNSTR* row = RowOf(v, set);
+  if (!SideOf(v, row) || !PageContext(v, set)) return;
+  g_draft = true;
+  // The wheel's point is on the screen.
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  winScaleBackground(set, window, v, row, screenX - origin.x, screenY - origin.y, 3 * notches);
+  winReleaseViewDC(v);
+  SetTimer(window, WIN_TIMER_BACKGROUND_HINT, kHintMs, nullptr);
+}
 
 int32_t winBackgroundScale(const LABELSIDESTR* side) {
   if (!side) return 0;
@@ -311,10 +313,10 @@ int32_t winBackgroundModeMessage(HWND window, VIEWSTR* view, uint32_t message, W
   if (!view || view->toolMode != WIN_TOOL_BACKGROUND) return 0;
   switch (message) {
     case WM_LBUTTONDOWN:
-      ButtonDown(window, view, X(lParam), Y(lParam));
+      winBackgroundModeButtonDown(window, view, X(lParam), Y(lParam));
       return 1;
     case WM_MOUSEMOVE:
-      MouseMove(window, view, X(lParam), Y(lParam));
+      winBackgroundModeMouseMove(window, view, X(lParam), Y(lParam));
       return 1;
     case WM_LBUTTONUP:
       g_drag.zone = 0;
@@ -322,7 +324,7 @@ int32_t winBackgroundModeMessage(HWND window, VIEWSTR* view, uint32_t message, W
       Repaint(window);
       return 1;
     case WM_MOUSEWHEEL:
-      Wheel(window, view, wParam, lParam);
+      winBackgroundModeWheel(window, view, static_cast<int16_t>(HIWORD(wParam)), X(lParam), Y(lParam));
       return 1;
     case kMsgKey:
       Key(window, view, static_cast<int16_t>(HIWORD(lParam)));

@@ -29,6 +29,15 @@ void winToggleBackgroundMode(HWND designView, VIEWSTR* view, LAYOUTSETSTR* set);
 // WM_LBUTTONDOWN, WM_LBUTTONUP, WM_MOUSEWHEEL, 1125) while the view is in
 // the mode: 1 taken; 0 for any message outside the mode.
 int32_t winBackgroundModeMessage(HWND window, VIEWSTR* view, uint32_t message, WPARAM wParam, LPARAM lParam);
+// The steps of the mode, by message. A press at a client point: outside the
+// client area it leaves the mode (to the pointer when the tool before was
+// pointer-like, else to text), inside it starts a drag of the zone under
+// the point. A move: without a drag the zone's cursor; a pan or a handle
+// drag to the point. A wheel turn by delta (120 a notch; part of a notch
+// does nothing) at a screen point scales about that point.
+void winBackgroundModeButtonDown(HWND window, VIEWSTR* view, int32_t x, int32_t y);
+void winBackgroundModeMouseMove(HWND window, VIEWSTR* view, int32_t x, int32_t y);
+void winBackgroundModeWheel(HWND window, VIEWSTR* view, int32_t delta, int32_t screenX, int32_t screenY);
 // The zone under a client point of the view window.
 int32_t winBackgroundHitZone(VIEWSTR* view, int32_t x, int32_t y);
 // New scale of the current side: a wheel step in percent (step not 0) at

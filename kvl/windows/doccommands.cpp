@@ -70,7 +70,8 @@
 #include "windows/winerror.h"
 #include "kvos/trace.h"
 
-const int32_t winZoomTable[6] = {50, 100, 150, 200, 300, 400};
+int32_t winZoomTable[6] = {50, 100, 150, 200, 300, 400};
+int32_t winDefaultZoomPercent = 100;
 
 namespace {
 

@@ -41,8 +41,12 @@ const WINDOCCMDROW* winFindDocCommand(uint32_t id);
 int32_t winDispatchDocCommand(HDC dc, DOCWINSTR* record, DOCUMENTSTR* document, VIEWSTR* view, uint32_t id,
                               uint32_t code, LPARAM control, int32_t* windowResult);
 
-// The zoom table in percent: 50, 100, 150, 200, 300, 400.
-extern const int32_t winZoomTable[6];
+// The program's zoom table in percent (50, 100, 150, 200, 300, 400 unless
+// the settings give others): the steps of Zoom In and Zoom Out and the
+// choices of the zoom dialog. And the program's default zoom percentage
+// (100; 0 counts as 100), the zoom of command 404 in a view that fits.
+extern int32_t winZoomTable[6];
+extern int32_t winDefaultZoomPercent;
 // The next zoom step from `percent`: larger, the first entry above it (400
 // when none is); smaller, the entry before the first one at or above it
 // (the first entry itself when that is entry 0; 400 when every entry is

@@ -9,8 +9,6 @@
 void txtEndFindReplace(DOCUMENTSTR*) {}
 // Picture records live in the document's pools; nothing else to release.
 void winFreeDocPictures(DOCUMENTSTR*) {}
-// The status strip shows no page number yet.
-void win::SetPageStatus(DOCUMENTSTR*, int32_t, int32_t, int32_t) {}
 // No accelerators are installed in the frame yet.
 void winReleaseDocAccel(DOCUMENTSTR*) {}
 // The Insert Field and Insert Symbol dialogs do not exist yet: nothing

@@ -10,7 +10,11 @@
 namespace win {
 const DOCFONTSTR* FindFont(GXCSTR face);
 PAGESTR* GetPageRecord(DOCUMENTSTR* document, int32_t page, int32_t mode);
+// The page field of the status strip (21077): "Pg <page> of <pages of the
+// main flow>", the strip repainted at once when update is set; page and
+// value are kept as the last shown.
 void SetPageStatus(DOCUMENTSTR* document, int32_t page, int32_t value, int32_t update);
+void LastPageStatus(int32_t* page, int32_t* value);
 void IdleProc();
 void ScheduleIdleUpdate();
 int32_t SetStatusText(const char16_t* text);

@@ -63,6 +63,8 @@ constexpr uint32_t kCmdDocumentQuery = 416, kCmdPageUp = 417, kCmdPageDown = 418
 // The table commands the current table takes: row and cell options,
 // insert rows and columns, delete cells, select table, rows, columns.
 constexpr uint32_t kCmdTableFirst = 609, kCmdTableLast = 616;
+// The table being edited selected as an object.
+constexpr uint32_t kCmdSelectCurrentTable = 617;
 constexpr int32_t kKeyLeft = 37;
 constexpr uint32_t kCmdTabs = 530;
 constexpr uint32_t kCmdBullets = 520, kCmdObjectProperties = 548, kCmdObjectPropertiesToo = 652;
@@ -166,11 +168,22 @@ OLEOBJSTR* SelectedOle(VIEWSTR* view) {
 
 }  // namespace
 
+int32_t txtSelectCurrentTable(VIEWSTR* view) {
+  auto* grid = view ? static_cast<TABLEGRIDSTR*>(view->cellGrid) : nullptr;
+  OBJECTSTR* table = grid ? txtTableOwnerObject(grid) : nullptr;
+  if (!table) return 0;
+  // The text of the cells is left; the table becomes the one selected
+  // object of the pointer.
+  if (winIsTextMode(view->toolMode)) winSetToolMode(view, WIN_TOOL_POINTER, 0);
+  viewSelectObject(view, table, 0);
+  return view->currentObject == table ? 1 : 0;
+}
+
 int32_t viewDefaultZoom(VIEWSTR* view) {
   if (!view) return 0;
   if (view->zoomMode != 1) return mfScrollToPage(view, 1);
-  constexpr int32_t kDefaultPercent = 100;  // the program's default zoom
-  mfSetZoomPercent(view, gxUMulDiv(1200, 100, kDefaultPercent));
+  const int32_t percent = winDefaultZoomPercent > 0 ? winDefaultZoomPercent : 100;
+  mfSetZoomPercent(view, static_cast<int32_t>(gxUMulDiv(1200, 100, static_cast<uint32_t>(percent))));
   return 1;
 }
 
@@ -313,9 +326,12 @@ intptr_t winViewCommand(VIEWSTR* view, uint32_t id, uint32_t code, LPARAM contro
       viewAlignSelection(view, static_cast<int32_t>(id - 3797));
       return 0;
     case TBL_CMD_BORDERS:
-      // A cell range selected in the text tools gives its cells borders;
-      // the object tools' Borders command edits objects.
-      if (view->selectionMode == 2 && view->cellGrid && view->toolMode != 5 && view->toolMode < 10)
+      // The text tool, the pointer, the crop tool and every tool from it on
+      // edit the borders of objects; the text tool's table sub-modes give a
+      // selected cell range its borders.
+      if (view->toolMode == WIN_TOOL_TEXT || view->toolMode == 5 || view->toolMode >= 10)
+        dlgBordersCommand(view);
+      else if (view->selectionMode == 2)
         txtCellBordersCommand(view);
       return 0;
     case kCmdLines:
@@ -338,8 +354,8 @@ intptr_t winViewCommand(VIEWSTR* view, uint32_t id, uint32_t code, LPARAM contro
     case TBL_CMD_INSERT_TABLE:
       txtInsertTableCommand(view, nullptr);
       return 0;
-    case TBL_CMD_TABLE_PROPERTIES:
-      txtTablePropertiesCommand(view);
+    case kCmdSelectCurrentTable:
+      txtSelectCurrentTable(view);
       return 0;
     case kCmdStatistics:
       // The counts of the text being edited, in the text tools only.

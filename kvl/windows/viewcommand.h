@@ -32,3 +32,7 @@ bool winCommandAllowedMinimised(uint32_t id);
 // The view's default zoom (command 404): the whole page unless the view is
 // already fitted to the page, then the program's default percentage.
 int32_t viewDefaultZoom(VIEWSTR* view);
+// Command 617: the table whose cells the view edits selected as a whole
+// object (the pointer tool). 1 when it is the view's current object
+// afterwards; 0 without a table being edited.
+int32_t txtSelectCurrentTable(VIEWSTR* view);

@@ -71,8 +71,11 @@ struct Out {
   }
 };
 
+}  // namespace
+
 // Cut, Copy, Paste, Paste Background and Paste Special.
-void ClipboardItems(const MENUFACTSSTR& f, const Out& out) {
+void winClipboardMenuItems(const MENUFACTSSTR& f, std::vector<MENUITEMSETSTR>* items) {
+  const Out out{items};
   uint32_t c = kCopy, p = kPaste;
   bool background = false, special = false;
   const bool cells = f.selectionMode == 2;
@@ -130,8 +133,6 @@ void ClipboardItems(const MENUFACTSSTR& f, const Out& out) {
   out.Set(136, background);
   out.Set(458, special);
 }
-
-}  // namespace
 
 uint32_t winCopyTextId(const MENUFACTSSTR& f) {
   if (!f.hasObject) return kCopy;
@@ -285,6 +286,38 @@ void winMenuFacts(const MENUSTATESTR* s, MENUFACTSSTR* f, uint32_t command) {
   if (command == 0 || ReadsFormats(command)) AddFormatFacts(s, f);
 }
 
+void winTextStyleMenuChecks(const MENUFACTSSTR& f, std::vector<MENUITEMSETSTR>* items) {
+  const Out out{items};
+  const bool enable = (f.toolPermission & 0x8) != 0;
+  const uint32_t underline = f.charAttributes & CF_UNDERLINE;
+  const bool underlineKnown = !(f.charMixed & CFM_UNDERLINE);
+  out.Set(511, enable, (f.charAttributes & CF_ITALIC) && !(f.charMixed & CFM_ITALIC));
+  out.Set(512, enable, underline == 0x10 && underlineKnown);
+  out.Set(513, enable, underline == 0x20 && underlineKnown);
+  out.Set(510, enable, (f.charAttributes & CF_WEIGHT) == 7 && !(f.charMixed & CFM_WEIGHT));
+}
+
+void winBorderMenuItems(const MENUFACTSSTR& f, std::vector<MENUITEMSETSTR>* items) {
+  const Out out{items};
+  if (f.textMode) {
+    // The text tools' Borders, Shades and Shadows act on paragraphs and
+    // cells; Lines has nothing to act on.
+    out.Set(521, 1);
+    out.Set(523, 1);
+    out.Set(700, 1);
+    out.Set(522, 0);
+    return;
+  }
+  // By the object types of the selection: shades for frames, tables,
+  // shapes, text effects, OLE objects, barcodes and circular text; borders
+  // for frames, tables, pictures and OLE objects; shadows for frames, text
+  // effects and circular text; lines for lines and shapes.
+  out.Set(523, (f.typeMask & 0x1D66) != 0);
+  out.Set(521, (f.typeMask & 0x040E) != 0);
+  out.Set(700, (f.typeMask & 0x1102) != 0);
+  out.Set(522, (f.typeMask & 0x70) != 0);
+}
+
 void winMenuRules(uint32_t command, const MENUFACTSSTR& f, std::vector<MENUITEMSETSTR>* items) {
   const Out out{items};
   const bool text = f.textMode != 0;
@@ -297,7 +330,7 @@ void winMenuRules(uint32_t command, const MENUFACTSSTR& f, std::vector<MENUITEMS
         out.Text(336, kCantUndo, 0);
       return;
     case 455:
-      ClipboardItems(f, out);
+      winClipboardMenuItems(f, items);
       return;
     case 460: case 461: case 587: case 4071:
       out.Set(command, 1);
@@ -361,32 +394,15 @@ void winMenuRules(uint32_t command, const MENUFACTSSTR& f, std::vector<MENUITEMS
     case 507: case 514:
       out.Set(command, f.toolPermission == 0xFFFF);
       return;
-    case 511: {
-      const bool enable = (f.toolPermission & 0x8) != 0;
-      const uint32_t underline = f.charAttributes & CF_UNDERLINE;
-      const bool underlineKnown = !(f.charMixed & CFM_UNDERLINE);
-      out.Set(511, enable, (f.charAttributes & CF_ITALIC) && !(f.charMixed & CFM_ITALIC));
-      out.Set(512, enable, underline == 0x10 && underlineKnown);
-      out.Set(513, enable, underline == 0x20 && underlineKnown);
-      out.Set(510, enable, (f.charAttributes & CF_WEIGHT) == 7 && !(f.charMixed & CFM_WEIGHT));
+    case 511:
+      winTextStyleMenuChecks(f, items);
       return;
-    }
     case 515:
       for (uint32_t id = 515; id <= 518; ++id)
         out.Set(id, -1, f.alignment >= 0 && f.alignment <= 3 && id == 515u + static_cast<uint32_t>(f.alignment));
       return;
     case 522:
-      if (text) {
-        out.Set(521, 1);
-        out.Set(523, 1);
-        out.Set(700, 1);
-        out.Set(522, 0);
-      } else {
-        out.Set(523, (f.typeMask & 0x1D66) != 0);
-        out.Set(521, (f.typeMask & 0x040E) != 0);
-        out.Set(700, (f.typeMask & 0x1102) != 0);
-        out.Set(522, (f.typeMask & 0x70) != 0);
-      }
+      winBorderMenuItems(f, items);
       return;
     case 531:
       out.Set(531, text && f.plainFlow);
@@ -529,6 +545,18 @@ void winMenuPassItem(MENUPASSSTR* pass, GXMENUOBJ* menu, uint32_t command, int32
   pass->items.clear();
   winMenuRules(command, pass->facts, &pass->items);
   for (const MENUITEMSETSTR& i : pass->items) ApplyItem(menu, command, position, i);
+  // Object Properties: the OLE verbs of the selected object follow it.
+  if (command == 548 || command == 652) winAddOleVerbMenu(menu, position, &pass->state);
+}
+
+int32_t winAddOleVerbMenu(GXMENUOBJ* menu, int32_t position, const MENUSTATESTR* s) {
+  if (!menu || !s || !s->view || !s->document || !s->document->oleContainer) return 0;
+  const VIEWSTR* v = s->view;
+  OBJECTSTR* o = v->currentObject;
+  GXOLEOBJECT* item = nullptr;
+  if (v->selectedCount == 1 && o && o->type == OBJ_OLE)
+    item = static_cast<GXOLEOBJECT*>(static_cast<OLEOBJSTR*>(o)->oleObject);
+  return gxOleObjAddVerbMenu(s->document->oleContainer, item, menu, position + 1, 632, 636, 1, 631);
 }
 
 void winViewInitMenuPopup(VIEWSTR* view, GXMENUOBJ* menu) {

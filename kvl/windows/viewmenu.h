@@ -90,6 +90,18 @@ void winMenuFacts(const MENUSTATESTR* state, MENUFACTSSTR* facts, uint32_t comma
 // The items a command's rule settles (its own and, for some rules, more
 // items of the same menu); empty for a command no rule names.
 void winMenuRules(uint32_t command, const MENUFACTSSTR& facts, std::vector<MENUITEMSETSTR>* out);
+// The rules that settle a group of items at once: Cut, Copy, Paste, Paste
+// Background and Paste Special (455, 456, 457, 136, 458); the style checks
+// of Bold, Italic, Underline and Word Underline (510-513); Borders, Lines,
+// Shades and Drop Shadows (521, 522, 523, 700).
+void winClipboardMenuItems(const MENUFACTSSTR& facts, std::vector<MENUITEMSETSTR>* out);
+void winTextStyleMenuChecks(const MENUFACTSSTR& facts, std::vector<MENUITEMSETSTR>* out);
+void winBorderMenuItems(const MENUFACTSSTR& facts, std::vector<MENUITEMSETSTR>* out);
+// The verbs of the selected OLE object added after the Object Properties
+// item at a position (verb ids 632-636, Convert 631), when the document
+// has an OLE container; the answer of the window library (0 when it added
+// nothing).
+int32_t winAddOleVerbMenu(GXMENUOBJ* menu, int32_t position, const MENUSTATESTR* state);
 // Settles the item of a command at a position of a menu by its rule.
 void winInitMenuPopup(GXMENUOBJ* menu, uint32_t command, int32_t position, const MENUSTATESTR* state);
 // A pass over the items of a menu as it opens: the view's state taken at

@@ -10,6 +10,8 @@
 #include "gxwin/frameui.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxwin.h"
+#include "doc/document.h"
+#include "gxmemman/format.h"
 
 namespace {
 
@@ -25,7 +27,33 @@ KeptText& Kept() {
   return *kept;
 }
 
+// The page the status strip's page field shows and its value.
+struct PageShown {
+  int32_t page = 0, value = 0;
+};
+PageShown g_pageShown;
+
+constexpr uint32_t kPageFormat = 2086;  // "Pg %d of %d"
+constexpr int32_t kPageField = 21077;
+
 }  // namespace
+
+void win::SetPageStatus(DOCUMENTSTR* document, int32_t page, int32_t value, int32_t update) {
+  char16_t format[81] = {};
+  if (gxLoadString(gxGetAppRes(), kPageFormat, format, 81) > 0 && gxCheckFormat(format, "ii")) {
+    const int32_t pages = document ? document->pageCount : 0;
+    const std::u16string text = gxFormat(format, page, pages);
+    gxSendCtlStrip(mnhCurStatusStrip, kPageField, GXCTL_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    if (update && IsWindow(mnhCurStatusStrip)) UpdateWindow(mnhCurStatusStrip);
+  }
+  g_pageShown.page = page;
+  g_pageShown.value = value;
+}
+
+void win::LastPageStatus(int32_t* page, int32_t* value) {
+  if (page) *page = g_pageShown.page;
+  if (value) *value = g_pageShown.value;
+}
 
 int32_t win::SetStatusText(const char16_t* text) {
   KeptText& kept = Kept();

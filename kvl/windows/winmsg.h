@@ -41,6 +41,13 @@ LRESULT winRememberedDialogProc(HWND dialog, uint32_t message, WPARAM wParam, LP
 // resolution (96 dots per inch without one). The caller deletes it.
 HFONT winDialogFont();
 HFONT winConnectDialogFont();
+// The online-connect preference: 1 without asking when it is on; else the
+// answer to dialog 1235 (1 accepted: the preference is turned on, written
+// as "KorvalineConnect" and the start page told), 0 declined or when the
+// dialog cannot be loaded. Its check: OK and Cancel end it; the
+// initialisation gives its text (control 10) the dialog's font.
+int32_t winOnlineConnectDialog(HWND parent);
+LRESULT winOnlineConnectDialogCheck(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam);
 // Tests and hosts without dialogs stand another runner in (null: the
 // real one).
 typedef int32_t (*WINREMEMBEREDRUNNER)(HWND parent, uint32_t dialogId, int32_t* ticked);

@@ -7,6 +7,8 @@
 #include "designs/designs.h"
 #include "doc/view.h"
 #include "gxmemman/arith.h"
+#include "gxwin/gxtest.h"
+#include "windows/doccommands.h"
 #include "windows/winerror.h"
 
 namespace {
@@ -14,9 +16,10 @@ namespace {
 constexpr uint32_t kZoomDialog = 2012;
 constexpr uint32_t kActualSizeText = 1415, kRangeError = 2072;
 constexpr int32_t kMinPercent = 30, kMaxPercent = 400;
-// The zoom steps the zoom-in and zoom-out commands walk, in percent.
-constexpr int32_t kZoomSteps[] = {50, 100, 150, 200, 300, 400};
-constexpr int32_t kChoices = 1 + static_cast<int32_t>(std::size(kZoomSteps));
+// "Actual Size" and the steps of the program's zoom table (the steps Zoom
+// In and Zoom Out walk).
+constexpr int32_t kSteps = static_cast<int32_t>(std::size(winZoomTable));
+constexpr int32_t kChoices = 1 + kSteps;
 // The zoom value of 100 percent.
 constexpr uint32_t kActualZoom = 1200;
 
@@ -53,6 +56,18 @@ int32_t winZoomTextPercent(const char16_t* text) {
   return static_cast<int32_t>(negative ? -n : n);
 }
 
+int32_t winZoomChoiceCount() { return kChoices; }
+
+std::u16string winZoomChoiceText(int32_t index) {
+  if (index == 0) {
+    char16_t actual[65] = {};
+    gxLoadString(gxGetAppRes(), kActualSizeText, actual, 65);
+    return actual;
+  }
+  if (index < 0 || index >= kChoices) return {};
+  return Percent(winZoomTable[index - 1]);
+}
+
 LRESULT winZoomDialogCheck(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) {
   if (message != WM_COMMAND) return 0;
   const uint32_t command = LOWORD(wParam);
@@ -69,10 +84,7 @@ int32_t winZoomDialog(LAYOUTSETSTR*, int32_t, VIEWSTR* view) {
   if (!view) return 0;
   // "Actual Size" and the steps, each its own text.
   std::u16string texts[kChoices];
-  char16_t actual[65] = {};
-  gxLoadString(gxGetAppRes(), kActualSizeText, actual, 65);
-  texts[0] = actual;
-  for (int32_t i = 1; i < kChoices; ++i) texts[i] = Percent(kZoomSteps[i - 1]);
+  for (int32_t i = 0; i < kChoices; ++i) texts[i] = winZoomChoiceText(i);
   const char16_t* entries[kChoices];
   for (int32_t i = 0; i < kChoices; ++i) entries[i] = texts[i].c_str();
   int32_t count = 0;
@@ -96,18 +108,19 @@ int32_t winZoomDialog(LAYOUTSETSTR*, int32_t, VIEWSTR* view) {
   ZoomState state{items, count};
   const intptr_t stateWord = reinterpret_cast<intptr_t>(&state);
   int32_t percent = 0;
-  // A refused OK keeps the dialog open: it runs again with what the user
-  // typed until it is accepted or cancelled.
-  // (A refusal of an answer that changed nothing ends the dialog as
-  // cancelled: nothing the user did could make it acceptable.)
+  // A refused OK keeps the dialog open: the check procedure refuses the
+  // OK pressed in the dialog, and an OK that closed it with a value the
+  // check refuses opens it again with what the user typed, as often as
+  // the user answers so, until it is accepted or cancelled. Only when the
+  // window library answered the dialog on its own (no one is there to
+  // correct the value) does it end, as cancelled.
   for (;;) {
-    for (int32_t i = 0; i < count; ++i) items[i].flags &= ~GXDLG_CHANGED;
+    const int32_t before = gxScriptUnscripted();
     if (!gxGenDialogBox(gxGetAppRes(), kZoomDialog, view->window, winZoomDialogCheck, items, count, stateWord)) break;
+    const bool answeredAlone = gxScriptUnscripted() != before;
     if (!winZoomDialogCheck(view->window, WM_COMMAND, IDOK, stateWord)) {
-      bool changed = false;
-      for (int32_t i = 0; i < count; ++i) changed = changed || (items[i].flags & GXDLG_CHANGED);
-      if (changed) continue;
-      break;
+      if (answeredAlone) break;
+      continue;
     }
     percent = list.value == 0 ? 100 : winZoomTextPercent(list.text);
     break;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "gxwin/gxwin.h"
 
@@ -19,6 +20,10 @@ int32_t winZoomDialog(LAYOUTSETSTR* set, int32_t page, VIEWSTR* view);
 // other command or message is not handled (0). lParam is the dialog's
 // state: its items.
 LRESULT winZoomDialogCheck(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam);
+// The dialog's choices: "Actual Size" (string 1415), then each step of the
+// program's zoom table as "<n>%"; empty past the last.
+int32_t winZoomChoiceCount();
+std::u16string winZoomChoiceText(int32_t index);
 // The percentage a zoom text starts with ("150%" gives 150); 0 when it
 // starts with no number.
 int32_t winZoomTextPercent(const char16_t* text);

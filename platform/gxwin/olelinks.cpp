@@ -6,3 +6,6 @@
 int32_t gxOleDocHasLinks(GXOLECONTAINER*) { return 0; }
 int32_t gxOleObjConvert(HWND, GXOLECONTAINER*, GXOLEOBJECT*) { return 0; }
 int32_t gxOleDocEditLinks(HWND, GXOLECONTAINER*) { return 0; }
+int32_t gxOleObjAddVerbMenu(GXOLECONTAINER*, GXOLEOBJECT*, GXMENUOBJ*, int32_t, uint32_t, uint32_t, int32_t, uint32_t) {
+  return 0;  // no server tells an object's verbs
+}

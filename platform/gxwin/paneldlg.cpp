@@ -15,9 +15,52 @@ struct GXPANELDLG {
   std::vector<GXDLGCTRL*> controls;
   HFONT font{};
   uint32_t flags = 0;
+  // The background the panel paints under its controls: a brush over an
+  // area of its window (none: the area its controls cover).
+  HBRUSH background{};
+  RECT backgroundArea{};
+  bool hasBackgroundArea = false;
 };
 
 namespace {
+
+// Every live panel, in the order they were made (the user-interface
+// thread's only).
+std::vector<GXPANELDLG*>& Panels() {
+  static auto* panels = new std::vector<GXPANELDLG*>();
+  return *panels;
+}
+
+bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+RECT Intersection(const RECT& a, const RECT& b) {
+  return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+}
+
+// The area a panel's background covers in its window.
+RECT BackgroundArea(const GXPANELDLG* p) {
+  if (p->hasBackgroundArea) return p->backgroundArea;
+  RECT area{0, 0, 0, 0};
+  bool any = false;
+  for (const GXDLGCTRL* c : p->controls) {
+    if (Empty(c->rect)) continue;
+    if (!any) {
+      area = c->rect;
+      any = true;
+    } else {
+      area = RECT{std::min(area.left, c->rect.left), std::min(area.top, c->rect.top),
+                  std::max(area.right, c->rect.right), std::max(area.bottom, c->rect.bottom)};
+    }
+  }
+  return area;
+}
+
+// Whether `target` is `owner` or lies below it.
+bool WithinOwner(HWND owner, HWND target) {
+  for (HWND w = target; IsWindow(w); w = GetParent(w))
+    if (w == owner) return true;
+  return false;
+}
 
 bool IsDropList(HWND window) {
   char16_t name[16] = {};
@@ -43,7 +86,14 @@ bool IsMouse(uint32_t message) {
 GXPANELDLG* gxCreateDlg(HWND window) {
   if (!IsWindow(window)) return nullptr;
   GXPANELDLG* p = new (std::nothrow) GXPANELDLG;
-  if (p) p->window = window;
+  if (!p) return nullptr;
+  p->window = window;
+  try {
+    Panels().push_back(p);
+  } catch (...) {
+    delete p;
+    return nullptr;
+  }
   return p;
 }
 
@@ -159,6 +209,8 @@ void gxUnlockDlg(GXPANELDLG* panel) {
     if (IsWindow(c->window)) DestroyWindow(c->window);
     delete c;
   }
+  std::vector<GXPANELDLG*>& all = Panels();
+  all.erase(std::remove(all.begin(), all.end(), panel), all.end());
   delete panel;
 }
 
@@ -222,8 +274,29 @@ HFONT gxSetDlgFont(GXPANELDLG* panel, HFONT font) {
   return old;
 }
 
-int32_t gxSendDlgBackgroundPaint(HWND, HWND, HDC, const RECT*, void*) {
-  // Panels keep no background of their own yet: the owner's painting is
-  // what shows under their controls.
-  return 0;
+HBRUSH gxSetDlgBackground(GXPANELDLG* panel, HBRUSH brush, const RECT* area) {
+  if (!panel) return nullptr;
+  HBRUSH old = panel->background;
+  panel->background = brush;
+  panel->hasBackgroundArea = area != nullptr;
+  panel->backgroundArea = area ? *area : RECT{};
+  return old;
+}
+
+int32_t gxSendDlgBackgroundPaint(HWND owner, HWND target, HDC dc, const RECT* rect, void* region) {
+  if (!IsWindow(owner) || !dc || !rect || !WithinOwner(owner, target)) return 0;
+  RECT limit = *rect;
+  if (region) limit = Intersection(limit, *static_cast<const RECT*>(region));
+  if (Empty(limit)) return 0;
+  int32_t painted = 0;
+  // A copy: a panel's painting may not change the list under the walk.
+  const std::vector<GXPANELDLG*> panels = Panels();
+  for (GXPANELDLG* p : panels) {
+    if (p->window != owner || !p->background) continue;
+    const RECT r = Intersection(BackgroundArea(p), limit);
+    if (Empty(r)) continue;
+    gxFillRect(dc, &r, p->background);
+    ++painted;
+  }
+  return painted;
 }

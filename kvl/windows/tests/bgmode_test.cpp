@@ -21,6 +21,8 @@
 #include "kvtest.h"
 #include "stocks/board.h"
 #include "windows/bgmode.h"
+#include "windows/doccommands.h"
+#include "windows/viewcommand.h"
 #include "windows/framemode.h"
 #include "windows/recentmenu.h"
 #include "windows/tests/shellboard.h"
@@ -237,6 +239,12 @@ TEST_F(BackgroundMode, TheZoomDialogTakesPercentagesFrom30To400) {
       {{"dialog 2012: text 0 150%; ok"}, 1, 800},
       {{"dialog 2012: set 0 0; text 0 250; ok"}, 1, 1200},  // Actual Size whatever the text
       {{"dialog 2012: text 0 29; ok", "box 2072 -> 1", "dialog 2012: text 0 200; ok"}, 1, 600},
+      // Refused again without a change: still open.
+      {{"dialog 2012: text 0 29; ok", "box 2072 -> 1", "dialog 2012: ok", "box 2072 -> 1", "dialog 2012: ok",
+        "box 2072 -> 1", "dialog 2012: text 0 300; ok"},
+       1, 400},
+      // OK pressed in the dialog is refused there; the dialog goes on.
+      {{"dialog 2012: text 0 5; press 1; press 1; text 0 50; ok", "box 2072 -> 1", "box 2072 -> 1"}, 1, 2400},
       {{"dialog 2012: text 0 401; ok", "box 2072 -> 1", "dialog 2012: cancel"}, 0, 900},
       {{"dialog 2012: text 0 big; ok", "box 2072 -> 1", "dialog 2012: cancel"}, 0, 900},
       {{"dialog 2012: text 0 50; cancel"}, 0, 900},
@@ -251,9 +259,94 @@ TEST_F(BackgroundMode, TheZoomDialogTakesPercentagesFrom30To400) {
     EXPECT_EQ(gxScriptPending(), 0u);
     EXPECT_EQ(gxScriptUnscripted(), 0);
   }
+  // Unanswered, the dialog takes its OK: a refused value (a fitted 25 %)
+  // ends it as cancelled after the one error box, rather than asking for
+  // ever.
+  gxScriptClear();
+  tree_.view->zoomMode = 1;
+  tree_.view->zoom = 4800;
+  EXPECT_EQ(winZoomDialog(tree_.set, tree_.page, tree_.view), 0);
+  EXPECT_EQ(tree_.view->zoom, 4800);
+  EXPECT_EQ(gxScriptUnscripted(), 2);  // the dialog and its error box
+  gxScriptClear();
   EXPECT_EQ(winZoomTextPercent(u"150%"), 150);
   EXPECT_EQ(winZoomTextPercent(u"%150"), 0);
   EXPECT_GT(winZoomTextPercent(u"99999999999999"), 400);
+}
+
+// The dialog's choices are the program's zoom table, as Zoom In and Zoom
+// Out walk it; the text opens with the zoom in force.
+TEST_F(BackgroundMode, TheZoomDialogOffersTheZoomTable) {
+  const int32_t saved = winZoomTable[2];
+  winZoomTable[2] = 175;
+  ASSERT_EQ(winZoomChoiceCount(), 7);
+  const char16_t* const expected[] = {u"Actual Size", u"50%", u"100%", u"175%", u"200%", u"300%", u"400%", u""};
+  for (int32_t i = 0; i <= 7; ++i) EXPECT_EQ(winZoomChoiceText(i), expected[i]) << i;
+  int32_t larger = 0, smaller = 0, current = 0;
+  tree_.view->zoom = 1200;
+  winGetZoomRange(tree_.view, tree_.set, &larger, &smaller, &current);
+  EXPECT_EQ(larger, 175);
+  winZoomTable[2] = saved;
+  // The view at 200 % opens the dialog with "200%": OK takes it.
+  tree_.view->zoomMode = 0;
+  tree_.view->zoom = 600;
+  gxScriptClear();
+  ASSERT_TRUE(gxScriptAdd("dialog 2012: ok"));
+  EXPECT_EQ(winZoomDialog(tree_.set, tree_.page, tree_.view), 1);
+  EXPECT_EQ(tree_.view->zoom, 600);
+}
+
+// Command 404: a view fitted to its page takes the program's default zoom
+// (100 % when none is set); any other view is fitted to its page.
+TEST_F(BackgroundMode, TheDefaultZoomIsTheProgramsPercentage) {
+  const int32_t saved = winDefaultZoomPercent;
+  const struct {
+    int32_t percent, zoom;
+  } cases[] = {{200, 600}, {0, 1200}, {100, 1200}, {50, 2400}};
+  for (const auto& c : cases) {
+    winDefaultZoomPercent = c.percent;
+    tree_.view->zoomMode = 1;
+    tree_.view->zoom = 900;
+    viewDefaultZoom(tree_.view);
+    EXPECT_EQ(tree_.view->zoom, c.zoom) << c.percent;
+  }
+  winDefaultZoomPercent = saved;
+  tree_.view->zoomMode = 0;
+  tree_.view->zoom = 900;
+  viewDefaultZoom(tree_.view);
+  EXPECT_EQ(tree_.view->zoomMode, 1);
+}
+
+// The steps of the mode called on their own, as the view's messages call
+// them.
+TEST_F(BackgroundMode, TheModesStepsWorkByThemselves) {
+  const POINT centre{(board_.left + board_.right) / 2, (board_.top + board_.bottom) / 2};
+  POINT screen = centre;
+  ClientToScreen(tree_.window, &screen);
+  side_->scale = 100;
+  winBackgroundModeWheel(tree_.window, tree_.view, 119, screen.x, screen.y);
+  EXPECT_EQ(side_->scale, 100);
+  winBackgroundModeWheel(tree_.window, tree_.view, -240, screen.x, screen.y);
+  EXPECT_EQ(side_->scale, 94);
+  EXPECT_EQ(winBackgroundDraft(), 1);
+  winEndBackgroundDraft(tree_.window);
+  // A press and move of the right handle scale; the release ends the drag.
+  const int32_t W = board_.right - board_.left;
+  const POINT h = Handle(7);
+  side_->scale = 100;
+  winBackgroundModeButtonDown(tree_.window, tree_.view, h.x, h.y);
+  EXPECT_EQ(winBackgroundDraft(), 1);
+  winBackgroundModeMouseMove(tree_.window, tree_.view, h.x + W / 2, h.y);
+  EXPECT_NEAR(side_->scale, 150, 1);
+  const int32_t scaled = side_->scale;
+  winBackgroundModeMessage(tree_.window, tree_.view, WM_LBUTTONUP, 0, Point(h.x + W / 2, h.y));
+  EXPECT_EQ(winBackgroundDraft(), 0);
+  // Moves without a drag change nothing.
+  winBackgroundModeMouseMove(tree_.window, tree_.view, h.x + W, h.y);
+  EXPECT_EQ(side_->scale, scaled);
+  // A press outside the client area leaves the mode for the tool before.
+  winBackgroundModeButtonDown(tree_.window, tree_.view, -3, centre.y);
+  EXPECT_EQ(tree_.view->toolMode, WIN_TOOL_POINTER);
 }
 
 // The recent files: entries after one separator, numbered, with their file

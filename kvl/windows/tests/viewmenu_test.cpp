@@ -230,6 +230,74 @@ TEST(MenuRules, ItemsByViewState) {
   }
 }
 
+// Borders, Shades, Drop Shadows and Lines by the object types of the
+// selection outside the text tools: each type opens the dialogs that have
+// something to edit on it.
+TEST(MenuRules, BorderItemsFollowTheSelectedTypes) {
+  const struct {
+    const char* what;
+    uint32_t mask;
+    int32_t borders, lines, shades, shadows;  // 521, 522, 523, 700
+  } cases[] = {
+      {"nothing", 0, 0, 0, 0, 0},
+      {"text frame", 1u << OBJ_TEXTFRAME, 1, 0, 1, 1},
+      {"table", 1u << OBJ_TABLE, 1, 0, 1, 0},
+      {"picture", 1u << OBJ_PICTURE, 1, 0, 0, 0},
+      {"line", 1u << OBJ_LINE, 0, 1, 0, 0},
+      {"rectangle", 1u << OBJ_RECTANGLE, 0, 1, 1, 0},
+      {"ellipse", 1u << OBJ_ELLIPSE, 0, 1, 1, 0},
+      {"text effect", 1u << OBJ_TEXTEFFECT, 0, 0, 1, 1},
+      {"OLE object", 1u << OBJ_OLE, 1, 0, 1, 0},
+      {"barcode", 1u << OBJ_BARCODE, 0, 0, 1, 0},
+      {"circular text", 1u << OBJ_CIRCTEXT, 0, 0, 1, 1},
+      {"a group alone", 1u << OBJ_GROUP, 0, 0, 0, 0},
+      {"a group of a line and a picture", (1u << OBJ_GROUP) | (1u << OBJ_LINE) | (1u << OBJ_PICTURE), 1, 1, 0, 0},
+  };
+  for (const auto& c : cases) {
+    MENUFACTSSTR f = Base();
+    f.typeMask = c.mask;
+    std::vector<MENUITEMSETSTR> out;
+    winBorderMenuItems(f, &out);
+    Items items;
+    for (const MENUITEMSETSTR& i : out) items[i.command] = Item{i.textId, i.enabled, i.checked};
+    const Items expected{{521, {0, c.borders, -1}}, {522, {0, c.lines, -1}}, {523, {0, c.shades, -1}},
+                         {700, {0, c.shadows, -1}}};
+    EXPECT_EQ(items, expected) << c.what;
+    // The text tools offer Borders, Shades and Shadows whatever is selected.
+    Text(f, 2);
+    out.clear();
+    winBorderMenuItems(f, &out);
+    items.clear();
+    for (const MENUITEMSETSTR& i : out) items[i.command] = Item{i.textId, i.enabled, i.checked};
+    EXPECT_EQ(items, (Items{{521, {0, 1, -1}}, {522, {0, 0, -1}}, {523, {0, 1, -1}}, {700, {0, 1, -1}}})) << c.what;
+  }
+}
+
+// The style checks stand alone: Bold needs weight 7 exactly, and nothing
+// is checked where the selection mixes the attribute.
+TEST(MenuRules, StyleChecksNeedOneValueOverTheSelection) {
+  const struct {
+    uint32_t attributes, mixed;
+    int32_t bold, italic, underline, word;
+  } cases[] = {
+      {7, 0, 1, 0, 0, 0},       {6, 0, 0, 0, 0, 0},      {7, 1, 0, 0, 0, 0},
+      {0x80, 0, 0, 1, 0, 0},    {0x80, 4, 0, 0, 0, 0},   {0x10, 0, 0, 0, 1, 0},
+      {0x20, 0, 0, 0, 0, 1},    {0x30, 0, 0, 0, 0, 0},   {0x20 | 0x80 | 7, 2, 1, 1, 0, 0},
+  };
+  for (const auto& c : cases) {
+    MENUFACTSSTR f = Base();
+    Text(f, 1);
+    f.charAttributes = c.attributes;
+    f.charMixed = c.mixed;
+    std::vector<MENUITEMSETSTR> out;
+    winTextStyleMenuChecks(f, &out);
+    std::map<uint32_t, int32_t> checked;
+    for (const MENUITEMSETSTR& i : out) checked[i.command] = i.checked;
+    EXPECT_EQ(checked, (std::map<uint32_t, int32_t>{{510, c.bold}, {511, c.italic}, {512, c.underline}, {513, c.word}}))
+        << std::hex << c.attributes << " mixed " << c.mixed;
+  }
+}
+
 // A selected group adds its members' types at any depth; unselected
 // objects add nothing unless all are asked for.
 TEST(MenuRules, SelectionTypesReachIntoGroups) {

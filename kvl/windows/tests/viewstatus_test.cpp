@@ -1,12 +1,17 @@
 // The status strip's text: kept once, sent only when it changes, cleared
-// by none, and loaded from the program's strings by id.
+// by none, and loaded from the program's strings by id. The page field:
+// the page shown against the pages of the document's main flow.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "doc/document.h"
 #include "doc/services.h"
+#include "gxwin/ctlstrip.h"
+#include "gxwin/frameui.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxwin.h"
+#include "windows/docservices.h"
 
 extern const GXRESTABLE gxres_kvl;
 
@@ -37,6 +42,57 @@ TEST(WinSetStatusText, SendsOnlyChangesAndClearsWithNone) {
     EXPECT_EQ(changed, s.changed) << (s.text ? "text" : "none") << " " << s.id;
     EXPECT_EQ(std::u16string(winStatusText()), s.kept) << s.id;
   }
+}
+
+TEST(WinSetPageStatus, ShowsThePageAgainstTheMainFlowsPages) {
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  static const uint16_t kStatus[] = {0, 2, 1, 1, 300, 20, 21077, 1, 60, 20};
+  static const GXRESENTRY kStrips[] = {{GXRES_WORDS, 701, sizeof kStatus / 2, kStatus}};
+  static const GXRESTABLE kTable{"pagestatusstrips", 1, kStrips};
+  static bool registered = false;
+  if (!registered) {
+    GXWNDCLASS cls{0, [](HWND w, uint32_t m, WPARAM wp, LPARAM lp) -> LRESULT { return DefWindowProc(w, m, wp, lp); },
+                   0, nullptr, u"PageStatusFrame"};
+    registered = gxRegisterClass(&cls) != 0;
+  }
+  const RECT frameRect{0, 0, 400, 300};
+  HWND frame = gxCreateWindow(u"PageStatusFrame", u"", 0, &frameRect, HWND(), 0, nullptr, nullptr);
+  ASSERT_TRUE(frame);
+  HWND status = gxCreateCtlStrip(gxRegisterResources(&kTable), frame, 701, 0);
+  ASSERT_TRUE(status);
+  mnShowStatusStrip(status);
+  auto field = [&] {
+    GXCTLPART p{};
+    gxGetCtlStripPart(status, 21077, &p);
+    return std::u16string(p.text);
+  };
+  DOCUMENTSTR document{};
+  const struct {
+    int32_t pages, page, value, update;
+    const char16_t* shown;
+  } steps[] = {
+      {3, 1, 1, 1, u"Pg 1 of 3"},
+      {3, 2, 7, 0, u"Pg 2 of 3"},
+      {12, 12, 12, 1, u"Pg 12 of 12"},  // a page added to the main flow
+  };
+  for (const auto& s : steps) {
+    document.pageCount = s.pages;
+    winSetPageStatus(&document, s.page, s.value, s.update);
+    EXPECT_EQ(field(), s.shown);
+    int32_t page = 0, value = 0;
+    win::LastPageStatus(&page, &value);
+    EXPECT_EQ(page, s.page);
+    EXPECT_EQ(value, s.value);
+  }
+  // Without a status strip only the kept page changes.
+  mnShowStatusStrip(HWND());
+  winSetPageStatus(&document, 4, 4, 1);
+  EXPECT_EQ(field(), u"Pg 12 of 12");
+  int32_t page = 0;
+  win::LastPageStatus(&page, nullptr);
+  EXPECT_EQ(page, 4);
+  DestroyWindow(status);
+  DestroyWindow(frame);
 }
 
 }  // namespace

@@ -122,6 +122,47 @@ TEST_F(Remembered, TheDialogsRunFromTheirTemplates) {
   gxScriptClear();
 }
 
+// The online-connect preference: asked only while it is off (the setting
+// absent counts as on); an accepted answer turns it on for good, a
+// declined one leaves it off and asks again next time.
+TEST_F(Remembered, TheOnlineConnectQuestionIsAskedWhileTheSettingIsOff) {
+  const struct {
+    const char* setting;  // null: absent
+    const char* script;   // null: no dialog expected
+    int32_t answer;
+    int32_t after;        // the setting afterwards
+  } cases[] = {
+      {nullptr, nullptr, 1, 1},
+      {"1", nullptr, 1, 1},
+      {"0", "dialog 1235: cancel", 0, 0},
+      {"0", "dialog 1235: ok", 1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script ? c.script : "no dialog");
+    gxScriptClear();
+    if (c.setting) {
+      gxWriteCfgString(u"BCPlumerix", u"KorvalineConnect", reinterpret_cast<const char16_t*>(
+                                                              c.setting[0] == '1' ? u"1" : u"0"));
+    } else {
+      gxWriteCfgString(u"BCPlumerix", u"KorvalineConnect", nullptr);
+    }
+    if (c.script) ASSERT_TRUE(gxScriptAdd(c.script));
+    EXPECT_EQ(winOnlineConnectDialog(HWND()), c.answer);
+    EXPECT_EQ(gxScriptPending(), 0u);
+    EXPECT_EQ(gxScriptUnscripted(), 0);
+    EXPECT_EQ(gxGetCfgInt(u"BCPlumerix", u"KorvalineConnect", 1), c.after);
+  }
+  // Accepted once: not asked again.
+  EXPECT_EQ(winOnlineConnectDialog(HWND()), 1);
+  EXPECT_EQ(gxScriptUnscripted(), 0);
+  // The check ends the dialog on OK and Cancel only.
+  EXPECT_EQ(winOnlineConnectDialogCheck(HWND(), WM_COMMAND, IDOK, 0), 1);
+  EXPECT_EQ(winOnlineConnectDialogCheck(HWND(), WM_COMMAND, IDCANCEL, 0), 1);
+  EXPECT_EQ(winOnlineConnectDialogCheck(HWND(), WM_COMMAND, 10, 0), 0);
+  gxWriteCfgString(u"BCPlumerix", u"KorvalineConnect", nullptr);
+  gxScriptClear();
+}
+
 TEST(WinMessageBox, ShowsOnlyBoxesWhoseTextsExist) {
   gxSetAppRes(gxRegisterResources(&gxres_kvl));
   gxScriptClear();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "gxwin/frameui.h"
@@ -115,6 +116,75 @@ TEST(PanelDialog, SendingByIdKeepsTheDisabledMark) {
   }
   gxUnlockDlg(panel);
   DestroyWindow(owner);
+}
+
+// A panel with a background paints it under the owner's rectangle, for the
+// owner or a window below it: over the area set, else over its controls;
+// a panel without one, another owner's panel and a freed panel paint
+// nothing.
+TEST(PanelDialog, BackgroundsPaintUnderTheirArea) {
+  Register();
+  RECT r{0, 0, 60, 40};
+  HWND owner = gxCreateWindow(u"PanelTestWindow", u"", 0, &r, HWND(), 0, nullptr, nullptr);
+  HWND other = gxCreateWindow(u"PanelTestWindow", u"", 0, &r, HWND(), 0, nullptr, nullptr);
+  RECT childAt{30, 0, 60, 20};
+  HWND child = gxCreateWindow(u"PanelTestWindow", u"", WS_CHILD, &childAt, owner, 7, nullptr, nullptr);
+  HBRUSH red = gxCreateSolidBrush(0x0000FF), blue = gxCreateSolidBrush(0xFF0000);
+  GXPANELDLG* area = gxCreateDlg(owner);
+  GXPANELDLG* controls = gxCreateDlg(owner);
+  GXPANELDLG* bare = gxCreateDlg(owner);
+  GXPANELDLG* elsewhere = gxCreateDlg(other);
+  const RECT left{0, 0, 20, 40}, control{40, 10, 50, 30};
+  EXPECT_EQ(gxSetDlgBackground(area, red, &left), nullptr);
+  ASSERT_TRUE(gxAddDialogControl(controls, 1, nullptr, 0, &control, nullptr));
+  gxSetDlgBackground(controls, blue, nullptr);
+  gxSetDlgBackground(elsewhere, red, nullptr);
+  ASSERT_TRUE(gxAddDialogControl(elsewhere, 1, nullptr, 0, &r, nullptr));
+  auto picture = [](HDC dc) {
+    std::string out;
+    for (int32_t y = 5; y < 40; y += 10) {
+      for (int32_t x = 5; x < 60; x += 10) {
+        const COLORREF c = gxGetPixel(dc, x, y) & 0xFFFFFF;
+        out += c == 0x0000FF ? 'r' : c == 0xFF0000 ? 'b' : c == 0xFFFFFF ? '.' : '?';
+      }
+      out += '\n';
+    }
+    return out;
+  };
+  const struct {
+    HWND target;
+    RECT rect;
+    const RECT* region;
+    int32_t painted;
+    const char* seen;
+  } cases[] = {
+      {owner, r, nullptr, 2, "rr....\nrr..b.\nrr..b.\nrr....\n"},
+      {child, r, nullptr, 2, "rr....\nrr..b.\nrr..b.\nrr....\n"},
+      {owner, RECT{10, 0, 60, 20}, nullptr, 2, ".r....\n.r..b.\n......\n......\n"},
+      {owner, r, &control, 1, "......\n....b.\n....b.\n......\n"},
+      {owner, RECT{20, 0, 40, 40}, nullptr, 0, "......\n......\n......\n......\n"},
+      {other, r, nullptr, 0, "......\n......\n......\n......\n"},  // not below the owner
+  };
+  for (const auto& c : cases) {
+    HDC dc = gxGetDIBDC(60, 40);
+    ASSERT_TRUE(dc);
+    gxSetMapMode(dc, GX_MM_TEXT);  // the owner's pixels
+    EXPECT_EQ(gxSendDlgBackgroundPaint(owner, c.target, dc, &c.rect, const_cast<RECT*>(c.region)), c.painted);
+    EXPECT_EQ(picture(dc), c.seen) << c.rect.left << "," << c.rect.top << " " << c.painted;
+    gxDeleteDC(dc);
+  }
+  // Freed panels paint no more.
+  gxUnlockDlg(area);
+  gxUnlockDlg(controls);
+  HDC dc = gxGetDIBDC(60, 40);
+  EXPECT_EQ(gxSendDlgBackgroundPaint(owner, owner, dc, &r, nullptr), 0);
+  gxDeleteDC(dc);
+  gxUnlockDlg(bare);
+  gxUnlockDlg(elsewhere);
+  gxDeleteBrush(red);
+  gxDeleteBrush(blue);
+  DestroyWindow(owner);
+  DestroyWindow(other);
 }
 
 TEST(MdiChildDefaults, CloseThroughTheClientAndSystemCommands) {
