@@ -697,6 +697,7 @@ int main(int argc, char** argv) {
                                 "usage: kvfuzzseeds SOURCE-DIR OUT-DIR\n"
                                 "Writes every fuzz target's seed corpus into OUT-DIR, made with our own\n"
                                 "writers; SOURCE-DIR is the top of the source tree (its stock files).\n"
+                                "  --                 every argument after it is an operand\n"
                                 "  --help, --version\n",
                                 {}};
   if (const int status = kvcli::Check(argc, argv, tool); status >= 0) return status;

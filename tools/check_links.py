@@ -27,28 +27,52 @@ from check_layers import read_layers  # noqa: E402
 STRONG = set('TDBRGS')
 
 
+def service_entries(lines):
+    """(names, caller, owner) texts of the services list: each item
+    "- `name`, ... — caller: ...; owner: ...; kind: ...", its lines joined
+    (a table row "| names | caller | owner | kind |" is read too)."""
+    items, current, indent = [], None, 0
+    for raw in lines:
+        line = raw.rstrip('\n')
+        stripped = line.lstrip()
+        if stripped.startswith('- `'):
+            if current is not None:
+                items.append(current)
+            current, indent = stripped[2:], len(line) - len(stripped)
+        elif current is not None and stripped and len(line) - len(stripped) > indent:
+            current += ' ' + stripped
+        else:
+            if current is not None:
+                items.append(current)
+            current = None
+            if stripped.startswith('| `'):
+                cells = [c.strip() for c in stripped.strip('|').split('|')]
+                if len(cells) >= 3:
+                    yield cells[0], cells[1], cells[2]
+    if current is not None:
+        items.append(current)
+    for item in items:
+        m = re.match(r'(.*?) — caller: (.*); owner: (.*?)(?:; kind: .*)?$', item)
+        if m:
+            yield m.group(1), m.group(2), m.group(3)
+
+
 def read_services(root, layers):
-    """{(name, caller, owner)} of the table of services in
-    docs/architecture.md: the backticked names of the first column, every
-    subsystem named in the caller column (outside parentheses), and every
-    subsystem named in the owner column (the owner, and the subsystem that
+    """{(name, caller, owner)} of the list of services in
+    docs/architecture.md: the backticked names before the dash, every
+    subsystem named in the caller part (outside parentheses), and every
+    subsystem named in the owner part (the owner, and the subsystem that
     keeps a stand-in for it until it lands)."""
     allowed = set()
     with open(os.path.join(root, 'docs', 'architecture.md'), encoding='utf-8') as f:
-        for line in f:
-            line = line.strip()
-            if not line.startswith('| `'):
-                continue
-            cells = [c.strip() for c in line.strip('|').split('|')]
-            if len(cells) < 3:
-                continue
-            names = re.findall(r'`([A-Za-z_][A-Za-z0-9_:]*)`', cells[0])
-            callers = set(re.findall(r'[a-z]+', re.sub(r'\([^)]*\)', '', cells[1]))) & set(layers)
-            owners = set(re.findall(r'[a-z]+', re.sub(r'`[^`]*`', '', cells[2]))) & set(layers)
+        for first, caller, owner in service_entries(f):
+            names = re.findall(r'`([A-Za-z_][A-Za-z0-9_:]*)`', first)
+            callers = set(re.findall(r'[a-z]+', re.sub(r'\([^)]*\)', '', caller))) & set(layers)
+            owners = set(re.findall(r'[a-z]+', re.sub(r'`[^`]*`', '', owner))) & set(layers)
             for name in names:
-                for caller in callers:
-                    for owner in owners:
-                        allowed.add((name, caller, owner))
+                for c in callers:
+                    for o in owners:
+                        allowed.add((name, c, o))
     return allowed
 
 

@@ -4,6 +4,7 @@ on standard output with exit 0, --version prints the program's name and
 version, an unknown option is refused with the usage on standard error and
 exit 2, and no option is ever taken for a file name (nothing is written)."""
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -42,6 +43,25 @@ READERS = [
     ("kvdesigns", ["in.kvd"]),
     ("kvcatalog", ["--program", "stocks", "--index", "index", "disc"]),
     ("kvddump", ["in.kvd"]),
+]
+
+
+# Each program, a call, and which of its operands stands for a name that
+# begins with "-" when the call is made after "--".
+OPERANDS = [
+    ("kvl", ["in.kvd"], 0),
+    ("kvrender", ["in.kvd", "out.png"], 0),
+    ("kvmerge", ["people.csv"], 0),
+    ("kvcatalog", ["disc"], 0),
+    ("kvedit", ["in.kvd", "script.txt"], 1),
+    ("kvdesigns", ["in.kvd"], 0),
+    ("kvproject", ["in.kvd"], 0),
+    ("kvddump", ["in.kvd"], 0),
+    ("kvdsample", ["out.kvd"], 0),
+    ("kvlayout", ["fixture.txt"], 0),
+    ("stockbuild", ["in.txt", "out.dbx"], 0),
+    ("gxres", ["kvl", "out.cpp", "in.gxr"], 2),
+    ("kvfuzzseeds", ["src", "out"], 0),
 ]
 
 
@@ -115,6 +135,70 @@ class Conventions(unittest.TestCase):
                         self.assertIn(f"{name}: unknown option {bad[0]}", r.stderr)
                         self.assertIn("usage: " + name, r.stderr)
                         self.assertEqual(self.written(), [])
+
+    def test_double_dash_ends_the_options(self):
+        # After "--" a name that begins with "-" is read as any other name
+        # is: the call gives what the same call with the plain name gives,
+        # and writes what it writes under the name given.
+        env = dict(os.environ, HOME=self.dir.name, XDG_CONFIG_HOME=os.path.join(self.dir.name, "config"),
+                   XDG_CACHE_HOME=os.path.join(self.dir.name, "cache"),
+                   XDG_DATA_HOME=os.path.join(self.dir.name, "data"))
+        for name, args, at in OPERANDS:
+            dashed = list(args)
+            dashed[at] = "-" + args[at]
+            results = []
+            for call, folder in ((args, "plain"), (["--"] + dashed, "dashed")):
+                cwd = os.path.join(self.dir.name, folder)
+                os.makedirs(cwd)
+                r = subprocess.run([os.path.join(BIN, name)] + call, cwd=cwd, capture_output=True, text=True,
+                                   errors="replace", timeout=120, stdin=subprocess.DEVNULL, env=env)
+                err = r.stderr.replace(cwd + "/", "").replace("./" + dashed[at], args[at])
+                err = err.replace(dashed[at], args[at])
+                results.append((r.returncode, err, sorted(n.replace(dashed[at], args[at]) for n in os.listdir(cwd))))
+                shutil.rmtree(cwd)
+            with self.subTest(program=name, call=["--"] + dashed):
+                self.assertNotIn("unknown option", results[1][1])
+                self.assertEqual(results[1], results[0])
+            # A file named "--help" is a file too.
+            named = list(args)
+            named[at] = "--help"
+            with self.subTest(program=name, call=["--"] + named):
+                r = subprocess.run([os.path.join(BIN, name), "--"] + named, cwd=self.dir.name, capture_output=True,
+                                   text=True, errors="replace", timeout=120, stdin=subprocess.DEVNULL, env=env)
+                self.assertNotIn("usage: ", r.stdout)
+
+    def test_a_lister_writes_only_where_it_is_told(self):
+        # kvproject lists a project; it saves a copy only under a name the
+        # user gives, and never over the project itself (by any name).
+        sample = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "fixtures", "summer.kvd")
+        project = os.path.join(self.dir.name, "summer.kvd")
+        shutil.copyfile(sample, project)
+        os.symlink("summer.kvd", os.path.join(self.dir.name, "link.kvd"))
+        with open(project, "rb") as f:
+            before = f.read()
+        for call, status, written in ((["summer.kvd"], 0, []), (["summer.kvd", "summer.kvd"], 1, []),
+                                      (["summer.kvd", "./summer.kvd"], 1, []), (["summer.kvd", "link.kvd"], 1, []),
+                                      (["summer.kvd", "copy.kvd"], 0, ["copy.kvd"])):
+            with self.subTest(call=call):
+                r = run("kvproject", call, self.dir.name)
+                self.assertEqual(r.returncode, status, r.stderr)
+                self.assertEqual(self.written(), sorted(["summer.kvd", "link.kvd"] + written))
+                if status:
+                    self.assertIn("is the project itself", r.stderr)
+                else:
+                    self.assertTrue(r.stdout.startswith('project "'), r.stdout)
+                with open(project, "rb") as f:
+                    self.assertEqual(f.read(), before)
+
+    def test_an_empty_switch_says_what_is_missing(self):
+        # An item with nothing after its colon names what it lacks, in a
+        # sentence without a gap where a name would go.
+        for item, says in (("-@:", "-@: names no control file"), ("-p:", "-p: names no document to print")):
+            with self.subTest(item=item):
+                r = run("kvl", [item], self.dir.name)
+                self.assertNotEqual(r.returncode, 0)
+                self.assertIn(says, r.stderr)
+                self.assertNotIn("  ", r.stderr)
 
     def test_a_missing_value_is_refused(self):
         for name, call in (("kvrender", ["--dpi"]), ("kvmerge", ["-d"]), ("kvedit", ["--frame"]),

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Sets up, builds the programs (no tests), prints the sample project's disc
-# sheet to a PDF file through the designer's print path, renders the sample
-# to a PNG picture, then starts the designer headless on the sample project
-# (or on the arguments given). Compiler output goes to build/default/build.log;
-# GX_TRACE=1 turns the designer's trace on.
+# Sets up, builds the two programs it runs (the designer and the renderer,
+# with the libraries and the stock files they need; no tests, no other
+# tools), prints every layout of the sample project to one PDF file through
+# the designer's print path, renders the sample to a PNG picture, then starts
+# the designer headless on the sample project (or on the arguments given).
+# Compiler output goes to build/default/build.log; GX_TRACE=1 turns the
+# designer's trace on.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -17,11 +19,14 @@ fail() {
   tail -n 30 "$log" >&2
   exit 1
 }
-echo "run: building the programs (compiler output in build/default/build.log)"
+echo "run: building kvl and kvrender (compiler output in build/default/build.log)"
 cmake --preset default >"$log" 2>&1 || fail "cmake could not configure the build"
 # Ninja's "[n/N]" lines become a progress line every tenth of the build.
 set +e
-cmake --build --preset default -j "$(nproc)" 2>&1 | tee -a "$log" | awk '
+# What is run below and what it reads at run time: the stock files and the
+# text effects' files.
+targets=(kvl kvrender stockdb kvl_effect_files)
+cmake --build --preset default -j "$(nproc)" --target "${targets[@]}" 2>&1 | tee -a "$log" | awk '
   match($0, /^\[[0-9]+\/[0-9]+\]/) {
     split(substr($0, 2, RLENGTH - 2), n, "/")
     step = int(n[1] * 10 / n[2])
@@ -31,18 +36,14 @@ status=${PIPESTATUS[0]}
 set -e
 [ "$status" -eq 0 ] || fail "the build failed"
 
-# The sample printed as a user prints from the command line: a control file
-# with a Print element naming the PDF file to print to.
+# The sample printed as a user prints from the command line, through
+# control files with a Print element naming the file to print to: its two
+# layouts (the disc sheet and the jewel-case insert) on two pages.
 pdf="$out/summer.pdf"
 png="$out/summer.png"
-control="$out/summer-print.xml"
-cat >"$control" <<XML
-<?xml version="1.0" encoding="UTF-8"?>
-<Korvaline-Control><Filename>$root/samples/summer.kvd</Filename><Print><ToFile>$pdf</ToFile><HidePrintingDialog/></Print></Korvaline-Control>
-XML
 rm -f "$pdf" "$png"
-"$bin/kvl" "-@:$control" >>"$log" 2>&1 || fail "printing samples/summer.kvd to $pdf failed"
-[ -s "$pdf" ] || fail "printing samples/summer.kvd wrote no $pdf"
+bash tools/print-sample.sh "$bin" "$root/samples/summer.kvd" 2 "$pdf" 2>>"$log" ||
+  fail "printing samples/summer.kvd to $pdf failed"
 "$bin/kvrender" --dpi 100 "$root/samples/summer.kvd" "$png" >>"$log" 2>&1 ||
   fail "rendering samples/summer.kvd to $png failed"
 
@@ -51,6 +52,7 @@ rm -f "$pdf" "$png"
 if [ "$#" -eq 0 ]; then set -- "$root/samples/summer.kvd"; fi
 echo "run: starting the designer headless on $*"
 "$bin/kvl" "$@" || fail "the designer ended with an error"
-echo "run: the programs are in build/default/bin (kvl, kvrender, kvmerge, kvproject, ...)"
+echo "run: the programs are in build/default/bin (kvl, kvrender; the other tools with" \
+  "cmake --build --preset default)"
 echo "run: rendered samples/summer.kvd to $png"
 echo "run: printed samples/summer.kvd to $pdf"

@@ -1,13 +1,16 @@
 // Command-line conventions every tool follows: "--help" prints the usage on
 // standard output and exits 0, "--version" prints the version, an option the
 // tool does not know is refused with the usage on standard error and exit
-// status 2, so no option is ever taken for a file name. A tool checks its
-// arguments with Check() before reading them itself.
+// status 2, so no option is ever taken for a file name, and "--" ends the
+// options: what follows it is an operand even when it begins with "-". A
+// tool checks its arguments with Check() before reading them itself.
 #pragma once
 
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <initializer_list>
+#include <string>
 
 // The version comes from the build's version definitions.
 #define KV_CLI_TEXT_(x) #x
@@ -43,9 +46,26 @@ inline int Refuse(const Tool& tool, const char* why, const char* what) {
 // status to exit with (0 after --help or --version, 2 after an unknown
 // option or an option missing its value). A lone "-" is an operand (the
 // tools read no standard input through it, but it is no option either).
-inline int Check(int argc, char** argv, const Tool& tool) {
+//
+// On -1 the arguments are left for the tool's own reading without the
+// "--": each operand that followed it and begins with "-" is handed on as
+// "./" and its name, the same file, which no reading takes for an option.
+inline int Check(int& argc, char** argv, const Tool& tool) {
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
+    if (!std::strcmp(a, "--")) {
+      // Names made here live as long as the program.
+      static std::deque<std::string> names;
+      for (int k = i + 1; k < argc; ++k) {
+        if (argv[k][0] == '-') {
+          names.push_back(std::string("./") + argv[k]);
+          argv[k] = names.back().data();
+        }
+        argv[k - 1] = argv[k];
+      }
+      argv[--argc] = nullptr;
+      return -1;
+    }
     if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) {
       PrintUsage(tool, stdout);
       return 0;

@@ -38,6 +38,9 @@
 namespace {
 
 const size_t kItemChars = 261;
+// What a control-file item without a name is told (the message naming a
+// file would read with a gap where the name goes).
+const char16_t kNoControlFile[] = u"-@: names no control file";
 
 char16_t Lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
 
@@ -151,11 +154,14 @@ TiXmlElement* Find(CONTROLFILESTR* cf, const char16_t* path) {
 }
 
 void ControlFileMessage(const char16_t* file) {
-  char16_t format[256];
-  gxLoadString(gxGetAppRes(), 64101, format, 256);
-  std::u16string text = format;
-  size_t at = text.find(u"%s");
-  if (at != std::u16string::npos) text.replace(at, 2, file);
+  std::u16string text = kNoControlFile;
+  if (file && file[0]) {
+    char16_t format[256];
+    gxLoadString(gxGetAppRes(), 64101, format, 256);
+    text = format;
+    size_t at = text.find(u"%s");
+    if (at != std::u16string::npos) text.replace(at, 2, file);
+  }
   // A run without a window (or one whose box nobody reads) says it on
   // standard error as well: a mistyped control-file name is not passed over
   // in silence.
@@ -862,7 +868,8 @@ int32_t appPlanCommandLinePrint(char16_t** items, std::vector<APPPRINTJOB>* jobs
       if (!cf) {
         // Only a printing start with other print items gets here: the
         // control file is missing (or its item names no local file).
-        job.noDocument = kvos::ToUtf8(item.substr(3)) + ": the control file is missing";
+        job.noDocument = item.size() == 3 ? kvos::ToUtf8(kNoControlFile)
+                                          : kvos::ToUtf8(item.substr(3)) + ": the control file is missing";
         jobs->push_back(job);
         continue;
       }
@@ -982,9 +989,22 @@ int32_t appPrintDocumentFile(HWND /*window*/, const char16_t* document, const ch
     }
   } else if (playlist && playlist[0]) plLoadPlaylistFile(view, playlist);
   std::string why;
+  // A print with a selection prints the layout it names (counted from 0);
+  // without one, the layout the document was saved showing.
+  int32_t layout = -1;
+  if (!request->previewPicture && request->selectionOn) {
+    const LAYOUTSETSTR* set = view->document->layoutSet;
+    if (request->stock < 0 || !set || request->stock >= set->layoutCount) {
+      std::fprintf(stderr, "print: %s: Print\\Select\\Stock names layout %d: the document has %d layouts\n",
+                   kvos::ToUtf8(document).c_str(), request->stock, set ? set->layoutCount : 0);
+      winFreeLoadedDocument(view);
+      return 0;
+    }
+    layout = request->stock;
+  }
   int32_t done = request->previewPicture
                      ? winExportDesignImage(view, request, &why)
-                     : prnPrintDocument(nullptr, view->document, view, -1, 0, request, nullptr, job);
+                     : prnPrintDocument(nullptr, view->document, view, layout, 0, request, nullptr, job);
   // A run without a window says why the picture was not written.
   if (!done && request->previewPicture)
     std::fprintf(stderr, "print: %s: the picture %s is not written: %s\n", kvos::ToUtf8(document).c_str(),

@@ -4,6 +4,8 @@
 #include <strings.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "appentry.h"
 #include "kvos/cliargs.h"
@@ -15,8 +17,9 @@ namespace {
 
 // The designer's own switches are "-x:..." items (a minus sign, one letter
 // and a colon) and the print manager's "-kvprnsvr:" and "-cfg:"; "--help" and
-// "--version" are answered here, and any other item that begins with a minus
-// sign is refused rather than opened as a document.
+// "--version" are answered here, any other item that begins with a minus
+// sign is refused rather than opened as a document, and "--" ends the
+// switches: every item after it is a document's name.
 const kvcli::Tool kTool = {
     "kvl",
     "usage: kvl [ITEM...]\n"
@@ -35,6 +38,7 @@ const kvcli::Tool kTool = {
     "  -x:FILE, -y:FILE         a new document from a data (x) or audio (y) playlist file\n"
     "  -z:DOCUMENT;PLAYLIST     open a document with a playlist exchange file\n"
     "  -w:APPLICATION           import a playlist from a media player the media manager knows\n"
+    "  --                       every item after it is a FILE, even one beginning with -\n"
     "  --help, --version\n"
     "Control file: root element Korvaline-Control; elements:\n"
     "  Filename                 the document or template\n"
@@ -66,10 +70,12 @@ bool IsSwitch(const char* a) {
 int CheckArguments(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
+    if (!std::strcmp(a, "--")) break;
     if (a[0] != '-' || IsSwitch(a)) continue;
     if (!std::strcmp(a, "--help") || !std::strcmp(a, "--version")) {
       char* one[] = {argv[0], argv[i], nullptr};
-      return kvcli::Check(2, one, kTool);
+      int two = 2;
+      return kvcli::Check(two, one, kTool);
     }
     return kvcli::Refuse(kTool, "unknown option", a);
   }
@@ -80,6 +86,27 @@ int CheckArguments(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (const int status = CheckArguments(argc, argv); status >= 0) return status;
+  // The items after "--" are documents: one that begins with a minus sign
+  // is handed on as "./" and its name, the same file, never a switch.
+  std::vector<std::string> names;
+  std::vector<char*> items;
+  bool operands = false;
+  names.reserve(size_t(argc));
+  for (int i = 0; i < argc; ++i) {
+    if (!operands && i > 0 && !std::strcmp(argv[i], "--")) {
+      operands = true;
+      continue;
+    }
+    if (operands && argv[i][0] == '-') {
+      names.push_back(std::string("./") + argv[i]);
+      items.push_back(names.back().data());
+    } else {
+      items.push_back(argv[i]);
+    }
+  }
+  items.push_back(nullptr);
+  argc = int(items.size()) - 1;
+  argv = items.data();
   // 8-bit text (merge sources, older documents) is in the user's locale's
   // character set.
   kvos::UseLocaleCodePage();

@@ -37,22 +37,34 @@ TEST(MergeToolJourney, DelimitedExportsAreReadAsTheUserWroteThem) {
                                 "\"Smith, Ann\",\"1 Main St\r\nOslo\",\"said \"\"hi\"\"\"\r\n"
                                 "Bo,Bergen\r\n"
                                 "  Cy  ,\" padded \",x\r\n"));
-  ToolRun all = Kvmerge(csv);
-  ASSERT_EQ(all.status, 0);
-  const std::vector<std::string> want = {
-      "driver 3, 3 fields, 4 records, 4 selected",
-      "fields\t\t\t",
-      "1\tName\tAddress\tNote",
-      "2\tSmith, Ann\t1 Main St\\r\\nOslo\tsaid \"hi\"",
-      "3\tBo\tBergen\t",
-      "4\tCy\t padded \tx",
+  // The first line names the fields and is no record, unless -N says the
+  // file has no such line; records are counted from 1 either way.
+  const std::string smith = "Smith, Ann\t1 Main St\\r\\nOslo\tsaid \"hi\"";
+  const struct {
+    std::string args;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"", {"driver 3, 3 fields, 3 records, 3 selected", "fields\tName\tAddress\tNote", "1\t" + smith,
+            "2\tBo\tBergen\t", "3\tCy\t padded \tx"}},
+      {"-N ", {"driver 3, 3 fields, 4 records, 4 selected", "fields\t\t\t", "1\tName\tAddress\tNote",
+               "2\t" + smith, "3\tBo\tBergen\t", "4\tCy\t padded \tx"}},
+      {"-r 1-2 ", {"driver 3, 3 fields, 3 records, 2 selected", "fields\tName\tAddress\tNote", "1\t" + smith,
+                   "2\tBo\tBergen\t"}},
+      {"-r 3-3 ", {"driver 3, 3 fields, 3 records, 1 selected", "fields\tName\tAddress\tNote",
+                   "3\tCy\t padded \tx"}},
+      {"-l 3,1 ", {"driver 3, 3 fields, 3 records, 2 selected", "fields\tName\tAddress\tNote", "1\t" + smith,
+                   "3\tCy\t padded \tx"}},
+      {"-x 1 ", {"driver 3, 3 fields, 3 records, 2 selected", "fields\tName\tAddress\tNote", "2\tBo\tBergen\t",
+                 "3\tCy\t padded \tx"}},
+      {"-N -x 1 ", {"driver 3, 3 fields, 4 records, 3 selected", "fields\t\t\t", "2\t" + smith,
+                    "3\tBo\tBergen\t", "4\tCy\t padded \tx"}},
   };
-  EXPECT_EQ(all.lines, want);
-  ToolRun range = Kvmerge("-r 2-3 " + csv);
-  ASSERT_EQ(range.status, 0);
-  ASSERT_EQ(range.lines.size(), 4u);
-  EXPECT_EQ(range.lines[0], "driver 3, 3 fields, 4 records, 2 selected");
-  EXPECT_EQ(range.lines[3], "3\tBo\tBergen\t");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    ToolRun r = Kvmerge(c.args + csv);
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.lines, c.lines);
+  }
   // UTF-16 with its mark, TAB-separated; attached as dBASE it opens as
   // delimited text with the list separator, so the TABs stay in the value.
   const std::string tab = dir + "/export.txt";
@@ -60,12 +72,14 @@ TEST(MergeToolJourney, DelimitedExportsAreReadAsTheUserWroteThem) {
   ASSERT_TRUE(kvtest::WriteFile(tab, std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2)));
   ToolRun tabs = Kvmerge("-d 4 " + tab);
   ASSERT_EQ(tabs.status, 0);
-  ASSERT_EQ(tabs.lines.size(), 4u);
-  EXPECT_EQ(tabs.lines[3], "2\t1\t\xC3\x89t\xC3\xA9");
+  ASSERT_EQ(tabs.lines.size(), 3u);
+  EXPECT_EQ(tabs.lines[1], "fields\tNo\tTitle");
+  EXPECT_EQ(tabs.lines[2], "1\t1\t\xC3\x89t\xC3\xA9");
   ToolRun asDbf = Kvmerge("-d 5 " + tab);
   ASSERT_EQ(asDbf.status, 0);
-  EXPECT_EQ(asDbf.lines[0], "driver 3, 1 fields, 2 records, 2 selected");
-  EXPECT_EQ(asDbf.lines[3], "2\t1\\t\xC3\x89t\xC3\xA9");
+  ASSERT_EQ(asDbf.lines.size(), 3u);
+  EXPECT_EQ(asDbf.lines[0], "driver 3, 1 fields, 1 records, 1 selected");
+  EXPECT_EQ(asDbf.lines[2], "1\t1\\t\xC3\x89t\xC3\xA9");
 }
 
 // A text file without a mark is read in the locale's character set, one
@@ -82,20 +96,20 @@ TEST(MergeToolJourney, TextIsReadByTheLocaleOrItsMark) {
     const char* locale;
     std::string file, record;
   } cases[] = {
-      {"C.UTF-8", plain, "2\tJ\xC3\xB6rg\tK\xC3\xB8""benhavn \xE2\x82\xAC"},
-      {"C.UTF-8", marked, "2\tJ\xC3\xB6rg\tK\xC3\xB8""benhavn \xE2\x82\xAC"},
-      {"xx_YY.ISO-8859-1", marked, "2\tJ\xC3\xB6rg\tK\xC3\xB8""benhavn \xE2\x82\xAC"},
+      {"C.UTF-8", plain, "1\tJ\xC3\xB6rg\tK\xC3\xB8""benhavn \xE2\x82\xAC"},
+      {"C.UTF-8", marked, "1\tJ\xC3\xB6rg\tK\xC3\xB8""benhavn \xE2\x82\xAC"},
+      {"xx_YY.ISO-8859-1", marked, "1\tJ\xC3\xB6rg\tK\xC3\xB8""benhavn \xE2\x82\xAC"},
       // Each byte a character of Latin-1.
-      {"xx_YY.ISO-8859-1", plain, "2\tJ\xC3\x83\xC2\xB6rg\tK\xC3\x83\xC2\xB8""benhavn \xC3\xA2\xC2\x82\xC2\xAC"},
+      {"xx_YY.ISO-8859-1", plain, "1\tJ\xC3\x83\xC2\xB6rg\tK\xC3\x83\xC2\xB8""benhavn \xC3\xA2\xC2\x82\xC2\xAC"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.locale) + " " + c.file);
     setenv("LC_ALL", c.locale, 1);
     ToolRun r = Kvmerge(c.file);
     ASSERT_EQ(r.status, 0);
-    ASSERT_EQ(r.lines.size(), 4u);
-    EXPECT_EQ(r.lines[2], "1\tName\tCity");
-    EXPECT_EQ(r.lines[3], c.record);
+    ASSERT_EQ(r.lines.size(), 3u);
+    EXPECT_EQ(r.lines[1], "fields\tName\tCity");
+    EXPECT_EQ(r.lines[2], c.record);
   }
   setenv("LC_ALL", before.c_str(), 1);
 }
@@ -141,6 +155,7 @@ TEST(MergeToolJourney, BadRequestsAreRefused) {
       {"-d x " + csv, 2},
       {"-r 2-1 " + csv, 1},
       {"-r 1-3 " + csv, 1},
+      {"-r 1-2 " + csv, 1},  // one record: the first line names the fields
       {"-l 0 " + csv, 2},
       {"-r 1-2 -l 1 " + csv, 2},
       {dir + "/empty.csv", 1},

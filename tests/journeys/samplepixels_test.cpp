@@ -297,3 +297,39 @@ TEST_F(SamplePixelsJourney, TheJewelCaseFrontShowsItsPictureAndLettering) {
 }
 
 }  // namespace
+
+// The main command's print (tools/print-sample.sh, as tools/run.sh runs
+// it): one PDF file with the sheets of each of the sample's layouts, the
+// disc sheet and then the jewel-case insert's, each showing its own labels.
+TEST_F(SamplePixelsJourney, TheMainCommandPrintsEveryLayout) {
+  const std::string pdf = dir_ + "/main.pdf";
+  ASSERT_EQ(RunArgs({"bash", std::string(KV_SOURCE_DIR) + "/tools/print-sample.sh", KV_BIN_DIR, sample_,
+                     std::to_string(d_->layoutSet->layoutCount), pdf},
+                    dir_ + "/print.err"),
+            0)
+      << kvtest::ReadFile(dir_ + "/print.err");
+  ASSERT_EQ(d_->layoutSet->layoutCount, 2);
+  const std::string stem = dir_ + "/page";
+  ASSERT_EQ(RunArgs({"pdftoppm", "-r", std::to_string(kDpi), pdf, stem}, dir_ + "/ppm.err"), 0)
+      << kvtest::ReadFile(dir_ + "/ppm.err");
+  // The disc sheet's one page (both rows fit on it), then the insert's
+  // first sheet.
+  const Ppm pages[2] = {ReadPpm(stem + "-1.ppm"), ReadPpm(stem + "-2.ppm")};
+  for (int32_t layout = 0; layout < 2; ++layout) {
+    SCOPED_TRACE("layout " + std::to_string(layout));
+    const Ppm& page = pages[layout];
+    ASSERT_GT(page.width, 0);
+    const Pixels at = [&](int x, int y) { return page.At(x, y); };
+    // The label's front shows the shared picture, and its text effect is
+    // lettered in yellow where that layout puts it.
+    const RECT label = Label(layout);
+    const Area front(label);
+    EXPECT_GT(front.Count(at, Scarlet), front.Size() / 3) << "no picture on the first label";
+    const auto effects = Objects(layout, OBJ_TEXTEFFECT);
+    ASSERT_EQ(effects.size(), 1u);
+    const Area box(OnSheet(label, effects[0]));
+    EXPECT_GT(box.Count(at, Yellow), box.Size() / 20) << "the text effect is not where this layout has it";
+  }
+  // The two pages are two sheets, not one sheet twice.
+  EXPECT_TRUE(pages[0].rgb != pages[1].rgb) << "the insert's page repeats the disc sheet";
+}

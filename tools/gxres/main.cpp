@@ -12,6 +12,7 @@ const kvcli::Tool kTool = {
     "gxres",
     "usage: gxres <module> <output.cpp> <input.gxr>...\n"
     "Compiles a module's resource files into a C++ source.\n"
+    "  --                 every argument after it is an operand\n"
     "  --help, --version\n",
     {}};
 }  // namespace

@@ -119,6 +119,7 @@ const kvcli::Tool kTool = {
     "  --index DIR     the folder of the index files\n"
     "  --category NAME search in that category\n"
     "  --preview REFERENCE FILE.png   draw the sheet of the stock a reference (\"#id,n\") names\n"
+    "  --                 every argument after it is an operand\n"
     "  --help, --version\n",
     {{"--program", 1}, {"--user", 1}, {"--index", 1}, {"--category", 1}, {"--preview", 2}}};
 
@@ -141,7 +142,10 @@ int main(int argc, char** argv) {
     } else if (!a.empty() && a[0] == '-') {
       return kvcli::Refuse(kTool, "bad arguments", nullptr);
     } else {
-      text += (text.empty() ? "" : " ") + a;
+      // A word after "--" that begins with "-" comes as "./" and the word
+      // (the name of the same file, for the tools that read files); here
+      // it is search text, taken as given.
+      text += (text.empty() ? "" : " ") + (a.rfind("./-", 0) == 0 ? a.substr(2) : a);
     }
   }
   // A search text or category that is not UTF-8 cannot be searched for as

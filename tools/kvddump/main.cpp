@@ -14,6 +14,7 @@ const kvcli::Tool kTool = {
     "kvddump",
     "usage: kvddump FILE...\n"
     "Prints each document's head, directory, body slots and tables.\n"
+    "  --                 every argument after it is an operand\n"
     "  --help, --version\n",
     {}};
 }  // namespace

@@ -11,6 +11,7 @@ const kvcli::Tool kTool = {
     "kvdsample",
     "usage: kvdsample FILE\n"
     "Writes the sample document of the document store's round-trip test to FILE.\n"
+    "  --                 every argument after it is an operand\n"
     "  --help, --version\n",
     {}};
 }  // namespace

@@ -85,6 +85,7 @@ const kvcli::Tool kTool = {
     "and prints the objects each side then holds: kind, rectangle, field binding and link.\n"
     "  --design FILE    give every block the design file FILE\n"
     "  --sample-design  give every block a sample design (a frame for the field Title)\n"
+    "  --                 every argument after it is an operand\n"
     "  --help, --version\n"
     "Exit status: 0 every row regenerated, 1 the project or a design could not be opened,\n"
     "2 usage, 3 some row was not regenerated.\n",

@@ -106,6 +106,7 @@ const kvcli::Tool kTool = {
     "  --frame N    the text frame, counted over the pages in order from 0\n"
     "  --png IMAGE  paint the frame's page into that PNG file at 100 dpi after the script\n"
     "  SAVED        save the project there afterwards\n"
+    "  --                 every argument after it is an operand\n"
     "  --help, --version\n",
     {{"--frame", 1}, {"--png", 1}}};
 

@@ -19,6 +19,7 @@ const kvcli::Tool kTool = {
     "usage: kvlayout [--idle] FIXTURE\n"
     "Lays out a text fixture and prints every line record.\n"
     "  --idle  lay out one line per idle turn, as the designer does in the background\n"
+    "  --                 every argument after it is an operand\n"
     "  --help, --version\n",
     {{"--idle", 0}}};
 }  // namespace

@@ -1,12 +1,14 @@
 // kvmerge: prints the records of a merge source as the designer reads them.
-//   kvmerge [-d CODE] [-r FIRST-LAST | -l N,N,... | -x N,N,...] FILE
+//   kvmerge [-d CODE] [-N] [-r FIRST-LAST | -l N,N,... | -x N,N,...] FILE
 // CODE is a driver code: 3 delimited text with the locale's list separator
-// (the default), 4 TAB-separated, 5 dBASE, 64 to 66 as 3 to 5. -r prints
-// records FIRST to LAST, -l only the listed records, -x all but the listed
-// ones (records counted from 1, the first record included). The first line
-// names the driver in use and the counts; then the field names, then one
-// line per selected record: its number and its fields, separated by TABs
-// (a TAB, line break or backslash in a value is written \t, \n, \r, \\).
+// (the default), 4 TAB-separated, 5 dBASE, 64 to 66 as 3 to 5. The first
+// line of delimited text gives the field names, as a document's merge with
+// field names reads it, unless -N makes it a record. -r prints records
+// FIRST to LAST, -l only the listed records, -x all but the listed ones
+// (records counted from 1). The first line names the driver in use and the
+// counts; then the field names, then one line per selected record: its
+// number and its fields, separated by TABs (a TAB, line break or backslash
+// in a value is written \t, \n, \r, \\).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,14 +24,16 @@ namespace {
 
 const kvcli::Tool kTool = {
     "kvmerge",
-    "usage: kvmerge [-d CODE] [-r FIRST-LAST | -l N,N,... | -x N,N,...] FILE\n"
+    "usage: kvmerge [-d CODE] [-N] [-r FIRST-LAST | -l N,N,... | -x N,N,...] FILE\n"
     "Prints the records of a merge source as the designer reads them: the driver and counts,\n"
     "the field names, then one line per record (its number and its fields, TAB-separated).\n"
     "  -d CODE         driver: 3 delimited text (default), 4 TAB-separated, 5 dBASE\n"
+    "  -N              delimited text has no line of field names: its first line is a record\n"
     "  -r FIRST-LAST   only records FIRST to LAST (counted from 1)\n"
     "  -l N,N,...      only the listed records; -x N,N,...: all but the listed ones\n"
+    "  --              every argument after it is a file name\n"
     "  --help, --version\n",
-    {{"-d", 1}, {"-r", 1}, {"-l", 1}, {"-x", 1}}};
+    {{"-d", 1}, {"-N", 0}, {"-r", 1}, {"-l", 1}, {"-x", 1}}};
 
 int Usage() { return kvcli::Refuse(kTool, "bad arguments", nullptr); }
 
@@ -90,6 +94,7 @@ int main(int argc, char** argv) {
   int listMode = 0;  // 1 only listed, 2 all but listed
   std::vector<int32_t> list;
   const char* file = nullptr;
+  bool nameLine = true;
   if (const int status = kvcli::Check(argc, argv, kTool); status >= 0) return status;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -107,6 +112,8 @@ int main(int argc, char** argv) {
         if (!ParseList(v, &list)) return Usage();
         listMode = a == "-l" ? 1 : 2;
       }
+    } else if (a == "-N") {
+      nameLine = false;
     } else if (!a.empty() && a[0] != '-' && !file) {
       file = argv[i];
     } else {
@@ -120,23 +127,35 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kvmerge: %s does not open as a merge source\n", file);
     return 1;
   }
-  if (range && !mrgSelectRange(s, int32_t(first), int32_t(last))) {
-    std::fprintf(stderr, "kvmerge: the range %ld-%ld is not within records 1 to %d\n", first, last,
-                 mrgRecordCount(s));
+  // A line of field names (delimited text only: a dBASE table names its
+  // fields itself) is record 1 of the source and no record of the user's:
+  // the user's record n is the source's n + 1.
+  const bool names = nameLine && s->driver != MRG_DRIVER_DBF && s->driver != MRG_DRIVER_DBF_NAMES &&
+                     mrgRecordCount(s) > 0;
+  const int32_t skip = names ? 1 : 0;
+  const int32_t records = mrgRecordCount(s) - skip;
+  if (range && (first > last || last > records ||
+                !mrgSelectRange(s, int32_t(first) + skip, int32_t(last) + skip))) {
+    std::fprintf(stderr, "kvmerge: the range %ld-%ld is not within records 1 to %d\n", first, last, records);
     mrgCloseSource(s);
     return 1;
   }
+  // Whatever the selection, the names line is passed over below.
+  if (names)
+    for (int32_t& n : list) n += 1;
   if (listMode) mrgSelectRecordList(s, listMode == 1, int32_t(list.size()), list.data());
-  std::printf("driver %d, %d fields, %d records, %d selected\n", s->driver, s->fieldCount, mrgRecordCount(s),
-              mrgSelectedCount(s));
-  Names names;
-  mrgEnumFields(s, TakeName, &names, 0);
+  int32_t selected = 0;
+  for (int32_t ok = mrgFirstRecord(s, -1); ok; ok = mrgNextRecord(s)) selected += s->currentRecord > skip;
+  std::printf("driver %d, %d fields, %d records, %d selected\n", s->driver, s->fieldCount, records, selected);
+  Names fieldNames;
+  mrgEnumFields(s, TakeName, &fieldNames, skip);
   std::string line = "fields";
-  for (const auto& n : names.names) line += "\t" + Escaped(n);
+  for (const auto& n : fieldNames.names) line += "\t" + Escaped(n);
   std::printf("%s\n", line.c_str());
   std::u16string value;
   for (int32_t ok = mrgFirstRecord(s, -1); ok; ok = mrgNextRecord(s)) {
-    line = std::to_string(s->currentRecord);
+    if (s->currentRecord <= skip) continue;
+    line = std::to_string(s->currentRecord - skip);
     for (int32_t f = 0; f < s->fieldCount; ++f) {
       const int32_t need = mrgFieldTextLength(s, mrgFieldByIndex(f));
       value.assign(size_t(need > 0 ? need : 1), u'\0');

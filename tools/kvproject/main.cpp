@@ -5,8 +5,9 @@
 //   kvproject make FILE          writes the sample project (see samples/)
 //   kvproject make-mailing FILE  writes the mailing sample and, beside it,
 //                                its merge source (FILE with .csv)
-//   kvproject FILE [SAVED]       opens FILE, lists it, saves it as SAVED
-//                                (a copy beside FILE when not given)
+//   kvproject FILE [SAVED]       opens FILE, lists it and, when SAVED is
+//                                given, saves it as SAVED (never over FILE)
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -71,12 +72,19 @@ const kvcli::Tool kTool = {
     "usage: kvproject FILE [SAVED]\n"
     "       kvproject make FILE\n"
     "       kvproject make-mailing FILE\n"
-    "Opens the project FILE, lists its layouts, designs and objects, and saves it again as\n"
-    "SAVED (default: FILE.saved.kvd); \"make\" writes the sample project to FILE;\n"
+    "Opens the project FILE and lists its layouts, designs and objects; with SAVED, saves it\n"
+    "again as SAVED (never over FILE). \"make\" writes the sample project to FILE;\n"
     "\"make-mailing\" writes the mailing sample to FILE and its merge source beside it\n"
     "(FILE with .csv for .kvd).\n"
+    "  --               every argument after it is a file name\n"
     "  --help, --version\n",
     {}};
+
+// Whether two names reach the same file (a missing one reaches none).
+bool SameFile(const char* a, const char* b) {
+  struct stat sa, sb;
+  return ::stat(a, &sa) == 0 && ::stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
 
 }  // namespace
 
@@ -122,6 +130,10 @@ int main(int argc, char** argv) {
     std::printf("wrote %s and %s\n", argv[2], csv.c_str());
     return 0;
   }
+  if (argc == 3 && SameFile(argv[1], argv[2])) {
+    std::fprintf(stderr, "kvproject: %s is the project itself: the copy needs a name of its own\n", argv[2]);
+    return 1;
+  }
   const std::u16string path = kvos::ToUtf16(argv[1]);
   VIEWSTR* view = winLoadDocument(path.c_str());
   if (!view) {
@@ -129,7 +141,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   List(view->document);
-  std::string saved = argc == 3 ? argv[2] : std::string(argv[1]) + ".saved.kvd";
+  if (argc < 3) {
+    winFreeLoadedDocument(view);
+    return 0;
+  }
+  const std::string saved = argv[2];
   GXCHAR name[GX_MAX_PATH] = {};
   gxCopyString(name, kvos::ToUtf16(saved).c_str(), GX_MAX_PATH);
   // A copy: the project keeps its own name.

@@ -39,6 +39,7 @@ const kvcli::Tool kTool = {
     "  --layout N      a label document's layout (default: the first sheet of every layout)\n"
     "  --rect X Y W H  only that rectangle of the page, in 1/1200 inch\n"
     "  --fixture       INPUT is a text fixture\n"
+    "  --                 every argument after it is an operand\n"
     "  --help, --version\n",
     {{"--dpi", 1}, {"--print", 0}, {"--page", 1}, {"--all", 0}, {"--layout", 1}, {"--rect", 4}, {"--fixture", 0}}};
 

@@ -82,6 +82,7 @@ const kvcli::Tool kTool = {
     "       stockbuild --products <first id> <folder> <stamp> <table.tsv>...\n"
     "Writes the stock file a text description describes, or one stock file per maker of the\n"
     "product tables and then the stamp file.\n"
+    "  --                 every argument after it is an operand\n"
     "  --help, --version\n",
     {{"--products", 3}}};
 

@@ -19,6 +19,9 @@
 #include "data/playlist.h"
 #include "designs/designs.h"
 #include "doc/document.h"
+#include "doc/fmttables.h"
+#include "doc/objtypes.h"
+#include "doc/services.h"
 #include "doc/pages.h"
 #include "doc/view.h"
 #include "gxmemman/pool.h"
@@ -470,10 +473,10 @@ inline std::u16string FormatCode(uint16_t index) {
   return std::u16string(code, 5);
 }
 
-// A text frame of one paragraph on the first disc design (page 0), at
-// (x, y) from the label's top-left corner.
+// A text frame of one paragraph in paragraph format `paraFormat` on the
+// first disc design (page 0), at (x, y) from the label's top-left corner.
 inline bool AddLabelFrame(DOCUMENTSTR* d, const std::u16string& text, int32_t x, int32_t y, int32_t w, int32_t h,
-                          OBJECTSTR** last) {
+                          OBJECTSTR** last, uint16_t paraFormat = 0) {
   auto* frame = static_cast<TEXTFRAMESTR*>(objAllocate(d, OBJ_TEXTFRAME));
   if (!frame) return false;
   frame->store = sampleobjects::NewStore(d, TS_KIND_FRAME, frame);
@@ -484,6 +487,7 @@ inline bool AddLabelFrame(DOCUMENTSTR* d, const std::u16string& text, int32_t x,
   PARAGRAPHSTR* p = Paragraph(d, text);
   PARAGRAPHSTR* end = Paragraph(d, u"");
   if (!p || !end) return false;
+  p->paraFormat = end->paraFormat = paraFormat;
   docFreeParagraphChain(d, frame->store->first);
   p->next = end;
   end->previous = p;
@@ -514,10 +518,28 @@ inline const char16_t kMailingCsv[] =
     u"Łukasz Wróbel,Gdańsk\r\n"
     u"Ayşe Yılmaz,İzmir\r\n";
 
+// A filled rectangle without an outline on the first disc design (page 0),
+// at (x, y) from the label's top-left corner, behind everything before it.
+inline bool AddLabelBand(DOCUMENTSTR* d, uint8_t colour, int32_t x, int32_t y, int32_t w, int32_t h,
+                         OBJECTSTR** last) {
+  auto* band = static_cast<SHAPEOBJSTR*>(objAllocate(d, OBJ_RECTANGLE));
+  if (!band) return false;
+  band->fill = SHADESTR{0, 1, 100, 0, colour, 0};
+  band->outline = BORDERLINESTR{};
+  band->x = STK_DESIGN_ORIGIN + x;
+  band->y = STK_DESIGN_ORIGIN + y;
+  band->width = w;
+  band->height = h;
+  if (objLinkToPage(d, band, *last, 0, 0) != 1) return false;
+  *last = band;
+  return true;
+}
+
 // Fills the document of `view` (made by winLoadDocument(nullptr)) as the
-// mailing sample: one design for the discs of a two-up sheet, a title, and
-// the merge fields Name (large, bold) and City of the source `csv` below
-// and above the hole. false when a step fails.
+// mailing sample: one design for the discs of a two-up sheet on white,
+// a cyan band across the disc above the hole with the title in
+// it, and below the hole the merge fields Name (large, bold) and City of
+// the source `csv`, every line centred. false when a step fails.
 inline bool BuildMailing(VIEWSTR* view, const std::u16string& csv) {
   DOCUMENTSTR* d = view ? view->document : nullptr;
   if (!d || d->charFormats.count < 1) return false;
@@ -531,8 +553,16 @@ inline bool BuildMailing(VIEWSTR* view, const std::u16string& csv) {
   CHARFMTSTR* title = AppendEntry(d, d->charFormats);
   if (!title) return false;
   *title = base;
-  title->size = static_cast<int16_t>(base.size * 3 / 2);
+  title->size = static_cast<int16_t>(base.size * 2);
+  title->attributes = static_cast<uint16_t>((base.attributes & ~CF_WEIGHT) | 7);
   const uint16_t titleIndex = static_cast<uint16_t>(d->charFormats.count - 1);
+  // Centred paragraphs (alignment 2 in the low bits of the flags).
+  if (d->paraFormats.count < 1) return false;
+  PARAFMTSTR centred = d->paraFormats.entries[0];
+  centred.flags = static_cast<uint16_t>((centred.flags & ~0x0007u) | 2);
+  const int32_t centredIndex = docInternParaFormat(d, &centred, -1);
+  if (centredIndex < 0) return false;
+  const uint16_t centre = static_cast<uint16_t>(centredIndex);
   if (d->frameAttributes && !docConvertShade(d, &d->frameAttributes->shade1)) return false;
   if (d->frameShade && !docConvertShade(d, d->frameShade)) return false;
   const std::u16string ref = ShippedRef("KV-FF2-A4");
@@ -542,7 +572,7 @@ inline bool BuildMailing(VIEWSTR* view, const std::u16string& csv) {
   if (!set) return false;
   set->name = mfDupText(d, u"Summer Mix mailing");
   // One design for every disc of the sheet: each disc takes the next
-  // record. A light front, a plain back.
+  // record. White on both sides.
   for (int32_t b = 0; b < stkBlockCount(set, 0); ++b) {
     BLOCKSTR* block = mfBlock(set, 0, b);
     if (!mfSetDefaultRows(d, block, 1)) return false;
@@ -551,7 +581,7 @@ inline bool BuildMailing(VIEWSTR* view, const std::u16string& csv) {
     row.playlist = -1;
     for (int32_t side = 0; side < 2; ++side) {
       row.sides[side].flags = MFSIDE_FILL;
-      const uint8_t fill[6] = {0, 1, 100, 0, NearestColour(d, side ? 0xFFFFFF : 0x00FFFF), 0};
+      const uint8_t fill[6] = {0, 1, 100, 0, NearestColour(d, 0xFFFFFF), 0};
       std::memcpy(row.sides[side].colourFill, fill, 6);
       mfApplyColourScheme(set, &row, mfBlockDesign(set, 0, b), b, 0, side, row.sides[side].flags);
     }
@@ -559,10 +589,13 @@ inline bool BuildMailing(VIEWSTR* view, const std::u16string& csv) {
   if (d->pageCount < 2 && !mfAddPages(d, 2 - d->pageCount)) return false;
   OBJECTSTR* last = d->pages[0].firstObject;
   while (last && last->next) last = last->next;
-  // Above the hole: the title and the name; below it: the city.
-  if (!AddLabelFrame(d, FormatCode(titleIndex) + u"Summer Mix, made for", 1000, 1000, 3600, 500, &last) ||
-      !AddLabelFrame(d, FormatCode(nameIndex) + MergeField(0), 1000, 1600, 3600, 600, &last) ||
-      !AddLabelFrame(d, FormatCode(titleIndex) + u"with love from " + MergeField(1), 1000, 3700, 3600, 500, &last))
+  // The disc is 5575 units across with the hole at its middle. Above the
+  // hole, in the band: the title; below it: the name and the city.
+  if (!AddLabelFrame(d, FormatCode(titleIndex) + u"Summer Mix", 800, 1050, 3975, 600, &last, centre) ||
+      !AddLabelFrame(d, u"made for", 800, 3450, 3975, 350, &last, centre) ||
+      !AddLabelFrame(d, FormatCode(nameIndex) + MergeField(0), 800, 3800, 3975, 600, &last, centre) ||
+      !AddLabelFrame(d, u"in " + MergeField(1), 800, 4450, 3975, 400, &last, centre) ||
+      !AddLabelBand(d, NearestColour(d, 0xFFFF00), 0, 800, 5575, 1100, &last))
     return false;
   vmFree(d->mergeSourceName);
   d->mergeSourceName = gxCloneString(d->pools[DOCPOOL_MAIN], csv.c_str());
