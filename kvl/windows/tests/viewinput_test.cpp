@@ -1,10 +1,12 @@
 // Mouse and key scripts sent to the design view of the sample project's
 // board through its window messages: clicks, Shift-clicks, drags and the
-// rubber band of the pointer tool; a double click on a word of a text
-// frame; arrows with and without Shift and Ctrl, Tab, Escape and Alt+Tab;
-// the keys of the text tool in a new frame; the typing-mode field of the
-// status strip; the right button in a drawing tool and outside the
-// selection.
+// rubber band of the pointer tool; the text tool's presses on text, on the
+// edge of the frame being edited and on other objects; double clicks on
+// words and on the edges of frames and tables; arrows with and without
+// Shift and Ctrl, Tab between frames, Enter, Escape and Alt+Tab; key
+// presses with the characters they make; the typing-mode field of the
+// status strip and the idle procedure's turns; the right button in the
+// other tools and outside the selection.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,14 +14,19 @@
 #include <vector>
 
 #include "canvas/objects.h"
+#include "canvas/objhit.h"
 #include "canvas/objselect.h"
 #include "canvas/objtrack.h"
 #include "canvas/objtypes.h"
+#include "canvas/ruler.h"
 #include "doc/document.h"
+#include "doc/idleupdate.h"
 #include "doc/objects.h"
 #include "doc/objtypes.h"
 #include "doc/pages.h"
+#include "doc/textstore.h"
 #include "doc/view.h"
+#include "frame/appentry.h"
 #include "frame/appframe.h"
 #include "gxwin/ctlstrip.h"
 #include "gxwin/frameui.h"
@@ -27,20 +34,16 @@
 #include "gxwin/gxwin.h"
 #include "kvtest.h"
 #include "text/editscript.h"
+#include "text/fmtstrip.h"
+#include "text/framefit.h"
+#include "text/layout.h"
 #include "text/textedit.h"
+#include "windows/docservices.h"
+#include "windows/shellstate.h"
 #include "windows/tests/shellboard.h"
 #include "windows/toolmode.h"
 #include "windows/viewidle.h"
 #include "windows/viewinput.h"
-#include "canvas/objhit.h"
-#include "canvas/ruler.h"
-#include "doc/textstore.h"
-#include "doc/idleupdate.h"
-#include "frame/appentry.h"
-#include "text/fmtstrip.h"
-#include "text/layout.h"
-#include "windows/docservices.h"
-#include "windows/shellstate.h"
 
 namespace {
 
@@ -912,6 +915,41 @@ TEST_F(ViewInput, TheTextDoubleClickTakesTheCaretsLine) {
                                      s == "sel: mode 1 caret 0:6 anchor 0:10"))
         << s;
   }
+}
+
+
+// Tab between frames that ask for it: the key (with the character Windows
+// makes of it) moves the caret to the next frame and types nothing,
+// Shift+Tab comes back, Ctrl+Tab types a tab where the caret is.
+TEST_F(ViewInput, TabMovesBetweenFramesThatAskForIt) {
+  OBJECTSTR* frame = DrawFrame();
+  ASSERT_NE(frame, nullptr);
+  TEXTSTORESTR* story = tree_.view->editStore;
+  Type(u"ab");
+  int32_t frames = 0;
+  for (OBJECTSTR* o = objPageRecord(tree_.view->document, tree_.page)->firstObject; o; o = o->next)
+    if (o->type == OBJ_TEXTFRAME) {
+      static_cast<TEXTFRAMESTR*>(o)->heightMode |= FRAMEH_TAB;
+      ++frames;
+    }
+  ASSERT_GE(frames, 2) << "the label has a frame of its own besides the new one";
+  auto press = [&](int32_t word) {
+    Key(word);
+    if (!(word & kCtrl)) SendMessage(tree_.window, WM_CHAR, 9, 0);
+  };
+  press(0x09);
+  TEXTSTORESTR* next = tree_.view->editStore;
+  EXPECT_NE(next, story) << "Tab leaves the frame";
+  EXPECT_EQ(tree_.view->toolMode, 1);
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(Text().find("\\t"), std::string::npos) << "no tab typed where the caret went: " << Text();
+  press(0x09 | kShift);
+  EXPECT_EQ(tree_.view->editStore, story) << "Shift+Tab comes back";
+  EXPECT_EQ(Text(), "text: |ab||");
+  Key(0x23);
+  press(0x09 | kCtrl);
+  EXPECT_EQ(tree_.view->editStore, story);
+  EXPECT_EQ(Text(), "text: |ab\\t||");
 }
 
 }  // namespace
