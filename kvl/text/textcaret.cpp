@@ -738,7 +738,6 @@ namespace {
 
 constexpr int8_t kToolText = 1;
 constexpr int8_t kToolLines = 4;
-constexpr int8_t kToolObjects = 5;
 // A press looks for text among the page's frames and tables, then its
 // master page's, then the main story.
 constexpr int32_t kPlaceFlags = TXTPT_MAIN | TXTPT_MASTER | TXTPT_OBJECTS;
@@ -844,13 +843,10 @@ int32_t txtMouseDownInText(VIEWSTR* view, int32_t x, int32_t y, int32_t page, in
   // area reaches below its row, so the current store's area alone cannot
   // tell which cell was hit.)
   if (!txtPlaceCaretAtPoint(view, x, y, page, kPlaceFlags)) {
-    // Nothing to type into here: the object tool takes over.
-    gxReleaseCapture();
-    view->textValues[TXTV_TEXT_DRAG] = 0;
-    view->selectionMode = oldMode == 3 ? 0 : oldMode;
-    a = c;
-    view->toolMode = kToolObjects;
-    txtQueueCharStripUpdate(view);
+    // Nothing to type into here: the selection stays as it was (the view
+    // decides what a press beside the text does to objects).
+    view->selectionMode = oldMode;
+    if (oldMode == 1) InvertBetween(view, store, a.position, c.position);
     return 0;
   }
   c.goalX = c.x;

@@ -264,8 +264,11 @@ uint32_t winViewMessage(DOCUMENTSTR* d, VIEWSTR* v, uint32_t message, WPARAM wPa
       winPointerLeftView();
       return winRouteHandled(0);
     case WM_CHAR:
-      if (!Minimised(v) && TextMode(v) && v->selectionMode != 2 && v->selectionMode != 3)
+      if (!Minimised(v) && TextMode(v) && v->selectionMode != 2 && v->selectionMode != 3) {
+        // Typing hides the mouse pointer until it moves again.
+        gxSetCursor(nullptr);
         winTypeCharMessage(v->editStore, v, static_cast<uint32_t>(wParam));
+      }
       return winRouteHandled(0);
     case WM_IME_STARTCOMPOSITION:
       if (v->selectionMode == 1) txtStartComposition(v);

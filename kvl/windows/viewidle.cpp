@@ -18,6 +18,8 @@
 #include "canvas/objtrack.h"
 #include "gxwin/ctlstrip.h"
 #include "gxwin/frameui.h"
+#include "frame/appentry.h"
+#include "doc/document.h"
 
 namespace {
 bool g_fontBoxesStale = false;
@@ -26,21 +28,49 @@ bool g_fontBoxesStale = false;
 bool g_insOvrPending = false;
 int32_t g_insOvrShown = -1;
 
-// A drag whose pointer rests outside the view's window: the move is
-// repeated at the last point so that the view scrolls on. true when it
-// scrolled (the procedure stays for the next turn).
-bool RepeatRestingDrag(VIEWSTR* view) {
-  const DRAGSTATESTR* drag = viewDragState();
-  const int32_t kind = drag->trackingKind;
-  if (drag->view != view || kind == TRACK_IDLE || kind == TRACK_HORZ_GUIDE || kind == TRACK_VERT_GUIDE) return false;
-  if (!view->window) return false;
-  RECT client{};
-  GetClientRect(view->window, &client);
-  const int32_t x = drag->deviceX, y = drag->deviceY;
-  if (x >= client.left && x < client.right && y >= client.top && y < client.bottom) return false;
-  const int32_t scrollX = view->scrollX, scrollY = view->scrollY;
-  winViewMouseMove(view->document, view->editStore, view, x, y, 0, 0);
-  return view->scrollX != scrollX || view->scrollY != scrollY;
+// The first view of the program's list that is the active one.
+VIEWSTR* ActiveView() {
+  for (VIEWSTR* v = winFirstView(); v; v = v->next)
+    if (v->active) return v;
+  return nullptr;
+}
+
+bool ObjectMode(const VIEWSTR* v) { return v->toolMode == 5 || v->toolMode == 10 || v->toolMode == 16; }
+
+// The one piece of strip and status work of a turn, the first that is
+// due; false when none was (the turn goes to the background layout).
+bool RefreshOne(VIEWSTR* view) {
+  const SELENDSTR& caret = view->selEnds[SELEND_CARET];
+  const SELENDSTR& anchor = view->selEnds[SELEND_ANCHOR];
+  const bool anchorWanted = view->selectionMode != 0 && anchor.state == 0;
+  // The selection is being laid out in the background: its formats are
+  // not known until its ends are.
+  const bool layoutPending = view->editStore && view->editStore->formatState > 2;
+  if (g_fontBoxesStale && (ObjectMode(view) || (caret.state != 0 && !anchorWanted))) {
+    txtRefreshInsertionFormat(view);
+    winRefreshFontBoxes(view->document, view);
+    winSyncToolState(view);
+    g_fontBoxesStale = false;
+    return true;
+  }
+  if (view->textValues[TXTV_STRIP_PENDING] && !(layoutPending && (caret.state == 0 || anchorWanted))) {
+    txtRefreshInsertionFormat(view);
+    txtRefreshCharStrip(view->document, view);
+    winSyncToolState(view);
+    return true;
+  }
+  if (txtParaStripPending(view) && !(layoutPending && (caret.state < 2 || anchorWanted))) {
+    txtRefreshParaStrip(view->document, view);
+    txtRefreshObjectStrip(view->document, view);
+    // The rulers' selection marks follow the paragraphs.
+    viewUpdateRulerSelectionMarks(view);
+    return true;
+  }
+  if (caret.state >= 2 && g_insOvrPending) {
+    winUpdateInsOvr(view, 0);
+    return true;
+  }
+  return false;
 }
 }  // namespace
 
@@ -64,56 +94,38 @@ void winUpdateInsOvr(VIEWSTR* view, int32_t force) {
 }
 
 void win::IdleProc() {
-  // The active view: the one marked active, else the first of all views.
-  VIEWSTR* view = winFirstView();
-  for (VIEWSTR* v = view; v; v = v->next)
-    if (v->active) {
-      view = v;
-      break;
-    }
-  // The strips and the ruler follow the selection of the active view.
-  if (view && view->active && view->document) {
-    if (g_fontBoxesStale) {
-      // The boxes are filled again and every control shown anew.
-      txtRefreshInsertionFormat(view);
-      winRefreshFontBoxes(view->document, view);
-      view->textValues[TXTV_STRIP_PENDING] = 0;
-      winSyncToolState(view);
-    }
-    // The selected text must be laid out first: a refresh while its layout
-    // is pending finds no summary and would leave the strips as they were.
-    const bool textSelection = view->selectionMode != 3 && view->toolMode >= 1 && view->toolMode <= 4;
-    const bool layoutPending = view->editStore && view->editStore->formatState > 2;
-    const bool located = view->selEnds[SELEND_CARET].state != 0 &&
-                         (view->selectionMode == 0 || view->selEnds[SELEND_ANCHOR].state != 0);
-    if (view->textValues[TXTV_STRIP_PENDING] && (!textSelection || (located && !layoutPending))) {
-      txtRefreshInsertionFormat(view);
-      txtRefreshCharStrip(view->document, view);
-      winSyncToolState(view);
-    }
-    if (txtParaStripPending(view)) {
-      // The selection marks follow the paragraphs' refresh; they map the
-      // selection through the view's context.
-      const bool held = winGetViewDC(view) != nullptr;
-      txtRefreshParaStrip(view->document, view);
-      viewUpdateRulerSelectionMarks(view);
-      if (held) winReleaseViewDC(view);
-    }
+  // The program's own resources for the turn.
+  const HINSTANCE previous = gxGetAppRes();
+  if (appInstance) gxSetAppRes(appInstance);
+  VIEWSTR* view = ActiveView();
+  if (view && !winGetViewDC(view)) {
+    // No context for the active view: the procedure waits until the next
+    // operation that leaves work installs it again.
+    gxClearIdleProc(winIdleProc);
+    gxSetAppRes(previous);
+    return;
   }
-  // The typing-mode field once the caret is laid out.
-  if (view && view->active && g_insOvrPending && view->selEnds[SELEND_CARET].state >= 2) winUpdateInsOvr(view, 0);
-  txtIdleLayout(view);
-  // A drag whose pointer rests outside the view goes on scrolling (a
-  // table's drag through the table's own repeat); the procedure stays for
-  // the next tick. The view's context is held for the step: points are
-  // mapped with it.
-  if (view && winGetViewDC(view)) {
-    int32_t more = txtTableIdleDrag(view);
-    if (!more && view->active && !(view->currentObject && view->currentObject->type == OBJ_TABLE && view->cellGrid))
-      more = RepeatRestingDrag(view) ? 1 : 0;
-    winReleaseViewDC(view);
-    if (more) gxSetIdleProc(winIdleProc, 0);
+  if (!view) {
+    txtIdleLayout(nullptr);
+  } else if (view->document && !(view->document->state & DOCS_BUSY)) {
+    // A drag goes on at the last point while the mouse rests (outside the
+    // window the view scrolls on); a table's drag repeats through the
+    // table's own step.
+    const DRAGSTATESTR* drag = viewDragState();
+    const bool dragging = drag->trackingKind != TRACK_IDLE;
+    if (dragging) {
+      if (view->currentObject && view->currentObject->type == OBJ_TABLE && view->cellGrid)
+        txtTableIdleDrag(view);
+      else
+        winViewMouseMove(view->document, view->editStore, view, drag->deviceX, drag->deviceY, 0, 0);
+    }
+    if (!RefreshOne(view)) txtIdleLayout(view);
+    // The layout step leaves when it has nothing to format; a drag still
+    // wants the next turn.
+    if (viewDragState()->trackingKind != TRACK_IDLE) gxSetIdleProc(winIdleProc, 0);
   }
+  if (view) winReleaseViewDC(view);
+  gxSetAppRes(previous);
 }
 
 

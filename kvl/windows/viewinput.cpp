@@ -193,6 +193,12 @@ bool HoverObjectCursor(VIEWSTR* v, int32_t lx, int32_t ly, int32_t page, uint32_
 uint32_t winViewMouseMove(DOCUMENTSTR* d, TEXTSTORESTR* store, VIEWSTR* v, int32_t x, int32_t y, uint32_t keys,
                           int32_t moved) {
   if (!d || !v) return 0;
+  // While the document reads its body the pointer is the arrow, whatever
+  // lies under it.
+  if (d->state & DOCS_BUSY) {
+    if (HCURSOR arrow = winToolCursor(WIN_TOOL_POINTER)) gxSetCursor(arrow);
+    return 0;
+  }
   DRAGSTATESTR* drag = viewDragState();
   // A drag that leaves the window scrolls it, except while rotating or
   // cropping, whose handles stay where the press was.
@@ -263,6 +269,8 @@ uint32_t winViewButtonDown(VIEWSTR* v, uint32_t keys, LPARAM lParam) {
   drag->value = 0;
   if (v->toolMode != 17) drag->part = 0;
   drag->page = page;
+  // The idle procedure repeats the move while the button is held.
+  gxSetIdleProc(winIdleProc, 0);
   if (v->window) {
     gxSetCapture(v->window);
     if (GetFocus() != v->window) SetFocus(v->window);
@@ -275,12 +283,35 @@ uint32_t winViewButtonDown(VIEWSTR* v, uint32_t keys, LPARAM lParam) {
   const int32_t keyFlags = static_cast<int32_t>(keys);
   switch (v->toolMode) {
     case 1:
-    case 4:
+    case 4: {
       if (!mapped) break;
-      if (!txtMouseDownInText(v, lx, ly, page, keyFlags & WIN_MK_SHIFT) && v->toolMode == 5)
-        // Beside all text: the press selects the object under it.
-        viewPointerDown(v, x, y, page, keyFlags);
+      // The edge or a handle of the frame (or table) being edited: the
+      // press takes that object as a whole (a move); the release goes back
+      // to typing in it.
+      DOCUMENTSTR* d = v->document;
+      OBJECTSTR* owner = winSelectionObject(v->editStore);
+      if (owner && owner->page == page && objHitTest(d, v, owner, lx, ly, 0) != HIT_MISS &&
+          objHitTest(d, v, owner, lx, ly, 1) != HIT_MISS) {
+        objPointerDown(v, owner, lx, ly, page, keyFlags);
+        winToggleObjectSelect(v);
+        break;
+      }
+      OBJECTSTR* o = nullptr;
+      if (winHitObjectForMouse(v, lx, ly, page, &o, keys) && o) {
+        // Another object: pressed as the pointer presses it; a frame or a
+        // table keeps the text tool (its text is typed into next).
+        const bool keepsText = o->type == OBJ_TEXTFRAME || o->type == OBJ_TABLE;
+        objPointerDown(v, o, lx, ly, page, keyFlags);
+        if (keepsText) winToggleObjectSelect(v);
+        else v->toolMode = WIN_TOOL_POINTER;
+        break;
+      }
+      // The text: the caret goes to the point, or Shift extends the
+      // selection to it (not while several objects are selected).
+      if (v->toolMode == 1 && (keys & WIN_MK_SHIFT) && v->selectedCount >= 2) break;
+      txtMouseDownInText(v, lx, ly, page, keyFlags & WIN_MK_SHIFT);
       break;
+    }
     case 5:
     case 10:
     case 16:
@@ -431,99 +462,117 @@ uint32_t winViewButtonUp(VIEWSTR* v, uint32_t keys, LPARAM lParam) {
   }
   // A click on the frame being edited, selected as a whole, goes back to
   // typing in it.
-  if (replaced && v->selectedCount <= 1 && v->currentObject && v->editStore &&
-      v->editStore->owner == v->currentObject) {
+  if (replaced && v->selectedCount <= 1 && v->currentObject && v->currentObject == OutermostOwner(v->editStore)) {
     v->selectionMode = 0;
     txtShowCaret(v);
   }
   viewDragState()->trackingKind = TRACK_IDLE;
+  winScheduleIdleUpdate2();
   return 0;
+}
+
+int32_t winInlineObjectDoubleClick(VIEWSTR* v, PARAGRAPHSTR* p, int32_t line, int32_t x, int32_t y) {
+  if (!v || !v->document || !p || !p->runs || !p->text || line < 0 || line >= p->runCount) return 0;
+  const TEXTRUNSTR& r = p->runs[line];
+  // Only a line that carries an object: the one embedded at its first
+  // character.
+  if (!(r.flags & TR_OBJECT) || r.offset + TC_OBJECT_UNITS > p->length || p->text[r.offset] != TC_OBJECT) return 0;
+  OBJECTSTR* o = objInlineObject(v->document, p->text + r.offset);
+  if (!o || x < o->x || x >= o->x + o->width || y < o->y || y >= o->y + o->height) return 0;
+  if (objEditProperties(v->document, v, o, -1, 1)) {
+    // Changed: the text is laid out again from the caret.
+    TEXTSTORESTR* store = v->editStore;
+    TEXTPOSSTR from{};
+    if (store && txtDeleteSelection(store, v, &from, 0)) txtInvalidateFrom(store, &from, 0);
+  }
+  return 1;
 }
 
 namespace {
 
-// The run of the edited text under a point of a page that shows a field
-// value, handed to the field's double click; 0 when the point lies on no
-// field of that text.
-int32_t FieldDoubleClick(VIEWSTR* v, int32_t x, int32_t y, int32_t page) {
-  if (!v->editStore) return 0;
-  TEXTPOSSTR at{};
-  int32_t entry = 0;
-  TEXTSTORESTR* store = txtStoreAtPoint(v->document, v, &at, x, y, page, TXTPT_MAIN | TXTPT_OBJECTS, &entry);
-  PARAGRAPHSTR* p = at.paragraph;
-  if (store != v->editStore || !p || !p->runs || entry < 0 || entry >= store->entryCount) return 0;
-  // The hit test found the line; the field is the piece of that line
-  // whose width holds the point.
-  if (at.line >= p->runCount) return 0;
-  const TEXTRUNSTR& hit = p->runs[at.line];
-  txtTurnPoint(store, entry, &x, &y);
-  for (int32_t q = 0; q < p->runCount; ++q) {
-    const TEXTRUNSTR& r = p->runs[q];
-    if (r.entry != hit.entry || r.top != hit.top || !(r.flags & MRG_RUN_FIELD)) continue;
-    if (x < r.x || x >= r.x + r.width) continue;
-    return mrgFieldDoubleClick(v, p, &r);
-  }
-  return 0;
-}
+int32_t EntryOf(const TEXTRUNSTR& r) { return r.entry & 0x1FFF; }
 
-// An object placed in the edited text under a point of a page: its
-// properties dialog opens (when that changed it, the text is laid out again
-// from its line). 1 when the point lay on such an object, else 0.
-int32_t InlineObjectDoubleClick(VIEWSTR* v, int32_t x, int32_t y, int32_t page) {
-  if (!v->editStore) return 0;
-  TEXTPOSSTR at{};
-  int32_t entry = 0;
-  TEXTSTORESTR* store = txtStoreAtPoint(v->document, v, &at, x, y, page, TXTPT_MAIN | TXTPT_OBJECTS, &entry);
-  PARAGRAPHSTR* p = at.paragraph;
-  if (store != v->editStore || !p || !p->runs || !p->text || entry < 0 || entry >= store->entryCount) return 0;
-  if (at.line >= p->runCount) return 0;
-  const TEXTRUNSTR& hit = p->runs[at.line];
-  txtTurnPoint(store, entry, &x, &y);
+// The double click's test of one line (x, y relative to the line's layout
+// entry): a field shown on the line opens as a field, else the line's
+// object opens its properties. 1 when either took it.
+int32_t DoubleClickLine(VIEWSTR* v, PARAGRAPHSTR* p, int32_t line, int32_t x, int32_t y) {
+  const TEXTRUNSTR& at = p->runs[line];
+  // The pieces of the line that show field values.
   for (int32_t q = 0; q < p->runCount; ++q) {
     const TEXTRUNSTR& r = p->runs[q];
-    if (r.entry != hit.entry || r.top != hit.top || !(r.flags & TR_OBJECT)) continue;
-    if (r.offset + TC_OBJECT_UNITS > p->length || p->text[r.offset] != TC_OBJECT) continue;
-    OBJECTSTR* o = objInlineObject(v->document, p->text + r.offset);
-    if (!o || x < o->x || x >= o->x + o->width || y < o->y || y >= o->y + o->height) continue;
-    if (objEditProperties(v->document, v, o, -1, 1)) txtInvalidateFrom(store, &at, 0);
-    return 1;
+    if (EntryOf(r) != EntryOf(at) || r.top != at.top || !(r.flags & MRG_RUN_FIELD)) continue;
+    if (x < r.x || x >= r.x + r.width) continue;
+    if (mrgFieldDoubleClick(v, p, &r)) return 1;
   }
-  return 0;
+  return winInlineObjectDoubleClick(v, p, line, x, y);
 }
 
 }  // namespace
 
+int32_t winTextDoubleClick(VIEWSTR* v, int32_t deviceX, int32_t deviceY) {
+  if (!v || !v->document || !v->editStore) return 0;
+  TEXTSTORESTR* store = v->editStore;
+  // The press before the double click placed the caret: the line it
+  // stands on is the one looked at.
+  txtCollapseSelection(v, 0, 0);
+  const TEXTPOSSTR& caret = v->selEnds[SELEND_CARET].position;
+  PARAGRAPHSTR* p = caret.paragraph;
+  if (!p || !p->runs || caret.line >= p->runCount) return 0;
+  const int32_t line = caret.line;
+  // A frame selected as a whole takes only a point inside it.
+  if (v->currentObject && v->currentObject->type == OBJ_TEXTFRAME) {
+    OBJECTSTR* frame = v->currentObject;
+    int32_t fx = deviceX, fy = deviceY;
+    RECT r{};
+    objGetRect(frame, &r, 0);
+    if (!winDeviceToLogical(v->document->mainText, v, frame->page, &fx, &fy) || fx < r.left || fx >= r.right ||
+        fy < r.top || fy >= r.bottom)
+      return 1;
+  }
+  // The point relative to the caret line's layout entry.
+  const int32_t entry = EntryOf(p->runs[line]);
+  if (entry >= store->entryCount) return 0;
+  int32_t x = deviceX, y = deviceY;
+  const int32_t page = txtPageFromViewY(v, deviceY);
+  if (!winDeviceToLogical(v->document->mainText, v, page, &x, &y)) return 0;
+  txtTurnPoint(store, entry, &x, &y);
+  // Left of the line's start the line before it is meant (an object that
+  // ends the previous line reaches there), when it lies in the same entry.
+  int32_t tested = line;
+  bool test = true;
+  if (x < p->runs[line].x && line > 0) {
+    if (EntryOf(p->runs[line - 1]) == entry) tested = line - 1;
+    else test = false;
+  }
+  if (test && DoubleClickLine(v, p, tested, x, y)) return 1;
+  return txtSelectWord(v);
+}
+
 uint32_t winViewDoubleClick(VIEWSTR* v, uint32_t keys, LPARAM lParam) {
   if (!v || !v->document) return 0;
   DOCUMENTSTR* d = v->document;
-  int32_t mode = EffectiveMode(v);
+  int32_t mode = v->toolMode;
   int32_t edit = 0;
   int32_t page = 0, lx = 0, ly = 0;
-  const bool onPage = ToPage(v, X(lParam), Y(lParam), &page, &lx, &ly);
-  if (onPage) {
+  if (ToPage(v, X(lParam), Y(lParam), &page, &lx, &ly)) {
     // A double click on the frame (or table) whose text is being edited,
     // in both passes of the hit test, opens its properties; the edit flag
-    // says the first pass found its body.
+    // says the first pass found its body. In the text tools another
+    // object that a press would take opens its properties too.
     OBJECTSTR* owner = OutermostOwner(v->editStore);
     int32_t part = HIT_MISS;
+    OBJECTSTR* other = nullptr;
     if (owner && owner->page == page && (part = objHitTest(d, v, owner, lx, ly, 0)) != HIT_MISS &&
         objHitTest(d, v, owner, lx, ly, 1) != HIT_MISS) {
       mode = 5;
       edit = part == HIT_BODY ? 1 : 0;
-    } else if (winIsTextMode(mode) && !OverFrameText(v, lx, ly, page) &&
-               objUnderPoint(v, lx, ly, page, kEdgeOnlyTypes, 0)) {
-      // Another object under the point, away from any text: its
-      // properties too.
+    } else if (winIsTextMode(mode) && winHitObjectForMouse(v, lx, ly, page, &other, keys) && other) {
       mode = 5;
     }
   }
   switch (mode) {
     case 1:
-      // A field under the point is selected and opened as a whole, an
-      // object in the text opens its properties; elsewhere the press before
-      // it placed the caret, and the word there is selected.
-      if (!onPage || (!FieldDoubleClick(v, lx, ly, page) && !InlineObjectDoubleClick(v, lx, ly, page)))
-        txtSelectWord(v);
+      winTextDoubleClick(v, X(lParam), Y(lParam));
       break;
     case 5:
     case 10:
@@ -627,7 +676,10 @@ uint32_t winViewRightButton(VIEWSTR* v, uint32_t keys, LPARAM lParam) {
     // The click may have closed the window.
     if (!v->window || !IsWindow(v->window) || !v->active) return 0;
     if (winIsTextMode(v->toolMode)) {
-      OBJECTSTR* o = objUnderMouse(v, p.x, p.y, 0);
+      // The object a press there would take: text frames and tables only
+      // near their edges, so that their text gets the text pop-up.
+      OBJECTSTR* o = nullptr;
+      winHitObjectAt(v, p.x, p.y, &o);
       if (!o && v->selectionMode != 3) winTextContextMenu(v, p);
       else winObjectContextMenu(v, p, keys, o ? o : v->currentObject);
     } else if (v->toolMode == 5) {
@@ -635,9 +687,9 @@ uint32_t winViewRightButton(VIEWSTR* v, uint32_t keys, LPARAM lParam) {
     }
     return 0;
   }
-  // Any other tool goes back to the pointer, without a menu (the text
-  // tool's sub-modes stay: they follow the pointer's place).
-  if (!winIsTextMode(mode)) winSetToolMode(v, WIN_TOOL_POINTER, 0);
+  // Any other tool, the text tool's border and line sub-modes included,
+  // goes back to the pointer without a menu.
+  winSetToolMode(v, WIN_TOOL_POINTER, 0);
   return 0;
 }
 
@@ -691,34 +743,38 @@ uint32_t winTextKey(TEXTSTORESTR* store, VIEWSTR* v, int32_t keyWord) {
   const int32_t key = keyWord & 0xFF;
   const int32_t shift = (keyWord & WIN_KEY_SHIFT) ? 1 : 0, ctrl = (keyWord & WIN_KEY_CTRL) ? 1 : 0;
   switch (key) {
+    case TXTVK_LEFT: case TXTVK_RIGHT: case TXTVK_UP: case TXTVK_DOWN:
+    case TXTVK_HOME: case TXTVK_END: case TXTVK_PRIOR: case TXTVK_NEXT:
+      // The caret moves (Shift extends the selection) answer the text
+      // engine's result.
+      return static_cast<uint32_t>(txtHandleKey(v, key, shift, ctrl));
+    case TXTVK_TAB:
+      // A plain tab arrives as a character; the engine still sees the key,
+      // which moves between frames and cells that ask for it.
+      return txtHandleKey(v, key, shift, ctrl) && ctrl ? 1 : 0;
+    case TXTVK_RETURN:
+      txtHandleKey(v, key, shift, ctrl);
+      return 0;
+    case TXTVK_SPACE:
+      // The space is typed with its key: WM_CHAR leaves it alone.
+      if (ctrl) txtHandleKey(v, key, shift, ctrl);
+      else txtHandleChar(v, u' ');
+      return 0;
     case TXTVK_INSERT:
       ToggleOverwrite();
       return 0;
     case TXTVK_DELETE:
       // Delete with a range of cells deletes the cells.
-      if (v->selectionMode == 2 && v->cellGrid) {
-        txtCutCopyCommand(v, 2);
-        return 0;
-      }
-      break;
+      if (v->selectionMode == 2 && v->cellGrid) txtCutCopyCommand(v, 2);
+      else txtHandleKey(v, key, shift, ctrl);
+      return 0;
+    case TXTVK_MINUS:
+    case TXTVK_SUBTRACT:
+      // Ctrl types the optional hyphen; the plain minus is a character.
+      if (ctrl) txtHandleKey(v, key, shift, ctrl);
+      return 0;
     default:
-      break;
-  }
-  const int32_t taken = txtHandleKey(v, key, shift, ctrl);
-  // A plain space is typed with its key: WM_CHAR leaves the space to it.
-  if (!taken && key == TXTVK_SPACE && !ctrl) {
-    txtHandleChar(v, u' ');
-    return 0;
-  }
-  // Caret moves answer the text engine's result; typing and breaks 0,
-  // except a tab typed with Ctrl.
-  switch (key) {
-    case TXTVK_LEFT: case TXTVK_RIGHT: case TXTVK_UP: case TXTVK_DOWN:
-    case TXTVK_HOME: case TXTVK_END: case TXTVK_PRIOR: case TXTVK_NEXT:
-      return static_cast<uint32_t>(taken);
-    case TXTVK_TAB:
-      return taken && ctrl ? 1 : 0;
-    default:
+      // Backspace and every other character key act through WM_CHAR.
       return 0;
   }
 }
@@ -765,10 +821,9 @@ int32_t winEnterObjectText(VIEWSTR* v, int32_t keyWord) {
   winShowSelection(v, 0);
   v->selectionMode = 1;
   viewSelectObject(v, txtStoreOwner(store), 0);
-  const int32_t shift = (keyWord & WIN_KEY_SHIFT) ? 1 : 0, ctrl = (keyWord & WIN_KEY_CTRL) ? 1 : 0;
-  txtHandleKey(v, keyWord & 0xFF, shift, ctrl);
+  const uint32_t result = winTextKey(store, v, keyWord);
   winShowSelection(v, 1);
-  return 1;
+  return static_cast<int32_t>(result);
 }
 
 int32_t winMoveObjectsByKey(VIEWSTR* v, int32_t keyWord) {
@@ -826,6 +881,8 @@ int32_t winMoveObjectsByKey(VIEWSTR* v, int32_t keyWord) {
   for (OBJECTSTR* o = first; o && n > 0; o = o->next, --n)
     if (moves(o)) txtReformatObject(v, o, 1);
   d->modified = 1;
+  // The rulers mark where the selection now lies.
+  viewUpdateRulerSelectionMarks(v);
   return 1;
 }
 

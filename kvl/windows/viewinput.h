@@ -70,7 +70,21 @@ int32_t winCreateObjectFromDrag(DOCUMENTSTR* document, VIEWSTR* view, int32_t x,
 // moved.
 int32_t winEnterObjectText(VIEWSTR* view, int32_t keyWord);
 int32_t winMoveObjectsByKey(VIEWSTR* view, int32_t keyWord);
-// Message 1125 with its key word; WM_CHAR with its character. 
+// The double click of the text tool at a device point, after its first
+// press placed the caret: a field on the caret's line (or, left of a
+// wrapped line's start, on the line before it in the same layout entry)
+// opens as a field, an object carried by that line opens its properties,
+// else the word at the caret is selected. 1 when handled; 1 without
+// effect when a text frame is selected and the point lies outside it; 0
+// when the caret has no line.
+int32_t winTextDoubleClick(VIEWSTR* view, int32_t deviceX, int32_t deviceY);
+// The properties of the object that a line of a paragraph carries at its
+// first character, when the point (relative to the line's layout entry)
+// lies on it; the text is laid out again from the caret when they changed.
+// 1 when the point lay on the object.
+struct PARAGRAPHSTR;
+int32_t winInlineObjectDoubleClick(VIEWSTR* view, PARAGRAPHSTR* paragraph, int32_t line, int32_t x, int32_t y);
+// Message 1125 with its key word; WM_CHAR with its character.
 uint32_t winViewKey(VIEWSTR* view, int32_t keyWord);
 // The keys of the text tools (every key with Alt is ignored; Shift extends
 // the selection with the caret moves; Insert switches the typing mode) and

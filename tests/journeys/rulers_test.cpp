@@ -203,7 +203,12 @@ TEST(RulerJourney, ATabStopDraggedOnTheRulerIsSavedAndPainted) {
   SendMessage(window, WM_CHAR, u'M', 0);
   SendMessage(window, WM_CHAR, u'M', 0);
   ASSERT_EQ(std::u16string(view->editStore->first->text, view->editStore->first->length), u"MM\tMM");
-  gxPump();
+  // The idle procedure refreshes one strip a turn: the character controls,
+  // then the paragraph controls and the ruler.
+  auto idle = [] {
+    for (int32_t turn = 0; turn < 4; ++turn) gxPump();
+  };
+  idle();
   RULERSTATE ruler{};
   ASSERT_EQ(rulerGetState(horz, &ruler), 1);
   ASSERT_EQ(ruler.objectMode, 0);
@@ -227,7 +232,7 @@ TEST(RulerJourney, ATabStopDraggedOnTheRulerIsSavedAndPainted) {
   // A new stop: pressed on an empty stretch of the ruler at 1200, dragged
   // to 3000.
   RulerDrag(horz, POINT{rulerX(1200), 12}, {POINT{rulerX(2100), 12}, POINT{rulerX(3000), 12}});
-  gxPump();
+  idle();
   ASSERT_EQ(rulerGetState(horz, &ruler), 1);
   ASSERT_NE(ruler.tabs, nullptr);
   ASSERT_EQ(ruler.tabs->count, 1);
@@ -235,11 +240,11 @@ TEST(RulerJourney, ATabStopDraggedOnTheRulerIsSavedAndPainted) {
   // Another at 1500, then pressed within half a snap step of it and
   // dragged off the ruler: gone again.
   RulerDrag(horz, POINT{rulerX(1500), 12}, {});
-  gxPump();
+  idle();
   ASSERT_EQ(rulerGetState(horz, &ruler), 1);
   ASSERT_EQ(ruler.tabs->count, 2);
   RulerDrag(horz, POINT{rulerX(1520), 12}, {POINT{rulerX(1520), 40}});
-  gxPump();
+  idle();
   ASSERT_EQ(rulerGetState(horz, &ruler), 1);
   ASSERT_EQ(ruler.tabs->count, 1);
   EXPECT_EQ(ruler.tabs->stops[0].position, 3000);

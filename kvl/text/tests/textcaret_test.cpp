@@ -409,9 +409,9 @@ TEST(CaretMouse, ClicksDragsAndLineSelection) {
 }
 
 // In a document whose main story takes no clicks (a label's), a click
-// away from any text switches the view to the object tool and keeps the
-// caret; hovering over the zone left of the lines chooses the
-// line-selection tool.
+// away from any text keeps the text tool and the caret (what a press there
+// does to objects is the view's choice); hovering over the zone left of
+// the lines chooses the line-selection tool.
 TEST(CaretMouse, ToolsFollowThePointer) {
   EditSession s(kWrapped);
   const int32_t y1 = Lines{s.l.s->first}.Mid(1);
@@ -419,7 +419,7 @@ TEST(CaretMouse, ToolsFollowThePointer) {
   const auto flags = d->flags;
   d->flags |= DOCF_LABEL_B;
   s.Run("key right 2\nclick 9000 9000");
-  EXPECT_EQ(s.v.toolMode, 5);
+  EXPECT_EQ(s.v.toolMode, 1);
   EXPECT_EQ(SelOf(s.Run("dump")), "sel: mode 0 caret 0:2 anchor 0:2");
   d->flags = flags;
   s.v.toolMode = 1;

@@ -1,10 +1,11 @@
 // Which context pop-up a right click in the design view opens, with the
 // program's pop-up sets loaded as at start: in the pointer tool the object
 // pop-up, or the arrow pop-up of a text frame it selects; in the text tool
-// the click first goes into the text under the point: in a frame's text
-// that frame is edited and its I-beam pop-up opens; on a label away from
-// any text (a label has no main story to click into) the pointer tool takes
-// over and the object pop-up opens, as over a picture. The sample
+// the click first goes into the text under the point, and the pop-up is
+// the text pop-up unless an object is under the point as a press would
+// take it (a frame or table only near its edge): in a frame's text, and on
+// a label away from any text, the text pop-up opens; over a picture the
+// pointer tool takes over and the object pop-up opens. The sample
 // project's first label is clicked through window messages.
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "canvas/circtext.h"
+#include "canvas/objhit.h"
 #include "doc/document.h"
 #include "doc/objects.h"
 #include "doc/pages.h"
@@ -70,6 +72,24 @@ class ContextMenu : public ::testing::Test {
     }
     return false;
   }
+  // A device point two pixels outside the left edge of a text frame's
+  // text area, half-way down, that no object in front of the frame covers.
+  bool FindFrameEdge(POINT* at) {
+    OBJECTSTR* first = tree_.view->document->pages[tree_.page].firstObject;
+    for (OBJECTSTR* o = first; o; o = o->next) {
+      if (o->type != OBJ_TEXTFRAME) continue;
+      RECT box{};
+      objGetRotationBox(o, &box, 1);
+      const POINT p{box.left, (box.top + box.bottom) / 2};
+      bool covered = false;
+      for (OBJECTSTR* front = first; front != o && !covered; front = front->next) covered = Inside(front, p);
+      if (covered) continue;
+      *at = tree_.Device(p);
+      at->x -= 2;
+      return true;
+    }
+    return false;
+  }
   // A point of the page near the label outside every object (the sample's
   // picture covers its whole label).
   bool FindEmpty(POINT* at) {
@@ -93,8 +113,9 @@ class ContextMenu : public ::testing::Test {
 };
 
 TEST_F(ContextMenu, TheToolAndWhatLiesUnderThePointChooseThePopup) {
-  POINT frame{}, picture{}, empty{};
+  POINT frame{}, edge{}, picture{}, empty{};
   ASSERT_TRUE(FindObject(OBJ_TEXTFRAME, &frame));
+  ASSERT_TRUE(FindFrameEdge(&edge));
   ASSERT_TRUE(FindObject(OBJ_PICTURE, &picture));
   ASSERT_TRUE(FindEmpty(&empty));
   struct Case {
@@ -106,11 +127,12 @@ TEST_F(ContextMenu, TheToolAndWhatLiesUnderThePointChooseThePopup) {
   };
   const Case cases[] = {
       {497, false, picture, 1, "pointer on a picture: Object"},
-      {496, false, empty, 1, "text tool on the label away from any text: the pointer takes over, Object"},
-      {496, false, frame, 6, "text tool in a text frame's text, no object selected: the frame is edited, Object Ibeam"},
+      {496, false, empty, 0, "text tool on the label away from any text: Text"},
+      {496, false, frame, 0, "text tool in a text frame's text, no object selected: the frame is edited, Text"},
       {496, false, picture, 1, "text tool on a picture: Object"},
       {497, false, frame, 7, "pointer on a text frame: Object Arrow"},
-      {496, true, frame, 6, "text tool on the selected text frame: Object Ibeam"},
+      {496, true, frame, 0, "text tool in the text of the frame the pointer selected: Text"},
+      {496, true, edge, 6, "text tool on a text frame's edge: Object Ibeam"},
   };
   for (const Case& c : cases) {
     // A selected object takes the click first.
@@ -121,7 +143,10 @@ TEST_F(ContextMenu, TheToolAndWhatLiesUnderThePointChooseThePopup) {
     SendMessage(tree_.window, WM_RBUTTONUP, 0, Point(c.at));
     const GXTESTPOPUP shown = gxTestLastPopup();
     EXPECT_EQ(shown.count, before + 1) << c.what;
-    EXPECT_EQ(shown.menu, GetSubMenu(set_, c.popup)) << c.what;
+    int32_t index = -1;
+    for (int32_t i = 0; i < 10; ++i)
+      if (shown.menu == GetSubMenu(set_, i)) index = i;
+    EXPECT_EQ(index, c.popup) << c.what << " sel " << int{tree_.view->selectionMode} << " tool " << int{tree_.view->toolMode};
   }
 }
 

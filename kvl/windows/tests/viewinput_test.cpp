@@ -1,10 +1,12 @@
 // Mouse and key scripts sent to the design view of the sample project's
 // board through its window messages: clicks, Shift-clicks, drags and the
-// rubber band of the pointer tool; a double click on a word of a text
-// frame; arrows with and without Shift and Ctrl, Tab, Escape and Alt+Tab;
-// the keys of the text tool in a new frame; the typing-mode field of the
-// status strip; the right button in a drawing tool and outside the
-// selection.
+// rubber band of the pointer tool; the text tool's presses on text, on the
+// edge of the frame being edited and on other objects; double clicks on
+// words and on the edges of frames and tables; arrows with and without
+// Shift and Ctrl, Tab between frames, Enter, Escape and Alt+Tab; key
+// presses with the characters they make; the typing-mode field of the
+// status strip and the idle procedure's turns; the right button in the
+// other tools and outside the selection.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,14 +14,19 @@
 #include <vector>
 
 #include "canvas/objects.h"
+#include "canvas/objhit.h"
 #include "canvas/objselect.h"
 #include "canvas/objtrack.h"
 #include "canvas/objtypes.h"
+#include "canvas/ruler.h"
 #include "doc/document.h"
+#include "doc/idleupdate.h"
 #include "doc/objects.h"
 #include "doc/objtypes.h"
 #include "doc/pages.h"
+#include "doc/textstore.h"
 #include "doc/view.h"
+#include "frame/appentry.h"
 #include "frame/appframe.h"
 #include "gxwin/ctlstrip.h"
 #include "gxwin/frameui.h"
@@ -27,7 +34,12 @@
 #include "gxwin/gxwin.h"
 #include "kvtest.h"
 #include "text/editscript.h"
+#include "text/fmtstrip.h"
+#include "text/framefit.h"
+#include "text/layout.h"
 #include "text/textedit.h"
+#include "windows/docservices.h"
+#include "windows/shellstate.h"
 #include "windows/tests/shellboard.h"
 #include "windows/toolmode.h"
 #include "windows/viewidle.h"
@@ -36,7 +48,8 @@
 namespace {
 
 constexpr uint32_t kMsgKey = 1125;
-constexpr uint32_t kCmdPointer = 497, kCmdText = 496, kCmdFrameTool = 545, kCmdLineTool = 552;
+constexpr uint32_t kCmdPointer = 497, kCmdText = 496, kCmdFrameTool = 545, kCmdLineTool = 552,
+                   kCmdTableTool = 547;
 constexpr int32_t kShift = 0x100, kCtrl = 0x200, kAlt = 0x400;
 constexpr uint32_t kMkShift = 0x0004;
 
@@ -107,6 +120,31 @@ class ViewInput : public ::testing::Test {
     for (OBJECTSTR* o = objPageRecord(tree_.view->document, tree_.page)->firstObject; o; o = o->next)
       if (o == object) return true;
     return false;
+  }
+
+  // A text frame drawn with the frame tool across the lower part of the
+  // label; the view is left typing in it.
+  OBJECTSTR* DrawFrame() {
+    SendMessage(tree_.window, WM_SETFOCUS, 0, 0);
+    SendMessage(tree_.window, WM_COMMAND, kCmdFrameTool, 0);
+    Drag(tree_.Device(POINT{6840, 9600}), tree_.Device(POINT{10440, 10800}));
+    if (tree_.view->toolMode != 1 || !tree_.view->editStore) return nullptr;
+    return txtStoreOwner(tree_.view->editStore);
+  }
+  void Type(const std::u16string& text) {
+    for (char16_t c : text) {
+      if (c == u' ') Key(0x20);
+      else SendMessage(tree_.window, WM_CHAR, c, 0);
+    }
+  }
+  std::string Text() const {
+    const std::string dump = txtDumpEditState(tree_.view);
+    return dump.substr(0, dump.find('\n'));
+  }
+  std::string Selection() const {
+    const std::string dump = txtDumpEditState(tree_.view);
+    const size_t at = dump.find("sel: ");
+    return dump.substr(at, dump.find('\n', at) - at);
   }
 
   std::string dir_;
@@ -464,6 +502,454 @@ TEST_F(ViewInput, TheRightButtonMovesTheSelectionOrLeavesTheTool) {
   EXPECT_TRUE(Selected(b_));
   EXPECT_EQ(tree_.view->selectedCount, 1);
   EXPECT_EQ(gxTestLastPopup().count, ++popups);
+}
+
+
+// Presses of the text tool while a frame is being typed in: what lies
+// under the point decides between the caret, the frame as a whole and the
+// pointer; every release asks for the typing-mode field's refresh.
+TEST_F(ViewInput, TextToolPressesFollowWhatLiesUnderThePoint) {
+  OBJECTSTR* frame = DrawFrame();
+  ASSERT_NE(frame, nullptr);
+  TEXTSTORESTR* story = tree_.view->editStore;
+  Type(u"alpha beta");
+  RECT box{};
+  objGetRotationBox(frame, &box, 1);
+  const POINT inText = tree_.Device(POINT{box.left + 240, box.top + 240});
+  // Two pixels left of the frame's text area, half-way down.
+  const POINT edge0 = tree_.Device(POINT{box.left, (box.top + box.bottom) / 2});
+  const POINT edge{edge0.x - 2, edge0.y};
+  // Above-left of the label, off every object and text.
+  const POINT beside = tree_.Device(POINT{6600 - 600, 6600 - 600});
+  const struct {
+    const char* what;
+    char at;  // 't' the frame's text, 'e' its edge, 'a' a picture, 'o' beside everything
+    int32_t dx, dy;  // a drag's distance (pixels); 0, 0 a click
+    int32_t tool;  // 1: typing in the frame's story (a caret) after the release
+    bool frameMoved;
+  } cases[] = {
+      {"a click in the frame's text places the caret", 't', 0, 0, 1, false},
+      {"a click on the frame's edge goes on typing in it", 'e', 0, 0, 1, false},
+      {"a drag on the frame's edge moves it and goes on typing", 'e', 12, 8, 1, true},
+      {"a click on a picture hands over to the pointer", 'a', 0, 0, 5, false},
+      {"a click beside all text and objects keeps the text tool", 'o', 0, 0, 1, false},
+  };
+  const POINT home{frame->x, frame->y};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    frame->x = home.x, frame->y = home.y;
+    // Typing in the frame again, the field up to date.
+    SendMessage(tree_.window, WM_COMMAND, kCmdText, 0);
+    Click(inText);
+    ASSERT_EQ(tree_.view->editStore, story);
+    ASSERT_EQ(tree_.view->toolMode, 1);
+    winUpdateInsOvr(tree_.view, 1);
+    ASSERT_EQ(winInsOvrPending(), 0);
+    const POINT at = c.at == 't' ? inText : c.at == 'e' ? edge : c.at == 'a' ? Centre(a_) : beside;
+    if (c.dx || c.dy) Drag(at, POINT{at.x + c.dx, at.y + c.dy});
+    else Click(at);
+    EXPECT_EQ(tree_.view->toolMode, c.tool);
+    if (c.tool == 1) {
+      EXPECT_EQ(tree_.view->editStore, story);
+      EXPECT_EQ(tree_.view->selectionMode, 0);
+    }
+    EXPECT_EQ(frame->x != home.x || frame->y != home.y, c.frameMoved);
+    EXPECT_EQ(Selected(a_), c.at == 'a');
+    EXPECT_EQ(winInsOvrPending(), 1);
+    EXPECT_EQ(viewDragState()->trackingKind, TRACK_IDLE);
+    EXPECT_FALSE(gxGetCapture());
+  }
+}
+
+// A key press followed by the character Windows makes of it: each press
+// acts once (Backspace deletes one character, Enter makes one paragraph,
+// Space types one blank), and a typed character hides the mouse pointer.
+TEST_F(ViewInput, APressAndItsCharacterActOnce) {
+  ASSERT_NE(DrawFrame(), nullptr);
+  const struct {
+    int32_t word;
+    char16_t character;  // 0: the key makes none
+    const char* text;    // the frame after "ab" and the press
+  } cases[] = {
+      {0x08, 8, "text: |a||"},
+      {0x08 | kShift, 8, "text: |a||"},
+      {0x20, u' ', "text: |ab ||"},
+      {0x09, 9, "text: |ab\\t||"},
+      {0x0D, 13, "text: |ab|||"},
+      {0xBD, u'-', "text: |ab-||"},
+      {0x2E, 0, "text: |ab||"},
+      {0x25, 0, "text: |ab||"},
+      {0x41, u'A', "text: |abA||"},
+  };
+  const HCURSOR arrow = winToolCursor(WIN_TOOL_POINTER);
+  ASSERT_TRUE(arrow);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
+    Key(0x24 | kCtrl);
+    Key(0x23 | kCtrl | kShift);
+    SendMessage(tree_.window, WM_CHAR, u'a', 0);
+    SendMessage(tree_.window, WM_CHAR, u'b', 0);
+    ASSERT_EQ(Text(), "text: |ab||");
+    gxSetCursor(arrow);
+    Key(c.word);
+    if (c.character) {
+      gxSetCursor(arrow);
+      SendMessage(tree_.window, WM_CHAR, c.character, 0);
+      EXPECT_EQ(gxGetCursor(), nullptr) << "the pointer stays while typing";
+    }
+    EXPECT_EQ(Text(), c.text);
+  }
+}
+
+// The caret keys of the text tool: Shift extends the selection, Ctrl goes
+// by words, paragraphs and the whole story; Alt leaves every key alone.
+TEST_F(ViewInput, CaretKeysMoveAndExtendAsTheirModifiersSay) {
+  ASSERT_NE(DrawFrame(), nullptr);
+  Type(u"alpha beta");
+  Key(0x0D);
+  Type(u"gamma");
+  ASSERT_EQ(Text(), "text: |alpha beta|gamma||");
+  const struct {
+    std::vector<int32_t> keys;  // after Ctrl+Home
+    const char* selection;
+  } cases[] = {
+      {{0x27, 0x27}, "sel: mode 0 caret 0:2 anchor 0:2"},
+      {{0x27 | kShift, 0x27 | kShift}, "sel: mode 1 caret 0:2 anchor 0:0"},
+      {{0x27 | kCtrl}, "sel: mode 0 caret 0:6 anchor 0:6"},
+      {{0x27 | kCtrl | kShift}, "sel: mode 1 caret 0:6 anchor 0:0"},
+      {{0x27 | kCtrl, 0x25 | kCtrl}, "sel: mode 0 caret 0:0 anchor 0:0"},
+      {{0x23}, "sel: mode 0 caret 0:10 anchor 0:10"},
+      {{0x28}, "sel: mode 0 caret 1:0 anchor 1:0"},
+      {{0x28 | kCtrl}, "sel: mode 0 caret 1:0 anchor 1:0"},
+      {{0x28 | kShift}, "sel: mode 1 caret 1:0 anchor 0:0"},
+      {{0x23 | kCtrl}, "sel: mode 0 caret 1:5 anchor 1:5"},
+      // Up keeps the caret's place across: below the end of "gamma".
+      {{0x23 | kCtrl, 0x26}, "sel: mode 0 caret 0:7 anchor 0:7"},
+      {{0x23 | kCtrl, 0x24}, "sel: mode 0 caret 1:0 anchor 1:0"},
+      {{0x27 | kAlt, 0x23 | kAlt, 0x28 | kAlt}, "sel: mode 0 caret 0:0 anchor 0:0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.selection);
+    Key(0x24 | kCtrl);
+    ASSERT_EQ(Selection(), "sel: mode 0 caret 0:0 anchor 0:0");
+    for (int32_t k : c.keys) Key(k);
+    EXPECT_EQ(Selection(), c.selection);
+  }
+}
+
+// Enter and its modifiers in a frame's text: a paragraph, a line break
+// with Shift, a plain paragraph with Ctrl (a page break only in the main
+// story), a column break with Ctrl+Shift.
+TEST_F(ViewInput, EnterSplitsAsItsModifiersSay) {
+  ASSERT_NE(DrawFrame(), nullptr);
+  const struct {
+    int32_t word;
+    const char* text;  // after "ab", the press, "c"
+  } cases[] = {
+      {0x0D, "text: |ab|c||"},
+      {0x0D | kShift, "text: |ab\\nc||"},
+      {0x0D | kCtrl, "text: |ab|c||"},
+      {0x0D | kCtrl | kShift, "text: |ab|c||"},
+      {0x0D | kAlt, "text: |abc||"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
+    Key(0x24 | kCtrl);
+    Key(0x23 | kCtrl | kShift);
+    Type(u"ab");
+    Key(c.word);
+    Type(u"c");
+    EXPECT_EQ(Text(), c.text);
+  }
+}
+
+// The right button in any tool but the text tool and the pointer returns
+// to the pointer without a menu; the text tool's border and line
+// sub-modes are no exception.
+TEST_F(ViewInput, TheRightButtonLeavesEveryOtherToolForThePointer) {
+  appLoadPopupSets(gxGetAppRes());
+  const int32_t popups = gxTestLastPopup().count;
+  for (int8_t mode : {2, 3, 4, 6, 9, 11, 18}) {
+    SCOPED_TRACE(int{mode});
+    tree_.view->toolMode = mode;
+    Send(WM_RBUTTONDOWN, 2, Centre(a_));
+    EXPECT_EQ(tree_.view->toolMode, 5);
+    EXPECT_EQ(gxTestLastPopup().count, popups);
+  }
+}
+
+// While the document reads its body the pointer is the arrow wherever it
+// rests, and the idle procedure leaves the view alone.
+TEST_F(ViewInput, ALoadingDocumentShowsOnlyTheArrow) {
+  OBJECTSTR* frame = DrawFrame();
+  ASSERT_NE(frame, nullptr);
+  const POINT inText = tree_.Device(POINT{frame->x + 240, frame->y + 120});
+  DOCUMENTSTR* d = tree_.view->document;
+  const uint32_t arrow = gxCursorId(winToolCursor(WIN_TOOL_POINTER));
+  Send(WM_MOUSEMOVE, 0, inText);
+  ASSERT_NE(gxCursorId(gxGetCursor()), arrow) << "over text the text tool shows its own pointer";
+  d->state |= DOCS_BUSY;
+  winScheduleIdleUpdate2();
+  Send(WM_MOUSEMOVE, 0, inText);
+  EXPECT_EQ(gxCursorId(gxGetCursor()), arrow);
+  gxPump();
+  EXPECT_EQ(winInsOvrPending(), 1);
+  d->state &= static_cast<uint16_t>(~DOCS_BUSY);
+  for (int32_t i = 0; i < 20 && winInsOvrPending(); ++i) gxPump();
+  EXPECT_EQ(winInsOvrPending(), 0);
+}
+
+// The idle procedure does one piece of the strips' work a turn, in a fixed
+// order: the font boxes, the character controls, the paragraph controls,
+// then the typing-mode field.
+TEST_F(ViewInput, TheIdleProcedureDoesOnePieceOfWorkATurn) {
+  ASSERT_NE(DrawFrame(), nullptr);
+  Type(u"ab");
+  for (int32_t i = 0; i < 50; ++i) gxPump();
+  VIEWSTR* v = tree_.view;
+  ASSERT_TRUE(v->active);
+  ASSERT_GE(v->selEnds[SELEND_CARET].state, 2);
+  auto state = [&] {
+    std::string s;
+    s += winFontBoxesStale() ? 'F' : '-';
+    s += v->textValues[TXTV_STRIP_PENDING] ? 'C' : '-';
+    s += txtParaStripPending(v) ? 'P' : '-';
+    s += winInsOvrPending() ? 'I' : '-';
+    return s;
+  };
+  ASSERT_EQ(state(), "----");
+  // What is queued, and the state after each of the turns that follow
+  // (the font boxes' refill shows the character and paragraph controls
+  // too).
+  const struct {
+    const char* queued;
+    std::vector<std::string> turns;
+  } cases[] = {
+      {"FCPI", {"FCPI", "---I", "----"}},
+      {"-CPI", {"-CPI", "--PI", "---I", "----"}},
+      {"--PI", {"--PI", "---I", "----"}},
+      {"-C-I", {"-C-I", "---I", "----"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.queued);
+    const std::string q = c.queued;
+    if (q[0] == 'F') winScheduleIdleUpdate();
+    if (q[1] == 'C') txtQueueCharStripUpdate(v);
+    if (q[2] == 'P') txtQueueParaStripUpdate(v);
+    if (q[3] == 'I') winScheduleIdleUpdate2();
+    std::vector<std::string> turns{state()};
+    while (turns.size() < c.turns.size()) {
+      gxPump();
+      turns.push_back(state());
+    }
+    EXPECT_EQ(turns, c.turns);
+  }
+}
+
+// The idle procedure runs with the program's own resources and gives the
+// caller's back; without a context for the active view it removes itself
+// until an operation installs it again.
+TEST_F(ViewInput, TheIdleProcedureUsesTheProgramsResourcesAndNeedsAContext) {
+  static const uint16_t kStatus[] = {0, 2, 1, 1, 300, 20, 21078, 1, 60, 20};
+  static const GXRESENTRY kStrips[] = {{GXRES_WORDS, 700, sizeof kStatus / 2, kStatus}};
+  static const GXRESTABLE kTable{"viewinputidle", 1, kStrips};
+  const HINSTANCE own = gxGetAppRes();
+  const HINSTANCE other = gxRegisterResources(&kTable);
+  HWND status = gxCreateCtlStrip(other, tree_.board, 700, 0);
+  ASSERT_TRUE(status);
+  mnShowStatusStrip(status);
+  auto field = [&] {
+    GXCTLPART p{};
+    gxGetCtlStripPart(status, 21078, &p);
+    return std::u16string(p.text);
+  };
+  for (int32_t i = 0; i < 50; ++i) gxPump();
+  ASSERT_GE(tree_.view->selEnds[SELEND_CARET].state, 2) << "the caret is laid out";
+  txtSetOverwriteMode(1);
+  // The field's text is a string of the program's; another module is the
+  // current one when the turn begins.
+  appInstance = own;
+  gxSetAppRes(other);
+  winScheduleIdleUpdate2();
+  for (int32_t i = 0; i < 20 && winInsOvrPending(); ++i) gxPump();
+  EXPECT_EQ(field(), u"OVR");
+  EXPECT_EQ(gxGetAppRes(), other);
+  gxSetAppRes(own);
+  appInstance = nullptr;
+
+  // No context for the active view (no window and no band context).
+  txtSetOverwriteMode(0);
+  winScheduleIdleUpdate2();
+  const HWND window = tree_.view->window;
+  const HDC band = winShell()->bandDC;
+  tree_.view->window = HWND();
+  winShell()->bandDC = nullptr;
+  gxPump();
+  tree_.view->window = window;
+  winShell()->bandDC = band;
+  for (int32_t i = 0; i < 5; ++i) gxPump();
+  EXPECT_EQ(winInsOvrPending(), 1) << "the procedure went on without a context";
+  EXPECT_EQ(field(), u"OVR");
+  winScheduleIdleUpdate2();
+  for (int32_t i = 0; i < 20 && winInsOvrPending(); ++i) gxPump();
+  EXPECT_EQ(field(), u"INS");
+  mnShowStatusStrip(HWND());
+  DestroyWindow(status);
+}
+
+// The rulers mark the selection where an arrow key moved it.
+TEST_F(ViewInput, ArrowMovesCarryTheRulerMarks) {
+  ASSERT_TRUE(tree_.view->horizontalRuler);
+  Click(Centre(a_));
+  ASSERT_TRUE(Selected(a_));
+  RULERSTATE before{};
+  ASSERT_TRUE(rulerGetState(tree_.view->horizontalRuler, &before));
+  ASSERT_NE(before.marks[0], RULER_NO_MARK);
+  Key(0x27 | kShift);
+  RULERSTATE after{};
+  ASSERT_TRUE(rulerGetState(tree_.view->horizontalRuler, &after));
+  EXPECT_NEAR(after.marks[0] - before.marks[0], 10, 1);
+  EXPECT_NEAR(after.marks[1] - before.marks[1], 10, 1);
+}
+
+// Double clicks of the text tool in a frame's text and in a table cell:
+// on a word the word is selected; on the edge of the frame or table being
+// edited its properties open (as a dialog) and the text is left alone.
+TEST_F(ViewInput, TextDoubleClicksSelectWordsOrOpenTheObject) {
+  struct Target {
+    const char* what;
+    uint32_t tool;  // the command of the tool that draws it
+    POINT from, to;  // where (apart from each other)
+  };
+  for (const Target& t : {Target{"a text frame", kCmdFrameTool, {6840, 9600}, {10440, 10560}},
+                          Target{"a table", kCmdTableTool, {6840, 10920}, {10440, 11880}}}) {
+    SCOPED_TRACE(t.what);
+    SendMessage(tree_.window, WM_SETFOCUS, 0, 0);
+    SendMessage(tree_.window, WM_COMMAND, t.tool, 0);
+    Drag(tree_.Device(t.from), tree_.Device(t.to));
+    ASSERT_EQ(tree_.view->toolMode, 1);
+    ASSERT_NE(tree_.view->editStore, nullptr);
+    TEXTSTORESTR* story = tree_.view->editStore;
+    OBJECTSTR* object = winSelectionObject(story);
+    ASSERT_NE(object, nullptr);
+    Type(u"alpha beta");
+    ASSERT_EQ(Selection(), "sel: mode 0 caret 0:10 anchor 0:10");
+    // The story's first line, 180 units in: inside "alpha".
+    const TEXTRUNSTR& line = story->first->runs[0];
+    const LAYOUTENTRYSTR& e = story->layout[line.entry & 0x1FFF];
+    const POINT word = tree_.Device(POINT{e.left + e.marginLeft + line.x + 180, e.top + e.marginTop + line.top + 60});
+    RECT box{};
+    objGetRotationBox(object, &box, 1);
+    const POINT edge0 = tree_.Device(POINT{box.left, (box.top + box.bottom) / 2});
+    const POINT edge{edge0.x - 2, edge0.y};
+    const struct {
+      const char* what;
+      POINT at;
+      bool dialog;
+      const char* selection;  // nullptr: as it was
+    } cases[] = {
+        {"on a word", word, false, "sel: mode 1 caret 0:5 anchor 0:0"},
+        {"on the edge", edge, true, nullptr},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      Key(0x24 | kCtrl);
+      const std::string before = Selection();
+      gxScriptClear();
+      Send(WM_LBUTTONDOWN, 1, c.at);
+      Send(WM_LBUTTONUP, 0, c.at);
+      Send(WM_LBUTTONDBLCLK, 1, c.at);
+      Send(WM_LBUTTONUP, 0, c.at);
+      EXPECT_EQ(gxScriptUnscripted() > 0, c.dialog);
+      EXPECT_EQ(tree_.view->editStore, story);
+      EXPECT_EQ(tree_.view->toolMode, 1);
+      if (c.selection) {
+        const std::string s = Selection();
+        EXPECT_TRUE(s == c.selection || s == "sel: mode 1 caret 0:0 anchor 0:5") << s;
+      } else {
+        EXPECT_EQ(Selection(), before);
+      }
+    }
+    SendMessage(tree_.window, WM_COMMAND, kCmdPointer, 0);
+  }
+}
+
+// The text double click itself: with a text frame selected, a point
+// outside it does nothing; the point is taken on the caret's line, so a
+// double click there selects the word the caret stands in.
+TEST_F(ViewInput, TheTextDoubleClickTakesTheCaretsLine) {
+  OBJECTSTR* frame = DrawFrame();
+  ASSERT_NE(frame, nullptr);
+  Type(u"alpha beta");
+  ASSERT_EQ(Text(), "text: |alpha beta||");
+  VIEWSTR* v = tree_.view;
+  const POINT outside = tree_.Device(POINT{frame->x - 600, frame->y - 600});
+  const POINT inside = tree_.Device(POINT{frame->x + 240, frame->y + 120});
+  const struct {
+    const char* what;
+    bool frameSelected;
+    POINT at;
+    int32_t result;
+    const char* selection;
+  } cases[] = {
+      {"outside the selected frame", true, outside, 1, "sel: mode 0 caret 0:8 anchor 0:8"},
+      {"inside the selected frame", true, inside, 1, "sel: mode 1 caret 0:10 anchor 0:6"},
+      {"anywhere without a selected frame", false, outside, 1, "sel: mode 1 caret 0:10 anchor 0:6"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A range from "be|ta" to the end: collapsed to its start first.
+    Key(0x24 | kCtrl);
+    Key(0x23);
+    Key(0x25);
+    Key(0x25);
+    Key(0x23 | kShift);
+    ASSERT_EQ(Selection(), "sel: mode 1 caret 0:10 anchor 0:8") << Text();
+    v->currentObject = c.frameSelected ? frame : nullptr;
+    HDC dc = winGetViewDC(v);
+    ASSERT_TRUE(dc);
+    EXPECT_EQ(winTextDoubleClick(v, c.at.x, c.at.y), c.result);
+    winReleaseViewDC(v);
+    const std::string s = Selection();
+    EXPECT_TRUE(s == c.selection || (std::string(c.selection) == "sel: mode 1 caret 0:10 anchor 0:6" &&
+                                     s == "sel: mode 1 caret 0:6 anchor 0:10"))
+        << s;
+  }
+}
+
+
+// Tab between frames that ask for it: the key (with the character Windows
+// makes of it) moves the caret to the next frame and types nothing,
+// Shift+Tab comes back, Ctrl+Tab types a tab where the caret is.
+TEST_F(ViewInput, TabMovesBetweenFramesThatAskForIt) {
+  OBJECTSTR* frame = DrawFrame();
+  ASSERT_NE(frame, nullptr);
+  TEXTSTORESTR* story = tree_.view->editStore;
+  Type(u"ab");
+  int32_t frames = 0;
+  for (OBJECTSTR* o = objPageRecord(tree_.view->document, tree_.page)->firstObject; o; o = o->next)
+    if (o->type == OBJ_TEXTFRAME) {
+      static_cast<TEXTFRAMESTR*>(o)->heightMode |= FRAMEH_TAB;
+      ++frames;
+    }
+  ASSERT_GE(frames, 2) << "the label has a frame of its own besides the new one";
+  auto press = [&](int32_t word) {
+    Key(word);
+    if (!(word & kCtrl)) SendMessage(tree_.window, WM_CHAR, 9, 0);
+  };
+  press(0x09);
+  TEXTSTORESTR* next = tree_.view->editStore;
+  EXPECT_NE(next, story) << "Tab leaves the frame";
+  EXPECT_EQ(tree_.view->toolMode, 1);
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(Text().find("\\t"), std::string::npos) << "no tab typed where the caret went: " << Text();
+  press(0x09 | kShift);
+  EXPECT_EQ(tree_.view->editStore, story) << "Shift+Tab comes back";
+  EXPECT_EQ(Text(), "text: |ab||");
+  Key(0x23);
+  press(0x09 | kCtrl);
+  EXPECT_EQ(tree_.view->editStore, story);
+  EXPECT_EQ(Text(), "text: |ab\\t||");
 }
 
 }  // namespace
