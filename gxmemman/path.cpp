@@ -2,6 +2,7 @@
 // comparing, temporary files, legal names, file-type filters and the shell
 // services (display names, shortcuts as symbolic links).
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/syscall.h>
@@ -96,6 +97,144 @@ struct TempFiles {
   }
 };
 TempFiles g_temp;
+
+// Temporary files in the private folder are listed, as they are made, in a
+// list file of their process (".bcdtemps-XXXXXX" there), which the process
+// holds under an exclusive lock while it runs. A run that was killed leaves
+// its list unlocked: the first temporary file of a later run removes the
+// files such lists name, then the lists. A running process's files are
+// never touched, also when a writer has replaced one by another file of the
+// same name.
+constexpr char kOwnerListPrefix[] = ".bcdtemps-";
+// A list longer than this is not read (no run makes that many files).
+constexpr off_t kOwnerListLimit = 4 << 20;
+
+struct TempOwner {
+  std::mutex mutex;
+  bool swept = false;
+  int fd = -1;  // this process's list, locked
+  std::string path;
+};
+TempOwner g_owner;
+
+// Whether a name is one gxGetTempFileNameEx makes: "bcd", hexadecimal
+// digits, ".tmp".
+bool IsTempFileName(std::string_view name) {
+  if (name.size() < 8 || name.size() > 40 || name.substr(0, 3) != "bcd" || name.substr(name.size() - 4) != ".tmp")
+    return false;
+  for (char c : name.substr(3, name.size() - 7))
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
+  return true;
+}
+
+// The list of this process in the folder, made and locked at its first use
+// and made again when it has gone (a folder cleared under a running
+// process); -1 when it cannot be had.
+int OwnerList(const std::string& dir) {
+  if (g_owner.fd >= 0) {
+    struct stat held {}, named {};
+    if (fstat(g_owner.fd, &held) == 0 && lstat(g_owner.path.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
+        held.st_dev == named.st_dev)
+      return g_owner.fd;
+    close(g_owner.fd);
+    g_owner.fd = -1;
+  }
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    std::string name = dir + "/" + kOwnerListPrefix + "XXXXXX";
+    const int fd = mkostemp(name.data(), O_CLOEXEC | O_APPEND);
+    if (fd < 0) return -1;
+    // Another run's sweep may take the list between its making and its
+    // lock: it is then gone, and another is made.
+    struct stat held {}, named {};
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &held) == 0 && lstat(name.c_str(), &named) == 0 &&
+        held.st_ino == named.st_ino && held.st_dev == named.st_dev) {
+      g_owner.fd = fd;
+      g_owner.path = name;
+      return fd;
+    }
+    close(fd);
+  }
+  return -1;
+}
+
+// Notes a temporary file of the private folder in this process's list.
+void ListTempFile(const std::string& dir, const std::string& name) {
+  std::lock_guard<std::mutex> g(g_owner.mutex);
+  const int fd = OwnerList(dir);
+  if (fd < 0) return;
+  const std::string line = name + "\n";
+  // One write: a list is read whole lines at a time, and a line cut by a
+  // full disk names no file.
+  if (write(fd, line.data(), line.size()) < 0) return;
+}
+
+// Removes the files a list of a process that has ended names, then the
+// list; the files removed.
+int32_t RemoveListedFiles(const std::string& dir, const std::string& list) {
+  const int fd = open(list.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return 0;
+  int32_t removed = 0;
+  struct stat held {}, named {};
+  // A list that its process holds, that is no regular file or that is
+  // larger than any run makes is left alone.
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+      held.st_size <= kOwnerListLimit) {
+    std::string text(static_cast<size_t>(held.st_size), '\0');
+    size_t got = 0;
+    while (got < text.size()) {
+      const ssize_t n = read(fd, text.data() + got, text.size() - got);
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    text.resize(got);
+    // Whole lines only, each a temporary file's name in this folder (never
+    // a path): the entry is removed, never what a link points to.
+    for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+      const std::string name = text.substr(at, end - at);
+      struct stat st {};
+      const std::string path = dir + "/" + name;
+      if (IsTempFileName(name) && lstat(path.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) &&
+          unlink(path.c_str()) == 0)
+        ++removed;
+    }
+    if (lstat(list.c_str(), &named) == 0 && held.st_ino == named.st_ino && held.st_dev == named.st_dev)
+      unlink(list.c_str());
+  }
+  close(fd);
+  return removed;
+}
+
+}  // namespace
+
+namespace gxpath {
+
+int32_t RemoveStaleTempFiles(const std::string& dir) {
+  DIR* d = opendir(dir.c_str());
+  if (!d) return 0;
+  std::vector<std::string> lists;
+  while (const dirent* e = readdir(d))
+    if (std::string_view(e->d_name).substr(0, sizeof kOwnerListPrefix - 1) == kOwnerListPrefix)
+      lists.push_back(dir + "/" + e->d_name);
+  closedir(d);
+  int32_t removed = 0;
+  for (const std::string& list : lists) {
+    if (list == g_owner.path) continue;
+    removed += RemoveListedFiles(dir, list);
+  }
+  return removed;
+}
+
+void ForgetTempOwner() {
+  std::lock_guard<std::mutex> g(g_owner.mutex);
+  if (g_owner.fd >= 0) close(g_owner.fd);
+  g_owner.fd = -1;
+  g_owner.path.clear();
+  g_owner.swept = false;
+}
+
+}  // namespace gxpath
+
+namespace {
 
 uint32_t TickCount() {
   struct timespec ts;
@@ -380,6 +519,12 @@ BOOL gxGetTempFileNameEx(GXCSTR folder, int32_t size, GXSTR out, BOOL remember) 
   std::string dir;
   if (ownFolder) {
     if (!gxpath::PrivateTempFolder(&dir)) return 0;
+    // The first temporary file of a run clears what killed runs left.
+    std::lock_guard<std::mutex> g(g_owner.mutex);
+    if (!g_owner.swept) {
+      g_owner.swept = true;
+      gxpath::RemoveStaleTempFiles(dir);
+    }
   } else {
     dir = gxpath::Native(Str(folder));
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
@@ -402,6 +547,7 @@ BOOL gxGetTempFileNameEx(GXCSTR folder, int32_t size, GXSTR out, BOOL remember) 
       return 0;
     }
     Put(out, wide, static_cast<size_t>(size));
+    if (ownFolder) ListTempFile(dir, name);
     if (remember && ownFolder) {
       std::lock_guard<std::mutex> g(g_temp.mutex);
       g_temp.files.push_back(full);

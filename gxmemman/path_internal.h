@@ -62,6 +62,14 @@ struct timespec FromFileTime(const FILETIME& ft);
 // cannot be had.
 bool PrivateTempFolder(std::string* out);
 
+// Removes the temporary files that runs which have ended (killed, say) made
+// in the folder and listed there (see gxGetTempFileNameEx), and their
+// lists; the files removed. A running process's files stay.
+GXAPI int32_t RemoveStaleTempFiles(const std::string& dir);
+// For a forked child that is to act as a run of its own: lets go of the
+// parent's list (which stays the parent's) and sweeps again.
+GXAPI void ForgetTempOwner();
+
 // Windows wildcard match ('*', '?'), ignoring ASCII case; "*.*" matches all.
 bool WildMatch(std::u16string_view pattern, std::u16string_view name);
 bool HasWild(std::u16string_view s);

@@ -6,9 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "../path_internal.h"
 #include "gxmemman/path.h"
@@ -366,6 +368,124 @@ TEST_F(TempNames, RememberedFilesGoWhenTheProcessEnds) {
   std::string name(buf, static_cast<size_t>(got));
   EXPECT_EQ(name.rfind(Private() + "/bcd", 0), 0u) << name;
   EXPECT_NE(access(name.c_str(), F_OK), 0) << name;
+}
+
+// A run that is killed leaves its temporary files behind; the first
+// temporary file of a later run removes them (also one a writer replaced
+// by another file of its name), never those of a run still going, nor a
+// file of such a name that no run listed, nor anything a damaged list names
+// outside the folder.
+TEST_F(TempNames, FilesOfAKilledRunGoAtTheNextRun) {
+  struct Run {
+    pid_t pid = -1;
+    int hold = -1;  // closing it ends a run that waits
+    std::vector<std::string> files;
+  };
+  // A child acting as a run of its own: it makes three temporary files (one
+  // remembered), replaces the first by another file of its name, then is
+  // killed, or waits until it is let go.
+  auto start = [&](bool killed) {
+    int names[2], hold[2];
+    Run r;
+    if (pipe(names) != 0 || pipe(hold) != 0) return r;
+    r.pid = fork();
+    if (r.pid == 0) {
+      close(names[0]);
+      close(hold[1]);
+      gxpath::ForgetTempOwner();
+      std::string all;
+      for (int k = 0; k < 3; ++k) {
+        GXCHAR name[GX_MAX_PATH];
+        if (gxGetTempFileNameEx(nullptr, GX_MAX_PATH, name, k == 1) != 1) _exit(2);
+        all += N(name) + "\n";
+      }
+      const std::string first = all.substr(0, all.find('\n'));
+      if (!kvtest::WriteFile(first + ".new", "replaced") || rename((first + ".new").c_str(), first.c_str()) != 0)
+        _exit(3);
+      if (write(names[1], all.data(), all.size()) != static_cast<ssize_t>(all.size())) _exit(4);
+      close(names[1]);
+      if (killed) raise(SIGKILL);
+      char c;
+      while (read(hold[0], &c, 1) > 0) {
+      }
+      _exit(0);
+    }
+    close(names[1]);
+    close(hold[0]);
+    r.hold = hold[1];
+    std::string all;
+    char buf[512];
+    for (ssize_t n; (n = read(names[0], buf, sizeof buf)) > 0;) all.append(buf, static_cast<size_t>(n));
+    close(names[0]);
+    for (size_t at = 0, end; (end = all.find('\n', at)) != std::string::npos; at = end + 1)
+      r.files.push_back(all.substr(at, end - at));
+    return r;
+  };
+  auto exists = [](const std::string& p) { return access(p.c_str(), F_OK) == 0; };
+  auto lists = [&] {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(Private()))
+      if (e.path().filename().string().rfind(".bcdtemps-", 0) == 0) out.push_back(e.path().string());
+    return out;
+  };
+
+  GXCHAR own[GX_MAX_PATH];
+  ASSERT_EQ(gxGetTempFileName(nullptr, GX_MAX_PATH, own), 1);  // the folder is there
+  const std::vector<std::string> before = lists();
+  // The running one first: its own first file would sweep the killed one's.
+  Run running = start(false);
+  Run killed = start(true);
+  ASSERT_EQ(killed.files.size(), 3u);
+  ASSERT_EQ(running.files.size(), 3u);
+  int status = 0;
+  ASSERT_EQ(waitpid(killed.pid, &status, 0), killed.pid);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  for (const std::string& f : killed.files) ASSERT_TRUE(exists(f)) << f;
+
+  // A file of a temporary's name that no list names, and a list of no
+  // running process naming files outside the folder and other names.
+  const std::string unlisted = Private() + "/bcd0000FFFF7.tmp";
+  ASSERT_TRUE(kvtest::WriteFile(unlisted, "x"));
+  const std::string outside = kvtest::NewTempDir("tmpsweep") + "/bcd1.tmp";
+  ASSERT_TRUE(kvtest::WriteFile(outside, "x"));
+  const std::string notTemp = Private() + "/notes.txt";
+  ASSERT_TRUE(kvtest::WriteFile(notTemp, "x"));
+  ASSERT_TRUE(kvtest::WriteFile(Private() + "/.bcdtemps-damage",
+                                outside + "\n../" + outside.substr(outside.rfind('/', outside.rfind('/') - 1) + 1) +
+                                    "\nnotes.txt\nbcd12.tmp/../notes.txt\nbcd0000FFFF7.tmp"));
+
+  // The next run: its first temporary file sweeps.
+  const pid_t next = fork();
+  ASSERT_GE(next, 0);
+  if (next == 0) {
+    gxpath::ForgetTempOwner();
+    GXCHAR name[GX_MAX_PATH];
+    const bool made = gxGetTempFileNameEx(nullptr, GX_MAX_PATH, name, 0) == 1;
+    if (made) unlink(N(name).c_str());
+    _exit(made ? 0 : 2);
+  }
+  ASSERT_EQ(waitpid(next, &status, 0), next);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  for (const std::string& f : killed.files) EXPECT_FALSE(exists(f)) << f;
+  for (const std::string& f : running.files) EXPECT_TRUE(exists(f)) << f;
+  EXPECT_TRUE(exists(N(own)));
+  EXPECT_TRUE(exists(outside));
+  EXPECT_TRUE(exists(notTemp));
+  // The damaged list named the unlisted file's name last, without a line
+  // end: not a whole line, so it stays.
+  EXPECT_TRUE(exists(unlisted));
+  // The lists of ended runs are gone; this process's, the running one's
+  // and the one the sweeping run made (it ended since, so the run after it
+  // removes it) are there.
+  EXPECT_FALSE(exists(Private() + "/.bcdtemps-damage"));
+  EXPECT_EQ(lists().size(), before.size() + 2);
+
+  close(running.hold);
+  ASSERT_EQ(waitpid(running.pid, &status, 0), running.pid);
+  for (const std::string& f : running.files) unlink(f.c_str());
+  unlink(unlisted.c_str());
+  unlink(notTemp.c_str());
 }
 
 TEST_F(TempNames, GivenFolderIsNotRemembered) {

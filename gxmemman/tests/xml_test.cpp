@@ -542,13 +542,14 @@ TEST(XmlStreams, HelperPrintfPutsCrBeforeLf) {
 // ---------------------------------------------------------------------------
 // Documents read from an "http://" address
 
-// Regular files below the test's temporary folder.
+// Regular files below the test's temporary folder, but for the list in
+// which a process notes its temporary files (made with its first one).
 int CountTempFiles() {
   int n = 0;
   std::error_code ec;
   for (auto it = std::filesystem::recursive_directory_iterator(std::getenv("TMPDIR"), ec);
        !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-    if (it->is_regular_file()) ++n;
+    if (it->is_regular_file() && it->path().filename().string().rfind(".bcdtemps-", 0) != 0) ++n;
   }
   return n;
 }

@@ -620,6 +620,22 @@ void ItemFailed(const std::u16string& file, const char* what, const std::string&
   g_itemFailed = true;
 }
 
+// Why no new document was made from a playlist file that is there: the
+// start-up setting makes none, or the file, the playlist stock or the
+// window could not be had (the opening code's last message box says which,
+// when it showed one).
+std::string WhyNoPlaylistDocument(const std::u16string& path, uint32_t boxes) {
+  std::string why = WhyNotReadable(path);
+  if (!why.empty()) return why;
+  if (appStartupFile.type != 1)
+    return "no new document is made from a playlist while the designer is set to open no document at start";
+  char16_t said[512] = {0};
+  if (gxMessageBoxCount() != boxes && gxLastMessageBoxText(said, 512) > 0 && said[0]) return kvos::ToUtf8(said);
+  char16_t stock[261] = {0};
+  appGetPlaylistStockRef(stock, 261);
+  return "no new document could be made on the playlist stock " + kvos::ToUtf8(stock);
+}
+
 }  // namespace
 
 int32_t appLastCommandLineItemFailed() { return g_itemFailed ? 1 : 0; }
@@ -726,7 +742,10 @@ int32_t appOpenCommandLineItem(const char16_t* item) {
       ItemFailed(list, "playlist", WhyNotReadable(list));
       return 0;
     }
-    return appNewDocument(nullptr, mnhWndFrame, list, 0, 0, 0) ? 1 : 0;
+    const uint32_t boxes = gxMessageBoxCount();
+    if (appNewDocument(nullptr, mnhWndFrame, list, 0, 0, 0)) return 1;
+    ItemFailed(list, "playlist", WhyNoPlaylistDocument(list, boxes));
+    return 0;
   }
   return 1;
 }

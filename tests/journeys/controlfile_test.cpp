@@ -319,6 +319,39 @@ TEST_F(CommandLineItemJourney, FilesThatCannotBeOpenedAreNamedWithTheirCause) {
   }
 }
 
+// A playlist file given to make a new document from (-x:, -y:) that makes
+// none says why and fails the run: when the start-up setting opens no
+// document (no new document is made from a playlist then), and when the
+// document cannot be made.
+TEST_F(CommandLineItemJourney, APlaylistThatMakesNoDocumentSaysWhy) {
+  const std::string list = dir_ + "/list.txt";
+  ASSERT_TRUE(kvtest::WriteFile(list, "[Playlist]\r\nTitle=Summer\r\n"));
+  const std::string settings = std::string(std::getenv("XDG_CONFIG_HOME")) + "/korvaline";
+  std::filesystem::create_directories(settings);
+  const struct {
+    const char* what;
+    std::string item, startup;
+    int exit;
+    std::string says;
+  } cases[] = {
+      {"no document at start", "-x:" + list, "[StartupFile]\nType=4\n", 2,
+       list + ": the playlist cannot be opened: no new document is made from a playlist while the designer is set to "
+              "open no document at start"},
+      {"nothing at start, an audio playlist", "-y:" + list, "[StartupFile]\nType=0\n", 2,
+       list + ": the playlist cannot be opened: no new document is made from a playlist"},
+      {"a playlist stock that is not there", "-x:" + list,
+       "[StartupFile]\nType=1\nFileType=255\n[BCPlumerix]\nImportPlaylistDirectTemp=#999999,0\n", 2,
+       list + ": the playlist cannot be opened: no new document could be made on the playlist stock #999999,0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(kvtest::WriteFile(settings + "/BCPlumerix.cfg", c.startup));
+    const KvlRun run = RunKvl({c.item}, dir_);
+    EXPECT_EQ(run.exit, c.exit) << run.errors;
+    EXPECT_TRUE(Has(run.errors, "kvl: " + c.says)) << run.errors;
+  }
+}
+
 // A control file whose bytes are not in the encoding it declares (a
 // Latin-1 editor under the UTF-8 declaration of the README's example, or
 // no declaration at all) cannot say which file it means: it is refused
