@@ -1,4 +1,5 @@
 // Geometry and hit testing of design objects.
+#include <algorithm>
 #include "canvas/objhit.h"
 
 #include "canvas/objtypes.h"
@@ -33,9 +34,12 @@ uint32_t Angle(int32_t a) {
 void TurnBack(POINT pivot, int32_t angle, int32_t* x, int32_t* y) {
   if (!angle) return;
   const int32_t c = gxCos(Angle(angle)), s = gxSin(Angle(angle));
-  const int32_t dx = *x - pivot.x, dy = *y - pivot.y;
-  *x = gxSMulDiv(dx, c, 16384) + gxSMulDiv(dy, s, 16384) + pivot.x;
-  *y = gxSMulDiv(dy, c, 16384) - gxSMulDiv(dx, s, 16384) + pivot.y;
+  // A point far from the pivot (a press far off the page, a pivot at the
+  // coordinate limit) is turned in 64 bits and held to the coordinate range.
+  const auto fit = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+  const int32_t dx = fit(int64_t{*x} - pivot.x), dy = fit(int64_t{*y} - pivot.y);
+  *x = fit(int64_t{gxSMulDiv(dx, c, 16384)} + gxSMulDiv(dy, s, 16384) + pivot.x);
+  *y = fit(int64_t{gxSMulDiv(dy, c, 16384)} - gxSMulDiv(dx, s, 16384) + pivot.y);
 }
 
 // The origin of the store that holds an inline object: its first area's

@@ -1,9 +1,8 @@
 // The document command dispatcher: one table row per command (or run of
 // commands) with what it needs before it acts, and one handler per row
 // that carries the command out with the view's current cell. Rows whose
-// operation belongs to a part of the designer that is not built yet name
-// that owner and decline their command, which then goes on down the view
-// route as before (see docs/placeholders.md).
+// operation belongs to a part of the designer that is not built yet call
+// its stand-in (listed in docs/placeholders.md).
 #include "windows/doccommands.h"
 
 #include <algorithm>
@@ -504,8 +503,10 @@ int32_t OnlineTemplates(Cmd& c) {
 }
 
 int32_t ContentItem(Cmd& c) {
-  // The item's own answer is the command's.
-  return winOpenContentItem(c.view, c.control);
+  // The item's own answer (0 taken, 1 not) is the message's result; the
+  // view's context stays the window procedure's to release.
+  *c.result = winOpenContentItem(c.view, c.control);
+  return WIN_DOCCMD_HANDLED;
 }
 
 // The design property panel shown or hidden: remembered for new windows
@@ -567,7 +568,10 @@ int32_t ChosenValue(Cmd& c) {
     mfDispatchPropertyChange(set, c.document, v, nullptr, static_cast<int32_t>(c.id), value);
   }
   // The view's window record may have been rebuilt by the change.
-  if (DOCWINSTR* record = v->window ? winGetDocWin(v->window) : nullptr) mfPanelFill(record, 0, 1);
+  if (DOCWINSTR* record = v->window ? winGetDocWin(v->window) : nullptr) {
+    record->panelsStale = 1;
+    mfPanelFill(record, 0, 1);
+  }
   return WIN_DOCCMD_HANDLED;
 }
 

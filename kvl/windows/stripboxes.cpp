@@ -123,6 +123,8 @@ void TransparencyBox(VIEWSTR* view, uint32_t id, uint32_t code) {
   if (percent < 0 || percent > 100) {
     if (live) return;
     winErrorBox(view->window, kMsgValueRange);
+    // As with a refused point size: a click that closed the box is ignored.
+    gxCtlStripRefuseValue();
     txtRefreshObjectStrip(d, view);
     return;
   }

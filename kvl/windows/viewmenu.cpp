@@ -419,7 +419,7 @@ void winMenuRules(uint32_t command, const MENUFACTSSTR& f, std::vector<MENUITEMS
     // Objects and tables.
     case 548: case 652:
       out.Set(command, f.hasObject && f.selectedCount <= 1);
-      if (f.oleLinks) out.Set(566, 1);
+      out.Set(566, f.oleLinks);
       return;
     case 549:
       if (f.toolMode != 16 && f.toolMode != 17 && f.selectedCount > 0) {

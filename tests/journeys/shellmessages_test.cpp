@@ -242,6 +242,34 @@ TEST_F(ShellMessagesJourney, ARefusedPointSizeSwallowsTheClickThatClosedTheBox) 
   EXPECT_EQ(app.tree.view->toolMode, 1);
 }
 
+// A transparency of 150 % typed into the fill box is refused the same way:
+// the user is told (message 2645) and the click that closed the box does
+// not reach the view, so the frame stays selected.
+TEST_F(ShellMessagesJourney, ARefusedTransparencySwallowsTheClickThatClosedTheBox) {
+  Designer app(path_);
+  ASSERT_TRUE(app.open);
+  TEXTFRAMESTR* f = app.Frame();
+  ASSERT_TRUE(f);
+  SendMessage(app.tree.window, WM_COMMAND, kPointerTool, 0);
+  ASSERT_EQ(app.tree.view->toolMode, 5);
+  app.Click(app.tree.Device(POINT{f->x + 240, f->y + 240}));
+  Designer::Idle();
+  ASSERT_EQ(app.tree.view->selectedCount, 1);
+  constexpr int32_t kFillTransparency = 21066;
+  HWND strip = gxEnumCtlStripsForItem(kFillTransparency, HWND());
+  ASSERT_TRUE(strip);
+  gxScriptClear();
+  gxScriptAdd("box 2645 -> 1");
+  ASSERT_EQ(gxTypeCtlStrip(strip, kFillTransparency, u"150"), 1);
+  // A click on empty board far from every object would otherwise clear the
+  // selection.
+  app.Click(POINT{2, 2});
+  EXPECT_EQ(gxScriptPending(), 0u) << "the refusal was shown";
+  EXPECT_EQ(gxScriptUnscripted(), 0);
+  EXPECT_FALSE(gxIsComboOpen());
+  EXPECT_EQ(app.tree.view->selectedCount, 1) << "the click was ignored";
+}
+
 // A strip of one list whose owner closes the project when told of a value
 // typed into it: the click that closed the box must not touch the view.
 const uint16_t kClosingWords[] = {0, 1, 30001, GXCTL_COMBO, 80, 20};

@@ -304,12 +304,14 @@ void RunForm(const char* name, const char* fixture, bool objects, std::initializ
 // element of the joined text (1631543661); a rubber band released over
 // page objects while a picture in the text was selected (3764476604); text
 // typed over a range across paragraphs holding the picture selected in the
-// text, which left the view holding the freed picture (3567179223).
+// text, which left the view holding the freed picture (3567179223); a
+// rotation press far off the page, turned back about an object's pivot
+// past the coordinate range (49932488).
 TEST(EditEvents, RandomScriptsOnAStoryWithObjectsAndAFrame) {
   RunForm("story with objects", kStory, true,
           {2224060491u, 3248132644u, 153231259u, 1574172694u, 3567988248u, 3914843734u, 790535728u, 3496672916u,
            2017768696u, 326968255u, 100232u, 3864088727u, 1631543661u, 3764476604u,
-           3567179223u});
+           3567179223u, 49932488u});
 }
 
 // A picture put into the text and selected, then every object deselected:

@@ -352,13 +352,19 @@ TEST_F(DocCommands, AContentItemAnswersWhetherItWasTaken) {
     gxCopyString(item.path, c.path.c_str(), 261);
     gxScriptAdd("box * -> 1");
     int32_t windowResult = -99;
+    // Handled here, the answer in the message's result: the view's context
+    // is still the window procedure's to release.
     EXPECT_EQ(winDocCommand(view_->dc, record_, view_->document, view_, 4054, 0, reinterpret_cast<LPARAM>(&item),
                             &windowResult),
-              c.answer)
+              WIN_DOCCMD_HANDLED)
         << c.what;
+    EXPECT_EQ(windowResult, c.answer) << c.what;
     gxScriptClear();
   }
-  EXPECT_EQ(winDocCommand(view_->dc, record_, view_->document, view_, 4054, 0, 0, nullptr), 1) << "no item";
+  int32_t windowResult = -99;
+  EXPECT_EQ(winDocCommand(view_->dc, record_, view_->document, view_, 4054, 0, 0, &windowResult), WIN_DOCCMD_HANDLED)
+      << "no item";
+  EXPECT_EQ(windowResult, 1) << "no item is not taken";
 }
 
 // A new document in this window on a stock that cannot be loaded: the
