@@ -15,6 +15,9 @@ struct DOCWINSTR;
 struct LAYOUTSETSTR;
 struct OBJECTSTR;
 
+// frame/appentry.cpp: the program's own resources (the idle procedure
+// works with them for its turn).
+extern HINSTANCE appInstance;
 // frame/appopen.cpp
 int32_t appOpenDocument(VIEWSTR* view, HWND owner, const char16_t* file, int32_t asTemplate, int32_t mode,
                         const char16_t* playlist, int32_t startInTemplates);

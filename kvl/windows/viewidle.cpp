@@ -18,7 +18,7 @@
 #include "canvas/objtrack.h"
 #include "gxwin/ctlstrip.h"
 #include "gxwin/frameui.h"
-#include "frame/appentry.h"
+#include "doc/frameservices.h"
 #include "doc/document.h"
 
 namespace {
