@@ -190,6 +190,33 @@ class Conventions(unittest.TestCase):
                 with open(project, "rb") as f:
                     self.assertEqual(f.read(), before)
 
+    def test_the_sample_print_never_replaces_its_input(self):
+        # The main command's print script refuses, before it starts the
+        # designer, an output that is the project (by another name) or a
+        # read-only file, and leaves both as they were.
+        script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "print-sample.sh")
+        project = os.path.join(self.dir.name, "summer.kvd")
+        with open(project, "wb") as f:
+            f.write(b"project bytes")
+        locked = os.path.join(self.dir.name, "locked.pdf")
+        with open(locked, "wb") as f:
+            f.write(b"old print")
+        os.chmod(locked, 0o444)
+        os.symlink(".", os.path.join(self.dir.name, "here"))
+        for out, says in ((project, "is the project itself"),
+                          (os.path.join(self.dir.name, "here", "summer.kvd"), "is the project itself"),
+                          (locked, "is read-only")):
+            with self.subTest(out=out):
+                r = subprocess.run(["bash", script, BIN, project, "1", out], capture_output=True, text=True,
+                                   timeout=60)
+                self.assertEqual(r.returncode, 2, r.stderr)
+                self.assertIn(says, r.stderr)
+                self.assertEqual(self.written(), ["here", "locked.pdf", "summer.kvd"])
+        with open(project, "rb") as f:
+            self.assertEqual(f.read(), b"project bytes")
+        with open(locked, "rb") as f:
+            self.assertEqual(f.read(), b"old print")
+
     def test_an_empty_switch_says_what_is_missing(self):
         # An item with nothing after its colon names what it lacks, in a
         # sentence without a gap where a name would go.

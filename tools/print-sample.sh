@@ -12,11 +12,21 @@ if [ "$#" -ne 4 ]; then
   exit 2
 fi
 bin="$(cd "$1" && pwd)"
-project="$(cd "$(dirname "$2")" && pwd)/$(basename "$2")"
+# Folders with their links resolved, so that one file has one name here.
+project="$(cd "$(dirname "$2")" && pwd -P)/$(basename "$2")"
 layouts="$3"
-out="$(cd "$(dirname "$4")" && pwd)/$(basename "$4")"
+out="$(cd "$(dirname "$4")" && pwd -P)/$(basename "$4")"
 case "$layouts" in '' | *[!0-9]*) echo "print-sample: LAYOUTS is no number: $layouts" >&2; exit 2 ;; esac
-if [ "$out" = "$project" ]; then echo "print-sample: OUT.pdf is the project itself" >&2; exit 2; fi
+# The output never replaces the project (by any name) or a read-only file.
+if [ "$out" = "$project" ] || { [ -e "$out" ] && [ "$out" -ef "$project" ]; }; then
+  echo "print-sample: OUT.pdf is the project itself" >&2
+  exit 2
+fi
+# Read-only by its mode bits (test -w says yes to root for any file).
+if [ -f "$out" ] && [ ! -L "$out" ] && [ -z "$(find "$out" -maxdepth 0 -perm -u=w)" ]; then
+  echo "print-sample: OUT.pdf is read-only: $out" >&2
+  exit 2
+fi
 work="$(mktemp -d "$(dirname "$out")/.print-sample.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 items=()
