@@ -5,6 +5,10 @@
 // character formats, a table, a group, a barcode, circular text, a
 // counter, a playlist and a merge source. Used by the sample generator
 // (samples/), the whole-document tests, the fuzz seeds and the benchmark.
+// The shipped file is that document dressed by Dress() below (colours,
+// blends, readable texts, a table of songs and an adaptive design for the
+// disc block); the tests that build the document in memory keep the plain
+// one.
 #pragma once
 
 #include <algorithm>
