@@ -12,10 +12,10 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <array>
 #include <string>
 #include <vector>
 
