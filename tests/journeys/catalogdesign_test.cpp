@@ -144,6 +144,12 @@ class CatalogueDesignJourney : public SampleJourney {
     for (int32_t n = 0; n < set->layoutCount; ++n)
       for (int32_t b = 0; b < stkBlockCount(set, n); ++b) {
         BLOCKSTR& block = set->blocks[n][b];
+        // The design the sample's block names (opened with it) gives way:
+        // the file names the design of the block's open design.
+        if (set->designs[n] && set->designs[n][b]) {
+          docReleaseDesignFile(set->designs[n][b]);
+          set->designs[n][b] = nullptr;
+        }
         gxCopyString(block.designFile, design.c_str(), 129);
         for (int32_t k = 0; k < block.designCount; ++k) {
           int32_t index = -1;

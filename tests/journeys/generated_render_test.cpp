@@ -112,6 +112,12 @@ class GeneratedRenderJourney : public SampleJourney {
     for (int32_t n = 0; n < set->layoutCount; ++n)
       for (int32_t b = 0; b < stkBlockCount(set, n); ++b) {
         BLOCKSTR& block = set->blocks[n][b];
+        // The design the sample's block names (opened with it) gives way:
+        // the file names the design of the block's open design.
+        if (set->designs[n] && set->designs[n][b]) {
+          docReleaseDesignFile(set->designs[n][b]);
+          set->designs[n][b] = nullptr;
+        }
         gxCopyString(block.designFile, u"framed.kvm", 129);
         for (int32_t k = 0; k < block.designCount; ++k) {
           int32_t index = -1;
@@ -310,7 +316,14 @@ TEST_F(GeneratedRenderJourney, KvdesignsRefusesADesignNameWithAFolderInIt) {
     ASSERT_NE(v, nullptr);
     LAYOUTSETSTR* set = v->document->layoutSet;
     for (int32_t n = 0; n < set->layoutCount; ++n)
-      for (int32_t b = 0; b < stkBlockCount(set, n); ++b) gxCopyString(set->blocks[n][b].designFile, name, 129);
+      for (int32_t b = 0; b < stkBlockCount(set, n); ++b) {
+        // The design the sample's block names (opened with it) gives way.
+        if (set->designs[n] && set->designs[n][b]) {
+          docReleaseDesignFile(set->designs[n][b]);
+          set->designs[n][b] = nullptr;
+        }
+        gxCopyString(set->blocks[n][b].designFile, name, 129);
+      }
     ASSERT_EQ(Save(v, dir_ + "/named.kvd"), 1);
     const std::string out = dir_ + "/out.txt";
     std::system((Bin("kvdesigns") + " '" + dir_ + "/named.kvd' > '" + out + "' 2>&1").c_str());

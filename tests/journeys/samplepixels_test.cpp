@@ -4,9 +4,11 @@
 // (the label's rectangle on its sheet, in 1/1200 inch) and the objects'
 // places on the label; the pixels there show the text effect lettered in
 // its own fill colour (not as boxes of ink in black), the curved text
-// apart from every other text, the ring round the centre hole clear, and
-// the jewel-case front showing its picture and lettering rather than one
-// flat colour.
+// apart from every other text, the ring round the centre hole clear, the
+// jewel-case front showing its blended picture and lettering rather than
+// one flat colour, the second disc blended from its middle out, the
+// table's songs in its cells, and the frame the disc's adaptive design
+// generated drawn on each disc.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -21,6 +23,9 @@
 #include <vector>
 
 #include "canvas/objects.h"
+#include "designs/designs.h"
+#include "designs/generate.h"
+#include "doc/tablegrid.h"
 #include "doc/document.h"
 #include "doc/objtypes.h"
 #include "doc/services.h"
@@ -86,8 +91,18 @@ uint32_t Green(uint32_t c) { return (c >> 8) & 0xFF; }
 uint32_t Blue(uint32_t c) { return (c >> 16) & 0xFF; }
 bool Yellow(uint32_t c) { return Red(c) > 200 && Green(c) > 200 && Blue(c) < 100; }
 bool Dark(uint32_t c) { return Red(c) < 0x60 && Green(c) < 0x60 && Blue(c) < 0x60; }
-bool Scarlet(uint32_t c) { return Red(c) > 200 && Green(c) < 60 && Blue(c) < 60; }
 bool Lime(uint32_t c) { return Green(c) > 200 && Red(c) < 60 && Blue(c) < 60; }
+bool Paper(uint32_t c) { return Red(c) > 240 && Green(c) > 240 && Blue(c) > 240; }
+// The white of the lettering on the blends (no blend is that light).
+bool Lettering(uint32_t c) { return Red(c) > 200 && Green(c) > 200 && Blue(c) > 200; }
+// The sunset picture: honey, coral and plum, red over green throughout.
+bool Sunset(uint32_t c) { return Red(c) >= 100 && Red(c) > Green(c) + 20 && !Lettering(c); }
+// The second disc's blend: lagoon blue to night, blue over red.
+bool Night(uint32_t c) { return Blue(c) > Red(c) + 40 && !Lettering(c); }
+int Distance(uint32_t a, uint32_t b) {
+  return std::abs(int(Red(a)) - int(Red(b))) + std::abs(int(Green(a)) - int(Green(b))) +
+         std::abs(int(Blue(a)) - int(Blue(b)));
+}
 
 using Pixels = std::function<uint32_t(int, int)>;
 
@@ -122,25 +137,45 @@ class SamplePixelsJourney : public ::testing::Test {
     if (loaded_) kvrender::FreeDocument(loaded_);
   }
 
-  // The first label of block 0 of a layout on its sheet, from the stock
-  // table.
-  RECT Label(int32_t layout) const {
+  // A label of block 0 of a layout on its sheet (the first, or the one
+  // showing design `design`), from the stock table.
+  RECT Label(int32_t layout, int32_t design = 0) const {
     RECT r{};
     int32_t angle = 0;
-    EXPECT_TRUE(stkLabelRect(d_->layoutSet, 0, 0, 1, 0, &r, &angle, layout));
+    EXPECT_TRUE(stkLabelRect(d_->layoutSet, 0, design, 1, 0, &r, &angle, layout));
     EXPECT_EQ(angle, 0);
     return r;
   }
 
-  // The objects of the first design of block 0 of a layout (front side).
-  std::vector<OBJECTSTR*> Objects(int32_t layout, uint8_t type) const {
+  // The objects of a design of block 0 of a layout (front side); every
+  // kind with type 0.
+  std::vector<OBJECTSTR*> Objects(int32_t layout, uint8_t type, int32_t design = 0) const {
     std::vector<OBJECTSTR*> out;
-    for (int32_t p = 0; p < d_->pageCount; ++p)
-      for (OBJECTSTR* o = d_->pages[p].firstObject; o; o = o->next)
-        if (o->type == type && o->layout == layout && o->block == 0 && o->design == 0 &&
-            p == stkDesignPageIndex(d_->layoutSet, 0, 0, 5, layout))
-          out.push_back(o);
+    const int32_t page = stkDesignPageIndex(d_->layoutSet, 0, design, 5, layout);
+    if (page < 0 || page >= d_->pageCount) return out;
+    for (OBJECTSTR* o = d_->pages[page].firstObject; o; o = o->next)
+      if ((type == 0 || o->type == type) && o->layout == layout && o->block == 0 && o->design == design)
+        out.push_back(o);
     return out;
+  }
+
+  // Renders the sheet of a layout as printed with the objects given taken
+  // off their page (and put back as they were afterwards).
+  HDC RenderWithout(int32_t layout, const std::vector<OBJECTSTR*>& gone) {
+    struct Place {
+      OBJECTSTR* object;
+      OBJECTSTR* previous;
+      int32_t page;
+    };
+    std::vector<Place> places;
+    for (OBJECTSTR* o : gone) {
+      places.push_back({o, o->previous, o->page});
+      EXPECT_EQ(objUnlinkFromPage(d_, o), 1);
+    }
+    HDC dc = Render(layout, true);
+    for (auto it = places.rbegin(); it != places.rend(); ++it)
+      EXPECT_EQ(objLinkToPage(d_, it->object, it->previous, it->page, 0), 1);
+    return dc;
   }
 
   // An object's box on the sheet: its place on the label's design page
@@ -206,40 +241,42 @@ TEST_F(SamplePixelsJourney, TheTextEffectIsLetteredInItsFillColourInPrintAndRend
 }
 
 // No other text shares a pixel with the curved text (the sheet drawn with
-// and without it is the same over every other text's box), and the ring
-// round the centre hole shows nothing but the disc's background.
+// and without it is the same over every other text's ink), and the ring
+// round the centre hole shows nothing but the disc's background: rendered,
+// the same pixels as the disc drawn without any object; printed, within
+// the difference of two rasterisers.
 TEST_F(SamplePixelsJourney, TheCurvedTextKeepsOffOtherTextAndTheHoleIsClear) {
   const RECT label = Label(0);
   const auto rings = Objects(0, OBJ_CIRCTEXT);
   ASSERT_EQ(rings.size(), 1u);
-  std::vector<RECT> texts;
+  std::vector<OBJECTSTR*> texts;
   for (uint8_t type : {OBJ_TEXTFRAME, OBJ_TEXTEFFECT, OBJ_TABLE})
-    for (OBJECTSTR* o : Objects(0, type)) texts.push_back(OnSheet(label, o));
-  ASSERT_GE(texts.size(), 3u);
+    for (OBJECTSTR* o : Objects(0, type)) texts.push_back(o);
+  ASSERT_GE(texts.size(), 4u);
   HDC with = Render(0, true);
-  ASSERT_NE(with, nullptr);
-  const int32_t page = rings[0]->page;
-  ASSERT_EQ(objUnlinkFromPage(d_, rings[0]), 1);
-  HDC without = Render(0, true);
-  ASSERT_NE(without, nullptr);
-  // Linked again so that the document frees it.
-  ASSERT_EQ(objLinkToPage(d_, rings[0], nullptr, page, 0), 1);
+  HDC without = RenderWithout(0, rings);
+  std::vector<OBJECTSTR*> noText = texts;
+  noText.push_back(rings[0]);
+  HDC bare = RenderWithout(0, noText);
+  HDC background = RenderWithout(0, Objects(0, 0));
+  ASSERT_TRUE(with && without && bare && background);
   int ringInk = 0;
   const Area disc(label);
   for (int y = disc.t; y < disc.b; ++y)
     for (int x = disc.l; x < disc.r; ++x) ringInk += gxGetPixel(with, x, y) != gxGetPixel(without, x, y);
   EXPECT_GT(ringInk, 500) << "the curved text draws nothing";
-  // Each other text's ink: what differs from the disc's background inside
-  // its box, drawn without the curved text (an empty frame has none).
+  // Each other text's ink: what it adds inside its box to the sheet drawn
+  // without the curved text (an empty frame has none).
   int inked = 0;
-  for (const RECT& t : texts) {
+  for (OBJECTSTR* o : texts) {
+    const RECT t = OnSheet(label, o);
     const Area a(t);
     Area ink = a;
     ink.l = ink.t = INT32_MAX;
     ink.r = ink.b = INT32_MIN;
     for (int y = a.t; y < a.b; ++y)
       for (int x = a.l; x < a.r; ++x)
-        if (!Scarlet(gxGetPixel(without, x, y))) {
+        if (gxGetPixel(without, x, y) != gxGetPixel(bare, x, y)) {
           ink.l = std::min(ink.l, x), ink.t = std::min(ink.t, y);
           ink.r = std::max(ink.r, x + 1), ink.b = std::max(ink.b, y + 1);
         }
@@ -250,8 +287,9 @@ TEST_F(SamplePixelsJourney, TheCurvedTextKeepsOffOtherTextAndTheHoleIsClear) {
       for (int x = ink.l; x < ink.r; ++x) shared += gxGetPixel(with, x, y) != gxGetPixel(without, x, y);
     EXPECT_EQ(shared, 0) << "the curved text covers the text at " << t.left << ", " << t.top;
   }
-  // The title, the text effect and the table's lines.
-  EXPECT_GE(inked, 3);
+  // The title, the edition the adaptive design generated, the text effect
+  // and the table.
+  EXPECT_GE(inked, 4);
 
   // The ring from half a millimetre to three millimetres outside the hole.
   int32_t hole = 0, bleed = 0;
@@ -267,19 +305,19 @@ TEST_F(SamplePixelsJourney, TheCurvedTextKeepsOffOtherTextAndTheHoleIsClear) {
       const double r2 = (x + 0.5 - cx) * (x + 0.5 - cx) + (y + 0.5 - cy) * (y + 0.5 - cy);
       if (r2 < inner * inner || r2 > outer * outer) continue;
       ++ring;
-      printedOther += !Scarlet(printed.At(x, y));
-      renderedOther += !Scarlet(gxGetPixel(with, x, y));
+      const uint32_t ground = gxGetPixel(background, x, y);
+      printedOther += Distance(printed.At(x, y), ground) > 48;
+      renderedOther += gxGetPixel(with, x, y) != ground;
     }
   EXPECT_GT(ring, 100);
   EXPECT_EQ(printedOther, 0) << "printed: something lies on the ring round the hole";
   EXPECT_EQ(renderedOther, 0) << "rendered: something lies on the ring round the hole";
-  gxDeleteDC(with);
-  gxDeleteDC(without);
+  for (HDC dc : {with, without, bare, background}) gxDeleteDC(dc);
 }
 
 // The jewel-case front as the renderer shows it: the picture covers it
-// (no band of the side's fill colour), and its text effect is lettered on
-// it.
+// (no band of the side's fill colour, no paper), blended from honey at the
+// top to plum at the bottom, and its text effect is lettered on it.
 TEST_F(SamplePixelsJourney, TheJewelCaseFrontShowsItsPictureAndLettering) {
   const RECT label = Label(1);
   HDC rendered = Render(1, false);
@@ -287,13 +325,113 @@ TEST_F(SamplePixelsJourney, TheJewelCaseFrontShowsItsPictureAndLettering) {
   const Pixels at = [&](int x, int y) { return gxGetPixel(rendered, x, y); };
   const Area front(label);
   ASSERT_GT(front.Size(), 10000);
-  EXPECT_GT(front.Count(at, Scarlet), front.Size() * 3 / 5) << "the picture does not cover the front";
+  EXPECT_GT(front.Count(at, Sunset), front.Size() * 3 / 5) << "the picture does not cover the front";
   EXPECT_EQ(front.Count(at, Lime), 0) << "the side's fill shows beside the picture";
+  EXPECT_EQ(front.Count(at, Paper), 0) << "paper shows on the front";
+  const int mid = (front.l + front.r) / 2;
+  const uint32_t top = at(mid, front.t + 2), bottom = at(mid, front.b - 3);
+  EXPECT_GT(Green(top), 150u) << "no honey at the top";
+  EXPECT_GT(Blue(bottom), Green(bottom) + 40) << "no plum at the bottom";
   const auto effects = Objects(1, OBJ_TEXTEFFECT);
   ASSERT_EQ(effects.size(), 1u);
   const Area box(OnSheet(label, effects[0]));
   EXPECT_GT(box.Count(at, Yellow), box.Size() / 20);
   gxDeleteDC(rendered);
+}
+
+// The printed disc sheet's second disc: blended from lagoon blue at its
+// middle to night at its rim (two points on one radius differ; a flat fill
+// would not), lettered in white where its title frame lies.
+TEST_F(SamplePixelsJourney, TheSecondDiscIsBlendedAndLettered) {
+  const RECT label = Label(0, 1);
+  const Ppm printed = Print();
+  ASSERT_GT(printed.width, 0);
+  const Pixels at = [&](int x, int y) { return printed.At(x, y); };
+  const Area disc(label);
+  const int cx = (disc.l + disc.r) / 2, cy = (disc.t + disc.b) / 2, radius = (disc.r - disc.l) / 2;
+  const uint32_t inner = at(cx - radius * 3 / 10, cy), rim = at(cx - radius * 9 / 10, cy);
+  EXPECT_TRUE(Night(inner) && Night(rim)) << std::hex << inner << " " << rim;
+  EXPECT_GT(Distance(inner, rim), 60) << "the second disc is one flat colour";
+  EXPECT_GT(disc.Count(at, Night), disc.Size() / 2);
+  int lettered = 0;
+  for (OBJECTSTR* o : Objects(0, OBJ_TEXTFRAME, 1))
+    if (!(o->designFlags & 1) && Area(OnSheet(label, o)).Count(at, Lettering) > 20) ++lettered;
+  // Its title, the merge field's line and the line below it.
+  EXPECT_EQ(lettered, 3);
+}
+
+// The first disc's table, printed: every cell the document gives it shows
+// the white lettering of its song inside the cell's box.
+TEST_F(SamplePixelsJourney, TheTableShowsItsSongsInItsCells) {
+  const RECT label = Label(0);
+  const auto tables = Objects(0, OBJ_TABLE);
+  ASSERT_EQ(tables.size(), 1u);
+  const TABLEGRIDSTR* grid = static_cast<TABLEOBJSTR*>(tables[0])->grid;
+  ASSERT_NE(grid, nullptr);
+  ASSERT_GE(grid->rows, 2);
+  const Ppm printed = Print();
+  ASSERT_GT(printed.width, 0);
+  const Pixels at = [&](int x, int y) { return printed.At(x, y); };
+  const RECT box = OnSheet(label, tables[0]);
+  int32_t top = box.top;
+  for (int32_t r = 0; r < grid->rows; ++r) {
+    const TABLEROWSTR& row = grid->rowArray[r];
+    ASSERT_EQ(row.cellCount, 3);
+    for (int32_t c = 0; c < row.cellCount; ++c) {
+      const TABLECELLSTR& cell = row.firstCell[c];
+      const int32_t left = box.left + cell.x - row.firstCell[0].x;
+      const Area a(RECT{left, top, left + cell.width, top + row.height});
+      // Inside the rule across the row's top (as light as the lettering).
+      Area inside = a;
+      inside.t += 4;
+      EXPECT_GT(inside.Count(at, Lettering), 5) << "row " << r << " cell " << c << " is empty";
+      EXPECT_GT(a.Count(at, Sunset), a.Size() / 3) << "row " << r << " cell " << c << " hides the disc";
+    }
+    top += row.height;
+  }
+}
+
+// The disc block's adaptive design is found beside the sample; every row
+// was generated from it when the sample was made, so opening generates
+// nothing (the sample's own text stays as it was written) and the document
+// is unchanged. Printed, each disc shows the generated frame's text.
+TEST_F(SamplePixelsJourney, TheAdaptiveDesignsFrameIsDrawnOnEachDisc) {
+  LAYOUTSETSTR* set = d_->layoutSet;
+  ASSERT_NE(set->designs[0], nullptr);
+  const MFDESIGNSTR* design = set->designs[0][0];
+  ASSERT_NE(design, nullptr) << "the sample's design was not found beside it";
+  EXPECT_EQ(d_->modified, 0);
+  const BLOCKSTR* block = mfBlock(set, 0, 0);
+  ASSERT_EQ(block->designCount, 2);
+  const Ppm printed = Print();
+  ASSERT_GT(printed.width, 0);
+  const Pixels at = [&](int x, int y) { return printed.At(x, y); };
+  for (int32_t r = 0; r < block->designCount; ++r) {
+    SCOPED_TRACE("disc " + std::to_string(r));
+    EXPECT_EQ(mfRowNeedsGenerating(set, d_, 0, 0, r), 0);
+    std::vector<OBJECTSTR*> generated;
+    for (OBJECTSTR* o : Objects(0, 0, r))
+      if (o->designFlags & 1) generated.push_back(o);
+    ASSERT_EQ(generated.size(), 1u);
+    EXPECT_EQ(generated[0]->type, OBJ_TEXTFRAME);
+    EXPECT_EQ(generated[0]->fieldNumber, 1);
+    const Area box(OnSheet(Label(0, r), generated[0]));
+    EXPECT_GT(box.Count(at, Lettering), 40) << "the generated frame shows no text";
+  }
+  // The file itself holds the generated frames: copied without its design
+  // (the project mailed on its own), it opens with them in place.
+  const std::string alone = dir_ + "/alone.kvd";
+  std::filesystem::copy_file(sample_, alone);
+  std::string error;
+  kvrender::Loaded* copy = kvrender::LoadDocument(alone, false, &error);
+  ASSERT_NE(copy, nullptr) << error;
+  DOCUMENTSTR* d = kvrender::Document(copy);
+  EXPECT_TRUE(!d->layoutSet->designs[0] || !d->layoutSet->designs[0][0]);
+  int32_t kept = 0;
+  for (int32_t p = 0; p < d->pageCount; ++p)
+    for (OBJECTSTR* o = d->pages[p].firstObject; o; o = o->next) kept += (o->designFlags & 1) && o->fieldNumber == 1;
+  EXPECT_EQ(kept, block->designCount);
+  kvrender::FreeDocument(copy);
 }
 
 }  // namespace
@@ -324,7 +462,7 @@ TEST_F(SamplePixelsJourney, TheMainCommandPrintsEveryLayout) {
     // lettered in yellow where that layout puts it.
     const RECT label = Label(layout);
     const Area front(label);
-    EXPECT_GT(front.Count(at, Scarlet), front.Size() / 3) << "no picture on the first label";
+    EXPECT_GT(front.Count(at, Sunset), front.Size() / 3) << "no picture on the first label";
     const auto effects = Objects(layout, OBJ_TEXTEFFECT);
     ASSERT_EQ(effects.size(), 1u);
     const Area box(OnSheet(label, effects[0]));

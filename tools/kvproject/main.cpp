@@ -2,7 +2,9 @@
 // holds (layouts with their stocks and blocks, design rows, pages and their
 // objects) and saves it again.
 //
-//   kvproject make FILE          writes the sample project (see samples/)
+//   kvproject make FILE          writes the sample project (see samples/) and,
+//                                beside it, the adaptive design its disc
+//                                block names (summer.dst)
 //   kvproject make-mailing FILE  writes the mailing sample and, beside it,
 //                                its merge source (FILE with .csv)
 //   kvproject FILE [SAVED]       opens FILE, lists it and, when SAVED is
@@ -73,7 +75,8 @@ const kvcli::Tool kTool = {
     "       kvproject make FILE\n"
     "       kvproject make-mailing FILE\n"
     "Opens the project FILE and lists its layouts, designs and objects; with SAVED, saves it\n"
-    "again as SAVED (never over FILE). \"make\" writes the sample project to FILE;\n"
+    "again as SAVED (never over FILE). \"make\" writes the sample project to FILE and the\n"
+    "adaptive design its disc block names (summer.dst) beside it;\n"
     "\"make-mailing\" writes the mailing sample to FILE and its merge source beside it\n"
     "(FILE with .csv for .kvd).\n"
     "  --               every argument after it is a file name\n"
@@ -114,7 +117,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kvproject: the sample could not be written\n");
         return 1;
       }
-      std::printf("wrote %s\n", argv[2]);
+      const std::string folder = slash == std::string::npos ? "" : std::string(argv[2]).substr(0, slash + 1);
+      std::printf("wrote %s and %s%s\n", argv[2], folder.c_str(), kvos::ToUtf8(sampleproject::kDesignFile).c_str());
       return 0;
     }
     const size_t dot = target.rfind('.');

@@ -5,19 +5,28 @@
 // character formats, a table, a group, a barcode, circular text, a
 // counter, a playlist and a merge source. Used by the sample generator
 // (samples/), the whole-document tests, the fuzz seeds and the benchmark.
+// The shipped file is that document dressed by Dress() below (colours,
+// blends, readable texts, a table of songs and an adaptive design for the
+// disc block); the tests that build the document in memory keep the plain
+// one.
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "canvas/objects.h"
 #include "canvas/paint.h"
 #include "data/counters.h"
 #include "data/playlist.h"
 #include "designs/designs.h"
+#include "designs/generate.h"
+#include "doc/designfile.h"
+#include "doc/designrows.h"
 #include "doc/document.h"
 #include "doc/fmttables.h"
 #include "doc/objtypes.h"
@@ -25,20 +34,24 @@
 #include "doc/pages.h"
 #include "doc/view.h"
 #include "gxmemman/pool.h"
+#include "gxwin/colortab.h"
 #include "gxwin/effects.h"
 #include "gxmemman/strings.h"
 #include "kvos/utf.h"
 #include "stocks/layoutgeom.h"
 #include "stocks/stocks.h"
 #include "store/fmtrecords.h"
+#include "store/designfiles.h"
 #include "store/fmttables.h"
 #include "store/pararecords.h"
 #include "text/charfmt.h"
+#include "text/tablegrid.h"
 #include "text/textstore.h"
 #include "windows/docio.h"
 #include "windows/docstore.h"
 #include "windows/layoutsetup.h"
 
+#include "../../store/tests/designfixture.h"
 #include "../../store/tests/sampleobjects.h"
 
 namespace sampleproject {
@@ -431,30 +444,6 @@ inline bool Build(VIEWSTR* view, const std::u16string& image, int32_t layouts = 
   return true;
 }
 
-// Writes the sample project as `name` in the current folder: the cover
-// picture is written beside it as "cover.png" while the project is built
-// and saved, so that every name the file records is the same wherever it
-// is made. 1 or 0.
-inline int32_t WriteSample(const GXCHAR* name) {
-  FILE* png = std::fopen("cover.png", "wb");
-  if (!png) return 0;
-  const bool written = std::fwrite(kCoverPng, 1, sizeof kCoverPng, png) == sizeof kCoverPng;
-  if (std::fclose(png) != 0 || !written) return 0;
-  VIEWSTR* view = winLoadDocument(nullptr);
-  int32_t ok = view && Build(view, u"cover.png") ? 1 : 0;
-  if (ok) {
-    DOCUMENTSTR* d = view->document;
-    // Saved as the designer lays an opened document out, so the file opens
-    // and saves again byte for byte.
-    winPlacePageObjects(d, view);
-    gxCopyString(d->path, name, 261);
-    ok = docSaveFile(nullptr, d, d->layoutSet, name, 0, nullptr, 0);
-  }
-  if (view) winFreeLoadedDocument(view);
-  std::remove("cover.png");
-  return ok;
-}
-
 // A merge field naming a column of the merge source, its value buffer
 // empty and filled for no record yet: start 3, length, kind 0, buffer
 // offset 6, capacity, record 0x8001, blank-line flag 1, column, 0, the
@@ -471,6 +460,495 @@ inline std::u16string MergeField(int32_t column) {
 inline std::u16string FormatCode(uint16_t index) {
   const char16_t code[] = {TC_FORMAT, 0, static_cast<char16_t>(index), 0, TC_FORMAT};
   return std::u16string(code, 5);
+}
+
+// ---------------------------------------------------------------------------
+// The shipped sample's look. Build() above makes the document the tests
+// work on (one object of every kind, plain colours); the file in samples/
+// is that document dressed as a user would finish it: soft colours and
+// blends behind every design, titles and track lists set large enough to
+// read, nothing laid over anything else, and the disc block bound to an
+// adaptive design whose generated frame carries each disc's edition.
+
+// The blend behind the first design of the disc and the insert: a sunset
+// from warm yellow at the top through coral to plum at the bottom, as a
+// small PNG image (32 x 32 pixels, stored without compression) that the
+// renderer scales smoothly to the label.
+inline std::string SunsetPng() {
+  constexpr int kW = 32, kH = 32;
+  auto lerp = [](uint32_t a, uint32_t b, double t) {
+    uint32_t out = 0;
+    for (int shift = 16; shift >= 0; shift -= 8) {
+      const double ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
+      out |= static_cast<uint32_t>(ca + (cb - ca) * t + 0.5) << shift;
+    }
+    return out;
+  };
+  std::string raw;
+  for (int y = 0; y < kH; ++y) {
+    const double t = y / double(kH - 1);
+    // 0xRRGGBB stops: honey, coral, plum.
+    const uint32_t c = t < 0.55 ? lerp(0xFFD37A, 0xFF8A6B, t / 0.55) : lerp(0xFF8A6B, 0x7A3F8C, (t - 0.55) / 0.45);
+    raw += '\0';
+    for (int x = 0; x < kW; ++x) {
+      raw += static_cast<char>(c >> 16);
+      raw += static_cast<char>((c >> 8) & 0xFF);
+      raw += static_cast<char>(c & 0xFF);
+    }
+  }
+  auto be32 = [](std::string& b, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) b += static_cast<char>((v >> shift) & 0xFF);
+  };
+  auto crc = [](const std::string& b) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char byte : b) {
+      c ^= byte;
+      for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+  };
+  auto chunk = [&](std::string& png, const char* type, const std::string& data) {
+    be32(png, static_cast<uint32_t>(data.size()));
+    const std::string body = std::string(type, 4) + data;
+    png += body;
+    be32(png, crc(body));
+  };
+  // One stored deflate block (the image is well under 64 KB) in a zlib
+  // stream.
+  std::string z = "\x78\x01";
+  z += '\x01';
+  z += static_cast<char>(raw.size() & 0xFF);
+  z += static_cast<char>(raw.size() >> 8);
+  z += static_cast<char>(~raw.size() & 0xFF);
+  z += static_cast<char>((~raw.size() >> 8) & 0xFF);
+  z += raw;
+  uint32_t a = 1, b = 0;
+  for (unsigned char byte : raw) {
+    a = (a + byte) % 65521;
+    b = (b + a) % 65521;
+  }
+  be32(z, (b << 16) | a);
+  std::string head;
+  be32(head, kW);
+  be32(head, kH);
+  head += std::string("\x08\x02\x00\x00\x00", 5);
+  std::string png = "\x89PNG\r\n\x1a\n";
+  chunk(png, "IHDR", head);
+  chunk(png, "IDAT", z);
+  chunk(png, "IEND", "");
+  return png;
+}
+
+// The adaptive design the sample's disc block names, written beside the
+// sample: one plain-text field "Edition" (default "volume two") and one
+// layout "Summer" whose only object is a text frame bound to it, under the
+// title, in a template the size of the disc (so the frame lands where it
+// is drawn here), in the document's standard face at 15 points.
+inline constexpr char16_t kDesignFile[] = u"summer.dst";
+inline constexpr int32_t kEditionX = 400, kEditionY = 1650, kEditionW = 4775, kEditionH = 450;
+inline designfixture::Bytes SampleDesignFile(int32_t labelWidth, int32_t labelHeight, const PARAFMTSTR& centred) {
+  using namespace designfixture;
+  Section fields{10, 0, {}};
+  Bytes& b = fields.data;
+  for (uint32_t v : {0u, 1u, uint32_t(labelWidth), uint32_t(labelHeight), 0u, 1u, 1u, 100u}) U16(b, v);
+  Str(b, u"Summer disc");
+  U32(b, 0);
+  U16(b, 2);  // kind: plain text
+  U16(b, 0);
+  Str(b, u"volume two");
+  Str(b, u"Edition");
+  Str(b, u"");
+  for (uint32_t v : {1u, 0u, 0u, 0u, 0u, 0u}) U16(b, v);
+  Str(b, u"Summer");
+  Str(b, u"");
+  Str(b, u"");
+  Str(b, u"Plain");
+  U16(b, 1);
+  TextFrame(b, 1, kEditionX, kEditionY, kEditionW, kEditionH);
+  U16(b, 0);  // paragraph format of the field
+  U16(b, 0);  // default font index
+  // 15 points (250 units of 1/1200 inch), bold, in white (colour 7 of
+  // the standard table), readable on either disc's background.
+  Section format{1, 1, {}};
+  for (int16_t v : {int16_t{0}, int16_t{0}, int16_t{250}, int16_t{0}}) U16(format.data, static_cast<uint16_t>(v));
+  U16(format.data, 7);
+  for (uint8_t v : {0, 0, 7, 50, 50, 0, 0, 0}) format.data.push_back(v);
+  // The field's paragraphs centred.
+  Section paragraph{2, 1, {}};
+  U16(paragraph.data, centred.flags);
+  paragraph.data.push_back(centred.mixed);
+  paragraph.data.push_back(centred.value);
+  for (int16_t v : centred.values) U16(paragraph.data, static_cast<uint16_t>(v));
+  for (uint16_t v : {uint16_t{0}, uint16_t{0}, centred.tabList, centred.bullet, centred.valueWord, centred.border})
+    U16(paragraph.data, v);
+  return Container({Version(8, 95), OneFont(u"Arial"), format, paragraph, fields});
+}
+
+// A colour of the document's table, added when it is missing; its index.
+inline uint8_t Colour(DOCUMENTSTR* d, const char16_t* name, uint32_t rgb) {
+  GXCOLORTAB* table = d->colours.entries;
+  int32_t count = d->colours.count;
+  const int32_t i = gxAddColorToTable(name, nullptr, rgb, 8, &table, &count);
+  d->colours.entries = table;
+  d->colours.count = count;
+  return static_cast<uint8_t>(i < 0 || i > 253 ? 0 : i);
+}
+
+// A character format like the default one in `size` (a multiple of the
+// default's), weight class `weight` and colour `colour`; its index.
+inline uint16_t Format(DOCUMENTSTR* d, double size, uint16_t weight, uint8_t colour) {
+  const CHARFMTSTR base = d->charFormats.entries[0];
+  CHARFMTSTR* f = AppendEntry(d, d->charFormats);
+  if (!f) return 0;
+  *f = base;
+  f->size = static_cast<int16_t>(base.size * size);
+  f->attributes = static_cast<uint16_t>((base.attributes & ~CF_WEIGHT) | weight);
+  f->color = colour;
+  return static_cast<uint16_t>(d->charFormats.count - 1);
+}
+
+// A text frame of one paragraph on the design page of a row's side, at
+// (x, y) from the label's top-left corner, in front of the side's other
+// objects; null when a step fails.
+inline TEXTFRAMESTR* AddDesignFrame(DOCUMENTSTR* d, int32_t layout, int32_t block, int32_t row, int32_t side,
+                                    const std::u16string& text, int32_t x, int32_t y, int32_t w, int32_t h,
+                                    uint16_t paraFormat) {
+  const int32_t page = stkDesignPageIndex(d->layoutSet, block, row, side ? 6 : 5, layout);
+  if (page < 0 || page >= d->pageCount) return nullptr;
+  auto* frame = static_cast<TEXTFRAMESTR*>(objAllocate(d, OBJ_TEXTFRAME));
+  if (!frame) return nullptr;
+  frame->store = sampleobjects::NewStore(d, TS_KIND_FRAME, frame);
+  if (!frame->store) return nullptr;
+  frame->content = OBJROTRECT{0, 0, w, h};
+  winInitFrameSpec(&frame->attrs);
+  docConvertShade(d, &frame->attrs.shade1);
+  PARAGRAPHSTR* p = Paragraph(d, text);
+  PARAGRAPHSTR* end = Paragraph(d, u"");
+  if (!p || !end) return nullptr;
+  p->paraFormat = end->paraFormat = paraFormat;
+  docFreeParagraphChain(d, frame->store->first);
+  p->next = end;
+  end->previous = p;
+  end->sequence = 1;
+  frame->store->first = p;
+  LAYOUTENTRYSTR& area = frame->store->layout[0];
+  area.paragraph = p;
+  area.right = static_cast<int16_t>(area.left + w);
+  area.bottom = static_cast<int16_t>(area.top + h);
+  area.width = w;
+  frame->x = STK_DESIGN_ORIGIN + x;
+  frame->y = STK_DESIGN_ORIGIN + y;
+  frame->width = w;
+  frame->height = h;
+  if (objLinkToPage(d, frame, nullptr, page, 0) != 1) return nullptr;
+  frame->layout = static_cast<decltype(frame->layout)>(layout);
+  frame->block = static_cast<decltype(frame->block)>(block);
+  frame->design = static_cast<decltype(frame->design)>(row);
+  return frame;
+}
+
+// A table of `rows` rows of three cells (number, title, length) in
+// character format `format`, each row ruled above by border box `border`,
+// on the first disc's design at (x, y) from the label's corner; in front
+// of the side's other objects. false when a step fails.
+inline bool AddTrackTable(DOCUMENTSTR* d, const std::vector<std::array<std::u16string, 3>>& rows, uint16_t format,
+                          int16_t border, int32_t x, int32_t y) {
+  constexpr int16_t kWidths[3] = {300, 2200, 500}, kRow = 300;
+  auto* table = static_cast<TABLEOBJSTR*>(objAllocate(d, OBJ_TABLE));
+  if (!table) return false;
+  const int32_t count = static_cast<int32_t>(rows.size());
+  table->grid = txtAllocTableGrid(d, count, 3 * count);
+  if (!table->grid) return false;
+  TABLEGRIDSTR* g = table->grid;
+  g->ownerKind = TG_OWNER_TABLE;
+  g->owner = table;
+  g->width = kWidths[0] + kWidths[1] + kWidths[2];
+  for (int32_t r = 0; r < count; ++r) g->rowArray[r].cellCount = 3;
+  docLinkTableRows(g);
+  for (int32_t r = 0; r < count; ++r) {
+    TABLEROWSTR& row = g->rowArray[r];
+    row.minHeight = row.height = kRow;
+    row.top = static_cast<int16_t>(kRow * r);
+    int16_t cx = 0;
+    for (int32_t c = 0; c < 3; ++c) {
+      TABLECELLSTR& cell = row.firstCell[c];
+      cell.x = cx;
+      cell.width = kWidths[c];
+      cell.contentHeight = kRow;
+      cell.border = border;
+      cx = static_cast<int16_t>(cx + kWidths[c]);
+      auto* store = sampleobjects::NewStore(d, TS_KIND_CELL, g);
+      PARAGRAPHSTR* p = Paragraph(d, FormatCode(format) + rows[r][c]);
+      PARAGRAPHSTR* end = Paragraph(d, u"");
+      if (!store || !p || !end) return false;
+      docFreeParagraphChain(d, store->first);
+      p->next = end;
+      end->previous = p;
+      end->sequence = 1;
+      store->first = p;
+      txtSetEntryParagraph(&store->layout[0], p);
+      cell.content = store;
+      cell.flags = TCF_STORE;
+    }
+  }
+  table->x = STK_DESIGN_ORIGIN + x;
+  table->y = STK_DESIGN_ORIGIN + y;
+  table->width = g->width;
+  table->height = kRow * count;
+  return objLinkToPage(d, table, nullptr, 0, 0) == 1;
+}
+
+// A side's background: a blend of kind `kind` (240 left to right, 241 top
+// to bottom, 244 from the middle out) from `from` to `to`.
+inline void BlendSide(LAYOUTSETSTR* set, int32_t layout, int32_t block, int32_t row, int32_t side, uint8_t kind,
+                      uint8_t from, uint8_t to) {
+  LABELDESIGNSTR& r = mfBlock(set, layout, block)->rows[row];
+  LABELSIDESTR& s = r.sides[side];
+  s.flags = MFSIDE_FILL;
+  const uint8_t fill[6] = {0, kind, 0, 0, from, to};
+  std::memcpy(s.colourFill, fill, 6);
+  mfApplyColourScheme(set, &r, mfBlockDesign(set, layout, block), block, layout, side, s.flags);
+}
+
+// Whether an object belongs to the design cell of a layout's block's row.
+inline bool InCell(const OBJECTSTR* o, int32_t layout, int32_t block, int32_t row) {
+  return o->layout == layout && o->block == block && o->design == row;
+}
+
+// Unlinks and frees the objects of `type` of a row's side (every kind
+// with type 0).
+inline void DropObjects(DOCUMENTSTR* d, int32_t layout, int32_t block, int32_t row, int32_t side, uint8_t type) {
+  const int32_t page = stkDesignPageIndex(d->layoutSet, block, row, side ? 6 : 5, layout);
+  if (page < 0 || page >= d->pageCount) return;
+  for (OBJECTSTR* o = d->pages[page].firstObject; o;) {
+    OBJECTSTR* next = o->next;
+    if ((type == 0 || o->type == type) && InCell(o, layout, block, row) && objUnlinkFromPage(d, o)) objFree(d, o);
+    o = next;
+  }
+}
+
+// The size of a block's label.
+inline SIZE LabelSize(LAYOUTSETSTR* set, int32_t layout, int32_t block) {
+  RECT r{};
+  int32_t angle = 0;
+  if (!stkLabelRect(set, block, 0, 5, 0, &r, &angle, layout)) return SIZE{0, 0};
+  return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+// The shipped sample's places, from each label's top-left corner (the disc
+// is 5575 units across, its hole in the middle; nothing of the first disc
+// lies within 3 mm of the hole).
+inline constexpr int32_t kTitleY = 950, kTitleH = 700;
+inline constexpr int32_t kEffectX = 1400, kEffectY = 3450, kEffectW = 2775, kEffectH = 800;
+inline constexpr int32_t kTableX = 1287, kTableY = 4350;
+inline constexpr int32_t kFieldY = 4700, kFieldH = 400;
+inline const char16_t* const kTracks[] = {u"1  Sunrise on the Pier", u"2  Salt and Lemonade", u"3  Tide Tables",
+                                          u"4  Long Evenings",      u"5  Lanterns",           u"6  The Last Ferry"};
+
+// Dresses the document Build() made (with both layouts) as the shipped
+// sample; the design file `design` (written beside the document) is given
+// to the disc block and its rows generated, so that opening the sample
+// finds nothing to generate. false when a step fails.
+inline bool Dress(VIEWSTR* view, const std::u16string& design) {
+  DOCUMENTSTR* d = view->document;
+  LAYOUTSETSTR* set = d->layoutSet;
+  if (!set || set->layoutCount < 2) return false;
+  const uint8_t white = NearestColour(d, 0xFFFFFF);
+  const uint8_t plum = Colour(d, u"Plum", 0x5C2848);
+  const uint8_t teal = Colour(d, u"Lagoon", 0x9C8A1E);
+  const uint8_t night = Colour(d, u"Night", 0x4A2414);
+  const uint8_t cream = Colour(d, u"Cream", 0xE1F6FF);
+  const uint8_t sand = Colour(d, u"Sand", 0x9CD8F2);
+  const uint16_t title = Format(d, 3.0, 7, plum), titleLight = Format(d, 3.0, 7, white);
+  const uint16_t line = Format(d, 1.4, 4, plum), lineLight = Format(d, 1.4, 4, white);
+  const uint16_t head = Format(d, 1.8, 7, plum), headLight = Format(d, 1.8, 7, cream);
+  const uint16_t ring = Format(d, 1.3, 7, white), cell = Format(d, 1.2, 4, white);
+  PARAFMTSTR centred = d->paraFormats.entries[0];
+  centred.flags = static_cast<uint16_t>((centred.flags & ~0x0007u) | 2);
+  const int32_t centredIndex = docInternParaFormat(d, &centred, -1);
+  if (centredIndex < 0) return false;
+  const uint16_t centre = static_cast<uint16_t>(centredIndex);
+  const SIZE disc = LabelSize(set, 0, 0), front = LabelSize(set, 1, 0), tray = LabelSize(set, 1, 1);
+  if (disc.cx < 4000 || front.cx < 4000 || tray.cx < 4000) return false;
+  const int32_t o = STK_DESIGN_ORIGIN;
+
+  // The first disc: the fixture's plain texts go; the title, the effect,
+  // the table and the ring text take their places.
+  const int32_t discPage = stkDesignPageIndex(set, 0, 0, 5, 0);
+  if (discPage < 0 || discPage >= d->pageCount) return false;
+  for (OBJECTSTR* ob = d->pages[discPage].firstObject; ob; ob = ob->next)
+    if (ob->type == OBJ_TEXTFRAME && InCell(ob, 0, 0, 0) && ob->x == o + 400 && ob->y == o + 1900) {
+      if (!objUnlinkFromPage(d, ob)) return false;
+      objFree(d, ob);
+      break;
+    }
+  DropObjects(d, 0, 0, 0, 0, OBJ_OLE);
+  DropObjects(d, 0, 0, 0, 0, OBJ_TABLE);
+  for (OBJECTSTR* ob = d->pages[discPage].firstObject; ob; ob = ob->next) {
+    if (!InCell(ob, 0, 0, 0)) continue;
+    if (ob->type == OBJ_TEXTEFFECT) {
+      ob->x = o + kEffectX, ob->y = o + kEffectY, ob->width = kEffectW, ob->height = kEffectH;
+      auto* e = static_cast<TEXTEFFECTSTR*>(ob);
+      e->content.width = e->width;
+      e->content.height = e->height;
+      e->appearance.outlineColour = plum;
+    } else if (ob->type == OBJ_CIRCTEXT) {
+      auto* c = static_cast<CIRCTEXTSTR*>(ob);
+      c->text = sampleobjects::PoolText(d, u"sixteen songs for long evenings");
+      c->charFormat = ring;
+      const int32_t size = d->charFormats.entries[ring].size;
+      c->settings[1] = static_cast<int16_t>(std::max(0, c->width - 3 * std::max(size, 0)));
+    }
+  }
+  // The barcode goes to the tray card, where a case carries it.
+  for (OBJECTSTR* ob = d->pages[discPage].firstObject; ob; ob = ob->next)
+    if (ob->type == OBJ_BARCODE && InCell(ob, 0, 0, 0)) {
+      const int32_t page = stkDesignPageIndex(set, 1, 0, 5, 1);
+      if (page < 0 || !objUnlinkFromPage(d, ob) || objLinkToPage(d, ob, nullptr, page, 0) != 1) return false;
+      objSetPageIndex(ob, page);
+      ob->layout = 1, ob->block = 1, ob->design = 0;
+      ob->x = o + tray.cx - 2700, ob->y = o + 3700;
+      ob->width = 2100, ob->height = 1000;
+      break;
+    }
+  if (!AddDesignFrame(d, 0, 0, 0, 0, FormatCode(title) + u"Summer Mix", 400, kTitleY, disc.cx - 800, kTitleH, centre))
+    return false;
+  // The first songs in a table, ruled in cream.
+  CELLBORDERSTR* rule = AppendEntry(d, d->cellBorders);
+  if (!rule) return false;
+  docResetCellBorder(rule);
+  rule->sides[0] = {2, cream, {12, 0, 0}};
+  if (!AddTrackTable(d, {{u"1", u"Sunrise on the Pier", u"3:42"}, {u"2", u"Salt and Lemonade", u"4:05"}}, cell,
+                     static_cast<int16_t>(d->cellBorders.count - 1), kTableX, kTableY))
+    return false;
+  // The cover picture goes to the tray card, beside the track list.
+  for (OBJECTSTR* ob = d->pages[discPage].firstObject; ob; ob = ob->next)
+    if (ob->type == OBJ_PICTURE && InCell(ob, 0, 0, 0)) {
+      const int32_t page = stkDesignPageIndex(set, 1, 0, 5, 1);
+      if (page < 0 || !objUnlinkFromPage(d, ob) || objLinkToPage(d, ob, nullptr, page, 0) != 1) return false;
+      objSetPageIndex(ob, page);
+      ob->layout = 1, ob->block = 1, ob->design = 0;
+      ob->x = o + tray.cx - 2700, ob->y = o + 1300;
+      ob->width = ob->height = 2100;
+      auto* pic = static_cast<PICTURESTR*>(ob);
+      pic->pictureWidth = pic->pictureHeight = 2100;
+      break;
+    }
+  // Its back: the track list on cream.
+  DropObjects(d, 0, 0, 0, 1, OBJ_TEXTFRAME);
+  BlendSide(set, 0, 0, 0, 1, 241, cream, sand);
+  BlendSide(set, 0, 0, 1, 1, 241, cream, sand);
+
+  // The second disc: lagoon blue deepening to night from the middle out,
+  // lettered in white, with the merge field for whom it was made.
+  BlendSide(set, 0, 0, 1, 0, 244, teal, night);
+  if (!AddDesignFrame(d, 0, 0, 1, 0, FormatCode(titleLight) + u"Summer Mix", 400, kTitleY, disc.cx - 800, kTitleH,
+                      centre) ||
+      !AddDesignFrame(d, 0, 0, 1, 0, FormatCode(lineLight) + u"made for " + MergeField(0), 800, kEffectY,
+                      disc.cx - 1600, kFieldH, centre) ||
+      !AddDesignFrame(d, 0, 0, 1, 0, FormatCode(lineLight) + u"six songs for the night drive", 800, kFieldY - 400,
+                      disc.cx - 1600, kFieldH, centre))
+    return false;
+
+  // The insert's front: the sunset with the arched effect, the title
+  // beneath it.
+  {
+    DropObjects(d, 1, 0, 0, 0, OBJ_TEXTFRAME);
+    if (!AddDesignFrame(d, 1, 0, 0, 0, FormatCode(head) + u"volume two", 400, 2400, front.cx - 800, 600, centre) ||
+        !AddDesignFrame(d, 1, 0, 0, 0, FormatCode(line) + u"sixteen songs for long evenings", 400, 3100,
+                        front.cx - 800, 450, centre))
+      return false;
+  }
+  // The tray card: the track list on sand.
+  {
+    DropObjects(d, 1, 1, 0, 0, OBJ_TEXTFRAME);
+    BlendSide(set, 1, 1, 0, 0, 240, cream, sand);
+    if (!AddDesignFrame(d, 1, 1, 0, 0, FormatCode(head) + u"Summer Mix, track list", 700, 500, tray.cx - 1400, 600,
+                        centre))
+      return false;
+    for (int32_t i = 0; i < 6; ++i)
+      if (!AddDesignFrame(d, 1, 1, 0, 0, FormatCode(line) + kTracks[i], 1400, 1300 + 420 * i, 4000, 400, 0))
+        return false;
+  }
+  // The second row of the insert: after dark.
+  BlendSide(set, 1, 0, 1, 0, 241, teal, night);
+  BlendSide(set, 1, 1, 1, 0, 240, night, plum);
+  if (!AddDesignFrame(d, 1, 0, 1, 0, FormatCode(titleLight) + u"Summer Mix", 400, 1600, front.cx - 800, 900, centre) ||
+      !AddDesignFrame(d, 1, 0, 1, 0, FormatCode(headLight) + u"after dark", 400, 2700, front.cx - 800, 600, centre) ||
+      !AddDesignFrame(d, 1, 1, 1, 0, FormatCode(headLight) + u"After dark, track list", 700, 500, tray.cx - 1400, 600,
+                      centre))
+    return false;
+  for (int32_t i = 0; i < 6; ++i)
+    if (!AddDesignFrame(d, 1, 1, 1, 0, FormatCode(lineLight) + kTracks[5 - i], 1400, 1300 + 420 * i, 4000, 400, 0))
+      return false;
+  for (int32_t b = 0; b < 2; ++b) {
+    BlendSide(set, 1, b, 0, 1, 241, cream, sand);
+    BlendSide(set, 1, b, 1, 1, 241, cream, sand);
+  }
+
+  // The merge source: the mailing sample's list beside it.
+  vmFree(d->mergeSourceName);
+  d->mergeSourceName = gxCloneString(d->pools[DOCPOOL_MAIN], u"mailing.csv");
+
+  // The disc block's adaptive design, its field's value per disc, and
+  // its rows generated from it.
+  BLOCKSTR* block = mfBlock(set, 0, 0);
+  gxCopyString(block->designFile, kDesignFile, 129);
+  if (!set->designs[0]) set->designs[0] = static_cast<MFDESIGNSTR**>(vmAlloc(sizeof(MFDESIGNSTR*) * LAYOUT_MAX_BLOCKS, 1));
+  if (!set->designs[0]) return false;
+  MFDESIGNSTR* opened = docOpenDesignFile(design.c_str(), stkBlockDef(set, 0, 0), 1);
+  if (!opened || opened->fieldCount < 1) return false;
+  set->designs[0][0] = opened;
+  const char16_t* editions[] = {u"volume two", u"after dark"};
+  for (int32_t r = 0; r < block->designCount && r < 2; ++r) {
+    int32_t index = -1;
+    MFFIELDSTR* entry = mfFindFieldEntry(d, &opened->fields[0], &block->rows[r], &index);
+    if (!entry) return false;
+    entry->value = mfDupText(d, editions[r]);
+    entry->flags |= MFFIELD_SHOWN;
+    view->layout = 0, view->block = 0, view->design = r;
+    if (!mfRegenerateDesignRow(set, d, view, 0, r)) return false;
+  }
+  view->layout = view->block = view->design = 0;
+  return true;
+}
+
+// Writes the sample project as `name` in the current folder: the cover
+// picture is written beside it as "cover.png" while the project is built
+// and saved, so that every name the file records is the same wherever it
+// is made. 1 or 0.
+inline int32_t WriteSample(const GXCHAR* name) {
+  const std::string cover = SunsetPng();
+  FILE* png = std::fopen("cover.png", "wb");
+  if (!png) return 0;
+  const bool written = std::fwrite(cover.data(), 1, cover.size(), png) == cover.size();
+  if (std::fclose(png) != 0 || !written) return 0;
+  VIEWSTR* view = winLoadDocument(nullptr);
+  int32_t ok = view && Build(view, u"cover.png") ? 1 : 0;
+  // The adaptive design beside the sample, made for its disc.
+  if (ok) {
+    const SIZE disc = LabelSize(view->document->layoutSet, 0, 0);
+    ok = disc.cx > 0 && disc.cy > 0 ? 1 : 0;
+    PARAFMTSTR centred = view->document->paraFormats.entries[0];
+    centred.flags = static_cast<uint16_t>((centred.flags & ~0x0007u) | 2);
+    const designfixture::Bytes design = SampleDesignFile(disc.cx, disc.cy, centred);
+    const std::string designName = kvos::ToUtf8(kDesignFile);
+    FILE* f = ok ? std::fopen(designName.c_str(), "wb") : nullptr;
+    ok = f && std::fwrite(design.data(), 1, design.size(), f) == design.size() ? 1 : 0;
+    if (f && std::fclose(f) != 0) ok = 0;
+    ok = ok && Dress(view, kDesignFile) ? 1 : 0;
+  }
+  if (ok) {
+    DOCUMENTSTR* d = view->document;
+    // Saved as the designer lays an opened document out, so the file opens
+    // and saves again byte for byte.
+    winPlacePageObjects(d, view);
+    gxCopyString(d->path, name, 261);
+    ok = docSaveFile(nullptr, d, d->layoutSet, name, 0, nullptr, 0);
+  }
+  if (view) winFreeLoadedDocument(view);
+  std::remove("cover.png");
+  return ok;
 }
 
 // A text frame of one paragraph in paragraph format `paraFormat` on the

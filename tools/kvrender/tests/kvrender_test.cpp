@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ios>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,15 @@
 #include "kvtest.h"
 
 namespace {
+
+// The sample's first disc and jewel-case front show the sunset picture
+// (honey, coral and plum: red well over green); its second disc the night
+// blend (blue well over red).
+bool Sunset(COLORREF c) {
+  const int r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
+  return r >= 100 && r > g + 20 && !(g > 200 && b > 200);
+}
+bool Night(COLORREF c) { return ((c >> 16) & 0xFF) > (c & 0xFF) + 40; }
 
 std::string Fixture(const std::string& text) {
   const std::string path = kvtest::NewTempDir("kvrender") + "/page.fx";
@@ -153,7 +163,7 @@ TEST(KvRender, FrameFixturesAndTheSampleDocument) {
     o.pages = pages;
     dc = kvrender::Render(sample, o, &error);
     ASSERT_NE(dc, nullptr) << error << " " << pages;
-    if (!pages) { EXPECT_EQ(gxGetPixel(dc, 290, 158), 0x0000FFu); }
+    if (!pages) { EXPECT_TRUE(Sunset(gxGetPixel(dc, 290, 158))) << std::hex << gxGetPixel(dc, 290, 158); }
     gxDeleteDC(dc);
   }
   kvrender::FreeDocument(sample);
@@ -232,17 +242,17 @@ int64_t Differences(HDC dc, const std::string& path) {
 
 // The sample project as the designer shows its sheets: the two-up disc
 // sheet and the jewel-case insert side by side, each label outlined on its
-// paper with its design drawn into it (the cover picture fills the first
-// disc, the second disc's colour background fills it, both clipped to the
-// disc and kept out of its centre hole; the first disc's circular text
-// runs along its arc above the text line). Compared with
+// paper with its design drawn into it (the sunset picture fills the first
+// disc, the second disc's night blend fills it, both clipped to the disc
+// and kept out of its centre hole; the first disc's circular text runs
+// along its arc above the title). Compared with
 // tools/kvrender/tests/golden/summer.png; KV_UPDATE_GOLDEN=1 writes it
 // anew. The budget is set from the smallest thing the image checks, one
-// line of the designs' text: the shortest line ("Summer bold large Mix,
-// track list" on the tray card) makes 276 pixels differ when it is
-// missing, so a third of that lets edges move between builds and still
-// fails on a missing line.
-constexpr int64_t kSummerBudget = 90;
+// line of the designs' text: the shortest line ("5  Lanterns" in the tray
+// card's track list) makes 103 pixels differ when it is missing, so a
+// third of that lets edges move between builds and still fails on a
+// missing line.
+constexpr int64_t kSummerBudget = 34;
 
 TEST(KvRender, SampleSheetsLookLikeTheDesign) {
   std::string error;
@@ -256,19 +266,21 @@ TEST(KvRender, SampleSheetsLookLikeTheDesign) {
   EXPECT_EQ(gxGetDeviceCaps(dc, GX_HORZRES), (9921 * 2 + 600) * 40 / 1200);
   // The first disc lies at (46 mm, 21.5 mm), 118 mm across with a centre
   // hole of 17 mm: its centre at (4960, 3803) units, (165, 126) pixels.
+  const auto white = [](COLORREF c) { return c == 0xFFFFFF; };
+  const auto workspace = [](COLORREF c) { return c == 0xABABAB; };
   struct Point {
     const char* what;
     int32_t x, y;
-    COLORREF colour;
+    bool (*colour)(COLORREF);
   } points[] = {
-      {"the cover picture on the disc", 232, 126, 0x0000FF},
-      {"the centre hole, kept free", 165, 126, 0xFFFFFF},
-      {"the paper beside the disc", 79, 40, 0xFFFFFF},
-      {"the second disc's colour background", 232, 340, 0x0000FF},
-      {"the paper beside the second disc", 79, 254, 0xFFFFFF},
-      {"the workspace between the sheets", 340, 100, 0xABABAB},
+      {"the cover picture on the disc", 232, 126, Sunset},
+      {"the centre hole, kept free", 165, 126, white},
+      {"the paper beside the disc", 79, 40, white},
+      {"the second disc's blended background", 232, 340, Night},
+      {"the paper beside the second disc", 79, 254, white},
+      {"the workspace between the sheets", 340, 100, workspace},
   };
-  for (const auto& p : points) EXPECT_EQ(gxGetPixel(dc, p.x, p.y), p.colour) << p.what;
+  for (const auto& p : points) EXPECT_TRUE(p.colour(gxGetPixel(dc, p.x, p.y))) << p.what << std::hex << " " << gxGetPixel(dc, p.x, p.y);
   const std::string golden = std::string(KV_SOURCE_DIR) + "/tools/kvrender/tests/golden/summer.png";
   if (const char* update = std::getenv("KV_UPDATE_GOLDEN"); update && update[0] == '1') {
     ASSERT_TRUE(gxSaveDCToPng(dc, golden.c_str()));
