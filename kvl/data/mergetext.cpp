@@ -109,6 +109,8 @@ struct RecordCounter {
   int64_t records = 0;
   bool quoted = false, pending = false;
   bool afterCr = false;  // the last byte was a CR that ended a record
+  // Take: whether the bytes it was given held one of 128 or above.
+  bool high = false;
 
   // One quote, CR or LF (or any byte, in the byte loop): an LF right after
   // a CR belongs to it; outside quotes CR and LF end a record.
@@ -129,6 +131,7 @@ struct RecordCounter {
 
   void Take(const uint8_t* from, const uint8_t* const e) {
     const uint8_t* p = from;
+    high = false;
 #if defined(__SSE2__)
     // Sixty-four bytes at a time, without a branch per byte: the quotes'
     // running parity (carried from the block before) says which CRs and
@@ -140,10 +143,12 @@ struct RecordCounter {
       const __m128i quote = _mm_set1_epi8(char(kQuote));
       const __m128i cr = _mm_set1_epi8('\r');
       const __m128i lf = _mm_set1_epi8('\n');
+      __m128i any = _mm_setzero_si128();  // the bits of every byte, for `high`
       for (; e - p >= 64; p += 64) {
         uint64_t q = 0, c = 0, l = 0;
         for (int k = 0; k < 4; ++k) {
           const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+          any = _mm_or_si128(any, v);
           q |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, quote))) & 0xFFFF) << (16 * k);
           c |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr))) & 0xFFFF) << (16 * k);
           l |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf))) & 0xFFFF) << (16 * k);
@@ -160,8 +165,10 @@ struct RecordCounter {
         afterCr = (crEnds >> 63) & 1;
         pending = !(((ends | joined) >> 63) & 1);
       }
+      high = _mm_movemask_epi8(any) != 0;
     }
 #endif
+    for (const uint8_t* q = p; q < e && !high; ++q) high = *q >= 0x80;
     const uint8_t* slowUntil = p;
     for (; p < e; ++p) {
       // A line up to its LF with no CR but perhaps one just before the LF
@@ -227,6 +234,15 @@ struct Utf8Check {
     if (valid && cut > done)
       valid = kvos::IsUtf8(std::string_view(reinterpret_cast<const char*>(bytes) + done, cut - done));
     if (cut > done) done = cut;
+  }
+  // The bytes from `from` up to `upto` are all below 128: when every byte
+  // before them is checked they need no look, else they are checked with
+  // the character cut before them.
+  void AsciiUpto(const uint8_t* bytes, size_t from, size_t upto, bool last) {
+    if (done == from)
+      done = upto;
+    else
+      Upto(bytes, upto, last);
   }
 };
 
@@ -355,7 +371,10 @@ struct CharReader {
       if (r <= 0) break;
       if (counting) counting->Take(bytes + got, bytes + got + r);
       got += r;
-      if (check) check->Upto(bytes, size_t(got), false);
+      if (check && counting && !counting->high)
+        check->AsciiUpto(bytes, size_t(got - r), size_t(got), false);
+      else if (check)
+        check->Upto(bytes, size_t(got), false);
     }
     return got;
   }
