@@ -1646,24 +1646,39 @@ int32_t mrgTextFieldIndex(MERGESRCSTR* source, GXCSTR name) {
   return -1;
 }
 
-int32_t mrgTextFieldText(MERGESRCSTR* source, MRGFIELD field, GXSTR buffer, int32_t size) {
+namespace {
+
+// mrgTextFieldText for every value but the usual narrow one.
+[[gnu::noinline]] int32_t FieldTextSlow(MERGESRCSTR* source, MRGFIELD field, GXSTR buffer, int32_t size) {
   TEXTSRCSTR* t = State(source);
   if (!t || !buffer || size < 1) return 0;
   const int32_t i = Resolve(source, field);
   if (i < 0) return 0;
-  if (t->narrow && i < t->noted.fields && t->noted.spans[i].from >= 0 && !t->noted.spans[i].escaped) {
-    // The usual value: its bytes, all below 128, widened into the buffer.
-    const FieldSpan& sp = t->noted.spans[i];
-    const uint8_t* from = t->reader.buffer + t->recordStart + sp.from;
-    const int32_t m = sp.to - sp.from < size - 1 ? sp.to - sp.from : size - 1;
-    bool high = false, cr = false;
-    mrgwiden::WidenBytes(from, uint32_t(m), buffer, &high, &cr);
-    if (!high) {
-      buffer[m] = 0;
-      return m;
+  return FieldTextOfValue(source, t, i, buffer, size);
+}
+
+}  // namespace
+
+int32_t mrgTextFieldText(MERGESRCSTR* source, MRGFIELD field, GXSTR buffer, int32_t size) {
+  // The usual value, taken by index from a narrow record: its bytes, all
+  // below 128, widened into the buffer. This path calls nothing, so that
+  // it saves no registers; anything else goes on to FieldTextSlow.
+  TEXTSRCSTR* t = State(source);
+  if (t && buffer && size >= 1 && !field.name && t->narrow &&
+      uint32_t(field.index) < uint32_t(t->noted.fields)) {  // noted.fields <= the field count
+    const FieldSpan& sp = t->noted.spans[field.index];
+    if (sp.from >= 0 && !sp.escaped) {
+      const uint8_t* from = t->reader.buffer + t->recordStart + sp.from;
+      const int32_t m = sp.to - sp.from < size - 1 ? sp.to - sp.from : size - 1;
+      bool high = false, cr = false;
+      mrgwiden::WidenBytes(from, uint32_t(m), buffer, &high, &cr);
+      if (!high) {
+        buffer[m] = 0;
+        return m;
+      }
     }
   }
-  return FieldTextOfValue(source, t, i, buffer, size);
+  return FieldTextSlow(source, field, buffer, size);
 }
 
 int32_t mrgTextFieldLength(MERGESRCSTR* source, MRGFIELD field) {
