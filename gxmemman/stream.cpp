@@ -294,10 +294,10 @@ int64_t FileRead(FileHandle* f, void* dst, uint64_t n) {
     if (f->pos >= f->size) break;
     if (!FileFlush(f)) return -1;
     ssize_t r;
-    if (n - done >= f->bufCap) {
-      // A buffer or more that the buffer does not hold goes straight into
-      // the caller's memory: through the buffer every byte would be copied
-      // twice. The buffer keeps what it held, which matches the file now
+    if (n - done >= kFileBufferSize) {
+      // A small buffer or more that the buffer does not hold goes straight
+      // into the caller's memory (even once the buffer has grown): through
+      // the buffer every byte would be copied twice. The buffer keeps what it held, which matches the file now
       // that it is flushed.
       do {
         r = ::pread(f->fd, out + done, static_cast<size_t>(n - done), static_cast<off_t>(f->pos));
