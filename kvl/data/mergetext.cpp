@@ -35,6 +35,19 @@ constexpr int64_t kWholeFileBytes = 32 * 1024 * 1024;
 // They are zero and are never taken for the file's.
 constexpr size_t kWholeSlack = 64;
 
+// Processors with AVX2 and the bit instructions that come with it take
+// the record count and scan in steps of thirty-two bytes (see ReadFields).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__AVX2__)
+#define KV_HAVE_WIDE_SCAN 1
+#define KV_WIDE_TARGET "avx2,bmi,bmi2,popcnt,lzcnt"
+const bool kCanScanWide = [] {
+  __builtin_cpu_init();  // this may run before the library's own initialisation
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
+         __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("lzcnt");
+}();
+bool g_wideScan = kCanScanWide;
+#endif
+
 // Bytes that end a run of plain bytes in a single-byte file: the quote, CR
 // and LF.
 struct ByteClasses {
@@ -132,9 +145,17 @@ struct RecordCounter {
     afterCr = b == '\r';
   }
 
+#if defined(KV_HAVE_WIDE_SCAN)
+  [[gnu::target(KV_WIDE_TARGET)]] const uint8_t* TakeWideBlocks(const uint8_t* p, const uint8_t* e);
+#endif
+
   void Take(const uint8_t* from, const uint8_t* const e) {
     const uint8_t* p = from;
     high = false;
+#if defined(KV_HAVE_WIDE_SCAN)
+    if (g_wideScan) p = TakeWideBlocks(p, e);
+    else
+#endif
 #if defined(__SSE2__)
     // Sixty-four bytes at a time, without a branch per byte: the quotes'
     // running parity (carried from the block before) says which CRs and
@@ -214,6 +235,40 @@ struct RecordCounter {
     return static_cast<int32_t>(n < INT32_MAX - 1 ? n : INT32_MAX - 1);
   }
 };
+
+#if defined(KV_HAVE_WIDE_SCAN)
+// Take's sixty-four-byte blocks in two steps of thirty-two bytes each; the
+// bytes after the last whole block are left to Take.
+const uint8_t* RecordCounter::TakeWideBlocks(const uint8_t* p, const uint8_t* e) {
+  const __m256i quote = _mm256_set1_epi8(char(kQuote));
+  const __m256i cr = _mm256_set1_epi8('\r');
+  const __m256i lf = _mm256_set1_epi8('\n');
+  __m256i any = _mm256_setzero_si256();
+  for (; e - p >= 64; p += 64) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+    any = _mm256_or_si256(any, _mm256_or_si256(a, b));
+    // (No lambda here: it would not take this function's target.)
+    const uint64_t q = uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, quote)))) |
+                       uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, quote)))) << 32;
+    const uint64_t c = uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, cr)))) |
+                       uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, cr)))) << 32;
+    const uint64_t l = uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, lf)))) |
+                       uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, lf)))) << 32;
+    const uint64_t inside = InsideQuotes(q, quoted);
+    const uint64_t crEnds = c & ~inside;
+    const uint64_t lfOut = l & ~inside;
+    const uint64_t joined = lfOut & ((crEnds << 1) | (afterCr ? 1u : 0u));
+    const uint64_t ends = crEnds | (lfOut & ~joined);
+    records += __builtin_popcountll(ends);
+    quoted = (inside >> 63) & 1;
+    afterCr = (crEnds >> 63) & 1;
+    pending = !(((ends | joined) >> 63) & 1);
+  }
+  high = _mm256_movemask_epi8(any) != 0;
+  return p;
+}
+#endif
 
 // Whether bytes given in pieces, in order, are UTF-8: each piece is
 // checked up to the first byte of the last character it holds, which may
@@ -1146,19 +1201,12 @@ namespace basicscan {
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__AVX2__)
 #define KV_SCAN_WIDE 1
 #pragma GCC push_options
-#pragma GCC target("avx2,bmi,bmi2,popcnt,lzcnt")
+#pragma GCC target("avx2,bmi,bmi2,popcnt,lzcnt")  // KV_WIDE_TARGET
 namespace widescan {
 #include "data/mergescan.inc"
 }  // namespace widescan
 #pragma GCC pop_options
 #undef KV_SCAN_WIDE
-const bool kCanScanWide = [] {
-  __builtin_cpu_init();  // this may run before the library's own initialisation
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
-         __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("lzcnt");
-}();
-bool g_wideScan = kCanScanWide;
-#define KV_HAVE_WIDE_SCAN 1
 #endif
 
 // The next record, narrow when the file allows it (see TEXTSRCSTR).
@@ -1505,7 +1553,11 @@ int32_t mrgTextFirst(MERGESRCSTR* source) {
 int32_t mrgTextNext(MERGESRCSTR* source) {
   TEXTSRCSTR* t = State(source);
   if (!t) return 0;
-  const int32_t k = mrgNextSelected(source);
+  // Every record selected (the usual walk): the next one, as
+  // mrgNextSelected gives it, without the call.
+  const int32_t k = source->selectionMode != MRG_SELECT_ALL        ? mrgNextSelected(source)
+                    : source->currentRecord < source->recordCount ? source->currentRecord + 1
+                                                                  : -1;
   if (k <= 0) return 0;
   if (k <= source->currentRecord) {  // behind the stream: start again
     if (!GoRecord(source, t, k)) return 0;
