@@ -39,11 +39,11 @@ constexpr size_t kWholeSlack = 64;
 // the record count and scan in steps of thirty-two bytes (see ReadFields).
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__AVX2__)
 #define KV_HAVE_WIDE_SCAN 1
-#define KV_WIDE_TARGET "avx2,bmi,bmi2,popcnt,lzcnt"
+#define KV_WIDE_TARGET "avx2,bmi,bmi2,popcnt,lzcnt,pclmul"
 const bool kCanScanWide = [] {
   __builtin_cpu_init();  // this may run before the library's own initialisation
   return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
-         __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("lzcnt");
+         __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("lzcnt") && __builtin_cpu_supports("pclmul");
 }();
 bool g_wideScan = kCanScanWide;
 #endif
@@ -255,7 +255,10 @@ const uint8_t* RecordCounter::TakeWideBlocks(const uint8_t* p, const uint8_t* e)
                        uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, cr)))) << 32;
     const uint64_t l = uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, lf)))) |
                        uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, lf)))) << 32;
-    const uint64_t inside = InsideQuotes(q, quoted);
+    // InsideQuotes by one carry-less multiplication with all ones.
+    const uint64_t prefix = uint64_t(_mm_cvtsi128_si64(
+        _mm_clmulepi64_si128(_mm_cvtsi64_si128(int64_t(q)), _mm_set1_epi8(char(0xFF)), 0)));
+    const uint64_t inside = quoted ? ~prefix : prefix;
     const uint64_t crEnds = c & ~inside;
     const uint64_t lfOut = l & ~inside;
     const uint64_t joined = lfOut & ((crEnds << 1) | (afterCr ? 1u : 0u));
@@ -1201,7 +1204,7 @@ namespace basicscan {
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__AVX2__)
 #define KV_SCAN_WIDE 1
 #pragma GCC push_options
-#pragma GCC target("avx2,bmi,bmi2,popcnt,lzcnt")  // KV_WIDE_TARGET
+#pragma GCC target("avx2,bmi,bmi2,popcnt,lzcnt,pclmul")  // KV_WIDE_TARGET
 namespace widescan {
 #include "data/mergescan.inc"
 }  // namespace widescan
