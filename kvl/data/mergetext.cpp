@@ -37,7 +37,9 @@ constexpr size_t kWholeSlack = 64;
 
 // Processors with AVX2 and the bit instructions that come with it take
 // the record count and scan in steps of thirty-two bytes (see ReadFields).
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__AVX2__)
+// GCC only: the second copy of the scan is compiled under GCC's target
+// pragma, which clang does not take.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__AVX2__)
 #define KV_HAVE_WIDE_SCAN 1
 #define KV_WIDE_TARGET "avx2,bmi,bmi2,popcnt,lzcnt,pclmul"
 const bool kCanScanWide = [] {
@@ -1201,7 +1203,7 @@ bool Materialize(MERGESRCSTR* source, TEXTSRCSTR* t) {
 namespace basicscan {
 #include "data/mergescan.inc"
 }  // namespace basicscan
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__AVX2__)
+#if defined(KV_HAVE_WIDE_SCAN)
 #define KV_SCAN_WIDE 1
 #pragma GCC push_options
 #pragma GCC target("avx2,bmi,bmi2,popcnt,lzcnt,pclmul")  // KV_WIDE_TARGET
