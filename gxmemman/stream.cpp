@@ -18,7 +18,14 @@
 namespace gxstream {
 namespace {
 
+// A file handle's buffer starts at kFileBufferSize; a file read or written
+// straight through for kStreakToGrow buffers in a row gets a buffer of
+// kStreamBufferSize, so that long runs of small items make a sixteenth of
+// the system calls. Files that are only read here and there, and the many
+// small ones (stock files, settings), keep the small buffer.
 constexpr uint32_t kFileBufferSize = 64 * 1024;
+constexpr uint32_t kStreamBufferSize = 1024 * 1024;
+constexpr uint32_t kStreakToGrow = 4;
 
 // Head of the process-wide list of open streams.
 GXFILE g_head = nullptr;
@@ -93,6 +100,7 @@ FileHandle* OpenFileHandle(const std::string& native, int flags, uint64_t* dev, 
   f->fd = fd;
   f->canWrite = (flags & O_ACCMODE) != O_RDONLY;
   f->buf = buf;
+  f->bufCap = kFileBufferSize;
   f->size = static_cast<uint64_t>(st.st_size);
   *dev = static_cast<uint64_t>(st.st_dev);
   *ino = static_cast<uint64_t>(st.st_ino);
@@ -246,6 +254,31 @@ bool FileFlush(FileHandle* f) {
   return !f->error;
 }
 
+namespace {
+
+// Counts a buffer that is about to be refilled (or started afresh for
+// writing) at `next`: one that follows the last buffer's bytes extends the
+// streak, any other ends it. A long enough streak grows the buffer, whose
+// bytes need not be kept (the buffer is clean and about to be replaced);
+// when memory is short the small buffer stays.
+void NoteNextBuffer(FileHandle* f, uint64_t next) {
+  if (next == f->bufStart + f->bufLen && f->bufLen == f->bufCap) {
+    ++f->streak;
+  } else {
+    f->streak = 0;
+  }
+  if (f->streak < kStreakToGrow || f->bufCap >= kStreamBufferSize) return;
+  if (auto* bigger = static_cast<uint8_t*>(std::malloc(kStreamBufferSize))) {
+    std::free(f->buf);
+    f->buf = bigger;
+    f->bufCap = kStreamBufferSize;
+    f->bufStart = next;
+    f->bufLen = 0;
+  }
+}
+
+}  // namespace
+
 int64_t FileRead(FileHandle* f, void* dst, uint64_t n) {
   uint8_t* out = static_cast<uint8_t*>(dst);
   uint64_t done = 0;
@@ -262,9 +295,9 @@ int64_t FileRead(FileHandle* f, void* dst, uint64_t n) {
     if (!FileFlush(f)) return -1;
     ssize_t r;
     if (n - done >= kFileBufferSize) {
-      // A buffer or more that the buffer does not hold goes straight into
-      // the caller's memory: through the buffer every byte would be copied
-      // twice. The buffer keeps what it held, which matches the file now
+      // A small buffer or more that the buffer does not hold goes straight
+      // into the caller's memory (even once the buffer has grown): through
+      // the buffer every byte would be copied twice. The buffer keeps what it held, which matches the file now
       // that it is flushed.
       do {
         r = ::pread(f->fd, out + done, static_cast<size_t>(n - done), static_cast<off_t>(f->pos));
@@ -278,8 +311,9 @@ int64_t FileRead(FileHandle* f, void* dst, uint64_t n) {
       f->pos += static_cast<uint64_t>(r);
       continue;
     }
+    NoteNextBuffer(f, f->pos);
     do {
-      r = ::pread(f->fd, f->buf, kFileBufferSize, static_cast<off_t>(f->pos));
+      r = ::pread(f->fd, f->buf, f->bufCap, static_cast<off_t>(f->pos));
     } while (r < 0 && errno == EINTR);
     if (r < 0) {
       f->error = true;
@@ -299,13 +333,14 @@ int64_t FileWrite(FileHandle* f, const void* src, uint64_t n) {
   while (done < n) {
     // The window takes bytes from its start up to one past its valid data.
     if (!(f->pos >= f->bufStart && f->pos <= f->bufStart + f->bufLen &&
-          f->pos < f->bufStart + kFileBufferSize)) {
+          f->pos < f->bufStart + f->bufCap)) {
       if (!FileFlush(f)) return -1;
+      NoteNextBuffer(f, f->pos);
       f->bufStart = f->pos;
       f->bufLen = 0;
     }
     uint32_t off = static_cast<uint32_t>(f->pos - f->bufStart);
-    uint32_t k = static_cast<uint32_t>(std::min<uint64_t>(n - done, kFileBufferSize - off));
+    uint32_t k = static_cast<uint32_t>(std::min<uint64_t>(n - done, f->bufCap - off));
     std::memcpy(f->buf + off, in + done, k);
     if (f->dirtyHi <= f->dirtyLo) {
       f->dirtyLo = off;
@@ -653,9 +688,9 @@ void OpenWindow(GXFILE s, bool writing) {
   if (g_windowsOff || s->putNext || s->getNext || !FastFile(s, &f) || f->error) return;
   if (writing) {
     if (f->canWrite && f->dirtyHi > f->dirtyLo && f->dirtyHi == f->bufLen &&
-        f->pos == f->bufStart + f->dirtyHi && f->dirtyHi < kFileBufferSize) {
+        f->pos == f->bufStart + f->dirtyHi && f->dirtyHi < f->bufCap) {
       s->putNext = f->buf + f->dirtyHi;
-      s->putEnd = f->buf + kFileBufferSize;
+      s->putEnd = f->buf + f->bufCap;
     }
   } else if (s->encoding == GX_ENCODING_UTF16LE && f->pos >= f->bufStart &&
              f->pos < f->bufStart + f->bufLen) {
@@ -738,7 +773,7 @@ int32_t gxWriteItems(const void* buffer, uint32_t size, uint32_t count, GXFILE s
   // of writing field after field).
   if (FastFile(s, &f) && f->canWrite && f->dirtyHi > f->dirtyLo &&
       f->pos == f->bufStart + f->dirtyHi && f->dirtyHi == f->bufLen &&
-      f->dirtyHi + bytes <= kFileBufferSize) {
+      f->dirtyHi + bytes <= f->bufCap) {
     Copy(f->buf + f->dirtyHi, buffer, bytes);
     f->dirtyHi += static_cast<uint32_t>(bytes);
     f->bufLen = f->dirtyHi;

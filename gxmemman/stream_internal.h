@@ -16,6 +16,8 @@ struct FileHandle {
   uint64_t pos = 0;    // logical position of the handle
   uint64_t size = 0;   // file size including buffered writes
   uint8_t* buf = nullptr;
+  uint32_t bufCap = 0;    // bytes of buf: small at first, larger once the file streams
+  uint32_t streak = 0;    // buffers filled or flushed one after the other in order
   uint64_t bufStart = 0;  // file offset of buf[0]
   uint32_t bufLen = 0;    // valid bytes in buf
   uint32_t dirtyLo = 0, dirtyHi = 0;  // dirty range in buf (lo == hi: clean)

@@ -260,6 +260,75 @@ TEST(StreamFile, MixedItemsAtBufferEdgesMatchAModel) {
   EXPECT_EQ(kvtest::ReadFile(path), model);
 }
 
+// Long runs of small items in order (which give the handle its larger
+// buffer) between seeks, rewrites, reads and flushes anywhere in a file of a
+// few megabytes: the stream reads what the model holds and the file ends as
+// the model. Fixed seeds, then a fresh one each run (printed; keep one that
+// fails as fixed).
+TEST(StreamFile, LongRunsBetweenSeeksMatchAModel) {
+  std::vector<uint32_t> seeds = {54, 20261216};
+  seeds.push_back(std::random_device{}());
+  std::printf("fresh seed %u\n", seeds.back());
+  for (const uint32_t seed : seeds) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const std::string path = kvtest::NewTempDir() + "/runs.bin";
+    GXFILE s = gxOpen(W(path).c_str(), "w+b");
+    ASSERT_NE(s, nullptr);
+    std::mt19937 rng(seed);
+    std::string model;
+    uint64_t pos = 0;
+    auto seekTo = [&](uint64_t target) {
+      ASSERT_EQ(gxSeek(s, static_cast<int64_t>(target), 0), 0);
+      pos = target;
+    };
+    for (int step = 0; step < 40 && !::testing::Test::HasFailure(); ++step) {
+      SCOPED_TRACE("step " + std::to_string(step));
+      const int op = static_cast<int>(rng() % 6);
+      const uint32_t item = rng() % 2 ? 2 : 1 + rng() % 9;
+      // A run of up to 1.5 MB: past the streak that grows the buffer and
+      // across the larger buffer's edge.
+      const uint64_t run = item * (1 + rng() % (1536u * 1024 / item));
+      if (op < 2) {  // write a run, over what is there and past the end
+        for (uint64_t k = 0; k < run; k += item) {
+          uint8_t b[9];
+          for (uint32_t j = 0; j < item; ++j) b[j] = static_cast<uint8_t>(rng());
+          ASSERT_EQ(gxWrite(b, item, 1, s), 1) << k;
+          if (model.size() < pos + item) model.resize(pos + item, '\0');
+          model.replace(pos, item, reinterpret_cast<const char*>(b), item);
+          pos += item;
+        }
+      } else if (op < 4) {  // read a run; a cut item at the end reads as none
+        for (uint64_t k = 0; k < run; k += item) {
+          uint8_t b[9] = {};
+          const uint64_t have = pos < model.size() ? std::min<uint64_t>(item, model.size() - pos) : 0;
+          ASSERT_EQ(gxRead(b, item, 1, s), have == item ? 1 : 0) << k;
+          ASSERT_EQ(std::string(reinterpret_cast<const char*>(b), have), model.substr(pos, have)) << k;
+          pos += have;
+          if (have < item) break;
+        }
+      } else if (op == 4) {  // seek: anywhere, or next to a buffer edge of either size
+        const uint64_t edge = (rng() % 2 ? 65536ull : 1048576ull) * (1 + rng() % 3);
+        const uint64_t target = rng() % 2 ? rng() % (model.size() + 1) : edge - 5 + rng() % 10;
+        seekTo(std::min<uint64_t>(target, model.size()));
+      } else {  // flush: the file holds the model's bytes
+        ASSERT_EQ(gxFlush(s), 0);
+        ASSERT_EQ(kvtest::ReadFile(path), model);
+      }
+      ASSERT_EQ(gxTell64(s), static_cast<int64_t>(pos));
+    }
+    EXPECT_NE(gxClose(s), 0);
+    EXPECT_EQ(kvtest::ReadFile(path), model);
+    // Read again from a fresh handle in one stream of 2-byte items.
+    s = gxOpen(W(path).c_str(), "rb");
+    ASSERT_NE(s, nullptr);
+    std::string back;
+    char16_t unit;
+    while (gxRead(&unit, 2, 1, s) == 1) back.append(reinterpret_cast<const char*>(&unit), 2);
+    gxClose(s);
+    EXPECT_EQ(back, model.substr(0, model.size() & ~size_t{1}));
+  }
+}
+
 // Fields written or read inline through the stream's window must be seen
 // by every other operation that follows: each case writes eight 2-byte
 // fields ("a0".."a7", most of them inline), reads two back from the start

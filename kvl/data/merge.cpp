@@ -241,8 +241,10 @@ int32_t mrgFieldText(MERGESRCSTR* source, MRGFIELD field, GXSTR buffer, int32_t 
   int32_t n;
   if (mrgIsOdbcDriver(source->driver))
     n = mrgOdbcFieldText(source, field, buffer, size);
+  else if (IsDbf(source))
+    n = mrgDbfFieldText(source, field, buffer, size);
   else
-    n = IsDbf(source) ? mrgDbfFieldText(source, field, buffer, size) : mrgTextFieldText(source, field, buffer, size);
+    return mrgTextFieldText(source, field, buffer, size);  // never below 0
   return n > 0 ? n : 0;
 }
 

@@ -9,6 +9,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <string>
 #include <utility>
 
@@ -31,6 +34,21 @@ constexpr int64_t kWholeFileBytes = 32 * 1024 * 1024;
 // that records are scanned sixty-four bytes at a time up to the last byte.
 // They are zero and are never taken for the file's.
 constexpr size_t kWholeSlack = 64;
+
+// Processors with AVX2 and the bit instructions that come with it take
+// the record count and scan in steps of thirty-two bytes (see ReadFields).
+// GCC only: the second copy of the scan is compiled under GCC's target
+// pragma, which clang does not take.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__AVX2__)
+#define KV_HAVE_WIDE_SCAN 1
+#define KV_WIDE_TARGET "avx2,bmi,bmi2,popcnt,lzcnt,pclmul"
+const bool kCanScanWide = [] {
+  __builtin_cpu_init();  // this may run before the library's own initialisation
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
+         __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("lzcnt") && __builtin_cpu_supports("pclmul");
+}();
+bool g_wideScan = kCanScanWide;
+#endif
 
 // Bytes that end a run of plain bytes in a single-byte file: the quote, CR
 // and LF.
@@ -109,6 +127,8 @@ struct RecordCounter {
   int64_t records = 0;
   bool quoted = false, pending = false;
   bool afterCr = false;  // the last byte was a CR that ended a record
+  // Take: whether the bytes it was given held one of 128 or above.
+  bool high = false;
 
   // One quote, CR or LF (or any byte, in the byte loop): an LF right after
   // a CR belongs to it; outside quotes CR and LF end a record.
@@ -127,8 +147,17 @@ struct RecordCounter {
     afterCr = b == '\r';
   }
 
+#if defined(KV_HAVE_WIDE_SCAN)
+  [[gnu::target(KV_WIDE_TARGET)]] const uint8_t* TakeWideBlocks(const uint8_t* p, const uint8_t* e);
+#endif
+
   void Take(const uint8_t* from, const uint8_t* const e) {
     const uint8_t* p = from;
+    high = false;
+#if defined(KV_HAVE_WIDE_SCAN)
+    if (g_wideScan) p = TakeWideBlocks(p, e);
+    else
+#endif
 #if defined(__SSE2__)
     // Sixty-four bytes at a time, without a branch per byte: the quotes'
     // running parity (carried from the block before) says which CRs and
@@ -140,10 +169,12 @@ struct RecordCounter {
       const __m128i quote = _mm_set1_epi8(char(kQuote));
       const __m128i cr = _mm_set1_epi8('\r');
       const __m128i lf = _mm_set1_epi8('\n');
+      __m128i any = _mm_setzero_si128();  // the bits of every byte, for `high`
       for (; e - p >= 64; p += 64) {
         uint64_t q = 0, c = 0, l = 0;
         for (int k = 0; k < 4; ++k) {
           const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+          any = _mm_or_si128(any, v);
           q |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, quote))) & 0xFFFF) << (16 * k);
           c |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr))) & 0xFFFF) << (16 * k);
           l |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf))) & 0xFFFF) << (16 * k);
@@ -160,8 +191,10 @@ struct RecordCounter {
         afterCr = (crEnds >> 63) & 1;
         pending = !(((ends | joined) >> 63) & 1);
       }
+      high = _mm_movemask_epi8(any) != 0;
     }
 #endif
+    for (const uint8_t* q = p; q < e && !high; ++q) high = *q >= 0x80;
     const uint8_t* slowUntil = p;
     for (; p < e; ++p) {
       // A line up to its LF with no CR but perhaps one just before the LF
@@ -205,6 +238,43 @@ struct RecordCounter {
   }
 };
 
+#if defined(KV_HAVE_WIDE_SCAN)
+// Take's sixty-four-byte blocks in two steps of thirty-two bytes each; the
+// bytes after the last whole block are left to Take.
+const uint8_t* RecordCounter::TakeWideBlocks(const uint8_t* p, const uint8_t* e) {
+  const __m256i quote = _mm256_set1_epi8(char(kQuote));
+  const __m256i cr = _mm256_set1_epi8('\r');
+  const __m256i lf = _mm256_set1_epi8('\n');
+  __m256i any = _mm256_setzero_si256();
+  for (; e - p >= 64; p += 64) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+    any = _mm256_or_si256(any, _mm256_or_si256(a, b));
+    // (No lambda here: it would not take this function's target.)
+    const uint64_t q = uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, quote)))) |
+                       uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, quote)))) << 32;
+    const uint64_t c = uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, cr)))) |
+                       uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, cr)))) << 32;
+    const uint64_t l = uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, lf)))) |
+                       uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, lf)))) << 32;
+    // InsideQuotes by one carry-less multiplication with all ones.
+    const uint64_t prefix = uint64_t(_mm_cvtsi128_si64(
+        _mm_clmulepi64_si128(_mm_cvtsi64_si128(int64_t(q)), _mm_set1_epi8(char(0xFF)), 0)));
+    const uint64_t inside = quoted ? ~prefix : prefix;
+    const uint64_t crEnds = c & ~inside;
+    const uint64_t lfOut = l & ~inside;
+    const uint64_t joined = lfOut & ((crEnds << 1) | (afterCr ? 1u : 0u));
+    const uint64_t ends = crEnds | (lfOut & ~joined);
+    records += __builtin_popcountll(ends);
+    quoted = (inside >> 63) & 1;
+    afterCr = (crEnds >> 63) & 1;
+    pending = !(((ends | joined) >> 63) & 1);
+  }
+  high = _mm256_movemask_epi8(any) != 0;
+  return p;
+}
+#endif
+
 // Whether bytes given in pieces, in order, are UTF-8: each piece is
 // checked up to the first byte of the last character it holds, which may
 // be cut; that character waits for the next piece, or is checked at the
@@ -227,6 +297,15 @@ struct Utf8Check {
     if (valid && cut > done)
       valid = kvos::IsUtf8(std::string_view(reinterpret_cast<const char*>(bytes) + done, cut - done));
     if (cut > done) done = cut;
+  }
+  // The bytes from `from` up to `upto` are all below 128: when every byte
+  // before them is checked they need no look, else they are checked with
+  // the character cut before them.
+  void AsciiUpto(const uint8_t* bytes, size_t from, size_t upto, bool last) {
+    if (done == from)
+      done = upto;
+    else
+      Upto(bytes, upto, last);
   }
 };
 
@@ -355,7 +434,10 @@ struct CharReader {
       if (r <= 0) break;
       if (counting) counting->Take(bytes + got, bytes + got + r);
       got += r;
-      if (check) check->Upto(bytes, size_t(got), false);
+      if (check && counting && !counting->high)
+        check->AsciiUpto(bytes, size_t(got - r), size_t(got), false);
+      else if (check)
+        check->Upto(bytes, size_t(got), false);
     }
     return got;
   }
@@ -818,147 +900,6 @@ bool ReadRecordNotingFields(CharReader& in, Record* r, FieldSpans* f) {
 // one past MRG_TEXT_MAX_RECORD characters.
 constexpr int32_t kNarrowRecordLimit = MRG_TEXT_MAX_RECORD - 64;
 
-// Reads the next record of a file held whole as ReadRecordNotingFields
-// reads it, without widening it: the record stays in the reader's buffer
-// and its fields (up to f's capacity, the source's field count) are noted
-// in f with their starts, and where their values lie, in bytes from the
-// record's first byte. False at the end of the file, f unchanged.
-//
-// The record is taken sixty-four bytes at a time from its first byte
-// (kWholeSlack lies after the file): the quotes' running parity says which
-// separators, CRs and LFs lie outside quotes; those separators end fields,
-// the first such CR or LF ends the record; a field's quotes and control
-// bytes (any byte below 32 inside it: TAB, and CR and LF inside quotes,
-// among them) are counted over its bytes.
-//
-// Inlined into its one caller, which then has the field counts in
-// registers: read back from memory as a pair straight after their two
-// stores here, they would wait for both stores to complete.
-[[gnu::always_inline]] inline bool ScanRecord(CharReader& in, FieldSpans* f, int32_t* bytes) {
-  if (in.next == in.end) return false;  // the whole file is in the buffer
-  const uint8_t* const base = in.buffer + in.next;
-  const int64_t left = int64_t(in.end) - int64_t(in.next);
-  // Kept in registers: the spans written below hold int32_t fields, which
-  // the compiler would otherwise take as possibly f's own.
-  FieldSpan* const spans = f->spans;
-  const int32_t capacity = f->capacity;
-  const int32_t separatorByte = f->separator;
-  int32_t noted = 0;  // spans written
-  bool quoted = false;
-  int64_t fieldStart = 0;
-  int32_t quotes = 0;   // of the open field
-  bool control = false;
-  // Closes the field that ends at `end` (its separator, or the record's
-  // end): where its value lies, as CutFields cuts a noted field by its
-  // ends (blanks outside quotes trimmed, or the quotes of a value quoted
-  // whole taken off); -1 when it takes the general walk.
-  auto close = [&](int64_t end) {
-    if (noted >= capacity) return;  // a field past the source's: ignored
-    FieldSpan& span = spans[noted++];
-    span = FieldSpan{int32_t(fieldStart), quotes, control ? 1 : 0, -1, 0, 0};
-    if (control) return;
-    int64_t k = fieldStart;
-    while (k < end && base[k] == ' ') ++k;
-    if (quotes == 0) {
-      int64_t last = end;
-      while (last > k && base[last - 1] == ' ') --last;
-      span.from = int32_t(k);
-      span.to = int32_t(last);
-    } else if (quotes % 2 == 0 && k < end - 1 && base[k] == kQuote && base[end - 1] == kQuote) {
-      // Quoted whole: the quotes inside, if any, must all be doubled.
-      const uint8_t* p = base + k + 1;
-      const uint8_t* const e = base + end - 1;
-      while (quotes > 2 && p < e && (p = static_cast<const uint8_t*>(std::memchr(p, kQuote, size_t(e - p))))) {
-        if (p + 1 >= e || p[1] != kQuote) return;
-        p += 2;
-      }
-      span.from = int32_t(k + 1);
-      span.to = int32_t(end - 1);
-      span.escaped = quotes > 2 ? 1 : 0;
-    }
-  };
-  // The quotes and control bytes of the open field among the bytes of
-  // `mask` of the window at `at`.
-  auto count = [&](uint64_t quoteBits, uint64_t controlBits, uint64_t mask) {
-    for (uint64_t q = quoteBits & mask; q; q &= q - 1) ++quotes;
-    control = control || (controlBits & mask) != 0;
-  };
-  int64_t end = -1;  // the record end, when found
-  for (int64_t at = 0; at < left && end < 0; at += 64) {
-    uint64_t quoteBits = 0, separatorBits = 0, controlBits = 0, endBits = 0;
-#if defined(__SSE2__)
-    {
-      const __m128i quote = _mm_set1_epi8(char(kQuote));
-      const __m128i separator = _mm_set1_epi8(char(separatorByte));
-      const __m128i below32 = _mm_set1_epi8(31);
-      const __m128i cr = _mm_set1_epi8('\r');
-      const __m128i lf = _mm_set1_epi8('\n');
-      for (int k = 0; k < 4; ++k) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + at + 16 * k));
-        const auto bits = [&](__m128i m) { return uint64_t(uint32_t(_mm_movemask_epi8(m)) & 0xFFFF) << (16 * k); };
-        quoteBits |= bits(_mm_cmpeq_epi8(v, quote));
-        separatorBits |= bits(_mm_cmpeq_epi8(v, separator));
-        controlBits |= bits(_mm_cmpeq_epi8(_mm_min_epu8(v, below32), v));
-        endBits |= bits(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
-      }
-    }
-#else
-    for (int k = 0; k < 64; ++k) {
-      const uint8_t b = base[at + k];
-      const uint64_t bit = uint64_t{1} << k;
-      if (b == kQuote) quoteBits |= bit;
-      if (b == separatorByte) separatorBits |= bit;
-      if (b < 32) controlBits |= bit;
-      if (b == '\r' || b == '\n') endBits |= bit;
-    }
-#endif
-    // The bytes of the file in this window.
-    const uint64_t inFile = left - at >= 64 ? ~uint64_t{0} : (uint64_t{1} << (left - at)) - 1;
-    const uint64_t inside = InsideQuotes(quoteBits, quoted);
-    quoted = (inside >> 63) & 1;
-    const uint64_t ends = endBits & ~inside & inFile;
-    // Bytes of the record in this window: up to its end, or all of them.
-    uint64_t record = inFile;
-    if (ends) {
-      const int j = __builtin_ctzll(ends);
-      end = at + j;
-      record &= (uint64_t{1} << j) - 1;
-    }
-    uint64_t separators = separatorBits & ~inside & record;
-    uint64_t from = ~uint64_t{0};  // the open field's bytes in this window start here
-    if (fieldStart > at) from <<= (fieldStart - at);
-    for (; separators; separators &= separators - 1) {
-      const int j = __builtin_ctzll(separators);
-      const uint64_t before = (uint64_t{1} << j) - 1;
-      count(quoteBits, controlBits, from & before);
-      close(at + j);
-      fieldStart = at + j + 1;
-      quotes = 0;
-      control = false;
-      from = ~before << 1;
-    }
-    count(quoteBits, controlBits, from & record);
-  }
-  const bool ended = end >= 0;
-  if (!ended) end = left;
-  close(end);
-  *bytes = int32_t(end);
-  if (ended) {
-    in.next = uint32_t(base + end + 1 - in.buffer);
-    if (base[end] == '\r') in.SkipLineFeed();
-  } else {
-    in.next = in.end;
-  }
-  // A separator at the very end of a record the file ends without a record
-  // end is followed by no field. Fields past the source's are not noted:
-  // the general walk too cuts them and passes them over.
-  int32_t fields = noted;
-  if (!ended && noted > 1 && spans[noted - 1].start == end) --fields;
-  f->count = noted;
-  f->fields = fields;
-  return true;
-}
-
 // Reads the next record into r's buffer (the caller's, null for a new one;
 // it may grow and stays the caller's even when the read fails). False at
 // the end of the file (no character left), and when the record outgrows
@@ -1256,28 +1197,30 @@ bool Materialize(MERGESRCSTR* source, TEXTSRCSTR* t) {
   return read;
 }
 
+// The record scan, compiled twice: for every x86-64 processor (sixteen
+// bytes a step), and for those with AVX2 (thirty-two bytes a step, with
+// the bit instructions), chosen once by what the processor has.
+namespace basicscan {
+#include "data/mergescan.inc"
+}  // namespace basicscan
+#if defined(KV_HAVE_WIDE_SCAN)
+#define KV_SCAN_WIDE 1
+#pragma GCC push_options
+#pragma GCC target("avx2,bmi,bmi2,popcnt,lzcnt,pclmul")  // KV_WIDE_TARGET
+namespace widescan {
+#include "data/mergescan.inc"
+}  // namespace widescan
+#pragma GCC pop_options
+#undef KV_SCAN_WIDE
+#endif
+
 // The next record, narrow when the file allows it (see TEXTSRCSTR).
 bool ReadFields(MERGESRCSTR* source, TEXTSRCSTR* t) {
   if (!t->lazy) return ReadFieldsWidened(source, t);
-  CharReader& in = t->reader;
-  const uint32_t start = in.next;
-  int32_t bytes = 0;
-  if (!ScanRecord(in, &t->scanned, &bytes)) return false;
-  if (bytes <= kNarrowRecordLimit) {
-    std::swap(t->noted.spans, t->scanned.spans);
-    t->noted.count = t->scanned.count;
-    t->noted.fields = t->scanned.fields;
-    t->narrow = true;
-    t->recordStart = start;
-    t->recordBytes = bytes;
-    return true;
-  }
-  // A record too long to be sure of its read is read the general way; the
-  // current record gets its values first, so that they stay if that read
-  // fails.
-  if (!Materialize(source, t)) return false;
-  in.next = start;
-  return ReadFieldsWidened(source, t);
+#if defined(KV_HAVE_WIDE_SCAN)
+  if (g_wideScan) return widescan::ReadFieldsNarrow(source, t);
+#endif
+  return basicscan::ReadFieldsNarrow(source, t);
 }
 
 // Where the value of field i of a narrow record lies when it is cut by its
@@ -1514,6 +1457,16 @@ int32_t mrgListSeparator() {
   return radix && radix[0] == ',' ? ';' : ',';
 }
 
+int32_t mrgTextTestBasicScan(int32_t on) {
+#if defined(KV_HAVE_WIDE_SCAN)
+  g_wideScan = kCanScanWide && !on;
+  return kCanScanWide ? 1 : 0;
+#else
+  (void)on;
+  return 0;
+#endif
+}
+
 int32_t mrgTextOpen(MERGESRCSTR* source, int32_t driver) {
   if (!source || !source->sourceText) return 0;
   if (driver != MRG_DRIVER_TEXT && driver != MRG_DRIVER_TEXT_TAB && driver != MRG_DRIVER_TEXT_NAMES &&
@@ -1605,7 +1558,11 @@ int32_t mrgTextFirst(MERGESRCSTR* source) {
 int32_t mrgTextNext(MERGESRCSTR* source) {
   TEXTSRCSTR* t = State(source);
   if (!t) return 0;
-  const int32_t k = mrgNextSelected(source);
+  // Every record selected (the usual walk): the next one, as
+  // mrgNextSelected gives it, without the call.
+  const int32_t k = source->selectionMode != MRG_SELECT_ALL        ? mrgNextSelected(source)
+                    : source->currentRecord < source->recordCount ? source->currentRecord + 1
+                                                                  : -1;
   if (k <= 0) return 0;
   if (k <= source->currentRecord) {  // behind the stream: start again
     if (!GoRecord(source, t, k)) return 0;
@@ -1627,24 +1584,39 @@ int32_t mrgTextFieldIndex(MERGESRCSTR* source, GXCSTR name) {
   return -1;
 }
 
-int32_t mrgTextFieldText(MERGESRCSTR* source, MRGFIELD field, GXSTR buffer, int32_t size) {
+namespace {
+
+// mrgTextFieldText for every value but the usual narrow one.
+[[gnu::noinline]] int32_t FieldTextSlow(MERGESRCSTR* source, MRGFIELD field, GXSTR buffer, int32_t size) {
   TEXTSRCSTR* t = State(source);
   if (!t || !buffer || size < 1) return 0;
   const int32_t i = Resolve(source, field);
   if (i < 0) return 0;
-  if (t->narrow && i < t->noted.fields && t->noted.spans[i].from >= 0 && !t->noted.spans[i].escaped) {
-    // The usual value: its bytes, all below 128, widened into the buffer.
-    const FieldSpan& sp = t->noted.spans[i];
-    const uint8_t* from = t->reader.buffer + t->recordStart + sp.from;
-    const int32_t m = sp.to - sp.from < size - 1 ? sp.to - sp.from : size - 1;
-    bool high = false, cr = false;
-    mrgwiden::WidenBytes(from, uint32_t(m), buffer, &high, &cr);
-    if (!high) {
-      buffer[m] = 0;
-      return m;
+  return FieldTextOfValue(source, t, i, buffer, size);
+}
+
+}  // namespace
+
+int32_t mrgTextFieldText(MERGESRCSTR* source, MRGFIELD field, GXSTR buffer, int32_t size) {
+  // The usual value, taken by index from a narrow record: its bytes, all
+  // below 128, widened into the buffer. This path calls nothing, so that
+  // it saves no registers; anything else goes on to FieldTextSlow.
+  TEXTSRCSTR* t = State(source);
+  if (t && buffer && size >= 1 && !field.name && t->narrow &&
+      uint32_t(field.index) < uint32_t(t->noted.fields)) {  // noted.fields <= the field count
+    const FieldSpan& sp = t->noted.spans[field.index];
+    if (sp.from >= 0 && !sp.escaped) {
+      const uint8_t* from = t->reader.buffer + t->recordStart + sp.from;
+      const int32_t m = sp.to - sp.from < size - 1 ? sp.to - sp.from : size - 1;
+      bool high = false, cr = false;
+      mrgwiden::WidenBytes(from, uint32_t(m), buffer, &high, &cr);
+      if (!high) {
+        buffer[m] = 0;
+        return m;
+      }
     }
   }
-  return FieldTextOfValue(source, t, i, buffer, size);
+  return FieldTextSlow(source, field, buffer, size);
 }
 
 int32_t mrgTextFieldLength(MERGESRCSTR* source, MRGFIELD field) {

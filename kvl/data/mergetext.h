@@ -17,6 +17,11 @@ constexpr int32_t MRG_TEXT_MAX_RECORD = 1 << 20;
 int32_t mrgListSeparator();
 
 int32_t mrgTextOpen(MERGESRCSTR* source, int32_t driver);
+// Tests only: with `on`, records of files held whole are scanned the way
+// every x86-64 processor can, not in the wider steps this one may have;
+// without, as the processor allows. 1 when the processor has the wider
+// steps (so that the two ways differ), else 0.
+int32_t mrgTextTestBasicScan(int32_t on);
 int32_t mrgTextFirst(MERGESRCSTR* source);
 int32_t mrgTextNext(MERGESRCSTR* source);
 int32_t mrgTextFieldText(MERGESRCSTR* source, MRGFIELD field, GXSTR buffer, int32_t size);

@@ -12,6 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <mutex>
 #include <string>
 
@@ -244,7 +247,15 @@ std::string ToAnsi(std::u16string_view s) {
 bool IsUtf8(std::string_view s) {
   size_t i = 0;
   while (i < s.size()) {
-    // Runs of ASCII are passed eight bytes at a time.
+    // Runs of ASCII are passed thirty-two bytes at a time, then eight.
+#if defined(__SSE2__)
+    while (s.size() - i >= 32) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i + 16));
+      if (_mm_movemask_epi8(_mm_or_si128(a, b))) break;
+      i += 32;
+    }
+#endif
     while (s.size() - i >= 8) {
       uint64_t w;
       std::memcpy(&w, s.data() + i, 8);

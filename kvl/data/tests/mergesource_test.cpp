@@ -257,6 +257,19 @@ TEST(DelimitedText, TextWithoutAMarkIsReadInTheCodePage) {
       {"a cut character at the end of the first 64 KB", 65001,
        "n,m\nx," + std::string(65536 - 6 - 1, 'a') + "\xE2\ny,\xC3\xA9\n",
        {{u"n", u"m"}, {u"x", std::u16string(65536 - 6 - 1, u'a') + u"\u00e2"}, {u"y", u"\u00c3\u00a9"}}},
+      // A piece of nothing but ASCII after a cut character still ends it:
+      // the file is not UTF-8, and UTF-8 in a later piece reads as
+      // Windows-1252.
+      {"a cut character before a piece of ASCII", 65001,
+       "n,m\nx," + std::string(65536 - 6 - 1, 'a') + "\xE2\ny," + std::string(65536, 'b') + "\nw,\xC3\xA9\n",
+       {{u"n", u"m"},
+        {u"x", std::u16string(65536 - 6 - 1, u'a') + u"\u00e2"},
+        {u"y", std::u16string(65536, u'b')},
+        {u"w", u"\u00c3\u00a9"}}},
+      // A byte that is not UTF-8 among the last bytes of a later piece,
+      // after its last whole 64-byte block.
+      {"a bad byte at the end of a later piece", 65001, "n,m\nx," + std::string(70000, 'a') + "\n\xE9,y\n",
+       {{u"n", u"m"}, {u"x", std::u16string(70000, u'a')}, {u"\u00e9", u"y"}}},
       {"a quoted line break in the UTF-8 page", 65001, "n,m\r\n\"\xC3\xA4\r\nb\",c\r\n",
        {{u"n", u"m"}, {u"\u00e4\r\nb", u"c"}}},
       {"UTF-8 in the Windows-1250 page", 1250, "n\n\xC3\xA9\n", {{u"n"}, {u"\u0102\u00a9"}}},

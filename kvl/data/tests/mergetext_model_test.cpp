@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "data/merge.h"
+#include "data/mergetext.h"
 #include "kvos/codepage.h"
 #include "kvos/utf.h"
 #include "kvtest.h"
@@ -209,8 +210,8 @@ std::string FileBytes(const std::u16string& file, int form) {
 // Writes the file, reads it through the driver with a random selection and
 // compares the records visited and their values with the model's. False
 // after a failure (one counter-example is enough).
-bool ReadsAsTheModel(std::mt19937& random, const std::string& dir, const std::u16string& file, int form,
-                     bool tab, int* opened) {
+bool ReadsAsTheModelOnce(std::mt19937& random, const std::string& dir, const std::u16string& file, int form,
+                         bool tab, int* opened) {
   const char16_t sep = tab ? u'\t' : u',';
   const int32_t driver = tab ? MRG_DRIVER_TEXT_TAB : MRG_DRIVER_TEXT;
   const std::string path = dir + "/model.txt";
@@ -268,6 +269,20 @@ bool ReadsAsTheModel(std::mt19937& random, const std::string& dir, const std::u1
   EXPECT_EQ(rows, wantRows);
   mrgCloseSource(s);
   return !::testing::Test::HasFailure();
+}
+
+// The same, once with the record scan this processor takes and, when it
+// has a wider one, again with the scan every processor can do.
+bool ReadsAsTheModel(std::mt19937& random, const std::string& dir, const std::u16string& file, int form,
+                     bool tab, int* opened) {
+  std::mt19937 again = random;
+  if (!ReadsAsTheModelOnce(random, dir, file, form, tab, opened)) return false;
+  if (!mrgTextTestBasicScan(1)) return true;
+  SCOPED_TRACE("the basic record scan");
+  int alsoOpened = 0;
+  const bool ok = ReadsAsTheModelOnce(again, dir, file, form, tab, &alsoOpened);
+  mrgTextTestBasicScan(0);
+  return ok;
 }
 
 TEST(DelimitedTextModel, RandomFilesReadAsTheRulesSay) {

@@ -1,9 +1,13 @@
 #include "kvos/codepage.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -173,3 +177,56 @@ TEST(CharsetToUtf8, ConvertsWholeTextOrNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether iconv takes the whole text as UTF-8 (it refuses overlong forms,
+// surrogates, code points past U+10FFFF and cut sequences).
+bool IconvTakesUtf8(const std::string& s) {
+  iconv_t cd = iconv_open("UTF-16LE", "UTF-8");
+  if (cd == iconv_t(-1)) return false;
+  std::string in = s;
+  std::string out(s.size() * 4 + 8, '\0');
+  char* ip = in.data();
+  char* op = out.data();
+  size_t il = in.size(), ol = out.size();
+  const size_t r = iconv(cd, &ip, &il, &op, &ol);
+  iconv_close(cd);
+  return r != size_t(-1) && il == 0;
+}
+
+}  // namespace
+
+// UTF-8 checked against iconv: cases at every offset of the wide ASCII
+// steps (a bad or cut sequence right before, inside or after a long ASCII
+// run), then random texts of long ASCII runs and sequences good and bad.
+// Fixed seeds, then a fresh one each run (printed; keep one that fails as
+// fixed).
+TEST(Utf8Check, AgreesWithIconv) {
+  const std::vector<std::string> pieces = {
+      "\xC3\xA9",         "\xE2\x82\xAC",     "\xF0\x9F\x98\x80", "\xC3",     "\xE2\x82", "\xF0\x9F\x98",
+      "\x80",             "\xBF",             "\xC0\xAF",         "\xE0\x80\xAF", "\xED\xA0\x80",
+      "\xF4\x90\x80\x80", "\xF8\x88\x80\x80\x80", "\xFF",         "\xC3\x28", "\xE2\x28\xA1"};
+  for (size_t k = 0; k < pieces.size(); ++k)
+    for (size_t before : {0, 1, 7, 8, 15, 16, 31, 32, 33, 63, 64, 100})
+      for (size_t after : {0, 1, 8, 31, 32, 40}) {
+        const std::string s = std::string(before, 'a') + pieces[k] + std::string(after, 'b');
+        ASSERT_EQ(kvos::IsUtf8(s), IconvTakesUtf8(s)) << "piece " << k << " after " << before << " bytes";
+      }
+  std::vector<uint32_t> seeds = {54, 20261216};
+  seeds.push_back(std::random_device{}());
+  std::printf("fresh seed %u\n", seeds.back());
+  for (const uint32_t seed : seeds) {
+    std::mt19937 random(seed);
+    for (int round = 0; round < 2000; ++round) {
+      std::string s;
+      for (int n = int(random() % 8); n > 0; --n) {
+        s += std::string(random() % 80, char('a' + random() % 26));
+        if (random() % 4) s += pieces[random() % 3];               // good characters, mostly
+        else s += pieces[random() % pieces.size()];                // any piece
+        if (random() % 16 == 0) s += char(0x80 + random() % 128);  // a stray byte
+      }
+      ASSERT_EQ(kvos::IsUtf8(s), IconvTakesUtf8(s)) << "seed " << seed << " round " << round;
+    }
+  }
+}
