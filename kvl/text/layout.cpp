@@ -1227,8 +1227,24 @@ int32_t txtLineStep(TEXTSTORESTR* store, VIEWSTR* view) {
   if (!rebreak && c.pos.line < p->runCount) {
     const TEXTRUNSTR& r = p->runs[c.pos.line];
     if ((r.ascent & TR_OVERFLOW) ||
-        ((store->flags & TS_KIND) != TS_KIND_MAIN && (r.entry & TR_ENTRY_MASK) != g_state.entry))
+        ((store->flags & TS_KIND) != TS_KIND_MAIN && (r.entry & TR_ENTRY_MASK) != g_state.entry)) {
       rebreak = true;
+      // A line that goes to another column or page is broken there; the
+      // lines after it stay for it to converge on, as after an edit (a
+      // column of another width has it break them all again).
+      if (!(p->flags & kKeepsNoLines) && !g_state.wrapActive && g_state.paraFormat.valueWord == 0 &&
+          store->sequenceMark != 0 && p->runCount <= kKeptPieceLimit && (r.flags & TR_LINE_START)) {
+        if (store->keptParagraph != p) {
+          txtLetGoOfKeptLines(store);
+          store->keptParagraph = p;
+          store->keptEnd = c.pos.offset;
+        } else {
+          store->keptEnd = std::max<uint32_t>(store->keptEnd, c.pos.offset);
+        }
+        store->keptBreaking = 1;
+        p->flags |= PF_REBREAK;
+      }
+    }
   }
   // Lines an edit kept: broken again from here until one ends where a kept
   // line begins (a paragraph that no longer qualifies lets go of them).
@@ -1241,9 +1257,13 @@ int32_t txtLineStep(TEXTSTORESTR* store, VIEWSTR* view) {
       txtLetGoOfKeptLines(store);
     } else if (!store->keptBreaking) {
       if (store->keptGap && p->runs[c.pos.line].offset == store->keptGapTo) {
-        // The gap: the next line begins where the lines before it end.
+        // The gap: the next line begins where the lines before it end
+        // (the snapshot too, from which the line is laid again in the next
+        // column or page).
         c.pos.offset = static_cast<uint16_t>(store->keptGapFrom);
         c.pos.format = store->keptGapFormat;
+        g_state.snap.pos.offset = c.pos.offset;
+        g_state.snap.pos.format = c.pos.format;
         store->keptGap = 0;
         store->keptBreaking = 1;
       } else {
