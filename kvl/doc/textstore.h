@@ -178,6 +178,26 @@ struct TEXTSTORESTR {
   int32_t convergeKnown;
   int32_t lastSpecial;
   int32_t lastInvalidated;
+  // Lines an edit kept (not saved). Typing into a paragraph leaves its
+  // line records in place, the offsets of those after the edit moved with
+  // the text, instead of dropping them; keptParagraph names it (null when
+  // none, or once any other change let go of them). Layout breaks that
+  // paragraph's lines again from its resume position (keptBreaking) and,
+  // as soon as a line ends where a kept line begins at or after keptEnd
+  // (the end of what the edits touched, so that line's text is
+  // unchanged), goes on by moving the kept lines instead of breaking them.
+  // Layout that stops while breaking leaves a gap: the lines before it end
+  // at keptGapFrom (the next line's format keptGapFormat) and the kept
+  // ones after it begin at keptGapTo; moving stops there and breaking
+  // starts again at keptGapFrom. The paragraph keeps PF_REBREAK while it
+  // is named here, so kept lines that are let go of are broken again.
+  PARAGRAPHSTR* keptParagraph;
+  uint32_t keptEnd;
+  uint32_t keptGapFrom;
+  uint32_t keptGapTo;
+  uint16_t keptGapFormat;
+  uint8_t keptGap;
+  uint8_t keptBreaking;
 };
 
 enum : int32_t {

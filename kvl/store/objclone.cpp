@@ -239,6 +239,8 @@ TEXTSTORESTR* txtCloneStore(DOCUMENTSTR* target, int32_t kind, void* owner, DOCU
   copy->nextQueued = nullptr;
   copy->resume = TEXTPOSSTR{};
   copy->convergeKnown = 0;
+  copy->keptParagraph = nullptr;
+  copy->keptGap = 0;
   const bool sameDocument = target == source;
   auto fail = [&]() -> TEXTSTORESTR* {
     // Paragraphs that name shared section formats release none.

@@ -4,6 +4,9 @@
 // into such a record and linking them back.
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <new>
+#include <vector>
 
 #include "canvas/groups.h"
 #include "canvas/objects.h"
@@ -50,6 +53,22 @@ bool InList(const PAGESTR* list, const OBJECTSTR* object) {
   for (const OBJECTSTR* o = list ? list->firstObject : nullptr; o; o = o->next)
     if (o == object) return true;
   return false;
+}
+
+// The selected objects of a list in its order, gathered in one walk: the
+// chain is followed once, and what is done to them then goes by the array
+// (a second walk to count them first costs as much as the work itself for
+// a long list). False when there is no memory for the array.
+bool GatherSelected(const PAGESTR* list, std::vector<OBJECTSTR*>* out) {
+  out->clear();
+  try {
+    for (OBJECTSTR* o = list ? list->firstObject : nullptr; o; o = o->next)
+      if (o->state & OS_SELECTED) out->push_back(o);
+  } catch (const std::bad_alloc&) {
+    out->clear();
+    return false;
+  }
+  return true;
 }
 
 // The list (a page's own or a master page's) that holds the object, found
@@ -219,9 +238,9 @@ UNDOSTR* docUndoSelectionEx(VIEWSTR* view, int32_t kind, int32_t dx, int32_t dy)
   if (!view || !view->document || docUndoFamily(kind) != UF_LIST) return nullptr;
   gxClearUndo(nullptr);
   PAGESTR* list = ViewList(view, nullptr);
-  int32_t n = 0;
-  for (OBJECTSTR* o = list ? list->firstObject : nullptr; o; o = o->next)
-    if (o->state & OS_SELECTED) ++n;
+  std::vector<OBJECTSTR*> selected;
+  if (!GatherSelected(list, &selected)) return nullptr;
+  const int32_t n = static_cast<int32_t>(std::min<size_t>(selected.size(), INT32_MAX));
   if (n == 0) return nullptr;
   UNDOSTR* r = NewObjectRecord(view);
   if (!r) return nullptr;
@@ -230,8 +249,8 @@ UNDOSTR* docUndoSelectionEx(VIEWSTR* view, int32_t kind, int32_t dx, int32_t dy)
     FreeRecord(r);
     return nullptr;
   }
-  for (OBJECTSTR* o = list->firstObject; o && r->count < n; o = o->next)
-    if (o->state & OS_SELECTED) r->objects[r->count++] = o;
+  std::memcpy(r->objects, selected.data(), static_cast<size_t>(n) * sizeof(OBJECTSTR*));
+  r->count = n;
   r->dx = dx;
   r->dy = dy;
   return docRegisterUndo(kind, r) ? r : nullptr;
@@ -239,7 +258,44 @@ UNDOSTR* docUndoSelectionEx(VIEWSTR* view, int32_t kind, int32_t dx, int32_t dy)
 
 UNDOSTR* docUndoSelection(VIEWSTR* view, int32_t kind) { return docUndoSelectionEx(view, kind, 0, 0); }
 
-int32_t docSelectObjects(VIEWSTR* view, OBJECTSTR* const* objects, int32_t n, int32_t list) {
+namespace {
+
+// The record of the objects an undo just put back into the view's list,
+// when they are that list's whole selection in the order given: the same
+// record docUndoSelection makes, taken from the array instead of a walk
+// of the list. The caller vouches that nothing else of the list is
+// selected; the order is checked here (each object follows the one before
+// it in the chain), and anything else makes the record from the list.
+UNDOSTR* SelectionRecordOf(VIEWSTR* view, int32_t kind, OBJECTSTR* const* objects, int32_t n, PAGESTR* list) {
+  bool chained = n > 0 && objects && list && ViewList(view, nullptr) == list;
+  for (int32_t i = 0; chained && i < n; ++i) {
+    const OBJECTSTR* o = objects[i];
+    chained = o && (o->state & OS_SELECTED) && (i == 0 || o->previous == objects[i - 1]);
+  }
+  if (!chained) return docUndoSelection(view, kind);
+  gxClearUndo(nullptr);
+  UNDOSTR* r = NewObjectRecord(view);
+  if (!r) return nullptr;
+  r->list = ViewListPage(view);
+  if (!ReserveObjects(r, n, false)) {
+    FreeRecord(r);
+    return nullptr;
+  }
+  std::memcpy(r->objects, objects, static_cast<size_t>(n) * sizeof(OBJECTSTR*));
+  r->count = n;
+  return docRegisterUndo(kind, r) ? r : nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// Selects the recorded objects (docSelectObjects); with `chosen`, the
+// objects selected are also gathered there in chain order and *chainOut
+// names their list (null when the array could not be had).
+int32_t SelectRecorded(VIEWSTR* view, OBJECTSTR* const* objects, int32_t n, int32_t list,
+                       std::vector<OBJECTSTR*>* chosen, PAGESTR** chainOut) {
+  if (chainOut) *chainOut = nullptr;
   if (!view || !view->document) return 0;
   DOCUMENTSTR* d = view->document;
   // The recorded list: the one that holds the first recorded object (a
@@ -256,15 +312,34 @@ int32_t docSelectObjects(VIEWSTR* view, OBJECTSTR* const* objects, int32_t n, in
   if (chain == objPageRecord(d, list)) view->currentPage = list;
   // Recorded objects are met in chain order; the pointers are compared,
   // never followed, so a recorded object that is gone selects nothing.
+  // The addresses the record spans: an object of the chain outside them
+  // is none of the recorded ones, and the record is not searched for it
+  // (a long record behind a few other objects would be searched to its
+  // end for each of them).
+  const OBJECTSTR* lowest = nullptr;
+  const OBJECTSTR* highest = nullptr;
+  for (int32_t i = 0; i < n; ++i) {
+    const OBJECTSTR* o = objects[i];
+    if (!o) continue;
+    if (!lowest || std::less<const OBJECTSTR*>()(o, lowest)) lowest = o;
+    if (!highest || std::less<const OBJECTSTR*>()(highest, o)) highest = o;
+  }
   int32_t next = 0;
   int32_t selected = 0;
+  bool gathered = chosen != nullptr;
+  if (chosen) chosen->clear();
   for (OBJECTSTR* o = chain->firstObject; o; o = o->next) {
     bool want = false;
-    for (int32_t i = next; i < n; ++i) {
-      if (objects[i] == o) {
-        want = true;
-        next = i + 1;
-        break;
+    if (next < n && objects[next] == o) {
+      want = true;  // the usual case: the record follows the chain
+      ++next;
+    } else if (lowest && !std::less<const OBJECTSTR*>()(o, lowest) && !std::less<const OBJECTSTR*>()(highest, o)) {
+      for (int32_t i = next; i < n; ++i) {
+        if (objects[i] == o) {
+          want = true;
+          next = i + 1;
+          break;
+        }
       }
     }
     if (want && !mfObjectEditable(view, d, o)) want = false;
@@ -272,9 +347,23 @@ int32_t docSelectObjects(VIEWSTR* view, OBJECTSTR* const* objects, int32_t n, in
     if (want) {
       view->currentObject = o;
       ++selected;
+      if (gathered) {
+        try {
+          chosen->push_back(o);
+        } catch (const std::bad_alloc&) {
+          gathered = false;
+        }
+      }
     }
   }
+  if (gathered && chainOut) *chainOut = chain;
   return selected;
+}
+
+}  // namespace
+
+int32_t docSelectObjects(VIEWSTR* view, OBJECTSTR* const* objects, int32_t n, int32_t list) {
+  return SelectRecorded(view, objects, n, list, nullptr, nullptr);
 }
 
 int32_t txtPasteObjects(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* const* objects,
@@ -396,16 +485,23 @@ int32_t CopySelectedObjects(DOCUMENTSTR* d, PAGESTR* list, int32_t n) {
 
 }  // namespace
 
-int32_t txtDeleteSelectedObjects(DOCUMENTSTR* document, VIEWSTR* view, int32_t mode, int32_t kind) {
+namespace {
+
+// txtDeleteSelectedObjects; `known`, when given, holds the selected objects
+// of `knownList` in its order (just selected by the caller), used instead
+// of a walk of the list when that is the view's list.
+int32_t DeleteSelected(DOCUMENTSTR* document, VIEWSTR* view, int32_t mode, int32_t kind,
+                       std::vector<OBJECTSTR*>* known, const PAGESTR* knownList) {
   if (!document || !view || mode < 0 || mode > 2) return 0;
   if (mode != 0 && docUndoFamily(kind) != UF_LIST) return 0;
   // An inline object is cut or deleted as the text that holds it.
   if (mode != 0 && view->currentObject && (view->currentObject->flags & OF_INLINE)) return 0;
   int32_t master = 0;
   PAGESTR* list = ViewList(view, &master);
-  int32_t n = 0;
-  for (OBJECTSTR* o = list ? list->firstObject : nullptr; o; o = o->next)
-    if (o->state & OS_SELECTED) ++n;
+  std::vector<OBJECTSTR*> selected;
+  if (known && knownList && knownList == list) selected.swap(*known);
+  else if (!GatherSelected(list, &selected)) return 0;
+  const int32_t n = static_cast<int32_t>(std::min<size_t>(selected.size(), INT32_MAX));
   if (n == 0) return 0;
   if (mode == 0) return CopySelectedObjects(document, list, n);
   // Cut takes the objects into the clipboard: without room for them there
@@ -415,31 +511,28 @@ int32_t txtDeleteSelectedObjects(DOCUMENTSTR* document, VIEWSTR* view, int32_t m
   UNDOSTR* r = docNewObjectListUndo(view, n);
   // Without a record the objects are deleted (or cut) all the same.
   const int32_t page = ViewListPage(view);
-  OBJECTSTR* o = list->firstObject;
   int32_t taken = 0;
   OBJECTSTR** gone = r ? r->objects : nullptr;
-  while (o && taken < n) {
-    OBJECTSTR* next = o->next;
-    if (o->state & OS_SELECTED) {
-      if (r) {
-        r->previous[taken] = o->previous;
-        r->pages[taken] = page;
-        r->masters[taken] = static_cast<uint8_t>(master);
-      }
-      viewInvalidateObject(view, o);
-      objReflowAround(document, o);
-      DropFromViews(document, o);
-      objUnlinkFromPage(document, o);
-      o->state &= static_cast<uint8_t>(~OS_SELECTED);
-      if (view->selectedCount > 0) --view->selectedCount;
-      // A cut record names the objects only to know them again on the
-      // clipboard; a delete record owns them.
-      if (gone) gone[taken] = o;
-      if (cut) cut[taken] = o;
-      else if (!gone) objFree(document, o);
-      ++taken;
+  // In list order; each is taken out before the next, so the object in
+  // front of each is the nearest one that stays.
+  for (OBJECTSTR* o : selected) {
+    if (r) {
+      r->previous[taken] = o->previous;
+      r->pages[taken] = page;
+      r->masters[taken] = static_cast<uint8_t>(master);
     }
-    o = next;
+    viewInvalidateObject(view, o);
+    objReflowAround(document, o);
+    DropFromViews(document, o);
+    objUnlinkFromPage(document, o);
+    o->state &= static_cast<uint8_t>(~OS_SELECTED);
+    if (view->selectedCount > 0) --view->selectedCount;
+    // A cut record names the objects only to know them again on the
+    // clipboard; a delete record owns them.
+    if (gone) gone[taken] = o;
+    if (cut) cut[taken] = o;
+    else if (!gone) objFree(document, o);
+    ++taken;
   }
   document->modified = 1;
   LeaveLostStores(document);
@@ -451,6 +544,12 @@ int32_t txtDeleteSelectedObjects(DOCUMENTSTR* document, VIEWSTR* view, int32_t m
     docRegisterUndo(kind, r);
   }
   return 1;
+}
+
+}  // namespace
+
+int32_t txtDeleteSelectedObjects(DOCUMENTSTR* document, VIEWSTR* view, int32_t mode, int32_t kind) {
+  return DeleteSelected(document, view, mode, kind, nullptr, nullptr);
 }
 
 namespace {
@@ -502,11 +601,24 @@ int32_t docPerformObjectList(int32_t kind, UNDOSTR* r) {
       // A cut put its objects on the clipboard: those are put back.
       if (!r->owns && kind == UNDO_CUT_OBJECTS && !TakeBackFromClipboard(r)) return 0;
       if (!r->owns || r->count <= 0) return 0;
+      // The list whose selection the pasting clears: when the objects all
+      // go back into it, they are its whole selection afterwards.
+      LetGoOfObjectInText(view);
+      PAGESTR* cleared = ViewList(view, nullptr);
       const int32_t linked = txtPasteObjects(d, view, r->objects, r->previous, r->pages, r->masters, r->count);
       // What could not be linked stays the record's and is freed with it.
       // Objects put back are worked on with the object tool; a new text
       // frame or table put back (kind 28) with the text tool.
       int32_t tool = 5;
+      const int32_t list = r->list;
+      PAGESTR* target = objPageRecord(d, list);
+      bool whole = linked == r->count && cleared == target;
+      std::vector<OBJECTSTR*> back;
+      try {
+        back.reserve(static_cast<size_t>(r->count));
+      } catch (const std::bad_alloc&) {
+        whole = false;
+      }
       for (int32_t i = 0; i < r->count; ++i) {
         if (!r->objects[i] || r->objects[i]->page < 0) continue;
         // A new text frame or table put back lays its text out again.
@@ -514,20 +626,26 @@ int32_t docPerformObjectList(int32_t kind, UNDOSTR* r) {
           objRelayoutContent(view, r->objects[i], 0);
           tool = 1;
         }
+        if (whole && (r->pages[i] != list || r->masters[i])) whole = false;
+        if (whole) back.push_back(r->objects[i]);
         r->objects[i] = nullptr;
       }
-      const int32_t list = r->list;
       docFreeUndo(kind, r);
       if (linked == 0) return 1;
       docUndoSwitchTool(view, tool);
       view->currentPage = list;
-      docUndoSelection(view, redo);
+      if (whole) SelectionRecordOf(view, redo, back.data(), static_cast<int32_t>(back.size()), target);
+      else docUndoSelection(view, redo);
       return 1;
     }
     case 22: case 23: case 26: case 27: {
-      docSelectObjects(view, r->objects, r->count, r->list);
+      // The objects selected are handed on: the deletion need not look
+      // for them in the list again.
+      std::vector<OBJECTSTR*> chosen;
+      PAGESTR* chain = nullptr;
+      SelectRecorded(view, r->objects, r->count, r->list, &chosen, &chain);
       docFreeUndo(kind, r);
-      txtDeleteSelectedObjects(d, view, 2, redo);
+      DeleteSelected(d, view, 2, redo, &chosen, chain);
       return 1;
     }
     case 29: case 30: {

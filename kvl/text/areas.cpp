@@ -849,9 +849,13 @@ void txtDequeueDocument(DOCUMENTSTR* d) {
 
 int32_t txtInvalidateFrom(TEXTSTORESTR* store, const TEXTPOSSTR* position, int32_t flags) {
   if (!store || !store->first) return 0;
+  // Kept lines stand only for the edit that kept them: anything else (a
+  // new width, another change to the paragraph, a layout from the top)
+  // lets go of them, and the paragraph's PF_REBREAK has them broken again.
+  if (!(flags & TXT_KEEP_LINES)) txtLetGoOfKeptLines(store);
   if (flags & 0x4000) store->sequenceMark = 0;
   const bool force = (flags & 0x2000) != 0;
-  const int32_t rest = flags & ~0x6000;
+  const int32_t rest = flags & ~(0x6000 | TXT_KEEP_LINES);
   // The furthest paragraph waiting for layout: layout may stop early only
   // past it. A paragraph never laid has no sequence yet, and a restart from
   // the top names none: then layout goes to the end.

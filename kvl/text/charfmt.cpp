@@ -452,6 +452,18 @@ int32_t txtMeasuredUnitWidth(GXCHAR unit) {
   return w;
 }
 
+const int32_t* txtMeasuredWidthTable() {
+  if (!g_measure.dc || !g_measure.font) return nullptr;
+  const int32_t slot = g_measure.slot;
+  if (slot < 0 || slot >= TXT_FONT_SLOTS || g_slots[slot].hfont != g_measure.font) return nullptr;
+  FontSlot& s = g_slots[slot];
+  if (s.widthsFont != s.hfont) {
+    std::fill(std::begin(s.widths), std::end(s.widths), -1);
+    s.widthsFont = s.hfont;
+  }
+  return s.widths;
+}
+
 bool txtFontSlotInfo(int32_t slot, TXTFONTSLOTINFO* info) {
   if (slot < 0 || slot >= TXT_FONT_SLOTS || !info) return false;
   const FontSlot& s = g_slots[slot];

@@ -111,6 +111,11 @@ const TXTMEASURESTATE* txtMeasureState();
 // The width of one unit in the measuring font (negative when none is
 // selected or the library refuses it).
 int32_t txtMeasuredUnitWidth(GXCHAR unit);
+// The widths of the units below 256 in the measuring font as
+// txtMeasuredUnitWidth gives them (-1: not measured yet; ask that function,
+// which fills the entry), or null when the font has no such table. Valid
+// until another font is selected for measuring.
+const int32_t* txtMeasuredWidthTable();
 
 // Cache inspection for tests and tools: the slot's format index, document
 // and font (null when empty), and its use stamp.

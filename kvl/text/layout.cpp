@@ -382,6 +382,10 @@ int32_t txtBreakStretch(TEXTSTORESTR* store, TXTSTRETCH* stretch, int32_t column
   // Inside a field's value text: the trailer that ends it. A line that
   // begins in a value (the line flags keep 0x2000) finds it from the text.
   uint32_t fieldTrailer = 0;
+  // The format whose font the measuring state holds for ordinary
+  // characters (-1: select it again), and its table of widths.
+  int32_t measured = -1;
+  const int32_t* widths = nullptr;
   if ((c.lineFlags & TR_UNIT) && text && i < len) {
     fieldTrailer = FieldTrailerFrom(text, i, len);
     if (!fieldTrailer) c.lineFlags &= static_cast<uint16_t>(~(TR_UNIT | TR_UNIT_START));
@@ -476,6 +480,8 @@ int32_t txtBreakStretch(TEXTSTORESTR* store, TXTSTRETCH* stretch, int32_t column
       break;
     }
     const GXCHAR u = (i < len && text) ? text[i] : 0;
+    // Units other than ordinary characters may measure in other fonts.
+    if (u < 32 || fieldTrailer) measured = -1;
     if (fieldTrailer && (u == 0 || i >= fieldTrailer)) {
       // The end of a value: the zeros and the trailer are stepped over and
       // the position after the field is a break opportunity.
@@ -682,15 +688,22 @@ int32_t txtBreakStretch(TEXTSTORESTR* store, TXTSTRETCH* stretch, int32_t column
       if (overfull || ext.isTable) break;
       continue;
     }
-    // An ordinary character.
+    // An ordinary character. Its font is selected and its metrics entered
+    // once for a run of ordinary characters in one format (anything else
+    // met in between may select another font for measuring).
     if (!open) {
       if (!openPiece(i, 0)) return -1;
-    } else if (!txtSelectMeasure(doc, format)) {
-      return -1;
+      measured = -1;
     }
-    enterMetrics();
+    if (measured != format) {
+      if (!txtSelectMeasure(doc, format)) return -1;
+      enterMetrics();
+      widths = txtMeasuredWidthTable();
+      measured = format;
+    }
     if (firstUnit < 0) firstUnit = i;
-    const int32_t w = txtUnitWidth(u);
+    const int32_t known = (widths && u < 256) ? widths[u] : -1;
+    const int32_t w = known >= 0 ? known : txtUnitWidth(u);
     x = SatAdd(x, w);
     if (seg.pending && seg.kind == 3 && !seg.decimalSeen && u == decimal) {
       seg.decimalSeen = true;
@@ -1056,6 +1069,149 @@ int32_t txtMoveLine(TEXTSTORESTR* store, VIEWSTR* view) {
   return 0;
 }
 
+// ---------------------------------------------------------------------------
+// Lines kept across an edit
+
+namespace {
+
+// Paragraphs whose lines depend on more than their own text (objects,
+// fields, numbering, tables) are always broken again to their end.
+constexpr uint16_t kKeepsNoLines = PF_TABLE | PF_OBJECTS | PF_NUMBER_FIELD | PF_REBREAK_ALWAYS;
+// Room for the kept lines and the line laid behind them: the pieces of a
+// paragraph are counted in 16 bits.
+constexpr uint16_t kKeptPieceLimit = 0x7FFF;
+
+}  // namespace
+
+void txtKeepLinesAcrossInsert(TEXTSTORESTR* store, PARAGRAPHSTR* p, uint32_t at, uint32_t n, uint32_t line,
+                              bool plain) {
+  if (!store || !p) return;
+  if (store->keptParagraph && store->keptParagraph != p) txtLetGoOfKeptLines(store);
+  const bool keep = plain && n > 0 && !(p->flags & kKeepsNoLines) && p->runs && p->runCount > 0 &&
+                    p->runCount <= kKeptPieceLimit;
+  if (!keep) {
+    txtLetGoOfKeptLines(store);
+    if (line < p->runCount) p->runCount = static_cast<uint16_t>(line);
+    return;
+  }
+  // The pieces are in text order: those from the first one at or after
+  // the insertion move with the text behind it.
+  uint32_t lo = 0, hi = p->runCount;
+  while (lo < hi) {
+    const uint32_t mid = (lo + hi) / 2;
+    if (p->runs[mid].offset < at) lo = mid + 1;
+    else hi = mid;
+  }
+  for (uint32_t q = lo; q < p->runCount; ++q) p->runs[q].offset = static_cast<uint16_t>(p->runs[q].offset + n);
+  // What the edits touched ends behind the inserted units (and behind
+  // what earlier kept edits touched, moved with the text).
+  uint32_t end = at + n;
+  if (store->keptParagraph == p) {
+    uint32_t before = store->keptEnd;
+    if (before >= at) before += n;
+    end = std::max(end, before);
+    // The gap moves with the text too: where lines end before it stays
+    // unless the units went in behind that.
+    if (store->keptGap) {
+      if (store->keptGapFrom > at) store->keptGapFrom += n;
+      if (store->keptGapTo >= at) store->keptGapTo += n;
+    }
+  } else {
+    store->keptGap = 0;
+  }
+  store->keptParagraph = p;
+  store->keptEnd = end;
+  store->keptBreaking = 1;
+}
+
+void txtLetGoOfKeptLines(TEXTSTORESTR* store) {
+  if (!store) return;
+  store->keptParagraph = nullptr;
+  store->keptGap = 0;
+  store->keptBreaking = 0;
+}
+
+namespace {
+
+// Whether the kept line that begins at piece j can follow the line just
+// laid (its first piece at laidFirst) as it is: it begins where the next
+// line begins, at or after what the edits touched, in the same format,
+// with the same line counter, and in the same stretch as the line before
+// it (a paragraph's lines but its first share their stretch).
+bool KeptLineFollows(const TEXTSTORESTR* store, const PARAGRAPHSTR* p, uint32_t j, uint32_t laidFirst,
+                     bool laidFirstLine) {
+  const LAYOUTCURSORSTR& c = g_state.cur;
+  const TEXTRUNSTR& r = p->runs[j];
+  const TEXTRUNSTR& laid = p->runs[laidFirst];
+  if (r.offset != c.pos.offset || c.pos.offset < store->keptEnd || r.format != c.pos.format) return false;
+  if (((r.flags >> 10) & 3) != (c.lineCounter & 3)) return false;
+  if ((r.flags & (TR_UNIT | TR_UNIT_START | TR_OBJECT | TR_BORDER_TOP)) ||
+      (c.lineFlags & (TR_UNIT | TR_UNIT_START)) || c.borderBoundary)
+    return false;
+  return r.right == laid.right && (laidFirstLine || r.left == laid.left);
+}
+
+// Breaks the line at the cursor of a paragraph with kept lines. The line
+// is laid behind the kept pieces and then takes the place of the kept
+// lines it covers; when it ends where a kept line that can follow it
+// begins, the paragraph's other lines are the kept ones and layout moves
+// them from there on. 0, or 2 on failure.
+int32_t LayKeptLine(TEXTSTORESTR* store, VIEWSTR* view) {
+  LAYOUTCURSORSTR& c = g_state.cur;
+  PARAGRAPHSTR* p = c.pos.paragraph;
+  const uint32_t line = c.pos.line;
+  const uint32_t kept = p->runCount;
+  if (txtLayLine(store, view) != 0) return 2;
+  const uint32_t laid = p->runCount - kept;
+  // The kept lines after the one at the cursor that begin at or after the
+  // next line's start stay; the first of them may follow at once.
+  uint32_t from = kept;
+  bool follows = false;
+  if (!g_state.paraEnded && laid > 0) {
+    for (uint32_t j = line + 1; j < kept; ++j) {
+      const TEXTRUNSTR& r = p->runs[j];
+      if (!(r.flags & TR_LINE_START) || r.offset < c.pos.offset) continue;
+      from = j;
+      follows = KeptLineFollows(store, p, j, kept, line == 0);
+      break;
+    }
+  }
+  // [line, from) is covered and [from, kept) stays; the new line, laid at
+  // [kept, kept + laid), goes to `line` with what stays behind it.
+  const uint32_t stays = kept - from;
+  TEXTRUNSTR* runs = p->runs;
+  if (from - line == laid) {
+    std::memcpy(runs + line, runs + kept, laid * sizeof(TEXTRUNSTR));
+  } else {
+    std::memmove(runs + line, runs + from, (stays + laid) * sizeof(TEXTRUNSTR));
+    std::rotate(runs + line, runs + line + stays, runs + line + stays + laid);
+  }
+  p->runCount = static_cast<uint16_t>(line + laid + stays);
+  c.pos.line = static_cast<uint16_t>(line + laid);
+  // A gap ahead is passed once a line ends beyond where the lines before
+  // it ended (the lines covered took the kept ones after it along).
+  if (store->keptGap && c.pos.offset > store->keptGapFrom) store->keptGap = 0;
+  if (g_state.paraEnded || stays == 0 || (follows && !store->keptGap)) {
+    txtLetGoOfKeptLines(store);
+    p->flags &= static_cast<uint16_t>(~PF_REBREAK);
+  } else if (follows) {
+    // The kept lines are moved up to the gap ahead.
+    store->keptBreaking = 0;
+  } else {
+    // Layout may stop here, leaving the text up to the next kept line in
+    // no line: that is the gap now. A gap still ahead cannot be told
+    // apart from this one: lines converge only past it.
+    if (store->keptGap) store->keptEnd = std::max(store->keptEnd, store->keptGapTo);
+    store->keptGap = 1;
+    store->keptGapFrom = c.pos.offset;
+    store->keptGapTo = p->runs[c.pos.line].offset;
+    store->keptGapFormat = c.pos.format;
+  }
+  return 0;
+}
+
+}  // namespace
+
 int32_t txtLineStep(TEXTSTORESTR* store, VIEWSTR* view) {
   if (g_state.store != store || store->formatState == 4) {
     if (!txtLoadStore(store)) return 2;
@@ -1071,10 +1227,52 @@ int32_t txtLineStep(TEXTSTORESTR* store, VIEWSTR* view) {
   if (!rebreak && c.pos.line < p->runCount) {
     const TEXTRUNSTR& r = p->runs[c.pos.line];
     if ((r.ascent & TR_OVERFLOW) ||
-        ((store->flags & TS_KIND) != TS_KIND_MAIN && (r.entry & TR_ENTRY_MASK) != g_state.entry))
+        ((store->flags & TS_KIND) != TS_KIND_MAIN && (r.entry & TR_ENTRY_MASK) != g_state.entry)) {
       rebreak = true;
+      // A line that goes to another column or page is broken there; the
+      // lines after it stay for it to converge on, as after an edit (a
+      // column of another width has it break them all again).
+      if (!(p->flags & kKeepsNoLines) && !g_state.wrapActive && g_state.paraFormat.valueWord == 0 &&
+          store->sequenceMark != 0 && p->runCount <= kKeptPieceLimit && (r.flags & TR_LINE_START)) {
+        if (store->keptParagraph != p) {
+          txtLetGoOfKeptLines(store);
+          store->keptParagraph = p;
+          store->keptEnd = c.pos.offset;
+        } else {
+          store->keptEnd = std::max<uint32_t>(store->keptEnd, c.pos.offset);
+        }
+        store->keptBreaking = 1;
+        p->flags |= PF_REBREAK;
+      }
+    }
   }
-  if (rebreak) {
+  // Lines an edit kept: broken again from here until one ends where a kept
+  // line begins (a paragraph that no longer qualifies lets go of them).
+  bool kept = false, moveKept = false;
+  if (store->keptParagraph == p) {
+    kept = rebreak && c.pos.line < p->runCount && !(p->flags & kKeepsNoLines) && !g_state.wrapActive &&
+           g_state.paraFormat.valueWord == 0 && store->sequenceMark != 0 && p->runCount <= kKeptPieceLimit &&
+           (p->runs[c.pos.line].flags & TR_LINE_START);
+    if (!kept) {
+      txtLetGoOfKeptLines(store);
+    } else if (!store->keptBreaking) {
+      if (store->keptGap && p->runs[c.pos.line].offset == store->keptGapTo) {
+        // The gap: the next line begins where the lines before it end
+        // (the snapshot too, from which the line is laid again in the next
+        // column or page).
+        c.pos.offset = static_cast<uint16_t>(store->keptGapFrom);
+        c.pos.format = store->keptGapFormat;
+        g_state.snap.pos.offset = c.pos.offset;
+        g_state.snap.pos.format = c.pos.format;
+        store->keptGap = 0;
+        store->keptBreaking = 1;
+      } else {
+        moveKept = true;
+        kept = false;
+      }
+    }
+  }
+  if (rebreak && !kept && !moveKept) {
     if (c.pos.line < p->runCount) p->runCount = c.pos.line;
     p->flags &= static_cast<uint16_t>(~PF_REBREAK);
   }
@@ -1082,7 +1280,9 @@ int32_t txtLineStep(TEXTSTORESTR* store, VIEWSTR* view) {
   // A line moved without breaking computes no field values: the next
   // automatic number finds its numbering again from the one before it.
   if (c.pos.line < p->runCount && (p->flags & PF_NUMBER_FIELD)) c.numbering.depth = -1;
-  const int32_t r = (c.pos.line == p->runCount) ? txtLayLine(store, view) : txtMoveLine(store, view);
+  const int32_t r = kept                           ? LayKeptLine(store, view)
+                    : (c.pos.line == p->runCount) ? txtLayLine(store, view)
+                                                  : txtMoveLine(store, view);
   if (r != 0) return 2;
   if (g_state.hasObjects) {
     for (uint16_t q = g_state.snap.pos.line; q < p->runCount; ++q)

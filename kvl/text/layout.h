@@ -238,7 +238,20 @@ int32_t txtWrapStretches(TEXTSTORESTR* store, TXTSTRETCH* out, int32_t* y, int32
 // ---------------------------------------------------------------------------
 // Deferred layout
 
+// flags: 1 load the layout state at once; 0x2000 the position stands even
+// behind the resume position; 0x4000 every paragraph is broken again;
+// TXT_KEEP_LINES the lines an edit just kept stay kept (any other
+// invalidation lets go of them: see TEXTSTORESTR::keptParagraph).
+enum : int32_t { TXT_KEEP_LINES = 0x1000 };
 int32_t txtInvalidateFrom(TEXTSTORESTR* store, const TEXTPOSSTR* position, int32_t flags);
+// After n units were inserted at `at` into p: keeps p's line records for
+// layout to converge on (the offsets of those at or after `at` move by n)
+// when the units are plain text in a paragraph whose lines depend only on
+// their own text; otherwise drops the records from `line` on, as before.
+void txtKeepLinesAcrossInsert(TEXTSTORESTR* store, PARAGRAPHSTR* p, uint32_t at, uint32_t n, uint32_t line,
+                              bool plain);
+// Lets go of kept lines: the paragraph's PF_REBREAK has them broken again.
+void txtLetGoOfKeptLines(TEXTSTORESTR* store);
 void txtQueueStore(TEXTSTORESTR* store);
 void txtQueueDocument(DOCUMENTSTR* document);
 void txtMarkStoreComplete(TEXTSTORESTR* store);

@@ -319,7 +319,17 @@ void txtRefreshInsertionFormat(VIEWSTR* view) {
   txtGetSelectionRange(view, &first, &second, 0);
   DOCUMENTSTR* d = view->document;
   if (!d || !first.paragraph) return;
-  view->textValues[TXTV_INSERT_FORMAT] = txtFormatAtOffset(d, first.paragraph, first.offset);
+  // A caret that layout found in its line since the text last changed
+  // holds the format there (any change makes layout find it again): the
+  // paragraph is not passed over from its start for it.
+  const SELENDSTR& caret = view->selEnds[SELEND_CARET];
+  if (view->selectionMode == 0 && caret.state != 0 && caret.position.paragraph == first.paragraph &&
+      caret.position.offset == first.offset && d->charFormats.entries &&
+      caret.position.format < d->charFormats.count) {
+    view->textValues[TXTV_INSERT_FORMAT] = caret.position.format;
+  } else {
+    view->textValues[TXTV_INSERT_FORMAT] = txtFormatAtOffset(d, first.paragraph, first.offset);
+  }
   view->textValues[TXTV_INSERT_EXPLICIT] = 0;
 }
 
@@ -614,8 +624,12 @@ int32_t txtCheckEditableParagraph(VIEWSTR* view, const PARAGRAPHSTR* paragraph) 
 // ---------------------------------------------------------------------------
 // Insertion
 
-int32_t txtInsertUnits(VIEWSTR* view, TEXTSTORESTR* store, TEXTPOSSTR* position, const GXCHAR* units,
-                       uint32_t count, int32_t format) {
+namespace {
+
+// txtInsertUnits; `known` is the format in effect at the position when the
+// caller knows it (else -1): plain units inserted there keep it.
+int32_t InsertUnits(VIEWSTR* view, TEXTSTORESTR* store, TEXTPOSSTR* position, const GXCHAR* units,
+                    uint32_t count, int32_t format, int32_t known) {
   if (!store || !position || !position->paragraph || (count && !units)) return 0;
   DOCUMENTSTR* d = DocOf(store, view);
   SetModified(d);
@@ -643,15 +657,27 @@ int32_t txtInsertUnits(VIEWSTR* view, TEXTSTORESTR* store, TEXTPOSSTR* position,
   std::memcpy(p->text + at, prefix, nPrefix * sizeof(GXCHAR));
   if (count) std::memcpy(p->text + at + nPrefix, units, count * sizeof(GXCHAR));
   std::memcpy(p->text + at + nPrefix + count, suffix, nSuffix * sizeof(GXCHAR));
-  for (uint32_t i = 0; i < count; ++i)
+  bool plain = nPrefix == 0 && nSuffix == 0;
+  for (uint32_t i = 0; i < count; ++i) {
     if (units[i] == TC_OBJECT || units[i] == TC_FIELD) p->flags |= PF_OBJECTS;
+    if (units[i] < 32 && units[i] != TC_TAB) plain = false;
+  }
   position->offset = static_cast<uint16_t>(at + nPrefix + count);
-  if (d) {
+  if (known >= 0 && format < 0 && nPrefix == 0 && nSuffix == 0) {
+    position->format = static_cast<uint16_t>(known);
+  } else if (d) {
     const int32_t f = txtFormatAtOffset(d, p, position->offset);
     if (f >= 0) position->format = static_cast<uint16_t>(f);
   }
-  CutLines(p, position->line);
+  txtKeepLinesAcrossInsert(store, p, at, total, position->line, plain);
   return 1;
+}
+
+}  // namespace
+
+int32_t txtInsertUnits(VIEWSTR* view, TEXTSTORESTR* store, TEXTPOSSTR* position, const GXCHAR* units,
+                       uint32_t count, int32_t format) {
+  return InsertUnits(view, store, position, units, count, format, -1);
 }
 
 int32_t txtInsertText(TEXTSTORESTR* store, VIEWSTR* view, const GXCHAR* units, uint32_t count, int32_t format,
@@ -667,13 +693,21 @@ int32_t txtInsertText(TEXTSTORESTR* store, VIEWSTR* view, const GXCHAR* units, u
     view->selectionMode = 0;
     SyncAnchor(view);
   }
-  if (view->selectionMode == 1 && !txtDeleteSelectedText(view)) return 0;
+  // Text taken out first changed the paragraph behind the lines the
+  // insertion keeps: they are not kept then.
+  const bool replaced = view->selectionMode == 1;
+  if (replaced && !txtDeleteSelectedText(view)) return 0;
   SyncAnchor(view);
   SELENDSTR& c = view->selEnds[SELEND_CARET];
-  if (!txtInsertUnits(view, store, &c.position, units, count, format)) return 0;
+  // A caret found in its line since the text last changed holds the
+  // format in effect there.
+  DOCUMENTSTR* d = DocOf(store, view);
+  const int32_t known = c.state != 0 && d && c.position.format < d->charFormats.count ? c.position.format : -1;
+  if (!InsertUnits(view, store, &c.position, units, count, format, known)) return 0;
   CaretMoved(view);
-  if (relayout && start.paragraph) txtInvalidateFrom(store, &start, 1);
-  else txtInvalidateFrom(store, &start, 0);
+  const int32_t keep = replaced ? 0 : TXT_KEEP_LINES;
+  if (relayout && start.paragraph) txtInvalidateFrom(store, &start, 1 | keep);
+  else txtInvalidateFrom(store, &start, keep);
   return 1;
 }
 

@@ -699,7 +699,19 @@ BOOL GXPdf::DrawBitmap(HDC bitmap, double left, double top, double width, double
     memcpy(bytes, id.data(), id.size());
     cairo_surface_set_mime_data(picture, CAIRO_MIME_TYPE_UNIQUE_ID, bytes, id.size(), free, bytes);
   }
-  PlacePicture(s, picture, left, top, width, height);
+  // Placed once, under an id of its own: without the group a placement
+  // under a shared id needs. A group would keep a snapshot of the pixels
+  // past the page, which then copies them when the picture goes.
+  cairo_save(s->cr);
+  cairo_new_path(s->cr);
+  const int pw = cairo_image_surface_get_width(picture), ph = cairo_image_surface_get_height(picture);
+  cairo_translate(s->cr, left, top);
+  cairo_scale(s->cr, width / pw, height / ph);
+  cairo_rectangle(s->cr, 0, 0, pw, ph);
+  cairo_clip(s->cr);
+  cairo_set_source_surface(s->cr, picture, 0, 0);
+  cairo_paint(s->cr);
+  cairo_restore(s->cr);
   try {
     s->pagePictures.push_back(picture);
   } catch (...) {

@@ -2828,3 +2828,58 @@ TEST_F(Undo, CellsCoverTheTableOnlyWhenEveryCellOfEveryRowIsIn) {
   }
   EXPECT_TRUE(SameBytes(Saved(), before)) << "copying changes nothing";
 }
+
+// Deleted objects come back where they stood, selected and nothing else,
+// and the redo deletes exactly them again: for a run of neighbours (the
+// undo knows its selection from the record) and for every other object
+// (it finds the selection in the list).
+TEST_F(Undo, DeletedObjectsComeBackSelectedAndRedoTakesThemAgain) {
+  const std::vector<OBJECTSTR*> chain = PageChain(0);
+  ASSERT_GE(chain.size(), 4u);
+  const struct {
+    const char* name;
+    size_t first, step, count;
+  } cases[] = {
+      {"a run of neighbours", 1, 1, 3},
+      {"every other object", 0, 2, 2},
+      {"the whole page", 0, 1, chain.size()},
+  };
+  auto selected = [&] {
+    std::vector<OBJECTSTR*> out;
+    for (OBJECTSTR* o = doc_->pages[0].firstObject; o; o = o->next)
+      if (o->state & OS_SELECTED) out.push_back(o);
+    return out;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    gxClearUndo(nullptr);
+    for (OBJECTSTR* o : chain) o->state &= static_cast<uint8_t>(~OS_SELECTED);
+    std::vector<OBJECTSTR*> chosen, rest;
+    for (size_t i = 0; i < chain.size(); ++i) {
+      const bool pick = i >= c.first && (i - c.first) % c.step == 0 && chosen.size() < c.count;
+      (pick ? chosen : rest).push_back(chain[i]);
+    }
+    view_->currentPage = 0;
+    view_->selectedCount = 0;
+    for (OBJECTSTR* o : chosen) {
+      o->state |= OS_SELECTED;
+      ++view_->selectedCount;
+    }
+    view_->currentObject = chosen.front();
+    ASSERT_EQ(txtDeleteSelectedObjects(doc_, view_, 2, UNDO_DELETE_OBJECTS), 1);
+    EXPECT_EQ(PageChain(0), rest);
+    ASSERT_EQ(gxUndo(nullptr), 1);
+    EXPECT_EQ(PageChain(0), chain);
+    EXPECT_EQ(selected(), chosen);
+    EXPECT_EQ(view_->selectedCount, static_cast<int32_t>(chosen.size()));
+    ASSERT_EQ(gxUndo(nullptr), 1);  // the redo
+    EXPECT_EQ(PageChain(0), rest);
+    ASSERT_EQ(gxUndo(nullptr), 1);
+    EXPECT_EQ(PageChain(0), chain);
+    EXPECT_EQ(selected(), chosen);
+  }
+  for (OBJECTSTR* o : chain) o->state &= static_cast<uint8_t>(~OS_SELECTED);
+  view_->selectedCount = 0;
+  view_->currentObject = nullptr;
+  gxClearUndo(nullptr);
+}
