@@ -19,6 +19,7 @@
 #include "gxwin/dlgdraw.h"
 #include "gxwin/dlgres.h"
 #include "gxwin/gxwin.h"
+#include "dialogs/refusedok.h"
 #include "text/textedit.h"
 
 namespace {
@@ -308,11 +309,16 @@ int32_t dlgAddressMapDialog(VIEWSTR*, HWND owner, ADDRMAPSTR* m) {
   Refill(&s);
   int32_t ok = 0;
   // OK counts only while some field is mapped (the button is off otherwise).
+  DLGVALUESSTR refused;
+  bool wasRefused = false;
   while (gxGenDialogBox(Res(), DLG_ADDRESS_MAP, owner, MapProc, items, count, reinterpret_cast<intptr_t>(&s))) {
     if (!s.entries.empty()) {
       ok = 1;
       break;
     }
+    if (wasRefused && dlgItemValues(items, count) == refused) break;
+    refused = dlgItemValues(items, count);
+    wasRefused = true;
   }
   gxFreeDialogData(items, count);
   return ok;

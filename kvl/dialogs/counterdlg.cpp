@@ -11,6 +11,7 @@
 #include "gxmemman/pool.h"
 #include "gxwin/dlgdraw.h"
 #include "gxwin/gxwin.h"
+#include "dialogs/refusedok.h"
 
 // Adaptive designs (designs/designcmds.cpp): a new empty text frame in
 // the visible part of the current design, opened for editing.
@@ -213,10 +214,13 @@ int32_t dlgSerialNumberDialog(HWND owner, DOCUMENTSTR* document, VIEWSTR* view, 
   SERIALDLGSTR s{document, items};
   SerialSample(document, items);
   int32_t confirmed = 0;
+  DLGVALUESSTR refused;
+  bool wasRefused = false;
   for (;;) {
     if (!gxGenDialogBox(Res(), DLG_SERIAL_NUMBER, owner, SerialNumberProc, items, count,
                         reinterpret_cast<intptr_t>(&s)))
       break;
+    if (wasRefused && dlgItemValues(items, count) == refused) break;
     int32_t focus = 0;
     const uint32_t message = dlgCheckSerialNumberTexts(items, &focus);
     if (!message) {
@@ -225,6 +229,8 @@ int32_t dlgSerialNumberDialog(HWND owner, DOCUMENTSTR* document, VIEWSTR* view, 
     }
     // The dialog stays open on the refused value.
     Box(owner, message, DLG_SERIAL_DIGITS, kStopIcon);
+    refused = dlgItemValues(items, count);
+    wasRefused = true;
   }
   if (confirmed) {
     // The counter may have moved while the dialog ran (a field made one).
@@ -342,15 +348,19 @@ void NewCounter(COUNTERDLGSTR* s, HWND dialog) {
     return;
   }
   int32_t made = -1;
+  DLGVALUESSTR refused;
+  bool wasRefused = false;
   while (gxGenDialogBox(Res(), DLG_NEW_COUNTER, dialog, nullptr, items, count, 0)) {
+    if (wasRefused && dlgItemValues(items, count) == refused) break;
     GXCHAR name[kNameUnits];
     CopyName(name, items[0].text, kNameUnits);
-    if (!name[0]) {
-      Box(dialog, DLG_NEW_COUNTER_EMPTY, DLG_NEW_COUNTER_TITLE, kStopIcon);
-      continue;
-    }
-    if (mrgFindOrAddCounter(d, name, 0) >= 0) {
-      Box(dialog, DLG_NEW_COUNTER_TAKEN, DLG_NEW_COUNTER_TITLE, kStopIcon);
+    const uint32_t message = !name[0] ? DLG_NEW_COUNTER_EMPTY
+                             : mrgFindOrAddCounter(d, name, 0) >= 0 ? DLG_NEW_COUNTER_TAKEN
+                                                                    : 0;
+    if (message) {
+      Box(dialog, message, DLG_NEW_COUNTER_TITLE, kStopIcon);
+      refused = dlgItemValues(items, count);
+      wasRefused = true;
       continue;
     }
     made = mrgFindOrAddCounter(d, name, 1);
@@ -484,12 +494,17 @@ int32_t dlgSerialNumbers(HWND owner, VIEWSTR* view, int32_t index) {
     if (index < 0 || index >= d->counterCount) index = 0;
     items[CTI_CHOSEN].value = index;
     dlgShowCounter(&s, index);
+    DLGVALUESSTR refused;
+    bool wasRefused = false;
     while (gxGenDialogBox(Res(), DLG_COUNTERS, owner, dlgCountersProc, items, count, reinterpret_cast<intptr_t>(&s))) {
+      if (wasRefused && dlgItemValues(items, count) == refused) break;
       // OK ends the dialog only when the counter could be stored.
       if (dlgApplyCounter(&s)) {
         result = static_cast<int32_t>(items[CTI_CHOSEN].value);
         break;
       }
+      refused = dlgItemValues(items, count);
+      wasRefused = true;
     }
   }
   if (s.changed) txtReformatDocument(d, view);
