@@ -697,6 +697,12 @@ int32_t dlgApplyInsertField(VIEWSTR* view, LPARAM state) {
     default: index = Index(s->items[IFI_VALUE_LIST]); break;
   }
   if (s->page != IF_PAGE_FIELDS && index < 0) return 0;
+  // Page and chapter fields (and kinds without a field) are not inserted
+  // from here: no undo step either.
+  if (s->page == IF_PAGE_FIELDS) {
+    const int32_t k = s->field.kind;
+    if (k < IF_KIND_NUMBER || k > IF_KIND_COUNTER || k == IF_KIND_PAGE || k == IF_KIND_CHAPTER) return 0;
+  }
   // One undo step: a new frame records its own.
   UNDOSTR* record = nullptr;
   const bool newFrame = s->newFrame || !EditsText(view);
