@@ -61,10 +61,6 @@ int32_t dlgFrameProperties(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*, int32_t) { return
 int32_t objOleCommand(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*, int32_t) { return 0; }
 int32_t objBarcodeDialog(VIEWSTR*, OBJECTSTR*) { return 0; }
 int32_t objCircTextProperties(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*) { return 0; }
-int32_t dlgChooseFieldCode(HWND, DOCUMENTSTR*, int32_t, GXCHAR* code, int32_t size) {
-  if (code && size > 0) code[0] = 0;
-  return 0;
-}
 
 // Around an edit of a generated object the adaptive designs note what the
 // object was and mark its design row when the edit changed it.

@@ -6,6 +6,9 @@
 
 #include "data/fieldinsert.h"
 #include "doc/document.h"
+#include "doc/objects.h"
+#include "doc/objtypes.h"
+#include "doc/textstore.h"
 #include "doc/services.h"
 #include "doc/view.h"
 #include "gxmemman/pool.h"
@@ -513,4 +516,80 @@ int32_t dlgSerialNumbers(HWND owner, VIEWSTR* view, int32_t index) {
   items[CTI_SAMPLE].text = templateSample;
   gxFreeDialogData(items, count);
   return result;
+}
+
+// ---------------------------------------------------------------------------
+// The question before text holding a counter field is changed.
+
+int32_t dlgConfirmSerialFieldEdit(HWND owner) {
+  int32_t count = 0;
+  GXGENDIALOGSTR* items = gxLoadDialogData(Res(), DLG_CONFIRM_SERIAL_EDIT, &count);
+  // Without the dialog the edit is refused.
+  if (!items) return 0;
+  const int32_t answer = gxGenDialogBox(Res(), DLG_CONFIRM_SERIAL_EDIT, owner, nullptr, items, count, 0);
+  gxFreeDialogData(items, count);
+  return answer == 1 ? 1 : 0;
+}
+
+int32_t dlgFindCounterField(const PARAGRAPHSTR* first, uint32_t from, const PARAGRAPHSTR* last, uint32_t to) {
+  for (const PARAGRAPHSTR* p = first; p; p = p->next) {
+    const uint32_t end = p == last ? (to < p->length ? to : p->length) : p->length;
+    uint32_t i = p == first ? from : 0;
+    while (p->text && i < end) {
+      const GXCHAR u = p->text[i];
+      if (u == TC_FORMAT) {
+        i += TC_FORMAT_UNITS;
+      } else if (u == TC_OBJECT) {
+        i += TC_OBJECT_UNITS;
+      } else if (u == TC_FIELD) {
+        if (i + 2 < p->length && p->text[i + 2] == 3) return 1;
+        i += (i + 1 < p->length ? p->text[i + 1] : 0) + TC_FIELD_EXTRA;
+      } else {
+        ++i;
+      }
+    }
+    if (p == last) break;
+  }
+  return 0;
+}
+
+namespace {
+
+// Whether paragraph a comes before b in their chain (or is b).
+bool NotAfter(const PARAGRAPHSTR* a, const PARAGRAPHSTR* b) {
+  for (const PARAGRAPHSTR* p = a; p; p = p->next)
+    if (p == b) return true;
+  return false;
+}
+
+}  // namespace
+
+int32_t dlgCheckSerialNumberEdit(VIEWSTR* view) {
+  // Without a view the caller found the field itself.
+  if (!view) return dlgConfirmSerialFieldEdit(mnhWndFrame);
+  const TEXTPOSSTR& caret = view->selEnds[SELEND_CARET].position;
+  const TEXTPOSSTR& anchor = view->selEnds[SELEND_ANCHOR].position;
+  if (!caret.paragraph) return 1;
+  int32_t found = 0;
+  if (view->selectionMode == 1) {
+    if (caret.paragraph == anchor.paragraph && caret.offset == anchor.offset) return 1;
+    const bool caretFirst = caret.paragraph == anchor.paragraph ? caret.offset < anchor.offset
+                                                                : NotAfter(caret.paragraph, anchor.paragraph);
+    const TEXTPOSSTR& a = caretFirst ? caret : anchor;
+    const TEXTPOSSTR& b = caretFirst ? anchor : caret;
+    found = dlgFindCounterField(a.paragraph, a.offset, b.paragraph, b.offset);
+  } else {
+    // No range: the unit at the caret.
+    found = dlgFindCounterField(caret.paragraph, caret.offset, caret.paragraph, caret.offset + 1u);
+  }
+  return found ? dlgConfirmSerialFieldEdit(view->window) : 1;
+}
+
+int32_t dlgCheckSerialNumberSel(VIEWSTR* view, OBJECTSTR* object, int32_t* found) {
+  if (found) *found = 0;
+  if (!object || object->type != OBJ_TEXTFRAME) return 1;
+  const TEXTSTORESTR* store = static_cast<TEXTFRAMESTR*>(object)->store;
+  if (!store || !dlgFindCounterField(store->first, 0, nullptr, 0)) return 1;
+  if (found) *found = 1;
+  return dlgConfirmSerialFieldEdit(view ? view->window : nullptr);
 }

@@ -16,6 +16,7 @@ enum : uint32_t {
   DLG_SERIAL_NUMBER = 2200,
   DLG_COUNTERS = 2036,
   DLG_NEW_COUNTER = 2211,
+  DLG_CONFIRM_SERIAL_EDIT = 1220,
 };
 
 // Items of both dialogs (2200 holds items 0-5, 9 and 10 as texts and
@@ -97,3 +98,21 @@ int32_t dlgApplyCounter(COUNTERDLGSTR* state);
 // of the counter shown when confirmed, else -1.
 int32_t dlgSerialNumbers(HWND owner, VIEWSTR* view, int32_t index);
 LRESULT dlgCountersProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam);
+
+// The question (1220) before text holding a counter field is typed over or
+// deleted: 1 when the user confirmed (also 0 when it cannot be asked).
+int32_t dlgConfirmSerialFieldEdit(HWND owner);
+// Whether the text from (first, from) up to (last, to) holds a counter
+// field element; a null last scans to the chain's end.
+struct PARAGRAPHSTR;
+int32_t dlgFindCounterField(const PARAGRAPHSTR* first, uint32_t from, const PARAGRAPHSTR* last, uint32_t to);
+// Asked before typing: the view's selected range (an empty one passes),
+// or the unit at the caret, is checked for a counter field, and then the
+// user is asked. 0 when the edit must not go ahead. A null view: the
+// caller found a counter field; only the question is asked.
+int32_t dlgCheckSerialNumberEdit(VIEWSTR* view);
+// Asked before selected objects are deleted: a text frame holding a
+// counter field sets the found flag and asks. 0 when the deletion must
+// not go ahead.
+struct OBJECTSTR;
+int32_t dlgCheckSerialNumberSel(VIEWSTR* view, OBJECTSTR* object, int32_t* found);

@@ -809,3 +809,12 @@ GXSTR dlgChooseFieldCode(HWND owner, DOCUMENTSTR* document, VIEWSTR* view, GXCST
   End(&s);
   return result;
 }
+
+int32_t dlgChooseFieldCode(HWND owner, DOCUMENTSTR* document, int32_t pageMask, GXCHAR* code, int32_t size) {
+  if (!code || size <= 0) return 0;
+  GXSTR chosen = dlgChooseFieldCode(owner, document, nullptr, code[0] ? code : nullptr, pageMask, nullptr);
+  if (!chosen) return 0;
+  gxCopyString(code, chosen, size);
+  vmFree(chosen);
+  return 1;
+}

@@ -160,3 +160,6 @@ LRESULT dlgInsertFieldProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM 
 // shows page i.
 GXSTR dlgChooseFieldCode(HWND owner, DOCUMENTSTR* document, VIEWSTR* view, GXCSTR code, int32_t pageMask,
                          OBJECTSTR* bound);
+// The same into a caller's buffer (size units), with a code already there
+// as the starting choice; 1 when a field was chosen.
+int32_t dlgChooseFieldCode(HWND owner, DOCUMENTSTR* document, int32_t pageMask, GXCHAR* code, int32_t size);

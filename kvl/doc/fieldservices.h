@@ -28,15 +28,15 @@ inline void winShowSelectionIfAny(VIEWSTR* view, int32_t show) {
   if (winShowSelectionHook) winShowSelectionHook(view, show);
 }
 
-// Format and insert dialogs (data/fielddlg_pending.cpp until they land):
-// the modeless Insert Field dialog (mode 0 picks its page from the
+// Format and insert dialogs (dialogs/insertfielddlg.cpp,
+// dialogs/counterdlg.cpp): the modeless Insert Field dialog (mode 0 picks its page from the
 // selection; 1 when it opened), the serial-number dialog of the global
 // counter for a counter field (1 when the element names that counter and
 // the dialog was shown, else 0), and the counters dialog on one counter
 // (the index shown when confirmed, else -1).
 int32_t dlgInsertField(DOCUMENTSTR* document, VIEWSTR* view, int32_t mode);
-// The Insert Field dialog's insert button enabled (1) or disabled (0);
-// windows/docpending.cpp until the dialog lands.
+// The Insert Field dialog's new-frame box free (1: the view edits text)
+// or ticked and off (0).
 void dlgEnableInsertField(int32_t enable);
 int32_t dlgSerialNumberForField(HWND owner, DOCUMENTSTR* document, VIEWSTR* view, const GXCHAR* element);
 int32_t dlgSerialNumbers(HWND owner, VIEWSTR* view, int32_t counter);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "data/counters.h"
+#include "data/fieldinsert.h"
 #include "data/fields.h"
 #include "gxmemman/strings.h"
 #include "gxwin/dlgdraw.h"
@@ -306,6 +307,41 @@ TEST(CountersDialog, ANewDocumentShowsItsGlobalCounter) {
   EXPECT_EQ(dlgSerialNumbers(nullptr, &doc.view, 0), 0);
   ASSERT_EQ(doc.d->counterCount, 1);
   EXPECT_EQ(std::u16string(doc.d->counters[0].name), u"GlobalCounter");
+}
+
+TEST(SerialNumberEdits, TextHoldingACounterFieldIsChangedOnlyAfterAsking) {
+  // "ab", a counter field, "cd": the field at offsets 2 to 72.
+  const struct {
+    const char* what;
+    int32_t mode;            // selection mode
+    uint16_t caret, anchor;  // offsets
+    const char* answer;      // the question's scripted answer; null: not asked
+    int32_t result;
+  } cases[] = {
+      {"a range over the field, confirmed", 1, 1, 73, "dialog 1220: ok", 1},
+      {"a range over the field, refused", 1, 73, 1, "dialog 1220: cancel", 0},
+      {"a range before the field", 1, 0, 2, nullptr, 1},
+      {"a range after the field", 1, 72, 74, nullptr, 1},
+      {"an empty range on the field", 1, 2, 2, nullptr, 1},
+      {"the caret on the field", 0, 2, 2, "dialog 1220: cancel", 0},
+      {"the caret before the field", 0, 1, 1, nullptr, 1},
+  };
+  for (const auto& c : cases) {
+    Doc doc("abcd");
+    doc.view.selEnds[SELEND_CARET].position.offset = 2;
+    doc.view.selEnds[SELEND_ANCHOR].position.offset = 2;
+    ASSERT_EQ(mrgInsertCounterField(&doc.view, u"Tickets"), 1);
+    ASSERT_EQ(doc.FieldKinds(), std::vector<int32_t>{MRG_FIELD_COUNTER});
+    doc.view.selectionMode = c.mode;
+    doc.view.selEnds[SELEND_CARET].position.paragraph = doc.s->first;
+    doc.view.selEnds[SELEND_ANCHOR].position.paragraph = doc.s->first;
+    doc.view.selEnds[SELEND_CARET].position.offset = c.caret;
+    doc.view.selEnds[SELEND_ANCHOR].position.offset = c.anchor;
+    if (c.answer) ASSERT_TRUE(gxScriptAdd(c.answer));
+    EXPECT_EQ(dlgCheckSerialNumberEdit(&doc.view), c.result) << c.what;
+    EXPECT_EQ(gxScriptPending(), 0u) << c.what;
+    EXPECT_EQ(gxScriptUnscripted(), 0) << c.what;
+  }
 }
 
 }  // namespace
