@@ -6,6 +6,7 @@
 
 #include "data/fieldinsert.h"
 #include "doc/document.h"
+#include "doc/fieldservices.h"
 #include "doc/objects.h"
 #include "doc/objtypes.h"
 #include "doc/textstore.h"
@@ -16,9 +17,6 @@
 #include "gxwin/gxwin.h"
 #include "dialogs/refusedok.h"
 
-// Adaptive designs (designs/designcmds.cpp): a new empty text frame in
-// the visible part of the current design, opened for editing.
-int32_t artInsertPlaceholderText(VIEWSTR* view, int32_t select);
 
 namespace {
 
@@ -183,7 +181,7 @@ int32_t dlgSerialNumberDialog(HWND owner, DOCUMENTSTR* document, VIEWSTR* view, 
     if (editsText) {
       record = docBeginTextUndo(view->editStore, view, kUndoInsertField);
       if (!record) return 0;
-    } else if (!artInsertPlaceholderText(view, 0)) {
+    } else if (!dlgFieldHooks.insertPlaceholderText || !dlgFieldHooks.insertPlaceholderText(view, 0)) {
       return 0;
     }
     const int32_t inserted = mrgInsertCounterField(view, name);
@@ -259,7 +257,7 @@ int32_t dlgSerialNumberDialog(HWND owner, DOCUMENTSTR* document, VIEWSTR* view, 
   return confirmed;
 }
 
-int32_t dlgSerialNumberForField(HWND owner, DOCUMENTSTR* document, VIEWSTR* view, const GXCHAR* element) {
+int32_t dlgSerialNumberForFieldDialog(HWND owner, DOCUMENTSTR* document, VIEWSTR* view, const GXCHAR* element) {
   if (!document || !element) return 0;
   GXCHAR global[kNameUnits], name[kNameUnits];
   if (!dlgGlobalCounterName(document, global, kNameUnits)) return 0;
@@ -474,7 +472,7 @@ LRESULT dlgCountersProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lPa
   return 0;
 }
 
-int32_t dlgSerialNumbers(HWND owner, VIEWSTR* view, int32_t index) {
+int32_t dlgSerialNumbersDialog(HWND owner, VIEWSTR* view, int32_t index) {
   DOCUMENTSTR* d = view ? view->document : nullptr;
   if (!d) return -1;
   int32_t count = 0;
@@ -564,7 +562,7 @@ bool NotAfter(const PARAGRAPHSTR* a, const PARAGRAPHSTR* b) {
 
 }  // namespace
 
-int32_t dlgCheckSerialNumberEdit(VIEWSTR* view) {
+int32_t dlgCheckSerialNumberEditDialog(VIEWSTR* view) {
   // Without a view the caller found the field itself.
   if (!view) return dlgConfirmSerialFieldEdit(mnhWndFrame);
   const TEXTPOSSTR& caret = view->selEnds[SELEND_CARET].position;

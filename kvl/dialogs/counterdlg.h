@@ -71,7 +71,7 @@ uint32_t dlgCheckSerialNumberTexts(const GXGENDIALOGSTR* items, int32_t* focus);
 int32_t dlgSerialNumberDialog(HWND owner, DOCUMENTSTR* document, VIEWSTR* view, int32_t insert);
 // The serial-number dialog when the counter field element (unit 3 first)
 // names the global counter: 1 after it ran, else 0.
-int32_t dlgSerialNumberForField(HWND owner, DOCUMENTSTR* document, VIEWSTR* view, const GXCHAR* element);
+int32_t dlgSerialNumberForFieldDialog(HWND owner, DOCUMENTSTR* document, VIEWSTR* view, const GXCHAR* element);
 
 // The counters dialog's state: the document, the counter shown, whether
 // any counter was stored, and (for the procedure) the view, the items and
@@ -96,7 +96,7 @@ uint32_t dlgCheckCounterValues(const GXGENDIALOGSTR* items);
 int32_t dlgApplyCounter(COUNTERDLGSTR* state);
 // The counters dialog on counter `index` of the view's document: the index
 // of the counter shown when confirmed, else -1.
-int32_t dlgSerialNumbers(HWND owner, VIEWSTR* view, int32_t index);
+int32_t dlgSerialNumbersDialog(HWND owner, VIEWSTR* view, int32_t index);
 LRESULT dlgCountersProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam);
 
 // The question (1220) before text holding a counter field is typed over or
@@ -110,7 +110,7 @@ int32_t dlgFindCounterField(const PARAGRAPHSTR* first, uint32_t from, const PARA
 // or the unit at the caret, is checked for a counter field, and then the
 // user is asked. 0 when the edit must not go ahead. A null view: the
 // caller found a counter field; only the question is asked.
-int32_t dlgCheckSerialNumberEdit(VIEWSTR* view);
+int32_t dlgCheckSerialNumberEditDialog(VIEWSTR* view);
 // Asked before selected objects are deleted: a text frame holding a
 // counter field sets the found flag and asks. 0 when the deletion must
 // not go ahead.

@@ -14,6 +14,7 @@
 #include "data/mergeselect.h"
 #include "dialogs/counterdlg.h"
 #include "doc/document.h"
+#include "doc/fieldservices.h"
 #include "doc/services.h"
 #include "doc/view.h"
 #include "gxmemman/pool.h"
@@ -22,9 +23,6 @@
 #include "gxwin/dlgdraw.h"
 #include "gxwin/gxwin.h"
 
-// Adaptive designs (designs/designcmds.cpp): a new empty text frame in
-// the visible part of the current design, opened for editing.
-int32_t artInsertPlaceholderText(VIEWSTR* view, int32_t select);
 
 namespace {
 
@@ -463,7 +461,7 @@ LRESULT dlgInsertFieldProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM 
       } else if (kind == IF_KIND_MERGE) {
         Attach(s);
       } else if (kind == IF_KIND_COUNTER && s->view) {
-        const int32_t chosen = dlgSerialNumbers(dialog, s->view, Index(s->items[IFI_VALUE_LIST]));
+        const int32_t chosen = dlgSerialNumbersDialog(dialog, s->view, Index(s->items[IFI_VALUE_LIST]));
         dlgFillFieldValues(s);
         if (chosen >= 0) s->items[IFI_VALUE_LIST].value = chosen < s->items[IFI_VALUE_LIST].entryCount ? chosen : 0;
       }
@@ -624,7 +622,7 @@ std::u16string ChosenCode(INSERTFIELDSTR* s, HWND owner) {
 
 int32_t dlgInsertFieldOpen() { return g_open ? 1 : 0; }
 
-int32_t dlgInsertField(DOCUMENTSTR* document, VIEWSTR* view, int32_t mode) {
+int32_t dlgInsertFieldDialog(DOCUMENTSTR* document, VIEWSTR* view, int32_t mode) {
   if (g_open) return 0;
   int32_t count = 0;
   GXGENDIALOGSTR* items = gxLoadDialogData(Res(), DLG_INSERT_FIELD, &count);
@@ -707,7 +705,7 @@ int32_t dlgApplyInsertField(VIEWSTR* view, LPARAM state) {
   UNDOSTR* record = nullptr;
   const bool newFrame = s->newFrame || !EditsText(view);
   if (newFrame) {
-    if (!artInsertPlaceholderText(view, 0)) return 0;
+    if (!dlgFieldHooks.insertPlaceholderText || !dlgFieldHooks.insertPlaceholderText(view, 0)) return 0;
   } else {
     gxClearUndo(nullptr);
     record = docBeginTextUndo(view->editStore, view, kUndoInsertField);
@@ -810,7 +808,7 @@ GXSTR dlgChooseFieldCode(HWND owner, DOCUMENTSTR* document, VIEWSTR* view, GXCST
   return result;
 }
 
-int32_t dlgChooseFieldCode(HWND owner, DOCUMENTSTR* document, int32_t pageMask, GXCHAR* code, int32_t size) {
+int32_t dlgChooseFieldCodeInto(HWND owner, DOCUMENTSTR* document, int32_t pageMask, GXCHAR* code, int32_t size) {
   if (!code || size <= 0) return 0;
   GXSTR chosen = dlgChooseFieldCode(owner, document, nullptr, code[0] ? code : nullptr, pageMask, nullptr);
   if (!chosen) return 0;

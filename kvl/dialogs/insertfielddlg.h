@@ -130,7 +130,7 @@ struct INSERTFIELDSTR {
 
 // Opens the dialog (mode 0: the page from the selection; k > 0: page
 // k - 1). 1 when it opened; 0 at once while it is open.
-int32_t dlgInsertField(DOCUMENTSTR* document, VIEWSTR* view, int32_t mode);
+int32_t dlgInsertFieldDialog(DOCUMENTSTR* document, VIEWSTR* view, int32_t mode);
 // 1 while the Insert Field dialog is open.
 int32_t dlgInsertFieldOpen();
 // The dialog follows another document and view (a template document
@@ -162,4 +162,4 @@ GXSTR dlgChooseFieldCode(HWND owner, DOCUMENTSTR* document, VIEWSTR* view, GXCST
                          OBJECTSTR* bound);
 // The same into a caller's buffer (size units), with a code already there
 // as the starting choice; 1 when a field was chosen.
-int32_t dlgChooseFieldCode(HWND owner, DOCUMENTSTR* document, int32_t pageMask, GXCHAR* code, int32_t size);
+int32_t dlgChooseFieldCodeInto(HWND owner, DOCUMENTSTR* document, int32_t pageMask, GXCHAR* code, int32_t size);

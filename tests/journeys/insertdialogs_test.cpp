@@ -143,7 +143,7 @@ TEST_F(InsertDialogsJourney, FieldsCounterSymbolAndAddressPrintOnEveryRecordsLab
   txtFormatStoreFully(guest->store, v, 0);
   ASSERT_EQ(Save(v, dir_ + "/before.kvd"), 1);
   ASSERT_TRUE(gxScriptAdd("dialog 2133: set 3 0; press 1; cancel"));
-  ASSERT_EQ(dlgInsertField(d, v, 2), 1);
+  ASSERT_EQ(dlgInsertFieldDialog(d, v, 2), 1);
   ASSERT_EQ(FieldKinds(guest), std::vector<int32_t>{MRG_FIELD_MERGE});
   int32_t kind = -1;
   ASSERT_NE(docNewestUndo(&kind), nullptr);
@@ -156,7 +156,7 @@ TEST_F(InsertDialogsJourney, FieldsCounterSymbolAndAddressPrintOnEveryRecordsLab
 
   EditAtEnd(v, guest);
   ASSERT_TRUE(gxScriptAdd("dialog 2133: set 3 0; press 1; cancel"));
-  ASSERT_EQ(dlgInsertField(d, v, 2), 1);
+  ASSERT_EQ(dlgInsertFieldDialog(d, v, 2), 1);
   ASSERT_EQ(FieldKinds(guest), std::vector<int32_t>{MRG_FIELD_MERGE});
 
   // The global counter from 1000 in its own format, then its field.

@@ -150,7 +150,7 @@ TEST(SerialNumberDialog, ADoubleClickedFieldOpensItOnlyForTheGlobalCounter) {
     GXCHAR element[MRG_COUNTER_PARAMS + 6] = {};
     ASSERT_GT(mrgMakeCounterElement(element, MRG_COUNTER_PARAMS + 6, c.name), 0);
     if (c.opened) ASSERT_TRUE(gxScriptAdd("dialog 2200: cancel"));
-    EXPECT_EQ(dlgSerialNumberForField(nullptr, doc.d, &doc.view, element), c.opened);
+    EXPECT_EQ(dlgSerialNumberForFieldDialog(nullptr, doc.d, &doc.view, element), c.opened);
     EXPECT_EQ(gxScriptPending(), 0u);
   }
   EXPECT_EQ(gxScriptUnscripted(), 0);
@@ -199,7 +199,7 @@ TEST(CountersDialog, ScriptedEditsAreStoredAfterTheirChecks) {
     TwoCounters(doc);
     gxTraceCapture(true);
     for (const char* step : c.steps) ASSERT_TRUE(gxScriptAdd(step)) << step;
-    EXPECT_EQ(dlgSerialNumbers(nullptr, &doc.view, c.shown), c.result) << c.what;
+    EXPECT_EQ(dlgSerialNumbersDialog(nullptr, &doc.view, c.shown), c.result) << c.what;
     const std::vector<std::string> boxes = Boxes();
     gxTraceCapture(false);
     EXPECT_EQ(gxScriptPending(), 0u) << c.what;
@@ -234,7 +234,7 @@ TEST(CountersDialog, LeavingAnEditedCounterAsksToSaveIt) {
     // Edit the global counter, choose Tickets, answer; OK stores what shows.
     ASSERT_TRUE(gxScriptAdd("dialog 2036: set 0 77; set 7 1; ok"));
     ASSERT_TRUE(gxScriptAdd(c.answer));
-    EXPECT_EQ(dlgSerialNumbers(nullptr, &doc.view, 0), c.result) << c.what;
+    EXPECT_EQ(dlgSerialNumbersDialog(nullptr, &doc.view, 0), c.result) << c.what;
     EXPECT_EQ(gxScriptPending(), 0u) << c.what;
     EXPECT_EQ(doc.d->counters[0].current, c.globalCurrent) << c.what;
     EXPECT_EQ(doc.d->counters[1].current, 100) << c.what;
@@ -252,7 +252,7 @@ TEST(CountersDialog, NewCountersNeedAFreeName) {
   ASSERT_TRUE(gxScriptAdd("box 2641 -> 1"));
   ASSERT_TRUE(gxScriptAdd("dialog 2211: text 0 Seats; ok"));
   // The new counter is chosen and shown: OK stores the value typed after.
-  EXPECT_EQ(dlgSerialNumbers(nullptr, &doc.view, 0), 2);
+  EXPECT_EQ(dlgSerialNumbersDialog(nullptr, &doc.view, 0), 2);
   const std::vector<std::string> boxes = Boxes();
   gxTraceCapture(false);
   EXPECT_EQ(gxScriptPending(), 0u);
@@ -304,7 +304,7 @@ TEST(CountersDialog, ANewDocumentShowsItsGlobalCounter) {
   Doc doc;
   ASSERT_EQ(doc.d->counterCount, 0);
   ASSERT_TRUE(gxScriptAdd("dialog 2036: ok"));
-  EXPECT_EQ(dlgSerialNumbers(nullptr, &doc.view, 0), 0);
+  EXPECT_EQ(dlgSerialNumbersDialog(nullptr, &doc.view, 0), 0);
   ASSERT_EQ(doc.d->counterCount, 1);
   EXPECT_EQ(std::u16string(doc.d->counters[0].name), u"GlobalCounter");
 }
@@ -338,7 +338,7 @@ TEST(SerialNumberEdits, TextHoldingACounterFieldIsChangedOnlyAfterAsking) {
     doc.view.selEnds[SELEND_CARET].position.offset = c.caret;
     doc.view.selEnds[SELEND_ANCHOR].position.offset = c.anchor;
     if (c.answer) ASSERT_TRUE(gxScriptAdd(c.answer));
-    EXPECT_EQ(dlgCheckSerialNumberEdit(&doc.view), c.result) << c.what;
+    EXPECT_EQ(dlgCheckSerialNumberEditDialog(&doc.view), c.result) << c.what;
     EXPECT_EQ(gxScriptPending(), 0u) << c.what;
     EXPECT_EQ(gxScriptUnscripted(), 0) << c.what;
   }

@@ -100,7 +100,7 @@ TEST(InsertFieldDialog, InsertPutsEachPagesFieldAtTheCaret) {
     ASSERT_GT(doc.d->fieldCount, 5);
     const std::u16string before = doc.Text();
     ASSERT_TRUE(gxScriptAdd((std::string("dialog 2133: ") + c.script).c_str())) << c.what;
-    EXPECT_EQ(dlgInsertField(doc.d, &doc.view, c.mode), 1) << c.what;
+    EXPECT_EQ(dlgInsertFieldDialog(doc.d, &doc.view, c.mode), 1) << c.what;
     EXPECT_EQ(gxScriptPending(), 0u) << c.what;
     EXPECT_EQ(gxScriptUnscripted(), 0) << c.what;
     EXPECT_EQ(dlgInsertFieldOpen(), 0) << c.what;
@@ -131,10 +131,10 @@ TEST(InsertFieldDialog, ReopenedItShowsThePageItWasClosedOn) {
   Doc doc;
   mrgSetDefaultFieldList(doc.d);
   ASSERT_TRUE(gxScriptAdd("dialog 2133: set 1 1; cancel"));
-  ASSERT_EQ(dlgInsertField(doc.d, &doc.view, 1), 1);
+  ASSERT_EQ(dlgInsertFieldDialog(doc.d, &doc.view, 1), 1);
   // Opened from the context with no field selected: the merge page.
   ASSERT_TRUE(gxScriptAdd("dialog 2133: set 3 2; press 1; cancel"));
-  ASSERT_EQ(dlgInsertField(doc.d, &doc.view, 0), 1);
+  ASSERT_EQ(dlgInsertFieldDialog(doc.d, &doc.view, 0), 1);
   ASSERT_EQ(doc.FieldKinds(), std::vector<int32_t>{MRG_FIELD_MERGE});
   EXPECT_EQ(doc.FirstField()[7], 2);
 }
@@ -143,13 +143,13 @@ TEST(InsertFieldDialog, WithoutADocumentNothingCanBeInserted) {
   Doc doc;
   const std::u16string before = doc.Text();
   ASSERT_TRUE(gxScriptAdd("dialog 2133: set 1 1; press 1; press 12; set 1 2; press 1; cancel"));
-  EXPECT_EQ(dlgInsertField(nullptr, &doc.view, 2), 1);
+  EXPECT_EQ(dlgInsertFieldDialog(nullptr, &doc.view, 2), 1);
   EXPECT_EQ(gxScriptPending(), 0u);
   EXPECT_EQ(doc.Text(), before);
   // A template document counts as none.
   doc.d->documentKind = 3;
   ASSERT_TRUE(gxScriptAdd("dialog 2133: set 1 2; press 1; cancel"));
-  EXPECT_EQ(dlgInsertField(doc.d, &doc.view, 3), 1);
+  EXPECT_EQ(dlgInsertFieldDialog(doc.d, &doc.view, 3), 1);
   EXPECT_EQ(doc.Text(), before);
 }
 
