@@ -4,7 +4,9 @@
 // windows, printing, the adaptive designs and the application frame as they always did. A tool that
 // links only the store and the subsystems below it does not get this file
 // and runs with the seams' quiet answers.
+#include "designs/designcmds.h"
 #include "designs/docservices.h"
+#include "doc/fieldservices.h"
 #include "dialogs/linedlgs.h"
 #include "frame/docservices.h"
 #include "printing/docservices.h"
@@ -18,6 +20,8 @@ const bool kInstalled = [] {
   mfInstallDocServices();
   appInstallDocServices();
   dlgInstallDocServices();
+  // The insert dialogs put a field into a new frame of the adaptive designs.
+  dlgFieldHooks.insertPlaceholderText = artInsertPlaceholderText;
   return true;
 }();
 

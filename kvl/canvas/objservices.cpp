@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "doc/fieldservices.h"
 #include "doc/services.h"
 #include "canvas/objselect.h"
 #include "doc/document.h"
@@ -61,7 +62,9 @@ int32_t dlgFrameProperties(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*, int32_t) { return
 int32_t objOleCommand(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*, int32_t) { return 0; }
 int32_t objBarcodeDialog(VIEWSTR*, OBJECTSTR*) { return 0; }
 int32_t objCircTextProperties(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*) { return 0; }
-int32_t dlgChooseFieldCode(HWND, DOCUMENTSTR*, int32_t, GXCHAR* code, int32_t size) {
+// The field chooser of the dialogs, through their hook.
+int32_t dlgChooseFieldCode(HWND owner, DOCUMENTSTR* document, int32_t pageMask, GXCHAR* code, int32_t size) {
+  if (dlgFieldHooks.chooseFieldCode) return dlgFieldHooks.chooseFieldCode(owner, document, pageMask, code, size);
   if (code && size > 0) code[0] = 0;
   return 0;
 }

@@ -105,8 +105,9 @@ int32_t objTextEffectProperties(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR*
 int32_t objOleCommand(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object, int32_t verb);
 int32_t objBarcodeDialog(VIEWSTR* view, OBJECTSTR* object);
 int32_t objCircTextProperties(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object);
-// The field chooser: a field code (in its named form) for a text, chosen
-// with option flags; 1 when one was chosen.
+// The field chooser (dialogs/insertfielddlg.cpp): a field code in its
+// named form for a text, from the pages the mask shows (bit i page i); 1
+// when one was chosen.
 int32_t dlgChooseFieldCode(HWND owner, DOCUMENTSTR* document, int32_t flags, GXCHAR* code, int32_t size);
 // The guides dialog (dlgEditGuides): doc/services.h.
 

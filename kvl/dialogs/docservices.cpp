@@ -2,10 +2,13 @@
 // canvas's picture file dialog.
 #include "canvas/picturecreate.h"
 #include "dialogs/chardlg.h"
+#include "dialogs/counterdlg.h"
+#include "dialogs/insertfielddlg.h"
 #include "dialogs/guidesdlg.h"
 #include "dialogs/linedlgs.h"
 #include "dialogs/paradlg.h"
 #include "dialogs/picfiledlg.h"
+#include "doc/fieldservices.h"
 #include "doc/services.h"
 
 void dlgInstallDocServices() {
@@ -16,4 +19,9 @@ void dlgInstallDocServices() {
   objOpenPictureHook = dlgOpenPictureDialog;
   docServices.characterFormat = dlgEditCharFormatDialog;
   docServices.paragraphFormat = dlgEditParaFormatDialog;
+  dlgFieldHooks.insertField = dlgInsertFieldDialog;
+  dlgFieldHooks.serialNumberForField = dlgSerialNumberForFieldDialog;
+  dlgFieldHooks.serialNumbers = dlgSerialNumbersDialog;
+  dlgFieldHooks.checkSerialNumberEdit = dlgCheckSerialNumberEditDialog;
+  dlgFieldHooks.chooseFieldCode = dlgChooseFieldCodeInto;
 }

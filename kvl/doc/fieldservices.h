@@ -28,15 +28,15 @@ inline void winShowSelectionIfAny(VIEWSTR* view, int32_t show) {
   if (winShowSelectionHook) winShowSelectionHook(view, show);
 }
 
-// Format and insert dialogs (data/fielddlg_pending.cpp until they land):
-// the modeless Insert Field dialog (mode 0 picks its page from the
+// Format and insert dialogs (through dlgFieldHooks below; data/
+// fieldhooks.cpp forwards): the modeless Insert Field dialog (mode 0 picks its page from the
 // selection; 1 when it opened), the serial-number dialog of the global
 // counter for a counter field (1 when the element names that counter and
 // the dialog was shown, else 0), and the counters dialog on one counter
 // (the index shown when confirmed, else -1).
 int32_t dlgInsertField(DOCUMENTSTR* document, VIEWSTR* view, int32_t mode);
-// The Insert Field dialog's insert button enabled (1) or disabled (0);
-// windows/docpending.cpp until the dialog lands.
+// The Insert Field dialog's new-frame box free (1: the view edits text)
+// or ticked and off (0).
 void dlgEnableInsertField(int32_t enable);
 int32_t dlgSerialNumberForField(HWND owner, DOCUMENTSTR* document, VIEWSTR* view, const GXCHAR* element);
 int32_t dlgSerialNumbers(HWND owner, VIEWSTR* view, int32_t counter);
@@ -54,3 +54,20 @@ int32_t dlgTextEffectWizard(VIEWSTR* view);
 int32_t dlgApplyInsertField(VIEWSTR* view, LPARAM state);
 int32_t dlgInsertSymbol(VIEWSTR* view, HWND window);
 int32_t dlgInsertSymbolChar(VIEWSTR* view, LPARAM state);
+
+// The dialogs' side of the calls above made from below them (the field
+// code of playlists and mail merge, the text engine, the canvas), filled by
+// dlgInstallDocServices; and the adaptive designs' new text frame the
+// insert dialogs put a field into, filled where the whole designer links
+// (kvl/services.cpp). Unfilled: no dialog opens (0, or -1 for the
+// counters dialog), an edit over a counter field is refused, no frame is
+// made.
+struct DLGFIELDHOOKS {
+  int32_t (*insertField)(DOCUMENTSTR* document, VIEWSTR* view, int32_t mode);
+  int32_t (*serialNumberForField)(HWND owner, DOCUMENTSTR* document, VIEWSTR* view, const GXCHAR* element);
+  int32_t (*serialNumbers)(HWND owner, VIEWSTR* view, int32_t counter);
+  int32_t (*checkSerialNumberEdit)(VIEWSTR* view);
+  int32_t (*chooseFieldCode)(HWND owner, DOCUMENTSTR* document, int32_t pageMask, GXCHAR* code, int32_t size);
+  int32_t (*insertPlaceholderText)(VIEWSTR* view, int32_t select);
+};
+inline DLGFIELDHOOKS dlgFieldHooks{};

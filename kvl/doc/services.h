@@ -85,9 +85,9 @@ void docReleaseInlineObjects(DOCUMENTSTR* document, TEXTSTORESTR* store, PARAGRA
 // section format a paragraph started is released.
 void rulerReleaseSectionFmt(DOCUMENTSTR* document, int32_t index);
 
-// Format and insert dialogs (text/editpending.cpp until the serial-number
-// dialog lands), for the editing primitives: asked before an edit removes
-// a serial-number field; 1 the edit may go on.
+// Format and insert dialogs (dialogs/counterdlg.cpp), for the editing
+// primitives: asked before an edit removes a serial-number field; 1 the
+// edit may go on.
 int32_t dlgCheckSerialNumberEdit(VIEWSTR* view);
 
 // Document store (store/docprobe.cpp).
@@ -698,9 +698,8 @@ void appUseAsStartupDocument(const char16_t* path, int32_t saveFileType, const L
 struct STARTUPFILESTR;
 extern STARTUPFILESTR appStartupFile;
 void appSaveStartupSettings(const STARTUPFILESTR* record);
-// Dialogs (windows/docpending.cpp until the Insert Field and Insert Symbol
-// dialogs land): the modeless dialogs follow a document and view (both
-// null: none).
+// Dialogs (dialogs/insertfielddlg.cpp, dialogs/symboldlg.cpp): the
+// modeless dialogs follow a document and view (both null: none).
 void dlgRefreshInsertField(DOCUMENTSTR* document, VIEWSTR* view, int32_t reset);
 void dlgRefreshInsertSymbol(DOCUMENTSTR* document, VIEWSTR* view);
 // For the board windows the document windows create and destroy: their

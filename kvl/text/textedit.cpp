@@ -117,9 +117,8 @@ void SyncAnchor(VIEWSTR* view) {
 }
 
 // The serial-number guard before a deletion: an edit that removes a
-// serial-number field asks the user first. The question belongs to the
-// serial-number dialog, which is not built; until it is, such an edit is
-// refused and every other edit goes on.
+// serial-number field asks the user first (the serial-number dialogs'
+// question); every other edit goes on.
 int32_t SerialNumberGuard(const PARAGRAPHSTR* first, uint32_t from, const PARAGRAPHSTR* last, uint32_t to) {
   for (const PARAGRAPHSTR* p = first; p; p = p->next) {
     const uint32_t start = p == first ? from : 0;

@@ -11,8 +11,3 @@ void txtEndFindReplace(DOCUMENTSTR*) {}
 void winFreeDocPictures(DOCUMENTSTR*) {}
 // No accelerators are installed in the frame yet.
 void winReleaseDocAccel(DOCUMENTSTR*) {}
-// The Insert Field and Insert Symbol dialogs do not exist yet: nothing
-// follows the active document.
-void dlgRefreshInsertField(DOCUMENTSTR*, VIEWSTR*, int32_t) {}
-void dlgRefreshInsertSymbol(DOCUMENTSTR*, VIEWSTR*) {}
-void dlgEnableInsertField(int32_t) {}

@@ -1,0 +1,309 @@
+// The Insert Symbol dialog.
+#include "dialogs/symboldlg.h"
+
+#include <algorithm>
+
+#include "doc/document.h"
+#include "doc/fmttables.h"
+#include "doc/services.h"
+#include "doc/view.h"
+#include "gxwin/dlgdraw.h"
+#include "gxwin/dlgres.h"
+#include "gxwin/gdi.h"
+#include "gxwin/gxwin.h"
+#include "kvos/codepage.h"
+#include "text/charfmt.h"
+#include "text/fmtstrip.h"
+#include "text/layout.h"
+#include "text/textedit.h"
+
+namespace {
+
+constexpr int32_t kUndoInsertSymbol = 111;
+constexpr uint32_t kPressed = 5;
+constexpr uint32_t kMsgStripCommand = 1142;
+constexpr uintptr_t kStripInsertSymbol = 586;
+constexpr int32_t kDocumentTemplate = 3;
+constexpr int32_t kFaceUnits = 30;  // 29 characters and the terminator
+constexpr int32_t kKeyToDialog = 0x400;
+
+// Sixteen typographic characters of the special mode, codes 32 to 47.
+constexpr char16_t kSpecial[16] = {0x2026, 0x2018, 0x2019, 0x201C, 0x201D, 0x2013, 0x2014, 0x02DC,
+                                   0x2122, 0x00A2, 0x00A9, 0x00AE, 0x00B0, 0x00BC, 0x00BD, 0x00BE};
+
+INSSYMBOLSTR* g_open = nullptr;
+// The font entry chosen last while the program runs.
+int32_t g_lastEntry = 0;
+
+HINSTANCE Res() { return gxGetAppRes(); }
+
+bool EditsText(const VIEWSTR* v) { return v && v->toolMode >= 1 && v->toolMode <= 4 && v->selectionMode != 3; }
+
+bool LessNoCase(const std::u16string& a, const std::u16string& b) {
+  auto up = [](char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; };
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                      [&](char16_t x, char16_t y) { return up(x) < up(y); });
+}
+
+int CollectSymbolFace(const GXFONTSPEC* font, const GXTEXTMETRIC* metric, int type, LPARAM user) {
+  auto* faces = reinterpret_cast<std::vector<std::u16string>*>(user);
+  if (!(type & (GX_FONTTYPE_TRUETYPE | GX_FONTTYPE_DEVICE))) return 1;
+  const bool symbol = font->kind == GX_CS_SYMBOL || (metric && (metric->style >> 13) == 5);
+  if (!symbol) return 1;
+  std::u16string face;
+  for (int32_t i = 0; i < GX_FACE_UNITS && font->face[i] && i < kFaceUnits - 1; ++i) face += font->face[i];
+  if (!face.empty()) faces->push_back(face);
+  return 1;
+}
+
+void SetEnabled(GXGENDIALOGSTR& item, bool on) {
+  if (on) item.flags &= ~GXDLG_DISABLED;
+  else item.flags |= GXDLG_DISABLED;
+  item.flags |= GXDLG_CHANGED;
+}
+
+void EnableAll(INSSYMBOLSTR* s) {
+  s->enabled = s->document ? 1 : 0;
+  if (!s->items) return;
+  for (int32_t i = 0; i < ISI_COUNT; ++i) SetEnabled(s->items[i], s->enabled != 0);
+}
+
+void DrawGrid(INSSYMBOLSTR* s, HDC dc, const RECT& area) {
+  const int32_t cw = s->cellWidth * (s->special ? 2 : 1), ch = s->cellHeight * (s->special ? 2 : 1);
+  if (s->special) gxFillRect(dc, &area, gxGetStockBrush(9));
+  RECT grid{area.left, area.top, area.left + cw * s->columns, area.top + ch * s->rows};
+  gxFillRect(dc, &grid, gxGetStockBrush(4));
+  gxFrame(dc, &grid, 1, 1, gxGetStockBrush(5));
+  for (int32_t c = 1; c < s->columns; ++c) {
+    gxMoveTo(dc, grid.left + c * cw, grid.top, nullptr);
+    gxLineTo(dc, grid.left + c * cw, grid.bottom);
+  }
+  for (int32_t r = 1; r < s->rows; ++r) {
+    gxMoveTo(dc, grid.left, grid.top + r * ch, nullptr);
+    gxLineTo(dc, grid.right, grid.top + r * ch);
+  }
+  GXFONTSPEC spec{};
+  spec.height = static_cast<uint16_t>(s->special ? 21 : 13);  // 16 or 10 points at 96 pixels per inch
+  spec.kind = static_cast<uint8_t>(s->charSet);
+  for (size_t i = 0; i < s->face.size() && i < GX_FACE_UNITS - 1; ++i) spec.face[i] = s->face[i];
+  HFONT font = gxCreateFont(dc, &spec);
+  HFONT old = font ? gxSelectFont(dc, font) : nullptr;
+  for (int32_t code = 32; code <= dlgLastSymbolCode(s); ++code) {
+    const int32_t col = (code - 32) % s->columns, row = (code - 32) / s->columns;
+    RECT cell{grid.left + col * cw, grid.top + row * ch, grid.left + (col + 1) * cw, grid.top + (row + 1) * ch};
+    const bool current = code == s->code && s->enabled;
+    if (current) gxFillRect(dc, &cell, gxGetStockBrush(11));
+    gxSetTextColor(dc, current ? gxGetSysColor(14) : s->enabled ? 0 : 0xC0C0C0);
+    const char16_t c = dlgSymbolCharacter(s, code);
+    SIZE size{};
+    gxGetTextExtent(dc, &c, 1, &size);
+    gxExtTextOut(dc, cell.left + (cw - size.cx) / 2, cell.top + 6, 0, nullptr, &c, 1, nullptr);
+  }
+  if (font) {
+    gxSelectFont(dc, old);
+    gxDeleteFont(font);
+  }
+}
+
+// Hands the insertion to the active view: through the frame window when
+// the program has one, else to the dialog's own view.
+void PostInsertion(INSSYMBOLSTR* s) {
+  if (!s->enabled) return;
+  if (mnhWndFrame) SendMessage(mnhWndFrame, kMsgStripCommand, kStripInsertSymbol, reinterpret_cast<LPARAM>(s));
+  else if (EditsText(s->view)) dlgInsertSymbolChar(s->view, reinterpret_cast<LPARAM>(s));
+}
+
+}  // namespace
+
+void dlgBuildSymbolFonts(INSSYMBOLSTR* s) {
+  s->fonts.clear();
+  GXCHAR text[kFaceUnits * 2] = {};
+  gxLoadString(Res(), DLG_STR_ALL_CHARACTERS, text, kFaceUnits * 2);
+  s->fonts.push_back(text);
+  gxLoadString(Res(), DLG_STR_SPECIAL_CHARACTERS, text, kFaceUnits * 2);
+  s->fonts.push_back(text);
+  std::vector<std::u16string> faces;
+  gxEnumFonts(nullptr, nullptr, CollectSymbolFace, reinterpret_cast<LPARAM>(&faces));
+  std::stable_sort(faces.begin(), faces.end(), LessNoCase);
+  for (size_t i = 0; i < faces.size(); ++i)
+    if (i == 0 || LessNoCase(faces[i - 1], faces[i])) s->fonts.push_back(faces[i]);
+  s->entries.clear();
+  for (const std::u16string& f : s->fonts) s->entries.push_back(f.c_str());
+}
+
+int32_t dlgLastSymbolCode(const INSSYMBOLSTR* s) { return s->special ? 47 : 255; }
+
+void dlgApplySymbolFont(INSSYMBOLSTR* s, int32_t entry) {
+  if (entry < 0 || entry >= static_cast<int32_t>(s->fonts.size())) entry = 0;
+  s->normalFont = entry <= 1 ? 1 : 0;
+  s->special = entry == 1 ? 1 : 0;
+  s->face = entry <= 1 ? std::u16string(u"Arial") : s->fonts[entry];
+  s->rows = s->special ? 1 : 7;
+  s->columns = s->special ? 16 : 32;
+  if (s->special && s->code >= 48) s->code = 32;
+  s->charSet = 1;
+  dlgSelectSymbolCode(s, s->code);
+  if (s->items) s->items[ISI_GRID].flags |= GXDLG_CHANGED;
+}
+
+void dlgSelectSymbolCode(INSSYMBOLSTR* s, int32_t code) {
+  if (code < 32) code = 32;
+  if (code > dlgLastSymbolCode(s)) code = dlgLastSymbolCode(s);
+  s->code = code;
+}
+
+int32_t dlgSymbolGridKey(INSSYMBOLSTR* s, int32_t key, uint32_t flags) {
+  if (flags & kKeyToDialog) return 0;
+  const int32_t last = dlgLastSymbolCode(s), code = s->code;
+  switch (key) {
+    case IS_KEY_END: s->code = last; return 1;
+    case IS_KEY_HOME: s->code = 32; return 1;
+    case IS_KEY_LEFT: if (code >= 33) s->code = code - 1; return 1;
+    case IS_KEY_UP: if (code >= 64) s->code = code - 32; return 1;
+    case IS_KEY_RIGHT: if (code + 1 <= last) s->code = code + 1; return 1;
+    case IS_KEY_DOWN: if (code + 32 <= last) s->code = code + 32; return 1;
+    default: return 0;
+  }
+}
+
+int32_t dlgSymbolGridChar(INSSYMBOLSTR* s, int32_t character) {
+  if (s->special || character < 32 || character > 255) return 0;
+  s->code = character;
+  return 1;
+}
+
+int32_t dlgSymbolCodeAt(const INSSYMBOLSTR* s, int32_t x, int32_t y) {
+  const int32_t cw = s->cellWidth * (s->special ? 2 : 1), ch = s->cellHeight * (s->special ? 2 : 1);
+  if (cw <= 0 || ch <= 0 || x < 0 || y < 0) return -1;
+  const int32_t col = x / cw, row = s->special ? 0 : y / ch;
+  if (col >= s->columns || row >= s->rows) return -1;
+  const int32_t code = 32 + row * s->columns + col;
+  return code <= dlgLastSymbolCode(s) ? code : -1;
+}
+
+char16_t dlgSymbolCharacter(const INSSYMBOLSTR* s, int32_t code) {
+  if (s->special) return code >= 32 && code <= 47 ? kSpecial[code - 32] : u' ';
+  const std::u16string c = kvos::FromAnsi(std::string(1, static_cast<char>(code)));
+  return c.size() == 1 ? c[0] : static_cast<char16_t>(code);
+}
+
+LRESULT dlgInsertSymbolProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND) {
+    const int32_t control = LOWORD(wParam);
+    if (control == IDCANCEL) return 1;
+    auto* s = reinterpret_cast<INSSYMBOLSTR*>(lParam);
+    if (s && control == IDOK && HIWORD(wParam) == kPressed) PostInsertion(s);
+    return 0;
+  }
+  const auto* n = reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam);
+  auto* s = reinterpret_cast<INSSYMBOLSTR*>(n ? n->state : 0);
+  if (!s) return 0;
+  switch (message) {
+    case WM_DRAWITEM:
+      if (static_cast<int32_t>(wParam) == ISI_GRID) DrawGrid(s, n->dc, n->rect);
+      return 1;
+    case GXDLG_POINTER: {
+      // A click on the grid selects the cell under the pointer.
+      if (static_cast<int32_t>(wParam) != IS_CTL_GRID || !s->enabled) return 1;
+      const int32_t code = dlgSymbolCodeAt(s, n->point.x, n->point.y);
+      if (code >= 0) s->code = code;
+      return 1;
+    }
+    case GXDLG_ITEMCHANGED:
+      if (static_cast<int32_t>(wParam) == ISI_FONTS) {
+        g_lastEntry = static_cast<int32_t>(s->items[ISI_FONTS].value);
+        dlgApplySymbolFont(s, g_lastEntry);
+      }
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+int32_t dlgInsertSymbol(VIEWSTR* view, HWND) {
+  if (g_open) return 0;
+  int32_t count = 0;
+  GXGENDIALOGSTR* items = gxLoadDialogData(Res(), DLG_INSERT_SYMBOL, &count);
+  if (!items || count < ISI_COUNT) {
+    gxFreeDialogData(items, count);
+    return 0;
+  }
+  INSSYMBOLSTR s{};
+  s.items = items;
+  s.rememberedFormat = -1;
+  s.charSet = 1;
+  s.code = 169;
+  DOCUMENTSTR* d = view ? view->document : nullptr;
+  s.document = d && d->documentKind != kDocumentTemplate ? d : nullptr;
+  s.view = s.document ? view : nullptr;
+  dlgBuildSymbolFonts(&s);
+  GXGENDIALOGSTR& fonts = items[ISI_FONTS];
+  fonts.entries = s.entries.data();
+  fonts.entryCount = static_cast<int32_t>(s.entries.size());
+  fonts.entrySize = 80;
+  if (g_lastEntry >= fonts.entryCount) g_lastEntry = 0;
+  fonts.value = g_lastEntry;
+  // The grid's cells divide its rectangle: 32 across, 7 down.
+  s.cellWidth = items[ISI_GRID].lower / 32;
+  s.cellHeight = items[ISI_GRID].upper / 7;
+  dlgApplySymbolFont(&s, g_lastEntry);
+  dlgSelectSymbolCode(&s, 169);
+  if (s.special) s.code = 32;
+  EnableAll(&s);
+  g_open = &s;
+  gxGenDialogBox(Res(), DLG_INSERT_SYMBOL, mnhWndFrame, dlgInsertSymbolProc, items, count,
+                 reinterpret_cast<intptr_t>(&s));
+  g_open = nullptr;
+  gxFreeDialogData(items, count);
+  return 1;
+}
+
+void dlgRefreshInsertSymbol(DOCUMENTSTR* document, VIEWSTR* view) {
+  INSSYMBOLSTR* s = g_open;
+  if (!s) return;
+  DOCUMENTSTR* d = document && document->documentKind != kDocumentTemplate ? document : nullptr;
+  const bool had = s->document != nullptr;
+  s->document = d;
+  s->view = d ? view : nullptr;
+  if (had != (d != nullptr)) EnableAll(s);
+}
+
+int32_t dlgInsertSymbolChar(VIEWSTR* view, LPARAM state) {
+  auto* s = reinterpret_cast<INSSYMBOLSTR*>(state);
+  if (!s || !view || !view->document || !view->editStore || !EditsText(view)) return 0;
+  DOCUMENTSTR* d = view->document;
+  TEXTSTORESTR* store = view->editStore;
+  gxClearUndo(nullptr);
+  UNDOSTR* record = docBeginTextUndo(store, view, kUndoInsertSymbol);
+  if (!record) return 0;
+  const char16_t c = dlgSymbolCharacter(s, s->code);
+  int32_t done = 0;
+  if (s->normalFont) {
+    done = txtInsertText(store, view, &c, 1, -1, 1);
+  } else {
+    if (view != s->rememberedView) s->rememberedFormat = -1;
+    s->rememberedView = view;
+    txtFormatUntilCaret(store, view);
+    if (s->rememberedFormat < 0) s->rememberedFormat = view->textValues[TXTV_INSERT_FORMAT];
+    int32_t format = -1;
+    const int32_t base = s->rememberedFormat;
+    if (base >= 0 && base < d->charFormats.count) {
+      // Only the font changes: the symbol face.
+      CHARFMTSTR symbol = d->charFormats.entries[base];
+      DOCFONTSTR face{};
+      for (size_t i = 0; i < s->face.size() && i < kFaceUnits - 1; ++i) face.face[i] = s->face[i];
+      const int32_t font = txtAddFont(d, &face);
+      if (font > 0) {
+        symbol.font = static_cast<int16_t>(font);
+        format = txtAddCharFormat(d, &symbol, -1);
+      }
+    }
+    done = txtInsertText(store, view, &c, 1, format, 1);
+    // Typing goes on in the text's own font.
+    view->textValues[TXTV_INSERT_FORMAT] = s->rememberedFormat;
+    view->textValues[TXTV_INSERT_EXPLICIT] = 1;
+    txtRefreshCharStrip(d, view);
+  }
+  docUndoNoteCaret(store, view, record);
+  return done ? 1 : 0;
+}

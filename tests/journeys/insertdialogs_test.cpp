@@ -1,0 +1,214 @@
+// Journey: a user fills a label of the sample through the insert dialogs:
+// with a CSV file attached, a merge field through Insert Field (undone once,
+// which gives back the saved bytes, and inserted again), the global
+// counter set up in the serial-number dialog and inserted with its insert
+// command, a symbol from Insert Symbol, and an address block into a second
+// frame. The project is saved, opened again and printed once per record of
+// the CSV through a control file: pdftotext finds each record's name, its
+// city, the counter and the symbol on the record's own page.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "canvas/objtypes.h"
+#include "data/fields.h"
+#include "data/merge.h"
+#include "data/mergefields.h"
+#include "dialogs/addressdlg.h"
+#include "dialogs/counterdlg.h"
+#include "dialogs/insertfielddlg.h"
+#include "dialogs/symboldlg.h"
+#include "doc/document.h"
+#include "doc/view.h"
+#include "gxmemman/pool.h"
+#include "gxmemman/strings.h"
+#include "labelframe.h"
+#include "samplejourney.h"
+#include "store/undo.h"
+#include "text/layout.h"
+#include "text/textedit.h"
+
+namespace {
+
+const std::string kBin = std::string(KV_BIN_DIR);
+// Inside the sample's first disc label, below its centre hole.
+constexpr int32_t kX = 7700, kY = 10300, kW = 3400, kH = 300;
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The text frame on page 0 holding `lead` in its first paragraph.
+TEXTFRAMESTR* Frame(DOCUMENTSTR* d, const std::u16string& lead) {
+  for (OBJECTSTR* o = d->pageCount > 0 ? d->pages[0].firstObject : nullptr; o; o = o->next) {
+    if (o->type != OBJ_TEXTFRAME) continue;
+    auto* f = static_cast<TEXTFRAMESTR*>(o);
+    PARAGRAPHSTR* p = f->store ? f->store->first : nullptr;
+    if (p && p->text && std::u16string(p->text, p->length).find(lead) != std::u16string::npos) return f;
+  }
+  return nullptr;
+}
+
+std::vector<int32_t> FieldKinds(const TEXTFRAMESTR* f) {
+  std::vector<int32_t> kinds;
+  for (PARAGRAPHSTR* p = f && f->store ? f->store->first : nullptr; p; p = p->next)
+    for (uint32_t i = 0; p->text && i < p->length;) {
+      const GXCHAR u = p->text[i];
+      if (u == TC_FIELD) {
+        kinds.push_back(p->text[i + 2]);
+        i += p->text[i + 1] + 6u;
+      } else {
+        i += u == TC_FORMAT ? 5 : u == TC_OBJECT ? 6 : 1;
+      }
+    }
+  return kinds;
+}
+
+// The view edits the frame's text with the caret at the end of its first
+// paragraph.
+void EditAtEnd(VIEWSTR* v, TEXTFRAMESTR* f) {
+  PARAGRAPHSTR* p = f->store->first;
+  v->editStore = f->store;
+  v->currentObject = f;
+  v->toolMode = 1;
+  v->selectionMode = 0;
+  for (SELENDSTR& e : v->selEnds) e = SELENDSTR{};
+  for (int k : {SELEND_ANCHOR, SELEND_CARET}) {
+    v->selEnds[k].position.paragraph = p;
+    v->selEnds[k].position.offset = static_cast<uint16_t>(p->length);
+  }
+}
+
+std::vector<std::string> PageTexts(const std::string& pdf, const std::string& dir) {
+  const std::string out = dir + "/pages.txt";
+  if (std::system(("pdftotext -layout '" + pdf + "' '" + out + "' 2>/dev/null").c_str()) != 0) return {};
+  std::vector<std::string> pages(1);
+  for (char c : kvtest::ReadFile(out)) {
+    if (c == '\f') pages.emplace_back();
+    else pages.back() += c;
+  }
+  if (pages.back().empty()) pages.pop_back();
+  return pages;
+}
+
+std::string Numbered(const char* stem, int i) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%s%02d", stem, i);
+  return buffer;
+}
+
+class InsertDialogsJourney : public SampleJourney {
+ protected:
+  InsertDialogsJourney() : SampleJourney("insertdialogs") {}
+};
+
+TEST_F(InsertDialogsJourney, FieldsCounterSymbolAndAddressPrintOnEveryRecordsLabel) {
+  const std::string csv = dir_ + "/people.csv";
+  std::string rows = "Name,City\r\n";
+  for (int i = 1; i <= 20; ++i) rows += Numbered("Guestname", i) + "," + Numbered("Townname", i) + "\r\n";
+  ASSERT_TRUE(kvtest::WriteFile(csv, rows));
+  ASSERT_TRUE(kvtest::WriteFile(dir_ + "/summer.kvd", sample_));
+  VIEWSTR* v = Open(dir_ + "/summer.kvd");
+  ASSERT_NE(v, nullptr);
+  DOCUMENTSTR* d = v->document;
+
+  // The CSV as the document's merge source: its first record names the
+  // fields Name and City.
+  const std::u16string source = kvos::ToUtf16(csv);
+  auto* name = static_cast<GXSTR>(vmAlloc(static_cast<uint32_t>(source.size() + 2) * sizeof(GXCHAR), 0));
+  ASSERT_NE(name, nullptr);
+  std::fill(name, name + source.size() + 2, GXCHAR{0});
+  std::copy(source.begin(), source.end(), name);
+  vmFree(d->mergeSourceName);
+  d->mergeSourceName = name;
+  d->mergeDriver = MRG_DRIVER_TEXT_NAMES;
+  d->flags |= MRG_FLAG_FIRST_NAMES;
+  ASSERT_EQ(mrgLoadPreviewRecord(d, v), 1);
+  ASSERT_EQ(d->fieldCount, 2);
+  EXPECT_EQ(std::u16string(d->fieldNames[1]), u"City");
+
+  ASSERT_TRUE(AddLabelTextFrame(d, u"Guest ", kX, kY, kW, kH));
+  ASSERT_TRUE(AddLabelTextFrame(d, u"Address here", kX, kY + 450, kW, 2 * kH));
+  TEXTFRAMESTR* guest = Frame(d, u"Guest ");
+  TEXTFRAMESTR* address = Frame(d, u"Address here");
+  ASSERT_TRUE(guest && address);
+  address->designFlags |= 4;  // the design's address frame
+  EditAtEnd(v, guest);
+
+  // Insert Field, merge page: Name. Undone, the document saves as before
+  // (laid out as the designer shows it before the insert).
+  txtFormatStoreFully(guest->store, v, 0);
+  ASSERT_EQ(Save(v, dir_ + "/before.kvd"), 1);
+  ASSERT_TRUE(gxScriptAdd("dialog 2133: set 3 0; press 1; cancel"));
+  ASSERT_EQ(dlgInsertFieldDialog(d, v, 2), 1);
+  ASSERT_EQ(FieldKinds(guest), std::vector<int32_t>{MRG_FIELD_MERGE});
+  int32_t kind = -1;
+  ASSERT_NE(docNewestUndo(&kind), nullptr);
+  EXPECT_EQ(kind, 51);
+  ASSERT_EQ(gxUndo(nullptr), 1);
+  EXPECT_TRUE(FieldKinds(guest).empty());
+  ASSERT_EQ(Save(v, dir_ + "/undone.kvd"), 1);
+  EXPECT_TRUE(kvtest::ReadFile(dir_ + "/undone.kvd") == kvtest::ReadFile(dir_ + "/before.kvd"))
+      << "undo did not give back the saved bytes";
+
+  EditAtEnd(v, guest);
+  ASSERT_TRUE(gxScriptAdd("dialog 2133: set 3 0; press 1; cancel"));
+  ASSERT_EQ(dlgInsertFieldDialog(d, v, 2), 1);
+  ASSERT_EQ(FieldKinds(guest), std::vector<int32_t>{MRG_FIELD_MERGE});
+
+  // The global counter from 1000 in its own format, then its field.
+  ASSERT_EQ(txtTypeChar(guest->store, v, u' '), 1);
+  ASSERT_TRUE(gxScriptAdd("dialog 2200: text 0 1000; text 1 1000; text 9 No.####; ok"));
+  ASSERT_EQ(dlgSerialNumberDialog(nullptr, d, v, 0), 1);
+  ASSERT_EQ(dlgSerialNumberDialog(nullptr, d, v, 1), 1);
+  // The symbol current at opening: the copyright sign.
+  ASSERT_EQ(txtTypeChar(guest->store, v, u' '), 1);
+  ASSERT_TRUE(gxScriptAdd("dialog 2132: press 1; cancel"));
+  ASSERT_EQ(dlgInsertSymbol(v, nullptr), 1);
+  EXPECT_EQ(FieldKinds(guest), (std::vector<int32_t>{MRG_FIELD_MERGE, MRG_FIELD_COUNTER}));
+
+  // The address block: Name and City mapped by their names.
+  ASSERT_TRUE(gxScriptAdd("dialog 2216: ok"));
+  ASSERT_EQ(dlgAddressBlock(v, nullptr), 1);
+  EXPECT_EQ(FieldKinds(address), (std::vector<int32_t>{MRG_FIELD_MERGE, MRG_FIELD_MERGE}));
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_EQ(gxScriptUnscripted(), 0);
+  ASSERT_EQ(Save(v, dir_ + "/inserted.kvd"), 1);
+
+  {
+    VIEWSTR* again = Open(dir_ + "/inserted.kvd");
+    ASSERT_NE(again, nullptr);
+    TEXTFRAMESTR* g = Frame(again->document, u"Guest ");
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(FieldKinds(g), (std::vector<int32_t>{MRG_FIELD_MERGE, MRG_FIELD_COUNTER}));
+  }
+
+  const std::string control = dir_ + "/control.xml", pdf = dir_ + "/labels.pdf";
+  ASSERT_TRUE(kvtest::WriteFile(
+      control, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Korvaline-Control><Filename>" + dir_ +
+                   "/inserted.kvd</Filename><Print><ToFile>" + pdf + "</ToFile><HidePrintingDialog/><Merge><File>" +
+                   csv + "</File><FileHasFieldNames>YES</FileHasFieldNames><Type>CSV</Type></Merge></Print>"
+                   "</Korvaline-Control>\n"));
+  const std::string command =
+      "timeout 300 '" + kBin + "/kvl' '-@:" + control + "' >/dev/null 2>'" + dir_ + "/kvl.err'";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << kvtest::ReadFile(dir_ + "/kvl.err");
+  const std::vector<std::string> pages = PageTexts(pdf, dir_);
+  ASSERT_EQ(pages.size(), 20u);
+  for (int i = 1; i <= 20; ++i) {
+    const std::string& page = pages[i - 1];
+    SCOPED_TRACE(Numbered("record ", i));
+    EXPECT_TRUE(Has(page, "Guest " + Numbered("Guestname", i))) << page;
+    EXPECT_TRUE(Has(page, Numbered("Townname", i))) << page;
+    EXPECT_TRUE(Has(page, "No.1")) << page;
+    EXPECT_TRUE(Has(page, "\xC2\xA9")) << page;
+    for (int j = 1; j <= 20; ++j)
+      if (j != i) EXPECT_FALSE(Has(page, Numbered("Guestname", j))) << page;
+  }
+  EXPECT_TRUE(Has(pages[0], "No.1000")) << pages[0];
+}
+
+}  // namespace
