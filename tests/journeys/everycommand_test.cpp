@@ -23,10 +23,12 @@
 #include "doc/objects.h"
 #include "doc/objtypes.h"
 #include "doc/view.h"
+#include "gxwin/ctlstrip.h"
 #include "gxwin/gxtest.h"
 #include "kvos/utf.h"
 #include "kvtest.h"
 #include "stocks/board.h"
+#include "stripdesigner.h"
 #include "text/textenter.h"
 #include "windows/doccommands.h"
 #include "windows/docio.h"
@@ -395,6 +397,40 @@ TEST_F(EveryCommandJourney, CommandsWithAnEffectThenEveryCommandOnce) {
   VIEWSTR* again = winLoadDocument(kvos::ToUtf16(dir_ + "/state.kvd").c_str());
   ASSERT_NE(again, nullptr);
   winFreeLoadedDocument(again);
+}
+
+// The strip boxes with the frame's strips made: a value typed into a box
+// acts when the strip sends its "chosen" or "closed" code (the
+// transparency boxes also on a change while typing), never on a button's
+// code 5.
+TEST_F(EveryCommandJourney, StripBoxesActOnTheirCodesOnly) {
+  kvtest::CloseShellBoard(&tree_);
+  kvtest::StripDesigner app(path_, u"KVEVERYCOMMANDSTRIPS");
+  ASSERT_TRUE(app.open);
+  tree_ = app.tree;
+  const struct {
+    int32_t item;
+    const char16_t* typed;
+    Sel on;
+    uint32_t code;
+    bool acts;
+  } cases[] = {
+      {21032, u"24", kText, 30, true},  {21032, u"30", kText, 28, true},  {21032, u"36", kText, 5, false},
+      {21032, u"40", kText, 24, false}, {21065, u"50", kFrame, 30, true}, {21065, u"60", kFrame, 24, true},
+      {21066, u"40", kFrame, 28, true}, {21066, u"70", kFrame, 5, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.item << " code " << c.code);
+    ASSERT_TRUE(Enter(c.on));
+    kvtest::StripDesigner::Idle();
+    HWND strip = gxEnumCtlStripsForItem(c.item, HWND());
+    ASSERT_TRUE(strip);
+    gxSendCtlStrip(strip, c.item, GXCTL_SETTEXT, 0, reinterpret_cast<LPARAM>(c.typed));
+    const std::string before = Saved("before");
+    Send(c.item, c.code);
+    EXPECT_EQ(Saved("after") != before, c.acts);
+  }
+  tree_ = kvtest::ShellBoard{};
 }
 
 }  // namespace
