@@ -232,6 +232,7 @@ TEST_F(EveryCommandJourney, CommandsWithAnEffectThenEveryCommandOnce) {
       {500, "field codes", [](VIEWSTR* w) -> uint32_t { return w->document->flags & 0x80; }},
       {238, "layout buttons", [](VIEWSTR* w) -> uint32_t { return w->document->layoutSet->panelGroupMask; }},
       {289, "background buttons", [](VIEWSTR* w) -> uint32_t { return w->document->layoutSet->panelGroupMask; }},
+      {211, "playlist values", [](VIEWSTR* w) -> uint32_t { return w->document->showPlaylistValues; }},
   };
   ASSERT_NE(v->document->layoutSet, nullptr);
   for (const Toggle& t : toggles) {
@@ -241,12 +242,6 @@ TEST_F(EveryCommandJourney, CommandsWithAnEffectThenEveryCommandOnce) {
     Send(t.id);
     EXPECT_EQ(t.probe(v), before) << t.what << " back";
   }
-
-  // The playlist's values give way to their field codes.
-  ASSERT_EQ(v->document->showPlaylistValues, 1);
-  Send(211);
-  EXPECT_EQ(v->document->showPlaylistValues, 0);
-  Send(211);
 
   // Zoom: the fixed steps, in and out by the program's table.
   const struct {
