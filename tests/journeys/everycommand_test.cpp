@@ -243,6 +243,21 @@ TEST_F(EveryCommandJourney, CommandsWithAnEffectThenEveryCommandOnce) {
     EXPECT_EQ(t.probe(v), before) << t.what << " back";
   }
 
+  // Selection commands: every object, none, the table being edited as an
+  // object.
+  ASSERT_TRUE(Enter(kPlain));
+  Send(459);
+  EXPECT_GT(v->selectedCount, 1) << "select all";
+  ASSERT_TRUE(Enter(kTwo));
+  Send(219);
+  EXPECT_EQ(v->selectedCount, 0) << "select none";
+  ASSERT_TRUE(Enter(kCells));
+  Send(617);
+  ASSERT_NE(v->currentObject, nullptr);
+  EXPECT_EQ(v->currentObject->type, OBJ_TABLE) << "select the table";
+  EXPECT_EQ(v->selectedCount, 1);
+  ASSERT_TRUE(Enter(kPlain));
+
   // Zoom: the fixed steps, in and out by the program's table.
   const struct {
     uint32_t id;
@@ -256,6 +271,7 @@ TEST_F(EveryCommandJourney, CommandsWithAnEffectThenEveryCommandOnce) {
 
   // Frame bounds show in the view; hidden pictures and field codes are
   // the document's switches, which its file keeps.
+  Pixels();  // what the last commands left to lay out is laid out
   const std::vector<uint32_t> plain = Pixels();
   Send(502);
   EXPECT_NE(Pixels(), plain) << "frame bounds shown";
