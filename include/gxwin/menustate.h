@@ -44,3 +44,6 @@ GXAPI BOOL gxModifyMenu(GXMENUOBJ* menu, uint32_t item, uint32_t flags, uint32_t
 GXAPI BOOL DeleteMenu(GXMENUOBJ* menu, uint32_t item, uint32_t flags);
 // Appends a command item with its text, or a separator (MF_SEPARATOR).
 GXAPI BOOL AppendMenu(GXMENUOBJ* menu, uint32_t flags, uint32_t command, const char16_t* text);
+// Inserts a command item or a separator before the item at a position of
+// the menu itself (a position at the end appends). 0 past the end.
+GXAPI BOOL gxInsertMenuAt(GXMENUOBJ* menu, int32_t position, uint32_t flags, uint32_t command, const char16_t* text);

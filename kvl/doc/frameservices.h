@@ -31,6 +31,8 @@ int32_t appWinSelUpdate(HWND window, const char16_t* title, const char16_t* text
 void appInvokeStripNotifier(HWND window);
 // frame/appframecmd.cpp
 int32_t appOpenWebLink(HWND window, uint32_t command);
+// frame/apppending.cpp: the system offers mail (0: no).
+int32_t gxMailEnabled();
 // frame/appcmdstate.cpp
 void appPrepareMenu(VIEWSTR* view, GXMENUOBJ* menu);
 // frame/appinit.cpp: the pop-up menu sets loaded at start (2001: the

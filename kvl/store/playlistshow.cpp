@@ -1003,7 +1003,9 @@ bool Switch(VIEWSTR* view, int32_t showCodes, PLEDITSTR* record) {
   ApplyToDesignRows(view, d, showCodes, record);
   if (record->state == PLEDIT_NEW) {
     record->state = PLEDIT_APPLIED;
-    if (showCodes) d->showPlaylistValues = 0;
+    // The document shows what was asked for, also when none of its objects
+    // holds a playlist field (the objects' own walks set it as they go).
+    d->showPlaylistValues = showCodes ? 0 : 1;
   } else {
     record->state = record->state == PLEDIT_APPLIED ? PLEDIT_UNDONE : PLEDIT_APPLIED;
     const int32_t shown = d->showPlaylistValues;

@@ -94,6 +94,9 @@ int32_t txtActivateStore(TEXTSTORESTR* store, VIEWSTR* view) {
     view->cellGrid = grid;
     view->cellRows = view->cellEndRow = row;
     view->cellColumns = view->cellEndColumn = column;
+  } else {
+    // The main story or a frame's: no table is being edited any more.
+    view->cellGrid = nullptr;
   }
   return 1;
 }

@@ -14,6 +14,9 @@ int32_t txtSelectAllText(TEXTSTORESTR* store, VIEWSTR* view);
 int32_t txtFindDialogCommand(VIEWSTR* view, int32_t replace, int32_t flags);
 // The last search made again from the caret; 1 when a match was found.
 int32_t txtFindNextCommand(VIEWSTR* view);
+// The mode of the last search the find state keeps: 0 none made yet, 1 a
+// find, 2 a replace.
+int32_t txtLastFindMode();
 // The caret to the start of the next (or this) sentence, the selection
 // extended with `extend`; 1 when the caret moved.
 int32_t txtSentenceForward(VIEWSTR* view, int32_t extend);

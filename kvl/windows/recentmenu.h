@@ -15,7 +15,8 @@ inline constexpr uint32_t kWinRecentCommands[10] = {357, 358, 359, 360, 361, 403
 inline const char16_t* (*winRecentFileHook)(int32_t n, int32_t* kind) = nullptr;
 
 // When the list is not empty: the entry commands already in the menu are
-// deleted (a separator appended first when there were none), then one item
-// per entry appended, "&1 name" for the first (the path's file name).
-// The position is the frame's place of the Exit item (not used).
+// deleted (a separator put in first when there were none), then one item
+// per entry, "&1 name" for the first (the path's file name). They go above
+// the Exit item at `position` (the place the menu preparation passes for
+// command 355), or at the end of a menu without Exit there.
 void winFillRecentMenu(GXMENUOBJ* menu, int32_t position);

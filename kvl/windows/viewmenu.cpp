@@ -20,6 +20,7 @@
 #include "doc/frameservices.h"
 #include "text/charsel.h"
 #include "text/parasel.h"
+#include "text/viewcmds.h"
 #include "windows/shellstate.h"
 
 namespace {
@@ -200,6 +201,8 @@ void BaseFacts(const MENUSTATESTR* s, MENUFACTSSTR* f) {
   undoText[0] = 0;
   f->undo = gxGetUndoCommand(undoText, 81) > 0;
   f->undoText = undoText;
+  f->findMode = txtLastFindMode();
+  f->mail = gxMailEnabled() != 0;
   f->speedTools = IsWindow(mnGetQuikWnd()) != 0;
   f->controlStrip = IsWindow(mnGetCtrlStrip()) != 0;
   f->statusStrip = IsWindow(mnhCurStatusStrip) != 0;
@@ -235,7 +238,9 @@ void BaseFacts(const MENUSTATESTR* s, MENUFACTSSTR* f) {
     const int32_t kind = s->store->flags & TS_KIND;
     // Frames keep no locks in this build, so every frame's story is plain.
     f->plainFlow = kind == TS_KIND_MAIN || kind == TS_KIND_FRAME;
-    f->manyPages = kind == TS_KIND_MAIN && d && d->pageCount > 1;
+    // A story's pages are its layout entries: the main flow's pages, the
+    // areas a frame's or a cell's text runs through.
+    f->manyPages = s->store->entryCount > 1;
   }
   if (d) {
     f->documentFlags = d->flags;

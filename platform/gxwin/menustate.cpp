@@ -87,8 +87,9 @@ BOOL DeleteMenu(GXMENUOBJ* menu, uint32_t item, uint32_t flags) {
   return 1;
 }
 
-BOOL AppendMenu(GXMENUOBJ* menu, uint32_t flags, uint32_t command, const char16_t* text) {
-  if (!gxIsMenu(menu)) return 0;
+namespace {
+
+GXMENUOBJ::Item NewItem(uint32_t flags, uint32_t command, const char16_t* text) {
   GXMENUOBJ::Item it;
   if (flags & MF_SEPARATOR) {
     it.separator = true;
@@ -98,6 +99,19 @@ BOOL AppendMenu(GXMENUOBJ* menu, uint32_t flags, uint32_t command, const char16_
     it.disabled = (flags & (MF_GRAYED | MF_DISABLED)) != 0;
     it.checked = (flags & MF_CHECKED) != 0;
   }
-  menu->items.push_back(std::move(it));
+  return it;
+}
+
+}  // namespace
+
+BOOL AppendMenu(GXMENUOBJ* menu, uint32_t flags, uint32_t command, const char16_t* text) {
+  if (!gxIsMenu(menu)) return 0;
+  menu->items.push_back(NewItem(flags, command, text));
+  return 1;
+}
+
+BOOL gxInsertMenuAt(GXMENUOBJ* menu, int32_t position, uint32_t flags, uint32_t command, const char16_t* text) {
+  if (!gxIsMenu(menu) || position < 0 || static_cast<size_t>(position) > menu->items.size()) return 0;
+  menu->items.insert(menu->items.begin() + position, NewItem(flags, command, text));
   return 1;
 }

@@ -1,9 +1,12 @@
-// Journey: every command of the design window sent once to the sample
-// project's board. First the commands with something to show: each one
-// changes what the user sees or what the file keeps (the view's flags and
-// zoom, the board's switches, the saved bytes, the pixels of the view).
-// Then every command of the two dispatchers in turn, as the menus, strips
-// and panels send them, with every dialog left to its default answer:
+// Journey: every command of the design window sent to the sample project's
+// board as its sender sends it: menu items and strip buttons with
+// notification code 5, the strip boxes with the codes of the strips, the
+// design panel's values and the block list with theirs; text commands with
+// a frame's text selected in the text tool, object commands with objects
+// selected, table commands with cells selected. First each command with
+// something to show, checked for what it changes (the view's tool, flags
+// and zoom, the saved bytes, the pixels of the view); then every command of
+// the two dispatchers once, with every dialog left to its default answer:
 // nothing may crash, leak or hang, the window stays, and the project still
 // saves and opens again.
 #include <gtest/gtest.h>
@@ -16,18 +19,23 @@
 
 #include "canvas/objselect.h"
 #include "doc/document.h"
+#include "doc/layoutset.h"
 #include "doc/objects.h"
 #include "doc/objtypes.h"
 #include "doc/view.h"
+#include "gxwin/ctlstrip.h"
 #include "gxwin/gxtest.h"
 #include "kvos/utf.h"
 #include "kvtest.h"
 #include "stocks/board.h"
+#include "stripdesigner.h"
+#include "text/textenter.h"
 #include "windows/doccommands.h"
 #include "windows/docio.h"
 #include "windows/docwindow.h"
 #include "windows/tests/shellboard.h"
 #include "windows/toolmode.h"
+#include "windows/viewroute.h"
 
 namespace {
 
@@ -55,12 +63,14 @@ class EveryCommandJourney : public ::testing::Test {
     SendMessage(tree_.window, WM_COMMAND, MAKEWPARAM(id, code), 0);
     gxPump();
   }
-  // The bytes the project saves as now, in a file of its own.
-  std::string Saved(const std::string& name) {
+  // The bytes the project saves as now. Always under one name, since the
+  // file keeps its own name: two saves differ only by what changed.
+  std::string Saved(const std::string& what) {
+    const std::string name = "state.kvd";
     std::u16string file = kvos::ToUtf16(dir_ + "/" + name);
     std::vector<char16_t> buffer(file.begin(), file.end());
     buffer.resize(261, 0);
-    EXPECT_EQ(winSaveDocument(tree_.view, HWND(), buffer.data(), 0, 1), 1) << name;
+    EXPECT_EQ(winSaveDocument(tree_.view, HWND(), buffer.data(), 0, 1), 1) << what;
     return kvtest::ReadFile(dir_ + "/" + name);
   }
   std::vector<uint32_t> Pixels() {
@@ -90,6 +100,80 @@ class EveryCommandJourney : public ::testing::Test {
     ASSERT_EQ(v->selectedCount, n);
   }
 
+  // What a command acts on.
+  enum Sel { kPlain, kFrame, kPicture, kTwo, kGroup, kText, kCells };
+  OBJECTSTR* First(uint8_t type) {
+    for (OBJECTSTR* o : Objects())
+      if (o->type == type) return o;
+    return nullptr;
+  }
+  OBJECTSTR* FrameWithText() {
+    for (OBJECTSTR* o : Objects()) {
+      if (o->type != OBJ_TEXTFRAME) continue;
+      const TEXTSTORESTR* story = static_cast<TEXTFRAMESTR*>(o)->store;
+      if (story && story->first && story->first->length > 1) return o;
+    }
+    return nullptr;
+  }
+  // A table of 2 by 3 cells drawn with the table tool (the text tool then
+  // edits its first cell); false when none could be drawn.
+  bool DrawTable() {
+    VIEWSTR* v = tree_.view;
+    winSetToolMode(v, WIN_TOOL_POINTER, 0);
+    Send(547);
+    if (v->toolMode != 7) return false;
+    const POINT a = tree_.Device(tree_.At(20, 60)), b = tree_.Device(tree_.At(80, 85));
+    auto point = [](POINT p) { return MAKELPARAM(static_cast<uint16_t>(p.x), static_cast<uint16_t>(p.y)); };
+    gxScriptAdd("dialog 2018: set 0 2; set 1 3; ok");
+    SendMessage(tree_.window, WM_LBUTTONDOWN, 1, point(a));
+    for (int32_t step = 1; step <= 4; ++step)
+      SendMessage(tree_.window, WM_MOUSEMOVE, 1,
+                  point(POINT{a.x + (b.x - a.x) * step / 4, a.y + (b.y - a.y) * step / 4}));
+    SendMessage(tree_.window, WM_LBUTTONUP, 0, point(b));
+    gxScriptClear();
+    return v->toolMode == WIN_TOOL_TEXT && v->cellGrid;
+  }
+  // Puts the view into what a command acts on; false when the sample does
+  // not offer it.
+  bool Enter(Sel s) {
+    VIEWSTR* v = tree_.view;
+    winSetToolMode(v, WIN_TOOL_POINTER, 0);
+    viewSelectObject(v, nullptr, 0);
+    OBJECTSTR* frame = FrameWithText();
+    OBJECTSTR* picture = First(OBJ_PICTURE);
+    switch (s) {
+      case kPlain:
+        return true;
+      case kFrame:
+        if (!frame) return false;
+        viewSelectObject(v, frame, 0);
+        return v->selectedCount == 1;
+      case kPicture:
+        if (!picture) return false;
+        viewSelectObject(v, picture, 0);
+        return v->selectedCount == 1;
+      case kTwo:
+        if (!frame || !picture) return false;
+        viewSelectObject(v, frame, 0);
+        viewSelectObject(v, picture, 1);
+        return v->selectedCount == 2;
+      case kGroup:
+        if (OBJECTSTR* group = First(OBJ_GROUP)) viewSelectObject(v, group, 0);
+        return v->selectedCount == 1 && v->currentObject->type == OBJ_GROUP;
+      case kText:
+        if (!frame) return false;
+        winSetToolMode(v, WIN_TOOL_TEXT, 0);
+        txtFrameEnterText(v, frame, TXTDIR_NEXT);
+        return v->toolMode == WIN_TOOL_TEXT && v->selectionMode == 1;
+      case kCells:
+        // A new table each time: the caret's row of cells selected.
+        if (!DrawTable()) return false;
+        Send(615);
+        return v->toolMode == WIN_TOOL_TEXT && v->selectionMode == 2;
+    }
+    return false;
+  }
+
   std::filesystem::path was_ = std::filesystem::current_path();
   const uint32_t display_ = stkBoardDisplayFlags;
   std::string dir_, path_;
@@ -98,7 +182,28 @@ class EveryCommandJourney : public ::testing::Test {
 
 TEST_F(EveryCommandJourney, CommandsWithAnEffectThenEveryCommandOnce) {
   VIEWSTR* v = tree_.view;
-  DOCUMENTSTR* d = v->document;
+
+  // Tools: each command and strip button chooses its tool (the
+  // transparency tool with a plain picture selected).
+  const struct {
+    uint32_t id;
+    int32_t mode;
+  } tools[] = {{545, 6},   {21004, 6},  {546, 8},   {21005, 8},  {547, 7},   {21007, 7},  {552, 11},  {21008, 11},
+               {553, 12},  {21009, 12}, {554, 13},  {21010, 13}, {555, 14},  {21011, 14}, {557, 15},  {21006, 15},
+               {558, 20},  {21012, 20}, {568, 22},  {551, 10},   {21017, 10}, {567, 18},  {21015, 18}, {21027, 16},
+               {21028, 17}, {487, 9},   {496, 1},   {21013, 1},  {497, 5},   {21014, 5}};
+  for (const auto& t : tools) {
+    SCOPED_TRACE(t.id);
+    ASSERT_TRUE(Enter(kPlain));
+    Send(t.id);
+    EXPECT_EQ(v->toolMode, t.mode);
+  }
+  for (uint32_t id : {3686u, 21016u}) {
+    ASSERT_TRUE(Enter(kPicture));
+    Send(id);
+    EXPECT_EQ(v->toolMode, 21) << id;
+  }
+  winSetToolMode(v, WIN_TOOL_POINTER, 0);
 
   // The view's own switches and the board's.
   struct Toggle {
@@ -107,9 +212,15 @@ TEST_F(EveryCommandJourney, CommandsWithAnEffectThenEveryCommandOnce) {
     uint32_t (*probe)(VIEWSTR*);
   };
   const Toggle toggles[] = {
-      {488, "rulers", [](VIEWSTR* w) -> uint32_t { return w->optionFlags & 0x30; }},
-      {502, "frame bounds", [](VIEWSTR* w) -> uint32_t { return w->optionFlags & 0x0A; }},
+      {488, "horizontal ruler", [](VIEWSTR* w) -> uint32_t { return w->optionFlags & 0x10; }},
+      {261, "rulers button", [](VIEWSTR* w) -> uint32_t { return w->optionFlags & 0x30; }},
+      {494, "vertical ruler", [](VIEWSTR* w) -> uint32_t { return w->optionFlags & 0x20; }},
+      {499, "bounds 0x01", [](VIEWSTR* w) -> uint32_t { return w->optionFlags & 0x01; }},
+      {501, "bounds 0x08", [](VIEWSTR* w) -> uint32_t { return w->optionFlags & 0x08; }},
+      {502, "frame bounds", [](VIEWSTR* w) -> uint32_t { return w->optionFlags & 0x02; }},
       {503, "guides", [](VIEWSTR* w) -> uint32_t { return w->optionFlags & 0x80; }},
+      {399, "guides (key)", [](VIEWSTR* w) -> uint32_t { return w->optionFlags & 0x80; }},
+      {505, "option 0x800", [](VIEWSTR* w) -> uint32_t { return w->optionFlags & 0x800; }},
       {152, "clip to label", [](VIEWSTR*) -> uint32_t { return stkBoardDisplayFlags & BOARD_CLIP_TO_LABEL; }},
       {4019, "blend background", [](VIEWSTR*) -> uint32_t { return stkBoardDisplayFlags & BOARD_BLEND_BACKGROUND; }},
       {4026, "preview skin", [](VIEWSTR*) -> uint32_t { return stkBoardDisplayFlags & BOARD_PREVIEW_MODE; }},
@@ -119,7 +230,11 @@ TEST_F(EveryCommandJourney, CommandsWithAnEffectThenEveryCommandOnce) {
       {564, "state flag", [](VIEWSTR* w) -> uint32_t { return w->document->state & 0x10; }},
       {492, "pictures hidden", [](VIEWSTR* w) -> uint32_t { return w->document->flags & 0x8; }},
       {500, "field codes", [](VIEWSTR* w) -> uint32_t { return w->document->flags & 0x80; }},
+      {238, "layout buttons", [](VIEWSTR* w) -> uint32_t { return w->document->layoutSet->panelGroupMask; }},
+      {289, "background buttons", [](VIEWSTR* w) -> uint32_t { return w->document->layoutSet->panelGroupMask; }},
+      {211, "playlist values", [](VIEWSTR* w) -> uint32_t { return w->document->showPlaylistValues; }},
   };
+  ASSERT_NE(v->document->layoutSet, nullptr);
   for (const Toggle& t : toggles) {
     const uint32_t before = t.probe(v);
     Send(t.id);
@@ -128,48 +243,108 @@ TEST_F(EveryCommandJourney, CommandsWithAnEffectThenEveryCommandOnce) {
     EXPECT_EQ(t.probe(v), before) << t.what << " back";
   }
 
-  // Zoom: in, out, actual size.
-  Send(480);
-  EXPECT_EQ(v->zoom, 1200);
-  Send(145);
-  EXPECT_EQ(v->zoom, 800);  // 150 %
-  Send(146);
-  EXPECT_EQ(v->zoom, 1200);
+  // Selection commands: every object, none, the table being edited as an
+  // object.
+  ASSERT_TRUE(Enter(kPlain));
+  Send(459);
+  EXPECT_GT(v->selectedCount, 1) << "select all";
+  ASSERT_TRUE(Enter(kTwo));
+  Send(219);
+  EXPECT_EQ(v->selectedCount, 0) << "select none";
+  ASSERT_TRUE(Enter(kCells));
+  Send(617);
+  ASSERT_NE(v->currentObject, nullptr);
+  EXPECT_EQ(v->currentObject->type, OBJ_TABLE) << "select the table";
+  EXPECT_EQ(v->selectedCount, 1);
+  ASSERT_TRUE(Enter(kPlain));
 
-  // Frame bounds: the outlines of the text frames are drawn, and go again.
+  // Zoom: the fixed steps, in and out by the program's table.
+  const struct {
+    uint32_t id;
+    int32_t zoom;
+  } zooms[] = {{480, 1200}, {483, 600}, {484, 1600}, {485, 2400}, {480, 1200}, {145, 800}, {146, 1200}, {255, 2400},
+               {254, 1200}};
+  for (const auto& z : zooms) {
+    Send(z.id);
+    EXPECT_EQ(v->zoom, z.zoom) << z.id;
+  }
+
+  // Frame bounds show in the view; hidden pictures and field codes are
+  // the document's switches, which its file keeps.
+  Pixels();  // what the last commands left to lay out is laid out
   const std::vector<uint32_t> plain = Pixels();
   Send(502);
   EXPECT_NE(Pixels(), plain) << "frame bounds shown";
   Send(502);
   EXPECT_EQ(Pixels(), plain) << "frame bounds hidden";
+  for (uint32_t id : {492u, 500u}) {
+    const std::string was = Saved("switch");
+    Send(id);
+    EXPECT_NE(Saved("switched"), was) << id;
+    Send(id);
+    EXPECT_EQ(Saved("switch"), was) << id << " back";
+  }
 
-  // Object commands change what the file keeps: the order of two objects,
-  // their alignment, their grouping; the vertical alignment of a frame.
-  std::string before = Saved("before.kvd");
+  // Commands that change what the file keeps, each on what it acts on, in
+  // an order where each changes something (an alignment differs from the
+  // one before it, Cut is followed by Paste, Group by Ungroup).
+  const struct {
+    uint32_t id;
+    Sel on;
+    const char* what;
+  } edits[] = {
+      // Character formats of a frame's text.
+      {510, kText, "bold"}, {21033, kText, "bold button"}, {511, kText, "italic"}, {21034, kText, "italic button"},
+      {512, kText, "underline"}, {21035, kText, "underline button"}, {513, kText, "word underline"},
+      {392, kText, "word underline key"}, {405, kText, "attribute 12"}, {406, kText, "attribute 13"},
+      {393, kText, "raised"}, {394, kText, "lowered"}, {395, kText, "normal position"},
+      // Paragraph formats.
+      {397, kText, "line spacing 150 %"}, {398, kText, "line spacing 200 %"}, {396, kText, "line spacing 100 %"},
+      {516, kText, "centred"}, {517, kText, "right"}, {518, kText, "justified"}, {515, kText, "left"},
+      {21037, kText, "centre button"}, {21038, kText, "right button"}, {21039, kText, "justify button"},
+      {21040, kText, "alignment 4 button"}, {21036, kText, "left button"},
+      {422, kText, "numbering"}, {423, kText, "bullets"},
+      {425, kText, "paragraph step 1"}, {424, kText, "paragraph step 0"}, {427, kText, "paragraph step 1, 1"},
+      {426, kText, "paragraph step 0, 1"},
+      {420, kText, "date field"}, {421, kText, "time field"},
+      // A frame: its mode bits, its vertical alignment, its place in the
+      // stacking order; Cut and Paste; Undo.
+      {696, kFrame, "frame mode 8"}, {697, kFrame, "frame mode 12"}, {695, kFrame, "frame mode 4"},
+      {249, kFrame, "vertical alignment bottom"}, {248, kFrame, "vertical alignment centre"},
+      {247, kFrame, "vertical alignment top"},
+      {465, kFrame, "send to back"}, {464, kFrame, "bring to front"},
+      {455, kFrame, "cut"}, {457, kPlain, "paste"},
+      // Two objects: alignments, then Group; the group ungrouped.
+      {3800, kTwo, "align right edges"}, {3797, kTwo, "align left edges"}, {3802, kTwo, "vertical centres"},
+      {3801, kTwo, "top edges"}, {3804, kTwo, "bottom edges"}, {3798, kTwo, "horizontal centres"},
+      {3799, kTwo, "centred across"},
+      // The two fill the design's height: the frame alone is centred down.
+      {3803, kFrame, "centred down"},
+      {549, kTwo, "group"}, {549, kGroup, "ungroup"},
+      // The document's own: a frame's shadow, wrapping to the label.
+      {21068, kFrame, "drop shadow"}, {134, kPlain, "wrap to label bounds"},
+      // Table cells: rows and columns in, cells out.
+      {611, kCells, "insert rows"}, {612, kCells, "insert columns"}, {613, kCells, "delete cells"},
+  };
+  // Saving alone changes nothing: what differs below is the command's.
+  std::string before = Saved("before");
   ASSERT_FALSE(before.empty());
-  SelectFirst(1, OBJ_TEXTFRAME);
-  Send(249);  // bottom
-  std::string after = Saved("valign.kvd");
-  EXPECT_NE(after, before) << "vertical alignment";
-  before = after;
-  SelectFirst(1);
-  Send(465);  // the front object to the back
-  after = Saved("order.kvd");
-  EXPECT_NE(after, before) << "send to back";
-  before = after;
-  SelectFirst(2);
-  Send(3797);  // left edges
-  after = Saved("align.kvd");
-  EXPECT_NE(after, before) << "align left";
-  before = after;
-  SelectFirst(2);
-  Send(549);  // group
-  after = Saved("group.kvd");
-  EXPECT_NE(after, before) << "group";
+  ASSERT_EQ(Saved("again"), before);
+  for (const auto& e : edits) {
+    SCOPED_TRACE(e.what);
+    ASSERT_TRUE(Enter(e.on));
+    before = Saved("before");
+    Send(e.id);
+    EXPECT_NE(Saved("after"), before) << e.id;
+  }
+  // Undo takes the last step back.
+  before = Saved("before");
+  Send(336);
+  EXPECT_NE(Saved("undone"), before);
 
-  // Every command once. Left out: those that take the window away or
-  // replace its document (close, new, open, renew), which end the journey
-  // by their nature.
+  // Every command once, on what it acts on and with its sender's code.
+  // Left out: those that take the window away or replace its document
+  // (close, new, open, renew), which end the journey by their nature.
   const std::set<uint32_t> leave = {356, 440, 31018, 266, 353, 438, 4052, 232, 352, 439, 267, 4051, 335};
   std::vector<uint32_t> ids;
   for (uint32_t id = 0; id < 0x10000; ++id)
@@ -180,29 +355,93 @@ TEST_F(EveryCommandJourney, CommandsWithAnEffectThenEveryCommandOnce) {
       568, 551, 21017, 567, 21015, 3686, 21016, 21027, 21028, 487, 496, 21013, 497, 21014, 336, 455, 456, 457, 458,
       459, 400, 401, 402, 403, 417, 418, 416, 333, 389, 391, 419, 373, 450, 507, 514, 530, 520, 510, 21033, 511, 21034,
       512, 21035, 513, 392, 405, 406, 393, 394, 395, 508, 509, 396, 397, 398, 515, 516, 517, 518, 21036, 21037, 21038,
-      21039, 21040, 420, 421, 422, 423, 424, 425, 426, 427, 11000, 12011, 21030, 21031, 21032, 21065, 21066, 21064,
-      21067, 21072, 21071, 4049, 21075, 21042, 21043, 21044, 21045, 548, 652, 632, 638, 631, 637, 566, 549, 464, 465,
-      3797, 3798, 3799, 3800, 3801, 3802, 3803, 3804, 521, 522, 523, 691, 692, 695, 696, 697, 589, 596, 590, 609, 610,
-      611, 612, 613, 614, 615, 616, 617, 630, 505, 570, 587, 4071, 608, 586, 3973, 622, 4067, 4065, 4068, 4066, 4069,
-      4017, 4063, 4018, 4064, 504, 4070, 9876, 3972, 480, 483, 484, 485, 481, 482, 404, 488, 494, 499, 501, 502, 399,
-      503, 492, 500, 559, 560, 564, 561, 562, 563};
+      21039, 21040, 420, 421, 422, 423, 424, 425, 426, 427, 11000, 11001, 12011, 21030, 21031, 21032, 21065, 21066,
+      21064, 21067, 21072, 21071, 4049, 21075, 21042, 21043, 21044, 21045, 548, 652, 632, 638, 631, 637, 566, 549, 464,
+      465, 3797, 3798, 3799, 3800, 3801, 3802, 3803, 3804, 521, 522, 523, 691, 692, 695, 696, 697, 589, 596, 590, 609,
+      610, 611, 612, 613, 614, 615, 616, 617, 630, 505, 570, 587, 4071, 608, 586, 3973, 622, 4067, 4065, 4068, 4066,
+      4069, 4017, 4063, 4018, 4064, 504, 4070, 9876, 3972, 480, 483, 484, 485, 481, 482, 404, 488, 494, 499, 501, 502,
+      399, 503, 492, 500, 559, 560, 564, 561, 562, 563};
   for (uint32_t id : viewIds)
     if (!leave.count(id)) ids.push_back(id);
+  // What each acts on: the text commands a frame's selected text, the
+  // object commands the objects, the table commands cells.
+  auto on = [](uint32_t id) -> Sel {
+    if ((id >= 392 && id <= 398) || (id >= 400 && id <= 406) || (id >= 420 && id <= 427) || (id >= 507 && id <= 520) ||
+        id == 530 || id == 586 || id == 630 || id == 570 || id == 587 || id == 4071 || id == 608 || id == 3973 ||
+        (id >= 11000 && id < 12000) || (id >= 12011 && id < 13000) || (id >= 21030 && id <= 21040))
+      return kText;
+    if ((id >= 609 && id <= 617) || id == 590) return kCells;
+    if (id == 3686 || id == 21016 || id == 631 || id == 637 || (id >= 632 && id <= 642)) return kPicture;
+    if ((id >= 3797 && id <= 3804) || id == 549) return kTwo;
+    if (id == 464 || id == 465 || (id >= 521 && id <= 523) || id == 691 || id == 692 || (id >= 695 && id <= 697) ||
+        id == 548 || id == 652 || id == 455 || id == 456 || (id >= 21064 && id <= 21075) || id == 4049 ||
+        (id >= 247 && id <= 250))
+      return kFrame;
+    const WINDOCCMDROW* row = winFindDocCommand(id);
+    if (row && (row->needs & WIN_DOCCMD_NEEDS_SELECTION)) return kFrame;
+    return kPlain;
+  };
+  // The code its sender gives it: the strip boxes the strips' "chosen"
+  // code, the design panel a chosen value, the block list a new
+  // selection; every menu item and button 5.
+  auto code = [](uint32_t id) -> uint32_t {
+    if (id == 21030 || id == 21031 || id == 21032 || (id >= 21064 && id <= 21072) || id == 4049) return 30;
+    if (id >= 12000 && id <= 12010) return 24;
+    if (id == 271) return 41;
+    return 5;
+  };
   for (uint32_t id : ids) {
     SCOPED_TRACE(id);
-    Send(id);
+    if (!Enter(on(id))) ASSERT_TRUE(Enter(kPlain));
+    Send(id, code(id));
     ASSERT_TRUE(IsWindow(tree_.window));
     ASSERT_EQ(winGetDocWin(tree_.board), tree_.record);
     ASSERT_EQ(tree_.record->view, v);
+    // The strip boxes and the panel also take their other codes.
+    if (code(id) == 30) Send(id, 28);
+    if (id >= 21065 && id <= 21066) Send(id, 24);
   }
   // The project still saves, and what it saved opens again.
   winSetToolMode(v, WIN_TOOL_POINTER, 0);
-  const std::string last = Saved("last.kvd");
+  const std::string last = Saved("last");
   ASSERT_FALSE(last.empty());
-  VIEWSTR* again = winLoadDocument(kvos::ToUtf16(dir_ + "/last.kvd").c_str());
+  VIEWSTR* again = winLoadDocument(kvos::ToUtf16(dir_ + "/state.kvd").c_str());
   ASSERT_NE(again, nullptr);
   winFreeLoadedDocument(again);
-  (void)d;
+}
+
+// The strip boxes with the frame's strips made: a value typed into a box
+// acts when the strip sends its "chosen" or "closed" code (the
+// transparency boxes also on a change while typing), never on a button's
+// code 5.
+TEST_F(EveryCommandJourney, StripBoxesActOnTheirCodesOnly) {
+  kvtest::CloseShellBoard(&tree_);
+  kvtest::StripDesigner app(path_, u"KVEVERYCOMMANDSTRIPS");
+  ASSERT_TRUE(app.open);
+  tree_ = app.tree;
+  const struct {
+    int32_t item;
+    const char16_t* typed;
+    Sel on;
+    uint32_t code;
+    bool acts;
+  } cases[] = {
+      {21032, u"24", kText, 30, true},  {21032, u"30", kText, 28, true},  {21032, u"36", kText, 5, false},
+      {21032, u"40", kText, 24, false}, {21065, u"50", kFrame, 30, true}, {21065, u"60", kFrame, 24, true},
+      {21066, u"40", kFrame, 28, true}, {21066, u"70", kFrame, 5, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.item << " code " << c.code);
+    ASSERT_TRUE(Enter(c.on));
+    kvtest::StripDesigner::Idle();
+    HWND strip = gxEnumCtlStripsForItem(c.item, HWND());
+    ASSERT_TRUE(strip);
+    gxSendCtlStrip(strip, c.item, GXCTL_SETTEXT, 0, reinterpret_cast<LPARAM>(c.typed));
+    const std::string before = Saved("before");
+    Send(c.item, c.code);
+    EXPECT_EQ(Saved("after") != before, c.acts);
+  }
+  tree_ = kvtest::ShellBoard{};
 }
 
 }  // namespace

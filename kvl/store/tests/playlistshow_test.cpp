@@ -316,6 +316,20 @@ TEST_F(PlaylistShow, UndoAndRedoOfTheSwitchGiveTheSavedBytesOfEachState) {
   EXPECT_TRUE(SameBytes(Saved(), codes)) << "its redo";
 }
 
+// A document whose objects hold no playlist field still switches: the
+// display goes to codes and back to values, as its Display Playlist item
+// says, and undo takes each switch back.
+TEST_F(PlaylistShow, ADocumentWithoutPlaylistFieldsSwitchesBothWays) {
+  Place(Frame({u"No fields here"}));
+  doc_->showPlaylistValues = 1;
+  ASSERT_EQ(plShowPlaylistFields(view_, 1, nullptr), 1);
+  EXPECT_EQ(doc_->showPlaylistValues, 0);
+  ASSERT_EQ(plShowPlaylistFields(view_, 0, nullptr), 1);
+  EXPECT_EQ(doc_->showPlaylistValues, 1);
+  ASSERT_EQ(gxUndo(nullptr), 1);
+  EXPECT_EQ(doc_->showPlaylistValues, 0);
+}
+
 // Values shown again after the playlist changed: the text starts from its
 // saved code form, not from the values it showed; undo gives the values
 // back.

@@ -47,6 +47,7 @@ struct FrameText {
 // A frame is entered at the end of its text from below and from the right
 // (up and left moves), with its whole text selected by Tab and Shift+Tab,
 // and at its start otherwise. Its text need not be laid out beforehand.
+// The view came from a table's cell: it edits no table afterwards.
 TEST(FrameEnterText, CaretByDirection) {
   struct Case {
     int32_t position;
@@ -66,7 +67,10 @@ TEST(FrameEnterText, CaretByDirection) {
   for (const Case& c : cases) {
     FrameText t("area 1000 1000\npara : hello\npara : end\n");
     ASSERT_TRUE(t.s);
+    TABLEGRIDSTR cellsLeft{};
+    t.view.cellGrid = &cellsLeft;
     EXPECT_EQ(txtFrameEnterText(&t.view, &t.frame, c.position), 1);
+    EXPECT_EQ(t.view.cellGrid, nullptr) << c.position;
     const PARAGRAPHSTR* paras[] = {t.s->first, t.s->first->next};
     const SELENDSTR& caret = t.view.selEnds[SELEND_CARET];
     const SELENDSTR& anchor = t.view.selEnds[SELEND_ANCHOR];

@@ -360,6 +360,39 @@ TEST(MenuRules, StateOfAViewAndOfNone) {
   EXPECT_EQ(s.mainFlow, 1);
 }
 
+// The facts of the story being edited: a frame's or a cell's story of
+// more than one layout area takes a page break like the main flow; one of
+// a single area does not.
+TEST(MenuRules, PageBreakGoesByTheStorysPages) {
+  DOCUMENTSTR document{};
+  document.pageCount = 3;
+  const struct {
+    int32_t kind;
+    uint16_t entries;
+    int32_t manyPages, enabled;
+  } cases[] = {
+      {TS_KIND_MAIN, 3, 1, 1}, {TS_KIND_MAIN, 1, 0, 1}, {TS_KIND_FRAME, 2, 1, 1},
+      {TS_KIND_FRAME, 1, 0, 0}, {TS_KIND_CELL, 2, 1, 1},  {TS_KIND_CELL, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind << ", " << c.entries << " areas");
+    TEXTSTORESTR store{};
+    store.flags = c.kind;
+    store.entryCount = c.entries;
+    VIEWSTR view{};
+    view.document = &document;
+    view.editStore = &store;
+    view.toolMode = 1;
+    view.zoom = 1200;
+    MENUSTATESTR s;
+    winMenuState(&view, &s);
+    MENUFACTSSTR f;
+    winMenuFacts(&s, &f, 573);
+    EXPECT_EQ(f.manyPages, c.manyPages);
+    EXPECT_EQ(Rules(573, f), (Items{{573, {2264, c.enabled, -1}}}));
+  }
+}
+
 // The edit menu of a view in the pointer tool with nothing selected, as the
 // view's message handler prepares it before it opens: the texts come from
 // the designer's strings.
