@@ -4,9 +4,9 @@
 
 #include "canvas/ruler.h"
 #include "doc/document.h"
+#include "doc/frameservices.h"
 #include "doc/services.h"
 #include "doc/view.h"
-#include "frame/appentry.h"
 #include "gxwin/ctlstrip.h"
 #include "gxwin/frameui.h"
 #include "text/charfmt.h"
