@@ -28,6 +28,13 @@ GXAPI GXMENUOBJ* mnGetMenu(GXMENUOBJ** windowMenu);
 // opened is kept for tests (gxTestLastPopup in gxwin/gxtest.h).
 enum : uint32_t { GX_POPUP_RIGHTBUTTON = 0x0002 };
 GXAPI uint32_t gxPopupMenu(GXMENUOBJ* menu, int32_t x, int32_t y, HWND owner, uint32_t flags);
+// Sub-menu `index` of a set of pop-up menus at a screen point for its
+// owner, kept clear of a screen rectangle (the control it drops from; null
+// none); flags as the system's pop-up flags (0x100 answers the chosen
+// command, 0x8 puts the menu's right edge at x). The chosen command, 0 for
+// none; headless as gxPopupMenu, the exclusion kept for tests.
+GXAPI uint32_t gxPopupMenuExt(HWND owner, int32_t x, int32_t y, const RECT* exclude, GXMENUOBJ* menus,
+                              uint32_t flags, int32_t index);
 // Menu help. An item's help text is the application's string whose id is
 // the item's command; the status strip shows help texts in its part 1
 // (GX_STATUS_HELP_PART, set with the strips' text message). gxShowMenuHelp

@@ -40,14 +40,17 @@ GXAPI HWND gxTestCreateMdiClient(HWND parent, const RECT* rect);
 // so the command state is worked out; the sub-menu is returned to be read
 // (null when the frame has no menu or no such sub-menu).
 GXAPI GXMENUOBJ* gxTestOpenMenu(int32_t position);
-// The last pop-up menu opened with gxPopupMenu (count: how many were
-// opened since the start; the menu may be null when the caller had none).
+// The last pop-up menu opened with gxPopupMenu or gxPopupMenuExt (count:
+// how many were opened since the start; the menu may be null when the
+// caller had none; exclude: the rectangle the menu keeps clear of, empty
+// for none).
 struct GXTESTPOPUP {
   int32_t count;
   GXMENUOBJ* menu;
   int32_t x, y;
   HWND owner;
   uint32_t flags;
+  RECT exclude;
 };
 GXAPI GXTESTPOPUP gxTestLastPopup();
 // The tip as the library keeps it (gxPopupShow, gxPopupShowHelp): count is

@@ -659,6 +659,11 @@ GXAPI GXGENDIALOGSTR* gxLoadDialogData(HINSTANCE module, uint32_t id, int32_t* c
 // dialog is cancelled.
 GXAPI int32_t gxGenDialogBox(HINSTANCE module, uint32_t id, HWND owner, GXGENDLGPROC proc, GXGENDIALOGSTR* items,
                        int32_t count, intptr_t state);
+// Whether the next run of dialog `id` would be answered by the library on
+// its own, with the dialog's default answer, because nobody is there to
+// answer it (a headless run with no answer queued for that dialog). A
+// caller that keeps a dialog open after a refused OK stops asking then.
+GXAPI BOOL gxDialogAnsweredByDefault(uint32_t id);
 GXAPI void gxFreeDialogData(GXGENDIALOGSTR* items, int32_t count);
 
 // ---------------------------------------------------------------------------

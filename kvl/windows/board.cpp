@@ -415,6 +415,13 @@ int32_t winGetDesignBarStrip(HWND board, RECT* out) {
   return 1;
 }
 
+int32_t winGetOptionsButtonRect(HWND board, RECT* out) {
+  DOCWINSTR* r = winGetDocWin(board);
+  if (!r || !out) return 0;
+  winGetBlockArea(board, out);
+  return OptionsRect(r, board, out);
+}
+
 int32_t winGetBlockArea(HWND board, RECT* out) {
   winGetSheetArea(board, out);
   Inset(out, Margins(board, WIN_PART_BLOCKTAB));

@@ -57,6 +57,9 @@ int32_t winGetDesignBarStrip(HWND board, RECT* out);
 // 0, or 1 when the board has no record (the rectangle is still the sheet
 // area inset by the block tab's margins).
 int32_t winGetBlockArea(HWND board, RECT* out);
+// The document options button's rectangle (board client coordinates), as
+// the block area places it; 0 without a record or a block list.
+int32_t winGetOptionsButtonRect(HWND board, RECT* out);
 // The list's inner margins; 0 with the rectangle unchanged while the block
 // folder is switched off ("View" / "BlockFolder").
 int32_t winGetBlockListInner(DOCWINSTR* record, RECT* rect);

@@ -565,7 +565,7 @@ int32_t ChosenValue(Cmd& c) {
   if (c.id == 12007) {
     ChosenBackground(c, row, block, value);
   } else {
-    mfDispatchPropertyChange(set, c.document, v, nullptr, static_cast<int32_t>(c.id), value);
+    mfDispatchPropertyChange(set, c.document, v, v, static_cast<int32_t>(c.id), value);
   }
   // The view's window record may have been rebuilt by the change.
   if (DOCWINSTR* record = v->window ? winGetDocWin(v->window) : nullptr) {

@@ -235,13 +235,23 @@ int32_t winCountBoardWindows() { return static_cast<int32_t>(Boards().size()); }
 namespace {
 
 // The document options button's menu (pop-up 3 of the designer's pop-ups)
-// below the button; the chosen command comes back to the board.
+// dropped from the button's place in the block area, right-aligned below
+// it; the chosen command comes back to the board.
+constexpr uint32_t kPopupReturnsCommand = 0x100, kPopupRightAlign = 0x8;
 void DocumentOptionsMenu(HWND board, DOCWINSTR* record) {
-  GXMENUOBJ* menu = GetSubMenu(appPopupSet(kPopupDesigner), kPopupDocOptions);
-  if (!menu || !record->optionsButton) return;
+  GXMENUOBJ* menus = appPopupSet(kPopupDesigner);
+  if (!menus || !record->optionsButton) return;
   RECT r{};
-  GetWindowRect(record->optionsButton, &r);
-  const uint32_t chosen = gxPopupMenu(menu, r.left, r.top, board, 0);
+  if (winGetOptionsButtonRect(board, &r)) {
+    POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
+    ClientToScreen(board, &corners[0]);
+    ClientToScreen(board, &corners[1]);
+    r = RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+  } else {
+    GetWindowRect(record->optionsButton, &r);
+  }
+  const uint32_t chosen =
+      gxPopupMenuExt(board, r.right, r.bottom, &r, menus, kPopupReturnsCommand | kPopupRightAlign, kPopupDocOptions);
   // The button gives up its pressed look.
   SendMessage(record->optionsButton, kMsgReleaseButton, 0, 0);
   if (chosen) PostMessage(board, WM_COMMAND, chosen, 0);

@@ -4,6 +4,7 @@
 
 #include "canvas/ruler.h"
 #include "doc/document.h"
+#include "doc/frameservices.h"
 #include "doc/services.h"
 #include "doc/view.h"
 #include "gxwin/ctlstrip.h"
@@ -175,13 +176,30 @@ LRESULT winPageWindowMessage(HWND window, uint32_t message, WPARAM wParam, LPARA
 }
 
 LRESULT winPageWindowProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
-  HINSTANCE previous = gxGetAppRes();
+  // The program's own resources while the page window handles a message.
+  const HINSTANCE previous = gxGetAppRes();
+  if (appInstance) gxSetAppRes(appInstance);
   const LRESULT result = winPageWindowMessage(window, message, wParam, lParam);
   gxSetAppRes(previous);
   return result;
 }
 
+namespace {
+LRESULT PageChildMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
+}  // namespace
+
 LRESULT winPageChildProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  // The program's own resources while the view handles a message.
+  const HINSTANCE previous = gxGetAppRes();
+  if (appInstance) gxSetAppRes(appInstance);
+  const LRESULT result = PageChildMessage(window, message, wParam, lParam);
+  gxSetAppRes(previous);
+  return result;
+}
+
+namespace {
+
+LRESULT PageChildMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
   VIEWSTR* view = winGetWindowView(window);
   if (!view) return DefWindowProc(window, message, wParam, lParam);
   if (message == WM_DESTROY) {
@@ -213,3 +231,5 @@ LRESULT winPageChildProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lP
   winReleaseViewDC(view);
   return result;
 }
+
+}  // namespace

@@ -31,7 +31,9 @@
 #include "store/objclipboard.h"
 #include "text/editscript.h"
 #include "text/layout.h"
+#include "text/tablecmds.h"
 #include "text/textcaret.h"
+#include "text/textenter.h"
 #include "text/textedit.h"
 #include "windows/pagewin.h"
 #include "windows/shellstate.h"
@@ -306,9 +308,15 @@ uint32_t winViewButtonDown(VIEWSTR* v, uint32_t keys, LPARAM lParam) {
         else v->toolMode = WIN_TOOL_POINTER;
         break;
       }
+      // The margin left of the lines (mode 4) selects the line under the
+      // point; the drag goes on by whole lines.
+      if (v->toolMode == 4) {
+        if (TEXTSTORESTR* store = StoreOf(v)) txtSelectLineAtPoint(store, v, lx, ly, page);
+        break;
+      }
       // The text: the caret goes to the point, or Shift extends the
       // selection to it (not while several objects are selected).
-      if (v->toolMode == 1 && (keys & WIN_MK_SHIFT) && v->selectedCount >= 2) break;
+      if ((keys & WIN_MK_SHIFT) && v->selectedCount >= 2) break;
       txtMouseDownInText(v, lx, ly, page, keyFlags & WIN_MK_SHIFT);
       break;
     }
@@ -369,16 +377,12 @@ int32_t winCreateObjectFromDrag(DOCUMENTSTR* d, VIEWSTR* v, int32_t x, int32_t y
   g->trackingKind = TRACK_IDLE;
   // The tool goes back to the family it was chosen from, unless the
   // program keeps drawing tools; the zoom tool is never kept.
-  if (!winShell()->keepDrawingTool || tool == WIN_TOOL_ZOOM_AREA) {
-    const int32_t previous = v->previousToolMode;
-    const bool objectFamily = previous == 5 || previous == 10 || previous == 16 || previous == 17 ||
-                              previous == 18 || previous == 21;
-    winSetToolMode(v, objectFamily ? WIN_TOOL_POINTER : WIN_TOOL_TEXT, 0);
-  }
-  if (!dragged) {
-    winToggleObjectSelect(v);
-    return 0;
-  }
+  if (!winShell()->keepDrawingTool || tool == WIN_TOOL_ZOOM_AREA)
+    winSetToolMode(v, ObjectFamily(v->previousToolMode) ? WIN_TOOL_POINTER : WIN_TOOL_TEXT, 0);
+  // The selection display follows the tool now in force before the new
+  // object exists: the creation selects what it made itself.
+  winToggleObjectSelect(v);
+  if (!dragged) return 0;
   // Normalised, with the directions remembered: a line keeps the way it
   // was drawn.
   const int32_t flipX = r.left > r.right ? 1 : 0, flipY = r.top > r.bottom ? 1 : 0;
@@ -387,51 +391,35 @@ int32_t winCreateObjectFromDrag(DOCUMENTSTR* d, VIEWSTR* v, int32_t x, int32_t y
   g->dragRect[1] = flipY ? r.bottom : r.top;
   g->dragRect[3] = flipY ? r.top : r.bottom;
   g->page = page;
-  int32_t made = 0;
   switch (tool) {
     case 11:
     case 12:
     case 13:
     case 14:
-      made = objCreateShape(d, v, tool, flipX, flipY, &winShell()->defaultLine);
-      break;
-    case 6: {  // the text-frame tool
-      // An empty frame with the caret in it: the user types at once, in
-      // the text tool. A click too small for a frame makes none and keeps
-      // the tool the drag ended in.
-      const int8_t ended = v->toolMode;
-      winSetToolMode(v, WIN_TOOL_TEXT, 0);
-      if (txtFrameToolDrag(d, v)) return 1;
-      if (v->toolMode != ended) winSetToolMode(v, ended, 0);
-      break;
-    }
-    case 7:  // the table tool
-      // The caret goes into the new table's first cell: it is not selected
-      // as a whole.
-      if (txtCreateTableByDrag(d, v)) return 1;
-      break;
+      return objCreateShape(d, v, tool, flipX, flipY, &winShell()->defaultLine);
+    case 6:
+      // The text engine enters the new frame (the text tool, caret at its
+      // start); a drag too small for a frame leaves the tool as step two
+      // left it.
+      return txtFrameToolDrag(d, v) ? 1 : 0;
+    case 7:
+      // The caret goes into the new table's first cell.
+      return txtCreateTableByDrag(d, v) ? 1 : 0;
     case 8:  // the picture tool asks for the file
-      made = objAddPicture(d, v);
-      break;
+      return objAddPicture(d, v);
     case WIN_TOOL_ZOOM_AREA:
       // The zoom reads the rectangle and page left in the drag state.
       mfZoomToRect(d, v);
-      break;
+      return 0;
     case 15:
-      made = objAddTextEffect(d, v);
-      break;
+      return objAddTextEffect(d, v);
     case 20:
-      made = objCreateOleFromDrag(d, v, x, y);
-      break;
+      return objCreateOleFromDrag(d, v, x, y);
     case 22:
-      made = objCreateBarcodeFromDrag(v, x, y);
-      break;
+      return objCreateBarcodeFromDrag(v, x, y);
     default:
-      break;
+      return 0;
   }
-  // In the text tools the new object is selected as a whole.
-  winToggleObjectSelect(v);
-  return made;
 }
 
 uint32_t winViewButtonUp(VIEWSTR* v, uint32_t keys, LPARAM lParam) {
@@ -587,6 +575,30 @@ uint32_t winViewDoubleClick(VIEWSTR* v, uint32_t keys, LPARAM lParam) {
   return 0;
 }
 
+namespace {
+
+// The view's cell selection, put back when the scope ends: looking up the
+// store under a point makes the cell it hits the view's current one.
+struct CellSelectionKept {
+  explicit CellSelectionKept(VIEWSTR* view)
+      : v(view), grid(view->cellGrid), rows(view->cellRows), columns(view->cellColumns),
+        endRow(view->cellEndRow), endColumn(view->cellEndColumn) {}
+  ~CellSelectionKept() {
+    v->cellGrid = grid;
+    v->cellRows = rows;
+    v->cellColumns = columns;
+    v->cellEndRow = endRow;
+    v->cellEndColumn = endColumn;
+  }
+  CellSelectionKept(const CellSelectionKept&) = delete;
+  CellSelectionKept& operator=(const CellSelectionKept&) = delete;
+  VIEWSTR* v;
+  void* grid;
+  int32_t rows, columns, endRow, endColumn;
+};
+
+}  // namespace
+
 int32_t winPointInSelection(VIEWSTR* v, int32_t x, int32_t y) {
   if (!v || !v->document) return 0;
   // The view's context maps the point (held here when no message holds it).
@@ -600,30 +612,63 @@ int32_t winPointInSelection(VIEWSTR* v, int32_t x, int32_t y) {
   DOCUMENTSTR* d = v->document;
   int32_t page = 0, lx = 0, ly = 0;
   if (!ToPage(v, x, y, &page, &lx, &ly)) return 0;
-  if (v->selectionMode == 1) {
-    // The text position under the point, in the current store, between
-    // the two ends (both included).
-    TEXTPOSSTR at{}, anchor{}, caret{};
-    int32_t entry = 0;
-    TEXTSTORESTR* store = txtStoreAtPoint(d, v, &at, lx, ly, page, TXTPT_MAIN | TXTPT_OBJECTS, &entry);
-    if (!store || store != v->editStore || !at.paragraph ||
-        !viewSelectionEndPosition(v, store, SELEND_ANCHOR, &anchor) ||
-        !viewSelectionEndPosition(v, store, SELEND_CARET, &caret))
+  const CellSelectionKept kept(v);
+  switch (v->selectionMode) {
+    case 1:
+    case 3: {
+      // The text position under the point, in the current store, between
+      // the two ends (both included).
+      TEXTPOSSTR at{}, anchor{}, caret{};
+      int32_t entry = 0;
+      TEXTSTORESTR* store = txtStoreAtPoint(d, v, &at, lx, ly, page, TXTPT_MAIN | TXTPT_OBJECTS, &entry);
+      if (!store || store != v->editStore || !at.paragraph ||
+          !viewSelectionEndPosition(v, store, SELEND_ANCHOR, &anchor) ||
+          !viewSelectionEndPosition(v, store, SELEND_CARET, &caret))
+        return 0;
+      // Positions in paragraph order, then by offset.
+      auto order = [store](const TEXTPOSSTR& p) {
+        int64_t n = 0;
+        for (PARAGRAPHSTR* q = store->first; q && q != p.paragraph; q = q->next) ++n;
+        return (n << 16) | p.offset;
+      };
+      const int64_t a = order(anchor), c = order(caret), here = order(at);
+      return here >= std::min(a, c) && here <= std::max(a, c) ? 1 : 0;
+    }
+    case 2: {
+      // The cell under the point: one of the current grid (or a cell of a
+      // grid nested in one of them) inside the selected range.
+      // The range is read before the look-up moves the current cell.
+      auto* grid = static_cast<TABLEGRIDSTR*>(v->cellGrid);
+      int32_t range[4] = {};
+      txtGetCellSelection(v, range);
+      TEXTPOSSTR at{};
+      int32_t entry = 0;
+      TEXTSTORESTR* store = txtStoreAtPoint(d, v, &at, lx, ly, page, TXTPT_OBJECTS, &entry);
+      if (!grid || !store || (store->flags & TS_KIND) != TS_KIND_CELL || !store->owner) return 0;
+      auto* holder = static_cast<TABLEGRIDSTR*>(store->owner);
+      int32_t row = -1, column = -1;
+      if (holder == grid) {
+        if (!txtFindCell(grid, store, &row, &column)) return 0;
+      } else {
+        // A nested cell counts with the cell of the current grid that
+        // holds its grid.
+        TABLEGRIDSTR* nested = holder;
+        bool found = false;
+        for (int32_t depth = 0; nested && depth < OBJ_MAX_GRID_NESTING && !found; ++depth) {
+          if (nested->ownerKind != TG_OWNER_GRID || !nested->owner) break;
+          auto* parent = static_cast<TABLEGRIDSTR*>(nested->owner);
+          if (parent == grid) found = txtFindCell(grid, nested, &row, &column) != nullptr;
+          nested = parent;
+        }
+        if (!found) return 0;
+      }
+      return row >= range[0] && row <= range[2] && column >= range[1] && column <= range[3] ? 1 : 0;
+    }
+    default:
+      // A caret, or objects chosen in the object tools: the right button
+      // moves the selection to the point first.
       return 0;
-    // Positions in paragraph order, then by offset.
-    auto order = [store](const TEXTPOSSTR& p) {
-      int64_t n = 0;
-      for (PARAGRAPHSTR* q = store->first; q && q != p.paragraph; q = q->next) ++n;
-      return (n << 16) | p.offset;
-    };
-    const int64_t a = order(anchor), c = order(caret), here = order(at);
-    return here >= std::min(a, c) && here <= std::max(a, c) ? 1 : 0;
   }
-  if (v->selectionMode == 0 && winIsTextMode(v->toolMode)) return 0;
-  // Objects (and the cells of a table, which lie inside it): the point is
-  // in the selection when the object under it is a selected one.
-  OBJECTSTR* o = objUnderPoint(v, lx, ly, page, 0, 0);
-  return o && (o->state & OS_SELECTED) ? 1 : 0;
 }
 
 namespace {

@@ -29,10 +29,12 @@ uint32_t winViewButtonDown(VIEWSTR* view, uint32_t keys, LPARAM lParam);
 uint32_t winViewButtonUp(VIEWSTR* view, uint32_t keys, LPARAM lParam);
 uint32_t winViewDoubleClick(VIEWSTR* view, uint32_t keys, LPARAM lParam);
 uint32_t winViewRightButton(VIEWSTR* view, uint32_t keys, LPARAM lParam);
-// Whether a device point of the view lies in the current selection: with
-// a text range, the text position under it lies between the two ends;
-// with a caret in the text tools never; otherwise the object under it is
-// a selected one.
+// Whether a device point of the view lies in the current selection, by
+// the selection mode: with a text range (1) or an object chosen as a whole
+// in the text tools (3), the text position under it lies in the current
+// store between the two ends (both included); with a cell range (2), the
+// cell under it belongs to the current grid and lies in the range; with a
+// caret (0) never.
 int32_t winPointInSelection(VIEWSTR* view, int32_t x, int32_t y);
 // Whether a point of a page (design units) lies over text: a frame's or a
 // table cell's, or inside the box of a line of the main story.

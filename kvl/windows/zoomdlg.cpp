@@ -1,13 +1,13 @@
 // The zoom dialog: the view's zoom asked for in percent.
 #include "windows/zoomdlg.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "designs/designs.h"
 #include "doc/view.h"
 #include "gxmemman/arith.h"
-#include "gxwin/gxtest.h"
 #include "windows/doccommands.h"
 #include "windows/winerror.h"
 
@@ -94,9 +94,13 @@ int32_t winZoomDialog(LAYOUTSETSTR*, int32_t, VIEWSTR* view) {
     gxFreeDialogData(items, count);
     return 0;
   }
+  // The template declares its list with one entry more than it shows;
+  // the choices take the place of its entries.
   GXGENDIALOGSTR& list = items[0];
+  const char16_t* const* declared = list.entries;
+  const int32_t declaredCount = list.entryCount;
   list.entries = entries;
-  list.entryCount = kChoices;
+  list.entryCount = std::clamp(declaredCount - 1, 0, kChoices);
   list.value = -1;
   // The zoom in force, as a fixed or fitted percentage.
   if (view->zoomMode <= 2 && view->zoom > 0) {
@@ -110,24 +114,23 @@ int32_t winZoomDialog(LAYOUTSETSTR*, int32_t, VIEWSTR* view) {
   int32_t percent = 0;
   // A refused OK keeps the dialog open: the check procedure refuses the
   // OK pressed in the dialog, and an OK that closed it with a value the
-  // check refuses opens it again with what the user typed, as often as
-  // the user answers so, until it is accepted or cancelled. Only when the
-  // window library answered the dialog on its own (no one is there to
-  // correct the value) does it end, as cancelled.
+  // check refuses opens it again with what the user typed, until it is
+  // accepted or cancelled. When the window library would answer the
+  // dialog on its own (nobody is there to correct the value), the refused
+  // OK ends it, as cancelled.
   for (;;) {
-    const int32_t before = gxScriptUnscripted();
+    const bool answeredByDefault = gxDialogAnsweredByDefault(kZoomDialog) != 0;
     if (!gxGenDialogBox(gxGetAppRes(), kZoomDialog, view->window, winZoomDialogCheck, items, count, stateWord)) break;
-    const bool answeredAlone = gxScriptUnscripted() != before;
     if (!winZoomDialogCheck(view->window, WM_COMMAND, IDOK, stateWord)) {
-      if (answeredAlone) break;
+      if (answeredByDefault) break;
       continue;
     }
     percent = list.value == 0 ? 100 : winZoomTextPercent(list.text);
     break;
   }
-  // The entries were ours: the items must not keep them.
-  list.entries = nullptr;
-  list.entryCount = 0;
+  // The entries were ours: the items get the template's back.
+  list.entries = declared;
+  list.entryCount = declaredCount;
   gxFreeDialogData(items, count);
   if (percent <= 0) return 0;
   mfSetZoomPercent(view, static_cast<int32_t>(gxUMulDiv(kActualZoom, 100, static_cast<uint32_t>(percent))));

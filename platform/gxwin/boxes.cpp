@@ -584,6 +584,14 @@ int32_t gxGenDialogBox(HINSTANCE module, uint32_t id, HWND owner, GXGENDLGPROC p
   return step.answer;
 }
 
+BOOL gxDialogAnsweredByDefault(uint32_t id) {
+  gxw::EnsureScriptFromEnv();
+  std::lock_guard<std::mutex> lock(g_mutex);
+  for (const Step& s : g_steps)
+    if (s.kind == "dialog" && (s.anyId || s.id == id)) return 0;
+  return 1;
+}
+
 int32_t gxDlgListIndex(const GXGENDIALOGSTR* item) {
   std::lock_guard<std::mutex> lock(g_mutex);
   for (const ListChoice& c : g_choices)

@@ -43,7 +43,15 @@ GXTESTPOPUP g_lastPopup{};
 
 uint32_t gxPopupMenu(GXMENUOBJ* menu, int32_t x, int32_t y, HWND owner, uint32_t flags) {
   if (menu && IsWindow(owner)) SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
-  g_lastPopup = GXTESTPOPUP{g_lastPopup.count + 1, menu, x, y, owner, flags};
+  g_lastPopup = GXTESTPOPUP{g_lastPopup.count + 1, menu, x, y, owner, flags, RECT{}};
+  return 0;
+}
+
+uint32_t gxPopupMenuExt(HWND owner, int32_t x, int32_t y, const RECT* exclude, GXMENUOBJ* menus, uint32_t flags,
+                        int32_t index) {
+  GXMENUOBJ* menu = menus && index >= 0 ? GetSubMenu(menus, index) : nullptr;
+  gxPopupMenu(menu, x, y, owner, flags);
+  g_lastPopup.exclude = exclude ? *exclude : RECT{};
   return 0;
 }
 

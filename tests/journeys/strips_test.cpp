@@ -82,8 +82,10 @@ struct Designer : kvtest::StripDesigner {
     Idle();
   }
   // A shape dragged out with its tool's command (553 rectangle, 555
-  // ellipse) from one design point to another; the pointer tool after it.
+  // ellipse) from one design point to another; the tool is chosen from the
+  // pointer, so the pointer tool comes back after it.
   OBJECTSTR* DrawShape(uint32_t tool, POINT from, POINT to) {
+    SendMessage(tree.window, WM_COMMAND, 497, 0);
     SendMessage(tree.window, WM_COMMAND, tool, 0);
     const POINT a = tree.Device(from), b = tree.Device(to);
     SendMessage(tree.window, WM_LBUTTONDOWN, 1, Point(a.x, a.y));

@@ -66,6 +66,15 @@ TEST(CaretKeys, MovesAndSelectionsByTheKeyTable) {
       {"Down on the last line stays", "key ctrl+end\nkey down", "sel: mode 0 caret 1:2 anchor 1:2"},
       {"Shift+Down on the last line goes to its end", "key ctrl+end\nkey home\nkey shift+down",
        "sel: mode 1 caret 1:2 anchor 1:0"},
+      // Extending, End takes the line's end with it: the next line's start,
+      // on a paragraph's last line the next paragraph's start, on the
+      // story's last line that line's end.
+      {"Shift+End on a paragraph's last line reaches the next paragraph", "key down 2\nkey shift+end",
+       "sel: mode 1 caret 1:0 anchor 0:10"},
+      {"Shift+End on the story's last line stops at its end", "key ctrl+down\nkey shift+end",
+       "sel: mode 1 caret 1:2 anchor 1:0"},
+      {"Ctrl+Shift+End selects into the final paragraph", "key ctrl+down\nkey ctrl+shift+end",
+       "sel: mode 1 caret 2:0 anchor 1:0"},
   };
   for (const auto& c : cases) {
     EditSession s(kWrapped);

@@ -122,8 +122,9 @@ TEST_F(BoardFrame, ResettingThePanelsFreesThemOnce) {
   kvtest::CloseShellBoard(&tree_);
 }
 
-// The document options button (693) opens its menu below itself with the
-// playlist and label type commands; other notifications open nothing.
+// The document options button (693) opens its menu right-aligned below
+// its place in the block area, kept clear of it, with the playlist and
+// label type commands; other notifications open nothing.
 TEST_F(BoardFrame, TheDocumentOptionsButtonOpensItsMenu) {
   appLoadPopupSets(gxGetAppRes());
   const int32_t before = gxTestLastPopup().count;
@@ -135,8 +136,13 @@ TEST_F(BoardFrame, TheDocumentOptionsButtonOpensItsMenu) {
   EXPECT_EQ(p.owner, tree_.board);
   RECT button{};
   GetWindowRect(tree_.record->optionsButton, &button);
-  EXPECT_EQ(p.x, button.left);
-  EXPECT_EQ(p.y, button.top);
+  EXPECT_EQ(p.x, button.right);
+  EXPECT_EQ(p.y, button.bottom);
+  EXPECT_EQ(p.exclude.left, button.left);
+  EXPECT_EQ(p.exclude.top, button.top);
+  EXPECT_EQ(p.exclude.right, button.right);
+  EXPECT_EQ(p.exclude.bottom, button.bottom);
+  EXPECT_EQ(p.flags, 0x108u);
   ASSERT_EQ(GetMenuItemCount(p.menu), 4);
   const uint32_t want[] = {4015, 4016, 211, 4072};
   for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(GetMenuItemID(p.menu, i), want[i]) << i;

@@ -756,8 +756,11 @@ TEST_F(DesignView, RightClicksMoveTheSelectionAndOpenTheContextMenu) {
   EXPECT_FALSE(gxGetCapture());
   EXPECT_EQ(viewDragState()->trackingKind, TRACK_IDLE);
 
-  // Inside the selection: kept, and the menu opens again.
-  EXPECT_EQ(winPointInSelection(view_, centre.x, centre.y), 1);
+  // On the selected object: the pointer's selection is no text or cell
+  // range, so the click goes to the object again and keeps it; the menu
+  // opens again.
+  EXPECT_EQ(view_->selectionMode, 0);
+  EXPECT_EQ(winPointInSelection(view_, centre.x, centre.y), 0);
   SendMessage(window_, WM_RBUTTONDOWN, 0, Point(centre.x, centre.y));
   EXPECT_EQ(view_->currentObject, object);
   EXPECT_EQ(gxTestLastPopup().count, opened + 2);

@@ -11,6 +11,7 @@
 #include "doc/document.h"
 #include "doc/textstore.h"
 #include "doc/view.h"
+#include "frame/appentry.h"
 #include "doc/services.h"
 #include "gxwin/ctlstrip.h"
 #include "gxwin/frameui.h"
@@ -241,4 +242,58 @@ TEST_F(PageWindow, FrameMovesAndClicksTakeBackTheStatusAndCloseOpenBoxes) {
   mnShowStatusStrip(HWND());
   SendMessage(page, WM_CLOSE, 0, 0);
   DestroyWindow(owner);
+}
+
+namespace {
+
+// The resource module current while a window handles a message.
+HINSTANCE g_seen = nullptr;
+LRESULT ResourceWitness(HWND w, uint32_t msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_HSCROLL) g_seen = gxGetAppRes();
+  return DefWindowProc(w, msg, wp, lp);
+}
+int32_t ToolSwitchWitness(int32_t, VIEWSTR*, intptr_t, intptr_t) {
+  g_seen = gxGetAppRes();
+  return 0;
+}
+
+}  // namespace
+
+// The page window and its view handle their messages with the program's
+// own resources current, whatever module was current before, and leave
+// that module current again.
+TEST_F(PageWindow, ThePageAndItsViewWorkWithTheProgramsResources) {
+  VIEWSTR* v = nullptr;
+  HWND page = Open(&v);
+  ASSERT_TRUE(page);
+  HWND child(static_cast<uint32_t>(gxGetWindowData(page, 0)));
+  ASSERT_TRUE(IsWindow(child));
+  const HINSTANCE own = gxGetAppRes();
+  const HINSTANCE other = gxRegisterResources(&kPageStripTable);
+  ASSERT_NE(own, other);
+  appInstance = own;
+  // The view: a tool switch tells the document's hook.
+  v->document->viewHook = ToolSwitchWitness;
+  g_seen = nullptr;
+  gxSetAppRes(other);
+  SendMessage(child, WM_COMMAND, 497, 0);
+  EXPECT_EQ(g_seen, own);
+  EXPECT_EQ(gxGetAppRes(), other);
+  v->document->viewHook = nullptr;
+  // The page: a scroll it passes on reaches a witness in the child's place.
+  GXWNDCLASS cls{0, ResourceWitness, 0, nullptr, u"PageResourceWitness"};
+  if (!gxClassExists(cls.className)) gxRegisterClass(&cls);
+  const RECT r{0, 0, 10, 10};
+  HWND witness = gxCreateWindow(cls.className, u"", 0, &r, HWND(), 0, nullptr, nullptr);
+  ASSERT_TRUE(witness);
+  gxSetWindowData(page, 0, witness.id);
+  g_seen = nullptr;
+  SendMessage(page, WM_HSCROLL, 0, 0);
+  EXPECT_EQ(g_seen, own);
+  EXPECT_EQ(gxGetAppRes(), other);
+  gxSetWindowData(page, 0, child.id);
+  DestroyWindow(witness);
+  gxSetAppRes(own);
+  appInstance = nullptr;
+  SendMessage(page, WM_CLOSE, 0, 0);
 }

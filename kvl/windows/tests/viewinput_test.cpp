@@ -24,6 +24,7 @@
 #include "doc/objects.h"
 #include "doc/objtypes.h"
 #include "doc/pages.h"
+#include "doc/tablegrid.h"
 #include "doc/textstore.h"
 #include "doc/view.h"
 #include "frame/appentry.h"
@@ -37,6 +38,7 @@
 #include "text/fmtstrip.h"
 #include "text/framefit.h"
 #include "text/layout.h"
+#include "text/textcaret.h"
 #include "text/textedit.h"
 #include "windows/docservices.h"
 #include "windows/shellstate.h"
@@ -950,6 +952,189 @@ TEST_F(ViewInput, TabMovesBetweenFramesThatAskForIt) {
   press(0x09 | kCtrl);
   EXPECT_EQ(tree_.view->editStore, story);
   EXPECT_EQ(Text(), "text: |ab\\t||");
+}
+
+// Whether a right click lies inside the selection, by the selection mode:
+// a text range (and an object chosen as a whole in the text tools) by the
+// text positions between its ends, never with a caret or the pointer's
+// objects (the click then goes to what lies under it first).
+TEST_F(ViewInput, APointIsInTheSelectionByTheTextBetweenItsEnds) {
+  ASSERT_NE(DrawFrame(), nullptr);
+  Type(u"alpha beta gamma");
+  VIEWSTR* v = tree_.view;
+  // The device point on the character after offset n of the frame's line.
+  auto onOffset = [&](int32_t n) {
+    Key(0x24);
+    for (int32_t i = 0; i < n; ++i) Key(0x27);
+    const GXTESTCARET caret = gxTestCaret();
+    return POINT{caret.x + 2, caret.y + caret.height / 2};
+  };
+  const POINT alpha = onOffset(2), beta = onOffset(8), gamma = onOffset(13);
+  ASSERT_LT(alpha.x, beta.x);
+  ASSERT_LT(beta.x, gamma.x);
+  // "beta " selected, from offset 6 to 11.
+  auto selectBeta = [&] {
+    Key(0x24);
+    for (int32_t i = 0; i < 6; ++i) Key(0x27);
+    for (int32_t i = 0; i < 5; ++i) Key(0x27 | kShift);
+    ASSERT_EQ(v->selectionMode, 1);
+  };
+  const struct {
+    const char* what;
+    int32_t tool, mode;
+    bool alpha, beta, gamma, picture;
+  } cases[] = {
+      {"a caret", 1, 0, false, false, false, false},
+      {"a text range", 1, 1, false, true, false, false},
+      {"the frame chosen as a whole keeps its ends", 1, 3, false, true, false, false},
+      {"the pointer's selected picture", 5, 0, false, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SendMessage(tree_.window, WM_COMMAND, kCmdText, 0);
+    Click(beta);
+    selectBeta();
+    if (c.mode == 0) txtCollapseSelection(v, 0, 0);
+    if (c.mode == 3) v->selectionMode = 3;
+    if (c.tool == 5) {
+      SendMessage(tree_.window, WM_COMMAND, kCmdPointer, 0);
+      Click(Centre(a_));
+      ASSERT_TRUE(Selected(a_));
+    }
+    ASSERT_EQ(v->toolMode, c.tool);
+    ASSERT_EQ(v->selectionMode, c.mode);
+    EXPECT_EQ(winPointInSelection(v, alpha.x, alpha.y), c.alpha ? 1 : 0);
+    EXPECT_EQ(winPointInSelection(v, beta.x, beta.y), c.beta ? 1 : 0);
+    EXPECT_EQ(winPointInSelection(v, gamma.x, gamma.y), c.gamma ? 1 : 0);
+    const POINT picture = Centre(a_);
+    EXPECT_EQ(winPointInSelection(v, picture.x, picture.y), c.picture ? 1 : 0);
+    v->selectionMode = 0;
+  }
+}
+
+// With a range of cells selected, a point is inside the selection when
+// the cell under it is one of the range's.
+TEST_F(ViewInput, APointIsInTheSelectionByTheCellsOfTheRange) {
+  SendMessage(tree_.window, WM_COMMAND, kCmdText, 0);
+  SendMessage(tree_.window, WM_COMMAND, kCmdTableTool, 0);
+  ASSERT_TRUE(gxScriptAdd("dialog 2018: set 0 2; set 1 3; ok"));
+  Drag(tree_.Device(POINT{6840, 9600}), tree_.Device(POINT{10440, 10800}));
+  ASSERT_EQ(gxScriptPending(), 0u);
+  VIEWSTR* v = tree_.view;
+  auto* grid = static_cast<TABLEGRIDSTR*>(v->cellGrid);
+  ASSERT_NE(grid, nullptr);
+  ASSERT_GE(grid->rows, 2);
+  ASSERT_GE(grid->rowArray[0].cellCount, 3);
+  auto cellCentre = [&](int32_t r, int32_t c) {
+    const TABLEROWSTR& row = grid->rowArray[r];
+    const int32_t left = row.firstCell[c].x;
+    return tree_.Device(POINT{left + row.firstCell[c].width / 2, row.top + row.height / 2});
+  };
+  // The first row's first two cells.
+  v->cellRows = 0;
+  v->cellColumns = 0;
+  v->cellEndRow = 0;
+  v->cellEndColumn = 1;
+  v->selectionMode = 2;
+  const struct {
+    int32_t row, column;
+    bool in;
+  } cases[] = {{0, 0, true}, {0, 1, true}, {0, 2, false}, {1, 0, false}, {1, 1, false}};
+  for (const auto& c : cases) {
+    const POINT p = cellCentre(c.row, c.column);
+    EXPECT_EQ(winPointInSelection(v, p.x, p.y), c.in ? 1 : 0) << c.row << "," << c.column;
+  }
+  // Looking at the cells moved none of the range.
+  EXPECT_EQ(v->cellGrid, grid);
+  EXPECT_EQ(v->cellRows, 0);
+  EXPECT_EQ(v->cellColumns, 0);
+  EXPECT_EQ(v->cellEndRow, 0);
+  EXPECT_EQ(v->cellEndColumn, 1);
+  // Beside the table, and a caret in the same cell: outside.
+  const POINT beside = Centre(a_);
+  EXPECT_EQ(winPointInSelection(v, beside.x, beside.y), 0);
+  v->selectionMode = 0;
+  const POINT first = cellCentre(0, 0);
+  EXPECT_EQ(winPointInSelection(v, first.x, first.y), 0);
+}
+
+// A frame-tool click too small for a frame: the tool goes back to the
+// family it was chosen from, or stays with the keep-tool option, and the
+// view still knows that family (Alt+Tab returns to it).
+TEST_F(ViewInput, AFrameToolClickKeepsTheFamilyItWasChosenFrom) {
+  const int32_t kept = winShell()->keepDrawingTool;
+  const struct {
+    uint32_t family;
+    int32_t keep;
+    int32_t after, previous;
+  } cases[] = {
+      {kCmdPointer, 0, 5, 6},
+      {kCmdText, 0, 1, 6},
+      {kCmdPointer, 1, 6, 5},
+      {kCmdText, 1, 6, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.family) + " keep " + std::to_string(c.keep));
+    winShell()->keepDrawingTool = c.keep;
+    SendMessage(tree_.window, WM_COMMAND, c.family, 0);
+    SendMessage(tree_.window, WM_COMMAND, kCmdFrameTool, 0);
+    ASSERT_EQ(tree_.view->toolMode, 6);
+    Click(tree_.Device(POINT{6840, 9600}));
+    EXPECT_EQ(tree_.view->toolMode, c.after);
+    EXPECT_EQ(tree_.view->previousToolMode, c.previous);
+    if (c.after == 6) {
+      Key(0x09 | kAlt);
+      EXPECT_EQ(tree_.view->toolMode, c.family == kCmdPointer ? 5 : 1);
+    }
+  }
+  winShell()->keepDrawingTool = kept;
+}
+
+// A shape drawn from the text tool: the selection display follows the
+// tool before the shape exists, so with nothing chosen before, the new
+// line is the selected object while the view stays with a caret.
+TEST_F(ViewInput, ADrawnShapeIsSelectedAfterTheDisplayFollowedTheTool) {
+  SendMessage(tree_.window, WM_COMMAND, kCmdText, 0);
+  SelectNone();
+  VIEWSTR* v = tree_.view;
+  v->selectionMode = 0;
+  SendMessage(tree_.window, WM_COMMAND, kCmdLineTool, 0);
+  ASSERT_EQ(v->toolMode, 11);
+  Drag(tree_.Device(POINT{6840, 9600}), tree_.Device(POINT{10440, 10800}));
+  EXPECT_EQ(v->toolMode, 1);
+  ASSERT_NE(v->currentObject, nullptr);
+  EXPECT_EQ(v->currentObject->type, OBJ_LINE);
+  EXPECT_EQ(v->selectedCount, 1);
+  EXPECT_EQ(v->selectionMode, 0);
+}
+
+// A press in the margin mode of the text tool (mode 4, which the pointer
+// resting left of the lines sets) selects the whole line under it, where
+// the text tool's press places a caret.
+TEST_F(ViewInput, AMarginPressSelectsTheLine) {
+  ASSERT_NE(DrawFrame(), nullptr);
+  Type(u"alpha beta");
+  Key(0x0D);
+  Type(u"gamma");
+  VIEWSTR* v = tree_.view;
+  Key(0x24 | kCtrl);
+  const GXTESTCARET first = gxTestCaret();
+  const POINT onFirst{first.x + 4, first.y + first.height / 2};
+  const struct {
+    int32_t tool;
+    const char* selection;
+  } cases[] = {
+      {1, "sel: mode 0 caret 0:0 anchor 0:0"},
+      {4, "sel: mode 1 caret 1:0 anchor 0:0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tool);
+    Key(0x23 | kCtrl);
+    v->toolMode = static_cast<int8_t>(c.tool);
+    Click(onFirst);
+    EXPECT_EQ(Selection(), c.selection);
+    EXPECT_EQ(viewDragState()->trackingKind, TRACK_IDLE);
+  }
 }
 
 }  // namespace

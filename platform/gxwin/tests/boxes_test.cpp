@@ -88,19 +88,29 @@ TEST_F(BoxTest, DialogsTakeScriptedValuesOrTheirDefaultButton) {
   EXPECT_EQ(n, 0);
   auto* items = static_cast<GXGENDIALOGSTR*>(std::calloc(3, sizeof(GXGENDIALOGSTR)));
   items[1].value = 5;
-  // Unscripted: OK, nothing changed.
+  // Unscripted: OK, nothing changed; the library says so beforehand.
+  EXPECT_TRUE(gxDialogAnsweredByDefault(2026));
   EXPECT_EQ(gxGenDialogBox(nullptr, 2026, HWND(), nullptr, items, 3, 0), 1);
   EXPECT_EQ(gxScriptUnscripted(), 1);
   EXPECT_EQ(items[1].value, 5);
   EXPECT_FALSE(items[1].flags & GXDLG_CHANGED);
   ASSERT_TRUE(gxScriptAdd("dialog 2026: set 1 120; pick 2 5; ok"));
+  // A step queued for the dialog (or for any dialog) answers it; a step of
+  // another dialog or a box does not.
+  EXPECT_FALSE(gxDialogAnsweredByDefault(2026));
+  EXPECT_TRUE(gxDialogAnsweredByDefault(2027));
+  ASSERT_TRUE(gxScriptAdd("box 2026 -> 1"));
+  EXPECT_TRUE(gxDialogAnsweredByDefault(2027));
+  ASSERT_TRUE(gxScriptAdd("dialog *: cancel"));
+  EXPECT_FALSE(gxDialogAnsweredByDefault(2027));
   EXPECT_EQ(gxGenDialogBox(nullptr, 2026, HWND(), nullptr, items, 3, 0), 1);
   EXPECT_EQ(items[1].value, 120);
   EXPECT_EQ(items[2].value, 5);
   EXPECT_TRUE(items[1].flags & GXDLG_CHANGED);
   EXPECT_FALSE(items[0].flags & GXDLG_CHANGED);
-  ASSERT_TRUE(gxScriptAdd("dialog 2026: cancel"));
+  // The wildcard step queued above cancels it.
   EXPECT_EQ(gxGenDialogBox(nullptr, 2026, HWND(), nullptr, items, 3, 0), 0);
+  EXPECT_TRUE(gxDialogAnsweredByDefault(2026));
   gxFreeDialogData(items, 3);
 }
 
