@@ -22,6 +22,7 @@
 #include "data/fields.h"
 #include "designs/designs.h"
 #include "doc/document.h"
+#include "doc/fmtservices.h"
 #include "doc/frameservices.h"
 #include "doc/services.h"
 #include "doc/textstore.h"
@@ -393,7 +394,7 @@ int32_t winCreateObjectFromDrag(DOCUMENTSTR* d, VIEWSTR* v, int32_t x, int32_t y
     case 12:
     case 13:
     case 14:
-      made = objCreateShape(d, v, tool, flipX, flipY, &winShell()->defaultLine);
+      made = objCreateShape(d, v, tool, flipX, flipY, objDefaultLine());
       break;
     case 6: {  // the text-frame tool
       // An empty frame with the caret in it: the user types at once, in
