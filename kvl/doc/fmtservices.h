@@ -28,6 +28,11 @@ CELLBORDERSTR* dlgDefaultCellBorder();
 // program's start gives it the initial shade (kind none, values 100 and
 // 100, colours 0 and 7); the Shades command without a selection edits it.
 SHADESTR* objDefaultShade();
+// The line of new objects, held while the program runs (kind none, colour
+// 0, widths 17, 33, 50 at start): new rectangles and ellipses take a copy
+// of it, new line objects its first width as their pen. The Lines command
+// without a selection edits it.
+BORDERLINESTR* objDefaultLine();
 
 // Document store (store/charstyles.cpp): a character change record
 // applied to a copy of format `index` and interned (the new index, -1 on

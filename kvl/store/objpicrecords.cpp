@@ -161,7 +161,9 @@ int32_t docWritePictureRecord(DOCUMENTSTR* document, const OBJHEADSTR* head, OBJ
   docMarkShadeColors(document, &p->border.shade, 1);
   if (p->colour1) docMarkColorUsed(document, &p->colour1, 1);
   if (p->colour2 != 254) docMarkColorUsed(document, &p->colour2, 1);
-  const uint16_t flagWord = static_cast<uint16_t>(pic->flags | 0x1000 | GXPIC_COMPRESSED |
+  // Whether the data sits in a temporary copy is this run's business: the
+  // mark is not stored (a reader drops it too).
+  const uint16_t flagWord = static_cast<uint16_t>((pic->flags & ~GXPIC_TEMPORARY) | 0x1000 | GXPIC_COMPRESSED |
                                                   (p->missingFile ? kMissingFile : 0));
   OBJHEADSTR h = *head;
   h.flags |= kPictureHead;

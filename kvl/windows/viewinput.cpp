@@ -22,6 +22,7 @@
 #include "data/fields.h"
 #include "designs/designs.h"
 #include "doc/document.h"
+#include "doc/fmtservices.h"
 #include "doc/frameservices.h"
 #include "doc/services.h"
 #include "doc/textstore.h"
@@ -396,7 +397,7 @@ int32_t winCreateObjectFromDrag(DOCUMENTSTR* d, VIEWSTR* v, int32_t x, int32_t y
     case 12:
     case 13:
     case 14:
-      return objCreateShape(d, v, tool, flipX, flipY, &winShell()->defaultLine);
+      return objCreateShape(d, v, tool, flipX, flipY, objDefaultLine());
     case 6:
       // The text engine enters the new frame (the text tool, caret at its
       // start); a drag too small for a frame leaves the tool as step two

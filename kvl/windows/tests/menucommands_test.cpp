@@ -614,15 +614,16 @@ TEST_F(MenuCommands, BordersAndSelectTableGoByTheToolAndSelection) {
   OBJECTSTR* table = v->currentObject;
   const struct {
     int32_t tool;
-    bool cellsDialog;
-  } cases[] = {{1, false}, {2, true}, {3, true}, {4, true}};
+  } cases[] = {{1}, {2}, {3}, {4}};
+  // Each opens the box border dialog: the text tool on the selected
+  // objects (here the table), its table sub-modes on the cell range.
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tool);
     v->toolMode = c.tool;
     gxScriptClear();
     ASSERT_TRUE(gxScriptAdd("dialog 2019: cancel"));
     winViewCommand(v, 521, 0, 0);
-    EXPECT_EQ(gxScriptPending() == 0, c.cellsDialog);
+    EXPECT_EQ(gxScriptPending(), 0u);
   }
   gxScriptClear();
   v->toolMode = WIN_TOOL_TEXT;

@@ -1,0 +1,271 @@
+// The Lines, transparency and Borders dialogs as a user runs them on the
+// sample project: two rectangles drawn with the rectangle tool and given
+// different lines and transparencies, or a text frame and the picture with
+// different borders, selected together; the command sent to the design
+// view as its menu sends it, one control changed in its dialog, OK, and
+// the project saved. Each selected object's stored record must differ from
+// the one saved before only in the bytes of that attribute, and one of
+// them must equal a record built here from the store's record layout (the
+// 24-byte head: u16 type, u16 flags, i16 x, y, width, height, ...; then a
+// rectangle's 32 bytes: four i16 margins, a reserved word, the six-byte
+// shade, the eight-byte line (kind, colour, three u16 widths), two i16
+// radii, the transparency word and one more word; a frame's or picture's
+// four i16 margins, four i16 text margins and the 40-byte box: four lines,
+// the kept word, the shade). Undo gives back the saved bytes, and Cancel
+// leaves them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "doc/document.h"
+#include "doc/objtypes.h"
+#include "doc/pages.h"
+#include "doc/view.h"
+#include "canvas/objselect.h"
+#include "gxwin/gxtest.h"
+#include "kvos/utf.h"
+#include "kvtest.h"
+#include "text/objlines.h"
+#include "windows/docio.h"
+#include "windows/docstore.h"
+#include "windows/tests/shellboard.h"
+
+namespace {
+
+LPARAM Point(POINT p) { return MAKELPARAM(static_cast<uint16_t>(p.x), static_cast<uint16_t>(p.y)); }
+
+void Put8(std::string* s, uint32_t v) { s->push_back(static_cast<char>(v & 0xFF)); }
+void Put16(std::string* s, uint32_t v) {
+  Put8(s, v);
+  Put8(s, v >> 8);
+}
+std::string Line(uint8_t kind, uint8_t colour, uint16_t w0, uint16_t w1, uint16_t w2) {
+  std::string s;
+  Put8(&s, kind);
+  Put8(&s, colour);
+  for (uint16_t w : {w0, w1, w2}) Put16(&s, w);
+  return s;
+}
+
+std::string Hex(const std::string& s) {
+  std::string out;
+  char b[4];
+  for (unsigned char c : s) {
+    std::snprintf(b, sizeof b, "%02X ", c);
+    out += b;
+  }
+  return out;
+}
+
+// The offset of an object's record in a saved file: its head holds the
+// type and then, after the flag word, the rectangle; npos when there is
+// not exactly one such head.
+size_t FindRecord(const std::string& file, const OBJECTSTR* o) {
+  std::string key;
+  for (int32_t v : {o->x, o->y, o->width, o->height}) Put16(&key, static_cast<uint32_t>(v));
+  size_t found = std::string::npos;
+  for (size_t at = file.find(key); at != std::string::npos; at = file.find(key, at + 1)) {
+    if (at < 4 || static_cast<uint8_t>(file[at - 4]) != o->type || file[at - 3] != 0) continue;
+    if (found != std::string::npos) return std::string::npos;
+    found = at - 4;
+  }
+  return found;
+}
+
+// The bytes that differ between two versions of a record of n bytes, as
+// offsets from its start.
+std::vector<size_t> Changed(const std::string& a, size_t at, const std::string& b, size_t bt, size_t n) {
+  std::vector<size_t> out;
+  if (at + n > a.size() || bt + n > b.size()) return {9999};
+  for (size_t i = 0; i < n; ++i)
+    if (a[at + i] != b[bt + i]) out.push_back(i);
+  return out;
+}
+
+class ObjectDialogsJourney : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = kvtest::NewTempDir("objdialogs");
+    file_ = dir_ + "/summer.kvd";
+    ASSERT_TRUE(kvtest::WriteFile(file_, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+    ASSERT_TRUE(kvtest::OpenShellBoard(file_, u"KVOBJDIALOGSJOURNEY", &tree_));
+    opened_ = true;
+    view_ = tree_.view;
+    gxScriptClear();
+  }
+  void TearDown() override {
+    gxScriptClear();
+    if (opened_) kvtest::CloseShellBoard(&tree_);
+  }
+  // Saved over the project's own file; its bytes.
+  std::string Save() {
+    EXPECT_EQ(docSaveFile(nullptr, view_->document, tree_.set, kvos::ToUtf16(file_).c_str(), 0, nullptr, 0), 1);
+    return kvtest::ReadFile(file_);
+  }
+  void Command(uint32_t id) { SendMessage(tree_.window, WM_COMMAND, id, 0); }
+  void Answer(const std::string& line) { ASSERT_TRUE(gxScriptAdd(line.c_str())) << line; }
+  // A rectangle drawn with the rectangle tool between two points of the
+  // label (percent across and down); it is left selected.
+  SHAPEOBJSTR* Draw(int32_t fx0, int32_t fy0, int32_t fx1, int32_t fy1) {
+    const POINT a = tree_.Device(tree_.At(fx0, fy0)), b = tree_.Device(tree_.At(fx1, fy1));
+    Command(553);
+    SendMessage(tree_.window, WM_LBUTTONDOWN, 1, Point(a));
+    for (int32_t step = 1; step <= 4; ++step)
+      SendMessage(tree_.window, WM_MOUSEMOVE, 1, Point(POINT{a.x + (b.x - a.x) * step / 4, a.y + (b.y - a.y) * step / 4}));
+    SendMessage(tree_.window, WM_LBUTTONUP, 0, Point(b));
+    Command(497);  // back to the pointer
+    DOCUMENTSTR* d = view_->document;
+    OBJECTSTR* o = d->pages[tree_.page].firstObject;
+    return o && o->type == OBJ_RECTANGLE && (o->state & OS_SELECTED) ? static_cast<SHAPEOBJSTR*>(o) : nullptr;
+  }
+  // The objects selected with the pointer tool.
+  void Select(std::vector<OBJECTSTR*> objects) {
+    Command(497);
+    viewSelectObject(view_, nullptr, 0);
+    for (size_t i = 0; i < objects.size(); ++i) viewSelectObject(view_, objects[i], i ? 1 : 0);
+    ASSERT_EQ(view_->selectedCount, static_cast<int32_t>(objects.size()));
+  }
+  // The two rectangles of the lines and transparency journeys: a line of
+  // 67 and a line of 133, opaque and a little clear.
+  void TwoRectangles() {
+    a_ = Draw(20, 70, 30, 78);
+    ASSERT_NE(a_, nullptr);
+    ASSERT_EQ(txtLineWidthCommand(view_, 4), 1);
+    b_ = Draw(70, 70, 80, 78);
+    ASSERT_NE(b_, nullptr);
+    ASSERT_EQ(txtLineWidthCommand(view_, 6), 1);
+    b_->wordA = 55;
+  }
+  // A rectangle's record built from the store's layout.
+  std::string RectangleRecord(const SHAPEOBJSTR* s, const std::string& line, uint16_t clear) {
+    std::string r;
+    for (int32_t m : {s->marginLeft, s->marginTop, s->marginRight, s->marginBottom}) Put16(&r, static_cast<uint32_t>(m));
+    Put16(&r, 0);
+    for (uint32_t b : {0u, 1u, 100u, 0u, 0u, 7u}) Put8(&r, b);
+    r += line;
+    Put16(&r, 0);
+    Put16(&r, 0);
+    Put16(&r, clear);
+    Put16(&r, 0);
+    return r;
+  }
+  // The i-th object of the page of a type.
+  OBJECTSTR* Nth(uint8_t type, int32_t n) {
+    for (OBJECTSTR* o = view_->document->pages[tree_.page].firstObject; o; o = o->next)
+      if (o->type == type && n-- == 0) return o;
+    return nullptr;
+  }
+
+  std::string dir_, file_;
+  kvtest::ShellBoard tree_{};
+  bool opened_ = false;
+  VIEWSTR* view_ = nullptr;
+  SHAPEOBJSTR* a_ = nullptr;
+  SHAPEOBJSTR* b_ = nullptr;
+};
+
+constexpr size_t kHead = 24, kRect = 32, kFramed = 56;
+
+TEST_F(ObjectDialogsJourney, LinesColourOfTwoRectangles) {
+  TwoRectangles();
+  Select({a_, b_});
+  const std::string before = Save();
+  const size_t a0 = FindRecord(before, a_), b0 = FindRecord(before, b_);
+  ASSERT_NE(a0, std::string::npos);
+  ASSERT_NE(b0, std::string::npos);
+  EXPECT_EQ(Hex(before.substr(a0 + kHead, kRect)), Hex(RectangleRecord(a_, Line(1, 0, 67, 33, 50), 0)));
+
+  // Cancelled: nothing changes.
+  Answer("dialog 2027: set 17 5; cancel");
+  Command(522);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_TRUE(Save() == before);
+
+  // The colour given: each line keeps its width.
+  Answer("dialog 2027: set 17 5; ok");
+  Command(522);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  const std::string after = Save();
+  const size_t a1 = FindRecord(after, a_), b1 = FindRecord(after, b_);
+  ASSERT_NE(a1, std::string::npos);
+  ASSERT_NE(b1, std::string::npos);
+  EXPECT_EQ(Hex(after.substr(a1 + kHead, kRect)), Hex(RectangleRecord(a_, Line(1, 5, 67, 33, 50), 0)));
+  const std::vector<size_t> colour{kHead + 17};
+  EXPECT_EQ(Changed(before, a0, after, a1, kHead + kRect), colour);
+  EXPECT_EQ(Changed(before, b0, after, b1, kHead + kRect), colour);
+  EXPECT_EQ(static_cast<uint8_t>(after[b1 + kHead + 17]), 5);
+}
+
+TEST_F(ObjectDialogsJourney, TransparencyOfTwoRectanglesAndItsUndo) {
+  TwoRectangles();
+  Select({a_, b_});
+  const std::string before = Save();
+  const size_t a0 = FindRecord(before, a_), b0 = FindRecord(before, b_);
+  ASSERT_NE(a0, std::string::npos);
+  ASSERT_NE(b0, std::string::npos);
+
+  Answer("dialog 2214: set 0 5; cancel");
+  Command(691);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_TRUE(Save() == before);
+
+  // Opaque and a little clear are mixed: the slider set to half.
+  Answer("dialog 2214: set 0 127; ok");
+  Command(691);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  const std::string after = Save();
+  const size_t a1 = FindRecord(after, a_), b1 = FindRecord(after, b_);
+  ASSERT_NE(a1, std::string::npos);
+  ASSERT_NE(b1, std::string::npos);
+  EXPECT_EQ(Hex(after.substr(a1 + kHead, kRect)), Hex(RectangleRecord(a_, Line(1, 0, 67, 33, 50), 128)));
+  EXPECT_EQ(Changed(before, a0, after, a1, kHead + kRect), std::vector<size_t>{kHead + 28});
+  EXPECT_EQ(Changed(before, b0, after, b1, kHead + kRect), std::vector<size_t>{kHead + 28});
+  EXPECT_EQ(static_cast<uint8_t>(after[b1 + kHead + 28]), 128);
+
+  Command(336);  // Undo
+  EXPECT_TRUE(Save() == before);
+}
+
+TEST_F(ObjectDialogsJourney, BorderColourOfAFrameAndThePictureAndItsUndo) {
+  auto* frame = static_cast<TEXTFRAMESTR*>(Nth(OBJ_TEXTFRAME, 0));
+  auto* picture = static_cast<PICTURESTR*>(Nth(OBJ_PICTURE, 0));
+  ASSERT_NE(frame, nullptr);
+  ASSERT_NE(picture, nullptr);
+  // The frame gets a line of 67 all round; the picture has none.
+  Select({frame});
+  ASSERT_EQ(txtLineWidthCommand(view_, 4), 1);
+  Select({frame, picture});
+  const std::string before = Save();
+  const size_t f0 = FindRecord(before, frame), p0 = FindRecord(before, picture);
+  ASSERT_NE(f0, std::string::npos);
+  ASSERT_NE(p0, std::string::npos);
+
+  Answer("dialog 2019: set 2 4; cancel");
+  Command(521);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_TRUE(Save() == before);
+
+  // A colour for the four sides: the frame's lines and the picture's
+  // (still no lines) take it, nothing else of them changes.
+  Answer("dialog 2019: set 2 4; ok");
+  Command(521);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  const std::string after = Save();
+  const size_t f1 = FindRecord(after, frame), p1 = FindRecord(after, picture);
+  ASSERT_NE(f1, std::string::npos);
+  ASSERT_NE(p1, std::string::npos);
+  std::string sides;
+  // The sample's frame keeps 0 as the unused widths of its lines.
+  for (int32_t i = 0; i < 4; ++i) sides += Line(1, 4, 67, 0, 0);
+  EXPECT_EQ(Hex(after.substr(f1 + kHead + 16, 32)), Hex(sides));
+  const std::vector<size_t> colours{kHead + 17, kHead + 25, kHead + 33, kHead + 41};
+  EXPECT_EQ(Changed(before, f0, after, f1, kHead + kFramed), colours);
+  EXPECT_EQ(Changed(before, p0, after, p1, kHead + kFramed), colours);
+  for (size_t at : colours) EXPECT_EQ(static_cast<uint8_t>(after[p1 + at]), 4) << at;
+
+  Command(336);  // Undo
+  EXPECT_TRUE(Save() == before);
+}
+
+}  // namespace
