@@ -355,8 +355,8 @@ void NewCounter(COUNTERDLGSTR* s, HWND dialog) {
     if (wasRefused && dlgItemValues(items, count) == refused) break;
     GXCHAR name[kNameUnits];
     CopyName(name, items[0].text, kNameUnits);
-    const uint32_t message = !name[0] ? DLG_NEW_COUNTER_EMPTY
-                             : mrgFindOrAddCounter(d, name, 0) >= 0 ? DLG_NEW_COUNTER_TAKEN
+    const uint32_t message = !name[0] ? uint32_t{DLG_NEW_COUNTER_EMPTY}
+                             : mrgFindOrAddCounter(d, name, 0) >= 0 ? uint32_t{DLG_NEW_COUNTER_TAKEN}
                                                                     : 0;
     if (message) {
       Box(dialog, message, DLG_NEW_COUNTER_TITLE, kStopIcon);

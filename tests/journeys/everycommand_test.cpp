@@ -392,7 +392,7 @@ TEST_F(EveryCommandJourney, CommandsWithAnEffectThenEveryCommandOnce) {
   };
   for (uint32_t id : ids) {
     SCOPED_TRACE(id);
-    if (!Enter(on(id))) ASSERT_TRUE(Enter(kPlain));
+    if (!Enter(on(id))) { ASSERT_TRUE(Enter(kPlain)); }
     Send(id, code(id));
     ASSERT_TRUE(IsWindow(tree_.window));
     ASSERT_EQ(winGetDocWin(tree_.board), tree_.record);

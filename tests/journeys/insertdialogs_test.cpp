@@ -206,7 +206,7 @@ TEST_F(InsertDialogsJourney, FieldsCounterSymbolAndAddressPrintOnEveryRecordsLab
     EXPECT_TRUE(Has(page, "No.1")) << page;
     EXPECT_TRUE(Has(page, "\xC2\xA9")) << page;
     for (int j = 1; j <= 20; ++j)
-      if (j != i) EXPECT_FALSE(Has(page, Numbered("Guestname", j))) << page;
+      if (j != i) { EXPECT_FALSE(Has(page, Numbered("Guestname", j))) << page; }
   }
   EXPECT_TRUE(Has(pages[0], "No.1000")) << pages[0];
 }

@@ -149,7 +149,7 @@ TEST(SerialNumberDialog, ADoubleClickedFieldOpensItOnlyForTheGlobalCounter) {
   for (const auto& c : cases) {
     GXCHAR element[MRG_COUNTER_PARAMS + 6] = {};
     ASSERT_GT(mrgMakeCounterElement(element, MRG_COUNTER_PARAMS + 6, c.name), 0);
-    if (c.opened) ASSERT_TRUE(gxScriptAdd("dialog 2200: cancel"));
+    if (c.opened) { ASSERT_TRUE(gxScriptAdd("dialog 2200: cancel")); }
     EXPECT_EQ(dlgSerialNumberForFieldDialog(nullptr, doc.d, &doc.view, element), c.opened);
     EXPECT_EQ(gxScriptPending(), 0u);
   }
@@ -337,7 +337,7 @@ TEST(SerialNumberEdits, TextHoldingACounterFieldIsChangedOnlyAfterAsking) {
     doc.view.selEnds[SELEND_ANCHOR].position.paragraph = doc.s->first;
     doc.view.selEnds[SELEND_CARET].position.offset = c.caret;
     doc.view.selEnds[SELEND_ANCHOR].position.offset = c.anchor;
-    if (c.answer) ASSERT_TRUE(gxScriptAdd(c.answer));
+    if (c.answer) { ASSERT_TRUE(gxScriptAdd(c.answer)); }
     EXPECT_EQ(dlgCheckSerialNumberEditDialog(&doc.view), c.result) << c.what;
     EXPECT_EQ(gxScriptPending(), 0u) << c.what;
     EXPECT_EQ(gxScriptUnscripted(), 0) << c.what;

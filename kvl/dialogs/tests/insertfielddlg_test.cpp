@@ -119,9 +119,9 @@ TEST(InsertFieldDialog, InsertPutsEachPagesFieldAtTheCaret) {
     const GXCHAR* e = doc.FirstField();
     for (const Field& f : c.fields) {
       ASSERT_NE(e, nullptr) << c.what;
-      if (f.param >= 0) EXPECT_EQ(e[3 + f.param], f.value) << c.what;
-      if (f.text && f.kind == MRG_FIELD_COUNTER) EXPECT_EQ(std::u16string(e + 3), f.text) << c.what;
-      if (f.text && f.kind == MRG_FIELD_DATETIME) EXPECT_EQ(ElementPicture(e), f.text) << c.what;
+      if (f.param >= 0) { EXPECT_EQ(e[3 + f.param], f.value) << c.what; }
+      if (f.text && f.kind == MRG_FIELD_COUNTER) { EXPECT_EQ(std::u16string(e + 3), f.text) << c.what; }
+      if (f.text && f.kind == MRG_FIELD_DATETIME) { EXPECT_EQ(ElementPicture(e), f.text) << c.what; }
       e += e[1] + 6;
     }
   }

@@ -162,7 +162,7 @@ TEST(LinesCommand, TheSelectionsLinesGoThroughTheDialogAndBack) {
     EXPECT_EQ(o.line->y + o.line->word / 2, 1008);
     EXPECT_EQ(o.line->width - o.line->word, 2000);
     EXPECT_EQ(o.line->height - o.line->word, 0);
-    if (!c.withRect) EXPECT_EQ(o.line2->word, c.pen);
+    if (!c.withRect) { EXPECT_EQ(o.line2->word, c.pen); }
     EXPECT_EQ(o.t.d->modified, 1);
   }
 }

@@ -146,7 +146,7 @@ TEST_F(Remembered, TheOnlineConnectQuestionIsAskedWhileTheSettingIsOff) {
     } else {
       gxWriteCfgString(u"BCPlumerix", u"KorvalineConnect", nullptr);
     }
-    if (c.script) ASSERT_TRUE(gxScriptAdd(c.script));
+    if (c.script) { ASSERT_TRUE(gxScriptAdd(c.script)); }
     EXPECT_EQ(winOnlineConnectDialog(HWND()), c.answer);
     EXPECT_EQ(gxScriptPending(), 0u);
     EXPECT_EQ(gxScriptUnscripted(), 0);
