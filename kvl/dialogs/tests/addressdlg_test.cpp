@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -41,9 +42,11 @@ TEST(AddressBlock, NamesMatchPatternSets) {
         << std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name));
 }
 
+// Each mapping's name list lives to the end of the run, so a mapping
+// made earlier keeps its names when later ones are made.
 ADDRMAPSTR Mapping(const std::vector<const char16_t*>& names) {
-  static std::vector<const char16_t*> kept;
-  kept = names;
+  static std::deque<std::vector<const char16_t*>> lists;
+  const std::vector<const char16_t*>& kept = lists.emplace_back(names);
   ADDRMAPSTR m{};
   m.count = static_cast<int32_t>(kept.size());
   m.names = kept.data();

@@ -644,9 +644,9 @@ TEST_F(DesignView, DoubleClicksOpenTheObjectsPropertiesOrSelectAWord) {
 }
 
 // A double click on a field's value in the text being edited selects the
-// whole field element, and the menu then offers to edit it; a double click
-// on the text beside it still selects a word. The dialogs a field opens
-// are not built: none is shown.
+// whole field element and opens the Insert Field dialog on it (cancelled
+// here); a double click on the text beside it still selects a word and
+// opens nothing.
 TEST_F(DesignView, DoubleClickOnAFieldSelectsTheWholeElement) {
   const int32_t page = view_->currentPage;
   SendMessage(window_, WM_COMMAND, 496, 0);
@@ -698,12 +698,14 @@ TEST_F(DesignView, DoubleClickOnAFieldSelectsTheWholeElement) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     gxScriptClear();
+    if (c.field) { ASSERT_TRUE(gxScriptAdd("dialog 2133: cancel")); }
     const LPARAM at = Point(c.at.x, c.at.y);
     SendMessage(window_, WM_LBUTTONDOWN, 1, at);
     SendMessage(window_, WM_LBUTTONUP, 0, at);
     SendMessage(window_, WM_LBUTTONDBLCLK, 1, at);
     SendMessage(window_, WM_LBUTTONUP, 0, at);
-    EXPECT_EQ(gxScriptUnscripted(), 0) << "no dialog was due";
+    EXPECT_EQ(gxScriptPending(), 0u) << "the field's dialog opened";
+    EXPECT_EQ(gxScriptUnscripted(), 0) << "no other dialog was due";
     EXPECT_EQ(view_->selectionMode, 1);
     const TEXTPOSSTR& anchor = view_->selEnds[SELEND_ANCHOR].position;
     const TEXTPOSSTR& caret = view_->selEnds[SELEND_CARET].position;

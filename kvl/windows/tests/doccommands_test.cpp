@@ -136,7 +136,11 @@ TEST_F(DocCommands, AnswersByTheTable) {
   };
   for (const Case& c : cases) {
     int32_t windowResult = -99;
+    // The insert dialogs open and are cancelled.
+    if (c.id == 206 || c.id == 208) { ASSERT_TRUE(gxScriptAdd("dialog 2133: cancel")); }
+    if (c.id == 207) { ASSERT_TRUE(gxScriptAdd("dialog 2132: cancel")); }
     EXPECT_EQ(Send(c.id, c.code, &windowResult), c.result) << c.id << " code " << c.code;
+    EXPECT_EQ(gxScriptPending(), 0u) << c.id << ": its dialog did not open";
     EXPECT_EQ(windowResult, c.windowResult) << c.id << " code " << c.code;
   }
   // The commands whose dialogs belong elsewhere are taken here: they do
@@ -145,7 +149,9 @@ TEST_F(DocCommands, AnswersByTheTable) {
                       3857u, 3862u, 3759u, 221u, 202u, 203u, 204u, 205u, 3747u, 209u, 210u, 212u, 213u, 3748u, 3806u,
                       3863u, 4015u, 4016u, 3762u, 4058u, 263u, 4011u, 4012u, 4020u}) {
     ASSERT_NE(winFindDocCommand(id), nullptr) << id;
+    if (id == 3762) { ASSERT_TRUE(gxScriptAdd("dialog 2200: cancel")); }  // the serial-number counter
     EXPECT_EQ(Send(id, 5), WIN_DOCCMD_HANDLED) << id;
+    EXPECT_EQ(gxScriptPending(), 0u) << id << ": its dialog did not open";
   }
 }
 
