@@ -29,6 +29,12 @@ int32_t appBackgroundDirCount = 0;
 APPRECENTLIST appRecentFiles;
 APPOPTIONS appOptions;
 
+namespace {
+// Whether the options were read from the settings file in this run: until
+// they are, they hold nothing of the user's and are not written back.
+bool g_optionsLoaded = false;
+}  // namespace
+
 #define L(text) {0, u##text}
 const APPCFGNAME appCfgNames[APP_CFG_COUNT + 2] = {
     L("StartupFile"), L("Colors"), L("Templates"), L("BCPlumerix"), L("View"), L("FileHistory"), L("BCBtnBar"),
@@ -575,6 +581,7 @@ void appLoadSettings() {
   winSetDesignDefaultsSource(appRememberedDesignChoices);
 
   appLoadStartupSettings(&appStartupFile);
+  g_optionsLoaded = true;
 }
 
 void appSetOnlineConnect(int32_t on) { appOptions.korvalineConnect = on ? 1 : 0; }
@@ -605,7 +612,9 @@ void appRememberPropertyPanel(int32_t shown) {
   appSaveSettings(0, 1);
 }
 
-void appSaveSettings(int32_t /*recreateBrushes*/, int32_t notifyStartPage) {
+namespace {
+
+void WriteOptions() {
   // The display switches the view commands toggle live in the display
   // word (and the serial-field mask in its setting): the options take
   // their current state, so saving does not put back the start-up values.
@@ -635,8 +644,6 @@ void appSaveSettings(int32_t /*recreateBrushes*/, int32_t notifyStartPage) {
     int32_t v = Bool(o.*b.field);
     PutInt(b.section, b.key, nullptr, b.inverted ? !v : v);
   }
-  // The open document windows' left panels take the panel style saved.
-  winApplyPanelStyle();
   appSaveStartupSettings(&appStartupFile);
   PutInt(CFG_MAIN, 91, nullptr, 0);
   PutStr(CFG_MAIN, 118, nullptr, o.tempWizMotiflex);
@@ -647,6 +654,16 @@ void appSaveSettings(int32_t /*recreateBrushes*/, int32_t notifyStartPage) {
   PutStr(CFG_DEFAULTMF, 122, nullptr, o.defaultMFLayout);
   PutStr(CFG_DEFAULTMF, 49, nullptr, o.defaultMFFont);
   PutInt(CFG_MAIN, 146, nullptr, o.lastUsedColor);
+}
+
+}  // namespace
+
+void appSaveSettings(int32_t /*recreateBrushes*/, int32_t notifyStartPage) {
+  // Options never read would write blanks over the user's settings (the
+  // stock folder among them, and the catalogue would no longer be found).
+  if (g_optionsLoaded) WriteOptions();
+  // The open document windows' left panels take the panel style saved.
+  winApplyPanelStyle();
   if (notifyStartPage) {
     // The online-connect setting may have changed: the page hears it and
     // its links are filled again.
