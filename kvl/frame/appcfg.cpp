@@ -30,8 +30,7 @@ APPRECENTLIST appRecentFiles;
 APPOPTIONS appOptions;
 
 namespace {
-// Whether the options were read from the settings file in this run: until
-// they are, they hold nothing of the user's and are not written back.
+// Whether the options were read from the settings file in this run.
 bool g_optionsLoaded = false;
 }  // namespace
 
@@ -612,9 +611,7 @@ void appRememberPropertyPanel(int32_t shown) {
   appSaveSettings(0, 1);
 }
 
-namespace {
-
-void WriteOptions() {
+void appSaveSettings(int32_t /*recreateBrushes*/, int32_t notifyStartPage) {
   // The display switches the view commands toggle live in the display
   // word (and the serial-field mask in its setting): the options take
   // their current state, so saving does not put back the start-up values.
@@ -624,13 +621,19 @@ void WriteOptions() {
   appOptions.printPreviewBorders = Bool(stkBoardDisplayFlags & BOARD_PREVIEW_BORDERS);
   appOptions.showSeqFieldMask = Bool(GetInt(CFG_MAIN, 153, nullptr, appOptions.showSeqFieldMask));
   const APPOPTIONS& o = appOptions;
-  PutStr(CFG_MAIN, 93, nullptr, o.rootPaperType);
+  // The folders and names only the start-up read fills are written back
+  // only once read: before that they are blank, and a blank template
+  // folder would send the stock catalogue to the program folder itself.
+  if (g_optionsLoaded) {
+    PutStr(CFG_MAIN, 93, nullptr, o.rootPaperType);
+    PutStr(CFG_TEMPLATES, 24, nullptr, o.templateDir);
+    PutStr(CFG_MAIN, 118, nullptr, o.tempWizMotiflex);
+  }
   PutInt(CFG_MAIN, 134, nullptr, o.bkPicDefault);
   PutInt(CFG_MAIN, 135, nullptr, Bool(o.exclusPanel));
   PutInt(CFG_MAIN, 71, nullptr, 100);
   for (int i = 0; i < 4; ++i) appWriteCfgHexPair(CFG_COLORS, kBoardColorKeys[i], o.boardColors[i], o.boardSeconds[i]);
   appWriteCfgHexPair(CFG_COLORS, 68, o.pageRefColor, o.pageRefSecond);
-  PutStr(CFG_TEMPLATES, 24, nullptr, o.templateDir);
   PutInt(CFG_MAIN, 33, nullptr, Bool(o.rulers));
   PutInt(CFG_MAIN, 34, nullptr, Bool(o.rulers));
   PutInt(CFG_MAIN, 35, nullptr, o.display);
@@ -644,9 +647,10 @@ void WriteOptions() {
     int32_t v = Bool(o.*b.field);
     PutInt(b.section, b.key, nullptr, b.inverted ? !v : v);
   }
+  // The open document windows' left panels take the panel style saved.
+  winApplyPanelStyle();
   appSaveStartupSettings(&appStartupFile);
   PutInt(CFG_MAIN, 91, nullptr, 0);
-  PutStr(CFG_MAIN, 118, nullptr, o.tempWizMotiflex);
   gxWriteCfgInt(appSettingsKey, GXMAKEINTRESOURCE(kButtonBarText), Bool(o.buttonBarText));
   appTakeLastDesignChoices();
   PutStr(CFG_DEFAULTMF, 121, nullptr, o.defaultMFBackground);
@@ -654,16 +658,6 @@ void WriteOptions() {
   PutStr(CFG_DEFAULTMF, 122, nullptr, o.defaultMFLayout);
   PutStr(CFG_DEFAULTMF, 49, nullptr, o.defaultMFFont);
   PutInt(CFG_MAIN, 146, nullptr, o.lastUsedColor);
-}
-
-}  // namespace
-
-void appSaveSettings(int32_t /*recreateBrushes*/, int32_t notifyStartPage) {
-  // Options never read would write blanks over the user's settings (the
-  // stock folder among them, and the catalogue would no longer be found).
-  if (g_optionsLoaded) WriteOptions();
-  // The open document windows' left panels take the panel style saved.
-  winApplyPanelStyle();
   if (notifyStartPage) {
     // The online-connect setting may have changed: the page hears it and
     // its links are filled again.
