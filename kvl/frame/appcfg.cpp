@@ -29,6 +29,11 @@ int32_t appBackgroundDirCount = 0;
 APPRECENTLIST appRecentFiles;
 APPOPTIONS appOptions;
 
+namespace {
+// Whether the options were read from the settings file in this run.
+bool g_optionsLoaded = false;
+}  // namespace
+
 #define L(text) {0, u##text}
 const APPCFGNAME appCfgNames[APP_CFG_COUNT + 2] = {
     L("StartupFile"), L("Colors"), L("Templates"), L("BCPlumerix"), L("View"), L("FileHistory"), L("BCBtnBar"),
@@ -575,6 +580,7 @@ void appLoadSettings() {
   winSetDesignDefaultsSource(appRememberedDesignChoices);
 
   appLoadStartupSettings(&appStartupFile);
+  g_optionsLoaded = true;
 }
 
 void appSetOnlineConnect(int32_t on) { appOptions.korvalineConnect = on ? 1 : 0; }
@@ -615,13 +621,19 @@ void appSaveSettings(int32_t /*recreateBrushes*/, int32_t notifyStartPage) {
   appOptions.printPreviewBorders = Bool(stkBoardDisplayFlags & BOARD_PREVIEW_BORDERS);
   appOptions.showSeqFieldMask = Bool(GetInt(CFG_MAIN, 153, nullptr, appOptions.showSeqFieldMask));
   const APPOPTIONS& o = appOptions;
-  PutStr(CFG_MAIN, 93, nullptr, o.rootPaperType);
+  // The folders and names only the start-up read fills are written back
+  // only once read: before that they are blank, and a blank template
+  // folder would send the stock catalogue to the program folder itself.
+  if (g_optionsLoaded) {
+    PutStr(CFG_MAIN, 93, nullptr, o.rootPaperType);
+    PutStr(CFG_TEMPLATES, 24, nullptr, o.templateDir);
+    PutStr(CFG_MAIN, 118, nullptr, o.tempWizMotiflex);
+  }
   PutInt(CFG_MAIN, 134, nullptr, o.bkPicDefault);
   PutInt(CFG_MAIN, 135, nullptr, Bool(o.exclusPanel));
   PutInt(CFG_MAIN, 71, nullptr, 100);
   for (int i = 0; i < 4; ++i) appWriteCfgHexPair(CFG_COLORS, kBoardColorKeys[i], o.boardColors[i], o.boardSeconds[i]);
   appWriteCfgHexPair(CFG_COLORS, 68, o.pageRefColor, o.pageRefSecond);
-  PutStr(CFG_TEMPLATES, 24, nullptr, o.templateDir);
   PutInt(CFG_MAIN, 33, nullptr, Bool(o.rulers));
   PutInt(CFG_MAIN, 34, nullptr, Bool(o.rulers));
   PutInt(CFG_MAIN, 35, nullptr, o.display);
@@ -639,7 +651,6 @@ void appSaveSettings(int32_t /*recreateBrushes*/, int32_t notifyStartPage) {
   winApplyPanelStyle();
   appSaveStartupSettings(&appStartupFile);
   PutInt(CFG_MAIN, 91, nullptr, 0);
-  PutStr(CFG_MAIN, 118, nullptr, o.tempWizMotiflex);
   gxWriteCfgInt(appSettingsKey, GXMAKEINTRESOURCE(kButtonBarText), Bool(o.buttonBarText));
   appTakeLastDesignChoices();
   PutStr(CFG_DEFAULTMF, 121, nullptr, o.defaultMFBackground);

@@ -390,10 +390,21 @@ TEST_F(EveryCommandJourney, CommandsWithAnEffectThenEveryCommandOnce) {
     if (id == 271) return 41;
     return 5;
   };
+  // The print commands get past reading the layout's stock to the printer
+  // (there is none in a test run), whatever the commands before them did.
+  const std::set<uint32_t> prints = {448, 253, 122, 288};
   for (uint32_t id : ids) {
     SCOPED_TRACE(id);
     if (!Enter(on(id))) { ASSERT_TRUE(Enter(kPlain)); }
+    if (prints.count(id)) gxTraceCapture(true);
     Send(id, code(id));
+    if (prints.count(id)) {
+      std::string told;
+      for (const std::string& line : gxTraceLines())
+        if (line.find("print: ") != std::string::npos) told += line + "\n";
+      gxTraceCapture(false);
+      EXPECT_EQ(told.find("the stock of the layout cannot be read"), std::string::npos) << told;
+    }
     ASSERT_TRUE(IsWindow(tree_.window));
     ASSERT_EQ(winGetDocWin(tree_.board), tree_.record);
     ASSERT_EQ(tree_.record->view, v);

@@ -35,6 +35,7 @@ namespace {
 
 constexpr int32_t kDpi = 100;
 constexpr uint32_t kCmdTextTool = 496, kCmdPointerTool = 497, kCmdFrameTool = 545;
+constexpr uint32_t kCmdRulers = 488, kCmdPrint = 122;
 
 LPARAM Point(POINT p) { return MAKELPARAM(static_cast<uint16_t>(p.x), static_cast<uint16_t>(p.y)); }
 
@@ -301,6 +302,32 @@ TEST(RulerJourney, ATabStopDraggedOnTheRulerIsSavedAndPainted) {
   EXPECT_GT(darkIn(3000, 3360), 0);
   gxDeleteDC(image);
   winFreeLoadedDocument(reopened);
+}
+
+// The rulers shown and hidden again keep the program's settings: the print
+// that follows still finds the layout's stock in the stock catalogue and
+// gets as far as the printer (there is none in a test run).
+TEST(RulerJourney, PrintingAfterTheRulersAreToggledStillFindsTheStock) {
+  const std::string dir = kvtest::NewTempDir("rulerprint");
+  const std::string original = dir + "/summer.kvd";
+  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
+  kvtest::ShellBoard tree;
+  ASSERT_TRUE(kvtest::OpenShellBoard(original, u"KVRULERPRINTJOURNEY", &tree));
+  for (int i = 0; i < 2; ++i) {
+    SendMessage(tree.window, WM_COMMAND, MAKEWPARAM(kCmdRulers, 5), 0);
+    gxPump();
+  }
+  gxTraceCapture(true);
+  SendMessage(tree.window, WM_COMMAND, MAKEWPARAM(kCmdPrint, 5), 0);
+  gxPump();
+  const std::vector<std::string> lines = gxTraceLines();
+  gxTraceCapture(false);
+  std::string told;
+  for (const std::string& line : lines)
+    if (line.find("print: ") != std::string::npos) told += line + "\n";
+  EXPECT_EQ(told.find("stock of the layout cannot be read"), std::string::npos) << told;
+  EXPECT_NE(told.find("print: there is no printer to print on"), std::string::npos) << told;
+  kvtest::CloseShellBoard(&tree);
 }
 
 }  // namespace
