@@ -8,6 +8,7 @@
 #include "data/datares.h"
 #include "data/mergefields.h"
 #include "doc/document.h"
+#include "doc/view.h"
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
 #include "gxwin/gxwin.h"
@@ -167,7 +168,8 @@ int32_t mrgSelectStore(MRGSELECTSTR* s) {
   return 1;
 }
 
-int32_t mrgSelectRecordsDialog(DOCUMENTSTR* d, HWND owner) {
+int32_t mrgSelectRecordsDialog(VIEWSTR* view, HWND owner) {
+  DOCUMENTSTR* d = view ? view->document : nullptr;
   if (!d) return 0;
   MERGESRCSTR* source = static_cast<MERGESRCSTR*>(d->mergeSource);
   const bool own = source == nullptr;

@@ -9,6 +9,7 @@
 #include "win32/wintypes.h"
 
 struct DOCUMENTSTR;
+struct VIEWSTR;
 
 // Rows the dialog shows at most; later records keep the stored mode's
 // state (printed when leaving out, left out when only listed).
@@ -60,7 +61,7 @@ int32_t mrgSelectCollect(MRGSELECTSTR* state);
 // changed. 0 when memory runs out.
 int32_t mrgSelectStore(MRGSELECTSTR* state);
 
-// The dialog: the document's open merge source, or its own; each row a
-// check box item. 1 when the user confirmed (with a row ticked) and the
-// choice was stored.
-int32_t mrgSelectRecordsDialog(DOCUMENTSTR* document, HWND owner);
+// The dialog on the view's document: its open merge source, or its own;
+// each row a check box item. 1 when the user confirmed (with a row ticked)
+// and the choice was stored in the document.
+int32_t mrgSelectRecordsDialog(VIEWSTR* view, HWND owner);

@@ -32,6 +32,11 @@ APPOPTIONS appOptions;
 namespace {
 // Whether the options were read from the settings file in this run.
 bool g_optionsLoaded = false;
+// Until they are, the options hold nothing of the user's: a save then
+// writes back only what this run set on purpose (these marks), and the
+// file keeps every other option as it has it.
+enum : uint32_t { kSetPropertyPanel = 1, kSetOnlineConnect = 2, kSetStartupFile = 4 };
+uint32_t g_setBeforeRead = 0;
 }  // namespace
 
 #define L(text) {0, u##text}
@@ -396,6 +401,7 @@ void appSaveStartupSettings(const STARTUPFILESTR* r) {
 
 void appUseAsStartupDocument(const char16_t* path, int32_t saveFileType, const LAYOUTORIGINSTR* origin) {
   STARTUPFILESTR& r = appStartupFile;
+  g_setBeforeRead |= kSetStartupFile;
   const uint8_t type = r.type;
   r = STARTUPFILESTR{};
   r.type = type;
@@ -583,7 +589,10 @@ void appLoadSettings() {
   g_optionsLoaded = true;
 }
 
-void appSetOnlineConnect(int32_t on) { appOptions.korvalineConnect = on ? 1 : 0; }
+void appSetOnlineConnect(int32_t on) {
+  appOptions.korvalineConnect = on ? 1 : 0;
+  g_setBeforeRead |= kSetOnlineConnect;
+}
 
 void appTakeLastDesignChoices() {
   // The layout and font the user chose last in this run become the
@@ -608,10 +617,37 @@ int32_t appRememberedDesignChoices(WINDESIGNDEFAULTS* out) {
 
 void appRememberPropertyPanel(int32_t shown) {
   appOptions.startupVariationBar = shown ? 1 : 0;
+  g_setBeforeRead |= kSetPropertyPanel;
   appSaveSettings(0, 1);
 }
 
+namespace {
+
+// A save before the options were read: what this run set on purpose, and
+// nothing else.
+void WriteSetBeforeRead() {
+  const APPOPTIONS& o = appOptions;
+  if (g_setBeforeRead & kSetPropertyPanel) PutInt(CFG_VIEW, 74, nullptr, Bool(o.startupVariationBar));
+  if (g_setBeforeRead & kSetOnlineConnect) PutInt(CFG_MAIN, 140, nullptr, Bool(o.korvalineConnect));
+  if (g_setBeforeRead & kSetStartupFile) appSaveStartupSettings(&appStartupFile);
+}
+
+void NotifyStartPage() {
+  // The online-connect setting may have changed: the page hears it and
+  // its links are filled again.
+  appCallStartPageScript(appStartPage(), "korvalineconnect_changed");
+  appRefreshStartPage();
+}
+
+}  // namespace
+
 void appSaveSettings(int32_t /*recreateBrushes*/, int32_t notifyStartPage) {
+  if (!g_optionsLoaded) {
+    WriteSetBeforeRead();
+    winApplyPanelStyle();
+    if (notifyStartPage) NotifyStartPage();
+    return;
+  }
   // The display switches the view commands toggle live in the display
   // word (and the serial-field mask in its setting): the options take
   // their current state, so saving does not put back the start-up values.
@@ -621,14 +657,9 @@ void appSaveSettings(int32_t /*recreateBrushes*/, int32_t notifyStartPage) {
   appOptions.printPreviewBorders = Bool(stkBoardDisplayFlags & BOARD_PREVIEW_BORDERS);
   appOptions.showSeqFieldMask = Bool(GetInt(CFG_MAIN, 153, nullptr, appOptions.showSeqFieldMask));
   const APPOPTIONS& o = appOptions;
-  // The folders and names only the start-up read fills are written back
-  // only once read: before that they are blank, and a blank template
-  // folder would send the stock catalogue to the program folder itself.
-  if (g_optionsLoaded) {
-    PutStr(CFG_MAIN, 93, nullptr, o.rootPaperType);
-    PutStr(CFG_TEMPLATES, 24, nullptr, o.templateDir);
-    PutStr(CFG_MAIN, 118, nullptr, o.tempWizMotiflex);
-  }
+  PutStr(CFG_MAIN, 93, nullptr, o.rootPaperType);
+  PutStr(CFG_TEMPLATES, 24, nullptr, o.templateDir);
+  PutStr(CFG_MAIN, 118, nullptr, o.tempWizMotiflex);
   PutInt(CFG_MAIN, 134, nullptr, o.bkPicDefault);
   PutInt(CFG_MAIN, 135, nullptr, Bool(o.exclusPanel));
   PutInt(CFG_MAIN, 71, nullptr, 100);
@@ -658,12 +689,7 @@ void appSaveSettings(int32_t /*recreateBrushes*/, int32_t notifyStartPage) {
   PutStr(CFG_DEFAULTMF, 122, nullptr, o.defaultMFLayout);
   PutStr(CFG_DEFAULTMF, 49, nullptr, o.defaultMFFont);
   PutInt(CFG_MAIN, 146, nullptr, o.lastUsedColor);
-  if (notifyStartPage) {
-    // The online-connect setting may have changed: the page hears it and
-    // its links are filled again.
-    appCallStartPageScript(appStartPage(), "korvalineconnect_changed");
-    appRefreshStartPage();
-  }
+  if (notifyStartPage) NotifyStartPage();
 }
 
 // Recent files, then every option.

@@ -22,8 +22,6 @@
 #include "designs/propchange.h"
 #include "designs/rowinsert.h"
 #include "dialogs/colortable.h"
-#include "dialogs/griddlg.h"
-#include "dialogs/shadescmd.h"
 #include "doc/designrows.h"
 #include "doc/document.h"
 #include "doc/fieldservices.h"
@@ -392,19 +390,6 @@ int32_t Shadow(Cmd& c) {
   FMTSUMMARYSTR summary{};
   txtGetSelectionCharFormat(c.document, c.view, &summary);
   objToggleShadow(c.view, summary.shadow == 0 ? 1 : 0);
-  return WIN_DOCCMD_HANDLED;
-}
-
-// Shades (523) and the format strip's Shades button: the fill of the
-// selection, or the default fill of new objects, in the Shades dialog.
-int32_t Shades(Cmd& c) {
-  if (c.view) dlgShadesCommand(c.view);
-  return WIN_DOCCMD_HANDLED;
-}
-
-// Set Grid: the document's grid spacing and guide snapping.
-int32_t GridDialog(Cmd& c) {
-  if (c.document) dlgGridDialog(c.document, c.view);
   return WIN_DOCCMD_HANDLED;
 }
 
@@ -900,7 +885,6 @@ const Row kRows[] = {
     {{353, 353, 0}, StartPageCommand},
     {{438, 438, 0}, StartPageCommand},
     {{4052, 4052, 0}, StartPageCommand},
-    {{232, 232, 0}, StartPageCommand},
     {{335, 335, 0}, RenewCommand},
     {{441, 441, 0}, SaveCommand},
     {{443, 443, 0}, SaveCommand},
@@ -994,9 +978,6 @@ const Row kRows[] = {
     {{21068, 21068, 0}, Shadow},
     {{700, 700, 0}, ShadowDialog},
     {{21069, 21070, 0}, ShadowDialog},
-    {{523, 523, 0}, Shades},
-    {{21075, 21075, 0}, Shades},
-    {{561, 561, 0}, GridDialog},
     {{460, 462, 0}, TextSearch},
     {{627, 627, 0}, TextSearch},
     // Playlists and merge data.
@@ -1249,7 +1230,7 @@ int32_t winToggleVaryAll(HWND designView, LAYOUTSETSTR* set, DOCUMENTSTR* docume
   block->varyAll = wasOn ? 0 : 1;
   // Switched on, every design follows the current one; when that fails the
   // switch goes back off.
-  if (!wasOn && mfDispatchPropertyChange(set, document, view, nullptr, MFCMD_VARY_ALL, 0) != 0) block->varyAll = 0;
+  if (!wasOn && mfDispatchPropertyChange(set, document, view, view, MFCMD_VARY_ALL, 0) != 0) block->varyAll = 0;
   else if (!wasOn && record) mfPanelFill(record, 1, 1);
   if (record) record->panelsStale = 1;
   return 1;

@@ -45,7 +45,6 @@
 #include "windows/framemode.h"
 #include "windows/pagewin.h"
 #include "windows/toolmode.h"
-#include "windows/viewinput.h"
 
 namespace {
 
@@ -65,7 +64,6 @@ constexpr uint32_t kCmdDocumentQuery = 416, kCmdPageUp = 417, kCmdPageDown = 418
 constexpr uint32_t kCmdTableFirst = 609, kCmdTableLast = 616;
 // The table being edited selected as an object.
 constexpr uint32_t kCmdSelectCurrentTable = 617;
-constexpr int32_t kKeyLeft = 37;
 constexpr uint32_t kCmdTabs = 530;
 constexpr uint32_t kCmdBullets = 520, kCmdObjectProperties = 548, kCmdObjectPropertiesToo = 652;
 constexpr uint32_t kCmdStatistics = 630;
@@ -404,7 +402,7 @@ intptr_t winViewCommand(VIEWSTR* view, uint32_t id, uint32_t code, LPARAM contro
     case kCmdSelectMergeRecords:
     case kCmdSelectMergeRecordsStrip:
       // The chosen records are kept in the document; printing takes them.
-      mrgSelectRecordsDialog(view->document, view->window);
+      mrgSelectRecordsDialog(view, view->window);
       return 0;
     case 4018:
     case 4064:
@@ -518,9 +516,9 @@ intptr_t winViewCommand(VIEWSTR* view, uint32_t id, uint32_t code, LPARAM contro
     }
     default:
       if (id >= kCmdTableFirst && id <= kCmdTableLast) {
-        // An inline table selected as a whole goes back to its text first.
-        auto* grid = static_cast<TABLEGRIDSTR*>(view->cellGrid);
-        if (grid && view->currentObject != txtTableOwnerObject(grid)) winEnterObjectText(view, kKeyLeft);
+        // On the table of the current grid, which becomes the current
+        // object; the caret and the selection stay where they are (no key
+        // reaches the text on the way).
         txtRouteTableCommand(view, static_cast<int32_t>(id));
         return 0;
       }

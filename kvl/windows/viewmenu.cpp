@@ -255,7 +255,8 @@ void BaseFacts(const MENUSTATESTR* s, MENUFACTSSTR* f) {
     // or not the source is open yet.
     f->mergeSource = d->mergeSource != nullptr || (d->mergeSourceName && d->mergeSourceName[0]);
     f->odbc = f->mergeSource && d->mergeDriver >= 69 && d->mergeDriver <= 71;
-    f->oleLinks = d->oleContainer && gxOleDocHasLinks(d->oleContainer);
+    f->oleContainer = d->oleContainer != nullptr;
+    f->oleLinks = f->oleContainer && gxOleDocHasLinks(d->oleContainer);
   }
 }
 
@@ -264,14 +265,20 @@ void AddTypeFacts(const MENUSTATESTR* s, MENUFACTSSTR* f) {
   if (s && s->view) f->typeMask = winSelectionTypeMask(s->view);
 }
 
-// The insertion format in the text tools (the character and alignment
-// rules).
+// The insertion format (the character and alignment rules), in every
+// tool: the format at the caret or of the selected text or cells in the
+// text tools, the format the selected objects share in the object tools.
+// Where nothing gives a format every attribute counts as mixed, and so
+// nothing is checked.
 void AddFormatFacts(const MENUSTATESTR* s, MENUFACTSSTR* f) {
-  if (!s || !s->view || !s->document || !f->textMode || s->view->selectionMode == 3) return;
+  if (!s || !s->view || !s->document) return;
   FMTSUMMARYSTR chars{};
   if (txtGetSelectionCharFormat(s->document, s->view, &chars)) {
     f->charAttributes = chars.chars.attributes;
     f->charMixed = chars.chars.mixed;
+  } else {
+    f->charAttributes = 0;
+    f->charMixed = CFM_WEIGHT | CFM_UNDERLINE | CFM_ITALIC;
   }
   PARAFMTSTR para{};
   if (txtGetSelectionParaFormat(s->document, s->view, &para) && !(para.mixed & PFM_ALIGN))
@@ -424,7 +431,9 @@ void winMenuRules(uint32_t command, const MENUFACTSSTR& f, std::vector<MENUITEMS
     // Objects and tables.
     case 548: case 652:
       out.Set(command, f.hasObject && f.selectedCount <= 1);
-      out.Set(566, f.oleLinks);
+      // The links item belongs to the OLE container: without one it keeps
+      // its state.
+      if (f.oleContainer) out.Set(566, f.oleLinks);
       return;
     case 549:
       if (f.toolMode != 16 && f.toolMode != 17 && f.selectedCount > 0) {

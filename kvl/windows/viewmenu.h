@@ -70,7 +70,8 @@ struct MENUFACTSSTR {
   int32_t mail;       // the system offers mail
   int32_t playlistIndex, playlistRows, playlistShown;
   int32_t mergeSource, odbc;
-  int32_t oleLinks;  // the document's OLE container has links
+  int32_t oleContainer;  // the document has an OLE container
+  int32_t oleLinks;      // and that container has links
 };
 
 // One item's new state: the text (a string id, or a text of its own when

@@ -1,5 +1,6 @@
 // Journey: every command of the design window sent to the sample project's
-// board as its sender sends it: menu items and strip buttons with
+// board window (where the frame's menus send them) as its sender sends it:
+// menu items and strip buttons with
 // notification code 5, the strip boxes with the codes of the strips, the
 // design panel's values and the block list with theirs; text commands with
 // a frame's text selected in the text tool, object commands with objects
@@ -11,27 +12,37 @@
 // saves and opens again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "canvas/objselect.h"
+#include "canvas/ruler.h"
+#include "designs/designs.h"
 #include "doc/document.h"
 #include "doc/layoutset.h"
 #include "doc/objects.h"
 #include "doc/objtypes.h"
 #include "doc/view.h"
+#include "frame/appcfg.h"
 #include "gxwin/ctlstrip.h"
 #include "gxwin/gxtest.h"
+#include "gxmemman/strings.h"
 #include "kvos/utf.h"
 #include "kvtest.h"
 #include "stocks/board.h"
 #include "stripdesigner.h"
+#include "text/charsel.h"
+#include "text/objlines.h"
+#include "text/textcaret.h"
 #include "text/textenter.h"
 #include "windows/doccommands.h"
 #include "windows/docio.h"
+#include "windows/docrec.h"
 #include "windows/docwindow.h"
 #include "windows/tests/shellboard.h"
 #include "windows/toolmode.h"
@@ -59,10 +70,13 @@ class EveryCommandJourney : public ::testing::Test {
     stkBoardDisplayFlags = display_;
   }
 
+  // A command as the frame's menu sends it: to the board window, which
+  // passes it on to the design view.
   void Send(uint32_t id, uint32_t code = 5) {
-    SendMessage(tree_.window, WM_COMMAND, MAKEWPARAM(id, code), 0);
+    SendMessage(tree_.board, WM_COMMAND, MAKEWPARAM(id, code), 0);
     gxPump();
   }
+  BLOCKSTR* Block() { return mfBlock(tree_.set, tree_.view->layout, tree_.view->block); }
   // The bytes the project saves as now. Always under one name, since the
   // file keeps its own name: two saves differ only by what changed.
   std::string Saved(const std::string& what) {
@@ -269,6 +283,191 @@ TEST_F(EveryCommandJourney, CommandsWithAnEffectThenEveryCommandOnce) {
     EXPECT_EQ(v->zoom, z.zoom) << z.id;
   }
 
+  // Fit to Window fits (the block's zoom -1), and again freezes the fit at
+  // its size; the panel's Zoom button (268) goes from a fit to 100 %, and
+  // from a fixed zoom to a fit.
+  ASSERT_NE(Block(), nullptr);
+  Send(143);
+  EXPECT_EQ(Block()->zoom, -1) << "fit to window";
+  const int32_t fitted = v->zoom;
+  Send(143);
+  EXPECT_NE(Block()->zoom, -1) << "fit frozen";
+  EXPECT_EQ(v->zoom, fitted) << "fit frozen at its size";
+  Send(268);
+  EXPECT_EQ(Block()->zoom, -1) << "zoom button: fit";
+  Send(268);
+  EXPECT_EQ(v->zoom, 1200) << "zoom button: 100 %";
+  Send(268, 0);
+  EXPECT_EQ(v->zoom, 1200) << "zoom button without its click code";
+  // The whole page, the first page's width, then the default zoom: from a
+  // fit, the program's default percentage (100 %); from a fixed zoom, the
+  // whole page.
+  Send(481);
+  EXPECT_EQ(v->zoomMode, 1) << "whole page";
+  Send(482);
+  EXPECT_EQ(v->zoomMode, 2) << "first page";
+  Send(404);
+  EXPECT_EQ(v->zoomMode, 1) << "default zoom from the first page's width";
+  Send(404);
+  EXPECT_EQ(v->zoom, 1200) << "default zoom from the whole page";
+  Send(480);
+  // Page down and page up scroll the view by a window: at 400 %, where the
+  // label is taller than the window, from the top.
+  {
+    for (int32_t i = 0; i < 8 && v->zoom != 300; ++i) Send(145);
+    ASSERT_EQ(v->zoom, 300);
+    int32_t was = INT32_MAX;
+    for (int32_t i = 0; i < 40 && v->scrollY != was; ++i) {
+      was = v->scrollY;
+      Send(417);
+    }
+    const int32_t top = v->scrollY;
+    Send(418);
+    EXPECT_GT(v->scrollY, top) << "page down";
+    Send(417);
+    EXPECT_EQ(v->scrollY, top) << "page up";
+    Send(480);
+  }
+
+  // Sheet view and label view: the layout set's view mode, and what the
+  // view shows.
+  Send(138);
+  EXPECT_EQ(tree_.set->viewMode, 2) << "label view";
+  Pixels();
+  const std::vector<uint32_t> label = Pixels();
+  Send(137);
+  EXPECT_EQ(tree_.set->viewMode, 1) << "sheet view";
+  Pixels();
+  EXPECT_NE(Pixels(), label) << "sheet view shown";
+  Send(138);
+  EXPECT_EQ(tree_.set->viewMode, 2) << "label view again";
+
+  // The design panel shown and hidden from the menu (remembered for new
+  // windows) and from its own button (not remembered); the button groups.
+  {
+    const uint16_t shown = tree_.record->flags & 2;
+    Send(149);
+    EXPECT_NE(tree_.record->flags & 2, shown) << "design panel from the menu";
+    EXPECT_EQ(gxGetCfgInt(u"View", u"StartupVariationBar", -1), shown ? 0 : 1);
+    Send(149);
+    EXPECT_EQ(tree_.record->flags & 2, shown);
+    const int32_t remembered = gxGetCfgInt(u"View", u"StartupVariationBar", -1);
+    Send(236);
+    EXPECT_NE(tree_.record->flags & 2, shown) << "design panel from its button";
+    EXPECT_EQ(gxGetCfgInt(u"View", u"StartupVariationBar", -1), remembered) << "the button's choice is not kept";
+    Send(236, 0);
+    EXPECT_NE(tree_.record->flags & 2, shown) << "the button without its click code";
+    Send(236);
+    EXPECT_EQ(tree_.record->flags & 2, shown);
+  }
+  tree_.set->singleGroup = 0;
+  for (const auto& [id, bit] : {std::pair{239u, 4}, {240u, 8}, {241u, 16}, {242u, 32}}) {
+    const uint8_t mask = tree_.set->panelGroupMask;
+    Send(id);
+    EXPECT_EQ(tree_.set->panelGroupMask, mask ^ bit) << id;
+    Send(id);
+    EXPECT_EQ(tree_.set->panelGroupMask, mask) << id;
+  }
+  // The program's switches: the serial-field mask (kept in the settings)
+  // and the sounds (this run only, the panel's button).
+  {
+    const int32_t mask = gxGetCfgInt(u"BCPlumerix", u"ShowSeqFieldMask", 0);
+    Send(4023);
+    EXPECT_NE(gxGetCfgInt(u"BCPlumerix", u"ShowSeqFieldMask", 0), mask) << "serial-field mask";
+    Send(4023);
+    EXPECT_EQ(gxGetCfgInt(u"BCPlumerix", u"ShowSeqFieldMask", 0), mask);
+    const int32_t sounds = winSoundsOn();
+    Send(293);
+    EXPECT_NE(winSoundsOn(), sounds) << "sounds";
+    Send(293, 0);
+    EXPECT_NE(winSoundsOn(), sounds) << "sounds without the click code";
+    Send(293);
+    EXPECT_EQ(winSoundsOn(), sounds);
+  }
+  // The document as the next start's document: its path, opened as a file
+  // (the record's first field kept).
+  appStartupFile = STARTUPFILESTR{};
+  appStartupFile.type = 3;
+  appStartupFile.stock = 7;
+  Send(217);
+  EXPECT_EQ(appStartupFile.type, 3);
+  EXPECT_EQ(appStartupFile.fileType, 4);
+  EXPECT_EQ(std::u16string(appStartupFile.file), std::u16string(v->document->path));
+  EXPECT_EQ(appStartupFile.user, v->document->saveFileType ? 1 : 0);
+  EXPECT_EQ(appStartupFile.stock, 0);
+  // The kind of tab the horizontal ruler sets.
+  if (v->horizontalRuler) {
+    for (uint32_t id : {21043u, 21045u, 21044u, 21042u}) {
+      Send(id);
+      EXPECT_EQ(rulerHorzCommand(v->horizontalRuler, RULER_GET_TAB_KIND, 0, 0), static_cast<int32_t>(id - 21042))
+          << id;
+    }
+  } else {
+    ADD_FAILURE() << "the view has no horizontal ruler";
+  }
+
+  // Designs: the last, the first, next and previous; the label picks of the
+  // first layout.
+  {
+    ASSERT_GT(Block()->designCount, 0);
+    const int32_t last = Block()->designCount - 1;
+    const struct {
+      uint32_t id, code;
+      int32_t design;
+    } moves[] = {{174, 5, last}, {171, 5, 0}, {259, 5, last}, {256, 5, 0}, {259, 0, 0},
+                 {173, 5, last > 0 ? 1 : 0}, {172, 5, 0}, {258, 5, last > 0 ? 1 : 0}, {257, 5, 0}};
+    // At the last design, Next asks whether to add one: declined here.
+    gxScriptAdd("dialog 1151: cancel");
+    for (const auto& m : moves) {
+      Send(m.id, m.code);
+      EXPECT_EQ(v->design, m.design) << m.id << " code " << m.code;
+    }
+    gxScriptClear();
+    int32_t block = 0, side = 0, layout = 0;
+    ASSERT_EQ(winNthLabelSide(tree_.set, 0, &block, &side, &layout), 1);
+    std::vector<std::pair<int32_t, int32_t>> cells;
+    for (uint32_t id = 179; id <= 188; ++id) {
+      if (!winNthLabelSide(tree_.set, static_cast<int32_t>(id - 179), &block, &side, &layout)) break;
+      Send(id);
+      EXPECT_EQ(v->layout, 0) << id;
+      cells.emplace_back(v->block, v->side);
+      // No two picks land on the same cell.
+      for (size_t i = 0; i + 1 < cells.size(); ++i) EXPECT_NE(cells[i], cells.back()) << id;
+    }
+    Send(179);
+    EXPECT_EQ(std::pair(v->block, v->side), cells.front());
+  }
+
+  // Vary All, on a block with an adaptive design: every design follows the
+  // current one and the switch stays on; again, off. Without one, nothing.
+  {
+    const auto was = Block()->varyAll;
+    const bool adaptive = mfBlockDesign(tree_.set, v->layout, v->block) != nullptr;
+    Send(168);
+    EXPECT_EQ(Block()->varyAll != was, adaptive) << "vary all";
+    Send(168);
+    EXPECT_EQ(Block()->varyAll, was) << "vary all again";
+  }
+  // Merge records chosen in the dialog are kept in the document, from the
+  // menu (4017) and from the merge strip (4063), with the sample's merge
+  // file (named where it was made) found here.
+  {
+    ASSERT_TRUE(kvtest::WriteFile(dir_ + "/names.csv", "Name\nAnn\nBob\nCy\n"));
+    DOCUMENTSTR* d = v->document;
+    GXSTR name = gxCloneString(winMainPool(d), kvos::ToUtf16(dir_ + "/names.csv").c_str());
+    ASSERT_NE(name, nullptr);
+    vmFree(d->mergeSourceName);
+    d->mergeSourceName = name;
+    for (const auto& [id, script] :
+         {std::pair{4017u, "dialog 2215: set 0 0; ok"}, {4063u, "dialog 2215: set 0 1; ok"}}) {
+      const std::string was = Saved("records");
+      gxScriptAdd(script);
+      Send(id);
+      gxScriptClear();
+      EXPECT_TRUE(Saved("records chosen") != was) << id;
+    }
+  }
+
   // Frame bounds show in the view; hidden pictures and field codes are
   // the document's switches, which its file keeps.
   Pixels();  // what the last commands left to lay out is laid out
@@ -393,11 +592,30 @@ TEST_F(EveryCommandJourney, CommandsWithAnEffectThenEveryCommandOnce) {
   // The print commands get past reading the layout's stock to the printer
   // (there is none in a test run), whatever the commands before them did.
   const std::set<uint32_t> prints = {448, 253, 122, 288};
+  // Commands whose operation is still a stand-in (docs/placeholders.md):
+  // they decline, and the document stays as it was.
+  const std::set<uint32_t> standIns = {153,  158,  162,  161,  160,  3809, 3808, 3810, 468, 202, 203, 3759, 123, 124,
+                                       125,  204,  205,  3747, 263,  4012, 4072, 4011, 4020, 133, 169, 132, 330,
+                                       3857, 3858, 3859, 3860, 3862, 209,  210,  212,  213,  3748, 4053, 3806,
+                                       3863, 3978, 4015, 4016, 121,  451,  566,  631,  637,  622,  4067, 4065,
+                                       4068, 4066, 4069, 3973, 9876};
+  // Every command the board is sent reaches the design view.
+  static std::vector<WPARAM> reached;
+  static WNDPROC designViewProc = nullptr;
+  designViewProc = gxSetWindowProc(tree_.window, [](HWND w, uint32_t m, WPARAM wp, LPARAM lp) -> LRESULT {
+    if (m == WM_COMMAND) reached.push_back(wp);
+    return designViewProc(w, m, wp, lp);
+  });
   for (uint32_t id : ids) {
     SCOPED_TRACE(id);
     if (!Enter(on(id))) { ASSERT_TRUE(Enter(kPlain)); }
     if (prints.count(id)) gxTraceCapture(true);
+    const std::string before = standIns.count(id) ? Saved("before a stand-in") : std::string();
+    reached.clear();
     Send(id, code(id));
+    EXPECT_NE(std::find(reached.begin(), reached.end(), MAKEWPARAM(id, code(id))), reached.end())
+        << "the board did not pass the command on";
+    if (standIns.count(id)) EXPECT_TRUE(Saved("after a stand-in") == before) << "a stand-in changed the document";
     if (prints.count(id)) {
       std::string told;
       for (const std::string& line : gxTraceLines())
@@ -412,6 +630,7 @@ TEST_F(EveryCommandJourney, CommandsWithAnEffectThenEveryCommandOnce) {
     if (code(id) == 30) Send(id, 28);
     if (id >= 21065 && id <= 21066) Send(id, 24);
   }
+  gxSetWindowProc(tree_.window, designViewProc);
   // The project still saves, and what it saved opens again.
   winSetToolMode(v, WIN_TOOL_POINTER, 0);
   const std::string last = Saved("last");
@@ -419,6 +638,77 @@ TEST_F(EveryCommandJourney, CommandsWithAnEffectThenEveryCommandOnce) {
   VIEWSTR* again = winLoadDocument(kvos::ToUtf16(dir_ + "/state.kvd").c_str());
   ASSERT_NE(again, nullptr);
   winFreeLoadedDocument(again);
+}
+
+// The table commands from the menu, with the caret after text typed into
+// a cell of a drawn table: each acts on that table and leaves the caret
+// where it was (the dialogs cancelled); the insertions and the deletion
+// change the saved project, the dialogs and selections do not.
+TEST_F(EveryCommandJourney, TableCommandsKeepTheCaretInItsCell) {
+  VIEWSTR* v = tree_.view;
+  const struct {
+    uint32_t id;
+    const char* script;  // the dialog's answer
+    bool changes;        // the saved project differs
+    int32_t selection;   // the selection mode after it
+  } cases[] = {
+      // Edit Rows selects the caret's row whole before its dialog opens.
+      {609, "dialog 2016: cancel", false, 2}, {610, "dialog 2015: cancel", false, 0},
+      {611, nullptr, true, 0},                {612, nullptr, true, 0},
+      {614, nullptr, false, 2},               {615, nullptr, false, 2},
+      {616, nullptr, false, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    ASSERT_TRUE(DrawTable());
+    for (char16_t ch : std::u16string(u"abc")) SendMessage(tree_.window, WM_CHAR, ch, 0);
+    ASSERT_EQ(v->selectionMode, 0);
+    const TEXTSTORESTR* store = v->editStore;
+    const SELENDSTR caret = v->selEnds[0];
+    ASSERT_EQ(caret.position.offset, 3);
+    const std::string before = Saved("before");
+    if (c.script) gxScriptAdd(c.script);
+    Send(c.id);
+    gxScriptClear();
+    EXPECT_EQ(Saved("after") != before, c.changes);
+    EXPECT_EQ(v->toolMode, WIN_TOOL_TEXT);
+    EXPECT_EQ(v->selectionMode, c.selection);
+    if (c.selection == 0) {
+      EXPECT_EQ(v->editStore, store);
+      EXPECT_EQ(v->selEnds[0].position.paragraph, caret.position.paragraph);
+      EXPECT_EQ(v->selEnds[0].position.offset, caret.position.offset);
+    }
+  }
+  // A table in a frame's text, held whole after text was typed into its
+  // first cell: Insert Rows acts on it and it stays held, the caret where
+  // it was.
+  ASSERT_TRUE(Enter(kText));
+  txtCollapseSelection(v, 0, 1);
+  gxScriptAdd("dialog 2018: set 0 2; set 1 3; ok");
+  Send(590);
+  gxScriptClear();
+  ASSERT_NE(v->cellGrid, nullptr);
+  OBJECTSTR* table = v->currentObject;
+  ASSERT_TRUE(table && (table->flags & OF_INLINE));
+  for (char16_t ch : std::u16string(u"abc")) SendMessage(tree_.window, WM_CHAR, ch, 0);
+  winToggleObjectSelect(v);
+  ASSERT_EQ(v->selectionMode, 3);
+  {
+    const std::string was = Saved("before");
+    const int32_t offset = v->selEnds[0].position.offset;
+    Send(611);
+    EXPECT_TRUE(Saved("after") != was) << "insert rows into the held table";
+    EXPECT_EQ(v->selectionMode, 3);
+    EXPECT_EQ(v->currentObject, table);
+    EXPECT_EQ(v->selEnds[0].position.offset, offset);
+  }
+  // Delete Cells on the selected row of a new table.
+  ASSERT_TRUE(DrawTable());
+  Send(615);
+  ASSERT_EQ(v->selectionMode, 2);
+  const std::string before = Saved("before");
+  Send(613);
+  EXPECT_NE(Saved("after"), before) << "delete cells";
 }
 
 // The strip boxes with the frame's strips made: a value typed into a box
@@ -430,19 +720,24 @@ TEST_F(EveryCommandJourney, StripBoxesActOnTheirCodesOnly) {
   kvtest::StripDesigner app(path_, u"KVEVERYCOMMANDSTRIPS");
   ASSERT_TRUE(app.open);
   tree_ = app.tree;
+  // What acts is the box's value: points as design units (1/1200 inch), a
+  // transparency percentage as how clear the object is drawn (0 opaque to
+  // 255), in the slot the box names (the fill box 1, the line box 0).
   const struct {
     int32_t item;
     const char16_t* typed;
     Sel on;
     uint32_t code;
     bool acts;
+    int32_t value;  // the point size in design units, or the clearness
   } cases[] = {
-      {21032, u"24", kText, 30, true},  {21032, u"30", kText, 28, true},  {21032, u"36", kText, 5, false},
-      {21032, u"40", kText, 24, false}, {21065, u"50", kFrame, 30, true}, {21065, u"60", kFrame, 24, true},
-      {21066, u"40", kFrame, 28, true}, {21066, u"70", kFrame, 5, false},
+      {21032, u"24", kText, 30, true, 400},  {21032, u"30", kText, 28, true, 500},  {21032, u"36", kText, 5, false, 0},
+      {21032, u"40", kText, 24, false, 0},   {21032, u"999", kText, 30, true, 16650},
+      {21065, u"50", kFrame, 30, true, 128}, {21065, u"100", kFrame, 24, true, 255}, {21065, u"0", kFrame, 28, true, 0},
+      {21066, u"40", kFrame, 28, true, 102}, {21066, u"70", kFrame, 5, false, 0},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.item << " code " << c.code);
+    SCOPED_TRACE(testing::Message() << c.item << " code " << c.code << " " << kvos::ToUtf8(c.typed));
     ASSERT_TRUE(Enter(c.on));
     kvtest::StripDesigner::Idle();
     HWND strip = gxEnumCtlStripsForItem(c.item, HWND());
@@ -451,6 +746,16 @@ TEST_F(EveryCommandJourney, StripBoxesActOnTheirCodesOnly) {
     const std::string before = Saved("before");
     Send(c.item, c.code);
     EXPECT_EQ(Saved("after") != before, c.acts);
+    if (!c.acts) continue;
+    if (c.item == 21032) {
+      FMTSUMMARYSTR now{};
+      txtGetSelectionCharFormat(tree_.view->document, tree_.view, &now);
+      EXPECT_EQ(now.chars.size, c.value) << "point size";
+    } else {
+      const int16_t* slot = txtObjectAlphaSlot(tree_.view->currentObject, c.item == 21065 ? 1 : 0);
+      ASSERT_NE(slot, nullptr);
+      EXPECT_EQ(*slot, c.value) << "clearness";
+    }
   }
   tree_ = kvtest::ShellBoard{};
 }

@@ -9,6 +9,7 @@
 #include "data/mergefields.h"
 #include "data/mergeselect.h"
 #include "doc/document.h"
+#include "doc/view.h"
 #include "doc/services.h"
 #include "doc/textstore.h"
 #include "gxmemman/pool.h"
@@ -252,6 +253,7 @@ class SelectTest : public ::testing::Test {
     path_ = Wide(WriteFixture("select.csv", "Name\nr1\nr2\nr3\nr4\n"));
     doc_.mergeSourceName = path_.data();
     doc_.mergeDriver = MRG_DRIVER_TEXT;
+    view_.document = &doc_;
     gxScriptClear();
   }
   void TearDown() override {
@@ -266,6 +268,7 @@ class SelectTest : public ::testing::Test {
     return std::vector<int32_t>(s.ticked, s.ticked + s.rowCount);
   }
   DOCUMENTSTR doc_{};
+  VIEWSTR view_{};
   std::u16string path_;
 };
 
@@ -332,7 +335,7 @@ TEST_F(SelectTest, DialogStoresTheScriptedChoice) {
   doc_.flags = MRG_FLAG_FIRST_NAMES;
   // Rows 1 and 3 unticked: leave out records 2 and 4 and the header.
   ASSERT_TRUE(gxScriptAdd("dialog 2215: set 1 0; set 3 0; ok"));
-  EXPECT_EQ(mrgSelectRecordsDialog(&doc_, HWND()), 1);
+  EXPECT_EQ(mrgSelectRecordsDialog(&view_, HWND()), 1);
   EXPECT_EQ(doc_.selectOnlyListed, 0);
   EXPECT_EQ(Stored(), (std::vector<int32_t>{0, 2, 4}));
   EXPECT_EQ(doc_.modified, 1);
@@ -350,13 +353,13 @@ TEST_F(SelectTest, DialogStoresTheScriptedChoice) {
   mrgCloseSource(source);
   // Every row unticked cannot be confirmed; cancel stores nothing either.
   ASSERT_TRUE(gxScriptAdd("dialog 2215: set 0 0; set 1 0; set 2 0; set 3 0; ok"));
-  EXPECT_EQ(mrgSelectRecordsDialog(&doc_, HWND()), 0);
+  EXPECT_EQ(mrgSelectRecordsDialog(&view_, HWND()), 0);
   ASSERT_TRUE(gxScriptAdd("dialog 2215: set 0 0; cancel"));
-  EXPECT_EQ(mrgSelectRecordsDialog(&doc_, HWND()), 0);
+  EXPECT_EQ(mrgSelectRecordsDialog(&view_, HWND()), 0);
   EXPECT_EQ(Stored(), (std::vector<int32_t>{0, 2, 4}));
   // Without a source there is no dialog.
   doc_.sourceMissing = 1;
-  EXPECT_EQ(mrgSelectRecordsDialog(&doc_, HWND()), 0);
+  EXPECT_EQ(mrgSelectRecordsDialog(&view_, HWND()), 0);
 }
 
 // Display Merge Record: the box turns record values on or off, the record

@@ -2,9 +2,12 @@
 // start-up record, dialog values and the default paper.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "frame/appcfg.h"
+#include "doc/frameservices.h"
 #include "frame/appentry.h"
 #include "gxwin/gxwin.h"
 #include "kvos/utf.h"
@@ -152,6 +155,73 @@ TEST_F(SettingsStore, StartupRecordAndOneRunOptions) {
   gxGetCfgString(u"Templates", u"Directory", u"(none)", dir, 261);
   EXPECT_EQ(std::u16string(dir), appOptions.templateDir);
   EXPECT_NE(dir[0], 0);
+}
+
+// A save before the settings were read in this run (a settings change
+// while the program has not read them, as in print mode) keeps every
+// option as the file has it; only what the run set on purpose is written.
+// Run in a process of its own: the settings read by the other tests would
+// otherwise count as read.
+void SaveBeforeTheSettingsAreRead() {
+  gxCfgClose(0);
+  gxCfgOpen(u"FrameSettingsBeforeRead");
+  char path[1024];
+  if (gxCfgFilePath(path, sizeof path)) std::remove(path);
+  gxCfgClose(0);
+  gxCfgOpen(u"FrameSettingsBeforeRead");
+  const struct {
+    const char16_t *section, *key;
+    int32_t value;
+  } numbers[] = {
+      {u"BCPlumerix", u"HRuler", 1},      {u"BCPlumerix", u"VRuler", 1},       {u"BCPlumerix", u"Display", 5},
+      {u"BCPlumerix", u"StickyTools", 1}, {u"BCPlumerix", u"DocBackup", 1},    {u"BCPlumerix", u"ShowWrap", 1},
+      {u"BCPlumerix", u"BkPicDefault", 2}, {u"BCPlumerix", u"ExclusPanel", 1}, {u"BCPlumerix", u"Version", 37},
+      {u"BCPlumerix", u"ViewClipped", 0}, {u"BCPlumerix", u"LastUsedColor", 3}, {u"View", u"Mode", 1},
+      {u"View", u"DefZoom", 0},           {u"StartupFile", u"Type", 3},        {u"StartupFile", u"FileType", 4},
+  };
+  const struct {
+    const char16_t *section, *key, *value;
+  } texts[] = {
+      {u"Templates", u"Directory", u"MYTEMPLATES/"},
+      {u"BCPlumerix", u"RootPaperType", u"Letter"},
+      {u"StartupFile", u"File", u"/d/start.kvd"},
+      {u"DefaultMF", u"Layout", u"Wavy"},
+  };
+  for (const auto& n : numbers) gxWriteCfgInt(n.section, n.key, n.value);
+  for (const auto& t : texts) gxWriteCfgString(t.section, t.key, t.value);
+  gxWriteCfgInt(u"View", u"StartupVariationBar", 1);
+  appSaveSettings(0, 0);
+  // The design panel hidden from the menu is remembered: that one is set.
+  appRememberPropertyPanel(0);
+  int failures = 0;
+  for (const auto& n : numbers) {
+    const int32_t now = gxGetCfgInt(n.section, n.key, -999);
+    if (now != n.value) {
+      std::fprintf(stderr, "%s\\%s: %d, the file had %d\n", kvos::ToUtf8(n.section).c_str(),
+                   kvos::ToUtf8(n.key).c_str(), now, n.value);
+      ++failures;
+    }
+  }
+  for (const auto& t : texts) {
+    char16_t now[261] = {};
+    gxGetCfgString(t.section, t.key, u"(none)", now, 261);
+    if (std::u16string(now) != t.value) {
+      std::fprintf(stderr, "%s\\%s: \"%s\", the file had \"%s\"\n", kvos::ToUtf8(t.section).c_str(),
+                   kvos::ToUtf8(t.key).c_str(), kvos::ToUtf8(now).c_str(), kvos::ToUtf8(t.value).c_str());
+      ++failures;
+    }
+  }
+  if (gxGetCfgInt(u"View", u"StartupVariationBar", -1) != 0) {
+    std::fprintf(stderr, "the hidden design panel was not remembered\n");
+    ++failures;
+  }
+  gxCfgClose(0);
+  std::exit(failures ? 1 : 0);
+}
+
+TEST(SettingsBeforeRead, ASaveKeepsEveryOptionAsTheFileHasIt) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(SaveBeforeTheSettingsAreRead(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(SettingsStore, BackgroundFoldersAndOnlineFolders) {

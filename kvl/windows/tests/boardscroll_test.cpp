@@ -283,4 +283,41 @@ TEST_F(BoardScroll, WholePageAndPageWidthFitThePageInViewOrTheFirstPagesWidth) {
   EXPECT_EQ(view->zoomMode, 0);
 }
 
+// A size change fits the view again by the fit the zoom commands left:
+// Whole Page (481) and Page Width (482) fit the larger view as the
+// command itself would; a fixed zoom (480) stays.
+TEST_F(BoardScroll, ASizeChangeFitsTheViewAgainByItsFitMode) {
+  VIEWSTR* view = tree_.view;
+  Command(137);
+  const struct {
+    uint32_t command;
+    int32_t mode;
+    bool refits;
+  } cases[] = {{481, 1, true}, {482, 2, true}, {480, 0, false}};
+  // The view's window and its frame take the new size; the view hears of
+  // it as its message handler does.
+  auto size = [&](int32_t w, int32_t h) {
+    MoveWindow(frame_, 0, 0, w, h, 1);
+    MoveWindow(view->window, 0, 0, w, h, 1);
+    winViewMessage(view->document, view, WM_SIZE, 0, MAKELPARAM(w, h));
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    size(800, 600);
+    Command(c.command);
+    ASSERT_EQ(view->zoomMode, c.mode);
+    const int32_t before = view->zoom;
+    size(1400, 1100);
+    EXPECT_EQ(view->zoomMode, c.mode);
+    if (!c.refits) {
+      EXPECT_EQ(view->zoom, before);
+      continue;
+    }
+    EXPECT_LT(view->zoom, before) << "the larger view shows the page larger";
+    const int32_t fitted = view->zoom;
+    Command(c.command);
+    EXPECT_EQ(view->zoom, fitted) << "as the command fits at this size";
+  }
+}
+
 }  // namespace

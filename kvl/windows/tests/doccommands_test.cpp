@@ -132,6 +132,11 @@ TEST_F(DocCommands, AnswersByTheTable) {
       {420, 0, WIN_DOCCMD_DECLINED, 0},      // the date field: the view dispatcher's
       {421, 0, WIN_DOCCMD_DECLINED, 0},
       {545, 0, WIN_DOCCMD_DECLINED, 0},      // a tool
+      {523, 0, WIN_DOCCMD_DECLINED, 0},      // Shades, the strip's Shades and Set Grid: the view
+      {21075, 30, WIN_DOCCMD_DECLINED, 0},   // dispatcher's, so that plain page views and design
+      {561, 0, WIN_DOCCMD_DECLINED, 0},      // views take them the same way
+      {232, 5, WIN_DOCCMD_DECLINED, 0},      // the panel's Hide Command Bar: no row of either
+      {217, 0, WIN_DOCCMD_HANDLED, 0},       // the start-up document: this dispatcher's
       {65000, 0, WIN_DOCCMD_DECLINED, 0},    // nobody's
   };
   for (const Case& c : cases) {
@@ -296,14 +301,16 @@ TEST_F(DocCommands, DeclinesWithoutADocumentOrLayoutSet) {
   EXPECT_TRUE(IsWindow(board_));
 }
 
-// Showing or hiding the rulers keeps the choice for new views and writes
-// all the program's settings at once, so that it outlives the run: the
-// settings carry the frame's version mark afterwards.
-TEST_F(DocCommands, KeptViewFlagsAreWrittenWithTheSettings) {
-  gxWriteCfgInt(u"BCPlumerix", u"Version", 0);
+// Showing or hiding the rulers keeps the choice for new views and saves
+// the program's settings; this run never read them, so the save leaves
+// every option as the file has it (the frame's version mark among them).
+TEST_F(DocCommands, KeptViewFlagsLeaveUnreadSettingsAsTheyAre) {
+  gxWriteCfgInt(u"BCPlumerix", u"Version", 7);
+  gxWriteCfgInt(u"BCPlumerix", u"HRuler", 1);
   EXPECT_EQ(Send(488), WIN_DOCCMD_HANDLED);
   EXPECT_EQ(winViewFlags() & (VIEWF_HRULER | VIEWF_VRULER), 0);
-  EXPECT_EQ(gxGetCfgInt(u"BCPlumerix", u"Version", -1), 100) << "the settings were not written";
+  EXPECT_EQ(gxGetCfgInt(u"BCPlumerix", u"Version", -1), 7);
+  EXPECT_EQ(gxGetCfgInt(u"BCPlumerix", u"HRuler", -1), 1);
   Send(488);
 }
 

@@ -9,6 +9,7 @@
 // take.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "gxwin/menustate.h"
 #include "kvtest.h"
 #include "store/objclipboard.h"
+#include "text/charsel.h"
 #include "text/textenter.h"
 #include "windows/viewroute.h"
 #include "windows/shellstate.h"
@@ -265,16 +267,17 @@ TEST_F(MenuCommands, EveryRuledItemInEachKindOfSelection) {
       {530, SAME(kAny), BY_TOOL(0, 1), SAME(-1)},
       {533, SAME(kAny), BY_TOOL(0, 1), SAME(-1)},
       {534, SAME(kAny), BY_TOOL(0, 1), SAME(-1)},
-      // Style and alignment checks need the text tools' insertion format:
-      // outside them nothing is checked.
-      {510, SAME(kAny), SAME(1), BY_TOOL(0, -1)},
-      {511, SAME(kAny), SAME(1), BY_TOOL(0, -1)},
-      {512, SAME(kAny), SAME(1), BY_TOOL(0, -1)},
-      {513, SAME(kAny), SAME(1), BY_TOOL(0, -1)},
-      {515, SAME(kAny), SAME(-1), BY_TOOL(0, -1)},
-      {516, SAME(kAny), SAME(-1), BY_TOOL(0, -1)},
-      {517, SAME(kAny), SAME(-1), BY_TOOL(0, -1)},
-      {518, SAME(kAny), SAME(-1), BY_TOOL(0, -1)},
+      // Style and alignment checks from the insertion format in every tool:
+      // the sample's text is plain and set left; with nothing selected, or
+      // only a picture, nothing gives a format and nothing is checked.
+      {510, SAME(kAny), SAME(1), SAME(0)},
+      {511, SAME(kAny), SAME(1), SAME(0)},
+      {512, SAME(kAny), SAME(1), SAME(0)},
+      {513, SAME(kAny), SAME(1), SAME(0)},
+      {515, SAME(kAny), SAME(-1), {0, 1, 0, 1, 1, 1, 1, 1, 1}},
+      {516, SAME(kAny), SAME(-1), SAME(0)},
+      {517, SAME(kAny), SAME(-1), SAME(0)},
+      {518, SAME(kAny), SAME(-1), SAME(0)},
       // Borders by the selected types: a frame takes shades, borders and
       // shadows; a picture borders; lines and shapes alone take Lines; a
       // group its members' dialogs. The text tool offers them on paragraphs
@@ -299,7 +302,8 @@ TEST_F(MenuCommands, EveryRuledItemInEachKindOfSelection) {
       // table whose cells are selected.
       {548, SAME(kAny), {0, 1, 1, 1, 0, 0, 1, 1, 1}, SAME(-1)},
       {652, SAME(kAny), {0, 1, 1, 1, 0, 0, 1, 1, 1}, SAME(-1)},
-      {566, SAME(kAny), SAME(0), SAME(-1)},
+      // The sample has no OLE container: the links item keeps its state.
+      {566, SAME(kAny), SAME(1), SAME(-1)},
       {549, {u"&Group", u"&Group", u"&Group", u"Un&group", u"&Group", u"&Group", u"&Group", u"&Group", u"&Group"},
        {0, 0, 0, 1, 1, 0, 0, 0, 0}, SAME(-1)},
       {609, SAME(kAny), {0, 0, 0, 0, 0, 0, 0, 1, 0}, SAME(-1)},
@@ -527,6 +531,48 @@ TEST_F(MenuCommands, AlignmentAndFrameModeFollowTheirCommands) {
       EXPECT_EQ(Checked(menu, id), id == s.checked) << id;
     }
     Done();
+  }
+}
+
+// The style and alignment checks read the insertion format in every tool:
+// the frame's text given a format in the text tool shows the same checks
+// when the frame is selected with the pointer or held whole, and none when
+// nothing or only a picture is selected.
+TEST_F(MenuCommands, StyleAndAlignmentChecksInEveryTool) {
+  VIEWSTR* v = tree_.view;
+  const std::vector<uint32_t> items = {510, 511, 512, 513, 515, 516, 517, 518};
+  const struct {
+    const char* what;
+    std::vector<uint32_t> commands;  // applied to the frame's whole text
+    std::vector<uint32_t> checked;   // where the frame's format shows
+  } cases[] = {
+      {"italic, right", {511, 517}, {511, 517}},
+      {"bold, underlined, centred", {510, 512, 516}, {510, 512, 516}},
+      {"word underline, justified", {513, 518}, {513, 518}},
+      {"plain, left", {515}, {515}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(Enter(kText));
+    // From plain: off what the last case left on, then this case's.
+    FMTSUMMARYSTR now{};
+    txtGetSelectionCharFormat(v->document, v, &now);
+    if ((now.chars.attributes & CF_WEIGHT) == 7) winViewCommand(v, 510, 0, 0);
+    if (now.chars.attributes & CF_ITALIC) winViewCommand(v, 511, 0, 0);
+    if (now.chars.attributes & CF_UNDERLINE) winViewCommand(v, (now.chars.attributes & CF_UNDERLINE) == 0x20 ? 513 : 512, 0, 0);
+    for (uint32_t command : c.commands) winViewCommand(v, command, 0, 0);
+    for (State s : {kText, kFrame, kWhole, kNone, kPicture}) {
+      SCOPED_TRACE(kStateNames[s]);
+      ASSERT_TRUE(Enter(s));
+      const bool shows = s == kText || s == kFrame || s == kWhole;
+      GXMENUOBJ* menu = Prepare(items);
+      ASSERT_NE(menu, nullptr);
+      for (uint32_t id : items) {
+        const bool expected = shows && std::find(c.checked.begin(), c.checked.end(), id) != c.checked.end();
+        EXPECT_EQ(Checked(menu, id), expected) << id;
+      }
+      Done();
+    }
   }
 }
 

@@ -40,6 +40,7 @@
 #include "text/layout.h"
 #include "text/textcaret.h"
 #include "text/textedit.h"
+#include "text/textenter.h"
 #include "windows/docservices.h"
 #include "windows/shellstate.h"
 #include "windows/tests/shellboard.h"
@@ -560,6 +561,69 @@ TEST_F(ViewInput, TextToolPressesFollowWhatLiesUnderThePoint) {
     EXPECT_EQ(winInsOvrPending(), 1);
     EXPECT_EQ(viewDragState()->trackingKind, TRACK_IDLE);
     EXPECT_FALSE(gxGetCapture());
+  }
+}
+
+// In the text tool with a frame held whole, a press over it with Ctrl (and
+// without Shift) reaches the object beneath it: a picture anywhere under
+// the point, another frame at its edge. Without Ctrl, or with Shift too,
+// the press stays with the held frame and typing goes on in it.
+TEST_F(ViewInput, CtrlOverAHeldFrameReachesTheObjectBeneath) {
+  // A frame first, then the drawn frame across it and over the first
+  // picture: the drawn one is in front of both.
+  SendMessage(tree_.window, WM_SETFOCUS, 0, 0);
+  SendMessage(tree_.window, WM_COMMAND, kCmdFrameTool, 0);
+  Drag(tree_.Device(POINT{8400, 9840}), tree_.Device(POINT{10080, 10560}));
+  ASSERT_EQ(tree_.view->toolMode, 1);
+  OBJECTSTR* beneath = txtStoreOwner(tree_.view->editStore);
+  ASSERT_NE(beneath, nullptr);
+  a_->x = 7200, a_->y = 9840;
+  OBJECTSTR* held = DrawFrame();
+  ASSERT_NE(held, nullptr);
+  ASSERT_NE(held, beneath);
+  const POINT overPicture = Centre(a_);
+  // Two pixels left of the text area of the frame beneath: its edge.
+  RECT box{};
+  objGetRotationBox(beneath, &box, 1);
+  const POINT edge0 = tree_.Device(POINT{box.left, (box.top + box.bottom) / 2});
+  const POINT atEdge{edge0.x - 2, edge0.y};
+  const struct {
+    const char* what;
+    POINT at;
+    WPARAM keys;
+    const OBJECTSTR* reached;  // the object the press took
+  } cases[] = {
+      {"Ctrl over a picture beneath", overPicture, WIN_MK_CONTROL, a_},
+      {"Ctrl on the edge of a frame beneath", atEdge, WIN_MK_CONTROL, beneath},
+      {"no Ctrl over the picture", overPicture, 0, held},
+      {"no Ctrl on the frame's edge", atEdge, 0, held},
+      {"Ctrl and Shift over the picture", overPicture, WIN_MK_CONTROL | WIN_MK_SHIFT, held},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Typing in the held frame, then the frame held whole.
+    SendMessage(tree_.window, WM_COMMAND, kCmdPointer, 0);
+    SelectNone();
+    SendMessage(tree_.window, WM_COMMAND, kCmdText, 0);
+    txtFrameEnterText(tree_.view, held, TXTDIR_NEXT);
+    winToggleObjectSelect(tree_.view);
+    ASSERT_EQ(tree_.view->selectionMode, 3);
+    ASSERT_EQ(tree_.view->currentObject, held);
+    Send(WM_LBUTTONDOWN, 1 | c.keys, c.at);
+    EXPECT_EQ(tree_.view->currentObject, c.reached);
+    Send(WM_LBUTTONUP, c.keys, c.at);
+    if (c.reached == a_) {
+      // A picture hands over to the pointer with it selected.
+      EXPECT_EQ(tree_.view->toolMode, 5);
+      EXPECT_TRUE(Selected(a_));
+    } else {
+      // A frame keeps the text tool and the picture is not taken: the
+      // held frame goes back to typing, the frame beneath stays held whole.
+      EXPECT_EQ(tree_.view->toolMode, 1);
+      EXPECT_FALSE(Selected(a_));
+      EXPECT_EQ(tree_.view->currentObject, c.reached);
+      EXPECT_EQ(tree_.view->selectionMode, c.reached == held ? 0 : 3);
+    }
   }
 }
 

@@ -185,11 +185,20 @@ TEST(MenuRules, ItemsByViewState) {
       {"object items outside text", none, 583, {{583, {0, 1, -1}}}},
       {"object items in text", [](MENUFACTSSTR& f) { Text(f, 0); }, 583, {{583, {0, 0, -1}}}},
       // Objects and tables.
-      {"properties of one object", [](MENUFACTSSTR& f) { Objects(f, 1, OBJ_PICTURE); }, 548,
+      // The links item (566) follows the OLE container's links, and only
+      // a document with a container settles it at all.
+      {"properties of one object", [](MENUFACTSSTR& f) { Objects(f, 1, OBJ_PICTURE); }, 548, {{548, {0, 1, -1}}}},
+      {"properties of one object, container without links",
+       [](MENUFACTSSTR& f) { Objects(f, 1, OBJ_PICTURE), f.oleContainer = 1; }, 548,
        {{548, {0, 1, -1}}, {566, {0, 0, -1}}}},
-      {"links of the document's objects", [](MENUFACTSSTR& f) { Objects(f, 1, OBJ_PICTURE), f.oleLinks = 1; }, 548,
+      {"links of the document's objects",
+       [](MENUFACTSSTR& f) { Objects(f, 1, OBJ_PICTURE), f.oleContainer = 1, f.oleLinks = 1; }, 548,
        {{548, {0, 1, -1}}, {566, {0, 1, -1}}}},
-      {"properties of two", [](MENUFACTSSTR& f) { Objects(f, 2, OBJ_PICTURE); }, 652,
+      {"links with no object to show", [](MENUFACTSSTR& f) { f.oleContainer = 1, f.oleLinks = 1; }, 652,
+       {{652, {0, 0, -1}}, {566, {0, 1, -1}}}},
+      {"properties of two", [](MENUFACTSSTR& f) { Objects(f, 2, OBJ_PICTURE); }, 652, {{652, {0, 0, -1}}}},
+      {"properties of two, container without links",
+       [](MENUFACTSSTR& f) { Objects(f, 2, OBJ_PICTURE), f.oleContainer = 1; }, 652,
        {{652, {0, 0, -1}}, {566, {0, 0, -1}}}},
       {"group, nothing selected", none, 549, {{549, {2302, 0, -1}}}},
       {"group two objects", [](MENUFACTSSTR& f) { Objects(f, 2, OBJ_LINE); }, 549, {{549, {2302, 1, -1}}}},
