@@ -337,8 +337,12 @@ int32_t ReadItems(DOCUMENTSTR* d, const GXGENDIALOGSTR* it, BULLETSTR* b) {
   b->value10 = Indeterminate(it[BDI_CHARACTER])
                    ? kMark16
                    : static_cast<uint16_t>(std::clamp<int64_t>(it[BDI_CHARACTER].value, 0, 0x7FFF));
+  // The character format is made again only when the face or its size was
+  // set: one left as shown stays the bullet's own (its other fields, the
+  // weight among them, are not the plain ones a new format gets).
   const GXGENDIALOGSTR& face = it[BDI_FACE];
-  if (!Indeterminate(face) && face.text && face.text[0]) {
+  const bool faceSet = (face.flags | it[BDI_FONT_SIZE].flags) & GXDLG_CHANGED;
+  if (!Indeterminate(face) && face.text && face.text[0] && (faceSet || was.charFormat == kMark16)) {
     DOCFONTSTR entry{};
     for (int32_t i = 0; i < DOCFONT_FACE_UNITS - 1 && i < face.textSize && face.text[i]; ++i) entry.face[i] = face.text[i];
     const int32_t font = txtAddFont(d, &entry);

@@ -77,6 +77,16 @@ const CHARFMTSTR* StyleFormat(DOCUMENTSTR* d, int32_t index) {
   return &d->charFormats.entries[style->charFormat];
 }
 
+// The size the items were last filled with, in design units and as the
+// whole points the size box shows: a box still showing those points gives
+// the size back unrounded (298 units show as 17 points and must not come
+// back as 283 or 300 when the user changed something else).
+struct ShownSize {
+  int32_t points = -1;
+  int16_t units = 0;
+};
+ShownSize g_shownSize;
+
 void FillItems(DOCUMENTSTR* d, const CHARFMTSTR& s, GXGENDIALOGSTR* it, int32_t count, int32_t* baseSize = nullptr) {
   // The style-definition items: based-on style, shortcut key, relative
   // size (the base style's size in points goes to *baseSize).
@@ -115,8 +125,13 @@ void FillItems(DOCUMENTSTR* d, const CHARFMTSTR& s, GXGENDIALOGSTR* it, int32_t 
       SetText(&it[CDI_FONT], face);
     }
   }
-  if (static_cast<uint16_t>(s.size) == kMark16) SetMixed(&it[CDI_SIZE]);
-  else SetValue(&it[CDI_SIZE], gxSMulDiv(s.size, 72, 1200));
+  g_shownSize = ShownSize{};
+  if (static_cast<uint16_t>(s.size) == kMark16) {
+    SetMixed(&it[CDI_SIZE]);
+  } else {
+    g_shownSize = ShownSize{gxSMulDiv(s.size, 72, 1200), s.size};
+    SetValue(&it[CDI_SIZE], g_shownSize.points);
+  }
   SetByte(&it[CDI_COLOUR], s.color, s.color);
   SetByte(&it[CDI_SPACING], s.spacing, s.spacing + 50);
   SetByte(&it[CDI_WIDTH], s.pitch, s.pitch + 50);
@@ -250,6 +265,7 @@ int32_t ReadItems(DOCUMENTSTR* d, const GXGENDIALOGSTR* it, CHARFMTSTR* s, bool 
   } else {
     const int64_t points = std::clamp<int64_t>(it[CDI_SIZE].value, 0, kMaxPoints);
     s->size = static_cast<int16_t>(std::max(0, gxSMulDiv(static_cast<int32_t>(points), 1200, 72)));
+    if (g_shownSize.points >= 0 && it[CDI_SIZE].value == g_shownSize.points) s->size = g_shownSize.units;
   }
   s->value = static_cast<int16_t>(kMark16);
   s->color = ReadByte(it[CDI_COLOUR], 0);
@@ -374,6 +390,9 @@ struct CharacterRun {
 };
 
 DLGFACESTR g_face{};
+// The page of the dialog shown last (1 and 2 the format pages, 3 the
+// style definition), for the run of the program.
+int64_t g_page = 1;
 
 // The size box's list for the face in the font box: the standard sizes
 // for no face, else the sizes the face offers on the measuring context
@@ -714,8 +733,14 @@ int32_t dlgCharacter(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, CHARFMTSTR* summ
   if (options & DLG_CHAR_NO_POSITION)
     for (int32_t i : {CDI_POSITION, CDI_OFFSET, CDI_SIZE_PERCENT}) items[i].flags |= GXDLG_HIDDEN;
   if ((options & DLG_CHAR_STYLE_MODE) && count > CDI_RELATIVE_PERCENT) EnterStyleMode(&run);
+  if (count > CDI_PAGE) {
+    // The page shown last; the style page only in style mode.
+    items[CDI_PAGE].value = g_page == 3 && !run.styleMode ? 1 : g_page;
+    g_face.page = static_cast<int32_t>(items[CDI_PAGE].value);
+  }
   const int32_t ok = gxGenDialogBox(gxGetAppRes(), DLG_CHARACTER, owner, CharacterDialogProc, items, count,
                                     reinterpret_cast<intptr_t>(&run));
+  if (count > CDI_PAGE) g_page = std::clamp<int64_t>(items[CDI_PAGE].value, 1, 3);
   int32_t result = 0;
   // Opened in style mode the dialog only defines styles (its OK is off).
   if (ok && !(options & DLG_CHAR_STYLE_MODE)) {

@@ -131,7 +131,7 @@ void ReadItems(DOCUMENTSTR* d, const GXGENDIALOGSTR* it, PARAFMTSTR* s) {
 // The text area of the view's story: its first layout entry's width and
 // height inside its margins, and the left and right margins.
 struct Area {
-  int32_t width = 0x7FFF, leftInset = 0, rightInset = 0, rightEdge = 0x7FFF;
+  int32_t width = 0x7FFF, height = 0x7FFF, leftInset = 0, rightInset = 0, rightEdge = 0x7FFF;
 };
 Area TextArea(VIEWSTR* view) {
   Area a;
@@ -139,10 +139,44 @@ Area TextArea(VIEWSTR* view) {
   if (!s || !s->layout || s->entryCount < 1) return a;
   const LAYOUTENTRYSTR& e = s->layout[0];
   a.width = e.right - e.left - e.marginLeft - e.marginRight;
+  a.height = e.bottom - e.top - e.marginTop - e.marginBottom;
   a.leftInset = e.marginLeft;
   a.rightInset = e.marginRight;
   a.rightEdge = e.right - e.left;
   return a;
+}
+
+// "The value must be between %s and %s".
+constexpr uint32_t kValueRange = 2123;
+
+// The bounds of the indents and spaces within the text area: the left
+// indent from the left inset to the width, the right indent from the
+// right inset to the width, the first-line indent the width either way,
+// the spaces up to the height. Without a view the area is unbounded.
+void SetBounds(GXGENDIALOGSTR* it, const Area& a) {
+  const struct {
+    int32_t item, lower, upper;
+  } bounds[] = {{PDI_LEFT, -a.leftInset, a.width},
+                {PDI_RIGHT, -a.rightInset, a.width},
+                {PDI_FIRST, -a.width, a.width},
+                {PDI_BEFORE, 0, a.height},
+                {PDI_AFTER, 0, a.height}};
+  for (const auto& b : bounds) {
+    it[b.item].lower = std::clamp(b.lower, -0x7FFF, 0x7FFF);
+    it[b.item].upper = std::clamp(b.upper, -0x7FFF, 0x7FFF);
+  }
+}
+
+// The controls read with bounds checking: a determinate value outside
+// its item's bounds is refused with the range message. False after the
+// message.
+bool BoundsAccepted(HWND owner, const GXGENDIALOGSTR* it) {
+  for (int32_t i : {PDI_LEFT, PDI_RIGHT, PDI_FIRST, PDI_BEFORE, PDI_AFTER}) {
+    if (Indeterminate(it[i]) || (it[i].value >= it[i].lower && it[i].value <= it[i].upper)) continue;
+    dlgitems::RangeError(owner, kValueRange, it[i].lower, it[i].upper);
+    return false;
+  }
+  return true;
 }
 
 // The OK check: the indents must leave room in the text area. The message
@@ -357,6 +391,7 @@ int32_t DefineStyle(ParagraphRun* r) {
   GXGENDIALOGSTR* it = r->items;
   const char16_t* given = r->name[0] ? r->name : it[PDI_STYLE].text;
   if (r->count <= PDI_NEXT_STYLE || !given || !given[0]) return -1;
+  if (!BoundsAccepted(r->owner, it)) return -1;
   if (const uint32_t fault = CheckIndents(it, TextArea(r->view))) {
     gxMessageBoxHelp(r->owner, GXMAKEINTRESOURCE(fault), GXMAKEINTRESOURCE(kProductTitle), 0x10, 0);
     return -1;
@@ -701,6 +736,7 @@ int32_t dlgParagraph(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, PARAFMTSTR* summ
   const int32_t page = state ? state->page : DLG_PARA_PAGE;
   ParagraphRun run{owner, d, view, summary, state, items, count, false, false, page == DLG_PARA_PAGE_MIXED, 0, {}, *summary,
                    nullptr};
+  SetBounds(items, TextArea(view));
   FillItems(d, *summary, items);
   FillTabPage(&run, *summary);
   if (summary->style != kMark16 && count > PDI_KEY_MOD2) {
@@ -729,9 +765,10 @@ int32_t dlgParagraph(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, PARAFMTSTR* summ
   if (ok && page != DLG_PARA_PAGE_STYLES) {
     // A dialog run from a script cannot stay open for a correction: a
     // refused one ends as cancelled, with its message shown.
-    if (const uint32_t fault = CheckIndents(items, TextArea(view))) {
+    const uint32_t fault = BoundsAccepted(owner, items) ? CheckIndents(items, TextArea(view)) : kValueRange;
+    if (fault && fault != kValueRange) {
       gxMessageBoxHelp(owner, GXMAKEINTRESOURCE(fault), GXMAKEINTRESOURCE(kProductTitle), 0x10, 0);
-    } else if (dlgCheckParaTabPage(run.tabPage)) {
+    } else if (!fault && dlgCheckParaTabPage(run.tabPage)) {
       // The tab page's stop typed but not set is set without asking; a
       // value it refuses keeps everything as it was.
       OfferSave(&run);

@@ -513,3 +513,69 @@ TEST(CharacterDialog, StylesBasedOnEachOtherStayConsistent) {
 }
 
 }  // namespace
+
+namespace {
+
+// A size the box shows in whole points comes back in the units the text
+// had unless the box was set: 298 units show as 18 points, and a change
+// of weight leaves them 298; setting 18 or 17 points gives 300 or 283.
+TEST(CharacterDialog, ASizeLeftAsShownKeepsItsUnits) {
+  const struct {
+    const char* what;
+    const char* script;
+    int16_t size;
+    int32_t weight;
+  } cases[] = {
+      {"bold only", "dialog 2022: set 4 1; ok", 298, 7},
+      {"the size box set to what it shows", "dialog 2022: set 2 18; set 2 18; ok", 298, 4},
+      {"the size box set to 17 points", "dialog 2022: set 2 17; ok", 283, 4},
+      {"the size box set away and back", "dialog 2022: set 2 17; set 2 18; ok", 298, 4},
+  };
+  for (const auto& c : cases) {
+    Session s;
+    s.v.document->charFormats.entries[0].size = 298;
+    s.Run("layout\nkey shift+end");
+    EXPECT_EQ(s.Dialog(c.script), 1) << c.what;
+    const CHARFMTSTR f = s.Selected("key shift+end");
+    EXPECT_EQ(f.size, c.size) << c.what;
+    EXPECT_EQ(Weight(f), c.weight) << c.what;
+  }
+}
+
+// The page the dialog showed last is the page it opens on while the
+// program runs; the style page only in style mode (Define Styles pressed
+// or option 4).
+TEST(CharacterDialog, ThePageShownIsRememberedAndTheStylePageOnlyInStyleMode) {
+  const struct {
+    const char* what;
+    const char* step;
+    int32_t options;
+    int32_t nextOptions;  // how the dialog opens next
+    int32_t opened;       // the page it shows then
+  } steps[] = {
+      {"the second page, cancelled", "dialog 2022: set 24 2; cancel", 0, 0, 2},
+      {"kept", "dialog 2022: ok", 0, DLG_CHAR_NO_DEFINE, 2},
+      {"the style page after Define Styles", "dialog 2022: press 45; set 24 3; cancel", 0, DLG_CHAR_STYLE_MODE, 3},
+      {"not shown outside style mode", "dialog 2022: cancel", DLG_CHAR_STYLE_MODE, 0, 1},
+      {"the first page again", "dialog 2022: set 24 1; cancel", 0, DLG_CHAR_STYLE_MODE, 1},
+  };
+  Session s;
+  AddDefaultStyle(s.v.document);
+  s.Run("key shift+end");
+  const auto run = [&](const char* script, int32_t options) {
+    FMTSUMMARYSTR summary;
+    txtGetSelectionCharFormat(s.v.document, &s.v, &summary);
+    gxScriptClear();
+    EXPECT_TRUE(gxScriptAdd(script)) << script;
+    dlgCharacter(nullptr, s.v.document, &s.v, &summary.chars, options);
+    docSealUndo();
+    EXPECT_EQ(gxScriptPending(), 0u) << script;
+  };
+  for (const auto& c : steps) {
+    run(c.step, c.options);
+    run("dialog 2022: cancel", c.nextOptions);
+    EXPECT_EQ(dlgCharacterFace()->page, c.opened) << c.what;
+  }
+}
+
+}  // namespace
