@@ -214,9 +214,10 @@ class TextDialogsJourney : public ::testing::Test {
 // Italic given to a first paragraph in plain text and a second one in
 // bold: each keeps its weight, size and colour.
 TEST_F(TextDialogsJourney, CharacterItalicOverTwoParagraphsOfDifferentWeights) {
-  // The frame's text is plain; the new paragraph is made bold; both are
-  // made 8 points, so that they fit the frame.
-  const std::string bold = "key shift+home\ncommand 510\n" + kSmall;
+  // The frame's text is plain; the new paragraph is made bold. Both keep
+  // the frame's size, 232 units, which the size box shows as 14 points
+  // (233 units): left as shown it must come back as 232.
+  const std::string bold = "key shift+home\ncommand 510\n";
   const Saved before = Edit("before", bold, "", "");
   const Paragraph first = Find(before.bytes, kFirst), second = Find(before.bytes, kSecond);
   ASSERT_NE(first.at, 0u);
@@ -224,15 +225,15 @@ TEST_F(TextDialogsJourney, CharacterItalicOverTwoParagraphsOfDifferentWeights) {
   const std::vector<uint16_t> was1 = TextFormats(before, first), was2 = TextFormats(before, second);
   ASSERT_EQ(was1.size(), 1u);
   ASSERT_EQ(was2.size(), 1u);
-  EXPECT_EQ(Hex(before.Entry("character formats", 18, was1[0])), Hex(CharBytes({133, 0x0004, 7})));
-  EXPECT_EQ(Hex(before.Entry("character formats", 18, was2[0])), Hex(CharBytes({133, 0x0007, 7})));
+  EXPECT_EQ(Hex(before.Entry("character formats", 18, was1[0])), Hex(CharBytes({232, 0x0004, 7})));
+  EXPECT_EQ(Hex(before.Entry("character formats", 18, was2[0])), Hex(CharBytes({232, 0x0007, 7})));
 
   const Saved italic = Edit("italic", bold, "view-command 507\n", "dialog 2022: set 6 1; ok\n");
   const std::vector<uint16_t> now1 = TextFormats(italic, Find(italic.bytes, kFirst));
   const std::vector<uint16_t> now2 = TextFormats(italic, Find(italic.bytes, kSecond));
   ASSERT_EQ(now1.size(), 1u);
   ASSERT_EQ(now2.size(), 1u);
-  EXPECT_EQ(Hex(italic.Entry("character formats", 18, now1[0])), Hex(CharBytes({133, 0x0084, 7})));
+  EXPECT_EQ(Hex(italic.Entry("character formats", 18, now1[0])), Hex(CharBytes({232, 0x0084, 7})));
   // The second one: its own record with the italic bit (byte 8) set.
   std::string expected = before.Entry("character formats", 18, was2[0]);
   expected[8] = static_cast<char>(expected[8] | 0x80);
@@ -243,9 +244,9 @@ TEST_F(TextDialogsJourney, CharacterItalicOverTwoParagraphsOfDifferentWeights) {
   const Saved cancelled = Edit("cancelled", bold, "view-command 507\n", "dialog 2022: set 6 1; cancel\n");
   EXPECT_TRUE(cancelled.bytes == before.bytes);
 
+  // At that size the second line lies below the frame and is not printed.
   const std::string printedBefore = PrintedText(dir_, dir_ + "/before.kvd", "before");
   ASSERT_NE(printedBefore.find("sixsongsforthenightdrive"), std::string::npos) << printedBefore;
-  ASSERT_NE(printedBefore.find("SideB"), std::string::npos) << printedBefore;
   EXPECT_EQ(PrintedText(dir_, dir_ + "/italic.kvd", "italic"), printedBefore);
 }
 
