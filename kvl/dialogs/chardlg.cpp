@@ -146,6 +146,13 @@ void FillItems(DOCUMENTSTR* d, const CHARFMTSTR& s, GXGENDIALOGSTR* it, int32_t 
     if (s.smallCaps) SetValue(&it[CDI_SMALL_CAPS_PERCENT], s.smallCaps);
     else SetMixed(&it[CDI_SMALL_CAPS_PERCENT]);
   }
+  // Small capitals and all capitals exclude each other: the one that is
+  // on switches the other off.
+  const bool smallCaps = s.smallCaps != kMark8 && s.smallCaps;
+  const bool caps = !(s.mixed & CFM_CAPS) && (s.attributes & CF_CAPS);
+  dlgitems::Enable(&it[CDI_CAPS], !smallCaps);
+  dlgitems::Enable(&it[CDI_SMALL_CAPS], !caps);
+  dlgitems::Enable(&it[CDI_SMALL_CAPS_PERCENT], !caps);
   if (s.mixed & CFM_WEIGHT) SetMixed(&it[CDI_BOLD]);
   else SetValue(&it[CDI_BOLD], (s.attributes & CF_WEIGHT) > 6 ? 1 : 0);
   if (s.mixed & CFM_UNDERLINE) SetMixed(&it[CDI_UNDERLINE]);

@@ -805,6 +805,7 @@ int32_t RunBulletsPage(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, PARAFMTSTR* su
                        int32_t* moved) {
   BULLETSTR bullet{};
   if (state && state->bullet) bullet = *state->bullet;
+  else if (state && state->page == DLG_PARA_PAGE_MIXED) docSetBulletMixed(&bullet);  // nothing of it is known
   else if (!dlgSummarizeBullets(d, view, summary->bullet, &bullet)) return -1;
   const int32_t before = BulletPosition(bullet);
   if (dlgBullets(owner, d, view, &bullet) != 1) return 0;

@@ -845,3 +845,33 @@ TEST(ParagraphDialog, IndentsAndSpacesOutsideTheTextAreaAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Opened for a mixed selection (page 1, as the find-and-replace formats
+// open it), the Bullets and Borders buttons start from records of which
+// nothing is known: what the page sets is all its result holds.
+TEST(ParagraphDialog, AMixedSelectionsPagesStartFromFullyMixedRecords) {
+  EditSession s("pages 3000 4000 0\nbullet star 4 200\npara bullet=star : ab\npara bullet=star : cd\n");
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  s.Run("key shift+down\nkey shift+end");
+  PARAFMTSTR summary;
+  txtInitParaFormatMask(&summary);
+  DLGPARASTATE state{};
+  gxScriptClear();
+  for (const char* line : {"dialog 2021: press 41; press 48; ok", "dialog 2004: set 5 3; ok",
+                           "dialog 2026: set 0 2; set 7 1; ok"})
+    EXPECT_TRUE(gxScriptAdd(line)) << line;
+  EXPECT_EQ(dlgRunParagraphPage(nullptr, s.v.document, &s.v, &summary, DLG_PARA_PAGE_MIXED, &state) & 1, 1);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  ASSERT_NE(state.bullet, nullptr);
+  EXPECT_EQ(state.bullet->kind, 0) << "the kind stays mixed, not the selection's character bullet";
+  EXPECT_EQ(state.bullet->value4, 0x8000) << "so does the position";
+  EXPECT_EQ(state.bullet->color, 3);
+  ASSERT_NE(state.border, nullptr);
+  EXPECT_EQ(state.border->sides[0].kind, FMT_MIXED_LINEKIND) << "the top line stays mixed";
+  EXPECT_EQ(state.border->sides[1].kind, 1) << "the bottom line set";
+  dlgFreeParagraphState(&state);
+}
+
+}  // namespace
