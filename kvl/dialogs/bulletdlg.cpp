@@ -223,6 +223,10 @@ LRESULT BulletsProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
 }
 
 void FillItems(DOCUMENTSTR* d, const BULLETSTR& b, GXGENDIALOGSTR* it) {
+  // The font box lists the installed fonts.
+  int32_t installedCount = 0;
+  const DOCFONTSTR* installed = prnInstalledFonts(&installedCount);
+  dlgitems::SetList(&it[BDI_FACE], installed, installedCount, DOCFONT_BYTES);
   if (b.kind == 0) SetMixed(&it[BDI_KIND]);
   else SetValue(&it[BDI_KIND], std::clamp<int32_t>(b.kind & 0x7F, BULLET_NONE, BULLET_CHARACTER));
   if (b.value2 == kMark16) {

@@ -13,6 +13,7 @@
 #include "doc/textfx.h"
 #include "doc/view.h"
 #include "gxmemman/arith.h"
+#include "gxmemman/pool.h"
 #include "gxwin/dlgdraw.h"
 #include "gxwin/dlgres.h"
 #include "gxwin/gdi.h"
@@ -394,12 +395,29 @@ struct CharacterRun {
   char16_t name[24];   // the style being edited
   int32_t done;        // Cancel reads "&Done"
   int16_t sizes[DLG_FACE_SIZES];  // the size box's list (points)
+  CHARSTYLESTR** styles;          // the style boxes' list (the document's pool)
 };
 
 DLGFACESTR g_face{};
 // The page of the dialog shown last (1 and 2 the format pages, 3 the
 // style definition), for the run of the program.
 int64_t g_page = 1;
+
+// The style boxes list the styles that are neither hidden nor deleted
+// (made again whenever the items are filled); the font box the installed
+// fonts.
+void ListStyles(CharacterRun* r) {
+  int32_t n = 0;
+  if (CHARSTYLESTR** list = docListCharStyles(r->document, r->styles, &n)) r->styles = list;
+  else n = 0;
+  for (int32_t i : {CDI_STYLE, CDI_BASED_ON})
+    if (i < r->count) dlgitems::SetList(&r->items[i], r->styles, n, sizeof(CHARSTYLESTR*));
+  int32_t fonts = 0;
+  const DOCFONTSTR* installed = prnInstalledFonts(&fonts);
+  dlgitems::SetList(&r->items[CDI_FONT], installed, fonts, DOCFONT_BYTES);
+  g_face.listedStyles = n;
+  g_face.listedFonts = r->items[CDI_FONT].entryCount;
+}
 
 // The size box's list for the face in the font box: the standard sizes
 // for no face, else the sizes the face offers on the measuring context
@@ -462,6 +480,7 @@ bool SizeAccepted(CharacterRun* r) {
 // The items filled from a format; every item counts as changed, so that
 // what they show is what the dialog hands back.
 void LoadItems(CharacterRun* r, const CHARFMTSTR& format) {
+  ListStyles(r);
   FillItems(r->document, format, r->items, r->count, &r->baseSize);
   for (int32_t i = 0; i < r->count && i < 27; ++i) r->items[i].flags |= GXDLG_CHANGED;
 }
@@ -729,8 +748,9 @@ int32_t dlgCharacter(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, CHARFMTSTR* summ
     gxFreeDialogData(items, count);
     return -1;
   }
-  CharacterRun run{owner, d, view, items, count, options, false, false, 0, {}, 0, {}};
+  CharacterRun run{owner, d, view, items, count, options, false, false, 0, {}, 0, {}, nullptr};
   g_face = DLGFACESTR{};
+  ListStyles(&run);
   FillItems(d, *summary, items, count, &run.baseSize);
   FillSizes(&run);
   // Callers whose objects have no underline or no raised and lowered text
@@ -765,7 +785,10 @@ int32_t dlgCharacter(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, CHARFMTSTR* summ
     d->modified = 1;
     result |= 2;
   }
-  items[CDI_SIZE].entries = nullptr;
+  // The lists hung on the items go with them.
+  for (int32_t i : {CDI_STYLE, CDI_FONT, CDI_SIZE, CDI_BASED_ON})
+    if (i < count) dlgitems::SetList(&items[i], nullptr, 0, 0);
+  vmFree(run.styles);
   gxFreeDialogData(items, count);
   return result;
 }
@@ -797,7 +820,18 @@ struct ChooserRun {
   int32_t done;
   bool changed;
   DLGFACESTR face;
+  CHARSTYLESTR** styles;  // the style box's list (the document's pool)
 };
+
+// The chooser's style box lists the styles that are neither hidden nor
+// deleted.
+void ListChooserStyles(ChooserRun* r) {
+  int32_t n = 0;
+  if (CHARSTYLESTR** list = docListCharStyles(r->document, r->styles, &n)) r->styles = list;
+  else n = 0;
+  dlgitems::SetList(&r->items[0], r->styles, n, sizeof(CHARSTYLESTR*));
+  r->face.listedStyles = n;
+}
 
 // Define: the Character dialog in style mode on a summary that changes
 // nothing but the style named in the box (0 when none or indeterminate);
@@ -820,6 +854,7 @@ LRESULT ChooserProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam)
     dlgitems::SetDoneButton(dialog, &r->face, &r->done);
     const CHARSTYLESTR* style = StyleAt(d, summary.style);
     if (style && !(style->flags & STYLE_DELETED)) SetText(&r->items[0], style->name);
+    ListChooserStyles(r);
   }
   return 1;
 }
@@ -837,7 +872,8 @@ int32_t dlgCharStyles(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, int32_t* style)
   }
   if (static_cast<uint32_t>(*style) == kMark16) SetMixed(&items[0]);
   else if (const CHARSTYLESTR* p = StyleAt(d, *style); p && !(p->flags & STYLE_DELETED)) SetText(&items[0], p->name);
-  ChooserRun run{owner, d, view, items, 0, false, {}};
+  ChooserRun run{owner, d, view, items, 0, false, {}, nullptr};
+  ListChooserStyles(&run);
   const int32_t ok = gxGenDialogBox(gxGetAppRes(), DLG_CHAR_STYLES, owner, ChooserProc, items, count,
                                     reinterpret_cast<intptr_t>(&run));
   int32_t result = 0;
@@ -852,6 +888,8 @@ int32_t dlgCharStyles(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, int32_t* style)
     d->modified = 1;
     result |= 2;
   }
+  dlgitems::SetList(&items[0], nullptr, 0, 0);
+  vmFree(run.styles);
   gxFreeDialogData(items, count);
   return result;
 }

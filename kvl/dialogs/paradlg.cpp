@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "dialogs/bulletdlg.h"
 #include "dialogs/chardlg.h"
@@ -208,12 +209,26 @@ struct ParagraphRun {
   char16_t name[24];   // the style being edited
   PARAFMTSTR loaded;   // what the items were last filled from
   DLGTABPAGESTR* tabPage;  // the embedded tab page (null without its items)
+  std::vector<const PARASTYLESTR*> styles;  // the style boxes' list
 };
 
 DLGFACESTR g_face{};
 // The page of the dialog shown last (1 indents and spacing, 2 tabs, 3 the
 // style page), for the run of the program.
 int64_t g_page = 1;
+
+// The style, based-on and next-style boxes list the styles that are not
+// deleted (made again whenever the items are filled).
+void ListStyles(ParagraphRun* r) {
+  r->styles.clear();
+  const auto& t = r->document->paraStyles;
+  for (int32_t n = 0; t.entries && n < t.count; ++n)
+    if (!(t.entries[n].flags & STYLE_DELETED)) r->styles.push_back(&t.entries[n]);
+  for (int32_t i : {PDI_STYLE, PDI_BASED_ON, PDI_NEXT_STYLE})
+    if (i < r->count)
+      dlgitems::SetList(&r->items[i], r->styles.data(), static_cast<int32_t>(r->styles.size()), sizeof(PARASTYLESTR*));
+  g_face.listedStyles = static_cast<int32_t>(r->styles.size());
+}
 
 // The line-spacing list: its entries stand for these percentages.
 constexpr int16_t kSpacings[5] = {100, 150, 200, 120, 80};
@@ -292,6 +307,7 @@ void UpdateButtons(ParagraphRun* r) {
 void LoadItems(ParagraphRun* r, const PARAFMTSTR& format) {
   DOCUMENTSTR* d = r->document;
   GXGENDIALOGSTR* it = r->items;
+  ListStyles(r);
   FillItems(d, format, it);
   if (format.style != kMark16) {
     const PARASTYLESTR* style = StyleAt(d, format.style);
@@ -735,8 +751,9 @@ int32_t dlgParagraph(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, PARAFMTSTR* summ
   g_face = DLGFACESTR{};
   const int32_t page = state ? state->page : DLG_PARA_PAGE;
   ParagraphRun run{owner, d, view, summary, state, items, count, false, false, page == DLG_PARA_PAGE_MIXED, 0, {}, *summary,
-                   nullptr};
+                   nullptr, {}};
   SetBounds(items, TextArea(view));
+  ListStyles(&run);
   FillItems(d, *summary, items);
   FillTabPage(&run, *summary);
   if (summary->style != kMark16 && count > PDI_KEY_MOD2) {
@@ -785,6 +802,8 @@ int32_t dlgParagraph(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, PARAFMTSTR* summ
     result |= 2;
   }
   dlgFreeParaTabPage(run.tabPage);
+  for (int32_t i : {PDI_STYLE, PDI_BASED_ON, PDI_NEXT_STYLE})
+    if (i < count) dlgitems::SetList(&items[i], nullptr, 0, 0);
   gxFreeDialogData(items, count);
   return result;
 }
@@ -958,7 +977,18 @@ struct ChooserRun {
   int32_t done;
   bool changed;
   DLGFACESTR face;
+  std::vector<const PARASTYLESTR*> styles;  // the style box's list
 };
+
+// The chooser's style box lists the styles that are not deleted.
+void ListChooserStyles(ChooserRun* r) {
+  r->styles.clear();
+  const auto& t = r->document->paraStyles;
+  for (int32_t n = 0; t.entries && n < t.count; ++n)
+    if (!(t.entries[n].flags & STYLE_DELETED)) r->styles.push_back(&t.entries[n]);
+  dlgitems::SetList(&r->items[0], r->styles.data(), static_cast<int32_t>(r->styles.size()), sizeof(PARASTYLESTR*));
+  r->face.listedStyles = static_cast<int32_t>(r->styles.size());
+}
 
 // Define: the Paragraph dialog in style mode on a summary that changes
 // nothing but the style named in the box (0 when none); when styles
@@ -982,6 +1012,7 @@ LRESULT ChooserProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam)
     dlgitems::SetDoneButton(dialog, &r->face, &r->done);
     const PARASTYLESTR* style = StyleAt(d, summary.style);
     if (style && !(style->flags & STYLE_DELETED)) SetText(&r->items[0], style->name);
+    ListChooserStyles(r);
   }
   return 1;
 }
@@ -999,7 +1030,8 @@ int32_t dlgParaStyles(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, int32_t* style)
   }
   if (static_cast<uint32_t>(*style) == kMark16) SetMixed(&items[0]);
   else if (const PARASTYLESTR* p = StyleAt(d, *style); p && !(p->flags & STYLE_DELETED)) SetText(&items[0], p->name);
-  ChooserRun run{owner, d, view, items, 0, false, {}};
+  ChooserRun run{owner, d, view, items, 0, false, {}, {}};
+  ListChooserStyles(&run);
   const int32_t ok = gxGenDialogBox(gxGetAppRes(), DLG_PARA_STYLES, owner, ChooserProc, items, count,
                                     reinterpret_cast<intptr_t>(&run));
   int32_t result = 0;
@@ -1014,6 +1046,7 @@ int32_t dlgParaStyles(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, int32_t* style)
     d->modified = 1;
     result |= 2;
   }
+  dlgitems::SetList(&items[0], nullptr, 0, 0);
   gxFreeDialogData(items, count);
   return result;
 }

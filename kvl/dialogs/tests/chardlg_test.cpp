@@ -12,6 +12,7 @@
 #include "doc/document.h"
 #include "doc/fmtservices.h"
 #include "doc/fmttables.h"
+#include "doc/services.h"
 #include "gxwin/dlgdraw.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
@@ -575,6 +576,45 @@ TEST(CharacterDialog, ThePageShownIsRememberedAndTheStylePageOnlyInStyleMode) {
     run(c.step, c.options);
     run("dialog 2022: cancel", c.nextOptions);
     EXPECT_EQ(dlgCharacterFace()->page, c.opened) << c.what;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The style boxes list the styles that are neither hidden nor deleted,
+// made again after every style change; the font box the installed fonts.
+TEST(CharacterDialog, TheStyleBoxesListTheStylesNeitherHiddenNorDeleted) {
+  const struct {
+    const char* what;
+    const char* script;
+    int32_t listed;
+  } cases[] = {
+      {"as it opens", "dialog 2022: cancel", 2},
+      {"a style added joins the list", "dialog 2022: press 45; text 0 Loud; press 43; cancel", 3},
+      {"a style deleted leaves it", "dialog 2022: press 45; text 0 Strong; press 44; cancel\nbox 0 -> 1", 1},
+  };
+  for (const auto& c : cases) {
+    Session s;
+    DOCUMENTSTR* d = s.v.document;
+    AddDefaultStyle(d);
+    for (const char16_t* name : {u"Strong", u"Quiet", u"Gone"}) {
+      CHARSTYLESTR st{};
+      std::copy(name, name + std::char_traits<char16_t>::length(name), st.name);
+      st.baseStyle = -1;
+      CHARFMTSTR f = d->charFormats.entries[0];
+      ASSERT_GT(dlgStoreCharStyle(d, &st, &f), 0);
+    }
+    d->charStyles.entries[dlgFindCharStyle(d, u"Quiet")].flags |= STYLE_HIDDEN;
+    d->charStyles.entries[dlgFindCharStyle(d, u"Gone")].flags |= STYLE_DELETED;
+    s.Run("key shift+end");
+    s.Dialog(c.script);
+    EXPECT_EQ(dlgCharacterFace()->listedStyles, c.listed) << c.what;
+    int32_t installed = 0;
+    prnInstalledFonts(&installed);
+    EXPECT_GT(installed, 0);
+    EXPECT_EQ(dlgCharacterFace()->listedFonts, installed) << c.what;
   }
 }
 

@@ -875,3 +875,37 @@ TEST(ParagraphDialog, AMixedSelectionsPagesStartFromFullyMixedRecords) {
 }
 
 }  // namespace
+
+namespace {
+
+// The style, based-on and next-style boxes list the styles that are not
+// deleted, made again after a style is added or deleted.
+TEST(ParagraphDialog, TheStyleBoxesListTheStylesNotDeleted) {
+  const struct {
+    const char* what;
+    const char* script;
+    int32_t listed;
+  } cases[] = {
+      {"as it opens", "dialog 2021: cancel", 2},
+      {"a style added joins the list", "dialog 2021: press 45; text 6 Verse; press 43; cancel", 3},
+      {"a style deleted leaves it", "dialog 2021: press 45; text 6 Quote; press 44; cancel\nbox 0 -> 1", 1},
+  };
+  for (const auto& c : cases) {
+    StyleSession s;
+    DOCUMENTSTR* d = s.v.document;
+    for (const char16_t* name : {u"Quote", u"Gone"}) {
+      PARASTYLESTR st{};
+      std::copy(name, name + std::char_traits<char16_t>::length(name), st.name);
+      st.flags = 3;
+      st.paraFormat = s.l.s->first->paraFormat;
+      ASSERT_GT(docStoreParaStyle(d, &st), 0);
+    }
+    d->paraStyles.entries[docFindParaStyle(d, u"Gone")].flags |= STYLE_DELETED;
+    s.Script(c.script);
+    EXPECT_EQ(dlgParagraphCommand(d, &s.v, s.v.editStore, DLG_PARA_PAGE), 1) << c.what;
+    EXPECT_EQ(gxScriptPending(), 0u) << c.what;
+    EXPECT_EQ(dlgParagraphFace()->listedStyles, c.listed) << c.what;
+  }
+}
+
+}  // namespace
