@@ -23,11 +23,12 @@ struct DLGFACESTR {
   int16_t sizes[DLG_FACE_SIZES];
   int32_t sizeCount;
   bool deleteEnabled, reloadEnabled;
-  // The Paragraph dialog: the line-spacing list's chosen entry (-1 none),
-  // its texts while the dialog runs, and the page it opened on.
+  // The Paragraph dialog: the line-spacing list's chosen entry (-1 none)
+  // and its texts while the dialog runs.
   int32_t spacingChoice;
   const char16_t* const* spacingTexts;
   int32_t spacingTextCount;
+  // The page the dialog opened on (Paragraph and Character dialogs).
   int32_t page;
   // How many entries the style boxes and the font box list (the styles
   // that are neither hidden nor deleted; the installed fonts).
