@@ -619,3 +619,43 @@ TEST(CharacterDialog, TheStyleBoxesListTheStylesNeitherHiddenNorDeleted) {
 }
 
 }  // namespace
+
+namespace {
+
+// Reload shows the named style's stored format again, over what was
+// changed since; for a mixed selection (option 8) it does nothing.
+TEST(CharacterDialog, ReloadShowsTheStylesFormatUnlessTheSelectionIsMixed) {
+  const struct {
+    const char* what;
+    int32_t options;
+    const char* script;
+    int32_t weight;  // of the summary handed back
+  } cases[] = {
+      {"reloaded after the check was cleared", 0, "dialog 2022: text 0 Strong; set 4 0; press 47; ok", 7},
+      {"not reloaded", 0, "dialog 2022: text 0 Strong; set 4 0; ok", 4},
+      {"a mixed selection: Reload is off", DLG_CHAR_MIXED, "dialog 2022: text 0 Strong; set 4 0; press 47; ok", 4},
+  };
+  for (const auto& c : cases) {
+    Session s;
+    DOCUMENTSTR* d = s.v.document;
+    AddDefaultStyle(d);
+    CHARSTYLESTR st{};
+    std::u16string name = u"Strong";
+    std::copy(name.begin(), name.end(), st.name);
+    st.baseStyle = -1;
+    CHARFMTSTR bold = d->charFormats.entries[0];
+    bold.attributes = static_cast<uint16_t>((bold.attributes & ~CF_WEIGHT) | 7);
+    ASSERT_EQ(dlgStoreCharStyle(d, &st, &bold), 1);
+    s.Run("key shift+end");
+    FMTSUMMARYSTR summary;
+    txtGetSelectionCharFormat(d, &s.v, &summary);
+    gxScriptClear();
+    ASSERT_TRUE(gxScriptAdd(c.script));
+    EXPECT_EQ(dlgCharacter(nullptr, d, &s.v, &summary.chars, c.options), 1) << c.what;
+    EXPECT_EQ(gxScriptPending(), 0u) << c.what;
+    EXPECT_EQ(summary.chars.style, 1) << c.what;
+    EXPECT_EQ(Weight(summary.chars), c.weight) << c.what;
+  }
+}
+
+}  // namespace
