@@ -11,8 +11,8 @@
 // mixed, u8 level, six i16 values, six u16 indexes), its bullet (seven
 // u16) or its tab list (i16 count, u16 default distance, four bytes a
 // stop), one of each built here by hand. Undo gives back the paragraphs'
-// bytes, Cancel the whole file, and the project prints to PDF with its
-// text as it was.
+// bytes and those of the records they name, Cancel the whole file, and the
+// project prints to PDF with its text as it was.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -205,8 +205,20 @@ class TextDialogsJourney : public ::testing::Test {
     EXPECT_EQ(out.find("(default)"), std::string::npos) << "every dialog answered from the script\n" << out;
     return Saved{kvtest::ReadFile(saved), kvtest::printer::Output(Bin("kvddump") + " '" + saved + "'")};
   }
-  // The paragraph bytes of both paragraphs of a save.
-  static std::string Paragraphs(const Saved& s) { return Find(s.bytes, kFirst).bytes + Find(s.bytes, kSecond).bytes; }
+  // The bytes of both paragraphs of a save, each followed by its
+  // paragraph format, its bullet, its tab list and the character formats
+  // its text is drawn in.
+  static std::string Paragraphs(const Saved& s) {
+    std::string out;
+    for (const char16_t* tail : {kFirst, kSecond}) {
+      const Paragraph p = Find(s.bytes, tail);
+      const std::string para = s.Entry("paragraph formats", 28, p.format());
+      out += p.bytes + para;
+      if (para.size() == 28) out += s.Entry("bullets", 14, Get16(para, 22)) + s.TabList(Get16(para, 20));
+      for (uint16_t f : TextFormats(s, p)) out += s.Entry("character formats", 18, f);
+    }
+    return out;
+  }
 
   std::string dir_;
 };
