@@ -223,6 +223,10 @@ LRESULT BulletsProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
 }
 
 void FillItems(DOCUMENTSTR* d, const BULLETSTR& b, GXGENDIALOGSTR* it) {
+  // The font box lists the installed fonts.
+  int32_t installedCount = 0;
+  const DOCFONTSTR* installed = prnInstalledFonts(&installedCount);
+  dlgitems::SetList(&it[BDI_FACE], installed, installedCount, DOCFONT_BYTES);
   if (b.kind == 0) SetMixed(&it[BDI_KIND]);
   else SetValue(&it[BDI_KIND], std::clamp<int32_t>(b.kind & 0x7F, BULLET_NONE, BULLET_CHARACTER));
   if (b.value2 == kMark16) {
@@ -337,8 +341,12 @@ int32_t ReadItems(DOCUMENTSTR* d, const GXGENDIALOGSTR* it, BULLETSTR* b) {
   b->value10 = Indeterminate(it[BDI_CHARACTER])
                    ? kMark16
                    : static_cast<uint16_t>(std::clamp<int64_t>(it[BDI_CHARACTER].value, 0, 0x7FFF));
+  // The character format is made again only when the face or its size was
+  // set: one left as shown stays the bullet's own (its other fields, the
+  // weight among them, are not the plain ones a new format gets).
   const GXGENDIALOGSTR& face = it[BDI_FACE];
-  if (!Indeterminate(face) && face.text && face.text[0]) {
+  const bool faceSet = (face.flags | it[BDI_FONT_SIZE].flags) & GXDLG_CHANGED;
+  if (!Indeterminate(face) && face.text && face.text[0] && (faceSet || was.charFormat == kMark16)) {
     DOCFONTSTR entry{};
     for (int32_t i = 0; i < DOCFONT_FACE_UNITS - 1 && i < face.textSize && face.text[i]; ++i) entry.face[i] = face.text[i];
     const int32_t font = txtAddFont(d, &entry);

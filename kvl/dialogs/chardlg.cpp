@@ -13,6 +13,7 @@
 #include "doc/textfx.h"
 #include "doc/view.h"
 #include "gxmemman/arith.h"
+#include "gxmemman/pool.h"
 #include "gxwin/dlgdraw.h"
 #include "gxwin/dlgres.h"
 #include "gxwin/gdi.h"
@@ -77,6 +78,16 @@ const CHARFMTSTR* StyleFormat(DOCUMENTSTR* d, int32_t index) {
   return &d->charFormats.entries[style->charFormat];
 }
 
+// The size the items were last filled with, in design units and as the
+// whole points the size box shows: a box still showing those points gives
+// the size back unrounded (298 units show as 17 points and must not come
+// back as 283 or 300 when the user changed something else).
+struct ShownSize {
+  int32_t points = -1;
+  int16_t units = 0;
+};
+ShownSize g_shownSize;
+
 void FillItems(DOCUMENTSTR* d, const CHARFMTSTR& s, GXGENDIALOGSTR* it, int32_t count, int32_t* baseSize = nullptr) {
   // The style-definition items: based-on style, shortcut key, relative
   // size (the base style's size in points goes to *baseSize).
@@ -115,8 +126,13 @@ void FillItems(DOCUMENTSTR* d, const CHARFMTSTR& s, GXGENDIALOGSTR* it, int32_t 
       SetText(&it[CDI_FONT], face);
     }
   }
-  if (static_cast<uint16_t>(s.size) == kMark16) SetMixed(&it[CDI_SIZE]);
-  else SetValue(&it[CDI_SIZE], gxSMulDiv(s.size, 72, 1200));
+  g_shownSize = ShownSize{};
+  if (static_cast<uint16_t>(s.size) == kMark16) {
+    SetMixed(&it[CDI_SIZE]);
+  } else {
+    g_shownSize = ShownSize{gxSMulDiv(s.size, 72, 1200), s.size};
+    SetValue(&it[CDI_SIZE], g_shownSize.points);
+  }
   SetByte(&it[CDI_COLOUR], s.color, s.color);
   SetByte(&it[CDI_SPACING], s.spacing, s.spacing + 50);
   SetByte(&it[CDI_WIDTH], s.pitch, s.pitch + 50);
@@ -131,6 +147,13 @@ void FillItems(DOCUMENTSTR* d, const CHARFMTSTR& s, GXGENDIALOGSTR* it, int32_t 
     if (s.smallCaps) SetValue(&it[CDI_SMALL_CAPS_PERCENT], s.smallCaps);
     else SetMixed(&it[CDI_SMALL_CAPS_PERCENT]);
   }
+  // Small capitals and all capitals exclude each other: the one that is
+  // on switches the other off.
+  const bool smallCaps = s.smallCaps != kMark8 && s.smallCaps;
+  const bool caps = !(s.mixed & CFM_CAPS) && (s.attributes & CF_CAPS);
+  dlgitems::Enable(&it[CDI_CAPS], !smallCaps);
+  dlgitems::Enable(&it[CDI_SMALL_CAPS], !caps);
+  dlgitems::Enable(&it[CDI_SMALL_CAPS_PERCENT], !caps);
   if (s.mixed & CFM_WEIGHT) SetMixed(&it[CDI_BOLD]);
   else SetValue(&it[CDI_BOLD], (s.attributes & CF_WEIGHT) > 6 ? 1 : 0);
   if (s.mixed & CFM_UNDERLINE) SetMixed(&it[CDI_UNDERLINE]);
@@ -250,6 +273,7 @@ int32_t ReadItems(DOCUMENTSTR* d, const GXGENDIALOGSTR* it, CHARFMTSTR* s, bool 
   } else {
     const int64_t points = std::clamp<int64_t>(it[CDI_SIZE].value, 0, kMaxPoints);
     s->size = static_cast<int16_t>(std::max(0, gxSMulDiv(static_cast<int32_t>(points), 1200, 72)));
+    if (g_shownSize.points >= 0 && it[CDI_SIZE].value == g_shownSize.points) s->size = g_shownSize.units;
   }
   s->value = static_cast<int16_t>(kMark16);
   s->color = ReadByte(it[CDI_COLOUR], 0);
@@ -371,9 +395,29 @@ struct CharacterRun {
   char16_t name[24];   // the style being edited
   int32_t done;        // Cancel reads "&Done"
   int16_t sizes[DLG_FACE_SIZES];  // the size box's list (points)
+  CHARSTYLESTR** styles;          // the style boxes' list (the document's pool)
 };
 
 DLGFACESTR g_face{};
+// The page of the dialog shown last (1 and 2 the format pages, 3 the
+// style definition), for the run of the program.
+int64_t g_page = 1;
+
+// The style boxes list the styles that are neither hidden nor deleted
+// (made again whenever the items are filled); the font box the installed
+// fonts.
+void ListStyles(CharacterRun* r) {
+  int32_t n = 0;
+  if (CHARSTYLESTR** list = docListCharStyles(r->document, r->styles, &n)) r->styles = list;
+  else n = 0;
+  for (int32_t i : {CDI_STYLE, CDI_BASED_ON})
+    if (i < r->count) dlgitems::SetList(&r->items[i], r->styles, n, sizeof(CHARSTYLESTR*));
+  int32_t fonts = 0;
+  const DOCFONTSTR* installed = prnInstalledFonts(&fonts);
+  dlgitems::SetList(&r->items[CDI_FONT], installed, fonts, DOCFONT_BYTES);
+  g_face.listedStyles = n;
+  g_face.listedFonts = r->items[CDI_FONT].entryCount;
+}
 
 // The size box's list for the face in the font box: the standard sizes
 // for no face, else the sizes the face offers on the measuring context
@@ -436,6 +480,7 @@ bool SizeAccepted(CharacterRun* r) {
 // The items filled from a format; every item counts as changed, so that
 // what they show is what the dialog hands back.
 void LoadItems(CharacterRun* r, const CHARFMTSTR& format) {
+  ListStyles(r);
   FillItems(r->document, format, r->items, r->count, &r->baseSize);
   for (int32_t i = 0; i < r->count && i < 27; ++i) r->items[i].flags |= GXDLG_CHANGED;
 }
@@ -703,8 +748,9 @@ int32_t dlgCharacter(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, CHARFMTSTR* summ
     gxFreeDialogData(items, count);
     return -1;
   }
-  CharacterRun run{owner, d, view, items, count, options, false, false, 0, {}, 0, {}};
+  CharacterRun run{owner, d, view, items, count, options, false, false, 0, {}, 0, {}, nullptr};
   g_face = DLGFACESTR{};
+  ListStyles(&run);
   FillItems(d, *summary, items, count, &run.baseSize);
   FillSizes(&run);
   // Callers whose objects have no underline or no raised and lowered text
@@ -714,8 +760,14 @@ int32_t dlgCharacter(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, CHARFMTSTR* summ
   if (options & DLG_CHAR_NO_POSITION)
     for (int32_t i : {CDI_POSITION, CDI_OFFSET, CDI_SIZE_PERCENT}) items[i].flags |= GXDLG_HIDDEN;
   if ((options & DLG_CHAR_STYLE_MODE) && count > CDI_RELATIVE_PERCENT) EnterStyleMode(&run);
+  if (count > CDI_PAGE) {
+    // The page shown last; the style page only in style mode.
+    items[CDI_PAGE].value = g_page == 3 && !run.styleMode ? 1 : g_page;
+    g_face.page = static_cast<int32_t>(items[CDI_PAGE].value);
+  }
   const int32_t ok = gxGenDialogBox(gxGetAppRes(), DLG_CHARACTER, owner, CharacterDialogProc, items, count,
                                     reinterpret_cast<intptr_t>(&run));
+  if (count > CDI_PAGE) g_page = std::clamp<int64_t>(items[CDI_PAGE].value, 1, 3);
   int32_t result = 0;
   // Opened in style mode the dialog only defines styles (its OK is off).
   if (ok && !(options & DLG_CHAR_STYLE_MODE)) {
@@ -733,7 +785,10 @@ int32_t dlgCharacter(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, CHARFMTSTR* summ
     d->modified = 1;
     result |= 2;
   }
-  items[CDI_SIZE].entries = nullptr;
+  // The lists hung on the items go with them.
+  for (int32_t i : {CDI_STYLE, CDI_FONT, CDI_SIZE, CDI_BASED_ON})
+    if (i < count) dlgitems::SetList(&items[i], nullptr, 0, 0);
+  vmFree(run.styles);
   gxFreeDialogData(items, count);
   return result;
 }
@@ -765,7 +820,18 @@ struct ChooserRun {
   int32_t done;
   bool changed;
   DLGFACESTR face;
+  CHARSTYLESTR** styles;  // the style box's list (the document's pool)
 };
+
+// The chooser's style box lists the styles that are neither hidden nor
+// deleted.
+void ListChooserStyles(ChooserRun* r) {
+  int32_t n = 0;
+  if (CHARSTYLESTR** list = docListCharStyles(r->document, r->styles, &n)) r->styles = list;
+  else n = 0;
+  dlgitems::SetList(&r->items[0], r->styles, n, sizeof(CHARSTYLESTR*));
+  r->face.listedStyles = n;
+}
 
 // Define: the Character dialog in style mode on a summary that changes
 // nothing but the style named in the box (0 when none or indeterminate);
@@ -788,6 +854,7 @@ LRESULT ChooserProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam)
     dlgitems::SetDoneButton(dialog, &r->face, &r->done);
     const CHARSTYLESTR* style = StyleAt(d, summary.style);
     if (style && !(style->flags & STYLE_DELETED)) SetText(&r->items[0], style->name);
+    ListChooserStyles(r);
   }
   return 1;
 }
@@ -805,7 +872,8 @@ int32_t dlgCharStyles(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, int32_t* style)
   }
   if (static_cast<uint32_t>(*style) == kMark16) SetMixed(&items[0]);
   else if (const CHARSTYLESTR* p = StyleAt(d, *style); p && !(p->flags & STYLE_DELETED)) SetText(&items[0], p->name);
-  ChooserRun run{owner, d, view, items, 0, false, {}};
+  ChooserRun run{owner, d, view, items, 0, false, {}, nullptr};
+  ListChooserStyles(&run);
   const int32_t ok = gxGenDialogBox(gxGetAppRes(), DLG_CHAR_STYLES, owner, ChooserProc, items, count,
                                     reinterpret_cast<intptr_t>(&run));
   int32_t result = 0;
@@ -820,6 +888,8 @@ int32_t dlgCharStyles(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, int32_t* style)
     d->modified = 1;
     result |= 2;
   }
+  dlgitems::SetList(&items[0], nullptr, 0, 0);
+  vmFree(run.styles);
   gxFreeDialogData(items, count);
   return result;
 }

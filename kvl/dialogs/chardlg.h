@@ -34,6 +34,10 @@ enum : int32_t {
   // the relative-size check with its percentage of the base style's size.
   CDI_BASED_ON = 18, CDI_KEY = 19, CDI_KEY_MOD1 = 20, CDI_KEY_MOD2 = 21, CDI_RELATIVE = 22,
   CDI_RELATIVE_PERCENT = 23,
+  // The page shown (1 and 2 the format pages, 3 the style definition,
+  // offered only in style mode), remembered from one opening to the next
+  // while the program runs.
+  CDI_PAGE = 24,
 };
 // Buttons of the style mode: Add/Change, Delete, Define Styles (enters
 // style mode), Rename and Reload (the named style's format into the items).

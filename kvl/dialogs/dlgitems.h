@@ -23,12 +23,16 @@ struct DLGFACESTR {
   int16_t sizes[DLG_FACE_SIZES];
   int32_t sizeCount;
   bool deleteEnabled, reloadEnabled;
-  // The Paragraph dialog: the line-spacing list's chosen entry (-1 none),
-  // its texts while the dialog runs, and the page it opened on.
+  // The Paragraph dialog: the line-spacing list's chosen entry (-1 none)
+  // and its texts while the dialog runs.
   int32_t spacingChoice;
   const char16_t* const* spacingTexts;
   int32_t spacingTextCount;
+  // The page the dialog opened on (Paragraph and Character dialogs).
   int32_t page;
+  // How many entries the style boxes and the font box list (the styles
+  // that are neither hidden nor deleted; the installed fonts).
+  int32_t listedStyles, listedFonts;
 };
 
 namespace dlgitems {
@@ -52,6 +56,14 @@ inline void ShowValue(GXGENDIALOGSTR* it, int64_t value, bool mixed) {
 inline void Enable(GXGENDIALOGSTR* it, bool on) {
   if (on) it->flags &= ~GXDLG_DISABLED;
   else it->flags |= GXDLG_DISABLED;
+}
+
+// Gives a combo item a list: `count` entries of `size` bytes from
+// `entries` (null: none).
+inline void SetList(GXGENDIALOGSTR* it, const void* entries, int32_t count, int32_t size) {
+  it->entries = entries && count > 0 ? static_cast<const char16_t* const*>(entries) : nullptr;
+  it->entryCount = it->entries ? count : 0;
+  it->entrySize = it->entries ? size : 0;
 }
 
 // Loads string `id` of the program's resources into `text` (`units`

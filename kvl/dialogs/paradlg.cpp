@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "dialogs/bulletdlg.h"
 #include "dialogs/chardlg.h"
@@ -131,7 +132,7 @@ void ReadItems(DOCUMENTSTR* d, const GXGENDIALOGSTR* it, PARAFMTSTR* s) {
 // The text area of the view's story: its first layout entry's width and
 // height inside its margins, and the left and right margins.
 struct Area {
-  int32_t width = 0x7FFF, leftInset = 0, rightInset = 0, rightEdge = 0x7FFF;
+  int32_t width = 0x7FFF, height = 0x7FFF, leftInset = 0, rightInset = 0, rightEdge = 0x7FFF;
 };
 Area TextArea(VIEWSTR* view) {
   Area a;
@@ -139,10 +140,44 @@ Area TextArea(VIEWSTR* view) {
   if (!s || !s->layout || s->entryCount < 1) return a;
   const LAYOUTENTRYSTR& e = s->layout[0];
   a.width = e.right - e.left - e.marginLeft - e.marginRight;
+  a.height = e.bottom - e.top - e.marginTop - e.marginBottom;
   a.leftInset = e.marginLeft;
   a.rightInset = e.marginRight;
   a.rightEdge = e.right - e.left;
   return a;
+}
+
+// "The value must be between %s and %s".
+constexpr uint32_t kValueRange = 2123;
+
+// The bounds of the indents and spaces within the text area: the left
+// indent from the left inset to the width, the right indent from the
+// right inset to the width, the first-line indent the width either way,
+// the spaces up to the height. Without a view the area is unbounded.
+void SetBounds(GXGENDIALOGSTR* it, const Area& a) {
+  const struct {
+    int32_t item, lower, upper;
+  } bounds[] = {{PDI_LEFT, -a.leftInset, a.width},
+                {PDI_RIGHT, -a.rightInset, a.width},
+                {PDI_FIRST, -a.width, a.width},
+                {PDI_BEFORE, 0, a.height},
+                {PDI_AFTER, 0, a.height}};
+  for (const auto& b : bounds) {
+    it[b.item].lower = std::clamp(b.lower, -0x7FFF, 0x7FFF);
+    it[b.item].upper = std::clamp(b.upper, -0x7FFF, 0x7FFF);
+  }
+}
+
+// The controls read with bounds checking: a determinate value outside
+// its item's bounds is refused with the range message. False after the
+// message.
+bool BoundsAccepted(HWND owner, const GXGENDIALOGSTR* it) {
+  for (int32_t i : {PDI_LEFT, PDI_RIGHT, PDI_FIRST, PDI_BEFORE, PDI_AFTER}) {
+    if (Indeterminate(it[i]) || (it[i].value >= it[i].lower && it[i].value <= it[i].upper)) continue;
+    dlgitems::RangeError(owner, kValueRange, it[i].lower, it[i].upper);
+    return false;
+  }
+  return true;
 }
 
 // The OK check: the indents must leave room in the text area. The message
@@ -174,12 +209,26 @@ struct ParagraphRun {
   char16_t name[24];   // the style being edited
   PARAFMTSTR loaded;   // what the items were last filled from
   DLGTABPAGESTR* tabPage;  // the embedded tab page (null without its items)
+  std::vector<const PARASTYLESTR*> styles;  // the style boxes' list
 };
 
 DLGFACESTR g_face{};
 // The page of the dialog shown last (1 indents and spacing, 2 tabs, 3 the
 // style page), for the run of the program.
 int64_t g_page = 1;
+
+// The style, based-on and next-style boxes list the styles that are not
+// deleted (made again whenever the items are filled).
+void ListStyles(ParagraphRun* r) {
+  r->styles.clear();
+  const auto& t = r->document->paraStyles;
+  for (int32_t n = 0; t.entries && n < t.count; ++n)
+    if (!(t.entries[n].flags & STYLE_DELETED)) r->styles.push_back(&t.entries[n]);
+  for (int32_t i : {PDI_STYLE, PDI_BASED_ON, PDI_NEXT_STYLE})
+    if (i < r->count)
+      dlgitems::SetList(&r->items[i], r->styles.data(), static_cast<int32_t>(r->styles.size()), sizeof(PARASTYLESTR*));
+  g_face.listedStyles = static_cast<int32_t>(r->styles.size());
+}
 
 // The line-spacing list: its entries stand for these percentages.
 constexpr int16_t kSpacings[5] = {100, 150, 200, 120, 80};
@@ -258,6 +307,7 @@ void UpdateButtons(ParagraphRun* r) {
 void LoadItems(ParagraphRun* r, const PARAFMTSTR& format) {
   DOCUMENTSTR* d = r->document;
   GXGENDIALOGSTR* it = r->items;
+  ListStyles(r);
   FillItems(d, format, it);
   if (format.style != kMark16) {
     const PARASTYLESTR* style = StyleAt(d, format.style);
@@ -357,6 +407,7 @@ int32_t DefineStyle(ParagraphRun* r) {
   GXGENDIALOGSTR* it = r->items;
   const char16_t* given = r->name[0] ? r->name : it[PDI_STYLE].text;
   if (r->count <= PDI_NEXT_STYLE || !given || !given[0]) return -1;
+  if (!BoundsAccepted(r->owner, it)) return -1;
   if (const uint32_t fault = CheckIndents(it, TextArea(r->view))) {
     gxMessageBoxHelp(r->owner, GXMAKEINTRESOURCE(fault), GXMAKEINTRESOURCE(kProductTitle), 0x10, 0);
     return -1;
@@ -700,7 +751,9 @@ int32_t dlgParagraph(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, PARAFMTSTR* summ
   g_face = DLGFACESTR{};
   const int32_t page = state ? state->page : DLG_PARA_PAGE;
   ParagraphRun run{owner, d, view, summary, state, items, count, false, false, page == DLG_PARA_PAGE_MIXED, 0, {}, *summary,
-                   nullptr};
+                   nullptr, {}};
+  SetBounds(items, TextArea(view));
+  ListStyles(&run);
   FillItems(d, *summary, items);
   FillTabPage(&run, *summary);
   if (summary->style != kMark16 && count > PDI_KEY_MOD2) {
@@ -729,9 +782,10 @@ int32_t dlgParagraph(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, PARAFMTSTR* summ
   if (ok && page != DLG_PARA_PAGE_STYLES) {
     // A dialog run from a script cannot stay open for a correction: a
     // refused one ends as cancelled, with its message shown.
-    if (const uint32_t fault = CheckIndents(items, TextArea(view))) {
+    const uint32_t fault = BoundsAccepted(owner, items) ? CheckIndents(items, TextArea(view)) : kValueRange;
+    if (fault && fault != kValueRange) {
       gxMessageBoxHelp(owner, GXMAKEINTRESOURCE(fault), GXMAKEINTRESOURCE(kProductTitle), 0x10, 0);
-    } else if (dlgCheckParaTabPage(run.tabPage)) {
+    } else if (!fault && dlgCheckParaTabPage(run.tabPage)) {
       // The tab page's stop typed but not set is set without asking; a
       // value it refuses keeps everything as it was.
       OfferSave(&run);
@@ -748,6 +802,8 @@ int32_t dlgParagraph(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, PARAFMTSTR* summ
     result |= 2;
   }
   dlgFreeParaTabPage(run.tabPage);
+  for (int32_t i : {PDI_STYLE, PDI_BASED_ON, PDI_NEXT_STYLE})
+    if (i < count) dlgitems::SetList(&items[i], nullptr, 0, 0);
   gxFreeDialogData(items, count);
   return result;
 }
@@ -768,6 +824,7 @@ int32_t RunBulletsPage(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, PARAFMTSTR* su
                        int32_t* moved) {
   BULLETSTR bullet{};
   if (state && state->bullet) bullet = *state->bullet;
+  else if (state && state->page == DLG_PARA_PAGE_MIXED) docSetBulletMixed(&bullet);  // nothing of it is known
   else if (!dlgSummarizeBullets(d, view, summary->bullet, &bullet)) return -1;
   const int32_t before = BulletPosition(bullet);
   if (dlgBullets(owner, d, view, &bullet) != 1) return 0;
@@ -920,7 +977,18 @@ struct ChooserRun {
   int32_t done;
   bool changed;
   DLGFACESTR face;
+  std::vector<const PARASTYLESTR*> styles;  // the style box's list
 };
+
+// The chooser's style box lists the styles that are not deleted.
+void ListChooserStyles(ChooserRun* r) {
+  r->styles.clear();
+  const auto& t = r->document->paraStyles;
+  for (int32_t n = 0; t.entries && n < t.count; ++n)
+    if (!(t.entries[n].flags & STYLE_DELETED)) r->styles.push_back(&t.entries[n]);
+  dlgitems::SetList(&r->items[0], r->styles.data(), static_cast<int32_t>(r->styles.size()), sizeof(PARASTYLESTR*));
+  r->face.listedStyles = static_cast<int32_t>(r->styles.size());
+}
 
 // Define: the Paragraph dialog in style mode on a summary that changes
 // nothing but the style named in the box (0 when none); when styles
@@ -944,6 +1012,7 @@ LRESULT ChooserProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam)
     dlgitems::SetDoneButton(dialog, &r->face, &r->done);
     const PARASTYLESTR* style = StyleAt(d, summary.style);
     if (style && !(style->flags & STYLE_DELETED)) SetText(&r->items[0], style->name);
+    ListChooserStyles(r);
   }
   return 1;
 }
@@ -961,7 +1030,8 @@ int32_t dlgParaStyles(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, int32_t* style)
   }
   if (static_cast<uint32_t>(*style) == kMark16) SetMixed(&items[0]);
   else if (const PARASTYLESTR* p = StyleAt(d, *style); p && !(p->flags & STYLE_DELETED)) SetText(&items[0], p->name);
-  ChooserRun run{owner, d, view, items, 0, false, {}};
+  ChooserRun run{owner, d, view, items, 0, false, {}, {}};
+  ListChooserStyles(&run);
   const int32_t ok = gxGenDialogBox(gxGetAppRes(), DLG_PARA_STYLES, owner, ChooserProc, items, count,
                                     reinterpret_cast<intptr_t>(&run));
   int32_t result = 0;
@@ -976,6 +1046,7 @@ int32_t dlgParaStyles(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, int32_t* style)
     d->modified = 1;
     result |= 2;
   }
+  dlgitems::SetList(&items[0], nullptr, 0, 0);
   gxFreeDialogData(items, count);
   return result;
 }

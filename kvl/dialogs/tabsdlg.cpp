@@ -213,9 +213,14 @@ bool ItemChanged(TabsState* s, int32_t item) {
       s->pending = true;
       return true;
     case TDI_CLEARED:
-      // A cleared position goes into the position box.
-      it[TDI_POSITION].value = it[TDI_CLEARED].value;
-      it[TDI_POSITION].flags = (it[TDI_POSITION].flags & ~DLG_ITEM_MIXED) | GXDLG_CHANGED;
+      // A cleared position goes into the position box; while every stop
+      // is cleared the box is emptied (Restore then ends that state).
+      if (s->clearAll) {
+        it[TDI_POSITION].flags = (it[TDI_POSITION].flags | DLG_ITEM_MIXED) & ~GXDLG_CHANGED;
+      } else {
+        it[TDI_POSITION].value = it[TDI_CLEARED].value;
+        it[TDI_POSITION].flags = (it[TDI_POSITION].flags & ~DLG_ITEM_MIXED) | GXDLG_CHANGED;
+      }
       s->pending = false;
       return true;
     case TDI_DISTANCE:

@@ -200,3 +200,54 @@ TEST(BulletsDialog, TheChosenPresetIsFramedWider) {
 }
 
 }  // namespace
+
+namespace {
+
+// A character bullet whose character format is bold: a change of colour
+// or position keeps that format; setting the face or the font size makes
+// the bullet a plain format of that face and size.
+TEST(BulletsDialog, AFaceLeftAsShownKeepsTheBulletsCharacterFormat) {
+  const struct {
+    const char* what;
+    const char* script;
+    bool kept;
+    int16_t size;  // of the bullet's format afterwards
+  } cases[] = {
+      {"the colour", "dialog 2004: set 5 3; ok", true, 200},
+      {"the position", "dialog 2004: set 3 150; ok", true, 200},
+      {"the font size", "dialog 2004: set 10 14; ok", false, 233},
+      {"the face typed as it is", "dialog 2004: text 9 KV Test Fixed; ok", false, 200},
+  };
+  for (const auto& c : cases) {
+    EditSession s("pages 3000 4000 0\nbullet star 4 200\npara bullet=star : ab\npara bullet=star : cd\n");
+    gxSetAppRes(gxRegisterResources(&gxres_kvl));
+    DOCUMENTSTR* d = s.v.document;
+    DOCFONTSTR face{};
+    const std::u16string name = u"KV Test Fixed";
+    std::copy(name.begin(), name.end(), face.face);
+    CHARFMTSTR bold = d->charFormats.entries[0];
+    bold.font = static_cast<int16_t>(txtAddFont(d, &face));
+    bold.size = 200;
+    bold.attributes = static_cast<uint16_t>((bold.attributes & ~CF_WEIGHT) | 7);
+    const int32_t boldIndex = txtAddCharFormat(d, &bold, -1);
+    ASSERT_GT(boldIndex, 0);
+    const uint16_t star = d->paraFormats.entries[s.l.s->first->paraFormat].bullet;
+    d->bullets.entries[star].charFormat = static_cast<uint16_t>(boldIndex);
+    d->bullets.entries[star].value10 = 42;
+    s.Run("key shift+down\nkey shift+end");
+    AddScript(c.script);
+    EXPECT_EQ(dlgParagraphCommand(d, &s.v, s.v.editStore, DLG_PARA_PAGE_BULLETS), 1) << c.what;
+    EXPECT_EQ(gxScriptPending(), 0u) << c.what;
+    for (PARAGRAPHSTR* p = s.l.s->first; p && p->next; p = p->next) {
+      const BULLETSTR& b = d->bullets.entries[d->paraFormats.entries[p->paraFormat].bullet];
+      EXPECT_EQ(b.kind, BULLET_CHARACTER) << c.what;
+      EXPECT_EQ(b.charFormat == boldIndex, c.kept) << c.what;
+      const CHARFMTSTR& f = d->charFormats.entries[b.charFormat];
+      EXPECT_EQ(f.size, c.size) << c.what;
+      EXPECT_EQ(f.attributes & CF_WEIGHT, c.kept ? 7 : 0) << c.what;
+      EXPECT_EQ(f.font, bold.font) << c.what;
+    }
+  }
+}
+
+}  // namespace

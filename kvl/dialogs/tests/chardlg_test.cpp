@@ -12,6 +12,7 @@
 #include "doc/document.h"
 #include "doc/fmtservices.h"
 #include "doc/fmttables.h"
+#include "doc/services.h"
 #include "gxwin/dlgdraw.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
@@ -510,6 +511,151 @@ TEST(CharacterDialog, StylesBasedOnEachOtherStayConsistent) {
   EXPECT_EQ(d->charStyles.entries[b].baseStyle, 0);
   std::string why;
   EXPECT_TRUE(txtCheckEditInvariants(&s.v, &why)) << why;
+}
+
+}  // namespace
+
+namespace {
+
+// A size the box shows in whole points comes back in the units the text
+// had unless the box was set: 298 units show as 18 points, and a change
+// of weight leaves them 298; setting 18 or 17 points gives 300 or 283.
+TEST(CharacterDialog, ASizeLeftAsShownKeepsItsUnits) {
+  const struct {
+    const char* what;
+    const char* script;
+    int16_t size;
+    int32_t weight;
+  } cases[] = {
+      {"bold only", "dialog 2022: set 4 1; ok", 298, 7},
+      {"the size box set to what it shows", "dialog 2022: set 2 18; set 2 18; ok", 298, 4},
+      {"the size box set to 17 points", "dialog 2022: set 2 17; ok", 283, 4},
+      {"the size box set away and back", "dialog 2022: set 2 17; set 2 18; ok", 298, 4},
+  };
+  for (const auto& c : cases) {
+    Session s;
+    s.v.document->charFormats.entries[0].size = 298;
+    s.Run("layout\nkey shift+end");
+    EXPECT_EQ(s.Dialog(c.script), 1) << c.what;
+    const CHARFMTSTR f = s.Selected("key shift+end");
+    EXPECT_EQ(f.size, c.size) << c.what;
+    EXPECT_EQ(Weight(f), c.weight) << c.what;
+  }
+}
+
+// The page the dialog showed last is the page it opens on while the
+// program runs; the style page only in style mode (Define Styles pressed
+// or option 4).
+TEST(CharacterDialog, ThePageShownIsRememberedAndTheStylePageOnlyInStyleMode) {
+  const struct {
+    const char* what;
+    const char* step;
+    int32_t options;
+    int32_t nextOptions;  // how the dialog opens next
+    int32_t opened;       // the page it shows then
+  } steps[] = {
+      {"the second page, cancelled", "dialog 2022: set 24 2; cancel", 0, 0, 2},
+      {"kept", "dialog 2022: ok", 0, DLG_CHAR_NO_DEFINE, 2},
+      {"the style page after Define Styles", "dialog 2022: press 45; set 24 3; cancel", 0, DLG_CHAR_STYLE_MODE, 3},
+      {"not shown outside style mode", "dialog 2022: cancel", DLG_CHAR_STYLE_MODE, 0, 1},
+      {"the first page again", "dialog 2022: set 24 1; cancel", 0, DLG_CHAR_STYLE_MODE, 1},
+  };
+  Session s;
+  AddDefaultStyle(s.v.document);
+  s.Run("key shift+end");
+  const auto run = [&](const char* script, int32_t options) {
+    FMTSUMMARYSTR summary;
+    txtGetSelectionCharFormat(s.v.document, &s.v, &summary);
+    gxScriptClear();
+    EXPECT_TRUE(gxScriptAdd(script)) << script;
+    dlgCharacter(nullptr, s.v.document, &s.v, &summary.chars, options);
+    docSealUndo();
+    EXPECT_EQ(gxScriptPending(), 0u) << script;
+  };
+  for (const auto& c : steps) {
+    run(c.step, c.options);
+    run("dialog 2022: cancel", c.nextOptions);
+    EXPECT_EQ(dlgCharacterFace()->page, c.opened) << c.what;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The style boxes list the styles that are neither hidden nor deleted,
+// made again after every style change; the font box the installed fonts.
+TEST(CharacterDialog, TheStyleBoxesListTheStylesNeitherHiddenNorDeleted) {
+  const struct {
+    const char* what;
+    const char* script;
+    int32_t listed;
+  } cases[] = {
+      {"as it opens", "dialog 2022: cancel", 2},
+      {"a style added joins the list", "dialog 2022: press 45; text 0 Loud; press 43; cancel", 3},
+      {"a style deleted leaves it", "dialog 2022: press 45; text 0 Strong; press 44; cancel\nbox 0 -> 1", 1},
+  };
+  for (const auto& c : cases) {
+    Session s;
+    DOCUMENTSTR* d = s.v.document;
+    AddDefaultStyle(d);
+    for (const char16_t* name : {u"Strong", u"Quiet", u"Gone"}) {
+      CHARSTYLESTR st{};
+      std::copy(name, name + std::char_traits<char16_t>::length(name), st.name);
+      st.baseStyle = -1;
+      CHARFMTSTR f = d->charFormats.entries[0];
+      ASSERT_GT(dlgStoreCharStyle(d, &st, &f), 0);
+    }
+    d->charStyles.entries[dlgFindCharStyle(d, u"Quiet")].flags |= STYLE_HIDDEN;
+    d->charStyles.entries[dlgFindCharStyle(d, u"Gone")].flags |= STYLE_DELETED;
+    s.Run("key shift+end");
+    s.Dialog(c.script);
+    EXPECT_EQ(dlgCharacterFace()->listedStyles, c.listed) << c.what;
+    int32_t installed = 0;
+    prnInstalledFonts(&installed);
+    EXPECT_GT(installed, 0);
+    EXPECT_EQ(dlgCharacterFace()->listedFonts, installed) << c.what;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Reload shows the named style's stored format again, over what was
+// changed since; for a mixed selection (option 8) it does nothing.
+TEST(CharacterDialog, ReloadShowsTheStylesFormatUnlessTheSelectionIsMixed) {
+  const struct {
+    const char* what;
+    int32_t options;
+    const char* script;
+    int32_t weight;  // of the summary handed back
+  } cases[] = {
+      {"reloaded after the check was cleared", 0, "dialog 2022: text 0 Strong; set 4 0; press 47; ok", 7},
+      {"not reloaded", 0, "dialog 2022: text 0 Strong; set 4 0; ok", 4},
+      {"a mixed selection: Reload is off", DLG_CHAR_MIXED, "dialog 2022: text 0 Strong; set 4 0; press 47; ok", 4},
+  };
+  for (const auto& c : cases) {
+    Session s;
+    DOCUMENTSTR* d = s.v.document;
+    AddDefaultStyle(d);
+    CHARSTYLESTR st{};
+    std::u16string name = u"Strong";
+    std::copy(name.begin(), name.end(), st.name);
+    st.baseStyle = -1;
+    CHARFMTSTR bold = d->charFormats.entries[0];
+    bold.attributes = static_cast<uint16_t>((bold.attributes & ~CF_WEIGHT) | 7);
+    ASSERT_EQ(dlgStoreCharStyle(d, &st, &bold), 1);
+    s.Run("key shift+end");
+    FMTSUMMARYSTR summary;
+    txtGetSelectionCharFormat(d, &s.v, &summary);
+    gxScriptClear();
+    ASSERT_TRUE(gxScriptAdd(c.script));
+    EXPECT_EQ(dlgCharacter(nullptr, d, &s.v, &summary.chars, c.options), 1) << c.what;
+    EXPECT_EQ(gxScriptPending(), 0u) << c.what;
+    EXPECT_EQ(summary.chars.style, 1) << c.what;
+    EXPECT_EQ(Weight(summary.chars), c.weight) << c.what;
+  }
 }
 
 }  // namespace

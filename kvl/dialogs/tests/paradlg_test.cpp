@@ -512,7 +512,7 @@ TEST(ParagraphDialog, OutOfRangeValuesAreHeldToTheFormat) {
       {"alignment past its end", "dialog 2021: set 7 99; ok", "L300 R0 F0 S100 A4|L600 R0 F0 S100 A4"},
       {"alignment below its start", "dialog 2021: set 7 -3; ok", "L300 R0 F0 S100 A0|L600 R0 F0 S100 A0"},
       {"line spacing far past the limit", "dialog 2021: set 5 9999999; ok", "L300 R0 F0 S32767 A0|L600 R0 F0 S32767 A0"},
-      {"a left indent far left is refused", "dialog 2021: set 0 -99999; ok\nbox 2227 -> 1",
+      {"a left indent far left is refused", "dialog 2021: set 0 -99999; ok\nbox * -> 1",
        "L300 R0 F0 S100 A0|L600 R0 F0 S100 A0"},
   };
   for (const auto& c : cases) {
@@ -795,6 +795,117 @@ TEST(ParagraphBorderSummary, MatchesAFoldOverTheRangesCells) {
   }
   gxClearUndo(nullptr);
   objFree(d, table);
+}
+
+}  // namespace
+
+namespace {
+
+// The indents and spaces must lie within the text area (3000 by 4000,
+// no insets): the left and right indents from the inset to the width,
+// the first-line indent the width either way, the spaces up to the
+// height; a value outside is refused with the range message and nothing
+// changes.
+TEST(ParagraphDialog, IndentsAndSpacesOutsideTheTextAreaAreRefused) {
+  const struct {
+    const char* what;
+    const char* script;
+    const char* result;  // "B<before> A<after>" of each paragraph, or "same"
+  } cases[] = {
+      {"space before up to the height", "dialog 2021: set 3 4000; set 4 120; ok", "B4000 A120|B4000 A120"},
+      {"space before past the height", "dialog 2021: set 3 4001; ok\nbox * -> 1", "same"},
+      {"space after past the height", "dialog 2021: set 4 4001; ok\nbox * -> 1", "same"},
+      {"a negative space before", "dialog 2021: set 3 -1; ok\nbox * -> 1", "same"},
+      {"a right indent left of the area", "dialog 2021: set 1 -1; ok\nbox * -> 1", "same"},
+      {"a first-line indent past the width", "dialog 2021: set 0 0; set 2 3001; ok\nbox * -> 1", "same"},
+  };
+  const auto spaces = [](EditSession& s) {
+    DOCUMENTSTR* d = s.v.document;
+    std::string out;
+    for (PARAGRAPHSTR* p = s.l.s->first; p && p->next; p = p->next) {
+      const PARAFMTSTR& f = d->paraFormats.entries[p->paraFormat];
+      out += std::string(p == s.l.s->first ? "" : "|") + "B" + std::to_string(f.values[PV_BEFORE]) + " A" +
+             std::to_string(f.values[PV_AFTER]);
+    }
+    return out;
+  };
+  for (const auto& c : cases) {
+    StyleSession s;
+    const std::string before = spaces(s) + " " + Paras(s);
+    s.Script(c.script);
+    EXPECT_EQ(dlgParagraphCommand(s.v.document, &s.v, s.v.editStore, DLG_PARA_PAGE), 1) << c.what;
+    EXPECT_EQ(gxScriptPending(), 0u) << c.what;
+    EXPECT_EQ(gxScriptUnscripted(), 0) << c.what;
+    if (std::string(c.result) == "same") {
+      EXPECT_EQ(spaces(s) + " " + Paras(s), before) << c.what;
+    } else {
+      EXPECT_EQ(spaces(s), c.result) << c.what;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Opened for a mixed selection (page 1, as the find-and-replace formats
+// open it), the Bullets and Borders buttons start from records of which
+// nothing is known: what the page sets is all its result holds.
+TEST(ParagraphDialog, AMixedSelectionsPagesStartFromFullyMixedRecords) {
+  EditSession s("pages 3000 4000 0\nbullet star 4 200\npara bullet=star : ab\npara bullet=star : cd\n");
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  s.Run("key shift+down\nkey shift+end");
+  PARAFMTSTR summary;
+  txtInitParaFormatMask(&summary);
+  DLGPARASTATE state{};
+  gxScriptClear();
+  for (const char* line : {"dialog 2021: press 41; press 48; ok", "dialog 2004: set 5 3; ok",
+                           "dialog 2026: set 0 2; set 7 1; ok"})
+    EXPECT_TRUE(gxScriptAdd(line)) << line;
+  EXPECT_EQ(dlgRunParagraphPage(nullptr, s.v.document, &s.v, &summary, DLG_PARA_PAGE_MIXED, &state) & 1, 1);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  ASSERT_NE(state.bullet, nullptr);
+  EXPECT_EQ(state.bullet->kind, 0) << "the kind stays mixed, not the selection's character bullet";
+  EXPECT_EQ(state.bullet->value4, 0x8000) << "so does the position";
+  EXPECT_EQ(state.bullet->color, 3);
+  ASSERT_NE(state.border, nullptr);
+  EXPECT_EQ(state.border->sides[0].kind, FMT_MIXED_LINEKIND) << "the top line stays mixed";
+  EXPECT_EQ(state.border->sides[1].kind, 1) << "the bottom line set";
+  dlgFreeParagraphState(&state);
+}
+
+}  // namespace
+
+namespace {
+
+// The style, based-on and next-style boxes list the styles that are not
+// deleted, made again after a style is added or deleted.
+TEST(ParagraphDialog, TheStyleBoxesListTheStylesNotDeleted) {
+  const struct {
+    const char* what;
+    const char* script;
+    int32_t listed;
+  } cases[] = {
+      {"as it opens", "dialog 2021: cancel", 2},
+      {"a style added joins the list", "dialog 2021: press 45; text 6 Verse; press 43; cancel", 3},
+      {"a style deleted leaves it", "dialog 2021: press 45; text 6 Quote; press 44; cancel\nbox 0 -> 1", 1},
+  };
+  for (const auto& c : cases) {
+    StyleSession s;
+    DOCUMENTSTR* d = s.v.document;
+    for (const char16_t* name : {u"Quote", u"Gone"}) {
+      PARASTYLESTR st{};
+      std::copy(name, name + std::char_traits<char16_t>::length(name), st.name);
+      st.flags = 3;
+      st.paraFormat = s.l.s->first->paraFormat;
+      ASSERT_GT(docStoreParaStyle(d, &st), 0);
+    }
+    d->paraStyles.entries[docFindParaStyle(d, u"Gone")].flags |= STYLE_DELETED;
+    s.Script(c.script);
+    EXPECT_EQ(dlgParagraphCommand(d, &s.v, s.v.editStore, DLG_PARA_PAGE), 1) << c.what;
+    EXPECT_EQ(gxScriptPending(), 0u) << c.what;
+    EXPECT_EQ(dlgParagraphFace()->listedStyles, c.listed) << c.what;
+  }
 }
 
 }  // namespace
