@@ -615,7 +615,9 @@ TEST_F(EveryCommandJourney, CommandsWithAnEffectThenEveryCommandOnce) {
     Send(id, code(id));
     EXPECT_NE(std::find(reached.begin(), reached.end(), MAKEWPARAM(id, code(id))), reached.end())
         << "the board did not pass the command on";
-    if (standIns.count(id)) EXPECT_TRUE(Saved("after a stand-in") == before) << "a stand-in changed the document";
+    if (standIns.count(id)) {
+      EXPECT_TRUE(Saved("after a stand-in") == before) << "a stand-in changed the document";
+    }
     if (prints.count(id)) {
       std::string told;
       for (const std::string& line : gxTraceLines())
