@@ -124,7 +124,7 @@ TEST(KeptLines, RandomTypingLaysWhatALayoutFromTheTopLays) {
       {"varied words, justified", false, "pages 3000 4000 0", "align=j "},
       {"varied words, centred", false, "area 2500 60000", "align=c "},
   };
-  std::vector<uint32_t> seeds = {1, 2, 20261216};
+  std::vector<uint32_t> seeds = {1, 2, 20261216, 1128527163};
   seeds.push_back(std::random_device{}());
   std::printf("fresh seed %u\n", seeds.back());
   const GXCHAR typed[] = {u'a', u'e', u'k', u'w', u' ', u' ', u'-', u'\t', u'm'};
