@@ -561,8 +561,12 @@ int32_t viewDrawStoreOwnerHandles(VIEWSTR* view, TEXTSTORESTR* store, HDC dc, in
   return 1;
 }
 
-void viewInvalidateObject(VIEWSTR* view, OBJECTSTR* o) {
-  if (!view || !o || o->page < 0 || !view->window) return;
+namespace {
+
+// viewInvalidateObject for an object on a page of a view with a window.
+// Kept out of line: the test that nothing is to be marked costs next to
+// nothing then, and an undo of a long list of objects makes it for each.
+[[gnu::noinline]] void InvalidateObjectArea(VIEWSTR* view, OBJECTSTR* o) {
   bool got = false;
   HDC dc = ViewDC(view, &got);
   if (!dc) return;
@@ -589,6 +593,13 @@ void viewInvalidateObject(VIEWSTR* view, OBJECTSTR* o) {
   }
   gxRestoreDC(dc, -1);
   if (got) gxReleaseDC(view->window, dc);
+}
+
+}  // namespace
+
+void viewInvalidateObject(VIEWSTR* view, OBJECTSTR* o) {
+  if (!view || !o || o->page < 0 || !view->window) return;
+  InvalidateObjectArea(view, o);
 }
 
 void viewInvalidateDesignRect(VIEWSTR* view, int32_t page, const RECT* rect) {

@@ -275,10 +275,10 @@ int32_t PageOfPosition(const TEXTSTORESTR* main, const TEXTPOSSTR& pos) {
   return main->layout[entry].number;
 }
 
-}  // namespace
-
-void objReflowAround(DOCUMENTSTR* d, OBJECTSTR* o) {
-  if (!d || !o) return;
+// objReflowAround for an object in the text or one that wraps text. Kept
+// out of line: an object that does neither (most of a long list put back
+// by an undo) is told so at once.
+[[gnu::noinline]] void ReflowAroundObject(DOCUMENTSTR* d, OBJECTSTR* o) {
   if (o->flags & OF_INLINE) {
     // The lines around the object's own line: from the line before the
     // first line of the paragraph that holds it.
@@ -335,6 +335,14 @@ void objReflowAround(DOCUMENTSTR* d, OBJECTSTR* o) {
     txtQueueDocument(d);
     d->layoutState = 2;
   }
+}
+
+}  // namespace
+
+void objReflowAround(DOCUMENTSTR* d, OBJECTSTR* o) {
+  if (!d || !o) return;
+  if (!(o->flags & OF_INLINE) && ((o->flags & OF_WRAP_MASK) == 0 || o->page < 0)) return;
+  ReflowAroundObject(d, o);
 }
 
 OBJECTSTR* objMakeInlineRef(DOCUMENTSTR* document, OBJECTSTR* object, GXCHAR units[6]) {

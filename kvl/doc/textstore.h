@@ -153,6 +153,14 @@ struct LAYOUTENTRYSTR {
 
 // ---------------------------------------------------------------------------
 // One story.
+// A stretch of a paragraph with kept lines that lies in no line: the lines
+// before it end at `from`, the kept ones after it begin at `to`.
+struct KEPTGAPSTR {
+  uint32_t from;
+  uint32_t to;
+  uint16_t format;  // the format of the line that begins at `from`
+};
+
 struct TEXTSTORESTR {
   PARAGRAPHSTR* first;   // head of the paragraph chain (never empty once built)
   PARAGRAPHSTR* second;  // second chain, stored with the store; layout skips it
@@ -187,16 +195,17 @@ struct TEXTSTORESTR {
   // (the end of what the edits touched, so that line's text is
   // unchanged), goes on by moving the kept lines instead of breaking them.
   // Layout that stops while breaking leaves a gap: the lines before it end
-  // at keptGapFrom (the next line's format keptGapFormat) and the kept
-  // ones after it begin at keptGapTo; moving stops there and breaking
-  // starts again at keptGapFrom. The paragraph keeps PF_REBREAK while it
-  // is named here, so kept lines that are let go of are broken again.
+  // at `from` (the next line's format `format`) and the kept ones after it
+  // begin at `to`; moving stops there and breaking starts again at `from`.
+  // Two gaps are known, nearest first (keptGaps of them): a line that does
+  // not follow in front of a gap ahead leaves a new one without losing the
+  // one ahead, so the lines laid between the two can still be moved. The
+  // paragraph keeps PF_REBREAK while it is named here, so kept lines that
+  // are let go of are broken again.
   PARAGRAPHSTR* keptParagraph;
   uint32_t keptEnd;
-  uint32_t keptGapFrom;
-  uint32_t keptGapTo;
-  uint16_t keptGapFormat;
-  uint8_t keptGap;
+  KEPTGAPSTR keptGap[2];
+  uint8_t keptGaps;
   uint8_t keptBreaking;
 };
 

@@ -240,7 +240,7 @@ TEXTSTORESTR* txtCloneStore(DOCUMENTSTR* target, int32_t kind, void* owner, DOCU
   copy->resume = TEXTPOSSTR{};
   copy->convergeKnown = 0;
   copy->keptParagraph = nullptr;
-  copy->keptGap = 0;
+  copy->keptGaps = 0;
   const bool sameDocument = target == source;
   auto fail = [&]() -> TEXTSTORESTR* {
     // Paragraphs that name shared section formats release none.

@@ -3,8 +3,8 @@
 // of objects as they were before an edit; deleting the selected objects
 // into such a record and linking them back.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
-#include <functional>
 #include <new>
 #include <vector>
 
@@ -92,9 +92,11 @@ T* PoolArray(DOCUMENTSTR* d, int32_t n) {
   return static_cast<T*>(vpAlloc(d->pools[0], static_cast<uint32_t>(n * sizeof(T))));
 }
 
-// Room for n objects (and, for removed ones, where each stood).
-int32_t ReserveObjects(UNDOSTR* r, int32_t n, bool removed) {
-  r->objects = PoolArray<OBJECTSTR*>(r->document, n);
+// Room for n objects (and, for removed ones, where each stood). `spare`,
+// when given, is an array of the document's pool with room for n that the
+// record takes for the objects instead of a new one.
+int32_t ReserveObjects(UNDOSTR* r, int32_t n, bool removed, OBJECTSTR** spare = nullptr) {
+  r->objects = spare ? spare : PoolArray<OBJECTSTR*>(r->document, n);
   if (!r->objects) return 0;
   if (removed) {
     r->previous = PoolArray<OBJECTSTR*>(r->document, n);
@@ -156,6 +158,62 @@ void DropFromViews(DOCUMENTSTR* d, OBJECTSTR* o) {
     }
   }
 }
+
+// What the document's views hold that an object leaving its page may take
+// with it (DropFromViews): each view's current object, pending selection
+// and the table of its cell selection, with the groups that hold each.
+// An object that is none of them leaves every view as it is, and is told
+// so without a walk of the views. Unlinking objects of a list does not
+// change which groups hold an object; a view that lets go of something
+// has its holds gathered again.
+class ViewHolds {
+ public:
+  explicit ViewHolds(DOCUMENTSTR* d) : d_(d) { Gather(); }
+
+  // DropFromViews(d, o).
+  void Drop(OBJECTSTR* o) {
+    if (all_ || Holds(o)) {
+      DropFromViews(d_, o);
+      Gather();
+      return;
+    }
+    viewDropFromDrag(o);
+  }
+
+ private:
+  bool Holds(const OBJECTSTR* o) const {
+    for (int32_t i = 0; i < count_; ++i)
+      if (held_[i] == o) return true;
+    return false;
+  }
+
+  void Gather() {
+    count_ = 0;
+    all_ = false;
+    for (VIEWSTR* v = d_->firstView; v && !all_; v = v->nextOfDocument) {
+      Add(v->currentObject);
+      Add(v->pendingSelection);
+      if (v->cellGrid) Add(txtTableOwnerObject(static_cast<TABLEGRIDSTR*>(v->cellGrid)));
+    }
+  }
+  // The object and its groups, as far as Within follows them.
+  void Add(const OBJECTSTR* inner) {
+    for (int32_t depth = 0; inner && depth <= OBJ_MAX_NESTING; ++depth) {
+      if (count_ == kRoom) {
+        all_ = true;  // too many to keep: every object goes by the views
+        return;
+      }
+      held_[count_++] = inner;
+      inner = (inner->flags & OF_GROUP_MEMBER) ? inner->previous : nullptr;
+    }
+  }
+
+  static constexpr int32_t kRoom = 64;
+  DOCUMENTSTR* d_;
+  const OBJECTSTR* held_[kRoom];
+  int32_t count_ = 0;
+  bool all_ = false;
+};
 
 // After objects left: every view whose editing store went with them moves
 // to the main flow.
@@ -222,17 +280,29 @@ void docFreeObjectRecord(UNDOSTR* r) {
 // ---------------------------------------------------------------------------
 // Object lists
 
-UNDOSTR* docNewObjectListUndo(VIEWSTR* view, int32_t n) {
+namespace {
+
+// docNewObjectListUndo; the record takes `spare` (see ReserveObjects), and
+// frees it when it cannot be made.
+UNDOSTR* NewListRecord(VIEWSTR* view, int32_t n, OBJECTSTR** spare) {
   gxClearUndo(nullptr);
   UNDOSTR* r = NewObjectRecord(view);
-  if (!r) return nullptr;
+  if (!r) {
+    vmFree(spare);
+    return nullptr;
+  }
   r->list = ViewListPage(view);
-  if (n > 0 && !ReserveObjects(r, n, true)) {
+  if (n > 0 && !ReserveObjects(r, n, true, spare)) {
     FreeRecord(r);
     return nullptr;
   }
+  if (n <= 0) vmFree(spare);
   return r;
 }
+
+}  // namespace
+
+UNDOSTR* docNewObjectListUndo(VIEWSTR* view, int32_t n) { return NewListRecord(view, n, nullptr); }
 
 UNDOSTR* docUndoSelectionEx(VIEWSTR* view, int32_t kind, int32_t dx, int32_t dy) {
   if (!view || !view->document || docUndoFamily(kind) != UF_LIST) return nullptr;
@@ -263,25 +333,29 @@ namespace {
 // The record of the objects an undo just put back into the view's list,
 // when they are that list's whole selection in the order given: the same
 // record docUndoSelection makes, taken from the array instead of a walk
-// of the list. The caller vouches that nothing else of the list is
-// selected; the order is checked here (each object follows the one before
-// it in the chain), and anything else makes the record from the list.
-UNDOSTR* SelectionRecordOf(VIEWSTR* view, int32_t kind, OBJECTSTR* const* objects, int32_t n, PAGESTR* list) {
+// of the list. The array is the document pool's and the record takes it
+// (it is freed when no record is made). The caller vouches that nothing
+// else of the list is selected; the order is checked here (each object
+// follows the one before it in the chain), and anything else makes the
+// record from the list.
+UNDOSTR* SelectionRecordOf(VIEWSTR* view, int32_t kind, OBJECTSTR** objects, int32_t n, PAGESTR* list) {
   bool chained = n > 0 && objects && list && ViewList(view, nullptr) == list;
   for (int32_t i = 0; chained && i < n; ++i) {
     const OBJECTSTR* o = objects[i];
     chained = o && (o->state & OS_SELECTED) && (i == 0 || o->previous == objects[i - 1]);
   }
-  if (!chained) return docUndoSelection(view, kind);
+  if (!chained) {
+    vmFree(objects);
+    return docUndoSelection(view, kind);
+  }
   gxClearUndo(nullptr);
   UNDOSTR* r = NewObjectRecord(view);
-  if (!r) return nullptr;
-  r->list = ViewListPage(view);
-  if (!ReserveObjects(r, n, false)) {
-    FreeRecord(r);
+  if (!r) {
+    vmFree(objects);
     return nullptr;
   }
-  std::memcpy(r->objects, objects, static_cast<size_t>(n) * sizeof(OBJECTSTR*));
+  r->list = ViewListPage(view);
+  r->objects = objects;
   r->count = n;
   return docRegisterUndo(kind, r) ? r : nullptr;
 }
@@ -289,6 +363,78 @@ UNDOSTR* SelectionRecordOf(VIEWSTR* view, int32_t kind, OBJECTSTR* const* object
 }  // namespace
 
 namespace {
+
+// Where each recorded object stands in the record, found without following
+// the pointers: an open-addressed table of record positions keyed by the
+// pointer, made on first use for the positions from `from` on. A walk of
+// the record for every object of the chain that is none of the recorded
+// ones would cost the record's length for each of them.
+class RecordIndex {
+ public:
+  RecordIndex(OBJECTSTR* const* objects, int32_t n) : objects_(objects), n_(n) {}
+
+  // The first position at or after `next` that holds `o`, or -1.
+  int32_t Find(const OBJECTSTR* o, int32_t next) {
+    if (n_ - next <= kShort || failed_ || (!built_ && !Build(next))) return Scan(o, next);
+    const size_t mask = slots_.size() - 1;
+    for (size_t k = Hash(o) & mask;; k = (k + 1) & mask) {
+      const int32_t at = slots_[k] - 1;
+      if (at < 0) return -1;
+      if (objects_[at] != o) continue;
+      if (at >= next) return at;
+      // Held before `next` too: only a record naming it twice may hold it
+      // again further on.
+      return twice_ ? Scan(o, next) : -1;
+    }
+  }
+
+ private:
+  static constexpr int32_t kShort = 16;
+
+  static size_t Hash(const OBJECTSTR* o) {
+    return static_cast<size_t>((reinterpret_cast<uintptr_t>(o) >> 4) * 0x9E3779B97F4A7C15ull >> 20);
+  }
+  int32_t Scan(const OBJECTSTR* o, int32_t next) const {
+    for (int32_t i = next; i < n_; ++i)
+      if (objects_[i] == o) return i;
+    return -1;
+  }
+  // False when there is no memory for the table (the record is walked).
+  bool Build(int32_t from) {
+    size_t size = 64;
+    while (size < static_cast<size_t>(n_ - from) * 2) size *= 2;
+    try {
+      slots_.assign(size, 0);
+    } catch (const std::bad_alloc&) {
+      failed_ = true;
+      return false;
+    }
+    const size_t mask = size - 1;
+    for (int32_t i = from; i < n_; ++i) {
+      const OBJECTSTR* o = objects_[i];
+      if (!o) continue;
+      for (size_t k = Hash(o) & mask;; k = (k + 1) & mask) {
+        if (slots_[k] == 0) {
+          slots_[k] = i + 1;
+          break;
+        }
+        if (objects_[slots_[k] - 1] == o) {
+          twice_ = true;  // the first position is kept
+          break;
+        }
+      }
+    }
+    built_ = true;
+    return true;
+  }
+
+  OBJECTSTR* const* objects_;
+  int32_t n_;
+  std::vector<int32_t> slots_;
+  bool built_ = false;
+  bool failed_ = false;
+  bool twice_ = false;
+};
 
 // Selects the recorded objects (docSelectObjects); with `chosen`, the
 // objects selected are also gathered there in chain order and *chainOut
@@ -312,34 +458,30 @@ int32_t SelectRecorded(VIEWSTR* view, OBJECTSTR* const* objects, int32_t n, int3
   if (chain == objPageRecord(d, list)) view->currentPage = list;
   // Recorded objects are met in chain order; the pointers are compared,
   // never followed, so a recorded object that is gone selects nothing.
-  // The addresses the record spans: an object of the chain outside them
-  // is none of the recorded ones, and the record is not searched for it
-  // (a long record behind a few other objects would be searched to its
-  // end for each of them).
-  const OBJECTSTR* lowest = nullptr;
-  const OBJECTSTR* highest = nullptr;
-  for (int32_t i = 0; i < n; ++i) {
-    const OBJECTSTR* o = objects[i];
-    if (!o) continue;
-    if (!lowest || std::less<const OBJECTSTR*>()(o, lowest)) lowest = o;
-    if (!highest || std::less<const OBJECTSTR*>()(highest, o)) highest = o;
-  }
+  // An object of the chain that is not the next one recorded is looked up
+  // in the rest of the record by the index.
   int32_t next = 0;
   int32_t selected = 0;
   bool gathered = chosen != nullptr;
-  if (chosen) chosen->clear();
+  if (chosen) {
+    chosen->clear();
+    try {
+      chosen->reserve(static_cast<size_t>(n));
+    } catch (const std::bad_alloc&) {
+      gathered = false;
+    }
+  }
+  RecordIndex index(objects, n);
   for (OBJECTSTR* o = chain->firstObject; o; o = o->next) {
     bool want = false;
     if (next < n && objects[next] == o) {
       want = true;  // the usual case: the record follows the chain
       ++next;
-    } else if (lowest && !std::less<const OBJECTSTR*>()(o, lowest) && !std::less<const OBJECTSTR*>()(highest, o)) {
-      for (int32_t i = next; i < n; ++i) {
-        if (objects[i] == o) {
-          want = true;
-          next = i + 1;
-          break;
-        }
+    } else if (next < n) {
+      const int32_t at = index.Find(o, next);
+      if (at >= 0) {
+        want = true;
+        next = at + 1;
       }
     }
     if (want && !mfObjectEditable(view, d, o)) want = false;
@@ -381,6 +523,9 @@ int32_t txtPasteObjects(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* const* 
   // so an object found in a list stays in it.
   const OBJECTSTR* foundAfter = nullptr;
   PAGESTR* foundList = nullptr;
+  // The page record of the last page met: the objects mostly share it.
+  int32_t recordPage = -1;
+  PAGESTR* record = nullptr;
   for (int32_t i = n - 1; i >= 0; --i) {
     OBJECTSTR* o = objects[i];
     if (!o) continue;
@@ -388,7 +533,11 @@ int32_t txtPasteObjects(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* const* 
     const int32_t master = masters ? masters[i] : 0;
     // The object in front of it, when it is still in that list.
     OBJECTSTR* after = previous ? previous[i] : nullptr;
-    PAGESTR* list = master ? nullptr : objPageRecord(document, page);
+    if (!master && (page != recordPage || !record)) {
+      record = objPageRecord(document, page);
+      recordPage = page;
+    }
+    PAGESTR* list = master ? nullptr : record;
     if (after) {
       PAGESTR* afterList = after == foundAfter ? foundList : FindList(document, after);
       if (afterList) {
@@ -399,8 +548,8 @@ int32_t txtPasteObjects(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* const* 
           ((after->flags & OF_MASTER) != 0) != (master != 0) || (list && afterList != list))
         after = nullptr;
     }
+    // Linking gives the object (and a group's members) the page.
     if (!objLinkToPage(document, o, after, page, master)) continue;
-    objSetPageIndex(o, page);
     ++linked;
     o->state &= static_cast<uint8_t>(~OS_SELECTED);
     SetSelected(view, o, true);
@@ -487,11 +636,26 @@ int32_t CopySelectedObjects(DOCUMENTSTR* d, PAGESTR* list, int32_t n) {
 
 namespace {
 
+// An array of the document's pool, freed unless it is taken.
+struct SpareArray {
+  OBJECTSTR** array = nullptr;
+  int32_t room = 0;
+  ~SpareArray() { vmFree(array); }
+  // The array for n objects, now the taker's; null when it has less room.
+  OBJECTSTR** Take(int32_t n) {
+    if (!array || room < n) return nullptr;
+    OBJECTSTR** taken = array;
+    array = nullptr;
+    return taken;
+  }
+};
+
 // txtDeleteSelectedObjects; `known`, when given, holds the selected objects
 // of `knownList` in its order (just selected by the caller), used instead
-// of a walk of the list when that is the view's list.
+// of a walk of the list when that is the view's list. The record of the
+// deletion takes `spare` for its objects when it has room for them.
 int32_t DeleteSelected(DOCUMENTSTR* document, VIEWSTR* view, int32_t mode, int32_t kind,
-                       std::vector<OBJECTSTR*>* known, const PAGESTR* knownList) {
+                       std::vector<OBJECTSTR*>* known, const PAGESTR* knownList, SpareArray* spare = nullptr) {
   if (!document || !view || mode < 0 || mode > 2) return 0;
   if (mode != 0 && docUndoFamily(kind) != UF_LIST) return 0;
   // An inline object is cut or deleted as the text that holds it.
@@ -508,13 +672,14 @@ int32_t DeleteSelected(DOCUMENTSTR* document, VIEWSTR* view, int32_t mode, int32
   // nothing changes.
   OBJECTSTR** cut = mode == 1 ? ClipboardArray(n) : nullptr;
   if (mode == 1 && !cut) return 0;
-  UNDOSTR* r = docNewObjectListUndo(view, n);
+  UNDOSTR* r = NewListRecord(view, n, spare ? spare->Take(n) : nullptr);
   // Without a record the objects are deleted (or cut) all the same.
   const int32_t page = ViewListPage(view);
   int32_t taken = 0;
   OBJECTSTR** gone = r ? r->objects : nullptr;
   // In list order; each is taken out before the next, so the object in
   // front of each is the nearest one that stays.
+  ViewHolds holds(document);
   for (OBJECTSTR* o : selected) {
     if (r) {
       r->previous[taken] = o->previous;
@@ -523,7 +688,7 @@ int32_t DeleteSelected(DOCUMENTSTR* document, VIEWSTR* view, int32_t mode, int32
     }
     viewInvalidateObject(view, o);
     objReflowAround(document, o);
-    DropFromViews(document, o);
+    holds.Drop(o);
     objUnlinkFromPage(document, o);
     o->state &= static_cast<uint8_t>(~OS_SELECTED);
     if (view->selectedCount > 0) --view->selectedCount;
@@ -612,40 +777,61 @@ int32_t docPerformObjectList(int32_t kind, UNDOSTR* r) {
       int32_t tool = 5;
       const int32_t list = r->list;
       PAGESTR* target = objPageRecord(d, list);
-      bool whole = linked == r->count && cleared == target;
-      std::vector<OBJECTSTR*> back;
-      try {
-        back.reserve(static_cast<size_t>(r->count));
-      } catch (const std::bad_alloc&) {
-        whole = false;
-      }
-      for (int32_t i = 0; i < r->count; ++i) {
-        if (!r->objects[i] || r->objects[i]->page < 0) continue;
+      OBJECTSTR** objects = r->objects;
+      const int32_t* pages = r->pages;
+      const uint8_t* masters = r->masters;
+      const int32_t count = r->count;
+      bool whole = linked == count && cleared == target;
+      for (int32_t i = 0; i < count; ++i) {
+        OBJECTSTR* o = objects[i];
+        if (!o || o->page < 0) {
+          whole = false;
+          continue;
+        }
         // A new text frame or table put back lays its text out again.
-        if (kind == 28 && (r->objects[i]->type == OBJ_TEXTFRAME || r->objects[i]->type == OBJ_TABLE)) {
-          objRelayoutContent(view, r->objects[i], 0);
+        if (kind == 28 && (o->type == OBJ_TEXTFRAME || o->type == OBJ_TABLE)) {
+          objRelayoutContent(view, o, 0);
           tool = 1;
         }
-        if (whole && (r->pages[i] != list || r->masters[i])) whole = false;
-        if (whole) back.push_back(r->objects[i]);
-        r->objects[i] = nullptr;
+        if (whole && (pages[i] != list || masters[i])) whole = false;
+      }
+      // The objects put back are no longer the record's: with all of them
+      // back in the list, its array of them becomes the redo's; otherwise
+      // those put back leave it, and the record frees what stayed out.
+      OBJECTSTR** back = nullptr;
+      if (whole) {
+        back = objects;
+        r->objects = nullptr;
+      } else {
+        for (int32_t i = 0; i < count; ++i)
+          if (objects[i] && objects[i]->page >= 0) objects[i] = nullptr;
       }
       docFreeUndo(kind, r);
-      if (linked == 0) return 1;
+      if (linked == 0) {
+        vmFree(back);
+        return 1;
+      }
       docUndoSwitchTool(view, tool);
       view->currentPage = list;
-      if (whole) SelectionRecordOf(view, redo, back.data(), static_cast<int32_t>(back.size()), target);
+      if (whole) SelectionRecordOf(view, redo, back, count, target);
       else docUndoSelection(view, redo);
       return 1;
     }
     case 22: case 23: case 26: case 27: {
       // The objects selected are handed on: the deletion need not look
       // for them in the list again.
+      // The record's array of them is the deletion's record's.
       std::vector<OBJECTSTR*> chosen;
       PAGESTR* chain = nullptr;
       SelectRecorded(view, r->objects, r->count, r->list, &chosen, &chain);
+      SpareArray spare;
+      if (!r->owns) {
+        spare.array = r->objects;
+        spare.room = r->count;
+        r->objects = nullptr;
+      }
       docFreeUndo(kind, r);
-      DeleteSelected(d, view, 2, redo, &chosen, chain);
+      DeleteSelected(d, view, 2, redo, &chosen, chain, &spare);
       return 1;
     }
     case 29: case 30: {

@@ -869,6 +869,12 @@ int32_t txtInvalidateFrom(TEXTSTORESTR* store, const TEXTPOSSTR* position, int32
         (!r.paragraph || position->sequence > r.sequence ||
          (position->paragraph == r.paragraph && position->offset > r.offset)))
       return 1;
+    // Layout stopped further on leaves the lines from there on waiting as
+    // an invalidation would: layout from here may stop early only past
+    // them (lines before them may stand where they belong while those
+    // after them do not).
+    if (store->formatState > 2 && r.paragraph && r.sequence > store->lastInvalidated)
+      store->lastInvalidated = r.sequence;
     store->resume = *position;
   } else {
     store->resume = TEXTPOSSTR{};

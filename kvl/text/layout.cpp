@@ -1110,14 +1110,15 @@ void txtKeepLinesAcrossInsert(TEXTSTORESTR* store, PARAGRAPHSTR* p, uint32_t at,
     uint32_t before = store->keptEnd;
     if (before >= at) before += n;
     end = std::max(end, before);
-    // The gap moves with the text too: where lines end before it stays
+    // The gaps move with the text too: where lines end before one stays
     // unless the units went in behind that.
-    if (store->keptGap) {
-      if (store->keptGapFrom > at) store->keptGapFrom += n;
-      if (store->keptGapTo >= at) store->keptGapTo += n;
+    for (uint32_t g = 0; g < store->keptGaps; ++g) {
+      KEPTGAPSTR& gap = store->keptGap[g];
+      if (gap.from > at) gap.from += n;
+      if (gap.to >= at) gap.to += n;
     }
   } else {
-    store->keptGap = 0;
+    store->keptGaps = 0;
   }
   store->keptParagraph = p;
   store->keptEnd = end;
@@ -1127,7 +1128,7 @@ void txtKeepLinesAcrossInsert(TEXTSTORESTR* store, PARAGRAPHSTR* p, uint32_t at,
 void txtLetGoOfKeptLines(TEXTSTORESTR* store) {
   if (!store) return;
   store->keptParagraph = nullptr;
-  store->keptGap = 0;
+  store->keptGaps = 0;
   store->keptBreaking = 0;
 }
 
@@ -1149,6 +1150,13 @@ bool KeptLineFollows(const TEXTSTORESTR* store, const PARAGRAPHSTR* p, uint32_t 
       (c.lineFlags & (TR_UNIT | TR_UNIT_START)) || c.borderBoundary)
     return false;
   return r.right == laid.right && (laidFirstLine || r.left == laid.left);
+}
+
+// The nearest gap ahead is gone: the next one, if any, is the nearest.
+void DropNearestGap(TEXTSTORESTR* store) {
+  if (store->keptGaps == 0) return;
+  store->keptGap[0] = store->keptGap[1];
+  --store->keptGaps;
 }
 
 // Breaks the line at the cursor of a paragraph with kept lines. The line
@@ -1190,22 +1198,29 @@ int32_t LayKeptLine(TEXTSTORESTR* store, VIEWSTR* view) {
   c.pos.line = static_cast<uint16_t>(line + laid);
   // A gap ahead is passed once a line ends beyond where the lines before
   // it ended (the lines covered took the kept ones after it along).
-  if (store->keptGap && c.pos.offset > store->keptGapFrom) store->keptGap = 0;
-  if (g_state.paraEnded || stays == 0 || (follows && !store->keptGap)) {
+  while (store->keptGaps && c.pos.offset > store->keptGap[0].from) DropNearestGap(store);
+  if (g_state.paraEnded || stays == 0 || (follows && !store->keptGaps)) {
     txtLetGoOfKeptLines(store);
     p->flags &= static_cast<uint16_t>(~PF_REBREAK);
   } else if (follows) {
-    // The kept lines are moved up to the gap ahead.
+    // The kept lines are moved up to the nearest gap ahead.
     store->keptBreaking = 0;
   } else {
     // Layout may stop here, leaving the text up to the next kept line in
-    // no line: that is the gap now. A gap still ahead cannot be told
-    // apart from this one: lines converge only past it.
-    if (store->keptGap) store->keptEnd = std::max(store->keptEnd, store->keptGapTo);
-    store->keptGap = 1;
-    store->keptGapFrom = c.pos.offset;
-    store->keptGapTo = p->runs[c.pos.line].offset;
-    store->keptGapFormat = c.pos.format;
+    // no line: that is the nearest gap now. The kept lines between it and
+    // a gap ahead were laid one after another and stay fit to be moved,
+    // so that gap is kept too; a new gap that reaches the kept line after
+    // it takes its place. With more gaps than are known, those ahead are
+    // told apart from this one no longer: lines converge only past them.
+    const KEPTGAPSTR gap{c.pos.offset, p->runs[c.pos.line].offset, c.pos.format};
+    if (store->keptGaps && gap.to >= store->keptGap[0].to) DropNearestGap(store);
+    if (store->keptGaps == 2) {
+      store->keptEnd = std::max({store->keptEnd, store->keptGap[0].to, store->keptGap[1].to});
+      store->keptGaps = 0;
+    }
+    if (store->keptGaps == 1) store->keptGap[1] = store->keptGap[0];
+    store->keptGap[0] = gap;
+    ++store->keptGaps;
   }
   return 0;
 }
@@ -1256,15 +1271,15 @@ int32_t txtLineStep(TEXTSTORESTR* store, VIEWSTR* view) {
     if (!kept) {
       txtLetGoOfKeptLines(store);
     } else if (!store->keptBreaking) {
-      if (store->keptGap && p->runs[c.pos.line].offset == store->keptGapTo) {
-        // The gap: the next line begins where the lines before it end
-        // (the snapshot too, from which the line is laid again in the next
-        // column or page).
-        c.pos.offset = static_cast<uint16_t>(store->keptGapFrom);
-        c.pos.format = store->keptGapFormat;
+      if (store->keptGaps && p->runs[c.pos.line].offset == store->keptGap[0].to) {
+        // The nearest gap: the next line begins where the lines before it
+        // end (the snapshot too, from which the line is laid again in the
+        // next column or page).
+        c.pos.offset = static_cast<uint16_t>(store->keptGap[0].from);
+        c.pos.format = store->keptGap[0].format;
         g_state.snap.pos.offset = c.pos.offset;
         g_state.snap.pos.format = c.pos.format;
-        store->keptGap = 0;
+        DropNearestGap(store);
         store->keptBreaking = 1;
       } else {
         moveKept = true;

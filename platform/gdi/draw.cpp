@@ -556,7 +556,19 @@ struct PixelBox {
   double l, t, w, h;
 };
 
-bool IsWhole(double v) { return v == std::floor(v) && std::fabs(v) < 1e9; }
+// std::round (halves away from zero, the sign of a zero kept) without the
+// library's call, for the many coordinates of a line's glyph boxes.
+double RoundHalfAway(double v) {
+  if (!(std::fabs(v) < 4503599627370496.0)) return std::round(v);  // 2^52 and beyond, NaN
+  const double t = static_cast<double>(static_cast<int64_t>(v));  // exact: v truncated
+  const double f = v - t;                                          // exact
+  const double r = f >= 0.5 ? t + 1 : f <= -0.5 ? t - 1 : t;
+  return std::copysign(r, v);
+}
+
+// Whether v is a whole number of magnitude under 1e9 (truncating such a
+// value gives it back only when it is whole).
+bool IsWhole(double v) { return std::fabs(v) < 1e9 && v == static_cast<double>(static_cast<int64_t>(v)); }
 
 bool FillBoxesDirect(cairo_t* cr, const std::vector<PixelBox>& boxes) {
   if (boxes.empty()) return true;
@@ -1576,15 +1588,26 @@ BOOL gxExtTextOut(HDC dc, int32_t x, int32_t y, uint32_t options, const RECT* re
       if (!stroked) cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
       std::vector<PixelBox> boxes;
       boxes.reserve(units.size());
+      // The tops and heights of the boxes, the same for every capital and
+      // for every small capital of the run.
+      struct Rows {
+        double top, height;
+      };
+      auto rows = [&](bool small) {
+        const double asc = (small ? MulDivRound(font->capsHeight, 4, 5) : m.ascent) * sy;
+        const double top = RoundHalfAway(baseline - asc * 7 / 10);
+        return Rows{top, std::max(1.0, RoundHalfAway(baseline) - top)};
+      };
+      const Rows full = rows(false);
+      const Rows smallRows = font->spec.smallCaps ? rows(true) : full;
       for (const auto& u : units) {
         if (u.code == 32 || u.code < 32) continue;
         const bool small = font->spec.smallCaps && IsLower(u.code);
-        const double asc = (small ? MulDivRound(font->capsHeight, 4, 5) : m.ascent) * sy;
-        const double l = std::round(FX(dc, ox + u.x + u.adv / 10));
-        const double r = std::round(FX(dc, ox + u.x + u.adv * 9 / 10));
-        const double top = std::round(baseline - asc * 7 / 10);
+        const double l = RoundHalfAway(FX(dc, ox + u.x + u.adv / 10));
+        const double r = RoundHalfAway(FX(dc, ox + u.x + u.adv * 9 / 10));
+        const double top = small ? smallRows.top : full.top;
         const double bx = std::min(l, r) + offX, by = top + offY;
-        const double bw = std::max(1.0, std::fabs(r - l)), bh = std::max(1.0, std::round(baseline) - top);
+        const double bw = std::max(1.0, std::fabs(r - l)), bh = small ? smallRows.height : full.height;
         if (!stroked && (bx >= cx1 || bx + bw <= cx0 || by >= cy1 || by + bh <= cy0)) continue;
         boxes.push_back(PixelBox{bx, by, bw, bh});
       }
@@ -1880,6 +1903,50 @@ cairo_surface_t* DecodeJpeg(const uint8_t* bytes, uint32_t length) {
 // gets a copy), from rows that are whole pixels apart and do not overlap
 // the image drawn on. A copy also costs as much as the paint itself: the
 // window's band repaint draws a band image on every keystroke.
+// Whether every pixel of the image is opaque. Such pixels painted as an
+// image without alpha come out the same, and the copy of an opaque image
+// is a plain copy of its rows instead of a blend of every pixel.
+bool Opaque(const uint8_t* argb, int32_t width, int32_t height, int32_t stride) {
+  using Quad = uint32_t __attribute__((vector_size(16)));
+  constexpr uint32_t kAlpha = 0xFF000000u;
+  for (int32_t y = 0; y < height; ++y) {
+    const uint8_t* row = argb + size_t(y) * size_t(stride);
+    Quad all[4] = {{kAlpha, kAlpha, kAlpha, kAlpha}, {kAlpha, kAlpha, kAlpha, kAlpha},
+                   {kAlpha, kAlpha, kAlpha, kAlpha}, {kAlpha, kAlpha, kAlpha, kAlpha}};
+    int32_t x = 0;
+    for (; x + 16 <= width; x += 16) {
+      Quad q[4];
+      std::memcpy(q, row + size_t(x) * 4, sizeof q);
+      for (int k = 0; k < 4; ++k) all[k] &= q[k];
+    }
+    for (; x + 4 <= width; x += 4) {
+      Quad q;
+      std::memcpy(&q, row + size_t(x) * 4, sizeof q);
+      all[0] &= q;
+    }
+    const Quad both = all[0] & all[1] & all[2] & all[3];
+    uint32_t rest = both[0] & both[1] & both[2] & both[3];
+    for (; x < width; ++x) {
+      uint32_t p;
+      std::memcpy(&p, row + size_t(x) * 4, sizeof p);
+      rest &= p;
+    }
+    if ((rest & kAlpha) != kAlpha) return false;
+  }
+  return true;
+}
+
+// Whether the image lands on the context's pixels one for one: unscaled,
+// unmirrored and unturned, shifted by whole pixels.
+bool CopiedOneForOne(GXDC* dc, const RECT* rect, int32_t width, int32_t height, uint32_t mirror) {
+  if (mirror & 0x30) return false;
+  const Box b = DeviceBox(dc, rect->left, rect->top, rect->right, rect->bottom);
+  if (b.r - b.l != width || b.b - b.t != height) return false;
+  cairo_matrix_t m;
+  cairo_get_matrix(dc->cr, &m);
+  return m.xx == 1.0 && m.yy == 1.0 && m.xy == 0.0 && m.yx == 0.0 && IsWhole(m.x0) && IsWhole(m.y0);
+}
+
 bool ReadsImageInPlace(GXDC* dc, const uint8_t* argb, int32_t height, int32_t stride) {
   if (stride % 4 != 0 || reinterpret_cast<uintptr_t>(argb) % 4 != 0) return false;
   cairo_surface_t* target = cairo_get_group_target(dc->cr);
@@ -1906,8 +1973,13 @@ BOOL gxDrawImage(HDC dc, const uint8_t* argb, int32_t width, int32_t height, int
   if (ReadsImageInPlace(dc, argb, height, stride)) {
     // An image is composited at once: the pixels are read where they lie.
     // Finished before it is let go, the wrapper keeps no hold on them.
-    cairo_surface_t* s = cairo_image_surface_create_for_data(const_cast<uint8_t*>(argb), CAIRO_FORMAT_ARGB32,
-                                                              width, height, stride);
+    // Opaque pixels copied one for one are read as pixels without alpha:
+    // the same colours, copied instead of blended.
+    const cairo_format_t format = CopiedOneForOne(dc, rect, width, height, mirror) && Opaque(argb, width, height, stride)
+                                      ? CAIRO_FORMAT_RGB24
+                                      : CAIRO_FORMAT_ARGB32;
+    cairo_surface_t* s =
+        cairo_image_surface_create_for_data(const_cast<uint8_t*>(argb), format, width, height, stride);
     if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
       const BOOL ok = PaintSurface(dc, s, width, height, rect, mirror);
       cairo_surface_finish(s);

@@ -2883,3 +2883,84 @@ TEST_F(Undo, DeletedObjectsComeBackSelectedAndRedoTakesThemAgain) {
   view_->currentObject = nullptr;
   gxClearUndo(nullptr);
 }
+
+// The objects a record names are selected as they are met along the
+// chain: the next one recorded, or one further on in the record (those
+// passed over are not looked for again). A long record is looked up
+// through an index: whatever the record's order, and with objects named
+// twice, objects gone from the page or empty entries, the selection is
+// the one a walk of the record gives.
+TEST_F(Undo, RecordedObjectsAreSelectedAsAWalkOfTheRecordFindsThem) {
+  OBJECTSTR* last = nullptr;
+  for (OBJECTSTR* o = doc_->pages[0].firstObject; o; o = o->next) last = o;
+  std::vector<OBJECTSTR*> added;
+  for (int32_t i = 0; i < 60; ++i) {
+    OBJECTSTR* o = objAllocate(doc_, OBJ_RECTANGLE);
+    ASSERT_NE(o, nullptr);
+    const RECT r{i * 100, 0, i * 100 + 80, 80};
+    objInitHeader(OBJ_RECTANGLE, o, &r, 0, 0, nullptr);
+    o->design = o->block = -1;
+    ASSERT_EQ(objLinkToPage(doc_, o, last, 0, 0), 1);
+    last = o;
+    added.push_back(o);
+  }
+  OBJECTSTR* gone = objAllocate(doc_, OBJ_RECTANGLE);  // in no list
+  ASSERT_NE(gone, nullptr);
+  const std::vector<OBJECTSTR*> chain = PageChain(0);
+  std::mt19937 random(54);
+  std::vector<OBJECTSTR*> shuffled = added;
+  std::shuffle(shuffled.begin(), shuffled.end(), random);
+  std::vector<OBJECTSTR*> reversed(added.rbegin(), added.rend());
+  std::vector<OBJECTSTR*> everyOther, twice, withGaps;
+  for (size_t i = 0; i < added.size(); i += 2) everyOther.push_back(added[i]);
+  for (size_t i = 0; i < added.size(); ++i) {
+    twice.push_back(added[i]);
+    if (i % 7 == 3) twice.push_back(added[i / 2]);
+    withGaps.push_back(i % 5 == 0 ? (i % 10 == 0 ? nullptr : gone) : added[i]);
+  }
+  // Each object twice: the walk passes every one over in the reversed
+  // half and finds it again in the other.
+  std::vector<OBJECTSTR*> again = reversed;
+  again.insert(again.end(), added.begin(), added.end());
+  std::vector<OBJECTSTR*> wholePage = chain;
+  std::reverse(wholePage.begin(), wholePage.begin() + static_cast<std::ptrdiff_t>(wholePage.size() / 2));
+  const struct {
+    const char* name;
+    std::vector<OBJECTSTR*> record;
+  } cases[] = {
+      {"in the chain's order", added},
+      {"reversed", reversed},
+      {"shuffled", shuffled},
+      {"every other one", everyOther},
+      {"some named twice", twice},
+      {"all named again after the record passed them", again},
+      {"with objects gone and empty entries", withGaps},
+      {"the whole page, its first half reversed", wholePage},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<OBJECTSTR*> expected;
+    size_t next = 0;
+    for (OBJECTSTR* o : chain) {
+      for (size_t i = next; i < c.record.size(); ++i) {
+        if (c.record[i] == o) {
+          if (mfObjectEditable(view_, doc_, o)) expected.push_back(o);
+          next = i + 1;
+          break;
+        }
+      }
+    }
+    view_->currentPage = 0;
+    const int32_t n = static_cast<int32_t>(c.record.size());
+    EXPECT_EQ(docSelectObjects(view_, c.record.data(), n, 0), static_cast<int32_t>(expected.size()));
+    std::vector<OBJECTSTR*> selected;
+    for (OBJECTSTR* o : PageChain(0))
+      if (o->state & OS_SELECTED) selected.push_back(o);
+    EXPECT_EQ(selected, expected);
+    EXPECT_EQ(view_->selectedCount, static_cast<int32_t>(expected.size()));
+  }
+  for (OBJECTSTR* o : PageChain(0)) o->state &= static_cast<uint8_t>(~OS_SELECTED);
+  view_->selectedCount = 0;
+  view_->currentObject = nullptr;
+  objFree(doc_, gone);
+}

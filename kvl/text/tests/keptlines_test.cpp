@@ -124,7 +124,7 @@ TEST(KeptLines, RandomTypingLaysWhatALayoutFromTheTopLays) {
       {"varied words, justified", false, "pages 3000 4000 0", "align=j "},
       {"varied words, centred", false, "area 2500 60000", "align=c "},
   };
-  std::vector<uint32_t> seeds = {1, 2, 20261216};
+  std::vector<uint32_t> seeds = {1, 2, 20261216, 1128527163};
   seeds.push_back(std::random_device{}());
   std::printf("fresh seed %u\n", seeds.back());
   const GXCHAR typed[] = {u'a', u'e', u'k', u'w', u' ', u' ', u'-', u'\t', u'm'};
@@ -161,4 +161,46 @@ TEST(KeptLines, RandomTypingLaysWhatALayoutFromTheTopLays) {
       EXPECT_EQ(typedLines, PiecesOf(s));
     }
   }
+}
+
+// Typing words into a long paragraph of the same words over and over, with
+// layout stopped after a window's worth of lines after each keystroke (as
+// the idle layout stops at the window's bottom): a word pushed to the next
+// line breaks every line down to where layout stops, and leaves a gap
+// there. The lines laid then are the text's lines: at the keystrokes that
+// push no word, layout breaks the edited line, moves the lines laid since
+// up to the gap and breaks on from there, instead of breaking every line
+// down to the window's bottom again. And the lines are those a layout
+// from the top lays.
+TEST(KeptLines, LinesLaidBeforeAGapAreMovedByLaterKeystrokes) {
+  EditSession e("pages 3000 6000 0\npara : before\npara : " + Repeated(20000) + "\npara : after\n");
+  TEXTSTORESTR* s = e.l.s;
+  PARAGRAPHSTR* p = Middle(s);
+  PlaceCaret(&e, p, p->length / 2);
+  ASSERT_TRUE(txtFormatStore(s, &e.v));
+  constexpr int kWindowLines = 30;
+  auto key = [&](int i) {
+    const GXCHAR typed = i % 6 == 5 ? GXCHAR{u' '} : static_cast<GXCHAR>(u'a' + i % 26);
+    txtAlignAllLines(s);
+    EXPECT_TRUE(txtTypeChar(s, &e.v, typed));
+    for (int step = 0; step < kWindowLines && s->formatState > 2; ++step)
+      if (txtReformatStep(s, &e.v) == 0) break;
+    return BrokenLines(p);
+  };
+  // Enough keystrokes for several words to be pushed down.
+  for (int i = 0; i < 60; ++i) key(i);
+  int few = 0, keys = 0;
+  std::string broken;
+  for (int i = 60; i < 90; ++i, ++keys) {
+    const int n = key(i);
+    broken += std::to_string(n) + " ";
+    if (n <= 4) ++few;
+  }
+  EXPECT_GE(few, keys * 2 / 3) << "lines broken at each keystroke: " << broken;
+  ASSERT_TRUE(txtFormatStore(s, &e.v));
+  txtAlignAllLines(s);
+  const auto typed = PiecesOf(s);
+  ASSERT_TRUE(txtFormatStoreFully(s, nullptr, 0));
+  txtAlignAllLines(s);
+  EXPECT_EQ(typed, PiecesOf(s));
 }

@@ -667,6 +667,49 @@ TEST(GdiDraw, ImagesStretchMirrorAndKeepTransparency) {
   EXPECT_FALSE(gxDrawImageFile(c.dc, text, sizeof text, &r, 0));
 }
 
+// An image drawn one pixel for one: opaque pixels land as they are, and a
+// pixel that is not opaque lets what was there show through, wherever it
+// lies in its row (rows of 21 pixels: in a run of 16, of 4, or the last).
+TEST(GdiDraw, ImagesCopiedOnePixelForOneKeepTheirTransparency) {
+  constexpr int32_t kW = 21, kH = 3;
+  const struct {
+    const char* name;
+    int32_t x, y;
+    uint32_t pixel;  // premultiplied
+  } cases[] = {
+      {"all opaque", -1, -1, 0},
+      {"first pixel clear", 0, 0, 0x00000000u},
+      {"clear in a run of 16", 10, 1, 0x00000000u},
+      {"clear in a run of 4", 17, 1, 0x00000000u},
+      {"last pixel clear", 20, 2, 0x00000000u},
+      {"half clear at a row's end", 20, 0, 0x80800000u},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint32_t> px(size_t{kW} * kH, 0xFFFF0000u);
+    if (c.x >= 0) px[size_t(c.y) * kW + size_t(c.x)] = c.pixel;
+    Canvas canvas;
+    RECT r{5, 5, 5 + kW, 5 + kH};
+    ASSERT_TRUE(gxDrawImage(canvas.dc, reinterpret_cast<const uint8_t*>(px.data()), kW, kH, kW * 4, &r, 0));
+    for (int32_t y = 0; y < kH; ++y) {
+      for (int32_t x = 0; x < kW; ++x) {
+        const COLORREF got = canvas.At(5 + x, 5 + y);
+        if (x != c.x || y != c.y) {
+          EXPECT_EQ(got, kRed) << x << "," << y;
+        } else if (c.pixel == 0) {
+          EXPECT_EQ(got, kWhite) << x << "," << y;
+        } else {
+          EXPECT_EQ(Channel(got, 0), 0xFF) << x << "," << y;  // red over white
+          EXPECT_GT(Channel(got, 8), 0x60) << x << "," << y;
+          EXPECT_LT(Channel(got, 8), 0xA0) << x << "," << y;
+        }
+      }
+    }
+    EXPECT_EQ(canvas.At(4, 5), kWhite);
+    EXPECT_EQ(canvas.At(5 + kW, 5), kWhite);
+  }
+}
+
 // Pixels drawn as an image are read as they were when the call was made:
 // another context's pixels, and the context's own, drawn onto it shifted
 // (read while the paint covers them, the red would run on to the right).
