@@ -85,17 +85,17 @@ GXAPI int32_t cStgOpenStm(GXFILE stream);
 GXAPI int32_t gxReadItems(void* buffer, uint32_t size, uint32_t count, GXFILE stream);
 GXAPI int32_t gxWriteItems(const void* buffer, uint32_t size, uint32_t count, GXFILE stream);
 namespace gxfield {
-// Copies a field; the usual field sizes without a call to memcpy, the two-
-// and four-byte fields of records tested first.
+// Copies a field. A size known where the call is made folds to a move; of
+// the sizes only known at run time, the two- and four-byte fields (UTF-16
+// units and record fields read one at a time) are moved without a call to
+// memcpy. Only two are told apart: a loop of item calls is then compiled
+// once for each of them, where more sizes leave some of them to a shared
+// loop that tests the size at every item.
 inline void Copy(void* dst, const void* src, uint64_t n) {
   if (n == 2) {
     std::memcpy(dst, src, 2);
   } else if (n == 4) {
     std::memcpy(dst, src, 4);
-  } else if (n == 8) {
-    std::memcpy(dst, src, 8);
-  } else if (n == 1) {
-    std::memcpy(dst, src, 1);
   } else {
     std::memcpy(dst, src, n);
   }
