@@ -61,6 +61,7 @@ namespace {
 struct Measure {
   double wall = 0, cpu = 0;
   long peakKb = 0;
+  long minorFaults = 0;  // pages the run faulted in (fresh memory)
   int status = -1;
 };
 
@@ -78,12 +79,12 @@ std::string g_dir;  // this run's temporary folder
 // Runs a command line under /usr/bin/time; the figures it reports.
 Measure Timed(const std::string& command) {
   const std::string out = g_dir + "/time.txt";
-  const std::string line = "/usr/bin/time -f '%e %U %S %M' -o " + out + " " + command + " >/dev/null 2>&1";
+  const std::string line = "/usr/bin/time -f '%e %U %S %M %R' -o " + out + " " + command + " >/dev/null 2>&1";
   Measure m;
   m.status = std::system(line.c_str());
   std::ifstream in(out);
   double user = 0, sys = 0;
-  in >> m.wall >> user >> sys >> m.peakKb;
+  in >> m.wall >> user >> sys >> m.peakKb >> m.minorFaults;
   m.cpu = user + sys;
   std::remove(out.c_str());
   return m;
@@ -325,6 +326,11 @@ int main(int argc, char** argv) {
         exported[0].peakKb ? static_cast<double>(exported[1].peakKb) / exported[0].peakKb : 0;
     Target("PDF export: peak at 10,000 within 1.2x of peak at 1,000", exportGrowth, exportGrowth <= 1.2, "%9.2f");
   }
+  // A label's pixels at 300 dpi are about 1,900 pages of memory: an export
+  // that takes them afresh for every label faults them all in again.
+  const double faultsPerLabel = static_cast<double>(exported.back().minorFaults) / topLabels;
+  Target(("PDF export, " + n + " labels: pages faulted in per label under 500").c_str(), faultsPerLabel,
+         faultsPerLabel < 500, "%9.0f");
   Target("cold start, first sheet to PDF: median wall under 0.1 s", cold.wall, cold.wall < 0.1);
   const double sheets = topLabels / 2.0;
   std::printf("%-60s %9.4f\n", ("printer path, " + n + " labels, per sheet against the reference (wall)").c_str(),

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <string>
@@ -402,6 +403,64 @@ TEST(StreamFile, FieldWindowIsFoldedInBeforeEveryOtherOperation) {
     c.run(s, path);
     EXPECT_EQ(gxClose(s), 1);
     EXPECT_EQ(kvtest::ReadFile(path), c.after);
+  }
+}
+
+// Item calls that the inline path must hand to the general one although a
+// window is open: no bytes, no buffer, a buffer's last byte exactly at the
+// window's end or one past it, and an item count whose byte count is near
+// the top of the 64-bit range (a sum with the window's address would wrap).
+// Each call answers as the general path does and moves the position by what
+// it moved.
+TEST(StreamFile, ItemCallsBesideAnOpenWindow) {
+  struct Case {
+    const char* name;
+    bool reading;
+    uint32_t size, count;
+    bool nullBuffer;
+    int32_t result;
+    int64_t tell;  // position after the call (the window opened at 4)
+  } cases[] = {
+      {"write of no items", false, 2, 0, false, 0, 4},
+      {"write of empty items", false, 0, 3, false, 0, 4},
+      {"write without a buffer", false, 2, 1, true, -1, 4},
+      {"write of two items", false, 2, 2, false, 2, 8},
+      {"read of no items", true, 2, 0, false, 0, 4},
+      {"read without a buffer", true, 2, 1, true, -1, 4},
+      {"read to the end of the data", true, 6, 2, false, 2, 16},
+      {"read of one byte more than the data", true, 13, 1, false, 0, 16},
+      {"read of 2^64 - 2^33 + 1 bytes", true, 0xFFFFFFFFu, 0xFFFFFFFFu, false, 0, 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = kvtest::NewTempDir() + "/window.bin";
+    GXFILE s = gxOpen(W(path).c_str(), "w+b");
+    ASSERT_NE(s, nullptr);
+    const std::string data = "a0a1a2a3a4a5a6a7";
+    ASSERT_EQ(gxWrite(data.data(), 1, static_cast<uint32_t>(data.size()), s), 16);
+    char buf[32] = {};
+    // Two 2-byte items open the window for the case's direction at 4.
+    if (c.reading) {
+      ASSERT_EQ(gxSeek(s, 0, 0), 0);
+      ASSERT_EQ(gxRead(buf, 2, 1, s), 1);
+      ASSERT_EQ(gxRead(buf, 2, 1, s), 1);
+    } else {
+      ASSERT_EQ(gxSeek(s, 0, 0), 0);
+      ASSERT_EQ(gxWrite("b0", 2, 1, s), 1);
+      ASSERT_EQ(gxWrite("b1", 2, 1, s), 1);
+    }
+    std::memcpy(buf, "XYXY", 4);
+    void* b = c.nullBuffer ? nullptr : buf;
+    const int32_t r = c.reading ? gxRead(b, c.size, c.count, s) : gxWrite(b, c.size, c.count, s);
+    EXPECT_EQ(r, c.result);
+    EXPECT_EQ(gxTell64(s), c.tell);
+    const std::string head = c.reading ? "a0a1" : "b0b1";
+    if (c.reading && c.tell > 4) {
+      EXPECT_EQ(std::string(buf, c.tell - 4), data.substr(4));  // what was there was read
+    }
+    ASSERT_EQ(gxClose(s), 1);
+    const std::string after = head + (c.result > 0 && !c.reading ? "XYXY" : "a2a3") + data.substr(8);
+    EXPECT_EQ(kvtest::ReadFile(path), after);
   }
 }
 

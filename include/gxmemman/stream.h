@@ -85,44 +85,53 @@ GXAPI int32_t cStgOpenStm(GXFILE stream);
 GXAPI int32_t gxReadItems(void* buffer, uint32_t size, uint32_t count, GXFILE stream);
 GXAPI int32_t gxWriteItems(const void* buffer, uint32_t size, uint32_t count, GXFILE stream);
 namespace gxfield {
-// Copies a field; the usual field sizes without a call to memcpy, the two-
-// and four-byte fields of records tested first.
+// Copies a field. A size known where the call is made folds to a move; of
+// the sizes only known at run time, the two- and four-byte fields (UTF-16
+// units and record fields read one at a time) are moved without a call to
+// memcpy. Only two are told apart: a loop of item calls is then compiled
+// once for each of them, where more sizes leave some of them to a shared
+// loop that tests the size at every item.
 inline void Copy(void* dst, const void* src, uint64_t n) {
   if (n == 2) {
     std::memcpy(dst, src, 2);
   } else if (n == 4) {
     std::memcpy(dst, src, 4);
-  } else if (n == 8) {
-    std::memcpy(dst, src, 8);
-  } else if (n == 1) {
-    std::memcpy(dst, src, 1);
   } else {
     std::memcpy(dst, src, n);
   }
 }
-// True when n bytes, at least one, fit in the window from next to end. An
-// item count fitting the window always fits an int32_t as well.
-inline bool Fits(uint64_t n, const uint8_t* next, const uint8_t* end) {
-  return n - 1 < static_cast<uint64_t>(end - next);
+// True when n bytes, at least one, fit in the window from next to end (both
+// null while no window is open). The end is compared with next + n, whose
+// address the copy needs anyway; n is bounded first, far below the address
+// space, so that the sum cannot wrap. An item count fitting the window
+// always fits an int32_t as well.
+inline constexpr uint64_t kMaxWindow = uint64_t{1} << 32;
+inline bool Fits(uint64_t n, uintptr_t next, const uint8_t* end) {
+  return __builtin_expect(n - 1 < kMaxWindow, 1) &&
+         __builtin_expect(next + n <= reinterpret_cast<uintptr_t>(end), 1);
 }
 }  // namespace gxfield
 inline int32_t gxRead(void* buffer, uint32_t size, uint32_t count, GXFILE stream) {
   const uint64_t n = static_cast<uint64_t>(size) * count;
-  if (stream && buffer && gxfield::Fits(n, stream->getNext, stream->getEnd)) {
-    uint8_t* const next = stream->getNext;
-    stream->getNext = next + n;
-    gxfield::Copy(buffer, next, n);
-    return static_cast<int32_t>(count);
+  if (stream && __builtin_expect(buffer != nullptr, 1)) {
+    const auto next = reinterpret_cast<uintptr_t>(stream->getNext);
+    if (gxfield::Fits(n, next, stream->getEnd)) {
+      stream->getNext = reinterpret_cast<uint8_t*>(next + n);
+      gxfield::Copy(buffer, reinterpret_cast<const uint8_t*>(next), n);
+      return static_cast<int32_t>(count);
+    }
   }
   return gxReadItems(buffer, size, count, stream);
 }
 inline int32_t gxWrite(const void* buffer, uint32_t size, uint32_t count, GXFILE stream) {
   const uint64_t n = static_cast<uint64_t>(size) * count;
-  if (stream && buffer && gxfield::Fits(n, stream->putNext, stream->putEnd)) {
-    uint8_t* const next = stream->putNext;
-    stream->putNext = next + n;
-    gxfield::Copy(next, buffer, n);
-    return static_cast<int32_t>(count);
+  if (stream && __builtin_expect(buffer != nullptr, 1)) {
+    const auto next = reinterpret_cast<uintptr_t>(stream->putNext);
+    if (gxfield::Fits(n, next, stream->putEnd)) {
+      stream->putNext = reinterpret_cast<uint8_t*>(next + n);
+      gxfield::Copy(reinterpret_cast<uint8_t*>(next), buffer, n);
+      return static_cast<int32_t>(count);
+    }
   }
   return gxWriteItems(buffer, size, count, stream);
 }

@@ -672,6 +672,7 @@ bool KeepSpareBitmap(cairo_surface_t* s) {
 
 // The kept surface when it has the size, else a new one.
 cairo_surface_t* NewBitmapSurface(int32_t width, int32_t height) {
+  HoldLargeBuffersInHeap();
   cairo_surface_t* s = g_spareBitmap;
   if (s && cairo_image_surface_get_width(s) == width && cairo_image_surface_get_height(s) == height) {
     g_spareBitmap = nullptr;

@@ -254,6 +254,50 @@ int PickFace(const Family& family, int weight, bool italic) {
   return best;
 }
 
+namespace {
+
+// The lowest and highest codes of the basic plane that the face's selected
+// character map maps (a symbol face's 0xF000-0xF0FF counted as 0-0xFF);
+// first > last when it maps none. A text face's codes come in order, so the
+// highest is found from the top: the first code at or above the start of
+// each 256-code block, from the plane's last block down, until one lies in
+// the plane, and then forward to the plane's end. A large face (tens of
+// thousands of codes) is not walked code by code; a symbol face, whose
+// codes move, is.
+void PlaneRange(FT_Face face, bool symbol, uint32_t* first, uint32_t* last) {
+  FT_UInt gi = 0;
+  const FT_ULong lowest = FT_Get_First_Char(face, &gi);
+  if (gi == 0) return;
+  if (symbol) {
+    for (FT_ULong c = lowest; gi != 0; c = FT_Get_Next_Char(face, c, &gi)) {
+      uint32_t code = static_cast<uint32_t>(c);
+      if (code >= 0xF000 && code <= 0xF0FF) code -= 0xF000;
+      if (code > 0xFFFF) continue;
+      *first = std::min(*first, code);
+      *last = std::max(*last, code);
+    }
+    return;
+  }
+  if (lowest > 0xFFFF) return;
+  *first = static_cast<uint32_t>(lowest);
+  FT_ULong top = lowest;
+  for (FT_ULong block = 0xFF00; block > lowest; block -= 0x100) {
+    const FT_ULong c = FT_Get_Next_Char(face, block - 1, &gi);
+    if (gi != 0 && c <= 0xFFFF) {
+      top = c;
+      break;
+    }
+  }
+  for (;;) {
+    const FT_ULong c = FT_Get_Next_Char(face, top, &gi);
+    if (gi == 0 || c > 0xFFFF) break;
+    top = c;
+  }
+  *last = static_cast<uint32_t>(top);
+}
+
+}  // namespace
+
 bool LoadFace(FaceFile& file) {
   if (file.face) return true;
   if (file.loadFailed) return false;
@@ -290,15 +334,8 @@ bool LoadFace(FaceFile& file) {
   file.aveWidth = (os2 && os2->version != 0xFFFF && os2->xAvgCharWidth > 0) ? os2->xAvgCharWidth
                                                                           : face->max_advance_width / 2;
   // Character range within the basic plane.
-  FT_UInt gi = 0;
   uint32_t first = 0xFFFF, last = 0;
-  for (FT_ULong c = FT_Get_First_Char(face, &gi); gi != 0; c = FT_Get_Next_Char(face, c, &gi)) {
-    uint32_t code = static_cast<uint32_t>(c);
-    if (file.symbol && code >= 0xF000 && code <= 0xF0FF) code -= 0xF000;
-    if (code > 0xFFFF) continue;
-    first = std::min(first, code);
-    last = std::max(last, code);
-  }
+  PlaneRange(face, file.symbol, &first, &last);
   if (first > last) first = last = 0;
   file.firstChar = static_cast<uint16_t>(first);
   file.charCount = static_cast<uint16_t>(std::min<uint32_t>(last - first + 1, 0xFFFF));

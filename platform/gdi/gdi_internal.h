@@ -275,6 +275,17 @@ int32_t ToLogical(int32_t d, int32_t wOrg, int32_t wExt, int32_t vOrg, int32_t v
 // Releases the drawing target of a context that is being deleted (lock
 // held).
 void ReleaseDrawing(GXDC* dc);
+
+// The allocator's thresholds for the process's large buffers, set again at
+// every call: blocks up to 32 MB (a label's or a page's pixels at 300 dots
+// per inch, a page stream's compressor) come from the heap, and freed heap
+// up to 64 MB is kept. Left to itself the allocator moves its mapping
+// threshold as blocks are freed, and the order of the first frees decides
+// whether every label's pixels are mapped afresh and faulted in page by
+// page (twice the time of a long image export) or reused; a fixed
+// trimming threshold, as the printer jobs once set alone, stops the
+// threshold at 128 KB for good.
+void HoldLargeBuffersInHeap();
 // Lets go of a context's stamps (stamp.cpp; lock held).
 void DropStamps(GXDC* dc);
 

@@ -545,6 +545,7 @@ BOOL GXPdf::AddPage(double width, double height) {
   GXPDFSTATE* s = state_;
   if (s->failed || !(width >= 1 && width <= kMaxPage) || !(height >= 1 && height <= kMaxPage)) return FALSE;
   if (!s->surface) {
+    HoldLargeBuffersInHeap();
     IgnoreFileSizeSignal();
     kvos::TakeWriteError();  // a cause left from another file is not this one's
     std::string name;

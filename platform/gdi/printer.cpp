@@ -657,17 +657,19 @@ cairo_status_t WriteJob(void* closure, const unsigned char* data, unsigned int l
   return CAIRO_STATUS_SUCCESS;
 }
 
+}  // namespace
+
 // The PDF surface makes a compressor for every stream it writes (each
-// page, each label's layer) and frees it again: a quarter of a megabyte
-// that the allocator would hand back to the system at every free and map
-// again at the next stream, thousands of times in a long job. Freed heap
-// of up to a few megabytes is kept instead (once, for the process).
-void KeepFreedHeap() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    mallopt(M_TRIM_THRESHOLD, 8 << 20);
-  });
+// page, each label's layer) and frees it again, and image pages and label
+// bitmaps are megabytes each: all of them stay in the heap, reused from
+// one page or label to the next, instead of being mapped and unmapped
+// again thousands of times in a long job.
+void kvgdi::HoldLargeBuffersInHeap() {
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
 }
+
+namespace {
 
 // Sends what the PDF surface produced so far to the printer (lock not
 // held).
@@ -920,7 +922,7 @@ HDC gxOpenPrinter(const char16_t* printer, tagPRINTOPTS* options, GXABORTPROC ab
   options->feedOffset = 0;
 
   GXPRINTJOB* raw = job.get();
-  if (raw->kind != GXPRINTJOB::kPngFiles) KeepFreedHeap();
+  HoldLargeBuffersInHeap();
   cairo_surface_t* surface = nullptr;
   int kind = 4;
   int32_t dpi = 1200;

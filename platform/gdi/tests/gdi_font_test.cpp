@@ -25,11 +25,19 @@ namespace {
 const std::u16string kUnreadableFace = u"KV Unreadable Probe Font Face X";
 std::string g_unreadable;
 
-// A tiny TrueType face of our own with only a symbol cmap (3,0), written
-// at test start: family as given, 1000 units per em, ascender 800,
-// descender 200; glyph 0 advances 500, the symbol at U+F041 700 and the one
-// at U+F061 300. The glyphs have no outlines.
-std::string SymbolProbeFont(const std::u16string& family) {
+// A run of codes [first, last] of a probe face's cmap and the glyph of its
+// first code (the run's glyphs follow on).
+struct CodeRun {
+  uint32_t first, last, glyph;
+};
+
+// A tiny TrueType face of our own with one cmap of format 4, written at
+// test start: family as given, 1000 units per em, ascender 800, descender
+// 200; glyph 0 advances 500, glyph 1 700 and glyph 2 300. The glyphs have
+// no outlines. The symbol probe has only a symbol cmap (3,0) with its
+// symbols at U+F041 (glyph 1) and U+F061 (glyph 2); the others a Unicode
+// cmap (3,1) of the runs given.
+std::string ProbeFont(const std::u16string& family, bool symbol, const std::vector<CodeRun>& runs) {
   auto u16 = [](std::string& b, uint32_t v) {
     b += static_cast<char>((v >> 8) & 0xFF);
     b += static_cast<char>(v & 0xFF);
@@ -56,28 +64,37 @@ std::string SymbolProbeFont(const std::u16string& family) {
   u16(hhea, 1), u16(hhea, 0), u16(hhea, 0);
   for (int i = 0; i < 5; ++i) u16(hhea, 0);  // reserved, metric format
   u16(hhea, 3);                              // horizontal metrics
+  // Glyphs enough for every run (glyphs past the third share the last
+  // advance).
+  uint32_t glyphs = 3;
+  for (const CodeRun& r : runs) glyphs = std::max(glyphs, r.glyph + (r.last - r.first) + 1);
   std::string maxp;
   u32(maxp, 0x00010000);
-  u16(maxp, 3);  // glyphs
+  u16(maxp, glyphs);
   for (int i = 0; i < 13; ++i) u16(maxp, i == 4 ? 2 : 0);  // zones: 2
   std::string hmtx;
   for (int adv : {500, 700, 300}) u16(hmtx, adv), u16(hmtx, 0);
+  for (uint32_t g = 3; g < glyphs; ++g) u16(hmtx, 0);  // side bearings
   std::string loca;
-  for (int i = 0; i < 4; ++i) u16(loca, 0);
+  for (uint32_t i = 0; i <= glyphs; ++i) u16(loca, 0);
   std::string glyf(4, '\0');
   std::string cmap;
-  u16(cmap, 0), u16(cmap, 1);           // version, one subtable
-  u16(cmap, 3), u16(cmap, 0), u32(cmap, 12);  // symbol encoding
-  const uint32_t ends[] = {0xF041, 0xF061, 0xFFFF};
-  const uint32_t deltas[] = {(1u - 0xF041u) & 0xFFFF, (2u - 0xF061u) & 0xFFFF, 1};
+  u16(cmap, 0), u16(cmap, 1);                          // version, one subtable
+  u16(cmap, 3), u16(cmap, symbol ? 0 : 1), u32(cmap, 12);  // symbol or Unicode encoding
+  // The runs, then the closing segment at 0xFFFF (mapped to glyph 0).
+  std::vector<CodeRun> segments = runs;
+  segments.push_back({0xFFFF, 0xFFFF, 0});
+  const uint32_t n = static_cast<uint32_t>(segments.size());
+  uint32_t power = 1, log2 = 0;
+  while (power * 2 <= n) power *= 2, ++log2;
   std::string sub;
-  u16(sub, 4), u16(sub, 16 + 8 * 3), u16(sub, 0);  // format, length, language
-  u16(sub, 6), u16(sub, 4), u16(sub, 1), u16(sub, 2);  // 2 x segments, search values
-  for (uint32_t e : ends) u16(sub, e);
+  u16(sub, 4), u16(sub, 16 + 8 * n), u16(sub, 0);  // format, length, language
+  u16(sub, 2 * n), u16(sub, 2 * power), u16(sub, log2), u16(sub, 2 * (n - power));
+  for (const CodeRun& r : segments) u16(sub, r.last);
   u16(sub, 0);
-  for (uint32_t e : ends) u16(sub, e);  // starts equal ends
-  for (uint32_t d : deltas) u16(sub, d);
-  for (int i = 0; i < 3; ++i) u16(sub, 0);  // no range offsets
+  for (const CodeRun& r : segments) u16(sub, r.first);
+  for (const CodeRun& r : segments) u16(sub, (r.glyph - r.first) & 0xFFFF);
+  for (uint32_t i = 0; i < n; ++i) u16(sub, 0);  // no range offsets
   cmap += sub;
   std::string name;
   const std::u16string texts[] = {family, u"Regular", family};
@@ -111,15 +128,39 @@ std::string SymbolProbeFont(const std::u16string& family) {
 
 // Beside the packaged faces every test process sees (the test main pins
 // them), the probe faces and two alias rules of these tests.
+std::string SymbolProbe(const std::u16string& family) {
+  return ProbeFont(family, true, {{0xF041, 0xF041, 1}, {0xF061, 0xF061, 2}});
+}
+
+// Text faces whose codes of the basic plane end in different places (the
+// large runs in the private use area, which no other test asks a face
+// for): the range a face reports runs from its lowest code to its highest
+// below 0x10000, found without walking the thousands of codes between.
+const struct RangeProbe {
+  const char16_t* family;
+  std::vector<CodeRun> runs;
+  uint16_t firstChar, charCount;
+} kRangeProbes[] = {
+    {u"KV Range Probe Letters", {{0x41, 0x5A, 1}}, 0x41, 26},
+    {u"KV Range Probe Block Start", {{0x20, 0x7E, 1}, {0xFF00, 0xFF00, 2}}, 0x20, 0xFF00 - 0x20 + 1},
+    {u"KV Range Probe Below Top", {{0x20, 0x20, 1}, {0xE000, 0xF8FF, 1}, {0xFEFF, 0xFEFF, 2}}, 0x20,
+     0xFEFF - 0x20 + 1},
+    {u"KV Range Probe Replacement", {{0x30, 0x39, 1}, {0xFFFD, 0xFFFD, 2}}, 0x30, 0xFFFD - 0x30 + 1},
+    {u"KV Range Probe Private", {{0xE000, 0xF8FF, 1}}, 0xE000, 0xF8FF - 0xE000 + 1},
+};
+
 class PinnedFonts : public ::testing::Environment {
  public:
   void SetUp() override {
     const std::string probe = kvtest::NewTempDir("probe");
-    kvtest::WriteFile(probe + "/probe.ttf", SymbolProbeFont(u"KV Symbol Probe"));
+    kvtest::WriteFile(probe + "/probe.ttf", SymbolProbe(u"KV Symbol Probe"));
+    int n = 0;
+    for (const RangeProbe& r : kRangeProbes)
+      kvtest::WriteFile(probe + "/range" + std::to_string(++n) + ".ttf", ProbeFont(r.family, false, r.runs));
     // A second copy that a test removes before it is ever read; its name is
     // too long for the font list, so listing the faces does not read it.
     g_unreadable = probe + "/unreadable.ttf";
-    kvtest::WriteFile(g_unreadable, SymbolProbeFont(kUnreadableFace));
+    kvtest::WriteFile(g_unreadable, SymbolProbe(kUnreadableFace));
     kvtest::WriteFile(kvtest::ExtraFontConfig(),
                       "<?xml version=\"1.0\"?>\n<fontconfig>\n"
                       "  <dir>" + probe + "</dir>\n"
@@ -605,6 +646,21 @@ TEST_F(Measure, SymbolFace) {
   EXPECT_EQ(tm.charCount, 'a' - 'A' + 1);
   EXPECT_EQ(tm.defaultChar, 0);  // no '?' in its range
   EXPECT_EQ(tm.style >> 13, GX_FK_DECORATIVE);
+}
+
+TEST_F(Measure, CharacterRangeRunsToTheHighestCodeOfThePlane) {
+  for (const RangeProbe& r : kRangeProbes) {
+    SCOPED_TRACE(kvos::ToUtf8(r.family));
+    HFONT f = Make(Spec(r.family, 1000));
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(Family(f), kvos::ToUtf8(r.family));
+    gxSelectFont(ic_, f);
+    GXTEXTMETRIC tm{};
+    ASSERT_TRUE(gxGetTextMetric(ic_, &tm));
+    EXPECT_EQ(tm.firstChar, r.firstChar);
+    EXPECT_EQ(tm.charCount, r.charCount);
+    EXPECT_EQ(tm.defaultChar, '?' >= r.firstChar && '?' < r.firstChar + r.charCount ? '?' - r.firstChar : 0);
+  }
 }
 
 TEST(Contexts, MeasuringContext) {

@@ -4,6 +4,7 @@
 #include "gxwin/imagefile.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -413,6 +414,41 @@ TEST(PdfWriter, PicturesOfEarlierPagesAreLetGo) {
   EXPECT_GT(last.At(72, 72), 240) << "the replaced file shows the old pixels";
   const auto again = kvtest::printer::RenderPdfGray(out, 42, 72);
   EXPECT_LT(again.At(108, 108), 64);
+}
+
+// Label after label of an image export, each a bitmap context of 1400 x
+// 1400 pixels (7.5 MB, a disc label at 300 dots per inch) placed on a page
+// two at a time: their pixels, and the page's copies of them, come from the
+// heap and are reused from label to label, never a mapping of their own
+// that every label would take afresh and fault in page by page, whatever
+// thresholds the allocator was left with (here those a fixed trimming
+// threshold leaves: mapping from 128 KB on). A sanitizer's allocator has
+// no such thresholds: there the test has nothing to see.
+TEST(PdfWriter, LabelPixelsComeFromTheHeapLabelAfterLabel) {
+  if (mallopt(M_TRIM_THRESHOLD, 128 * 1024) != 1)
+    GTEST_SKIP() << "the allocator in use has no mapping or trimming thresholds";
+  const std::string dir = kvtest::NewTempDir("labels");
+  const size_t mappedBefore = mallinfo2().hblkhd;
+  {
+    GXPdf pdf;
+    for (int32_t page = 0; page < 3; ++page) {
+      ASSERT_TRUE(pdf.AddPage(2400, 1200));
+      for (int32_t label = 0; label < 2; ++label) {
+        SCOPED_TRACE("page " + std::to_string(page) + ", label " + std::to_string(label));
+        HDC bitmap = gxGetDIBDC(1400, 1400);
+        ASSERT_NE(bitmap, nullptr);
+        RECT all{0, 0, 1400, 1400};
+        HBRUSH fill = gxCreateSolidBrush(0x010101u * uint32_t(page * 2 + label + 1) * 20);
+        gxFillRect(bitmap, &all, fill);
+        gxDeleteBrush(fill);
+        ASSERT_TRUE(pdf.DrawBitmap(bitmap, label * 1200, 0, 1200, 1200));
+        const size_t mapped = mallinfo2().hblkhd;
+        EXPECT_LT(mapped, mappedBefore + (size_t{1} << 20)) << "pixels in mappings of their own";
+        gxDeleteDC(bitmap);
+      }
+    }
+    ASSERT_TRUE(pdf.SaveToFile(U(dir + "/labels.pdf").c_str()));
+  }
 }
 
 // A bitmap context placed straight from its pixels gives the document the
