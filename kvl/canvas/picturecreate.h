@@ -10,6 +10,7 @@
 struct DOCUMENTSTR;
 struct VIEWSTR;
 struct PICTURESTR;
+struct OBJECTSTR;
 struct GXPICSTR;
 
 // Fit flags of a new picture.
@@ -55,6 +56,17 @@ inline int32_t dlgOpenPicture(HWND owner, DOCUMENTSTR* document, VIEWSTR* view, 
                                                  titleId, mergeOption)
                             : 0;
 }
+
+// The picture dialogs, which the format and insert dialogs install
+// (dialogs/picpropsdlg.h): the properties of a picture object (1 when
+// changed) and the prompt for a picture file missing while a document is
+// read (0 cancel, 1 skip, 2 skip all, 3 another file chosen). Unset, the
+// properties change nothing and the prompt cancels.
+struct OBJPICTUREDIALOGS {
+  int32_t (*properties)(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* picture);
+  int32_t (*missing)(HWND frame, DOCUMENTSTR* document, GXPICSTR* picture);
+};
+inline OBJPICTUREDIALOGS objPictureDialogs{};
 
 // Application frame: the designer's option word (bit 0x80: new pictures
 // are saved with the document).
