@@ -101,6 +101,7 @@ struct PicPropsState {
   int32_t mergeOffered;
   int32_t mergeOption;
   int32_t oldRotation;  // hundredths
+  bool embedOffered;    // Change… gave the save-with-document item back
 };
 
 PicPropsState* g_state = nullptr;
@@ -232,9 +233,10 @@ int32_t FormatOf(const GXPICSTR& pic) {
   return dlgPictureFormatOf(pic.fileName);
 }
 
-// Which items may be used, from the picture's format and the two checks.
-void EnableItems(PicPropsState& s) {
-  GXGENDIALOGSTR* it = s.items;
+}  // namespace
+
+void dlgPicturePropsEnable(GXGENDIALOGSTR* it, int32_t format) {
+  if (!it) return;
   for (int32_t i : {PPI_TRANSPARENT, PPI_RED, PPI_GREEN, PPI_BLUE, PPI_RGB_LABEL_A, PPI_RGB_LABEL_B,
                     PPI_RGB_LABEL_C, PPI_COLOUR1, PPI_COLOUR2, PPI_COLOUR1_LABEL, PPI_COLOUR2_LABEL, PPI_TENTHS,
                     PPI_TENTHS_LABEL}) {
@@ -243,7 +245,7 @@ void EnableItems(PicPropsState& s) {
   }
   it[PPI_MIRROR_X].flags |= GXDLG_CHANGED;
   it[PPI_MIRROR_Y].flags |= GXDLG_CHANGED;
-  if (s.format == GXPIC_PNG) {
+  if (format == GXPIC_PNG) {
     SetValue(it[PPI_TENTHS], 0);
     Enable(it[PPI_TRANSPARENT], true);
     if (!it[PPI_RECOLOUR].value) {
@@ -266,6 +268,10 @@ void EnableItems(PicPropsState& s) {
   if (it[PPI_TRANSPARENT].value)
     for (int32_t i = PPI_RED; i <= PPI_RGB_LABEL_C; ++i) Enable(it[i], true);
 }
+
+namespace {
+
+void EnableItems(PicPropsState& s) { dlgPicturePropsEnable(s.items, s.format); }
 
 // The rotation changed: the reference point moves so that the centre stays.
 void Rotated(PicPropsState& s) {
@@ -321,6 +327,7 @@ void ChangeFile(PicPropsState& s) {
   path[kPathUnits - 1] = 0;
   int32_t embed = it[PPI_EMBED].value ? 1 : 0;
   Enable(it[PPI_EMBED], true);
+  s.embedOffered = true;
   const int32_t asNew = (s.copy.flags & kNewPicture) || (stored && embed) ? 1 : 0;
   int32_t format = -1;
   int32_t merge = s.mergeOption;
@@ -488,6 +495,8 @@ void Fill(PicPropsState& s) {
     set(PPI_MIRROR_X, (pic.displayFlags & kMirrorX) ? 1 : 0);
     set(PPI_MIRROR_Y, (pic.displayFlags & kMirrorY) ? 1 : 0);
   }
+  // Data kept in the document: whether it stays there is not asked.
+  if (pic.dataPosition) Enable(it[PPI_EMBED], false);
   set(PPI_TENTHS, p->wordB / 10);
   if ((p->flags & (OF_INLINE | OF_GROUP_MEMBER)) != 0)
     for (int32_t i : {PPI_X, PPI_Y, PPI_WRAP, PPI_WRAP_LABEL_A, PPI_WRAP_LABEL_B, PPI_WRAP_LABEL_C})
@@ -664,7 +673,7 @@ int32_t dlgPicturePropertiesDialog(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* obj
     if (!ok) break;
     KeepToRanges(items, count);
     KeepFixed(items, filled, fixed);
-    if (!Enabled(items[PPI_EMBED])) items[PPI_EMBED].value = items[PPI_EMBED].value ? 1 : 0;
+    if (!Enabled(items[PPI_EMBED]) && !s.embedOffered) items[PPI_EMBED].value = filled[PPI_EMBED];
     const DLGVALUESSTR now = dlgItemValues(items, count);
     if (wasRefused && now == refused) break;  // nobody changed anything: as cancelled
     if (CheckValues(s, owner)) {

@@ -114,6 +114,11 @@ int32_t dlgQuarterTurn(int32_t rotation);
 // The file is opened without waiting and must be a regular file.
 int32_t dlgPictureFormatOf(const char16_t* path);
 
+// Which items of the dialog may be used, from the picture's format (1 PNG)
+// and the recolour and transparent-colour checks; the items whose state
+// changes are marked changed.
+void dlgPicturePropsEnable(GXGENDIALOGSTR* items, int32_t format);
+
 // The properties dialog of a picture object: 1 when confirmed and applied.
 // A picture shown by its placeholder (or flagged to be chosen again) runs
 // the picture change instead.
