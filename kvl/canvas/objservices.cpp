@@ -43,7 +43,6 @@ void viewSelectOutermostGroup(VIEWSTR* view) {
 }
 
 
-int32_t objUpdateMergePicture(VIEWSTR*, OBJECTSTR*) { return 0; }
 
 int32_t objMoveGroupChildren(DOCUMENTSTR*, OBJECTSTR*, int32_t, int32_t) { return 0; }
 int32_t objFitGroupToMembers(DOCUMENTSTR*, OBJECTSTR*) { return 0; }
@@ -91,7 +90,6 @@ const char16_t* appPictureFolder() {
   }();
   return folder.c_str();
 }
-int32_t objLoadMergePicture(DOCUMENTSTR*, GXPICSTR*, const char16_t*) { return 1; }
 int32_t appOptionWord() { return 0; }
 int32_t dlgMissingPicture(HWND frame, DOCUMENTSTR* document, GXPICSTR* picture) {
   return objPictureDialogs.missing ? objPictureDialogs.missing(frame, document, picture) : 0;

@@ -39,6 +39,20 @@ int32_t objCopyFromRemovable(char16_t* path, int32_t* isCopy);
 // The notice that a picture file cannot be loaded.
 void objShowPictureLoadError(HWND parent);
 
+// Pictures whose file comes from a merge field. objFindMergeField: the
+// index among names of the field a reference names (between its last "{"
+// and its final "}", without case), -1 for none. objResolveMergePicturePath:
+// the file (261 units) the field gives for the record shown or printed, a
+// relative name taken beside the merge file, else beside the document; the
+// program's placeholder picture when there is no such field or value.
+// objRefreshMergePicture: a picture object with a merge reference takes the
+// current record's file (its height following its width when it keeps its
+// proportions); 1 when it shows a picture, 0 for no merge picture or a file
+// that does not load (its name is then emptied).
+int32_t objFindMergeField(const char16_t* text, const char16_t* const* names, int32_t count);
+void objResolveMergePicturePath(DOCUMENTSTR* document, OBJECTSTR* object, char16_t* path, const char16_t* text);
+int32_t objRefreshMergePicture(DOCUMENTSTR* document, OBJECTSTR* object);
+
 // The picture file dialog, which the format and insert dialogs install
 // (dialogs/picfiledlg.h: dlgOpenPictureDialog): path (261 units) in and
 // out, embed (save with the document) in and out, the format of the chosen

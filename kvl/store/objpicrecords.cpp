@@ -154,7 +154,9 @@ int32_t docWritePictureRecord(DOCUMENTSTR* document, const OBJHEADSTR* head, OBJ
   std::u16string stored;
   int32_t length = p->embeddedLength;
   if (!embedded) {
-    stored = StoredPath(named->fileName);
+    // A merge picture keeps its field's reference, not the file of the
+    // record it shows.
+    stored = p->mergeName && p->mergeName[0] ? std::u16string(p->mergeName) : StoredPath(named->fileName);
     length = static_cast<int32_t>(stored.size() + 1);
   }
   docMarkSideColors(document, p->border.sides);
