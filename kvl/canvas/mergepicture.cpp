@@ -73,8 +73,11 @@ void objResolveMergePicturePath(DOCUMENTSTR* d, OBJECTSTR* object, char16_t* pat
   const int32_t field = d ? objFindMergeField(text, d->fieldNames, d->fieldCount) : -1;
   if (field >= 0) {
     // The field's value for the record being shown or printed.
-    const std::u16string code = u"{Merge Field?#" + kvos::ToUtf16(std::to_string(field)) + u"}";
-    GXCHAR* value = mrgFormatFieldText(d, object, code.c_str(), nullptr, nullptr, 1, 0);
+    // The field as a merge code of its column: 1, the merge kind, the
+    // column (each plus 32), 1.
+    constexpr char16_t kCodeMark = 1, kMergeKind = 5 + 32;
+    const char16_t code[] = {kCodeMark, kMergeKind, static_cast<char16_t>(std::min(field, 0xFFDF) + 32), kCodeMark, 0};
+    GXCHAR* value = mrgFormatFieldText(d, object, code, nullptr, nullptr, 0, 0);
     const std::u16string v = value ? std::u16string(value, Units(value, kPathUnits - 1)) : std::u16string();
     vmFree(value);
     if (!v.empty() && v.front() != u'{') {
