@@ -43,7 +43,6 @@ void viewSelectOutermostGroup(VIEWSTR* view) {
 }
 
 
-int32_t objUpdateMergePicture(VIEWSTR*, OBJECTSTR*) { return 0; }
 
 int32_t objMoveGroupChildren(DOCUMENTSTR*, OBJECTSTR*, int32_t, int32_t) { return 0; }
 int32_t objFitGroupToMembers(DOCUMENTSTR*, OBJECTSTR*) { return 0; }
@@ -55,7 +54,9 @@ int32_t objDrawBarcode(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*, HDC, uint32_t) { retu
 int32_t objCreateOleFromDrag(DOCUMENTSTR*, VIEWSTR*, int32_t, int32_t) { return 0; }
 int32_t objCreateBarcodeFromDrag(VIEWSTR*, int32_t, int32_t) { return 0; }
 
-int32_t dlgPictureProperties(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*) { return 0; }
+int32_t dlgPictureProperties(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* picture) {
+  return objPictureDialogs.properties ? objPictureDialogs.properties(document, view, picture) : 0;
+}
 int32_t dlgObjectLineDialog(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*) { return 0; }
 int32_t dlgShapeProperties(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*, int32_t) { return 0; }
 int32_t dlgFrameProperties(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*, int32_t) { return 0; }
@@ -89,9 +90,10 @@ const char16_t* appPictureFolder() {
   }();
   return folder.c_str();
 }
-int32_t objLoadMergePicture(DOCUMENTSTR*, GXPICSTR*, const char16_t*) { return 1; }
 int32_t appOptionWord() { return 0; }
-int32_t dlgMissingPicture(HWND, DOCUMENTSTR*, GXPICSTR*) { return 0; }
+int32_t dlgMissingPicture(HWND frame, DOCUMENTSTR* document, GXPICSTR* picture) {
+  return objPictureDialogs.missing ? objPictureDialogs.missing(frame, document, picture) : 0;
+}
 
 int32_t objGroupRelationButtonDown(VIEWSTR*, int32_t, int32_t) { return 0; }
 int32_t objGroupRelationMouseMove(VIEWSTR*, int32_t, int32_t, int32_t) { return 0; }

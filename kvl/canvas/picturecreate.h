@@ -10,6 +10,7 @@
 struct DOCUMENTSTR;
 struct VIEWSTR;
 struct PICTURESTR;
+struct OBJECTSTR;
 struct GXPICSTR;
 
 // Fit flags of a new picture.
@@ -38,6 +39,20 @@ int32_t objCopyFromRemovable(char16_t* path, int32_t* isCopy);
 // The notice that a picture file cannot be loaded.
 void objShowPictureLoadError(HWND parent);
 
+// Pictures whose file comes from a merge field. objFindMergeField: the
+// index among names of the field a reference names (between its last "{"
+// and its final "}", without case), -1 for none. objResolveMergePicturePath:
+// the file (261 units) the field gives for the record shown or printed, a
+// relative name taken beside the merge file, else beside the document; the
+// program's placeholder picture when there is no such field or value.
+// objRefreshMergePicture: a picture object with a merge reference takes the
+// current record's file (its height following its width when it keeps its
+// proportions); 1 when it shows a picture, 0 for no merge picture or a file
+// that does not load (its name is then emptied).
+int32_t objFindMergeField(const char16_t* text, const char16_t* const* names, int32_t count);
+void objResolveMergePicturePath(DOCUMENTSTR* document, OBJECTSTR* object, char16_t* path, const char16_t* text);
+int32_t objRefreshMergePicture(DOCUMENTSTR* document, OBJECTSTR* object);
+
 // The picture file dialog, which the format and insert dialogs install
 // (dialogs/picfiledlg.h: dlgOpenPictureDialog): path (261 units) in and
 // out, embed (save with the document) in and out, the format of the chosen
@@ -55,6 +70,17 @@ inline int32_t dlgOpenPicture(HWND owner, DOCUMENTSTR* document, VIEWSTR* view, 
                                                  titleId, mergeOption)
                             : 0;
 }
+
+// The picture dialogs, which the format and insert dialogs install
+// (dialogs/picpropsdlg.h): the properties of a picture object (1 when
+// changed) and the prompt for a picture file missing while a document is
+// read (0 cancel, 1 skip, 2 skip all, 3 another file chosen). Unset, the
+// properties change nothing and the prompt cancels.
+struct OBJPICTUREDIALOGS {
+  int32_t (*properties)(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* picture);
+  int32_t (*missing)(HWND frame, DOCUMENTSTR* document, GXPICSTR* picture);
+};
+inline OBJPICTUREDIALOGS objPictureDialogs{};
 
 // Application frame: the designer's option word (bit 0x80: new pictures
 // are saved with the document).

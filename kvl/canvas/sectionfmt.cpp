@@ -2,7 +2,10 @@
 #include "canvas/sectionfmt.h"
 
 #include "doc/doctable.h"
+#include "doc/services.h"
+#include "gxwin/dlgdraw.h"
 #include "gxwin/gxwin.h"
+#include "text/framedlg.h"
 
 void rulerDefaultSectionFmt(SECTIONFMTSTR* format) {
   if (!format) return;
@@ -83,7 +86,7 @@ int32_t rulerSectionPageInit(DOCUMENTSTR* document, const SECTIONFMTSTR* format,
   const char16_t* const* choices = gxLoadStringArray(gxGetAppRes(), kListBase + static_cast<uint32_t>(listChoice), &count);
   if (!choices) return 0;
   auto* page = static_cast<RULERSECTIONPAGESTR*>(pageState);
-  *page = RULERSECTIONPAGESTR{document, choices, count, format->separator};
+  *page = RULERSECTIONPAGESTR{document, choices, count, format->separator, nullptr, nullptr, 0};
 
   const uint16_t f = format->flags;
   SetValue(items[kColumns], format->columns, format->columns == kMixed);
@@ -173,5 +176,47 @@ int32_t rulerSectionPageCommand(GXGENDIALOGSTR* items, int32_t command, int32_t 
     }
     default:
       return 1;
+  }
+}
+
+namespace {
+
+// The heights item 2 lists: "Auto" (balanced, 0), "Page Height" (0x7FFF),
+// then the presets, one inch apart.
+const int16_t kHeightEntries[SECTPAGE_HEIGHT_ENTRIES] = {0,    SECT_PAGE_HEIGHT, 1200, 2400, 3600,  4800, 6000,
+                                                         7200, 8400,             9600, 10800, 12000, 13200};
+
+}  // namespace
+
+LRESULT rulerSectionPageProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  auto* page = reinterpret_cast<RULERSECTIONPAGESTR*>(lParam);
+  if (!page || !page->items) return 0;
+  GXGENDIALOGSTR* items = page->items;
+  if (message == SECTPAGE_OPENED) {
+    // A list of 16-bit positions: the entry equal to the value shows chosen
+    // (0 "Auto", 0x7FFF "Page Height").
+    items[kHeight].entries = reinterpret_cast<const char16_t* const*>(kHeightEntries);
+    items[kHeight].entrySize = 2;
+    items[kHeight].entryCount = SECTPAGE_HEIGHT_ENTRIES;
+    return 1;
+  }
+  if (message != WM_COMMAND) return 0;
+  const int32_t command = static_cast<int32_t>(wParam & 0xFFFF);
+  const int32_t notification = static_cast<int32_t>((wParam >> 16) & 0xFFFF);
+  switch (command) {
+    case 1:
+      return rulerSectionPageCommand(items, 1, 0, gxDlgListIndex(&items[kHeight]));
+    case 10:
+    case 18: {
+      const int32_t answer = rulerSectionPageCommand(items, command, notification, 0);
+      if (page->ownerItems && (command == 18 || notification == 9))
+        txtFrameDialogEnableItems(page->ownerItems, page->anchored);
+      return answer;
+    }
+    case SECTPAGE_LINES_COMMAND:
+      dlgLines(dialog, page->document, &page->separator, 0);
+      return 1;
+    default:
+      return rulerSectionPageCommand(items, command, notification, 0);
   }
 }

@@ -8,6 +8,7 @@
 #include "dialogs/linedlgs.h"
 #include "dialogs/paradlg.h"
 #include "dialogs/picfiledlg.h"
+#include "dialogs/picpropsdlg.h"
 #include "doc/fieldservices.h"
 #include "doc/services.h"
 
@@ -17,6 +18,8 @@ void dlgInstallDocServices() {
   docServices.lines = dlgLinesDialog;
   docServices.editGuides = dlgEditGuidesDialog;
   objOpenPictureHook = dlgOpenPictureDialog;
+  objPictureDialogs.properties = dlgPicturePropertiesDialog;
+  objPictureDialogs.missing = dlgMissingPictureDialog;
   docServices.characterFormat = dlgEditCharFormatDialog;
   docServices.paragraphFormat = dlgEditParaFormatDialog;
   dlgFieldHooks.insertField = dlgInsertFieldDialog;

@@ -3,11 +3,22 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
+#include "canvas/paint.h"
 #include "canvas/picturecreate.h"
+#include "dialogs/picpropsdlg.h"
+#include "doc/document.h"
+#include "doc/frameservices.h"
+#include "doc/services.h"
+#include "gxmemman/arith.h"
 #include "gxmemman/fileops.h"
+#include "gxwin/dlgdraw.h"
+#include "gxwin/dlgres.h"
+#include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
 #include "gxwin/picture.h"
 #include "kvos/utf.h"
@@ -15,16 +26,211 @@
 namespace {
 
 constexpr int32_t kPathUnits = 261;
-constexpr int32_t kNameControl = 1152;
-constexpr int32_t kEmbedControl = 11;
+constexpr int32_t kMergeUnits = 128;
 // A dialog refused again and again (a script answering with the same bad
 // name) ends as cancelled.
 constexpr int32_t kMaxTries = 16;
+// The preview is drawn from a picture no larger than this on its longest
+// side.
+constexpr int32_t kPreviewPixels = 512;
+// Settings of the last dialog: the file type of a new picture (-1 the
+// dialog's own) and Always Preview.
+constexpr char16_t kTypeSetting[] = u"PicType";
+constexpr char16_t kPreviewSetting[] = u"PicPreview";
+// The dialog's answer when the user asked for the picture browser.
+constexpr int32_t kBrowse = -1;
+
+DLGPICFILEFACE g_face{};
 
 size_t Units(const char16_t* s, size_t max) {
   size_t n = 0;
-  while (n < max && s[n]) ++n;
+  while (s && n < max && s[n]) ++n;
   return n;
+}
+
+void CopyText(char16_t* to, size_t units, std::u16string_view from) {
+  if (!to || units == 0) return;
+  const size_t n = std::min(from.size(), units - 1);
+  std::copy(from.begin(), from.begin() + static_cast<std::ptrdiff_t>(n), to);
+  to[n] = 0;
+}
+
+bool SameName(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const char16_t x = a[i] < 128 ? static_cast<char16_t>(std::tolower(a[i])) : a[i];
+    const char16_t y = b[i] < 128 ? static_cast<char16_t>(std::tolower(b[i])) : b[i];
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// The working state of one call (the dialog procedure's data).
+struct PICDLGSTR {
+  int32_t mergeMode;
+  char16_t mergeText[kMergeUnits];
+  char16_t mergeCaption[kMergeUnits];  // the switch's caption, a pattern for the field
+  std::u16string initial;              // the path handed in
+  int32_t format;                      // of the chosen file, -1 until one was loaded
+  int32_t newPicture;
+  GXPICSTR preview;                    // the picture the preview box shows
+  GXPICPREVIEW* image;
+  bool blank;                          // nothing to paint
+  int32_t alwaysPreview;
+  int32_t embed;
+  std::vector<char16_t> name;          // the file name item's buffer
+  char16_t browse[kPathUnits];
+  DOCUMENTSTR* document;
+  VIEWSTR* view;
+  HWND owner;
+  int32_t* mergeOption;
+  int32_t answer;                      // 1 the merge switch, -1 Browse, 0 the file
+  GXGENDIALOGSTR* items;
+};
+
+PICDLGSTR* g_state = nullptr;
+
+void Blank(PICDLGSTR& s) {
+  if (s.blank) return;
+  s.preview.fileName[0] = 0;
+  gxPicFree(s.image);
+  s.image = nullptr;
+  s.blank = true;
+  g_face.previewName[0] = 0;
+  g_face.previewRect = RECT{};
+}
+
+// Shows the named file in the preview box: false when it cannot be shown.
+bool Preview(PICDLGSTR& s, const char16_t* name) {
+  if (dlgCheckPicturePath(name) != 0) return false;
+  if (!s.blank && SameName(s.preview.fileName, name)) return true;
+  GXPICSTR pic{};
+  gxSetPictureName(&pic, name, 0, 0, 0);
+  mnSetWaitCursor(0);
+  const int32_t loaded = gxLoadPicture(nullptr, &pic);
+  GXPICPREVIEW* image = loaded == 0 ? gxPicLoad(&pic, kPreviewPixels) : nullptr;
+  mnSetWaitCursor(-1);
+  if (!image) {
+    Blank(s);
+    objShowPictureLoadError(s.owner);
+    return false;
+  }
+  gxPicFree(s.image);
+  s.preview = pic;
+  s.image = image;
+  s.blank = false;
+  CopyText(g_face.previewName, kPathUnits, pic.fileName);
+  return true;
+}
+
+void PaintPreview(PICDLGSTR& s, HDC dc, const RECT& box) {
+  gxFillRect(dc, &box, gxGetStockBrush(9));
+  g_face.previewRect = RECT{};
+  if (s.blank || !s.image) return;
+  const RECT r = dlgFitPicturePreview(s.preview.naturalWidth, s.preview.naturalHeight, box);
+  if (r.right <= r.left || r.bottom <= r.top || !gxPicPaint(dc, s.image, &s.preview, &r)) {
+    Blank(s);
+    return;
+  }
+  const RECT frame{r.left - 1, r.top - 1, r.right + 1, r.bottom + 1};
+  gxFrame(dc, &frame, 1, 1, gxGetStockBrush(1));
+  g_face.previewRect = r;
+}
+
+// The switch's caption with the chosen field (or nothing) for "%s".
+void ShowMergeCaption(PICDLGSTR& s) {
+  std::u16string caption(s.mergeCaption);
+  const size_t at = caption.find(u"%s");
+  if (at != std::u16string::npos) caption.replace(at, 2, s.mergeMode ? s.mergeText : u"");
+  CopyText(g_face.mergeCaption, kMergeUnits, caption);
+}
+
+LRESULT PictureFileHook(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (!g_state) return 0;
+  PICDLGSTR& s = *g_state;
+  GXGENDIALOGSTR* it = s.items;
+  if (message == WM_DRAWITEM) {
+    const auto* n = reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam);
+    if (n && n->dc && static_cast<int32_t>(wParam) == PFI_PREVIEW_BOX) PaintPreview(s, n->dc, n->rect);
+    return 1;
+  }
+  if (message == GXDLG_ITEMCHANGED) {
+    const int32_t item = static_cast<int32_t>(wParam);
+    if (item == PFI_NAME) {
+      // Another file picked: previewed when Always Preview is on.
+      if (s.alwaysPreview && !s.mergeMode && !Preview(s, s.name.data())) Blank(s);
+    } else if (item == PFI_EMBED) {
+      s.embed = it[PFI_EMBED].value ? 1 : 0;
+    } else if (item == PFI_ALWAYS_PREVIEW) {
+      s.alwaysPreview = it[PFI_ALWAYS_PREVIEW].value ? 1 : 0;
+      if (!s.alwaysPreview || !Preview(s, s.name.data())) Blank(s);
+    }
+    return 1;
+  }
+  if (message != WM_COMMAND) return 0;
+  const int32_t command = static_cast<int32_t>(wParam & 0xFFFF);
+  if (command == PFC_PREVIEW) {
+    if (!Preview(s, s.name.data())) Blank(s);
+  } else if (command == PFC_MERGE) {
+    // The file dialog ends; the chooser follows.
+    s.mergeMode = 1;
+    s.answer = 1;
+  } else if (command == PFC_BROWSE) {
+    CopyText(s.browse, kPathUnits, s.name.data());
+    s.answer = kBrowse;
+  }
+  return 1;
+}
+
+// The dialog as it opens: the switch becomes the "Use Merge Field" button,
+// the check box takes the state's flag, the current file is previewed when
+// Always Preview is on.
+void StartFileDialog(PICDLGSTR& s) {
+  GXGENDIALOGSTR* it = s.items;
+  if (!s.mergeCaption[0] && it[PFI_MERGE].text) CopyText(s.mergeCaption, kMergeUnits, it[PFI_MERGE].text);
+  if (it[PFI_MERGE].text && it[PFI_MERGE].textSize > 0) {
+    char16_t caption[kMergeUnits] = {};
+    gxLoadString(gxGetAppRes(), DLG_STR_USE_MERGE_FIELD, caption, kMergeUnits);
+    CopyText(it[PFI_MERGE].text, static_cast<size_t>(it[PFI_MERGE].textSize), caption);
+  }
+  it[PFI_EMBED].value = s.embed;
+  it[PFI_ALWAYS_PREVIEW].value = s.alwaysPreview;
+  ShowMergeCaption(s);
+  if (!s.alwaysPreview || s.mergeMode || !Preview(s, s.name.data())) Blank(s);
+}
+
+// The file dialog once: 1 a file (or the switch or Browse, see s.answer), 0
+// cancelled. A refused name asks again.
+int32_t RunFileDialog(PICDLGSTR& s) {
+  for (int32_t tries = 0; tries < kMaxTries; ++tries) {
+    s.answer = 0;
+    StartFileDialog(s);
+    const int32_t ok = gxGenDialogBox(gxGetAppRes(), DLG_PICTURE_FILE, s.owner, PictureFileHook, s.items,
+                                      PFI_COUNT, reinterpret_cast<intptr_t>(&s));
+    s.name[kPathUnits - 1] = 0;
+    s.embed = s.items[PFI_EMBED].value ? 1 : 0;
+    s.alwaysPreview = s.items[PFI_ALWAYS_PREVIEW].value ? 1 : 0;
+    if (!ok) return 0;
+    if (s.answer != 0) return 1;
+    if (!s.name[0]) return 0;
+    if (SameName(s.name.data(), s.initial)) return 1;
+    const int32_t check = dlgCheckPicturePath(s.name.data());
+    bool refused = check < 0;  // a wildcard or a folder: no message
+    if (!refused) {
+      GXPICSTR probe{};
+      gxSetPictureName(&probe, s.name.data(), 0, 0, 0);
+      if (gxLoadPicture(nullptr, &probe) != 0) {
+        objShowPictureLoadError(s.owner);
+        refused = true;
+      } else {
+        s.format = dlgPictureFormatOf(s.name.data());
+      }
+      gxFreePicture(&probe);
+    }
+    if (!refused) return 1;
+    if (gxDialogAnsweredByDefault(DLG_PICTURE_FILE)) return 0;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -35,46 +241,168 @@ int32_t dlgCheckPicturePath(const char16_t* path) {
   if (name.find_first_of(u"?*") != std::u16string::npos) return -1;
   struct stat st {};
   if (stat(kvos::ToUtf8(name).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return -1;
-  GXFILE f = gxOpen(path, "rb");
+  GXFILE f = gxOpen(name.c_str(), "rb");
   if (!f) return 1;
   gxClose(f);
   return 0;
 }
 
-int32_t dlgOpenPictureDialog(HWND owner, DOCUMENTSTR*, VIEWSTR*, char16_t* path, int32_t* embed, int32_t* format,
-                             int32_t newPicture, int32_t, int32_t, int32_t*) {
+RECT dlgFitPicturePreview(int32_t width, int32_t height, const RECT& box) {
+  const int32_t boxW = box.right - box.left, boxH = box.bottom - box.top;
+  if (width <= 0 || height <= 0 || boxW <= 0 || boxH <= 0) return RECT{};
+  int32_t w = std::min(width, boxW);
+  int32_t h = gxSMulDiv(w, height, width);
+  if (h > boxH) {
+    h = std::min(height, boxH);
+    w = gxSMulDiv(h, width, height);
+  }
+  const int32_t x = box.left + (boxW - w) / 2, y = box.top + (boxH - h) / 2;
+  return RECT{x, y, x + w, y + h};
+}
+
+const DLGPICFILEFACE* dlgPictureFileFace() { return &g_face; }
+
+int32_t dlgPictureMergeField(DOCUMENTSTR* d, VIEWSTR*, HWND owner, char16_t* text, int32_t count,
+                             int32_t* mergeOption, int32_t* mergeMode) {
+  if (!d || !text || count <= 0 || !d->fieldNames || d->fieldCount <= 0) return 0;
+  int32_t n = 0;
+  GXGENDIALOGSTR* items = gxLoadDialogData(gxGetAppRes(), DLG_PICTURE_MERGE_FIELD, &n);
+  if (!items) return 0;
+  if (n < PMI_COUNT) {
+    gxFreeDialogData(items, n);
+    return 0;
+  }
+  const int32_t names = d->fieldCount;
+  items[PMI_NAMES].entries = d->fieldNames;
+  items[PMI_NAMES].entryCount = names;
+  // The field the text names is shown chosen.
+  const std::u16string current(text, Units(text, static_cast<size_t>(count)));
+  items[PMI_NAMES].value = 0;
+  for (int32_t i = 0; i < names; ++i)
+    if (d->fieldNames[i] && SameName(u"{" + std::u16string(d->fieldNames[i]) + u"}", current)) items[PMI_NAMES].value = i;
+  if (mergeOption) {
+    items[PMI_OPTION].value = *mergeOption ? 1 : 0;
+  } else {
+    items[PMI_OPTION].value = 0;
+    items[PMI_OPTION].flags |= GXDLG_DISABLED;
+  }
+  if (!mergeMode) items[PMI_BACK].flags |= GXDLG_DISABLED;
+  struct Back {
+    bool pressed;
+    bool offered;
+  } back{false, mergeMode != nullptr};
+  const GXGENDLGPROC proc = [](HWND, uint32_t message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+    auto* b = reinterpret_cast<Back*>(lParam);
+    if (message == WM_COMMAND && b && b->offered && static_cast<int32_t>(wParam & 0xFFFF) == PMC_BACK)
+      b->pressed = true;
+    return message == WM_COMMAND ? 1 : 0;
+  };
+  const int32_t ok = gxGenDialogBox(gxGetAppRes(), DLG_PICTURE_MERGE_FIELD, owner, proc, items, n,
+                                    reinterpret_cast<intptr_t>(&back));
+  int32_t chosen = 0;
+  if (back.pressed) {
+    // Back to the file dialog, whatever ended the chooser.
+    *mergeMode = 0;
+    chosen = 1;
+  } else if (ok) {
+    const int64_t i = items[PMI_NAMES].value;
+    if (i >= 0 && i < names && d->fieldNames[i]) {
+      CopyText(text, static_cast<size_t>(count), u"{" + std::u16string(d->fieldNames[i]) + u"}");
+      if (mergeOption) *mergeOption = items[PMI_OPTION].value ? 1 : 0;
+      chosen = 1;
+    }
+  }
+  items[PMI_NAMES].entries = nullptr;  // the document's list, not the dialog's
+  gxFreeDialogData(items, n);
+  return chosen;
+}
+
+int32_t dlgOpenPictureDialog(HWND owner, DOCUMENTSTR* document, VIEWSTR* view, char16_t* path, int32_t* embed,
+                             int32_t* format, int32_t newPicture, int32_t folderKey, int32_t titleId,
+                             int32_t* mergeOption) {
   if (!path) return 0;
   if (format) *format = -1;
-  std::vector<char16_t> text(kPathUnits, 0);
+  if (g_state) return 0;  // modal: one at a time
+  int32_t count = 0;
+  GXGENDIALOGSTR* items = gxLoadDialogData(gxGetAppRes(), DLG_PICTURE_FILE, &count);
+  if (!items) return 0;
+  if (count < PFI_COUNT) {
+    gxFreeDialogData(items, count);
+    return 0;
+  }
+  PICDLGSTR s{};
+  s.format = -1;
+  s.newPicture = newPicture;
+  s.blank = false;
+  s.document = document;
+  s.view = view;
+  s.owner = owner;
+  s.mergeOption = mergeOption;
+  s.items = items;
+  s.name.assign(kPathUnits, 0);
   if (!newPicture) {
     const size_t n = Units(path, kPathUnits - 1);
-    std::copy(path, path + n, text.begin());
+    std::copy(path, path + n, s.name.begin());
   }
-  GXGENDIALOGSTR items[PFI_COUNT] = {};
-  items[PFI_NAME].kind = 11;
-  items[PFI_NAME].control = kNameControl;
-  items[PFI_NAME].text = text.data();
+  s.initial = s.name.data();
+  if (s.name[0] == u'{') {
+    CopyText(s.mergeText, kMergeUnits, s.name.data());
+    s.mergeMode = 1;
+    std::fill(s.name.begin(), s.name.end(), u'\0');
+    s.initial.clear();
+  }
+  s.embed = embed && *embed ? 1 : 0;
+  s.preview.fileName[0] = 0;
+  items[PFI_NAME].text = s.name.data();
   items[PFI_NAME].textSize = kPathUnits;
-  items[PFI_EMBED].kind = 3;
-  items[PFI_EMBED].control = kEmbedControl;
-  items[PFI_EMBED].value = embed && *embed ? 1 : 0;
-  for (int32_t tries = 0; tries < kMaxTries; ++tries) {
-    if (!gxGenDialogBox(gxGetAppRes(), DLG_PICTURE_FILE, owner, nullptr, items, PFI_COUNT, 0)) return 0;
-    text[kPathUnits - 1] = 0;
-    const int32_t check = dlgCheckPicturePath(text.data());
-    if (!text[0]) return 0;
-    if (check < 0) continue;  // a wildcard or a folder: asked again
-    GXPICSTR probe{};
-    gxSetPictureName(&probe, text.data(), 0, 0, 0);
-    const int32_t loaded = gxLoadPicture(nullptr, &probe);
-    gxFreePicture(&probe);
-    if (loaded != 0) {
-      objShowPictureLoadError(owner);
-      continue;
+  g_face = DLGPICFILEFACE{};
+  const uint32_t title = titleId > 0 ? static_cast<uint32_t>(titleId)
+                                     : newPicture ? DLG_STR_NEW_PICTURE : DLG_STR_PICTURE_FILE;
+  gxLoadString(gxGetAppRes(), title, g_face.title, 64);
+  // A path handed in is where the dialog starts: no folder is entered.
+  const int32_t key = path[0] ? 0 : folderKey;
+  appEnterUserFolderCallback(key);
+  if (newPicture) items[PFI_TYPE].value = std::clamp(gxGetCfgInt(appSettingsKey, kTypeSetting, -1), -1, items[PFI_TYPE].upper);
+  if (items[PFI_TYPE].value < 0) items[PFI_TYPE].value = 0;  // the dialog's own first type
+  s.alwaysPreview = gxGetCfgInt(appSettingsKey, kPreviewSetting, 0) ? 1 : 0;
+
+  g_state = &s;
+  int32_t done = 0;
+  for (int32_t turns = 0; turns < kMaxTries; ++turns) {
+    if (s.mergeMode) {
+      const int32_t chosen =
+          dlgPictureMergeField(document, view, owner, s.mergeText, kMergeUnits, mergeOption, &s.mergeMode);
+      if (!chosen) break;
+      if (s.mergeMode) {
+        done = 1;
+        break;
+      }
+      continue;  // back to the file dialog
     }
-    std::copy(text.begin(), text.end(), path);
-    if (embed) *embed = items[PFI_EMBED].value ? 1 : 0;
-    return 1;
+    if (!RunFileDialog(s)) break;
+    if (s.answer == kBrowse) break;  // the window library has no picture browser: as cancelled
+    if (!s.mergeMode) {
+      done = 1;
+      break;
+    }
   }
-  return 0;
+  g_state = nullptr;
+  gxPicFree(s.image);  // the face keeps what the preview showed last
+  s.image = nullptr;
+  if (done) {
+    if (s.mergeMode) {
+      CopyText(path, kPathUnits, s.mergeText);
+      if (embed) *embed = 0;
+    } else {
+      CopyText(path, kPathUnits, s.name.data());
+      if (embed) *embed = s.embed;
+    }
+    if (format) *format = s.format;
+    if (newPicture) gxWriteCfgInt(appSettingsKey, kTypeSetting, static_cast<int32_t>(items[PFI_TYPE].value));
+  }
+  gxWriteCfgInt(appSettingsKey, kPreviewSetting, s.alwaysPreview);
+  appLeaveUserFolderCallback(key, done && !s.mergeMode ? path : nullptr);
+  items[PFI_NAME].text = nullptr;  // the state's buffer, not the dialog's
+  gxFreeDialogData(items, count);
+  return done;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "doc/fmttables.h"
+#include "gxwin/gxwin.h"
 
 struct DOCUMENTSTR;
 
@@ -30,15 +31,22 @@ int32_t rulerInitSectionFormats(DOCUMENTSTR* document);
 enum : uint32_t { SECTPAGE_MIXED = 0x30000000u, SECTPAGE_DISABLED = 0x100000u };
 enum { SECTPAGE_ITEMS = 9 };
 
-// What the page keeps between filling and reading its items.
+struct GXGENDIALOGSTR;
+// What the page keeps between filling and reading its items. The dialog
+// that embeds the page sets the last three for the page's procedure: the
+// page's own items, the dialog's items and whether the frame lies in an
+// anchoring group (for the frame dialog's enabling rules; null items: no
+// rules to run).
 struct RULERSECTIONPAGESTR {
   DOCUMENTSTR* document;
   const char16_t* const* choices;  // string list 2001 + listChoice (owned by the resources)
   int32_t choiceCount;
   BORDERLINESTR separator;  // the line between columns, edited by the page
+  GXGENDIALOGSTR* items;
+  GXGENDIALOGSTR* ownerItems;
+  int32_t anchored;
 };
 
-struct GXGENDIALOGSTR;
 // Fills items (SECTPAGE_ITEMS of them) from a format and keeps the choice
 // list, the separator and the document in pageState (a
 // RULERSECTIONPAGESTR). 1, or 0 (items untouched) when the list cannot be
@@ -68,3 +76,18 @@ void rulerSectionPageFree(void* pageState);
 enum : uint32_t { SECTPAGE_NO_VALUE = 0x2000000u };
 int32_t rulerSectionPageCommand(GXGENDIALOGSTR* items, int32_t command, int32_t notification,
                                 int32_t listPosition);
+
+// The page's procedure (lParam the page state, RULERSECTIONPAGESTR with
+// its items set):
+// - message 1140 as the page opens: item 2's list of heights begins with
+//   the two named entries, 0 "Auto" (balanced columns) and 0x7FFF "Page
+//   Height", then the presets 1200 to 13200; the item's value chooses its
+//   entry;
+// - commands 1, 2, 10 and 18 as rulerSectionPageCommand (the list position
+//   for OK is the one item 2 shows), 10 and 18 followed by the frame
+//   dialog's enabling rules on the dialog's items;
+// - command 14: the Lines dialog on the separator between the columns.
+// Answers as rulerSectionPageCommand; 1 for the others.
+enum : uint32_t { SECTPAGE_OPENED = 1140 };
+enum : int32_t { SECTPAGE_HEIGHT_ENTRIES = 13, SECTPAGE_LINES_COMMAND = 14 };
+LRESULT rulerSectionPageProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam);

@@ -11,6 +11,7 @@
 #include "canvas/objects.h"
 #include "canvas/objtypes.h"
 #include "canvas/paint.h"
+#include "canvas/picturecreate.h"
 #include "data/counters.h"
 #include "data/merge.h"
 #include "doc/document.h"
@@ -156,6 +157,8 @@ int32_t prnLayOutMergeLabel(PRINTJOBSTR* job, int32_t block, int32_t design, int
       if (!store || store == d->mainText || static_cast<TEXTFRAMESTR*>(o)->width == 0) continue;
       if (!txtFormatStoreFully(store, nullptr, 1)) ok = 0;
       txtAlignAllLines(store);
+    } else if (o->type == OBJ_PICTURE) {
+      objRefreshMergePicture(d, o);  // a merge picture takes the record's file
     } else if (!txtReformatObject(nullptr, o, 3)) {
       ok = 0;
     }

@@ -154,7 +154,9 @@ int32_t docWritePictureRecord(DOCUMENTSTR* document, const OBJHEADSTR* head, OBJ
   std::u16string stored;
   int32_t length = p->embeddedLength;
   if (!embedded) {
-    stored = StoredPath(named->fileName);
+    // A merge picture keeps its field's reference, not the file of the
+    // record it shows.
+    stored = p->mergeName && p->mergeName[0] ? std::u16string(p->mergeName) : StoredPath(named->fileName);
     length = static_cast<int32_t>(stored.size() + 1);
   }
   docMarkSideColors(document, p->border.sides);
@@ -211,7 +213,10 @@ int32_t docResolvePicture(DOCUMENTSTR* document, GXFILE stream, GXPICSTR* pic, G
   const uint32_t n = Units(pic->fileName);
   int32_t result = 1;
   if (n && pic->fileName[n - 1] == u'}') {
-    result = objLoadMergePicture(document, pic, pic->fileName);
+    // A merge picture shows its placeholder until a record names its file:
+    // nobody is asked about it.
+    objLoadMergePicture(document, pic, pic->fileName);
+    return 1;
   } else if (!missingFile) {
     // A relative name is looked for below the picture folder only, never
     // in whatever the current folder happens to be.

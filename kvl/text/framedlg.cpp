@@ -574,10 +574,11 @@ LRESULT txtFrameDialogProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam)
   }
   if (message == GXDLG_ITEMCHANGED) {
     // The column page's own rules, then the dialog's enabling rules.
-    GXGENDIALOGSTR* page = s.items + FDI_COLUMN_PAGE;
     const int32_t item = static_cast<int32_t>(wParam);
-    if (item == FDI_COLUMN_PAGE + CP_COLUMNS) rulerSectionPageCommand(page, 10, 9, 0);
-    else if (item == FDI_COLUMN_PAGE + CP_MIRRORED) rulerSectionPageCommand(page, 18, 0, 0);
+    constexpr uint32_t kCountChanged = 9;
+    const LPARAM state = reinterpret_cast<LPARAM>(&s.page);
+    if (item == FDI_COLUMN_PAGE + CP_COLUMNS) rulerSectionPageProc(nullptr, WM_COMMAND, 10 | (kCountChanged << 16), state);
+    else if (item == FDI_COLUMN_PAGE + CP_MIRRORED) rulerSectionPageProc(nullptr, WM_COMMAND, 18, state);
     txtFrameDialogEnableItems(s.items, s.anchored);
     DisableFixedItems(s);
     return 1;
@@ -594,6 +595,8 @@ LRESULT txtFrameDialogProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam)
   else if (command == FDC_TEXT_OUTLINE) EditOutline(s, owner);
   else if (command == FDC_NEW_TEXT_CHARS) EditNewFrameChars(s, owner);
   else if (command == FDC_NEW_TEXT_PARAGRAPH) EditNewFrameParagraph(s, owner);
+  else if (command == FDC_COLUMN_LINES)
+    rulerSectionPageProc(owner, WM_COMMAND, SECTPAGE_LINES_COMMAND, reinterpret_cast<LPARAM>(&s.page));
   else NudgeShadow(s, command);
   return 1;
 }
@@ -631,6 +634,12 @@ int32_t txtFrameProperties(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* object, int
     gxFreeDialogData(items, count);
     return 0;
   }
+  // The page's procedure: its items, and the dialog's for the enabling
+  // rules; as it opens, the named heights head its list.
+  s.page.items = items + FDI_COLUMN_PAGE;
+  s.page.ownerItems = items;
+  s.page.anchored = s.anchored;
+  rulerSectionPageProc(nullptr, SECTPAGE_OPENED, 0, reinterpret_cast<LPARAM>(&s.page));
   Fill(s);
   items[FDI_PAGE_CHOICE].value = g_pageChoice;
   txtFrameDialogEnableItems(items, s.anchored);
@@ -650,6 +659,7 @@ int32_t txtFrameProperties(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* object, int
   // correction: it ends as cancelled, with its message shown.
   KeepFixed(s);
   KeepToRanges(items);
+  if (ok) rulerSectionPageProc(nullptr, WM_COMMAND, 1, reinterpret_cast<LPARAM>(&s.page));
   if (ok && Validate(s)) {
     // The text that flowed around the frame's old place flows back, and
     // around its new place once it is there.

@@ -58,6 +58,9 @@ enum : int32_t {
   // The character and the paragraph format new frames' text starts with
   // (the document's defaults, changed at once).
   FDC_NEW_TEXT_CHARS = 91, FDC_NEW_TEXT_PARAGRAPH = 92,
+  // The column page's button for the line between the columns (the Lines
+  // dialog on it).
+  FDC_COLUMN_LINES = 214,
 };
 
 // The dialog for a frame. 1 when the frame was changed (OK with values

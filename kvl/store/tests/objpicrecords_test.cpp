@@ -284,9 +284,13 @@ TEST_F(ObjPictures, MissingPicturesFollowThePrompt) {
   ASSERT_NE(quiet, nullptr);
   EXPECT_EQ(quiet->picture->loaded, 0);
   EXPECT_EQ(std::u16string(quiet->picture->fileName), gone);
-  // Otherwise the prompt decides; cancelling it fails the read.
+  // Otherwise the prompt decides; stopping the read there fails it.
   doc_.missingPicturePrompt = 0;
+  gxScriptClear();
+  ASSERT_TRUE(gxScriptAdd("dialog 2041: press 13; ok"));
   EXPECT_EQ(ReadFile(path, blockAt), nullptr);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  gxScriptClear();
 }
 
 TEST_F(ObjPictures, DamagedPictureRecordsAreRefused) {

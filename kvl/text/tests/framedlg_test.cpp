@@ -288,6 +288,51 @@ TEST(FrameDialog, TheColumnPageSetsTheFramesColumns) {
   }
 }
 
+// The column page's height list begins with "Auto" (balanced columns) and
+// "Page Height", then the presets; its Lines button edits the line
+// between the columns.
+TEST(FrameDialog, TheColumnPageListsNamedHeightsAndEditsTheSeparator) {
+  const struct {
+    const char* what;
+    std::vector<std::string> script;
+    int16_t height;
+    bool balanced;
+    uint8_t lineKind;
+    uint16_t lineWidth;
+  } cases[] = {
+      // Balanced: the height the section had is kept for the layout.
+      {"Auto", {"dialog 2014: set 108 2; pick 110 0; ok"}, 0, true, 0, 0},
+      {"Page Height", {"dialog 2014: set 108 2; pick 110 1; ok"}, 0x7FFF, false, 0, 0},
+      {"the third preset", {"dialog 2014: set 108 2; pick 110 4; ok"}, 3600, false, 0, 0},
+      {"a height typed in", {"dialog 2014: set 108 2; set 110 1500; ok"}, 1500, false, 0, 0},
+      {"a single line between the columns",
+       {"dialog 2014: set 108 2; pick 110 1; press 214; ok", "dialog 2027: set 12 1; set 0 33; ok"}, 0x7FFF, false, 1,
+       33},
+      {"the Lines dialog cancelled",
+       {"dialog 2014: set 108 2; pick 110 1; press 214; ok", "dialog 2027: set 12 1; set 0 33; cancel"}, 0x7FFF, false,
+       0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DialogRun r;
+    ASSERT_EQ(r.Run(c.script), 1);
+    DOCUMENTSTR* d = r.doc.d();
+    const PARAGRAPHSTR* first = r.f->store->first;
+    ASSERT_GT(first->sectionFormat, 0);
+    ASSERT_LT(first->sectionFormat, d->sectionFormats.count);
+    const SECTIONFMTSTR& s = d->sectionFormats.entries[first->sectionFormat];
+    EXPECT_EQ(s.columns, 2);
+    if (!c.balanced) {
+      EXPECT_EQ(s.height, c.height);
+    }
+    EXPECT_EQ((s.flags & SECT_BALANCED) != 0, c.balanced);
+    EXPECT_EQ(s.separator.kind, c.lineKind);
+    if (c.lineKind) {
+      EXPECT_EQ(s.separator.width[0], c.lineWidth);
+    }
+  }
+}
+
 // The dark pixels (black glyphs) of the sample of the text appearance.
 struct SampleLook {
   int32_t dark = 0, drawn = 0;
