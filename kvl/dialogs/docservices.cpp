@@ -24,4 +24,5 @@ void dlgInstallDocServices() {
   dlgFieldHooks.serialNumbers = dlgSerialNumbersDialog;
   dlgFieldHooks.checkSerialNumberEdit = dlgCheckSerialNumberEditDialog;
   dlgFieldHooks.chooseFieldCode = dlgChooseFieldCodeInto;
+  dlgFieldHooks.refreshInsertField = dlgRefreshInsertField;
 }
