@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -72,14 +73,14 @@ std::string BodyRecord(const std::string& document, int type) {
   const std::string listing = Output("'" + kBin + "/kvddump' '" + document + "' 2>&1");
   std::istringstream in(listing);
   std::string line;
+  // "  [23] type  9 merge source         length    26 offset   12451  03 00 ..."
+  const std::regex slot(R"(^\s*\[\s*\d+\] type\s+(\d+) [a-z ]+? +length\s+(\d+) offset\s+(\d+))");
   while (std::getline(in, line)) {
-    unsigned slot = 0, t = 0, length = 0, offset = 0;
-    char name[64] = {};
-    if (std::sscanf(line.c_str(), " [%u] type %u %63[a-z ] length %u offset %u", &slot, &t, name, &length,
-                    &offset) == 5 &&
-        int(t) == type) {
+    std::smatch m;
+    if (std::regex_search(line, m, slot) && std::stoi(m[1]) == type) {
+      const size_t length = std::stoul(m[2]), offset = std::stoul(m[3]);
       const std::string bytes = kvtest::ReadFile(document);
-      if (size_t(offset) + length <= bytes.size()) return bytes.substr(offset, length);
+      if (offset + length <= bytes.size()) return bytes.substr(offset, length);
     }
   }
   ADD_FAILURE() << "no record " << type << " in\n" << listing;
