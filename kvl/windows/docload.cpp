@@ -281,21 +281,20 @@ int32_t docOpenFile(DOCLOADSTR* q) {
     return 1;
   }
   if (!docLoadFile(q)) return 0;
-  // A document with a merge source does not keep the default field list
-  // its window began with: the source's own list is read when it is
-  // needed, and until then none is shown or saved as the source's.
+  // A document with a merge source shows the source's field list. With a
+  // view the source is looked for now (where it was named, beside the
+  // document, or where the user says) and its list read; a source that is
+  // nowhere leaves the field names. A load that asks nothing (a
+  // catalogue's template) drops the default list its window began with:
+  // the source's own is read when it is needed.
   DOCUMENTSTR* opened = q->document;
   if (!q->layoutsOnly && !q->noBody && opened->mergeSourceName && opened->mergeSourceName[0] &&
       opened->mergeDriver != 0) {
-    // With a view the source is looked for now (where it was, beside the
-    // document, or where the user says) and its field list read. A load
-    // that asks nothing (a catalogue's template) leaves it.
     if (q->view && !q->quiet) {
       if (mrgReattachSource(q->view)) {
         if (!mrgLoadPreviewRecord(opened, q->view) && !q->view->currentObject && opened->mergeSourceName[0] != u'*')
           winMessageBox(mnhWndFrame, kInvalidMergeFile, WIN_PRODUCT_NAME_ID, MB_OK);
       } else if (opened->sourceMissing) {
-        // The fields show their names: the default list stays.
         if (opened->fieldCount <= 0) mrgSetDefaultFieldList(opened);
       }
     } else {
