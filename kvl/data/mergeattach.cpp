@@ -2,6 +2,8 @@
 // Attach Merge File dialog, Attach ODBC Connection, Detach Merge File, and
 // the search for a source that moved when a document opens, with the
 // questions it asks.
+#include <errno.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -399,8 +401,9 @@ int32_t mrgReattachSource(VIEWSTR* view) {
     where = "\"" + kvos::ToUtf8(d->mergeSourceName) + "\"";
     if (!folder.empty()) where += " (nor " + kvos::ToUtf8(folder + FileNameOf(d->mergeSourceName)) + ")";
   }
-  std::fprintf(stderr, "merge: the merge source %s was not found: merge fields show their field names\n",
-               where.c_str());
+  // Said as the running program's own message ("kvl: ...", "kvedit: ...").
+  std::fprintf(stderr, "%s: the merge source %s was not found: merge fields show their field names\n",
+               program_invocation_short_name, where.c_str());
   return 0;
 }
 
