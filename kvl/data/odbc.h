@@ -55,3 +55,36 @@ int32_t mrgOdbcGetStoredPassword(GXCSTR connection, GXSTR password, int32_t pass
 // written in braces. Null when memory runs out or the connection string
 // cannot be read (as mrgOdbcGetCredentials).
 GXSTR mrgOdbcSetCredentials(GXPOOL* pool, GXCSTR sourceText, GXCSTR user, GXCSTR password);
+
+// One entry of the list of ODBC drivers that open files: the name shown in
+// the file-type list, the driver's own name (null for entry 0, the list's
+// label) and how it uses a file (1: a file is a table, 2: a file is a
+// database; 0 for entry 0).
+struct ODBCDRIVERSTR {
+  GXSTR displayName;
+  GXSTR driverName;
+  int32_t fileUsage;
+};
+// The drivers, entry 0 first, and their count; null (count 0) without an
+// ODBC environment. Freed with mrgOdbcFreeDriverList.
+ODBCDRIVERSTR* mrgOdbcDriverList(int32_t* count);
+void mrgOdbcFreeDriverList(ODBCDRIVERSTR* list, int32_t count);
+
+// The two-part source text of a file opened through a file driver:
+// "DRIVER={driver};DefaultDir=folder;DBQ=x" (x the folder for usage 1, the
+// path otherwise; the folder is the path up to and including its last
+// separator), ";UID=" and ";PWD=" items for a non-empty user name and
+// password; for usage 1 the statement selects every column of the table
+// named by the file name. Without a driver name an empty two-part text.
+// Null when memory runs out.
+GXSTR mrgOdbcBuildSource(GXPOOL* pool, GXCSTR driverName, int32_t fileUsage, GXCSTR path, GXCSTR user,
+                         GXCSTR password);
+// Takes a file-driver source text apart: the driver name and the file's
+// path (each cut to its buffer) and the usage (1 or 2) as the result; 0
+// for a text of another form.
+int32_t mrgOdbcParseFileSource(GXCSTR sourceText, GXSTR driverName, int32_t driverSize, GXSTR path,
+                               int32_t pathSize);
+
+// The driver manager's messages of the last failed ODBC operation, or null
+// when there are none.
+GXCSTR mrgOdbcLastError();

@@ -14,3 +14,5 @@ int32_t mrgOdbcFieldText(MERGESRCSTR*, MRGFIELD, GXSTR buffer, int32_t size) {
 int32_t mrgOdbcFieldLength(MERGESRCSTR*, MRGFIELD) { return 0; }
 int32_t mrgOdbcFieldWidth(MERGESRCSTR*, MRGFIELD) { return 0; }
 void mrgOdbcEnumFields(MERGESRCSTR*, MRGENUMPROC, void*, int32_t) {}
+// No operation reaches a driver manager: there are no messages.
+GXCSTR mrgOdbcLastError() { return nullptr; }

@@ -27,4 +27,5 @@ void dlgInstallDocServices() {
   dlgFieldHooks.serialNumbers = dlgSerialNumbersDialog;
   dlgFieldHooks.checkSerialNumberEdit = dlgCheckSerialNumberEditDialog;
   dlgFieldHooks.chooseFieldCode = dlgChooseFieldCodeInto;
+  dlgFieldHooks.refreshInsertField = dlgRefreshInsertField;
 }

@@ -69,5 +69,7 @@ struct DLGFIELDHOOKS {
   int32_t (*checkSerialNumberEdit)(VIEWSTR* view);
   int32_t (*chooseFieldCode)(HWND owner, DOCUMENTSTR* document, int32_t pageMask, GXCHAR* code, int32_t size);
   int32_t (*insertPlaceholderText)(VIEWSTR* view, int32_t select);
+  // The Insert Field dialog follows a changed merge source.
+  void (*refreshInsertField)(DOCUMENTSTR* document, VIEWSTR* view, int32_t force);
 };
 inline DLGFIELDHOOKS dlgFieldHooks{};

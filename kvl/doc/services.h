@@ -331,6 +331,12 @@ struct DOCSERVICES {
   int32_t (*boardMessage)(const GXCHAR* text);
   int32_t (*boardProgress)(intptr_t handle, int32_t percent);
   int32_t (*boardEndProgress)();
+  // Application frame (frame/appfolders.cpp), for the Attach Merge File
+  // dialog (data): the remembered folder of a user folder key entered
+  // before a file dialog and left after it (file: the chosen file, whose
+  // folder is remembered; null: none chosen).
+  int32_t (*enterUserFolder)(int32_t key);
+  int32_t (*leaveUserFolder)(int32_t key, const char16_t* file);
   // Printing (printing/engine.cpp), for the catalogues (stocks).
   void (*releaseEngineCache)();
   // Adaptive designs (designs/layoutnames.cpp, designs/boardrect.cpp), for
@@ -411,6 +417,15 @@ inline int32_t appBoardProgress(intptr_t handle, int32_t percent) {
   return docServices.boardProgress ? docServices.boardProgress(handle, percent) : 0;
 }
 inline int32_t appBoardEndProgress() { return docServices.boardEndProgress ? docServices.boardEndProgress() : 0; }
+// For the Attach Merge File dialog: a user folder entered and left around
+// the dialog. Without the frame the current folder stays and nothing is
+// remembered.
+inline int32_t appEnterMergeFolder(int32_t key) {
+  return docServices.enterUserFolder ? docServices.enterUserFolder(key) : 0;
+}
+inline int32_t appLeaveMergeFolder(int32_t key, const char16_t* file) {
+  return docServices.leaveUserFolder ? docServices.leaveUserFolder(key, file) : 0;
+}
 // Releases the print engines the printing subsystem keeps loaded
 // (prnReleaseEngineCache): a catalogue rebuild may have changed which
 // stocks name which engine. Unfilled, nothing is released.

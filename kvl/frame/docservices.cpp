@@ -1,6 +1,7 @@
 #include "frame/docservices.h"
 
 #include "frame/appcfg.h"
+#include "frame/appframe.h"
 #include "windows/recentmenu.h"
 
 namespace {
@@ -22,4 +23,6 @@ void appInstallDocServices() {
   docServices.boardMessage = app::BoardMessage;
   docServices.boardProgress = app::BoardProgress;
   docServices.boardEndProgress = app::BoardEndProgress;
+  docServices.enterUserFolder = appEnterUserFolderCallback;
+  docServices.leaveUserFolder = appLeaveUserFolderCallback;
 }

@@ -6,11 +6,13 @@
 
 #include "canvas/objects.h"
 #include "data/merge.h"
+#include "data/mergecmds.h"
 #include "designs/designs.h"
 #include "doc/document.h"
 #include "doc/objtypes.h"
 #include "doc/pages.h"
 #include "doc/services.h"
+#include "doc/view.h"
 #include "gxmemman/fvb.h"
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
@@ -25,8 +27,12 @@
 #include "windows/docio.h"
 #include "windows/docstore.h"
 #include "windows/layoutsetup.h"
+#include "windows/winmsg.h"
 
 namespace {
+
+// "Invalid or missing merge file, use Attach Merge File."
+constexpr uint32_t kInvalidMergeFile = 2233;
 
 bool ReadU16(GXFILE s, uint32_t* v) {
   uint8_t b[2];
@@ -275,13 +281,26 @@ int32_t docOpenFile(DOCLOADSTR* q) {
     return 1;
   }
   if (!docLoadFile(q)) return 0;
-  // A document with a merge source does not keep the default field list
-  // its window began with: the source's own list is read when it is
-  // needed, and until then none is shown or saved as the source's.
+  // A document with a merge source shows the source's field list. With a
+  // view the source is looked for now (where it was named, beside the
+  // document, or where the user says) and its list read; a source that is
+  // nowhere leaves the field names. A load that asks nothing (a
+  // catalogue's template) drops the default list its window began with:
+  // the source's own is read when it is needed.
   DOCUMENTSTR* opened = q->document;
   if (!q->layoutsOnly && !q->noBody && opened->mergeSourceName && opened->mergeSourceName[0] &&
-      opened->mergeDriver != 0)
-    mrgFreeFieldList(opened);
+      opened->mergeDriver != 0) {
+    if (q->view && !q->quiet) {
+      if (mrgReattachSource(q->view)) {
+        if (!mrgLoadPreviewRecord(opened, q->view) && !q->view->currentObject && opened->mergeSourceName[0] != u'*')
+          winMessageBox(mnhWndFrame, kInvalidMergeFile, WIN_PRODUCT_NAME_ID, MB_OK);
+      } else if (opened->sourceMissing) {
+        if (opened->fieldCount <= 0) mrgSetDefaultFieldList(opened);
+      }
+    } else {
+      mrgFreeFieldList(opened);
+    }
+  }
   // A document that holds date or time fields shows the time it is opened
   // at in them, not the time they were inserted.
   if (!q->layoutsOnly && !q->noBody && (q->document->flags & DOCF_FIELDS_400))

@@ -126,6 +126,9 @@ TEST_F(InsertDialogsJourney, FieldsCounterSymbolAndAddressPrintOnEveryRecordsLab
   d->mergeSourceName = name;
   d->mergeDriver = MRG_DRIVER_TEXT_NAMES;
   d->flags |= MRG_FLAG_FIRST_NAMES;
+  // Attached as Attach Merge File does: the sample's own source, missing
+  // here, no longer holds it back.
+  d->sourceMissing = 0;
   ASSERT_EQ(mrgLoadPreviewRecord(d, v), 1);
   ASSERT_EQ(d->fieldCount, 2);
   EXPECT_EQ(std::u16string(d->fieldNames[1]), u"City");

@@ -450,9 +450,27 @@ TEST_F(SamplePixelsJourney, TheMainCommandPrintsEveryLayout) {
   const std::string stem = dir_ + "/page";
   ASSERT_EQ(RunArgs({"pdftoppm", "-r", std::to_string(kDpi), pdf, stem}, dir_ + "/ppm.err"), 0)
       << kvtest::ReadFile(dir_ + "/ppm.err");
-  // The disc sheet's one page (both rows fit on it), then the insert's
-  // first sheet.
-  const Ppm pages[2] = {ReadPpm(stem + "-1.ppm"), ReadPpm(stem + "-2.ppm")};
+  // The disc sheet's first page (both rows fit on it; the sample's merge
+  // source beside it gives one such page per record), then the insert's
+  // first sheet, the first page with its track list.
+  int insert = 0;
+  for (int k = 2; k < 100 && !insert; ++k) {
+    const std::string text = dir_ + "/page.txt";
+    if (RunArgs({"pdftotext", "-f", std::to_string(k), "-l", std::to_string(k), pdf, text}, dir_ + "/txt.err") != 0)
+      break;
+    if (kvtest::ReadFile(text).find("track list") != std::string::npos) insert = k;
+  }
+  ASSERT_GT(insert, 1) << "no page of the insert";
+  // pdftoppm numbers its files with as many digits as the last page needs.
+  const auto file = [&](int k) {
+    for (const char* format : {"%s-%d.ppm", "%s-%02d.ppm", "%s-%03d.ppm"}) {
+      char name[4096];
+      std::snprintf(name, sizeof name, format, stem.c_str(), k);
+      if (std::filesystem::exists(name)) return std::string(name);
+    }
+    return stem + "-" + std::to_string(k) + ".ppm";
+  };
+  const Ppm pages[2] = {ReadPpm(file(1)), ReadPpm(file(insert))};
   for (int32_t layout = 0; layout < 2; ++layout) {
     SCOPED_TRACE("layout " + std::to_string(layout));
     const Ppm& page = pages[layout];
