@@ -56,7 +56,6 @@ int32_t objCreateOleFromDrag(DOCUMENTSTR*, VIEWSTR*, int32_t, int32_t) { return 
 int32_t objCreateBarcodeFromDrag(VIEWSTR*, int32_t, int32_t) { return 0; }
 
 int32_t dlgPictureProperties(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*) { return 0; }
-int32_t dlgFrameProperties(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*, int32_t) { return 0; }
 int32_t objOleCommand(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*, int32_t) { return 0; }
 int32_t objBarcodeDialog(VIEWSTR*, OBJECTSTR*) { return 0; }
 int32_t objCircTextProperties(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*) { return 0; }
