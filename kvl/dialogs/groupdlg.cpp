@@ -242,21 +242,27 @@ int32_t dlgGroupProperties(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* o, int32_t 
   if (confirmed) {
     if (view) viewInvalidateObject(view, o);
     objReflowAround(d, o);
-    const auto mode = [&](int32_t follow, int32_t exact) {
-      return static_cast<uint8_t>((items[follow].value & 0x7F) | (items[exact].value ? kExactFit : 0));
+    // A nested group's place, margins and follow modes are its outer
+    // group's to set: their items are off and stay as they were.
+    const bool placed = !(o->flags & OF_GROUP_MEMBER);
+    const auto mode = [&](uint8_t was, int32_t follow, int32_t exact) {
+      const uint8_t low = placed ? static_cast<uint8_t>(items[follow].value & 0x7F) : static_cast<uint8_t>(was & 0x7F);
+      return static_cast<uint8_t>(low | (items[exact].value ? kExactFit : 0));
     };
-    g->byteA = mode(GPI_FOLLOW_ACROSS, GPI_EXACT_WIDTH);
-    g->byteB = mode(GPI_FOLLOW_DOWN, GPI_EXACT_HEIGHT);
+    g->byteA = mode(g->byteA, GPI_FOLLOW_ACROSS, GPI_EXACT_WIDTH);
+    g->byteB = mode(g->byteB, GPI_FOLLOW_DOWN, GPI_EXACT_HEIGHT);
     g->valueD = Clamp32(items[GPI_FIT_WIDTH].value);
     g->valueE = Clamp32(items[GPI_FIT_HEIGHT].value);
-    o->marginLeft = Clamp16(items[GPI_MARGIN_LEFT].value);
-    o->marginRight = Clamp16(items[GPI_MARGIN_RIGHT].value);
-    o->marginTop = Clamp16(items[GPI_MARGIN_TOP].value);
-    o->marginBottom = Clamp16(items[GPI_MARGIN_BOTTOM].value);
-    o->x = Clamp32(items[GPI_X].value - o->marginLeft + baseX);
-    o->y = Clamp32(items[GPI_Y].value - o->marginTop + baseY);
-    o->width = Clamp32(int64_t{o->marginLeft} + items[GPI_WIDTH].value + o->marginRight);
-    o->height = Clamp32(int64_t{o->marginTop} + items[GPI_HEIGHT].value + o->marginBottom);
+    if (placed) {
+      o->marginLeft = Clamp16(items[GPI_MARGIN_LEFT].value);
+      o->marginRight = Clamp16(items[GPI_MARGIN_RIGHT].value);
+      o->marginTop = Clamp16(items[GPI_MARGIN_TOP].value);
+      o->marginBottom = Clamp16(items[GPI_MARGIN_BOTTOM].value);
+      o->x = Clamp32(items[GPI_X].value - o->marginLeft + baseX);
+      o->y = Clamp32(items[GPI_Y].value - o->marginTop + baseY);
+      o->width = Clamp32(int64_t{o->marginLeft} + items[GPI_WIDTH].value + o->marginRight);
+      o->height = Clamp32(int64_t{o->marginTop} + items[GPI_HEIGHT].value + o->marginBottom);
+    }
     g->valueC = Clamp32(items[GPI_NAVIGATION].value);
     o->flags &= ~(uint32_t{OF_WRAP_MASK} | kNavigationFlags);
     if (items[GPI_ARROWS].value) o->flags |= OF_TYPE_8000;
