@@ -285,7 +285,3 @@ int32_t dlgGroupProperties(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* o, int32_t 
   gxFreeDialogData(items, count);
   return confirmed;
 }
-
-int32_t dlgFrameProperties(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object, int32_t pagesTwo) {
-  return dlgGroupProperties(document, view, object, pagesTwo);
-}

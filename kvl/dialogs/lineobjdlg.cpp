@@ -144,7 +144,7 @@ LRESULT dlgLineObjectProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) 
   return 1;
 }
 
-int32_t dlgObjectLineDialog(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* o) {
+int32_t dlgLineObjectDialog(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* o) {
   if (!d || !o || o->type != OBJ_LINE) return 0;
   auto* line = static_cast<LINEOBJSTR*>(o);
   int32_t count = 0;

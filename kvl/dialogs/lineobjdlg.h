@@ -32,7 +32,7 @@ struct LINEOBJDLGSTR {
 // The dialog on a line object (type 4). On OK the line takes the pen
 // width, the colour and the end points, its rectangle made again around
 // them: 1. Cancelled or without the template: 0, the line as it was.
-int32_t dlgObjectLineDialog(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* line);
+int32_t dlgLineObjectDialog(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* line);
 LRESULT dlgLineObjectProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam);
 // Whether preset button n is drawn as chosen for a pen width (0 when
 // indeterminate): the width lies within 1 of the preset's.

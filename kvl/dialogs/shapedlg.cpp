@@ -217,7 +217,7 @@ int32_t dlgCheckObjectOnDesign(HWND owner, const GXGENDIALOGSTR* items, const SH
   return 0;
 }
 
-int32_t dlgShapeProperties(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* o, int32_t rectangle) {
+int32_t dlgShapePropertiesDialog(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* o, int32_t rectangle) {
   if (!d || !o || (o->type != OBJ_RECTANGLE && o->type != OBJ_ELLIPSE)) return 0;
   rectangle = o->type == OBJ_RECTANGLE ? 1 : 0;
   auto* shape = static_cast<SHAPEOBJSTR*>(o);

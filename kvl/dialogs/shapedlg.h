@@ -57,7 +57,7 @@ struct SHAPEDLGSTR {
 // around it again: 1. Cancelled, refused or without the template: 0, the
 // shape as it was. Values that put the shape off the design are refused
 // with a message and the dialog shown again.
-int32_t dlgShapeProperties(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* shape, int32_t rectangle);
+int32_t dlgShapePropertiesDialog(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* shape, int32_t rectangle);
 // The corner radius dialog on the working state's radii: 1 with both
 // replaced, 0 when cancelled or without the template.
 int32_t dlgCornerRadius(HWND owner, SHAPEDLGSTR* state);

@@ -182,7 +182,7 @@ TEST(ShapeDialog, EachControlChangesItsOwnPart) {
     ShapeView want = Of(r);
     c.change(want, s);
     Script(c.script);
-    EXPECT_EQ(dlgShapeProperties(s.d(), &s.v, r, 1), 1);
+    EXPECT_EQ(dlgShapePropertiesDialog(s.d(), &s.v, r, 1), 1);
     EXPECT_EQ(gxScriptPending(), 0u);
     EXPECT_EQ(gxScriptUnscripted(), 0);
     EXPECT_TRUE(Of(r) == want) << Show(Of(r)) << "\nwanted " << Show(want);
@@ -197,7 +197,7 @@ TEST(ShapeDialog, CancelOffTheDesignMembersAndEllipses) {
     SHAPEOBJSTR* r = Rectangle(s);
     const ShapeView was = Of(r);
     Script({"dialog 2029: set 0 600; set 8 4; set 23 1; press 21; cancel", "dialog 2031: set 4 3; ok"});
-    EXPECT_EQ(dlgShapeProperties(s.d(), &s.v, r, 1), 0);
+    EXPECT_EQ(dlgShapePropertiesDialog(s.d(), &s.v, r, 1), 0);
     EXPECT_EQ(gxScriptPending(), 0u);
     EXPECT_TRUE(Of(r) == was) << Show(Of(r));
     EXPECT_EQ(s.d()->modified, 0);
@@ -207,7 +207,7 @@ TEST(ShapeDialog, CancelOffTheDesignMembersAndEllipses) {
     Session s;
     SHAPEOBJSTR* r = Rectangle(s);
     Script({"dialog 2029: set 0 30000; ok", "box 2598 -> 1", "dialog 2029: set 0 300; ok"});
-    EXPECT_EQ(dlgShapeProperties(s.d(), &s.v, r, 1), 1);
+    EXPECT_EQ(dlgShapePropertiesDialog(s.d(), &s.v, r, 1), 1);
     EXPECT_EQ(gxScriptPending(), 0u);
     EXPECT_EQ(r->x, s.PageX(300) - 60);
   }
@@ -217,7 +217,7 @@ TEST(ShapeDialog, CancelOffTheDesignMembersAndEllipses) {
     SHAPEOBJSTR* r = Rectangle(s);
     const ShapeView was = Of(r);
     Script({"dialog 2029: set 1 -30000; ok", "box 2598 -> 1", "dialog 2029: ok"});
-    EXPECT_EQ(dlgShapeProperties(s.d(), &s.v, r, 1), 0);
+    EXPECT_EQ(dlgShapePropertiesDialog(s.d(), &s.v, r, 1), 0);
     EXPECT_EQ(gxScriptPending(), 0u);
     EXPECT_TRUE(Of(r) == was) << Show(Of(r));
   }
@@ -229,7 +229,7 @@ TEST(ShapeDialog, CancelOffTheDesignMembersAndEllipses) {
     ShapeView want = Of(r);
     want.wrap = 2;
     Script({"dialog 2029: set 0 600; set 2 100; set 4 0; set 9 2; ok"});
-    EXPECT_EQ(dlgShapeProperties(s.d(), &s.v, r, 1), 1);
+    EXPECT_EQ(dlgShapePropertiesDialog(s.d(), &s.v, r, 1), 1);
     EXPECT_TRUE(Of(r) == want) << Show(Of(r));
   }
   {
@@ -239,7 +239,7 @@ TEST(ShapeDialog, CancelOffTheDesignMembersAndEllipses) {
     ShapeView want = Of(e);
     want.line.color = 3;
     Script({"dialog 2030: set 23 1; press 23; set 8 3; ok"});
-    EXPECT_EQ(dlgShapeProperties(s.d(), &s.v, e, 0), 1);
+    EXPECT_EQ(dlgShapePropertiesDialog(s.d(), &s.v, e, 0), 1);
     EXPECT_EQ(gxScriptPending(), 0u);
     EXPECT_TRUE(Of(e) == want) << Show(Of(e));
   }
@@ -301,7 +301,7 @@ TEST(LineObjectDialog, EndPointsWidthAndColour) {
     Session s;
     LINEOBJSTR* l = Line(s, c.pen);
     Script({c.script});
-    EXPECT_EQ(dlgObjectLineDialog(s.d(), &s.v, l), c.ok);
+    EXPECT_EQ(dlgLineObjectDialog(s.d(), &s.v, l), c.ok);
     EXPECT_EQ(gxScriptPending(), 0u);
     POINT ends[2];
     objGetLineEndpoints(l, ends);
