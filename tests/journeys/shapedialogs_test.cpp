@@ -21,6 +21,7 @@
 #include "doc/document.h"
 #include "doc/objtypes.h"
 #include "doc/pages.h"
+#include "doc/services.h"
 #include "doc/view.h"
 #include "gxwin/gxtest.h"
 #include "kvos/utf.h"
@@ -318,6 +319,34 @@ TEST_F(ShapeDialogsJourney, GridSpacingThroughTheGridCommand) {
   Put16(&now, 600);
   EXPECT_EQ(Hex(before.substr(at, 2)), Hex(was));
   EXPECT_EQ(Hex(after.substr(at, 2)), Hex(now));
+}
+
+TEST_F(ShapeDialogsJourney, AHorizontalGuideThroughTheGuidesCommand) {
+  const std::string before = Save();
+  Answer("dialog 2033: set 0 1200; press 11; cancel");
+  Command(562);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_TRUE(Save() == before);
+  EXPECT_EQ(gxGetNextUndo(nullptr), nullptr) << "a cancelled edit leaves nothing to undo";
+
+  Answer("dialog 2033: set 0 1200; press 11; ok");
+  Command(562);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  PAGESTR* master = winGetPageRecord(view_->document, tree_.page, 0);
+  ASSERT_NE(master, nullptr);
+  const int16_t* list = master->horizontalGuides;
+  ASSERT_NE(list, nullptr);
+  // The list as the page record stores it: an i16 count, the positions.
+  std::string stored;
+  for (int32_t i = 0; i <= list[0]; ++i) Put16(&stored, static_cast<uint16_t>(list[i]));
+  bool has = false;
+  for (int32_t i = 1; i <= list[0]; ++i) has = has || list[i] == 1200;
+  EXPECT_TRUE(has);
+  const std::string after = Save();
+  EXPECT_NE(after.find(stored), std::string::npos) << Hex(stored);
+  EXPECT_EQ(before.find(stored), std::string::npos) << Hex(stored);
+  Command(336);
+  EXPECT_TRUE(Save() == before);
 }
 
 }  // namespace
