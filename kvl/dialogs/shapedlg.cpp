@@ -148,6 +148,8 @@ RECT dlgFitAspect(const RECT& box, int32_t width, int32_t height) {
 
 void dlgPaintShapePreview(HDC dc, const RECT& rect, const SHAPEDLGSTR* s, const GXGENDIALOGSTR* items) {
   if (!dc || !s || !items) return;
+  // The control's own background first: the preview is drawn whole.
+  gxFillRect(dc, &rect, gxGetStockBrush(8));
   const RECT fit = dlgFitAspect(rect, Clamp32(items[SPI_WIDTH].value), Clamp32(items[SPI_HEIGHT].value));
   const int32_t saved = gxSaveDC(dc);
   gxSetMapMode(dc, GX_MM_ANISOTROPIC);

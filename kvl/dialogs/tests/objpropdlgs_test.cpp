@@ -6,6 +6,7 @@
 // and Cancel leaves the object as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@
 #include "doc/objtypes.h"
 #include "gxmemman/pool.h"
 #include "gxwin/colortab.h"
+#include "gxwin/dlgdraw.h"
+#include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
@@ -263,6 +266,66 @@ TEST(ShapeDialog, ThePreviewFitsTheShapesRatioCentred) {
     EXPECT_EQ(r.top, c.want.top) << c.w << "x" << c.h;
     EXPECT_EQ(r.right, c.want.right) << c.w << "x" << c.h;
     EXPECT_EQ(r.bottom, c.want.bottom) << c.w << "x" << c.h;
+  }
+}
+
+// The box of the pixels the preview painted (not white), as the dialog
+// showed it last.
+struct Painted {
+  RECT box{};
+  bool any = false;
+};
+void ReadPreview(uint32_t dialog, int32_t item, HDC dc, void* user) {
+  if ((dialog != DLG_RECT_PROPERTIES && dialog != DLG_ELLIPSE_PROPERTIES) || item != SPI_PREVIEW) return;
+  int32_t w = 0, h = 0, stride = 0;
+  const uint8_t* px = gxGetDCImage(dc, &w, &h, &stride);
+  if (!px) return;
+  auto* p = static_cast<Painted*>(user);
+  *p = Painted{RECT{w, h, -1, -1}, false};
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const uint8_t* c = px + y * stride + x * 4;
+      if (c[0] > 200 && c[1] > 200 && c[2] > 200) continue;
+      p->any = true;
+      p->box.left = std::min<int32_t>(p->box.left, x);
+      p->box.top = std::min<int32_t>(p->box.top, y);
+      p->box.right = std::max<int32_t>(p->box.right, x + 1);
+      p->box.bottom = std::max<int32_t>(p->box.bottom, y + 1);
+    }
+}
+
+// A 2:1 shape previews 2:1 and centred in the 120 x 90 preview, a 1:2
+// one 1:2, rounded or not, as the content's size items say.
+TEST(ShapeDialog, ThePreviewPaintsTheShapeInItsRatio) {
+  const struct {
+    const char* what;
+    uint8_t type;
+    std::string script;
+    RECT want;
+  } cases[] = {
+      {"2:1", OBJ_RECTANGLE, "dialog 2029: ok", {0, 15, 120, 75}},
+      {"1:2 typed", OBJ_RECTANGLE, "dialog 2029: set 2 600; set 3 1200; ok", {37, 0, 82, 90}},
+      {"rounded", OBJ_RECTANGLE, "dialog 2029: set 23 1; ok", {0, 15, 120, 75}},
+      {"an ellipse", OBJ_ELLIPSE, "dialog 2030: ok", {0, 15, 120, 75}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    s.colours[3].rgb = 0x0000FF;
+    s.colours[2].rgb = 0x00FF00;
+    SHAPEOBJSTR* r = Rectangle(s, c.type);
+    Painted painted;
+    gxTestSetDrawnItemHook(ReadPreview, &painted);
+    Script({c.script});
+    EXPECT_EQ(dlgShapePropertiesDialog(s.d(), &s.v, r, c.type == OBJ_RECTANGLE), 1);
+    gxTestSetDrawnItemHook(nullptr, nullptr);
+    ASSERT_TRUE(painted.any);
+    // Within a pixel of the fitted rectangle (its right and bottom edges
+    // come in by one).
+    EXPECT_NEAR(painted.box.left, c.want.left, 1);
+    EXPECT_NEAR(painted.box.top, c.want.top, 1);
+    EXPECT_NEAR(painted.box.right, c.want.right, 1);
+    EXPECT_NEAR(painted.box.bottom, c.want.bottom, 1);
   }
 }
 
