@@ -347,6 +347,8 @@ LRESULT dlgCornerRadiusProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam
   gxReleaseDC(HWND(), screen);
   const int32_t rx = gxSMulDiv(Clamp32(items[CRI_X].value), dpiX, kDesignInch);
   const int32_t ry = gxSMulDiv(Clamp32(items[CRI_Y].value), dpiY, kDesignInch);
+  // Drawn whole: the control's background first.
+  gxFillRect(n->dc, &n->rect, gxGetStockBrush(8));
   HPEN oldPen = gxSelectPen(n->dc, gxGetStockPen(21));
   HBRUSH oldBrush = gxSelectBrush(n->dc, gxGetStockBrush(6));
   const RECT& r = n->rect;

@@ -329,6 +329,44 @@ TEST(ShapeDialog, ThePreviewPaintsTheShapeInItsRatio) {
   }
 }
 
+// Whether the corner radius sample's top-left pixel is painted: a square
+// corner is, a rounded one is not.
+void ReadCorner(uint32_t dialog, int32_t item, HDC dc, void* user) {
+  if (dialog != DLG_CORNER_RADIUS || item != CRI_SAMPLE) return;
+  int32_t w = 0, h = 0, stride = 0;
+  const uint8_t* px = gxGetDCImage(dc, &w, &h, &stride);
+  if (px && w > 2 && h > 2) *static_cast<int32_t*>(user) = px[0] < 128 ? 1 : 0;
+}
+
+TEST(CornerRadiusDialog, TheSampleIsRoundOnlyWithBothRadii) {
+  const struct {
+    const char* what;
+    int16_t rx, ry;
+    std::string script;
+    int32_t square;
+  } cases[] = {
+      {"both radii", 300, 300, "dialog 2088: ok", 0},
+      {"square corners", 0, 0, "dialog 2088: ok", 1},
+      {"one radius cleared", 300, 300, "dialog 2088: set 0 0; ok", 1},
+      {"rounded switched on", 0, 0, "dialog 2088: set 2 1; ok", 0},
+      {"one radius only", 0, 0, "dialog 2088: set 1 240; ok", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    SHAPEOBJSTR* r = Rectangle(s);
+    r->radiusX = c.rx;
+    r->radiusY = c.ry;
+    int32_t square = -1;
+    gxTestSetDrawnItemHook(ReadCorner, &square);
+    Script({"dialog 2029: press 23; ok", c.script});
+    EXPECT_EQ(dlgShapePropertiesDialog(s.d(), &s.v, r, 1), 1);
+    gxTestSetDrawnItemHook(nullptr, nullptr);
+    EXPECT_EQ(gxScriptPending(), 0u);
+    EXPECT_EQ(square, c.square);
+  }
+}
+
 // A line from (1200, 600) to (3600, 1800) as shown, pen 17, colour 1.
 LINEOBJSTR* Line(Session& s, int32_t pen = 17) {
   auto* l = s.Make<LINEOBJSTR>(OBJ_LINE);
