@@ -175,12 +175,12 @@ int32_t dlgGroupProperties(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* o, int32_t 
   std::vector<const char16_t*> nameList(static_cast<size_t>(members));
   for (int32_t i = 0; i < members; ++i) nameList[static_cast<size_t>(i)] = names + i * entryLength;
 
-  int16_t limits[4] = {};
+  RECT area{};
   int32_t origin[2] = {};
-  if (view) objGetPositionLimits(view, nullptr, limits, origin, o->page, 0);
-  GROUPDLGSTR s{members, items[GPI_MODE].entries, anchors, limits[0], limits[1], limits[2], limits[3],
-                origin[0], origin[1], items, view ? view->window : nullptr};
-  const int32_t baseX = limits[0] + origin[0], baseY = limits[1] + origin[1];
+  dlgObjectPageRect(view, o->page, &area, origin);
+  GROUPDLGSTR s{members, items[GPI_MODE].entries, anchors, Clamp16(area.left), Clamp16(area.top),
+                Clamp16(area.right), Clamp16(area.bottom), origin[0], origin[1], items, view ? view->window : nullptr};
+  const int32_t baseX = area.left + origin[0], baseY = area.top + origin[1];
 
   items[GPI_X].value = int64_t{o->x} + o->marginLeft - baseX;
   items[GPI_Y].value = int64_t{o->y} + o->marginTop - baseY;

@@ -11,6 +11,7 @@
 #include "dialogs/dlgitems.h"
 #include "dialogs/linedlgs.h"
 #include "dialogs/linelists.h"
+#include "dialogs/shapedlg.h"
 #include "doc/document.h"
 #include "doc/objtypes.h"
 #include "doc/services.h"
@@ -154,11 +155,11 @@ int32_t dlgLineObjectDialog(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* o) {
     return 0;
   }
   // The end points are shown from the design's origin on the page.
-  int16_t limits[4] = {};
+  RECT area{};
   int32_t origin[2] = {};
-  if (view) objGetPositionLimits(view, nullptr, limits, origin, o->page, 0);
-  const int32_t baseX = limits[0] + origin[0], baseY = limits[1] + origin[1];
-  const int32_t pageWidth = limits[2] - limits[0], pageHeight = limits[3] - limits[1];
+  dlgObjectPageRect(view, o->page, &area, origin);
+  const int32_t baseX = area.left + origin[0], baseY = area.top + origin[1];
+  const int32_t pageWidth = area.right - area.left, pageHeight = area.bottom - area.top;
   for (int32_t i : {LOI_X1, LOI_X2}) {
     items[i].lower = -origin[0];
     items[i].upper = pageWidth - origin[0];

@@ -133,6 +133,19 @@ int32_t PreviewUnits(int32_t pixels) { return gxSMulDiv(pixels, kDesignInch, kPr
 
 }  // namespace
 
+int32_t dlgObjectPageRect(VIEWSTR* view, int32_t page, RECT* area, int32_t origin[2]) {
+  if (area) *area = RECT{};
+  if (origin) origin[0] = origin[1] = 0;
+  DOCUMENTSTR* d = view ? view->document : nullptr;
+  TEXTSTORESTR* main = d ? d->mainText : nullptr;
+  if (!area || !main || !main->layout || page < 0 || page >= main->entryCount) return 0;
+  int16_t limits[4] = {};
+  objGetPositionLimits(view, nullptr, limits, origin, page, 0);
+  const LAYOUTENTRYSTR& e = main->layout[page];
+  *area = RECT{0, 0, std::max(e.right - e.left, 0), std::max(e.bottom - e.top, 0)};
+  return 1;
+}
+
 RECT dlgFitAspect(const RECT& box, int32_t width, int32_t height) {
   width = std::max(width, 1);
   height = std::max(height, 1);
@@ -237,14 +250,14 @@ int32_t dlgShapePropertiesDialog(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* o, in
     s.radiusY = static_cast<uint16_t>(shape->radiusY);
   }
   // Positions are shown from the design's origin.
-  int16_t limits[4] = {};
+  RECT area{};
   int32_t origin[2] = {};
-  if (view) objGetPositionLimits(view, nullptr, limits, origin, o->page, 0);
-  const int32_t pageLeft = limits[0], pageTop = limits[1];
+  dlgObjectPageRect(view, o->page, &area, origin);
+  const int32_t pageLeft = area.left, pageTop = area.top;
   s.lowestX = Clamp16(-int64_t{origin[0]});
   s.lowestY = Clamp16(-int64_t{origin[1]});
-  s.highestX = Clamp16(int64_t{limits[2]} - limits[0] - origin[0]);
-  s.highestY = Clamp16(int64_t{limits[3]} - limits[1] - origin[1]);
+  s.highestX = Clamp16(int64_t{area.right} - area.left - origin[0]);
+  s.highestY = Clamp16(int64_t{area.bottom} - area.top - origin[1]);
 
   const int16_t margins[4] = {o->marginLeft, o->marginTop, o->marginRight, o->marginBottom};
   items[SPI_X].value = int64_t{o->x} + o->marginLeft - pageLeft - origin[0];

@@ -51,6 +51,12 @@ struct SHAPEDLGSTR {
   int32_t focusedPreset;  // the preset holding the focus, -1 none
 };
 
+// Where the properties dialogs show an object's place from: the page's
+// area (from its top-left corner, where objects are placed from) and the
+// design's origin in it. 1, or 0 with both zeroed for a page that is not
+// laid out.
+int32_t dlgObjectPageRect(VIEWSTR* view, int32_t page, RECT* area, int32_t origin[2]);
+
 // The properties dialog of a rectangle (rectangle 1, type 5) or an ellipse
 // (0, type 6). On OK the shape takes the dialog's values (and a
 // rectangle its radii), its cached outline is dropped and the text flows

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "canvas/objselect.h"
+#include "canvas/objtrack.h"
 #include "doc/document.h"
 #include "doc/objtypes.h"
 #include "doc/pages.h"
@@ -322,6 +323,11 @@ TEST_F(ShapeDialogsJourney, GridSpacingThroughTheGridCommand) {
 }
 
 TEST_F(ShapeDialogsJourney, AHorizontalGuideThroughTheGuidesCommand) {
+  // The guides live in the master record of the page's format, which the
+  // first opening of the dialog makes when the format has none (an empty
+  // record, saved as such): the bytes to keep are those after it.
+  Answer("dialog 2033: cancel");
+  Command(562);
   const std::string before = Save();
   Answer("dialog 2033: set 0 1200; press 11; cancel");
   Command(562);
@@ -332,19 +338,24 @@ TEST_F(ShapeDialogsJourney, AHorizontalGuideThroughTheGuidesCommand) {
   Answer("dialog 2033: set 0 1200; press 11; ok");
   Command(562);
   EXPECT_EQ(gxScriptPending(), 0u);
-  PAGESTR* master = winGetPageRecord(view_->document, tree_.page, 0);
+  // The page of the last press in the view.
+  const DRAGSTATESTR* drag = viewDragState();
+  const int32_t page = drag->view == view_ ? drag->page : view_->currentPage;
+  PAGESTR* master = winGetPageRecord(view_->document, page, 0);
   ASSERT_NE(master, nullptr);
   const int16_t* list = master->horizontalGuides;
   ASSERT_NE(list, nullptr);
-  // The list as the page record stores it: an i16 count, the positions.
+  ASSERT_EQ(list[0], 1);
+  EXPECT_EQ(list[1], 1200);
+  EXPECT_EQ(master->verticalGuides, nullptr);
+  // The record as the store keeps it: the horizontal and vertical guide
+  // counts (1 and 0), the page value 0, then the position, all i16.
   std::string stored;
-  for (int32_t i = 0; i <= list[0]; ++i) Put16(&stored, static_cast<uint16_t>(list[i]));
-  bool has = false;
-  for (int32_t i = 1; i <= list[0]; ++i) has = has || list[i] == 1200;
-  EXPECT_TRUE(has);
+  for (uint32_t v : {1u, 0u, 0u, 1200u}) Put16(&stored, v);
   const std::string after = Save();
   EXPECT_NE(after.find(stored), std::string::npos) << Hex(stored);
   EXPECT_EQ(before.find(stored), std::string::npos) << Hex(stored);
+  EXPECT_EQ(after.size(), before.size() + 2) << "one position more";
   Command(336);
   EXPECT_TRUE(Save() == before);
 }

@@ -37,25 +37,34 @@ namespace {
 struct Session : EditSession {
   GXCOLORTAB colours[8] = {};
   DOCTABLE<GXCOLORTAB> saved;
-  int16_t limits[4] = {};
+  RECT area{};
   int32_t origin[2] = {};
+  int32_t saveOrigin[2] = {};
   Session() : EditSession("pages 12000 12000 0\npara : x\n") {
     gxSetAppRes(gxRegisterResources(&gxres_kvl));
     saved = v.document->colours;
     v.document->colours.entries = colours;
     v.document->colours.count = 8;
     v.toolMode = 5;
-    objGetPositionLimits(&v, nullptr, limits, origin, 0, 0);
+    // Places are shown from the design's corner, here inside the page.
+    saveOrigin[0] = v.document->cellOrigin[0];
+    saveOrigin[1] = v.document->cellOrigin[1];
+    v.document->cellOrigin[0] = 600;
+    v.document->cellOrigin[1] = 300;
+    EXPECT_EQ(dlgObjectPageRect(&v, 0, &area, origin), 1);
+    EXPECT_EQ(origin[0], 600);
     gxScriptClear();
   }
   ~Session() {
     gxScriptClear();
+    v.document->cellOrigin[0] = saveOrigin[0];
+    v.document->cellOrigin[1] = saveOrigin[1];
     v.document->colours = saved;
   }
   DOCUMENTSTR* d() { return v.document; }
   // Where content shown at (x, y) lies on the page.
-  int32_t PageX(int32_t shown) const { return limits[0] + origin[0] + shown; }
-  int32_t PageY(int32_t shown) const { return limits[1] + origin[1] + shown; }
+  int32_t PageX(int32_t shown) const { return area.left + origin[0] + shown; }
+  int32_t PageY(int32_t shown) const { return area.top + origin[1] + shown; }
   template <typename T>
   T* Make(uint8_t type) {
     auto* o = static_cast<T*>(objAllocate(d(), type));
