@@ -37,6 +37,9 @@ const DLGPAGESTR kPages[DLG_GROUP_PAGES] = {
     {0, nullptr, nullptr, 0}, {DLG_PAGE_HIDDEN, nullptr, nullptr, 0}, {DLG_PAGE_HIDDEN, nullptr, nullptr, 0},
     {0, nullptr, nullptr, 0}, {0, nullptr, nullptr, 0}};
 
+// The page records of the last run, as it showed them.
+DLGPAGESTR g_lastPages[DLG_GROUP_PAGES] = {};
+
 int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2)); }
 int16_t Clamp16(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX)); }
 int32_t Within(int64_t v, int32_t count) { return static_cast<int32_t>(std::clamp<int64_t>(v, 0, count - 1)); }
@@ -59,6 +62,7 @@ bool OnDesign(const GXGENDIALOGSTR* items, const GROUPDLGSTR& s) {
 }  // namespace
 
 int32_t dlgGroupLastPage() { return g_page; }
+const DLGPAGESTR* dlgGroupLastPages() { return g_lastPages; }
 
 char16_t* dlgNumberedNames(const char16_t* base, int32_t count, int32_t* entryLength) {
   if (entryLength) *entryLength = 0;
@@ -213,6 +217,7 @@ int32_t dlgGroupProperties(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* o, int32_t 
     pages[2].flags &= static_cast<uint16_t>(~DLG_PAGE_HIDDEN);
   }
   items[GPI_PAGE].pages = pages;
+  std::copy(std::begin(pages), std::end(pages), g_lastPages);
   items[GPI_PAGE].value = g_page;
   if (o->flags & OF_GROUP_MEMBER) {
     // A nested group is placed by the group that holds it.

@@ -66,5 +66,7 @@ void dlgNormaliseAnchorRule(GXGENDIALOGSTR* items, int32_t rule[3], int32_t memb
 // entries (*entryLength units each, the length of base plus 6); null when
 // it cannot be made. Free it with vmFree.
 char16_t* dlgNumberedNames(const char16_t* base, int32_t count, int32_t* entryLength);
-// The page the dialog last showed since the program started.
+// The page the dialog last showed since the program started, and the
+// page records it last ran with (DLG_GROUP_PAGES of them).
 int32_t dlgGroupLastPage();
+const DLGPAGESTR* dlgGroupLastPages();

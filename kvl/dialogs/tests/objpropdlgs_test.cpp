@@ -646,6 +646,21 @@ TEST(GroupDialog, CancelRefusalAndTheRememberedPage) {
   }
 }
 
+// The anchoring pages (the second and third) show when the command asks
+// for them (its page argument 2), and keep the template's hidden flag
+// otherwise.
+TEST(GroupDialog, PageArgumentTwoShowsTheSecondAndThirdPages) {
+  for (int32_t pagesTwo : {0, 1}) {
+    SCOPED_TRACE(pagesTwo);
+    GroupFixture f;
+    Script({"dialog 2063: cancel"});
+    EXPECT_EQ(dlgGroupProperties(f.s.d(), &f.s.v, f.g, pagesTwo), 0);
+    const DLGPAGESTR* pages = dlgGroupLastPages();
+    for (int32_t p = 0; p < DLG_GROUP_PAGES; ++p)
+      EXPECT_EQ((pages[p].flags & DLG_PAGE_HIDDEN) != 0, !pagesTwo && (p == 1 || p == 2)) << p;
+  }
+}
+
 TEST(GroupDialog, MemberNamesAreNumberedInFixedEntries) {
   int32_t length = 0;
   char16_t* names = dlgNumberedNames(u"Object", 12, &length);
