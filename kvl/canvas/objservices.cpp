@@ -57,9 +57,6 @@ int32_t objCreateBarcodeFromDrag(VIEWSTR*, int32_t, int32_t) { return 0; }
 int32_t dlgPictureProperties(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* picture) {
   return objPictureDialogs.properties ? objPictureDialogs.properties(document, view, picture) : 0;
 }
-int32_t dlgObjectLineDialog(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*) { return 0; }
-int32_t dlgShapeProperties(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*, int32_t) { return 0; }
-int32_t dlgFrameProperties(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*, int32_t) { return 0; }
 int32_t objOleCommand(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*, int32_t) { return 0; }
 int32_t objBarcodeDialog(VIEWSTR*, OBJECTSTR*) { return 0; }
 int32_t objCircTextProperties(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*) { return 0; }

@@ -97,10 +97,23 @@ int32_t objCreateBarcodeFromDrag(VIEWSTR* view, int32_t x, int32_t y);
 // text/framedlg.h's txtFrameProperties, the table's text/celldlg.h's
 // txtTablePropertiesDialog).
 int32_t dlgPictureProperties(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* picture);
-int32_t dlgObjectLineDialog(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* line);
-int32_t dlgShapeProperties(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object,
-                           int32_t rectangle);
-int32_t dlgFrameProperties(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object, int32_t flag);
+// The line object, rectangle and ellipse, and group dialogs are the
+// format dialogs' (they set the hooks as they start); a program without
+// them answers 0 (nothing changed).
+using OBJPROPERTIESPROC = int32_t (*)(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object, int32_t flag);
+inline OBJPROPERTIESPROC objLineDialogHook = nullptr;
+inline OBJPROPERTIESPROC objShapeDialogHook = nullptr;
+inline OBJPROPERTIESPROC objGroupDialogHook = nullptr;
+inline int32_t dlgObjectLineDialog(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* line) {
+  return objLineDialogHook ? objLineDialogHook(document, view, line, 0) : 0;
+}
+inline int32_t dlgShapeProperties(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object, int32_t rectangle) {
+  return objShapeDialogHook ? objShapeDialogHook(document, view, object, rectangle) : 0;
+}
+// The group's dialog; flag: opened with its second and third pages.
+inline int32_t dlgFrameProperties(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object, int32_t flag) {
+  return objGroupDialogHook ? objGroupDialogHook(document, view, object, flag) : 0;
+}
 int32_t objTextEffectProperties(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object);  // canvas/effectdlg.h
 int32_t objOleCommand(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object, int32_t verb);
 int32_t objBarcodeDialog(VIEWSTR* view, OBJECTSTR* object);

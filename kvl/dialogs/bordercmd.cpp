@@ -5,6 +5,7 @@
 #include "canvas/objselect.h"
 #include "dialogs/linedlgs.h"
 #include "dialogs/objdialogs.h"
+#include "dialogs/selvisit.h"
 #include "dialogs/viewdialogs.h"
 #include "doc/document.h"
 #include "doc/fmtservices.h"
@@ -143,24 +144,14 @@ void dlgApplyBoxBorder(OBJECTSTR*, CELLBORDERSTR* own, int16_t* margins, const C
 int32_t dlgCollectObjectBorders(DOCUMENTSTR* d, OBJECTSTR* first, int32_t count, CELLBORDERSTR* summary) {
   if (!d || !summary) return 0;
   BoxFold fold{summary, 0};
-  int32_t left = count;
-  for (OBJECTSTR* o = first; o && left > 0; o = o->next) {
-    if (!(o->state & OS_SELECTED)) continue;
-    --left;
-    Collect(d, o, fold, 0);
-  }
+  dlgVisitSelected(first, count, [&](OBJECTSTR* o) { Collect(d, o, fold, 0); });
   return fold.count;
 }
 
 int32_t dlgApplyBordersToObjects(VIEWSTR* view, OBJECTSTR* first, int32_t count, const CELLBORDERSTR* box) {
   if (!view || !view->document || !box) return 0;
   bool ok = true;
-  int32_t left = count;
-  for (OBJECTSTR* o = first; o && left > 0; o = o->next) {
-    if (!(o->state & OS_SELECTED)) continue;
-    --left;
-    ok = Apply(view, o, *box, 0) && ok;
-  }
+  dlgVisitSelected(first, count, [&](OBJECTSTR* o) { ok = Apply(view, o, *box, 0) && ok; });
   return ok ? 1 : 0;
 }
 

@@ -1,14 +1,18 @@
 // The format dialogs' side of the seams in doc/services.h and of the
 // canvas's picture file dialog.
 #include "canvas/picturecreate.h"
+#include "canvas/objservices.h"
 #include "dialogs/chardlg.h"
 #include "dialogs/counterdlg.h"
 #include "dialogs/insertfielddlg.h"
+#include "dialogs/groupdlg.h"
 #include "dialogs/guidesdlg.h"
 #include "dialogs/linedlgs.h"
+#include "dialogs/lineobjdlg.h"
 #include "dialogs/paradlg.h"
 #include "dialogs/picfiledlg.h"
 #include "dialogs/picpropsdlg.h"
+#include "dialogs/shapedlg.h"
 #include "doc/fieldservices.h"
 #include "doc/services.h"
 
@@ -17,6 +21,9 @@ void dlgInstallDocServices() {
   docServices.shades = dlgShadesFollow;
   docServices.lines = dlgLinesDialog;
   docServices.editGuides = dlgEditGuidesDialog;
+  objLineDialogHook = [](DOCUMENTSTR* d, VIEWSTR* v, OBJECTSTR* o, int32_t) { return dlgLineObjectDialog(d, v, o); };
+  objShapeDialogHook = dlgShapePropertiesDialog;
+  objGroupDialogHook = dlgGroupProperties;
   objOpenPictureHook = dlgOpenPictureDialog;
   objPictureDialogs.properties = dlgPicturePropertiesDialog;
   objPictureDialogs.missing = dlgMissingPictureDialog;

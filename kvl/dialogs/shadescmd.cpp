@@ -3,6 +3,7 @@
 
 #include "canvas/objselect.h"
 #include "dialogs/linedlgs.h"
+#include "dialogs/selvisit.h"
 #include "doc/document.h"
 #include "doc/fmtservices.h"
 #include "doc/objects.h"
@@ -93,24 +94,14 @@ bool Apply(VIEWSTR* view, DOCUMENTSTR* d, OBJECTSTR* o, const SHADESTR& shade, i
 int32_t dlgCollectObjectShades(DOCUMENTSTR* d, OBJECTSTR* first, int32_t count, SHADESTR* summary) {
   if (!d || !summary) return 0;
   Fold fold{summary, 0};
-  int32_t left = count;
-  for (OBJECTSTR* o = first; o && left > 0; o = o->next) {
-    if (!(o->state & OS_SELECTED)) continue;
-    --left;
-    Collect(d, o, fold, 0);
-  }
+  dlgVisitSelected(first, count, [&](OBJECTSTR* o) { Collect(d, o, fold, 0); });
   return fold.count;
 }
 
 int32_t dlgApplyShadeToObjects(VIEWSTR* view, OBJECTSTR* first, int32_t count, const SHADESTR* shade) {
   if (!view || !view->document || !shade) return 0;
   bool ok = true;
-  int32_t left = count;
-  for (OBJECTSTR* o = first; o && left > 0; o = o->next) {
-    if (!(o->state & OS_SELECTED)) continue;
-    --left;
-    ok = Apply(view, view->document, o, *shade, 0) && ok;
-  }
+  dlgVisitSelected(first, count, [&](OBJECTSTR* o) { ok = Apply(view, view->document, o, *shade, 0) && ok; });
   return ok ? 1 : 0;
 }
 

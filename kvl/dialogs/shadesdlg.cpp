@@ -38,6 +38,7 @@ struct ShadesState {
   int32_t openedStyle;  // the style shown when the dialog opened
   SHADESTR shade;
   DOCUMENTSTR* document;
+  GXGENDIALOGSTR* items;  // for the style buttons' commands, which carry the state alone
 };
 
 uint8_t Colour(int64_t v) { return static_cast<uint8_t>(std::clamp<int64_t>(v, 0, 254)); }
@@ -167,7 +168,18 @@ void StyleChosen(ShadesState* s, GXGENDIALOGSTR* items) {
 DLGFACESTR g_face{};
 
 LRESULT ShadesProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_COMMAND) return 0;
+  if (message == WM_COMMAND) {
+    // A pressed style button chooses its style.
+    constexpr uint32_t kPressed = 5;
+    auto* s = reinterpret_cast<ShadesState*>(lParam);
+    const int32_t control = LOWORD(wParam);
+    if (!s || !s->items || HIWORD(wParam) != kPressed || control < kFirstStyleButton || control >= kFirstStyleButton + 6)
+      return 0;
+    s->items[SDI_STYLE].value = control - kFirstStyleButton + 1;
+    s->items[SDI_STYLE].flags |= GXDLG_CHANGED;
+    StyleChosen(s, s->items);
+    return 1;
+  }
   auto* n = reinterpret_cast<GXDLGNOTIFYSTR*>(lParam);
   if (!n || !n->items || n->count < SDI_COUNT) return 0;
   auto* s = reinterpret_cast<ShadesState*>(n->state);
@@ -217,6 +229,7 @@ int32_t dlgShadesFollow(DOCUMENTSTR* document, HWND owner, uint32_t title, SHADE
   ShadesState s{};
   for (int32_t c = 0; c < 6; ++c) s.controls[c] = gxThemeAddControl(kStyleControls[c]);
   s.document = document;
+  s.items = items;
   s.shade = *shade;
   s.shade.value1 = s.shade.value2 = 100;
   s.followMode = flags ? 1 : 0;
@@ -246,9 +259,10 @@ int32_t dlgShadesFollow(DOCUMENTSTR* document, HWND owner, uint32_t title, SHADE
   s.openedStyle = style;
   if (s.shade.kind == 0) ShowValue(&items[SDI_FIRST], kNoFill, false);
   else ShowValue(&items[SDI_FIRST], s.shade.color1, s.shade.color1 == kMixed8);
-  const bool blend = style > 1 && style != kStyleMixed;
-  Enable(&items[SDI_SECOND], blend);
-  Enable(&items[SDI_SECOND_LABEL], blend);
+  // The second colour is off for a solid fill only (a mixed style may
+  // hold blends).
+  Enable(&items[SDI_SECOND], style != 1);
+  Enable(&items[SDI_SECOND_LABEL], style != 1);
   ShowValue(&items[SDI_SECOND], s.shade.color2, s.shade.color2 == kMixed8);
   if (s.followMode == 1) {
     Check(&items[SDI_FOLLOW_FIRST], s.flags & 1);

@@ -345,6 +345,8 @@ TEST(ShadesDialog, StylesColoursAndFollowBoxes) {
        {0, 240, 100, 100, 5, 3}, 1},
       {"the second box on: the second colour follows too", {0, 240, 100, 100, 2, 3}, true, 1, 5,
        "dialog 2031: set 6 1; ok", 1, {0, 240, 100, 100, 5, 5}, 3},
+      {"a style button pressed", {0, 1, 100, 100, 2, 3}, false, 0, 0, "dialog 2031: press 46; set 1 6; ok", 1,
+       {0, 241, 100, 100, 2, 6}, 0},
       {"cancelled", {0, 1, 100, 100, 2, 3}, false, 0, 0, "dialog 2031: set 4 4; set 0 6; cancel", 0,
        {0, 1, 100, 100, 2, 3}, 0},
   };

@@ -1,0 +1,363 @@
+// The object properties, Shades, grid and guides dialogs as a user runs
+// them on the sample project: shapes and lines drawn with their tools (and
+// two rectangles grouped), the command sent to the design view as its
+// menu sends it, one control changed in the dialog, OK, and the project
+// saved. The edited object's stored record must differ from the one saved
+// before only in the bytes of that attribute and equal a record built here
+// from the store's record layout (the 24-byte head: u16 type, u16 flags,
+// i16 x, y, width, height, ...; a rectangle's 32 bytes: four i16 margins,
+// a reserved word, the six-byte shade, the eight-byte line (kind, colour,
+// three u16 widths), two i16 radii and two words; an ellipse's 28, without
+// the radii; a line's 4: colour, a reserved byte, the u16 pen; a group's
+// 24: four i16 margins, i16 member and rule counts, the two follow bytes,
+// i16 navigation number, fit width and height, two words). Undo gives back
+// the saved bytes, and Cancel leaves them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "canvas/objselect.h"
+#include "canvas/objtrack.h"
+#include "doc/document.h"
+#include "doc/objtypes.h"
+#include "doc/pages.h"
+#include "doc/services.h"
+#include "doc/view.h"
+#include "gxwin/gxtest.h"
+#include "kvos/utf.h"
+#include "kvtest.h"
+#include "windows/docio.h"
+#include "windows/docstore.h"
+#include "windows/tests/shellboard.h"
+
+namespace {
+
+LPARAM Point(POINT p) { return MAKELPARAM(static_cast<uint16_t>(p.x), static_cast<uint16_t>(p.y)); }
+
+void Put8(std::string* s, uint32_t v) { s->push_back(static_cast<char>(v & 0xFF)); }
+void Put16(std::string* s, uint32_t v) {
+  Put8(s, v);
+  Put8(s, v >> 8);
+}
+std::string Shade(const SHADESTR& f) {
+  std::string s;
+  for (uint32_t b : {uint32_t{f.reserved}, uint32_t{f.kind}, uint32_t{f.value1}, uint32_t{f.value2},
+                     uint32_t{f.color1}, uint32_t{f.color2}})
+    Put8(&s, b);
+  return s;
+}
+std::string Line(const BORDERLINESTR& l) {
+  std::string s;
+  Put8(&s, l.kind);
+  Put8(&s, l.color);
+  for (uint16_t w : l.width) Put16(&s, w);
+  return s;
+}
+std::string Margins(const OBJECTSTR* o) {
+  std::string r;
+  for (int32_t m : {o->marginLeft, o->marginTop, o->marginRight, o->marginBottom}) Put16(&r, static_cast<uint32_t>(m));
+  return r;
+}
+
+std::string Hex(const std::string& s) {
+  std::string out;
+  char b[4];
+  for (unsigned char c : s) {
+    std::snprintf(b, sizeof b, "%02X ", c);
+    out += b;
+  }
+  return out;
+}
+
+// The offset of an object's record in a saved file, found by its head
+// (type, then after the flag word the rectangle); npos unless exactly one.
+size_t FindRecord(const std::string& file, const OBJECTSTR* o) {
+  std::string key;
+  for (int32_t v : {o->x, o->y, o->width, o->height}) Put16(&key, static_cast<uint32_t>(v));
+  size_t found = std::string::npos;
+  for (size_t at = file.find(key); at != std::string::npos; at = file.find(key, at + 1)) {
+    if (at < 4 || static_cast<uint8_t>(file[at - 4]) != o->type || file[at - 3] != 0) continue;
+    if (found != std::string::npos) return std::string::npos;
+    found = at - 4;
+  }
+  return found;
+}
+
+// The offsets at which two versions of an n-byte record differ.
+std::vector<size_t> Changed(const std::string& a, size_t at, const std::string& b, size_t bt, size_t n) {
+  std::vector<size_t> out;
+  if (at + n > a.size() || bt + n > b.size()) return {9999};
+  for (size_t i = 0; i < n; ++i)
+    if (a[at + i] != b[bt + i]) out.push_back(i);
+  return out;
+}
+// The offsets at which two files of one size differ.
+std::vector<size_t> Changed(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return {9999};
+  return Changed(a, 0, b, 0, a.size());
+}
+
+constexpr size_t kHead = 24, kRect = 32, kEllipse = 28, kLine = 4, kGroup = 24;
+
+class ShapeDialogsJourney : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = kvtest::NewTempDir("shapedialogs");
+    file_ = dir_ + "/summer.kvd";
+    ASSERT_TRUE(kvtest::WriteFile(file_, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
+    ASSERT_TRUE(kvtest::OpenShellBoard(file_, u"KVSHAPEDIALOGSJOURNEY", &tree_));
+    opened_ = true;
+    view_ = tree_.view;
+    gxScriptClear();
+  }
+  void TearDown() override {
+    EXPECT_EQ(gxScriptUnscripted(), 0);
+    gxScriptClear();
+    if (opened_) kvtest::CloseShellBoard(&tree_);
+  }
+  std::string Save() {
+    EXPECT_EQ(docSaveFile(nullptr, view_->document, tree_.set, kvos::ToUtf16(file_).c_str(), 0, nullptr, 0), 1);
+    return kvtest::ReadFile(file_);
+  }
+  void Command(uint32_t id) { SendMessage(tree_.window, WM_COMMAND, id, 0); }
+  void Answer(const std::string& line) { ASSERT_TRUE(gxScriptAdd(line.c_str())) << line; }
+  // An object drawn with a drawing tool (command) between two points of
+  // the label (percent across and down); the pointer chosen after it. The
+  // new object is the page's first.
+  OBJECTSTR* Draw(uint32_t tool, int32_t fx0, int32_t fy0, int32_t fx1, int32_t fy1) {
+    const POINT a = tree_.Device(tree_.At(fx0, fy0)), b = tree_.Device(tree_.At(fx1, fy1));
+    Command(tool);
+    SendMessage(tree_.window, WM_LBUTTONDOWN, 1, Point(a));
+    for (int32_t step = 1; step <= 4; ++step)
+      SendMessage(tree_.window, WM_MOUSEMOVE, 1, Point(POINT{a.x + (b.x - a.x) * step / 4, a.y + (b.y - a.y) * step / 4}));
+    SendMessage(tree_.window, WM_LBUTTONUP, 0, Point(b));
+    Command(497);
+    return view_->document->pages[tree_.page].firstObject;
+  }
+  void Select(std::vector<OBJECTSTR*> objects) {
+    Command(497);
+    viewSelectObject(view_, nullptr, 0);
+    for (size_t i = 0; i < objects.size(); ++i) viewSelectObject(view_, objects[i], i ? 1 : 0);
+    ASSERT_EQ(view_->selectedCount, static_cast<int32_t>(objects.size()));
+  }
+  // Runs a dialog through its command twice: cancelled (the saved bytes
+  // stay) and confirmed. The bytes saved before and after.
+  std::pair<std::string, std::string> CancelThenOk(uint32_t command, const std::string& dialog,
+                                                   const std::vector<OBJECTSTR*>& selection) {
+    Select(selection);
+    const std::string before = Save();
+    Answer(dialog + "; cancel");
+    Command(command);
+    EXPECT_EQ(gxScriptPending(), 0u);
+    EXPECT_TRUE(Save() == before) << "cancelled";
+    Select(selection);
+    Answer(dialog + "; ok");
+    Command(command);
+    EXPECT_EQ(gxScriptPending(), 0u);
+    return {before, Save()};
+  }
+
+  std::string dir_, file_;
+  kvtest::ShellBoard tree_{};
+  bool opened_ = false;
+  VIEWSTR* view_ = nullptr;
+};
+
+TEST_F(ShapeDialogsJourney, RectangleLineColourThroughObjectProperties) {
+  auto* r = static_cast<SHAPEOBJSTR*>(Draw(553, 20, 70, 30, 78));
+  ASSERT_NE(r, nullptr);
+  ASSERT_EQ(r->type, OBJ_RECTANGLE);
+  const auto [before, after] = CancelThenOk(548, "dialog 2029: set 8 5", {r});
+  const size_t r0 = FindRecord(before, r), r1 = FindRecord(after, r);
+  ASSERT_NE(r0, std::string::npos);
+  ASSERT_NE(r1, std::string::npos);
+  // Built from the layout: the line in colour 5, all else as drawn.
+  BORDERLINESTR line = r->outline;
+  line.color = 5;
+  std::string record = Margins(r);
+  Put16(&record, 0);
+  record += Shade(r->fill) + Line(line);
+  Put16(&record, 0);
+  Put16(&record, 0);
+  Put16(&record, r->wordA);
+  Put16(&record, r->wordB);
+  EXPECT_EQ(Hex(after.substr(r1 + kHead, kRect)), Hex(record));
+  EXPECT_EQ(Changed(before, r0, after, r1, kHead + kRect), std::vector<size_t>{kHead + 17});
+  Command(336);  // Undo
+  EXPECT_TRUE(Save() == before);
+}
+
+TEST_F(ShapeDialogsJourney, EllipseWrapModeThroughObjectProperties) {
+  auto* e = static_cast<SHAPEOBJSTR*>(Draw(555, 60, 70, 75, 80));
+  ASSERT_NE(e, nullptr);
+  ASSERT_EQ(e->type, OBJ_ELLIPSE);
+  const uint32_t flags = e->flags;
+  const auto [before, after] = CancelThenOk(548, "dialog 2030: set 9 2", {e});
+  const size_t e0 = FindRecord(before, e), e1 = FindRecord(after, e);
+  ASSERT_NE(e0, std::string::npos);
+  ASSERT_NE(e1, std::string::npos);
+  // The head's flag word: the wrap mode in its two low bits.
+  std::string head;
+  Put16(&head, OBJ_ELLIPSE);
+  Put16(&head, (flags & ~3u) | 2);
+  EXPECT_EQ(Hex(after.substr(e1, 4)), Hex(head));
+  EXPECT_EQ(Changed(before, e0, after, e1, kHead + kEllipse), std::vector<size_t>{2});
+  Command(336);
+  EXPECT_TRUE(Save() == before);
+}
+
+TEST_F(ShapeDialogsJourney, LineColourThroughObjectProperties) {
+  auto* l = static_cast<LINEOBJSTR*>(Draw(552, 20, 85, 60, 85));
+  ASSERT_NE(l, nullptr);
+  ASSERT_EQ(l->type, OBJ_LINE);
+  const auto [before, after] = CancelThenOk(548, "dialog 2028: set 5 4", {l});
+  const size_t l0 = FindRecord(before, l), l1 = FindRecord(after, l);
+  ASSERT_NE(l0, std::string::npos);
+  ASSERT_NE(l1, std::string::npos);
+  std::string record;
+  Put8(&record, 4);
+  Put8(&record, 0);
+  Put16(&record, l->word);
+  EXPECT_EQ(Hex(after.substr(l1 + kHead, kLine)), Hex(record));
+  EXPECT_EQ(Changed(before, l0, after, l1, kHead + kLine), std::vector<size_t>{kHead});
+  Command(336);
+  EXPECT_TRUE(Save() == before);
+}
+
+TEST_F(ShapeDialogsJourney, GroupNavigationNumberThroughObjectProperties) {
+  OBJECTSTR* a = Draw(553, 20, 70, 30, 78);
+  OBJECTSTR* b = Draw(553, 40, 70, 50, 78);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  Select({a, b});
+  Command(549);  // Group
+  auto* g = static_cast<GROUPSTR*>(view_->document->pages[tree_.page].firstObject);
+  ASSERT_NE(g, nullptr);
+  ASSERT_EQ(g->type, OBJ_GROUP);
+  // A new group has no rule table: its first confirmed dialog gives it
+  // one (each member's edges keeping their place).
+  Select({g});
+  Answer("dialog 2063: ok");
+  Command(548);
+  ASSERT_NE(g->anchors, nullptr);
+  const auto [before, after] = CancelThenOk(548, "dialog 2063: set 18 77", {g});
+  const size_t g0 = FindRecord(before, g), g1 = FindRecord(after, g);
+  ASSERT_NE(g0, std::string::npos);
+  ASSERT_NE(g1, std::string::npos);
+  std::string record = Margins(g);
+  Put16(&record, 2);
+  Put16(&record, 2);
+  Put8(&record, g->byteA);
+  Put8(&record, g->byteB);
+  Put16(&record, 77);
+  Put16(&record, static_cast<uint32_t>(g->valueD));
+  Put16(&record, static_cast<uint32_t>(g->valueE));
+  Put16(&record, g->wordF);
+  Put16(&record, g->wordG);
+  EXPECT_EQ(Hex(after.substr(g1 + kHead, kGroup)), Hex(record));
+  EXPECT_EQ(Changed(before, g0, after, g1, kHead + kGroup), std::vector<size_t>{kHead + 14});
+  EXPECT_EQ(Changed(before, after), (std::vector<size_t>{g1 + kHead + 14})) << "nothing else of the file";
+  Command(336);
+  EXPECT_TRUE(Save() == before);
+}
+
+TEST_F(ShapeDialogsJourney, ShadesStyleOfARectangleAnEllipseAndALine) {
+  auto* r = static_cast<SHAPEOBJSTR*>(Draw(553, 20, 70, 30, 78));
+  auto* e = static_cast<SHAPEOBJSTR*>(Draw(555, 60, 70, 75, 80));
+  OBJECTSTR* l = Draw(552, 20, 85, 60, 85);
+  ASSERT_NE(r, nullptr);
+  ASSERT_NE(e, nullptr);
+  ASSERT_NE(l, nullptr);
+  // Blend down: each fill takes the style and both values 100 (the dialog
+  // stores them so), its colours stay; the line has no fill.
+  const auto [before, after] = CancelThenOk(523, "dialog 2031: set 4 3", {r, e, l});
+  const size_t r0 = FindRecord(before, r), r1 = FindRecord(after, r);
+  const size_t e0 = FindRecord(before, e), e1 = FindRecord(after, e);
+  const size_t l0 = FindRecord(before, l), l1 = FindRecord(after, l);
+  ASSERT_NE(r0, std::string::npos);
+  ASSERT_NE(r1, std::string::npos);
+  ASSERT_NE(e0, std::string::npos);
+  ASSERT_NE(e1, std::string::npos);
+  ASSERT_NE(l0, std::string::npos);
+  ASSERT_NE(l1, std::string::npos);
+  SHADESTR fill = r->fill;
+  EXPECT_EQ(fill.kind, 241);
+  std::string record = Margins(r);
+  Put16(&record, 0);
+  record += Shade(fill) + Line(r->outline);
+  Put16(&record, 0);
+  Put16(&record, 0);
+  Put16(&record, r->wordA);
+  Put16(&record, r->wordB);
+  EXPECT_EQ(Hex(after.substr(r1 + kHead, kRect)), Hex(record));
+  // Only the shade's bytes (kind and values) may differ.
+  for (const auto& [at0, at1, n] : {std::tuple{r0, r1, kRect}, std::tuple{e0, e1, kEllipse}})
+    for (size_t i : Changed(before, at0, after, at1, kHead + n)) EXPECT_TRUE(i >= kHead + 10 && i < kHead + 14) << i;
+  EXPECT_EQ(static_cast<uint8_t>(after[e1 + kHead + 11]), 241);
+  EXPECT_EQ(Changed(before, l0, after, l1, kHead + kLine), std::vector<size_t>{});
+  Command(336);
+  EXPECT_TRUE(Save() == before);
+}
+
+TEST_F(ShapeDialogsJourney, GridSpacingThroughTheGridCommand) {
+  const std::string before = Save();
+  Answer("dialog 2032: set 0 600; cancel");
+  Command(561);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_TRUE(Save() == before);
+  Answer("dialog 2032: set 0 600; ok");
+  Command(561);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  const std::string after = Save();
+  // The horizontal spacing, a u16 of 300 before, 600 after.
+  const std::vector<size_t> changed = Changed(before, after);
+  ASSERT_EQ(changed.size(), 2u);
+  EXPECT_EQ(changed[1], changed[0] + 1);
+  const size_t at = changed[0];
+  std::string was, now;
+  Put16(&was, 300);
+  Put16(&now, 600);
+  EXPECT_EQ(Hex(before.substr(at, 2)), Hex(was));
+  EXPECT_EQ(Hex(after.substr(at, 2)), Hex(now));
+}
+
+TEST_F(ShapeDialogsJourney, AHorizontalGuideThroughTheGuidesCommand) {
+  // The guides live in the master record of the page's format, which the
+  // first opening of the dialog makes when the format has none (an empty
+  // record, saved as such): the bytes to keep are those after it.
+  Answer("dialog 2033: cancel");
+  Command(562);
+  const std::string before = Save();
+  Answer("dialog 2033: set 0 1200; press 11; cancel");
+  Command(562);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_TRUE(Save() == before);
+  EXPECT_EQ(gxGetNextUndo(nullptr), nullptr) << "a cancelled edit leaves nothing to undo";
+
+  Answer("dialog 2033: set 0 1200; press 11; ok");
+  Command(562);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  // The page of the last press in the view.
+  const DRAGSTATESTR* drag = viewDragState();
+  const int32_t page = drag->view == view_ ? drag->page : view_->currentPage;
+  PAGESTR* master = winGetPageRecord(view_->document, page, 0);
+  ASSERT_NE(master, nullptr);
+  const int16_t* list = master->horizontalGuides;
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list[0], 1);
+  EXPECT_EQ(list[1], 1200);
+  EXPECT_EQ(master->verticalGuides, nullptr);
+  // The record as the store keeps it: the horizontal and vertical guide
+  // counts (1 and 0), the page value 0, then the position, all i16.
+  std::string stored;
+  for (uint32_t v : {1u, 0u, 0u, 1200u}) Put16(&stored, v);
+  const std::string after = Save();
+  EXPECT_NE(after.find(stored), std::string::npos) << Hex(stored);
+  EXPECT_EQ(before.find(stored), std::string::npos) << Hex(stored);
+  EXPECT_EQ(after.size(), before.size() + 2) << "one position more";
+  Command(336);
+  EXPECT_TRUE(Save() == before);
+}
+
+}  // namespace
