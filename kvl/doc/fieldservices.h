@@ -9,6 +9,7 @@
 #include "win32/wintypes.h"
 
 struct DOCUMENTSTR;
+struct OBJECTSTR;
 struct TEXTPOSSTR;
 struct TEXTSTORESTR;
 struct VIEWSTR;
@@ -69,5 +70,7 @@ struct DLGFIELDHOOKS {
   int32_t (*checkSerialNumberEdit)(VIEWSTR* view);
   int32_t (*chooseFieldCode)(HWND owner, DOCUMENTSTR* document, int32_t pageMask, GXCHAR* code, int32_t size);
   int32_t (*insertPlaceholderText)(VIEWSTR* view, int32_t select);
+  // The address block's frames of the current design side by role.
+  int32_t (*findDesignTextFrames)(VIEWSTR* view, OBJECTSTR** first, OBJECTSTR** second, OBJECTSTR** third);
 };
 inline DLGFIELDHOOKS dlgFieldHooks{};

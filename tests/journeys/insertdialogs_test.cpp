@@ -23,14 +23,17 @@
 #include "dialogs/counterdlg.h"
 #include "dialogs/insertfielddlg.h"
 #include "dialogs/symboldlg.h"
+#include "designs/designs.h"
 #include "doc/document.h"
 #include "doc/view.h"
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
+#include "gxwin/gxtest.h"
 #include "labelframe.h"
 #include "samplejourney.h"
 #include "store/undo.h"
 #include "text/layout.h"
+#include "windows/viewcommand.h"
 #include "text/textedit.h"
 
 namespace {
@@ -172,6 +175,9 @@ TEST_F(InsertDialogsJourney, FieldsCounterSymbolAndAddressPrintOnEveryRecordsLab
 
   // The address block: Name and City mapped by their names.
   ASSERT_TRUE(gxScriptAdd("dialog 2216: ok"));
+  // The label holding the frames is the design being edited, as after a
+  // click on it: its address frame is found by its role.
+  ASSERT_EQ(mfSetCurrentCell(d->layoutSet, v, address->layout, address->block, address->design, 0, 0, 0, 1, 0, 0), 1);
   ASSERT_EQ(dlgAddressBlock(v, nullptr), 1);
   EXPECT_EQ(FieldKinds(address), (std::vector<int32_t>{MRG_FIELD_MERGE, MRG_FIELD_MERGE}));
   EXPECT_EQ(gxScriptPending(), 0u);
@@ -209,6 +215,58 @@ TEST_F(InsertDialogsJourney, FieldsCounterSymbolAndAddressPrintOnEveryRecordsLab
       if (j != i) { EXPECT_FALSE(Has(page, Numbered("Guestname", j))) << page; }
   }
   EXPECT_TRUE(Has(pages[0], "No.1000")) << pages[0];
+}
+
+// The two insert dialogs opened from their commands in the design view
+// stay open beside it: a merge field and a symbol go in while they are
+// open, each as one undo step; undone, the document saves as it did
+// before; closed, they are gone, and the second opening of Insert Symbol
+// while it is open only gives it the focus. The commands go to the view's
+// command dispatcher as its menu sends them.
+TEST_F(InsertDialogsJourney, InsertFieldAndSymbolStayOpenFromTheirCommands) {
+  ASSERT_TRUE(kvtest::WriteFile(dir_ + "/summer.kvd", sample_));
+  VIEWSTR* v = Open(dir_ + "/summer.kvd");
+  ASSERT_NE(v, nullptr);
+  DOCUMENTSTR* d = v->document;
+  mrgSetDefaultFieldList(d);
+  ASSERT_TRUE(AddLabelTextFrame(d, u"Guest ", kX, kY, kW, kH));
+  TEXTFRAMESTR* guest = Frame(d, u"Guest ");
+  ASSERT_NE(guest, nullptr);
+  EditAtEnd(v, guest);
+  txtFormatStoreFully(guest->store, v, 0);
+  ASSERT_EQ(Save(v, dir_ + "/before.kvd"), 1);
+
+  winViewCommand(v, 587, 0, 0);  // Insert Merge Fields...
+  ASSERT_EQ(dlgInsertFieldOpen(), 1);
+  const HWND field = dlgInsertFieldWindow();
+  ASSERT_TRUE(gxTestDialogActions(field, "set 3 2; press 1"));
+  EXPECT_EQ(FieldKinds(guest), std::vector<int32_t>{MRG_FIELD_MERGE});
+  EXPECT_EQ(dlgInsertFieldOpen(), 1);
+  int32_t kind = -1;
+  ASSERT_NE(docNewestUndo(&kind), nullptr);
+  EXPECT_EQ(kind, 51);
+  ASSERT_EQ(gxUndo(nullptr), 1);
+  EXPECT_TRUE(FieldKinds(guest).empty());
+  ASSERT_EQ(Save(v, dir_ + "/undone.kvd"), 1);
+  EXPECT_TRUE(kvtest::ReadFile(dir_ + "/undone.kvd") == kvtest::ReadFile(dir_ + "/before.kvd"))
+      << "undo did not give back the saved bytes";
+  ASSERT_TRUE(gxTestDialogActions(field, "cancel"));
+  EXPECT_EQ(dlgInsertFieldOpen(), 0);
+
+  EditAtEnd(v, guest);
+  winViewCommand(v, 586, 0, 0);  // Insert Symbol...
+  ASSERT_EQ(dlgInsertSymbolOpen(), 1);
+  const HWND symbol = dlgInsertSymbolWindow();
+  winViewCommand(v, 586, 0, 0);
+  EXPECT_EQ(dlgInsertSymbolWindow(), symbol);
+  ASSERT_TRUE(gxTestDialogActions(symbol, "set 0 0; set 1 5308543; press 1"));  // the copyright sign
+  const PARAGRAPHSTR* p = guest->store->first;
+  EXPECT_EQ(std::u16string(p->text, p->length).find(u'\u00A9') != std::u16string::npos, true);
+  ASSERT_NE(docNewestUndo(&kind), nullptr);
+  EXPECT_EQ(kind, 111);
+  ASSERT_TRUE(gxTestDialogActions(symbol, "cancel"));
+  EXPECT_EQ(dlgInsertSymbolOpen(), 0);
+  EXPECT_EQ(gxScriptUnscripted(), 0);
 }
 
 }  // namespace
