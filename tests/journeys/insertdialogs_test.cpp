@@ -23,6 +23,7 @@
 #include "dialogs/counterdlg.h"
 #include "dialogs/insertfielddlg.h"
 #include "dialogs/symboldlg.h"
+#include "designs/designcmds.h"
 #include "designs/designs.h"
 #include "doc/document.h"
 #include "doc/view.h"
@@ -267,6 +268,52 @@ TEST_F(InsertDialogsJourney, InsertFieldAndSymbolStayOpenFromTheirCommands) {
   ASSERT_TRUE(gxTestDialogActions(symbol, "cancel"));
   EXPECT_EQ(dlgInsertSymbolOpen(), 0);
   EXPECT_EQ(gxScriptUnscripted(), 0);
+}
+
+// The frames of the current design found by their role: the last frame
+// of each role wins; a design without any gets a new empty frame of role
+// 4 inside its label, in the design's own cell; the Create Text Frame
+// command's frame holds "Your Text Here".
+TEST_F(InsertDialogsJourney, AddressFramesAreFoundByRoleOrMade) {
+  ASSERT_TRUE(kvtest::WriteFile(dir_ + "/summer.kvd", sample_));
+  VIEWSTR* v = Open(dir_ + "/summer.kvd");
+  ASSERT_NE(v, nullptr);
+  DOCUMENTSTR* d = v->document;
+  ASSERT_TRUE(AddLabelTextFrame(d, u"First four", kX, kY, kW, kH));
+  ASSERT_TRUE(AddLabelTextFrame(d, u"Second four", kX, kY + 400, kW, kH));
+  ASSERT_TRUE(AddLabelTextFrame(d, u"Name eight", kX, kY + 800, kW, kH));
+  TEXTFRAMESTR* a = Frame(d, u"First four");
+  TEXTFRAMESTR* b = Frame(d, u"Second four");
+  TEXTFRAMESTR* n = Frame(d, u"Name eight");
+  ASSERT_TRUE(a && b && n);
+  ASSERT_EQ(mfSetCurrentCell(d->layoutSet, v, a->layout, a->block, a->design, 0, 0, 0, 1, 0, 0), 1);
+  OBJECTSTR* found[3] = {};
+  // No frame has a role yet: a new one is made with role 4.
+  ASSERT_EQ(artFindDesignTextFrames(v, &found[0], &found[1], &found[2]), 1);
+  ASSERT_NE(found[0], nullptr);
+  EXPECT_TRUE(found[0] != a && found[0] != b && found[0] != n);
+  EXPECT_EQ(found[0]->designFlags & 12u, 4u);
+  EXPECT_EQ(found[0]->type, OBJ_TEXTFRAME);
+  EXPECT_EQ(found[0]->block, a->block);
+  EXPECT_EQ(found[0]->design, a->design);
+  EXPECT_EQ(found[1], nullptr);
+  EXPECT_EQ(found[2], nullptr);
+  OBJECTSTR* made = found[0];
+  made->designFlags &= ~12u;
+  // Roles given: of two frames of role 4 the later in the page's list wins.
+  a->designFlags |= 4;
+  b->designFlags |= 4;
+  n->designFlags |= 8;
+  ASSERT_EQ(artFindDesignTextFrames(v, &found[0], &found[1], &found[2]), 1);
+  OBJECTSTR* later = nullptr;
+  for (OBJECTSTR* o = d->pages[a->page].firstObject; o; o = o->next)
+    if (o == a || o == b) later = o;
+  EXPECT_EQ(found[0], later);
+  EXPECT_EQ(found[1], n);
+  EXPECT_EQ(found[2], nullptr);
+
+  ASSERT_EQ(artInsertPlaceholderText(v, 1), 1);
+  EXPECT_NE(Frame(d, u"Your Text Here"), nullptr);
 }
 
 }  // namespace
