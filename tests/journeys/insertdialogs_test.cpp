@@ -106,7 +106,12 @@ std::string Numbered(const char* stem, int i) {
 
 class InsertDialogsJourney : public SampleJourney {
  protected:
-  InsertDialogsJourney() : SampleJourney("insertdialogs") {}
+  InsertDialogsJourney() : SampleJourney("insertdialogs") {
+    // The insert dialogs stay open beside the program: one left open by
+    // an earlier journey is closed first.
+    if (dlgInsertFieldOpen()) gxGenEndDialog(dlgInsertFieldWindow(), 0);
+    if (dlgInsertSymbolOpen()) gxGenEndDialog(dlgInsertSymbolWindow(), 0);
+  }
 };
 
 TEST_F(InsertDialogsJourney, FieldsCounterSymbolAndAddressPrintOnEveryRecordsLabel) {
