@@ -22,6 +22,7 @@ const bool kInstalled = [] {
   dlgInstallDocServices();
   // The insert dialogs put a field into a new frame of the adaptive designs.
   dlgFieldHooks.insertPlaceholderText = artInsertPlaceholderText;
+  dlgFieldHooks.findDesignTextFrames = artFindDesignTextFrames;
   return true;
 }();
 

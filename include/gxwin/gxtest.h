@@ -17,6 +17,11 @@
 GXAPI BOOL gxScriptAdd(const char* line);
 // Reads steps from a file (blank lines and lines starting with '#' skipped).
 GXAPI BOOL gxScriptLoadFile(const char* path);
+// Acts on an open modeless dialog as its user would, in the step syntax
+// after the colon ("set 3 2; press 1"); an ending "ok" or "cancel" presses
+// control 1 or 2. 0 for a window that is no open modeless dialog or
+// actions that do not read.
+GXAPI BOOL gxTestDialogActions(HWND dialog, const char* actions);
 GXAPI void gxScriptClear();
 GXAPI size_t gxScriptPending();
 // Unscripted boxes and dialogs answered with their default since the last

@@ -665,6 +665,21 @@ GXAPI int32_t gxGenDialogBox(HINSTANCE module, uint32_t id, HWND owner, GXGENDLG
 // caller that keeps a dialog open after a refused OK stops asking then.
 GXAPI BOOL gxDialogAnsweredByDefault(uint32_t id);
 GXAPI void gxFreeDialogData(GXGENDIALOGSTR* items, int32_t count);
+// A modeless dialog over the items: its window, or null. It stays open
+// while the program runs on; its procedure gets GXDLG_SHOWN as it opens,
+// WM_COMMAND (the state in lParam) for its controls and GXDLG_CLOSING as it
+// closes, which happens when control 1 or 2 is answered nonzero, on
+// gxGenEndDialog, or when its window is destroyed; the caller frees the
+// items after GXDLG_CLOSING. A step queued for the dialog's id in the
+// script runs as it opens ("ok" and "cancel" press controls 1 and 2);
+// gxTestDialogActions (gxwin/gxtest.h) acts on it later.
+#define GXDLG_CLOSING 1139
+#define GXDLG_SHOWN 1140
+GXAPI HWND gxGenCreateDialog(HINSTANCE module, uint32_t id, HWND owner, GXGENDLGPROC proc, GXGENDIALOGSTR* items,
+                             int32_t count, intptr_t state);
+// Ends an open modeless dialog; 0 for a window that is none.
+GXAPI BOOL gxGenEndDialog(HWND dialog, int32_t result);
+GXAPI BOOL gxIsModelessDialog(HWND dialog);
 
 // ---------------------------------------------------------------------------
 // Undo store: a list of steps, newest first. A step is a kind, a data

@@ -12,6 +12,7 @@ struct BLOCKSTR;
 struct DOCUMENTSTR;
 struct LABELDESIGNSTR;
 struct LAYOUTSETSTR;
+struct OBJECTSTR;
 struct VIEWSTR;
 
 // Design dialogs: the parts of the design shown (Show/Hide items), the
@@ -47,8 +48,14 @@ int32_t artTwainAcquire(DOCUMENTSTR* document, LAYOUTSETSTR* set, int32_t layout
 // string and path): 1 inserted, 2 the online content is to be opened
 // instead, 0 nothing.
 int32_t artClipArtBrowser(VIEWSTR* view, int32_t mode, int32_t titleId, const char16_t* folder);
-// A new text frame with placeholder text in the current design.
-int32_t artInsertPlaceholderText(VIEWSTR* view, int32_t select);
+// A new text frame in the visible part of the current label, holding
+// "Your Text Here" when asked, with the caret in it; its creation is one
+// undo step. 1 when made.
+int32_t artInsertPlaceholderText(VIEWSTR* view, int32_t withText);
+// The text frames of the current design side by their role (4, 8, 12; the
+// last of each role wins); without any, a new empty frame takes role 4 and
+// is the first. 1 when the frames were found or made.
+int32_t artFindDesignTextFrames(VIEWSTR* view, OBJECTSTR** first, OBJECTSTR** second, OBJECTSTR** third);
 // A picture file inserted into the current design.
 int32_t artInsertPictureFile(VIEWSTR* view, const char16_t* path, int32_t x, int32_t y, int32_t select);
 

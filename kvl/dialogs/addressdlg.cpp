@@ -399,25 +399,16 @@ int32_t dlgAddressBlock(VIEWSTR* view, HWND owner) {
   if (!dlgReadMapCache(d, &m) && !dlgAutoMapAddressFields(d, &m)) return 0;
   if (!dlgAddressMapDialog(view, owner, &m)) return 0;
   dlgWriteMapCache(d, &m);
-  // The address frames of the current page by their placement (bits 2-3
-  // of the design flags: 4, 8, 12); without any, the frame being edited
-  // becomes the first.
+  // The address frames of the current design side by their role (4, 8,
+  // 12); without any, a new frame takes the first role.
   OBJECTSTR* frames[3] = {};
-  const int32_t page = view->currentPage;
-  if (page >= 0 && page < d->pageCount)
-    for (OBJECTSTR* o = d->pages[page].firstObject; o; o = o->next) {
-      if (o->type != OBJ_TEXTFRAME) continue;
-      const uint32_t placement = o->designFlags & 12u;
-      if (placement && !frames[placement / 4 - 1]) frames[placement / 4 - 1] = o;
-    }
-  if (!frames[0] && !frames[1] && !frames[2]) {
-    OBJECTSTR* current = view->currentObject;
-    if (!current || current->type != OBJ_TEXTFRAME) return 0;
-    current->designFlags = (current->designFlags & ~12u) | 4u;
-    frames[0] = current;
-  }
+  if (!dlgFieldHooks.findDesignTextFrames ||
+      !dlgFieldHooks.findDesignTextFrames(view, &frames[0], &frames[1], &frames[2]))
+    return 0;
   gxClearUndo(nullptr);
   dlgFillAddressFrames(view, &m, frames);
+  // The design's address barcode is not looked for or made: new barcode
+  // objects do not exist yet (docs/placeholders.md).
   d->modified = 1;
   return 1;
 }

@@ -69,7 +69,7 @@ uint16_t ReadWord(const GXGENDIALOGSTR& it) {
 
 // Points of a dot or diamond size in design units, to the nearest point,
 // and back the way the preset buttons give them (3 points: 50 units).
-int32_t UnitsToPoints(int32_t units) { return gxSMulDiv(units, 72, 1200) + ((units * 72) % 1200 >= 600 ? 1 : 0); }
+int32_t UnitsToPoints(int32_t units) { return gxSMulDiv(units, 72, 1200); }
 int32_t PointsToUnits(int32_t points) { return (points * 1200 + 36) / 72; }
 
 struct BulletDialog {

@@ -13,6 +13,7 @@
 #include "data/mergefields.h"
 #include "data/mergeselect.h"
 #include "dialogs/counterdlg.h"
+#include "dialogs/modeless.h"
 #include "doc/document.h"
 #include "doc/fieldservices.h"
 #include "doc/services.h"
@@ -34,7 +35,8 @@ constexpr int32_t kDocumentTemplate = 3;  // a document of this kind counts as n
 constexpr int32_t kMinMergeWidth = 24, kNoSourceWidth = 80, kPlaylistWidth = 80;
 constexpr int32_t kPageTextUnits = 80;
 
-// The one modeless dialog.
+// The one modeless dialog: its state, and the state while it is open.
+INSERTFIELDSTR g_state;
 INSERTFIELDSTR* g_open = nullptr;
 // The page showing when the dialog was last closed (the field page at
 // first), and the kind of the last insertion from the field page.
@@ -405,8 +407,13 @@ void SetupPages(INSERTFIELDSTR* s, const GXCHAR* element, GXCSTR code) {
 int32_t Post(INSERTFIELDSTR* s, int32_t action) {
   s->action = action;
   s->actionResult = 0;
-  if (mnhWndFrame) SendMessage(mnhWndFrame, kMsgStripCommand, kStripInsertField, reinterpret_cast<LPARAM>(s));
-  else if (s->view) s->actionResult = dlgApplyInsertField(s->view, reinterpret_cast<LPARAM>(s));
+  if (mnhWndFrame) {
+    SendMessage(mnhWndFrame, kMsgStripCommand, kStripInsertField, reinterpret_cast<LPARAM>(s));
+    // Typing goes on in the view after an insertion.
+    if (action == IF_ACTION_INSERT) SetFocus(mnhWndFrame);
+  } else if (s->view) {
+    s->actionResult = dlgApplyInsertField(s->view, reinterpret_cast<LPARAM>(s));
+  }
   return s->actionResult;
 }
 
@@ -436,10 +443,25 @@ void Attach(INSERTFIELDSTR* s) {
 }  // namespace
 
 LRESULT dlgInsertFieldProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (message == GXDLG_SHOWN || message == GXDLG_CLOSING) {
+    auto* s = reinterpret_cast<INSERTFIELDSTR*>(lParam);
+    if (!s || s->modal) return 0;
+    if (message == GXDLG_SHOWN) {
+      s->window = dialog;
+      dlgPlaceModeless(dialog, DLG_PLACE_FIELD, 1);
+    } else {
+      dlgCloseInsertField(s);
+    }
+    return 0;
+  }
   if (message == WM_COMMAND) {
     auto* s = reinterpret_cast<INSERTFIELDSTR*>(lParam);
     const int32_t control = LOWORD(wParam);
-    if (control == IDCANCEL) return 1;
+    if (control == IDCANCEL) {
+      // Close: the page showing is the one it opens on next time.
+      if (s) g_lastPage = s->page;
+      return 1;
+    }
     if (!s || HIWORD(wParam) != kPressed) return control == IDOK ? 1 : 0;
     if (control == IDOK) {
       // The chooser ends with OK; the dialog inserts and stays open.
@@ -622,6 +644,17 @@ std::u16string ChosenCode(INSERTFIELDSTR* s, HWND owner) {
 
 int32_t dlgInsertFieldOpen() { return g_open ? 1 : 0; }
 
+void dlgCloseInsertField(INSERTFIELDSTR* s) {
+  if (!s || s != g_open) return;
+  dlgPlaceModeless(s->window, DLG_PLACE_FIELD, 0);
+  g_lastPage = s->page;
+  g_open = nullptr;
+  End(s);
+  s->window = HWND();
+}
+
+HWND dlgInsertFieldWindow() { return g_open ? g_open->window : HWND(); }
+
 int32_t dlgInsertFieldDialog(DOCUMENTSTR* document, VIEWSTR* view, int32_t mode) {
   if (g_open) return 0;
   int32_t count = 0;
@@ -630,23 +663,27 @@ int32_t dlgInsertFieldDialog(DOCUMENTSTR* document, VIEWSTR* view, int32_t mode)
     gxFreeDialogData(items, count);
     return 0;
   }
-  INSERTFIELDSTR s{};
-  s.pageMask = (1 << IF_PAGES) - 1;
-  Begin(&s, items, count, document, view);
-  const GXCHAR* element = s.view && mode <= 0 ? mrgSelectedFieldElement(s.view) : nullptr;
-  s.page = dlgFirstFieldPage(&s, mode, element, nullptr);
-  items[IFI_PAGE].value = s.page;
-  SetupPages(&s, element, nullptr);
-  s.newFrame = g_newFrameChoice;
-  items[IFI_NEW_FRAME].value = s.newFrame;
-  g_open = &s;
-  dlgEnableInsertField(EditsText(s.view) ? 1 : 0);
-  // Runs until Close; each Insert inside is one insertion.
-  gxGenDialogBox(Res(), DLG_INSERT_FIELD, mnhWndFrame, dlgInsertFieldProc, items, count,
-                 reinterpret_cast<intptr_t>(&s));
-  g_lastPage = s.page;
-  g_open = nullptr;
-  End(&s);
+  g_state = INSERTFIELDSTR{};
+  INSERTFIELDSTR* s = &g_state;
+  s->pageMask = (1 << IF_PAGES) - 1;
+  Begin(s, items, count, document, view);
+  const GXCHAR* element = s->view && mode <= 0 ? mrgSelectedFieldElement(s->view) : nullptr;
+  s->page = dlgFirstFieldPage(s, mode, element, nullptr);
+  items[IFI_PAGE].value = s->page;
+  SetupPages(s, element, nullptr);
+  s->newFrame = g_newFrameChoice;
+  items[IFI_NEW_FRAME].value = s->newFrame;
+  g_open = s;
+  dlgEnableInsertField(EditsText(s->view) ? 1 : 0);
+  // Open beside the program: each Insert is one insertion, Close ends it.
+  const HWND window = gxGenCreateDialog(Res(), DLG_INSERT_FIELD, mnhWndFrame, dlgInsertFieldProc, items, count,
+                                        reinterpret_cast<intptr_t>(s));
+  if (!window && g_open == s) {
+    // It did not open.
+    g_open = nullptr;
+    End(s);
+    return 0;
+  }
   return 1;
 }
 

@@ -5,9 +5,8 @@
 // command 587 through the frame window), which inserts under its own undo
 // step. The chooser returns a field code in its named form.
 //
-// The headless dialog service runs a dialog to its end in one call, so the
-// modeless dialog lives for the length of dlgInsertField: each Insert
-// pressed while it runs is one insertion, and Close ends it.
+// The dialog is modeless: it stays open beside the program after
+// dlgInsertField returns, each Insert is one insertion, and Close ends it.
 #pragma once
 
 #include <cstdint>
@@ -131,8 +130,11 @@ struct INSERTFIELDSTR {
 // Opens the dialog (mode 0: the page from the selection; k > 0: page
 // k - 1). 1 when it opened; 0 at once while it is open.
 int32_t dlgInsertFieldDialog(DOCUMENTSTR* document, VIEWSTR* view, int32_t mode);
-// 1 while the Insert Field dialog is open.
+// 1 while the Insert Field dialog is open; its window (null when closed).
 int32_t dlgInsertFieldOpen();
+HWND dlgInsertFieldWindow();
+// The dialog closing: its place and page kept, its items freed.
+void dlgCloseInsertField(INSERTFIELDSTR* state);
 // The dialog follows another document and view (a template document
 // counts as none).
 void dlgRefreshInsertField(DOCUMENTSTR* document, VIEWSTR* view, int32_t force);

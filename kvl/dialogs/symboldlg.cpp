@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "dialogs/modeless.h"
 #include "doc/document.h"
 #include "doc/fmttables.h"
 #include "doc/services.h"
@@ -31,6 +32,8 @@ constexpr int32_t kKeyToDialog = 0x400;
 constexpr char16_t kSpecial[16] = {0x2026, 0x2018, 0x2019, 0x201C, 0x201D, 0x2013, 0x2014, 0x02DC,
                                    0x2122, 0x00A2, 0x00A9, 0x00AE, 0x00B0, 0x00BC, 0x00BD, 0x00BE};
 
+// The one modeless dialog: its state, and the state while it is open.
+INSSYMBOLSTR g_state;
 INSSYMBOLSTR* g_open = nullptr;
 // The font entry chosen last while the program runs.
 int32_t g_lastEntry = 0;
@@ -109,8 +112,12 @@ void DrawGrid(INSSYMBOLSTR* s, HDC dc, const RECT& area) {
 // the program has one, else to the dialog's own view.
 void PostInsertion(INSSYMBOLSTR* s) {
   if (!s->enabled) return;
-  if (mnhWndFrame) SendMessage(mnhWndFrame, kMsgStripCommand, kStripInsertSymbol, reinterpret_cast<LPARAM>(s));
-  else if (EditsText(s->view)) dlgInsertSymbolChar(s->view, reinterpret_cast<LPARAM>(s));
+  if (mnhWndFrame) {
+    SendMessage(mnhWndFrame, kMsgStripCommand, kStripInsertSymbol, reinterpret_cast<LPARAM>(s));
+    SetFocus(mnhWndFrame);
+  } else if (EditsText(s->view)) {
+    dlgInsertSymbolChar(s->view, reinterpret_cast<LPARAM>(s));
+  }
 }
 
 }  // namespace
@@ -187,7 +194,28 @@ char16_t dlgSymbolCharacter(const INSSYMBOLSTR* s, int32_t code) {
   return c.size() == 1 ? c[0] : static_cast<char16_t>(code);
 }
 
-LRESULT dlgInsertSymbolProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
+LRESULT dlgInsertSymbolProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (message == GXDLG_SHOWN || message == GXDLG_CLOSING) {
+    auto* s = reinterpret_cast<INSSYMBOLSTR*>(lParam);
+    if (!s) return 0;
+    if (message == GXDLG_SHOWN) {
+      s->window = dialog;
+      dlgPlaceModeless(dialog, DLG_PLACE_SYMBOL, 1);
+      // Every showing starts at the copyright sign (the first special
+      // character in the special mode).
+      dlgSelectSymbolCode(s, 169);
+      if (s->special) s->code = 32;
+    } else if (s == g_open) {
+      dlgPlaceModeless(dialog, DLG_PLACE_SYMBOL, 0);
+      g_open = nullptr;
+      gxFreeDialogData(s->items, s->itemCount);
+      s->items = nullptr;
+      s->fonts.clear();
+      s->entries.clear();
+      s->window = HWND();
+    }
+    return 0;
+  }
   if (message == WM_COMMAND) {
     const int32_t control = LOWORD(wParam);
     if (control == IDCANCEL) return 1;
@@ -221,15 +249,21 @@ LRESULT dlgInsertSymbolProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam
 }
 
 int32_t dlgInsertSymbol(VIEWSTR* view, HWND) {
-  if (g_open) return 0;
+  if (g_open) {
+    // Open already: it takes the focus.
+    if (g_open->window) SetFocus(g_open->window);
+    return 0;
+  }
   int32_t count = 0;
   GXGENDIALOGSTR* items = gxLoadDialogData(Res(), DLG_INSERT_SYMBOL, &count);
   if (!items || count < ISI_COUNT) {
     gxFreeDialogData(items, count);
     return 0;
   }
-  INSSYMBOLSTR s{};
+  g_state = INSSYMBOLSTR{};
+  INSSYMBOLSTR& s = g_state;
   s.items = items;
+  s.itemCount = count;
   s.rememberedFormat = -1;
   s.charSet = 1;
   s.code = 169;
@@ -247,16 +281,21 @@ int32_t dlgInsertSymbol(VIEWSTR* view, HWND) {
   s.cellWidth = items[ISI_GRID].lower / 32;
   s.cellHeight = items[ISI_GRID].upper / 7;
   dlgApplySymbolFont(&s, g_lastEntry);
-  dlgSelectSymbolCode(&s, 169);
-  if (s.special) s.code = 32;
   EnableAll(&s);
   g_open = &s;
-  gxGenDialogBox(Res(), DLG_INSERT_SYMBOL, mnhWndFrame, dlgInsertSymbolProc, items, count,
-                 reinterpret_cast<intptr_t>(&s));
-  g_open = nullptr;
-  gxFreeDialogData(items, count);
+  const HWND window = gxGenCreateDialog(Res(), DLG_INSERT_SYMBOL, mnhWndFrame, dlgInsertSymbolProc, items, count,
+                                        reinterpret_cast<intptr_t>(&s));
+  if (!window && g_open == &s) {
+    g_open = nullptr;
+    gxFreeDialogData(items, count);
+    s.items = nullptr;
+    return 0;
+  }
   return 1;
 }
+
+int32_t dlgInsertSymbolOpen() { return g_open ? 1 : 0; }
+HWND dlgInsertSymbolWindow() { return g_open ? g_open->window : HWND(); }
 
 void dlgRefreshInsertSymbol(DOCUMENTSTR* document, VIEWSTR* view) {
   INSSYMBOLSTR* s = g_open;

@@ -5,8 +5,8 @@
 // document. The grid is the dialog's owner-drawn item: a click selects the
 // cell under the pointer, and the grid's keys move the current cell.
 //
-// The headless dialog service runs a dialog to its end in one call, so the
-// modeless dialog lives for the length of dlgInsertSymbol.
+// The dialog is modeless: it stays open beside the program after
+// dlgInsertSymbol returns, until Close.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +31,7 @@ enum : int32_t { IS_KEY_END = 0x23, IS_KEY_HOME = 0x24, IS_KEY_LEFT = 0x25, IS_K
 struct INSSYMBOLSTR {
   HWND window;
   GXGENDIALOGSTR* items;
+  int32_t itemCount;
   int32_t cellWidth, cellHeight;  // pixels
   int32_t code;                   // the current code, 32 and up
   int32_t buttonDown;
@@ -48,9 +49,12 @@ struct INSSYMBOLSTR {
   DOCUMENTSTR* document;
 };
 
-// Opens the dialog; when it is open already 0 (its window takes the
-// focus), else 1 after it ran.
+// Opens the dialog; 1 when it opened; when it is open already 0 (its
+// window takes the focus).
 int32_t dlgInsertSymbol(VIEWSTR* view, HWND window);
+// 1 while the dialog is open; its window (null when closed).
+int32_t dlgInsertSymbolOpen();
+HWND dlgInsertSymbolWindow();
 // Follows the active document (a template document counts as none); the
 // controls are enabled while there is one.
 void dlgRefreshInsertSymbol(DOCUMENTSTR* document, VIEWSTR* view);

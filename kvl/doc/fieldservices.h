@@ -9,6 +9,7 @@
 #include "win32/wintypes.h"
 
 struct DOCUMENTSTR;
+struct OBJECTSTR;
 struct TEXTPOSSTR;
 struct TEXTSTORESTR;
 struct VIEWSTR;
@@ -71,5 +72,7 @@ struct DLGFIELDHOOKS {
   int32_t (*insertPlaceholderText)(VIEWSTR* view, int32_t select);
   // The Insert Field dialog follows a changed merge source.
   void (*refreshInsertField)(DOCUMENTSTR* document, VIEWSTR* view, int32_t force);
+  // The address block's frames of the current design side by role.
+  int32_t (*findDesignTextFrames)(VIEWSTR* view, OBJECTSTR** first, OBJECTSTR** second, OBJECTSTR** third);
 };
 inline DLGFIELDHOOKS dlgFieldHooks{};

@@ -16,6 +16,7 @@
 #include "doc/document.h"
 #include "doc/fmttables.h"
 #include "doc/objects.h"
+#include "doc/objtypes.h"
 #include "doc/pages.h"
 #include "doc/services.h"
 #include "doc/tablegrid.h"
@@ -912,6 +913,42 @@ int32_t docPerformObjectOrder(int32_t kind, UNDOSTR* r) {
 // ---------------------------------------------------------------------------
 // Object copies
 
+namespace {
+
+// The pieces of each paragraph of a store whose line was aligned.
+struct AlignedLines {
+  PARAGRAPHSTR* paragraph;
+  std::vector<int32_t> pieces;
+};
+
+std::vector<AlignedLines> NoteAlignedLines(const TEXTSTORESTR* store) {
+  std::vector<AlignedLines> out;
+  for (PARAGRAPHSTR* p = store ? store->first : nullptr; p; p = p->next) {
+    AlignedLines a{p, {}};
+    for (int32_t q = 0; p->runs && q < p->runCount; ++q)
+      if ((p->runs[q].flags & TR_STRETCH_START) && (p->runs[q].flags & TR_ALIGNED)) a.pieces.push_back(q);
+    if (!a.pieces.empty()) out.push_back(std::move(a));
+  }
+  return out;
+}
+
+// Aligns again the noted lines that laying out left unaligned; a
+// paragraph that is gone or a piece that no longer starts a line is
+// passed over.
+void RealignLines(TEXTSTORESTR* store, const std::vector<AlignedLines>& noted) {
+  if (!store) return;
+  for (const AlignedLines& a : noted) {
+    PARAGRAPHSTR* p = store->first;
+    while (p && p != a.paragraph) p = p->next;
+    if (!p || !p->runs) continue;
+    for (int32_t q : a.pieces)
+      if (q < p->runCount && (p->runs[q].flags & TR_STRETCH_START) && !(p->runs[q].flags & TR_ALIGNED))
+        txtAlignLine(store, p, q);
+  }
+}
+
+}  // namespace
+
 int32_t docUndoObjectCopies(VIEWSTR* view, int32_t kind) {
   if (!view || !view->document || docUndoFamily(kind) != UF_COPIES) return 0;
   DOCUMENTSTR* d = view->document;
@@ -1006,7 +1043,15 @@ int32_t docPerformObjectCopies(int32_t kind, UNDOSTR* r) {
     // text is laid out once more in them, which also gives the section
     // formats it shares with the edited object back the column tops of
     // its own lines. Then the text around it flows again.
-    if (c->type == OBJ_TEXTFRAME) txtReformatObject(view, c, 1);
+    if (c->type == OBJ_TEXTFRAME) {
+      // Lines are aligned when they are first drawn or measured, and the
+      // mark is kept with them: the lines the copy had aligned are aligned
+      // again, so the frame comes back exactly as it was kept.
+      TEXTSTORESTR* store = static_cast<TEXTFRAMESTR*>(c)->store;
+      const std::vector<AlignedLines> aligned = NoteAlignedLines(store);
+      txtReformatObject(view, c, 1);
+      RealignLines(store, aligned);
+    }
     objReflowAround(d, c);
     // The pair changes places: the record now holds the edited object.
     r->objects[i] = c;

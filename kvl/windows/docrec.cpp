@@ -2,6 +2,7 @@
 // creating, placing and freeing views.
 #include "windows/docrec.h"
 #include "windows/shellstate.h"
+#include "windows/viewui.h"
 
 #include <cstring>
 
@@ -144,6 +145,10 @@ int32_t winFreeView(VIEWSTR* view) {
     view->dc = nullptr;
     view->dcHolds = 0;
   }
+  // Insert Field and Insert Symbol stay open beside the program and act on
+  // the view last activated: they must not keep this one. The next view
+  // activated gives them their target again.
+  winRetargetModelessDialogs(nullptr, nullptr);
   // Its undo steps would restore this view's selection: they go with it.
   docClearUndoOfView(view);
   // The document's other views stay listed.

@@ -9,6 +9,7 @@
 #include <deque>
 #include <fstream>
 #include <mutex>
+#include <new>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -215,6 +216,42 @@ bool ParseId(const std::string& s, Step* step) {
   return true;
 }
 
+// The actions of a dialog step ("set 13 120; pick 11 1; ok"); with
+// needEnd the step must end with ok or cancel, else the end may be left
+// out (answer -1).
+bool ParseActions(const std::string& text, Step* step, bool needEnd) {
+  std::stringstream ss(text);
+  std::string part;
+  bool ended = false;
+  step->answer = -1;
+  while (std::getline(ss, part, ';')) {
+    std::string p = Trim(part);
+    if (p.empty() || ended) return false;
+    if (p == "ok" || p == "cancel") {
+      step->answer = p == "ok" ? 1 : 0;
+      ended = true;
+      continue;
+    }
+    std::stringstream ws(p);
+    DialogAction a;
+    ws >> a.verb;
+    if (a.verb != "set" && a.verb != "pick" && a.verb != "press" && a.verb != "text") return false;
+    if (!(ws >> a.item)) return false;
+    if (a.verb == "text") {
+      std::string rest;
+      std::getline(ws, rest);
+      a.text = Trim(rest);
+      step->actions.push_back(a);
+      continue;
+    }
+    if (a.verb != "press" && !(ws >> a.value)) return false;
+    std::string rest;
+    if (ws >> rest) return false;
+    step->actions.push_back(a);
+  }
+  return ended || !needEnd;
+}
+
 bool ParseLine(const std::string& raw, Step* step) {
   std::string line = Trim(raw);
   step->line = line;
@@ -232,35 +269,7 @@ bool ParseLine(const std::string& raw, Step* step) {
     if (colon == std::string::npos) return false;
     step->kind = "dialog";
     if (!ParseId(line.substr(7, colon - 7), step)) return false;
-    std::stringstream ss(line.substr(colon + 1));
-    std::string part;
-    bool ended = false;
-    while (std::getline(ss, part, ';')) {
-      std::string p = Trim(part);
-      if (p.empty() || ended) return false;
-      if (p == "ok" || p == "cancel") {
-        step->answer = p == "ok" ? 1 : 0;
-        ended = true;
-        continue;
-      }
-      std::stringstream ws(p);
-      DialogAction a;
-      ws >> a.verb;
-      if (a.verb != "set" && a.verb != "pick" && a.verb != "press" && a.verb != "text") return false;
-      if (!(ws >> a.item)) return false;
-      if (a.verb == "text") {
-        std::string rest;
-        std::getline(ws, rest);
-        a.text = Trim(rest);
-        step->actions.push_back(a);
-        continue;
-      }
-      if (a.verb != "press" && !(ws >> a.value)) return false;
-      std::string rest;
-      if (ws >> rest) return false;
-      step->actions.push_back(a);
-    }
-    return ended;
+    return ParseActions(line.substr(colon + 1), step, true);
   }
   return false;
 }
@@ -491,7 +500,7 @@ GXGENDIALOGSTR* gxLoadDialogData(HINSTANCE module, uint32_t id, int32_t* count) 
 namespace {
 // One scripted action on the dialog's items; a change reaches the
 // procedure as its notification, a set on an owner-drawn item as a click.
-void RunAction(uint32_t id, GXGENDLGPROC proc, GXGENDIALOGSTR* items, int32_t count, intptr_t state,
+void RunAction(HWND dialog, uint32_t id, GXGENDLGPROC proc, GXGENDIALOGSTR* items, int32_t count, intptr_t state,
                const DialogAction& a, const OwnerDrawn& drawn) {
   const std::string name = "dialog " + std::to_string(id) + ": ";
   if (a.verb == "press") {
@@ -505,7 +514,7 @@ void RunAction(uint32_t id, GXGENDLGPROC proc, GXGENDIALOGSTR* items, int32_t co
     }
     gxw::TraceLine(name + "press " + std::to_string(a.item));
     constexpr uint32_t kPressed = 5;
-    proc(nullptr, WM_COMMAND, static_cast<WPARAM>(static_cast<uint16_t>(a.item) | (kPressed << 16)),
+    proc(dialog, WM_COMMAND, static_cast<WPARAM>(static_cast<uint16_t>(a.item) | (kPressed << 16)),
          static_cast<LPARAM>(state));
     return;
   }
@@ -552,9 +561,9 @@ void RunAction(uint32_t id, GXGENDLGPROC proc, GXGENDIALOGSTR* items, int32_t co
   if (drawn.Has(a.item)) {
     const uint64_t packed = static_cast<uint64_t>(a.value);
     n.point = POINT{static_cast<int32_t>(packed & 0xFFFF), static_cast<int32_t>((packed >> 16) & 0xFFFF)};
-    proc(nullptr, GXDLG_POINTER, static_cast<WPARAM>(static_cast<uint32_t>(it.control)), reinterpret_cast<LPARAM>(&n));
+    proc(dialog, GXDLG_POINTER, static_cast<WPARAM>(static_cast<uint32_t>(it.control)), reinterpret_cast<LPARAM>(&n));
   } else if (changed) {
-    proc(nullptr, GXDLG_ITEMCHANGED, static_cast<WPARAM>(a.item), reinterpret_cast<LPARAM>(&n));
+    proc(dialog, GXDLG_ITEMCHANGED, static_cast<WPARAM>(a.item), reinterpret_cast<LPARAM>(&n));
   }
 }
 }  // namespace
@@ -576,7 +585,7 @@ int32_t gxGenDialogBox(HINSTANCE module, uint32_t id, HWND owner, GXGENDLGPROC p
     return 1;
   }
   for (const DialogAction& a : step.actions) {
-    RunAction(id, proc, items, count, state, a, drawn);
+    RunAction(HWND(), id, proc, items, count, state, a, drawn);
     choices.Refresh();
     drawn.Draw();  // the dialog shows what the action changed
   }
@@ -609,4 +618,159 @@ void gxFreeDialogData(GXGENDIALOGSTR* items, int32_t count) {
   if (!items) return;
   for (int32_t i = 0; i < count; ++i) std::free(items[i].text);
   std::free(items);
+}
+
+// ---------------------------------------------------------------------------
+// Modeless dialogs: a window of the library's own class per dialog, alive
+// until its procedure ends it or the window is destroyed.
+
+namespace {
+
+constexpr char16_t kModelessClass[] = u"GXGENMODELESS";
+constexpr int32_t kModelessWidth = 420, kModelessHeight = 300;
+
+struct Modeless {
+  HWND window;
+  uint32_t id;
+  GXGENDLGPROC proc;
+  GXGENDIALOGSTR* items;
+  int32_t count;
+  intptr_t state;
+  OwnerDrawn* drawn;
+  ListChoices* choices;
+  bool closing;
+};
+std::vector<Modeless*> g_modeless;  // the thread that runs the dialogs
+
+Modeless* FindModeless(HWND window) {
+  for (Modeless* m : g_modeless)
+    if (m->window == window) return m;
+  return nullptr;
+}
+
+// The end of a modeless dialog: its procedure hears it is closing (1139)
+// once, then its window goes.
+void CloseModeless(Modeless* m) {
+  if (m->closing) return;
+  m->closing = true;
+  gxw::TraceLine("dialog " + std::to_string(m->id) + " closes");
+  if (m->proc) m->proc(m->window, GXDLG_CLOSING, 0, static_cast<LPARAM>(m->state));
+  DestroyWindow(m->window);
+}
+
+// A command to the dialog: control 1 or 2 answered nonzero ends it.
+LRESULT ModelessCommand(Modeless* m, WPARAM wParam) {
+  const int32_t control = LOWORD(wParam);
+  const LRESULT r = m->proc ? m->proc(m->window, WM_COMMAND, wParam, static_cast<LPARAM>(m->state))
+                            : (control == 1 || control == 2);
+  if ((control == 1 || control == 2) && r) CloseModeless(m);
+  return r;
+}
+
+void RunModelessStep(Modeless* m, const Step& step) {
+  const HWND window = m->window;
+  for (const DialogAction& a : step.actions) {
+    RunAction(window, m->id, m->proc, m->items, m->count, m->state, a, *m->drawn);
+    if (!IsWindow(window) || !FindModeless(window)) return;  // the procedure ended it
+    m->choices->Refresh();
+    m->drawn->Draw();
+  }
+  // "ok" and "cancel" press the dialog's controls 1 and 2.
+  if (step.answer >= 0) {
+    constexpr uint32_t kPressed = 5;
+    ModelessCommand(m, static_cast<WPARAM>((step.answer ? 1u : 2u) | (kPressed << 16)));
+  }
+}
+
+LRESULT ModelessProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  Modeless* m = FindModeless(window);
+  if (!m) return DefWindowProc(window, message, wParam, lParam);
+  switch (message) {
+    case WM_COMMAND:
+      return ModelessCommand(m, wParam);
+    case WM_DESTROY: {
+      if (!m->closing) {
+        m->closing = true;
+        if (m->proc) m->proc(window, GXDLG_CLOSING, 0, static_cast<LPARAM>(m->state));
+      }
+      g_modeless.erase(std::remove(g_modeless.begin(), g_modeless.end(), m), g_modeless.end());
+      delete m->drawn;
+      delete m->choices;
+      delete m;
+      return 0;
+    }
+    default:
+      // Other messages (the program's own) go to the procedure as they come.
+      if (message >= WM_USER && m->proc) return m->proc(window, message, wParam, lParam);
+      return DefWindowProc(window, message, wParam, lParam);
+  }
+}
+
+}  // namespace
+
+HWND gxGenCreateDialog(HINSTANCE module, uint32_t id, HWND owner, GXGENDLGPROC proc, GXGENDIALOGSTR* items,
+                       int32_t count, intptr_t state) {
+  (void)owner;
+  gxw::EnsureScriptFromEnv();
+  if (!gxClassExists(kModelessClass)) {
+    GXWNDCLASS cls{};
+    cls.proc = ModelessProc;
+    cls.instance = module;
+    cls.className = kModelessClass;
+    if (!gxRegisterClass(&cls)) return HWND();
+  }
+  auto* m = new (std::nothrow) Modeless{};
+  if (!m) return HWND();
+  const RECT rect{0, 0, kModelessWidth, kModelessHeight};
+  m->id = id;
+  m->proc = proc;
+  m->items = items;
+  m->count = count;
+  m->state = state;
+  m->drawn = new (std::nothrow) OwnerDrawn(id, GXDLGPROCARGS{proc, items, count, state});
+  m->choices = new (std::nothrow) ListChoices(items, count);
+  if (!m->drawn || !m->choices) {
+    delete m->drawn;
+    delete m->choices;
+    delete m;
+    return HWND();
+  }
+  m->window = gxCreateWindow(kModelessClass, u"", WS_VISIBLE, &rect, HWND(), 0, module, nullptr);
+  if (!m->window) {
+    delete m->drawn;
+    delete m->choices;
+    delete m;
+    return HWND();
+  }
+  g_modeless.push_back(m);
+  gxw::TraceLine("dialog " + std::to_string(id) + " opens modeless");
+  const HWND window = m->window;
+  if (proc) proc(window, GXDLG_SHOWN, 0, static_cast<LPARAM>(state));
+  if (!IsWindow(window) || !FindModeless(window)) return HWND();
+  m->drawn->Draw();
+  // A step queued for the dialog is its user's first actions.
+  Step step;
+  if (TakeStep("dialog", id, &step)) RunModelessStep(m, step);
+  return window;
+}
+
+BOOL gxGenEndDialog(HWND dialog, int32_t result) {
+  (void)result;
+  Modeless* m = FindModeless(dialog);
+  if (!m) return 0;
+  CloseModeless(m);
+  return 1;
+}
+
+BOOL gxIsModelessDialog(HWND dialog) { return FindModeless(dialog) ? 1 : 0; }
+
+BOOL gxTestDialogActions(HWND dialog, const char* actions) {
+  Modeless* m = FindModeless(dialog);
+  if (!m || !actions) return 0;
+  Step step;
+  step.kind = "dialog";
+  step.id = m->id;
+  if (!ParseActions(actions, &step, false)) return 0;
+  RunModelessStep(m, step);
+  return 1;
 }

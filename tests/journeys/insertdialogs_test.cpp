@@ -23,14 +23,18 @@
 #include "dialogs/counterdlg.h"
 #include "dialogs/insertfielddlg.h"
 #include "dialogs/symboldlg.h"
+#include "designs/designcmds.h"
+#include "designs/designs.h"
 #include "doc/document.h"
 #include "doc/view.h"
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
+#include "gxwin/gxtest.h"
 #include "labelframe.h"
 #include "samplejourney.h"
 #include "store/undo.h"
 #include "text/layout.h"
+#include "windows/viewcommand.h"
 #include "text/textedit.h"
 
 namespace {
@@ -102,7 +106,12 @@ std::string Numbered(const char* stem, int i) {
 
 class InsertDialogsJourney : public SampleJourney {
  protected:
-  InsertDialogsJourney() : SampleJourney("insertdialogs") {}
+  InsertDialogsJourney() : SampleJourney("insertdialogs") {
+    // The insert dialogs stay open beside the program: one left open by
+    // an earlier journey is closed first.
+    if (dlgInsertFieldOpen()) gxGenEndDialog(dlgInsertFieldWindow(), 0);
+    if (dlgInsertSymbolOpen()) gxGenEndDialog(dlgInsertSymbolWindow(), 0);
+  }
 };
 
 TEST_F(InsertDialogsJourney, FieldsCounterSymbolAndAddressPrintOnEveryRecordsLabel) {
@@ -175,6 +184,9 @@ TEST_F(InsertDialogsJourney, FieldsCounterSymbolAndAddressPrintOnEveryRecordsLab
 
   // The address block: Name and City mapped by their names.
   ASSERT_TRUE(gxScriptAdd("dialog 2216: ok"));
+  // The label holding the frames is the design being edited, as after a
+  // click on it: its address frame is found by its role.
+  ASSERT_EQ(mfSetCurrentCell(d->layoutSet, v, address->layout, address->block, address->design, 0, 0, 0, 1, 0, 0), 1);
   ASSERT_EQ(dlgAddressBlock(v, nullptr), 1);
   EXPECT_EQ(FieldKinds(address), (std::vector<int32_t>{MRG_FIELD_MERGE, MRG_FIELD_MERGE}));
   EXPECT_EQ(gxScriptPending(), 0u);
@@ -212,6 +224,104 @@ TEST_F(InsertDialogsJourney, FieldsCounterSymbolAndAddressPrintOnEveryRecordsLab
       if (j != i) { EXPECT_FALSE(Has(page, Numbered("Guestname", j))) << page; }
   }
   EXPECT_TRUE(Has(pages[0], "No.1000")) << pages[0];
+}
+
+// The two insert dialogs opened from their commands in the design view
+// stay open beside it: a merge field and a symbol go in while they are
+// open, each as one undo step; undone, the document saves as it did
+// before; closed, they are gone, and the second opening of Insert Symbol
+// while it is open only gives it the focus. The commands go to the view's
+// command dispatcher as its menu sends them.
+TEST_F(InsertDialogsJourney, InsertFieldAndSymbolStayOpenFromTheirCommands) {
+  ASSERT_TRUE(kvtest::WriteFile(dir_ + "/summer.kvd", sample_));
+  VIEWSTR* v = Open(dir_ + "/summer.kvd");
+  ASSERT_NE(v, nullptr);
+  DOCUMENTSTR* d = v->document;
+  mrgSetDefaultFieldList(d);
+  ASSERT_TRUE(AddLabelTextFrame(d, u"Guest ", kX, kY, kW, kH));
+  TEXTFRAMESTR* guest = Frame(d, u"Guest ");
+  ASSERT_NE(guest, nullptr);
+  EditAtEnd(v, guest);
+  txtFormatStoreFully(guest->store, v, 0);
+  ASSERT_EQ(Save(v, dir_ + "/before.kvd"), 1);
+
+  winViewCommand(v, 587, 0, 0);  // Insert Merge Fields...
+  ASSERT_EQ(dlgInsertFieldOpen(), 1);
+  const HWND field = dlgInsertFieldWindow();
+  ASSERT_TRUE(gxTestDialogActions(field, "set 3 2; press 1"));
+  EXPECT_EQ(FieldKinds(guest), std::vector<int32_t>{MRG_FIELD_MERGE});
+  EXPECT_EQ(dlgInsertFieldOpen(), 1);
+  int32_t kind = -1;
+  ASSERT_NE(docNewestUndo(&kind), nullptr);
+  EXPECT_EQ(kind, 51);
+  ASSERT_EQ(gxUndo(nullptr), 1);
+  EXPECT_TRUE(FieldKinds(guest).empty());
+  ASSERT_EQ(Save(v, dir_ + "/undone.kvd"), 1);
+  EXPECT_TRUE(kvtest::ReadFile(dir_ + "/undone.kvd") == kvtest::ReadFile(dir_ + "/before.kvd"))
+      << "undo did not give back the saved bytes";
+  ASSERT_TRUE(gxTestDialogActions(field, "cancel"));
+  EXPECT_EQ(dlgInsertFieldOpen(), 0);
+
+  EditAtEnd(v, guest);
+  winViewCommand(v, 586, 0, 0);  // Insert Symbol...
+  ASSERT_EQ(dlgInsertSymbolOpen(), 1);
+  const HWND symbol = dlgInsertSymbolWindow();
+  winViewCommand(v, 586, 0, 0);
+  EXPECT_EQ(dlgInsertSymbolWindow(), symbol);
+  ASSERT_TRUE(gxTestDialogActions(symbol, "set 0 0; set 1 5308543; press 1"));  // the copyright sign
+  const PARAGRAPHSTR* p = guest->store->first;
+  EXPECT_EQ(std::u16string(p->text, p->length).find(u'\u00A9') != std::u16string::npos, true);
+  ASSERT_NE(docNewestUndo(&kind), nullptr);
+  EXPECT_EQ(kind, 111);
+  ASSERT_TRUE(gxTestDialogActions(symbol, "cancel"));
+  EXPECT_EQ(dlgInsertSymbolOpen(), 0);
+  EXPECT_EQ(gxScriptUnscripted(), 0);
+}
+
+// The frames of the current design found by their role: the last frame
+// of each role wins; a design without any gets a new empty frame of role
+// 4 inside its label, in the design's own cell; the Create Text Frame
+// command's frame holds "Your Text Here".
+TEST_F(InsertDialogsJourney, AddressFramesAreFoundByRoleOrMade) {
+  ASSERT_TRUE(kvtest::WriteFile(dir_ + "/summer.kvd", sample_));
+  VIEWSTR* v = Open(dir_ + "/summer.kvd");
+  ASSERT_NE(v, nullptr);
+  DOCUMENTSTR* d = v->document;
+  ASSERT_TRUE(AddLabelTextFrame(d, u"First four", kX, kY, kW, kH));
+  ASSERT_TRUE(AddLabelTextFrame(d, u"Second four", kX, kY + 400, kW, kH));
+  ASSERT_TRUE(AddLabelTextFrame(d, u"Name eight", kX, kY + 800, kW, kH));
+  TEXTFRAMESTR* a = Frame(d, u"First four");
+  TEXTFRAMESTR* b = Frame(d, u"Second four");
+  TEXTFRAMESTR* n = Frame(d, u"Name eight");
+  ASSERT_TRUE(a && b && n);
+  ASSERT_EQ(mfSetCurrentCell(d->layoutSet, v, a->layout, a->block, a->design, 0, 0, 0, 1, 0, 0), 1);
+  OBJECTSTR* found[3] = {};
+  // No frame has a role yet: a new one is made with role 4.
+  ASSERT_EQ(artFindDesignTextFrames(v, &found[0], &found[1], &found[2]), 1);
+  ASSERT_NE(found[0], nullptr);
+  EXPECT_TRUE(found[0] != a && found[0] != b && found[0] != n);
+  EXPECT_EQ(found[0]->designFlags & 12u, 4u);
+  EXPECT_EQ(found[0]->type, OBJ_TEXTFRAME);
+  EXPECT_EQ(found[0]->block, a->block);
+  EXPECT_EQ(found[0]->design, a->design);
+  EXPECT_EQ(found[1], nullptr);
+  EXPECT_EQ(found[2], nullptr);
+  OBJECTSTR* made = found[0];
+  made->designFlags &= ~12u;
+  // Roles given: of two frames of role 4 the later in the page's list wins.
+  a->designFlags |= 4;
+  b->designFlags |= 4;
+  n->designFlags |= 8;
+  ASSERT_EQ(artFindDesignTextFrames(v, &found[0], &found[1], &found[2]), 1);
+  OBJECTSTR* later = nullptr;
+  for (OBJECTSTR* o = d->pages[a->page].firstObject; o; o = o->next)
+    if (o == a || o == b) later = o;
+  EXPECT_EQ(found[0], later);
+  EXPECT_EQ(found[1], n);
+  EXPECT_EQ(found[2], nullptr);
+
+  ASSERT_EQ(artInsertPlaceholderText(v, 1), 1);
+  EXPECT_NE(Frame(d, u"Your Text Here"), nullptr);
 }
 
 }  // namespace

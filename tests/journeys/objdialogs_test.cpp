@@ -22,6 +22,7 @@
 #include "doc/objtypes.h"
 #include "doc/pages.h"
 #include "doc/view.h"
+#include "designs/designs.h"
 #include "canvas/objselect.h"
 #include "gxwin/gxtest.h"
 #include "kvos/utf.h"
@@ -56,6 +57,16 @@ std::string Hex(const std::string& s) {
     out += b;
   }
   return out;
+}
+
+// Where two saved files first differ, for a failure's message.
+std::string FirstDifference(const std::string& a, const std::string& b) {
+  size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  if (i == a.size() && i == b.size()) return "the same";
+  const size_t from = i < 8 ? 0 : i - 8;
+  return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size()) + ", first difference at " +
+         std::to_string(i) + ": " + Hex(a.substr(from, 24)) + "/ " + Hex(b.substr(from, 24));
 }
 
 // The offset of an object's record in a saved file: its head holds the
@@ -241,15 +252,22 @@ TEST_F(ObjectDialogsJourney, TransparencyOfTwoRectanglesAndItsUndo) {
 }
 
 TEST_F(ObjectDialogsJourney, BorderColourOfAFrameAndThePictureAndItsUndo) {
-  // A frame drawn with the frame tool just below the sample's picture, in
-  // the same design, so that both can be selected together.
+  // The sample's picture lies in the tray card's design: that design is
+  // made current, as a click on its label does, and a frame is drawn with
+  // the frame tool just below the picture, so both belong to the design
+  // being edited and can be selected together. (A selection reaching into
+  // a design that is not current is let go of after every command.)
   auto* picture = static_cast<PICTURESTR*>(Nth(OBJ_PICTURE, 0));
   ASSERT_NE(picture, nullptr);
+  ASSERT_EQ(mfSetCurrentCell(tree_.set, view_, picture->layout, picture->block, picture->design, 0, 1, 1, 0, 1, 1),
+            1);
   const int32_t below = picture->y + picture->height;
   TEXTFRAMESTR* frame =
       DrawFrame(POINT{picture->x, below + 120}, POINT{picture->x + picture->width, below + 720});
   ASSERT_NE(frame, nullptr);
-  ASSERT_NE(picture, nullptr);
+  ASSERT_EQ(frame->layout, picture->layout);
+  ASSERT_EQ(frame->block, picture->block);
+  ASSERT_EQ(frame->design, picture->design);
   // The frame gets a line of 67 all round; the picture has none.
   Select({frame});
   ASSERT_EQ(txtLineWidthCommand(view_, 4), 1);
@@ -262,12 +280,13 @@ TEST_F(ObjectDialogsJourney, BorderColourOfAFrameAndThePictureAndItsUndo) {
   Command(521);
   EXPECT_EQ(gxScriptPending(), 0u);
   EXPECT_TRUE(Save() == before);
+  // Cancel leaves the selection as it was.
+  EXPECT_EQ(view_->selectedCount, 2);
+  EXPECT_TRUE(frame->state & OS_SELECTED);
+  EXPECT_TRUE(picture->state & OS_SELECTED);
 
   // A colour for the four sides: the frame's lines and the picture's
-  // (still no lines) take it, nothing else of them changes. Both are
-  // chosen again: a cancelled Borders on the sample leaves only one of
-  // them selected, a fault not yet found.
-  Select({frame, picture});
+  // (still no lines) take it, nothing else of them changes.
   Answer("dialog 2019: set 2 4; ok");
   Command(521);
   EXPECT_EQ(gxScriptPending(), 0u);
@@ -288,19 +307,13 @@ TEST_F(ObjectDialogsJourney, BorderColourOfAFrameAndThePictureAndItsUndo) {
   EXPECT_EQ(Changed(before, f0, after, f1, kHead + kFramed), colours);
   EXPECT_EQ(Changed(before, p0, after, p1, kHead + kFramed), colours);
   for (size_t at : colours) EXPECT_EQ(static_cast<uint8_t>(after[p1 + at]), 4) << at;
+  EXPECT_EQ(after.size(), before.size());
 
-  Command(336);  // Undo
-  // The boxes come back as they were. The rest of the drawn frame's record
-  // (its text's placement) is not compared: after Borders and its undo an
-  // empty new frame stores its text's place differently, a fault not yet
-  // found.
+  // Undo gives back the saved bytes, the empty frame's text and the
+  // placement of its lines included.
+  Command(336);
   const std::string undone = Save();
-  const size_t f2 = FindRecord(undone, frame), p2 = FindRecord(undone, picture);
-  ASSERT_NE(f2, std::string::npos);
-  ASSERT_NE(p2, std::string::npos);
-  EXPECT_EQ(Changed(before, f0, undone, f2, kHead + kFramed), std::vector<size_t>{});
-  EXPECT_EQ(Changed(before, p0, undone, p2, kHead + kFramed), std::vector<size_t>{});
-  EXPECT_EQ(undone.size(), before.size());
+  EXPECT_TRUE(undone == before) << FirstDifference(before, undone);
 }
 
 }  // namespace

@@ -12,7 +12,9 @@
 
 #include "data/fields.h"
 #include "data/merge.h"
+#include "dialogs/modeless.h"
 #include "gxmemman/pool.h"
+#include "gxwin/gxtest.h"
 #include "insertdoc.h"
 #include "store/undo.h"
 
@@ -151,6 +153,55 @@ TEST(InsertFieldDialog, WithoutADocumentNothingCanBeInserted) {
   ASSERT_TRUE(gxScriptAdd("dialog 2133: set 1 2; press 1; cancel"));
   EXPECT_EQ(dlgInsertFieldDialog(doc.d, &doc.view, 3), 1);
   EXPECT_EQ(doc.Text(), before);
+}
+
+// The dialog is modeless: it stays open after the command, a second
+// opening does nothing, each Insert while it is open is one insertion, it
+// follows the active document (none: nothing can be inserted), and Close
+// ends it, keeping its place for the next showing.
+TEST(InsertFieldDialog, ItStaysOpenBesideTheProgramUntilClose) {
+  Doc doc;
+  mrgSetDefaultFieldList(doc.d);
+  ASSERT_EQ(dlgInsertFieldDialog(doc.d, &doc.view, 2), 1);
+  EXPECT_EQ(gxScriptUnscripted(), 0);
+  ASSERT_EQ(dlgInsertFieldOpen(), 1);
+  const HWND window = dlgInsertFieldWindow();
+  ASSERT_TRUE(window);
+  EXPECT_TRUE(IsWindow(window));
+  EXPECT_EQ(dlgInsertFieldDialog(doc.d, &doc.view, 1), 0);
+  EXPECT_EQ(dlgInsertFieldWindow(), window);
+
+  ASSERT_TRUE(gxTestDialogActions(window, "set 3 2; press 1"));
+  ASSERT_TRUE(gxTestDialogActions(window, "set 3 4; ok"));  // Insert keeps it open
+  EXPECT_EQ(doc.FieldKinds(), (std::vector<int32_t>{MRG_FIELD_MERGE, MRG_FIELD_MERGE}));
+  EXPECT_EQ(dlgInsertFieldOpen(), 1);
+  // Another view became active, one with no document: nothing goes in.
+  dlgRefreshInsertField(nullptr, nullptr, 0);
+  ASSERT_TRUE(gxTestDialogActions(window, "set 3 1; press 1"));
+  EXPECT_EQ(doc.FieldKinds().size(), 2u);
+  // Back to the document: the merge list is filled again.
+  dlgRefreshInsertField(doc.d, &doc.view, 0);
+  ASSERT_TRUE(gxTestDialogActions(window, "set 3 1; press 1"));
+  EXPECT_EQ(doc.FieldKinds().size(), 3u);
+
+  // Moved by the user, then closed: the place is kept.
+  RECT r{};
+  ASSERT_TRUE(GetWindowRect(window, &r));
+  MoveWindow(window, 37, 52, r.right - r.left, r.bottom - r.top, 1);
+  ASSERT_TRUE(gxTestDialogActions(window, "cancel"));
+  EXPECT_EQ(dlgInsertFieldOpen(), 0);
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_EQ(dlgModelessPlace(DLG_PLACE_FIELD).x, 37);
+  EXPECT_EQ(dlgModelessPlace(DLG_PLACE_FIELD).y, 52);
+  ASSERT_EQ(dlgInsertFieldDialog(doc.d, &doc.view, 0), 1);
+  ASSERT_TRUE(GetWindowRect(dlgInsertFieldWindow(), &r));
+  EXPECT_EQ(r.left, 37);
+  EXPECT_EQ(r.top, 52);
+  // It opens again on the page it was closed on (the merge page): Insert
+  // there puts a merge field in.
+  ASSERT_TRUE(gxTestDialogActions(dlgInsertFieldWindow(), "set 3 0; press 1; cancel"));
+  EXPECT_EQ(doc.FieldKinds().size(), 4u);
+  EXPECT_EQ(dlgInsertFieldOpen(), 0);
 }
 
 TEST(FieldChooser, TheChoiceComesBackAsANamedCode) {

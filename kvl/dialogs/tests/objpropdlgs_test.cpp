@@ -521,8 +521,9 @@ TEST(GroupDialog, TheRulesOfTheMembersEdges) {
     // Every other rule is still the default.
     for (int32_t i = 0; i < 3; ++i)
       for (int32_t e = 0; e < 4; ++e)
-        if (i != c.member || e != c.edge)
+        if (i != c.member || e != c.edge) {
           EXPECT_EQ(Rule(f.g, i, e), (std::vector<int32_t>{1, i, 0})) << i << " " << e;
+        }
   }
 }
 
@@ -591,7 +592,7 @@ TEST(GroupDialog, TheGroupsOwnFields) {
     GroupFixture f;
     f.g->byteA = 1;
     f.g->byteB = 0x80;
-    f.g->flags |= 1 | (c.nested ? OF_GROUP_MEMBER : 0);
+    f.g->flags |= 1u | (c.nested ? static_cast<uint32_t>(OF_GROUP_MEMBER) : 0u);
     Fields want = of(f.g);
     c.change(want, f.s);
     Script({c.script});

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "doc/fmttables.h"
+#include "gxwin/gxtest.h"
 #include "insertdoc.h"
 #include "store/undo.h"
 #include "text/textedit.h"
@@ -163,6 +164,34 @@ TEST(InsertSymbolDialog, ASymbolFaceChangesOnlyTheFontAndTypingGoesOnInTheText) 
   VIEWSTR objects = doc.view;
   objects.selectionMode = 3;
   EXPECT_EQ(dlgInsertSymbolChar(&objects, reinterpret_cast<LPARAM>(&s)), 0);
+}
+
+// The dialog is modeless: it stays open after the command; opening it
+// again only gives it the focus; Insert while it is open puts the current
+// character in each time; without a document its controls are off and
+// nothing goes in; Close ends it.
+TEST(InsertSymbolDialog, ItStaysOpenBesideTheProgramUntilClose) {
+  Doc doc;
+  const std::u16string before = doc.Text();
+  ASSERT_EQ(dlgInsertSymbol(&doc.view, nullptr), 1);
+  ASSERT_EQ(dlgInsertSymbolOpen(), 1);
+  const HWND window = dlgInsertSymbolWindow();
+  ASSERT_TRUE(window);
+  EXPECT_EQ(gxScriptUnscripted(), 0);
+  EXPECT_EQ(dlgInsertSymbol(&doc.view, nullptr), 0);
+  EXPECT_EQ(GetFocus(), window);
+  // All characters of the normal fonts, the cell of the copyright sign
+  // (row 4, column 9), Insert; then the cell of 'A' and Insert again.
+  ASSERT_TRUE(gxTestDialogActions(window, "set 0 0; set 1 5308543; press 1"));
+  ASSERT_TRUE(gxTestDialogActions(window, "set 1 1310734; ok"));
+  EXPECT_EQ(doc.Text(), u"\u00A9A" + before);
+  dlgRefreshInsertSymbol(nullptr, nullptr);
+  ASSERT_TRUE(gxTestDialogActions(window, "press 1"));
+  EXPECT_EQ(doc.Text(), u"\u00A9A" + before);
+  dlgRefreshInsertSymbol(doc.d, &doc.view);
+  ASSERT_TRUE(gxTestDialogActions(window, "cancel"));
+  EXPECT_EQ(dlgInsertSymbolOpen(), 0);
+  EXPECT_FALSE(IsWindow(window));
 }
 
 }  // namespace

@@ -158,6 +158,9 @@ TEST_F(DocCommands, AnswersByTheTable) {
     EXPECT_EQ(Send(id, 5), WIN_DOCCMD_HANDLED) << id;
     EXPECT_EQ(gxScriptPending(), 0u) << id << ": its dialog did not open";
   }
+  // Create Text Frame (205) made a frame: closing the project asks whether
+  // to save it; the answer is No.
+  ASSERT_TRUE(gxScriptAdd("box * -> 7"));
 }
 
 TEST_F(DocCommands, TogglesTheViewsAndTheBoardsSwitches) {

@@ -278,4 +278,76 @@ TEST_F(BoxTest, OwnerDrawnItemsAreDrawnOnAContextOfTheirOwn) {
   g_log = nullptr;
 }
 
+// A modeless dialog stays open while its procedure keeps it: it hears it
+// is shown, takes actions (queued for its id, or given while it is open),
+// keeps running after a control 1 its procedure refuses, and ends on a
+// control 2 it accepts or when its window goes, hearing it is closing
+// exactly once each time.
+struct ModelessLog {
+  std::vector<std::string> heard;
+  bool acceptOk = false;
+};
+LRESULT ModelessLogProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  ModelessLog* log = nullptr;
+  if (message == GXDLG_ITEMCHANGED)
+    log = reinterpret_cast<ModelessLog*>(reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam)->state);
+  else
+    log = reinterpret_cast<ModelessLog*>(lParam);
+  if (!log) return 0;
+  switch (message) {
+    case GXDLG_SHOWN: log->heard.push_back("shown"); return 0;
+    case GXDLG_CLOSING: log->heard.push_back("closing"); return 0;
+    case GXDLG_ITEMCHANGED: log->heard.push_back("item " + std::to_string(wParam)); return 0;
+    case WM_COMMAND: {
+      const int32_t control = LOWORD(wParam);
+      log->heard.push_back("command " + std::to_string(control));
+      return control == 2 || (control == 1 && log->acceptOk);
+    }
+    default: return 0;
+  }
+}
+
+TEST_F(BoxTest, ModelessDialogsLiveUntilTheirProcedureEndsThem) {
+  auto* items = static_cast<GXGENDIALOGSTR*>(std::calloc(2, sizeof(GXGENDIALOGSTR)));
+  ModelessLog log;
+  const auto state = reinterpret_cast<intptr_t>(&log);
+  ASSERT_TRUE(gxScriptAdd("dialog 2133: set 1 3; ok"));
+  const HWND dialog = gxGenCreateDialog(nullptr, 2133, HWND(), ModelessLogProc, items, 2, state);
+  ASSERT_TRUE(dialog);
+  // The queued step ran as it opened; OK was refused, so it stays.
+  EXPECT_EQ(log.heard, (std::vector<std::string>{"shown", "item 1", "command 1"}));
+  EXPECT_EQ(items[1].value, 3);
+  EXPECT_TRUE(gxIsModelessDialog(dialog));
+  EXPECT_EQ(gxScriptUnscripted(), 0);
+  log.heard.clear();
+  EXPECT_TRUE(gxTestDialogActions(dialog, "set 0 1; press 7"));
+  EXPECT_FALSE(gxTestDialogActions(dialog, "frobnicate 1"));
+  EXPECT_EQ(log.heard, (std::vector<std::string>{"item 0", "command 7"}));
+  log.heard.clear();
+  EXPECT_TRUE(gxTestDialogActions(dialog, "cancel"));
+  EXPECT_EQ(log.heard, (std::vector<std::string>{"command 2", "closing"}));
+  EXPECT_FALSE(IsWindow(dialog));
+  EXPECT_FALSE(gxIsModelessDialog(dialog));
+  EXPECT_FALSE(gxTestDialogActions(dialog, "ok"));
+
+  // Unscripted it simply opens; destroying its window closes it once.
+  log.heard.clear();
+  const HWND second = gxGenCreateDialog(nullptr, 2133, HWND(), ModelessLogProc, items, 2, state);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(gxScriptUnscripted(), 0);
+  DestroyWindow(second);
+  EXPECT_EQ(log.heard, (std::vector<std::string>{"shown", "closing"}));
+  // An accepted OK ends it; so does gxGenEndDialog.
+  log.heard.clear();
+  log.acceptOk = true;
+  const HWND third = gxGenCreateDialog(nullptr, 2133, HWND(), ModelessLogProc, items, 2, state);
+  EXPECT_TRUE(gxTestDialogActions(third, "ok"));
+  EXPECT_FALSE(IsWindow(third));
+  const HWND fourth = gxGenCreateDialog(nullptr, 2133, HWND(), ModelessLogProc, items, 2, state);
+  EXPECT_TRUE(gxGenEndDialog(fourth, 0));
+  EXPECT_FALSE(gxGenEndDialog(fourth, 0));
+  EXPECT_EQ(log.heard, (std::vector<std::string>{"shown", "command 1", "closing", "shown", "closing"}));
+  gxFreeDialogData(items, 2);
+}
+
 }  // namespace
