@@ -278,6 +278,40 @@ TEST_F(InsertDialogsJourney, InsertFieldAndSymbolStayOpenFromTheirCommands) {
   EXPECT_EQ(gxScriptUnscripted(), 0);
 }
 
+// The insert dialogs stay open while the project they were opened on is
+// closed: they let go of its view, so a later Insert inserts nothing and
+// touches nothing freed, and Close still ends them.
+TEST_F(InsertDialogsJourney, InsertDialogsLetGoOfAClosedProject) {
+  ASSERT_TRUE(kvtest::WriteFile(dir_ + "/summer.kvd", sample_));
+  VIEWSTR* v = Open(dir_ + "/summer.kvd");
+  ASSERT_NE(v, nullptr);
+  DOCUMENTSTR* d = v->document;
+  mrgSetDefaultFieldList(d);
+  ASSERT_TRUE(AddLabelTextFrame(d, u"Guest ", kX, kY, kW, kH));
+  TEXTFRAMESTR* guest = Frame(d, u"Guest ");
+  ASSERT_NE(guest, nullptr);
+  EditAtEnd(v, guest);
+  winViewCommand(v, 587, 0, 0);  // Insert Merge Fields...
+  ASSERT_EQ(dlgInsertFieldOpen(), 1);
+  const HWND field = dlgInsertFieldWindow();
+  winViewCommand(v, 586, 0, 0);  // Insert Symbol...
+  ASSERT_EQ(dlgInsertSymbolOpen(), 1);
+  const HWND symbol = dlgInsertSymbolWindow();
+
+  views_.clear();
+  winFreeLoadedDocument(v);
+  EXPECT_EQ(dlgInsertFieldOpen(), 1);
+  int32_t kind = -1;
+  const UNDOSTR* newest = docNewestUndo(&kind);
+  ASSERT_TRUE(gxTestDialogActions(field, "set 3 2; press 1"));
+  ASSERT_TRUE(gxTestDialogActions(symbol, "set 0 0; set 1 5308543; press 1"));
+  EXPECT_EQ(docNewestUndo(&kind), newest) << "an insert was recorded with no project open";
+  ASSERT_TRUE(gxTestDialogActions(field, "cancel"));
+  ASSERT_TRUE(gxTestDialogActions(symbol, "cancel"));
+  EXPECT_EQ(dlgInsertFieldOpen(), 0);
+  EXPECT_EQ(dlgInsertSymbolOpen(), 0);
+}
+
 // The frames of the current design found by their role: the last frame
 // of each role wins; a design without any gets a new empty frame of role
 // 4 inside its label, in the design's own cell; the Create Text Frame

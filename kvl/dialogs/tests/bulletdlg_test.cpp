@@ -199,6 +199,25 @@ TEST(BulletsDialog, TheChosenPresetIsFramedWider) {
     EXPECT_EQ(frames.frame[i], i == 20 ? 2 : 1) << "preset item " << i;
 }
 
+// A preset confirmed shows as the chosen one when the dialog opens again:
+// the stored size (points·1200/72, to the nearest unit) read back to the
+// nearest point is the preset's own size, for every preset of both kinds.
+TEST(BulletsDialog, AConfirmedPresetIsFramedWhenTheDialogOpensAgain) {
+  for (int32_t chosen = BDI_DOT_PRESETS; chosen < BDI_DIAMOND_PRESETS + 5; ++chosen) {
+    EditSession s(kTwoPlain);
+    gxSetAppRes(gxRegisterResources(&gxres_kvl));
+    AddScript("dialog 2004: set " + std::to_string(chosen) + " 1; ok");
+    EXPECT_EQ(dlgParagraphCommand(s.v.document, &s.v, s.v.editStore, DLG_PARA_PAGE_BULLETS), 1) << chosen;
+    Frames frames;
+    gxTestSetDrawnItemHook(ReadFrame, &frames);
+    AddScript("dialog 2004: cancel");
+    dlgParagraphCommand(s.v.document, &s.v, s.v.editStore, DLG_PARA_PAGE_BULLETS);
+    gxTestSetDrawnItemHook(nullptr, nullptr);
+    for (int32_t i = BDI_DOT_PRESETS; i < BDI_DIAMOND_PRESETS + 5; ++i)
+      EXPECT_EQ(frames.frame[i], i == chosen ? 2 : 1) << "chosen " << chosen << ", preset item " << i;
+  }
+}
+
 }  // namespace
 
 namespace {
