@@ -73,6 +73,7 @@ constexpr int32_t kPopupDocOptions = 3;
 constexpr int32_t kPopupBoardText = 0, kPopupBoardPointer = 1;
 // Message of a silent close (no questions).
 constexpr uint32_t kMsgCloseSilently = 1377;
+constexpr uint32_t kCmdStartupDocument = 217;  // use as the start-up document
 constexpr uint32_t kCmdPanelLogo = 4013;        // the left panel's logo
 constexpr uint32_t kMsgTabOpened = 1362;   // a left panel tab opened or closed
 constexpr uint32_t kFirstPanelTab = 3845;       // the control id of tab position 0
@@ -487,6 +488,15 @@ LRESULT winBoardProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam
       // The left panel's logo: the "home" web link (the command then goes
       // on down the route like every other).
       if (LOWORD(wParam) == kCmdPanelLogo) appOpenWebLink(mnhWndFrame, kCmdPanelLogo);
+      if (LOWORD(wParam) == kCmdStartupDocument && !(record && record->viewFrame)) {
+        // A board without a design view has no dispatcher to pass this on
+        // to: the document becomes the start-up document of the next start
+        // here.
+        if (document)
+          appUseAsStartupDocument(document->path, document->saveFileType,
+                                  document->layoutSet ? &document->layoutSet->origin : nullptr);
+        return 0;
+      }
       if (record && HIWORD(wParam) == 5) {
         // The block folder's buttons.
         const uint32_t id = LOWORD(wParam);
