@@ -23,6 +23,8 @@
 #include "canvas/objselect.h"
 #include "canvas/ruler.h"
 #include "designs/designs.h"
+#include "dialogs/insertfielddlg.h"
+#include "dialogs/symboldlg.h"
 #include "doc/document.h"
 #include "doc/layoutset.h"
 #include "doc/objects.h"
@@ -458,6 +460,8 @@ TEST_F(EveryCommandJourney, CommandsWithAnEffectThenEveryCommandOnce) {
     ASSERT_NE(name, nullptr);
     vmFree(d->mergeSourceName);
     d->mergeSourceName = name;
+    // Opening looked for the sample's own file and marked it missing.
+    d->sourceMissing = 0;
     for (const auto& [id, script] :
          {std::pair{4017u, "dialog 2215: set 0 0; ok"}, {4063u, "dialog 2215: set 0 1; ok"}}) {
       const std::string was = Saved("records");
@@ -595,10 +599,9 @@ TEST_F(EveryCommandJourney, CommandsWithAnEffectThenEveryCommandOnce) {
   // Commands whose operation is still a stand-in (docs/placeholders.md):
   // they decline, and the document stays as it was.
   const std::set<uint32_t> standIns = {153,  158,  162,  161,  160,  3809, 3808, 3810, 468, 202, 203, 3759, 123, 124,
-                                       125,  204,  205,  3747, 263,  4012, 4072, 4011, 4020, 133, 169, 132, 330,
+                                       125,  204,  3747, 263,  4012, 4072, 4011, 4020, 133, 169, 132, 330,
                                        3857, 3858, 3859, 3860, 3862, 209,  210,  212,  213,  3748, 4053, 3806,
-                                       3863, 3978, 4015, 4016, 121,  451,  566,  631,  637,  622,  4067, 4065,
-                                       4068, 4066, 4069, 3973, 9876};
+                                       3863, 3978, 4015, 4016, 121,  451,  566,  631,  637,  3973, 9876};
   // Every command the board is sent reaches the design view.
   static std::vector<WPARAM> reached;
   static WNDPROC designViewProc = nullptr;
@@ -633,6 +636,10 @@ TEST_F(EveryCommandJourney, CommandsWithAnEffectThenEveryCommandOnce) {
     if (id >= 21065 && id <= 21066) Send(id, 24);
   }
   gxSetWindowProc(tree_.window, designViewProc);
+  // Insert Field and Insert Symbol stay open beside the program after
+  // their commands: Close ends them.
+  if (dlgInsertFieldOpen()) gxGenEndDialog(dlgInsertFieldWindow(), 0);
+  if (dlgInsertSymbolOpen()) gxGenEndDialog(dlgInsertSymbolWindow(), 0);
   // The project still saves, and what it saved opens again.
   winSetToolMode(v, WIN_TOOL_POINTER, 0);
   const std::string last = Saved("last");

@@ -163,9 +163,12 @@ TEST_F(Pictures, DamagedPicturesOpenAndPaintWithoutAHangOrALargeAllocation) {
     gxScriptAdd("box * -> 1");  // a picture that cannot be shown may be reported
     kvrender::Loaded* doc = kvrender::LoadDocument(path, false, &error);
     // A document whose pictures do not load may be refused; whether it opens
-    // or not, the pictures are given up at once, and what opens paints.
+    // or not, the pictures are given up at once, and what opens paints. The
+    // pages are drawn small, so that what is measured is the pictures, not
+    // the page's own pixels.
     kvrender::Options options;
     options.pages = true;
+    options.dpi = 30;
     for (int i = 0; doc && i < 2; ++i) {
       HDC dc = kvrender::Render(doc, options, &error);
       ASSERT_NE(dc, nullptr) << error;

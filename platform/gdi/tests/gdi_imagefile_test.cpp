@@ -423,10 +423,11 @@ TEST(PdfWriter, PicturesOfEarlierPagesAreLetGo) {
 // that every label would take afresh and fault in page by page, whatever
 // thresholds the allocator was left with (here those a fixed trimming
 // threshold leaves: mapping from 128 KB on). A sanitizer's allocator has
-// no such thresholds: there the test has nothing to see.
+// no such thresholds: a sanitized build has nothing to see and leaves the
+// test out (the print benchmark checks the page faults of each label).
+#if !KV_SANITIZE
 TEST(PdfWriter, LabelPixelsComeFromTheHeapLabelAfterLabel) {
-  if (mallopt(M_TRIM_THRESHOLD, 128 * 1024) != 1)
-    GTEST_SKIP() << "the allocator in use has no mapping or trimming thresholds";
+  ASSERT_EQ(mallopt(M_TRIM_THRESHOLD, 128 * 1024), 1) << "the allocator has no trimming threshold";
   const std::string dir = kvtest::NewTempDir("labels");
   const size_t mappedBefore = mallinfo2().hblkhd;
   {
@@ -450,6 +451,7 @@ TEST(PdfWriter, LabelPixelsComeFromTheHeapLabelAfterLabel) {
     ASSERT_TRUE(pdf.SaveToFile(U(dir + "/labels.pdf").c_str()));
   }
 }
+#endif
 
 // A bitmap context placed straight from its pixels gives the document the
 // image a PNG file of it (gxGetIMGFromDC, gxSaveIMG) placed with DrawPng
