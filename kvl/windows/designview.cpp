@@ -547,8 +547,10 @@ LRESULT winViewWindowProc(HWND window, uint32_t message, WPARAM wParam, LPARAM l
   // The left panel's open tabs follow what the message changed; while the
   // document reads its body the mark waits for a later message.
   if (r->panelsStale && !(d->state & DOCS_BUSY)) {
-    appRefreshPanelTabs(r);
     r->panelsStale = 0;
+    appRefreshPanelTabs(r);
+    // A page's script may have acted on the window in the meantime.
+    if (!IsWindow(window) || winGetDocWin(window) != r || r->view != v) return result;
   }
   if (!released) winReleaseViewDC(v);
   return result;
