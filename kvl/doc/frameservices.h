@@ -96,6 +96,8 @@ void appPanelTabCommand(DOCWINSTR* documentWindow, int32_t position, int32_t cod
 void appSavePanelTabOpen(int32_t position, int32_t open);
 // A tab opened: its page is made the first time it is shown.
 void appPanelTabShown(DOCWINSTR* documentWindow, int32_t position);
+// The link states of every tab that has its page, from the window's view.
+void appRefreshPanelTabs(DOCWINSTR* documentWindow);
 // frame/appdesignpanel.cpp: the design panel brought up to date (0), and
 // unlocked with its record.
 int32_t appUpdateDesignPanel(LAYOUTSETSTR* set, int32_t refillBlocks, int32_t argument);

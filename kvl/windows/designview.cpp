@@ -544,9 +544,14 @@ LRESULT winViewWindowProc(HWND window, uint32_t message, WPARAM wParam, LPARAM l
   }
   if (!IsWindow(window) || winGetDocWin(window) != r || r->view != v) return result;
   if (message == WM_MDIACTIVATE && v->active) winUpdateDesignStrip(r, v);
-  // The left panel's tabs follow at the end of the message; the panel
-  // itself comes with the frame's left panel.
-  r->panelsStale = 0;
+  // The left panel's open tabs follow what the message changed; while the
+  // document reads its body the mark waits for a later message.
+  if (r->panelsStale && !(d->state & DOCS_BUSY)) {
+    r->panelsStale = 0;
+    appRefreshPanelTabs(r);
+    // A page's script may have acted on the window in the meantime.
+    if (!IsWindow(window) || winGetDocWin(window) != r || r->view != v) return result;
+  }
   if (!released) winReleaseViewDC(v);
   return result;
 }

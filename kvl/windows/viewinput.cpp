@@ -865,7 +865,10 @@ int32_t winEnterObjectText(VIEWSTR* v, int32_t keyWord) {
   TEXTSTORESTR* store = StoreOf(v);
   if (!store) return 0;
   winShowSelection(v, 0);
-  v->selectionMode = 1;
+  // Back in the text as a range; an empty one (choosing the object as a
+  // whole left the two ends together) is a caret, so that the arrow moves
+  // it rather than only ending a range.
+  v->selectionMode = txtHasRange(v) ? 1 : 0;
   viewSelectObject(v, txtStoreOwner(store), 0);
   const uint32_t result = winTextKey(store, v, keyWord);
   winShowSelection(v, 1);

@@ -20,7 +20,9 @@
 #include <utility>
 #include <vector>
 
+#include "canvas/objinline.h"
 #include "canvas/objselect.h"
+#include "canvas/objtypes.h"
 #include "canvas/ruler.h"
 #include "designs/designs.h"
 #include "dialogs/insertfielddlg.h"
@@ -440,8 +442,9 @@ TEST_F(EveryCommandJourney, CommandsWithAnEffectThenEveryCommandOnce) {
     EXPECT_EQ(std::pair(v->block, v->side), cells.front());
   }
 
-  // Vary All, on a block with an adaptive design: every design follows the
-  // current one and the switch stays on; again, off. Without one, nothing.
+  // Vary All on a block without an adaptive design (this project's blocks
+  // have none) changes nothing; the sample's disc block, which has one, is
+  // the Vary All journey's.
   {
     const auto was = Block()->varyAll;
     const bool adaptive = mfBlockDesign(tree_.set, v->layout, v->block) != nullptr;
@@ -709,6 +712,35 @@ TEST_F(EveryCommandJourney, TableCommandsKeepTheCaretInItsCell) {
     EXPECT_TRUE(Saved("after") != was) << "insert rows into the held table";
     EXPECT_EQ(v->selectionMode, 3);
     EXPECT_EQ(v->currentObject, table);
+    EXPECT_EQ(v->selEnds[0].position.offset, offset);
+  }
+  // A rectangle in the text of a drawn table's cell, selected as a whole:
+  // Insert Rows acts on the table around it, and no key reaches the text on
+  // the way (the caret stays after the rectangle, the view stays with the
+  // object selected as a whole).
+  {
+    ASSERT_TRUE(DrawTable());
+    for (char16_t ch : std::u16string(u"abc")) SendMessage(tree_.window, WM_CHAR, ch, 0);
+    OBJECTSTR* shape = objAllocate(v->document, OBJ_RECTANGLE);
+    ASSERT_NE(shape, nullptr);
+    shape->width = shape->height = 240;
+    shape->page = -1;
+    shape->design = shape->block = -1;
+    ASSERT_EQ(objInsertInline(v, shape, 0), 1);
+    const TEXTSTORESTR* cell = v->editStore;
+    const int32_t offset = v->selEnds[0].position.offset;
+    ASSERT_GT(offset, 3);
+    viewSelectObject(v, shape, 0);
+    winToggleObjectSelect(v);
+    ASSERT_EQ(v->selectionMode, 3);
+    ASSERT_EQ(v->currentObject, shape);
+    const OBJECTSTR* table = txtTableOwnerObject(static_cast<TABLEGRIDSTR*>(v->cellGrid));
+    ASSERT_TRUE(table && table != shape);
+    const std::string was = Saved("before");
+    Send(611);
+    EXPECT_TRUE(Saved("after") != was) << "insert rows into the table around the rectangle";
+    EXPECT_EQ(v->selectionMode, 3);
+    EXPECT_EQ(v->editStore, cell);
     EXPECT_EQ(v->selEnds[0].position.offset, offset);
   }
   // Delete Cells on the selected row of a new table.

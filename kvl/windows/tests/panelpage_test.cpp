@@ -114,4 +114,31 @@ TEST_F(PanelPage, ATabOpenedForTheFirstTimeShowsWhatATabMadeOpenShows) {
   EXPECT_FALSE(IsWindow(other));
 }
 
+// The open tab's links follow the view once a message marked the panel
+// for a refresh: Next Design moves on from the first design (which marks
+// nothing by itself), Select None marks the panel, and the tab then offers
+// Previous Design where the first design had it grayed.
+TEST_F(PanelPage, TheOpenTabFollowsTheViewAfterAMarkingMessage) {
+  HWND host = tree_.record->tabHost;
+  gxPump();
+  HWND page = Tab(host, 0).content;
+  auto previousOffered = [&] {
+    for (GXWEBNODE* a : gxWebElements(page, "a")) {
+      std::u16string id, cls;
+      if (!gxWebGetAttribute(a, "id", &id) || id != u"lnkPrevDesign") continue;
+      gxWebGetAttribute(a, "class", &cls);
+      return cls.find(u"disabled") == std::u16string::npos;
+    }
+    ADD_FAILURE() << "no Previous Design link";
+    return false;
+  };
+  ASSERT_EQ(tree_.view->design, 0);
+  ASSERT_FALSE(previousOffered());
+  SendMessage(tree_.window, WM_COMMAND, 173, 0);
+  ASSERT_EQ(tree_.view->design, 1);
+  SendMessage(tree_.window, WM_COMMAND, 219, 0);
+  EXPECT_TRUE(previousOffered());
+  EXPECT_EQ(tree_.record->panelsStale, 0);
+}
+
 }  // namespace

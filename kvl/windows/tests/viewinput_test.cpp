@@ -15,10 +15,12 @@
 
 #include "canvas/objects.h"
 #include "canvas/objhit.h"
+#include "canvas/objinline.h"
 #include "canvas/objselect.h"
 #include "canvas/objtrack.h"
 #include "canvas/objtypes.h"
 #include "canvas/ruler.h"
+#include "canvas/viewscroll.h"
 #include "doc/document.h"
 #include "doc/idleupdate.h"
 #include "doc/objects.h"
@@ -264,6 +266,88 @@ TEST_F(ViewInput, ArrowsStopTwoPixelsInsideTheDesign) {
   for (int32_t i = 0; i < 80; ++i) Key(0x26 | kShift);
   const POINT top = tree_.Device(POINT{0, 6600}), at = tree_.Device(POINT{0, a_->y});
   EXPECT_NEAR(at.y - top.y, 2, 1);
+}
+
+// The object tools' keys other than the arrows, by tool: Page Up and Page
+// Down scroll the view by a window, Ctrl+Home and Ctrl+End to the top and
+// the bottom (Home and End alone do nothing); Delete takes the selection
+// away in the pointer, crop and rotation tools and in no other tool.
+TEST_F(ViewInput, ObjectToolKeysScrollOrDeleteByTool) {
+  VIEWSTR* v = tree_.view;
+  // The sheet, with room to scroll either way.
+  SendMessage(tree_.window, WM_COMMAND, 137, 0);
+  const struct {
+    const char* what;
+    int8_t tool;
+    int32_t word;
+    int32_t scroll;  // the sign of the view's move down
+    bool deletes;
+  } cases[] = {
+      {"page down", 5, 0x22, 1, false},
+      {"page up", 5, 0x21, -1, false},
+      {"ctrl+end", 5, 0x23 | kCtrl, 1, false},
+      {"ctrl+home", 5, 0x24 | kCtrl, -1, false},
+      {"end", 5, 0x23, 0, false},
+      {"home", 5, 0x24, 0, false},
+      {"page down in the crop tool", 10, 0x22, 1, false},
+      {"delete, pointer", 5, 0x2E, 0, true},
+      {"delete, crop", 10, 0x2E, 0, true},
+      {"delete, rotation", 18, 0x2E, 0, true},
+      {"delete, group pointer", 16, 0x2E, 0, false},
+      {"delete, group relation", 17, 0x2E, 0, false},
+      {"delete, transparency", 21, 0x2E, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!OnPage(a_)) a_ = Picture(POINT{7200, 7200});
+    ASSERT_NE(a_, nullptr);
+    SelectNone();
+    viewSelectObject(v, a_, 0);
+    ASSERT_TRUE(Selected(a_));
+    v->toolMode = c.tool;
+    // Half way down the sheet.
+    const int32_t last = v->document->pageCount - 1;
+    viewScrollTo(v, 0, v->document->pages[last].top / 2, 0);
+    const int32_t before = v->scrollY;
+    v->document->modified = 0;
+    Key(c.word);
+    const int32_t moved = v->scrollY - before;
+    EXPECT_EQ((moved > 0) - (moved < 0), c.scroll) << moved;
+    EXPECT_EQ(!OnPage(a_), c.deletes);
+    EXPECT_EQ(v->document->modified != 0, c.deletes);
+  }
+}
+
+// A picture in a frame's text, chosen as a whole: an arrow goes back into
+// the text (the caret leaves the picture on the arrow's side, the frame is
+// the selection again) instead of moving the picture.
+TEST_F(ViewInput, AnArrowOnAPictureInTheTextGoesBackIntoTheText) {
+  OBJECTSTR* frame = DrawFrame();
+  ASSERT_NE(frame, nullptr);
+  VIEWSTR* v = tree_.view;
+  Type(u"ab");
+  OBJECTSTR* picture = objAllocate(v->document, OBJ_PICTURE);
+  ASSERT_NE(picture, nullptr);
+  picture->width = picture->height = 240;
+  picture->page = -1;
+  picture->design = picture->block = -1;
+  Key(0x25);  // the caret between "a" and "b"
+  ASSERT_EQ(objInsertInline(v, picture, 0), 1);
+  Key(0x25);  // and before the picture, which Shift+Right then spans
+  Key(0x27 | kShift);
+  ASSERT_EQ(Selection(), "sel: mode 1 caret 0:7 anchor 0:1");
+  viewSelectObject(v, picture, 0);
+  winToggleObjectSelect(v);
+  ASSERT_EQ(v->selectionMode, 3);
+  ASSERT_EQ(v->currentObject, picture);
+  const POINT at{picture->x, picture->y};
+  Key(0x27);
+  EXPECT_EQ(v->toolMode, 1);
+  EXPECT_NE(v->selectionMode, 3);
+  EXPECT_EQ(v->currentObject, frame);
+  EXPECT_EQ(Selection(), "sel: mode 0 caret 0:7 anchor 0:7") << "past the picture's six units";
+  EXPECT_EQ(picture->x, at.x);
+  EXPECT_EQ(picture->y, at.y);
 }
 
 // Escape goes back to the pointer; Alt+Tab leaves a drawing tool for the
