@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <sstream>
@@ -539,4 +540,9 @@ TEST(LineBreakModel, RandomParagraphsMatchTheModel) {
   // checked does not depend on how fast the machine is or on the clock.
   ASSERT_TRUE(RunSeed(20261213u, 400, &report)) << report;
   for (uint32_t seed = 1; seed <= 24; ++seed) ASSERT_TRUE(RunSeed(seed, 200, &report)) << report;
+  // And one seed no run has tried: printed, so a failure can be replayed
+  // with KV_LINEMODEL_SEED and kept above as a fixed seed.
+  const uint32_t fresh = std::random_device{}();
+  std::printf("line-break model: fresh seed %u (replay with KV_LINEMODEL_SEED=%u)\n", fresh, fresh);
+  ASSERT_TRUE(RunSeed(fresh, 200, &report)) << "fresh seed " << fresh << ": " << report;
 }

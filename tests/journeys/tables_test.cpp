@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -760,11 +761,25 @@ TEST(TableFramePageJourney, ClicksPutTheCaretIntoTheCellUnderThePointer) {
 // from wherever the last one left the caret, land in the cell whose
 // rectangle on the page holds the point (points keep a tenth of the cell's
 // size away from its lines, where neighbours meet).
-TEST(TableFramePageJourney, ARandomClickLandsInTheCellThatHoldsThePoint) {
+// Each run takes the fixed seed and one fresh seed (printed; replay it with
+// KV_TABLECLICK_SEED, and keep a seed that ever failed as a fixed one).
+class TableClickSeeds : public testing::TestWithParam<uint32_t> {};
+
+static uint32_t TableClickSeed(uint32_t given) {
+  if (given != 0) return given;
+  if (const char* replay = std::getenv("KV_TABLECLICK_SEED"))
+    return static_cast<uint32_t>(std::strtoul(replay, nullptr, 10));
+  const uint32_t fresh = std::random_device{}() | 1u;
+  std::printf("table clicks: fresh seed %u (replay with KV_TABLECLICK_SEED=%u)\n", fresh, fresh);
+  return fresh;
+}
+
+TEST_P(TableClickSeeds, ARandomClickLandsInTheCellThatHoldsThePoint) {
   FrameTableOnPageOne t;
   ASSERT_TRUE(t.Open("table-frame-random-click", u"KVTABLEFRAMERANDOMCLICK"));
   VIEWSTR* view = t.tree.view;
-  uint32_t seed = 0x7AB1E5u;
+  uint32_t seed = TableClickSeed(GetParam());
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
   auto next = [&seed](int32_t n) {
     seed = seed * 1664525u + 1013904223u;
     return static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(n));
@@ -810,6 +825,9 @@ TEST(TableFramePageJourney, ARandomClickLandsInTheCellThatHoldsThePoint) {
   }
   EXPECT_GT(clicked, 100) << "most points lie away from the frame's outline";
 }
+
+// 0: a fresh seed.
+INSTANTIATE_TEST_SUITE_P(TableFramePageJourney, TableClickSeeds, testing::Values(0x7AB1E5u, 0u));
 
 // The text areas of the cells of the table in the page-1 frame are cut
 // at the bottom of page 1's area, not of the page whose number equals the
