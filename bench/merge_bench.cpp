@@ -161,7 +161,7 @@ BENCHMARK(BM_DbfRecordLoop)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   using kvbench::Pair;
-  return kvbench::RunWithRatios(argc, argv,
+  const int r = kvbench::RunWithRatios(argc, argv,
                                 {Pair{"100,000 CSV records, Windows-1252 / getline", "BM_CsvDriver/1252",
                                       "BM_CsvLineLoop", 2.0},
                                  Pair{"100,000 CSV records, UTF-8 / getline", "BM_CsvDriver/65001",
@@ -170,4 +170,9 @@ int main(int argc, char** argv) {
                                       "BM_DbfRecordLoop", 2.0},
                                  Pair{"100,000 dBASE records, UTF-8 / fread", "BM_DbfDriver/65001",
                                       "BM_DbfRecordLoop", 2.0}});
+  // The files and their folder go with the run.
+  std::remove((Folder() + "/people.csv").c_str());
+  std::remove((Folder() + "/people.dbf").c_str());
+  rmdir(Folder().c_str());
+  return r;
 }

@@ -28,7 +28,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -240,6 +242,47 @@ void Target(const char* what, double measured, bool met, const char* format = "%
   std::printf(" %9s\n", met ? "yes" : "MISSED");
 }
 
+// A fontconfig setup of a machine with many faces installed: the machine's
+// own configuration and, beside its faces, links to each of them until
+// there are at least `wanted` faces, with a cache folder of its own (built
+// here, as installing faces builds it). The configuration file, or "" when
+// the machine lists no faces; *faces is how many the setup holds.
+std::string ManyFaces(int wanted, int* faces) {
+  *faces = 0;
+  std::set<std::string> files;
+  if (FILE* p = popen("fc-list --format '%{file}\\n' 2>/dev/null", "r")) {
+    char line[4096];
+    while (std::fgets(line, sizeof line, p)) {
+      std::string f(line);
+      while (!f.empty() && (f.back() == '\n' || f.back() == '\r')) f.pop_back();
+      if (!f.empty()) files.insert(f);
+    }
+    pclose(p);
+  }
+  if (files.empty()) return "";
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(g_dir) / "faces";
+  const int copies = (wanted + int(files.size()) - 1) / int(files.size());
+  std::error_code ec;
+  for (int k = 1; k <= copies; ++k) {
+    const fs::path folder = dir / std::to_string(k);
+    fs::create_directories(folder, ec);
+    for (const std::string& f : files)
+      fs::create_symlink(f, folder / (std::to_string(k) + "-" + fs::path(f).filename().string()), ec);
+  }
+  const std::string conf = g_dir + "/fonts.conf";
+  std::ofstream c(conf);
+  // The cache folder comes first: the caches of the linked faces go there,
+  // not into the machine's.
+  c << "<?xml version=\"1.0\"?>\n<fontconfig>\n  <cachedir>" << g_dir << "/fontcache"
+    << "</cachedir>\n  <include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n  <dir>" << dir.string()
+    << "</dir>\n</fontconfig>\n";
+  c.close();
+  if (std::system(("FONTCONFIG_FILE='" + conf + "' fc-cache >/dev/null 2>&1").c_str()) != 0) return "";
+  *faces = int(files.size()) * (copies + 1);
+  return conf;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -303,6 +346,14 @@ int main(int argc, char** argv) {
   const Measure coldReference =
       Median(bin + "/kvrender --print --layout 0 --dpi 300 " + KV_SAMPLE_PROJECT + " " + pdf, 10);
   Row("reference: kvrender, the same sheet, median of 10", coldReference);
+  // The same cold start on a machine with thousands of faces installed.
+  int faces = 0;
+  const std::string manyFaces = ManyFaces(3000, &faces);
+  Measure coldMany;
+  if (!manyFaces.empty()) {
+    coldMany = Median("env FONTCONFIG_FILE='" + manyFaces + "' " + bin + "/kvl -@:" + sampleControl, 10);
+    Row("kvl: the same, " + std::to_string(faces) + " faces installed, median of 10", coldMany);
+  }
 
   std::printf("\n%-60s %9s %9s\n", "target", "measured", "met");
   for (size_t i = 0; i < counts.size(); ++i) {
@@ -332,6 +383,9 @@ int main(int argc, char** argv) {
   Target(("PDF export, " + n + " labels: pages faulted in per label under 500").c_str(), faultsPerLabel,
          faultsPerLabel < 500, "%9.0f");
   Target("cold start, first sheet to PDF: median wall under 0.1 s", cold.wall, cold.wall < 0.1);
+  if (!manyFaces.empty())
+    Target(("cold start, " + std::to_string(faces) + " faces installed: median wall under 0.1 s").c_str(),
+           coldMany.wall, coldMany.wall < 0.1);
   const double sheets = topLabels / 2.0;
   std::printf("%-60s %9.4f\n", ("printer path, " + n + " labels, per sheet against the reference (wall)").c_str(),
               reference.wall > 0 ? top.wall / sheets / reference.wall : 0);
@@ -341,9 +395,16 @@ int main(int argc, char** argv) {
               coldReference.wall > 0 ? cold.wall / coldReference.wall : 0);
   std::printf("%-60s %9.2f\n", "cold start against the reference (median cpu ratio)",
               coldReference.cpu > 0 ? cold.cpu / coldReference.cpu : 0);
+  if (!manyFaces.empty())
+    std::printf("%-60s %9.2f\n", "cold start, many faces against the machine's own (median wall ratio)",
+                cold.wall > 0 ? coldMany.wall / cold.wall : 0);
   std::remove(pdf.c_str());
   std::remove(project.c_str());
   std::remove((g_dir + "/control.xml").c_str());
+  std::remove((g_dir + "/fonts.conf").c_str());
+  std::error_code gone;
+  std::filesystem::remove_all(std::filesystem::path(g_dir) / "faces", gone);
+  std::filesystem::remove_all(std::filesystem::path(g_dir) / "fontcache", gone);
   rmdir(g_dir.c_str());
   // The steps of a print's start-up, in a fresh process of its own.
   std::fflush(stdout);

@@ -81,64 +81,92 @@ int FirstInstalled(const char* const* names) {
   return -1;
 }
 
+// True when a face of the configuration's lists is a scalable outline face
+// (the only faces the catalogue takes).
+bool ScalableOutline(FcPattern* p) {
+  FcBool outline = FcFalse, scalable = FcFalse;
+  return FcPatternGetBool(p, FC_OUTLINE, 0, &outline) == FcResultMatch && outline &&
+         FcPatternGetBool(p, FC_SCALABLE, 0, &scalable) == FcResultMatch && scalable;
+}
+
 void BuildCatalog(Catalog& cat) {
   if (!FcInit()) return;
-  FcPattern* pat = FcPatternBuild(nullptr, FC_OUTLINE, FcTypeBool, FcTrue, FC_SCALABLE,
-                                  FcTypeBool, FcTrue, static_cast<char*>(nullptr));
-  FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT, FC_WIDTH,
-                                     static_cast<char*>(nullptr));
-  FcFontSet* set = (pat && os) ? FcFontList(nullptr, pat, os) : nullptr;
-  if (set) {
-    // Files in a stable order, so that equal lists give equal choices.
-    std::vector<FcPattern*> fonts(set->fonts, set->fonts + set->nfont);
-    auto fileOf = [](FcPattern* p) {
-      FcChar8* s = nullptr;
+  FcConfig* config = FcConfigGetCurrent();
+  if (!config) return;
+  // The configuration's own lists are read in place (the system's faces
+  // and any the program added), without the copy of every face that a
+  // listing makes: a machine may hold thousands of faces, and the program
+  // reads this at every start.
+  struct Listed {
+    std::string path;
+    int index;
+    FcPattern* pattern;
+  };
+  std::vector<Listed> fonts;
+  for (FcSetName which : {FcSetSystem, FcSetApplication}) {
+    FcFontSet* set = FcConfigGetFonts(config, which);
+    if (!set) continue;
+    for (int i = 0; i < set->nfont; ++i) {
+      FcPattern* p = set->fonts[i];
+      FcChar8* file = nullptr;
       int idx = 0;
-      FcPatternGetString(p, FC_FILE, 0, &s);
+      if (!ScalableOutline(p) || FcPatternGetString(p, FC_FILE, 0, &file) != FcResultMatch || !file ||
+          !*file)
+        continue;
       FcPatternGetInteger(p, FC_INDEX, 0, &idx);
-      return std::make_pair(std::string(s ? reinterpret_cast<char*>(s) : ""), idx);
-    };
-    std::sort(fonts.begin(), fonts.end(),
-              [&](FcPattern* a, FcPattern* b) { return fileOf(a) < fileOf(b); });
-    std::map<std::u16string, int> byName;  // folded name -> family
-    for (FcPattern* p : fonts) {
-      auto [path, idx] = fileOf(p);
-      if (path.empty()) continue;
-      FaceFile file;
-      file.path = path;
-      file.index = idx;
-      int w = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN, width = FC_WIDTH_NORMAL;
-      FcPatternGetInteger(p, FC_WEIGHT, 0, &w);
-      FcPatternGetInteger(p, FC_SLANT, 0, &slant);
-      FcPatternGetInteger(p, FC_WIDTH, 0, &width);
-      file.weight = FcWeightToOpenType(w);
-      file.italic = slant != FC_SLANT_ROMAN;
-      file.width = width;
-      const int fileIdx = static_cast<int>(cat.files.size());
-      cat.files.push_back(std::move(file));
-      FcChar8* fam = nullptr;
-      for (int n = 0; FcPatternGetString(p, FC_FAMILY, n, &fam) == FcResultMatch; ++n) {
-        std::string name = reinterpret_cast<char*>(fam);
+      fonts.push_back({reinterpret_cast<char*>(file), idx, p});
+    }
+  }
+  // Files in a stable order, so that equal lists give equal choices; a face
+  // listed twice (the same file and index) is taken once.
+  std::sort(fonts.begin(), fonts.end(), [](const Listed& a, const Listed& b) {
+    const int c = a.path.compare(b.path);
+    return c != 0 ? c < 0 : a.index < b.index;
+  });
+  fonts.erase(std::unique(fonts.begin(), fonts.end(),
+                          [](const Listed& a, const Listed& b) { return a.index == b.index && a.path == b.path; }),
+              fonts.end());
+  std::map<std::u16string, int> byName;  // folded name -> family
+  std::map<std::string, int> bySpelling;  // a name as faces spell it -> family
+  for (Listed& l : fonts) {
+    FcPattern* p = l.pattern;
+    FaceFile file;
+    file.path = std::move(l.path);
+    file.index = l.index;
+    int w = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN, width = FC_WIDTH_NORMAL;
+    FcPatternGetInteger(p, FC_WEIGHT, 0, &w);
+    FcPatternGetInteger(p, FC_SLANT, 0, &slant);
+    FcPatternGetInteger(p, FC_WIDTH, 0, &width);
+    file.weight = FcWeightToOpenType(w);
+    file.italic = slant != FC_SLANT_ROMAN;
+    file.width = width;
+    const int fileIdx = static_cast<int>(cat.files.size());
+    cat.files.push_back(std::move(file));
+    FcChar8* fam = nullptr;
+    for (int n = 0; FcPatternGetString(p, FC_FAMILY, n, &fam) == FcResultMatch; ++n) {
+      std::string name = reinterpret_cast<char*>(fam);
+      auto spelt = bySpelling.find(name);
+      if (spelt == bySpelling.end()) {
         std::u16string name16 = kvos::ToUtf16(name);
         std::u16string folded = FoldName(name16);
         auto it = byName.find(folded);
         if (it == byName.end()) {
           Family f;
           f.name = name;
-          f.name16 = name16;
-          it = byName.emplace(folded, static_cast<int>(cat.families.size())).first;
+          f.name16 = std::move(name16);
+          f.folded = folded;
+          it = byName.emplace(std::move(folded), static_cast<int>(cat.families.size())).first;
           cat.families.push_back(std::move(f));
         }
-        cat.families[it->second].files.push_back(fileIdx);
+        spelt = bySpelling.emplace(std::move(name), it->second).first;
       }
+      std::vector<int>& files = cat.families[spelt->second].files;
+      // A face naming its family twice is listed there once.
+      if (files.empty() || files.back() != fileIdx) files.push_back(fileIdx);
     }
-    FcFontSetDestroy(set);
   }
-  if (os) FcObjectSetDestroy(os);
-  if (pat) FcPatternDestroy(pat);
-  std::stable_sort(cat.families.begin(), cat.families.end(), [](const Family& a, const Family& b) {
-    return FoldName(a.name16) < FoldName(b.name16);
-  });
+  std::stable_sort(cat.families.begin(), cat.families.end(),
+                   [](const Family& a, const Family& b) { return a.folded < b.folded; });
 }
 
 }  // namespace
@@ -171,10 +199,9 @@ Catalog& Faces() {
 int FindFamily(std::u16string_view face) {
   const std::u16string want = FoldName(face);
   const auto& fams = Faces().families;
-  auto it = std::lower_bound(fams.begin(), fams.end(), want, [](const Family& f, const std::u16string& w) {
-    return FoldName(f.name16) < w;
-  });
-  if (it != fams.end() && FoldName(it->name16) == want) return static_cast<int>(it - fams.begin());
+  auto it = std::lower_bound(fams.begin(), fams.end(), want,
+                             [](const Family& f, const std::u16string& w) { return f.folded < w; });
+  if (it != fams.end() && it->folded == want) return static_cast<int>(it - fams.begin());
   return -1;
 }
 

@@ -48,6 +48,7 @@ struct FaceFile {
 struct Family {
   std::string name;        // UTF-8, as spelled by the face
   std::u16string name16;
+  std::u16string folded;   // name16 as FoldName gives it: the catalogue's order
   std::vector<int> files;  // indexes into Catalog::files
   int kind = GX_FK_ANY;
   bool kindKnown = false;

@@ -161,6 +161,10 @@ class PinnedFonts : public ::testing::Environment {
     // too long for the font list, so listing the faces does not read it.
     g_unreadable = probe + "/unreadable.ttf";
     kvtest::WriteFile(g_unreadable, SymbolProbe(kUnreadableFace));
+    // Faces the configuration marks as bitmaps when it scans them: the font
+    // list takes scalable outline faces only.
+    kvtest::WriteFile(probe + "/bitmap.ttf", ProbeFont(u"KV Bitmap Probe", false, {{0x41, 0x5A, 1}}));
+    kvtest::WriteFile(probe + "/unscaled.ttf", ProbeFont(u"KV Unscaled Probe", false, {{0x41, 0x5A, 1}}));
     kvtest::WriteFile(kvtest::ExtraFontConfig(),
                       "<?xml version=\"1.0\"?>\n<fontconfig>\n"
                       "  <dir>" + probe + "</dir>\n"
@@ -170,6 +174,10 @@ class PinnedFonts : public ::testing::Environment {
                       "<accept><family>DejaVu Serif</family></accept></alias>\n"
                       "  <alias><family>Weak Face</family>"
                       "<accept><family>DejaVu Sans Mono</family></accept></alias>\n"
+                      "  <match target=\"scan\"><test name=\"family\"><string>KV Bitmap Probe</string>"
+                      "</test><edit name=\"outline\" mode=\"assign\"><bool>false</bool></edit></match>\n"
+                      "  <match target=\"scan\"><test name=\"family\"><string>KV Unscaled Probe</string>"
+                      "</test><edit name=\"scalable\" mode=\"assign\"><bool>false</bool></edit></match>\n"
                       "</fontconfig>\n");
   }
 };
@@ -740,6 +748,9 @@ TEST(Enumeration, ListsEveryScalableFaceAsTrueType) {
   EXPECT_EQ(probe->charset, GX_CS_SYMBOL);
   EXPECT_EQ(probe->flagKind, GX_FK_DECORATIVE);
   EXPECT_EQ(find(GX_TEST_FACE), nullptr);
+  EXPECT_NE(find(u"KV Range Probe Letters"), nullptr);
+  EXPECT_EQ(find(u"KV Bitmap Probe"), nullptr);
+  EXPECT_EQ(find(u"KV Unscaled Probe"), nullptr);
 
   // The test font only when a test asks for it.
   kvgdiTestListTestFont(TRUE);
