@@ -60,7 +60,8 @@ int64_t EdgeFrom(DOCUMENTSTR* d, GROUPSTR* g, GROUPANCHORSTR* table, int32_t cou
                  bool vertical, int64_t edge, int64_t centreOffset, int32_t depth) {
   const int32_t mode = rule[0], ref = rule[1], value = rule[2];
   int64_t at = edge;
-  if (mode >= ANCHOR_START && mode <= ANCHOR_END && ref >= 0 && ref < count && table[ref].member) {
+  if (mode >= ANCHOR_START && mode <= ANCHOR_END && ref >= 0 && ref < count && table[ref].member &&
+      GroupOf(table[ref].member) == g) {
     if (!table[ref].done && depth < kMaxReferenceDepth) objApplyMemberAnchors(d, g, table, count, ref);
     const Box r = OuterBox(table[ref].member);
     const int64_t lo = vertical ? r.y0 : r.x0, hi = vertical ? r.y1 : r.x1;
