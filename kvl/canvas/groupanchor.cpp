@@ -255,7 +255,7 @@ OBJECTSTR* objGetAnchorRule(OBJECTSTR* member, int32_t edge, int32_t* part) {
 OBJECTSTR* objHitAnchorPart(VIEWSTR* view, OBJECTSTR* first, int32_t* x, int32_t* y, int32_t* part) {
   if (part) *part = 0;
   if (!view || !x || !y) return nullptr;
-  const int32_t edge = viewDragState()->value;
+  const int32_t edge = viewDragState()->part;
   const bool dragging = edge >= 1 && edge <= 4;
   const int64_t px = objViewPixels(view, kEdgeReach, 0), py = objViewPixels(view, kEdgeReach, 1);
   const int64_t cx = objViewPixels(view, kCentreReach, 0), cy = objViewPixels(view, kCentreReach, 1);
@@ -333,7 +333,7 @@ void Unmark(VIEWSTR* view, OBJECTSTR* o, uint8_t bits) {
 int32_t viewRelationToolMove(VIEWSTR* view, int32_t x, int32_t y) {
   if (!view || !view->document) return 0;
   DRAGSTATESTR* s = viewDragState();
-  const bool dragging = s->view == view && s->value >= 1 && s->value <= 4;
+  const bool dragging = s->view == view && s->part >= 1 && s->part <= 4;
   int32_t part = 0;
   OBJECTSTR* m = viewHitAnchorPart(view, &x, &y, &part);
   if (m && part) SetCursor((dragging ? ANCHOR_CURSOR_DRAG : ANCHOR_CURSOR_PART) + static_cast<uint32_t>(part - 1));
@@ -350,10 +350,12 @@ int32_t viewRelationToolMove(VIEWSTR* view, int32_t x, int32_t y) {
 int32_t viewRelationToolClick(VIEWSTR* view, int32_t x, int32_t y) {
   if (!view || !view->document) return 0;
   DOCUMENTSTR* d = view->document;
+  // The edge being drawn is kept in the drag state's press part, which a
+  // press in this tool leaves as it was.
   DRAGSTATESTR* s = viewDragState();
   if (s->view != view) {
     s->view = view;
-    s->value = 0;
+    s->part = 0;
     s->pointer = nullptr;
   }
   const int32_t page = txtPageFromViewY(view, y);
@@ -373,11 +375,11 @@ int32_t viewRelationToolClick(VIEWSTR* view, int32_t x, int32_t y) {
     }
   }
   OBJECTSTR* current = view->currentObject;
-  if (s->value >= 1 && s->value <= 4) {
+  if (s->part >= 1 && s->part <= 4) {
     // The second press sets the rule of the edge being drawn.
     RubberLine(view);
-    if (current) objSetAnchorRule(view, member, part, current, s->value);
-    s->value = 0;
+    if (current) objSetAnchorRule(view, member, part, current, s->part);
+    s->part = 0;
     Unmark(view, current, kPressedBits | kReferenceBits);
     auto* reference = static_cast<OBJECTSTR*>(s->pointer);
     if (reference && reference != current) {
@@ -408,7 +410,7 @@ int32_t viewRelationToolClick(VIEWSTR* view, int32_t x, int32_t y) {
   }
   if (!part) return 0;
   // The drag of the pressed edge starts; centres are offered only to it.
-  s->value = part;
+  s->part = part;
   s->dragRect[0] = s->dragRect[2] = hx;
   s->dragRect[1] = s->dragRect[3] = hy;
   SetCursor(ANCHOR_CURSOR_NONE);
@@ -421,7 +423,7 @@ void viewGroupToolSwitch(VIEWSTR* view, int32_t newTool, int32_t oldTool) {
   const auto groupTool = [](int32_t t) { return t == 16 || t == 17; };
   DRAGSTATESTR* s = viewDragState();
   if (groupTool(newTool)) {
-    if (s->view == view) s->value = 0;
+    if (s->view == view) s->part = 0;
     if (groupTool(oldTool)) return;
     OBJECTSTR* o = view->currentObject;
     OBJECTSTR* first = o && o->type == OBJ_GROUP ? static_cast<GROUPSTR*>(o)->firstMember : nullptr;
@@ -431,5 +433,5 @@ void viewGroupToolSwitch(VIEWSTR* view, int32_t newTool, int32_t oldTool) {
   }
   // Leaving the relation tool mid-drag: the rubber line goes, the edge
   // stays recorded until a group tool is entered again.
-  if (oldTool == 17 && s->view == view && s->value >= 1 && s->value <= 4) RubberLine(view);
+  if (oldTool == 17 && s->view == view && s->part >= 1 && s->part <= 4) RubberLine(view);
 }

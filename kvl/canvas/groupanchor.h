@@ -69,7 +69,7 @@ int32_t objSetAnchorRule(VIEWSTR* view, OBJECTSTR* reference, int32_t referenceP
 OBJECTSTR* objGetAnchorRule(OBJECTSTR* member, int32_t edge, int32_t* part);
 // The anchor part of the members from `first` (chain order) under a point
 // of their page: x and y move to the snapped point. While an edge is being
-// drawn (the drag state's value, 1-4) only parts of its direction are hit,
+// drawn (the drag state's press part, 1-4) only parts of its direction are hit,
 // and the centres only then and only on a member other than the view's
 // current object. Null when no member matches.
 OBJECTSTR* objHitAnchorPart(VIEWSTR* view, OBJECTSTR* first, int32_t* x, int32_t* y, int32_t* part);

@@ -201,8 +201,10 @@ int64_t ScaleRounded(int64_t a, int64_t b, int64_t c) { return c > 0 ? (a * b + 
 void objKeepProportions(RECT* r, int32_t kind, int64_t dx, int64_t dy, int32_t aspectW, int32_t aspectH) {
   if (!r || aspectW <= 0 || aspectH <= 0 || kind < 2 || kind > 9) return;
   const int64_t w = int64_t{r->right} - r->left, h = int64_t{r->bottom} - r->top;
-  const int32_t hw = ClampI32(ScaleRounded(w, aspectH, aspectW));  // the height that goes with the width
-  const int32_t wh = ClampI32(ScaleRounded(h, aspectW, aspectH));  // the width that goes with the height
+  // The height that goes with the width and the width that goes with the
+  // height, never below one unit.
+  const int32_t hw = ClampI32(std::max<int64_t>(1, ScaleRounded(w, aspectH, aspectW)));
+  const int32_t wh = ClampI32(std::max<int64_t>(1, ScaleRounded(h, aspectW, aspectH)));
   switch (kind) {
     case 2: case 4: case 6: case 8:
       if (std::llabs(dx) > std::llabs(dy)) {

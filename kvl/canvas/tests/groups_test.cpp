@@ -24,7 +24,10 @@
 #include "gxwin/gxres.h"
 #include "gxwin/gxwin.h"
 #include "painttest.h"
+#include "text/editscript.h"
 #include "text/framefit.h"
+#include "text/textedit.h"
+#include "text/textenter.h"
 
 extern const GXRESTABLE gxres_kvl;
 
@@ -255,6 +258,45 @@ TEST(GroupAnchors, FittingFramesKeepTheirFittedSize) {
     objFitGroupToMembers(p.d, g);
     EXPECT_EQ(Str(Outer(f)), Str(c.expected));
   }
+}
+
+// A text frame member that grows with its text pushes the member anchored
+// under it: its fitting refits the group, whose rules move the box.
+TEST(GroupAnchors, AGrowingFrameMovesTheMemberAnchoredToItsBottom) {
+  GroupPage p;
+  p.view.nextOfDocument = nullptr;
+  p.d->firstView = &p.view;
+  const RECT r{1000, 1000, 2200, 1100};
+  const int16_t none[4] = {0, 0, 0, 0};
+  TEXTFRAMESTR* f = txtCreateFrameObject(p.d, &p.view, &r, none, none, 0, 0, 0);
+  ASSERT_NE(f, nullptr);
+  f->page = 0;
+  f->design = -1;
+  f->layout = 0;
+  f->next = p.d->pages[0].firstObject;
+  p.d->pages[0].firstObject = f;
+  f->heightMode = 1;  // the height follows the text, the top kept
+  OBJECTSTR* box = p.Box(1000, 1500, 300, 200);
+  GROUPSTR* g = p.Group({f, box});
+  GROUPANCHORSTR* t = p.Table(g);
+  const int32_t i = p.Entry(g, box);
+  t[i].rules[1][0] = ANCHOR_END;  // the box's top on the frame's bottom
+  t[i].rules[1][1] = p.Entry(g, f);
+  objFitGroupToMembers(p.d, g);
+  ASSERT_EQ(box->y, f->y + f->height);
+  const int32_t before = f->height;
+  p.view.toolMode = 1;
+  p.view.caretAllowed = 1;
+  p.view.textValues[TXTV_INSERT_FORMAT] = -1;
+  txtFrameEnterText(&p.view, f, 0);
+  std::string out;
+  txtRunEditScript(&p.view, "type one two three four five six seven eight nine ten eleven twelve\nlayout\n", &out);
+  ASSERT_GT(f->height, before) << out;
+  EXPECT_EQ(box->y, f->y + f->height);
+  EXPECT_EQ(box->height, 200);
+  EXPECT_EQ(g->y + g->height, box->y + box->height + 120);
+  p.view.toolMode = 5;
+  gxClearUndo(nullptr);
 }
 
 // Two members anchored to each other settle in one pass: the one placed
