@@ -266,7 +266,8 @@ TEST(GroupAnchors, AGrowingFrameMovesTheMemberAnchoredToItsBottom) {
   GroupPage p;
   p.view.nextOfDocument = nullptr;
   p.d->firstView = &p.view;
-  const RECT r{1000, 1000, 2200, 1100};
+  // 1200 wide, its height following its text up to 3000 (the top kept).
+  const RECT r{1000, 1000, 2200, 1000 - 3000};
   const int16_t none[4] = {0, 0, 0, 0};
   TEXTFRAMESTR* f = txtCreateFrameObject(p.d, &p.view, &r, none, none, 0, 0, 0);
   ASSERT_NE(f, nullptr);
@@ -275,7 +276,7 @@ TEST(GroupAnchors, AGrowingFrameMovesTheMemberAnchoredToItsBottom) {
   f->layout = 0;
   f->next = p.d->pages[0].firstObject;
   p.d->pages[0].firstObject = f;
-  f->heightMode = 1;  // the height follows the text, the top kept
+  ASSERT_EQ(f->heightMode & 7, 1);
   OBJECTSTR* box = p.Box(1000, 1500, 300, 200);
   GROUPSTR* g = p.Group({f, box});
   GROUPANCHORSTR* t = p.Table(g);
@@ -291,7 +292,7 @@ TEST(GroupAnchors, AGrowingFrameMovesTheMemberAnchoredToItsBottom) {
   txtFrameEnterText(&p.view, f, 0);
   std::string out;
   txtRunEditScript(&p.view, "type one two three four five six seven eight nine ten eleven twelve\nlayout\n", &out);
-  ASSERT_GT(f->height, before) << out;
+  ASSERT_GT(f->height, before) << out << " in a frame " << f->width << " x " << f->height;
   EXPECT_EQ(box->y, f->y + f->height);
   EXPECT_EQ(box->height, 200);
   EXPECT_EQ(g->y + g->height, box->y + box->height + 120);
