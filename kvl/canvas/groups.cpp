@@ -1,5 +1,6 @@
 // Grouping and ungrouping: see groups.h.
 #include "canvas/groups.h"
+#include "canvas/groupanchor.h"
 
 #include <algorithm>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "doc/pages.h"
 #include "doc/services.h"
 #include "doc/view.h"
+#include "gxmemman/pool.h"
+#include "text/framefit.h"
 
 namespace {
 
@@ -169,4 +172,208 @@ int32_t viewGroupCommand(VIEWSTR* view) {
   OBJECTSTR* o = view->currentObject;
   if (view->selectedCount == 1 && o && o->type == OBJ_GROUP) return objUngroup(view, o, UNDO_UNGROUP, nullptr, 0);
   return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Fitting a group to its members
+
+namespace {
+
+int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+GROUPSTR* AsGroup(OBJECTSTR* o) { return o && o->type == OBJ_GROUP ? static_cast<GROUPSTR*>(o) : nullptr; }
+
+// The union of the members' outer rectangles; false without members.
+bool MemberUnion(const GROUPSTR* g, RECT* u) {
+  int64_t l = INT64_MAX, t = INT64_MAX, r = INT64_MIN, b = INT64_MIN;
+  int32_t n = 0;
+  for (const OBJECTSTR* m = g->firstMember; m && n < kWalkLimit; m = m->next, ++n) {
+    l = std::min<int64_t>(l, m->x);
+    t = std::min<int64_t>(t, m->y);
+    r = std::max<int64_t>(r, int64_t{m->x} + m->width);
+    b = std::max<int64_t>(b, int64_t{m->y} + m->height);
+  }
+  if (n == 0) return false;
+  *u = RECT{Clamp32(l), Clamp32(t), Clamp32(r), Clamp32(b)};
+  return true;
+}
+
+// The frame's new start (x or y) by a fit mode, for the old start and size,
+// the new size and the union's start less the margin.
+int32_t FitStart(int32_t mode, int32_t start, int32_t oldSize, int32_t newSize, int32_t follow) {
+  const int64_t change = int64_t{newSize} - oldSize;
+  switch (mode & 0x7F) {
+    case GROUP_FIT_START: return start;
+    case GROUP_FIT_CENTRE: return Clamp32(start - change / 2);
+    case GROUP_FIT_END: return Clamp32(start - change);
+    default: return follow;
+  }
+}
+
+// One member's share of the limits: the whole limit with the fit byte's
+// bit 7, else its own content extent plus the room the union leaves.
+int32_t MemberLimit(int32_t limit, uint8_t fit, int64_t own, int64_t extra) {
+  if (fit & GROUP_FIT_WHOLE_LIMIT) return limit;
+  return Clamp32(own + extra);
+}
+
+void ApplyLimits(GROUPSTR* g, int32_t depth) {
+  const int32_t W = g->valueD, H = g->valueE;
+  if ((!W && !H) || depth > OBJ_MAX_NESTING) return;
+  RECT u{};
+  if (!MemberUnion(g, &u)) return;
+  const int64_t extraW = std::max<int64_t>(0, int64_t{W} - (int64_t{u.right} - u.left));
+  const int64_t extraH = std::max<int64_t>(0, int64_t{H} - (int64_t{u.bottom} - u.top));
+  int32_t n = 0;
+  for (OBJECTSTR* m = g->firstMember; m && n < kWalkLimit; m = m->next, ++n) {
+    if (m->type != OBJ_TEXTFRAME && m->type != OBJ_GROUP) continue;
+    const int64_t ownW = int64_t{m->width} - m->marginLeft - m->marginRight;
+    const int64_t ownH = int64_t{m->height} - m->marginTop - m->marginBottom;
+    const int32_t w = W ? MemberLimit(W, g->byteA, ownW, extraW) : 0;
+    const int32_t h = H ? MemberLimit(H, g->byteB, ownH, extraH) : 0;
+    if (m->type == OBJ_TEXTFRAME) {
+      auto* f = static_cast<TEXTFRAMESTR*>(m);
+      // A frame turned by an odd number of quarter turns lays its width
+      // out along the page's height.
+      const bool across = ((f->rotation / 9000) & 1) != 0;
+      if (W) f->attrWords[across ? FRAMEW_HEIGHT_LIMIT : FRAMEW_WIDTH_LIMIT] = w;
+      if (H) f->attrWords[across ? FRAMEW_WIDTH_LIMIT : FRAMEW_HEIGHT_LIMIT] = h;
+    } else {
+      auto* inner = static_cast<GROUPSTR*>(m);
+      if (W) inner->valueD = w;
+      if (H) inner->valueE = h;
+      ApplyLimits(inner, depth + 1);
+    }
+  }
+}
+
+}  // namespace
+
+void objApplyGroupContentLimits(OBJECTSTR* group) {
+  if (GROUPSTR* g = AsGroup(group)) ApplyLimits(g, 0);
+}
+
+int32_t objFitGroupToMembers(DOCUMENTSTR* d, OBJECTSTR* group) {
+  GROUPSTR* g = AsGroup(group);
+  if (!g) return 0;
+  if (g->flags & OF_TYPE_1000) return 1;  // this group's fit is running
+  g->flags |= OF_TYPE_1000;
+  if (g->anchors) objApplyGroupAnchors(d, g);
+  RECT u{};
+  if (MemberUnion(g, &u)) {
+    g->originX = u.left;
+    g->originY = u.top;
+    const int32_t w = Clamp32(int64_t{u.right} - u.left + g->marginLeft + g->marginRight);
+    const int32_t h = Clamp32(int64_t{u.bottom} - u.top + g->marginTop + g->marginBottom);
+    g->x = FitStart(g->byteA, g->x, g->width, w, Clamp32(int64_t{u.left} - g->marginLeft));
+    g->y = FitStart(g->byteB, g->y, g->height, h, Clamp32(int64_t{u.top} - g->marginTop));
+    g->width = w;
+    g->height = h;
+    objDropWrapOutline(g);
+    objApplyGroupContentLimits(g);
+    if (int64_t{g->x} + g->marginLeft != g->originX || int64_t{g->y} + g->marginTop != g->originY)
+      objRelayout(d, g, g->page, 0, 0, 1, 0);  // the members follow the frame
+    else if ((g->flags & OF_GROUP_MEMBER) && g->previous)
+      objFitGroupToMembers(d, g->previous);
+  }
+  g->flags &= ~static_cast<uint32_t>(OF_TYPE_1000);
+  return 1;
+}
+
+int32_t objMoveGroupChildren(DOCUMENTSTR* d, OBJECTSTR* group, int32_t page, int32_t redraw) {
+  GROUPSTR* g = AsGroup(group);
+  if (!g) return 0;
+  const int32_t ox = Clamp32(int64_t{g->x} + g->marginLeft), oy = Clamp32(int64_t{g->y} + g->marginTop);
+  const int64_t dx = int64_t{ox} - g->originX, dy = int64_t{oy} - g->originY;
+  g->originX = ox;
+  g->originY = oy;
+  if (page < 0) page = g->page;
+  int32_t n = 0;
+  for (OBJECTSTR* m = g->firstMember; m && n < kWalkLimit; m = m->next, ++n) {
+    m->x = Clamp32(m->x + dx);
+    m->y = Clamp32(m->y + dy);
+    objSetPageIndex(m, page);
+    objDropWrapOutline(m);
+    objRelayout(d, m, page, 0, 0, 0, redraw);
+  }
+  return 1;
+}
+
+int32_t objAddGroupMember(OBJECTSTR* group, OBJECTSTR* object) {
+  GROUPSTR* g = AsGroup(group);
+  if (!g || !object || object == group) return 0;
+  object->next = g->firstMember;
+  object->previous = g;
+  object->flags |= OF_GROUP_MEMBER;
+  g->firstMember = object;
+  objSetPageIndex(object, g->page);
+  return 1;
+}
+
+int32_t objRemoveGroupMember(OBJECTSTR* group, OBJECTSTR* object, int32_t updateTable) {
+  GROUPSTR* g = AsGroup(group);
+  if (!g || !object) return 0;
+  OBJECTSTR** link = &g->firstMember;
+  int32_t index = 0;
+  while (*link && *link != object && index < kWalkLimit) {
+    link = &(*link)->next;
+    ++index;
+  }
+  if (*link != object) return 0;
+  *link = object->next;
+  object->next = nullptr;
+  object->flags &= ~static_cast<uint32_t>(OF_GROUP_MEMBER);
+  if (!updateTable) return 1;
+  if (GROUPANCHORSTR* table = g->anchors) {
+    const int32_t count = objAnchorCount(g);
+    const int32_t at = objFindAnchorEntry(table, count, object);
+    if (at >= 0) {
+      for (int32_t i = at; i + 1 < count; ++i) table[i] = table[i + 1];
+      for (int32_t i = 0; i + 1 < count; ++i)
+        for (auto& rule : table[i].rules)
+          if (rule[1] >= at) --rule[1];
+    }
+  }
+  object->previous = nullptr;
+  if (g->memberCount > 0) --g->memberCount;
+  return 1;
+}
+
+void objSetGroupDesignIds(OBJECTSTR* group, int32_t layout, int32_t design, int32_t block, uint32_t flagBits,
+                          int32_t set) {
+  GROUPSTR* g = AsGroup(group);
+  if (!g) return;
+  struct Walk {
+    static void Members(GROUPSTR* g, int32_t layout, int32_t design, int32_t block, uint32_t bits, int32_t set,
+                        int32_t depth) {
+      if (depth > OBJ_MAX_NESTING) return;
+      int32_t n = 0;
+      for (OBJECTSTR* m = g->firstMember; m && n < kWalkLimit; m = m->next, ++n) {
+        m->layout = layout;
+        m->design = design;
+        m->block = block;
+        if (bits) {
+          if (set) {
+            m->designFlags |= bits;
+          } else {
+            m->designFlags &= ~bits;
+            m->fieldNumber = 0;
+          }
+        }
+        if (m->type == OBJ_GROUP) Members(static_cast<GROUPSTR*>(m), layout, design, block, bits, set, depth + 1);
+      }
+    }
+  };
+  Walk::Members(g, layout, design, block, flagBits, set, 0);
+}
+
+int32_t objInitGroupAnchors(OBJECTSTR* group, GROUPANCHORSTR* table, int32_t count) {
+  if (!table || count < 0) return 0;
+  const GROUPSTR* g = AsGroup(group);
+  OBJECTSTR* m = g ? g->firstMember : nullptr;
+  for (int32_t i = 0; i < count; ++i) {
+    table[i] = GROUPANCHORSTR{0, m, {{1, i, 0}, {1, i, 0}, {1, i, 0}, {1, i, 0}}};
+    if (m) m = m->next;
+  }
+  return 1;
 }

@@ -18,18 +18,6 @@
 // its view list (the view made last), null while it has none.
 VIEWSTR* winDocumentView(DOCUMENTSTR* document) { return document ? document->firstView : nullptr; }
 
-void viewGroupToolSwitch(VIEWSTR* view, int32_t newTool, int32_t oldTool) {
-  if (!view) return;
-  const auto groupTool = [](int32_t t) { return t == 16 || t == 17; };
-  // The relation tool keeps no drag between switches, so nothing is left
-  // on the screen when it is left.
-  if (!groupTool(newTool) || groupTool(oldTool)) return;
-  OBJECTSTR* o = view->currentObject;
-  OBJECTSTR* first = o && o->type == OBJ_GROUP ? static_cast<GROUPSTR*>(o)->firstMember : nullptr;
-  viewSelectObject(view, nullptr, 0);
-  if (first) viewSelectObject(view, first, 0);
-}
-
 void viewSelectOutermostGroup(VIEWSTR* view) {
   if (!view || !view->currentObject) return;
   OBJECTSTR* o = view->currentObject;
@@ -42,10 +30,6 @@ void viewSelectOutermostGroup(VIEWSTR* view) {
   viewSelectObject(view, o, 0);
 }
 
-
-
-int32_t objMoveGroupChildren(DOCUMENTSTR*, OBJECTSTR*, int32_t, int32_t) { return 0; }
-int32_t objFitGroupToMembers(DOCUMENTSTR*, OBJECTSTR*) { return 0; }
 int32_t objOleSyncExtent(DOCUMENTSTR*, OBJECTSTR*) { return 0; }
 int32_t objBarcodeFitSize(DOCUMENTSTR*, OBJECTSTR*) { return 0; }
 int32_t objDrawOle(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*, HDC, uint32_t) { return 0; }
@@ -92,7 +76,5 @@ int32_t dlgMissingPicture(HWND frame, DOCUMENTSTR* document, GXPICSTR* picture) 
   return objPictureDialogs.missing ? objPictureDialogs.missing(frame, document, picture) : 0;
 }
 
-int32_t objGroupRelationButtonDown(VIEWSTR*, int32_t, int32_t) { return 0; }
-int32_t objGroupRelationMouseMove(VIEWSTR*, int32_t, int32_t, int32_t) { return 0; }
 int32_t txtTransparencyButtonDown(VIEWSTR*, int32_t, int32_t, int32_t) { return 0; }
 int32_t txtTransparencyMouseMove(VIEWSTR*, int32_t, int32_t, int32_t) { return 0; }

@@ -39,14 +39,17 @@ int32_t objCircTextCursor(VIEWSTR* view, OBJECTSTR* object, int32_t part, int32_
 
 // Group tools: entering the group pointer or relation tool (16, 17) from
 // another tool selects the first member of the selected group (nothing when
-// the selection is no group); any other tool but the text tools replaces a
-// selected group member by its outermost group.
+// the selection is no group) and ends a relation being drawn; leaving the
+// relation tool mid-drag erases its rubber line (canvas/groupanchor.cpp).
+// Any other tool but the text tools replaces a selected group member by its
+// outermost group.
 void viewGroupToolSwitch(VIEWSTR* view, int32_t newTool, int32_t oldTool);
 void viewSelectOutermostGroup(VIEWSTR* view);
 
 // Canvas.
 void objReflowAround(DOCUMENTSTR* document, OBJECTSTR* object);
 void viewInvalidateObject(VIEWSTR* view, OBJECTSTR* object);
+// Group fitting (canvas/groups.h).
 int32_t objMoveGroupChildren(DOCUMENTSTR* document, OBJECTSTR* group, int32_t page, int32_t redraw);
 int32_t objFitGroupToMembers(DOCUMENTSTR* document, OBJECTSTR* group);
 int32_t objOleSyncExtent(DOCUMENTSTR* document, OBJECTSTR* object);
@@ -84,11 +87,9 @@ int32_t objDrawCircText(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* text, H
 int32_t objAddPicture(DOCUMENTSTR* document, VIEWSTR* view);
 int32_t objAddTextEffect(DOCUMENTSTR* document, VIEWSTR* view);
 int32_t objCreateOleFromDrag(DOCUMENTSTR* document, VIEWSTR* view, int32_t x, int32_t y);
-// The group relation tool (17): press and move at device points; the
-// transparency tool (21): press at a point of a page (design units), move
-// at a device point. 0: nothing done.
-int32_t objGroupRelationButtonDown(VIEWSTR* view, int32_t x, int32_t y);
-int32_t objGroupRelationMouseMove(VIEWSTR* view, int32_t x, int32_t y, int32_t keys);
+// The transparency tool (21): press at a point of a page (design units),
+// move at a device point. 0: nothing done. (The group relation tool, 17, is
+// canvas/groupanchor.h's.)
 int32_t txtTransparencyButtonDown(VIEWSTR* view, int32_t x, int32_t y, int32_t page);
 int32_t txtTransparencyMouseMove(VIEWSTR* view, int32_t x, int32_t y, int32_t keys);
 int32_t objCreateBarcodeFromDrag(VIEWSTR* view, int32_t x, int32_t y);

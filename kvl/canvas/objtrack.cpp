@@ -180,6 +180,89 @@ void MoveStep(VIEWSTR* view, int32_t x, int32_t y) {
   d->modified = 1;
 }
 
+// The insets of the types that have them (the space between the content
+// rectangle and the text, image, bent text or bars).
+int16_t* InsetsOf(OBJECTSTR* o) {
+  switch (o ? o->type : 0) {
+    case OBJ_TEXTFRAME: return static_cast<TEXTFRAMESTR*>(o)->insets;
+    case OBJ_PICTURE: return static_cast<PICTURESTR*>(o)->insets;
+    case OBJ_TEXTEFFECT: return static_cast<TEXTEFFECTSTR*>(o)->insets;
+    case OBJ_OLE: return static_cast<OLEOBJSTR*>(o)->insets;
+    case OBJ_BARCODE: return static_cast<BARCODESTR*>(o)->insets;
+    default: return nullptr;
+  }
+}
+
+// a * b / c rounded (c > 0), for sizes and proportions.
+int64_t ScaleRounded(int64_t a, int64_t b, int64_t c) { return c > 0 ? (a * b + c / 2) / c : a; }
+
+}  // namespace
+
+void objKeepProportions(RECT* r, int32_t kind, int64_t dx, int64_t dy, int32_t aspectW, int32_t aspectH) {
+  if (!r || aspectW <= 0 || aspectH <= 0 || kind < 2 || kind > 9) return;
+  const int64_t w = int64_t{r->right} - r->left, h = int64_t{r->bottom} - r->top;
+  // The height that goes with the width and the width that goes with the
+  // height, never below one unit.
+  const int32_t hw = ClampI32(std::max<int64_t>(1, ScaleRounded(w, aspectH, aspectW)));
+  const int32_t wh = ClampI32(std::max<int64_t>(1, ScaleRounded(h, aspectW, aspectH)));
+  switch (kind) {
+    case 2: case 4: case 6: case 8:
+      if (std::llabs(dx) > std::llabs(dy)) {
+        if (kind == 2 || kind == 4) r->top = ClampI32(int64_t{r->bottom} - hw);
+        else r->bottom = ClampI32(int64_t{r->top} + hw);
+      } else {
+        if (kind == 2 || kind == 8) r->left = ClampI32(int64_t{r->right} - wh);
+        else r->right = ClampI32(int64_t{r->left} + wh);
+      }
+      break;
+    case 3: case 7: r->right = ClampI32(int64_t{r->left} + wh); break;
+    default: r->bottom = ClampI32(int64_t{r->top} + hw); break;
+  }
+}
+
+namespace {
+
+// The proportions a resize keeps, or {0, 0}: a picture marked to keep
+// them (flag 0x8000) those of its shown part in a plain resize; rectangles,
+// ellipses and groups square while Shift is held.
+void ResizeAspect(const OBJECTSTR* o, int32_t keys, int32_t* aw, int32_t* ah) {
+  *aw = *ah = 0;
+  if (o->type == OBJ_PICTURE && (o->flags & OF_TYPE_8000) && g_track.subMode == TRACK_SUB_RESIZE) {
+    const auto* p = static_cast<const PICTURESTR*>(o);
+    const GXPICSTR* pic = p->picture;
+    if (!pic) return;
+    const int64_t keptW = 10000 - int64_t{pic->crop[0]} - pic->crop[2];
+    const int64_t keptH = 10000 - int64_t{pic->crop[1]} - pic->crop[3];
+    *aw = ClampI32(ScaleRounded(pic->naturalWidth, keptW, 10000));
+    *ah = ClampI32(ScaleRounded(pic->naturalHeight, keptH, 10000));
+    if (*aw <= 0 || *ah <= 0) *aw = *ah = 0;
+  } else if ((keys & TRACK_KEY_SHIFT) &&
+             (o->type == OBJ_RECTANGLE || o->type == OBJ_ELLIPSE || o->type == OBJ_GROUP)) {
+    *aw = *ah = 1;
+  }
+}
+
+// Inner margins: the rectangle is taken around the fixed inner rectangle;
+// each inset is the distance between them, and an edge that would cross
+// the inner rectangle stops on it.
+void TakeInsets(OBJECTSTR* o, RECT* r) {
+  int16_t* in = InsetsOf(o);
+  if (!in) return;
+  const RECT& inner = g_track.innerRect;
+  if (r->left > inner.left) r->left = inner.left;
+  if (r->top > inner.top) r->top = inner.top;
+  if (r->right < inner.right) r->right = inner.right;
+  if (r->bottom < inner.bottom) r->bottom = inner.bottom;
+  const int64_t v[4] = {int64_t{inner.left} - r->left, int64_t{inner.top} - r->top, int64_t{r->right} - inner.right,
+                        int64_t{r->bottom} - inner.bottom};
+  for (int32_t i = 0; i < 4; ++i) in[i] = static_cast<int16_t>(std::clamp<int64_t>(v[i], 0, 0x7FFF));
+  // An inset that could not take the whole distance leaves the edge at it.
+  r->left = ClampI32(int64_t{inner.left} - in[0]);
+  r->top = ClampI32(int64_t{inner.top} - in[1]);
+  r->right = ClampI32(int64_t{inner.right} + in[2]);
+  r->bottom = ClampI32(int64_t{inner.bottom} + in[3]);
+}
+
 // Resize step: the pressed handle's edges follow the snapped pointer; the
 // rectangle keeps at least one unit and never turns inside out.
 // Crop step: the pressed handle's edges of the shown part follow the
@@ -210,7 +293,7 @@ void CropStep(VIEWSTR* view, int32_t x, int32_t y) {
   view->document->modified = 1;
 }
 
-void ResizeStep(VIEWSTR* view, int32_t x, int32_t y) {
+void ResizeStep(VIEWSTR* view, int32_t x, int32_t y, int32_t keys) {
   OBJECTSTR* o = g_track.object;
   if (!o) return;
   if (g_track.subMode == TRACK_SUB_CROP) {
@@ -227,15 +310,16 @@ void ResizeStep(VIEWSTR* view, int32_t x, int32_t y) {
   POINT pts[2] = {{g_track.startX, g_track.startY}, {x, y}};
   if (angle % 36000) objRotatePoints(pivot, pts, 2, -angle);
   const int64_t dx = int64_t{pts[1].x} - pts[0].x, dy = int64_t{pts[1].y} - pts[0].y;
-  // Each moving edge takes the offset, snapped on its own while the object
-  // is not turned; it never passes the fixed edge.
+  // Each moving edge takes the offset, snapped on its own in a plain resize
+  // of an object that is not turned; it never passes the fixed edge.
+  const bool snap = angle % 36000 == 0 && g_track.subMode == TRACK_SUB_RESIZE;
   auto edgeX = [&](int32_t from) {
     const int32_t v = ClampI32(from + dx);
-    return angle % 36000 ? v : snapX(view->dc, d, g_track.page, v, 0);
+    return snap ? snapX(view->dc, d, g_track.page, v, 0) : v;
   };
   auto edgeY = [&](int32_t from) {
     const int32_t v = ClampI32(from + dy);
-    return angle % 36000 ? v : snapY(view->dc, d, g_track.page, v, 0);
+    return snap ? snapY(view->dc, d, g_track.page, v, 0) : v;
   };
   RECT r = start;
   const int32_t k = g_track.kind;
@@ -245,6 +329,10 @@ void ResizeStep(VIEWSTR* view, int32_t x, int32_t y) {
   if (rightEdge) r.right = std::max(edgeX(start.right), ClampI32(int64_t{r.left} + 1));
   if (topEdge) r.top = std::min(edgeY(start.top), ClampI32(int64_t{r.bottom} - 1));
   if (bottomEdge) r.bottom = std::max(edgeY(start.bottom), ClampI32(int64_t{r.top} + 1));
+  int32_t aspectW = 0, aspectH = 0;
+  ResizeAspect(o, keys, &aspectW, &aspectH);
+  objKeepProportions(&r, k, dx, dy, aspectW, aspectH);
+  if (g_track.subMode == TRACK_SUB_INSETS) TakeInsets(o, &r);
   RECT now{};
   objGetRotationBox(o, &now);
   if (now.left == r.left && now.top == r.top && now.right == r.right && now.bottom == r.bottom) return;
@@ -422,7 +510,7 @@ void dragStart(VIEWSTR* view, OBJECTSTR* object, int32_t page, int32_t x, int32_
       return;
     }
   }
-  if (part >= 2 && part <= 9 && object->type != OBJ_GROUP) {
+  if (part >= 2 && part <= 9) {
     // The unrotated content rectangle (the outer rectangle less the margins
     // for types without one of their own).
     objGetRotationBox(object, &g_track.startRect);
@@ -430,6 +518,13 @@ void dragStart(VIEWSTR* view, OBJECTSTR* object, int32_t page, int32_t x, int32_
     if (!docUndoObjectCopies(view, kUndoResizeObject)) {
       g_track.kind = 0;
       return;
+    }
+    // With Shift the insets change around the inner rectangle, which stays.
+    if ((keys & TRACK_KEY_SHIFT) && InsetsOf(object)) {
+      const int16_t* in = InsetsOf(object);
+      const RECT& r = g_track.startRect;
+      g_track.innerRect = RECT{r.left + in[0], r.top + in[1], r.right - in[2], r.bottom - in[3]};
+      g_track.subMode = TRACK_SUB_INSETS;
     }
     // A picture is painted from a preview of itself while it is resized
     // (not while its insets change with Shift).
@@ -586,7 +681,7 @@ void trackMoveAt(VIEWSTR* view, int32_t x, int32_t y, int32_t keys) {
       if (g_track.kind != 3 && g_track.kind != 7) f->widthMode = static_cast<uint8_t>(f->widthMode & ~7);
       if (g_track.kind != 5 && g_track.kind != 9) f->heightMode = static_cast<uint8_t>(f->heightMode & ~7);
     }
-    ResizeStep(view, x, y);
+    ResizeStep(view, x, y, keys);
   } else if (g_track.kind >= 11 && g_track.kind <= 18) {
     if (dragStepWrap(view, x, y)) d->modified = 1;
   } else if (g_track.kind == 21) {

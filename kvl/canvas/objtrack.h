@@ -137,6 +137,13 @@ void viewCancelTracking(VIEWSTR* view);
 // could not be recorded (nothing moves then).
 int32_t objMoveSelectionBy(VIEWSTR* view, int32_t dx, int32_t dy, int32_t kind);
 
+// Keeps a resized rectangle in proportion aspectW : aspectH (both above 0;
+// else nothing) for a handle kind 2-9: a corner dragged mostly across
+// (|dx| > |dy|) sets the height from the width, else the width from the
+// height, moving the dragged edge; the top and bottom handles set the
+// width, the side handles the height.
+void objKeepProportions(RECT* rect, int32_t kind, int64_t dx, int64_t dy, int32_t aspectW, int32_t aspectH);
+
 // A line drawn with Shift: the smaller offset becomes 0 when it is at most
 // 60 % of the larger, else equal to the larger, signs kept.
 void objConstrainLine(int32_t* dx, int32_t* dy);

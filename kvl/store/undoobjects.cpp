@@ -947,6 +947,37 @@ void RealignLines(TEXTSTORESTR* store, const std::vector<AlignedLines>& noted) {
   }
 }
 
+// The list an object lies in, for a group member the list of its
+// outermost group; null when it is in none.
+PAGESTR* ListHolding(DOCUMENTSTR* d, const OBJECTSTR* o) {
+  for (int32_t depth = 0; o && (o->flags & OF_GROUP_MEMBER) && depth <= OBJ_MAX_NESTING; ++depth) o = o->previous;
+  return FindList(d, o);
+}
+
+// A copy takes a group member's place: in the group's member chain and in
+// its anchor table. False when the object is not in its group's chain.
+bool SwapMember(OBJECTSTR* o, OBJECTSTR* c) {
+  OBJECTSTR* group = o->previous;
+  if (!group || group->type != OBJ_GROUP) return false;
+  auto* g = static_cast<GROUPSTR*>(group);
+  OBJECTSTR** link = &g->firstMember;
+  int32_t n = 0;
+  while (*link && *link != o && n++ < 1000000) link = &(*link)->next;
+  if (*link != o) return false;
+  *link = c;
+  c->next = o->next;
+  c->previous = g;
+  c->flags |= OF_GROUP_MEMBER;
+  o->next = o->previous = nullptr;
+  if (g->anchors) {
+    const uint32_t entries = vmSize(g->anchors) / sizeof(GROUPANCHORSTR);
+    for (uint32_t i = 0; i < entries && static_cast<int64_t>(i) < g->memberCount; ++i)
+      if (g->anchors[i].member == o) g->anchors[i].member = c;
+  }
+  objSetPageIndex(c, g->page);
+  return true;
+}
+
 }  // namespace
 
 int32_t docUndoObjectCopies(VIEWSTR* view, int32_t kind) {
@@ -1001,11 +1032,11 @@ int32_t docPerformObjectCopies(int32_t kind, UNDOSTR* r) {
   // Every object of the record must still be in a list: the copies take
   // their places.
   for (int32_t i = 0; i < r->count; ++i)
-    if (!FindList(d, r->objects[i])) return 0;
+    if (!ListHolding(d, r->objects[i])) return 0;
   // The copies are selected in the list they go into: when the view shows
   // another list now (another page, or an object in the text), its
   // selection is let go first and the view goes to the record's page.
-  PAGESTR* chain = FindList(d, r->objects[0]);
+  PAGESTR* chain = ListHolding(d, r->objects[0]);
   LetGoOfObjectInText(view);
   if (PAGESTR* current = ViewList(view, nullptr); current && current != chain) {
     for (OBJECTSTR* o = current->firstObject; o; o = o->next) SetSelected(view, o, false);
@@ -1020,6 +1051,38 @@ int32_t docPerformObjectCopies(int32_t kind, UNDOSTR* r) {
     OBJECTSTR* c = r->copies[i];
     const int32_t page = o->page;
     const int32_t master = (o->flags & OF_MASTER) ? 1 : 0;
+    if (o->flags & OF_GROUP_MEMBER) {
+      // A member edited in the group tools: the copy takes its place in
+      // the group, which is fitted to its members again (and their rules).
+      OBJECTSTR* group = o->previous;
+      viewInvalidateObject(view, group);
+      const bool wasCurrent = view->currentObject == o;
+      const bool wasSelected = (o->state & OS_SELECTED) != 0;
+      DropFromViews(d, o);
+      if (!SwapMember(o, c)) {
+        if (i == 0) return 0;
+        docFreeUndo(kind, r);
+        return 1;
+      }
+      c->state = 0;
+      if (wasSelected) SetSelected(view, o, false);
+      o->state = 0;
+      SetSelected(view, c, true);
+      if (i == 0 || wasCurrent) view->currentObject = c;
+      docSwapObjectSections(d, o, c);
+      if (c->type == OBJ_TEXTFRAME) {
+        TEXTSTORESTR* store = static_cast<TEXTFRAMESTR*>(c)->store;
+        const std::vector<AlignedLines> aligned = NoteAlignedLines(store);
+        txtReformatObject(view, c, 1);
+        RealignLines(store, aligned);
+      }
+      objFitGroupToMembers(d, group);
+      objReflowAround(d, group);
+      viewInvalidateObject(view, group);
+      r->objects[i] = c;
+      r->copies[i] = o;
+      continue;
+    }
     objReflowAround(d, o);
     c->state = 0;
     if (!objLinkToPage(d, c, o, page, master)) {

@@ -12,6 +12,10 @@
 #include "doc/pages.h"
 #include "doc/services.h"
 #include "doc/view.h"
+
+// The canvas's group fit (canvas/groups.cpp; a row of the link table in
+// docs/architecture.md): a member frame's group follows its new size.
+int32_t objFitGroupToMembers(DOCUMENTSTR* document, OBJECTSTR* group);
 #include "gxmemman/pool.h"
 #include "text/framestore.h"
 #include "text/tablelayout.h"
@@ -244,6 +248,8 @@ int32_t txtFitFrameToText(VIEWSTR* view, TEXTSTORESTR* s, TEXTFRAMESTR* f, int32
     objRelayoutInlineObjects(s);
     if (DOCUMENTSTR* d = s->document) objReflowAround(d, f);
     if (view) txtShowCaret(view);
+    // The frame's group follows its new size (and its members their rules).
+    if ((f->flags & OF_GROUP_MEMBER) && f->previous && s->document) objFitGroupToMembers(s->document, f->previous);
   }
   f->entry = entry;
   return 1;

@@ -17,6 +17,7 @@
 #include "canvas/rottool.h"
 #include "canvas/shapecreate.h"
 #include "canvas/frameinsert.h"
+#include "canvas/groupanchor.h"
 #include "canvas/tablemouse.h"
 #include "canvas/viewscroll.h"
 #include "data/fields.h"
@@ -242,7 +243,7 @@ uint32_t winViewMouseMove(DOCUMENTSTR* d, TEXTSTORESTR* store, VIEWSTR* v, int32
       } else if (DrawingMode(mode) && moved && drag->view == v && drag->trackingKind == TRACK_PRESSED) {
         viewCreateDragMove(v->document, v, x, y, static_cast<int32_t>(keys), mode);
       } else if (mode == 17 && moved) {
-        objGroupRelationMouseMove(v, x, y, static_cast<int32_t>(keys));
+        viewRelationToolMove(v, x, y);
       } else if (mode == 21 && moved) {
         txtTransparencyMouseMove(v, x, y, static_cast<int32_t>(keys));
       }
@@ -337,7 +338,7 @@ uint32_t winViewButtonDown(VIEWSTR* v, uint32_t keys, LPARAM lParam) {
       }
       break;
     case 17:
-      objGroupRelationButtonDown(v, x, y);
+      viewRelationToolClick(v, x, y);
       break;
     case 21:
       if (mapped) txtTransparencyButtonDown(v, lx, ly, page);

@@ -216,6 +216,19 @@ TEST(CropJourney, TheCropToolsDragShowsHalfThePictureAfterASave) {
   EXPECT_EQ(paintedAgain.greenLeft + paintedAgain.greenRight, 0);
   EXPECT_GT(paintedAgain.blueRight, 1000);
 
+  // Dragged out far past the image's left side, the crop tool stops on the
+  // whole image: the picture takes back its full width and no more.
+  const std::string whole = dir + "/whole.kvd";
+  const std::string outward = "tool 10\nobj-click " + std::to_string(kX + 3 * kW / 4) + " " + std::to_string(midY) +
+                              "\nobj-drag " + std::to_string(kX + kW / 2) + " " + std::to_string(midY) + " " +
+                              std::to_string(kX - kW) + " " + std::to_string(midY) + "\n";
+  const std::string outRun = Edit(dir, cropped, outward, whole);
+  ASSERT_TRUE(PictureRect(outRun, &rect)) << outRun;
+  EXPECT_EQ(rect, (std::vector<int>{kX, kY, kW, kH})) << outRun;
+  const Halves wholeAgain = Paint(whole);
+  EXPECT_GT(wholeAgain.greenLeft, 1000);
+  EXPECT_GT(wholeAgain.blueRight, 1000);
+
   const std::string undone = dir + "/undone.kvd";
   const std::string undoRun = Edit(dir, base, drag + "undo\n", undone);
   ASSERT_TRUE(PictureRect(undoRun, &rect)) << undoRun;

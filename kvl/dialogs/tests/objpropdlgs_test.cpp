@@ -482,6 +482,9 @@ struct GroupFixture {
     g->y = s.PageY(600) - 30;
     g->width = 60 + 3400 + 90;
     g->height = 30 + 1000 + 40;
+    // The content origin: the members' union as last fitted.
+    g->originX = s.PageX(1200);
+    g->originY = s.PageY(600);
   }
 };
 
@@ -551,11 +554,9 @@ TEST(GroupDialog, TheGroupsOwnFields) {
          v.x = s.PageX(600) - 60;
          v.y = s.PageY(300) - 30;
        }},
-      {"the content's size", false, "dialog 2063: set 2 4000; set 3 1500; ok",
-       [](Fields& v, const Session&) {
-         v.width = 60 + 4000 + 90;
-         v.height = 30 + 1500 + 40;
-       }},
+      // The group is fitted to its members afterwards: the size typed is
+      // taken and then follows the members' union again.
+      {"the content's size", false, "dialog 2063: set 2 4000; set 3 1500; ok", [](Fields&, const Session&) {}},
       {"the margins, in the order left, right, top, bottom", false, "dialog 2063: set 4 10; set 5 20; set 6 30; set 7 0; ok",
        [](Fields& v, const Session& s) {
          v.margins[0] = 10;
