@@ -13,8 +13,10 @@
 #include "gxwin/gdi.h"
 #include "gxwin/gxwin.h"
 #include "gxwin/scrollbar.h"
+#include "canvas/objselect.h"
 #include "canvas/ruler.h"
 #include "text/fmtstrip.h"
+#include "text/layout.h"
 #include "text/textcaret.h"
 
 namespace {
@@ -167,8 +169,24 @@ int32_t viewScrollTo(VIEWSTR* view, int32_t x, int32_t y, int32_t flags) {
     txtUpdateRulerOrigin(view);
   }
   viewUpdateVRulerOrigin(view);
+  // With flag 1 the pages now in the window are laid out first and the
+  // window painted at once.
+  DOCUMENTSTR* d = view->document;
+  if ((flags & 1) && d && d->mainText && d->mainText->formatState > 2) {
+    txtFormatToEntry(d->mainText, view, viewTopPageIndex(view) + 1, 0);
+    if (view->window) UpdateWindow(view->window);
+  }
   txtShowCaret(view);
   return 1;
+}
+
+void viewScrollHome(VIEWSTR* view) {
+  if (view && view->document) viewScrollTo(view, 0, view->document->pageSpacing, 0);
+}
+
+void viewScrollEnd(VIEWSTR* view) {
+  if (!view) return;
+  viewScrollTo(view, 0, ClampI32(ContentHeight(view) - viewClientHeightUnits(view)), 0);
 }
 
 namespace {
@@ -210,13 +228,25 @@ int32_t viewClientHeightUnits(const VIEWSTR* view) {
   return ClampI32(int64_t{std::max<int32_t>(0, r.bottom - r.top)} * Zoom(view) / GX_SCREEN_DPI);
 }
 
+namespace {
+int32_t VScroll(VIEWSTR* view, int32_t code, int32_t value, int32_t flags);
+}  // namespace
+
 int32_t viewVScroll(VIEWSTR* view, int32_t code, int32_t value, int32_t layoutFirst) {
-  (void)layoutFirst;
   if (!view || !view->document) return 0;
+  const int32_t moved = VScroll(view, code, value, layoutFirst ? 1 : 0);
+  // Both rulers follow: the vertical one's page, the selection's marks.
+  viewUpdateVRulerOrigin(view);
+  viewUpdateRulerSelectionMarks(view);
+  return moved;
+}
+
+namespace {
+int32_t VScroll(VIEWSTR* view, int32_t code, int32_t value, int32_t flags) {
   int64_t y = view->scrollY;
   const int32_t page = viewClientHeightUnits(view);
   // Without a range the position is only held where it may stand.
-  if (!BarHasRange(view, SB_VERT)) return ScrollTo(view, view->scrollX, y, 0);
+  if (!BarHasRange(view, SB_VERT)) return ScrollTo(view, view->scrollX, y, flags);
   switch (code) {
     case VIEWSB_LINE_UP: y -= 200; break;
     case VIEWSB_LINE_DOWN: y += 200; break;
@@ -238,8 +268,9 @@ int32_t viewVScroll(VIEWSTR* view, int32_t code, int32_t value, int32_t layoutFi
     }
     default: return 0;
   }
-  return ScrollTo(view, view->scrollX, y, 0);
+  return ScrollTo(view, view->scrollX, y, flags);
 }
+}  // namespace
 
 int32_t viewHScroll(DOCUMENTSTR* document, VIEWSTR* view, int32_t code, int32_t value) {
   if (!view || !document || !BarHasRange(view, SB_HORZ)) return 0;
@@ -262,7 +293,9 @@ int32_t viewHScroll(DOCUMENTSTR* document, VIEWSTR* view, int32_t code, int32_t 
   if (x < view->scrollX && x < minX) x = minX;
   const int64_t limit = std::max<int64_t>(minX, std::min<int64_t>(WidestPage(document), lim.maxX) - page);
   if (x > limit) x = limit < view->scrollX ? 0 : limit;
-  return ScrollTo(view, x, view->scrollY, 2);
+  const int32_t moved = ScrollTo(view, x, view->scrollY, 2);
+  if (moved) viewUpdateRulerSelectionMarks(view);
+  return moved;
 }
 
 int32_t viewScrollRectIntoView(TEXTSTORESTR* store, VIEWSTR* view, int32_t entry, int32_t x, int32_t y,

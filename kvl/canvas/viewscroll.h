@@ -38,8 +38,13 @@ int32_t viewScrollRectIntoView(TEXTSTORESTR* store, VIEWSTR* view, int32_t entry
 // Moves the view to (x, y) held inside its scroll limits (then moved by
 // the centring offsets a label view keeps) and, unless flags has 2, above
 // the end of the content; sets the scroll bars' positions and places the
-// caret again. 1 when the position changed, else 0.
+// caret again; with flags 1 the pages in the window are laid out first and
+// the window is painted at once. 1 when the position changed, else 0.
 int32_t viewScrollTo(VIEWSTR* view, int32_t x, int32_t y, int32_t flags);
+// The top of the document (x 0, y the page gap) and its end (x 0, the
+// content less the window's height).
+void viewScrollHome(VIEWSTR* view);
+void viewScrollEnd(VIEWSTR* view);
 // The page at the top of the window: the first whose top plus its
 // layout-area height is not above the scroll position, else the last page
 // (0 without pages).
