@@ -23,6 +23,7 @@
 #include "gxmemman/arith.h"
 #include "gxmemman/pool.h"
 #include "gxwin/country.h"
+#include "gxwin/ctlstrip.h"
 #include "gxwin/frameui.h"
 #include "gxwin/gdi.h"
 #include "text/charfmt.h"
@@ -607,6 +608,8 @@ LRESULT RulerProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
   const POINT p = At(lParam);
   switch (message) {
     case WM_LBUTTONDOWN:
+      // Lists left open on the strips close first.
+      gxCloseCombo();
       gxSetCapture(window);
       if (s->objectMode) {
         GuideStart(window, s);
@@ -615,6 +618,7 @@ LRESULT RulerProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     case WM_MOUSEMOVE:
+      gxPopupHide();
       if (s->objectMode) winSetStatusText(kStatusGuide);
       else if (s->vertical) winSetStatusText(static_cast<const char16_t*>(nullptr));
       else winSetStatusText(kStatusIndents);

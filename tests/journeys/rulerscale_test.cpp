@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr uint32_t kCmdPointerTool = 497, kCmdZoom100 = 480, kCmdZoom50 = 485;
+constexpr uint32_t kCmdPointerTool = 497, kCmdZoom100 = 480, kCmdZoom50 = 485, kCmdRulers = 488;
 
 int32_t RoundDiv(int64_t a, int64_t b) {
   return static_cast<int32_t>(a >= 0 ? (2 * a + b) / (2 * b) : -((-2 * a + b) / (2 * b)));
@@ -76,10 +76,24 @@ TEST(RulerScaleJourney, TicksAtEveryZoomInInchesAndCentimetres) {
   gxSetCountryFlags(0);
   kvtest::ShellBoard tree;
   ASSERT_TRUE(kvtest::OpenShellBoard(original, u"KVRULERSCALEJOURNEY", &tree));
+  // The board goes however the steps end.
+  struct Closer {
+    kvtest::ShellBoard* tree;
+    ~Closer() {
+      gxSetCountryFlags(-1);
+      kvtest::CloseShellBoard(tree);
+    }
+  } closer{&tree};
   VIEWSTR* view = tree.view;
   HWND horz = view->horizontalRuler;
   ASSERT_TRUE(horz);
   SendMessage(tree.window, WM_COMMAND, kCmdPointerTool, 0);
+  // Show Rulers, when the view does not show them yet.
+  RULERSTATE shown{};
+  ASSERT_EQ(rulerGetState(horz, &shown), 1);
+  if (!shown.shown) SendMessage(tree.window, WM_COMMAND, kCmdRulers, 0);
+  ASSERT_EQ(rulerGetState(horz, &shown), 1);
+  ASSERT_EQ(shown.shown, 1);
   struct Step {
     bool metric;
     int32_t zoom;  // 0: the 50 % command, 1: the 100 % command, else a percentage set on the view
@@ -111,7 +125,7 @@ TEST(RulerScaleJourney, TicksAtEveryZoomInInchesAndCentimetres) {
     int32_t found = 0;
     for (int32_t x : e.ticks) {
       bool nearNumber = false;
-      for (int32_t u : e.units) nearNumber = nearNumber || std::abs(u - x) <= 9;
+      for (int32_t u : e.units) nearNumber = nearNumber || std::abs(u - x) <= 7;
       if (nearNumber) continue;
       // Every tick reaches the ruler's middle row, in black.
       EXPECT_EQ(gxGetPixel(dc, x, 12), 0u) << "tick at " << x;
@@ -122,7 +136,6 @@ TEST(RulerScaleJourney, TicksAtEveryZoomInInchesAndCentimetres) {
   }
   gxSetCountryFlags(-1);
   winApplyUnitsAll();
-  kvtest::CloseShellBoard(&tree);
 }
 
 }  // namespace
