@@ -230,6 +230,14 @@ int32_t objDateFmtErrorDetail(int32_t code, void* out, int32_t capacity) {
 
 HINSTANCE objDateFmtInstance() { return g_state ? g_state->instance : HINSTANCE(); }
 
+const GXCHAR* objStrChr(const GXCHAR* text, GXCHAR character) {
+  if (!text) return nullptr;
+  for (;; ++text) {
+    if (*text == character) return text;
+    if (!*text) return nullptr;
+  }
+}
+
 int32_t objFormatDateTime(const GXCHAR* picture, GXCHAR** result, GXCHAR** braced, GXCHAR** bracketed,
                           int32_t capacity, GXPOOL* pool, const PICDATESTR* date, const PICTIMESTR* time,
                           int32_t allowAmPm) {

@@ -298,6 +298,24 @@ int32_t viewHScroll(DOCUMENTSTR* document, VIEWSTR* view, int32_t code, int32_t 
   return moved;
 }
 
+void viewStorePointsToPage(const TEXTSTORESTR* store, int32_t entry, POINT* points, int32_t n) {
+  if (!store || !store->layout || !points || entry < 0 || entry >= store->entryCount) return;
+  const LAYOUTENTRYSTR& e = store->layout[entry];
+  const int32_t turns = (store->flags & TS_TURN) >> 8;
+  for (int32_t i = 0; i < n; ++i) {
+    const int64_t px = points[i].x, py = points[i].y;
+    int64_t qx = px, qy = py;
+    switch (turns) {
+      case 1: qx = -py; qy = px; break;
+      case 2: qx = -px; qy = -py; break;
+      case 3: qx = py; qy = -px; break;
+      default: break;
+    }
+    points[i].x = ClampI32(qx + e.left);
+    points[i].y = ClampI32(qy + e.top);
+  }
+}
+
 int32_t viewScrollRectIntoView(TEXTSTORESTR* store, VIEWSTR* view, int32_t entry, int32_t x, int32_t y,
                                int32_t width, int32_t height, int32_t maxHeight, int32_t mode, int32_t flags) {
   if (!store || !view || !store->layout || entry < 0 || entry >= store->entryCount) return 0;
@@ -307,20 +325,9 @@ int32_t viewScrollRectIntoView(TEXTSTORESTR* store, VIEWSTR* view, int32_t entry
   if (clientHeight <= 0 || clientWidth <= 0) return 0;  // a window without a size shows nothing to bring in
   // The rectangle's corners on the page: the store's quarter turns, then
   // the entry's place.
-  const LAYOUTENTRYSTR& e = store->layout[entry];
-  const int32_t turns = (store->flags & TS_TURN) >> 8;
-  int64_t xs[2] = {x, int64_t{x} + width}, ys[2] = {y, int64_t{y} + height};
-  for (int i = 0; i < 2; ++i) {
-    const int64_t px = xs[i], py = ys[i];
-    switch (turns) {
-      case 1: xs[i] = -py; ys[i] = px; break;
-      case 2: xs[i] = -px; ys[i] = -py; break;
-      case 3: xs[i] = py; ys[i] = -px; break;
-      default: break;
-    }
-    xs[i] += e.left;
-    ys[i] += e.top;
-  }
+  POINT corners[2] = {{x, y}, {ClampI32(int64_t{x} + width), ClampI32(int64_t{y} + height)}};
+  viewStorePointsToPage(store, entry, corners, 2);
+  const int64_t xs[2] = {corners[0].x, corners[1].x}, ys[2] = {corners[0].y, corners[1].y};
   const int64_t pageTop = EntryPageTop(view, store, entry);
   const int64_t l = std::min(xs[0], xs[1]), r = std::max(xs[0], xs[1]);
   const int64_t t = std::min(ys[0], ys[1]) + pageTop, b = std::max(ys[0], ys[1]) + pageTop;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "win32/wintypes.h"
+
 // The scroll-bar codes (VIEWSB_*) and these declarations are in
 // doc/services.h too, for the text engine.
 #include "doc/services.h"
@@ -35,6 +37,10 @@ int32_t viewHScroll(DOCUMENTSTR* document, VIEWSTR* view, int32_t code, int32_t 
 // taken as the window's. 1 when the position changed.
 int32_t viewScrollRectIntoView(TEXTSTORESTR* store, VIEWSTR* view, int32_t entry, int32_t x, int32_t y,
                                int32_t width, int32_t height, int32_t maxHeight, int32_t mode, int32_t flags);
+// Turns n points of a layout entry of the store into page coordinates:
+// the store's quarter turns ((x, y) to (-y, x), (-x, -y) or (y, -x)), then
+// the entry's area left and top. Nothing for an entry the store lacks.
+void viewStorePointsToPage(const TEXTSTORESTR* store, int32_t entry, POINT* points, int32_t n);
 // Moves the view to (x, y) held inside its scroll limits (then moved by
 // the centring offsets a label view keeps) and, unless flags has 2, above
 // the end of the content; sets the scroll bars' positions and places the

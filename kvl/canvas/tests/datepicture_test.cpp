@@ -111,6 +111,15 @@ TEST(DatePicture, ReservedPicturesFollowTheCountrysDateForms) {
   EXPECT_EQ(Picture(u"autodate_long"), u"March 3, 2009");
 }
 
+TEST(DatePicture, StrChrFindsTheFirstOccurrence) {
+  const GXCHAR text[] = u"a[b]a";
+  EXPECT_EQ(objStrChr(text, u'a'), text);
+  EXPECT_EQ(objStrChr(text, u']'), text + 3);
+  EXPECT_EQ(objStrChr(text, u'z'), nullptr);
+  EXPECT_EQ(objStrChr(text, 0), text + 5);
+  EXPECT_EQ(objStrChr(nullptr, u'a'), nullptr);
+}
+
 TEST(DatePicture, GrowingResultAndSideTexts) {
   GXPOOL* pool = vpCreatePool(0, 0, 4096, 1024, 1);
   const PICTIMESTR time{0, 5, 9};

@@ -149,3 +149,36 @@ TEST(ViewScroll, ARectangleLeftOfTheWindowScrollsByWholeSteps) {
 }
 
 }  // namespace
+
+namespace {
+
+// Points of a layout entry reach the page through the store's quarter
+// turns, then the entry's place.
+TEST(ViewScroll, StorePointsTurnThenMoveToTheEntry) {
+  Page page(Pages(9000, 1));
+  TEXTSTORESTR* store = page.d->mainText;
+  ASSERT_NE(store, nullptr);
+  const LAYOUTENTRYSTR& e = store->layout[0];
+  struct Case {
+    int32_t turns;
+    POINT expected;
+  } cases[] = {
+      {0, {10, 20}}, {1, {-20, 10}}, {2, {-10, -20}}, {3, {20, -10}},
+  };
+  const int32_t flags = store->flags;
+  for (const Case& c : cases) {
+    store->flags = (flags & ~int32_t{TS_TURN}) | (c.turns << 8);
+    POINT p[2] = {{10, 20}, {10, 20}};
+    viewStorePointsToPage(store, 0, p, 2);
+    for (const POINT& q : p) {
+      EXPECT_EQ(q.x, c.expected.x + e.left) << c.turns;
+      EXPECT_EQ(q.y, c.expected.y + e.top) << c.turns;
+    }
+  }
+  store->flags = flags;
+  POINT untouched{5, 5};
+  viewStorePointsToPage(store, store->entryCount, &untouched, 1);
+  EXPECT_EQ(untouched.x, 5);
+}
+
+}  // namespace
