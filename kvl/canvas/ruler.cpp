@@ -74,9 +74,18 @@ RulerDrag g_rd{};
 
 RULERSTATE* State(HWND ruler) { return reinterpret_cast<RULERSTATE*>(gxGetWindowData(ruler, 0)); }
 
+// A changed value paints the ruler again: all of the horizontal one, the
+// vertical one below its top offset (the corner above stays).
 void Repaint(HWND ruler, RULERSTATE* s) {
   if (!s->redraw) return;
-  InvalidateRect(ruler, nullptr, 0);
+  if (s->vertical) {
+    RECT below{};
+    GetClientRect(ruler, &below);
+    below.top = std::min<int32_t>(below.bottom, s->topOffset + 1);
+    InvalidateRect(ruler, &below, 0);
+  } else {
+    InvalidateRect(ruler, nullptr, 0);
+  }
   ++s->repaints;
 }
 
@@ -739,6 +748,8 @@ int32_t Command(HWND ruler, int32_t vertical, int32_t command, int32_t a, int32_
       if (vertical) {
         changed = s->topOffset != a;
         s->topOffset = a;
+        // The corner above the offset changes too.
+        if (changed && s->redraw) InvalidateRect(ruler, nullptr, 0);
       } else {
         s->originShift = a;
       }
