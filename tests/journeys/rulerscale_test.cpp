@@ -1,9 +1,10 @@
 // The rulers' scale as a user sees it: the sample project opened into its
 // board window tree, the pointer tool chosen, the view zoomed to 50, 100
 // and 400 % through its commands, in inches and after the country changed
-// to metric; at each step the horizontal ruler is written to a PNG file,
-// read back, and every tick the unit puts in the window is looked for at
-// the column worked out here from inches or centimetres.
+// to metric; at each step both rulers are written to PNG files, read back,
+// and every tick the unit puts in the window is looked for at the column
+// (the row down the vertical ruler) worked out here from inches or
+// centimetres.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -23,13 +24,13 @@
 
 namespace {
 
-constexpr uint32_t kCmdPointerTool = 497, kCmdZoom100 = 480, kCmdZoom50 = 485, kCmdRulers = 488;
+constexpr uint32_t kCmdPointerTool = 497, kCmdZoom100 = 480, kCmdZoom50 = 485, kCmdRulers = 488, kCmdVertRuler = 494;
 
 int32_t RoundDiv(int64_t a, int64_t b) {
   return static_cast<int32_t>(a >= 0 ? (2 * a + b) / (2 * b) : -((-2 * a + b) / (2 * b)));
 }
 
-// The ruler written to a PNG file and read back.
+// A ruler written to a PNG file and read back.
 HDC RulerPicture(HWND ruler, const std::string& path) {
   RECT client{};
   GetClientRect(ruler, &client);
@@ -48,7 +49,9 @@ struct Expected {
   std::vector<int32_t> ticks;
   std::vector<int32_t> units;
 };
-Expected Ticks(const RULERSTATE& s, int32_t width, bool metric) {
+// Along the horizontal ruler from its zero point and object zero; along
+// the vertical one down the design page from its top (vertical: true).
+Expected Ticks(const RULERSTATE& s, int32_t width, bool metric, bool vertical = false) {
   // Ticks per unit as the spacing allows (5 pixels an inch tick, the
   // centimetre ones by their own steps).
   auto px = [&](int64_t units) { return RoundDiv(units * 96, s.zoom); };
@@ -61,9 +64,20 @@ Expected Ticks(const RULERSTATE& s, int32_t width, bool metric) {
   }
   const int64_t num = metric ? 60000 : 1200, den = metric ? 127 : 1;
   Expected e;
+  const int64_t pageTop = int64_t{s.origin} + int64_t{s.designPage - s.topPage} * (int64_t{s.pageHeight} + s.pageGap);
   for (int64_t k = -4000; k < 4000; ++k) {
-    const int32_t x = s.origin + px(s.objectZero + RoundDiv(k * num, den * n));
-    if (x < 2 || x >= width - 2) continue;
+    const int64_t at = RoundDiv(k * num, den * n);
+    int32_t x = 0;
+    if (vertical) {
+      const int64_t onPage = s.objectZero + at;
+      if (onPage < 0 || onPage > s.pageHeight) continue;
+      x = s.topOffset + 1 + px(pageTop + onPage);
+      if (x < s.topOffset + 2) continue;
+    } else {
+      x = s.origin + px(s.objectZero + at);
+      if (x < 2) continue;
+    }
+    if (x >= width - 2) continue;
     (k % n == 0 && k != 0 ? e.units : e.ticks).push_back(x);
   }
   return e;
@@ -92,6 +106,10 @@ TEST(RulerScaleJourney, TicksAtEveryZoomInInchesAndCentimetres) {
   RULERSTATE shown{};
   ASSERT_EQ(rulerGetState(horz, &shown), 1);
   if (!shown.shown) SendMessage(tree.window, WM_COMMAND, kCmdRulers, 0);
+  ASSERT_EQ(rulerGetState(view->verticalRuler, &shown), 1);
+  if (!shown.shown) SendMessage(tree.window, WM_COMMAND, kCmdVertRuler, 0);
+  ASSERT_EQ(rulerGetState(view->verticalRuler, &shown), 1);
+  ASSERT_EQ(shown.shown, 1);
   ASSERT_EQ(rulerGetState(horz, &shown), 1);
   ASSERT_EQ(shown.shown, 1);
   struct Step {
@@ -133,6 +151,27 @@ TEST(RulerScaleJourney, TicksAtEveryZoomInInchesAndCentimetres) {
     }
     EXPECT_GT(found, 10);
     gxDeleteDC(dc);
+
+    // The vertical ruler down its design page: every tick crosses the
+    // ruler's middle column.
+    RULERSTATE vs{};
+    ASSERT_EQ(rulerGetState(view->verticalRuler, &vs), 1);
+    EXPECT_EQ(vs.metric, step.metric ? 1 : 0);
+    HDC vdc = RulerPicture(view->verticalRuler, png + ".v.png");
+    ASSERT_TRUE(vdc);
+    GetClientRect(view->verticalRuler, &client);
+    ASSERT_EQ(client.right, RULER_VERT_THICKNESS);
+    const Expected ve = Ticks(vs, client.bottom, step.metric, true);
+    int32_t down = 0;
+    for (int32_t y : ve.ticks) {
+      bool nearNumber = false;
+      for (int32_t u : ve.units) nearNumber = nearNumber || std::abs(u - y) <= 7;
+      if (nearNumber) continue;
+      EXPECT_EQ(gxGetPixel(vdc, 11, y), 0u) << "tick at " << y;
+      ++down;
+    }
+    EXPECT_GT(down, 3);
+    gxDeleteDC(vdc);
   }
   gxSetCountryFlags(-1);
   winApplyUnitsAll();
