@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "gxmemman/gxbase.h"
 #include "win32/wintypes.h"
 
 // The formatter's module state, made once at start: the last error code
@@ -26,3 +27,7 @@ int32_t objDateFmtLastError();
 int32_t objDateFmtErrorDetail(int32_t code, void* out, int32_t capacity);
 // The resource instance the state was made with (null without the state).
 HINSTANCE objDateFmtInstance();
+
+// The first occurrence of a character in a wide string (the terminator for
+// 0), or null when it does not occur or there is no string.
+const GXCHAR* objStrChr(const GXCHAR* text, GXCHAR character);

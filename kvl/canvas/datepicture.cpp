@@ -2,11 +2,9 @@
 // a picture in which letter codes stand for the parts of the date and time
 // and every other character is copied.
 //
-// The window library keeps no country settings, so the two reserved
-// pictures use fixed ones: the short date month/day/four-digit year without
-// leading zeros, the long date the full month name, the day and the
-// four-digit year ("mmmm d, yyyy"). They never depend on the locales the
-// machine happens to have.
+// The two reserved pictures are built from the window library's date
+// forms of the country (gxwin/country.h), which never follow the locales
+// the machine happens to have.
 #include <cstdio>
 #include <cstring>
 
@@ -15,17 +13,9 @@
 #include "gxmemman/dates.h"
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
+#include "gxwin/country.h"
 
 namespace {
-
-// The country settings the reserved pictures are built from.
-struct Country {
-  uint16_t flags;
-  GXCHAR shortSeparator;
-  const GXCHAR* longSeparator1;
-  const GXCHAR* longSeparator2;
-};
-constexpr Country kCountry{0x0020 | 0x0800 | 0x1000, u'/', u" ", u", "};
 
 // A growing or fixed text.
 struct Out {
@@ -97,8 +87,8 @@ void Append(GXCHAR* target, int32_t size, const GXCHAR* s) {
   target[at] = 0;
 }
 
-void ShortPicture(GXCHAR* picture, int32_t size) {
-  const uint16_t f = kCountry.flags;
+void ShortPicture(const GXCOUNTRYDATES& country, GXCHAR* picture, int32_t size) {
+  const uint16_t f = country.flags;
   const GXCHAR* d = (f & 0x0008) ? u"dd" : u"d";
   const GXCHAR* m = (f & 0x0010) ? u"mm" : u"m";
   const GXCHAR* y = (f & 0x0020) ? u"yyyy" : u"yy";
@@ -108,7 +98,7 @@ void ShortPicture(GXCHAR* picture, int32_t size) {
     case 4: parts[0] = y, parts[1] = m, parts[2] = d; break;
     default: parts[0] = m, parts[1] = d, parts[2] = y; break;
   }
-  const GXCHAR sep[2] = {kCountry.shortSeparator, 0};
+  const GXCHAR sep[2] = {country.shortSeparator, 0};
   picture[0] = 0;
   Append(picture, size, parts[0]);
   Append(picture, size, sep);
@@ -117,8 +107,8 @@ void ShortPicture(GXCHAR* picture, int32_t size) {
   Append(picture, size, parts[2]);
 }
 
-void LongPicture(GXCHAR* picture, int32_t size) {
-  const uint16_t f = kCountry.flags;
+void LongPicture(const GXCOUNTRYDATES& country, GXCHAR* picture, int32_t size) {
+  const uint16_t f = country.flags;
   const GXCHAR* d = (f & 0x0040) ? u"dd" : u"d";
   const GXCHAR* m = (f & 0x0800) ? u"mmmm" : (f & 0x0400) ? u"mmm" : (f & 0x0200) ? u"mm" : u"m";
   const GXCHAR* y = (f & 0x1000) ? u"yyyy" : u"yy";
@@ -129,9 +119,10 @@ void LongPicture(GXCHAR* picture, int32_t size) {
     default: parts[0] = m, parts[1] = d, parts[2] = y; break;
   }
   GXCHAR sep1[64], sep2[64];
-  QuoteSeparator(kCountry.longSeparator1, sep1, 64);
-  QuoteSeparator(kCountry.longSeparator2, sep2, 64);
-  // The long picture is limited to 40 characters.
+  QuoteSeparator(country.longSeparator1, sep1, 64);
+  QuoteSeparator(country.longSeparator2, sep2, 64);
+  // The long picture is limited to 40 characters (a longer one, made of
+  // very long separators, is cut there).
   enum { kLong = 40 };
   GXCHAR built[kLong + 1] = {};
   Append(built, kLong + 1, parts[0]);
@@ -239,6 +230,14 @@ int32_t objDateFmtErrorDetail(int32_t code, void* out, int32_t capacity) {
 
 HINSTANCE objDateFmtInstance() { return g_state ? g_state->instance : HINSTANCE(); }
 
+const GXCHAR* objStrChr(const GXCHAR* text, GXCHAR character) {
+  if (!text) return nullptr;
+  for (;; ++text) {
+    if (*text == character) return text;
+    if (!*text) return nullptr;
+  }
+}
+
 int32_t objFormatDateTime(const GXCHAR* picture, GXCHAR** result, GXCHAR** braced, GXCHAR** bracketed,
                           int32_t capacity, GXPOOL* pool, const PICDATESTR* date, const PICTIMESTR* time,
                           int32_t allowAmPm) {
@@ -264,11 +263,11 @@ int32_t objFormatDateTime(const GXCHAR* picture, GXCHAR** result, GXCHAR** brace
 
   GXCHAR chosen[256];
   const GXCHAR* pic = picture ? picture : u"";
-  if (Equal(pic, "autodate_short")) {
-    ShortPicture(chosen, 256);
-    pic = chosen;
-  } else if (Equal(pic, "autodate_long")) {
-    LongPicture(chosen, 256);
+  if (Equal(pic, "autodate_short") || Equal(pic, "autodate_long")) {
+    GXCOUNTRYDATES country{};
+    gxGetCountryDates(&country);
+    if (Equal(pic, "autodate_short")) ShortPicture(country, chosen, 256);
+    else LongPicture(country, chosen, 256);
     pic = chosen;
   }
   const PICDATESTR d = date ? *date : PICDATESTR{1, 1, 80, 2};

@@ -1,11 +1,12 @@
-// The rulers of a design view (see ruler.h). Headless: nothing is drawn;
-// the rulers keep their state, answer their commands and handle the mouse:
-// guides dragged out into the design, indents and tab stops dragged along
-// the horizontal ruler, the guides dialog on a double click and the
-// ruler's pop-up menu on the right button.
+// The rulers of a design view (see ruler.h): their state and commands,
+// and the mouse: guides dragged out into the design, indents and tab stops
+// dragged along the horizontal ruler, the guides dialog on a double click
+// and the ruler's pop-up menu on the right button. Painting is in
+// rulerpaint.cpp.
 #include "canvas/ruler.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 
@@ -13,6 +14,7 @@
 #include "canvas/objselect.h"
 #include "canvas/objtrack.h"
 #include "canvas/paint.h"
+#include "canvas/rulerpaint.h"
 #include "doc/document.h"
 #include "doc/fmtservices.h"
 #include "doc/fmttables.h"
@@ -20,6 +22,8 @@
 #include "doc/view.h"
 #include "gxmemman/arith.h"
 #include "gxmemman/pool.h"
+#include "gxwin/country.h"
+#include "gxwin/ctlstrip.h"
 #include "gxwin/frameui.h"
 #include "gxwin/gdi.h"
 #include "text/charfmt.h"
@@ -32,9 +36,11 @@ constexpr const char16_t* kHorzClass = u"BCRULER";
 constexpr const char16_t* kVertClass = u"BCVRULER";
 constexpr uint32_t kMsgRelayout = 1132;
 constexpr int32_t kNoTab = 0x8000;
-// The snap quantum of the markers, a sixteenth of an inch, and the reach
-// of a press around a marker (the quantum rounded down).
+// The snap quantum of the markers, a sixteenth of an inch or 2 mm in
+// metric, and the reach of a press around a marker (the quantum rounded
+// down).
 constexpr int32_t kQuantumNum = 1200, kQuantumDen = 16, kReach = 75;
+constexpr int32_t kMetricNum = 24000, kMetricDen = 254, kMetricReach = 94;
 // Rows of the horizontal ruler: a press at or below them takes the left
 // indent's box (both markers) or its triangle (the left indent alone);
 // below the ruler's last row a dragged tab is taken away.
@@ -62,14 +68,24 @@ struct RulerDrag {
   int32_t lastX;         // device x of the marker last shown; -1 none
   int32_t value;         // the snapped marker value
   int32_t tabOrigin, tabKind, tabLeader;
+  int32_t markerX;       // device x the dragged marker was last drawn at; -1 none
 };
 RulerDrag g_rd{};
 
 RULERSTATE* State(HWND ruler) { return reinterpret_cast<RULERSTATE*>(gxGetWindowData(ruler, 0)); }
 
+// A changed value paints the ruler again: all of the horizontal one, the
+// vertical one below its top offset (the corner above stays).
 void Repaint(HWND ruler, RULERSTATE* s) {
   if (!s->redraw) return;
-  InvalidateRect(ruler, nullptr, 0);
+  if (s->vertical) {
+    RECT below{};
+    GetClientRect(ruler, &below);
+    below.top = std::min<int32_t>(below.bottom, s->topOffset + 1);
+    InvalidateRect(ruler, &below, 0);
+  } else {
+    InvalidateRect(ruler, nullptr, 0);
+  }
   ++s->repaints;
 }
 
@@ -135,6 +151,47 @@ int32_t Ppi(VIEWSTR* view, int32_t vertical) {
   HeldDC held(view);
   const int32_t ppi = held.dc() ? gxGetDeviceCaps(held.dc(), vertical ? GX_LOGPIXELSY : GX_LOGPIXELSX) : 0;
   return ppi > 0 ? ppi : 96;
+}
+
+// The tick table for the ruler's zoom, in the unit of the locale (which
+// the design shell applies to every ruler again when it changes).
+void SetTicks(RULERSTATE* s) {
+  s->metric = (gxGetCountryFlags() & GX_COUNTRY_METRIC) ? 1 : 0;
+  s->ppi = Ppi(s->view, s->vertical);
+  rulerTickTable(s->zoom, s->ppi, s->metric, &s->ticks);
+}
+
+// A window context of the ruler (or the view) in pixels, for what is
+// drawn between paints: inverted marks and the focus line.
+class PixelDC {
+ public:
+  explicit PixelDC(HWND window) : window_(window), dc_(window ? gxGetDC(window) : nullptr) {
+    if (dc_) gxSetWindowExt(dc_, GX_SCREEN_DPI, GX_SCREEN_DPI, nullptr);
+  }
+  ~PixelDC() {
+    if (dc_) gxReleaseDC(window_, dc_);
+  }
+  PixelDC(const PixelDC&) = delete;
+  PixelDC& operator=(const PixelDC&) = delete;
+  HDC dc() const { return dc_; }
+
+ private:
+  HWND window_;
+  HDC dc_;
+};
+
+// Command 17: a selection mark moves by being inverted at its old place
+// and at its new one (object tools only; a text tool shows none).
+void MoveMark(HWND ruler, const RULERSTATE* s, int32_t from, int32_t to) {
+  if (!s->objectMode || !s->shown || !s->redraw) return;
+  PixelDC pdc(ruler);
+  if (!pdc.dc()) return;
+  const int32_t shift = s->vertical ? s->topOffset : s->originShift;
+  for (int32_t at : {from, to}) {
+    if (at == RULER_NO_MARK) continue;
+    if (s->vertical) rulerDrawVertMark(pdc.dc(), at + shift);
+    else rulerDrawHorzMark(pdc.dc(), at + shift);
+  }
 }
 
 // A point of the ruler in the design view's client coordinates.
@@ -260,17 +317,45 @@ int32_t DeviceX(const RULERSTATE* s, int32_t ppi, int64_t position) {
   return rulerHorzDeviceX(s, ppi, p);
 }
 
+// The column of a marker invalidated (12 pixels wide around its x, rows 3
+// to 24), to be painted again.
+void InvalidateMarker(HWND ruler, int32_t x) {
+  if (x < -0x3FFFFFF || x > 0x3FFFFFF) return;
+  const RECT r{x - 6, 3, x + 6, 25};
+  InvalidateRect(ruler, &r, 0);
+}
+
+// The dotted line across the design view at a ruler x (drawn twice it is
+// gone).
+void ToggleFocusLine(HWND ruler, RULERSTATE* s, int32_t x) {
+  if (!s->viewWindow) return;
+  PixelDC pdc(s->viewWindow);
+  if (!pdc.dc()) return;
+  RECT client{};
+  GetClientRect(s->viewWindow, &client);
+  const int32_t vx = ToView(ruler, s, POINT{x, 0}).x;
+  const RECT line{vx, 0, vx + 1, client.bottom};
+  gxDrawFocusRect(pdc.dc(), &line);
+}
+
 // One step of a marker drag (the press and the release run one too): the
 // pointer kept within the marker's limits and snapped; the ruler's values
-// follow, and a tab dragged below the ruler shows no marker (it will be
-// taken away).
+// follow, the marker is painted at its new place with the focus line
+// across the design, and a tab dragged below the ruler shows neither (it
+// will be taken away).
 void MarkerStep(HWND ruler, RULERSTATE* s, int32_t x, int32_t y, bool first, bool final) {
   const int32_t ppi = Ppi(s->view, 0);
   x = std::max(g_rd.lower, std::min(x, g_rd.upper));
-  const int32_t v = rulerSnapPosition(rulerHorzPosition(s, ppi, x));
+  const int32_t v = rulerSnapPosition(rulerHorzPosition(s, ppi, x), s->metric);
   const int32_t dx = rulerHorzDeviceX(s, ppi, v);
-  if (!first && !final && dx == g_rd.lastX && !(y > kLastRow && g_rd.lastX != -1)) return;
+  const bool below = y > kLastRow;
+  if (!first && !final && dx == g_rd.lastX && !(below && g_rd.lastX != -1)) return;
   g_rd.value = v;
+  auto markers = [&] {
+    return std::array<int32_t, 3>{DeviceX(s, ppi, s->left), DeviceX(s, ppi, int64_t{s->left} + s->first),
+                                  DeviceX(s, ppi, int64_t{s->textWidth} - s->right)};
+  };
+  const std::array<int32_t, 3> before = markers();
   switch (g_rd.kind) {
     case kDragLeft: {
       // The first line keeps its place.
@@ -295,8 +380,28 @@ void MarkerStep(HWND ruler, RULERSTATE* s, int32_t x, int32_t y, bool first, boo
     default:
       break;
   }
-  Repaint(ruler, s);
-  g_rd.lastX = g_rd.kind == kDragTab && y > kLastRow ? -1 : dx;
+  const std::array<int32_t, 3> after = markers();
+  for (size_t i = 0; i < before.size(); ++i)
+    if (before[i] != after[i] || first) {
+      InvalidateMarker(ruler, before[i]);
+      InvalidateMarker(ruler, after[i]);
+    }
+  if (g_rd.markerX >= 0) InvalidateMarker(ruler, g_rd.markerX);
+  if (s->focusLine >= 0) {
+    ToggleFocusLine(ruler, s, s->focusLine);
+    s->focusLine = -1;
+  }
+  if (g_rd.kind == kDragTab && below) {
+    g_rd.lastX = g_rd.markerX = -1;
+  } else {
+    g_rd.lastX = g_rd.markerX = dx;
+    if (g_rd.kind == kDragTab) InvalidateMarker(ruler, dx);
+    if (!final) {
+      ToggleFocusLine(ruler, s, dx);
+      s->focusLine = dx;
+    }
+  }
+  UpdateWindow(ruler);
   DRAGSTATESTR* g = viewDragState();
   g->dragRect[0] = v;
   g->pressX = g_rd.lastX;
@@ -308,9 +413,11 @@ void MarkerDown(HWND ruler, RULERSTATE* s, int32_t x, int32_t y) {
   const int64_t left = s->left, firstLine = int64_t{s->left} + s->first, right = int64_t{s->textWidth} - s->right;
   RulerDrag r{};
   r.ruler = ruler;
+  r.markerX = -1;
+  const int32_t reach = s->metric ? kMetricReach : kReach;
   r.lower = s->origin - gxSMulDiv(s->leftAllowance, ppi, Zoom(s));
   r.upper = DeviceX(s, ppi, right);
-  auto near = [at](int64_t p) { return std::llabs(at - p) <= kReach; };
+  auto near = [at, reach](int64_t p) { return std::llabs(at - p) <= reach; };
   if (near(right) && ((at > left && at > firstLine) || at < 0)) {
     r.kind = kDragRight;
     r.lower = DeviceX(s, ppi, std::max(left, firstLine));
@@ -326,7 +433,7 @@ void MarkerDown(HWND ruler, RULERSTATE* s, int32_t x, int32_t y) {
     if (!s->tabs) return;  // no stops to set here
     r.kind = kDragTab;
     int32_t kind = 0, leader = 0;
-    const int32_t taken = dlgRemoveTabStop(s->tabs, at, kReach / 2, &kind, &leader);
+    const int32_t taken = dlgRemoveTabStop(s->tabs, at, reach / 2, &kind, &leader);
     if (taken != DLG_TABS_END) {
       r.tabOrigin = taken;
       r.tabKind = (kind & 0x7F) <= 3 ? (kind & 0x7F) : s->tabKind;
@@ -346,8 +453,8 @@ void MarkerDown(HWND ruler, RULERSTATE* s, int32_t x, int32_t y) {
   g->trackingKind = r.kind;
   g->allowedRight = r.upper;
   g->allowedLeft = r.lower;
-  g->rulerValue = kQuantumNum;
-  g->part = kQuantumDen;
+  g->rulerValue = s->metric ? kMetricNum : kQuantumNum;
+  g->part = s->metric ? kMetricDen : kQuantumDen;
   MarkerStep(ruler, s, x, y, true, false);
 }
 
@@ -402,6 +509,11 @@ void CancelDrag(HWND ruler, RULERSTATE* s) {
   const RulerDrag r = g_rd;
   g_rd.kind = 0;
   g_rd.ruler = HWND();
+  g_rd.markerX = -1;
+  if (s->focusLine >= 0) {
+    ToggleFocusLine(ruler, s, s->focusLine);
+    s->focusLine = -1;
+  }
   if (r.kind == kDragGuide && Usable(s)) {
     g_rd.stripShown = r.stripShown;
     g_rd.stripPage = r.stripPage;
@@ -446,8 +558,11 @@ LRESULT RulerProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
       if (!s) return -1;
       *s = RULERSTATE{};
       s->vertical = c->vertical;
-      s->shown = 1;
+      // Shown when the view shows this ruler.
+      const uint16_t showFlag = c->vertical ? 0x0020 : 0x0010;
+      s->shown = !c->view || (c->view->optionFlags & showFlag) ? 1 : 0;
       s->zoom = 1200;
+      s->focusLine = -1;
       s->view = c->view;
       s->viewWindow = c->viewWindow;
       s->marks[0] = s->marks[1] = RULER_NO_MARK;
@@ -455,7 +570,20 @@ LRESULT RulerProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
       s->pageHeight = 13200;
       s->textWidth = 7200;
       s->redraw = 1;
+      SetTicks(s);
       gxSetWindowData(window, 0, reinterpret_cast<intptr_t>(s));
+      return 0;
+    }
+    case WM_PAINT: {
+      RULERSTATE* s = State(window);
+      if (!s) return DefWindowProc(window, message, wParam, lParam);
+      if (s->vertical) {
+        rulerVertPaint(window, s);
+      } else {
+        const bool dragging = g_rd.ruler == window && g_rd.kind == kDragTab;
+        const RULERDRAGTAB tab{dragging ? g_rd.markerX : -1, g_rd.tabKind};
+        rulerHorzPaint(window, s, &tab);
+      }
       return 0;
     }
     case WM_DESTROY: {
@@ -489,6 +617,8 @@ LRESULT RulerProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
   const POINT p = At(lParam);
   switch (message) {
     case WM_LBUTTONDOWN:
+      // Lists left open on the strips close first.
+      gxCloseCombo();
       gxSetCapture(window);
       if (s->objectMode) {
         GuideStart(window, s);
@@ -497,6 +627,7 @@ LRESULT RulerProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     case WM_MOUSEMOVE:
+      gxPopupHide();
       if (s->objectMode) winSetStatusText(kStatusGuide);
       else if (s->vertical) winSetStatusText(static_cast<const char16_t*>(nullptr));
       else winSetStatusText(kStatusIndents);
@@ -531,8 +662,11 @@ LRESULT RulerProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
 
 HWND Create(HWND frame, HWND viewWindow, VIEWSTR* view, int32_t vertical) {
   RulerCreate c{view, viewWindow, vertical};
-  const RECT r{0, 0, 20, 20};
-  return gxCreateWindow(vertical ? kVertClass : kHorzClass, u"", WS_CHILD | WS_VISIBLE, &r, frame, 0, nullptr, &c);
+  const RECT r{0, 0, 1, 1};
+  HWND ruler = gxCreateWindow(vertical ? kVertClass : kHorzClass, u"", WS_CHILD, &r, frame, 0, nullptr, &c);
+  const RULERSTATE* s = ruler ? State(ruler) : nullptr;
+  if (s && s->shown) ShowWindow(ruler, SW_SHOW);
+  return ruler;
 }
 
 // Sets an indent from a command: a value, or mixed with the value shown.
@@ -589,6 +723,7 @@ int32_t Command(HWND ruler, int32_t vertical, int32_t command, int32_t a, int32_
       if (a > 0 && (a != s->zoom || b)) {
         s->zoom = a;
         ++s->unitApplied;
+        SetTicks(s);
         changed = true;
       }
       break;
@@ -613,6 +748,8 @@ int32_t Command(HWND ruler, int32_t vertical, int32_t command, int32_t a, int32_
       if (vertical) {
         changed = s->topOffset != a;
         s->topOffset = a;
+        // The corner above the offset changes too.
+        if (changed && s->redraw) InvalidateRect(ruler, nullptr, 0);
       } else {
         s->originShift = a;
       }
@@ -652,6 +789,7 @@ int32_t Command(HWND ruler, int32_t vertical, int32_t command, int32_t a, int32_
       for (int32_t i = 0; i < 2; ++i) {
         const int32_t value = i ? b : a;
         if (s->marks[i] == value) continue;
+        MoveMark(ruler, s, s->marks[i], value);
         s->marks[i] = value;
         ++s->markMoves;
       }
@@ -716,6 +854,7 @@ int32_t rulerHorzPosition(const RULERSTATE* ruler, int32_t ppi, int32_t deviceX)
                    ppi > 0 ? ppi : 96);
 }
 
-int32_t rulerSnapPosition(int32_t position) {
-  return gxSMulDiv(gxSMulDiv(position, kQuantumDen, kQuantumNum), kQuantumNum, kQuantumDen);
+int32_t rulerSnapPosition(int32_t position, int32_t metric) {
+  const int32_t num = metric ? kMetricNum : kQuantumNum, den = metric ? kMetricDen : kQuantumDen;
+  return gxSMulDiv(gxSMulDiv(position, den, num), num, den);
 }

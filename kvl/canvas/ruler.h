@@ -1,7 +1,11 @@
 // The rulers of a design view: a horizontal one along the top and a
 // vertical one along the left of the view frame. They keep the view's
-// zoom, the tab kind, whether an object tool is active, whether they are
-// shown and the vertical ruler's top offset, and report their thickness.
+// zoom with the tick table of the unit (inches, or centimetres where the
+// locale measures in metric), the tab kind, whether an object tool is
+// active, whether they are shown and the vertical ruler's top offset, and
+// report their thickness. They paint their ticks and numbers, and the
+// horizontal one the text band, indents and tab stops in a text tool or
+// the selection's edges in an object tool.
 // The horizontal ruler also keeps the caret paragraph's indents and a copy
 // of its tab stops, which the user drags; the view is told through
 // message 1142. In an object tool a drag from either ruler into the design
@@ -11,7 +15,9 @@
 
 #include <cstdint>
 
+#include "gxwin/gdi.h"
 #include "gxwin/gxwin.h"
+#include "gxwin/icon.h"
 
 struct VIEWSTR;
 struct DOCUMENTSTR;
@@ -22,6 +28,9 @@ struct TABLISTSTR;
 int32_t rulerRegisterClasses(HINSTANCE instance);
 // A ruler for the view inside the frame, for the design view window; null
 // when the window cannot be made (or the classes are not registered).
+// It starts shown when the view shows that ruler (view flag 0x10 for the
+// horizontal, 0x20 for the vertical one; without a view it is shown), at
+// 100 % with the unit of the locale.
 HWND rulerCreateHorz(HWND frame, HWND viewWindow, VIEWSTR* view);
 HWND rulerCreateVert(HWND frame, HWND viewWindow, VIEWSTR* view);
 
@@ -94,6 +103,24 @@ enum : int32_t { RULER_REQ_TAB = 407, RULER_REQ_LEFT = 411, RULER_REQ_FIRST = 41
 // character strip.
 enum : uint32_t { RULER_MSG_REQUEST = 1143 };
 
+// The design shell's drawing objects of the rulers: the fonts of their
+// numbers (horizontal, vertical) and the icons of the four tab kinds, then
+// the same four dotted (a stop not in every selected paragraph). Nulls
+// leave the context's own font and draw a plain mark for a stop.
+enum : int32_t { RULER_TAB_ICONS = 8 };
+void rulerSetShellObjects(HFONT horizontal, HFONT vertical, const HICON* tabIcons);
+
+// The tick table of a zoom: ticks per unit (inch, or centimetre when
+// metric), the step between numbered units (1, or 2 when only every
+// second is numbered) and the tick height in pixels at each index of a
+// unit, for a screen of ppi pixels an inch.
+struct RULERTICKS {
+  int32_t subdivisions;
+  int32_t labelStep;
+  uint8_t heights[32];
+};
+void rulerTickTable(int32_t zoom, int32_t ppi, int32_t metric, RULERTICKS* out);
+
 // What a ruler keeps (for the views and tests); 0 for a window that is no
 // ruler.
 struct GXMENUOBJ;
@@ -125,6 +152,11 @@ struct RULERSTATE {
   int32_t redraw;
   int32_t repaints;   // times the ruler asked to be painted again
   GXMENUOBJ* popups;  // the context pop-up set, once a menu was opened
+  int32_t metric;     // the unit of the tick table: 1 centimetres, 0 inches
+  int32_t ppi;        // screen pixels per inch along the ruler
+  RULERTICKS ticks;
+  int32_t focusLine;  // device x of the line across the view while a marker
+                      // is dragged; -1 none
 };
 int32_t rulerGetState(HWND ruler, RULERSTATE* out);
 
@@ -132,9 +164,9 @@ int32_t rulerGetState(HWND ruler, RULERSTATE* out);
 // point, at its zoom on a screen of ppi pixels an inch), and back.
 int32_t rulerHorzDeviceX(const RULERSTATE* ruler, int32_t ppi, int32_t position);
 int32_t rulerHorzPosition(const RULERSTATE* ruler, int32_t ppi, int32_t deviceX);
-// A design position snapped to the ruler's quantum (a sixteenth of an
-// inch: multiples of 75 units).
-int32_t rulerSnapPosition(int32_t position);
+// A design position snapped to the ruler's quantum: a sixteenth of an
+// inch (multiples of 75 units), or 2 mm in metric (24000 / 254 units).
+int32_t rulerSnapPosition(int32_t position, int32_t metric = 0);
 
 // The ruler's window procedures (classes "BCRULER" and "BCVRULER").
 LRESULT rulerHorzWndProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);

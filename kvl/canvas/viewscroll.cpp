@@ -13,8 +13,10 @@
 #include "gxwin/gdi.h"
 #include "gxwin/gxwin.h"
 #include "gxwin/scrollbar.h"
+#include "canvas/objselect.h"
 #include "canvas/ruler.h"
 #include "text/fmtstrip.h"
+#include "text/layout.h"
 #include "text/textcaret.h"
 
 namespace {
@@ -167,8 +169,24 @@ int32_t viewScrollTo(VIEWSTR* view, int32_t x, int32_t y, int32_t flags) {
     txtUpdateRulerOrigin(view);
   }
   viewUpdateVRulerOrigin(view);
+  // With flag 1 the pages now in the window are laid out first and the
+  // window painted at once.
+  DOCUMENTSTR* d = view->document;
+  if ((flags & 1) && d && d->mainText && d->mainText->formatState > 2) {
+    txtFormatToEntry(d->mainText, view, viewTopPageIndex(view) + 1, 0);
+    if (view->window) UpdateWindow(view->window);
+  }
   txtShowCaret(view);
   return 1;
+}
+
+void viewScrollHome(VIEWSTR* view) {
+  if (view && view->document) viewScrollTo(view, 0, view->document->pageSpacing, 0);
+}
+
+void viewScrollEnd(VIEWSTR* view) {
+  if (!view) return;
+  viewScrollTo(view, 0, ClampI32(ContentHeight(view) - viewClientHeightUnits(view)), 0);
 }
 
 namespace {
@@ -210,13 +228,25 @@ int32_t viewClientHeightUnits(const VIEWSTR* view) {
   return ClampI32(int64_t{std::max<int32_t>(0, r.bottom - r.top)} * Zoom(view) / GX_SCREEN_DPI);
 }
 
+namespace {
+int32_t VScroll(VIEWSTR* view, int32_t code, int32_t value, int32_t flags);
+}  // namespace
+
 int32_t viewVScroll(VIEWSTR* view, int32_t code, int32_t value, int32_t layoutFirst) {
-  (void)layoutFirst;
   if (!view || !view->document) return 0;
+  const int32_t moved = VScroll(view, code, value, layoutFirst ? 1 : 0);
+  // Both rulers follow: the vertical one's page, the selection's marks.
+  viewUpdateVRulerOrigin(view);
+  viewUpdateRulerSelectionMarks(view);
+  return moved;
+}
+
+namespace {
+int32_t VScroll(VIEWSTR* view, int32_t code, int32_t value, int32_t flags) {
   int64_t y = view->scrollY;
   const int32_t page = viewClientHeightUnits(view);
   // Without a range the position is only held where it may stand.
-  if (!BarHasRange(view, SB_VERT)) return ScrollTo(view, view->scrollX, y, 0);
+  if (!BarHasRange(view, SB_VERT)) return ScrollTo(view, view->scrollX, y, flags);
   switch (code) {
     case VIEWSB_LINE_UP: y -= 200; break;
     case VIEWSB_LINE_DOWN: y += 200; break;
@@ -238,8 +268,9 @@ int32_t viewVScroll(VIEWSTR* view, int32_t code, int32_t value, int32_t layoutFi
     }
     default: return 0;
   }
-  return ScrollTo(view, view->scrollX, y, 0);
+  return ScrollTo(view, view->scrollX, y, flags);
 }
+}  // namespace
 
 int32_t viewHScroll(DOCUMENTSTR* document, VIEWSTR* view, int32_t code, int32_t value) {
   if (!view || !document || !BarHasRange(view, SB_HORZ)) return 0;
@@ -262,7 +293,27 @@ int32_t viewHScroll(DOCUMENTSTR* document, VIEWSTR* view, int32_t code, int32_t 
   if (x < view->scrollX && x < minX) x = minX;
   const int64_t limit = std::max<int64_t>(minX, std::min<int64_t>(WidestPage(document), lim.maxX) - page);
   if (x > limit) x = limit < view->scrollX ? 0 : limit;
-  return ScrollTo(view, x, view->scrollY, 2);
+  const int32_t moved = ScrollTo(view, x, view->scrollY, 2);
+  if (moved) viewUpdateRulerSelectionMarks(view);
+  return moved;
+}
+
+void viewStorePointsToPage(const TEXTSTORESTR* store, int32_t entry, POINT* points, int32_t n) {
+  if (!store || !store->layout || !points || entry < 0 || entry >= store->entryCount) return;
+  const LAYOUTENTRYSTR& e = store->layout[entry];
+  const int32_t turns = (store->flags & TS_TURN) >> 8;
+  for (int32_t i = 0; i < n; ++i) {
+    const int64_t px = points[i].x, py = points[i].y;
+    int64_t qx = px, qy = py;
+    switch (turns) {
+      case 1: qx = -py; qy = px; break;
+      case 2: qx = -px; qy = -py; break;
+      case 3: qx = py; qy = -px; break;
+      default: break;
+    }
+    points[i].x = ClampI32(qx + e.left);
+    points[i].y = ClampI32(qy + e.top);
+  }
 }
 
 int32_t viewScrollRectIntoView(TEXTSTORESTR* store, VIEWSTR* view, int32_t entry, int32_t x, int32_t y,
@@ -274,20 +325,9 @@ int32_t viewScrollRectIntoView(TEXTSTORESTR* store, VIEWSTR* view, int32_t entry
   if (clientHeight <= 0 || clientWidth <= 0) return 0;  // a window without a size shows nothing to bring in
   // The rectangle's corners on the page: the store's quarter turns, then
   // the entry's place.
-  const LAYOUTENTRYSTR& e = store->layout[entry];
-  const int32_t turns = (store->flags & TS_TURN) >> 8;
-  int64_t xs[2] = {x, int64_t{x} + width}, ys[2] = {y, int64_t{y} + height};
-  for (int i = 0; i < 2; ++i) {
-    const int64_t px = xs[i], py = ys[i];
-    switch (turns) {
-      case 1: xs[i] = -py; ys[i] = px; break;
-      case 2: xs[i] = -px; ys[i] = -py; break;
-      case 3: xs[i] = py; ys[i] = -px; break;
-      default: break;
-    }
-    xs[i] += e.left;
-    ys[i] += e.top;
-  }
+  POINT corners[2] = {{x, y}, {ClampI32(int64_t{x} + width), ClampI32(int64_t{y} + height)}};
+  viewStorePointsToPage(store, entry, corners, 2);
+  const int64_t xs[2] = {corners[0].x, corners[1].x}, ys[2] = {corners[0].y, corners[1].y};
   const int64_t pageTop = EntryPageTop(view, store, entry);
   const int64_t l = std::min(xs[0], xs[1]), r = std::max(xs[0], xs[1]);
   const int64_t t = std::min(ys[0], ys[1]) + pageTop, b = std::max(ys[0], ys[1]) + pageTop;

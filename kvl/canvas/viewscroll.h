@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "win32/wintypes.h"
+
 // The scroll-bar codes (VIEWSB_*) and these declarations are in
 // doc/services.h too, for the text engine.
 #include "doc/services.h"
@@ -35,11 +37,20 @@ int32_t viewHScroll(DOCUMENTSTR* document, VIEWSTR* view, int32_t code, int32_t 
 // taken as the window's. 1 when the position changed.
 int32_t viewScrollRectIntoView(TEXTSTORESTR* store, VIEWSTR* view, int32_t entry, int32_t x, int32_t y,
                                int32_t width, int32_t height, int32_t maxHeight, int32_t mode, int32_t flags);
+// Turns n points of a layout entry of the store into page coordinates:
+// the store's quarter turns ((x, y) to (-y, x), (-x, -y) or (y, -x)), then
+// the entry's area left and top. Nothing for an entry the store lacks.
+void viewStorePointsToPage(const TEXTSTORESTR* store, int32_t entry, POINT* points, int32_t n);
 // Moves the view to (x, y) held inside its scroll limits (then moved by
 // the centring offsets a label view keeps) and, unless flags has 2, above
 // the end of the content; sets the scroll bars' positions and places the
-// caret again. 1 when the position changed, else 0.
+// caret again; with flags 1 the pages in the window are laid out first and
+// the window is painted at once. 1 when the position changed, else 0.
 int32_t viewScrollTo(VIEWSTR* view, int32_t x, int32_t y, int32_t flags);
+// The top of the document (x 0, y the page gap) and its end (x 0, the
+// content less the window's height).
+void viewScrollHome(VIEWSTR* view);
+void viewScrollEnd(VIEWSTR* view);
 // The page at the top of the window: the first whose top plus its
 // layout-area height is not above the scroll position, else the last page
 // (0 without pages).

@@ -193,6 +193,9 @@ int32_t winInitDesignShell(HINSTANCE instance, HINSTANCE previous) {
   if (!s.rulerFonts[1]) s.rulerFonts[1] = gxCreateFont(s.bandDC, &spec);
   s.styleIcon = gxLoadIcon(gxGetAppRes(), kStyleIcon);
   for (int32_t i = 0; i < WIN_RULER_ICONS; ++i) s.rulerIcons[i] = gxLoadIcon(gxGetAppRes(), kWinRulerIconIds[i]);
+  // The rulers draw their numbers and tab stops with them (the first
+  // eight icons are the tab kinds, plain and dotted).
+  rulerSetShellObjects(s.rulerFonts[0], s.rulerFonts[1], s.rulerIcons);
   // The private clipboard format.
   s.clipboardFormat = static_cast<uint16_t>(gxRegisterClipboardFormat(u"BCDXLDOC"));
   // The measuring context.
@@ -260,6 +263,7 @@ void winShellCleanup() {
   if (s.bandDC) gxDeleteDC(s.bandDC);
   s.bandDC = nullptr;
   winFreeShellObjects();
+  rulerSetShellObjects(nullptr, nullptr, nullptr);
   for (HFONT& f : s.rulerFonts) {
     if (f) gxDeleteFont(f);
     f = nullptr;

@@ -5,9 +5,22 @@
 #include <locale.h>
 
 #include <atomic>
+#include <mutex>
 
 namespace {
 std::atomic<int32_t> g_flags{-1};
+
+GXCOUNTRYDATES FixedDates() {
+  GXCOUNTRYDATES d{};
+  d.flags = 0x0020 | 0x0800 | 0x1000;
+  d.shortSeparator = u'/';
+  d.longSeparator1[0] = u' ';
+  d.longSeparator2[0] = u',';
+  d.longSeparator2[1] = u' ';
+  return d;
+}
+std::mutex g_datesLock;
+GXCOUNTRYDATES g_dates = FixedDates();
 
 int32_t FromLocale() {
   locale_t locale = newlocale(LC_MEASUREMENT_MASK, "", static_cast<locale_t>(nullptr));
@@ -26,3 +39,16 @@ int32_t gxGetCountryFlags() {
 }
 
 void gxSetCountryFlags(int32_t flags) { g_flags.store(flags < 0 ? -1 : flags); }
+
+void gxGetCountryDates(GXCOUNTRYDATES* out) {
+  if (!out) return;
+  std::lock_guard<std::mutex> lock(g_datesLock);
+  *out = g_dates;
+}
+
+void gxSetCountryDates(const GXCOUNTRYDATES* dates) {
+  std::lock_guard<std::mutex> lock(g_datesLock);
+  g_dates = dates ? *dates : FixedDates();
+  g_dates.longSeparator1[GX_COUNTRY_SEPARATOR - 1] = 0;
+  g_dates.longSeparator2[GX_COUNTRY_SEPARATOR - 1] = 0;
+}

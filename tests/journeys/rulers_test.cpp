@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "doc/pages.h"
 #include "doc/services.h"
 #include "doc/view.h"
+#include "gxwin/country.h"
 #include "gxwin/frameui.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxtest.h"
@@ -184,6 +186,8 @@ TEST(RulerJourney, ATabStopDraggedOnTheRulerIsSavedAndPainted) {
   const std::string dir = kvtest::NewTempDir("rulertabs");
   const std::string original = dir + "/summer.kvd", saved = dir + "/tabs.kvd";
   ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
+  // Inches: the markers snap to sixteenths.
+  gxSetCountryFlags(0);
   kvtest::ShellBoard tree;
   ASSERT_TRUE(kvtest::OpenShellBoard(original, u"KVRULERTABSJOURNEY", &tree));
   VIEWSTR* view = tree.view;
@@ -258,8 +262,42 @@ TEST(RulerJourney, ATabStopDraggedOnTheRulerIsSavedAndPainted) {
   LAYOUTSETSTR* set = tree.set;
   const VIEWSTR cell = *view;
   ASSERT_EQ(docSaveFile(nullptr, view->document, set, kvos::ToUtf16(saved).c_str(), 0, nullptr, 0), 1);
+  // Then the right indent dragged an inch to the left and saved again:
+  // the paragraph takes the place the marker snapped to (a sixteenth of an
+  // inch), measured from the text's width.
+  ASSERT_EQ(rulerGetState(horz, &ruler), 1);
+  const int32_t width = ruler.textWidth;
+  ASSERT_EQ(ruler.right, 0);
+  const int32_t dropX = rulerX(width - 1200);
+  const int32_t dropped = static_cast<int32_t>(std::lround((dropX - ruler.origin) * 1200.0 / ppi));
+  const int32_t snapped = static_cast<int32_t>(std::lround(std::lround(dropped * 16.0 / 1200) * 1200.0 / 16));
+  const int32_t expectedRight = width - snapped;
+  RulerDrag(horz, POINT{rulerX(width), 12}, {POINT{dropX, 12}});
+  idle();
+  ASSERT_EQ(rulerGetState(horz, &ruler), 1);
+  EXPECT_EQ(ruler.right, expectedRight);
+  EXPECT_EQ(ruler.focusLine, -1);
+  {
+    const DOCUMENTSTR* doc = view->document;
+    const PARAGRAPHSTR* p = view->editStore->first;
+    EXPECT_EQ(doc->paraFormats.entries[p->paraFormat].values[1], expectedRight);
+  }
+
+  const std::string indented = dir + "/indent.kvd";
+  ASSERT_EQ(docSaveFile(nullptr, view->document, set, kvos::ToUtf16(indented).c_str(), 0, nullptr, 0), 1);
   const int32_t page = tree.page;
   kvtest::CloseShellBoard(&tree);
+  {
+    VIEWSTR* again = winLoadDocument(kvos::ToUtf16(indented).c_str());
+    ASSERT_NE(again, nullptr);
+    const DOCUMENTSTR* doc = again->document;
+    const OBJECTSTR* first = doc->pages[page].firstObject;
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->type, OBJ_TEXTFRAME);
+    const PARAGRAPHSTR* p = static_cast<const TEXTFRAMESTR*>(first)->store->first;
+    EXPECT_EQ(doc->paraFormats.entries[p->paraFormat].values[1], expectedRight);
+    winFreeLoadedDocument(again);
+  }
 
   VIEWSTR* reopened = winLoadDocument(kvos::ToUtf16(saved).c_str());
   ASSERT_NE(reopened, nullptr);
@@ -302,6 +340,7 @@ TEST(RulerJourney, ATabStopDraggedOnTheRulerIsSavedAndPainted) {
   EXPECT_GT(darkIn(3000, 3360), 0);
   gxDeleteDC(image);
   winFreeLoadedDocument(reopened);
+  gxSetCountryFlags(-1);
 }
 
 // The rulers shown and hidden again keep the program's settings: the print

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,22 @@ TEST(ShadowDialogJourney, MenuAndStripDialogsUndoRedoSaveReopenAndRender) {
     EXPECT_EQ(fx.shadowOpacity, 255);
     EXPECT_EQ(fx.shadowDx, 0);
     EXPECT_EQ(fx.shadowDy, 96);
+    // The appearance record's shadow as stored, byte by byte (32 bytes:
+    // flags, text fill, shadow fill at 10, outline colour and width, then
+    // dx at 20, dy at 24, the shadow value at 28 and the opacity at 30):
+    // a solid fill of value 100 in colour 0, (0, 96) and alpha 255; mode B
+    // of the flags applied as 0.
+    static_assert(sizeof(TEXTFXSTR) == 32);
+    uint8_t bytes[32];
+    std::memcpy(bytes, &fx, sizeof bytes);
+    const uint8_t shadowFill[] = {bytes[10], 1, 100, 0, 0, bytes[15]};
+    EXPECT_EQ(std::memcmp(bytes + 10, shadowFill, 6), 0);
+    const uint8_t offsets[] = {0, 0, 0, 0, 0x60, 0, 0, 0};
+    EXPECT_EQ(std::memcmp(bytes + 20, offsets, 8), 0);
+    EXPECT_EQ(bytes[30], 0xFF);
+    EXPECT_EQ(bytes[31], 0x00);
+    EXPECT_EQ(bytes[0] & 0x0C, 0);
+    EXPECT_EQ(bytes[0] & 0x80, 0);
   }
 
   // The renderer: the saved files paint alike, and the shadow lies 8

@@ -9,6 +9,7 @@
 #include "doc/services.h"
 #include "canvas/datefmt.h"
 #include "gxmemman/pool.h"
+#include "gxwin/country.h"
 
 namespace {
 
@@ -68,6 +69,55 @@ TEST(DatePicture, ReservedPicturesAndCapacity) {
   EXPECT_EQ(Picture(u"Autodate_long"), u"Auto3ate_long");  // the names match exactly
   EXPECT_EQ(Picture(u"yyyy-mm", {0, 5, 9}, 5), u"2009");
   EXPECT_EQ(Picture(u"dd", {0, 5, 9}, 1), u"");
+}
+
+// The reserved pictures follow the country's date forms: each flag of the
+// short and the long date, both orders, separators holding date letters
+// quoted, and a long form cut at 40 characters.
+TEST(DatePicture, ReservedPicturesFollowTheCountrysDateForms) {
+  setenv("LC_ALL", "C", 1);
+  auto copy = [](GXCHAR* to, const char16_t* from) {
+    for (int32_t i = 0; (to[i] = from[i]) != 0; ++i) {
+    }
+  };
+  const std::u16string dashes38(38, u'-');
+  struct Case {
+    uint16_t flags;
+    char16_t shortSeparator;
+    const char16_t* long1;
+    const char16_t* long2;
+    std::u16string shortText, longText;
+  } cases[] = {
+      {0x0020 | 0x0800 | 0x1000, u'/', u" ", u", ", u"3/3/2009", u"March 3, 2009"},
+      {0x0002 | 0x0008 | 0x0010 | 0x4000 | 0x0040 | 0x0400, u'.', u" ", u" ", u"03.03.09", u"03 Mar 09"},
+      {0x0004 | 0x0020 | 0x8000 | 0x0200 | 0x1000, u'-', u"-", u"-", u"2009-3-3", u"2009-03-3"},
+      // 0x0800 wins over 0x0400; without either of the three the month is a number.
+      {0x0C00 | 0x1000, u'/', u" ", u", ", u"3/3/09", u"March 3, 2009"},
+      {0x4000 | 0x1000, u'/', u" de ", u" de ", u"3/3/09", u"3 de 3 de 2009"},
+      // A long form past 40 characters is cut there: the month and 36 dashes.
+      {0x0800, u'/', dashes38.c_str(), u", ", u"3/3/09", u"March" + std::u16string(36, u'-')},
+  };
+  for (const Case& c : cases) {
+    GXCOUNTRYDATES country{};
+    country.flags = c.flags;
+    country.shortSeparator = c.shortSeparator;
+    copy(country.longSeparator1, c.long1);
+    copy(country.longSeparator2, c.long2);
+    gxSetCountryDates(&country);
+    EXPECT_EQ(Picture(u"autodate_short"), c.shortText) << std::hex << c.flags;
+    EXPECT_EQ(Picture(u"autodate_long"), c.longText) << std::hex << c.flags;
+  }
+  gxSetCountryDates(nullptr);
+  EXPECT_EQ(Picture(u"autodate_long"), u"March 3, 2009");
+}
+
+TEST(DatePicture, StrChrFindsTheFirstOccurrence) {
+  const GXCHAR text[] = u"a[b]a";
+  EXPECT_EQ(objStrChr(text, u'a'), text);
+  EXPECT_EQ(objStrChr(text, u']'), text + 3);
+  EXPECT_EQ(objStrChr(text, u'z'), nullptr);
+  EXPECT_EQ(objStrChr(text, 0), text + 5);
+  EXPECT_EQ(objStrChr(nullptr, u'a'), nullptr);
 }
 
 TEST(DatePicture, GrowingResultAndSideTexts) {

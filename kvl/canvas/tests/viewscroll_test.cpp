@@ -1,0 +1,184 @@
+// Scrolling a design view: the scroll-bar codes at two zooms, the ranges
+// of a short and a long document, home and end, a rectangle brought into
+// view by whole steps, and the vertical ruler following the page at the
+// window's top.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "canvas/ruler.h"
+#include "canvas/viewscroll.h"
+#include "doc/document.h"
+#include "doc/pages.h"
+#include "doc/view.h"
+#include "gxwin/scrollbar.h"
+#include "painttest.h"
+
+namespace {
+
+using painttest::Page;
+
+std::string Pages(int32_t height, int32_t paragraphs) {
+  std::string text = "pages 4800 " + std::to_string(height) + " 600\n";
+  for (int32_t i = 0; i < paragraphs; ++i) text += "para : line\n";
+  return text;
+}
+
+// A view window of 400 x 300 pixels in a frame that holds its scroll bars,
+// with a vertical ruler.
+struct ScrollView {
+  Page page;
+  HWND frame{}, window{}, vert{};
+  ScrollView(const std::string& text, int32_t zoom) : page(text) {
+    static const bool registered = [] {
+      GXWNDCLASS c{0, DefWindowProc, 0, nullptr, u"ScrollTestWindow"};
+      return gxRegisterClass(&c) != 0 || gxClassExists(u"ScrollTestWindow");
+    }();
+    EXPECT_TRUE(registered);
+    rulerRegisterClasses(nullptr);
+    const RECT fr{0, 0, 423, 325}, vr{23, 25, 423, 325};
+    frame = gxCreateWindow(u"ScrollTestWindow", u"frame", 0, &fr, HWND(), 0, nullptr, nullptr);
+    window = gxCreateWindow(u"ScrollTestWindow", u"view", WS_CHILD, &vr, frame, 0, nullptr, nullptr);
+    page.view.window = window;
+    page.view.zoom = zoom;
+    page.view.optionFlags = VIEWF_VRULER;
+    vert = rulerCreateVert(frame, window, &page.view);
+    page.view.verticalRuler = vert;
+    viewUpdateScrollBars(&page.view);
+  }
+  ~ScrollView() {
+    page.view.verticalRuler = HWND();
+    page.view.window = HWND();
+    DestroyWindow(frame);
+  }
+  VIEWSTR* v() { return &page.view; }
+  int64_t Content() const {
+    const DOCUMENTSTR* d = page.d;
+    const int32_t last = d->pageCount - 1;
+    return int64_t{d->pages[last].top} + d->mainText->layout[last].bottom + 2 * int64_t{d->pageSpacing};
+  }
+};
+
+TEST(ViewScroll, LineAndPageStepsWhateverTheZoom) {
+  for (int32_t zoom : {1200, 600}) {
+    SCOPED_TRACE(zoom);
+    ScrollView s(Pages(9000, 200), zoom);
+    ASSERT_GE(s.page.d->pageCount, 2);
+    const int32_t clientHeight = 300 * zoom / 96, clientWidth = 400 * zoom / 96;
+    // The horizontal bar runs to the widest page less the window.
+    int32_t hMin = 0, hMax = 0, hPage = 0;
+    ASSERT_TRUE(gxGetScrollRange(s.frame, SB_HORZ, &hMin, &hMax, &hPage));
+    EXPECT_EQ(hPage, clientWidth);
+    const int32_t limit = hMax;
+    struct Step {
+      int32_t horizontal, code, value;
+      int32_t x, y;  // expected afterwards
+    } steps[] = {
+        {0, VIEWSB_LINE_DOWN, 0, 0, 200},
+        {0, VIEWSB_LINE_DOWN, 0, 0, 400},
+        {0, VIEWSB_LINE_UP, 0, 0, 200},
+        {0, VIEWSB_PAGE_DOWN, 0, 0, 200 + clientHeight},
+        {0, VIEWSB_RELATIVE, -100, 0, 100 + clientHeight},
+        // A line to the right is an inch.
+        {1, VIEWSB_LINE_DOWN, 0, std::min(1200, limit), 100 + clientHeight},
+        {1, VIEWSB_LINE_UP, 0, 0, 100 + clientHeight},
+        // A page to the right stops at the page's right edge.
+        {1, VIEWSB_PAGE_DOWN, 0, std::min(clientWidth, limit), 100 + clientHeight},
+    };
+    ASSERT_GT(limit, 1200);
+    for (const Step& st : steps) {
+      if (st.horizontal) viewHScroll(s.page.d, s.v(), st.code, st.value);
+      else viewVScroll(s.v(), st.code, st.value, 0);
+      EXPECT_EQ(s.v()->scrollX, st.x) << st.horizontal << " " << st.code;
+      EXPECT_EQ(s.v()->scrollY, st.y) << st.horizontal << " " << st.code;
+    }
+    // The vertical ruler follows the page at the window's top.
+    RULERSTATE r{};
+    ASSERT_TRUE(rulerGetState(s.vert, &r));
+    const int32_t top = viewTopPageIndex(s.v());
+    EXPECT_EQ(r.topPage, top);
+    EXPECT_EQ(r.origin, s.page.d->pages[top].top - s.v()->scrollY);
+    EXPECT_EQ(r.pageHeight, s.page.d->mainText->layout[top].bottom);
+    // Home and end.
+    viewScrollEnd(s.v());
+    EXPECT_EQ(s.v()->scrollY, s.Content() - clientHeight);
+    EXPECT_EQ(viewVScroll(s.v(), VIEWSB_LINE_DOWN, 0, 0), 0);  // nothing below the end
+    viewScrollHome(s.v());
+    EXPECT_EQ(s.v()->scrollX, 0);
+    EXPECT_EQ(s.v()->scrollY, s.page.d->pageSpacing);
+    // The thumb counts thousandths of the content.
+    viewVScroll(s.v(), 4, 500, 0);
+    EXPECT_EQ(s.v()->scrollY, s.Content() * 500 / 1000);
+  }
+}
+
+// A document shorter than the window has a vertical page of 1000 and the
+// range 0 to 0, and does not move.
+TEST(ViewScroll, AShortDocumentGetsTheWholeBar) {
+  ScrollView s(Pages(2000, 1), 1200);
+  int32_t minimum = -1, maximum = -1, page = -1;
+  ASSERT_TRUE(gxGetScrollRange(s.frame, SB_VERT, &minimum, &maximum, &page));
+  EXPECT_EQ(minimum, 0);
+  EXPECT_EQ(maximum, 0);
+  EXPECT_EQ(page, 1000);
+  EXPECT_EQ(viewVScroll(s.v(), VIEWSB_LINE_DOWN, 0, 0), 0);
+  EXPECT_EQ(s.v()->scrollY, 0);
+}
+
+// A rectangle one unit left of the window brings the view left by one
+// whole step: 300 units' worth of pixels rounded up to 8 pixels.
+TEST(ViewScroll, ARectangleLeftOfTheWindowScrollsByWholeSteps) {
+  struct Case {
+    int32_t zoom, from, left;
+    int32_t expected;
+  } cases[] = {
+      {600, 1200, 1199, 1200 - 300},   // 48 pixels: 300 units
+      {600, 1200, 1200 - 301, 1200 - 600},
+      {900, 1200, 1199, 1200 - 300},  // 32 pixels: 300 units
+  };
+  for (const Case& c : cases) {
+    ScrollView s(Pages(9000, 200), c.zoom);
+    viewHScroll(s.page.d, s.v(), 4, c.from);
+    ASSERT_EQ(s.v()->scrollX, c.from);
+    const LAYOUTENTRYSTR& e = s.page.d->mainText->layout[0];
+    const int32_t y = s.v()->scrollY + 600 - e.top;
+    viewScrollRectIntoView(s.page.d->mainText, s.v(), 0, c.left - e.left, y, 10, 10, 0, 0, 0);
+    EXPECT_EQ(s.v()->scrollX, c.expected) << c.zoom << " " << c.left;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Points of a layout entry reach the page through the store's quarter
+// turns, then the entry's place.
+TEST(ViewScroll, StorePointsTurnThenMoveToTheEntry) {
+  Page page(Pages(9000, 1));
+  TEXTSTORESTR* store = page.d->mainText;
+  ASSERT_NE(store, nullptr);
+  const LAYOUTENTRYSTR& e = store->layout[0];
+  struct Case {
+    int32_t turns;
+    POINT expected;
+  } cases[] = {
+      {0, {10, 20}}, {1, {-20, 10}}, {2, {-10, -20}}, {3, {20, -10}},
+  };
+  const int32_t flags = store->flags;
+  for (const Case& c : cases) {
+    store->flags = (flags & ~int32_t{TS_TURN}) | (c.turns << 8);
+    POINT p[2] = {{10, 20}, {10, 20}};
+    viewStorePointsToPage(store, 0, p, 2);
+    for (const POINT& q : p) {
+      EXPECT_EQ(q.x, c.expected.x + e.left) << c.turns;
+      EXPECT_EQ(q.y, c.expected.y + e.top) << c.turns;
+    }
+  }
+  store->flags = flags;
+  POINT untouched{5, 5};
+  viewStorePointsToPage(store, store->entryCount, &untouched, 1);
+  EXPECT_EQ(untouched.x, 5);
+}
+
+}  // namespace
