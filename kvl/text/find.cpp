@@ -51,6 +51,7 @@ TXTFINDSTATE& State() {
 struct StartStore {
   const VIEWSTR* view;
   TEXTSTORESTR* store;
+  const DOCUMENTSTR* document;  // the view's document when it was set
 };
 StartStore gStart{};
 
@@ -325,12 +326,14 @@ void txtResetFindFormats() {
 
 void txtEndFindReplace(DOCUMENTSTR* document) {
   if (document && State().patternDocument == document) txtResetFindFormats();
-  if (gStart.store && gStart.store->document == document) gStart = StartStore{};
+  if (gStart.document == document) gStart = StartStore{};
 }
 
 TEXTSTORESTR* txtSearchStartStore(const VIEWSTR* view) { return gStart.view == view ? gStart.store : nullptr; }
 
-void txtSetSearchStartStore(VIEWSTR* view, TEXTSTORESTR* store) { gStart = StartStore{view, store}; }
+void txtSetSearchStartStore(VIEWSTR* view, TEXTSTORESTR* store) {
+  gStart = StartStore{view, store, view ? view->document : nullptr};
+}
 
 // ---------------------------------------------------------------------------
 // Patterns and comparisons
@@ -903,6 +906,12 @@ int32_t txtFindNext(VIEWSTR* view, const TXTSEARCHARGS* a) {
   if (view->window) {
     InvalidateRect(view->window, nullptr, 0);
     UpdateWindow(view->window);
+  }
+  // A store that paused below the visible part goes on with its deferred
+  // layout from where the view now shows it.
+  if (store->formatState == 3) {
+    store->formatState = 5;
+    if (LAYOUTSTATESTR* st = txtLayoutState(); st && st->store == store) st->viewPosition = 0;
   }
   txtQueueCharStripUpdate(view);
   txtQueueParaStripUpdate(view);
