@@ -31,7 +31,7 @@ std::string Story() {
   const int per = kTotalChars / kParagraphs;
   // Five "word"s in every 100 characters.
   std::string para;
-  while (static_cast<int>(para.size()) < per) para += "label word text ";
+  while (static_cast<int>(para.size()) < per) para += "label word texts go ";
   para.resize(static_cast<size_t>(per));
   for (int p = 0; p < kParagraphs; ++p) t += "para : " + para + "\n";
   return t;
@@ -85,12 +85,18 @@ void BM_ReplaceAll(benchmark::State& state) {
 }
 BENCHMARK(BM_ReplaceAll)->Iterations(10)->Unit(benchmark::kMillisecond);
 
-// The whole story laid out once from the top.
+// The same story, as it is read, laid out once from the top to its end.
 void BM_LayoutWholeStory(benchmark::State& state) {
-  Story200k st;
+  const std::string story = Story();
   for (auto _ : state) {
-    txtInvalidateFrom(st.s, nullptr, 0x4001);
-    txtFormatStore(st.s, &st.v);
+    state.PauseTiming();
+    TXTFIXTURE* fx = txtFixtureLoad(story, nullptr);
+    TEXTSTORESTR* s = txtFixtureStore(fx);
+    state.ResumeTiming();
+    txtFormatStoreFully(s, nullptr, 0);
+    state.PauseTiming();
+    txtFixtureFree(fx);
+    state.ResumeTiming();
   }
 }
 BENCHMARK(BM_LayoutWholeStory)->Iterations(10)->Unit(benchmark::kMillisecond);

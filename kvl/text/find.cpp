@@ -1009,11 +1009,21 @@ int32_t ReplaceFormats(TEXTSTORESTR* store, VIEWSTR* view, const TXTFINDPATTERN*
 
 }  // namespace
 
+namespace {
+
+// The replacement of the selected hit whose paragraphs the Replace undo
+// step already holds.
+int32_t ReplaceRecorded(TEXTSTORESTR* store, VIEWSTR* view, const TXTFINDPATTERN* r) {
+  if (r->text[0] || (!r->charFlag && !r->paraFlag)) return InsertReplacement(store, view, r);
+  return ReplaceFormats(store, view, r);
+}
+
+}  // namespace
+
 int32_t txtReplaceMatch(TEXTSTORESTR* store, VIEWSTR* view, const TXTFINDPATTERN* r, int32_t undoKind) {
   if (!store || !view || !r) return 0;
   if (!docUndoSelectionText(store, view, undoKind)) return 0;
-  if (r->text[0] || (!r->charFlag && !r->paraFlag)) return InsertReplacement(store, view, r);
-  return ReplaceFormats(store, view, r);
+  return ReplaceRecorded(store, view, r);
 }
 
 int32_t txtReplaceSelection(TEXTSTORESTR* store, VIEWSTR* view, const TXTFINDPATTERN* r, int32_t undoKind) {
@@ -1040,6 +1050,11 @@ int32_t txtReplaceAll(VIEWSTR* view, const TXTSEARCHARGS* a, const TXTFINDPATTER
   forward.backward = 0;
   if (!currentHit && !txtSearch(view, &forward, 1)) return 1;
   TEXTSTORESTR* laidFrom = nullptr;
+  // Stores whose paragraphs from their first hit to their end the Replace
+  // step holds: one range a store rather than one a hit, since every later
+  // hit of the store lies in it (a story left into a table and entered
+  // again goes on behind the part already searched).
+  std::vector<TEXTSTORESTR*> recorded;
   int32_t ok = 1;
   for (int32_t n = 0;; ++n) {
     TEXTSTORESTR* store = view->editStore;
@@ -1055,7 +1070,18 @@ int32_t txtReplaceAll(VIEWSTR* view, const TXTSEARCHARGS* a, const TXTFINDPATTER
       txtInvalidateFrom(store, &start, 0);
       laidFrom = store;
     }
-    if (!txtReplaceMatch(store, view, r, TXT_UNDO_REPLACE)) {
+    if (std::find(recorded.begin(), recorded.end(), store) == recorded.end()) {
+      TEXTPOSSTR first{}, second{};
+      txtGetSelectionRange(view, &first, &second, 0);
+      PARAGRAPHSTR* last = first.paragraph;
+      while (last && last->next) last = last->next;
+      if (!first.paragraph || !docBeginMultiUndo(store, view, TXT_UNDO_REPLACE, first.paragraph, last)) {
+        ok = 0;
+        break;
+      }
+      recorded.push_back(store);
+    }
+    if (!ReplaceRecorded(store, view, r)) {
       ok = 0;
       break;
     }

@@ -470,3 +470,28 @@ TEST(FindReplace, FormatOnlyReplacementKeepsTheText) {
   EXPECT_TRUE(d->charFormats.entries[at].attributes & 0x0080) << "the hit is italic";
   EXPECT_FALSE(d->charFormats.entries[txtFormatAtOffset(d, p, 0)].attributes & 0x0080);
 }
+
+TEST(FindReplace, ReplaceAllGoesThroughAnInlineTableAndOnBehindIt) {
+  tablefixture::TableSession t("pages 6000 8000 200\npara : a cat\npara : x\npara : after cat\n");
+  TABLEOBJSTR* table = t.InlineTable({2, 2});
+  ASSERT_NE(table, nullptr);
+  txtFormatStoreFully(t.s.l.s, &t.s.v, 1);
+  ASSERT_EQ(txtTableEnter(&t.s.v, table, 1, TXTDIR_NONE), 1);
+  t.s.Run("type the cat\nlayout");
+  TEXTSTORESTR* cell = t.s.v.editStore;
+  txtActivateStore(t.s.l.s, &t.s.v);
+  PlaceCaret(t.s, 0, 0);
+  txtSetSearchStartStore(&t.s.v, t.s.l.s);
+  gxClearUndo(nullptr);
+  TXTFINDPATTERN find = Pattern(u"cat"), with = Pattern(u"dog");
+  TXTSEARCHARGS args{&find, 1, 1, 0, 0};
+  int32_t count = 0;
+  ASSERT_EQ(txtReplaceAll(&t.s.v, &args, &with, 0, &count), 1);
+  EXPECT_EQ(count, 3);
+  auto text = [](PARAGRAPHSTR* p) { return std::u16string(p->text, p->length); };
+  EXPECT_EQ(text(t.s.l.Para(0)), u"a dog");
+  EXPECT_EQ(text(cell->first), u"the dog");
+  EXPECT_EQ(text(t.s.l.Para(2)), u"after dog");
+  EXPECT_EQ(t.s.v.editStore, t.s.l.s) << "the caret ends behind the last";
+  t.s.v.editStore = nullptr;
+}
