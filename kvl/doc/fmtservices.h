@@ -51,6 +51,14 @@ void dlgApplyCharFormatMasked(const CHARFMTSTR* source, CHARFMTSTR* destination,
 // step sealed.
 UNDOSTR* docBeginCharStyleUndo(VIEWSTR* view, int32_t kind);
 UNDOSTR* docBeginParaStyleUndo(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind);
+// The paragraphs of the view's selection recorded under a kind that spans
+// several stores (13 Replace): the newest unsealed record of the kind
+// grows, else a new one begins. Null when nothing could be recorded.
+UNDOSTR* docUndoSelectionText(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind);
+// The same for the paragraphs first to last of a store.
+struct PARAGRAPHSTR;
+UNDOSTR* docBeginMultiUndo(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind, PARAGRAPHSTR* first,
+                           PARAGRAPHSTR* last);
 int32_t docUndoObjectCopies(VIEWSTR* view, int32_t kind);
 // The undo step of rows inserted into a grid of a table (kind 45): it
 // notes only where count rows go before row at, so that it costs the same

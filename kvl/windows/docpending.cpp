@@ -5,8 +5,6 @@
 #include "windows/docservices.h"
 #include "doc/fieldservices.h"
 
-// No find-and-replace operation can be bound to a document yet.
-void txtEndFindReplace(DOCUMENTSTR*) {}
 // Picture records live in the document's pools; nothing else to release.
 void winFreeDocPictures(DOCUMENTSTR*) {}
 // No accelerators are installed in the frame yet.

@@ -8,9 +8,8 @@
 
 #include "windows/docwin.h"
 
-// Text engine: layout queue, and find and replace.
+// Text engine: layout queue.
 void txtDequeueDocument(DOCUMENTSTR* document);
-void txtEndFindReplace(DOCUMENTSTR* document);
 
 // Canvas: the document's pictures (the view's scroll ranges are a seam of
 // doc/services.h).

@@ -12,6 +12,7 @@
 #include "gxmemman/strings.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxwin.h"
+#include "text/find.h"
 #include "store/objclipboard.h"
 #include "text/charfmt.h"
 #include "text/textenter.h"

@@ -322,11 +322,14 @@ TEST_F(ShellMessagesJourney, ALockedLayoutKeepsTheTextToolAwayAndFindSaysWhy) {
   EXPECT_EQ(gxScriptUnscripted(), 0);
   EXPECT_EQ(app.tree.view->toolMode, 5);
   // Unlocked, the text tool comes with the design's first text to edit,
-  // and Find passes on without a box.
+  // and Find opens its dialog without a box.
   app.tree.set->flags &= static_cast<uint16_t>(~0x2);
   SendMessage(app.tree.window, WM_COMMAND, kTextTool, 0);
   EXPECT_EQ(app.tree.view->toolMode, 1);
+  gxScriptClear();
+  gxScriptAdd("dialog 2008: cancel");
   SendMessage(app.tree.window, WM_COMMAND, kFind, 0);
+  EXPECT_EQ(gxScriptPending(), 0u) << "the Find dialog opened";
   EXPECT_EQ(gxScriptUnscripted(), 0);
 }
 

@@ -1,0 +1,1101 @@
+// Find and replace: the search engine over the stories of a document and
+// the replacement of its hits.
+#include "text/find.h"
+
+#include <algorithm>
+#include <clocale>
+#include <cstring>
+#include <cwctype>
+#include <locale.h>
+#include <vector>
+
+#include "doc/document.h"
+#include "doc/fmtservices.h"
+#include "doc/masterpages.h"
+#include "doc/objects.h"
+#include "doc/objtypes.h"
+#include "doc/pages.h"
+#include "doc/services.h"
+#include "doc/tablegrid.h"
+#include "doc/view.h"
+#include "gxmemman/strings.h"
+#include "gxwin/gxwin.h"
+#include "text/charfmt.h"
+#include "text/charsel.h"
+#include "text/layout.h"
+#include "text/parasel.h"
+#include "text/tablekeys.h"
+#include "text/tablestruct.h"
+#include "text/textcaret.h"
+#include "text/textedit.h"
+#include "text/textenter.h"
+#include "text/textstore.h"
+
+namespace {
+
+constexpr uint32_t kFindCaseKey = 2562;  // "FindCase" in the main settings section
+
+TXTFINDSTATE& State() {
+  static TXTFINDSTATE state = [] {
+    TXTFINDSTATE s{};
+    txtResetPatternFormats(&s.find);
+    txtResetPatternFormats(&s.replace);
+    s.ignoreCase = gxGetCfgInt(appSettingsKey, GXMAKEINTRESOURCE(kFindCaseKey), 1) ? 1 : 0;
+    s.allObjects = 1;
+    return s;
+  }();
+  return state;
+}
+
+// The store where the current search began, with the view it runs on.
+struct StartStore {
+  const VIEWSTR* view;
+  TEXTSTORESTR* store;
+  const DOCUMENTSTR* document;  // the view's document when it was set
+};
+StartStore gStart{};
+
+// ---------------------------------------------------------------------------
+// Reading a paragraph's text
+
+bool HoldsText(const PARAGRAPHSTR* p) { return p && p->text && p->length > 0; }
+bool AnchorsTable(const PARAGRAPHSTR* p) { return p && (p->flags & PF_TABLE); }
+
+
+enum class Tok { End, Char, Field, Object, Table };
+
+// One thing the walk meets: a character (a paragraph end read as one has
+// paraEnd set), a field, an object reference or an inline table.
+struct Token {
+  Tok kind;
+  GXCHAR unit;
+  PARAGRAPHSTR* paragraph;
+  uint32_t offset;  // where it starts
+  uint32_t end;     // one past it (for a paragraph end: 0 in the next paragraph)
+  bool paraEnd;
+  bool formatOk;    // the running format and the paragraph match the patterns
+  CHARFMTSTR format;
+};
+
+// A forward cursor over a story's text with the running format.
+struct Cursor {
+  PARAGRAPHSTR* p;
+  uint32_t i;
+  CHARFMTSTR format;
+  bool paraOk;
+};
+
+struct Walk {
+  DOCUMENTSTR* document;
+  const TXTFINDPATTERN* pattern;
+  bool useChars;
+  bool usePara;
+  bool readEnds;     // paragraph ends are read as characters (text search)
+  bool crossEnds;    // paragraph ends are crossed as units of no room (format search)
+  bool lastPara;     // the story's final paragraph is walked (format search)
+};
+
+bool ParaOk(const Walk& w, const PARAGRAPHSTR* p) {
+  if (!w.usePara) return true;
+  const DOCUMENTSTR* d = w.document;
+  if (!d || !d->paraFormats.entries || p->paraFormat >= static_cast<uint32_t>(std::max(d->paraFormats.count, 0)))
+    return false;
+  return txtParaFormatMatches(w.document, &d->paraFormats.entries[p->paraFormat], &w.pattern->para,
+                              w.pattern->extras, w.pattern->charFlag ? &w.pattern->chars : nullptr);
+}
+
+void EnterParagraph(const Walk& w, Cursor* c, PARAGRAPHSTR* p) {
+  c->p = p;
+  c->i = 0;
+  if (w.useChars) txtStyleDefaultFormat(w.document, -1, p->paraFormat, &c->format);
+  c->paraOk = ParaOk(w, p);
+}
+
+Cursor CursorAt(const Walk& w, PARAGRAPHSTR* p, uint32_t offset) {
+  Cursor c{};
+  EnterParagraph(w, &c, p);
+  c.i = std::min<uint32_t>(offset, p->length);
+  if (w.useChars && c.i > 0) {
+    const int32_t f = txtFormatAtOffset(w.document, p, c.i);
+    if (f >= 0 && f < w.document->charFormats.count) c.format = w.document->charFormats.entries[f];
+  }
+  return c;
+}
+
+bool FormatOk(const Walk& w, const Cursor& c) {
+  return c.paraOk && (!w.useChars || txtCharFormatMatches(&w.pattern->chars, &c.format));
+}
+
+// The next token from the cursor, which moves past it; End at the end of
+// the walk.
+Token Next(const Walk& w, Cursor* c) {
+  Token t{};
+  for (;;) {
+    PARAGRAPHSTR* p = c->p;
+    if (!p) return t;
+    const bool walkable = p->next || w.lastPara;
+    if (!walkable) return t;
+    if (c->i < p->length && p->text && p->text[c->i] != TC_END) {
+      GXCHAR* u = p->text + c->i;
+      const uint32_t n = txtElementLength(p->text, c->i, p->length);
+      switch (*u) {
+        case TC_FORMAT:
+          if (w.useChars) txtApplyFormatCode(w.document, p, u, &c->format);
+          c->i += n;
+          continue;
+        case TC_HYPHEN:
+          c->i += n;
+          continue;
+        default:
+          break;
+      }
+      t.paragraph = p;
+      t.offset = c->i;
+      t.end = c->i + n;
+      t.unit = *u;
+      t.formatOk = FormatOk(w, *c);
+      t.format = c->format;
+      if (*u == TC_FIELD) {
+        t.kind = Tok::Field;
+      } else if (*u == TC_OBJECT) {
+        OBJECTSTR* o = objInlineObject(w.document, u);
+        t.kind = o && o->type == OBJ_TABLE ? Tok::Table : Tok::Object;
+      } else {
+        t.kind = Tok::Char;
+      }
+      c->i = t.end;
+      return t;
+    }
+    // The paragraph's end.
+    PARAGRAPHSTR* next = p->next;
+    if (!next) return t;
+    if (w.readEnds) {
+      // A text search ends in front of the story's final paragraph; the end
+      // is read unless a table stands on either side.
+      if (!next->next) return t;
+      Token e{};
+      e.kind = Tok::Char;
+      e.paraEnd = true;
+      e.paragraph = p;
+      e.offset = p->length;
+      e.unit = HoldsText(p) && HoldsText(next) ? 13 : 10;
+      e.formatOk = FormatOk(w, *c);
+      e.format = c->format;
+      const bool read = !AnchorsTable(p) && !AnchorsTable(next);
+      EnterParagraph(w, c, next);
+      if (read) return e;
+      continue;
+    }
+    if (!w.crossEnds) return t;
+    // A format search crosses the end as a unit of no room: the run goes on
+    // when the next paragraph matches.
+    EnterParagraph(w, c, next);
+    Token e{};
+    e.kind = Tok::Char;
+    e.paraEnd = true;
+    e.paragraph = p;
+    e.offset = p->length;
+    e.formatOk = c->paraOk;
+    return e;
+  }
+}
+
+// The pattern characters read forwards.
+std::vector<GXCHAR> ForwardPattern(const GXCHAR* text, int32_t ignoreCase) {
+  std::vector<GXCHAR> out;
+  GXCHAR ch = 0;
+  for (const GXCHAR* s = text; s && (s = txtNextPatternChar(s, &ch, ignoreCase));) out.push_back(ch);
+  return out;
+}
+
+std::vector<GXCHAR> BackwardPattern(const GXCHAR* text, int32_t ignoreCase) {
+  std::vector<GXCHAR> out;  // last character first
+  const int32_t n = gxStrLen(text);
+  GXCHAR ch = 0;
+  for (const GXCHAR* s = text + n; (s = txtPrevPatternChar(text, s, &ch, ignoreCase));) out.push_back(ch);
+  return out;
+}
+
+// Layout state of a hit's ends: not laid out while the store has layout
+// work pending and the caret was not located when the search began, or
+// when the end lies at or after where deferred layout stopped.
+struct EndState {
+  TEXTSTORESTR* store;
+  bool caretLocated;
+};
+
+int32_t StateOf(const EndState& e, const TEXTPOSSTR& pos) {
+  const TEXTSTORESTR* s = e.store;
+  if (s->formatState < 3) return 1;
+  if (!e.caretLocated) return 0;
+  if (!s->resume.paragraph || !txtPosBefore(&pos, &s->resume)) return 0;
+  return 1;
+}
+
+TEXTPOSSTR PosAt(PARAGRAPHSTR* p, uint32_t offset, uint16_t format) {
+  TEXTPOSSTR pos{};
+  pos.paragraph = p;
+  pos.sequence = p->sequence;
+  pos.offset = static_cast<uint16_t>(offset);
+  pos.format = format;
+  return pos;
+}
+
+// Selects a hit: anchor end and caret end, mode 1.
+void SelectHit(VIEWSTR* view, const EndState& e, const TEXTPOSSTR& anchor, const TEXTPOSSTR& caret) {
+  for (int32_t k : {SELEND_ANCHOR, SELEND_CARET}) {
+    SELENDSTR& end = view->selEnds[k];
+    end = SELENDSTR{};
+    end.position = k == SELEND_CARET ? caret : anchor;
+    end.goalHeight = 0x7FFF;
+    end.state = StateOf(e, end.position);
+    if (end.state) txtPosLocateFromOffset(&end.position);
+  }
+  view->selectionMode = 1;
+}
+
+Walk MakeWalk(VIEWSTR* view, const TXTSEARCHARGS* a) {
+  Walk w{};
+  w.document = view->document;
+  w.pattern = a->pattern;
+  w.useChars = a->pattern->charFlag != 0;
+  w.usePara = a->pattern->paraFlag != 0;
+  return w;
+}
+
+bool Located(const VIEWSTR* view) { return view->selEnds[SELEND_CARET].state != 0; }
+
+// The caret end's position in the current store, clamped to its paragraph.
+bool CaretStart(VIEWSTR* view, PARAGRAPHSTR** p, uint32_t* offset) {
+  const TEXTPOSSTR& c = view->selEnds[SELEND_CARET].position;
+  if (!view->editStore || !c.paragraph) return false;
+  *p = c.paragraph;
+  *offset = std::min<uint32_t>(c.offset, c.paragraph->length);
+  return true;
+}
+
+// An inline table met by a store search: entered, then the search goes on
+// in the cell unless it is the start store. 1 entered, -1 start store, 0
+// not entered.
+int32_t EnterMetTable(VIEWSTR* view, const Token& t, int32_t backward) {
+  OBJECTSTR* table = objInlineObject(view->document, t.paragraph->text + t.offset);
+  if (!table || !txtSearchEnterTable(view, table, backward)) return 0;
+  return view->editStore == txtSearchStartStore(view) ? -1 : 1;
+}
+
+// One paragraph's tokens, in text order, for the backward searches.
+std::vector<Token> ParagraphTokens(const Walk& w, PARAGRAPHSTR* p, uint32_t until) {
+  std::vector<Token> out;
+  Walk one = w;
+  one.readEnds = false;
+  one.crossEnds = false;
+  one.lastPara = true;
+  Cursor c{};
+  EnterParagraph(one, &c, p);
+  for (;;) {
+    if (c.p != p || c.i >= p->length) break;
+    Token t = Next(one, &c);
+    if (t.kind == Tok::End || t.paragraph != p) break;
+    if (t.end > until) break;
+    out.push_back(t);
+  }
+  return out;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// State
+
+TXTFINDSTATE* txtFindState() { return &State(); }
+
+void txtResetPatternFormats(TXTFINDPATTERN* pattern) {
+  if (!pattern) return;
+  txtInitCharFormatMask(&pattern->chars);
+  txtInitParaFormatMask(&pattern->para);
+  pattern->extras = nullptr;
+  pattern->charFlag = pattern->paraFlag = 0;
+}
+
+void txtResetFindFormats() {
+  TXTFINDSTATE& s = State();
+  txtResetPatternFormats(&s.find);
+  txtResetPatternFormats(&s.replace);
+  s.patternDocument = nullptr;
+}
+
+void txtEndFindReplace(DOCUMENTSTR* document) {
+  if (document && State().patternDocument == document) txtResetFindFormats();
+  if (gStart.document == document) gStart = StartStore{};
+}
+
+TEXTSTORESTR* txtSearchStartStore(const VIEWSTR* view) { return gStart.view == view ? gStart.store : nullptr; }
+
+void txtSetSearchStartStore(VIEWSTR* view, TEXTSTORESTR* store) {
+  gStart = StartStore{view, store, view ? view->document : nullptr};
+}
+
+// ---------------------------------------------------------------------------
+// Patterns and comparisons
+
+GXCHAR txtSearchFold(GXCHAR unit, int32_t ignoreCase) {
+  if (!ignoreCase || unit < 32) return unit;
+  if (unit < 0x80) return (unit >= u'a' && unit <= u'z') ? static_cast<GXCHAR>(unit - 32) : unit;
+  GXCHAR s[2] = {unit, 0};
+  gxToUpper(s);
+  return s[0];
+}
+
+bool txtIsWordUnit(GXCHAR u) {
+  if (u < 0x80) return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
+  if (u >= 0xD800 && u <= 0xDFFF) return false;
+  static locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+  return loc && iswalnum_l(static_cast<wint_t>(u), loc);
+}
+
+const GXCHAR* txtNextPatternChar(const GXCHAR* pattern, GXCHAR* out, int32_t ignoreCase) {
+  if (!pattern || !*pattern) return nullptr;
+  if (pattern[0] == u'^' && pattern[1]) {
+    switch (pattern[1]) {
+      case u't': *out = 9; break;
+      case u'r': *out = 13; break;
+      case u'n': *out = 10; break;
+      default: *out = pattern[1]; break;
+    }
+    return pattern + 2;
+  }
+  *out = txtSearchFold(pattern[0], ignoreCase);
+  return pattern + 1;
+}
+
+const GXCHAR* txtPrevPatternChar(const GXCHAR* start, const GXCHAR* at, GXCHAR* out, int32_t ignoreCase) {
+  if (!start || !at || at <= start) return nullptr;
+  --at;
+  *out = txtSearchFold(*at, ignoreCase);
+  return at;
+}
+
+bool txtCharFormatMatches(const CHARFMTSTR* pattern, const CHARFMTSTR* format) {
+  if (!pattern || !format) return false;
+  auto word = [](int16_t a, int16_t b) {
+    return a == b || static_cast<uint16_t>(a) == FMT_MIXED16 || static_cast<uint16_t>(b) == FMT_MIXED16;
+  };
+  auto byte = [](uint8_t a, uint8_t b) { return a == b || a == FMT_MIXED8 || b == FMT_MIXED8; };
+  if (!word(pattern->style, format->style) || !word(pattern->font, format->font) ||
+      !word(pattern->size, format->size))
+    return false;
+  if (!byte(pattern->smallCaps, format->smallCaps) || !byte(pattern->color, format->color) ||
+      !byte(pattern->spacing, format->spacing) || !byte(pattern->pitch, format->pitch) ||
+      !byte(pattern->superSize, format->superSize))
+    return false;
+  if (pattern->offset != format->offset && pattern->offset != CHARFMT_MIXED_OFFSET &&
+      format->offset != CHARFMT_MIXED_OFFSET)
+    return false;
+  static constexpr struct {
+    uint16_t mask;
+    uint8_t mixed;
+  } kFields[] = {{CF_WEIGHT, CFM_WEIGHT}, {CF_UNDERLINE, CFM_UNDERLINE}, {CF_ITALIC, CFM_ITALIC},
+                 {CF_STRIKE, CFM_STRIKE}, {CF_CAPS, CFM_CAPS},           {CF_DOUBLE, CFM_DOUBLE}};
+  for (const auto& f : kFields) {
+    if ((pattern->mixed | format->mixed) & f.mixed) continue;
+    if ((pattern->attributes & f.mask) != (format->attributes & f.mask)) return false;
+  }
+  return true;
+}
+
+bool txtParaFormatMatches(DOCUMENTSTR* document, const PARAFMTSTR* format, const PARAFMTSTR* pattern,
+                          const DLGPARASTATE* extras, const CHARFMTSTR* charPattern) {
+  if (!format || !pattern) return false;
+  if (format->value != pattern->value && format->value != FMT_MIXED8 && pattern->value != FMT_MIXED8) return false;
+  for (int32_t k = 0; k < 6; ++k)
+    if (format->values[k] != pattern->values[k] && static_cast<uint16_t>(format->values[k]) != FMT_MIXED16 &&
+        static_cast<uint16_t>(pattern->values[k]) != FMT_MIXED16)
+      return false;
+  static constexpr struct {
+    uint16_t mask;
+    uint8_t mixed;
+  } kFlags[] = {{0x0007, 0x01}, {0x0000, 0x02}, {0x0010, 0x04}, {0x0040, 0x10},
+                {0x0080, 0x20}, {0x0100, 0x40}, {0x0200, 0x80}};
+  for (const auto& f : kFlags) {
+    if ((format->mixed | pattern->mixed) & f.mixed) continue;
+    if ((format->flags & f.mask) != (pattern->flags & f.mask)) return false;
+  }
+  if (!extras || !document) return true;
+  if (extras->chars) {
+    const CHARFMTSTR* want = charPattern ? charPattern : extras->chars;
+    if (format->charFormat >= static_cast<uint32_t>(std::max(document->charFormats.count, 0))) return false;
+    if (!txtCharFormatMatches(extras->chars, &document->charFormats.entries[format->charFormat])) return false;
+    (void)want;
+  }
+  if (extras->bullet) {
+    const BULLETSTR* b = format->bullet && format->bullet < document->bullets.count
+                             ? &document->bullets.entries[format->bullet]
+                             : nullptr;
+    const uint16_t kind = b ? static_cast<uint16_t>(b->kind & 0x7F) : 1;
+    const BULLETSTR& want = *extras->bullet;
+    if (want.kind && kind && want.kind != kind) return false;
+    auto eq = [](uint16_t a, uint16_t x) { return x == FMT_MIXED16 || a == x; };
+    if (b && (want.kind == 2 || want.kind == 3) &&
+        !(eq(b->value2, want.value2) && eq(b->value4, want.value4) && eq(b->value6, want.value6)))
+      return false;
+    if (b && want.kind == 4 &&
+        !(eq(b->value10, want.value10) && eq(b->color, want.color) && eq(b->charFormat, want.charFormat)))
+      return false;
+  }
+  if (extras->border) {
+    const BORDERSTR* have = format->border && format->border < document->paraBorders.count
+                                ? &document->paraBorders.entries[format->border]
+                                : nullptr;
+    const BORDERSTR& want = *extras->border;
+    for (int32_t s = 0; s < 4; ++s) {
+      const uint8_t kind = have ? have->sides[s].kind : 0;
+      if (want.sides[s].kind != FMT_MIXED_LINEKIND && want.sides[s].kind != kind) return false;
+      if (have && want.sides[s].color != FMT_MIXED8 && want.sides[s].kind && want.sides[s].color != have->sides[s].color)
+        return false;
+    }
+  }
+  if (extras->tabs) {
+    const TABLISTSTR* have = format->tabList && format->tabList < document->tabLists.count
+                                 ? &document->tabLists.entries[format->tabList]
+                                 : nullptr;
+    const TABLISTSTR& want = *extras->tabs;
+    if (want.defaultDistance != FMT_MIXED16 && (!have || have->defaultDistance != want.defaultDistance))
+      return false;
+    for (int32_t k = 0; k < std::max<int32_t>(want.count, 0); ++k) {
+      const TABSTOPSTR& stop = want.stops[k];
+      bool found = false;
+      for (int32_t j = 0; have && have->stops && j < std::max<int32_t>(have->count, 0) && !found; ++j)
+        found = std::memcmp(&have->stops[j], &stop, sizeof stop) == 0;
+      if (!found) return false;
+    }
+  }
+  return true;
+}
+
+bool txtIsWholeWord(const GXCHAR* text, uint32_t length, uint32_t hitStart, uint32_t hitEnd) {
+  if (!text) return false;
+  // Before the hit: format changes (five units ending with 1) and optional
+  // hyphens stepped back over.
+  uint32_t k = hitStart;
+  while (k > 0) {
+    if (text[k - 1] == TC_HYPHEN) {
+      --k;
+    } else if (text[k - 1] == TC_FORMAT && k >= TC_FORMAT_UNITS && text[k - TC_FORMAT_UNITS] == TC_FORMAT) {
+      k -= TC_FORMAT_UNITS;
+    } else {
+      break;
+    }
+  }
+  if (k > 0 && text[k - 1] > TC_HYPHEN && txtIsWordUnit(text[k - 1])) return false;
+  uint32_t i = hitEnd;
+  while (i < length && (text[i] == TC_FORMAT || text[i] == TC_HYPHEN)) i += txtElementLength(text, i, length);
+  if (i >= length || text[i] == TC_END || text[i] == TC_OBJECT || text[i] == TC_FIELD) return true;
+  return !txtIsWordUnit(text[i]);
+}
+
+// ---------------------------------------------------------------------------
+// Searching one store
+
+int32_t txtFindTextForward(VIEWSTR* view, const TXTSEARCHARGS* a) {
+  if (!view || !a || !a->pattern) return 0;
+  const std::vector<GXCHAR> pat = ForwardPattern(a->pattern->text, a->ignoreCase);
+  if (pat.empty()) return 0;
+  for (int32_t entered = 0; entered < (1 << 20); ++entered) {
+    TEXTSTORESTR* store = view->editStore;
+    PARAGRAPHSTR* p0 = nullptr;
+    uint32_t o0 = 0;
+    if (!store || !CaretStart(view, &p0, &o0)) return 0;
+    Walk w = MakeWalk(view, a);
+    w.readEnds = true;
+    const EndState es{store, Located(view)};
+    Cursor c = CursorAt(w, p0, o0);
+    bool restart = false;
+    for (;;) {
+      const Token t = Next(w, &c);
+      if (t.kind == Tok::End) return 0;
+      if (t.kind == Tok::Table) {
+        const int32_t r = EnterMetTable(view, t, 0);
+        if (r < 0) return -1;
+        if (r > 0) {
+          restart = true;
+          break;
+        }
+        continue;
+      }
+      if (t.kind != Tok::Char || !t.formatOk) continue;
+      if (txtSearchFold(t.unit, a->ignoreCase && !t.paraEnd) != pat[0]) continue;
+      // A partial hit: read on from behind its first character.
+      Cursor m = c;
+      Token last = t;
+      size_t k = 1;
+      while (k < pat.size()) {
+        const Token u = Next(w, &m);
+        if (u.kind == Tok::Field || u.kind == Tok::Object) continue;
+        if (u.kind != Tok::Char || !u.formatOk || txtSearchFold(u.unit, a->ignoreCase && !u.paraEnd) != pat[k])
+          break;
+        last = u;
+        ++k;
+      }
+      if (k < pat.size()) continue;
+      PARAGRAPHSTR* endPara = last.paraEnd ? m.p : last.paragraph;
+      const uint32_t endOffset = last.paraEnd ? 0 : last.end;
+      if (a->wholeWords) {
+        if (endPara != t.paragraph || last.paraEnd ||
+            !txtIsWholeWord(t.paragraph->text, t.paragraph->length, t.offset, endOffset))
+          continue;
+      }
+      const TEXTPOSSTR anchor = PosAt(t.paragraph, t.offset, 0);
+      const TEXTPOSSTR caret = PosAt(endPara, endOffset, 0);
+      SelectHit(view, es, anchor, caret);
+      return 1;
+    }
+    if (!restart) return 0;
+  }
+  return 0;
+}
+
+int32_t txtFindTextBackward(VIEWSTR* view, const TXTSEARCHARGS* a) {
+  if (!view || !a || !a->pattern) return 0;
+  const std::vector<GXCHAR> pat = BackwardPattern(a->pattern->text, a->ignoreCase);
+  if (pat.empty()) return 0;
+  for (int32_t entered = 0; entered < (1 << 20); ++entered) {
+    TEXTSTORESTR* store = view->editStore;
+    PARAGRAPHSTR* p = nullptr;
+    uint32_t until = 0;
+    if (!store || !CaretStart(view, &p, &until)) return 0;
+    const Walk w = MakeWalk(view, a);
+    const EndState es{store, Located(view)};
+    bool restart = false;
+    for (; p && !restart; p = p->previous, until = p ? p->length : 0) {
+      if (!p->next) continue;  // the story's final paragraph
+      const std::vector<Token> toks = ParagraphTokens(w, p, until);
+      for (size_t j = toks.size(); j-- > 0;) {
+        const Token& t = toks[j];
+        if (t.kind == Tok::Table) {
+          const int32_t r = EnterMetTable(view, t, 1);
+          if (r < 0) return -1;
+          if (r > 0) {
+            restart = true;
+            break;
+          }
+          continue;
+        }
+        if (t.kind != Tok::Char || !t.formatOk || txtSearchFold(t.unit, a->ignoreCase) != pat[0]) continue;
+        size_t k = 1;
+        size_t first = j;
+        for (size_t q = j; k < pat.size() && q-- > 0;) {
+          const Token& u = toks[q];
+          if (u.kind == Tok::Field || u.kind == Tok::Object) continue;
+          if (u.kind != Tok::Char || !u.formatOk || txtSearchFold(u.unit, a->ignoreCase) != pat[k]) break;
+          first = q;
+          ++k;
+        }
+        if (k < pat.size()) continue;
+        if (a->wholeWords && !txtIsWholeWord(p->text, p->length, toks[first].offset, t.end)) continue;
+        SelectHit(view, es, PosAt(p, t.end, 0), PosAt(p, toks[first].offset, 0));
+        return 1;
+      }
+    }
+    if (!restart) return 0;
+  }
+  return 0;
+}
+
+int32_t txtFindFormatForward(VIEWSTR* view, const TXTSEARCHARGS* a) {
+  if (!view || !a || !a->pattern || (!a->pattern->charFlag && !a->pattern->paraFlag)) return 0;
+  for (int32_t entered = 0; entered < (1 << 20); ++entered) {
+    TEXTSTORESTR* store = view->editStore;
+    PARAGRAPHSTR* p0 = nullptr;
+    uint32_t o0 = 0;
+    if (!store || !CaretStart(view, &p0, &o0)) return 0;
+    Walk w = MakeWalk(view, a);
+    w.crossEnds = true;
+    w.lastPara = true;
+    const EndState es{store, Located(view)};
+    Cursor c = CursorAt(w, p0, o0);
+    bool restart = false;
+    for (;;) {
+      const Token t = Next(w, &c);
+      if (t.kind == Tok::End) return 0;
+      if (t.kind == Tok::Table) {
+        const int32_t r = EnterMetTable(view, t, 0);
+        if (r < 0) return -1;
+        if (r > 0) {
+          restart = true;
+          break;
+        }
+        continue;
+      }
+      if (t.kind == Tok::Object || !t.formatOk || t.paraEnd) continue;
+      if (!t.paragraph->next) return 0;  // never started in the story's final paragraph
+      // The run goes on up to the first unit that does not match.
+      Cursor m = c;
+      PARAGRAPHSTR* endPara = t.paragraph;
+      uint32_t endOffset = t.end;
+      for (;;) {
+        const Token u = Next(w, &m);
+        if (u.kind == Tok::End) break;
+        // The run ends behind the last unit that matched.
+        if (u.kind == Tok::Object || u.kind == Tok::Table || !u.formatOk) break;
+        if (u.paraEnd) {
+          endPara = m.p;
+          endOffset = 0;
+        } else {
+          endPara = u.paragraph;
+          endOffset = u.end;
+        }
+      }
+      SelectHit(view, es, PosAt(t.paragraph, t.offset, 0), PosAt(endPara, endOffset, 0));
+      return 1;
+    }
+    if (!restart) return 0;
+  }
+  return 0;
+}
+
+int32_t txtFindFormatBackward(VIEWSTR* view, const TXTSEARCHARGS* a) {
+  if (!view || !a || !a->pattern || (!a->pattern->charFlag && !a->pattern->paraFlag)) return 0;
+  for (int32_t entered = 0; entered < (1 << 20); ++entered) {
+    TEXTSTORESTR* store = view->editStore;
+    PARAGRAPHSTR* p = nullptr;
+    uint32_t until = 0;
+    if (!store || !CaretStart(view, &p, &until)) return 0;
+    const Walk w = MakeWalk(view, a);
+    const EndState es{store, Located(view)};
+    bool restart = false;
+    bool inRun = false;
+    TEXTPOSSTR runEnd{}, runStart{};
+    for (; p && !restart; p = p->previous, until = p ? p->length : 0) {
+      const std::vector<Token> toks = ParagraphTokens(w, p, until);
+      for (size_t j = toks.size(); j-- > 0;) {
+        const Token& t = toks[j];
+        if (t.kind == Tok::Table) {
+          if (inRun) {
+            SelectHit(view, es, runEnd, runStart);
+            return 1;
+          }
+          const int32_t r = EnterMetTable(view, t, 1);
+          if (r < 0) return -1;
+          if (r > 0) {
+            restart = true;
+            break;
+          }
+          continue;
+        }
+        if (t.kind != Tok::Char) continue;
+        if (t.formatOk && p->next) {
+          if (!inRun) {
+            inRun = true;
+            runEnd = PosAt(p, t.end, 0);
+          }
+          runStart = PosAt(p, t.offset, 0);
+        } else if (inRun) {
+          runStart = PosAt(p, t.end, 0);
+          SelectHit(view, es, runEnd, runStart);
+          return 1;
+        }
+      }
+    }
+    if (restart) continue;
+    if (inRun) {
+      SelectHit(view, es, runEnd, runStart);
+      return 1;
+    }
+    return 0;
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Moving from story to story
+
+int32_t txtSearchEnterTable(VIEWSTR* view, OBJECTSTR* table, int32_t backward) {
+  if (!view || !table || table->type != OBJ_TABLE) return 0;
+  if (TEXTSTORESTR* s = view->editStore; s && s->formatState > 2) txtFormatUntilCaret(s, view);
+  TABLEGRIDSTR* grid = static_cast<TABLEOBJSTR*>(table)->grid;
+  if (!grid || grid->rows <= 0) return 0;
+  return txtTableEnter(view, table, backward ? grid->rows - 1 : 0, backward ? TXTDIR_LEFT : TXTDIR_NONE);
+}
+
+namespace {
+
+int32_t EnterObject(VIEWSTR* view, OBJECTSTR* o, int32_t backward, int32_t depth) {
+  if (!o || depth > OBJ_MAX_NESTING) return 0;
+  switch (o->type) {
+    case OBJ_TEXTFRAME:
+      return txtFrameEnterText(view, o, backward ? TXTDIR_UP : TXTDIR_NONE);
+    case OBJ_TABLE: {
+      TABLEGRIDSTR* grid = static_cast<TABLEOBJSTR*>(o)->grid;
+      if (!grid || grid->rows <= 0) return 0;
+      return txtTableEnter(view, o, backward ? grid->rows - 1 : 0, backward ? TXTDIR_LEFT : TXTDIR_NONE);
+    }
+    case OBJ_GROUP:
+      for (OBJECTSTR* m = static_cast<GROUPSTR*>(o)->firstMember; m; m = m->next)
+        if (EnterObject(view, m, backward, depth + 1)) return 1;
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+int32_t EnterList(VIEWSTR* view, OBJECTSTR* first, int32_t backward) {
+  for (OBJECTSTR* o = first; o; o = o->next)
+    if (EnterObject(view, o, backward, 0)) return 1;
+  return 0;
+}
+
+// The master lists in the order the walk takes them: one each time the
+// page format changes from one page to the next (the first page counts),
+// when that page shows its format's master objects.
+std::vector<PAGESTR*> MasterLists(DOCUMENTSTR* d) {
+  std::vector<PAGESTR*> out;
+  for (int32_t pg = 0; d->pages && pg < d->pageCount; ++pg) {
+    if (pg > 0 && d->pages[pg].pageFormat == d->pages[pg - 1].pageFormat) continue;
+    if (!docPageShowsMaster(d, pg)) continue;
+    if (PAGESTR* m = winGetPageRecord(d, pg, 0)) out.push_back(m);
+  }
+  return out;
+}
+
+bool ListHolds(const PAGESTR* list, const OBJECTSTR* object) {
+  for (const OBJECTSTR* o = list ? list->firstObject : nullptr; o; o = o->next)
+    if (o == object) return true;
+  return false;
+}
+
+}  // namespace
+
+int32_t txtSearchNextObject(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* object, int32_t backward) {
+  if (!d || !view) return 0;
+  int32_t firstPage = 0;
+  bool onMaster = false;
+  OBJECTSTR* top = object;
+  if (object) {
+    // The objects that follow it in its list, climbing out of groups.
+    for (int32_t depth = 0; top && depth <= OBJ_MAX_NESTING; ++depth) {
+      if (EnterList(view, top->next, backward)) return 1;
+      if (!(top->flags & OF_GROUP_MEMBER)) break;
+      top = top->previous;
+    }
+    onMaster = top && (top->flags & OF_MASTER);
+    firstPage = top ? top->page + 1 : 0;
+  }
+  if (!onMaster)
+    for (int32_t pg = std::max(firstPage, 0); d->pages && pg < d->pageCount; ++pg)
+      if (EnterList(view, d->pages[pg].firstObject, backward)) return 1;
+  const std::vector<PAGESTR*> masters = MasterLists(d);
+  size_t from = 0;
+  if (onMaster) {
+    from = masters.size();
+    for (size_t k = 0; k < masters.size(); ++k)
+      if (ListHolds(masters[k], top)) {
+        from = k + 1;
+        break;
+      }
+  }
+  for (size_t k = from; k < masters.size(); ++k)
+    if (EnterList(view, masters[k]->firstObject, backward)) return 1;
+  return txtPlaceCaretForMove(d->mainText, view, backward ? TXTDIR_UP : TXTDIR_NONE);
+}
+
+int32_t txtSearchNextStory(VIEWSTR* view, int32_t backward, int32_t all) {
+  if (!view || !view->editStore || !view->document) return 0;
+  DOCUMENTSTR* d = view->document;
+  TEXTSTORESTR* store = view->editStore;
+  if (store->formatState > 2) txtFormatStore(store, view);
+  TEXTSTORESTR* const start = txtSearchStartStore(view);
+  switch (store->flags & TS_KIND) {
+    case TS_KIND_FRAME: {
+      if (!all) return 0;
+      OBJECTSTR* frame = txtStoreOwner(store);
+      if (!txtSearchNextObject(d, view, frame, backward) && !txtSearchNextObject(d, view, nullptr, backward))
+        return 0;
+      return view->editStore != start;
+    }
+    case TS_KIND_CELL: {
+      OBJECTSTR* table = txtCellStoreTable(store);
+      if (txtMoveToNeighbourCell(d, view, backward ? TXTDIR_PREV : TXTDIR_NEXT, 1)) {
+        // The caret at the cell's start (its end backwards), not over its
+        // whole text as a Tab leaves it.
+        if (!txtPlaceCaretForMove(view->editStore, view, backward ? TXTDIR_UP : TXTDIR_NONE)) return 0;
+        return view->editStore != start;
+      }
+      OBJECTSTR* outer = table;
+      if (TEXTSTORESTR* s = view->editStore; s && (s->flags & TS_KIND) == TS_KIND_CELL) outer = txtCellStoreTable(s);
+      if (!outer) return 0;
+      if (outer->flags & OF_INLINE) {
+        if (!txtLeaveTableByKey(d, view, outer, backward ? TXTDIR_LEFT : TXTDIR_RIGHT)) return 0;
+        if (backward) {
+          // On backwards from the end of the text before the table.
+          SELENDSTR& c = view->selEnds[SELEND_CARET];
+          if (PARAGRAPHSTR* p = c.position.paragraph) {
+            c.position.offset = p->length;
+            c.state = 0;
+            view->selEnds[SELEND_ANCHOR] = c;
+          }
+        }
+        return 1;
+      }
+      if (!all) return 0;
+      if (!txtSearchNextObject(d, view, outer, backward) && !txtSearchNextObject(d, view, nullptr, backward))
+        return 0;
+      return view->editStore != start;
+    }
+    case TS_KIND_MAIN:
+      if (!all) return 0;
+      if (!txtSearchNextObject(d, view, nullptr, backward)) return 0;
+      return view->editStore != start;
+    default:
+      return 0;
+  }
+}
+
+int32_t txtSearch(VIEWSTR* view, const TXTSEARCHARGS* a, int32_t waitCursor) {
+  if (!view || !a || !a->pattern) return 0;
+  HCURSOR was = waitCursor ? gxSetCursor(gxLoadCursor(nullptr, GX_IDC_WAIT)) : nullptr;
+  const bool text = a->pattern->text[0] != 0;
+  int32_t found = 0;
+  // Each turn moves to another story; a cycle through the document ends at
+  // the start store, and the bound only guards a document whose stories do
+  // not come round to it.
+  for (int32_t turn = 0; turn < (1 << 22); ++turn) {
+    const int32_t r = text ? (a->backward ? txtFindTextBackward(view, a) : txtFindTextForward(view, a))
+                           : (a->backward ? txtFindFormatBackward(view, a) : txtFindFormatForward(view, a));
+    if (r == 1) {
+      DOCUMENTSTR* d = view->document;
+      for (SELENDSTR& e : view->selEnds) {
+        const int32_t f = d && e.position.paragraph ? txtFormatAtOffset(d, e.position.paragraph, e.position.offset) : -1;
+        if (f >= 0) e.position.format = static_cast<uint16_t>(f);
+      }
+      found = 1;
+      break;
+    }
+    if (r < 0 || !txtSearchNextStory(view, a->backward, a->allObjects)) break;
+  }
+  if (waitCursor) gxSetCursor(was);
+  return found;
+}
+
+int32_t txtFindNext(VIEWSTR* view, const TXTSEARCHARGS* a) {
+  if (!view || !a) return 0;
+  if (!txtSearch(view, a, 1)) {
+    txtShowCaret(view);
+    if (view->window) InvalidateRect(view->window, nullptr, 0);
+    return 0;
+  }
+  TEXTSTORESTR* store = view->editStore;
+  if (view->toolMode != 1) view->toolMode = 1;
+  SELENDSTR& caret = view->selEnds[SELEND_CARET];
+  if (caret.state == 0 && store->formatState > 2) txtFormatUntilCaret(store, view);
+  for (int32_t k : {SELEND_CARET, SELEND_ANCHOR}) {
+    SELENDSTR& e = view->selEnds[k];
+    if (!e.position.paragraph) return 0;
+    txtPosLocateFromOffset(&e.position);
+    if (!txtLocateSelectionEnd(store, view, k) && e.state == 0) {
+      // A hit whose line cannot be found: shown as it stands.
+      e.state = 1;
+    }
+  }
+  const SELENDSTR& an = view->selEnds[SELEND_ANCHOR];
+  const bool oneLine = an.position.paragraph == caret.position.paragraph && an.position.line == caret.position.line;
+  const bool formatOnly = a->pattern->text[0] == 0;
+  const int32_t width = formatOnly ? 0 : (oneLine ? std::abs(caret.x - an.x) : 600);
+  const int32_t height = std::max<int32_t>(an.lineHeight, 0);
+  viewScrollRectIntoView(store, view, an.entry, an.x, an.y, width, height, 2400, (a->backward || formatOnly) ? 2 : 1,
+                         0);
+  if (view->window) {
+    InvalidateRect(view->window, nullptr, 0);
+    UpdateWindow(view->window);
+  }
+  // A store that paused below the visible part goes on with its deferred
+  // layout from where the view now shows it.
+  if (store->formatState == 3) {
+    store->formatState = 5;
+    if (LAYOUTSTATESTR* st = txtLayoutState(); st && st->store == store) st->viewPosition = 0;
+  }
+  txtQueueCharStripUpdate(view);
+  txtQueueParaStripUpdate(view);
+  txtShowCaret(view);
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Replacing
+
+namespace {
+
+int32_t InsertReplacement(TEXTSTORESTR* store, VIEWSTR* view, const TXTFINDPATTERN* r) {
+  DOCUMENTSTR* d = view->document;
+  const TEXTPOSSTR& anchor = view->selEnds[SELEND_ANCHOR].position;
+  int32_t format = -1;
+  if (anchor.paragraph) format = txtFormatAtOffset(d, anchor.paragraph, anchor.offset);
+  if (format >= 0 && r->charFlag) format = dlgApplyCharChange(d, &r->chars, format);
+  if (format < 0 && r->charFlag) return 0;
+  // The replacement is read with the escapes of a pattern; a paragraph end
+  // (^r) goes in as a line break, since a replacement stays in the hit's
+  // paragraph, and no other control unit of the text's own elements is
+  // taken from it.
+  std::vector<GXCHAR> units;
+  GXCHAR ch = 0;
+  for (const GXCHAR* s = r->text; (s = txtNextPatternChar(s, &ch, 0));) {
+    if (ch == 13) ch = TC_LINEBREAK;
+    if (ch >= 32 || ch == TC_TAB || ch == TC_LINEBREAK) units.push_back(ch);
+  }
+  if (units.empty()) {
+    if (!txtHasRange(view)) return 1;
+    if (!txtDeleteSelectedText(view)) return 0;
+  } else if (!txtInsertText(store, view, units.data(), static_cast<uint32_t>(units.size()), format, 0)) {
+    return 0;
+  }
+  if (r->paraFlag) {
+    PARAGRAPHSTR* p = view->selEnds[SELEND_CARET].position.paragraph;
+    if (!p) return 0;
+    const int32_t n = txtApplyParaChange(d, &r->para, p->paraFormat, p->paraFormat, r->extras);
+    if (n < 0) return 0;
+    p->paraFormat = static_cast<uint16_t>(n);
+    p->flags |= 0x8800;
+  }
+  if (d) d->modified = 1;
+  txtMarkStoreChanged(store);
+  return 1;
+}
+
+int32_t ReplaceFormats(TEXTSTORESTR* store, VIEWSTR* view, const TXTFINDPATTERN* r) {
+  DOCUMENTSTR* d = view->document;
+  TEXTPOSSTR first{}, second{};
+  txtGetSelectionRange(view, &first, &second, 0);
+  if (!first.paragraph) return 0;
+  int32_t result = 1;
+  if (r->charFlag) {
+    CHARFMTSTR change = r->chars;
+    // A style given fills the fields the pattern leaves open from the
+    // style's own format.
+    if (static_cast<uint16_t>(change.style) != FMT_MIXED16 && change.style >= 0 &&
+        change.style < d->charStyles.count) {
+      const uint16_t sf = d->charStyles.entries[change.style].charFormat;
+      if (sf < d->charFormats.count) {
+        CHARFMTSTR filled = d->charFormats.entries[sf];
+        const CHARFMTSTR& p = r->chars;
+        if (static_cast<uint16_t>(p.font) != FMT_MIXED16) filled.font = p.font;
+        if (static_cast<uint16_t>(p.size) != FMT_MIXED16) filled.size = p.size;
+        for (auto [mine, theirs] : {std::pair{&filled.smallCaps, p.smallCaps}, std::pair{&filled.color, p.color},
+                                     std::pair{&filled.spacing, p.spacing}, std::pair{&filled.pitch, p.pitch},
+                                     std::pair{&filled.superSize, p.superSize}})
+          if (theirs != FMT_MIXED8) *mine = theirs;
+        if (p.offset != CHARFMT_MIXED_OFFSET) filled.offset = p.offset;
+        static constexpr struct {
+          uint16_t mask;
+          uint8_t mixed;
+        } kFields[] = {{CF_WEIGHT, CFM_WEIGHT}, {CF_UNDERLINE, CFM_UNDERLINE}, {CF_ITALIC, CFM_ITALIC},
+                       {CF_STRIKE, CFM_STRIKE}, {CF_CAPS, CFM_CAPS},           {CF_DOUBLE, CFM_DOUBLE}};
+        for (const auto& f : kFields)
+          if (!(p.mixed & f.mixed))
+            filled.attributes = static_cast<uint16_t>((filled.attributes & ~f.mask) | (p.attributes & f.mask));
+        filled.mixed = 0;
+        change = filled;
+      }
+    }
+    result = txtApplyCharChangeToRange(d, store, &first, &second, &change, CHRESET_NONE, CHAPPLY_NO_LAYOUT);
+  }
+  if (r->paraFlag && !txtApplyParaChangeToRange(d, &first, &second, &r->para, r->extras) && !r->charFlag)
+    result = 0;
+  txtStoreSelectionRange(view, &first, &second);
+  if (result) {
+    if (d) d->modified = 1;
+    txtMarkStoreChanged(store);
+  }
+  return result;
+}
+
+}  // namespace
+
+namespace {
+
+// The replacement of the selected hit whose paragraphs the Replace undo
+// step already holds.
+int32_t ReplaceRecorded(TEXTSTORESTR* store, VIEWSTR* view, const TXTFINDPATTERN* r) {
+  if (r->text[0] || (!r->charFlag && !r->paraFlag)) return InsertReplacement(store, view, r);
+  return ReplaceFormats(store, view, r);
+}
+
+}  // namespace
+
+int32_t txtReplaceMatch(TEXTSTORESTR* store, VIEWSTR* view, const TXTFINDPATTERN* r, int32_t undoKind) {
+  if (!store || !view || !r) return 0;
+  if (!docUndoSelectionText(store, view, undoKind)) return 0;
+  return ReplaceRecorded(store, view, r);
+}
+
+int32_t txtReplaceSelection(TEXTSTORESTR* store, VIEWSTR* view, const TXTFINDPATTERN* r, int32_t undoKind) {
+  if (!store || !view || !r) return 0;
+  TEXTPOSSTR start{};
+  if (!txtDeleteSelection(store, view, &start, r->paraFlag ? 1 : 0)) {
+    TEXTPOSSTR first{}, second{};
+    txtGetSelectionRange(view, &first, &second, 0);
+    start = first;
+    if (!start.paragraph) start.paragraph = store->first;
+    start.line = 0;
+    txtBackUpForRelayout(store, view, &start, 1);
+  }
+  const int32_t ok = txtReplaceMatch(store, view, r, undoKind);
+  txtInvalidateFrom(store, &start, 0);
+  return ok;
+}
+
+int32_t txtReplaceAll(VIEWSTR* view, const TXTSEARCHARGS* a, const TXTFINDPATTERN* r, int32_t currentHit,
+                      int32_t* count) {
+  if (count) *count = 0;
+  if (!view || !a || !r) return 0;
+  TXTSEARCHARGS forward = *a;
+  forward.backward = 0;
+  if (!currentHit && !txtSearch(view, &forward, 1)) return 1;
+  TEXTSTORESTR* laidFrom = nullptr;
+  // Stores whose paragraphs from their first hit to their end the Replace
+  // step holds: one range a store rather than one a hit, since every later
+  // hit of the store lies in it (a story left into a table and entered
+  // again goes on behind the part already searched).
+  std::vector<TEXTSTORESTR*> recorded;
+  int32_t ok = 1;
+  for (int32_t n = 0;; ++n) {
+    TEXTSTORESTR* store = view->editStore;
+    if (!store) break;
+    if (store != laidFrom) {
+      // A new store: laid out again from the line before its first hit.
+      TEXTPOSSTR first{}, second{};
+      txtGetSelectionRange(view, &first, &second, 0);
+      TEXTPOSSTR start = first;
+      if (!start.paragraph) start.paragraph = store->first;
+      start.line = 0;
+      txtBackUpForRelayout(store, view, &start, 1);
+      txtInvalidateFrom(store, &start, 0);
+      laidFrom = store;
+    }
+    if (std::find(recorded.begin(), recorded.end(), store) == recorded.end()) {
+      TEXTPOSSTR first{}, second{};
+      txtGetSelectionRange(view, &first, &second, 0);
+      PARAGRAPHSTR* last = first.paragraph;
+      while (last && last->next) last = last->next;
+      if (!first.paragraph || !docBeginMultiUndo(store, view, TXT_UNDO_REPLACE, first.paragraph, last)) {
+        ok = 0;
+        break;
+      }
+      recorded.push_back(store);
+    }
+    if (!ReplaceRecorded(store, view, r)) {
+      ok = 0;
+      break;
+    }
+    if (count) *count = n + 1;
+    // A replacement that leaves a range (formats only) goes on behind it.
+    if (txtHasRange(view)) txtCollapseSelection(view, 1, 0);
+    if (!txtSearch(view, &forward, 0)) break;
+  }
+  if (TEXTSTORESTR* store = view->editStore) {
+    txtCollapseSelection(view, 1, 0);
+    txtFormatUntilCaret(store, view);
+    txtLocateSelectionEnd(store, view, SELEND_CARET);
+    txtScrollCaretIntoView(view, 0, 0);
+    txtShowCaret(view);
+  }
+  return ok;
+}

@@ -1,0 +1,497 @@
+// The search engine: pattern reading, the matching rules over a story
+// (paragraph ends, fields, format changes, optional hyphens, whole words,
+// case), the format comparisons, the walk through frames and tables, and
+// replacing with its undo step. An independent model of the text search
+// is compared with the engine over random texts.
+#include "text/find.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "doc/services.h"
+#include "edittest.h"
+#include "framedoc.h"
+#include "gxwin/gxres.h"
+#include "gxwin/gxtest.h"
+#include "tablefixture.h"
+#include "text/charfmt.h"
+#include "text/charsel.h"
+#include "text/parasel.h"
+
+extern const GXRESTABLE gxres_kvl;
+
+namespace {
+
+// The fixture's page: the test face, 50 units a character.
+const std::string kPage = "pages 12000 12000 0\nsize 100\n";
+
+std::u16string U(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+TXTFINDPATTERN Pattern(const std::u16string& text) {
+  TXTFINDPATTERN p{};
+  txtResetPatternFormats(&p);
+  const size_t n = std::min<size_t>(text.size(), TXT_FIND_CHARS);
+  std::memcpy(p.text, text.data(), n * sizeof(GXCHAR));
+  p.text[n] = 0;
+  return p;
+}
+
+int ParaIndex(TEXTSTORESTR* s, const PARAGRAPHSTR* p) {
+  int k = 0;
+  for (PARAGRAPHSTR* q = s->first; q; q = q->next, ++k)
+    if (q == p) return k;
+  return -1;
+}
+
+// The view's selection as "P:O-P:O", anchor end first.
+std::string Selection(TEXTSTORESTR* s, VIEWSTR* v) {
+  const TEXTPOSSTR& a = v->selEnds[SELEND_ANCHOR].position;
+  const TEXTPOSSTR& c = v->selEnds[SELEND_CARET].position;
+  return std::to_string(ParaIndex(s, a.paragraph)) + ":" + std::to_string(a.offset) + "-" +
+         std::to_string(ParaIndex(s, c.paragraph)) + ":" + std::to_string(c.offset);
+}
+
+void PlaceCaret(EditSession& e, int para, uint16_t offset) {
+  e.v.selEnds[SELEND_CARET].position = e.l.At(para, offset);
+  e.v.selEnds[SELEND_ANCHOR] = e.v.selEnds[SELEND_CARET];
+  e.v.selectionMode = 0;
+}
+
+// One search in the fixture's story from a caret, without leaving it.
+std::string FindIn(const std::string& paras, const std::string& pattern, bool ignoreCase, bool whole,
+                   bool backward, int caretPara = 0, uint16_t caretOffset = 0) {
+  EditSession e(kPage + paras);
+  PlaceCaret(e, caretPara, caretOffset);
+  if (backward && caretPara < 0) {
+    PARAGRAPHSTR* last = e.l.s->first;
+    int k = 0;
+    while (last->next && last->next->next) last = last->next, ++k;
+    PlaceCaret(e, k, last->length);
+  }
+  const TXTFINDPATTERN p = Pattern(U(pattern));
+  TXTSEARCHARGS a{&p, ignoreCase, whole, backward, 0};
+  txtSetSearchStartStore(&e.v, e.l.s);
+  const int32_t r = backward ? txtFindTextBackward(&e.v, &a) : txtFindTextForward(&e.v, &a);
+  return r == 1 ? Selection(e.l.s, &e.v) : "none";
+}
+
+}  // namespace
+
+TEST(FindPattern, EscapesForwardsAndTheTwoCharactersBackwards) {
+  const std::u16string pattern = u"a^t^r^n^^^xb";
+  std::u16string forward;
+  GXCHAR ch = 0;
+  for (const GXCHAR* s = pattern.c_str(); (s = txtNextPatternChar(s, &ch, 1));) forward += ch;
+  EXPECT_EQ(forward, (std::u16string{u'A', 9, 13, 10, u'^', u'x', u'B'}));  // ^x never upper-cased
+  std::u16string backward;
+  for (const GXCHAR* s = pattern.c_str() + pattern.size(); (s = txtPrevPatternChar(pattern.c_str(), s, &ch, 1));)
+    backward += ch;
+  EXPECT_EQ(backward, u"BX^^^N^R^T^A");
+  // A caret at the end stands for itself.
+  const std::u16string lone = u"a^";
+  std::u16string read;
+  for (const GXCHAR* s = lone.c_str(); (s = txtNextPatternChar(s, &ch, 0));) read += ch;
+  EXPECT_EQ(read, u"a^");
+}
+
+TEST(FindText, MatchingRules) {
+  struct Case {
+    const char* name;
+    std::string paras;
+    std::string pattern;
+    bool ignoreCase, whole, backward;
+    std::string hit;
+  };
+  const std::vector<Case> cases = {
+      {"plain", "para : the cat sat\n", "cat", false, false, false, "0:4-0:7"},
+      {"case differs", "para : the Cat sat\n", "cat", false, false, false, "none"},
+      {"case ignored", "para : the Cat sat\n", "CAT", true, false, false, "0:4-0:7"},
+      {"paragraph end between texts", "para : ab\npara : cd\n", "b^rc", false, false, false, "0:1-1:1"},
+      {"^n is no paragraph end between texts", "para : ab\npara : cd\n", "b^nc", false, false, false, "none"},
+      {"^n before an empty paragraph", "para : ab\npara\npara : cd\n", "b^n", false, false, false, "0:1-1:0"},
+      {"end of the empty paragraph", "para : ab\npara\npara : cd\n", "^n^nc", false, false, false,
+       "0:2-2:1"},
+      {"hit ending on a paragraph end", "para : ab\npara : cd\n", "b^r", false, false, false, "0:1-1:0"},
+      {"no end before the final paragraph", "para : ab\n", "b^n", false, false, false, "none"},
+      {"line break", "para : a\\nb\n", "a^nb", false, false, false, "0:0-0:3"},
+      {"tab", "para : a\\tb\n", "a^tb", false, false, false, "0:0-0:3"},
+      {"escaped caret", "para : x^y\n", "x^^y", false, false, false, "0:0-0:3"},
+      {"optional hyphen inside", "para : ca\\-t\n", "cat", false, false, false, "0:0-0:4"},
+      {"format change inside", "para : ca\\s200t\n", "cat", false, false, false, "0:0-0:8"},
+      {"field inside", "para : ca\\f1,2t\n", "cat", false, false, false, "0:0-0:11"},
+      {"field never matches", "para : a\\f1,2b\n", "a", false, false, false, "0:0-0:1"},
+      {"restart after a partial hit", "para : aab\n", "ab", false, false, false, "0:1-0:3"},
+      {"whole word inside a longer word", "para : concatenate\n", "cat", false, true, false, "none"},
+      {"whole word before a full stop", "para : a cat.\n", "cat", false, true, false, "0:2-0:5"},
+      {"whole word before a field", "para : cat\\f1,2\n", "cat", false, true, false, "0:0-0:3"},
+      {"whole word after a format change", "para : x \\s200cat y\n", "cat", false, true, false, "0:7-0:10"},
+      {"a letter before the format change", "para : x\\s200cat y\n", "cat", false, true, false, "none"},
+      {"whole word skips the embedded one", "para : cats cat\n", "cat", false, true, false, "0:5-0:8"},
+      {"whole word not over paragraphs", "para : ab\npara : cd\n", "b^rc", false, true, false, "none"},
+      {"digits are word units", "para : 1cat cat\n", "cat", false, true, false, "0:5-0:8"},
+      {"backward finds the last", "para : cat cat\n", "cat", false, false, true, "0:7-0:4"},
+      {"backward over paragraphs", "para : cat\npara : dog\n", "cat", false, false, true, "0:3-0:0"},
+      {"backward never reads a paragraph end", "para : ab\npara : cd\n", "b^rc", false, false, true, "none"},
+      {"backward reads an escape as itself", "para : x^ty\n", "^t", false, false, true, "0:3-0:1"},
+      {"backward whole word", "para : cat cats\n", "cat", false, true, true, "0:3-0:0"},
+      {"backward ignoring case", "para : CAT\n", "cat", true, false, true, "0:3-0:0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FindIn(c.paras, c.pattern, c.ignoreCase, c.whole, c.backward, c.backward ? -1 : 0, 0), c.hit);
+  }
+}
+
+TEST(FindText, SearchesFromTheCaretOn) {
+  EXPECT_EQ(FindIn("para : cat cat\n", "cat", false, false, false, 0, 1), "0:4-0:7");
+  // Backwards from inside the second: only the first lies wholly before it.
+  EXPECT_EQ(FindIn("para : cat cat\n", "cat", false, false, true, 0, 6), "0:3-0:0");
+}
+
+TEST(FindFormat, CharacterPatternFieldsAndMixedMarks) {
+  CHARFMTSTR base{};
+  base.style = 0;
+  base.font = 1;
+  base.size = 240;
+  base.attributes = 0x0004;
+  base.color = 2;
+  base.spacing = base.pitch = 50;
+  base.superSize = 60;
+  CHARFMTSTR any{};
+  txtInitCharFormatMask(&any);
+  EXPECT_TRUE(txtCharFormatMatches(&any, &base));
+  struct Case {
+    const char* name;
+    void (*set)(CHARFMTSTR*);
+    bool matches;
+  };
+  const std::vector<Case> cases = {
+      {"same size", [](CHARFMTSTR* p) { p->size = 240; }, true},
+      {"other size", [](CHARFMTSTR* p) { p->size = 200; }, false},
+      {"other font", [](CHARFMTSTR* p) { p->font = 2; }, false},
+      {"same colour", [](CHARFMTSTR* p) { p->color = 2; }, true},
+      {"other colour", [](CHARFMTSTR* p) { p->color = 3; }, false},
+      {"other raised size", [](CHARFMTSTR* p) { p->superSize = 50; }, false},
+      {"other offset", [](CHARFMTSTR* p) { p->offset = 10; }, false},
+      {"bold wanted", [](CHARFMTSTR* p) { p->attributes = 0x0007, p->mixed &= static_cast<uint8_t>(~CFM_WEIGHT); },
+       false},
+      {"normal weight", [](CHARFMTSTR* p) { p->attributes = 0x0004, p->mixed &= static_cast<uint8_t>(~CFM_WEIGHT); },
+       true},
+      {"italic wanted", [](CHARFMTSTR* p) { p->attributes = 0x0084, p->mixed &= static_cast<uint8_t>(~CFM_ITALIC); },
+       false},
+      {"italic mixed", [](CHARFMTSTR* p) { p->attributes = 0x0080; }, true},
+      {"underline wanted", [](CHARFMTSTR* p) { p->attributes = 0x0010, p->mixed &= static_cast<uint8_t>(~CFM_UNDERLINE); },
+       false},
+      {"value word not compared", [](CHARFMTSTR* p) { p->value = 99, p->size = 240; }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CHARFMTSTR p = any;
+    c.set(&p);
+    EXPECT_EQ(txtCharFormatMatches(&p, &base), c.matches);
+    // A mixed mark on the format's side matches too.
+    CHARFMTSTR summary = base;
+    txtInitCharFormatMask(&summary);
+    EXPECT_TRUE(txtCharFormatMatches(&p, &summary));
+  }
+}
+
+TEST(FindFormat, ParagraphPatternFieldsAndMixedMarks) {
+  PARAFMTSTR base{};
+  base.flags = 0x0002 | 0x0080;  // centred, keep with next
+  base.values[0] = 600;
+  base.values[5] = 100;
+  base.value = 1;
+  PARAFMTSTR any{};
+  txtInitParaFormatMask(&any);
+  EXPECT_TRUE(txtParaFormatMatches(nullptr, &base, &any, nullptr, nullptr));
+  struct Case {
+    const char* name;
+    void (*set)(PARAFMTSTR*);
+    bool matches;
+  };
+  const std::vector<Case> cases = {
+      {"left indent", [](PARAFMTSTR* p) { p->values[0] = 600; }, true},
+      {"other left indent", [](PARAFMTSTR* p) { p->values[0] = 0; }, false},
+      {"other spacing", [](PARAFMTSTR* p) { p->values[5] = 150; }, false},
+      {"level", [](PARAFMTSTR* p) { p->value = 1; }, true},
+      {"other level", [](PARAFMTSTR* p) { p->value = 2; }, false},
+      {"centred", [](PARAFMTSTR* p) { p->flags = 0x0002, p->mixed &= static_cast<uint8_t>(~0x01); }, true},
+      {"right aligned", [](PARAFMTSTR* p) { p->flags = 0x0001, p->mixed &= static_cast<uint8_t>(~0x01); }, false},
+      {"keep with next", [](PARAFMTSTR* p) { p->flags = 0x0080, p->mixed &= static_cast<uint8_t>(~0x20); }, true},
+      {"not keep with next", [](PARAFMTSTR* p) { p->flags = 0, p->mixed &= static_cast<uint8_t>(~0x20); }, false},
+      {"page break wanted", [](PARAFMTSTR* p) { p->flags = 0x0040, p->mixed &= static_cast<uint8_t>(~0x10); }, false},
+      {"hyphenation has no bit", [](PARAFMTSTR* p) { p->mixed &= static_cast<uint8_t>(~0x02); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PARAFMTSTR p = any;
+    c.set(&p);
+    EXPECT_EQ(txtParaFormatMatches(nullptr, &base, &p, nullptr, nullptr), c.matches);
+  }
+}
+
+TEST(FindFormat, TextInACharacterFormatAndFormatRuns) {
+  // "aa" plain, "bb" at size 200, "cc" back at 100.
+  EditSession e(kPage + "para : aa\\s200bb\\s100cc aa\npara : x\n");
+  TXTFINDPATTERN p = Pattern(u"");
+  p.charFlag = 1;
+  p.chars.size = 200;
+  TXTSEARCHARGS a{&p, 1, 0, 0, 0};
+  txtSetSearchStartStore(&e.v, e.l.s);
+  ASSERT_EQ(txtFindFormatForward(&e.v, &a), 1);
+  EXPECT_EQ(Selection(e.l.s, &e.v), "0:7-0:9");
+  // The text search within the format: "b" only where it is large.
+  TXTFINDPATTERN t = Pattern(u"a");
+  t.charFlag = 1;
+  t.chars.size = 100;
+  TXTSEARCHARGS ta{&t, 1, 0, 0, 0};
+  PlaceCaret(e, 0, 1);
+  ASSERT_EQ(txtFindTextForward(&e.v, &ta), 1);
+  EXPECT_EQ(Selection(e.l.s, &e.v), "0:1-0:2");
+  // A size-100 run crosses the paragraph end into the next paragraph.
+  PlaceCaret(e, 0, 14);
+  TXTFINDPATTERN small = Pattern(u"");
+  small.charFlag = 1;
+  small.chars.size = 100;
+  TXTSEARCHARGS sa{&small, 1, 0, 0, 0};
+  ASSERT_EQ(txtFindFormatForward(&e.v, &sa), 1);
+  EXPECT_EQ(Selection(e.l.s, &e.v), "0:14-2:0");  // into the final paragraph
+  // Backwards from the end: the run of size 100 at the end of the first
+  // paragraph, continued back into it from the second.
+  PlaceCaret(e, 1, 1);
+  ASSERT_EQ(txtFindFormatBackward(&e.v, &sa), 1);
+  EXPECT_EQ(Selection(e.l.s, &e.v), "1:1-0:9");
+}
+
+// An independent model of the text search in one paragraph: the first
+// place at or after `from` where the pattern's characters equal the
+// text's (both upper-cased when ignoring case), with letters and digits on
+// neither side when whole words are asked for.
+namespace {
+
+bool ModelWord(char16_t c) {
+  return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+char16_t ModelUpper(char16_t c, bool ignore) { return ignore && c >= u'a' && c <= u'z' ? c - 32 : c; }
+
+int ModelFind(const std::u16string& text, const std::u16string& pat, size_t from, bool ignore, bool whole) {
+  for (size_t i = from; i + pat.size() <= text.size(); ++i) {
+    bool eq = true;
+    for (size_t k = 0; k < pat.size() && eq; ++k) eq = ModelUpper(text[i + k], ignore) == ModelUpper(pat[k], ignore);
+    if (!eq) continue;
+    if (whole && ((i > 0 && ModelWord(text[i - 1])) ||
+                  (i + pat.size() < text.size() && ModelWord(text[i + pat.size()]))))
+      continue;
+    return static_cast<int>(i);
+  }
+  return -1;
+}
+
+}  // namespace
+
+TEST(FindText, AgreesWithAModelOverRandomTexts) {
+  const uint32_t fresh = std::random_device{}();
+  // Seeds that ever failed are kept here.
+  std::vector<uint32_t> seeds = {1u, 59u, 20261216u};
+  seeds.push_back(fresh);
+  std::printf("find model: fresh seed %u\n", fresh);
+  const std::u16string alphabet = u"aAbB1 .";
+  for (uint32_t seed : seeds) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+    int rounds = 0;
+    while (std::chrono::steady_clock::now() < until && rounds < 400) {
+      ++rounds;
+      std::u16string text, pat;
+      const size_t n = 1 + rng() % 24, m = 1 + rng() % 3;
+      for (size_t i = 0; i < n; ++i) text += alphabet[rng() % alphabet.size()];
+      for (size_t i = 0; i < m; ++i) pat += alphabet[rng() % 4];  // letters and digits of the alphabet
+      const bool ignore = rng() & 1, whole = rng() & 1;
+      const size_t from = rng() % (n + 1);
+      std::string ascii(text.begin(), text.end());
+      const std::string got = FindIn("para : " + ascii + "\n", std::string(pat.begin(), pat.end()), ignore, whole,
+                                     false, 0, static_cast<uint16_t>(from));
+      const int at = ModelFind(text, pat, from, ignore, whole);
+      const std::string want =
+          at < 0 ? "none" : "0:" + std::to_string(at) + "-0:" + std::to_string(at + static_cast<int>(pat.size()));
+      ASSERT_EQ(got, want) << "text \"" << ascii << "\" pattern \"" << std::string(pat.begin(), pat.end())
+                           << "\" from " << from << " ignore " << ignore << " whole " << whole;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Stories and replacing
+
+namespace {
+
+struct Walked {
+  std::vector<std::string> stores;  // "main", "frame N"
+};
+
+std::string StoreName(FrameDoc& f, TEXTSTORESTR* s) {
+  if (s == f.s.l.s) return "main";
+  for (size_t k = 0; k < f.frames.size(); ++k)
+    if (f.frames[k]->store == s) return "frame " + std::to_string(k);
+  return "?";
+}
+
+}  // namespace
+
+TEST(FindStories, AllObjectsCycleFromTheFirstFrameBackToIt) {
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  FrameDoc f;
+  TEXTFRAMESTR* a = f.Make(100, 100, 3000, 600);
+  TEXTFRAMESTR* b = f.Make(100, 1000, 3000, 1500);
+  f.Type(a, "one cat");
+  f.Type(b, "two cat");
+  // The main story holds "main"; a search that begins in the first frame.
+  txtFrameEnterText(&f.s.v, a, 0);
+  txtSetSearchStartStore(&f.s.v, a->store);
+  TXTFINDPATTERN p = Pattern(u"cat");
+  TXTSEARCHARGS args{&p, 1, 0, 0, 1};
+  std::vector<std::string> hits;
+  while (txtSearch(&f.s.v, &args, 0)) {
+    hits.push_back(StoreName(f, f.s.v.editStore) + " " + Selection(f.s.v.editStore, &f.s.v));
+    txtCollapseSelection(&f.s.v, 1, 0);
+    ASSERT_LT(hits.size(), 10u) << "the cycle ends";
+  }
+  EXPECT_EQ(hits, (std::vector<std::string>{"frame 0 0:4-0:7", "frame 1 0:4-0:7"}));
+  // The main story comes after the frames.
+  txtSetSearchStartStore(&f.s.v, a->store);
+  TXTFINDPATTERN m = Pattern(u"main");
+  TXTSEARCHARGS margs{&m, 1, 0, 0, 1};
+  txtFrameEnterText(&f.s.v, b, 0);
+  ASSERT_EQ(txtSearch(&f.s.v, &margs, 0), 1);
+  EXPECT_EQ(StoreName(f, f.s.v.editStore), "main");
+  // Without all objects the search stays in its story.
+  TXTSEARCHARGS one{&p, 1, 0, 0, 0};
+  txtFrameEnterText(&f.s.v, a, 0);
+  txtSetSearchStartStore(&f.s.v, a->store);
+  PlaceCaret(f.s, 0, 0);
+  f.s.v.editStore = a->store;
+  f.s.v.selEnds[SELEND_CARET].position.paragraph = a->store->first;
+  f.s.v.selEnds[SELEND_CARET].position.offset = 7;
+  f.s.v.selEnds[SELEND_ANCHOR] = f.s.v.selEnds[SELEND_CARET];
+  EXPECT_EQ(txtSearch(&f.s.v, &one, 0), 0);
+  EXPECT_EQ(f.s.v.editStore, a->store);
+}
+
+TEST(FindStories, InlineTableCellsAreSearchedInTheirPlace) {
+  tablefixture::TableSession t("pages 6000 8000 200\npara : before\npara : x\npara : after cat\n");
+  TABLEOBJSTR* table = t.InlineTable({2, 2});
+  ASSERT_NE(table, nullptr);
+  txtFormatStoreFully(t.s.l.s, &t.s.v, 1);
+  // Type into cell (1, 0).
+  ASSERT_EQ(txtTableEnter(&t.s.v, table, 1, TXTDIR_NONE), 1);
+  t.s.Run("type the cat\nlayout");
+  TEXTSTORESTR* cell = t.s.v.editStore;
+  ASSERT_NE(cell, t.s.l.s);
+  txtActivateStore(t.s.l.s, &t.s.v);
+  PlaceCaret(t.s, 0, 0);
+  txtSetSearchStartStore(&t.s.v, t.s.l.s);
+  TXTFINDPATTERN p = Pattern(u"cat");
+  TXTSEARCHARGS args{&p, 1, 0, 0, 0};
+  ASSERT_EQ(txtSearch(&t.s.v, &args, 0), 1);
+  EXPECT_EQ(t.s.v.editStore, cell);
+  EXPECT_EQ(Selection(cell, &t.s.v), "0:4-0:7");
+  txtCollapseSelection(&t.s.v, 1, 0);
+  // On after the table, in the text behind it.
+  ASSERT_EQ(txtSearch(&t.s.v, &args, 0), 1);
+  EXPECT_EQ(t.s.v.editStore, t.s.l.s);
+  EXPECT_EQ(Selection(t.s.l.s, &t.s.v), "2:6-2:9");
+  // Backwards from the end: the text after the table, then the cell.
+  txtCollapseSelection(&t.s.v, 0, 0);
+  args.backward = 1;
+  ASSERT_EQ(txtSearch(&t.s.v, &args, 0), 1);
+  EXPECT_EQ(t.s.v.editStore, cell);
+  EXPECT_EQ(Selection(cell, &t.s.v), "0:7-0:4");
+  t.s.v.editStore = nullptr;
+}
+
+TEST(FindReplace, ReplaceAllAcrossStoriesIsOneUndoStep) {
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  FrameDoc f;
+  TEXTFRAMESTR* a = f.Make(100, 100, 3000, 600);
+  f.Type(a, "a cat and a cat");
+  txtActivateStore(f.s.l.s, &f.s.v);
+  PlaceCaret(f.s, 0, 0);
+  f.s.Run("type cat,");
+  gxClearUndo(nullptr);
+  // From the start of the first frame, as the dialog begins.
+  txtFrameEnterText(&f.s.v, a, 0);
+  txtSetSearchStartStore(&f.s.v, a->store);
+  TXTFINDPATTERN find = Pattern(u"cat");
+  TXTFINDPATTERN with = Pattern(u"dog");
+  TXTSEARCHARGS args{&find, 1, 1, 0, 1};
+  int32_t count = 0;
+  ASSERT_EQ(txtReplaceAll(&f.s.v, &args, &with, 0, &count), 1);
+  EXPECT_EQ(count, 3);
+  auto text = [](TEXTSTORESTR* s) { return std::u16string(s->first->text, s->first->length); };
+  EXPECT_EQ(text(a->store), u"a dog and a dog");
+  EXPECT_EQ(text(f.s.l.s), u"dog,main");
+  EXPECT_EQ(f.d()->modified, 1);
+  ASSERT_EQ(gxUndo(nullptr), 1);
+  EXPECT_EQ(text(a->store), u"a cat and a cat");
+  EXPECT_EQ(text(f.s.l.s), u"cat,main");
+  ASSERT_EQ(gxUndo(nullptr), 1);  // redo
+  EXPECT_EQ(text(a->store), u"a dog and a dog");
+  EXPECT_EQ(text(f.s.l.s), u"dog,main");
+  f.s.v.editStore = nullptr;
+}
+
+TEST(FindReplace, FormatOnlyReplacementKeepsTheText) {
+  EditSession e(kPage + "para : a cat sat\n");
+  PlaceCaret(e, 0, 0);
+  txtSetSearchStartStore(&e.v, e.l.s);
+  TXTFINDPATTERN find = Pattern(u"cat");
+  TXTFINDPATTERN with = Pattern(u"");
+  with.charFlag = 1;
+  with.chars.attributes = 0x0080;
+  with.chars.mixed = static_cast<uint8_t>(with.chars.mixed & ~CFM_ITALIC);
+  TXTSEARCHARGS args{&find, 1, 0, 0, 0};
+  ASSERT_EQ(txtSearch(&e.v, &args, 0), 1);
+  ASSERT_EQ(txtReplaceSelection(e.l.s, &e.v, &with, TXT_UNDO_REPLACE), 1);
+  PARAGRAPHSTR* p = e.l.s->first;
+  std::u16string chars;
+  for (uint32_t i = 0; i < p->length; i += txtElementLength(p->text, i, p->length))
+    if (p->text[i] >= TC_GAP) chars += p->text[i];
+  EXPECT_EQ(chars, u"a cat sat");
+  DOCUMENTSTR* d = e.v.document;
+  const int32_t at = txtFormatAtOffset(d, p, e.v.selEnds[SELEND_ANCHOR].position.offset);
+  ASSERT_GE(at, 0);
+  EXPECT_TRUE(d->charFormats.entries[at].attributes & 0x0080) << "the hit is italic";
+  EXPECT_FALSE(d->charFormats.entries[txtFormatAtOffset(d, p, 0)].attributes & 0x0080);
+}
+
+TEST(FindReplace, ReplaceAllGoesThroughAnInlineTableAndOnBehindIt) {
+  tablefixture::TableSession t("pages 6000 8000 200\npara : a cat\npara : x\npara : after cat\n");
+  TABLEOBJSTR* table = t.InlineTable({2, 2});
+  ASSERT_NE(table, nullptr);
+  txtFormatStoreFully(t.s.l.s, &t.s.v, 1);
+  ASSERT_EQ(txtTableEnter(&t.s.v, table, 1, TXTDIR_NONE), 1);
+  t.s.Run("type the cat\nlayout");
+  TEXTSTORESTR* cell = t.s.v.editStore;
+  txtActivateStore(t.s.l.s, &t.s.v);
+  PlaceCaret(t.s, 0, 0);
+  txtSetSearchStartStore(&t.s.v, t.s.l.s);
+  gxClearUndo(nullptr);
+  TXTFINDPATTERN find = Pattern(u"cat"), with = Pattern(u"dog");
+  TXTSEARCHARGS args{&find, 1, 1, 0, 0};
+  int32_t count = 0;
+  ASSERT_EQ(txtReplaceAll(&t.s.v, &args, &with, 0, &count), 1);
+  EXPECT_EQ(count, 3);
+  auto text = [](PARAGRAPHSTR* p) { return std::u16string(p->text, p->length); };
+  EXPECT_EQ(text(t.s.l.Para(0)), u"a dog");
+  EXPECT_EQ(text(cell->first), u"the dog");
+  EXPECT_EQ(text(t.s.l.Para(2)), u"after dog");
+  EXPECT_EQ(t.s.v.editStore, t.s.l.s) << "the caret ends behind the last";
+  t.s.v.editStore = nullptr;
+}
