@@ -221,7 +221,6 @@ int32_t txtCutCopyCommand(VIEWSTR* view, int32_t mode) {
     // One object offers its picture to other programs; several only the
     // private format.
     if (done && mode != 2 && (g_clipboard.kind == CLIP_OBJECT || g_clipboard.kind == CLIP_OBJECTS)) {
-      txtNoteWindowPlace(view);
       txtPublishClipboard(view, g_clipboard.kind == CLIP_OBJECT ? uint32_t{GXCF_DIB} : 0u, 0);
     }
   } else if (TextTool(view) && view->selectionMode == 2 && view->cellGrid) {

@@ -669,7 +669,12 @@ int32_t DeleteSelected(DOCUMENTSTR* document, VIEWSTR* view, int32_t mode, int32
   else if (!GatherSelected(list, &selected)) return 0;
   const int32_t n = static_cast<int32_t>(std::min<size_t>(selected.size(), INT32_MAX));
   if (n == 0) return 0;
-  if (mode == 0) return CopySelectedObjects(document, list, n);
+  // The clipboard remembers where the objects stood in the window.
+  if (mode == 0) {
+    const int32_t copied = CopySelectedObjects(document, list, n);
+    if (copied) txtNoteWindowPlace(view);
+    return copied;
+  }
   // Cut takes the objects into the clipboard: without room for them there
   // nothing changes.
   OBJECTSTR** cut = mode == 1 ? ClipboardArray(n) : nullptr;
@@ -703,7 +708,10 @@ int32_t DeleteSelected(DOCUMENTSTR* document, VIEWSTR* view, int32_t mode, int32
   }
   document->modified = 1;
   LeaveLostStores(document);
-  if (cut) FillClipboard(document, cut, taken);
+  if (cut) {
+    FillClipboard(document, cut, taken);
+    txtNoteWindowPlace(view);
+  }
   if (r) {
     r->count = taken;
     r->owns = cut ? 0 : 1;
