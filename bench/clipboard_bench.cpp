@@ -137,6 +137,8 @@ void BM_CopyPasteObjects(benchmark::State& state) {
   double cpu = 0, slowest = 0;
   for (auto _ : state) {
     p.SelectObjects();
+    int32_t before = 0;
+    for (OBJECTSTR* o = p.d->pages[0].firstObject; o; o = o->next) ++before;
     const auto t0 = std::chrono::steady_clock::now();
     const double c0 = CpuNow();
     const int32_t copied = txtCutCopyCommand(p.view, 0);
@@ -146,6 +148,9 @@ void BM_CopyPasteObjects(benchmark::State& state) {
     state.SetIterationTime(wall);
     cpu += c1 - c0;
     slowest = std::max(slowest, wall);
+    int32_t after = 0;
+    for (OBJECTSTR* o = p.d->pages[0].firstObject; o; o = o->next) ++after;
+    state.counters["pasted"] = after - before;
     if (!copied || !pasted) state.SkipWithError("copy or paste failed");
     // The pasted copies go again (not timed).
     gxUndo(nullptr);

@@ -655,6 +655,9 @@ int32_t txtCutInlineObject(VIEWSTR* view, OBJECTSTR* object, int32_t undoKind, i
   anchor.sequence = caret.sequence = p->sequence;
   anchor.offset = static_cast<uint16_t>(from);
   caret.offset = static_cast<uint16_t>(to);
+  // The object is no longer selected as an object: its text is.
+  if ((object->state & OS_SELECTED) && view->selectedCount > 0) --view->selectedCount;
+  object->state &= static_cast<uint8_t>(~OS_SELECTED);
   view->currentObject = nullptr;
   if (!txtSetSelection(store, view, &caret, &anchor, 1)) return 0;
   if (mode == 1) return txtCutCopyTextCommand(view, 1);
