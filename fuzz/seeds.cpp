@@ -36,6 +36,7 @@
 #include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
 #include "gxwin/ole.h"
+#include "store/objclipboard.h"
 #include "gxwin/picture.h"
 #include "kvos/utf.h"
 #include "designfixture.h"
@@ -476,6 +477,33 @@ void PrintAttributes() {
   Save("printattr", "longlength.txt", std::string("99999999999999999999.99999999999cm"));
 }
 
+// Descriptors of the private clipboard format, as the designer publishes
+// them for each kind of content.
+void ClipboardDescriptors() {
+  struct Seed {
+    const char* name;
+    uint16_t kind;
+    int32_t count;
+  } const seeds[] = {{"text", 2, 0}, {"object", 3, 1}, {"objects", 4, 12}, {"cells", 5, 0}};
+  for (const Seed& s : seeds) {
+    CLIPDESCSTR d{};
+    d.version = 1;
+    d.kind = s.kind;
+    d.process = 4242;
+    d.generation = 7;
+    d.count = s.count;
+    d.bounds[0] = 1200;
+    d.bounds[1] = 600;
+    d.bounds[2] = 7200;
+    d.bounds[3] = 4800;
+    d.windowX = 300;
+    d.windowY = -40;
+    uint8_t bytes[CLIPDESC_BYTES];
+    txtWriteClipboardDescriptor(&d, bytes);
+    Save("clipdesc", std::string(s.name) + ".bin", bytes, CLIPDESC_BYTES);
+  }
+}
+
 void Rows(const std::string& tmp) {
   DOCUMENTSTR doc{};
   for (auto& p : doc.pools) p = vpCreatePool(0, 0, 4096, 1024, 1);
@@ -727,6 +755,7 @@ int main(int argc, char** argv) {
   CompatFiles();
   MergeSources();
   PrintAttributes();
+  ClipboardDescriptors();
   Artwork();
   std::error_code ec;
   std::filesystem::remove_all(tmpl, ec);

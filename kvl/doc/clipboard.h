@@ -4,10 +4,14 @@
 #include <cstdint>
 
 struct DOCUMENTSTR;
+struct OBJECTSTR;
 
 // Kinds of content (CLIPBOARDSTR::kind).
 enum : int32_t {
   CLIP_EMPTY = 0,
+  CLIP_SYSTEM_TEXT = 1,  // paragraphs made from another program's text, already
+                         // in the pools of the document that pastes them
+  CLIP_TEXT = 2,         // a chain of paragraphs (data: the first)
   CLIP_OBJECT = 3,   // one object (data: OBJECTSTR)
   CLIP_OBJECTS = 4,  // an array of count objects
   CLIP_GRID = 5,     // a table grid of cells (data: TABLEGRIDSTR)
@@ -23,4 +27,10 @@ struct CLIPBOARDSTR {
   // scratch document.
   int32_t bounds[4];
   int32_t scratch;
+  // Where the bounds stood in the view's window when they were taken:
+  // x = left - horizontal scroll, y = top + page top - vertical scroll.
+  int32_t windowX, windowY;
+  // Text: the one inline object of a chain that is a single paragraph
+  // holding that object and nothing else but format changes; else null.
+  OBJECTSTR* singleObject;
 };

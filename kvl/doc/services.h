@@ -367,6 +367,12 @@ struct DOCSERVICES {
   // current design.
   int32_t (*drawSafeMargins)(HDC dc, BLOCKSTR* block, const LABELDESIGNSTR* row);
   int32_t (*drawCellFocus)(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view, int32_t page, HDC dc);
+  // Document windows (windows/docservices.cpp), for the clipboard (store):
+  // a new document with new-document defaults that no window shows, no
+  // layout queue holds and no accelerators serve (the clipboard's scratch
+  // document), and freeing a document made so.
+  DOCUMENTSTR* (*newScratchDocument)();
+  void (*freeDocument)(DOCUMENTSTR* document);
 };
 
 // Empty until the owners fill it; constant-initialised, so it is empty

@@ -23,7 +23,7 @@
 #include "printing/printjob.h"
 #include "printing/printsetup.h"
 #include "stocks/templatemru.h"
-#include "text/cliprender.h"
+#include "store/objclipboard.h"
 #include "windows/docframe.h"
 #include "windows/recentmenu.h"
 #include "windows/shell.h"

@@ -9,10 +9,14 @@
 #include "doc/document.h"
 #include "doc/fmtservices.h"
 #include "doc/objects.h"
+#include "doc/objtypes.h"
 #include "doc/pages.h"
 #include "doc/services.h"
 #include "doc/textstore.h"
 #include "doc/view.h"
+#include "canvas/objselect.h"
+#include "gxwin/clipboard.h"
+#include "gxwin/gdi.h"
 #include "store/objclone.h"
 #include "store/tablecells.h"
 #include "store/undo.h"
@@ -21,7 +25,7 @@ namespace {
 
 CLIPBOARDSTR g_clipboard{};
 
-enum : int32_t { kUndoPasteObjects = 23 };
+enum : int32_t { kUndoPasteObjects = 23, kUndoPasteText = 11 };
 
 }  // namespace
 
@@ -41,8 +45,65 @@ OBJECTSTR** txtClipboardObjects(CLIPBOARDSTR* clip, int32_t* count) {
   return nullptr;
 }
 
-void txtDetachClipboard(DOCUMENTSTR* document) {
-  if (document && g_clipboard.source == document) txtClearClipboard(&g_clipboard);
+namespace {
+
+int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+// The view's client area in design units; false for a view without a
+// window (nothing limits a place there).
+bool ClientUnits(const VIEWSTR* view, int32_t* width, int32_t* height) {
+  if (!view->window) return false;
+  RECT r{};
+  if (!GetClientRect(view->window, &r)) return false;
+  const int64_t zoom = view->zoom > 0 ? view->zoom : 1200;
+  *width = Clamp32(int64_t{std::max<int32_t>(0, r.right - r.left)} * zoom / GX_SCREEN_DPI);
+  *height = Clamp32(int64_t{std::max<int32_t>(0, r.bottom - r.top)} * zoom / GX_SCREEN_DPI);
+  return true;
+}
+
+int32_t PageTop(const DOCUMENTSTR* d, int32_t page) {
+  return d->pages && page >= 0 && page < d->pageCount ? d->pages[page].top : 0;
+}
+
+}  // namespace
+
+void txtShiftObject(OBJECTSTR* o, int64_t dx, int64_t dy) {
+  // Nesting is limited by the reader; a damaged chain stops the walk.
+  static thread_local int32_t depth = 0;
+  if (!o || depth > 64) return;
+  o->x = Clamp32(o->x + dx);
+  o->y = Clamp32(o->y + dy);
+  if (o->type != OBJ_GROUP) return;
+  auto* g = static_cast<GROUPSTR*>(o);
+  g->originX = Clamp32(g->originX + dx);
+  g->originY = Clamp32(g->originY + dy);
+  ++depth;
+  int32_t n = 0;
+  for (OBJECTSTR* m = g->firstMember; m && n < g->memberCount; m = m->next, ++n) txtShiftObject(m, dx, dy);
+  --depth;
+}
+
+int32_t txtPageAtWindowY(VIEWSTR* view, int32_t y) {
+  if (!view || !view->document || !view->document->pages) return 0;
+  const DOCUMENTSTR* d = view->document;
+  // Pages that do not stand one below the other (a label's designs, each
+  // shown alone) leave the window on the view's current page.
+  for (int32_t i = 1; i < d->pageCount; ++i)
+    if (d->pages[i].top <= d->pages[i - 1].top)
+      return view->currentPage >= 0 && view->currentPage < d->pageCount ? view->currentPage : 0;
+  const int64_t at = int64_t{view->scrollY} + y;
+  int32_t page = 0;
+  for (int32_t i = 0; i < d->pageCount; ++i)
+    if (d->pages[i].top <= at) page = i;
+  return page;
+}
+
+void txtNoteWindowPlace(VIEWSTR* view) {
+  if (!view || !view->document) return;
+  CLIPBOARDSTR* clip = &g_clipboard;
+  const int32_t page = view->currentPage;
+  clip->windowX = Clamp32(int64_t{clip->bounds[0]} - view->scrollX);
+  clip->windowY = Clamp32(int64_t{clip->bounds[1]} + PageTop(view->document, page) - view->scrollY);
 }
 
 int32_t txtGetPasteOrigin(DOCUMENTSTR* d, VIEWSTR* view, int32_t page) {
@@ -50,7 +111,28 @@ int32_t txtGetPasteOrigin(DOCUMENTSTR* d, VIEWSTR* view, int32_t page) {
   int32_t n = 0;
   OBJECTSTR** held = txtClipboardObjects(&g_clipboard, &n);
   if (!held || n <= 0 || !g_clipboard.source) return 0;
-  if (page < 0) page = view->currentPage;
+  int64_t dx = 0, dy = 0;
+  if (page < 0) {
+    // Where the objects stood in the window when they were taken, kept
+    // inside the window, on the page under that place.
+    int32_t x = g_clipboard.windowX, y = g_clipboard.windowY;
+    int32_t width = 0, height = 0;
+    if (ClientUnits(view, &width, &height)) {
+      if (x < 0 || x > width) x = 0;
+      if (y < 0 || y > height) y = 0;
+    }
+    page = txtPageAtWindowY(view, y);
+    const int32_t* b = g_clipboard.bounds;
+    dy = int64_t{view->scrollY} + y - PageTop(d, page) - b[1];
+    dx = int64_t{view->scrollX} + x - b[0];
+    int16_t limits[4] = {};
+    if (objGetPositionLimits(view, nullptr, limits, nullptr, page, 0)) {
+      if (b[3] + dy > limits[3]) dy = int64_t{limits[3]} - b[3];
+      if (b[1] + dy < limits[1]) dy = int64_t{limits[1]} - b[1];
+      if (b[2] + dx > limits[2]) dx = int64_t{limits[2]} - b[2];
+      if (b[0] + dx < limits[0]) dx = int64_t{limits[0]} - b[0];
+    }
+  }
   PAGESTR* list = objPageRecord(d, page);
   if (!list) return 0;
   // Copies are made first: pasting never uses up the clipboard, and a
@@ -58,7 +140,15 @@ int32_t txtGetPasteOrigin(DOCUMENTSTR* d, VIEWSTR* view, int32_t page) {
   std::vector<OBJECTSTR*> copies;
   copies.reserve(static_cast<size_t>(n));
   for (int32_t i = 0; i < n; ++i) {
-    OBJECTSTR* copy = held[i] ? txtCloneObject(d, g_clipboard.source, held[i], 1) : nullptr;
+    OBJECTSTR* source = held[i];
+    OBJECTSTR* copy = nullptr;
+    if (source) {
+      // A pasted copy is the user's own, not made by an adaptive design.
+      const uint32_t generated = source->designFlags & 1u;
+      source->designFlags &= ~1u;
+      copy = txtCloneObject(d, g_clipboard.source, source, 1);
+      source->designFlags |= generated;
+    }
     if (!copy) {
       for (OBJECTSTR* c : copies) objFree(d, c);
       return 0;
@@ -66,8 +156,16 @@ int32_t txtGetPasteOrigin(DOCUMENTSTR* d, VIEWSTR* view, int32_t page) {
     copy->flags &= ~OF_INLINE;
     copy->holdingStore = nullptr;
     copy->holdingParagraph = nullptr;
+    txtShiftObject(copy, dx, dy);
     copies.push_back(copy);
   }
+  return txtLinkPastedObjects(d, view, page, copies.data(), n);
+}
+
+int32_t txtLinkPastedObjects(DOCUMENTSTR* d, VIEWSTR* view, int32_t page, OBJECTSTR* const* pasted, int32_t n) {
+  PAGESTR* list = objPageRecord(d, page);
+  if (!list || !pasted || n <= 0) return 0;
+  std::vector<OBJECTSTR*> copies(pasted, pasted + n);
   // The selection of the view's list is replaced by the pasted objects.
   for (OBJECTSTR* o = list->firstObject; o; o = o->next) {
     if (o->state & OS_SELECTED) viewInvalidateObject(view, o);
@@ -120,8 +218,16 @@ int32_t txtCutCopyCommand(VIEWSTR* view, int32_t mode) {
     if (view->selectedCount <= 0) return 0;
     gxClearUndo(nullptr);
     done = txtDeleteSelectedObjects(d, view, mode, mode == 2 ? kUndoDeleteObject : kUndoCutObjects);
+    // One object offers its picture to other programs; several only the
+    // private format.
+    if (done && mode != 2 && (g_clipboard.kind == CLIP_OBJECT || g_clipboard.kind == CLIP_OBJECTS)) {
+      txtPublishClipboard(view, g_clipboard.kind == CLIP_OBJECT ? uint32_t{GXCF_DIB} : 0u, 0);
+    }
   } else if (TextTool(view) && view->selectionMode == 2 && view->cellGrid) {
     done = docCutCopyCells(d, view, mode, &g_clipboard);
+    if (done && mode != 2 && g_clipboard.kind != CLIP_EMPTY) txtPublishClipboard(view, 0, 0);
+  } else if (TextTool(view) && mode != 2 && txtHasRange(view)) {
+    done = txtCutCopyTextCommand(view, mode);
   }
   if (done && mode != 0) d->modified = 1;
   return done;
@@ -136,21 +242,53 @@ int32_t txtPasteCommand(VIEWSTR* view, int32_t) {
   if (!view || !view->document) return 0;
   DOCUMENTSTR* d = view->document;
   const bool textMode = TextTool(view) && view->selectionMode != 3;
+  TEXTSTORESTR* store = view->editStore;
   int32_t done = 0;
   // The caret (or a cell range) in a cell of a table in the text tool:
   // cells, and the cells of a table taken whole, go into that table.
-  const TEXTSTORESTR* store = view->editStore;
   const bool inCell = textMode && view->currentObject && view->currentObject->type == OBJ_TABLE &&
                       (view->cellGrid || (store && (store->flags & TS_KIND) == TS_KIND_CELL));
-  const bool tableOnClipboard = g_clipboard.kind == CLIP_OBJECT && g_clipboard.data &&
-                                static_cast<OBJECTSTR*>(g_clipboard.data)->type == OBJ_TABLE;
-  if (inCell && (g_clipboard.kind == CLIP_GRID || tableOnClipboard)) {
-    done = docPasteCells(d, view, &g_clipboard);
-  } else if (g_clipboard.kind == CLIP_OBJECT || g_clipboard.kind == CLIP_OBJECTS) {
-    done = txtGetPasteOrigin(d, view, -1);
-    if (done) docUndoSwitchTool(view, kToolPointer);
+  const bool own = txtClipboardIsOwn(txtPrivateClipboardFormat()) != 0;
+  const int32_t kind = g_clipboard.kind;
+  const bool tableOnClipboard =
+      kind == CLIP_OBJECT && g_clipboard.data && static_cast<OBJECTSTR*>(g_clipboard.data)->type == OBJ_TABLE;
+  if (own || kind == CLIP_OBJECT || kind == CLIP_OBJECTS || kind == CLIP_GRID) {
+    // The designer's own content (objects and cells also when another
+    // program has put text on the system clipboard since: the designer's
+    // clipboard is what its menu offers then).
+    if (inCell && (kind == CLIP_GRID || tableOnClipboard)) {
+      done = docPasteCells(d, view, &g_clipboard);
+    } else if (kind == CLIP_TEXT && own) {
+      if (textMode && store) done = txtPasteText(store, view, nullptr, nullptr, 0, kUndoPasteText);
+      else if (!textMode && g_clipboard.singleObject) done = txtPasteSingleObjectFree(view);
+    } else if (kind == CLIP_OBJECT || kind == CLIP_OBJECTS) {
+      done = txtGetPasteOrigin(d, view, -1);
+      if (done) docUndoSwitchTool(view, kToolPointer);
+    } else if (kind == CLIP_GRID && textMode && store && store == d->mainText) {
+      done = txtPasteTableGrid(view);
+    }
+    if (done || own) {
+      if (done) d->modified = 1;
+      return done;
+    }
   }
-  // A grid pasted into the main story as a new table is not offered.
-  if (done) d->modified = 1;
+  if (textMode && store && gxIsClipboardFormatAvailable(GXCF_TEXT)) {
+    done = txtPasteText(store, view, nullptr, nullptr, 0, kUndoPasteText);
+  } else if (gxIsClipboardFormatAvailable(GXCF_DIB) || gxIsClipboardFormatAvailable(GXCF_BITMAP)) {
+    // Another program's picture: at the place objects are pasted, or into
+    // the text at the caret.
+    if (txtPastePictureFromClipboard(d, view, 0)) {
+      if (!textMode) {
+        done = txtGetPasteOrigin(d, view, -1);
+        if (done) docUndoSwitchTool(view, kToolPointer);
+      } else if (store) {
+        done = txtPasteObjectInline(d, view, nullptr);
+      }
+    }
+  }
+  if (done) {
+    d->modified = 1;
+    if (store) txtMarkStoreChanged(store);
+  }
   return done;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "doc/clipboard.h"
+#include "win32/wintypes.h"
 
 struct DOCUMENTSTR;
 struct VIEWSTR;
@@ -18,16 +19,41 @@ CLIPBOARDSTR* txtInternalClipboard();
 // 0 for any other content.
 OBJECTSTR** txtClipboardObjects(CLIPBOARDSTR* clipboard, int32_t* count);
 
-// Pastes copies of the clipboard's objects into a page of the view's
-// document (page -1: the view's current page) where they were taken, in
-// front of the page's objects, and selects them; the paste is recorded
-// under undo kind 23. 1, or 0 (no objects on the clipboard, a bad page, or
-// no copy could be made).
+// Pastes copies of the clipboard's objects in front of a page's objects
+// and selects them; the paste is recorded under undo kind 23. Page -1:
+// where they stood in the window when they were taken (a place outside
+// the window goes to its top left), on the page under that place, kept
+// inside the page's allowed range; a given page: where they were. 1, or 0
+// (no objects on the clipboard, a bad page, or no copy could be made).
 int32_t txtGetPasteOrigin(DOCUMENTSTR* document, VIEWSTR* view, int32_t page);
+// Links objects of the document (on no page) in front of a page's objects
+// in their order, selects them and records the paste (undo kind 23). 1,
+// or 0 with nothing linked (a bad page).
+int32_t txtLinkPastedObjects(DOCUMENTSTR* document, VIEWSTR* view, int32_t page, OBJECTSTR* const* objects,
+                             int32_t n);
+// Moves an object by dx, dy (clamped to 32 bits); a group with its content
+// origin and every member, however deep.
+void txtShiftObject(OBJECTSTR* object, int64_t dx, int64_t dy);
+// The last page whose top lies at or above the window's top plus y (the
+// first page when none).
+int32_t txtPageAtWindowY(VIEWSTR* view, int32_t y);
+// Remembers where the clipboard's bounds stand in the view's window
+// (relative to its top left, the page's top counted in).
+void txtNoteWindowPlace(VIEWSTR* view);
+// Puts an object (a copy of the clipboard's one when null) into the text
+// at the caret: a table's cells into the table of the caret's cell, a
+// table elsewhere as a new table at the caret, any other object inline.
+// 1, or 0 (a copy made here is freed).
+int32_t txtPasteObjectInline(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object);
 
-// The document is about to be closed: clipboard content that refers into it
-// leaves the clipboard (there is no scratch document to keep it in).
+// The document is about to be closed or written: clipboard content that
+// lives in its pools is copied into a scratch document of the clipboard's
+// own (made with the document's formats, no window, never laid out), which
+// lives until the content is replaced. Content that cannot be copied
+// leaves the clipboard. Nothing happens for content of another document.
 void txtDetachClipboard(DOCUMENTSTR* document);
+// Frees a scratch document (the clipboard's content freed first).
+void txtFreeScratchDocument(DOCUMENTSTR* document);
 
 // Cut (mode 1), Copy (0) and Delete (2) of the view's selection: with an
 // object tool (or the text tool holding its object as a whole) the
@@ -41,3 +67,105 @@ int32_t txtCutCopyCommand(VIEWSTR* view, int32_t mode);
 // whose cell holds the caret (the paste-mode question asked). 1, or 0
 // when nothing was pasted.
 int32_t txtPasteCommand(VIEWSTR* view, int32_t flags);
+
+// The clipboard's content goes onto the system clipboard for the frame
+// window: the private format "BCDXLDOC" (its descriptor, below) and the
+// formats announced for rendering on demand (first: 1 text, 8 the picture
+// of the one object put at once; single: 8 the picture of a text's single
+// object put at once). Without a frame window (a program without windows)
+// the announced formats are rendered at once. 1, or 0 when the system
+// clipboard could not be opened.
+int32_t txtPublishClipboard(VIEWSTR* view, uint32_t first, uint32_t single);
+// Whether the format is on the system clipboard and the content is this
+// program's: its owner is one of the program's windows (or none was left
+// by a program without windows), and for the private format its
+// descriptor names this process and the clipboard's present content.
+int32_t txtClipboardIsOwn(uint32_t format);
+// The private format's number.
+uint32_t txtPrivateClipboardFormat();
+
+// The descriptor the private format carries: what the designer's
+// clipboard held when it was published, little-endian:
+//   0 u32 magic "KVCB"; 4 u16 version (1); 6 u16 kind; 8 u32 process id;
+//   12 u32 the clipboard's generation; 16 i32 count; 20 four i32 bounds;
+//   36 i32 window x; 40 i32 window y (44 bytes; a longer one is refused).
+// Data of the format from another process or version is outside data:
+// txtReadClipboardDescriptor checks every field against the bytes given.
+struct CLIPDESCSTR {
+  uint16_t version;
+  uint16_t kind;
+  uint32_t process;
+  uint32_t generation;
+  int32_t count;
+  int32_t bounds[4];
+  int32_t windowX, windowY;
+};
+enum : uint32_t { CLIPDESC_BYTES = 44, CLIPDESC_MAX_OBJECTS = 1000000 };
+void txtWriteClipboardDescriptor(const CLIPDESCSTR* descriptor, uint8_t out[CLIPDESC_BYTES]);
+// 1 when the bytes are a sound descriptor (magic, version 1, exact size, a
+// kind from 1 to 5 with a count that fits it, ordered bounds), else 0.
+int32_t txtReadClipboardDescriptor(const uint8_t* bytes, uint32_t size, CLIPDESCSTR* out);
+
+// Text on the clipboard.
+struct TEXTSTORESTR;
+struct PARAGRAPHSTR;
+struct TEXTPOSSTR;
+// Cut (1) or Copy (0) of the view's text range: the text goes to the
+// clipboard as a chain and onto the system clipboard as text; a cut is one
+// undo step (Cut). 1, or 0 without a range.
+int32_t txtCutCopyTextCommand(VIEWSTR* view, int32_t cut);
+// The range between two ordered positions of a store as a chain of its
+// own in the store's document: its first paragraph starts with the format
+// changes in effect at the first position. The store is not changed.
+PARAGRAPHSTR* txtExtractTextRange(TEXTSTORESTR* store, const TEXTPOSSTR* first, const TEXTPOSSTR* second);
+// The single inline object of a chain of one paragraph holding nothing
+// else but format changes (kind: 8 a picture, else 0); null otherwise.
+OBJECTSTR* txtChainSingleObject(DOCUMENTSTR* document, const PARAGRAPHSTR* chain, int32_t* kind);
+// Paste flags of txtPasteText.
+enum : int32_t { TXTPASTE_NO_FINAL = 4 };
+// Inserts a chain at the caret of the store (a selected range replaced):
+// the chain given (this document's own, or copied from `source`), else
+// the main story of `source`, else the clipboard's text (another
+// program's text taken first when the clipboard is not the program's).
+// With an undo kind (>= 0) the paste is one undo step of that kind. 1, or
+// 0 when there was nothing to paste or it failed.
+int32_t txtPasteText(TEXTSTORESTR* store, VIEWSTR* view, DOCUMENTSTR* source, PARAGRAPHSTR* chain, int32_t flags,
+                     int32_t undoKind);
+// Splits the store at the position and puts the chain in, joining both
+// seams; end: the position behind the inserted text. 1, or 0 (the chain is
+// freed when the split fails).
+int32_t txtSpliceChainAt(TEXTSTORESTR* store, const TEXTPOSSTR* position, TEXTPOSSTR* end, PARAGRAPHSTR* chain);
+// Reads the system clipboard's text into the clipboard as kind 1: one
+// paragraph per line ended by CR or CR LF; a lone LF stays a line break
+// inside its paragraph; control units other than tab and LF are left out;
+// a line longer than a paragraph holds goes on in the next one. 1, or 0
+// when there is no text.
+int32_t txtTakeSystemClipboardText(HWND window, DOCUMENTSTR* document);
+
+// Cut (mode 1) or Delete (mode 2, one undo step of the kind) of an inline
+// object as the text that holds it: the line of its paragraph that shows
+// it, from the line's start to its end. An inline table is left alone. 1,
+// or 0.
+int32_t txtCutInlineObject(VIEWSTR* view, OBJECTSTR* object, int32_t undoKind, int32_t mode);
+// The rectangle of a grid from its rows and cells. 1, or 0 for an empty
+// grid.
+struct TABLEGRIDSTR;
+int32_t txtTableGridBounds(const TABLEGRIDSTR* grid, RECT* out);
+// Pastes the clipboard's table grid at the caret of the main story as a
+// new table. 1, or 0.
+int32_t txtPasteTableGrid(VIEWSTR* view);
+// Pastes the single inline object of the clipboard's text as a free
+// object at the top left of the visible part of the page. 1, or 0.
+int32_t txtPasteSingleObjectFree(VIEWSTR* view);
+
+// Rendering on demand: the frame answers the system's requests (messages
+// 773 and 774) with this. Renders an announced format (0: every one) of
+// the designer's clipboard: text as plain text, the picture of one picture
+// object (alone, or a text's single object). open: the caller has not
+// opened the system clipboard. 1 when something was rendered.
+int32_t txtRenderClipboardFormat(uint32_t format, int32_t open);
+// A picture (bitmap or device-independent bitmap; selector 0 either) on the
+// system clipboard becomes a new picture object on the designer's
+// clipboard, in a temporary file of the designer's. A picture that cannot
+// be taken shows an error box and leaves the clipboard as it was. 1, or 0.
+int32_t txtPastePictureFromClipboard(DOCUMENTSTR* document, VIEWSTR* view, int32_t selector);

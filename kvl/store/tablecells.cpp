@@ -17,6 +17,7 @@
 #include "gxmemman/pool.h"
 #include "text/layout.h"
 #include "store/docui.h"
+#include "store/objclipboard.h"
 #include "store/objclone.h"
 #include "store/undo.h"
 #include "text/tablegrid.h"
@@ -304,24 +305,31 @@ uint32_t txtClipboardGeneration() { return g_clipboardGeneration; }
 void txtClearClipboard(CLIPBOARDSTR* clip) {
   if (!clip) return;
   ++g_clipboardGeneration;
-  switch (clip->kind) {
+  // The record is emptied first: freeing the scratch document asks the
+  // clipboard whether it holds content of that document.
+  const CLIPBOARDSTR held = *clip;
+  *clip = CLIPBOARDSTR{};
+  switch (held.kind) {
+    case CLIP_TEXT:
+      if (held.data && held.source) docFreeParagraphChain(held.source, static_cast<PARAGRAPHSTR*>(held.data));
+      break;
     case CLIP_GRID:
-      txtFreeTableGrid(static_cast<TABLEGRIDSTR*>(clip->data));
+      txtFreeTableGrid(static_cast<TABLEGRIDSTR*>(held.data));
       break;
     case CLIP_OBJECT:
-      if (clip->data && clip->source) objFree(clip->source, static_cast<OBJECTSTR*>(clip->data));
+      if (held.data && held.source) objFree(held.source, static_cast<OBJECTSTR*>(held.data));
       break;
     case CLIP_OBJECTS: {
-      auto** objects = static_cast<OBJECTSTR**>(clip->data);
-      for (int32_t i = 0; objects && clip->source && i < clip->count; ++i)
-        if (objects[i]) objFree(clip->source, objects[i]);
+      auto** objects = static_cast<OBJECTSTR**>(held.data);
+      for (int32_t i = 0; objects && held.source && i < held.count; ++i)
+        if (objects[i]) objFree(held.source, objects[i]);
       vmFree(objects);
       break;
     }
-    default:
+    default:  // system text belongs to the document that pasted it
       break;
   }
-  *clip = CLIPBOARDSTR{};
+  if (held.scratch && held.source) txtFreeScratchDocument(held.source);
 }
 
 TABLEGRIDSTR* docCollapseGrid(DOCUMENTSTR* d, VIEWSTR* view, TABLEGRIDSTR* grid, int32_t keep) {
@@ -506,7 +514,11 @@ int32_t docCellsCoverTable(VIEWSTR* view, TABLEGRIDSTR* grid, OBJECTSTR* table, 
   if (!copy) return -1;
   if (mode == 0) {
     txtClearClipboard(clip);
-    *clip = CLIPBOARDSTR{CLIP_OBJECT, copy, 1, d, {}, 0};
+    *clip = CLIPBOARDSTR{};
+    clip->kind = CLIP_OBJECT;
+    clip->data = copy;
+    clip->count = 1;
+    clip->source = d;
     return 1;
   }
   for (OBJECTSTR* o = objListOf(d, table) ? objListOf(d, table)->firstObject : nullptr; o; o = o->next)
@@ -521,7 +533,11 @@ int32_t docCellsCoverTable(VIEWSTR* view, TABLEGRIDSTR* grid, OBJECTSTR* table, 
     return -1;
   }
   txtClearClipboard(clip);
-  *clip = CLIPBOARDSTR{CLIP_OBJECT, copy, 1, d, {}, 0};
+  *clip = CLIPBOARDSTR{};
+    clip->kind = CLIP_OBJECT;
+    clip->data = copy;
+    clip->count = 1;
+    clip->source = d;
   view->selectionMode = 0;
   return 1;
 }
@@ -550,7 +566,11 @@ int32_t docCutCopyCells(DOCUMENTSTR* d, VIEWSTR* view, int32_t mode, CLIPBOARDST
     if (view->editStore && !docStoreInDocument(d, view->editStore)) view->editStore = nullptr;
   } else {
     txtClearClipboard(clip);
-    *clip = CLIPBOARDSTR{CLIP_GRID, out, 1, d, {}, 0};
+    *clip = CLIPBOARDSTR{};
+    clip->kind = CLIP_GRID;
+    clip->data = out;
+    clip->count = 1;
+    clip->source = d;
   }
   if (mode == 0) return 1;
   if (grid->ownerKind == TG_OWNER_GRID && (grid->rows == 0 || (grid->rows == 1 && grid->cells == 1))) {

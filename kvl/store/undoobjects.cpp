@@ -621,8 +621,8 @@ int32_t CopySelectedObjects(DOCUMENTSTR* d, PAGESTR* list, int32_t n) {
     copy->holdingStore = nullptr;
     copy->holdingParagraph = nullptr;
     copy->state &= static_cast<uint8_t>(~OS_SELECTED);
-    copy->x = static_cast<int32_t>(std::min<int64_t>(int64_t{copy->x} + 600, INT32_MAX));
-    copy->y = static_cast<int32_t>(std::min<int64_t>(int64_t{copy->y} + 600, INT32_MAX));
+    // A group's members stand where the group does: they move with it.
+    txtShiftObject(copy, 600, 600);
     copies[taken++] = copy;
   }
   if (taken == 0) {
@@ -660,7 +660,8 @@ int32_t DeleteSelected(DOCUMENTSTR* document, VIEWSTR* view, int32_t mode, int32
   if (!document || !view || mode < 0 || mode > 2) return 0;
   if (mode != 0 && docUndoFamily(kind) != UF_LIST) return 0;
   // An inline object is cut or deleted as the text that holds it.
-  if (mode != 0 && view->currentObject && (view->currentObject->flags & OF_INLINE)) return 0;
+  if (mode != 0 && view->currentObject && (view->currentObject->flags & OF_INLINE))
+    return txtCutInlineObject(view, view->currentObject, UNDO_DELETE_TEXT_OBJECT, mode);
   int32_t master = 0;
   PAGESTR* list = ViewList(view, &master);
   std::vector<OBJECTSTR*> selected;
@@ -668,7 +669,12 @@ int32_t DeleteSelected(DOCUMENTSTR* document, VIEWSTR* view, int32_t mode, int32
   else if (!GatherSelected(list, &selected)) return 0;
   const int32_t n = static_cast<int32_t>(std::min<size_t>(selected.size(), INT32_MAX));
   if (n == 0) return 0;
-  if (mode == 0) return CopySelectedObjects(document, list, n);
+  // The clipboard remembers where the objects stood in the window.
+  if (mode == 0) {
+    const int32_t copied = CopySelectedObjects(document, list, n);
+    if (copied) txtNoteWindowPlace(view);
+    return copied;
+  }
   // Cut takes the objects into the clipboard: without room for them there
   // nothing changes.
   OBJECTSTR** cut = mode == 1 ? ClipboardArray(n) : nullptr;
@@ -702,7 +708,10 @@ int32_t DeleteSelected(DOCUMENTSTR* document, VIEWSTR* view, int32_t mode, int32
   }
   document->modified = 1;
   LeaveLostStores(document);
-  if (cut) FillClipboard(document, cut, taken);
+  if (cut) {
+    FillClipboard(document, cut, taken);
+    txtNoteWindowPlace(view);
+  }
   if (r) {
     r->count = taken;
     r->owns = cut ? 0 : 1;

@@ -43,7 +43,6 @@
 #include "printing/printing.h"
 #include "stocks/customstock.h"
 #include "store/objclipboard.h"
-#include "text/cliprender.h"
 #include "stocks/board.h"
 #include "stocks/layoutgeom.h"
 #include "store/playlistshow.h"

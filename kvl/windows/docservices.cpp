@@ -7,7 +7,9 @@
 #include "canvas/viewscroll.h"
 #include "doc/idleupdate.h"
 #include "doc/zoomask.h"
+#include "text/layout.h"
 #include "windows/docexport.h"
+#include "windows/docrec.h"
 #include "windows/docwindow.h"
 
 #include "windows/printdraw.h"
@@ -69,6 +71,14 @@ void winInstallDocServices() {
   docServices.setToolMode = [](VIEWSTR* view, int32_t mode) { winSetToolMode(view, mode, 0); };
   winShowSelectionHook = winShowSelection;
   docServices.peekTemplateFile = win::PeekTemplateFile;
+  docServices.newScratchDocument = []() -> DOCUMENTSTR* {
+    DOCUMENTSTR* d = winNewDocument(nullptr);
+    if (!d) return nullptr;
+    txtDequeueDocument(d);
+    d->accelerators = nullptr;
+    return d;
+  };
+  docServices.freeDocument = [](DOCUMENTSTR* d) { winFreeDocument(d); };
   // Printed labels are drawn as the designer draws them.
   win::InstallPrintDrawer();
 }

@@ -16,6 +16,7 @@
 #include "gxwin/gxwin.h"
 #include "gxwin/menustate.h"
 #include "gxwin/olelinks.h"
+#include "gxwin/clipboard.h"
 #include "store/objclipboard.h"
 #include "doc/frameservices.h"
 #include "text/charsel.h"
@@ -206,13 +207,24 @@ void BaseFacts(const MENUSTATESTR* s, MENUFACTSSTR* f) {
   f->speedTools = IsWindow(mnGetQuikWnd()) != 0;
   f->controlStrip = IsWindow(mnGetCtrlStrip()) != 0;
   f->statusStrip = IsWindow(mnhCurStatusStrip) != 0;
-  // The designer's own clipboard: objects and cells (its text part is not
-  // built, so it never holds text).
+  // The designer's own clipboard: objects and cells as it holds them; its
+  // text while the system clipboard still names it (text of another
+  // program copied since is what a paste takes then).
   if (const CLIPBOARDSTR* clip = txtInternalClipboard(); clip && clip->data) {
-    f->privateKind = clip->kind;
-    f->privateIsPicture =
-        clip->kind == CLIP_OBJECT && static_cast<const OBJECTSTR*>(clip->data)->type == OBJ_PICTURE;
+    const bool text = clip->kind == CLIP_TEXT;
+    if (!text || txtClipboardIsOwn(txtPrivateClipboardFormat())) {
+      f->privateKind = clip->kind == CLIP_SYSTEM_TEXT ? 0 : clip->kind;
+      f->privateHasObjects = text && clip->singleObject != nullptr;
+      f->privateIsPicture =
+          clip->kind == CLIP_OBJECT && static_cast<const OBJECTSTR*>(clip->data)->type == OBJ_PICTURE;
+    }
   }
+  // The system clipboard: text, and pictures as bitmaps (metafiles never
+  // arrive). No OLE format is ever offered: the window library makes no
+  // OLE objects.
+  f->systemText = gxIsClipboardFormatAvailable(GXCF_TEXT) != 0;
+  f->systemPicture = gxIsClipboardFormatAvailable(GXCF_BITMAP) || gxIsClipboardFormatAvailable(GXCF_DIB) ||
+                     gxIsClipboardFormatAvailable(GXCF_METAFILEPICT);
   if (!s || !s->view) return;
   VIEWSTR* v = s->view;
   DOCUMENTSTR* d = s->document;

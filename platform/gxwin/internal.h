@@ -46,6 +46,9 @@ void SetWindowId(HWND window, intptr_t id);
 
 // A window being destroyed takes the tip it showed with it.
 void ForgetTipOwner(HWND window);
+// A window is being destroyed: as the clipboard's owner it renders what it
+// announced (WM_RENDERALLFORMATS) and stops owning it.
+void ClipboardWindowGone(HWND window);
 
 // The style bits a window was created with (0 for an unknown window).
 uint32_t WindowStyle(HWND window);

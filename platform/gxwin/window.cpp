@@ -276,6 +276,7 @@ BOOL DestroyWindow(HWND window) {
   std::shared_ptr<Window> w = Find(window);
   if (!w || w->destroying) return 0;
   w->destroying = true;
+  gxw::ClipboardWindowGone(window);
   if (w->proc) w->proc(window, WM_DESTROY, 0, 0);
   std::vector<uint32_t> kids;
   {

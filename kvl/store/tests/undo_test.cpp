@@ -2780,7 +2780,7 @@ TEST_F(Undo, ContentOfAFramePutBackIsLaidOutAgain) {
 }
 
 // Closing a document lets the clipboard go of what was taken from it.
-TEST_F(Undo, ClosingTheDocumentEmptiesTheClipboardOfItsObjects) {
+TEST_F(Undo, ClosingTheDocumentMovesTheClipboardsObjectsIntoItsScratchDocument) {
   CLIPBOARDSTR* clip = txtInternalClipboard();
   for (int32_t mode : {0, 1}) {
     SCOPED_TRACE(mode ? "cut" : "copy");
@@ -2790,8 +2790,13 @@ TEST_F(Undo, ClosingTheDocumentEmptiesTheClipboardOfItsObjects) {
     gxClearUndo(nullptr);
     winFreeLoadedDocument(view_);
     view_ = nullptr;
-    EXPECT_EQ(clip->kind, CLIP_EMPTY);
-    EXPECT_EQ(clip->data, nullptr);
+    EXPECT_EQ(clip->kind, CLIP_OBJECTS);
+    EXPECT_EQ(clip->count, 2);
+    EXPECT_EQ(clip->scratch, 1);
+    int32_t n = 0;
+    OBJECTSTR** held = txtClipboardObjects(clip, &n);
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(held[0]->page, -1);
     view_ = winLoadDocument(kvos::ToUtf16(path_).c_str());
     ASSERT_NE(view_, nullptr);
     doc_ = view_->document;

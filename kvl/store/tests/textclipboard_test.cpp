@@ -1,0 +1,483 @@
+// Text on the clipboard and the system clipboard exchange, on the rich test
+// document: ranges copied with the format in effect at their start, text
+// published for other programs and read back from them, the private
+// format's descriptor read as outside data, content kept in the scratch
+// document when its document closes, and pictures from other programs.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "doc/document.h"
+#include "doc/objects.h"
+#include "doc/objtypes.h"
+#include "doc/pages.h"
+#include "doc/textstore.h"
+#include "doc/view.h"
+#include "gxwin/clipboard.h"
+#include "gxwin/gxres.h"
+#include "gxwin/gxtest.h"
+#include "gxwin/gxwin.h"
+#include "gxwin/picture.h"
+#include "kvos/utf.h"
+#include "kvtest.h"
+#include "storetest.h"
+#include "store/objclipboard.h"
+#include "store/tablecells.h"
+#include "store/undo.h"
+#include "text/editscript.h"
+#include "text/layout.h"
+#include "text/textenter.h"
+#include "text/textstore.h"
+#include "windows/docio.h"
+#include "windows/docrec.h"
+
+extern const GXRESTABLE gxres_kvl;
+
+namespace {
+
+// A chain's paragraphs as the edit dump shows them: control elements as
+// {f} format, {o} object, {F} field, {-} optional hyphen; '|' between.
+std::string Show(const PARAGRAPHSTR* chain) {
+  std::string out;
+  for (const PARAGRAPHSTR* p = chain; p; p = p->next) {
+    if (p != chain) out += '|';
+    for (uint32_t i = 0; i < p->length;) {
+      const uint32_t n = txtElementLength(p->text, i, p->length);
+      switch (p->text[i]) {
+        case TC_FORMAT: out += "{f}"; break;
+        case TC_OBJECT: out += "{o}"; break;
+        case TC_FIELD: out += "{F}"; break;
+        case TC_HYPHEN: out += "{-}"; break;
+        case TC_LINEBREAK: out += "\\n"; break;
+        default: out += kvos::ToUtf8(std::u16string(1, p->text[i]));
+      }
+      i += n ? n : 1;
+    }
+  }
+  return out;
+}
+
+// What another program reads from the system clipboard as text.
+std::u16string SystemText() {
+  std::u16string out;
+  if (!gxOpenClipboard(HWND())) return u"(not opened)";
+  if (gxOpenClipboardFormat(GXCF_UNICODETEXT))
+    for (int32_t c = gxReadClipboardChar(); c > 0; c = gxReadClipboardChar()) out.push_back(static_cast<char16_t>(c));
+  gxCloseClipboard();
+  return out;
+}
+
+class ClipText : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gxSetAppRes(gxRegisterResources(&gxres_kvl));
+    gxScriptClear();
+    gxClearUndo(nullptr);
+    gxTestResetClipboard();
+    txtClearClipboard(txtInternalClipboard());
+    dir_ = kvtest::NewTempDir("cliptext");
+    sample_ = kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd");
+    ASSERT_FALSE(sample_.empty());
+  }
+  void TearDown() override {
+    gxClearUndo(nullptr);
+    txtClearClipboard(txtInternalClipboard());
+    gxTestResetClipboard();
+    for (VIEWSTR* v : views_)
+      if (v) winFreeLoadedDocument(v);
+    EXPECT_EQ(gxScriptUnscripted(), 0);
+  }
+  VIEWSTR* Open(const std::string& name) {
+    const std::string path = dir_ + "/" + name;
+    if (!kvtest::WriteFile(path, sample_)) return nullptr;
+    VIEWSTR* v = winLoadDocument(kvos::ToUtf16(path).c_str());
+    views_.push_back(v);
+    return v;
+  }
+  void Close(VIEWSTR* v) {
+    for (VIEWSTR*& k : views_)
+      if (k == v) k = nullptr;
+    winFreeLoadedDocument(v);
+  }
+  // The caret at the start of the n-th text frame's text, in the text
+  // tool, as a click into it puts it.
+  static TEXTSTORESTR* EnterFrame(VIEWSTR* v, int32_t n) {
+    DOCUMENTSTR* d = v->document;
+    for (int32_t p = 0; p < d->pageCount; ++p) {
+      for (OBJECTSTR* o = d->pages[p].firstObject; o; o = o->next) {
+        if (o->type != OBJ_TEXTFRAME || !static_cast<TEXTFRAMESTR*>(o)->store || n-- != 0) continue;
+        v->currentPage = p;
+        v->design = o->design;
+        v->block = o->block;
+        v->layout = o->layout;
+        v->toolMode = 1;
+        txtFrameEnterText(v, o, 0);
+        return static_cast<TEXTFRAMESTR*>(o)->store;
+      }
+    }
+    return nullptr;
+  }
+  static void Select(VIEWSTR* v, TEXTSTORESTR* s, PARAGRAPHSTR* a, uint16_t from, PARAGRAPHSTR* b, uint16_t to) {
+    TEXTPOSSTR anchor{}, caret{};
+    anchor.paragraph = a;
+    anchor.offset = from;
+    caret.paragraph = b;
+    caret.offset = to;
+    ASSERT_EQ(txtSetSelection(s, v, &caret, &anchor, 1), 1);
+  }
+  static std::string Script(VIEWSTR* v, const std::string& script) {
+    std::string out;
+    EXPECT_EQ(txtRunEditScript(v, script, &out), 1) << out;
+    return out;
+  }
+  static std::string StoreText(VIEWSTR* v) {
+    const std::string dump = txtDumpEditState(v);
+    return dump.substr(0, dump.find('\n'));
+  }
+
+  std::string dir_, sample_;
+  std::vector<VIEWSTR*> views_;
+};
+
+// The frame's first paragraph: "Summer{f} bold{f} large{f} Mix, volume two"
+// (format elements at 6, 16 and 27, five units each).
+TEST_F(ClipText, ACopiedRangeStartsWithTheFormatInEffectThere) {
+  VIEWSTR* v = Open("a.kvd");
+  ASSERT_NE(v, nullptr);
+  TEXTSTORESTR* s = EnterFrame(v, 1);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(Show(s->first), "Summer{f} bold{f} large{f} Mix, volume two|");
+  struct Case {
+    uint16_t from, to;
+    const char* want;
+  } const cases[] = {
+      {0, 6, "Summer"},
+      {12, 16, "{f}bold"},
+      {22, 27, "{f}{f}large"},
+      {33, 48, "{f}{f}{f}Mix, volume two"},
+      {0, 48, "Summer{f} bold{f} large{f} Mix, volume two"},
+      {6, 11, "{f}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.want);
+    Select(v, s, s->first, c.from, s->first, c.to);
+    ASSERT_EQ(txtCutCopyCommand(v, 0), 1);
+    const CLIPBOARDSTR* clip = txtInternalClipboard();
+    ASSERT_EQ(clip->kind, CLIP_TEXT);
+    EXPECT_EQ(clip->source, v->document);
+    EXPECT_EQ(Show(static_cast<PARAGRAPHSTR*>(clip->data)), c.want);
+  }
+  // The text is unchanged by copying, and nothing was made undoable.
+  EXPECT_EQ(Show(s->first), "Summer{f} bold{f} large{f} Mix, volume two|");
+}
+
+TEST_F(ClipText, ThreeParagraphsGoOutAsLinesOfPlainText) {
+  VIEWSTR* v = Open("a.kvd");
+  ASSERT_NE(v, nullptr);
+  TEXTSTORESTR* s = EnterFrame(v, 1);
+  ASSERT_NE(s, nullptr);
+  Script(v, "key end\nkey enter\ntype second\\nline\nkey enter\ntype third\n");
+  PARAGRAPHSTR* a = s->first;
+  ASSERT_TRUE(a->next && a->next->next);
+  Select(v, s, a, 33, a->next->next, 3);
+  ASSERT_EQ(txtCutCopyCommand(v, 0), 1);
+  const CLIPBOARDSTR* clip = txtInternalClipboard();
+  ASSERT_EQ(clip->kind, CLIP_TEXT);
+  EXPECT_EQ(Show(static_cast<PARAGRAPHSTR*>(clip->data)), "{f}{f}{f}Mix, volume two|second\\nline|thi");
+  EXPECT_TRUE(txtClipboardIsOwn(txtPrivateClipboardFormat()));
+  // Other programs read the characters alone, CR LF between paragraphs.
+  EXPECT_EQ(SystemText(), u"Mix, volume two\r\nsecond\nline\r\nthi");
+  // Once another program puts text there, the clipboard is no longer the
+  // designer's.
+  ASSERT_TRUE(gxTestSetForeignClipboardText("other"));
+  EXPECT_FALSE(txtClipboardIsOwn(txtPrivateClipboardFormat()));
+}
+
+TEST_F(ClipText, AnotherProgramsTextArrivesAsPlainParagraphs) {
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* want;  // the frame's text after the paste at the end of its first paragraph
+  } const cases[] = {
+      {"one line", "plain", "Summer{f} bold{f} large{f} Mix, volume twoplain|"},
+      {"CR LF and CR end lines", "a\r\nb\rc", "Summer{f} bold{f} large{f} Mix, volume twoa|b|c|"},
+      {"a lone LF stays in its line", "a\nb", "Summer{f} bold{f} large{f} Mix, volume twoa\\nb|"},
+      {"control units are left out", std::string("x\x01\x02y\x03\x04\x05z\tw"),
+       "Summer{f} bold{f} large{f} Mix, volume twoxyz\tw|"},
+      {"non-ASCII text", "K\xc3\xb6ln \xe2\x82\xac", "Summer{f} bold{f} large{f} Mix, volume twoK\xc3\xb6ln \xe2\x82\xac|"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VIEWSTR* v = Open(std::string("t") + std::to_string(&c - cases) + ".kvd");
+    ASSERT_NE(v, nullptr);
+    TEXTSTORESTR* s = EnterFrame(v, 1);
+    ASSERT_NE(s, nullptr);
+    Script(v, "key end\n");
+    ASSERT_TRUE(gxTestSetForeignClipboardText(c.text.c_str()));
+    ASSERT_EQ(txtPasteCommand(v, 0), 1);
+    EXPECT_EQ(Show(s->first), c.want);
+    EXPECT_EQ(txtInternalClipboard()->kind, CLIP_EMPTY);  // used up by the paste
+    std::string why;
+    EXPECT_EQ(txtCheckEditInvariants(v, &why), 1) << why;
+    // One undo step puts the text back.
+    ASSERT_EQ(gxUndo(nullptr), 1);
+    EXPECT_EQ(Show(s->first), "Summer{f} bold{f} large{f} Mix, volume two|");
+    Close(v);
+  }
+}
+
+TEST_F(ClipText, ALineLongerThanAParagraphGoesOnInTheNext) {
+  VIEWSTR* v = Open("a.kvd");
+  ASSERT_NE(v, nullptr);
+  ASSERT_NE(EnterFrame(v, 1), nullptr);
+  const std::string line(70000, 'x');
+  ASSERT_TRUE(gxTestSetForeignClipboardText(line.c_str()));
+  ASSERT_EQ(txtTakeSystemClipboardText(HWND(), v->document), 1);
+  const CLIPBOARDSTR* clip = txtInternalClipboard();
+  ASSERT_EQ(clip->kind, CLIP_SYSTEM_TEXT);
+  size_t total = 0;
+  int paragraphs = 0;
+  for (const PARAGRAPHSTR* p = static_cast<PARAGRAPHSTR*>(clip->data); p; p = p->next) {
+    total += p->length;
+    ++paragraphs;
+  }
+  EXPECT_EQ(total, line.size());
+  EXPECT_EQ(paragraphs, 2);
+  // Not the designer's own content: the pasting document frees it.
+  docFreeParagraphChain(v->document, static_cast<PARAGRAPHSTR*>(clip->data));
+  *txtInternalClipboard() = CLIPBOARDSTR{};
+}
+
+TEST_F(ClipText, TextCopiedFromAClosedDocumentStillPastes) {
+  VIEWSTR* a = Open("a.kvd");
+  VIEWSTR* b = Open("b.kvd");
+  ASSERT_TRUE(a && b);
+  TEXTSTORESTR* s = EnterFrame(a, 1);
+  ASSERT_NE(s, nullptr);
+  Select(a, s, s->first, 12, s->first, 48);
+  ASSERT_EQ(txtCutCopyCommand(a, 0), 1);
+  Close(a);
+  const CLIPBOARDSTR* clip = txtInternalClipboard();
+  ASSERT_EQ(clip->kind, CLIP_TEXT);
+  EXPECT_EQ(clip->scratch, 1);
+  EXPECT_TRUE(txtClipboardIsOwn(txtPrivateClipboardFormat()));
+  TEXTSTORESTR* t = EnterFrame(b, 2);
+  ASSERT_NE(t, nullptr);
+  Script(b, "key end\n");
+  ASSERT_EQ(txtPasteCommand(b, 0), 1);
+  EXPECT_EQ(Show(t->first), "Summer{f} bold{f} large{f} Mix, the insert{f}bold{f} large{f} Mix, volume two|");
+  // Pasting again gives the same text again: the clipboard is not used up.
+  ASSERT_EQ(txtPasteCommand(b, 0), 1);
+  EXPECT_EQ(Show(t->first),
+            "Summer{f} bold{f} large{f} Mix, the insert{f}bold{f} large{f} Mix, volume two{f}bold{f} large{f} Mix, "
+            "volume two|");
+}
+
+TEST_F(ClipText, ObjectsCopiedFromAClosedDocumentStillPaste) {
+  VIEWSTR* a = Open("a.kvd");
+  VIEWSTR* b = Open("b.kvd");
+  ASSERT_TRUE(a && b);
+  // The group of the first page, selected with the pointer.
+  OBJECTSTR* group = nullptr;
+  for (OBJECTSTR* o = a->document->pages[0].firstObject; o; o = o->next)
+    if (o->type == OBJ_GROUP) group = o;
+  ASSERT_NE(group, nullptr);
+  const int32_t members = static_cast<GROUPSTR*>(group)->memberCount;
+  const int32_t groupX = group->x;
+  a->toolMode = 5;
+  a->currentPage = 0;
+  group->state |= OS_SELECTED;
+  a->selectedCount = 1;
+  a->currentObject = group;
+  ASSERT_EQ(txtCutCopyCommand(a, 0), 1);
+  Close(a);
+  const CLIPBOARDSTR* clip = txtInternalClipboard();
+  ASSERT_EQ(clip->kind, CLIP_OBJECT);
+  EXPECT_EQ(clip->scratch, 1);
+  b->toolMode = 5;
+  b->currentPage = 0;
+  int before = 0;
+  for (OBJECTSTR* o = b->document->pages[0].firstObject; o; o = o->next) ++before;
+  ASSERT_EQ(txtPasteCommand(b, 0), 1);
+  int after = 0;
+  OBJECTSTR* pasted = b->currentObject;
+  for (OBJECTSTR* o = b->document->pages[0].firstObject; o; o = o->next) ++after;
+  EXPECT_EQ(after, before + 1);
+  ASSERT_NE(pasted, nullptr);
+  ASSERT_EQ(pasted->type, OBJ_GROUP);
+  EXPECT_EQ(static_cast<GROUPSTR*>(pasted)->memberCount, members);
+  // Copy moved the copy 600 units right and down, and the paste put it
+  // there (no window limits the place).
+  EXPECT_EQ(pasted->x, clip->bounds[0]);
+  EXPECT_EQ(pasted->y, clip->bounds[1]);
+  EXPECT_EQ(clip->bounds[0], groupX + 600);
+}
+
+// The private format's descriptor, built by hand from its layout.
+TEST_F(ClipText, DescriptorBytesAreWrittenFieldByField) {
+  CLIPDESCSTR d{};
+  d.version = 1;
+  d.kind = 4;
+  d.process = 0x01020304;
+  d.generation = 0xA0B0C0D0;
+  d.count = 3;
+  d.bounds[0] = -2;
+  d.bounds[1] = 100;
+  d.bounds[2] = 300;
+  d.bounds[3] = 0x12345;
+  d.windowX = 7;
+  d.windowY = -1;
+  uint8_t got[CLIPDESC_BYTES];
+  txtWriteClipboardDescriptor(&d, got);
+  const uint8_t want[CLIPDESC_BYTES] = {
+      'K',  'V',  'C',  'B',                       // magic
+      1,    0,                                     // version
+      4,    0,                                     // kind
+      4,    3,    2,    1,                         // process
+      0xD0, 0xC0, 0xB0, 0xA0,                      // generation
+      3,    0,    0,    0,                         // count
+      0xFE, 0xFF, 0xFF, 0xFF, 100, 0, 0, 0,        // left, top
+      0x2C, 1,    0,    0,    0x45, 0x23, 1, 0,    // right, bottom
+      7,    0,    0,    0,                         // window x
+      0xFF, 0xFF, 0xFF, 0xFF,                      // window y
+  };
+  EXPECT_EQ(std::memcmp(got, want, CLIPDESC_BYTES), 0);
+  CLIPDESCSTR back{};
+  ASSERT_EQ(txtReadClipboardDescriptor(want, CLIPDESC_BYTES, &back), 1);
+  EXPECT_EQ(back.count, 3);
+  EXPECT_EQ(back.bounds[3], 0x12345);
+  EXPECT_EQ(back.windowY, -1);
+}
+
+TEST_F(ClipText, DescriptorsOfAnotherProcessOrVersionAreChecked) {
+  CLIPDESCSTR good{};
+  good.version = 1;
+  good.kind = CLIP_OBJECTS;
+  good.count = 2;
+  good.bounds[2] = good.bounds[3] = 10;
+  uint8_t base[CLIPDESC_BYTES];
+  txtWriteClipboardDescriptor(&good, base);
+  struct Case {
+    const char* name;
+    size_t offset;  // byte changed (or the size cut there)
+    int value;      // -1: cut the size to offset
+    int32_t ok;
+  } const cases[] = {
+      {"sound", 0, -2, 1},
+      {"short", CLIPDESC_BYTES - 1, -1, 0},
+      {"empty", 0, -1, 0},
+      {"magic", 0, 'X', 0},
+      {"version 2", 4, 2, 0},
+      {"kind 0", 6, 0, 0},
+      {"kind 6", 6, 6, 0},
+      {"kind 3 with two objects", 6, 3, 0},
+      {"no objects", 16, 0, 0},
+      {"count past the limit", 19, 0x7F, 0},
+      {"left beyond right", 20, 11, 0},
+      {"top beyond bottom", 24, 11, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> bytes(base, base + CLIPDESC_BYTES);
+    if (c.value == -1) bytes.resize(c.offset);
+    else if (c.value >= 0) bytes[c.offset] = static_cast<uint8_t>(c.value);
+    EXPECT_EQ(txtReadClipboardDescriptor(bytes.data(), static_cast<uint32_t>(bytes.size()), nullptr), c.ok);
+  }
+  std::vector<uint8_t> longer(base, base + CLIPDESC_BYTES);
+  longer.push_back(0);
+  EXPECT_EQ(txtReadClipboardDescriptor(longer.data(), static_cast<uint32_t>(longer.size()), nullptr), 0);
+
+  // A sound descriptor of another process is not this clipboard's content.
+  VIEWSTR* v = Open("a.kvd");
+  ASSERT_NE(v, nullptr);
+  TEXTSTORESTR* s = EnterFrame(v, 1);
+  Select(v, s, s->first, 0, s->first, 6);
+  ASSERT_EQ(txtCutCopyCommand(v, 0), 1);
+  ASSERT_TRUE(txtClipboardIsOwn(txtPrivateClipboardFormat()));
+  uint32_t size = 0;
+  ASSERT_TRUE(gxOpenClipboard(HWND()));
+  const uint8_t* own = gxGetClipboardData(txtPrivateClipboardFormat(), &size);
+  ASSERT_EQ(size, CLIPDESC_BYTES);
+  CLIPDESCSTR mine{};
+  ASSERT_EQ(txtReadClipboardDescriptor(own, size, &mine), 1);
+  gxCloseClipboard();
+  EXPECT_EQ(mine.process, static_cast<uint32_t>(getpid()));
+  mine.process ^= 1;
+  uint8_t other[CLIPDESC_BYTES];
+  txtWriteClipboardDescriptor(&mine, other);
+  ASSERT_TRUE(gxOpenClipboard(HWND()));
+  ASSERT_TRUE(gxSetClipboardData(txtPrivateClipboardFormat(), other, CLIPDESC_BYTES));
+  gxCloseClipboard();
+  EXPECT_FALSE(txtClipboardIsOwn(txtPrivateClipboardFormat()));
+}
+
+TEST_F(ClipText, RandomDescriptorBytesNeverReadPastTheirEnd) {
+  const uint32_t seed = std::random_device{}();
+  std::printf("descriptor seed %u\n", seed);
+  std::mt19937 rng(seed);
+  CLIPDESCSTR d{};
+  d.version = 1;
+  d.kind = CLIP_OBJECT;
+  d.count = 1;
+  uint8_t base[CLIPDESC_BYTES];
+  txtWriteClipboardDescriptor(&d, base);
+  for (int i = 0; i < 20000; ++i) {
+    std::vector<uint8_t> bytes(base, base + CLIPDESC_BYTES);
+    const int flips = 1 + static_cast<int>(rng() % 4);
+    for (int k = 0; k < flips; ++k) bytes[rng() % bytes.size()] = static_cast<uint8_t>(rng());
+    bytes.resize(rng() % (CLIPDESC_BYTES + 4));
+    // A small model of the rules: exact size, magic, version 1, kind 1-5,
+    // a count that fits the kind, ordered bounds.
+    bool ok = bytes.size() == CLIPDESC_BYTES && std::memcmp(bytes.data(), "KVCB", 4) == 0;
+    auto i32 = [&](size_t at) {
+      return static_cast<int32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
+                                  static_cast<uint32_t>(bytes[at + 3]) << 24);
+    };
+    if (ok) {
+      const int kind = bytes[6] | bytes[7] << 8;
+      const int32_t count = i32(16);
+      ok = (bytes[4] | bytes[5] << 8) == 1 && kind >= 1 && kind <= 5 &&
+           (kind == 3 ? count == 1 : kind == 4 ? count >= 1 && count <= 1000000 : count == 0) &&
+           i32(20) <= i32(28) && i32(24) <= i32(32);
+    }
+    ASSERT_EQ(txtReadClipboardDescriptor(bytes.data(), static_cast<uint32_t>(bytes.size()), nullptr), ok ? 1 : 0)
+        << "seed " << seed << " round " << i;
+  }
+}
+
+TEST_F(ClipText, APictureOfAnotherProgramBecomesAPictureObject) {
+  VIEWSTR* v = Open("a.kvd");
+  ASSERT_NE(v, nullptr);
+  v->toolMode = 5;
+  v->currentPage = 0;
+  // A 3 x 2 picture naming no resolution: 300 dpi, 12 x 8 design units.
+  const auto& png = storetest::kPng;
+  ASSERT_TRUE(gxTestSetForeignClipboardData(GXCF_DIB, png.data(), static_cast<uint32_t>(png.size())));
+  ASSERT_EQ(txtPasteCommand(v, 0), 1);
+  OBJECTSTR* o = v->currentObject;
+  ASSERT_NE(o, nullptr);
+  ASSERT_EQ(o->type, OBJ_PICTURE);
+  const auto* p = static_cast<PICTURESTR*>(o);
+  ASSERT_NE(p->picture, nullptr);
+  EXPECT_EQ(p->picture->naturalWidth, 3);
+  EXPECT_TRUE(o->flags & OF_TYPE_2000);
+  // Natural size inside a 120-unit margin.
+  EXPECT_EQ(o->width, 12 + 240);
+  EXPECT_EQ(o->height, 8 + 240);
+  EXPECT_EQ(txtInternalClipboard()->kind, CLIP_OBJECT);
+
+  // Bytes that are no picture: an error box says why, nothing changes.
+  ASSERT_TRUE(gxTestSetForeignClipboardData(GXCF_DIB, "BMnone", 6));
+  gxScriptAdd("box 2287 -> 1");
+  const OBJECTSTR* held = static_cast<OBJECTSTR*>(txtInternalClipboard()->data);
+  EXPECT_EQ(txtPastePictureFromClipboard(v->document, v, 0), 0);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_EQ(txtInternalClipboard()->data, held);
+}
+
+}  // namespace

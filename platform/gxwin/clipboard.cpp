@@ -1,0 +1,388 @@
+// The process-wide clipboard (include/gxwin/clipboard.h).
+#include "gxwin/clipboard.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "gxwin/picture.h"
+#include "internal.h"
+#include "kvos/fileio.h"
+#include "kvos/utf.h"
+
+namespace {
+
+struct Entry {
+  std::vector<uint8_t> bytes;
+  bool announced = false;  // announced, not rendered yet
+};
+
+struct Clipboard {
+  std::map<uint32_t, Entry> formats;
+  uint32_t owner = 0;       // window id of the owner; 0 none
+  bool open = false;
+  uint32_t opener = 0;      // window id that opened it
+  int32_t depth = 0;        // opens not yet closed
+  int32_t rendering = 0;    // render requests under way
+  // Text being written.
+  bool writing = false;
+  std::u16string written;
+  bool writeEnded = false;
+  // Text being read.
+  bool reading = false;
+  std::u16string read;
+  size_t readAt = 0;
+};
+
+std::recursive_mutex g_mutex;
+Clipboard g_clip;
+
+bool IsText(uint32_t format) { return format == GXCF_TEXT || format == GXCF_UNICODETEXT; }
+
+bool MayWrite() { return g_clip.open || g_clip.rendering > 0; }
+
+bool Has(uint32_t format) { return g_clip.formats.count(format) != 0; }
+
+// Asks the owner to render an announced format; the entry stays announced
+// (and empty) when the owner does not put it.
+void Render(uint32_t format) {
+  auto it = g_clip.formats.find(format);
+  if (it == g_clip.formats.end() || !it->second.announced) return;
+  const HWND owner(g_clip.owner);
+  if (!g_clip.owner || !IsWindow(owner)) return;
+  ++g_clip.rendering;
+  SendMessage(owner, GXWM_RENDERFORMAT, format, 0);
+  --g_clip.rendering;
+}
+
+// The entry of a format with its data, rendering it first; null when none.
+const Entry* Data(uint32_t format) {
+  Render(format);
+  auto it = g_clip.formats.find(format);
+  if (it == g_clip.formats.end() || it->second.announced) return nullptr;
+  return &it->second;
+}
+
+void Put(uint32_t format, const void* data, uint32_t size) {
+  Entry& e = g_clip.formats[format];
+  e.announced = false;
+  const uint8_t* p = static_cast<const uint8_t*>(data);
+  e.bytes.assign(p, p + (p ? size : 0u));
+}
+
+// Both text forms of a UTF-16 text (without its terminator).
+void PutText(const std::u16string& text) {
+  std::vector<uint8_t> wide;
+  wide.reserve((text.size() + 1u) * 2u);
+  for (char16_t c : text) {
+    wide.push_back(static_cast<uint8_t>(c & 0xFF));
+    wide.push_back(static_cast<uint8_t>(c >> 8));
+  }
+  wide.push_back(0);
+  wide.push_back(0);
+  Put(GXCF_UNICODETEXT, wide.data(), static_cast<uint32_t>(wide.size()));
+  std::string narrow = kvos::ToUtf8(text);
+  Put(GXCF_TEXT, narrow.c_str(), static_cast<uint32_t>(narrow.size() + 1u));
+}
+
+// The text of the clipboard in UTF-16 (up to the first 0), the 16-bit form
+// first; false when neither form holds text.
+bool TakeText(std::u16string* out) {
+  out->clear();
+  if (const Entry* w = Data(GXCF_UNICODETEXT)) {
+    const size_t n = w->bytes.size() / 2u;
+    for (size_t i = 0; i < n; ++i) {
+      const char16_t c = static_cast<char16_t>(w->bytes[2 * i] | (w->bytes[2 * i + 1] << 8));
+      if (!c) break;
+      out->push_back(c);
+    }
+    return true;
+  }
+  if (const Entry* t = Data(GXCF_TEXT)) {
+    const uint8_t* b = t->bytes.data();
+    size_t n = 0;
+    while (n < t->bytes.size() && b[n]) ++n;
+    *out = kvos::ToUtf16(std::string_view(reinterpret_cast<const char*>(b), n));
+    return true;
+  }
+  return false;
+}
+
+void Clear() {
+  g_clip.formats.clear();
+  g_clip.writing = false;
+  g_clip.written.clear();
+  g_clip.reading = false;
+  g_clip.read.clear();
+  g_clip.readAt = 0;
+}
+
+}  // namespace
+
+namespace gxw {
+
+// The owner is going away: announced formats are rendered while it can
+// still answer, and the clipboard forgets it.
+void ClipboardWindowGone(HWND window) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  if (!window.id || g_clip.owner != window.id) return;
+  bool pending = false;
+  for (const auto& [format, e] : g_clip.formats) pending = pending || e.announced;
+  if (pending) {
+    ++g_clip.rendering;
+    SendMessage(window, GXWM_RENDERALLFORMATS, 0, 0);
+    --g_clip.rendering;
+    for (auto it = g_clip.formats.begin(); it != g_clip.formats.end();) {
+      it = it->second.announced ? g_clip.formats.erase(it) : std::next(it);
+    }
+  }
+  g_clip.owner = 0;
+  if (g_clip.open && g_clip.opener == window.id) {
+    g_clip.open = false;
+    g_clip.depth = 0;
+    g_clip.opener = 0;
+  }
+}
+
+}  // namespace gxw
+
+BOOL gxOpenClipboard(HWND window) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  if (g_clip.open) {
+    if (g_clip.opener != window.id && !(g_clip.rendering > 0 && window.id == g_clip.owner)) return 0;
+    ++g_clip.depth;
+    return 1;
+  }
+  if (g_clip.rendering > 0) {
+    // The owner renders for a reader that had no need to open (a test of
+    // availability): it may open its own clipboard.
+    if (window.id != g_clip.owner) return 0;
+  }
+  g_clip.open = true;
+  g_clip.opener = window.id;
+  g_clip.depth = 1;
+  return 1;
+}
+
+BOOL gxCloseClipboard() {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  if (!g_clip.open) return 0;
+  if (--g_clip.depth > 0) return 1;
+  if (g_clip.writing) gxCloseClipboardFormat();
+  g_clip.open = false;
+  g_clip.opener = 0;
+  g_clip.depth = 0;
+  g_clip.reading = false;
+  g_clip.read.clear();
+  return 1;
+}
+
+BOOL gxEmptyClipboard() {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  if (!g_clip.open) return 0;
+  Clear();
+  g_clip.owner = g_clip.opener;
+  return 1;
+}
+
+HWND gxGetClipboardOwner() {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  return HWND(g_clip.owner);
+}
+
+BOOL gxIsClipboardFormatAvailable(uint32_t format) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  if (!format) return 0;
+  if (IsText(format)) return Has(GXCF_TEXT) || Has(GXCF_UNICODETEXT);
+  if (format == GXCF_BITMAP) return Has(GXCF_BITMAP) || Has(GXCF_DIB);
+  return Has(format);
+}
+
+uint32_t gxEnumClipboardFormats(uint32_t format) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  auto it = g_clip.formats.upper_bound(format);
+  return it == g_clip.formats.end() ? 0u : it->first;
+}
+
+BOOL gxSetClipboardData(uint32_t format, const void* data, uint32_t size) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  if (!format || !MayWrite() || (!data && size)) return 0;
+  Put(format, data, size);
+  return 1;
+}
+
+BOOL gxSetClipboardFormat(uint32_t format) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  if (!format || !g_clip.open) return 0;
+  Entry& e = g_clip.formats[format];
+  e.bytes.clear();
+  e.announced = true;
+  return 1;
+}
+
+const uint8_t* gxGetClipboardData(uint32_t format, uint32_t* size) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  if (size) *size = 0;
+  if (!g_clip.open || !format) return nullptr;
+  uint32_t from = format;
+  if (format == GXCF_BITMAP && !Has(GXCF_BITMAP)) from = GXCF_DIB;
+  const Entry* e = Data(from);
+  if (!e) return nullptr;
+  if (size) *size = static_cast<uint32_t>(e->bytes.size());
+  static const uint8_t kEmpty = 0;
+  return e->bytes.empty() ? &kEmpty : e->bytes.data();
+}
+
+BOOL gxCreateClipboardFormat(uint32_t format) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  if (!IsText(format) || !MayWrite()) return 0;
+  g_clip.writing = true;
+  g_clip.writeEnded = false;
+  g_clip.written.clear();
+  return 1;
+}
+
+BOOL gxWriteClipboardChar(char16_t unit) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  if (!g_clip.writing) return 0;
+  if (unit == 0) g_clip.writeEnded = true;
+  if (!g_clip.writeEnded) g_clip.written.push_back(unit);
+  return 1;
+}
+
+BOOL gxCloseClipboardFormat() {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  if (!g_clip.writing) return 0;
+  g_clip.writing = false;
+  PutText(g_clip.written);
+  g_clip.written.clear();
+  return 1;
+}
+
+BOOL gxOpenClipboardFormat(uint32_t format) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  g_clip.reading = false;
+  g_clip.readAt = 0;
+  if (!g_clip.open || !IsText(format)) return 0;
+  if (!TakeText(&g_clip.read)) return 0;
+  g_clip.reading = true;
+  return 1;
+}
+
+int32_t gxReadClipboardChar() {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  if (!g_clip.reading || g_clip.readAt > g_clip.read.size()) return -1;
+  const size_t at = g_clip.readAt++;
+  return at == g_clip.read.size() ? 0 : g_clip.read[at];
+}
+
+BOOL gxSeekClipboard(int32_t delta) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  if (!g_clip.reading) return 0;
+  const int64_t to = static_cast<int64_t>(g_clip.readAt) + delta;
+  if (to < 0 || to > static_cast<int64_t>(g_clip.read.size())) return 0;
+  g_clip.readAt = static_cast<size_t>(to);
+  return 1;
+}
+
+namespace {
+
+int32_t PutPicture(const GXPICSTR* picture) {
+  if (!picture) return 0;
+  uint32_t n = 0;
+  uint8_t* bytes = gxReadPictureBytes(nullptr, picture, &n);
+  if (!bytes) return 0;
+  Put(GXCF_DIB, bytes, n);
+  std::free(bytes);
+  return 1;
+}
+
+}  // namespace
+
+int32_t gxSetClipboardPicture(const GXPICSTR* picture) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  if (!g_clip.open) return 0;
+  return PutPicture(picture);
+}
+
+int32_t gxCopyPictureToClipboard(const GXPICSTR* picture) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  if (!MayWrite()) return 0;
+  return PutPicture(picture);
+}
+
+int32_t gxGetPictureFromClipboard(GXPICSTR* picture, uint32_t selector) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  if (!picture || !g_clip.open) return GXCLIPPIC_NONE;
+  if (selector != 0 && selector != GXCF_DIB && selector != GXCF_BITMAP) return GXCLIPPIC_NONE;
+  uint32_t n = 0;
+  const uint8_t* bytes = nullptr;
+  if (selector == 0 || selector == GXCF_DIB) bytes = gxGetClipboardData(GXCF_DIB, &n);
+  if (!bytes && (selector == 0 || selector == GXCF_BITMAP)) bytes = gxGetClipboardData(GXCF_BITMAP, &n);
+  if (!bytes || !n) return GXCLIPPIC_NONE;
+  const std::string path = kvos::NativePath(picture->fileName);
+  if (path.empty()) return GXCLIPPIC_WRITE;
+  // A new file only: the temporary name was just made, and nothing that
+  // stands there (a link, a document) is written over.
+  int fd = kvos::OpenRegularFile(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+  if (fd < 0 && errno == EEXIST) {
+    // gxGetTempFileName makes the file empty to hold its name: take it
+    // only while it is an empty regular file of its own.
+    fd = kvos::OpenRegularFile(path, O_WRONLY | O_NOFOLLOW);
+    if (fd >= 0 && lseek(fd, 0, SEEK_END) != 0) {
+      close(fd);
+      return GXCLIPPIC_WRITE;
+    }
+  }
+  if (fd < 0) return GXCLIPPIC_WRITE;
+  size_t done = 0;
+  while (done < n) {
+    const ssize_t w = write(fd, bytes + done, n - done);
+    if (w <= 0) break;
+    done += static_cast<size_t>(w);
+  }
+  const bool ok = close(fd) == 0 && done == n;
+  if (!ok) {
+    unlink(path.c_str());
+    return GXCLIPPIC_WRITE;
+  }
+  picture->dataPosition = 0;
+  picture->dataLength = static_cast<int32_t>(n);
+  picture->loaded = 0;
+  if (gxLoadPicture(nullptr, picture) != 0) {
+    unlink(path.c_str());
+    return GXCLIPPIC_DAMAGED;
+  }
+  return 0;
+}
+
+void gxTestResetClipboard() {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  Clear();
+  g_clip.owner = 0;
+  g_clip.open = false;
+  g_clip.opener = 0;
+  g_clip.depth = 0;
+  g_clip.rendering = 0;
+}
+
+BOOL gxTestSetForeignClipboardText(const char* utf8) {
+  if (!utf8) return 0;
+  return gxTestSetForeignClipboardData(GXCF_TEXT, utf8, static_cast<uint32_t>(std::strlen(utf8) + 1u));
+}
+
+BOOL gxTestSetForeignClipboardData(uint32_t format, const void* data, uint32_t size) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  if (!format || g_clip.open || (!data && size)) return 0;
+  Clear();
+  g_clip.owner = 0;
+  Put(format, data, size);
+  return 1;
+}
