@@ -4,6 +4,7 @@
 
 #include "canvas/paint.h"
 #include "dialogs/chardlg.h"
+#include "dialogs/colortable.h"
 #include "dialogs/dlgitems.h"
 #include "dialogs/linedlgs.h"
 #include "doc/document.h"
@@ -249,9 +250,9 @@ int32_t dlgShadesFollow(DOCUMENTSTR* document, HWND owner, uint32_t title, SHADE
     Check(&items[SDI_FOLLOW_FIRST], false);
     Check(&items[SDI_FOLLOW_SECOND], false);
   }
-  const int32_t colours = document ? document->colours.count : 0;
-  items[SDI_FIRST].lower = kNoFill;
-  items[SDI_FIRST].upper = items[SDI_SECOND].upper = std::max(colours - 1, 0);
+  dlgFillColorList(document, &items[SDI_FIRST]);
+  dlgFillColorList(document, &items[SDI_SECOND]);
+  items[SDI_FIRST].lower = kNoFill;  // the no-fill entry
   int32_t style = 1;
   if (s.shade.kind == kMixed8) style = kStyleMixed;
   else if (s.shade.kind >= 240) style = s.shade.kind - 238;
