@@ -87,11 +87,13 @@ struct DRAWITEMSTRUCT {
 // (refused beyond the list), "set" types a value as it stands (the dialog
 // checks it), and "edit item" runs the colour editor (gxEditColors) on the
 // table: an accepted edit goes to the callback, whose answer becomes the
-// list's table (with the edited count) and the procedure hears that the
-// item changed; without a callback the list cannot be edited. While the
+// list's table (with the edited count, the item's bounds its entries),
+// and the table of the dialog's other colour lists that showed the same
+// table, and the procedure hears
+// that the item changed; without a callback the list cannot be edited. While the
 // dialog runs, each colour list is drawn after every action, one row of
 // GXDLG_COLORROW pixels an entry on a GXDLG_COLORLISTWIDTH wide image, and
-// handed to the drawn-item hook (gxTestSetDrawnItemHook).
+// handed to the colour-list hook (gxTestSetColorListHook).
 typedef int32_t (*GXCOLORDRAWPROC)(const DRAWITEMSTRUCT* item, const GXCOLORTAB* table, int32_t count, void* user);
 struct GXCOLORLISTSTR {
   GXCOLORTAB* table;
@@ -103,3 +105,6 @@ struct GXCOLORLISTSTR {
   int32_t chosen;
 };
 enum : int32_t { GXDLG_COLORROW = 16, GXDLG_COLORLISTWIDTH = 120, GXDLG_COLORLISTROWS = 256 };
+// For tests: called after every drawing of a colour list, with the list's
+// image (read its pixels; do not keep or delete it). Null: none.
+GXAPI void gxTestSetColorListHook(GXDRAWNITEMHOOK hook, void* user);

@@ -19,7 +19,7 @@
 
 void dlgInstallDocServices() {
   docServices.cellBorders = dlgCellBordersDialog;
-  docServices.shades = dlgShadesFollow;
+  docServices.shades = dlgShadesDialog;
   docServices.lines = dlgLinesDialog;
   docServices.editGuides = dlgEditGuidesDialog;
   docServices.setColorList = dlgFillColorList;

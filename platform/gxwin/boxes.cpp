@@ -56,6 +56,8 @@ std::deque<Step> g_steps;
 int32_t g_unscripted = 0;
 GXDRAWNITEMHOOK g_drawnHook = nullptr;
 void* g_drawnUser = nullptr;
+GXDRAWNITEMHOOK g_colourListHook = nullptr;
+void* g_colourListUser = nullptr;
 
 // The contexts of a dialog's owner-drawn items while it runs, each over an
 // image of its item's size; a size the drawing layer refuses gets none.
@@ -134,8 +136,8 @@ class OwnerDrawn {
       void* user = nullptr;
       {
         std::lock_guard<std::mutex> lock(g_mutex);
-        hook = g_drawnHook;
-        user = g_drawnUser;
+        hook = g_colourListHook;
+        user = g_colourListUser;
       }
       if (hook) hook(id_, i, dc, user);
       gxDeleteDC(dc);
@@ -546,9 +548,11 @@ GXGENDIALOGSTR* gxLoadDialogData(HINSTANCE module, uint32_t id, int32_t* count) 
 
 namespace {
 // Runs the colour editor on a colour list's table; an accepted edit goes to
-// the list's callback, whose table the list shows from then on. False when
-// nothing changed.
-bool EditColourList(HWND dialog, const std::string& name, int32_t index, GXGENDIALOGSTR* it) {
+// the list's callback, whose table the list shows from then on, and so do
+// the dialog's other lists of the same table (the old one may be gone).
+// False when nothing changed.
+bool EditColourList(HWND dialog, const std::string& name, GXGENDIALOGSTR* items, int32_t itemCount, int32_t index) {
+  GXGENDIALOGSTR* it = &items[index];
   GXCOLORLISTSTR* list = it->kind == GXDLG_KIND_COLORLIST ? it->colorList : nullptr;
   if (!list || !list->changed) {
     gxw::TraceLine(name + "item " + std::to_string(index) + " has no colours to edit");
@@ -566,9 +570,19 @@ bool EditColourList(HWND dialog, const std::string& name, int32_t index, GXGENDI
     gxw::TraceLine(name + "edit " + std::to_string(index) + " not taken");
     return false;
   }
-  list->table = static_cast<GXCOLORTAB*>(taken);
-  list->count = count;
-  it->entryCount = std::max(0, count - list->hidden);
+  const GXCOLORTAB* old = list->table;
+  for (int32_t i = 0; i < itemCount; ++i) {
+    GXGENDIALOGSTR& other = items[i];
+    GXCOLORLISTSTR* l = other.kind == GXDLG_KIND_COLORLIST ? other.colorList : nullptr;
+    if (!l || (l != list && l->table != old)) continue;
+    l->table = static_cast<GXCOLORTAB*>(taken);
+    l->count = count;
+    other.entryCount = std::max(0, count - l->hidden);
+    if (other.entryCount > 0) {
+      other.lower = 0;
+      other.upper = other.entryCount - 1;
+    }
+  }
   it->flags |= GXDLG_CHANGED;
   gxw::TraceLine(name + "edit " + std::to_string(index) + ": " + std::to_string(count) + " colours");
   return true;
@@ -611,7 +625,7 @@ void RunAction(HWND dialog, uint32_t id, GXGENDLGPROC proc, GXGENDIALOGSTR* item
     gxw::TraceLine(name + "text " + std::to_string(a.item) + " " + a.text);
   } else if (a.verb == "edit") {
     // The colour list's way to the colour editor.
-    if (!EditColourList(dialog, name, a.item, &it)) return;
+    if (!EditColourList(dialog, name, items, count, a.item)) return;
     changed = true;
   } else if (a.verb == "pick" && it.kind == GXDLG_KIND_COLORLIST) {
     if (a.value < 0 || a.value >= it.entryCount) {
@@ -701,6 +715,12 @@ void gxTestSetDrawnItemHook(GXDRAWNITEMHOOK hook, void* user) {
   std::lock_guard<std::mutex> lock(g_mutex);
   g_drawnHook = hook;
   g_drawnUser = user;
+}
+
+void gxTestSetColorListHook(GXDRAWNITEMHOOK hook, void* user) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_colourListHook = hook;
+  g_colourListUser = user;
 }
 
 void gxFreeDialogData(GXGENDIALOGSTR* items, int32_t count) {

@@ -324,16 +324,20 @@ TEST_F(ShapeDialogsJourney, GridSpacingThroughTheGridCommand) {
 
 TEST_F(ShapeDialogsJourney, AHorizontalGuideThroughTheGuidesCommand) {
   // The guides live in the master record of the page's format, which the
-  // first opening of the dialog makes when the format has none (an empty
-  // record, saved as such): the bytes to keep are those after it.
-  Answer("dialog 2033: cancel");
-  Command(562);
+  // dialog makes when the format has none: a cancelled dialog, the first
+  // included, takes it away again and leaves every byte as it was.
+  const DRAGSTATESTR* pressed = viewDragState();
+  const int32_t shown = pressed->view == view_ ? pressed->page : view_->currentPage;
+  const bool hadMaster = winGetPageRecord(view_->document, shown, 0) != nullptr;
   const std::string before = Save();
-  Answer("dialog 2033: set 0 1200; press 11; cancel");
-  Command(562);
-  EXPECT_EQ(gxScriptPending(), 0u);
-  EXPECT_TRUE(Save() == before);
-  EXPECT_EQ(gxGetNextUndo(nullptr), nullptr) << "a cancelled edit leaves nothing to undo";
+  for (const char* cancelled : {"dialog 2033: cancel", "dialog 2033: set 0 1200; press 11; cancel"}) {
+    Answer(cancelled);
+    Command(562);
+    EXPECT_EQ(gxScriptPending(), 0u);
+    EXPECT_TRUE(Save() == before) << cancelled;
+    EXPECT_EQ(gxGetNextUndo(nullptr), nullptr) << "a cancelled edit leaves nothing to undo";
+    EXPECT_EQ(winGetPageRecord(view_->document, shown, 0) != nullptr, hadMaster) << cancelled;
+  }
 
   Answer("dialog 2033: set 0 1200; press 11; ok");
   Command(562);
@@ -355,9 +359,18 @@ TEST_F(ShapeDialogsJourney, AHorizontalGuideThroughTheGuidesCommand) {
   const std::string after = Save();
   EXPECT_NE(after.find(stored), std::string::npos) << Hex(stored);
   EXPECT_EQ(before.find(stored), std::string::npos) << Hex(stored);
-  EXPECT_EQ(after.size(), before.size() + 2) << "one position more";
+  // Undo gives the list back: one position less. A master record the
+  // dialog made for the guide stays, empty (undo restores the guides, not
+  // the record).
   Command(336);
-  EXPECT_TRUE(Save() == before);
+  const std::string undone = Save();
+  EXPECT_EQ(after.size(), undone.size() + 2) << "one position more";
+  EXPECT_EQ(undone.find(stored), std::string::npos);
+  if (hadMaster) {
+    EXPECT_TRUE(undone == before);
+  } else {
+    EXPECT_GT(undone.size(), before.size());
+  }
 }
 
 }  // namespace

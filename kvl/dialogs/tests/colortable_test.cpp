@@ -80,12 +80,12 @@ void RecordSwatches(uint32_t, int32_t item, GXDC* dc, void* user) {
 TEST(DocumentColourList, TheLinesDialogListsTheDocumentsColoursAndOffersNoOther) {
   Session s;
   Rows rows{LDI_COLOUR, {}};
-  gxTestSetDrawnItemHook(RecordSwatches, &rows);
+  gxTestSetColorListHook(RecordSwatches, &rows);
   BORDERLINESTR line{1, 0, {17, 0, 0}};
   // Entry 4 is past the table: the pick is refused and entry 2 stays.
   ASSERT_TRUE(gxScriptAdd("dialog 2027: pick 17 2; pick 17 4; ok"));
   EXPECT_EQ(dlgLinesDialog(HWND(), s.d(), &line, 0), 1);
-  gxTestSetDrawnItemHook(nullptr, nullptr);
+  gxTestSetColorListHook(nullptr, nullptr);
   EXPECT_EQ(line.color, 2);
   ASSERT_FALSE(rows.shown.empty());
   for (const auto& r : rows.shown) EXPECT_EQ(r, s.Rgbs());
@@ -95,13 +95,13 @@ TEST(DocumentColourList, TheLinesDialogListsTheDocumentsColoursAndOffersNoOther)
 TEST(DocumentColourList, ColoursEditedThroughAListAreTheDocumentsAndCanBeChosen) {
   Session s;
   Rows rows{LDI_COLOUR, {}};
-  gxTestSetDrawnItemHook(RecordSwatches, &rows);
+  gxTestSetColorListHook(RecordSwatches, &rows);
   BORDERLINESTR line{1, 1, {17, 0, 0}};
   // The editor adds a fifth colour; the list then offers it.
   ASSERT_TRUE(gxScriptAdd("dialog 2027: edit 17; pick 17 4; ok"));
   ASSERT_TRUE(gxScriptAdd("dialog 60110: set 0 3; press 105; set 1 12; set 2 34; set 3 56; ok"));
   EXPECT_EQ(dlgLinesDialog(HWND(), s.d(), &line, 0), 1);
-  gxTestSetDrawnItemHook(nullptr, nullptr);
+  gxTestSetColorListHook(nullptr, nullptr);
   EXPECT_EQ(line.color, 4);
   const std::vector<uint32_t> rgbs = {0x000000, 0x0000FF, 0x20A040, 0xE0A060, 0x38220C};
   EXPECT_EQ(s.Rgbs(), rgbs);

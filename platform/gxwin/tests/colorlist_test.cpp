@@ -19,8 +19,9 @@ const char16_t kEmpty[] = u"";
 const GXRESDIALOGITEM kListDialog[] = {
     {GXDLG_KIND_NUMBER, 0, 10, 0, 0, 9, 0, 0u, 0, kEmpty},
     {GXDLG_KIND_COLORLIST, 0, 11, 0, 0, 254, 0, 0u, 0, kEmpty},
+    {GXDLG_KIND_COLORLIST, 0, 12, 0, 0, 254, 0, 0u, 0, kEmpty},
 };
-const GXRESENTRY kEntries[] = {{GXRES_DIALOG, 3100, 2, kListDialog}};
+const GXRESENTRY kEntries[] = {{GXRES_DIALOG, 3100, 3, kListDialog}};
 const GXRESTABLE kModule = {"colorlisttest", 1, kEntries};
 
 GXCOLORTAB Colour(const char16_t* name, uint32_t rgb, uint16_t flags = 0) {
@@ -108,11 +109,14 @@ class ColourListTest : public ::testing::Test {
     list_->changed = TakeTable;
     list_->user = &taken_;
     items_[1].entryCount = 3;
+    // A second list of the same table (the two colours of a fill).
+    *items_[2].colorList = *list_;
+    items_[2].entryCount = 3;
     g_heard.clear();
-    gxTestSetDrawnItemHook(RecordRows, &shown_);
+    gxTestSetColorListHook(RecordRows, &shown_);
   }
   void TearDown() override {
-    gxTestSetDrawnItemHook(nullptr, nullptr);
+    gxTestSetColorListHook(nullptr, nullptr);
     gxFreeDialogData(items_, count_);
     gxScriptClear();
     gxTraceCapture(false);
@@ -174,6 +178,9 @@ TEST_F(ColourListTest, AnEditedTableGoesToTheCallbackAndTheListShowsIt) {
   EXPECT_EQ(taken_.entries[1].flags, 0);  // edited: no longer linked to the global "Red"
   EXPECT_EQ(std::u16string(taken_.entries[3].name), u"Sky");
   EXPECT_EQ(taken_.entries[3].rgb, 0xC8140Au);
+  // The other list of the table shows the edited one too.
+  EXPECT_EQ(items_[2].colorList->table, taken_.entries.data());
+  EXPECT_EQ(items_[2].entryCount, 4);
   EXPECT_EQ(std::u16string(taken_.entries[2].name), u"Sea");
   EXPECT_EQ(taken_.entries[2].rgb, 0x804000u);
   EXPECT_EQ(g_heard, (std::vector<std::string>{"changed 1", "changed 1"}));
