@@ -14,6 +14,13 @@ struct GXCOLORTAB {
   uint32_t rgb;
 };
 
+// Told of a colour table the user edited in a colour list or chooser: the
+// edited table (count entries, a vmAlloc block), the caller's value and
+// user data. Answers the table the list shows from then on (the callback
+// then owns the edited one), or null when the edit was not taken (the
+// edited table is then freed by the library).
+typedef void* (*GXCOLORTABLECHANGEDPROC)(GXCOLORTAB* table, int32_t count, int32_t value, void* user);
+
 // The colour that blends `first` over `second` at `percent` (0 to 100) per
 // channel, rounded to nearest.
 GXAPI uint32_t gxGetHalftone(uint32_t first, uint32_t second, int32_t percent);

@@ -169,7 +169,6 @@ GXAPI int32_t gxCtlFillColorList(HWND strip, int32_t item, uint32_t message, con
 // (or the part is not a colour drop-down). `current` is the value shown
 // before; `changed` is told of an edited colour table (with `user`), and
 // -3 answers such an edit.
-typedef void* (*GXCOLORTABLECHANGEDPROC)(GXCOLORTAB* table, int32_t count, int32_t value, void* user);
 GXAPI int32_t gxColorSelMade(HWND frame, HWND strip, int32_t item, const GXCOLORTAB* table, int32_t count,
                              int32_t reserved, int32_t current, void* user, GXCOLORTABLECHANGEDPROC changed);
 // Draws a colour entry: a swatch of the entry's colour (index itemID of

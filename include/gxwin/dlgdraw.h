@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "gxmemman/gxbase.h"
+#include "gxwin/colortab.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxwin.h"
 
@@ -73,3 +74,37 @@ struct DRAWITEMSTRUCT {
   RECT rcItem;   // the item's rectangle in that context
   uintptr_t itemData;
 };
+
+// The list record of a colour-list item (kind GXDLG_KIND_COLORLIST): the
+// library makes one for each such item it loads (the item's colorList) and
+// frees it with the items. The caller gives it the colour table the list
+// shows (its first count - hidden entries: the last `hidden` ones are kept
+// off the list), the procedure that draws an entry (itemID the entry's
+// index, rcItem its row; null: rows without a swatch), the callback told
+// of a table the user edited through the list, with its user data, and the
+// colour chosen as it opens. The item's value is the chosen entry and its
+// entry count the entries listed. A script's "pick item n" chooses entry n
+// (refused beyond the list), "set" types a value as it stands (the dialog
+// checks it), and "edit item" runs the colour editor (gxEditColors) on the
+// table: an accepted edit goes to the callback, whose answer becomes the
+// list's table (with the edited count, the item's bounds its entries),
+// and the table of the dialog's other colour lists that showed the same
+// table, and the procedure hears
+// that the item changed; without a callback the list cannot be edited. While the
+// dialog runs, each colour list is drawn after every action, one row of
+// GXDLG_COLORROW pixels an entry on a GXDLG_COLORLISTWIDTH wide image, and
+// handed to the colour-list hook (gxTestSetColorListHook).
+typedef int32_t (*GXCOLORDRAWPROC)(const DRAWITEMSTRUCT* item, const GXCOLORTAB* table, int32_t count, void* user);
+struct GXCOLORLISTSTR {
+  GXCOLORTAB* table;
+  int32_t count;
+  int32_t hidden;
+  GXCOLORDRAWPROC draw;
+  GXCOLORTABLECHANGEDPROC changed;
+  void* user;
+  int32_t chosen;
+};
+enum : int32_t { GXDLG_COLORROW = 16, GXDLG_COLORLISTWIDTH = 120, GXDLG_COLORLISTROWS = 256 };
+// For tests: called after every drawing of a colour list, with the list's
+// image (read its pixels; do not keep or delete it). Null: none.
+GXAPI void gxTestSetColorListHook(GXDRAWNITEMHOOK hook, void* user);

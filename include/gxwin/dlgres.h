@@ -32,7 +32,9 @@ struct GXRESDIALOGITEM {
 
 // Item kinds (the engine moves values the same way for every kind): a
 // control without a value (a button, a label), a text, a number, a check
-// box, a choice counted from 1, a list (value: the entry, from 0).
+// box, a choice counted from 1, a list (value: the entry, from 0), a
+// colour list (value: the colour's index; its entries are a colour table
+// the caller gives the item's list record, dlgdraw.h).
 enum : uint16_t {
   GXDLG_KIND_NONE = 0,
   GXDLG_KIND_TEXT = 1,
@@ -40,6 +42,7 @@ enum : uint16_t {
   GXDLG_KIND_CHECK = 3,
   GXDLG_KIND_CHOICE = 4,
   GXDLG_KIND_LIST = 5,
+  GXDLG_KIND_COLORLIST = 6,
 };
 // Item flag of a control that is off (disabled).
 #define GXDLG_DISABLED 0x100000u

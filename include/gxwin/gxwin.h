@@ -632,6 +632,7 @@ GXAPI void gxSetKeyState(int32_t key, BOOL down);
 GXAPI int32_t gxMessageBoxHelp(HWND owner, const char16_t* text, const char16_t* title, uint32_t style, uint32_t helpId);
 
 // One item of a data-driven dialog.
+struct GXCOLORLISTSTR;
 struct GXGENDIALOGSTR {
   uint16_t kind;
   uint32_t flags;  // 0x100000 disabled, 0x200000 off, 0x4000000 changed, ...
@@ -646,6 +647,7 @@ struct GXGENDIALOGSTR {
   int32_t textSize;
   const char16_t* const* entries;  // list entries
   void* pages;                     // page selectors
+  GXCOLORLISTSTR* colorList;  // colour lists: the list record (dlgdraw.h)
 };
 #define GXDLG_CHANGED 0x4000000u
 

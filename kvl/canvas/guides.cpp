@@ -35,7 +35,7 @@ int32_t guideAt(const int16_t* list, int32_t index) {
   return list[1 + index];
 }
 
-int16_t* guideInsert(DOCUMENTSTR* document, int16_t* list, int32_t position) {
+int16_t* rulerAddGuide(DOCUMENTSTR* document, int16_t* list, int32_t position) {
   const int16_t p = ToI16(position);
   const int32_t n = guideCount(list);
   for (int32_t i = 0; i < n; ++i)
@@ -76,7 +76,7 @@ int16_t* guideRemoveAt(int16_t* list, int32_t index) {
   return list;
 }
 
-int16_t* guideMove(int16_t* list, int32_t index, int32_t position) {
+int16_t* rulerMoveGuide(int16_t* list, int32_t index, int32_t position) {
   const int32_t n = guideCount(list);
   if (index < 0 || index >= n) return list;
   list = guideRemoveAt(list, index);
@@ -92,7 +92,7 @@ int16_t* guideMove(int16_t* list, int32_t index, int32_t position) {
   return list;
 }
 
-int16_t* guideRemoveNear(int16_t* list, int32_t position) {
+int16_t* rulerDeleteGuide(int16_t* list, int32_t position) {
   const int32_t n = guideCount(list);
   for (int32_t i = 0; i < n; ++i)
     if (std::abs(static_cast<int64_t>(list[1 + i]) - position) <= kMergeDistance) return guideRemoveAt(list, i);
@@ -165,7 +165,7 @@ int32_t AddGuide(DOCUMENTSTR* d, VIEWSTR* view, int32_t page, int32_t v, int32_t
   if (!Acceptable(d, page, axis, p, false)) return 0;
   if (!view || !docUndoGuides(view, page, axis, 1, kUndoAddGuide)) return 0;
   int16_t*& list = axis ? master->horizontalGuides : master->verticalGuides;
-  int16_t* grown = guideInsert(d, list, static_cast<int32_t>(p));
+  int16_t* grown = rulerAddGuide(d, list, static_cast<int32_t>(p));
   if (!grown) return 0;
   list = grown;
   d->modified = 1;
@@ -200,7 +200,7 @@ int32_t MoveGuide(DOCUMENTSTR* d, VIEWSTR* view, int32_t page, int32_t index, in
     }
     if (v < lo || v > hi) keep = false;
   }
-  list = keep ? guideMove(list, index, static_cast<int32_t>(p)) : guideRemoveAt(list, index);
+  list = keep ? rulerMoveGuide(list, index, static_cast<int32_t>(p)) : guideRemoveAt(list, index);
   d->modified = 1;
   return 1;
 }

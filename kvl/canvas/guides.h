@@ -13,7 +13,7 @@ int32_t guideCount(const int16_t* list);
 int32_t guideAt(const int16_t* list, int32_t index);
 // Adds position in order; a guide within 7 units (inclusive) leaves the list
 // as it was. Returns the list (it may have moved), or null when memory ran out.
-int16_t* guideInsert(DOCUMENTSTR* document, int16_t* list, int32_t position);
+int16_t* rulerAddGuide(DOCUMENTSTR* document, int16_t* list, int32_t position);
 // A copy of list from the document's pool (a missing list copies as an
 // empty one, count 0), or null when memory runs out.
 int16_t* rulerCloneGuideList(DOCUMENTSTR* document, const int16_t* list);
@@ -21,9 +21,9 @@ int16_t* rulerCloneGuideList(DOCUMENTSTR* document, const int16_t* list);
 int16_t* guideRemoveAt(int16_t* list, int32_t index);
 // Removes entry index and inserts position in order; a guide already at
 // exactly that position absorbs the moved one.
-int16_t* guideMove(int16_t* list, int32_t index, int32_t position);
+int16_t* rulerMoveGuide(int16_t* list, int32_t index, int32_t position);
 // Removes the first guide within 7 units (inclusive) of position.
-int16_t* guideRemoveNear(int16_t* list, int32_t position);
+int16_t* rulerDeleteGuide(int16_t* list, int32_t position);
 // The guide closest to position with |g - position| <= distance (the first
 // on ties), else INT32_MAX.
 int32_t guideNearestValue(int32_t position, const int16_t* list, int32_t distance);

@@ -8,6 +8,7 @@
 #include "canvas/effectdlg.h"
 #include "canvas/paint.h"
 #include "doc/document.h"
+#include "doc/services.h"
 #include "gxmemman/arith.h"
 #include "gxwin/dlgdraw.h"
 #include "gxwin/dlgres.h"
@@ -148,6 +149,7 @@ int32_t objLineDialog(HWND parent, DOCUMENTSTR* document, uint32_t title, int16_
   } else {
     c.value = std::min<int64_t>(*colour, c.upper);
   }
+  dlgSetColorList(document, &c);
   s.remembered = c.value;
   if (none) {
     items[LNI_NONE].value = *none ? 1 : 0;

@@ -331,6 +331,7 @@ int32_t objShadowDialog(TEXTSTORESTR* store, VIEWSTR* view) {
   list.lower = 0;
   list.upper = colours > 0 ? std::min(colours - 1, 254) : 254;
   list.value = colour;
+  dlgSetColorList(d, &list);
   items[SDI_NO_SHADOW].value = 0;
   for (int32_t i = 0; i < SDI_COUNT; ++i) items[i].flags &= ~GXDLG_DISABLED;
 

@@ -8,6 +8,7 @@
 
 #include "canvas/paint.h"
 #include "dialogs/chardlg.h"
+#include "dialogs/colortable.h"
 #include "dialogs/dlgitems.h"
 #include "dialogs/linedlgs.h"
 #include "doc/document.h"
@@ -576,7 +577,7 @@ int32_t dlgCellBordersDialog(HWND owner, DOCUMENTSTR* document, CELLBORDERSTR* b
     if (l.kind != 0) s.mask |= SideBit(kTop + i);
   }
   if (!s.mask) s.mask = 15;
-  items[BDI_COLOUR].upper = std::max(colours - 1, 0);
+  dlgFillColorList(document, &items[BDI_COLOUR]);
   s.items = items;
   s.sample = CreateSample(&s);
   Sync(&s, items);
@@ -608,8 +609,7 @@ int32_t dlgParaBorders(HWND owner, DOCUMENTSTR* document, BORDERSTR* border) {
   for (int32_t slot = 0; slot < 5; ++slot)
     if (s.lines[slot].kind != 0) s.mask |= SideBit(slot);
   if (!s.mask) s.mask = 15;
-  const int32_t colours = document ? document->colours.count : 0;
-  items[BDI_COLOUR].upper = std::max(colours - 1, 0);
+  dlgFillColorList(document, &items[BDI_COLOUR]);
   s.extent = border->shadeChoice <= 3 ? border->shadeChoice : 0;
   ShowValue(&items[PBI_EXTENT], s.extent - 1, s.extent == 0);
   for (int32_t i = 0; i < 4; ++i) {

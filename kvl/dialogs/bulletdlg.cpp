@@ -1,5 +1,6 @@
 // The Bullets dialog (see bulletdlg.h).
 #include "dialogs/bulletdlg.h"
+#include "dialogs/colortable.h"
 #include "dialogs/selparas.h"
 
 #include <algorithm>
@@ -375,6 +376,7 @@ int32_t dlgBullets(HWND owner, DOCUMENTSTR* d, VIEWSTR*, BULLETSTR* summary) {
     return 0;
   }
   FillItems(d, *summary, items);
+  dlgFillColorList(d, &items[BDI_COLOUR]);
   BulletDialog state{d, items, count};
   const int32_t ok = gxGenDialogBox(gxGetAppRes(), DLG_BULLETS, owner, BulletsProc, items, count,
                                     reinterpret_cast<intptr_t>(&state));

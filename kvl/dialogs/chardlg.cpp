@@ -5,6 +5,7 @@
 #include <cstring>
 #include <cwctype>
 
+#include "dialogs/colortable.h"
 #include "dialogs/dlgitems.h"
 #include "doc/document.h"
 #include "doc/fmtservices.h"
@@ -765,6 +766,7 @@ int32_t dlgCharacter(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, CHARFMTSTR* summ
     items[CDI_PAGE].value = g_page == 3 && !run.styleMode ? 1 : g_page;
     g_face.page = static_cast<int32_t>(items[CDI_PAGE].value);
   }
+  dlgFillColorList(d, &items[CDI_COLOUR]);
   const int32_t ok = gxGenDialogBox(gxGetAppRes(), DLG_CHARACTER, owner, CharacterDialogProc, items, count,
                                     reinterpret_cast<intptr_t>(&run));
   if (count > CDI_PAGE) g_page = std::clamp<int64_t>(items[CDI_PAGE].value, 1, 3);

@@ -3,6 +3,7 @@
 #include "canvas/picturecreate.h"
 #include "canvas/objservices.h"
 #include "dialogs/chardlg.h"
+#include "dialogs/colortable.h"
 #include "dialogs/counterdlg.h"
 #include "dialogs/insertfielddlg.h"
 #include "dialogs/groupdlg.h"
@@ -18,9 +19,10 @@
 
 void dlgInstallDocServices() {
   docServices.cellBorders = dlgCellBordersDialog;
-  docServices.shades = dlgShadesFollow;
+  docServices.shades = dlgShadesDialog;
   docServices.lines = dlgLinesDialog;
   docServices.editGuides = dlgEditGuidesDialog;
+  docServices.setColorList = dlgFillColorList;
   objLineDialogHook = [](DOCUMENTSTR* d, VIEWSTR* v, OBJECTSTR* o, int32_t) { return dlgLineObjectDialog(d, v, o); };
   objShapeDialogHook = dlgShapePropertiesDialog;
   objGroupDialogHook = dlgGroupProperties;

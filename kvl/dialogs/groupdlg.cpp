@@ -167,10 +167,15 @@ int32_t dlgGroupProperties(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* o, int32_t 
     gxFreeDialogData(items, count);
     return 0;
   }
-  // The rules as the group has them, or each member keeping its place.
+  // The rules as the group has them, or each member keeping its place. A
+  // table the group keeps is read only as far as its block reaches: one
+  // shorter than the members (a member added since) gives the members
+  // past its end their own place, and is replaced on OK.
+  const uint32_t keptRules = g->anchors ? vmSize(g->anchors) / sizeof(GROUPANCHORSTR) : 0;
+  const bool wholeTable = keptRules >= static_cast<uint32_t>(members);
   OBJECTSTR* m = g->firstMember;
   for (int32_t i = 0; i < members; ++i, m = m ? m->next : nullptr) {
-    if (g->anchors) {
+    if (static_cast<uint32_t>(i) < keptRules) {
       anchors[i] = g->anchors[i];
     } else {
       anchors[i] = GROUPANCHORSTR{0, m, {{1, i, 0}, {1, i, 0}, {1, i, 0}, {1, i, 0}}};
@@ -273,9 +278,10 @@ int32_t dlgGroupProperties(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* o, int32_t 
     if (items[GPI_ARROWS].value) o->flags |= OF_TYPE_8000;
     if (items[GPI_TAB].value) o->flags |= OF_TYPE_2000;
     o->flags |= static_cast<uint32_t>(items[GPI_WRAP].value) & OF_WRAP_MASK;
-    if (g->anchors) {
+    if (wholeTable) {
       std::copy(anchors, anchors + members, g->anchors);
     } else {
+      vmFree(g->anchors);
       g->anchors = anchors;
       anchors = nullptr;
     }

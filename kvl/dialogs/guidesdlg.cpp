@@ -9,6 +9,7 @@
 #include "canvas/objservices.h"
 #include "canvas/paint.h"
 #include "doc/document.h"
+#include "doc/fmttables.h"
 #include "doc/pages.h"
 #include "doc/services.h"
 #include "doc/view.h"
@@ -87,16 +88,16 @@ LRESULT dlgGuidesProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lPara
   int16_t* edited = nullptr;
   switch (control) {
     case DLG_GUIDE_ADD:
-      edited = guideInsert(s->document, s->list, value);
+      edited = rulerAddGuide(s->document, s->list, value);
       break;
     case DLG_GUIDE_DELETE:
-      edited = guideRemoveNear(s->list, value);
+      edited = rulerDeleteGuide(s->list, value);
       break;
     default: {
       // The guide chosen in the position's list moves.
       const int32_t chosen = gxDlgListIndex(&s->items[GDI_POSITION]);
       if (chosen < 0 || chosen >= guideCount(s->list)) return 0;
-      edited = guideMove(s->list, chosen, value);
+      edited = rulerMoveGuide(s->list, chosen, value);
       break;
     }
   }
@@ -136,9 +137,25 @@ int16_t* dlgGuideListDialog(HWND owner, DOCUMENTSTR* document, int16_t* list, in
 int32_t dlgEditGuidesDialog(VIEWSTR* view, int32_t page, int32_t guide, int32_t horizontal) {
   DOCUMENTSTR* d = view ? view->document : nullptr;
   if (!d || page < 0 || page >= d->pageCount) return 0;
+  // The page format's master records are made for the dialog when it has
+  // none yet; an edit that changes nothing takes them away again, so that
+  // a cancelled dialog leaves the document as it was.
+  const bool hadRecords = winGetPageRecord(d, page, 0) != nullptr;
   PAGESTR* record = winGetPageRecord(d, page, 1);
   if (!record) return 0;
-  if (!docUndoGuides(view, page, horizontal ? 1 : 0, 1, kUndoEditGuides)) return 0;
+  const auto dropNewRecords = [&] {
+    if (hadRecords) return;
+    const int32_t index = d->pages[page].pageFormat;
+    if (index < 0 || index >= d->pageFormats.count) return;
+    PAGEFMTSTR& format = d->pageFormats.entries[index];
+    vmFree(format.masterPages);
+    format.masterPages = nullptr;
+    format.masterCount = 0;
+  };
+  if (!docUndoGuides(view, page, horizontal ? 1 : 0, 1, kUndoEditGuides)) {
+    dropNewRecords();
+    return 0;
+  }
   // Positions may lie up to the page's layout area beyond the origin on
   // either side.
   RECT area{};
@@ -149,6 +166,7 @@ int32_t dlgEditGuidesDialog(VIEWSTR* view, int32_t page, int32_t guide, int32_t 
   if (!edited) {
     // Nothing changed: nothing to undo.
     gxClearUndo(nullptr);
+    dropNewRecords();
     return 1;
   }
   slot = edited;

@@ -92,7 +92,7 @@ int32_t dlgCellBordersDialog(HWND owner, DOCUMENTSTR* document, CELLBORDERSTR* b
 // template's). With flags (bit 0 the first colour follows colour, bit 1
 // the second) the two follow check boxes are offered and the flags come
 // back from them.
-int32_t dlgShadesFollow(DOCUMENTSTR* document, HWND owner, uint32_t title, SHADESTR* shade, int32_t* flags,
+int32_t dlgShadesDialog(DOCUMENTSTR* document, HWND owner, uint32_t title, SHADESTR* shade, int32_t* flags,
                         int32_t colour);
 // The title the last Shades dialog took (empty: the template's), as it
 // showed it.

@@ -8,6 +8,7 @@
 #include "canvas/objselect.h"
 #include "canvas/objservices.h"
 #include "canvas/paint.h"
+#include "dialogs/colortable.h"
 #include "dialogs/dlgitems.h"
 #include "dialogs/linedlgs.h"
 #include "dialogs/linelists.h"
@@ -176,7 +177,7 @@ int32_t dlgLineObjectDialog(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* o) {
   items[LOI_Y2].value = int64_t{ends[1].y} - baseY;
   items[LOI_WIDTH].value = line->word;
   items[LOI_COLOUR].value = line->colour;
-  items[LOI_COLOUR].upper = std::max(d->colours.count - 1, 0);
+  dlgFillColorList(d, &items[LOI_COLOUR]);
   if (d->unitRatioNum > 0 && d->unitRatioDen > 0 && d->unitRatioNum != d->unitRatioDen) {
     for (int32_t i = LOI_X1; i <= LOI_WIDTH; ++i) {
       const uint32_t scaled = gxUMulDiv(static_cast<uint32_t>(std::max(items[i].unitFormat, 1)),

@@ -4,6 +4,7 @@
 
 #include "canvas/paint.h"
 #include "dialogs/chardlg.h"
+#include "dialogs/colortable.h"
 #include "dialogs/dlgitems.h"
 #include "dialogs/linedlgs.h"
 #include "dialogs/linelists.h"
@@ -275,9 +276,9 @@ int32_t dlgLinesDialog(HWND owner, DOCUMENTSTR* document, BORDERLINESTR* line, i
     return 0;
   }
   LinesState s{0, -1, -1, *line, document, noKinds};
-  // The colour list holds the document's colours.
-  if (document) items[LDI_COLOUR].upper = std::max(document->colours.count - 1, 0);
   StoreItems(&s, items);
+  // The colour list holds the document's colours.
+  dlgFillColorList(document, &items[LDI_COLOUR]);
   Sync(&s, items);
   if (noKinds)
     for (int32_t i = 0; i < 5; ++i) Enable(&items[LDI_KIND + i], false);

@@ -15,6 +15,7 @@
 #include "canvas/objservices.h"
 #include "canvas/paint.h"
 #include "canvas/picturecreate.h"
+#include "dialogs/colortable.h"
 #include "dialogs/refusedok.h"
 #include "doc/document.h"
 #include "doc/objects.h"
@@ -472,6 +473,8 @@ void Fill(PicPropsState& s) {
   for (int32_t i = PPI_MARGIN_LEFT; i <= PPI_MARGIN_BOTTOM; ++i) it[i].upper = 0x7FFF;
   set(PPI_COLOUR1, p->colour1);
   set(PPI_COLOUR2, p->colour2);
+  dlgFillColorList(s.document, &it[PPI_COLOUR1]);
+  dlgFillColorList(s.document, &it[PPI_COLOUR2]);
   set(PPI_WRAP, p->flags & OF_WRAP_MASK);
   set(PPI_ROTATION, p->rotation / 10);
   set(PPI_OPTION, p->values[0]);

@@ -4,6 +4,7 @@
 
 #include "canvas/paint.h"
 #include "dialogs/chardlg.h"
+#include "dialogs/colortable.h"
 #include "dialogs/dlgitems.h"
 #include "dialogs/linedlgs.h"
 #include "doc/document.h"
@@ -51,7 +52,7 @@ uint8_t ListColour(const GXGENDIALOGSTR& it) {
 // What OK and Cancel read back: the kind from the style, the colours from
 // the lists (mixed while a list is indeterminate; the no-fill entry gives
 // kind 0 with colour 0); both values become 100.
-void ReadItems(ShadesState* s, const GXGENDIALOGSTR* items) {
+void dlgShadesReadItems(ShadesState* s, const GXGENDIALOGSTR* items) {
   // A stored kind past the blends (245-254) shows as a style no button
   // has and comes back as it was while the style is left alone; any other
   // style beyond the six buttons is taken as the last of them.
@@ -77,7 +78,7 @@ void ReadItems(ShadesState* s, const GXGENDIALOGSTR* items) {
 // The follow boxes: on, a colour takes the other colour when that one
 // follows too, else the caller's colour; off while the other follows, it
 // returns to its fallback; both off is not allowed.
-void FollowFirst(ShadesState* s, GXGENDIALOGSTR* items) {
+void dlgShadeFollowFirst(ShadesState* s, GXGENDIALOGSTR* items) {
   if (On(items[SDI_FOLLOW_FIRST])) {
     s->shade.color1 = On(items[SDI_FOLLOW_SECOND]) ? s->shade.color2 : Colour(s->colour);
     ShowValue(&items[SDI_FIRST], s->shade.color1, false);
@@ -88,7 +89,7 @@ void FollowFirst(ShadesState* s, GXGENDIALOGSTR* items) {
     Check(&items[SDI_FOLLOW_FIRST], true);
   }
 }
-void FollowSecond(ShadesState* s, GXGENDIALOGSTR* items) {
+void dlgShadeFollowSecond(ShadesState* s, GXGENDIALOGSTR* items) {
   if (On(items[SDI_FOLLOW_SECOND])) {
     s->shade.color2 = On(items[SDI_FOLLOW_FIRST]) ? s->shade.color1 : Colour(s->colour);
     ShowValue(&items[SDI_SECOND], s->shade.color2, false);
@@ -156,8 +157,8 @@ void StyleChosen(ShadesState* s, GXGENDIALOGSTR* items) {
       Check(&items[SDI_FOLLOW_SECOND], false);
       Enable(&items[SDI_FOLLOW_FIRST], false);
       Enable(&items[SDI_FOLLOW_SECOND], false);
-      FollowSecond(s, items);
-      FollowFirst(s, items);
+      dlgShadeFollowSecond(s, items);
+      dlgShadeFollowFirst(s, items);
     }
   }
   Enable(&items[SDI_SECOND], blend);
@@ -167,7 +168,7 @@ void StyleChosen(ShadesState* s, GXGENDIALOGSTR* items) {
 // What the last Shades dialog showed besides its items: its title.
 DLGFACESTR g_face{};
 
-LRESULT ShadesProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
+LRESULT dlgShadesProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COMMAND) {
     // A pressed style button chooses its style.
     constexpr uint32_t kPressed = 5;
@@ -203,10 +204,10 @@ LRESULT ShadesProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
     case SDI_SECOND: SecondChosen(s, items); return 1;
     case SDI_STYLE: StyleChosen(s, items); return 1;
     case SDI_FOLLOW_FIRST:
-      if (s->followMode == 1) FollowFirst(s, items);
+      if (s->followMode == 1) dlgShadeFollowFirst(s, items);
       return 1;
     case SDI_FOLLOW_SECOND:
-      if (s->followMode == 1) FollowSecond(s, items);
+      if (s->followMode == 1) dlgShadeFollowSecond(s, items);
       return 1;
     default: return 0;
   }
@@ -214,7 +215,7 @@ LRESULT ShadesProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-int32_t dlgShadesFollow(DOCUMENTSTR* document, HWND owner, uint32_t title, SHADESTR* shade, int32_t* flags,
+int32_t dlgShadesDialog(DOCUMENTSTR* document, HWND owner, uint32_t title, SHADESTR* shade, int32_t* flags,
                         int32_t colour) {
   if (!shade) return 0;
   // The caller's title (0: the template's own).
@@ -249,9 +250,9 @@ int32_t dlgShadesFollow(DOCUMENTSTR* document, HWND owner, uint32_t title, SHADE
     Check(&items[SDI_FOLLOW_FIRST], false);
     Check(&items[SDI_FOLLOW_SECOND], false);
   }
-  const int32_t colours = document ? document->colours.count : 0;
-  items[SDI_FIRST].lower = kNoFill;
-  items[SDI_FIRST].upper = items[SDI_SECOND].upper = std::max(colours - 1, 0);
+  dlgFillColorList(document, &items[SDI_FIRST]);
+  dlgFillColorList(document, &items[SDI_SECOND]);
+  items[SDI_FIRST].lower = kNoFill;  // the no-fill entry
   int32_t style = 1;
   if (s.shade.kind == kMixed8) style = kStyleMixed;
   else if (s.shade.kind >= 240) style = s.shade.kind - 238;
@@ -268,10 +269,10 @@ int32_t dlgShadesFollow(DOCUMENTSTR* document, HWND owner, uint32_t title, SHADE
     Check(&items[SDI_FOLLOW_FIRST], s.flags & 1);
     Check(&items[SDI_FOLLOW_SECOND], s.flags & 2);
   }
-  const int32_t ok = gxGenDialogBox(gxGetAppRes(), DLG_SHADES, owner, ShadesProc, items, count,
+  const int32_t ok = gxGenDialogBox(gxGetAppRes(), DLG_SHADES, owner, dlgShadesProc, items, count,
                                     reinterpret_cast<intptr_t>(&s));
   if (ok) {
-    ReadItems(&s, items);
+    dlgShadesReadItems(&s, items);
     *shade = s.shade;
     if (flags) *flags = (On(items[SDI_FOLLOW_FIRST]) ? 1 : 0) + (On(items[SDI_FOLLOW_SECOND]) ? 2 : 0);
   }

@@ -8,6 +8,7 @@
 #include "canvas/objselect.h"
 #include "canvas/objservices.h"
 #include "canvas/paint.h"
+#include "dialogs/colortable.h"
 #include "dialogs/dlgitems.h"
 #include "dialogs/linedlgs.h"
 #include "dialogs/refusedok.h"
@@ -266,7 +267,7 @@ int32_t dlgShapePropertiesDialog(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* o, in
   items[SPI_HEIGHT].value = int64_t{o->height} - o->marginTop - o->marginBottom;
   for (int32_t m = 0; m < 4; ++m) items[SPI_MARGIN + m].value = margins[m];
   items[SPI_COLOUR].value = shape->outline.color;
-  items[SPI_COLOUR].upper = std::max(d->colours.count - 1, 0);
+  dlgFillColorList(d, &items[SPI_COLOUR]);
   items[SPI_WRAP].value = o->flags & OF_WRAP_MASK;
   items[SPI_EQUAL].value = items[SPI_WIDTH].value == items[SPI_HEIGHT].value ? 1 : 0;
   items[SPI_REMEMBERED].value = g_remembered[rectangle];

@@ -44,6 +44,7 @@ struct CELLBORDERSTR;
 struct BORDERLINESTR;
 struct GXPICSTR;
 struct GXPOOL;
+struct GXGENDIALOGSTR;
 
 // Document store (store/pararecords.cpp).
 // A new paragraph of n units (a zeroed text buffer of n + 1 units) with
@@ -362,6 +363,10 @@ struct DOCSERVICES {
   int32_t (*paragraphFormat)(HWND window, DOCUMENTSTR* document, int32_t format);
   // The guides dialogs (dialogs/guidesdlg.cpp), for the canvas.
   int32_t (*editGuides)(VIEWSTR* view, int32_t page, int32_t guide, int32_t horizontal);
+  // The document colour list of a dialog's colour-list item
+  // (dialogs/colortable.cpp), for the dialogs of the text engine and the
+  // canvas.
+  void (*setColorList)(DOCUMENTSTR* document, GXGENDIALOGSTR* item);
   // Adaptive designs (designs/boardview.cpp), for the board (stocks): the
   // safe-margin outlines of a design row and the focus of the view's
   // current design.
@@ -412,6 +417,14 @@ inline int32_t dlgEditParaFormat(HWND window, DOCUMENTSTR* document, int32_t for
 // dialogs).
 inline int32_t dlgEditGuides(VIEWSTR* view, int32_t page, int32_t guide, int32_t horizontal) {
   return docServices.editGuides ? docServices.editGuides(view, page, guide, horizontal) : 0;
+}
+
+// Gives a dialog's colour-list item the document's colour table: the
+// list shows its colours, draws them, and an edit of the table through the
+// list is stored into the document. Without the dialogs the list stays
+// empty.
+inline void dlgSetColorList(DOCUMENTSTR* document, GXGENDIALOGSTR* item) {
+  if (docServices.setColorList) docServices.setColorList(document, item);
 }
 
 // The frame's progress board while a catalogue is built: a message, then

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "gxmemman/pool.h"
+#include "gxwin/coloredit.h"
 #include "gxwin/dlgdraw.h"
 #include "gxwin/dlgres.h"
 #include "gxwin/gdi.h"
@@ -34,7 +36,7 @@ struct GXDLGPROCARGS {
 };
 
 struct DialogAction {
-  std::string verb;  // set, pick, press, text
+  std::string verb;  // set, pick, press, text, edit
   int32_t item = 0;
   int64_t value = 0;
   std::string text;  // text: the item's new text (UTF-8)
@@ -54,6 +56,8 @@ std::deque<Step> g_steps;
 int32_t g_unscripted = 0;
 GXDRAWNITEMHOOK g_drawnHook = nullptr;
 void* g_drawnUser = nullptr;
+GXDRAWNITEMHOOK g_colourListHook = nullptr;
+void* g_colourListUser = nullptr;
 
 // The contexts of a dialog's owner-drawn items while it runs, each over an
 // image of its item's size; a size the drawing layer refuses gets none.
@@ -82,8 +86,10 @@ class OwnerDrawn {
   bool Has(int32_t item) const {
     return std::any_of(items_.begin(), items_.end(), [item](const Item& d) { return d.index == item; });
   }
-  // Every owner-drawn item drawn again by the procedure.
+  // Every owner-drawn item drawn again by the procedure, and every colour
+  // list by its own drawing procedure.
   void Draw() {
+    DrawColourLists();
     for (const Item& d : items_) {
       GXDLGNOTIFYSTR n = Notify(d.index);
       n.dc = d.dc;
@@ -97,6 +103,44 @@ class OwnerDrawn {
         user = g_drawnUser;
       }
       if (hook) hook(id_, d.index, d.dc, user);
+    }
+  }
+  // Each colour list as its rows: entry n on row n, the chosen entry
+  // selected; the image lives for one drawing.
+  void DrawColourLists() const {
+    for (int32_t i = 0; i < args_.count; ++i) {
+      const GXGENDIALOGSTR& it = args_.items[i];
+      const GXCOLORLISTSTR* list = it.kind == GXDLG_KIND_COLORLIST ? it.colorList : nullptr;
+      if (!list) continue;
+      int32_t rows = std::min(it.entryCount, list->table ? list->count - list->hidden : 0);
+      rows = std::clamp(rows, 0, int32_t{GXDLG_COLORLISTROWS});
+      if (rows == 0) continue;
+      HDC dc = gxGetDIBDC(GXDLG_COLORLISTWIDTH, rows * GXDLG_COLORROW);
+      if (!dc) continue;
+      gxSetMapMode(dc, GX_MM_TEXT);
+      HBRUSH white = gxCreateSolidBrush(0xFFFFFF);
+      const RECT all{0, 0, GXDLG_COLORLISTWIDTH, rows * GXDLG_COLORROW};
+      gxFillRect(dc, &all, white);
+      gxDeleteBrush(white);
+      for (int32_t n = 0; n < rows && list->draw; ++n) {
+        DRAWITEMSTRUCT d{};
+        d.CtlID = static_cast<uint32_t>(it.control);
+        d.itemID = static_cast<uint32_t>(n);
+        d.itemAction = ODA_DRAWENTIRE;
+        d.itemState = it.value == n ? uint32_t{ODS_SELECTED} : 0u;
+        d.hDC = dc;
+        d.rcItem = RECT{0, n * GXDLG_COLORROW, GXDLG_COLORLISTWIDTH, (n + 1) * GXDLG_COLORROW};
+        list->draw(&d, list->table, list->count, list->user);
+      }
+      GXDRAWNITEMHOOK hook = nullptr;
+      void* user = nullptr;
+      {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        hook = g_colourListHook;
+        user = g_colourListUser;
+      }
+      if (hook) hook(id_, i, dc, user);
+      gxDeleteDC(dc);
     }
   }
   GXDLGNOTIFYSTR Notify(int32_t item) const {
@@ -235,7 +279,8 @@ bool ParseActions(const std::string& text, Step* step, bool needEnd) {
     std::stringstream ws(p);
     DialogAction a;
     ws >> a.verb;
-    if (a.verb != "set" && a.verb != "pick" && a.verb != "press" && a.verb != "text") return false;
+    if (a.verb != "set" && a.verb != "pick" && a.verb != "press" && a.verb != "text" && a.verb != "edit")
+      return false;
     if (!(ws >> a.item)) return false;
     if (a.verb == "text") {
       std::string rest;
@@ -244,7 +289,7 @@ bool ParseActions(const std::string& text, Step* step, bool needEnd) {
       step->actions.push_back(a);
       continue;
     }
-    if (a.verb != "press" && !(ws >> a.value)) return false;
+    if (a.verb != "press" && a.verb != "edit" && !(ws >> a.value)) return false;
     std::string rest;
     if (ws >> rest) return false;
     step->actions.push_back(a);
@@ -470,6 +515,10 @@ GXGENDIALOGSTR* gxLoadDialogData(HINSTANCE module, uint32_t id, int32_t* count) 
     it.upper = r.upper;
     it.unitFormat = r.unitFormat;
     const char* why = nullptr;
+    if (it.kind == GXDLG_KIND_COLORLIST) {
+      it.colorList = static_cast<GXCOLORLISTSTR*>(std::calloc(1, sizeof(GXCOLORLISTSTR)));
+      if (!it.colorList) why = "has no memory for its colour list";
+    }
     if (r.entries) {
       // A list's entries are a string list of the same module, kept for
       // the run.
@@ -498,6 +547,47 @@ GXGENDIALOGSTR* gxLoadDialogData(HINSTANCE module, uint32_t id, int32_t* count) 
 }
 
 namespace {
+// Runs the colour editor on a colour list's table; an accepted edit goes to
+// the list's callback, whose table the list shows from then on, and so do
+// the dialog's other lists of the same table (the old one may be gone).
+// False when nothing changed.
+bool EditColourList(HWND dialog, const std::string& name, GXGENDIALOGSTR* items, int32_t itemCount, int32_t index) {
+  GXGENDIALOGSTR* it = &items[index];
+  GXCOLORLISTSTR* list = it->kind == GXDLG_KIND_COLORLIST ? it->colorList : nullptr;
+  if (!list || !list->changed) {
+    gxw::TraceLine(name + "item " + std::to_string(index) + " has no colours to edit");
+    return false;
+  }
+  GXCOLORTAB* edited = nullptr;
+  int32_t count = 0;
+  if (!gxEditColors(dialog, list->table, list->count, &edited, &count) || !edited) {
+    gxw::TraceLine(name + "edit " + std::to_string(index) + " cancelled");
+    return false;
+  }
+  void* taken = list->changed(edited, count, 0, list->user);
+  if (!taken) {
+    vmFree(edited);
+    gxw::TraceLine(name + "edit " + std::to_string(index) + " not taken");
+    return false;
+  }
+  const GXCOLORTAB* old = list->table;
+  for (int32_t i = 0; i < itemCount; ++i) {
+    GXGENDIALOGSTR& other = items[i];
+    GXCOLORLISTSTR* l = other.kind == GXDLG_KIND_COLORLIST ? other.colorList : nullptr;
+    if (!l || (l != list && l->table != old)) continue;
+    l->table = static_cast<GXCOLORTAB*>(taken);
+    l->count = count;
+    other.entryCount = std::max(0, count - l->hidden);
+    if (other.entryCount > 0) {
+      other.lower = 0;
+      other.upper = other.entryCount - 1;
+    }
+  }
+  it->flags |= GXDLG_CHANGED;
+  gxw::TraceLine(name + "edit " + std::to_string(index) + ": " + std::to_string(count) + " colours");
+  return true;
+}
+
 // One scripted action on the dialog's items; a change reaches the
 // procedure as its notification, a set on an owner-drawn item as a click.
 void RunAction(HWND dialog, uint32_t id, GXGENDLGPROC proc, GXGENDIALOGSTR* items, int32_t count, intptr_t state,
@@ -533,6 +623,19 @@ void RunAction(HWND dialog, uint32_t id, GXGENDLGPROC proc, GXGENDIALOGSTR* item
     it.flags |= GXDLG_CHANGED;
     changed = true;
     gxw::TraceLine(name + "text " + std::to_string(a.item) + " " + a.text);
+  } else if (a.verb == "edit") {
+    // The colour list's way to the colour editor.
+    if (!EditColourList(dialog, name, items, count, a.item)) return;
+    changed = true;
+  } else if (a.verb == "pick" && it.kind == GXDLG_KIND_COLORLIST) {
+    if (a.value < 0 || a.value >= it.entryCount) {
+      gxw::TraceLine(name + "item " + std::to_string(a.item) + " has no colour " + std::to_string(a.value));
+      return;
+    }
+    changed = it.value != a.value;
+    if (changed) it.flags |= GXDLG_CHANGED;
+    it.value = a.value;
+    gxw::TraceLine(name + "pick " + std::to_string(a.item) + " " + std::to_string(a.value));
   } else if (a.verb == "pick" && HasPositionList(it)) {
     // An entry of the drop-down list: the value becomes its position.
     if (!it.entries || a.value < 0 || a.value >= it.entryCount) {
@@ -614,9 +717,18 @@ void gxTestSetDrawnItemHook(GXDRAWNITEMHOOK hook, void* user) {
   g_drawnUser = user;
 }
 
+void gxTestSetColorListHook(GXDRAWNITEMHOOK hook, void* user) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_colourListHook = hook;
+  g_colourListUser = user;
+}
+
 void gxFreeDialogData(GXGENDIALOGSTR* items, int32_t count) {
   if (!items) return;
-  for (int32_t i = 0; i < count; ++i) std::free(items[i].text);
+  for (int32_t i = 0; i < count; ++i) {
+    std::free(items[i].text);
+    std::free(items[i].colorList);
+  }
   std::free(items);
 }
 

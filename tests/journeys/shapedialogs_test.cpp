@@ -188,6 +188,54 @@ TEST_F(ShapeDialogsJourney, RectangleLineColourThroughObjectProperties) {
   EXPECT_TRUE(Save() == before);
 }
 
+TEST_F(ShapeDialogsJourney, RoundedCornersThroughTheCornerRadiusDialog) {
+  auto* r = static_cast<SHAPEOBJSTR*>(Draw(553, 20, 70, 30, 78));
+  ASSERT_NE(r, nullptr);
+  ASSERT_EQ(r->type, OBJ_RECTANGLE);
+  ASSERT_EQ(r->radiusX, 0);
+  // The Corner Radius... button (control 23) of the rectangle's dialog
+  // opens the radius dialog (2088): both radii set there, in a cancelled
+  // run of the rectangle's dialog (no byte changes) and a confirmed one.
+  Select({r});
+  const std::string before = Save();
+  for (const char* end : {"cancel", "ok"}) {
+    Answer("dialog 2088: set 0 240; set 1 120; ok");
+    Answer(std::string("dialog 2029: press 23; ") + end);
+    Command(548);
+    EXPECT_EQ(gxScriptPending(), 0u);
+    if (std::string(end) == "cancel") {
+      EXPECT_TRUE(Save() == before) << "cancelled";
+    }
+    Select({r});
+  }
+  const std::string after = Save();
+  const size_t r0 = FindRecord(before, r), r1 = FindRecord(after, r);
+  ASSERT_NE(r0, std::string::npos);
+  ASSERT_NE(r1, std::string::npos);
+  // Built from the layout: the radii 240 and 120, all else as drawn.
+  std::string record = Margins(r);
+  Put16(&record, 0);
+  record += Shade(r->fill) + Line(r->outline);
+  Put16(&record, 240);
+  Put16(&record, 120);
+  Put16(&record, r->wordA);
+  Put16(&record, r->wordB);
+  EXPECT_EQ(Hex(after.substr(r1 + kHead, kRect)), Hex(record));
+  for (size_t i : Changed(before, r0, after, r1, kHead + kRect)) EXPECT_TRUE(i >= kHead + 24 && i < kHead + 28) << i;
+  // Reopened, the rectangle has its corners.
+  const int32_t page = tree_.page;
+  kvtest::CloseShellBoard(&tree_);
+  opened_ = false;
+  ASSERT_TRUE(kvtest::OpenShellBoard(file_, u"KVSHAPEDIALOGSJOURNEY", &tree_));
+  opened_ = true;
+  view_ = tree_.view;
+  const OBJECTSTR* o = view_->document->pages[page].firstObject;
+  ASSERT_NE(o, nullptr);
+  ASSERT_EQ(o->type, OBJ_RECTANGLE);
+  EXPECT_EQ(static_cast<const SHAPEOBJSTR*>(o)->radiusX, 240);
+  EXPECT_EQ(static_cast<const SHAPEOBJSTR*>(o)->radiusY, 120);
+}
+
 TEST_F(ShapeDialogsJourney, EllipseWrapModeThroughObjectProperties) {
   auto* e = static_cast<SHAPEOBJSTR*>(Draw(555, 60, 70, 75, 80));
   ASSERT_NE(e, nullptr);
@@ -324,16 +372,20 @@ TEST_F(ShapeDialogsJourney, GridSpacingThroughTheGridCommand) {
 
 TEST_F(ShapeDialogsJourney, AHorizontalGuideThroughTheGuidesCommand) {
   // The guides live in the master record of the page's format, which the
-  // first opening of the dialog makes when the format has none (an empty
-  // record, saved as such): the bytes to keep are those after it.
-  Answer("dialog 2033: cancel");
-  Command(562);
+  // dialog makes when the format has none: a cancelled dialog, the first
+  // included, takes it away again and leaves every byte as it was.
+  const DRAGSTATESTR* pressed = viewDragState();
+  const int32_t shown = pressed->view == view_ ? pressed->page : view_->currentPage;
+  const bool hadMaster = winGetPageRecord(view_->document, shown, 0) != nullptr;
   const std::string before = Save();
-  Answer("dialog 2033: set 0 1200; press 11; cancel");
-  Command(562);
-  EXPECT_EQ(gxScriptPending(), 0u);
-  EXPECT_TRUE(Save() == before);
-  EXPECT_EQ(gxGetNextUndo(nullptr), nullptr) << "a cancelled edit leaves nothing to undo";
+  for (const char* cancelled : {"dialog 2033: cancel", "dialog 2033: set 0 1200; press 11; cancel"}) {
+    Answer(cancelled);
+    Command(562);
+    EXPECT_EQ(gxScriptPending(), 0u);
+    EXPECT_TRUE(Save() == before) << cancelled;
+    EXPECT_EQ(gxGetNextUndo(nullptr), nullptr) << "a cancelled edit leaves nothing to undo";
+    EXPECT_EQ(winGetPageRecord(view_->document, shown, 0) != nullptr, hadMaster) << cancelled;
+  }
 
   Answer("dialog 2033: set 0 1200; press 11; ok");
   Command(562);
@@ -355,9 +407,18 @@ TEST_F(ShapeDialogsJourney, AHorizontalGuideThroughTheGuidesCommand) {
   const std::string after = Save();
   EXPECT_NE(after.find(stored), std::string::npos) << Hex(stored);
   EXPECT_EQ(before.find(stored), std::string::npos) << Hex(stored);
-  EXPECT_EQ(after.size(), before.size() + 2) << "one position more";
+  // Undo gives the list back: one position less. A master record the
+  // dialog made for the guide stays, empty (undo restores the guides, not
+  // the record).
   Command(336);
-  EXPECT_TRUE(Save() == before);
+  const std::string undone = Save();
+  EXPECT_EQ(after.size(), undone.size() + 2) << "one position more";
+  EXPECT_EQ(undone.find(stored), std::string::npos);
+  if (hadMaster) {
+    EXPECT_TRUE(undone == before);
+  } else {
+    EXPECT_GT(undone.size(), before.size());
+  }
 }
 
 }  // namespace

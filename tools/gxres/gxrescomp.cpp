@@ -40,7 +40,8 @@ constexpr uint16_t kOwnerDrawn = 64;
 // Item kinds by name (the numbers of dlgres.h's GXDLG_KIND_* and of
 // dlgdraw.h's GXDLG_OWNERDRAWN).
 const std::pair<const char*, uint16_t> kItemKinds[] = {{"none", 0},   {"text", 1}, {"number", 2},      {"check", 3},
-                                                       {"choice", 4}, {"list", 5}, {"ownerdrawn", kOwnerDrawn}};
+                                                       {"choice", 4}, {"list", 5}, {"colorlist", 6},
+                                                       {"ownerdrawn", kOwnerDrawn}};
 // Bounds of a template: items, and units of an item's text buffer.
 constexpr size_t kMaxDialogItems = 1024;
 constexpr int64_t kMaxTextUnits = 32768;

@@ -75,7 +75,7 @@ TEST(ObjSelectSnap, GuidesCatchTheNearEdgeTheFarEdgeThenTheCentre) {
   SelPage p;
   p.d->gridDistance = 100;
   p.d->viewFlags = 0x0001;
-  int16_t* list = guideInsert(p.d, nullptr, 2000);
+  int16_t* list = rulerAddGuide(p.d, nullptr, 2000);
   ASSERT_NE(list, nullptr);
   p.d->pages[0].verticalGuides = list;
   struct Case {
@@ -286,11 +286,11 @@ TEST(ObjSelect, AlignmentNeedsASelectionAndAKnownKind) {
 
 TEST(Guides, ListPrimitives) {
   SelPage p;
-  int16_t* l = guideInsert(p.d, nullptr, 1000);
-  l = guideInsert(p.d, l, 500);
-  l = guideInsert(p.d, l, 1007);  // within 7: ignored
+  int16_t* l = rulerAddGuide(p.d, nullptr, 1000);
+  l = rulerAddGuide(p.d, l, 500);
+  l = rulerAddGuide(p.d, l, 1007);  // within 7: ignored
   ASSERT_EQ(guideCount(l), 2);
-  l = guideInsert(p.d, l, 1008);  // 8: added
+  l = rulerAddGuide(p.d, l, 1008);  // 8: added
   ASSERT_EQ(guideCount(l), 3);
   EXPECT_EQ(guideAt(l, 0), 500);
   EXPECT_EQ(guideAt(l, 1), 1000);
@@ -302,12 +302,12 @@ TEST(Guides, ListPrimitives) {
   EXPECT_EQ(guideNearestValue(750, l, 250), 500);
   EXPECT_EQ(guideNearestValue(750, nullptr, 250), INT32_MAX);
   // Moving onto another guide merges the two.
-  l = guideMove(l, 0, 1000);
+  l = rulerMoveGuide(l, 0, 1000);
   ASSERT_EQ(guideCount(l), 2);
   EXPECT_EQ(guideAt(l, 0), 1000);
-  l = guideMove(l, 1, -40);
+  l = rulerMoveGuide(l, 1, -40);
   EXPECT_EQ(guideAt(l, 0), -40);
-  l = guideRemoveNear(l, -33);
+  l = rulerDeleteGuide(l, -33);
   EXPECT_EQ(guideCount(l), 1);
   l = guideRemoveAt(l, 5);
   EXPECT_EQ(guideCount(l), 1);

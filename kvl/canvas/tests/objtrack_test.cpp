@@ -116,7 +116,7 @@ TEST(ObjTrack, DragMovesAndSnapsTheSelectionAsOneBox) {
   EXPECT_EQ(b->y, 1300);
   // With a guide at 3000 and a snap distance of 100, the box's right edge
   // (now 2300) dragged by +650 lands at 2950 and snaps to the guide.
-  p.d->pages[0].verticalGuides = guideInsert(p.d, nullptr, 3000);
+  p.d->pages[0].verticalGuides = rulerAddGuide(p.d, nullptr, 3000);
   p.Run("grid off\nguide-snap on\nsnap-distance 100\nobj-drag 1300 1300 1950 1300\n");
   EXPECT_EQ(a->x, 1900);
   EXPECT_EQ(b->x, 2800);
@@ -184,8 +184,8 @@ TEST(ObjTrack, RubberBandSelectsWhatItTouches) {
 TEST(ObjTrack, GuideDragsMoveSnapAndDelete) {
   TrackPage p;
   p.d->gridDistance = 5;
-  int16_t* list = guideInsert(p.d, nullptr, 1000);
-  list = guideInsert(p.d, list, 2000);
+  int16_t* list = rulerAddGuide(p.d, nullptr, 1000);
+  list = rulerAddGuide(p.d, list, 2000);
   p.d->pages[0].horizontalGuides = list;
   // Pressed within 5 of the guide at 1000, released at 1333 on a 600 grid.
   p.Run("grid 600\nguide-drag h 1003 1333\n");
@@ -535,7 +535,7 @@ TEST(ObjTrackGuides, TheDraggedGuideShowsAsAnXorStrip) {
   for (bool lose : {false, true}) {
     TrackPage p;
     p.d->gridDistance = 5;
-    p.d->pages[0].horizontalGuides = guideInsert(p.d, nullptr, 200);
+    p.d->pages[0].horizontalGuides = rulerAddGuide(p.d, nullptr, 200);
     ASSERT_EQ(viewPointerDownAt(&p.view, 600, 202, 0, 0), HIT_HORZ_GUIDE);
     EXPECT_EQ(p.FirstInk(300, 0, 1200), -1);
     viewPointerMoveAt(&p.view, 600, 300, 0);

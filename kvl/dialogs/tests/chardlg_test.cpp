@@ -87,6 +87,38 @@ TEST(CharacterDialog, TheConfirmedFieldsReachTheSelection) {
   }
 }
 
+// All capitals and small capitals exclude each other: whichever the user
+// turns on last wins, on a selection that starts with either or neither.
+TEST(CharacterDialog, AllCapitalsAndSmallCapitalsExcludeEachOther) {
+  const struct {
+    const char* what;
+    const char* start;  // edit commands giving the selection its capitals first
+    const char* script;
+    bool caps;
+    uint8_t smallCaps;
+  } cases[] = {
+      {"small capitals, then all capitals", "", "dialog 2022: set 10 1; set 7 1; ok", true, 0},
+      {"all capitals, then small capitals", "", "dialog 2022: set 7 1; set 10 1; ok", false, 75},
+      {"all capitals on a small-capitals selection", "dialog 2022: set 10 1; ok", "dialog 2022: set 7 1; ok", true,
+       0},
+      {"small capitals on an all-capitals selection", "dialog 2022: set 7 1; ok", "dialog 2022: set 10 1; ok", false,
+       75},
+  };
+  for (const auto& c : cases) {
+    Session s;
+    s.Run("key shift+end");
+    if (*c.start) {
+      ASSERT_EQ(s.Dialog(c.start), 1) << c.what;
+      s.Run("key home\nkey shift+end");
+    }
+    EXPECT_EQ(s.Dialog(c.script), 1) << c.what;
+    const CHARFMTSTR f = s.Selected("key shift+end");
+    EXPECT_EQ((f.attributes & CF_CAPS) != 0, c.caps) << c.what;
+    EXPECT_EQ(f.mixed & CFM_CAPS, 0) << c.what;
+    EXPECT_EQ(f.smallCaps, c.smallCaps) << c.what;
+  }
+}
+
 // Bold in the first word only: the bold check shows indeterminate, and a
 // size set in the dialog leaves each word's weight as it was; setting the
 // check makes all of it bold. Undo gives the text back as it was.

@@ -62,7 +62,7 @@ struct GuidePage : Page {
 
 int16_t* List(DOCUMENTSTR* d, const std::vector<int32_t>& positions) {
   int16_t* list = nullptr;
-  for (int32_t p : positions) list = guideInsert(d, list, p);
+  for (int32_t p : positions) list = rulerAddGuide(d, list, p);
   return list;
 }
 std::vector<int32_t> Positions(const int16_t* list) {

@@ -355,7 +355,7 @@ TEST(ShadesDialog, StylesColoursAndFollowBoxes) {
     Script({c.script});
     SHADESTR shade = c.start;
     int32_t flags = c.flags;
-    EXPECT_EQ(dlgShadesFollow(s.d(), nullptr, 0, &shade, c.withFlags ? &flags : nullptr, c.colour), c.ok) << c.what;
+    EXPECT_EQ(dlgShadesDialog(s.d(), nullptr, 0, &shade, c.withFlags ? &flags : nullptr, c.colour), c.ok) << c.what;
     EXPECT_EQ(gxScriptPending(), 0u) << c.what;
     EXPECT_EQ(std::memcmp(&shade, &c.result, sizeof shade), 0)
         << c.what << ": kind " << int(shade.kind) << " colours " << int(shade.color1) << "," << int(shade.color2)
@@ -384,7 +384,7 @@ TEST(ShadesDialog, EveryKindConfirmedUntouched) {
     const auto kind = static_cast<uint8_t>(k);
     Script({"dialog 2031: ok"});
     SHADESTR shade{9, kind, 30, 60, 2, 3};
-    ASSERT_EQ(dlgShadesFollow(s.d(), nullptr, 0, &shade, nullptr, 0), 1) << k;
+    ASSERT_EQ(dlgShadesDialog(s.d(), nullptr, 0, &shade, nullptr, 0), 1) << k;
     const SHADESTR want{9, expected(kind), 100, 100, static_cast<uint8_t>(kind == 0 ? 0 : 2), 3};
     EXPECT_EQ(std::memcmp(&shade, &want, sizeof shade), 0)
         << "kind " << k << " came back " << int(shade.kind) << " colours " << int(shade.color1) << ","
@@ -399,7 +399,7 @@ TEST(ShadesDialog, TheCallersTitle) {
   for (const auto& [title, shown] : {std::pair<uint32_t, std::u16string>{2282, u"Frame Shade"}, {0, u""}}) {
     Script({"dialog 2031: ok"});
     SHADESTR shade{0, 1, 100, 100, 2, 7};
-    EXPECT_EQ(dlgShadesFollow(s.d(), nullptr, title, &shade, nullptr, 0), 1);
+    EXPECT_EQ(dlgShadesDialog(s.d(), nullptr, title, &shade, nullptr, 0), 1);
     EXPECT_EQ(std::u16string(dlgShadesFace()->title), shown) << title;
   }
 }

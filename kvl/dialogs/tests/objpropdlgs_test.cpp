@@ -530,6 +530,27 @@ TEST(GroupDialog, TheRulesOfTheMembersEdges) {
   }
 }
 
+// A rule table shorter than the members (one rule for three members) is
+// read as far as it goes; the other members keep their own place and the
+// group gets a whole table on OK.
+TEST(GroupDialog, ARuleTableShorterThanTheMembersIsNotReadPastItsEnd) {
+  GroupFixture f;
+  auto* one = static_cast<GROUPANCHORSTR*>(vpAlloc(f.s.d()->pools[0], sizeof(GROUPANCHORSTR)));
+  ASSERT_NE(one, nullptr);
+  ASSERT_LT(vmSize(one), 3 * sizeof(GROUPANCHORSTR));
+  *one = GROUPANCHORSTR{0, f.m[0], {{3, 1, 30}, {1, 0, 0}, {1, 0, 0}, {1, 0, 0}}};
+  f.g->anchors = one;
+  Script({"dialog 2063: ok"});
+  EXPECT_EQ(dlgGroupProperties(f.s.d(), &f.s.v, f.g, 0), 1);
+  ASSERT_NE(f.g->anchors, nullptr);
+  ASSERT_GE(vmSize(f.g->anchors), 3 * sizeof(GROUPANCHORSTR));
+  EXPECT_EQ(Rule(f.g, 0, 0), (std::vector<int32_t>{3, 1, 30}));
+  for (int32_t i = 1; i < 3; ++i) {
+    EXPECT_EQ(f.g->anchors[i].member, f.m[i]);
+    EXPECT_EQ(Rule(f.g, i, 0), (std::vector<int32_t>{1, i, 0}));
+  }
+}
+
 TEST(GroupDialog, TheGroupsOwnFields) {
   struct Fields {
     int32_t x, y, width, height;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -745,6 +747,8 @@ TEST(ParagraphRange, TheSelectionWidenedToWholeParagraphs) {
 // empty cells, each given a top line of 17, 33 or 50 at random, and a
 // range whose ends come in any order: the summary's top width is the
 // cells' common width, or mixed when any two cells of the range differ.
+// A fixed seed, then a fresh one each run (printed; keep one that fails as
+// a fixed seed).
 TEST(ParagraphBorderSummary, MatchesAFoldOverTheRangesCells) {
   tablefixture::TableSession t;
   gxSetAppRes(gxRegisterResources(&gxres_kvl));
@@ -766,32 +770,39 @@ TEST(ParagraphBorderSummary, MatchesAFoldOverTheRangesCells) {
   v.currentObject = table;
   v.cellGrid = g;
   v.selectionMode = SELMODE_CELLS;
-  uint32_t seed = 12345;
-  const auto next = [&](uint32_t n) {
-    seed = seed * 1103515245u + 12345u;
-    return static_cast<int32_t>((seed >> 16) % n);
-  };
-  for (int32_t round = 0; round < 300; ++round) {
-    int32_t cellWidth[3][3];
-    for (int32_t r = 0; r < 3; ++r)
-      for (int32_t c = 0; c < 3; ++c) {
-        const int32_t k = next(3);
-        cellWidth[r][c] = widths[k];
-        g->rowArray[r].firstCell[c].paraFormat = static_cast<int16_t>(formats[k]);
-      }
-    v.cellRows = next(3);
-    v.cellColumns = next(3);
-    v.cellEndRow = next(3);
-    v.cellEndColumn = next(3);
-    int32_t expected = -1;
-    for (int32_t r = std::min(v.cellRows, v.cellEndRow); r <= std::max(v.cellRows, v.cellEndRow); ++r)
-      for (int32_t c = std::min(v.cellColumns, v.cellEndColumn); c <= std::max(v.cellColumns, v.cellEndColumn); ++c)
-        expected = expected < 0 || expected == cellWidth[r][c] ? cellWidth[r][c] : 0x8000;
-    BORDERSTR sum{};
-    ASSERT_EQ(dlgSummarizeBorders(d, &v, 0, 0x8000, &sum), 1);
-    ASSERT_EQ(sum.sides[0].width[0], expected)
-        << "round " << round << " rows " << v.cellRows << "-" << v.cellEndRow << " columns " << v.cellColumns << "-"
-        << v.cellEndColumn;
+  std::vector<uint32_t> seeds = {12345};
+  seeds.push_back(std::random_device{}());
+  std::printf("fresh seed %u\n", seeds.back());
+  for (const uint32_t first : seeds) {
+    uint32_t seed = first;
+    const auto next = [&](uint32_t n) {
+      seed = seed * 1103515245u + 12345u;
+      return static_cast<int32_t>((seed >> 16) % n);
+    };
+    for (int32_t round = 0; round < 300; ++round) {
+      int32_t cellWidth[3][3];
+      for (int32_t r = 0; r < 3; ++r)
+        for (int32_t c = 0; c < 3; ++c) {
+          const int32_t k = next(3);
+          cellWidth[r][c] = widths[k];
+          g->rowArray[r].firstCell[c].paraFormat = static_cast<int16_t>(formats[k]);
+        }
+      v.cellRows = next(3);
+      v.cellColumns = next(3);
+      v.cellEndRow = next(3);
+      v.cellEndColumn = next(3);
+      int32_t expected = -1;
+      for (int32_t r = std::min(v.cellRows, v.cellEndRow); r <= std::max(v.cellRows, v.cellEndRow); ++r)
+        for (int32_t c = std::min(v.cellColumns, v.cellEndColumn); c <= std::max(v.cellColumns, v.cellEndColumn);
+             ++c)
+          expected = expected < 0 || expected == cellWidth[r][c] ? cellWidth[r][c] : 0x8000;
+      BORDERSTR sum{};
+      ASSERT_EQ(dlgSummarizeBorders(d, &v, 0, 0x8000, &sum), 1);
+      ASSERT_EQ(sum.sides[0].width[0], expected)
+          << "seed " << first << " round " << round << " rows " << v.cellRows << "-" << v.cellEndRow
+          << " columns " << v.cellColumns << "-"
+          << v.cellEndColumn;
+    }
   }
   gxClearUndo(nullptr);
   objFree(d, table);
