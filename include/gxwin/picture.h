@@ -2,7 +2,8 @@
 // from its own file or from data embedded in another file, and saving its
 // data into a stream. The saved form is the original image file's bytes,
 // zlib-compressed when asked; the record's two save values (image format
-// and raw length) travel with the data. PNG and JPEG images are read.
+// and raw length) travel with the data. PNG, JPEG (upright by its EXIF
+// orientation), TIFF, GIF and BMP images are read.
 #pragma once
 
 #include "gxmemman/gxbase.h"
@@ -17,7 +18,8 @@ enum : uint16_t {
   GXPIC_COMPRESSED = 0x0400,  // the embedded data is compressed
 };
 
-enum : int32_t { GXPIC_PNG = 1, GXPIC_JPEG = 2 };
+// Image formats of the first save value (the values of gxwin/imagedecode.h).
+enum : int32_t { GXPIC_PNG = 1, GXPIC_JPEG = 2, GXPIC_TIFF = 3, GXPIC_GIF = 4, GXPIC_BMP = 5 };
 
 struct GXPICSTR {
   char16_t fileName[261];
