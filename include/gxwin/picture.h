@@ -72,6 +72,12 @@ GXAPI int32_t gxGetPictureBrightnessLevel(const GXPICSTR* picture);
 // given, else from the file named.
 GXAPI int32_t gxIsPictureTransparent(GXFILE stream, const GXPICSTR* picture);
 
+// The colour (0x00BBGGRR) of the picture's pixel under a point of the
+// rectangle the picture is shown in (the part its crops leave, mirrored as
+// its display flags say); -1 when the point lies outside, the picture
+// cannot be read, or the pixel is clear.
+GXAPI int32_t gxGetPictureColor(const GXPICSTR* picture, const RECT* rect, int32_t x, int32_t y);
+
 // Picture previews: a reduced image of a picture's file, made once and
 // painted many times while the picture is dragged or shown in a dialog.
 // gxPicLoad reads the picture's data (embedded or a file of its own) and

@@ -250,3 +250,35 @@ int32_t gxIsPictureTransparent(GXFILE stream, const GXPICSTR* picture) {
   std::free(bytes);
   return transparent;
 }
+
+int32_t gxGetPictureColor(const GXPICSTR* picture, const RECT* rect, int32_t x, int32_t y) {
+  if (!picture || !rect || rect->right <= rect->left || rect->bottom <= rect->top) return -1;
+  if (x < rect->left || x > rect->right || y < rect->top || y > rect->bottom) return -1;
+  const int64_t c[4] = {picture->crop[0], picture->crop[1], picture->crop[2], picture->crop[3]};
+  for (int64_t v : c)
+    if (v < 0 || v >= 10000) return -1;
+  if (c[0] + c[2] >= 10000 || c[1] + c[3] >= 10000) return -1;
+  uint32_t n = 0;
+  uint8_t* bytes = gxReadPictureBytes(nullptr, picture, &n);
+  if (!bytes) return -1;
+  int32_t w = 0, h = 0;
+  uint32_t* pixels = gxDecodeImagePixels(bytes, n, GX_IMGFMT_NONE, 1, nullptr, &w, &h);
+  std::free(bytes);
+  if (!pixels) return -1;
+  // The point's place in the shown part (mirrored as shown), then in the
+  // whole image.
+  double fx = double(x - rect->left) / double(rect->right - rect->left);
+  double fy = double(y - rect->top) / double(rect->bottom - rect->top);
+  if (picture->displayFlags & 0x10) fx = 1.0 - fx;
+  if (picture->displayFlags & 0x20) fy = 1.0 - fy;
+  const double ix = (double(c[0]) + fx * double(10000 - c[0] - c[2])) / 10000.0 * w;
+  const double iy = (double(c[1]) + fy * double(10000 - c[1] - c[3])) / 10000.0 * h;
+  const int32_t px = ix >= w ? w - 1 : static_cast<int32_t>(ix), py = iy >= h ? h - 1 : static_cast<int32_t>(iy);
+  const uint32_t v = pixels[size_t(py) * size_t(w) + size_t(px)];
+  std::free(pixels);
+  const uint32_t a = v >> 24;
+  if (a == 0) return -1;  // a clear pixel has no colour
+  auto straight = [a](uint32_t ch) { return a == 255 ? ch : (ch * 255 + a / 2) / a; };
+  // 0x00BBGGRR, as colours are kept.
+  return static_cast<int32_t>(straight(v & 0xFF) << 16 | straight((v >> 8) & 0xFF) << 8 | straight((v >> 16) & 0xFF));
+}
