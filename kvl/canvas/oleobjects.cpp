@@ -41,12 +41,6 @@ void ShownBox(const OLEOBJSTR* o, int64_t* w, int64_t* h) {
   *h = int64_t{o->height} - o->marginTop - o->marginBottom - o->insets[1] - o->insets[3];
 }
 
-// The native extent of a record, asked of its object the first time.
-void EnsureNative(DOCUMENTSTR* d, OLEOBJSTR* o) {
-  if (o->nativeWidth > 0 && o->nativeHeight > 0) return;
-  objOleNativeExtent(d, ObjectOf(o), &o->nativeWidth, &o->nativeHeight);
-}
-
 }  // namespace
 
 int32_t objOleToHimetric(int32_t d) {
@@ -133,8 +127,10 @@ int32_t objOleSyncExtent(DOCUMENTSTR* d, OBJECTSTR* object) {
 int32_t objDrawOle(DOCUMENTSTR* d, VIEWSTR*, OBJECTSTR* object, HDC dc, uint32_t flags) {
   if (!object || !dc) return 0;
   auto* o = static_cast<OLEOBJSTR*>(object);
-  const RECT content{Sat(int64_t{o->x} + o->marginLeft), Sat(int64_t{o->y} + o->marginTop),
-                     Sat(int64_t{o->x} + o->width - o->marginRight), Sat(int64_t{o->y} + o->height - o->marginBottom)};
+  RECT outer;
+  objGetRect(o, &outer, 1);
+  const RECT content{outer.left + o->marginLeft, outer.top + o->marginTop, outer.right - o->marginRight,
+                     outer.bottom - o->marginBottom};
   const bool print = (flags & kPrintPass) != 0;
   objDrawBox(d, dc, content.left, content.top, content.right, content.bottom, o->border.sides, &o->border.shade,
              print ? 1 : 0);
@@ -152,7 +148,12 @@ void objOleExtentChanged(DOCUMENTSTR* d, OLEOBJSTR* o) {
   if (!o) return;
   int32_t nw = 0, nh = 0;
   objOleNativeExtent(d, ObjectOf(o), &nw, &nh);
-  EnsureNative(d, o);
+  // A record read from a file has not asked for the old extent: its shown
+  // size stands for it.
+  if (o->nativeWidth <= 0 || o->nativeHeight <= 0) {
+    o->nativeWidth = o->contentWidth > 0 ? o->contentWidth : nw;
+    o->nativeHeight = o->contentHeight > 0 ? o->contentHeight : nh;
+  }
   if (nw == o->nativeWidth && nh == o->nativeHeight) return;
   if (o->flags & (kFollowsExtent | kKeepsWidth)) {
     const int64_t sides = int64_t{o->marginLeft} + o->marginRight + o->insets[0] + o->insets[2];

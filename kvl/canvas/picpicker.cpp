@@ -10,7 +10,6 @@
 #include "canvas/paint.h"
 #include "canvas/picturecreate.h"
 #include "doc/document.h"
-#include "doc/frameservices.h"
 #include "doc/objtypes.h"
 #include "doc/services.h"
 #include "doc/view.h"
@@ -25,6 +24,13 @@ constexpr uint32_t kNoColour = 0x80000000u;
 constexpr uint16_t kTransparencyOn = 0x0008;
 constexpr int32_t kOptionKeepTools = 0x8;
 
+// A picture of its own: no merge field names its file.
+bool PlainPicture(const OBJECTSTR* o) {
+  if (!o || o->type != OBJ_PICTURE) return false;
+  const auto* p = static_cast<const PICTURESTR*>(o);
+  return !p->mergeName || !p->mergeName[0];
+}
+
 bool ReturnsToPointer(int32_t mode) {
   return mode == 5 || mode == 10 || mode == 16 || mode == 17 || mode == 18 || mode == 21;
 }
@@ -33,7 +39,7 @@ bool ReturnsToPointer(int32_t mode) {
 
 int32_t objPointOnCurrentPicture(VIEWSTR* view, int32_t x, int32_t y) {
   OBJECTSTR* o = view ? view->currentObject : nullptr;
-  if (!o || !winIsPlainPicture(o)) return 0;
+  if (!o || !PlainPicture(o)) return 0;
   RECT r;
   objGetRect(o, &r, 1);
   return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom ? 1 : 0;
@@ -60,7 +66,7 @@ int32_t objPickTransparentColour(VIEWSTR* view, int32_t x, int32_t y, int32_t pa
       auto* p = static_cast<PICTURESTR*>(hit);
       GXPICSTR* pic = p->picture;
       if (pic) {
-        if (!winIsPlainPicture(p)) {
+        if (!PlainPicture(p)) {
           pic->colour2 = kNoColour;
         } else {
           viewSelectObject(view, p, 0);
