@@ -390,7 +390,7 @@ void Pictures() {
     int format;
     std::string bytes;
   } files[] = {
-      {"png", 1, kvtest::MakePng(6, 4, [&](uint32_t x, uint32_t y) { return 0x80000000u | rgb(x, y); }, 300)},
+      {"png-alpha", 1, kvtest::MakePng(6, 4, [&](uint32_t x, uint32_t y) { return 0x80000000u | rgb(x, y); }, 300)},
       {"png-palette", 1, kvtest::MakePng(6, 4, index, 0, 3, palette)},
       {"jpeg-exif", 2, kvtest::WithExifOrientation(jpeg, 6)},
       {"jpeg-exif-mm", 2, kvtest::WithExifOrientation(jpeg, 8, true)},
