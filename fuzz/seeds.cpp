@@ -17,6 +17,8 @@
 
 #include <jpeglib.h>
 #include "kvjpeg.h"
+#include "kvole.h"
+#include "kvpictures.h"
 #include "kvos/cliargs.h"
 
 #include "canvas/objects.h"
@@ -373,6 +375,56 @@ void Pictures() {
   SavePicture("png", kPng);
   SavePicture("jpeg", MakeJpeg(24, 16, false));
   SavePicture("jpeg-progressive", MakeJpeg(24, 16, true));
+  // The other formats, each through the loader and straight into its decoder
+  // (a first byte naming it).
+  auto rgb = [](uint32_t x, uint32_t y) { return (x * 40) << 16 | (y * 40) << 8 | 0x80; };
+  const std::vector<uint32_t> palette = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+  auto index = [](uint32_t x, uint32_t y) { return (x + y) & 3; };
+  const std::string jpeg = kvtest::MakeJpeg(6, 4, {}, [](uint32_t x, uint32_t y, uint8_t* c) {
+    c[0] = static_cast<uint8_t>(x * 40);
+    c[1] = static_cast<uint8_t>(y * 60);
+    c[2] = 0x80;
+  });
+  const std::string dib = kvtest::MakeDib(6, 4, index, palette);
+  const struct {
+    const char* name;
+    int format;
+    std::string bytes;
+  } files[] = {
+      {"png-alpha", 1, kvtest::MakePng(6, 4, [&](uint32_t x, uint32_t y) { return 0x80000000u | rgb(x, y); }, 300)},
+      {"png-palette", 1, kvtest::MakePng(6, 4, index, 0, 3, palette)},
+      {"jpeg-exif", 2, kvtest::WithExifOrientation(jpeg, 6)},
+      {"jpeg-exif-mm", 2, kvtest::WithExifOrientation(jpeg, 8, true)},
+      {"tiff", 3, kvtest::MakeTiff(6, 4, rgb, 200)},
+      {"gif", 4, kvtest::MakeGif(6, 4, palette, index, 2)},
+      {"bmp", 5, kvtest::MakeBmpFrom(kvtest::MakeDib(6, 4, rgb))},
+      {"dib", 6, dib},
+  };
+  for (const auto& f : files) {
+    if (f.format != 6) SavePicture(f.name, Bytes(f.bytes.begin(), f.bytes.end()));
+    Save("imagedecode", f.name, std::string(1, static_cast<char>(f.format)) + f.bytes);
+  }
+  Save("imagedecode", "jpeg-reduced", std::string(1, '\x82') + jpeg);
+  // OLE object records: a u32 length, then the object's data.
+  auto record = [](const std::string& data) {
+    std::string r;
+    kvtest::PutLe32(r, static_cast<uint32_t>(data.size()));
+    return r + data;
+  };
+  kvtest::OleForm sketch;
+  sketch.native = "native data of the sketch";
+  sketch.width = 2540;
+  sketch.height = 1270;
+  sketch.presentation = dib;
+  Save("olerecord", "embedded-dib", record(kvtest::MakeOleObject(sketch)));
+  kvtest::OleForm linked = sketch;
+  linked.linked = true;
+  linked.presClass = "METAFILEPICT";
+  Save("olerecord", "linked-metafile", record(kvtest::MakeOleObject(linked)));
+  kvtest::OleForm bare = sketch;
+  bare.presClass.clear();
+  Save("olerecord", "no-picture", record(kvtest::MakeOleObject(bare)));
+  Save("olerecord", "opaque", record("bytes of no known form"));
 }
 
 void Settings() {

@@ -560,19 +560,22 @@ GXAPI BOOL gxRotateBrushes(HDC dc, int32_t angle);
 
 // Images. gxDrawImage stretches an ARGB32 image (premultiplied, rows of
 // stride bytes) over the rectangle, with its transparency. gxDrawImageFile
-// decodes PNG or JPEG bytes first; 0 when they do not decode. Mirror bits:
+// decodes picture file bytes first (gxwin/imagedecode.h); 0 when they do
+// not decode. Mirror bits:
 // 0x10 left to right, 0x20 top to bottom.
 GXAPI BOOL gxDrawImage(HDC dc, const uint8_t* argb, int32_t width, int32_t height, int32_t stride,
                        const RECT* rect, uint32_t mirror);
 GXAPI BOOL gxDrawImageFile(HDC dc, const uint8_t* bytes, uint32_t length, const RECT* rect,
                            uint32_t mirror);
 // A decoded image kept for painting many times (a picture cache): decoded
-// from PNG or JPEG bytes as gxDrawImageFile decodes them, null when they do
+// from picture file bytes (gxwin/imagedecode.h) as gxDrawImageFile decodes them, null when they do
 // not decode or claim more pixels than the bytes can describe or the
 // budget allows. gxImageBytes gives the memory it holds; gxDrawDecodedImage
 // paints it like gxDrawImageFile; gxFreeImage releases it (null allowed).
 struct GXIMAGE;
 GXAPI GXIMAGE* gxDecodeImage(const uint8_t* bytes, uint32_t length);
 GXAPI uint64_t gxImageBytes(const GXIMAGE* image);
+// The decoded image's size in pixels (upright); 0 for null.
+GXAPI BOOL gxImageSize(const GXIMAGE* image, int32_t* width, int32_t* height);
 GXAPI BOOL gxDrawDecodedImage(HDC dc, const GXIMAGE* image, const RECT* rect, uint32_t mirror);
 GXAPI void gxFreeImage(GXIMAGE* image);

@@ -1,7 +1,23 @@
-// OLE objects of the window library. No OLE server runs here: an object is
-// its data kept as opaque bytes, saved and loaded unchanged, so that a
-// document round-trips them. In a stream an object is a u32 byte count
+// OLE objects of the window library. No OLE server runs on this system:
+// an object is its data kept as bytes, saved and loaded unchanged, so that
+// a document round-trips them. In a stream an object is a u32 byte count
 // followed by its bytes.
+//
+// The bytes are read in the OLE 1.0 form of an object (all numbers u32
+// little-endian, names as a u32 length, the name's bytes and a NUL):
+//   version, format id (1 linked, 2 embedded), class name, topic name, item
+//   name; embedded: native data size and the native data; linked: network
+//   name, a reserved u32 and the link update option;
+//   then the presentation: version, format id (5 a picture, 0 none), and
+//   for a picture its class name ("DIB" is drawn; others are kept), width
+//   and height (hundredths of a millimetre; a negative height is taken by
+//   its size) and the data's size and bytes.
+// Data that does not read in this form is still kept and saved: it has no
+// class, no extent and draws nothing.
+//
+// Activation, verbs, conversion, links and the Insert Object dialog need
+// the object's server: they tell the user that no program on this system
+// edits the object and answer failure.
 #pragma once
 
 #include "gxmemman/gxbase.h"
@@ -9,6 +25,8 @@
 #include <cstdint>
 
 #include "gxmemman/stream.h"
+#include "gxwin/gdi.h"
+#include "gxwin/gxwin.h"
 
 struct GXOLECONTAINER;
 
@@ -16,17 +34,94 @@ struct GXOLEOBJECT {
   uint32_t length;
   uint8_t* data;
   void* owner;  // the canvas object bound to it
+  GXOLECONTAINER* container;  // the container that holds it, or null
+  GXOLEOBJECT* next;          // the container's list
+  int32_t extentSet;          // 1 once the extent below was set
+  SIZE extent;                // set by gxOleObjSetExtent (hundredths of a millimetre)
 };
 
 // Largest object data a stream may announce.
 enum : uint32_t { GX_OLE_MAX_BYTES = 256u << 20 };
 
+// The parts of an object's data (see above), as offsets into it.
+struct GXOLEPARTS {
+  int32_t formatId;               // 1 linked, 2 embedded; 0 when the data is not in the OLE 1.0 form
+  uint32_t classOffset, classLength;  // the class name (without its NUL)
+  uint32_t nativeOffset, nativeLength;
+  int32_t presentation;           // 1 when a picture follows
+  uint32_t presClassOffset, presClassLength;
+  int32_t width, height;          // of the picture, hundredths of a millimetre
+  uint32_t presOffset, presLength;
+};
+
+// Reads the parts of object data; 0 when the bytes are not in the form
+// (every count is checked against the bytes present).
+GXAPI int32_t gxOleParse(const uint8_t* data, uint32_t length, GXOLEPARTS* parts);
+
 // Writes the object's data. 0 on failure.
 GXAPI int32_t gxOleObjSave(GXOLECONTAINER* container, const GXOLEOBJECT* object, GXFILE stream);
-// Reads an object; null on a short read, a length above GX_OLE_MAX_BYTES
-// or exhausted memory.
+// Reads an object and puts it into the container (when given); null on a
+// short read, a length above GX_OLE_MAX_BYTES or exhausted memory.
 GXAPI GXOLEOBJECT* gxOleObjLoad(GXOLECONTAINER* container, GXFILE stream);
-// An object holding a copy of the bytes; null on failure.
+// An object holding a copy of the bytes, in no container; null on failure.
 GXAPI GXOLEOBJECT* gxOleObjCreate(const void* data, uint32_t length);
 GXAPI void gxOleObjSetData(GXOLEOBJECT* object, void* owner);
+GXAPI void* gxOleObjGetData(const GXOLEOBJECT* object);
+// Takes the object out of its container and frees it.
 GXAPI void gxOleObjDestroy(GXOLEOBJECT* object);
+
+// Containers: one per document, named, with the callback through which the
+// library reports events of its objects and data the caller keeps.
+typedef int32_t (*GXOLEDOCPROC)(GXOLECONTAINER* container, GXOLEOBJECT* object, int32_t event, intptr_t value,
+                                void* drop);
+GXAPI GXOLECONTAINER* gxOleDocCreate(GXFILE storage, const char16_t* name, GXOLEDOCPROC callback);
+// Frees the container; its objects stay with their owners, in no container.
+GXAPI void gxOleDocDestroy(GXOLECONTAINER* container);
+GXAPI void gxOleDocSetData(GXOLECONTAINER* container, void* data);
+GXAPI void* gxOleDocGetData(const GXOLECONTAINER* container);
+GXAPI const char16_t* gxOleDocName(const GXOLECONTAINER* container);
+// Lets the view's window take dropped files; 1 when set.
+GXAPI int32_t gxOleDocAllowDragDrop(HWND window, GXOLECONTAINER* container, int32_t allow);
+// The number of linked objects in the container.
+GXAPI int32_t gxOleDocGetLinkCount(GXOLECONTAINER* container);
+// The data of a drag over or drop on the view in a clipboard format (15:
+// the dropped file's name); null when there is none (no drag runs here).
+GXAPI const char16_t* gxOleDocGetDropData(GXOLECONTAINER* container, uint32_t format);
+
+// The object's extent in hundredths of a millimetre: the one last set, or
+// its picture's; 0 when it has neither.
+GXAPI int32_t gxOleObjGetExtent(const GXOLEOBJECT* object, SIZE* extent);
+// Keeps a new extent for the object (no server is told; the data is kept
+// unchanged). 0 for a missing object or an empty extent.
+GXAPI int32_t gxOleObjSetExtent(GXOLEOBJECT* object, const SIZE* extent);
+// Draws the object's picture stretched over the rectangle; 0 when it has
+// none that can be drawn.
+GXAPI int32_t gxOleObjDraw(GXOLECONTAINER* container, const GXOLEOBJECT* object, HDC dc, const RECT* rect);
+// A copy of the object's data in the target container; null on failure.
+GXAPI GXOLEOBJECT* gxOleObjClone(GXOLECONTAINER* from, const GXOLEOBJECT* object, GXOLECONTAINER* to);
+// The class name of the object (ASCII, at most size - 1 characters); 0 when
+// it has none.
+GXAPI int32_t gxOleObjClassName(const GXOLEOBJECT* object, char16_t* buffer, int32_t size);
+
+// Operations that need the object's server. Each tells the user (a message
+// box over owner) that no program on this system edits the object and
+// answers failure; gxOleGetLastError then answers GX_OLE_NO_SERVER.
+enum : int32_t { GX_OLE_CANCELLED = 1, GX_OLE_NO_SERVER = 2 };
+GXAPI int32_t gxOleObjEdit(HWND owner, GXOLECONTAINER* container, GXOLEOBJECT* object, int32_t verb);
+// The Insert Object dialog: no server offers an object; null, without a
+// message (the caller tells the user that no object could be made).
+GXAPI GXOLEOBJECT* gxOleObjCreate(GXOLECONTAINER* container);
+GXAPI int32_t gxOleGetLastError();
+
+// The system clipboard never offers an OLE object here: 0 / null.
+struct GXOLECLIPFORMAT {
+  uint32_t format;
+  const char16_t* name;
+  const char16_t* description;
+};
+GXAPI int32_t gxOleIsClipboardFormatAvailable(const GXOLECLIPFORMAT* formats);
+GXAPI GXOLEOBJECT* gxOleObjCreateFromClipboard(GXOLECONTAINER* container);
+GXAPI GXOLEOBJECT* gxOleObjCreateFromClipboardSpecial(HWND owner, GXOLECONTAINER* container,
+                                                      const GXOLECLIPFORMAT* formats, int32_t count,
+                                                      uint32_t* chosen);
+GXAPI int32_t gxOleObjCopyToClipboard(GXOLECONTAINER* container, const GXOLEOBJECT* object);

@@ -2,7 +2,8 @@
 // from its own file or from data embedded in another file, and saving its
 // data into a stream. The saved form is the original image file's bytes,
 // zlib-compressed when asked; the record's two save values (image format
-// and raw length) travel with the data. PNG and JPEG images are read.
+// and raw length) travel with the data. PNG, JPEG (upright by its EXIF
+// orientation), TIFF, GIF and BMP images are read.
 #pragma once
 
 #include "gxmemman/gxbase.h"
@@ -17,7 +18,8 @@ enum : uint16_t {
   GXPIC_COMPRESSED = 0x0400,  // the embedded data is compressed
 };
 
-enum : int32_t { GXPIC_PNG = 1, GXPIC_JPEG = 2 };
+// Image formats of the first save value (the values of gxwin/imagedecode.h).
+enum : int32_t { GXPIC_PNG = 1, GXPIC_JPEG = 2, GXPIC_TIFF = 3, GXPIC_GIF = 4, GXPIC_BMP = 5 };
 
 struct GXPICSTR {
   char16_t fileName[261];
@@ -69,6 +71,12 @@ GXAPI int32_t gxGetPictureBrightnessLevel(const GXPICSTR* picture);
 // one that cannot be read. Embedded data is read from the stream when
 // given, else from the file named.
 GXAPI int32_t gxIsPictureTransparent(GXFILE stream, const GXPICSTR* picture);
+
+// The colour (0x00BBGGRR) of the picture's pixel under a point of the
+// rectangle the picture is shown in (the part its crops leave, mirrored as
+// its display flags say); -1 when the point lies outside, the picture
+// cannot be read, or the pixel is clear.
+GXAPI int32_t gxGetPictureColor(const GXPICSTR* picture, const RECT* rect, int32_t x, int32_t y);
 
 // Picture previews: a reduced image of a picture's file, made once and
 // painted many times while the picture is dragged or shown in a dialog.

@@ -30,18 +30,14 @@ void viewSelectOutermostGroup(VIEWSTR* view) {
   viewSelectObject(view, o, 0);
 }
 
-int32_t objOleSyncExtent(DOCUMENTSTR*, OBJECTSTR*) { return 0; }
 int32_t objBarcodeFitSize(DOCUMENTSTR*, OBJECTSTR*) { return 0; }
-int32_t objDrawOle(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*, HDC, uint32_t) { return 0; }
 int32_t objDrawBarcode(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*, HDC, uint32_t) { return 0; }
 
-int32_t objCreateOleFromDrag(DOCUMENTSTR*, VIEWSTR*, int32_t, int32_t) { return 0; }
 int32_t objCreateBarcodeFromDrag(VIEWSTR*, int32_t, int32_t) { return 0; }
 
 int32_t dlgPictureProperties(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* picture) {
   return objPictureDialogs.properties ? objPictureDialogs.properties(document, view, picture) : 0;
 }
-int32_t objOleCommand(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*, int32_t) { return 0; }
 int32_t objBarcodeDialog(VIEWSTR*, OBJECTSTR*) { return 0; }
 int32_t objCircTextProperties(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*) { return 0; }
 // The field chooser of the dialogs, through their hook.
@@ -76,5 +72,3 @@ int32_t dlgMissingPicture(HWND frame, DOCUMENTSTR* document, GXPICSTR* picture) 
   return objPictureDialogs.missing ? objPictureDialogs.missing(frame, document, picture) : 0;
 }
 
-int32_t txtTransparencyButtonDown(VIEWSTR*, int32_t, int32_t, int32_t) { return 0; }
-int32_t txtTransparencyMouseMove(VIEWSTR*, int32_t, int32_t, int32_t) { return 0; }

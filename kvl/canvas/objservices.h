@@ -67,9 +67,10 @@ int32_t viewLastMouseDown(VIEWSTR* view, int32_t* hitPart, int32_t* x, int32_t* 
                           int32_t* page, int32_t* guide);
 
 // Drawing of text effects (canvas/effect.cpp: 3 when the effect's envelope
-// cannot be had), OLE objects and barcodes (their painters have not
-// landed: they draw nothing and answer 0, so that the rest of the page is
-// still painted) and circular text. Tables: canvas/tabledraw.h.
+// cannot be had), OLE objects (canvas/oleobjects.cpp: the box and the
+// object's stored picture), barcodes (their painter has not landed: it
+// draws nothing and answers 0, so that the rest of the page is still
+// painted) and circular text. Tables: canvas/tabledraw.h.
 struct GXDC;
 typedef GXDC* HDC;
 int32_t objDrawTextEffect(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* effect, HDC dc, int32_t print);
@@ -81,14 +82,16 @@ int32_t objDrawCircText(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* text, H
 // and page the drag left in the drag state (normalised) and answers 1, or
 // 0 when nothing was made. The picture tool (it asks for the file), the
 // text effect tool (canvas/effect.cpp; a rectangle without width or height
-// becomes 1200 x 1200 from its corner), the OLE object tool and the
-// barcode tool (not landed: 0); x and y are the device point of the
+// becomes 1200 x 1200 from its corner), the OLE object tool
+// (canvas/oleobjects.cpp: the Insert Object dialog chooses the object) and
+// the barcode tool (not landed: 0); x and y are the device point of the
 // release.
 int32_t objAddPicture(DOCUMENTSTR* document, VIEWSTR* view);
 int32_t objAddTextEffect(DOCUMENTSTR* document, VIEWSTR* view);
 int32_t objCreateOleFromDrag(DOCUMENTSTR* document, VIEWSTR* view, int32_t x, int32_t y);
-// The transparency tool (21): press at a point of a page (design units),
-// move at a device point. 0: nothing done. (The group relation tool, 17, is
+// The picture transparency tool (21, canvas/picpicker.cpp): a press at a
+// point of a page (design units) picks the colour, a move at a device point
+// shows the cursor. 0: nothing done. (The group relation tool, 17, is
 // canvas/groupanchor.h's.)
 int32_t txtTransparencyButtonDown(VIEWSTR* view, int32_t x, int32_t y, int32_t page);
 int32_t txtTransparencyMouseMove(VIEWSTR* view, int32_t x, int32_t y, int32_t keys);

@@ -116,6 +116,9 @@ struct OLEOBJSTR : OBJECTSTR {
   uint16_t wordA, wordB;
   int32_t contentWidth, contentHeight;
   void* oleObject;  // GXOLEOBJECT
+  // The server's extent in design units (not stored: taken from the object
+  // when it is first needed; 0 until then).
+  int32_t nativeWidth, nativeHeight;
 };
 
 // Barcode (type 11).

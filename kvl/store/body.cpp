@@ -15,7 +15,7 @@
 #include "gxwin/gxwin.h"
 #include "doc/layoutset.h"
 #include "store/doccolors.h"
-#include "store/bodypending.h"
+#include "canvas/oleobjects.h"
 #include "store/container.h"
 #include "store/datarecords.h"
 #include "store/fmtrecords.h"

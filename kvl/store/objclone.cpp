@@ -513,7 +513,7 @@ OBJECTSTR* CloneOle(DOCUMENTSTR* target, const OBJECTSTR* object) {
   o->oleObject = nullptr;
   if (auto* data = static_cast<const GXOLEOBJECT*>(src->oleObject)) {
     if (data->length > GX_OLE_MAX_BYTES || (data->length && !data->data)) return nullptr;
-    auto* c = gxOleObjCreate(data->data, data->length);
+    auto* c = gxOleObjClone(nullptr, data, target->oleContainer);
     if (!c) return nullptr;
     gxOleObjSetData(c, o);
     o->oleObject = c;

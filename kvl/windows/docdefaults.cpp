@@ -10,7 +10,7 @@
 #include "gxmemman/strings.h"
 #include "gxwin/gxwin.h"
 #include "printing/measuring.h"
-#include "store/bodypending.h"
+#include "canvas/oleobjects.h"
 #include "store/fmttables.h"
 #include "store/frameattrs.h"
 #include "text/charfmt.h"

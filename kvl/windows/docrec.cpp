@@ -13,6 +13,7 @@
 #include "gxwin/gdi.h"
 #include "gxwin/gxwin.h"
 #include "text/find.h"
+#include "gxwin/ole.h"
 #include "store/objclipboard.h"
 #include "text/charfmt.h"
 #include "text/textenter.h"
@@ -75,8 +76,9 @@ void winClearDocument(DOCUMENTSTR* document) {
   txtDequeueDocument(document);
   docClearUndoOfDocument(document);
   txtDetachClipboard(document);
-  // The window library makes no OLE containers yet, so there is none to
-  // destroy; the handle is only forgotten.
+  // The OLE container goes with the document (its objects are freed with
+  // their records).
+  gxOleDocDestroy(document->oleContainer);
   document->oleContainer = nullptr;
   txtEndFindReplace(document);
   txtFreeFontCache(document);

@@ -13,14 +13,11 @@
 #include <cairo.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <jpeglib.h>
-#include <jerror.h>
 
 #include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cmath>
-#include <csetjmp>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -33,6 +30,7 @@
 #include "gxwin/gdiclip.h"
 #include "gxwin/gdipattern.h"
 #include "gxwin/imagebounds.h"
+#include "gxwin/imagedecode.h"
 #include "kvos/utf.h"
 
 using namespace kvgdi;
@@ -1799,105 +1797,6 @@ BOOL PaintSurface(GXDC* dc, cairo_surface_t* image, int32_t width, int32_t heigh
   return TRUE;
 }
 
-struct PngReader {
-  const uint8_t* data;
-  uint32_t length;
-  uint32_t pos;
-};
-
-cairo_status_t ReadPng(void* closure, unsigned char* out, unsigned int length) {
-  auto* r = static_cast<PngReader*>(closure);
-  if (length > r->length - r->pos) return CAIRO_STATUS_READ_ERROR;
-  std::memcpy(out, r->data + r->pos, length);
-  r->pos += length;
-  return CAIRO_STATUS_SUCCESS;
-}
-
-struct JpegError {
-  jpeg_error_mgr mgr;
-  jmp_buf jump;
-};
-
-void JpegFail(j_common_ptr info) { longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
-// Missing scan data (the bytes end, or a marker stands where data should
-// be) ends the decode at once: libjpeg would fill every row left with grey.
-void JpegWarn(j_common_ptr info, int level) {
-  if (level < 0 && (info->err->msg_code == JWRN_JPEG_EOF || info->err->msg_code == JWRN_HIT_MARKER))
-    JpegFail(info);
-}
-
-// The width and height of a PNG from its IHDR chunk; false when the bytes
-// do not start with one.
-bool PngSize(const uint8_t* bytes, uint32_t length, uint32_t* width, uint32_t* height) {
-  if (length < 24 || std::memcmp(bytes + 12, "IHDR", 4) != 0) return false;
-  auto be32 = [](const uint8_t* b) {
-    return static_cast<uint32_t>(b[0]) << 24 | static_cast<uint32_t>(b[1]) << 16 |
-           static_cast<uint32_t>(b[2]) << 8 | b[3];
-  };
-  *width = be32(bytes + 16);
-  *height = be32(bytes + 20);
-  return true;
-}
-
-// Decodes JPEG bytes into an image surface; null when they do not decode.
-cairo_surface_t* DecodeJpeg(const uint8_t* bytes, uint32_t length) {
-  jpeg_decompress_struct info;
-  JpegError err;
-  info.err = jpeg_std_error(&err.mgr);
-  err.mgr.error_exit = JpegFail;
-  err.mgr.emit_message = JpegWarn;
-  err.mgr.output_message = [](j_common_ptr) {};
-  cairo_surface_t* volatile surface = nullptr;
-  unsigned char* volatile row = nullptr;
-  if (setjmp(err.jump)) {
-    jpeg_destroy_decompress(&info);
-    if (surface) cairo_surface_destroy(surface);
-    free(row);
-    return nullptr;
-  }
-  jpeg_create_decompress(&info);
-  // Multi-scan files hold every coefficient in memory: the same bound.
-  info.mem->max_memory_to_use = kGxMaxPicturePixels * 4;
-  jpeg_mem_src(&info, bytes, length);
-  jpeg_read_header(&info, TRUE);
-  // The claimed size is checked before jpeg_start_decompress, which takes
-  // the memory of a multi-scan image and reads all of its scans.
-  if (!gxPictureSizeAllowed(info.image_width, info.image_height, length,
-                            info.arith_code ? kGxDensePixelsPerByte : kGxJpegPixelsPerByte)) {
-    jpeg_destroy_decompress(&info);
-    return nullptr;
-  }
-  info.out_color_space = JCS_RGB;
-  jpeg_start_decompress(&info);
-  const uint32_t w = info.output_width, h = info.output_height;
-  if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide || info.output_components != 3) {
-    jpeg_destroy_decompress(&info);
-    return nullptr;
-  }
-  surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(w), static_cast<int>(h));
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    jpeg_destroy_decompress(&info);
-    cairo_surface_destroy(surface);
-    return nullptr;
-  }
-  row = static_cast<unsigned char*>(malloc(size_t{w} * 3));
-  uint8_t* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  while (info.output_scanline < h) {
-    JSAMPROW rows[1] = {row};
-    const uint32_t y = info.output_scanline;
-    if (jpeg_read_scanlines(&info, rows, 1) != 1) break;
-    auto* out = reinterpret_cast<uint32_t*>(data + size_t{y} * stride);
-    for (uint32_t x = 0; x < w; ++x)
-      out[x] = 0xFF000000u | (uint32_t{row[x * 3]} << 16) | (uint32_t{row[x * 3 + 1]} << 8) | row[x * 3 + 2];
-  }
-  jpeg_finish_decompress(&info);
-  jpeg_destroy_decompress(&info);
-  free(row);
-  cairo_surface_mark_dirty(surface);
-  return surface;
-}
-
 // Whether gxDrawImage may paint the caller's pixels without copying them:
 // onto an image, which composites at once and keeps nothing of its source
 // (a PDF page or a recording holds its sources until it is finished, so it
@@ -2005,24 +1904,26 @@ BOOL gxDrawImage(HDC dc, const uint8_t* argb, int32_t width, int32_t height, int
 
 namespace {
 
-// PNG or JPEG bytes as an image surface; null when they do not decode or
-// claim more pixels than allowed.
+// Picture file bytes (gxwin/imagedecode.h) as an image surface that owns
+// the decoded pixels; null when they do not decode or claim more pixels
+// than allowed.
 cairo_surface_t* DecodeFile(const uint8_t* bytes, uint32_t length) {
   if (!bytes || length < 8) return nullptr;
-  cairo_surface_t* s = nullptr;
-  static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-  if (std::memcmp(bytes, kPng, 8) == 0) {
-    uint32_t w = 0, h = 0;
-    if (!PngSize(bytes, length, &w, &h) || !gxPictureSizeAllowed(w, h, length, kGxDensePixelsPerByte))
-      return nullptr;
-    PngReader r{bytes, length, 0};
-    s = cairo_image_surface_create_from_png_stream(ReadPng, &r);
-  } else if (bytes[0] == 0xFF && bytes[1] == 0xD8) {
-    s = DecodeJpeg(bytes, length);
+  int32_t w = 0, h = 0;
+  uint32_t* pixels = gxDecodeImagePixels(bytes, length, GX_IMGFMT_NONE, 1, nullptr, &w, &h);
+  if (!pixels) return nullptr;
+  if (w > kMaxSide || h > kMaxSide) {
+    free(pixels);
+    return nullptr;
   }
-  if (s && cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+  static cairo_user_data_key_t kPixels;
+  cairo_surface_t* s = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels),
+                                                           CAIRO_FORMAT_ARGB32, w, h, w * 4);
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_set_user_data(s, &kPixels, pixels, free) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(s);
-    s = nullptr;
+    free(pixels);
+    return nullptr;
   }
   return s;
 }
@@ -2131,6 +2032,15 @@ uint64_t gxImageBytes(const GXIMAGE* image) {
   if (!image) return 0;
   return static_cast<uint64_t>(cairo_image_surface_get_stride(image->surface)) *
          static_cast<uint64_t>(cairo_image_surface_get_height(image->surface));
+}
+
+BOOL gxImageSize(const GXIMAGE* image, int32_t* width, int32_t* height) {
+  if (width) *width = 0;
+  if (height) *height = 0;
+  if (!image) return FALSE;
+  if (width) *width = cairo_image_surface_get_width(image->surface);
+  if (height) *height = cairo_image_surface_get_height(image->surface);
+  return TRUE;
 }
 
 BOOL gxDrawDecodedImage(HDC dc, const GXIMAGE* image, const RECT* rect, uint32_t mirror) {

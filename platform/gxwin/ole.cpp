@@ -1,8 +1,137 @@
-// OLE objects as opaque bytes.
+// OLE objects as bytes kept unchanged, their containers, and their
+// pictures drawn (see gxwin/ole.h).
 #include "gxwin/ole.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <string>
+
+#include "gxwin/imagedecode.h"
+
+struct GXOLECONTAINER {
+  std::u16string name;
+  GXOLEDOCPROC callback = nullptr;
+  void* data = nullptr;
+  GXOLEOBJECT* objects = nullptr;
+};
+
+namespace {
+
+constexpr uint32_t kNoServerText = 60010;
+int32_t g_lastError = 0;
+
+void Attach(GXOLECONTAINER* container, GXOLEOBJECT* object) {
+  if (!container || !object) return;
+  object->container = container;
+  object->next = container->objects;
+  container->objects = object;
+}
+
+void Detach(GXOLEOBJECT* object) {
+  if (!object || !object->container) return;
+  for (GXOLEOBJECT** at = &object->container->objects; *at; at = &(*at)->next) {
+    if (*at == object) {
+      *at = object->next;
+      break;
+    }
+  }
+  object->container = nullptr;
+  object->next = nullptr;
+}
+
+// A reader over object data that fails for good at the first short read.
+struct Reader {
+  const uint8_t* p;
+  uint32_t n, at = 0;
+  bool ok = true;
+  uint32_t U32() {
+    if (!ok || n - at < 4) {
+      ok = false;
+      return 0;
+    }
+    const uint32_t v = gxle::Get32(p + at);
+    at += 4;
+    return v;
+  }
+  // Skips `count` bytes and gives where they started.
+  uint32_t Skip(uint32_t count) {
+    if (!ok || count > n - at) {
+      ok = false;
+      return at;
+    }
+    const uint32_t from = at;
+    at += count;
+    return from;
+  }
+  // A length-prefixed name: its offset and length without the NUL.
+  void Name(uint32_t* offset, uint32_t* length) {
+    const uint32_t size = U32();
+    const uint32_t from = Skip(size);
+    if (offset) *offset = from;
+    if (length) *length = size && ok ? size - 1 : 0;
+  }
+};
+
+void NoServer(HWND owner, const GXOLEOBJECT* object) {
+  g_lastError = GX_OLE_NO_SERVER;
+  char16_t format[256] = {};
+  gxLoadString(gxSysRes(), kNoServerText, format, 256);
+  char16_t name[64] = u"?";
+  if (object) gxOleObjClassName(object, name, 64);
+  std::u16string text;
+  for (const char16_t* f = format; *f; ++f) {
+    if (f[0] == u'%' && f[1] == u's') {
+      text += name;
+      ++f;
+    } else {
+      text += *f;
+    }
+  }
+  gxMessageBoxHelp(owner, text.c_str(), nullptr, MB_OK | 0x40, 0);
+}
+
+}  // namespace
+
+int32_t gxOleParse(const uint8_t* data, uint32_t length, GXOLEPARTS* parts) {
+  GXOLEPARTS out{};
+  if (parts) *parts = out;
+  if (!data) return 0;
+  Reader r{data, length};
+  r.U32();  // version
+  out.formatId = static_cast<int32_t>(r.U32());
+  if (!r.ok || (out.formatId != 1 && out.formatId != 2)) return 0;
+  r.Name(&out.classOffset, &out.classLength);
+  r.Name(nullptr, nullptr);  // topic
+  r.Name(nullptr, nullptr);  // item
+  if (out.formatId == 2) {
+    out.nativeLength = r.U32();
+    out.nativeOffset = r.Skip(out.nativeLength);
+  } else {
+    r.Name(nullptr, nullptr);  // network name
+    r.U32();                   // reserved
+    r.U32();                   // link update option
+  }
+  if (!r.ok) return 0;
+  if (r.at < length) {
+    r.U32();  // version
+    const uint32_t format = r.U32();
+    if (r.ok && format == 5) {
+      r.Name(&out.presClassOffset, &out.presClassLength);
+      out.width = static_cast<int32_t>(r.U32());
+      const int32_t height = static_cast<int32_t>(r.U32());
+      out.height = height == INT32_MIN ? 0 : (height < 0 ? -height : height);
+      out.presLength = r.U32();
+      out.presOffset = r.Skip(out.presLength);
+      if (!r.ok) return 0;
+      out.presentation = 1;
+    } else if (!r.ok || format != 0) {
+      return 0;
+    }
+  }
+  if (parts) *parts = out;
+  return 1;
+}
 
 int32_t gxOleObjSave(GXOLECONTAINER*, const GXOLEOBJECT* object, GXFILE stream) {
   if (!object || !stream) return 0;
@@ -28,7 +157,7 @@ GXOLEOBJECT* gxOleObjCreate(const void* data, uint32_t length) {
   return object;
 }
 
-GXOLEOBJECT* gxOleObjLoad(GXOLECONTAINER*, GXFILE stream) {
+GXOLEOBJECT* gxOleObjLoad(GXOLECONTAINER* container, GXFILE stream) {
   uint8_t head[4];
   if (!stream || gxRead(head, 1, 4, stream) != 4) return nullptr;
   const uint32_t length = gxle::Get32(head);
@@ -49,6 +178,7 @@ GXOLEOBJECT* gxOleObjLoad(GXOLECONTAINER*, GXFILE stream) {
     gxOleObjDestroy(object);
     return nullptr;
   }
+  Attach(container, object);
   return object;
 }
 
@@ -56,8 +186,129 @@ void gxOleObjSetData(GXOLEOBJECT* object, void* owner) {
   if (object) object->owner = owner;
 }
 
+void* gxOleObjGetData(const GXOLEOBJECT* object) { return object ? object->owner : nullptr; }
+
 void gxOleObjDestroy(GXOLEOBJECT* object) {
   if (!object) return;
+  Detach(object);
   std::free(object->data);
   std::free(object);
 }
+
+GXOLECONTAINER* gxOleDocCreate(GXFILE, const char16_t* name, GXOLEDOCPROC callback) {
+  auto* c = new (std::nothrow) GXOLECONTAINER;
+  if (!c) return nullptr;
+  if (name) c->name = name;
+  c->callback = callback;
+  return c;
+}
+
+void gxOleDocDestroy(GXOLECONTAINER* container) {
+  if (!container) return;
+  while (container->objects) Detach(container->objects);
+  delete container;
+}
+
+void gxOleDocSetData(GXOLECONTAINER* container, void* data) {
+  if (container) container->data = data;
+}
+void* gxOleDocGetData(const GXOLECONTAINER* container) { return container ? container->data : nullptr; }
+const char16_t* gxOleDocName(const GXOLECONTAINER* container) { return container ? container->name.c_str() : nullptr; }
+
+int32_t gxOleDocAllowDragDrop(HWND window, GXOLECONTAINER* container, int32_t) { return window && container ? 1 : 0; }
+
+int32_t gxOleDocGetLinkCount(GXOLECONTAINER* container) {
+  int32_t n = 0;
+  for (GXOLEOBJECT* o = container ? container->objects : nullptr; o; o = o->next) {
+    GXOLEPARTS parts;
+    if (gxOleParse(o->data, o->length, &parts) && parts.formatId == 1) ++n;
+  }
+  return n;
+}
+
+const char16_t* gxOleDocGetDropData(GXOLECONTAINER*, uint32_t) { return nullptr; }
+
+int32_t gxOleObjGetExtent(const GXOLEOBJECT* object, SIZE* extent) {
+  if (!object || !extent) return 0;
+  if (object->extentSet) {
+    *extent = object->extent;
+    return 1;
+  }
+  GXOLEPARTS parts;
+  if (!gxOleParse(object->data, object->length, &parts) || !parts.presentation || parts.width <= 0 ||
+      parts.height <= 0)
+    return 0;
+  extent->cx = parts.width;
+  extent->cy = parts.height;
+  return 1;
+}
+
+int32_t gxOleObjSetExtent(GXOLEOBJECT* object, const SIZE* extent) {
+  if (!object || !extent || extent->cx <= 0 || extent->cy <= 0) return 0;
+  object->extent = *extent;
+  object->extentSet = 1;
+  return 1;
+}
+
+int32_t gxOleObjDraw(GXOLECONTAINER*, const GXOLEOBJECT* object, HDC dc, const RECT* rect) {
+  if (!object || !dc || !rect || rect->right <= rect->left || rect->bottom <= rect->top) return 0;
+  GXOLEPARTS parts;
+  if (!gxOleParse(object->data, object->length, &parts) || !parts.presentation || parts.presClassLength != 3 ||
+      std::memcmp(object->data + parts.presClassOffset, "DIB", 3) != 0)
+    return 0;
+  int32_t w = 0, h = 0;
+  uint32_t* pixels = gxDecodeImagePixels(object->data + parts.presOffset, parts.presLength, GX_IMGFMT_DIB, 1,
+                                         nullptr, &w, &h);
+  if (!pixels) return 0;
+  const BOOL drawn = gxDrawImage(dc, reinterpret_cast<const uint8_t*>(pixels), w, h, w * 4, rect, 0);
+  std::free(pixels);
+  return drawn ? 1 : 0;
+}
+
+GXOLEOBJECT* gxOleObjClone(GXOLECONTAINER*, const GXOLEOBJECT* object, GXOLECONTAINER* to) {
+  if (!object || (object->length && !object->data)) return nullptr;
+  GXOLEOBJECT* copy = gxOleObjCreate(object->data, object->length);
+  if (!copy) return nullptr;
+  copy->extentSet = object->extentSet;
+  copy->extent = object->extent;
+  Attach(to, copy);
+  return copy;
+}
+
+int32_t gxOleObjClassName(const GXOLEOBJECT* object, char16_t* buffer, int32_t size) {
+  if (!buffer || size < 1) return 0;
+  buffer[0] = 0;
+  GXOLEPARTS parts;
+  if (!object || !gxOleParse(object->data, object->length, &parts) || parts.classLength == 0) return 0;
+  int32_t n = 0;
+  for (uint32_t i = 0; i < parts.classLength && n < size - 1; ++i) {
+    const uint8_t c = object->data[parts.classOffset + i];
+    if (c == 0) break;
+    buffer[n++] = c < 0x20 || c > 0x7E ? u'?' : static_cast<char16_t>(c);
+  }
+  buffer[n] = 0;
+  return n > 0;
+}
+
+int32_t gxOleObjEdit(HWND owner, GXOLECONTAINER*, GXOLEOBJECT* object, int32_t) {
+  NoServer(owner, object);
+  return 0;
+}
+
+// The Insert Object dialog lists the servers installed: none here, so no
+// object is chosen; the caller says that none could be made.
+GXOLEOBJECT* gxOleObjCreate(GXOLECONTAINER*) {
+  g_lastError = GX_OLE_NO_SERVER;
+  return nullptr;
+}
+
+int32_t gxOleGetLastError() { return g_lastError; }
+
+int32_t gxOleIsClipboardFormatAvailable(const GXOLECLIPFORMAT*) { return 0; }
+GXOLEOBJECT* gxOleObjCreateFromClipboard(GXOLECONTAINER*) { return nullptr; }
+GXOLEOBJECT* gxOleObjCreateFromClipboardSpecial(HWND, GXOLECONTAINER*, const GXOLECLIPFORMAT*, int32_t,
+                                                uint32_t* chosen) {
+  if (chosen) *chosen = 0;
+  return nullptr;
+}
+int32_t gxOleObjCopyToClipboard(GXOLECONTAINER*, const GXOLEOBJECT*) { return 0; }

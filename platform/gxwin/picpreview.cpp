@@ -8,18 +8,12 @@
 // which is what a crop drag needs while the crops change under it.
 #include "gxwin/picture.h"
 
-#include <csetjmp>
-#include <cstdio>
-
-#include <jpeglib.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
-#include "gxwin/imagebounds.h"
 
 struct GXPICPREVIEW {
   uint8_t* pixels;  // premultiplied ARGB, rows of width * 4 bytes
@@ -40,47 +34,6 @@ bool Crops(const GXPICSTR* pic, int64_t c[4]) {
     if (c[i] < 0 || c[i] >= kWhole) return false;
   }
   return c[0] + c[2] < kWhole && c[1] + c[3] < kWhole;
-}
-
-struct JpegError {
-  jpeg_error_mgr mgr;
-  jmp_buf jump;
-};
-void JpegFail(j_common_ptr info) { longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
-void JpegQuiet(j_common_ptr) {}
-
-// The size the image's head claims: the PNG header chunk or the JPEG frame
-// header. false when there is none.
-bool ClaimedSize(const uint8_t* p, uint32_t n, uint32_t* w, uint32_t* h) {
-  static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-  if (n >= 24 && std::memcmp(p, kPng, 8) == 0) {
-    if (std::memcmp(p + 12, "IHDR", 4) != 0) return false;
-    *w = uint32_t{p[16]} << 24 | uint32_t{p[17]} << 16 | uint32_t{p[18]} << 8 | p[19];
-    *h = uint32_t{p[20]} << 24 | uint32_t{p[21]} << 16 | uint32_t{p[22]} << 8 | p[23];
-    return gxPictureSizeAllowed(*w, *h, n, kGxDensePixelsPerByte);
-  }
-  if (n >= 3 && p[0] == 0xFF && p[1] == 0xD8 && p[2] == 0xFF) {
-    jpeg_decompress_struct info;
-    JpegError error;
-    info.err = jpeg_std_error(&error.mgr);
-    error.mgr.error_exit = JpegFail;
-    error.mgr.output_message = JpegQuiet;
-    if (setjmp(error.jump)) {
-      jpeg_destroy_decompress(&info);
-      return false;
-    }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, p, n);
-    bool ok = jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK;
-    if (ok) {
-      *w = info.image_width;
-      *h = info.image_height;
-      ok = gxPictureSizeAllowed(*w, *h, n, info.arith_code ? kGxDensePixelsPerByte : kGxJpegPixelsPerByte);
-    }
-    jpeg_destroy_decompress(&info);
-    return ok;
-  }
-  return false;
 }
 
 // Paints the image into a new context of w x h pixels over a background of
@@ -113,10 +66,13 @@ GXPICPREVIEW* gxPicLoad(const GXPICSTR* picture, int32_t maxPixels) {
   uint32_t length = 0;
   uint8_t* bytes = gxReadPictureBytes(nullptr, picture, &length);
   if (!bytes) return nullptr;
-  uint32_t iw = 0, ih = 0;
-  GXIMAGE* image = ClaimedSize(bytes, length, &iw, &ih) ? gxDecodeImage(bytes, length) : nullptr;
+  GXIMAGE* image = gxDecodeImage(bytes, length);
   std::free(bytes);
-  if (!image) return nullptr;
+  int32_t iw = 0, ih = 0;
+  if (!image || !gxImageSize(image, &iw, &ih)) {
+    gxFreeImage(image);
+    return nullptr;
+  }
   // The shown part in image pixels, and the preview's size: its longest
   // side at most maxPixels, never larger than the part itself.
   const double sw = iw * double(kWhole - c[0] - c[2]) / kWhole, sh = ih * double(kWhole - c[1] - c[3]) / kWhole;

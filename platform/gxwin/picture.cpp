@@ -1,13 +1,9 @@
-// Pictures: PNG and JPEG images in files of their own or embedded in
-// documents.
+// Pictures: PNG, JPEG, TIFF, GIF and BMP images in files of their own or
+// embedded in documents.
 #include "gxwin/picture.h"
 
-#include <csetjmp>
 #include <cstdio>
 
-#include <jpeglib.h>
-#include <jerror.h>
-#include <png.h>
 #include <zlib.h>
 
 #include <cstdlib>
@@ -17,136 +13,30 @@
 #include "gxmemman/compress.h"
 #include "gxmemman/fileops.h"
 #include "gxmemman/pool.h"
-#include "gxwin/imagebounds.h"
+#include "gxwin/imagedecode.h"
 
 namespace {
 
 // Largest image data taken from a file.
 constexpr uint32_t kMaxBytes = 256u << 20;
 
-int32_t FormatOf(const uint8_t* p, uint32_t n) {
-  if (n >= 8 && png_sig_cmp(p, 0, 8) == 0) return GXPIC_PNG;
-  if (n >= 3 && p[0] == 0xFF && p[1] == 0xD8 && p[2] == 0xFF) return GXPIC_JPEG;
-  return 0;
-}
-
 // Resolution given to a picture whose file names none.
 constexpr uint16_t kDefaultDpi = 300;
 
-uint16_t Dpi(uint64_t perUnit, uint64_t num, uint64_t den) {
-  const uint64_t dpi = (perUnit * num + den / 2) / den;
-  return dpi == 0 || dpi > 0xFFFF ? kDefaultDpi : static_cast<uint16_t>(dpi);
-}
-
-// Reads a PNG whole (so damaged image data is found now, not when it is
-// painted) with libpng's simplified reader; the resolution comes from the
-// pHYs chunk in front of the image data.
-bool PngInfo(const uint8_t* p, uint32_t n, GXPICSTR* pic) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, p, n)) return false;
-  const uint32_t w = image.width, h = image.height;
-  image.format = PNG_FORMAT_RGBA;
-  const uint64_t bytes = static_cast<uint64_t>(w) * h * 4;
-  uint8_t* pixels = gxPictureSizeAllowed(w, h, n, kGxDensePixelsPerByte) && bytes <= kMaxBytes
-                        ? static_cast<uint8_t*>(std::malloc(static_cast<size_t>(bytes)))
-                        : nullptr;
-  const bool ok = pixels && png_image_finish_read(&image, nullptr, pixels, 0, nullptr);
+// Decodes the picture's bytes whole (so damaged data is found now, not
+// when it is painted; a JPEG at an eighth of its size, which still reads
+// every byte) and takes its size, resolution and format.
+bool Measure(const uint8_t* p, uint32_t n, GXPICSTR* pic, int32_t* format) {
+  GXIMAGEINFO info{};
+  uint32_t* pixels = gxDecodeImagePixels(p, n, GX_IMGFMT_NONE, 8, &info, nullptr, nullptr);
+  if (!pixels) return false;
   std::free(pixels);
-  png_image_free(&image);
-  if (!ok) return false;
-  pic->naturalWidth = static_cast<uint16_t>(w);
-  pic->naturalHeight = static_cast<uint16_t>(h);
-  pic->resolutionX = pic->resolutionY = kDefaultDpi;
-  for (uint32_t at = 8; at + 12 <= n;) {
-    const uint32_t len = static_cast<uint32_t>(p[at]) << 24 | p[at + 1] << 16 | p[at + 2] << 8 |
-                         p[at + 3];
-    const uint8_t* type = p + at + 4;
-    if (len > n - at - 12 || !std::memcmp(type, "IDAT", 4)) break;
-    if (!std::memcmp(type, "pHYs", 4) && len == 9) {
-      const uint8_t* d = p + at + 8;
-      const uint32_t x = static_cast<uint32_t>(d[0]) << 24 | d[1] << 16 | d[2] << 8 | d[3];
-      const uint32_t y = static_cast<uint32_t>(d[4]) << 24 | d[5] << 16 | d[6] << 8 | d[7];
-      if (d[8] == 1) {  // per metre
-        pic->resolutionX = Dpi(x, 254, 10000);
-        pic->resolutionY = Dpi(y, 254, 10000);
-      }
-      break;
-    }
-    at += 12 + len;
-  }
+  pic->naturalWidth = static_cast<uint16_t>(info.width);
+  pic->naturalHeight = static_cast<uint16_t>(info.height);
+  pic->resolutionX = info.dpiX > 0 && info.dpiX <= 0xFFFF ? static_cast<uint16_t>(info.dpiX) : kDefaultDpi;
+  pic->resolutionY = info.dpiY > 0 && info.dpiY <= 0xFFFF ? static_cast<uint16_t>(info.dpiY) : kDefaultDpi;
+  *format = info.format;
   return true;
-}
-
-struct JpegError {
-  jpeg_error_mgr mgr;
-  jmp_buf jump;
-};
-
-void JpegFail(j_common_ptr info) { longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
-void JpegQuiet(j_common_ptr) {}
-// libjpeg only warns when the data ends before the image does (the file
-// ends, or a marker stands where scan data should be) and fills every
-// missing row with grey; a cut file is refused like a cut PNG, at the first
-// missing scan data rather than after decoding the rest of the image.
-void JpegWarn(j_common_ptr info, int level) {
-  if (level < 0 && (info->err->msg_code == JWRN_JPEG_EOF || info->err->msg_code == JWRN_HIT_MARKER))
-    JpegFail(info);
-}
-
-// Reads a JPEG whole, row by row. Only plain data lives across setjmp.
-bool JpegInfo(const uint8_t* p, uint32_t n, GXPICSTR* pic) {
-  jpeg_decompress_struct info;
-  JpegError error;
-  info.err = jpeg_std_error(&error.mgr);
-  error.mgr.error_exit = JpegFail;
-  error.mgr.output_message = JpegQuiet;
-  error.mgr.emit_message = JpegWarn;
-  uint8_t* volatile row = nullptr;
-  if (setjmp(error.jump)) {
-    jpeg_destroy_decompress(&info);
-    std::free(row);
-    return false;
-  }
-  jpeg_create_decompress(&info);
-  // Multi-scan files hold every coefficient of the image in memory; a few
-  // damaged bytes may claim any size, so the same bound as for PNG applies
-  // (beyond it libjpeg fails, as it has no backing store).
-  info.mem->max_memory_to_use = kMaxBytes;
-  jpeg_mem_src(&info, p, n);
-  // The size the head claims must fit the budget and what the bytes
-  // present can describe, before any row is decoded.
-  bool ok = jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK &&
-            gxPictureSizeAllowed(info.image_width, info.image_height, n,
-                                 info.arith_code ? kGxDensePixelsPerByte : kGxJpegPixelsPerByte);
-  if (ok) {
-    jpeg_start_decompress(&info);
-    row = static_cast<uint8_t*>(
-        std::malloc(static_cast<size_t>(info.output_width) * info.output_components));
-    ok = row != nullptr;
-    while (ok && info.output_scanline < info.output_height) {
-      JSAMPROW rows[1] = {row};
-      jpeg_read_scanlines(&info, rows, 1);
-    }
-    if (ok) jpeg_finish_decompress(&info);
-  }
-  if (ok) {
-    pic->naturalWidth = static_cast<uint16_t>(info.image_width);
-    pic->naturalHeight = static_cast<uint16_t>(info.image_height);
-    pic->resolutionX = pic->resolutionY = kDefaultDpi;
-    if (info.saw_JFIF_marker && info.X_density && info.Y_density) {
-      if (info.density_unit == 1) {
-        pic->resolutionX = info.X_density;
-        pic->resolutionY = info.Y_density;
-      } else if (info.density_unit == 2) {  // per centimetre
-        pic->resolutionX = Dpi(info.X_density, 254, 100);
-        pic->resolutionY = Dpi(info.Y_density, 254, 100);
-      }
-    }
-  }
-  jpeg_destroy_decompress(&info);
-  std::free(row);
-  return ok;
 }
 
 // Inflates one zlib stream into a new malloc block, at most kMaxBytes; the
@@ -249,9 +139,8 @@ int32_t gxLoadPicture(GXFILE stream, GXPICSTR* pic) {
   uint32_t n = 0;
   uint8_t* bytes = gxReadPictureBytes(stream, pic, &n);
   if (!bytes) return 1;
-  const int32_t format = FormatOf(bytes, n);
-  const bool ok = (format == GXPIC_PNG && PngInfo(bytes, n, pic)) ||
-                  (format == GXPIC_JPEG && JpegInfo(bytes, n, pic));
+  int32_t format = 0;
+  const bool ok = Measure(bytes, n, pic, &format);
   std::free(bytes);
   if (!ok) return 1;
   pic->loaded = 1;
@@ -262,7 +151,7 @@ int32_t gxSavePicture(GXFILE stream, GXPICSTR* pic, int32_t compress) {
   uint32_t n = 0;
   uint8_t* bytes = gxReadPictureBytes(nullptr, pic, &n);
   if (!bytes) return 0;
-  const int32_t format = FormatOf(bytes, n);
+  const int32_t format = gxImageFormatOf(bytes, n);
   int32_t ok = 0;
   if (compress == 1) {
     uint32_t packedLength = 0;
@@ -312,8 +201,28 @@ int32_t gxClonePicture(const GXPICSTR* from, GXPICSTR* to) {
   return 1;
 }
 
-// The image's pixels are not decoded yet, so no brightness is known.
-int32_t gxGetPictureBrightnessLevel(const GXPICSTR*) { return 0; }
+// The mean luminance of the image laid over white (Rec. 601 weights),
+// from the image decoded at a reduced size: below 96 dark, above 160 light.
+int32_t gxGetPictureBrightnessLevel(const GXPICSTR* picture) {
+  if (!picture) return 0;
+  uint32_t n = 0;
+  uint8_t* bytes = gxReadPictureBytes(nullptr, picture, &n);
+  if (!bytes) return 0;
+  int32_t w = 0, h = 0;
+  uint32_t* pixels = gxDecodeImagePixels(bytes, n, GX_IMGFMT_NONE, 8, nullptr, &w, &h);
+  std::free(bytes);
+  if (!pixels) return 0;
+  uint64_t sum = 0;
+  const size_t count = size_t(w) * size_t(h);
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t v = pixels[i], white = 255 - (v >> 24);  // premultiplied: add the white let through
+    const uint32_t r = ((v >> 16) & 0xFF) + white, g = ((v >> 8) & 0xFF) + white, b = (v & 0xFF) + white;
+    sum += 299 * r + 587 * g + 114 * b;
+  }
+  std::free(pixels);
+  const uint64_t mean = count ? sum / (uint64_t{1000} * count) : 0;
+  return mean < 96 ? 2 : mean > 160 ? 3 : 1;
+}
 
 // A PNG image with an alpha channel (colour types 4 and 6) or a
 // transparency chunk before its image data lets what lies below show
@@ -340,4 +249,36 @@ int32_t gxIsPictureTransparent(GXFILE stream, const GXPICSTR* picture) {
   }
   std::free(bytes);
   return transparent;
+}
+
+int32_t gxGetPictureColor(const GXPICSTR* picture, const RECT* rect, int32_t x, int32_t y) {
+  if (!picture || !rect || rect->right <= rect->left || rect->bottom <= rect->top) return -1;
+  if (x < rect->left || x > rect->right || y < rect->top || y > rect->bottom) return -1;
+  const int64_t c[4] = {picture->crop[0], picture->crop[1], picture->crop[2], picture->crop[3]};
+  for (int64_t v : c)
+    if (v < 0 || v >= 10000) return -1;
+  if (c[0] + c[2] >= 10000 || c[1] + c[3] >= 10000) return -1;
+  uint32_t n = 0;
+  uint8_t* bytes = gxReadPictureBytes(nullptr, picture, &n);
+  if (!bytes) return -1;
+  int32_t w = 0, h = 0;
+  uint32_t* pixels = gxDecodeImagePixels(bytes, n, GX_IMGFMT_NONE, 1, nullptr, &w, &h);
+  std::free(bytes);
+  if (!pixels) return -1;
+  // The point's place in the shown part (mirrored as shown), then in the
+  // whole image.
+  double fx = double(x - rect->left) / double(rect->right - rect->left);
+  double fy = double(y - rect->top) / double(rect->bottom - rect->top);
+  if (picture->displayFlags & 0x10) fx = 1.0 - fx;
+  if (picture->displayFlags & 0x20) fy = 1.0 - fy;
+  const double ix = (double(c[0]) + fx * double(10000 - c[0] - c[2])) / 10000.0 * w;
+  const double iy = (double(c[1]) + fy * double(10000 - c[1] - c[3])) / 10000.0 * h;
+  const int32_t px = ix >= w ? w - 1 : static_cast<int32_t>(ix), py = iy >= h ? h - 1 : static_cast<int32_t>(iy);
+  const uint32_t v = pixels[size_t(py) * size_t(w) + size_t(px)];
+  std::free(pixels);
+  const uint32_t a = v >> 24;
+  if (a == 0) return -1;  // a clear pixel has no colour
+  auto straight = [a](uint32_t ch) { return a == 255 ? ch : (ch * 255 + a / 2) / a; };
+  // 0x00BBGGRR, as colours are kept.
+  return static_cast<int32_t>(straight(v & 0xFF) << 16 | straight((v >> 8) & 0xFF) << 8 | straight((v >> 16) & 0xFF));
 }

@@ -1,0 +1,117 @@
+// Inserting a 4,000 x 3,000 pixel JPEG photo: the picture loaded and
+// checked (gxLoadPicture), made into a picture object of a new document
+// fitted into a 2,400 x 2,400 rectangle (objCreatePictureObject), and shown
+// once in a 1,000 x 750 pixel view (the image decoded and painted through
+// the picture cache), against decoding the same file once with libjpeg
+// alone. Target: the whole insertion under 300 ms.
+#include <benchmark/benchmark.h>
+#include <jpeglib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "canvas/objtypes.h"
+#include "canvas/piccache.h"
+#include "canvas/picturecreate.h"
+#include "doc/document.h"
+#include "gxmemman/pool.h"
+#include "gxwin/gdi.h"
+#include "gxwin/gxres.h"
+#include "gxwin/picture.h"
+#include "kvjpeg.h"
+#include "kvos/utf.h"
+#include "ratio_report.h"
+
+extern const GXRESTABLE gxres_kvl;
+
+namespace {
+
+std::string Temp() { return "/tmp/kv_picture_bench_" + std::to_string(getpid()) + ".jpg"; }
+
+const std::string& Photo() {
+  static const std::string bytes = [] {
+    const std::string jpeg = kvtest::MakeJpeg(4000, 3000, {1, 300, false}, [](uint32_t x, uint32_t y, uint8_t* rgb) {
+      rgb[0] = static_cast<uint8_t>(x / 16);
+      rgb[1] = static_cast<uint8_t>(y / 12);
+      rgb[2] = static_cast<uint8_t>((x ^ y) & 0xFF);
+    });
+    FILE* f = std::fopen(Temp().c_str(), "wb");
+    if (f) {
+      std::fwrite(jpeg.data(), 1, jpeg.size(), f);
+      std::fclose(f);
+    }
+    return jpeg;
+  }();
+  return bytes;
+}
+
+void BM_InsertJpeg(benchmark::State& state) {
+  Photo();
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  DOCUMENTSTR d{};
+  d.pools[0] = vpCreatePool(0, 0, 65536, 4096, 1);
+  HDC dc = gxGetDIBDC(1000, 750);
+  gxSetMapMode(dc, GX_MM_TEXT);
+  const std::u16string path = kvos::ToUtf16(Temp());
+  for (auto _ : state) {
+    objForgetAllPictures();
+    GXPICSTR record{};
+    gxSetPictureName(&record, path.c_str(), 0, 0, 0);
+    if (gxLoadPicture(nullptr, &record) != 0) {
+      state.SkipWithError("the photo did not load");
+      break;
+    }
+    int32_t rect[4] = {1200, 1200, 3600, 3600};
+    PICTURESTR* p = objCreatePictureObject(&d, nullptr, &record, rect, 0, 120, 1 | 2);
+    if (!p) {
+      state.SkipWithError("no picture object");
+      break;
+    }
+    const RECT view{0, 0, 1000, 750};
+    if (!objDrawCachedPicture(&d, p->picture, dc, &view, 0)) {
+      state.SkipWithError("the photo was not painted");
+      break;
+    }
+    objFreePicture(&d, p);
+  }
+  objForgetAllPictures();
+  gxDeleteDC(dc);
+  vpFreePool(d.pools[0]);
+}
+
+void BM_LibjpegDecode(benchmark::State& state) {
+  const std::string& jpeg = Photo();
+  std::vector<uint8_t> pixels(size_t{4000} * 3000 * 4);
+  for (auto _ : state) {
+    jpeg_decompress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size());
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_EXT_BGRA;
+    jpeg_start_decompress(&info);
+    while (info.output_scanline < info.output_height) {
+      JSAMPROW row = pixels.data() + size_t{info.output_scanline} * info.output_width * 4;
+      jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    benchmark::DoNotOptimize(pixels.data());
+  }
+}
+
+BENCHMARK(BM_InsertJpeg)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibjpegDecode)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using kvbench::Pair;
+  const int r = kvbench::RunWithRatios(
+      argc, argv, {Pair{"4000 x 3000 JPEG inserted and shown / decoded by libjpeg", "BM_InsertJpeg", "BM_LibjpegDecode", 2.0}});
+  unlink(Temp().c_str());
+  return r;
+}

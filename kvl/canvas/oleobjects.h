@@ -1,0 +1,51 @@
+// OLE objects of a design (type 10): the document's container, the extent
+// of an object in design units, drawing its stored picture inside its box,
+// keeping its extent in line with its box, and the commands that need the
+// object's server (verbs, conversion, links, creation, pasting), which on
+// this system tell the user that no server is there and change nothing.
+#pragma once
+
+#include <cstdint>
+
+#include "gxwin/gdi.h"
+#include "gxwin/ole.h"
+
+struct DOCUMENTSTR;
+struct VIEWSTR;
+struct OBJECTSTR;
+struct OLEOBJSTR;
+
+// Destroys the document's container, if any, and makes a new one named
+// after the document's file title (or "Untitled n"), with the document as
+// its data. The new container, or null when none could be made.
+void* objCreateOleDocument(DOCUMENTSTR* document);
+// Lets the view take dropped files (new windows).
+int32_t objEnableOleDragDrop(VIEWSTR* view);
+// The container's callback (events 0 changed, 1 drag over, 2 drop, 3
+// extent changed, 8 drag left).
+int32_t objOleDocCallback(GXOLECONTAINER* container, GXOLEOBJECT* object, int32_t event, intptr_t value, void* drop);
+
+// Extents cross the window library in hundredths of a millimetre.
+int32_t objOleToHimetric(int32_t designUnits);
+int32_t objOleFromHimetric(int32_t himetric);
+// The object's extent in design units; 300 x 300 when it reports none.
+void objOleNativeExtent(DOCUMENTSTR* document, const GXOLEOBJECT* object, int32_t* width, int32_t* height);
+// Binds an object to the record: its native extent, the content size (the
+// native extent with nativeSize, then OBJFLAGS 0xA000) and the frame size.
+void objOleAttach(VIEWSTR* view, OLEOBJSTR* record, GXOLEOBJECT* object, int32_t nativeSize);
+// The server changed the object's extent (event 3): the box follows as the
+// record's flags 0x2000 / 0x8000 say.
+void objOleExtentChanged(DOCUMENTSTR* document, OLEOBJSTR* record);
+
+// Tool 20: an object over the dragged rectangle (the Insert Object dialog
+// chooses it). 1 when one was made.
+int32_t objCreateOleByDrag(DOCUMENTSTR* document, VIEWSTR* view);
+// Asks the window library for a new object and builds its record; null
+// (after message 2498 unless the choice was cancelled) when none was made.
+OLEOBJSTR* objCreateOleObject(DOCUMENTSTR* document, VIEWSTR* view, const int32_t rect[4], int32_t page,
+                              int32_t margin, int32_t nativeSize);
+// Convert (631, 637) on the current object; Edit Links (566).
+int32_t viewOleConvert(VIEWSTR* view);
+int32_t viewOleEditLinks(VIEWSTR* view);
+// Copy of an OLE object to the system clipboard; 1 when it was copied.
+int32_t objCopyOleToClipboard(DOCUMENTSTR* document, OBJECTSTR* record);

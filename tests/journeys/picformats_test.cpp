@@ -1,0 +1,275 @@
+// Pictures of every format and an OLE object in a document: a PNG, a JPEG
+// whose EXIF block turns it upright, a TIFF and a GIF are embedded in the
+// sample project, saved, reopened and saved again twice, and rendered each
+// time with their colours checked at chosen points; a document holding an
+// OLE object (its record and data written by hand from their layouts)
+// opens, shows its stored picture and keeps the object's bytes unchanged
+// through two more saves.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+#include "kvjpeg.h"
+#include "kvole.h"
+#include "kvpictures.h"
+
+#include "canvas/objects.h"
+#include "canvas/objtypes.h"
+#include "canvas/piccache.h"
+#include "doc/document.h"
+#include "doc/objtypes.h"
+#include "doc/view.h"
+#include "gxmemman/pool.h"
+#include "gxwin/gdi.h"
+#include "gxwin/gxres.h"
+#include "gxwin/gxtest.h"
+#include "gxwin/ole.h"
+#include "gxwin/picture.h"
+#include "kvos/utf.h"
+#include "kvtest.h"
+#include "render.h"
+#include "windows/docio.h"
+#include "windows/docstore.h"
+
+extern const GXRESTABLE gxres_kvl;
+
+namespace {
+
+constexpr uint32_t kRed = 0xFF0000, kBlue = 0x0000FF, kGreen = 0x00FF00;
+
+// Every picture shows, upright, 40 x 20 pixels: red top left, blue top
+// right, green below.
+uint32_t Shown(uint32_t x, uint32_t y) { return y < 10 ? (x < 20 ? kRed : kBlue) : kGreen; }
+
+// The JPEG is stored 20 x 40 and turned a quarter clockwise by its EXIF
+// orientation (6): the stored pixel (x, y) is shown at (39 - y, x).
+std::string TurnedJpeg() {
+  const std::string stored = kvtest::MakeJpeg(20, 40, {1, 300, false}, [](uint32_t x, uint32_t y, uint8_t* rgb) {
+    const uint32_t c = Shown(39 - y, x);
+    rgb[0] = static_cast<uint8_t>(c >> 16);
+    rgb[1] = static_cast<uint8_t>(c >> 8);
+    rgb[2] = static_cast<uint8_t>(c);
+  });
+  return kvtest::WithExifOrientation(stored, 6);
+}
+
+struct Picture {
+  const char* name;
+  std::string bytes;
+  int tolerance;
+};
+
+std::vector<Picture> Pictures() {
+  const std::vector<uint32_t> palette = {kRed, kBlue, kGreen};
+  return {
+      {"shown.png", kvtest::MakePng(40, 20, [](uint32_t x, uint32_t y) { return 0xFF000000u | Shown(x, y); }, 300), 0},
+      {"turned.jpg", TurnedJpeg(), 60},
+      {"shown.tif", kvtest::MakeTiff(40, 20, Shown, 300), 0},
+      {"shown.gif", kvtest::MakeGif(40, 20, palette, [](uint32_t x, uint32_t y) { return y < 10 ? (x < 20 ? 0 : 1) : 2; }), 0},
+  };
+}
+
+// Where the pictures stand on page 0, 4800 x 2400 design units each.
+int32_t PictureX(size_t i) { return 600 + static_cast<int32_t>(i) * 5400; }
+constexpr int32_t kPictureY = 600, kPictureW = 4800, kPictureH = 2400;
+
+bool Near(uint32_t a, uint32_t b, int tolerance) {
+  for (int shift : {0, 8, 16}) {
+    if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance) return false;
+  }
+  return true;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+class PictureFormats : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gxSetAppRes(gxRegisterResources(&gxres_kvl));
+    gxScriptClear();
+    dir_ = kvtest::NewTempDir("picformats");
+    objForgetAllPictures();
+  }
+  void TearDown() override {
+    objForgetAllPictures();
+    gxScriptClear();
+  }
+
+  // The sample project opened for a change: the document's view, or null.
+  VIEWSTR* OpenSample() {
+    const std::string sample = std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd";
+    return winLoadDocument(kvos::ToUtf16(sample).c_str());
+  }
+  bool Save(VIEWSTR* v, const std::string& path) {
+    DOCUMENTSTR* d = v->document;
+    return docSaveFile(nullptr, d, d->layoutSet, kvos::ToUtf16(path).c_str(), 0, nullptr, 0) == 1;
+  }
+  // Opens a saved document and saves it again under another name.
+  bool SaveAgain(const std::string& from, const std::string& to) {
+    VIEWSTR* v = winLoadDocument(kvos::ToUtf16(from).c_str());
+    if (!v) return false;
+    const bool ok = Save(v, to);
+    winFreeLoadedDocument(v);
+    return ok;
+  }
+
+  // The colour at (fx, fy) (fractions of the rectangle) of a render of the
+  // rectangle of page 0, at 150 dpi.
+  uint32_t ColourAt(kvrender::Loaded* doc, int32_t x, int32_t y, int32_t w, int32_t h, double fx, double fy) {
+    kvrender::Options options;
+    options.pages = true;
+    options.crop = true;
+    options.print = true;
+    options.x = x;
+    options.y = y;
+    options.width = w;
+    options.height = h;
+    std::string error;
+    HDC dc = kvrender::Render(doc, options, &error);
+    EXPECT_NE(dc, nullptr) << error;
+    if (!dc) return 0xFFFFFFFF;
+    int32_t iw = 0, ih = 0, stride = 0;
+    const uint8_t* px = gxGetDCImage(dc, &iw, &ih, &stride);
+    uint32_t v = 0xFFFFFFFF;
+    if (px) {
+      const int32_t ix = static_cast<int32_t>(fx * iw), iy = static_cast<int32_t>(fy * ih);
+      std::memcpy(&v, px + size_t(iy) * stride + size_t(ix) * 4, 4);
+      v &= 0xFFFFFF;
+    }
+    gxDeleteDC(dc);
+    return v;
+  }
+
+  std::string dir_;
+};
+
+TEST_F(PictureFormats, EveryFormatSurvivesTwoSavesAndShowsUpright) {
+  const std::vector<Picture> pictures = Pictures();
+  VIEWSTR* v = OpenSample();
+  ASSERT_NE(v, nullptr);
+  DOCUMENTSTR* d = v->document;
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    const std::string file = dir_ + "/" + pictures[i].name;
+    ASSERT_TRUE(kvtest::WriteFile(file, pictures[i].bytes));
+    auto* p = static_cast<PICTURESTR*>(objAllocate(d, OBJ_PICTURE));
+    ASSERT_NE(p, nullptr);
+    p->picture = static_cast<GXPICSTR*>(vpAlloc(d->pools[0], sizeof(GXPICSTR)));
+    ASSERT_NE(p->picture, nullptr);
+    *p->picture = GXPICSTR{};
+    gxSetPictureName(p->picture, kvos::ToUtf16(file).c_str(), 0, 0, 0);
+    ASSERT_EQ(gxLoadPicture(nullptr, p->picture), 0) << pictures[i].name;
+    // Upright sizes, the JPEG's turned by its orientation.
+    EXPECT_EQ(p->picture->naturalWidth, 40) << pictures[i].name;
+    EXPECT_EQ(p->picture->naturalHeight, 20) << pictures[i].name;
+    p->colour2 = 254;
+    p->flags = 0x3800;  // embedded
+    p->x = PictureX(i);
+    p->y = kPictureY;
+    p->width = kPictureW;
+    p->height = kPictureH;
+    objAddToPictureList(d, p);
+    ASSERT_EQ(objLinkToPage(d, p, nullptr, 0, 0), 1);
+  }
+  const std::string first = dir_ + "/formats.kvd", second = dir_ + "/formats-2.kvd", third = dir_ + "/formats-3.kvd";
+  ASSERT_TRUE(Save(v, first));
+  winFreeLoadedDocument(v);
+  // The document holds the pictures itself.
+  for (const Picture& p : pictures) std::remove((dir_ + "/" + p.name).c_str());
+  ASSERT_TRUE(SaveAgain(first, second));
+  ASSERT_TRUE(SaveAgain(second, third));
+
+  for (const std::string& path : {first, second, third}) {
+    SCOPED_TRACE(path);
+    std::string error;
+    kvrender::Loaded* doc = kvrender::LoadDocument(path, false, &error);
+    ASSERT_NE(doc, nullptr) << error;
+    for (size_t i = 0; i < pictures.size(); ++i) {
+      SCOPED_TRACE(pictures[i].name);
+      const int t = pictures[i].tolerance;
+      const int32_t x = PictureX(i);
+      EXPECT_PRED3(Near, ColourAt(doc, x, kPictureY, kPictureW, kPictureH, 0.25, 0.25), kRed, t);
+      EXPECT_PRED3(Near, ColourAt(doc, x, kPictureY, kPictureW, kPictureH, 0.75, 0.25), kBlue, t);
+      EXPECT_PRED3(Near, ColourAt(doc, x, kPictureY, kPictureW, kPictureH, 0.25, 0.75), kGreen, t);
+      EXPECT_PRED3(Near, ColourAt(doc, x, kPictureY, kPictureW, kPictureH, 0.75, 0.75), kGreen, t);
+    }
+    kvrender::FreeDocument(doc);
+  }
+}
+
+// The OLE object: a sketch whose picture is a 4 x 2 bitmap, red on the
+// left and blue on the right, of 2 x 1 inches.
+std::string SketchData() {
+  kvtest::OleForm f;
+  f.native = std::string("\x01\x02native sketch data\x00\xFF\xFE", 23);
+  f.width = 5080;
+  f.height = 2540;
+  f.presentation = kvtest::MakeDib(4, 2, [](uint32_t x, uint32_t) { return x < 2 ? kRed : kBlue; });
+  return kvtest::MakeOleObject(f);
+}
+
+// The 60-byte OLE record from its table, then the object's data as the
+// window library keeps it (a u32 length and the bytes): margins 120, 130,
+// 140, 150; insets 0; a frame border without lines or shade; words 7, 9.
+std::string OleRecordBytes(const std::string& data) {
+  std::string r;
+  for (uint32_t m : {120, 130, 140, 150}) kvtest::PutLe16(r, m);
+  r += std::string(8, '\0');   // border widths
+  r += std::string(40, '\0');  // frame border
+  kvtest::PutLe16(r, 7);
+  kvtest::PutLe16(r, 9);
+  kvtest::PutLe32(r, static_cast<uint32_t>(data.size()));
+  return r + data;
+}
+
+TEST_F(PictureFormats, AnOleObjectShowsItsPictureAndKeepsItsBytes) {
+  const std::string data = SketchData();
+  VIEWSTR* v = OpenSample();
+  ASSERT_NE(v, nullptr);
+  DOCUMENTSTR* d = v->document;
+  auto* o = static_cast<OLEOBJSTR*>(objAllocate(d, OBJ_OLE));
+  ASSERT_NE(o, nullptr);
+  o->marginLeft = 120;
+  o->marginTop = 130;
+  o->marginRight = 140;
+  o->marginBottom = 150;
+  o->wordA = 7;
+  o->wordB = 9;
+  o->x = 600;
+  o->y = 600;
+  o->width = 120 + 2400 + 140;
+  o->height = 130 + 1200 + 150;
+  o->oleObject = gxOleObjCreate(data.data(), static_cast<uint32_t>(data.size()));
+  gxOleObjSetData(static_cast<GXOLEOBJECT*>(o->oleObject), o);
+  ASSERT_EQ(objLinkToPage(d, o, nullptr, 0, 0), 1);
+  const std::string first = dir_ + "/ole.kvd", second = dir_ + "/ole-2.kvd", third = dir_ + "/ole-3.kvd";
+  ASSERT_TRUE(Save(v, first));
+  winFreeLoadedDocument(v);
+  ASSERT_TRUE(SaveAgain(first, second));
+  ASSERT_TRUE(SaveAgain(second, third));
+  const std::string record = OleRecordBytes(data);
+  for (const std::string& path : {first, second, third}) {
+    SCOPED_TRACE(path);
+    // The record and the object's bytes, exactly as written by hand.
+    EXPECT_NE(ReadAll(path).find(record), std::string::npos);
+    std::string error;
+    kvrender::Loaded* doc = kvrender::LoadDocument(path, false, &error);
+    ASSERT_NE(doc, nullptr) << error;
+    // The content box (inside the margins) shows the picture.
+    EXPECT_EQ(ColourAt(doc, 720, 730, 2400, 1200, 0.2, 0.5), kRed);
+    EXPECT_EQ(ColourAt(doc, 720, 730, 2400, 1200, 0.8, 0.5), kBlue);
+    kvrender::FreeDocument(doc);
+  }
+}
+
+}  // namespace
