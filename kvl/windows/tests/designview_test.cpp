@@ -517,8 +517,9 @@ TEST_F(DesignView, DrawsNothingWithoutADrag) {
 // left normalised in the drag state with its page for the tool's owner
 // (picture, zoom, text effect, OLE object, barcode), and the tool returns
 // to the family it was chosen from; with the keep-tool option on, every
-// tool but the zoom stays. The text effect tool makes its effect; the
-// other owners make none yet.
+// tool but the zoom stays. The text effect tool makes its effect; the OLE
+// tool says it cannot make an object (no server on this system); the
+// others make none yet.
 TEST_F(DesignView, EndsTheOtherDrawingToolsDragsForTheirOwners) {
   const int32_t page = view_->currentPage;
   auto count = [&] {
@@ -558,6 +559,8 @@ TEST_F(DesignView, EndsTheOtherDrawingToolsDragsForTheirOwners) {
     // The text effect tool opens the new effect's properties: confirmed
     // as they open.
     if (c.tool == 15) gxScriptAdd("dialog 2062: ok");
+    // The OLE tool has no server to make its object with: it says so.
+    if (c.tool == 20) gxScriptAdd("box 2498 -> 1");
     // Dragged from the bottom right to the top left.
     const POINT a = InCell(page, 3600, 2400), b = InCell(page, 1200, 1200);
     SendMessage(window_, WM_LBUTTONDOWN, 1, Point(a.x, a.y));

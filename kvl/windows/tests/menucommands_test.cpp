@@ -302,8 +302,8 @@ TEST_F(MenuCommands, EveryRuledItemInEachKindOfSelection) {
       // table whose cells are selected.
       {548, SAME(kAny), {0, 1, 1, 1, 0, 0, 1, 1, 1}, SAME(-1)},
       {652, SAME(kAny), {0, 1, 1, 1, 0, 0, 1, 1, 1}, SAME(-1)},
-      // The sample has no OLE container: the links item keeps its state.
-      {566, SAME(kAny), SAME(1), SAME(-1)},
+      // The sample's OLE container holds no links: the links item is grayed.
+      {566, SAME(kAny), SAME(0), SAME(-1)},
       {549, {u"&Group", u"&Group", u"&Group", u"Un&group", u"&Group", u"&Group", u"&Group", u"&Group", u"&Group"},
        {0, 0, 0, 1, 1, 0, 0, 0, 0}, SAME(-1)},
       {609, SAME(kAny), {0, 0, 0, 0, 0, 0, 0, 1, 0}, SAME(-1)},
