@@ -246,6 +246,10 @@ struct GXDC {
     double box[4] = {0, 0, 0, 0};  // left, top, right, bottom
   };
   std::vector<ClipGroup> clipGroups;
+  // The font matrix on the device of the last glyph run drawn in a clip
+  // group (clip.cpp).
+  double lastRun[4] = {0, 0, 0, 0};  // xx, yx, xy, yy
+  bool lastRunKnown = false;
   // Stamps (stamp.cpp): the drawings kept by key, and for each stamp being
   // drawn the depth of the context's saves, layers and clip groups when it
   // began.

@@ -333,7 +333,9 @@ TEST(PrinterJobs, ALabelsCurvedOutlineIsWrittenOnceHoweverMuchIsDrawnInIt) {
 // Runs of text inside a curved outline on a PDF page each start at their
 // own place: a text matrix of their own. (Written one after another into
 // one text object, cairo would place each run after the first by a step
-// rounded to a thousandth of the em, up to three thousandths off.)
+// rounded to a thousandth of the em, up to three thousandths off.) No
+// run takes a clip of its own for it: a clip per run costs cairo dear on
+// every page of a long print.
 TEST(PrinterJobs, TextRunsInsideACurvedOutlineEachStartAtTheirOwnPlace) {
   const std::string out = kvtest::NewTempDir("outlinetext") + "/label.pdf";
   tagPRINTOPTS o = Opts(out, 1, 10200, 13200);
@@ -369,6 +371,8 @@ TEST(PrinterJobs, TextRunsInsideACurvedOutlineEachStartAtTheirOwnPlace) {
   const kvtest::printer::PdfDrawing drawn = kvtest::printer::ReadPdfDrawing(kvtest::printer::UncompressedPdf(out));
   EXPECT_EQ(drawn.textMatrices, 5);
   EXPECT_EQ(drawn.clipCurves, 1);
+  EXPECT_EQ(drawn.clipShapes, 1) << "the outline alone";
+  EXPECT_EQ(drawn.clipBoxes, 1) << "the group's box alone";
   const std::string text = kvtest::printer::Output("pdftotext '" + out + "' -");
   EXPECT_NE(text.find("Label one of four"), std::string::npos) << text;
 }
