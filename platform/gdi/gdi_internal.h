@@ -253,7 +253,7 @@ struct GXDC {
   // Stamps (stamp.cpp): the drawings kept by key, and for each stamp being
   // drawn the depth of the context's saves, layers and clip groups when it
   // began.
-  std::unordered_map<std::string, cairo_pattern_t*> stamps;
+  std::unordered_map<std::string, cairo_pattern_t*> stamps;  // null: a stamp of no ink
   struct OpenStamp {
     size_t saved, clipGroups;
     int32_t layers;

@@ -460,6 +460,40 @@ TEST(PrinterJobs, AStampIsDrawnOnceAndPlacedOnEveryPage) {
   gxDeleteBrush(black);
 }
 
+// A stamp that draws nothing (steps that put no ink on this label) is
+// still kept and placed, but the file holds no form for it and no page
+// names one: cairo would weigh an empty form on every page.
+TEST(PrinterJobs, AStampOfNoInkIsPlacedAsNothing) {
+  const std::string out = kvtest::NewTempDir("emptystamp") + "/labels.pdf";
+  tagPRINTOPTS o = Opts(out, 1, 10200, 13200);
+  HDC dc = gxOpenPrinter(GX_PDF_PRINTER, &o, nullptr);
+  ASSERT_NE(dc, nullptr);
+  HBRUSH black = gxCreateSolidBrush(0);
+  const std::string key = "nothing";
+  for (int page = 0; page < 3; ++page) {
+    SCOPED_TRACE(page);
+    ASSERT_TRUE(gxStartPage(dc));
+    if (page == 0) {
+      ASSERT_TRUE(gxBeginStamp(dc));
+      ASSERT_TRUE(gxEndStamp(dc, key.data(), static_cast<uint32_t>(key.size())));
+    } else {
+      EXPECT_TRUE(gxPlaceStamp(dc, key.data(), static_cast<uint32_t>(key.size())));
+    }
+    const RECT own{1200, 1200, 1500, 1500};
+    ASSERT_TRUE(gxFillRect(dc, &own, black));
+    ASSERT_TRUE(gxPrintPage(dc));
+  }
+  ASSERT_TRUE(gxClosePrinter(dc));
+  gxDeleteBrush(black);
+  const std::string uncompressed = kvtest::printer::UncompressedPdf(out);
+  EXPECT_EQ(uncompressed.find("/Subtype /Form"), std::string::npos);
+  EXPECT_EQ(uncompressed.find(" Do"), std::string::npos);
+  for (int page = 1; page <= 3; ++page) {
+    const auto px = kvtest::printer::RenderPdfGray(out, page, 72);
+    EXPECT_EQ(px.At(87, 87), 0) << "page " << page;
+  }
+}
+
 TEST(PrinterJobs, PngPrinterWritesOneImagePerPageWithItsResolution) {
   const std::string dir = kvtest::NewTempDir("png");
   const std::string out = dir + "/sheet.png";
