@@ -300,28 +300,40 @@ void EndCairoLevel(GXDC* dc, const GXDCSTATE& level) {
 // object and places each run after the first by a step rounded to a
 // thousandth of the em (steps under three thousandths dropped), so a run
 // would land up to 0.04 pt from where the layout put it; it starts a new
-// text object at the run's exact place when the clip changes. Straight on
-// the page under a curved clip every run starts afresh (the clip is
-// written out for each operation); in the group each run gets a clip of
-// its own: a triangle round the group's box, which takes nothing away but
-// which cairo cannot keep as rectangles, so it writes it with the run's
-// bounds and the run starts afresh.
+// text object at the run's exact place when the clip or the run's font
+// matrix on the device changes. Straight on the page under a curved clip
+// every run starts afresh (the clip is written out for each operation).
+// In the group a run that would share the last run's matrix gets one
+// scaled by a factor a billionth from one: cairo then writes a text
+// matrix of its own at the run's place, with the same figures as the last
+// run's, as the written numbers keep six places. (A clip of its own for
+// each run would do the same, at great cost on every page.)
 bool BeginGlyphRun(GXDC* dc) {
   if (dc->kind != 4 || dc->clipGroups.empty() || !dc->cr) return false;
-  const double* b = dc->clipGroups.back().box;
-  const double w = b[2] - b[0] + 2, h = b[3] - b[1] + 2;
   cairo_t* cr = dc->cr;
-  cairo_save(cr);
-  cairo_matrix_t m;
+  cairo_matrix_t m, font, run;
   cairo_get_matrix(cr, &m);
-  cairo_identity_matrix(cr);
-  cairo_new_path(cr);
-  cairo_move_to(cr, b[0] - 1, b[1] - 1);
-  cairo_line_to(cr, b[0] - 1 + 3 * w, b[1] - 1);
-  cairo_line_to(cr, b[0] - 1, b[1] - 1 + 3 * h);
-  cairo_close_path(cr);
-  cairo_clip(cr);
-  cairo_set_matrix(cr, &m);
+  cairo_get_font_matrix(cr, &font);
+  cairo_matrix_multiply(&run, &font, &m);
+  const bool same = dc->lastRunKnown && run.xx == dc->lastRun[0] && run.yx == dc->lastRun[1] &&
+                    run.xy == dc->lastRun[2] && run.yy == dc->lastRun[3];
+  dc->lastRunKnown = true;
+  auto keep = [dc](const cairo_matrix_t& r) {
+    dc->lastRun[0] = r.xx;
+    dc->lastRun[1] = r.yx;
+    dc->lastRun[2] = r.xy;
+    dc->lastRun[3] = r.yy;
+  };
+  if (!same) {
+    keep(run);
+    return false;
+  }
+  cairo_save(cr);
+  cairo_matrix_t nudged = font;
+  cairo_matrix_scale(&nudged, 1 + 1e-9, 1 + 1e-9);
+  cairo_set_font_matrix(cr, &nudged);
+  cairo_matrix_multiply(&run, &nudged, &m);
+  keep(run);
   return true;
 }
 

@@ -246,10 +246,14 @@ struct GXDC {
     double box[4] = {0, 0, 0, 0};  // left, top, right, bottom
   };
   std::vector<ClipGroup> clipGroups;
+  // The font matrix on the device of the last glyph run drawn in a clip
+  // group (clip.cpp).
+  double lastRun[4] = {0, 0, 0, 0};  // xx, yx, xy, yy
+  bool lastRunKnown = false;
   // Stamps (stamp.cpp): the drawings kept by key, and for each stamp being
   // drawn the depth of the context's saves, layers and clip groups when it
   // began.
-  std::unordered_map<std::string, cairo_pattern_t*> stamps;
+  std::unordered_map<std::string, cairo_pattern_t*> stamps;  // null: a stamp of no ink
   struct OpenStamp {
     size_t saved, clipGroups;
     int32_t layers;

@@ -29,6 +29,19 @@ void Paint(cairo_t* cr, cairo_pattern_t* stamp) {
   cairo_restore(cr);
 }
 
+// A stamp that puts no ink anywhere (a run of steps that drew nothing on
+// this label) is kept as nothing: placing it would cost cairo a form to
+// weigh on every page for no mark.
+bool DrawsNothing(cairo_pattern_t* stamp) {
+  cairo_surface_t* surface = nullptr;
+  if (cairo_pattern_get_surface(stamp, &surface) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_RECORDING)
+    return false;
+  double x = 0, y = 0, w = 0, h = 0;
+  cairo_recording_surface_ink_extents(surface, &x, &y, &w, &h);
+  return cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS && (w <= 0 || h <= 0);
+}
+
 }  // namespace
 
 namespace kvgdi {
@@ -65,6 +78,16 @@ BOOL gxEndStamp(HDC dc, const void* key, uint32_t size) {
   cairo_matrix_t identity;
   cairo_matrix_init_identity(&identity);
   cairo_pattern_set_matrix(stamp, &identity);
+  if (DrawsNothing(stamp)) {
+    cairo_pattern_destroy(stamp);
+    if (!KeyOk(key, size)) return FALSE;
+    auto [at, added] = dc->stamps.emplace(std::string(static_cast<const char*>(key), size), nullptr);
+    if (!added) {
+      cairo_pattern_destroy(at->second);
+      at->second = nullptr;
+    }
+    return TRUE;
+  }
   // What was drawn shows on this page in any case.
   Paint(cr, stamp);
   cairo_surface_t* surface = nullptr;
@@ -102,6 +125,6 @@ BOOL gxPlaceStamp(HDC dc, const void* key, uint32_t size) {
   if (!IsDC(dc) || !dc->cr || !KeyOk(key, size)) return FALSE;
   const auto at = dc->stamps.find(std::string(static_cast<const char*>(key), size));
   if (at == dc->stamps.end()) return FALSE;
-  Paint(dc->cr, at->second);
+  if (at->second) Paint(dc->cr, at->second);  // null: a stamp of no ink
   return TRUE;
 }

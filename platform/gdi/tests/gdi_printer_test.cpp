@@ -333,7 +333,9 @@ TEST(PrinterJobs, ALabelsCurvedOutlineIsWrittenOnceHoweverMuchIsDrawnInIt) {
 // Runs of text inside a curved outline on a PDF page each start at their
 // own place: a text matrix of their own. (Written one after another into
 // one text object, cairo would place each run after the first by a step
-// rounded to a thousandth of the em, up to three thousandths off.)
+// rounded to a thousandth of the em, up to three thousandths off.) No
+// run takes a clip of its own for it: a clip per run costs cairo dear on
+// every page of a long print.
 TEST(PrinterJobs, TextRunsInsideACurvedOutlineEachStartAtTheirOwnPlace) {
   const std::string out = kvtest::NewTempDir("outlinetext") + "/label.pdf";
   tagPRINTOPTS o = Opts(out, 1, 10200, 13200);
@@ -369,6 +371,8 @@ TEST(PrinterJobs, TextRunsInsideACurvedOutlineEachStartAtTheirOwnPlace) {
   const kvtest::printer::PdfDrawing drawn = kvtest::printer::ReadPdfDrawing(kvtest::printer::UncompressedPdf(out));
   EXPECT_EQ(drawn.textMatrices, 5);
   EXPECT_EQ(drawn.clipCurves, 1);
+  EXPECT_EQ(drawn.clipShapes, 1) << "the outline alone";
+  EXPECT_EQ(drawn.clipBoxes, 1) << "the group's box alone";
   const std::string text = kvtest::printer::Output("pdftotext '" + out + "' -");
   EXPECT_NE(text.find("Label one of four"), std::string::npos) << text;
 }
@@ -454,6 +458,40 @@ TEST(PrinterJobs, AStampIsDrawnOnceAndPlacedOnEveryPage) {
   EXPECT_FALSE(gxPlaceStamp(image, key.data(), static_cast<uint32_t>(key.size())));
   gxDeleteDC(image);
   gxDeleteBrush(black);
+}
+
+// A stamp that draws nothing (steps that put no ink on this label) is
+// still kept and placed, but the file holds no form for it and no page
+// names one: cairo would weigh an empty form on every page.
+TEST(PrinterJobs, AStampOfNoInkIsPlacedAsNothing) {
+  const std::string out = kvtest::NewTempDir("emptystamp") + "/labels.pdf";
+  tagPRINTOPTS o = Opts(out, 1, 10200, 13200);
+  HDC dc = gxOpenPrinter(GX_PDF_PRINTER, &o, nullptr);
+  ASSERT_NE(dc, nullptr);
+  HBRUSH black = gxCreateSolidBrush(0);
+  const std::string key = "nothing";
+  for (int page = 0; page < 3; ++page) {
+    SCOPED_TRACE(page);
+    ASSERT_TRUE(gxStartPage(dc));
+    if (page == 0) {
+      ASSERT_TRUE(gxBeginStamp(dc));
+      ASSERT_TRUE(gxEndStamp(dc, key.data(), static_cast<uint32_t>(key.size())));
+    } else {
+      EXPECT_TRUE(gxPlaceStamp(dc, key.data(), static_cast<uint32_t>(key.size())));
+    }
+    const RECT own{1200, 1200, 1500, 1500};
+    ASSERT_TRUE(gxFillRect(dc, &own, black));
+    ASSERT_TRUE(gxPrintPage(dc));
+  }
+  ASSERT_TRUE(gxClosePrinter(dc));
+  gxDeleteBrush(black);
+  const std::string uncompressed = kvtest::printer::UncompressedPdf(out);
+  EXPECT_EQ(uncompressed.find("/Subtype /Form"), std::string::npos);
+  EXPECT_EQ(uncompressed.find(" Do"), std::string::npos);
+  for (int page = 1; page <= 3; ++page) {
+    const auto px = kvtest::printer::RenderPdfGray(out, page, 72);
+    EXPECT_EQ(px.At(87, 87), 0) << "page " << page;
+  }
 }
 
 TEST(PrinterJobs, PngPrinterWritesOneImagePerPageWithItsResolution) {
