@@ -27,7 +27,9 @@ constexpr int kTotalChars = 200000;
 constexpr int kParagraphs = 2000;
 
 std::string Story() {
-  std::string t = "pages 7200 9600 600\n";
+  // Measured through FreeType with the face the layout benchmark uses, as
+  // a user's text is: the reference is what laying the story out costs.
+  std::string t = "face DejaVu Sans\npages 7200 9600 600\n";
   const int per = kTotalChars / kParagraphs;
   // Five "word"s in every 100 characters.
   std::string para;

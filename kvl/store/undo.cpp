@@ -454,27 +454,6 @@ bool ListHolds(const PAGESTR* list, const TEXTSTORESTR* store) {
   return false;
 }
 
-}  // namespace
-
-// Whether a store still belongs to the document: its main flow, or the
-// text of an object in one of its page or master-page lists (a frame whose
-// object was deleted since is no longer there, and its store is gone).
-// Stores of inline objects are not searched: their records are refused.
-int32_t docStoreInDocument(DOCUMENTSTR* d, const TEXTSTORESTR* store) {
-  if (!d || !store) return 0;
-  if (d->mainText == store) return 1;
-  for (int32_t p = 0; d->pages && p < d->pageCount; ++p)
-    if (ListHolds(&d->pages[p], store)) return 1;
-  for (int32_t i = 0; d->pageFormats.entries && i < d->pageFormats.count; ++i) {
-    const PAGEFMTSTR& f = d->pageFormats.entries[i];
-    for (int32_t m = 0; f.masterPages && m < f.masterCount; ++m)
-      if (ListHolds(&f.masterPages[m], store)) return 1;
-  }
-  return 0;
-}
-
-namespace {
-
 // Whether the object is in one of the document's lists (pointers compared).
 bool ObjectHoldsAlive(DOCUMENTSTR* d, const OBJECTSTR* object) {
   auto inList = [&](const PAGESTR& l) {
@@ -561,6 +540,27 @@ bool VisitDocumentStores(DOCUMENTSTR* d, F f) {
 }
 
 }  // namespace
+
+// Whether a store still belongs to the document: its main flow, the text
+// of an object in one of its page or master-page lists, or the text of an
+// object inline in one of those stories (a table's cell in a frame's story
+// or in the main flow, at any depth). Every store is reached from the
+// document down, through the elements its paragraphs hold now: a frame or
+// table deleted since, or a paragraph holding an inline table taken out,
+// no longer leads to its stores. The lists are looked at first, since
+// they need no walk through the text.
+int32_t docStoreInDocument(DOCUMENTSTR* d, const TEXTSTORESTR* store) {
+  if (!d || !store) return 0;
+  if (d->mainText == store) return 1;
+  for (int32_t p = 0; d->pages && p < d->pageCount; ++p)
+    if (ListHolds(&d->pages[p], store)) return 1;
+  for (int32_t i = 0; d->pageFormats.entries && i < d->pageFormats.count; ++i) {
+    const PAGEFMTSTR& f = d->pageFormats.entries[i];
+    for (int32_t m = 0; f.masterPages && m < f.masterCount; ++m)
+      if (ListHolds(&f.masterPages[m], store)) return 1;
+  }
+  return VisitDocumentStores(d, [store](TEXTSTORESTR* s) { return s == store; }) ? 1 : 0;
+}
 
 // A whole-document format change (the character or paragraph formats of
 // styles): every paragraph of every story is broken into lines again when
@@ -1201,14 +1201,7 @@ int32_t docPerformInlineCopy(int32_t kind, UNDOSTR* r) {
   if (!d || !store || !copy || !current || !InChain(store->first, current)) return 0;
   // The store must still be the document's: a frame's or the main flow, or
   // one held by an inline object of those.
-  bool inDocument = docStoreInDocument(d, store) != 0;
-  for (TEXTSTORESTR* s = store; !inDocument && s && (s->flags & TS_KIND) == TS_KIND_CELL;) {
-    OBJECTSTR* t = txtTableOwnerObject(static_cast<TABLEGRIDSTR*>(s->owner));
-    if (!t || !(t->flags & OF_INLINE) || !t->holdingStore) break;
-    s = t->holdingStore;
-    inDocument = docStoreInDocument(d, s) != 0;
-  }
-  if (!inDocument) return 0;
+  if (!docStoreInDocument(d, store)) return 0;
   txtInsertParagraphs(store, current, copy);
   if (!txtUnlinkParagraphs(store, current, copy)) return 0;
   Retarget(store, current, copy, 1);

@@ -1081,7 +1081,15 @@ int32_t txtReplaceAll(VIEWSTR* view, const TXTSEARCHARGS* a, const TXTFINDPATTER
       }
       recorded.push_back(store);
     }
-    if (!ReplaceRecorded(store, view, r)) {
+    // The hit lies in the store's chain: the search found it there, and the
+    // step's recording checked the store's first. Its deletion need not
+    // walk the chain from the start again, once a hit.
+    TEXTPOSSTR hitStart{}, hitEnd{};
+    txtGetSelectionRange(view, &hitStart, &hitEnd, 0);
+    txtNoteParagraphInStore(store, hitStart.paragraph);
+    const int32_t replacedHit = ReplaceRecorded(store, view, r);
+    txtNoteParagraphInStore(nullptr, nullptr);
+    if (!replacedHit) {
       ok = 0;
       break;
     }

@@ -747,15 +747,45 @@ int32_t txtTypeChar(TEXTSTORESTR* store, VIEWSTR* view, GXCHAR character) {
 // ---------------------------------------------------------------------------
 // Deletion
 
+namespace {
+
+// The paragraph a caller last found in a store's chain (see
+// txtNoteParagraphInStore); taken by the next deletion.
+struct NotedParagraph {
+  const TEXTSTORESTR* store = nullptr;
+  const PARAGRAPHSTR* paragraph = nullptr;
+};
+NotedParagraph gNoted;
+
+// Whether p is in the store's chain: the caller's note when it names this
+// store and paragraph, a walk from the chain's start otherwise. The note is
+// used up either way.
+bool InStore(const TEXTSTORESTR* store, const PARAGRAPHSTR* p) {
+  const NotedParagraph noted = gNoted;
+  gNoted = {};
+  if (noted.store == store && noted.paragraph == p && p) return true;
+  return InChain(store->first, p);
+}
+
+}  // namespace
+
+void txtNoteParagraphInStore(const TEXTSTORESTR* store, const PARAGRAPHSTR* paragraph) {
+  gNoted = store && paragraph ? NotedParagraph{store, paragraph} : NotedParagraph{};
+}
+
 int32_t txtDeleteSelectedText(VIEWSTR* view) {
-  if (!view || !view->editStore) return 0;
+  if (!view || !view->editStore) {
+    gNoted = {};
+    return 0;
+  }
   TEXTSTORESTR* store = view->editStore;
   DOCUMENTSTR* d = DocOf(store, view);
   TEXTPOSSTR first{}, second{};
   txtGetSelectionRange(view, &first, &second, 0);
+  const bool inStore = InStore(store, first.paragraph);
   if (!first.paragraph || !second.paragraph) return 0;
   if (first.paragraph == second.paragraph && first.offset == second.offset) return 0;
-  if (!InChain(store->first, first.paragraph) || !InChain(first.paragraph, second.paragraph)) return 0;
+  if (!inStore || !InChain(first.paragraph, second.paragraph)) return 0;
   if (!SerialNumberGuard(first.paragraph, first.offset, second.paragraph, second.offset)) return 0;
   if (first.paragraph == second.paragraph && (first.paragraph->flags & PF_TABLE) &&
       !txtCheckEditableParagraph(view, first.paragraph))

@@ -87,6 +87,13 @@ int32_t txtBackspace(TEXTSTORESTR* store, VIEWSTR* view);
 int32_t txtInsertBreak(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind);
 // Deletes the text between the selection ends; 0 when they are equal.
 int32_t txtDeleteSelectedText(VIEWSTR* view);
+// A caller that has just found the selection's first paragraph in the
+// store's chain (a search walking the chain, or a walk of its own) notes
+// it, so that the next deletion of that selection in that store need not
+// walk the chain again from its start (a Replace All would walk it once a
+// hit). The note holds for that one deletion and is dropped by it, by any
+// other deletion, and by a null store.
+void txtNoteParagraphInStore(const TEXTSTORESTR* store, const PARAGRAPHSTR* paragraph);
 // Splits a paragraph at a position; the position moves to the start of
 // the new paragraph's text.
 int32_t txtSplitParagraph(TEXTSTORESTR* store, TEXTPOSSTR* position, int32_t flags);

@@ -97,3 +97,31 @@ TEST_F(FindReplaceJourney, ReplaceAllOverFramesAndATableUndoneAndRedoneToTheSave
   EXPECT_TRUE(Painted("again") == paintedReplaced);
   EXPECT_TRUE(Painted("undone") == paintedOriginal);
 }
+
+// The same through a table inline in a frame's story: a track table typed
+// into the title frame (Insert Table at the end of its text), the word in
+// one of its cells. Replace All reaches the cell, and the step undoes and
+// redoes to the saved bytes like the rest.
+TEST_F(FindReplaceJourney, ReplaceAllThroughAnInlineTableUndoneAndRedone) {
+  ASSERT_TRUE(kvtest::WriteFile(dir_ + "/table.txt", "dialog 2018: set 0 2; set 1 2; ok\n"));
+  ASSERT_TRUE(kvtest::WriteFile(dir_ + "/typed.txt",
+                                "key ctrl+end\nkey enter\ncommand 590\n"
+                                "type Under the Tide\nkey tab\ntype 3:15\nkey tab\n"
+                                "type Night Drive\nkey tab\ntype 4:01\ndump\n"));
+  const std::string typed = kvtest::printer::Output("cd '" + dir_ + "' && GX_SCRIPT=table.txt " + Bin("kvedit") +
+                                                    " summer.kvd typed.txt tracks.kvd --frame 1 2>&1");
+  ASSERT_NE(typed.find("saved tracks.kvd"), std::string::npos) << typed;
+
+  const std::string original = Edit("tracks.kvd", "original", "");
+  const std::string replaced = Edit("tracks.kvd", "replaced", "view-command 461\n");
+  const std::string undone = Edit("tracks.kvd", "undone", "view-command 461\nundo\n");
+  const std::string redone = Edit("tracks.kvd", "redone", "view-command 461\nundo\nredo\n");
+  ASSERT_FALSE(original.empty());
+  ASSERT_FALSE(replaced.empty());
+  EXPECT_NE(original.find(Utf16("Under the Tide")), std::string::npos);
+  EXPECT_EQ(original.find(Utf16("Under our Tide")), std::string::npos);
+  EXPECT_NE(replaced.find(Utf16("Under our Tide")), std::string::npos) << "the cell's word replaced";
+  EXPECT_EQ(replaced.find(Utf16("Under the Tide")), std::string::npos);
+  EXPECT_TRUE(undone == original) << "undo gives back the saved bytes, the cell's text with them";
+  EXPECT_TRUE(redone == replaced) << "redo gives back the replaced bytes";
+}

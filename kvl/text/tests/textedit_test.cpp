@@ -381,3 +381,43 @@ TEST(EditRandom, EventScriptsKeepTheStoreWhole) {
 }
 
 }  // namespace
+
+// Deleting a selection whose paragraph is not in the edited store's chain
+// is refused; a caller's note that it found the paragraph in the chain
+// spares the walk only for that store and that paragraph, and only once.
+TEST(EditDelete, ASelectionOutsideTheStoreIsRefusedWhateverWasNoted) {
+  struct Case {
+    const char* name;
+    int noted;  // 0 nothing, 1 the other store's, 2 this store with another paragraph, 3 used up
+  } cases[] = {
+      {"no note", 0},
+      {"the note names the other store", 1},
+      {"the note names another paragraph of this store", 2},
+      {"a note already used by a deletion", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditSession s(std::string(kPage) + "para : abcd\npara : efgh\n");
+    EditSession other(std::string(kPage) + "para : wxyz\n");
+    PARAGRAPHSTR* foreign = other.l.Para(0);
+    if (c.noted == 3) {
+      // A note (here a wrong one) is taken by the next deletion, one in
+      // the store's own paragraph, which goes through by its own walk.
+      txtNoteParagraphInStore(s.l.s, foreign);
+      s.v.selEnds[SELEND_ANCHOR].position = s.l.At(0, 0);
+      s.v.selEnds[SELEND_CARET].position = s.l.At(0, 1);
+      s.v.selectionMode = 1;
+      ASSERT_EQ(txtDeleteSelectedText(&s.v), 1);
+      EXPECT_EQ(s.Text(), "text: |bcd|efgh||");
+    }
+    s.v.selEnds[SELEND_ANCHOR].position = other.l.At(0, 0);
+    s.v.selEnds[SELEND_CARET].position = other.l.At(0, 2);
+    s.v.selectionMode = 1;
+    if (c.noted == 1) txtNoteParagraphInStore(other.l.s, foreign);
+    if (c.noted == 2) txtNoteParagraphInStore(s.l.s, s.l.Para(1));
+    EXPECT_EQ(txtDeleteSelectedText(&s.v), 0);
+    EXPECT_EQ(std::u16string(foreign->text, foreign->length), u"wxyz");
+    s.v.selEnds[SELEND_ANCHOR].position = s.v.selEnds[SELEND_CARET].position = s.l.At(0, 0);
+    s.v.selectionMode = 0;
+  }
+}
