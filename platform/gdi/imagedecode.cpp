@@ -131,9 +131,20 @@ int32_t ExifOrientation(const uint8_t* p, uint32_t n) {
   return 1;
 }
 
+// A progressive file may repeat cheap scans without end, each of which
+// walks every block of the image: a small file could keep the decoder busy
+// for minutes. Encoders write about ten scans; more than this is refused.
+constexpr int kMaxJpegScans = 100;
+
+void JpegScanLimit(j_common_ptr c) {
+  if (c->is_decompressor && reinterpret_cast<j_decompress_ptr>(c)->input_scan_number > kMaxJpegScans) JpegFail(c);
+}
+
 uint32_t* DecodeJpeg(const uint8_t* p, uint32_t n, int32_t reduce, GXIMAGEINFO* ginfo, uint32_t* w, uint32_t* h) {
   jpeg_decompress_struct info;
   JpegError error;
+  jpeg_progress_mgr progress{};
+  progress.progress_monitor = JpegScanLimit;
   info.err = jpeg_std_error(&error.mgr);
   error.mgr.error_exit = JpegFail;
   error.mgr.output_message = JpegQuiet;
@@ -147,6 +158,7 @@ uint32_t* DecodeJpeg(const uint8_t* p, uint32_t n, int32_t reduce, GXIMAGEINFO* 
     return nullptr;
   }
   jpeg_create_decompress(&info);
+  info.progress = &progress;
   // Multi-scan files hold every coefficient in memory: the same budget.
   info.mem->max_memory_to_use = kGxMaxPicturePixels * 4;
   jpeg_mem_src(&info, p, n);

@@ -155,6 +155,7 @@ TEST_F(DocCommands, AnswersByTheTable) {
                       3863u, 4015u, 4016u, 3762u, 4058u, 263u, 4011u, 4012u, 4020u}) {
     ASSERT_NE(winFindDocCommand(id), nullptr) << id;
     if (id == 3762) { ASSERT_TRUE(gxScriptAdd("dialog 2200: cancel")); }  // the serial-number counter
+    if (id == 221) { ASSERT_TRUE(gxScriptAdd("dialog 60110: cancel")); }  // the colour editor
     EXPECT_EQ(Send(id, 5), WIN_DOCCMD_HANDLED) << id;
     EXPECT_EQ(gxScriptPending(), 0u) << id << ": its dialog did not open";
   }

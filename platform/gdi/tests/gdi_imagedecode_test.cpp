@@ -172,6 +172,40 @@ std::string WithoutPalette(std::string gif) {
   return gif.erase(13, entries * 3);
 }
 
+// A progressive grey JPEG whose one AC scan (every block's band ended at
+// once) is repeated `scans` times.
+std::string RepeatedScans(uint32_t side, uint32_t scans) {
+  auto segment = [](uint8_t marker, const std::string& d) {
+    const size_t n = d.size() + 2;
+    return std::string{'\xFF', static_cast<char>(marker), static_cast<char>(n >> 8), static_cast<char>(n & 0xFF)} + d;
+  };
+  std::string j = "\xFF\xD8";
+  j += segment(0xDB, std::string(1, '\0') + std::string(64, '\1'));
+  j += segment(0xC2, std::string{8, static_cast<char>(side >> 8), static_cast<char>(side & 0xFF),
+                                 static_cast<char>(side >> 8), static_cast<char>(side & 0xFF), 1, 1, 0x11, 0});
+  // One AC code of length 1: end of band, run length 14 (2^14 blocks).
+  j += segment(0xC4, std::string{0x10, 1} + std::string(15, '\0') + std::string(1, '\xE0'));
+  const uint32_t blocks = (side / 8) * (side / 8), symbols = (blocks + 32766) / 32767;
+  std::string bits;
+  for (uint32_t i = 0; i < symbols; ++i) bits += "0" + std::string(14, '1');
+  bits += std::string((8 - bits.size() % 8) % 8, '1');
+  std::string data;
+  for (size_t i = 0; i < bits.size(); i += 8) {
+    const uint8_t b = static_cast<uint8_t>(std::stoi(bits.substr(i, 8), nullptr, 2));
+    data += static_cast<char>(b);
+    if (b == 0xFF) data += '\0';
+  }
+  const std::string scan = segment(0xDA, std::string{1, 1, 0, 1, 0x3F, 0}) + data;
+  for (uint32_t i = 0; i < scans; ++i) j += scan;
+  return j + "\xFF\xD9";
+}
+
+// The bound on scans leaves files of a few scans alone.
+TEST(ImageDecode, ProgressiveJpegOfAFewScansDecodes) {
+  const Decoded d = Decode(RepeatedScans(64, 5), 0);
+  EXPECT_TRUE(d.ok);
+}
+
 // Damaged and hostile files of every format are refused without a large
 // allocation.
 TEST(ImageDecode, DamagedAndHostileFilesAreRefused) {
@@ -195,6 +229,9 @@ TEST(ImageDecode, DamagedAndHostileFilesAreRefused) {
       {"palette png with a broken palette", Patch(kvtest::MakePng(4, 4, [](uint32_t, uint32_t) { return 0; }, 0, 3, two), 33, {0, 0, 0, 7}), 0},
       {"jpeg cut in its data", Cut(jpeg, jpeg.size() / 2), 0},
       {"jpeg cut in its head", Cut(jpeg, 40), 0},
+      // Each scan walks every block: without a bound a small file keeps the
+      // decoder busy for minutes (at 8192 x 8192).
+      {"progressive jpeg repeating one scan 150 times", RepeatedScans(64, 150), 0},
       {"tiff cut in its strip", Cut(tiff, tiff.size() - 100), 0},
       {"tiff cut in its directory", Cut(tiff, 60), 0},
       {"tiff claiming 60000 x 60000", Patch(Patch(tiff, tiffWidth, {0x60, 0xEA, 0, 0}), tiffWidth + 12, {0x60, 0xEA, 0, 0}), 0},
