@@ -16,6 +16,7 @@
 #include "doc/document.h"
 #include "doc/objtypes.h"
 #include "doc/services.h"
+#include "doc/textstore.h"
 #include "doc/view.h"
 #include "gxmemman/arith.h"
 #include "gxmemman/path.h"
@@ -144,7 +145,7 @@ int32_t objDrawOle(DOCUMENTSTR* d, VIEWSTR*, OBJECTSTR* object, HDC dc, uint32_t
   return 0;
 }
 
-void objOleExtentChanged(DOCUMENTSTR* d, OLEOBJSTR* o) {
+void objOleExtentChanged(DOCUMENTSTR* d, VIEWSTR* view, OLEOBJSTR* o) {
   if (!o) return;
   int32_t nw = 0, nh = 0;
   objOleNativeExtent(d, ObjectOf(o), &nw, &nh);
@@ -156,6 +157,9 @@ void objOleExtentChanged(DOCUMENTSTR* d, OLEOBJSTR* o) {
   }
   if (nw == o->nativeWidth && nh == o->nativeHeight) return;
   if (o->flags & (kFollowsExtent | kKeepsWidth)) {
+    // The marks are inverted: they go while the box is the one they were
+    // drawn around.
+    if (o->state & OS_SELECTED) viewDrawObjectSelectionMarks(view, o, 0);
     const int64_t sides = int64_t{o->marginLeft} + o->marginRight + o->insets[0] + o->insets[2];
     const int64_t ends = int64_t{o->marginTop} + o->marginBottom + o->insets[1] + o->insets[3];
     if (o->flags & kFollowsExtent) {
@@ -188,7 +192,7 @@ int32_t objOleDocCallback(GXOLECONTAINER* container, GXOLEOBJECT* object, int32_
       return 0;
     case 3:
       if (o) {
-        objOleExtentChanged(d, o);
+        objOleExtentChanged(d, view, o);
         viewInvalidateObject(view, o);
       }
       return 0;
@@ -223,13 +227,36 @@ OLEOBJSTR* objCreateOleObject(DOCUMENTSTR* d, VIEWSTR* view, const int32_t rect[
   return o;
 }
 
+int32_t objOlePageArea(const DOCUMENTSTR* d, int32_t page, int32_t box[4]) {
+  box[0] = box[1] = 0;
+  box[2] = box[3] = kDefaultExtent;
+  const TEXTSTORESTR* main = d ? d->mainText : nullptr;
+  if (!main || !main->layout || page < 0 || page >= main->entryCount) return 0;
+  const LAYOUTENTRYSTR& e = main->layout[page];
+  box[2] = e.right - e.left;
+  box[3] = e.bottom - e.top;
+  return 1;
+}
+
+int32_t objOleDragBox(const DOCUMENTSTR* d, const int32_t drag[4], int32_t page, int32_t box[4]) {
+  box[0] = std::min(drag[0], drag[2]);
+  box[1] = std::min(drag[1], drag[3]);
+  box[2] = std::max(drag[0], drag[2]);
+  box[3] = std::max(drag[1], drag[3]);
+  if (box[2] != box[0] && box[3] != box[1]) return 0;
+  int32_t area[4];
+  objOlePageArea(d, page, area);
+  box[2] = area[2];
+  box[3] = area[3];
+  return 1;
+}
+
 int32_t objCreateOleByDrag(DOCUMENTSTR* d, VIEWSTR* view) {
   if (!d || !view || !d->oleContainer) return 0;
   DRAGSTATESTR* g = viewDragState();
-  int32_t rect[4] = {std::min(g->dragRect[0], g->dragRect[2]), std::min(g->dragRect[1], g->dragRect[3]),
-                     std::max(g->dragRect[0], g->dragRect[2]), std::max(g->dragRect[1], g->dragRect[3])};
-  const bool click = rect[2] == rect[0] || rect[3] == rect[1];
-  OLEOBJSTR* o = objCreateOleObject(d, view, rect, g->page, 120, click ? 1 : 0);
+  int32_t rect[4];
+  const int32_t nativeSize = objOleDragBox(d, g->dragRect, g->page, rect);
+  OLEOBJSTR* o = objCreateOleObject(d, view, rect, g->page, 120, nativeSize);
   if (!o) return 0;
   if (!objLinkToPage(d, o, nullptr, g->page, 0)) {
     objFree(d, o);
@@ -246,6 +273,7 @@ int32_t objCreateOleFromDrag(DOCUMENTSTR* d, VIEWSTR* view, int32_t, int32_t) { 
 
 int32_t viewOleConvert(VIEWSTR* view) {
   if (!view || !view->document || !view->currentObject || view->currentObject->type != OBJ_OLE) return 0;
+  if (view->selectedCount > 1) return 0;
   auto* o = static_cast<OLEOBJSTR*>(view->currentObject);
   return gxOleObjConvert(view->window, view->document->oleContainer, ObjectOf(o));
 }
@@ -290,7 +318,8 @@ int32_t objPasteSpecialCommand(VIEWSTR* view) {
 // object needs the Insert Object dialog's server.
 int32_t objInsertOleInText(VIEWSTR* view, const void*) {
   if (!view || !view->document || view->selectionMode >= 2) return 0;
-  const int32_t rect[4] = {0, 0, kDefaultExtent, kDefaultExtent};
+  int32_t rect[4];
+  objOlePageArea(view->document, viewDragState()->page, rect);
   OLEOBJSTR* o = objCreateOleObject(view->document, view, rect, 0, 0, 1);
   if (!o) return 0;
   if (!objInsertInline(view, o, 1)) {

@@ -34,8 +34,17 @@ void objOleNativeExtent(DOCUMENTSTR* document, const GXOLEOBJECT* object, int32_
 // native extent with nativeSize, then OBJFLAGS 0xA000) and the frame size.
 void objOleAttach(VIEWSTR* view, OLEOBJSTR* record, GXOLEOBJECT* object, int32_t nativeSize);
 // The server changed the object's extent (event 3): the box follows as the
-// record's flags 0x2000 / 0x8000 say.
-void objOleExtentChanged(DOCUMENTSTR* document, OLEOBJSTR* record);
+// record's flags 0x2000 / 0x8000 say, its selection marks in the view
+// erased before it changes.
+void objOleExtentChanged(DOCUMENTSTR* document, VIEWSTR* view, OLEOBJSTR* record);
+// The layout area of a page in the coordinates objects are placed in (from
+// its top-left corner). 0, and a 300 x 300 box, for a page not laid out.
+int32_t objOlePageArea(const DOCUMENTSTR* document, int32_t page, int32_t box[4]);
+// The box a dragged rectangle gives a new object on a page: the rectangle
+// put in order; one without width or height (a click) reaches to the right
+// and bottom of the page's layout area, and the answer 1 says the object
+// takes its own size.
+int32_t objOleDragBox(const DOCUMENTSTR* document, const int32_t drag[4], int32_t page, int32_t box[4]);
 
 // Tool 20: an object over the dragged rectangle (the Insert Object dialog
 // chooses it). 1 when one was made.
@@ -44,7 +53,8 @@ int32_t objCreateOleByDrag(DOCUMENTSTR* document, VIEWSTR* view);
 // (after message 2498 unless the choice was cancelled) when none was made.
 OLEOBJSTR* objCreateOleObject(DOCUMENTSTR* document, VIEWSTR* view, const int32_t rect[4], int32_t page,
                               int32_t margin, int32_t nativeSize);
-// Convert (631, 637) on the current object; Edit Links (566).
+// Convert (631, 637) on the current object while at most one object is
+// selected; Edit Links (566).
 int32_t viewOleConvert(VIEWSTR* view);
 int32_t viewOleEditLinks(VIEWSTR* view);
 // Copy of an OLE object to the system clipboard; 1 when it was copied.

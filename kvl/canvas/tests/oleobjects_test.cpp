@@ -12,6 +12,8 @@
 #include "canvas/objservices.h"
 #include "canvas/objtypes.h"
 #include "canvas/oledlg.h"
+#include "canvas/paint.h"
+#include "doc/textstore.h"
 #include "doc/objtypes.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxstatus.h"
@@ -132,10 +134,101 @@ TEST(OleObjects, TheBoxFollowsAChangedExtentAsItsFlagsSay) {
     o->flags |= c.flags;
     const SIZE doubled{objOleToHimetric(4800), objOleToHimetric(2400)};
     gxOleObjSetExtent(static_cast<GXOLEOBJECT*>(o->oleObject), &doubled);
-    objOleExtentChanged(b.d, o);
+    objOleExtentChanged(b.d, &b.view, o);
     EXPECT_EQ(o->width, c.width);
     EXPECT_EQ(o->height, c.height);
     EXPECT_EQ(o->nativeWidth, 4800);
+  }
+}
+
+// A box that follows the extent loses its inverted selection marks while
+// they still surround the old box; a box that stays keeps them.
+TEST(OleObjects, MarksOfAChangingBoxAreErasedFirst) {
+  struct Case {
+    uint32_t flags;
+    bool marksLeft;
+  } cases[] = {{0x2000, false}, {0x8000, false}, {0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    OleBoard b;
+    HDC viewDC = gxGetDIBDC(4800, 2400);
+    gxSetDCLogPixels(viewDC, 1200, 1200);
+    b.view.dc = viewDC;
+    b.view.toolMode = 5;
+    b.view.selectionShown = 1;
+    b.view.selectedCount = 1;
+    OLEOBJSTR* o = b.Ole(1200, 600, 2400, 1200);
+    o->flags |= c.flags;
+    o->state |= OS_SELECTED;
+    viewDrawObjectSelectionMarks(&b.view, o, 1);
+    const auto inked = [&] {
+      for (int32_t y = 0; y < 2400; y += 4)
+        for (int32_t x = 0; x < 4800; x += 4)
+          if (gxGetPixel(viewDC, x, y) != painttest::kWhite) return true;
+      return false;
+    };
+    ASSERT_TRUE(inked());
+    const SIZE doubled{objOleToHimetric(4800), objOleToHimetric(2400)};
+    gxOleObjSetExtent(static_cast<GXOLEOBJECT*>(o->oleObject), &doubled);
+    objOleExtentChanged(b.d, &b.view, o);
+    EXPECT_EQ(inked(), c.marksLeft);
+    b.view.dc = nullptr;
+    gxDeleteDC(viewDC);
+  }
+}
+
+// A click (no width or no height) reaches to the page's layout area and
+// asks for the object's own size; a drag keeps its box, put in order.
+TEST(OleObjects, TheDraggedBoxOrAClickToThePageArea) {
+  OleBoard b;
+  int32_t area[4];
+  ASSERT_EQ(objOlePageArea(b.d, 0, area), 1);
+  ASSERT_GT(area[2], 600);
+  ASSERT_GT(area[3], 300);
+  struct Case {
+    int32_t drag[4];
+    int32_t page;
+    int32_t box[4];
+    int32_t nativeSize;
+  } cases[] = {
+      {{100, 200, 700, 500}, 0, {100, 200, 700, 500}, 0},
+      {{700, 500, 100, 200}, 0, {100, 200, 700, 500}, 0},  // dragged up and left
+      {{300, 200, 300, 200}, 0, {300, 200, area[2], area[3]}, 1},
+      {{300, 200, 300, 900}, 0, {300, 200, area[2], area[3]}, 1},  // no width
+      {{300, 200, 900, 200}, 0, {300, 200, area[2], area[3]}, 1},  // no height
+      {{300, 200, 300, 200}, 7, {300, 200, 300, 300}, 1},          // a page not laid out
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.drag[0]) + "," + std::to_string(c.drag[1]) + " page " + std::to_string(c.page));
+    int32_t box[4] = {-1, -1, -1, -1};
+    EXPECT_EQ(objOleDragBox(b.d, c.drag, c.page, box), c.nativeSize);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(box[i], c.box[i]) << i;
+  }
+  // The area is the page's own size, whoever asks.
+  const LAYOUTENTRYSTR& e = b.d->mainText->layout[0];
+  EXPECT_EQ(area[0], 0);
+  EXPECT_EQ(area[1], 0);
+  EXPECT_EQ(area[2], e.right - e.left);
+  EXPECT_EQ(area[3], e.bottom - e.top);
+  EXPECT_EQ(objOlePageArea(b.d, -1, area), 0);
+  EXPECT_EQ(area[2], 300);
+}
+
+// Convert works on the current object alone: with more than one object
+// selected it asks the window library nothing.
+TEST(OleObjects, ConvertWantsAtMostOneSelectedObject) {
+  struct Case {
+    int32_t selected;
+    bool asked;
+  } cases[] = {{0, true}, {1, true}, {2, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.selected);
+    OleBoard b;
+    b.view.currentObject = b.Ole(0, 0, 2400, 1200);
+    b.view.selectedCount = c.selected;
+    const uint32_t before = gxMessageBoxCount();
+    viewOleConvert(&b.view);
+    EXPECT_EQ(gxMessageBoxCount() != before, c.asked);
   }
 }
 
