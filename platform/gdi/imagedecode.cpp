@@ -259,7 +259,7 @@ int TiffMap(thandle_t h, void** base, toff_t* size) {
 }
 void TiffUnmap(thandle_t, void*, toff_t) {}
 
-// Extra samples beyond colour a picture may carry (alpha and a few others).
+// Samples a pixel may have: colour (up to four) and a few extra, such as alpha.
 constexpr uint16_t kTiffMaxSamples = 8;
 // Tile or strip buffers up to this size are allowed whatever the file's size,
 // so that small files in large tiles open.
