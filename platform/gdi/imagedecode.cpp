@@ -12,6 +12,7 @@
 #include <png.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -248,6 +249,39 @@ toff_t TiffSeek(thandle_t h, toff_t off, int whence) {
 int TiffClose(thandle_t) { return 0; }
 toff_t TiffSize(thandle_t h) { return static_cast<MemFile*>(h)->n; }
 int TiffQuiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+// The file is in memory already: libtiff reads it in place (its copying path
+// refuses whole tiles stored uncompressed).
+int TiffMap(thandle_t h, void** base, toff_t* size) {
+  auto* f = static_cast<MemFile*>(h);
+  *base = const_cast<uint8_t*>(f->p);
+  *size = f->n;
+  return 1;
+}
+void TiffUnmap(thandle_t, void*, toff_t) {}
+
+// Samples a pixel may have: colour (up to four) and a few extra, such as alpha.
+constexpr uint16_t kTiffMaxSamples = 8;
+// Tile or strip buffers up to this size are allowed whatever the file's size,
+// so that small files in large tiles open.
+constexpr uint64_t kTiffBufferFloor = uint64_t{1} << 20;
+
+// Whether the samples and the buffer of one tile or strip the file claims
+// are what a picture of `n` bytes in this coding can need. libtiff allocates
+// and fills that buffer before it finds the data short.
+bool TiffLayoutAllowed(TIFF* tif, uint64_t n, uint32_t perByte, uint16_t compression) {
+  uint16_t samples = 1, bits = 1;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+  if (samples == 0 || samples > kTiffMaxSamples) return false;
+  if (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16) return false;
+  // Decoded bytes one stored byte may give: perByte counts one-bit pixels,
+  // except for JPEG, whose bound is in pixels of every sample.
+  const uint64_t bytesPerByte =
+      compression == COMPRESSION_JPEG ? uint64_t{perByte} * samples * ((bits + 7) / 8) : perByte / 8;
+  const uint64_t buffer = TIFFIsTiled(tif) ? TIFFTileSize64(tif) : TIFFStripSize64(tif);
+  return buffer != 0 && buffer <= kGxMaxPicturePixels * 4 &&
+         buffer <= std::max(kTiffBufferFloor, n * bytesPerByte);
+}
 
 uint32_t* DecodeTiff(const uint8_t* p, uint32_t n, GXIMAGEINFO* info, uint32_t* w, uint32_t* h) {
   MemFile f{p, n, 0};
@@ -256,8 +290,8 @@ uint32_t* DecodeTiff(const uint8_t* p, uint32_t n, GXIMAGEINFO* info, uint32_t* 
   TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(kGxMaxPicturePixels * 4));
   TIFFOpenOptionsSetErrorHandlerExtR(options, TiffQuiet, nullptr);
   TIFFOpenOptionsSetWarningHandlerExtR(options, TiffQuiet, nullptr);
-  TIFF* tif = TIFFClientOpenExt("picture", "rm", &f, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize, nullptr,
-                                nullptr, options);
+  TIFF* tif = TIFFClientOpenExt("picture", "r", &f, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize, TiffMap,
+                                TiffUnmap, options);
   TIFFOpenOptionsFree(options);
   if (!tif) return nullptr;
   uint32_t tw = 0, th = 0;
@@ -277,7 +311,8 @@ uint32_t* DecodeTiff(const uint8_t* p, uint32_t n, GXIMAGEINFO* info, uint32_t* 
   }
   char message[1024];
   uint32_t* raster = nullptr;
-  if (perByte && gxPictureSizeAllowed(tw, th, n, perByte) && TIFFRGBAImageOK(tif, message)) {
+  if (perByte && gxPictureSizeAllowed(tw, th, n, perByte) && TiffLayoutAllowed(tif, n, perByte, compression) &&
+      TIFFRGBAImageOK(tif, message)) {
     raster = NewPixels(tw, th);
     if (raster && !TIFFReadRGBAImageOriented(tif, tw, th, raster, ORIENTATION_TOPLEFT, 1)) {
       std::free(raster);

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -158,6 +161,108 @@ TEST(ImageDecode, ReducedJpegKeepsTheFullSizeInItsInfo) {
   EXPECT_EQ(d.info.height, 400);
 }
 
+// A TIFF of `samples` 8-bit samples a pixel (grey with extra samples below
+// three, from the red byte; RGB with extra samples above), in tiles of tileW x tileH, or in
+// strips of tileH rows when tileW is 0, each tile or strip filled from
+// `pixel` (0xRRGGBB; extra samples 0xFF) and stored whole or deflated. A
+// deflated tile or strip may be cut to `keep` bytes.
+std::string MakeTiledTiff(uint32_t w, uint32_t h, uint32_t tileW, uint32_t tileH, uint32_t samples,
+                          uint16_t compression, const std::function<uint32_t(uint32_t, uint32_t)>& pixel,
+                          size_t keep = 0) {
+  const bool tiled = tileW != 0;
+  const uint32_t pieceW = tiled ? tileW : w, across = tiled ? (w + tileW - 1) / tileW : 1;
+  const uint32_t down = (h + tileH - 1) / tileH, pieces = across * down;
+  const bool rgb = samples >= 3;
+  std::vector<std::string> data;
+  for (uint32_t ty = 0; ty < down; ++ty) {
+    for (uint32_t tx = 0; tx < across; ++tx) {
+      const uint32_t rows = tiled ? tileH : std::min(tileH, h - ty * tileH);
+      const size_t size = size_t{pieceW} * rows * samples;
+      // A piece cut anyway is deflated from zeros, as much as the kept bytes can hold.
+      std::string raw(keep ? std::min(size, keep * 1000) : size, '\0');
+      for (uint32_t y = 0; y < rows && !keep; ++y) {
+        for (uint32_t x = 0; x < pieceW; ++x) {
+          const uint32_t ix = tx * pieceW + x, iy = ty * tileH + y;
+          if (ix >= w || iy >= h) continue;
+          const uint32_t v = pixel(ix, iy);
+          char* out = &raw[(size_t{y} * pieceW + x) * samples];
+          for (uint32_t i = 0; i < samples; ++i) {
+            const uint32_t c = rgb ? (i < 3 ? v >> (16 - 8 * i) : 0xFF) : (i == 0 ? v >> 16 : 0xFF);
+            out[i] = static_cast<char>(c);
+          }
+        }
+      }
+      if (compression == 8) {
+        std::string z(compressBound(raw.size()), '\0');
+        uLongf size = z.size();
+        compress2(reinterpret_cast<Bytef*>(z.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
+                  raw.size(), 9);
+        z.resize(keep && keep < size ? keep : size);
+        raw = z;
+      }
+      data.push_back(raw);
+    }
+  }
+  const uint32_t extras = samples - (rgb ? 3 : 1), entries = 7 + (tiled ? 4 : 3) + (extras ? 1 : 0);
+  const uint32_t ifd = 8, after = ifd + 2 + entries * 12 + 4;
+  const uint32_t bitsAt = after, offsetsAt = bitsAt + 2 * samples, countsAt = offsetsAt + 4 * pieces;
+  const uint32_t extraAt = countsAt + 4 * pieces, dataAt = extraAt + 2 * extras;
+  std::string s("II*\0", 4);
+  kvtest::PutLe32(s, ifd);
+  kvtest::PutLe16(s, entries);
+  auto entry = [&](uint16_t tag, uint16_t type, uint32_t count, uint32_t value) {
+    kvtest::PutLe16(s, tag);
+    kvtest::PutLe16(s, type);
+    kvtest::PutLe32(s, count);
+    kvtest::PutLe32(s, value);
+  };
+  entry(256, 4, 1, w);
+  entry(257, 4, 1, h);
+  entry(258, 3, samples, samples <= 2 ? (samples == 2 ? 8 | 8 << 16 : 8) : bitsAt);
+  entry(259, 3, 1, compression);
+  entry(262, 3, 1, rgb ? 2 : 1);
+  if (!tiled) entry(273, 4, pieces, pieces == 1 ? dataAt : offsetsAt);
+  entry(277, 3, 1, samples);
+  if (!tiled) entry(278, 4, 1, tileH);
+  if (!tiled) entry(279, 4, pieces, pieces == 1 ? uint32_t(data[0].size()) : countsAt);
+  entry(284, 3, 1, 1);
+  if (tiled) {
+    entry(322, 4, 1, tileW);
+    entry(323, 4, 1, tileH);
+    entry(324, 4, pieces, pieces == 1 ? dataAt : offsetsAt);
+    entry(325, 4, pieces, pieces == 1 ? uint32_t(data[0].size()) : countsAt);
+  }
+  if (extras) entry(338, 3, extras, extras <= 2 ? 0 : extraAt);  // unspecified: zeros, in the entry if they fit
+  kvtest::PutLe32(s, 0);
+  for (uint32_t i = 0; i < samples; ++i) kvtest::PutLe16(s, 8);
+  uint32_t at = dataAt;
+  for (const std::string& d : data) {
+    kvtest::PutLe32(s, at);
+    at += uint32_t(d.size());
+  }
+  for (const std::string& d : data) kvtest::PutLe32(s, uint32_t(d.size()));
+  for (uint32_t i = 0; i < extras; ++i) kvtest::PutLe16(s, 0);
+  for (const std::string& d : data) s += d;
+  return s;
+}
+
+// Growth of the process's peak resident memory while `run` runs, in KiB:
+// the peak is reset to the current size first (freed memory the allocator
+// keeps stays resident, so the growth counts only what `run` touches).
+long PeakGrowthKib(const std::function<void()>& run) {
+  auto field = [](const char* name) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+      if (line.rfind(name, 0) == 0) return std::atol(line.c_str() + std::strlen(name));
+    return -1L;
+  };
+  std::ofstream("/proc/self/clear_refs") << "5";
+  const long before = field("VmRSS:");
+  run();
+  return field("VmHWM:") - before;
+}
+
 std::string Cut(const std::string& s, size_t keep) { return s.substr(0, keep); }
 
 std::string Patch(std::string s, size_t at, std::initializer_list<uint8_t> bytes) {
@@ -206,6 +311,38 @@ TEST(ImageDecode, ProgressiveJpegOfAFewScansDecodes) {
   EXPECT_TRUE(d.ok);
 }
 
+// Tiled TIFF files, and strips of a few extra samples, decode whole: tiles
+// cut at the picture's right and bottom edges, whole or deflated.
+TEST(ImageDecode, TiledTiffDecodes) {
+  auto pattern = [](uint32_t x, uint32_t y) { return Quadrant(x * 16 / 40, y * 8 / 40); };
+  struct Case {
+    const char* name;
+    uint32_t tileW, tileH, samples;
+    uint16_t compression;
+  } cases[] = {
+      {"16 x 16 tiles, whole", 16, 16, 3, 1},
+      {"16 x 16 tiles, deflated", 16, 16, 3, 8},
+      {"grey with alpha, strips of 16 rows", 0, 16, 2, 8},
+      {"one 256 x 256 tile with alpha", 256, 256, 4, 8},
+      {"strips of 7 rows, two extra samples", 0, 7, 5, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Decoded d = Decode(MakeTiledTiff(40, 40, c.tileW, c.tileH, c.samples, c.compression, pattern));
+    ASSERT_TRUE(d.ok);
+    EXPECT_EQ(d.info.format, GX_IMGFMT_TIFF);
+    ASSERT_EQ(d.w, 40);
+    ASSERT_EQ(d.h, 40);
+    for (int32_t y = 0; y < 40; y += 3) {
+      for (int32_t x = 0; x < 40; x += 3) {
+        const uint32_t v = pattern(x, y);
+        const uint32_t want = c.samples < 3 ? (v >> 16) * 0x010101u : v;
+        ASSERT_EQ(d.At(x, y), 0xFF000000u | want) << x << "," << y;
+      }
+    }
+  }
+}
+
 // Damaged and hostile files of every format are refused without a large
 // allocation.
 TEST(ImageDecode, DamagedAndHostileFilesAreRefused) {
@@ -236,6 +373,13 @@ TEST(ImageDecode, DamagedAndHostileFilesAreRefused) {
       {"tiff cut in its directory", Cut(tiff, 60), 0},
       {"tiff claiming 60000 x 60000", Patch(Patch(tiff, tiffWidth, {0x60, 0xEA, 0, 0}), tiffWidth + 12, {0x60, 0xEA, 0, 0}), 0},
       {"tiff of an unknown coding", kvtest::MakeTiff(64, 64, Quadrant, 72, 34676), 0},
+      // The tile or strip buffer a file claims is checked against its bytes
+      // and a picture's samples before anything is read: libtiff allocates
+      // (and fills) the whole buffer for one pixel.
+      {"tiff of one pixel in an 8192 x 8192 tile", MakeTiledTiff(1, 1, 8192, 8192, 1, 8, Quadrant, 150), 0},
+      {"tiff of 65535 x 1 pixels of 3000 samples", MakeTiledTiff(65535, 1, 0, 1, 3000, 8, Quadrant, 6000), 0},
+      {"tiff of 3000 samples a pixel in a small tile", MakeTiledTiff(16, 16, 16, 16, 3000, 8, Quadrant), 0},
+      {"tiff of 16 samples a pixel", MakeTiledTiff(16, 16, 16, 16, 16, 1, Quadrant), 0},
       {"gif cut in its data", Cut(gif, gif.size() / 2), 0},
       {"gif claiming 65535 x 65535", Patch(gif, gifWidth, {0xFF, 0xFF, 0xFF, 0xFF}), 0},
       {"gif pixel beyond its palette", kvtest::MakeGif(4, 4, two, [](uint32_t, uint32_t) { return 3; }, -1, 2), 0},
@@ -250,7 +394,8 @@ TEST(ImageDecode, DamagedAndHostileFilesAreRefused) {
   const size_t mappedBefore = mallinfo2().hblkhd;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Decoded d = Decode(c.bytes, c.format);
+    Decoded d;
+    EXPECT_LT(PeakGrowthKib([&] { d = Decode(c.bytes, c.format); }), 32 << 10);
     EXPECT_FALSE(d.ok);
     // Nothing decoded is kept, and nothing near the claimed size was mapped.
     EXPECT_LT(mallinfo2().hblkhd, mappedBefore + (size_t{32} << 20));
