@@ -384,7 +384,12 @@ int32_t objFormatDateTime(const GXCHAR* picture, GXCHAR** result, GXCHAR** brace
     ++p;
   }
   if (out.failed) {
-    if (out.growing && out.text != *result) vmFree(out.text);
+    // A growth that moved the caller's block released it: the block now
+    // held is freed and the caller gets none, never the released one.
+    if (out.growing && out.text != *result) {
+      vmFree(out.text);
+      *result = nullptr;
+    }
     vmFree(brace.text);
     vmFree(bracket.text);
     return OutOfMemory();

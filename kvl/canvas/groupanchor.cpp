@@ -299,14 +299,29 @@ OBJECTSTR* objHitAnchorPart(VIEWSTR* view, OBJECTSTR* first, int32_t* x, int32_t
   return nullptr;
 }
 
+namespace {
+
+// Converts a device point to design units on the page of the view's
+// current object when that object is a group member; false otherwise.
+bool MemberPagePoint(VIEWSTR* view, int32_t* x, int32_t* y) {
+  if (!view || !view->document || !x || !y) return false;
+  OBJECTSTR* current = view->currentObject;
+  if (!GroupOf(current)) return false;
+  return winDeviceToLogical(view->document->mainText, view, current->page, x, y) != 0;
+}
+
+// The anchor hit test over the current object's group with the point
+// already in design units; x and y move to the snapped point on a hit.
+OBJECTSTR* HitMemberPoint(VIEWSTR* view, int32_t* x, int32_t* y, int32_t* part) {
+  return objHitAnchorPart(view, GroupOf(view->currentObject)->firstMember, x, y, part);
+}
+
+}  // namespace
+
 OBJECTSTR* viewHitAnchorPart(VIEWSTR* view, int32_t* x, int32_t* y, int32_t* part) {
   if (part) *part = 0;
-  if (!view || !view->document || !x || !y) return nullptr;
-  OBJECTSTR* current = view->currentObject;
-  GROUPSTR* g = GroupOf(current);
-  if (!g) return nullptr;
-  if (!winDeviceToLogical(view->document->mainText, view, current->page, x, y)) return nullptr;
-  return objHitAnchorPart(view, g->firstMember, x, y, part);
+  if (!MemberPagePoint(view, x, y)) return nullptr;
+  return HitMemberPoint(view, x, y, part);
 }
 
 namespace {
@@ -335,10 +350,13 @@ int32_t viewRelationToolMove(VIEWSTR* view, int32_t x, int32_t y) {
   DRAGSTATESTR* s = viewDragState();
   const bool dragging = s->view == view && s->part >= 1 && s->part <= 4;
   int32_t part = 0;
-  OBJECTSTR* m = viewHitAnchorPart(view, &x, &y, &part);
+  // The rubber line follows the pointer over any point of the page, and
+  // snaps to a part where one is hit.
+  const bool onPage = MemberPagePoint(view, &x, &y);
+  OBJECTSTR* m = onPage ? HitMemberPoint(view, &x, &y, &part) : nullptr;
   if (m && part) SetCursor((dragging ? ANCHOR_CURSOR_DRAG : ANCHOR_CURSOR_PART) + static_cast<uint32_t>(part - 1));
   else SetCursor(dragging ? static_cast<uint32_t>(ANCHOR_CURSOR_NONE) : 0u);
-  if (dragging && m && (s->dragRect[2] != x || s->dragRect[3] != y)) {
+  if (dragging && onPage && (s->dragRect[2] != x || s->dragRect[3] != y)) {
     RubberLine(view);
     s->dragRect[2] = x;
     s->dragRect[3] = y;
@@ -360,7 +378,14 @@ int32_t viewRelationToolClick(VIEWSTR* view, int32_t x, int32_t y) {
   }
   const int32_t page = txtPageFromViewY(view, y);
   int32_t hx = x, hy = y, part = 0;
-  OBJECTSTR* member = viewHitAnchorPart(view, &hx, &hy, &part);
+  // The point itself in design units (the drag's end); hx, hy the snapped one.
+  int32_t px = x, py = y;
+  OBJECTSTR* member = nullptr;
+  if (MemberPagePoint(view, &px, &py)) {
+    hx = px;
+    hy = py;
+    member = HitMemberPoint(view, &hx, &hy, &part);
+  }
   if (!member || !part) {
     // The member under the point, with no part.
     int32_t lx = x, ly = y;
@@ -411,8 +436,10 @@ int32_t viewRelationToolClick(VIEWSTR* view, int32_t x, int32_t y) {
   if (!part) return 0;
   // The drag of the pressed edge starts; centres are offered only to it.
   s->part = part;
-  s->dragRect[0] = s->dragRect[2] = hx;
-  s->dragRect[1] = s->dragRect[3] = hy;
+  s->dragRect[0] = hx;
+  s->dragRect[1] = hy;
+  s->dragRect[2] = px;
+  s->dragRect[3] = py;
   SetCursor(ANCHOR_CURSOR_NONE);
   RubberLine(view);
   return part;

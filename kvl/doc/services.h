@@ -799,7 +799,9 @@ struct PICTIMESTR {
 // capacity 0 *result (a block or null) is grown from the pool (the general
 // heap without one) and receives the final block. braced and bracketed,
 // when given, receive the last {...} and [...] groups (blocks the caller
-// frees with vmFree; null when none). 0, or 1 when memory ran out.
+// frees with vmFree; null when none). 0, or 1 when memory ran out; then
+// *result still names the caller's block when it was not moved, and is
+// null when a growth had moved it.
 int32_t objFormatDateTime(const GXCHAR* picture, GXCHAR** result, GXCHAR** braced, GXCHAR** bracketed,
                           int32_t capacity, GXPOOL* pool, const PICDATESTR* date, const PICTIMESTR* time,
                           int32_t allowAmPm);

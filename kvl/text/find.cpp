@@ -101,7 +101,7 @@ bool ParaOk(const Walk& w, const PARAGRAPHSTR* p) {
   if (!d || !d->paraFormats.entries || p->paraFormat >= static_cast<uint32_t>(std::max(d->paraFormats.count, 0)))
     return false;
   return txtParaFormatMatches(w.document, &d->paraFormats.entries[p->paraFormat], &w.pattern->para,
-                              w.pattern->extras, w.pattern->charFlag ? &w.pattern->chars : nullptr);
+                              w.pattern->extras);
 }
 
 void EnterParagraph(const Walk& w, Cursor* c, PARAGRAPHSTR* p) {
@@ -404,7 +404,7 @@ bool txtCharFormatMatches(const CHARFMTSTR* pattern, const CHARFMTSTR* format) {
 }
 
 bool txtParaFormatMatches(DOCUMENTSTR* document, const PARAFMTSTR* format, const PARAFMTSTR* pattern,
-                          const DLGPARASTATE* extras, const CHARFMTSTR* charPattern) {
+                          const DLGPARASTATE* extras) {
   if (!format || !pattern) return false;
   if (format->value != pattern->value && format->value != FMT_MIXED8 && pattern->value != FMT_MIXED8) return false;
   for (int32_t k = 0; k < 6; ++k)
@@ -421,11 +421,11 @@ bool txtParaFormatMatches(DOCUMENTSTR* document, const PARAFMTSTR* format, const
     if ((format->flags & f.mask) != (pattern->flags & f.mask)) return false;
   }
   if (!extras || !document) return true;
+  // The extra's own pattern for the paragraph's default character format,
+  // independent of the pattern the text is searched in.
   if (extras->chars) {
-    const CHARFMTSTR* want = charPattern ? charPattern : extras->chars;
     if (format->charFormat >= static_cast<uint32_t>(std::max(document->charFormats.count, 0))) return false;
     if (!txtCharFormatMatches(extras->chars, &document->charFormats.entries[format->charFormat])) return false;
-    (void)want;
   }
   if (extras->bullet) {
     const BULLETSTR* b = format->bullet && format->bullet < document->bullets.count

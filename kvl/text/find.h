@@ -85,7 +85,7 @@ bool txtIsWordUnit(GXCHAR unit);
 // anything. The paragraph comparison takes the extras when given.
 bool txtCharFormatMatches(const CHARFMTSTR* pattern, const CHARFMTSTR* format);
 bool txtParaFormatMatches(DOCUMENTSTR* document, const PARAFMTSTR* format, const PARAFMTSTR* pattern,
-                          const DLGPARASTATE* extras, const CHARFMTSTR* charPattern);
+                          const DLGPARASTATE* extras);
 // Whether the units from hitStart to hitEnd of a paragraph's text (length
 // units) make a whole word: no letter or digit right before (format
 // changes and optional hyphens stepped over) and after it only the

@@ -16,10 +16,12 @@
 #include <vector>
 
 #include "canvas/groups.h"
+#include "canvas/objservices.h"
 #include "canvas/objects.h"
 #include "canvas/objhit.h"
 #include "canvas/objselect.h"
 #include "canvas/objtrack.h"
+#include "doc/services.h"
 #include "gxmemman/pool.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxwin.h"
@@ -406,6 +408,66 @@ TEST(GroupAnchors, SettingAndReadingRules) {
   EXPECT_EQ(objSetAnchorRule(&p.view, c, 1, b, 1), 0);
   EXPECT_EQ(objSetAnchorRule(&p.view, nullptr, 1, b, 1), 0);
   EXPECT_EQ(objGetAnchorRule(c, 1, nullptr), nullptr);  // a group without a table
+}
+
+// The relation tool with a view whose device points lie 100 units left and
+// 50 above their design points: a press on an edge starts the rubber line
+// at the edge's snapped point and ends it at the point pressed; moves
+// carry the end to the point, snapped only over a part.
+int32_t ShiftedDeviceToLogical(TEXTSTORESTR*, VIEWSTR*, int32_t, int32_t* x, int32_t* y) {
+  *x += 100;
+  *y += 50;
+  return 1;
+}
+
+TEST(GroupAnchors, RelationToolRubberLineFollowsThePointer) {
+  struct Move {
+    const char* what;
+    POINT at;      // design point of the move
+    int32_t part;  // answered by the move
+    POINT end;     // the rubber line's end after it
+  };
+  struct Case {
+    const char* what;
+    POINT press;   // design point of the press on b (1400,1500 - 1600,1600)
+    int32_t edge;
+    POINT start;
+    std::vector<Move> moves;
+  } cases[] = {
+      {"left edge, below its middle", {1398, 1590}, 1, {1400, 1550},
+       {{"over no part", {700, 2500}, 0, {700, 2500}},
+        {"over a's right edge", {1302, 1020}, 3, {1300, 1100}},
+        {"over a's centre", {1005, 1190}, 5, {1000, 1100}},
+        {"a's top edge is not offered", {1000, 998}, 0, {1000, 998}}}},
+      {"bottom edge, right of its middle", {1590, 1601}, 4, {1500, 1600},
+       {{"over no part", {3000, 40}, 0, {3000, 40}},
+        {"over a's top edge", {1300, 998}, 2, {1000, 1000}},
+        {"the same point again", {1300, 998}, 2, {1000, 1000}}}},
+  };
+  const auto saved = docServices.deviceToLogical;
+  docServices.deviceToLogical = ShiftedDeviceToLogical;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GroupPage p;
+    OBJECTSTR* a = p.Box(700, 1000, 600, 200);
+    OBJECTSTR* b = p.Box(1400, 1500, 200, 100);
+    p.Group({a, b});
+    p.view.toolMode = 17;
+    viewGroupToolSwitch(&p.view, 17, 5);
+    p.view.currentObject = b;
+    EXPECT_EQ(viewRelationToolClick(&p.view, c.press.x - 100, c.press.y - 50), c.edge);
+    const DRAGSTATESTR* s = viewDragState();
+    EXPECT_EQ(s->part, c.edge);
+    EXPECT_EQ(Str(RECT{s->dragRect[0], s->dragRect[1], s->dragRect[2], s->dragRect[3]}),
+              Str(RECT{c.start.x, c.start.y, c.press.x, c.press.y}));
+    for (const Move& m : c.moves) {
+      SCOPED_TRACE(m.what);
+      EXPECT_EQ(viewRelationToolMove(&p.view, m.at.x - 100, m.at.y - 50), m.part);
+      EXPECT_EQ(Str(RECT{s->dragRect[0], s->dragRect[1], s->dragRect[2], s->dragRect[3]}),
+                Str(RECT{c.start.x, c.start.y, m.end.x, m.end.y}));
+    }
+  }
+  docServices.deviceToLogical = saved;
 }
 
 // Removing a member with its table entry: later entries move down and

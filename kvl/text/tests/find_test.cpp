@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "doc/fmtservices.h"
 #include "doc/services.h"
 #include "edittest.h"
 #include "framedoc.h"
@@ -209,7 +210,7 @@ TEST(FindFormat, ParagraphPatternFieldsAndMixedMarks) {
   base.value = 1;
   PARAFMTSTR any{};
   txtInitParaFormatMask(&any);
-  EXPECT_TRUE(txtParaFormatMatches(nullptr, &base, &any, nullptr, nullptr));
+  EXPECT_TRUE(txtParaFormatMatches(nullptr, &base, &any, nullptr));
   struct Case {
     const char* name;
     void (*set)(PARAFMTSTR*);
@@ -232,7 +233,54 @@ TEST(FindFormat, ParagraphPatternFieldsAndMixedMarks) {
     SCOPED_TRACE(c.name);
     PARAFMTSTR p = any;
     c.set(&p);
-    EXPECT_EQ(txtParaFormatMatches(nullptr, &base, &p, nullptr, nullptr), c.matches);
+    EXPECT_EQ(txtParaFormatMatches(nullptr, &base, &p, nullptr), c.matches);
+  }
+}
+
+// The paragraph extras' pattern for the paragraph's default character
+// format is compared with that format by itself: the character pattern the
+// text is searched in does not stand in for it.
+TEST(FindFormat, ParagraphDefaultCharacterFormatExtra) {
+  enum Extra { kNone, kSameSize, kOtherSize, kAllMixed };
+  struct Case {
+    const char* name;
+    Extra extra;
+    bool textPattern;  // the text searched in its own size
+    bool found;
+  } cases[] = {
+      {"no extra", kNone, false, true},
+      {"extra in the default's size", kSameSize, false, true},
+      {"extra in another size", kOtherSize, false, false},
+      {"extra in another size, text in its own", kOtherSize, true, false},
+      {"extra in the default's size, text in its own", kSameSize, true, true},
+      {"extra with every field open", kAllMixed, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditSession e(kPage + "para : xa\npara : b\n");
+    DOCUMENTSTR* d = e.v.document;
+    const PARAFMTSTR& para = d->paraFormats.entries[e.l.s->first->paraFormat];
+    const int16_t defaultSize = d->charFormats.entries[para.charFormat].size;
+    CHARFMTSTR extraChars{};
+    txtInitCharFormatMask(&extraChars);
+    if (c.extra == kSameSize) extraChars.size = defaultSize;
+    if (c.extra == kOtherSize) extraChars.size = static_cast<int16_t>(defaultSize + 100);
+    DLGPARASTATE extras{};
+    extras.chars = c.extra == kNone ? nullptr : &extraChars;
+    TXTFINDPATTERN p = Pattern(u"a");
+    p.paraFlag = 1;
+    p.extras = &extras;
+    if (c.textPattern) {
+      p.charFlag = 1;
+      p.chars.size = 100;  // the fixture's text size
+    }
+    TXTSEARCHARGS a{&p, 0, 0, 0, 0};
+    PlaceCaret(e, 0, 0);
+    txtSetSearchStartStore(&e.v, e.l.s);
+    EXPECT_EQ(txtFindTextForward(&e.v, &a), c.found ? 1 : 0);
+    if (c.found) {
+      EXPECT_EQ(Selection(e.l.s, &e.v), "0:1-0:2");
+    }
   }
 }
 
