@@ -629,6 +629,44 @@ TEST(EffectGallery, CellPicturesAreDrawnFromTheirShapes) {
 // ---------------------------------------------------------------------------
 // Style presets.
 
+// The style gallery's pictures: each cell paints the effect's shape in
+// its preset's colours. The fifth preset fills the glyphs with colour 4
+// (magenta); the first in colour 0 (black); no other solid preset uses
+// magenta.
+TEST(EffectStyles, CellPicturesShowTheirPresetsColours) {
+  Board b;
+  const std::string dir = kvtest::NewTempDir();
+  WriteFx(dir + "/f.fx", FxFile{u"Flat", u"1", {{u"", 801}}, GX_BEND_FLAT});
+  objSetEffectFolder(kvos::ToUtf16(dir).c_str());
+  TEXTEFFECTSTR* e = b.Make(1000, 600, 2400, 1200);
+  struct Seen {
+    int32_t magenta[10] = {}, black[10] = {};
+  } seen;
+  gxTestSetDrawnItemHook(
+      [](uint32_t dialog, int32_t item, HDC dc, void* user) {
+        if (dialog != OBJ_EFFECT_DIALOG || item != EDI_STYLES) return;
+        auto* s = static_cast<Seen*>(user);
+        for (int32_t n = 0; n < 10; ++n) {
+          s->magenta[n] = s->black[n] = 0;
+          // Inside the cell's frame, off its one-pixel selection frame.
+          for (int32_t y = 1; y < 49; ++y)
+            for (int32_t x = 1; x < 59; ++x) {
+              const COLORREF c = gxGetPixel(dc, (n % 5) * 60 + x, (n / 5) * 50 + y);
+              if (c == 0xFF00FF) ++s->magenta[n];
+              if (c == 0) ++s->black[n];
+            }
+        }
+      },
+      &seen);
+  // A shape first: the appearances are shown on it.
+  b.Run(e, {"dialog 2062: " + ShapeClick(0) + "; cancel"});
+  gxTestSetDrawnItemHook(nullptr, nullptr);
+  EXPECT_GT(seen.black[0], 20);
+  EXPECT_EQ(seen.magenta[0], 0);
+  EXPECT_GT(seen.magenta[4], 20);
+  for (int32_t n : {1, 2, 3, 5, 7}) EXPECT_EQ(seen.magenta[n], 0) << n;
+}
+
 TEST(EffectStyles, ChecksFilterThePresetsAndMaskWhatIsApplied) {
   Board b;
   ASSERT_EQ(objLoadStylePresets(), 1);
