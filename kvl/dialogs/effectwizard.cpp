@@ -61,6 +61,9 @@ struct Wizard {
   int32_t points = 12;
   GXGENDIALOGSTR* items = nullptr;  // the page shown
   uint32_t shown = 0;
+  // The styles of the chosen face (the text page's list).
+  std::vector<EFFECTDLGSTR::Style> styles;
+  std::vector<const char16_t*> styleNames;
   // The font table as it was: a new effect enters its face at once, and a
   // wizard that places nothing gives it back.
   std::vector<DOCFONTSTR> fontsBefore;
@@ -83,17 +86,13 @@ Wizard* g_wizard = nullptr;
 
 int32_t PointsOf(uint16_t size) { return size ? static_cast<int32_t>(72 * int32_t{size} / 1200) : 12; }
 
-// The styles of the face in the working copy for the text page's list.
-std::vector<EFFECTDLGSTR::Style> g_styles;
-std::vector<const char16_t*> g_styleNames;
-
 void ListStyles(Wizard& w, GXGENDIALOGSTR& item) {
-  g_styles = objListFontStyles(w.face);
-  if (g_styles.empty()) g_styles.push_back({w.work.copy.style, u""});
-  g_styleNames.clear();
-  for (const EFFECTDLGSTR::Style& s : g_styles) g_styleNames.push_back(s.name.c_str());
-  item.entries = g_styleNames.data();
-  item.entryCount = static_cast<int32_t>(g_styleNames.size());
+  w.styles = objListFontStyles(w.face);
+  if (w.styles.empty()) w.styles.push_back({w.work.copy.style, u""});
+  w.styleNames.clear();
+  for (const EFFECTDLGSTR::Style& s : w.styles) w.styleNames.push_back(s.name.c_str());
+  item.entries = w.styleNames.data();
+  item.entryCount = static_cast<int32_t>(w.styleNames.size());
   item.lower = 0;
   item.upper = item.entryCount - 1;
   if (item.value < 0 || item.value >= item.entryCount) item.value = 0;
@@ -118,8 +117,8 @@ void TakeTextPage(Wizard& w) {
     w.work.copy.size = static_cast<uint16_t>(w.points * 1200 / 72);
   }
   const int64_t style = it[EWI_STYLE].value;
-  if (style >= 0 && style < static_cast<int64_t>(g_styles.size()))
-    w.work.copy.style = g_styles[static_cast<size_t>(style)].style;
+  if (style >= 0 && style < static_cast<int64_t>(w.styles.size()))
+    w.work.copy.style = w.styles[static_cast<size_t>(style)].style;
   w.work.copy.alignment = static_cast<uint8_t>(std::clamp<int64_t>(it[EWI_ALIGN].value, 1, 3) - 1);
   int32_t value = 0;
   const int32_t kind = objFirstEnvelopeKind(w.work.copy.envelope, w.work.copy.envelopeCount, &value);
@@ -147,8 +146,8 @@ void FillPage(Wizard& w, uint32_t id, GXGENDIALOGSTR* it) {
   it[EWI_MODE].value = w.work.copy.mode != 0 ? 1 : 0;
   if (it[EWI_TEXT].text) gxCopyString(it[EWI_TEXT].text, w.text, it[EWI_TEXT].textSize);
   ListStyles(w, it[EWI_STYLE]);
-  for (size_t i = 0; i < g_styles.size(); ++i)
-    if ((g_styles[i].style & 0x1FFF) == (w.work.copy.style & 0x1FFF)) it[EWI_STYLE].value = static_cast<int64_t>(i);
+  for (size_t i = 0; i < w.styles.size(); ++i)
+    if ((w.styles[i].style & 0x1FFF) == (w.work.copy.style & 0x1FFF)) it[EWI_STYLE].value = static_cast<int64_t>(i);
 }
 
 // The shape chooser's view: the files, or the shapes of the chosen file.
