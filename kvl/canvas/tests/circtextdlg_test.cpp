@@ -14,7 +14,9 @@
 #include "doc/services.h"
 #include "doc/textfx.h"
 #include "gxmemman/strings.h"
+#include "gxwin/dlgdraw.h"
 #include "gxwin/dlgres.h"
+#include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
@@ -226,6 +228,34 @@ TEST(CircTextDialog, TheShadowNudgesStopNearAHundred) {
     EXPECT_EQ(fx.shadowDx, k.wantDx) << k.presses;
     EXPECT_EQ(fx.shadowDy, k.wantDy) << k.presses;
   }
+}
+
+// The sample shows the format's text in its colour, centred on white:
+// ink in the middle of the 240 x 60 sample, none at its edges.
+TEST(CircTextDialog, TheSampleShowsTheTextInTheFormatsColour) {
+  Board b;
+  CIRCTEXTSTR* c = b.Make();
+  struct Seen {
+    int32_t middle = 0, edges = 0, draws = 0;
+  } seen;
+  gxTestSetDrawnItemHook(
+      [](uint32_t dialog, int32_t item, HDC dc, void* user) {
+        if (dialog != OBJ_CIRCTEXT_DIALOG || item != CDI_SAMPLE) return;
+        auto* s = static_cast<Seen*>(user);
+        ++s->draws;
+        s->middle = s->edges = 0;
+        for (int32_t y = 0; y < 60; ++y)
+          for (int32_t x = 0; x < 240; ++x) {
+            if (gxGetPixel(dc, x, y) != 0) continue;
+            ++((x > 60 && x < 180) ? s->middle : s->edges);
+          }
+      },
+      &seen);
+  b.Run(c, {"dialog 2196: cancel"});
+  gxTestSetDrawnItemHook(nullptr, nullptr);
+  ASSERT_GT(seen.draws, 0);
+  EXPECT_GT(seen.middle, 20);
+  EXPECT_EQ(seen.edges, 0);
 }
 
 TEST(CircTextDialog, LineBreaksBetweenTheStoreAndTheEditBox) {
