@@ -49,9 +49,39 @@ void objCircRing(const CIRCTEXTSTR* c, CIRCRING* ring);
 // side / 20 (at least 64) units, inside diameter side - 3 x size (side / 2
 // when that is negative), centred on the top. Null when memory runs out.
 CIRCTEXTSTR* objCreateCircText(VIEWSTR* view, const RECT* rect, int32_t page);
-// Add Circular Text: a circular text in the view's current design, laid
-// out, selected, the document changed. 1, or 0 when none was added.
+// Add Circular Text: a circular text filling the view's current design
+// (the current page's area when the document has no design) as a square,
+// laid out, selected, the document changed, then its properties dialog.
+// 1, or 0 when none was added.
 int32_t objAddCircularText(VIEWSTR* view);
+
+// The properties dialog (data 2196): 1 when OK changed the object.
+int32_t objCircTextProperties(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object);
+enum : uint32_t { OBJ_CIRCTEXT_DIALOG = 2196 };
+// Items of the dialog.
+enum : int32_t {
+  CDI_CENTRE_X = 0, CDI_CENTRE_Y = 1, CDI_OUTSIDE = 2, CDI_INSIDE = 3, CDI_MARGIN_LEFT = 4,  // 4 to 7: l, t, r, b
+  CDI_MODE = 8, CDI_TEXT = 9, CDI_SECOND = 10, CDI_SECOND_LABEL = 11, CDI_START = 12,
+  CDI_INSET_TOP = 13, CDI_INSET_BOTTOM = 14, CDI_SHADOW_FIRST = 16, CDI_SHADOW_LAST = 19,
+  CDI_ARC = 20, CDI_FLAG2 = 21, CDI_REVERSED = 22, CDI_RING = 23, CDI_NOT_FLAG1 = 24, CDI_ALIGN = 25,
+  CDI_ARC_EXTRA = 26, CDI_KEEP = 27, CDI_PAGE = 28, CDI_SAMPLE = 29, CDI_COUNT = 30,
+};
+// Buttons of the dialog.
+enum : int32_t {
+  CDC_CHARACTER = 20, CDC_FIELD = 27, CDC_TEXT_COLOUR = 41, CDC_OUTLINE = 42, CDC_SHADOW_COLOUR = 43,
+  CDC_SHADOW_UP = 44, CDC_SHADOW_RIGHT = 45, CDC_SHADOW_DOWN = 46, CDC_SHADOW_LEFT = 47,
+  CDC_BACK_SHADE = 48, CDC_BACK_BORDER = 49,
+};
+// The layout mode's rules on the dialog's items: every item enabled, then
+// modes 1 and 2 (the whole ring) disable the arc extent and the direction
+// and ring checks, check the ring and set item 24 (1 in mode 1, 0 in mode
+// 2); mode 2 also disables the second text.
+struct GXGENDIALOGSTR;
+void objCircTextModeRules(GXGENDIALOGSTR* items);
+// Copies src into dst (count units with the terminator). toEdit: each
+// line code 5 becomes CR LF (copying stops where both do not fit); else
+// CR, LF and CR LF each become one code 5. The length copied.
+int32_t objConvertLineBreaks(char16_t* dst, int32_t count, const char16_t* src, int32_t toEdit);
 // Links the object to the front of its page and selects it. 1, or 0 when
 // the page cannot take it.
 int32_t objInsertCircText(VIEWSTR* view, CIRCTEXTSTR* object, int32_t page);

@@ -39,7 +39,6 @@ int32_t dlgPictureProperties(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* pi
   return objPictureDialogs.properties ? objPictureDialogs.properties(document, view, picture) : 0;
 }
 int32_t objBarcodeDialog(VIEWSTR*, OBJECTSTR*) { return 0; }
-int32_t objCircTextProperties(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*) { return 0; }
 // The field chooser of the dialogs, through their hook.
 int32_t dlgChooseFieldCode(HWND owner, DOCUMENTSTR* document, int32_t pageMask, GXCHAR* code, int32_t size) {
   if (dlgFieldHooks.chooseFieldCode) return dlgFieldHooks.chooseFieldCode(owner, document, pageMask, code, size);

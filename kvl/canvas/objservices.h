@@ -121,7 +121,7 @@ inline int32_t dlgFrameProperties(DOCUMENTSTR* document, VIEWSTR* view, OBJECTST
 int32_t objTextEffectProperties(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object);  // canvas/effectdlg.h
 int32_t objOleCommand(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object, int32_t verb);
 int32_t objBarcodeDialog(VIEWSTR* view, OBJECTSTR* object);
-int32_t objCircTextProperties(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object);
+int32_t objCircTextProperties(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object);  // canvas/circtext.h
 // The field chooser (dialogs/insertfielddlg.cpp): a field code in its
 // named form for a text, from the pages the mask shows (bit i page i); 1
 // when one was chosen.

@@ -1,6 +1,5 @@
 // The field and counter dialogs as the field code reaches them (through
-// the hooks the dialogs fill), and the stand-in of the text effect wizard,
-// which is not built: it opens nothing.
+// the hooks the dialogs fill).
 #include "doc/fieldservices.h"
 
 int32_t dlgInsertField(DOCUMENTSTR* document, VIEWSTR* view, int32_t mode) {
@@ -12,4 +11,3 @@ int32_t dlgSerialNumberForField(HWND owner, DOCUMENTSTR* document, VIEWSTR* view
 int32_t dlgSerialNumbers(HWND owner, VIEWSTR* view, int32_t counter) {
   return dlgFieldHooks.serialNumbers ? dlgFieldHooks.serialNumbers(owner, view, counter) : -1;
 }
-int32_t dlgTextEffectWizard(VIEWSTR*) { return 0; }

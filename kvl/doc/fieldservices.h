@@ -44,8 +44,9 @@ int32_t dlgSerialNumbers(HWND owner, VIEWSTR* view, int32_t counter);
 // The serial-number counter dialog of the design window's commands (kind
 // 0 or 1); 0 when cancelled.
 int32_t dlgSerialNumberDialog(HWND owner, DOCUMENTSTR* document, VIEWSTR* view, int32_t kind);
-// The text effect wizard: a new text effect in the view's design; 0 when
-// cancelled.
+// The text effect wizard (dialogs/effectwizard.cpp): a new text effect in
+// the view's current page; 1 when placed, 0 when finished but placing
+// failed, -1 when cancelled or it could not start.
 int32_t dlgTextEffectWizard(VIEWSTR* view);
 // The modeless Insert Field and Insert Symbol dialogs hand their choice to
 // the active view (the strip command 1142 with item 587 or 586 and the

@@ -561,8 +561,111 @@ TEST(EffectGallery, ChoosingAShapeGivesTheEffectItsEnvelope) {
   EXPECT_EQ(e->envelopeId, 612);
 }
 
+// The shape gallery's pictures: each cell paints its own shape inside a
+// box of the frame's proportions (2:1 here: 78 x 39 pixels of the 80 x 60
+// cell less a pixel, from y 10), nothing outside it but the current
+// cell's frame, and the shape shows in where the ink lies: a perspective
+// shrinks to the right, an angled line climbs to the right.
+TEST(EffectGallery, CellPicturesAreDrawnFromTheirShapes) {
+  Board b;
+  const std::string dir = kvtest::NewTempDir();
+  WriteFx(dir + "/p.fx", FxFile{u"Perspective", u"1", {{u"", 701}}, GX_BEND_PERSPECTIVE});
+  WriteFx(dir + "/a.fx", FxFile{u"Angled", u"2", {{u"", 702}}, GX_BEND_ANGLED});
+  objSetEffectFolder(kvos::ToUtf16(dir).c_str());
+  TEXTEFFECTSTR* e = b.Make(1000, 600, 2400, 1200);
+  struct Cell {
+    int32_t inBox = 0, outside = 0, left = 0, right = 0, rising = 0, falling = 0;
+    bool framed = false;
+  };
+  struct Seen {
+    Cell cells[8];
+    int32_t draws = 0;
+  } seen;
+  gxTestSetDrawnItemHook(
+      [](uint32_t dialog, int32_t item, HDC dc, void* user) {
+        if (dialog != OBJ_EFFECT_DIALOG || item != EDI_SHAPES) return;
+        auto* s = static_cast<Seen*>(user);
+        ++s->draws;
+        for (int32_t n = 0; n < 8; ++n) {
+          Cell c;
+          const int32_t cx = (n % 4) * 80, cy = (n / 4) * 60;
+          c.framed = gxGetPixel(dc, cx, cy) != 0xFFFFFF && gxGetPixel(dc, cx + 79, cy + 59) != 0xFFFFFF;
+          for (int32_t y = 1; y < 59; ++y)
+            for (int32_t x = 1; x < 79; ++x) {
+              if (gxGetPixel(dc, cx + x, cy + y) == 0xFFFFFF) continue;
+              if (x < 1 || x > 78 || y < 10 || y > 48) {
+                ++c.outside;
+                continue;
+              }
+              ++c.inBox;
+              ++(x < 40 ? c.left : c.right);
+              // Lower left and upper right against upper left and lower right.
+              ++((x < 40) == (y >= 29) ? c.rising : c.falling);
+            }
+          s->cells[n] = c;
+        }
+      },
+      &seen);
+  b.Run(e, {"dialog 2062: cancel"});
+  gxTestSetDrawnItemHook(nullptr, nullptr);
+  ASSERT_GT(seen.draws, 0);
+  const Cell& perspective = seen.cells[0];
+  const Cell& angled = seen.cells[1];
+  for (const Cell* c : {&perspective, &angled}) {
+    EXPECT_GT(c->inBox, 100);
+    EXPECT_EQ(c->outside, 0);
+  }
+  EXPECT_GT(perspective.left * 10, perspective.right * 11) << perspective.left << " " << perspective.right;
+  EXPECT_GT(angled.rising, angled.falling * 5 / 4) << angled.rising << " " << angled.falling;
+  // The first cell is current (no envelope of the effect matched): framed.
+  EXPECT_TRUE(perspective.framed);
+  EXPECT_FALSE(angled.framed);
+  for (int32_t n = 2; n < 8; ++n) {
+    EXPECT_EQ(seen.cells[n].inBox + seen.cells[n].outside, 0) << n;
+    EXPECT_FALSE(seen.cells[n].framed) << n;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Style presets.
+
+// The style gallery's pictures: each cell paints the effect's shape in
+// its preset's colours. The fifth preset fills the glyphs with colour 4
+// (magenta); the first in colour 0 (black); no other solid preset uses
+// magenta.
+TEST(EffectStyles, CellPicturesShowTheirPresetsColours) {
+  Board b;
+  const std::string dir = kvtest::NewTempDir();
+  WriteFx(dir + "/f.fx", FxFile{u"Flat", u"1", {{u"", 801}}, GX_BEND_FLAT});
+  objSetEffectFolder(kvos::ToUtf16(dir).c_str());
+  TEXTEFFECTSTR* e = b.Make(1000, 600, 2400, 1200);
+  struct Seen {
+    int32_t magenta[10] = {}, black[10] = {};
+  } seen;
+  gxTestSetDrawnItemHook(
+      [](uint32_t dialog, int32_t item, HDC dc, void* user) {
+        if (dialog != OBJ_EFFECT_DIALOG || item != EDI_STYLES) return;
+        auto* s = static_cast<Seen*>(user);
+        for (int32_t n = 0; n < 10; ++n) {
+          s->magenta[n] = s->black[n] = 0;
+          // Inside the cell's frame, off its one-pixel selection frame.
+          for (int32_t y = 1; y < 49; ++y)
+            for (int32_t x = 1; x < 59; ++x) {
+              const COLORREF c = gxGetPixel(dc, (n % 5) * 60 + x, (n / 5) * 50 + y);
+              if (c == 0xFF00FF) ++s->magenta[n];
+              if (c == 0) ++s->black[n];
+            }
+        }
+      },
+      &seen);
+  // A shape first: the appearances are shown on it.
+  b.Run(e, {"dialog 2062: " + ShapeClick(0) + "; cancel"});
+  gxTestSetDrawnItemHook(nullptr, nullptr);
+  EXPECT_GT(seen.black[0], 20);
+  EXPECT_EQ(seen.magenta[0], 0);
+  EXPECT_GT(seen.magenta[4], 20);
+  for (int32_t n : {1, 2, 3, 5, 7}) EXPECT_EQ(seen.magenta[n], 0) << n;
+}
 
 TEST(EffectStyles, ChecksFilterThePresetsAndMaskWhatIsApplied) {
   Board b;
