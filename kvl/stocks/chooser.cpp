@@ -45,6 +45,9 @@ struct Chooser {
   int32_t group = 0, subgroup = 0;
   int32_t filled = -1;  // the subgroup the stock rows were filled for
   GXHLISTITEM* rows = nullptr;  // the first stock row (the subgroup's first child)
+  // A stock filed right under its group stands as its own subgroup and is
+  // that subgroup's only row.
+  bool singleRow = false;
   int32_t row = 0;
   GXHLISTITEM* current = nullptr;  // the current item
   const CATENTRYSTR* entry = nullptr;  // its entry when it has no children
@@ -57,6 +60,13 @@ struct Chooser {
 };
 
 Chooser* Of(const STKCHOOSERSTATE* s) { return s ? static_cast<Chooser*>(s->chooser) : nullptr; }
+
+// The stock rows the list shows.
+std::vector<GXHLISTITEM*> Rows(const Chooser& c) {
+  std::vector<GXHLISTITEM*> out;
+  for (GXHLISTITEM* e = c.rows; e; e = c.singleRow ? nullptr : e->nextSibling) out.push_back(e);
+  return out;
+}
 
 std::u16string Text(const GXCHAR* s) { return s ? std::u16string(s) : std::u16string(); }
 
@@ -119,7 +129,7 @@ void SyncItems(STKCHOOSERSTATE* s) {
   names(&c->groupNames, c->groups);
   names(&c->subgroupNames, c->subgroups);
   c->rowNames.clear();
-  for (GXHLISTITEM* e = c->rows; e; e = e->nextSibling) c->rowNames.push_back(e->text ? e->text : u"");
+  for (GXHLISTITEM* e : Rows(*c)) c->rowNames.push_back(e->text ? e->text : u"");
   const auto list = [s](int32_t index, const std::vector<const char16_t*>& entries, int32_t value) {
     if (GXGENDIALOGSTR* it = Item(s, index)) {
       it->entries = entries.empty() ? nullptr : entries.data();
@@ -141,8 +151,11 @@ int32_t stkChooserSelectEntry(STKCHOOSERSTATE* s, GXHLISTITEM* firstItem, int32_
   Chooser* c = Of(s);
   c->row = row;
   GXHLISTITEM* item = firstItem;
-  for (int32_t i = 0; item && i < row; ++i) item = item->nextSibling;
-  if (item && item->parent && item->parent->parent) {
+  for (int32_t i = 0; item && i < row; ++i) item = c->singleRow ? nullptr : item->nextSibling;
+  if (item && item->parent && item->parent->parent == c->root) {
+    // A stock right under its group: remembered as the group's subgroup.
+    DefaultPut(c, GroupKey(Text(item->parent->text)), Text(item->text));
+  } else if (item && item->parent && item->parent->parent) {
     GXHLISTITEM* sub = item->parent;
     GXHLISTITEM* group = sub->parent;
     DefaultPut(c, GroupKey(Text(group->text)), Text(sub->text));
@@ -175,18 +188,21 @@ void stkChooserFillStocks(STKCHOOSERSTATE* s, int32_t subgroup) {
   if (!c->tree) return;
   const bool valid = subgroup >= 0 && subgroup < static_cast<int32_t>(c->subgroups.size());
   GXHLISTITEM* sub = valid ? c->subgroups[static_cast<size_t>(subgroup)].item : nullptr;
-  c->rows = sub ? sub->firstChild : nullptr;
+  c->singleRow = sub && !sub->firstChild;
+  c->rows = sub ? (sub->firstChild ? sub->firstChild : sub) : nullptr;
   if (subgroup != c->filled) {
     c->filled = subgroup;
     c->row = 0;
     if (sub && sub->parent) {
       const std::u16string remembered = DefaultGet(*c, StockKey(Text(sub->parent->text), Text(sub->text)), 512);
       int32_t n = 0;
-      for (GXHLISTITEM* e = c->rows; e; e = e->nextSibling, ++n)
+      for (GXHLISTITEM* e : Rows(*c)) {
         if (SameNoCase(Text(e->text), remembered)) {
           c->row = n;
           break;
         }
+        ++n;
+      }
     }
   }
 }
@@ -217,6 +233,7 @@ int32_t stkFillChooserTree(STKCHOOSERSTATE* s, GXHLIST* tree, int32_t* outSingle
   c->group = c->subgroup = 0;
   c->filled = -1;
   c->rows = nullptr;
+  c->singleRow = false;
   if (!tree) {
     stkListCategories(nullptr);
     GXHLIST* templates = nullptr;
@@ -576,7 +593,7 @@ std::vector<std::u16string> stkChooserSubgroups(const STKCHOOSERSTATE* s) {
 std::vector<std::u16string> stkChooserRows(const STKCHOOSERSTATE* s) {
   std::vector<std::u16string> out;
   if (Of(s))
-    for (GXHLISTITEM* e = Of(s)->rows; e; e = e->nextSibling) out.push_back(Text(e->text));
+    for (GXHLISTITEM* e : Rows(*Of(s))) out.push_back(Text(e->text));
   return out;
 }
 

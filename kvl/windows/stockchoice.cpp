@@ -1,8 +1,11 @@
 // The stock of the current block, chosen in the stock selection dialog
-// (Select Label Template, command 133) and applied to the layout: a plain
-// choice gives every block of the layout its part of the new stock; a
-// label part picked on the preview changes the stock with the blocks
-// mapped as picked, the designs of unmatched blocks dropped.
+// (Select Label Template, command 133) and applied to the layout. The
+// stock the layout already has, chosen again, is applied to every block
+// (each takes its part again and the block's type remembers the stock as
+// its quick-start stock). Another stock, or a label part picked on the
+// preview, changes the layout's stock: the sheet becomes the new stock's,
+// the blocks go to the parts that serve them (or as picked) and the
+// designs of unmatched blocks are dropped.
 #include <algorithm>
 #include <string>
 
@@ -93,6 +96,8 @@ int32_t mfChooseStockForBlock(HWND owner, VIEWSTR* view, LAYOUTSETSTR* set, int3
   const int32_t result = stkSelectStockDialog(&request);
   if (!result) return 0;
   stkTouchTemplateMRU(request.reference, request.stockName);
+  // Blocks keep the layout's sheet only while the stock stays the same.
+  if (gxCompareStrings(request.reference, set->layouts[layout].stockRef, 1) != 0) request.quick = 0;
   if (request.quick) {
     // Every block of the layout takes its part of the chosen stock, and the
     // block's type remembers it as its quick-start stock.

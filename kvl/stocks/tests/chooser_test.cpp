@@ -30,7 +30,8 @@ using stktest::A;
 using stktest::U;
 
 // The category Labels holds groups Discs (subgroups Brand X: Alpha, Beta,
-// Gamma; Brand Y: Alpha Two) and Other (Misc: Beta, Alpha Three); the
+// Gamma; Brand Y: Alpha Two), Other (Misc: Beta, Alpha Three) and Loose
+// (the stock Delta filed right under the group); the
 // quick-pick root "$Quick" holds Fast (Alpha) and "Slow [forcetemplate]"
 // (Gamma). Gamma's stock is marked for quick start.
 class Chooser : public ::testing::Test {
@@ -62,6 +63,8 @@ class Chooser : public ::testing::Test {
     GXHLISTITEM* misc = gxAddHListItem(t, other, u"Misc", 0, 0, 0, 0, -1);
     Add(misc, u"Beta", u"#7303,0");
     Add(misc, u"Alpha Three", u"#7302,0");
+    GXHLISTITEM* loose = gxAddHListItem(t, labels, u"Loose", 0, 0, 0, 0, -1);
+    Add(loose, u"Delta", u"#7303,0");
     GXHLISTITEM* quick = gxAddHListItem(t, nullptr, u"$Quick", 0, 0, 0, 0, -1);
     Add(quick, u"Fast", u"#7302,0");
     Add(quick, u"Slow [forcetemplate]", u"#7304,0");
@@ -150,6 +153,8 @@ TEST_F(Chooser, ListsChooseAndTheAdvancedPageRemembers) {
       {"another row", "dialog 1070: press 103; set 16 1; ok", 0, u"#7303,0", "Beta"},
       {"another subgroup", "dialog 1070: press 103; set 15 1; ok", 0, u"#7302,0", "Alpha Two"},
       {"another group", "dialog 1070: press 103; set 14 1; set 16 1; ok", 0, u"#7302,0", "Alpha Three"},
+      {"a stock right under its group is its own only row", "dialog 1070: press 103; set 14 2; ok", 0, u"#7303,0",
+       "Delta"},
       {"OK on the compact page is refused", "dialog 1070: ok", -1, u"", "Alpha"},
       {"back to the compact page refuses OK", "dialog 1070: press 103; press 103; ok", -1, u"", "Alpha"},
   };
