@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "designs/designs.h"
 #include "doc/catentry.h"
 #include "doc/document.h"
 #include "doc/layoutset.h"
@@ -249,12 +250,32 @@ TEST_F(StockChoiceJourney, ANewProjectFromTheChoosersSearch) {
   const std::vector<Offer> offers = DiscOffers();
   ASSERT_FALSE(offers.empty());
   const Offer& o = offers.back();
+  // The search finds the product first in the group that files the A4
+  // stocks by part number. Its disc part was last left without an adaptive
+  // design and with a layout of -3.
+  TEMPLATESETSTR seeded{};
+  gxCopyString(seeded.templateName, u"(sorted by product)", MF_TEMPLATE_TEXT);
+  gxCopyString(seeded.partName, u"DiscLabel", MF_TEMPLATE_TEXT);
+  seeded.noBackground = 1;
+  seeded.useDesign = 0;
+  seeded.fillDialogType = -1;
+  seeded.layout = -3;
+  ASSERT_EQ(mfTemplateSettingsCache(&seeded, 1, 0), 1);
   const std::string script = "dialog 1070: text 17 " + o.product.part + "; ok";
   ASSERT_TRUE(gxScriptAdd(script.c_str()));
   NEWDOCREQSTR request{};
   int32_t sizeFlag = 0;
   ASSERT_EQ(stkChooserDialog(0, &request, &sizeFlag, 1, 1), 0);
   EXPECT_EQ(kvos::ToUtf8(request.layouts[0].stockReference), kvos::ToUtf8(o.reference.c_str()));
+  EXPECT_EQ(request.layouts[0].optionValue, 1) << "the part's settings say: no adaptive design";
+  EXPECT_EQ(request.playlistStepKind, 0);
+  // OK saved the part's settings again: no design chosen, so no layout.
+  TEMPLATESETSTR read = seeded;
+  read.layout = 7;
+  ASSERT_EQ(mfReadTemplateSettings(&read, 0), 1);
+  EXPECT_EQ(read.useDesign, 0);
+  EXPECT_EQ(read.layout, -1);
+  EXPECT_EQ(read.noBackground, 1);
   HWND board = winNewDocWindow(nullptr, nullptr, &request, 0);
   ASSERT_TRUE(board);
   DOCWINSTR* record = winGetDocWin(board);
@@ -268,6 +289,26 @@ TEST_F(StockChoiceJourney, ANewProjectFromTheChoosersSearch) {
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(kvos::ToUtf8(again->document->layoutSet->layouts[0].stockRef), kvos::ToUtf8(o.reference.c_str()));
   ExpectLabel(again->document->layoutSet, o.product);
+  // Saved into the user's templates folder, it is offered by the template
+  // catalogue at once.
+  const auto listed = [] {
+    int32_t found = 0;
+    gxEnumHList(
+        catCatalogue(5)->tree,
+        [](GXHLISTITEM* item, intptr_t user) -> int32_t {
+          if (item->text && gxCompareStrings(item->text, u"my label", 1) == 0) ++*reinterpret_cast<int32_t*>(user);
+          return 1;
+        },
+        0, reinterpret_cast<intptr_t>(&found));
+    return found;
+  };
+  EXPECT_EQ(listed(), 0);
+  std::filesystem::create_directories(dir_ + "/user");
+  std::u16string user = kvos::ToUtf16(dir_ + "/user/my label.kvt");
+  std::vector<char16_t> userBuffer(user.begin(), user.end());
+  userBuffer.resize(261, 0);
+  ASSERT_EQ(winSaveDocument(record->view, HWND(), userBuffer.data(), 0, 1), 1);
+  EXPECT_GE(listed(), 1);
   SendMessage(board, WM_CLOSE, 0, 0);
   gxPump();
 }
