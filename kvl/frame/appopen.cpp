@@ -13,6 +13,7 @@
 #include "appcfg.h"
 #include "appentry.h"
 #include "appframe.h"
+#include "frame/chooserparts.h"
 #include "frame/docservices.h"
 #include "data/plfile.h"
 #include "designs/quickstart.h"
@@ -264,6 +265,7 @@ int32_t stkChooserDialog(intptr_t callerValue, NEWDOCREQSTR* request, int32_t* s
   BGDEFAULTSSTR backgrounds{};
   appBgDefaultsInit(&backgrounds);
   state.backgroundDefaults = &backgrounds;
+  state.parts = appChooserParts;
   int32_t result = -1;
   int32_t count = 0;
   GXGENDIALOGSTR* items = gxLoadDialogData(gxGetAppRes(), 1070, &count);

@@ -558,6 +558,9 @@ int32_t Finish(SELECTSTATESTR* s) {
   CopyOut(r->reference, 262, s->currentRef);
   CopyOut(r->stockName, 512, s->current ? Text(s->current->text) : std::u16string());
   if (s->currentRef.empty()) return 0;
+  // A part picked on the preview maps the blocks itself: the caller changes
+  // the stock by that map instead of applying it to every block.
+  if (s->partPick) r->quick = 0;
   std::fill(std::begin(r->blockParts), std::end(r->blockParts), 0);
   for (size_t i = 0; i < s->selected.size(); ++i)
     if (s->selected[i]) r->blockParts[stkListEntryBlock(*s, static_cast<int32_t>(i))] = s->partPick ? ~s->highlighted : 1;

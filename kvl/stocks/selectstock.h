@@ -27,7 +27,7 @@ struct SELECTSTOCKSTR {
   int32_t titleId;      // 0 keeps the dialog's own title
   int32_t printMode;
   GXCHAR addOnFilter[128];  // print mode: "*" any add-on, empty none, else a category path
-  int32_t quick;            // print mode: choose without a dialog
+  int32_t quick;  // print mode: choose without a dialog; cleared when a part was picked
 };
 
 // The dialog's data (its items, from the template STK_SELECT_DATA of the

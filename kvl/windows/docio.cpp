@@ -53,6 +53,8 @@
 #include "kvos/fileio.h"
 #include "kvos/utf.h"
 #include "stocks/layoutgeom.h"
+#include "stocks/catalog.h"
+#include "stocks/catalogues.h"
 #include "store/body.h"
 #include "store/designfiles.h"
 #include "store/objclipboard.h"
@@ -479,14 +481,31 @@ int32_t winSaveDocument(VIEWSTR* view, HWND owner, GXCHAR* name, int32_t saveAs,
     else if (replaced == WIN_REPLACE_FAILED && docErrorBoxCount() == explained) winErrorBox(owner, DOC_MSG_WRITE_ERROR);
     return 0;
   }
+  // A template saved (a template file type, or a file in the user's
+  // templates folder) is listed in the template catalogues at once.
+  bool refresh = false;
   if (!tempCopy && commit) {
     d->modified = 0;
     gxCopyString(d->path, target, 261);
     // The window shows the name the document is saved under now.
     winSetDocTitle(d->firstView ? d->firstView : view, nullptr);
+    refresh = d->saveFileType != 0;
   }
+  refresh = refresh || winInUserTemplates(target);
   docClearUsedMarks(d);
+  if (refresh && !catRefreshUser()) {
+    gxCopyString(d->path, pathBefore, 261);
+    return 0;
+  }
   return 1;
+}
+
+int32_t winInUserTemplates(const GXCHAR* path) {
+  const CATALOGSTR* user = catCatalogue(1);
+  if (!path || !user || !user->folder[0]) return 0;
+  const std::u16string folder = user->folder;
+  const std::u16string p = path;
+  return p.size() > folder.size() && gxCompareStrings(p.substr(0, folder.size()).c_str(), folder.c_str(), 1) == 0 ? 1 : 0;
 }
 
 int32_t winReplaceDocumentFile(HWND owner, DOCUMENTSTR* d, LAYOUTSETSTR* set, const GXCHAR* target, int32_t bind,

@@ -25,6 +25,9 @@ int32_t winRenewDocument(DOCUMENTSTR* document, VIEWSTR* view, const NEWDOCREQST
 // Save (name null: the document's own path) and Save As (saveAs non-zero);
 // commit 0 writes a temporary copy. 1 when the file was written.
 int32_t winSaveDocument(VIEWSTR* view, HWND owner, GXCHAR* name, int32_t saveAs, int32_t commit);
+// Whether a path lies in the user's templates folder (a file saved there
+// is listed in the template catalogues).
+int32_t winInUserTemplates(const GXCHAR* path);
 // Removes the temporary files that killed saves of the document (a path;
 // through a symbolic link, of the file it names) left beside it; files
 // that a running save holds and files of other names stay. The count

@@ -293,7 +293,6 @@ int32_t winChangeStock(VIEWSTR* view, LAYOUTSETSTR* set, int32_t* mapping, const
 
 int32_t winSetupNewBlock(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view, BLOCKSTR* blocks, int32_t k,
                          const GXCHAR* typeName, int32_t designKind, int32_t definition, const GXCHAR* categoryPath) {
-  (void)designKind;
   if (!set || !document || !blocks || k < 0 || k >= LAYOUT_MAX_BLOCKS) return 1;
   const int32_t layout = view && view->layout >= 0 ? view->layout : 0;
   // As many designs as block 0 when the blocks are linked, else one.
@@ -305,12 +304,13 @@ int32_t winSetupNewBlock(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view
   blocks[k].flags |= BLKF_INSERTING;
   if (set->designs[layout]) set->designs[layout][k] = nullptr;
   // The adaptive design of the block's type (the "Default" entry's when the
-  // type has none in the catalogue).
+  // type has none in the catalogue), of the design kind the blocks that
+  // stayed carry (any kind for a negative one).
   if (typeName && typeName[0] && set->designs[layout]) {
     void* item = catFindMotiflex(typeName);
     if (!item) item = catFindMotiflex(u"Default");
     GXCHAR path[261] = {};
-    if (item) winFindCatalogueDesign(item, -1, nullptr, categoryPath, path);
+    if (item) winFindCatalogueDesign(item, designKind, nullptr, categoryPath, path);
     if (path[0]) set->designs[layout][k] = docOpenDesignFile(path, stkBlockDef(set, k, layout), 0);
   }
   if (view) view->block = k;

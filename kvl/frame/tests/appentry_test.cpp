@@ -120,6 +120,9 @@ TEST(Version, TextFromTheProgramsRecord) {
 TEST(HeadlessRun, DesignerWithoutArgumentsWalksTheSlotsAndExitsZero) {
   kvos::UseVirtualClock(0);
   gxScriptClear();
+  // A start without a document offers the stock chooser for a new project;
+  // cancelled, nothing opens.
+  ASSERT_TRUE(gxScriptAdd("dialog 1070: cancel"));
   gxTraceCapture(true);
   char arg0[] = "kvl";
   char* argv[] = {arg0};
@@ -131,6 +134,7 @@ TEST(HeadlessRun, DesignerWithoutArgumentsWalksTheSlotsAndExitsZero) {
                                    "appAfterStart",   "queryClose",             "appSaveState",          "appExit"};
   EXPECT_EQ(slots, want);
   EXPECT_EQ(gxScriptUnscripted(), 0);
+  EXPECT_EQ(gxScriptPending(), 0u) << "the chooser was not offered";
   EXPECT_FALSE(mnhWndFrame);
   gxTraceCapture(false);
   kvos::UseRealClock();

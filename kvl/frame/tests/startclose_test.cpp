@@ -163,12 +163,19 @@ TEST_F(NewDocument, PlaylistRequestNeedsStartupKindOne) {
   EXPECT_EQ(std::u16string(other.layouts[0].stockReference), u"#77,2");
 }
 
-TEST_F(NewDocument, ChooserWithoutDialogDataWritesNothing) {
+// The chooser opens on its compact page (none was remembered), where OK
+// alone chooses nothing; the page shown is remembered either way, and
+// Cancel makes nothing either.
+TEST_F(NewDocument, ChooserMakesNothingWithoutAChoice) {
   NEWDOCREQSTR req{};
-  int32_t size = 1;
+  int32_t size = 0;
   EXPECT_EQ(stkChooserDialog(0, &req, &size, 0, 0), -1);
-  EXPECT_EQ(gxGetCfgInt(u"BCPlumerix", u"DefaultDesignType", -5), -5);
-  EXPECT_EQ(gxGetCfgInt(u"NewWizard", u"Advanced", -5), -5);
+  EXPECT_EQ(size, 1);
+  EXPECT_EQ(req.layouts[0].stockReference[0], 0);
+  EXPECT_EQ(gxGetCfgInt(u"NewWizard", u"Advanced", -5), 0);
+  ASSERT_TRUE(gxScriptAdd("dialog 1070: press 103; cancel"));
+  EXPECT_EQ(stkChooserDialog(0, &req, &size, 0, 0), -1);
+  EXPECT_EQ(gxGetCfgInt(u"NewWizard", u"Advanced", -5), 1);
   // Nothing to create: no document window is asked for.
   EXPECT_EQ(appNewDocument(nullptr, HWND(), nullptr, 0, 0, 0), 0);
 }
