@@ -30,10 +30,7 @@ void viewSelectOutermostGroup(VIEWSTR* view) {
   viewSelectObject(view, o, 0);
 }
 
-int32_t objBarcodeFitSize(DOCUMENTSTR*, OBJECTSTR*) { return 0; }
-int32_t objDrawBarcode(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*, HDC, uint32_t) { return 0; }
 
-int32_t objCreateBarcodeFromDrag(VIEWSTR*, int32_t, int32_t) { return 0; }
 
 int32_t dlgPictureProperties(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* picture) {
   return objPictureDialogs.properties ? objPictureDialogs.properties(document, view, picture) : 0;
