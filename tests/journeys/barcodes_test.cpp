@@ -1,0 +1,181 @@
+// Barcodes that a scanner reads: a barcode is dragged out with the barcode
+// tool on a label of the sample project, then set in turn to each
+// symbology and a text; each state is saved, painted by kvrender at 300
+// dpi and printed to PDF, and zbarimg reads the bars from the PNG and from
+// pdftoppm's picture of the PDF. POSTNET, which zbarimg does not read, is
+// read back from the bar heights of the PNG by the postal table.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "canvas/barcode.h"
+#include "canvas/objservices.h"
+#include "doc/document.h"
+#include "doc/objtypes.h"
+#include "doc/view.h"
+#include "gxmemman/pool.h"
+#include "gxwin/gdi.h"
+#include "kvos/utf.h"
+#include "kvtest.h"
+#include "pngread.h"
+#include "windows/docio.h"
+#include "windows/docstore.h"
+#include "windows/tests/shellboard.h"
+
+namespace {
+
+constexpr int32_t kDpi = 300;
+
+LPARAM Point(int32_t x, int32_t y) { return MAKELPARAM(static_cast<uint16_t>(x), static_cast<uint16_t>(y)); }
+std::string Bin(const char* name) { return std::string(KV_BIN_DIR) + "/" + name; }
+
+std::string Run(const std::string& command) {
+  std::string out;
+  std::unique_ptr<FILE, int (*)(FILE*)> p(popen(command.c_str(), "r"), pclose);
+  if (!p) return out;
+  std::array<char, 512> buf{};
+  while (size_t n = fread(buf.data(), 1, buf.size(), p.get())) out.append(buf.data(), n);
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
+// What zbarimg reads from a picture (UPC-A and UPC-E reported as such).
+std::string Scan(const std::string& png) {
+  return Run("zbarimg -q --raw -Supca.enable -Supce.enable -Si25.enable -Scodabar.enable -Scode93.enable '" + png +
+             "' 2>/dev/null");
+}
+
+// POSTNET from a picture of the object: the columns of dark pixels inside
+// its bars' rectangle (`inset` pixels in from each side), tall when they
+// reach the top third of the dark rows.
+std::string ReadPostnet(const std::string& png, int32_t inset) {
+  int32_t w = 0, h = 0;
+  HDC dc = LoadPngImage(png, &w, &h);
+  if (!dc) return "(no picture)";
+  auto dark = [&](int32_t x, int32_t y) {
+    return x >= inset && y >= inset && x < w - inset && y < h - inset && (gxGetPixel(dc, x, y) & 0xFF) < 0x80;
+  };
+  int32_t top = h, bottom = -1;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x)
+      if (dark(x, y)) top = std::min(top, y), bottom = std::max(bottom, y);
+  std::vector<bool> bars;  // tall or short, left to right
+  bool inBar = false, tall = false;
+  for (int32_t x = 0; x <= w; ++x) {
+    bool any = false, high = false;
+    for (int32_t y = top; x < w && y <= bottom; ++y)
+      if (dark(x, y)) any = true, high = high || y < top + (bottom - top) / 3;
+    if (any) {
+      tall = tall || high;
+      inBar = true;
+    } else if (inBar) {
+      bars.push_back(tall);
+      inBar = tall = false;
+    }
+  }
+  gxDeleteDC(dc);
+  if (bars.size() < 7 || (bars.size() - 2) % 5) return "(" + std::to_string(bars.size()) + " bars)";
+  std::string digits;
+  const int weights[5] = {7, 4, 2, 1, 0};
+  int sum = 0;
+  for (size_t i = 1; i + 1 < bars.size(); i += 5) {
+    int v = 0;
+    for (int k = 0; k < 5; ++k) v += bars[i + k] ? weights[k] : 0;
+    if (v == 11) v = 0;
+    if (v > 9) return "(bad digit)";
+    sum += v;
+    digits += static_cast<char>('0' + v);
+  }
+  if (sum % 10) return "(bad check)";
+  digits.pop_back();
+  return digits;
+}
+
+TEST(BarcodeJourney, EverySymbologyScansFromPngAndPdf) {
+  const std::string dir = kvtest::NewTempDir("barcodes");
+  const std::string original = dir + "/summer.kvd";
+  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
+  kvtest::ShellBoard tree;
+  ASSERT_TRUE(kvtest::OpenShellBoard(original, u"KVBARCODEJOURNEY", &tree));
+  VIEWSTR* view = tree.view;
+  HWND window = tree.window;
+  // The barcode tool, dragged across the middle of the label.
+  SendMessage(window, WM_COMMAND, 497, 0);
+  SendMessage(window, WM_COMMAND, 568, 0);
+  const POINT from = tree.Device(tree.At(15, 40)), to = tree.Device(tree.At(85, 62));
+  SendMessage(window, WM_LBUTTONDOWN, 1, Point(from.x, from.y));
+  for (int step = 1; step <= 4; ++step)
+    SendMessage(window, WM_MOUSEMOVE, 1, Point(from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4));
+  SendMessage(window, WM_LBUTTONUP, 0, Point(to.x, to.y));
+  ASSERT_NE(view->currentObject, nullptr);
+  ASSERT_EQ(view->currentObject->type, OBJ_BARCODE);
+  auto* b = static_cast<BARCODESTR*>(view->currentObject);
+  EXPECT_EQ(std::u16string(b->text), u"012345678905");
+  EXPECT_EQ(b->flags & 1, 1u) << "the text is printed";
+
+  struct Case {
+    int32_t type;
+    const char16_t* text;
+    const char* scanned;  // null: POSTNET, read by its table
+  } cases[] = {
+      {GX_BC_UPCA, u"012345678905", "012345678905"}, {GX_BC_UPCE, u"0120067", "01200676"},
+      {GX_BC_CODE39, u"CODE 39", "CODE 39"},         {GX_BC_I2OF5, u"12345678", "12345678"},
+      {GX_BC_CODE128, u"Label 128", "Label 128"},    {GX_BC_CODABAR, u"A40156B", "A40156B"},
+      {GX_BC_CODE93, u"CODE93 TEST", "CODE93 TEST"}, {GX_BC_EAN13, u"590123412345", "5901234123457"},
+      {GX_BC_EAN8, u"9638507", "96385074"},
+      // Last: it takes its own size.
+      {GX_BC_POSTNET, u"12345-6789", nullptr},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    b->settings[0] = static_cast<int16_t>(c.type);
+    const std::u16string text(c.text);
+    auto* copy = static_cast<char16_t*>(vpAlloc(view->document->pools[DOCPOOL_MAIN], (text.size() + 1) * 2));
+    ASSERT_NE(copy, nullptr);
+    std::copy(text.begin(), text.end(), copy);
+    copy[text.size()] = 0;
+    vmFree(b->text);
+    b->text = copy;
+    // POSTNET follows its bars when laid out: an eighth of an inch high.
+    if (c.type == GX_BC_POSTNET) {
+      objBarcodeFlags(b) |= GX_BCF_AUTOSIZE;
+      objBarcodeFitSize(view->document, b);
+      EXPECT_EQ(b->content.height - b->insets[1] - b->insets[3], 150);
+      EXPECT_EQ(b->height, b->content.height + b->marginTop + b->marginBottom);
+    }
+    const std::string saved = dir + "/code" + std::to_string(n) + ".kvd";
+    ASSERT_EQ(docSaveFile(nullptr, view->document, tree.set, kvos::ToUtf16(saved).c_str(), 0, nullptr, 0), 1);
+    const std::string rect = std::to_string(b->x) + " " + std::to_string(b->y) + " " +
+                             std::to_string(b->width) + " " + std::to_string(b->height);
+    const std::string png = dir + "/code" + std::to_string(n) + ".png", pdf = dir + "/code" + std::to_string(n) + ".pdf";
+    const std::string page = std::to_string(tree.page);
+    ASSERT_EQ(std::system((Bin("kvrender") + " --dpi 300 --print --page " + page + " --rect " + rect + " '" + saved +
+                           "' '" + png + "' > /dev/null")
+                              .c_str()),
+              0);
+    ASSERT_EQ(std::system((Bin("kvrender") + " --dpi 300 --print --page " + page + " --rect " + rect + " '" + saved +
+                           "' '" + pdf + "' > /dev/null")
+                              .c_str()),
+              0);
+    const std::string fromPdf = dir + "/pdf" + std::to_string(n);
+    ASSERT_EQ(std::system(("pdftoppm -png -singlefile -r 300 '" + pdf + "' '" + fromPdf + "'").c_str()), 0);
+    if (c.scanned) {
+      EXPECT_EQ(Scan(png), c.scanned);
+      EXPECT_EQ(Scan(fromPdf + ".png"), c.scanned);
+    } else {
+      const int32_t inset = 240 * kDpi / 1200;
+      EXPECT_EQ(ReadPostnet(png, inset), "123456789");
+      EXPECT_EQ(ReadPostnet(fromPdf + ".png", inset), "123456789");
+    }
+    ++n;
+  }
+  kvtest::CloseShellBoard(&tree);
+}
+
+}  // namespace
