@@ -14,10 +14,12 @@
 #include <vector>
 
 #include "canvas/barcode.h"
+#include "canvas/objects.h"
 #include "canvas/objservices.h"
 #include "doc/document.h"
 #include "doc/objtypes.h"
 #include "doc/view.h"
+#include "gxwin/gxres.h"
 #include "gxmemman/pool.h"
 #include "gxwin/gdi.h"
 #include "kvos/utf.h"
@@ -26,6 +28,8 @@
 #include "windows/docio.h"
 #include "windows/docstore.h"
 #include "windows/tests/shellboard.h"
+
+extern const GXRESTABLE gxres_kvl;
 
 namespace {
 
@@ -176,6 +180,61 @@ TEST(BarcodeJourney, EverySymbologyScansFromPngAndPdf) {
     ++n;
   }
   kvtest::CloseShellBoard(&tree);
+}
+
+}  // namespace
+
+namespace {
+
+// A Code 128 barcode of the field "Name" on the sample's first disc design,
+// below its centre hole, printed for 100 records of a CSV file through the
+// designer's control file to PDF: each page, drawn by pdftoppm, scans as
+// its own record's name, in the records' order.
+TEST(BarcodeJourney, MergeFieldBarcodePrintsEachRecord) {
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  const std::string dir = kvtest::NewTempDir("barcodemerge");
+  const std::string project = dir + "/merge.kvd", csv = dir + "/people.csv", pdf = dir + "/merged.pdf";
+  {
+    VIEWSTR* v = winLoadDocument(kvos::ToUtf16(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd").c_str());
+    ASSERT_NE(v, nullptr);
+    DOCUMENTSTR* d = v->document;
+    const RECT area{6500, 10000, 10300, 11400};
+    BARCODESTR* b = objCreateBarcode(v, &area, 0);
+    ASSERT_NE(b, nullptr);
+    // The field in its stored form: unit 1, merge kind + 32, column + 32, unit 1.
+    const std::u16string field{1, 5 + 32, 0 + 32, 1};
+    auto* text = static_cast<char16_t*>(vpAlloc(d->pools[DOCPOOL_MAIN], (field.size() + 1) * 2));
+    ASSERT_NE(text, nullptr);
+    std::copy(field.begin(), field.end(), text);
+    text[field.size()] = 0;
+    vmFree(b->text);
+    b->text = text;
+    b->settings[0] = GX_BC_CODE128;
+    b->layout = b->block = b->design = 0;
+    ASSERT_EQ(objLinkToPage(d, b, nullptr, 0, 0), 1);
+    ASSERT_EQ(docSaveFile(nullptr, d, d->layoutSet, kvos::ToUtf16(project).c_str(), 0, nullptr, 0), 1);
+    winFreeLoadedDocument(v);
+  }
+  std::string rows = "Name,City\r\n";
+  for (int i = 0; i < 100; ++i) rows += "Person " + std::to_string(i * 7) + ",Town\r\n";
+  ASSERT_TRUE(kvtest::WriteFile(csv, rows));
+  const std::string control = dir + "/control.xml";
+  ASSERT_TRUE(kvtest::WriteFile(control, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Korvaline-Control><Filename>" +
+                                             project + "</Filename><Print><ToFile>" + pdf +
+                                             "</ToFile><HidePrintingDialog/><Merge><File>" + csv +
+                                             "</File><FileHasFieldNames>YES</FileHasFieldNames><Type>CSV</Type>"
+                                             "</Merge></Print></Korvaline-Control>\n"));
+  ASSERT_EQ(std::system(("timeout 600 '" + Bin("kvl") + "' '-@:" + control + "' >/dev/null 2>&1").c_str()), 0);
+  ASSERT_EQ(std::system(("pdftoppm -png -r 200 '" + pdf + "' '" + dir + "/page'").c_str()), 0);
+  int decoded = 0;
+  for (int i = 0; i < 100; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/page-%03d.png", i + 1);
+    const std::string scanned = Scan(dir + name);
+    EXPECT_EQ(scanned, "Person " + std::to_string(i * 7)) << "page " << i + 1;
+    decoded += scanned == "Person " + std::to_string(i * 7);
+  }
+  EXPECT_EQ(decoded, 100);
 }
 
 }  // namespace
