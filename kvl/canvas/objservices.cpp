@@ -35,7 +35,6 @@ void viewSelectOutermostGroup(VIEWSTR* view) {
 int32_t dlgPictureProperties(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* picture) {
   return objPictureDialogs.properties ? objPictureDialogs.properties(document, view, picture) : 0;
 }
-int32_t objBarcodeDialog(VIEWSTR*, OBJECTSTR*) { return 0; }
 int32_t objCircTextProperties(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*) { return 0; }
 // The field chooser of the dialogs, through their hook.
 int32_t dlgChooseFieldCode(HWND owner, DOCUMENTSTR* document, int32_t pageMask, GXCHAR* code, int32_t size) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "canvas/barcode.h"
+#include "canvas/barcodedlg.h"
 #include "canvas/objects.h"
 #include "canvas/objservices.h"
 #include "doc/document.h"
@@ -21,6 +22,8 @@
 #include "doc/view.h"
 #include "gxwin/gxres.h"
 #include "gxmemman/pool.h"
+#include "gxmemman/strings.h"
+#include "gxwin/dlgres.h"
 #include "gxwin/gdi.h"
 #include "kvos/utf.h"
 #include "kvtest.h"
@@ -235,6 +238,151 @@ TEST(BarcodeJourney, MergeFieldBarcodePrintsEachRecord) {
     decoded += scanned == "Person " + std::to_string(i * 7);
   }
   EXPECT_EQ(decoded, 100);
+}
+
+}  // namespace
+
+namespace {
+
+// The barcode dialog, opened by a double click on a barcode with the object
+// tool and answered by script: first a text EAN-13 cannot encode (the
+// refusal is shown and the dialog stays open, then is cancelled: nothing
+// changes), then EAN-13 chosen in the type list with a valid number. The
+// saved project scans as that number.
+TEST(BarcodeJourney, DialogChangesTheSymbology) {
+  const std::string dir = kvtest::NewTempDir("barcodedialog");
+  const std::string original = dir + "/summer.kvd", saved = dir + "/dialog.kvd", png = dir + "/dialog.png";
+  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
+  kvtest::ShellBoard tree;
+  ASSERT_TRUE(kvtest::OpenShellBoard(original, u"KVBARCODEDIALOG", &tree));
+  VIEWSTR* view = tree.view;
+  HWND window = tree.window;
+  SendMessage(window, WM_COMMAND, 497, 0);
+  SendMessage(window, WM_COMMAND, 568, 0);
+  const POINT from = tree.Device(tree.At(15, 40)), to = tree.Device(tree.At(85, 62));
+  SendMessage(window, WM_LBUTTONDOWN, 1, Point(from.x, from.y));
+  SendMessage(window, WM_MOUSEMOVE, 1, Point(to.x, to.y));
+  SendMessage(window, WM_LBUTTONUP, 0, Point(to.x, to.y));
+  ASSERT_NE(view->currentObject, nullptr);
+  auto* b = static_cast<BARCODESTR*>(view->currentObject);
+  ASSERT_EQ(b->type, OBJ_BARCODE);
+  const POINT centre = tree.Device(POINT{b->x + b->width / 2, b->y + b->height / 2});
+  auto doubleClick = [&] {
+    SendMessage(window, WM_COMMAND, 497, 0);
+    SendMessage(window, WM_LBUTTONDOWN, 1, Point(centre.x, centre.y));
+    SendMessage(window, WM_LBUTTONUP, 0, Point(centre.x, centre.y));
+    SendMessage(window, WM_LBUTTONDBLCLK, 1, Point(centre.x, centre.y));
+    SendMessage(window, WM_LBUTTONUP, 0, Point(centre.x, centre.y));
+  };
+
+  gxScriptClear();
+  ASSERT_TRUE(gxScriptAdd("dialog 2179: set 21 7; text 14 59012A; ok"));
+  ASSERT_TRUE(gxScriptAdd("box 2629 -> 1"));
+  ASSERT_TRUE(gxScriptAdd("dialog 2179: cancel"));
+  doubleClick();
+  EXPECT_EQ(gxScriptPending(), 0u) << "refused, shown, then cancelled";
+  EXPECT_EQ(gxScriptUnscripted(), 0);
+  EXPECT_EQ(std::u16string(b->text), u"012345678905");
+  EXPECT_EQ(b->settings[0], GX_BC_UPCA);
+
+  gxScriptClear();
+  ASSERT_TRUE(gxScriptAdd("dialog 2179: set 21 7; text 14 5901234123457; ok"));
+  doubleClick();
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_EQ(gxScriptUnscripted(), 0);
+  EXPECT_EQ(std::u16string(b->text), u"5901234123457");
+  EXPECT_EQ(b->settings[0], GX_BC_EAN13);
+  ASSERT_EQ(docSaveFile(nullptr, view->document, tree.set, kvos::ToUtf16(saved).c_str(), 0, nullptr, 0), 1);
+  const std::string rect = std::to_string(b->x) + " " + std::to_string(b->y) + " " + std::to_string(b->width) + " " +
+                           std::to_string(b->height);
+  ASSERT_EQ(std::system((Bin("kvrender") + " --dpi 300 --print --page " + std::to_string(tree.page) + " --rect " +
+                         rect + " '" + saved + "' '" + png + "' > /dev/null 2>&1")
+                            .c_str()),
+            0);
+  EXPECT_EQ(Scan(png), "5901234123457");
+  kvtest::CloseShellBoard(&tree);
+}
+
+// The dialog's reactions on its items: a size change fits the bar width
+// and leaves the size and auto size alone; a bar width change with auto
+// size measures the size; POSTNET turns the size items off and UPC-A on
+// again; parameter D follows parameter C; the painter's codes choose the
+// message, anything past 3 "Error in barcode".
+TEST(BarcodeJourney, DialogReactions) {
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  VIEWSTR* v = winLoadDocument(kvos::ToUtf16(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd").c_str());
+  ASSERT_NE(v, nullptr);
+  const RECT area{2400, 2400, 4800, 3600};
+  BARCODESTR* b = objCreateBarcode(v, &area, 0);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->width, 2640);
+  EXPECT_EQ(b->height, 1440);
+  int32_t count = 0;
+  GXGENDIALOGSTR* items = gxLoadDialogData(gxGetAppRes(), 2179, &count);
+  ASSERT_NE(items, nullptr);
+  ASSERT_GE(count, BDI_COUNT);
+  BARCODEDLGSTR s{v, v->document, b, items, 0, 0, nullptr, 0};
+  items[BDI_TYPE].value = 0;
+  items[BDI_QUIET].value = 1;
+  items[BDI_WIDTH].value = 2160;
+  items[BDI_HEIGHT].value = 960;
+  items[BDI_BAR_WIDTH].value = 100;
+  gxCopyString(items[BDI_TEXT].text, u"012345678905", items[BDI_TEXT].textSize);
+  // Bars of 2160 units: the width that fits, in 1/10,000 inch.
+  EXPECT_EQ(objBarcodeDialogControl(nullptr, &s, items, 13, 9), 1);
+  EXPECT_GT(items[BDI_BAR_WIDTH].value, 100);
+  EXPECT_EQ(items[BDI_WIDTH].value, 2160);
+  EXPECT_EQ(items[BDI_HEIGHT].value, 960);
+  EXPECT_EQ(items[BDI_AUTOSIZE].value, 0);
+  // A bar width of 10 mil: the measured size comes back.
+  items[BDI_BAR_WIDTH].value = 100;
+  EXPECT_EQ(objBarcodeDialogControl(nullptr, &s, items, 25, 9), 1);
+  EXPECT_LT(items[BDI_WIDTH].value, 2160);
+  EXPECT_EQ(items[BDI_AUTOSIZE].value, 0);
+  // POSTNET and back.
+  items[BDI_TYPE].value = 9;
+  gxCopyString(items[BDI_TEXT].text, u"12345", items[BDI_TEXT].textSize);
+  objBarcodeDialogControl(nullptr, &s, items, 21, 24);
+  EXPECT_TRUE(items[BDI_WIDTH].flags & GXDLG_DISABLED);
+  EXPECT_TRUE(items[BDI_HEIGHT].flags & GXDLG_DISABLED);
+  items[BDI_TYPE].value = 0;
+  objBarcodeDialogControl(nullptr, &s, items, 21, 24);
+  EXPECT_FALSE(items[BDI_WIDTH].flags & GXDLG_DISABLED);
+  EXPECT_FALSE(items[BDI_HEIGHT].flags & GXDLG_DISABLED);
+  items[BDI_PARAM_C].value = 0;
+  objBarcodeDialogControl(nullptr, &s, items, 200, 5);
+  EXPECT_TRUE(items[BDI_PARAM_D].flags & GXDLG_DISABLED);
+  items[BDI_PARAM_C].value = 2;
+  objBarcodeDialogControl(nullptr, &s, items, 200, 5);
+  EXPECT_FALSE(items[BDI_PARAM_D].flags & GXDLG_DISABLED);
+  // The messages by the painter's code (no add-on digits taken off).
+  items[BDI_PARAM_C].value = 0;
+  struct Case {
+    int32_t typeIndex;
+    const char* text;
+    const char* box;
+  } cases[] = {
+      {0, "01234A678905", "box 2629 -> 1"},
+      {1, "1234567", "box 2630 -> 1"},
+      {1, "01234567890", "box 2631 -> 1"},
+      {0, "0123456789052", "box 2632 -> 1"},
+      {0, "012345678904", "box 2628 -> 1"},  // a wrong check digit
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    gxScriptClear();
+    ASSERT_TRUE(gxScriptAdd(c.box));
+    items[BDI_TYPE].value = c.typeIndex;
+    const std::u16string text = kvos::ToUtf16(c.text);
+    gxCopyString(items[BDI_TEXT].text, text.c_str(), items[BDI_TEXT].textSize);
+    EXPECT_EQ(objBarcodeDialogCheck(nullptr, &s, items), 0);
+    EXPECT_EQ(gxScriptPending(), 0u);
+    EXPECT_EQ(gxScriptUnscripted(), 0);
+  }
+  gxScriptClear();
+  gxFreeDialogData(items, count);
+  objFree(v->document, b);
+  winFreeLoadedDocument(v);
 }
 
 }  // namespace
