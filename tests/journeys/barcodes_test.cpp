@@ -41,7 +41,7 @@ constexpr int32_t kDpi = 300;
 LPARAM Point(int32_t x, int32_t y) { return MAKELPARAM(static_cast<uint16_t>(x), static_cast<uint16_t>(y)); }
 std::string Bin(const char* name) { return std::string(KV_BIN_DIR) + "/" + name; }
 
-std::string Run(const std::string& command) {
+std::string Shell(const std::string& command) {
   std::string out;
   std::unique_ptr<FILE, int (*)(FILE*)> p(popen(command.c_str(), "r"), pclose);
   if (!p) return out;
@@ -53,7 +53,7 @@ std::string Run(const std::string& command) {
 
 // What zbarimg reads from a picture (UPC-A and UPC-E reported as such).
 std::string Scan(const std::string& png) {
-  return Run("zbarimg -q --raw -Supca.enable -Supce.enable -Si25.enable -Scodabar.enable -Scode93.enable '" + png +
+  return Shell("zbarimg -q --raw -Supca.enable -Supce.enable -Si25.enable -Scodabar.enable -Scode93.enable '" + png +
              "' 2>/dev/null");
 }
 
@@ -228,14 +228,28 @@ TEST(BarcodeJourney, MergeFieldBarcodePrintsEachRecord) {
                                              "</File><FileHasFieldNames>YES</FileHasFieldNames><Type>CSV</Type>"
                                              "</Merge></Print></Korvaline-Control>\n"));
   ASSERT_EQ(std::system(("timeout 600 '" + Bin("kvl") + "' '-@:" + control + "' >/dev/null 2>&1").c_str()), 0);
-  ASSERT_EQ(std::system(("pdftoppm -png -r 200 '" + pdf + "' '" + dir + "/page'").c_str()), 0);
-  int decoded = 0;
+  // The pages in grey at 150 dpi, read by one zbarimg run in page order.
+  ASSERT_EQ(std::system(("pdftoppm -gray -r 150 '" + pdf + "' '" + dir + "/page'").c_str()), 0);
+  std::string pages;
   for (int i = 0; i < 100; ++i) {
     char name[32];
-    std::snprintf(name, sizeof name, "/page-%03d.png", i + 1);
-    const std::string scanned = Scan(dir + name);
-    EXPECT_EQ(scanned, "Person " + std::to_string(i * 7)) << "page " << i + 1;
-    decoded += scanned == "Person " + std::to_string(i * 7);
+    std::snprintf(name, sizeof name, "/page-%03d.pgm", i + 1);
+    pages += " '" + dir + name + "'";
+  }
+  const std::string all = Shell("zbarimg -q --raw" + pages + " 2>/dev/null");
+  std::vector<std::string> scanned;
+  size_t from = 0;
+  while (from <= all.size()) {
+    const size_t end = all.find('\n', from);
+    scanned.push_back(all.substr(from, end == std::string::npos ? std::string::npos : end - from));
+    if (end == std::string::npos) break;
+    from = end + 1;
+  }
+  ASSERT_EQ(scanned.size(), 100u) << all;
+  int decoded = 0;
+  for (int i = 0; i < 100; ++i) {
+    EXPECT_EQ(scanned[i], "Person " + std::to_string(i * 7)) << "page " << i + 1;
+    decoded += scanned[i] == "Person " + std::to_string(i * 7);
   }
   EXPECT_EQ(decoded, 100);
 }
