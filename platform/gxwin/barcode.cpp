@@ -276,7 +276,9 @@ bool Encode(const GXBARCODE& c, bool withText, Encoded* out) {
   return true;
 }
 
-int32_t Round(double v) { return static_cast<int32_t>(std::lround(v)); }
+// Rounded and kept well inside 32 bits, so that sums of coordinates
+// cannot overflow whatever a stored record asks for.
+int32_t Round(double v) { return static_cast<int32_t>(std::lround(std::clamp(v, -1e9, 1e9))); }
 
 }  // namespace
 
@@ -312,7 +314,7 @@ BOOL gxPaintBarCode(HDC dc, HDC referenceDc, GXBARCODE* code, RECT* rect) {
   const bool withText = c.textFont != nullptr && c.type != GX_BC_POSTNET;
   Encoded e;
   if (!Encode(c, withText, &e)) return FALSE;
-  const double upi = c.unitsPerInch > 0 ? c.unitsPerInch : 1200;
+  const double upi = c.unitsPerInch > 0 ? std::min(c.unitsPerInch, 100000) : 1200;
   HDC measure = dc ? dc : referenceDc;
 
   // The text band: the text font's height, for UPC and EAN at least G.
@@ -326,15 +328,18 @@ BOOL gxPaintBarCode(HDC dc, HDC referenceDc, GXBARCODE* code, RECT* rect) {
     }
     band = extent.cy;
     const bool upcEan = c.type == GX_BC_UPCA || c.type == GX_BC_UPCE || c.type == GX_BC_EAN13 || c.type == GX_BC_EAN8;
-    if (upcEan) band = std::max(band, c.paramG);
+    if (upcEan) band = std::max(band, std::clamp(c.paramG, 0, 32767));
   }
 
   const bool postnet = c.type == GX_BC_POSTNET;
   const bool autoSize = c.flags & GX_BCF_AUTOSIZE;
-  const int32_t rw = rect->right - rect->left, rh = rect->bottom - rect->top;
+  const int64_t wide = int64_t{rect->right} - rect->left, high = int64_t{rect->bottom} - rect->top;
+  if (wide > 1000000000 || high > 1000000000 || wide < -1000000000 || high < -1000000000) return Fail(GX_BCE_OTHER);
+  const int32_t rw = static_cast<int32_t>(wide), rh = static_cast<int32_t>(high);
   double bar;  // the narrowest bar in the rectangle's units
   if (autoSize) {
     if (c.barWidth <= 0) c.barWidth = postnet ? kPostnetBar : kDefaultBar;
+    c.barWidth = std::min(c.barWidth, 32767);
     bar = c.barWidth * upi / 10000.0;
     int32_t height = rh;
     if (postnet)
@@ -349,7 +354,7 @@ BOOL gxPaintBarCode(HDC dc, HDC referenceDc, GXBARCODE* code, RECT* rect) {
   } else {
     if (rw <= 0) return Fail(GX_BCE_OTHER);
     bar = rw / e.width;
-    c.barWidth = std::max(1, static_cast<int32_t>(rw * 10000.0 / (upi * e.width)));
+    c.barWidth = std::max(1, static_cast<int32_t>(std::min(rw * 10000.0 / (upi * e.width), 2e9)));
     if (!dc) return TRUE;
   }
 
