@@ -2,6 +2,7 @@
 // every refusal carries its code), encoded by libzint into bars, and the
 // bars are laid into the caller's rectangle as filled rectangles.
 #include "gxwin/barcode.h"
+#include "gxwin/gdiclip.h"
 
 #include <zint.h>
 
@@ -369,12 +370,25 @@ BOOL gxPaintBarCode(HDC dc, HDC referenceDc, GXBARCODE* code, RECT* rect) {
   const int32_t saved = gxSaveDC(dc);
   gxIntersectClipRect(dc, rect->left, rect->top, rect->right, rect->bottom);
   HBRUSH brush = gxCreateSolidBrush(c.barColour);
+  // On a printer's page (PDF) the bars go out as one shape; image contexts
+  // fill each bar on whole pixels.
+  const bool oneShape = gxIsPrinterDC(dc);
+  std::vector<POINT> points;
+  std::vector<int32_t> counts;
   for (const auto& b : e.bars) {
     RECT r{rect->left + Round(b.x * bar), barsTop + Round((b.y - e.top) * scaleY),
            rect->left + Round((b.x + b.width) * bar), barsTop + Round((b.y - e.top + b.height) * scaleY)};
     if (!above) r.bottom = std::min<int32_t>(r.bottom, rect->bottom);
-    if (r.right > r.left && r.bottom > r.top) gxFillRect(dc, &r, brush);
+    if (r.right <= r.left || r.bottom <= r.top) continue;
+    if (!oneShape) {
+      gxFillRect(dc, &r, brush);
+      continue;
+    }
+    points.insert(points.end(), {POINT{r.left, r.top}, POINT{r.right, r.top}, POINT{r.right, r.bottom},
+                                 POINT{r.left, r.bottom}});
+    counts.push_back(4);
   }
+  if (!counts.empty()) gxPolyPolygon(dc, points.data(), counts.data(), static_cast<int32_t>(counts.size()), brush);
   gxDeleteBrush(brush);
   if (withText) {
     gxSetTextColor(dc, c.textColour);
