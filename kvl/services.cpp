@@ -23,6 +23,7 @@ const bool kInstalled = [] {
   // The insert dialogs put a field into a new frame of the adaptive designs.
   dlgFieldHooks.insertPlaceholderText = artInsertPlaceholderText;
   dlgFieldHooks.findDesignTextFrames = artFindDesignTextFrames;
+  dlgFieldHooks.addressBlockObject = artAddressBlockObject;
   return true;
 }();
 

@@ -30,15 +30,11 @@ void viewSelectOutermostGroup(VIEWSTR* view) {
   viewSelectObject(view, o, 0);
 }
 
-int32_t objBarcodeFitSize(DOCUMENTSTR*, OBJECTSTR*) { return 0; }
-int32_t objDrawBarcode(DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*, HDC, uint32_t) { return 0; }
 
-int32_t objCreateBarcodeFromDrag(VIEWSTR*, int32_t, int32_t) { return 0; }
 
 int32_t dlgPictureProperties(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* picture) {
   return objPictureDialogs.properties ? objPictureDialogs.properties(document, view, picture) : 0;
 }
-int32_t objBarcodeDialog(VIEWSTR*, OBJECTSTR*) { return 0; }
 // The field chooser of the dialogs, through their hook.
 int32_t dlgChooseFieldCode(HWND owner, DOCUMENTSTR* document, int32_t pageMask, GXCHAR* code, int32_t size) {
   if (dlgFieldHooks.chooseFieldCode) return dlgFieldHooks.chooseFieldCode(owner, document, pageMask, code, size);

@@ -1,9 +1,14 @@
 // Objects a command needs on the current design side: a new text frame in
 // the visible part of the current label, and the address frames found by
-// their role (bits 2-3 of the design flags: 4, 8 or 12).
+// their role (bits 2-3 of the design flags: 4, 8 or 12), and the address
+// block's barcode (role bit 4).
 #include <algorithm>
 
+#include "canvas/barcode.h"
 #include "canvas/frameinsert.h"
+#include "canvas/objects.h"
+#include "canvas/objselect.h"
+#include "canvas/objservices.h"
 #include "canvas/paint.h"
 #include "designs/designcmds.h"
 #include "doc/document.h"
@@ -76,7 +81,59 @@ TEXTFRAMESTR* NewDesignFrame(VIEWSTR* view, const GXCHAR* text, uint32_t length)
   return frame;
 }
 
+// The default place of a new object on the current label: at most 1.1 inch
+// wide, centred across the visible part, its top at a tenth of the visible
+// height.
+RECT DefaultPlace(const RECT& shown) {
+  const int32_t w = shown.right - shown.left, h = shown.bottom - shown.top;
+  const int32_t width = std::min(kMostWidth, w);
+  RECT at{};
+  at.left = shown.left + (w - width) / 2;
+  at.top = shown.top + h * 10 / 100;
+  at.right = at.left + width;
+  at.bottom = at.top;
+  return at;
+}
+
+constexpr int32_t kBarcodeHeight = 600;  // half an inch of bars and text
+
 }  // namespace
+
+int32_t artCreateBarcodeObject(VIEWSTR* view, OBJECTSTR** result) {
+  if (result) *result = nullptr;
+  if (!view || !view->document) return 0;
+  RECT label{};
+  const int32_t page = DesignPage(view, &label);
+  if (page < 0) return 0;
+  RECT at = DefaultPlace(VisibleLabel(view, page, label));
+  at.bottom = at.top + kBarcodeHeight;
+  BARCODESTR* b = objCreateBarcode(view, &at, page);
+  if (!b) return 0;
+  if (!objLinkToPage(view->document, b, nullptr, page, 0)) {
+    objFree(view->document, b);
+    return 0;
+  }
+  view->document->modified = 1;
+  viewInvalidateObject(view, b);
+  objReflowAround(view->document, b);
+  if (result) *result = b;
+  return 0;
+}
+
+OBJECTSTR* artAddressBlockObject(VIEWSTR* view) {
+  if (!view || !view->document) return nullptr;
+  RECT label{};
+  const int32_t page = DesignPage(view, &label);
+  if (page < 0) return nullptr;
+  for (OBJECTSTR* o = view->document->pages[page].firstObject; o; o = o->next)
+    if (o->type == OBJ_BARCODE && o->layout == view->layout && o->block == view->block &&
+        o->design == view->design && (o->designFlags & 4))
+      return o;
+  OBJECTSTR* made = nullptr;
+  artCreateBarcodeObject(view, &made);
+  if (made) made->designFlags |= 4;
+  return made;
+}
 
 int32_t artInsertPlaceholderText(VIEWSTR* view, int32_t withText) {
   if (!view || !view->document) return 0;

@@ -56,6 +56,11 @@ int32_t artInsertPlaceholderText(VIEWSTR* view, int32_t withText);
 // last of each role wins); without any, a new empty frame takes role 4 and
 // is the first. 1 when the frames were found or made.
 int32_t artFindDesignTextFrames(VIEWSTR* view, OBJECTSTR** first, OBJECTSTR** second, OBJECTSTR** third);
+// A new barcode at the default place of the current label (its object to
+// result); 0. The address block's barcode of the current design side (role
+// bit 4), made when missing; null when it cannot be made.
+int32_t artCreateBarcodeObject(VIEWSTR* view, OBJECTSTR** result);
+OBJECTSTR* artAddressBlockObject(VIEWSTR* view);
 // A picture file inserted into the current design.
 int32_t artInsertPictureFile(VIEWSTR* view, const char16_t* path, int32_t x, int32_t y, int32_t select);
 

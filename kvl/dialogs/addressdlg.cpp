@@ -407,8 +407,8 @@ int32_t dlgAddressBlock(VIEWSTR* view, HWND owner) {
     return 0;
   gxClearUndo(nullptr);
   dlgFillAddressFrames(view, &m, frames);
-  // The design's address barcode is not looked for or made: new barcode
-  // objects do not exist yet (docs/placeholders.md).
   d->modified = 1;
+  // The design's address barcode: the command succeeds once it exists.
+  if (!dlgFieldHooks.addressBlockObject || !dlgFieldHooks.addressBlockObject(view)) return 0;
   return 1;
 }

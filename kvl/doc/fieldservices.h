@@ -75,5 +75,8 @@ struct DLGFIELDHOOKS {
   void (*refreshInsertField)(DOCUMENTSTR* document, VIEWSTR* view, int32_t force);
   // The address block's frames of the current design side by role.
   int32_t (*findDesignTextFrames)(VIEWSTR* view, OBJECTSTR** first, OBJECTSTR** second, OBJECTSTR** third);
+  // The address block's barcode of the current design side, made when
+  // missing; null when it cannot be made.
+  OBJECTSTR* (*addressBlockObject)(VIEWSTR* view);
 };
 inline DLGFIELDHOOKS dlgFieldHooks{};

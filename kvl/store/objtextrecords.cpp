@@ -2,6 +2,7 @@
 // barcodes and circular text. Their type records follow the object head;
 // texts and text stores follow in the stream; a few extra fields live in
 // the document's versioned data block at the stream position reached.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -340,6 +341,14 @@ int32_t WriteBarcode(DOCUMENTSTR* document, const OBJHEADSTR* head, BARCODESTR* 
   const uint32_t length = Length(b->text);
   if (length > 0xFFFF) return 0;
   docMarkShadeColors(document, &b->shade, 1);
+  // The angle and the content rectangle the canvas keeps are saved in
+  // value 5 and in the barcode area.
+  auto i16 = [](int32_t v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); };
+  b->values[4] = b->rotation;
+  b->areaLeft = i16(b->content.x);
+  b->areaTop = i16(b->content.y);
+  b->areaWidth = i16(b->content.width);
+  b->areaHeight = i16(b->content.height);
   uint8_t buf[kBarcodeBytes];
   gxle::Writer w(buf, sizeof(buf));
   const uint16_t storedLength = static_cast<uint16_t>(length);
@@ -373,6 +382,8 @@ OBJECTSTR* ReadBarcode(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE stream, G
     b->areaWidth = head->width;
     b->areaHeight = head->height;
   }
+  b->rotation = b->values[4];
+  b->content = OBJROTRECT{b->areaLeft, b->areaTop, b->areaWidth, b->areaHeight};
   return owned.release();
 }
 

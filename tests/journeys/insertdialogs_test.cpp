@@ -189,6 +189,18 @@ TEST_F(InsertDialogsJourney, FieldsCounterSymbolAndAddressPrintOnEveryRecordsLab
   ASSERT_EQ(mfSetCurrentCell(d->layoutSet, v, address->layout, address->block, address->design, 0, 0, 0, 1, 0, 0), 1);
   ASSERT_EQ(dlgAddressBlock(v, nullptr), 1);
   EXPECT_EQ(FieldKinds(address), (std::vector<int32_t>{MRG_FIELD_MERGE, MRG_FIELD_MERGE}));
+  // The design's address barcode is made once, with its role, beside the frames.
+  auto addressBarcodes = [&] {
+    int32_t n = 0;
+    for (OBJECTSTR* o = d->pages[address->page].firstObject; o; o = o->next)
+      n += o->type == OBJ_BARCODE && (o->designFlags & 4) && o->layout == address->layout &&
+           o->block == address->block && o->design == address->design;
+    return n;
+  };
+  EXPECT_EQ(addressBarcodes(), 1);
+  ASSERT_TRUE(gxScriptAdd("dialog 2216: ok"));
+  ASSERT_EQ(dlgAddressBlock(v, nullptr), 1);
+  EXPECT_EQ(addressBarcodes(), 1);
   EXPECT_EQ(gxScriptPending(), 0u);
   EXPECT_EQ(gxScriptUnscripted(), 0);
   ASSERT_EQ(Save(v, dir_ + "/inserted.kvd"), 1);

@@ -474,10 +474,9 @@ TEST_F(ObjGolden, Barcode) {
   for (int i = 0; i < 6; ++i) bc->values[i] = 0x01010101 * (i + 1);
   bc->shade = SHADESTR{0, 2, 100, 50, 3, 4};
   bc->word = 0x4242;
-  bc->areaLeft = 71;
-  bc->areaTop = 72;
-  bc->areaWidth = 73;
-  bc->areaHeight = 74;
+  // Value 5 holds the angle and the area the content rectangle.
+  bc->rotation = 0x05050505;
+  bc->content = OBJROTRECT{71, 72, 73, 74};
   bc->text = Text(u"12345");
 
   size_t blockAt = 0;

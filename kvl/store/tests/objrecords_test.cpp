@@ -886,10 +886,10 @@ TEST_F(ObjRecords, BarcodesWithoutTheirBlockCoverTheWholeObject) {
   for (int i = 0; i < 12; ++i) bc->settings[i] = static_cast<int16_t>(i + 1);
   for (int i = 0; i < 6; ++i) bc->values[i] = 100000 * (i + 1);
   bc->shade = SHADESTR{0, 1, 100, 0, 7, 0};
-  bc->areaLeft = 10;
-  bc->areaTop = 20;
-  bc->areaWidth = 2000;
-  bc->areaHeight = 800;
+  // The angle and the content rectangle the canvas keeps are saved in
+  // value 5 and in the barcode area.
+  bc->rotation = 9000;
+  bc->content = OBJROTRECT{10, 20, 2000, 800};
   size_t blockAt = 0;
   const Bytes b = WriteWithBlock(bc, &blockAt);
   EXPECT_EQ(blockAt, 25u + 46 + 2 * 13);
@@ -903,6 +903,12 @@ TEST_F(ObjRecords, BarcodesWithoutTheirBlockCoverTheWholeObject) {
   EXPECT_EQ(back->values[5], 600000);
   EXPECT_EQ(back->marginLeft, 120);
   EXPECT_EQ(back->areaWidth, 2000);
+  EXPECT_EQ(back->values[4], 9000);
+  EXPECT_EQ(back->rotation, 9000);
+  EXPECT_EQ(back->content.x, 10);
+  EXPECT_EQ(back->content.y, 20);
+  EXPECT_EQ(back->content.width, 2000);
+  EXPECT_EQ(back->content.height, 800);
   EXPECT_EQ(back->shade.color1, 7);
   objFree(&doc_, back);
 
@@ -912,6 +918,7 @@ TEST_F(ObjRecords, BarcodesWithoutTheirBlockCoverTheWholeObject) {
   EXPECT_EQ(back->areaTop, 0);
   EXPECT_EQ(back->areaWidth, 3000);
   EXPECT_EQ(back->areaHeight, 1200);
+  EXPECT_EQ(back->content.width, 3000);
   EXPECT_EQ(back->marginLeft, 0);
   objFree(&doc_, back);
   objFree(&doc_, bc);

@@ -107,8 +107,7 @@ inline bool AddObjects(DOCUMENTSTR* d, const std::u16string& image, bool linkedP
   add(effect, 9000);
   auto* barcode = static_cast<BARCODESTR*>(objAllocate(d, OBJ_BARCODE));
   barcode->text = PoolText(d, u"12345670");
-  barcode->areaWidth = 2000;
-  barcode->areaHeight = 900;
+  barcode->content = OBJROTRECT{0, 0, 2000, 900};  // saved as the barcode area
   add(barcode, 12000);
   auto* circ = static_cast<CIRCTEXTSTR*>(objAllocate(d, OBJ_CIRCTEXT));
   circ->text = PoolText(d, u"Around the disc");

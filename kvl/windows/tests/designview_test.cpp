@@ -517,9 +517,9 @@ TEST_F(DesignView, DrawsNothingWithoutADrag) {
 // left normalised in the drag state with its page for the tool's owner
 // (picture, zoom, text effect, OLE object, barcode), and the tool returns
 // to the family it was chosen from; with the keep-tool option on, every
-// tool but the zoom stays. The text effect tool makes its effect; the OLE
-// tool says it cannot make an object (no server on this system); the
-// others make none yet.
+// tool but the zoom stays. The text effect and barcode tools make their
+// objects; the OLE tool says it cannot make an object (no server on this
+// system); the others make none.
 TEST_F(DesignView, EndsTheOtherDrawingToolsDragsForTheirOwners) {
   const int32_t page = view_->currentPage;
   auto count = [&] {
@@ -576,8 +576,9 @@ TEST_F(DesignView, EndsTheOtherDrawingToolsDragsForTheirOwners) {
     EXPECT_NEAR(g->dragRect[3], 2400 + kIn, slack) << what;
     EXPECT_FALSE(gxGetCapture()) << what;
     EXPECT_EQ(view_->toolMode, c.after) << what;
-    // The text effect tool makes its effect; the others make nothing yet.
-    if (c.command == 557) ++made;
+    // The text effect and barcode tools make their objects; the others
+    // make nothing.
+    if (c.command == 557 || c.command == 568) ++made;
     EXPECT_EQ(count(), before + made) << what;
     EXPECT_EQ(gxScriptPending(), 0u) << what << ": the picture tool asks for its file";
     // The zoom tool fitted the window to the dragged area; the next case

@@ -1,0 +1,328 @@
+// The barcode dialog (dialog data 2179, items in res/barcode.gxr): place,
+// size, margins and insets, colour, wrap mode, text, and the symbology
+// with its settings. Changes of the size, the bar width, the text or the
+// type measure the barcode again; OK refuses settings the painter cannot
+// encode, with the painter's reason.
+#include "canvas/barcodedlg.h"
+
+#include <algorithm>
+#include <string>
+
+#include "canvas/barcode.h"
+#include "canvas/objects.h"
+#include "canvas/objselect.h"
+#include "canvas/objservices.h"
+#include "doc/document.h"
+#include "doc/effectservices.h"
+#include "doc/objtypes.h"
+#include "doc/services.h"
+#include "doc/view.h"
+#include "gxmemman/arith.h"
+#include "gxmemman/pool.h"
+#include "gxmemman/strings.h"
+#include "gxwin/dlgdraw.h"
+#include "gxwin/dlgres.h"
+#include "gxwin/gxwin.h"
+
+namespace {
+
+constexpr uint32_t kDialog = 2179, kErrorTitle = 2628;
+constexpr uint32_t kPressed = 5, kChanged = 9, kSelection = 24;
+constexpr uint32_t kGrow = 1, kShrink = 2;
+constexpr uint32_t kStopIcon = 0x10;  // the message box's stop sign
+
+// List index to type, and back.
+constexpr int32_t kTypeOfIndex[10] = {0, 1, 2, 3, 4, 6, 7, 8, 9, 5};
+constexpr int32_t kIndexOfType[10] = {0, 1, 2, 3, 4, 9, 5, 6, 7, 8};
+
+BARCODEDLGSTR* g_state = nullptr;
+
+int32_t Value(const GXGENDIALOGSTR* items, int32_t i) { return static_cast<int32_t>(items[i].value); }
+
+void Set(GXGENDIALOGSTR* items, int32_t i, int64_t value) {
+  items[i].value = value;
+  items[i].flags |= GXDLG_CHANGED;
+}
+
+void Enable(GXGENDIALOGSTR* items, int32_t i, bool on) {
+  if (on)
+    items[i].flags &= ~GXDLG_DISABLED;
+  else
+    items[i].flags |= GXDLG_DISABLED;
+}
+
+}  // namespace
+
+int32_t objBarcodeDialogType(const GXGENDIALOGSTR* items) {
+  const int32_t index = std::clamp(Value(items, BDI_TYPE), 0, 9);
+  return kTypeOfIndex[index];
+}
+
+void objBarcodeDialogRecord(const GXGENDIALOGSTR* items, GXBARCODE* r) {
+  *r = GXBARCODE{};
+  r->type = objBarcodeDialogType(items);
+  r->paramA = Value(items, BDI_PARAM_A);
+  r->paramB = Value(items, BDI_PARAM_B);
+  r->paramC = Value(items, BDI_PARAM_C);
+  r->paramD = Value(items, BDI_PARAM_D);
+  r->paramE = std::min(Value(items, BDI_PARAM_E), 3);
+  r->paramF = std::min(Value(items, BDI_PARAM_F), 3);
+  r->paramG = Value(items, BDI_PARAM_G);
+  uint32_t flags = 0;
+  if (Value(items, BDI_AUTOSIZE)) flags |= GX_BCF_AUTOSIZE;
+  if (Value(items, BDI_TEXT_ABOVE)) flags |= GX_BCF_TEXTABOVE;
+  if (!Value(items, BDI_QUIET)) flags |= GX_BCF_NOQUIET;
+  if (Value(items, BDI_BEARERS)) flags |= GX_BCF_BEARERS;
+  if (Value(items, BDI_CHECK)) flags |= GX_BCF_CHECK;
+  if (Value(items, BDI_FULLASCII)) flags |= GX_BCF_FULLASCII;
+  r->flags = flags;
+  r->barWidth = Value(items, BDI_BAR_WIDTH);
+  r->word = 1;
+  r->unitsPerInch = 1200;
+}
+
+int32_t objBarcodeDialogMeasure(BARCODEDLGSTR* s, GXGENDIALOGSTR* items, int32_t autoSize) {
+  GXBARCODE r{};
+  objBarcodeDialogRecord(items, &r);
+  if (autoSize >= 0) r.flags = autoSize ? (r.flags | GX_BCF_AUTOSIZE) : (r.flags & ~GX_BCF_AUTOSIZE);
+  // The text as it prints: its fields expanded.
+  GXCHAR* shortCodes =
+      mrgNamedToShortCodes(s->document, s->document->pools[0], s->object, items[BDI_TEXT].text ? items[BDI_TEXT].text : u"");
+  GXCHAR* expanded = shortCodes ? objExpandFields(s->document, s->object, shortCodes, 0) : nullptr;
+  r.text = expanded ? expanded : shortCodes ? shortCodes : items[BDI_TEXT].text;
+  RECT rect{0, 0, Value(items, BDI_WIDTH), Value(items, BDI_HEIGHT)};
+  const BOOL ok = gxPaintBarCode(nullptr, prnMeasuringContext(), &r, &rect);
+  s->lastError = ok ? 0 : gxBarCodeLastError();
+  vmFree(expanded);
+  vmFree(shortCodes);
+  if (!ok) return 0;
+  if (r.flags & GX_BCF_AUTOSIZE) {
+    Set(items, BDI_WIDTH, rect.right - rect.left);
+    Set(items, BDI_HEIGHT, rect.bottom - rect.top);
+  } else {
+    Set(items, BDI_BAR_WIDTH, r.barWidth);
+  }
+  return 1;
+}
+
+void objBarcodeDialogTypeChanged(BARCODEDLGSTR* s, GXGENDIALOGSTR* items) {
+  const bool postnet = objBarcodeDialogType(items) == GX_BC_POSTNET;
+  Enable(items, BDI_WIDTH, !postnet);
+  Enable(items, BDI_HEIGHT, !postnet);
+  objBarcodeDialogMeasure(s, items, -1);
+}
+
+void objBarcodeDialogAddOnRule(GXGENDIALOGSTR* items) { Enable(items, BDI_PARAM_D, Value(items, BDI_PARAM_C) != 0); }
+
+int32_t objBarcodeDialogCheck(HWND dialog, BARCODEDLGSTR* s, GXGENDIALOGSTR* items) {
+  if (objBarcodeDialogMeasure(s, items, -1)) return 1;
+  const uint32_t error = s->lastError;
+  uint32_t message = kErrorTitle;
+  if (error & GX_BC_ERROR_BIT) {
+    const uint32_t code = error & ~GX_BC_ERROR_BIT & 0x0FFFFFFF;
+    if (code <= 3) message = 2629 + code;
+  }
+  gxMessageBoxHelp(dialog, GXMAKEINTRESOURCE(message), GXMAKEINTRESOURCE(kErrorTitle), MB_OK | kStopIcon, 0);
+  return 0;
+}
+
+int32_t objBarcodeDialogControl(HWND dialog, BARCODEDLGSTR* s, GXGENDIALOGSTR* items, int32_t control, uint32_t code) {
+  switch (control) {
+    case 1: return objBarcodeDialogCheck(dialog, s, items);
+    case 2: return 1;
+    case 13: case 14:
+      return code == kChanged ? objBarcodeDialogMeasure(s, items, 0) : 0;
+    case 25:
+      return code == kChanged ? objBarcodeDialogMeasure(s, items, 1) : 0;
+    case 22:
+      return code == kChanged ? objBarcodeDialogMeasure(s, items, -1) : 0;
+    case 26:
+      return code == kPressed ? objBarcodeDialogMeasure(s, items, -1) : 0;
+    case 28: {
+      if (code != kGrow && code != kShrink) return 0;
+      HDC reference = prnMeasuringContext();
+      const int32_t dpi = reference ? gxGetDeviceCaps(reference, GX_LOGPIXELSX) : 0;
+      if (dpi <= 0) return 0;
+      int32_t pixels = static_cast<int32_t>(gxUMulDiv(static_cast<uint32_t>(Value(items, BDI_BAR_WIDTH)), dpi, 10000));
+      pixels = code == kGrow ? pixels + 1 : std::max(1, pixels - 1);
+      Set(items, BDI_BAR_WIDTH, std::max<int32_t>(1, static_cast<int32_t>(gxUMulDiv(pixels, 10000, dpi))));
+      return objBarcodeDialogMeasure(s, items, 1);
+    }
+    case 21:
+      if (code != kSelection) return 0;
+      objBarcodeDialogTypeChanged(s, items);
+      return 1;
+    case 33: {
+      if (code != kPressed) return 0;
+      GXCHAR field[64] = {};
+      GXGENDIALOGSTR& text = items[BDI_TEXT];
+      if (!text.text || !dlgChooseFieldCode(dialog, s->document, 3, field, 64)) return 0;
+      gxCopyString(text.text, field, text.textSize);
+      text.flags |= GXDLG_CHANGED;
+      return 1;
+    }
+    case 200:
+      objBarcodeDialogAddOnRule(items);
+      return 1;
+    default: return 0;
+  }
+}
+
+namespace {
+
+LRESULT BarcodeProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM) {
+  if (!g_state) return 0;
+  GXGENDIALOGSTR* items = g_state->items;
+  if (message == GXDLG_SHOWN) {
+    g_state->dialog = dialog;
+    return 0;
+  }
+  if (message == WM_COMMAND)
+    return objBarcodeDialogControl(dialog, g_state, items, static_cast<int32_t>(wParam & 0xFFFF),
+                                   static_cast<uint32_t>((wParam >> 16) & 0xFFFF));
+  if (message == GXDLG_ITEMCHANGED) {
+    // A changed item reaches its control as a real dialog's notification:
+    // a check box as pressed, the type list as a new selection, a number
+    // or a text as changed.
+    const int32_t item = static_cast<int32_t>(wParam);
+    if (item < 0 || item >= BDI_COUNT) return 0;
+    const int32_t control = items[item].control;
+    uint32_t code = kChanged;
+    if (item == BDI_AUTOSIZE || item == BDI_PARAM_C) code = kPressed;
+    if (item == BDI_TYPE) code = kSelection;
+    return objBarcodeDialogControl(dialog, g_state, items, control, code);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int32_t objBarcodeDialog(VIEWSTR* view, OBJECTSTR* object) {
+  if (!view || !view->document || !object || object->type != OBJ_BARCODE || g_state) return 0;
+  DOCUMENTSTR* d = view->document;
+  auto* b = static_cast<BARCODESTR*>(object);
+  int32_t count = 0;
+  GXGENDIALOGSTR* items = gxLoadDialogData(gxGetAppRes(), kDialog, &count);
+  if (!items) return 0;
+  if (count < BDI_COUNT) {
+    gxFreeDialogData(items, count);
+    return 0;
+  }
+  BARCODEDLGSTR s{};
+  s.view = view;
+  s.document = d;
+  s.object = b;
+  s.items = items;
+  int16_t limits[4] = {};
+  int32_t origin[2] = {};
+  objGetPositionLimits(view, object, limits, origin, object->page, 0);
+  s.areaLeft = limits[0];
+  s.areaTop = limits[1];
+  const int32_t x = object->x + object->marginLeft + b->insets[0], y = object->y + object->marginTop + b->insets[1];
+  items[BDI_X].value = x - s.areaLeft - origin[0];
+  items[BDI_Y].value = y - s.areaTop - origin[1];
+  items[BDI_WIDTH].value =
+      std::min(32767, object->width - object->marginLeft - object->marginRight - b->insets[0] - b->insets[2]);
+  items[BDI_HEIGHT].value =
+      std::min(32767, object->height - object->marginTop - object->marginBottom - b->insets[1] - b->insets[3]);
+  items[BDI_MARGIN_LEFT].value = object->marginLeft;
+  items[BDI_MARGIN_TOP].value = object->marginTop;
+  items[BDI_MARGIN_RIGHT].value = object->marginRight;
+  items[BDI_MARGIN_BOTTOM].value = object->marginBottom;
+  for (int i = 0; i < 4; ++i) items[BDI_INSET_LEFT + i].value = b->insets[i];
+  dlgSetColorList(d, &items[BDI_COLOUR]);
+  items[BDI_COLOUR].value = objBarcodeColour(b);
+  items[BDI_WRAP].value = object->flags & 3u;
+  if (items[BDI_TEXT].text && b->text) {
+    GXCHAR* shown = objExpandFields(d, object, b->text, 1);
+    gxCopyString(items[BDI_TEXT].text, shown ? shown : b->text, items[BDI_TEXT].textSize);
+    vmFree(shown);
+  }
+  GXBARCODE r{};
+  objBarcodeToRecord(b, &r);
+  items[BDI_PARAM_A].value = r.paramA;
+  items[BDI_BAR_WIDTH].value = std::max(1, r.barWidth);
+  items[BDI_AUTOSIZE].value = (r.flags & GX_BCF_AUTOSIZE) ? 1 : 0;
+  items[BDI_QUIET].value = (r.flags & GX_BCF_NOQUIET) ? 0 : 1;
+  items[BDI_BEARERS].value = (r.flags & GX_BCF_BEARERS) ? 1 : 0;
+  items[BDI_PRINT_TEXT].value = object->flags & 1u;
+  items[BDI_TYPE].value = kIndexOfType[std::clamp<int32_t>(r.type, 0, 9)];
+  items[BDI_PARAM_G].value = r.paramG;
+  items[BDI_PARAM_C].value = r.paramC;
+  items[BDI_PARAM_D].value = r.paramD;
+  items[BDI_TEXT_ABOVE].value = (r.flags & GX_BCF_TEXTABOVE) ? 1 : 0;
+  items[BDI_CHECK].value = (r.flags & GX_BCF_CHECK) ? 1 : 0;
+  items[BDI_FULLASCII].value = (r.flags & GX_BCF_FULLASCII) ? 1 : 0;
+  items[BDI_PARAM_B].value = r.paramB;
+  items[BDI_PARAM_E].value = std::min(r.paramE, 3);
+  items[BDI_PARAM_F].value = std::min(r.paramF, 3);
+  if (object->flags & OF_GROUP_MEMBER)
+    for (int32_t i = BDI_X; i <= BDI_INSET_BOTTOM; ++i) Enable(items, i, false);
+  // Set up as on a type change: the size items, the add-on rule, one
+  // measurement.
+  objBarcodeDialogAddOnRule(items);
+  objBarcodeDialogTypeChanged(&s, items);
+  for (int32_t i = 0; i < count; ++i) items[i].flags &= ~GXDLG_CHANGED;
+  g_state = &s;
+  int32_t ok = 0;
+  // A refused OK keeps the dialog open with the values as typed.
+  for (;;) {
+    ok = gxGenDialogBox(gxGetAppRes(), kDialog, view->window, BarcodeProc, items, count,
+                        reinterpret_cast<intptr_t>(&s));
+    if (!ok || objBarcodeDialogCheck(view->window, &s, items)) break;
+    if (gxDialogAnsweredByDefault(kDialog)) {
+      ok = 0;
+      break;
+    }
+  }
+  g_state = nullptr;
+  int32_t changed = 0;
+  if (ok) changed = objBarcodeDialogApply(&s, items);
+  gxFreeDialogData(items, count);
+  return changed;
+}
+
+int32_t objBarcodeDialogApply(BARCODEDLGSTR* s, GXGENDIALOGSTR* items) {
+  DOCUMENTSTR* d = s->document;
+  BARCODESTR* b = s->object;
+  // The text first: nothing changes when no copy of it can be made.
+  const GXCHAR* shown = items[BDI_TEXT].text ? items[BDI_TEXT].text : u"";
+  GXCHAR* text = mrgNamedToShortCodes(d, d->pools[DOCPOOL_MAIN], b, shown);
+  if (!text) {
+    const size_t n = std::u16string_view(shown).size();
+    text = static_cast<GXCHAR*>(vpAlloc(d->pools[DOCPOOL_MAIN], static_cast<uint32_t>((n + 1) * sizeof(GXCHAR))));
+    if (!text) return 0;
+    std::copy_n(shown, n + 1, text);
+  }
+  viewInvalidateObject(s->view, b);
+  objReflowAround(d, b);
+  vmFree(b->text);
+  b->text = text;
+  GXBARCODE r{};
+  objBarcodeDialogRecord(items, &r);
+  r.text = nullptr;
+  objBarcodeFromRecord(b, &r);
+  b->marginLeft = static_cast<int16_t>(Value(items, BDI_MARGIN_LEFT));
+  b->marginTop = static_cast<int16_t>(Value(items, BDI_MARGIN_TOP));
+  b->marginRight = static_cast<int16_t>(Value(items, BDI_MARGIN_RIGHT));
+  b->marginBottom = static_cast<int16_t>(Value(items, BDI_MARGIN_BOTTOM));
+  for (int i = 0; i < 4; ++i) b->insets[i] = static_cast<int16_t>(Value(items, BDI_INSET_LEFT + i));
+  int16_t limits[4] = {};
+  int32_t origin[2] = {};
+  objGetPositionLimits(s->view, b, limits, origin, b->page, 0);
+  b->x = s->areaLeft + Value(items, BDI_X) + origin[0] - b->marginLeft - b->insets[0];
+  b->y = s->areaTop + Value(items, BDI_Y) + origin[1] - b->marginTop - b->insets[1];
+  b->width = b->marginLeft + Value(items, BDI_WIDTH) + b->marginRight + b->insets[0] + b->insets[2];
+  b->height = b->marginTop + Value(items, BDI_HEIGHT) + b->marginBottom + b->insets[1] + b->insets[3];
+  b->content = OBJROTRECT{b->marginLeft, b->marginTop, b->width - b->marginLeft - b->marginRight,
+                          b->height - b->marginTop - b->marginBottom};
+  b->flags = (b->flags & ~3u) | (static_cast<uint32_t>(Value(items, BDI_WRAP)) & 3u);
+  b->flags = (b->flags & ~1u) | (Value(items, BDI_PRINT_TEXT) ? 1u : 0u);
+  objDropWrapOutline(b);
+  objBarcodeColour(b) = Value(items, BDI_COLOUR);
+  d->modified = 1;
+  viewInvalidateObject(s->view, b);
+  objReflowAround(d, b);
+  objBarcodeFitSize(d, b);
+  return 1;
+}
