@@ -30,8 +30,6 @@ void viewSelectOutermostGroup(VIEWSTR* view) {
   viewSelectObject(view, o, 0);
 }
 
-
-
 int32_t dlgPictureProperties(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* picture) {
   return objPictureDialogs.properties ? objPictureDialogs.properties(document, view, picture) : 0;
 }
