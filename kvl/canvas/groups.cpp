@@ -95,6 +95,8 @@ int32_t objGroupSelection(VIEWSTR* view, int32_t kind, OBJECTSTR* kept, int32_t 
     OBJECTSTR* before = o->previous == g ? nullptr : o->previous;
     entries.push_back(before);
     objUnlinkFromPage(d, o);
+    // A generated object taken into a group changes its design by hand.
+    mfMarkRowEdited(d, view, o);
     o->next = g->firstMember;
     o->previous = g;
     g->firstMember = o;

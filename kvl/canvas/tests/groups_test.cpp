@@ -302,8 +302,9 @@ TEST(GroupAnchors, AGrowingFrameMovesTheMemberAnchoredToItsBottom) {
   gxClearUndo(nullptr);
 }
 
-// Two members anchored to each other settle in one pass: the one placed
-// while placing the other reads it as it stands.
+// Two members anchored to each other: the one placed while placing the
+// other reads it as it stands; then every entry is placed once more in
+// index order, so the second reads where the first went.
 TEST(GroupAnchors, MembersAnchoredToEachOtherSettleInOnePass) {
   GroupPage p;
   OBJECTSTR* a = p.Box(1000, 1000, 400, 200);
@@ -319,8 +320,10 @@ TEST(GroupAnchors, MembersAnchoredToEachOtherSettleInOnePass) {
   OBJECTSTR* second = t[1].member;
   const RECT firstBefore = first == a ? RECT{1000, 1000, 1400, 1200} : RECT{2000, 1000, 2200, 1200};
   const int32_t secondWidth = second->width;
-  EXPECT_EQ(second->x, firstBefore.right);
-  EXPECT_EQ(first->x, second->x + secondWidth);
+  // The first pass put the second at the first's old right edge and the
+  // first after it; the second is placed again after the first's move.
+  EXPECT_EQ(first->x, firstBefore.right + secondWidth);
+  EXPECT_EQ(second->x, first->x + first->width);
 }
 
 // Rules read from a damaged file: references outside the table, an entry
@@ -592,10 +595,11 @@ struct Model {
     if (b.y1 - b.y0 < 1) b.y1 = b.y0 + 1;
     boxes[i] = b;
   }
+  // Every entry in index order, whether or not a reference placed it
+  // already.
   void Apply() {
     done.assign(boxes.size(), false);
-    for (size_t i = 0; i < boxes.size(); ++i)
-      if (!done[i]) Place(static_cast<int32_t>(i));
+    for (size_t i = 0; i < boxes.size(); ++i) Place(static_cast<int32_t>(i));
   }
 };
 
