@@ -302,6 +302,34 @@ TEST(GroupAnchors, AGrowingFrameMovesTheMemberAnchoredToItsBottom) {
   gxClearUndo(nullptr);
 }
 
+// Groups of groups go no deeper than a saved document can hold (the reader
+// refuses records nested deeper than OBJ_MAX_NESTING, and a member's text
+// may hold objects one level further down): the grouping that would pass
+// that changes nothing and leaves the two objects selected.
+TEST(GroupMembers, NestsStopWhereADocumentCouldNotBeReadAgain) {
+  GroupPage p;
+  OBJECTSTR* top = p.Box(1000, 1000, 100, 100);
+  int32_t made = 0;
+  for (int32_t i = 0; i < OBJ_MAX_NESTING + 2; ++i) {
+    OBJECTSTR* box = p.Box(2000 + 10 * i, 1000, 100, 100);
+    viewSelectObject(&p.view, nullptr, 0);
+    viewSelectObject(&p.view, top, 1);
+    viewSelectObject(&p.view, box, 1);
+    if (viewGroupCommand(&p.view) != 1) {
+      EXPECT_EQ(p.view.selectedCount, 2);
+      EXPECT_EQ(p.d->pages[0].firstObject, box) << "no group was put at the head of the list";
+      EXPECT_EQ(top->flags & OF_GROUP_MEMBER, 0u);
+      break;
+    }
+    top = p.d->pages[0].firstObject;
+    ASSERT_EQ(top->type, OBJ_GROUP);
+    ++made;
+  }
+  // Each grouping adds a level to the first box's nest: 14 groups and the
+  // box make 15 levels, one short of the reader's limit.
+  EXPECT_EQ(made, OBJ_MAX_NESTING - 2);
+}
+
 // Two members anchored to each other: the one placed while placing the
 // other reads it as it stands; then every entry is placed once more in
 // index order, so the second reads where the first went.
