@@ -245,14 +245,12 @@ uint32_t winViewMessage(DOCUMENTSTR* d, VIEWSTR* v, uint32_t message, WPARAM wPa
       }
       return 0;
     case WM_SETFOCUS:
-      // Composed text goes to the view with the focus; the strips show
-      // this view's character and paragraph formats again, every control
-      // sent anew (another view may have left its own values in them).
+      // Composed text goes to the view with the focus; the next refreshes
+      // of the character and paragraph strips send every control anew
+      // (another view may have left its own values in them).
       if (v->window) gxSetIMEFocusWnd(v->window);
       txtForceStripUpdate();
       txtForceParaStripUpdate();
-      txtQueueCharStripUpdate(v);
-      txtQueueParaStripUpdate(v);
       v->focus = 1;
       if (TextMode(v) && v->selectionMode == 0) txtShowCaret(v);
       return 0;

@@ -1011,9 +1011,8 @@ TEST_F(DesignView, ShowsTheSelectionWithActivation) {
   EXPECT_FALSE(gxTestCaret().exists && gxTestCaret().owner == window_);
 }
 
-// Gaining the focus sends the view's character and paragraph formats to
-// the strips anew: both refreshes wait for the idle procedure, and the
-// next character refresh sends every control, changed or not.
+// Gaining the focus has the strips' next refresh send every control,
+// changed or not.
 TEST_F(DesignView, GainingTheFocusRefreshesEveryStripControl) {
   DOCUMENTSTR* d = view_->document;
   SendMessage(window_, WM_COMMAND, 496, 0);  // the text tool
@@ -1026,8 +1025,6 @@ TEST_F(DesignView, GainingTheFocusRefreshesEveryStripControl) {
   txtRefreshCharStrip(d, view_);
   ASSERT_EQ(txtStripState()->sends, settled) << "nothing changed: nothing is sent";
   SendMessage(window_, WM_SETFOCUS, 0, 0);
-  EXPECT_NE(view_->textValues[TXTV_STRIP_PENDING], 0);
-  EXPECT_TRUE(txtParaStripPending(view_));
   txtRefreshCharStrip(d, view_);
   EXPECT_GT(txtStripState()->sends, settled) << "every control is sent again";
 }
