@@ -393,6 +393,13 @@ GXAPI BOOL ClientToScreen(HWND window, POINT* point);
 // (clipped to its client rectangle) and to the update areas of the shown
 // children it covers.
 GXAPI BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
+// Scrolls the part `rect` of the client area (null: all of it) by dx, dy,
+// within `clip` (null: the client area). Windows here keep no image of
+// their own, so nothing is copied: the part within the clip is added to
+// the update area with erasing and painted afresh on the next pass, traced
+// as "scroll dx,dy". Child windows stay where they are. 0 for an unknown
+// window.
+GXAPI BOOL ScrollWindow(HWND window, int32_t dx, int32_t dy, const RECT* rect, const RECT* clip);
 
 // The paint pass. UpdateWindow paints the window when its update area is
 // not empty (WM_PAINT) and then its shown children, each the same way. A

@@ -26,7 +26,8 @@ namespace {
 
 constexpr int32_t kWalkLimit = 1000000;
 // Entries that refer to entries not yet placed place those first; a chain
-// of references deeper than this reads the rest as they stand.
+// of references deeper than this (counted on through nested groups) reads
+// the rest as they stand.
 constexpr int32_t kMaxReferenceDepth = 64;
 // The state byte's highlight bits: the pressed part (bits 1-3) and the
 // reference part of the pressed edge's rule (bits 4-6).
@@ -166,13 +167,17 @@ void objApplyMemberAnchors(DOCUMENTSTR* d, GROUPSTR* g, GROUPANCHORSTR* table, i
 int32_t objApplyGroupAnchors(DOCUMENTSTR* d, GROUPSTR* g) {
   const int32_t count = objAnchorCount(g);
   if (!count) return 0;
+  // A member group placed by its own group's rules fits itself and applies
+  // its own table inside this one: the depth counts on through nested
+  // groups, so a deep nest places nothing further down once it is reached.
+  if (g_depth >= kMaxReferenceDepth) return 0;
   GROUPANCHORSTR* table = g->anchors;
   for (int32_t i = 0; i < count; ++i) table[i].done = 0;
-  const int32_t outer = g_depth;
-  g_depth = 0;
-  for (int32_t i = 0; i < count; ++i)
-    if (!table[i].done) objApplyMemberAnchors(d, g, table, count, i);
-  g_depth = outer;
+  // Every entry in index order, also one already placed for an entry that
+  // refers to it: placed again, it reads the entries placed since.
+  ++g_depth;
+  for (int32_t i = 0; i < count; ++i) objApplyMemberAnchors(d, g, table, count, i);
+  --g_depth;
   return 1;
 }
 

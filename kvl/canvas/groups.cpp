@@ -40,6 +40,21 @@ void SetSecondLayer(OBJECTSTR* o, bool on, int32_t depth) {
     SetSecondLayer(m, on, depth + 1);
 }
 
+// Levels of objects inside objects that a group nest takes: 1 for an
+// object, one more for each group around the deepest member.
+int32_t NestLevels(const OBJECTSTR* o, int32_t depth) {
+  if (o->type != OBJ_GROUP || depth > OBJ_MAX_NESTING) return 1;
+  int32_t deepest = 0, n = 0;
+  for (const OBJECTSTR* m = static_cast<const GROUPSTR*>(o)->firstMember; m && n < kWalkLimit; m = m->next, ++n)
+    deepest = std::max(deepest, NestLevels(m, depth + 1));
+  return 1 + deepest;
+}
+
+// The deepest nest a new group may hold: the document reader refuses
+// records nested deeper than OBJ_MAX_NESTING, and a member's text may hold
+// objects of its own one level further down.
+constexpr int32_t kMaxGroupLevels = OBJ_MAX_NESTING - 1;
+
 }  // namespace
 
 int32_t objGroupSelection(VIEWSTR* view, int32_t kind, OBJECTSTR* kept, int32_t page) {
@@ -52,6 +67,11 @@ int32_t objGroupSelection(VIEWSTR* view, int32_t kind, OBJECTSTR* kept, int32_t 
   for (OBJECTSTR* o = list->firstObject; o && n < kWalkLimit; o = o->next, ++n)
     if ((o->state & OS_SELECTED) && !(o->flags & OF_INLINE)) members.push_back(o);
   if (members.empty() || (!kept && members.size() < 2)) return 0;
+  // A nest deeper than a saved document can hold is not made: the file
+  // would not open again.
+  int32_t levels = 0;
+  for (const OBJECTSTR* o : members) levels = std::max(levels, NestLevels(o, 0));
+  if (1 + levels > kMaxGroupLevels) return 0;
   RECT bounds{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
   for (const OBJECTSTR* o : members) {
     bounds.left = std::min(bounds.left, o->x);
@@ -95,6 +115,8 @@ int32_t objGroupSelection(VIEWSTR* view, int32_t kind, OBJECTSTR* kept, int32_t 
     OBJECTSTR* before = o->previous == g ? nullptr : o->previous;
     entries.push_back(before);
     objUnlinkFromPage(d, o);
+    // A generated object taken into a group changes its design by hand.
+    mfMarkRowEdited(d, view, o);
     o->next = g->firstMember;
     o->previous = g;
     g->firstMember = o;

@@ -4,6 +4,7 @@
 #include "canvas/viewscroll.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "doc/document.h"
 #include "doc/fmttables.h"
@@ -90,6 +91,12 @@ int64_t UnitsToPixels(const VIEWSTR* view, int64_t units) { return units * GX_SC
 int64_t PixelsToUnits(const VIEWSTR* view, int64_t pixels) { return pixels * Zoom(view) / GX_SCREEN_DPI; }
 // A design distance on a whole number of screen pixels.
 int64_t SnapToPixel(const VIEWSTR* view, int64_t units) { return PixelsToUnits(view, UnitsToPixels(view, units)); }
+// The design position of a whole screen pixel, rounded to the nearest
+// unit (half away from zero), so that it turns back into the same pixel.
+int64_t PixelStart(const VIEWSTR* view, int64_t pixels) {
+  const int64_t z = Zoom(view), half = GX_SCREEN_DPI / 2;
+  return pixels >= 0 ? (pixels * z + half) / GX_SCREEN_DPI : -((-pixels * z + half) / GX_SCREEN_DPI);
+}
 
 // The widest of the document's page formats (the width is the high half
 // of the second measure); without formats, the widest page of the main
@@ -159,6 +166,19 @@ int32_t viewScrollTo(VIEWSTR* view, int32_t x, int32_t y, int32_t flags) {
   ny = std::max<int64_t>(ny, lim.open ? 0 : lim.minY + lim.offsetY);
   if (lim.open) nx = std::max<int64_t>(nx, std::min<int64_t>(0, view->scrollX));
   if (nx == view->scrollX && ny == view->scrollY) return 0;
+  // A move shorter than the window lands on whole screen pixels, and the
+  // band repaint's progress moves with the picture; a longer one leaves
+  // nothing of the window's picture in place.
+  const int64_t clientHeight = Client(view).bottom;
+  if (std::abs(ny - view->scrollY) < viewClientHeightUnits(view)) {
+    const int64_t oldPixelY = UnitsToPixels(view, view->scrollY), newPixelY = UnitsToPixels(view, ny);
+    nx = PixelStart(view, UnitsToPixels(view, nx));
+    ny = PixelStart(view, newPixelY);
+    view->bandTop = ClampI32(std::max<int64_t>(0, view->bandTop - (newPixelY - oldPixelY)));
+  } else {
+    view->bandTop = ClampI32(clientHeight);
+  }
+  if (nx == view->scrollX && ny == view->scrollY) return 0;
   const bool movedX = nx != view->scrollX;
   view->scrollX = ClampI32(nx);
   view->scrollY = ClampI32(ny);
@@ -178,6 +198,18 @@ int32_t viewScrollTo(VIEWSTR* view, int32_t x, int32_t y, int32_t flags) {
   }
   txtShowCaret(view);
   return 1;
+}
+
+int32_t viewScrollWindow(VIEWSTR* view, HWND window, int32_t dx, int32_t dy, const RECT* rect, const RECT* clip) {
+  if (!window || (dx == 0 && dy == 0)) return 0;
+  // The document's hook hides what it draws over the view before the
+  // scroll and draws it again after (the background mode's handles).
+  DOCUMENTSTR* d = view ? view->document : nullptr;
+  const bool hooked = d && d->viewHook && view->toolMode > 22;
+  if (hooked) d->viewHook(1, view, 1, 0);
+  const BOOL scrolled = ScrollWindow(window, dx, dy, rect, clip);
+  if (hooked) d->viewHook(1, view, 0, 0);
+  return scrolled ? 1 : 0;
 }
 
 void viewScrollHome(VIEWSTR* view) {

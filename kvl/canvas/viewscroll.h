@@ -43,13 +43,20 @@ int32_t viewScrollRectIntoView(TEXTSTORESTR* store, VIEWSTR* view, int32_t entry
 void viewStorePointsToPage(const TEXTSTORESTR* store, int32_t entry, POINT* points, int32_t n);
 // Moves the view to (x, y) held inside its scroll limits (then moved by
 // the centring offsets a label view keeps) and, unless flags has 2, above
-// the end of the content; sets the scroll bars' positions and places the
+// the end of the content; a move shorter than the window's height lands
+// on the start of the screen pixel it falls in and moves the band repaint's
+// progress with the picture, a longer one ends it at the window's bottom;
+// sets the scroll bars' positions and places the
 // caret again; with flags 1 the pages in the window are laid out first and
 // the window is painted at once. 1 when the position changed, else 0.
 int32_t viewScrollTo(VIEWSTR* view, int32_t x, int32_t y, int32_t flags);
 // The top of the document (x 0, y the page gap) and its end (x 0, the
 // content less the window's height).
 void viewScrollHome(VIEWSTR* view);
+// Scrolls the window's picture (ScrollWindow) when dx or dy is not 0; in
+// the tools above 22 the document's view hook hears of it before (request
+// 1, value 1) and after (request 1, value 0). 1 when the window scrolled.
+int32_t viewScrollWindow(VIEWSTR* view, HWND window, int32_t dx, int32_t dy, const RECT* rect, const RECT* clip);
 void viewScrollEnd(VIEWSTR* view);
 // The page at the top of the window: the first whose top plus its
 // layout-area height is not above the scroll position, else the last page

@@ -231,11 +231,14 @@ bool ZoomToFit(VIEWSTR* view, int32_t width, int32_t height) {
 
 }  // namespace
 
-int32_t mfScrollToPage(VIEWSTR* view, int32_t scroll) {
-  DOCUMENTSTR* d = view ? view->document : nullptr;
-  if (!d || !d->pages || d->pageCount <= 0) return 0;
-  // The first page whose top is at or below the window's top; when that
-  // page starts below the window, the page before it is the one in view.
+namespace {
+
+// The page in view: the first page whose top is at or below the window's
+// top; when that page starts below the window, the page before it. -1
+// without pages.
+int32_t PageInView(const VIEWSTR* view) {
+  const DOCUMENTSTR* d = view->document;
+  if (!d || !d->pages || d->pageCount <= 0) return -1;
   const int32_t bottom = static_cast<int32_t>(
       std::min<int64_t>(INT32_MAX, int64_t{view->scrollY} + ClientHeightBelowBar(view)));
   int32_t page = d->pageCount - 1;
@@ -245,6 +248,15 @@ int32_t mfScrollToPage(VIEWSTR* view, int32_t scroll) {
       break;
     }
   if (page > 0 && d->pages[page].top > bottom) --page;
+  return page;
+}
+
+}  // namespace
+
+int32_t mfScrollToPage(VIEWSTR* view, int32_t scroll) {
+  DOCUMENTSTR* d = view ? view->document : nullptr;
+  const int32_t page = view ? PageInView(view) : -1;
+  if (!d || page < 0) return 0;
   PageBox box;
   if (!PageBoxOf(d, page, &box)) return 0;
   if (scroll) viewScrollTo(view, 0, d->pages[page].top, 0);
@@ -285,13 +297,16 @@ void mfSetZoom(DOCUMENTSTR* document, VIEWSTR* view, HDC, int32_t request) {
         mfSetZoomPercent(view, zoom);
       view->zoomMode = 2;
     } else {
-      // The sheet: its first page from the top.
-      SIZE page{0, 0};
+      // The sheet of the page in view, whole, from that page's top: the
+      // view stays on the page it shows. The sheet is the stock's (the
+      // document's own page is the larger area the board is drawn on).
+      SIZE sheet{0, 0};
       const int32_t layout = view->layout >= 0 ? view->layout : 0;
-      if (!empty && stkLayoutPageSize(set, &page, 0x4, layout) &&
-          mfFitZoom(view, page.cx, page.cy, &zoom, nullptr, nullptr) == 0) {
+      const int32_t page = PageInView(view);
+      if (!empty && stkLayoutPageSize(set, &sheet, 0x4, layout) &&
+          mfFitZoom(view, sheet.cx, sheet.cy, &zoom, nullptr, nullptr) == 0) {
         view->scrollX = 0;
-        view->scrollY = document->pages && document->pageCount > 0 ? document->pages[0].top : 0;
+        if (page >= 0) view->scrollY = document->pages[page].top;
         mfSetZoomPercent(view, zoom);
       }
       view->zoomMode = 1;

@@ -11,6 +11,7 @@ void mfInstallDocServices() {
   docServices.objectMayMove = mf::ObjectMayMove;
   docServices.noteObjectEditBefore = ::mfNoteObjectEditBefore;
   docServices.noteObjectEditAfter = ::mfNoteObjectEditAfter;
+  docServices.markRowEdited = mf::MarkRowEdited;
   docServices.clearDesignUndo = ::mfClearDesignUndo;
   docServices.readBackgroundLayouts = mf::ReadBackgroundLayouts;
   docServices.readStockLayouts = mf::ReadStockLayouts;

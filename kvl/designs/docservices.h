@@ -18,6 +18,8 @@ OBJECTSTR* NewOutline(GXPOOL* pool, OBJECTSTR* previous, const RECT* rect, int32
                       const POINT* points, int32_t count, int32_t margin);
 int32_t ObjectEditable(VIEWSTR* view, DOCUMENTSTR* document, const OBJECTSTR* object);
 int32_t ObjectMayMove(DOCUMENTSTR* document, const OBJECTSTR* object);
+// Behind the seam mfMarkRowEdited (designs/editnote.cpp).
+int32_t MarkRowEdited(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object);
 int32_t ReadBackgroundLayouts(const GXCHAR* path, MFDESIGNSTR* design);
 int32_t ReadStockLayouts(const GXCHAR* path, MFDESIGNSTR* design);
 int32_t SideColourPair(VIEWSTR* view, OBJECTSTR* object, SHADESTR* out);

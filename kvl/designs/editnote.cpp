@@ -7,6 +7,7 @@
 
 #include "canvas/objtypes.h"
 #include "designs/designs.h"
+#include "designs/docservices.h"
 #include "designs/generate.h"
 #include "doc/document.h"
 #include "doc/layoutset.h"
@@ -162,3 +163,14 @@ int32_t mfNoteObjectEditAfter(VIEWSTR* view, OBJECTSTR* object) {
 }
 
 int32_t mfNotedEditCount() { return static_cast<int32_t>(Notes().size()); }
+
+int32_t mf::MarkRowEdited(DOCUMENTSTR* d, VIEWSTR*, OBJECTSTR* object) {
+  if (!d || d->documentKind != DOCKIND_LABEL) return 0;
+  if (!object || !Generated(object)) return 1;
+  LAYOUTSETSTR* set = d->layoutSet;
+  if (!mfLayoutSetUsable(set)) return 1;
+  BLOCKSTR* block = mfBlock(set, object->layout, object->block);
+  if (block && block->rows && object->design >= 0 && object->design < block->designCount)
+    block->rows[object->design].flags |= MFROW_EDITED;
+  return 1;
+}

@@ -276,6 +276,7 @@ struct DOCSERVICES {
   // Adaptive designs (designs/editnote.cpp).
   int32_t (*noteObjectEditBefore)(VIEWSTR* view, OBJECTSTR* object);
   int32_t (*noteObjectEditAfter)(VIEWSTR* view, OBJECTSTR* object);
+  int32_t (*markRowEdited)(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object);
   // Adaptive designs (designs/undoapply.cpp).
   void (*clearDesignUndo)(DOCUMENTSTR* document);
   // Adaptive designs (designs/compatfile.cpp).
@@ -640,6 +641,13 @@ inline int32_t mfObjectMayMove(DOCUMENTSTR* document, const OBJECTSTR* object) {
 // follow. Without the adaptive designs nothing is dropped.
 inline void mfDropDocumentUndo(DOCUMENTSTR* document) {
   if (docServices.clearDesignUndo) docServices.clearDesignUndo(document);
+}
+// For grouping: an object that stands for its part of a design row (its
+// design flag 0x1) marks that row as edited by hand, so that regenerating
+// the design asks first. 1 to go on; 0 when the document is no label
+// document (and without the adaptive designs, which keep no rows).
+inline int32_t mfMarkRowEdited(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object) {
+  return docServices.markRowEdited ? docServices.markRowEdited(document, view, object) : 0;
 }
 // Non-zero when the object can be selected and edited in the view.
 inline int32_t mfObjectEditable(VIEWSTR* view, DOCUMENTSTR* document, const OBJECTSTR* object) {

@@ -13,6 +13,7 @@
 #include "doc/services.h"
 #include "doc/view.h"
 #include "text/charfmt.h"
+#include "text/fmtstrip.h"
 #include "canvas/ruler.h"
 #include "text/charsel.h"
 #include "text/parasel.h"
@@ -123,12 +124,17 @@ bool HoldsCellTarget(const VIEWSTR* v) {
   return o && o->layout == v->layout && o->block == v->block && o->design == v->design;
 }
 
-// What the route's follow-up compares before and after a message.
+// What the route's follow-up compares before and after a message: the
+// view's field, block and selection, and whether the document shows its
+// playlist values or their fields.
 struct Watched {
   int32_t field, block, selectedCount;
   OBJECTSTR* selected;
+  int32_t showsPlaylistValues;
 };
-Watched Watch(const VIEWSTR* v) { return {v->field, v->block, v->selectedCount, v->currentObject}; }
+Watched Watch(const VIEWSTR* v) {
+  return {v->field, v->block, v->selectedCount, v->currentObject, v->document ? v->document->showPlaylistValues : 0};
+}
 
 }  // namespace
 
@@ -239,8 +245,12 @@ uint32_t winViewMessage(DOCUMENTSTR* d, VIEWSTR* v, uint32_t message, WPARAM wPa
       }
       return 0;
     case WM_SETFOCUS:
-      // Composed text goes to the view with the focus.
+      // Composed text goes to the view with the focus; the next refreshes
+      // of the character and paragraph strips send every control anew
+      // (another view may have left its own values in them).
       if (v->window) gxSetIMEFocusWnd(v->window);
+      txtForceStripUpdate();
+      txtForceParaStripUpdate();
       v->focus = 1;
       if (TextMode(v) && v->selectionMode == 0) txtShowCaret(v);
       return 0;
@@ -254,7 +264,8 @@ uint32_t winViewMessage(DOCUMENTSTR* d, VIEWSTR* v, uint32_t message, WPARAM wPa
       return winRouteHandled(0);
     case WM_CLOSE:
       d->untitledNumber = -1;
-      if (winOpenPageDocuments() == 1) winActivateViewUI(d, v, 1);
+      // The frame's menus and strips go with the last open document only.
+      if (winOpenDocuments() == 1) winActivateViewUI(d, v, 1);
       v->active = 0;
       return winRouteHandled(2);
     case WM_QUERYOPEN:
@@ -392,12 +403,16 @@ LRESULT winViewWindowProc(HWND window, uint32_t message, WPARAM wParam, LPARAM l
       std::fill(std::begin(record->panelValues), std::end(record->panelValues), -1);
       winAttachDocWin(window, record);
       created = true;
+      winCountOpenDocument(1);
     }
   }
   DOCWINSTR* r = winGetDocWin(window);
   VIEWSTR* v = r ? r->view : nullptr;
   if (!r || !v || v->window != window) {
-    if (message == WM_DESTROY && r) winReleaseDocWin(window);
+    if (message == WM_DESTROY && r) {
+      winReleaseDocWin(window);
+      winCountOpenDocument(-1);
+    }
     return DefWindowProc(window, message, wParam, lParam);
   }
   DOCUMENTSTR* d = v->document;
@@ -427,6 +442,7 @@ LRESULT winViewWindowProc(HWND window, uint32_t message, WPARAM wParam, LPARAM l
       break;
     case WM_DESTROY:
       FreeViewOfWindow(window, r, v);
+      winCountOpenDocument(-1);
       return 0;
     case WM_SIZE:
       if (!r->layoutHold) {
@@ -539,7 +555,8 @@ LRESULT winViewWindowProc(HWND window, uint32_t message, WPARAM wParam, LPARAM l
     // A new field or block is named in the field-name box.
     if (created || after.field != before.field || after.block != before.block) winUpdateFieldName(window, v);
     if (created || after.field != before.field || after.block != before.block ||
-        after.selected != before.selected || after.selectedCount != before.selectedCount)
+        after.selected != before.selected || after.selectedCount != before.selectedCount ||
+        after.showsPlaylistValues != before.showsPlaylistValues)
       r->panelsStale = 1;
   }
   if (!IsWindow(window) || winGetDocWin(window) != r || r->view != v) return result;

@@ -33,5 +33,9 @@ int32_t winCreatePageChildren(HWND page, VIEWSTR* view, const char16_t* childCla
 LRESULT winPageWindowProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
 LRESULT winPageWindowMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
 LRESULT winPageChildProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
-// gxwin's count of open plain page documents.
-int32_t winOpenPageDocuments();
+// gxwin's count of open documents: plain page windows and design views
+// each count from their creation to their destruction.
+int32_t winOpenDocuments();
+// A design view's window counts its document (1 on creation, -1 on
+// destruction); the count never goes below 0.
+void winCountOpenDocument(int32_t delta);

@@ -64,7 +64,9 @@ VIEWSTR* winGetWindowView(HWND window) {
   return view;
 }
 
-int32_t winOpenPageDocuments() { return g_openDocuments; }
+int32_t winOpenDocuments() { return g_openDocuments; }
+
+void winCountOpenDocument(int32_t delta) { g_openDocuments = std::max(g_openDocuments + delta, 0); }
 
 int32_t winRegisterPageClasses(HINSTANCE instance) {
   GXWNDCLASS page{0, winPageWindowProc, 3, instance, kPageClass};
@@ -97,14 +99,14 @@ int32_t winCreatePageChildren(HWND page, VIEWSTR* view, const char16_t* childCla
 
 LRESULT winPageWindowMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_CREATE) {
-    ++g_openDocuments;
+    winCountOpenDocument(1);
     const CREATESTRUCT* c = reinterpret_cast<const CREATESTRUCT*>(lParam);
     const MDICREATESTRUCT* mdi = c ? static_cast<const MDICREATESTRUCT*>(c->lpCreateParams) : nullptr;
     winCreatePageChildren(window, mdi ? reinterpret_cast<VIEWSTR*>(mdi->lParam) : nullptr, kPageChildClass);
     return gxDefMDIChildProc(window, message, wParam, lParam);
   }
   if (message == WM_DESTROY) {
-    g_openDocuments = std::max(g_openDocuments - 1, 0);
+    winCountOpenDocument(-1);
     return gxDefMDIChildProc(window, message, wParam, lParam);
   }
   HWND child = Child(window);

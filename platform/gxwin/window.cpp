@@ -504,6 +504,18 @@ BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
   return 1;
 }
 
+BOOL ScrollWindow(HWND window, int32_t dx, int32_t dy, const RECT* rect, const RECT* clip) {
+  if (!IsWindow(window)) return 0;
+  if (kvos::TraceOn()) gxw::TraceLine("scroll " + std::to_string(dx) + "," + std::to_string(dy));
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  Window* w = Lookup(window.id);
+  if (!w) return 0;
+  RECT part = rect ? Intersect(*rect, ClientOf(*w)) : ClientOf(*w);
+  if (clip) part = Intersect(part, *clip);
+  if (!Empty(part)) AddUpdate(*w, part, true, 0);
+  return 1;
+}
+
 BOOL GetUpdateRect(HWND window, RECT* rect, BOOL) {
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   const Window* w = Lookup(window.id);

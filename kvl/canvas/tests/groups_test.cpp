@@ -302,8 +302,37 @@ TEST(GroupAnchors, AGrowingFrameMovesTheMemberAnchoredToItsBottom) {
   gxClearUndo(nullptr);
 }
 
-// Two members anchored to each other settle in one pass: the one placed
-// while placing the other reads it as it stands.
+// Groups of groups go no deeper than a saved document can hold (the reader
+// refuses records nested deeper than OBJ_MAX_NESTING, and a member's text
+// may hold objects one level further down): the grouping that would pass
+// that changes nothing and leaves the two objects selected.
+TEST(GroupMembers, NestsStopWhereADocumentCouldNotBeReadAgain) {
+  GroupPage p;
+  OBJECTSTR* top = p.Box(1000, 1000, 100, 100);
+  int32_t made = 0;
+  for (int32_t i = 0; i < OBJ_MAX_NESTING + 2; ++i) {
+    OBJECTSTR* box = p.Box(2000 + 10 * i, 1000, 100, 100);
+    viewSelectObject(&p.view, nullptr, 0);
+    viewSelectObject(&p.view, top, 1);
+    viewSelectObject(&p.view, box, 1);
+    if (viewGroupCommand(&p.view) != 1) {
+      EXPECT_EQ(p.view.selectedCount, 2);
+      EXPECT_EQ(p.d->pages[0].firstObject, box) << "no group was put at the head of the list";
+      EXPECT_EQ(top->flags & OF_GROUP_MEMBER, 0u);
+      break;
+    }
+    top = p.d->pages[0].firstObject;
+    ASSERT_EQ(top->type, OBJ_GROUP);
+    ++made;
+  }
+  // Each grouping adds a level to the first box's nest: 14 groups and the
+  // box make 15 levels, one short of the reader's limit.
+  EXPECT_EQ(made, OBJ_MAX_NESTING - 2);
+}
+
+// Two members anchored to each other: the one placed while placing the
+// other reads it as it stands; then every entry is placed once more in
+// index order, so the second reads where the first went.
 TEST(GroupAnchors, MembersAnchoredToEachOtherSettleInOnePass) {
   GroupPage p;
   OBJECTSTR* a = p.Box(1000, 1000, 400, 200);
@@ -319,8 +348,10 @@ TEST(GroupAnchors, MembersAnchoredToEachOtherSettleInOnePass) {
   OBJECTSTR* second = t[1].member;
   const RECT firstBefore = first == a ? RECT{1000, 1000, 1400, 1200} : RECT{2000, 1000, 2200, 1200};
   const int32_t secondWidth = second->width;
-  EXPECT_EQ(second->x, firstBefore.right);
-  EXPECT_EQ(first->x, second->x + secondWidth);
+  // The first pass put the second at the first's old right edge and the
+  // first after it; the second is placed again after the first's move.
+  EXPECT_EQ(first->x, firstBefore.right + secondWidth);
+  EXPECT_EQ(second->x, first->x + first->width);
 }
 
 // Rules read from a damaged file: references outside the table, an entry
@@ -592,10 +623,11 @@ struct Model {
     if (b.y1 - b.y0 < 1) b.y1 = b.y0 + 1;
     boxes[i] = b;
   }
+  // Every entry in index order, whether or not a reference placed it
+  // already.
   void Apply() {
     done.assign(boxes.size(), false);
-    for (size_t i = 0; i < boxes.size(); ++i)
-      if (!done[i]) Place(static_cast<int32_t>(i));
+    for (size_t i = 0; i < boxes.size(); ++i) Place(static_cast<int32_t>(i));
   }
 };
 

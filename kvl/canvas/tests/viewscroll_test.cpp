@@ -148,6 +148,71 @@ TEST(ViewScroll, ARectangleLeftOfTheWindowScrollsByWholeSteps) {
   }
 }
 
+// A move shorter than the window lands on whole screen pixels (the pixel
+// the position falls in, its start rounded to a unit), and the band
+// repaint's progress moves with the picture; a move of a window or more is
+// not snapped and leaves the band finished at the window's bottom. At zoom
+// 1000 a pixel is 10 5/12 units.
+TEST(ViewScroll, ShortMovesLandOnWholePixels) {
+  ScrollView s(Pages(9000, 200), 1000);
+  const int32_t clientHeight = 300 * 1000 / 96;  // 3125 units
+  struct Case {
+    int32_t x, y;           // asked for
+    int32_t bandBefore;     // device y of the next band before the move
+    int32_t wantX, wantY;   // where the view lands
+    int32_t bandAfter;
+  } cases[] = {
+      {0, 1000, 100, 0, 1000, 4},    // 96 pixels exactly: the band goes up by 96
+      {0, 1010, 100, 0, 1000, 100},  // 96.96 pixels: 96, nothing moved
+      {0, 1021, 50, 0, 1021, 48},    // 98.016 pixels: 98, 1021 units (1020.83 rounded)
+      {25, 1052, 0, 21, 1042, 0},    // 2.4 and 100.99 pixels: 2 and 100; the band stays at 0
+      {0, 900, 10, 0, 896, 24},      // 86.4 pixels: 86, up by 14 from 100
+      {0, 900 + clientHeight, 10, 0, 900 + clientHeight, 300},  // a window or more: not snapped
+  };
+  for (const Case& c : cases) {
+    s.v()->bandTop = c.bandBefore;
+    viewScrollTo(s.v(), c.x, c.y, 0);
+    EXPECT_EQ(s.v()->scrollX, c.wantX) << c.x << "," << c.y;
+    EXPECT_EQ(s.v()->scrollY, c.wantY) << c.x << "," << c.y;
+    EXPECT_EQ(s.v()->bandTop, c.bandAfter) << c.x << "," << c.y;
+  }
+}
+
+// Scrolling the window's picture: nothing for no move; in the background
+// mode (tools above 22) the document's hook hears of it before and after,
+// in other tools not; the window repaints the part scrolled.
+int32_t g_scrollHookCalls[2];
+int32_t ScrollHook(int32_t request, VIEWSTR*, intptr_t value, intptr_t) {
+  if (request == 1) ++g_scrollHookCalls[value ? 0 : 1];
+  return 0;
+}
+
+TEST(ViewScroll, TheWindowsPictureScrollsBetweenTheHooksCalls) {
+  ScrollView s(Pages(9000, 2), 1200);
+  s.page.d->viewHook = ScrollHook;
+  const RECT part{0, 0, 400, 100};
+  struct Case {
+    int32_t tool, dx, dy;
+    int32_t result, hookCalls;
+  } cases[] = {
+      {23, 0, 0, 0, 0}, {23, 0, -16, 1, 1}, {5, 0, 16, 1, 0}, {22, 8, 0, 1, 0}, {24, 8, 8, 1, 1},
+  };
+  for (const Case& c : cases) {
+    g_scrollHookCalls[0] = g_scrollHookCalls[1] = 0;
+    s.v()->toolMode = c.tool;
+    ValidateRect(s.window, nullptr);
+    EXPECT_EQ(viewScrollWindow(s.v(), s.window, c.dx, c.dy, &part, nullptr), c.result) << c.tool;
+    EXPECT_EQ(g_scrollHookCalls[0], c.hookCalls) << c.tool;
+    EXPECT_EQ(g_scrollHookCalls[1], c.hookCalls) << c.tool;
+    RECT update{};
+    EXPECT_EQ(GetUpdateRect(s.window, &update, 0) != 0, c.result == 1) << c.tool;
+    if (c.result) {
+      EXPECT_EQ(update.bottom, 100) << c.tool;
+    }
+  }
+  s.page.d->viewHook = nullptr;
+}
+
 }  // namespace
 
 namespace {

@@ -5,9 +5,9 @@
 // does not, the whole sheet in sheet view), following zoom, view mode and
 // size changes; a thumb moved on the vertical bar moves the view. The
 // horizontal ruler's zero point stays over the page's left edge as the
-// zoom changes. Whole Page and Page Width fit the page in view or the
-// first page's width less its margins, and the view remembers which fit
-// it shows.
+// zoom changes. Whole Page (and Fit to Window in sheet view) and Page
+// Width fit the page in view or the first page's width less its margins,
+// and the view remembers which fit it shows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,6 +28,7 @@
 #include "gxwin/gxwin.h"
 #include "gxwin/scrollbar.h"
 #include "kvtest.h"
+#include "stocks/layoutgeom.h"
 #include "windows/docrec.h"
 #include "windows/tests/shellboard.h"
 
@@ -245,24 +246,37 @@ TEST_F(BoardScroll, WholePageAndPageWidthFitThePageInViewOrTheFirstPagesWidth) {
     // The page starts a little below the window's top: it is the one.
     if (p > 0) cases.push_back({"just above page " + n, d->pages[p].top - 240, p});
   }
-  for (const Case& c : cases) {
-    Command(483);  // 200 %
-    ASSERT_EQ(view->zoom, 600);
-    viewScrollTo(view, 0, c.startY, 0);
-    ASSERT_EQ(view->scrollY, c.startY) << c.what;
-    if (c.page + 1 < d->pageCount && c.startY > d->pages[c.page].top) {
-      ASSERT_GT(d->pages[c.page + 1].top, c.startY + UnitsOf(Client().bottom)) << c.what << ": a page is taller than the window";
-    }
+  // Whole Page (481), and Fit to Window (143) from a fixed zoom, which
+  // fits the stock's sheet from the top of the page in view: neither goes
+  // back to the first page.
+  for (const uint32_t command : {481u, 143u})
+    for (const Case& c : cases) {
+      const std::string what = std::to_string(command) + ": " + c.what;
+      // 200 %, kept by the block as a fixed zoom (so that Fit to Window
+      // fits rather than freezing a fit).
+      mfSetZoom(view->document, view, view->dc, 600);
+      ASSERT_EQ(view->zoom, 600);
+      viewScrollTo(view, 0, c.startY, 0);
+      ASSERT_NEAR(view->scrollY, c.startY, UnitsOf(1) + 1) << what;
+      if (c.page + 1 < d->pageCount && c.startY > d->pages[c.page].top) {
+        ASSERT_GT(d->pages[c.page + 1].top, c.startY + UnitsOf(Client().bottom)) << what << ": a page is taller than the window";
+      }
 
-    Command(481);
-    const WINPAGEDEF page = PageDef(d, c.page);
-    int32_t zoom = 0;
-    ASSERT_EQ(mfFitZoom(view, page.width, page.height, &zoom, nullptr, nullptr), 0);
-    EXPECT_EQ(view->zoom, zoom) << c.what;
-    EXPECT_EQ(view->zoomMode, 1) << c.what;
-    EXPECT_EQ(view->scrollX, 0) << c.what;
-    EXPECT_NEAR(view->scrollY, d->pages[c.page].top, UnitsOf(1) + 1) << c.what;
-  }
+      Command(command);
+      // Whole Page fits the page's own size, Fit to Window the stock's
+      // sheet.
+      const WINPAGEDEF page = PageDef(d, c.page);
+      SIZE sheet{page.width, page.height};
+      if (command == 143) {
+        ASSERT_TRUE(stkLayoutPageSize(tree_.set, &sheet, 0x4, view->layout >= 0 ? view->layout : 0));
+      }
+      int32_t zoom = 0;
+      ASSERT_EQ(mfFitZoom(view, sheet.cx, sheet.cy, &zoom, nullptr, nullptr), 0);
+      EXPECT_EQ(view->zoom, zoom) << what;
+      EXPECT_EQ(view->zoomMode, 1) << what;
+      EXPECT_EQ(view->scrollX, 0) << what;
+      EXPECT_NEAR(view->scrollY, d->pages[c.page].top, UnitsOf(1) + 1) << what;
+    }
 
   // Page Width: the first page's width less its margins, whatever page
   // the view stood on.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "text/charsel.h"
 #include "text/parasel.h"
 #include "text/textenter.h"
+#include "text/textedit.h"
+#include "text/fmtstrip.h"
 
 #include "canvas/objects.h"
 #include "canvas/objhit.h"
@@ -28,6 +31,7 @@
 #include "doc/designfile.h"
 #include "doc/document.h"
 #include "doc/layoutset.h"
+#include "doc/designrows.h"
 #include "doc/fmttables.h"
 #include "doc/objtypes.h"
 #include "doc/pages.h"
@@ -36,6 +40,7 @@
 #include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
+#include "gxwin/menustate.h"
 #include "gxwin/wheel.h"
 #include "kvos/utf.h"
 #include "windows/board.h"
@@ -179,9 +184,12 @@ TEST_F(DesignView, ScrollsByScrollBarsAndTheWheel) {
       {"two notches away", WM_MOUSEWHEEL, Wheel(240), 0, -1200},
   };
   // In sheet view the whole sheet scrolls (label view holds the view on
-  // the current label, which fits). Start away from where the view stands,
-  // so that every step can move.
+  // the current label, which fits). At 100 % every step is a whole number
+  // of pixels, so the view lands on it exactly. Start away from where the
+  // view stands, so that every step can move.
   SendMessage(window_, WM_COMMAND, 137, 0);
+  SendMessage(window_, WM_COMMAND, 480, 0);
+  ASSERT_EQ(view_->zoom, 1200);
   const int32_t start = view_->scrollY;
   SendMessage(window_, WM_VSCROLL, 1, 0);
   SendMessage(window_, WM_VSCROLL, 1, 0);
@@ -1002,6 +1010,198 @@ TEST_F(DesignView, ShowsTheSelectionWithActivation) {
   view_->focus = 1;
   winShowSelection(view_, 0);
   EXPECT_FALSE(gxTestCaret().exists && gxTestCaret().owner == window_);
+}
+
+// Gaining the focus has the strips' next refresh send every control,
+// changed or not.
+TEST_F(DesignView, GainingTheFocusRefreshesEveryStripControl) {
+  DOCUMENTSTR* d = view_->document;
+  SendMessage(window_, WM_COMMAND, 496, 0);  // the text tool
+  view_->active = 1;
+  txtRefreshCharStrip(d, view_);
+  txtRefreshParaStrip(d, view_);
+  view_->textValues[TXTV_STRIP_PENDING] = 0;
+  view_->textValues[TXTV_PARA_PENDING] = 0;
+  const uint32_t settled = txtStripState()->sends;
+  txtRefreshCharStrip(d, view_);
+  ASSERT_EQ(txtStripState()->sends, settled) << "nothing changed: nothing is sent";
+  SendMessage(window_, WM_SETFOCUS, 0, 0);
+  txtRefreshCharStrip(d, view_);
+  EXPECT_GT(txtStripState()->sends, settled) << "every control is sent again";
+}
+
+// A routed message that switches the document between its playlist values
+// and their fields marks the left panel for a refresh, as a change of the
+// selection does: Undo (routed to the view) of Display Playlist Fields.
+// Undo with nothing to undo leaves the mark. (The document is marked busy
+// during the message, so the mark is not taken at its end.)
+TEST_F(DesignView, UndoingThePlaylistDisplayMarksThePanelForARefresh) {
+  DOCUMENTSTR* d = view_->document;
+  for (const bool switched : {false, true}) {
+    gxClearUndo(nullptr);
+    if (switched) SendMessage(window_, WM_COMMAND, 211, 0);  // Display Playlist Fields
+    const int32_t shown = d->showPlaylistValues;
+    d->state |= DOCS_BUSY;
+    record_->panelsStale = 0;
+    SendMessage(window_, WM_COMMAND, 336, 0);  // Undo
+    d->state &= static_cast<uint16_t>(~DOCS_BUSY);
+    ASSERT_EQ(d->showPlaylistValues != shown, switched) << "undone: " << switched;
+    EXPECT_EQ(record_->panelsStale, switched ? 1 : 0) << "undone: " << switched;
+  }
+  record_->panelsStale = 0;
+}
+
+// Grouping generated objects changes their design by hand: the design row
+// is marked edited (regeneration then asks before replacing it); grouping
+// objects the design did not generate leaves the row as it was.
+TEST_F(DesignView, GroupingGeneratedObjectsMarksTheirDesignRowEdited) {
+  DOCUMENTSTR* d = view_->document;
+  const int32_t page = view_->currentPage;
+  std::vector<OBJECTSTR*> objects;
+  for (OBJECTSTR* o = objPageRecord(d, page)->firstObject; o; o = o->next)
+    if (!(o->flags & OF_INLINE) && o->layout == view_->layout && o->block == view_->block &&
+        o->design == view_->design && o->type != OBJ_GROUP)
+      objects.push_back(o);
+  ASSERT_GE(objects.size(), 2u) << "the sample's current design has objects";
+  OBJECTSTR* a = objects[0];
+  OBJECTSTR* b = objects[1];
+  BLOCKSTR* block = mfBlock(record_->layoutSet, view_->layout, view_->block);
+  ASSERT_NE(block, nullptr);
+  LABELDESIGNSTR& row = block->rows[view_->design];
+  SendMessage(window_, WM_COMMAND, 497, 0);  // the pointer
+  for (const bool bound : {false, true}) {
+    // The design flag 0x1: the object stands for its part of the row.
+    const uint32_t flagsA = a->designFlags, flagsB = b->designFlags;
+    a->designFlags = bound ? (flagsA | 1u) : (flagsA & ~1u);
+    b->designFlags = bound ? (flagsB | 1u) : (flagsB & ~1u);
+    row.flags = static_cast<uint16_t>(row.flags & ~MFROW_EDITED);
+    viewSelectObject(view_, nullptr, 0);
+    viewSelectObject(view_, a, 0);
+    viewSelectObject(view_, b, 1);
+    ASSERT_EQ(view_->selectedCount, 2) << bound;
+    SendMessage(window_, WM_COMMAND, 549, 0);  // Group
+    ASSERT_EQ(view_->selectedCount, 1) << bound;
+    OBJECTSTR* group = view_->currentObject;
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->type, OBJ_GROUP);
+    EXPECT_EQ((row.flags & MFROW_EDITED) != 0, bound) << "generated members: " << bound;
+    SendMessage(window_, WM_COMMAND, 549, 0);  // Ungroup
+    ASSERT_EQ(view_->selectedCount, 2);
+    a->designFlags = flagsA;
+    b->designFlags = flagsB;
+  }
+}
+
+// The menu state of the grouping, arranging and clipboard items as a real
+// view prepares its menu before it opens: the facts come from the view's
+// tool and selection and from what was copied.
+TEST_F(DesignView, TheGroupArrangeAndClipboardItemsFollowTheView) {
+  DOCUMENTSTR* d = view_->document;
+  const int32_t page = view_->currentPage;
+  std::vector<OBJECTSTR*> objects;
+  for (OBJECTSTR* o = objPageRecord(d, page)->firstObject; o; o = o->next)
+    if (!(o->flags & OF_INLINE) && o->layout == view_->layout && o->block == view_->block &&
+        o->design == view_->design && o->type != OBJ_GROUP)
+      objects.push_back(o);
+  ASSERT_GE(objects.size(), 2u);
+  OBJECTSTR* a = objects[0];
+  OBJECTSTR* b = objects[1];
+  // The pointer with nothing selected; a group an earlier case made is
+  // taken apart first.
+  const auto pointer = [&] {
+    SendMessage(window_, WM_COMMAND, 497, 0);
+    if ((a->flags & OF_GROUP_MEMBER) && a->previous && a->previous->type == OBJ_GROUP) {
+      viewSelectObject(view_, a->previous, 0);
+      SendMessage(window_, WM_COMMAND, 549, 0);
+    }
+    viewSelectObject(view_, nullptr, 0);
+  };
+  const auto both = [&] {
+    pointer();
+    viewSelectObject(view_, a, 0);
+    viewSelectObject(view_, b, 1);
+  };
+  const auto grouped = [&] {
+    both();
+    SendMessage(window_, WM_COMMAND, 549, 0);
+  };
+  struct Item {
+    uint32_t id;
+    const char16_t* text;  // null: not compared
+    bool enabled;
+  };
+  const struct {
+    const char* what;
+    std::function<void()> state;
+    std::vector<Item> items;
+  } cases[] = {
+      {"nothing selected", pointer,
+       {{549, u"&Group", false}, {464, nullptr, false}, {465, nullptr, false}, {455, u"Cu&t\tCtrl+X", false},
+        {456, u"&Copy\tCtrl+C", false}}},
+      {"two objects", both,
+       {{549, u"&Group", true}, {464, nullptr, true}, {465, nullptr, true}, {455, u"Cu&t Objects\tCtrl+X", true},
+        {456, u"&Copy Objects\tCtrl+C", true}}},
+      {"one object", [&] { pointer(), viewSelectObject(view_, a, 0); },
+       {{549, u"&Group", false}, {456, u"&Copy Object\tCtrl+C", true}}},
+      {"a group", grouped, {{549, u"Un&group", true}, {456, u"&Copy Object\tCtrl+C", true}}},
+      {"a group in the group relation tool",
+       [&] { grouped(), winSetToolMode(view_, 17, 0); },
+       {{549, u"&Group", false}}},
+      {"two objects copied",
+       [&] { both(), SendMessage(window_, WM_COMMAND, 456, 0), pointer(); },
+       {{457, u"&Paste Objects\tCtrl+V", true}}},
+  };
+  GXMENUOBJ* bar = gxLoadMenu(gxGetAppRes(), 2000);
+  ASSERT_NE(bar, nullptr);
+  GXMENUOBJ* menu = GetSubMenu(bar, 1);
+  ASSERT_NE(menu, nullptr);
+  for (const auto& c : cases) {
+    c.state();
+    while (GetMenuItemCount(menu) > 0) DeleteMenu(menu, 0, MF_BYPOSITION);
+    for (const Item& i : c.items) AppendMenu(menu, MF_STRING, i.id, u"item");
+    // Cut's rule settles every clipboard item: it is always in the menu.
+    if (std::none_of(c.items.begin(), c.items.end(), [](const Item& i) { return i.id == 455; }))
+      AppendMenu(menu, MF_STRING, 455, u"item");
+    SendMessage(window_, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
+    for (size_t k = 0; k < c.items.size(); ++k) {
+      const Item& i = c.items[k];
+      const std::string what = std::string(c.what) + ": item " + std::to_string(i.id);
+      if (i.text) {
+        char16_t buffer[81] = {};
+        gxGetMenuString(menu, static_cast<int32_t>(k), buffer, 81);
+        EXPECT_EQ(std::u16string(buffer), std::u16string(i.text)) << what;
+      }
+      EXPECT_EQ((GetMenuState(menu, i.id, MF_BYCOMMAND) & MF_GRAYED) == 0, i.enabled) << what;
+    }
+  }
+  DestroyMenu(bar);
+}
+
+// The open-document count takes in design documents as well as plain page
+// documents: closing a page document while the board is open leaves the
+// frame's menus and strips up.
+TEST_F(DesignView, ClosingAPageDocumentLeavesTheFrameToTheOpenBoard) {
+  const int32_t open = winOpenDocuments();
+  EXPECT_GE(open, 1) << "the board counts";
+  DOCUMENTSTR* pd = winNewDocument(nullptr);
+  ASSERT_NE(pd, nullptr);
+  VIEWSTR* pv = winNewView(HWND(), pd);
+  ASSERT_NE(pv, nullptr);
+  MDICREATESTRUCT mdi{u"BCWP", u"Page", gxGetAppRes(), 0, 0, 500, 400, WS_CHILD | WS_VISIBLE,
+                      reinterpret_cast<LPARAM>(pv)};
+  HWND page(static_cast<uint32_t>(SendMessage(client_, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&mdi))));
+  ASSERT_TRUE(page);
+  EXPECT_EQ(winOpenDocuments(), open + 1);
+  ASSERT_TRUE(pv->window);
+  pv->active = 1;
+  gxSetHelpTopic(77);
+  // The page's view answers the close; its document is not the last one.
+  EXPECT_EQ(LOWORD(SendMessage(pv->window, WM_CLOSE, 0, 0)), 2);
+  EXPECT_EQ(gxGetHelpTopic(), 77) << "the board's menus and strips stay";
+  EXPECT_EQ(pv->active, 0);
+  SendMessage(page, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(page));
+  EXPECT_EQ(winOpenDocuments(), open);
 }
 
 }  // namespace

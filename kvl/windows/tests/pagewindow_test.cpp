@@ -71,11 +71,11 @@ class PageWindow : public ::testing::Test {
 };
 
 TEST_F(PageWindow, LaysOutItsViewAndRulersAndClosesThroughTheView) {
-  const int32_t open = winOpenPageDocuments();
+  const int32_t open = winOpenDocuments();
   VIEWSTR* v = nullptr;
   HWND page = Open(&v);
   ASSERT_TRUE(page);
-  EXPECT_EQ(winOpenPageDocuments(), open + 1);
+  EXPECT_EQ(winOpenDocuments(), open + 1);
   HWND child(static_cast<uint32_t>(gxGetWindowData(page, 0)));
   HWND horz(static_cast<uint32_t>(gxGetWindowData(page, 1)));
   HWND vert(static_cast<uint32_t>(gxGetWindowData(page, 2)));
@@ -117,7 +117,7 @@ TEST_F(PageWindow, LaysOutItsViewAndRulersAndClosesThroughTheView) {
   EXPECT_NE(LOWORD(SendMessage(page, WM_CLOSE, 0, 0)), 0);
   EXPECT_FALSE(IsWindow(page));
   EXPECT_FALSE(IsWindow(child));
-  EXPECT_EQ(winOpenPageDocuments(), open);
+  EXPECT_EQ(winOpenDocuments(), open);
 }
 
 // The close command (440) and the system menu's Close end the window the
