@@ -19,6 +19,7 @@
 #include "gxmemman/pool.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
+#include "gxwin/gxwin.h"
 #include "gxwin/picture.h"
 #include "kvjpeg.h"
 #include "kvos/utf.h"

@@ -1,6 +1,7 @@
 #include "designs/docservices.h"
 
 #include "designs/designs.h"
+#include "designs/drawing.h"
 #include "designs/editnote.h"
 
 void mfInstallDocServices() {
@@ -9,6 +10,7 @@ void mfInstallDocServices() {
   docServices.newOutline = mf::NewOutline;
   docServices.objectEditable = mf::ObjectEditable;
   docServices.objectMayMove = mf::ObjectMayMove;
+  docServices.objectDrawsAlike = ::mfObjectDrawsAlike;
   docServices.noteObjectEditBefore = ::mfNoteObjectEditBefore;
   docServices.noteObjectEditAfter = ::mfNoteObjectEditAfter;
   docServices.markRowEdited = mf::MarkRowEdited;

@@ -16,6 +16,7 @@
 #include "designs/drawing.h"
 #include "doc/objtypes.h"
 #include "doc/services.h"
+#include "doc/tablegrid.h"
 #include "doc/textstore.h"
 #include "gxmemman/pool.h"
 #include "gxwin/print.h"
@@ -78,6 +79,32 @@ bool StoryAlike(const TEXTSTORESTR* store) {
   return true;
 }
 
+// A table's cells show nothing a label or record changes: every cell's
+// story is alike, and so is every nested grid's, down to the deepest
+// nesting the reader lets in.
+bool GridAlike(const TABLEGRIDSTR* g, int32_t depth) {
+  if (!g || depth >= OBJ_MAX_GRID_NESTING || g->rows < 0 || (g->rows > 0 && !g->rowArray)) return false;
+  for (int32_t r = 0; r < g->rows; ++r) {
+    const TABLEROWSTR& row = g->rowArray[r];
+    if (row.cellCount > 0 && !row.firstCell) return false;
+    for (int32_t c = 0; c < row.cellCount; ++c) {
+      const TABLECELLSTR& cell = row.firstCell[c];
+      if (!cell.content) continue;
+      switch (cell.flags & TCF_KIND) {
+        case TCF_STORE:
+          if (!StoryAlike(static_cast<const TEXTSTORESTR*>(cell.content))) return false;
+          break;
+        case TCF_GRID:
+          if (!GridAlike(static_cast<const TABLEGRIDSTR*>(cell.content), depth + 1)) return false;
+          break;
+        default:
+          return false;
+      }
+    }
+  }
+  return true;
+}
+
 // An object's own text (circular text, text effects) holds no field code.
 bool TextAlike(DOCUMENTSTR* d, OBJECTSTR* o, const GXCHAR* text) {
   if (!text || !text[0]) return true;
@@ -105,6 +132,9 @@ bool DrawsAlike(DOCUMENTSTR* d, OBJECTSTR* o, bool wrapMoves, int32_t depth) {
     }
     case OBJ_TEXTFRAME:
       return !wrapMoves && StoryAlike(static_cast<TEXTFRAMESTR*>(o)->store);
+    case OBJ_TABLE:
+      // Its cells' text wraps as a frame's does.
+      return !wrapMoves && GridAlike(static_cast<const TABLEOBJSTR*>(o)->grid, 0);
     case OBJ_TEXTEFFECT: {
       auto* e = static_cast<TEXTEFFECTSTR*>(o);
       return TextAlike(d, o, e->text) && TextAlike(d, o, e->secondText);
@@ -121,7 +151,7 @@ bool DrawsAlike(DOCUMENTSTR* d, OBJECTSTR* o, bool wrapMoves, int32_t depth) {
       return true;
     }
     default:
-      return false;  // tables, barcodes, OLE objects
+      return false;  // barcodes, OLE objects
   }
 }
 

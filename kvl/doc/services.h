@@ -273,6 +273,8 @@ struct DOCSERVICES {
                            const POINT* points, int32_t count, int32_t margin);
   int32_t (*objectEditable)(VIEWSTR* view, DOCUMENTSTR* document, const OBJECTSTR* object);
   int32_t (*objectMayMove)(DOCUMENTSTR* document, const OBJECTSTR* object);
+  // Adaptive designs (designs/drawdesign.cpp).
+  int32_t (*objectDrawsAlike)(DOCUMENTSTR* document, OBJECTSTR* object, int32_t wrapMoves);
   // Adaptive designs (designs/editnote.cpp).
   int32_t (*noteObjectEditBefore)(VIEWSTR* view, OBJECTSTR* object);
   int32_t (*noteObjectEditAfter)(VIEWSTR* view, OBJECTSTR* object);
@@ -635,6 +637,15 @@ inline void winFillDesignPanel(VIEWSTR* view, int32_t full, int32_t update) {
 inline int32_t mfObjectMayMove(DOCUMENTSTR* document, const OBJECTSTR* object) {
   if (!object) return 0;
   return docServices.objectMayMove ? docServices.objectMayMove(document, object) : 1;
+}
+// 1 when the object shows nothing a label or a merge record changes, so
+// that it draws and lays out alike on every label of a print (wrapMoves:
+// an object the text wraps round changes from label to label, so no text
+// counts as alike; mfObjectDrawsAlike). Without the adaptive designs 0:
+// every object counts as changing.
+inline int32_t mfObjectDrawsAlikeOnLabels(DOCUMENTSTR* document, OBJECTSTR* object, int32_t wrapMoves) {
+  if (!object) return 0;
+  return docServices.objectDrawsAlike ? docServices.objectDrawsAlike(document, object, wrapMoves) : 0;
 }
 // The design undo steps of a document dropped together with its ordinary
 // undo steps (mfClearDesignUndo), after a change those steps cannot

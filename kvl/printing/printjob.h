@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "doc/layoutset.h"
 #include "kvprint/engine.h"
@@ -175,6 +176,10 @@ struct PRINTJOBSTR {
   VIEWSTR* view;
   void* mergeSource;  // the document's merge source, open while a merge print runs
   int32_t mergeAt;    // the merge record the source stands on (0: not moved yet)
+  // The objects a label's layout found alike on every label (no field, no
+  // counter, nothing they wrap round that changes) and laid out: later
+  // labels of the job leave them as they are.
+  std::vector<OBJECTSTR*> laidOutAlike;
   PRINTSETSTR settings;
   PRNPRINTOPTS options;
   int16_t feedOffset;  // millimetres

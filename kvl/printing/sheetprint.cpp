@@ -149,9 +149,25 @@ int32_t prnLayOutMergeLabel(PRINTJOBSTR* job, int32_t block, int32_t design, int
   d->mergeRecord = record;
   const int32_t page = stkDesignPageIndex(job->layoutSet, block, design, side ? 6 : 5, layout);
   if (page < 0 || page >= d->pageCount || !d->pages) return 1;
-  int32_t ok = 1, guard = 0;
+  // Text wraps round obstacles: while one that changes could move its
+  // outline, no text counts as alike.
+  bool wrapMoves = false;
+  int32_t guard = 0;
+  for (OBJECTSTR* o = d->pages[page].firstObject; o && guard < 100000 && !wrapMoves; o = o->next, ++guard)
+    if (o->layout == layout && o->block == block && o->design == design && (o->flags & OF_WRAP_MASK) &&
+        !mfObjectDrawsAlikeOnLabels(d, o, 0))
+      wrapMoves = true;
+  int32_t ok = 1;
+  guard = 0;
   for (OBJECTSTR* o = d->pages[page].firstObject; o && guard < 100000; o = o->next, ++guard) {
     if (o->layout != layout || o->block != block || o->design != design) continue;
+    // An object alike on every label keeps the layout an earlier label of
+    // this job gave it.
+    const bool alike = mfObjectDrawsAlikeOnLabels(d, o, wrapMoves ? 1 : 0) != 0;
+    if (alike) {
+      if (std::find(job->laidOutAlike.begin(), job->laidOutAlike.end(), o) != job->laidOutAlike.end()) continue;
+      job->laidOutAlike.push_back(o);
+    }
     if (o->type == OBJ_TEXTFRAME) {
       TEXTSTORESTR* store = static_cast<TEXTFRAMESTR*>(o)->store;
       if (!store || store == d->mainText || static_cast<TEXTFRAMESTR*>(o)->width == 0) continue;

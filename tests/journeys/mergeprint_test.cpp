@@ -274,11 +274,12 @@ TEST_F(MergePrintJourney, EachLabelsOutlineIsWrittenOnceNotWithEveryOperation) {
 }
 
 // What no record changes (the sample's lettering, its circular text, its
-// pictures, the white mask round each disc) is written once however many
-// records print; each record adds only its own values. Glyph runs placed
-// (text matrices) and straight segments (the mask's outline is a polygon),
-// one record against three: without the stamps three records write three
-// times as many.
+// pictures, its track table, the white mask round each disc) is written
+// once however many records print; each record adds only its own values.
+// Glyph runs placed (text matrices), straight segments (the mask's outline
+// is a polygon) and filled shapes (the table's rules), one record against
+// three: without the stamps three records write three times as many, and
+// the records' values fill nothing.
 TEST_F(MergePrintJourney, TheLabelsUnchangingPartsAreWrittenOnce) {
   std::string errors;
   const std::string one = dir_ + "/one.pdf", three = dir_ + "/three.pdf";
@@ -290,6 +291,8 @@ TEST_F(MergePrintJourney, TheLabelsUnchangingPartsAreWrittenOnce) {
   EXPECT_LT(thrice.textMatrices, 2 * once.textMatrices) << once.textMatrices;
   ASSERT_GT(once.lineSegments, 100);
   EXPECT_LT(thrice.lineSegments, 2 * once.lineSegments) << once.lineSegments;
+  ASSERT_GT(once.filledPaths, 10);
+  EXPECT_EQ(thrice.filledPaths, once.filledPaths);
 }
 
 // A record range that begins past the records prints nothing, and the run

@@ -134,6 +134,7 @@ struct PdfDrawing {
   int textObjects = 0;
   int textMatrices = 0;
   int lineSegments = 0;  // l
+  int filledPaths = 0;   // f, f*, B, B*, b, b*
 };
 
 inline PdfDrawing ReadPdfDrawing(const std::string& qdf) {
@@ -172,6 +173,7 @@ inline PdfDrawing ReadPdfDrawing(const std::string& qdf) {
         }
       } else if (token == "n" || token == "f" || token == "f*" || token == "S" || token == "s" || token == "B" ||
                  token == "B*" || token == "b" || token == "b*") {
+        if (token != "n" && token != "S" && token != "s") ++d.filledPaths;
         path.clear();
       } else if (token == "BT") {
         ++d.textObjects;

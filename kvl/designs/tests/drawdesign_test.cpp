@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "designs/tests/designtest.h"
 #include "doc/objtypes.h"
 #include "doc/pages.h"
+#include "doc/tablegrid.h"
 #include "doc/textstore.h"
 #include "gxwin/colortab.h"
 #include "kvtest.h"
@@ -253,6 +255,52 @@ TEST_F(DrawDesign, ObjectsThatDrawAlikeOnEveryLabel) {
     g->memberCount = static_cast<int32_t>(members.size());
     return g;
   };
+  // Tables of one row of two cells: a plain story and a second cell
+  // holding a story, or a nested grid of one cell holding one.
+  struct Cell {
+    std::u16string text;
+    PARAGRAPHSTR paragraph{};
+    TEXTSTORESTR store{};
+  };
+  struct Grid {
+    TABLECELLSTR cells[2]{};
+    TABLEROWSTR row{};
+    TABLEGRIDSTR grid{};
+  };
+  std::vector<std::unique_ptr<Cell>> cells;
+  std::vector<std::unique_ptr<Grid>> grids;
+  auto cellStory = [&](const std::u16string& text, uint16_t flags = 0) {
+    cells.push_back(std::make_unique<Cell>());
+    Cell& c = *cells.back();
+    c.text = text;
+    c.paragraph.text = c.text.data();
+    c.paragraph.length = static_cast<uint16_t>(c.text.size());
+    c.paragraph.flags = flags;
+    c.store.first = &c.paragraph;
+    return &c.store;
+  };
+  auto grid = [&](void* second, uint16_t kind) {
+    grids.push_back(std::make_unique<Grid>());
+    Grid& g = *grids.back();
+    g.cells[0].content = cellStory(plain);
+    g.cells[0].flags = TCF_STORE;
+    g.cells[1].content = second;
+    g.cells[1].flags = kind;
+    g.row.cellCount = second ? 2 : 1;
+    g.row.firstCell = g.cells;
+    g.grid.rows = 1;
+    g.grid.cells = g.row.cellCount;
+    g.grid.rowArray = &g.row;
+    g.grid.cellArray = g.cells;
+    return &g.grid;
+  };
+  auto table = [&](TABLEGRIDSTR* g) {
+    auto* t = static_cast<TABLEOBJSTR*>(make(OBJ_TABLE));
+    t->grid = g;
+    return t;
+  };
+  TABLEGRIDSTR* deepest = grid(cellStory(plain), TCF_STORE);
+  for (int32_t depth = 0; depth < OBJ_MAX_GRID_NESTING; ++depth) deepest = grid(deepest, TCF_GRID);
   OBJECTSTR* inlineShape = make(OBJ_ELLIPSE);
   inlineShape->flags |= OF_INLINE;
   struct Case {
@@ -278,7 +326,16 @@ TEST_F(DrawDesign, ObjectsThatDrawAlikeOnEveryLabel) {
       {"circular text with a merge code", circular(code), 0, 0},
       {"group of shapes", group({make(OBJ_RECTANGLE), make(OBJ_ELLIPSE)}), 0, 1},
       {"group holding a merged picture", group({make(OBJ_RECTANGLE), picture(u"{Photo}", 0)}), 0, 0},
-      {"table", make(OBJ_TABLE), 0, 0},
+      {"table without a grid", make(OBJ_TABLE), 0, 0},
+      {"table of plain cells", table(grid(cellStory(plain), TCF_STORE)), 0, 1},
+      {"table with an empty cell", table(grid(nullptr, TCF_EMPTY)), 0, 1},
+      {"table of plain cells among moving obstacles", table(grid(cellStory(plain), TCF_STORE)), 1, 0},
+      {"table with a field in a cell", table(grid(cellStory(field), TCF_STORE)), 0, 0},
+      {"table with an automatic number in a cell", table(grid(cellStory(plain, PF_NUMBER_FIELD), TCF_STORE)), 0, 0},
+      {"table with a nested grid of plain cells", table(grid(grid(cellStory(plain), TCF_STORE), TCF_GRID)), 0, 1},
+      {"table with a field in a nested grid", table(grid(grid(cellStory(field), TCF_STORE), TCF_GRID)), 0, 0},
+      {"table nested deeper than a document holds", table(deepest), 0, 0},
+      {"table with a cell of an unknown kind", table(grid(cellStory(plain), 7)), 0, 0},
       {"barcode", make(OBJ_BARCODE), 0, 0},
       {"inline object", inlineShape, 0, 0},
   };
@@ -290,9 +347,12 @@ TEST_F(DrawDesign, ObjectsThatDrawAlikeOnEveryLabel) {
     }
     EXPECT_EQ(mfObjectDrawsAlike(&doc_, c.object, c.wrapMoves), c.alike) << c.name;
   }
-  // The stories are the test's: the frames let go of them before they go.
-  for (OBJECTSTR* o : objects_)
+  // The stories and grids are the test's: the frames and tables let go of
+  // them before they go.
+  for (OBJECTSTR* o : objects_) {
     if (o->type == OBJ_TEXTFRAME) static_cast<TEXTFRAMESTR*>(o)->store = nullptr;
+    if (o->type == OBJ_TABLE) static_cast<TABLEOBJSTR*>(o)->grid = nullptr;
+  }
   for (OBJECTSTR* o : objects_) {
     o->next = nullptr;
     if (o->type == OBJ_GROUP) {
