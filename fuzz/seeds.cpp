@@ -46,6 +46,7 @@
 #include "sampleobjects.h"
 #include "sampleproject.h"
 #include "stockbuild.h"
+#include "windows/bundle.h"
 #include "stocks/stocks.h"
 #include "store/body.h"
 #include "store/container.h"
@@ -230,6 +231,19 @@ void Documents() {
     return;
   }
   Save("document", "project", project);
+  // A bundle of the sample project and the objects document.
+  const std::u16string objectsFile = kvos::ToUtf16(projectDir + "/objects.kvd");
+  {
+    const Bytes objectsBytes = sampledoc::WriteContainer(&objects.d);
+    FILE* f = std::fopen((projectDir + "/objects.kvd").c_str(), "wb");
+    const bool written = f && std::fwrite(objectsBytes.data(), 1, objectsBytes.size(), f) == objectsBytes.size();
+    if (f) std::fclose(f);
+    const std::u16string projectFile = kvos::ToUtf16(projectDir + "/project.kvd");
+    const std::u16string bundleFile = kvos::ToUtf16(projectDir + "/both.kvb");
+    const char16_t* files[] = {projectFile.c_str(), objectsFile.c_str()};
+    if (!written || !winWriteBundle(bundleFile.c_str(), files, 2)) g_ok = false;
+    else Save("bundle", "project-and-objects", ReadText(projectDir + "/both.kvb"));
+  }
 }
 
 void StockFiles(const std::string& source) {
