@@ -80,3 +80,32 @@ int32_t stkLabelGridIndex(const SHEETLAYOUTSTR* sheet, const LABELPARTSTR* items
 // Turns the sheet by 180 degrees: every item's origin moves to the
 // opposite corner and its 180-degree flag (0x8000) toggles.
 void stkTurnSheet(const SHEETLAYOUTSTR* sheet, LABELPARTSTR* items, int32_t stride);
+
+// Dialogs of the custom stock editor and their items.
+enum : uint32_t { STK_DLG_EDITOR = 1058, STK_DLG_PAGE_SIZE = 1059 };
+enum : uint32_t { STK_MSG_OVERWRITE = 1687, STK_MSG_SAVED = 1857 };
+enum : int32_t {
+  STK_EDIT_NAME = 0,
+  STK_EDIT_PART,
+  STK_EDIT_GRID,
+  STK_EDIT_COLUMNS,
+  STK_EDIT_ROWS,
+  STK_EDIT_WIDTH,
+  STK_EDIT_HEIGHT,
+  STK_EDIT_STAGGERED,
+  STK_EDIT_ORIGIN_X,
+  STK_EDIT_ORIGIN_Y,
+  STK_EDIT_STEP_X,
+  STK_EDIT_STEP_Y,
+  STK_EDIT_ROTATION,
+  STK_EDIT_HBLEED,
+  STK_EDIT_VBLEED,
+  STK_EDIT_HOLE,
+  STK_EDIT_HOLE_BLEED,
+  STK_EDIT_GRID_CAPTION,
+  STK_EDIT_HELP,
+  STK_EDIT_PREVIEW,
+};
+// The help line of a field of the editor's pages (string id): the
+// staggered texts for the counts and steps of a staggered grid.
+uint32_t stkEditorHelpString(int32_t control, int32_t staggered);
