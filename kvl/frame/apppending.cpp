@@ -6,7 +6,6 @@
 #include "doc/view.h"
 
 int32_t appProgramOptionsDialog(HWND) { return 0; }
-int32_t stkStockWizard(HWND) { return 0; }
 int32_t gxShowHelp(HWND, int32_t) { return 0; }
 int32_t gxPopupIsEnabled() { return 0; }
 

@@ -109,3 +109,12 @@ enum : int32_t {
 // The help line of a field of the editor's pages (string id): the
 // staggered texts for the counts and steps of a staggered grid.
 uint32_t stkEditorHelpString(int32_t control, int32_t staggered);
+
+// The stock wizard: at most nine blocks; the messages of its own pages.
+enum : int32_t { STK_WIZARD_MAX_BLOCKS = 9 };
+enum : uint32_t { STK_MSG_NO_NAME = 1686, STK_MSG_DESCRIBE = 1668 };
+// Runs the stock wizard (stockwizard.cpp): 0 cancelled (nothing written), 1
+// finished with the user template written to path (capacity units), 2
+// finished but the file could not be written. createProject receives
+// whether the user asked for a new project on it.
+int32_t stkRunStockWizard(HWND owner, char16_t* path, int32_t capacity, int32_t* createProject);
