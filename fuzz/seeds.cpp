@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -47,6 +48,13 @@
 #include "sampleproject.h"
 #include "stockbuild.h"
 #include "windows/bundle.h"
+#include "windows/docio.h"
+#include "windows/docstore.h"
+#include "stocks/customstock.h"
+#include "stocks/stocks.h"
+#include "doc/view.h"
+#include "doc/document.h"
+#include "doc/layoutset.h"
 #include "stocks/stocks.h"
 #include "store/body.h"
 #include "store/container.h"
@@ -243,6 +251,31 @@ void Documents() {
     const char16_t* files[] = {projectFile.c_str(), objectsFile.c_str()};
     if (!written || !winWriteBundle(bundleFile.c_str(), files, 2)) g_ok = false;
     else Save("bundle", "project-and-objects", ReadText(projectDir + "/both.kvb"));
+  }
+  // A user template as the custom stock editor writes it: the sample's
+  // second layout (a jewel-case insert and its tray card) with a grid of
+  // two chained to its first part.
+  {
+    VIEWSTR* v = winLoadDocument(kvos::ToUtf16(projectDir + "/project.kvd").c_str());
+    CUSTOMSTOCKSTR stock{};
+    const std::string file = projectDir + "/template.kvt";
+    bool made = v && stkLayoutCustomStock(v->document->layoutSet, std::min(1, v->document->layoutSet->layoutCount - 1),
+                                          &stock);
+    if (made && stock.layout.items < STK_MAX_ITEMS) {
+      CUSTOMSTOCKITEM& extra = stock.items[stock.layout.items];
+      extra = stock.items[0];
+      extra.geometry.columns = 2;
+      extra.geometry.originY = static_cast<int16_t>(extra.geometry.originY + 2400);
+      extra.geometry.next = stock.items[0].geometry.next;
+      extra.geometry.owner = 0;
+      stock.items[0].geometry.next = static_cast<int16_t>(stock.layout.items);
+      ++stock.layout.items;
+    }
+    made = made && docSaveStockFile(kvos::ToUtf16(file).c_str(), &stock);
+    stkFreeCustomStock(&stock);
+    if (v) winFreeLoadedDocument(v);
+    if (made) Save("stocktemplate", "jewel-case", ReadText(file));
+    else g_ok = false;
   }
 }
 
