@@ -37,7 +37,7 @@ KV_FUZZ_TARGET(stocktemplate) {
         check.stride = static_cast<int32_t>(sizeof(LABELPARTSTR));
         check.checkSheet = check.checkSizes = check.checkSpacing = 1;
         stkCheckCustomSheet(&check);
-        for (int32_t p = 0; p < static_cast<int32_t>(sheet.blocks) && p < STK_MAX_ITEMS; ++p) {
+        for (int32_t p = 0; p < static_cast<int32_t>(sheet.blocks) && p < static_cast<int32_t>(STK_MAX_ITEMS); ++p) {
           stkChainLength(&sheet, items, p, check.stride);
           stkLabelGridIndex(&sheet, items, p, check.stride, 3);
         }

@@ -160,7 +160,6 @@ TEST_F(DocCommands, AnswersByTheTable) {
     if (id == 166 || id == 167) { ASSERT_TRUE(gxScriptAdd("dialog 1065: cancel")); }  // design count
     if (id == 132) { ASSERT_TRUE(gxScriptAdd("dialog 1058: cancel")); }  // the custom stock editor
     if (id == 4058) { ASSERT_TRUE(gxScriptAdd("dialog 1219: cancel")); }  // safe margins
-    if (id == 209) { ASSERT_TRUE(gxScriptAdd("dialog 1111: cancel")); }  // the stock wizard
     // Send: no mail program on this search path, which the user is told.
     const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
     if (id == 451) {
