@@ -252,29 +252,39 @@ void Documents() {
     if (!written || !winWriteBundle(bundleFile.c_str(), files, 2)) g_ok = false;
     else Save("bundle", "project-and-objects", ReadText(projectDir + "/both.kvb"));
   }
-  // A user template as the custom stock editor writes it: the sample's
-  // second layout (a jewel-case insert and its tray card) with a grid of
-  // two chained to its first part.
+  // A user template as the stock wizard writes it: one part of address
+  // labels whose second grid is chained to the first.
   {
-    VIEWSTR* v = winLoadDocument(kvos::ToUtf16(projectDir + "/project.kvd").c_str());
     CUSTOMSTOCKSTR stock{};
-    const std::string file = projectDir + "/template.kvt";
-    bool made = v && stkLayoutCustomStock(v->document->layoutSet, std::min(1, v->document->layoutSet->layoutCount - 1),
-                                          &stock);
-    if (made && stock.layout.items < STK_MAX_ITEMS) {
-      CUSTOMSTOCKITEM& extra = stock.items[stock.layout.items];
-      extra = stock.items[0];
-      extra.geometry.columns = 2;
-      extra.geometry.originY = static_cast<int16_t>(extra.geometry.originY + 2400);
-      extra.geometry.next = stock.items[0].geometry.next;
-      extra.geometry.owner = 0;
-      stock.items[0].geometry.next = static_cast<int16_t>(stock.layout.items);
-      ++stock.layout.items;
+    gxCopyString(stock.name, u"Address labels", 384);
+    stock.red = stock.green = stock.blue = 255;
+    stock.layout.pageWidth = 10200;
+    stock.layout.pageHeight = 13200;
+    stock.layout.blocks = 1;
+    stock.layout.items = 2;
+    stock.layout.sides = 2;
+    stock.layout.sheets = 1;
+    for (int32_t i = 0; i < 2; ++i) {
+      CUSTOMSTOCKITEM& it = stock.items[i];
+      gxCopyString(it.blockName, u"Address", 128);
+      it.red = it.green = it.blue = 255;
+      LABELPARTSTR& g = it.geometry;
+      g.flags = 0x0100;
+      g.columns = 2;
+      g.rows = i == 0 ? 4 : 1;
+      g.width = 4800;
+      g.height = 2400;
+      g.originX = 300;
+      g.originY = static_cast<int16_t>(i == 0 ? 600 : 10800);
+      g.stepX = 9600;
+      g.stepY = i == 0 ? 9600 : 0;
+      g.marginX = 30;
     }
-    made = made && docSaveStockFile(kvos::ToUtf16(file).c_str(), &stock);
+    stock.items[0].geometry.next = 1;
+    const std::string file = projectDir + "/template.kvt";
+    const bool made = docSaveStockFile(kvos::ToUtf16(file).c_str(), &stock);
     stkFreeCustomStock(&stock);
-    if (v) winFreeLoadedDocument(v);
-    if (made) Save("stocktemplate", "jewel-case", ReadText(file));
+    if (made) Save("stocktemplate", "address-labels", ReadText(file));
     else g_ok = false;
   }
 }
