@@ -51,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplay,
                                            "imagedecode", "olerecord", "settings", "registry", "datafile", "rows", "controlfile", "ini",
                                            "handover", "designfile", "compatfile", "printattr",
                                            "artwork", "fields", "catindex", "editscript", "mergetext", "mergedbf",
-                                           "fieldcodes", "pagecmd", "effectfile", "barcode", "odbcconn", "clipdesc", "devmode", "gxres"),
+                                           "fieldcodes", "pagecmd", "effectfile", "barcode", "odbcconn", "clipdesc", "devmode", "gxres",
+                                           "bundle", "stocktemplate"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace

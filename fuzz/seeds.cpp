@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -46,6 +47,14 @@
 #include "sampleobjects.h"
 #include "sampleproject.h"
 #include "stockbuild.h"
+#include "windows/bundle.h"
+#include "windows/docio.h"
+#include "windows/docstore.h"
+#include "stocks/customstock.h"
+#include "stocks/stocks.h"
+#include "doc/view.h"
+#include "doc/document.h"
+#include "doc/layoutset.h"
 #include "stocks/stocks.h"
 #include "store/body.h"
 #include "store/container.h"
@@ -230,6 +239,54 @@ void Documents() {
     return;
   }
   Save("document", "project", project);
+  // A bundle of the sample project and the objects document.
+  const std::u16string objectsFile = kvos::ToUtf16(projectDir + "/objects.kvd");
+  {
+    const Bytes objectsBytes = sampledoc::WriteContainer(&objects.d);
+    FILE* f = std::fopen((projectDir + "/objects.kvd").c_str(), "wb");
+    const bool written = f && std::fwrite(objectsBytes.data(), 1, objectsBytes.size(), f) == objectsBytes.size();
+    if (f) std::fclose(f);
+    const std::u16string projectFile = kvos::ToUtf16(projectDir + "/project.kvd");
+    const std::u16string bundleFile = kvos::ToUtf16(projectDir + "/both.kvb");
+    const char16_t* files[] = {projectFile.c_str(), objectsFile.c_str()};
+    if (!written || !winWriteBundle(bundleFile.c_str(), files, 2)) g_ok = false;
+    else Save("bundle", "project-and-objects", ReadText(projectDir + "/both.kvb"));
+  }
+  // A user template as the stock wizard writes it: one part of address
+  // labels whose second grid is chained to the first.
+  {
+    CUSTOMSTOCKSTR stock{};
+    gxCopyString(stock.name, u"Address labels", 384);
+    stock.red = stock.green = stock.blue = 255;
+    stock.layout.pageWidth = 10200;
+    stock.layout.pageHeight = 13200;
+    stock.layout.blocks = 1;
+    stock.layout.items = 2;
+    stock.layout.sides = 2;
+    stock.layout.sheets = 1;
+    for (int32_t i = 0; i < 2; ++i) {
+      CUSTOMSTOCKITEM& it = stock.items[i];
+      gxCopyString(it.blockName, u"Address", 128);
+      it.red = it.green = it.blue = 255;
+      LABELPARTSTR& g = it.geometry;
+      g.flags = 0x0100;
+      g.columns = 2;
+      g.rows = i == 0 ? 4 : 1;
+      g.width = 4800;
+      g.height = 2400;
+      g.originX = 300;
+      g.originY = static_cast<int16_t>(i == 0 ? 600 : 10800);
+      g.stepX = 9600;
+      g.stepY = i == 0 ? 9600 : 0;
+      g.marginX = 30;
+    }
+    stock.items[0].geometry.next = 1;
+    const std::string file = projectDir + "/template.kvt";
+    const bool made = docSaveStockFile(kvos::ToUtf16(file).c_str(), &stock);
+    stkFreeCustomStock(&stock);
+    if (made) Save("stocktemplate", "address-labels", ReadText(file));
+    else g_ok = false;
+  }
 }
 
 void StockFiles(const std::string& source) {

@@ -190,6 +190,30 @@ class Conventions(unittest.TestCase):
                 with open(project, "rb") as f:
                     self.assertEqual(f.read(), before)
 
+    def test_a_bundle_holds_its_projects_and_never_replaces_one(self):
+        # kvproject bundle writes the projects one after the other behind a
+        # head and a directory (u32 offset and length per project), and
+        # refuses an output that is one of its projects.
+        sample = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "fixtures", "summer.kvd")
+        project = os.path.join(self.dir.name, "summer.kvd")
+        shutil.copyfile(sample, project)
+        with open(project, "rb") as f:
+            before = f.read()
+        r = run("kvproject", ["bundle", "both.kvb", "summer.kvd", "summer.kvd"], self.dir.name)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        with open(os.path.join(self.dir.name, "both.kvb"), "rb") as f:
+            bundle = f.read()
+        n = len(before)
+        head = bytes([2, 0]) + bytes(12) + bytes([2, 0])
+        entries = (32).to_bytes(4, "little") + n.to_bytes(4, "little") + (32 + n).to_bytes(4, "little") + \
+            n.to_bytes(4, "little")
+        self.assertEqual(bundle, head + entries + before + before)
+        r = run("kvproject", ["bundle", "summer.kvd", "summer.kvd"], self.dir.name)
+        self.assertEqual(r.returncode, 1)
+        self.assertIn("is one of its own documents", r.stderr)
+        with open(project, "rb") as f:
+            self.assertEqual(f.read(), before)
+
     def test_the_sample_print_never_replaces_its_input(self):
         # The main command's print script refuses, before it starts the
         # designer, an output that is the project (by another name) or a

@@ -1,5 +1,5 @@
 // Frame services of the window library: messages to every document-side
-// window and whether a web browser can be started.
+// window, whether a web browser can be started, and mail.
 #pragma once
 
 #include <cstdint>
@@ -15,3 +15,11 @@ GXAPI int32_t mnSendToAll(uint32_t message, WPARAM wParam, LPARAM lParam);
 // when it changed or the program found is gone, so a program installed
 // later on an unchanged path is not seen until the next start.
 GXAPI int32_t gxIsBrowserAvailable();
+// 1 when the desktop's mail hand-off ("xdg-email") is on the search path
+// (looked up as for the browser).
+GXAPI int32_t gxIsMailAvailable();
+// Hands the file at path to the user's mail program as the attachment of a
+// new message whose subject is name. 1 when the program took it; 0 when
+// none is installed (the user is told so) or it failed; the cause goes to
+// standard error.
+GXAPI int32_t gxMailSendDocs(const char16_t* path, const char16_t* name);

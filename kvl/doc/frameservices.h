@@ -14,6 +14,7 @@ struct GXMENUOBJ;
 struct DOCWINSTR;
 struct LAYOUTSETSTR;
 struct OBJECTSTR;
+struct DOCUMENTSTR;
 
 // frame/appentry.cpp: the program's own resources (the idle procedure
 // works with them for its turn).
@@ -31,6 +32,14 @@ int32_t appWinSelUpdate(HWND window, const char16_t* title, const char16_t* text
 void appInvokeStripNotifier(HWND window);
 // frame/appframecmd.cpp
 int32_t appOpenWebLink(HWND window, uint32_t command);
+// The web page of a link key ("safemargins") in the user's browser; 0 when
+// the key has no page or no browser starts.
+int32_t appOpenWebLinkKey(const char16_t* key);
+// frame/appcopydesign.cpp: copies a design row of one document into a
+// design row of another (as appcopydesign.h).
+int32_t appCopyDesign(DOCUMENTSTR* source, LAYOUTSETSTR* sourceSet, int32_t sourceRow, int32_t sourceBlock,
+                      int32_t sourceLayout, VIEWSTR* targetView, LAYOUTSETSTR* targetSet, int32_t targetRow,
+                      int32_t targetBlock, int32_t makeCurrent);
 // frame/apppending.cpp: the system offers mail (0: no).
 int32_t gxMailEnabled();
 // frame/appcmdstate.cpp
@@ -58,8 +67,8 @@ int32_t appLaunchBrowser(const char16_t* url);
 void appShowHelpContents();
 int32_t appTarnwellDialog(VIEWSTR* view, LAYOUTSETSTR* layoutSet, const char16_t* linkKey);
 int32_t appShowBoard(HWND owner, const char16_t* kind);
-// frame/apppending.cpp: the Program Options dialog and the stock wizard
-// (0: cancelled). windows/doccommands.cpp: an item a page hands over (0:
+// frame/apppending.cpp: the Program Options dialog (0: cancelled);
+// frame/appwizard.cpp: the stock wizard (-1). windows/doccommands.cpp: an item a page hands over (0:
 // taken, 1: not). windows/onlineconnect.cpp: the online-connect
 // preference (1 when on already or accepted now, 0 declined).
 int32_t appProgramOptionsDialog(HWND owner);

@@ -45,6 +45,9 @@ struct BORDERLINESTR;
 struct GXPICSTR;
 struct GXPOOL;
 struct GXGENDIALOGSTR;
+struct CUSTOMSTOCKSTR;
+struct SHEETLAYOUTSTR;
+struct LABELPARTSTR;
 
 // Document store (store/pararecords.cpp).
 // A new paragraph of n units (a zeroed text buffer of n + 1 units) with
@@ -261,6 +264,14 @@ struct DOCSERVICES {
   // Document windows (windows/layoutpending.cpp until the margin buttons
   // land).
   void (*refreshMarginButtons)();
+  // The custom stock editor and wizard: an edited stock installed in a
+  // layout (designs/stockapply.cpp), a stock written as a one-stock file
+  // (windows/docsave.cpp) and a test sheet of a sheet layout printed
+  // (printing: printer calibration, not built yet).
+  int32_t (*installEditedStock)(VIEWSTR* view, LAYOUTSETSTR* set, const GXCHAR* reference, const GXCHAR* name,
+                                int32_t layout);
+  int32_t (*saveStockFile)(const GXCHAR* path, const CUSTOMSTOCKSTR* stock);
+  int32_t (*printTestSheet)(HWND owner, const SHEETLAYOUTSTR* sheet, const LABELPARTSTR* items, int32_t stride);
   void (*refreshBoard)(VIEWSTR* view);
   // Document windows (windows/proppanel.cpp).
   void (*panelCloseLists)(LAYOUTSETSTR* set);
@@ -609,6 +620,24 @@ inline int32_t winDeviceToLogical(TEXTSTORESTR* store, VIEWSTR* view, int32_t pa
 // there is nothing to refresh.
 inline void winRefreshMarginButtons() {
   if (docServices.refreshMarginButtons) docServices.refreshMarginButtons();
+}
+// For the custom stock editor: the stock of the reference (its name given)
+// becomes layout n's for all its blocks, the designs moved onto the new
+// labels. 1, or 0 (nothing changed; also without the adaptive designs).
+inline int32_t mfInstallEditedStock(VIEWSTR* view, LAYOUTSETSTR* set, const GXCHAR* reference, const GXCHAR* name,
+                                    int32_t layout) {
+  return docServices.installEditedStock ? docServices.installEditedStock(view, set, reference, name, layout) : 0;
+}
+// For the custom stock editor and the stock wizard: writes the stock as a
+// one-stock file at path. 1, or 0 with nothing left (also without the
+// document windows).
+inline int32_t docWriteStockFile(const GXCHAR* path, const CUSTOMSTOCKSTR* stock) {
+  return docServices.saveStockFile ? docServices.saveStockFile(path, stock) : 0;
+}
+// For the custom stock editor: prints a test sheet of the sheet layout and
+// its item geometries (items every stride bytes). 1 printed, 0 not.
+inline int32_t prnPrintTestSheet(HWND owner, const SHEETLAYOUTSTR* sheet, const LABELPARTSTR* items, int32_t stride) {
+  return docServices.printTestSheet ? docServices.printTestSheet(owner, sheet, items, stride) : 0;
 }
 // For the adaptive designs after a layout changed its stock or designs:
 // the board window of the view's document is repainted and laid out

@@ -260,8 +260,11 @@ bool NoDocumentCommand(HWND frame, uint32_t command, LPARAM lParam, LRESULT* res
 }  // namespace
 
 int32_t appOpenWebLink(HWND /*window*/, uint32_t command) {
-  const char16_t* key = LinkKeyOf(command);
-  if (!key) return 0;
+  return appOpenWebLinkKey(LinkKeyOf(command));
+}
+
+int32_t appOpenWebLinkKey(const char16_t* key) {
+  if (!key || !key[0]) return 0;
   char16_t link[1024] = {0};
   if (!appBuildWebLink(key, link, 1024, nullptr)) return 0;
   return appLaunchBrowser(link);

@@ -6,10 +6,8 @@
 #include "doc/view.h"
 
 int32_t appProgramOptionsDialog(HWND) { return 0; }
-int32_t stkStockWizard(HWND) { return 0; }
 int32_t gxShowHelp(HWND, int32_t) { return 0; }
 int32_t gxPopupIsEnabled() { return 0; }
-int32_t gxMailEnabled() { return 0; }
 
 int32_t winPictureEditable(OBJECTSTR*) { return 0; }
 int32_t appEditPicture(VIEWSTR*, LAYOUTSETSTR*, OBJECTSTR*) { return 0; }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "doc/services.h"
+#include "stocks/customstock.h"
 #include "gxmemman/fileops.h"
 #include "gxmemman/path.h"
 
@@ -355,6 +356,19 @@ void catSetFolders(const GXCHAR* templateFolder, const GXCHAR* userFolder, const
   catSetIndexFolder(indexFolder);
   // The folder of the index files is made with its parents when missing.
   if (indexFolder && indexFolder[0] && !gxDirExists(indexFolder)) gxCreateDirectoryRecursive(indexFolder);
+}
+
+int32_t stkUserTemplatePath(const GXCHAR* name, GXCHAR* out, int32_t capacity) {
+  if (!out || capacity < 1) return 0;
+  out[0] = 0;
+  if (!name || !name[0] || g_userFolder.empty()) return 0;
+  GXCHAR extension[16] = {0}, file[261] = {0};
+  if (!gxLoadString(gxGetAppRes(), 1889, extension, 16)) gxCopyString(extension, u".kvt", 16);
+  stkSafeFileName(file, 261, name, extension);
+  const std::u16string path = g_userFolder + file;
+  if (static_cast<int32_t>(path.size()) >= capacity) return 0;
+  gxCopyString(out, path.c_str(), capacity);
+  return 1;
 }
 
 void catDefine(CATALOGSTR* c, int32_t kind) {

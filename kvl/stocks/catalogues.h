@@ -81,6 +81,10 @@ int32_t catRebuildAll(int32_t freeFirst);
 // After a template was saved: reloads 1 and 2 and, when both gave a tree,
 // rebuilds 5 (its result, 1 when rebuilt).
 int32_t catRefreshUser();
+// The user template file of a stock name: the user templates folder and
+// the name made safe (stkSafeFileName) with the template extension. 1, or 0
+// (out empty) for an empty name, no folder or a path too long.
+int32_t stkUserTemplatePath(const GXCHAR* name, GXCHAR* out, int32_t capacity);
 // The Personal Favorites category of the stocks tree from the settings
 // (section "UserStock"); pairs whose stock is gone are dropped from the
 // settings and the rest renumbered from 0. 0 when an item cannot be added.

@@ -15,9 +15,9 @@ struct VIEWSTR;
 
 // Sends the document (its bundle) with the system's mail client; 1 sent.
 int32_t winMailDocument(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view);
-// The Add Design (add 1) or Delete Design (0) dialog of the view's block;
-// 1 when designs were added or deleted.
-int32_t winAddDeleteDesignDialog(HWND owner, VIEWSTR* view, LAYOUTSETSTR* set, int32_t add);
-// The Safe Margins dialog (the designer-wide safe-margin display and the
-// printer offsets); 1 on OK.
+// The Add or Delete Designs dialog of the view's block (windows/designcount.cpp):
+// mode 1 offers adding, 0 deleting, -1 both with adding first; 1 when
+// designs were added or deleted.
+int32_t winAddDeleteDesignDialog(HWND owner, VIEWSTR* view, LAYOUTSETSTR* set, int32_t mode);
+// The Safe Margins dialog (the designer-wide safe-margin display); 1.
 int32_t winSafeMarginsDialog(HWND frame, DOCUMENTSTR* document, VIEWSTR* view);

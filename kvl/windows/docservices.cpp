@@ -11,6 +11,7 @@
 #include "windows/docexport.h"
 #include "windows/docrec.h"
 #include "windows/docwindow.h"
+#include "windows/docstore.h"
 
 #include "windows/printdraw.h"
 #include "windows/proppanel.h"
@@ -33,6 +34,8 @@ void winInstallDocServices() {
   docServices.statusText = win::StatusText;
   docServices.deviceToLogical = win::DeviceToLogical;
   docServices.refreshMarginButtons = win::RefreshMarginButtons;
+  docServices.installEditedStock = win::InstallEditedStock;
+  docServices.saveStockFile = ::docSaveStockFile;
   docServices.refreshBoard = win::RefreshBoard;
   docServices.panelCloseLists = [](LAYOUTSETSTR* set) { mfPanelSendAll(set, WIN_PANEL_CLOSE, 0, 0); };
   docServices.panelFill = [](VIEWSTR* view, int32_t full, int32_t update) {

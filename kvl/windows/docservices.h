@@ -24,6 +24,11 @@ const char16_t* StatusText();
 void ShowKeptStatusText();
 int32_t DeviceToLogical(TEXTSTORESTR* store, VIEWSTR* view, int32_t page, int32_t* x, int32_t* y);
 void RefreshMarginButtons();
+// The stock of the reference installed as the view's layout (an edited
+// stock): every block keeps its part, the designs move onto the new labels
+// (windows/stockchange.cpp). 1, or 0 nothing changed.
+int32_t InstallEditedStock(VIEWSTR* view, LAYOUTSETSTR* set, const GXCHAR* reference, const GXCHAR* name,
+                           int32_t layout);
 // Whether the document window of the view shows its Safe Margins button.
 int32_t HasMarginsButton(VIEWSTR* view);
 // The board of a view after its layout set changed (winRefreshBoard).

@@ -3,6 +3,4 @@
 // on, so nothing is pretended either (see docs/placeholders.md).
 #include "windows/shell.h"
 
-// No template preview window is ever created yet, so no class is needed.
-int32_t winRegisterPreviewClass(HINSTANCE) { return 1; }
 void winSetDocWindowOption(const char16_t*, int32_t) {}

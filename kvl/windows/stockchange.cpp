@@ -5,6 +5,7 @@
 // with its designs; the others are dropped with their objects, and a part
 // no old block moved to gets a fresh block.
 #include "windows/stockchange.h"
+#include "windows/docservices.h"
 
 #include <algorithm>
 #include <cstring>
@@ -395,3 +396,15 @@ int32_t winInsertBlock(VIEWSTR* view, DOCUMENTSTR* document, LAYOUTSETSTR* set, 
 }
 
 int32_t winMayEditSelection(VIEWSTR* view) { return dlgCheckSerialNumberEdit(view); }
+
+int32_t win::InstallEditedStock(VIEWSTR* view, LAYOUTSETSTR* set, const GXCHAR* reference, const GXCHAR*,
+                                int32_t layout) {
+  if (!view || !set || !reference || layout != view->layout) return 0;
+  // Block b keeps part b (the edited stock has the parts of the old one in
+  // their order); blocks beyond its parts go.
+  int32_t mapping[LAYOUT_MAX_BLOCKS] = {};
+  const int32_t blocks = std::min<int32_t>(stkBlockCount(set, layout), LAYOUT_MAX_BLOCKS);
+  const int32_t parts = std::min<int32_t>(static_cast<int32_t>(set->layouts[layout].sheet[0].blocks), blocks);
+  for (int32_t b = 0; b < blocks; ++b) mapping[b] = b < parts ? ~b : 0;
+  return winChangeStock(view, set, mapping, reference) == 0 ? 1 : 0;
+}

@@ -1,14 +1,22 @@
-// Frame services: messages to every document window and the browser test.
+// Frame services: messages to every document window, the browser test and
+// the mail hand-off.
 #include "gxwin/shellsvc.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "internal.h"
+#include "kvos/utf.h"
+
+extern char** environ;
 
 namespace {
 
@@ -42,32 +50,79 @@ int32_t mnSendToAll(uint32_t message, WPARAM wParam, LPARAM lParam) {
   return sent;
 }
 
-int32_t gxIsBrowserAvailable() {
-  // Menus ask before every opening: the search path is walked again only
-  // when it changed; a program found before is checked where it was found.
-  static std::mutex lock;
-  static std::string searched, found;
-  static bool walked = false;
+namespace {
+
+// Whether a program of that name is on the search path. The path is walked
+// again only when it changed; a program found before is checked where it
+// was found.
+struct PathProgram {
+  std::mutex lock;
+  std::string searched, found;
+  bool walked = false;
+};
+
+int32_t FindOnPath(PathProgram& p, const char* program, std::string* where) {
   const char* path = std::getenv("PATH");
   if (!path) return 0;
-  std::lock_guard<std::mutex> hold(lock);
-  if (walked && searched == path) {
-    if (found.empty()) return 0;
-    if (access(found.c_str(), X_OK) == 0) return 1;
+  std::lock_guard<std::mutex> hold(p.lock);
+  if (p.walked && p.searched == path) {
+    if (p.found.empty()) return 0;
+    if (access(p.found.c_str(), X_OK) == 0) {
+      if (where) *where = p.found;
+      return 1;
+    }
   }
-  walked = true;
-  searched = path;
-  found.clear();
+  p.walked = true;
+  p.searched = path;
+  p.found.clear();
   size_t start = 0;
-  while (start <= searched.size()) {
-    size_t end = searched.find(':', start);
-    if (end == std::string::npos) end = searched.size();
-    const std::string dir = searched.substr(start, end - start);
-    if (!dir.empty() && access((dir + "/xdg-open").c_str(), X_OK) == 0) {
-      found = dir + "/xdg-open";
+  while (start <= p.searched.size()) {
+    size_t end = p.searched.find(':', start);
+    if (end == std::string::npos) end = p.searched.size();
+    const std::string dir = p.searched.substr(start, end - start);
+    if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) {
+      p.found = dir + "/" + program;
+      if (where) *where = p.found;
       return 1;
     }
     start = end + 1;
   }
   return 0;
+}
+
+PathProgram g_browser, g_mail;
+
+}  // namespace
+
+int32_t gxIsBrowserAvailable() { return FindOnPath(g_browser, "xdg-open", nullptr); }
+
+int32_t gxIsMailAvailable() { return FindOnPath(g_mail, "xdg-email", nullptr); }
+
+int32_t gxMailSendDocs(const char16_t* path, const char16_t* name) {
+  std::string program;
+  if (!path || !path[0]) return 0;
+  if (!FindOnPath(g_mail, "xdg-email", &program)) {
+    std::fprintf(stderr, "mail: no mail program is installed (xdg-email was not found)\n");
+    gxMessageBoxHelp(HWND(), u"No mail program is installed: the desktop's mail hand-off (xdg-email) was not found.",
+                     u"Send", 0x10, 0);
+    return 0;
+  }
+  // The file goes as an attachment, its name as the subject; the program
+  // is run with its arguments as they are, no shell between.
+  std::string file = kvos::ToUtf8(path), subject = kvos::ToUtf8(name && name[0] ? name : path);
+  std::string a0 = "xdg-email", a1 = "--subject", a2 = "--attach";
+  char* argv[] = {a0.data(), a1.data(), subject.data(), a2.data(), file.data(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) {
+    std::fprintf(stderr, "mail: %s could not be started\n", program.c_str());
+    return 0;
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR) return 0;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "mail: the mail program refused %s\n", file.c_str());
+    return 0;
+  }
+  return 1;
 }

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <cstdlib>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -602,9 +604,19 @@ TEST_F(EveryCommandJourney, CommandsWithAnEffectThenEveryCommandOnce) {
   // Commands whose operation is still a stand-in (docs/placeholders.md):
   // they decline, and the document stays as it was.
   const std::set<uint32_t> standIns = {153,  158,  162,  161,  160,  3809, 3808, 3810, 468, 202, 203, 3759, 123, 124,
-                                       125,  263,  4012, 4072, 4011, 4020, 169, 132, 330,
+                                       125,  263,  4012, 4072, 4011, 4020, 169,
                                        3857, 3858, 3859, 3860, 3862, 209,  210,  212,  213,  3748, 4053, 3806,
-                                       3863, 3978, 4015, 4016, 121,  451,  566,  631,  637,  3973, 9876};
+                                       3863, 3978, 4015, 4016, 121,  566,  631,  637,  3973, 9876};
+  // Dialogs of commands that are cancelled here, so that the commands after
+  // them meet the document as it was: the custom stock editor, the stock
+  // wizard, the design count and the safe margins dialogs.
+  const std::map<uint32_t, const char*> cancelled = {
+      {132, "dialog 1058: cancel"}, {330, "dialog 1111: cancel"},
+      {166, "dialog 1065: cancel"}, {167, "dialog 1065: cancel"},  {264, "dialog 1065: cancel"},
+      {4021, "dialog 1219: cancel"}, {4022, "dialog 1219: cancel"}, {4058, "dialog 1219: cancel"}};
+  // Send (451) finds no mail program on an empty search path and says so.
+  const std::string searchPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  const std::string noMail = kvtest::NewTempDir("nomail");
   // Every command the board is sent reaches the design view.
   static std::vector<WPARAM> reached;
   static WNDPROC designViewProc = nullptr;
@@ -618,7 +630,15 @@ TEST_F(EveryCommandJourney, CommandsWithAnEffectThenEveryCommandOnce) {
     if (prints.count(id)) gxTraceCapture(true);
     const std::string before = standIns.count(id) ? Saved("before a stand-in") : std::string();
     reached.clear();
+    const auto cancel = cancelled.find(id);
+    if (cancel != cancelled.end()) gxScriptAdd(cancel->second);
+    if (id == 451) {
+      setenv("PATH", noMail.c_str(), 1);
+      gxScriptAdd("box * -> 1");
+    }
     Send(id, code(id));
+    if (id == 451) setenv("PATH", searchPath.c_str(), 1);
+    if (cancel != cancelled.end() || id == 451) gxScriptClear();
     EXPECT_NE(std::find(reached.begin(), reached.end(), MAKEWPARAM(id, code(id))), reached.end())
         << "the board did not pass the command on";
     if (standIns.count(id)) {

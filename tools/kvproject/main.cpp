@@ -9,14 +9,18 @@
 //                                its merge source (FILE with .csv)
 //   kvproject FILE [SAVED]       opens FILE, lists it and, when SAVED is
 //                                given, saves it as SAVED (never over FILE)
+//   kvproject bundle OUT FILE... writes the projects FILE... as one document
+//                                bundle OUT (never over one of them)
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "kvos/cliargs.h"
+#include "windows/bundle.h"
 #include "kvos/codepage.h"
 #include "gxwin/gxres.h"
 #include "doc/objnames.h"
@@ -74,11 +78,13 @@ const kvcli::Tool kTool = {
     "usage: kvproject FILE [SAVED]\n"
     "       kvproject make FILE\n"
     "       kvproject make-mailing FILE\n"
+    "       kvproject bundle OUT FILE...\n"
     "Opens the project FILE and lists its layouts, designs and objects; with SAVED, saves it\n"
     "again as SAVED (never over FILE). \"make\" writes the sample project to FILE and the\n"
     "adaptive design its disc block names (summer.dst) beside it;\n"
     "\"make-mailing\" writes the mailing sample to FILE and its merge source beside it\n"
-    "(FILE with .csv for .kvd).\n"
+    "(FILE with .csv for .kvd). \"bundle\" writes the projects FILE... as one document bundle\n"
+    "OUT, which the designer's Open takes apart again.\n"
     "  --               every argument after it is a file name\n"
     "  --help, --version\n",
     {}};
@@ -96,10 +102,20 @@ int main(int argc, char** argv) {
   // locale's character set, as the designer reads it.
   kvos::UseLocaleCodePage();
   if (const int status = kvcli::Check(argc, argv, kTool); status >= 0) return status;
+  const std::string verb = argc > 1 ? argv[1] : "";
+  if (verb == "bundle") {
+    if (argc < 4) return kvcli::Refuse(kTool, "bundle needs OUT and at least one FILE", nullptr);
+    std::vector<std::u16string> names;
+    for (int i = 3; i < argc; ++i) names.push_back(kvos::ToUtf16(argv[i]));
+    std::vector<const char16_t*> files;
+    for (const std::u16string& n : names) files.push_back(n.c_str());
+    if (!winWriteBundle(kvos::ToUtf16(argv[2]).c_str(), files.data(), static_cast<int32_t>(files.size()))) return 1;
+    std::printf("wrote %s with %d documents\n", argv[2], argc - 3);
+    return 0;
+  }
   if (argc < 2 || argc > 3) return kvcli::Refuse(kTool, "bad arguments", nullptr);
   gxSetAppRes(gxRegisterResources(&gxres_kvl));
   winInstallStoreUi();
-  const std::string verb = argv[1];
   if (verb == "make" || verb == "make-mailing") {
     if (argc != 3) return kvcli::Refuse(kTool, (verb + " needs a FILE").c_str(), nullptr);
     // The sample is made in the target's folder under its own name.

@@ -6,6 +6,7 @@
 // command sent with no document or no layout set.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "doc/layoutset.h"
@@ -158,7 +159,17 @@ TEST_F(DocCommands, AnswersByTheTable) {
     if (id == 221) { ASSERT_TRUE(gxScriptAdd("dialog 60110: cancel")); }  // the colour editor
     if (id == 204) { ASSERT_TRUE(gxScriptAdd("dialog 2161: cancel")); }   // the text effect wizard
     if (id == 3747) { ASSERT_TRUE(gxScriptAdd("dialog 2196: cancel")); }  // the new ring's properties
+    if (id == 166 || id == 167) { ASSERT_TRUE(gxScriptAdd("dialog 1065: cancel")); }  // design count
+    if (id == 132) { ASSERT_TRUE(gxScriptAdd("dialog 1058: cancel")); }  // the custom stock editor
+    if (id == 4058) { ASSERT_TRUE(gxScriptAdd("dialog 1219: cancel")); }  // safe margins
+    // Send: no mail program on this search path, which the user is told.
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    if (id == 451) {
+      setenv("PATH", kvtest::NewTempDir("nomail").c_str(), 1);
+      ASSERT_TRUE(gxScriptAdd("box * -> 1"));
+    }
     EXPECT_EQ(Send(id, 5), WIN_DOCCMD_HANDLED) << id;
+    if (id == 451) setenv("PATH", path.c_str(), 1);
     EXPECT_EQ(gxScriptPending(), 0u) << id << ": its dialog did not open";
   }
   // Create Text Frame (205) made a frame: closing the project asks whether

@@ -1,0 +1,212 @@
+// The custom stock editor on a new document's layout: the values typed on a
+// page reach the layout's labels through the embedded stock, survive a save
+// and a reopen, values outside the limits are refused with their messages,
+// a round label stays round, turning twice gives the first places back, and
+// the stock is saved as a user template under a safe file name.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "doc/document.h"
+#include "doc/layoutset.h"
+#include "gxwin/gxstatus.h"
+#include "kvos/utf.h"
+#include "kvtest.h"
+#include "newdocfixture.h"
+#include "sampleproject.h"
+#include "stocks/catalogues.h"
+#include "stocks/customstock.h"
+#include "stocks/layoutgeom.h"
+#include "stocks/stocks.h"
+#include "windows/docio.h"
+#include "windows/docstore.h"
+
+namespace {
+
+class CustomStock : public NewDocWindowTest {
+ protected:
+  // A sheet of rectangular labels (the jewel-case insert and tray card).
+  CustomStock(std::u16string stock = sampleproject::ShippedRef("KV-JC-A4"))
+      : NewDocWindowTest(u"KVCUSTOMSTOCKTEST", std::move(stock)) {}
+  void SetUp() override {
+    NewDocWindowTest::SetUp();
+    dir_ = kvtest::NewTempDir("customstock");
+  }
+  int32_t Edit() {
+    return stkEditCustomStock(board_, view_, record_->layoutSet, nullptr, view_->layout, view_->block, 1, 1,
+                              nullptr, 0, 0, nullptr);
+  }
+  LABELPARTSTR Part0() { return stkBlockDef(record_->layoutSet, 0, view_->layout)->geometry[0]; }
+  std::string dir_;
+};
+
+TEST_F(CustomStock, TypedValuesReachTheLayoutAndSurviveASaveAndReopen) {
+  LAYOUTSETSTR* set = record_->layoutSet;
+  ASSERT_EQ(Part0().flags & 0x2000, 0);
+  const int32_t parts = static_cast<int32_t>(stkLayoutSheet(set, view_->layout)->blocks);
+  ASSERT_GE(parts, 1);
+  // Part 0: labels 3000 x 2000 in 2 columns and 3 rows spanning 7000 and
+  // 7000 from (700, 800), bleeds 30 and -40.
+  gxScriptAdd(
+      "dialog 1058: text 0 My sheet; pick 1 0; set 3 2; set 4 3; set 5 3000; set 6 2000; set 8 700; set 9 800; "
+      "set 10 7000; set 11 7000; set 13 30; set 14 -40; ok");
+  ASSERT_EQ(Edit(), 1);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_EQ(set->layouts[view_->layout].stockRef[0], u'%');
+  const LABELPARTSTR g = Part0();
+  EXPECT_EQ(g.columns, 2);
+  EXPECT_EQ(g.rows, 3);
+  EXPECT_EQ(g.width, 3000);
+  EXPECT_EQ(g.height, 2000);
+  EXPECT_EQ(g.originX, 700);
+  EXPECT_EQ(g.originY, 800);
+  EXPECT_EQ(g.stepX, 7000);
+  EXPECT_EQ(g.stepY, 7000);
+  // A positive bleed is a margin, a negative one an offset.
+  EXPECT_EQ(g.marginX, 30);
+  EXPECT_EQ(g.offsetX, 0);
+  EXPECT_EQ(g.marginY, 0);
+  EXPECT_EQ(g.offsetY, 40);
+  EXPECT_EQ(g.flags & 0x4100, 0x0100);
+  char16_t name[384] = {0};
+  stkStockName(set, set->layouts[view_->layout].stockRef, name, 384);
+  EXPECT_EQ(std::u16string(name), u"My sheet");
+
+  const std::u16string path = kvos::ToUtf16(dir_ + "/custom.kvd");
+  ASSERT_EQ(docSaveFile(nullptr, record_->document, set, path.c_str(), 0, nullptr, 0), 1);
+  VIEWSTR* again = winLoadDocument(path.c_str());
+  ASSERT_NE(again, nullptr);
+  LAYOUTSETSTR* reread = again->document->layoutSet;
+  const LABELPARTSTR r = stkBlockDef(reread, 0, 0)->geometry[0];
+  EXPECT_EQ(r.width, 3000);
+  EXPECT_EQ(r.height, 2000);
+  EXPECT_EQ(r.columns, 2);
+  EXPECT_EQ(r.rows, 3);
+  EXPECT_EQ(r.originX, 700);
+  EXPECT_EQ(r.originY, 800);
+  EXPECT_EQ(r.stepX, 7000);
+  EXPECT_EQ(r.offsetY, 40);
+  char16_t rereadName[384] = {0};
+  stkStockName(reread, reread->layouts[0].stockRef, rereadName, 384);
+  EXPECT_EQ(std::u16string(rereadName), u"My sheet");
+  winFreeLoadedDocument(again);
+  record_->document->modified = 0;
+}
+
+TEST_F(CustomStock, RefusesValuesOutsideTheLimitsWithTheirMessages) {
+  const LABELPARTSTR before = Part0();
+  struct Case {
+    const char* what;
+    const char* values;
+    const char* message;
+  } cases[] = {
+      {"a label of 119", "set 5 119", "The width and/or height in block 1 is smaller than 0.100"},
+      {"overlapping columns", "set 3 2; set 5 3000; set 10 5999", "Designs in block 1 overlap each other."},
+      {"a label wider than the page", "set 3 1; set 5 30000", "Designs in block 1 exceed the page bounds."},
+      {"no name", "text 0 ", "Name must be a valid filename."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The refused OK keeps the editor open; it is cancelled then.
+    gxScriptAdd((std::string("dialog 1058: ") + c.values + "; ok").c_str());
+    gxScriptAdd("box * -> 1");
+    gxScriptAdd("dialog 1058: cancel");
+    EXPECT_EQ(Edit(), 0);
+    char16_t text[256] = {0};
+    gxLastMessageBoxText(text, 256);
+    EXPECT_EQ(kvos::ToUtf8(text), c.message);
+    EXPECT_EQ(gxScriptPending(), 0u);
+    const LABELPARTSTR now = Part0();
+    EXPECT_EQ(now.width, before.width);
+    EXPECT_EQ(now.stepX, before.stepX);
+  }
+}
+
+TEST_F(CustomStock, PageSizeRefusesATotalHeightBeyondTheLabelPage) {
+  // Three parts of 9000 need 27000 > 26400: refused, then two are taken.
+  gxScriptAdd("dialog 1058: press 14; ok");
+  gxScriptAdd("dialog 1059: set 1 9000; set 2 3; ok");
+  gxScriptAdd("box * -> 1");
+  gxScriptAdd("dialog 1059: set 0 9000; set 1 9000; set 2 2; ok");
+  ASSERT_EQ(Edit(), 1);
+  char16_t text[256] = {0};
+  gxLastMessageBoxText(text, 256);
+  EXPECT_EQ(kvos::ToUtf8(text), "Total height (# Parts times Page Height) must not exceed 22.000.");
+  const SHEETLAYOUTSTR* sheet = stkLayoutSheet(record_->layoutSet, view_->layout);
+  EXPECT_EQ(sheet->pageWidth, 9000u);
+  EXPECT_EQ(sheet->pageHeight, 9000u);
+  EXPECT_EQ(sheet->sheets, 2u);
+  record_->document->modified = 0;
+}
+
+TEST_F(CustomStock, TurningTheSheetTwiceGivesBackThePlaces) {
+  const LABELPARTSTR before = Part0();
+  gxScriptAdd("dialog 1058: press 15; press 15; ok");
+  ASSERT_EQ(Edit(), 1);
+  const LABELPARTSTR twice = Part0();
+  EXPECT_EQ(twice.originX, before.originX);
+  EXPECT_EQ(twice.originY, before.originY);
+  EXPECT_EQ(twice.flags & 0x8000, before.flags & 0x8000);
+  gxScriptAdd("dialog 1058: press 15; ok");
+  ASSERT_EQ(Edit(), 1);
+  EXPECT_NE(Part0().flags & 0x8000, before.flags & 0x8000);
+  record_->document->modified = 0;
+}
+
+TEST_F(CustomStock, SavesAUserTemplateUnderASafeName) {
+  const std::string folder = dir_ + "/templates/";
+  catSetFolders(u"", kvos::ToUtf16(folder).c_str(), u"", kvos::ToUtf16(dir_ + "/index/").c_str());
+  std::filesystem::create_directories(folder);
+  gxScriptAdd("dialog 1058: text 0 a/b:c; press 18; cancel");
+  gxScriptAdd("box * -> 1");
+  EXPECT_EQ(Edit(), 0);
+  const std::string file = folder + "a 1b 2c.kvt";
+  const std::string bytes = kvtest::ReadFile(file);
+  ASSERT_GE(bytes.size(), 4u);
+  EXPECT_EQ(bytes.substr(0, 4), std::string("\x42\x43\x00\xFF", 4));
+  char16_t text[256] = {0};
+  gxLastMessageBoxText(text, 256);
+  EXPECT_EQ(kvos::ToUtf8(text), "Template saved successfully.");
+  // Saving again asks before overwriting; No keeps the file.
+  kvtest::WriteFile(file, "kept");
+  gxScriptAdd("dialog 1058: text 0 a/b:c; press 18; cancel");
+  gxScriptAdd("box * -> 7");
+  EXPECT_EQ(Edit(), 0);
+  EXPECT_EQ(kvtest::ReadFile(file), "kept");
+  catSetFolders(u"", u"", u"", u"");
+}
+
+// A disc sheet: its round labels keep width and height equal, whichever of
+// the two is typed last.
+class CustomRoundStock : public CustomStock {
+ protected:
+  CustomRoundStock() : CustomStock(u"#2001,0") {}
+};
+
+TEST_F(CustomRoundStock, ARoundLabelStaysRound) {
+  ASSERT_NE(Part0().flags & 0x2000, 0);
+  struct Case {
+    const char* values;
+    int32_t side;
+  } cases[] = {{"set 5 4000", 4000}, {"set 6 4100", 4100}, {"set 5 3900; set 6 3800", 3800}};
+  for (const Case& c : cases) {
+    gxScriptAdd((std::string("dialog 1058: ") + c.values + "; ok").c_str());
+    ASSERT_EQ(Edit(), 1) << c.values;
+    EXPECT_EQ(Part0().width, c.side) << c.values;
+    EXPECT_EQ(Part0().height, c.side) << c.values;
+  }
+  record_->document->modified = 0;
+}
+
+TEST(CustomStockHelp, FieldsShowTheirHelpLines) {
+  struct Case {
+    int32_t control, staggered;
+    uint32_t string;
+  } cases[] = {{44, 0, 1564}, {45, 0, 1565}, {53, 0, 1566}, {54, 0, 1567}, {40, 0, 1570}, {41, 1, 1571},
+               {42, 0, 1572}, {43, 1, 1573}, {46, 0, 1574}, {47, 1, 1575}, {48, 0, 1576}, {49, 0, 1577},
+               {49, 1, 1579}, {50, 0, 1578}, {50, 1, 1580}, {55, 0, 1581}, {12, 1, 1581}, {99, 0, 1581}};
+  for (const Case& c : cases) EXPECT_EQ(stkEditorHelpString(c.control, c.staggered), c.string) << c.control;
+}
+
+}  // namespace
