@@ -101,6 +101,11 @@ void viewDrawDropMark(VIEWSTR* view, HDC dc, int32_t page, int32_t x, int32_t y)
   if (placed) gxLPtoDP(dc, &at, 1);
   gxRestoreDC(dc, -1);
   if (!placed) return;
+  // The mark is measured in pixels of the window.
+  gxSaveDC(dc);
+  gxSetMapMode(dc, GX_MM_TEXT);
+  gxSetWindowOrg(dc, 0, 0, nullptr);
+  gxSetViewportOrg(dc, 0, 0, nullptr);
   auto invert = [dc](int32_t left, int32_t top, int32_t right, int32_t bottom) {
     const RECT r{left, top, right, bottom};
     gxInvertRect(dc, &r);
@@ -112,6 +117,7 @@ void viewDrawDropMark(VIEWSTR* view, HDC dc, int32_t page, int32_t x, int32_t y)
     invert(at.x, at.y + from, at.x + 1, at.y + from + kMarkDash);
     invert(at.x + from, at.y, at.x + from + kMarkDash, at.y + 1);
   }
+  gxRestoreDC(dc, -1);
 }
 
 void viewOleDragOver(VIEWSTR* view, int32_t x, int32_t y, int32_t accepted) {
@@ -140,7 +146,9 @@ void viewOleDragOver(VIEWSTR* view, int32_t x, int32_t y, int32_t accepted) {
   winReleaseViewDC(view);
 }
 
-int32_t viewOleDropEvent(VIEWSTR* view, int32_t event, int32_t x, int32_t y) {
+namespace {
+
+int32_t DropEvent(VIEWSTR* view, int32_t event, int32_t x, int32_t y) {
   int32_t answer = 0;
   switch (event) {
     case 1:
@@ -160,6 +168,17 @@ int32_t viewOleDropEvent(VIEWSTR* view, int32_t event, int32_t x, int32_t y) {
   }
   // The drag is over: the next one asks afresh.
   g_dropCheck = DropCheck{};
+  return answer;
+}
+
+}  // namespace
+
+int32_t viewOleDropEvent(VIEWSTR* view, int32_t event, int32_t x, int32_t y) {
+  // Every event runs with the view's drawing context held (the window's
+  // points are placed on the page through it); without one nothing runs.
+  if (!view || !winGetViewDC(view)) return 0;
+  const int32_t answer = DropEvent(view, event, x, y);
+  winReleaseViewDC(view);
   return answer;
 }
 

@@ -19,6 +19,7 @@
 #include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
 #include "gxwin/ole.h"
+#include "gxwin/picture.h"
 #include "kvos/utf.h"
 #include "kvtest.h"
 #include "windows/docio.h"
@@ -69,7 +70,8 @@ TEST_F(OleDropJourney, ADroppedPictureFileBecomesAPictureWhereItWasDropped) {
   ASSERT_EQ(Drag(2, p, png_), 1);
   std::vector<OBJECTSTR*> after = Objects();
   ASSERT_EQ(after.size(), before.size() + 1);
-  OBJECTSTR* made = after.front();
+  // The new object lies in front of the page's others: last in its list.
+  OBJECTSTR* made = after.back();
   ASSERT_EQ(made->type, OBJ_PICTURE);
   // The content stands at the drop point, inside margins of 120, at the
   // picture's natural size (40 x 20 pixels at 300 per inch: 160 x 80).
@@ -95,6 +97,7 @@ TEST_F(OleDropJourney, ADroppedPictureFileBecomesAPictureWhereItWasDropped) {
   VIEWSTR* reopened = winLoadDocument(kvos::ToUtf16(saved).c_str());
   ASSERT_NE(reopened, nullptr);
   OBJECTSTR* o = reopened->document->pages[tree_.page].firstObject;
+  while (o && o->next) o = o->next;
   ASSERT_NE(o, nullptr);
   EXPECT_EQ(o->type, OBJ_PICTURE);
   EXPECT_EQ(o->width, 160 + 240);
