@@ -578,4 +578,8 @@ GXAPI uint64_t gxImageBytes(const GXIMAGE* image);
 // The decoded image's size in pixels (upright); 0 for null.
 GXAPI BOOL gxImageSize(const GXIMAGE* image, int32_t* width, int32_t* height);
 GXAPI BOOL gxDrawDecodedImage(HDC dc, const GXIMAGE* image, const RECT* rect, uint32_t mirror);
+// Makes every pixel of the colour (0x00BBGGRR, compared on its unblended
+// value) clear, so that what lies below shows through it; the number of
+// pixels cleared.
+GXAPI uint32_t gxClearImageColour(GXIMAGE* image, uint32_t colour);
 GXAPI void gxFreeImage(GXIMAGE* image);

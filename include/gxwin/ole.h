@@ -85,8 +85,15 @@ GXAPI int32_t gxOleDocAllowDragDrop(HWND window, GXOLECONTAINER* container, int3
 // The number of linked objects in the container.
 GXAPI int32_t gxOleDocGetLinkCount(GXOLECONTAINER* container);
 // The data of a drag over or drop on the view in a clipboard format (15:
-// the dropped file's name); null when there is none (no drag runs here).
+// the dragged file's name); null outside a drag or in another format.
 GXAPI const char16_t* gxOleDocGetDropData(GXOLECONTAINER* container, uint32_t format);
+// A file dragged by the user over a window that takes drops: event 1 the
+// pointer moves over it, 2 the file is dropped, 8 the pointer leaves. The
+// window's container is told (its callback with no object and the point
+// in the window as value: x in the low 16 bits, y in the next 16, each
+// signed) while gxOleDocGetDropData gives the file. The callback's answer;
+// 0 when the window takes no drops.
+GXAPI int32_t gxOleDragFile(HWND window, int32_t event, int32_t x, int32_t y, const char16_t* file);
 
 // The object's extent in hundredths of a millimetre: the one last set, or
 // its picture's; 0 when it has neither.

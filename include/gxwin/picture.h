@@ -14,9 +14,14 @@
 #include "gxwin/gdi.h"
 
 enum : uint16_t {
+  GXPIC_TRANSPARENT = 0x0008, // the second colour, when set, is painted clear
   GXPIC_TEMPORARY = 0x0080,   // the file is a temporary copy, deleted with the picture
   GXPIC_COMPRESSED = 0x0400,  // the embedded data is compressed
 };
+
+// Bit 31 of the second colour: the colour is set (a picked transparent
+// colour; black is 0x80000000, not "none").
+constexpr uint32_t GXPIC_COLOUR_SET = 0x80000000u;
 
 // Image formats of the first save value (the values of gxwin/imagedecode.h).
 enum : int32_t { GXPIC_PNG = 1, GXPIC_JPEG = 2, GXPIC_TIFF = 3, GXPIC_GIF = 4, GXPIC_BMP = 5 };

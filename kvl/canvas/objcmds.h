@@ -1,13 +1,15 @@
-// Object commands of a view whose objects come from outside the design:
-// Paste Special (an OLE object from the clipboard) and a picture or an OLE
-// object inserted into the text at the caret.
+// Object commands of a view whose objects come from outside the design: a
+// picture or an OLE object inserted into the text at the caret.
 #pragma once
 
 #include <cstdint>
 
 struct VIEWSTR;
+struct OBJECTSTR;
 
-// 1 when an object was pasted or inserted, 0 when nothing was.
-int32_t objPasteSpecialCommand(VIEWSTR* view);
-int32_t objInsertPictureInText(VIEWSTR* view, const char16_t* file);
+// Puts the picture object into the text at the caret as an inline object
+// (with its undo step); without one a new picture is made from a file the
+// user chooses, as wide at most as the caret line's free stretch. Nothing
+// with a cell or object selection.
+int32_t objInsertPictureInText(VIEWSTR* view, OBJECTSTR* object);
 int32_t objInsertOleInText(VIEWSTR* view, const void* source);

@@ -11,6 +11,7 @@
 #include "canvas/objselect.h"
 #include "canvas/objservices.h"
 #include "canvas/objtrack.h"
+#include "canvas/objtypes.h"
 #include "canvas/oledlg.h"
 #include "canvas/paint.h"
 #include "doc/document.h"
@@ -31,6 +32,12 @@ constexpr uint32_t kFollowsExtent = 0x2000, kKeepsWidth = 0x8000;
 constexpr int32_t kDefaultExtent = 300;
 constexpr uint32_t kDocPicturesDropped = 0x0020;
 constexpr uint32_t kPrintPass = 2;
+
+// The picture formats Paste Special offers besides an OLE object.
+const GXOLECLIPFORMAT kPasteFormats[] = {{3, u"Picture (Metafile)", u"a static picture"},
+                                         {8, u"Picture (DIB)", u"a static picture"},
+                                         {2, u"Picture (Bitmap)", u"a static picture"},
+                                         {0, nullptr, nullptr}};
 
 int32_t Sat(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
@@ -181,26 +188,59 @@ void objOleExtentChanged(DOCUMENTSTR* d, VIEWSTR* view, OLEOBJSTR* o) {
   o->nativeHeight = nh;
 }
 
-int32_t objOleDocCallback(GXOLECONTAINER* container, GXOLEOBJECT* object, int32_t event, intptr_t, void*) {
+int32_t objOleDocCallback(GXOLECONTAINER* container, GXOLEOBJECT* object, int32_t event, intptr_t value, void*) {
   auto* d = static_cast<DOCUMENTSTR*>(gxOleDocGetData(container));
   VIEWSTR* view = d ? d->firstView : nullptr;
   if (!view) return 0;
   auto* o = static_cast<OLEOBJSTR*>(gxOleObjGetData(object));
+  // A drag's point comes in the window: x in the low 16 bits, y above.
+  const auto x = static_cast<int16_t>(value & 0xFFFF);
+  const auto y = static_cast<int16_t>((value >> 16) & 0xFFFF);
+  int32_t answer = 0;
   switch (event) {
     case 0:
       if (o) viewInvalidateObject(view, o);
-      return 0;
+      break;
+    case 1:
+    case 2:
+      answer = objOleDropHook ? objOleDropHook(view, event, x, y) : 0;
+      break;
     case 3:
       if (o) {
         objOleExtentChanged(d, view, o);
         viewInvalidateObject(view, o);
       }
-      return 0;
+      break;
+    case 7:
+      if (objOleDropHook) objOleDropHook(view, event, x, y);
+      break;
     case 8:
-      return 1;
+      if (objOleDropHook) objOleDropHook(view, event, x, y);
+      answer = 1;
+      break;
     default:
-      return 0;  // no drag runs here: nothing is dropped
+      break;
   }
+  return answer;
+}
+
+OLEOBJSTR* objCreateOleRecord(DOCUMENTSTR* d, VIEWSTR* view, GXOLEOBJECT* object, const int32_t rect[4], int32_t page,
+                              int32_t margin, int32_t nativeSize) {
+  if (!d || !object || !rect) return nullptr;
+  auto* o = static_cast<OLEOBJSTR*>(objAllocate(d, OBJ_OLE));
+  if (!o) return nullptr;
+  o->contentWidth = rect[2] - rect[0];
+  o->contentHeight = rect[3] - rect[1];
+  if (view) {
+    o->design = view->design;
+    o->block = view->block;
+    o->layout = view->layout;
+  }
+  o->fieldNumber = 0;
+  const RECT content{rect[0], rect[1], rect[2], rect[3]};
+  objInitHeader(OBJ_OLE, o, &content, page, margin, nullptr);
+  objOleAttach(view, o, object, nativeSize);
+  return o;
 }
 
 OLEOBJSTR* objCreateOleObject(DOCUMENTSTR* d, VIEWSTR* view, const int32_t rect[4], int32_t page, int32_t margin,
@@ -213,18 +253,35 @@ OLEOBJSTR* objCreateOleObject(DOCUMENTSTR* d, VIEWSTR* view, const int32_t rect[
                        MB_OK, 0);
     return nullptr;
   }
-  auto* o = static_cast<OLEOBJSTR*>(vpAlloc(d->pools[0], sizeof(OLEOBJSTR)));
+  OLEOBJSTR* o = objCreateOleRecord(d, view, object, rect, page, margin, nativeSize);
   if (!o) {
     gxOleObjDestroy(object);
     return nullptr;
   }
-  const RECT content{rect[0], rect[1], rect[2], rect[3]};
-  o->contentWidth = rect[2] - rect[0];
-  o->contentHeight = rect[3] - rect[1];
-  objInitHeader(OBJ_OLE, o, &content, page, margin, nullptr);
-  objOleAttach(view, o, object, nativeSize);
   d->modified = 1;
   return o;
+}
+
+int32_t objOleApplyBorders(OBJECTSTR*, const CELLBORDERSTR*) {
+  // The server draws the object's own box: the Borders command leaves it.
+  return 1;
+}
+
+GXOLEOBJECT* objOleFromClipboard(VIEWSTR* view, int32_t special, uint32_t* chosen) {
+  if (chosen) *chosen = 0;
+  DOCUMENTSTR* d = view ? view->document : nullptr;
+  if (!d || !d->oleContainer) return nullptr;
+  if (!special) return gxOleObjCreateFromClipboard(d->oleContainer);
+  uint32_t format = 0;
+  GXOLEOBJECT* object =
+      gxOleObjCreateFromClipboardSpecial(view->window, d->oleContainer, kPasteFormats, 4, &format);
+  if (chosen) *chosen = format;
+  return object;
+}
+
+OLEOBJSTR* objOleToClipboardRecord(DOCUMENTSTR* d, VIEWSTR* view, GXOLEOBJECT* object) {
+  static const int32_t kBox[4] = {1200, 1200, 7200, 12000};
+  return objCreateOleRecord(d, view, object, kBox, -1, 120, 1);
 }
 
 int32_t objOlePageArea(const DOCUMENTSTR* d, int32_t page, int32_t box[4]) {
@@ -296,22 +353,6 @@ int32_t objOleCommand(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* object, int32_t 
   if (verb < 0) return objOleProperties(view, static_cast<OLEOBJSTR*>(object));
   if (!d || !d->oleContainer) return 0;
   return gxOleObjEdit(view ? view->window : HWND(), d->oleContainer, ObjectOf(static_cast<OLEOBJSTR*>(object)), verb);
-}
-
-// Paste Special (458): the window library offers no OLE object and no
-// picture format of the system clipboard here, so nothing is pasted.
-int32_t objPasteSpecialCommand(VIEWSTR* view) {
-  if (!view || !view->document || !view->document->oleContainer) return 0;
-  static const GXOLECLIPFORMAT kFormats[] = {{3, u"Picture (Metafile)", u"a static picture"},
-                                             {8, u"Picture (DIB)", u"a static picture"},
-                                             {2, u"Picture (Bitmap)", u"a static picture"},
-                                             {0, nullptr, nullptr}};
-  uint32_t chosen = 0;
-  GXOLEOBJECT* object =
-      gxOleObjCreateFromClipboardSpecial(view->window, view->document->oleContainer, kFormats, 4, &chosen);
-  if (!object) return 0;
-  gxOleObjDestroy(object);  // pasting an object needs its server's data: not reached here
-  return 0;
 }
 
 // Insert Object into text (596): only with a caret or text range; a new

@@ -14,6 +14,7 @@ struct DOCUMENTSTR;
 struct VIEWSTR;
 struct OBJECTSTR;
 struct OLEOBJSTR;
+struct CELLBORDERSTR;
 
 // Destroys the document's container, if any, and makes a new one named
 // after the document's file title (or "Untitled n"), with the document as
@@ -24,6 +25,14 @@ int32_t objEnableOleDragDrop(VIEWSTR* view);
 // The container's callback (events 0 changed, 1 drag over, 2 drop, 3
 // extent changed, 8 drag left).
 int32_t objOleDocCallback(GXOLECONTAINER* container, GXOLEOBJECT* object, int32_t event, intptr_t value, void* drop);
+
+// The view's drop target, which the document windows install: event 1 a
+// file dragged over the point of the view's window (1 when a drop there
+// would be taken), 2 the file dropped there (1 when a picture was made), 8
+// the drag left, 7 the drag ended otherwise; the drop check of the drag
+// is forgotten after 2, 7 and 8. Unset, nothing is taken.
+using OBJOLEDROPPROC = int32_t (*)(VIEWSTR* view, int32_t event, int32_t x, int32_t y);
+inline OBJOLEDROPPROC objOleDropHook = nullptr;
 
 // Extents cross the window library in hundredths of a millimetre.
 int32_t objOleToHimetric(int32_t designUnits);
@@ -49,6 +58,12 @@ int32_t objOleDragBox(const DOCUMENTSTR* document, const int32_t drag[4], int32_
 // Tool 20: an object over the dragged rectangle (the Insert Object dialog
 // chooses it). 1 when one was made.
 int32_t objCreateOleByDrag(DOCUMENTSTR* document, VIEWSTR* view);
+// The record of an object: type 10 around rect (content size the
+// rectangle's, or the object's own extent with nativeSize) with the margin
+// on page, in the view's design cell. Null when no memory (the object is
+// then the caller's still).
+OLEOBJSTR* objCreateOleRecord(DOCUMENTSTR* document, VIEWSTR* view, GXOLEOBJECT* object, const int32_t rect[4],
+                              int32_t page, int32_t margin, int32_t nativeSize);
 // Asks the window library for a new object and builds its record; null
 // (after message 2498 unless the choice was cancelled) when none was made.
 OLEOBJSTR* objCreateOleObject(DOCUMENTSTR* document, VIEWSTR* view, const int32_t rect[4], int32_t page,
@@ -57,5 +72,15 @@ OLEOBJSTR* objCreateOleObject(DOCUMENTSTR* document, VIEWSTR* view, const int32_
 // selected; Edit Links (566).
 int32_t viewOleConvert(VIEWSTR* view);
 int32_t viewOleEditLinks(VIEWSTR* view);
+// The Borders command's step for an OLE object: its box is the server's,
+// so nothing changes; 1.
+int32_t objOleApplyBorders(OBJECTSTR* record, const CELLBORDERSTR* box);
+// An OLE object the system clipboard offers (Paste), or with special the
+// one Paste Special's choice gives (chosen: the picture format picked
+// instead, 0 none). Null when there is none or no container.
+GXOLEOBJECT* objOleFromClipboard(VIEWSTR* view, int32_t special, uint32_t* chosen);
+// A pasted object in a record of its own extent, at (1200, 1200) with
+// margins of 120, on no page. Null when no memory.
+OLEOBJSTR* objOleToClipboardRecord(DOCUMENTSTR* document, VIEWSTR* view, GXOLEOBJECT* object);
 // Copy of an OLE object to the system clipboard; 1 when it was copied.
 int32_t objCopyOleToClipboard(DOCUMENTSTR* document, OBJECTSTR* record);

@@ -48,7 +48,7 @@ void* g_pumpData = nullptr;
 
 }  // namespace
 
-void winSetPrintCancelCheck(VIEWPRINTPUMPHOOK callback, void* data) {
+void viewSetPrintPumpHook(VIEWPRINTPUMPHOOK callback, void* data) {
   g_pumpHook = callback;
   g_pumpData = callback ? data : nullptr;
 }

@@ -17,7 +17,7 @@ int32_t objAppendPages(DOCUMENTSTR* document, VIEWSTR* view, int32_t count);
 // callback gets the data and the pump's argument and answers non-zero to
 // stop printing. Null, null removes the hook.
 typedef int32_t (*VIEWPRINTPUMPHOOK)(void* data, int32_t argument);
-void winSetPrintCancelCheck(VIEWPRINTPUMPHOOK callback, void* data);
+void viewSetPrintPumpHook(VIEWPRINTPUMPHOOK callback, void* data);
 // What the print pump asks while a hook is set: 1 with *stop the hook's
 // answer (non-zero: printing stops); 0 when no hook is set and the pump
 // goes by its own cancel flag.

@@ -22,9 +22,12 @@ struct PictureKey {
   // here: any write or rename onto the name sets it, and no copy or restore
   // can set it back).
   uint64_t written, changed, size;
+  // The colour made clear (0x00BBGGRR), or -1 for none: the kept image is
+  // the one painted, with that colour already taken out.
+  int64_t clear;
 
   bool operator==(const PictureKey& o) const {
-    return document == o.document && position == o.position && length == o.length && compressed == o.compressed &&
+    return clear == o.clear && document == o.document && position == o.position && length == o.length && compressed == o.compressed &&
            check == o.check && written == o.written && changed == o.changed && size == o.size && path == o.path;
   }
 };
@@ -73,6 +76,7 @@ bool KeyOf(DOCUMENTSTR* document, const GXPICSTR* picture, GXFILE stream, Pictur
   key->length = picture->dataLength;
   key->document = nullptr;
   key->check = key->written = key->changed = key->size = 0;
+  key->clear = objPictureClearColour(picture);
   if (picture->dataPosition) {
     key->document = document;
     *bytes = gxReadPictureBytes(stream, picture, length);
@@ -89,6 +93,11 @@ bool KeyOf(DOCUMENTSTR* document, const GXPICSTR* picture, GXFILE stream, Pictur
 }
 
 }  // namespace
+
+int64_t objPictureClearColour(const GXPICSTR* picture) {
+  if (!picture || !(picture->flags & GXPIC_TRANSPARENT) || !(picture->colour2 & GXPIC_COLOUR_SET)) return -1;
+  return picture->colour2 & 0xFFFFFF;
+}
 
 int32_t objDrawCachedPicture(DOCUMENTSTR* document, const GXPICSTR* picture, HDC dc, const RECT* rect,
                              uint32_t mirror) {
@@ -114,6 +123,8 @@ int32_t objDrawCachedPicture(DOCUMENTSTR* document, const GXPICSTR* picture, HDC
   std::free(bytes);
   ++c.decodes;
   if (!image) return 0;
+  const int64_t clear = objPictureClearColour(picture);
+  if (clear >= 0) gxClearImageColour(image, static_cast<uint32_t>(clear));
   const int32_t painted = gxDrawDecodedImage(dc, image, rect, mirror) ? 1 : 0;
   const uint64_t size = gxImageBytes(image);
   if (!keyed || size > c.limit) {

@@ -14,9 +14,14 @@
 #include "gxwin/gdi.h"
 #include "gxwin/picture.h"
 
+// The colour (0x00BBGGRR) painting makes clear in the picture: its second
+// colour when transparency is on and that colour is set (bit 31; black is
+// 0x80000000), else -1.
+int64_t objPictureClearColour(const GXPICSTR* picture);
 // Paints the picture's image stretched over the rectangle (mirror bits as
-// gxDrawImageFile), decoding it only when the cache does not hold it. 1
-// painted, 0 when the image cannot be read or decoded.
+// gxDrawImageFile) without its transparent colour, decoding it only when
+// the cache does not hold it. 1 painted, 0 when the image cannot be read or
+// decoded.
 int32_t objDrawCachedPicture(DOCUMENTSTR* document, const GXPICSTR* picture, HDC dc, const RECT* rect,
                              uint32_t mirror);
 // Drops every decoded picture of the document (its embedded pictures).

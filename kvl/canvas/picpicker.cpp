@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr uint32_t kNoColour = 0x80000000u;
-constexpr uint16_t kTransparencyOn = 0x0008;
 constexpr int32_t kOptionKeepTools = 0x8;
 
 // A picture of its own: no merge field names its file.
@@ -67,15 +65,15 @@ int32_t objPickTransparentColour(VIEWSTR* view, int32_t x, int32_t y, int32_t pa
       GXPICSTR* pic = p->picture;
       if (pic) {
         if (!PlainPicture(p)) {
-          pic->colour2 = kNoColour;
+          pic->colour2 = GXPIC_COLOUR_SET;  // black, as a merge picture's colour cannot be read
         } else {
           viewSelectObject(view, p, 0);
           RECT content;
           objGetRotationRect(p, &content);
           const int32_t colour = gxGetPictureColor(pic, &content, x, y);
           if (colour != -1) {
-            pic->colour2 = static_cast<uint32_t>(colour) | kNoColour;
-            pic->flags |= kTransparencyOn;
+            pic->colour2 = static_cast<uint32_t>(colour) | GXPIC_COLOUR_SET;
+            pic->flags |= GXPIC_TRANSPARENT;
           }
         }
         viewInvalidateObject(view, p);

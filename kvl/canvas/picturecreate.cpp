@@ -5,7 +5,9 @@
 #include <climits>
 #include <cstring>
 
+#include "canvas/objcmds.h"
 #include "canvas/objects.h"
+#include "canvas/objinline.h"
 #include "canvas/objselect.h"
 #include "canvas/objservices.h"
 #include "canvas/objtrack.h"
@@ -226,5 +228,29 @@ int32_t objAddPicture(DOCUMENTSTR* d, VIEWSTR* view) {
   viewSelectObject(view, p, 0);
   docUndoObjectCopies(view, kUndoNewObject);
   objReflowAround(d, p);
+  return 1;
+}
+
+int32_t objInsertPictureInText(VIEWSTR* view, OBJECTSTR* object) {
+  DOCUMENTSTR* d = view ? view->document : nullptr;
+  if (!d || view->selectionMode > 1 || !view->editStore) return 0;
+  OBJECTSTR* made = nullptr;
+  if (!object) {
+    // The new picture takes the caret line's free stretch for its width,
+    // from the top of the line's text down as far as its height needs.
+    const TEXTPOSSTR& at = view->selEnds[SELEND_CARET].position;
+    const PARAGRAPHSTR* para = at.paragraph;
+    if (!para || !para->runs || at.line >= para->runCount) return 0;
+    const TEXTRUNSTR& line = para->runs[at.line];
+    int32_t rect[4] = {line.left, line.y, line.right, INT32_MAX};
+    if (rect[2] <= rect[0]) return 0;
+    made = objNewPictureObject(d, view, rect, -1, 0, 1, nullptr);
+    if (!made) return 0;
+    object = made;
+  }
+  if (!objInsertInline(view, object, 1)) {
+    if (made) objFree(d, made);
+    return 0;
+  }
   return 1;
 }

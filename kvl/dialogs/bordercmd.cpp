@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "canvas/objselect.h"
+#include "canvas/oleobjects.h"
 #include "dialogs/linedlgs.h"
 #include "dialogs/objdialogs.h"
 #include "dialogs/selvisit.h"
@@ -117,7 +118,7 @@ bool Apply(VIEWSTR* view, OBJECTSTR* o, const CELLBORDERSTR& box, int32_t depth)
       break;
     }
     default:
-      // An OLE object's box is drawn by its server: nothing of it changes.
+      objOleApplyBorders(o, &box);
       break;
   }
   if (docServices.noteObjectEditAfter) docServices.noteObjectEditAfter(view, o);

@@ -37,10 +37,9 @@ constexpr int32_t kMaxCrop = 9900;
 constexpr uint32_t kProductTitle = 900;
 constexpr uint32_t kErrorTitle = 2257;
 constexpr uint32_t kStopBox = 0x10;
-constexpr uint32_t kNoColour = 0x80000000u;
 
 // Picture record flags the dialog reads or changes.
-constexpr uint16_t kRecolour = 0x0008;
+constexpr uint16_t kRecolour = GXPIC_TRANSPARENT;
 constexpr uint16_t kChooseAgain = 0x0020;
 constexpr uint16_t kNewPicture = GXPIC_TEMPORARY;  // 0x80: item 7 fixed on, Change… counts as new
 constexpr uint16_t kPlaceholder = 0x0200;
@@ -483,7 +482,8 @@ void Fill(PicPropsState& s) {
   set(PPI_ALLOW_RIGHT, p->insets[2]);
   set(PPI_ALLOW_BOTTOM, p->insets[3]);
   for (int32_t i = PPI_ALLOW_LEFT; i <= PPI_ALLOW_BOTTOM; ++i) it[i].upper = 0x7FFF;
-  const bool transparent = (pic.colour2 & kNoColour) != 0 && pic.colour2 != kNoColour;
+  // Bit 31 says a transparent colour is set; 0x80000000 is black.
+  const bool transparent = (pic.colour2 & GXPIC_COLOUR_SET) != 0;
   set(PPI_TRANSPARENT, transparent ? 1 : 0);
   set(PPI_RED, transparent ? (pic.colour2 & 0xFF) : 0);
   set(PPI_GREEN, transparent ? ((pic.colour2 >> 8) & 0xFF) : 0);
@@ -582,7 +582,7 @@ int32_t Apply(PicPropsState& s) {
   p->colour1 = static_cast<uint8_t>(std::clamp<int64_t>(it[PPI_COLOUR1].value, 0, 255));
   p->colour2 = static_cast<uint8_t>(std::clamp<int64_t>(it[PPI_COLOUR2].value, 0, 255));
   pic->colour1 = objGetColorValue(d, p->colour1, 1);
-  pic->colour2 = p->colour2 == 254 ? kNoColour : objGetColorValue(d, p->colour2, 1);
+  pic->colour2 = objGetColorValue(d, p->colour2, 1);
   p->wordB = static_cast<uint16_t>(std::clamp<int64_t>(it[PPI_TENTHS].value * 10, 0, 0xFFFF));
   p->byteA = s.options[0];
   p->byteB = s.options[1];
@@ -593,7 +593,7 @@ int32_t Apply(PicPropsState& s) {
   pic->displayFlags = display;
   if (it[PPI_TRANSPARENT].value)
     pic->colour2 = static_cast<uint32_t>(it[PPI_RED].value & 0xFF) | static_cast<uint32_t>(it[PPI_GREEN].value & 0xFF) << 8 |
-                   static_cast<uint32_t>(it[PPI_BLUE].value & 0xFF) << 16 | kNoColour;
+                   static_cast<uint32_t>(it[PPI_BLUE].value & 0xFF) << 16 | GXPIC_COLOUR_SET;
   pic->crop[0] = CropItem(it, PPI_CROP_LEFT);
   pic->crop[1] = CropItem(it, PPI_CROP_TOP);
   pic->crop[2] = CropItem(it, PPI_CROP_RIGHT);

@@ -98,7 +98,7 @@ void prnSetProgramPrintFlags(uint16_t flags, uint32_t flags2);
 void prnProgramPrintFlags(uint16_t* flags, uint32_t* flags2);
 
 // The print pump: dispatches pending messages (or asks the hook a print run
-// set with winSetPrintCancelCheck). 1, with *stop non-zero when printing is
+// set with viewSetPrintPumpHook). 1, with *stop non-zero when printing is
 // to stop.
 int32_t prnPrintPump(int32_t* stop);
 // The progress dialog's Cancel: the next pump stops the job.

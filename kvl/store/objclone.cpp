@@ -505,7 +505,10 @@ OBJECTSTR* CloneCircText(DOCUMENTSTR* target, DOCUMENTSTR* source, const OBJECTS
   return copy.release();
 }
 
-OBJECTSTR* CloneOle(DOCUMENTSTR* target, const OBJECTSTR* object) {
+}  // namespace
+
+OBJECTSTR* objCloneOle(DOCUMENTSTR* source, DOCUMENTSTR* target, const OBJECTSTR* object) {
+  if (!target || !object || object->type != OBJ_OLE) return nullptr;
   auto* src = static_cast<const OLEOBJSTR*>(object);
   OwnedObject copy(CopyRecord(target, object), ObjectFree{target});
   if (!copy) return nullptr;
@@ -513,15 +516,13 @@ OBJECTSTR* CloneOle(DOCUMENTSTR* target, const OBJECTSTR* object) {
   o->oleObject = nullptr;
   if (auto* data = static_cast<const GXOLEOBJECT*>(src->oleObject)) {
     if (data->length > GX_OLE_MAX_BYTES || (data->length && !data->data)) return nullptr;
-    auto* c = gxOleObjClone(nullptr, data, target->oleContainer);
+    auto* c = gxOleObjClone(source ? source->oleContainer : nullptr, data, target->oleContainer);
     if (!c) return nullptr;
     gxOleObjSetData(c, o);
     o->oleObject = c;
   }
   return copy.release();
 }
-
-}  // namespace
 
 OBJECTSTR* txtCloneObject(DOCUMENTSTR* target, DOCUMENTSTR* source, OBJECTSTR* object, int32_t flags) {
   if (!target || !source || !object || !target->pools[0]) return nullptr;
@@ -536,7 +537,7 @@ OBJECTSTR* txtCloneObject(DOCUMENTSTR* target, DOCUMENTSTR* source, OBJECTSTR* o
     case OBJ_TEXTEFFECT: return CloneTextEffect(target, source, object);
     case OBJ_BARCODE: return CloneBarcode(target, source, object);
     case OBJ_CIRCTEXT: return CloneCircText(target, source, object);
-    case OBJ_OLE: return CloneOle(target, object);
+    case OBJ_OLE: return objCloneOle(source, target, object);
     default: return nullptr;
   }
 }

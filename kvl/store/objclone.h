@@ -22,6 +22,10 @@ struct TABLECELLSTR;
 // and table cells (callers pass 1); the flags go whole to table copies.
 // OLE objects are not copied (their container has no copy operation): null.
 OBJECTSTR* txtCloneObject(DOCUMENTSTR* target, DOCUMENTSTR* source, OBJECTSTR* object, int32_t flags);
+// An OLE object's copy in the target document: the record (on no page)
+// with a copy of the object's data in the target's container. Null on
+// failure.
+OBJECTSTR* objCloneOle(DOCUMENTSTR* source, DOCUMENTSTR* target, const OBJECTSTR* record);
 // A copy with its text for an undo record: the paragraphs of its stores
 // name the section formats of the ones they copy and own none (the record
 // frees it with docFreeUndoObject, store/undo.h). Null on failure.

@@ -932,6 +932,12 @@ bool CopyTable(DOCUMENTSTR* d, const DOCTABLE<T>& table, T** out, int32_t* count
   return true;
 }
 
+// Kinds whose edits add to the character-format table (a format change
+// makes new entries, a style edit changes them): undone, the document
+// gets its tables back, so that it holds no entry the undone edit made.
+constexpr int32_t kUndoFormatText = 4;
+bool HoldsCharTables(int32_t kind) { return kind == UNDO_CHAR_STYLE || kind == kUndoFormatText; }
+
 bool SaveCharTables(UNDOSTR* r) {
   DOCUMENTSTR* d = r->document;
   r->holdsFormats = 1;
@@ -996,7 +1002,7 @@ UNDOSTR* docBeginTextUndo(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind) {
   }
   gxClearUndo(nullptr);
   UNDOSTR* r = RecordSelection(store, view);
-  if (r && kind == UNDO_CHAR_STYLE && !SaveCharTables(r)) {
+  if (r && HoldsCharTables(kind) && !SaveCharTables(r)) {
     docFreeUndo(kind, r);
     return nullptr;
   }
@@ -1411,8 +1417,13 @@ UNDOSTR* docUndoSelectionText(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind) 
 namespace {
 
 // Kinds whose edits change the paragraph-format and paragraph-style tables
-// themselves: Edit Paragraph Style and the outline kinds.
-bool HoldsParaTables(int32_t kind) { return kind == 57 || (kind >= 99 && kind <= 102); }
+// themselves: Edit Paragraph Style and the outline kinds; and those that
+// add entries to them (Format, Numbering, Bullets), so that undone they
+// leave none behind.
+constexpr int32_t kUndoFormatPara = 6;
+bool HoldsParaTables(int32_t kind) {
+  return kind == kUndoFormatPara || kind == 57 || kind == 81 || kind == 83 || (kind >= 99 && kind <= 102);
+}
 
 }  // namespace
 

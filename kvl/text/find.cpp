@@ -283,6 +283,32 @@ int32_t EnterMetTable(VIEWSTR* view, const Token& t, int32_t backward) {
   return view->editStore == txtSearchStartStore(view) ? -1 : 1;
 }
 
+// How one pass of a store search ends: no hit, a hit selected, back at the
+// start store (-1), or in a table met on the way, whose cell the next pass
+// searches from its caret.
+enum class Pass { Missed, Hit, Failed, InTable };
+
+// A table token met by a pass: Missed when the pass goes on past it.
+Pass MeetTable(VIEWSTR* view, const Token& t, int32_t backward) {
+  const int32_t r = EnterMetTable(view, t, backward);
+  return r < 0 ? Pass::Failed : r > 0 ? Pass::InTable : Pass::Missed;
+}
+
+// Runs a store search pass after pass while each ends in a table entered
+// (bounded); 1 hit, 0 none, -1 back at the start store.
+template <typename PassFn>
+int32_t RunPasses(PassFn pass) {
+  for (int32_t entered = 0; entered < (1 << 20); ++entered) {
+    switch (pass()) {
+      case Pass::Hit: return 1;
+      case Pass::Missed: return 0;
+      case Pass::Failed: return -1;
+      case Pass::InTable: break;
+    }
+  }
+  return 0;
+}
+
 // One paragraph's tokens, in text order, for the backward searches.
 std::vector<Token> ParagraphTokens(const Walk& w, PARAGRAPHSTR* p, uint32_t until) {
   std::vector<Token> out;
@@ -500,26 +526,20 @@ int32_t txtFindTextForward(VIEWSTR* view, const TXTSEARCHARGS* a) {
   if (!view || !a || !a->pattern) return 0;
   const std::vector<GXCHAR> pat = ForwardPattern(a->pattern->text, a->ignoreCase);
   if (pat.empty()) return 0;
-  for (int32_t entered = 0; entered < (1 << 20); ++entered) {
+  return RunPasses([&]() -> Pass {
     TEXTSTORESTR* store = view->editStore;
     PARAGRAPHSTR* p0 = nullptr;
     uint32_t o0 = 0;
-    if (!store || !CaretStart(view, &p0, &o0)) return 0;
+    if (!store || !CaretStart(view, &p0, &o0)) return Pass::Missed;
     Walk w = MakeWalk(view, a);
     w.readEnds = true;
     const EndState es{store, Located(view)};
     Cursor c = CursorAt(w, p0, o0);
-    bool restart = false;
     for (;;) {
       const Token t = Next(w, &c);
-      if (t.kind == Tok::End) return 0;
+      if (t.kind == Tok::End) return Pass::Missed;
       if (t.kind == Tok::Table) {
-        const int32_t r = EnterMetTable(view, t, 0);
-        if (r < 0) return -1;
-        if (r > 0) {
-          restart = true;
-          break;
-        }
+        if (const Pass s = MeetTable(view, t, 0); s != Pass::Missed) return s;
         continue;
       }
       if (t.kind != Tok::Char || !t.formatOk) continue;
@@ -547,37 +567,29 @@ int32_t txtFindTextForward(VIEWSTR* view, const TXTSEARCHARGS* a) {
       const TEXTPOSSTR anchor = PosAt(t.paragraph, t.offset, 0);
       const TEXTPOSSTR caret = PosAt(endPara, endOffset, 0);
       SelectHit(view, es, anchor, caret);
-      return 1;
+      return Pass::Hit;
     }
-    if (!restart) return 0;
-  }
-  return 0;
+  });
 }
 
 int32_t txtFindTextBackward(VIEWSTR* view, const TXTSEARCHARGS* a) {
   if (!view || !a || !a->pattern) return 0;
   const std::vector<GXCHAR> pat = BackwardPattern(a->pattern->text, a->ignoreCase);
   if (pat.empty()) return 0;
-  for (int32_t entered = 0; entered < (1 << 20); ++entered) {
+  return RunPasses([&]() -> Pass {
     TEXTSTORESTR* store = view->editStore;
     PARAGRAPHSTR* p = nullptr;
     uint32_t until = 0;
-    if (!store || !CaretStart(view, &p, &until)) return 0;
+    if (!store || !CaretStart(view, &p, &until)) return Pass::Missed;
     const Walk w = MakeWalk(view, a);
     const EndState es{store, Located(view)};
-    bool restart = false;
-    for (; p && !restart; p = p->previous, until = p ? p->length : 0) {
+    for (; p; p = p->previous, until = p ? p->length : 0) {
       if (!p->next) continue;  // the story's final paragraph
       const std::vector<Token> toks = ParagraphTokens(w, p, until);
       for (size_t j = toks.size(); j-- > 0;) {
         const Token& t = toks[j];
         if (t.kind == Tok::Table) {
-          const int32_t r = EnterMetTable(view, t, 1);
-          if (r < 0) return -1;
-          if (r > 0) {
-            restart = true;
-            break;
-          }
+          if (const Pass s = MeetTable(view, t, 1); s != Pass::Missed) return s;
           continue;
         }
         if (t.kind != Tok::Char || !t.formatOk || txtSearchFold(t.unit, a->ignoreCase) != pat[0]) continue;
@@ -593,41 +605,34 @@ int32_t txtFindTextBackward(VIEWSTR* view, const TXTSEARCHARGS* a) {
         if (k < pat.size()) continue;
         if (a->wholeWords && !txtIsWholeWord(p->text, p->length, toks[first].offset, t.end)) continue;
         SelectHit(view, es, PosAt(p, t.end, 0), PosAt(p, toks[first].offset, 0));
-        return 1;
+        return Pass::Hit;
       }
     }
-    if (!restart) return 0;
-  }
-  return 0;
+    return Pass::Missed;
+  });
 }
 
 int32_t txtFindFormatForward(VIEWSTR* view, const TXTSEARCHARGS* a) {
   if (!view || !a || !a->pattern || (!a->pattern->charFlag && !a->pattern->paraFlag)) return 0;
-  for (int32_t entered = 0; entered < (1 << 20); ++entered) {
+  return RunPasses([&]() -> Pass {
     TEXTSTORESTR* store = view->editStore;
     PARAGRAPHSTR* p0 = nullptr;
     uint32_t o0 = 0;
-    if (!store || !CaretStart(view, &p0, &o0)) return 0;
+    if (!store || !CaretStart(view, &p0, &o0)) return Pass::Missed;
     Walk w = MakeWalk(view, a);
     w.crossEnds = true;
     w.lastPara = true;
     const EndState es{store, Located(view)};
     Cursor c = CursorAt(w, p0, o0);
-    bool restart = false;
     for (;;) {
       const Token t = Next(w, &c);
-      if (t.kind == Tok::End) return 0;
+      if (t.kind == Tok::End) return Pass::Missed;
       if (t.kind == Tok::Table) {
-        const int32_t r = EnterMetTable(view, t, 0);
-        if (r < 0) return -1;
-        if (r > 0) {
-          restart = true;
-          break;
-        }
+        if (const Pass s = MeetTable(view, t, 0); s != Pass::Missed) return s;
         continue;
       }
       if (t.kind == Tok::Object || !t.formatOk || t.paraEnd) continue;
-      if (!t.paragraph->next) return 0;  // never started in the story's final paragraph
+      if (!t.paragraph->next) return Pass::Missed;  // never started in the story's final paragraph
       // The run goes on up to the first unit that does not match.
       Cursor m = c;
       PARAGRAPHSTR* endPara = t.paragraph;
@@ -646,40 +651,32 @@ int32_t txtFindFormatForward(VIEWSTR* view, const TXTSEARCHARGS* a) {
         }
       }
       SelectHit(view, es, PosAt(t.paragraph, t.offset, 0), PosAt(endPara, endOffset, 0));
-      return 1;
+      return Pass::Hit;
     }
-    if (!restart) return 0;
-  }
-  return 0;
+  });
 }
 
 int32_t txtFindFormatBackward(VIEWSTR* view, const TXTSEARCHARGS* a) {
   if (!view || !a || !a->pattern || (!a->pattern->charFlag && !a->pattern->paraFlag)) return 0;
-  for (int32_t entered = 0; entered < (1 << 20); ++entered) {
+  return RunPasses([&]() -> Pass {
     TEXTSTORESTR* store = view->editStore;
     PARAGRAPHSTR* p = nullptr;
     uint32_t until = 0;
-    if (!store || !CaretStart(view, &p, &until)) return 0;
+    if (!store || !CaretStart(view, &p, &until)) return Pass::Missed;
     const Walk w = MakeWalk(view, a);
     const EndState es{store, Located(view)};
-    bool restart = false;
     bool inRun = false;
     TEXTPOSSTR runEnd{}, runStart{};
-    for (; p && !restart; p = p->previous, until = p ? p->length : 0) {
+    for (; p; p = p->previous, until = p ? p->length : 0) {
       const std::vector<Token> toks = ParagraphTokens(w, p, until);
       for (size_t j = toks.size(); j-- > 0;) {
         const Token& t = toks[j];
         if (t.kind == Tok::Table) {
           if (inRun) {
             SelectHit(view, es, runEnd, runStart);
-            return 1;
+            return Pass::Hit;
           }
-          const int32_t r = EnterMetTable(view, t, 1);
-          if (r < 0) return -1;
-          if (r > 0) {
-            restart = true;
-            break;
-          }
+          if (const Pass s = MeetTable(view, t, 1); s != Pass::Missed) return s;
           continue;
         }
         if (t.kind != Tok::Char) continue;
@@ -692,18 +689,16 @@ int32_t txtFindFormatBackward(VIEWSTR* view, const TXTSEARCHARGS* a) {
         } else if (inRun) {
           runStart = PosAt(p, t.end, 0);
           SelectHit(view, es, runEnd, runStart);
-          return 1;
+          return Pass::Hit;
         }
       }
     }
-    if (restart) continue;
     if (inRun) {
       SelectHit(view, es, runEnd, runStart);
-      return 1;
+      return Pass::Hit;
     }
-    return 0;
-  }
-  return 0;
+    return Pass::Missed;
+  });
 }
 
 // ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "doc/fieldservices.h"
+#include "canvas/oleobjects.h"
 #include "canvas/viewscroll.h"
 #include "doc/idleupdate.h"
 #include "doc/zoomask.h"
@@ -18,12 +19,14 @@
 #include "windows/printpump.h"
 #include "windows/shellstate.h"
 #include "windows/toolmode.h"
+#include "windows/viewole.h"
 #include "windows/viewroute.h"
 #include "windows/zoomdlg.h"
 
 void winInstallDocServices() {
   docServices.findFont = win::FindFont;
   winZoomDialogHook = ::winZoomDialog;
+  objOleDropHook = viewOleDropEvent;
   docServices.getPageRecord = win::GetPageRecord;
   docServices.setPageStatus = win::SetPageStatus;
   docServices.updateScrollRanges = viewUpdateScrollBars;

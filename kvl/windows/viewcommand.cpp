@@ -28,6 +28,7 @@
 #include "doc/services.h"
 #include "doc/view.h"
 #include "windows/doccommands.h"
+#include "windows/viewole.h"
 #include "gxmemman/arith.h"
 #include "gxwin/ctlstrip.h"
 #include "gxwin/gxwin.h"
@@ -242,7 +243,7 @@ intptr_t winViewCommand(VIEWSTR* view, uint32_t id, uint32_t code, LPARAM contro
       txtPasteCommand(view, 0);
       return 0;
     case kCmdPasteSpecial:
-      objPasteSpecialCommand(view);
+      viewPasteSpecial(view);
       return 0;
     case kCmdSelectAll:
       if (view->toolMode == 5 || view->selectionMode == 3)

@@ -2,6 +2,7 @@
 // windows (see pagewin.h).
 #include <algorithm>
 
+#include "canvas/oleobjects.h"
 #include "canvas/ruler.h"
 #include "doc/document.h"
 #include "doc/frameservices.h"
@@ -86,6 +87,7 @@ int32_t winCreatePageChildren(HWND page, VIEWSTR* view, const char16_t* childCla
   ShowWindow(child, SW_SHOW);
   view->window = child;
   gxSetWindowData(child, 0, reinterpret_cast<intptr_t>(view));
+  objEnableOleDragDrop(view);  // picture files dropped on the view
   HWND horz = rulerCreateHorz(page, child, view);
   HWND vert = horz ? rulerCreateVert(page, child, view) : HWND();
   if (!horz || !vert) return 0;

@@ -4,6 +4,7 @@
 // rest) and passes input and commands on to the design view.
 #include <algorithm>
 
+#include "canvas/oleobjects.h"
 #include "canvas/ruler.h"
 #include "designs/designs.h"
 #include "doc/layoutset.h"
@@ -37,6 +38,7 @@ int32_t winCreateViewChildren(HWND frame, DOCWINSTR* record) {
   VIEWSTR* v = record->document->firstView;
   record->view = v;
   if (v) v->window = view;
+  if (v) objEnableOleDragDrop(v);  // picture files dropped on the view
   ShowWindow(view, SW_SHOW);
   HWND horz = rulerCreateHorz(frame, view, v);
   if (!horz) return 0;

@@ -2051,6 +2051,35 @@ BOOL gxDrawDecodedImage(HDC dc, const GXIMAGE* image, const RECT* rect, uint32_t
   return PaintSurface(dc, s, cairo_image_surface_get_width(s), cairo_image_surface_get_height(s), rect, mirror);
 }
 
+uint32_t gxClearImageColour(GXIMAGE* image, uint32_t colour) {
+  if (!image) return 0;
+  cairo_surface_t* s = image->surface;
+  cairo_surface_flush(s);
+  unsigned char* data = cairo_image_surface_get_data(s);
+  if (!data) return 0;
+  const int32_t width = cairo_image_surface_get_width(s), height = cairo_image_surface_get_height(s);
+  const int32_t stride = cairo_image_surface_get_stride(s);
+  // Pixels are premultiplied 0xAARRGGBB; the colour is compared with each
+  // pixel's unblended value, so a half-clear pixel of the colour goes too.
+  const uint32_t r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF;
+  uint32_t cleared = 0;
+  for (int32_t y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * static_cast<size_t>(stride));
+    for (int32_t x = 0; x < width; ++x) {
+      const uint32_t p = row[x];
+      const uint32_t a = p >> 24;
+      if (a == 0) continue;
+      const auto unblend = [a](uint32_t v) { return (v * 255 + a / 2) / a; };
+      if (unblend((p >> 16) & 0xFF) == r && unblend((p >> 8) & 0xFF) == g && unblend(p & 0xFF) == b) {
+        row[x] = 0;
+        ++cleared;
+      }
+    }
+  }
+  cairo_surface_mark_dirty(s);
+  return cleared;
+}
+
 void gxFreeImage(GXIMAGE* image) {
   if (!image) return;
   cairo_surface_destroy(image->surface);

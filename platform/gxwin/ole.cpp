@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "gxwin/imagedecode.h"
 
@@ -14,11 +16,24 @@ struct GXOLECONTAINER {
   GXOLEDOCPROC callback = nullptr;
   void* data = nullptr;
   GXOLEOBJECT* objects = nullptr;
+  // The file of the drag in progress over one of its windows (format 15).
+  std::u16string dropFile;
+  bool dragging = false;
 };
 
 namespace {
 
 constexpr uint32_t kNoServerText = 60010;
+
+// The windows that take dropped files, each with its container.
+struct DropTarget {
+  HWND window;
+  GXOLECONTAINER* container;
+};
+std::vector<DropTarget>& DropTargets() {
+  static auto* targets = new std::vector<DropTarget>;
+  return *targets;
+}
 int32_t g_lastError = 0;
 
 void Attach(GXOLECONTAINER* container, GXOLEOBJECT* object) {
@@ -205,6 +220,10 @@ GXOLECONTAINER* gxOleDocCreate(GXFILE, const char16_t* name, GXOLEDOCPROC callba
 
 void gxOleDocDestroy(GXOLECONTAINER* container) {
   if (!container) return;
+  auto& targets = DropTargets();
+  targets.erase(std::remove_if(targets.begin(), targets.end(),
+                               [container](const DropTarget& t) { return t.container == container; }),
+                targets.end());
   while (container->objects) Detach(container->objects);
   delete container;
 }
@@ -215,7 +234,40 @@ void gxOleDocSetData(GXOLECONTAINER* container, void* data) {
 void* gxOleDocGetData(const GXOLECONTAINER* container) { return container ? container->data : nullptr; }
 const char16_t* gxOleDocName(const GXOLECONTAINER* container) { return container ? container->name.c_str() : nullptr; }
 
-int32_t gxOleDocAllowDragDrop(HWND window, GXOLECONTAINER* container, int32_t) { return window && container ? 1 : 0; }
+int32_t gxOleDocAllowDragDrop(HWND window, GXOLECONTAINER* container, int32_t allow) {
+  if (!window || !container) return 0;
+  auto& targets = DropTargets();
+  targets.erase(std::remove_if(targets.begin(), targets.end(),
+                               [window](const DropTarget& t) { return t.window == window; }),
+                targets.end());
+  if (allow) {
+    try {
+      targets.push_back(DropTarget{window, container});
+    } catch (...) {
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int32_t gxOleDragFile(HWND window, int32_t event, int32_t x, int32_t y, const char16_t* file) {
+  GXOLECONTAINER* container = nullptr;
+  for (const DropTarget& t : DropTargets())
+    if (t.window == window) container = t.container;
+  if (!container || !container->callback || (event != 1 && event != 2 && event != 8)) return 0;
+  try {
+    container->dropFile = file ? file : u"";
+  } catch (...) {
+    return 0;
+  }
+  container->dragging = file && file[0];
+  const intptr_t point = static_cast<intptr_t>(static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16 |
+                                               static_cast<uint16_t>(x));
+  const int32_t answer = container->callback(container, nullptr, event, point, nullptr);
+  container->dragging = false;
+  container->dropFile.clear();
+  return answer;
+}
 
 int32_t gxOleDocGetLinkCount(GXOLECONTAINER* container) {
   int32_t n = 0;
@@ -226,7 +278,10 @@ int32_t gxOleDocGetLinkCount(GXOLECONTAINER* container) {
   return n;
 }
 
-const char16_t* gxOleDocGetDropData(GXOLECONTAINER*, uint32_t) { return nullptr; }
+const char16_t* gxOleDocGetDropData(GXOLECONTAINER* container, uint32_t format) {
+  if (!container || !container->dragging || format != 15) return nullptr;
+  return container->dropFile.c_str();
+}
 
 int32_t gxOleObjGetExtent(const GXOLEOBJECT* object, SIZE* extent) {
   if (!object || !extent) return 0;

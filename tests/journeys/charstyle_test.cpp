@@ -153,3 +153,43 @@ TEST(FormatStyleJourney, DefiningACharacterStyleUndoesAndRedoesToTheSavedBytes) 
 }
 
 }  // namespace
+
+namespace {
+
+// A format change undone leaves the project as it was: the format-table
+// entries the change made go with it, so the project saves the bytes it
+// saves without the change (the entries would add 18 bytes a character
+// format, 28 a paragraph format). Redo saves the bytes of the change.
+TEST(FormatStyleJourney, AnUndoneFormatChangeLeavesNoTableEntries) {
+  const std::string dir = kvtest::NewTempDir("formatundo");
+  kvtest::WriteFile(dir + "/summer.kvd", kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd"));
+  const std::string word = "key ctrl+end\nkey left 12\nkey shift+left 3\n";
+  const struct {
+    const char* name;
+    std::string change;
+    const char* answers;
+  } changes[] = {
+      {"bold from the strip", word + "command 392\n", ""},
+      {"size in the Character dialog", word + "view-command 507\n", "dialog 2022: set 2 24; ok\n"},
+      {"paragraph centred", "key ctrl+end\ncommand 516\n", ""},
+  };
+  const std::string plain = Edit(dir, dir, "dump\n", "", dir + "/plain.kvd");
+  ASSERT_NE(plain.find("saved "), std::string::npos) << plain;
+  const std::string unchanged = kvtest::ReadFile(dir + "/plain.kvd");
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.name);
+    std::map<std::string, std::string> bytes;
+    for (const char* what : {"changed", "undone", "redone"}) {
+      const std::string after = std::string(what) == "changed" ? "" : std::string(what) == "undone" ? "undo\n" : "undo\nundo\n";
+      const std::string out = dir + "/" + what + ".kvd";
+      const std::string run = Edit(dir, dir, c.change + after, c.answers, out);
+      ASSERT_NE(run.find("saved " + out), std::string::npos) << what << run;
+      bytes[what] = kvtest::ReadFile(out);
+    }
+    EXPECT_TRUE(bytes["changed"] != unchanged) << "the change changes the project";
+    EXPECT_TRUE(bytes["undone"] == unchanged) << bytes["undone"].size() << " " << unchanged.size();
+    EXPECT_TRUE(bytes["redone"] == bytes["changed"]) << bytes["redone"].size() << " " << bytes["changed"].size();
+  }
+}
+
+}  // namespace

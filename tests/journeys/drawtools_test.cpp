@@ -20,6 +20,7 @@
 #include "doc/fmttables.h"
 #include "doc/objtypes.h"
 #include "doc/pages.h"
+#include "doc/services.h"
 #include "doc/view.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
@@ -604,6 +605,60 @@ TEST(DrawToolsJourney, APictureDrawnWithThePictureToolIsSavedWithTheDocumentAndP
           << "left half, " << fx << "/8 across, " << fy << "/4 down";
       EXPECT_TRUE(Bluish(gxGetPixel(now, blueAt.x, blueAt.y))) << "right half, " << fx << "/8 in, " << fy << "/4 down";
     }
+  gxDeleteDC(now);
+  winFreeLoadedDocument(reopened);
+}
+
+// Insert > Picture into Text (589) in a typed frame: the file chosen in the
+// picture dialog (saved with the document) goes in at the caret, after the
+// words, as an inline picture at its natural size (200 x 100 pixels at 300
+// per inch: 800 x 400 units). Saved, the file deleted and opened again, the
+// frame's text holds the picture's element after the words; painted, the
+// picture's halves show below the words' top, left of its right edge.
+TEST(DrawToolsJourney, APictureInsertedIntoTextIsSavedInTheTextAndPainted) {
+  TypedFrame t;
+  ASSERT_NO_FATAL_FAILURE(t.Open("pictureintext", u"MM"));
+  const std::string saved = t.dir + "/inline.kvd", image = t.dir + "/halves.png";
+  ASSERT_TRUE(WriteHalvesPng(image));
+  ASSERT_NO_FATAL_FAILURE(t.Command(("dialog 2117: text 0 " + image + "; set 1 1; ok").c_str(), 589));
+  EXPECT_EQ(t.view->document->modified, 1);
+  ASSERT_NO_FATAL_FAILURE(t.Save(saved));
+  t.Close();
+  ASSERT_EQ(std::remove(image.c_str()), 0);  // the document holds the picture
+
+  VIEWSTR* reopened = nullptr;
+  TEXTFRAMESTR* f = t.Reopen(saved, &reopened);
+  ASSERT_NE(f, nullptr);
+  DOCUMENTSTR* d = reopened->document;
+  const PARAGRAPHSTR* para = f->store->first;
+  ASSERT_EQ(para->length, 8) << "two letters and the six-unit element";
+  EXPECT_EQ(std::u16string(para->text, 2), u"MM");
+  OBJECTSTR* o = objInlineObject(d, para->text + 2);
+  ASSERT_NE(o, nullptr);
+  ASSERT_EQ(o->type, OBJ_PICTURE);
+  EXPECT_TRUE(o->flags & OF_INLINE);
+  EXPECT_TRUE(o->flags & 0x2000) << "saved with the document";
+  auto* picture = static_cast<PICTURESTR*>(o);
+  EXPECT_EQ(picture->pictureWidth, 800);
+  EXPECT_EQ(picture->pictureHeight, 400);
+
+  LAYOUTSETSTR* set = d->layoutSet;
+  ASSERT_NE(set, nullptr);
+  HDC now = t.Render(saved);
+  ASSERT_NE(now, nullptr);
+  // Somewhere in the frame's first 1200 units down, the picture's yellow
+  // half and then its blue half stand side by side on one row.
+  bool found = false;
+  for (int32_t y = t.a0.y; y < t.a0.y + 1200 && !found; y += 20) {
+    int32_t yellowX = -1;
+    for (int32_t x = t.a0.x; x < t.a1.x && !found; x += 20) {
+      const POINT at = Pixel(set, t.cell, x, y);
+      const COLORREF c = gxGetPixel(now, at.x, at.y);
+      if (Yellowish(c) && yellowX < 0) yellowX = x;
+      if (Bluish(c) && yellowX >= 0) found = x - yellowX >= 300 && x - yellowX <= 500;
+    }
+  }
+  EXPECT_TRUE(found) << "the picture's halves are painted in the frame";
   gxDeleteDC(now);
   winFreeLoadedDocument(reopened);
 }

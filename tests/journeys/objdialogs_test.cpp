@@ -31,32 +31,18 @@
 #include "windows/docio.h"
 #include "windows/docstore.h"
 #include "windows/tests/shellboard.h"
+#include "objdialogboard.h"
 
 namespace {
 
-LPARAM Point(POINT p) { return MAKELPARAM(static_cast<uint16_t>(p.x), static_cast<uint16_t>(p.y)); }
+using namespace objdialogs;
 
-void Put8(std::string* s, uint32_t v) { s->push_back(static_cast<char>(v & 0xFF)); }
-void Put16(std::string* s, uint32_t v) {
-  Put8(s, v);
-  Put8(s, v >> 8);
-}
 std::string Line(uint8_t kind, uint8_t colour, uint16_t w0, uint16_t w1, uint16_t w2) {
   std::string s;
   Put8(&s, kind);
   Put8(&s, colour);
   for (uint16_t w : {w0, w1, w2}) Put16(&s, w);
   return s;
-}
-
-std::string Hex(const std::string& s) {
-  std::string out;
-  char b[4];
-  for (unsigned char c : s) {
-    std::snprintf(b, sizeof b, "%02X ", c);
-    out += b;
-  }
-  return out;
 }
 
 // Where two saved files first differ, for a failure's message.
@@ -69,86 +55,19 @@ std::string FirstDifference(const std::string& a, const std::string& b) {
          std::to_string(i) + ": " + Hex(a.substr(from, 24)) + "/ " + Hex(b.substr(from, 24));
 }
 
-// The offset of an object's record in a saved file: its head holds the
-// type and then, after the flag word, the rectangle; npos when there is
-// not exactly one such head.
-size_t FindRecord(const std::string& file, const OBJECTSTR* o) {
-  std::string key;
-  for (int32_t v : {o->x, o->y, o->width, o->height}) Put16(&key, static_cast<uint32_t>(v));
-  size_t found = std::string::npos;
-  for (size_t at = file.find(key); at != std::string::npos; at = file.find(key, at + 1)) {
-    if (at < 4 || static_cast<uint8_t>(file[at - 4]) != o->type || file[at - 3] != 0) continue;
-    if (found != std::string::npos) return std::string::npos;
-    found = at - 4;
-  }
-  return found;
-}
-
-// The bytes that differ between two versions of a record of n bytes, as
-// offsets from its start.
-std::vector<size_t> Changed(const std::string& a, size_t at, const std::string& b, size_t bt, size_t n) {
-  std::vector<size_t> out;
-  if (at + n > a.size() || bt + n > b.size()) return {9999};
-  for (size_t i = 0; i < n; ++i)
-    if (a[at + i] != b[bt + i]) out.push_back(i);
-  return out;
-}
-
-class ObjectDialogsJourney : public ::testing::Test {
+class ObjectDialogsJourney : public Board {
  protected:
-  void SetUp() override {
-    dir_ = kvtest::NewTempDir("objdialogs");
-    file_ = dir_ + "/summer.kvd";
-    ASSERT_TRUE(kvtest::WriteFile(file_, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
-    ASSERT_TRUE(kvtest::OpenShellBoard(file_, u"KVOBJDIALOGSJOURNEY", &tree_));
-    opened_ = true;
-    view_ = tree_.view;
-    gxScriptClear();
-  }
-  void TearDown() override {
-    gxScriptClear();
-    if (opened_) kvtest::CloseShellBoard(&tree_);
-  }
-  // Saved over the project's own file; its bytes.
-  std::string Save() {
-    EXPECT_EQ(docSaveFile(nullptr, view_->document, tree_.set, kvos::ToUtf16(file_).c_str(), 0, nullptr, 0), 1);
-    return kvtest::ReadFile(file_);
-  }
-  void Command(uint32_t id) { SendMessage(tree_.window, WM_COMMAND, id, 0); }
-  void Answer(const std::string& line) { ASSERT_TRUE(gxScriptAdd(line.c_str())) << line; }
   // A rectangle drawn with the rectangle tool between two points of the
   // label (percent across and down); it is left selected.
   SHAPEOBJSTR* Draw(int32_t fx0, int32_t fy0, int32_t fx1, int32_t fy1) {
-    const POINT a = tree_.Device(tree_.At(fx0, fy0)), b = tree_.Device(tree_.At(fx1, fy1));
-    Command(553);
-    SendMessage(tree_.window, WM_LBUTTONDOWN, 1, Point(a));
-    for (int32_t step = 1; step <= 4; ++step)
-      SendMessage(tree_.window, WM_MOUSEMOVE, 1, Point(POINT{a.x + (b.x - a.x) * step / 4, a.y + (b.y - a.y) * step / 4}));
-    SendMessage(tree_.window, WM_LBUTTONUP, 0, Point(b));
-    Command(497);  // back to the pointer
-    DOCUMENTSTR* d = view_->document;
-    OBJECTSTR* o = d->pages[tree_.page].firstObject;
+    OBJECTSTR* o = Board::Draw(553, fx0, fy0, fx1, fy1);
     return o && o->type == OBJ_RECTANGLE && (o->state & OS_SELECTED) ? static_cast<SHAPEOBJSTR*>(o) : nullptr;
   }
   // A text frame drawn with the frame tool between two design points of
   // the page, the pointer chosen after it.
   TEXTFRAMESTR* DrawFrame(POINT from, POINT to) {
-    const POINT a = tree_.Device(from), b = tree_.Device(to);
-    Command(545);
-    SendMessage(tree_.window, WM_LBUTTONDOWN, 1, Point(a));
-    for (int32_t step = 1; step <= 4; ++step)
-      SendMessage(tree_.window, WM_MOUSEMOVE, 1, Point(POINT{a.x + (b.x - a.x) * step / 4, a.y + (b.y - a.y) * step / 4}));
-    SendMessage(tree_.window, WM_LBUTTONUP, 0, Point(b));
-    Command(497);
-    OBJECTSTR* o = view_->document->pages[tree_.page].firstObject;
+    OBJECTSTR* o = DrawBetween(545, from, to);
     return o && o->type == OBJ_TEXTFRAME ? static_cast<TEXTFRAMESTR*>(o) : nullptr;
-  }
-  // The objects selected with the pointer tool.
-  void Select(std::vector<OBJECTSTR*> objects) {
-    Command(497);
-    viewSelectObject(view_, nullptr, 0);
-    for (size_t i = 0; i < objects.size(); ++i) viewSelectObject(view_, objects[i], i ? 1 : 0);
-    ASSERT_EQ(view_->selectedCount, static_cast<int32_t>(objects.size()));
   }
   // The two rectangles of the lines and transparency journeys: a line of
   // 67 and a line of 133, opaque and a little clear.
@@ -181,10 +100,6 @@ class ObjectDialogsJourney : public ::testing::Test {
     return nullptr;
   }
 
-  std::string dir_, file_;
-  kvtest::ShellBoard tree_{};
-  bool opened_ = false;
-  VIEWSTR* view_ = nullptr;
   SHAPEOBJSTR* a_ = nullptr;
   SHAPEOBJSTR* b_ = nullptr;
 };

@@ -28,51 +28,11 @@
 #include "windows/docio.h"
 #include "windows/docstore.h"
 #include "windows/tests/shellboard.h"
+#include "objdialogboard.h"
 
 namespace {
 
-void Put8(std::string* s, uint32_t v) { s->push_back(static_cast<char>(v & 0xFF)); }
-void Put16(std::string* s, uint32_t v) {
-  Put8(s, v);
-  Put8(s, v >> 8);
-}
-void Put32(std::string* s, uint32_t v) {
-  Put16(s, v & 0xFFFF);
-  Put16(s, v >> 16);
-}
-
-std::string Hex(const std::string& s) {
-  std::string out;
-  char b[4];
-  for (unsigned char c : s) {
-    std::snprintf(b, sizeof b, "%02X ", c);
-    out += b;
-  }
-  return out;
-}
-
-// The offset of an object's record in a saved file: its head holds the
-// type and then, after the flag word, the rectangle; npos when there is
-// not exactly one such head.
-size_t FindRecord(const std::string& file, const OBJECTSTR* o) {
-  std::string key;
-  for (int32_t v : {o->x, o->y, o->width, o->height}) Put16(&key, static_cast<uint32_t>(v));
-  size_t found = std::string::npos;
-  for (size_t at = file.find(key); at != std::string::npos; at = file.find(key, at + 1)) {
-    if (at < 4 || static_cast<uint8_t>(file[at - 4]) != o->type || file[at - 3] != 0) continue;
-    if (found != std::string::npos) return std::string::npos;
-    found = at - 4;
-  }
-  return found;
-}
-
-std::vector<size_t> Changed(const std::string& a, size_t at, const std::string& b, size_t bt, size_t n) {
-  std::vector<size_t> out;
-  if (at + n > a.size() || bt + n > b.size()) return {9999};
-  for (size_t i = 0; i < n; ++i)
-    if (a[at + i] != b[bt + i]) out.push_back(i);
-  return out;
-}
+using namespace objdialogs;
 
 constexpr size_t kHead = 24, kPicture = 106;
 
@@ -114,43 +74,14 @@ std::string PictureRecord(const PICTURESTR* p, uint32_t length) {
   return r;
 }
 
-class PictureDialogJourney : public ::testing::Test {
+class PictureDialogJourney : public Board {
  protected:
-  void SetUp() override {
-    dir_ = kvtest::NewTempDir("picturedialog");
-    file_ = dir_ + "/summer.kvd";
-    ASSERT_TRUE(kvtest::WriteFile(file_, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
-    ASSERT_TRUE(kvtest::OpenShellBoard(file_, u"KVPICTUREDIALOGJOURNEY", &tree_));
-    opened_ = true;
-    view_ = tree_.view;
-    gxScriptClear();
-  }
-  void TearDown() override {
-    gxScriptClear();
-    if (opened_) kvtest::CloseShellBoard(&tree_);
-  }
-  std::string Save() {
-    EXPECT_EQ(docSaveFile(nullptr, view_->document, tree_.set, kvos::ToUtf16(file_).c_str(), 0, nullptr, 0), 1);
-    return kvtest::ReadFile(file_);
-  }
-  void Command(uint32_t id) { SendMessage(tree_.window, WM_COMMAND, id, 0); }
-  void Answer(const std::string& line) { ASSERT_TRUE(gxScriptAdd(line.c_str())) << line; }
   PICTURESTR* Picture() {
     for (OBJECTSTR* o = view_->document->pages[tree_.page].firstObject; o; o = o->next)
       if (o->type == OBJ_PICTURE) return static_cast<PICTURESTR*>(o);
     return nullptr;
   }
-  void Select(OBJECTSTR* o) {
-    Command(497);
-    viewSelectObject(view_, nullptr, 0);
-    viewSelectObject(view_, o, 0);
-    ASSERT_EQ(view_->selectedCount, 1);
-  }
-
-  std::string dir_, file_;
-  kvtest::ShellBoard tree_{};
-  bool opened_ = false;
-  VIEWSTR* view_ = nullptr;
+  void Select(OBJECTSTR* o) { Board::Select({o}); }
 };
 
 TEST_F(PictureDialogJourney, MirrorThePictureCancelOkAndUndo) {

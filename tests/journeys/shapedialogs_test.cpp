@@ -30,16 +30,12 @@
 #include "windows/docio.h"
 #include "windows/docstore.h"
 #include "windows/tests/shellboard.h"
+#include "objdialogboard.h"
 
 namespace {
 
-LPARAM Point(POINT p) { return MAKELPARAM(static_cast<uint16_t>(p.x), static_cast<uint16_t>(p.y)); }
+using namespace objdialogs;
 
-void Put8(std::string* s, uint32_t v) { s->push_back(static_cast<char>(v & 0xFF)); }
-void Put16(std::string* s, uint32_t v) {
-  Put8(s, v);
-  Put8(s, v >> 8);
-}
 std::string Shade(const SHADESTR& f) {
   std::string s;
   for (uint32_t b : {uint32_t{f.reserved}, uint32_t{f.kind}, uint32_t{f.value1}, uint32_t{f.value2},
@@ -60,86 +56,13 @@ std::string Margins(const OBJECTSTR* o) {
   return r;
 }
 
-std::string Hex(const std::string& s) {
-  std::string out;
-  char b[4];
-  for (unsigned char c : s) {
-    std::snprintf(b, sizeof b, "%02X ", c);
-    out += b;
-  }
-  return out;
-}
-
-// The offset of an object's record in a saved file, found by its head
-// (type, then after the flag word the rectangle); npos unless exactly one.
-size_t FindRecord(const std::string& file, const OBJECTSTR* o) {
-  std::string key;
-  for (int32_t v : {o->x, o->y, o->width, o->height}) Put16(&key, static_cast<uint32_t>(v));
-  size_t found = std::string::npos;
-  for (size_t at = file.find(key); at != std::string::npos; at = file.find(key, at + 1)) {
-    if (at < 4 || static_cast<uint8_t>(file[at - 4]) != o->type || file[at - 3] != 0) continue;
-    if (found != std::string::npos) return std::string::npos;
-    found = at - 4;
-  }
-  return found;
-}
-
-// The offsets at which two versions of an n-byte record differ.
-std::vector<size_t> Changed(const std::string& a, size_t at, const std::string& b, size_t bt, size_t n) {
-  std::vector<size_t> out;
-  if (at + n > a.size() || bt + n > b.size()) return {9999};
-  for (size_t i = 0; i < n; ++i)
-    if (a[at + i] != b[bt + i]) out.push_back(i);
-  return out;
-}
-// The offsets at which two files of one size differ.
-std::vector<size_t> Changed(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return {9999};
-  return Changed(a, 0, b, 0, a.size());
-}
-
 constexpr size_t kHead = 24, kRect = 32, kEllipse = 28, kLine = 4, kGroup = 24;
 
-class ShapeDialogsJourney : public ::testing::Test {
+class ShapeDialogsJourney : public Board {
  protected:
-  void SetUp() override {
-    dir_ = kvtest::NewTempDir("shapedialogs");
-    file_ = dir_ + "/summer.kvd";
-    ASSERT_TRUE(kvtest::WriteFile(file_, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd")));
-    ASSERT_TRUE(kvtest::OpenShellBoard(file_, u"KVSHAPEDIALOGSJOURNEY", &tree_));
-    opened_ = true;
-    view_ = tree_.view;
-    gxScriptClear();
-  }
   void TearDown() override {
     EXPECT_EQ(gxScriptUnscripted(), 0);
-    gxScriptClear();
-    if (opened_) kvtest::CloseShellBoard(&tree_);
-  }
-  std::string Save() {
-    EXPECT_EQ(docSaveFile(nullptr, view_->document, tree_.set, kvos::ToUtf16(file_).c_str(), 0, nullptr, 0), 1);
-    return kvtest::ReadFile(file_);
-  }
-  void Command(uint32_t id) { SendMessage(tree_.window, WM_COMMAND, id, 0); }
-  void Answer(const std::string& line) { ASSERT_TRUE(gxScriptAdd(line.c_str())) << line; }
-  // An object drawn with a drawing tool (command) between two points of
-  // the label (percent across and down); the pointer chosen after it. The
-  // new object is the page's first.
-  OBJECTSTR* Draw(uint32_t tool, int32_t fx0, int32_t fy0, int32_t fx1, int32_t fy1) {
-    const POINT a = tree_.Device(tree_.At(fx0, fy0)), b = tree_.Device(tree_.At(fx1, fy1));
-    Command(tool);
-    SendMessage(tree_.window, WM_LBUTTONDOWN, 1, Point(a));
-    for (int32_t step = 1; step <= 4; ++step)
-      SendMessage(tree_.window, WM_MOUSEMOVE, 1, Point(POINT{a.x + (b.x - a.x) * step / 4, a.y + (b.y - a.y) * step / 4}));
-    SendMessage(tree_.window, WM_LBUTTONUP, 0, Point(b));
-    Command(497);
-    return view_->document->pages[tree_.page].firstObject;
-  }
-  void Select(std::vector<OBJECTSTR*> objects) {
-    Command(497);
-    viewSelectObject(view_, nullptr, 0);
-    for (size_t i = 0; i < objects.size(); ++i) viewSelectObject(view_, objects[i], i ? 1 : 0);
-    ASSERT_EQ(view_->selectedCount, static_cast<int32_t>(objects.size()));
+    Board::TearDown();
   }
   // Runs a dialog through its command twice: cancelled (the saved bytes
   // stay) and confirmed. The bytes saved before and after.
@@ -157,11 +80,6 @@ class ShapeDialogsJourney : public ::testing::Test {
     EXPECT_EQ(gxScriptPending(), 0u);
     return {before, Save()};
   }
-
-  std::string dir_, file_;
-  kvtest::ShellBoard tree_{};
-  bool opened_ = false;
-  VIEWSTR* view_ = nullptr;
 };
 
 TEST_F(ShapeDialogsJourney, RectangleLineColourThroughObjectProperties) {

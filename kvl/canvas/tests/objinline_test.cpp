@@ -10,11 +10,16 @@
 #include <algorithm>
 #include <string>
 
+#include "canvas/objcmds.h"
 #include "canvas/objscript.h"
+#include "canvas/picturecreate.h"
 #include "canvas/objtable.h"
 #include "canvas/objtypes.h"
 #include "doc/services.h"
 #include "gxwin/gxwin.h"
+#include "kvos/utf.h"
+#include "kvpictures.h"
+#include "kvtest.h"
 #include "painttest.h"
 #include "text/editscript.h"
 #include "text/layout.h"
@@ -229,6 +234,78 @@ TEST(ObjInline, WithoutACaretNothingIsInserted) {
   EXPECT_EQ(p.Run("inline-object 300 40 4\n"), "inline-object refused\n");
   p.view.editStore = p.store;
   EXPECT_EQ(p.Run("inline\n"), "");
+}
+
+// Insert Picture into text (589): the file chosen in the picture dialog
+// becomes a picture at the caret, at its natural size (300 pixels per inch:
+// a GIF names none, so four units a pixel) but no wider than the caret line's free stretch,
+// 600 to 4200, standing on the baseline (so the line grows to its height
+// and it sits at the text top, 600); Undo takes it out. A cancelled dialog or a cell or object
+// selection inserts nothing; a picture already made goes in as it is.
+std::string g_pictureFile;
+int32_t g_dialogRuns = 0;
+int32_t ChooseFile(HWND, DOCUMENTSTR*, VIEWSTR*, char16_t* path, int32_t*, int32_t*, int32_t, int32_t, int32_t,
+                   int32_t*) {
+  ++g_dialogRuns;
+  if (g_pictureFile.empty()) return 0;
+  const std::u16string name = kvos::ToUtf16(g_pictureFile);
+  std::copy(name.begin(), name.end(), path);
+  path[name.size()] = 0;
+  return 1;
+}
+
+TEST(ObjInline, InsertPictureIntoTextTakesAFileAtTheCaret) {
+  const std::string dir = kvtest::NewTempDir("picintext");
+  auto gif = [&](const char* name, uint32_t w, uint32_t h) {
+    const std::string path = dir + "/" + name;
+    EXPECT_TRUE(kvtest::WriteFile(path, kvtest::MakeGif(w, h, {0x00FF00, 0}, [](uint32_t, uint32_t) { return 0; })));
+    return path;
+  };
+  struct Case {
+    const char* name;
+    std::string file;       // "" cancels the dialog
+    int32_t selectionMode;
+    int32_t result;
+    const char* inline_;    // the dump after layout
+  } cases[] = {
+      {"natural size", gif("small.gif", 300, 150), 1, 1, "inline 0:0 picture 600 600 1200 600 page 0 line 0\n"},
+      {"held to the free stretch", gif("wide.gif", 1800, 300), 1, 1,
+       "inline 0:0 picture 600 600 3600 600 page 0 line 0\n"},
+      {"cancelled", "", 1, 0, ""},
+      {"cells selected", gif("cells.gif", 300, 150), 2, 0, ""},
+      {"objects selected", gif("objects.gif", 300, 150), 3, 0, ""},
+  };
+  const OBJOPENPICTUREPROC saved = objOpenPictureHook;
+  objOpenPictureHook = ChooseFile;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InlinePage p;
+    g_pictureFile = c.file;
+    g_dialogRuns = 0;
+    p.view.selectionMode = c.selectionMode;
+    EXPECT_EQ(objInsertPictureInText(&p.view, nullptr), c.result);
+    EXPECT_EQ(g_dialogRuns, c.selectionMode <= 1 ? 1 : 0);
+    p.view.selectionMode = 1;
+    EXPECT_EQ(p.Run("layout\ninline\n"), c.inline_);
+    if (c.result) {
+      p.Run("undo\nlayout\n");
+      EXPECT_EQ(p.Run("inline\n"), "");
+    }
+  }
+  objOpenPictureHook = saved;
+  g_pictureFile.clear();
+
+  // A picture made already goes in without the dialog.
+  InlinePage p;
+  OBJECTSTR* o = objAllocate(p.d, OBJ_PICTURE);
+  ASSERT_NE(o, nullptr);
+  o->width = 400;
+  o->height = 40;
+  o->page = -1;
+  g_dialogRuns = 0;
+  EXPECT_EQ(objInsertPictureInText(&p.view, o), 1);
+  EXPECT_EQ(g_dialogRuns, 0);
+  EXPECT_EQ(p.Run("layout\ninline\n"), "inline 0:0 picture 600 640 400 40 page 0 line 0\n");
 }
 
 // Reflow around an object, on four pages: "one" and "more" on page 0 and

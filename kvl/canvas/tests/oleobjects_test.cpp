@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <string>
 
 #include "canvas/objects.h"
@@ -13,6 +15,7 @@
 #include "canvas/objtypes.h"
 #include "canvas/oledlg.h"
 #include "canvas/paint.h"
+#include "doc/fmttables.h"
 #include "doc/textstore.h"
 #include "doc/objtypes.h"
 #include "gxwin/gxres.h"
@@ -216,6 +219,43 @@ TEST(OleObjects, TheDraggedBoxOrAClickToThePageArea) {
 
 // Convert works on the current object alone: with more than one object
 // selected it asks the window library nothing.
+// A pasted object's record: at (1200, 1200) inside margins of 120, on no
+// page, at the object's own extent (2 x 1 inches) with the flags that say
+// so, in the view's design cell, and bound to the object both ways.
+TEST(OleObjects, APastedObjectGetsARecordOfItsOwnExtent) {
+  OleBoard b;
+  b.view.design = 2;
+  b.view.block = 1;
+  b.view.layout = 3;
+  const std::string bytes = SketchBytes();
+  GXOLEOBJECT* object = gxOleObjCreate(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  ASSERT_NE(object, nullptr);
+  OLEOBJSTR* o = objOleToClipboardRecord(b.d, &b.view, object);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->type, OBJ_OLE);
+  EXPECT_EQ(o->page, -1);
+  EXPECT_EQ(o->x, 1200 - 120);
+  EXPECT_EQ(o->y, 1200 - 120);
+  EXPECT_EQ(o->contentWidth, 2400);
+  EXPECT_EQ(o->contentHeight, 1200);
+  EXPECT_EQ(o->width, 2400 + 240);
+  EXPECT_EQ(o->height, 1200 + 240);
+  EXPECT_EQ(o->flags & 0xA000, 0xA000u);
+  EXPECT_EQ(o->design, 2);
+  EXPECT_EQ(o->block, 1);
+  EXPECT_EQ(o->layout, 3);
+  EXPECT_EQ(o->oleObject, object);
+  EXPECT_EQ(gxOleObjGetData(object), o);
+  // The Borders command leaves an OLE object's box as it is.
+  const OLEOBJSTR before = *o;
+  CELLBORDERSTR box{};
+  box.sides[0].kind = 1;
+  box.sides[0].width[0] = 40;
+  EXPECT_EQ(objOleApplyBorders(o, &box), 1);
+  EXPECT_EQ(std::memcmp(&before, o, sizeof before), 0);
+  objFree(b.d, o);
+}
+
 TEST(OleObjects, ConvertWantsAtMostOneSelectedObject) {
   struct Case {
     int32_t selected;

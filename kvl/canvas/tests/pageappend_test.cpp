@@ -88,14 +88,14 @@ TEST(PrintPumpHook, SetAskedAndRemoved) {
   int32_t stop = -1;
   EXPECT_EQ(viewRunPrintPumpHook(7, &stop), 0);
   EXPECT_EQ(stop, -1);
-  winSetPrintCancelCheck(ask, &job);
+  viewSetPrintPumpHook(ask, &job);
   for (int32_t turn = 1; turn <= 3; ++turn) {
     EXPECT_EQ(viewRunPrintPumpHook(turn * 10, &stop), 1);
     EXPECT_EQ(stop, turn == 3 ? 1 : 0) << turn;
   }
   EXPECT_EQ(job.calls, 3);
   EXPECT_EQ(job.lastArgument, 30);
-  winSetPrintCancelCheck(nullptr, nullptr);
+  viewSetPrintPumpHook(nullptr, nullptr);
   EXPECT_EQ(viewRunPrintPumpHook(40, &stop), 0);
   EXPECT_EQ(job.calls, 3);
 }

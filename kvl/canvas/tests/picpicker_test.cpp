@@ -11,6 +11,7 @@
 
 #include "canvas/objselect.h"
 #include "canvas/objtypes.h"
+#include "canvas/paint.h"
 #include "gxmemman/pool.h"
 #include "gxwin/picture.h"
 #include "kvos/utf.h"
@@ -98,6 +99,46 @@ TEST(Picker, AMergePictureIsNotPicked) {
   EXPECT_EQ(objPickTransparentColour(&b.view, 500, 600, 0), 0);
   EXPECT_EQ(b.picture->picture->flags & 0x8, 0);
   b.picture->mergeName = nullptr;
+}
+
+// Painting leaves out the picked colour: a picture of a black and a red
+// half over the white page. Black is a colour like any other (0x80000000
+// with transparency on), and only a set colour (bit 31) with transparency
+// on is left out.
+TEST(Picker, ThePickedColourIsPaintedClear) {
+  struct Case {
+    const char* name;
+    int32_t pickX;        // a pick on the picture first, or 0 for none
+    uint32_t colour2;     // else the second colour and flags set by hand
+    uint16_t flags;
+    COLORREF black, red;  // painted where each half lies
+  } cases[] = {
+      {"black picked", 1000, 0, 0, painttest::kWhite, painttest::kRed},
+      {"red picked", 3000, 0, 0, painttest::kBlack, painttest::kWhite},
+      {"black set, transparency on", 0, 0x80000000u, 0x8, painttest::kWhite, painttest::kRed},
+      {"black set, transparency off", 0, 0x80000000u, 0, painttest::kBlack, painttest::kRed},
+      {"no colour set, transparency on", 0, 0x000000FFu, 0x8, painttest::kBlack, painttest::kRed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PickerBoard b;
+    const std::string file = b.dir + "/halves.gif";
+    ASSERT_TRUE(kvtest::WriteFile(
+        file, kvtest::MakeGif(2, 1, {0x000000, 0xFF0000}, [](uint32_t x, uint32_t) { return static_cast<int>(x); })));
+    gxFreePicture(b.picture->picture);
+    *b.picture->picture = GXPICSTR{};
+    gxSetPictureName(b.picture->picture, kvos::ToUtf16(file).c_str(), 0, 0, 0);
+    ASSERT_EQ(gxLoadPicture(nullptr, b.picture->picture), 0);
+    if (c.pickX) {
+      EXPECT_EQ(objPickTransparentColour(&b.view, c.pickX, 1400, 0), 0);
+    } else {
+      b.picture->picture->colour2 = c.colour2;
+      b.picture->picture->flags = static_cast<uint16_t>(b.picture->picture->flags | c.flags);
+    }
+    ASSERT_EQ(b.Paint(), PAINT_DONE);
+    EXPECT_EQ(b.At(1000, 1400), c.black);
+    EXPECT_EQ(b.At(3400, 1400), c.red);
+  }
 }
 
 }  // namespace

@@ -251,6 +251,36 @@ TEST(PicturePropertiesDialog, ConfirmedItemsReachTheObject) {
   EXPECT_EQ(p->rotation, 3000);
 }
 
+// The transparent colour round the dialog: bit 31 of the second colour
+// says one is set, so black (0x80000000) is kept as it was; without bit 31
+// the second colour comes from the colour list (entry 7 is 0x777777; 254,
+// past the table, gives entry 0).
+TEST(PicturePropertiesDialog, TheTransparentColourKeepsBlack) {
+  const struct {
+    const char* what;
+    uint32_t before;
+    uint8_t listIndex;
+    const char* items;
+    uint32_t after;
+  } cases[] = {
+      {"black kept", 0x80000000u, 7, "", 0x80000000u},
+      {"a colour kept", 0x80302010u, 7, "", 0x80302010u},
+      {"black switched off", 0x80000000u, 7, "set 33 0; ", 0x777777u},
+      {"none set: the list's colour", 0x00000000u, 7, "", 0x777777u},
+      {"the list's no-colour entry is not transparent black", 0x00000000u, 254, "", 0x000000u},
+      {"black switched on", 0x00000000u, 7, "set 33 1; ", 0x80000000u},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PictureDoc doc;
+    ASSERT_NE(doc.p, nullptr);
+    doc.record.colour2 = c.before;
+    doc.p->colour2 = c.listIndex;
+    EXPECT_EQ(doc.Run({std::string("dialog 2913: ") + c.items + "ok"}), 1);
+    EXPECT_EQ(doc.record.colour2, c.after);
+  }
+}
+
 TEST(PicturePropertiesDialog, ChangeTakesAnotherFileOrAMergeField) {
   const std::string jpgDir = kvtest::NewTempDir("picchange");
   const std::string jpg = jpgDir + "/photo.jpg";

@@ -90,7 +90,7 @@ class SheetLoops : public ::testing::Test {
     prnCloseOutput(&job_, 1);
     prnSetPrinterApi(nullptr);
     prnSetDesignDrawer(nullptr);
-    winSetPrintCancelCheck(nullptr, nullptr);
+    viewSetPrintPumpHook(nullptr, nullptr);
     g_rec = nullptr;
   }
   // Computes the quantities and runs the loop the job runner would choose.
@@ -292,7 +292,7 @@ int32_t StopAfter(void* data, int32_t) {
 
 TEST_F(SheetLoops, ACancelMidwayAbortsThePrinter) {
   int32_t left = 15;
-  winSetPrintCancelCheck(StopAfter, &left);
+  viewSetPrintPumpHook(StopAfter, &left);
   EXPECT_EQ(Print(30, 10, 3), 0);
   EXPECT_EQ(rec_.labels.size(), 15u);
   EXPECT_EQ(rec_.aborted, 1);

@@ -802,6 +802,7 @@ TEST_F(Undo, ParagraphFormatsAndGuidesComeBack) {
   view_->selEnds[SELEND_CARET].position.paragraph = second;
   view_->selectionMode = 1;
   const uint16_t was[2] = {first->paraFormat, second->paraFormat};
+  const int32_t formatsBefore = doc_->paraFormats.count;
   UNDOSTR* r = docBeginParaStyleUndo(store, view_, 6);
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(MenuText(), u"&Undo Format\tCtrl+Z");
@@ -811,7 +812,9 @@ TEST_F(Undo, ParagraphFormatsAndGuidesComeBack) {
   ASSERT_EQ(gxUndo(nullptr), 1);
   EXPECT_EQ(first->paraFormat, was[0]);
   EXPECT_EQ(second->paraFormat, was[1]);
-  EXPECT_TRUE(first->flags & PF_REBREAK);
+  // The paragraph-format table is the record's again: the change's own
+  // entries (none here) go with it.
+  EXPECT_EQ(doc_->paraFormats.count, formatsBefore);
   EXPECT_EQ(view_->selectionMode, 1);
   EXPECT_EQ(view_->selEnds[SELEND_CARET].position.paragraph, second);
   EXPECT_EQ(MenuText(), u"&Redo Format\tCtrl+Z");

@@ -68,7 +68,7 @@ TEST(PrintPump, AHookDecidesAloneWhileItIsSet) {
   HWND w = gxCreateWindow(u"KVPumpTestCount", u"", 0, &r, HWND(), 0, nullptr, nullptr);
   ASSERT_TRUE(w);
   Hook hook;
-  winSetPrintCancelCheck(Hook::Ask, &hook);
+  viewSetPrintPumpHook(Hook::Ask, &hook);
   prnCancelPrinting();  // the flag is not asked while a hook is set
   // Printing goes on, and the program's messages still get through.
   PostMessage(w, WM_USER + 5, 0, 0);
@@ -84,7 +84,7 @@ TEST(PrintPump, AHookDecidesAloneWhileItIsSet) {
   EXPECT_EQ(hook.calls, 2);
   EXPECT_EQ(g_delivered, 1);
   DestroyWindow(w);
-  winSetPrintCancelCheck(nullptr, nullptr);
+  viewSetPrintPumpHook(nullptr, nullptr);
   // Without the hook the flag counts again.
   EXPECT_EQ(winPrintPump(0), 0);
 }
