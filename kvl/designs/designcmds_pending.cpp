@@ -5,7 +5,6 @@
 
 int32_t mfDesignPartsCommand(HWND, LAYOUTSETSTR*, DOCUMENTSTR*, VIEWSTR*) { return 0; }
 int32_t mfArrangeDesignsDialog(HWND, VIEWSTR*, LAYOUTSETSTR*) { return 0; }
-int32_t mfSelectLayoutDialog(HWND, VIEWSTR*, LAYOUTSETSTR*) { return 0; }
 int32_t mfDesignPictureDialog(HWND, LAYOUTSETSTR*, DOCUMENTSTR*, VIEWSTR*) { return 0; }
 int32_t mfChooseStockForBlock(HWND, VIEWSTR*, LAYOUTSETSTR*, int32_t) { return 0; }
 int32_t mfLayoutAllowsArrange(VIEWSTR*, LAYOUTSETSTR*) { return 0; }
