@@ -52,6 +52,9 @@ int32_t objGroupSelection(VIEWSTR* view, int32_t kind, OBJECTSTR* kept, int32_t 
   for (OBJECTSTR* o = list->firstObject; o && n < kWalkLimit; o = o->next, ++n)
     if ((o->state & OS_SELECTED) && !(o->flags & OF_INLINE)) members.push_back(o);
   if (members.empty() || (!kept && members.size() < 2)) return 0;
+  // A part of a design going into a group: the design counts as edited.
+  if (!kept && docServices.markRowEdited)
+    for (OBJECTSTR* o : members) docServices.markRowEdited(d, view, o);
   RECT bounds{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
   for (const OBJECTSTR* o : members) {
     bounds.left = std::min(bounds.left, o->x);

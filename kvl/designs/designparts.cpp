@@ -89,7 +89,7 @@ int32_t* mfDesignPartsDialog(HWND owner, const MFDESIGNSTR* design, BLOCKSTR*, D
   // that is not smaller.
   auto shown = [&](int32_t f) {
     const MFDESIGNFIELDSTR& d = design->fields[f];
-    return std::u16string_view(d.secondName ? d.secondName : d.name ? d.name : u"");
+    return std::u16string_view(d.secondName && d.secondName[0] ? d.secondName : d.name ? d.name : u"");
   };
   std::vector<int32_t> order;
   for (int32_t f = 0; f < fields; ++f) {

@@ -1,5 +1,6 @@
 #include "designs/docservices.h"
 
+#include "designs/designparts.h"
 #include "designs/designs.h"
 #include "designs/editnote.h"
 
@@ -11,6 +12,8 @@ void mfInstallDocServices() {
   docServices.objectMayMove = mf::ObjectMayMove;
   docServices.noteObjectEditBefore = ::mfNoteObjectEditBefore;
   docServices.noteObjectEditAfter = ::mfNoteObjectEditAfter;
+  docServices.bindNewObject = ::mfBindNewObject;
+  docServices.markRowEdited = ::mfMarkRowEdited;
   docServices.clearDesignUndo = ::mfClearDesignUndo;
   docServices.readBackgroundLayouts = mf::ReadBackgroundLayouts;
   docServices.readStockLayouts = mf::ReadStockLayouts;

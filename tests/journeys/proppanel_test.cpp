@@ -23,6 +23,8 @@
 #include "doc/document.h"
 #include "doc/layoutset.h"
 #include "doc/newdocreq.h"
+#include "doc/objects.h"
+#include "doc/pages.h"
 #include "doc/view.h"
 #include "gxmemman/strings.h"
 #include "gxwin/dlgdraw.h"
@@ -542,6 +544,55 @@ TEST_F(PropertyPanelJourney, BrowseDesignLayoutsPicksALayoutFromItsPreview) {
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(mfBlock(reread, 0, 0)->designCount, rows);
   EXPECT_EQ(U8(again->layouts[mfBlock(reread, 0, 0)->rows[0].chosen.layout].name), "Tall");
+}
+
+// Show/Hide Items from the design menu: the design's fields listed by
+// their display names; "Contents list" switched off takes its line off
+// the design (one undo step), the choice survives a save and a reopen,
+// and switched on again the line comes back.
+TEST_F(PropertyPanelJourney, ShowHideItemsTakesAFieldOffTheDesignAndBack) {
+  NEWDOCREQSTR request{};
+  request.layoutCount = 1;
+  gxCopyString(request.layouts[0].stockReference, u"#2001,0", NEWDOC_REF_CHARS);
+  board_ = winNewDocWindow(nullptr, nullptr, &request, 0);
+  ASSERT_TRUE(board_);
+  Size(board_, 800, 600);
+  DOCWINSTR* r = winGetDocWin(board_);
+  VIEWSTR* view = r->view;
+  LAYOUTSETSTR* set = view->document->layoutSet;
+  ASSERT_NE(mfBlockDesign(set, 0, 0), nullptr);
+  auto lines = [](LAYOUTSETSTR* s, DOCUMENTSTR* d) {
+    int32_t n = 0;
+    const int32_t page = stkDesignPageIndex(s, 0, 0, 5, 0);
+    for (OBJECTSTR* o = page >= 0 ? d->pages[page].firstObject : nullptr; o; o = o->next)
+      if (o->block == 0 && o->design == 0 && o->fieldNumber == 2) ++n;
+    return n;
+  };
+  ASSERT_EQ(lines(set, view->document), 1);
+  gxClearUndo(nullptr);
+  // "Contents list" is entry 0, "Headline" entry 1: Headline alone stays.
+  ASSERT_TRUE(gxScriptAdd("dialog 1004: set 0 2; ok"));
+  SendMessage(board_, WM_COMMAND, 169, 0);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_EQ(lines(set, view->document), 0);
+  char16_t undo[80] = {};
+  gxGetUndoCommand(undo, 80);
+  EXPECT_EQ(U8(undo), "&Undo Show Items\tCtrl+Z");
+
+  const std::string path = dir_ + "/items.kvd";
+  std::u16string name = kvos::ToUtf16(path);
+  name.resize(GX_MAX_PATH);
+  ASSERT_EQ(winSaveDocument(view, HWND(), name.data(), 0, 1), 1);
+  ASSERT_EQ(winSaveDocument(view, HWND(), nullptr, 0, 1), 1);
+  VIEWSTR* back = winLoadDocument(kvos::ToUtf16(path).c_str());
+  ASSERT_NE(back, nullptr);
+  opened_.push_back(back);
+  EXPECT_EQ(lines(back->document->layoutSet, back->document), 0) << "hidden after reopening";
+
+  ASSERT_TRUE(gxScriptAdd("dialog 1004: set 0 3; ok"));
+  SendMessage(board_, WM_COMMAND, 169, 0);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_EQ(lines(set, view->document), 1) << "shown again";
 }
 
 }  // namespace
