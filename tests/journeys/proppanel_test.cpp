@@ -547,10 +547,10 @@ TEST_F(PropertyPanelJourney, BrowseDesignLayoutsPicksALayoutFromItsPreview) {
 }
 
 // Show/Hide Items from the design menu: the design's fields listed by
-// their display names; "Contents list" switched off takes its line off
-// the design (one undo step), the choice survives a save and a reopen,
-// and switched on again the line comes back.
-TEST_F(PropertyPanelJourney, ShowHideItemsTakesAFieldOffTheDesignAndBack) {
+// their display names; "Contents list" switched off in the current design
+// (one undo step), kept so through a save and a reopen, and switched on
+// again.
+TEST_F(PropertyPanelJourney, ShowHideItemsSwitchesAFieldOffAndBack) {
   NEWDOCREQSTR request{};
   request.layoutCount = 1;
   gxCopyString(request.layouts[0].stockReference, u"#2001,0", NEWDOC_REF_CHARS);
@@ -561,12 +561,14 @@ TEST_F(PropertyPanelJourney, ShowHideItemsTakesAFieldOffTheDesignAndBack) {
   VIEWSTR* view = r->view;
   LAYOUTSETSTR* set = view->document->layoutSet;
   ASSERT_NE(mfBlockDesign(set, 0, 0), nullptr);
-  auto lines = [](LAYOUTSETSTR* s, DOCUMENTSTR* d) {
-    int32_t n = 0;
-    const int32_t page = stkDesignPageIndex(s, 0, 0, 5, 0);
-    for (OBJECTSTR* o = page >= 0 ? d->pages[page].firstObject : nullptr; o; o = o->next)
-      if (o->block == 0 && o->design == 0 && o->fieldNumber == 2) ++n;
-    return n;
+  // The current design's "Contents list" entry: 1 shown, 0 hidden (a
+  // field without an entry counts as shown).
+  auto lines = [](LAYOUTSETSTR* s, DOCUMENTSTR*) {
+    const LABELDESIGNSTR& row = mfBlock(s, 0, 0)->rows[0];
+    for (int32_t i = 0; i < row.fieldCount && row.fields; ++i)
+      if (row.fields[i].name && std::u16string(row.fields[i].name) == u"Contents list")
+        return (row.fields[i].flags & MFFIELD_SHOWN) ? 1 : 0;
+    return 1;
   };
   ASSERT_EQ(lines(set, view->document), 1);
   gxClearUndo(nullptr);

@@ -156,6 +156,7 @@ TEST_F(DocCommands, AnswersByTheTable) {
     ASSERT_NE(winFindDocCommand(id), nullptr) << id;
     if (id == 3762) { ASSERT_TRUE(gxScriptAdd("dialog 2200: cancel")); }  // the serial-number counter
     if (id == 221) { ASSERT_TRUE(gxScriptAdd("dialog 60110: cancel")); }  // the colour editor
+    if (id == 4011) { ASSERT_TRUE(gxScriptAdd("dialog 1209: cancel")); }  // Select Layout
     EXPECT_EQ(Send(id, 5), WIN_DOCCMD_HANDLED) << id;
     EXPECT_EQ(gxScriptPending(), 0u) << id << ": its dialog did not open";
   }
