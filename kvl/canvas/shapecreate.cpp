@@ -68,6 +68,8 @@ int32_t objCreateShape(DOCUMENTSTR* d, VIEWSTR* view, int32_t tool, int32_t flip
     s->fill = SHADESTR{0, 1, 100, 0, 0, 7};
     if (tool == OBJ_TOOL_ROUNDED) s->radiusX = s->radiusY = kRoundedRadius;
   }
+  // On a design page the shape belongs to the current design.
+  if (docServices.bindNewObject) docServices.bindNewObject(d, view, o);
   d->modified = 1;
   txtMarkObjectTextChanged(o);
   viewSelectObject(view, nullptr, 0);

@@ -234,6 +234,9 @@ int32_t mfLinkOldObject(MFGENCONTEXTSTR* context, OBJECTSTR* object);
 int32_t mfCloseLinkGroup(MFGENCONTEXTSTR* context);
 int32_t mfLinkNewObject(MFGENCONTEXTSTR* context, OBJECTSTR* object);
 int32_t mfFinishLinks(MFGENCONTEXTSTR* context, int32_t page);
+// Before the objects marked empty are deleted: their live links are kept
+// aside, as an object's of another layout, not taken as user deletions.
+int32_t mfSetAsideEmptyLinks(MFGENCONTEXTSTR* context, int32_t page);
 
 // The link id of an object: 0 unless generated; a text frame's field
 // number kept with its store; a generated group without a field number is

@@ -1,5 +1,6 @@
 #include "designs/docservices.h"
 
+#include "designs/designparts.h"
 #include "designs/designs.h"
 #include "designs/drawing.h"
 #include "designs/editnote.h"
@@ -14,6 +15,7 @@ void mfInstallDocServices() {
   docServices.noteObjectEditBefore = ::mfNoteObjectEditBefore;
   docServices.noteObjectEditAfter = ::mfNoteObjectEditAfter;
   docServices.markRowEdited = mf::MarkRowEdited;
+  docServices.bindNewObject = ::mfBindNewObject;
   docServices.clearDesignUndo = ::mfClearDesignUndo;
   docServices.readBackgroundLayouts = mf::ReadBackgroundLayouts;
   docServices.readStockLayouts = mf::ReadStockLayouts;

@@ -861,6 +861,7 @@ int32_t mfRebuildDesignRow(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* vi
     if (c.emptySeen) {
       block->flags |= 0x0080;
       if (PAGESTR* p = objPageRecord(document, c.page)) mfMarkFullGroups(p->firstObject);
+      mfSetAsideEmptyLinks(&c.base, c.page);
       mfDeleteEmptyObjects(document, c.page, layout, blockIndex, designIndex);
     }
     if (rebuild) row->flags &= static_cast<uint16_t>(~MFROW_EDITED);

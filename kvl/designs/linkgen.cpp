@@ -138,6 +138,23 @@ int32_t PassOverMembers(MFGENCONTEXTSTR* c, OBJECTSTR* group, int32_t pass) {
   return changed;
 }
 
+// An object generation drops as empty (its part hidden, or no data) was
+// not deleted by the user: its link goes aside with the kept ones, so the
+// next generation neither takes it for a deletion nor loses the user's
+// changes to it, and the object comes back when its part shows again.
+void SetAsideEmpty(MFGENCONTEXTSTR* c, LINKGROUPSTR* live, OBJECTSTR* o, bool empty) {
+  empty = empty || o->emptyField;
+  if (empty) {
+    LINKNODESTR* previous = nullptr;
+    if (LINKNODESTR* link = mfFindLinkNode(live, o, 0, &previous)) {
+      TakeLink(live, link, previous);
+      Remember(c, c->layoutName, link);
+    }
+  }
+  if (IsGroup(o))
+    for (OBJECTSTR* m = Group(o)->firstMember; m; m = m->next) SetAsideEmpty(c, live, m, empty);
+}
+
 }  // namespace
 
 int32_t mfObjectLinkId(OBJECTSTR* object) {
@@ -547,5 +564,14 @@ int32_t mfFinishLinks(MFGENCONTEXTSTR* c, int32_t page) {
         }
     }
   }
+  return 1;
+}
+
+int32_t mfSetAsideEmptyLinks(MFGENCONTEXTSTR* c, int32_t page) {
+  PAGESTR* p = c ? objPageRecord(c->document, page) : nullptr;
+  LINKGROUPSTR* live = p && c->liveLinks ? mfFindLinkGroup(c->document, c->liveLinks, c->layoutName, 0) : nullptr;
+  if (!live) return 0;
+  for (OBJECTSTR* o = p->firstObject; o; o = o->next)
+    if (InCell(c, o)) SetAsideEmpty(c, live, o, false);
   return 1;
 }

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "canvas/objects.h"
+#include "designs/designparts.h"
 #include "designs/generate.h"
 #include "doc/document.h"
 #include "doc/layoutset.h"
@@ -361,21 +362,8 @@ int32_t mfSyncPartStates(DOCUMENTSTR* document, LABELDESIGNSTR* rows, int32_t co
     if (hiddenBefore && (gained & MFBLK_SHOWN)) gained |= MFBLK_HIDDEN;
     if (block) block->flags |= gained;
     // The hidden attached items follow the source.
-    int32_t* copy = nullptr;
-    if (from.attachedCount > 0 && from.attached) {
-      const uint32_t bytes = static_cast<uint32_t>(sizeof(int32_t)) * static_cast<uint32_t>(from.attachedCount);
-      copy = static_cast<int32_t*>(vmAlloc(bytes, 0));
-      if (!copy) {
-        result = -1;
-        continue;
-      }
-      std::memcpy(copy, from.attached, bytes);
-    }
-    vmFree(to.attached);
-    to.attached = copy;
-    to.attachedCount = copy ? from.attachedCount : 0;
+    if (mfSyncAttachedItems(document, &to, from.attached, from.attachedCount, block) < 0) result = -1;
   }
-  (void)document;
   return result;
 }
 

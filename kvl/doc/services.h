@@ -289,6 +289,10 @@ struct DOCSERVICES {
   // Adaptive designs (designs/editnote.cpp).
   int32_t (*noteObjectEditBefore)(VIEWSTR* view, OBJECTSTR* object);
   int32_t (*noteObjectEditAfter)(VIEWSTR* view, OBJECTSTR* object);
+  // Adaptive designs (designs/designparts.cpp): an object drawn on a design
+  // page is bound to the view's cell; an object being grouped marks its
+  // design edited by hand when it stands for a part.
+  int32_t (*bindNewObject)(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object);
   int32_t (*markRowEdited)(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object);
   // Adaptive designs (designs/undoapply.cpp).
   void (*clearDesignUndo)(DOCUMENTSTR* document);

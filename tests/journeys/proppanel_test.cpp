@@ -17,13 +17,17 @@
 #include <vector>
 
 #include "designs/designs.h"
+#include "designs/selectlayout.h"
 #include "doc/designfile.h"
 #include "doc/designrows.h"
 #include "doc/document.h"
 #include "doc/layoutset.h"
 #include "doc/newdocreq.h"
+#include "doc/objects.h"
+#include "doc/pages.h"
 #include "doc/view.h"
 #include "gxmemman/strings.h"
+#include "gxwin/dlgdraw.h"
 #include "gxwin/droplist.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
@@ -461,6 +465,136 @@ TEST_F(PropertyPanelJourney, AChoiceWithoutAChosenValueChangesNothing) {
   row.allowed = keep;
   row.allowedCount = keepCount;
   row.allowedCapacity = keepCapacity;
+}
+
+// The layout list's browse entry opens Select Layout: a preview per
+// layout, each showing the label; Cancel changes nothing; a click on the
+// "Tall" preview and OK change the design with one undo step, the panel
+// follows, and the choice survives a save and a reopen.
+TEST_F(PropertyPanelJourney, BrowseDesignLayoutsPicksALayoutFromItsPreview) {
+  NEWDOCREQSTR request{};
+  request.layoutCount = 1;
+  gxCopyString(request.layouts[0].stockReference, u"#2001,0", NEWDOC_REF_CHARS);
+  board_ = winNewDocWindow(nullptr, nullptr, &request, 0);
+  ASSERT_TRUE(board_);
+  Size(board_, 800, 600);
+  SendMessage(board_, WM_COMMAND, 238, 0);
+  DOCWINSTR* r = winGetDocWin(board_);
+  VIEWSTR* view = r->view;
+  LAYOUTSETSTR* set = view->document->layoutSet;
+  const MFDESIGNSTR* design = mfBlockDesign(set, 0, 0);
+  ASSERT_NE(design, nullptr);
+  BLOCKSTR* block = mfBlock(set, 0, 0);
+  const int32_t rows = block->designCount;
+  view->document->modified = 0;
+  gxClearUndo(nullptr);
+
+  // The previews as the dialog draws them: the middle of each cell.
+  static std::vector<std::vector<uint32_t>> cells;
+  cells.clear();
+  gxTestSetDrawnItemHook(
+      [](uint32_t dialog, int32_t item, HDC dc, void*) {
+        if (dialog != MF_SELECT_LAYOUT_DIALOG || item != 0) return;
+        cells.clear();
+        for (int32_t k = 0; k < 2; ++k) {
+          const RECT c = mfSelectLayoutCell(k, 100, 520);
+          std::vector<uint32_t> pixels;
+          for (int32_t y = c.top; y < c.bottom - 18; y += 4)
+            for (int32_t x = c.left; x < c.right; x += 4) pixels.push_back(gxGetPixel(dc, x, y) & 0xFFFFFF);
+          cells.push_back(pixels);
+        }
+      },
+      nullptr);
+  ASSERT_TRUE(gxScriptAdd("dialog 1209: cancel"));
+  SendMessage(board_, WM_COMMAND, MAKEWPARAM(12002, 34), 0);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  ASSERT_EQ(cells.size(), 2u);
+  for (const auto& cell : cells)
+    EXPECT_TRUE(std::any_of(cell.begin(), cell.end(), [](uint32_t p) { return p != 0xFFFFFF; }))
+        << "each preview shows its label";
+  EXPECT_EQ(U8(design->layouts[block->rows[0].chosen.layout].name), "Wide");
+  EXPECT_EQ(block->designCount, rows);
+  EXPECT_EQ(view->document->modified, 0);
+  EXPECT_EQ(gxGetNextUndo(nullptr), nullptr);
+
+  const RECT tall = mfSelectLayoutCell(1, 100, 520);
+  const int64_t point = (tall.left + tall.right) / 2 + (int64_t{(tall.top + tall.bottom) / 2} << 16);
+  ASSERT_TRUE(gxScriptAdd(("dialog 1209: set 0 " + std::to_string(point) + "; ok").c_str()));
+  SendMessage(board_, WM_COMMAND, MAKEWPARAM(12002, 34), 0);
+  gxTestSetDrawnItemHook(nullptr, nullptr);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_EQ(U8(design->layouts[block->rows[0].chosen.layout].name), "Tall");
+  EXPECT_EQ(block->designCount, rows);
+  EXPECT_EQ(view->document->modified, 1);
+  char16_t undo[80] = {};
+  gxGetUndoCommand(undo, 80);
+  EXPECT_EQ(U8(undo), "&Undo Variation\tCtrl+Z");
+  EXPECT_EQ(U8(Shown(12002)), "Tall (2 of 2)");
+
+  const std::string path = dir_ + "/browsed.kvd";
+  std::u16string name = kvos::ToUtf16(path);
+  name.resize(GX_MAX_PATH);
+  ASSERT_EQ(winSaveDocument(view, HWND(), name.data(), 0, 1), 1);
+  ASSERT_EQ(winSaveDocument(view, HWND(), nullptr, 0, 1), 1);
+  VIEWSTR* back = winLoadDocument(kvos::ToUtf16(path).c_str());
+  ASSERT_NE(back, nullptr);
+  opened_.push_back(back);
+  LAYOUTSETSTR* reread = back->document->layoutSet;
+  const MFDESIGNSTR* again = mfBlockDesign(reread, 0, 0);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(mfBlock(reread, 0, 0)->designCount, rows);
+  EXPECT_EQ(U8(again->layouts[mfBlock(reread, 0, 0)->rows[0].chosen.layout].name), "Tall");
+}
+
+// Show/Hide Items from the design menu: the design's fields listed by
+// their display names; "Contents list" switched off in the current design
+// (one undo step), kept so through a save and a reopen, and switched on
+// again.
+TEST_F(PropertyPanelJourney, ShowHideItemsSwitchesAFieldOffAndBack) {
+  NEWDOCREQSTR request{};
+  request.layoutCount = 1;
+  gxCopyString(request.layouts[0].stockReference, u"#2001,0", NEWDOC_REF_CHARS);
+  board_ = winNewDocWindow(nullptr, nullptr, &request, 0);
+  ASSERT_TRUE(board_);
+  Size(board_, 800, 600);
+  DOCWINSTR* r = winGetDocWin(board_);
+  VIEWSTR* view = r->view;
+  LAYOUTSETSTR* set = view->document->layoutSet;
+  ASSERT_NE(mfBlockDesign(set, 0, 0), nullptr);
+  // The current design's "Contents list" entry: 1 shown, 0 hidden (a
+  // field without an entry counts as shown).
+  auto lines = [](LAYOUTSETSTR* s, DOCUMENTSTR*) {
+    const LABELDESIGNSTR& row = mfBlock(s, 0, 0)->rows[0];
+    for (int32_t i = 0; i < row.fieldCount && row.fields; ++i)
+      if (row.fields[i].name && std::u16string(row.fields[i].name) == u"Contents list")
+        return (row.fields[i].flags & MFFIELD_SHOWN) ? 1 : 0;
+    return 1;
+  };
+  ASSERT_EQ(lines(set, view->document), 1);
+  gxClearUndo(nullptr);
+  // "Contents list" is entry 0, "Headline" entry 1: Headline alone stays.
+  ASSERT_TRUE(gxScriptAdd("dialog 1004: set 0 2; ok"));
+  SendMessage(board_, WM_COMMAND, 169, 0);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_EQ(lines(set, view->document), 0);
+  char16_t undo[80] = {};
+  gxGetUndoCommand(undo, 80);
+  EXPECT_EQ(U8(undo), "&Undo Show Items\tCtrl+Z");
+
+  const std::string path = dir_ + "/items.kvd";
+  std::u16string name = kvos::ToUtf16(path);
+  name.resize(GX_MAX_PATH);
+  ASSERT_EQ(winSaveDocument(view, HWND(), name.data(), 0, 1), 1);
+  ASSERT_EQ(winSaveDocument(view, HWND(), nullptr, 0, 1), 1);
+  VIEWSTR* back = winLoadDocument(kvos::ToUtf16(path).c_str());
+  ASSERT_NE(back, nullptr);
+  opened_.push_back(back);
+  EXPECT_EQ(lines(back->document->layoutSet, back->document), 0) << "hidden after reopening";
+
+  ASSERT_TRUE(gxScriptAdd("dialog 1004: set 0 3; ok"));
+  SendMessage(board_, WM_COMMAND, 169, 0);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_EQ(lines(set, view->document), 1) << "shown again";
 }
 
 }  // namespace

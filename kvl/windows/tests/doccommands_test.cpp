@@ -168,6 +168,7 @@ TEST_F(DocCommands, AnswersByTheTable) {
       setenv("PATH", kvtest::NewTempDir("nomail").c_str(), 1);
       ASSERT_TRUE(gxScriptAdd("box * -> 1"));
     }
+    if (id == 4011) { ASSERT_TRUE(gxScriptAdd("dialog 1209: cancel")); }  // Select Layout
     EXPECT_EQ(Send(id, 5), WIN_DOCCMD_HANDLED) << id;
     if (id == 451) setenv("PATH", path.c_str(), 1);
     EXPECT_EQ(gxScriptPending(), 0u) << id << ": its dialog did not open";

@@ -1,0 +1,311 @@
+// Design parts: Show/Hide Items on one design and on a block sharing its
+// parts, a cancelled dialog and designs the user keeps; the dialog on a
+// row without field entries; which parts count as shown; the attached
+// items a row copies; objects moved or added and what binding they keep.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "canvas/objects.h"
+#include "designs/designparts.h"
+#include "designs/docservices.h"
+#include "designs/designs.h"
+#include "designs/generate.h"
+#include "designs/propchange.h"
+#include "designs/tests/designtest.h"
+#include "designs/tests/fielddesign.h"
+#include "doc/designfile.h"
+#include "doc/document.h"
+#include "doc/objtypes.h"
+#include "doc/pages.h"
+#include "doc/view.h"
+#include "gxmemman/pool.h"
+#include "gxwin/gxres.h"
+#include "gxwin/gxtest.h"
+#include "stocks/layoutgeom.h"
+#include "stocks/stocks.h"
+
+extern const GXRESTABLE gxres_kvl;
+
+namespace {
+
+// The dialog lists the fields by name: "Motto" (entry 0), "Title" (1);
+// "set 0 1" keeps Motto alone, "set 0 3" both.
+
+class DesignParts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gxSetAppRes(gxRegisterResources(&gxres_kvl));
+    gxScriptClear();
+    for (auto& p : doc_.pools) p = vpCreatePool(0, 0, 4096, 1024, 1);
+    doc_.documentKind = DOCKIND_LABEL;
+    ASSERT_EQ(mfAddPages(&doc_, 1), 1);
+    set_ = stkNewLayoutSet(nullptr, &doc_, 0);
+    ASSERT_NE(set_, nullptr);
+    doc_.layoutSet = set_;
+    ASSERT_EQ(stkApplyStockRef(nullptr, set_, designtest::ShippedRef("KV-JC-A4").c_str(), 0, 0), 1);
+    set_->designs[0] = static_cast<MFDESIGNSTR**>(vmAlloc(sizeof(MFDESIGNSTR*) * LAYOUT_MAX_BLOCKS, 1));
+    for (int32_t b = 0; b < 2; ++b) {
+      BLOCKSTR* block = mfBlock(set_, 0, b);
+      block->rows = static_cast<LABELDESIGNSTR*>(vmAlloc(2 * sizeof(LABELDESIGNSTR), 1));
+      block->designCount = 2;
+      for (int32_t k = 0; k < 2; ++k) mfInitDesignRow(&block->rows[k]);
+      const int32_t last = stkDesignPageIndex(set_, b, 1, 6, 0);
+      if (last >= doc_.pageCount) { ASSERT_EQ(mfAddPages(&doc_, last + 1 - doc_.pageCount), 1); }
+      set_->designs[0][b] = &a_.design;
+    }
+    view_.document = &doc_;
+    for (int32_t b = 0; b < 2; ++b)
+      for (int32_t k = 0; k < 2; ++k) ASSERT_EQ(mfRegenerateDesignRow(set_, &doc_, &view_, b, k), 1);
+    view_.layout = 0, view_.block = 0, view_.design = 1, view_.side = 0;
+    doc_.firstView = &view_;
+    Block()->flags = 0;
+  }
+  void TearDown() override {
+    for (OBJECTSTR* o : objects_) objFree(&doc_, o);
+    objects_.clear();
+    doc_.firstView = nullptr;
+    set_->designs[0][0] = set_->designs[0][1] = nullptr;
+    for (int32_t p = 0; p < doc_.pageCount; ++p)
+      while (OBJECTSTR* o = doc_.pages[p].firstObject) {
+        objUnlinkFromPage(&doc_, o);
+        objFree(&doc_, o);
+      }
+    for (int32_t b = 0; b < 2; ++b) mfFreeBlockRows(&doc_, mfBlock(set_, 0, b));
+    stkFreeLayoutSet(set_);
+    vmFree(doc_.pages);
+    for (auto& p : doc_.pools) vpFreePool(p);
+    EXPECT_EQ(gxScriptPending(), 0u);
+    gxScriptClear();
+  }
+  void Reset() {
+    TearDown();
+    doc_ = DOCUMENTSTR{};
+    view_ = VIEWSTR{};
+    SetUp();
+  }
+  BLOCKSTR* Block(int32_t b = 0) { return mfBlock(set_, 0, b); }
+  LABELDESIGNSTR* Row(int32_t design, int32_t block = 0) { return &Block(block)->rows[design]; }
+  // The row's entry of field f (0 Title, 1 Motto): 1 shown, 0 hidden, -1 none.
+  int32_t State(int32_t design, int32_t f, int32_t block = 0) {
+    const MFFIELDSTR* e = mfFindFieldEntry(nullptr, &a_.design.fields[f], Row(design, block), nullptr);
+    return e ? ((e->flags & MFFIELD_SHOWN) ? 1 : 0) : -1;
+  }
+  // The generated objects of a design bound to a field.
+  int32_t Bound(int32_t design, int32_t field, int32_t block = 0) {
+    int32_t n = 0;
+    const int32_t page = stkDesignPageIndex(set_, block, design, 5, 0);
+    for (OBJECTSTR* o = doc_.pages[page].firstObject; o; o = o->next)
+      if (o->block == block && o->design == design && o->fieldNumber == field) ++n;
+    return n;
+  }
+  OBJECTSTR* Plain(int32_t design, int32_t x) {
+    OBJECTSTR* o = objAllocate(&doc_, OBJ_RECTANGLE);
+    o->x = x, o->y = 100, o->width = o->height = 200;
+    o->layout = 0, o->block = 0, o->design = design;
+    objects_.push_back(o);
+    return o;
+  }
+
+  designtest::Design a_{{u"Wide", u"Tall", u"Square"}};
+  DOCUMENTSTR doc_{};
+  LAYOUTSETSTR* set_ = nullptr;
+  VIEWSTR view_{};
+  std::vector<OBJECTSTR*> objects_;
+};
+
+TEST_F(DesignParts, ShowHideItemsRegeneratesTheDesignsConcerned) {
+  struct Case {
+    const char* what;
+    bool shared, edited;
+    std::vector<std::string> script;
+    int32_t result;
+    int32_t title[2];   // Title's state in designs 0 and 1 afterwards
+    int32_t frames[2];  // frames bound to Title in designs 0 and 1
+    uint32_t blockFlags;
+  } cases[] = {
+      {"Title hidden in the current design", false, false, {"dialog 1004: set 0 1; ok"}, 1, {1, 0}, {1, 0},
+       MFBLK_HIDDEN},
+      {"Title hidden in a block sharing its parts", true, false, {"dialog 1004: set 0 1; ok"}, 1, {0, 0}, {0, 0},
+       MFBLK_HIDDEN},
+      {"cancelled", false, false, {"dialog 1004: cancel"}, 0, {1, 1}, {1, 1}, 0},
+      {"nothing switched", false, false, {"dialog 1004: set 0 3; ok"}, 1, {1, 1}, {1, 1}, 0},
+      {"a design edited by hand kept", false, true, {"dialog 1004: set 0 1; ok", "dialog 1051: cancel"}, 0,
+       {1, 1}, {1, 1}, MFBLK_HIDDEN},
+      {"a design edited by hand replaced", false, true, {"dialog 1004: set 0 1; ok", "dialog 1051: ok"}, 1,
+       {1, 0}, {1, 0}, MFBLK_HIDDEN},
+  };
+  for (const Case& c : cases) {
+    Reset();
+    Block()->varyAll = c.shared ? 1 : 0;
+    if (c.edited) Row(1)->flags |= MFROW_EDITED;
+    ASSERT_EQ(Bound(1, 1), 1) << c.what;
+    for (const std::string& line : c.script) ASSERT_TRUE(gxScriptAdd(line.c_str()));
+    EXPECT_EQ(mfDesignPartsCommand(nullptr, set_, &doc_, &view_), c.result) << c.what;
+    EXPECT_EQ(gxScriptPending(), 0u) << c.what;
+    for (int32_t k = 0; k < 2; ++k) {
+      EXPECT_EQ(State(k, 0) != 0, c.title[k] != 0) << c.what << " design " << k;
+      EXPECT_EQ(Bound(k, 1), c.frames[k]) << c.what << " design " << k;
+      EXPECT_EQ(State(k, 1) != 0, true) << c.what << " Motto stays";
+    }
+    EXPECT_EQ(Block()->flags & (MFBLK_SHOWN | MFBLK_HIDDEN), c.blockFlags) << c.what;
+    EXPECT_EQ(Bound(1, 1, 1), 1) << c.what << ": the other block stays";
+  }
+}
+
+TEST_F(DesignParts, ShowingAFieldAgainBringsItsObjectBack) {
+  ASSERT_TRUE(gxScriptAdd("dialog 1004: set 0 1; ok"));
+  ASSERT_EQ(mfDesignPartsCommand(nullptr, set_, &doc_, &view_), 1);
+  ASSERT_EQ(Bound(1, 1), 0);
+  Block()->flags = 0;
+  ASSERT_TRUE(gxScriptAdd("dialog 1004: set 0 3; ok"));
+  ASSERT_EQ(mfDesignPartsCommand(nullptr, set_, &doc_, &view_), 1);
+  EXPECT_EQ(State(1, 0), 1);
+  EXPECT_EQ(Bound(1, 1), 1);
+  EXPECT_EQ(Block()->flags & (MFBLK_SHOWN | MFBLK_HIDDEN), uint32_t{MFBLK_SHOWN});
+}
+
+// A row without field entries: every field starts selected; a field left
+// out gets an entry, hidden; one selected gets none.
+TEST_F(DesignParts, ARowWithoutEntriesListsEveryFieldSelected) {
+  LABELDESIGNSTR row{};
+  mfInitDesignRow(&row);
+  ASSERT_TRUE(gxScriptAdd("dialog 1004: set 0 1; ok"));
+  int32_t count = -1;
+  int32_t* picked = mfDesignPartsDialog(nullptr, &a_.design, Block(), &doc_, &row, MFFIELD_SHOWN, 1, 0, &count);
+  ASSERT_NE(picked, nullptr);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(picked[0], 0) << "Motto comes first by name";
+  vmFree(picked);
+  ASSERT_EQ(row.fieldCount, 1);
+  EXPECT_EQ(std::u16string(row.fields[0].name), u"Title");
+  EXPECT_EQ(row.fields[0].flags & MFFIELD_SHOWN, 0u);
+  // Cancelled: null, and the row as it was.
+  ASSERT_TRUE(gxScriptAdd("dialog 1004: set 0 0; cancel"));
+  EXPECT_EQ(mfDesignPartsDialog(nullptr, &a_.design, Block(), &doc_, &row, MFFIELD_SHOWN, 1, 0, &count), nullptr);
+  EXPECT_EQ(row.fieldCount, 1);
+  EXPECT_EQ(row.fields[0].flags & MFFIELD_SHOWN, 0u);
+  mfFreeDesignRow(&doc_, &row);
+}
+
+TEST_F(DesignParts, WhichPartsCountAsShown) {
+  const int32_t ids[] = {-7};
+  ASSERT_EQ(mfSyncAttachedItems(&doc_, Row(1), ids, 1, Block()), 0);
+  mfFindFieldEntry(nullptr, &a_.design.fields[1], Row(1), nullptr)->flags &= ~MFFIELD_SHOWN;
+  struct Case {
+    const char* what;
+    int32_t part, design, shown, partAfter;
+  } cases[] = {
+      {"a shown field", 1, 1, 1, 1},
+      {"a hidden field", 2, 1, 0, 2},
+      {"a field past the design's", 3, 1, 0, 0},
+      {"an attached item the row hides", -7, 1, 0, -7},
+      {"an attached item it does not", -8, 1, 1, -8},
+      {"no part", 0, 1, 0, 0},
+      {"a field of a row without its entry", 1, 5, 0, 1},
+  };
+  for (const Case& c : cases) {
+    OBJECTSTR* o = Plain(c.design, 0);
+    o->fieldNumber = c.part;
+    EXPECT_EQ(mfObjectPartShown(set_, o), c.shown) << c.what;
+    EXPECT_EQ(o->fieldNumber, c.partAfter) << c.what;
+  }
+  // A group is shown when any member is.
+  auto* group = static_cast<GROUPSTR*>(objAllocate(&doc_, OBJ_GROUP));
+  objects_.push_back(group);
+  group->layout = 0, group->block = 0, group->design = 1;
+  OBJECTSTR* hidden = objAllocate(&doc_, OBJ_RECTANGLE);
+  OBJECTSTR* shown = objAllocate(&doc_, OBJ_RECTANGLE);
+  for (OBJECTSTR* m : {hidden, shown}) m->layout = 0, m->block = 0, m->design = 1, m->flags = OF_GROUP_MEMBER;
+  hidden->fieldNumber = 2, shown->fieldNumber = 1;
+  group->firstMember = hidden;
+  hidden->next = shown;
+  group->memberCount = 2;
+  EXPECT_EQ(mfObjectPartShown(set_, group), 1);
+  shown->fieldNumber = -7;
+  EXPECT_EQ(mfObjectPartShown(set_, group), 0);
+}
+
+TEST_F(DesignParts, AttachedItemsFollowTheSourceAndNoteTheChange) {
+  struct Case {
+    std::vector<int32_t> target, source;
+    uint32_t flags;
+  } cases[] = {
+      {{}, {}, 0},
+      {{-3}, {-3}, 0},
+      {{-3, -4}, {-3}, MFBLK_SHOWN},
+      {{-3}, {-3, -4}, MFBLK_HIDDEN},
+      {{-3}, {-4}, MFBLK_SHOWN | MFBLK_HIDDEN},
+      {{-3}, {}, MFBLK_SHOWN},
+  };
+  for (const Case& c : cases) {
+    LABELDESIGNSTR row{};
+    mfInitDesignRow(&row);
+    ASSERT_EQ(mfSyncAttachedItems(&doc_, &row, c.target.data(), static_cast<int32_t>(c.target.size()), nullptr), 0);
+    BLOCKSTR block{};
+    ASSERT_EQ(mfSyncAttachedItems(&doc_, &row, c.source.data(), static_cast<int32_t>(c.source.size()), &block), 0);
+    EXPECT_EQ(block.flags, c.flags) << c.target.size() << " -> " << c.source.size();
+    EXPECT_EQ(std::vector<int32_t>(row.attached, row.attached + row.attachedCount), c.source);
+    mfFreeDesignRow(&doc_, &row);
+  }
+}
+
+TEST_F(DesignParts, AMovedObjectKeepsItsBindingOnlyInItsOwnDesign) {
+  mfFindFieldEntry(nullptr, &a_.design.fields[0], Row(1), nullptr)->flags &= ~MFFIELD_SHOWN;
+  struct Case {
+    const char* what;
+    int32_t from, to;
+    bool shared, edited;
+    const char* answer;  // the replace question's answer, when asked
+    int32_t discard, part, bound;
+  } cases[] = {
+      {"to another design: a plain object", 0, 1, false, false, nullptr, 0, 0, 0},
+      {"within its design, the part hidden there", 1, 1, false, false, nullptr, 0, 1, 1},
+      {"within a shared design, designs replaced", 1, 1, true, true, "dialog 1051: ok", 0, 1, 1},
+      {"within a shared design, designs kept", 1, 1, true, true, "dialog 1051: cancel", 1, 1, 1},
+  };
+  for (const Case& c : cases) {
+    Block()->varyAll = c.shared ? 1 : 0;
+    Row(1)->flags = c.edited ? MFROW_EDITED : 0;
+    if (c.answer) {
+      ASSERT_TRUE(gxScriptAdd(c.answer));
+    }
+    OBJECTSTR* o = Plain(c.from, 0);
+    o->fieldNumber = 1;
+    o->designFlags |= 1u;
+    o->flags |= OF_SECOND_LAYER;
+    view_.design = c.to;
+    EXPECT_EQ(mfRebindObject(&doc_, &view_, o), c.discard) << c.what;
+    EXPECT_EQ(o->design, c.to) << c.what;
+    EXPECT_EQ(o->flags & OF_SECOND_LAYER, 0u) << c.what;
+    EXPECT_EQ(o->fieldNumber, c.part) << c.what;
+    EXPECT_EQ(o->designFlags & 1u, static_cast<uint32_t>(c.bound)) << c.what;
+    EXPECT_EQ(gxScriptPending(), 0u) << c.what;
+  }
+  Block()->varyAll = 0;
+}
+
+TEST_F(DesignParts, NewAndGroupedObjectsMarkTheirDesign) {
+  view_.design = 1;
+  Row(1)->flags = 0;
+  OBJECTSTR* plain = Plain(0, 0);
+  ASSERT_EQ(mfBindNewObject(&doc_, &view_, plain), 1);
+  EXPECT_EQ(plain->design, 1);
+  EXPECT_EQ(Row(1)->flags & MFROW_EDITED, 0u) << "a plain object edits nothing";
+  OBJECTSTR* field = Plain(0, 0);
+  field->fieldNumber = 1;
+  ASSERT_EQ(mfBindNewObject(&doc_, &view_, field), 1);
+  EXPECT_NE(Row(1)->flags & MFROW_EDITED, 0u);
+  Row(0)->flags = 0;
+  OBJECTSTR* bound = Plain(0, 0);
+  bound->designFlags |= 1u;
+  EXPECT_EQ(mf::MarkRowEdited(&doc_, &view_, bound), 1);
+  EXPECT_NE(Row(0)->flags & MFROW_EDITED, 0u);
+  doc_.documentKind = DOCKIND_DEFAULT;
+  EXPECT_EQ(mfBindNewObject(&doc_, &view_, plain), 0);
+  EXPECT_EQ(mf::MarkRowEdited(&doc_, &view_, bound), 0);
+  doc_.documentKind = DOCKIND_LABEL;
+}
+
+}  // namespace
