@@ -108,7 +108,9 @@ std::string ControlFile(const std::string& dir, const std::string& project, cons
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 2 && std::string(argv[1]) == "--project") return MakeProject(argv[2], true) ? 0 : 1;
+  // --project PATH [plain]: write one of the two projects alone (for profiling).
+  if (argc > 2 && std::string(argv[1]) == "--project")
+    return MakeProject(argv[2], !(argc > 3 && std::string(argv[3]) == "plain")) ? 0 : 1;
   const std::string bin = Folder();
   char tmpl[] = "/tmp/kvbarcodeprint.XXXXXX";
   const std::string dir = mkdtemp(tmpl) ? tmpl : "/tmp";

@@ -12,6 +12,7 @@ void mfInstallDocServices() {
   docServices.objectEditable = mf::ObjectEditable;
   docServices.objectMayMove = mf::ObjectMayMove;
   docServices.objectDrawsAlike = ::mfObjectDrawsAlike;
+  docServices.objectOutlineAlike = ::mfObjectOutlineAlike;
   docServices.noteObjectEditBefore = ::mfNoteObjectEditBefore;
   docServices.noteObjectEditAfter = ::mfNoteObjectEditAfter;
   docServices.markRowEdited = mf::MarkRowEdited;

@@ -155,6 +155,27 @@ bool DrawsAlike(DOCUMENTSTR* d, OBJECTSTR* o, bool wrapMoves, int32_t depth) {
   }
 }
 
+// Whether the outline text wraps round is the same on every label: an
+// object that draws alike, or a barcode, whose bars and text are fitted
+// into a frame no record moves or resizes (text wraps round the frame).
+bool OutlineAlike(DOCUMENTSTR* d, OBJECTSTR* o, int32_t depth) {
+  if (!o || depth > OBJ_MAX_NESTING) return false;
+  if (o->fieldNumber != 0 || o->emptyField != 0 || (o->designFlags & 1) || (o->flags & OF_INLINE)) return false;
+  switch (o->type) {
+    case OBJ_BARCODE:
+      return true;
+    case OBJ_GROUP: {
+      const auto* g = static_cast<const GROUPSTR*>(o);
+      OBJECTSTR* m = g->firstMember;
+      for (int32_t i = 0; i < g->memberCount; ++i, m = m->next)
+        if (!m || !OutlineAlike(d, m, depth + 1)) return false;
+      return true;
+    }
+    default:
+      return DrawsAlike(d, o, false, depth);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Stamps
 
@@ -250,6 +271,10 @@ void DrawOutline(HDC dc, const LABELARTREFSTR* art, const LABELCLIPSTR& state) {
 
 int32_t mfObjectDrawsAlike(DOCUMENTSTR* document, OBJECTSTR* object, int32_t wrapMoves) {
   return DrawsAlike(document, object, wrapMoves != 0, 0) ? 1 : 0;
+}
+
+int32_t mfObjectOutlineAlike(DOCUMENTSTR* document, OBJECTSTR* object) {
+  return OutlineAlike(document, object, 0) ? 1 : 0;
 }
 
 int32_t mfDrawDesignBackground = 1;
@@ -478,7 +503,7 @@ int32_t mfDrawDesign(HDC dc, PRINTJOBSTR* job, VIEWSTR* view, LAYOUTSETSTR* set,
   if (job) {
     bool wrapMoves = false;
     for (OBJECTSTR* o : mine)
-      if ((o->flags & OF_WRAP_MASK) && !DrawsAlike(d, o, false, 0)) wrapMoves = true;
+      if ((o->flags & OF_WRAP_MASK) && !OutlineAlike(d, o, 0)) wrapMoves = true;
     for (OBJECTSTR* o : mine)
       if (DrawsAlike(d, o, wrapMoves, 0)) alike.push_back(o);
   }

@@ -68,6 +68,10 @@ int32_t mfDrawDesign(HDC dc, PRINTJOBSTR* job, VIEWSTR* view, LAYOUTSETSTR* set,
 // around. Tables, barcodes, OLE objects, inline objects and generated
 // objects count as changing. 1 or 0.
 int32_t mfObjectDrawsAlike(DOCUMENTSTR* document, OBJECTSTR* object, int32_t wrapMoves);
+// Whether the outline text wraps round an object is the same on every
+// label: the object draws alike, or it is a barcode (text wraps round its
+// frame, which no record changes). 1 or 0.
+int32_t mfObjectOutlineAlike(DOCUMENTSTR* document, OBJECTSTR* object);
 
 // The print pass's call for one label position of a sheet: draws the
 // block's next design on its next label position and advances both

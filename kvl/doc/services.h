@@ -286,6 +286,7 @@ struct DOCSERVICES {
   int32_t (*objectMayMove)(DOCUMENTSTR* document, const OBJECTSTR* object);
   // Adaptive designs (designs/drawdesign.cpp).
   int32_t (*objectDrawsAlike)(DOCUMENTSTR* document, OBJECTSTR* object, int32_t wrapMoves);
+  int32_t (*objectOutlineAlike)(DOCUMENTSTR* document, OBJECTSTR* object);
   // Adaptive designs (designs/editnote.cpp).
   int32_t (*noteObjectEditBefore)(VIEWSTR* view, OBJECTSTR* object);
   int32_t (*noteObjectEditAfter)(VIEWSTR* view, OBJECTSTR* object);
@@ -679,6 +680,12 @@ inline int32_t mfObjectMayMove(DOCUMENTSTR* document, const OBJECTSTR* object) {
 inline int32_t mfObjectDrawsAlikeOnLabels(DOCUMENTSTR* document, OBJECTSTR* object, int32_t wrapMoves) {
   if (!object) return 0;
   return docServices.objectDrawsAlike ? docServices.objectDrawsAlike(document, object, wrapMoves) : 0;
+}
+// 1 when the outline text wraps round the object is the same on every
+// label of a print (mfObjectOutlineAlike). Without the adaptive designs 0.
+inline int32_t mfObjectOutlineAlikeOnLabels(DOCUMENTSTR* document, OBJECTSTR* object) {
+  if (!object) return 0;
+  return docServices.objectOutlineAlike ? docServices.objectOutlineAlike(document, object) : 0;
 }
 // The design undo steps of a document dropped together with its ordinary
 // undo steps (mfClearDesignUndo), after a change those steps cannot

@@ -155,7 +155,7 @@ int32_t prnLayOutMergeLabel(PRINTJOBSTR* job, int32_t block, int32_t design, int
   int32_t guard = 0;
   for (OBJECTSTR* o = d->pages[page].firstObject; o && guard < 100000 && !wrapMoves; o = o->next, ++guard)
     if (o->layout == layout && o->block == block && o->design == design && (o->flags & OF_WRAP_MASK) &&
-        !mfObjectDrawsAlikeOnLabels(d, o, 0))
+        !mfObjectOutlineAlikeOnLabels(d, o))
       wrapMoves = true;
   int32_t ok = 1;
   guard = 0;

@@ -362,6 +362,64 @@ TEST_F(DrawDesign, ObjectsThatDrawAlikeOnEveryLabel) {
   }
 }
 
+// Text wraps round a barcode's frame, which no record moves or resizes:
+// a barcode of a merge field leaves the text beside it alike on every label,
+// unless a design field or an empty field can hide it (or it sits in the
+// text), and a group is as steady as its least steady member.
+TEST_F(DrawDesign, ObstaclesWhoseOutlineStaysOnEveryLabel) {
+  auto make = [&](uint8_t type) {
+    OBJECTSTR* o = objAllocate(&doc_, type);
+    EXPECT_NE(o, nullptr);
+    if (o) objects_.push_back(o);
+    return o;
+  };
+  auto barcode = [&](int32_t field, int32_t empty, uint32_t flags) {
+    OBJECTSTR* b = make(OBJ_BARCODE);
+    b->fieldNumber = field;
+    b->emptyField = empty;
+    b->flags |= flags;
+    return b;
+  };
+  auto merged = [&] {
+    auto* p = static_cast<PICTURESTR*>(make(OBJ_PICTURE));
+    p->mergeName = gxCloneString(doc_.pools[0], u"{Photo}");
+    return p;
+  };
+  auto group = [&](std::vector<OBJECTSTR*> members) {
+    auto* g = static_cast<GROUPSTR*>(make(OBJ_GROUP));
+    for (size_t i = 0; i + 1 < members.size(); ++i) members[i]->next = members[i + 1];
+    g->firstMember = members.front();
+    g->memberCount = static_cast<int32_t>(members.size());
+    return g;
+  };
+  const struct {
+    const char* name;
+    OBJECTSTR* object;
+    int32_t outline;
+  } cases[] = {
+      {"rectangle", make(OBJ_RECTANGLE), 1},
+      {"picture from a merge file name", merged(), 0},
+      {"barcode", barcode(0, 0, 0), 1},
+      {"barcode of a design field", barcode(2, 0, 0), 0},
+      {"barcode hidden for an empty field", barcode(0, 1, 0), 0},
+      {"barcode in the text", barcode(0, 0, OF_INLINE), 0},
+      {"group of a barcode and a rectangle", group({barcode(0, 0, 0), make(OBJ_RECTANGLE)}), 1},
+      {"group of a barcode and a merged picture", group({barcode(0, 0, 0), merged()}), 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(mfObjectOutlineAlike(&doc_, c.object), c.outline) << c.name;
+    // What it shows still changes: it is drawn for every label.
+    if (c.object->type == OBJ_BARCODE) EXPECT_EQ(mfObjectDrawsAlike(&doc_, c.object, 0), 0) << c.name;
+  }
+  for (OBJECTSTR* o : objects_) {
+    o->next = nullptr;
+    if (o->type == OBJ_GROUP) {
+      static_cast<GROUPSTR*>(o)->firstMember = nullptr;
+      static_cast<GROUPSTR*>(o)->memberCount = 0;
+    }
+  }
+}
+
 // Backgrounds: a picture of 50 x 25 pixels at 300 dpi is 200 x 100 design
 // units; the label below is 400 x 200.
 class Backgrounds : public DrawDesign {
