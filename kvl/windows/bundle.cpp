@@ -2,6 +2,8 @@
 // and opening a bundle's documents in document windows.
 #include "windows/bundle.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -72,6 +74,14 @@ bool ReadEntry(GXFILE stream, int32_t i, uint32_t* offset, uint32_t* length) {
   return gxSeek(stream, *offset, SEEK_SET) == 0;
 }
 
+// A named target is written only when it is neither the bundle itself nor
+// a symbolic link (the document goes to the name, never through a link).
+bool WritableTarget(GXFILE stream, const char16_t* path) {
+  if (stream->path[0] && gxComparePaths(path, stream->path)) return false;
+  struct stat st;
+  return lstat(kvos::NativePath(path).c_str(), &st) != 0 || !S_ISLNK(st.st_mode);
+}
+
 }  // namespace
 
 int32_t winProbeBundleStream(GXFILE stream) {
@@ -101,6 +111,10 @@ int32_t winExtractBundleItem(GXFILE stream, int32_t index, char16_t* path) {
   uint32_t offset = 0, length = 0;
   if (!ReadEntry(stream, index, &offset, &length)) return 0;
   const bool made = !path[0];
+  if (!made && !WritableTarget(stream, path)) {
+    std::fprintf(stderr, "bundle: %s is the bundle itself or a link\n", kvos::ToUtf8(path).c_str());
+    return 0;
+  }
   if (made && !gxGetTempFileName(nullptr, kPathChars, path)) return 0;
   GXFILE target = gxOpen(path, "wb");
   bool ok = target != nullptr;

@@ -6,6 +6,10 @@
 // the information text (27). The header's data is written last, behind
 // everything else, but its entry comes before the sections whose extension
 // data it holds, so a reader meets it first.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,6 +24,7 @@
 #include "gxmemman/path.h"
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
+#include "kvos/utf.h"
 #include "stocks/layoutgeom.h"
 #include "stocks/stocks.h"
 #include "store/bodyfields.h"
@@ -266,8 +271,39 @@ int32_t docSaveFile(HWND frame, DOCUMENTSTR* d, LAYOUTSETSTR* set, const GXCHAR*
   return 1;
 }
 
+namespace {
+int32_t WriteStockFile(const GXCHAR* path, const CUSTOMSTOCKSTR* stock);
+}  // namespace
+
 int32_t docSaveStockFile(const GXCHAR* path, const CUSTOMSTOCKSTR* stock) {
   if (!path || !path[0] || !stock) return 0;
+  const std::string name = kvos::ToUtf8(path);
+  // A read-only file keeps its contents.
+  struct stat st;
+  if (lstat(kvos::NativePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+      access(kvos::NativePath(path).c_str(), W_OK) != 0) {
+    std::fprintf(stderr, "store: %s is read-only\n", name.c_str());
+    return 0;
+  }
+  // Written under a temporary name beside the target and then put in its
+  // place: a link of that name is replaced, never written through, and a
+  // failed write leaves the file that was there.
+  GXCHAR folder[GX_MAX_PATH] = {0}, temp[GX_MAX_PATH] = {0};
+  if (!gxGetParentPath(path, folder) || !gxGetTempFileName(folder, GX_MAX_PATH, temp)) {
+    std::fprintf(stderr, "store: no file can be made beside %s\n", name.c_str());
+    return 0;
+  }
+  if (!WriteStockFile(temp, stock) || !gxReplaceFile(temp, path)) {
+    gxRemove(temp);
+    std::fprintf(stderr, "store: %s could not be written\n", name.c_str());
+    return 0;
+  }
+  return 1;
+}
+
+namespace {
+
+int32_t WriteStockFile(const GXCHAR* path, const CUSTOMSTOCKSTR* stock) {
   GXFILE s = gxOpen(path, "wb");
   if (!s) return 0;
   bool ok = gxSeek(s, DOC_STOCKFILE_FIRST_SECTION, SEEK_SET) == 0;
@@ -281,3 +317,5 @@ int32_t docSaveStockFile(const GXCHAR* path, const CUSTOMSTOCKSTR* stock) {
   if (!ok) gxRemove(path);
   return ok ? 1 : 0;
 }
+
+}  // namespace

@@ -4,13 +4,17 @@
 // desktop's mail hand-off.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "doc/document.h"
 #include "doc/frameservices.h"
+#include "gxmemman/path.h"
 #include "gxmemman/stream.h"
 #include "kvos/utf.h"
 #include "newdocfixture.h"
@@ -166,6 +170,26 @@ TEST_F(BundleFile, WritesABundleThatReadsBackWithEveryFileEqual) {
   EXPECT_EQ(winWriteBundle(kvos::ToUtf16(dir_ + "/wrong.kvb").c_str(), wrong, 1), 0);
 }
 
+TEST_F(BundleFile, ExtractionNeverWritesOverTheBundleOrThroughALink) {
+  const std::vector<Bytes> docs = {Doc('a', 20), Doc('b', 8)};
+  const Bytes bytes = Bundle(2, docs);
+  const std::u16string path = Write("own.kvb", bytes);
+  const Bytes keep = "a file the link names";
+  const std::string other = dir_ + "/other.txt", link = dir_ + "/link.kvd";
+  ASSERT_TRUE(kvtest::WriteFile(other, keep));
+  ASSERT_EQ(symlink(other.c_str(), link.c_str()), 0);
+  GXFILE f = gxOpen(path.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  for (const std::u16string& target : {path, kvos::ToUtf16(link)}) {
+    char16_t named[261] = {0};
+    std::copy(target.begin(), target.end(), named);
+    EXPECT_EQ(winExtractBundleItem(f, 1, named), 0) << kvos::ToUtf8(target);
+  }
+  gxClose(f);
+  EXPECT_TRUE(kvtest::ReadFile(dir_ + "/own.kvb") == bytes);
+  EXPECT_TRUE(kvtest::ReadFile(other) == keep);
+}
+
 class BundleWindows : public NewDocWindowTest {
  protected:
   BundleWindows() : NewDocWindowTest(u"KVBUNDLETEST", u"#2001,0") {}
@@ -179,11 +203,34 @@ class BundleWindows : public NewDocWindowTest {
 TEST_F(BundleWindows, OpensADamagedBundleInNoWindowAndLeavesNoTemporaryFile) {
   const std::string dir = kvtest::NewTempDir("bundlewin");
   const Bytes summer = kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd");
-  // The second document is no loadable document.
-  ASSERT_TRUE(kvtest::WriteFile(dir + "/damaged.kvb", Bundle(2, {summer, Doc('q', 64)})));
-  const int32_t before = Boards();
-  EXPECT_EQ(winOpenBundle(kvos::ToUtf16(dir + "/damaged.kvb").c_str(), nullptr), 0);
-  EXPECT_EQ(Boards(), before);
+  // The temporary files of this run, in the folder where the opener makes
+  // its own.
+  char16_t probe[261] = {0};
+  ASSERT_TRUE(gxGetTempFileName(nullptr, 261, probe));
+  std::remove(kvos::ToUtf8(probe).c_str());
+  const std::string temp = kvos::ToUtf8(probe).substr(0, kvos::ToUtf8(probe).rfind('/'));
+  const auto temporaries = [&temp] {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(temp))
+      if (e.path().extension() == ".tmp") names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> left = temporaries();
+  // The second document is no loadable document; the count says far more
+  // documents than the directory holds.
+  Bytes many = Bundle(2, {summer, summer});
+  many[14] = many[15] = static_cast<char>(0xFF);
+  for (const auto& [name, bytes] : {std::pair<std::string, Bytes>{"damaged.kvb", Bundle(2, {summer, Doc('q', 64)})},
+                                    std::pair<std::string, Bytes>{"many.kvb", many}}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(kvtest::WriteFile(dir + "/" + name, bytes));
+    const int32_t before = Boards();
+    EXPECT_EQ(winOpenBundle(kvos::ToUtf16(dir + "/" + name).c_str(), nullptr), 0);
+    EXPECT_EQ(Boards(), before);
+    EXPECT_EQ(temporaries(), left);
+    EXPECT_TRUE(kvtest::ReadFile(dir + "/" + name) == bytes);
+  }
   ASSERT_TRUE(kvtest::WriteFile(dir + "/wrong.kvb", "no bundle at all"));
   EXPECT_EQ(winOpenBundle(kvos::ToUtf16(dir + "/wrong.kvb").c_str(), nullptr), 0);
 }

@@ -174,6 +174,19 @@ TEST_F(CustomStock, SavesAUserTemplateUnderASafeName) {
   gxScriptAdd("box * -> 7");
   EXPECT_EQ(Edit(), 0);
   EXPECT_EQ(kvtest::ReadFile(file), "kept");
+  // A template name that is a symbolic link: Yes replaces the link by the
+  // template and leaves the file it named alone.
+  const std::string other = dir_ + "/other.txt";
+  kvtest::WriteFile(other, "not a template");
+  std::filesystem::remove(file);
+  std::filesystem::create_symlink(other, file);
+  gxScriptAdd("dialog 1058: text 0 a/b:c; press 18; cancel");
+  gxScriptAdd("box * -> 6");
+  gxScriptAdd("box * -> 1");
+  EXPECT_EQ(Edit(), 0);
+  EXPECT_EQ(kvtest::ReadFile(other), "not a template");
+  EXPECT_FALSE(std::filesystem::is_symlink(file));
+  EXPECT_EQ(kvtest::ReadFile(file).substr(0, 4), std::string("\x42\x43\x00\xFF", 4));
   catSetFolders(u"", u"", u"", u"");
 }
 
