@@ -23,6 +23,7 @@
 #include "gxwin/dlgdraw.h"
 #include "gxwin/dlgres.h"
 #include "gxwin/gxwin.h"
+#include "text/charfmt.h"
 
 namespace {
 
@@ -152,6 +153,12 @@ int32_t objBarcodeDialogControl(HWND dialog, BARCODEDLGSTR* s, GXGENDIALOGSTR* i
       if (code != kSelection) return 0;
       objBarcodeDialogTypeChanged(s, items);
       return 1;
+    case 30:
+      // The character dialog on the dialog's copy of the text's format.
+      if (code != kPressed) return 0;
+      if (dlgEditCharFormat(dialog, s->document, &s->format, 3) <= 0) return 0;
+      s->fontChanged = 1;
+      return 1;
     case 33: {
       if (code != kPressed) return 0;
       GXCHAR field[64] = {};
@@ -216,6 +223,9 @@ int32_t objBarcodeDialog(VIEWSTR* view, OBJECTSTR* object) {
   int16_t limits[4] = {};
   int32_t origin[2] = {};
   objGetPositionLimits(view, object, limits, origin, object->page, 0);
+  const int32_t format = static_cast<uint16_t>(objBarcodeCharFormat(b));
+  if (d->charFormats.entries && format < d->charFormats.count) s.format = d->charFormats.entries[format];
+  else if (d->charFormats.entries && d->charFormats.count > 0) s.format = d->charFormats.entries[0];
   s.areaLeft = limits[0];
   s.areaTop = limits[1];
   const int32_t x = object->x + object->marginLeft + b->insets[0], y = object->y + object->marginTop + b->insets[1];
@@ -320,6 +330,11 @@ int32_t objBarcodeDialogApply(BARCODEDLGSTR* s, GXGENDIALOGSTR* items) {
   b->flags = (b->flags & ~1u) | (Value(items, BDI_PRINT_TEXT) ? 1u : 0u);
   objDropWrapOutline(b);
   objBarcodeColour(b) = Value(items, BDI_COLOUR);
+  if (s->fontChanged) {
+    // The edited format becomes the printed text's.
+    const int32_t format = txtAddCharFormat(d, &s->format, -1);
+    if (format >= 0 && format <= 0xFFFF) objBarcodeCharFormat(b) = static_cast<int16_t>(static_cast<uint16_t>(format));
+  }
   d->modified = 1;
   viewInvalidateObject(s->view, b);
   objReflowAround(d, b);

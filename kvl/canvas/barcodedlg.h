@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "doc/fmttables.h"
 #include "doc/objtypes.h"
 #include "gxwin/barcode.h"
 #include "gxwin/gxwin.h"
@@ -31,6 +32,8 @@ struct BARCODEDLGSTR {
   int32_t areaLeft, areaTop;  // the allowed area, relative to the design origin
   HWND dialog;
   uint32_t lastError;  // of the last measurement (0 when it succeeded)
+  CHARFMTSTR format;   // the printed text's format as the character dialog edits it
+  int32_t fontChanged;  // 1 once the character dialog was confirmed
 };
 
 // The type the list shows (list index 0-9 to types 0 1 2 3 4 6 7 8 9 5).

@@ -479,7 +479,19 @@ OBJECTSTR* CloneBarcode(DOCUMENTSTR* target, DOCUMENTSTR* source, const OBJECTST
   bool ok = true;
   b->text = CopyText(target, src->text, &ok);
   if (!ok) return nullptr;
-  if (target != source && !txtRemapShadeColors(source, target, &b->shade, 1)) return nullptr;
+  if (target != source) {
+    // The printed text's format and the bars' colour, as the other
+    // document numbers them.
+    const int32_t format = docMapCharFormat(source, target, static_cast<uint16_t>(b->settings[7]));
+    if (format < 0 || format > 0xFFFF) return nullptr;
+    b->settings[7] = static_cast<int16_t>(static_cast<uint16_t>(format));
+    if (b->values[3] >= 0 && b->values[3] <= 0xFF) {
+      uint8_t colour = static_cast<uint8_t>(b->values[3]);
+      if (!txtRemapColorIndexes(source, target, &colour, 1)) return nullptr;
+      b->values[3] = colour;
+    }
+    if (!txtRemapShadeColors(source, target, &b->shade, 1)) return nullptr;
+  }
   return copy.release();
 }
 

@@ -7,6 +7,7 @@
 #include <zint.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -281,6 +282,12 @@ bool Encode(const GXBARCODE& c, bool withText, Encoded* out) {
 // cannot overflow whatever a stored record asks for.
 int32_t Round(double v) { return static_cast<int32_t>(std::lround(std::clamp(v, -1e9, 1e9))); }
 
+// A coordinate of the caller's rectangle moved by an offset, held inside
+// 32 bits however close to their ends the rectangle lies.
+int32_t At(int32_t base, int64_t offset) {
+  return static_cast<int32_t>(std::clamp<int64_t>(int64_t{base} + offset, INT32_MIN, INT32_MAX));
+}
+
 }  // namespace
 
 uint32_t gxBarCodeLastError() { return lastError; }
@@ -348,8 +355,8 @@ BOOL gxPaintBarCode(HDC dc, HDC referenceDc, GXBARCODE* code, RECT* rect) {
     else if (height <= 0)
       height = Round(upi / 2) + band;
     if (!dc) {
-      rect->right = rect->left + std::max(1, Round(e.width * bar));
-      rect->bottom = rect->top + height;
+      rect->right = At(rect->left, std::max(1, Round(e.width * bar)));
+      rect->bottom = At(rect->top, height);
       return TRUE;
     }
   } else {
@@ -362,7 +369,7 @@ BOOL gxPaintBarCode(HDC dc, HDC referenceDc, GXBARCODE* code, RECT* rect) {
   // Drawing. The bars take the rectangle's height less the text band
   // (a POSTNET symbol its own height when it follows its bars).
   const bool above = c.flags & GX_BCF_TEXTABOVE;
-  int32_t barsTop = rect->top + (above ? band : 0);
+  const int32_t barsTop = At(rect->top, above ? band : 0);
   int32_t barsHeight = rh - band;
   if (postnet && autoSize) barsHeight = std::min(rh, Round(kPostnetHeight * upi / 10000.0));
   if (barsHeight <= 0) return TRUE;  // nothing of the bars fits
@@ -376,8 +383,8 @@ BOOL gxPaintBarCode(HDC dc, HDC referenceDc, GXBARCODE* code, RECT* rect) {
   std::vector<POINT> points;
   std::vector<int32_t> counts;
   for (const auto& b : e.bars) {
-    RECT r{rect->left + Round(b.x * bar), barsTop + Round((b.y - e.top) * scaleY),
-           rect->left + Round((b.x + b.width) * bar), barsTop + Round((b.y - e.top + b.height) * scaleY)};
+    RECT r{At(rect->left, Round(b.x * bar)), At(barsTop, Round((b.y - e.top) * scaleY)),
+           At(rect->left, Round((b.x + b.width) * bar)), At(barsTop, Round((b.y - e.top + b.height) * scaleY))};
     if (!above) r.bottom = std::min<int32_t>(r.bottom, rect->bottom);
     if (r.right <= r.left || r.bottom <= r.top) continue;
     if (!oneShape) {
@@ -393,15 +400,16 @@ BOOL gxPaintBarCode(HDC dc, HDC referenceDc, GXBARCODE* code, RECT* rect) {
   if (withText) {
     gxSetTextColor(dc, c.textColour);
     gxSetTextAlign(dc, 0);
-    const int32_t y = above ? rect->top : rect->bottom - band;
+    const int32_t y = above ? rect->top : At(rect->bottom, -int64_t{band});
     for (const auto& t : e.texts) {
       HFONT font = t.small && c.smallFont ? c.smallFont : c.textFont;
       gxSelectFont(dc, font);
       SIZE size{0, 0};
       gxGetTextExtent(dc, t.text.c_str(), static_cast<int32_t>(t.text.size()), &size);
-      int32_t x = rect->left + Round(t.x * bar);
-      if (t.align == 0) x -= size.cx / 2;
-      if (t.align == 2) x -= size.cx;
+      int64_t shift = Round(t.x * bar);
+      if (t.align == 0) shift -= size.cx / 2;
+      if (t.align == 2) shift -= size.cx;
+      const int32_t x = At(rect->left, shift);
       gxExtTextOut(dc, x, y, 0, nullptr, t.text.c_str(), static_cast<int32_t>(t.text.size()), nullptr);
     }
   }

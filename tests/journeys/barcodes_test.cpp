@@ -335,7 +335,11 @@ TEST(BarcodeJourney, DialogReactions) {
   GXGENDIALOGSTR* items = gxLoadDialogData(gxGetAppRes(), 2179, &count);
   ASSERT_NE(items, nullptr);
   ASSERT_GE(count, BDI_COUNT);
-  BARCODEDLGSTR s{v, v->document, b, items, 0, 0, nullptr, 0};
+  BARCODEDLGSTR s{};
+  s.view = v;
+  s.document = v->document;
+  s.object = b;
+  s.items = items;
   items[BDI_TYPE].value = 0;
   items[BDI_QUIET].value = 1;
   items[BDI_WIDTH].value = 2160;

@@ -227,12 +227,27 @@ TEST_F(ObjClone, CopiesIntoAnotherDocumentTakeTheirFontsFormatsAndColoursAlong) 
   ASSERT_LT(format.color, other.d.colours.count);
   EXPECT_EQ(other.d.colours.entries[format.color].rgb, 0x336699u);
 
+  // A barcode's printed text takes the circular text's format; its bars
+  // the sample's own colour.
+  auto* source = static_cast<BARCODESTR*>(OfType(OBJ_BARCODE));
+  source->settings[7] = 1;
+  source->values[3] = 16;
+  auto* barcode = static_cast<BARCODESTR*>(txtCloneObject(&other.d, &doc_.d, source, 1));
+  ASSERT_NE(barcode, nullptr);
+  const int32_t barcodeFormat = static_cast<uint16_t>(barcode->settings[7]);
+  ASSERT_LT(barcodeFormat, other.d.charFormats.count);
+  EXPECT_EQ(other.d.charFormats.entries[barcodeFormat].attributes, 0x0700);
+  ASSERT_GE(barcode->values[3], 0);
+  ASSERT_LT(barcode->values[3], other.d.colours.count);
+  EXPECT_EQ(other.d.colours.entries[barcode->values[3]].rgb, 0x336699u);
+
   auto* frame = static_cast<TEXTFRAMESTR*>(txtCloneObject(&other.d, &doc_.d, OfType(OBJ_TEXTFRAME), 1));
   ASSERT_NE(frame, nullptr);
   EXPECT_EQ(frame->store->document, &other.d);
   EXPECT_EQ(frame->store->owner, frame);
   for (OBJECTSTR* o : {static_cast<OBJECTSTR*>(group), static_cast<OBJECTSTR*>(effect),
-                       static_cast<OBJECTSTR*>(circ), static_cast<OBJECTSTR*>(frame)})
+                       static_cast<OBJECTSTR*>(circ), static_cast<OBJECTSTR*>(barcode),
+                       static_cast<OBJECTSTR*>(frame)})
     objFree(&other.d, o);
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -237,6 +238,31 @@ TEST(BarCode, BarsAreCrispAndFailuresDrawNothing) {
   for (int32_t y = 0; y < 100; ++y)
     for (int32_t x = 0; x < 100; ++x) ASSERT_EQ(gxGetPixel(blank, x, y), 0xFFFFFFu);
   gxDeleteDC(blank);
+}
+
+// Rectangles at either end of the 32-bit range: measuring and drawing keep
+// every coordinate inside 32 bits (the undefined-behaviour check stops the
+// run on an overflow) and a measured rectangle never turns inside out.
+TEST(BarCode, RectanglesAtTheEndsOfTheRange) {
+  HDC dc = gxGetDIBDC(64, 32);
+  ASSERT_NE(dc, nullptr);
+  gxSetDCLogPixels(dc, 300, 300);
+  const RECT rects[] = {{INT32_MAX - 10, INT32_MAX - 10, INT32_MAX, INT32_MAX},
+                        {INT32_MIN, INT32_MIN, INT32_MIN + 10, INT32_MIN + 10},
+                        {INT32_MAX - 2400, 0, INT32_MAX, 1200}};
+  for (uint32_t flags : {0u, uint32_t{GX_BCF_AUTOSIZE}, uint32_t{GX_BCF_AUTOSIZE | GX_BCF_TEXTABOVE}})
+    for (const RECT& at : rects) {
+      GXBARCODE r = Record(GX_BC_CODE128, u"Edge", flags);
+      r.barWidth = 32767;
+      RECT measured = at;
+      ASSERT_TRUE(gxPaintBarCode(nullptr, dc, &r, &measured));
+      EXPECT_GE(measured.right, measured.left);
+      EXPECT_GE(measured.bottom, measured.top);
+      RECT drawn = at;
+      r = Record(GX_BC_CODE128, u"Edge", flags);
+      gxPaintBarCode(dc, dc, &r, &drawn);
+    }
+  gxDeleteDC(dc);
 }
 
 }  // namespace
