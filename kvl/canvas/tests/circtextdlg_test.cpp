@@ -43,7 +43,9 @@ struct Board : Page {
   CIRCTEXTSTR* Make() {
     const RECT r{1000, 1000, 3000, 3000};
     CIRCTEXTSTR* c = objCreateCircText(&view, &r, 0);
-    if (c) EXPECT_EQ(objLinkToPage(d, c, nullptr, 0, 0), 1);
+    if (c) {
+      EXPECT_EQ(objLinkToPage(d, c, nullptr, 0, 0), 1);
+    }
     return c;
   }
   int32_t Run(CIRCTEXTSTR* c, const std::vector<std::string>& script) {

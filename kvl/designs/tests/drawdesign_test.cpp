@@ -409,7 +409,9 @@ TEST_F(DrawDesign, ObstaclesWhoseOutlineStaysOnEveryLabel) {
   for (const auto& c : cases) {
     EXPECT_EQ(mfObjectOutlineAlike(&doc_, c.object), c.outline) << c.name;
     // What it shows still changes: it is drawn for every label.
-    if (c.object->type == OBJ_BARCODE) EXPECT_EQ(mfObjectDrawsAlike(&doc_, c.object, 0), 0) << c.name;
+    if (c.object->type == OBJ_BARCODE) {
+      EXPECT_EQ(mfObjectDrawsAlike(&doc_, c.object, 0), 0) << c.name;
+    }
   }
   for (OBJECTSTR* o : objects_) {
     o->next = nullptr;
