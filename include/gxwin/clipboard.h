@@ -63,10 +63,13 @@ GXAPI const uint8_t* gxGetClipboardData(uint32_t format, uint32_t* size);
 
 // Writing text unit by unit: gxCreateClipboardFormat (a text format) starts,
 // gxWriteClipboardChar appends (a 0 ends the text: later units are
-// ignored), gxCloseClipboardFormat puts both text forms. Only while open or
+// ignored; gxWriteClipboardChars appends a run), gxCloseClipboardFormat puts both text forms. Only while open or
 // rendering; 0 when no text is being written.
 GXAPI BOOL gxCreateClipboardFormat(uint32_t format);
 GXAPI BOOL gxWriteClipboardChar(char16_t unit);
+// Appends `count` units at once, as many gxWriteClipboardChar calls would
+// (a 0 among them ends the text).
+GXAPI BOOL gxWriteClipboardChars(const char16_t* units, uint32_t count);
 GXAPI BOOL gxCloseClipboardFormat();
 // Reading text unit by unit while open: gxOpenClipboardFormat takes the
 // text (0 when there is none); gxReadClipboardChar answers the next unit,

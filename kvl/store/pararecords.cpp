@@ -2,6 +2,7 @@
 #include "store/pararecords.h"
 #include "store/objclone.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -992,7 +993,7 @@ PARAGRAPHSTR* docCopyParagraph(DOCUMENTSTR* target, DOCUMENTSTR* source, const P
   p->word2 = src->word2;
   p->pageFormat = src->pageFormat;
   p->paraFormat = src->paraFormat;
-  for (uint32_t i = 0; i < src->length; ++i) p->text[i] = src->text[i];
+  if (src->length) std::memcpy(p->text, src->text, src->length * sizeof(GXCHAR));
   p->flags |= 0x1800;
 
   if (keep & PF_TABLE) {
@@ -1008,8 +1009,12 @@ PARAGRAPHSTR* docCopyParagraph(DOCUMENTSTR* target, DOCUMENTSTR* source, const P
     }
     p->flags |= PF_TABLE;
   } else {
-    for (uint32_t i = 0; i < p->length; i += txtElementLength(p->text, i, p->length)) {
-      if (p->text[i] == TC_OBJECT) txtSetElementHandle(p->text + i, 0);
+    // Every object element starts with a TC_OBJECT unit: text without one
+    // has no handle to clear.
+    if (std::find(p->text, p->text + p->length, GXCHAR{TC_OBJECT}) != p->text + p->length) {
+      for (uint32_t i = 0; i < p->length; i += txtElementLength(p->text, i, p->length)) {
+        if (p->text[i] == TC_OBJECT) txtSetElementHandle(p->text + i, 0);
+      }
     }
     p->flags |= static_cast<uint16_t>(keep & (PF_OBJECTS | PF_REBREAK_ALWAYS));
     if (src->flags & 0x020A) {

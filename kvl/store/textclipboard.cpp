@@ -236,10 +236,16 @@ namespace {
 void WriteChainText(const PARAGRAPHSTR* chain) {
   if (!gxCreateClipboardFormat(GXCF_TEXT)) return;
   for (const PARAGRAPHSTR* p = chain; p; p = p->next) {
+    // Characters go in runs; a control unit starts an element that is
+    // stepped over whole.
     for (uint32_t i = 0; i < p->length;) {
-      const uint32_t n = txtElementLength(p->text, i, p->length);
-      if (p->text[i] >= TC_GAP) gxWriteClipboardChar(p->text[i]);
-      i += n ? n : 1;
+      const uint32_t from = i;
+      while (i < p->length && p->text[i] >= TC_GAP) ++i;
+      if (i > from) gxWriteClipboardChars(p->text + from, i - from);
+      if (i < p->length) {
+        const uint32_t n = txtElementLength(p->text, i, p->length);
+        i += n ? n : 1;
+      }
     }
     if (p->next) {
       gxWriteClipboardChar(13);

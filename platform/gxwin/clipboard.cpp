@@ -4,12 +4,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gxwin/picture.h"
@@ -77,19 +79,27 @@ void Put(uint32_t format, const void* data, uint32_t size) {
   e.bytes.assign(p, p + (p ? size : 0u));
 }
 
+void Put(uint32_t format, std::vector<uint8_t>&& bytes) {
+  Entry& e = g_clip.formats[format];
+  e.announced = false;
+  e.bytes = std::move(bytes);
+}
+
 // Both text forms of a UTF-16 text (without its terminator).
 void PutText(const std::u16string& text) {
-  std::vector<uint8_t> wide;
-  wide.reserve((text.size() + 1u) * 2u);
+  // Units little-endian, then a 0 unit.
+  std::vector<uint8_t> wide((text.size() + 1u) * 2u);
+  uint8_t* w = wide.data();
   for (char16_t c : text) {
-    wide.push_back(static_cast<uint8_t>(c & 0xFF));
-    wide.push_back(static_cast<uint8_t>(c >> 8));
+    *w++ = static_cast<uint8_t>(c & 0xFF);
+    *w++ = static_cast<uint8_t>(c >> 8);
   }
-  wide.push_back(0);
-  wide.push_back(0);
-  Put(GXCF_UNICODETEXT, wide.data(), static_cast<uint32_t>(wide.size()));
-  std::string narrow = kvos::ToUtf8(text);
-  Put(GXCF_TEXT, narrow.c_str(), static_cast<uint32_t>(narrow.size() + 1u));
+  w[0] = w[1] = 0;
+  Put(GXCF_UNICODETEXT, std::move(wide));
+  const std::string narrow = kvos::ToUtf8(text);
+  std::vector<uint8_t> bytes(narrow.size() + 1u);
+  std::memcpy(bytes.data(), narrow.data(), narrow.size());
+  Put(GXCF_TEXT, std::move(bytes));
 }
 
 // The text of the clipboard in UTF-16 (up to the first 0), the 16-bit form
@@ -254,6 +264,17 @@ BOOL gxWriteClipboardChar(char16_t unit) {
   if (!g_clip.writing) return 0;
   if (unit == 0) g_clip.writeEnded = true;
   if (!g_clip.writeEnded) g_clip.written.push_back(unit);
+  return 1;
+}
+
+BOOL gxWriteClipboardChars(const char16_t* units, uint32_t count) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  if (!g_clip.writing || (!units && count)) return 0;
+  if (g_clip.writeEnded || !count) return 1;
+  const char16_t* end = units + count;
+  const char16_t* zero = std::find(units, end, u'\0');
+  g_clip.written.append(units, zero);
+  if (zero != end) g_clip.writeEnded = true;
   return 1;
 }
 

@@ -837,6 +837,34 @@ TEST(ParagraphChain, NeighboursAndRange) {
 
 namespace {
 
+TEST(ParagraphCopy, ObjectElementsOfPlainTextLoseTheirHandles) {
+  // Without the object flags a copy owns no object: every object element's
+  // handle is cleared, and only those (the format element's value is a 2).
+  TextDoc doc;
+  const std::u16string format{TC_FORMAT, 0, TC_OBJECT, TC_OBJECT, TC_FORMAT};
+  const std::u16string object{TC_OBJECT, 0, 7, 0x1234, 0x5678, TC_OBJECT};
+  const std::u16string cleared{TC_OBJECT, 0, 7, 0, 0, TC_OBJECT};
+  struct Case {
+    const char* name;
+    std::u16string text, want;
+  };
+  const std::vector<Case> cases = {
+      {"plain characters", u"abc", u"abc"},
+      {"a format holding the object unit", u"a" + format + u"b", u"a" + format + u"b"},
+      {"objects among formats", format + object + u"x" + object, format + cleared + u"x" + cleared},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PARAGRAPHSTR* p = Para(doc.get(), c.text);
+    PARAGRAPHSTR* copy = docCopyParagraph(doc.get(), doc.get(), p, 0);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(TextOf(copy), c.want);
+    EXPECT_EQ(TextOf(p), c.text);  // the source keeps its handles
+    docFreeParagraph(doc.get(), copy, 0);
+    docFreeParagraph(doc.get(), p, 0);
+  }
+}
+
 TEST(ParagraphCopy, WithinOneDocument) {
   TextDoc doc;
   PARAGRAPHSTR* golden = GoldenParagraph(doc.get());

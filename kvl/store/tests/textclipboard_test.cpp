@@ -198,6 +198,52 @@ TEST_F(ClipText, ThreeParagraphsGoOutAsLinesOfPlainText) {
   EXPECT_FALSE(txtClipboardIsOwn(txtPrivateClipboardFormat()));
 }
 
+TEST_F(ClipText, ElementsAreLeftOutOfThePublishedText) {
+  VIEWSTR* v = Open("a.kvd");
+  ASSERT_NE(v, nullptr);
+  DOCUMENTSTR* d = v->document;
+  // Element units that are letters must not leak into the text, and the
+  // characters around an element must all arrive.
+  const std::u16string format{TC_FORMAT, 0, u'x', u'y', TC_FORMAT};
+  const std::u16string object{TC_OBJECT, 0, u'i', u'h', u'h', TC_OBJECT};
+  const std::u16string field{TC_FIELD, 2, u'k', u'Q', u'R', 255, 2, TC_FIELD};
+  struct Case {
+    const char* name;
+    std::vector<std::u16string> paragraphs;
+    std::u16string want;
+  };
+  const std::vector<Case> cases = {
+      {"format between characters", {u"ab" + format + u"cd"}, u"abcd"},
+      {"elements at both ends", {format + u"mid" + object}, u"mid"},
+      {"field and optional hyphen", {u"a" + field + u"b" + std::u16string(1, TC_HYPHEN) + u"c"}, u"abc"},
+      {"elements back to back", {object + format + field}, u""},
+      {"tab and line break kept", {u"a\tb\nc"}, u"a\tb\nc"},
+      {"element cut short at the end", {u"ab" + format.substr(0, 3)}, u"ab"},
+      {"paragraphs", {u"one" + format, u"", format + u"two"}, u"one\r\n\r\ntwo"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PARAGRAPHSTR* head = nullptr;
+    PARAGRAPHSTR* tail = nullptr;
+    for (const std::u16string& text : c.paragraphs) {
+      PARAGRAPHSTR* p = docNewParagraph(d, static_cast<uint32_t>(text.size()), 0);
+      ASSERT_NE(p, nullptr);
+      std::memcpy(p->text, text.data(), text.size() * sizeof(GXCHAR));
+      p->previous = tail;
+      if (tail) tail->next = p;
+      else head = p;
+      tail = p;
+    }
+    CLIPBOARDSTR* clip = txtInternalClipboard();
+    txtClearClipboard(clip);
+    clip->kind = CLIP_TEXT;
+    clip->data = head;
+    clip->source = d;
+    ASSERT_EQ(txtPublishClipboard(v, GXCF_TEXT, 0), 1);
+    EXPECT_EQ(SystemText(), c.want);
+  }
+}
+
 TEST_F(ClipText, AnotherProgramsTextArrivesAsPlainParagraphs) {
   struct Case {
     const char* name;

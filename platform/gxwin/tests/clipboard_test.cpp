@@ -122,6 +122,45 @@ TEST_F(Clipboard, TextIsKeptAsUtf8AndAsSixteenBitUnits) {
   DestroyWindow(a);
 }
 
+TEST_F(Clipboard, TextWrittenInRunsEndsAtItsFirstZero) {
+  struct Case {
+    const char* name;
+    std::vector<std::u16string> runs;  // one unit alone goes through gxWriteClipboardChar
+    std::u16string want;
+  };
+  const std::vector<Case> cases = {
+      {"runs and single units", {u"ab", u"c", u"", u"de"}, u"abcde"},
+      {"a zero inside a run", {u"ab", std::u16string(u"c\0d", 3), u"e"}, u"abc"},
+      {"a zero alone", {u"ab", std::u16string(1, u'\0'), u"cd"}, u"ab"},
+      {"a zero first", {std::u16string(u"\0x", 2)}, u""},
+  };
+  HWND a = Make();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(gxOpenClipboard(a));
+    ASSERT_TRUE(gxEmptyClipboard());
+    ASSERT_TRUE(gxCreateClipboardFormat(GXCF_UNICODETEXT));
+    for (const std::u16string& r : c.runs) {
+      if (r.size() == 1) EXPECT_TRUE(gxWriteClipboardChar(r[0]));
+      else EXPECT_TRUE(gxWriteClipboardChars(r.data(), static_cast<uint32_t>(r.size())));
+    }
+    ASSERT_TRUE(gxCloseClipboardFormat());
+    uint32_t n = 0;
+    const uint8_t* narrow = gxGetClipboardData(GXCF_TEXT, &n);
+    ASSERT_NE(narrow, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(narrow), n), kvos::ToUtf8(c.want) + std::string(1, '\0'));
+    ASSERT_TRUE(gxOpenClipboardFormat(GXCF_UNICODETEXT));
+    EXPECT_EQ(ReadAll(), c.want);
+    EXPECT_TRUE(gxCloseClipboard());
+  }
+  // No text being written: nothing is taken.
+  ASSERT_TRUE(gxOpenClipboard(a));
+  EXPECT_FALSE(gxWriteClipboardChars(u"ab", 2));
+  EXPECT_FALSE(gxWriteClipboardChar(u'a'));
+  EXPECT_TRUE(gxCloseClipboard());
+  DestroyWindow(a);
+}
+
 TEST_F(Clipboard, ReadsTextOfAnotherProgramInEitherForm) {
   struct Case {
     const char* name;
