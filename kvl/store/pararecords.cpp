@@ -2,6 +2,7 @@
 #include "store/pararecords.h"
 #include "store/objclone.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -1008,8 +1009,12 @@ PARAGRAPHSTR* docCopyParagraph(DOCUMENTSTR* target, DOCUMENTSTR* source, const P
     }
     p->flags |= PF_TABLE;
   } else {
-    for (uint32_t i = 0; i < p->length; i += txtElementLength(p->text, i, p->length)) {
-      if (p->text[i] == TC_OBJECT) txtSetElementHandle(p->text + i, 0);
+    // An object element starts with its unit: text without one has no
+    // handle to clear, and its elements need not be walked.
+    if (std::find(p->text, p->text + p->length, GXCHAR(TC_OBJECT)) != p->text + p->length) {
+      for (uint32_t i = 0; i < p->length; i += txtElementLength(p->text, i, p->length)) {
+        if (p->text[i] == TC_OBJECT) txtSetElementHandle(p->text + i, 0);
+      }
     }
     p->flags |= static_cast<uint16_t>(keep & (PF_OBJECTS | PF_REBREAK_ALWAYS));
     if (src->flags & 0x020A) {
