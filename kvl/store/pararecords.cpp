@@ -993,7 +993,7 @@ PARAGRAPHSTR* docCopyParagraph(DOCUMENTSTR* target, DOCUMENTSTR* source, const P
   p->word2 = src->word2;
   p->pageFormat = src->pageFormat;
   p->paraFormat = src->paraFormat;
-  for (uint32_t i = 0; i < src->length; ++i) p->text[i] = src->text[i];
+  if (src->length) std::memcpy(p->text, src->text, src->length * sizeof(GXCHAR));
   p->flags |= 0x1800;
 
   if (keep & PF_TABLE) {

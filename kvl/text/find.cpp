@@ -137,7 +137,8 @@ Token Next(const Walk& w, Cursor* c) {
     if (!walkable) return t;
     if (c->i < p->length && p->text && p->text[c->i] != TC_END) {
       GXCHAR* u = p->text + c->i;
-      const uint32_t n = txtElementLength(p->text, c->i, p->length);
+      // A plain character is one unit long.
+      const uint32_t n = *u > TC_FIELD ? 1 : txtElementLength(p->text, c->i, p->length);
       switch (*u) {
         case TC_FORMAT:
           if (w.useChars) txtApplyFormatCode(w.document, p, u, &c->format);
@@ -209,6 +210,21 @@ void SkipToFirstUnit(Cursor* c, GXCHAR first, int32_t ignoreCase) {
   const GXCHAR* t = p->text;
   uint32_t i = c->i;
   const uint32_t n = p->length;
+  // Eight units a step while none of them can stop the walk: a control
+  // unit, the first unit itself, its small letter when case is ignored, or
+  // a unit above ASCII (whose folding is looked up one at a time).
+  typedef uint16_t Units __attribute__((vector_size(16)));
+  const GXCHAR small = ignoreCase && first >= u'A' && first <= u'Z' ? static_cast<GXCHAR>(first + 32) : first;
+  const uint16_t high = ignoreCase ? 0x80 : 0xFFFF;
+  while (n - i >= 8) {
+    Units v;
+    std::memcpy(&v, t + i, sizeof v);
+    const Units stop = (v <= uint16_t{TC_HYPHEN}) | (v == uint16_t{first}) | (v == uint16_t{small}) | (v >= high);
+    uint64_t half[2];
+    std::memcpy(half, &stop, sizeof half);
+    if (half[0] | half[1]) break;
+    i += 8;
+  }
   if (!ignoreCase) {
     while (i < n && t[i] > TC_HYPHEN && t[i] != first) ++i;
   } else {
@@ -233,8 +249,27 @@ struct PatternUnits {
   GXCHAR operator[](size_t k) const { return units[k]; }
 };
 
+// txtSearchFold with its ASCII part inline.
+inline GXCHAR Fold(GXCHAR u, int32_t ignoreCase) {
+  if (!ignoreCase || u < 32) return u;
+  if (u < 0x80) return u >= u'a' && u <= u'z' ? static_cast<GXCHAR>(u - 32) : u;
+  return txtSearchFold(u, ignoreCase);
+}
+
 PatternUnits ForwardUnits(const GXCHAR* text, int32_t ignoreCase) {
   PatternUnits out;
+  // A text without escapes is its units, folded.
+  if (text) {
+    size_t k = 0;
+    while (k < std::size(out.units) && text[k] && text[k] != u'^') {
+      out.units[k] = Fold(text[k], ignoreCase);
+      ++k;
+    }
+    if (k == std::size(out.units) || !text[k]) {
+      out.count = k;
+      return out;
+    }
+  }
   GXCHAR ch = 0;
   for (const GXCHAR* s = text; s && out.count < std::size(out.units) && (s = txtNextPatternChar(s, &ch, ignoreCase));)
     out.units[out.count++] = ch;
@@ -557,7 +592,7 @@ int32_t txtFindTextForward(VIEWSTR* view, const TXTSEARCHARGS* a) {
         continue;
       }
       if (t.kind != Tok::Char || !t.formatOk) continue;
-      if (txtSearchFold(t.unit, a->ignoreCase && !t.paraEnd) != pat[0]) continue;
+      if (Fold(t.unit, a->ignoreCase && !t.paraEnd) != pat[0]) continue;
       // A partial hit: read on from behind its first character.
       Cursor m = c;
       Token last = t;
@@ -565,7 +600,7 @@ int32_t txtFindTextForward(VIEWSTR* view, const TXTSEARCHARGS* a) {
       while (k < pat.size()) {
         const Token u = Next(w, &m);
         if (u.kind == Tok::Field || u.kind == Tok::Object) continue;
-        if (u.kind != Tok::Char || !u.formatOk || txtSearchFold(u.unit, a->ignoreCase && !u.paraEnd) != pat[k])
+        if (u.kind != Tok::Char || !u.formatOk || Fold(u.unit, a->ignoreCase && !u.paraEnd) != pat[k])
           break;
         last = u;
         ++k;
@@ -1008,13 +1043,25 @@ int32_t InsertReplacement(TEXTSTORESTR* store, VIEWSTR* view, const TXTFINDPATTE
   GXCHAR units[TXT_FIND_CHARS + 1];
   uint32_t count = 0;
   GXCHAR ch = 0;
-  for (const GXCHAR* s = r->text; count < std::size(units) && (s = txtNextPatternChar(s, &ch, 0));) {
+  const GXCHAR* s = r->text;
+  // Up to the first escape the units are read as they stand.
+  while (count < std::size(units) && *s && *s != u'^') {
+    GXCHAR u = *s++;
+    if (u == 13) u = TC_LINEBREAK;
+    if (u >= 32 || u == TC_TAB || u == TC_LINEBREAK) units[count++] = u;
+  }
+  for (; count < std::size(units) && (s = txtNextPatternChar(s, &ch, 0));) {
     if (ch == 13) ch = TC_LINEBREAK;
     if (ch >= 32 || ch == TC_TAB || ch == TC_LINEBREAK) units[count++] = ch;
   }
   if (count == 0) {
     if (!txtHasRange(view)) return 1;
     if (!txtDeleteSelectedText(view)) return 0;
+  } else if (anchorFormat >= 0) {
+    // The deletion of the hit need not read the format at its start again.
+    TEXTPOSSTR front = anchor;
+    front.format = static_cast<uint16_t>(anchorFormat);
+    if (!txtReplaceSelectedText(store, view, units, count, format, &front)) return 0;
   } else if (!txtInsertText(store, view, units, count, format, 0)) {
     return 0;
   }
