@@ -1033,7 +1033,8 @@ int32_t InsertReplacement(TEXTSTORESTR* store, VIEWSTR* view, const TXTFINDPATTE
   DOCUMENTSTR* d = view->document;
   const TEXTPOSSTR& anchor = view->selEnds[SELEND_ANCHOR].position;
   int32_t format = -1;
-  if (anchor.paragraph) format = anchorFormat >= 0 ? anchorFormat : txtFormatAtOffset(d, anchor.paragraph, anchor.offset);
+  if (anchor.paragraph)
+    format = anchorFormat >= 0 ? anchorFormat : txtFormatAtOffset(d, anchor.paragraph, anchor.offset);
   if (format >= 0 && r->charFlag) format = dlgApplyCharChange(d, &r->chars, format);
   if (format < 0 && r->charFlag) return 0;
   // The replacement is read with the escapes of a pattern; a paragraph end
