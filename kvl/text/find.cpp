@@ -7,6 +7,7 @@
 #include <cstring>
 #include <cwctype>
 #include <locale.h>
+#include <iterator>
 #include <vector>
 
 #include "doc/document.h"
@@ -74,7 +75,6 @@ struct Token {
   uint32_t end;     // one past it (for a paragraph end: 0 in the next paragraph)
   bool paraEnd;
   bool formatOk;    // the running format and the paragraph match the patterns
-  CHARFMTSTR format;
 };
 
 // A forward cursor over a story's text with the running format.
@@ -137,7 +137,8 @@ Token Next(const Walk& w, Cursor* c) {
     if (!walkable) return t;
     if (c->i < p->length && p->text && p->text[c->i] != TC_END) {
       GXCHAR* u = p->text + c->i;
-      const uint32_t n = txtElementLength(p->text, c->i, p->length);
+      // A plain character is one unit long.
+      const uint32_t n = *u > TC_FIELD ? 1 : txtElementLength(p->text, c->i, p->length);
       switch (*u) {
         case TC_FORMAT:
           if (w.useChars) txtApplyFormatCode(w.document, p, u, &c->format);
@@ -154,7 +155,6 @@ Token Next(const Walk& w, Cursor* c) {
       t.end = c->i + n;
       t.unit = *u;
       t.formatOk = FormatOk(w, *c);
-      t.format = c->format;
       if (*u == TC_FIELD) {
         t.kind = Tok::Field;
       } else if (*u == TC_OBJECT) {
@@ -180,7 +180,6 @@ Token Next(const Walk& w, Cursor* c) {
       e.offset = p->length;
       e.unit = HoldsText(p) && HoldsText(next) ? 13 : 10;
       e.formatOk = FormatOk(w, *c);
-      e.format = c->format;
       const bool read = !AnchorsTable(p) && !AnchorsTable(next);
       EnterParagraph(w, c, next);
       if (read) return e;
@@ -200,11 +199,80 @@ Token Next(const Walk& w, Cursor* c) {
   }
 }
 
-// The pattern characters read forwards.
-std::vector<GXCHAR> ForwardPattern(const GXCHAR* text, int32_t ignoreCase) {
-  std::vector<GXCHAR> out;
+// Steps the cursor over the plain characters of its paragraph that cannot
+// start a hit (they fold to another unit than the pattern's first). Only
+// units of one unit's length that are no control element are stepped
+// over: the running format changes at format elements alone, so the walk
+// from behind them is the one Next would have made, token by token.
+void SkipToFirstUnit(Cursor* c, GXCHAR first, int32_t ignoreCase) {
+  const PARAGRAPHSTR* p = c->p;
+  if (!p || !p->text) return;
+  const GXCHAR* t = p->text;
+  uint32_t i = c->i;
+  const uint32_t n = p->length;
+  // Eight units a step while none of them can stop the walk: a control
+  // unit, the first unit itself, its small letter when case is ignored, or
+  // a unit above ASCII (whose folding is looked up one at a time).
+  typedef uint16_t Units __attribute__((vector_size(16)));
+  const GXCHAR small = ignoreCase && first >= u'A' && first <= u'Z' ? static_cast<GXCHAR>(first + 32) : first;
+  const uint16_t high = ignoreCase ? 0x80 : 0xFFFF;
+  while (n - i >= 8) {
+    Units v;
+    std::memcpy(&v, t + i, sizeof v);
+    const Units stop = (v <= uint16_t{TC_HYPHEN}) | (v == uint16_t{first}) | (v == uint16_t{small}) | (v >= high);
+    uint64_t half[2];
+    std::memcpy(half, &stop, sizeof half);
+    if (half[0] | half[1]) break;
+    i += 8;
+  }
+  if (!ignoreCase) {
+    while (i < n && t[i] > TC_HYPHEN && t[i] != first) ++i;
+  } else {
+    for (; i < n && t[i] > TC_HYPHEN; ++i) {
+      const GXCHAR u = t[i];
+      const GXCHAR folded = u < 0x80 ? (u >= u'a' && u <= u'z' ? static_cast<GXCHAR>(u - 32) : u)
+                                     : txtSearchFold(u, 1);
+      if (folded == first) break;
+    }
+  }
+  c->i = i;
+}
+
+// The pattern characters read forwards, held where the search runs: a
+// Replace All searches once a hit, and a pattern has at most the units of
+// its text.
+struct PatternUnits {
+  GXCHAR units[TXT_FIND_CHARS + 1];
+  size_t count = 0;
+  size_t size() const { return count; }
+  bool empty() const { return count == 0; }
+  GXCHAR operator[](size_t k) const { return units[k]; }
+};
+
+// txtSearchFold with its ASCII part inline.
+inline GXCHAR Fold(GXCHAR u, int32_t ignoreCase) {
+  if (!ignoreCase || u < 32) return u;
+  if (u < 0x80) return u >= u'a' && u <= u'z' ? static_cast<GXCHAR>(u - 32) : u;
+  return txtSearchFold(u, ignoreCase);
+}
+
+PatternUnits ForwardUnits(const GXCHAR* text, int32_t ignoreCase) {
+  PatternUnits out;
+  // A text without escapes is its units, folded.
+  if (text) {
+    size_t k = 0;
+    while (k < std::size(out.units) && text[k] && text[k] != u'^') {
+      out.units[k] = Fold(text[k], ignoreCase);
+      ++k;
+    }
+    if (k == std::size(out.units) || !text[k]) {
+      out.count = k;
+      return out;
+    }
+  }
   GXCHAR ch = 0;
-  for (const GXCHAR* s = text; s && (s = txtNextPatternChar(s, &ch, ignoreCase));) out.push_back(ch);
+  for (const GXCHAR* s = text; s && out.count < std::size(out.units) && (s = txtNextPatternChar(s, &ch, ignoreCase));)
+    out.units[out.count++] = ch;
   return out;
 }
 
@@ -524,7 +592,7 @@ bool txtIsWholeWord(const GXCHAR* text, uint32_t length, uint32_t hitStart, uint
 
 int32_t txtFindTextForward(VIEWSTR* view, const TXTSEARCHARGS* a) {
   if (!view || !a || !a->pattern) return 0;
-  const std::vector<GXCHAR> pat = ForwardPattern(a->pattern->text, a->ignoreCase);
+  const PatternUnits pat = ForwardUnits(a->pattern->text, a->ignoreCase);
   if (pat.empty()) return 0;
   return RunPasses([&]() -> Pass {
     TEXTSTORESTR* store = view->editStore;
@@ -536,6 +604,7 @@ int32_t txtFindTextForward(VIEWSTR* view, const TXTSEARCHARGS* a) {
     const EndState es{store, Located(view)};
     Cursor c = CursorAt(w, p0, o0);
     for (;;) {
+      SkipToFirstUnit(&c, pat[0], a->ignoreCase);
       const Token t = Next(w, &c);
       if (t.kind == Tok::End) return Pass::Missed;
       if (t.kind == Tok::Table) {
@@ -543,7 +612,7 @@ int32_t txtFindTextForward(VIEWSTR* view, const TXTSEARCHARGS* a) {
         continue;
       }
       if (t.kind != Tok::Char || !t.formatOk) continue;
-      if (txtSearchFold(t.unit, a->ignoreCase && !t.paraEnd) != pat[0]) continue;
+      if (Fold(t.unit, a->ignoreCase && !t.paraEnd) != pat[0]) continue;
       // A partial hit: read on from behind its first character.
       Cursor m = c;
       Token last = t;
@@ -551,7 +620,7 @@ int32_t txtFindTextForward(VIEWSTR* view, const TXTSEARCHARGS* a) {
       while (k < pat.size()) {
         const Token u = Next(w, &m);
         if (u.kind == Tok::Field || u.kind == Tok::Object) continue;
-        if (u.kind != Tok::Char || !u.formatOk || txtSearchFold(u.unit, a->ignoreCase && !u.paraEnd) != pat[k])
+        if (u.kind != Tok::Char || !u.formatOk || Fold(u.unit, a->ignoreCase && !u.paraEnd) != pat[k])
           break;
         last = u;
         ++k;
@@ -845,7 +914,23 @@ int32_t txtSearchNextStory(VIEWSTR* view, int32_t backward, int32_t all) {
   }
 }
 
-int32_t txtSearch(VIEWSTR* view, const TXTSEARCHARGS* a, int32_t waitCursor) {
+namespace {
+
+// Both ends of a position pair read in the same format: one paragraph and
+// no format element between them.
+bool NoFormatBetween(const TEXTPOSSTR& a, const TEXTPOSSTR& b) {
+  const PARAGRAPHSTR* p = a.paragraph;
+  if (!p || p != b.paragraph || !p->text) return false;
+  const uint32_t x = std::min<uint32_t>(a.offset, p->length), y = std::min<uint32_t>(b.offset, p->length);
+  const GXCHAR* from = p->text + std::min(x, y);
+  const GXCHAR* to = p->text + std::max(x, y);
+  return std::find(from, to, GXCHAR(TC_FORMAT)) == to;
+}
+
+// txtSearch; *anchorFormat (when given) the format the hit's anchor end
+// was given, read from its text, or -1.
+int32_t Search(VIEWSTR* view, const TXTSEARCHARGS* a, int32_t waitCursor, int32_t* anchorFormat) {
+  if (anchorFormat) *anchorFormat = -1;
   if (!view || !a || !a->pattern) return 0;
   HCURSOR was = waitCursor ? gxSetCursor(gxLoadCursor(nullptr, GX_IDC_WAIT)) : nullptr;
   const bool text = a->pattern->text[0] != 0;
@@ -858,9 +943,21 @@ int32_t txtSearch(VIEWSTR* view, const TXTSEARCHARGS* a, int32_t waitCursor) {
                            : (a->backward ? txtFindFormatBackward(view, a) : txtFindFormatForward(view, a));
     if (r == 1) {
       DOCUMENTSTR* d = view->document;
-      for (SELENDSTR& e : view->selEnds) {
-        const int32_t f = d && e.position.paragraph ? txtFormatAtOffset(d, e.position.paragraph, e.position.offset) : -1;
-        if (f >= 0) e.position.format = static_cast<uint16_t>(f);
+      // The ends of a hit mostly share a paragraph and a format: the codes
+      // in front of the second are read again only when one lies between.
+      const TEXTPOSSTR* read = nullptr;
+      int32_t readFormat = -1;
+      for (int32_t k : {SELEND_CARET, SELEND_ANCHOR}) {
+        TEXTPOSSTR& pos = view->selEnds[k].position;
+        int32_t f = -1;
+        if (d && pos.paragraph) {
+          f = read && readFormat >= 0 && NoFormatBetween(*read, pos) ? readFormat
+                                                                   : txtFormatAtOffset(d, pos.paragraph, pos.offset);
+          read = &pos;
+          readFormat = f;
+        }
+        if (f >= 0) pos.format = static_cast<uint16_t>(f);
+        if (k == SELEND_ANCHOR && anchorFormat) *anchorFormat = f;
       }
       found = 1;
       break;
@@ -869,6 +966,12 @@ int32_t txtSearch(VIEWSTR* view, const TXTSEARCHARGS* a, int32_t waitCursor) {
   }
   if (waitCursor) gxSetCursor(was);
   return found;
+}
+
+}  // namespace
+
+int32_t txtSearch(VIEWSTR* view, const TXTSEARCHARGS* a, int32_t waitCursor) {
+  return Search(view, a, waitCursor, nullptr);
 }
 
 int32_t txtFindNext(VIEWSTR* view, const TXTSEARCHARGS* a) {
@@ -919,27 +1022,43 @@ int32_t txtFindNext(VIEWSTR* view, const TXTSEARCHARGS* a) {
 
 namespace {
 
-int32_t InsertReplacement(TEXTSTORESTR* store, VIEWSTR* view, const TXTFINDPATTERN* r) {
+// anchorFormat: the format in effect at the hit's anchor end when the
+// search that found it just read it there, else -1.
+int32_t InsertReplacement(TEXTSTORESTR* store, VIEWSTR* view, const TXTFINDPATTERN* r, int32_t anchorFormat) {
   DOCUMENTSTR* d = view->document;
   const TEXTPOSSTR& anchor = view->selEnds[SELEND_ANCHOR].position;
   int32_t format = -1;
-  if (anchor.paragraph) format = txtFormatAtOffset(d, anchor.paragraph, anchor.offset);
+  if (anchor.paragraph)
+    format = anchorFormat >= 0 ? anchorFormat : txtFormatAtOffset(d, anchor.paragraph, anchor.offset);
   if (format >= 0 && r->charFlag) format = dlgApplyCharChange(d, &r->chars, format);
   if (format < 0 && r->charFlag) return 0;
   // The replacement is read with the escapes of a pattern; a paragraph end
   // (^r) goes in as a line break, since a replacement stays in the hit's
   // paragraph, and no other control unit of the text's own elements is
   // taken from it.
-  std::vector<GXCHAR> units;
+  GXCHAR units[TXT_FIND_CHARS + 1];
+  uint32_t count = 0;
   GXCHAR ch = 0;
-  for (const GXCHAR* s = r->text; (s = txtNextPatternChar(s, &ch, 0));) {
-    if (ch == 13) ch = TC_LINEBREAK;
-    if (ch >= 32 || ch == TC_TAB || ch == TC_LINEBREAK) units.push_back(ch);
+  const GXCHAR* s = r->text;
+  // Up to the first escape the units are read as they stand.
+  while (count < std::size(units) && *s && *s != u'^') {
+    GXCHAR u = *s++;
+    if (u == 13) u = TC_LINEBREAK;
+    if (u >= 32 || u == TC_TAB || u == TC_LINEBREAK) units[count++] = u;
   }
-  if (units.empty()) {
+  for (; count < std::size(units) && (s = txtNextPatternChar(s, &ch, 0));) {
+    if (ch == 13) ch = TC_LINEBREAK;
+    if (ch >= 32 || ch == TC_TAB || ch == TC_LINEBREAK) units[count++] = ch;
+  }
+  if (count == 0) {
     if (!txtHasRange(view)) return 1;
     if (!txtDeleteSelectedText(view)) return 0;
-  } else if (!txtInsertText(store, view, units.data(), static_cast<uint32_t>(units.size()), format, 0)) {
+  } else if (anchorFormat >= 0) {
+    // The deletion of the hit need not read the format at its start again.
+    TEXTPOSSTR front = anchor;
+    front.format = static_cast<uint16_t>(anchorFormat);
+    if (!txtReplaceSelectedText(store, view, units, count, format, &front)) return 0;
+  } else if (!txtInsertText(store, view, units, count, format, 0)) {
     return 0;
   }
   if (r->paraFlag) {
@@ -1008,8 +1127,8 @@ namespace {
 
 // The replacement of the selected hit whose paragraphs the Replace undo
 // step already holds.
-int32_t ReplaceRecorded(TEXTSTORESTR* store, VIEWSTR* view, const TXTFINDPATTERN* r) {
-  if (r->text[0] || (!r->charFlag && !r->paraFlag)) return InsertReplacement(store, view, r);
+int32_t ReplaceRecorded(TEXTSTORESTR* store, VIEWSTR* view, const TXTFINDPATTERN* r, int32_t anchorFormat = -1) {
+  if (r->text[0] || (!r->charFlag && !r->paraFlag)) return InsertReplacement(store, view, r, anchorFormat);
   return ReplaceFormats(store, view, r);
 }
 
@@ -1043,7 +1162,9 @@ int32_t txtReplaceAll(VIEWSTR* view, const TXTSEARCHARGS* a, const TXTFINDPATTER
   if (!view || !a || !r) return 0;
   TXTSEARCHARGS forward = *a;
   forward.backward = 0;
-  if (!currentHit && !txtSearch(view, &forward, 1)) return 1;
+  // The format the search read at the hit's anchor end (-1: not read).
+  int32_t anchorFormat = -1;
+  if (!currentHit && !Search(view, &forward, 1, &anchorFormat)) return 1;
   TEXTSTORESTR* laidFrom = nullptr;
   // Stores whose paragraphs from their first hit to their end the Replace
   // step holds: one range a store rather than one a hit, since every later
@@ -1082,7 +1203,7 @@ int32_t txtReplaceAll(VIEWSTR* view, const TXTSEARCHARGS* a, const TXTFINDPATTER
     TEXTPOSSTR hitStart{}, hitEnd{};
     txtGetSelectionRange(view, &hitStart, &hitEnd, 0);
     txtNoteParagraphInStore(store, hitStart.paragraph);
-    const int32_t replacedHit = ReplaceRecorded(store, view, r);
+    const int32_t replacedHit = ReplaceRecorded(store, view, r, anchorFormat);
     txtNoteParagraphInStore(nullptr, nullptr);
     if (!replacedHit) {
       ok = 0;
@@ -1091,7 +1212,7 @@ int32_t txtReplaceAll(VIEWSTR* view, const TXTSEARCHARGS* a, const TXTFINDPATTER
     if (count) *count = n + 1;
     // A replacement that leaves a range (formats only) goes on behind it.
     if (txtHasRange(view)) txtCollapseSelection(view, 1, 0);
-    if (!txtSearch(view, &forward, 0)) break;
+    if (!Search(view, &forward, 0, &anchorFormat)) break;
   }
   if (TEXTSTORESTR* store = view->editStore) {
     txtCollapseSelection(view, 1, 0);

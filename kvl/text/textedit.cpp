@@ -89,14 +89,19 @@ bool OpenGap(PARAGRAPHSTR* p, uint32_t offset, uint32_t n) {
   return true;
 }
 
-void SetPosition(DOCUMENTSTR* d, TEXTPOSSTR* pos, PARAGRAPHSTR* p, uint32_t offset, uint32_t line) {
+// Places pos in p; the format in effect there, which pos now holds, or -1
+// when none was found (pos keeps its old one). known: that format when the
+// caller has read it from the text as it stands, else -1.
+int32_t SetPosition(DOCUMENTSTR* d, TEXTPOSSTR* pos, PARAGRAPHSTR* p, uint32_t offset, uint32_t line,
+                    int32_t known = -1) {
   pos->paragraph = p;
   pos->sequence = p->sequence;
   pos->offset = static_cast<uint16_t>(std::min<uint32_t>(offset, p->length));
-  const int32_t f = d ? txtFormatAtOffset(d, p, pos->offset) : -1;
+  const int32_t f = known >= 0 ? known : d ? txtFormatAtOffset(d, p, pos->offset) : -1;
   if (f >= 0) pos->format = static_cast<uint16_t>(f);
   pos->line = static_cast<uint16_t>(std::min<uint32_t>(line, p->runCount ? p->runCount - 1u : 0u));
   pos->pieceOffset = 0;
+  return f;
 }
 
 // The caret's end after an edit: not located (layout finds it again) and,
@@ -116,6 +121,23 @@ void SyncAnchor(VIEWSTR* view) {
   if (view->selectionMode == 0) view->selEnds[SELEND_ANCHOR] = view->selEnds[SELEND_CARET];
 }
 
+// Whether unit occurs in [u, stop), eight units a step.
+bool HoldsUnit(const GXCHAR* u, const GXCHAR* stop, GXCHAR unit) {
+  typedef uint16_t Units __attribute__((vector_size(16)));
+  while (stop - u >= 8) {
+    Units v;
+    std::memcpy(&v, u, sizeof v);
+    const Units same = v == uint16_t{unit};
+    uint64_t half[2];
+    std::memcpy(half, &same, sizeof half);
+    if (half[0] | half[1]) return true;
+    u += 8;
+  }
+  for (; u < stop; ++u)
+    if (*u == unit) return true;
+  return false;
+}
+
 // The serial-number guard before a deletion: an edit that removes a
 // serial-number field asks the user first (the serial-number dialogs'
 // question); every other edit goes on.
@@ -123,6 +145,12 @@ int32_t SerialNumberGuard(const PARAGRAPHSTR* first, uint32_t from, const PARAGR
   for (const PARAGRAPHSTR* p = first; p; p = p->next) {
     const uint32_t start = p == first ? from : 0;
     const uint32_t end = p == last ? std::min<uint32_t>(to, p->length) : p->length;
+    // A field starts with its unit: a part without one holds no field, and
+    // its elements need not be walked.
+    if (!p->text || !HoldsUnit(p->text, p->text + end, TC_FIELD)) {
+      if (p == last) break;
+      continue;
+    }
     for (uint32_t i = 0; i < end; i += txtElementLength(p->text, i, p->length)) {
       if (i >= start && p->text[i] == TC_FIELD && i + 2 < p->length && p->text[i + 2] == kFieldSerialNumber)
         return dlgCheckSerialNumberEdit(nullptr);
@@ -626,9 +654,14 @@ int32_t txtCheckEditableParagraph(VIEWSTR* view, const PARAGRAPHSTR* paragraph) 
 namespace {
 
 // txtInsertUnits; `known` is the format in effect at the position when the
-// caller knows it (else -1): plain units inserted there keep it.
+// caller knows it (else -1): plain units inserted there keep it. `exact`
+// is that format when the caller has just computed it from the text (a
+// deletion that placed the position), else -1: it stands for reading the
+// paragraph's codes again, before and behind the units.
+int32_t DeleteSelected(VIEWSTR* view, int32_t* caretFormat, const TEXTPOSSTR* front);
+
 int32_t InsertUnits(VIEWSTR* view, TEXTSTORESTR* store, TEXTPOSSTR* position, const GXCHAR* units,
-                    uint32_t count, int32_t format, int32_t known) {
+                    uint32_t count, int32_t format, int32_t known, int32_t exact = -1) {
   if (!store || !position || !position->paragraph || (count && !units)) return 0;
   DOCUMENTSTR* d = DocOf(store, view);
   SetModified(d);
@@ -641,12 +674,13 @@ int32_t InsertUnits(VIEWSTR* view, TEXTSTORESTR* store, TEXTPOSSTR* position, co
   GXCHAR prefix[16 * TC_FORMAT_UNITS], suffix[16 * TC_FORMAT_UNITS];
   uint32_t nPrefix = 0, nSuffix = 0;
   if (format >= 0 && d) {
-    const int32_t here = txtFormatAtOffset(d, p, at);
+    const int32_t here = exact >= 0 ? exact : txtFormatAtOffset(d, p, at);
     if (p->length > 0) {
       nPrefix = txtFormatChangeUnits(d, p, here, format, prefix, std::size(prefix));
       if (nPrefix && at < p->length) nSuffix = txtFormatChangeUnits(d, p, format, here, suffix, std::size(suffix));
     } else {
       SetParagraphDefaultFormat(d, p, format);
+      exact = -1;  // the paragraph's own format changed
     }
   }
   const uint32_t total = nPrefix + count + nSuffix;
@@ -657,13 +691,19 @@ int32_t InsertUnits(VIEWSTR* view, TEXTSTORESTR* store, TEXTPOSSTR* position, co
   if (count) std::memcpy(p->text + at + nPrefix, units, count * sizeof(GXCHAR));
   std::memcpy(p->text + at + nPrefix + count, suffix, nSuffix * sizeof(GXCHAR));
   bool plain = nPrefix == 0 && nSuffix == 0;
+  bool elements = false;  // units of the text's own elements among them
   for (uint32_t i = 0; i < count; ++i) {
     if (units[i] == TC_OBJECT || units[i] == TC_FIELD) p->flags |= PF_OBJECTS;
     if (units[i] < 32 && units[i] != TC_TAB) plain = false;
+    if (units[i] < TC_GAP) elements = true;
   }
   position->offset = static_cast<uint16_t>(at + nPrefix + count);
   if (known >= 0 && format < 0 && nPrefix == 0 && nSuffix == 0) {
     position->format = static_cast<uint16_t>(known);
+  } else if (exact >= 0 && !elements && nPrefix == 0 && nSuffix == 0) {
+    // No format change went in: the units read on in the format in effect
+    // where they stand.
+    position->format = static_cast<uint16_t>(exact);
   } else if (d) {
     const int32_t f = txtFormatAtOffset(d, p, position->offset);
     if (f >= 0) position->format = static_cast<uint16_t>(f);
@@ -679,8 +719,10 @@ int32_t txtInsertUnits(VIEWSTR* view, TEXTSTORESTR* store, TEXTPOSSTR* position,
   return InsertUnits(view, store, position, units, count, format, -1);
 }
 
-int32_t txtInsertText(TEXTSTORESTR* store, VIEWSTR* view, const GXCHAR* units, uint32_t count, int32_t format,
-                      int32_t relayout) {
+namespace {
+
+int32_t InsertText(TEXTSTORESTR* store, VIEWSTR* view, const GXCHAR* units, uint32_t count, int32_t format,
+                   int32_t relayout, const TEXTPOSSTR* front) {
   if (!store || !view) return 0;
   SetModified(DocOf(store, view));
   txtMarkStoreChanged(store);
@@ -695,19 +737,32 @@ int32_t txtInsertText(TEXTSTORESTR* store, VIEWSTR* view, const GXCHAR* units, u
   // Text taken out first changed the paragraph behind the lines the
   // insertion keeps: they are not kept then.
   const bool replaced = view->selectionMode == 1;
-  if (replaced && !txtDeleteSelectedText(view)) return 0;
+  int32_t exact = -1;
+  if (replaced && !DeleteSelected(view, &exact, front)) return 0;
   SyncAnchor(view);
   SELENDSTR& c = view->selEnds[SELEND_CARET];
   // A caret found in its line since the text last changed holds the
   // format in effect there.
   DOCUMENTSTR* d = DocOf(store, view);
   const int32_t known = c.state != 0 && d && c.position.format < d->charFormats.count ? c.position.format : -1;
-  if (!InsertUnits(view, store, &c.position, units, count, format, known)) return 0;
+  if (!InsertUnits(view, store, &c.position, units, count, format, known, exact)) return 0;
   CaretMoved(view);
   const int32_t keep = replaced ? 0 : TXT_KEEP_LINES;
   if (relayout && start.paragraph) txtInvalidateFrom(store, &start, 1 | keep);
   else txtInvalidateFrom(store, &start, keep);
   return 1;
+}
+
+}  // namespace
+
+int32_t txtInsertText(TEXTSTORESTR* store, VIEWSTR* view, const GXCHAR* units, uint32_t count, int32_t format,
+                      int32_t relayout) {
+  return InsertText(store, view, units, count, format, relayout, nullptr);
+}
+
+int32_t txtReplaceSelectedText(TEXTSTORESTR* store, VIEWSTR* view, const GXCHAR* units, uint32_t count,
+                               int32_t format, const TEXTPOSSTR* front) {
+  return InsertText(store, view, units, count, format, 0, front);
 }
 
 int32_t txtTypeChar(TEXTSTORESTR* store, VIEWSTR* view, GXCHAR character) {
@@ -773,7 +828,15 @@ void txtNoteParagraphInStore(const TEXTSTORESTR* store, const PARAGRAPHSTR* para
   gNoted = store && paragraph ? NotedParagraph{store, paragraph} : NotedParagraph{};
 }
 
-int32_t txtDeleteSelectedText(VIEWSTR* view) {
+namespace {
+
+// txtDeleteSelectedText; *caretFormat (when given) the format in effect
+// where the caret was left, read from the text after the deletion, or -1.
+// front (when given) is a position whose format the caller read from the
+// text as it stands: at the selection's first end, in the paragraph the
+// deletion keeps its front of, it stands for reading it again there.
+int32_t DeleteSelected(VIEWSTR* view, int32_t* caretFormat, const TEXTPOSSTR* front) {
+  if (caretFormat) *caretFormat = -1;
   if (!view || !view->editStore) {
     gNoted = {};
     return 0;
@@ -795,7 +858,10 @@ int32_t txtDeleteSelectedText(VIEWSTR* view) {
   c.position = first;
   PARAGRAPHSTR* p = first.paragraph;
   uint32_t from = std::min<uint32_t>(first.offset, p->length);
+  int32_t frontFormat = -1;
   if (first.paragraph == second.paragraph) {
+    if (front && front->paragraph == p && front->offset == first.offset && first.offset <= p->length)
+      frontFormat = front->format;
     const uint32_t to = std::min<uint32_t>(second.offset, p->length);
     // The objects of the range go with their elements (the undo step keeps
     // copies of its own): left registered they would still name this text
@@ -840,10 +906,15 @@ int32_t txtDeleteSelectedText(VIEWSTR* view) {
     txtJoinParagraphs(store, p, TXTJOIN_TABLES, &seam);
     MarkDirty(p);
   }
-  SetPosition(d, &c.position, p, from, first.line);
+  const int32_t f = SetPosition(d, &c.position, p, from, first.line, frontFormat);
+  if (caretFormat) *caretFormat = f;
   CaretMoved(view);
   return 1;
 }
+
+}  // namespace
+
+int32_t txtDeleteSelectedText(VIEWSTR* view) { return DeleteSelected(view, nullptr, nullptr); }
 
 int32_t txtDeleteAtCaret(TEXTSTORESTR* store, VIEWSTR* view, UNDOSTR* record, int32_t kind) {
   if (!store || !view || view->editStore != store || !view->selEnds[SELEND_CARET].position.paragraph) return 0;

@@ -74,6 +74,12 @@ int32_t txtInsertUnits(VIEWSTR* view, TEXTSTORESTR* store, TEXTPOSSTR* position,
 // store is laid out again at once from the line before the caret.
 int32_t txtInsertText(TEXTSTORESTR* store, VIEWSTR* view, const GXCHAR* units, uint32_t count, int32_t format,
                       int32_t relayout);
+// txtInsertText over the selection, without relayout, for a caller that has
+// just read the format in effect at front (a position with its format) from
+// the text as it stands: where front is the selection's first end in a
+// paragraph the deletion keeps, the format is not read again there.
+int32_t txtReplaceSelectedText(TEXTSTORESTR* store, VIEWSTR* view, const GXCHAR* units, uint32_t count,
+                               int32_t format, const TEXTPOSSTR* front);
 // Types one character: Typing undo (a run at one caret is one step) and
 // overwrite handling.
 int32_t txtTypeChar(TEXTSTORESTR* store, VIEWSTR* view, GXCHAR character);

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -542,4 +543,151 @@ TEST(FindReplace, ReplaceAllGoesThroughAnInlineTableAndOnBehindIt) {
   EXPECT_EQ(text(t.s.l.Para(2)), u"after dog");
   EXPECT_EQ(t.s.v.editStore, t.s.l.s) << "the caret ends behind the last";
   t.s.v.editStore = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Replace All over a long story with format changes
+
+namespace {
+
+// A random story: words of which some are the pattern in another case,
+// inside another word or behind a non-ASCII letter, size changes between
+// words and, when inner is set, inside the words too.
+std::string RandomStory(std::mt19937& rng, int paragraphs, bool inner) {
+  static const char* const kWords[] = {"cat", "Cat", "CAT", "cats", "scat", "dog", "\\u00E9cat", "\\u00C9t\\u00E9",
+                                       "ca", "at"};
+  static const char* const kGaps[] = {" ", " ", "\\t", " \\s150 ", " \\s100 ", ". "};
+  std::string out;
+  for (int p = 0; p < paragraphs; ++p) {
+    out += "para : ";
+    const int words = 1 + static_cast<int>(rng() % 12);
+    for (int w = 0; w < words; ++w) {
+      if (w) out += kGaps[rng() % std::size(kGaps)];
+      std::string word = kWords[rng() % std::size(kWords)];
+      if (inner && word == "cat" && rng() % 2) word = "c\\s200at";
+      out += word;
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+// The story's units, paragraph by paragraph.
+std::vector<std::u16string> Units(TEXTSTORESTR* s) {
+  std::vector<std::u16string> out;
+  for (PARAGRAPHSTR* p = s->first; p; p = p->next) out.emplace_back(p->text ? p->text : u"", p->length);
+  return out;
+}
+
+// A paragraph's characters (format elements left out) and the format in
+// effect at each.
+struct Shown {
+  std::u16string chars;
+  std::vector<int32_t> formats;
+};
+
+Shown ShownOf(DOCUMENTSTR* d, PARAGRAPHSTR* p) {
+  Shown out;
+  for (uint32_t i = 0; i < p->length; i += txtElementLength(p->text, i, p->length)) {
+    if (p->text[i] < TC_GAP) continue;
+    out.chars += p->text[i];
+    out.formats.push_back(txtFormatAtOffset(d, p, i));
+  }
+  return out;
+}
+
+bool WordChar(char16_t u) {
+  return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || u == 0xE9 || u == 0xC9;
+}
+
+char16_t Upper(char16_t u) { return u >= u'a' && u <= u'z' ? static_cast<char16_t>(u - 32) : u; }
+
+// Whole-word, case-blind replacement of "cat" by "dog" in one paragraph's
+// characters: the replacement takes the format of the hit's first
+// character, every other character keeps its own.
+Shown ModelReplace(const Shown& in, int* hits) {
+  Shown out;
+  const std::u16string pat = u"CAT";
+  size_t i = 0;
+  while (i < in.chars.size()) {
+    bool hit = i + 3 <= in.chars.size() && (i == 0 || !WordChar(in.chars[i - 1])) &&
+               (i + 3 == in.chars.size() || !WordChar(in.chars[i + 3]));
+    for (size_t k = 0; hit && k < 3; ++k) hit = Upper(in.chars[i + k]) == pat[k];
+    if (hit) {
+      ++*hits;
+      out.chars += u"dog";
+      out.formats.insert(out.formats.end(), 3, in.formats[i]);
+      i += 3;
+    } else {
+      out.chars += in.chars[i];
+      out.formats.push_back(in.formats[i]);
+      ++i;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(FindReplace, HitEndsHoldTheFormatInEffectAtThem) {
+  const uint32_t fresh = std::random_device{}();
+  std::printf("hit formats: fresh seed %u\n", fresh);
+  for (uint32_t seed : {7u, fresh}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    EditSession e(kPage + RandomStory(rng, 40, true));
+    PlaceCaret(e, 0, 0);
+    txtSetSearchStartStore(&e.v, e.l.s);
+    const TXTFINDPATTERN find = Pattern(u"cat");
+    TXTSEARCHARGS args{&find, 1, 0, 0, 0};
+    DOCUMENTSTR* d = e.v.document;
+    int hits = 0, inner = 0;
+    while (txtSearch(&e.v, &args, 0) == 1 && hits < 10000) {
+      ++hits;
+      const TEXTPOSSTR& a = e.v.selEnds[SELEND_ANCHOR].position;
+      const TEXTPOSSTR& c = e.v.selEnds[SELEND_CARET].position;
+      ASSERT_EQ(a.format, txtFormatAtOffset(d, a.paragraph, a.offset)) << Selection(e.l.s, &e.v);
+      ASSERT_EQ(c.format, txtFormatAtOffset(d, c.paragraph, c.offset)) << Selection(e.l.s, &e.v);
+      if (a.format != c.format) ++inner;
+      txtCollapseSelection(&e.v, 1, 0);
+    }
+    EXPECT_GT(hits, 0);
+    EXPECT_GT(inner, 0) << "some hits hold a size change";
+  }
+}
+
+TEST(FindReplace, ReplaceAllOfALongStoryAndItsUndo) {
+  const uint32_t fresh = std::random_device{}();
+  std::printf("long replace: fresh seed %u\n", fresh);
+  for (uint32_t seed : {11u, fresh}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    EditSession e(kPage + RandomStory(rng, 600, false));
+    DOCUMENTSTR* d = e.v.document;
+    TEXTSTORESTR* s = e.l.s;
+    const std::vector<std::u16string> before = Units(s);
+    std::vector<Shown> want;
+    int expected = 0;
+    for (PARAGRAPHSTR* p = s->first; p; p = p->next) want.push_back(ModelReplace(ShownOf(d, p), &expected));
+    PlaceCaret(e, 0, 0);
+    txtSetSearchStartStore(&e.v, s);
+    gxClearUndo(nullptr);
+    const TXTFINDPATTERN find = Pattern(u"cat"), with = Pattern(u"dog");
+    TXTSEARCHARGS args{&find, 1, 1, 0, 0};
+    int32_t count = 0;
+    ASSERT_EQ(txtReplaceAll(&e.v, &args, &with, 0, &count), 1);
+    docSealUndo();
+    EXPECT_EQ(count, expected);
+    int k = 0;
+    for (PARAGRAPHSTR* p = s->first; p; p = p->next, ++k) {
+      const Shown got = ShownOf(d, p);
+      ASSERT_EQ(got.chars, want[k].chars) << "paragraph " << k;
+      ASSERT_EQ(got.formats, want[k].formats) << "paragraph " << k;
+    }
+    const std::vector<std::u16string> after = Units(s);
+    ASSERT_EQ(gxUndo(nullptr), 1);
+    EXPECT_TRUE(Units(s) == before) << "undo gives the story back unit for unit";
+    ASSERT_EQ(gxUndo(nullptr), 1);  // redo
+    EXPECT_TRUE(Units(s) == after);
+  }
 }
