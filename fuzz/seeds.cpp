@@ -701,6 +701,29 @@ void Frame(const std::string& tmp) {
        std::string("; comment\n[Other]\nkey = value\n[messages]\nOther=1\n\n[Messages]\ncancleanexit = 12\n"));
 }
 
+// Playlist texts: an import's audio playlist, a data playlist in the model
+// form with CR LF lines, an older unmarked one, and a big-endian file with
+// its mark.
+void PlaylistTexts() {
+  auto le = [](const std::u16string& t) {
+    std::string b;
+    for (char16_t c : t) b += {char(c & 0xFF), char(c >> 8)};
+    return b;
+  };
+  Save("playlisttext", "audio.plv",
+       le(u"[PlayListV2]\n\n[3]\nMix\n\n[7]\n/m/mix.m3u\n\n[8]\n2\n\n[1]\n2\n\n[256:15,11,12,9,13,14]\n"
+          u"\"Pop\",\"Ann\",\"Sun, \"\"Sea\"\"\",\"3:05\",\"\",\"/m/a.mp3\"\n"
+          u"Rock ,Bob,\"Night\" x,4:26\n"));
+  Save("playlisttext", "data.plv",
+       le(u"[PlayListV2]\r\n[3]\r\nDisc\r\n\r\n[1]\r\n1\r\n\r\n[256:10,15,11,12,9,13,14]\r\n"
+          u"\"File\",\"10:00\",\"2024-01-02\",\"a.txt\",\"1 KB\",\"A.TXT\",\"/d/a.txt\"\r\n\r\n"
+          u"[Background]\r\nsky.png\r\nsecond line\r\n\r\n"));
+  Save("playlisttext", "older.plv", le(u"[PlaylistTitle]\nOld\n[Tracks:Title,Time]\n\"a\",\"1:00\"\n"));
+  std::string be = "\xFE\xFF";
+  for (char16_t c : std::u16string(u"[PlayListV2]\n[3]\nBig\n[~TempFile]\n")) be += {char(c >> 8), char(c & 0xFF)};
+  Save("playlisttext", "bigendian.plv", be);
+}
+
 // Merge sources: delimited text as users export it, and small dBASE tables
 // laid out by the format (a 32-byte head, 32-byte field descriptors, 0x0D,
 // records with their deletion mark) with dBASE III and FoxPro memo files.
@@ -863,6 +886,7 @@ int main(int argc, char** argv) {
   DesignFiles();
   CompatFiles();
   MergeSources();
+  PlaylistTexts();
   PrintAttributes();
   ClipboardDescriptors();
   Artwork();

@@ -1,8 +1,12 @@
 // Playlist records: freeing, lookup, building and deep copies.
 #include "data/playlist.h"
 
+#include <algorithm>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "data/datares.h"
 #include "gxmemman/format.h"
@@ -273,4 +277,131 @@ int32_t plFindColumn(const PLSECTIONSTR* section, int32_t number) {
     if (k == nd && name[k] == 0) return c;
   }
   return -1;
+}
+
+// ---------------------------------------------------------------------------
+// Lookup by name, comparison, display names and sizes.
+
+namespace {
+
+const char16_t* Text(const char16_t* s) { return s ? s : u""; }
+
+size_t Length(const char16_t* s) { return std::char_traits<char16_t>::length(Text(s)); }
+
+}  // namespace
+
+PLSECTIONSTR* plFindSectionByName(const char16_t* name, int32_t tableOnly, PLSECTIONSTR* sections, int32_t n) {
+  if (!name || !sections) return nullptr;
+  const size_t length = Length(name);
+  if (length >= 11) return nullptr;
+  if (gxCompareStrings(name, u"~TempFile", FALSE) != 0 && gxCompareStrings(name, u"Background", FALSE) != 0) {
+    int32_t number = 0;
+    for (const char16_t* p = name; *p >= u'0' && *p <= u'9'; ++p) number = number * 10 + (*p - u'0');
+    if (plIsRowField(number)) return plFirstNonEmptySection(sections, n);
+  }
+  for (int32_t i = 0; i < n; ++i) {
+    if (tableOnly && sections[i].columnCount <= 0) continue;
+    if (sections[i].name && Length(sections[i].name) == length && gxCompareStrings(sections[i].name, name, TRUE) == 0)
+      return &sections[i];
+  }
+  return nullptr;
+}
+
+int32_t plFindColumnNoCase(int32_t number, const PLSECTIONSTR* section) {
+  if (!section || section->columnCount <= 0 || !section->columns) return -1;
+  GXCHAR name[16];
+  gxSnprintf(name, 16, u"%d", number);
+  for (int32_t c = 0; c < section->columnCount; ++c)
+    if (section->columns[c] && gxCompareStrings(section->columns[c], name, TRUE) == 0) return c;
+  return -1;
+}
+
+int32_t plSameRows(const PLROWSTR* a, const PLROWSTR* b, int32_t n) {
+  for (int32_t r = 0; r < n; ++r) {
+    if (a[r].count != b[r].count) return 0;
+    for (int32_t v = 0; v < a[r].count; ++v)
+      if (std::u16string_view(Text(a[r].values ? a[r].values[v] : nullptr)) !=
+          std::u16string_view(Text(b[r].values ? b[r].values[v] : nullptr)))
+        return 0;
+  }
+  return 1;
+}
+
+int32_t plSamePlaylist(const PLAYLISTSTR* a, const PLAYLISTSTR* b) {
+  const int32_t n = a && a->sections ? a->sectionCount : 0;
+  const int32_t m = b && b->sections ? b->sectionCount : 0;
+  if (n != m) return 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const PLSECTIONSTR& x = a->sections[i];
+    const PLSECTIONSTR& y = b->sections[i];
+    if ((x.name == nullptr) != (y.name == nullptr) || (x.name && std::u16string_view(x.name) != y.name)) return 0;
+    if (x.columnCount != y.columnCount) return 0;
+    if (x.columnCount > 0) {
+      for (int32_t c = 0; c < x.columnCount; ++c)
+        if (std::u16string_view(Text(x.columns[c])) != Text(y.columns[c])) return 0;
+      if (x.rowCount != y.rowCount || (x.rowCount && !plSameRows(x.rows, y.rows, x.rowCount))) return 0;
+    } else if (std::u16string_view(Text(x.value)) != Text(y.value)) {
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int32_t plDisplayName(const PLAYLISTSTR* playlist, char16_t* buffer, int32_t size) {
+  if (!buffer || size <= 0) return 0;
+  buffer[0] = 0;
+  PLSECTIONSTR* sections = playlist ? playlist->sections : nullptr;
+  const int32_t n = sections ? playlist->sectionCount : 0;
+  auto value = [&](int32_t number) -> std::u16string {
+    const PLSECTIONSTR* s = plFindSection(sections, n, number);
+    return s && s->columnCount == 0 ? std::u16string(Text(s->value)) : std::u16string();
+  };
+  const std::u16string title = value(3);
+  std::u16string name;
+  if (title.empty()) {
+    GXCHAR untitled[64] = {};
+    gxLoadString(dataResourceModule(), PL_STRING_UNTITLED, untitled, 64);
+    name = untitled;
+  } else if (plSectionsKind(sections, n) == PL_KIND_AUDIO) {
+    const std::u16string artist = value(4);
+    name = artist.empty() ? title : artist + u" / " + title;
+  } else {
+    name = title;
+  }
+  const size_t keep = std::min(name.size(), size_t(size - 1));
+  std::memcpy(buffer, name.data(), keep * sizeof(char16_t));
+  buffer[keep] = 0;
+  return int32_t(keep);
+}
+
+int32_t plSizeText(uint64_t size, char16_t* buffer, int32_t capacity) {
+  if (!buffer || capacity <= 0) return 0;
+  uint64_t divisor = 1;
+  int32_t steps = 0;
+  while (steps < 3 && size / divisor >= 1000) {
+    divisor *= 1024;
+    ++steps;
+  }
+  GXCHAR unit[16] = {};
+  gxLoadString(dataResourceModule(), PL_STRING_SIZE_UNIT + uint32_t(steps), unit, 16);
+  const uint64_t quotient = size / divisor;
+  GXCHAR text[96];
+  if (quotient >= 100 || divisor == 1) {
+    gxSnprintf(text, 96, u"%d %s", int32_t(quotient), unit);
+  } else {
+    const uint64_t g = quotient >= 10 ? 10 : 100;
+    // size x g cannot overflow: size is below 100 x divisor here.
+    const uint64_t fraction = (size * g / divisor) % g;
+    const char* point = std::localeconv()->decimal_point;
+    const GXCHAR separator[2] = {char16_t(point && *point ? uint8_t(*point) : '.'), 0};
+    gxSnprintf(text, 96, g == 10 ? u"%d%s%.01d %s" : u"%d%s%.02d %s", int32_t(quotient), separator, int32_t(fraction),
+               unit);
+  }
+  const size_t length = Length(text);
+  if (length >= size_t(capacity)) {
+    buffer[0] = 0;
+    return 0;
+  }
+  std::memcpy(buffer, text, (length + 1) * sizeof(char16_t));
+  return int32_t(length);
 }

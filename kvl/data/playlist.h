@@ -134,3 +134,32 @@ int32_t plObjectPlaylistKindIn(DOCUMENTSTR* document, OBJECTSTR* object, int32_t
 // remembered kind (audio once asked); -1 without a layout set, a current
 // row, or (with no playlist bound) a window.
 int32_t plDesignPlaylistKind(HWND window, DOCUMENTSTR* document);
+
+// ---------------------------------------------------------------------------
+// Lookup by name, comparison, display names and sizes.
+
+enum : uint32_t {
+  PL_STRING_UNTITLED = 2621,  // "[Untitled]"
+  PL_STRING_SIZE_UNIT = 1864,  // "B", then "KB", "MB", "GB"
+};
+
+// The section a name stands for: a name of 11 characters or more is never
+// found; a name other than "~TempFile" and "Background" whose leading
+// number (0 without one) is a row field stands for the table (the first
+// table section); any other name is compared without case with the section
+// names of the same length, value sections skipped when tableOnly is set.
+PLSECTIONSTR* plFindSectionByName(const char16_t* name, int32_t tableOnly, PLSECTIONSTR* sections, int32_t n);
+// plFindColumn without case.
+int32_t plFindColumnNoCase(int32_t number, const PLSECTIONSTR* section);
+// Rows equal value by value (a null value equals null and the empty text).
+int32_t plSameRows(const PLROWSTR* a, const PLROWSTR* b, int32_t n);
+// Playlists equal section by section: names with case, columns with case,
+// rows, and values (null reads as empty). Null playlists count as empty.
+int32_t plSamePlaylist(const PLAYLISTSTR* a, const PLAYLISTSTR* b);
+// The name a playlist is listed by (at most size-1 characters): for an
+// audio playlist with a title, "artist / title" (the artist part only when
+// there is one); otherwise the title; "[Untitled]" without a title.
+int32_t plDisplayName(const PLAYLISTSTR* playlist, char16_t* buffer, int32_t size);
+// A byte count as text ("999 B", "1.46 KB", "146 KB", "1.90 MB"); the
+// empty text when it does not fit the capacity. Returns the length.
+int32_t plSizeText(uint64_t size, char16_t* buffer, int32_t capacity);

@@ -1,7 +1,6 @@
-// Stand-ins until playlist files and player imports exist: nothing is
-// loaded or imported, and a new document's playlist step does nothing.
+// Stand-ins until player imports exist: nothing is imported, and a new
+// document's playlist step does nothing.
 #include "data/plfile.h"
 
-int32_t plLoadPlaylistFile(VIEWSTR*, const char16_t*) { return 0; }
 int32_t plImportPlaylist(HWND, PLIMPORTREQSTR*, int32_t) { return 2; }
 int32_t plNewDocumentPlaylist(VIEWSTR*, LAYOUTSETSTR*, int32_t, int32_t) { return 0; }

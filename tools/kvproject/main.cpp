@@ -9,6 +9,10 @@
 //                                its merge source (FILE with .csv)
 //   kvproject FILE [SAVED]       opens FILE, lists it and, when SAVED is
 //                                given, saves it as SAVED (never over FILE)
+//   kvproject playlist FILE LIST SAVED
+//                                reads the playlist file LIST into FILE's
+//                                first playlist for its first design and
+//                                saves the project as SAVED (never over FILE)
 //   kvproject bundle OUT FILE... writes the projects FILE... as one document
 //                                bundle OUT (never over one of them)
 #include <sys/stat.h>
@@ -26,7 +30,9 @@
 #include "doc/objnames.h"
 #include "kvos/utf.h"
 #include "sampleproject.h"
+#include "data/playlist.h"
 #include "store/docread.h"
+#include "store/plload.h"
 #include "windows/winerror.h"
 
 extern const GXRESTABLE gxres_kvl;
@@ -71,6 +77,19 @@ void List(DOCUMENTSTR* d) {
   }
   std::printf("merge source: \"%s\", playlist rows: %d, counters: %d\n", U8(d->mergeSourceName).c_str(),
               d->playlistCount, d->counterCount);
+  for (int32_t i = 0; d->playlists && i < d->playlistCount; ++i) {
+    PLSECTIONSTR* s = d->playlists[i].sections;
+    const int32_t n = s ? d->playlists[i].sectionCount : 0;
+    const PLSECTIONSTR* title = plFindSection(s, n, 3);
+    const PLSECTIONSTR* table = plFirstNonEmptySection(s, n);
+    std::printf("playlist %d: kind %d, title \"%s\", %d sections, %d rows\n", i, plSectionsKind(s, n),
+                U8(title && !title->columnCount ? title->value : nullptr).c_str(), n, table ? table->rowCount : 0);
+    for (int32_t r = 0; table && r < table->rowCount; ++r) {
+      std::string line = "  row " + std::to_string(r) + ":";
+      for (int32_t v = 0; v < table->rows[r].count; ++v) line += " \"" + U8(table->rows[r].values[v]) + "\"";
+      std::printf("%s\n", line.c_str());
+    }
+  }
 }
 
 const kvcli::Tool kTool = {
@@ -78,13 +97,15 @@ const kvcli::Tool kTool = {
     "usage: kvproject FILE [SAVED]\n"
     "       kvproject make FILE\n"
     "       kvproject make-mailing FILE\n"
+    "       kvproject playlist FILE LIST SAVED\n"
     "       kvproject bundle OUT FILE...\n"
     "Opens the project FILE and lists its layouts, designs and objects; with SAVED, saves it\n"
     "again as SAVED (never over FILE). \"make\" writes the sample project to FILE and the\n"
     "adaptive design its disc block names (summer.dst) beside it;\n"
     "\"make-mailing\" writes the mailing sample to FILE and its merge source beside it\n"
     "(FILE with .csv for .kvd). \"bundle\" writes the projects FILE... as one document bundle\n"
-    "OUT, which the designer's Open takes apart again.\n"
+    "OUT, which the designer's Open takes apart again. \"playlist\" reads the playlist file\n"
+    "LIST into FILE's first playlist for its first design and saves the project as SAVED.\n"
     "  --               every argument after it is a file name\n"
     "  --help, --version\n",
     {}};
@@ -111,6 +132,50 @@ int main(int argc, char** argv) {
     for (const std::u16string& n : names) files.push_back(n.c_str());
     if (!winWriteBundle(kvos::ToUtf16(argv[2]).c_str(), files.data(), static_cast<int32_t>(files.size()))) return 1;
     std::printf("wrote %s with %d documents\n", argv[2], argc - 3);
+    return 0;
+  }
+  if (verb == "playlist") {
+    if (argc != 5) return kvcli::Refuse(kTool, "playlist needs FILE, LIST and SAVED", nullptr);
+    for (int i : {2, 3})
+      if (SameFile(argv[i], argv[4])) {
+        std::fprintf(stderr, "kvproject: %s is an input: the project needs a name of its own\n", argv[4]);
+        return 1;
+      }
+    gxSetAppRes(gxRegisterResources(&gxres_kvl));
+    winInstallStoreUi();
+    VIEWSTR* view = winLoadDocument(kvos::ToUtf16(argv[2]).c_str());
+    if (!view) {
+      std::fprintf(stderr, "kvproject: %s could not be opened\n", argv[2]);
+      return 1;
+    }
+    // A document opened outside a window has no current design: the first
+    // design of the shown layout's first block with designs stands for it.
+    LAYOUTSETSTR* set = view->document->layoutSet;
+    if (set && view->block < 0) {
+      const int32_t layout = view->layout >= 0 && view->layout < set->layoutCount ? view->layout : 0;
+      for (int32_t b = 0; b < stkBlockCount(set, layout) && view->block < 0; ++b)
+        if (const BLOCKSTR* block = mfBlock(set, layout, b); block && block->designCount > 0) {
+          view->layout = layout;
+          view->block = b;
+          view->design = 0;
+        }
+    }
+    const char* why = "";
+    if (!plLoadPlaylistFileFor(view, kvos::ToUtf16(argv[3]).c_str(), &why)) {
+      std::fprintf(stderr, "kvproject: %s: the playlist cannot be read: %s\n", argv[3], why);
+      winFreeLoadedDocument(view);
+      return 1;
+    }
+    List(view->document);
+    GXCHAR name[GX_MAX_PATH] = {};
+    gxCopyString(name, kvos::ToUtf16(argv[4]).c_str(), GX_MAX_PATH);
+    const int32_t ok = winSaveDocument(view, nullptr, name, 0, 0);
+    winFreeLoadedDocument(view);
+    if (!ok) {
+      std::fprintf(stderr, "kvproject: %s could not be saved\n", argv[4]);
+      return 1;
+    }
+    std::printf("saved %s\n", argv[4]);
     return 0;
   }
   if (argc < 2 || argc > 3) return kvcli::Refuse(kTool, "bad arguments", nullptr);

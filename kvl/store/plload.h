@@ -1,0 +1,17 @@
+// Playlist files read into a document's first playlist.
+#pragma once
+
+#include <cstdint>
+
+struct VIEWSTR;
+
+// Reads the playlist file (see plLoadPlaylistTextFile) into the document's
+// first playlist, made when the document has none, and shows the values
+// in the designs. A file without sections changes nothing. 1; 0 when the
+// file cannot be read, with the reason in *why when given.
+int32_t plReadPlaylistIntoDocument(VIEWSTR* view, const char16_t* path, const char** why);
+// plLoadPlaylistFile (data/plfile.h) with the reason of a failure: the
+// current design row and every row that showed the same playlist are set
+// to show the first playlist, then the file is read into it. 0 without a
+// current design row or when the file cannot be read.
+int32_t plLoadPlaylistFileFor(VIEWSTR* view, const char16_t* file, const char** why);
