@@ -150,8 +150,11 @@ bool DrawsAlike(DOCUMENTSTR* d, OBJECTSTR* o, bool wrapMoves, int32_t depth) {
         if (!m || !DrawsAlike(d, m, wrapMoves, depth + 1)) return false;
       return true;
     }
+    case OBJ_BARCODE:
+      // Its bars change only with a field in its text.
+      return TextAlike(d, o, static_cast<BARCODESTR*>(o)->text);
     default:
-      return false;  // barcodes, OLE objects
+      return false;  // OLE objects
   }
 }
 

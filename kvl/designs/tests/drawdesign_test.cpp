@@ -336,7 +336,7 @@ TEST_F(DrawDesign, ObjectsThatDrawAlikeOnEveryLabel) {
       {"table with a field in a nested grid", table(grid(grid(cellStory(field), TCF_STORE), TCF_GRID)), 0, 0},
       {"table nested deeper than a document holds", table(deepest), 0, 0},
       {"table with a cell of an unknown kind", table(grid(cellStory(plain), 7)), 0, 0},
-      {"barcode", make(OBJ_BARCODE), 0, 0},
+      {"barcode without text", make(OBJ_BARCODE), 0, 1},
       {"inline object", inlineShape, 0, 0},
   };
   for (const Case& c : cases) {
@@ -408,10 +408,15 @@ TEST_F(DrawDesign, ObstaclesWhoseOutlineStaysOnEveryLabel) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(mfObjectOutlineAlike(&doc_, c.object), c.outline) << c.name;
-    // What it shows still changes: it is drawn for every label.
-    if (c.object->type == OBJ_BARCODE) {
-      EXPECT_EQ(mfObjectDrawsAlike(&doc_, c.object, 0), 0) << c.name;
-    }
+  }
+  // Its bars are drawn again for every label only when a field is in its
+  // text (the field in its stored form: unit 1, merge kind + 32, column +
+  // 32, unit 1).
+  const std::u16string fixed = u"12345", field{1, 5 + 32, 0 + 32, 1};
+  for (const std::u16string* text : {&fixed, &field}) {
+    auto* b = static_cast<BARCODESTR*>(barcode(0, 0, 0));
+    b->text = gxCloneString(doc_.pools[0], text->c_str());
+    EXPECT_EQ(mfObjectDrawsAlike(&doc_, b, 0), text == &fixed ? 1 : 0);
   }
   for (OBJECTSTR* o : objects_) {
     o->next = nullptr;
