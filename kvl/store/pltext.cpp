@@ -260,9 +260,11 @@ class Reader {
       if (p_ < end_) text += u'\n';
       SkipLineEnd();
     }
-    while (!text.empty() && (text.back() == u'\n' || text.back() == u' ' || text.back() == u'\t')) text.pop_back();
-    // The stored text ends at its first NUL, as every string does.
+    // The stored text ends at its first NUL, as every string does; the
+    // line ends and blanks before that end are dropped after the cut, so
+    // that the text written back reads the same.
     text.resize(std::char_traits<char16_t>::length(text.c_str()));
+    while (!text.empty() && (text.back() == u'\n' || text.back() == u' ' || text.back() == u'\t')) text.pop_back();
     if (!text.empty()) s->value = Clone(text);
   }
 
