@@ -113,6 +113,9 @@ class Reader {
     while (p_ < end_ && !IsLineEnd(*p_) && *p_ != u',' && *p_ != u':' && *p_ != u']') ++p_;
     size_t n = size_t(p_ - start);
     if (n > PL_TEXT_TOKEN_MAX) n = PL_TEXT_TOKEN_MAX;
+    // The stored token ends at a NUL as every string does: cut there first,
+    // so that no trailing space is left that a second reading would drop.
+    n = size_t(std::find(start, start + n, u'\0') - start);
     while (n > 0 && start[n - 1] == u' ') --n;
     return std::u16string(start, n);
   }
