@@ -94,7 +94,11 @@ int32_t winProbeBundleStream(GXFILE stream) {
 
 int32_t winBundleCount(GXFILE stream) {
   if (winProbeBundleStream(stream) != WIN_BUNDLE_KIND) return -1;
-  return ReadHead(stream);
+  // The whole directory lies in the file before its count sizes anything.
+  const int64_t size = StreamSize(stream);
+  const int32_t n = ReadHead(stream);
+  if (n < 0 || WIN_BUNDLE_HEAD + static_cast<int64_t>(WIN_BUNDLE_ENTRY) * n > size) return -1;
+  return n;
 }
 
 int32_t winProbeBundleFile(const char16_t* file) {

@@ -86,6 +86,7 @@ TEST_F(BundleFile, ProbesCountsAndRefusesDamagedHeads) {
       {"version 0", Bundle(0, {a}), 35, 1},
       {"version 3", Bundle(3, {a, b}), -1, -1},
       {"no documents", Bundle(2, {a}, 0), -1, -1},
+      {"a count whose directory passes the end", Bundle(2, {a}, 0xFFFF), 35, -1},
       {"first entry not at a container", badMagic, -1, -1},
       {"first document past the end", pastEnd, -1, -1},
       {"head cut short", Bundle(2, {a}).substr(0, 15), -1, -1},
