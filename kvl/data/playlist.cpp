@@ -295,9 +295,10 @@ PLSECTIONSTR* plFindSectionByName(const char16_t* name, int32_t tableOnly, PLSEC
   const size_t length = Length(name);
   if (length >= 11) return nullptr;
   if (gxCompareStrings(name, u"~TempFile", FALSE) != 0 && gxCompareStrings(name, u"Background", FALSE) != 0) {
-    int32_t number = 0;
+    // Ten digits pass the length check: the number is kept wide enough.
+    int64_t number = 0;
     for (const char16_t* p = name; *p >= u'0' && *p <= u'9'; ++p) number = number * 10 + (*p - u'0');
-    if (plIsRowField(number)) return plFirstNonEmptySection(sections, n);
+    if (number <= INT32_MAX && plIsRowField(static_cast<int32_t>(number))) return plFirstNonEmptySection(sections, n);
   }
   for (int32_t i = 0; i < n; ++i) {
     if (tableOnly && sections[i].columnCount <= 0) continue;

@@ -190,7 +190,7 @@ TEST_F(PlaylistTest, SectionsByNameAndColumnsWithoutCase) {
       {u"Background", 1, nullptr},
       {u"12", 0, table},           {u"0", 0, table},          {u"Title", 0, table},  // no number: field 0
       {u"256", 1, table},          {u"2", 0, plFindSection(b.sections, b.count, 2)},
-      {u"2", 1, nullptr},          {u"12345678901", 0, nullptr},
+      {u"2", 1, nullptr},          {u"12345678901", 0, nullptr}, {u"9999999999", 0, nullptr},
   };
   for (const Case& c : cases)
     EXPECT_EQ(plFindSectionByName(c.name, c.tableOnly, b.sections, b.count), c.found)
