@@ -21,6 +21,7 @@
 #include "doc/view.h"
 #include "gxmemman/arith.h"
 #include "gxmemman/pool.h"
+#include "gxmemman/strings.h"
 #include "gxwin/gdi.h"
 #include "text/charfmt.h"
 
@@ -28,15 +29,6 @@ namespace {
 
 constexpr int32_t kUndoNewObject = 27;
 constexpr int32_t kUnitsPerInch = 1200;
-
-GXCHAR* PoolCopy(DOCUMENTSTR* d, const GXCHAR* text) {
-  size_t n = 0;
-  while (text[n]) ++n;
-  if (n > 0x3FFFFFFF) return nullptr;
-  auto* copy = static_cast<GXCHAR*>(vpAlloc(d->pools[DOCPOOL_MAIN], static_cast<uint32_t>((n + 1) * sizeof(GXCHAR))));
-  if (copy) std::memcpy(copy, text, (n + 1) * sizeof(GXCHAR));
-  return copy;
-}
 
 const CHARFMTSTR* FormatAt(const DOCUMENTSTR* d, int32_t index) {
   if (!d || !d->charFormats.entries || index < 0 || index >= d->charFormats.count) return nullptr;
@@ -95,7 +87,7 @@ BARCODESTR* objCreateBarcode(VIEWSTR* view, const RECT* rect, int32_t page) {
   DOCUMENTSTR* d = view->document;
   auto* b = static_cast<BARCODESTR*>(objAllocate(d, OBJ_BARCODE));
   if (!b) return nullptr;
-  b->text = PoolCopy(d, u"012345678905");
+  b->text = gxCloneString(d->pools[DOCPOOL_MAIN], u"012345678905");
   if (!b->text) {
     objFree(d, b);
     return nullptr;
@@ -143,7 +135,6 @@ int32_t objCreateBarcodeFromDrag(VIEWSTR* view, int32_t, int32_t) { return objCr
 int32_t objPaintBarcode(DOCUMENTSTR* d, HDC dc, HDC referenceDc, BARCODESTR* b, RECT* rect, const RECT* clip,
                         int32_t print) {
   if (!d || !b || !rect || !b->text) return 0;
-  (void)print;
   GXBARCODE copy{};
   objBarcodeToRecord(b, &copy);
   // The record's fonts and colours as the caller set them.

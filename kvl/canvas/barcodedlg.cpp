@@ -298,12 +298,7 @@ int32_t objBarcodeDialogApply(BARCODEDLGSTR* s, GXGENDIALOGSTR* items) {
   // The text first: nothing changes when no copy of it can be made.
   const GXCHAR* shown = items[BDI_TEXT].text ? items[BDI_TEXT].text : u"";
   GXCHAR* text = mrgNamedToShortCodes(d, d->pools[DOCPOOL_MAIN], b, shown);
-  if (!text) {
-    const size_t n = std::u16string_view(shown).size();
-    text = static_cast<GXCHAR*>(vpAlloc(d->pools[DOCPOOL_MAIN], static_cast<uint32_t>((n + 1) * sizeof(GXCHAR))));
-    if (!text) return 0;
-    std::copy_n(shown, n + 1, text);
-  }
+  if (!text && !(text = gxCloneString(d->pools[DOCPOOL_MAIN], shown))) return 0;
   viewInvalidateObject(s->view, b);
   objReflowAround(d, b);
   vmFree(b->text);

@@ -75,8 +75,6 @@ struct Symbol {
 bool Prepare(const GXBARCODE& c, Symbol* s) {
   if (!c.text || !c.text[0]) return Fail(GX_BCE_OTHER);
   std::u16string wide(c.text);
-  for (char16_t ch : wide)
-    if (ch > 0xFF && c.type != GX_BC_CODE128) return Fail(GX_BCE_INVALID);
   std::string t;
   for (char16_t ch : wide) {
     if (ch > 0xFF) return Fail(GX_BCE_INVALID);
@@ -144,7 +142,7 @@ bool Prepare(const GXBARCODE& c, Symbol* s) {
       s->symbology = full ? BARCODE_EXCODE39 : BARCODE_CODE39;
       for (char ch : t) {
         const bool plain = IsDigit(ch) || (ch >= 'A' && ch <= 'Z') || std::strchr(" -.$/+%", ch);
-        if (ch == 0 || (!plain && !full)) return Fail(GX_BCE_INVALID);
+        if (!plain && !full) return Fail(GX_BCE_INVALID);
       }
       if (t.size() > (full ? 42u : 80u)) return Fail(GX_BCE_TOO_LONG);
       s->option2 = (c.flags & GX_BCF_CHECK) ? 1 : 0;
@@ -161,8 +159,6 @@ bool Prepare(const GXBARCODE& c, Symbol* s) {
     case GX_BC_CODE128: {
       s->symbology = c.paramE == 1 ? BARCODE_GS1_128 : c.paramE == 2 ? BARCODE_CODE128B : BARCODE_CODE128;
       if (wide.size() > 80) return Fail(GX_BCE_TOO_LONG);
-      for (char16_t ch : wide)
-        if (ch == 0) return Fail(GX_BCE_INVALID);
       s->data = kvos::ToUtf8(wide);
       break;
     }
@@ -195,8 +191,6 @@ bool Prepare(const GXBARCODE& c, Symbol* s) {
     }
     case GX_BC_CODE93:
       s->symbology = BARCODE_CODE93;
-      for (char ch : t)
-        if (ch == 0) return Fail(GX_BCE_INVALID);
       if (t.size() > 80) return Fail(GX_BCE_TOO_LONG);
       s->data = t;
       break;

@@ -363,13 +363,8 @@ int32_t gxGetPictureFromClipboard(GXPICSTR* picture, uint32_t selector) {
     }
   }
   if (fd < 0) return GXCLIPPIC_WRITE;
-  size_t done = 0;
-  while (done < n) {
-    const ssize_t w = write(fd, bytes + done, n - done);
-    if (w <= 0) break;
-    done += static_cast<size_t>(w);
-  }
-  const bool ok = close(fd) == 0 && done == n;
+  const bool written = kvos::WriteAll(fd, bytes, n);
+  const bool ok = (close(fd) == 0) && written;
   if (!ok) {
     unlink(path.c_str());
     return GXCLIPPIC_WRITE;
