@@ -16,7 +16,9 @@
 
 KV_FUZZ_TARGET(stocktemplate) {
   if (size > (1u << 20)) return 0;
-  char name[] = "/tmp/kvfuzz-template-XXXXXX";
+  const char* base = std::getenv("TMPDIR");
+  std::string path = std::string(base && *base ? base : "/tmp") + "/kvfuzz-template-XXXXXX";
+  char* name = path.data();
   const int fd = mkstemp(name);
   if (fd < 0) return 0;
   const bool written = write(fd, data, size) == static_cast<ssize_t>(size);

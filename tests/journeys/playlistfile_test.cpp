@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "kvtest.h"
 #include "toolrun.h"
 
 namespace {
@@ -28,9 +29,7 @@ std::string Le(const std::string& text) {
 class PlaylistFileJourney : public ::testing::Test {
  protected:
   void SetUp() override {
-    char dir[] = "/tmp/plfilejXXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
+    dir_ = kvtest::NewTempDir("plfile");
     ASSERT_EQ(RunTool("kvproject", "make '" + dir_ + "/summer.kvd'").status, 0);
   }
   void TearDown() override { ASSERT_EQ(std::system(("rm -rf '" + dir_ + "'").c_str()), 0); }

@@ -15,6 +15,7 @@
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
 #include "kvos/utf.h"
+#include "kvtest.h"
 #include "store/pltext.h"
 
 namespace {
@@ -38,9 +39,7 @@ class PlTextTest : public ::testing::Test {
  protected:
   void SetUp() override {
     pool_ = vpCreatePool(0, 0, 4096, 1024, 1);
-    char dir[] = "/tmp/pltextXXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
+    dir_ = kvtest::NewTempDir("pltext");
   }
   void TearDown() override {
     plFreeSections(sections_, count_);
