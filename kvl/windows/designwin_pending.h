@@ -15,6 +15,9 @@ struct VIEWSTR;
 
 // Sends the document (its bundle) with the system's mail client; 1 sent.
 int32_t winMailDocument(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view);
+// Removes the copies sent by mail so far (done by itself when the program
+// ends: the mail program may read an attachment after its hand-off returns).
+void winRemoveMailCopies();
 // The Add or Delete Designs dialog of the view's block (windows/designcount.cpp):
 // mode 1 offers adding, 0 deleting, -1 both with adding first; 1 when
 // designs were added or deleted.

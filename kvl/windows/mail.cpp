@@ -1,6 +1,10 @@
 // Sending a document by mail: a copy saved under a temporary name is handed
-// to the desktop's mail program, then removed.
+// to the desktop's mail program. The desktop's hand-off (xdg-email) often
+// returns as soon as the mail program has the message open, before the
+// attachment is read, so the copies stay until the program ends.
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "doc/document.h"
 #include "doc/frameservices.h"
@@ -15,7 +19,28 @@
 
 namespace {
 constexpr int32_t kPathChars = 261, kMailChars = 1024;
+
+// The copies handed to the mail program, each with the folder made for it
+// (empty for an untitled document's copy).
+struct MailCopies {
+  std::vector<std::pair<std::u16string, std::u16string>> kept;
+  ~MailCopies() { Remove(); }
+  void Remove() {
+    for (const auto& [copy, folder] : kept) {
+      gxRemove(copy.c_str());
+      if (!folder.empty()) gxDeleteTree(folder.c_str(), nullptr, nullptr);
+    }
+    kept.clear();
+  }
+};
+
+MailCopies& Copies() {
+  static MailCopies copies;
+  return copies;
 }
+}  // namespace
+
+void winRemoveMailCopies() { Copies().Remove(); }
 
 int32_t gxMailEnabled() { return gxIsMailAvailable(); }
 
@@ -51,7 +76,11 @@ int32_t winMailDocument(LAYOUTSETSTR*, DOCUMENTSTR* document, VIEWSTR* view) {
   gxCopyString(path, copy, kMailChars);
   gxCopyString(file, name, kMailChars);
   const int32_t sent = gxMailSendDocs(path, file);
-  gxRemove(copy);
-  if (folder[0]) gxDeleteTree(folder, nullptr, nullptr);
+  if (sent) {
+    Copies().kept.emplace_back(copy, folder);
+  } else {
+    gxRemove(copy);
+    if (folder[0]) gxDeleteTree(folder, nullptr, nullptr);
+  }
   return sent;
 }

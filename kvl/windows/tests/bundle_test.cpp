@@ -251,19 +251,19 @@ class MailWindow : public NewDocWindowTest {
     setenv("PATH", path_.c_str(), 1);
     NewDocWindowTest::TearDown();
   }
-  void InstallMailProgram() {
+  void InstallMailProgram(int exitCode = 0) {
     const std::string script = dir_ + "/bin/xdg-email";
     mkdir((dir_ + "/bin").c_str(), 0700);
     ASSERT_TRUE(kvtest::WriteFile(script, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + dir_ +
                                               "/args\"\nfor a; do last=\"$a\"; done\ncp \"$last\" \"" + dir_ +
-                                              "/sent\"\n"));
+                                              "/sent\"\nexit " + std::to_string(exitCode) + "\n"));
     chmod(script.c_str(), 0700);
     setenv("PATH", (dir_ + "/bin:" + path_).c_str(), 1);
   }
   std::string dir_, path_;
 };
 
-TEST_F(MailWindow, SendsACopyOfAnUntitledDocumentAndRemovesIt) {
+TEST_F(MailWindow, SendsACopyOfAnUntitledDocumentAndKeepsItUntilTheProgramEnds) {
   InstallMailProgram();
   EXPECT_EQ(gxMailEnabled(), 1);
   record_->document->modified = 1;
@@ -274,7 +274,8 @@ TEST_F(MailWindow, SendsACopyOfAnUntitledDocumentAndRemovesIt) {
   ASSERT_GE(sent.size(), 4u);
   EXPECT_EQ(sent.substr(0, 4), Bytes("\x42\x43\x00\xFF", 4));
   // xdg-email --subject NAME --attach PATH: the name is "~px", four hex
-  // digits and the document extension; the copy is gone afterwards.
+  // digits and the document extension. The mail program may read the
+  // attachment after it returns: the copy stays until the program ends.
   const Bytes args = kvtest::ReadFile(dir_ + "/args");
   const size_t cut = args.find('\n'), second = args.find('\n', cut + 1), third = args.find('\n', second + 1);
   ASSERT_NE(third, std::string::npos) << args;
@@ -286,7 +287,21 @@ TEST_F(MailWindow, SendsACopyOfAnUntitledDocumentAndRemovesIt) {
   EXPECT_EQ(name.find_first_not_of("0123456789abcdef", 3), 7u) << name;
   const std::string copy = args.substr(third + 1, args.find('\n', third + 1) - third - 1);
   struct stat st {};
+  EXPECT_EQ(stat(copy.c_str(), &st), 0) << copy;
+  winRemoveMailCopies();
   EXPECT_NE(stat(copy.c_str(), &st), 0) << copy;
+}
+
+TEST_F(MailWindow, ACopyTheMailProgramRefusedIsRemovedAtOnce) {
+  InstallMailProgram(1);
+  EXPECT_EQ(winMailDocument(record_->layoutSet, record_->document, view_), 0);
+  const Bytes args = kvtest::ReadFile(dir_ + "/args");
+  const size_t last = args.rfind('\n', args.size() - 2);
+  ASSERT_NE(last, std::string::npos) << args;
+  const std::string copy = args.substr(last + 1, args.size() - last - 2);
+  struct stat st {};
+  EXPECT_NE(stat(copy.c_str(), &st), 0) << copy;
+  EXPECT_EQ(stat((dir_ + "/sent").c_str(), &st), 0);
 }
 
 TEST_F(MailWindow, SaysSoWhenNoMailProgramIsInstalled) {
