@@ -159,7 +159,9 @@ void BM_CopyPasteObjects(benchmark::State& state) {
   SetTimes(state, cpu / double(state.iterations()));
   state.counters["slowest_ms"] = slowest * 1e3;
 }
-BENCHMARK(BM_CopyPasteObjects)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+// One copy and paste takes a tenth of a millisecond: enough rounds that a
+// cold cache or a scheduler tick on one of them does not decide the mean.
+BENCHMARK(BM_CopyPasteObjects)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(500);
 
 void BM_SaveObjectsToMemory(benchmark::State& state) {
   Project& p = TheProject();
@@ -225,7 +227,7 @@ BENCHMARK(BM_SaveStoryToMemory)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   kvbench::RatioReporter reporter({
-      {"copy+paste 1,000 objects / save them to memory", "BM_CopyPasteObjects/iterations:20/manual_time",
+      {"copy+paste 1,000 objects / save them to memory", "BM_CopyPasteObjects/iterations:500/manual_time",
        "BM_SaveObjectsToMemory", 3.0},
       {"copy+paste 200,000 characters / save them to memory", "BM_CopyPasteStory/iterations:20/manual_time",
        "BM_SaveStoryToMemory", 3.0},
