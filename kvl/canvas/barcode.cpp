@@ -187,8 +187,6 @@ int32_t objPaintBarcode(DOCUMENTSTR* d, HDC dc, HDC referenceDc, BARCODESTR* b, 
       gxExtTextOut(dc, textRect.left, textRect.top, 4, &textRect, copy.text, -1, nullptr);
     }
     gxRestoreDC(dc, saved);
-  } else if (result && (copy.flags & GX_BCF_AUTOSIZE) == 0) {
-    b->values[1] = copy.barWidth;
   }
   if (expanded) vmFree(expanded);
   return result;

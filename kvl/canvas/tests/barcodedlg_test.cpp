@@ -3,6 +3,7 @@
 // confirmed Character dialog gives the barcode the edited format.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "canvas/barcodedlg.h"
 #include "canvas/objservices.h"
 #include "doc/services.h"
+#include "gxmemman/strings.h"
 #include "gxwin/dlgres.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
@@ -79,3 +81,28 @@ TEST(BarcodeDialog, CharacterButtonGivesTheTextItsEditedFormat) {
 }
 
 }  // namespace
+
+// Fitting a POSTNET barcode's rectangle to its bars only measures: the
+// bar width the measurement finds for the rectangle stays out of the
+// barcode's own record, which the document saves.
+TEST(BarcodeFitSize, MeasuringLeavesTheBarcodesSettingsAsTheyWere) {
+  painttest::Page page("pages 4800 4800 0\npara : \n", 4800, 4800);
+  page.view.currentPage = 0;
+  const RECT r{1200, 1200, 3600, 2400};
+  BARCODESTR* b = objCreateBarcode(&page.view, &r, 0);
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(objLinkToPage(page.d, b, nullptr, 0, 0), 1);
+  b->settings[0] = GX_BC_POSTNET;
+  vmFree(b->text);
+  b->text = gxCloneString(page.d->pools[DOCPOOL_MAIN], u"12345");
+  ASSERT_NE(b->text, nullptr);
+  for (const int32_t flags : {0, int32_t{GX_BCF_AUTOSIZE}}) {
+    SCOPED_TRACE(flags);
+    b->values[0] = flags;
+    b->values[1] = 7;  // a bar width no measurement of this rectangle gives
+    int32_t before[6];
+    std::copy(std::begin(b->values), std::end(b->values), before);
+    objBarcodeFitSize(page.d, b);
+    EXPECT_TRUE(std::equal(std::begin(before), std::end(before), std::begin(b->values)));
+  }
+}
