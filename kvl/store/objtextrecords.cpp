@@ -341,6 +341,14 @@ int32_t WriteBarcode(DOCUMENTSTR* document, const OBJHEADSTR* head, BARCODESTR* 
   const uint32_t length = Length(b->text);
   if (length > 0xFFFF) return 0;
   docMarkShadeColors(document, &b->shade, 1);
+  // The printed text's format (setting 8) and the bars' colour (value 4)
+  // are in use: left free, a document read back would offer their slots to
+  // the next new format or colour, and the barcode would change with it.
+  docUseCharFormat(document, static_cast<uint16_t>(b->settings[7]));
+  if (b->values[3] >= 0 && b->values[3] <= 0xFF) {
+    const uint8_t colour = static_cast<uint8_t>(b->values[3]);
+    docMarkColorUsed(document, &colour, 1);
+  }
   // The angle and the content rectangle the canvas keeps are saved in
   // value 5 and in the barcode area.
   auto i16 = [](int32_t v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); };

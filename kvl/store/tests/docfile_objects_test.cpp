@@ -101,4 +101,46 @@ TEST(ObjDocFile, EveryObjectKindIsWrittenReadBackAndWrittenAgainByteForByte) {
   }
 }
 
+// The text format and bar colour a barcode alone uses are written in use:
+// a free slot would be handed to the next new format or colour of the
+// document read back, changing the barcode's text and bars.
+TEST(ObjDocFile, ABarcodesOwnFormatAndColourAreNotWrittenFree) {
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  gxScriptClear();
+  docResetBodyRecordIO();
+  const std::u16string dir = kvos::ToUtf16(kvtest::NewTempDir("barcodemarks"));
+  const std::u16string image = dir + u"/art.png";
+  ASSERT_TRUE(kvtest::WriteFile(kvos::ToUtf8(image), std::string(kPng.begin(), kPng.end())));
+  sampledoc::Document doc;
+  ASSERT_TRUE(sampledoc::Build(&doc.d));
+  ASSERT_TRUE(sampleobjects::AddObjects(&doc.d, image, false));
+  // A colour of the document's own (not linked to a global one) that only
+  // the barcode uses, and the format nothing else uses.
+  GXCOLORTAB& own = sampledoc::Append(&doc.d, doc.d.colours);
+  own.rgb = 0x123456;
+  own.flags = 0;
+  gxGetColorName(own.name, 30, own.rgb);
+  const int32_t colour = doc.d.colours.count - 1;
+  constexpr int32_t kUnusedFormat = 3;
+  BARCODESTR* barcode = nullptr;
+  for (OBJECTSTR* o = doc.d.pages[0].firstObject; o; o = o->next)
+    if (o->type == OBJ_BARCODE) barcode = static_cast<BARCODESTR*>(o);
+  ASSERT_NE(barcode, nullptr);
+  barcode->settings[7] = kUnusedFormat;
+  barcode->values[3] = colour;
+  const std::u16string path = dir + u"/barcode.kvd";
+  ASSERT_TRUE(WriteDocument(&doc.d, path));
+  sampledoc::Document back;
+  ASSERT_TRUE(ReadDocument(&back.d, path));
+  ASSERT_GT(back.d.charFormats.count, kUnusedFormat);
+  EXPECT_NE(back.d.charFormats.entries[kUnusedFormat].freeMark, 255);
+  ASSERT_GT(back.d.colours.count, colour);
+  EXPECT_EQ(back.d.colours.entries[colour].flags & 0x21, 0);  // neither free nor unreferenced
+  EXPECT_EQ(back.d.colours.entries[colour].rgb, 0x123456u);
+  for (DOCUMENTSTR* d : {&doc.d, &back.d}) {
+    objFreeChain(d, d->pages[0].firstObject);
+    d->pages[0].firstObject = nullptr;
+  }
+}
+
 }  // namespace
