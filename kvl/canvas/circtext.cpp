@@ -639,6 +639,92 @@ int32_t objHitCircTextHandles(DOCUMENTSTR*, VIEWSTR* view, OBJECTSTR* o, int32_t
   return objHitCircTextBody(view, o, x, y);
 }
 
+void objDrawCircTextMarks(VIEWSTR* view, OBJECTSTR* o, HDC dc, int32_t show) {
+  if (!o || o->type != OBJ_CIRCTEXT || !dc) return;
+  auto* c = static_cast<CIRCTEXTSTR*>(o);
+  CIRCRING ring;
+  objCircRing(c, &ring);
+  if (!show) {
+    if (!view || !view->window) return;
+    POINT box[2] = {{ring.cx - ring.outer, ring.cy - ring.outer}, {ring.cx + ring.outer, ring.cy + ring.outer}};
+    gxLPtoDP(dc, box, 2);
+    const RECT r{std::min(box[0].x, box[1].x) - 10, std::min(box[0].y, box[1].y) - 10,
+                 std::max(box[0].x, box[1].x) + 10, std::max(box[0].y, box[1].y) + 10};
+    InvalidateRect(view->window, &r, 1);
+    return;
+  }
+  CIRCFIELDS f;
+  objGetCircFields(c, &f);
+  const int32_t e = f.arcExtent ? f.arcExtent : kFull;
+  const bool backed = c->line.kind != 0 || c->shade.kind != 0;
+  const bool ringShown = f.layoutMode != 0 || (!(f.flags & CIRC_BAND) && backed);
+  // Drawn again to take them away: the handles as they were drawn.
+  const bool handles = show == 2 ? o->marksShown == 2 : !view || view->selectedCount <= 1;
+  if (show == 1) o->marksShown = handles ? 2 : 1;
+  gxSaveDC(dc);
+  const int32_t mode = gxSetWriteMode(dc, 3);
+  HPEN oldPen = gxSelectPen(dc, gxGetStockPen(21));
+  HBRUSH oldBrush = gxSelectBrush(dc, gxGetStockBrush(18));
+  // Closed outlines as one shape each, so that every pixel is inverted
+  // once.
+  auto outline = [dc](const std::vector<POINT>& pts) { gxPolygon(dc, pts.data(), static_cast<int32_t>(pts.size())); };
+  auto circle = [&](int32_t radius) {
+    std::vector<POINT> pts;
+    for (int32_t i = 0; i < kRingPoints; ++i) pts.push_back(OnCircle(ring.cx, ring.cy, radius, double(kFull) * i / kRingPoints));
+    outline(pts);
+  };
+  if (ringShown) {
+    circle(ring.outer);
+    if (ring.inner > 0) circle(ring.inner);
+    if (f.layoutMode == 0) {
+      const int32_t k = f.alignment == 0 ? 0 : f.alignment == 1 ? e / 2 : e;
+      const int32_t a = Wrap(int64_t{f.startAngle} - k);
+      auto radial = [&](int32_t angle) {
+        const POINT line[2] = {OnCircle(ring.cx, ring.cy, ring.outer, angle), OnCircle(ring.cx, ring.cy, ring.inner, angle)};
+        gxMoveTo(dc, line[0].x, line[0].y, nullptr);
+        gxLineTo(dc, line[1].x, line[1].y);
+      };
+      radial(a);
+      if (f.arcExtent) radial(Wrap(int64_t{a} + e));
+    }
+  } else {
+    // The band of the text's arc, from its start s over the extent.
+    int32_t back = 0;
+    if (f.alignment == 0) back = (f.flags & CIRC_REVERSED) ? e - kFull : 0;
+    else if (f.alignment == 1) back = e / 2;
+    else back = (f.flags & CIRC_REVERSED) ? 0 : e;
+    const int32_t s = Wrap(int64_t{f.startAngle} - back);
+    std::vector<POINT> band;
+    constexpr int32_t kArcPoints = 64;
+    for (int32_t i = 0; i < kArcPoints; ++i)
+      band.push_back(OnCircle(ring.cx, ring.cy, ring.outer, s + double(e) * i / (kArcPoints - 1)));
+    for (int32_t i = kArcPoints - 1; i >= 0; --i)
+      band.push_back(OnCircle(ring.cx, ring.cy, ring.inner, s + double(e) * i / (kArcPoints - 1)));
+    outline(band);
+  }
+  if (handles) {
+    CIRCHANDLESTR h[CIRC_MAX_HANDLES];
+    const int32_t n = objCircTextHandles(view, c, h, dc);
+    for (int32_t i = 0; i < n; ++i) {
+      // The rotation handles as rings (this build has no icon for them),
+      // the others as filled squares.
+      if (h[i].kind == 21) {
+        const int32_t l = std::min(h[i].points[0].x, h[i].points[2].x), t = std::min(h[i].points[0].y, h[i].points[2].y);
+        const int32_t r = std::max(h[i].points[0].x, h[i].points[2].x), b = std::max(h[i].points[0].y, h[i].points[2].y);
+        gxEllipse(dc, l, t, r, b);
+      } else {
+        HBRUSH filled = gxSelectBrush(dc, gxGetStockBrush(4));
+        gxPolygon(dc, h[i].points, 4);
+        gxSelectBrush(dc, filled);
+      }
+    }
+  }
+  gxSelectBrush(dc, oldBrush);
+  gxSelectPen(dc, oldPen);
+  gxSetWriteMode(dc, mode);
+  gxRestoreDC(dc, -1);
+}
+
 int32_t objCircTextCursor(VIEWSTR* view, OBJECTSTR* o, int32_t kind, int32_t x, int32_t y) {
   uint32_t cursor = 0, status = kStatusSelect;
   if (kind == 1) {

@@ -108,6 +108,13 @@ inline constexpr int32_t CIRC_MAX_HANDLES = 14;
 // Fills at most CIRC_MAX_HANDLES handles in hit-test order; the count.
 // Eight device pixels of dc (the view's when null) size the squares.
 int32_t objCircTextHandles(VIEWSTR* view, const CIRCTEXTSTR* object, CIRCHANDLESTR* handles, HDC dc);
+// The selection marks in exclusive-or on dc: the ring's two circles (with
+// the radial lines at the arc's ends in arc layout) or the band of the
+// text's arc, and the handles while at most one object is selected.
+// show 0 invalidates the marks' box (ten pixels round it) in the view's
+// window; 1 draws them and records the handles drawn in the object's mark
+// word; 2 draws what the mark word says was drawn, which takes it away.
+void objDrawCircTextMarks(VIEWSTR* view, OBJECTSTR* object, HDC dc, int32_t show);
 
 // Character changes from the format strip (objApplyCharChangeToCircText:
 // never underline, strike-out or raised and lowered text; a colour also

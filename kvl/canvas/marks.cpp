@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "canvas/circtext.h"
 #include "canvas/objects.h"
 #include "canvas/objhit.h"
 #include "canvas/objservices.h"
@@ -455,7 +456,13 @@ void viewDrawObjectMarks(VIEWSTR* view, OBJECTSTR* o, HDC dc, int32_t memberPass
     gxRestoreDC(dc, -1);
     return;
   }
-  if (o->type == OBJ_CIRCTEXT || (view && (view->optionFlags & 0x100))) {
+  if (view && (view->optionFlags & 0x100)) {
+    gxRestoreDC(dc, -1);
+    return;
+  }
+  if (o->type == OBJ_CIRCTEXT) {
+    // Inverted marks are taken away by drawing what was drawn again.
+    objDrawCircTextMarks(view, o, dc, draw ? 1 : inverted ? 2 : 0);
     gxRestoreDC(dc, -1);
     return;
   }

@@ -153,6 +153,58 @@ TEST(CircTextHandles, CountsByModeArcAndBackground) {
   }
 }
 
+// Selection marks: the whole ring's circles or only the band of the text's
+// arc, the handles while one object is selected, all of it in
+// exclusive-or, so that the same marks drawn again leave the page blank.
+TEST(CircTextMarks, RingOrArcBandAndHandlesTakenAwayByDrawingAgain) {
+  struct Case {
+    const char* what;
+    int32_t mode, extent;
+    bool border;
+    int32_t selected;
+    bool bottom;   // the outer circle marked at the bottom
+    bool handles;  // the inner ring's handle at the top filled
+  } cases[] = {
+      {"whole ring", 1, 9000, false, 1, true, true},
+      {"quarter arc", 0, 9000, false, 1, false, true},
+      {"bordered arc shows the ring", 0, 9000, true, 1, true, true},
+      {"one of two selected", 0, 9000, false, 2, false, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Ring p;
+    CIRCTEXTSTR* c = p.Make(0, 0, 1200, 1200);
+    ASSERT_NE(c, nullptr);
+    p.Set(c, k.mode, k.extent, 0, 1);
+    c->line.kind = k.border ? 1 : 0;
+    c->shade.kind = 0;
+    c->state |= OS_SELECTED;
+    p.view.selectedCount = k.selected;
+    gxSetMapMode(p.dc, GX_MM_TEXT);
+    HBRUSH white = gxCreateSolidBrush(0xFFFFFF);
+    const RECT all{0, 0, 1200, 1200};
+    gxFillRect(p.dc, &all, white);
+    gxDeleteBrush(white);
+    CIRCRING ring;
+    objCircRing(c, &ring);
+    viewDrawObjectMarks(&p.view, c, p.dc, 0, 0, 1);
+    // The outer circle at the top (the arc's middle) always, at the bottom
+    // only where the ring is shown; the top handle of the inner ring is a
+    // square of eight pixels just inside it, whose far side is clear of the
+    // circle's line.
+    const int32_t top = ring.cy - ring.outer, bottom = ring.cy + ring.outer;
+    EXPECT_GT(p.Ink(ring.cx - 40, top, ring.cx + 40, top + 3), 0);
+    EXPECT_EQ(p.Ink(ring.cx - 40, bottom - 3, ring.cx + 40, bottom) > 0, k.bottom);
+    const int32_t innerTop = ring.cy - ring.inner;
+    EXPECT_EQ(p.Ink(ring.cx - 2, innerTop + 8, ring.cx + 3, innerTop + 9) > 0, k.handles);
+    EXPECT_EQ(c->marksShown, k.handles ? 2 : 1);
+    // Taken away with the handles last drawn, whatever is selected now.
+    p.view.selectedCount = 3 - k.selected;
+    viewDrawObjectMarks(&p.view, c, p.dc, 0, 0, 0);
+    EXPECT_EQ(p.Ink(0, 0, 1200, 1200), 0);
+  }
+}
+
 // A quarter arc centred on the top of a 1200 ring (outer radius 600,
 // inside diameter 1200 - 3 x 64 = 1008): the handles stand where the arc
 // is, and hits and cursors follow them.
