@@ -382,8 +382,48 @@ void XorShape(GXDC* dc, PathFn&& path, bool stroke, double lineWidth) {
   if (dc->kind != 3 || !dc->surface || dc->layers > 0) return;
   const int w = cairo_image_surface_get_width(dc->surface);
   const int h = cairo_image_surface_get_height(dc->surface);
-  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+  cairo_matrix_t mat;
+  cairo_get_matrix(dc->cr, &mat);
+  // The device box the shape can touch (a pixel of margin for the
+  // rasteriser), so that the mask and the inversion cover only that box
+  // rather than the whole image: marks are drawn this way many at a time.
+  int x0 = 0, y0 = 0, x1 = w, y1 = h;
+  {
+    cairo_surface_t* probe = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+    cairo_t* p = cairo_create(probe);
+    cairo_set_matrix(p, &mat);
+    path(p);
+    double l = 0, t = 0, r = 0, b = 0;
+    if (stroke) {
+      cairo_set_line_width(p, lineWidth);
+      cairo_set_line_cap(p, CAIRO_LINE_CAP_BUTT);
+      cairo_identity_matrix(p);
+      cairo_stroke_extents(p, &l, &t, &r, &b);
+      // The line width is in user units: the extents taken under the
+      // identity count it as device pixels, so grow by the scaled width.
+      const double sx = std::hypot(mat.xx, mat.yx), sy = std::hypot(mat.xy, mat.yy);
+      const double grow = lineWidth * std::max({1.0, sx, sy});
+      l -= grow;
+      t -= grow;
+      r += grow;
+      b += grow;
+    } else {
+      cairo_identity_matrix(p);
+      cairo_fill_extents(p, &l, &t, &r, &b);
+    }
+    cairo_destroy(p);
+    cairo_surface_destroy(probe);
+    if (r >= l && b >= t && std::isfinite(l) && std::isfinite(t) && std::isfinite(r) && std::isfinite(b)) {
+      x0 = std::clamp(static_cast<int>(std::floor(l)) - 2, 0, w);
+      y0 = std::clamp(static_cast<int>(std::floor(t)) - 2, 0, h);
+      x1 = std::clamp(static_cast<int>(std::ceil(r)) + 2, 0, w);
+      y1 = std::clamp(static_cast<int>(std::ceil(b)) + 2, 0, h);
+    }
+  }
+  if (x1 <= x0 || y1 <= y0) return;
+  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, x1 - x0, y1 - y0);
   cairo_t* m = cairo_create(mask);
+  cairo_translate(m, -x0, -y0);
   // The clip of the context, as device rectangles when it can be had so.
   cairo_save(dc->cr);
   cairo_identity_matrix(dc->cr);
@@ -397,9 +437,10 @@ void XorShape(GXDC* dc, PathFn&& path, bool stroke, double lineWidth) {
     cairo_clip(m);
   }
   cairo_rectangle_list_destroy(clips);
-  cairo_matrix_t mat;
-  cairo_get_matrix(dc->cr, &mat);
-  cairo_set_matrix(m, &mat);
+  cairo_matrix_t shifted = mat;
+  shifted.x0 -= x0;
+  shifted.y0 -= y0;
+  cairo_set_matrix(m, &shifted);
   cairo_set_antialias(m, CAIRO_ANTIALIAS_NONE);
   path(m);
   if (stroke) {
@@ -416,10 +457,11 @@ void XorShape(GXDC* dc, PathFn&& path, bool stroke, double lineWidth) {
   const int ms = cairo_image_surface_get_stride(mask);
   uint8_t* d = cairo_image_surface_get_data(dc->surface);
   const int ds = cairo_image_surface_get_stride(dc->surface);
-  for (int y = 0; y < h; ++y) {
+  for (int y = y0; y < y1; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(d + y * ds);
-    for (int x = 0; x < w; ++x) {
-      if (md[y * ms + x] >= 128) row[x] ^= 0x00FFFFFFu;
+    const uint8_t* mrow = md + (y - y0) * ms;
+    for (int x = x0; x < x1; ++x) {
+      if (mrow[x - x0] >= 128) row[x] ^= 0x00FFFFFFu;
     }
   }
   cairo_surface_mark_dirty(dc->surface);
