@@ -40,6 +40,9 @@ constexpr GXCHAR kLineBreak = 5;     // the text engine's paragraph code
 constexpr uint32_t kSampleText = 2563;
 constexpr int32_t kHandlePx = 8;
 constexpr int32_t kRotateIconPx = 16;  // icon 1159
+// Draw-state bits of the header: the object in a drag or live preview, and
+// the object not drawn at all.
+constexpr int32_t kDrawDraft = 0x46, kDrawHidden = 0x100;
 constexpr uint32_t kStatusSelect = 2417, kStatusMove = 2429, kStatusSize = 2430, kStatusRotate = 2428;
 constexpr uint32_t kCursorMove = 2097, kCursorVertical = 2093, kCursorRising = 2095, kCursorHorizontal = 2094,
                    kCursorFalling = 2096, kCursorRotate = 2136;
@@ -313,7 +316,11 @@ int32_t objInsertCircText(VIEWSTR* view, CIRCTEXTSTR* c, int32_t page) {
 int32_t objDrawCircText(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* o, HDC dc, uint32_t flags) {
   if (!d || !o || !dc) return 0;
   auto* c = static_cast<CIRCTEXTSTR*>(o);
+  // A circular text hidden while it is tracked is not drawn.
+  if (o->trackingDisplay & kDrawHidden) return 0;
   const int32_t print = (flags & DF_PRINT) ? 1 : 0;
+  // While it is dragged or previewed the text is drawn plainly.
+  const bool draft = !print && (o->trackingDisplay & kDrawDraft) != 0;
   CIRCFIELDS f;
   objGetCircFields(c, &f);
   CIRCRING ring;
@@ -379,6 +386,12 @@ int32_t objDrawCircText(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* o, HDC dc, uin
     gxSetTextAlign(target, 24);
     TEXTFXSTR fx;
     objTextFxFromRecord(&c->attrs, &fx);
+    if (draft) {
+      // A fill that is not solid becomes solid black; no shadow, no outline.
+      if (fx.textFill.kind != 1) fx.textFill = SHADESTR{0, 1, 100, 100, 0, 0};
+      fx.shadowFill.kind = 0;
+      fx.outlineWidth = 0;
+    }
     objSelectTextEffectDoc(target, d, &fx, &box);
     const int32_t lineHeight = std::max<int32_t>(1, tm.height);
     const bool reversed = f.layoutMode == 0 && (f.flags & CIRC_REVERSED);

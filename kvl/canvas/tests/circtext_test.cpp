@@ -343,6 +343,40 @@ TEST(CircTextPaint, ABackgroundFillsTheRingAndLeavesTheHole) {
   EXPECT_EQ(p.At(20, 20), kWhite);              // the square's corner
 }
 
+// While the ring is dragged its text is drawn plainly (no shadow), a print
+// keeps the shadow whatever the drag, and a hidden ring draws nothing.
+TEST(CircTextPaint, DraggedRingsDropTheShadowAndHiddenOnesDrawNothing) {
+  struct Case {
+    const char* what;
+    int32_t tracking;
+    bool print;
+    bool ink, shadow;
+  } cases[] = {
+      {"at rest", 0, false, true, true},
+      {"resized by the mouse", 2, false, true, false},
+      {"turned by the mouse", 4, false, true, false},
+      {"printed while turned", 4, true, true, true},
+      {"hidden", 0x100, false, false, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Ring p;
+    CIRCTEXTSTR* c = p.Make(0, 0, 1200, 1200);
+    ASSERT_NE(c, nullptr);
+    c->attrs.shade2 = SHADESTR{0, 1, 100, 100, 5, 7};  // a solid red shadow
+    c->attrs.values[2] = 40;
+    c->attrs.values[3] = 40;
+    c->attrs.trailing[1] = 255;  // opaque
+    c->trackingDisplay = k.tracking;
+    ASSERT_EQ(p.Paint(k.print), 0);
+    int32_t red = 0;
+    for (int32_t y = 0; y < 300; ++y)
+      for (int32_t x = 300; x < 900; ++x) red += p.At(x, y) == painttest::kRed;
+    EXPECT_EQ(p.Ink(0, 0, 1200, 1200) > 0, k.ink);
+    EXPECT_EQ(red > 20, k.shadow) << red;
+  }
+}
+
 TEST(CircTextCharChange, AColourFillsTheGlyphsAndUnderlineIsNotTaken) {
   Ring p;
   CIRCTEXTSTR* c = p.Make(0, 0, 1200, 1200);
