@@ -47,3 +47,20 @@ int32_t docWriteTextObject(DOCUMENTSTR* document, const OBJHEADSTR* head, OBJECT
                            GXFILE stream);
 OBJECTSTR* docReadTextObject(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE stream,
                              GXCSTR path);
+
+// The type records of the objects that carry text of their own: writers
+// (marker and head first) answer 1, or 0 after a reported write failure;
+// readers answer the new object, or null (message shown).
+struct TEXTFRAMESTR;
+struct TEXTEFFECTSTR;
+struct BARCODESTR;
+struct CIRCTEXTSTR;
+struct OBJHEADSTR;
+int32_t docWriteTextFrameRecord(DOCUMENTSTR* document, const OBJHEADSTR* head, TEXTFRAMESTR* frame, GXFILE stream);
+int32_t docWriteEffectRecord(DOCUMENTSTR* document, const OBJHEADSTR* head, TEXTEFFECTSTR* effect, GXFILE stream);
+int32_t docWriteBarcodeRecord(DOCUMENTSTR* document, const OBJHEADSTR* head, BARCODESTR* barcode, GXFILE stream);
+int32_t docWriteCircTextRecord(DOCUMENTSTR* document, const OBJHEADSTR* head, CIRCTEXTSTR* circ, GXFILE stream);
+OBJECTSTR* docReadTextFrameRecord(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE stream, GXCSTR path);
+OBJECTSTR* docReadEffectRecord(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE stream, GXCSTR path);
+OBJECTSTR* docReadBarcodeRecord(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE stream, GXCSTR path);
+OBJECTSTR* docReadCircTextRecord(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE stream, GXCSTR path);

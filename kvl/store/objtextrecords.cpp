@@ -134,10 +134,12 @@ bool ReadFrameAttrs(DOCUMENTSTR* document, const uint8_t* packed, FRAMEATTRSTR* 
   return true;
 }
 
+}  // namespace
+
 // ---------------------------------------------------------------------------
 // Text frames.
 
-int32_t WriteTextFrame(DOCUMENTSTR* document, const OBJHEADSTR* head, TEXTFRAMESTR* f,
+int32_t docWriteTextFrameRecord(DOCUMENTSTR* document, const OBJHEADSTR* head, TEXTFRAMESTR* f,
                        GXFILE stream) {
   if (!f->store) return 0;
   MarkCellBorder(document, f->border);
@@ -154,7 +156,7 @@ int32_t WriteTextFrame(DOCUMENTSTR* document, const OBJHEADSTR* head, TEXTFRAMES
   return docWriteTextStore(f->store, stream);
 }
 
-OBJECTSTR* ReadTextFrame(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE stream, GXCSTR path) {
+OBJECTSTR* docReadTextFrameRecord(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE stream, GXCSTR path) {
   int32_t M, m;
   docObjVersion(document, &M, &m);
   uint8_t buf[kFrameBytes];
@@ -220,7 +222,7 @@ OBJECTSTR* ReadTextFrame(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE stream,
 // ---------------------------------------------------------------------------
 // Text effects.
 
-int32_t WriteEffect(DOCUMENTSTR* document, const OBJHEADSTR* head, TEXTEFFECTSTR* e,
+int32_t docWriteEffectRecord(DOCUMENTSTR* document, const OBJHEADSTR* head, TEXTEFFECTSTR* e,
                     GXFILE stream) {
   // An effect not drawn yet holds no envelope: it takes the one of its
   // effect number now, so that its shape is saved with it.
@@ -269,7 +271,7 @@ int32_t WriteEffect(DOCUMENTSTR* document, const OBJHEADSTR* head, TEXTEFFECTSTR
   return 1;
 }
 
-OBJECTSTR* ReadEffect(DOCUMENTSTR* document, OBJHEADSTR*, GXFILE stream, GXCSTR) {
+OBJECTSTR* docReadEffectRecord(DOCUMENTSTR* document, OBJHEADSTR*, GXFILE stream, GXCSTR) {
   int32_t M, m;
   docObjVersion(document, &M, &m);
   uint8_t buf[kEffectBytes];
@@ -336,7 +338,7 @@ OBJECTSTR* ReadEffect(DOCUMENTSTR* document, OBJHEADSTR*, GXFILE stream, GXCSTR)
 // ---------------------------------------------------------------------------
 // Barcodes.
 
-int32_t WriteBarcode(DOCUMENTSTR* document, const OBJHEADSTR* head, BARCODESTR* b,
+int32_t docWriteBarcodeRecord(DOCUMENTSTR* document, const OBJHEADSTR* head, BARCODESTR* b,
                      GXFILE stream) {
   const uint32_t length = Length(b->text);
   if (length > 0xFFFF) return 0;
@@ -371,7 +373,7 @@ int32_t WriteBarcode(DOCUMENTSTR* document, const OBJHEADSTR* head, BARCODESTR* 
   return 1;
 }
 
-OBJECTSTR* ReadBarcode(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE stream, GXCSTR) {
+OBJECTSTR* docReadBarcodeRecord(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE stream, GXCSTR) {
   uint8_t buf[kBarcodeBytes];
   auto owned = docObjReadTypeRecord<BARCODESTR>(document, OBJ_BARCODE, stream, buf);
   BARCODESTR* b = owned.get();
@@ -398,7 +400,7 @@ OBJECTSTR* ReadBarcode(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE stream, G
 // ---------------------------------------------------------------------------
 // Circular text.
 
-int32_t WriteCircText(DOCUMENTSTR* document, const OBJHEADSTR* head, CIRCTEXTSTR* c,
+int32_t docWriteCircTextRecord(DOCUMENTSTR* document, const OBJHEADSTR* head, CIRCTEXTSTR* c,
                       GXFILE stream) {
   const uint32_t l1 = Length(c->text), l2 = Length(c->secondText), l3 = Length(c->thirdText);
   if (l1 > 0xFFFF || l2 > 0xFFFF || l3 > 0xFFFF) return 0;
@@ -420,7 +422,7 @@ int32_t WriteCircText(DOCUMENTSTR* document, const OBJHEADSTR* head, CIRCTEXTSTR
   return 1;
 }
 
-OBJECTSTR* ReadCircText(DOCUMENTSTR* document, OBJHEADSTR*, GXFILE stream, GXCSTR) {
+OBJECTSTR* docReadCircTextRecord(DOCUMENTSTR* document, OBJHEADSTR*, GXFILE stream, GXCSTR) {
   int32_t M, m;
   docObjVersion(document, &M, &m);
   uint8_t buf[kCircTextBytes];
@@ -456,7 +458,6 @@ OBJECTSTR* ReadCircText(DOCUMENTSTR* document, OBJHEADSTR*, GXFILE stream, GXCST
   return owned.release();
 }
 
-}  // namespace
 
 // ---------------------------------------------------------------------------
 
@@ -532,13 +533,13 @@ int32_t docWriteTextObject(DOCUMENTSTR* document, const OBJHEADSTR* head, OBJECT
                            GXFILE stream) {
   switch (object->type) {
     case OBJ_TEXTFRAME:
-      return WriteTextFrame(document, head, static_cast<TEXTFRAMESTR*>(object), stream);
+      return docWriteTextFrameRecord(document, head, static_cast<TEXTFRAMESTR*>(object), stream);
     case OBJ_TEXTEFFECT:
-      return WriteEffect(document, head, static_cast<TEXTEFFECTSTR*>(object), stream);
+      return docWriteEffectRecord(document, head, static_cast<TEXTEFFECTSTR*>(object), stream);
     case OBJ_BARCODE:
-      return WriteBarcode(document, head, static_cast<BARCODESTR*>(object), stream);
+      return docWriteBarcodeRecord(document, head, static_cast<BARCODESTR*>(object), stream);
     case OBJ_CIRCTEXT:
-      return WriteCircText(document, head, static_cast<CIRCTEXTSTR*>(object), stream);
+      return docWriteCircTextRecord(document, head, static_cast<CIRCTEXTSTR*>(object), stream);
     case OBJ_PICTURE:
       return docWritePictureRecord(document, head, object, stream);
     case OBJ_OLE:
@@ -551,10 +552,10 @@ int32_t docWriteTextObject(DOCUMENTSTR* document, const OBJHEADSTR* head, OBJECT
 OBJECTSTR* docReadTextObject(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE stream,
                              GXCSTR path) {
   switch (head->type) {
-    case OBJ_TEXTFRAME: return ReadTextFrame(document, head, stream, path);
-    case OBJ_TEXTEFFECT: return ReadEffect(document, head, stream, path);
-    case OBJ_BARCODE: return ReadBarcode(document, head, stream, path);
-    case OBJ_CIRCTEXT: return ReadCircText(document, head, stream, path);
+    case OBJ_TEXTFRAME: return docReadTextFrameRecord(document, head, stream, path);
+    case OBJ_TEXTEFFECT: return docReadEffectRecord(document, head, stream, path);
+    case OBJ_BARCODE: return docReadBarcodeRecord(document, head, stream, path);
+    case OBJ_CIRCTEXT: return docReadCircTextRecord(document, head, stream, path);
     case OBJ_PICTURE: return docReadPictureRecord(document, head, stream, path);
     case OBJ_OLE: return docReadOleRecord(document, head, stream);
     default: return nullptr;
