@@ -291,6 +291,12 @@ int32_t txtReformatVisible(VIEWSTR* view);
 // are re-formatted with flags 7 and placed again by the next layout.
 void txtReformatInlineObjects(TEXTSTORESTR* store, VIEWSTR* view, PARAGRAPHSTR* first, PARAGRAPHSTR* last);
 int32_t txtReformatFrame(VIEWSTR* view, OBJECTSTR* frame, int32_t flags);
+// A picture driven by merge data reloaded (the document then notes that
+// merge pictures are used); a text effect's or circular text's fields
+// expanded, so that their values are brought up to date. 0 for no object.
+int32_t txtReformatPicture(VIEWSTR* view, OBJECTSTR* picture);
+int32_t txtReformatEffect(VIEWSTR* view, OBJECTSTR* effect);
+int32_t txtReformatCircText(VIEWSTR* view, OBJECTSTR* circ);
 int32_t txtReformatTableCells(TABLEGRIDSTR* grid, VIEWSTR* view, int32_t flags, int32_t depth = 0);
 // An empty cell's height from its paragraph format's default character
 // format and its insets; the row is measured again when it changed.

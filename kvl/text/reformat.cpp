@@ -105,6 +105,25 @@ int32_t txtReformatFrame(VIEWSTR* view, OBJECTSTR* frame, int32_t flags) {
   return 1;
 }
 
+int32_t txtReformatPicture(VIEWSTR* view, OBJECTSTR* picture) {
+  if (!picture) return 0;
+  DOCUMENTSTR* d = view ? view->document : nullptr;
+  if (objUpdateMergePicture(view, picture) && d) d->mergeFlags |= kMergePictures;
+  return 1;
+}
+
+int32_t txtReformatEffect(VIEWSTR* view, OBJECTSTR* effect) {
+  if (!effect || effect->type != OBJ_TEXTEFFECT) return 0;
+  RefreshFields(view ? view->document : nullptr, effect, static_cast<TEXTEFFECTSTR*>(effect)->text);
+  return 1;
+}
+
+int32_t txtReformatCircText(VIEWSTR* view, OBJECTSTR* circ) {
+  if (!circ || circ->type != OBJ_CIRCTEXT) return 0;
+  RefreshFields(view ? view->document : nullptr, circ, static_cast<CIRCTEXTSTR*>(circ)->text);
+  return 1;
+}
+
 namespace {
 
 bool ReformatObject(VIEWSTR* view, OBJECTSTR* o, int32_t flags, int32_t depth) {
@@ -118,8 +137,7 @@ bool ReformatObject(VIEWSTR* view, OBJECTSTR* o, int32_t flags, int32_t depth) {
       return !t->grid || txtReformatTableCells(t->grid, view, flags, 0) != 0;
     }
     case OBJ_PICTURE:
-      if (objUpdateMergePicture(view, o) && d) d->mergeFlags |= kMergePictures;
-      return true;
+      return txtReformatPicture(view, o) != 0;
     case OBJ_GROUP: {
       bool ok = true;
       auto* g = static_cast<GROUPSTR*>(o);
@@ -129,14 +147,12 @@ bool ReformatObject(VIEWSTR* view, OBJECTSTR* o, int32_t flags, int32_t depth) {
       return ok;
     }
     case OBJ_TEXTEFFECT:
-      RefreshFields(d, o, static_cast<TEXTEFFECTSTR*>(o)->text);
-      return true;
+      return txtReformatEffect(view, o) != 0;
     case OBJ_BARCODE:
       RefreshFields(d, o, static_cast<BARCODESTR*>(o)->text);
       return true;
     case OBJ_CIRCTEXT:
-      RefreshFields(d, o, static_cast<CIRCTEXTSTR*>(o)->text);
-      return true;
+      return txtReformatCircText(view, o) != 0;
     default:
       return true;
   }
