@@ -916,6 +916,57 @@ TEST(Dbf, TablesTooLargeToKeepAreReadInBlocks) {
   std::remove(path.c_str());
 }
 
+TEST(Dbf, TablesKeptWholeCountTheirRecordsAcrossPieces) {
+  // Half a megabyte of records, kept whole and read in several pieces:
+  // the records not deleted are counted as the pieces come in. Each case
+  // deletes another set (none, the first and the last, a run across the
+  // edge of the first piece, every seventh); the count, the walk, and a
+  // count taken from a record further on all match the deletion marks.
+  constexpr int32_t kRecords = 2000;
+  const struct Case {
+    const char* what;
+    bool (*deleted)(int32_t i);
+  } cases[] = {
+      {"none deleted", [](int32_t) { return false; }},
+      {"the first and the last", [](int32_t i) { return i == 0 || i == kRecords - 1; }},
+      {"a run across a piece edge", [](int32_t i) { return i >= 500 && i < 530; }},
+      {"every seventh", [](int32_t i) { return i % 7 == 3; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DbfSpec spec;
+    spec.fields = {{"ID", 'C', 10, 0}, {"FILL", 'C', 244, 0}};
+    std::vector<int32_t> kept;
+    for (int32_t i = 0; i < kRecords; ++i) {
+      if (!c.deleted(i)) kept.push_back(i);
+      spec.records.push_back(std::string(1, c.deleted(i) ? '*' : ' ') + Pad(std::to_string(i), 10) + Pad("", 244));
+    }
+    const std::string path = WriteFixture("pieces.dbf", BuildDbf(spec));
+    MERGESRCSTR* s = mrgOpenSource(nullptr, Wide(path).c_str(), MRG_DRIVER_DBF);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(mrgRecordCount(s), int32_t(kept.size()));
+    size_t n = 0;
+    GXCHAR buffer[16];
+    for (int32_t ok = mrgFirstRecord(s, MRG_SELECT_ALL); ok; ok = mrgNextRecord(s), ++n) {
+      ASSERT_LT(n, kept.size());
+      mrgFieldText(s, mrgFieldByIndex(0), buffer, 16);
+      ASSERT_EQ(std::u16string(buffer), Wide(std::to_string(kept[n]))) << n;
+    }
+    EXPECT_EQ(n, kept.size());
+    mrgCloseSource(s);
+
+    DBFSRCSTR* t = mrgDbfOpenTable(Wide(path).c_str(), 1);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(mrgDbfTop(t), 1);
+    for (int32_t k = 0; k < 600; ++k) ASSERT_EQ(mrgDbfSkip(t), 1);
+    EXPECT_EQ(mrgDbfCountRecords(t), int32_t(kept.size()) - 600);
+    EXPECT_EQ(mrgDbfSkip(t), 0);  // it stands on the last record kept
+    EXPECT_EQ(mrgDbfStatus(), MRG_DBF_END);
+    mrgDbfCloseTable(t);
+    std::remove(path.c_str());
+  }
+}
+
 TEST(MergeSource, DriverFallsBackToTheFilesKind) {
   DbfSpec spec;
   spec.fields = {{"A", 'C', 1, 0}};
