@@ -1022,13 +1022,14 @@ int32_t mrgDbfFieldText(MERGESRCSTR* source, MRGFIELD field, GXSTR buffer, int32
   if (i < 0) return -1;
   if (!buffer || size < 1) return 0;
   // The usual value: a character field of a page that reads bytes below
-  // 128 as themselves, all of its bytes below 128 and none a CR, widened
-  // from the record into the buffer as it lies. This path keeps no stack
-  // of its own; every other value goes on to FieldTextGeneral, which
-  // gives these the same text.
+  // 128 as themselves (a single-byte page, or UTF-8, whose text of such
+  // bytes alone is ASCII), all of its bytes below 128 and none a CR,
+  // widened from the record into the buffer as it lies. This path keeps
+  // no stack of its own; every other value goes on to FieldTextGeneral,
+  // which gives these the same text.
   const DbfField& f = t->fields[i];
   if (f.kind == kTextKind && t->current >= 1 && t->record && t->codePage.asciiSame &&
-      t->codePage.multi == reinterpret_cast<iconv_t>(-1)) {
+      (t->codePage.multi == reinterpret_cast<iconv_t>(-1) || t->codePage.utf8)) {
     const uint8_t* v = t->record + f.offset;
     const uint32_t n = TrimmedLength(v, f.length, f.type == 'C');
     const uint32_t m = n < uint32_t(size - 1) ? n : uint32_t(size - 1);

@@ -842,36 +842,46 @@ TEST(Dbf, CharacterValuesReadAlikeAtEveryLength) {
         for (size_t i = 0; i < length; ++i) {
           char c = char('a' + i % 26);
           if (kind == 1 && i == at) c = '\r';
-          if (kind == 2 && i == at) c = '\xE9';
+          if (kind == 2 && i == at) c = '\x80';
           v += c;
           // A CR alone ends a line: it reads as a line feed.
-          text += c == '\xE9' ? u'\u00e9' : c == '\r' ? u'\n' : char16_t(c);
+          text += c == '\x80' ? u'\u20ac' : c == '\r' ? u'\n' : char16_t(c);
         }
         values.push_back(Pad(v, kWidth));
         expected.push_back(text);
       }
     }
   }
-  DbfSpec spec;
-  spec.fields = {{"V", 'C', uint8_t(kWidth), 0}};
-  for (const std::string& v : values) spec.records.push_back(" " + v);
-  MERGESRCSTR* s = mrgOpenSource(nullptr, Wide(WriteFixture("lengths.dbf", BuildDbf(spec))).c_str(), MRG_DRIVER_DBF);
-  ASSERT_NE(s, nullptr);
-  size_t k = 0;
-  for (int32_t ok = mrgFirstRecord(s, MRG_SELECT_ALL); ok; ok = mrgNextRecord(s), ++k) {
-    ASSERT_LT(k, expected.size());
-    SCOPED_TRACE(k);
-    GXCHAR buffer[64];
-    const int32_t n = mrgFieldText(s, mrgFieldByIndex(0), buffer, 64);
-    EXPECT_EQ(std::u16string(buffer, size_t(n)), expected[k]);
-    EXPECT_EQ(buffer[n], 0);
-    EXPECT_EQ(mrgFieldTextLength(s, mrgFieldByIndex(0)), expected[k].empty() ? 1 : int32_t(expected[k].size()) + 1);
-    // Cut to a buffer too small for the value.
-    const int32_t cut = mrgFieldText(s, mrgFieldByIndex(0), buffer, 10);
-    EXPECT_EQ(std::u16string(buffer, size_t(cut)), expected[k].substr(0, 9));
+  // The table names its page (1252); or it names none and the system's
+  // page is UTF-8, where a value that is not UTF-8 (the lone 0x80) reads
+  // as Windows-1252 too.
+  for (const bool systemUtf8 : {false, true}) {
+    SCOPED_TRACE(systemUtf8 ? "no page, UTF-8 system" : "Windows-1252 table");
+    ASSERT_TRUE(kvos::SetAnsiCodePage(systemUtf8 ? 65001 : 1252));
+    DbfSpec spec;
+    spec.fields = {{"V", 'C', uint8_t(kWidth), 0}};
+    if (systemUtf8) spec.languageId = 0;
+    for (const std::string& v : values) spec.records.push_back(" " + v);
+    MERGESRCSTR* s =
+        mrgOpenSource(nullptr, Wide(WriteFixture("lengths.dbf", BuildDbf(spec))).c_str(), MRG_DRIVER_DBF);
+    ASSERT_NE(s, nullptr);
+    size_t k = 0;
+    for (int32_t ok = mrgFirstRecord(s, MRG_SELECT_ALL); ok; ok = mrgNextRecord(s), ++k) {
+      ASSERT_LT(k, expected.size());
+      SCOPED_TRACE(k);
+      GXCHAR buffer[64];
+      const int32_t n = mrgFieldText(s, mrgFieldByIndex(0), buffer, 64);
+      EXPECT_EQ(std::u16string(buffer, size_t(n)), expected[k]);
+      EXPECT_EQ(buffer[n], 0);
+      EXPECT_EQ(mrgFieldTextLength(s, mrgFieldByIndex(0)), expected[k].empty() ? 1 : int32_t(expected[k].size()) + 1);
+      // Cut to a buffer too small for the value.
+      const int32_t cut = mrgFieldText(s, mrgFieldByIndex(0), buffer, 10);
+      EXPECT_EQ(std::u16string(buffer, size_t(cut)), expected[k].substr(0, 9));
+    }
+    EXPECT_EQ(k, expected.size());
+    mrgCloseSource(s);
   }
-  EXPECT_EQ(k, expected.size());
-  mrgCloseSource(s);
+  kvos::SetAnsiCodePage(1252);
 }
 
 TEST(Dbf, TablesTooLargeToKeepAreReadInBlocks) {
