@@ -229,6 +229,36 @@ void Widen(const CodePage& cp, const uint8_t* p, size_t n, std::u16string* out) 
       *out += kvos::FromAnsi(bytes);
       return;
     }
+    // Well-formed UTF-8: each character decoded here, one past U+FFFF as
+    // its two surrogates (what the converter gives, without its call).
+    const size_t at = out->size();
+    out->resize(at + n);  // never more units than bytes
+    GXCHAR* w = out->data() + at;
+    for (size_t i = 0; i < n;) {
+      const uint8_t b = p[i];
+      uint32_t c;
+      size_t more;
+      if (b < 0x80) {
+        c = b, more = 0;
+      } else if (b < 0xE0) {
+        c = b & 0x1Fu, more = 1;
+      } else if (b < 0xF0) {
+        c = b & 0x0Fu, more = 2;
+      } else {
+        c = b & 0x07u, more = 3;
+      }
+      for (size_t k = 1; k <= more; ++k) c = (c << 6) | (p[i + k] & 0x3Fu);
+      i += more + 1;
+      if (c < 0x10000) {
+        *w++ = GXCHAR(c);
+      } else {
+        c -= 0x10000;
+        *w++ = GXCHAR(0xD800 | (c >> 10));
+        *w++ = GXCHAR(0xDC00 | (c & 0x3FF));
+      }
+    }
+    out->resize(size_t(w - out->data()));
+    return;
   }
   iconv(cp.multi, nullptr, nullptr, nullptr, nullptr);
   char* ip = reinterpret_cast<char*>(const_cast<uint8_t*>(p));

@@ -3,12 +3,14 @@
 // and dBASE tables built byte by byte (deleted records, memos, bad
 // headers).
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -743,6 +745,91 @@ TEST(Dbf, TableWithoutAPageReadsInTheSystemsPage) {
     }
   }
   kvos::SetAnsiCodePage(1252);
+}
+
+// UTF-8 values of a table that names no page, read under the UTF-8 page,
+// against the system's converter: random characters of one to four bytes
+// (ASCII, Latin-1, the rest of the BMP on both sides of the surrogates,
+// and past U+FFFF), blanks inside them, at every length up to the field's.
+// Fixed seeds, then a fresh one each run (printed; keep one that fails as
+// fixed).
+TEST(Dbf, Utf8ValuesReadAsTheConverterReadsThem) {
+  constexpr size_t kWidth = 80;
+  iconv_t cd = iconv_open("UTF-16LE", "UTF-8");
+  ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+  auto converted = [&](const std::string& bytes) {
+    std::u16string out;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char* in = const_cast<char*>(bytes.data());
+    size_t inLeft = bytes.size();
+    std::string units(bytes.size() * 2 + 8, '\0');
+    char* o = units.data();
+    size_t outLeft = units.size();
+    if (iconv(cd, &in, &inLeft, &o, &outLeft) == size_t(-1)) return std::u16string(u"(not converted)");
+    for (const char* q = units.data(); q + 1 < o; q += 2) out += char16_t(uint8_t(q[0]) | (uint8_t(q[1]) << 8));
+    return out;
+  };
+  auto utf8 = [](uint32_t c) {
+    std::string b;
+    if (c < 0x80) {
+      b += char(c);
+    } else if (c < 0x800) {
+      b += char(0xC0 | (c >> 6)), b += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      b += char(0xE0 | (c >> 12)), b += char(0x80 | ((c >> 6) & 0x3F)), b += char(0x80 | (c & 0x3F));
+    } else {
+      b += char(0xF0 | (c >> 18)), b += char(0x80 | ((c >> 12) & 0x3F)), b += char(0x80 | ((c >> 6) & 0x3F));
+      b += char(0x80 | (c & 0x3F));
+    }
+    return b;
+  };
+  std::vector<uint32_t> seeds = {20261216, 4242};
+  seeds.push_back(std::random_device{}());
+  std::printf("fresh seed %u\n", seeds.back());
+  ASSERT_TRUE(kvos::SetAnsiCodePage(65001));
+  for (const uint32_t seed : seeds) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    DbfSpec spec;
+    spec.fields = {{"V", 'C', uint8_t(kWidth), 0}};
+    spec.languageId = 0;
+    std::vector<std::u16string> expected;
+    for (int record = 0; record < 400; ++record) {
+      std::string value;
+      const size_t want = random() % (kWidth + 1);
+      for (;;) {
+        uint32_t c = 0;
+        switch (random() % 5) {
+          case 0: c = 0x20 + random() % 0x5F; break;  // ASCII, the blank among it
+          case 1: c = 0xA0 + random() % 0x60; break;
+          case 2: c = 0x800 + random() % (0xD800 - 0x800); break;
+          case 3: c = 0xE000 + random() % (0xFFFE - 0xE000); break;
+          default: c = 0x10000 + random() % 0x100000; break;
+        }
+        const std::string b = utf8(c);
+        if (value.size() + b.size() > want) break;
+        value += b;
+      }
+      std::string trimmed = value;
+      while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+      expected.push_back(converted(trimmed));
+      spec.records.push_back(" " + value + std::string(kWidth - value.size(), ' '));
+    }
+    MERGESRCSTR* s = mrgOpenSource(nullptr, Wide(WriteFixture("utf8.dbf", BuildDbf(spec))).c_str(), MRG_DRIVER_DBF);
+    ASSERT_NE(s, nullptr);
+    size_t k = 0;
+    for (int32_t ok = mrgFirstRecord(s, MRG_SELECT_ALL); ok; ok = mrgNextRecord(s), ++k) {
+      ASSERT_LT(k, expected.size());
+      GXCHAR buffer[2 * kWidth + 2];
+      const int32_t n = mrgFieldText(s, mrgFieldByIndex(0), buffer, int32_t(2 * kWidth + 2));
+      ASSERT_EQ(std::u16string(buffer, size_t(n)), expected[k]) << "record " << k;
+      ASSERT_EQ(mrgFieldTextLength(s, mrgFieldByIndex(0)), int32_t(expected[k].size()) + 1) << "record " << k;
+    }
+    EXPECT_EQ(k, expected.size());
+    mrgCloseSource(s);
+  }
+  kvos::SetAnsiCodePage(1252);
+  iconv_close(cd);
 }
 
 // Numeric values read as fixed notation with the field's decimals, the
