@@ -55,54 +55,61 @@ const std::string& CsvPath() {
   return path;
 }
 
-// The same fields as a dBASE III table: C(20), C(30), C(20), C(6), N(10,2).
+// The same fields as a dBASE III table: C(20), C(30), C(20), C(6), N(10,2),
+// naming its code page (language byte 3, Windows-1252) or none (0: the
+// system's page).
+std::string MakeDbf(const std::string& name, uint8_t language) {
+  std::string p = Folder() + "/" + name;
+  const struct {
+    const char* name;
+    char type;
+    int length, decimals;
+  } fields[] = {{"NAME", 'C', 20, 0}, {"STREET", 'C', 30, 0}, {"TOWN", 'C', 20, 0}, {"ZIP", 'C', 6, 0},
+                {"AMOUNT", 'N', 10, 2}};
+  const int recordLength = 1 + 20 + 30 + 20 + 6 + 10;
+  const int headerLength = 32 + 32 * 5 + 1;
+  std::string head(32, '\0');
+  head[0] = 3;
+  head[1] = 126;
+  head[2] = 1;
+  head[3] = 1;
+  for (int k = 0; k < 4; ++k) head[4 + k] = char((kRecords >> (8 * k)) & 0xFF);
+  head[8] = char(headerLength & 0xFF);
+  head[9] = char(headerLength >> 8);
+  head[10] = char(recordLength & 0xFF);
+  head[11] = char(recordLength >> 8);
+  head[29] = char(language);
+  for (const auto& fd : fields) {
+    std::string d(32, '\0');
+    std::memcpy(d.data(), fd.name, std::strlen(fd.name));
+    d[11] = fd.type;
+    d[16] = char(fd.length);
+    d[17] = char(fd.decimals);
+    head += d;
+  }
+  head += '\x0D';
+  std::ofstream f(p, std::ios::binary);
+  f << head;
+  auto pad = [](std::string v, size_t n) {
+    v.resize(n, ' ');
+    return v;
+  };
+  for (int i = 0; i < kRecords; ++i) {
+    char amount[16];
+    std::snprintf(amount, sizeof amount, "%10.2f", (i % 1000) + 0.5);
+    f << (i % 100 == 7 ? '*' : ' ') << pad("Person " + std::to_string(i), 20)
+      << pad(std::to_string(i % 97) + " Long Street, Flat " + std::to_string(i % 13), 30)
+      << pad("Town" + std::to_string(i % 500), 20) << pad(std::to_string(10000 + i % 89999), 6) << amount;
+  }
+  f << '\x1A';
+  return p;
+}
 const std::string& DbfPath() {
-  static std::string path = [] {
-    std::string p = Folder() + "/people.dbf";
-    const struct {
-      const char* name;
-      char type;
-      int length, decimals;
-    } fields[] = {{"NAME", 'C', 20, 0}, {"STREET", 'C', 30, 0}, {"TOWN", 'C', 20, 0}, {"ZIP", 'C', 6, 0},
-                  {"AMOUNT", 'N', 10, 2}};
-    const int recordLength = 1 + 20 + 30 + 20 + 6 + 10;
-    const int headerLength = 32 + 32 * 5 + 1;
-    std::string head(32, '\0');
-    head[0] = 3;
-    head[1] = 126;
-    head[2] = 1;
-    head[3] = 1;
-    for (int k = 0; k < 4; ++k) head[4 + k] = char((kRecords >> (8 * k)) & 0xFF);
-    head[8] = char(headerLength & 0xFF);
-    head[9] = char(headerLength >> 8);
-    head[10] = char(recordLength & 0xFF);
-    head[11] = char(recordLength >> 8);
-    head[29] = 3;
-    for (const auto& fd : fields) {
-      std::string d(32, '\0');
-      std::memcpy(d.data(), fd.name, std::strlen(fd.name));
-      d[11] = fd.type;
-      d[16] = char(fd.length);
-      d[17] = char(fd.decimals);
-      head += d;
-    }
-    head += '\x0D';
-    std::ofstream f(p, std::ios::binary);
-    f << head;
-    auto pad = [](std::string v, size_t n) {
-      v.resize(n, ' ');
-      return v;
-    };
-    for (int i = 0; i < kRecords; ++i) {
-      char amount[16];
-      std::snprintf(amount, sizeof amount, "%10.2f", (i % 1000) + 0.5);
-      f << (i % 100 == 7 ? '*' : ' ') << pad("Person " + std::to_string(i), 20)
-        << pad(std::to_string(i % 97) + " Long Street, Flat " + std::to_string(i % 13), 30)
-        << pad("Town" + std::to_string(i % 500), 20) << pad(std::to_string(10000 + i % 89999), 6) << amount;
-    }
-    f << '\x1A';
-    return p;
-  }();
+  static const std::string path = MakeDbf("people.dbf", 3);
+  return path;
+}
+const std::string& DbfNoPagePath() {
+  static const std::string path = MakeDbf("nopage.dbf", 0);
   return path;
 }
 
@@ -129,6 +136,9 @@ void ReadThroughDriver(benchmark::State& state, const std::string& path, int32_t
 
 void BM_CsvDriver(benchmark::State& state) { ReadThroughDriver(state, CsvPath(), MRG_DRIVER_TEXT); }
 void BM_DbfDriver(benchmark::State& state) { ReadThroughDriver(state, DbfPath(), MRG_DRIVER_DBF); }
+// A table naming no page, read in the system's page (UTF-8 under a UTF-8
+// locale).
+void BM_DbfNoPageDriver(benchmark::State& state) { ReadThroughDriver(state, DbfNoPagePath(), MRG_DRIVER_DBF); }
 
 void BM_CsvLineLoop(benchmark::State& state) {
   for (auto _ : state) {
@@ -253,6 +263,7 @@ void BM_DbfFieldLoop(benchmark::State& state) {
 BENCHMARK(BM_CsvDriver)->Arg(1252)->Arg(65001)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CsvLineLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DbfDriver)->Arg(1252)->Arg(65001)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DbfNoPageDriver)->Arg(65001)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DbfRecordLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CsvSplitLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DbfFieldLoop)->Unit(benchmark::kMillisecond);
@@ -270,6 +281,8 @@ int main(int argc, char** argv) {
                                       "BM_DbfRecordLoop", 2.0},
                                  Pair{"100,000 dBASE records, UTF-8 / fread", "BM_DbfDriver/65001",
                                       "BM_DbfRecordLoop", 2.0},
+                                 Pair{"100,000 dBASE records naming no page, UTF-8 / fread",
+                                      "BM_DbfNoPageDriver/65001", "BM_DbfRecordLoop", 2.0},
                                  // The same work done plainly (see the top).
                                  Pair{"CSV, Windows-1252 / getline, fields cut and widened", "BM_CsvDriver/1252",
                                       "BM_CsvSplitLoop", 2.0},
@@ -282,6 +295,7 @@ int main(int argc, char** argv) {
   // The files and their folder go with the run.
   std::remove((Folder() + "/people.csv").c_str());
   std::remove((Folder() + "/people.dbf").c_str());
+  std::remove((Folder() + "/nopage.dbf").c_str());
   rmdir(Folder().c_str());
   return r;
 }
