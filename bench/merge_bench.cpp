@@ -5,6 +5,14 @@
 // drivers run under the Windows-1252 code page and under UTF-8, the page a
 // UTF-8 locale gives (the CSV file, plain ASCII without a byte-order mark,
 // then reads as UTF-8).
+//
+// The plain loops only move bytes: they do not cut a record into its
+// fields nor give a field's text as UTF-16, which the drivers must. Two
+// more loops do that work too, plainly (getline, then the fields cut at
+// separators outside quotes, doubled quotes read as one, blanks trimmed,
+// each value widened through a code page table; fread, then each field's
+// trailing blanks trimmed and its bytes widened): their ratios are
+// reported beside the first ones, which keep their targets.
 #include <unistd.h>
 
 #include <cstdio>
@@ -47,54 +55,61 @@ const std::string& CsvPath() {
   return path;
 }
 
-// The same fields as a dBASE III table: C(20), C(30), C(20), C(6), N(10,2).
+// The same fields as a dBASE III table: C(20), C(30), C(20), C(6), N(10,2),
+// naming its code page (language byte 3, Windows-1252) or none (0: the
+// system's page).
+std::string MakeDbf(const std::string& name, uint8_t language) {
+  std::string p = Folder() + "/" + name;
+  const struct {
+    const char* name;
+    char type;
+    int length, decimals;
+  } fields[] = {{"NAME", 'C', 20, 0}, {"STREET", 'C', 30, 0}, {"TOWN", 'C', 20, 0}, {"ZIP", 'C', 6, 0},
+                {"AMOUNT", 'N', 10, 2}};
+  const int recordLength = 1 + 20 + 30 + 20 + 6 + 10;
+  const int headerLength = 32 + 32 * 5 + 1;
+  std::string head(32, '\0');
+  head[0] = 3;
+  head[1] = 126;
+  head[2] = 1;
+  head[3] = 1;
+  for (int k = 0; k < 4; ++k) head[4 + k] = char((kRecords >> (8 * k)) & 0xFF);
+  head[8] = char(headerLength & 0xFF);
+  head[9] = char(headerLength >> 8);
+  head[10] = char(recordLength & 0xFF);
+  head[11] = char(recordLength >> 8);
+  head[29] = char(language);
+  for (const auto& fd : fields) {
+    std::string d(32, '\0');
+    std::memcpy(d.data(), fd.name, std::strlen(fd.name));
+    d[11] = fd.type;
+    d[16] = char(fd.length);
+    d[17] = char(fd.decimals);
+    head += d;
+  }
+  head += '\x0D';
+  std::ofstream f(p, std::ios::binary);
+  f << head;
+  auto pad = [](std::string v, size_t n) {
+    v.resize(n, ' ');
+    return v;
+  };
+  for (int i = 0; i < kRecords; ++i) {
+    char amount[16];
+    std::snprintf(amount, sizeof amount, "%10.2f", (i % 1000) + 0.5);
+    f << (i % 100 == 7 ? '*' : ' ') << pad("Person " + std::to_string(i), 20)
+      << pad(std::to_string(i % 97) + " Long Street, Flat " + std::to_string(i % 13), 30)
+      << pad("Town" + std::to_string(i % 500), 20) << pad(std::to_string(10000 + i % 89999), 6) << amount;
+  }
+  f << '\x1A';
+  return p;
+}
 const std::string& DbfPath() {
-  static std::string path = [] {
-    std::string p = Folder() + "/people.dbf";
-    const struct {
-      const char* name;
-      char type;
-      int length, decimals;
-    } fields[] = {{"NAME", 'C', 20, 0}, {"STREET", 'C', 30, 0}, {"TOWN", 'C', 20, 0}, {"ZIP", 'C', 6, 0},
-                  {"AMOUNT", 'N', 10, 2}};
-    const int recordLength = 1 + 20 + 30 + 20 + 6 + 10;
-    const int headerLength = 32 + 32 * 5 + 1;
-    std::string head(32, '\0');
-    head[0] = 3;
-    head[1] = 126;
-    head[2] = 1;
-    head[3] = 1;
-    for (int k = 0; k < 4; ++k) head[4 + k] = char((kRecords >> (8 * k)) & 0xFF);
-    head[8] = char(headerLength & 0xFF);
-    head[9] = char(headerLength >> 8);
-    head[10] = char(recordLength & 0xFF);
-    head[11] = char(recordLength >> 8);
-    head[29] = 3;
-    for (const auto& fd : fields) {
-      std::string d(32, '\0');
-      std::memcpy(d.data(), fd.name, std::strlen(fd.name));
-      d[11] = fd.type;
-      d[16] = char(fd.length);
-      d[17] = char(fd.decimals);
-      head += d;
-    }
-    head += '\x0D';
-    std::ofstream f(p, std::ios::binary);
-    f << head;
-    auto pad = [](std::string v, size_t n) {
-      v.resize(n, ' ');
-      return v;
-    };
-    for (int i = 0; i < kRecords; ++i) {
-      char amount[16];
-      std::snprintf(amount, sizeof amount, "%10.2f", (i % 1000) + 0.5);
-      f << (i % 100 == 7 ? '*' : ' ') << pad("Person " + std::to_string(i), 20)
-        << pad(std::to_string(i % 97) + " Long Street, Flat " + std::to_string(i % 13), 30)
-        << pad("Town" + std::to_string(i % 500), 20) << pad(std::to_string(10000 + i % 89999), 6) << amount;
-    }
-    f << '\x1A';
-    return p;
-  }();
+  static const std::string path = MakeDbf("people.dbf", 3);
+  return path;
+}
+const std::string& DbfNoPagePath() {
+  static const std::string path = MakeDbf("nopage.dbf", 0);
   return path;
 }
 
@@ -121,6 +136,9 @@ void ReadThroughDriver(benchmark::State& state, const std::string& path, int32_t
 
 void BM_CsvDriver(benchmark::State& state) { ReadThroughDriver(state, CsvPath(), MRG_DRIVER_TEXT); }
 void BM_DbfDriver(benchmark::State& state) { ReadThroughDriver(state, DbfPath(), MRG_DRIVER_DBF); }
+// A table naming no page, read in the system's page (UTF-8 under a UTF-8
+// locale).
+void BM_DbfNoPageDriver(benchmark::State& state) { ReadThroughDriver(state, DbfNoPagePath(), MRG_DRIVER_DBF); }
 
 void BM_CsvLineLoop(benchmark::State& state) {
   for (auto _ : state) {
@@ -152,10 +170,103 @@ void BM_DbfRecordLoop(benchmark::State& state) {
   }
 }
 
+// A code page table for the loops that widen: bytes to UTF-16 units.
+const GXCHAR* WideningTable() {
+  static GXCHAR table[256];
+  static const bool made = [] {
+    for (int b = 0; b < 256; ++b) table[b] = GXCHAR(b);
+    return true;
+  }();
+  (void)made;
+  return table;
+}
+
+void BM_CsvSplitLoop(benchmark::State& state) {
+  const GXCHAR* table = WideningTable();
+  for (auto _ : state) {
+    std::ifstream f(CsvPath(), std::ios::binary);
+    std::string line;
+    GXCHAR value[256];
+    int64_t characters = 0;
+    while (std::getline(f, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      // Each field: blanks before it skipped, then its bytes up to a
+      // separator outside quotes, a doubled quote inside quotes read as one.
+      size_t at = 0;
+      for (;;) {
+        while (at < line.size() && line[at] == ' ') ++at;
+        int32_t n = 0, kept = 0;
+        bool quoted = false;
+        for (; at < line.size(); ++at) {
+          const char c = line[at];
+          if (c == '"') {
+            if (quoted && at + 1 < line.size() && line[at + 1] == '"') {
+              ++at;
+            } else {
+              quoted = !quoted;
+              continue;
+            }
+          } else if (c == ',' && !quoted) {
+            break;
+          }
+          if (n < 255) value[n++] = table[uint8_t(c)];
+          if (c != ' ' || quoted) kept = n;
+        }
+        value[kept] = 0;
+        characters += kept;
+        if (at >= line.size()) break;
+        ++at;  // the separator
+      }
+    }
+    benchmark::DoNotOptimize(characters);
+    benchmark::DoNotOptimize(value);
+  }
+}
+
+void BM_DbfFieldLoop(benchmark::State& state) {
+  const GXCHAR* table = WideningTable();
+  const int lengths[] = {20, 30, 20, 6, 10};
+  for (auto _ : state) {
+    FILE* f = std::fopen(DbfPath().c_str(), "rb");
+    char head[32];
+    if (!f || std::fread(head, 1, 32, f) != 32) {
+      state.SkipWithError("the table does not open");
+      if (f) std::fclose(f);
+      return;
+    }
+    const int headerLength = uint8_t(head[8]) | (uint8_t(head[9]) << 8);
+    const int recordLength = uint8_t(head[10]) | (uint8_t(head[11]) << 8);
+    std::fseek(f, headerLength, SEEK_SET);
+    char record[512];
+    GXCHAR value[256];
+    int64_t characters = 0;
+    while (std::fread(record, 1, size_t(recordLength), f) == size_t(recordLength)) {
+      if (record[0] == '*') continue;
+      const char* v = record + 1;
+      for (int length : lengths) {
+        int n = length;
+        while (n > 0 && v[n - 1] == ' ') --n;
+        int k = 0;
+        while (k < n && v[k] == ' ') ++k;  // numbers stand right-aligned
+        for (int i = k; i < n; ++i) value[i - k] = table[uint8_t(v[i])];
+        value[n - k] = 0;
+        characters += n - k;
+        v += length;
+      }
+    }
+    benchmark::DoNotOptimize(characters);
+    benchmark::DoNotOptimize(value);
+    std::fclose(f);
+  }
+}
+
 BENCHMARK(BM_CsvDriver)->Arg(1252)->Arg(65001)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CsvLineLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DbfDriver)->Arg(1252)->Arg(65001)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DbfNoPageDriver)->Arg(65001)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DbfRecordLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CsvSplitLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DbfFieldLoop)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -169,10 +280,22 @@ int main(int argc, char** argv) {
                                  Pair{"100,000 dBASE records, Windows-1252 / fread", "BM_DbfDriver/1252",
                                       "BM_DbfRecordLoop", 2.0},
                                  Pair{"100,000 dBASE records, UTF-8 / fread", "BM_DbfDriver/65001",
-                                      "BM_DbfRecordLoop", 2.0}});
+                                      "BM_DbfRecordLoop", 2.0},
+                                 Pair{"100,000 dBASE records naming no page, UTF-8 / fread",
+                                      "BM_DbfNoPageDriver/65001", "BM_DbfRecordLoop", 2.0},
+                                 // The same work done plainly (see the top).
+                                 Pair{"CSV, Windows-1252 / getline, fields cut and widened", "BM_CsvDriver/1252",
+                                      "BM_CsvSplitLoop", 2.0},
+                                 Pair{"CSV, UTF-8 / getline, fields cut and widened", "BM_CsvDriver/65001",
+                                      "BM_CsvSplitLoop", 2.0},
+                                 Pair{"dBASE, Windows-1252 / fread, fields trimmed and widened", "BM_DbfDriver/1252",
+                                      "BM_DbfFieldLoop", 2.0},
+                                 Pair{"dBASE, UTF-8 / fread, fields trimmed and widened", "BM_DbfDriver/65001",
+                                      "BM_DbfFieldLoop", 2.0}});
   // The files and their folder go with the run.
   std::remove((Folder() + "/people.csv").c_str());
   std::remove((Folder() + "/people.dbf").c_str());
+  std::remove((Folder() + "/nopage.dbf").c_str());
   rmdir(Folder().c_str());
   return r;
 }

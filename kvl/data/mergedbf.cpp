@@ -41,6 +41,9 @@ constexpr uint32_t kChunkBytes = 64 * 1024;
 // records fit in this many bytes is read once and kept while it is open,
 // so that counting and reading walk the same bytes.
 constexpr int64_t kWholeTableBytes = 32 * 1024 * 1024;
+// A table kept whole is read in pieces of about this many bytes, each
+// counted while it is still in the processor's cache.
+constexpr uint32_t kReadPieceBytes = 128 * 1024;
 constexpr int32_t kScratch = 100;  // number, date and logical texts
 // The record buffers keep this many bytes before their first record and
 // after their last: a value is read sixteen bytes at a time, and a step may
@@ -102,6 +105,11 @@ struct DBFSRCSTR {
   uint8_t* wholeBlock;  // owned (malloc), or null
   int32_t chunkFirst;
   int32_t chunkCount;
+  // A table read whole: its records not marked deleted, counted as they
+  // came in, and the first and last of them (0 when there is none).
+  int32_t keptRecords;
+  int32_t firstKept;
+  int32_t lastKept;
   int32_t current;  // the table's record number (from 1), 0 when none
   const uint8_t* record;
   // The memo file.
@@ -221,6 +229,36 @@ void Widen(const CodePage& cp, const uint8_t* p, size_t n, std::u16string* out) 
       *out += kvos::FromAnsi(bytes);
       return;
     }
+    // Well-formed UTF-8: each character decoded here, one past U+FFFF as
+    // its two surrogates (what the converter gives, without its call).
+    const size_t at = out->size();
+    out->resize(at + n);  // never more units than bytes
+    GXCHAR* w = out->data() + at;
+    for (size_t i = 0; i < n;) {
+      const uint8_t b = p[i];
+      uint32_t c;
+      size_t more;
+      if (b < 0x80) {
+        c = b, more = 0;
+      } else if (b < 0xE0) {
+        c = b & 0x1Fu, more = 1;
+      } else if (b < 0xF0) {
+        c = b & 0x0Fu, more = 2;
+      } else {
+        c = b & 0x07u, more = 3;
+      }
+      for (size_t k = 1; k <= more; ++k) c = (c << 6) | (p[i + k] & 0x3Fu);
+      i += more + 1;
+      if (c < 0x10000) {
+        *w++ = GXCHAR(c);
+      } else {
+        c -= 0x10000;
+        *w++ = GXCHAR(0xD800 | (c >> 10));
+        *w++ = GXCHAR(0xDC00 | (c & 0x3FF));
+      }
+    }
+    out->resize(size_t(w - out->data()));
+    return;
   }
   iconv(cp.multi, nullptr, nullptr, nullptr, nullptr);
   char* ip = reinterpret_cast<char*>(const_cast<uint8_t*>(p));
@@ -362,6 +400,36 @@ std::string ReadMemo(DBFSRCSTR* t, const DbfField& f, const uint8_t* value) {
   return text;
 }
 
+// Reads every record of the table into `all` in pieces of whole records,
+// and counts the records not marked deleted of each piece straight after
+// its read, while its bytes are still at hand (a count over the whole
+// table afterwards would fetch them all from memory once more). False when
+// the file ends early.
+bool ReadCounting(DBFSRCSTR* t, GXFILE file, uint8_t* all) {
+  const uint32_t length = t->recordLength;
+  const int32_t perPiece = int32_t(kReadPieceBytes / length) > 0 ? int32_t(kReadPieceBytes / length) : 1;
+  int32_t kept = 0, first = 0, last = 0;
+  if (gxSeek(file, int64_t(t->headerLength), 0) != 0) return false;
+  for (int32_t n = 1; n <= t->records;) {
+    const int32_t count = t->records - n + 1 < perPiece ? t->records - n + 1 : perPiece;
+    uint8_t* piece = all + size_t(n - 1) * length;
+    const uint32_t bytes = uint32_t(count) * length;
+    if (gxRead(piece, 1, bytes, file) != int32_t(bytes)) return false;
+    const uint8_t* mark = piece;
+    for (int32_t k = 0; k < count; ++k, mark += length)
+      if (*mark != '*') {
+        ++kept;
+        if (!first) first = n + k;
+        last = n + k;
+      }
+    n += count;
+  }
+  t->keptRecords = kept;
+  t->firstKept = first;
+  t->lastKept = last;
+  return true;
+}
+
 // Makes record n (from 1) current; false when it is not in the file.
 bool Go(DBFSRCSTR* t, int32_t n) {
   if (n < 1 || n > t->records) return false;
@@ -380,6 +448,9 @@ bool Go(DBFSRCSTR* t, int32_t n) {
   }
   t->current = n;
   t->record = t->chunk + size_t(n - t->chunkFirst) * t->recordLength;
+  // Records are mostly visited in order: the one a few ahead is asked for
+  // now, so that it is at hand when its turn comes.
+  if (n + 4 <= t->chunkFirst + t->chunkCount - 1) __builtin_prefetch(t->record + size_t(4) * t->recordLength);
   return true;
 }
 
@@ -763,7 +834,7 @@ DBFSRCSTR* mrgDbfOpenTable(GXCSTR path, int32_t) {
   if (recordBytes > 0 && recordBytes <= kWholeTableBytes) {
     auto* block = static_cast<uint8_t*>(std::malloc(size_t(recordBytes) + 2 * kSlack));
     uint8_t* all = block ? block + kSlack : nullptr;
-    if (all && ReadAt(file, headerLength, all, uint32_t(recordBytes))) {
+    if (all && ReadCounting(t, file, all)) {
       std::memset(block, 0, kSlack);
       std::memset(all + recordBytes, 0, kSlack);
       t->wholeBlock = block;
@@ -819,9 +890,16 @@ int32_t mrgDbfSkip(DBFSRCSTR* t) {
 int32_t mrgDbfCountRecords(DBFSRCSTR* t) {
   if (!t || t->current < 1 || Deleted(t)) return 0;
   if (t->wholeTable && t->chunk == t->wholeTable && t->chunkFirst == 1 && t->chunkCount == t->records) {
-    // Every record is in memory: their deletion marks are read in one
-    // pass, and the table ends on the last record kept, as skipping to
-    // the end leaves it.
+    // Every record is in memory. From the first record kept (the usual
+    // case, straight after going to the top) the counts taken as the table
+    // was read give the answer; from elsewhere their deletion marks are
+    // read in one pass. Either way the table ends on the last record kept,
+    // as skipping to the end leaves it.
+    if (t->current == t->firstKept) {
+      Go(t, t->lastKept);
+      g_status = MRG_DBF_END;
+      return t->keptRecords;
+    }
     int32_t count = 0, last = t->current;
     const uint8_t* mark = t->wholeTable + size_t(t->current - 1) * t->recordLength;
     for (int32_t n = t->current; n <= t->records; ++n, mark += t->recordLength)
@@ -883,7 +961,11 @@ int32_t mrgDbfFirst(MERGESRCSTR* source) {
 int32_t mrgDbfNext(MERGESRCSTR* source) {
   DBFSRCSTR* t = State(source);
   if (!t) return 0;
-  const int32_t k = mrgNextSelected(source);
+  // Every record selected (the usual walk): the next one, as
+  // mrgNextSelected gives it, without the call.
+  const int32_t k = source->selectionMode != MRG_SELECT_ALL        ? mrgNextSelected(source)
+                    : source->currentRecord < source->recordCount ? source->currentRecord + 1
+                                                                  : -1;
   if (k < 1) return 0;
   if (k <= source->currentRecord) return GoNth(source, t, k) ? 1 : 0;
   while (source->currentRecord < k) {
@@ -893,12 +975,10 @@ int32_t mrgDbfNext(MERGESRCSTR* source) {
   return source->currentRecord == k ? 1 : 0;
 }
 
-int32_t mrgDbfFieldText(MERGESRCSTR* source, MRGFIELD field, GXSTR buffer, int32_t size) {
-  DBFSRCSTR* t = State(source);
-  if (!t) return -1;
-  const int32_t i = Resolve(source, t, field);
-  if (i < 0) return -1;
-  if (!buffer || size < 1) return 0;
+namespace {
+
+// mrgDbfFieldText for field i (which exists) into a buffer of size >= 1.
+[[gnu::noinline]] int32_t FieldTextGeneral(DBFSRCSTR* t, int32_t i, GXSTR buffer, int32_t size) {
   // Character fields of a single-byte code page go from the record into
   // the buffer in one pass, under the same rules as every other text.
   const DbfField& f = t->fields[i];
@@ -961,6 +1041,36 @@ int32_t mrgDbfFieldText(MERGESRCSTR* source, MRGFIELD field, GXSTR buffer, int32
     return 0;
   }
   return CopyValue(text, buffer, size);
+}
+
+}  // namespace
+
+int32_t mrgDbfFieldText(MERGESRCSTR* source, MRGFIELD field, GXSTR buffer, int32_t size) {
+  DBFSRCSTR* t = State(source);
+  if (!t) return -1;
+  const int32_t i = Resolve(source, t, field);
+  if (i < 0) return -1;
+  if (!buffer || size < 1) return 0;
+  // The usual value: a character field of a page that reads bytes below
+  // 128 as themselves (a single-byte page, or UTF-8, whose text of such
+  // bytes alone is ASCII), all of its bytes below 128 and none a CR,
+  // widened from the record into the buffer as it lies. This path keeps
+  // no stack of its own; every other value goes on to FieldTextGeneral,
+  // which gives these the same text.
+  const DbfField& f = t->fields[i];
+  if (f.kind == kTextKind && t->current >= 1 && t->record && t->codePage.asciiSame &&
+      (t->codePage.multi == reinterpret_cast<iconv_t>(-1) || t->codePage.utf8)) {
+    const uint8_t* v = t->record + f.offset;
+    const uint32_t n = TrimmedLength(v, f.length, f.type == 'C');
+    const uint32_t m = n < uint32_t(size - 1) ? n : uint32_t(size - 1);
+    bool high = false, cr = false;
+    mrgwiden::WidenBytes(v, m, buffer, &high, &cr);
+    if (!high && !cr) {
+      buffer[m] = 0;
+      return int32_t(m);
+    }
+  }
+  return FieldTextGeneral(t, i, buffer, size);
 }
 
 int32_t mrgDbfFieldLength(MERGESRCSTR* source, MRGFIELD field) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "data/fields.h"
+#include "dialogs/insertfielddlg.h"
 #include "doc/document.h"
 #include "doc/services.h"
 #include "doc/textstore.h"
@@ -35,7 +36,13 @@ struct Edited {
     txtInvalidateFrom(view.editStore, nullptr, 0x4000);
     EXPECT_TRUE(txtFormatStoreFully(view.editStore, nullptr, 0));
   }
-  ~Edited() { txtFixtureFree(fx); }
+  // The Insert Field dialog a double click opened stays open beside the
+  // program (it follows the next document); it is closed here, before the
+  // document it shows goes.
+  ~Edited() {
+    if (dlgInsertFieldOpen()) gxGenEndDialog(dlgInsertFieldWindow(), 0);
+    txtFixtureFree(fx);
+  }
   PARAGRAPHSTR* First() { return view.editStore->first; }
   // The run that shows the field's value, or null.
   const TEXTRUNSTR* FieldRun() {
@@ -50,13 +57,15 @@ TEST(FieldSelect, DoubleClickSelectsTheWholeElementByKind) {
   struct Case {
     const char* what;
     int32_t (*make)(GXCHAR* buffer, int32_t capacity);
-    bool edited;  // the Insert Field dialog edits its kind
+    bool edited;      // the Insert Field dialog edits its kind
+    bool opensDialog;  // a double click opens it (a counter has a dialog of its own)
   } cases[] = {
-      {"date", [](GXCHAR* b, int32_t n) { return mrgMakeDateTimeElement(b, n, u"yyyy", MRG_DATE, 1797154215u); }, true},
-      {"automatic number", [](GXCHAR* b, int32_t n) { return mrgMakeNumberElement(b, n, 0); }, true},
-      {"counter", [](GXCHAR* b, int32_t n) { return mrgMakeCounterElement(b, n, u"Disc"); }, true},
-      {"file name", [](GXCHAR* b, int32_t n) { return mrgMakeFileNameElement(b, n, 0); }, true},
-      {"page number", [](GXCHAR* b, int32_t n) { return mrgMakePageElement(b, n, 0, 0); }, false},
+      {"date", [](GXCHAR* b, int32_t n) { return mrgMakeDateTimeElement(b, n, u"yyyy", MRG_DATE, 1797154215u); }, true,
+       true},
+      {"automatic number", [](GXCHAR* b, int32_t n) { return mrgMakeNumberElement(b, n, 0); }, true, true},
+      {"counter", [](GXCHAR* b, int32_t n) { return mrgMakeCounterElement(b, n, u"Disc"); }, true, false},
+      {"file name", [](GXCHAR* b, int32_t n) { return mrgMakeFileNameElement(b, n, 0); }, true, true},
+      {"page number", [](GXCHAR* b, int32_t n) { return mrgMakePageElement(b, n, 0, 0); }, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -68,6 +77,7 @@ TEST(FieldSelect, DoubleClickSelectsTheWholeElementByKind) {
     const TEXTRUNSTR* run = e.FieldRun();
     ASSERT_NE(run, nullptr);
     EXPECT_EQ(mrgFieldDoubleClick(&e.view, e.First(), run), 1);
+    EXPECT_EQ(dlgInsertFieldOpen(), c.opensDialog ? 1 : 0);
     EXPECT_EQ(e.view.selectionMode, 1);
     EXPECT_EQ(e.view.selEnds[SELEND_ANCHOR].position.paragraph, e.First());
     EXPECT_EQ(e.view.selEnds[SELEND_CARET].position.paragraph, e.First());

@@ -3,12 +3,14 @@
 // and dBASE tables built byte by byte (deleted records, memos, bad
 // headers).
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -745,6 +747,91 @@ TEST(Dbf, TableWithoutAPageReadsInTheSystemsPage) {
   kvos::SetAnsiCodePage(1252);
 }
 
+// UTF-8 values of a table that names no page, read under the UTF-8 page,
+// against the system's converter: random characters of one to four bytes
+// (ASCII, Latin-1, the rest of the BMP on both sides of the surrogates,
+// and past U+FFFF), blanks inside them, at every length up to the field's.
+// Fixed seeds, then a fresh one each run (printed; keep one that fails as
+// fixed).
+TEST(Dbf, Utf8ValuesReadAsTheConverterReadsThem) {
+  constexpr size_t kWidth = 80;
+  iconv_t cd = iconv_open("UTF-16LE", "UTF-8");
+  ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+  auto converted = [&](const std::string& bytes) {
+    std::u16string out;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char* in = const_cast<char*>(bytes.data());
+    size_t inLeft = bytes.size();
+    std::string units(bytes.size() * 2 + 8, '\0');
+    char* o = units.data();
+    size_t outLeft = units.size();
+    if (iconv(cd, &in, &inLeft, &o, &outLeft) == size_t(-1)) return std::u16string(u"(not converted)");
+    for (const char* q = units.data(); q + 1 < o; q += 2) out += char16_t(uint8_t(q[0]) | (uint8_t(q[1]) << 8));
+    return out;
+  };
+  auto utf8 = [](uint32_t c) {
+    std::string b;
+    if (c < 0x80) {
+      b += char(c);
+    } else if (c < 0x800) {
+      b += char(0xC0 | (c >> 6)), b += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      b += char(0xE0 | (c >> 12)), b += char(0x80 | ((c >> 6) & 0x3F)), b += char(0x80 | (c & 0x3F));
+    } else {
+      b += char(0xF0 | (c >> 18)), b += char(0x80 | ((c >> 12) & 0x3F)), b += char(0x80 | ((c >> 6) & 0x3F));
+      b += char(0x80 | (c & 0x3F));
+    }
+    return b;
+  };
+  std::vector<uint32_t> seeds = {20261216, 4242};
+  seeds.push_back(std::random_device{}());
+  std::printf("fresh seed %u\n", seeds.back());
+  ASSERT_TRUE(kvos::SetAnsiCodePage(65001));
+  for (const uint32_t seed : seeds) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    DbfSpec spec;
+    spec.fields = {{"V", 'C', uint8_t(kWidth), 0}};
+    spec.languageId = 0;
+    std::vector<std::u16string> expected;
+    for (int record = 0; record < 400; ++record) {
+      std::string value;
+      const size_t want = random() % (kWidth + 1);
+      for (;;) {
+        uint32_t c = 0;
+        switch (random() % 5) {
+          case 0: c = 0x20 + random() % 0x5F; break;  // ASCII, the blank among it
+          case 1: c = 0xA0 + random() % 0x60; break;
+          case 2: c = 0x800 + random() % (0xD800 - 0x800); break;
+          case 3: c = 0xE000 + random() % (0xFFFE - 0xE000); break;
+          default: c = 0x10000 + random() % 0x100000; break;
+        }
+        const std::string b = utf8(c);
+        if (value.size() + b.size() > want) break;
+        value += b;
+      }
+      std::string trimmed = value;
+      while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+      expected.push_back(converted(trimmed));
+      spec.records.push_back(" " + value + std::string(kWidth - value.size(), ' '));
+    }
+    MERGESRCSTR* s = mrgOpenSource(nullptr, Wide(WriteFixture("utf8.dbf", BuildDbf(spec))).c_str(), MRG_DRIVER_DBF);
+    ASSERT_NE(s, nullptr);
+    size_t k = 0;
+    for (int32_t ok = mrgFirstRecord(s, MRG_SELECT_ALL); ok; ok = mrgNextRecord(s), ++k) {
+      ASSERT_LT(k, expected.size());
+      GXCHAR buffer[2 * kWidth + 2];
+      const int32_t n = mrgFieldText(s, mrgFieldByIndex(0), buffer, int32_t(2 * kWidth + 2));
+      ASSERT_EQ(std::u16string(buffer, size_t(n)), expected[k]) << "record " << k;
+      ASSERT_EQ(mrgFieldTextLength(s, mrgFieldByIndex(0)), int32_t(expected[k].size()) + 1) << "record " << k;
+    }
+    EXPECT_EQ(k, expected.size());
+    mrgCloseSource(s);
+  }
+  kvos::SetAnsiCodePage(1252);
+  iconv_close(cd);
+}
+
 // Numeric values read as fixed notation with the field's decimals, the
 // integer part grouped by thousands: a value already written so (a leading
 // minus, no leading zeros, its field's decimals) as it stands, any other
@@ -842,36 +929,46 @@ TEST(Dbf, CharacterValuesReadAlikeAtEveryLength) {
         for (size_t i = 0; i < length; ++i) {
           char c = char('a' + i % 26);
           if (kind == 1 && i == at) c = '\r';
-          if (kind == 2 && i == at) c = '\xE9';
+          if (kind == 2 && i == at) c = '\x80';
           v += c;
           // A CR alone ends a line: it reads as a line feed.
-          text += c == '\xE9' ? u'\u00e9' : c == '\r' ? u'\n' : char16_t(c);
+          text += c == '\x80' ? u'\u20ac' : c == '\r' ? u'\n' : char16_t(c);
         }
         values.push_back(Pad(v, kWidth));
         expected.push_back(text);
       }
     }
   }
-  DbfSpec spec;
-  spec.fields = {{"V", 'C', uint8_t(kWidth), 0}};
-  for (const std::string& v : values) spec.records.push_back(" " + v);
-  MERGESRCSTR* s = mrgOpenSource(nullptr, Wide(WriteFixture("lengths.dbf", BuildDbf(spec))).c_str(), MRG_DRIVER_DBF);
-  ASSERT_NE(s, nullptr);
-  size_t k = 0;
-  for (int32_t ok = mrgFirstRecord(s, MRG_SELECT_ALL); ok; ok = mrgNextRecord(s), ++k) {
-    ASSERT_LT(k, expected.size());
-    SCOPED_TRACE(k);
-    GXCHAR buffer[64];
-    const int32_t n = mrgFieldText(s, mrgFieldByIndex(0), buffer, 64);
-    EXPECT_EQ(std::u16string(buffer, size_t(n)), expected[k]);
-    EXPECT_EQ(buffer[n], 0);
-    EXPECT_EQ(mrgFieldTextLength(s, mrgFieldByIndex(0)), expected[k].empty() ? 1 : int32_t(expected[k].size()) + 1);
-    // Cut to a buffer too small for the value.
-    const int32_t cut = mrgFieldText(s, mrgFieldByIndex(0), buffer, 10);
-    EXPECT_EQ(std::u16string(buffer, size_t(cut)), expected[k].substr(0, 9));
+  // The table names its page (1252); or it names none and the system's
+  // page is UTF-8, where a value that is not UTF-8 (the lone 0x80) reads
+  // as Windows-1252 too.
+  for (const bool systemUtf8 : {false, true}) {
+    SCOPED_TRACE(systemUtf8 ? "no page, UTF-8 system" : "Windows-1252 table");
+    ASSERT_TRUE(kvos::SetAnsiCodePage(systemUtf8 ? 65001 : 1252));
+    DbfSpec spec;
+    spec.fields = {{"V", 'C', uint8_t(kWidth), 0}};
+    if (systemUtf8) spec.languageId = 0;
+    for (const std::string& v : values) spec.records.push_back(" " + v);
+    MERGESRCSTR* s =
+        mrgOpenSource(nullptr, Wide(WriteFixture("lengths.dbf", BuildDbf(spec))).c_str(), MRG_DRIVER_DBF);
+    ASSERT_NE(s, nullptr);
+    size_t k = 0;
+    for (int32_t ok = mrgFirstRecord(s, MRG_SELECT_ALL); ok; ok = mrgNextRecord(s), ++k) {
+      ASSERT_LT(k, expected.size());
+      SCOPED_TRACE(k);
+      GXCHAR buffer[64];
+      const int32_t n = mrgFieldText(s, mrgFieldByIndex(0), buffer, 64);
+      EXPECT_EQ(std::u16string(buffer, size_t(n)), expected[k]);
+      EXPECT_EQ(buffer[n], 0);
+      EXPECT_EQ(mrgFieldTextLength(s, mrgFieldByIndex(0)), expected[k].empty() ? 1 : int32_t(expected[k].size()) + 1);
+      // Cut to a buffer too small for the value.
+      const int32_t cut = mrgFieldText(s, mrgFieldByIndex(0), buffer, 10);
+      EXPECT_EQ(std::u16string(buffer, size_t(cut)), expected[k].substr(0, 9));
+    }
+    EXPECT_EQ(k, expected.size());
+    mrgCloseSource(s);
   }
-  EXPECT_EQ(k, expected.size());
-  mrgCloseSource(s);
+  kvos::SetAnsiCodePage(1252);
 }
 
 TEST(Dbf, TablesTooLargeToKeepAreReadInBlocks) {
@@ -914,6 +1011,57 @@ TEST(Dbf, TablesTooLargeToKeepAreReadInBlocks) {
   EXPECT_EQ(std::u16string(buffer), Wide(id(kept - 1)));
   mrgCloseSource(s);
   std::remove(path.c_str());
+}
+
+TEST(Dbf, TablesKeptWholeCountTheirRecordsAcrossPieces) {
+  // Half a megabyte of records, kept whole and read in several pieces:
+  // the records not deleted are counted as the pieces come in. Each case
+  // deletes another set (none, the first and the last, a run across the
+  // edge of the first piece, every seventh); the count, the walk, and a
+  // count taken from a record further on all match the deletion marks.
+  constexpr int32_t kRecords = 2000;
+  const struct Case {
+    const char* what;
+    bool (*deleted)(int32_t i);
+  } cases[] = {
+      {"none deleted", [](int32_t) { return false; }},
+      {"the first and the last", [](int32_t i) { return i == 0 || i == kRecords - 1; }},
+      {"a run across a piece edge", [](int32_t i) { return i >= 500 && i < 530; }},
+      {"every seventh", [](int32_t i) { return i % 7 == 3; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DbfSpec spec;
+    spec.fields = {{"ID", 'C', 10, 0}, {"FILL", 'C', 244, 0}};
+    std::vector<int32_t> kept;
+    for (int32_t i = 0; i < kRecords; ++i) {
+      if (!c.deleted(i)) kept.push_back(i);
+      spec.records.push_back(std::string(1, c.deleted(i) ? '*' : ' ') + Pad(std::to_string(i), 10) + Pad("", 244));
+    }
+    const std::string path = WriteFixture("pieces.dbf", BuildDbf(spec));
+    MERGESRCSTR* s = mrgOpenSource(nullptr, Wide(path).c_str(), MRG_DRIVER_DBF);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(mrgRecordCount(s), int32_t(kept.size()));
+    size_t n = 0;
+    GXCHAR buffer[16];
+    for (int32_t ok = mrgFirstRecord(s, MRG_SELECT_ALL); ok; ok = mrgNextRecord(s), ++n) {
+      ASSERT_LT(n, kept.size());
+      mrgFieldText(s, mrgFieldByIndex(0), buffer, 16);
+      ASSERT_EQ(std::u16string(buffer), Wide(std::to_string(kept[n]))) << n;
+    }
+    EXPECT_EQ(n, kept.size());
+    mrgCloseSource(s);
+
+    DBFSRCSTR* t = mrgDbfOpenTable(Wide(path).c_str(), 1);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(mrgDbfTop(t), 1);
+    for (int32_t k = 0; k < 600; ++k) ASSERT_EQ(mrgDbfSkip(t), 1);
+    EXPECT_EQ(mrgDbfCountRecords(t), int32_t(kept.size()) - 600);
+    EXPECT_EQ(mrgDbfSkip(t), 0);  // it stands on the last record kept
+    EXPECT_EQ(mrgDbfStatus(), MRG_DBF_END);
+    mrgDbfCloseTable(t);
+    std::remove(path.c_str());
+  }
 }
 
 TEST(MergeSource, DriverFallsBackToTheFilesKind) {
