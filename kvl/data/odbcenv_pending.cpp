@@ -1,10 +1,6 @@
-// Stand-in for the ODBC environment until the database driver layer exists:
-// no environment is allocated, so there is nothing to free either; reading
-// an ODBC merge source fails where it is used.
+// Stand-in for the list of ODBC file drivers until it is read from the
+// driver manager.
 #include "data/odbc.h"
-
-void mrgOdbcInit() {}
-void mrgOdbcShutdown() {}
 
 // Without the driver manager no file drivers are known: the list holds
 // only its first entry (the label of the list), so the Attach Merge File
