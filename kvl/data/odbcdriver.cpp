@@ -72,6 +72,8 @@ struct OdbcApi {
   SQLRETURN (*FreeStmt)(SQLHSTMT, SQLUSMALLINT) = nullptr;
   SQLRETURN (*GetDiagRecW)(SQLSMALLINT, SQLHANDLE, SQLSMALLINT, SQLWCHAR*, SQLINTEGER*, SQLWCHAR*, SQLSMALLINT,
                            SQLSMALLINT*) = nullptr;
+  SQLRETURN (*DriversW)(SQLHENV, SQLUSMALLINT, SQLWCHAR*, SQLSMALLINT, SQLSMALLINT*, SQLWCHAR*, SQLSMALLINT,
+                        SQLSMALLINT*) = nullptr;
 };
 
 OdbcApi g_api;
@@ -100,7 +102,8 @@ bool LoadApi() {
                    Bind(&g_api.ExecDirectW, "SQLExecDirectW") && Bind(&g_api.NumResultCols, "SQLNumResultCols") &&
                    Bind(&g_api.DescribeColW, "SQLDescribeColW") && Bind(&g_api.BindCol, "SQLBindCol") &&
                    Bind(&g_api.Fetch, "SQLFetch") && Bind(&g_api.CloseCursor, "SQLCloseCursor") &&
-                   Bind(&g_api.FreeStmt, "SQLFreeStmt") && Bind(&g_api.GetDiagRecW, "SQLGetDiagRecW");
+                   Bind(&g_api.FreeStmt, "SQLFreeStmt") && Bind(&g_api.GetDiagRecW, "SQLGetDiagRecW") &&
+                   Bind(&g_api.DriversW, "SQLDriversW");
   if (!all) {
     dlclose(g_api.library);
     g_api.library = nullptr;
@@ -500,4 +503,120 @@ int32_t mrgOdbcCountRows(MERGESRCSTR* source) {
   CloseCursor(s);
   source->recordCount = n;
   return n;
+}
+
+// ---------------------------------------------------------------------------
+// The drivers that open files.
+
+namespace {
+
+constexpr SQLUSMALLINT SQL_FETCH_NEXT = 1, SQL_FETCH_FIRST = 2;
+constexpr uint32_t kListLabel = 1191;       // the list's first entry (window library)
+constexpr uint32_t kDatabaseExtensions = 1192;  // files that hold several tables
+
+char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; }
+
+bool SameNoCase(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  return true;
+}
+
+// The value of "key=" among the attributes (pairs separated by zeros).
+std::u16string Attribute(const std::vector<char16_t>& attributes, size_t length, std::u16string_view key) {
+  for (size_t at = 0; at < length;) {
+    const std::u16string_view pair(attributes.data() + at);
+    const size_t eq = pair.find(u'=');
+    if (eq != std::u16string_view::npos && SameNoCase(pair.substr(0, eq), key))
+      return std::u16string(pair.substr(eq + 1));
+    at += pair.size() + 1;
+    if (pair.empty()) break;
+  }
+  return std::u16string();
+}
+
+std::vector<std::u16string> Split(std::u16string_view list) {
+  std::vector<std::u16string> out;
+  for (size_t at = 0; at <= list.size();) {
+    size_t next = list.find(u',', at);
+    if (next == std::u16string_view::npos) next = list.size();
+    out.emplace_back(list.substr(at, next - at));
+    at = next + 1;
+  }
+  return out;
+}
+
+GXSTR Clone(const std::u16string& s) { return gxCloneString(nullptr, s.c_str()); }
+
+}  // namespace
+
+ODBCDRIVERSTR* mrgOdbcDriverList(int32_t* count) {
+  if (count) *count = 0;
+  GXCHAR label[256] = {}, extensions[512] = {};
+  if (gxLoadString(gxSysRes(), kListLabel, label, 256) <= 0 ||
+      gxLoadString(gxSysRes(), kDatabaseExtensions, extensions, 512) <= 0)
+    return nullptr;
+  // Without the driver manager the list holds its first entry alone: the
+  // merge files of the dialog's own types still attach.
+  const bool odbc = Environment();
+  const std::vector<std::u16string> databaseExtensions = Split(extensions);
+  struct Entry {
+    std::u16string display, driver;
+    int32_t usage;
+  };
+  std::vector<Entry> entries = {{label, u"", 0}};
+  std::vector<char16_t> description(8190 + 1, 0), attributes(8190 + 1, 0);
+  for (SQLUSMALLINT direction = SQL_FETCH_FIRST; odbc; direction = SQL_FETCH_NEXT) {
+    SQLSMALLINT dn = 0, an = 0;
+    if (!SQL_SUCCEEDED(g_api.DriversW(g_env, direction, description.data(), SQLSMALLINT(description.size() - 1), &dn,
+                                      attributes.data(), SQLSMALLINT(attributes.size() - 1), &an)))
+      break;
+    const size_t attributeLength = std::min<size_t>(size_t(an > 0 ? an : 0), attributes.size() - 1);
+    attributes[attributeLength] = 0;
+    const std::u16string name(description.data());
+    const std::u16string usageText = Attribute(attributes, attributeLength, u"FileUsage");
+    const std::u16string fileExtensions = Attribute(attributes, attributeLength, u"FileExtns");
+    const std::u16string connect = Attribute(attributes, attributeLength, u"ConnectFunctions");
+    int32_t usage = 0;
+    for (char16_t c : usageText) {
+      if (c < u'0' || c > u'9' || usage > 1000) break;
+      usage = usage * 10 + (c - u'0');
+    }
+    if (connect.size() < 2 || Lower(connect[1]) != u'y' || usage <= 0) continue;
+    std::vector<std::u16string> own;
+    for (const std::u16string& e : Split(fileExtensions)) {
+      const size_t dot = e.find(u'.');
+      own.push_back(dot == std::u16string::npos ? e : e.substr(dot + 1));
+    }
+    if (usage == 1)
+      for (const std::u16string& e : own)
+        for (const std::u16string& d : databaseExtensions)
+          if (!e.empty() && SameNoCase(e, d)) usage = 2;
+    std::u16string display = name;
+    if (!fileExtensions.empty()) {
+      const size_t paren = name.rfind(u'(');
+      display = paren == std::u16string::npos ? name : name.substr(0, paren);
+      while (!display.empty() && display.back() == u' ') display.pop_back();
+      std::u16string shown = fileExtensions;
+      for (char16_t& c : shown)
+        if (c == u',') c = u';';
+      display += u" (" + shown + u")";
+    }
+    entries.push_back({display, name, usage});
+  }
+  auto* list = static_cast<ODBCDRIVERSTR*>(vmAlloc(uint32_t(entries.size() * sizeof(ODBCDRIVERSTR)), 0));
+  if (!list) return nullptr;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    list[i] = ODBCDRIVERSTR{};
+    list[i].displayName = Clone(entries[i].display);
+    list[i].driverName = i ? Clone(entries[i].driver) : nullptr;
+    list[i].fileUsage = entries[i].usage;
+    if (!list[i].displayName || (i && !list[i].driverName)) {
+      mrgOdbcFreeDriverList(list, int32_t(i + 1));
+      return nullptr;
+    }
+  }
+  if (count) *count = int32_t(entries.size());
+  return list;
 }

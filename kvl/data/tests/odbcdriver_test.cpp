@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -35,22 +36,36 @@ using U16 = std::u16string;
 
 const char* kDriverLibrary = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
 
+// The driver manager fixes where its driver list lies the first time any
+// part of the process asks it: the private folder is named before main.
+std::string* g_folder = [] {
+  char name[] = "/tmp/kvodbcXXXXXX";
+  auto* folder = new std::string(mkdtemp(name) ? name : "/tmp");
+  setenv("ODBCSYSINI", folder->c_str(), 1);
+  setenv("ODBCINSTINI", "odbcinst.ini", 1);
+  setenv("ODBCINI", (*folder + "/odbc.ini").c_str(), 1);
+  return folder;
+}();
+
 class OdbcDriver : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = new std::string(kvtest::NewTempDir("odbc"));
+    dir_ = g_folder;
     // The driver manager reads the driver list of this folder only.
-    ASSERT_TRUE(kvtest::WriteFile(*dir_ + "/odbcinst.ini", std::string("[KvSQLite]\nDriver=") + kDriverLibrary + "\nDontDLClose=1\n"));
+    ASSERT_TRUE(kvtest::WriteFile(*dir_ + "/odbcinst.ini", std::string("[KvSQLite]\nDriver=") + kDriverLibrary +
+                                      "\nDontDLClose=1\nFileUsage=1\nFileExtns=*.db,*.sqlite\n"
+                                      "ConnectFunctions=YYN\n"
+                                      "[KvNoStrings]\nDriver=/nowhere.so\nFileUsage=1\nConnectFunctions=YNN\n"
+                                      "[KvNoFiles]\nDriver=/nowhere.so\nConnectFunctions=YYY\n"
+                                      "[KvText]\nDriver=/nowhere.so\nFileUsage=1\nFileExtns=*.txt,*.csv\n"
+                                      "ConnectFunctions=YYY\n"));
     ASSERT_TRUE(kvtest::WriteFile(*dir_ + "/odbc.ini", ""));
-    setenv("ODBCSYSINI", dir_->c_str(), 1);
-    setenv("ODBCINSTINI", "odbcinst.ini", 1);
-    setenv("ODBCINI", (*dir_ + "/odbc.ini").c_str(), 1);
     MakeDatabase();
     mrgOdbcInit();
   }
   static void TearDownTestSuite() {
     mrgOdbcShutdown();
-    delete dir_;
+    std::filesystem::remove_all(*dir_ + "/songs.db");
   }
   void SetUp() override {
     gxSetAppRes(gxRegisterResources(&gxres_kvl));
@@ -221,6 +236,25 @@ TEST_F(OdbcDriver, ErrorsSayWhatTheDriverManagerSaid) {
   ASSERT_EQ(mrgFirstRecord(s, MRG_SELECT_ALL), 1);
   EXPECT_EQ(Text(s, mrgFieldByIndex(0)), u"1000");
   mrgCloseSource(s);
+}
+
+// Drivers that open files: those that take a connection string and name a
+// file usage, a table file driver whose files hold databases counted as a
+// database driver.
+TEST_F(OdbcDriver, FileDriversAreListedWithTheirFileTypes) {
+  int32_t n = 0;
+  ODBCDRIVERSTR* list = mrgOdbcDriverList(&n);
+  ASSERT_NE(list, nullptr);
+  std::vector<std::string> seen;
+  for (int32_t i = 0; i < n; ++i)
+    seen.push_back(kvos::ToUtf8(list[i].displayName) + " | " +
+                   (list[i].driverName ? kvos::ToUtf8(list[i].driverName) : std::string("-")) + " | " +
+                   std::to_string(list[i].fileUsage));
+  mrgOdbcFreeDriverList(list, n);
+  EXPECT_EQ(seen, (std::vector<std::string>{"Merge files (*.txt;*.csv;*.dbf) | - | 0",
+                                            "KvSQLite (*.db;*.sqlite) | KvSQLite | 2",
+                                            "KvText (*.txt;*.csv) | KvText | 1"}));
+
 }
 
 }  // namespace
