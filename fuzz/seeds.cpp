@@ -35,7 +35,9 @@
 #include "gxmemman/strings.h"
 #include "gxmemman/xml.h"
 #include "frame/appframe.h"
+#include "data/playlist.h"
 #include "gxwin/gxres.h"
+#include "store/pldb.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
 #include "gxwin/ole.h"
@@ -724,6 +726,36 @@ void PlaylistTexts() {
   Save("playlisttext", "bigendian.plv", be);
 }
 
+// Playlist databases: a wide one written by the database writer (a title,
+// a table with a row, an empty playlist), an 8-bit one and one of the older
+// form, written by hand from the record layout.
+void PlaylistDatabases() {
+  auto w = [](uint16_t v) { return std::string{char(v & 0xFF), char(v >> 8)}; };
+  auto s = [&](const std::u16string& t) {
+    std::string b = w(uint16_t(t.size()));
+    for (char16_t c : t) b += w(c);
+    return b;
+  };
+  auto n = [&](const std::string& t) { return w(uint16_t(t.size())) + t; };
+  GXPOOL* pool = vpCreatePool(0, 0, 4096, 1024, 1);
+  PLAYLISTSTR lists[2] = {};
+  plSetSectionValue(pool, plFindOrAddSection(pool, &lists[0].sections, &lists[0].sectionCount, 3, 0), u"Ab");
+  PLSECTIONSTR* table = plFindOrAddSection(pool, &lists[0].sections, &lists[0].sectionCount, 256, 0);
+  plAddColumn(pool, table, u"12");
+  PLROWSTR* row = plInsertRow(pool, table, -1);
+  plSetRowValue(pool, table, row, 12, u"x");
+  std::string wide;
+  if (plPlaylistDBBytes(lists, 2, &wide)) Save("playlistdb", "wide.db", wide);
+  plClearPlaylist(&lists[0]);
+  vpFreePool(pool);
+  Save("playlistdb", "narrow.db",
+       "BDPM" + w(1) + w(0) + w(0xFFFF) + w(1) + w(2) + n("3") + w(0) + n("Ab") + n("256") + w(1) + n("12") + w(1) +
+           w(1) + n("x"));
+  Save("playlistdb", "older.db",
+       "UDPM" + w(1) + w(0) + w(2) + s(u"PlaylistTitle") + w(0) + s(u"Old") + s(u"Tracks") + w(2) + s(u"Title") +
+           s(u"Time") + w(1) + w(2) + s(u"a") + s(u"1:00"));
+}
+
 // Merge sources: delimited text as users export it, and small dBASE tables
 // laid out by the format (a 32-byte head, 32-byte field descriptors, 0x0D,
 // records with their deletion mark) with dBASE III and FoxPro memo files.
@@ -887,6 +919,7 @@ int main(int argc, char** argv) {
   CompatFiles();
   MergeSources();
   PlaylistTexts();
+  PlaylistDatabases();
   PrintAttributes();
   ClipboardDescriptors();
   Artwork();

@@ -7,9 +7,6 @@
 #include "data/merge.h"
 #include "gxmemman/strings.h"
 
-// The ODBC driver is not built yet: no rows are counted.
-int32_t mrgOdbcCountRows(MERGESRCSTR* source) { return source ? source->recordCount : 0; }
-
 namespace {
 
 // One "key=value" item of a connection string.

@@ -8,10 +8,14 @@
 
 #include "data/merge.h"
 
-// The process-wide ODBC environment, allocated at the designer's start and
-// freed at its end.
+// The process-wide ODBC environment: asked for at the designer's start,
+// made (the driver manager loaded) when the first ODBC source connects, and
+// freed at the end.
 void mrgOdbcInit();
 void mrgOdbcShutdown();
+
+// The table chooser a connection without a statement shows: one list item.
+enum : uint32_t { MRG_DLG_CHOOSE_TABLE = 30025 };
 
 // The driver's operations behind the merge-source dispatch (sources with
 // codes 69, 70 and 71). mrgOdbcConnect answers the code now stored (69

@@ -163,3 +163,63 @@ int32_t plDisplayName(const PLAYLISTSTR* playlist, char16_t* buffer, int32_t siz
 // A byte count as text ("999 B", "1.46 KB", "146 KB", "1.90 MB"); the
 // empty text when it does not fit the capacity. Returns the length.
 int32_t plSizeText(uint64_t size, char16_t* buffer, int32_t capacity);
+
+// ---------------------------------------------------------------------------
+// Field names, the default field set, rows, ordering and merging.
+
+enum : uint32_t {
+  PL_WORDS_AUDIO_DIALOG = 1033,  // header fields, 0xFFFF, column fields
+  PL_WORDS_DATA_DIALOG = 1034,
+  PL_STRING_OVERWRITE = 2616,        // "A database entry already exists ..."
+  PL_STRING_OVERWRITE_TITLE = 2617,  // "Overwrite Playlist"
+};
+
+// The name of a field for a kind: the label before "=", or with shortName
+// the text after the label's first ":"; null for other kinds and numbers
+// outside the list. The text lives as long as the program.
+GXCSTR plFieldName(int32_t kind, int32_t number, int32_t shortName);
+// The default sections of a kind: one value section per plain entry of the
+// default layout (section "1" holds the kind when it is above 0, the others
+// the kind's default), then one table whose columns are the entries after
+// the colon. Kind 0 gives the layout without values. Null on failure.
+PLSECTIONSTR* plLoadFieldDefinitions(DOCUMENTSTR* document, GXPOOL* pool, int32_t kind, int32_t* count);
+// The playlist dialog's fields of a kind: the header fields, a 0xFFFF word,
+// then the column fields; the column form returns the words after the
+// marker. Null (count 0) for other kinds.
+const uint16_t* plDialogFieldList(int32_t kind, int32_t* count);
+const uint16_t* plDialogColumnList(int32_t kind, int32_t* count);
+
+// A zeroed row inserted before index (appended when index is negative or
+// past the end); null for a value section or when memory runs out.
+PLROWSTR* plInsertRow(GXPOOL* pool, PLSECTIONSTR* section, int32_t index);
+// Frees the row's values and closes the gap; 0 for a value section or an
+// index outside the rows.
+int32_t plDeleteRow(PLSECTIONSTR* section, int32_t index);
+// Fits the row's values to the section's columns (new ones empty), then
+// sets the value of the column named by the number (without case) to a
+// copy of the text; a number without a column changes nothing. 1 or 0.
+int32_t plSetRowValue(GXPOOL* pool, PLSECTIONSTR* section, PLROWSTR* row, int32_t number, GXCSTR text);
+
+// Sorts playlists by display name without case (equal names keep their
+// order).
+void plSortPlaylists(PLAYLISTSTR* array, int32_t n);
+// Inserts a playlist into a list kept in display-name order: before the
+// first entry whose name is not below it. An entry of the same name that
+// is the same playlist is kept and its index returned; one that differs is
+// replaced, after asking when a parent window is given (No: -1). With copy
+// a deep copy is stored, else the caller's sections are taken over (the
+// record zeroed). -1 for a playlist of fewer than 2 sections or on failure.
+int32_t plInsertIntoList(GXPOOL* pool, PLAYLISTSTR* playlist, PLAYLISTSTR** array, int32_t* count, int32_t copy,
+                         HWND parent);
+
+// Appends every row of a table to another: columns matched by name without
+// case, missing ones appended to the target. 1 or 0.
+int32_t plMergeTable(GXPOOL* pool, const PLSECTIONSTR* from, PLSECTIONSTR* to);
+// Merges a playlist into another: tables take the rows, value sections are
+// replaced (kept with keepValues, unless the target's table has no rows),
+// sections the target lacks are appended as copies when they hold
+// something. 1 or 0.
+int32_t plMergePlaylist(GXPOOL* pool, const PLAYLISTSTR* from, PLAYLISTSTR* to, int32_t keepValues);
+// Each playlist as the default sections of its kind (0 for kinds other than
+// 1 and 2) with the playlist merged in; a new array of n, or null.
+PLAYLISTSTR* plNormalizePlaylists(DOCUMENTSTR* document, GXPOOL* pool, const PLAYLISTSTR* array, int32_t n);

@@ -30,6 +30,7 @@
 #include "gxwin/print.h"
 #include "kvos/trace.h"
 #include "kvos/utf.h"
+#include "store/plload.h"
 #include "windows/docframe.h"
 #include "windows/docio.h"
 #include "windows/docrec.h"
@@ -503,7 +504,19 @@ int32_t appApplyControlFilePrint(LAYOUTSETSTR* /*layoutSet*/, DOCUMENTSTR* docum
                                  PRINTREQSTR* request, CONTROLFILESTR* cf) {
   if (!cf) return 0;
   char16_t playlist[261];
-  if (appControlFileGetText(cf, u"PlaylistFile", playlist, 261) && playlist[0]) plLoadPlaylistFile(view, playlist);
+  if (appControlFileGetText(cf, u"PlaylistFile", playlist, 261) && playlist[0]) {
+    // A print whose playlist cannot be read would print the wrong values:
+    // nothing is printed, and the run says why.
+    const char* why = "";
+    // A document read for printing has no window and no current design:
+    // the playlist goes to the first design of the layout shown.
+    plPickLoadedDocumentDesign(view);
+    if (!plLoadPlaylistFileFor(view, playlist, &why)) {
+      std::fprintf(stderr, "print: %s: the playlist cannot be loaded: %s\n", kvos::ToUtf8(playlist).c_str(), why);
+      appCloseControlFile(cf, 1);
+      return 0;
+    }
+  }
   const int32_t usable = appControlFilePrintOptions(cf, request);
   appControlFileMergeSource(cf, document ? document : view ? view->document : nullptr);
   appCloseControlFile(cf, 1);
@@ -719,8 +732,9 @@ int32_t appOpenCommandLineItem(const char16_t* item) {
     char16_t title[128];
     gxLoadString(gxGetAppRes(), 2076, title, 128);
     winSetDocTitle(view, title);
-    plLoadPlaylistFile(view, list);
-    return 1;
+    if (appLoadPlaylistInto(w, view, list)) return 1;
+    g_itemFailed = true;
+    return 0;
   }
   if (doc[0]) {
     if (!appResolveExistingFile(doc)) {
@@ -1006,7 +1020,17 @@ int32_t appPrintDocumentFile(HWND /*window*/, const char16_t* document, const ch
       winFreeLoadedDocument(view);
       return 0;
     }
-  } else if (playlist && playlist[0]) plLoadPlaylistFile(view, playlist);
+  } else if (playlist && playlist[0]) {
+    const char* why = "";
+    // A document read for printing has no window and no current design:
+    // the playlist goes to the first design of the layout shown.
+    plPickLoadedDocumentDesign(view);
+    if (!plLoadPlaylistFileFor(view, playlist, &why)) {
+      std::fprintf(stderr, "print: %s: the playlist cannot be loaded: %s\n", kvos::ToUtf8(playlist).c_str(), why);
+      winFreeLoadedDocument(view);
+      return 0;
+    }
+  }
   std::string why;
   // A print with a selection prints the layout it names (counted from 0);
   // without one, the layout the document was saved showing.

@@ -54,7 +54,8 @@ const int16_t APP_MERGE_DELIMITED = 3;
 int32_t appControlFileMergeSource(CONTROLFILESTR* cf, DOCUMENTSTR* document);
 // Applies the control file's playlist and Print elements to a loaded
 // document and request, then closes the control file with deletion allowed.
-// 0 when an output file name was refused (see above).
+// 0 when an output file name was refused (see above) or the playlist file
+// cannot be loaded (said on standard error).
 int32_t appApplyControlFilePrint(LAYOUTSETSTR* layoutSet, DOCUMENTSTR* document, VIEWSTR* view, PRINTREQSTR* request,
                                  CONTROLFILESTR* cf);
 
@@ -189,6 +190,11 @@ int32_t appRefuseOpenTarget(HWND dialog, const char16_t* file);
 // when a block with designs is on a customised stock; 0 when the user says
 // no or there is no layout set.
 int32_t appApplyDefaultStocks(VIEWSTR* view, DOCUMENTSTR* document);
+// Loads a playlist file into a document window's view (plLoadPlaylistFile);
+// when it cannot be loaded, a message box (owner, else the frame) and a
+// line on standard error say which file and why, and the document is left
+// as it was. 1 when loaded.
+int32_t appLoadPlaylistInto(HWND owner, VIEWSTR* view, const char16_t* file);
 // Carries out a new-document choice (NEWDOC_* of the request): creates
 // the document from the request or opens the request's file, loading the
 // playlist file into it when given. 1 when something was made or opened.

@@ -21,6 +21,7 @@
 #include "doc/layoutset.h"
 #include "doc/view.h"
 #include "stocks/stocks.h"
+#include "store/plload.h"
 #include "kvos/trace.h"
 #include "kvos/utf.h"
 #include "stocks/chooser.h"
@@ -168,7 +169,7 @@ int32_t appOpenDocument(VIEWSTR* /*view*/, HWND owner, const char16_t* file, int
   int32_t opened = 0;
   if (HWND shown = winActivateOpenDocument(name)) {
     // The file is on show already: its window is reused.
-    if (playlist && playlist[0]) plLoadPlaylistFile(winWindowView(shown), playlist);
+    if (playlist && playlist[0]) appLoadPlaylistInto(shown, winWindowView(shown), playlist);
     Relayout();
     return 1;
   }
@@ -195,7 +196,7 @@ int32_t appOpenDocument(VIEWSTR* /*view*/, HWND owner, const char16_t* file, int
           gxLoadString(gxGetAppRes(), 2076, title, 128);
           winSetDocTitle(v, title);
         }
-        plLoadPlaylistFile(v, playlist);
+        appLoadPlaylistInto(made, v, playlist);
       }
     }
     opened = made ? 1 : 0;
@@ -213,6 +214,18 @@ int32_t appOpenDocument(VIEWSTR* /*view*/, HWND owner, const char16_t* file, int
   }
   Relayout();
   return opened;
+}
+
+int32_t appLoadPlaylistInto(HWND owner, VIEWSTR* view, const char16_t* file) {
+  const char* why = "";
+  if (plLoadPlaylistFileFor(view, file, &why)) return 1;
+  const std::u16string name = file ? file : u"";
+  const std::u16string text =
+      u"The playlist file \"" + name + u"\" cannot be loaded: " + kvos::ToUtf16(why) + u".";
+  std::fprintf(stderr, "kvl: %s: the playlist cannot be loaded: %s\n", kvos::ToUtf8(name).c_str(), why);
+  kvos::Trace("frame: playlist not loaded: " + kvos::ToUtf8(name) + ": " + why);
+  gxMessageBoxHelp(owner ? owner : mnhWndFrame, text.c_str(), GXMAKEINTRESOURCE(1481), MB_OK, 0);
+  return 0;
 }
 
 int32_t appApplyDefaultStocks(VIEWSTR* view, DOCUMENTSTR* document) {
@@ -309,7 +322,7 @@ int32_t appCarryOutNewDocChoice(HWND owner, int32_t choice, const NEWDOCREQSTR* 
     const char16_t* file = choice == NEWDOC_CREATE ? request->fileName : request->secondFileName;
     if (choice == NEWDOC_CREATE_SECOND && !file[0]) return 0;  // nothing names the document to create
     HWND w = winNewDocWindow(&rect, file[0] ? file : nullptr, request, 8);
-    if (w && playlist && playlist[0]) plLoadPlaylistFile(winWindowView(w), playlist);
+    if (w && playlist && playlist[0]) appLoadPlaylistInto(w, winWindowView(w), playlist);
     made = w ? 1 : 0;
     kvos::Trace("frame: new " + kvos::ToUtf8(file) + (w ? " -> window" : " -> no window"));
   } else if (choice == NEWDOC_OPEN_DIALOG) {

@@ -10,6 +10,7 @@
 #include "doc/view.h"
 #include "store/playlistshow.h"
 #include "store/pltext.h"
+#include "stocks/layoutgeom.h"
 
 namespace {
 
@@ -24,22 +25,13 @@ LABELDESIGNSTR* CurrentRow(VIEWSTR* view) {
   return b.rows && view->design < b.designCount ? &b.rows[view->design] : nullptr;
 }
 
-}  // namespace
-
-int32_t plReadPlaylistIntoDocument(VIEWSTR* view, const char16_t* path, const char** why) {
-  const char* reason = "";
-  if (!why) why = &reason;
-  DOCUMENTSTR* d = view ? view->document : nullptr;
-  if (!d) {
-    *why = "there is no document";
-    return 0;
-  }
-  GXPOOL* pool = d->pools[DOCPOOL_MAIN];
-  int32_t n = 0;
-  PLSECTIONSTR* sections = plLoadPlaylistTextFile(view, path, pool, &n, why);
-  if (!sections) return **why ? 0 : 1;  // a file without sections changes nothing
+// Stores sections read from a file as the document's first playlist (made
+// when the document has none) and shows their values. The sections are
+// taken over, or freed when they cannot be stored.
+int32_t StoreAsFirstPlaylist(VIEWSTR* view, PLSECTIONSTR* sections, int32_t n, const char** why) {
+  DOCUMENTSTR* d = view->document;
   if (!d->playlists || d->playlistCount <= 0) {
-    auto* array = static_cast<PLAYLISTSTR*>(vpAlloc(pool, sizeof(PLAYLISTSTR)));
+    auto* array = static_cast<PLAYLISTSTR*>(vpAlloc(d->pools[DOCPOOL_MAIN], sizeof(PLAYLISTSTR)));
     if (!array) {
       plFreeSections(sections, n);
       *why = "there is not enough memory";
@@ -57,6 +49,44 @@ int32_t plReadPlaylistIntoDocument(VIEWSTR* view, const char16_t* path, const ch
   return 1;
 }
 
+// Reads the file's sections; null with *why set when it cannot be read,
+// null with *why empty for a file without sections.
+PLSECTIONSTR* ReadSections(VIEWSTR* view, const char16_t* path, int32_t* n, const char** why) {
+  *why = "";
+  return plLoadPlaylistTextFile(view, path, view->document->pools[DOCPOOL_MAIN], n, why);
+}
+
+}  // namespace
+
+int32_t plPickLoadedDocumentDesign(VIEWSTR* view) {
+  LAYOUTSETSTR* set = view && view->document ? view->document->layoutSet : nullptr;
+  if (!set) return 0;
+  if (CurrentRow(view)) return 1;
+  const int32_t layout = view->layout >= 0 && view->layout < set->layoutCount ? view->layout : 0;
+  if (layout >= set->layoutCount || layout >= LAYOUTSET_MAX_LAYOUTS || !set->blocks[layout]) return 0;
+  for (int32_t b = 0; b < stkBlockCount(set, layout) && b < LAYOUT_MAX_BLOCKS; ++b)
+    if (set->blocks[layout][b].rows && set->blocks[layout][b].designCount > 0) {
+      view->layout = layout;
+      view->block = b;
+      view->design = 0;
+      return 1;
+    }
+  return 0;
+}
+
+int32_t plReadPlaylistIntoDocument(VIEWSTR* view, const char16_t* path, const char** why) {
+  const char* reason = "";
+  if (!why) why = &reason;
+  if (!view || !view->document) {
+    *why = "there is no document";
+    return 0;
+  }
+  int32_t n = 0;
+  PLSECTIONSTR* sections = ReadSections(view, path, &n, why);
+  if (!sections) return **why ? 0 : 1;  // a file without sections changes nothing
+  return StoreAsFirstPlaylist(view, sections, n, why);
+}
+
 int32_t plLoadPlaylistFile(VIEWSTR* view, const char16_t* file) { return plLoadPlaylistFileFor(view, file, nullptr); }
 
 int32_t plLoadPlaylistFileFor(VIEWSTR* view, const char16_t* file, const char** why) {
@@ -67,6 +97,11 @@ int32_t plLoadPlaylistFileFor(VIEWSTR* view, const char16_t* file, const char** 
     *why = "the document has no current design";
     return 0;
   }
+  // The file is read before anything changes: a file that cannot be read
+  // leaves the designs showing what they showed.
+  int32_t n = 0;
+  PLSECTIONSTR* sections = ReadSections(view, file, &n, why);
+  if (!sections) return **why ? 0 : 1;  // a file without sections changes nothing
   // Every row that showed the current row's playlist shows the first one.
   const int32_t shown = current->playlist;
   LAYOUTSETSTR* set = view->document->layoutSet;
@@ -76,5 +111,5 @@ int32_t plLoadPlaylistFileFor(VIEWSTR* view, const char16_t* file, const char** 
       for (int32_t r = 0; block.rows && r < block.designCount; ++r)
         if (block.rows[r].playlist == shown) block.rows[r].playlist = 0;
     }
-  return plReadPlaylistIntoDocument(view, file, why);
+  return StoreAsFirstPlaylist(view, sections, n, why);
 }

@@ -15,3 +15,7 @@ int32_t plReadPlaylistIntoDocument(VIEWSTR* view, const char16_t* path, const ch
 // to show the first playlist, then the file is read into it. 0 without a
 // current design row or when the file cannot be read.
 int32_t plLoadPlaylistFileFor(VIEWSTR* view, const char16_t* file, const char** why);
+// A document loaded without a window has no current design: the first
+// design of the shown layout's first block with designs becomes the view's
+// current one (a valid current design stays). 1 when the view has one.
+int32_t plPickLoadedDocumentDesign(VIEWSTR* view);

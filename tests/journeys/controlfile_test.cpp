@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -458,6 +459,45 @@ TEST_F(ControlFileJourney, PrintItemsThatCannotBeTakenAsGivenSayWhy) {
   }
   // Options that are numbers print as before: two copies, two pages.
   const KvlRun run = RunKvl({"-o: 2 , 2", "-q:" + project_ + onPdf}, dir_);
+  EXPECT_EQ(run.exit, 0) << run.errors;
+  EXPECT_TRUE(std::filesystem::exists(dir_ + "/project.pdf"));
+}
+
+// A playlist file that is there but cannot be loaded (here UTF-8 with its
+// mark, which playlists never use) is named with its cause whichever way
+// it was given: a print with it prints nothing, a document opened with it
+// stays open without it, and each run ends with 2. The same print with a
+// playlist file that loads writes its PDF.
+TEST_F(ControlFileJourney, APlaylistThatCannotBeLoadedIsNamedWithItsCause) {
+  const std::string bad = dir_ + "/bom8.plv";
+  ASSERT_TRUE(kvtest::WriteFile(bad, "\xEF\xBB\xBF[PlayListV2]\n[3]\nTitle\n"));
+  const std::string good = dir_ + "/good.plv";
+  std::string le;  // UTF-16LE, as playlist files are written
+  for (char ch : std::string("[PlayListV2]\n[1]\n2\n[3]\nNight Drive\n")) le += {ch, '\0'};
+  ASSERT_TRUE(kvtest::WriteFile(good, le));
+  const std::string cause = bad + ": the playlist cannot be loaded: the file is in an encoding playlists do not use";
+  const std::string control = dir_ + "/playlist.xml";
+  ASSERT_TRUE(kvtest::WriteFile(control, "<Korvaline-Control><Filename>" + project_ + "</Filename><PlaylistFile>" + bad +
+                                             "</PlaylistFile><Print><ToFile>" + dir_ +
+                                             "/out.pdf</ToFile></Print></Korvaline-Control>"));
+  const struct {
+    const char* what;
+    std::string item, says;
+  } cases[] = {
+      {"a print with a playlist", "-v:" + project_ + ";" + bad + ":Korvaline PDF File", "print: " + cause},
+      {"a control file's playlist", "-@:" + control, "print: " + cause},
+      {"a document opened with a playlist", "-z:" + project_ + ";" + bad, "kvl: " + cause},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const KvlRun run = RunKvl({c.item}, dir_);
+    EXPECT_EQ(run.exit, 2);
+    EXPECT_TRUE(Has(run.errors, c.says)) << run.errors;
+    std::vector<std::string> written = Written(dir_);
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{"bom8.plv", "good.plv"}));
+  }
+  const KvlRun run = RunKvl({"-v:" + project_ + ";" + good + ":Korvaline PDF File"}, dir_);
   EXPECT_EQ(run.exit, 0) << run.errors;
   EXPECT_TRUE(std::filesystem::exists(dir_ + "/project.pdf"));
 }

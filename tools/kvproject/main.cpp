@@ -150,16 +150,7 @@ int main(int argc, char** argv) {
     }
     // A document opened outside a window has no current design: the first
     // design of the shown layout's first block with designs stands for it.
-    LAYOUTSETSTR* set = view->document->layoutSet;
-    if (set && view->block < 0) {
-      const int32_t layout = view->layout >= 0 && view->layout < set->layoutCount ? view->layout : 0;
-      for (int32_t b = 0; b < stkBlockCount(set, layout) && view->block < 0; ++b)
-        if (const BLOCKSTR* block = mfBlock(set, layout, b); block && block->designCount > 0) {
-          view->layout = layout;
-          view->block = b;
-          view->design = 0;
-        }
-    }
+    plPickLoadedDocumentDesign(view);
     const char* why = "";
     if (!plLoadPlaylistFileFor(view, kvos::ToUtf16(argv[3]).c_str(), &why)) {
       std::fprintf(stderr, "kvproject: %s: the playlist cannot be read: %s\n", argv[3], why);

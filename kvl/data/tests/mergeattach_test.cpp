@@ -237,11 +237,14 @@ TEST_F(MergeAttachTest, DetachKeepsTheFieldListUntilItIsRebuilt) {
   EXPECT_EQ(mrgHasSource(d_), 0);
 }
 
-// Attach ODBC Connection without a driver manager fails and changes
-// nothing.
-TEST_F(MergeAttachTest, OdbcConnectionWithoutDriverManagerChangesNothing) {
+// Attach ODBC Connection where the driver manager cannot prompt (no
+// window) fails, shows the driver manager's message and changes nothing.
+TEST_F(MergeAttachTest, OdbcConnectionThatCannotPromptChangesNothing) {
   SetSource(Csv("new.csv"), 3);
+  mrgOdbcInit();
+  ASSERT_TRUE(gxScriptAdd(("dialog " + std::to_string(MRG_DLG_ODBC_ERROR) + ": ok").c_str()));
   EXPECT_EQ(mrgAttachOdbcConnection(d_, view_, nullptr, nullptr), 0);
+  EXPECT_EQ(gxScriptPending(), 0u);
   EXPECT_EQ(d_->mergeDriver, 3);
   EXPECT_EQ(gxScriptUnscripted(), 0);
 }

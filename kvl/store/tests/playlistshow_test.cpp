@@ -4,6 +4,7 @@
 // state compared), repetition of track rows, the update nesting, and a
 // stored playlist undone with its switch.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <chrono>
@@ -33,6 +34,7 @@
 #include "kvos/utf.h"
 #include "kvtest.h"
 #include "store/playlistshow.h"
+#include "store/plload.h"
 #include "store/tests/playlistdoc.h"
 #include "store/undo.h"
 #include "text/layout.h"
@@ -400,6 +402,48 @@ TEST_F(PlaylistShow, AStoredPlaylistIsUndoneWithItsSwitch) {
   EXPECT_EQ(Read(f->store->first), (Lines{u"Title: Red Album"}));
   EXPECT_EQ(doc_->playlistCount, 2);
   EXPECT_EQ(row_->playlist, 1);
+}
+
+// A playlist file that cannot be read leaves the document as it was: the
+// design rows keep the playlist they showed, the playlists stay, and the
+// saved bytes are the same. A file that reads rebinds the rows after it.
+TEST_F(PlaylistShow, AFailedPlaylistLoadLeavesTheDocumentAsItWas) {
+  Place(Frame({kTitle}));
+  view_->layout = 0;
+  view_->block = block_;
+  view_->design = 0;
+  row_->playlist = -1;  // the current row shows no playlist
+  const std::string fifo = dir_ + "/pipe.plv";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_TRUE(kvtest::WriteFile(dir_ + "/bom8.plv", "\xEF\xBB\xBF[PlayListV2]\n[3]\nx\n"));
+  const std::string before = Saved();
+  PLSECTIONSTR* sections = doc_->playlists[0].sections;
+  struct Case {
+    std::string file, why;
+  };
+  const std::vector<Case> cases = {
+      {dir_ + "/missing.plv", "the file cannot be opened"},
+      {fifo, "it is not a regular file"},
+      {dir_ + "/bom8.plv", "the file is in an encoding playlists do not use"},
+  };
+  for (const Case& c : cases) {
+    const char* why = "";
+    EXPECT_EQ(plLoadPlaylistFileFor(view_, kvos::ToUtf16(c.file).c_str(), &why), 0) << c.file;
+    EXPECT_EQ(std::string(why), c.why);
+    EXPECT_EQ(row_->playlist, -1) << c.file;
+    EXPECT_EQ(doc_->playlistCount, 1);
+    EXPECT_EQ(doc_->playlists[0].sections, sections);
+    EXPECT_TRUE(SameBytes(Saved(), before)) << c.file;
+  }
+  std::string le;
+  for (char ch : std::string("[PlayListV2]\n[1]\n2\n[3]\nNight Drive\n")) le += {ch, '\0'};
+  ASSERT_TRUE(kvtest::WriteFile(dir_ + "/good.plv", le));
+  const char* why = "";
+  ASSERT_EQ(plLoadPlaylistFileFor(view_, kvos::ToUtf16(dir_ + "/good.plv").c_str(), &why), 1) << why;
+  EXPECT_EQ(row_->playlist, 0);
+  PLSECTIONSTR* title = plFindSection(doc_->playlists[0].sections, doc_->playlists[0].sectionCount, 3);
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(U16(title->value), u"Night Drive");
 }
 
 // While a design generation nests the update, a changed frame is not laid
