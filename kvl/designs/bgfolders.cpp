@@ -371,6 +371,32 @@ int32_t mfParseBackgroundIni(const uint8_t* bytes, size_t size, std::vector<MFBG
 void mfSetBackgroundRoot(const char16_t* folder) { Root() = folder ? FullPath(folder) : u""; }
 const char16_t* mfBackgroundRoot() { return Root().c_str(); }
 
+namespace {
+std::u16string& UserArt() {
+  static std::u16string s;
+  return s;
+}
+std::u16string& OnlineArt() {
+  static std::u16string s;
+  return s;
+}
+std::u16string& ClipartArt() {
+  static std::u16string s;
+  return s;
+}
+}  // namespace
+
+void mfSetArtFolders(const char16_t* backgroundRoot, const char16_t* userFolder, const char16_t* onlineBackgrounds,
+                     const char16_t* clipartRoot) {
+  if (backgroundRoot) mfSetBackgroundRoot(backgroundRoot);
+  if (userFolder) UserArt() = userFolder;
+  if (onlineBackgrounds) OnlineArt() = onlineBackgrounds;
+  if (clipartRoot) ClipartArt() = clipartRoot;
+}
+const char16_t* mfUserArtFolder() { return UserArt().c_str(); }
+const char16_t* mfOnlineBackgroundFolder() { return OnlineArt().c_str(); }
+const char16_t* mfClipartRoot() { return ClipartArt().c_str(); }
+
 void mfSetPictureExtensions(const char16_t* list) {
   Extensions().clear();
   for (const char16_t* p = list; p && *p; p += kvos::U16Len(p) + 1) Extensions().append(p).push_back(0);
@@ -457,7 +483,9 @@ char16_t* mfBackgroundFolders(const char16_t* folder, const char16_t* typeName) 
         out.push_back(Join(full, p.folder));
         break;
       }
-  if (out.empty()) out.push_back(Join(full, u"."));
+  // The folder itself, with its separator, so that it begins the paths of
+  // its pictures.
+  if (out.empty()) out.push_back(Join(full, u""));
   char16_t* list = MakeList(out);
   return list ? list : MakeList({});
 }

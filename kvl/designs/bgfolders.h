@@ -54,6 +54,14 @@ int32_t mfParseBackgroundIni(const uint8_t* bytes, size_t size, std::vector<MFBG
 // set by the application at start-up; "" until then.
 void mfSetBackgroundRoot(const char16_t* folder);
 const char16_t* mfBackgroundRoot();
+// The folders of the art: the background root, the user's program folder
+// (its "favorite" folder holds the favourite backgrounds), the online
+// backgrounds and the clip-art root. Null leaves one as it was.
+void mfSetArtFolders(const char16_t* backgroundRoot, const char16_t* userFolder, const char16_t* onlineBackgrounds,
+                     const char16_t* clipartRoot);
+const char16_t* mfUserArtFolder();
+const char16_t* mfOnlineBackgroundFolder();
+const char16_t* mfClipartRoot();
 // The extensions that count as pictures in a library (a double-null list,
 // without dots); by default those of the first entry of the picture filter
 // list 2045. Tests may set their own (null: back to the default).

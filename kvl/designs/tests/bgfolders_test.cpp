@@ -55,18 +55,18 @@ TEST(BackgroundFolders, TypesGetTheirSubfolders) {
       {"only all", both, "DVD", {"misc"}},
       {"the first Default only", defaults, "Insert", {"one"}},
       {"a match before the defaults", defaults, "dvd", {"dvd"}},
-      {"no file", "", "CD", {"."}},
-      {"no sections", "[Main]\nnDir=0\n", "CD", {"."}},
-      {"an empty Dir skips the section", "[Main]\nnDir=1\n[Dir1]\nDir=\nnMotiflex=1\nMotiflex1=all\n", "CD", {"."}},
-      {"entries beyond nMotiflex", "[Main]\nnDir=1\n[Dir1]\nDir=a\nnMotiflex=1\nMotiflex2=CD\n", "CD", {"."}},
-      {"sections beyond nDir", "[Main]\nnDir=1\n[Dir2]\nDir=a\nnMotiflex=1\nMotiflex1=all\n", "CD", {"."}},
+      {"no file", "", "CD", {""}},
+      {"no sections", "[Main]\nnDir=0\n", "CD", {""}},
+      {"an empty Dir skips the section", "[Main]\nnDir=1\n[Dir1]\nDir=\nnMotiflex=1\nMotiflex1=all\n", "CD", {""}},
+      {"entries beyond nMotiflex", "[Main]\nnDir=1\n[Dir1]\nDir=a\nnMotiflex=1\nMotiflex2=CD\n", "CD", {""}},
+      {"sections beyond nDir", "[Main]\nnDir=1\n[Dir2]\nDir=a\nnMotiflex=1\nMotiflex1=all\n", "CD", {""}},
       {"a count the file cannot hold", "[Main]\nnDir=2147483647\n[Dir1]\nDir=a\nnMotiflex=999999999\nMotiflex1=all\n",
        "CD", {"a"}},
       {"a repeated pair once", "[Main]\nnDir=2\n[Dir1]\nDir=a\nnMotiflex=2\nMotiflex1=CD\nMotiflex2=cd\n[Dir2]\nDir=A\n"
        "nMotiflex=1\nMotiflex1=CD\n", "CD", {"a"}},
       {"comments and spaces", "; a note\n[ main ]\n nDir = 1 \n[dir1]\ndir = \"x y\"\nNMOTIFLEX=1\nmotiflex1= CD \n",
        "CD", {"x y"}},
-      {"UTF-16 with its mark", std::string("\xFF\xFE", 2), "CD", {"."}},
+      {"UTF-16 with its mark", std::string("\xFF\xFE", 2), "CD", {""}},
   };
   for (const Case& c : cases) {
     const std::string dir = kvtest::NewTempDir("bgini");
@@ -74,7 +74,9 @@ TEST(BackgroundFolders, TypesGetTheirSubfolders) {
     if (ini.size() == 2) {  // the UTF-16 case: the "both" file as UTF-16LE
       for (char ch : both) ini += std::string{ch, '\0'};
     }
-    if (!ini.empty()) ASSERT_TRUE(kvtest::WriteFile(dir + "/backgrnd.ini", ini));
+    if (!ini.empty()) {
+      ASSERT_TRUE(kvtest::WriteFile(dir + "/backgrnd.ini", ini));
+    }
     std::vector<std::string> expected;
     for (const auto& e : c.expected) expected.push_back(dir + "/" + e);
     if (ini.size() > 2 && ini[0] == '\xFF') expected = {dir + "/discs", dir + "/misc"};
@@ -88,9 +90,9 @@ TEST(BackgroundFolders, TypesGetTheirSubfolders) {
 TEST(BackgroundFolders, FileOfAFixedDriveReadOnce) {
   const std::string dir = kvtest::NewTempDir("bginionce");
   const std::u16string folder = kvos::ToUtf16(dir);
-  EXPECT_EQ(Folders(mfBackgroundFolders(folder.c_str(), u"CD")), std::vector<std::string>{dir + "/."});
+  EXPECT_EQ(Folders(mfBackgroundFolders(folder.c_str(), u"CD")), std::vector<std::string>{dir + "/"});
   ASSERT_TRUE(kvtest::WriteFile(dir + "/backgrnd.ini", "[Main]\nnDir=1\n[Dir1]\nDir=a\nnMotiflex=1\nMotiflex1=all\n"));
-  EXPECT_EQ(Folders(mfBackgroundFolders(folder.c_str(), u"CD")), std::vector<std::string>{dir + "/."});
+  EXPECT_EQ(Folders(mfBackgroundFolders(folder.c_str(), u"CD")), std::vector<std::string>{dir + "/"});
 }
 
 // Random profile text: the reader ends, and every pair it gives names a
