@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr uint16_t kPlaceChosen = 0x0040, kPlaceKeep = 0x0080;
+constexpr uint16_t kPlaceKeep = 0x0080;
 
 char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
 
@@ -159,7 +159,12 @@ int32_t Install(LAYOUTSETSTR* set, MFDESIGNSTR* adaptive, BLOCKSTR* block, int32
     }
     gxWriteCfgString(u"DefaultMF", u"BlendBackground", relative.c_str());
   }
-  side.placement = static_cast<uint16_t>((placement & (MFPLACE_MODE | kPlaceKeep | MFPLACE_INSET)) | kPlaceChosen);
+  // Bit 0x40 is the stored form's mark of a picture kept in the document
+  // file (its original path in the background name): a picture chosen from
+  // a file of its own is not kept there, and one given by its place in the
+  // document keeps the mark it had.
+  const uint16_t kept = dataPosition ? static_cast<uint16_t>(before.placement & MFPLACE_EMBEDDED) : 0;
+  side.placement = static_cast<uint16_t>((placement & (MFPLACE_MODE | kPlaceKeep | MFPLACE_INSET)) | kept);
   side.scale = scale;
   side.zoom = zoom;
   side.offset[0] = ox;

@@ -369,7 +369,19 @@ int32_t mfParseBackgroundIni(const uint8_t* bytes, size_t size, std::vector<MFBG
 }
 
 void mfSetBackgroundRoot(const char16_t* folder) { Root() = folder ? FullPath(folder) : u""; }
-const char16_t* mfBackgroundRoot() { return Root().c_str(); }
+// Until the application sets it, the root is the "BackgroundDir" setting
+// (default "Backgrnd") in the program folder, as a tool that opens
+// documents without the application frame finds it.
+const char16_t* mfBackgroundRoot() {
+  if (Root().empty()) {
+    char16_t dir[GX_MAX_PATH] = {};
+    gxGetCfgString(u"Templates", u"BackgroundDir", u"Backgrnd", dir, GX_MAX_PATH);
+    const std::u16string d = dir;
+    const char16_t* program = gxProgPath();
+    Root() = !d.empty() && d[0] == u'/' ? d : std::u16string(program ? program : u"") + d;
+  }
+  return Root().c_str();
+}
 
 namespace {
 std::u16string& UserArt() {
@@ -395,7 +407,13 @@ void mfSetArtFolders(const char16_t* backgroundRoot, const char16_t* userFolder,
 }
 const char16_t* mfUserArtFolder() { return UserArt().c_str(); }
 const char16_t* mfOnlineBackgroundFolder() { return OnlineArt().c_str(); }
-const char16_t* mfClipartRoot() { return ClipartArt().c_str(); }
+const char16_t* mfClipartRoot() {
+  if (ClipartArt().empty()) {
+    const char16_t* program = gxProgPath();
+    ClipartArt() = std::u16string(program ? program : u"") + u"clipart";
+  }
+  return ClipartArt().c_str();
+}
 
 void mfSetPictureExtensions(const char16_t* list) {
   Extensions().clear();

@@ -93,7 +93,7 @@ TEST_F(BackgroundChoice, PlacementFromTheNameOrKept) {
     const LABELSIDESTR& s = Side(0, 0);
     EXPECT_TRUE(s.flags & MFSIDE_PICTURE) << c.what;
     // (the natural size may be known already: the colour scheme asks for it)
-    EXPECT_EQ(s.placement & ~MFPLACE_NATURAL, c.mode | 0x40) << c.what;
+    EXPECT_EQ(s.placement & ~MFPLACE_NATURAL, c.mode) << c.what;
     EXPECT_EQ(s.scale, c.scale) << c.what;
     EXPECT_EQ(s.zoom, c.zoom) << c.what;
     EXPECT_EQ(s.brightness, c.brightness) << c.what;

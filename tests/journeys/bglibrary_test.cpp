@@ -1,0 +1,194 @@
+// Backgrounds from the shipped library through the Backgrounds menu: the
+// sample's disc takes a picture from each folder of the library browser,
+// a plain file of the user's own, a colour scheme; the project is saved,
+// opened again and rendered by kvrender, and the disc shows the chosen
+// background's colour. An extra background library whose disc is missing
+// asks for its folder.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "designs/bgfolders.h"
+#include "doc/designrows.h"
+#include "gxwin/gdi.h"
+#include "gxwin/scrollbar.h"
+#include "kvpictures.h"
+#include "pngread.h"
+#include "samplejourney.h"
+#include "stocks/layoutgeom.h"
+#include "windows/tests/shellboard.h"
+
+namespace {
+
+std::string Bin(const char* name) { return std::string(KV_BIN_DIR) + "/" + name; }
+
+class BackgroundLibraryJourney : public SampleJourney {
+ protected:
+  BackgroundLibraryJourney() : SampleJourney("bglibrary") {}
+  void SetUp() override {
+    SampleJourney::SetUp();
+    // The shipped library of the program folder; favourites in a user
+    // folder of the test's own.
+    user_ = kvtest::NewTempDir("bguser");
+    mfSetArtFolders(kvos::ToUtf16(std::string(KV_BIN_DIR) + "/Backgrnd").c_str(), kvos::ToUtf16(user_ + "/").c_str(),
+                    u"", nullptr);
+  }
+  void TearDown() override {
+    SampleJourney::TearDown();
+    if (tree_.board) kvtest::CloseShellBoard(&tree_);
+  }
+  // The project in its window tree, the disc's first design (front side)
+  // the current cell.
+  VIEWSTR* OpenDisc(const std::string& file) {
+    if (!kvtest::OpenShellBoard(file, u"KVBGLIBRARYJOURNEY", &tree_)) return nullptr;
+    gxScriptClear();
+    return tree_.view;
+  }
+  // The shipped sample with its adaptive design and merge source.
+  std::string Sample() {
+    for (const char* name : {"summer.kvd", "summer.dst", "mailing.csv"})
+      EXPECT_TRUE(kvtest::WriteFile(dir_ + "/" + name,
+                                    kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/" + name)));
+    return dir_ + "/summer.kvd";
+  }
+  // A command of the Backgrounds menu, as the menu sends it.
+  void Command(uint32_t id) { SendMessage(tree_.board, WM_COMMAND, id, 0); }
+  static const LABELSIDESTR& Front(VIEWSTR* v) { return v->document->layoutSet->blocks[0][0].rows[0].sides[0]; }
+  void Answer(const std::string& line) {
+    ASSERT_TRUE(gxScriptAdd(line.c_str())) << line;
+  }
+  std::string user_;
+  kvtest::ShellBoard tree_;
+};
+
+TEST_F(BackgroundLibraryJourney, EachFolderOfTheLibraryThenSaveReopenRender) {
+  const std::string project = Sample();
+  VIEWSTR* v = OpenDisc(project);
+  ASSERT_NE(v, nullptr);
+  const std::string designs = std::string(KV_BIN_DIR) + "/Backgrnd/Designs/";
+  // The library's folders: "<All Backgrounds>", Default, Fields,
+  // Fields/Night, Patterns, Skies; the first picture of each in name order.
+  const struct {
+    int32_t folder;
+    const char* file;
+  } picks[] = {{1, "Default/Daylight.png"}, {2, "Fields/Meadow.png"}, {3, "Fields/Night/Moonlit.png"},
+               {4, "Patterns/Checks.png"},  {5, "Skies/Clear Sky.png"}};
+  for (const auto& p : picks) {
+    gxScriptClear();
+    Answer("dialog 1122: set 1 " + std::to_string(p.folder) + "; set 2 0; ok");
+    Command(158);
+    EXPECT_EQ(gxScriptPending(), 0u) << p.file;
+    const LABELSIDESTR& s = Front(v);
+    EXPECT_NE(s.flags & MFSIDE_PICTURE, 0) << p.file;
+    EXPECT_EQ(kvos::ToUtf8(s.picture.fileName), designs + p.file);
+    EXPECT_EQ(s.libraryFolder, p.folder) << p.file;
+  }
+  // The Fields folder lists its Night folder's pictures too.
+  gxScriptClear();
+  Answer("dialog 1122: set 1 2; set 2 2; ok");
+  Command(158);
+  EXPECT_EQ(kvos::ToUtf8(Front(v).picture.fileName), designs + "Fields/Wheat.png");
+  // The favourites place: the shipped favourite, copied into the user's
+  // folder the first time.
+  gxScriptClear();
+  Answer("dialog 1122: set 0 0; set 2 0; ok");
+  Command(158);
+  EXPECT_EQ(kvos::ToUtf8(Front(v).picture.fileName), user_ + "/favorite/Clear Sky.png");
+  // Cancelled: nothing changes.
+  gxScriptClear();
+  Answer("dialog 1122: set 1 4; set 2 1; cancel");
+  Command(158);
+  EXPECT_EQ(kvos::ToUtf8(Front(v).picture.fileName), user_ + "/favorite/Clear Sky.png");
+  // Back to the clear sky of the library, then a dark colour scheme.
+  gxScriptClear();
+  Answer("dialog 1122: set 1 5; set 2 0; ok");
+  Command(158);
+  EXPECT_NE(Front(v).flags & MFSIDE_PICTURE, 0) << "before the scheme";
+  Command(3859);
+  EXPECT_NE(Front(v).flags & MFSIDE_PICTURE, 0) << "after the scheme";
+  EXPECT_EQ(kvos::ToUtf8(Front(v).schemeOverride), "dark");
+  const std::string saved = dir_ + "/chosen.kvd";
+  ASSERT_EQ(Save(v, saved), 1);
+  {
+    VIEWSTR* once = Open(saved);
+    ASSERT_NE(once, nullptr);
+    EXPECT_EQ(kvos::ToUtf8(Front(once).picture.fileName), designs + "Skies/Clear Sky.png") << "once " << Front(once).flags;
+  }
+  ASSERT_EQ(Save(v, dir_ + "/second.kvd"), 1);  // saved again, under another name
+
+  VIEWSTR* again = Open(saved);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(kvos::ToUtf8(Front(again).picture.fileName), designs + "Skies/Clear Sky.png")
+      << Front(again).flags << " " << kvos::ToUtf8(Front(again).backgroundName);
+  EXPECT_EQ(kvos::ToUtf8(Front(again).schemeOverride), "dark");
+  EXPECT_NE(Front(again).flags & MFSIDE_PICTURE, 0);
+
+  constexpr int32_t kDpi = 60;
+  const std::string png = dir_ + "/render.png";
+  ASSERT_EQ(std::system((Bin("kvrender") + " --dpi " + std::to_string(kDpi) + " '" + saved + "' '" + png +
+                         "' > /dev/null 2>&1")
+                            .c_str()),
+            0);
+  HDC image = LoadPngImage(png);
+  ASSERT_NE(image, nullptr);
+  // The first disc: the sky's blue shows on its ring where no object lies.
+  LAYOUTSETSTR* set = again->document->layoutSet;
+  RECT r{};
+  int32_t angle = 0;
+  ASSERT_TRUE(stkLabelRect(set, 0, 0, 1, 0, &r, &angle, 0));
+  const int32_t w = r.right - r.left, h = r.bottom - r.top;
+  int32_t blue = 0;
+  for (int32_t step = 0; step < 32; ++step) {
+    const double a = step * 3.14159265 / 16;
+    const int32_t x = r.left + w / 2 + static_cast<int32_t>(w * 0.4 * std::cos(a));
+    const int32_t y = r.top + h / 2 + static_cast<int32_t>(h * 0.4 * std::sin(a));
+    const COLORREF c = gxGetPixel(image, x * kDpi / 1200, y * kDpi / 1200);
+    const int32_t red = c & 0xFF, green = (c >> 8) & 0xFF, bl = (c >> 16) & 0xFF;
+    if (std::abs(red - 0x3C) < 12 && std::abs(green - 0x8C) < 12 && std::abs(bl - 0xE6) < 12) ++blue;
+  }
+  EXPECT_GE(blue, 4) << "the clear sky shows on the disc's ring";
+  gxDeleteDC(image);
+}
+
+// A plain picture of the user's own, then the background removed.
+TEST_F(BackgroundLibraryJourney, OwnPictureAndRemoval) {
+  const std::string project = Sample();
+  const std::string mine = dir_ + "/mine.png";
+  ASSERT_TRUE(kvtest::WriteFile(mine, kvtest::MakePng(20, 10, [](uint32_t, uint32_t) { return 0xFF102030u; }, 96)));
+  VIEWSTR* v = OpenDisc(project);
+  ASSERT_NE(v, nullptr);
+  Answer("dialog 2117: text 0 " + mine + "; ok");
+  Command(153);
+  EXPECT_EQ(kvos::ToUtf8(Front(v).picture.fileName), mine);
+  EXPECT_NE(Front(v).flags & MFSIDE_PICTURE, 0);
+  Command(159);
+  EXPECT_EQ(Front(v).flags & (MFSIDE_PICTURE | MFSIDE_FILL), 0);
+}
+
+// An extra library on a disc that is not inserted: choosing it asks for
+// its folder; cancelled, the library shows nothing and nothing changes.
+TEST_F(BackgroundLibraryJourney, MissingLibraryDiscAsksForItsFolder) {
+  const std::string project = Sample();
+  VIEWSTR* v = OpenDisc(project);
+  ASSERT_NE(v, nullptr);
+  gxWriteCfgInt(u"BackgroundDirs", u"Number", 1);
+  gxWriteCfgString(u"BackgroundDirs", u"Name1", u"Holiday Art");
+  gxWriteCfgString(u"BackgroundDirs", u"CDName1", u"Holiday Art disc");
+  gxWriteCfgString(u"BackgroundDirs", u"FileMarker1", u"holiday.mrk");
+  gxWriteCfgString(u"BackgroundDirs", u"BasePath1", kvos::ToUtf16(dir_ + "/nodisc").c_str());
+  gxWriteCfgString(u"BackgroundDirs", u"SubDir1", u"Art");
+  gxWriteCfgInt(u"BackgroundDirs", u"Mountable1", 1);
+  const std::string before = kvos::ToUtf8(Front(v).picture.fileName);
+  // Places: Favorites, Holiday Art (listed though missing), Standard.
+  const int32_t beeps = gxBeepCount();
+  Answer("dialog 1062: cancel");
+  Answer("dialog 1122: set 0 1; set 2 0; ok");
+  Command(158);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_EQ(gxBeepCount(), beeps + 1);
+  EXPECT_EQ(kvos::ToUtf8(Front(v).picture.fileName), before);
+}
+
+}  // namespace
