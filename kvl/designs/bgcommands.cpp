@@ -527,6 +527,42 @@ int32_t artBackgroundBrowser(HWND owner, char16_t* result, const char16_t* start
   return answer;
 }
 
+int32_t artPictureBrowser(HWND owner, const std::vector<ARTBROWSEROOT>& places, int32_t, char16_t* result) {
+  if (result) result[0] = 0;
+  Browser b;
+  b.owner = owner;
+  for (const ARTBROWSEROOT& p : places) {
+    char16_t* list = artMultiStringAppend(nullptr, p.folder.c_str());
+    AddRoot(&b, list, p.label, 0, 0, 0);
+  }
+  for (const Root& r : b.roots) b.rootTexts.push_back(r.label);
+  for (const auto& t : b.rootTexts) b.rootPtrs.push_back(t.c_str());
+  int32_t count = 0;
+  GXGENDIALOGSTR* items = gxLoadDialogData(nullptr, kBrowserDialog, &count);
+  if (!items || count < 3) {
+    if (items) gxFreeDialogData(items, count);
+    return 0;
+  }
+  items[0].entries = b.rootPtrs.data();
+  items[0].entryCount = static_cast<int32_t>(b.rootPtrs.size());
+  items[0].value = 0;
+  FillFolders(&b, items, 0, 0);
+  const int32_t ok = gxGenDialogBox(nullptr, kBrowserDialog, owner, BrowserProc, items, count,
+                                    reinterpret_cast<intptr_t>(&b));
+  int32_t answer = 0;
+  if (b.pressed == 203) {
+    answer = -4;
+  } else if (ok && b.library && items[2].value >= 0 && items[2].value < static_cast<int64_t>(b.pictures.size())) {
+    const size_t p = static_cast<size_t>(b.pictures[static_cast<size_t>(items[2].value)]);
+    const std::u16string file = b.library->pictureFolders[p] + b.library->fileNames[p];
+    if (result && file.size() < 261) gxCopyString(result, file.c_str(), 261);
+    answer = file.size() < 261 ? 1 : 0;
+  }
+  items[0].entries = items[1].entries = items[2].entries = nullptr;
+  gxFreeDialogData(items, count);
+  return answer;
+}
+
 int32_t artBackgroundLibraryDialog(VIEWSTR* view) {
   Cell c = CellOf(view);
   if (!c.ok()) return 0;

@@ -54,3 +54,11 @@ int32_t artFolderIndexInList(const char16_t* folder, const char16_t* roots, cons
 int32_t artBackgroundBrowser(HWND owner, char16_t* result, const char16_t* startPath, const char16_t* folders,
                              int32_t* libraryMode, int32_t* libraryNumber, int32_t* folderIndex,
                              const char16_t* typeName, const char16_t* backgroundName);
+
+// A picture browser over named folders (dialog 1122 with the places given):
+// 1 with the chosen file in result (261 units), 0 cancelled, -4 online
+// content asked for.
+struct ARTBROWSEROOT {
+  std::u16string label, folder;
+};
+int32_t artPictureBrowser(HWND owner, const std::vector<ARTBROWSEROOT>& roots, int32_t titleId, char16_t* result);

@@ -10,5 +10,3 @@ int32_t mfBackgroundDialog(HWND, VIEWSTR*) { return 0; }
 
 int32_t artCollageCommand(HWND, VIEWSTR*) { return 0; }
 int32_t artTwainAcquire(DOCUMENTSTR*, LAYOUTSETSTR*, int32_t, int32_t) { return 0; }
-int32_t artClipArtBrowser(VIEWSTR*, int32_t, int32_t, const char16_t*) { return 0; }
-int32_t artInsertPictureFile(VIEWSTR*, const char16_t*, int32_t, int32_t, int32_t) { return 0; }

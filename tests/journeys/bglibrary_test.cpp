@@ -11,7 +11,9 @@
 #include <string>
 
 #include "designs/bgfolders.h"
+#include "canvas/paint.h"
 #include "doc/designrows.h"
+#include "doc/objtypes.h"
 #include "gxwin/gdi.h"
 #include "gxwin/scrollbar.h"
 #include "kvpictures.h"
@@ -165,6 +167,39 @@ TEST_F(BackgroundLibraryJourney, OwnPictureAndRemoval) {
   EXPECT_NE(Front(v).flags & MFSIDE_PICTURE, 0);
   Command(159);
   EXPECT_EQ(Front(v).flags & (MFSIDE_PICTURE | MFSIDE_FILL), 0);
+}
+
+// Clip art from the program's library goes into the disc's design as a
+// picture object, selected, and is saved with the project.
+TEST_F(BackgroundLibraryJourney, ClipArtIntoTheDisc) {
+  VIEWSTR* v = OpenDisc(Sample());
+  ASSERT_NE(v, nullptr);
+  auto pictures = [](VIEWSTR* view, int32_t page, std::string*) {
+    int32_t n = 0;
+    for (OBJECTSTR* o = view->document->pages[page].firstObject; o; o = o->next) n += o->type == 3 ? 1 : 0;
+    return n;
+  };
+  const int32_t page = tree_.page;
+  const int32_t before = pictures(v, page, nullptr);
+  // Places: Media Symbols, Classic Clipart, Enhanced Clipart.
+  Answer("dialog 1122: set 0 1; set 2 0; ok");
+  Command(203);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  ASSERT_EQ(pictures(v, page, nullptr), before + 1);
+  ASSERT_NE(v->currentObject, nullptr);
+  ASSERT_EQ(v->currentObject->type, 3);
+  EXPECT_EQ(kvos::ToUtf8(static_cast<PICTURESTR*>(v->currentObject)->picture->fileName),
+            kvos::ToUtf8(gxProgPath()) + "clipart/classic/Star.png");
+  // Inside the label, no larger than it.
+  RECT r{};
+  objGetRect(v->currentObject, &r, 1);
+  EXPECT_GE(r.left, tree_.label.left);
+  EXPECT_LE(r.right, tree_.label.right);
+  const std::string saved = dir_ + "/clipart.kvd";
+  ASSERT_EQ(Save(v, saved), 1);
+  VIEWSTR* again = Open(saved);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(pictures(again, page, nullptr), before + 1);
 }
 
 // An extra library on a disc that is not inserted: choosing it asks for
