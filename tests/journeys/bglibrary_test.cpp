@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "designs/bgfolders.h"
 #include "canvas/paint.h"
@@ -200,6 +201,63 @@ TEST_F(BackgroundLibraryJourney, ClipArtIntoTheDisc) {
   VIEWSTR* again = Open(saved);
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(pictures(again, page, nullptr), before + 1);
+}
+
+// A collage of 12 pictures (and one damaged file, left out) on a 4 x 4
+// grid, repeating pictures without shuffling: tiles 0-11 show the pictures
+// in order and tiles 12-15 pictures 0-3 again. The collage becomes the
+// disc's background and is kept with the side through a save.
+TEST_F(BackgroundLibraryJourney, CollageOfTwelvePictures) {
+  VIEWSTR* v = OpenDisc(Sample());
+  ASSERT_NE(v, nullptr);
+  std::vector<uint32_t> colours;
+  Answer("dialog 1185: set 0 3; set 3 1; press 41; ok");
+  for (int i = 0; i < 13; ++i) {
+    const std::string file = dir_ + "/cover" + std::to_string(i) + ".png";
+    const uint32_t rgb = (static_cast<uint32_t>(i * 20) << 16) | (static_cast<uint32_t>(250 - i * 18) << 8) |
+                         static_cast<uint32_t>((i * 53) % 256);
+    if (i == 7) {
+      ASSERT_TRUE(kvtest::WriteFile(file, "\x89PNG damaged"));
+    } else {
+      colours.push_back(rgb);
+      ASSERT_TRUE(kvtest::WriteFile(file, kvtest::MakePng(8, 8, [rgb](uint32_t, uint32_t) { return 0xFF000000u | rgb; })));
+    }
+    Answer("dialog 2117: text 0 " + file + "; ok");
+  }
+  Answer("dialog 2117: cancel");
+  Command(3759);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  const LABELSIDESTR& s = Front(v);
+  ASSERT_NE(s.flags & MFSIDE_PICTURE, 0);
+  EXPECT_EQ(s.collagePresent, 1);
+  EXPECT_EQ(s.collageColumns, 4);
+  EXPECT_EQ(s.collageRows, 4);
+  EXPECT_EQ(s.collageFileCount, 12);  // the damaged file was refused by the file dialog
+  EXPECT_EQ(s.placement & MFPLACE_MODE, 4);  // covering the label
+  HDC image = LoadPngImage(kvos::ToUtf8(s.picture.fileName));
+  ASSERT_NE(image, nullptr);
+  {
+    int32_t iw = 0, ih = 0, stride = 0;
+    gxGetDCImage(image, &iw, &ih, &stride);
+    EXPECT_EQ(iw, 800);
+    EXPECT_EQ(ih, 800);
+  }
+  for (int t = 0; t < 16; ++t) {
+    const uint32_t rgb = colours[static_cast<size_t>(t < 12 ? t : t - 12)];
+    const COLORREF c = gxGetPixel(image, t % 4 * 200 + 100, t / 4 * 200 + 100);
+    EXPECT_EQ(c & 0xFF, (rgb >> 16) & 0xFF) << "tile " << t;
+    EXPECT_EQ((c >> 8) & 0xFF, (rgb >> 8) & 0xFF) << "tile " << t;
+    EXPECT_EQ((c >> 16) & 0xFF, rgb & 0xFF) << "tile " << t;
+  }
+  gxDeleteDC(image);
+  const std::string saved = dir_ + "/collage.kvd";
+  ASSERT_EQ(Save(v, saved), 1);
+  VIEWSTR* again = Open(saved);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(Front(again).collagePresent, 1);
+  EXPECT_EQ(Front(again).collageColumns, 4);
+  EXPECT_EQ(Front(again).collageFileCount, 12);
+  EXPECT_EQ(kvos::ToUtf8(Front(again).picture.fileName), kvos::ToUtf8(s.picture.fileName));
 }
 
 // An extra library on a disc that is not inserted: choosing it asks for
