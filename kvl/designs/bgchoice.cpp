@@ -131,7 +131,10 @@ int32_t Install(LAYOUTSETSTR* set, MFDESIGNSTR* adaptive, BLOCKSTR* block, int32
     side.picture.dataPosition = dataPosition;
     side.brightness = bright;
     if (gxLoadPicture(nullptr, &side.picture) != 0) result = 0;
-    if (mfParseTextOptions(side.backgroundName, nullptr)) {
+    if (dataPosition) {
+      // A picture kept in the document file: its background name is the
+      // name it had, which the stored form keeps with it.
+    } else if (mfParseTextOptions(side.backgroundName, nullptr)) {
       const bool ownFile = false;  // a picture read from the document's own file has a data position
       MFPICLIBSTR* lib = mfBlockLibrary(set, row, block, layout, sideIndex);
       const char16_t* folderOf = ownFile || copied ? side.backgroundName : path;

@@ -6,6 +6,5 @@
 int32_t mfArrangeDesignsDialog(HWND, VIEWSTR*, LAYOUTSETSTR*) { return 0; }
 int32_t mfDesignPictureDialog(HWND, LAYOUTSETSTR*, DOCUMENTSTR*, VIEWSTR*) { return 0; }
 int32_t mfLayoutAllowsArrange(VIEWSTR*, LAYOUTSETSTR*) { return 0; }
-int32_t mfBackgroundDialog(HWND, VIEWSTR*) { return 0; }
 
 int32_t artTwainAcquire(DOCUMENTSTR*, LAYOUTSETSTR*, int32_t, int32_t) { return 0; }

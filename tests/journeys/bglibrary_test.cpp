@@ -166,6 +166,18 @@ TEST_F(BackgroundLibraryJourney, OwnPictureAndRemoval) {
   Command(153);
   EXPECT_EQ(kvos::ToUtf8(Front(v).picture.fileName), mine);
   EXPECT_NE(Front(v).flags & MFSIDE_PICTURE, 0);
+  // Background properties: tiled at half size, kept placement; then a
+  // change applied and cancelled goes back.
+  Answer("dialog 1080: set 0 3; set 1 50; set 9 1; ok");
+  Command(161);
+  EXPECT_EQ(Front(v).placement & MFPLACE_MODE, 2);
+  EXPECT_EQ(Front(v).scale, 50);
+  EXPECT_NE(Front(v).placement & 0x80, 0);
+  Answer("dialog 1080: set 17 0; set 0 5; press 117; cancel");
+  Command(161);
+  EXPECT_EQ(Front(v).placement & MFPLACE_MODE, 2);
+  EXPECT_EQ(Front(v).scale, 50);
+  EXPECT_EQ(kvos::ToUtf8(Front(v).picture.fileName), mine);
   Command(159);
   EXPECT_EQ(Front(v).flags & (MFSIDE_PICTURE | MFSIDE_FILL), 0);
 }

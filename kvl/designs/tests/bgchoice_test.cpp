@@ -198,3 +198,23 @@ TEST_F(BackgroundChoice, ColourSchemeOverride) {
 }
 
 }  // namespace
+
+#include "designs/bgdialog.h"
+
+namespace {
+
+// The placement buttons of the background dialog and the modes they stand
+// for, both ways; modes past covering show as the layout's own.
+TEST(BackgroundDialog, PlacementButtons) {
+  const struct {
+    int32_t mode, value;
+  } table[] = {{0, 1}, {3, 2}, {2, 3}, {1, 4}, {4, 5}};
+  for (const auto& t : table) {
+    EXPECT_EQ(mfDialogPlacementValue(t.mode), t.value) << t.mode;
+    EXPECT_EQ(mfDialogPlacementMode(t.value), t.mode) << t.value;
+  }
+  EXPECT_EQ(mfDialogPlacementValue(7), 1);
+  EXPECT_EQ(mfDialogPlacementMode(0), 0);
+}
+
+}  // namespace
