@@ -48,7 +48,7 @@ TEST_P(FuzzReplay, SeedsAndRegressionsReadWithoutFault) {
 
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplay,
                          ::testing::Values("document", "stockfile", "compress", "fvb", "json", "xml", "picture",
-                                           "imagedecode", "olerecord", "settings", "registry", "datafile", "rows", "controlfile", "ini",
+                                           "imagedecode", "olerecord", "settings", "registry", "datafile", "rows", "controlfile", "ini", "bgini",
                                            "handover", "designfile", "compatfile", "printattr",
                                            "artwork", "fields", "catindex", "editscript", "mergetext", "mergedbf",
                                            "fieldcodes", "pagecmd", "effectfile", "barcode", "odbcconn", "clipdesc", "devmode", "gxres",

@@ -701,6 +701,13 @@ void Frame(const std::string& tmp) {
   // in other cases.
   Save("ini", "twice.ini",
        std::string("; comment\n[Other]\nkey = value\n[messages]\nOther=1\n\n[Messages]\ncancleanexit = 12\n"));
+  // Background folders by type, written by hand as a library's maker would
+  // (the shipped libraries' files are of this form).
+  Save("bgini", "types.ini",
+       std::string("[Main]\nnDir=2\n[Dir1]\nDir=discs\nnMotiflex=2\nMotiflex1=CD\nMotiflex2=Default\n[Dir2]\n"
+                   "Dir=misc\nnMotiflex=1\nMotiflex1=all\n"));
+  Save("bgini", "crlf.ini",
+       std::string("; shipped\r\n[main]\r\nndir=1\r\n[dir1]\r\ndir=\"inserts\"\r\nnmotiflex=1\r\nmotiflex1=Insert\r\n"));
 }
 
 // Playlist texts: an import's audio playlist, a data playlist in the model

@@ -27,6 +27,7 @@ PROGRAMS = [
     ("kvdsample", ["out.kvd"]),
     ("kvlayout", ["fixture.txt"]),
     ("stockbuild", ["in.txt", "out.dbx"]),
+    ("artbuild", ["folder"]),
     ("gxres", ["kvl", "out.cpp", "in.gxr"]),
     ("kvfuzzseeds", ["src", "out"]),
 ]

@@ -61,8 +61,12 @@ int32_t artFindDesignTextFrames(VIEWSTR* view, OBJECTSTR** first, OBJECTSTR** se
 // bit 4), made when missing; null when it cannot be made.
 int32_t artCreateBarcodeObject(VIEWSTR* view, OBJECTSTR** result);
 OBJECTSTR* artAddressBlockObject(VIEWSTR* view);
-// A picture file inserted into the current design.
-int32_t artInsertPictureFile(VIEWSTR* view, const char16_t* path, int32_t x, int32_t y, int32_t select);
+// A picture file inserted into the current design at (900, 900) from the
+// label's corner, sized by its resolution: temporary (the file is a copy
+// of the program's), the picture object's second and first option. 1 when
+// inserted.
+int32_t artInsertPictureFile(VIEWSTR* view, const char16_t* path, int32_t temporary, int32_t secondOption,
+                             int32_t firstOption);
 
 // Picture libraries of the backgrounds: a library by its number (null when
 // there is none), the library of a block's design side, and its picture

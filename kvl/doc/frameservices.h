@@ -93,8 +93,8 @@ int32_t appShowAboutBoard();
 // The recent files put into a menu before its item at `position` (the
 // File menu's Exit; windows/recentmenu.cpp).
 void winFillRecentMenu(GXMENUOBJ* menu, int32_t position);
-// Whether the view's design can take an album-art collage (stand-in in
-// frame/apppending.cpp: 0).
+// Whether the view's design can take an album-art collage (always:
+// designs/collage.cpp).
 int32_t artCollageAvailable(VIEWSTR* view);
 // frame/apppanel.cpp: the board's left panel (the tab host and its tabs),
 // placed and refreshed by the board, and the tabs' notifications.

@@ -21,6 +21,7 @@
 #include "win32/registry.h"
 #include "windows/docwindow.h"
 #include "windows/designdefaults.h"
+#include "designs/bgfolders.h"
 #include "designs/propchange.h"
 
 STARTUPFILESTR appStartupFile;
@@ -518,6 +519,9 @@ void appLoadSettings() {
   GetStr(CFG_USERDIRECTORIES, 99, nullptr, u"", clipart, APP_PATH_CHARS);
   if (clipart[0] && clipart[0] != u'/') PutStr(CFG_USERDIRECTORIES, 99, nullptr, Absolute(clipart).c_str());
   LoadBackgroundDirs();
+  // The background and clip-art folders of the adaptive designs.
+  mfSetArtFolders(o.backgroundDir, appUserProgramFolder().c_str(), o.onlineBackgroundDir,
+                  Absolute(u"clipart").c_str());
   // The catalogues: stock files and adaptive designs in the program's
   // template folder, user and online templates in the projects folder, the
   // index files in the user's copy of the template folder.

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "designs/bgchoice.h"
+
 struct DOCUMENTSTR;
 struct LAYOUTSETSTR;
 struct VIEWSTR;
@@ -34,8 +36,3 @@ int32_t winTakeNoSelectionOnce();
 // layout and the font to every block by name. The view's current layout
 // and block are 0 afterwards. Non-zero when any of the three was applied.
 int32_t winApplyDefaultDesignChoices(VIEWSTR* view, DOCUMENTSTR* document);
-
-// Installs a background picture on one side of the view's current design
-// in every linked block (`mfSetBackground` of the adaptive designs). 1 when
-// installed.
-int32_t mfSetBackground(VIEWSTR* view, LAYOUTSETSTR* set, int32_t side, const char16_t* path);

@@ -162,6 +162,12 @@ TEST_F(DocCommands, AnswersByTheTable) {
     if (id == 166 || id == 167) { ASSERT_TRUE(gxScriptAdd("dialog 1065: cancel")); }  // design count
     if (id == 132) { ASSERT_TRUE(gxScriptAdd("dialog 1058: cancel")); }  // the custom stock editor
     if (id == 4058) { ASSERT_TRUE(gxScriptAdd("dialog 1219: cancel")); }  // safe margins
+    if (id == 153 || id == 202) { ASSERT_TRUE(gxScriptAdd("dialog 2117: cancel")); }  // a picture file
+    if (id == 158 || id == 203) { ASSERT_TRUE(gxScriptAdd("dialog 1122: cancel")); }  // the picture browser
+    if (id == 160) { ASSERT_TRUE(gxScriptAdd("dialog 2031: cancel")); }  // the background shade
+    if (id == 161) { ASSERT_TRUE(gxScriptAdd("dialog 1080: cancel")); }  // background properties
+    if (id == 162) { ASSERT_TRUE(gxScriptAdd("dialog 1121: cancel")); }  // the library's folders
+    if (id == 3759) { ASSERT_TRUE(gxScriptAdd("dialog 1185: cancel")); }  // the collage
     // Send: no mail program on this search path, which the user is told.
     const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
     if (id == 451) {

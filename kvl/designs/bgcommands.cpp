@@ -1,0 +1,643 @@
+// The Backgrounds menu of a document: a picture file of the user's own,
+// the background library browser (libraries, favourites, online and extra
+// background libraries), removal, the background shade and the folder list
+// of the current picture library; the question for a background library
+// whose disc or folder went missing.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "canvas/objservices.h"
+#include "canvas/objtypes.h"
+#include "canvas/picturecreate.h"
+#include "designs/bgchoice.h"
+#include "designs/bgcommands.h"
+#include "designs/bgfolders.h"
+#include "designs/designcmds.h"
+#include "designs/designs.h"
+#include "designs/drawing.h"
+#include "designs/propchange.h"
+#include "doc/document.h"
+#include "doc/fmttables.h"
+#include "doc/frameservices.h"
+#include "doc/layoutset.h"
+#include "doc/services.h"
+#include "doc/view.h"
+#include "gxmemman/fileops.h"
+#include "gxmemman/findfile.h"
+#include "gxmemman/path.h"
+#include "gxmemman/pool.h"
+#include "gxmemman/strings.h"
+#include "gxwin/dlgdraw.h"
+#include "gxwin/gxwin.h"
+#include "gxwin/scrollbar.h"
+#include "kvos/fileio.h"
+#include "kvos/utf.h"
+#include "stocks/layoutgeom.h"
+
+namespace {
+
+constexpr uint32_t kBrowserDialog = 1122, kFolderListDialog = 1121, kMissingFolderDialog = 1062;
+constexpr uint32_t kStrBrowseTitle = 1934, kStrShadeTitle = 1527, kStrFavourites = 1658, kStrStandard = 1657,
+                   kStrOnline = 1785, kStrFavouriteFolder = 1630, kStrInsertDisc = 1654;
+
+std::u16string Str(uint32_t id, const char16_t* fallback) {
+  char16_t text[261] = {};
+  gxLoadString(nullptr, id, text, 261);
+  return text[0] ? text : fallback;
+}
+
+std::vector<std::u16string> Split(const char16_t* list) {
+  std::vector<std::u16string> out;
+  for (const char16_t* p = list; p && *p; p += kvos::U16Len(p) + 1) out.emplace_back(p);
+  return out;
+}
+
+std::u16string Join(const std::u16string& folder, std::u16string_view name) {
+  std::u16string out = folder;
+  if (!out.empty() && out.back() != u'/' && out.back() != u'\\') out += u'/';
+  return out + std::u16string(name);
+}
+
+// The view's current cell.
+struct Cell {
+  LAYOUTSETSTR* set = nullptr;
+  BLOCKSTR* block = nullptr;
+  LABELDESIGNSTR* row = nullptr;
+  MFDESIGNSTR* adaptive = nullptr;
+  int32_t layout = 0, blockIndex = -1, side = 0;
+  bool ok() const { return set && block && row; }
+};
+
+Cell CellOf(VIEWSTR* view, LAYOUTSETSTR* set = nullptr) {
+  Cell c;
+  if (!view || !view->document) return c;
+  c.set = set ? set : view->document->layoutSet;
+  c.layout = view->layout;
+  c.blockIndex = view->block;
+  c.side = view->side == 1 ? 1 : 0;
+  c.block = view->block >= 0 ? mfBlock(c.set, view->layout, view->block) : nullptr;
+  if (c.block && view->design >= 0 && view->design < c.block->designCount && c.block->rows)
+    c.row = &c.block->rows[view->design];
+  c.adaptive = mfBlockDesign(c.set, view->layout, view->block);
+  return c;
+}
+
+void Repaint(VIEWSTR* view) {
+  if (view && view->window) InvalidateRect(view->window, nullptr, 1);
+  winFillDesignPanel(view, 1, 1);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// A picture file of the user's own.
+
+int32_t artChooseBackgroundFile(VIEWSTR* view, LAYOUTSETSTR* set) {
+  Cell c = CellOf(view, set);
+  if (!c.ok()) return 0;
+  char16_t path[261] = {};
+  int32_t embed = 0, format = -1;
+  if (!dlgOpenPicture(view->window, view->document, view, path, &embed, &format, 1, -1, kStrBrowseTitle, nullptr))
+    return 0;
+  mfSetBackground(c.set, c.adaptive, c.block, c.blockIndex, c.row, c.side, path, 0, 100, 100, 0, 0, 0, nullptr,
+                  c.layout);
+  Repaint(view);
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Colour and removal.
+
+void artSetBackgroundColour(VIEWSTR* view, LAYOUTSETSTR* set, const uint8_t* colour) {
+  Cell c = CellOf(view, set);
+  if (!c.ok()) return;
+  const bool linked = mfBlocksLinked(c.set) != 0;
+  const int32_t blocks = linked ? std::min<int32_t>(stkBlockCount(c.set, c.layout), LAYOUT_MAX_BLOCKS) : 1;
+  const int32_t savedBlock = view->block;
+  for (int32_t n = 0; n < blocks; ++n) {
+    const int32_t b = linked ? n : c.blockIndex;
+    BLOCKSTR* block = mfBlock(c.set, c.layout, b);
+    if (!block || view->design < 0 || view->design >= block->designCount || !block->rows) continue;
+    LABELDESIGNSTR* row = &block->rows[view->design];
+    MFDESIGNSTR* adaptive = mfBlockDesign(c.set, c.layout, b);
+    for (int32_t s = linked ? 0 : c.side; s <= (linked ? 1 : c.side); ++s) {
+      mfSetSideColour(c.set, adaptive, b, row, s, colour);
+      mfApplyColourScheme(c.set, row, adaptive, b, c.layout, s, row->sides[s].flags);
+    }
+    if (adaptive) {
+      view->block = b;
+      mfDispatchPropertyChange(c.set, view->document, view, nullptr, MFCMD_BACKGROUND, -1);
+      view->block = savedBlock;
+    }
+  }
+}
+
+int32_t artSetBackgroundShade(VIEWSTR* view) {
+  Cell c = CellOf(view);
+  if (!c.ok()) return 0;
+  SHADESTR shade{};
+  uint8_t current[6] = {};
+  if (mfGetSideColour(c.adaptive, c.blockIndex, c.row, c.side, current)) std::memcpy(&shade, current, 6);
+  if (!dlgShades(view->document, view->window, kStrShadeTitle, &shade, nullptr, 0)) return 0;
+  uint8_t chosen[6];
+  std::memcpy(chosen, &shade, 6);
+  artSetBackgroundColour(view, c.set, chosen);
+  Repaint(view);
+  return 0;
+}
+
+int32_t artRemoveBackground(VIEWSTR* view) {
+  Cell c = CellOf(view);
+  if (!c.ok()) return 0;
+  artSetBackgroundColour(view, c.set, nullptr);
+  mfSetBackground(c.set, c.adaptive, c.block, c.blockIndex, c.row, c.side, nullptr, 0, 100, 100, 0, 0, 0, nullptr,
+                  c.layout);
+  Repaint(view);
+  winRefreshBoard(view);
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Favourites and background libraries.
+
+std::u16string artFavouritesFolder() {
+  const std::u16string name = Str(kStrFavouriteFolder, u"favorite");
+  const std::u16string user = mfUserArtFolder();
+  if (user.empty()) return Join(mfBackgroundRoot(), name);
+  const std::u16string folder = Join(user, name);
+  if (!gxDirExists(folder.c_str())) {
+    const std::u16string shipped = Join(mfBackgroundRoot(), name);
+    if (gxDirExists(shipped.c_str())) artCopyBackgroundLibrary(folder.c_str(), shipped.c_str());
+    else gxCreateDirectoryRecursive(folder.c_str());
+  }
+  return folder;
+}
+
+int32_t artIsFavourite(const char16_t* file, const char16_t* favourites) {
+  if (!file || !favourites) return 0;
+  char16_t name[261] = {};
+  gxGetFileName(file, name);
+  return gxFileExists(Join(favourites, name).c_str()) ? 1 : 0;
+}
+
+int32_t artToggleFavourite(const char16_t* file, const char16_t* favourites) {
+  if (!file || !favourites) return 0;
+  char16_t name[261] = {};
+  gxGetFileName(file, name);
+  const std::u16string copy = Join(favourites, name);
+  if (gxFileExists(copy.c_str())) {
+    // Designs showing the favourite keep their picture: a temporary copy.
+    char16_t temp[261] = {};
+    if (gxGetTempFileName(nullptr, 261, temp) && gxCopyNamedFile(copy.c_str(), temp, 0))
+      artReplacePictureEverywhere(nullptr, temp, copy.c_str());
+    gxRemoveFile(copy.c_str(), 1);
+    return 0;
+  }
+  gxCreateDirectoryRecursive(favourites);
+  if (!gxFileExists(copy.c_str())) gxCopyNamedFile(file, copy.c_str(), 0);
+  return 1;
+}
+
+void artReplacePictureEverywhere(LAYOUTSETSTR* only, const char16_t* newPath, const char16_t* oldPath) {
+  if (!newPath || !oldPath) return;
+  auto visit = [&](LAYOUTSETSTR* set) {
+    for (int32_t l = 0; set && l < set->layoutCount && l < LAYOUTSET_MAX_LAYOUTS; ++l)
+      for (int32_t b = 0; set->blocks[l] && b < LAYOUT_MAX_BLOCKS; ++b) {
+        BLOCKSTR& block = set->blocks[l][b];
+        for (int32_t k = 0; block.rows && k < block.designCount; ++k)
+          for (LABELSIDESTR& s : block.rows[k].sides)
+            if ((s.flags & MFSIDE_PICTURE) && !s.picture.dataPosition &&
+                gxCompareStrings(s.picture.fileName, oldPath, TRUE) == 0)
+              gxCopyString(s.picture.fileName, newPath, 261);
+      }
+  };
+  visit(only);
+}
+
+int32_t artCopyBackgroundLibrary(const char16_t* destination, const char16_t* source) {
+  if (!destination || !source) return 0;
+  gxCreateDirectoryRecursive(destination);
+  const std::u16string ini = Join(source, u"backgrnd.ini");
+  if (gxFileExists(ini.c_str())) gxCopyNamedFile(ini.c_str(), Join(destination, u"backgrnd.ini").c_str(), 0);
+  std::vector<MFBGINIPAIR> pairs;
+  std::string bytes;
+  if (kvos::ReadFileCapped(kvos::NativePath(ini), MF_BGINI_MAX_BYTES, &bytes))
+    mfParseBackgroundIni(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &pairs);
+  std::vector<std::u16string> done;
+  for (const MFBGINIPAIR& p : pairs) {
+    if (std::find(done.begin(), done.end(), p.folder) != done.end()) continue;
+    done.push_back(p.folder);
+    gxCopyDir(Join(source, p.folder).c_str(), Join(destination, p.folder).c_str(), 1);
+  }
+  // A library without sections is its own pictures.
+  if (pairs.empty()) gxCopyDir(source, destination, 1);
+  return 1;
+}
+
+int32_t artFolderIndexInList(const char16_t* folder, const char16_t* roots, const MFPICLIBSTR* library) {
+  if (!folder || !library) return -1;
+  const std::u16string f = folder;
+  for (const std::u16string& root : Split(roots)) {
+    std::u16string r = root;
+    while (!r.empty() && (r.back() == u'/' || r.back() == u'\\')) r.pop_back();
+    if (f.size() <= r.size() + 1 && gxCompareStrings(f.substr(0, r.size()).c_str(), r.c_str(), TRUE) == 0) return 0;
+    if (f.size() > r.size() + 1 && gxCompareStrings(f.substr(0, r.size()).c_str(), r.c_str(), TRUE) == 0) {
+      std::u16string rest = f.substr(r.size() + 1);
+      while (!rest.empty() && (rest.back() == u'/' || rest.back() == u'\\')) rest.pop_back();
+      for (size_t j = 1; j < library->folderNames.size(); ++j)
+        if (gxCompareStrings(rest.c_str(), library->folderNames[j].c_str(), TRUE) == 0) return static_cast<int32_t>(j);
+    }
+  }
+  return -1;
+}
+
+// ---------------------------------------------------------------------------
+// Extra background libraries (section "BackgroundDirs").
+
+std::vector<ARTBGLIBSTR> artExtraLibraries() {
+  std::vector<ARTBGLIBSTR> out;
+  const int32_t n = std::clamp(gxGetCfgInt(u"BackgroundDirs", u"Number", 0), 0, 64);
+  for (int32_t i = 1; i <= n; ++i) {
+    ARTBGLIBSTR lib{};
+    const std::u16string k = kvos::ToUtf16(std::to_string(i));
+    gxGetCfgString(u"BackgroundDirs", (u"Name" + k).c_str(), u"", lib.name, 128);
+    gxGetCfgString(u"BackgroundDirs", (u"CDName" + k).c_str(), u"", lib.cdName, 128);
+    gxGetCfgString(u"BackgroundDirs", (u"FileMarker" + k).c_str(), u"", lib.fileMarker, 261);
+    gxGetCfgString(u"BackgroundDirs", (u"BasePath" + k).c_str(), u"", lib.basePath, 261);
+    gxGetCfgString(u"BackgroundDirs", (u"SubDir" + k).c_str(), u"", lib.subDir, 261);
+    lib.mountable = gxGetCfgInt(u"BackgroundDirs", (u"Mountable" + k).c_str(), 1);
+    out.push_back(lib);
+  }
+  return out;
+}
+
+namespace {
+
+struct MissingFolderState {
+  ARTBGLIBSTR* library;
+  GXGENDIALOGSTR* items;
+};
+
+LRESULT MissingFolderProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  // Browse (control 11): the folder browser of the window library has no
+  // headless form; the typed path is kept.
+  (void)message;
+  (void)wParam;
+  (void)lParam;
+  return 0;
+}
+
+}  // namespace
+
+int32_t artAskMissingFolder(ARTBGLIBSTR* library, HWND owner) {
+  if (!library) return 0;
+  int32_t count = 0;
+  GXGENDIALOGSTR* items = gxLoadDialogData(nullptr, kMissingFolderDialog, &count);
+  if (!items || count < 2 || !items[0].text || !items[1].text) {
+    if (items) gxFreeDialogData(items, count);
+    return 0;
+  }
+  gxCopyString(items[0].text, library->basePath, items[0].textSize);
+  // The question names the library's disc.
+  const std::u16string pattern = Str(kStrInsertDisc, u"Please put the %s in the drive below.");
+  std::u16string text = pattern;
+  const size_t at = text.find(u"%s");
+  if (at != std::u16string::npos) text.replace(at, 2, library->cdName);
+  gxCopyString(items[1].text, text.c_str(), items[1].textSize);
+  MessageBeep(0x30);
+  MissingFolderState state{library, items};
+  const int32_t ok = gxGenDialogBox(nullptr, kMissingFolderDialog, owner, MissingFolderProc, items, count,
+                                    reinterpret_cast<intptr_t>(&state));
+  if (ok) gxCopyString(library->basePath, items[0].text, 261);
+  gxFreeDialogData(items, count);
+  return ok ? 1 : 0;
+}
+
+int32_t artCheckMountedLibrary(ARTBGLIBSTR* library, HWND owner, int32_t ask) {
+  if (!library) return 0;
+  for (int32_t guard = 0; guard < 100; ++guard) {
+    const std::u16string marker = Join(library->basePath, library->fileMarker);
+    if (!library->fileMarker[0] || gxFileExists(marker.c_str())) return 1;
+    // A dialog nobody is there to answer would confirm the same path for
+    // ever: ask only when someone can.
+    if (!ask || gxDialogAnsweredByDefault(kMissingFolderDialog) || !artAskMissingFolder(library, owner)) return 0;
+  }
+  return 0;
+}
+
+char16_t* artLibraryFolders(ARTBGLIBSTR* library, const char16_t* type) {
+  if (!library) return nullptr;
+  char16_t resolved[261] = {};
+  if (!gxAppendToPath(library->basePath, resolved, library->subDir)) return nullptr;
+  char16_t full[261] = {};
+  gxGetFullPath(full, resolved);
+  return mfBackgroundFolders(full[0] ? full : resolved, type);
+}
+
+// ---------------------------------------------------------------------------
+// The background browser.
+
+namespace {
+
+struct Root {
+  std::u16string folders;  // a folder list, terminators included
+  std::u16string label;
+  int32_t mountable = 0, forced = 0, library = 0;
+};
+
+struct Browser {
+  std::vector<Root> roots;
+  std::vector<std::u16string> rootTexts, folderTexts, pictureTexts;
+  std::vector<const char16_t*> rootPtrs, folderPtrs, picturePtrs;
+  std::vector<int32_t> pictures;  // library picture indexes shown
+  MFPICLIBSTR* library = nullptr;
+  std::u16string favourites;
+  int32_t pressed = 0;
+  bool favouritesChanged = false;
+  HWND owner = nullptr;
+  const char16_t* type = u"";
+};
+
+std::u16string ListOf(const char16_t* list) { return std::u16string(list, static_cast<size_t>(mfMultiStringSize(list))); }
+
+void AddRoot(Browser* b, char16_t* folders, const std::u16string& label, int32_t mountable, int32_t forced,
+             int32_t library) {
+  if (!folders) return;
+  bool exists = false;
+  for (const auto& f : Split(folders))
+    if (gxDirExists(f.c_str())) exists = true;
+  if (exists || mountable || forced) b->roots.push_back(Root{ListOf(folders), label, mountable, forced, library});
+  vmFree(folders);
+}
+
+void FillPictures(Browser* b, GXGENDIALOGSTR* items, int32_t folder) {
+  b->pictures.clear();
+  b->pictureTexts.clear();
+  for (size_t i = 0; b->library && i < b->library->fileNames.size(); ++i) {
+    if (folder > 0 && !mfFolderWithin(b->library, folder, b->library->pictureFolder[i])) continue;
+    char16_t text[261] = {};
+    mfBackgroundItemName(b->library->fileNames[i].c_str(), text);
+    b->pictures.push_back(static_cast<int32_t>(i));
+    b->pictureTexts.emplace_back(text);
+  }
+  b->picturePtrs.clear();
+  for (const auto& t : b->pictureTexts) b->picturePtrs.push_back(t.c_str());
+  items[2].entries = b->picturePtrs.data();
+  items[2].entryCount = static_cast<int32_t>(b->picturePtrs.size());
+  items[2].value = -1;
+}
+
+void FillFolders(Browser* b, GXGENDIALOGSTR* items, int32_t root, int32_t folder) {
+  b->library = nullptr;
+  if (root >= 0 && root < static_cast<int32_t>(b->roots.size())) {
+    Root& r = b->roots[static_cast<size_t>(root)];
+    if (r.library > 0) {
+      // An extra library on removable media: its marker file must be there.
+      std::vector<ARTBGLIBSTR> extra = artExtraLibraries();
+      if (r.library <= static_cast<int32_t>(extra.size())) {
+        ARTBGLIBSTR& lib = extra[static_cast<size_t>(r.library - 1)];
+        if (artCheckMountedLibrary(&lib, b->owner, 1)) {
+          char16_t* folders = artLibraryFolders(&lib, b->type);
+          if (folders) r.folders = ListOf(folders);
+          vmFree(folders);
+        } else {
+          r.folders.clear();
+        }
+      }
+    }
+    if (!r.folders.empty()) b->library = mfPictureLibrary(mfLibraryNumber(r.folders.c_str()));
+  }
+  b->folderTexts.clear();
+  if (b->library) b->folderTexts = b->library->folderNames;
+  b->folderPtrs.clear();
+  for (const auto& t : b->folderTexts) b->folderPtrs.push_back(t.c_str());
+  items[1].entries = b->folderPtrs.data();
+  items[1].entryCount = static_cast<int32_t>(b->folderPtrs.size());
+  items[1].value = b->library && folder >= 0 && folder < items[1].entryCount ? folder : 0;
+  FillPictures(b, items, static_cast<int32_t>(items[1].value));
+}
+
+LRESULT BrowserProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (message == GXDLG_ITEMCHANGED) {
+    auto* n = reinterpret_cast<GXDLGNOTIFYSTR*>(lParam);
+    auto* b = reinterpret_cast<Browser*>(n->state);
+    if (n->item == 0) FillFolders(b, n->items, static_cast<int32_t>(n->items[0].value), -1);
+    if (n->item == 1) FillPictures(b, n->items, static_cast<int32_t>(n->items[1].value));
+    return 0;
+  }
+  if (message == WM_COMMAND) {
+    auto* b = reinterpret_cast<Browser*>(lParam);
+    const int32_t control = static_cast<int32_t>(wParam & 0xFFFF);
+    if (control == 201 || control == 202 || control == 203) b->pressed = control;
+    return 0;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int32_t artBackgroundBrowser(HWND owner, char16_t* result, const char16_t* startPath, const char16_t* folders,
+                             int32_t* libraryMode, int32_t* libraryNumber, int32_t* folderIndex,
+                             const char16_t* typeName, const char16_t* backgroundName) {
+  if (result) result[0] = 0;
+  Browser b;
+  b.owner = owner;
+  b.type = typeName ? typeName : u"";
+  const bool library = !libraryMode || *libraryMode;
+  std::u16string given = folders && *folders ? ListOf(folders) : u"";
+  if (given.empty() && *mfBackgroundRoot()) given = std::u16string(mfBackgroundRoot()) + u'\0' + u'\0';
+  b.favourites = artFavouritesFolder();
+  const std::u16string favLabel = Str(kStrFavourites, u"Favorites"), stdLabel = Str(kStrStandard, u"Standard Backgrounds");
+  AddRoot(&b, mfBackgroundFolders(b.favourites.c_str(), b.type), favLabel, 0, 0, 0);
+  if (!library && !given.empty()) {
+    auto* copy = static_cast<char16_t*>(vmAlloc(static_cast<uint32_t>(given.size() * 2), 0));
+    std::memcpy(copy, given.data(), given.size() * 2);
+    AddRoot(&b, copy, stdLabel, 0, 0, 0);
+  }
+  if (*mfOnlineBackgroundFolder()) {
+    char16_t* online = artMultiStringAppend(nullptr, mfOnlineBackgroundFolder());
+    AddRoot(&b, online, Str(kStrOnline, u"Tarnwell"), 0, 0, 0);
+  }
+  std::vector<ARTBGLIBSTR> extra = artExtraLibraries();
+  for (size_t i = 0; i < extra.size(); ++i)
+    AddRoot(&b, artLibraryFolders(&extra[i], b.type), extra[i].name, extra[i].mountable, 0, static_cast<int32_t>(i + 1));
+  int32_t start = 0;
+  if (library && !given.empty()) {
+    auto* copy = static_cast<char16_t*>(vmAlloc(static_cast<uint32_t>(given.size() * 2), 0));
+    std::memcpy(copy, given.data(), given.size() * 2);
+    AddRoot(&b, copy, stdLabel, 0, 1, 0);
+    start = static_cast<int32_t>(b.roots.size()) - 1;
+  } else if (!library && startPath && *startPath) {
+    for (size_t i = 0; i < b.roots.size(); ++i)
+      for (const auto& f : Split(b.roots[i].folders.c_str()))
+        if (gxCompareStrings(std::u16string(startPath).substr(0, f.size()).c_str(), f.c_str(), TRUE) == 0)
+          start = static_cast<int32_t>(i);
+  }
+  for (const Root& r : b.roots) b.rootTexts.push_back(r.label);
+  for (const auto& t : b.rootTexts) b.rootPtrs.push_back(t.c_str());
+  int32_t count = 0;
+  GXGENDIALOGSTR* items = gxLoadDialogData(nullptr, kBrowserDialog, &count);
+  if (!items || count < 3) {
+    if (items) gxFreeDialogData(items, count);
+    return 0;
+  }
+  items[0].entries = b.rootPtrs.data();
+  items[0].entryCount = static_cast<int32_t>(b.rootPtrs.size());
+  items[0].value = start;
+  int32_t folder = -1;
+  if (library && libraryNumber && folderIndex) {
+    MFPICLIBSTR* chosen = mfPictureLibrary(*libraryNumber);
+    folder = *folderIndex > 0 ? *folderIndex : chosen ? chosen->currentFolder : 0;
+  }
+  FillFolders(&b, items, start, folder);
+  // The current background is the picture shown selected.
+  if (backgroundName && *backgroundName && b.library)
+    for (size_t i = 0; i < b.pictures.size(); ++i) {
+      const size_t p = static_cast<size_t>(b.pictures[i]);
+      if (gxCompareStrings((b.library->pictureFolders[p] + b.library->fileNames[p]).c_str(), backgroundName, TRUE) == 0)
+        items[2].value = static_cast<int32_t>(i);
+    }
+  const int32_t ok = gxGenDialogBox(nullptr, kBrowserDialog, owner, BrowserProc, items, count,
+                                    reinterpret_cast<intptr_t>(&b));
+  int32_t answer = 0;
+  if (b.pressed == 201) answer = 2;
+  else if (b.pressed == 203) answer = 3;
+  else if (b.pressed == 202) answer = 1;  // no background: an empty result
+  else if (ok && b.library && items[2].value >= 0 && items[2].value < static_cast<int64_t>(b.pictures.size())) {
+    const size_t p = static_cast<size_t>(b.pictures[static_cast<size_t>(items[2].value)]);
+    const std::u16string file = b.library->pictureFolders[p] + b.library->fileNames[p];
+    if (result && file.size() < 261) gxCopyString(result, file.c_str(), 261);
+    if (library && libraryNumber && folderIndex) {
+      *libraryNumber = mfLibraryIndexOf(b.library);
+      *folderIndex = b.library->pictureFolder[p];
+    }
+    if (libraryMode) *libraryMode = 1;
+    if (!library) gxWriteCfgString(u"UserDirectories", u"CustomBackgroundDir", b.library->pictureFolders[p].c_str());
+    answer = 1;
+  }
+  if (b.favouritesChanged) {
+    char16_t* fav = mfBackgroundFolders(b.favourites.c_str(), b.type);
+    mfBuildPictureLibrary(fav, 1);
+    vmFree(fav);
+  }
+  items[0].entries = items[1].entries = items[2].entries = nullptr;
+  gxFreeDialogData(items, count);
+  return answer;
+}
+
+int32_t artPictureBrowser(HWND owner, const std::vector<ARTBROWSEROOT>& places, int32_t, char16_t* result) {
+  if (result) result[0] = 0;
+  Browser b;
+  b.owner = owner;
+  for (const ARTBROWSEROOT& p : places) {
+    char16_t* list = artMultiStringAppend(nullptr, p.folder.c_str());
+    AddRoot(&b, list, p.label, 0, 0, 0);
+  }
+  for (const Root& r : b.roots) b.rootTexts.push_back(r.label);
+  for (const auto& t : b.rootTexts) b.rootPtrs.push_back(t.c_str());
+  int32_t count = 0;
+  GXGENDIALOGSTR* items = gxLoadDialogData(nullptr, kBrowserDialog, &count);
+  if (!items || count < 3) {
+    if (items) gxFreeDialogData(items, count);
+    return 0;
+  }
+  items[0].entries = b.rootPtrs.data();
+  items[0].entryCount = static_cast<int32_t>(b.rootPtrs.size());
+  items[0].value = 0;
+  FillFolders(&b, items, 0, 0);
+  const int32_t ok = gxGenDialogBox(nullptr, kBrowserDialog, owner, BrowserProc, items, count,
+                                    reinterpret_cast<intptr_t>(&b));
+  int32_t answer = 0;
+  if (b.pressed == 203) {
+    answer = -4;
+  } else if (ok && b.library && items[2].value >= 0 && items[2].value < static_cast<int64_t>(b.pictures.size())) {
+    const size_t p = static_cast<size_t>(b.pictures[static_cast<size_t>(items[2].value)]);
+    const std::u16string file = b.library->pictureFolders[p] + b.library->fileNames[p];
+    if (result && file.size() < 261) gxCopyString(result, file.c_str(), 261);
+    answer = file.size() < 261 ? 1 : 0;
+  }
+  items[0].entries = items[1].entries = items[2].entries = nullptr;
+  gxFreeDialogData(items, count);
+  return answer;
+}
+
+int32_t artBackgroundLibraryDialog(VIEWSTR* view) {
+  Cell c = CellOf(view);
+  if (!c.ok()) return 0;
+  LABELSIDESTR& side = c.row->sides[c.side];
+  char16_t path[261] = {};
+  uint16_t placement = 0;
+  int32_t scale = 100, zoom = 100, dataPosition = 0, brightness = 0, offsets[2] = {0, 0};
+  mfSideBackgroundInfo(c.adaptive, c.blockIndex, c.row, c.side, path, &placement, &scale, &zoom, &dataPosition,
+                       &brightness, offsets, nullptr);
+  char16_t* folders = mfBlockBackgroundFolders(nullptr, c.set, c.blockIndex, c.layout);
+  MFPICLIBSTR* lib = mfPictureLibrary(side.library);
+  if (!lib) lib = mfLibraryForFolders(mfBlockBackgroundFolders(nullptr, c.set, c.blockIndex, c.layout));
+  int32_t mode = 1, number = mfLibraryIndexOf(lib), folder = side.libraryFolder;
+  const char16_t* type = stkBlockTypeName(c.set, c.blockIndex, c.layout);
+  int32_t answer = 0;
+  char16_t result[261] = {};
+  for (int32_t guard = 0; guard < 16; ++guard) {
+    answer = artBackgroundBrowser(view->window, result, path, folders, &mode, &number, &folder, type,
+                                  side.backgroundName);
+    if (answer != 2) break;
+    mode = mode ? 0 : 1;
+    gxWriteCfgInt(u"BCPlumerix", u"Background", mode);
+  }
+  vmFree(folders);
+  if (answer == 3) appTarnwellDialog(view, c.set, u"tarnwell-background");
+  if (answer == 1) {
+    if (result[0]) {
+      side.libraryFolder = folder;
+      side.library = number;
+    }
+    mfSetBackground(c.set, c.adaptive, c.block, c.blockIndex, c.row, c.side, result[0] ? result : nullptr, placement,
+                    scale ? scale : 100, zoom ? zoom : 100, 0, brightness, 0, offsets, c.layout);
+  }
+  Repaint(view);
+  return answer == 1 ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------------
+// The folder list of the current picture library.
+
+int32_t artBackgroundFolderList(VIEWSTR* view) {
+  Cell c = CellOf(view);
+  if (!c.ok()) return 0;
+  LABELSIDESTR& side = c.row->sides[c.side];
+  MFPICLIBSTR* lib = mfPictureLibrary(side.library);
+  if (!lib) lib = mfBlockLibrary(c.set, c.row, c.block, c.layout, c.side);
+  if (!lib || lib->folderNames.empty()) return 0;
+  std::vector<std::u16string> texts;
+  for (size_t j = 0; j < lib->folderNames.size(); ++j) {
+    // Each folder by its last component, indented below its parent.
+    const std::u16string& n = lib->folderNames[j];
+    const size_t slash = n.find_last_of(u"/\\");
+    int32_t depth = 0;
+    for (int32_t p = lib->parents[j]; p > 0; p = lib->parents[static_cast<size_t>(p)]) ++depth;
+    texts.push_back(std::u16string(static_cast<size_t>(depth) * 2, u' ') +
+                    (j == 0 || slash == std::u16string::npos ? n : n.substr(slash + 1)));
+  }
+  std::vector<const char16_t*> ptrs;
+  for (const auto& t : texts) ptrs.push_back(t.c_str());
+  int32_t count = 0;
+  GXGENDIALOGSTR* items = gxLoadDialogData(nullptr, kFolderListDialog, &count);
+  if (!items || count < 1) {
+    if (items) gxFreeDialogData(items, count);
+    return 0;
+  }
+  items[0].entries = ptrs.data();
+  items[0].entryCount = static_cast<int32_t>(ptrs.size());
+  items[0].value = std::clamp<int32_t>(side.libraryFolder, 0, static_cast<int32_t>(ptrs.size()) - 1);
+  const int32_t ok = gxGenDialogBox(nullptr, kFolderListDialog, view->window, nullptr, items, count, 0);
+  const int32_t chosen = static_cast<int32_t>(items[0].value);
+  items[0].entries = nullptr;
+  gxFreeDialogData(items, count);
+  if (!ok || chosen < 0 || chosen >= static_cast<int32_t>(ptrs.size()) || chosen == side.libraryFolder) return 0;
+  side.libraryFolder = chosen;
+  side.library = mfLibraryIndexOf(lib);
+  winFillDesignPanel(view, 1, 1);
+  return 1;
+}

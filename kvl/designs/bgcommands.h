@@ -1,0 +1,64 @@
+// The background commands' helpers: colour fills of the current design,
+// favourite backgrounds, copying a background library, the background
+// browser and the extra background libraries of section "BackgroundDirs"
+// with the question asked when one's disc or folder is missing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gxwin/gxwin.h"
+
+struct LAYOUTSETSTR;
+struct MFPICLIBSTR;
+struct VIEWSTR;
+
+// One extra background library: name, disc name, marker file, base path,
+// sub-folder, listed even when missing (mountable).
+struct ARTBGLIBSTR {
+  char16_t name[128], cdName[128], fileMarker[261], basePath[261], subDir[261];
+  int32_t mountable;
+};
+std::vector<ARTBGLIBSTR> artExtraLibraries();
+// The sub-folders of an extra library (base path / sub-folder) serving a
+// type; null when the path cannot be made.
+char16_t* artLibraryFolders(ARTBGLIBSTR* library, const char16_t* type);
+// 1 when the library's marker file is there; with ask, the user is asked
+// for the library's folder until it is or they give up (0).
+int32_t artCheckMountedLibrary(ARTBGLIBSTR* library, HWND owner, int32_t ask);
+// Dialog 1062: the library's base path confirmed or replaced (1), or
+// cancelled (0, the path as it was).
+int32_t artAskMissingFolder(ARTBGLIBSTR* library, HWND owner);
+
+// Sets (or, with null, clears) the colour fill of the current design side,
+// of every side of every block when the blocks are linked.
+void artSetBackgroundColour(VIEWSTR* view, LAYOUTSETSTR* set, const uint8_t* colour);
+
+// The favourites folder in the user's program folder (made from the
+// shipped one the first time).
+std::u16string artFavouritesFolder();
+int32_t artIsFavourite(const char16_t* file, const char16_t* favourites);
+// 1 added, 0 removed (sides showing the removed file get a copy of it).
+int32_t artToggleFavourite(const char16_t* file, const char16_t* favourites);
+// Sides of the layout set showing oldPath as a file of its own show newPath.
+void artReplacePictureEverywhere(LAYOUTSETSTR* set, const char16_t* newPath, const char16_t* oldPath);
+int32_t artCopyBackgroundLibrary(const char16_t* destination, const char16_t* source);
+// The library folder index of a folder below one of the roots, else -1.
+int32_t artFolderIndexInList(const char16_t* folder, const char16_t* roots, const MFPICLIBSTR* library);
+
+// The background browser (dialog 1122): 0 cancelled, 1 chosen (an empty
+// result asks for no background), 2 switch between library and folder
+// mode, 3 online backgrounds. Mode, library number and folder index are
+// in and out.
+int32_t artBackgroundBrowser(HWND owner, char16_t* result, const char16_t* startPath, const char16_t* folders,
+                             int32_t* libraryMode, int32_t* libraryNumber, int32_t* folderIndex,
+                             const char16_t* typeName, const char16_t* backgroundName);
+
+// A picture browser over named folders (dialog 1122 with the places given):
+// 1 with the chosen file in result (261 units), 0 cancelled, -4 online
+// content asked for.
+struct ARTBROWSEROOT {
+  std::u16string label, folder;
+};
+int32_t artPictureBrowser(HWND owner, const std::vector<ARTBROWSEROOT>& roots, int32_t titleId, char16_t* result);

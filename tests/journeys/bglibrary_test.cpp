@@ -1,0 +1,299 @@
+// Backgrounds from the shipped library through the Backgrounds menu: the
+// sample's disc takes a picture from each folder of the library browser,
+// a plain file of the user's own, a colour scheme; the project is saved,
+// opened again and rendered by kvrender, and the disc shows the chosen
+// background's colour. An extra background library whose disc is missing
+// asks for its folder.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "designs/bgfolders.h"
+#include "canvas/paint.h"
+#include "doc/designrows.h"
+#include "doc/objtypes.h"
+#include "gxwin/gdi.h"
+#include "gxwin/scrollbar.h"
+#include "kvpictures.h"
+#include "pngread.h"
+#include "samplejourney.h"
+#include "stocks/layoutgeom.h"
+#include "windows/tests/shellboard.h"
+
+namespace {
+
+std::string Bin(const char* name) { return std::string(KV_BIN_DIR) + "/" + name; }
+
+class BackgroundLibraryJourney : public SampleJourney {
+ protected:
+  BackgroundLibraryJourney() : SampleJourney("bglibrary") {}
+  void SetUp() override {
+    SampleJourney::SetUp();
+    // The shipped library of the program folder; favourites in a user
+    // folder of the test's own.
+    user_ = kvtest::NewTempDir("bguser");
+    mfSetArtFolders(kvos::ToUtf16(std::string(KV_BIN_DIR) + "/Backgrnd").c_str(), kvos::ToUtf16(user_ + "/").c_str(),
+                    u"", nullptr);
+  }
+  void TearDown() override {
+    SampleJourney::TearDown();
+    if (tree_.board) kvtest::CloseShellBoard(&tree_);
+  }
+  // The project in its window tree, the disc's first design (front side)
+  // the current cell.
+  VIEWSTR* OpenDisc(const std::string& file) {
+    if (!kvtest::OpenShellBoard(file, u"KVBGLIBRARYJOURNEY", &tree_)) return nullptr;
+    gxScriptClear();
+    return tree_.view;
+  }
+  // The shipped sample with its adaptive design and merge source.
+  std::string Sample() {
+    for (const char* name : {"summer.kvd", "summer.dst", "mailing.csv"})
+      EXPECT_TRUE(kvtest::WriteFile(dir_ + "/" + name,
+                                    kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/" + name)));
+    return dir_ + "/summer.kvd";
+  }
+  // A command of the Backgrounds menu, as the menu sends it.
+  void Command(uint32_t id) { SendMessage(tree_.board, WM_COMMAND, id, 0); }
+  static const LABELSIDESTR& Front(VIEWSTR* v) { return v->document->layoutSet->blocks[0][0].rows[0].sides[0]; }
+  void Answer(const std::string& line) {
+    ASSERT_TRUE(gxScriptAdd(line.c_str())) << line;
+  }
+  std::string user_;
+  kvtest::ShellBoard tree_;
+};
+
+TEST_F(BackgroundLibraryJourney, EachFolderOfTheLibraryThenSaveReopenRender) {
+  const std::string project = Sample();
+  VIEWSTR* v = OpenDisc(project);
+  ASSERT_NE(v, nullptr);
+  const std::string designs = std::string(KV_BIN_DIR) + "/Backgrnd/Designs/";
+  // The library's folders: "<All Backgrounds>", Default, Fields,
+  // Fields/Night, Patterns, Skies; the first picture of each in name order.
+  const struct {
+    int32_t folder;
+    const char* file;
+  } picks[] = {{1, "Default/Daylight.png"}, {2, "Fields/Meadow.png"}, {3, "Fields/Night/Moonlit.png"},
+               {4, "Patterns/Checks.png"},  {5, "Skies/Clear Sky.png"}};
+  for (const auto& p : picks) {
+    gxScriptClear();
+    Answer("dialog 1122: set 1 " + std::to_string(p.folder) + "; set 2 0; ok");
+    Command(158);
+    EXPECT_EQ(gxScriptPending(), 0u) << p.file;
+    const LABELSIDESTR& s = Front(v);
+    EXPECT_NE(s.flags & MFSIDE_PICTURE, 0) << p.file;
+    EXPECT_EQ(kvos::ToUtf8(s.picture.fileName), designs + p.file);
+    EXPECT_EQ(s.libraryFolder, p.folder) << p.file;
+  }
+  // The Fields folder lists its Night folder's pictures too.
+  gxScriptClear();
+  Answer("dialog 1122: set 1 2; set 2 2; ok");
+  Command(158);
+  EXPECT_EQ(kvos::ToUtf8(Front(v).picture.fileName), designs + "Fields/Wheat.png");
+  // The favourites place: the shipped favourite, copied into the user's
+  // folder the first time.
+  gxScriptClear();
+  Answer("dialog 1122: set 0 0; set 2 0; ok");
+  Command(158);
+  EXPECT_EQ(kvos::ToUtf8(Front(v).picture.fileName), user_ + "/favorite/Clear Sky.png");
+  // Cancelled: nothing changes.
+  gxScriptClear();
+  Answer("dialog 1122: set 1 4; set 2 1; cancel");
+  Command(158);
+  EXPECT_EQ(kvos::ToUtf8(Front(v).picture.fileName), user_ + "/favorite/Clear Sky.png");
+  // Back to the clear sky of the library, then a dark colour scheme.
+  gxScriptClear();
+  Answer("dialog 1122: set 1 5; set 2 0; ok");
+  Command(158);
+  EXPECT_NE(Front(v).flags & MFSIDE_PICTURE, 0) << "before the scheme";
+  Command(3859);
+  EXPECT_NE(Front(v).flags & MFSIDE_PICTURE, 0) << "after the scheme";
+  EXPECT_EQ(kvos::ToUtf8(Front(v).schemeOverride), "dark");
+  const std::string saved = dir_ + "/chosen.kvd";
+  ASSERT_EQ(Save(v, saved), 1);
+  {
+    VIEWSTR* once = Open(saved);
+    ASSERT_NE(once, nullptr);
+    EXPECT_EQ(kvos::ToUtf8(Front(once).picture.fileName), designs + "Skies/Clear Sky.png") << "once " << Front(once).flags;
+  }
+  ASSERT_EQ(Save(v, dir_ + "/second.kvd"), 1);  // saved again, under another name
+
+  VIEWSTR* again = Open(saved);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(kvos::ToUtf8(Front(again).picture.fileName), designs + "Skies/Clear Sky.png")
+      << Front(again).flags << " " << kvos::ToUtf8(Front(again).backgroundName);
+  EXPECT_EQ(kvos::ToUtf8(Front(again).schemeOverride), "dark");
+  EXPECT_NE(Front(again).flags & MFSIDE_PICTURE, 0);
+
+  constexpr int32_t kDpi = 60;
+  const std::string png = dir_ + "/render.png";
+  ASSERT_EQ(std::system((Bin("kvrender") + " --dpi " + std::to_string(kDpi) + " '" + saved + "' '" + png +
+                         "' > /dev/null 2>&1")
+                            .c_str()),
+            0);
+  HDC image = LoadPngImage(png);
+  ASSERT_NE(image, nullptr);
+  // The first disc: the sky's blue shows on its ring where no object lies.
+  LAYOUTSETSTR* set = again->document->layoutSet;
+  RECT r{};
+  int32_t angle = 0;
+  ASSERT_TRUE(stkLabelRect(set, 0, 0, 1, 0, &r, &angle, 0));
+  const int32_t w = r.right - r.left, h = r.bottom - r.top;
+  int32_t blue = 0;
+  for (int32_t step = 0; step < 32; ++step) {
+    const double a = step * 3.14159265 / 16;
+    const int32_t x = r.left + w / 2 + static_cast<int32_t>(w * 0.4 * std::cos(a));
+    const int32_t y = r.top + h / 2 + static_cast<int32_t>(h * 0.4 * std::sin(a));
+    const COLORREF c = gxGetPixel(image, x * kDpi / 1200, y * kDpi / 1200);
+    const int32_t red = c & 0xFF, green = (c >> 8) & 0xFF, bl = (c >> 16) & 0xFF;
+    if (std::abs(red - 0x3C) < 12 && std::abs(green - 0x8C) < 12 && std::abs(bl - 0xE6) < 12) ++blue;
+  }
+  EXPECT_GE(blue, 4) << "the clear sky shows on the disc's ring";
+  gxDeleteDC(image);
+}
+
+// A plain picture of the user's own, then the background removed.
+TEST_F(BackgroundLibraryJourney, OwnPictureAndRemoval) {
+  const std::string project = Sample();
+  const std::string mine = dir_ + "/mine.png";
+  ASSERT_TRUE(kvtest::WriteFile(mine, kvtest::MakePng(20, 10, [](uint32_t, uint32_t) { return 0xFF102030u; }, 96)));
+  VIEWSTR* v = OpenDisc(project);
+  ASSERT_NE(v, nullptr);
+  Answer("dialog 2117: text 0 " + mine + "; ok");
+  Command(153);
+  EXPECT_EQ(kvos::ToUtf8(Front(v).picture.fileName), mine);
+  EXPECT_NE(Front(v).flags & MFSIDE_PICTURE, 0);
+  // Background properties: tiled at half size, kept placement; then a
+  // change applied and cancelled goes back.
+  Answer("dialog 1080: set 0 3; set 1 50; set 9 1; ok");
+  Command(161);
+  EXPECT_EQ(Front(v).placement & MFPLACE_MODE, 2);
+  EXPECT_EQ(Front(v).scale, 50);
+  EXPECT_NE(Front(v).placement & 0x80, 0);
+  Answer("dialog 1080: set 17 0; set 0 5; press 117; cancel");
+  Command(161);
+  EXPECT_EQ(Front(v).placement & MFPLACE_MODE, 2);
+  EXPECT_EQ(Front(v).scale, 50);
+  EXPECT_EQ(kvos::ToUtf8(Front(v).picture.fileName), mine);
+  Command(159);
+  EXPECT_EQ(Front(v).flags & (MFSIDE_PICTURE | MFSIDE_FILL), 0);
+}
+
+// Clip art from the program's library goes into the disc's design as a
+// picture object, selected, and is saved with the project.
+TEST_F(BackgroundLibraryJourney, ClipArtIntoTheDisc) {
+  VIEWSTR* v = OpenDisc(Sample());
+  ASSERT_NE(v, nullptr);
+  auto pictures = [](VIEWSTR* view, int32_t page, std::string*) {
+    int32_t n = 0;
+    for (OBJECTSTR* o = view->document->pages[page].firstObject; o; o = o->next) n += o->type == 3 ? 1 : 0;
+    return n;
+  };
+  const int32_t page = tree_.page;
+  const int32_t before = pictures(v, page, nullptr);
+  // Places: Media Symbols, Classic Clipart, Enhanced Clipart.
+  Answer("dialog 1122: set 0 1; set 2 0; ok");
+  Command(203);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  ASSERT_EQ(pictures(v, page, nullptr), before + 1);
+  ASSERT_NE(v->currentObject, nullptr);
+  ASSERT_EQ(v->currentObject->type, 3);
+  EXPECT_EQ(kvos::ToUtf8(static_cast<PICTURESTR*>(v->currentObject)->picture->fileName),
+            kvos::ToUtf8(gxProgPath()) + "clipart/classic/Star.png");
+  // Inside the label, no larger than it.
+  RECT r{};
+  objGetRect(v->currentObject, &r, 1);
+  EXPECT_GE(r.left, tree_.label.left);
+  EXPECT_LE(r.right, tree_.label.right);
+  const std::string saved = dir_ + "/clipart.kvd";
+  ASSERT_EQ(Save(v, saved), 1);
+  VIEWSTR* again = Open(saved);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(pictures(again, page, nullptr), before + 1);
+}
+
+// A collage of 12 pictures (and one damaged file, left out) on a 4 x 4
+// grid, repeating pictures without shuffling: tiles 0-11 show the pictures
+// in order and tiles 12-15 pictures 0-3 again. The collage becomes the
+// disc's background and is kept with the side through a save.
+TEST_F(BackgroundLibraryJourney, CollageOfTwelvePictures) {
+  VIEWSTR* v = OpenDisc(Sample());
+  ASSERT_NE(v, nullptr);
+  std::vector<uint32_t> colours;
+  Answer("dialog 1185: set 0 3; set 3 1; press 41; ok");
+  for (int i = 0; i < 13; ++i) {
+    const std::string file = dir_ + "/cover" + std::to_string(i) + ".png";
+    const uint32_t rgb = (static_cast<uint32_t>(i * 20) << 16) | (static_cast<uint32_t>(250 - i * 18) << 8) |
+                         static_cast<uint32_t>((i * 53) % 256);
+    if (i == 7) {
+      ASSERT_TRUE(kvtest::WriteFile(file, "\x89PNG damaged"));
+    } else {
+      colours.push_back(rgb);
+      ASSERT_TRUE(kvtest::WriteFile(file, kvtest::MakePng(8, 8, [rgb](uint32_t, uint32_t) { return 0xFF000000u | rgb; })));
+    }
+    Answer("dialog 2117: text 0 " + file + "; ok");
+  }
+  Answer("dialog 2117: cancel");
+  Command(3759);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  const LABELSIDESTR& s = Front(v);
+  ASSERT_NE(s.flags & MFSIDE_PICTURE, 0);
+  EXPECT_EQ(s.collagePresent, 1);
+  EXPECT_EQ(s.collageColumns, 4);
+  EXPECT_EQ(s.collageRows, 4);
+  EXPECT_EQ(s.collageFileCount, 12);  // the damaged file was refused by the file dialog
+  EXPECT_EQ(s.placement & MFPLACE_MODE, 4);  // covering the label
+  HDC image = LoadPngImage(kvos::ToUtf8(s.picture.fileName));
+  ASSERT_NE(image, nullptr);
+  {
+    int32_t iw = 0, ih = 0, stride = 0;
+    gxGetDCImage(image, &iw, &ih, &stride);
+    EXPECT_EQ(iw, 800);
+    EXPECT_EQ(ih, 800);
+  }
+  for (int t = 0; t < 16; ++t) {
+    const uint32_t rgb = colours[static_cast<size_t>(t < 12 ? t : t - 12)];
+    const COLORREF c = gxGetPixel(image, t % 4 * 200 + 100, t / 4 * 200 + 100);
+    EXPECT_EQ(c & 0xFF, (rgb >> 16) & 0xFF) << "tile " << t;
+    EXPECT_EQ((c >> 8) & 0xFF, (rgb >> 8) & 0xFF) << "tile " << t;
+    EXPECT_EQ((c >> 16) & 0xFF, rgb & 0xFF) << "tile " << t;
+  }
+  gxDeleteDC(image);
+  const std::string saved = dir_ + "/collage.kvd";
+  ASSERT_EQ(Save(v, saved), 1);
+  VIEWSTR* again = Open(saved);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(Front(again).collagePresent, 1);
+  EXPECT_EQ(Front(again).collageColumns, 4);
+  EXPECT_EQ(Front(again).collageFileCount, 12);
+  EXPECT_EQ(kvos::ToUtf8(Front(again).picture.fileName), kvos::ToUtf8(s.picture.fileName));
+}
+
+// An extra library on a disc that is not inserted: choosing it asks for
+// its folder; cancelled, the library shows nothing and nothing changes.
+TEST_F(BackgroundLibraryJourney, MissingLibraryDiscAsksForItsFolder) {
+  const std::string project = Sample();
+  VIEWSTR* v = OpenDisc(project);
+  ASSERT_NE(v, nullptr);
+  gxWriteCfgInt(u"BackgroundDirs", u"Number", 1);
+  gxWriteCfgString(u"BackgroundDirs", u"Name1", u"Holiday Art");
+  gxWriteCfgString(u"BackgroundDirs", u"CDName1", u"Holiday Art disc");
+  gxWriteCfgString(u"BackgroundDirs", u"FileMarker1", u"holiday.mrk");
+  gxWriteCfgString(u"BackgroundDirs", u"BasePath1", kvos::ToUtf16(dir_ + "/nodisc").c_str());
+  gxWriteCfgString(u"BackgroundDirs", u"SubDir1", u"Art");
+  gxWriteCfgInt(u"BackgroundDirs", u"Mountable1", 1);
+  const std::string before = kvos::ToUtf8(Front(v).picture.fileName);
+  // Places: Favorites, Holiday Art (listed though missing), Standard.
+  const int32_t beeps = gxBeepCount();
+  Answer("dialog 1062: cancel");
+  Answer("dialog 1122: set 0 1; set 2 0; ok");
+  Command(158);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_EQ(gxBeepCount(), beeps + 1);
+  EXPECT_EQ(kvos::ToUtf8(Front(v).picture.fileName), before);
+}
+
+}  // namespace
