@@ -34,6 +34,7 @@
 
 namespace {
 int32_t g_pendingStart = 0;  // 2 New, 3 Open after start
+int32_t g_openedItems = 0;   // command-line items the start opened
 // Items a second start hands over before this start reaches its start loop.
 std::vector<std::u16string> g_earlyItems;
 bool g_itemsOpenNow = false;
@@ -214,6 +215,7 @@ int32_t appInit(HINSTANCE instance, HINSTANCE previous, int32_t show, char16_t**
   for (std::u16string& item : early)
     if (appOpenCommandLineItem(item.data())) {
       g_pendingStart = 0;
+      ++g_openedItems;
       wantStartupItem = false;
     }
   // 19. The start loop: the command-line items, else the start-up item.
@@ -222,6 +224,7 @@ int32_t appInit(HINSTANCE instance, HINSTANCE previous, int32_t show, char16_t**
     if (next && *next) {
       if (appOpenCommandLineItem(*next)) {
         g_pendingStart = 0;
+        ++g_openedItems;
         wantStartupItem = false;
       }
       // An item of this start that named a file it could not open (it has
@@ -276,9 +279,12 @@ int32_t appInit(HINSTANCE instance, HINSTANCE previous, int32_t show, char16_t**
     gxGetPrinterPaperCount(printer);
   }
   appDispatchPending();
+  kvos::Trace("frame: " + std::to_string(g_openedItems) + " item(s) opened at start");
   Step("done");
   return 1;
 }
+
+int32_t appOpenedItemCount() { return g_openedItems; }
 
 namespace {
 

@@ -140,6 +140,7 @@ TEST(AutomationJourney, ScriptDrivesTheRunningDesigner) {
   ASSERT_GT(designer, 0);
   ASSERT_TRUE(WaitFor(dir + "/designer.txt", "instance: listening"));
   ASSERT_TRUE(WaitFor(dir + "/designer.txt", "frame: init done"));
+  EXPECT_TRUE(Has(kvtest::ReadFile(dir + "/designer.txt"), "frame: 0 item(s) opened at start"));
 
   const std::string script = dir + "/drive.txt";
   kvtest::WriteFile(script,

@@ -237,6 +237,16 @@ TEST_F(StartPage, SilentCloseQueryIsNotRefusedByThePage) {
   mnhWndMDIClient = before;
 }
 
+// The hosted pages' lists are let go at the end of a run and load again
+// on their next use.
+TEST_F(StartPage, PageListsLoadAgainAfterTheirRelease) {
+  const int32_t commands = appPageLists().commandCount;
+  ASSERT_GT(commands, 0);
+  appReleasePageLists();
+  EXPECT_EQ(appPageLists().commandCount, commands);
+  EXPECT_EQ(appPageLists().commands[0], 353);  // New, the first command of word list 1028
+}
+
 // The start page of a whole working day: every refresh calls the page's
 // hook, and the record of calls keeps only the latest.
 TEST_F(StartPage, ManyRefreshesKeepTheScriptCallRecordSmall) {
