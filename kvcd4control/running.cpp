@@ -100,7 +100,7 @@ bool CApp::CheckRunning(int32_t* busy) {
   if (!held) return false;
   // An empty hand-over: a designer that does not answer within 500 ms is
   // busy.
-  if (!HandOver({}, 500) && busy) *busy = 1;
+  if (busy && !HandOver({}, 500)) *busy = 1;
   return true;
 }
 

@@ -2,8 +2,17 @@
 // the test's own data folder, the command lines and request files of the
 // members (the starts recorded, not made), and watching the designer.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
 
 #include <cstdlib>
 #include <string>
@@ -333,6 +342,92 @@ TEST(Registration, RefusesWhatIsNoProgram) {
   EXPECT_TRUE(kvcRegister(file, "id", 100, &why)) << why;
   EXPECT_TRUE(kvcUnregister());
   EXPECT_TRUE(kvcUnregister());
+}
+
+}  // namespace
+
+namespace {
+
+// A designer stand-in: holds the instance lock and listens on the channel;
+// answers each hand-over (or not) and keeps the items it was given.
+struct FakeDesigner {
+  int lock = -1, listen = -1;
+  std::string sock;
+  bool Start() {
+    const std::string dir = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/korvaline";
+    if (!kvos::MakeFolders(dir)) return false;
+    lock = ::open((dir + "/BCPlumerix.lock").c_str(), O_RDWR | O_CREAT, 0600);
+    if (lock < 0 || ::flock(lock, LOCK_EX | LOCK_NB) != 0) return false;
+    sock = dir + "/BCPlumerix.sock";
+    ::unlink(sock.c_str());
+    listen = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, sock.c_str(), sock.size() + 1);
+    return ::bind(listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && ::listen(listen, 4) == 0;
+  }
+  // Takes one connection: reads what was sent and answers when asked to.
+  std::string Serve(bool answer) {
+    const int fd = ::accept(listen, nullptr, nullptr);
+    if (fd < 0) return "";
+    std::string got;
+    char buf[256];
+    pollfd p{fd, POLLIN, 0};
+    while (::poll(&p, 1, 200) > 0) {
+      const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+      if (n <= 0) break;
+      got.append(buf, static_cast<size_t>(n));
+      if (got.size() >= 4) break;  // the count arrived; the rest follows in the same send
+    }
+    if (answer) {
+      const char ack = 1;
+      ::send(fd, &ack, 1, MSG_NOSIGNAL);
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    }
+    ::close(fd);
+    return got;
+  }
+  ~FakeDesigner() {
+    if (listen >= 0) ::close(listen);
+    if (lock >= 0) ::close(lock);
+    if (!sock.empty()) ::unlink(sock.c_str());
+  }
+};
+
+TEST_F(Starts, WatchingARunningDesigner) {
+  FakeDesigner d;
+  ASSERT_TRUE(d.Start());
+  CApp a(5);
+  Prepare(a);
+  // Answers in time: running, not busy; CanExit follows the designer's
+  // clean-exit message number.
+  std::thread t([&] { d.Serve(true); });
+  EXPECT_EQ(a.Busy(), 0);
+  t.join();
+  t = std::thread([&] { d.Serve(true); });
+  EXPECT_EQ(a.CanExit(), 0);  // no bcdmap.ini yet
+  t.join();
+  const std::string config = std::string(std::getenv("XDG_CONFIG_HOME")) + "/korvaline";
+  ASSERT_TRUE(kvos::MakeFolders(config));
+  kvtest::WriteFile(config + "/bcdmap.ini", "[Messages]\nCanCleanExit=1377\n");
+  t = std::thread([&] { d.Serve(true); });
+  EXPECT_EQ(a.CanExit(), 1);
+  t.join();
+  // Shutdown hands over the close request after its probe.
+  std::string request;
+  t = std::thread([&] {
+    d.Serve(true);
+    request = d.Serve(true);
+  });
+  a.Shutdown();
+  t.join();
+  EXPECT_NE(request.find(std::string("-\0k\0v\0c\0l\0o\0s\0e\0:\0", 18)), std::string::npos);
+  // No answer within 500 ms: running but busy.
+  EXPECT_EQ(a.Running(), 1);  // the lock alone tells
+  t = std::thread([&] { d.Serve(false); });
+  EXPECT_EQ(a.Busy(), 1);
+  t.join();
 }
 
 }  // namespace
