@@ -52,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplay,
                                            "handover", "designfile", "compatfile", "printattr",
                                            "artwork", "fields", "catindex", "editscript", "mergetext", "mergedbf",
                                            "fieldcodes", "pagecmd", "effectfile", "barcode", "odbcconn", "clipdesc", "devmode", "gxres",
-                                           "bundle", "stocktemplate", "playlisttext", "playlistdb"),
+                                           "bundle", "stocktemplate", "playlisttext", "playlistdb",
+                                           "thumbnail", "docinfo", "exchangefile"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace

@@ -125,11 +125,14 @@ void appFreeFrameResources() {
   if (g_smallFont) gxDeleteFont(g_smallFont);
   g_smallFont = nullptr;
   appPicEditCleanup();
-  if (g_mediaManager) bcdmmShutdown();
+  // The media manager is shut down whatever its start gave: a start that
+  // failed part way may hold what it had made by then.
+  bcdmmShutdown();
   g_mediaManager = false;
   appUnloadOemModule();
-  // The word table of resource 1028 is loaded by no code yet: nothing to
-  // free or clear.
+  // The hosted pages' word table (resource 1028) and the lists loaded with
+  // it are let go; a later use loads them again.
+  appReleasePageLists();
 }
 
 void appFreeMenus() {

@@ -51,6 +51,9 @@ int32_t appAskRememberedClose(HWND window);
 int32_t appAlwaysAgree();
 int32_t appInit(HINSTANCE instance, HINSTANCE previous, int32_t show, char16_t** items);
 int32_t appQueryCloseAll(int32_t ask);
+// The command-line items (and items handed over during the start) that the
+// start opened.
+int32_t appOpenedItemCount();
 int32_t appQueryCloseSlot(int32_t ask);
 void appNoEffect();
 void appSaveState();

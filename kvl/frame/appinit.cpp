@@ -34,6 +34,7 @@
 
 namespace {
 int32_t g_pendingStart = 0;  // 2 New, 3 Open after start
+int32_t g_openedItems = 0;   // command-line items the start opened
 // Items a second start hands over before this start reaches its start loop.
 std::vector<std::u16string> g_earlyItems;
 bool g_itemsOpenNow = false;
@@ -214,6 +215,7 @@ int32_t appInit(HINSTANCE instance, HINSTANCE previous, int32_t show, char16_t**
   for (std::u16string& item : early)
     if (appOpenCommandLineItem(item.data())) {
       g_pendingStart = 0;
+      ++g_openedItems;
       wantStartupItem = false;
     }
   // 19. The start loop: the command-line items, else the start-up item.
@@ -222,6 +224,7 @@ int32_t appInit(HINSTANCE instance, HINSTANCE previous, int32_t show, char16_t**
     if (next && *next) {
       if (appOpenCommandLineItem(*next)) {
         g_pendingStart = 0;
+        ++g_openedItems;
         wantStartupItem = false;
       }
       // An item of this start that named a file it could not open (it has
@@ -276,9 +279,12 @@ int32_t appInit(HINSTANCE instance, HINSTANCE previous, int32_t show, char16_t**
     gxGetPrinterPaperCount(printer);
   }
   appDispatchPending();
+  kvos::Trace("frame: " + std::to_string(g_openedItems) + " item(s) opened at start");
   Step("done");
   return 1;
 }
+
+int32_t appOpenedItemCount() { return g_openedItems; }
 
 namespace {
 
@@ -380,7 +386,11 @@ int32_t appQueryCloseProc(HWND window, int32_t ask) {
       if (!appQueryCloseProc(k, 1)) return 0;
     return 1;
   }
-  return SendMessage(window, 1377, 0, 0) ? 1 : 0;
+  if (SendMessage(window, 1377, 0, 0)) return 1;
+  char16_t name[64] = {};
+  GetClassName(window, name, 64);
+  kvos::Trace("frame: silent close refused by a window of the class " + kvos::ToUtf8(name));
+  return 0;
 }
 
 int32_t appQueryCloseAll(int32_t ask) {
@@ -451,6 +461,15 @@ LRESULT appFrameMessage(HWND frame, uint32_t message, WPARAM wParam, LPARAM lPar
       return 0;
     }
     kvos::Trace("frame: item from a second start: " + kvos::ToUtf8(item));
+    // The automation control's close request: the designer closes when
+    // every document may close without a question (the silent query),
+    // and stays as it is otherwise.
+    if (kvos::U16Len(item) == 9 && std::u16string(item) == u"-kvclose:") {
+      const int32_t may = g_itemsOpenNow ? appQueryCloseAll(0) : 0;
+      kvos::Trace(may ? "frame: closing at the automation's request" : "frame: the automation's close refused");
+      if (may) PostMessage(frame, WM_CLOSE, 0, 0);
+      return may;
+    }
     // The start pumps messages before the design shell and the catalogues
     // exist, and a document cannot open then: the item waits for the start
     // loop instead of being lost.

@@ -399,6 +399,11 @@ int32_t CallScript(HWND browser, const char* name, const std::vector<std::u16str
 
 }  // namespace
 
+void appReleasePageLists() {
+  g_lists = APPPAGELISTS{};
+  g_listsLoaded = false;
+}
+
 const APPPAGELISTS& appPageLists() {
   if (!g_listsLoaded) {
     HINSTANCE res = gxGetAppRes();

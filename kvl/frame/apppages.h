@@ -51,6 +51,8 @@ struct APPPAGELISTS {
   int32_t headingCount = 0;
 };
 const APPPAGELISTS& appPageLists();
+// Lets the lists go (their counts 0); the next appPageLists loads them again.
+void appReleasePageLists();
 
 // The program-wide command set, registered once with the window library.
 void appRegisterPageCommands();

@@ -16,6 +16,7 @@
 namespace {
 
 constexpr char16_t kWebWindowClass[] = u"DSWebWindow";
+constexpr uint32_t kMsgCloseSilently = 1377;  // the frame's silent close query
 constexpr char16_t kRecordProp[] = u"PxWebWindowClass";
 constexpr char16_t kClosingProp[] = u"bcdWindowClosing";
 constexpr intptr_t kBrowserId = 1111;
@@ -225,6 +226,10 @@ LRESULT appWebWindowProc(HWND w, uint32_t message, WPARAM wParam, LPARAM lParam)
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_CLOSE) return 1;
       break;
+    case kMsgCloseSilently:
+      // A hosted page keeps nothing to save: the silent close query of
+      // the frame (and of the automation's close request) may go on.
+      return 1;
     case WM_INITMENUPOPUP:
       if (r->mdiChild) {
         GXMENUOBJ* menu = reinterpret_cast<GXMENUOBJ*>(wParam);

@@ -171,6 +171,8 @@ TEST(ReadmeTour, RunsAsWritten) {
   EXPECT_EQ(disc.first, disc.second);
   // The sheets as the screen shows them.
   EXPECT_GT(PngSize(dir + "/out/sheets.png").first, 0u);
+  // The automation script's playlist, in the UTF-16 exchange form.
+  EXPECT_EQ(kvtest::ReadFile(dir + "/out/mix.txt").substr(0, 4), std::string("\xFF\xFE[\0", 4));
 }
 
 

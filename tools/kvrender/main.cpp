@@ -9,6 +9,7 @@
 //   --rect X Y W H   only that rectangle of the page, in 1/1200 inch (one
 //                    label of a sheet, say)
 //   --fixture        INPUT is a text fixture (see kvl/text/layoutfixture.h)
+//   --preview N      the preview picture a save stores (N x N pixels)
 // The designer's settings are read (never written): its stock folder, and
 // its Safe Margins switch (setting "UnprintableRegion"), which sets the
 // width of the unprintable band the sheets of a label document show over
@@ -29,7 +30,7 @@ namespace {
 
 const kvcli::Tool kTool = {
     "kvrender",
-    "usage: kvrender [--dpi N] [--print] [--page N | --all | --layout N] [--rect X Y W H] [--fixture]\n"
+    "usage: kvrender [--dpi N] [--print] [--page N | --all | --layout N] [--rect X Y W H] [--fixture] [--preview N]\n"
     "                INPUT OUTPUT.png|OUTPUT.pdf\n"
     "Renders a page of a document (or the sheets of a label document) as PNG, or as PDF\n"
     "when OUTPUT ends in .pdf.\n"
@@ -39,9 +40,10 @@ const kvcli::Tool kTool = {
     "  --layout N      a label document's layout (default: the first sheet of every layout)\n"
     "  --rect X Y W H  only that rectangle of the page, in 1/1200 inch\n"
     "  --fixture       INPUT is a text fixture\n"
+    "  --preview N     the preview picture a save stores in the document, N x N pixels\n"
     "  --                 every argument after it is an operand\n"
     "  --help, --version\n",
-    {{"--dpi", 1}, {"--print", 0}, {"--page", 1}, {"--all", 0}, {"--layout", 1}, {"--rect", 4}, {"--fixture", 0}}};
+    {{"--dpi", 1}, {"--print", 0}, {"--page", 1}, {"--all", 0}, {"--layout", 1}, {"--rect", 4}, {"--fixture", 0}, {"--preview", 1}}};
 
 int Usage() { return kvcli::Refuse(kTool, "bad arguments", nullptr); }
 
@@ -76,6 +78,7 @@ int main(int argc, char** argv) {
   kvos::UseLocaleCodePage();
   kvrender::Options o;
   bool fixture = false;
+  int32_t preview = 0;
   const char* input = nullptr;
   const char* output = nullptr;
   if (const int status = kvcli::Check(argc, argv, kTool); status >= 0) return status;
@@ -98,6 +101,8 @@ int main(int argc, char** argv) {
                Number(argv[i + 4], &o.height);
       if (!o.crop) return Usage();
       i += 4;
+    } else if (!std::strcmp(a, "--preview") && i + 1 < argc) {
+      if (!Number(argv[++i], &preview) || preview < 1 || preview > 4096) return Usage();
     } else if (!std::strcmp(a, "--fixture")) {
       fixture = true;
     } else if (a[0] == '-' && a[1]) {
@@ -127,7 +132,8 @@ int main(int argc, char** argv) {
   }
   const size_t n = std::strlen(output);
   const bool pdf = n > 4 && !strcasecmp(output + n - 4, ".pdf");
-  HDC dc = kvrender::Render(doc, o, &error, pdf ? output : nullptr);
+  HDC dc = preview && !pdf ? kvrender::RenderPreview(doc, preview, &error)
+                           : kvrender::Render(doc, o, &error, pdf ? output : nullptr);
   int status = 0;
   if (!dc) {
     std::fprintf(stderr, "kvrender: %s\n", error.c_str());

@@ -423,4 +423,41 @@ HDC Render(Loaded* l, const Options& o, std::string* error, const char* pdf) {
   return dc;
 }
 
+HDC RenderPreview(Loaded* l, int32_t size, std::string* error) {
+  if (!l || !l->view || !l->document || size < 1 || size > 4096) {
+    if (error) *error = "no label document to preview";
+    return nullptr;
+  }
+  uint32_t bytes = 0;
+  auto* dib = static_cast<uint8_t*>(winMakeDocPreview(l->view, l->document->layoutSet, size, size, &bytes));
+  if (!dib) {
+    if (error) *error = "the document has no design to preview";
+    return nullptr;
+  }
+  HDC dc = gxGetDIBDC(size, size);
+  int32_t w = 0, h = 0, stride = 0;
+  auto* image = dc ? const_cast<uint8_t*>(gxGetDCImage(dc, &w, &h, &stride)) : nullptr;
+  if (image && w == size && h == size) {
+    // The preview's 24-bit rows, bottom-up, into the context's opaque
+    // blue, green, red, alpha pixels.
+    const uint32_t row = (3u * static_cast<uint32_t>(size) + 3u) & ~3u;
+    for (int32_t y = 0; y < size; ++y) {
+      const uint8_t* in = dib + 40 + static_cast<size_t>(size - 1 - y) * row;
+      uint8_t* out = image + static_cast<size_t>(y) * static_cast<size_t>(stride);
+      for (int32_t x = 0; x < size; ++x, in += 3, out += 4) {
+        out[0] = in[0];
+        out[1] = in[1];
+        out[2] = in[2];
+        out[3] = 255;
+      }
+    }
+  } else if (dc) {
+    gxDeleteDC(dc);
+    dc = nullptr;
+  }
+  vmFree(dib);
+  if (!dc && error) *error = "cannot make the picture";
+  return dc;
+}
+
 }  // namespace kvrender

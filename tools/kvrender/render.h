@@ -53,4 +53,10 @@ DOCUMENTSTR* Document(Loaded* loaded);
 // the caller deletes it. Null with a message on failure.
 HDC Render(Loaded* loaded, const Options& options, std::string* error, const char* pdf = nullptr);
 
+// The preview picture a save stores in the document (the collage of its
+// first designs), drawn afresh at size x size into a new image context the
+// caller deletes. Null with a message when the document has nothing to
+// show.
+HDC RenderPreview(Loaded* loaded, int32_t size, std::string* error);
+
 }  // namespace kvrender

@@ -11,6 +11,7 @@
 
 #include "doc/view.h"
 #include "frame/appcfg.h"
+#include "frame/appentry.h"
 #include "frame/appframe.h"
 #include "frametest.h"
 #include "gxwin/frameui.h"
@@ -224,6 +225,26 @@ TEST_F(StartPage, SystemCloseDoesNothingAndPageLoadedIsCalled) {
   EXPECT_EQ(calls.back(), "page_loaded(\"\")");
   // The first completed page made the start page the progress page.
   EXPECT_EQ(appProgressPage(), browser);
+}
+
+// The start page holds nothing to save: the frame's silent close query
+// (which the automation's close request runs) is not refused by it.
+TEST_F(StartPage, SilentCloseQueryIsNotRefusedByThePage) {
+  EXPECT_EQ(SendMessage(page, 1377, 0, 0), 1);
+  const HWND before = mnhWndMDIClient;
+  mnhWndMDIClient = client;
+  EXPECT_EQ(appQueryCloseAll(0), 1);
+  mnhWndMDIClient = before;
+}
+
+// The hosted pages' lists are let go at the end of a run and load again
+// on their next use.
+TEST_F(StartPage, PageListsLoadAgainAfterTheirRelease) {
+  const int32_t commands = appPageLists().commandCount;
+  ASSERT_GT(commands, 0);
+  appReleasePageLists();
+  EXPECT_EQ(appPageLists().commandCount, commands);
+  EXPECT_EQ(appPageLists().commands[0], 353);  // New, the first command of word list 1028
 }
 
 // The start page of a whole working day: every refresh calls the page's
