@@ -6,7 +6,7 @@
 
 namespace {
 
-void DeleteEntry(void* entry) { delete static_cast<bcBitmap*>(static_cast<bcCacheEntry*>(entry)); }
+void DeleteEntry(void* entry) { delete static_cast<bcCacheEntry*>(entry); }
 
 int32_t CompareEntry(const void* key, const void* entry) {
   return const_cast<bcCacheEntry*>(static_cast<const bcCacheEntry*>(key))

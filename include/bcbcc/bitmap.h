@@ -17,6 +17,9 @@ class BCAPI bcCacheEntry {
   CACHE_STATUS GetStatus() const { return status_; }
   bool IsLoaded() const { return status_ == CACHE_LOADED; }
 
+  // The cache destroys every kind of entry it holds through the base.
+  virtual ~bcCacheEntry() = default;
+
   // 0 when equal to the other entry.
   virtual int32_t Compare(bcCacheEntry* other) = 0;
   // Non-zero when loaded.
@@ -28,7 +31,6 @@ class BCAPI bcCacheEntry {
 
  protected:
   bcCacheEntry() = default;
-  ~bcCacheEntry() = default;
 
  private:
   uint32_t id_ = 0;
@@ -42,7 +44,7 @@ class BCAPI bcCacheEntry {
 class BCAPI bcBitmap final : public bcCacheEntry {
  public:
   bcBitmap();
-  ~bcBitmap();
+  ~bcBitmap() override;
   bcBitmap(const bcBitmap&) = delete;
   bcBitmap& operator=(const bcBitmap&) = delete;
 
