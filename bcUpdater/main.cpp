@@ -2,7 +2,7 @@
 //
 //   bcUpdater <mode> <url> <localpath> <name>
 //
-// mode is -safe or -basic; the update keys live in localpath/name.INI. One
+// mode is -safe or -basic; the update keys live in localpath/name.ini. One
 // instance runs per name. SIGTERM or SIGINT (the session ending) and
 // SIGUSR1 (a request to stop) cancel the download after its current
 // chunk; the content folder in use stays as it was. Usage and argument
@@ -104,7 +104,8 @@ int main(int argc, char** argv) {
     updater.SetURL(url.c_str());
     updater.SetLocalPath(path.c_str());
     updater.SetNotifyProc(OnNotify, nullptr);
-    updater.SetIniFile((path + u"/" + name + u".INI").c_str());
+    // The file the announcements read: names differ in case here.
+    updater.SetIniFile((path + u"/" + name + u".ini").c_str());
     bcSystem::Log(u"bcUpdater kicking off the thread");
     if (updater.UpdateFilesThreaded()) {
       const struct timespec step = {0, 50 * 1000 * 1000};

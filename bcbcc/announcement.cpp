@@ -134,7 +134,7 @@ int32_t bcAnnouncement::Initialize(GXCSTR url, BOOL update, GXCSTR version) {
   }
   CopyDefaultFiles(current ? 0 : 1);
   if (!current && version && GetIniFile(ini, GX_MAX_PATH)) {
-    bcSystem::CheckDirectory((UserFolder() + u"/webboard").c_str(), 1);
+    bcSystem::CreateEachDirectory((UserFolder() + u"/webboard/").c_str());
     bcSystem::WriteProfileStringW(u"SoftwareVersion", version, ini);
   }
   if (!update || !url || !url[0]) return 1;

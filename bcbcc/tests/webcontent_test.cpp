@@ -17,7 +17,7 @@
 #include "bcbcc/updater.h"
 #include "gxmemman/xml.h"
 #include "gxwin/gxwin.h"
-#include "httpserver.h"
+#include "kvhttpserver.h"
 #include "kvos/utf.h"
 
 namespace {
