@@ -135,6 +135,13 @@ void bcFileUpdater::SetIniFile(GXCSTR path) {
   if (p.size() <= 260) ini_ = p;
 }
 
+bool bcFileUpdater::ItemRelativePath(bcXMLElement& item, std::u16string* out) {
+  std::u16string fileName, localPath;
+  if (!bcManifestText(item, u"FILENAME", 513, &fileName)) return false;
+  bcManifestText(item, u"LOCALPATH", 261, &localPath);
+  return SafeRelative(localPath, fileName, out);
+}
+
 int32_t bcFileUpdater::GetCurrentSwitch(GXCSTR ini) { return bcSystem::GetCurrentSwitch(ini); }
 
 std::u16string bcFileUpdater::GetLocalRoot(bool inUse) const {
@@ -299,7 +306,7 @@ int32_t bcFileUpdater::DownloadAll(bcXMLElement& items) {
     }
     bcManifestText(item, u"LOCALPATH", 261, &localPath);
     std::u16string relative;
-    if (!SafeRelative(localPath, fileName, &relative)) {
+    if (!ItemRelativePath(item, &relative)) {
       // A path leaving the package folder is refused, and the package with it.
       failed = true;
       break;

@@ -70,6 +70,9 @@ class BCAPI bcFileUpdater {
   int32_t DownloadFiles(bcXML& manifest, bool notify = true);
 
   static int32_t CalculateSize(bcXML& manifest, int32_t* files, int32_t* bytes);
+  // The item's LOCALPATH + FILENAME below the package folder, with '/'
+  // separators; false when it is missing, absolute, or leaves the folder.
+  static bool ItemRelativePath(bcXMLElement& item, std::u16string* out);
   static int32_t GetCurrentSwitch(GXCSTR ini);
   int32_t UpdateStatus(BCHTTPSTATUS* status);
 
