@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bcbcc/announcement.h"
+#include "bcbcc/bcsystem.h"
 #include "bcbcc/package.h"
 #include "bcbcc/updater.h"
 #include "fuzztarget.h"

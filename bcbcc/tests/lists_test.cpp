@@ -4,6 +4,9 @@
 
 #include "bcbcc/lists.h"
 #include "bcbcc/property.h"
+#include "bcbcc/strings.h"
+
+#include <string>
 
 namespace {
 
@@ -140,4 +143,29 @@ TEST(PropertyList, KeysNeverSetReadZeroAndSettingTwiceKeepsOne) {
   EXPECT_EQ(list.GetInt(3), 9);
   EXPECT_EQ(list.GetInt(-2), 4);
   EXPECT_EQ(list.GetCount(), 2);
+}
+
+TEST(StrList, IndexesOutsideTheListGiveNothing) {
+  bcStrList list;
+  EXPECT_EQ(list.GetItem(-1), nullptr);
+  EXPECT_EQ(list.GetItem(0), nullptr);
+  list.Add(u"b");
+  list.Add(u"d");
+  EXPECT_EQ(list.AddAt(u"a", 0), 0);
+  EXPECT_EQ(list.Count(), 3);
+  EXPECT_EQ(list.GetItem(list.Count()), nullptr);
+  EXPECT_EQ(std::u16string(list[0]), u"a");
+  EXPECT_EQ(list.GetIdx(u"d"), 2);
+  list.RemoveAt(7);
+  list.RemoveAt(0);
+  EXPECT_EQ(std::u16string(list[0]), u"b");
+  list.RemoveAll();
+  EXPECT_EQ(list.Count(), 0);
+
+  CString s;
+  EXPECT_EQ(s.GetStr(), nullptr);
+  s = u"text";
+  s = nullptr;  // an empty string, not null
+  ASSERT_NE(s.GetStr(), nullptr);
+  EXPECT_EQ(s.GetStr()[0], 0);
 }
