@@ -310,3 +310,9 @@ int32_t bcInitializeAnnouncements(GXCSTR link, BOOL update, GXCSTR version) {
 BOOL bcGetAnnouncement(BCANNOUNCEMENTQUERY* query, GXSTR path, int32_t size) {
   return bcAnnouncement::GetAnnouncement(query, path, size);
 }
+
+extern "C" {
+// The library's start and end: nothing to do.
+BCAPI int32_t bcBCCInit() { return 1; }
+BCAPI int32_t bcBCCCleanup() { return 1; }
+}
