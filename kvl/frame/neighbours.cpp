@@ -1,7 +1,6 @@
 // Services of subsystems that are not built yet, with the least behaviour
 // their callers here need. Each moves to its owner when that is built.
 #include "appframe.h"
-#include "bcbcc/announce.h"
 #include "bcbcc/gallery.h"
 #include "bcdmm/bcdmm.h"
 #include "bcpictool/pictool.h"
@@ -35,11 +34,3 @@ GXPICEDITPIC* bcPictureDialog::GetPicture() { return picture_; }
 int32_t bcdmmInit() { return 0; }
 void bcdmmShutdown() {}
 
-// ---------------------------------------------------------------------------
-// The core classes' announcements are not built: there are no content
-// packages to prepare and no page is ever named, so no board is shown.
-int32_t bcInitializeAnnouncements(GXCSTR, BOOL, GXCSTR) { return 0; }
-BOOL bcGetAnnouncement(BCANNOUNCEMENTQUERY*, GXSTR path, int32_t size) {
-  if (path && size > 0) path[0] = 0;
-  return 0;
-}

@@ -406,6 +406,13 @@ int32_t gxInitDll(GXAPPDATA* app, HINSTANCE instance, HINSTANCE previous, const 
     if (!CloseFrame(0)) gxw::TraceLine("close refused after printing");
   } else if (exitCode == GX_EXIT_OK) {
     int32_t ok = 1;
+    // The announcement of the day goes over the frame before the
+    // application's own start, which waits for it to close before it opens
+    // the start-up item.
+    if (app->showStartupBoard) {
+      Slot("appShowStartupBoard");
+      app->showStartupBoard();
+    }
     if (app->init) {
       Slot("appInit");
       ok = app->init(instance, previous, show, items);

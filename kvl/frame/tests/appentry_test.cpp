@@ -130,8 +130,11 @@ TEST(HeadlessRun, DesignerWithoutArgumentsWalksTheSlotsAndExitsZero) {
   std::vector<std::string> slots;
   for (const std::string& l : gxTraceLines())
     if (l.rfind("slot ", 0) == 0) slots.push_back(l.substr(5));
-  std::vector<std::string> want = {"appLoadSettings", "appCreateControlStrips", "appThemeControlStrips", "appInit",
-                                   "appAfterStart",   "queryClose",             "appSaveState",          "appExit"};
+  // The start-up board is asked for before the designer's own start (no
+  // announcement is due, so none shows).
+  std::vector<std::string> want = {"appLoadSettings", "appCreateControlStrips", "appThemeControlStrips",
+                                   "appShowStartupBoard", "appInit", "appAfterStart", "queryClose", "appSaveState",
+                                   "appExit"};
   EXPECT_EQ(slots, want);
   EXPECT_EQ(gxScriptUnscripted(), 0);
   EXPECT_EQ(gxScriptPending(), 0u) << "the chooser was not offered";

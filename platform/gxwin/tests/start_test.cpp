@@ -412,3 +412,19 @@ TEST(FrameLayout, SizeAndRelayoutMessagesLayTheStripsAndClientOut) {
   mnhWndFrame = savedFrame;
   gxTestUseAppData(nullptr);
 }
+
+// The start-up board goes over the frame, once the frame and its client
+// exist and before the application's own start; a print run shows none.
+HWND ShowBoard() {
+  Note(IsWindow(mnhWndFrame) && IsWindow(mnhWndMDIClient) ? "board over frame" : "board without frame");
+  return HWND();
+}
+
+TEST_F(StartTest, TheStartupBoardComesBeforeTheApplicationsStart) {
+  GXAPPDATA app = MakeApp();
+  app.showStartupBoard = ShowBoard;
+  EXPECT_EQ(gxInitDll(&app, nullptr, nullptr, u"one", 1, 1), GX_EXIT_OK);
+  ASSERT_GE(b.order.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(b.order.begin(), b.order.begin() + 5),
+            (std::vector<std::string>{"loadSettings", "createStrips", "themeStrips", "board over frame", "init"}));
+}

@@ -1,0 +1,125 @@
+// bcUpdater: runs one content package update and exits.
+//
+//   bcUpdater <mode> <url> <localpath> <name>
+//
+// mode is -safe or -basic; the update keys live in localpath/name.ini. One
+// instance runs per name. SIGTERM or SIGINT (the session ending) and
+// SIGUSR1 (a request to stop) cancel the download after its current
+// chunk; the content folder in use stays as it was. Usage and argument
+// errors exit with 2, a package that could not be installed with 1 (each
+// saying why on standard error); a second instance and a cancelled update
+// exit with 0.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "bcbcc/bcsystem.h"
+#include "bcbcc/updater.h"
+#include "gxmemman/fileops.h"
+#include "kvos/utf.h"
+
+namespace {
+
+std::atomic<bool> g_finished{false};
+
+int32_t OnNotify(int32_t id, BCUPDATENOTIFY* notify, void*) {
+  if (id == 1 && notify && notify->code == 1) g_finished = true;
+  return 0;  // progress is never answered with a cancel
+}
+
+// The single-instance lock of a name: a locked file in the user's runtime
+// folder, held while the program runs. -1 when another instance holds it
+// or it cannot be made.
+int LockInstance(const std::string& name) {
+  const char* dir = std::getenv("XDG_RUNTIME_DIR");
+  if (!dir || dir[0] != '/') dir = std::getenv("TMPDIR");
+  if (!dir || dir[0] != '/') dir = "/tmp";
+  std::string file = std::string(dir) + "/bcUpdater-" + std::to_string(getuid()) + "-";
+  static const char kHex[] = "0123456789abcdef";
+  for (unsigned char c : name) {
+    file += kHex[c >> 4];
+    file += kHex[c & 15];
+  }
+  const int fd = open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  gxLockInit();
+  bcSystem::Log(u"bcUpdater is starting up");
+  if (argc != 5) {
+    std::fprintf(stderr, "Usage: bcUpdater <mode> <url> <localpath> <name>\n");
+    bcSystem::Log(u"bcUpdater is shutting down: usage error");
+    return 2;
+  }
+  const std::string mode = argv[1];
+  const std::u16string url = kvos::ToUtf16(argv[2]), path = kvos::ToUtf16(argv[3]), name = kvos::ToUtf16(argv[4]);
+  const int lock = LockInstance(argv[4]);
+  if (lock < 0) {
+    bcSystem::Log(u"An instance of bcUpdater.exe is already running");
+    bcSystem::Log(u"bcUpdater is shutting down");
+    return 0;
+  }
+  int exitCode = 0;
+  const char* failure = nullptr;
+  if (url.size() > 260)
+    failure = "Invalid arguments: URL is too long";
+  else if (path.size() > 260)
+    failure = "Invalid arguments: path is too long";
+  else if (name.size() > 257)
+    failure = "Invalid arguments: name is too long";
+  else if (mode != "-safe" && mode != "-basic")
+    failure = "Invalid arguments: mode must be -safe or -basic";
+  else if (path.size() + 1 + name.size() + 4 > 260)
+    failure = "Invalid arguments: path is too long";
+  if (failure) {
+    std::fprintf(stderr, "bcUpdater: %s\n", failure);
+    exitCode = 2;
+  } else {
+    bcSystem::Log(u"bcUpdater all arguments OK");
+    // The signals that stop the update are taken here, not by default.
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGTERM);
+    sigaddset(&stops, SIGINT);
+    sigaddset(&stops, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+    bcFileUpdater updater;
+    updater.SetID(1);
+    updater.SetMode(mode == "-safe" ? BCUPDATE_SAFE : BCUPDATE_BASIC);
+    updater.SetURL(url.c_str());
+    updater.SetLocalPath(path.c_str());
+    updater.SetNotifyProc(OnNotify, nullptr);
+    // The file the announcements read: names differ in case here.
+    updater.SetIniFile((path + u"/" + name + u".ini").c_str());
+    bcSystem::Log(u"bcUpdater kicking off the thread");
+    if (updater.UpdateFilesThreaded()) {
+      const struct timespec step = {0, 50 * 1000 * 1000};
+      while (!g_finished) {
+        if (sigtimedwait(&stops, nullptr, &step) > 0) updater.Cancel();
+      }
+      updater.Join();
+      if (updater.GetError()) {
+        std::fprintf(stderr, "bcUpdater: the package could not be installed (a file was missing, damaged or refused)\n");
+        exitCode = 1;
+      }
+    }
+  }
+  close(lock);
+  bcSystem::Log(u"bcUpdater is shutting down");
+  return exitCode;
+}

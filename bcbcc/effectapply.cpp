@@ -1,0 +1,184 @@
+// Applying picture effects to bitmaps through the imaging kit.
+#include "bcbcc/bitmap.h"
+#include "bcbcc/kitbind.h"
+
+namespace {
+
+// One channel's input levels as a 256-entry table.
+void LevelTable(int32_t low, int32_t high, int32_t* table) {
+  for (int32_t i = 0; i < 256; ++i) {
+    if (i < low)
+      table[i] = 0;
+    else if (i > high)
+      table[i] = 255;
+    else if (high - low < 1)
+      table[i] = i;
+    else
+      table[i] = (i - low) * 255 / (high - low);
+  }
+}
+
+bool KnownKind(int32_t type) { return type >= 1 && type <= 16; }
+
+}  // namespace
+
+int32_t bcBitmap::ApplyEffect(pBITMAPHANDLE handle, const GXEXPOSURE* r) {
+  if (!r) return 0;
+  const int32_t lows[4] = {r->masterLow, r->redLow, r->greenLow, r->blueLow};
+  const int32_t highs[4] = {r->masterHigh, r->redHigh, r->greenHigh, r->blueHigh};
+  for (uint32_t channel = 0; channel < 4; ++channel) {
+    const int32_t low = lows[channel], high = highs[channel];
+    if (!(low > 0 || (high > 0 && high < 255))) continue;
+    int32_t table[256];
+    LevelTable(low, high, table);
+    const int32_t result = bckit::L_RemapBitmapIntensity(handle, table, 256, channel);
+    if (result != SUCCESS) return result;
+  }
+  return SUCCESS;
+}
+
+int32_t bcBitmap::ApplyEffect(pBITMAPHANDLE handle, const GXSHARPNESS* r) {
+  return r ? bckit::L_UnsharpMaskBitmap(handle, r->amount, r->radius, r->threshold, 1) : 0;
+}
+
+int32_t bcBitmap::ApplyEffect(pBITMAPHANDLE handle, const GXCOLORBALANCE* r) {
+  if (!r) return 0;
+  BALANCING red{sizeof(BALANCING), r->redR / 1000.0, r->redG / 1000.0, r->redB / 1000.0};
+  BALANCING green{sizeof(BALANCING), r->greenR / 1000.0, r->greenG / 1000.0, r->greenB / 1000.0};
+  BALANCING blue{sizeof(BALANCING), r->blueR / 1000.0, r->blueG / 1000.0, r->blueB / 1000.0};
+  return bckit::L_BalanceColors(handle, &red, &green, &blue, 0);
+}
+
+int32_t bcBitmap::ApplyEffect(pBITMAPHANDLE handle, const GXREDEYE* r, const GXPICINFO* info) {
+  if (!r) return 0;
+  RECT area{r->left, r->top, r->right, r->bottom};
+  if (info) {
+    const RECT crop{info->cropLeft, info->cropTop, info->cropRight, info->cropBottom};
+    ToWorkingRect(&area, &crop, info->angle, info->width, info->height);
+  }
+  int32_t result = bckit::L_SetBitmapRgnEllipse(handle, nullptr, &area, L_RGN_SET);
+  if (result != SUCCESS) return result;
+  result = bckit::L_RemoveRedeyeBitmap(handle, 0, uint32_t(r->threshold), 100, 0);
+  if (result == SUCCESS) return bckit::L_FreeBitmapRgn(handle);
+  return result;
+}
+
+int32_t bcBitmap::ApplyEffect(pBITMAPHANDLE handle, const GXTINTEFFECT* r) {
+  return r ? bckit::L_ConvertToColoredGray(handle, r->red, r->green, r->blue, r->redGray, r->greenGray,
+                                           r->blueGray, 0)
+           : 0;
+}
+
+int32_t bcBitmap::ApplyEffect(pBITMAPHANDLE handle, const GXEMBOSS* r) {
+  return r ? bckit::L_EmbossBitmap(handle, uint32_t(r->direction), uint32_t(r->depth), 0) : 0;
+}
+
+int32_t bcBitmap::ApplyEffect(pBITMAPHANDLE handle, const GXMOSAIC* r) {
+  return r ? bckit::L_MosaicBitmap(handle, uint32_t(r->size), 0) : 0;
+}
+
+int32_t bcBitmap::ApplyEffect(pBITMAPHANDLE handle, const GXSOLARIZE* r) {
+  return r ? bckit::L_SolarizeBitmap(handle, uint32_t(r->threshold), 0) : 0;
+}
+
+int32_t bcBitmap::ApplyEffect(pBITMAPHANDLE handle, const GXPOSTERIZE* r) {
+  return r ? bckit::L_PosterizeBitmap(handle, uint32_t(r->levels), 0) : 0;
+}
+
+int32_t bcBitmap::ApplyEffect(pBITMAPHANDLE handle, const GXOILIFY* r) {
+  return r ? bckit::L_OilifyBitmap(handle, uint32_t(r->size), 0) : 0;
+}
+
+int32_t bcBitmap::ApplyEffect(pBITMAPHANDLE handle, const GXBRIGHTNESS* r) {
+  return r ? bckit::L_ChangeBitmapIntensity(handle, r->change, 0) : 0;
+}
+
+int32_t bcBitmap::ApplyEffect(pBITMAPHANDLE handle, const GXCONTRAST* r) {
+  return r ? bckit::L_ChangeBitmapContrast(handle, r->change, 0) : 0;
+}
+
+int32_t bcBitmap::ApplyEffect(pBITMAPHANDLE handle, const GXBRIGHTNESSCONTRAST* r) {
+  if (!r) return 0;
+  if (r->brightness != 0) {
+    const int32_t result = bckit::L_ChangeBitmapIntensity(handle, r->brightness, 0);
+    if (result != SUCCESS) return result;
+  }
+  if (r->contrast != 0) return bckit::L_ChangeBitmapContrast(handle, r->contrast, 0);
+  return SUCCESS;
+}
+
+int32_t bcBitmap::ApplyEffect(pBITMAPHANDLE handle, bcBitmapEffect* effect, const GXPICINFO* info) {
+  if (!effect) return SUCCESS;
+  switch (effect->GetType()) {
+#define BC_APPLY(kind, Record)      \
+  case kind: {                      \
+    Record record{};                \
+    effect->SetData(&record);       \
+    return ApplyEffect(handle, &record); \
+  }
+    BC_APPLY(GX_EFFECT_EXPOSURE, GXEXPOSURE)
+    BC_APPLY(GX_EFFECT_SHARPNESS, GXSHARPNESS)
+    BC_APPLY(GX_EFFECT_COLORBALANCE, GXCOLORBALANCE)
+    BC_APPLY(GX_EFFECT_TINT, GXTINTEFFECT)
+    BC_APPLY(GX_EFFECT_TINT2, GXTINTEFFECT)
+    BC_APPLY(GX_EFFECT_EMBOSS, GXEMBOSS)
+    BC_APPLY(GX_EFFECT_MOSAIC, GXMOSAIC)
+    BC_APPLY(GX_EFFECT_SOLARIZE, GXSOLARIZE)
+    BC_APPLY(GX_EFFECT_POSTERIZE, GXPOSTERIZE)
+    BC_APPLY(GX_EFFECT_OILIFY, GXOILIFY)
+    BC_APPLY(GX_EFFECT_BRIGHTNESS, GXBRIGHTNESS)
+    BC_APPLY(GX_EFFECT_CONTRAST, GXCONTRAST)
+    BC_APPLY(GX_EFFECT_BRIGHTNESSCONTRAST, GXBRIGHTNESSCONTRAST)
+#undef BC_APPLY
+    case GX_EFFECT_REDEYE: {
+      GXREDEYE record{};
+      effect->SetData(&record);
+      return ApplyEffect(handle, &record, info);
+    }
+    case GX_EFFECT_MIRROR_H: return FlipHorizontal(handle);
+    case GX_EFFECT_MIRROR_V: return FlipVertical(handle);
+    default: return SUCCESS;
+  }
+}
+
+int32_t bcBitmap::ApplyEffect(bcBitmapEffect* effect, const GXPICINFO* info) {
+  return ApplyEffect(GetHandle(), effect, info);
+}
+
+int32_t bcBitmap::ApplyEffects(bcLinkedList* list, int32_t start, int32_t end, const GXPICINFO* info) {
+  if (!list) return SUCCESS;
+  for (int32_t i = start < 0 ? 0 : start; i < end && i < list->GetSize(); ++i) {
+    const int32_t result = ApplyEffect(static_cast<bcBitmapEffect*>(list->Get(i)), info);
+    if (result != SUCCESS) return result;
+  }
+  return SUCCESS;
+}
+
+int32_t bcBitmap::ApplyEffects(bcLinkedList* list, int32_t count, const GXPICINFO* info) {
+  return ApplyEffects(list, 0, count, info);
+}
+
+int32_t bcBitmap::ApplyEffects(bcLinkedList* list, const GXPICINFO* info) {
+  return ApplyEffects(list, 0, list ? list->GetSize() : 0, info);
+}
+
+int32_t bcBitmap::ApplyEffects(int32_t count, const GXPICEFFECT* effects, const GXPICINFO* info) {
+  if (count == 0 || !effects) return SUCCESS;
+  int32_t result = SUCCESS;
+  for (int32_t i = 0; i < count; ++i) {
+    const GXPICEFFECT& e = effects[i];
+    if (!KnownKind(e.type)) continue;
+    if (e.type == GX_EFFECT_MIRROR_H) {
+      FlipHorizontal();
+      continue;
+    }
+    if (e.type == GX_EFFECT_MIRROR_V) {
+      FlipVertical();
+      continue;
+    }
+    bcBitmapEffect effect(&e);
+    result = ApplyEffect(&effect, info);
+    if (result != SUCCESS) return result;
+  }
+  return result;
+}

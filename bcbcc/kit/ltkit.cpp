@@ -1,0 +1,725 @@
+// The imaging kit's pixel work: bitmaps in memory, their geometry and the
+// colour and picture effects. Every entry checks its bitmap and arguments
+// and answers SUCCESS or a negative error; no entry throws.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "bcbcc/ltkit.h"
+
+#define KIT_EXPORT __attribute__((visibility("default")))
+
+namespace {
+
+constexpr int32_t kMaxSide = 65535;
+constexpr uint64_t kMaxBytes = 1ull << 31;
+
+bool Valid(const _BITMAPHANDLE* b) {
+  return b && (b->Flags & BITMAP_ALLOCATED) && b->Data && b->Width > 0 && b->Height > 0 &&
+         (b->BitsPerPixel == 8 || b->BitsPerPixel == 24 || b->BitsPerPixel == 32);
+}
+
+int32_t LineBytes(int32_t width, int32_t bpp) { return ((width * bpp / 8) + 3) & ~3; }
+
+int32_t Channels(const _BITMAPHANDLE* b) { return b->BitsPerPixel / 8; }
+
+// Row y as the picture shows it (0 at the top).
+uint8_t* Row(const _BITMAPHANDLE* b, int32_t y) {
+  const int32_t stored = b->ViewPerspective == BOTTOM_LEFT ? b->Height - 1 - y : y;
+  return b->Data + size_t(stored) * size_t(b->BytesPerLine);
+}
+
+// Offsets of red, green and blue within a pixel.
+void RgbOffsets(const _BITMAPHANDLE* b, int* r, int* g, int* bl) {
+  if (b->BitsPerPixel == 8) {
+    *r = *g = *bl = 0;
+  } else if (b->Order == ORDER_RGB) {
+    *r = 0, *g = 1, *bl = 2;
+  } else {
+    *r = 2, *g = 1, *bl = 0;
+  }
+}
+
+// Fresh pixel memory for a bitmap of that size, the record kept otherwise.
+bool Allocate(_BITMAPHANDLE* b, int32_t width, int32_t height, int32_t bpp) {
+  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
+  const int32_t line = LineBytes(width, bpp);
+  const uint64_t size = uint64_t(line) * uint64_t(height);
+  if (size > kMaxBytes) return false;
+  auto* data = static_cast<uint8_t*>(std::calloc(size_t(size), 1));
+  if (!data) return false;
+  b->Data = data;
+  b->Width = width;
+  b->Height = height;
+  b->BitsPerPixel = bpp;
+  b->BytesPerLine = line;
+  b->Size = size;
+  b->Flags |= BITMAP_ALLOCATED;
+  return true;
+}
+
+void DropRegion(_BITMAPHANDLE* b) {
+  std::free(b->Region);
+  b->Region = nullptr;
+  b->RgnLeft = b->RgnTop = b->RgnRight = b->RgnBottom = 0;
+}
+
+// Replaces a bitmap's pixels by a new set of the given geometry (the
+// region goes: it no longer matches).
+void Adopt(_BITMAPHANDLE* b, _BITMAPHANDLE& fresh) {
+  std::free(b->Data);
+  DropRegion(b);
+  b->Data = fresh.Data;
+  b->Width = fresh.Width;
+  b->Height = fresh.Height;
+  b->BitsPerPixel = fresh.BitsPerPixel;
+  b->BytesPerLine = fresh.BytesPerLine;
+  b->Size = fresh.Size;
+  b->ViewPerspective = TOP_LEFT;
+  b->Flags |= BITMAP_ALLOCATED;
+}
+
+// A bitmap of the same kind as b with another size, top-down.
+bool Like(const _BITMAPHANDLE* b, int32_t width, int32_t height, _BITMAPHANDLE* out) {
+  std::memset(out, 0, sizeof *out);
+  out->uStructSize = sizeof *out;
+  out->Order = b->Order;
+  out->ViewPerspective = TOP_LEFT;
+  return Allocate(out, width, height, b->BitsPerPixel);
+}
+
+uint8_t Clamp(int64_t v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
+
+bool InRegion(const _BITMAPHANDLE* b, int32_t x, int32_t y) {
+  return !b->Region || b->Region[size_t(y) * size_t(b->Width) + size_t(x)] != 0;
+}
+
+// Applies f(value) to every colour byte (not the unused fourth byte) of
+// the pixels inside the region.
+template <typename F>
+void EachChannel(_BITMAPHANDLE* b, F f) {
+  const int32_t n = Channels(b);
+  const int32_t colours = n == 1 ? 1 : 3;
+  for (int32_t y = 0; y < b->Height; ++y) {
+    uint8_t* p = Row(b, y);
+    for (int32_t x = 0; x < b->Width; ++x, p += n) {
+      if (!InRegion(b, x, y)) continue;
+      for (int32_t c = 0; c < colours; ++c) p[c] = f(p[c]);
+    }
+  }
+}
+
+struct Rgb {
+  int32_t r, g, b;
+};
+
+Rgb Get(const _BITMAPHANDLE* b, const uint8_t* p) {
+  int r, g, bl;
+  RgbOffsets(b, &r, &g, &bl);
+  return {p[r], p[g], p[bl]};
+}
+
+void Put(const _BITMAPHANDLE* b, uint8_t* p, Rgb c) {
+  if (b->BitsPerPixel == 8) {
+    p[0] = Clamp((c.r * 299 + c.g * 587 + c.b * 114 + 500) / 1000);
+    return;
+  }
+  int r, g, bl;
+  RgbOffsets(b, &r, &g, &bl);
+  p[r] = Clamp(c.r);
+  p[g] = Clamp(c.g);
+  p[bl] = Clamp(c.b);
+}
+
+// A copy of the pixels, top-down, for the neighbourhood effects.
+std::vector<uint8_t> Snapshot(const _BITMAPHANDLE* b, int32_t* stride) {
+  const int32_t n = Channels(b);
+  *stride = b->Width * n;
+  std::vector<uint8_t> copy;
+  try {
+    copy.resize(size_t(*stride) * size_t(b->Height));
+  } catch (...) {
+    return {};
+  }
+  for (int32_t y = 0; y < b->Height; ++y)
+    std::memcpy(copy.data() + size_t(y) * size_t(*stride), Row(b, y), size_t(*stride));
+  return copy;
+}
+
+}  // namespace
+
+extern "C" {
+
+KIT_EXPORT int32_t L_CreateBitmap(pBITMAPHANDLE bitmap, uint32_t structSize, uint32_t memory,
+                                  uint32_t width, uint32_t height, int32_t bitsPerPixel,
+                                  int32_t order, void* palette, int32_t viewPerspective,
+                                  uint8_t* data, uint32_t dataSize) {
+  if (!bitmap || structSize != sizeof(_BITMAPHANDLE)) return ERROR_INV_PARAMETER;
+  if (bitsPerPixel == 0) bitsPerPixel = order == ORDER_GRAY ? 8 : 24;
+  if (bitsPerPixel != 8 && bitsPerPixel != 24 && bitsPerPixel != 32) return ERROR_INV_PARAMETER;
+  if (width == 0 || height == 0 || width > uint32_t(kMaxSide) || height > uint32_t(kMaxSide))
+    return ERROR_INV_PARAMETER;
+  std::memset(bitmap, 0, sizeof *bitmap);
+  bitmap->uStructSize = structSize;
+  bitmap->Order = bitsPerPixel == 8 ? ORDER_GRAY : (order == ORDER_RGB ? ORDER_RGB : ORDER_BGR);
+  bitmap->ViewPerspective = viewPerspective == BOTTOM_LEFT ? BOTTOM_LEFT : TOP_LEFT;
+  if (!Allocate(bitmap, int32_t(width), int32_t(height), bitsPerPixel)) {
+    std::memset(bitmap, 0, sizeof *bitmap);
+    return ERROR_NO_MEMORY;
+  }
+  if (data && dataSize) std::memcpy(bitmap->Data, data, std::min<uint64_t>(dataSize, bitmap->Size));
+  return SUCCESS;
+}
+
+KIT_EXPORT int32_t L_FreeBitmap(pBITMAPHANDLE bitmap) {
+  if (!bitmap) return ERROR_NO_BITMAP;
+  std::free(bitmap->Data);
+  DropRegion(bitmap);
+  bitmap->Data = nullptr;
+  bitmap->Size = 0;
+  bitmap->Flags &= ~BITMAP_ALLOCATED;
+  return SUCCESS;
+}
+
+KIT_EXPORT int32_t L_CopyBitmap(pBITMAPHANDLE destination, pBITMAPHANDLE source,
+                                uint32_t structSize) {
+  if (!destination || structSize != sizeof(_BITMAPHANDLE)) return ERROR_INV_PARAMETER;
+  if (!Valid(source)) return ERROR_NO_BITMAP;
+  _BITMAPHANDLE copy = *source;
+  copy.Data = static_cast<uint8_t*>(std::malloc(size_t(source->Size)));
+  copy.Region = nullptr;
+  if (!copy.Data) return ERROR_NO_MEMORY;
+  std::memcpy(copy.Data, source->Data, size_t(source->Size));
+  if (source->Region) {
+    const size_t n = size_t(source->Width) * size_t(source->Height);
+    copy.Region = static_cast<uint8_t*>(std::malloc(n));
+    if (!copy.Region) {
+      std::free(copy.Data);
+      return ERROR_NO_MEMORY;
+    }
+    std::memcpy(copy.Region, source->Region, n);
+  }
+  *destination = copy;
+  return SUCCESS;
+}
+
+KIT_EXPORT int32_t L_FillBitmap(pBITMAPHANDLE bitmap, COLORREF_KIT colour) {
+  if (!Valid(bitmap)) return ERROR_NO_BITMAP;
+  const Rgb c{int32_t(colour & 0xff), int32_t((colour >> 8) & 0xff), int32_t((colour >> 16) & 0xff)};
+  const int32_t n = Channels(bitmap);
+  for (int32_t y = 0; y < bitmap->Height; ++y) {
+    uint8_t* p = Row(bitmap, y);
+    for (int32_t x = 0; x < bitmap->Width; ++x, p += n) Put(bitmap, p, c);
+  }
+  return SUCCESS;
+}
+
+KIT_EXPORT COLORREF_KIT L_GetPixelColor(pBITMAPHANDLE bitmap, int32_t row, int32_t column) {
+  if (!Valid(bitmap) || row < 0 || column < 0 || row >= bitmap->Height || column >= bitmap->Width)
+    return 0;
+  const Rgb c = Get(bitmap, Row(bitmap, row) + size_t(column) * size_t(Channels(bitmap)));
+  return COLORREF_KIT(c.r) | (COLORREF_KIT(c.g) << 8) | (COLORREF_KIT(c.b) << 16);
+}
+
+KIT_EXPORT int32_t L_SizeBitmap(pBITMAPHANDLE bitmap, int32_t width, int32_t height,
+                                uint32_t flags) {
+  if (!Valid(bitmap)) return ERROR_NO_BITMAP;
+  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return ERROR_INV_PARAMETER;
+  _BITMAPHANDLE out;
+  if (!Like(bitmap, width, height, &out)) return ERROR_NO_MEMORY;
+  const int32_t n = Channels(bitmap);
+  const int32_t sw = bitmap->Width, sh = bitmap->Height;
+  if (flags == SIZE_NORMAL) {
+    for (int32_t y = 0; y < height; ++y) {
+      const uint8_t* src = Row(bitmap, int32_t(int64_t(y) * sh / height));
+      uint8_t* dst = Row(&out, y);
+      for (int32_t x = 0; x < width; ++x)
+        std::memcpy(dst + size_t(x) * n, src + size_t(int64_t(x) * sw / width) * n, size_t(n));
+    }
+  } else if (width <= sw && height <= sh) {
+    // Area average: each target pixel is the mean of the source pixels
+    // whose centres fall inside it.
+    std::vector<int32_t> x0(size_t(width) + 1), y0(size_t(height) + 1);
+    for (int32_t x = 0; x <= width; ++x) x0[size_t(x)] = int32_t(int64_t(x) * sw / width);
+    for (int32_t y = 0; y <= height; ++y) y0[size_t(y)] = int32_t(int64_t(y) * sh / height);
+    std::vector<uint64_t> sums(size_t(width) * size_t(n));
+    for (int32_t y = 0; y < height; ++y) {
+      std::fill(sums.begin(), sums.end(), 0);
+      for (int32_t sy = y0[size_t(y)]; sy < y0[size_t(y) + 1]; ++sy) {
+        const uint8_t* src = Row(bitmap, sy);
+        for (int32_t x = 0; x < width; ++x)
+          for (int32_t sx = x0[size_t(x)]; sx < x0[size_t(x) + 1]; ++sx)
+            for (int32_t c = 0; c < n; ++c) sums[size_t(x) * n + c] += src[size_t(sx) * n + c];
+      }
+      uint8_t* dst = Row(&out, y);
+      const uint64_t rows = uint64_t(y0[size_t(y) + 1] - y0[size_t(y)]);
+      for (int32_t x = 0; x < width; ++x) {
+        const uint64_t count = rows * uint64_t(x0[size_t(x) + 1] - x0[size_t(x)]);
+        for (int32_t c = 0; c < n; ++c)
+          dst[size_t(x) * n + c] = uint8_t((sums[size_t(x) * n + c] + count / 2) / count);
+      }
+    }
+  } else {
+    for (int32_t y = 0; y < height; ++y) {
+      const double fy = std::max(0.0, (y + 0.5) * sh / height - 0.5);
+      const int32_t ya = std::min(int32_t(fy), sh - 1), yb = std::min(ya + 1, sh - 1);
+      const double wy = fy - ya;
+      const uint8_t* ra = Row(bitmap, ya);
+      const uint8_t* rb = Row(bitmap, yb);
+      uint8_t* dst = Row(&out, y);
+      for (int32_t x = 0; x < width; ++x) {
+        const double fx = std::max(0.0, (x + 0.5) * sw / width - 0.5);
+        const int32_t xa = std::min(int32_t(fx), sw - 1), xb = std::min(xa + 1, sw - 1);
+        const double wx = fx - xa;
+        for (int32_t c = 0; c < n; ++c) {
+          const double top = ra[size_t(xa) * n + c] * (1 - wx) + ra[size_t(xb) * n + c] * wx;
+          const double bottom = rb[size_t(xa) * n + c] * (1 - wx) + rb[size_t(xb) * n + c] * wx;
+          dst[size_t(x) * n + c] = Clamp(std::lround(top * (1 - wy) + bottom * wy));
+        }
+      }
+    }
+  }
+  Adopt(bitmap, out);
+  return SUCCESS;
+}
+
+KIT_EXPORT int32_t L_TrimBitmap(pBITMAPHANDLE bitmap, int32_t left, int32_t top, uint32_t width,
+                                uint32_t height) {
+  if (!Valid(bitmap)) return ERROR_NO_BITMAP;
+  if (left < 0 || top < 0 || width == 0 || height == 0 || uint64_t(left) + width > uint64_t(bitmap->Width) ||
+      uint64_t(top) + height > uint64_t(bitmap->Height))
+    return ERROR_INV_PARAMETER;
+  _BITMAPHANDLE out;
+  if (!Like(bitmap, int32_t(width), int32_t(height), &out)) return ERROR_NO_MEMORY;
+  const int32_t n = Channels(bitmap);
+  for (uint32_t y = 0; y < height; ++y)
+    std::memcpy(Row(&out, int32_t(y)), Row(bitmap, top + int32_t(y)) + size_t(left) * n, size_t(width) * n);
+  Adopt(bitmap, out);
+  return SUCCESS;
+}
+
+KIT_EXPORT int32_t L_ReverseBitmap(pBITMAPHANDLE bitmap) {
+  if (!Valid(bitmap)) return ERROR_NO_BITMAP;
+  const int32_t n = Channels(bitmap);
+  for (int32_t y = 0; y < bitmap->Height; ++y) {
+    uint8_t* p = Row(bitmap, y);
+    for (int32_t a = 0, b = bitmap->Width - 1; a < b; ++a, --b)
+      for (int32_t c = 0; c < n; ++c) std::swap(p[size_t(a) * n + c], p[size_t(b) * n + c]);
+  }
+  return SUCCESS;
+}
+
+KIT_EXPORT int32_t L_FlipBitmap(pBITMAPHANDLE bitmap) {
+  if (!Valid(bitmap)) return ERROR_NO_BITMAP;
+  std::vector<uint8_t> line(size_t(bitmap->BytesPerLine));
+  for (int32_t a = 0, b = bitmap->Height - 1; a < b; ++a, --b) {
+    std::memcpy(line.data(), Row(bitmap, a), line.size());
+    std::memcpy(Row(bitmap, a), Row(bitmap, b), line.size());
+    std::memcpy(Row(bitmap, b), line.data(), line.size());
+  }
+  return SUCCESS;
+}
+
+KIT_EXPORT int32_t L_ChangeBitmapViewPerspective(pBITMAPHANDLE destination, pBITMAPHANDLE source,
+                                                 uint32_t structSize, int32_t viewPerspective) {
+  if (!Valid(source)) return ERROR_NO_BITMAP;
+  if (viewPerspective != TOP_LEFT && viewPerspective != BOTTOM_LEFT) return ERROR_INV_PARAMETER;
+  _BITMAPHANDLE* target = source;
+  if (destination && destination != source) {
+    const int32_t r = L_CopyBitmap(destination, source, structSize);
+    if (r != SUCCESS) return r;
+    target = destination;
+  }
+  if (target->ViewPerspective == viewPerspective) return SUCCESS;
+  // Reverse the stored rows: the picture stays as it looks.
+  std::vector<uint8_t> line(size_t(target->BytesPerLine));
+  for (int32_t a = 0, b = target->Height - 1; a < b; ++a, --b) {
+    uint8_t* ra = target->Data + size_t(a) * line.size();
+    uint8_t* rb = target->Data + size_t(b) * line.size();
+    std::memcpy(line.data(), ra, line.size());
+    std::memcpy(ra, rb, line.size());
+    std::memcpy(rb, line.data(), line.size());
+  }
+  target->ViewPerspective = viewPerspective;
+  return SUCCESS;
+}
+
+KIT_EXPORT int32_t L_RotateBitmap(pBITMAPHANDLE bitmap, int32_t angle, uint32_t flags,
+                                  COLORREF_KIT fill) {
+  if (!Valid(bitmap)) return ERROR_NO_BITMAP;
+  const int32_t a = ((angle % 36000) + 36000) % 36000;
+  if (a == 0) return SUCCESS;
+  const int32_t n = Channels(bitmap);
+  const int32_t w = bitmap->Width, h = bitmap->Height;
+  _BITMAPHANDLE out;
+  if (a % 9000 == 0) {
+    const bool quarter = a != 18000;
+    if (!Like(bitmap, quarter ? h : w, quarter ? w : h, &out)) return ERROR_NO_MEMORY;
+    for (int32_t y = 0; y < out.Height; ++y) {
+      uint8_t* dst = Row(&out, y);
+      for (int32_t x = 0; x < out.Width; ++x) {
+        int32_t sx, sy;
+        if (a == 9000) {
+          sx = y, sy = h - 1 - x;
+        } else if (a == 18000) {
+          sx = w - 1 - x, sy = h - 1 - y;
+        } else {
+          sx = w - 1 - y, sy = x;
+        }
+        std::memcpy(dst + size_t(x) * n, Row(bitmap, sy) + size_t(sx) * n, size_t(n));
+      }
+    }
+    Adopt(bitmap, out);
+    return SUCCESS;
+  }
+  const double rad = a * M_PI / 18000.0, cs = std::cos(rad), sn = std::sin(rad);
+  int32_t ow = w, oh = h;
+  if (flags & 1) {
+    ow = int32_t(std::ceil(std::fabs(w * cs) + std::fabs(h * sn) - 1e-9));
+    oh = int32_t(std::ceil(std::fabs(w * sn) + std::fabs(h * cs) - 1e-9));
+  }
+  if (!Like(bitmap, ow, oh, &out)) return ERROR_NO_MEMORY;
+  L_FillBitmap(&out, fill);
+  const double cx = w / 2.0, cy = h / 2.0, ocx = ow / 2.0, ocy = oh / 2.0;
+  for (int32_t y = 0; y < oh; ++y) {
+    uint8_t* dst = Row(&out, y);
+    for (int32_t x = 0; x < ow; ++x) {
+      // Clockwise on screen (y down): source = inverse turn of the target.
+      const double dx = x + 0.5 - ocx, dy = y + 0.5 - ocy;
+      const double sx = dx * cs + dy * sn + cx, sy = -dx * sn + dy * cs + cy;
+      if (sx < 0 || sy < 0 || sx >= w || sy >= h) continue;
+      std::memcpy(dst + size_t(x) * n, Row(bitmap, int32_t(sy)) + size_t(int32_t(sx)) * n, size_t(n));
+    }
+  }
+  Adopt(bitmap, out);
+  return SUCCESS;
+}
+
+KIT_EXPORT int32_t L_ColorResBitmap(pBITMAPHANDLE source, pBITMAPHANDLE destination,
+                                    uint32_t structSize, int32_t bitsPerPixel, uint32_t flags,
+                                    void* palette, void* hpalette, uint32_t colours, void* callback,
+                                    void* user) {
+  if (!Valid(source)) return ERROR_NO_BITMAP;
+  if (bitsPerPixel != 8 && bitsPerPixel != 24 && bitsPerPixel != 32) return ERROR_FEATURE_NOT_SUPPORTED;
+  _BITMAPHANDLE out;
+  std::memset(&out, 0, sizeof out);
+  out.uStructSize = sizeof out;
+  out.ViewPerspective = TOP_LEFT;
+  out.Order = bitsPerPixel == 8 ? ORDER_GRAY : (source->Order == ORDER_RGB ? ORDER_RGB : ORDER_BGR);
+  if (!Allocate(&out, source->Width, source->Height, bitsPerPixel)) return ERROR_NO_MEMORY;
+  const int32_t sn = Channels(source), dn = bitsPerPixel / 8;
+  for (int32_t y = 0; y < source->Height; ++y) {
+    const uint8_t* s = Row(source, y);
+    uint8_t* d = Row(&out, y);
+    for (int32_t x = 0; x < source->Width; ++x) Put(&out, d + size_t(x) * dn, Get(source, s + size_t(x) * sn));
+  }
+  _BITMAPHANDLE* target = destination && destination != source ? destination : source;
+  if (target == source) {
+    const int32_t order = out.Order;
+    Adopt(source, out);
+    source->Order = order;
+  } else {
+    *target = out;
+  }
+  return SUCCESS;
+}
+
+KIT_EXPORT int32_t L_IsGrayScaleBitmap(pBITMAPHANDLE bitmap) {
+  if (!Valid(bitmap)) return 0;
+  return bitmap->BitsPerPixel == 8 && bitmap->Order == ORDER_GRAY ? ORDER_GRAY : 0;
+}
+
+KIT_EXPORT int32_t L_CombineBitmap(pBITMAPHANDLE destination, int32_t x, int32_t y, int32_t width,
+                                   int32_t height, pBITMAPHANDLE source, int32_t xSource,
+                                   int32_t ySource, uint32_t flags, uint32_t reserved) {
+  if (!Valid(destination) || !Valid(source)) return ERROR_NO_BITMAP;
+  if (flags != CB_OP_COPY) return ERROR_FEATURE_NOT_SUPPORTED;
+  if (width <= 0 || height <= 0 || x < 0 || y < 0 || xSource < 0 || ySource < 0 ||
+      int64_t(x) + width > destination->Width || int64_t(y) + height > destination->Height ||
+      int64_t(xSource) + width > source->Width || int64_t(ySource) + height > source->Height)
+    return ERROR_INV_PARAMETER;
+  const int32_t sn = Channels(source), dn = Channels(destination);
+  for (int32_t r = 0; r < height; ++r) {
+    const uint8_t* s = Row(source, ySource + r) + size_t(xSource) * sn;
+    uint8_t* d = Row(destination, y + r) + size_t(x) * dn;
+    for (int32_t c = 0; c < width; ++c) Put(destination, d + size_t(c) * dn, Get(source, s + size_t(c) * sn));
+  }
+  return SUCCESS;
+}
+
+KIT_EXPORT int32_t L_SetBitmapRgnEllipse(pBITMAPHANDLE bitmap, void* transform, RECT* rect,
+                                         uint32_t combine) {
+  if (!Valid(bitmap)) return ERROR_NO_BITMAP;
+  if (!rect || combine != L_RGN_SET || rect->right <= rect->left || rect->bottom <= rect->top)
+    return ERROR_INV_PARAMETER;
+  const size_t n = size_t(bitmap->Width) * size_t(bitmap->Height);
+  auto* mask = static_cast<uint8_t*>(std::calloc(n, 1));
+  if (!mask) return ERROR_NO_MEMORY;
+  // A pixel is inside when its centre lies inside the ellipse.
+  const double cx = (rect->left + rect->right) / 2.0, cy = (rect->top + rect->bottom) / 2.0;
+  const double rx = (rect->right - rect->left) / 2.0, ry = (rect->bottom - rect->top) / 2.0;
+  const int32_t y0 = std::max<int32_t>(rect->top, 0), y1 = std::min<int32_t>(rect->bottom, bitmap->Height);
+  const int32_t x0 = std::max<int32_t>(rect->left, 0), x1 = std::min<int32_t>(rect->right, bitmap->Width);
+  for (int32_t y = y0; y < y1; ++y)
+    for (int32_t x = x0; x < x1; ++x) {
+      const double dx = (x + 0.5 - cx) / rx, dy = (y + 0.5 - cy) / ry;
+      if (dx * dx + dy * dy <= 1.0) mask[size_t(y) * size_t(bitmap->Width) + size_t(x)] = 1;
+    }
+  DropRegion(bitmap);
+  bitmap->Region = mask;
+  bitmap->RgnLeft = rect->left;
+  bitmap->RgnTop = rect->top;
+  bitmap->RgnRight = rect->right;
+  bitmap->RgnBottom = rect->bottom;
+  return SUCCESS;
+}
+
+KIT_EXPORT int32_t L_FreeBitmapRgn(pBITMAPHANDLE bitmap) {
+  if (!bitmap) return ERROR_NO_BITMAP;
+  DropRegion(bitmap);
+  return SUCCESS;
+}
+
+KIT_EXPORT int32_t L_RemapBitmapIntensity(pBITMAPHANDLE bitmap, int32_t* table, uint32_t length,
+                                          uint32_t channel) {
+  if (!Valid(bitmap)) return ERROR_NO_BITMAP;
+  if (!table || length != 256 || channel > 3) return ERROR_INV_PARAMETER;
+  uint8_t map[256];
+  for (int i = 0; i < 256; ++i) map[i] = Clamp(table[i]);
+  const int32_t n = Channels(bitmap);
+  int off[3];
+  RgbOffsets(bitmap, &off[0], &off[1], &off[2]);
+  for (int32_t y = 0; y < bitmap->Height; ++y) {
+    uint8_t* p = Row(bitmap, y);
+    for (int32_t x = 0; x < bitmap->Width; ++x, p += n) {
+      if (!InRegion(bitmap, x, y)) continue;
+      if (n == 1 || channel == 0) {
+        for (int32_t c = 0; c < (n == 1 ? 1 : 3); ++c) p[c] = map[p[c]];
+      } else {
+        p[off[channel - 1]] = map[p[off[channel - 1]]];
+      }
+    }
+  }
+  return SUCCESS;
+}
+
+KIT_EXPORT int32_t L_BalanceColors(pBITMAPHANDLE bitmap, BALANCING* red, BALANCING* green,
+                                   BALANCING* blue, uint32_t flags) {
+  if (!Valid(bitmap)) return ERROR_NO_BITMAP;
+  if (!red || !green || !blue || red->uStructSize != sizeof(BALANCING) ||
+      green->uStructSize != sizeof(BALANCING) || blue->uStructSize != sizeof(BALANCING))
+    return ERROR_INV_PARAMETER;
+  const int32_t n = Channels(bitmap);
+  for (int32_t y = 0; y < bitmap->Height; ++y) {
+    uint8_t* p = Row(bitmap, y);
+    for (int32_t x = 0; x < bitmap->Width; ++x, p += n) {
+      if (!InRegion(bitmap, x, y)) continue;
+      const Rgb c = Get(bitmap, p);
+      const double r = c.r * red->toRed + c.g * green->toRed + c.b * blue->toRed;
+      const double g = c.r * red->toGreen + c.g * green->toGreen + c.b * blue->toGreen;
+      const double b = c.r * red->toBlue + c.g * green->toBlue + c.b * blue->toBlue;
+      Put(bitmap, p, {int32_t(Clamp(std::lround(r))), int32_t(Clamp(std::lround(g))), int32_t(Clamp(std::lround(b)))});
+    }
+  }
+  return SUCCESS;
+}
+
+KIT_EXPORT int32_t L_RemoveRedeyeBitmap(pBITMAPHANDLE bitmap, COLORREF_KIT colour,
+                                        uint32_t threshold, int32_t lightness, uint32_t flags) {
+  if (!Valid(bitmap)) return ERROR_NO_BITMAP;
+  if (bitmap->BitsPerPixel == 8) return SUCCESS;  // no red in a gray picture
+  const int32_t n = Channels(bitmap);
+  const Rgb repl{int32_t(colour & 0xff), int32_t((colour >> 8) & 0xff), int32_t((colour >> 16) & 0xff)};
+  for (int32_t y = 0; y < bitmap->Height; ++y) {
+    uint8_t* p = Row(bitmap, y);
+    for (int32_t x = 0; x < bitmap->Width; ++x, p += n) {
+      if (!InRegion(bitmap, x, y)) continue;
+      Rgb c = Get(bitmap, p);
+      if (uint32_t(c.r) < threshold || c.r <= c.g || c.r <= c.b) continue;
+      if (colour == 0) {
+        c.r = (c.g + c.b) / 2 * lightness / 100;
+      } else {
+        c = {repl.r * lightness / 100, repl.g * lightness / 100, repl.b * lightness / 100};
+      }
+      Put(bitmap, p, c);
+    }
+  }
+  return SUCCESS;
+}
+
+KIT_EXPORT int32_t L_ConvertToColoredGray(pBITMAPHANDLE bitmap, int32_t red, int32_t green,
+                                          int32_t blue, int32_t redGray, int32_t greenGray,
+                                          int32_t blueGray, uint32_t flags) {
+  if (!Valid(bitmap)) return ERROR_NO_BITMAP;
+  const int32_t n = Channels(bitmap);
+  for (int32_t y = 0; y < bitmap->Height; ++y) {
+    uint8_t* p = Row(bitmap, y);
+    for (int32_t x = 0; x < bitmap->Width; ++x, p += n) {
+      if (!InRegion(bitmap, x, y)) continue;
+      const Rgb c = Get(bitmap, p);
+      const int64_t gray = Clamp((int64_t(c.r) * red + int64_t(c.g) * green + int64_t(c.b) * blue) / 1000);
+      Put(bitmap, p, {Clamp(gray + gray * redGray / 1000), Clamp(gray + gray * greenGray / 1000),
+                      Clamp(gray + gray * blueGray / 1000)});
+    }
+  }
+  return SUCCESS;
+}
+
+KIT_EXPORT int32_t L_ChangeBitmapIntensity(pBITMAPHANDLE bitmap, int32_t change, uint32_t flags) {
+  if (!Valid(bitmap)) return ERROR_NO_BITMAP;
+  if (change < -1000 || change > 1000) return ERROR_INV_PARAMETER;
+  const int32_t delta = change * 255 / 1000;
+  EachChannel(bitmap, [delta](uint8_t v) { return Clamp(int32_t(v) + delta); });
+  return SUCCESS;
+}
+
+KIT_EXPORT int32_t L_ChangeBitmapContrast(pBITMAPHANDLE bitmap, int32_t change, uint32_t flags) {
+  if (!Valid(bitmap)) return ERROR_NO_BITMAP;
+  if (change < -1000 || change > 1000) return ERROR_INV_PARAMETER;
+  EachChannel(bitmap, [change](uint8_t v) { return Clamp(128 + (int32_t(v) - 128) * (1000 + change) / 1000); });
+  return SUCCESS;
+}
+
+KIT_EXPORT int32_t L_SolarizeBitmap(pBITMAPHANDLE bitmap, uint32_t threshold, uint32_t flags) {
+  if (!Valid(bitmap)) return ERROR_NO_BITMAP;
+  if (threshold > 255) return ERROR_INV_PARAMETER;
+  EachChannel(bitmap, [threshold](uint8_t v) { return uint8_t(v > threshold ? 255 - v : v); });
+  return SUCCESS;
+}
+
+KIT_EXPORT int32_t L_PosterizeBitmap(pBITMAPHANDLE bitmap, uint32_t levels, uint32_t flags) {
+  if (!Valid(bitmap)) return ERROR_NO_BITMAP;
+  if (levels < 2 || levels > 64) return ERROR_INV_PARAMETER;
+  const int32_t steps = int32_t(levels) - 1;
+  EachChannel(bitmap, [steps](uint8_t v) { return uint8_t((int32_t(v) * steps + 127) / 255 * 255 / steps); });
+  return SUCCESS;
+}
+
+KIT_EXPORT int32_t L_MosaicBitmap(pBITMAPHANDLE bitmap, uint32_t size, uint32_t flags) {
+  if (!Valid(bitmap)) return ERROR_NO_BITMAP;
+  if (size < 1 || size > 64) return ERROR_INV_PARAMETER;
+  const int32_t n = Channels(bitmap), s = int32_t(size);
+  for (int32_t ty = 0; ty < bitmap->Height; ty += s)
+    for (int32_t tx = 0; tx < bitmap->Width; tx += s) {
+      const int32_t ye = std::min(ty + s, bitmap->Height), xe = std::min(tx + s, bitmap->Width);
+      uint64_t sum[4] = {0, 0, 0, 0};
+      for (int32_t y = ty; y < ye; ++y) {
+        const uint8_t* p = Row(bitmap, y) + size_t(tx) * n;
+        for (int32_t x = tx; x < xe; ++x, p += n)
+          for (int32_t c = 0; c < n; ++c) sum[c] += p[c];
+      }
+      const uint64_t count = uint64_t(ye - ty) * uint64_t(xe - tx);
+      for (int32_t y = ty; y < ye; ++y) {
+        uint8_t* p = Row(bitmap, y) + size_t(tx) * n;
+        for (int32_t x = tx; x < xe; ++x, p += n)
+          for (int32_t c = 0; c < n; ++c) p[c] = uint8_t(sum[c] / count);
+      }
+    }
+  return SUCCESS;
+}
+
+KIT_EXPORT int32_t L_EmbossBitmap(pBITMAPHANDLE bitmap, uint32_t direction, uint32_t depth,
+                                  uint32_t flags) {
+  if (!Valid(bitmap)) return ERROR_NO_BITMAP;
+  if (direction > 7 || depth > 1000) return ERROR_INV_PARAMETER;
+  static const int32_t kDx[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+  static const int32_t kDy[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+  int32_t stride = 0;
+  const std::vector<uint8_t> src = Snapshot(bitmap, &stride);
+  if (src.empty()) return ERROR_NO_MEMORY;
+  const int32_t n = Channels(bitmap), w = bitmap->Width, h = bitmap->Height;
+  const int32_t dx = kDx[direction], dy = kDy[direction];
+  for (int32_t y = 0; y < h; ++y) {
+    uint8_t* p = Row(bitmap, y);
+    const int32_t ya = std::clamp(y + dy, 0, h - 1), yb = std::clamp(y - dy, 0, h - 1);
+    for (int32_t x = 0; x < w; ++x) {
+      const int32_t xa = std::clamp(x + dx, 0, w - 1), xb = std::clamp(x - dx, 0, w - 1);
+      for (int32_t c = 0; c < n; ++c) {
+        const int32_t a = src[size_t(ya) * stride + size_t(xa) * n + c];
+        const int32_t b = src[size_t(yb) * stride + size_t(xb) * n + c];
+        p[size_t(x) * n + c] = Clamp(128 + (a - b) * int32_t(depth) / 100);
+      }
+    }
+  }
+  return SUCCESS;
+}
+
+KIT_EXPORT int32_t L_OilifyBitmap(pBITMAPHANDLE bitmap, uint32_t size, uint32_t flags) {
+  if (!Valid(bitmap)) return ERROR_NO_BITMAP;
+  if (size < 1 || size > 255) return ERROR_INV_PARAMETER;
+  int32_t stride = 0;
+  const std::vector<uint8_t> src = Snapshot(bitmap, &stride);
+  if (src.empty()) return ERROR_NO_MEMORY;
+  const int32_t n = Channels(bitmap), w = bitmap->Width, h = bitmap->Height;
+  const int32_t before = int32_t(size - 1) / 2, after = int32_t(size) / 2;
+  int rgb[3];
+  RgbOffsets(bitmap, &rgb[0], &rgb[1], &rgb[2]);
+  auto intensity = [&](const uint8_t* p) {
+    return n == 1 ? int32_t(p[0]) : (int32_t(p[rgb[0]]) + p[rgb[1]] + p[rgb[2]]) / 3;
+  };
+  std::vector<uint32_t> counts(256);
+  std::vector<uint64_t> sums(256 * 4);
+  for (int32_t y = 0; y < h; ++y) {
+    uint8_t* out = Row(bitmap, y);
+    for (int32_t x = 0; x < w; ++x) {
+      std::fill(counts.begin(), counts.end(), 0);
+      std::fill(sums.begin(), sums.end(), 0);
+      for (int32_t yy = std::max(0, y - before); yy <= std::min(h - 1, y + after); ++yy)
+        for (int32_t xx = std::max(0, x - before); xx <= std::min(w - 1, x + after); ++xx) {
+          const uint8_t* p = src.data() + size_t(yy) * stride + size_t(xx) * n;
+          const int32_t i = intensity(p);
+          ++counts[size_t(i)];
+          for (int32_t c = 0; c < n; ++c) sums[size_t(i) * 4 + c] += p[c];
+        }
+      int32_t best = 0;
+      for (int32_t i = 1; i < 256; ++i)
+        if (counts[size_t(i)] > counts[size_t(best)]) best = i;
+      for (int32_t c = 0; c < n; ++c)
+        out[size_t(x) * n + c] = uint8_t(sums[size_t(best) * 4 + c] / counts[size_t(best)]);
+    }
+  }
+  return SUCCESS;
+}
+
+KIT_EXPORT int32_t L_UnsharpMaskBitmap(pBITMAPHANDLE bitmap, int32_t amount, int32_t radius,
+                                       int32_t threshold, uint32_t colourType) {
+  if (!Valid(bitmap)) return ERROR_NO_BITMAP;
+  if (amount < 0 || amount > 1000 || radius < 1 || radius > 1000 || threshold < 0 || threshold > 255)
+    return ERROR_INV_PARAMETER;
+  int32_t stride = 0;
+  const std::vector<uint8_t> src = Snapshot(bitmap, &stride);
+  if (src.empty()) return ERROR_NO_MEMORY;
+  const int32_t n = Channels(bitmap), w = bitmap->Width, h = bitmap->Height;
+  // Window sums, rows first then columns, edges clamped.
+  std::vector<uint32_t> horiz(size_t(stride) * size_t(h));
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t c = 0; c < n; ++c) {
+      uint32_t sum = 0;
+      for (int32_t k = -radius; k <= radius; ++k) sum += src[size_t(y) * stride + size_t(std::clamp(k, 0, w - 1)) * n + c];
+      for (int32_t x = 0; x < w; ++x) {
+        horiz[size_t(y) * stride + size_t(x) * n + c] = sum;
+        sum += src[size_t(y) * stride + size_t(std::min(x + radius + 1, w - 1)) * n + c];
+        sum -= src[size_t(y) * stride + size_t(std::max(x - radius, 0)) * n + c];
+      }
+    }
+  const uint64_t area = uint64_t(2 * radius + 1) * uint64_t(2 * radius + 1);
+  for (int32_t x = 0; x < w; ++x)
+    for (int32_t c = 0; c < n; ++c) {
+      uint64_t sum = 0;
+      for (int32_t k = -radius; k <= radius; ++k) sum += horiz[size_t(std::clamp(k, 0, h - 1)) * stride + size_t(x) * n + c];
+      for (int32_t y = 0; y < h; ++y) {
+        const int32_t v = src[size_t(y) * stride + size_t(x) * n + c];
+        const int32_t blur = int32_t(sum / area);
+        const int32_t diff = v - blur;
+        if (std::abs(diff) >= threshold) Row(bitmap, y)[size_t(x) * n + c] = Clamp(v + diff * amount / 100);
+        sum += horiz[size_t(std::min(y + radius + 1, h - 1)) * stride + size_t(x) * n + c];
+        sum -= horiz[size_t(std::max(y - radius, 0)) * stride + size_t(x) * n + c];
+      }
+    }
+  return SUCCESS;
+}
+
+}  // extern "C"

@@ -1,0 +1,60 @@
+// System functions of the core classes: files and folders, the library's
+// private INI section "BCC", the date and time text of package manifests,
+// and small name functions. Paths take '/' or '\' as separators.
+#pragma once
+
+#include "bcbcc/bcdefs.h"
+
+struct BCCDELETEDIRINFO {
+  GXCSTR path;      // the file just deleted
+  int32_t deleted;  // files deleted so far
+  int32_t total;    // files counted before the deletion began
+};
+// Non-zero stops the deletion.
+typedef int32_t (*BCCDELETEDIRPROC)(BCCDELETEDIRINFO* info, void* user);
+
+class BCAPI bcSystem {
+ public:
+  static int32_t CheckFile(GXCSTR path);
+  static int32_t CheckDirectory(GXCSTR path, int32_t create);
+  static int32_t CreateEachDirectory(GXCSTR path);
+  static int32_t FileCount(GXCSTR folder);
+  static int32_t CountFiles(GXCSTR folder);
+  static void CleanupDirectory(GXCSTR folder);
+  static int32_t DeleteDirectory(GXCSTR folder, int32_t recurse, BCCDELETEDIRPROC callback, void* user);
+  static int32_t DeleteDirectory(GXCSTR folder, int32_t flag);
+  static uint64_t GetFileSize(GXCSTR path);
+  // The file's time stamp (its last write: files here keep no creation
+  // time) equals the text's time, taken as UTC.
+  static int32_t MatchFileTime(GXCSTR path, GXCSTR text);
+  static void SetFileTimestamp(GXCSTR path, GXCSTR text);
+
+  // Section "BCC" of an INI file.
+  static int32_t GetProfileStringW(GXCSTR key, GXSTR buffer, int32_t size, GXCSTR ini);
+  static int32_t WriteProfileStringW(GXCSTR key, GXCSTR value, GXCSTR ini);
+  static int32_t GetProfileInt(GXCSTR key, int32_t defaultValue, GXCSTR ini);
+  // 0: content folder "a"; anything else "b".
+  static int32_t GetCurrentSwitch(GXCSTR ini);
+  static int32_t GetCurrentPackageGUID(GXSTR buffer, int32_t size, GXCSTR ini);
+  static int32_t GetCurrentPackageVersion(GXSTR buffer, int32_t size, GXCSTR ini);
+
+  // "month/day/year hour:minute:second AM|PM".
+  static int32_t ParseDate(GXCSTR text, SYSTEMTIME* time);
+  static int32_t ParseTime(GXCSTR text, SYSTEMTIME* time);
+  static int32_t ParseDateTime(GXCSTR text, SYSTEMTIME* time);
+  static int32_t CompareSystemTimes(const SYSTEMTIME* a, const SYSTEMTIME* b);
+  // Seconds since 1970 (UTC); false when the record names no real time.
+  static bool ToUnixTime(const SYSTEMTIME* time, int64_t* seconds);
+  static void GetSystemTimeUTC(SYSTEMTIME* time);
+
+  static int32_t LeadingSlash(GXCSTR text);
+  static int32_t TrailingSlash(GXCSTR text);
+  static int32_t CompareSuffix(GXCSTR text, GXCSTR suffix, int32_t exact);
+  static int32_t ReplaceSuffix(GXSTR text, int32_t count, GXCSTR suffix);
+  static void StripChars(GXSTR text, GXCSTR set);
+  static void StripExtension(GXSTR path);
+  static void MakeCopyName(GXSTR name, int32_t capacity, int32_t n);
+
+  static void Log(GXCSTR text) {}
+  static void Log(GXCSTR file, GXCSTR text) {}
+};
