@@ -165,7 +165,9 @@ TEST(Thumbnail, EntriesAndDamage) {
     void* dib = shxReadThumbnailMem(c.doc.data(), c.doc.size(), &kind, &e);
     EXPECT_EQ(dib != nullptr, c.kind != 0);
     EXPECT_EQ(kind, c.kind);
-    if (!c.why.empty()) EXPECT_NE(e.why.find(c.why), std::string::npos) << e.why;
+    if (!c.why.empty()) {
+      EXPECT_NE(e.why.find(c.why), std::string::npos) << e.why;
+    }
     gxFreeDIB(dib);
     // The same from a file.
     const std::string path = dir + "/" + std::to_string(n++) + ".kvd";
