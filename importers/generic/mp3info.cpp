@@ -107,10 +107,10 @@ struct Reader {
   }
 
   void ReadId3v2(int version) {
-    uint8_t head[7];
-    if (!ReadBytes(head, 7)) return;  // flags and size after "ID3", version, revision
-    int64_t remaining = (int64_t(head[3] & 0x7f) << 21) | (int64_t(head[4] & 0x7f) << 14) |
-                        (int64_t(head[5] & 0x7f) << 7) | int64_t(head[6] & 0x7f);
+    uint8_t head[5];
+    if (!ReadBytes(head, 5)) return;  // flags and size after "ID3", version, revision
+    int64_t remaining = (int64_t(head[1] & 0x7f) << 21) | (int64_t(head[2] & 0x7f) << 14) |
+                        (int64_t(head[3] & 0x7f) << 7) | int64_t(head[4] & 0x7f);
     tagEnd = remaining + 10;
     const size_t idLength = version == 2 ? 3 : 4;
     while (remaining > 0) {
