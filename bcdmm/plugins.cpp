@@ -3,6 +3,7 @@
 // importer.
 #include <dirent.h>
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <string>
@@ -153,7 +154,8 @@ class CBcdMMNotify final : public IBcdMM5Notify {
       gxClose(in);
       return false;
     }
-    const int64_t size = gxSeek(in, 0, SEEK_END) == 0 ? gxTell64(in) : -1;
+    struct stat st;
+    const int64_t size = stat(kvos::ToUtf8(source).c_str(), &st) == 0 ? int64_t(st.st_size) : -1;
     bool ok = size >= 0 && gxSeek(in, offset, SEEK_SET) == 0;
     if (ok) {
       const int64_t rest = size > static_cast<int64_t>(offset) ? size - offset : 0;
@@ -161,7 +163,7 @@ class CBcdMMNotify final : public IBcdMM5Notify {
       ok = count <= uint64_t(rest) && (count == 0 || gxCopyFile(in, out, count) != 0);
     }
     gxClose(in);
-    if (gxClose(out) != 0) ok = false;
+    if (gxClose(out) < 0) ok = false;
     return ok;
   }
   int32_t EnumTree(GXHLIST* tree, MM5TREEENUMPROC function, int32_t flag, intptr_t user) override {

@@ -117,6 +117,9 @@ bool MediaFile::GetDescription(char16_t* buffer) {
 }
 bool MediaFile::GetMediaItem(const char16_t* path, IBcdMM5MediaItem** itemOut, bool loadNow) {
   if (!itemOut) return false;
+  *itemOut = nullptr;
+  // A path that names no file gives no item (lists name files that went).
+  if (!FileExists(path)) return false;
   auto* item = new Mp3Item;
   item->SetField(MM5_FIELD_FILENAME, path);
   if (loadNow) item->Load();
