@@ -3,7 +3,6 @@
 #include "appframe.h"
 #include "bcbcc/announce.h"
 #include "bcbcc/gallery.h"
-#include "bcdmm/bcdmm.h"
 #include "bcpictool/pictool.h"
 
 // ---------------------------------------------------------------------------
@@ -28,12 +27,6 @@ void bcPictureDialog::SetSource(GXCSTR) {}
 void bcPictureDialog::SetDestination(GXCSTR) {}
 int32_t bcPictureDialog::DoModal(HWND) { return 0; }
 GXPICEDITPIC* bcPictureDialog::GetPicture() { return picture_; }
-
-// ---------------------------------------------------------------------------
-// The media manager is not built: its start fails, which leaves the media
-// features off.
-int32_t bcdmmInit() { return 0; }
-void bcdmmShutdown() {}
 
 // ---------------------------------------------------------------------------
 // The core classes' announcements are not built: there are no content
