@@ -197,6 +197,10 @@ class CBcdMMNotify final : public IBcdMM5Notify {
   std::u16string Section() const {
     char16_t id[64] = {};
     if (plugin_) gxUUIDtoString(&plugin_->id, id, 64);
+    // The section names the GUID in lower case, whatever case the utility
+    // library prints it in.
+    for (char16_t* c = id; *c; ++c)
+      if (*c >= u'A' && *c <= u'Z') *c = char16_t(*c + 32);
     return u"bcdmm5\\settings\\" + std::u16string(id) + u"\\private";
   }
   CBcdMMPlugin* plugin_;

@@ -29,6 +29,7 @@ PROGRAMS = [
     ("stockbuild", ["in.txt", "out.dbx"]),
     ("gxres", ["kvl", "out.cpp", "in.gxr"]),
     ("kvfuzzseeds", ["src", "out"]),
+    ("kvmedia", ["item", "song.mp3"]),
 ]
 
 
@@ -43,6 +44,7 @@ READERS = [
     ("kvdesigns", ["in.kvd"]),
     ("kvcatalog", ["--program", "stocks", "--index", "index", "disc"]),
     ("kvddump", ["in.kvd"]),
+    ("kvmedia", ["import", "in.kvd", "list.m3u", "out.kvd"]),
 ]
 
 
@@ -62,6 +64,7 @@ OPERANDS = [
     ("stockbuild", ["in.txt", "out.dbx"], 0),
     ("gxres", ["kvl", "out.cpp", "in.gxr"], 2),
     ("kvfuzzseeds", ["src", "out"], 0),
+    ("kvmedia", ["playlist", "list.m3u"], 1),
 ]
 
 
