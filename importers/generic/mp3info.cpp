@@ -175,6 +175,8 @@ struct Reader {
         if (used > size) return;  // the frame's parts run past its size
         const int64_t offset = src->Tell();
         if (offset > 0x7fffffffLL || size - used > 0x7fffffffLL) return;
+        // A picture whose bytes run past the end of the file is no picture.
+        if (offset + (size - used) > src->Size()) return;
         info->pictureOffset = static_cast<int32_t>(offset);
         info->pictureSize = static_cast<int32_t>(size - used);
       }
