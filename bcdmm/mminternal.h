@@ -52,7 +52,7 @@ class MMINTERNAL_API CBcdMMPlugin {
   std::vector<IBcdMM5PlaylistFile*> playlistFiles;
   std::vector<IBcdMM5MediaFile*> mediaFiles;
   std::vector<IBcdMM5CDDVD*> sources;
-  CBcdMMNotify* notify = nullptr;
+  IBcdMM5Notify* notify = nullptr;  // the services given to BCDMM5_Init
   CBcdCache* itemCache = nullptr;
   CBcdCache* imageCache = nullptr;
   char16_t name[MM5_NAME_CCH] = {};

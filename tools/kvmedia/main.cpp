@@ -21,6 +21,14 @@
 //                                media manager into FILE's first playlist
 //                                for its first design and saves the project
 //                                as SAVED (never over an input)
+//   kvmedia import-disc FILE SOURCE ROOT SAVED
+//                                the same with the first playlist a disc
+//                                source finds for the disc (or disc image)
+//                                at ROOT, its track lengths read from it
+//   kvmedia setting IMPORTER KEY [VALUE]
+//                                shows or sets one of an importer's own
+//                                settings (freedb: UseDefaultServer,
+//                                ServerName, ProxyServer, ProxyPort)
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +39,7 @@
 
 #include "../../bcdmm/mminternal.h"
 #include "bcdmm/bcdmm.h"
+#include "cdtext.h"
 #include "data/mmbind.h"
 #include "gxmemman/path.h"
 #include "gxmemman/pool.h"
@@ -65,12 +74,16 @@ const kvcli::Tool kTool = {
     "       kvmedia open APP PATH\n"
     "       kvmedia disc SOURCE ROOT [MS... START]\n"
     "       kvmedia import FILE LIST SAVED\n"
+    "       kvmedia import-disc FILE SOURCE ROOT SAVED\n"
+    "       kvmedia setting IMPORTER KEY [VALUE]\n"
     "Loads the media manager and its importers from the program folder and shows what they find.\n"
     "\"list\" names the importers and what each offers; \"item\" and \"playlist\" print the records\n"
     "of a media file or a playlist file; \"tree\" prints an application's playlist tree and \"open\"\n"
     "the playlist of one of its items; \"disc\" asks a disc source (by name) for the disc at ROOT\n"
     "with the given track lengths and first track start in milliseconds; \"import\" reads the\n"
-    "playlist file LIST into FILE's first playlist and saves the project as SAVED.\n",
+    "playlist file LIST into FILE's first playlist and saves the project as SAVED; \"import-disc\"\n"
+    "does so with the first playlist a disc source finds for the disc or disc image at ROOT.\n"
+    "\"setting\" shows or sets a setting of the importer of that name.\n",
     {}};
 
 std::string U8(const char16_t* s) { return s ? kvos::ToUtf8(s) : std::string(); }
@@ -146,7 +159,51 @@ struct Terminal : IBcdMM5CDDVDCallback {
   void SetProgress(int32_t) override {}
 };
 
-int Disc(const std::string& name, const std::string& root, const std::vector<int32_t>& times) {
+// The disc source of a name, with one reference; null when none.
+IBcdMM5CDDVD* FindSource(const std::string& name) {
+  int32_t count = 0;
+  IBcdMM5CDDVD** sources = bcdmmGetCDDVDList(&count);
+  IBcdMM5CDDVD* source = nullptr;
+  for (int32_t i = 0; i < count; ++i) {
+    char16_t text[MM5_NAME_CCH] = {};
+    sources[i]->GetName(text);
+    if (!source && U8(text) == name) source = sources[i];
+    else sources[i]->Release();
+  }
+  vmFree(sources);
+  return source;
+}
+
+// The first playlist a disc source finds for the disc at root, whose track
+// lengths are read from the disc; null when none.
+MMPLAYLISTSTR* DiscPlaylist(const std::string& name, const std::string& root) {
+  IBcdMM5CDDVD* source = FindSource(name);
+  if (!source) {
+    std::fprintf(stderr, "kvmedia: no disc source is named \"%s\"\n", name.c_str());
+    return nullptr;
+  }
+  const std::vector<int32_t> times = cdtext::cdtReadTrackTimes(root);
+  MMPLAYLISTSTR* rec = nullptr;
+  if (times.size() < 2) {
+    std::fprintf(stderr, "kvmedia: %s: no audio disc could be read there\n", root.c_str());
+  } else {
+    Terminal callback;
+    IBcdMM5PlaylistList* found = source->GetPlaylists(kvos::ToUtf16(root).c_str(), times.data(),
+                                                      static_cast<int32_t>(times.size()) - 1, &callback);
+    if (IBcdMM5Playlist* p = found && found->GetCount() > 0 ? found->GetPlaylist(0) : nullptr) {
+      rec = bcdmmGetPlaylist(p);
+      p->Release();
+    } else {
+      std::fprintf(stderr, "kvmedia: %s found no playlist for the disc\n", name.c_str());
+    }
+    if (found) found->Release();
+  }
+  source->Release();
+  return rec;
+}
+
+int Disc(const std::string& name, const std::string& root, std::vector<int32_t> times) {
+  if (times.empty()) times = cdtext::cdtReadTrackTimes(root);
   int32_t count = 0;
   IBcdMM5CDDVD** sources = bcdmmGetCDDVDList(&count);
   IBcdMM5CDDVD* source = nullptr;
@@ -185,6 +242,8 @@ bool SameFile(const char* a, const char* b) {
   return ::stat(a, &sa) == 0 && ::stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+int ImportRecord(const char* project, MMPLAYLISTSTR* rec, const char* what, const char* saved);
+
 int Import(const char* project, const char* list, const char* saved) {
   for (const char* input : {project, list})
     if (SameFile(input, saved)) {
@@ -201,6 +260,12 @@ int Import(const char* project, const char* list, const char* saved) {
     std::fprintf(stderr, "kvmedia: %s: no importer reads this kind of playlist\n", list);
     return 1;
   }
+  return ImportRecord(project, rec, list, saved);
+}
+
+// Writes the record as playlist text, loads it into the project's first
+// playlist for its first design and saves the project; frees the record.
+int ImportRecord(const char* project, MMPLAYLISTSTR* rec, const char* list, const char* saved) {
   bcdmmCalcPlaylist(rec);
   std::vector<MMITEMSTR*> items;
   for (int32_t i = 0; i < rec->count; ++i) items.push_back(bcdmmGetPlaylistItem(rec, i));
@@ -253,6 +318,27 @@ int Import(const char* project, const char* list, const char* saved) {
   return 0;
 }
 
+// Shows or sets a setting through the importer's own services, in the
+// importer's private section.
+int Setting(const std::string& importer, const char* key, const char* value) {
+  for (CBcdMMPlugin* p : mmManager()->plugins) {
+    if (U8(p->name) != importer) continue;
+    if (value) {
+      if (!p->notify->WriteSetting(kvos::ToUtf16(key).c_str(), kvos::ToUtf16(value).c_str())) {
+        std::fprintf(stderr, "kvmedia: the setting could not be written\n");
+        return 1;
+      }
+      return 0;
+    }
+    char16_t text[1025] = {};
+    p->notify->ReadSetting(kvos::ToUtf16(key).c_str(), u"", text, 1025);
+    std::printf("%s\n", U8(text).c_str());
+    return 0;
+  }
+  std::fprintf(stderr, "kvmedia: no importer is named \"%s\"\n", importer.c_str());
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -263,14 +349,18 @@ int main(int argc, char** argv) {
     const char* verb;
     int min, max;
   } const needs[] = {{"list", 2, 2}, {"item", 3, 3}, {"playlist", 3, 3}, {"tree", 3, 3},
-                     {"open", 4, 4}, {"disc", 4, 1000}, {"import", 5, 5}};
+                     {"open", 4, 4}, {"disc", 4, 1000}, {"import", 5, 5},
+                     {"import-disc", 6, 6}, {"setting", 4, 5}};
   const Need* need = nullptr;
   for (const Need& n : needs)
     if (verb == n.verb) need = &n;
   if (!need) return kvcli::Refuse(kTool, "unknown command", verb.empty() ? nullptr : verb.c_str());
   if (argc < need->min || argc > need->max) return kvcli::Refuse(kTool, "wrong number of operands for", need->verb);
   gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  // The designer's settings store: the importers' own settings live there.
+  gxCfgOpen(u"BCPlumerix");
   if (!bcdmmInit()) {
+    gxCfgClose(0);
     std::fprintf(stderr, "kvmedia: the media manager or its importers could not be loaded from the program folder\n");
     return 1;
   }
@@ -320,12 +410,25 @@ int main(int argc, char** argv) {
     for (int i = 4; i < argc; ++i) times.push_back(std::atoi(argv[i]));
     if (times.size() == 1) {
       bcdmmShutdown();
+      gxCfgClose(0);
       return kvcli::Refuse(kTool, "disc needs the track lengths followed by the first track's start", nullptr);
     }
     status = Disc(argv[2], argv[3], times);
+  } else if (verb == "import-disc") {
+    if (SameFile(argv[2], argv[5]) || SameFile(argv[4], argv[5])) {
+      std::fprintf(stderr, "kvmedia: %s is an input: the project needs a name of its own\n", argv[5]);
+      status = 1;
+    } else if (MMPLAYLISTSTR* rec = DiscPlaylist(argv[3], argv[4])) {
+      status = ImportRecord(argv[2], rec, argv[4], argv[5]);
+    } else {
+      status = 1;
+    }
+  } else if (verb == "setting") {
+    status = Setting(argv[2], argv[3], argc == 5 ? argv[4] : nullptr);
   } else {
     status = Import(argv[2], argv[3], argv[4]);
   }
   bcdmmShutdown();
+  gxCfgClose(1);
   return status;
 }
