@@ -53,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplay,
                                            "artwork", "fields", "catindex", "editscript", "mergetext", "mergedbf",
                                            "fieldcodes", "pagecmd", "effectfile", "barcode", "odbcconn", "clipdesc", "devmode", "gxres",
                                            "bundle", "stocktemplate", "playlisttext", "mp3tags",
-                                           "cddbreply", "cdplayerini", "cdtext"),
+                                           "cddbreply", "cdplayerini", "cdtext", "m4atags",
+                                           "itunesplist"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace
