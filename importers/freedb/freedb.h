@@ -68,7 +68,9 @@ class Source final : public IBcdMM5CDDVD {
                                     IBcdMM5CDDVDCallback* callback) override;
   bool GetName(char16_t* buffer) override;
   bool GetID(GUID* guid) override;
-  bool HasSettings() override { return true; }
+  // The settings dialog is not built yet: no settings are offered here
+  // (kvmedia's "setting" sets them), so no caller shows an empty dialog.
+  bool HasSettings() override { return false; }
   bool ShowSettings(HWND parent) override;
 
   // The lookup with a given way to download (tests).
