@@ -53,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplay,
                                            "artwork", "fields", "catindex", "editscript", "mergetext", "mergedbf",
                                            "fieldcodes", "pagecmd", "effectfile", "barcode", "odbcconn", "clipdesc", "devmode", "gxres",
                                            "bundle", "stocktemplate", "playlisttext", "playlistdb",
-                                           "thumbnail", "docinfo", "exchangefile", "packagemanifest"),
+                                           "thumbnail", "docinfo", "exchangefile", "packagemanifest", "mp3tags",
+                                           "cddbreply", "cdplayerini", "cdtext", "m4atags", "itunesplist"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace

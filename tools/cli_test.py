@@ -30,6 +30,7 @@ PROGRAMS = [
     ("artbuild", ["folder"]),
     ("gxres", ["kvl", "out.cpp", "in.gxr"]),
     ("kvfuzzseeds", ["src", "out"]),
+    ("kvmedia", ["item", "song.mp3"]),
 ]
 
 
@@ -44,6 +45,7 @@ READERS = [
     ("kvdesigns", ["in.kvd"]),
     ("kvcatalog", ["--program", "stocks", "--index", "index", "disc"]),
     ("kvddump", ["in.kvd"]),
+    ("kvmedia", ["import", "in.kvd", "list.m3u", "out.kvd"]),
 ]
 
 
@@ -63,6 +65,7 @@ OPERANDS = [
     ("stockbuild", ["in.txt", "out.dbx"], 0),
     ("gxres", ["kvl", "out.cpp", "in.gxr"], 2),
     ("kvfuzzseeds", ["src", "out"], 0),
+    ("kvmedia", ["playlist", "list.m3u"], 1),
 ]
 
 

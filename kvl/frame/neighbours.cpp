@@ -2,7 +2,6 @@
 // their callers here need. Each moves to its owner when that is built.
 #include "appframe.h"
 #include "bcbcc/gallery.h"
-#include "bcdmm/bcdmm.h"
 #include "bcpictool/pictool.h"
 
 // ---------------------------------------------------------------------------
@@ -27,10 +26,3 @@ void bcPictureDialog::SetSource(GXCSTR) {}
 void bcPictureDialog::SetDestination(GXCSTR) {}
 int32_t bcPictureDialog::DoModal(HWND) { return 0; }
 GXPICEDITPIC* bcPictureDialog::GetPicture() { return picture_; }
-
-// ---------------------------------------------------------------------------
-// The media manager is not built: its start fails, which leaves the media
-// features off.
-int32_t bcdmmInit() { return 0; }
-void bcdmmShutdown() {}
-

@@ -1,0 +1,86 @@
+// Audio discs looked up in a freedb (CDDB) database over HTTP: the disc id
+// and frame offsets from the track times, the query and read commands, the
+// replies turned into playlists, and the server list of the link service.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "mmcommon.h"
+
+namespace freedb {
+
+extern const mmcommon::StringEntry kStrings[];
+constexpr const char* kGuid = "{F1025652-3B4E-4765-B2A8-D2511D81F3B8}";
+// The link service's list of freedb servers.
+constexpr const char* kServerListUrl =
+    "http://links.brindlecove.example/swlinks/links.php?appdesc=kvl6&base=freedbserver&version=5.0.509.0";
+constexpr const char* kHello = "cddb+kvl.brindlecove.example";
+constexpr const char* kClient = "Korvaline+4.0";
+constexpr int kMaxMatches = 10;
+// Replies larger than this are cut off (a reply never needs more).
+constexpr size_t kMaxReplyBytes = 1u << 20;
+
+// One start address of the disc table: minutes, seconds, frames.
+struct Msf {
+  int32_t minutes, seconds, frames;
+};
+// The n + 1 start addresses (the last one the lead-out) of n tracks whose
+// lengths in milliseconds are times[0..n-1], the first starting at
+// times[n] milliseconds.
+std::vector<Msf> fdbBuildToc(const int32_t* times, int32_t n);
+// The disc table laid out as a CD READ TOC reply with MSF addresses (804
+// bytes).
+std::vector<uint8_t> fdbTocBytes(const std::vector<Msf>& toc);
+uint32_t fdbDiscId(const std::vector<Msf>& toc);
+// "cmd=cddb+query+<id>+<n>+<offsets>+<seconds>&hello=<hello>+<client>&proto=4".
+std::string fdbBuildQuery(const std::string& hello, const std::string& client, const int32_t* times, int32_t n);
+
+struct Match {
+  std::string category, discId, title;
+};
+std::vector<Match> fdbParseQueryReply(const std::string& reply, int max);
+// Fills the playlist (whose n items exist already) from a read reply;
+// false unless the reply begins with "210".
+bool fdbParseReply(const std::string& reply, mmcommon::IPlaylist* playlist);
+
+struct Server {
+  std::string description, address;
+};
+// The servers of a link-service reply; none unless it begins with
+// "BCDBSERVERS".
+std::vector<Server> fdbReadServerList(const std::string& reply);
+
+// Downloads an address into *body; false on any failure or when stop()
+// answers true meanwhile.
+using Downloader = std::function<bool(const std::string& url, std::string* body)>;
+Downloader HttpDownloader(std::function<bool()> stop);
+
+class Source final : public IBcdMM5CDDVD {
+ public:
+  explicit Source(IBcdMM5Notify* notify);
+  virtual ~Source();
+  int AddRef() override { return ++refs_; }
+  int Release() override;
+  IBcdMM5PlaylistList* GetPlaylists(const char16_t* driveRoot, const int32_t* times, int32_t count,
+                                    IBcdMM5CDDVDCallback* callback) override;
+  bool GetName(char16_t* buffer) override;
+  bool GetID(GUID* guid) override;
+  // The settings dialog is not built yet: no settings are offered here
+  // (kvmedia's "setting" sets them), so no caller shows an empty dialog.
+  bool HasSettings() override { return false; }
+  bool ShowSettings(HWND parent) override;
+
+  // The lookup with a given way to download (tests).
+  void LookupDisc(const int32_t* times, int32_t n, mmcommon::CBcdMM5PlaylistList* list,
+                  IBcdMM5CDDVDCallback* callback, const Downloader& download);
+
+ private:
+  std::string Setting(const char16_t* key, const char16_t* fallback);
+  int refs_ = 1;
+  IBcdMM5Notify* notify_;
+};
+
+}  // namespace freedb

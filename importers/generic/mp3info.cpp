@@ -1,0 +1,340 @@
+// The MP3 tag and play-time reader.
+#include "mp3info.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "kvos/codepage.h"
+#include "kvos/fileio.h"
+#include "kvos/utf.h"
+
+namespace generic {
+
+size_t MemorySource::Read(void* buffer, size_t n) {
+  const size_t take = pos_ < size_ ? std::min(n, size_ - pos_) : 0;
+  if (take) std::memcpy(buffer, data_ + pos_, take);
+  pos_ += take;
+  return take;
+}
+
+bool MemorySource::Seek(int64_t position) {
+  if (position < 0) return false;
+  pos_ = static_cast<size_t>(position);  // past the end reads nothing
+  return true;
+}
+
+FileSource::FileSource(const std::u16string& path) {
+  const int fd = kvos::OpenRegularFile(kvos::ToUtf8(path), O_RDONLY);
+  if (fd < 0) return;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !(file_ = fdopen(fd, "rb"))) {
+    close(fd);
+    return;
+  }
+  size_ = st.st_size;
+}
+
+FileSource::~FileSource() {
+  if (file_) std::fclose(file_);
+}
+
+bool FileSource::Seek(int64_t position) { return position >= 0 && fseeko(file_, position, SEEK_SET) == 0; }
+int64_t FileSource::Tell() { return ftello(file_); }
+
+namespace {
+
+// Layer III bitrates in kbit/s: MPEG-1, then MPEG-2 and 2.5.
+const uint32_t kBitrates[2][16] = {
+    {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0},
+    {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0},
+};
+const uint32_t kSampleRates[3][4] = {
+    {22050, 24000, 16000, 50000},  // MPEG-2
+    {44100, 48000, 32000, 50000},  // MPEG-1
+    {11025, 12000, 8000, 50000},   // MPEG-2.5
+};
+
+uint32_t Bitrate(const Mp3FrameHeader& h, uint32_t index) { return kBitrates[h.version == 1 ? 0 : 1][index & 15]; }
+
+// Text fields hold 127 characters.
+void Keep(std::u16string* field, std::u16string text) {
+  if (text.size() > 127) text.resize(127);
+  *field = std::move(text);
+}
+
+// A text ends at its first character below 32.
+std::u16string CutAtControl(std::u16string s) {
+  for (size_t i = 0; i < s.size(); ++i)
+    if (s[i] < 32) return s.substr(0, i);
+  return s;
+}
+
+std::u16string Multibyte(const uint8_t* p, size_t n) {
+  return kvos::FromAnsi(std::string_view(reinterpret_cast<const char*>(p), n));
+}
+
+struct Reader {
+  ByteSource* src = nullptr;
+  Mp3Info* info = nullptr;
+  int64_t dataSize = 0;
+  int64_t tagEnd = 0;
+  int32_t seconds = 0;
+  std::u16string title, artist, album, genre;
+
+  bool ReadBytes(void* buffer, size_t n) { return src->Read(buffer, n) == n; }
+
+  // A zero-terminated string in a frame's encoding; false on a read failure.
+  bool SkipString(int encoding, int64_t* used) {
+    if (encoding == 1) {
+      for (int64_t bytes = 0;;) {
+        uint8_t u[2];
+        if (!ReadBytes(u, 2)) return false;
+        *used += 2;
+        bytes += 2;
+        if (u[0] == 0 && u[1] == 0) return true;
+        if (bytes >= 512) return false;
+      }
+    }
+    for (;;) {
+      const int c = src->Get();
+      if (c < 0) return false;
+      ++*used;
+      if (c == 0) return true;
+    }
+  }
+
+  void ReadId3v2(int version) {
+    uint8_t head[5];
+    if (!ReadBytes(head, 5)) return;  // flags and size after "ID3", version, revision
+    int64_t remaining = (int64_t(head[1] & 0x7f) << 21) | (int64_t(head[2] & 0x7f) << 14) |
+                        (int64_t(head[3] & 0x7f) << 7) | int64_t(head[4] & 0x7f);
+    tagEnd = remaining + 10;
+    const size_t idLength = version == 2 ? 3 : 4;
+    while (remaining > 0) {
+      char id[5] = {};
+      if (!ReadBytes(id, idLength) || id[0] == 0) return;
+      remaining -= idLength;
+      if (remaining <= 0) return;
+      uint8_t s[4] = {};
+      if (!ReadBytes(s, idLength)) return;
+      remaining -= idLength;
+      if (remaining <= 0) return;
+      const int64_t size = version == 2 ? (int64_t(s[0]) << 16) | (int64_t(s[1]) << 8) | s[2]
+                                        : (int64_t(s[0]) << 24) | (int64_t(s[1]) << 16) | (int64_t(s[2]) << 8) | s[3];
+      if (version == 3) {
+        uint8_t flags[2];
+        if (!ReadBytes(flags, 2)) return;
+        remaining -= 2;
+        if (remaining <= 0) return;
+      }
+      const int64_t body = src->Tell();
+      remaining -= size;
+      const std::string frame(id);
+      if (frame[0] == 'T') {
+        if (size >= 1 && size <= 255) {
+          uint8_t text[256];
+          if (!ReadBytes(text, static_cast<size_t>(size))) return;
+          std::u16string value;
+          if (text[0] == 1) {
+            for (int64_t i = 1; i + 1 < size; i += 2) value += char16_t(text[i] | (text[i + 1] << 8));
+          } else {
+            value = Multibyte(text + 1, static_cast<size_t>(size - 1));
+          }
+          value = CutAtControl(value);
+          if (frame == "TT2" || frame == "TIT2") Keep(&title, value);
+          else if (frame == "TP1" || frame == "TPE1") Keep(&artist, value);
+          else if (frame == "TAL" || frame == "TALB") Keep(&album, value);
+          else if (frame == "TCO" || frame == "TCON") Keep(&genre, value);
+          else if (frame == "TLE" || frame == "TLEN") {
+            int64_t ms = 0;
+            for (char16_t c : value) {
+              if (c < u'0' || c > u'9') break;
+              ms = ms * 10 + (c - u'0');
+              if (ms > 0x7fffffffLL) break;
+            }
+            if (ms <= 0x7fffffffLL) seconds = static_cast<int32_t>(ms / 1000);
+          }
+        }
+      } else if (frame == "PIC" || frame == "APIC") {
+        int64_t used = 1;
+        const int encoding = src->Get();
+        if (encoding < 0) return;
+        if (version == 2) {
+          uint8_t format[3];
+          if (!ReadBytes(format, 3)) return;
+          used += 3;
+        } else if (!SkipString(encoding, &used)) {
+          return;
+        }
+        if (src->Get() < 0) return;  // picture type
+        ++used;
+        if (!SkipString(encoding, &used)) return;
+        if (used > size) return;  // the frame's parts run past its size
+        const int64_t offset = src->Tell();
+        if (offset > 0x7fffffffLL || size - used > 0x7fffffffLL) return;
+        // A picture whose bytes run past the end of the file is no picture.
+        if (offset + (size - used) > src->Size()) return;
+        info->pictureOffset = static_cast<int32_t>(offset);
+        info->pictureSize = static_cast<int32_t>(size - used);
+      }
+      if (!src->Seek(body + size)) return;
+    }
+  }
+
+  void ReadTags() {
+    uint8_t head[5];
+    src->Seek(0);
+    if (ReadBytes(head, 5) && std::memcmp(head, "ID3", 3) == 0 && (head[3] == 2 || head[3] == 3) && head[4] == 0) {
+      ReadId3v2(head[3]);
+      return;
+    }
+    if (dataSize >= 128 && src->Seek(dataSize - 128)) {
+      uint8_t tag[128];
+      if (ReadBytes(tag, 128) && std::memcmp(tag, "TAG", 3) == 0) {
+        auto field = [&](int at) {
+          size_t n = 0;
+          while (n < 30 && tag[at + n]) ++n;
+          while (n > 0 && tag[at + n - 1] == ' ') --n;
+          return Multibyte(tag + at, n);
+        };
+        Keep(&title, field(3));
+        Keep(&artist, field(33));
+        Keep(&album, field(63));
+        dataSize -= 128;
+      }
+    }
+  }
+
+  bool ReadHeader(int64_t at, Mp3FrameHeader* h) {
+    uint8_t b[4];
+    if (!src->Seek(at) || !ReadBytes(b, 4)) return false;
+    *h = mp3DecodeFrameHeader(b);
+    return h->valid;
+  }
+
+  // The first of four agreeing frames from start; its position, or -1.
+  int64_t FindFirstFrame(int64_t start, Mp3FrameHeader* reference) {
+    int64_t pos = start;
+    if (!src->Seek(pos)) return -1;
+    for (;;) {
+      const int c = src->Get();
+      if (c <= 0) return -1;  // the end, or a zero byte
+      ++pos;
+      if (c != 0xFF) continue;
+      const int64_t framePos = pos - 1;
+      Mp3FrameHeader first;
+      if (!ReadHeader(framePos, &first)) {
+        pos = framePos + 4;
+        if (!src->Seek(pos)) return -1;
+        continue;
+      }
+      Mp3FrameHeader last = first;
+      int64_t next = framePos + first.length;
+      int agreeing = 1;
+      pos = framePos + 4;
+      while (agreeing < 4 && next + 4 <= dataSize) {
+        Mp3FrameHeader h;
+        const bool valid = ReadHeader(next, &h);
+        pos = next + 4;
+        if (!valid || h.version != first.version || h.layer != first.layer || h.crc != first.crc ||
+            h.sampleRateIndex != first.sampleRateIndex || h.mode != first.mode || h.copyright != first.copyright ||
+            h.original != first.original || h.emphasis != first.emphasis)
+          break;
+        last = h;
+        ++agreeing;
+        next += h.length;
+      }
+      if (agreeing == 4) {
+        *reference = last;
+        return framePos;
+      }
+      if (!src->Seek(pos)) return -1;
+    }
+  }
+
+  void PlayTime() {
+    Mp3FrameHeader reference{};
+    const int64_t first = FindFirstFrame(tagEnd, &reference);
+    if (first < 0) return;
+    int64_t counts[16] = {};
+    int64_t pos = first;
+    if (!src->Seek(pos)) return;
+    while (pos < dataSize) {
+      const int c = src->Get();
+      if (c < 0) break;
+      if (c != 0xFF) {
+        ++pos;
+        continue;
+      }
+      Mp3FrameHeader h;
+      if (!ReadHeader(pos, &h)) {
+        pos += 4;
+        if (!src->Seek(pos)) break;
+        continue;
+      }
+      ++counts[h.bitrateIndex];
+      pos += h.length;
+      if (!src->Seek(pos)) break;
+    }
+    float sum = 0;
+    for (uint32_t i = 1; i <= 14; ++i)
+      if (counts[i]) sum += float(mp3FrameLength(reference, i)) * float(counts[i]) / float(Bitrate(reference, i) * 125);
+    seconds = static_cast<int32_t>(sum + 0.5f);
+  }
+};
+
+}  // namespace
+
+Mp3FrameHeader mp3DecodeFrameHeader(const uint8_t b[4]) {
+  Mp3FrameHeader h{};
+  h.sync = uint32_t(b[0]) * 16 + (uint32_t(b[1]) >> 5) * 2;
+  h.version = (b[1] & 0x10) ? (b[1] >> 3) & 1 : 2;
+  h.layer = (b[1] >> 1) & 3;
+  h.crc = b[1] & 1;
+  h.bitrateIndex = b[2] >> 4;
+  h.sampleRateIndex = (b[2] >> 2) & 3;
+  h.padding = (b[2] >> 1) & 1;
+  h.extension = b[2] & 1;
+  h.mode = b[3] >> 6;
+  h.modeExtension = (b[3] >> 4) & 3;
+  h.copyright = (b[3] >> 3) & 1;
+  h.original = (b[3] >> 2) & 1;
+  h.emphasis = b[3] & 3;
+  h.length = mp3FrameLength(h, h.bitrateIndex);
+  h.valid = h.sync == 0xFFE && h.layer == 1 && h.length > 20;
+  return h;
+}
+
+uint32_t mp3FrameLength(const Mp3FrameHeader& h, uint32_t bitrateIndex) {
+  const uint32_t rate = kSampleRates[h.version > 2 ? 0 : h.version][h.sampleRateIndex & 3];
+  return ((h.version & 1) + 1) * 72000 * Bitrate(h, bitrateIndex) / rate + h.padding;
+}
+
+bool genReadMp3Info(ByteSource* source, Mp3Info* info, bool tagsOnly) {
+  if (!source || !info) return false;
+  *info = Mp3Info{};
+  Reader r;
+  r.src = source;
+  r.info = info;
+  r.dataSize = source->Size();
+  r.ReadTags();
+  if (!tagsOnly && r.seconds == 0) r.PlayTime();
+  info->title = r.title;
+  info->artist = r.artist;
+  info->album = r.album;
+  info->genre = r.genre;
+  info->minutes = r.seconds / 60;
+  info->seconds = r.seconds % 60;
+  return true;
+}
+
+bool genReadMp3Info(const std::u16string& path, Mp3Info* info, bool tagsOnly) {
+  FileSource file(path);
+  if (!file.Ok()) return false;
+  return genReadMp3Info(&file, info, tagsOnly);
+}
+
+}  // namespace generic

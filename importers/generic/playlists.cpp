@@ -1,0 +1,119 @@
+// M3U and PLS playlist files.
+#include "playlists.h"
+
+#include <algorithm>
+#include <map>
+
+#include "bcdmm/mmutils.h"
+#include "kvos/codepage.h"
+#include "kvos/fileio.h"
+#include "kvos/utf.h"
+
+namespace generic {
+
+namespace {
+
+bool Blank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f'; }
+
+std::u16string Trim(const std::u16string& s) {
+  size_t a = 0, b = s.size();
+  while (a < b && Blank(s[a])) ++a;
+  while (b > a && Blank(s[b - 1])) --b;
+  return s.substr(a, b - a);
+}
+
+std::vector<std::u16string> Lines(const std::u16string& text) {
+  std::vector<std::u16string> lines;
+  std::u16string line;
+  for (char16_t c : text) {
+    if (c == u'\n') {
+      lines.push_back(line);
+      line.clear();
+    } else {
+      line += c;
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+// The keys of one section of INI text (lower-cased) with their values;
+// the first of a repeated key counts.
+std::map<std::u16string, std::u16string> IniSection(const std::vector<std::u16string>& lines, const char16_t* section) {
+  std::map<std::u16string, std::u16string> keys;
+  bool inSection = false;
+  for (const std::u16string& raw : lines) {
+    const std::u16string line = Trim(raw);
+    if (!line.empty() && line[0] == u'[') {
+      const size_t close = line.find(u']');
+      inSection = close != std::u16string::npos && MMCompareNoCase(Trim(line.substr(1, close - 1)).c_str(), section) == 0;
+      continue;
+    }
+    const size_t eq = line.find(u'=');
+    if (!inSection || eq == std::u16string::npos) continue;
+    std::u16string key = Trim(line.substr(0, eq));
+    for (char16_t& c : key)
+      if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
+    keys.emplace(key, Trim(line.substr(eq + 1)));
+  }
+  return keys;
+}
+
+}  // namespace
+
+std::vector<std::u16string> genParsePlaylistText(const std::string& bytes) {
+  const std::u16string text = kvos::FromAnsi(bytes);
+  const std::vector<std::u16string> lines = Lines(text);
+  std::vector<std::u16string> paths;
+  const auto section = IniSection(lines, u"playlist");
+  const auto number = section.find(u"numberofentries");
+  int64_t entries = 0;
+  for (char16_t c : number == section.end() ? std::u16string() : number->second) {
+    if (c < u'0' || c > u'9') break;
+    entries = entries * 10 + (c - u'0');
+    if (entries > 1000000) break;
+  }
+  if (entries >= 1) {
+    // Only File keys that are there give paths.
+    const int64_t last = std::min<int64_t>(entries, 1000000);
+    for (int64_t i = 1; i <= last; ++i) {
+      const std::string key = "file" + std::to_string(i);
+      const auto value = section.find(std::u16string(key.begin(), key.end()));
+      if (value != section.end() && !value->second.empty()) paths.push_back(value->second.substr(0, 255));
+    }
+    return paths;
+  }
+  for (const std::u16string& raw : lines) {
+    // Lines longer than 255 characters go on as the next line.
+    for (size_t at = 0; at < raw.size() || at == 0; at += 255) {
+      const std::u16string line = Trim(raw.substr(at, 255));
+      if (!line.empty() && line[0] != u'#') paths.push_back(line);
+      if (raw.size() <= at + 255) break;
+    }
+  }
+  return paths;
+}
+
+bool genReadPlaylistFile(const std::u16string& path, std::vector<std::u16string>* paths) {
+  std::string bytes;
+  if (!kvos::ReadFileCapped(kvos::ToUtf8(path), kMaxPlaylistBytes, &bytes)) return false;
+  char16_t folder[MMUTILS_PATH_CCH];
+  GetPathName(path.c_str(), folder);
+  paths->clear();
+  for (std::u16string p : genParsePlaylistText(bytes)) {
+    for (char16_t& c : p)
+      if (c == u'\\') c = u'/';
+    const bool relative = p.empty() || p[0] != u'/';
+    char16_t joined[MMUTILS_PATH_CCH] = {}, full[MMUTILS_PATH_CCH] = {};
+    if (relative) {
+      if (!AppendToPath(folder, joined, p.c_str())) continue;
+    } else {
+      MMCopy(joined, p.c_str(), MMUTILS_PATH_CCH);
+    }
+    GetFullPath(full, joined);
+    if (full[0]) paths->push_back(full);
+  }
+  return true;
+}
+
+}  // namespace generic

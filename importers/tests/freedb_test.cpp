@@ -1,0 +1,220 @@
+// The freedb lookup: the disc id and query of a table of contents, query
+// and read replies, the server list, and whole lookups over a downloader
+// that answers from a table of addresses.
+#include "freedb.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+
+#include "fakenotify.h"
+#include "kvos/utf.h"
+
+namespace {
+
+using freedb::Source;
+
+std::string S(const char16_t* s) { return s ? kvos::ToUtf8(s) : "(null)"; }
+
+std::string Field(IBcdMM5Playlist* p, const char16_t* name) {
+  char16_t buffer[256] = {};
+  return p->GetField(name, buffer, 256) ? S(buffer) : "(none)";
+}
+std::string Field(IBcdMM5MediaItem* i, const char16_t* name) {
+  char16_t buffer[256] = {};
+  return i->GetField(name, buffer, 256) ? S(buffer) : "(none)";
+}
+
+TEST(FreedbQuery, DiscIdOffsetsAndQueryText) {
+  const int32_t times[] = {200000, 180000, 240000, 2000};
+  const auto toc = freedb::fdbBuildToc(times, 3);
+  ASSERT_EQ(toc.size(), 4u);
+  EXPECT_EQ(freedb::fdbDiscId(toc), 0x13026c03u);
+  EXPECT_EQ(freedb::fdbBuildQuery("cddb+host", "Korvaline+4.0", times, 3),
+            "cmd=cddb+query+13026c03+3+150+15150+28650+620&hello=cddb+host+Korvaline+4.0&proto=4");
+  // The table in the layout of a READ TOC reply: first and last track,
+  // then minutes, seconds and frames in bytes 5-7 of each descriptor.
+  const auto bytes = freedb::fdbTocBytes(toc);
+  ASSERT_EQ(bytes.size(), 804u);
+  EXPECT_EQ(bytes[2], 1);
+  EXPECT_EQ(bytes[3], 3);
+  EXPECT_EQ((std::vector<uint8_t>(bytes.begin() + 4, bytes.begin() + 12)),
+            (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 2, 0}));
+  EXPECT_EQ(bytes[4 + 3 * 8 + 5], 10);  // lead-out 10:22
+  EXPECT_EQ(bytes[4 + 3 * 8 + 6], 22);
+  // Frames round to the nearest and can reach 75.
+  const int32_t odd[] = {1000, 999};
+  EXPECT_EQ(freedb::fdbBuildToc(odd, 1)[0].frames, 75);
+  EXPECT_TRUE(freedb::fdbBuildToc(odd, 0).empty());
+}
+
+// The disc id restated from the protocol's own description, compared over
+// random tables: the digit sums of the track starts in seconds, the
+// length in seconds, the track count.
+TEST(FreedbQuery, DiscIdAgreesWithModelOverRandomTables) {
+  const uint32_t fresh = std::random_device{}();
+  for (uint32_t seed : {7u, 8u, fresh}) {
+    std::printf("disc id seed %u\n", seed);
+    std::mt19937 rng(seed);
+    const int n = 1 + rng() % 99;
+    std::vector<int32_t> times;
+    for (int i = 0; i < n; ++i) times.push_back(static_cast<int32_t>(20000 + rng() % 600000));
+    times.push_back(2000);
+    uint32_t sum = 0;
+    int64_t at = 2000;
+    for (int i = 0; i < n; ++i) {
+      for (int64_t s = at / 1000; s > 0; s /= 10) sum += s % 10;
+      at += times[i];
+    }
+    const uint32_t length = static_cast<uint32_t>(at / 1000 - 2);
+    const uint32_t want = ((sum % 255) << 24) | (length << 8) | uint32_t(n);
+    SCOPED_TRACE(seed);
+    EXPECT_EQ(freedb::fdbDiscId(freedb::fdbBuildToc(times.data(), n)), want);
+  }
+}
+
+TEST(FreedbReplies, QueryRepliesByCode) {
+  struct Case {
+    const char* what;
+    std::string reply;
+    std::vector<std::string> ids;
+  } cases[] = {
+      {"exact", "200 rock 13026c03 Band / Album\r\n", {"13026c03"}},
+      {"211 two", "211 close matches\r\nrock 1 Band / A\r\nmisc 2 Band / B\r\n.\r\nrock 3 after / dot\r\n", {"1", "2"}},
+      {"210 without dot", "210 found\nrock 5 X / Y\nrock 6 Z", {"5", "6"}},
+      {"202", "202 No match\r\n", {}},
+      {"no title", "200 rock 13026c03\r\n", {}},
+      {"garbage", "hello", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> ids;
+    for (const auto& m : freedb::fdbParseQueryReply(c.reply, 10)) ids.push_back(m.discId);
+    EXPECT_EQ(ids, c.ids);
+  }
+  std::string many = "211 many\n";
+  for (int i = 0; i < 15; ++i) many += "rock " + std::to_string(i) + " t\n";
+  EXPECT_EQ(freedb::fdbParseQueryReply(many, 10).size(), 10u);
+  const auto m = freedb::fdbParseQueryReply("200 rock  13026c03   Band / Album\r\n", 10);
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m[0].category, "rock");
+  EXPECT_EQ(m[0].title, "Band / Album");
+}
+
+struct ReadCase {
+  const char* what;
+  std::string reply;
+  std::string artist, title;
+  std::vector<std::pair<std::string, std::string>> tracks;  // artist, title
+};
+
+TEST(FreedbReplies, ReadRepliesFillThePlaylist) {
+  const ReadCase cases[] = {
+      {"various", "210 rock 1\r\nDTITLE=Various / Best Of\r\nTTITLE0=Singer A / Song One\r\nTTITLE1=Two\r\n",
+       "Various", "Best Of", {{"Singer A", "Song One"}, {"(none)", "Two"}, {"(none)", "(none)"}}},
+      {"disc artist", "210 rock 1\nDTITLE=Band / Album\nTTITLE0=Song\nTTITLE1=Other\nTTITLE2=Last\nEXTD=x\n", "Band",
+       "Album", {{"Band", "Song"}, {"Band", "Other"}, {"Band", "Last"}}},
+      {"joined", "210 rock 1\nDTITLE=Band / Al\nDTITLE=bum\nTTITLE0=Very long \nTTITLE0=title\nEXTT0=x\n", "Band",
+       "Album", {{"Band", "Very long title"}, {"(none)", "(none)"}, {"(none)", "(none)"}}},
+      {"empty artist", "210 rock 1\nDTITLE= / Nothing\nTTITLE2=/x\nTTITLE1=a/b\n", "(none)", "(none)",
+       {{"(none)", "(none)"}, {"a", "b"}, {"(none)", "(none)"}}},
+      {"track beyond", "210 rock 1\nDTITLE=Solo\nTTITLE7=Hidden\n", "(none)", "Solo",
+       {{"(none)", "(none)"}, {"(none)", "(none)"}, {"(none)", "(none)"}}},
+  };
+  for (const ReadCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    mmcommon::IPlaylist playlist(nullptr);
+    for (int i = 0; i < 3; ++i) playlist.AddNewItem();
+    ASSERT_TRUE(freedb::fdbParseReply(c.reply, &playlist));
+    EXPECT_EQ(Field(&playlist, MM5_FIELD_ARTIST), c.artist);
+    EXPECT_EQ(Field(&playlist, MM5_FIELD_TITLE), c.title);
+    for (int i = 0; i < 3; ++i) {
+      IBcdMM5MediaItem* item = playlist.GetItemAt(i);
+      EXPECT_EQ(Field(item, MM5_FIELD_ARTIST), c.tracks[i].first) << i;
+      EXPECT_EQ(Field(item, MM5_FIELD_TITLE), c.tracks[i].second) << i;
+      item->Release();
+    }
+  }
+  mmcommon::IPlaylist playlist(nullptr);
+  EXPECT_FALSE(freedb::fdbParseReply("401 no such entry\n", &playlist));
+}
+
+TEST(FreedbReplies, ServerList) {
+  const auto servers =
+      freedb::fdbReadServerList("BCDBSERVERS\r\nno comma here\r\n,empty description\r\n\r\nMain,http://a/cddb\rSecond,"
+                                "http://b/cddb,x\n");
+  ASSERT_EQ(servers.size(), 2u);
+  EXPECT_EQ(servers[0].address, "http://a/cddb");
+  EXPECT_EQ(servers[1].address, "http://b/cddb,x");
+  EXPECT_TRUE(freedb::fdbReadServerList("SERVERS\nMain,http://a\n").empty());
+}
+
+struct Answers : IBcdMM5CDDVDCallback {
+  bool yes = true;
+  std::vector<std::string> status;
+  void SetStatus(const char16_t* text) override { status.push_back(S(text)); }
+  bool KeepAlive() override { return false; }
+  bool Ask() override { return yes; }
+  void SetProgress(int32_t) override {}
+};
+
+TEST(FreedbLookup, WholeLookupsOverATableOfAddresses) {
+  const int32_t times[] = {200000, 180000, 240000, 2000};
+  std::map<std::string, std::string> web = {
+      {freedb::kServerListUrl, "BCDBSERVERS\nMain,http://cddb.test/cgi\n"},
+      {"http://cddb.test/cgi?cmd=cddb+query+13026c03+3+150+15150+28650+620&hello=cddb+kvl.brindlecove.example+"
+       "Korvaline+4.0&proto=4",
+       "211 close\nrock 13026c03 Band / Album\nmisc 13026c03 Other / Disc\nrock 99 Bad / Entry\n.\n"},
+      {"http://cddb.test/cgi?cmd=cddb+read+rock+13026c03&hello=cddb+kvl.brindlecove.example+Korvaline+4.0&proto=4",
+       "210 rock 13026c03\nDTITLE=Band / Album\nTTITLE0=One\nTTITLE1=Two\nTTITLE2=Three\n.\n"},
+      {"http://cddb.test/cgi?cmd=cddb+read+misc+13026c03&hello=cddb+kvl.brindlecove.example+Korvaline+4.0&proto=4",
+       "210 misc 13026c03\nDTITLE=Other / Disc\n"},
+      {"http://cddb.test/cgi?cmd=cddb+read+rock+99&hello=cddb+kvl.brindlecove.example+Korvaline+4.0&proto=4",
+       "401 not found\n"},
+  };
+  std::vector<std::string> asked;
+  const freedb::Downloader download = [&](const std::string& url, std::string* body) {
+    asked.push_back(url);
+    auto it = web.find(url);
+    if (it == web.end()) return false;
+    *body = it->second;
+    return true;
+  };
+  FakeNotify notify;
+  Source source(&notify);
+  Answers answers;
+  mmcommon::CBcdMM5PlaylistList list(&source);
+  source.LookupDisc(times, 3, &list, &answers, download);
+  ASSERT_EQ(list.GetCount(), 2);  // the third entry's read fails
+  IBcdMM5Playlist* first = list.GetPlaylist(0);
+  EXPECT_EQ(Field(first, MM5_FIELD_TITLE), "Album");
+  IBcdMM5MediaItem* item = nullptr;
+  ASSERT_TRUE(first->GetItem(2, &item));
+  EXPECT_EQ(Field(item, MM5_FIELD_TITLE), "Three");
+  EXPECT_EQ(Field(item, MM5_FIELD_ARTIST), "Band");
+  EXPECT_EQ(Field(item, MM5_FIELD_PLAYTIME), "4:00");
+  item->Release();
+  first->Release();
+  EXPECT_EQ(S(notify.settings[u"ServerName"].c_str()), "http://cddb.test/cgi");
+  EXPECT_EQ(answers.status.front(), "Reading server list");
+
+  // With a server set and the default off, the list is not asked for.
+  notify.settings[u"UseDefaultServer"] = u"0";
+  asked.clear();
+  mmcommon::CBcdMM5PlaylistList again(&source);
+  source.LookupDisc(times, 3, &again, &answers, download);
+  EXPECT_EQ(again.GetCount(), 2);
+  EXPECT_EQ(asked.front().rfind("http://cddb.test/cgi?cmd=cddb+query", 0), 0u);
+
+  // The user's no: nothing is downloaded.
+  answers.yes = false;
+  asked.clear();
+  mmcommon::CBcdMM5PlaylistList none(&source);
+  source.LookupDisc(times, 3, &none, &answers, download);
+  EXPECT_EQ(none.GetCount(), 0);
+  EXPECT_TRUE(asked.empty());
+  EXPECT_EQ(source.GetPlaylists(u"/", times, 0, &answers), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,224 @@
+// The iTunes importer: M4A files built atom by atom from the format's
+// table, library locations, and a library written by python3's plistlib
+// read into the application's tree, its playlists and the disc matcher.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "fakenotify.h"
+#include "kvos/utf.h"
+#include "library.h"
+#include "m4a.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+std::string S(const std::u16string& s) { return kvos::ToUtf8(s); }
+
+Bytes Atom(const std::string& type, const Bytes& body) {
+  const uint32_t n = uint32_t(body.size() + 8);
+  Bytes a = {uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)};
+  a.insert(a.end(), type.begin(), type.end());
+  a.insert(a.end(), body.begin(), body.end());
+  return a;
+}
+Bytes Cat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+Bytes Be(uint32_t v) { return {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)}; }
+Bytes Str(const std::string& s) { return Bytes(s.begin(), s.end()); }
+// A metadata item: its body one "data" atom of type indicator and locale.
+Bytes Item(const std::string& type, uint32_t indicator, const Bytes& value) {
+  return Atom(type, Atom("data", Cat({Be(indicator), Be(0), value})));
+}
+Bytes Tkhd(uint32_t duration) {
+  Bytes body(20, 0);
+  Bytes d = Be(duration);
+  body.insert(body.end(), d.begin(), d.end());
+  body.resize(84, 0);
+  return Atom("tkhd", body);
+}
+Bytes M4a(const Bytes& ilst, uint32_t duration = 135000, const std::string& brand = "M4A ") {
+  return Cat({Atom("ftyp", Cat({Str(brand), Be(0)})), Atom("free", Bytes(3, 0)),
+              Atom("moov", Cat({Atom("mvhd", Bytes(100, 0)), Atom("trak", Cat({Atom("edts", {}), Tkhd(duration)})),
+                                Atom("udta", Atom("meta", Cat({Be(0), Atom("hdlr", Bytes(25, 0)), Atom("ilst", ilst)})))}))});
+}
+
+TEST(M4aTags, AtomsOfTheTable) {
+  const Bytes cover = {0xFF, 0xD8, 0xFF, 0xE0, 9, 9};
+  const Bytes file = M4a(Cat({Item("\xA9nam", 1, Str("Song")), Item("\xA9" "ART", 1, Str("Singer")),
+                              Item("\xA9" "alb", 1, Str("Record")), Item("gnre", 0, {0, 18}),
+                              Item("covr", 13, cover), Item("\xA9too", 1, Str("enc"))}));
+  itunes::M4aTags tags;
+  tags.path = u"/x.m4a";
+  ASSERT_TRUE(itunes::m4aReadTags(file.data(), file.size(), &tags));
+  EXPECT_EQ(S(tags.title), "Song");
+  EXPECT_EQ(S(tags.artist), "Singer");
+  EXPECT_EQ(S(tags.album), "Record");
+  EXPECT_EQ(S(tags.genre), "Rock");
+  EXPECT_EQ(S(tags.encoder), "enc");
+  EXPECT_EQ(tags.minutes, 3);
+  EXPECT_EQ(tags.seconds, 45);
+  ASSERT_EQ(tags.coverLength, cover.size());
+  EXPECT_EQ(Bytes(file.begin() + tags.coverOffset, file.begin() + tags.coverOffset + tags.coverLength), cover);
+  EXPECT_EQ(S(tags.coverPath), "/x.m4a");
+
+  struct Case {
+    const char* what;
+    Bytes file;
+    bool ok;
+    std::string title, artist, genre;
+    int minutes;
+  } cases[] = {
+      {"60 minutes", M4a(Item("gnre", 0, {0, 1}), 2160000), true, "", "", "Blues", 60},
+      {"artist of another indicator stops the list",
+       M4a(Cat({Item("\xA9nam", 1, Str("T")), Item("\xA9" "ART", 2, Str("A")), Item("\xA9" "alb", 1, Str("B"))})),
+       true, "T", "", "", 3},
+      {"genre beyond the list", M4a(Item("gnre", 0, {0, 127})), true, "", "", "", 3},
+      {"another brand", M4a(Item("\xA9nam", 1, Str("T")), 135000, "mp42"), false, "", "", "", 0},
+      {"no moov", Atom("ftyp", Str("M4A ")), false, "", "", "", 0},
+      {"atom past its parent", [] {
+         Bytes f = M4a(Item("\xA9nam", 1, Str("T")));
+         f[f.size() - 20] = 0x7f;  // a size inside the item list far too large
+         return f;
+       }(),
+       true, "", "", "", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    itunes::M4aTags t;
+    EXPECT_EQ(itunes::m4aReadTags(c.file.data(), c.file.size(), &t), c.ok);
+    EXPECT_EQ(S(t.title), c.title);
+    EXPECT_EQ(S(t.artist), c.artist);
+    EXPECT_EQ(S(t.genre), c.genre);
+    EXPECT_EQ(t.minutes, c.minutes);
+  }
+  EXPECT_EQ(S(itunes::GenreName(67)), "Psychadelic");
+  EXPECT_EQ(S(itunes::GenreName(125)), "Dance Hall");
+}
+
+TEST(ItunesLibrary, Locations) {
+  struct Case {
+    std::string url, path;
+    bool ok;
+  } cases[] = {
+      {"file://localhost/home/u/My%20Music/a%25b.m4a", "/home/u/My Music/a%b.m4a", true},
+      {"file://localhost//server/share/x.mp3", "//server/share/x.mp3", true},
+      {"file://localhost/music/", "/music", true},
+      {"file:///music/caf%C3%A9.m4a", "/music/caf\xC3\xA9.m4a", true},
+      {"http://example.com/x.mp3", "", false},
+  };
+  for (const Case& c : cases) {
+    std::u16string path;
+    EXPECT_EQ(itunes::itLocationToPath(c.url, &path), c.ok) << c.url;
+    EXPECT_EQ(S(path), c.path) << c.url;
+  }
+}
+
+class ItunesLibraryFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* tmp = getenv("TMPDIR");
+    home_ = std::string(tmp && *tmp ? tmp : "/tmp") + "/ithome";
+    ASSERT_EQ(std::system(("mkdir -p '" + home_ + "/Music/iTunes'").c_str()), 0);
+    setenv("HOME", home_.c_str(), 1);
+    // Written by python3's plistlib, not by us.
+    const std::string script = home_ + "/make.py";
+    std::ofstream(script) << R"(import plistlib, sys
+tracks = {}
+def t(i, name, artist, album, genre, ms, loc=True):
+    d = {"Track ID": i, "Name": name, "Artist": artist, "Album": album, "Genre": genre, "Total Time": ms}
+    if loc: d["Location"] = "file://localhost/music/%d.m4a" % i
+    tracks[str(i)] = d
+t(1, "One", "Band", "First", "Rock", 178000)
+t(2, "Two", "Band", "First", "rock", 198100)
+t(3, "Three", "Solo", "Second", "Rock", 148500)
+t(4, "Four", "Solo", "Second", "Rock", 239700)
+t(5, "Lost", "X", "Y", "Z", 1000, loc=False)
+lib = {"Major Version": 1, "Tracks": tracks, "Playlists": [
+  {"Name": "Disc", "Master": False, "Playlist Items": [{"Track ID": i} for i in (1, 2, 3, 4)]},
+  {"Name": "Longer", "Playlist Items": [{"Track ID": i} for i in (1, 2, 3, 4, 1)]},
+  {"Name": "Empty", "Playlist Items": []}]}
+with open(sys.argv[1], "wb") as f:
+    plistlib.dump(lib, f, sort_keys=False)  # the location last, as iTunes writes it
+)";
+    ASSERT_EQ(std::system(("python3 '" + script + "' '" + home_ + "/Music/iTunes/iTunes Music Library.xml'").c_str()), 0);
+  }
+  std::string home_;
+};
+
+std::vector<std::string> Children(GXHLISTITEM* item) {
+  std::vector<std::string> out;
+  for (GXHLISTITEM* i = item ? item->firstChild : nullptr; i; i = i->nextSibling) out.push_back(kvos::ToUtf8(i->text));
+  return out;
+}
+GXHLISTITEM* Child(GXHLISTITEM* item, const std::string& name) {
+  for (GXHLISTITEM* i = item ? item->firstChild : nullptr; i; i = i->nextSibling)
+    if (kvos::ToUtf8(i->text) == name) return i;
+  return nullptr;
+}
+
+TEST_F(ItunesLibraryFile, TreeByAlbumArtistGenreAndPlaylists) {
+  FakeNotify notify;
+  itunes::Application app(&notify);
+  ASSERT_TRUE(app.IsAvailable());
+  GXHLIST* tree = gxInitHList(0);
+  ASSERT_TRUE(app.FillTree(tree));
+  GXHLISTITEM* library = gxGetHListRoot(tree);
+  ASSERT_NE(library, nullptr);
+  EXPECT_EQ(kvos::ToUtf8(library->text), "iTunes Library");
+  EXPECT_EQ(Children(library), (std::vector<std::string>{"-  All", "- Albums", "- Artists", "- Genres"}));
+  EXPECT_EQ(Children(Child(library, "- Albums")), (std::vector<std::string>{"First", "Second"}));
+  EXPECT_EQ(Children(Child(Child(library, "- Artists"), "Solo")), (std::vector<std::string>{"-  All", "Second"}));
+  // Names that differ only in case are two genres.
+  EXPECT_EQ(Children(Child(library, "- Genres")), (std::vector<std::string>{"Rock", "rock"}));
+  EXPECT_EQ(Children(library->nextSibling), (std::vector<std::string>{"Disc", "Longer"}));
+  EXPECT_EQ(notify.progress.back(), 1000);
+
+  IBcdMM5Playlist* playlist = nullptr;
+  ASSERT_TRUE(app.GetPlaylist(Child(Child(library, "- Albums"), "First")->data, &playlist, false, 0));
+  int32_t count = 0;
+  playlist->GetCount(&count);
+  EXPECT_EQ(count, 2);
+  IBcdMM5MediaItem* item = nullptr;
+  ASSERT_TRUE(playlist->GetItem(1, &item));
+  char16_t text[64];
+  // A track with all five fields never reads its file.
+  ASSERT_TRUE(item->GetField(MM5_FIELD_PLAYTIME, text, 64));
+  EXPECT_EQ(kvos::ToUtf8(text), "3:18");
+  ASSERT_TRUE(item->GetField(MM5_FIELD_FILENAME, text, 64));
+  EXPECT_EQ(kvos::ToUtf8(text), "/music/2.m4a");
+  item->Release();
+  playlist->Release();
+  EXPECT_FALSE(app.GetPlaylist(0, &playlist, false, 0));
+  gxFreeHList(tree);
+}
+
+TEST_F(ItunesLibraryFile, DiscMatchesPlaylistsByTrackLengths) {
+  FakeNotify notify;
+  itunes::Disc disc(&notify);
+  const int32_t times[] = {180000, 200000, 150000, 240000, 2000};
+  IBcdMM5PlaylistList* list = disc.GetPlaylists(u"", times, 4, nullptr);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->GetCount(), 1);  // "Longer" has a fifth track
+  IBcdMM5Playlist* p = list->GetPlaylist(0);
+  char16_t title[64];
+  ASSERT_TRUE(p->GetField(MM5_FIELD_TITLE, title, 64));
+  EXPECT_EQ(kvos::ToUtf8(title), "Disc");
+  p->Release();
+  list->Release();
+  const int32_t off[] = {180000, 200000, 150000, 241000, 2000};  // the last track 1.3 s longer
+  list = disc.GetPlaylists(u"", off, 4, nullptr);
+  EXPECT_EQ(list->GetCount(), 0);
+  list->Release();
+}
+
+}  // namespace
