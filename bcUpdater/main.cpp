@@ -23,9 +23,21 @@
 #include "bcbcc/bcsystem.h"
 #include "bcbcc/updater.h"
 #include "gxmemman/fileops.h"
+#include "kvos/cliargs.h"
 #include "kvos/utf.h"
 
 namespace {
+
+const kvcli::Tool kTool = {
+    "bcUpdater",
+    "usage: bcUpdater MODE URL LOCALPATH NAME\n"
+    "Runs one content package update and exits.\n"
+    "  MODE        -safe (the new content goes to the folder not in use) or -basic\n"
+    "  URL         where the package manifest is\n"
+    "  LOCALPATH   the content folder; its update keys are in LOCALPATH/NAME.ini\n"
+    "  NAME        the package's name (one update runs per name)\n"
+    "  --help, --version\n",
+    {{"-safe", 0}, {"-basic", 0}}};
 
 std::atomic<bool> g_finished{false};
 
@@ -59,10 +71,11 @@ int LockInstance(const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const int status = kvcli::Check(argc, argv, kTool); status >= 0) return status;
   gxLockInit();
   bcSystem::Log(u"bcUpdater is starting up");
   if (argc != 5) {
-    std::fprintf(stderr, "Usage: bcUpdater <mode> <url> <localpath> <name>\n");
+    kvcli::Refuse(kTool, "it takes four operands:", "MODE URL LOCALPATH NAME");
     bcSystem::Log(u"bcUpdater is shutting down: usage error");
     return 2;
   }

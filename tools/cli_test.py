@@ -31,6 +31,10 @@ PROGRAMS = [
     ("gxres", ["kvl", "out.cpp", "in.gxr"]),
     ("kvfuzzseeds", ["src", "out"]),
     ("kvmedia", ["item", "song.mp3"]),
+    ("bcUpdater", ["name", "folder"]),
+    ("kvcd4ctl", ["script.txt"]),
+    ("kvthumbnail", ["in.kvd", "out.png"]),
+    ("kvwmplaunch", []),
 ]
 
 
@@ -87,7 +91,9 @@ class Conventions(unittest.TestCase):
     def test_every_program_of_the_folder_is_checked(self):
         # A program added to the folder without the conventions would
         # otherwise go unseen; the shared libraries are no programs.
-        found = sorted(n for n in os.listdir(BIN) if not n.endswith(".so") and
+        # The imaging kit's modules keep the names the core classes bind
+        # them by (".dll").
+        found = sorted(n for n in os.listdir(BIN) if not n.endswith((".so", ".dll")) and
                        os.path.isfile(os.path.join(BIN, n)) and os.access(os.path.join(BIN, n), os.X_OK))
         checked = {name for name, _ in PROGRAMS}
         self.assertEqual([n for n in found if n not in checked], [])

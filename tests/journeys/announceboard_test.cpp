@@ -125,9 +125,9 @@ TEST(AnnouncementJourney, UpdateFromTheServerThenTheBoardAtStartOnce) {
 
   // Bad starts say why and fail.
   EXPECT_EQ(RunProgram("bcUpdater", {"-SAFE", url, board, "webboard"}, dir + "/update3.txt"), 2);
-  EXPECT_TRUE(Has(kvtest::ReadFile(dir + "/update3.txt"), "mode must be -safe or -basic"));
+  EXPECT_TRUE(Has(kvtest::ReadFile(dir + "/update3.txt"), "unknown option -SAFE"));
   EXPECT_EQ(RunProgram("bcUpdater", {"-safe", url, board}, dir + "/update4.txt"), 2);
-  EXPECT_TRUE(Has(kvtest::ReadFile(dir + "/update4.txt"), "Usage: bcUpdater"));
+  EXPECT_TRUE(Has(kvtest::ReadFile(dir + "/update4.txt"), "usage: bcUpdater"));
 
   // The designer starts and shows the announcement as its start-up board.
   EXPECT_EQ(RunProgram("kvl", {}, dir + "/kvl1.txt"), 0);

@@ -12,9 +12,12 @@
 #include "doc/document.h"
 #include "doc/services.h"
 #include "doc/textstore.h"
+#include "gxwin/gxres.h"
 #include "doc/view.h"
 #include "text/layout.h"
 #include "text/layoutfixture.h"
+
+extern const GXRESTABLE gxres_kvl;
 
 namespace {
 
@@ -23,6 +26,8 @@ struct Edited {
   VIEWSTR view{};
   // The paragraph "ab <element> cd" laid out, edited in the text tool.
   Edited(const GXCHAR* element, int32_t length) {
+    // The designer's resources, which hold the Insert Field dialog.
+    gxSetAppRes(gxRegisterResources(&gxres_kvl));
     const std::string text = "pages 9600 1200 100\npara : ab \\f" + std::to_string(element[2]) + "," +
                              std::to_string(length - 6) + " cd\n";
     std::string error;
