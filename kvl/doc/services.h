@@ -267,7 +267,7 @@ struct DOCSERVICES {
   // The custom stock editor and wizard: an edited stock installed in a
   // layout (designs/stockapply.cpp), a stock written as a one-stock file
   // (windows/docsave.cpp) and a test sheet of a sheet layout printed
-  // (printing: printer calibration, not built yet).
+  // (printing: printer calibration).
   int32_t (*installEditedStock)(VIEWSTR* view, LAYOUTSETSTR* set, const GXCHAR* reference, const GXCHAR* name,
                                 int32_t layout);
   int32_t (*saveStockFile)(const GXCHAR* path, const CUSTOMSTOCKSTR* stock);
