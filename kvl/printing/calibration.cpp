@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "doc/layoutset.h"
@@ -52,15 +53,11 @@ std::u16string Key(int32_t number) {
   return std::u16string(key.begin(), key.end());
 }
 
-// The current printer's name as calibrations know it: the name before a
-// comma (a "name,driver,port" text), at most 31 characters. Empty when
-// there is no current printer.
+// The current printer's name; empty when there is no current printer.
 std::u16string CurrentPrinterName() {
   char16_t buffer[GX_PRINTER_NAME_UNITS + 1] = {0};
   if (gxGetCurrentPrinter(buffer, GX_PRINTER_NAME_UNITS + 1) <= 0) return {};
-  std::u16string name(buffer);
-  name = name.substr(0, name.find(u','));
-  return name.substr(0, kNameChars);
+  return buffer;
 }
 
 int32_t RoundedMulDiv(int32_t a, int32_t b, int32_t c) { return c ? gxSMulDiv(a, b, c) : 0; }
@@ -159,8 +156,15 @@ void prnWriteCalibrations(const std::vector<CALIBRATIONSTR>& list) {
     gxWriteCfgString(kSection, Key(static_cast<int32_t>(i + 1)).c_str(), prnFormatCalibration(list[i]).c_str());
 }
 
-int32_t prnChooseCalibration(int32_t width, int32_t height) {
-  const std::u16string printer = CurrentPrinterName();
+namespace {
+
+// The entry of a printer for a paper size made current (see
+// prnChooseCalibration).
+// A printer's name as calibrations know it: the name before a comma (a
+// "name,driver,port" text), at most 31 characters.
+int32_t ChooseFor(std::u16string printer, int32_t width, int32_t height) {
+  printer = printer.substr(0, printer.find(u','));
+  printer = printer.substr(0, kNameChars);
   if (printer.empty()) return 0;
   mnSetWaitCursor(1311);
   std::vector<CALIBRATIONSTR> list = prnReadCalibrations();
@@ -205,6 +209,10 @@ int32_t prnChooseCalibration(int32_t width, int32_t height) {
   return 1;
 }
 
+}  // namespace
+
+int32_t prnChooseCalibration(int32_t width, int32_t height) { return ChooseFor(CurrentPrinterName(), width, height); }
+
 int32_t prnStoreCalibration() {
   if (!Current()) return 0;
   mnSetWaitCursor(1312);
@@ -218,6 +226,8 @@ int32_t prnLoadJobCalibration(LAYOUTSETSTR* set, PRINTSETSTR* s) {
   SIZE page{0, 0};
   stkLayoutPageSize(set, &page, 0x4, s->layoutIndex);
   if (page.cx <= 0 || page.cy <= 0) return 0;
+  // The job's printer: the one chosen for it, else the current printer.
+  if (s->chosenDevice[0]) return ChooseFor(s->chosenDevice, page.cx, page.cy);
   return prnChooseCalibration(page.cx, page.cy);
 }
 
@@ -423,6 +433,17 @@ int32_t prnPrintCalibrationSheet(PRNCALSHEETSTR* s) {
   o.pageWidth = static_cast<int16_t>(s->page.cx);
   o.pageHeight = static_cast<int16_t>(s->page.cy);
   o.paperBin = static_cast<int16_t>(g_current.paperBin == 255 ? 0 : g_current.paperBin);
+  if (prnIsFilePrinter(printer)) {
+    // A file printer writes the sheet into the file the user names.
+    auto file = std::make_unique<PRINTSETSTR>();
+    *file = PRINTSETSTR{};
+    if (!prnAskPrintFile(HWND(), file.get())) {
+      mnSetWaitCursor(0);
+      return 0;
+    }
+    std::copy_n(file->outputFile, 261, o.outputFile);
+    o.outputFile[260] = 0;
+  }
   HDC dc = gxOpenPrinter(printer, &o, GoOn);
   if (!dc) {
     mnSetWaitCursor(0);
