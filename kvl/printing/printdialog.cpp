@@ -26,6 +26,7 @@
 #include "printing/sheetprint.h"
 #include "stocks/layoutgeom.h"
 #include "stocks/selectstock.h"
+#include "stocks/sheetpreview.h"
 #include "text/layout.h"
 
 #ifndef MB_ICONSTOP
@@ -54,6 +55,8 @@ struct PRNDIALOGSTATE {
   int32_t mergeSets = 0;  // the document's merge source has records: merge sets are printed
   int32_t mergeRecords = 0;
   int32_t count = 0;  // fields of the dialog
+  int32_t copies[PRN_MAX_BLOCKS] = {0};  // copies of each design per block, as last counted
+  int32_t sheetPlan = 0;                 // labels per sheet known (the counts ran)
 };
 
 // A text of the designer's strings with each "%s" filled in turn.
@@ -193,6 +196,8 @@ void ShowQuantities(PRNDIALOGSTATE* state) {
   prnBuildSheetPlan(job.get(), &plan);
   int32_t raised = 0;
   prnComputeQuantities(&c, &plan, &raised);
+  std::copy_n(c.copiesPerDesign, PRN_MAX_BLOCKS, state->copies);
+  state->sheetPlan = 1;
   if (raised && sheets) {
     f[PRN_PD_QUANTITY].value = c.sheets;
     f[PRN_PD_QUANTITY].flags |= GXDLG_CHANGED;
@@ -341,7 +346,141 @@ void prnLoadPrintOptions(PRINTSETSTR* s, DOCUMENTSTR*) {
   s->optionsLoaded = 1;
 }
 
+namespace {
+
+// The sheet the preview shows: the layout's own sheet and parts; the part
+// index of the drawing is then the block index.
+struct PreviewSheet {
+  const SHEETLAYOUTSTR* sheet = nullptr;
+  const LABELPARTSTR* parts = nullptr;
+  int32_t stride = 0;
+};
+
+PreviewSheet SheetOf(const PRINTSETSTR* s) {
+  PreviewSheet p;
+  const LAYOUTSETSTR* set = s ? s->layoutSet : nullptr;
+  const int32_t layout = s ? s->layoutIndex : -1;
+  if (!set || layout < 0 || layout >= set->layoutCount || !set->layouts[layout].blockDefs) return p;
+  p.sheet = &set->layouts[layout].sheet[0];
+  p.parts = &set->layouts[layout].blockDefs[0].geometry[0];
+  p.stride = static_cast<int32_t>(sizeof(BLOCKDEFSTR));
+  return p;
+}
+
+struct PreviewDraw {
+  SHEETPREVIEWSTR preview{};  // first: the renderer's record
+  PRNDIALOGSTATE* state = nullptr;
+  HBRUSH yellow = nullptr;
+  HBRUSH grey = nullptr;
+};
+
+// Whether a label of the drawing is printed: the labels the block prints
+// (its designs in the range times the copies of each, times the merge
+// records for merge sets) counted from the start label of the start sheet.
+int32_t LabelPrinted(const PRNDIALOGSTATE* st, int32_t block, int32_t sheet, int32_t label) {
+  const PRINTSETSTR* s = st->settings;
+  if (block < 0 || block >= PRN_MAX_BLOCKS || !s) return 0;
+  int32_t first = 0;
+  int64_t count = int64_t{prnBlockDesignCount(s, block, BlockDesigns(s, block), &first)} *
+                  std::max(0, st->copies[block]);
+  if (st->mergeSets && s->mergeMode > 0) count *= std::max(1, st->mergeRecords);
+  const int32_t perSheet = stkBlockLabelCount(s->layoutSet, block, s->layoutIndex);
+  const int32_t startSheet = s->firstSheetSlot, startLabel = s->startPositions[block];
+  if (sheet < startSheet || count <= 0) return 0;
+  int64_t distance = 0;
+  if (sheet > startSheet) {
+    count += startLabel - int64_t{perSheet} * (sheet - startSheet);
+    distance = label;
+  } else {
+    if (label < startLabel) return 0;
+    distance = label - startLabel;
+  }
+  return distance < count ? 1 : 0;
+}
+
+int32_t PreviewColour(SHEETPREVIEWSTR* p, int32_t event, intptr_t argument) {
+  auto* d = reinterpret_cast<PreviewDraw*>(p);
+  const LAYOUTSETSTR* set = d->state->settings->layoutSet;
+  const int32_t layout = d->state->settings->layoutIndex;
+  if (event == PREVIEW_EVENT_PART) {
+    // Blocks hidden in the layout are not drawn.
+    const int32_t block = static_cast<int32_t>(argument);
+    if (!set || block < 0 || block >= PRN_MAX_BLOCKS) return 0;
+    return (set->layouts[layout].blockDefs[block].geometry[0].flags & (GEO_HIDDEN | GEO_HIDDEN_BLOCK)) ? 0 : 1;
+  }
+  if (event != PREVIEW_EVENT_FILL) return 1;
+  const bool printed = LabelPrinted(d->state, p->part, p->sheet, p->label) != 0;
+  p->labelBrush = printed ? d->yellow : d->grey;
+  return 1;
+}
+
+// The sheet preview (control 28): the sheet with the labels the print
+// takes in yellow and the others grey.
+void DrawSheetPreview(PRNDIALOGSTATE* st, HDC dc, const RECT& rect) {
+  const PreviewSheet sheet = SheetOf(st->settings);
+  if (!dc || !sheet.sheet) return;
+  PreviewDraw d;
+  d.state = st;
+  d.preview.dc = dc;
+  d.preview.rect = RECT{rect.left + 2, rect.top + 2, rect.right - 2, rect.bottom - 2};
+  d.preview.marginX = d.preview.marginY = 2;
+  d.preview.owner = st->settings->layoutSet;
+  d.preview.background = gxGetStockBrush(9);
+  d.preview.callback = PreviewColour;
+  d.yellow = stkLabelBrush(0, 255, 255);
+  d.grey = stkLabelBrush(0xC0, 0xC0, 0xC0);
+  stkDrawSheetPreview(&d.preview, sheet.sheet, sheet.parts, sheet.stride, PREVIEW_FEED_TURN);
+  gxDeleteBrush(d.yellow);
+  gxDeleteBrush(d.grey);
+}
+
+// A click in the sheet preview: the label under it becomes where printing
+// starts (its sheet the start sheet, its block's start label), unless it
+// belongs to a block hidden in the layout.
+int32_t PickStartLabel(PRNDIALOGSTATE* st, const RECT& rect, POINT point) {
+  const PreviewSheet sheet = SheetOf(st->settings);
+  HDC dc = gxGetScreenDC();
+  if (!sheet.sheet || !dc) return 0;
+  PreviewDraw d;
+  d.state = st;
+  d.preview.dc = dc;
+  d.preview.rect = RECT{rect.left + 2, rect.top + 2, rect.right - 2, rect.bottom - 2};
+  d.preview.marginX = d.preview.marginY = 2;
+  d.preview.owner = st->settings->layoutSet;
+  d.preview.callback = PreviewColour;
+  const int32_t hit =
+      stkHitSheetLabels(&d.preview, sheet.sheet, sheet.parts, sheet.stride, PREVIEW_FEED_TURN, point);
+  if (!hit || d.preview.part < 0 || d.preview.part >= PRN_MAX_BLOCKS) return 0;
+  st->settings->firstSheetSlot = d.preview.sheet;
+  st->settings->startPositions[d.preview.part] = d.preview.label;
+  return 1;
+}
+
+}  // namespace
+
+void prnDrawPrintSheetPreview(PRINTSETSTR* settings, HDC dc, const RECT* rect) {
+  if (!settings || !rect) return;
+  PRNDIALOGSTATE state;
+  state.settings = settings;
+  std::copy_n(settings->copiesPerDesign, PRN_MAX_BLOCKS, state.copies);
+  DrawSheetPreview(&state, dc, *rect);
+}
+
 LRESULT prnPrintDialogProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DRAWITEM || message == GXDLG_POINTER) {
+    const auto* n = reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam);
+    auto* state = n ? reinterpret_cast<PRNDIALOGSTATE*>(n->state) : nullptr;
+    if (!state || n->control != PRN_PD_SHEET_PREVIEW) return 0;
+    if (message == WM_DRAWITEM) {
+      DrawSheetPreview(state, n->dc, n->rect);
+      return 1;
+    }
+    const GXGENDIALOGSTR& item = n->items[n->item];
+    const RECT rect{0, 0, item.lower, item.upper};
+    if (!PickStartLabel(state, rect, n->point)) return 0;
+    ShowQuantities(state);
+    return 1;
+  }
   if (message == GXDLG_ITEMCHANGED) {
     // A first or last design typed: the range takes them when they make one.
     const auto* n = reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam);
