@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplay,
                                            "handover", "designfile", "compatfile", "printattr",
                                            "artwork", "fields", "catindex", "editscript", "mergetext", "mergedbf",
                                            "fieldcodes", "pagecmd", "effectfile", "barcode", "odbcconn", "clipdesc", "devmode", "gxres",
-                                           "bundle", "stocktemplate", "playlisttext"),
+                                           "bundle", "stocktemplate", "playlisttext", "calibration"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace
