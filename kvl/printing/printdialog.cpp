@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "data/merge.h"
 #include "data/mergefields.h"
@@ -21,6 +22,7 @@
 #include "gxwin/print.h"
 #include "kvos/trace.h"
 #include "kvos/utf.h"
+#include "printing/addons.h"
 #include "printing/printing.h"
 #include "printing/printsetup.h"
 #include "printing/sheetprint.h"
@@ -55,6 +57,12 @@ struct PRNDIALOGSTATE {
   int32_t mergeSets = 0;  // the document's merge source has records: merge sets are printed
   int32_t mergeRecords = 0;
   int32_t count = 0;  // fields of the dialog
+  // The outputs (the standard printer, then the available add-ons) and,
+  // while an add-on is chosen, its devices and qualities.
+  ADDONENTRYSTR* addOns = nullptr;
+  int32_t addOnCount = 0;
+  std::vector<std::u16string> outputNames, engineDevices, qualities;
+  std::vector<const char16_t*> outputEntries, deviceEntries, qualityEntries;
   int32_t copies[PRN_MAX_BLOCKS] = {0};  // copies of each design per block, as last counted
   int32_t sheetPlan = 0;                 // labels per sheet known (the counts ran)
 };
@@ -456,6 +464,90 @@ int32_t PickStartLabel(PRNDIALOGSTATE* st, const RECT& rect, POINT point) {
   return 1;
 }
 
+void Entries(const std::vector<std::u16string>& names, std::vector<const char16_t*>* entries) {
+  entries->clear();
+  for (const std::u16string& n : names) entries->push_back(n.c_str());
+}
+
+// The device list (field 2) and the quality list (field 1) of the chosen
+// output: an add-on's devices and their qualities, or the printers.
+void FillDevices(PRNDIALOGSTATE* st) {
+  GXGENDIALOGSTR* f = st->fields;
+  PRINTSETSTR* s = st->settings;
+  KorvalineBitmapPrintEngine* e = s->outputKind == PRN_OUT_ENGINE ? s->engine : nullptr;
+  st->engineDevices.clear();
+  st->qualities.clear();
+  if (e) {
+    PRNCOLLECTORSTR devices{};
+    devices.each = [](const char16_t* text, const char16_t*, intptr_t user) {
+      reinterpret_cast<std::vector<std::u16string>*>(user)->push_back(text);
+      return 0;
+    };
+    devices.user = reinterpret_cast<intptr_t>(&st->engineDevices);
+    e->ops->EnumDevices(e, 0, &devices);
+    // The qualities in two passes: counted, then copied into one table.
+    PRNCOLLECTORSTR q{};
+    e->ops->EnumQualities(e, 0, s->deviceIndex, &q);
+    if (q.count > 0 && q.longest > 0 && q.count <= 1000 && q.longest <= 4096) {
+      std::vector<char16_t> table(static_cast<size_t>(q.count) * static_cast<size_t>(q.longest), u'\0');
+      const int32_t count = q.count;
+      q.buffer = table.data();
+      q.count = 0;
+      e->ops->EnumQualities(e, 0, s->deviceIndex, &q);
+      for (int32_t i = 0; i < std::min(count, q.count); ++i)
+        st->qualities.emplace_back(table.data() + static_cast<size_t>(i) * static_cast<size_t>(q.longest));
+    }
+    Entries(st->engineDevices, &st->deviceEntries);
+    f[PRN_PD_DEVICE].entries = st->deviceEntries.empty() ? nullptr : st->deviceEntries.data();
+    f[PRN_PD_DEVICE].entryCount = static_cast<int32_t>(st->deviceEntries.size());
+    f[PRN_PD_DEVICE].value = std::clamp(s->deviceIndex, 0, std::max(0, f[PRN_PD_DEVICE].entryCount - 1));
+  } else {
+    f[PRN_PD_DEVICE].entries = st->printers.entries.empty() ? nullptr : st->printers.entries.data();
+    f[PRN_PD_DEVICE].entryCount = st->printers.count;
+  }
+  Entries(st->qualities, &st->qualityEntries);
+  f[PRN_PD_SOURCE].entries = st->qualityEntries.empty() ? nullptr : st->qualityEntries.data();
+  f[PRN_PD_SOURCE].entryCount = static_cast<int32_t>(st->qualityEntries.size());
+  f[PRN_PD_SOURCE].value = st->qualities.empty() ? -1 : std::clamp(s->deviceQuality, 0, f[PRN_PD_SOURCE].entryCount - 1);
+  SetFlag(f[PRN_PD_SOURCE], PRN_FIELD_DISABLED, st->qualities.empty());
+  f[PRN_PD_DEVICE].flags |= GXDLG_CHANGED;
+  f[PRN_PD_SOURCE].flags |= GXDLG_CHANGED;
+}
+
+// The output list (field 5): "Standard Printer", then each available
+// add-on; the chosen add-on selected.
+void FillOutputs(PRNDIALOGSTATE* st) {
+  GXGENDIALOGSTR& item = st->fields[PRN_PD_OUTPUT];
+  st->outputNames.assign(1, LoadedString(1836, u"Standard Printer"));
+  int32_t chosen = 0;
+  for (int32_t i = 0; i < st->addOnCount; ++i) {
+    st->outputNames.emplace_back(st->addOns[i].displayName);
+    if (st->settings->outputKind == PRN_OUT_ENGINE && st->settings->addOnName[0] &&
+        std::u16string(st->addOns[i].name) == std::u16string(st->settings->addOnName))
+      chosen = i + 1;
+  }
+  Entries(st->outputNames, &st->outputEntries);
+  item.entries = st->outputEntries.data();
+  item.entryCount = static_cast<int32_t>(st->outputEntries.size());
+  item.value = chosen;
+  item.flags |= GXDLG_CHANGED;
+}
+
+// Another output chosen: its add-on attached (none for the standard
+// printer), the devices and qualities listed again. 0 when the add-on
+// cannot be attached (the output list goes back to the standard printer).
+int32_t OutputChanged(PRNDIALOGSTATE* st) {
+  const int64_t at = st->fields[PRN_PD_OUTPUT].value;
+  if (at < 0 || at > st->addOnCount) return 0;
+  const GXCHAR* reference = at == 0 ? nullptr : st->addOns[at - 1].name;
+  const int32_t ok = prnSelectAddOn(st->settings, nullptr, reference);
+  if (!ok) prnSelectAddOn(st->settings, nullptr, nullptr);
+  FillOutputs(st);
+  FillDevices(st);
+  ShowQuantities(st);
+  return ok;
+}
+
 }  // namespace
 
 void prnDrawPrintSheetPreview(PRINTSETSTR* settings, HDC dc, const RECT* rect) {
@@ -488,6 +580,18 @@ LRESULT prnPrintDialogProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam)
     if (!state) return 0;
     if (n->item == PRN_PD_QUANTITY) {
       ShowQuantities(state);
+      return 1;
+    }
+    if (n->item == PRN_PD_OUTPUT) return OutputChanged(state);
+    if (n->item == PRN_PD_DEVICE && state->settings->outputKind == PRN_OUT_ENGINE && state->settings->engine) {
+      // Another device of the add-on: its qualities.
+      state->settings->deviceIndex = static_cast<int32_t>(state->fields[PRN_PD_DEVICE].value);
+      FillDevices(state);
+      return 1;
+    }
+    if (n->item == PRN_PD_SOURCE && state->settings->outputKind == PRN_OUT_ENGINE) {
+      state->settings->deviceQuality = static_cast<int32_t>(std::max<int64_t>(0, state->fields[PRN_PD_SOURCE].value));
+      prnSaveAddOnSettings(state->settings);
       return 1;
     }
     if (n->item != PRN_PD_RANGE_FIRST && n->item != PRN_PD_RANGE_LAST) return 0;
@@ -596,9 +700,15 @@ int32_t prnPrintDialog(HWND owner, VIEWSTR* view, PRINTSETSTR* s, int32_t silent
   fields[PRN_PD_DEVICE].entryCount = state.printers.count;
   fields[PRN_PD_DEVICE].entries = state.printers.entries.empty() ? nullptr : state.printers.entries.data();
   fields[PRN_PD_DEVICE].value = current;
+  // The outputs: the standard printer and the add-ons that find a device.
+  state.addOns = prnListAddOns(&state.addOnCount);
+  FillOutputs(&state);
+  FillDevices(&state);
+  fields[PRN_PD_DEVICE].value = s->outputKind == PRN_OUT_ENGINE && s->engine ? fields[PRN_PD_DEVICE].value : current;
   // Without a window, or to a printer named by the caller, the printer is
   // not chosen here.
   if (!owner || s->printOrigin == 2) fields[PRN_PD_DEVICE].flags |= PRN_FIELD_DISABLED | PRN_FIELD_HIDDEN;
+  if (s->printOrigin == 2) fields[PRN_PD_OUTPUT].flags |= PRN_FIELD_DISABLED;
   // Without a dialog the stock must suit the output; when it does not, the
   // dialog shows after all so the user settles the output.
   if (silent && !previewOnly && !prnCheckStockOutput(HWND(), s)) {
@@ -655,7 +765,18 @@ int32_t prnPrintDialog(HWND owner, VIEWSTR* view, PRINTSETSTR* s, int32_t silent
       s->pdfFile[260] = 0;
     }
     const int64_t device = fields[PRN_PD_DEVICE].value;
-    if (ok && !(fields[PRN_PD_DEVICE].flags & PRN_FIELD_DISABLED) && device >= 0 && device < state.printers.count) {
+    const bool engine = s->outputKind == PRN_OUT_ENGINE && s->engine;
+    if (ok && engine && device >= 0 && device < static_cast<int64_t>(state.engineDevices.size())) {
+      // The add-on's device and quality, kept for the next print.
+      s->deviceIndex = static_cast<int32_t>(device);
+      if (fields[PRN_PD_SOURCE].value >= 0) s->deviceQuality = static_cast<int32_t>(fields[PRN_PD_SOURCE].value);
+      char16_t setup[128] = {0};
+      s->engine->ops->GetDeviceSetupName(s->engine, s->deviceIndex, setup, 128);
+      setup[127] = 0;
+      std::copy_n(setup, 128, s->deviceSetupName);
+      prnSaveAddOnSettings(s);
+    } else if (ok && !engine && !(fields[PRN_PD_DEVICE].flags & PRN_FIELD_DISABLED) && device >= 0 &&
+               device < state.printers.count) {
       const std::u16string name(state.printers.names.data() + state.printers.starts[static_cast<size_t>(device)]);
       const size_t n = std::min<size_t>(name.size(), 511);
       std::copy_n(name.c_str(), n, s->chosenDevice);
@@ -667,8 +788,11 @@ int32_t prnPrintDialog(HWND owner, VIEWSTR* view, PRINTSETSTR* s, int32_t silent
     gxWriteCfgInt(kOptionsSection, u"IsFullSized", state.expanded);
   }
   if (s->quantityMode == 2) s->quantityMode = 0;
-  fields[PRN_PD_DEVICE].entries = nullptr;
-  fields[PRN_PD_DEVICE].entryCount = 0;
+  for (int32_t i : {PRN_PD_DEVICE, PRN_PD_SOURCE, PRN_PD_OUTPUT}) {
+    fields[i].entries = nullptr;
+    fields[i].entryCount = 0;
+  }
+  prnFreeAddOnList(state.addOns, state.addOnCount);
   gxFreeDialogData(fields, count);
   return ok ? 1 : 0;
 }

@@ -3,7 +3,9 @@
 // rest grey; a click on the sheet's second disc makes printing start
 // there, the preview follows, and the printed PDF has its ink on the
 // second disc instead of the first.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -91,6 +93,15 @@ void InkHalves(const std::string& pdf, const std::string& dir, long* upper, long
       if (static_cast<unsigned char>(b[at + static_cast<size_t>(y) * width + x]) < 200) ++(y < height / 2 ? *upper : *lower);
 }
 
+std::string ProgramFolder() {
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return ".";
+  path[n] = 0;
+  const std::string p(path);
+  return p.substr(0, p.rfind('/'));
+}
+
 class PrintDialogJourney : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -175,6 +186,29 @@ TEST_F(PrintDialogJourney, AClickOnTheSheetPreviewPicksWherePrintingStarts) {
   InkHalves(second, dir_, &upper, &lower);
   EXPECT_GT(lower, 0);
   EXPECT_LT(upper * 20, lower) << "the first disc stays blank";
+}
+
+// The output list offers the add-ons that find a device; choosing the
+// disc-drive add-on lists its drives and their qualities, and the print
+// goes to the chosen drive in the chosen quality.
+TEST_F(PrintDialogJourney, AnAddOnChosenAsTheOutputPrintsOnItsDevice) {
+  std::string log;
+  ASSERT_TRUE(gxScriptAdd("dialog 2002: pick 5 1; pick 2 1; pick 1 1; ok"));
+  ASSERT_TRUE(gxScriptAdd("dialog 2005: ok"));
+  SendMessage(window_, WM_COMMAND, 448, 0);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_EQ(gxScriptUnscripted(), 0);
+  void* module = dlopen((ProgramFolder() + "/printaddon/kvdrivecdprint.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(module, nullptr) << "the add-on was loaded for the print";
+  auto logOf = reinterpret_cast<const char* (*)()>(dlsym(module, "TestEngineLog"));
+  ASSERT_NE(logOf, nullptr);
+  log = logOf();
+  EXPECT_NE(log.find("geometry 1"), std::string::npos) << log;  // the second drive
+  EXPECT_NE(log.find("print copy 1/"), std::string::npos) << log;
+  // The device and quality chosen are kept for the add-on.
+  EXPECT_EQ(gxGetCfgInt(u"Print\\Addon\\kvdrivecdprint", u"Device", -1), 1);
+  EXPECT_EQ(gxGetCfgInt(u"Print\\Addon\\kvdrivecdprint", u"DeviceBin", -1), 1);
+  dlclose(module);
 }
 
 }  // namespace
