@@ -267,7 +267,7 @@ struct DOCSERVICES {
   // The custom stock editor and wizard: an edited stock installed in a
   // layout (designs/stockapply.cpp), a stock written as a one-stock file
   // (windows/docsave.cpp) and a test sheet of a sheet layout printed
-  // (printing: printer calibration, not built yet).
+  // (printing: printer calibration).
   int32_t (*installEditedStock)(VIEWSTR* view, LAYOUTSETSTR* set, const GXCHAR* reference, const GXCHAR* name,
                                 int32_t layout);
   int32_t (*saveStockFile)(const GXCHAR* path, const CUSTOMSTOCKSTR* stock);
@@ -338,6 +338,9 @@ struct DOCSERVICES {
   int32_t (*winSelRemove)(HWND window);
   void (*markWindowClosing)(HWND window);
   int32_t (*controlStripsHidden)();
+  // Application frame (frame/applinks.cpp): the web link of a key with its
+  // extra parameter, for the print engines' callback object (printing).
+  int32_t (*webLink)(const char16_t* key, char16_t* out, int32_t capacity, const char16_t* extra);
   // Document windows (windows/shell.cpp): the cursor of a tool mode.
   const GXCURSORSTR* (*toolCursor)(int32_t tool);
   // Document windows (windows/toolmode.cpp): the view switched to a tool.

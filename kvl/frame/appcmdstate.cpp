@@ -20,6 +20,7 @@
 #include "gxwin/frameui.h"
 #include "gxwin/menustate.h"
 #include "kvos/utf.h"
+#include "printing/printing.h"
 #include "stocks/board.h"
 #include "stocks/layoutgeom.h"
 #include "windows/framemode.h"

@@ -28,10 +28,8 @@ int32_t winShowAnnouncements(HWND frame);
 // Document windows: whether a picture may be retouched (0: no). (Whether
 // an object is a plain picture: windows/framemode.h.)
 int32_t winPictureEditable(OBJECTSTR* object);
-// Printing: the commands the current print add-on disables (0: none).
 // Whether the measuring context is the shared fallback comes from the
 // measuring context itself (printing/measuring.h).
-int32_t prnAddOnDisabledCommands(VIEWSTR* view);
 // Adaptive designs and stocks: the block's design-option value and block
 // option value (0: none); whether an album-art collage can be built (0).
 int32_t mfDesignOptionValue(LAYOUTSETSTR* set, int32_t layout, int32_t block);

@@ -20,6 +20,7 @@ void appInstallDocServices() {
   docServices.winSelRemove = app::WinSelRemove;
   docServices.markWindowClosing = app::MarkWindowClosing;
   docServices.controlStripsHidden = app::ControlStripsHidden;
+  docServices.webLink = appBuildWebLink;
   docServices.boardMessage = app::BoardMessage;
   docServices.boardProgress = app::BoardProgress;
   docServices.boardEndProgress = app::BoardEndProgress;

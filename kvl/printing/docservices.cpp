@@ -1,5 +1,6 @@
 #include "printing/docservices.h"
 
+#include "printing/calibration.h"
 #include "printing/measuring.h"
 #include "printing/progress.h"
 #include "printing/printing.h"
@@ -13,4 +14,7 @@ void prnInstallDocServices() {
   docServices.sheetOrientation = prnSheetOrientation;
   docServices.progressState = prnProgressWindowState;
   docServices.releaseEngineCache = prnReleaseEngineCache;
+  docServices.printTestSheet = [](HWND, const SHEETLAYOUTSTR* sheet, const LABELPARTSTR* items, int32_t stride) {
+    return prnPrintTestSheet(sheet, items, stride, u"Test Sheet");
+  };
 }

@@ -235,4 +235,10 @@ HDC prnEndEnginePreview(PRINTJOBSTR*, HWND, HDC, const RECT*, HDC screen) { retu
 int32_t prnEnginePreviewIdle(PRINTJOBSTR*) { return 1; }
 int32_t prnEnginePreviewAvailable() { return 1; }
 
+void prnEngineItemCopies(const void* item, int32_t* counter, int32_t* total) {
+  const auto* i = static_cast<const ENGINEITEMSTR*>(item);
+  if (counter) *counter = i ? i->copyCounter : 0;
+  if (total) *total = i ? i->copyTotal : 0;
+}
+
 int32_t prnEngineQueueLength() { return static_cast<int32_t>(g_queue.size()); }

@@ -46,5 +46,7 @@ HDC prnEndEnginePreview(PRINTJOBSTR* job, HWND window, HDC drawing, const RECT* 
 // 1 when the preview page is drawn as the plain rendering.
 int32_t prnEnginePreviewIdle(PRINTJOBSTR* job);
 int32_t prnEnginePreviewAvailable();
+// The copy counter and copy total of a queued page being printed.
+void prnEngineItemCopies(const void* item, int32_t* counter, int32_t* total);
 // Pages queued now.
 int32_t prnEngineQueueLength();

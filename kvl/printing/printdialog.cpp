@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "data/merge.h"
 #include "data/mergefields.h"
@@ -21,11 +22,13 @@
 #include "gxwin/print.h"
 #include "kvos/trace.h"
 #include "kvos/utf.h"
+#include "printing/addons.h"
 #include "printing/printing.h"
 #include "printing/printsetup.h"
 #include "printing/sheetprint.h"
 #include "stocks/layoutgeom.h"
 #include "stocks/selectstock.h"
+#include "stocks/sheetpreview.h"
 #include "text/layout.h"
 
 #ifndef MB_ICONSTOP
@@ -54,6 +57,14 @@ struct PRNDIALOGSTATE {
   int32_t mergeSets = 0;  // the document's merge source has records: merge sets are printed
   int32_t mergeRecords = 0;
   int32_t count = 0;  // fields of the dialog
+  // The outputs (the standard printer, then the available add-ons) and,
+  // while an add-on is chosen, its devices and qualities.
+  ADDONENTRYSTR* addOns = nullptr;
+  int32_t addOnCount = 0;
+  std::vector<std::u16string> outputNames, engineDevices, qualities;
+  std::vector<const char16_t*> outputEntries, deviceEntries, qualityEntries;
+  int32_t copies[PRN_MAX_BLOCKS] = {0};  // copies of each design per block, as last counted
+  int32_t sheetPlan = 0;                 // labels per sheet known (the counts ran)
 };
 
 // A text of the designer's strings with each "%s" filled in turn.
@@ -193,6 +204,8 @@ void ShowQuantities(PRNDIALOGSTATE* state) {
   prnBuildSheetPlan(job.get(), &plan);
   int32_t raised = 0;
   prnComputeQuantities(&c, &plan, &raised);
+  std::copy_n(c.copiesPerDesign, PRN_MAX_BLOCKS, state->copies);
+  state->sheetPlan = 1;
   if (raised && sheets) {
     f[PRN_PD_QUANTITY].value = c.sheets;
     f[PRN_PD_QUANTITY].flags |= GXDLG_CHANGED;
@@ -341,7 +354,225 @@ void prnLoadPrintOptions(PRINTSETSTR* s, DOCUMENTSTR*) {
   s->optionsLoaded = 1;
 }
 
+namespace {
+
+// The sheet the preview shows: the layout's own sheet and parts; the part
+// index of the drawing is then the block index.
+struct PreviewSheet {
+  const SHEETLAYOUTSTR* sheet = nullptr;
+  const LABELPARTSTR* parts = nullptr;
+  int32_t stride = 0;
+};
+
+PreviewSheet SheetOf(const PRINTSETSTR* s) {
+  PreviewSheet p;
+  const LAYOUTSETSTR* set = s ? s->layoutSet : nullptr;
+  const int32_t layout = s ? s->layoutIndex : -1;
+  if (!set || layout < 0 || layout >= set->layoutCount || !set->layouts[layout].blockDefs) return p;
+  p.sheet = &set->layouts[layout].sheet[0];
+  p.parts = &set->layouts[layout].blockDefs[0].geometry[0];
+  p.stride = static_cast<int32_t>(sizeof(BLOCKDEFSTR));
+  return p;
+}
+
+struct PreviewDraw {
+  SHEETPREVIEWSTR preview{};  // first: the renderer's record
+  PRNDIALOGSTATE* state = nullptr;
+  HBRUSH yellow = nullptr;
+  HBRUSH grey = nullptr;
+};
+
+// Whether a label of the drawing is printed: the labels the block prints
+// (its designs in the range times the copies of each, times the merge
+// records for merge sets) counted from the start label of the start sheet.
+int32_t LabelPrinted(const PRNDIALOGSTATE* st, int32_t block, int32_t sheet, int32_t label) {
+  const PRINTSETSTR* s = st->settings;
+  if (block < 0 || block >= PRN_MAX_BLOCKS || !s) return 0;
+  int32_t first = 0;
+  int64_t count = int64_t{prnBlockDesignCount(s, block, BlockDesigns(s, block), &first)} *
+                  std::max(0, st->copies[block]);
+  if (st->mergeSets && s->mergeMode > 0) count *= std::max(1, st->mergeRecords);
+  const int32_t perSheet = stkBlockLabelCount(s->layoutSet, block, s->layoutIndex);
+  const int32_t startSheet = s->firstSheetSlot, startLabel = s->startPositions[block];
+  if (sheet < startSheet || count <= 0) return 0;
+  int64_t distance = 0;
+  if (sheet > startSheet) {
+    count += startLabel - int64_t{perSheet} * (sheet - startSheet);
+    distance = label;
+  } else {
+    if (label < startLabel) return 0;
+    distance = label - startLabel;
+  }
+  return distance < count ? 1 : 0;
+}
+
+int32_t PreviewColour(SHEETPREVIEWSTR* p, int32_t event, intptr_t argument) {
+  auto* d = reinterpret_cast<PreviewDraw*>(p);
+  const LAYOUTSETSTR* set = d->state->settings->layoutSet;
+  const int32_t layout = d->state->settings->layoutIndex;
+  if (event == PREVIEW_EVENT_PART) {
+    // Blocks hidden in the layout are not drawn.
+    const int32_t block = static_cast<int32_t>(argument);
+    if (!set || block < 0 || block >= PRN_MAX_BLOCKS) return 0;
+    return (set->layouts[layout].blockDefs[block].geometry[0].flags & (GEO_HIDDEN | GEO_HIDDEN_BLOCK)) ? 0 : 1;
+  }
+  if (event != PREVIEW_EVENT_FILL) return 1;
+  const bool printed = LabelPrinted(d->state, p->part, p->sheet, p->label) != 0;
+  p->labelBrush = printed ? d->yellow : d->grey;
+  return 1;
+}
+
+// The sheet preview (control 28): the sheet with the labels the print
+// takes in yellow and the others grey.
+void DrawSheetPreview(PRNDIALOGSTATE* st, HDC dc, const RECT& rect) {
+  const PreviewSheet sheet = SheetOf(st->settings);
+  if (!dc || !sheet.sheet) return;
+  PreviewDraw d;
+  d.state = st;
+  d.preview.dc = dc;
+  d.preview.rect = RECT{rect.left + 2, rect.top + 2, rect.right - 2, rect.bottom - 2};
+  d.preview.marginX = d.preview.marginY = 2;
+  d.preview.owner = st->settings->layoutSet;
+  d.preview.background = gxGetStockBrush(9);
+  d.preview.callback = PreviewColour;
+  d.yellow = stkLabelBrush(0, 255, 255);
+  d.grey = stkLabelBrush(0xC0, 0xC0, 0xC0);
+  stkDrawSheetPreview(&d.preview, sheet.sheet, sheet.parts, sheet.stride, PREVIEW_FEED_TURN);
+  gxDeleteBrush(d.yellow);
+  gxDeleteBrush(d.grey);
+}
+
+// A click in the sheet preview: the label under it becomes where printing
+// starts (its sheet the start sheet, its block's start label), unless it
+// belongs to a block hidden in the layout.
+int32_t PickStartLabel(PRNDIALOGSTATE* st, const RECT& rect, POINT point) {
+  const PreviewSheet sheet = SheetOf(st->settings);
+  HDC dc = gxGetScreenDC();
+  if (!sheet.sheet || !dc) return 0;
+  PreviewDraw d;
+  d.state = st;
+  d.preview.dc = dc;
+  d.preview.rect = RECT{rect.left + 2, rect.top + 2, rect.right - 2, rect.bottom - 2};
+  d.preview.marginX = d.preview.marginY = 2;
+  d.preview.owner = st->settings->layoutSet;
+  d.preview.callback = PreviewColour;
+  const int32_t hit =
+      stkHitSheetLabels(&d.preview, sheet.sheet, sheet.parts, sheet.stride, PREVIEW_FEED_TURN, point);
+  if (!hit || d.preview.part < 0 || d.preview.part >= PRN_MAX_BLOCKS) return 0;
+  st->settings->firstSheetSlot = d.preview.sheet;
+  st->settings->startPositions[d.preview.part] = d.preview.label;
+  return 1;
+}
+
+void Entries(const std::vector<std::u16string>& names, std::vector<const char16_t*>* entries) {
+  entries->clear();
+  for (const std::u16string& n : names) entries->push_back(n.c_str());
+}
+
+// The device list (field 2) and the quality list (field 1) of the chosen
+// output: an add-on's devices and their qualities, or the printers.
+void FillDevices(PRNDIALOGSTATE* st) {
+  GXGENDIALOGSTR* f = st->fields;
+  PRINTSETSTR* s = st->settings;
+  KorvalineBitmapPrintEngine* e = s->outputKind == PRN_OUT_ENGINE ? s->engine : nullptr;
+  st->engineDevices.clear();
+  st->qualities.clear();
+  if (e) {
+    PRNCOLLECTORSTR devices{};
+    devices.each = [](const char16_t* text, const char16_t*, intptr_t user) {
+      reinterpret_cast<std::vector<std::u16string>*>(user)->push_back(text);
+      return 0;
+    };
+    devices.user = reinterpret_cast<intptr_t>(&st->engineDevices);
+    e->ops->EnumDevices(e, 0, &devices);
+    // The qualities in two passes: counted, then copied into one table.
+    PRNCOLLECTORSTR q{};
+    e->ops->EnumQualities(e, 0, s->deviceIndex, &q);
+    if (q.count > 0 && q.longest > 0 && q.count <= 1000 && q.longest <= 4096) {
+      std::vector<char16_t> table(static_cast<size_t>(q.count) * static_cast<size_t>(q.longest), u'\0');
+      const int32_t count = q.count;
+      q.buffer = table.data();
+      q.count = 0;
+      e->ops->EnumQualities(e, 0, s->deviceIndex, &q);
+      for (int32_t i = 0; i < std::min(count, q.count); ++i)
+        st->qualities.emplace_back(table.data() + static_cast<size_t>(i) * static_cast<size_t>(q.longest));
+    }
+    Entries(st->engineDevices, &st->deviceEntries);
+    f[PRN_PD_DEVICE].entries = st->deviceEntries.empty() ? nullptr : st->deviceEntries.data();
+    f[PRN_PD_DEVICE].entryCount = static_cast<int32_t>(st->deviceEntries.size());
+    f[PRN_PD_DEVICE].value = std::clamp(s->deviceIndex, 0, std::max(0, f[PRN_PD_DEVICE].entryCount - 1));
+  } else {
+    f[PRN_PD_DEVICE].entries = st->printers.entries.empty() ? nullptr : st->printers.entries.data();
+    f[PRN_PD_DEVICE].entryCount = st->printers.count;
+  }
+  Entries(st->qualities, &st->qualityEntries);
+  f[PRN_PD_SOURCE].entries = st->qualityEntries.empty() ? nullptr : st->qualityEntries.data();
+  f[PRN_PD_SOURCE].entryCount = static_cast<int32_t>(st->qualityEntries.size());
+  f[PRN_PD_SOURCE].value = st->qualities.empty() ? -1 : std::clamp(s->deviceQuality, 0, f[PRN_PD_SOURCE].entryCount - 1);
+  SetFlag(f[PRN_PD_SOURCE], PRN_FIELD_DISABLED, st->qualities.empty());
+  f[PRN_PD_DEVICE].flags |= GXDLG_CHANGED;
+  f[PRN_PD_SOURCE].flags |= GXDLG_CHANGED;
+}
+
+// The output list (field 5): "Standard Printer", then each available
+// add-on; the chosen add-on selected.
+void FillOutputs(PRNDIALOGSTATE* st) {
+  GXGENDIALOGSTR& item = st->fields[PRN_PD_OUTPUT];
+  st->outputNames.assign(1, LoadedString(1836, u"Standard Printer"));
+  int32_t chosen = 0;
+  for (int32_t i = 0; i < st->addOnCount; ++i) {
+    st->outputNames.emplace_back(st->addOns[i].displayName);
+    if (st->settings->outputKind == PRN_OUT_ENGINE && st->settings->addOnName[0] &&
+        std::u16string(st->addOns[i].name) == std::u16string(st->settings->addOnName))
+      chosen = i + 1;
+  }
+  Entries(st->outputNames, &st->outputEntries);
+  item.entries = st->outputEntries.data();
+  item.entryCount = static_cast<int32_t>(st->outputEntries.size());
+  item.value = chosen;
+  item.flags |= GXDLG_CHANGED;
+}
+
+// Another output chosen: its add-on attached (none for the standard
+// printer), the devices and qualities listed again. 0 when the add-on
+// cannot be attached (the output list goes back to the standard printer).
+int32_t OutputChanged(PRNDIALOGSTATE* st) {
+  const int64_t at = st->fields[PRN_PD_OUTPUT].value;
+  if (at < 0 || at > st->addOnCount) return 0;
+  const GXCHAR* reference = at == 0 ? nullptr : st->addOns[at - 1].name;
+  const int32_t ok = prnSelectAddOn(st->settings, nullptr, reference);
+  if (!ok) prnSelectAddOn(st->settings, nullptr, nullptr);
+  FillOutputs(st);
+  FillDevices(st);
+  ShowQuantities(st);
+  return ok;
+}
+
+}  // namespace
+
+void prnDrawPrintSheetPreview(PRINTSETSTR* settings, HDC dc, const RECT* rect) {
+  if (!settings || !rect) return;
+  PRNDIALOGSTATE state;
+  state.settings = settings;
+  std::copy_n(settings->copiesPerDesign, PRN_MAX_BLOCKS, state.copies);
+  DrawSheetPreview(&state, dc, *rect);
+}
+
 LRESULT prnPrintDialogProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DRAWITEM || message == GXDLG_POINTER) {
+    const auto* n = reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam);
+    auto* state = n ? reinterpret_cast<PRNDIALOGSTATE*>(n->state) : nullptr;
+    if (!state || n->control != PRN_PD_SHEET_PREVIEW) return 0;
+    if (message == WM_DRAWITEM) {
+      DrawSheetPreview(state, n->dc, n->rect);
+      return 1;
+    }
+    const GXGENDIALOGSTR& item = n->items[n->item];
+    const RECT rect{0, 0, item.lower, item.upper};
+    if (!PickStartLabel(state, rect, n->point)) return 0;
+    ShowQuantities(state);
+    return 1;
+  }
   if (message == GXDLG_ITEMCHANGED) {
     // A first or last design typed: the range takes them when they make one.
     const auto* n = reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam);
@@ -349,6 +580,18 @@ LRESULT prnPrintDialogProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam)
     if (!state) return 0;
     if (n->item == PRN_PD_QUANTITY) {
       ShowQuantities(state);
+      return 1;
+    }
+    if (n->item == PRN_PD_OUTPUT) return OutputChanged(state);
+    if (n->item == PRN_PD_DEVICE && state->settings->outputKind == PRN_OUT_ENGINE && state->settings->engine) {
+      // Another device of the add-on: its qualities.
+      state->settings->deviceIndex = static_cast<int32_t>(state->fields[PRN_PD_DEVICE].value);
+      FillDevices(state);
+      return 1;
+    }
+    if (n->item == PRN_PD_SOURCE && state->settings->outputKind == PRN_OUT_ENGINE) {
+      state->settings->deviceQuality = static_cast<int32_t>(std::max<int64_t>(0, state->fields[PRN_PD_SOURCE].value));
+      prnSaveAddOnSettings(state->settings);
       return 1;
     }
     if (n->item != PRN_PD_RANGE_FIRST && n->item != PRN_PD_RANGE_LAST) return 0;
@@ -457,9 +700,15 @@ int32_t prnPrintDialog(HWND owner, VIEWSTR* view, PRINTSETSTR* s, int32_t silent
   fields[PRN_PD_DEVICE].entryCount = state.printers.count;
   fields[PRN_PD_DEVICE].entries = state.printers.entries.empty() ? nullptr : state.printers.entries.data();
   fields[PRN_PD_DEVICE].value = current;
+  // The outputs: the standard printer and the add-ons that find a device.
+  state.addOns = prnListAddOns(&state.addOnCount);
+  FillOutputs(&state);
+  FillDevices(&state);
+  fields[PRN_PD_DEVICE].value = s->outputKind == PRN_OUT_ENGINE && s->engine ? fields[PRN_PD_DEVICE].value : current;
   // Without a window, or to a printer named by the caller, the printer is
   // not chosen here.
   if (!owner || s->printOrigin == 2) fields[PRN_PD_DEVICE].flags |= PRN_FIELD_DISABLED | PRN_FIELD_HIDDEN;
+  if (s->printOrigin == 2) fields[PRN_PD_OUTPUT].flags |= PRN_FIELD_DISABLED;
   // Without a dialog the stock must suit the output; when it does not, the
   // dialog shows after all so the user settles the output.
   if (silent && !previewOnly && !prnCheckStockOutput(HWND(), s)) {
@@ -516,7 +765,18 @@ int32_t prnPrintDialog(HWND owner, VIEWSTR* view, PRINTSETSTR* s, int32_t silent
       s->pdfFile[260] = 0;
     }
     const int64_t device = fields[PRN_PD_DEVICE].value;
-    if (ok && !(fields[PRN_PD_DEVICE].flags & PRN_FIELD_DISABLED) && device >= 0 && device < state.printers.count) {
+    const bool engine = s->outputKind == PRN_OUT_ENGINE && s->engine;
+    if (ok && engine && device >= 0 && device < static_cast<int64_t>(state.engineDevices.size())) {
+      // The add-on's device and quality, kept for the next print.
+      s->deviceIndex = static_cast<int32_t>(device);
+      if (fields[PRN_PD_SOURCE].value >= 0) s->deviceQuality = static_cast<int32_t>(fields[PRN_PD_SOURCE].value);
+      char16_t setup[128] = {0};
+      s->engine->ops->GetDeviceSetupName(s->engine, s->deviceIndex, setup, 128);
+      setup[127] = 0;
+      std::copy_n(setup, 128, s->deviceSetupName);
+      prnSaveAddOnSettings(s);
+    } else if (ok && !engine && !(fields[PRN_PD_DEVICE].flags & PRN_FIELD_DISABLED) && device >= 0 &&
+               device < state.printers.count) {
       const std::u16string name(state.printers.names.data() + state.printers.starts[static_cast<size_t>(device)]);
       const size_t n = std::min<size_t>(name.size(), 511);
       std::copy_n(name.c_str(), n, s->chosenDevice);
@@ -528,8 +788,11 @@ int32_t prnPrintDialog(HWND owner, VIEWSTR* view, PRINTSETSTR* s, int32_t silent
     gxWriteCfgInt(kOptionsSection, u"IsFullSized", state.expanded);
   }
   if (s->quantityMode == 2) s->quantityMode = 0;
-  fields[PRN_PD_DEVICE].entries = nullptr;
-  fields[PRN_PD_DEVICE].entryCount = 0;
+  for (int32_t i : {PRN_PD_DEVICE, PRN_PD_SOURCE, PRN_PD_OUTPUT}) {
+    fields[i].entries = nullptr;
+    fields[i].entryCount = 0;
+  }
+  prnFreeAddOnList(state.addOns, state.addOnCount);
   gxFreeDialogData(fields, count);
   return ok ? 1 : 0;
 }

@@ -25,6 +25,7 @@ enum : int32_t {
   PRN_PD_FIELDS = 17,
   PRN_PD_CAPTION = 17,       // control 11: the quantity's caption (1692-1695)
   PRN_PD_SHEETS_TEXT = 18,   // control 30: the sheets the print takes
+  PRN_PD_PREVIEW_ITEM = 19,  // control 28: the sheet preview (owner-drawn, clickable)
 };
 // Controls the procedure answers: Print, Cancel, Preview, the quantity
 // modes (labels, sheets entered), the design range's choices and the
@@ -41,6 +42,7 @@ enum : int32_t {
   PRN_PD_CURRENT_BOX = 46,
   PRN_PD_SIZE_SWITCH = 47,
   PRN_PD_EXPORT_PDF = 52,
+  PRN_PD_SHEET_PREVIEW = 28,
 };
 enum : uint32_t {
   PRN_FIELD_DISABLED = 0x100000u,
@@ -73,6 +75,10 @@ int32_t prnCheckStockOutput(HWND window, PRINTSETSTR* settings);
 // a merge field; when none does, asks whether to print anyway. 1 when the
 // user declined (the print is refused), 0 to go on.
 int32_t prnCheckMergeFields(HWND window, PRINTSETSTR* settings);
+// Draws the Print dialog's sheet preview of the settings into rect: the
+// labels the print takes (from the start sheet's start label on) yellow,
+// the others grey.
+void prnDrawPrintSheetPreview(PRINTSETSTR* settings, HDC dc, const RECT* rect);
 // Asks for the file a print to a file (or to a file printer) writes
 // (dialog 2013, its one text field). 1 with the settings' output file set.
 int32_t prnAskPrintFile(HWND owner, PRINTSETSTR* settings);

@@ -22,6 +22,7 @@
 #include "gxwin/print.h"
 #include "kvos/trace.h"
 #include "kvos/utf.h"
+#include "printing/addons.h"
 #include "printing/calibration.h"
 #include "printing/engine.h"
 #include "printing/measuring.h"
@@ -329,6 +330,15 @@ int32_t prnOutputName(PRINTJOBSTR* job, GXCHAR* name, int32_t capacity) {
   char16_t printer[512] = {0};
   if (prnOutputKind(&s) == PRN_OUT_PDF) {
     // A PDF export writes its file itself; the PDF file printer names it.
+  } else if (prnOutputKind(&s) == PRN_OUT_ENGINE) {
+    // An add-on's device by its display name; asked once more with the
+    // add-on's settings loaded again.
+    if (!s.engine) return 0;
+    if (!s.engine->ops->GetDeviceDisplayName(s.engine, 0, s.deviceIndex, printer, 512)) {
+      prnLoadAddOnSettings(HWND(), &s);
+      if (!s.engine->ops->GetDeviceDisplayName(s.engine, 0, s.deviceIndex, printer, 512)) return 0;
+    }
+    printer[511] = 0;
   } else if (s.chosenDevice[0]) {
     std::copy_n(s.chosenDevice, 511, printer);
   } else {

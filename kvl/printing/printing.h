@@ -115,8 +115,12 @@ void prnSetOpenPrinterDialogs(int32_t count);
 int32_t prnOpenPrinterDialogs();
 // Serves the print manager's queued jobs for the printer; 1 when it ran.
 int32_t prnServePrintManagerJobs(const char16_t* printer);
-// First detection of the default print add-on at start.
-void prnDetectDefaultAddOn();
+// First detection of the default print add-on at start: 1 when it has
+// become available since the last start.
+int32_t prnDetectDefaultAddOn();
+// The commands the current block's print add-on disables (bit 0 the print
+// commands, bit 1 Page Setup, bit 2 Calibrate Printer; 0: none).
+int32_t prnAddOnDisabledCommands(VIEWSTR* view);
 // Empties the process-wide print-engine cache (paths freed, each engine's
 // reference released; the add-on libraries stay loaded).
 void prnReleaseEngineCache();

@@ -1,6 +1,9 @@
 // A print-engine module for the printing tests: it keeps a line per call,
 // which the tests read through TestEngineLog. Device 0 prints one copy per
 // call, device 1 every copy asked in one call; device 2 refuses to print.
+// Built three times: the engine the job tests load by name (four devices),
+// a disc-drive add-on with two drives of two setups (TEST_ENGINE_DRIVES),
+// and an add-on that finds no device (TEST_ENGINE_NONE).
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -86,7 +89,111 @@ int32_t PrintImage(KorvalineBitmapPrintEngine*, uintptr_t, int32_t device, int32
 }
 int32_t CanClose(KorvalineBitmapPrintEngine*, uintptr_t, int32_t) { return 1; }
 
-const KorvalineBitmapPrintEngineOps kOps{AddRef, Release, Geometry, SetParams, PrintImage, CanClose};
+#if defined(TEST_ENGINE_NONE)
+// No device at all; every setup name asked for is empty.
+const char16_t* const kDevices[] = {nullptr};
+const char16_t* const kSetups[] = {nullptr};
+constexpr int32_t kDeviceCount = 0;
+constexpr int32_t kType = 1;
+const char16_t* const kName = u"Absent Engine";
+#elif defined(TEST_ENGINE_DRIVES)
+const char16_t* const kDevices[] = {u"Drive A", u"Drive B"};
+const char16_t* const kSetups[] = {u"DiscA", u"DiscA_wide"};
+constexpr int32_t kDeviceCount = 2;
+constexpr int32_t kType = 1;
+const char16_t* const kName = u"Test Disc Drives";
+#else
+const char16_t* const kDevices[] = {u"Test Device 0", u"Test Device 1", u"Test Device 2", u"Test Device 3"};
+const char16_t* const kSetups[] = {u"", u"", u"", u""};
+constexpr int32_t kDeviceCount = 4;
+constexpr int32_t kType = 3;
+const char16_t* const kName = u"Test Engine";
+#endif
+const char16_t* const kQualities[] = {u"Fast", u"Best!"};
+
+int32_t Copy(const char16_t* text, char16_t* buffer, int32_t capacity) {
+  if (!buffer || capacity <= 0) return 0;
+  int32_t n = 0;
+  for (; text[n] && n < capacity - 1; ++n) buffer[n] = text[n];
+  buffer[n] = 0;
+  return 1;
+}
+bool SameText(const char16_t* a, const char16_t* b) {
+  for (;; ++a, ++b) {
+    const auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
+    if (fold(*a) != fold(*b)) return false;
+    if (!*a) return true;
+  }
+}
+
+int32_t CheckDevice(KorvalineBitmapPrintEngine*, uintptr_t, int32_t device) {
+  return device >= 0 && device < kDeviceCount ? 1 : 0;
+}
+int32_t CreatePreview(KorvalineBitmapPrintEngine*, uintptr_t, int32_t, int32_t, const char16_t*, const char16_t*,
+                      int32_t) {
+  return 0;
+}
+int32_t SetupDialog(KorvalineBitmapPrintEngine*, uintptr_t, int32_t device, int32_t* quality, char16_t*) {
+  g_log += "setup " + std::to_string(device) + "\n";
+  if (quality) *quality = 1;
+  return 1;
+}
+int32_t SupportsPreview(KorvalineBitmapPrintEngine*, uintptr_t, int32_t) { return 0; }
+int32_t DisplayName(KorvalineBitmapPrintEngine*, uintptr_t, int32_t device, char16_t* buffer, int32_t capacity) {
+  if (device < 0 || device >= kDeviceCount) return 0;
+  return Copy(kDevices[device], buffer, capacity);
+}
+int32_t DeviceIndex(KorvalineBitmapPrintEngine*, uintptr_t, int32_t saved, const char16_t* setup) {
+  for (int32_t i = 0; setup && setup[0] && i < kDeviceCount; ++i)
+    if (SameText(kSetups[i], setup)) return i;
+  return saved < 0 ? 0 : saved >= kDeviceCount ? (kDeviceCount > 0 ? kDeviceCount - 1 : 0) : saved;
+}
+int32_t GetString(KorvalineBitmapPrintEngine*, uintptr_t, int32_t kind, char16_t* buffer, int32_t capacity) {
+  static const char16_t* const kTexts[] = {u"",        u"Drives",     u"Drive:",       u"Quality:", u"Options...",
+                                           u"Discs:", u"Disc drive", u"Discs needed", nullptr,     u"Disc type:"};
+  if (kind < 1 || kind > 9) return 0;
+  return Copy(kind == 8 ? kName : kTexts[kind], buffer, capacity);
+}
+int32_t FindByDisplayName(KorvalineBitmapPrintEngine*, uintptr_t, const char16_t* name) {
+  for (int32_t i = 0; name && i < kDeviceCount; ++i)
+    if (SameText(kDevices[i], name)) return i;
+  return 0;
+}
+uintptr_t GetIcon(KorvalineBitmapPrintEngine*) { return 0; }
+int32_t EnumQualities(KorvalineBitmapPrintEngine* e, uintptr_t, int32_t, PRNCOLLECTORSTR* c) {
+  if (!e->callback) return 0;
+  for (const char16_t* q : kQualities) e->callback->ops->AddString(e->callback, 0, q, c);
+  return 1;
+}
+int32_t EnumDevices(KorvalineBitmapPrintEngine* e, uintptr_t, PRNCOLLECTORSTR* c) {
+  if (!e->callback) return 0;
+  for (int32_t i = 0; i < kDeviceCount; ++i) e->callback->ops->AddDevice(e->callback, i, kDevices[i], c);
+  return 1;
+}
+int32_t EngineType(KorvalineBitmapPrintEngine*) { return kType; }
+int32_t IsAvailable(KorvalineBitmapPrintEngine*, const char16_t* setup) {
+  if (kDeviceCount == 0) return 0;
+  if (!setup || !setup[0]) return 1;
+  for (int32_t i = 0; i < kDeviceCount; ++i)
+    if (SameText(kSetups[i], setup)) return 1;
+  return 0;
+}
+int32_t SetupName(KorvalineBitmapPrintEngine*, int32_t index, char16_t* buffer, int32_t capacity) {
+  if (kDeviceCount == 0) return Copy(u"", buffer, capacity);  // always yes, always empty
+  if (index < 0 || index >= kDeviceCount) return 0;
+  return Copy(kSetups[index], buffer, capacity);
+}
+int32_t FindBySetupName(KorvalineBitmapPrintEngine*, const char16_t* name) {
+  for (int32_t i = 0; name && name[0] && i < kDeviceCount; ++i)
+    if (SameText(kSetups[i], name)) return i;
+  return -1;
+}
+
+const KorvalineBitmapPrintEngineOps kOps{AddRef,        Release,     Geometry,      SetParams,         PrintImage,
+                                         CanClose,      CheckDevice, CreatePreview, SetupDialog,       SupportsPreview,
+                                         DisplayName,   DeviceIndex, GetString,     FindByDisplayName, GetIcon,
+                                         EnumQualities, EnumDevices, EngineType,    IsAvailable,       SetupName,
+                                         FindBySetupName};
 
 }  // namespace
 
@@ -97,6 +204,13 @@ extern "C" __attribute__((visibility("default"))) KorvalineBitmapPrintEngine* In
   e->callback = nullptr;
   g_log += "made\n";
   return e;
+}
+
+extern "C" __attribute__((visibility("default"))) int32_t PrintEngineAvailableUnicode(char16_t* menu,
+                                                                                     const char16_t*,
+                                                                                     const char16_t*) {
+  if (menu) Copy(kName, menu, 128);
+  return kDeviceCount > 0 ? 1 : 0;
 }
 
 extern "C" __attribute__((visibility("default"))) const char* TestEngineLog() { return g_log.c_str(); }
