@@ -1,9 +1,10 @@
-// Which objects of the sample project's board a view draws and edits: the
-// current cell's on screen, every cell's in a print pass, never a playlist
-// text frame that its design row hides (by the user's choice, else by its
-// layout's); the layout option of the cell's playlist frames set, cleared
-// and reported (mixed frames report -1); the caret of a frame in another
-// design moves the cell there; the label's size in screen pixels.
+// Which objects of the sample project's board a view draws, edits and wraps
+// text around: the current cell's on screen, every cell's in a print pass,
+// never a playlist text frame that its design row hides (by the user's
+// choice, else by its layout's); the layout option of the cell's playlist
+// frames set, cleared and reported (mixed frames report -1); the caret of a
+// frame in another design moves the cell there; the label's size in screen
+// pixels.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -95,6 +96,8 @@ TEST_F(CellObjects, PlaylistFramesHideByTheRowsChoiceElseByItsLayouts) {
     EXPECT_EQ(docServices.objectInCell(view_, d_, f, 0), c.hidden ? 0 : 1);
     EXPECT_EQ(docServices.objectInCell(view_, d_, f, kPrintPass), c.hidden ? 0 : 1);
     EXPECT_EQ(mfObjectEditable(view_, d_, f), c.hidden ? 0 : 1);
+    // Nor does the text of its design wrap around it.
+    EXPECT_EQ(mfObjectWrapsToLabel(d_, f), c.hidden ? 0 : 1);
   }
   f->designFlags &= ~kPlaylistMark;
   row.flags = kept;
