@@ -76,7 +76,7 @@ int32_t mfObjectHiddenByPlaylist(VIEWSTR*, DOCUMENTSTR* document, const OBJECTST
 
 int32_t mf::ObjectInCurrentCell(VIEWSTR* view, DOCUMENTSTR* document, const OBJECTSTR* object, uint32_t paintFlags) {
   if (!object) return 0;
-  if (!document || document->documentKind != DOCKIND_LABEL || !document->layoutSet) return 1;
+  if (!document || document->documentKind != DOCKIND_LABEL) return 1;
   const OBJECTSTR* o = Outermost(object);
   const bool printPass = (paintFlags & kPaintPrint) && !(paintFlags & kPaintAsScreen);
   // On screen the board draws the current design's objects itself; the

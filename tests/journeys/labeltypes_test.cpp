@@ -1,4 +1,5 @@
-// Journey: Project Label Types on the sample project in its board window.
+// Journey: Project Label Types on the sample project's second layout (a
+// jewel case's front insert and tray card) in its board window.
 // The user opens the dialog from the design view's command, keeps only the
 // first block's label type and confirms; the other blocks leave the block
 // list and the sheet, the view stays on the first block; the project is
@@ -44,7 +45,10 @@ TEST(LabelTypesJourney, KeepOneLabelTypeSaveReopenAndBringTheOthersBack) {
   VIEWSTR* view = tree.view;
   LAYOUTSETSTR* set = tree.set;
   DOCUMENTSTR* d = view->document;
+  // The sample's second layout: a jewel case's front insert and tray card.
+  ASSERT_EQ(mfMoveToDesign(d, view, 0, 0, 0, 1, 1, 1), 1);
   const int32_t layout = view->layout;
+  ASSERT_EQ(layout, 1);
   const int32_t blocks = stkBlockCount(set, layout);
   ASSERT_GE(blocks, 2);
   ASSERT_EQ(mfLayoutAllowsArrange(view, set), 1) << "the block list offers the command";

@@ -59,6 +59,7 @@ type Unused
   compatible DiscCompat
 stock Disc sheet
   id 9100
+  category Labels\Discs
   description Disc sheet
   page 210mm 297mm
 part Disc
@@ -83,6 +84,7 @@ type OldOne
   compatible DiscCompat
 stock Old sheet
   id 9101
+  category Labels\Older
   description Old sheet
   page 210mm 297mm
 part Old
@@ -105,9 +107,14 @@ class Enumerators : public ::testing::Test {
     const std::u16string index = U((root_ / "index").string() + "/");
     catSetFolders(templates.c_str(), u"", u"", index.c_str());
     catDefineAll();
+    // The templates catalogue, which the collectors walk, is the stock
+    // catalogue's copy.
     ASSERT_TRUE(catLoad(0, 0));
+    ASSERT_TRUE(catLoad(5, 0));
   }
   void TearDown() override {
+    catFree(5);
+    catFree(0);
     catDefineAll();
     catSetFolders(nullptr, nullptr, nullptr, nullptr);
     stkResetStockFilesForTest();

@@ -1,7 +1,7 @@
 // The project label types: entries of a type merge by side (a single entry
 // asked for a front becomes the front), at most 25 single or front entries,
 // texts in order ignoring case; and the dialog through the design view's
-// command on the sample project: cancelled nothing changes, a block left
+// command on the sample project's second layout: cancelled nothing changes, a block left
 // unchosen is hidden and the view stays on the chosen block.
 #include <gtest/gtest.h>
 
@@ -88,6 +88,9 @@ class ArrangeDialog : public ::testing::Test {
     ASSERT_TRUE(kvtest::OpenShellBoard(path_, u"KVARRANGETEST", &tree_));
     view_ = tree_.view;
     set_ = tree_.set;
+    // The sample's second layout: a jewel case's front insert and tray card.
+    ASSERT_EQ(mfMoveToDesign(view_->document, view_, 0, 0, 0, 1, 1, 1), 1);
+    ASSERT_EQ(view_->layout, 1);
   }
   void TearDown() override {
     if (tree_.board) kvtest::CloseShellBoard(&tree_);
@@ -103,7 +106,7 @@ class ArrangeDialog : public ::testing::Test {
 TEST_F(ArrangeDialog, UnchosenBlocksAreHiddenAndTheViewKeepsItsBlock) {
   const int32_t layout = view_->layout;
   const int32_t blocks = stkBlockCount(set_, layout);
-  ASSERT_GE(blocks, 2) << "the sample's layout has two blocks";
+  ASSERT_EQ(blocks, 2) << "the sample's second layout has two blocks";
   mfArrangeChoices choices(nullptr, view_, set_);
   ASSERT_EQ(choices.Collect(), 1) << "two label types at least: the command is offered";
   EXPECT_EQ(mfLayoutAllowsArrange(view_, set_), 1);
