@@ -26,9 +26,14 @@ bool KeyWaiting(VIEWSTR* view) { return view && view->window && gxCheckKey(mnhWn
 bool Print(DRAWFLAGS f) { return (f & DF_PRINT) != 0; }
 
 // Every object outside label documents and in print passes; on screen in
-// a label document only the objects of the view's current design cell.
+// a label document only the objects of the view's current design cell;
+// never a playlist frame that its design hides.
+// The adaptive designs answer (docServices.objectInCell); without them the
+// cell alone decides.
 bool InCurrentCell(DOCUMENTSTR* d, VIEWSTR* view, const OBJECTSTR* o, DRAWFLAGS flags) {
-  if ((flags & DF_PRINT) || d->documentKind != DOCKIND_LABEL || !view || view->design < 0) return true;
+  if (d->documentKind != DOCKIND_LABEL) return true;
+  if (docServices.objectInCell) return docServices.objectInCell(view, d, o, flags) != 0;
+  if ((flags & DF_PRINT) || !view || view->design < 0) return true;
   return o->design == view->design && o->block == view->block && o->layout == view->layout;
 }
 

@@ -131,16 +131,18 @@ bool LabelSize(LAYOUTSETSTR* set, VIEWSTR* view, int32_t* width, int32_t* height
   return *width > 0 && *height > 0;
 }
 
-int32_t ShowLabelView(LAYOUTSETSTR* set, VIEWSTR* view, bool fromToggle) {
-  if (!set) return 0;
+}  // namespace
+
+int32_t mfShowLabelView(LAYOUTSETSTR* set, VIEWSTR* view, int32_t fromToggle) {
+  if (!set || !view) return 0;
   if (!fromToggle) Relayout(view);
   view->optionFlags = static_cast<uint16_t>(view->optionFlags | kHideFitBars);
   if (!fromToggle) mfSetScrollLimits(set, view, 1, 0);
   return 1;
 }
 
-int32_t ShowSheetView(LAYOUTSETSTR* set, VIEWSTR* view, bool fromToggle) {
-  if (!set) return 0;
+int32_t mfShowSheetView(LAYOUTSETSTR* set, VIEWSTR* view, int32_t fromToggle) {
+  if (!set || !view) return 0;
   Relayout(view);
   view->optionFlags = static_cast<uint16_t>(view->optionFlags | kHideFitBars);
   if (fromToggle) view->scrollX = view->scrollY = 0;
@@ -149,7 +151,27 @@ int32_t ShowSheetView(LAYOUTSETSTR* set, VIEWSTR* view, bool fromToggle) {
   return 1;
 }
 
-}  // namespace
+int32_t mfLabelPixelSize(LAYOUTSETSTR* set, VIEWSTR* view, SIZE* out) {
+  if (!out) return 0;
+  *out = SIZE{0, 0};
+  // The label grown by its bleed on both sides, not turned.
+  SIZE label{0, 0};
+  if (!set || !view || !stkBlockExtent(set, view->block, &label, 0x4 | 0x2 | 0x8, std::max(0, view->layout)) ||
+      label.cx <= 0 || label.cy <= 0)
+    return 0;
+  const int64_t w = label.cx, h = label.cy;
+  const int64_t z = ZoomOf(view), ppi = GX_SCREEN_DPI;
+  out->cx = static_cast<LONG>((w * ppi + z - 1) / z);
+  out->cy = static_cast<LONG>((h * ppi + z - 1) / z);
+  return 1;
+}
+
+void mfInvalidateBoard(VIEWSTR* view) {
+  RECT board{};
+  if (mfBoardRect(view, &board, nullptr)) InvalidateRect(GetParent(view->window), &board, 1);
+}
+
+int32_t mfNoOp(VIEWSTR*, int32_t) { return 0; }
 
 int32_t mfFitZoom(VIEWSTR* view, int32_t width, int32_t height, int32_t* zoom, int32_t* boardWidth,
                   int32_t* boardHeight) {
@@ -223,6 +245,8 @@ int32_t ClientHeightBelowBar(const VIEWSTR* view) {
 // Sets the zoom that fits a width and height (design units) into the
 // board area; false when the view has no board to fit.
 bool ZoomToFit(VIEWSTR* view, int32_t width, int32_t height) {
+  const DOCUMENTSTR* d = view->document;
+  if (!d || d->documentKind != DOCKIND_LABEL) return false;
   int32_t zoom = 0;
   if (mfFitZoom(view, width, height, &zoom, nullptr, nullptr) != 0) return false;
   mfSetZoomPercent(view, zoom);
@@ -230,6 +254,10 @@ bool ZoomToFit(VIEWSTR* view, int32_t width, int32_t height) {
 }
 
 }  // namespace
+
+void mfZoomToFit(VIEWSTR* view, int32_t width, int32_t height, int32_t) {
+  if (view) ZoomToFit(view, width, height);
+}
 
 namespace {
 
@@ -326,8 +354,8 @@ void mfSetZoom(DOCUMENTSTR* document, VIEWSTR* view, HDC, int32_t request) {
   if (view->window) GetClientRect(view->window, &clientAfter);
   const bool clientChanged = client.right != clientAfter.right || client.bottom != clientAfter.bottom;
   if (request != oldBlockZoom || view->zoom != oldZoom || clientChanged) {
-    if (LabelView(set)) ShowLabelView(set, view, false);
-    else ShowSheetView(set, view, false);
+    if (LabelView(set)) mfShowLabelView(set, view, 0);
+    else mfShowSheetView(set, view, 0);
     mfSetScrollLimits(set, view, 1, 0);
   }
   view->optionFlags = static_cast<uint16_t>((view->optionFlags & ~kHoldRedraw) | held);
@@ -345,11 +373,11 @@ void mfToggleSheetView(DOCUMENTSTR* document, VIEWSTR* view, HDC, int32_t sheet)
   if (!set || !view) return;
   if (!sheet) {
     set->viewMode = 2;
-    if (ShowLabelView(set, view, true)) view->optionFlags = static_cast<uint16_t>(view->optionFlags | kFollowsLayout);
+    if (mfShowLabelView(set, view, 1)) view->optionFlags = static_cast<uint16_t>(view->optionFlags | kFollowsLayout);
     else set->viewMode = 1;
   } else {
     set->viewMode = 1;
-    if (ShowSheetView(set, view, true)) view->optionFlags = static_cast<uint16_t>(view->optionFlags | kFollowsLayout);
+    if (mfShowSheetView(set, view, 1)) view->optionFlags = static_cast<uint16_t>(view->optionFlags | kFollowsLayout);
     else set->viewMode = 2;
   }
   Relayout(view);

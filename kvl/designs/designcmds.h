@@ -19,12 +19,15 @@ struct VIEWSTR;
 // arrangement of designs per block, the layouts browser, the design
 // picture, the stock of the current block (block -1: the view's).
 int32_t mfDesignPartsCommand(HWND owner, LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view);
+// The project label types dialog (defined with the document windows,
+// windows/arrangedlg.cpp, as it builds the left panel again).
 int32_t mfArrangeDesignsDialog(HWND owner, VIEWSTR* view, LAYOUTSETSTR* set);
 int32_t mfSelectLayoutDialog(HWND owner, VIEWSTR* view, LAYOUTSETSTR* set);
 int32_t mfDesignPictureDialog(HWND owner, LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view);
 int32_t mfChooseStockForBlock(HWND owner, VIEWSTR* view, LAYOUTSETSTR* set, int32_t block);
 // Whether the view's layout lets its designs be arranged per block (the
-// block list then ends with an entry that opens the arrangement).
+// block list then ends with an entry that opens the arrangement): the
+// project label types dialog would list at least two label types.
 int32_t mfLayoutAllowsArrange(VIEWSTR* view, LAYOUTSETSTR* set);
 // The colour scheme of the current design: -2 automatic, -1 dark, 0 mixed,
 // 1 light, 2 no background.

@@ -3,8 +3,6 @@
 // nothing and answers 0, as a cancelled dialog does.
 #include "designs/designcmds.h"
 
-int32_t mfArrangeDesignsDialog(HWND, VIEWSTR*, LAYOUTSETSTR*) { return 0; }
 int32_t mfDesignPictureDialog(HWND, LAYOUTSETSTR*, DOCUMENTSTR*, VIEWSTR*) { return 0; }
-int32_t mfLayoutAllowsArrange(VIEWSTR*, LAYOUTSETSTR*) { return 0; }
 
 int32_t artTwainAcquire(DOCUMENTSTR*, LAYOUTSETSTR*, int32_t, int32_t) { return 0; }

@@ -806,6 +806,44 @@ int32_t mfScrollToFirstPage(VIEWSTR* view, int32_t scroll);
 // exist.
 int32_t mfMoveToDesign(DOCUMENTSTR* document, VIEWSTR* view, int32_t step, int32_t block, int32_t append,
                        int32_t absoluteBlock, int32_t refresh, int32_t layout);
+// Whether a design row hides its playlist text frames: by the user's
+// choice (row flag 0x40, hidden with 0x80), else by its layout's (0x100).
+int32_t mfRowHidesPlaylist(const LABELDESIGNSTR* row);
+// 1 for a playlist text frame (design flag 0x2) of a label document whose
+// design row hides its playlist frames; else 0.
+int32_t mfObjectHiddenByPlaylist(VIEWSTR* view, DOCUMENTSTR* document, const OBJECTSTR* object);
+// mfObjectInCurrentCell and mfFollowObjectCell: doc/services.h.
+// The layout option of the playlist text frames of the view's current
+// cell (their store's flag TS_GAP_UNIT): action 1 sets it, 0 clears it,
+// -1 only reports; changed frames are laid out again. report: 2 without
+// frames, else the frames' option, -1 when they differ. 1 when the cell
+// has a playlist text frame.
+int32_t mfSetPlaylistFrameOption(LAYOUTSETSTR* set, VIEWSTR* view, DOCUMENTSTR* document, int32_t* report,
+                                 int32_t action);
+// 1 when an object of the current cell's page carries the playlist mark.
+int32_t mfCellHasPlaylistFrame(LAYOUTSETSTR* set, VIEWSTR* view, DOCUMENTSTR* document);
+// The label of the view's current design side grown by its bleed, on its
+// design page (empty without a cell). 1.
+int32_t mfCurrentLabelRect(VIEWSTR* view, RECT* out);
+// With designPage: the design page of the current side and, when asked,
+// the label on it; without: the sheet page that shows the design as a
+// label position. 0 when the view has no context or window.
+int32_t mfCurrentPageRect(VIEWSTR* view, int32_t* page, RECT* label, int32_t designPage);
+// The current block's label with twice its bleed in screen pixels at the
+// view's zoom, a part of a pixel counted whole. 1 (0 without a block).
+int32_t mfLabelPixelSize(LAYOUTSETSTR* set, VIEWSTR* view, SIZE* out);
+// Invalidates the board area of the view window's parent.
+void mfInvalidateBoard(VIEWSTR* view);
+// The zoom that fits width x height into the board, set (label documents).
+void mfZoomToFit(VIEWSTR* view, int32_t width, int32_t height, int32_t flag);
+// The re-fit of zoom mode 3: nothing.
+int32_t mfNoOp(VIEWSTR* view, int32_t flag);
+// The ends of a view-mode switch (fromToggle) or of a zoom change: the
+// view frame laid out again, scroll bars hidden where the content fits,
+// the scroll limits of the mode; sheet view from the switch starts at
+// (0, 0). 0 without a layout set.
+int32_t mfShowLabelView(LAYOUTSETSTR* set, VIEWSTR* view, int32_t fromToggle);
+int32_t mfShowSheetView(LAYOUTSETSTR* set, VIEWSTR* view, int32_t fromToggle);
 // Selects in the view the first object of `chain` that belongs to the
 // given design (with pickFirst, the text frame or table that comes first
 // in order) and scrolls to it; toolFlag makes it current in selection

@@ -11,6 +11,8 @@ void mfInstallDocServices() {
   docServices.newOutline = mf::NewOutline;
   docServices.objectEditable = mf::ObjectEditable;
   docServices.objectMayMove = mf::ObjectMayMove;
+  docServices.objectInCell = mf::ObjectInCurrentCell;
+  docServices.followObjectCell = mf::FollowObjectCell;
   docServices.objectDrawsAlike = ::mfObjectDrawsAlike;
   docServices.objectOutlineAlike = ::mfObjectOutlineAlike;
   docServices.noteObjectEditBefore = ::mfNoteObjectEditBefore;

@@ -17,6 +17,15 @@ void LabelShapeOutline(DOCUMENTSTR* document, VIEWSTR* view, TEXTSTORESTR* store
 OBJECTSTR* NewOutline(GXPOOL* pool, OBJECTSTR* previous, const RECT* rect, int32_t disc, int32_t inset,
                       const POINT* points, int32_t count, int32_t margin);
 int32_t ObjectEditable(VIEWSTR* view, DOCUMENTSTR* document, const OBJECTSTR* object);
+// Whether the design canvas draws the object (its outermost container is
+// tested): every object outside label documents; on screen only the
+// objects of the view's current cell (the sheet's other designs are drawn
+// as whole labels), in a print pass (paint flag 2 without 0x100) every
+// cell's; never a playlist frame its row hides. 1 or 0.
+int32_t ObjectInCurrentCell(VIEWSTR* view, DOCUMENTSTR* document, const OBJECTSTR* object, uint32_t paintFlags);
+// When a text frame's store whose frame lies in another cell of a label
+// document is scrolled to, that cell becomes current. 1 when it did.
+int32_t FollowObjectCell(VIEWSTR* view, TEXTSTORESTR* store);
 int32_t ObjectMayMove(DOCUMENTSTR* document, const OBJECTSTR* object);
 // Behind the seam mfMarkRowEdited (designs/editnote.cpp).
 int32_t MarkRowEdited(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object);

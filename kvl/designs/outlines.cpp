@@ -342,5 +342,6 @@ int32_t mfObjectWrapsToLabel(DOCUMENTSTR* document, const OBJECTSTR* object) {
             : nullptr;
     if (!row || !(row->flags & MFROW_WRAP)) return 0;
   }
-  return 1;
+  // A playlist text frame its design hides is no obstacle.
+  return mfObjectHiddenByPlaylist(document->firstView, document, object) ? 0 : 1;
 }

@@ -284,6 +284,9 @@ struct DOCSERVICES {
                            const POINT* points, int32_t count, int32_t margin);
   int32_t (*objectEditable)(VIEWSTR* view, DOCUMENTSTR* document, const OBJECTSTR* object);
   int32_t (*objectMayMove)(DOCUMENTSTR* document, const OBJECTSTR* object);
+  // Adaptive designs (designs/cellobjects.cpp).
+  int32_t (*objectInCell)(VIEWSTR* view, DOCUMENTSTR* document, const OBJECTSTR* object, uint32_t paintFlags);
+  int32_t (*followObjectCell)(VIEWSTR* view, TEXTSTORESTR* store);
   // Adaptive designs (designs/drawdesign.cpp).
   int32_t (*objectDrawsAlike)(DOCUMENTSTR* document, OBJECTSTR* object, int32_t wrapMoves);
   int32_t (*objectOutlineAlike)(DOCUMENTSTR* document, OBJECTSTR* object);
@@ -706,6 +709,12 @@ inline int32_t mfMarkRowEdited(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* 
 // Non-zero when the object can be selected and edited in the view.
 inline int32_t mfObjectEditable(VIEWSTR* view, DOCUMENTSTR* document, const OBJECTSTR* object) {
   return docServices.objectEditable ? docServices.objectEditable(view, document, object) : 0;
+}
+// When the caret of a text frame's store is scrolled to and the frame lies
+// in another design cell of a label document, that cell becomes current.
+// Without the adaptive designs nothing changes (0).
+inline int32_t mfFollowObjectCell(VIEWSTR* view, TEXTSTORESTR* store) {
+  return docServices.followObjectCell ? docServices.followObjectCell(view, store) : 0;
 }
 // The colours of the current design side for objects that adaptive designs
 // generate: mfSideColourPair copies the side's colour block into out (1),

@@ -696,6 +696,9 @@ int32_t txtScrollFrameText(VIEWSTR* view, OBJECTSTR* frame, POINT point, int32_t
 
 void txtScrollCaretIntoView(VIEWSTR* view, int32_t flag, int32_t wholeWindow) {
   if (!view || !view->editStore) return;
+  // A frame of another design cell makes that cell current first, so the
+  // scroll limits are the ones of the cell the caret is in.
+  mfFollowObjectCell(view, view->editStore);
   if (view->currentObject && view->selEnds[SELEND_CARET].state)
     txtKeepCaretInFrame(view, view->currentObject, SELEND_CARET);
   if (!view->window) return;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "designs/designcmds.h"
 #include "designs/designs.h"
 #include "doc/frameservices.h"
 #include "doc/layoutset.h"
@@ -552,6 +553,14 @@ void AddEntries(DOCWINSTR* r) {
       }
     }
     if (current >= 0) winBlockListMessage(r, kListSelect, static_cast<WPARAM>(current), 0);
+  }
+  // The last entry, a blank tab, opens the project's label types.
+  if (v && mfLayoutAllowsArrange(v, set)) {
+    static const char16_t kManage[] = u" ";
+    winBlockListMessage(r, kListAdd, 0, reinterpret_cast<LPARAM>(kManage));
+    const LPARAM theme = static_cast<LPARAM>(winThemeControl(WIN_PART_MANAGE_TAB));
+    winBlockListMessage(r, kListEntryTheme, static_cast<WPARAM>(index), theme);
+    winBlockListMessage(r, kListEntryTheme2, static_cast<WPARAM>(index), theme);
   }
 }
 

@@ -175,6 +175,7 @@ TEST_F(DocCommands, AnswersByTheTable) {
       ASSERT_TRUE(gxScriptAdd("box * -> 1"));
     }
     if (id == 4011) { ASSERT_TRUE(gxScriptAdd("dialog 1209: cancel")); }  // Select Layout
+    if (id == 263 || id == 4012) { ASSERT_TRUE(gxScriptAdd("dialog 1210: cancel")); }  // Project Label Types
     EXPECT_EQ(Send(id, 5), WIN_DOCCMD_HANDLED) << id;
     if (id == 451) setenv("PATH", path.c_str(), 1);
     EXPECT_EQ(gxScriptPending(), 0u) << id << ": its dialog did not open";

@@ -1,0 +1,145 @@
+// The project label types: entries of a type merge by side (a single entry
+// asked for a front becomes the front), at most 25 single or front entries,
+// texts in order ignoring case; and the dialog through the design view's
+// command on the sample project's second layout: cancelled nothing changes, a block left
+// unchosen is hidden and the view stays on the chosen block.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "designs/designcmds.h"
+#include "designs/designs.h"
+#include "doc/document.h"
+#include "doc/layoutset.h"
+#include "doc/view.h"
+#include "gxwin/gxtest.h"
+#include "kvos/utf.h"
+#include "kvtest.h"
+#include "stocks/layoutgeom.h"
+#include "windows/arrangedlg.h"
+#include "windows/tests/shellboard.h"
+
+namespace {
+
+std::string A(const std::u16string& s) { return kvos::ToUtf8(s); }
+
+std::string Listing(const mfArrangeChoices& c) {
+  std::string out;
+  for (int32_t n = 0; n < c.Count(); ++n)
+    out += (n ? "|" : "") + A(c.Text(n)) + "@" + std::to_string(c.Block(n)) + "/" + std::to_string(c.Side(n));
+  return out;
+}
+
+TEST(ArrangeChoices, EntriesMergeBySideAndKeepTheirTextOrder) {
+  mfArrangeChoices c(nullptr, nullptr, nullptr);
+  struct Step {
+    const char16_t* type;
+    const char16_t* description;
+    int32_t block, side;
+    const char16_t* sideName;
+    int32_t added;
+    const char* listing;
+  } steps[] = {
+      {u"", u"Nothing", 0, -1, nullptr, 0, ""},
+      {u"Case", u"", 0, -1, nullptr, 0, ""},
+      {u"Case", u"Jewel case", 2, 0, u"Front", 1, "Jewel case - Front@2/0"},
+      // The back takes the block of the listed front.
+      {u"case", u"Jewel case", -1, 1, u"Back", 1, "Jewel case - Back@2/1|Jewel case - Front@2/0"},
+      {u"CASE", u"Jewel case", -1, 0, u"Front", 0, "Jewel case - Back@2/1|Jewel case - Front@2/0"},
+      {u"Case", u"Jewel case", -1, -1, nullptr, 0, "Jewel case - Back@2/1|Jewel case - Front@2/0"},
+      {u"Disc", u"disc label", 0, -1, nullptr, 1, "disc label@0/-1|Jewel case - Back@2/1|Jewel case - Front@2/0"},
+      // A single entry asked for its front becomes the front.
+      {u"Disc", u"Disc label", -1, 0, u"Top", 0,
+       "Disc label - Top@0/0|Jewel case - Back@2/1|Jewel case - Front@2/0"},
+      {u"Insert", u"Booklet", -1, -1, nullptr, 1,
+       "Booklet@-1/-1|Disc label - Top@0/0|Jewel case - Back@2/1|Jewel case - Front@2/0"},
+  };
+  for (const Step& s : steps) {
+    EXPECT_EQ(c.AddChoice(s.type, s.description, s.block, s.side, s.sideName), s.added) << s.listing;
+    EXPECT_EQ(Listing(c), s.listing);
+  }
+  EXPECT_EQ(c.SelectChoice(u"case", 1), 1);
+  EXPECT_EQ(c.SelectChoice(u"insert", -1), 1);
+  EXPECT_EQ(c.SelectChoice(u"Nothing", -1), 0);
+  EXPECT_EQ(c.Chosen(), (int64_t{1} << 2) | (int64_t{1} << 0));
+  // An entry added before the chosen ones moves them on.
+  EXPECT_EQ(c.AddChoice(u"A", u"Aaa", -1, -1, nullptr), 1);
+  EXPECT_EQ(c.Chosen(), (int64_t{1} << 3) | (int64_t{1} << 1));
+}
+
+TEST(ArrangeChoices, AtMostTwentyFiveLabels) {
+  mfArrangeChoices c(nullptr, nullptr, nullptr);
+  for (int32_t i = 0; i < 25; ++i) {
+    const std::string n = "T" + std::to_string(100 + i);
+    const std::u16string t = kvos::ToUtf16(n);
+    EXPECT_EQ(c.AddChoice(t.c_str(), t.c_str(), i, i == 24 ? 0 : -1, u"Front"), 1) << n;
+  }
+  EXPECT_EQ(c.AddChoice(u"More", u"More", -1, -1, nullptr), 0);
+  EXPECT_EQ(c.AddChoice(u"Back", u"Back", -1, 1, u"Back"), 0) << "backs only before the labels are full";
+  EXPECT_EQ(c.Count(), 25);
+}
+
+class ArrangeDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = kvtest::NewTempDir("arrange");
+    path_ = dir_ + "/summer.kvd";
+    ASSERT_TRUE(kvtest::WriteFile(path_, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
+    ASSERT_TRUE(kvtest::OpenShellBoard(path_, u"KVARRANGETEST", &tree_));
+    view_ = tree_.view;
+    set_ = tree_.set;
+    // The sample's second layout: a jewel case's front insert and tray card.
+    ASSERT_EQ(mfMoveToDesign(view_->document, view_, 0, 0, 0, 1, 1, 1), 1);
+    ASSERT_EQ(view_->layout, 1);
+  }
+  void TearDown() override {
+    if (tree_.board) kvtest::CloseShellBoard(&tree_);
+  }
+  void Command(uint32_t id) { SendMessage(tree_.window, WM_COMMAND, id, 0); }
+
+  std::string dir_, path_;
+  kvtest::ShellBoard tree_{};
+  VIEWSTR* view_ = nullptr;
+  LAYOUTSETSTR* set_ = nullptr;
+};
+
+TEST_F(ArrangeDialog, UnchosenBlocksAreHiddenAndTheViewKeepsItsBlock) {
+  const int32_t layout = view_->layout;
+  const int32_t blocks = stkBlockCount(set_, layout);
+  ASSERT_EQ(blocks, 2) << "the sample's second layout has two blocks";
+  mfArrangeChoices choices(nullptr, view_, set_);
+  ASSERT_EQ(choices.Collect(), 1) << "two label types at least: the command is offered";
+  EXPECT_EQ(mfLayoutAllowsArrange(view_, set_), 1);
+  // Every visible block's entries start chosen.
+  int32_t first = -1;
+  for (int32_t n = 0; n < choices.Count(); ++n)
+    if (choices.Block(n) == 0 && first < 0) first = n;
+  ASSERT_GE(first, 0);
+  EXPECT_TRUE(choices.Chosen() & (int64_t{1} << first));
+
+  view_->document->modified = 0;
+  ASSERT_TRUE(gxScriptAdd("dialog 1210: cancel"));
+  Command(4012);
+  for (int32_t b = 0; b < blocks; ++b) EXPECT_EQ(stkBlockHidden(set_, b, layout), 0) << b;
+  EXPECT_EQ(view_->document->modified, 0);
+
+  // Block 0 alone: the other blocks are hidden.
+  ASSERT_TRUE(gxScriptAdd(("dialog 1210: set 0 " + std::to_string(int64_t{1} << first) + "; ok").c_str()));
+  Command(4012);
+  EXPECT_EQ(stkBlockHidden(set_, 0, layout), 0);
+  for (int32_t b = 1; b < blocks; ++b) EXPECT_EQ(stkBlockHidden(set_, b, layout), 1) << b;
+  EXPECT_EQ(view_->block, 0);
+  EXPECT_EQ(view_->document->modified, 1);
+
+  // Everything again.
+  mfArrangeChoices all(nullptr, view_, set_);
+  all.Collect();
+  int64_t every = 0;
+  for (int32_t n = 0; n < all.Count(); ++n)
+    if (all.Block(n) >= 0) every |= int64_t{1} << n;
+  ASSERT_TRUE(gxScriptAdd(("dialog 1210: set 0 " + std::to_string(every) + "; ok").c_str()));
+  Command(4012);
+  for (int32_t b = 0; b < blocks; ++b) EXPECT_EQ(stkBlockHidden(set_, b, layout), 0) << b;
+}
+
+}  // namespace

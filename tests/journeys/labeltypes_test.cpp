@@ -1,0 +1,85 @@
+// Journey: Project Label Types on the sample project's second layout (a
+// jewel case's front insert and tray card) in its board window.
+// The user opens the dialog from the design view's command, keeps only the
+// first block's label type and confirms; the other blocks leave the block
+// list and the sheet, the view stays on the first block; the project is
+// saved twice and reopened with the blocks still hidden; then every type
+// is chosen again and the blocks come back.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "designs/designcmds.h"
+#include "designs/designs.h"
+#include "doc/document.h"
+#include "doc/layoutset.h"
+#include "doc/view.h"
+#include "gxwin/gxtest.h"
+#include "kvos/utf.h"
+#include "kvtest.h"
+#include "stocks/layoutgeom.h"
+#include "windows/arrangedlg.h"
+#include "windows/docio.h"
+#include "windows/docstore.h"
+#include "windows/tests/shellboard.h"
+
+namespace {
+
+constexpr uint32_t kCmdLabelTypes = 4012;
+
+int64_t EntriesOfBlocks(VIEWSTR* view, LAYOUTSETSTR* set, bool firstOnly) {
+  mfArrangeChoices choices(nullptr, view, set);
+  choices.Collect();
+  int64_t bits = 0;
+  for (int32_t n = 0; n < choices.Count() && n < 64; ++n)
+    if (choices.Block(n) >= 0 && (!firstOnly || choices.Block(n) == 0)) bits |= int64_t{1} << n;
+  return bits;
+}
+
+TEST(LabelTypesJourney, KeepOneLabelTypeSaveReopenAndBringTheOthersBack) {
+  const std::string dir = kvtest::NewTempDir("labeltypes");
+  const std::string original = dir + "/summer.kvd", first = dir + "/first.kvd", second = dir + "/second.kvd";
+  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
+  kvtest::ShellBoard tree{};
+  ASSERT_TRUE(kvtest::OpenShellBoard(original, u"KVLABELTYPESJOURNEY", &tree));
+  VIEWSTR* view = tree.view;
+  LAYOUTSETSTR* set = tree.set;
+  DOCUMENTSTR* d = view->document;
+  // The sample's second layout: a jewel case's front insert and tray card.
+  ASSERT_EQ(mfMoveToDesign(d, view, 0, 0, 0, 1, 1, 1), 1);
+  const int32_t layout = view->layout;
+  ASSERT_EQ(layout, 1);
+  const int32_t blocks = stkBlockCount(set, layout);
+  ASSERT_GE(blocks, 2);
+  ASSERT_EQ(mfLayoutAllowsArrange(view, set), 1) << "the block list offers the command";
+
+  const int64_t only = EntriesOfBlocks(view, set, true);
+  ASSERT_NE(only, 0);
+  ASSERT_TRUE(gxScriptAdd(("dialog 1210: set 0 " + std::to_string(only) + "; ok").c_str()));
+  SendMessage(tree.window, WM_COMMAND, kCmdLabelTypes, 0);
+  EXPECT_EQ(gxScriptUnscripted(), 0);
+  for (int32_t b = 1; b < blocks; ++b) EXPECT_EQ(stkBlockHidden(set, b, layout), 1) << b;
+  EXPECT_EQ(stkBlockHidden(set, 0, layout), 0);
+  EXPECT_EQ(view->block, 0);
+  EXPECT_EQ(d->modified, 1);
+  ASSERT_EQ(docSaveFile(nullptr, d, set, kvos::ToUtf16(first).c_str(), 0, nullptr, 0), 1);
+  ASSERT_EQ(docSaveFile(nullptr, d, set, kvos::ToUtf16(second).c_str(), 0, nullptr, 0), 1);
+
+  for (const std::string& saved : {first, second}) {
+    VIEWSTR* reopened = winLoadDocument(kvos::ToUtf16(saved).c_str());
+    ASSERT_NE(reopened, nullptr) << saved;
+    LAYOUTSETSTR* again = reopened->document->layoutSet;
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(stkBlockHidden(again, 0, layout), 0) << saved;
+    for (int32_t b = 1; b < blocks; ++b) EXPECT_EQ(stkBlockHidden(again, b, layout), 1) << saved << " " << b;
+    winFreeLoadedDocument(reopened);
+  }
+
+  const int64_t every = EntriesOfBlocks(view, set, false);
+  ASSERT_TRUE(gxScriptAdd(("dialog 1210: set 0 " + std::to_string(every) + "; ok").c_str()));
+  SendMessage(tree.window, WM_COMMAND, kCmdLabelTypes, 0);
+  for (int32_t b = 0; b < blocks; ++b) EXPECT_EQ(stkBlockHidden(set, b, layout), 0) << b;
+  kvtest::CloseShellBoard(&tree);
+}
+
+}  // namespace
