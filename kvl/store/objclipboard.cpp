@@ -252,10 +252,14 @@ int32_t txtPasteCommand(VIEWSTR* view, int32_t) {
   const int32_t kind = g_clipboard.kind;
   const bool tableOnClipboard =
       kind == CLIP_OBJECT && g_clipboard.data && static_cast<OBJECTSTR*>(g_clipboard.data)->type == OBJ_TABLE;
-  if (own || kind == CLIP_OBJECT || kind == CLIP_OBJECTS || kind == CLIP_GRID) {
+  // Text another program put on the system clipboard since the designer
+  // last published is the newer content: the text tool pastes it.
+  const bool otherText = !own && textMode && store && gxIsClipboardFormatAvailable(GXCF_TEXT);
+  if (own || (!otherText && (kind == CLIP_OBJECT || kind == CLIP_OBJECTS || kind == CLIP_GRID))) {
     // The designer's own content (objects and cells also when another
-    // program has put text on the system clipboard since: the designer's
-    // clipboard is what its menu offers then).
+    // program has put something else than text for the text tool on the
+    // system clipboard since: the designer's clipboard is what its menu
+    // offers then).
     if (inCell && (kind == CLIP_GRID || tableOnClipboard)) {
       done = docPasteCells(d, view, &g_clipboard);
     } else if (kind == CLIP_TEXT && own) {
