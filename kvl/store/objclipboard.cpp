@@ -14,6 +14,7 @@
 #include "doc/services.h"
 #include "doc/textstore.h"
 #include "doc/view.h"
+#include "canvas/groups.h"
 #include "canvas/objselect.h"
 #include "gxwin/clipboard.h"
 #include "gxwin/gdi.h"
@@ -157,9 +158,17 @@ int32_t txtGetPasteOrigin(DOCUMENTSTR* d, VIEWSTR* view, int32_t page) {
     copy->holdingStore = nullptr;
     copy->holdingParagraph = nullptr;
     txtShiftObject(copy, dx, dy);
+    // The copy belongs to the design the view shows, its members with it;
+    // one the adaptive designs refuse is dropped, the others are pasted.
+    if (txtRebindPastedObject && txtRebindPastedObject(d, view, copy)) {
+      objFree(d, copy);
+      continue;
+    }
+    if (copy->type == OBJ_GROUP) objSetGroupDesignIds(copy, copy->layout, copy->design, copy->block, 0, 0);
     copies.push_back(copy);
   }
-  return txtLinkPastedObjects(d, view, page, copies.data(), n);
+  if (copies.empty()) return 0;
+  return txtLinkPastedObjects(d, view, page, copies.data(), static_cast<int32_t>(copies.size()));
 }
 
 int32_t txtLinkPastedObjects(DOCUMENTSTR* d, VIEWSTR* view, int32_t page, OBJECTSTR* const* pasted, int32_t n) {

@@ -400,6 +400,40 @@ TEST_F(ClipText, AnotherProgramsTextCopiedAfterObjectsIsWhatTextPastes) {
   EXPECT_EQ(count(), before);
 }
 
+// In a label project each object belongs to a layout, label block and
+// design row; a pasted copy belongs to the one the view shows, wherever
+// the original came from.
+TEST_F(ClipText, PastedObjectsBelongToTheDesignTheViewShows) {
+  VIEWSTR* a = Open("a.kvd");
+  VIEWSTR* b = Open("b.kvd");
+  ASSERT_TRUE(a && b);
+  ASSERT_EQ(a->document->documentKind, DOCKIND_LABEL);
+  OBJECTSTR* frame = nullptr;
+  for (OBJECTSTR* o = a->document->pages[0].firstObject; o; o = o->next)
+    if (o->type == OBJ_TEXTFRAME && o->layout == 1 && o->block == 1) frame = o;
+  ASSERT_NE(frame, nullptr);
+  a->toolMode = 5;
+  a->currentPage = 0;
+  a->layout = 1;
+  a->block = 1;
+  a->design = 0;
+  frame->state |= OS_SELECTED;
+  a->selectedCount = 1;
+  a->currentObject = frame;
+  ASSERT_EQ(txtCutCopyCommand(a, 0), 1);
+  b->toolMode = 5;
+  b->currentPage = 0;
+  b->layout = 0;
+  b->block = 0;
+  b->design = 0;
+  ASSERT_EQ(txtPasteCommand(b, 0), 1);
+  OBJECTSTR* pasted = b->currentObject;
+  ASSERT_NE(pasted, nullptr);
+  EXPECT_EQ(pasted->layout, 0);
+  EXPECT_EQ(pasted->block, 0);
+  EXPECT_EQ(pasted->design, 0);
+}
+
 // The private format's descriptor, built by hand from its layout.
 TEST_F(ClipText, DescriptorBytesAreWrittenFieldByField) {
   CLIPDESCSTR d{};
