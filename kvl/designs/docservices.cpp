@@ -4,6 +4,7 @@
 #include "designs/designs.h"
 #include "designs/drawing.h"
 #include "designs/editnote.h"
+#include "store/objclipboard.h"
 
 void mfInstallDocServices() {
   docServices.addPages = mf::AddPages;
@@ -19,6 +20,7 @@ void mfInstallDocServices() {
   docServices.noteObjectEditAfter = ::mfNoteObjectEditAfter;
   docServices.markRowEdited = mf::MarkRowEdited;
   docServices.bindNewObject = ::mfBindNewObject;
+  txtRebindPastedObject = ::mfRebindObject;
   docServices.clearDesignUndo = ::mfClearDesignUndo;
   docServices.readBackgroundLayouts = mf::ReadBackgroundLayouts;
   docServices.readStockLayouts = mf::ReadStockLayouts;

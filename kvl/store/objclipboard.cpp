@@ -14,6 +14,7 @@
 #include "doc/services.h"
 #include "doc/textstore.h"
 #include "doc/view.h"
+#include "canvas/groups.h"
 #include "canvas/objselect.h"
 #include "gxwin/clipboard.h"
 #include "gxwin/gdi.h"
@@ -157,9 +158,17 @@ int32_t txtGetPasteOrigin(DOCUMENTSTR* d, VIEWSTR* view, int32_t page) {
     copy->holdingStore = nullptr;
     copy->holdingParagraph = nullptr;
     txtShiftObject(copy, dx, dy);
+    // The copy belongs to the design the view shows, its members with it;
+    // one the adaptive designs refuse is dropped, the others are pasted.
+    if (txtRebindPastedObject && txtRebindPastedObject(d, view, copy)) {
+      objFree(d, copy);
+      continue;
+    }
+    if (copy->type == OBJ_GROUP) objSetGroupDesignIds(copy, copy->layout, copy->design, copy->block, 0, 0);
     copies.push_back(copy);
   }
-  return txtLinkPastedObjects(d, view, page, copies.data(), n);
+  if (copies.empty()) return 0;
+  return txtLinkPastedObjects(d, view, page, copies.data(), static_cast<int32_t>(copies.size()));
 }
 
 int32_t txtLinkPastedObjects(DOCUMENTSTR* d, VIEWSTR* view, int32_t page, OBJECTSTR* const* pasted, int32_t n) {
@@ -252,10 +261,14 @@ int32_t txtPasteCommand(VIEWSTR* view, int32_t) {
   const int32_t kind = g_clipboard.kind;
   const bool tableOnClipboard =
       kind == CLIP_OBJECT && g_clipboard.data && static_cast<OBJECTSTR*>(g_clipboard.data)->type == OBJ_TABLE;
-  if (own || kind == CLIP_OBJECT || kind == CLIP_OBJECTS || kind == CLIP_GRID) {
+  // Text another program put on the system clipboard since the designer
+  // last published is the newer content: the text tool pastes it.
+  const bool otherText = !own && textMode && store && gxIsClipboardFormatAvailable(GXCF_TEXT);
+  if (own || (!otherText && (kind == CLIP_OBJECT || kind == CLIP_OBJECTS || kind == CLIP_GRID))) {
     // The designer's own content (objects and cells also when another
-    // program has put text on the system clipboard since: the designer's
-    // clipboard is what its menu offers then).
+    // program has put something else than text for the text tool on the
+    // system clipboard since: the designer's clipboard is what its menu
+    // offers then).
     if (inCell && (kind == CLIP_GRID || tableOnClipboard)) {
       done = docPasteCells(d, view, &g_clipboard);
     } else if (kind == CLIP_TEXT && own) {

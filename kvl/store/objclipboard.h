@@ -31,6 +31,11 @@ int32_t txtGetPasteOrigin(DOCUMENTSTR* document, VIEWSTR* view, int32_t page);
 // or 0 with nothing linked (a bad page).
 int32_t txtLinkPastedObjects(DOCUMENTSTR* document, VIEWSTR* view, int32_t page, OBJECTSTR* const* objects,
                              int32_t n);
+// Adaptive designs (filled by mfInstallDocServices): a pasted copy is
+// bound to the design row, label block and layout the view shows; non-zero
+// when it cannot be placed there (the copy is dropped). Null: copies keep
+// the identifiers of their originals.
+inline int32_t (*txtRebindPastedObject)(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object) = nullptr;
 // Moves an object by dx, dy (clamped to 32 bits); a group with its content
 // origin and every member, however deep.
 void txtShiftObject(OBJECTSTR* object, int64_t dx, int64_t dy);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "canvas/groups.h"
 #include "canvas/objects.h"
 #include "canvas/objinline.h"
 #include "canvas/objselect.h"
@@ -774,6 +775,11 @@ int32_t txtPasteSingleObjectFree(VIEWSTR* view) {
   o->width += 240 - o->marginLeft - o->marginRight;
   o->height += 240 - o->marginTop - o->marginBottom;
   o->marginLeft = o->marginTop = o->marginRight = o->marginBottom = 120;
+  if (txtRebindPastedObject && txtRebindPastedObject(d, view, o)) {
+    objFree(d, o);
+    return 0;
+  }
+  if (o->type == OBJ_GROUP) objSetGroupDesignIds(o, o->layout, o->design, o->block, 0, 0);
   OBJECTSTR* one[1] = {o};
   if (!txtLinkPastedObjects(d, view, page, one, 1)) {
     objFree(d, o);

@@ -364,6 +364,76 @@ TEST_F(ClipText, ObjectsCopiedFromAClosedDocumentStillPaste) {
   EXPECT_EQ(clip->bounds[0], groupX + 600);
 }
 
+// Objects copied in the designer, then text copied in another program:
+// Paste in a text frame takes the other program's text, the newer
+// content on the system clipboard, and leaves the page's objects alone.
+TEST_F(ClipText, AnotherProgramsTextCopiedAfterObjectsIsWhatTextPastes) {
+  VIEWSTR* v = Open("a.kvd");
+  ASSERT_NE(v, nullptr);
+  OBJECTSTR* group = nullptr;
+  for (OBJECTSTR* o = v->document->pages[0].firstObject; o; o = o->next)
+    if (o->type == OBJ_GROUP) group = o;
+  ASSERT_NE(group, nullptr);
+  v->toolMode = 5;
+  v->currentPage = 0;
+  group->state |= OS_SELECTED;
+  v->selectedCount = 1;
+  v->currentObject = group;
+  ASSERT_EQ(txtCutCopyCommand(v, 0), 1);
+  group->state &= static_cast<uint8_t>(~OS_SELECTED);
+  v->selectedCount = 0;
+  v->currentObject = nullptr;
+  ASSERT_EQ(txtInternalClipboard()->kind, CLIP_OBJECT);
+  ASSERT_TRUE(gxTestSetForeignClipboardText("plain"));
+  TEXTSTORESTR* s = EnterFrame(v, 1);
+  ASSERT_NE(s, nullptr);
+  Script(v, "key end\n");
+  auto count = [&] {
+    int n = 0;
+    for (int32_t p = 0; p < v->document->pageCount; ++p)
+      for (OBJECTSTR* o = v->document->pages[p].firstObject; o; o = o->next) ++n;
+    return n;
+  };
+  const int before = count();
+  ASSERT_EQ(txtPasteCommand(v, 0), 1);
+  EXPECT_EQ(Show(s->first), "Summer{f} bold{f} large{f} Mix, volume twoplain|");
+  EXPECT_EQ(count(), before);
+}
+
+// In a label project each object belongs to a layout, label block and
+// design row; a pasted copy belongs to the one the view shows, wherever
+// the original came from.
+TEST_F(ClipText, PastedObjectsBelongToTheDesignTheViewShows) {
+  VIEWSTR* a = Open("a.kvd");
+  VIEWSTR* b = Open("b.kvd");
+  ASSERT_TRUE(a && b);
+  ASSERT_EQ(a->document->documentKind, DOCKIND_LABEL);
+  OBJECTSTR* frame = nullptr;
+  for (OBJECTSTR* o = a->document->pages[0].firstObject; o; o = o->next)
+    if (o->type == OBJ_TEXTFRAME && o->layout == 1 && o->block == 1) frame = o;
+  ASSERT_NE(frame, nullptr);
+  a->toolMode = 5;
+  a->currentPage = 0;
+  a->layout = 1;
+  a->block = 1;
+  a->design = 0;
+  frame->state |= OS_SELECTED;
+  a->selectedCount = 1;
+  a->currentObject = frame;
+  ASSERT_EQ(txtCutCopyCommand(a, 0), 1);
+  b->toolMode = 5;
+  b->currentPage = 0;
+  b->layout = 0;
+  b->block = 0;
+  b->design = 0;
+  ASSERT_EQ(txtPasteCommand(b, 0), 1);
+  OBJECTSTR* pasted = b->currentObject;
+  ASSERT_NE(pasted, nullptr);
+  EXPECT_EQ(pasted->layout, 0);
+  EXPECT_EQ(pasted->block, 0);
+  EXPECT_EQ(pasted->design, 0);
+}
+
 // The private format's descriptor, built by hand from its layout.
 TEST_F(ClipText, DescriptorBytesAreWrittenFieldByField) {
   CLIPDESCSTR d{};
