@@ -26,6 +26,13 @@ int32_t mfBoardRect(VIEWSTR* view, RECT* out, int32_t* rulerThickness) {
   return 1;
 }
 
+int32_t mfInvalidateBoard(VIEWSTR* view) {
+  RECT board{};
+  if (!mfBoardRect(view, &board, nullptr)) return 0;
+  InvalidateRect(GetParent(view->window), &board, 1);
+  return 1;
+}
+
 namespace mf {
 int32_t BoardRect(VIEWSTR* view, RECT* out, int32_t* rulerThickness) {
   return mfBoardRect(view, out, rulerThickness);

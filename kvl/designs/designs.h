@@ -425,6 +425,9 @@ void mfPrinterOffsetBounds(LAYOUTSETSTR* set, int32_t layout, int32_t block, int
 // ruler's (rulers count only when the document has a layout set). 1; 0
 // when the view has no window or the window no parent.
 int32_t mfBoardRect(VIEWSTR* view, RECT* out, int32_t* rulerThickness);
+// Invalidates (and erases) the board area in the view frame: 1; 0 without
+// a board (mfBoardRect).
+int32_t mfInvalidateBoard(VIEWSTR* view);
 
 // ---------------------------------------------------------------------------
 // Compatible layouts and colour schemes (compat.cpp), the compatibility

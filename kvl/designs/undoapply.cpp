@@ -7,6 +7,7 @@
 
 #include "canvas/objects.h"
 #include "designs/designs.h"
+#include "designs/editingtarget.h"
 #include "doc/document.h"
 #include "doc/objects.h"
 #include "doc/pages.h"
@@ -16,6 +17,7 @@
 #include "gxwin/gxres.h"
 #include "gxwin/gxwin.h"
 #include "stocks/layoutgeom.h"
+#include "text/layout.h"
 
 // Text engine: a copy of an object (the kept object chains).
 OBJECTSTR* txtCloneObject(DOCUMENTSTR* target, DOCUMENTSTR* source, OBJECTSTR* object, int32_t flags);
@@ -444,6 +446,18 @@ int32_t mfUndoApply(GXUNDOENTRY* undo) {
   if (!c.record) return 1;
   const int32_t partner = (c.kind % 2 == 0) ? c.kind + 1 : c.kind - 1;
   if (!gxSetUndo(partner, c.record, mfUndoCallback)) return 1;
+  if (VIEWSTR* v = c.view) {
+    // The text being edited may belong to an object the step took away.
+    if (c.objectsChanged && v->editStore && txtStoreOwner(v->editStore) != c.tracked) mfResetDesignSelection(v);
+    // What the step changed is shown again: the whole window, or the
+    // labels of the touched designs and the board around them.
+    if (c.repaintAll) {
+      if (v->window) InvalidateRect(v->window, nullptr, 1);
+    } else if (c.lowDesign >= 0) {
+      for (int32_t design = c.lowDesign; design <= c.highDesign; ++design) mfInvalidateCellLabels(c.set, v, design);
+      mfInvalidateBoard(v);
+    }
+  }
   if (c.cellChanged && c.view)
     mfSetCurrentCell(c.set, c.view, c.view->layout, c.block, c.design, c.side, 0, 0, 0, 0, 0);
   return 0;

@@ -437,22 +437,53 @@ OBJECTSTR* txtFindAdjacentFrame(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* list, 
   if (best && best->type == OBJ_GROUP)
     return txtFindAdjacentFrame(d, view, FirstMember(best), nullptr, reference, direction);
   if (!best && current && (current->flags & OF_GROUP_MEMBER) && current->previous) {
-    // Out of the group: go on in the list that holds it.
+    // Out of the group: go on in the list that holds it (an outer group's
+    // members for a nested group).
     OBJECTSTR* group = current->previous;
-    while (group && (group->flags & OF_GROUP_MEMBER) && group->type != OBJ_GROUP) group = group->previous;
-    if (group && group->type == OBJ_GROUP && d && group->page >= 0 && group->page < d->pageCount)
-      return txtFindAdjacentFrame(d, view, d->pages[group->page].firstObject, group, reference, direction);
+    if (group->type == OBJ_GROUP)
+      if (OBJECTSTR* holder = txtObjectListOf(d, group))
+        return txtFindAdjacentFrame(d, view, holder, group, reference, direction);
   }
   return best;
 }
 
+namespace {
+
+// The outermost group holding a member (the object itself when it is in a
+// page list). A member's previous link is its group.
+OBJECTSTR* Outermost(OBJECTSTR* o) {
+  for (int32_t depth = 0; o && (o->flags & OF_GROUP_MEMBER) && depth < 64; ++depth) o = o->previous;
+  return o && !(o->flags & OF_GROUP_MEMBER) ? o : nullptr;
+}
+
+}  // namespace
+
+OBJECTSTR* txtObjectListOf(DOCUMENTSTR* d, OBJECTSTR* o) {
+  if (!d || !o) return nullptr;
+  if (o->flags & OF_GROUP_MEMBER) {
+    OBJECTSTR* group = o->previous;
+    return group && group->type == OBJ_GROUP ? FirstMember(group) : nullptr;
+  }
+  return o->page >= 0 && o->page < d->pageCount ? d->pages[o->page].firstObject : nullptr;
+}
+
+OBJECTSTR* txtTopObjectListOf(DOCUMENTSTR* d, OBJECTSTR* o) { return txtObjectListOf(d, Outermost(o)); }
+
+OBJECTSTR* txtFirstLastInOrder(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* list, OBJECTSTR* reference,
+                               int32_t direction) {
+  return txtFindAdjacentFrame(d, view, list, nullptr, reference, direction);
+}
+
 int32_t txtMoveToAdjacentFrame(DOCUMENTSTR* d, VIEWSTR* view, TEXTFRAMESTR* frame, int32_t direction) {
-  if (!d || !view || !frame || frame->page < 0 || frame->page >= d->pageCount) return 0;
-  OBJECTSTR* list = d->pages[frame->page].firstObject;
+  if (!d || !view || !frame) return 0;
+  OBJECTSTR* list = txtObjectListOf(d, frame);
+  if (!list) return 0;
+  // Searched from the frame's own list: out of its group, the search goes
+  // on in the list that holds the group.
   OBJECTSTR* target = txtFindAdjacentFrame(d, view, list, frame, frame, direction);
   if (!target && (direction == FRAMEDIR_NEXT || direction == FRAMEDIR_PREVIOUS)) {
     // Wrap: the first (last) frame of the page in navigation order.
-    target = txtFindAdjacentFrame(d, view, list, nullptr, frame, direction);
+    target = txtFirstLastInOrder(d, view, txtTopObjectListOf(d, frame), frame, direction);
   }
   if (!target || target->type != OBJ_TEXTFRAME) return 0;
   return txtFrameEnterText(view, target, direction);

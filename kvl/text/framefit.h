@@ -60,8 +60,18 @@ int32_t txtFrameLayoutDone(TEXTSTORESTR* store, VIEWSTR* view);
 // list (climbing into groups and out of them); null when none.
 OBJECTSTR* txtFindAdjacentFrame(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* list, OBJECTSTR* current,
                                 OBJECTSTR* reference, int32_t direction);
-// Moves the caret into the frame found in the direction (Tab and Shift+Tab
-// wrap around the page); 1 when moved.
+// The object list that holds an object: its group's members for a group
+// member, else its page's list; null when the object is on no page.
+OBJECTSTR* txtObjectListOf(DOCUMENTSTR* document, OBJECTSTR* object);
+// The page list that holds the object or its outermost group.
+OBJECTSTR* txtTopObjectListOf(DOCUMENTSTR* document, OBJECTSTR* object);
+// The first (forward directions) or last object of a list in navigation
+// order, entering groups; null when none takes part in the direction.
+OBJECTSTR* txtFirstLastInOrder(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* list, OBJECTSTR* reference,
+                               int32_t direction);
+// Moves the caret into the frame found in the direction among the frame's
+// own list (a group member's fellow members first); Tab and Shift+Tab wrap
+// around the page; 1 when moved.
 int32_t txtMoveToAdjacentFrame(DOCUMENTSTR* document, VIEWSTR* view, TEXTFRAMESTR* frame, int32_t direction);
 // The keys of the current frame before the view's own handling: Tab and
 // Shift+Tab in a frame with Tab navigation (Ctrl+Tab types a tab), the

@@ -257,6 +257,78 @@ TEST(FrameNavigation, TheTabCharacterOfAMoveIsNotTyped) {
   EXPECT_EQ(doc.frames[1]->store->first->text[0], u'\t');
 }
 
+// Tab and Shift+Tab from frames inside groups: a member moves among its
+// group's members first, leaves the group for the list that holds it (the
+// outer group's members for a nested group), and wraps around the page's
+// list. Page: A (1), group G (2: M1 (2), M2 (1), inner group H (3: M3)),
+// B (3). Navigation order of the page: A, G [M2, M1, H [M3]], B.
+TEST(FrameNavigation, TabInAGroupMovesAmongItsMembersBeforeLeavingIt) {
+  FrameDoc doc;
+  enum { A, M1, M2, M3, B };
+  const int32_t numbers[] = {1, 2, 1, 1, 3};
+  for (int i = 0; i < 5; ++i) {
+    TEXTFRAMESTR* f = doc.Make(1000 + 900 * i, 1000, 1800 + 900 * i, 1500);
+    ASSERT_NE(f, nullptr);
+    f->attrWords[FRAMEW_NAV] = numbers[i];
+    f->heightMode |= FRAMEH_TAB;
+  }
+  auto frame = [&](int i) -> OBJECTSTR* { return doc.frames[i]; };
+  GROUPSTR g{}, h{};
+  for (GROUPSTR* group : {&g, &h}) {
+    group->type = OBJ_GROUP;
+    group->flags = 0x2000;  // takes part in Tab moves
+    group->page = 0;
+  }
+  g.valueC = 2;
+  h.valueC = 3;
+  auto members = [](GROUPSTR* group, std::vector<OBJECTSTR*> list) {
+    group->firstMember = list.front();
+    group->memberCount = static_cast<int32_t>(list.size());
+    for (size_t i = 0; i < list.size(); ++i) {
+      list[i]->flags |= OF_GROUP_MEMBER;
+      list[i]->previous = group;
+      list[i]->next = i + 1 < list.size() ? list[i + 1] : nullptr;
+    }
+  };
+  members(&h, {frame(M3)});
+  members(&g, {frame(M1), frame(M2), &h});
+  h.flags |= OF_GROUP_MEMBER;
+  // The page holds A, G and B.
+  doc.d()->pages[0].firstObject = frame(A);
+  frame(A)->previous = nullptr;
+  frame(A)->next = &g;
+  g.previous = frame(A);
+  g.next = frame(B);
+  frame(B)->previous = &g;
+  frame(B)->next = nullptr;
+
+  struct Case {
+    const char* what;
+    int from;
+    int shift;
+    int to;
+  } cases[] = {
+      {"a member goes to the next member of its group", M2, 0, M1},
+      {"the last member leaves for the next object of the page", M1, 0, M3},
+      {"a nested member leaves both groups", M3, 0, B},
+      {"the page's last frame wraps to its first", B, 0, A},
+      {"the group is entered at its first member in order", A, 0, M2},
+      {"back from a member goes to the previous member", M1, 1, M2},
+      {"back from the group's first member leaves it", M2, 1, A},
+      {"back from the first frame wraps to the last", A, 1, B},
+      {"back from after the group enters it at its last", B, 1, M3},
+  };
+  for (const Case& k : cases) {
+    txtFrameEnterText(&doc.s.v, doc.frames[k.from], 0);
+    ASSERT_TRUE(txtFrameKey(&doc.s.v, 0x09, k.shift, 0)) << k.what;
+    EXPECT_EQ(doc.s.v.editStore, doc.frames[k.to]->store) << k.what;
+  }
+  EXPECT_EQ(txtObjectListOf(doc.d(), frame(M3)), frame(M3));
+  EXPECT_EQ(txtObjectListOf(doc.d(), &h), frame(M1));
+  EXPECT_EQ(txtTopObjectListOf(doc.d(), frame(M3)), frame(A));
+  for (OBJECTSTR* o : {frame(M1), frame(M2), frame(M3)}) o->next = nullptr;
+}
+
 }  // namespace
 
 namespace {

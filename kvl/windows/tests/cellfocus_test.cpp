@@ -29,6 +29,9 @@
 #include "kvtest.h"
 #include "stocks/layoutgeom.h"
 #include "windows/tests/shellboard.h"
+#include "doc/objtypes.h"
+#include "text/textenter.h"
+#include "text/layout.h"
 
 namespace {
 
@@ -219,6 +222,48 @@ TEST_F(CellFocus, BothLabelsOfAChangeAreRepainted) {
     ASSERT_FALSE(stale == fresh) << st.what << ": the label looks otherwise once the cell moved";
     EXPECT_TRUE(repainted == fresh) << st.what << ": the repaint of the update area is a full paint";
   }
+  view_->scrollY = 0;
+}
+
+// Undoing and redoing a design step shows the touched design again: its
+// label (and the board around the page) is invalidated, while a label of
+// a design the step left alone is not. The text of an object the step
+// took away is no longer edited.
+TEST_F(CellFocus, UndoOfADesignStepRepaintsTheDesignItTouched) {
+  ShowSheet();
+  view_->scrollY = d_->pages[stkDesignPageIndex(set_, 0, 0, 5, 0)].top;
+  ASSERT_EQ(mfSetCurrentCell(set_, view_, 0, 0, 0, 0, 0, 0, 1, 0, 0), 1);
+  HWND frame = GetParent(view_->window);
+  ASSERT_TRUE(frame);
+  // Editing a text frame of the first design's front.
+  TEXTSTORESTR* edited = nullptr;
+  const int32_t page = stkDesignPageIndex(set_, 0, 0, 5, 0);
+  for (OBJECTSTR* o = d_->pages[page].firstObject; o && !edited; o = o->next)
+    if (o->type == OBJ_TEXTFRAME && o->design == 0 && o->layout == 0 && o->block == 0 && static_cast<TEXTFRAMESTR*>(o)->store)
+      edited = static_cast<TEXTFRAMESTR*>(o)->store;
+  ASSERT_NE(edited, nullptr) << "the sample's first design has a text frame";
+  gxClearUndo(nullptr);
+  ASSERT_EQ(mfRecordDesignUndo(set_, 12, 0, 0, 0, nullptr), 1);
+  const RECT touched = Label(0);
+  for (const char* step : {"undo", "redo"}) {
+    if (std::string(step) == "undo") {
+      ASSERT_EQ(txtActivateStore(edited, view_), 1);
+      view_->currentObject = txtStoreOwner(edited);
+    }
+    ValidateRect(view_->window, nullptr);
+    ValidateRect(frame, nullptr);
+    ASSERT_EQ(gxUndo(nullptr), 0) << step;
+    RECT update{};
+    ASSERT_TRUE(GetUpdateRect(view_->window, &update, 0)) << step << ": nothing to repaint";
+    const bool meets = update.left < touched.right && touched.left < update.right && update.top < touched.bottom &&
+                       touched.top < update.bottom;
+    EXPECT_TRUE(meets) << step << ": the touched label is not repainted";
+    EXPECT_TRUE(GetUpdateRect(frame, &update, 0)) << step << ": the board is not repainted";
+    if (std::string(step) == "undo") {
+      EXPECT_NE(view_->editStore, edited) << "the frame the step took away is still edited";
+    }
+  }
+  gxClearUndo(nullptr);
   view_->scrollY = 0;
 }
 
