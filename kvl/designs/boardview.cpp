@@ -166,11 +166,6 @@ int32_t mfLabelPixelSize(LAYOUTSETSTR* set, VIEWSTR* view, SIZE* out) {
   return 1;
 }
 
-void mfInvalidateBoard(VIEWSTR* view) {
-  RECT board{};
-  if (mfBoardRect(view, &board, nullptr)) InvalidateRect(GetParent(view->window), &board, 1);
-}
-
 int32_t mfNoOp(VIEWSTR*, int32_t) { return 0; }
 
 int32_t mfFitZoom(VIEWSTR* view, int32_t width, int32_t height, int32_t* zoom, int32_t* boardWidth,

@@ -835,8 +835,6 @@ int32_t mfCurrentPageRect(VIEWSTR* view, int32_t* page, RECT* label, int32_t des
 // The current block's label with twice its bleed in screen pixels at the
 // view's zoom, a part of a pixel counted whole. 1 (0 without a block).
 int32_t mfLabelPixelSize(LAYOUTSETSTR* set, VIEWSTR* view, SIZE* out);
-// Invalidates the board area of the view window's parent.
-void mfInvalidateBoard(VIEWSTR* view);
 // The zoom that fits width x height into the board, set (label documents).
 void mfZoomToFit(VIEWSTR* view, int32_t width, int32_t height, int32_t flag);
 // The re-fit of zoom mode 3: nothing.
