@@ -168,6 +168,7 @@ TEST_F(DocCommands, AnswersByTheTable) {
     if (id == 161) { ASSERT_TRUE(gxScriptAdd("dialog 1080: cancel")); }  // background properties
     if (id == 162) { ASSERT_TRUE(gxScriptAdd("dialog 1121: cancel")); }  // the library's folders
     if (id == 3759) { ASSERT_TRUE(gxScriptAdd("dialog 1185: cancel")); }  // the collage
+    if (id == 121) { ASSERT_TRUE(gxScriptAdd("dialog 1025: cancel")); }  // printer calibration
     // Send: no mail program on this search path, which the user is told.
     const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
     if (id == 451) {
