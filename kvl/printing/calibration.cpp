@@ -72,13 +72,15 @@ int32_t NumberField(const std::u16string& field, int32_t otherwise) {
   for (char16_t c : field) {
     if (c >= u'0' && c <= u'9') {
       digits = true;
-      value = std::min<int64_t>(value * 10 + (c - u'0'), INT32_MAX);
+      // Kept to one past the largest value, so that the smallest negative
+      // one an entry can hold reads back as itself.
+      value = std::min<int64_t>(value * 10 + (c - u'0'), int64_t{INT32_MAX} + 1);
     } else if (c == u'-') {
       negative = true;
     }
   }
   if (!digits) return otherwise;
-  return static_cast<int32_t>(negative ? -value : value);
+  return static_cast<int32_t>(negative ? -value : std::min<int64_t>(value, INT32_MAX));
 }
 
 }  // namespace
