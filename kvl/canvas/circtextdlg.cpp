@@ -418,7 +418,7 @@ int32_t objCircTextProperties(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* object) 
   return changed;
 }
 
-int32_t objAddCircularText(VIEWSTR* view) {
+int32_t objAddCircText(VIEWSTR* view) {
   if (!view || !view->document) return 0;
   DOCUMENTSTR* d = view->document;
   if (!d->mainText || !d->mainText->layout || d->mainText->entryCount <= 0) return 0;

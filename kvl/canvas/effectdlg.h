@@ -233,6 +233,9 @@ int32_t objStylePresetsEqual(const EFFECTPRESETSTR* a, const EFFECTPRESETSTR* b,
 void objApplyStylePreset(GALLERYSTR* gallery, int32_t twice);
 void objMaskPresetByChecks(const EFFECTDLGSTR* state, TEXTEFFECTSTR* description);
 void objCopyPresetShade(SHADESTR* target, const SHADESTR* preset);
+// The description of a style cell's preview: the dialog's copy with the
+// preset applied and masked by the apply checks.
+void objStylePresetSpec(const EFFECTDLGSTR* state, const EFFECTPRESETSTR& preset, TEXTEFFECTSTR* out);
 void objDrawGalleryCell(HDC dc, const RECT* cell, int32_t index, GALLERYSTR* gallery, uint32_t drawFlags);
 // The shape gallery's current list and item; the name a second-level list
 // shows (its file's), empty at the first level.
