@@ -9,6 +9,7 @@
 #include <string>
 
 #include "canvas/barcode.h"
+#include "canvas/effectdlg.h"
 #include "canvas/objects.h"
 #include "canvas/objselect.h"
 #include "canvas/objservices.h"
@@ -39,6 +40,8 @@ constexpr int32_t kIndexOfType[10] = {0, 1, 2, 3, 4, 9, 5, 6, 7, 8};
 BARCODEDLGSTR* g_state = nullptr;
 
 int32_t Value(const GXGENDIALOGSTR* items, int32_t i) { return static_cast<int32_t>(items[i].value); }
+// A symbology page item's value.
+int32_t PageValue(const GXGENDIALOGSTR* items, int32_t i) { return Value(items, objBarcodePageItem(i)); }
 
 void Set(GXGENDIALOGSTR* items, int32_t i, int64_t value) {
   items[i].value = value;
@@ -63,19 +66,23 @@ void objBarcodeDialogRecord(const GXGENDIALOGSTR* items, GXBARCODE* r) {
   *r = GXBARCODE{};
   r->type = objBarcodeDialogType(items);
   r->paramA = Value(items, BDI_PARAM_A);
-  r->paramB = Value(items, BDI_PARAM_B);
-  r->paramC = Value(items, BDI_PARAM_C);
-  r->paramD = Value(items, BDI_PARAM_D);
-  r->paramE = std::min(Value(items, BDI_PARAM_E), 3);
-  r->paramF = std::min(Value(items, BDI_PARAM_F), 3);
-  r->paramG = Value(items, BDI_PARAM_G);
+  // Every group's items were filled from the record: a type without its
+  // own G, C and D keeps those of group 0, and flag 0x10 is group 6's
+  // only for that type.
+  const int32_t gcd = objBarcodeGroupGCD(r->type) >= 0 ? objBarcodeGroupGCD(r->type) : BDS_G0;
+  r->paramG = PageValue(items, gcd);
+  r->paramC = PageValue(items, gcd + 1);
+  r->paramD = PageValue(items, gcd + 2);
+  r->paramB = PageValue(items, BDS_PARAM_B);
+  r->paramE = std::min(PageValue(items, BDS_PARAM_E), 3);
+  r->paramF = std::min(PageValue(items, BDS_PARAM_F), 3);
   uint32_t flags = 0;
   if (Value(items, BDI_AUTOSIZE)) flags |= GX_BCF_AUTOSIZE;
-  if (Value(items, BDI_TEXT_ABOVE)) flags |= GX_BCF_TEXTABOVE;
+  if (PageValue(items, BDS_FLAG_2)) flags |= GX_BCF_TEXTABOVE;
   if (!Value(items, BDI_QUIET)) flags |= GX_BCF_NOQUIET;
   if (Value(items, BDI_BEARERS)) flags |= GX_BCF_BEARERS;
-  if (Value(items, BDI_CHECK)) flags |= GX_BCF_CHECK;
-  if (Value(items, BDI_FULLASCII)) flags |= GX_BCF_FULLASCII;
+  if (PageValue(items, r->type == GX_BC_CODABAR ? BDS_FLAG_10_6 : BDS_FLAG_10_2)) flags |= GX_BCF_CHECK;
+  if (PageValue(items, BDS_FLAG_20_2)) flags |= GX_BCF_FULLASCII;
   r->flags = flags;
   r->barWidth = Value(items, BDI_BAR_WIDTH);
   r->word = 1;
@@ -107,13 +114,18 @@ int32_t objBarcodeDialogMeasure(BARCODEDLGSTR* s, GXGENDIALOGSTR* items, int32_t
 }
 
 void objBarcodeDialogTypeChanged(BARCODEDLGSTR* s, GXGENDIALOGSTR* items) {
-  const bool postnet = objBarcodeDialogType(items) == GX_BC_POSTNET;
+  const int32_t type = objBarcodeDialogType(items);
+  Set(items, objBarcodePageItem(BDS_GROUP), type);
+  const bool postnet = type == GX_BC_POSTNET;
   Enable(items, BDI_WIDTH, !postnet);
   Enable(items, BDI_HEIGHT, !postnet);
   objBarcodeDialogMeasure(s, items, -1);
 }
 
-void objBarcodeDialogAddOnRule(GXGENDIALOGSTR* items) { Enable(items, BDI_PARAM_D, Value(items, BDI_PARAM_C) != 0); }
+void objBarcodeDialogAddOnRule(GXGENDIALOGSTR* items) {
+  for (const int32_t g : {BDS_G0, BDS_G1, BDS_G8, BDS_G9})
+    Enable(items, objBarcodePageItem(g + 2), PageValue(items, g + 1) != 0);
+}
 
 int32_t objBarcodeDialogCheck(HWND dialog, BARCODEDLGSTR* s, GXGENDIALOGSTR* items) {
   if (objBarcodeDialogMeasure(s, items, -1)) return 1;
@@ -163,12 +175,13 @@ int32_t objBarcodeDialogControl(HWND dialog, BARCODEDLGSTR* s, GXGENDIALOGSTR* i
       if (code != kPressed) return 0;
       GXCHAR field[64] = {};
       GXGENDIALOGSTR& text = items[BDI_TEXT];
-      if (!text.text || !dlgChooseFieldCode(dialog, s->document, 3, field, 64)) return 0;
+      if (!text.text || !dlgChooseFieldCode(dialog, s->document, objFieldChooserFlags(s->document), field, 64)) return 0;
       gxCopyString(text.text, field, text.textSize);
       text.flags |= GXDLG_CHANGED;
       return 1;
     }
-    case 200:
+    case 200: case 201: case 300: case 301:
+      if (code != kPressed) return 0;
       objBarcodeDialogAddOnRule(items);
       return 1;
     default: return 0;
@@ -195,7 +208,7 @@ LRESULT BarcodeProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM) {
     if (item < 0 || item >= BDI_COUNT) return 0;
     const int32_t control = items[item].control;
     uint32_t code = kChanged;
-    if (item == BDI_AUTOSIZE || item == BDI_PARAM_C) code = kPressed;
+    if (item == BDI_AUTOSIZE || control == 200 || control == 201 || control == 300 || control == 301) code = kPressed;
     if (item == BDI_TYPE) code = kSelection;
     return objBarcodeDialogControl(dialog, g_state, items, control, code);
   }
@@ -256,16 +269,21 @@ int32_t objBarcodeDialog(VIEWSTR* view, OBJECTSTR* object) {
   items[BDI_QUIET].value = (r.flags & GX_BCF_NOQUIET) ? 0 : 1;
   items[BDI_BEARERS].value = (r.flags & GX_BCF_BEARERS) ? 1 : 0;
   items[BDI_PRINT_TEXT].value = object->flags & 1u;
-  items[BDI_TYPE].value = kIndexOfType[std::clamp<int32_t>(r.type, 0, 9)];
-  items[BDI_PARAM_G].value = r.paramG;
-  items[BDI_PARAM_C].value = r.paramC;
-  items[BDI_PARAM_D].value = r.paramD;
-  items[BDI_TEXT_ABOVE].value = (r.flags & GX_BCF_TEXTABOVE) ? 1 : 0;
-  items[BDI_CHECK].value = (r.flags & GX_BCF_CHECK) ? 1 : 0;
-  items[BDI_FULLASCII].value = (r.flags & GX_BCF_FULLASCII) ? 1 : 0;
-  items[BDI_PARAM_B].value = r.paramB;
-  items[BDI_PARAM_E].value = std::min(r.paramE, 3);
-  items[BDI_PARAM_F].value = std::min(r.paramF, 3);
+  // The symbology page: every group's items from the record.
+  GXGENDIALOGSTR* page = items + BDI_SYMBOLOGY;
+  page[BDS_TYPE].value = kIndexOfType[std::clamp<int32_t>(r.type, 0, 9)];
+  for (const int32_t g : {BDS_G0, BDS_G1, BDS_G8, BDS_G9}) {
+    page[g].value = r.paramG;
+    page[g + 1].value = r.paramC;
+    page[g + 2].value = r.paramD;
+  }
+  page[BDS_FLAG_2].value = (r.flags & GX_BCF_TEXTABOVE) ? 1 : 0;
+  page[BDS_FLAG_10_2].value = page[BDS_FLAG_10_6].value = (r.flags & GX_BCF_CHECK) ? 1 : 0;
+  page[BDS_FLAG_20_2].value = (r.flags & GX_BCF_FULLASCII) ? 1 : 0;
+  page[BDS_PARAM_B].value = r.paramB;
+  page[BDS_PARAM_E].value = std::min(r.paramE, 3);
+  page[BDS_PARAM_F].value = std::min(r.paramF, 3);
+  items[BDI_PAGE].value = 3;
   if (object->flags & OF_GROUP_MEMBER)
     for (int32_t i = BDI_X; i <= BDI_INSET_BOTTOM; ++i) Enable(items, i, false);
   // Set up as on a type change: the size items, the add-on rule, one

@@ -19,10 +19,39 @@ enum : int32_t {
   BDI_MARGIN_LEFT, BDI_MARGIN_TOP, BDI_MARGIN_RIGHT, BDI_MARGIN_BOTTOM,
   BDI_INSET_LEFT, BDI_INSET_TOP, BDI_INSET_RIGHT, BDI_INSET_BOTTOM,
   BDI_COLOUR, BDI_WRAP, BDI_TEXT, BDI_PARAM_A, BDI_BAR_WIDTH, BDI_AUTOSIZE, BDI_QUIET, BDI_BEARERS,
-  BDI_PRINT_TEXT, BDI_TYPE, BDI_PARAM_G, BDI_PARAM_C, BDI_PARAM_D, BDI_TEXT_ABOVE, BDI_CHECK,
-  BDI_FULLASCII, BDI_PARAM_B, BDI_PARAM_E, BDI_PARAM_F,
-  BDI_COUNT
+  BDI_PRINT_TEXT,
+  BDI_PAGE,   // the symbology page (its value: 3)
+  BDI_SYMBOLOGY,  // the page's own items follow, BDS_* from here
 };
+
+// Items of the symbology page, counted from BDI_SYMBOLOGY. Each symbology
+// group (the group number is the type) has its own items: the UPC and EAN
+// groups 0, 1, 8 and 9 parameters G, C and D each, group 2 the flags 0x10
+// and 0x20, group 3 parameter B, group 4 parameters E and F, group 6 the
+// flag 0x10; groups 5 and 7 have none.
+enum : int32_t {
+  BDS_TYPE = 0,  // the type list (list index)
+  BDS_G0, BDS_C0, BDS_D0,  // group 0
+  BDS_G1, BDS_C1, BDS_D1,  // group 1
+  BDS_FLAG_2,              // flag 2, every type
+  BDS_G8, BDS_C8, BDS_D8,  // group 8
+  BDS_G9, BDS_C9, BDS_D9,  // group 9
+  BDS_FLAG_10_2, BDS_FLAG_20_2,  // group 2: flags 0x10 and 0x20
+  BDS_PARAM_B,                   // group 3
+  BDS_PARAM_E, BDS_PARAM_F,      // group 4 (0 to 3)
+  BDS_FLAG_10_6,                 // group 6: flag 0x10
+  BDS_GROUP,                     // the group the page shows
+  BDS_COUNT
+};
+constexpr int32_t BDI_COUNT = int32_t{BDI_SYMBOLOGY} + int32_t{BDS_COUNT};
+constexpr int32_t BDI_TYPE = int32_t{BDI_SYMBOLOGY} + int32_t{BDS_TYPE};
+
+// The dialog item of the page's item, and the first of the three items
+// (G, C, D) of a UPC or EAN group (-1 for the other groups).
+constexpr int32_t objBarcodePageItem(int32_t pageItem) { return int32_t{BDI_SYMBOLOGY} + pageItem; }
+constexpr int32_t objBarcodeGroupGCD(int32_t group) {
+  return group == 0 ? BDS_G0 : group == 1 ? BDS_G1 : group == 8 ? BDS_G8 : group == 9 ? BDS_G9 : -1;
+}
 
 struct BARCODEDLGSTR {
   VIEWSTR* view;

@@ -53,7 +53,7 @@ CIRCTEXTSTR* objCreateCircText(VIEWSTR* view, const RECT* rect, int32_t page);
 // (the current page's area when the document has no design) as a square,
 // laid out, selected, the document changed, then its properties dialog.
 // 1, or 0 when none was added.
-int32_t objAddCircularText(VIEWSTR* view);
+int32_t objAddCircText(VIEWSTR* view);
 
 // The properties dialog (data 2196): 1 when OK changed the object.
 int32_t objCircTextProperties(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "canvas/circtext.h"
+#include "canvas/effectdlg.h"
 #include "canvas/objects.h"
 #include "canvas/objselect.h"
 #include "canvas/objservices.h"
@@ -106,13 +107,8 @@ void Command(CircDialog& s, int32_t control) {
       if (dlgEditCharFormat(owner, s.document, &s.format, 48) > 0) a.textFill.color1 = s.format.color;
       break;
     case CDC_FIELD: {
-      GXCHAR code[64] = {};
-      GXGENDIALOGSTR& text = s.items[CDI_TEXT];
-      if (text.text && dlgChooseFieldCode(owner, s.document, 3, code, 64)) {
-        gxStrncat(text.text, u" ", text.textSize);
-        gxStrncat(text.text, code, text.textSize);
-        text.flags |= GXDLG_CHANGED;
-      }
+      const OBJFIELDCHOOSERSTR chooser{s.view, s.object};
+      objInsertFieldIntoItem(owner, &s.items[CDI_TEXT], &chooser);
       break;
     }
     case CDC_TEXT_COLOUR:
@@ -422,7 +418,7 @@ int32_t objCircTextProperties(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* object) 
   return changed;
 }
 
-int32_t objAddCircularText(VIEWSTR* view) {
+int32_t objAddCircText(VIEWSTR* view) {
   if (!view || !view->document) return 0;
   DOCUMENTSTR* d = view->document;
   if (!d->mainText || !d->mainText->layout || d->mainText->entryCount <= 0) return 0;

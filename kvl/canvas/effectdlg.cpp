@@ -173,14 +173,8 @@ void Command(EFFECTDLGSTR& s, HWND dialog, int32_t control) {
     case EDC_SHADOW_RIGHT:
     case EDC_SHADOW_DOWN: objNudgeEffectShadow(dialog, s.items, &s, control); return;
     case EDC_FIELD: {
-      // The field chooser appends a field code to the text.
-      GXCHAR code[64] = {};
-      GXGENDIALOGSTR& text = s.items[EDI_TEXT];
-      if (text.text && dlgChooseFieldCode(owner, s.document, 3, code, 64)) {
-        gxStrncat(text.text, u" ", text.textSize);
-        gxStrncat(text.text, code, text.textSize);
-        text.flags |= GXDLG_CHANGED;
-      }
+      const OBJFIELDCHOOSERSTR chooser{s.view, s.object};
+      objInsertFieldIntoItem(owner, &s.items[EDI_TEXT], &chooser);
       break;
     }
     case EDC_FRAME_SHADE: dlgShades(s.document, owner, 2282, &s.frameWork.shade, nullptr, 0); break;
@@ -374,6 +368,21 @@ void objDrawEffectSample(GXGENDIALOGSTR* it, HDC dc, const RECT* rc, EFFECTDLGST
     }
   }
   gxRestoreDC(dc, saved);
+}
+
+int32_t objFieldChooserFlags(DOCUMENTSTR* document) {
+  return document && plDesignPlaylistIndex(nullptr, document) > 0 ? 11 : 3;
+}
+
+int32_t objInsertFieldIntoItem(HWND dialog, GXGENDIALOGSTR* item, const OBJFIELDCHOOSERSTR* chooser) {
+  if (!item || !item->text || item->textSize <= 0 || !chooser || !chooser->view) return 0;
+  DOCUMENTSTR* d = chooser->view->document;
+  GXCHAR code[64] = {};
+  if (!d || !dlgChooseFieldCode(dialog, d, objFieldChooserFlags(d), code, 64)) return 0;
+  gxStrncat(item->text, u" ", item->textSize);
+  gxStrncat(item->text, code, item->textSize);
+  item->flags |= GXDLG_CHANGED;
+  return 1;
 }
 
 void objNudgeEffectShadow(HWND, GXGENDIALOGSTR* it, EFFECTDLGSTR* s, int32_t control) {

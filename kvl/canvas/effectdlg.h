@@ -187,6 +187,20 @@ void objDrawEffectSample(GXGENDIALOGSTR* items, HDC dc, const RECT* rect, EFFECT
 // installed.
 std::vector<EFFECTDLGSTR::Style> objListFontStyles(const char16_t* face);
 void objNudgeEffectShadow(HWND dialog, GXGENDIALOGSTR* items, EFFECTDLGSTR* state, int32_t control);
+// What the field chooser of an object's dialog works for: the view and the
+// object whose text the field goes into.
+struct OBJFIELDCHOOSERSTR {
+  VIEWSTR* view;
+  OBJECTSTR* object;
+};
+// The field chooser's option flags for a document: its first two pages
+// (3), and its playlist page too (11) when the current design is bound to
+// a playlist of a kind.
+int32_t objFieldChooserFlags(DOCUMENTSTR* document);
+// The field chooser: the chosen field code is appended to the item's text
+// after one space, both cut to the item's buffer, and the item is marked
+// changed. 1 when a field was chosen, else 0 (the item as it was).
+int32_t objInsertFieldIntoItem(HWND dialog, GXGENDIALOGSTR* item, const OBJFIELDCHOOSERSTR* chooser);
 // The check of OK while the document shows playlist values: when the
 // text item holds a playlist field the user is asked to show the fields
 // (string 2614, titled 2615); 1 when OK may go on (no such field, or the
@@ -219,6 +233,9 @@ int32_t objStylePresetsEqual(const EFFECTPRESETSTR* a, const EFFECTPRESETSTR* b,
 void objApplyStylePreset(GALLERYSTR* gallery, int32_t twice);
 void objMaskPresetByChecks(const EFFECTDLGSTR* state, TEXTEFFECTSTR* description);
 void objCopyPresetShade(SHADESTR* target, const SHADESTR* preset);
+// The description of a style cell's preview: the dialog's copy with the
+// preset applied and masked by the apply checks.
+void objStylePresetSpec(const EFFECTDLGSTR* state, const EFFECTPRESETSTR& preset, TEXTEFFECTSTR* out);
 void objDrawGalleryCell(HDC dc, const RECT* cell, int32_t index, GALLERYSTR* gallery, uint32_t drawFlags);
 // The shape gallery's current list and item; the name a second-level list
 // shows (its file's), empty at the first level.

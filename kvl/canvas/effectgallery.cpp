@@ -111,23 +111,6 @@ bool MapFrameBox(HDC dc, const RECT& r, int32_t inset, int32_t fw, int32_t fh) {
   return true;
 }
 
-// A description of the copy with a preset applied and masked by the
-// checks (the style cells' preview).
-void PresetSpec(const EFFECTDLGSTR* s, const EFFECTPRESETSTR& p, TEXTEFFECTSTR* out) {
-  *out = s->copy;
-  out->lineWidth = p.borderWidth;
-  out->lineColour = p.borderColour;
-  out->appearance.outlineColour = p.outlineColour;
-  out->appearance.outlineWidth = p.outlineWidth;
-  out->appearance.shadowDx = p.shadowDx;
-  out->appearance.shadowDy = p.shadowDy;
-  out->appearance.shadowValue = 30;
-  out->appearance.shadowOpacity = 128;
-  objCopyPresetShade(&out->appearance.textFill, &p.textFill);
-  objCopyPresetShade(&out->appearance.shadowFill, &p.shadowFill);
-  objCopyPresetShade(&out->backFill, &p.backShade);
-  objMaskPresetByChecks(s, out);
-}
 
 }  // namespace
 
@@ -230,6 +213,24 @@ void objMaskPresetByChecks(const EFFECTDLGSTR* s, TEXTEFFECTSTR* e) {
   if (!Checked(s, EDI_APPLY_SHADE)) e->backFill.kind = kNoCheck;
 }
 
+// A description of the copy with a preset applied and masked by the
+// checks (the style cells' preview).
+void objStylePresetSpec(const EFFECTDLGSTR* s, const EFFECTPRESETSTR& p, TEXTEFFECTSTR* out) {
+  *out = s->copy;
+  out->lineWidth = p.borderWidth;
+  out->lineColour = p.borderColour;
+  out->appearance.outlineColour = p.outlineColour;
+  out->appearance.outlineWidth = p.outlineWidth;
+  out->appearance.shadowDx = p.shadowDx;
+  out->appearance.shadowDy = p.shadowDy;
+  out->appearance.shadowValue = 30;
+  out->appearance.shadowOpacity = 128;
+  objCopyPresetShade(&out->appearance.textFill, &p.textFill);
+  objCopyPresetShade(&out->appearance.shadowFill, &p.shadowFill);
+  objCopyPresetShade(&out->backFill, &p.backShade);
+  objMaskPresetByChecks(s, out);
+}
+
 void objDedupeStylePresets(GXGENDIALOGSTR* it, EFFECTDLGSTR* s) {
   int32_t count = 0;
   const EFFECTPRESETSTR* presets = objStylePresets(&count);
@@ -274,7 +275,7 @@ void objApplyStylePreset(GALLERYSTR* g, int32_t twice) {
   const EFFECTPRESETSTR* presets = objStylePresets(&count);
   if (!presets || s->currentPreset < 0 || s->currentPreset >= count) return;
   const TEXTEFFECTSTR before = s->copy;
-  PresetSpec(s, presets[s->currentPreset], &s->copy);
+  objStylePresetSpec(s, presets[s->currentPreset], &s->copy);
   // The copy keeps its own text and envelope.
   s->copy.text = before.text;
   s->copy.envelope = before.envelope;
@@ -490,7 +491,7 @@ void objDrawGalleryCell(HDC dc, const RECT* cell, int32_t n, GALLERYSTR* g, uint
     const EFFECTPRESETSTR* presets = objStylePresets(&count);
     const int32_t preset = s->distinct[static_cast<size_t>(index)];
     if (!presets || preset >= count) return;
-    PresetSpec(s, presets[preset], &description);
+    objStylePresetSpec(s, presets[preset], &description);
     if (s->copy.envelope) envelope.assign(s->copy.envelope, s->copy.envelope + s->copy.envelopeCount);
   }
   const int32_t saved = gxSaveDC(dc);

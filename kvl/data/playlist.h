@@ -134,6 +134,12 @@ int32_t plObjectPlaylistKindIn(DOCUMENTSTR* document, OBJECTSTR* object, int32_t
 // remembered kind (audio once asked); -1 without a layout set, a current
 // row, or (with no playlist bound) a window.
 int32_t plDesignPlaylistKind(HWND window, DOCUMENTSTR* document);
+// What the dialogs' field chooser asks before it offers its playlist page:
+// the kind of the playlist bound to the current design row of the
+// document's first view, 0 when the row names no playlist of the document
+// (no row is asked for a kind), -1 without a layout set or a current row.
+// The window is not used.
+int32_t plDesignPlaylistIndex(HWND window, DOCUMENTSTR* document);
 
 // ---------------------------------------------------------------------------
 // Lookup by name, comparison, display names and sizes.

@@ -119,3 +119,11 @@ int32_t plDesignPlaylistKind(HWND window, DOCUMENTSTR* document) {
   if (!window) return -1;
   return RememberedKind(row, true);
 }
+
+int32_t plDesignPlaylistIndex(HWND, DOCUMENTSTR* document) {
+  VIEWSTR* view = document ? document->firstView : nullptr;
+  if (!document || !document->layoutSet || !view) return -1;
+  const LABELDESIGNSTR* row = Row(document, view->layout, view->block, view->design);
+  if (!row) return -1;
+  return plDocumentPlaylistKind(document, row->playlist);
+}

@@ -40,7 +40,8 @@ constexpr int32_t kStart = 1200, kBelowTop = 300;
 constexpr int32_t kRoundLimit = 64;
 constexpr int16_t kSizes[15] = {6, 8, 9, 10, 11, 12, 13, 14, 15, 16, 18, 24, 36, 48, 72};
 
-struct Wizard {
+// The wizard's state while its pages run.
+struct EFFECTWIZARDSTR {
   VIEWSTR* view = nullptr;
   DOCUMENTSTR* document = nullptr;
   TEXTEFFECTSTR* object = nullptr;  // made at the start, placed on finishing
@@ -67,7 +68,7 @@ struct Wizard {
   // The font table as it was: a new effect enters its face at once, and a
   // wizard that places nothing gives it back.
   std::vector<DOCFONTSTR> fontsBefore;
-  ~Wizard() {
+  ~EFFECTWIZARDSTR() {
     if (object && document && document->fonts.count >= static_cast<int32_t>(fontsBefore.size())) {
       auto* table = static_cast<DOCFONTSTR*>(document->fonts.entries);
       if (table) std::copy(fontsBefore.begin(), fontsBefore.end(), table);
@@ -82,11 +83,11 @@ struct Wizard {
   }
 };
 
-Wizard* g_wizard = nullptr;
+EFFECTWIZARDSTR* g_wizard = nullptr;
 
 int32_t PointsOf(uint16_t size) { return size ? static_cast<int32_t>(72 * int32_t{size} / 1200) : 12; }
 
-void ListStyles(Wizard& w, GXGENDIALOGSTR& item) {
+void ListStyles(EFFECTWIZARDSTR& w, GXGENDIALOGSTR& item) {
   w.styles = objListFontStyles(w.face);
   if (w.styles.empty()) w.styles.push_back({w.work.copy.style, u""});
   w.styleNames.clear();
@@ -100,14 +101,14 @@ void ListStyles(Wizard& w, GXGENDIALOGSTR& item) {
 
 // The working copy's face into the hidden face item (the galleries and the
 // preview paint with it).
-void ShareFace(Wizard& w) {
+void ShareFace(EFFECTWIZARDSTR& w) {
   GXGENDIALOGSTR& f = w.hidden[EDI_FACE];
   if (f.text) gxCopyString(f.text, w.face, f.textSize);
 }
 
 // The text page's items into the working copy: the face, the size, the
 // style, the alignment, the mode and the text.
-void TakeTextPage(Wizard& w) {
+void TakeTextPage(EFFECTWIZARDSTR& w) {
   GXGENDIALOGSTR* it = w.items;
   if (!it || w.shown != EWZ_TEXT_PAGE) return;
   if (it[EWI_FONT].text) gxCopyString(w.face, it[EWI_FONT].text, 60);
@@ -133,7 +134,7 @@ void TakeTextPage(Wizard& w) {
   }
 }
 
-void FillPage(Wizard& w, uint32_t id, GXGENDIALOGSTR* it) {
+void FillPage(EFFECTWIZARDSTR& w, uint32_t id, GXGENDIALOGSTR* it) {
   if (it[EWI_FONT].text) gxCopyString(it[EWI_FONT].text, w.face, it[EWI_FONT].textSize);
   it[EWI_FONT].entries = w.fonts.empty() ? nullptr : w.fonts.data();
   it[EWI_FONT].entryCount = static_cast<int32_t>(w.fonts.size());
@@ -151,7 +152,7 @@ void FillPage(Wizard& w, uint32_t id, GXGENDIALOGSTR* it) {
 }
 
 // The shape chooser's view: the files, or the shapes of the chosen file.
-void ShapeView(Wizard& w, int32_t view) {
+void ShapeView(EFFECTWIZARDSTR& w, int32_t view) {
   GALLERYSTR* g = w.work.shapes.get();
   w.shapeView = view;
   if (!g || !g->top) return;
@@ -176,7 +177,7 @@ void DrawGallery(GALLERYSTR* g, HDC dc, const RECT& rc) {
 
 LRESULT PageProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
   if (!g_wizard) return 0;
-  Wizard& w = *g_wizard;
+  EFFECTWIZARDSTR& w = *g_wizard;
   const auto* n = reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam);
   if (message == WM_DRAWITEM) {
     if (!n || !n->dc) return 1;
@@ -221,14 +222,8 @@ LRESULT PageProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
     check.value = check.value ? 0 : 1;
     objDedupeStylePresets(w.hidden, &w.work);
   } else if (w.shown == EWZ_TEXT_PAGE && control == EWC_FIELD) {
-    GXCHAR code[64] = {};
-    GXGENDIALOGSTR& text = w.items[EWI_TEXT];
-    if (text.text && dlgChooseFieldCode(owner, w.document, 3, code, 64)) {
-      gxStrncat(text.text, u" ", text.textSize);
-      gxStrncat(text.text, code, text.textSize);
-      text.flags |= GXDLG_CHANGED;
-      TakeTextPage(w);
-    }
+    const OBJFIELDCHOOSERSTR chooser{w.view, w.object};
+    if (objInsertFieldIntoItem(owner, &w.items[EWI_TEXT], &chooser)) TakeTextPage(w);
   }
   return 1;
 }
@@ -257,7 +252,7 @@ RECT StartRect(VIEWSTR* view, int32_t page) {
   return dlgFitRectInto(r, area);
 }
 
-bool Prepare(Wizard& w) {
+bool Prepare(EFFECTWIZARDSTR& w) {
   DOCUMENTSTR* d = w.document;
   VIEWSTR* view = w.view;
   if (!d->mainText || !d->mainText->layout || d->mainText->entryCount <= 0) return false;
@@ -327,7 +322,7 @@ bool Prepare(Wizard& w) {
 }
 
 // Runs one page: 1 Next, -1 Back, 0 Cancel.
-int32_t RunPage(Wizard& w, uint32_t id) {
+int32_t RunPage(EFFECTWIZARDSTR& w, uint32_t id) {
   int32_t count = 0;
   GXGENDIALOGSTR* items = gxLoadDialogData(gxGetAppRes(), id, &count);
   if (!items || count < EWI_COUNT) {
@@ -351,7 +346,7 @@ int32_t RunPage(Wizard& w, uint32_t id) {
 
 // Finishing: the working settings into the new effect, which joins the
 // page. 1 when it was placed.
-int32_t Finish(Wizard& w) {
+int32_t Finish(EFFECTWIZARDSTR& w) {
   DOCUMENTSTR* d = w.document;
   TEXTEFFECTSTR* e = w.object;
   const EFFECTDLGSTR& s = w.work;
@@ -409,8 +404,8 @@ RECT dlgFitRectInto(RECT r, const RECT& area) {
 
 int32_t dlgTextEffectWizard(VIEWSTR* view) {
   if (!view || !view->document || g_wizard) return -1;
-  auto wizard = std::make_unique<Wizard>();
-  Wizard& w = *wizard;
+  auto wizard = std::make_unique<EFFECTWIZARDSTR>();
+  EFFECTWIZARDSTR& w = *wizard;
   w.view = view;
   w.document = view->document;
   if (!Prepare(w)) return -1;

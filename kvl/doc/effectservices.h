@@ -35,3 +35,8 @@ int32_t plApplyPlaylistToText(VIEWSTR* view, GXSTR* text, GXSTR* saved, PLSECTIO
                               int32_t showCodes, int32_t testOnly, PLEDITSTR* record, int32_t repeat,
                               int32_t copyFirst);
 int32_t plConfirmShowFields(HWND window, VIEWSTR* view);
+// Playlists (data/playlistkind.cpp), for the dialogs' field chooser: the
+// kind of the playlist bound to the current design row of the document's
+// first view (0 when the row names no playlist of the document), -1
+// without a current design row.
+int32_t plDesignPlaylistIndex(HWND window, DOCUMENTSTR* document);

@@ -786,7 +786,7 @@ int32_t InsertSymbol(Cmd& c) {
 }
 
 int32_t CircularText(Cmd& c) {
-  objAddCircularText(c.view);
+  objAddCircText(c.view);
   return WIN_DOCCMD_HANDLED;
 }
 

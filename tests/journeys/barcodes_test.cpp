@@ -290,7 +290,7 @@ TEST(BarcodeJourney, DialogChangesTheSymbology) {
   };
 
   gxScriptClear();
-  ASSERT_TRUE(gxScriptAdd("dialog 2179: set 21 7; text 14 59012A; ok"));
+  ASSERT_TRUE(gxScriptAdd("dialog 2179: set 22 7; text 14 59012A; ok"));
   ASSERT_TRUE(gxScriptAdd("box 2629 -> 1"));
   ASSERT_TRUE(gxScriptAdd("dialog 2179: cancel"));
   doubleClick();
@@ -300,7 +300,7 @@ TEST(BarcodeJourney, DialogChangesTheSymbology) {
   EXPECT_EQ(b->settings[0], GX_BC_UPCA);
 
   gxScriptClear();
-  ASSERT_TRUE(gxScriptAdd("dialog 2179: set 21 7; text 14 5901234123457; ok"));
+  ASSERT_TRUE(gxScriptAdd("dialog 2179: set 22 7; text 14 5901234123457; ok"));
   doubleClick();
   EXPECT_EQ(gxScriptPending(), 0u);
   EXPECT_EQ(gxScriptUnscripted(), 0);
@@ -367,14 +367,14 @@ TEST(BarcodeJourney, DialogReactions) {
   objBarcodeDialogControl(nullptr, &s, items, 21, 24);
   EXPECT_FALSE(items[BDI_WIDTH].flags & GXDLG_DISABLED);
   EXPECT_FALSE(items[BDI_HEIGHT].flags & GXDLG_DISABLED);
-  items[BDI_PARAM_C].value = 0;
+  items[objBarcodePageItem(BDS_C0)].value = 0;
   objBarcodeDialogControl(nullptr, &s, items, 200, 5);
-  EXPECT_TRUE(items[BDI_PARAM_D].flags & GXDLG_DISABLED);
-  items[BDI_PARAM_C].value = 2;
+  EXPECT_TRUE(items[objBarcodePageItem(BDS_D0)].flags & GXDLG_DISABLED);
+  items[objBarcodePageItem(BDS_C0)].value = 2;
   objBarcodeDialogControl(nullptr, &s, items, 200, 5);
-  EXPECT_FALSE(items[BDI_PARAM_D].flags & GXDLG_DISABLED);
+  EXPECT_FALSE(items[objBarcodePageItem(BDS_D0)].flags & GXDLG_DISABLED);
   // The messages by the painter's code (no add-on digits taken off).
-  items[BDI_PARAM_C].value = 0;
+  items[objBarcodePageItem(BDS_C0)].value = 0;
   struct Case {
     int32_t typeIndex;
     const char* text;

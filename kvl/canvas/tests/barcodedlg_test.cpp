@@ -106,3 +106,108 @@ TEST(BarcodeFitSize, MeasuringLeavesTheBarcodesSettingsAsTheyWere) {
     EXPECT_TRUE(std::equal(std::begin(before), std::end(before), std::begin(b->values)));
   }
 }
+
+namespace {
+
+// Each symbology group of the dialog's page has its own items: a script
+// that sets the items of the chosen type's group (and, as a decoy, those
+// of another group) gives the barcode the chosen group's values only.
+TEST(BarcodeDialog, EachSymbologyGroupStoresItsOwnItems) {
+  struct Case {
+    const char* what;
+    const char* script;  // after the type list's index
+    int32_t type;
+    int32_t g, c, d;   // parameters G, C and D
+    uint32_t flags;    // of 0x02, 0x10 and 0x20
+    int32_t b, e, f;   // parameters B, E and F
+  } cases[] = {
+      {"UPC-A", "set 22 0; set 23 200; set 24 2; set 25 10; set 26 99; set 27 5; set 28 7; text 14 01234567890512",
+       GX_BC_UPCA, 200, 2, 10, 0, 0, 0, 0},
+      {"UPC-E", "set 22 1; set 26 150; set 27 2; set 28 8; set 23 99; set 24 5; set 25 7; text 14 0123456512",
+       GX_BC_UPCE, 150, 2, 8, 0, 0, 0, 0},
+      {"EAN-13", "set 22 7; set 30 180; set 31 2; set 32 11; set 23 99; set 24 5; text 14 590123412345712",
+       GX_BC_EAN13, 180, 2, 11, 0, 0, 0, 0},
+      {"EAN-8", "set 22 8; set 33 170; set 34 2; set 35 12; set 30 99; set 31 5; text 14 9638507412",
+       GX_BC_EAN8, 170, 2, 12, 0, 0, 0, 0},
+      {"Code 39, check and full ASCII, text above", "set 22 2; set 36 1; set 37 1; set 29 1; set 41 0; text 14 Code39",
+       GX_BC_CODE39, 120, 0, 0, 0x32, 0, 0, 0},
+      {"Code 39 takes no check from the Codabar item", "set 22 2; set 41 1; text 14 CODE39", GX_BC_CODE39, 120, 0, 0,
+       0, 0, 0, 0},
+      {"Interleaved 2 of 5", "set 22 3; set 38 1; text 14 1234", GX_BC_I2OF5, 120, 0, 0, 0, 1, 0, 0},
+      {"Code 128", "set 22 4; set 39 2; set 40 3; text 14 ABC", GX_BC_CODE128, 120, 0, 0, 0, 0, 2, 3},
+      {"Codabar, check", "set 22 5; set 41 1; set 36 0; text 14 A1234B", GX_BC_CODABAR, 120, 0, 0, 0x10, 0, 0, 0},
+      {"Codabar takes no check from the Code 39 item", "set 22 5; set 36 1; text 14 A1234B", GX_BC_CODABAR, 120, 0,
+       0, 0, 0, 0, 0},
+      {"Code 93", "set 22 6; text 14 CODE93", GX_BC_CODE93, 120, 0, 0, 0, 0, 0, 0},
+      {"POSTNET", "set 22 9; text 14 12345", GX_BC_POSTNET, 120, 0, 0, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    painttest::Page page("pages 4800 4800 0\npara : \n", 4800, 4800);
+    gxSetAppRes(gxRegisterResources(&gxres_kvl));
+    page.view.currentPage = 0;
+    const RECT r{1200, 1200, 3600, 2400};
+    BARCODESTR* b = objCreateBarcode(&page.view, &r, 0);
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(objLinkToPage(page.d, b, nullptr, 0, 0), 1);
+    gxScriptClear();
+    ASSERT_TRUE(gxScriptAdd((std::string("dialog 2179: ") + c.script + "; ok").c_str()));
+    EXPECT_EQ(objBarcodeDialog(&page.view, b), 1);
+    EXPECT_EQ(gxScriptPending(), 0u);
+    EXPECT_EQ(gxScriptUnscripted(), 0);
+    gxScriptClear();
+    GXBARCODE rec{};
+    objBarcodeToRecord(b, &rec);
+    EXPECT_EQ(rec.type, c.type);
+    EXPECT_EQ(rec.paramG, c.g);
+    EXPECT_EQ(rec.paramC, c.c);
+    EXPECT_EQ(rec.paramD, c.d);
+    EXPECT_EQ(rec.flags & 0x32u, c.flags);
+    EXPECT_EQ(rec.paramB, c.b);
+    EXPECT_EQ(rec.paramE, c.e);
+    EXPECT_EQ(rec.paramF, c.f);
+  }
+}
+
+// Parameter D of each UPC and EAN group follows that group's parameter C
+// through the group's own control; the page shows the chosen type's group.
+TEST(BarcodeDialog, EachAddOnFollowsItsOwnGroupsParameterC) {
+  painttest::Page page("pages 4800 4800 0\npara : \n", 4800, 4800);
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  page.view.currentPage = 0;
+  const RECT r{1200, 1200, 3600, 2400};
+  BARCODESTR* b = objCreateBarcode(&page.view, &r, 0);
+  ASSERT_NE(b, nullptr);
+  int32_t count = 0;
+  GXGENDIALOGSTR* items = gxLoadDialogData(gxGetAppRes(), 2179, &count);
+  ASSERT_NE(items, nullptr);
+  ASSERT_EQ(count, BDI_COUNT);
+  BARCODEDLGSTR s{};
+  s.view = &page.view;
+  s.document = page.d;
+  s.object = b;
+  s.items = items;
+  struct Group {
+    int32_t control, gcd;
+  } groups[] = {{200, BDS_G0}, {201, BDS_G1}, {300, BDS_G8}, {301, BDS_G9}};
+  for (const Group& g : groups) {
+    SCOPED_TRACE(g.control);
+    for (const Group& other : groups) items[objBarcodePageItem(other.gcd + 1)].value = 2;
+    for (const Group& other : groups) items[objBarcodePageItem(other.gcd + 2)].flags &= ~0x100000u;
+    items[objBarcodePageItem(g.gcd + 1)].value = 0;
+    EXPECT_EQ(objBarcodeDialogControl(nullptr, &s, items, g.control, 5), 1);
+    for (const Group& other : groups)
+      EXPECT_EQ((items[objBarcodePageItem(other.gcd + 2)].flags & 0x100000u) != 0, other.control == g.control);
+    items[objBarcodePageItem(g.gcd + 1)].value = 5;
+    EXPECT_EQ(objBarcodeDialogControl(nullptr, &s, items, g.control, 5), 1);
+    EXPECT_EQ(items[objBarcodePageItem(g.gcd + 2)].flags & 0x100000u, 0u);
+  }
+  // The type list shows the group of the type chosen.
+  items[BDI_TYPE].value = 9;  // POSTNET
+  gxCopyString(items[BDI_TEXT].text, u"12345", items[BDI_TEXT].textSize);
+  objBarcodeDialogControl(nullptr, &s, items, 21, 24);
+  EXPECT_EQ(items[objBarcodePageItem(BDS_GROUP)].value, GX_BC_POSTNET);
+  gxFreeDialogData(items, count);
+}
+
+}  // namespace

@@ -284,7 +284,7 @@ TEST(CircTextDialog, LineBreaksBetweenTheStoreAndTheEditBox) {
 TEST(CircTextAdd, ANewRingFillsTheDesignAndItsDialogOpens) {
   Board b;
   EXPECT_TRUE(gxScriptAdd("dialog 2196: text 9 Added; ok"));
-  EXPECT_EQ(objAddCircularText(&b.view), 1);
+  EXPECT_EQ(objAddCircText(&b.view), 1);
   EXPECT_EQ(gxScriptPending(), 0u);
   CIRCTEXTSTR* c = nullptr;
   for (OBJECTSTR* o = b.d->pages[0].firstObject; o; o = o->next)
@@ -298,7 +298,7 @@ TEST(CircTextAdd, ANewRingFillsTheDesignAndItsDialogOpens) {
   EXPECT_EQ(b.d->modified, 1);
   // Cancelled, the new ring stays as made.
   EXPECT_TRUE(gxScriptAdd("dialog 2196: text 9 Gone; cancel"));
-  EXPECT_EQ(objAddCircularText(&b.view), 1);
+  EXPECT_EQ(objAddCircText(&b.view), 1);
   int32_t rings = 0;
   for (OBJECTSTR* o = b.d->pages[0].firstObject; o; o = o->next) rings += o->type == OBJ_CIRCTEXT;
   EXPECT_EQ(rings, 2);

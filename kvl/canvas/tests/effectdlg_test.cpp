@@ -17,6 +17,11 @@
 #include "canvas/objects.h"
 #include "canvas/objservices.h"
 #include "data/fieldcodes.h"
+#include "data/playlist.h"
+#include "doc/designrows.h"
+#include "doc/layoutset.h"
+#include "doc/fieldservices.h"
+#include "gxmemman/pool.h"
 #include "doc/effectservices.h"
 #include "gxmemman/strings.h"
 #include "gxwin/dlgdraw.h"
@@ -826,6 +831,90 @@ TEST(EffectDialog, BadInputLeavesTheEffectSound) {
     ASSERT_EQ(b.Run(e, {"dialog 2062: ok"}), 1);
     EXPECT_EQ(e->envelopeId, 704);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// What the field chooser was asked and answers.
+int32_t g_chooserFlags = -1;
+const char16_t* g_chosen = nullptr;
+int32_t Chooser(HWND, DOCUMENTSTR*, int32_t flags, GXCHAR* code, int32_t size) {
+  g_chooserFlags = flags;
+  if (!g_chosen) return 0;
+  gxCopyString(code, g_chosen, size);
+  return 1;
+}
+
+// A field goes after the item's text and one space, each only when it fits
+// the item's buffer whole; the chooser offers its playlist page only when the current
+// design is bound to a playlist of a kind.
+TEST(InsertFieldIntoItem, AppendsTheChosenCodeWithinTheBuffer) {
+  GXPOOL* pool = vpCreatePool(0, 0, 4096, 1024, 1);
+  PLSECTIONSTR* sections = nullptr;
+  int32_t n = 0;
+  plSetSectionValue(pool, plFindOrAddSection(pool, &sections, &n, 1, 0), u"2");
+  PLAYLISTSTR playlist{n, sections};
+  LABELDESIGNSTR rows[2]{};
+  rows[0].playlist = 0;
+  rows[1].playlist = -1;
+  BLOCKSTR blocks[LAYOUT_MAX_BLOCKS]{};
+  blocks[0].rows = rows;
+  blocks[0].designCount = 2;
+  LAYOUTSETSTR set{};
+  set.layoutCount = 1;
+  set.blocks[0] = blocks;
+  DOCUMENTSTR doc{};
+  doc.playlists = &playlist;
+  doc.playlistCount = 1;
+  doc.layoutSet = &set;
+  VIEWSTR view{};
+  view.document = &doc;
+  doc.firstView = &view;
+  const OBJFIELDCHOOSERSTR chooser{&view, nullptr};
+
+  struct Case {
+    const char* what;
+    int32_t design;             // the view's current design row
+    const char16_t* before;
+    int32_t size;               // the item's buffer, terminator included
+    const char16_t* chosen;     // null: the chooser is cancelled
+    int32_t result, flags;
+    const char16_t* after;
+    bool changed;
+  } cases[] = {
+      {"appended after a space", 1, u"Disc", 64, u"{Date?}", 1, 3, u"Disc {Date?}", true},
+      {"an empty text", 1, u"", 64, u"{Date?}", 1, 3, u" {Date?}", true},
+      {"a code too long for the buffer is left out", 1, u"Disc", 9, u"{Date?}", 1, 3, u"Disc ", true},
+      {"a code that just fits", 1, u"Disc", 14, u"{Date?}", 1, 3, u"Disc {Date?}", true},
+      {"a full buffer keeps its text", 1, u"Disc", 5, u"{Date?}", 1, 3, u"Disc", true},
+      {"cancelled", 1, u"Disc", 64, nullptr, 0, 3, u"Disc", false},
+      {"a design bound to a playlist", 0, u"Disc", 64, u"{Title}", 1, 11, u"Disc {Title}", true},
+      {"no current design", -1, u"Disc", 64, u"{Date?}", 1, 3, u"Disc {Date?}", true},
+  };
+  const auto saved = dlgFieldHooks.chooseFieldCode;
+  dlgFieldHooks.chooseFieldCode = Chooser;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    view.layout = 0;
+    view.block = 0;
+    view.design = c.design;
+    std::vector<char16_t> buffer(static_cast<size_t>(c.size), u'\0');
+    gxCopyString(buffer.data(), c.before, c.size);
+    GXGENDIALOGSTR item{};
+    item.text = buffer.data();
+    item.textSize = c.size;
+    g_chosen = c.chosen;
+    g_chooserFlags = -1;
+    EXPECT_EQ(objInsertFieldIntoItem(nullptr, &item, &chooser), c.result);
+    EXPECT_EQ(g_chooserFlags, c.flags);
+    EXPECT_EQ(std::u16string(buffer.data()), c.after);
+    EXPECT_EQ((item.flags & GXDLG_CHANGED) != 0, c.changed);
+  }
+  dlgFieldHooks.chooseFieldCode = saved;
+  plFreeSections(sections, n);
+  vpFreePool(pool);
 }
 
 }  // namespace

@@ -141,6 +141,34 @@ TEST_F(PlaylistKinds, TheCurrentDesignsKindAsksOnlyWithAWindow) {
   EXPECT_EQ(plDesignPlaylistKind(window, &doc_), -1);
 }
 
+// The field chooser offers its playlist page when the current design row
+// is bound to a playlist of a kind; an unbound row is never asked for one.
+TEST_F(PlaylistKinds, TheCurrentDesignsBoundPlaylistForTheFieldChooser) {
+  struct Case {
+    const char* name;
+    int32_t design;
+    bool layoutSet;
+    int32_t result;
+  } cases[] = {
+      {"bound to a data playlist", 0, true, PL_KIND_DATA},
+      {"none bound", 1, true, 0},
+      {"bound past the playlists", 2, true, 0},
+      {"no such row", 3, true, -1},
+      {"no current row", -1, true, -1},
+      {"no layout set", 0, false, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    view_.layout = 0;
+    view_.block = 0;
+    view_.design = c.design;
+    doc_.layoutSet = c.layoutSet ? &set_ : nullptr;
+    EXPECT_EQ(plDesignPlaylistIndex(nullptr, &doc_), c.result);
+  }
+  EXPECT_EQ(rows_[1].playlistFallback, 0);
+  EXPECT_EQ(rows_[2].playlistFallback, 0);
+}
+
 // Named playlist codes become field numbers of the object's kind, or of
 // the other kind when the name is not one of its own.
 TEST_F(PlaylistKinds, NamedPlaylistCodesTakeTheirRowsKind) {
