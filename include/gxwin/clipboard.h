@@ -86,7 +86,8 @@ GXAPI BOOL gxSeekClipboard(int32_t delta);
 GXAPI int32_t gxSetClipboardPicture(const GXPICSTR* picture);
 GXAPI int32_t gxCopyPictureToClipboard(const GXPICSTR* picture);
 // While open: writes the clipboard's picture (the format given by the
-// selector: 8 or 2; 0 any) into the file the record names (a new file: an
+// selector: 8 or 2; 0 any; 3 a metafile picture, which is answered as
+// GXCLIPPIC_DAMAGED as none can be read here) into the file the record names (a new file: an
 // existing one is not replaced) and loads the record from it. 0 done;
 // GXCLIPPIC_* otherwise, nothing left behind.
 enum : int32_t {

@@ -334,6 +334,16 @@ int32_t mfCheckMovedObjectTree(LAYOUTSETSTR* set, OBJECTSTR* object) {
   return mfCheckMovedObject(set, object);
 }
 
+int32_t mfBindTakenObject(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object) {
+  if (!document || document->documentKind != DOCKIND_LABEL || !object) return 0;
+  if (!view) view = winDocumentView(document);
+  if (!view) return 0;
+  object->design = view->design;
+  object->block = view->block;
+  object->layout = view->layout;
+  return 1;
+}
+
 int32_t mfRebindObject(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object) {
   if (!document || document->documentKind != DOCKIND_LABEL || !object) return 0;
   LAYOUTSETSTR* set = document->layoutSet;

@@ -68,6 +68,11 @@ int32_t mfBindObjectTree(LAYOUTSETSTR* set, OBJECTSTR* object, int32_t flag);
 // For an object added to a design page: bound to the current cell. 0 when
 // the document is no label document or has no layout set.
 int32_t mfBindNewObject(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object);
+// For an object taken from a design page (Cut, Delete): it carries the
+// design row, block and layout the view shows (a pasted group gives them
+// to its members); the rows themselves are left as they are. 0 when the
+// document is no label document or has no view.
+int32_t mfBindTakenObject(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object);
 // For an object moved or copied to the view's current cell: it keeps its
 // binding only when it stays in its own row, is bound and its part is
 // hidden there, and the move may go ahead; otherwise it becomes a plain

@@ -21,6 +21,7 @@ void mfInstallDocServices() {
   docServices.markRowEdited = mf::MarkRowEdited;
   docServices.bindNewObject = ::mfBindNewObject;
   txtRebindPastedObject = ::mfRebindObject;
+  txtBindTakenObject = ::mfBindTakenObject;
   docServices.clearDesignUndo = ::mfClearDesignUndo;
   docServices.readBackgroundLayouts = mf::ReadBackgroundLayouts;
   docServices.readStockLayouts = mf::ReadStockLayouts;

@@ -35,6 +35,7 @@ void dlgInstallDocServices() {
   dlgFieldHooks.serialNumberForField = dlgSerialNumberForFieldDialog;
   dlgFieldHooks.serialNumbers = dlgSerialNumbersDialog;
   dlgFieldHooks.checkSerialNumberEdit = dlgCheckSerialNumberEditDialog;
+  dlgFieldHooks.checkSerialNumberSel = dlgCheckSerialNumberSel;
   dlgFieldHooks.chooseFieldCode = dlgChooseFieldCodeInto;
   dlgFieldHooks.refreshInsertField = dlgRefreshInsertField;
 }

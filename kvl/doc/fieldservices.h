@@ -41,6 +41,13 @@ int32_t dlgInsertField(DOCUMENTSTR* document, VIEWSTR* view, int32_t mode);
 void dlgEnableInsertField(int32_t enable);
 int32_t dlgSerialNumberForField(HWND owner, DOCUMENTSTR* document, VIEWSTR* view, const GXCHAR* element);
 int32_t dlgSerialNumbers(HWND owner, VIEWSTR* view, int32_t counter);
+// Before objects are cut or deleted (data/fieldhooks.cpp): asks once,
+// through checkSerialNumberSel below, when the object (a group's members
+// included) is a text frame holding a counter field; 0 when the user
+// keeps it, 1 to go on. *asked (when given) is set once a question was
+// answered yes, and then no further question is put. Without the dialogs
+// nobody can be asked and the objects go.
+int32_t mrgConfirmMergeFieldDelete(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object, int32_t* asked = nullptr);
 // The serial-number counter dialog of the design window's commands (kind
 // 0 or 1); 0 when cancelled.
 int32_t dlgSerialNumberDialog(HWND owner, DOCUMENTSTR* document, VIEWSTR* view, int32_t kind);
@@ -69,6 +76,9 @@ struct DLGFIELDHOOKS {
   int32_t (*serialNumberForField)(HWND owner, DOCUMENTSTR* document, VIEWSTR* view, const GXCHAR* element);
   int32_t (*serialNumbers)(HWND owner, VIEWSTR* view, int32_t counter);
   int32_t (*checkSerialNumberEdit)(VIEWSTR* view);
+  // Before a text frame is cut or deleted: asks when its text holds a
+  // counter field (*found set then); 0 when the user keeps it.
+  int32_t (*checkSerialNumberSel)(VIEWSTR* view, OBJECTSTR* object, int32_t* found);
   int32_t (*chooseFieldCode)(HWND owner, DOCUMENTSTR* document, int32_t pageMask, GXCHAR* code, int32_t size);
   int32_t (*insertPlaceholderText)(VIEWSTR* view, int32_t select);
   // The Insert Field dialog follows a changed merge source.

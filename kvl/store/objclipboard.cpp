@@ -2,6 +2,7 @@
 #include "store/objclipboard.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <vector>
 
 #include "canvas/objects.h"
@@ -168,27 +169,47 @@ int32_t txtGetPasteOrigin(DOCUMENTSTR* d, VIEWSTR* view, int32_t page) {
     copies.push_back(copy);
   }
   if (copies.empty()) return 0;
-  return txtLinkPastedObjects(d, view, page, copies.data(), static_cast<int32_t>(copies.size()));
+  return txtLinkPastedObjects(d, view, page, copies.data(), static_cast<int32_t>(copies.size()), 1);
 }
 
-int32_t txtLinkPastedObjects(DOCUMENTSTR* d, VIEWSTR* view, int32_t page, OBJECTSTR* const* pasted, int32_t n) {
+int32_t txtLinkPastedObjects(DOCUMENTSTR* d, VIEWSTR* view, int32_t page, OBJECTSTR* const* pasted, int32_t n,
+                             int32_t master) {
   PAGESTR* list = objPageRecord(d, page);
   if (!list || !pasted || n <= 0) return 0;
   std::vector<OBJECTSTR*> copies(pasted, pasted + n);
   // The selection of the view's list is replaced by the pasted objects.
-  for (OBJECTSTR* o = list->firstObject; o; o = o->next) {
-    if (o->state & OS_SELECTED) viewInvalidateObject(view, o);
-    o->state &= static_cast<uint8_t>(~OS_SELECTED);
+  // The page's master objects too: the selection may have been there.
+  for (OBJECTSTR* first : {list->firstObject, objMasterFirstObject(d, page)}) {
+    for (OBJECTSTR* o = first; o; o = o->next) {
+      if (o->state & OS_SELECTED) viewInvalidateObject(view, o);
+      o->state &= static_cast<uint8_t>(~OS_SELECTED);
+    }
   }
   view->selectedCount = 0;
   view->currentPage = page;
   // In front of the page's objects, in the clipboard's order: each one is
   // linked after the page's last object, from the last to the first.
+  // With `master`, an object of a master list (flag 0x40) goes into the
+  // master list of the page; otherwise every object goes into the page's
+  // own list and stops counting as a master object.
   OBJECTSTR* last = list->firstObject;
   while (last && last->next) last = last->next;
+  OBJECTSTR* lastMaster = nullptr;
+  bool masterFound = false;
   for (int32_t i = n - 1; i >= 0; --i) {
     OBJECTSTR* o = copies[static_cast<size_t>(i)];
-    objLinkToPage(d, o, last, page, 0);
+    const bool toMaster = master && (o->flags & OF_MASTER);
+    if (toMaster && !masterFound) {
+      lastMaster = objMasterFirstObject(d, page);
+      while (lastMaster && lastMaster->next) lastMaster = lastMaster->next;
+      masterFound = true;
+    }
+    if (!toMaster) o->flags &= ~OF_MASTER;
+    if (!objLinkToPage(d, o, toMaster ? lastMaster : last, page, toMaster ? 1 : 0)) {
+      // No master record can be had: the page's own list takes it.
+      o->flags &= ~OF_MASTER;
+      objLinkToPage(d, o, last, page, 0);
+    }
     objSetPageIndex(o, page);
     objRelayout(d, o, -1, 1, 1, 1, 0);
     o->state |= OS_SELECTED;
@@ -287,7 +308,8 @@ int32_t txtPasteCommand(VIEWSTR* view, int32_t) {
   }
   if (textMode && store && gxIsClipboardFormatAvailable(GXCF_TEXT)) {
     done = txtPasteText(store, view, nullptr, nullptr, 0, kUndoPasteText);
-  } else if (gxIsClipboardFormatAvailable(GXCF_DIB) || gxIsClipboardFormatAvailable(GXCF_BITMAP)) {
+  } else if (gxIsClipboardFormatAvailable(GXCF_DIB) || gxIsClipboardFormatAvailable(GXCF_BITMAP) ||
+             gxIsClipboardFormatAvailable(GXCF_METAFILEPICT)) {
     // Another program's picture: at the place objects are pasted, or into
     // the text at the caret.
     if (txtPastePictureFromClipboard(d, view, 0)) {

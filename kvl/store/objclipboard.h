@@ -27,15 +27,22 @@ OBJECTSTR** txtClipboardObjects(CLIPBOARDSTR* clipboard, int32_t* count);
 // (no objects on the clipboard, a bad page, or no copy could be made).
 int32_t txtGetPasteOrigin(DOCUMENTSTR* document, VIEWSTR* view, int32_t page);
 // Links objects of the document (on no page) in front of a page's objects
-// in their order, selects them and records the paste (undo kind 23). 1,
+// in their order, selects them and records the paste (undo kind 23). With
+// `master`, objects that came from a master list (flag 0x40) go in front
+// of the page's master objects instead; without it they lose the flag. 1,
 // or 0 with nothing linked (a bad page).
 int32_t txtLinkPastedObjects(DOCUMENTSTR* document, VIEWSTR* view, int32_t page, OBJECTSTR* const* objects,
-                             int32_t n);
+                             int32_t n, int32_t master = 0);
 // Adaptive designs (filled by mfInstallDocServices): a pasted copy is
 // bound to the design row, label block and layout the view shows; non-zero
 // when it cannot be placed there (the copy is dropped). Null: copies keep
 // the identifiers of their originals.
 inline int32_t (*txtRebindPastedObject)(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object) = nullptr;
+// Adaptive designs (filled by mfInstallDocServices): an object cut or
+// deleted from a page is bound to the design row, block and layout the
+// view shows, so that the clipboard and the undo store hold it as that
+// design's. Null: it keeps its identifiers.
+inline int32_t (*txtBindTakenObject)(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object) = nullptr;
 // Moves an object by dx, dy (clamped to 32 bits); a group with its content
 // origin and every member, however deep.
 void txtShiftObject(OBJECTSTR* object, int64_t dx, int64_t dy);

@@ -791,7 +791,9 @@ int32_t txtPasteSingleObjectFree(VIEWSTR* view) {
 int32_t txtPastePictureFromClipboard(DOCUMENTSTR* d, VIEWSTR* view, int32_t selector) {
   if (!d) return 0;
   // Nothing to take (the menu offers no paste then): no message.
-  if (!gxIsClipboardFormatAvailable(GXCF_DIB) && !gxIsClipboardFormatAvailable(GXCF_BITMAP)) return 0;
+  if (!gxIsClipboardFormatAvailable(GXCF_DIB) && !gxIsClipboardFormatAvailable(GXCF_BITMAP) &&
+      !gxIsClipboardFormatAvailable(GXCF_METAFILEPICT))
+    return 0;
   OpenClipboard open(Frame());
   if (!open.open) return 0;
   GXPICSTR record{};

@@ -147,6 +147,9 @@ struct UNDOSTR {
   OBJECTSTR** previous;
   int32_t* pages;
   uint8_t* masters;
+  // Cut and Delete: each object's design, block, layout and design flags
+  // as they were before it was taken (4 per object), given back on undo.
+  int32_t* kept;
   OBJECTSTR** copies;
   int32_t dx, dy;
   // Cut (kind 21 without owning its objects): the clipboard's generation

@@ -14,6 +14,7 @@
 #include "canvas/objservices.h"
 #include "canvas/objtrack.h"
 #include "doc/document.h"
+#include "doc/fieldservices.h"
 #include "doc/fmttables.h"
 #include "doc/objects.h"
 #include "doc/objtypes.h"
@@ -103,7 +104,8 @@ int32_t ReserveObjects(UNDOSTR* r, int32_t n, bool removed, OBJECTSTR** spare = 
     r->previous = PoolArray<OBJECTSTR*>(r->document, n);
     r->pages = PoolArray<int32_t>(r->document, n);
     r->masters = PoolArray<uint8_t>(r->document, n);
-    if (!r->previous || !r->pages || !r->masters) return 0;
+    r->kept = n <= INT32_MAX / 4 ? PoolArray<int32_t>(r->document, 4 * n) : nullptr;
+    if (!r->previous || !r->pages || !r->masters || !r->kept) return 0;
   }
   return 1;
 }
@@ -270,6 +272,8 @@ void docFreeObjectRecord(UNDOSTR* r) {
   vmFree(r->previous);
   vmFree(r->pages);
   vmFree(r->masters);
+  vmFree(r->kept);
+  r->kept = nullptr;
   vmFree(r->copies);
   r->objects = r->previous = r->copies = nullptr;
   r->pages = nullptr;
@@ -605,6 +609,10 @@ void FillClipboard(DOCUMENTSTR* d, OBJECTSTR** objects, int32_t n) {
   }
 }
 
+// Design flag bit 1 (a design's playlist frame) does not travel with an
+// object taken for the clipboard: a paste makes an ordinary frame.
+constexpr uint32_t kTakenFlagsCleared = 0x2;
+
 // Copy: copies of the selected objects, 600 units right and down of them
 // and never inline, go to the clipboard; the document does not change. A
 // copy that cannot be made ends the walk with the ones made so far.
@@ -623,6 +631,7 @@ int32_t CopySelectedObjects(DOCUMENTSTR* d, PAGESTR* list, int32_t n) {
     copy->state &= static_cast<uint8_t>(~OS_SELECTED);
     // A group's members stand where the group does: they move with it.
     txtShiftObject(copy, 600, 600);
+    copy->designFlags &= ~kTakenFlagsCleared;
     copies[taken++] = copy;
   }
   if (taken == 0) {
@@ -669,6 +678,13 @@ int32_t DeleteSelected(DOCUMENTSTR* document, VIEWSTR* view, int32_t mode, int32
   else if (!GatherSelected(list, &selected)) return 0;
   const int32_t n = static_cast<int32_t>(std::min<size_t>(selected.size(), INT32_MAX));
   if (n == 0) return 0;
+  // A counter field's frame goes only when the user says so; a redo
+  // (`known` given) repeats what was confirmed.
+  if (mode != 0 && !known) {
+    int32_t asked = 0;
+    for (OBJECTSTR* o : selected)
+      if (!mrgConfirmMergeFieldDelete(document, view, o, &asked)) return 0;
+  }
   // The clipboard remembers where the objects stood in the window.
   if (mode == 0) {
     const int32_t copied = CopySelectedObjects(document, list, n);
@@ -692,7 +708,17 @@ int32_t DeleteSelected(DOCUMENTSTR* document, VIEWSTR* view, int32_t mode, int32
       r->previous[taken] = o->previous;
       r->pages[taken] = page;
       r->masters[taken] = static_cast<uint8_t>(master);
+      int32_t* kept = r->kept + 4 * taken;
+      kept[0] = o->design;
+      kept[1] = o->block;
+      kept[2] = o->layout;
+      kept[3] = static_cast<int32_t>(o->designFlags);
     }
+    // The adaptive designs bind the object to the view's design (its row,
+    // block and layout): undo and paste put it back under the design the
+    // user works in.
+    if (txtBindTakenObject) txtBindTakenObject(document, view, o);
+    if (cut) o->designFlags &= ~kTakenFlagsCleared;
     viewInvalidateObject(view, o);
     objReflowAround(document, o);
     holds.Drop(o);
@@ -776,6 +802,17 @@ int32_t docPerformObjectList(int32_t kind, UNDOSTR* r) {
       // A cut put its objects on the clipboard: those are put back.
       if (!r->owns && kind == UNDO_CUT_OBJECTS && !TakeBackFromClipboard(r)) return 0;
       if (!r->owns || r->count <= 0) return 0;
+      // The objects come back as they were before they were taken (the
+      // clipboard's copies keep what taking them made of them).
+      for (int32_t i = 0; r->kept && i < r->count; ++i) {
+        OBJECTSTR* o = r->objects[i];
+        if (!o) continue;
+        const int32_t* kept = r->kept + 4 * i;
+        o->design = kept[0];
+        o->block = kept[1];
+        o->layout = kept[2];
+        o->designFlags = static_cast<decltype(o->designFlags)>(kept[3]);
+      }
       // The list whose selection the pasting clears: when the objects all
       // go back into it, they are its whole selection afterwards.
       LetGoOfObjectInText(view);

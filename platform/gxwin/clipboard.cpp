@@ -342,12 +342,19 @@ int32_t gxCopyPictureToClipboard(const GXPICSTR* picture) {
 int32_t gxGetPictureFromClipboard(GXPICSTR* picture, uint32_t selector) {
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   if (!picture || !g_clip.open) return GXCLIPPIC_NONE;
-  if (selector != 0 && selector != GXCF_DIB && selector != GXCF_BITMAP) return GXCLIPPIC_NONE;
+  if (selector != 0 && selector != GXCF_DIB && selector != GXCF_BITMAP && selector != GXCF_METAFILEPICT)
+    return GXCLIPPIC_NONE;
   uint32_t n = 0;
   const uint8_t* bytes = nullptr;
   if (selector == 0 || selector == GXCF_DIB) bytes = gxGetClipboardData(GXCF_DIB, &n);
   if (!bytes && (selector == 0 || selector == GXCF_BITMAP)) bytes = gxGetClipboardData(GXCF_BITMAP, &n);
-  if (!bytes || !n) return GXCLIPPIC_NONE;
+  if (!bytes || !n) {
+    // A metafile picture is offered but cannot be drawn here: it is no
+    // picture that can be read, rather than none.
+    if ((selector == 0 || selector == GXCF_METAFILEPICT) && gxGetClipboardData(GXCF_METAFILEPICT, &n) && n)
+      return GXCLIPPIC_DAMAGED;
+    return GXCLIPPIC_NONE;
+  }
   const std::string path = kvos::NativePath(picture->fileName);
   if (path.empty()) return GXCLIPPIC_WRITE;
   // A new file only: the temporary name was just made, and nothing that

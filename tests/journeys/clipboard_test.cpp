@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "canvas/groupanchor.h"
+#include "data/fieldinsert.h"
 #include "doc/document.h"
 #include "doc/fmttables.h"
 #include "doc/objects.h"
@@ -162,6 +164,12 @@ TEST_F(ClipboardJourney, AParagraphAndAGroupGoFromOneProjectIntoAnother) {
   // Copy the group with the pointer and paste it into the second project.
   OBJECTSTR* groupA = FirstGroup(a->document);
   ASSERT_NE(groupA, nullptr);
+  // The group gets an anchoring table: its second member's left edge
+  // follows the first member's left edge, as the relation tool draws it.
+  auto* anchoredA = static_cast<GROUPSTR*>(groupA);
+  ASSERT_GE(anchoredA->memberCount, 2);
+  ASSERT_EQ(objSetAnchorRule(a, anchoredA->firstMember, 1, anchoredA->firstMember->next, 1), 1);
+  ASSERT_NE(anchoredA->anchors, nullptr);
   SelectObject(a, groupA);
   winViewCommand(a, kCopy, 0, 0);
   ASSERT_EQ(txtInternalClipboard()->kind, CLIP_OBJECT);
@@ -179,6 +187,33 @@ TEST_F(ClipboardJourney, AParagraphAndAGroupGoFromOneProjectIntoAnother) {
   EXPECT_EQ(SaveAs(b, "b-group-redone.kvd"), withGroup);
   SaveAs(a, "a-final.kvd");
   SaveAs(b, "b-final.kvd");
+
+  // The group's members and anchors as a group of a document shows them,
+  // relative to the group.
+  auto seen = [](const OBJECTSTR* group) {
+    std::vector<std::string> out;
+    const auto* g = static_cast<const GROUPSTR*>(group);
+    const OBJECTSTR* m = g->firstMember;
+    for (int32_t i = 0; i < g->memberCount && m; ++i, m = m->next) {
+      std::string line = std::to_string(m->type) + " " + std::to_string(m->x - group->x) + "," +
+                         std::to_string(m->y - group->y) + " " + std::to_string(m->width) + "x" +
+                         std::to_string(m->height);
+      const int32_t at = g->anchors ? objFindAnchorEntry(g->anchors, g->memberCount, m) : -1;
+      line += " anchors";
+      for (int side = 0; at >= 0 && side < 4; ++side)
+        for (int k = 0; k < 3; ++k) line += " " + std::to_string(g->anchors[at].rules[side][k]);
+      out.push_back(line);
+    }
+    return out;
+  };
+  const std::vector<std::string> groupSeen = seen(groupA);
+  // The source reopens with its group as it was copied.
+  VIEWSTR* ra = Open("a-final.kvd");
+  ASSERT_NE(ra, nullptr);
+  OBJECTSTR* groupRA = FirstGroup(ra->document);
+  ASSERT_NE(groupRA, nullptr);
+  ASSERT_NE(static_cast<GROUPSTR*>(groupRA)->anchors, nullptr);
+  EXPECT_EQ(seen(groupRA), groupSeen);
 
   // Reopened: the paragraph's characters with their formats, the group's
   // members and their anchors.
@@ -207,10 +242,11 @@ TEST_F(ClipboardJourney, AParagraphAndAGroupGoFromOneProjectIntoAnother) {
     EXPECT_EQ(mr->width, ma->width);
     EXPECT_EQ(mr->height, ma->height);
   }
-  ASSERT_EQ(ga->anchors != nullptr, gr->anchors != nullptr);
-  for (int32_t i = 0; ga->anchors && i < ga->memberCount; ++i)
+  ASSERT_NE(gr->anchors, nullptr);
+  for (int32_t i = 0; i < ga->memberCount; ++i)
     for (int side = 0; side < 4; ++side)
       for (int k = 0; k < 3; ++k) EXPECT_EQ(gr->anchors[i].rules[side][k], ga->anchors[i].rules[side][k]);
+  EXPECT_EQ(seen(groupR), groupSeen);
 }
 
 TEST_F(ClipboardJourney, TextCutOfAClosedProjectPastesIntoAnother) {
@@ -248,6 +284,50 @@ TEST_F(ClipboardJourney, TextCutOfAClosedProjectPastesIntoAnother) {
   for (int32_t c = gxReadClipboardChar(); c > 0; c = gxReadClipboardChar()) text.push_back(static_cast<char16_t>(c));
   gxCloseClipboard();
   EXPECT_EQ(text, u"Mix, volume two");
+}
+
+// A frame whose text holds a counter field is cut or deleted only after
+// the user confirms it: "no" leaves the frame and the clipboard alone,
+// Copy never asks, and the saved project shows what was confirmed.
+TEST_F(ClipboardJourney, CuttingOrDeletingACounterFrameAsksFirst) {
+  VIEWSTR* v = OpenCopy("a.kvd");
+  ASSERT_NE(v, nullptr);
+  OBJECTSTR* frame = EnterFrame(v, 1);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(mrgInsertCounterField(v, nullptr), 1);
+  const std::string before = SaveAs(v, "counter.kvd");
+  auto onPage = [&](const OBJECTSTR* object) {
+    for (const OBJECTSTR* o = v->document->pages[0].firstObject; o; o = o->next)
+      if (o == object) return true;
+    return false;
+  };
+  const struct {
+    const char* what;
+    uint32_t command;     // 455 Cut, 456 Copy, 0 the Delete key
+    const char* answer;   // null: not asked
+    bool gone;
+  } steps[] = {
+      {"copy", kCopy, nullptr, false},
+      {"cut refused", kCut, "dialog 1220: cancel", false},
+      {"delete refused", 0, "dialog 1220: cancel", false},
+      {"cut confirmed", kCut, "dialog 1220: ok", true},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    txtClearClipboard(txtInternalClipboard());
+    SelectObject(v, frame);
+    if (step.answer) { ASSERT_TRUE(gxScriptAdd(step.answer)); }
+    if (step.command) winViewCommand(v, step.command, 0, 0);
+    else txtCutCopyCommand(v, 2);
+    EXPECT_EQ(gxScriptPending(), 0u);
+    EXPECT_EQ(onPage(frame), !step.gone);
+    const int32_t kind = txtInternalClipboard()->kind;
+    EXPECT_EQ(kind, step.command == kCopy || step.gone ? CLIP_OBJECT : CLIP_EMPTY);
+    if (!step.gone && step.command != kCopy) EXPECT_EQ(SaveAs(v, "refused.kvd"), before);
+  }
+  EXPECT_NE(SaveAs(v, "cut.kvd"), before);
+  ASSERT_EQ(gxUndo(nullptr), 1);
+  EXPECT_EQ(SaveAs(v, "undone.kvd"), before);
 }
 
 // kvedit runs the view's Cut, Copy and Paste from a script against one

@@ -594,6 +594,15 @@ TEST_F(ClipText, APictureOfAnotherProgramBecomesAPictureObject) {
   EXPECT_EQ(txtPastePictureFromClipboard(v->document, v, 0), 0);
   EXPECT_EQ(gxScriptPending(), 0u);
   EXPECT_EQ(txtInternalClipboard()->data, held);
+
+  // Only a metafile picture on offer: Paste tries it and says it cannot
+  // be read, rather than doing nothing.
+  txtClearClipboard(txtInternalClipboard());
+  ASSERT_TRUE(gxTestSetForeignClipboardData(GXCF_METAFILEPICT, "meta", 4));
+  gxScriptAdd("box 2287 -> 1");
+  EXPECT_EQ(txtPasteCommand(v, 0), 0);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_EQ(txtInternalClipboard()->kind, CLIP_EMPTY);
 }
 
 }  // namespace

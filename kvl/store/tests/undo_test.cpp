@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "doc/document.h"
+#include "doc/fieldservices.h"
 #include "doc/objects.h"
 #include "doc/objnames.h"
 #include "doc/objtypes.h"
@@ -2701,6 +2702,121 @@ TEST_F(Undo, ObjectsCopiedCutAndPastedThroughTheClipboard) {
     ASSERT_EQ(gxUndo(nullptr), 1);
     EXPECT_TRUE(SameBytes(Saved(), original));
   }
+  txtClearClipboard(clip);
+}
+
+// Taking objects for the clipboard: Cut and Delete first ask the counter
+// field question (a "no" changes nothing, Copy never asks) and bind each
+// taken object to the view's design afresh; what reaches the clipboard,
+// by Copy or Cut, is no longer a design's playlist frame (design flag bit
+// 1), while a deleted object keeps it for its undo.
+TEST_F(Undo, ObjectsTakenForTheClipboardAreAskedForBoundAndUnmarked) {
+  CLIPBOARDSTR* clip = txtInternalClipboard();
+  static int32_t asks, binds, answer;
+  const DLGFIELDHOOKS savedHooks = dlgFieldHooks;
+  auto* const savedBind = txtBindTakenObject;
+  dlgFieldHooks.checkSerialNumberSel = [](VIEWSTR*, OBJECTSTR*, int32_t* found) {
+    ++asks;
+    if (found) *found = 1;
+    return answer;
+  };
+  // The binding marks the object as another design's.
+  txtBindTakenObject = [](DOCUMENTSTR*, VIEWSTR*, OBJECTSTR* o) {
+    ++binds;
+    o->design = 77;
+    return 1;
+  };
+  const struct {
+    const char* name;
+    int32_t mode, answer;
+    int32_t asks, binds;  // expected
+    bool done, clipped;   // the step happened; the clipboard holds the objects
+    uint32_t flagLeft;    // design flag bit 1 of the taken objects after it
+  } cases[] = {
+      {"copy", 0, 0, 0, 0, true, true, 0},
+      {"cut refused", 1, 0, 1, 0, false, false, 0x2},
+      {"cut", 1, 1, 1, 2, true, true, 0},
+      {"delete refused", 2, 0, 1, 0, false, false, 0x2},
+      {"delete", 2, 1, 1, 2, true, false, 0x2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    gxClearUndo(nullptr);
+    txtClearClipboard(clip);
+    std::vector<OBJECTSTR*> chosen = SelectObjects(2);
+    ASSERT_EQ(chosen.size(), 2u);
+    for (OBJECTSTR* o : chosen) o->designFlags |= 0x2;
+    std::vector<int32_t> designs;
+    for (OBJECTSTR* o : chosen) designs.push_back(o->design);
+    const Bytes before = Saved();
+    asks = binds = 0;
+    answer = c.answer;
+    EXPECT_EQ(txtDeleteSelectedObjects(doc_, view_, c.mode, c.mode == 2 ? UNDO_DELETE_OBJECTS : UNDO_CUT_OBJECTS),
+              c.done ? 1 : 0);
+    EXPECT_EQ(asks, c.asks) << "one question for the whole selection";
+    EXPECT_EQ(binds, c.binds);
+    if (!c.done) EXPECT_TRUE(SameBytes(Saved(), before));
+    int32_t n = 0;
+    OBJECTSTR** held = txtClipboardObjects(clip, &n);
+    ASSERT_EQ(n, c.clipped ? 2 : 0);
+    for (int32_t i = 0; i < n; ++i) EXPECT_EQ(held[i]->designFlags & 0x2, 0u);
+    if (c.mode != 0)
+      for (OBJECTSTR* o : chosen) EXPECT_EQ(o->designFlags & 0x2, c.flagLeft);
+    // Undo of a cut or delete puts the objects back as they were, without
+    // asking.
+    if (c.done && c.mode != 0) {
+      for (OBJECTSTR* o : chosen) EXPECT_EQ(o->design, 77);
+      ASSERT_EQ(gxUndo(nullptr), 1);
+      EXPECT_TRUE(SameBytes(Saved(), before)) << "undo";
+      for (size_t i = 0; i < chosen.size(); ++i) EXPECT_EQ(chosen[i]->design, designs[i]);
+      for (OBJECTSTR* o : chosen) EXPECT_EQ(o->designFlags & 0x2, 0x2u);
+      ASSERT_EQ(gxUndo(nullptr), 1);  // redo: asked before, not again
+      EXPECT_EQ(asks, c.asks);
+      ASSERT_EQ(gxUndo(nullptr), 1);
+    }
+    for (OBJECTSTR* o : chosen) o->designFlags &= ~0x2u;
+  }
+  dlgFieldHooks = savedHooks;
+  txtBindTakenObject = savedBind;
+  txtClearClipboard(clip);
+}
+
+// An object copied from a page's master list is pasted into the master
+// list of the target page, not among the page's own objects, and its
+// paste undoes from there.
+TEST_F(Undo, AMasterObjectPastesIntoTheMasterList) {
+  CLIPBOARDSTR* clip = txtInternalClipboard();
+  txtClearClipboard(clip);
+  std::vector<OBJECTSTR*> chosen = SelectObjects(1);
+  ASSERT_EQ(chosen.size(), 1u);
+  const int32_t page = view_->currentPage;
+  OBJECTSTR* master = txtCloneObject(doc_, doc_, chosen[0], 1);
+  ASSERT_NE(master, nullptr);
+  chosen[0]->state &= static_cast<uint8_t>(~OS_SELECTED);
+  master->flags |= OF_MASTER;
+  master->state = 0;
+  ASSERT_EQ(objLinkToPage(doc_, master, nullptr, page, 1), 1);
+  objSetPageIndex(master, page);
+  auto masterChain = [&] {
+    std::vector<OBJECTSTR*> out;
+    for (OBJECTSTR* o = objMasterFirstObject(doc_, page); o; o = o->next) out.push_back(o);
+    return out;
+  };
+  const size_t onPage = PageChain(page).size(), inMaster = masterChain().size();
+  master->state |= OS_SELECTED;
+  view_->currentObject = master;
+  view_->selectedCount = 1;
+  ASSERT_EQ(txtDeleteSelectedObjects(doc_, view_, 0, UNDO_CUT_OBJECTS), 1);
+  ASSERT_EQ(txtGetPasteOrigin(doc_, view_, page), 1);
+  EXPECT_EQ(PageChain(page).size(), onPage) << "nothing among the page's own objects";
+  const std::vector<OBJECTSTR*> after = masterChain();
+  ASSERT_EQ(after.size(), inMaster + 1);
+  EXPECT_TRUE(after.back()->flags & OF_MASTER);
+  EXPECT_EQ(after.back(), view_->currentObject);
+  ASSERT_EQ(gxUndo(nullptr), 1);
+  EXPECT_EQ(masterChain().size(), inMaster);
+  EXPECT_EQ(PageChain(page).size(), onPage);
+  gxClearUndo(nullptr);
   txtClearClipboard(clip);
 }
 

@@ -305,6 +305,17 @@ TEST_F(Clipboard, PicturesGoIntoNewFilesOnly) {
   ASSERT_TRUE(gxOpenClipboard(a));
   EXPECT_EQ(gxGetPictureFromClipboard(&to, 0), GXCLIPPIC_NONE);
   gxCloseClipboard();
+  // A metafile picture is offered but cannot be read here: refused as
+  // damaged (the user is told), not passed over as no picture at all.
+  ASSERT_TRUE(gxTestSetForeignClipboardData(GXCF_METAFILEPICT, "meta", 4));
+  ASSERT_TRUE(gxOpenClipboard(a));
+  const std::string meta = dir + "/meta.jpg";
+  gxSetPictureName(&to, kvos::ToUtf16(meta).c_str(), 0, 0, 0);
+  EXPECT_EQ(gxGetPictureFromClipboard(&to, 0), GXCLIPPIC_DAMAGED);
+  EXPECT_EQ(gxGetPictureFromClipboard(&to, GXCF_METAFILEPICT), GXCLIPPIC_DAMAGED);
+  EXPECT_EQ(gxGetPictureFromClipboard(&to, GXCF_DIB), GXCLIPPIC_NONE);
+  EXPECT_NE(access(meta.c_str(), F_OK), 0);
+  gxCloseClipboard();
   DestroyWindow(a);
 }
 
