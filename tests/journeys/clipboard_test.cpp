@@ -323,7 +323,9 @@ TEST_F(ClipboardJourney, CuttingOrDeletingACounterFrameAsksFirst) {
     EXPECT_EQ(onPage(frame), !step.gone);
     const int32_t kind = txtInternalClipboard()->kind;
     EXPECT_EQ(kind, step.command == kCopy || step.gone ? CLIP_OBJECT : CLIP_EMPTY);
-    if (!step.gone && step.command != kCopy) EXPECT_EQ(SaveAs(v, "refused.kvd"), before);
+    if (!step.gone && step.command != kCopy) {
+      EXPECT_EQ(SaveAs(v, "refused.kvd"), before);
+    }
   }
   EXPECT_NE(SaveAs(v, "cut.kvd"), before);
   ASSERT_EQ(gxUndo(nullptr), 1);

@@ -2755,13 +2755,16 @@ TEST_F(Undo, ObjectsTakenForTheClipboardAreAskedForBoundAndUnmarked) {
               c.done ? 1 : 0);
     EXPECT_EQ(asks, c.asks) << "one question for the whole selection";
     EXPECT_EQ(binds, c.binds);
-    if (!c.done) EXPECT_TRUE(SameBytes(Saved(), before));
+    if (!c.done) {
+      EXPECT_TRUE(SameBytes(Saved(), before));
+    }
     int32_t n = 0;
     OBJECTSTR** held = txtClipboardObjects(clip, &n);
     ASSERT_EQ(n, c.clipped ? 2 : 0);
     for (int32_t i = 0; i < n; ++i) EXPECT_EQ(held[i]->designFlags & 0x2, 0u);
-    if (c.mode != 0)
+    if (c.mode != 0) {
       for (OBJECTSTR* o : chosen) EXPECT_EQ(o->designFlags & 0x2, c.flagLeft);
+    }
     // Undo of a cut or delete puts the objects back as they were, without
     // asking.
     if (c.done && c.mode != 0) {
