@@ -872,6 +872,17 @@ bool SelectionInStore(const TEXTSTORESTR* store, const VIEWSTR* view, const PARA
   return txtChainHolds(store, start, NearCaret(store, view));
 }
 
+// An offset of p moved to the end of the element it falls inside: a
+// selection end put back by undo or redo must never stand inside an
+// object, field or format element (the next insert would cut it).
+uint16_t ElementBoundary(const PARAGRAPHSTR* p, uint32_t offset) {
+  if (!p || !p->text) return 0;
+  offset = std::min<uint32_t>(offset, p->length);
+  uint32_t i = 0;
+  while (i < offset) i += std::max<uint32_t>(1, txtElementLength(p->text, i, p->length));
+  return static_cast<uint16_t>(std::min<uint32_t>(i, p->length));
+}
+
 // The paragraph of `copy` at the place of p in the chain from `from`, or
 // null when p is not in the copy's range.
 PARAGRAPHSTR* CopyOf(PARAGRAPHSTR* from, PARAGRAPHSTR* copy, const PARAGRAPHSTR* p) {
@@ -1112,11 +1123,11 @@ int32_t PerformText(int32_t kind, UNDOSTR* r) {
     c = SELENDSTR{};
     a.position.paragraph = anchorPara;
     a.position.sequence = anchorPara->sequence;
-    a.position.offset = r->anchorOffset <= anchorPara->length ? r->anchorOffset : anchorPara->length;
+    a.position.offset = ElementBoundary(anchorPara, r->anchorOffset);
     PARAGRAPHSTR* caretPara = r->caretPara && InChain(inserted, r->caretPara) ? r->caretPara : inserted;
     c.position.paragraph = caretPara;
     c.position.sequence = caretPara->sequence;
-    c.position.offset = r->caretOffset <= caretPara->length ? r->caretOffset : caretPara->length;
+    c.position.offset = ElementBoundary(caretPara, r->caretOffset);
     c.position.line = static_cast<uint16_t>(r->caretLine);
     a.goalHeight = c.goalHeight = 0x7FFF;
     view->selectionMode = r->rangeFlag ? 1 : 0;
@@ -1504,9 +1515,9 @@ int32_t PerformParaFormats(int32_t kind, UNDOSTR* r) {
     a = SELENDSTR{};
     c = SELENDSTR{};
     a.position.paragraph = r->first;
-    a.position.offset = r->anchorOffset <= r->first->length ? r->anchorOffset : r->first->length;
+    a.position.offset = ElementBoundary(r->first, r->anchorOffset);
     c.position.paragraph = last;
-    c.position.offset = r->caretOffset <= last->length ? r->caretOffset : last->length;
+    c.position.offset = ElementBoundary(last, r->caretOffset);
     a.goalHeight = c.goalHeight = 0x7FFF;
     view->selectionMode = r->rangeFlag ? 1 : 0;
     view->editStore = store;

@@ -316,8 +316,13 @@ TEST(EditEvents, RandomScriptsOnAStoryWithObjectsAndAFrame) {
 
 // A picture put into the text and selected, then every object deselected:
 // the picture kept its selected bit, and a later click made it current
-// with a selection count of 0 (1786258364).
-TEST(EditEvents, RandomScriptsOnAnEmptyDocument) { RunForm("empty document", kEmpty, false, {1786258364u}); }
+// with a selection count of 0 (1786258364); an undo undone again (a redo
+// of pasted text ending in a format change) put the caret back at the
+// offset it had after the undo, now inside the restored format element
+// (2981786469).
+TEST(EditEvents, RandomScriptsOnAnEmptyDocument) {
+  RunForm("empty document", kEmpty, false, {1786258364u, 2981786469u});
+}
 
 // An object put back by undo or a paste replaces a picture selected in the
 // text as the view's selection: the picture lets go of its selected bit
