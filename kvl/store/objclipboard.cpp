@@ -169,7 +169,9 @@ int32_t txtGetPasteOrigin(DOCUMENTSTR* d, VIEWSTR* view, int32_t page) {
     copies.push_back(copy);
   }
   if (copies.empty()) return 0;
-  return txtLinkPastedObjects(d, view, page, copies.data(), static_cast<int32_t>(copies.size()), 1);
+  // A paste puts the copies among the page's own objects, master-page
+  // copies too (only undo puts objects back into a master list).
+  return txtLinkPastedObjects(d, view, page, copies.data(), static_cast<int32_t>(copies.size()), 0);
 }
 
 int32_t txtLinkPastedObjects(DOCUMENTSTR* d, VIEWSTR* view, int32_t page, OBJECTSTR* const* pasted, int32_t n,

@@ -40,8 +40,8 @@ int32_t txtLinkPastedObjects(DOCUMENTSTR* document, VIEWSTR* view, int32_t page,
 inline int32_t (*txtRebindPastedObject)(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object) = nullptr;
 // Adaptive designs (filled by mfInstallDocServices): an object cut or
 // deleted from a page is bound to the design row, block and layout the
-// view shows, so that the clipboard and the undo store hold it as that
-// design's. Null: it keeps its identifiers.
+// view shows while it is away (undo gives it back its own identifiers).
+// Null: it keeps its identifiers.
 inline int32_t (*txtBindTakenObject)(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object) = nullptr;
 // Moves an object by dx, dy (clamped to 32 bits); a group with its content
 // origin and every member, however deep.

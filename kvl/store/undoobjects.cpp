@@ -715,8 +715,8 @@ int32_t DeleteSelected(DOCUMENTSTR* document, VIEWSTR* view, int32_t mode, int32
       kept[3] = static_cast<int32_t>(o->designFlags);
     }
     // The adaptive designs bind the object to the view's design (its row,
-    // block and layout): undo and paste put it back under the design the
-    // user works in.
+    // block and layout) while it is away: a paste places it under the
+    // design the user works in, and undo gives it back its own (kept above).
     if (txtBindTakenObject) txtBindTakenObject(document, view, o);
     if (cut) o->designFlags &= ~kTakenFlagsCleared;
     viewInvalidateObject(view, o);

@@ -2784,10 +2784,10 @@ TEST_F(Undo, ObjectsTakenForTheClipboardAreAskedForBoundAndUnmarked) {
   txtClearClipboard(clip);
 }
 
-// An object copied from a page's master list is pasted into the master
-// list of the target page, not among the page's own objects, and its
-// paste undoes from there.
-TEST_F(Undo, AMasterObjectPastesIntoTheMasterList) {
+// A master-page object cut and pasted becomes an object of the page itself,
+// without the master flag (a paste never fills a master list), and undo of
+// the paste takes out only that copy.
+TEST_F(Undo, AMasterObjectPastesAsAnObjectOfThePage) {
   CLIPBOARDSTR* clip = txtInternalClipboard();
   txtClearClipboard(clip);
   std::vector<OBJECTSTR*> chosen = SelectObjects(1);
@@ -2811,13 +2811,14 @@ TEST_F(Undo, AMasterObjectPastesIntoTheMasterList) {
   view_->selectedCount = 1;
   ASSERT_EQ(txtDeleteSelectedObjects(doc_, view_, 0, UNDO_CUT_OBJECTS), 1);
   ASSERT_EQ(txtGetPasteOrigin(doc_, view_, page), 1);
-  EXPECT_EQ(PageChain(page).size(), onPage) << "nothing among the page's own objects";
-  const std::vector<OBJECTSTR*> after = masterChain();
-  ASSERT_EQ(after.size(), inMaster + 1);
-  EXPECT_TRUE(after.back()->flags & OF_MASTER);
-  EXPECT_EQ(after.back(), view_->currentObject);
+  EXPECT_EQ(masterChain().size(), inMaster) << "nothing added to the master list";
+  const std::vector<OBJECTSTR*> after = PageChain(page);
+  ASSERT_EQ(after.size(), onPage + 1);
+  ASSERT_NE(view_->currentObject, nullptr);
+  EXPECT_FALSE(view_->currentObject->flags & OF_MASTER);
+  EXPECT_NE(std::find(after.begin(), after.end(), view_->currentObject), after.end());
   ASSERT_EQ(gxUndo(nullptr), 1);
-  EXPECT_EQ(masterChain().size(), inMaster);
+  EXPECT_EQ(masterChain().size(), inMaster) << "the master object itself stays";
   EXPECT_EQ(PageChain(page).size(), onPage);
   gxClearUndo(nullptr);
   txtClearClipboard(clip);
