@@ -718,7 +718,7 @@ int32_t DeleteSelected(DOCUMENTSTR* document, VIEWSTR* view, int32_t mode, int32
     // block and layout) while it is away: a paste places it under the
     // design the user works in, and undo gives it back its own (kept above).
     if (txtBindTakenObject) txtBindTakenObject(document, view, o);
-    if (cut) o->designFlags &= ~kTakenFlagsCleared;
+    o->designFlags &= ~kTakenFlagsCleared;
     viewInvalidateObject(view, o);
     objReflowAround(document, o);
     holds.Drop(o);

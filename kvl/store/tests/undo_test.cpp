@@ -2737,7 +2737,7 @@ TEST_F(Undo, ObjectsTakenForTheClipboardAreAskedForBoundAndUnmarked) {
       {"cut refused", 1, 0, 1, 0, false, false, 0x2},
       {"cut", 1, 1, 1, 2, true, true, 0},
       {"delete refused", 2, 0, 1, 0, false, false, 0x2},
-      {"delete", 2, 1, 1, 2, true, false, 0x2},
+      {"delete", 2, 1, 1, 2, true, false, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
