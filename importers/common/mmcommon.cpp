@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <unistd.h>
+
+#include "kvos/utf.h"
+
 namespace mmcommon {
 
 const char16_t* LookupString(const StringEntry* table, int32_t id) {
@@ -134,6 +138,41 @@ bool CBcdMM5PlaylistList::AddPlaylist(IBcdMM5Playlist* playlist) {
   playlist->AddRef();
   playlists_.push_back(playlist);
   return true;
+}
+
+IPictureCopy::IPictureCopy(IBcdMM5Notify* notify) : notify_(notify) {
+  if (notify_) notify_->AddRef();
+}
+
+IPictureCopy::~IPictureCopy() {
+  if (notify_) notify_->Release();
+  if (owned_ && !picture_.empty()) unlink(kvos::ToUtf8(picture_).c_str());
+}
+
+int IPictureCopy::Release() {
+  const int left = --refs_;
+  if (left == 0) delete this;
+  return left;
+}
+
+void IPictureCopy::Load() {
+  if (!source_.empty()) Extract(source_);
+}
+
+bool IPictureCopy::GetImageFile(char16_t* buffer) {
+  MMCopy(buffer, picture_.c_str(), MM5_PATH_CCH);
+  return true;
+}
+
+bool IPictureCopy::CopyPicture(const std::u16string& path, uint32_t offset, int32_t size) {
+  if (source_ != path) source_ = path;
+  if (!owned_) {
+    char16_t name[MM5_PATH_CCH] = {};
+    if (!notify_ || !notify_->GetTempFileName(name)[0]) return false;
+    picture_ = name;
+    owned_ = true;
+  }
+  return notify_->CopyFilePart(picture_.c_str(), path.c_str(), offset, size);
 }
 
 }  // namespace mmcommon

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "bcdmm/mm5.h"
@@ -45,6 +46,32 @@ class IMediaItem : public IBcdMM5MediaItem {
   int refs_ = 1;
   CBcdMMFieldValues fields_;
   bool loaded_ = false;
+};
+
+// The picture of a media file, copied into a temporary file of its own
+// (removed with the object); Extract finds it in the file, CopyPicture
+// copies its bytes.
+class IPictureCopy : public IBcdMM5MediaItemImage {
+ public:
+  explicit IPictureCopy(IBcdMM5Notify* notify);
+  virtual ~IPictureCopy();
+  int AddRef() override { return ++refs_; }
+  int Release() override;
+  void Load() override;
+  bool GetImageFile(char16_t* buffer) override;
+  // Copies the picture of path; false when it has none.
+  virtual bool Extract(const std::u16string& path) = 0;
+
+ protected:
+  // The picture at offset, size bytes long, of path copied into the
+  // object's temporary file (made on the first copy).
+  bool CopyPicture(const std::u16string& path, uint32_t offset, int32_t size);
+
+ private:
+  int refs_ = 1;
+  IBcdMM5Notify* notify_;
+  std::u16string picture_, source_;
+  bool owned_ = false;
 };
 
 // A playlist: its own fields and its items in order. Each entry holds one

@@ -56,42 +56,10 @@ bool Mp3Item::GetField(const char16_t* name, char16_t* buffer, uint32_t cch) {
 
 // ---------------------------------------------------------------------------
 
-Mp3Image::Mp3Image(IBcdMM5Notify* notify) : notify_(notify) {
-  if (notify_) notify_->AddRef();
-}
-
-Mp3Image::~Mp3Image() {
-  if (notify_) notify_->Release();
-  if (owned_ && !picture_.empty()) unlink(kvos::ToUtf8(picture_).c_str());
-}
-
-int Mp3Image::Release() {
-  const int left = --refs_;
-  if (left == 0) delete this;
-  return left;
-}
-
-void Mp3Image::Load() {
-  if (!source_.empty()) Extract(source_);
-}
-
-bool Mp3Image::GetImageFile(char16_t* buffer) {
-  MMCopy(buffer, picture_.c_str(), MM5_PATH_CCH);
-  return true;
-}
-
 bool Mp3Image::Extract(const std::u16string& path) {
   Mp3Info info;
   if (!genReadMp3Info(path, &info, true) || !info.pictureOffset || !info.pictureSize) return false;
-  if (source_ != path) source_ = path;
-  if (!owned_) {
-    char16_t name[MM5_PATH_CCH] = {};
-    if (!notify_ || !notify_->GetTempFileName(name)[0]) return false;
-    picture_ = name;
-    owned_ = true;
-  }
-  return notify_->CopyFilePart(picture_.c_str(), path.c_str(), static_cast<uint32_t>(info.pictureOffset),
-                               info.pictureSize);
+  return CopyPicture(path, static_cast<uint32_t>(info.pictureOffset), info.pictureSize);
 }
 
 // ---------------------------------------------------------------------------

@@ -21,22 +21,10 @@ class Mp3Item : public mmcommon::IMediaItem {
 };
 
 // The picture of an MP3 file, copied into a temporary file of its own.
-class Mp3Image final : public IBcdMM5MediaItemImage {
+class Mp3Image final : public mmcommon::IPictureCopy {
  public:
-  explicit Mp3Image(IBcdMM5Notify* notify);
-  virtual ~Mp3Image();
-  int AddRef() override { return ++refs_; }
-  int Release() override;
-  void Load() override;
-  bool GetImageFile(char16_t* buffer) override;
-  // Copies the picture of path; false when it has none.
-  bool Extract(const std::u16string& path);
-
- private:
-  int refs_ = 1;
-  IBcdMM5Notify* notify_;
-  std::u16string picture_, source_;
-  bool owned_ = false;
+  using IPictureCopy::IPictureCopy;
+  bool Extract(const std::u16string& path) override;
 };
 
 class MediaFile final : public IBcdMM5MediaFile {

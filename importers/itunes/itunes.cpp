@@ -52,38 +52,11 @@ bool Item::GetField(const char16_t* name, char16_t* buffer, uint32_t cch) {
 
 // ---------------------------------------------------------------------------
 
-Image::Image(IBcdMM5Notify* notify) : notify_(notify) {
-  if (notify_) notify_->AddRef();
-}
-Image::~Image() {
-  if (notify_) notify_->Release();
-  if (owned_ && !picture_.empty()) unlink(kvos::ToUtf8(picture_).c_str());
-}
-int Image::Release() {
-  const int left = --refs_;
-  if (left == 0) delete this;
-  return left;
-}
-void Image::Load() {
-  if (!source_.empty()) Extract(source_);
-}
-bool Image::GetImageFile(char16_t* buffer) {
-  MMCopy(buffer, picture_.c_str(), MM5_PATH_CCH);
-  return true;
-}
 bool Image::Extract(const std::u16string& path) {
   M4aTags tags;
   if (!m4aReadTags(path, &tags) || tags.coverPath.empty() || !tags.coverLength || !tags.coverOffset) return false;
   if (tags.coverOffset > 0xffffffffULL || tags.coverLength > 0x7fffffffULL) return false;
-  if (source_ != path) source_ = path;
-  if (!owned_) {
-    char16_t name[MM5_PATH_CCH] = {};
-    if (!notify_ || !notify_->GetTempFileName(name)[0]) return false;
-    picture_ = name;
-    owned_ = true;
-  }
-  return notify_->CopyFilePart(picture_.c_str(), path.c_str(), static_cast<uint32_t>(tags.coverOffset),
-                               static_cast<int32_t>(tags.coverLength));
+  return CopyPicture(path, static_cast<uint32_t>(tags.coverOffset), static_cast<int32_t>(tags.coverLength));
 }
 
 // ---------------------------------------------------------------------------

@@ -38,21 +38,10 @@ class Item final : public IBcdMM5MediaItem {
   bool loaded_ = false;
 };
 
-class Image final : public IBcdMM5MediaItemImage {
+class Image final : public mmcommon::IPictureCopy {
  public:
-  explicit Image(IBcdMM5Notify* notify);
-  virtual ~Image();
-  int AddRef() override { return ++refs_; }
-  int Release() override;
-  void Load() override;
-  bool GetImageFile(char16_t* buffer) override;
-  bool Extract(const std::u16string& path);
-
- private:
-  int refs_ = 1;
-  IBcdMM5Notify* notify_;
-  std::u16string picture_, source_;
-  bool owned_ = false;
+  using IPictureCopy::IPictureCopy;
+  bool Extract(const std::u16string& path) override;
 };
 
 class MediaFile final : public IBcdMM5MediaFile {
