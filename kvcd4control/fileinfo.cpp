@@ -71,6 +71,13 @@ bool ReadDirectory(const std::string& path, uint16_t type, Entry* e) {
   return false;
 }
 
+// Whether two paths name one file (the second need not exist).
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
 bool WriteNewFile(const std::string& path, const void* data, size_t n) {
   const int fd = kvos::OpenRegularFile(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666);
   if (fd < 0) return false;
@@ -138,13 +145,19 @@ CFileInfo::~CFileInfo() { delete doc_; }
 
 int32_t CFileInfo::ExtractThumbnail(const std::u16string& file, const std::u16string& thumbFile) {
   const std::string path = kvos::ToUtf8(file), out = kvos::ToUtf8(thumbFile);
+  // The picture never goes over the document it comes from.
+  if (SameFile(path, out)) {
+    std::fprintf(stderr, "thumbnail: %s is the document itself\n", out.c_str());
+    return 0;
+  }
   {
     Entry e;
     if (ReadDirectory(path, 32, &e) && e.length == 8) {
       unsigned char sizes[8];
       if (ReadAt(e.fd, e.offset, sizes, 8)) {
         const uint32_t unpacked = U32(sizes), packed = U32(sizes + 4);
-        if (unpacked <= kMaxUnpacked && packed <= e.fileSize - e.offset - 8) {
+        // Unpacking makes at most about 1,032 bytes of each packed byte.
+        if (unpacked <= kMaxUnpacked && packed <= e.fileSize - e.offset - 8 && unpacked / 1032 <= packed) {
           std::string in(packed, '\0'), pic(unpacked, '\0');
           uint32_t produced = unpacked;
           if (ReadAt(e.fd, e.offset + 8ull, in.data(), packed) &&

@@ -107,6 +107,12 @@ TEST(FileInfo, ThumbnailEntries) {
     EXPECT_EQ(f.ExtractThumbnail(kvos::ToUtf16(doc), kvos::ToUtf16(thumb)), c.result);
     EXPECT_EQ(kvtest::ReadFile(thumb), c.written);
   }
+  // Asked to write over the document it reads: refused, the document kept.
+  const std::string doc = dir + "/self.kvd", bytes = Document({{25, 0, plain}});
+  kvtest::WriteFile(doc, bytes);
+  CFileInfo f(1);
+  EXPECT_EQ(f.ExtractThumbnail(kvos::ToUtf16(doc), kvos::ToUtf16(doc)), 0);
+  EXPECT_EQ(kvtest::ReadFile(doc), bytes);
 }
 
 TEST(FileInfo, InformationXmlByPath) {

@@ -273,8 +273,9 @@ int ImportRecord(const char* project, MMPLAYLISTSTR* rec, const char* list, cons
   // import hands its result over.
   char16_t temp[GX_MAX_PATH] = {};
   GXFILE out = gxGetTempFileName(nullptr, GX_MAX_PATH, temp) ? gxOpen(temp, "wb") : nullptr;
-  const bool written = out && plWritePlaylistText(out, rec, nullptr, items.data(), static_cast<int32_t>(items.size()));
-  if (out && gxClose(out) < 0) std::fprintf(stderr, "kvmedia: the playlist text could not be written\n");
+  bool written = out && plWritePlaylistText(out, rec, nullptr, items.data(), static_cast<int32_t>(items.size()));
+  // A close that fails leaves the text cut short: no import from it.
+  if (out && gxClose(out) < 0) written = false;
   bcdmmFreePlaylist(rec);
   if (!written) {
     if (temp[0]) unlink(kvos::ToUtf8(temp).c_str());
