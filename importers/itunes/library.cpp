@@ -199,6 +199,10 @@ bool itReadLibrary(Library* library, const std::u16string& path, IBcdMM5Notify* 
     }
     if ((i & 0xFFFFF) == 0) Report(notify, from, middle, static_cast<int32_t>(int64_t(i) * 1000 / bytes.size()));
   }
+  // The XML reader takes a character's length from its lead byte and reads
+  // that many bytes even where the text ends: a few zero bytes after the
+  // text keep a cut-off last character inside the buffer.
+  text.append(4, '\0');
   library->xml = std::make_unique<TiXmlDocument>();
   library->xml->Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
   const TiXmlElement* plist = library->xml->FirstChildElement("plist");
