@@ -227,6 +227,9 @@ int32_t artCopyBackgroundLibrary(const char16_t* destination, const char16_t* so
     mfParseBackgroundIni(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &pairs);
   std::vector<std::u16string> done;
   for (const MFBGINIPAIR& p : pairs) {
+    // A folder name of the library's file stays inside the library.
+    if (p.folder.empty() || p.folder[0] == u'/' || p.folder[0] == u'\\' || p.folder.find(u"..") != std::u16string::npos)
+      continue;
     if (std::find(done.begin(), done.end(), p.folder) != done.end()) continue;
     done.push_back(p.folder);
     gxCopyDir(Join(source, p.folder).c_str(), Join(destination, p.folder).c_str(), 1);

@@ -31,7 +31,7 @@ int32_t cEnumerateMotiflexs::Walk() {
       // The detail table and the older table run parallel to the
       // directory; a shorter table leaves the missing entries without.
       detail_ = f->typeDetails && e < f->typeDetailsHead.count ? &f->typeDetails[e] : nullptr;
-      older_ = !f->typeDetails && f->typeCompat ? &f->typeCompat[e] : nullptr;
+      older_ = !f->typeDetails && f->typeCompat && e < f->typeDetailsHead.count ? &f->typeCompat[e] : nullptr;
       if (!Visit()) return 0;
     }
   }
