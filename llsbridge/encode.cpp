@@ -135,9 +135,11 @@ HRESULT ReadBitmapHeader(int fd, BitmapInfo* info) {
 
 HRESULT ReadGrayRaster(int fd, const BitmapInfo& b, double gamma, std::vector<uint8_t>* raster) {
   raster->assign(size_t(b.width) * b.height, 0);
-  // The corrected lightness of every grey level, computed once.
-  std::vector<uint8_t> piece(size_t(std::max(b.bandBytes, b.remainderBytes)));
+  // The pixel data is read in 17 runs: 16 bands of height / 16 rows, then
+  // the rows left over (which may be more than a band holds).
+  std::vector<uint8_t> run(size_t(std::max(b.bandBytes, b.remainderBytes)));
   uint8_t* out = raster->data();
+  // The corrected lightness of every lightness level, computed once per gamma.
   static thread_local double lastGamma = -1;
   static thread_local uint8_t curve[256];
   if (lastGamma != gamma) {
@@ -151,12 +153,12 @@ HRESULT ReadGrayRaster(int fd, const BitmapInfo& b, double gamma, std::vector<ui
     const uint32_t rows = p < 16 ? b.bandRows : b.remainderRows;
     const uint64_t bytes = uint64_t(rows) * b.stride;
     if (!bytes) continue;
-    if (!ReadAt(fd, b.offset + uint64_t(p) * b.bandBytes, piece.data(), size_t(bytes))) {
+    if (!ReadAt(fd, b.offset + uint64_t(p) * b.bandBytes, run.data(), size_t(bytes))) {
       raster->clear();
       return LlsCode(LLS_E_BITMAP);
     }
     for (uint32_t r = 0; r < rows; ++r) {
-      const uint8_t* px = piece.data() + size_t(r) * b.stride;
+      const uint8_t* px = run.data() + size_t(r) * b.stride;
       for (uint32_t x = 0; x < b.width; ++x, px += 3) {
         *out++ = curve[Lightness(px[2], px[1], px[0])];
       }
