@@ -35,6 +35,7 @@ PROGRAMS = [
     ("kvcd4ctl", ["script.txt"]),
     ("kvthumbnail", ["in.kvd", "out.png"]),
     ("kvwmplaunch", []),
+    ("kvlabelflash", ["label.png"]),
 ]
 
 
@@ -70,6 +71,7 @@ OPERANDS = [
     ("gxres", ["kvl", "out.cpp", "in.gxr"], 2),
     ("kvfuzzseeds", ["src", "out"], 0),
     ("kvmedia", ["playlist", "list.m3u"], 1),
+    ("kvlabelflash", ["label.png"], 0),
 ]
 
 
