@@ -35,6 +35,7 @@ PROGRAMS = [
     ("kvcd4ctl", ["script.txt"]),
     ("kvthumbnail", ["in.kvd", "out.png"]),
     ("kvwmplaunch", []),
+    ("kvprnsvr", ["--jobs"]),
 ]
 
 
