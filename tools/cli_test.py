@@ -36,6 +36,7 @@ PROGRAMS = [
     ("kvthumbnail", ["in.kvd", "out.png"]),
     ("kvwmplaunch", []),
     ("kvlabelflash", ["label.png"]),
+    ("kvprnsvr", ["--jobs"]),
 ]
 
 

@@ -8,6 +8,7 @@
 #include "appframe.h"
 #include "kvos/utf.h"
 #include "printing/printing.h"
+#include "printing/printmanager.h"
 
 extern const GXRESTABLE gxres_kvl;
 
@@ -119,6 +120,8 @@ int32_t appRunProgram(int argc, char** argv, const GXMODULEVERSION* programVersi
   const int32_t code = WinMain(module, nullptr, nullptr, 1);
   // The print-engine cache outlives the run and is emptied once it is over.
   prnReleaseEngineCache();
+  // Jobs still followed are told the program has gone.
+  prnSinkListShutdown();
   return code;
 }
 

@@ -24,6 +24,7 @@
 #include "kvos/utf.h"
 #include "printing/addons.h"
 #include "printing/printing.h"
+#include "printing/printmanager.h"
 #include "printing/printsetup.h"
 #include "printing/sheetprint.h"
 #include "stocks/layoutgeom.h"
@@ -654,6 +655,10 @@ int32_t prnPrintDialog(HWND owner, VIEWSTR* view, PRINTSETSTR* s, int32_t silent
     return 0;
   }
   prnLoadPrintOptions(s, view ? view->document : nullptr);
+  // Local jobs go to the print manager when the user keeps it on and it can
+  // be reached; a print-manager job itself is never sent on again.
+  s->usePrintManager = !s->printManagerJob && gxGetCfgInt(u"BCPlumerix", u"UserPrintManager", 1) != 0 &&
+                       prnConnectPrintManager();
   PRNDIALOGSTATE state;
   state.settings = s;
   state.fields = fields;

@@ -30,6 +30,7 @@
 #include "printing/printdialog.h"
 #include "printing/preview.h"
 #include "printing/printing.h"
+#include "printing/printmanager.h"
 #include "printing/progress.h"
 #include "printing/printjob.h"
 #include "printing/sheetprint.h"
@@ -510,8 +511,11 @@ int32_t prnOpenJobWindow(PRINTJOBSTR* job) {
       Refuse(job, "the print preview cannot be opened");
       return PRN_OPEN_FAILED;
     }
-  } else if (job->settings.printManagerJob || job->hideProgress) {
-    // Progress goes to the print manager, or nowhere.
+  } else if (job->settings.printManagerJob) {
+    // Progress goes to the print manager; no window is made.
+    prnUseDesktopOwner(job);
+  } else if (job->hideProgress) {
+    // Progress goes nowhere.
   } else if (!prnOpenProgressWindow(job, job->ownerWindow)) {
     Refuse(job, "the print progress window cannot be opened");
     return PRN_OPEN_FAILED;
@@ -631,10 +635,20 @@ int32_t prnRunJob(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view, PRINT
   prnInitJob(job.get(), set, document, view, source, preview);
   PRINTSETSTR& s = job->settings;
   int32_t result = 0;
-  for (bool again = true; again;) {
+  // A job for the print manager goes there instead of printing here; the
+  // document's counters and merge position move on as if it had printed.
+  // A print whose output is a file is written here, so that the run
+  // reports the file only once it has been written.
+  GXCHAR managedOutput[512] = {0};
+  const bool toManager = !preview && s.usePrintManager && !s.printManagerJob && prnOutputKind(&s) != PRN_OUT_PDF &&
+                         !s.printToFile && prnOutputName(job.get(), managedOutput, 512) &&
+                         !prnIsFilePrinter(managedOutput);
+  if (toManager) {
+    result = prnSubmitToPrintManager(set, document, view, job.get(), -1);
+    if (result) prnAdvanceWithoutOutput(set, document, view, job.get());
+  }
+  for (bool again = !toManager; again;) {
     again = false;
-    // The print manager takes no job from this build (it is never asked
-    // for): every job prints here.
     const int32_t opened = prnOpenJobWindow(job.get());
     if (opened == PRN_OPEN_NOT_STARTED) {
       // Nothing started: only the frame takes input again.

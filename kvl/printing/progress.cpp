@@ -3,6 +3,7 @@
 // child windows holding their texts and the bar's range and position, and
 // Cancel is the button's WM_COMMAND, as a test or a script posts it.
 #include "printing/progress.h"
+#include "printing/printmanager.h"
 
 #include <algorithm>
 #include <string>
@@ -163,6 +164,8 @@ void prnOutputLineText(PRINTJOBSTR* job, int32_t kind, GXCHAR* text, int32_t siz
 }
 
 int32_t prnReportProgress(PRINTJOBSTR* job, const GXCHAR* text, int32_t position, int32_t maximum) {
+  // A print-manager job reports to its job object instead.
+  prnReportJobStatus(job, text, position, maximum);
   if (!job || !job->progressWindow || !IsWindow(job->progressWindow)) return 1;
   if (text) SetWindowText(Item(job->progressWindow, PRN_PROGRESS_OUTPUT), text);
   const HWND bar = Item(job->progressWindow, PRN_PROGRESS_BAR);

@@ -10,6 +10,8 @@
 #include "doc/zoomask.h"
 #include "text/layout.h"
 #include "windows/docexport.h"
+#include "windows/docio.h"
+#include "printing/printmanager.h"
 #include "windows/docrec.h"
 #include "windows/docwindow.h"
 #include "windows/docstore.h"
@@ -23,7 +25,18 @@
 #include "windows/viewroute.h"
 #include "windows/zoomdlg.h"
 
+namespace {
+// A print-manager job's copy of a document: written whole without touching
+// the document's own file name or state.
+int32_t SaveJobCopy(DOCUMENTSTR* document, LAYOUTSETSTR* set, const GXCHAR* path) {
+  return document && path && path[0] ? docSaveFile(HWND(), document, set, path, 0, nullptr, 0) : 0;
+}
+}  // namespace
+
 void winInstallDocServices() {
+  prnJobDocumentHooks.saveCopy = SaveJobCopy;
+  prnJobDocumentHooks.load = winLoadDocument;
+  prnJobDocumentHooks.free = winFreeLoadedDocument;
   docServices.findFont = win::FindFont;
   winZoomDialogHook = ::winZoomDialog;
   objOleDropHook = viewOleDropEvent;

@@ -162,6 +162,9 @@ int main(int argc, char** argv) {
   // (KV_IPP_PRINTERS; the test service sets KV_TEST_IPP_URI).
   setenv("CUPS_SERVER", (root / "run" / "no-cups.sock").c_str(), 1);
   unsetenv("KV_IPP_PRINTERS");
+  // No session bus of the machine either (the print manager lives there):
+  // a test that needs one starts its own (session_bus.h).
+  unsetenv("DBUS_SESSION_BUS_ADDRESS");
   // The programs a test runs take their 8-bit character set from the
   // locale: one fixed locale, present on every supported system, whatever
   // the machine's.

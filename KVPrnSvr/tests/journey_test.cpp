@@ -1,0 +1,240 @@
+// Printing through the print manager as users do: designers submit jobs,
+// the print manager (started on demand on the session bus) queues them per
+// printer and starts the printing designer, which prints every queued job
+// of its printer in order on the tests' IPP printer; each submitter hears
+// what happened to its own jobs, in order, and the job files are gone
+// afterwards. A job cancelled in the print manager's window while it
+// prints ends cancelled. Everything runs on a private session bus.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ipp_printer.h"
+#include "kvos/utf.h"
+#include "kvprnsvr/pmclient.h"
+#include "kvtest.h"
+#include "printing/printdata.h"
+#include "session_bus.h"
+
+extern char** environ;
+
+namespace {
+
+const std::string kBin = std::string(KV_BIN_DIR);
+
+int RunProgram(const std::vector<std::string>& args, const std::string& errors, int limitSeconds = 120) {
+  std::vector<std::string> all = args;
+  std::vector<char*> argv;
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e)
+    if (std::string(*e).rfind("GX_", 0) != 0) env.push_back(*e);
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&fa, 1, (errors + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = -1;
+  const int spawned = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&fa);
+  if (spawned != 0) return -1;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
+  int status = 0;
+  for (;;) {
+    const pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid) break;
+    if (r < 0 || std::chrono::steady_clock::now() > end) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool WaitFor(const std::function<bool()>& done, int seconds = 60) {
+  for (int i = 0; i < seconds * 10; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return done();
+}
+
+std::string Sample() {
+  return std::filesystem::canonical(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd").string();
+}
+
+struct Recorder : pm::IKVPrintJobNotify {
+  std::mutex mutex;
+  std::vector<std::string> calls;
+  void Add(const std::string& c) {
+    std::lock_guard<std::mutex> lock(mutex);
+    calls.push_back(c);
+  }
+  std::vector<std::string> Calls() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return calls;
+  }
+  int Count(const std::string& prefix) {
+    int n = 0;
+    for (const std::string& c : Calls()) n += c.rfind(prefix, 0) == 0;
+    return n;
+  }
+  pm::HRESULT Completed(pm::HRESULT r) override { return Add("Completed " + std::to_string(r)), 0; }
+  pm::HRESULT Stalled(const std::u16string& s) override { return Add("Stalled"), 0; }
+  pm::HRESULT Resume(const std::u16string& s) override { return Add("Resume"), 0; }
+  pm::HRESULT CheckCancel(int32_t r) override { return Add("CheckCancel"), 0; }
+  pm::HRESULT SetStatus(const std::u16string& s) override { return Add("SetStatus " + kvos::ToUtf8(s)), 0; }
+  pm::HRESULT GetData(pm::PMVARIANT*) override { return Add("GetData"), 0; }
+  pm::HRESULT SetProgress(int32_t p, int32_t m) override {
+    return Add("SetProgress " + std::to_string(p) + "/" + std::to_string(m)), 0;
+  }
+  pm::HRESULT SetWindow(uint32_t) override { return Add("SetWindow"), 0; }
+  pm::HRESULT SetDeviceName(const std::u16string&) override { return Add("SetDeviceName"), 0; }
+};
+
+class PrintManagerJourney : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(bus_.Ok());
+    ASSERT_TRUE(printer_.Ok()) << printer_.StartLog();
+    dir_ = kvtest::NewTempDir("pm");
+    spool_ = pm::pmSpoolFolder();
+    ASSERT_FALSE(spool_.empty());
+  }
+  void TearDown() override {
+    // The print manager ends with the bus; the printing designer with its
+    // queue.
+    WaitFor([&] { return !pm::pmPrintManagerRunning() || Jobs().empty(); }, 30);
+  }
+  std::string Jobs() {
+    RunProgram({kBin + "/kvprnsvr", "--jobs"}, dir_ + "/jobs.err", 30);
+    return kvtest::ReadFile(dir_ + "/jobs.err.out");
+  }
+  std::vector<std::string> SpoolFiles() {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(spool_)) out.push_back(e.path().string());
+    return out;
+  }
+  // A job as a designer submits it: a copy of the document and a settings
+  // file in the print manager's folder, the print-data block of the job.
+  pm::HRESULT Submit(pm::IKVPrintSvr2* svr, const std::string& name, int copies, pm::IKVPrintJobNotify* sink) {
+    const std::string copy = spool_ + "/" + name + ".kvd", cfg = spool_ + "/" + name + ".cfg";
+    std::filesystem::copy_file(Sample(), copy);
+    kvtest::WriteFile(cfg, "");
+    auto s = std::make_unique<PRINTSETSTR>();
+    *s = PRINTSETSTR{};
+    s->quantity = s->requestedCopies = copies;
+    kvos::ToUtf16(name).copy(s->documentName, 100);
+    std::vector<uint8_t> block;
+    if (!prnWritePrintData(s.get(), 0, 0, kvos::ToUtf16(copy).c_str(), nullptr, 0, &block)) return pm::PM_E_FAIL;
+    pm::PMVARIANT data, files;
+    pm::pmBlockToVariant(block.data(), static_cast<uint32_t>(block.size()), &data);
+    const std::u16string list[2] = {kvos::ToUtf16(copy), kvos::ToUtf16(cfg)};
+    pm::pmStringListToVariant(list, 2, &files);
+    const std::u16string printer = printer_.Name16();
+    return svr->StartPrintJobNotify(u"Korvaline", kvos::ToUtf16(name), printer, kvos::ToUtf16(kBin + "/kvl"),
+                                    u"-cfg:\"" + list[1] + u"\" \"-kvprnsvr:" + printer + u"\"", data, files, 0,
+                                    sink);
+  }
+  int PrinterJobs() {
+    int n = 0;
+    while (!printer_.JobFiles(n + 1).empty()) ++n;
+    return n;
+  }
+  kvtest::SessionBus bus_;
+  kvtest::printer::IppPrinter printer_;
+  std::string dir_, spool_;
+};
+
+// Two designers submit three jobs for one printer: the queue runs them in
+// order in one printing designer, every job reaches the printer, each
+// submitter hears of its own jobs only, in order, and the files go.
+TEST_F(PrintManagerJourney, TwoSubmittersThreeJobsInOrder) {
+  std::unique_ptr<pm::IKVPrintSvr2> svr = pm::pmCreatePrintSvr(true, kBin + "/kvprnsvr");
+  ASSERT_NE(svr, nullptr);
+  Recorder first, second;
+  ASSERT_EQ(Submit(svr.get(), "one", 1, &first), pm::PM_S_OK);
+  ASSERT_EQ(Submit(svr.get(), "two", 1, &second), pm::PM_S_OK);
+  ASSERT_EQ(Submit(svr.get(), "three", 1, &first), pm::PM_S_OK);
+  ASSERT_TRUE(WaitFor([&] { return first.Count("Completed") == 2 && second.Count("Completed") == 1; }, 120))
+      << "first: " << first.Calls().size() << " second: " << second.Calls().size() << "\n" << Jobs();
+  for (Recorder* r : {&first, &second}) {
+    const std::vector<std::string> calls = r->Calls();
+    // Every job ends with its completion, successful; nothing the print
+    // manager keeps to itself is passed on.
+    EXPECT_EQ(calls.back(), "Completed 0");
+    for (const std::string& c : calls) {
+      EXPECT_NE(c, "GetData");
+      EXPECT_NE(c, "SetDeviceName");
+      EXPECT_NE(c, "Completed " + std::to_string(pm::PM_E_FAIL));
+    }
+  }
+  // The first submitter's two jobs: the first completes before the second
+  // reports anything.
+  const std::vector<std::string> calls = first.Calls();
+  size_t completed = 0;
+  while (completed < calls.size() && calls[completed].rfind("Completed", 0) != 0) ++completed;
+  EXPECT_LT(completed + 1, calls.size());
+  // Three jobs reached the printer, in the order queued, and ended there.
+  ASSERT_TRUE(WaitFor([&] { return PrinterJobs() == 3; }, 60)) << PrinterJobs();
+  for (int job = 1; job <= 3; ++job) EXPECT_EQ(printer_.WaitForJobEnd(job), 9) << job;
+  const std::string names[] = {"one", "two", "three"};
+  for (int job = 1; job <= 3; ++job)
+    EXPECT_NE(printer_.JobAttributes(job).find("job-name (nameWithoutLanguage) = " + names[job - 1]),
+              std::string::npos)
+        << printer_.JobAttributes(job);
+  EXPECT_TRUE(WaitFor([&] { return SpoolFiles().empty(); }, 30));
+  svr->UnregisterJobNotify(&first);
+  svr->UnregisterJobNotify(&second);
+}
+
+// The designer's own door: a print from the command line goes to the print
+// manager when it can be reached (started on demand), and the printing
+// designer it starts prints it.
+TEST_F(PrintManagerJourney, CommandLinePrintGoesThroughThePrintManager) {
+  ASSERT_FALSE(pm::pmPrintManagerRunning());
+  for (int i = 0; i < 2; ++i)
+    ASSERT_EQ(RunProgram({kBin + "/kvl", "-q:" + Sample() + ":" + printer_.Name()}, dir_ + "/kvl.err"), 0)
+        << kvtest::ReadFile(dir_ + "/kvl.err");
+  EXPECT_TRUE(pm::pmPrintManagerRunning());
+  ASSERT_TRUE(WaitFor([&] { return PrinterJobs() == 2; }, 120)) << PrinterJobs() << "\n" << Jobs();
+  for (int job = 1; job <= 2; ++job) EXPECT_EQ(printer_.WaitForJobEnd(job), 9) << job;
+  EXPECT_TRUE(WaitFor([&] { return SpoolFiles().empty(); }, 30));
+}
+
+// A job cancelled from the print manager's window while it prints: the
+// printing designer stops at its next pump, the printer's job ends
+// cancelled, and the submitter hears the job end.
+TEST_F(PrintManagerJourney, CancelWhilePrinting) {
+  std::unique_ptr<pm::IKVPrintSvr2> svr = pm::pmCreatePrintSvr(true, kBin + "/kvprnsvr");
+  ASSERT_NE(svr, nullptr);
+  Recorder sink;
+  ASSERT_EQ(Submit(svr.get(), "long", 400, &sink), pm::PM_S_OK);
+  // Pressed once it prints (state 1 on the window's list).
+  ASSERT_TRUE(WaitFor([&] { return Jobs().find("0\t1\t") == 0 && sink.Count("SetProgress") > 0; }, 120)) << Jobs();
+  ASSERT_EQ(RunProgram({kBin + "/kvprnsvr", "--press", "0"}, dir_ + "/press.err"), 0) << kvtest::ReadFile(dir_ + "/press.err");
+  ASSERT_TRUE(WaitFor([&] { return sink.Count("Completed") == 1; }, 120)) << Jobs();
+  const int end = printer_.WaitForJobEnd(1);
+  EXPECT_TRUE(end == 7 || end == 0) << printer_.JobAttributes(1);
+  EXPECT_TRUE(WaitFor([&] { return SpoolFiles().empty(); }, 30));
+  svr->UnregisterJobNotify(&sink);
+}
+
+}  // namespace

@@ -1,0 +1,174 @@
+// The printing designer that the print manager starts with "-kvprnsvr:": it
+// asks for every job that waits for this program and this output, reads
+// each job's print-data block, prints the document copy without a window
+// and reports to the job object while it runs.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "canvas/pageappend.h"
+#include "doc/document.h"
+#include "doc/layoutset.h"
+#include "doc/services.h"
+#include "doc/view.h"
+#include "gxwin/gxwin.h"
+#include "gxwin/print.h"
+#include "kvos/trace.h"
+#include "kvos/utf.h"
+#include "kvprnsvr/pmclient.h"
+#include "printing/printdata.h"
+#include "printing/printing.h"
+#include "printing/printmanager.h"
+
+namespace {
+
+pm::IKVPrintSvrJob* JobOf(PRINTJOBSTR* job) {
+  return job ? static_cast<pm::IKVPrintSvrJob*>(job->settings.printManagerJob) : nullptr;
+}
+
+// The print pump's cancel check while a job runs: anything but "not
+// cancelled" stops printing (a removed job answers an error).
+int32_t JobCancelCheck(void* data, int32_t reset) {
+  auto* job = static_cast<pm::IKVPrintSvrJob*>(data);
+  return job->CheckCancel(reset) != pm::PM_S_FALSE ? 1 : 0;
+}
+
+// Deletes the document copy when it is one of the print manager's files
+// (the block names it; nothing else is deleted on its word).
+void DeleteCopy(const GXCHAR* path) {
+  const std::string p = kvos::ToUtf8(path), spool = pm::pmSpoolFolder();
+  const size_t slash = p.rfind('/');
+  if (spool.empty() || slash == std::string::npos || p.substr(0, slash) != spool) return;
+  unlink(p.c_str());
+}
+
+}  // namespace
+
+PRNJOBDOCHOOKS prnJobDocumentHooks = {};
+
+int32_t prnServePrintManagerJobs(const char16_t* output) {
+  if (!output || !output[0]) return 0;
+  auto svr = pm::pmCreatePrintSvr(false);
+  if (!svr) return 0;
+  const std::u16string program = std::u16string(gxProgPath()) + gxProgName();
+  for (int32_t sequence = 0;; ++sequence) {
+    pm::IKVPrintSvrJob* job = nullptr;
+    if (svr->GetNextJob(program, output, &job) != pm::PM_S_OK || !job) break;
+    const pm::HRESULT result = prnRunJobData(job, sequence, output);
+    kvos::Trace("printing: print manager job " + std::to_string(sequence) + " -> " + std::to_string(result));
+    job->Completed(result);
+    delete job;
+  }
+  return 1;
+}
+
+pm::HRESULT prnRunJobData(pm::IKVPrintSvrJob* job, int32_t sequence, const GXCHAR* output) {
+  if (!job) return pm::PM_E_INVALIDARG;
+  viewSetPrintPumpHook(JobCancelCheck, job);
+  pm::HRESULT result = pm::PM_E_FAIL;
+  do {
+    pm::PMVARIANT data;
+    const pm::HRESULT got = job->GetData(&data);
+    if (got != pm::PM_S_OK) {
+      result = got;
+      break;
+    }
+    if (data.vt != (pm::PM_VT_ARRAY | pm::PM_VT_UI1)) {
+      result = pm::PM_E_INVALIDARG;
+      break;
+    }
+    auto block = std::make_unique<PRNDATABLOCK>();
+    if (!prnReadPrintData(data.bytes.data(), data.bytes.size(), block.get())) {
+      std::fprintf(stderr, "print: a print manager job's data is not a print job\n");
+      break;
+    }
+    if (block->kind != PRN_DATA_JOB) {
+      // Argument lists are written by no designer; they are not run.
+      std::fprintf(stderr, "print: a print manager job carries an argument list, which is not printed\n");
+      break;
+    }
+    PRINTSETSTR& s = block->settings;
+    s.printManagerJob = job;
+    s.jobSequence = sequence;
+    // The output the print manager started this program for.
+    if (output && s.outputKind != PRN_OUT_ENGINE) {
+      std::u16string(output).substr(0, 511).copy(s.chosenDevice, 511);
+    }
+    // The device settings travel only to the printer they fit.
+    if (block->hasDeviceSettings && output) {
+      const int32_t size = gxGetPrinterDevMode(output, nullptr, 0);
+      if (size > 0 && static_cast<size_t>(size) == block->deviceSettings.size())
+        gxSetPrinterDevMode(output, block->deviceSettings.data(), size);
+    }
+    // A job that did not print says so to its submitter.
+    const int32_t printed = prnPrintJobDocument(HWND(), block->path, &s, block->block, block->layout);
+    DeleteCopy(block->path);
+    result = printed ? pm::PM_S_OK : pm::PM_E_FAIL;
+  } while (false);
+  viewSetPrintPumpHook(nullptr, nullptr);
+  return result;
+}
+
+int32_t prnPrintJobDocument(HWND owner, const GXCHAR* path, PRINTSETSTR* settings, int32_t block, int32_t layout) {
+  VIEWSTR* view = prnJobDocumentHooks.load ? prnJobDocumentHooks.load(path) : nullptr;
+  if (!view || !view->document) {
+    std::fprintf(stderr, "print: the print manager's copy %s cannot be read\n", kvos::ToUtf8(path).c_str());
+    if (view && prnJobDocumentHooks.free) prnJobDocumentHooks.free(view);
+    return 0;
+  }
+  DOCUMENTSTR* d = view->document;
+  LAYOUTSETSTR* set = d->layoutSet;
+  if (set && layout >= 0 && layout < set->layoutCount) view->layout = layout;
+  view->block = block;
+  // Titles and file-name fields print as in the submitting designer.
+  const GXCHAR* named = settings->documentPath[0] ? settings->documentPath : settings->documentName;
+  std::u16string(named).substr(0, 260).copy(d->path, 260);
+  d->path[std::min<size_t>(std::u16string(named).size(), 260)] = 0;
+  // A printer still busy with the job before takes the next one once it is
+  // free: the job waits (saying so), as long as nobody cancels it.
+  auto* job = static_cast<pm::IKVPrintSvrJob*>(settings->printManagerJob);
+  int32_t printed = 0;
+  for (int32_t attempt = 0; attempt < 240; ++attempt) {
+    printed = prnPrintDocument(set, d, view, view->layout, 0, nullptr, settings, settings->printManagerJob);
+    if (printed || gxPrinterLastError(nullptr, 0) != GX_PRINT_ERR_BUSY || !job ||
+        job->CheckCancel(0) != pm::PM_S_FALSE)
+      break;
+    job->SetStatus(u"Waiting for the printer...");
+    usleep(500 * 1000);
+  }
+  if (!printed) std::fprintf(stderr, "print: the print manager's job was not printed\n");
+  prnJobDocumentHooks.free(view);
+  return printed;
+}
+
+void prnUseDesktopOwner(PRINTJOBSTR* job) {
+  if (JobOf(job)) job->ownerWindow = HWND();
+}
+
+void prnReportJobStatus(PRINTJOBSTR* job, const GXCHAR* text, int32_t position, int32_t maximum) {
+  pm::IKVPrintSvrJob* j = JobOf(job);
+  if (!j) return;
+  if (text) j->SetStatus(text);
+  j->SetProgress(position, maximum);
+}
+
+void prnReportJobStalled(PRINTJOBSTR* job, int32_t repeat) {
+  pm::IKVPrintSvrJob* j = JobOf(job);
+  if (!j) return;
+  while (j->Stalled(u"") == pm::PM_S_FALSE && repeat) {
+    usleep(100 * 1000);
+    int32_t stop = 0;
+    prnPrintPump(&stop);
+  }
+}
+
+void prnReportJobWindow(PRINTJOBSTR* job, HWND window) {
+  if (pm::IKVPrintSvrJob* j = JobOf(job)) j->SetWindow(window.id);
+}
+
+void prnReportJobResume(PRINTJOBSTR* job) {
+  if (pm::IKVPrintSvrJob* j = JobOf(job)) j->Resume(u"");
+}

@@ -1,0 +1,270 @@
+// The designer's side of the print manager when it submits work: the
+// connection, the submission of one job and the sinks that follow the
+// submitted jobs.
+#include "printing/printmanager.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "doc/document.h"
+#include "doc/services.h"
+#include "doc/view.h"
+#include "gxmemman/path.h"
+#include "gxwin/gxwin.h"
+#include "gxwin/print.h"
+#include "kvos/trace.h"
+#include "kvos/utf.h"
+#include "kvprnsvr/pmclient.h"
+#include "printing/printdata.h"
+
+namespace {
+
+int32_t g_connected = -1;  // -1 not asked yet
+
+std::string ServerProgram() { return kvos::ToUtf8(std::u16string(gxProgPath()) + u"kvprnsvr"); }
+
+// A sink: what the print manager tells of one submitted job.
+class CPrintManagerNotifyCallback;
+
+// The sinks of this process.
+struct PMSINKLISTSTR {
+  std::atomic<uint32_t> references{0};
+  std::mutex mutex;
+  std::vector<CPrintManagerNotifyCallback*> sinks;
+  uint32_t frontWindow = 0;
+  std::atomic<int32_t> notifier{-1};
+};
+PMSINKLISTSTR& SinkList() {
+  static PMSINKLISTSTR* list = new PMSINKLISTSTR();  // lives until the process ends
+  return *list;
+}
+
+void RefreshNotifier();
+
+class CPrintManagerNotifyCallback : public pm::IKVPrintJobNotify {
+ public:
+  CPrintManagerNotifyCallback() {
+    std::lock_guard<std::mutex> lock(SinkList().mutex);
+    SinkList().sinks.push_back(this);
+  }
+  ~CPrintManagerNotifyCallback() override {
+    std::lock_guard<std::mutex> lock(SinkList().mutex);
+    auto& s = SinkList().sinks;
+    s.erase(std::remove(s.begin(), s.end(), this), s.end());
+  }
+  pm::HRESULT Completed(pm::HRESULT) override {
+    completed = 1;
+    RefreshNotifier();
+    return pm::PM_S_OK;
+  }
+  pm::HRESULT Stalled(const std::u16string&) override {
+    stalled = 1;
+    RefreshNotifier();
+    return pm::PM_S_OK;
+  }
+  pm::HRESULT Resume(const std::u16string&) override {
+    stalled = 0;
+    RefreshNotifier();
+    return pm::PM_S_OK;
+  }
+  pm::HRESULT CheckCancel(int32_t) override { return pm::PM_S_OK; }
+  pm::HRESULT SetStatus(const std::u16string&) override { return pm::PM_S_OK; }
+  pm::HRESULT GetData(pm::PMVARIANT*) override { return pm::PM_S_OK; }
+  pm::HRESULT SetProgress(int32_t, int32_t) override { return pm::PM_S_OK; }
+  pm::HRESULT SetWindow(uint32_t w) override {
+    window = w;
+    return pm::PM_S_OK;
+  }
+  pm::HRESULT SetDeviceName(const std::u16string&) override { return pm::PM_S_OK; }
+
+  std::atomic<int32_t> stalled{0}, completed{0};
+  std::atomic<uint32_t> window{0};
+};
+
+// The notifier follows the sinks: a stalled job first, then any job not
+// completed. It is a state the frame's notification strip reads; the sinks
+// are called on the print manager connection's own thread, which does not
+// touch windows.
+void RefreshNotifier() {
+  PMSINKLISTSTR& list = SinkList();
+  std::lock_guard<std::mutex> lock(list.mutex);
+  bool pending = false;
+  CPrintManagerNotifyCallback* stalled = nullptr;
+  for (CPrintManagerNotifyCallback* s : list.sinks) {
+    if (!s->completed) pending = true;
+    if (s->stalled) {
+      stalled = s;
+      break;
+    }
+  }
+  if (stalled) {
+    if (stalled->window && stalled->window != list.frontWindow) list.frontWindow = stalled->window;
+    list.notifier = 14;
+  } else {
+    list.notifier = pending ? 13 : -1;
+  }
+}
+
+void CopyOut(GXCHAR* to, size_t capacity, const std::u16string& text) {
+  const size_t n = std::min(text.size(), capacity - 1);
+  std::copy_n(text.c_str(), n, to);
+  to[n] = 0;
+}
+
+// The settings file of the job: the program's settings as they stand.
+bool WriteSettingsFile(const std::u16string& path) {
+  char store[1024] = {0};
+  std::string bytes;
+  if (gxCfgFilePath(store, sizeof store) > 0) {
+    std::ifstream in(store, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::ofstream out(kvos::NativePath(path), std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.flush();
+  return static_cast<bool>(out);
+}
+
+void Remove(const std::u16string& path) {
+  if (!path.empty()) std::remove(kvos::NativePath(path).c_str());
+}
+
+}  // namespace
+
+int32_t prnConnectPrintManager() {
+  if (g_connected >= 0) return g_connected;
+  g_connected = pm::pmCreatePrintSvr(true, ServerProgram()) ? 1 : 0;
+  kvos::Trace(std::string("printing: print manager ") + (g_connected ? "reached" : "not reached"));
+  return g_connected;
+}
+
+void prnResetPrintManagerConnection() { g_connected = -1; }
+
+int32_t prnSubmitToPrintManager(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view, PRINTJOBSTR* job,
+                                int32_t deviceIndex) {
+  if (!job || !document) return 0;
+  PRINTSETSTR& s = job->settings;
+  std::u16string copy, settingsFile;
+  bool done = false;
+  do {
+    const std::string spool = pm::pmSpoolFolder();
+    if (spool.empty()) break;
+    const std::u16string spool16 = kvos::ToUtf16(spool);
+    // The application name.
+    char16_t app[512] = {0};
+    if (!gxLoadString(gxGetAppRes(), 900, app, 512) || !app[0]) std::u16string(u"Korvaline").copy(app, 511);
+    // The document copy, in the print manager's folder.
+    GXCHAR name[261] = {0};
+    if (!gxGetTempFileNameEx(spool16.c_str(), 261, name, 0)) break;
+    copy = name;
+    if (!prnJobDocumentHooks.saveCopy ||
+        !prnJobDocumentHooks.saveCopy(document, set ? set : document->layoutSet, name)) {
+      gxMessageBoxHelp(mnhWndFrame, u"Write error, Disk Full?", u"Error", 0x10, 0);
+      std::fprintf(stderr, "print: the document cannot be copied for the print manager\n");
+      break;
+    }
+    // The settings file.
+    GXCHAR cfg[261] = {0};
+    if (!gxGetTempFileNameEx(spool16.c_str(), 261, cfg, 0)) break;
+    settingsFile = cfg;
+    if (!WriteSettingsFile(settingsFile)) break;
+    // The output, and its device settings for a printer.
+    GXCHAR output[512] = {0};
+    if (!prnOutputName(job, output, 512)) break;
+    std::vector<uint8_t> devmode;
+    if (s.outputKind == PRN_OUT_PRINTER || s.outputKind == PRN_OUT_PLAIN_PAPER) {
+      const int32_t size = gxGetPrinterDevMode(output, nullptr, 0);
+      if (size > 0 && size <= 0xFFFF) {
+        devmode.resize(static_cast<size_t>(size));
+        if (gxGetPrinterDevMode(output, devmode.data(), size) != size) devmode.clear();
+      }
+    }
+    // The print-data block.
+    if (deviceIndex >= 0) {
+      s.deviceShareIndex = deviceIndex;
+    }
+    if (!s.documentName[0] && docServices.docDisplayName) docServices.docDisplayName(document, s.documentName, 261);
+    if (!s.documentPath[0]) CopyOut(s.documentPath, 261, document->path);
+    std::vector<uint8_t> block;
+    if (!prnWritePrintData(&s, view ? view->layout : 0, view ? view->block : 0, name,
+                           devmode.empty() ? nullptr : devmode.data(), static_cast<uint32_t>(devmode.size()), &block))
+      break;
+    auto svr = pm::pmCreatePrintSvr(true, ServerProgram());
+    if (!svr) break;
+    const std::u16string program = std::u16string(gxProgPath()) + gxProgName();
+    // -cfg:"settings" "-kvprnsvr:output"
+    const std::u16string command = u"-cfg:\"" + settingsFile + u"\" \"-kvprnsvr:" + output + u"\"";
+    if (command.size() > 389) break;
+    GXCHAR jobName[261] = {0};
+    if (docServices.docDisplayName) docServices.docDisplayName(document, jobName, 261);
+    if (!jobName[0]) CopyOut(jobName, 261, s.documentName);
+    const std::u16string files[2] = {copy, settingsFile};
+    pm::PMVARIANT fileList, data;
+    if (pm::pmStringListToVariant(files, 2, &fileList) != pm::PM_S_OK) break;
+    if (pm::pmBlockToVariant(block.data(), static_cast<uint32_t>(block.size()), &data) != pm::PM_S_OK) break;
+    // The sink is listed for as long as the process lives; the print
+    // manager calls it on the connection's own thread.
+    auto* sink = new CPrintManagerNotifyCallback();
+    SinkList().references++;
+    const pm::HRESULT hr = svr->StartPrintJobNotify(app, jobName, output, program, command, data, fileList,
+                                                    job->hideProgress, sink);
+    RefreshNotifier();
+    if (hr != pm::PM_S_OK) {
+      // Refused (the print manager says why on its side): the files are
+      // still ours.
+      std::fprintf(stderr, "print: the print manager refused the job (0x%08x)\n", static_cast<unsigned>(hr));
+      break;
+    }
+    done = true;
+  } while (false);
+  if (!done) {
+    Remove(settingsFile);
+    Remove(copy);
+  }
+  kvos::Trace(std::string("printing: job sent to the print manager -> ") + (done ? "queued" : "failed"));
+  return done ? 1 : 0;
+}
+
+int32_t prnPrintNotifierState() { return SinkList().notifier; }
+
+int32_t prnShowPendingJobs() {
+  PMSINKLISTSTR& list = SinkList();
+  {
+    std::lock_guard<std::mutex> lock(list.mutex);
+    for (CPrintManagerNotifyCallback* s : list.sinks)
+      if (s->stalled && s->window) {
+        list.frontWindow = s->window;
+        return 1;
+      }
+  }
+  if (list.references > 0) {
+    auto svr = pm::pmCreatePrintSvr(false);
+    if (svr) svr->ShowPMWindow();
+  }
+  return 0;
+}
+
+void prnSinkListShutdown() {
+  PMSINKLISTSTR& list = SinkList();
+  if (list.references == 0) return;
+  auto svr = pm::pmCreatePrintSvr(false);
+  std::vector<CPrintManagerNotifyCallback*> sinks;
+  {
+    std::lock_guard<std::mutex> lock(list.mutex);
+    sinks = list.sinks;
+  }
+  // Unregistered first, so that no call reaches a sink that has gone
+  // (without the print manager the sinks stay, as calls may still come).
+  if (!svr) return;
+  for (CPrintManagerNotifyCallback* s : sinks) {
+    svr->UnregisterJobNotify(s);
+    delete s;
+  }
+  list.references = 0;
+}

@@ -1,0 +1,93 @@
+// The printing designer's side of a print manager job, with a job object of
+// the test's own: what a job whose data is not a print job, names a
+// document copy that has gone, or was removed meanwhile reports as its
+// result, and that the print pump's cancel check follows the job only while
+// it runs.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "canvas/pageappend.h"
+#include "kvos/utf.h"
+#include "kvtest.h"
+#include "printing/printdata.h"
+#include "printing/printing.h"
+#include "printing/printmanager.h"
+
+namespace {
+
+struct FakeJob : pm::IKVPrintSvrJob {
+  pm::PMVARIANT data;
+  pm::HRESULT getData = pm::PM_S_OK;
+  int cancelChecks = 0;
+  pm::HRESULT Completed(pm::HRESULT) override { return 0; }
+  pm::HRESULT Stalled(const std::u16string&) override { return 0; }
+  pm::HRESULT Resume(const std::u16string&) override { return 0; }
+  pm::HRESULT CheckCancel(int32_t) override { return ++cancelChecks, pm::PM_S_FALSE; }
+  pm::HRESULT SetStatus(const std::u16string&) override { return 0; }
+  pm::HRESULT GetData(pm::PMVARIANT* out) override {
+    *out = data;
+    return getData;
+  }
+  pm::HRESULT SetProgress(int32_t, int32_t) override { return 0; }
+  pm::HRESULT SetWindow(uint32_t) override { return 0; }
+  pm::HRESULT SetDeviceName(const std::u16string&) override { return 0; }
+};
+
+pm::PMVARIANT Bytes(const std::vector<uint8_t>& b) {
+  pm::PMVARIANT v;
+  pm::pmBlockToVariant(b.data(), static_cast<uint32_t>(b.size()), &v);
+  return v;
+}
+
+std::vector<uint8_t> JobNaming(const std::u16string& copy) {
+  auto s = std::make_unique<PRINTSETSTR>();
+  *s = PRINTSETSTR{};
+  s->quantity = s->requestedCopies = 1;
+  std::vector<uint8_t> block;
+  prnWritePrintData(s.get(), 0, 0, copy.c_str(), nullptr, 0, &block);
+  return block;
+}
+
+TEST(PrintManagerJobs, ResultsOfJobsThatCannotPrint) {
+  struct Case {
+    const char* name;
+    pm::PMVARIANT data;
+    pm::HRESULT getData, result;
+  };
+  pm::PMVARIANT ints;
+  const int32_t v[] = {1};
+  pm::pmIntsToVariant(v, 1, &ints);
+  std::vector<uint8_t> arguments;
+  prnWriteArgumentData({u"-q:a.kvd:Lab"}, &arguments);
+  const std::string gone = kvtest::NewTempDir("gone") + "/copy.kvd";
+  const Case cases[] = {
+      {"not a print job", Bytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}), pm::PM_S_OK, pm::PM_E_FAIL},
+      {"not bytes", ints, pm::PM_S_OK, pm::PM_E_INVALIDARG},
+      {"removed meanwhile", pm::PMVARIANT{}, pm::PM_E_NOINTERFACE, pm::PM_E_NOINTERFACE},
+      {"an argument list", Bytes(arguments), pm::PM_S_OK, pm::PM_E_FAIL},
+      {"its document copy has gone", Bytes(JobNaming(kvos::ToUtf16(gone))), pm::PM_S_OK, pm::PM_E_FAIL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeJob job;
+    job.data = c.data;
+    job.getData = c.getData;
+    EXPECT_EQ(prnRunJobData(&job, 0, u"KV Lab"), c.result);
+    // The cancel check went with the job.
+    int32_t stop = 0;
+    EXPECT_EQ(viewRunPrintPumpHook(0, &stop), 0);
+  }
+}
+
+TEST(PrintManagerJobs, NoPrintManagerServesNothing) {
+  // No session bus in the tests' environment.
+  EXPECT_EQ(prnServePrintManagerJobs(u"KV Lab"), 0);
+  prnResetPrintManagerConnection();
+  EXPECT_EQ(prnConnectPrintManager(), 0);
+  EXPECT_EQ(prnPrintNotifierState(), -1);
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+// A private session bus for a test: a dbus-daemon of its own on a socket in
+// a temporary folder, named to the process (and the programs it starts)
+// through DBUS_SESSION_BUS_ADDRESS; stopped when the object goes.
+#pragma once
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "kvtest.h"
+
+extern char** environ;
+
+namespace kvtest {
+
+class SessionBus {
+ public:
+  SessionBus() {
+    dir_ = NewTempDir("bus");
+    const std::string config = dir_ + "/session.conf";
+    WriteFile(config,
+              "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+              " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+              "<busconfig>\n  <type>session</type>\n  <listen>unix:path=" + dir_ + "/bus</listen>\n"
+              "  <auth>EXTERNAL</auth>\n  <policy context=\"default\">\n"
+              "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n    <allow eavesdrop=\"true\"/>\n"
+              "    <allow own=\"*\"/>\n  </policy>\n</busconfig>\n");
+    std::string a0 = "dbus-daemon", a1 = "--config-file=" + config, a2 = "--nofork", a3 = "--nopidfile";
+    char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), nullptr};
+    if (posix_spawnp(&pid_, "dbus-daemon", nullptr, nullptr, argv, environ) != 0) {
+      pid_ = -1;
+      return;
+    }
+    struct stat st {};
+    for (int i = 0; i < 100 && stat((dir_ + "/bus").c_str(), &st) != 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    address_ = "unix:path=" + dir_ + "/bus";
+    setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
+  }
+  ~SessionBus() {
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      int status = 0;
+      waitpid(pid_, &status, 0);
+    }
+  }
+  SessionBus(const SessionBus&) = delete;
+  SessionBus& operator=(const SessionBus&) = delete;
+  bool Ok() const {
+    struct stat st {};
+    return pid_ > 0 && stat((dir_ + "/bus").c_str(), &st) == 0;
+  }
+  const std::string& Address() const { return address_; }
+
+ private:
+  std::string dir_, address_;
+  pid_t pid_ = -1;
+};
+
+}  // namespace kvtest
