@@ -21,11 +21,13 @@
 #include <cstring>
 #include <string_view>
 #include <string>
+#include <vector>
 
 #include "data/datares.h"
 #include "data/datetexts.h"
 #include "data/widen.h"
 #include "gxmemman/dates.h"
+#include "gxmemman/dbftable.h"
 #include "gxmemman/pool.h"
 #include "gxmemman/stream.h"
 #include "gxmemman/strings.h"
@@ -34,8 +36,6 @@
 
 namespace {
 
-constexpr uint32_t kFieldSize = 32;
-constexpr uint32_t kMaxFields = 2046;  // descriptors a 64 KB header can hold
 constexpr uint32_t kChunkBytes = 64 * 1024;
 // Counting the records at open reads every deletion mark: a table whose
 // records fit in this many bytes is read once and kept while it is open,
@@ -741,37 +741,19 @@ DBFSRCSTR* mrgDbfOpenTable(GXCSTR path, int32_t) {
     g_status = MRG_DBF_NOT_OPENED;
     return nullptr;
   }
-  // The header: version, date, record count, header and record lengths,
-  // then 32-byte field descriptors up to a 0x0D.
+  // The header and field descriptors, checked by the table reader of the
+  // utility library.
   const int64_t fileSize = FileSize(file);
-  uint8_t head[32] = {};
-  bool ok = fileSize >= 33 && ReadAt(file, 0, head, 32);
-  const uint8_t version = head[0];
-  const uint32_t headerLength = ok ? Le16(head + 8) : 0;
-  const uint32_t recordLength = ok ? Le16(head + 10) : 0;
-  const uint32_t stated = ok ? Le32(head + 4) : 0;
-  ok = ok && ((version & 0x07) == 3 || version == 0x30 || version == 0x31 || version == 0x32 || version == 0xF5);
-  // The date of the last change: a real date, or none at all.
-  ok = ok && ((head[2] >= 1 && head[2] <= 12 && head[3] >= 1 && head[3] <= 31) || (head[2] == 0 && head[3] == 0));
-  ok = ok && headerLength >= 32 + kFieldSize + 1 && headerLength <= fileSize && recordLength >= 2;
-  std::string descriptors;
-  if (ok) {
-    descriptors.resize(headerLength - 32);
-    ok = ReadAt(file, 32, descriptors.data(), uint32_t(descriptors.size()));
-  }
-  uint32_t fieldCount = 0;
-  if (ok) {
-    while ((fieldCount + 1) * kFieldSize <= descriptors.size() && descriptors[fieldCount * kFieldSize] != 0x0D)
-      ++fieldCount;
-    // The descriptors end with a 0x0D inside the header.
-    ok = fieldCount >= 1 && fieldCount <= kMaxFields && fieldCount * kFieldSize < descriptors.size() &&
-         descriptors[fieldCount * kFieldSize] == 0x0D;
-  }
-  if (!ok) {
+  GXDBFHEADER header{};
+  std::vector<GXDBFFIELD> descriptors(GX_DBF_MAX_FIELDS);
+  if (!gxDbfReadHeader(file, fileSize, &header, descriptors.data())) {
     gxClose(file);
     g_status = MRG_DBF_NOT_OPENED;
     return nullptr;
   }
+  const uint8_t version = header.version;
+  const uint32_t recordLength = header.recordLength;
+  const uint32_t fieldCount = uint32_t(header.fieldCount);
   GXPOOL* pool = vpCreatePool(0, 0, 16384, 4096, 0);
   auto* t = pool ? static_cast<DBFSRCSTR*>(vpAlloc(pool, sizeof(DBFSRCSTR))) : nullptr;
   DbfField* fields = t ? static_cast<DbfField*>(vpAlloc(pool, fieldCount * sizeof(DbfField))) : nullptr;
@@ -794,40 +776,22 @@ DBFSRCSTR* mrgDbfOpenTable(GXCSTR path, int32_t) {
   t->chunk = chunk;
   t->codePage.multi = reinterpret_cast<iconv_t>(-1);
   t->version = version;
-  t->headerLength = headerLength;
+  t->headerLength = header.headerLength;
   t->recordLength = recordLength;
   t->fieldCount = int32_t(fieldCount);
-  // Fields must fit the record after its deletion mark.
-  uint32_t offset = 1;
-  for (uint32_t i = 0; i < fieldCount && ok; ++i) {
-    const uint8_t* d = reinterpret_cast<const uint8_t*>(descriptors.data()) + i * kFieldSize;
+  for (uint32_t i = 0; i < fieldCount; ++i) {
+    const GXDBFFIELD& d = descriptors[i];
     DbfField& f = fields[i];
-    int32_t n = 0;
-    while (n < 11 && d[n]) {
-      f.name[n] = static_cast<GXCHAR>(d[n]);
-      ++n;
-    }
-    while (n > 0 && f.name[n - 1] == ' ') --n;
-    f.name[n < 11 ? n : 10] = 0;
-    f.type = static_cast<char>(d[11]);
+    std::memcpy(f.name, d.name, sizeof f.name);
+    f.type = d.type;
     f.kind = f.type == 'N' || f.type == 'F'                   ? kNumberKind
              : f.type == 'D' || f.type == 'L' || f.type == 'M' ? kOtherKind
                                                                : kTextKind;
-    f.length = d[16];
-    f.decimals = d[17];
-    f.offset = offset;
-    offset += f.length;
-    ok = f.length > 0 && offset <= recordLength;
+    f.length = d.length;
+    f.decimals = d.decimals;
+    f.offset = d.offset;
   }
-  if (!ok) {
-    FreeTable(t);
-    g_status = MRG_DBF_NOT_OPENED;
-    return nullptr;
-  }
-  const int64_t present = (fileSize - int64_t(headerLength)) / int64_t(recordLength);
-  int64_t records = stated < uint64_t(present) ? int64_t(stated) : present;
-  if (records > INT32_MAX - 1) records = INT32_MAX - 1;
-  t->records = static_cast<int32_t>(records);
+  t->records = header.records;
   // Not cleared first: every byte is read before it is used, and a short
   // read falls back to reading in blocks.
   const int64_t recordBytes = int64_t(t->records) * recordLength;
@@ -846,7 +810,7 @@ DBFSRCSTR* mrgDbfOpenTable(GXCSTR path, int32_t) {
       std::free(block);
     }
   }
-  OpenCodePage(&t->codePage, head[29]);
+  OpenCodePage(&t->codePage, header.languageId);
   StoreBasePath(t, path);
   OpenMemo(t, path);
   // Stand on the first record, or on none in an empty table.

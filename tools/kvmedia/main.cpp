@@ -11,7 +11,11 @@
 //   kvmedia tree APP             the playlist tree of an application (its
 //                                number in the list, from 0)
 //   kvmedia open APP PATH        the playlist of a tree item (the item's
-//                                names from the top, joined by "\")
+//                                names from the top, joined by "\"; items
+//                                on the way are opened as a user opens them)
+//   kvmedia import-app FILE APP PATH SAVED
+//                                the same playlist into FILE's first
+//                                playlist, the project saved as SAVED
 //   kvmedia disc SOURCE ROOT [MS... START]
 //                                the playlists a disc source finds for the
 //                                disc at ROOT with tracks of MS milliseconds
@@ -72,6 +76,7 @@ const kvcli::Tool kTool = {
     "       kvmedia playlist FILE\n"
     "       kvmedia tree APP\n"
     "       kvmedia open APP PATH\n"
+    "       kvmedia import-app FILE APP PATH SAVED\n"
     "       kvmedia disc SOURCE ROOT [MS... START]\n"
     "       kvmedia import FILE LIST SAVED\n"
     "       kvmedia import-disc FILE SOURCE ROOT SAVED\n"
@@ -82,7 +87,8 @@ const kvcli::Tool kTool = {
     "the playlist of one of its items; \"disc\" asks a disc source (by name) for the disc at ROOT\n"
     "with the given track lengths and first track start in milliseconds; \"import\" reads the\n"
     "playlist file LIST into FILE's first playlist and saves the project as SAVED; \"import-disc\"\n"
-    "does so with the first playlist a disc source finds for the disc or disc image at ROOT.\n"
+    "does so with the first playlist a disc source finds for the disc or disc image at ROOT, and\n"
+    "\"import-app\" with the playlist of an application's tree item.\n"
     "\"setting\" shows or sets a setting of the importer of that name.\n",
     {}};
 
@@ -147,6 +153,29 @@ void PrintTree(GXHLISTITEM* item, int depth) {
   for (; item; item = item->nextSibling) {
     std::printf("%*s%s [%ld]\n", depth * 2, "", U8(item->text).c_str(), static_cast<long>(item->data));
     PrintTree(item->firstChild, depth + 1);
+  }
+}
+
+// The item of a tree at a path of names joined by "\", each item on the
+// way opened (its children filled) when it announced children it has not
+// been given yet; null when a name is missing.
+GXHLISTITEM* FindItem(int32_t app, GXHLIST* tree, const std::u16string& path) {
+  GXHLISTITEM* item = nullptr;
+  GXHLISTITEM* level = gxGetHListRoot(tree);
+  size_t at = 0;
+  for (;;) {
+    const size_t end = path.find(u'\\', at);
+    const std::u16string name = path.substr(at, end == std::u16string::npos ? std::u16string::npos : end - at);
+    item = nullptr;
+    for (GXHLISTITEM* i = level; i && !item; i = i->nextSibling)
+      if (i->text && name == i->text) item = i;
+    if (!item || end == std::u16string::npos) return item;
+    if ((item->flags & GX_HLIST_HASCHILDREN) && !(item->flags & 1) && !item->firstChild) {
+      bcdmmOpenItem(app, tree, item);
+      item->flags |= 1;
+    }
+    level = item->firstChild;
+    at = end + 1;
   }
 }
 
@@ -351,7 +380,7 @@ int main(int argc, char** argv) {
     int min, max;
   } const needs[] = {{"list", 2, 2}, {"item", 3, 3}, {"playlist", 3, 3}, {"tree", 3, 3},
                      {"open", 4, 4}, {"disc", 4, 1000}, {"import", 5, 5},
-                     {"import-disc", 6, 6}, {"setting", 4, 5}};
+                     {"import-disc", 6, 6}, {"import-app", 6, 6}, {"setting", 4, 5}};
   const Need* need = nullptr;
   for (const Need& n : needs)
     if (verb == n.verb) need = &n;
@@ -386,23 +415,30 @@ int main(int argc, char** argv) {
       PrintPlaylist(rec);
       bcdmmFreePlaylist(rec);
     }
-  } else if (verb == "tree" || verb == "open") {
-    const int32_t app = std::atoi(argv[2]);
+  } else if (verb == "tree" || verb == "open" || verb == "import-app") {
+    const bool importing = verb == "import-app";
+    const int32_t app = std::atoi(argv[importing ? 3 : 2]);
     GXHLIST* tree = app >= 0 && app < bcdmmGetPlaylistAppCount() ? bcdmmGetPlaylistAppHList(app) : nullptr;
-    if (!tree) {
-      std::fprintf(stderr, "kvmedia: application %s has no playlist tree\n", argv[2]);
+    if (importing && SameFile(argv[2], argv[5])) {
+      std::fprintf(stderr, "kvmedia: %s is an input: the project needs a name of its own\n", argv[5]);
+      status = 1;
+    } else if (!tree) {
+      std::fprintf(stderr, "kvmedia: application %s has no playlist tree\n", argv[importing ? 3 : 2]);
       status = 1;
     } else if (verb == "tree") {
       PrintTree(gxGetHListRoot(tree), 0);
     } else {
-      GXHLISTITEM* item = gxGetHListItemByName(tree, kvos::ToUtf16(argv[3]).c_str(), 0, 0);
+      const char* path = argv[importing ? 4 : 3];
+      GXHLISTITEM* item = FindItem(app, tree, kvos::ToUtf16(path));
       MMPLAYLISTSTR* rec = item ? bcdmmGetApplicationPlaylist(app, item, 0) : nullptr;
       if (!rec) {
-        std::fprintf(stderr, "kvmedia: %s: no playlist there\n", argv[3]);
+        std::fprintf(stderr, "kvmedia: %s: no playlist there\n", path);
         status = 1;
-      } else {
+      } else if (verb == "open") {
         PrintPlaylist(rec);
         bcdmmFreePlaylist(rec);
+      } else {
+        status = ImportRecord(argv[2], rec, path, argv[5]);
       }
     }
     if (tree) bcdmmFreePlaylistAppHList(app, tree);

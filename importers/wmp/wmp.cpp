@@ -1,0 +1,736 @@
+// The Windows Media Player importer.
+#include "wmp.h"
+
+#include <dirent.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "kvos/utf.h"
+
+namespace wmp {
+
+const mmcommon::StringEntry kStrings[] = {
+    {101, u"Windows Media Player Module"},
+    {102, u"30"},
+    {103, u"Windows Media Player"},
+    {104, u"Windows Media Player playlist"},
+    {105, u".m3u;.wpl"},
+    {106, u"Windows Media Player file"},
+    {107, u".wma;.mp3;.wav;.asf"},
+    {108, u"50"},
+    {150, u"CD-ROM"},
+    {151, u"My Playlists"},
+    {152, u"Artists"},
+    {153, u"Albums"},
+    {154, u"Genres"},
+    {155, u"Auto Playlists"},
+    {0, nullptr},
+};
+
+namespace {
+
+constexpr HRESULT kMemberNotFound = int32_t(0x80020003u);
+
+const char16_t* S(int32_t id) { return mmcommon::LookupString(kStrings, id); }
+
+WMPCreateProc g_factory = nullptr;
+
+// Copies a value with its end into a buffer of cch characters; false (the
+// buffer emptied) when it does not fit.
+bool Put(const std::u16string& value, char16_t* buffer, uint32_t cch) {
+  if (!buffer) return false;
+  if (value.size() + 1 > cch) {
+    if (cch) buffer[0] = 0;
+    return false;
+  }
+  std::copy(value.begin(), value.end(), buffer);
+  buffer[value.size()] = 0;
+  return true;
+}
+
+bool Empty(char16_t* buffer, uint32_t cch) {
+  if (buffer && cch) buffer[0] = 0;
+  return false;
+}
+
+template <typename T>
+void Drop(T*& p) {
+  if (p) p->Release();
+  p = nullptr;
+}
+
+bool FreeRecord(GXHLISTITEM*, intptr_t* data, intptr_t) {
+  delete reinterpret_cast<WmpTreeItem*>(*data);
+  *data = 0;
+  return true;
+}
+
+// The Internet cache folder: $XDG_CACHE_HOME, else $HOME/.cache.
+std::u16string CacheFolder() {
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  if (cache && cache[0] == '/') return kvos::ToUtf16(cache);
+  const char* home = std::getenv("HOME");
+  if (home && home[0]) return kvos::ToUtf16(std::string(home) + "/.cache");
+  return std::u16string();
+}
+
+// The first entry of folder matching name*ext (ignoring case), in the
+// order of the names; empty when none.
+std::u16string FindInFolder(const std::u16string& folder, const std::u16string& name, const std::u16string& ext) {
+  const std::u16string pattern = name + u"*" + ext;
+  char16_t joined[MMUTILS_PATH_CCH];
+  if (pattern.size() >= 256 || !AppendToPath(folder.c_str(), joined, pattern.c_str())) return std::u16string();
+  const std::string glob = kvos::ToUtf8(pattern);
+  std::vector<std::string> hits;
+  if (DIR* d = opendir(kvos::ToUtf8(folder).c_str())) {
+    while (const dirent* e = readdir(d))
+      if (fnmatch(glob.c_str(), e->d_name, FNM_CASEFOLD) == 0) hits.push_back(e->d_name);
+    closedir(d);
+  }
+  if (hits.empty()) return std::u16string();
+  return kvos::ToUtf16(*std::min_element(hits.begin(), hits.end()));
+}
+
+}  // namespace
+
+void wmpSetPlayerFactory(WMPCreateProc factory) { g_factory = factory; }
+
+int32_t& wmpMajorVersion() {
+  static int32_t major = 0;
+  return major;
+}
+
+int32_t wmpPriority() { return mmcommon::DecimalOrZero(S(wmpMajorVersion() < 10 ? 108 : 102)); }
+
+bool wmpInit(IBcdMM5Notify* notify) {
+  if (!notify) return true;
+  try {
+    IWMPCore* core = g_factory ? g_factory(u"WMPlayer.OCX.7") : nullptr;
+    if (!core) return true;
+    std::u16string version;
+    int32_t major = -1;
+    if (core->get_versionInfo(&version) == kOk) {
+      const size_t dot = version.find(u'.');
+      if (dot != std::u16string::npos) major = mmcommon::DecimalOrZero(version.substr(0, dot).c_str());
+    }
+    if (major < 8) {
+      core->Release();
+      return true;
+    }
+    wmpMajorVersion() = major;
+    auto* finder = new WmpPictureFinder(CacheFolder());
+    notify->RegisterApplication(new Application(core, notify));
+    notify->RegisterCDDVD(new Disc(core, notify));
+    IWMPCore3* core3 = nullptr;
+    if (major >= 9 && core->QueryCore3(&core3) == kOk && core3) {
+      notify->RegisterMediaFile(new MediaFile(notify, core3, finder));
+      notify->RegisterPlaylistFile(new PlaylistFile(notify, core3));
+      core3->Release();
+    }
+    finder->Release();
+    core->Release();
+  } catch (...) {
+    // Whatever the player threw: nothing more is registered.
+  }
+  return true;
+}
+
+WmpTreeItem::~WmpTreeItem() {
+  if (playlist) playlist->Release();
+}
+
+// ---------------------------------------------------------------------------
+
+IWMPSink::IWMPSink(IWMPCore* core, IBcdMM5Notify* notify, Application* application)
+    : notify_(notify), application_(application) {
+  if (notify_) notify_->AddRef();
+  if (core && core->Advise(this, &cookie_) == kOk) {
+    connected_ = true;
+    core_ = core;
+    core_->AddRef();
+  }
+}
+
+IWMPSink::~IWMPSink() {
+  if (notify_) notify_->Release();
+}
+
+void IWMPSink::Disconnect() {
+  if (!connected_) return;
+  connected_ = false;
+  IWMPCore* core = core_;
+  core_ = nullptr;
+  core->Unadvise(cookie_);
+  core->Release();
+}
+
+int IWMPSink::Release() {
+  const int left = --refs_;
+  if (disconnecting_) return left;
+  // The application gone and the player's connection holding the last
+  // reference but one: the connection is undone, and with it the player's.
+  if (left == 2 && connected_ && !application_.load()) {
+    disconnecting_ = true;
+    Disconnect();
+    disconnecting_ = false;
+  }
+  if (refs_ <= 1 && !connected_ && !application_.load()) {
+    refs_ = 0;
+    delete this;
+    return 0;
+  }
+  return refs_;
+}
+
+void IWMPSink::LetGo() {
+  application_ = nullptr;
+  Release();
+}
+
+HRESULT IWMPSink::Invoke(int32_t dispid) {
+  switch (dispid) {
+    case 5701: case 5803: case 5804: case 5805: case 5806: {
+      // The library changed: a fill running starts over; else the media
+      // manager hears of it.
+      if (filling) {
+        changed = true;
+      } else if (Application* app = application_.load()) {
+        notify_->ApplicationChanged(app);
+      }
+      break;
+    }
+    default: break;
+  }
+  return kMemberNotFound;
+}
+
+// ---------------------------------------------------------------------------
+
+Application::Application(IWMPCore* core, IBcdMM5Notify* notify) : notify_(notify), core_(core) {
+  if (notify_) notify_->AddRef();
+  if (core_) core_->AddRef();
+  sink_ = new IWMPSink(core, notify, this);
+}
+
+Application::~Application() {
+  sink_->LetGo();
+  if (core_) core_->Release();
+  if (notify_) notify_->Release();
+}
+
+int Application::Release() {
+  const int left = --refs_;
+  if (left == 0) delete this;
+  return left;
+}
+
+bool Application::GetName(char16_t* buffer) {
+  MMCopy(buffer, S(103), MM5_NAME_CCH);
+  return true;
+}
+
+bool Application::FillTree(GXHLIST* tree) {
+  if (sink_->filling.exchange(true)) return false;
+  bool first = true;
+  do {
+    if (!first) {
+      notify_->EnumTree(tree, FreeRecord, 1, 0);
+      notify_->FreeTreeItems(tree);
+    }
+    first = false;
+    sink_->changed = false;
+    auto add = [&](int32_t text, int32_t icon, int32_t kind) {
+      auto* record = new WmpTreeItem;
+      record->kind = kind;
+      record->application = this;
+      GXHLISTITEM* item = notify_->AddTreeItem(tree, nullptr, S(text), icon, reinterpret_cast<intptr_t>(record), true);
+      if (!item) delete record;
+      return item;
+    };
+    if (GXHLISTITEM* discs = add(150, MM5_ICON_OTHER, 4)) {
+      OpenItem(tree, discs);
+      notify_->MarkItem(tree, discs);
+    }
+    add(151, MM5_ICON_FOLDER, 5);
+    add(152, MM5_ICON_FOLDER, 6);
+    add(153, MM5_ICON_FOLDER, 7);
+    add(154, MM5_ICON_FOLDER, 8);
+    add(155, MM5_ICON_FOLDER, 9);
+  } while (sink_->changed);
+  sink_->filling = false;
+  return true;
+}
+
+bool Application::OpenItem(GXHLIST* tree, GXHLISTITEM* item) {
+  auto* record = reinterpret_cast<WmpTreeItem*>(notify_->GetItemData(item));
+  if (!record) return false;
+  return Expand(tree, item, record) > 0;
+}
+
+int32_t Application::Expand(GXHLIST* tree, GXHLISTITEM* item, WmpTreeItem* record) {
+  int32_t added = 0;
+  auto child = [&](const std::u16string& text, int32_t icon, WmpTreeItem* r) {
+    r->application = this;
+    if (notify_->AddTreeItem(tree, item, text.c_str(), icon, reinterpret_cast<intptr_t>(r), false)) ++added;
+    else delete r;
+  };
+  if (record->kind == 4) {
+    IWMPCdromCollection* drives = nullptr;
+    int32_t n = 0;
+    if (core_->get_cdromCollection(&drives) == kOk && drives && drives->get_count(&n) == kOk) {
+      for (int32_t i = 0; i < n; ++i) {
+        IWMPCdrom* drive = nullptr;
+        IWMPPlaylist* playlist = nullptr;
+        std::u16string name;
+        if (drives->item(i, &drive) == kOk && drive && drive->get_Playlist(&playlist) == kOk && playlist &&
+            playlist->get_name(&name) == kOk) {
+          auto* r = new WmpTreeItem;
+          r->playlist = playlist;
+          playlist = nullptr;
+          child(name, MM5_ICON_OTHER, r);
+        }
+        Drop(playlist);
+        Drop(drive);
+      }
+    }
+    Drop(drives);
+  } else if (record->kind == 5 || record->kind == 9) {
+    IWMPPlaylistCollection* collection = nullptr;
+    IWMPPlaylistArray* all = nullptr;
+    int32_t n = 0;
+    if (core_->get_playlistCollection(&collection) == kOk && collection && collection->getAll(&all) == kOk && all &&
+        all->get_count(&n) == kOk) {
+      for (int32_t i = 0; i < n; ++i) {
+        IWMPPlaylist* playlist = nullptr;
+        std::u16string name, type;
+        if (all->item(i, &playlist) == kOk && playlist && playlist->get_name(&name) == kOk &&
+            playlist->getItemInfo(u"PlaylistType", &type) == kOk) {
+          const bool automatic = MMCompareNoCase(type.c_str(), u"Auto") == 0;
+          if (automatic == (record->kind == 9)) {
+            auto* r = new WmpTreeItem;
+            r->playlist = playlist;
+            playlist = nullptr;
+            child(name, MM5_ICON_PLAYLIST, r);
+          }
+        }
+        Drop(playlist);
+      }
+    }
+    Drop(all);
+    Drop(collection);
+  } else if (record->kind >= 6 && record->kind <= 8) {
+    static const char16_t* const kAttribute[3] = {u"Artist", u"Album", u"Genre"};
+    static const int32_t kKind[3] = {3, 1, 2};
+    IWMPMediaCollection* media = nullptr;
+    IWMPStringCollection* values = nullptr;
+    int32_t n = 0;
+    if (core_->get_mediaCollection(&media) == kOk && media &&
+        media->getAttributeStringCollection(kAttribute[record->kind - 6], u"Audio", &values) == kOk && values &&
+        values->get_count(&n) == kOk) {
+      for (int32_t i = 0; i < n; ++i) {
+        std::u16string value;
+        if (values->item(i, &value) != kOk) continue;
+        auto* r = new WmpTreeItem;
+        r->kind = kKind[record->kind - 6];
+        r->text = value;
+        r->hasText = true;
+        child(value, MM5_ICON_PLAYLIST, r);
+      }
+    }
+    Drop(values);
+    Drop(media);
+  }
+  return added;
+}
+
+IWMPPlaylist* Application::ItemPlaylist(WmpTreeItem* record) {
+  if (record->kind == 0) {
+    if (record->playlist) record->playlist->AddRef();
+    return record->playlist;
+  }
+  if (record->kind < 1 || record->kind > 3 || !record->hasText) return nullptr;
+  IWMPMediaCollection* media = nullptr;
+  IWMPPlaylist* playlist = nullptr;
+  if (core_->get_mediaCollection(&media) == kOk && media) {
+    const char16_t* text = record->text.c_str();
+    const HRESULT hr = record->kind == 1   ? media->getByAlbum(text, &playlist)
+                       : record->kind == 2 ? media->getByGenre(text, &playlist)
+                                           : media->getByAuthor(text, &playlist);
+    if (hr != kOk) Drop(playlist);
+  }
+  Drop(media);
+  return playlist;
+}
+
+bool Application::GetPlaylist(intptr_t itemData, IBcdMM5Playlist** playlistOut, bool, int32_t) {
+  if (!playlistOut) return false;
+  *playlistOut = nullptr;
+  auto* record = reinterpret_cast<WmpTreeItem*>(itemData);
+  IWMPPlaylist* playlist = record ? ItemPlaylist(record) : nullptr;
+  if (!playlist) return false;
+  *playlistOut = new Playlist(notify_, playlist);
+  playlist->Release();
+  return true;
+}
+
+void Application::FreeTree(GXHLIST* tree) { notify_->EnumTree(tree, FreeRecord, 1, 0); }
+
+// ---------------------------------------------------------------------------
+
+Playlist::Playlist(IBcdMM5Notify* notify, IWMPPlaylist* playlist) : notify_(notify), playlist_(playlist) {
+  if (notify_) notify_->AddRef();
+  if (playlist_) playlist_->AddRef();
+}
+
+Playlist::~Playlist() {
+  Drop(playlist_);
+  if (notify_) notify_->Release();
+}
+
+int Playlist::Release() {
+  const int left = --refs_;
+  if (left == 0) delete this;
+  return left;
+}
+
+bool Playlist::GetField(const char16_t* name, char16_t* buffer, uint32_t cch) {
+  const char16_t* attribute = nullptr;
+  if (MMCompareNoCase(name, MM5_FIELD_ARTIST) == 0) attribute = u"Artist";
+  else if (MMCompareNoCase(name, MM5_FIELD_TITLE) == 0) attribute = u"Name";
+  else if (MMCompareNoCase(name, MM5_FIELD_TYPE) == 0) attribute = u"Genre";
+  else if (MMCompareNoCase(name, MM5_FIELD_ALBUM) == 0) attribute = u"Album";
+  if (!attribute) return false;
+  std::u16string value;
+  if (playlist_->getItemInfo(attribute, &value) != kOk) return Empty(buffer, cch);
+  return Put(value, buffer, cch);
+}
+
+bool Playlist::GetCount(int32_t* count) {
+  int32_t n = 0;
+  if (playlist_->get_count(&n) != kOk) n = 0;
+  count_ = n;
+  if (count) *count = n;
+  return true;
+}
+
+bool Playlist::GetItem(int32_t index, IBcdMM5MediaItem** itemOut) {
+  if (!itemOut) return false;
+  *itemOut = nullptr;
+  if (index < 0 || index >= count_) return true;
+  IWMPMedia* media = nullptr;
+  if (playlist_->get_Item(index, &media) == kOk && media) *itemOut = new MediaItem(media);
+  Drop(media);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+
+MediaItem::MediaItem(IWMPMedia* media) : media_(media) { media_->AddRef(); }
+MediaItem::~MediaItem() { Drop(media_); }
+
+int MediaItem::Release() {
+  const int left = --refs_;
+  if (left == 0) delete this;
+  return left;
+}
+
+bool MediaItem::GetField(const char16_t* name, char16_t* buffer, uint32_t cch) {
+  std::u16string value;
+  HRESULT hr = kFail;
+  if (MMCompareNoCase(name, MM5_FIELD_ARTIST) == 0) hr = media_->getItemInfo(u"Artist", &value);
+  else if (MMCompareNoCase(name, MM5_FIELD_TITLE) == 0) hr = media_->getItemInfo(u"Name", &value);
+  else if (MMCompareNoCase(name, MM5_FIELD_ALBUM) == 0) hr = media_->getItemInfo(u"Album", &value);
+  else if (MMCompareNoCase(name, MM5_FIELD_TYPE) == 0) hr = media_->getItemInfo(u"Genre", &value);
+  else if (MMCompareNoCase(name, MM5_FIELD_PLAYTIME) == 0) hr = media_->get_durationString(&value);
+  else if (MMCompareNoCase(name, MM5_FIELD_FILENAME) == 0) hr = media_->get_sourceURL(&value);
+  if (hr != kOk) return Empty(buffer, cch);
+  if (!Put(value, buffer, cch)) return Empty(buffer, cch);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+
+Disc::Disc(IWMPCore* core, IBcdMM5Notify* notify) : notify_(notify), core_(core) {
+  if (notify_) notify_->AddRef();
+  if (core_) core_->AddRef();
+}
+
+Disc::~Disc() {
+  Drop(core_);
+  if (notify_) notify_->Release();
+}
+
+int Disc::Release() {
+  const int left = --refs_;
+  if (left == 0) delete this;
+  return left;
+}
+
+bool Disc::GetName(char16_t* buffer) {
+  MMCopy(buffer, S(103), MM5_NAME_CCH);
+  return true;
+}
+
+bool Disc::GetID(GUID* guid) {
+  if (!guid) return false;
+  *guid = mmcommon::ParseGuid(kGuid);
+  return true;
+}
+
+IBcdMM5PlaylistList* Disc::GetPlaylists(const char16_t* driveRoot, const int32_t* times, int32_t,
+                                        IBcdMM5CDDVDCallback*) {
+  if (!times) return nullptr;
+  IWMPCdromCollection* drives = nullptr;
+  IWMPCdrom* drive = nullptr;
+  IWMPPlaylist* playlist = nullptr;
+  IBcdMM5PlaylistList* list = nullptr;
+  if (core_->get_cdromCollection(&drives) == kOk && drives &&
+      drives->getByDriveSpecifier(driveRoot ? driveRoot : u"", &drive) == kOk && drive &&
+      drive->get_Playlist(&playlist) == kOk && playlist)
+    list = new PlaylistList(this, playlist);
+  Drop(playlist);
+  Drop(drive);
+  Drop(drives);
+  return list;
+}
+
+PlaylistList::PlaylistList(Disc* source, IWMPPlaylist* playlist) : source_(source), playlist_(playlist) {
+  source_->AddRef();
+  if (playlist_) playlist_->AddRef();
+}
+
+PlaylistList::~PlaylistList() {
+  Drop(playlist_);
+  source_->Release();
+}
+
+int PlaylistList::Release() {
+  const int left = --refs_;
+  if (left == 0) delete this;
+  return left;
+}
+
+IBcdMM5Playlist* PlaylistList::GetPlaylist(int32_t index) {
+  if (index != 0 || !playlist_) return nullptr;
+  return new Playlist(source_->Notify(), playlist_);
+}
+
+// ---------------------------------------------------------------------------
+
+bool WmpPictureFinder::Find(const std::u16string& url, std::u16string* result) {
+  const size_t slash = url.rfind(u'/');
+  if (slash == std::u16string::npos) return false;
+  std::u16string name = url.substr(slash + 1), ext = u".";
+  if (const size_t dot = name.rfind(u'.'); dot != std::u16string::npos) {
+    ext = name.substr(dot);
+    name.resize(dot);
+  }
+  if (root_.empty()) return false;
+  int empty = -1;
+  char16_t joined[MMUTILS_PATH_CCH];
+  for (int i = 0; i < 6; ++i) {
+    if (slots_[i].empty()) {
+      if (empty < 0) empty = i;
+      continue;
+    }
+    const std::u16string file = FindInFolder(slots_[i], name, ext);
+    if (!file.empty() && AppendToPath(slots_[i].c_str(), joined, file.c_str())) {
+      *result = joined;
+      return true;
+    }
+  }
+  std::u16string folder, file;
+  if (!SearchTree(root_, name, ext, &folder, &file, 0) || !AppendToPath(folder.c_str(), joined, file.c_str()))
+    return false;
+  if (empty >= 0) slots_[empty] = folder;
+  *result = joined;
+  return true;
+}
+
+bool WmpPictureFinder::SearchTree(const std::u16string& folder, const std::u16string& name, const std::u16string& ext,
+                                  std::u16string* hitFolder, std::u16string* file, int depth) {
+  const std::u16string hit = FindInFolder(folder, name, ext);
+  if (!hit.empty()) {
+    *hitFolder = folder;
+    *file = hit;
+    return true;
+  }
+  // Folders below, depth first, links not followed (a link back up would
+  // never end).
+  if (depth > 64) return false;
+  std::vector<std::string> subs;
+  const std::string here = kvos::ToUtf8(folder);
+  if (DIR* d = opendir(here.c_str())) {
+    while (const dirent* e = readdir(d)) {
+      const std::string n = e->d_name;
+      struct stat st;
+      if (n == "." || n == ".." || lstat((here + "/" + n).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+      subs.push_back(n);
+    }
+    closedir(d);
+  }
+  std::sort(subs.begin(), subs.end());
+  char16_t joined[MMUTILS_PATH_CCH];
+  for (const std::string& s : subs)
+    if (AppendToPath(folder.c_str(), joined, kvos::ToUtf16(s).c_str()) &&
+        SearchTree(joined, name, ext, hitFolder, file, depth + 1))
+      return true;
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+
+MediaItemImage::MediaItemImage(IBcdMM5Notify* notify, IWMPMetadataPicture* picture, const std::u16string& file,
+                               WmpPictureFinder* finder)
+    : notify_(notify), picture_(picture), file_(file), finder_(finder) {
+  if (notify_) notify_->AddRef();
+  if (picture_) picture_->AddRef();
+  if (finder_) finder_->AddRef();
+}
+
+MediaItemImage::~MediaItemImage() {
+  Drop(picture_);
+  if (finder_) finder_->Release();
+  if (notify_) notify_->Release();
+}
+
+int MediaItemImage::Release() {
+  const int left = --refs_;
+  if (left == 0) delete this;
+  return left;
+}
+
+bool MediaItemImage::GetImageFile(char16_t* buffer) {
+  if (!buffer) return false;
+  buffer[0] = 0;
+  try {
+    std::u16string source;
+    if (picture_) {
+      std::u16string url;
+      if (picture_->get_URL(&url) != kOk || !finder_ || !finder_->Find(url, &source)) return true;
+    } else {
+      source = file_;
+    }
+    // The caller gets a copy of its own.
+    if (!source.empty() && notify_->GetTempFileName(buffer)[0] &&
+        !notify_->CopyFilePart(buffer, source.c_str(), 0, 0))
+      buffer[0] = 0;
+  } catch (...) {
+    buffer[0] = 0;
+  }
+  return true;
+}
+
+MediaFile::MediaFile(IBcdMM5Notify* notify, IWMPCore3* core, WmpPictureFinder* finder)
+    : notify_(notify), core_(core), finder_(finder) {
+  if (notify_) notify_->AddRef();
+  core_->AddRef();
+  if (finder_) finder_->AddRef();
+}
+
+MediaFile::~MediaFile() {
+  Drop(core_);
+  if (finder_) finder_->Release();
+  if (notify_) notify_->Release();
+}
+
+int MediaFile::Release() {
+  const int left = --refs_;
+  if (left == 0) delete this;
+  return left;
+}
+
+bool MediaFile::GetExtensions(char16_t* buffer) {
+  MMCopy(buffer, S(107), MM5_EXT_CCH);
+  return true;
+}
+
+bool MediaFile::GetDescription(char16_t* buffer) {
+  MMCopy(buffer, S(106), MM5_NAME_CCH);
+  return true;
+}
+
+bool MediaFile::GetMediaItem(const char16_t* path, IBcdMM5MediaItem** itemOut, bool) {
+  if (!itemOut) return false;
+  *itemOut = nullptr;
+  IWMPMedia* media = nullptr;
+  if (core_->newMedia(path ? path : u"", &media) == kOk && media) *itemOut = new MediaItem(media);
+  Drop(media);
+  return true;
+}
+
+IBcdMM5MediaItemImage* MediaFile::FindAlbumArt(IWMPMedia3* media, const char16_t* path, const char16_t* attribute) {
+  std::u16string value;
+  if (media->getItemInfo(attribute, &value) != kOk || value.empty()) return nullptr;
+  for (const char16_t* form : {u"AlbumArt_%s_Large.jpg", u"AlbumArt_%s_Small.jpg"}) {
+    std::u16string name = form;
+    name.replace(name.find(u"%s"), 2, value);
+    char16_t file[MMUTILS_PATH_CCH] = {};
+    ReplaceFileName(path, file, name.c_str());
+    if (file[0] && FileExists(file)) return new MediaItemImage(notify_, nullptr, file, finder_);
+  }
+  return nullptr;
+}
+
+bool MediaFile::GetMediaItemImage(const char16_t* path, IBcdMM5MediaItemImage** imageOut) {
+  if (!imageOut) return false;
+  *imageOut = nullptr;
+  IWMPMedia* media = nullptr;
+  IWMPMedia3* media3 = nullptr;
+  if (core_->newMedia(path ? path : u"", &media) == kOk && media && media->QueryMedia3(&media3) == kOk && media3) {
+    IBcdMM5MediaItemImage* image = FindAlbumArt(media3, path, u"WM/WMCollectionID");
+    if (!image) image = FindAlbumArt(media3, path, u"WM/WMCollectionGroupID");
+    if (!image) {
+      WMPItemValue value;
+      if (media3->getItemInfoByType(u"WM/Picture", u"", 0, &value) == kOk && (value.type == 9 || value.type == 13) &&
+          value.picture)
+        image = new MediaItemImage(notify_, value.picture, std::u16string(), finder_);
+      Drop(value.picture);
+    }
+    *imageOut = image;
+  }
+  Drop(media3);
+  Drop(media);
+  return true;
+}
+
+PlaylistFile::PlaylistFile(IBcdMM5Notify* notify, IWMPCore3* core) : notify_(notify), core_(core) {
+  if (notify_) notify_->AddRef();
+  core_->AddRef();
+}
+
+PlaylistFile::~PlaylistFile() {
+  Drop(core_);
+  if (notify_) notify_->Release();
+}
+
+int PlaylistFile::Release() {
+  const int left = --refs_;
+  if (left == 0) delete this;
+  return left;
+}
+
+bool PlaylistFile::GetExtensions(char16_t* buffer) {
+  MMCopy(buffer, S(105), MM5_EXT_CCH);
+  return true;
+}
+
+bool PlaylistFile::GetDescription(char16_t* buffer) {
+  MMCopy(buffer, S(104), MM5_NAME_CCH);
+  return true;
+}
+
+bool PlaylistFile::GetPlaylist(const char16_t* path, IBcdMM5Playlist** playlistOut, bool, int32_t) {
+  if (!playlistOut) return false;
+  *playlistOut = nullptr;
+  IWMPPlaylist* playlist = nullptr;
+  if (core_->newPlaylist(u"", path ? path : u"", &playlist) == kOk && playlist)
+    *playlistOut = new Playlist(notify_, playlist);
+  Drop(playlist);
+  return true;
+}
+
+}  // namespace wmp
