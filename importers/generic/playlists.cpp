@@ -74,13 +74,23 @@ std::vector<std::u16string> genParsePlaylistText(const std::string& bytes) {
     if (entries > 1000000) break;
   }
   if (entries >= 1) {
-    // Only File keys that are there give paths.
-    const int64_t last = std::min<int64_t>(entries, 1000000);
-    for (int64_t i = 1; i <= last; ++i) {
-      const std::string key = "file" + std::to_string(i);
-      const auto value = section.find(std::u16string(key.begin(), key.end()));
-      if (value != section.end() && !value->second.empty()) paths.push_back(value->second.substr(0, 255));
+    // Only File keys that are there give paths, in the order of their
+    // numbers up to the count: the keys present are walked, not the count,
+    // so a large count in a small file costs nothing.
+    std::vector<std::pair<int64_t, std::u16string>> numbered;
+    for (const auto& [key, value] : section) {
+      if (key.size() < 5 || key.size() > 12 || key.compare(0, 4, u"file") != 0 || value.empty()) continue;
+      int64_t n = 0;
+      bool digits = key[4] != u'0';
+      for (size_t i = 4; i < key.size() && digits; ++i) {
+        digits = key[i] >= u'0' && key[i] <= u'9';
+        n = n * 10 + (key[i] - u'0');
+      }
+      if (digits && n >= 1 && n <= std::min<int64_t>(entries, 1000000)) numbered.emplace_back(n, value.substr(0, 255));
     }
+    std::sort(numbered.begin(), numbered.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [n, path] : numbered) paths.push_back(std::move(path));
     return paths;
   }
   for (const std::u16string& raw : lines) {

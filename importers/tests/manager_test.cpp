@@ -129,6 +129,17 @@ TEST_F(Manager, PlsEntriesAndEmptyPlaylistValues) {
   EXPECT_EQ(S(rec->artist), "Various Artists");
   EXPECT_EQ(S(rec->type), "Rock");
   bcdmmFreePlaylist(rec);
+  // A count far above the keys present: the File keys there, in the order
+  // of their numbers up to the count (no leading zeros, none beyond it).
+  ASSERT_TRUE(WriteText(dir + "/big.pls",
+                        "[playlist]\nFile999999=c.mp3\nNumberOfEntries=999999\nFile02=c.mp3\nFile1000000=a.mp3\n"
+                        "File2=a.mp3\nFileX=a.mp3\n"));
+  rec = bcdmmGetPlaylistFile(U(dir + "/big.pls").c_str(), -1, 1);
+  ASSERT_NE(rec, nullptr);
+  ASSERT_EQ(rec->count, 2);
+  EXPECT_EQ(S(bcdmmGetPlaylistItem(rec, 0)->filename), dir + "/a.mp3");
+  EXPECT_EQ(S(bcdmmGetPlaylistItem(rec, 1)->filename), dir + "/c.mp3");
+  bcdmmFreePlaylist(rec);
   // NumberOfEntries=0 is read as M3U: its lines name no file.
   rec = bcdmmGetPlaylistFile(U(dir + "/zero.pls").c_str(), -1, 1);
   ASSERT_NE(rec, nullptr);

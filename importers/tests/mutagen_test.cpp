@@ -28,11 +28,14 @@ std::string Word(std::mt19937& rng) {
 }
 
 TEST(Mp3AgainstMutagen, TagsAndPlayTimesAgree) {
+  // A folder of this run's own: runs side by side must not read each
+  // other's files.
   const char* tmp = getenv("TMPDIR");
-  const std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/mutagen";
-  ASSERT_EQ(std::system(("mkdir -p '" + dir + "'").c_str()), 0);
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/mutagen.XXXXXX";
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const std::string dir = pattern;
   const uint32_t fresh = std::random_device{}();
-  for (uint32_t seed : {21u, fresh}) {
+  for (uint32_t seed : {21u, 264114004u, fresh}) {
     std::printf("mutagen comparison seed %u\n", seed);
     std::mt19937 rng(seed);
     std::vector<std::string> files;
@@ -58,7 +61,7 @@ for f in sys.argv[1:]:
         for k in keys:
             if t is not None and k in t: return str(t[k].text[0])
         return ""
-    print("%s|%s|%s|%d" % (g("TIT2"), g("TPE1"), g("TALB"), int(m.info.length + 0.5)))
+    print("%s|%s|%s|%.4f" % (g("TIT2"), g("TPE1"), g("TALB"), m.info.length))
 )";
     std::string command = "/usr/bin/python3 '" + dir + "/read.py'";
     for (const std::string& f : files) command += " '" + f + "'";
@@ -74,9 +77,19 @@ for f in sys.argv[1:]:
       ASSERT_TRUE(std::getline(lines, line));
       generic::Mp3Info info;
       ASSERT_TRUE(generic::genReadMp3Info(kvos::ToUtf16(f), &info, false));
-      const std::string ours = kvos::ToUtf8(info.title) + "|" + kvos::ToUtf8(info.artist) + "|" +
-                               kvos::ToUtf8(info.album) + "|" + std::to_string(info.minutes * 60 + info.seconds);
-      EXPECT_EQ(ours, line) << f << " seed " << seed;
+      // Both readers estimate the play time from the frames' sizes and
+      // bitrates; they round alike except within a few hundredths of a
+      // second of a half, where either neighbour is right.
+      const size_t bar = line.rfind('|');
+      ASSERT_NE(bar, std::string::npos);
+      const double length = std::strtod(line.c_str() + bar + 1, nullptr);
+      const int32_t played = info.minutes * 60 + info.seconds;
+      const double fraction = length - static_cast<int64_t>(length);
+      const bool nearHalf = fraction > 0.45 && fraction < 0.55;
+      EXPECT_TRUE(played == static_cast<int32_t>(length + 0.5) || (nearHalf && (played == static_cast<int32_t>(length))))
+          << f << " seed " << seed << ": ours " << played << " s, mutagen " << line.substr(bar + 1) << " s";
+      const std::string ours = kvos::ToUtf8(info.title) + "|" + kvos::ToUtf8(info.artist) + "|" + kvos::ToUtf8(info.album);
+      EXPECT_EQ(ours, line.substr(0, bar)) << f << " seed " << seed;
     }
   }
 }

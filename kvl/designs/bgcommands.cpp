@@ -4,6 +4,7 @@
 // of the current picture library; the question for a background library
 // whose disc or folder went missing.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -33,6 +34,7 @@
 #include "gxwin/gxwin.h"
 #include "gxwin/scrollbar.h"
 #include "kvos/fileio.h"
+#include "kvos/trace.h"
 #include "kvos/utf.h"
 #include "stocks/layoutgeom.h"
 
@@ -175,6 +177,16 @@ std::u16string artFavouritesFolder() {
   return folder;
 }
 
+namespace {
+
+void FavouriteFailed(const char* why, const std::u16string& file) {
+  const std::string text = std::string("backgrounds: ") + why + ": " + kvos::ToUtf8(file);
+  std::fprintf(stderr, "%s\n", text.c_str());
+  kvos::Trace(text);
+}
+
+}  // namespace
+
 int32_t artIsFavourite(const char16_t* file, const char16_t* favourites) {
   if (!file || !favourites) return 0;
   char16_t name[261] = {};
@@ -189,14 +201,22 @@ int32_t artToggleFavourite(const char16_t* file, const char16_t* favourites) {
   const std::u16string copy = Join(favourites, name);
   if (gxFileExists(copy.c_str())) {
     // Designs showing the favourite keep their picture: a temporary copy.
+    // Without one the favourite stays, or those designs would lose it.
     char16_t temp[261] = {};
-    if (gxGetTempFileName(nullptr, 261, temp) && gxCopyNamedFile(copy.c_str(), temp, 0))
-      artReplacePictureEverywhere(nullptr, temp, copy.c_str());
-    gxRemoveFile(copy.c_str(), 1);
-    return 0;
+    if (!gxGetTempFileName(nullptr, 261, temp) || !gxCopyNamedFile(copy.c_str(), temp, 0)) {
+      FavouriteFailed("the favourite cannot be removed: no temporary copy of it can be made for the designs showing it",
+                      copy);
+      return 1;
+    }
+    artReplacePictureEverywhere(nullptr, temp, copy.c_str());
+    if (!gxRemoveFile(copy.c_str(), 1)) FavouriteFailed("the favourite cannot be removed", copy);
+    return gxFileExists(copy.c_str()) ? 1 : 0;
   }
   gxCreateDirectoryRecursive(favourites);
-  if (!gxFileExists(copy.c_str())) gxCopyNamedFile(file, copy.c_str(), 0);
+  if (!gxCopyNamedFile(file, copy.c_str(), 0)) {
+    FavouriteFailed("the picture cannot be copied to the favourites", copy);
+    return 0;
+  }
   return 1;
 }
 

@@ -500,6 +500,21 @@ int32_t appControlFileMergeSource(CONTROLFILESTR* cf, DOCUMENTSTR* d) {
   return 1;
 }
 
+namespace {
+
+// The playlist of a print run. A document read for printing has no window
+// and no current design: the playlist goes to the first design of the
+// layout shown. A playlist that cannot be loaded says why.
+bool LoadPrintPlaylist(VIEWSTR* view, const char16_t* playlist) {
+  const char* why = "";
+  plPickLoadedDocumentDesign(view);
+  if (plLoadPlaylistFileFor(view, playlist, &why)) return true;
+  std::fprintf(stderr, "print: %s: the playlist cannot be loaded: %s\n", kvos::ToUtf8(playlist).c_str(), why);
+  return false;
+}
+
+}  // namespace
+
 int32_t appApplyControlFilePrint(LAYOUTSETSTR* /*layoutSet*/, DOCUMENTSTR* document, VIEWSTR* view,
                                  PRINTREQSTR* request, CONTROLFILESTR* cf) {
   if (!cf) return 0;
@@ -507,12 +522,7 @@ int32_t appApplyControlFilePrint(LAYOUTSETSTR* /*layoutSet*/, DOCUMENTSTR* docum
   if (appControlFileGetText(cf, u"PlaylistFile", playlist, 261) && playlist[0]) {
     // A print whose playlist cannot be read would print the wrong values:
     // nothing is printed, and the run says why.
-    const char* why = "";
-    // A document read for printing has no window and no current design:
-    // the playlist goes to the first design of the layout shown.
-    plPickLoadedDocumentDesign(view);
-    if (!plLoadPlaylistFileFor(view, playlist, &why)) {
-      std::fprintf(stderr, "print: %s: the playlist cannot be loaded: %s\n", kvos::ToUtf8(playlist).c_str(), why);
+    if (!LoadPrintPlaylist(view, playlist)) {
       appCloseControlFile(cf, 1);
       return 0;
     }
@@ -1021,12 +1031,7 @@ int32_t appPrintDocumentFile(HWND /*window*/, const char16_t* document, const ch
       return 0;
     }
   } else if (playlist && playlist[0]) {
-    const char* why = "";
-    // A document read for printing has no window and no current design:
-    // the playlist goes to the first design of the layout shown.
-    plPickLoadedDocumentDesign(view);
-    if (!plLoadPlaylistFileFor(view, playlist, &why)) {
-      std::fprintf(stderr, "print: %s: the playlist cannot be loaded: %s\n", kvos::ToUtf8(playlist).c_str(), why);
+    if (!LoadPrintPlaylist(view, playlist)) {
       winFreeLoadedDocument(view);
       return 0;
     }

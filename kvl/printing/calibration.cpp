@@ -4,6 +4,7 @@
 #include "printing/calibration.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -16,6 +17,8 @@
 #include "gxwin/gxwin.h"
 #include "gxwin/print.h"
 #include "kvos/trace.h"
+#include "kvos/utf.h"
+#include "printing/output.h"
 #include "printing/printdialog.h"
 #include "printing/printing.h"
 #include "printing/printsetup.h"
@@ -415,6 +418,17 @@ void Outlines(HDC dc, const PRNCALSHEETSTR* s) {
 
 BOOL GoOn(HDC, int32_t) { return 1; }
 
+// A calibration sheet that cannot be printed says why: on standard error,
+// in the trace and in a message box.
+int32_t SheetRefused(const std::u16string& why) {
+  const std::string text = kvos::ToUtf8(why);
+  std::fprintf(stderr, "print: the calibration sheet: %s\n", text.c_str());
+  kvos::Trace("print: the calibration sheet: " + text);
+  gxMessageBoxHelp(HWND(), why.c_str(), u"Print", MB_OK, 0);
+  mnSetWaitCursor(0);
+  return 0;
+}
+
 }  // namespace
 
 int32_t prnPrintCalibrationSheet(PRNCALSHEETSTR* s) {
@@ -445,11 +459,16 @@ int32_t prnPrintCalibrationSheet(PRNCALSHEETSTR* s) {
     }
     std::copy_n(file->outputFile, 261, o.outputFile);
     o.outputFile[260] = 0;
+    // The sheet never replaces an open document, a read-only file or a
+    // file reached through a link.
+    std::u16string why;
+    if (prnRefuseOutputPath(o.outputFile, nullptr, &why)) return SheetRefused(why);
   }
   HDC dc = gxOpenPrinter(printer, &o, GoOn);
   if (!dc) {
-    mnSetWaitCursor(0);
-    return 0;
+    char16_t why[512] = {0};
+    gxPrinterLastError(why, 512);
+    return SheetRefused(why[0] ? std::u16string(why) : u"the printer " + std::u16string(printer) + u" cannot be opened");
   }
   HFONT small = nullptr, large = nullptr;
   int32_t ok = gxStartPage(dc);

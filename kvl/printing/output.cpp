@@ -94,6 +94,34 @@ bool SameFile(const struct stat& target, const GXCHAR* path) {
 
 }  // namespace
 
+int32_t prnRefuseOutputPath(const GXCHAR* file, const GXCHAR* documentPath, std::u16string* why) {
+  if (!file || !file[0]) return 0;
+  const std::u16string name = file;
+  // No output replaces the document it is printed from, nor any other
+  // open document, whatever link or second name leads to it.
+  struct stat st {};
+  if (stat(kvos::NativePath(name).c_str(), &st) == 0) {
+    if (documentPath && SameFile(st, documentPath)) {
+      if (why) *why = name + u" is the document being printed; a print never replaces it";
+      return GX_PRINT_ERR_PROTECTED;
+    }
+    const GXCHAR* open[PRN_MAX_OPEN_DOCUMENTS];
+    const int32_t n = docServices.openDocumentFiles ? docServices.openDocumentFiles(open, PRN_MAX_OPEN_DOCUMENTS) : 0;
+    for (int32_t i = 0; i < std::min(n, PRN_MAX_OPEN_DOCUMENTS); ++i)
+      if (SameFile(st, open[i])) {
+        if (why) *why = name + u" is an open document; a print never replaces it";
+        return GX_PRINT_ERR_PROTECTED;
+      }
+  }
+  // A link, a read-only or non-regular file, a folder that takes no file.
+  char16_t text[512] = {0};
+  if (const int32_t code = gxCheckOutputFile(file, text, 512)) {
+    if (why) *why = text;
+    return code;
+  }
+  return 0;
+}
+
 int32_t prnCheckOutputFile(PRINTJOBSTR* job) {
   if (!job) return 0;
   PRINTSETSTR& s = job->settings;
@@ -101,27 +129,8 @@ int32_t prnCheckOutputFile(PRINTJOBSTR* job) {
   const GXCHAR* file = nullptr;
   if (kind == PRN_OUT_PDF) file = s.pdfFile;
   else if (kind == PRN_OUT_PRINTER && (s.printToFile || prnIsFilePrinter(job->outputName))) file = s.outputFile;
-  if (!file || !file[0]) return 1;
-  const std::u16string name = file;
-  // No output replaces the document it is printed from, nor any other
-  // open document, whatever link or second name leads to it.
-  struct stat st {};
-  if (stat(kvos::NativePath(name).c_str(), &st) == 0) {
-    if (job->document && SameFile(st, job->document->path)) {
-      SetOutputError(job, GX_PRINT_ERR_PROTECTED, name + u" is the document being printed; a print never replaces it");
-      return 0;
-    }
-    const GXCHAR* open[PRN_MAX_OPEN_DOCUMENTS];
-    const int32_t n = docServices.openDocumentFiles ? docServices.openDocumentFiles(open, PRN_MAX_OPEN_DOCUMENTS) : 0;
-    for (int32_t i = 0; i < std::min(n, PRN_MAX_OPEN_DOCUMENTS); ++i)
-      if (SameFile(st, open[i])) {
-        SetOutputError(job, GX_PRINT_ERR_PROTECTED, name + u" is an open document; a print never replaces it");
-        return 0;
-      }
-  }
-  // A link, a read-only or non-regular file, a folder that takes no file.
-  char16_t why[512] = {0};
-  if (const int32_t code = gxCheckOutputFile(file, why, 512)) {
+  std::u16string why;
+  if (const int32_t code = prnRefuseOutputPath(file, job->document ? job->document->path : nullptr, &why)) {
     SetOutputError(job, code, why);
     return 0;
   }

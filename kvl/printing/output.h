@@ -37,6 +37,11 @@ int32_t prnProtectOpenDocuments(PRINTJOBSTR* job, HDC dc);
 // any link; a link, read-only or non-regular file; a folder that cannot
 // take it). Jobs without an output file answer 1.
 int32_t prnCheckOutputFile(PRINTJOBSTR* job);
+// Why an output file may not be written: 0 when it may, else the error code
+// with the reason in `why` (the document printed, `documentPath`, or any
+// open document, through any link; a link, read-only or non-regular file; a
+// folder that cannot take it).
+int32_t prnRefuseOutputPath(const GXCHAR* file, const GXCHAR* documentPath, std::u16string* why);
 
 // A PDF writer: pages of a size, images placed on them, and paths.
 // Coordinates are 1/1200 inch from the page's top-left.

@@ -3,8 +3,8 @@
 // its print 1.5 mm to the right and 0.8 mm up; the sample printed through
 // File > Print afterwards lies that far from where an uncalibrated print
 // puts it, measured in the printed PDF. The calibration sheet printed from
-// the dialog arrives as a page of its own, and a Cancel keeps the stored
-// calibration.
+// the dialog arrives as a page of its own, never onto the open document,
+// and a Cancel keeps the stored calibration.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -184,6 +184,31 @@ TEST_F(CalibrationJourney, TheCalibrationSheetPrintsFromTheDialog) {
             0);
   const InkBox ink = Ink(dir_ + "/sheet.pgm");
   EXPECT_GT(ink.right, ink.left);
+}
+
+TEST_F(CalibrationJourney, TheCalibrationSheetNeverReplacesTheOpenDocument) {
+  // The file the sheet is asked to go into is the document open in the
+  // window, reached directly or through a link: nothing is written, the
+  // user is told why, and the document keeps its bytes.
+  const std::string sample = dir_ + "/summer.kvd";
+  const std::string link = dir_ + "/link.pdf";
+  std::filesystem::create_symlink(sample, link);
+  const std::string before = kvtest::ReadFile(sample);
+  for (const std::string& target : {sample, link}) {
+    SCOPED_TRACE(target);
+    gxTraceCapture(true);
+    ASSERT_TRUE(gxScriptAdd(("dialog 1025: pick 9 " + std::to_string(pdfPrinter_) + "; press 20; cancel").c_str()));
+    ASSERT_TRUE(gxScriptAdd(("dialog 2013: text 0 " + target + "; ok").c_str()));
+    SendMessage(window_, WM_COMMAND, 121, 0);
+    EXPECT_EQ(gxScriptPending(), 0u);
+    bool told = false;
+    for (const std::string& line : gxTraceLines())
+      told = told || (line.rfind("box ", 0) == 0 && line.find("never replaces") != std::string::npos);
+    gxTraceCapture(false);
+    EXPECT_TRUE(told) << "the refusal is shown to the user";
+    EXPECT_EQ(kvtest::ReadFile(sample), before);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+  }
 }
 
 }  // namespace

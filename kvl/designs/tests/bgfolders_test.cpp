@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "designs/bgcommands.h"
 #include "designs/bgfolders.h"
 #include "designs/designcmds.h"
 #include "gxmemman/pool.h"
@@ -230,6 +231,27 @@ TEST_F(PictureLibraries, TenThousandFiles) {
   ASSERT_EQ(mfLibraryPictureCount(lib), 10000);
   EXPECT_EQ(lib->fileNames.front(), u"p00000.png");
   EXPECT_EQ(lib->fileNames.back(), u"p09999.png");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Favourites, APictureIsAFavouriteOnlyWhenItsCopyIsThere) {
+  const std::string dir = kvtest::NewTempDir("favourites");
+  const std::string picture = dir + "/sunset.png";
+  ASSERT_TRUE(kvtest::WriteFile(picture, Png()));
+  const std::u16string file = kvos::ToUtf16(picture), favourites = kvos::ToUtf16(dir + "/fav");
+  EXPECT_EQ(artToggleFavourite(file.c_str(), favourites.c_str()), 1);
+  EXPECT_EQ(kvtest::ReadFile(dir + "/fav/sunset.png"), Png());
+  EXPECT_EQ(artIsFavourite(file.c_str(), favourites.c_str()), 1);
+  EXPECT_EQ(artToggleFavourite(file.c_str(), favourites.c_str()), 0);
+  EXPECT_EQ(artIsFavourite(file.c_str(), favourites.c_str()), 0);
+  // A favourites "folder" that is a file takes no copy: not a favourite.
+  ASSERT_TRUE(kvtest::WriteFile(dir + "/plain", "x"));
+  const std::u16string blocked = kvos::ToUtf16(dir + "/plain");
+  EXPECT_EQ(artToggleFavourite(file.c_str(), blocked.c_str()), 0);
+  EXPECT_EQ(artIsFavourite(file.c_str(), blocked.c_str()), 0);
 }
 
 }  // namespace
