@@ -23,3 +23,7 @@ GXAPI int32_t gxIsMailAvailable();
 // none is installed (the user is told so) or it failed; the cause goes to
 // standard error.
 GXAPI int32_t gxMailSendDocs(const char16_t* path, const char16_t* name);
+// Opens a web address in the user's browser ("xdg-open", started without
+// a shell and waited for). Only an http or https address with a host and
+// no blanks or control characters is opened; 1 when the browser took it.
+GXAPI int32_t gxLaunchBrowser(const char16_t* url);

@@ -83,9 +83,13 @@ std::u16string NameOfRef(const GXCHAR* reference) {
 
 std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
 
+// The user's program folder, as the frame names it ($XDG_DATA_HOME/korvaline/):
+// the add-ons keep the user's own data there.
 std::u16string UserFolder() {
-  const char* home = std::getenv("HOME");
-  return kvos::ToUtf16(std::string(home ? home : "") + "/");
+  const char* d = std::getenv("XDG_DATA_HOME");
+  const char* h = std::getenv("HOME");
+  const std::string base = d && *d ? d : std::string(h ? h : ".") + "/.local/share";
+  return kvos::ToUtf16(base + "/korvaline/");
 }
 
 // Loads a module quietly (no message on failure); null when it does not
@@ -447,7 +451,7 @@ int32_t Status(KorvalineBitmapPrintEngineCallback*, const char16_t* format, int3
   return 1;
 }
 
-int32_t CheckCancel(KorvalineBitmapPrintEngineCallback*, int32_t reset) { return winPrintPump(reset) ? 0 : 1; }
+int32_t CheckCancel(KorvalineBitmapPrintEngineCallback*, int32_t reset, void*) { return winPrintPump(reset) ? 0 : 1; }
 int32_t Yield(KorvalineBitmapPrintEngineCallback*) { return 1; }
 
 // The waits and names go to the print-manager job of the running job's

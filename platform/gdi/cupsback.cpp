@@ -31,7 +31,8 @@ namespace {
   X(cupsFreeDestInfo) X(cupsFreeDests) X(cupsFreeOptions) X(cupsGetDestMediaCount) X(cupsGetDestMediaDefault)  \
   X(cupsGetDestMediaByName) X(cupsGetDestWithURI) X(cupsGetDests2) X(cupsGetNamedDest) X(cupsGetOption) X(cupsLastErrorString)           \
   X(cupsStartDestDocument) X(cupsWriteRequestData) X(httpClose) X(ippGetCount) X(ippGetInteger) X(ippGetRange) \
-  X(ippGetResolution) X(ippGetString) X(ippGetValueTag)
+  X(ippGetResolution) X(ippGetString) X(ippGetValueTag) X(ippNewRequest) X(ippAddString) X(ippAddStrings)      \
+  X(cupsDoRequest) X(ippFindAttribute) X(ippDelete)
 
 template <typename R>
 R Unbound() {
@@ -110,6 +111,12 @@ const CUPSAPI& CupsApi() {
 #define ippGetResolution KV_CUPS_CALL(ippGetResolution)
 #define ippGetString KV_CUPS_CALL(ippGetString)
 #define ippGetValueTag KV_CUPS_CALL(ippGetValueTag)
+#define ippNewRequest KV_CUPS_CALL(ippNewRequest)
+#define ippAddString KV_CUPS_CALL(ippAddString)
+#define ippAddStrings KV_CUPS_CALL(ippAddStrings)
+#define cupsDoRequest KV_CUPS_CALL(cupsDoRequest)
+#define ippFindAttribute KV_CUPS_CALL(ippFindAttribute)
+#define ippDelete KV_CUPS_CALL(ippDelete)
 
 namespace kvgdi {
 
@@ -217,6 +224,49 @@ bool CupsExists(const std::string& name) {
   if (!dest) return false;
   cupsFreeDests(1, dest);
   return true;
+}
+
+bool CupsQueryDriver(const std::string& name, std::string* makeAndModel, std::string* uri) {
+  cups_dest_t* dest = FindDest(name);
+  if (!dest) return false;
+  const char* device = cupsGetOption("device-uri", dest->num_options, dest->options);
+  const char* queue = cupsGetOption("printer-uri-supported", dest->num_options, dest->options);
+  *uri = queue ? queue : device ? device : "";
+  // A scheduler's queue says what drives it; a printer reached by URI is
+  // asked.
+  const char* known = cupsGetOption("printer-make-and-model", dest->num_options, dest->options);
+  bool ok = false;
+  if (known && known[0]) {
+    *makeAndModel = known;
+    ok = true;
+  } else if (!uri->empty()) {
+    char resource[1024] = "/";
+    const bool direct = !queue && device;
+    http_t* http = cupsConnectDest(dest, direct ? CUPS_DEST_FLAGS_DEVICE : CUPS_DEST_FLAGS_NONE, kConnectMs, nullptr,
+                                   resource, sizeof resource, nullptr, nullptr);
+    if (http) {
+      ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+      if (request) {
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri->c_str());
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+                     "printer-make-and-model");
+        // cupsDoRequest frees the request.
+        if (ipp_t* response = cupsDoRequest(http, request, resource)) {
+          if (ipp_attribute_t* a = ippFindAttribute(response, "printer-make-and-model", IPP_TAG_TEXT)) {
+            if (const char* v = ippGetString(a, 0, nullptr)) {
+              // Outside text: kept to a printer name's length.
+              *makeAndModel = std::string(v).substr(0, 255);
+              ok = !makeAndModel->empty();
+            }
+          }
+          ippDelete(response);
+        }
+      }
+      httpClose(http);
+    }
+  }
+  cupsFreeDests(1, dest);
+  return ok;
 }
 
 bool CupsQuery(const std::string& name, const std::string& media, CupsFacts* facts) {

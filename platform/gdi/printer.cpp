@@ -33,6 +33,7 @@
 
 #include "gdi_internal.h"
 #include "gxwin/print.h"
+#include "gxwin/printdriver.h"
 #include "kvos/fileio.h"
 #include "kvos/trace.h"
 #include "kvos/utf.h"
@@ -524,6 +525,19 @@ BOOL gxGetPrinterMedia(const char16_t* printer, GXPRINTERMEDIA* media) {
   media->copiesMin = f.copiesMin;
   media->copiesMax = f.copiesMax;
   CopyOut(kvos::ToUtf16(f.media), media->media, 64);
+  return TRUE;
+}
+
+BOOL gxGetPrinterDriver(const char16_t* printer, char16_t* driver, int32_t driverSize, char16_t* path,
+                        int32_t pathSize) {
+  if (!printer || !printer[0] || IsFilePrinter(printer)) return FALSE;
+  std::string model, uri;
+  if (!CupsQueryDriver(U8(printer), &model, &uri)) {
+    TraceLine("driver of " + U8(printer) + ": the printer cannot be asked");
+    return FALSE;
+  }
+  if (driver && driverSize > 0) CopyOut(kvos::ToUtf16(model), driver, driverSize);
+  if (path && pathSize > 0) CopyOut(kvos::ToUtf16(uri), path, pathSize);
   return TRUE;
 }
 

@@ -18,6 +18,11 @@ std::string CupsDefault();
 // Whether a destination of that name exists.
 bool CupsExists(const std::string& name);
 
+// What drives a destination: its make and model (the queue's, or asked of
+// the printer) and its URI. False when the destination does not exist or
+// names no make and model.
+bool CupsQueryDriver(const std::string& name, std::string* makeAndModel, std::string* uri);
+
 // What a destination says about its media, in hundredths of a millimetre.
 struct CupsFacts {
   int32_t width = 0, length = 0;

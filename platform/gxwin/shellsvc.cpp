@@ -126,3 +126,26 @@ int32_t gxMailSendDocs(const char16_t* path, const char16_t* name) {
   }
   return 1;
 }
+
+int32_t gxLaunchBrowser(const char16_t* url) {
+  if (!url) return 0;
+  const std::u16string u = url;
+  std::u16string low;
+  for (char16_t c : u) low.push_back(c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c);
+  size_t start = 0;
+  if (low.rfind(u"http://", 0) == 0) start = 7;
+  else if (low.rfind(u"https://", 0) == 0) start = 8;
+  else return 0;
+  if (start >= u.size() || u[start] == u'/' || u[start] == u'@' || u.size() > 2048) return 0;
+  for (char16_t c : u)
+    if (c <= 0x20 || c == 0x7F) return 0;
+  if (!gxIsBrowserAvailable()) return 0;
+  std::string address = kvos::ToUtf8(u), prog = "xdg-open";
+  char* argv[] = {prog.data(), address.data(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) return 0;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 1 : 0;
+}

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "gxwin/shellsvc.h"
@@ -66,6 +67,35 @@ TEST_F(SearchPath, TheBrowserProgramIsLookedUpWhereThePathLeads) {
   // Without a search path nothing is found.
   unsetenv("PATH");
   EXPECT_EQ(gxIsBrowserAvailable(), 0);
+}
+
+// Only web addresses reach the browser, each as one argument: the
+// program records what it was given.
+TEST_F(SearchPath, OnlyWebAddressesAreHandedToTheBrowser) {
+  const std::string dir = kvtest::NewTempDir(), log = dir + "/opened";
+  {
+    std::ofstream(dir + "/xdg-open") << "#!/bin/sh\necho \"$#:$1\" >> '" << log << "'\n";
+  }
+  ASSERT_EQ(chmod((dir + "/xdg-open").c_str(), 0755), 0);
+  setenv("PATH", (dir + ":/usr/bin:/bin").c_str(), 1);
+  const struct {
+    const char16_t* url;
+    int32_t opened;
+  } cases[] = {
+      {u"https://example.com/help?x=1", 1},
+      {u"HTTP://example.com", 1},
+      {u"file:///etc/passwd", 0},
+      {u"javascript:alert(1)", 0},
+      {u"http://", 0},
+      {u"http:///path", 0},
+      {u"https://a b", 0},
+      {u"https://a\nb", 0},
+      {nullptr, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(gxLaunchBrowser(c.url), c.opened);
+  std::ifstream in(log);
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(all, "1:https://example.com/help?x=1\n1:HTTP://example.com\n");
 }
 
 }  // namespace

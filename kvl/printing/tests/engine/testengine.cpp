@@ -130,10 +130,10 @@ int32_t CheckDevice(KorvalineBitmapPrintEngine*, uintptr_t, int32_t device) {
   return device >= 0 && device < kDeviceCount ? 1 : 0;
 }
 int32_t CreatePreview(KorvalineBitmapPrintEngine*, uintptr_t, int32_t, int32_t, const char16_t*, const char16_t*,
-                      int32_t) {
+                      void*) {
   return 0;
 }
-int32_t SetupDialog(KorvalineBitmapPrintEngine*, uintptr_t, int32_t device, int32_t* quality, char16_t*) {
+int32_t SetupDialog(KorvalineBitmapPrintEngine*, uintptr_t, int32_t device, int32_t* quality, const char16_t*) {
   g_log += "setup " + std::to_string(device) + "\n";
   if (quality) *quality = 1;
   return 1;
@@ -189,11 +189,47 @@ int32_t FindBySetupName(KorvalineBitmapPrintEngine*, const char16_t* name) {
   return -1;
 }
 
-const KorvalineBitmapPrintEngineOps kOps{AddRef,        Release,     Geometry,      SetParams,         PrintImage,
-                                         CanClose,      CheckDevice, CreatePreview, SetupDialog,       SupportsPreview,
-                                         DisplayName,   DeviceIndex, GetString,     FindByDisplayName, GetIcon,
-                                         EnumQualities, EnumDevices, EngineType,    IsAvailable,       SetupName,
-                                         FindBySetupName};
+int32_t NoNameIndex(KorvalineBitmapPrintEngine* e, uintptr_t w, int32_t saved) {
+  return DeviceIndex(e, w, saved, nullptr);
+}
+int32_t TestDevice(KorvalineBitmapPrintEngine*, uintptr_t, int32_t device) { return device >= 0 && device < kDeviceCount; }
+int32_t FaceCount(KorvalineBitmapPrintEngine*) { return 1; }
+int32_t FaceName(KorvalineBitmapPrintEngine*, int32_t face, char16_t* buffer) {
+  return Copy(face == 0 ? u"CD FACE" : u"", buffer, 32) && face == 0;
+}
+int32_t Category(KorvalineBitmapPrintEngine*, char16_t* buffer) { return Copy(u"Test", buffer, 32); }
+int32_t MenuEntry(KorvalineBitmapPrintEngine*, uintptr_t* icon, char16_t* buffer) {
+  if (icon) *icon = 0;
+  return Copy(kName, buffer, 128);
+}
+
+const KorvalineBitmapPrintEngineOps kOps{.AddRef = AddRef,
+                                         .Release = Release,
+                                         .CheckDevice = CheckDevice,
+                                         .PrintImage = PrintImage,
+                                         .CreatePreview = CreatePreview,
+                                         .SetupDialog = SetupDialog,
+                                         .GetImageGeometry = Geometry,
+                                         .SupportsPreview = SupportsPreview,
+                                         .GetDeviceDisplayName = DisplayName,
+                                         .DeviceIndexNoName = NoNameIndex,
+                                         .DeviceIndex = DeviceIndex,
+                                         .GetString = GetString,
+                                         .TestDevice = TestDevice,
+                                         .FindDeviceByDisplayName = FindByDisplayName,
+                                         .GetIcon = GetIcon,
+                                         .EnumQualities = EnumQualities,
+                                         .EnumDevices = EnumDevices,
+                                         .SetParams = SetParams,
+                                         .CanClose = CanClose,
+                                         .GetEngineType = EngineType,
+                                         .GetFaceCount = FaceCount,
+                                         .GetFaceName = FaceName,
+                                         .GetCategory = Category,
+                                         .GetMenuEntry = MenuEntry,
+                                         .IsAvailable = IsAvailable,
+                                         .GetDeviceSetupName = SetupName,
+                                         .FindDeviceBySetupName = FindBySetupName};
 
 }  // namespace
 
