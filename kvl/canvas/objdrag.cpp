@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "canvas/circtext.h"
 #include "canvas/guides.h"
 #include "canvas/objects.h"
 #include "canvas/objhit.h"
@@ -15,6 +16,7 @@
 #include "canvas/objtrack.h"
 #include "canvas/piccrop.h"
 #include "canvas/paint.h"
+#include "canvas/shapecreate.h"
 #include "doc/document.h"
 #include "doc/objtypes.h"
 #include "doc/services.h"
@@ -41,28 +43,6 @@ int32_t Normalise(int64_t a) {
   return static_cast<int32_t>(a);
 }
 
-// A line's pen width (0 for a hairline).
-int32_t PenWidth(const OBJECTSTR* line) { return static_cast<const LINEOBJSTR*>(line)->word; }
-
-// A line placed on two end points: the box of the points widened by the
-// pen width; 0x8000 when the first point lies right of the second, 0x2000
-// when below it.
-void SetLineEnds(OBJECTSTR* o, POINT a, POINT b) {
-  const int32_t w = PenWidth(o);
-  o->flags &= ~static_cast<uint32_t>(OF_TYPE_8000 | OF_TYPE_2000);
-  if (a.x > b.x) {
-    std::swap(a.x, b.x);
-    o->flags |= OF_TYPE_8000;
-  }
-  if (a.y > b.y) {
-    std::swap(a.y, b.y);
-    o->flags |= OF_TYPE_2000;
-  }
-  o->x = Clamp32(int64_t{a.x} - w / 2);
-  o->y = Clamp32(int64_t{a.y} - w / 2);
-  o->width = Clamp32(int64_t{b.x} - a.x + w);
-  o->height = Clamp32(int64_t{b.y} - a.y + w);
-}
 
 // The moving edges of a handle or wrap-handle kind take the offset (2 and
 // 11 top left, clockwise to 9 and 18 the left edge); an object's rectangle
@@ -225,8 +205,8 @@ int32_t dragStepLineEnd(VIEWSTR* view, int32_t x, int32_t y, int32_t keys) {
   viewInvalidateObject(view, o);
   // The line keeps its direction: a drag of the first end point moves the
   // line's first point.
-  if (t->kind == HIT_HANDLE_FIRST) SetLineEnds(o, end, fixed);
-  else SetLineEnds(o, fixed, end);
+  const POINT placed[2] = {t->kind == HIT_HANDLE_FIRST ? end : fixed, t->kind == HIT_HANDLE_FIRST ? fixed : end};
+  objSetLineEndpoints(o, placed);
   POINT after[2];
   objGetLineEndpoints(o, after);
   return after[0].x != now[0].x || after[0].y != now[0].y || after[1].x != now[1].x || after[1].y != now[1].y;
@@ -346,6 +326,157 @@ int32_t dragStepRotate(VIEWSTR* view, int32_t x, int32_t y) {
   return changed;
 }
 
+// ---------------------------------------------------------------------------
+// Circular text: rings, the ends of the text's arc, the start angle
+
+namespace {
+
+constexpr int32_t kFullTurn = 36000;
+// The inner ring stays this far inside the outer diameter, the outer ring
+// this far outside the inner radius; a ring sized from its body keeps an
+// inside diameter of at least this.
+constexpr int32_t kInnerGap = 300, kOuterGap = 150, kLeastInside = 6;
+
+CIRCTEXTSTR* AsCircText(OBJECTSTR* o) { return o && o->type == OBJ_CIRCTEXT ? static_cast<CIRCTEXTSTR*>(o) : nullptr; }
+
+POINT BoxCentre(const RECT& r) {
+  return POINT{Clamp32((int64_t{r.left} + r.right) / 2), Clamp32((int64_t{r.top} + r.bottom) / 2)};
+}
+
+double Distance(int64_t dx, int64_t dy) { return std::hypot(static_cast<double>(dx), static_cast<double>(dy)); }
+
+// The square of side 2 x radius about the centre, the radius kept so that
+// the square stays within the coordinates.
+RECT RingSquare(POINT c, int64_t radius) {
+  radius = std::clamp<int64_t>(radius, 1, kCoordLimit / 2);
+  return RECT{ClampPoint(c.x - radius), ClampPoint(c.y - radius), ClampPoint(c.x + radius), ClampPoint(c.y + radius)};
+}
+
+}  // namespace
+
+int32_t dragStartRing(VIEWSTR* view, OBJECTSTR* o) {
+  CIRCTEXTSTR* c = AsCircText(o);
+  if (!view || !c) return 0;
+  if (!docUndoObjectCopies(view, kUndoResizeObject)) return 0;
+  TRACKSTR* t = viewTrackState();
+  DRAGSTATESTR* g = viewDragState();
+  RECT box{};
+  objGetRotationBox(o, &box);
+  CIRCFIELDS f;
+  objGetCircFields(c, &f);
+  t->startRect = box;
+  t->subMode = TRACK_SUB_RESIZE;
+  t->startInside = f.inside;
+  t->startExtent = f.arcExtent > 0 ? f.arcExtent : kFullTurn;
+  t->objectStartAngle = f.startAngle;
+  const POINT centre = BoxCentre(box);
+  g->centreX = centre.x;
+  g->centreY = centre.y;
+  t->pointerStartAngle = objPointAngle(int64_t{t->startY} - centre.y, int64_t{t->startX} - centre.x);
+  t->currentAngle = t->pointerStartAngle;
+  // Drawn plainly while it is dragged; turning shows as 4, sizing as 2.
+  o->trackingDisplay = (t->kind == 21 || t->kind == 22) ? 4 : 2;
+  return 1;
+}
+
+int32_t dragStepRingTurn(VIEWSTR* view, int32_t x, int32_t y) {
+  TRACKSTR* t = viewTrackState();
+  const DRAGSTATESTR* g = viewDragState();
+  CIRCTEXTSTR* c = AsCircText(t->object);
+  if (!view || !c) return 0;
+  const int32_t pointer = objPointAngle(int64_t{y} - g->centreY, int64_t{x} - g->centreX);
+  const int32_t a = Normalise(int64_t{pointer} + t->objectStartAngle - t->pointerStartAngle);
+  CIRCFIELDS f;
+  objGetCircFields(c, &f);
+  if (f.startAngle == a) return 0;
+  viewInvalidateObject(view, c);
+  f.startAngle = a;
+  objSetCircFields(c, &f);
+  viewInvalidateObject(view, c);
+  return 1;
+}
+
+int32_t dragStepRing(VIEWSTR* view, int32_t x, int32_t y) {
+  TRACKSTR* t = viewTrackState();
+  const DRAGSTATESTR* g = viewDragState();
+  CIRCTEXTSTR* c = AsCircText(t->object);
+  if (!view || !c) return 0;
+  const RECT& start = t->startRect;
+  const POINT centre{g->centreX, g->centreY};
+  const int64_t diameter = int64_t{start.right} - start.left;
+  // How far the pointer has gone out from the centre since the press.
+  const double r0 = Distance(int64_t{t->startX} - centre.x, int64_t{t->startY} - centre.y);
+  const double r1 = Distance(int64_t{x} - centre.x, int64_t{y} - centre.y);
+  const int64_t along = std::llround(r1 - r0);
+  CIRCFIELDS f;
+  objGetCircFields(c, &f);
+  const CIRCFIELDS before = f;
+  RECT now{};
+  objGetRotationBox(c, &now);
+  RECT box = now;
+  switch (t->kind) {
+    case 7: {  // the inner ring
+      const int64_t inside = std::min<int64_t>(int64_t{t->startInside} + 2 * along, diameter - kInnerGap);
+      f.inside = static_cast<int32_t>(std::clamp<int64_t>(inside, 0, 32767));
+      break;
+    }
+    case 3: {  // the outer ring, kept outside the inner one
+      const int64_t radius = std::max<int64_t>(diameter / 2 + along, int64_t{f.inside} / 2 + kOuterGap);
+      box = RingSquare(centre, radius);
+      break;
+    }
+    case 22: {  // the ring from its body: the band between the rings kept
+      const int64_t band = diameter - t->startInside;
+      int64_t radius = diameter / 2 + along;
+      int64_t inside = 2 * radius - band;
+      if (inside < kLeastInside) {
+        radius = band / 2;
+        inside = kLeastInside;
+      }
+      f.inside = static_cast<int32_t>(std::clamp<int64_t>(inside, 0, 32767));
+      box = RingSquare(centre, radius);
+      break;
+    }
+    case 9:
+    case 5: {  // an end of the text's arc; the other end stays
+      int64_t turned = objPointAngle(int64_t{y} - centre.y, int64_t{x} - centre.x);
+      while (turned - t->currentAngle > kFullTurn / 2) turned -= kFullTurn;
+      while (turned - t->currentAngle < -kFullTurn / 2) turned += kFullTurn;
+      const int64_t l = turned - t->pointerStartAngle;
+      const int64_t was = t->startExtent;
+      const int64_t extent = std::clamp<int64_t>(t->kind == 9 ? was - l : was + l, 1, kFullTurn);
+      const bool reversed = (f.flags & CIRC_REVERSED) != 0;
+      const int32_t alignment = f.alignment <= 0 ? 0 : f.alignment == 1 ? 1 : 2;
+      int64_t angle = t->objectStartAngle;
+      if (t->kind == 9) {
+        if (alignment == 1) angle += (was - extent) / 2;
+        else if ((alignment == 0) != reversed) angle += was - extent;
+      } else {
+        if (alignment == 1) angle -= (was - extent) / 2;
+        else if ((alignment == 0) == reversed) angle += extent - was;
+      }
+      f.arcExtent = static_cast<int32_t>(extent);  // 36000 is kept as 0, the full circle
+      f.startAngle = Normalise(angle);
+      t->currentAngle = Clamp32(turned);
+      break;
+    }
+    default:
+      return 0;
+  }
+  CIRCFIELDS stored;
+  objSetCircFields(c, &f);
+  objGetCircFields(c, &stored);
+  const bool fieldsChanged = stored.inside != before.inside || stored.arcExtent != before.arcExtent ||
+                             stored.startAngle != before.startAngle;
+  const bool boxChanged = box.left != now.left || box.top != now.top || box.right != now.right ||
+                          box.bottom != now.bottom;
+  if (!fieldsChanged && !boxChanged) return 0;
+  viewInvalidateObject(view, c);
+  if (boxChanged) objSetRotatedRect(c, &box, POINT{box.left, box.top});
+  viewInvalidateObject(view, c);
+  return 1;
+}
+
 void viewDrawRotateFeedback(VIEWSTR* view, int32_t page, HDC dc) {
   const TRACKSTR* t = viewTrackState();
   if (!view || !dc || viewDragKind(view) != TRACK_OBJECT || (t->kind != 21 && t->kind != 22) || t->page != page)
@@ -368,7 +499,8 @@ int32_t objResizeTo(DOCUMENTSTR* d, OBJECTSTR* o, POINT pivot, const RECT* rect,
   const bool shift = (keys & TRACK_KEY_SHIFT) != 0, ctrl = (keys & TRACK_KEY_CTRL) != 0;
   bool sizeChanged = false;
   if (o->type == OBJ_LINE) {
-    SetLineEnds(o, POINT{rect->left, rect->top}, POINT{rect->right, rect->bottom});
+    const POINT ends[2] = {{rect->left, rect->top}, {rect->right, rect->bottom}};
+    objSetLineEndpoints(o, ends);
   } else {
     objDropWrapOutline(o);
     RECT r = *rect;

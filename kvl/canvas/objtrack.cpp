@@ -476,12 +476,24 @@ void dragStart(VIEWSTR* view, OBJECTSTR* object, int32_t page, int32_t x, int32_
     g_track.startRect = RECT{x, y, x, y};
     return;
   }
-  if (view->selectedCount > 1 || part == DRAG_MOVE) {
+  // A circular text that turns by its ring is turned and sized by a press
+  // on its body rather than moved.
+  const bool ring = object->type == OBJ_CIRCTEXT && (object->flags & OF_TYPE_8000);
+  if (view->selectedCount > 1 || (part == DRAG_MOVE && !ring)) {
     g_track.kind = DRAG_MOVE;
     StartMove(view);
     return;
   }
   g_track.subMode = TRACK_SUB_RESIZE;
+  if (object->type == OBJ_CIRCTEXT) {
+    // Its rings and the ends of its arc (handles 3, 7, 9 and 5), its start
+    // angle (21), or both rings together from the body (22).
+    if (part == DRAG_MOVE) g_track.kind = 22;
+    const int32_t k = g_track.kind;
+    if ((k != 3 && k != 5 && k != 7 && k != 9 && k != 21 && k != 22) || !dragStartRing(view, object))
+      g_track.kind = 0;
+    return;
+  }
   if (part >= 2 && part <= 9 && object->type == OBJ_LINE) {
     if (!dragStartLineEnd(view, object, part)) g_track.kind = 0;
     return;
@@ -671,6 +683,13 @@ void trackMoveAt(VIEWSTR* view, int32_t x, int32_t y, int32_t keys) {
   d->modified = 0;
   if (g_track.kind == DRAG_MOVE) {
     MoveStep(view, x, y);
+  } else if (g_track.object && g_track.object->type == OBJ_CIRCTEXT &&
+             (g_track.kind == 21 || g_track.kind == 22 || (g_track.kind >= 2 && g_track.kind <= 9))) {
+    // The turn, then the rings.
+    int32_t changed = 0;
+    if (g_track.kind == 21 || g_track.kind == 22) changed |= dragStepRingTurn(view, x, y);
+    if (g_track.kind != 21) changed |= dragStepRing(view, x, y);
+    if (changed) d->modified = 1;
   } else if (g_track.kind >= 2 && g_track.kind <= 9 && g_track.object && g_track.object->type == OBJ_LINE) {
     if (dragStepLineEnd(view, x, y, keys)) d->modified = 1;
   } else if (g_track.kind >= 2 && g_track.kind <= 9) {
@@ -762,7 +781,8 @@ void TrackEndImpl(VIEWSTR* view, int32_t x, int32_t y, int32_t keys) {
       view->currentPage = g_track.page;
       viewSelectInRect(view, &r, keys);
     } else if (g_track.object && ((g_track.kind >= 2 && g_track.kind <= 9) ||
-                                  (g_track.kind >= 11 && g_track.kind <= 18) || g_track.kind == 21)) {
+                                  (g_track.kind >= 11 && g_track.kind <= 18) || g_track.kind == 21 ||
+                                  g_track.kind == 22)) {
       objRelayout(d, g_track.object, g_track.page, 1, 1, 1, 1);
     }
   } else if (g_track.object) {

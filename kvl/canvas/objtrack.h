@@ -72,6 +72,8 @@ struct TRACKSTR {
   int32_t dx, dy;  // the offset of the last move step
   int32_t subMode;            // 0 resize, 1 wrap margins, 2 crop, 3 inner margins
   RECT innerRect;             // the fixed rectangle of sub-modes 2 and 3
+  int32_t startInside;        // a circular text's inside diameter at the start
+  int32_t startExtent;        // its arc extent at the start (1 to 36000)
   int32_t pointerStartAngle;  // the press point's angle from the centre (1/100 degree)
   int32_t objectStartAngle;   // the object's angle at the start
   int32_t currentAngle;       // the last pointer-derived angle
@@ -159,6 +161,16 @@ int32_t dragStartWrap(VIEWSTR* view, OBJECTSTR* object);
 int32_t dragStepWrap(VIEWSTR* view, int32_t x, int32_t y);
 int32_t dragStartRotate(VIEWSTR* view, OBJECTSTR* object);
 int32_t dragStepRotate(VIEWSTR* view, int32_t x, int32_t y);
+// A circular text's drags: its outer ring (handle 3), inner ring (7), the
+// start (9) and end (5) of its text's arc, its start angle turned by a
+// rotation handle (21), and with flag 0x8000 its ring pressed on the body
+// (22: turned and sized together, the ring's band kept). The start keeps
+// the box, the inside diameter, the arc extent and the start angle.
+int32_t dragStartRing(VIEWSTR* view, OBJECTSTR* object);
+// The sizing step of kinds 3, 5, 7, 9 and 22, and the turn of kinds 21
+// and 22; 1 when the object changed.
+int32_t dragStepRing(VIEWSTR* view, int32_t x, int32_t y);
+int32_t dragStepRingTurn(VIEWSTR* view, int32_t x, int32_t y);
 // The types a rotation drag turns (text frames, pictures, text effects,
 // barcodes) and those that have wrap handles.
 int32_t objRotatable(const OBJECTSTR* object);

@@ -6,8 +6,10 @@
 #include <cstdint>
 
 #include "doc/fmttables.h"
+#include "win32/wintypes.h"
 
 struct DOCUMENTSTR;
+struct OBJECTSTR;
 struct VIEWSTR;
 
 // Shape tools (the view's tool modes that make a shape).
@@ -24,3 +26,9 @@ enum : int32_t { OBJ_TOOL_LINE = 11, OBJ_TOOL_RECTANGLE = 12, OBJ_TOOL_ROUNDED =
 // was created (an empty rectangle, an unknown tool, no page, no memory).
 int32_t objCreateShape(DOCUMENTSTR* document, VIEWSTR* view, int32_t tool, int32_t flipX, int32_t flipY,
                        const BORDERLINESTR* line);
+
+// Places a line on two end points: the box of the points widened by the
+// pen width, OBJFLAGS 0x8000 when the first point lies right of the
+// second and 0x2000 when below it (read back with objGetLineEndpoints,
+// canvas/paint.h).
+void objSetLineEndpoints(OBJECTSTR* line, const POINT points[2]);

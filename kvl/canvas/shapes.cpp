@@ -8,6 +8,7 @@
 
 #include "canvas/objhit.h"
 #include "canvas/paint.h"
+#include "canvas/shapecreate.h"
 #include "canvas/piccache.h"
 #include "canvas/piccrop.h"
 #include "canvas/objservices.h"
@@ -360,6 +361,26 @@ void objGetLineEndpoints(const OBJECTSTR* o, POINT pts[2]) {
   pts[1] = POINT{o->x + o->width - pen + w, o->y + o->height - pen + w};
   if (o->flags & OF_TYPE_8000) std::swap(pts[0].x, pts[1].x);
   if (o->flags & OF_TYPE_2000) std::swap(pts[0].y, pts[1].y);
+}
+
+void objSetLineEndpoints(OBJECTSTR* o, const POINT points[2]) {
+  if (!o || !points) return;
+  const int32_t w = static_cast<const LINEOBJSTR*>(o)->word;
+  POINT a = points[0], b = points[1];
+  o->flags &= ~static_cast<uint32_t>(OF_TYPE_8000 | OF_TYPE_2000);
+  if (a.x > b.x) {
+    std::swap(a.x, b.x);
+    o->flags |= OF_TYPE_8000;
+  }
+  if (a.y > b.y) {
+    std::swap(a.y, b.y);
+    o->flags |= OF_TYPE_2000;
+  }
+  auto clamp = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+  o->x = clamp(int64_t{a.x} - w / 2);
+  o->y = clamp(int64_t{a.y} - w / 2);
+  o->width = clamp(int64_t{b.x} - a.x + w);
+  o->height = clamp(int64_t{b.y} - a.y + w);
 }
 
 void objDrawLine(DOCUMENTSTR* d, OBJECTSTR* o, VIEWSTR*, HDC dc, int32_t print) {

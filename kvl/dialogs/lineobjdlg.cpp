@@ -8,6 +8,7 @@
 #include "canvas/objselect.h"
 #include "canvas/objservices.h"
 #include "canvas/paint.h"
+#include "canvas/shapecreate.h"
 #include "dialogs/colortable.h"
 #include "dialogs/dlgitems.h"
 #include "dialogs/linedlgs.h"
@@ -90,21 +91,6 @@ void dlgRescaleNumberTexts(GXGENDIALOGSTR* items, int32_t count, const DOCUMENTS
     std::copy(rewritten, rewritten + std::min(it.textSize, 100), it.text);
     it.text[it.textSize - 1] = 0;
   }
-}
-
-void dlgSetLineEndpoints(OBJECTSTR* o, const POINT p[2]) {
-  if (!o || !p) return;
-  const auto* l = static_cast<const LINEOBJSTR*>(o);
-  const int32_t pen = l->word, half = pen / 2;
-  const int32_t left = std::min(p[0].x, p[1].x), right = std::max(p[0].x, p[1].x);
-  const int32_t top = std::min(p[0].y, p[1].y), bottom = std::max(p[0].y, p[1].y);
-  o->x = Clamp32(int64_t{left} - half);
-  o->y = Clamp32(int64_t{top} - half);
-  o->width = Clamp32(int64_t{right} - left + pen);
-  o->height = Clamp32(int64_t{bottom} - top + pen);
-  o->flags &= ~uint32_t{OF_TYPE_8000 | OF_TYPE_2000};
-  if (p[0].x > p[1].x) o->flags |= OF_TYPE_8000;
-  if (p[0].y > p[1].y) o->flags |= OF_TYPE_2000;
 }
 
 LRESULT dlgLineObjectProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
@@ -208,7 +194,7 @@ int32_t dlgLineObjectDialog(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* o) {
     line->colour = static_cast<uint8_t>(std::clamp<int64_t>(within(LOI_COLOUR), 0, 254));
     const POINT points[2] = {POINT{Clamp32(within(LOI_X1) + baseX), Clamp32(within(LOI_Y1) + baseY)},
                              POINT{Clamp32(within(LOI_X2) + baseX), Clamp32(within(LOI_Y2) + baseY)}};
-    dlgSetLineEndpoints(o, points);
+    objSetLineEndpoints(o, points);
     if (view) {
       FMTSUMMARYSTR summary{};
       txtGetSelectionCharFormat(d, view, &summary);

@@ -47,7 +47,3 @@ void dlgRescaleNumberText(const char16_t* text, char16_t* out, int32_t size, int
 // so, when the document's scale is not 1:1.
 void dlgRescaleNumberTexts(GXGENDIALOGSTR* items, int32_t count, const DOCUMENTSTR* document, int32_t first,
                            int32_t last);
-// A line object's rectangle, pen and flip flags from two end points: the
-// rectangle holds the pen (half its width beyond each end), the flags say
-// which ends lie right of and below the other.
-void dlgSetLineEndpoints(OBJECTSTR* line, const POINT points[2]);

@@ -284,12 +284,16 @@ int32_t txtPasteCommand(VIEWSTR* view, int32_t) {
   const int32_t kind = g_clipboard.kind;
   const bool tableOnClipboard =
       kind == CLIP_OBJECT && g_clipboard.data && static_cast<OBJECTSTR*>(g_clipboard.data)->type == OBJ_TABLE;
-  // Text another program put on the system clipboard since the designer
-  // last published is the newer content: the text tool pastes it.
+  // Text (for the text tool) or a picture another program put on the
+  // system clipboard since the designer last published is the newer
+  // content: it is what Paste takes.
   const bool otherText = !own && textMode && store && gxIsClipboardFormatAvailable(GXCF_TEXT);
-  if (own || (!otherText && (kind == CLIP_OBJECT || kind == CLIP_OBJECTS || kind == CLIP_GRID))) {
+  const bool otherPicture = !own && (gxIsClipboardFormatAvailable(GXCF_DIB) ||
+                                     gxIsClipboardFormatAvailable(GXCF_BITMAP) ||
+                                     gxIsClipboardFormatAvailable(GXCF_METAFILEPICT));
+  if (own || (!otherText && !otherPicture && (kind == CLIP_OBJECT || kind == CLIP_OBJECTS || kind == CLIP_GRID))) {
     // The designer's own content (objects and cells also when another
-    // program has put something else than text for the text tool on the
+    // program has put neither text for the text tool nor a picture on the
     // system clipboard since: the designer's clipboard is what its menu
     // offers then).
     if (inCell && (kind == CLIP_GRID || tableOnClipboard)) {

@@ -14,6 +14,7 @@
 #include "canvas/objselect.h"
 #include "canvas/objtypes.h"
 #include "canvas/paint.h"
+#include "canvas/shapecreate.h"
 #include "dialogs/groupdlg.h"
 #include "dialogs/lineobjdlg.h"
 #include "dialogs/linelists.h"
@@ -382,7 +383,7 @@ LINEOBJSTR* Line(Session& s, int32_t pen = 17) {
   l->word = static_cast<uint16_t>(pen);
   l->colour = 1;
   const POINT ends[2] = {{s.PageX(1200), s.PageY(600)}, {s.PageX(3600), s.PageY(1800)}};
-  dlgSetLineEndpoints(l, ends);
+  objSetLineEndpoints(l, ends);
   return l;
 }
 

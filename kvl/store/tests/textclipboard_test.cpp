@@ -24,6 +24,7 @@
 #include "gxwin/gxwin.h"
 #include "gxwin/picture.h"
 #include "kvos/utf.h"
+#include "kvpictures.h"
 #include "kvtest.h"
 #include "storetest.h"
 #include "store/objclipboard.h"
@@ -603,6 +604,154 @@ TEST_F(ClipText, APictureOfAnotherProgramBecomesAPictureObject) {
   EXPECT_EQ(txtPasteCommand(v, 0), 0);
   EXPECT_EQ(gxScriptPending(), 0u);
   EXPECT_EQ(txtInternalClipboard()->kind, CLIP_EMPTY);
+}
+
+// Damaged data on the system clipboard taken through Paste itself, in the
+// text tool and in the pointer tool, with and without the designer's own
+// objects held: descriptors of the private format that lie about their
+// content, text in both forms cut short or holding what is no text, and
+// pictures whose heads promise more than their bytes hold. Nothing is
+// pasted from a lie, nothing huge is made, and the text and page stay
+// whole; a picture that cannot be read says so.
+TEST_F(ClipText, DamagedClipboardDataThroughPaste) {
+  // The designer's own descriptor, to lie with.
+  CLIPDESCSTR lie{};
+  lie.version = 1;
+  lie.kind = CLIP_OBJECTS;
+  lie.process = static_cast<uint32_t>(getpid());
+  lie.count = 1000000;
+  lie.bounds[2] = lie.bounds[3] = 0x7FFFFFFF;
+  uint8_t lying[CLIPDESC_BYTES];
+  txtWriteClipboardDescriptor(&lie, lying);
+  const std::string lyingBytes(reinterpret_cast<const char*>(lying), CLIPDESC_BYTES);
+  // Pictures: a bitmap head of 100,000 x 100,000 pixels over no pixels, a
+  // file head whose pixels start past the end, a PNG of 65,535 x 65,535
+  // with a few bytes of data, and a sound PNG cut in its data.
+  std::string hugeDib;
+  kvtest::PutLe32(hugeDib, 40);
+  kvtest::PutLe32(hugeDib, 100000);
+  kvtest::PutLe32(hugeDib, 100000);
+  kvtest::PutLe16(hugeDib, 1);
+  kvtest::PutLe16(hugeDib, 24);
+  for (int i = 0; i < 6; ++i) kvtest::PutLe32(hugeDib, 0);
+  std::string farBmp = kvtest::MakeBmpFrom(kvtest::MakeDib(3, 2, [](uint32_t, uint32_t) { return 0x102030u; }));
+  farBmp[10] = '\xF0';
+  farBmp[11] = '\xFF';
+  std::string hugePng("\x89PNG\r\n\x1a\n", 8);
+  {
+    std::string ihdr;
+    kvtest::PutBe32(ihdr, 65535);
+    kvtest::PutBe32(ihdr, 65535);
+    ihdr += std::string("\x08\x06\x00\x00\x00", 5);
+    kvtest::PngChunk(hugePng, "IHDR", ihdr);
+    kvtest::PngChunk(hugePng, "IDAT", std::string("\x78\x9c\x63\x00\x00\x00\x01\x00\x01", 9));
+    kvtest::PngChunk(hugePng, "IEND", "");
+  }
+  std::string cutPng = kvtest::MakePng(40, 40, [](uint32_t x, uint32_t y) { return 0xFF000000u | (x * 977 + y * 131); });
+  cutPng.resize(cutPng.size() / 2);
+  // Text: 16-bit units cut in half, a lone surrogate, a 0 in the middle,
+  // control units, and UTF-8 that is no UTF-8.
+  const std::string oddWide("a\0b\0\x00\xD8" "c\0" "\0\0" "z\0" "d", 13);
+  const std::string controls("x\x01\x02\x03\x04\x05\x06\x07\x08y", 10);
+  const std::string badUtf8("K\xC3\xff\x80\xE2\x82 end", 10);
+
+  struct Case {
+    const char* name;
+    uint32_t format;  // 0: the private format
+    std::string bytes;
+    bool textTool;
+    const char* text;  // the frame's text after the paste (text tool), or null when it stays
+    uint32_t box;      // the message box shown, 0 none
+  };
+  const std::vector<Case> cases = {
+      {"descriptor lying about its count", 0, lyingBytes, false, nullptr, 0},
+      {"descriptor cut short", 0, lyingBytes.substr(0, 20), false, nullptr, 0},
+      {"descriptor far too long", 0, std::string(1 << 20, 'K'), true, nullptr, 0},
+      {"16-bit text cut and holding a lone surrogate", GXCF_UNICODETEXT, oddWide, true,
+       "Summer{f} bold{f} large{f} Mix, volume twoab\xEF\xBF\xBD" "c|", 0},
+      {"text of control units", GXCF_TEXT, controls, true, "Summer{f} bold{f} large{f} Mix, volume two" "xy|", 0},
+      {"UTF-8 that is none", GXCF_TEXT, badUtf8, true, nullptr, 0},
+      {"bitmap head of 100,000 x 100,000 pixels", GXCF_DIB, hugeDib, false, nullptr, 2287},
+      {"bitmap file whose pixels start past its end", GXCF_DIB, farBmp, false, nullptr, 2287},
+      {"PNG of 65,535 x 65,535 pixels", GXCF_DIB, hugePng, false, nullptr, 2287},
+      {"PNG cut in its data", GXCF_DIB, cutPng, true, nullptr, 2287},
+  };
+  for (const bool held : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (held ? ", objects held" : ""));
+      VIEWSTR* v = Open("damaged.kvd");
+      ASSERT_NE(v, nullptr);
+      DOCUMENTSTR* d = v->document;
+      auto count = [&] {
+        int n = 0;
+        for (int32_t p = 0; p < d->pageCount; ++p)
+          for (OBJECTSTR* o = d->pages[p].firstObject; o; o = o->next) ++n;
+        return n;
+      };
+      txtClearClipboard(txtInternalClipboard());
+      if (held) {
+        // The group of the first page copied with the pointer.
+        OBJECTSTR* group = nullptr;
+        for (OBJECTSTR* o = d->pages[0].firstObject; o; o = o->next)
+          if (o->type == OBJ_GROUP) group = o;
+        ASSERT_NE(group, nullptr);
+        v->toolMode = 5;
+        v->currentPage = 0;
+        group->state |= OS_SELECTED;
+        v->selectedCount = 1;
+        v->currentObject = group;
+        ASSERT_EQ(txtCutCopyCommand(v, 0), 1);
+        group->state &= static_cast<uint8_t>(~OS_SELECTED);
+        v->selectedCount = 0;
+        v->currentObject = nullptr;
+      }
+      const void* heldData = txtInternalClipboard()->data;
+      const int32_t heldKind = txtInternalClipboard()->kind;
+      const uint32_t format = c.format ? c.format : txtPrivateClipboardFormat();
+      ASSERT_TRUE(gxTestSetForeignClipboardData(format, c.bytes.data(), static_cast<uint32_t>(c.bytes.size())));
+      TEXTSTORESTR* s = nullptr;
+      if (c.textTool) {
+        s = EnterFrame(v, 1);
+        ASSERT_NE(s, nullptr);
+        Script(v, "key end\n");
+      } else {
+        v->toolMode = 5;
+        v->currentPage = 0;
+      }
+      const std::string textBefore = s ? Show(s->first) : "";
+      const int objectsBefore = count();
+      if (c.box) gxScriptAdd(("box " + std::to_string(c.box) + " -> 1").c_str());
+      const int32_t done = txtPasteCommand(v, 0);
+      EXPECT_EQ(gxScriptPending(), 0u);
+      if (s) {
+        if (c.text) {
+          EXPECT_EQ(Show(s->first), c.text);
+        } else if (c.format != GXCF_TEXT) {
+          EXPECT_EQ(Show(s->first), textBefore);
+        }
+        std::string why;
+        EXPECT_EQ(txtCheckEditInvariants(v, &why), 1) << why;
+      }
+      // Under a private format that is not the designer's the held
+      // objects are still what Paste offers (one group); another program's
+      // text or picture is newer than them and goes first. Nothing else is
+      // ever pasted.
+      const int added = count() - objectsBefore;
+      const bool privateFormat = c.format == 0;
+      EXPECT_EQ(added, held && privateFormat ? 1 : 0);
+      if (privateFormat || c.box) {
+        EXPECT_EQ(done, held && privateFormat ? 1 : 0);
+      }
+      if (c.box) {
+        // A picture that cannot be read leaves the designer's clipboard.
+        EXPECT_EQ(txtInternalClipboard()->kind, heldKind);
+        EXPECT_EQ(txtInternalClipboard()->data, heldData);
+      }
+      Close(v);
+      txtClearClipboard(txtInternalClipboard());
+      gxTestResetClipboard();
+    }
+  }
 }
 
 }  // namespace
