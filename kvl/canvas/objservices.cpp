@@ -48,7 +48,6 @@ void mfUndoSnapshotBefore(VIEWSTR* view, OBJECTSTR* object) {
 void mfUndoSnapshotAfter(VIEWSTR* view, OBJECTSTR* object) {
   if (docServices.noteObjectEditAfter) docServices.noteObjectEditAfter(view, object);
 }
-int32_t mrgMapLegacyObjectFields(DOCUMENTSTR*, OBJECTSTR*) { return 0; }
 
 const char16_t* appPictureFolder() {
   // The default of the picture-folder setting: "Graphics" below the

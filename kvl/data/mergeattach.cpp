@@ -532,3 +532,36 @@ int32_t mrgDetachSource(DOCUMENTSTR* d, VIEWSTR* view) {
   MarkPanel(view);
   return 1;
 }
+
+int32_t mrgOdbcQueryDialog(VIEWSTR* view) {
+  DOCUMENTSTR* d = view ? view->document : nullptr;
+  if (!d || !mrgIsOdbcDriver(d->mergeDriver) || !HasSourceText(d)) return 0;
+  GXCSTR connection = nullptr, statement = nullptr;
+  mrgSplitSourceText(d->mergeSourceName, &connection, &statement);
+  const std::u16string link = connection ? connection : u"";
+  std::vector<char16_t> text(kErrorUnits, 0);
+  GXGENDIALOGSTR items[1] = {TextItem(&text, statement ? statement : u"")};
+  HWND owner = view->window;
+  for (int32_t tries = 0; tries < 64; ++tries) {
+    if (!gxGenDialogBox(dataResourceModule(), MRG_DLG_ODBC_STATEMENT, owner, nullptr, items, 1, 0)) return 0;
+    GXSTR joined = mrgJoinSourceText(MainPool(d), link.c_str(), text.data());
+    if (!joined) return 0;
+    // The new statement must run on the connection before it is kept.
+    MERGESRCSTR* test = mrgOpenSource(owner, joined, MRG_DRIVER_ODBC);
+    if (!test) {
+      vmFree(joined);
+      mrgOdbcErrorDialog(owner);
+      // Nobody there to type another statement: given up.
+      if (gxDialogAnsweredByDefault(MRG_DLG_ODBC_STATEMENT)) return 0;
+      continue;
+    }
+    mrgCloseSource(test);
+    vmFree(d->mergeSourceName);
+    d->mergeSourceName = joined;
+    d->sourceMissing = 0;
+    d->modified = 1;
+    SourceChanged(d, view);
+    return 1;
+  }
+  return 0;
+}

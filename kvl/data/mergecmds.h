@@ -45,7 +45,11 @@ int32_t mrgAttachMergeFileDialog(DOCUMENTSTR* document, VIEWSTR* view, HWND owne
 int32_t mrgAttachOdbcConnection(DOCUMENTSTR* document, VIEWSTR* view, HWND owner, char16_t* buffer);
 int32_t mrgDetachSource(DOCUMENTSTR* document, VIEWSTR* view);
 int32_t mrgInsertMergeField(VIEWSTR* view, const char16_t* name);
-int32_t mrgOdbcLoginDialog(VIEWSTR* view);
+// The statement of the document's ODBC source (command 9876, dialog 2189:
+// item 0 the statement): a new statement is tried on the connection before
+// it is kept (a failure shows the ODBC error and asks again). 1 when the
+// statement changed; 0 when cancelled or the source is no ODBC connection.
+int32_t mrgOdbcQueryDialog(VIEWSTR* view);
 
 // 1 when the document names a source (a driver code) not marked missing.
 int32_t mrgHasSource(const DOCUMENTSTR* document);

@@ -8,6 +8,7 @@
 #include "appcfg.h"
 #include "appframe.h"
 #include "apppending.h"
+#include "data/plcommands.h"
 #include "designs/designs.h"
 #include "doc/designfile.h"
 #include "doc/designrows.h"

@@ -13,4 +13,3 @@ int32_t winPictureEditable(OBJECTSTR*) { return 0; }
 int32_t appEditPicture(VIEWSTR*, LAYOUTSETSTR*, OBJECTSTR*) { return 0; }
 int32_t mfDesignOptionValue(LAYOUTSETSTR*, int32_t, int32_t) { return 0; }
 int32_t stkBlockCopies(LAYOUTSETSTR*, int32_t, int32_t) { return 0; }
-void plUpdatePlaylistMenu(VIEWSTR*, LAYOUTSETSTR*, GXMENUOBJ*, uint32_t, int32_t) {}

@@ -35,9 +35,6 @@ int32_t winPictureEditable(OBJECTSTR* object);
 int32_t mfDesignOptionValue(LAYOUTSETSTR* set, int32_t layout, int32_t block);
 int32_t stkBlockCopies(LAYOUTSETSTR* set, int32_t layout, int32_t block);
 int32_t artCollageAvailable(VIEWSTR* view);
-// Playlists: the menu rule of the playlist items 3980, 4015 and 4016
-// (nothing: the item keeps the state it has).
-void plUpdatePlaylistMenu(VIEWSTR* view, LAYOUTSETSTR* set, GXMENUOBJ* menu, uint32_t command, int32_t position);
 // Adaptive designs: the design-tool buttons of the control strips enabled
 // from a tool permission mask (0: no control strip exists to tell).
 int32_t mfEnableStripButtons(VIEWSTR* view, uint32_t mask);

@@ -3,7 +3,6 @@
 // playlist show it, and the designs show its values.
 #include "store/plload.h"
 
-#include "data/plfile.h"
 #include "doc/designrows.h"
 #include "doc/document.h"
 #include "doc/layoutset.h"
@@ -87,9 +86,7 @@ int32_t plReadPlaylistIntoDocument(VIEWSTR* view, const char16_t* path, const ch
   return StoreAsFirstPlaylist(view, sections, n, why);
 }
 
-int32_t plLoadPlaylistFile(VIEWSTR* view, const char16_t* file) { return plLoadPlaylistFileFor(view, file, nullptr); }
-
-int32_t plLoadPlaylistFileFor(VIEWSTR* view, const char16_t* file, const char** why) {
+int32_t plLoadPlaylistIntoRows(VIEWSTR* view, const char16_t* file, const char** why) {
   const char* reason = "";
   if (!why) why = &reason;
   LABELDESIGNSTR* current = CurrentRow(view);

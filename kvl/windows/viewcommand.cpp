@@ -414,7 +414,7 @@ intptr_t winViewCommand(VIEWSTR* view, uint32_t id, uint32_t code, LPARAM contro
       mrgDisplayRecordDialog(view->window, view->document, view);
       return 0;
     case kCmdOdbcLogin:
-      mrgOdbcLoginDialog(view);
+      mrgOdbcQueryDialog(view);
       return 0;
     case kCmdSerialNumbers:
       dlgSerialNumbers(mnhWndFrame, view, 0);

@@ -605,8 +605,8 @@ TEST_F(EveryCommandJourney, CommandsWithAnEffectThenEveryCommandOnce) {
   // they decline, and the document stays as it was.
   const std::set<uint32_t> standIns = {153,  158,  162,  161,  160,  3809, 3808, 3810, 468, 202, 203, 3759, 123, 124,
                                        125,  263,  4012, 4072, 4011, 4020, 169,
-                                       3857, 3858, 3859, 3860, 3862, 209,  210,  212,  213,  3748, 4053, 3806,
-                                       3863, 3978, 4015, 4016, 121,  566,  631,  637,  3973, 9876};
+                                       3857, 3858, 3859, 3860, 3862, 3748, 4053,
+                                       3863, 3978, 121,  566,  631,  637,  3973};
   // Dialogs of commands that are cancelled here, so that the commands after
   // them meet the document as it was: the custom stock editor, the stock
   // wizard, the design count and the safe margins dialogs.

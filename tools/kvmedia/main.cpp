@@ -54,6 +54,7 @@
 #include "kvos/codepage.h"
 #include "kvos/utf.h"
 #include "store/docread.h"
+#include "data/plfile.h"
 #include "store/plload.h"
 #include "store/plmmtext.h"
 #include "doc/designrows.h"

@@ -32,6 +32,7 @@
 #include "sampleproject.h"
 #include "data/playlist.h"
 #include "store/docread.h"
+#include "data/plfile.h"
 #include "store/plload.h"
 #include "windows/winerror.h"
 

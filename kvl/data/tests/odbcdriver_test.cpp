@@ -10,13 +10,17 @@
 #include <vector>
 
 #include "data/merge.h"
+#include "data/mergecmds.h"
 #include "data/odbc.h"
+#include "doc/document.h"
+#include "doc/view.h"
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
 #include "kvos/utf.h"
 #include "kvtest.h"
+#include "windows/docio.h"
 
 extern const GXRESTABLE gxres_kvl;
 
@@ -255,6 +259,39 @@ TEST_F(OdbcDriver, FileDriversAreListedWithTheirFileTypes) {
                                             "KvSQLite (*.db;*.sqlite) | KvSQLite | 2",
                                             "KvText (*.txt;*.csv) | KvText | 1"}));
 
+}
+
+// The statement of a document's ODBC source: a statement that does not
+// run shows the driver manager's error and is asked again; the one that
+// runs is kept with the connection; a cancel keeps what was there.
+TEST_F(OdbcDriver, TheStatementDialogKeepsOnlyAStatementThatRuns) {
+  VIEWSTR* view = winLoadDocument(nullptr);
+  ASSERT_NE(view, nullptr);
+  DOCUMENTSTR* d = view->document;
+  d->mergeSourceName = mrgJoinSourceText(d->pools[DOCPOOL_MAIN], Connection().c_str(), u"SELECT title FROM songs");
+  d->mergeDriver = MRG_DRIVER_ODBC;
+  auto statement = [&] {
+    GXCSTR connection = nullptr, text = nullptr;
+    mrgSplitSourceText(d->mergeSourceName, &connection, &text);
+    EXPECT_EQ(U16(connection ? connection : u""), Connection());
+    return U16(text ? text : u"");
+  };
+  gxScriptAdd("dialog 2189: cancel");
+  EXPECT_EQ(mrgOdbcQueryDialog(view), 0);
+  EXPECT_EQ(statement(), u"SELECT title FROM songs");
+  gxScriptAdd("dialog 2189: text 0 SELECT title FROM nowhere; ok");
+  gxScriptAdd("dialog 2185: ok");
+  gxScriptAdd("dialog 2189: text 0 SELECT id, title FROM songs WHERE id < 11; ok");
+  EXPECT_EQ(mrgOdbcQueryDialog(view), 1);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_EQ(statement(), u"SELECT id, title FROM songs WHERE id < 11");
+  EXPECT_EQ(d->modified, 1);
+  EXPECT_EQ(d->mergeDriver, MRG_DRIVER_ODBC);
+  // A source that is no ODBC connection has no statement to edit.
+  d->mergeDriver = MRG_DRIVER_TEXT;
+  EXPECT_EQ(mrgOdbcQueryDialog(view), 0);
+  EXPECT_EQ(gxScriptUnscripted(), 0);
+  winFreeLoadedDocument(view);
 }
 
 }  // namespace

@@ -34,6 +34,7 @@
 #include "kvos/utf.h"
 #include "kvtest.h"
 #include "store/playlistshow.h"
+#include "data/plfile.h"
 #include "store/plload.h"
 #include "store/tests/playlistdoc.h"
 #include "store/undo.h"

@@ -169,6 +169,10 @@ TEST_F(DocCommands, AnswersByTheTable) {
     if (id == 162) { ASSERT_TRUE(gxScriptAdd("dialog 1121: cancel")); }  // the library's folders
     if (id == 3759) { ASSERT_TRUE(gxScriptAdd("dialog 1185: cancel")); }  // the collage
     if (id == 121) { ASSERT_TRUE(gxScriptAdd("dialog 1025: cancel")); }  // printer calibration
+    if (id == 209) { ASSERT_TRUE(gxScriptAdd("dialog 1127: cancel")); }  // the playlist editor
+    if (id == 212) { ASSERT_TRUE(gxScriptAdd("dialog 1149: cancel")); }  // the playlist chooser
+    if (id == 213) { ASSERT_TRUE(gxScriptAdd("dialog 1150: cancel")); }  // the Playlist Manager
+    if (id == 4016) { ASSERT_TRUE(gxScriptAdd("dialog 1213: cancel")); }  // Set Playlist Contents
     // Send: no mail program on this search path, which the user is told.
     const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
     if (id == 451) {

@@ -1,0 +1,1015 @@
+// The playlist dialogs: the playlist chooser (also the Playlist Manager),
+// which shows the document's playlists and the playlist database in one
+// tree, and the playlist editor, which edits one playlist's header values
+// and rows. Both work on copies: the document's playlists change only when
+// a dialog ends with a result that keeps them, and the database file is
+// written again only when its list changed.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "data/playlist.h"
+#include "data/plcommands.h"
+#include "data/plfile.h"
+#include "designs/playlistbind.h"
+#include "doc/designrows.h"
+#include "doc/document.h"
+#include "doc/layoutset.h"
+#include "doc/view.h"
+#include "gxwin/dlgdraw.h"
+#include "gxwin/dlgres.h"
+#include "gxwin/gxwin.h"
+#include "store/datarecords.h"
+#include "store/pldb.h"
+#include "store/playlistshow.h"
+
+namespace {
+
+enum : uint32_t {
+  kStrDocumentGroup = 1729,   // "Playlists in Document"
+  kStrDatabaseGroup = 1730,   // "Playlist Database Selections"
+  kStrNoPlaylist = 1830,      // "- No Playlist (General Purpose)"
+  kStrNewData = 1855,         // "- New Data Playlist"
+  kStrNewAudio = 1854,        // "- New Audio Playlist"
+  kStrClose = 1739,           // "&Close"
+  kStrNeedsTitleArtist = 1662,
+  kStrNeedsTitle = 1825,
+  kStrNeedsRows = 1704,
+  kStrExportTitle = 1663,     // "Export Playlist"
+  kStrEditActive = 1731,      // "Edit Active Playlist"
+  kStrEditDatabase = 1732,
+  kStrEditDocument = 1733,
+  kStrCreateNew = 1734,
+  kStrPendingEntry = 1672,    // "You have made changes to this playlist entry. ..."
+  kStrPendingTitle = 1673,
+};
+constexpr uint32_t kStopIcon = 0x10;
+
+// Tree values of the chooser's fixed entries.
+enum : int32_t { kValNoPlaylist = -2, kValNewAudio = -3, kValNewData = -4 };
+
+// The chooser's items: the tree, then its seven command buttons.
+enum { kChTree = 0, kChCommands = 1, kChCount = 8 };
+const int32_t kChooserControls[7] = {11, 14, 12, 13, 27, 17, 15};
+
+// The editor's items (dialog 1127).
+enum {
+  kEdAudioRow = 0,    // 0-5: row edits of an audio playlist
+  kEdDataRow = 6,     // 6-12: row edits of a data playlist
+  kEdDataHeader = 13, // 13-15
+  kEdAudioHeader = 16,// 16-20
+  kEdAudioList = 21,
+  kEdDataList = 22,
+  kEdTotal = 23,
+  kEdPage = 24,
+  kEdImport = 38,
+  kEdCount = 39,
+};
+constexpr int32_t kAudioRowEdits = 6, kDataRowEdits = 7, kAudioHeaders = 5, kDataHeaders = 3;
+
+std::u16string Load(uint32_t id) {
+  char16_t buffer[512] = {};
+  gxLoadString(gxGetAppRes(), id, buffer, 512);
+  return buffer;
+}
+
+std::u16string Decimal(int64_t v) {
+  const std::string s = std::to_string(v);
+  return std::u16string(s.begin(), s.end());
+}
+
+std::u16string DisplayName(const PLAYLISTSTR& p) {
+  char16_t buffer[512] = {};
+  plDisplayName(&p, buffer, 512);
+  return buffer;
+}
+
+const char16_t* Value(PLSECTIONSTR* sections, int32_t n, int32_t number) {
+  const PLSECTIONSTR* s = plFindSection(sections, n, number);
+  return s && s->columnCount == 0 && s->value ? s->value : u"";
+}
+
+struct TreeEntry {
+  std::u16string text;
+  int32_t value;
+  int32_t group;  // 0 document, 1 database
+  bool heading;
+};
+
+// The state both dialogs share.
+struct PLDIALOGSTR {
+  VIEWSTR* view = nullptr;
+  LAYOUTSETSTR* set = nullptr;
+  DOCUMENTSTR* document = nullptr;
+  GXPOOL* pool = nullptr;
+  PLAYDBSTR db{};
+  int32_t databaseEntry = 0;
+  int32_t kind = 0;
+  std::vector<PLAYLISTSTR> work;  // the document's playlists, as edited
+  std::vector<int32_t> map;       // per original playlist: its working index, -1 removed
+  int32_t current = -1;
+  int32_t databaseChanged = 0;
+  int32_t documentChanged = 0;
+  int32_t noCancel = 0;
+  int32_t page = -1;
+  uint32_t titleId = 0;
+  // The chooser's tree and its selection.
+  std::vector<TreeEntry> tree;
+  std::vector<const char16_t*> treeTexts;
+  int32_t selected = -1;
+  GXGENDIALOGSTR* chooserItems = nullptr;
+  int32_t closeLabel = 0;  // Cancel reads "&Close"
+  int32_t wantManager = 0;
+  // The editor.
+  GXGENDIALOGSTR* editorItems = nullptr;
+  int32_t row = -1;
+  int32_t pending = 0;
+  std::vector<std::u16string> rowTexts;
+  std::vector<const char16_t*> rowPtrs;
+  std::u16string total;
+};
+
+PLAYLISTSTR* Current(PLDIALOGSTR& s) {
+  return s.current >= 0 && s.current < static_cast<int32_t>(s.work.size()) ? &s.work[size_t(s.current)] : nullptr;
+}
+
+PLSECTIONSTR* Table(PLDIALOGSTR& s) {
+  PLAYLISTSTR* p = Current(s);
+  return p ? plFirstNonEmptySection(p->sections, p->sectionCount) : nullptr;
+}
+
+// The working copy: the document's playlists completed to the default
+// sections of their kinds.
+bool Prepare(PLDIALOGSTR& s, VIEWSTR* view, LAYOUTSETSTR* set) {
+  s.view = view;
+  s.set = set;
+  s.document = view ? view->document : nullptr;
+  if (!s.document || !set) return false;
+  s.pool = s.document->pools[DOCPOOL_MAIN];
+  const int32_t n = s.document->playlists ? s.document->playlistCount : 0;
+  if (n > 0) {
+    PLAYLISTSTR* copy = plNormalizePlaylists(s.document, s.pool, s.document->playlists, n);
+    if (!copy) return false;
+    s.work.assign(copy, copy + n);
+    vmFree(copy);
+  }
+  for (int32_t i = 0; i < n; ++i) s.map.push_back(i);
+  return true;
+}
+
+void FreeState(PLDIALOGSTR& s) {
+  for (PLAYLISTSTR& p : s.work) plClearPlaylist(&p);
+  s.work.clear();
+  plFreePlaylistArray(s.db.playlists, s.db.count);
+  s.db.playlists = nullptr;
+  s.db.count = 0;
+}
+
+// The document's playlists replaced by the working copy; the design rows
+// follow their playlists, and rows whose playlist went show playlist 0,
+// marked changed.
+bool ApplyWorkingCopy(PLDIALOGSTR& s) {
+  DOCUMENTSTR* d = s.document;
+  PLAYLISTSTR* array = nullptr;
+  if (!s.work.empty()) {
+    array = static_cast<PLAYLISTSTR*>(vpAlloc(s.pool, uint32_t(s.work.size() * sizeof(PLAYLISTSTR))));
+    if (!array) return false;
+    std::copy(s.work.begin(), s.work.end(), array);
+  }
+  plFreePlaylistArray(d->playlists, d->playlistCount);
+  d->playlists = array;
+  d->playlistCount = static_cast<int32_t>(s.work.size());
+  s.work.clear();
+  for (int32_t l = 0; l < s.set->layoutCount && l < LAYOUTSET_MAX_LAYOUTS; ++l)
+    for (int32_t b = 0; s.set->blocks[l] && b < LAYOUT_MAX_BLOCKS; ++b) {
+      BLOCKSTR& block = s.set->blocks[l][b];
+      for (int32_t r = 0; block.rows && r < block.designCount; ++r) {
+        LABELDESIGNSTR& row = block.rows[r];
+        if (row.playlist < 0 || row.playlist >= static_cast<int32_t>(s.map.size())) continue;
+        const int32_t now = s.map[size_t(row.playlist)];
+        if (now >= 0) {
+          row.playlist = now;
+        } else {
+          row.playlist = 0;
+          row.flags = static_cast<uint16_t>(row.flags | 0x0004u);
+        }
+      }
+    }
+  // Every playlist keeps its place from now on.
+  s.map.clear();
+  for (int32_t i = 0; i < d->playlistCount; ++i) s.map.push_back(i);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// The editor.
+
+int32_t RowEditFirst(const PLDIALOGSTR& s) { return s.kind == PL_KIND_DATA ? kEdDataRow : kEdAudioRow; }
+int32_t RowEditCount(const PLDIALOGSTR& s) { return s.kind == PL_KIND_DATA ? kDataRowEdits : kAudioRowEdits; }
+int32_t ListItem(const PLDIALOGSTR& s) { return s.kind == PL_KIND_DATA ? kEdDataList : kEdAudioList; }
+int32_t HeaderFirst(const PLDIALOGSTR& s) { return s.kind == PL_KIND_DATA ? kEdDataHeader : kEdAudioHeader; }
+int32_t HeaderCount(const PLDIALOGSTR& s) { return s.kind == PL_KIND_DATA ? kDataHeaders : kAudioHeaders; }
+
+// The column field of each row edit: the dialog's column list without the
+// row number.
+std::vector<int32_t> EditColumns(const PLDIALOGSTR& s) {
+  int32_t n = 0;
+  const uint16_t* words = plDialogColumnList(s.kind, &n);
+  std::vector<int32_t> out;
+  for (int32_t i = 0; words && i < n; ++i)
+    if (words[i] != 0) out.push_back(words[i]);
+  out.resize(size_t(RowEditCount(s)), -1);
+  return out;
+}
+
+std::vector<int32_t> HeaderFields(const PLDIALOGSTR& s) {
+  int32_t n = 0;
+  const uint16_t* words = plDialogFieldList(s.kind, &n);
+  std::vector<int32_t> out;
+  for (int32_t i = 0; words && i < n && words[i] != 0xFFFF; ++i) out.push_back(words[i]);
+  out.resize(size_t(HeaderCount(s)), -1);
+  return out;
+}
+
+std::u16string RowValue(const PLSECTIONSTR* table, int32_t row, int32_t number) {
+  if (!table || row < 0 || row >= table->rowCount) return u"";
+  const int32_t column = plFindColumnNoCase(number, table);
+  const PLROWSTR& r = table->rows[row];
+  return column >= 0 && column < r.count && r.values[column] ? r.values[column] : u"";
+}
+
+void SetText(GXGENDIALOGSTR& item, const std::u16string& text) {
+  if (!item.text || item.textSize <= 0) return;
+  const size_t n = std::min(text.size(), size_t(item.textSize - 1));
+  std::copy(text.begin(), text.begin() + long(n), item.text);
+  item.text[n] = 0;
+  item.flags |= GXDLG_CHANGED;
+}
+
+std::u16string Text(const GXGENDIALOGSTR& item) { return item.text ? item.text : u""; }
+
+// The play time of a row's text: ":s" or "m:s" after blanks; -1 otherwise.
+int64_t Seconds(const std::u16string& t) {
+  size_t at = 0;
+  while (at < t.size() && (t[at] == u' ' || t[at] == u'\t')) ++at;
+  int64_t minutes = 0, seconds = 0;
+  bool any = false;
+  while (at < t.size() && t[at] >= u'0' && t[at] <= u'9' && minutes < 1000000) {
+    minutes = minutes * 10 + (t[at++] - u'0');
+    any = true;
+  }
+  (void)any;
+  if (at >= t.size() || t[at] != u':') return -1;
+  ++at;
+  bool digits = false;
+  while (at < t.size() && t[at] >= u'0' && t[at] <= u'9' && seconds < 1000000) {
+    seconds = seconds * 10 + (t[at++] - u'0');
+    digits = true;
+  }
+  if (!digits) return -1;
+  return minutes * 60 + seconds;
+}
+
+// The totals: data playlists the sum of the sizes (the digits of each
+// row's size), audio playlists the row count and the play time summed
+// over the rows whose play time reads ":s" or "m:s".
+void RefreshTotals(PLDIALOGSTR& s) {
+  const PLSECTIONSTR* table = Table(s);
+  if (!table || !s.editorItems) return;
+  constexpr int32_t kSizeOrTime = 9;
+  if (s.kind == PL_KIND_DATA) {
+    uint64_t sum = 0;
+    for (int32_t r = 0; r < table->rowCount; ++r) {
+      const std::u16string size = RowValue(table, r, kSizeOrTime);
+      uint64_t v = 0;
+      for (char16_t c : size)
+        if (c >= u'0' && c <= u'9' && v < (uint64_t(1) << 56)) v = v * 10 + uint64_t(c - u'0');
+      sum += v;
+    }
+    char16_t text[128] = {};
+    plSizeText(sum, text, 128);
+    s.total = text;
+  } else {
+    int64_t seconds = 0;
+    for (int32_t r = 0; r < table->rowCount; ++r) {
+      const int64_t v = Seconds(RowValue(table, r, kSizeOrTime));
+      if (v > 0) seconds += v;
+    }
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%d  %lld:%02lld", table->rowCount, static_cast<long long>(seconds / 60),
+                  static_cast<long long>(seconds % 60));
+    const std::string t = buffer;
+    s.total.assign(t.begin(), t.end());
+  }
+  SetText(s.editorItems[kEdTotal], s.total);
+}
+
+void RefreshList(PLDIALOGSTR& s) {
+  const PLSECTIONSTR* table = Table(s);
+  s.rowTexts.clear();
+  const std::vector<int32_t> columns = EditColumns(s);
+  for (int32_t r = 0; table && r < table->rowCount; ++r) {
+    std::u16string line;
+    for (int32_t c : columns) {
+      if (c < 0) continue;
+      if (!line.empty()) line += u" | ";
+      line += RowValue(table, r, c);
+    }
+    s.rowTexts.push_back(line);
+  }
+  s.rowPtrs.clear();
+  for (const std::u16string& t : s.rowTexts) s.rowPtrs.push_back(t.c_str());
+  GXGENDIALOGSTR& list = s.editorItems[ListItem(s)];
+  list.entries = s.rowPtrs.data();
+  list.entryCount = static_cast<int32_t>(s.rowPtrs.size());
+  list.lower = 0;
+  list.upper = std::max(0, list.entryCount - 1);
+  list.value = s.row;
+  RefreshTotals(s);
+}
+
+void ClearEdits(PLDIALOGSTR& s) {
+  for (int32_t i = 0; i < RowEditCount(s); ++i) SetText(s.editorItems[RowEditFirst(s) + i], u"");
+  s.row = -1;
+  s.pending = 0;
+  s.editorItems[ListItem(s)].value = -1;
+}
+
+bool EditsHoldText(PLDIALOGSTR& s) {
+  for (int32_t i = 0; i < RowEditCount(s); ++i)
+    if (!Text(s.editorItems[RowEditFirst(s) + i]).empty()) return true;
+  return false;
+}
+
+// The edits as a new row before the current row (appended without one).
+bool AddRow(PLDIALOGSTR& s) {
+  PLSECTIONSTR* table = Table(s);
+  if (!table || !EditsHoldText(s)) return false;
+  PLROWSTR* row = plInsertRow(s.pool, table, s.row);
+  if (!row) return false;
+  const std::vector<int32_t> columns = EditColumns(s);
+  for (int32_t i = 0; i < RowEditCount(s); ++i)
+    if (columns[size_t(i)] >= 0)
+      plSetRowValue(s.pool, table, row, columns[size_t(i)], Text(s.editorItems[RowEditFirst(s) + i]).c_str());
+  s.pending = 0;
+  return true;
+}
+
+void ShowRow(PLDIALOGSTR& s, int32_t row) {
+  const PLSECTIONSTR* table = Table(s);
+  if (!table || row < 0 || row >= table->rowCount) {
+    s.row = -1;
+    return;
+  }
+  const std::vector<int32_t> columns = EditColumns(s);
+  for (int32_t i = 0; i < RowEditCount(s); ++i)
+    SetText(s.editorItems[RowEditFirst(s) + i], columns[size_t(i)] >= 0 ? RowValue(table, row, columns[size_t(i)]) : u"");
+  s.row = row;
+  s.pending = 0;
+}
+
+void Replace(PLDIALOGSTR& s) {
+  PLSECTIONSTR* table = Table(s);
+  if (!table) return;
+  if (s.row < 0 || s.row >= table->rowCount) {
+    AddRow(s);
+    RefreshList(s);
+    return;
+  }
+  const int32_t at = s.row;
+  plDeleteRow(table, at);
+  s.row = at < table->rowCount ? at : -1;
+  AddRow(s);
+  // The selection moves on to the next row.
+  const int32_t next = at + 1 < table->rowCount ? at + 1 : -1;
+  if (next >= 0) ShowRow(s, next);
+  else ClearEdits(s);
+  RefreshList(s);
+}
+
+// Asked before the pending edits are dropped: 1 go on (added or not), 0 stop.
+int32_t OfferPending(PLDIALOGSTR& s, HWND dialog) {
+  if (!s.pending) return 1;
+  const int32_t answer = gxMessageBoxHelp(dialog, GXMAKEINTRESOURCE(kStrPendingEntry),
+                                          GXMAKEINTRESOURCE(kStrPendingTitle), MB_YESNOCANCEL, 0);
+  if (answer == IDCANCEL) return 0;
+  if (answer == IDYES) {
+    if (s.row >= 0) Replace(s);
+    else AddRow(s);
+  }
+  s.pending = 0;
+  return 1;
+}
+
+void FillHeaders(PLDIALOGSTR& s) {
+  PLAYLISTSTR* p = Current(s);
+  const std::vector<int32_t> fields = HeaderFields(s);
+  for (int32_t i = 0; i < HeaderCount(s); ++i)
+    SetText(s.editorItems[HeaderFirst(s) + i], p && fields[size_t(i)] >= 0 ? Value(p->sections, p->sectionCount, fields[size_t(i)]) : u"");
+  s.pending = 0;
+}
+
+// The header edits into the playlist, and section 1 its kind.
+void WriteHeaders(PLDIALOGSTR& s) {
+  PLAYLISTSTR* p = Current(s);
+  if (!p || !s.editorItems) return;
+  const std::vector<int32_t> fields = HeaderFields(s);
+  for (int32_t i = 0; i < HeaderCount(s); ++i) {
+    if (fields[size_t(i)] < 0) continue;
+    PLSECTIONSTR* section = plFindOrAddSection(s.pool, &p->sections, &p->sectionCount, fields[size_t(i)], s.kind);
+    if (section && section->columnCount == 0)
+      plSetSectionValue(s.pool, section, Text(s.editorItems[HeaderFirst(s) + i]).c_str());
+  }
+  PLSECTIONSTR* kind = plFindOrAddSection(s.pool, &p->sections, &p->sectionCount, 1, s.kind);
+  if (kind && kind->columnCount == 0) plSetSectionValue(s.pool, kind, Decimal(s.kind).c_str());
+}
+
+// The tests a playlist passes before it goes into the database; 0 after
+// saying what it lacks.
+int32_t CheckForDatabase(HWND window, PLAYLISTSTR* p) {
+  const int32_t kind = plSectionsKind(p->sections, p->sectionCount);
+  uint32_t problem = 0;
+  const std::u16string title = Value(p->sections, p->sectionCount, 3);
+  if (kind == PL_KIND_AUDIO && (title.empty() || !*Value(p->sections, p->sectionCount, 4))) problem = kStrNeedsTitleArtist;
+  else if (kind != PL_KIND_AUDIO && title.empty()) problem = kStrNeedsTitle;
+  const PLSECTIONSTR* table = plFirstNonEmptySection(p->sections, p->sectionCount);
+  if (!problem && (!table || table->rowCount < 1)) problem = kStrNeedsRows;
+  if (!problem) return 1;
+  gxMessageBoxHelp(window, GXMAKEINTRESOURCE(problem), GXMAKEINTRESOURCE(kStrExportTitle), MB_OK | kStopIcon, 0);
+  return 0;
+}
+
+// The editor bound to the current playlist: the visible pages, the header
+// values, the row list.
+void BindEditor(PLDIALOGSTR& s) {
+  GXGENDIALOGSTR* it = s.editorItems;
+  PLAYLISTSTR* p = Current(s);
+  s.kind = p ? plSectionsKind(p->sections, p->sectionCount) : s.kind;
+  if (s.kind != PL_KIND_DATA) s.kind = PL_KIND_AUDIO;
+  const bool data = s.kind == PL_KIND_DATA;
+  for (int32_t i = 0; i < kAudioRowEdits; ++i) it[kEdAudioRow + i].flags = data ? (it[kEdAudioRow + i].flags | GXDLG_HIDDEN) : (it[kEdAudioRow + i].flags & ~GXDLG_HIDDEN);
+  for (int32_t i = 0; i < kDataRowEdits; ++i) it[kEdDataRow + i].flags = !data ? (it[kEdDataRow + i].flags | GXDLG_HIDDEN) : (it[kEdDataRow + i].flags & ~GXDLG_HIDDEN);
+  for (int32_t i = 0; i < kDataHeaders; ++i) it[kEdDataHeader + i].flags = !data ? (it[kEdDataHeader + i].flags | GXDLG_HIDDEN) : (it[kEdDataHeader + i].flags & ~GXDLG_HIDDEN);
+  for (int32_t i = 0; i < kAudioHeaders; ++i) it[kEdAudioHeader + i].flags = data ? (it[kEdAudioHeader + i].flags | GXDLG_HIDDEN) : (it[kEdAudioHeader + i].flags & ~GXDLG_HIDDEN);
+  it[kEdAudioList].flags = data ? (it[kEdAudioList].flags | GXDLG_HIDDEN) : (it[kEdAudioList].flags & ~GXDLG_HIDDEN);
+  it[kEdDataList].flags = !data ? (it[kEdDataList].flags | GXDLG_HIDDEN) : (it[kEdDataList].flags & ~GXDLG_HIDDEN);
+  // The page: one of the kind's own (data 1, 4, 5; audio 0, 3, 7).
+  int32_t page = s.page;
+  if (data) page = (page == 0 || page == 2 || page < 0) ? 1 : (page == 3 || page == 6) ? 4 : (page == 7 ? 1 : page);
+  else page = (page == 1 || page == 2 || page == 5 || page < 0) ? 0 : (page == 4 || page == 6) ? 3 : page;
+  s.page = page;
+  it[kEdPage].value = page;
+  if (data || s.databaseEntry) it[kEdImport].flags |= GXDLG_HIDDEN;
+  else it[kEdImport].flags &= ~GXDLG_HIDDEN;
+  FillHeaders(s);
+  s.row = -1;
+  for (int32_t i = 0; i < RowEditCount(s); ++i) SetText(it[RowEditFirst(s) + i], u"");
+  RefreshList(s);
+}
+
+bool IsRowEdit(const PLDIALOGSTR& s, int32_t item) {
+  return item >= RowEditFirst(s) && item < RowEditFirst(s) + RowEditCount(s);
+}
+
+LRESULT EditorProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  PLDIALOGSTR* sp = nullptr;
+  if (message == GXDLG_ITEMCHANGED) {
+    const auto* n = reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam);
+    sp = n ? reinterpret_cast<PLDIALOGSTR*>(n->state) : nullptr;
+  } else if (message == WM_COMMAND) {
+    sp = reinterpret_cast<PLDIALOGSTR*>(lParam);
+  }
+  if (!sp || !sp->editorItems) return 0;
+  PLDIALOGSTR& s = *sp;
+  if (message == GXDLG_ITEMCHANGED) {
+    const int32_t item = static_cast<int32_t>(wParam);
+    if (IsRowEdit(s, item)) {
+      s.pending = 1;
+    } else if (item == ListItem(s)) {
+      // Another row chosen: a pending entry for the previous row first.
+      const int32_t chosen = static_cast<int32_t>(s.editorItems[item].value);
+      if (s.pending && s.row >= 0) Replace(s);
+      ShowRow(s, chosen);
+      s.editorItems[item].value = s.row;
+    } else if (item == kEdPage) {
+      s.page = static_cast<int32_t>(s.editorItems[kEdPage].value);
+      RefreshList(s);
+      if (s.row < 0) ClearEdits(s);
+    }
+    return 1;
+  }
+  const int32_t command = static_cast<int32_t>(wParam & 0xFFFF);
+  PLSECTIONSTR* table = Table(s);
+  switch (command) {
+    case 300: case 47: case 126:
+      if (OfferPending(s, dialog)) {
+        ClearEdits(s);
+        RefreshList(s);
+      }
+      break;
+    case 301: case 48:
+      Replace(s);
+      break;
+    case 302: case 49: {
+      const bool append = s.row < 0;
+      if (AddRow(s)) {
+        ClearEdits(s);
+        RefreshList(s);
+        if (append && table) s.editorItems[ListItem(s)].value = -1;
+      }
+      break;
+    }
+    case 303: case 50: case 129:
+      if (table && s.row >= 0 && plDeleteRow(table, s.row)) {
+        const int32_t next = s.row < table->rowCount ? s.row : -1;
+        if (next >= 0) ShowRow(s, next);
+        else ClearEdits(s);
+        RefreshList(s);
+      }
+      break;
+    case 304: case 305: case 52: case 53: case 131: case 132: {
+      if (!table || s.row < 0 || s.row >= table->rowCount) break;
+      const bool up = command == (s.kind == PL_KIND_DATA ? 52 : 304);
+      const int32_t other = up ? s.row - 1 : s.row + 1;
+      if (other < 0 || other >= table->rowCount) break;
+      std::swap(table->rows[s.row], table->rows[other]);
+      s.row = other;
+      RefreshList(s);
+      break;
+    }
+    case 15:
+      WriteHeaders(s);
+      if (PLAYLISTSTR* p = Current(s)) plPutPlaylistOnClipboard(s.view ? s.view->window : dialog, p);
+      break;
+    case 16:
+      if (PLAYLISTSTR* p = Current(s); p && plTakePlaylistFromClipboard(dialog, s.document, p, s.kind)) BindEditor(s);
+      break;
+    case 17: {
+      if (s.editorItems[kEdImport].flags & (GXDLG_HIDDEN | GXDLG_DISABLED)) break;
+      PLIMPORTREQSTR request{};
+      request.view = s.view;
+      request.pool = s.pool;
+      if (plImportPlaylist(dialog, &request, PL_SOURCE_ASK) != PL_IMPORT_DONE) {
+        plFreeSections(request.sections, request.count);
+        break;
+      }
+      PLAYLISTSTR imported{request.count, request.sections};
+      if (plInsertIntoList(nullptr, &imported, &s.db.playlists, &s.db.count, 1, dialog) >= 0) {
+        s.databaseChanged = 1;
+        s.db.refresh = 1;
+        s.closeLabel = 1;
+      }
+      if (s.page != 7) {
+        PLAYLISTSTR* whole = plNormalizePlaylists(s.document, s.pool, &imported, 1);
+        if (whole && Current(s)) {
+          plClearPlaylist(Current(s));
+          *Current(s) = whole[0];
+          vmFree(whole);
+          BindEditor(s);
+        }
+      }
+      plClearPlaylist(&imported);
+      break;
+    }
+    default:
+      break;
+  }
+  return 1;
+}
+
+// Runs the editor on the current playlist; 1 when it ended with OK (or at
+// all without a Cancel), the header values then written into it.
+int32_t RunEditor(PLDIALOGSTR& s, HWND owner) {
+  int32_t n = 0;
+  GXGENDIALOGSTR* items = gxLoadDialogData(gxGetAppRes(), PL_DLG_EDITOR, &n);
+  if (!items || n < kEdCount) {
+    gxFreeDialogData(items, n);
+    return 0;
+  }
+  GXGENDIALOGSTR* outer = s.editorItems;
+  s.editorItems = items;
+  BindEditor(s);
+  int32_t result = 0;
+  for (int32_t tries = 0; tries < 16; ++tries) {
+    const int32_t ok = gxGenDialogBox(gxGetAppRes(), PL_DLG_EDITOR, owner, EditorProc, items, n,
+                                      reinterpret_cast<intptr_t>(&s));
+    if (!ok && !s.noCancel) break;
+    // Every edit box was read into the dialog's items; the pending entry
+    // is offered first (Cancel keeps the dialog open).
+    if (!OfferPending(s, owner)) {
+      if (gxDialogAnsweredByDefault(PL_DLG_EDITOR)) break;
+      continue;
+    }
+    WriteHeaders(s);
+    if (s.databaseEntry && !CheckForDatabase(owner, Current(s))) {
+      if (gxDialogAnsweredByDefault(PL_DLG_EDITOR)) break;
+      continue;
+    }
+    result = 1;
+    break;
+  }
+  gxFreeDialogData(items, n);
+  s.editorItems = outer;
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// The chooser.
+
+void BuildTree(PLDIALOGSTR& s, int32_t group, int32_t index) {
+  s.tree.clear();
+  s.tree.push_back({Load(kStrDocumentGroup), 0, 0, true});
+  if (group != 1) s.tree.push_back({Load(kStrNoPlaylist), kValNoPlaylist, 0, false});
+  for (size_t i = 0; i < s.work.size(); ++i) s.tree.push_back({DisplayName(s.work[i]), int32_t(i), 0, false});
+  s.tree.push_back({Load(kStrNewData), kValNewData, 0, false});
+  s.tree.push_back({Load(kStrNewAudio), kValNewAudio, 0, false});
+  if (s.db.count > 0) {
+    s.tree.push_back({Load(kStrDatabaseGroup), 1, 1, true});
+    for (int32_t i = 0; i < s.db.count; ++i) s.tree.push_back({DisplayName(s.db.playlists[i]), i, 1, false});
+  }
+  s.treeTexts.clear();
+  for (const TreeEntry& e : s.tree) s.treeTexts.push_back(e.text.c_str());
+  s.selected = -1;
+  for (size_t i = 0; i < s.tree.size(); ++i)
+    if (!s.tree[i].heading && s.tree[i].group == group && s.tree[i].value == index) s.selected = int32_t(i);
+  if (s.selected < 0)
+    for (size_t i = 0; i < s.tree.size(); ++i)
+      if (s.tree[i].value == kValNoPlaylist) s.selected = int32_t(i);
+  if (s.chooserItems) {
+    GXGENDIALOGSTR& t = s.chooserItems[kChTree];
+    t.entries = s.treeTexts.data();
+    t.entryCount = static_cast<int32_t>(s.treeTexts.size());
+    t.lower = 0;
+    t.upper = std::max(0, t.entryCount - 1);
+    t.value = s.selected;
+  }
+}
+
+const TreeEntry* Selected(const PLDIALOGSTR& s) {
+  return s.selected >= 0 && s.selected < static_cast<int32_t>(s.tree.size()) ? &s.tree[size_t(s.selected)] : nullptr;
+}
+
+void CommandStates(PLDIALOGSTR& s) {
+  GXGENDIALOGSTR* it = s.chooserItems;
+  if (!it) return;
+  bool off[8] = {};
+  const TreeEntry* e = Selected(s);
+  if (!e || e->heading) {
+    for (int32_t i = 1; i <= 7; ++i) off[i] = true;
+  } else if (e->group == 1) {
+    off[7] = true;
+  } else if (e->value == kValNoPlaylist) {
+    off[2] = off[3] = off[4] = off[7] = true;
+  } else if (e->value == kValNewAudio || e->value == kValNewData) {
+    off[3] = off[4] = off[7] = true;
+  }
+  for (int32_t i = 1; i <= 7; ++i) {
+    if (off[i]) it[i].flags |= GXDLG_DISABLED;
+    else it[i].flags &= ~GXDLG_DISABLED;
+  }
+}
+
+bool CommandOff(const PLDIALOGSTR& s, int32_t control) {
+  for (int32_t i = 0; i < 7; ++i)
+    if (kChooserControls[i] == control) return (s.chooserItems[kChCommands + i].flags & GXDLG_DISABLED) != 0;
+  return true;
+}
+
+// Editing from the chooser: a new playlist of the selected group, a
+// database playlist or a document playlist, as a copy appended to the
+// working copy; kept on OK.
+void EditFromChooser(PLDIALOGSTR& s, HWND dialog, bool fresh) {
+  const TreeEntry* e = Selected(s);
+  if (!e || e->heading) return;
+  const int32_t group = e->group;
+  const int32_t index = e->value;
+  PLAYLISTSTR edited{};
+  uint32_t title = kStrEditDocument;
+  if (fresh || index == kValNewAudio || index == kValNewData) {
+    const int32_t kind = index == kValNewData ? PL_KIND_DATA : fresh ? plAskPlaylistKind(dialog, s.view) : PL_KIND_AUDIO;
+    if (!docAddDefaultPlaylistFields(s.pool, kind, &edited.sections, &edited.sectionCount)) return;
+    title = kStrCreateNew;
+  } else if (group == 1) {
+    if (index < 0 || index >= s.db.count) return;
+    const int32_t kind = plSectionsKind(s.db.playlists[index].sections, s.db.playlists[index].sectionCount);
+    edited.sections = plLoadFieldDefinitions(s.document, s.pool, kind, &edited.sectionCount);
+    if (!edited.sections || !plMergePlaylist(s.pool, &s.db.playlists[index], &edited, 0)) {
+      plClearPlaylist(&edited);
+      return;
+    }
+    title = kStrEditDatabase;
+  } else {
+    if (index < 0 || index >= static_cast<int32_t>(s.work.size()) || !plCopyPlaylist(s.pool, &s.work[size_t(index)], &edited))
+      return;
+  }
+  const bool database = group == 1;
+  const int32_t previous = s.current;
+  s.work.push_back(edited);
+  s.current = static_cast<int32_t>(s.work.size()) - 1;
+  s.databaseEntry = database ? 1 : 0;
+  s.titleId = title;
+  s.kind = plSectionsKind(edited.sections, edited.sectionCount);
+  s.page = s.kind == PL_KIND_DATA && (fresh || index == kValNewData) ? 5 : -1;
+  const int32_t ok = RunEditor(s, dialog);
+  PLAYLISTSTR result = s.work.back();
+  s.work.pop_back();
+  s.current = previous;
+  s.databaseEntry = 0;
+  if (!ok) {
+    plClearPlaylist(&result);
+    return;
+  }
+  int32_t selectGroup = group, selectIndex = -1;
+  if (database) {
+    if (!fresh && index >= 0 && index < s.db.count) {
+      plClearPlaylist(&s.db.playlists[index]);
+      if (!plCopyPlaylist(nullptr, &result, &s.db.playlists[index])) s.db.playlists[index] = PLAYLISTSTR{};
+    } else {
+      plInsertIntoList(nullptr, &result, &s.db.playlists, &s.db.count, 1, dialog);
+    }
+    plSortPlaylists(s.db.playlists, s.db.count);
+    s.databaseChanged = 1;
+    s.db.refresh = 1;
+    plClearPlaylist(&result);
+    selectIndex = 0;
+  } else if (!fresh && index >= 0) {
+    plClearPlaylist(&s.work[size_t(index)]);
+    s.work[size_t(index)] = result;
+    s.documentChanged = 1;
+    selectIndex = index;
+  } else {
+    s.work.push_back(result);
+    s.documentChanged = 1;
+    selectIndex = static_cast<int32_t>(s.work.size()) - 1;
+  }
+  s.closeLabel = 1;
+  BuildTree(s, selectGroup, selectIndex);
+  CommandStates(s);
+}
+
+LRESULT ChooserProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  PLDIALOGSTR* sp = nullptr;
+  if (message == GXDLG_ITEMCHANGED) {
+    const auto* n = reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam);
+    sp = n ? reinterpret_cast<PLDIALOGSTR*>(n->state) : nullptr;
+  } else if (message == WM_COMMAND) {
+    sp = reinterpret_cast<PLDIALOGSTR*>(lParam);
+  }
+  if (!sp || !sp->chooserItems) return 0;
+  PLDIALOGSTR& s = *sp;
+  if (message == GXDLG_ITEMCHANGED) {
+    if (static_cast<int32_t>(wParam) == kChTree) {
+      s.selected = static_cast<int32_t>(s.chooserItems[kChTree].value);
+      CommandStates(s);
+    }
+    return 1;
+  }
+  const int32_t command = static_cast<int32_t>(wParam & 0xFFFF);
+  if (CommandOff(s, command)) return 1;
+  const TreeEntry* e = Selected(s);
+  switch (command) {
+    case 11:
+      EditFromChooser(s, dialog, true);
+      break;
+    case 12:
+      EditFromChooser(s, dialog, false);
+      break;
+    case 13: {
+      if (!e) break;
+      const int32_t at = s.selected;
+      if (e->group == 0 && e->value >= 0 && e->value < static_cast<int32_t>(s.work.size())) {
+        const int32_t gone = e->value;
+        plClearPlaylist(&s.work[size_t(gone)]);
+        s.work.erase(s.work.begin() + gone);
+        for (int32_t& m : s.map) {
+          if (m == gone) m = -1;
+          else if (m > gone) --m;
+        }
+        s.documentChanged = 1;
+      } else if (e->group == 1 && e->value >= 0 && e->value < s.db.count) {
+        plClearPlaylist(&s.db.playlists[e->value]);
+        std::move(s.db.playlists + e->value + 1, s.db.playlists + s.db.count, s.db.playlists + e->value);
+        --s.db.count;
+        s.databaseChanged = 1;
+      } else {
+        break;
+      }
+      s.closeLabel = 1;
+      // The entry before the removed one is selected.
+      BuildTree(s, -1, -9);
+      s.selected = std::max(0, std::min(at - 1, static_cast<int32_t>(s.tree.size()) - 1));
+      s.chooserItems[kChTree].value = s.selected;
+      CommandStates(s);
+      break;
+    }
+    case 14:
+    case 27: {
+      PLIMPORTREQSTR request{};
+      request.view = s.view;
+      request.pool = s.pool;
+      const int32_t r = plImportPlaylist(dialog, &request, command == 14 ? PL_SOURCE_ASK : PL_SOURCE_DISC);
+      PLAYLISTSTR imported{request.count, request.sections};
+      if (r == PL_IMPORT_DONE) {
+        const int32_t at = plInsertIntoList(nullptr, &imported, &s.db.playlists, &s.db.count, 1, dialog);
+        plClearPlaylist(&imported);
+        if (at >= 0) {
+          s.databaseChanged = 1;
+          s.closeLabel = 1;
+          BuildTree(s, 1, at);
+        }
+      } else if (r == PL_IMPORT_NEW) {
+        s.work.push_back(imported);
+        s.documentChanged = 1;
+        BuildTree(s, 0, static_cast<int32_t>(s.work.size()) - 1);
+        CommandStates(s);
+        EditFromChooser(s, dialog, false);
+      } else {
+        plClearPlaylist(&imported);
+      }
+      CommandStates(s);
+      break;
+    }
+    case 15: {
+      if (!e || e->group != 0 || e->value < 0 || e->value >= static_cast<int32_t>(s.work.size())) break;
+      PLAYLISTSTR& p = s.work[size_t(e->value)];
+      if (!CheckForDatabase(dialog, &p)) break;
+      if (plInsertIntoList(nullptr, &p, &s.db.playlists, &s.db.count, 1, dialog) >= 0) {
+        s.databaseChanged = 1;
+        s.closeLabel = 1;
+        BuildTree(s, 0, e->value);
+        CommandStates(s);
+      }
+      break;
+    }
+    case 17:
+      s.wantManager = 1;
+      break;
+    default:
+      break;
+  }
+  return 1;
+}
+
+// Binds the current row (and linked rows) to a document playlist and
+// clears its changed mark.
+void Bind(PLDIALOGSTR& s, int32_t index) {
+  mfSetDesignPlaylist(s.view, s.set, index);
+  if (LABELDESIGNSTR* row = mfCurrentDesignRow(s.view, s.set)) row->flags = static_cast<uint16_t>(row->flags & ~0x0004u);
+}
+
+int32_t RunChooser(VIEWSTR* view, LAYOUTSETSTR* set, uint32_t dialogId) {
+  LABELDESIGNSTR* row = mfCurrentDesignRow(view, set);
+  if (!row) return 0;
+  PLDIALOGSTR s;
+  if (!Prepare(s, view, set)) return 0;
+  s.current = row->playlist;
+  s.kind = plDocumentPlaylistKind(s.document, row->playlist);
+  plReadPlaylistDB(&s.db);
+  int32_t n = 0;
+  GXGENDIALOGSTR* items = gxLoadDialogData(gxGetAppRes(), dialogId, &n);
+  if (!items || n < kChCount) {
+    gxFreeDialogData(items, n);
+    FreeState(s);
+    return 0;
+  }
+  s.chooserItems = items;
+  BuildTree(s, 0, row->playlist);
+  CommandStates(s);
+  const int32_t ok = gxGenDialogBox(gxGetAppRes(), dialogId, view->window, ChooserProc, items, n,
+                                    reinterpret_cast<intptr_t>(&s));
+  const TreeEntry chosen = Selected(s) ? *Selected(s) : TreeEntry{u"", 0, 0, true};
+  s.chooserItems = nullptr;
+  gxFreeDialogData(items, n);
+  int32_t shown = 0;
+  bool show = false;
+  PLEDITSTR* record = nullptr;
+  if (ok || s.documentChanged) {
+    if (!ApplyWorkingCopy(s)) {
+      FreeState(s);
+      return 0;
+    }
+    show = s.documentChanged != 0;
+  }
+  if (ok && !chosen.heading && !s.wantManager) {
+    const int32_t previous = row->playlist;
+    if (chosen.group == 1 && chosen.value >= 0 && chosen.value < s.db.count) {
+      PLAYLISTSTR copy{};
+      PLAYLISTSTR* whole = plNormalizePlaylists(s.document, s.pool, &s.db.playlists[chosen.value], 1);
+      if (whole) {
+        copy = whole[0];
+        vmFree(whole);
+      }
+      const int32_t index =
+          copy.sections ? plStoreDocumentPlaylist(view, &copy, -1, view->design, previous, 0, &record) : -1;
+      if (index >= 0) {
+        Bind(s, index);
+        show = true;
+      } else {
+        show = false;
+      }
+    } else if (chosen.value == kValNoPlaylist) {
+      Bind(s, -1);
+      show = true;
+    } else if (chosen.value == kValNewAudio || chosen.value == kValNewData) {
+      PLAYLISTSTR fresh{};
+      const int32_t kind = chosen.value == kValNewData ? PL_KIND_DATA : PL_KIND_AUDIO;
+      if (docAddDefaultPlaylistFields(s.pool, kind, &fresh.sections, &fresh.sectionCount)) {
+        s.work.push_back(fresh);
+        s.current = 0;
+        s.kind = kind;
+        s.page = kind == PL_KIND_DATA ? 5 : -1;
+        s.titleId = kStrCreateNew;
+        const int32_t edited = RunEditor(s, view->window);
+        PLAYLISTSTR result = s.work.back();
+        s.work.clear();
+        if (edited) {
+          const int32_t index = plStoreDocumentPlaylist(view, &result, -1, view->design, previous, 0, &record);
+          if (index >= 0) {
+            Bind(s, index);
+            show = true;
+          }
+        } else {
+          plClearPlaylist(&result);
+          show = false;
+        }
+      }
+    } else if (chosen.group == 0 && chosen.value >= 0 && chosen.value < s.document->playlistCount) {
+      Bind(s, chosen.value);
+      show = true;
+    }
+  }
+  if (show) {
+    if (record) {
+      if (!plShowPlaylistFields(view, 0, record)) {
+        plFreeEditRecord(record);
+        vmFree(record);
+      }
+      record = nullptr;
+      shown = 1;
+    } else {
+      shown = plShowPlaylistFields(view, 0, nullptr);
+    }
+    mfSetDesignPlaylistFields(set, s.document, view, 0, 1);
+    s.document->modified = 1;
+  }
+  if (record) {
+    plFreeEditRecord(record);
+    vmFree(record);
+  }
+  if (s.databaseChanged) plWritePlaylistDB(s.db.playlists, s.db.count);
+  const int32_t manager = s.wantManager;
+  FreeState(s);
+  if (manager && dialogId != PL_DLG_MANAGER) return plPlaylistManagerCommand(view, set);
+  return shown;
+}
+
+}  // namespace
+
+int32_t plPlaylistDialogCommand(VIEWSTR* view, LAYOUTSETSTR* set) { return RunChooser(view, set, PL_DLG_CHOOSER); }
+
+int32_t plPlaylistManagerCommand(VIEWSTR* view, LAYOUTSETSTR* set) { return RunChooser(view, set, PL_DLG_MANAGER); }
+
+int32_t plEditPlaylistDialog(VIEWSTR* view, LAYOUTSETSTR* set, int32_t kind, int32_t page, int32_t noCancel) {
+  LABELDESIGNSTR* row = mfCurrentDesignRow(view, set);
+  if (!row) return 0;
+  PLDIALOGSTR s;
+  if (!Prepare(s, view, set)) return 0;
+  const int32_t bound = row->playlist >= 0 && row->playlist < static_cast<int32_t>(s.work.size()) ? row->playlist : -1;
+  int32_t useKind = bound >= 0 ? plSectionsKind(s.work[size_t(bound)].sections, s.work[size_t(bound)].sectionCount) : 0;
+  // A design without a playlist: the kind asked for, else the one the
+  // design remembers, else the user's.
+  if (useKind <= 0) useKind = kind >= 0 ? kind : row->playlistFallback > 0 ? row->playlistFallback
+                                                                         : plAskPlaylistKind(view->window, view);
+  if (useKind < 1) {
+    FreeState(s);
+    return 0;
+  }
+  if (bound >= 0) {
+    s.current = bound;
+  } else {
+    PLAYLISTSTR fresh{};
+    if (!docAddDefaultPlaylistFields(s.pool, useKind, &fresh.sections, &fresh.sectionCount)) {
+      FreeState(s);
+      return 0;
+    }
+    s.work.push_back(fresh);
+    s.current = static_cast<int32_t>(s.work.size()) - 1;
+  }
+  s.kind = useKind;
+  s.page = page;
+  s.noCancel = noCancel;
+  s.titleId = kStrEditActive;
+  const int32_t ok = RunEditor(s, view->window);
+  int32_t result = 0;
+  if (ok) {
+    const int32_t index = s.current;
+    if (ApplyWorkingCopy(s)) {
+      Bind(s, index);
+      result = 1;
+    }
+  }
+  if (s.databaseChanged) plWritePlaylistDB(s.db.playlists, s.db.count);
+  FreeState(s);
+  return result;
+}

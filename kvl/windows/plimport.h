@@ -1,0 +1,37 @@
+// The steps of a playlist import (data/plfile.h: plImportPlaylist).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gxmemman/stream.h"
+#include "gxwin/gxwin.h"
+
+struct MMPLAYLISTSTR;
+struct PLIMPORTREQSTR;
+
+// The roots of the computer's CD and DVD drives in the system's order: a
+// drive's mount point when its disc is mounted, else its device.
+std::vector<std::u16string> plDiscDriveRoots();
+// Fetches every item of a playlist record and writes the playlist as
+// playlist text into a new temporary file (path: 261 units). 1 with the
+// path; 0 when an item cannot be fetched or the file cannot be written.
+int32_t plPlaylistToTempFile(HWND progress, MMPLAYLISTSTR* playlist, const char16_t* name, char16_t* path);
+// The playlist file through the media manager (filter -1: any type) into
+// the request's temporary file, titled name (null: the file's own title).
+// PL_IMPORT_DONE, or PL_IMPORT_NONE after saying that no importer takes it.
+int32_t plImportPlaylistFile(HWND window, PLIMPORTREQSTR* request, const char16_t* path, const char16_t* name,
+                             int32_t filter);
+// Whether a media type's description ("MP3 files (.mp3;.mp2)") names the
+// extension (with its dot; compared without case).
+bool plMatchesMediaType(const char16_t* description, const std::u16string& extension);
+// Writes one line per media file of a folder and of its subfolders two
+// levels deep ("folder/name"); the number listed.
+int32_t plListMediaFiles(const std::u16string& root, const std::vector<std::u16string>& types, GXFILE out);
+// The steps by source.
+int32_t plImportFromFileDialog(HWND window, PLIMPORTREQSTR* request);
+int32_t plNewEmptyPlaylist(HWND window, PLIMPORTREQSTR* request);
+int32_t plImportFromPlayer(HWND window, PLIMPORTREQSTR* request, int32_t source);
+int32_t plImportFromCD(HWND window, PLIMPORTREQSTR* request);
+int32_t plImportFromMP3Disc(HWND window, PLIMPORTREQSTR* request);

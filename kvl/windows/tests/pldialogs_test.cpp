@@ -1,0 +1,169 @@
+// The playlist dialogs on the sample project, answered from scripts: the
+// editor types a playlist's header and rows (totals included), the
+// chooser removes, adds to the database, takes a database playlist and
+// leaves a cancelled new playlist out.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "data/playlist.h"
+#include "data/plcommands.h"
+#include "designs/playlistbind.h"
+#include "doc/designrows.h"
+#include "doc/document.h"
+#include "doc/layoutset.h"
+#include "doc/view.h"
+#include "gxwin/gxtest.h"
+#include "kvtest.h"
+#include "store/pldb.h"
+#include "store/playlistshow.h"
+#include "store/tests/playlistdoc.h"
+#include "windows/tests/shellboard.h"
+
+namespace {
+
+std::u16string Value(DOCUMENTSTR* d, int32_t index, int32_t number) {
+  if (index < 0 || index >= d->playlistCount) return u"<none>";
+  const PLSECTIONSTR* s = plFindSection(d->playlists[index].sections, d->playlists[index].sectionCount, number);
+  return s && !s->columnCount && s->value ? s->value : u"";
+}
+
+// The values of one column of a playlist's table, row by row.
+std::vector<std::u16string> Column(DOCUMENTSTR* d, int32_t index, int32_t number) {
+  std::vector<std::u16string> out;
+  const PLSECTIONSTR* t = plFirstNonEmptySection(d->playlists[index].sections, d->playlists[index].sectionCount);
+  const int32_t c = t ? plFindColumnNoCase(number, t) : -1;
+  for (int32_t r = 0; t && r < t->rowCount; ++r)
+    out.push_back(c >= 0 && c < t->rows[r].count && t->rows[r].values[c] ? t->rows[r].values[c] : u"");
+  return out;
+}
+
+class PlaylistDialogs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = kvtest::NewTempDir("pldlgs");
+    const std::string path = dir_ + "/summer.kvd";
+    ASSERT_TRUE(kvtest::WriteFile(path, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
+    ASSERT_TRUE(kvtest::OpenShellBoard(path, u"KVPLDIALOGSTEST", &tree_));
+    row_ = mfCurrentDesignRow(tree_.view, tree_.set);
+    ASSERT_NE(row_, nullptr);
+  }
+  void TearDown() override {
+    EXPECT_EQ(gxScriptPending(), 0u);
+    gxScriptClear();
+    if (tree_.board) kvtest::CloseShellBoard(&tree_);
+  }
+  DOCUMENTSTR* doc() { return tree_.view->document; }
+  // Two audio playlists in the document, "Blue Album" and "Green Album".
+  void TwoPlaylists() {
+    playlistdoc::AddPlaylist(doc());
+    PLAYLISTSTR second{};
+    ASSERT_EQ(plCopyPlaylist(doc()->pools[DOCPOOL_MAIN], &doc()->playlists[0], &second), 1);
+    plSetSectionValue(doc()->pools[DOCPOOL_MAIN], plFindSection(second.sections, second.sectionCount, 3),
+                      u"Green Album");
+    ASSERT_EQ(plStoreDocumentPlaylist(tree_.view, &second, -1, -1, -1, 0, nullptr), 1);
+  }
+  std::string dir_;
+  kvtest::ShellBoard tree_;
+  LABELDESIGNSTR* row_ = nullptr;
+};
+
+TEST_F(PlaylistDialogs, TheEditorTypesHeaderAndTracksAndTotalsTheirTime) {
+  // A design without a playlist gets a new one.
+  row_->playlist = -1;
+  const int32_t at = doc()->playlistCount;
+  // Audio: items 16 to 20 the title, artist, type, time and file of the
+  // playlist; row items 0 title, 1 artist, 3 play time.
+  gxScriptAdd("dialog 1127: text 16 Road Mix; text 17 The Band; "
+              "text 0 First; text 1 Ann; text 3 3:05; press 302; "
+              "text 0 Second; text 3 67:00; press 302; "
+              "text 0 Third; text 3 :10; press 302; set 21 2; press 304; ok");
+  ASSERT_EQ(plEditPlaylistDialog(tree_.view, tree_.set, PL_KIND_AUDIO, -1, 0), 1);
+  ASSERT_EQ(doc()->playlistCount, at + 1);
+  EXPECT_EQ(row_->playlist, at);
+  EXPECT_EQ(Value(doc(), at, 3), u"Road Mix");
+  EXPECT_EQ(Value(doc(), at, 4), u"The Band");
+  EXPECT_EQ(Value(doc(), at, 1), u"2");
+  // The third row moved up one place.
+  EXPECT_EQ(Column(doc(), at, 12), (std::vector<std::u16string>{u"First", u"Third", u"Second"}));
+  EXPECT_EQ(Column(doc(), at, 11), (std::vector<std::u16string>{u"Ann", u"", u""}));
+  EXPECT_EQ(Column(doc(), at, 9), (std::vector<std::u16string>{u"3:05", u":10", u"67:00"}));
+  EXPECT_EQ(gxScriptUnscripted(), 0);
+}
+
+TEST_F(PlaylistDialogs, APendingEntryIsOfferedBeforeTheEditorEnds) {
+  // Typed but not added: Yes adds it; a cancelled editor keeps nothing.
+  row_->playlist = -1;
+  const int32_t at = doc()->playlistCount;
+  gxScriptAdd("dialog 1127: text 0 Late; text 3 1:00; ok");
+  gxScriptAdd("box 1672 -> 6");
+  ASSERT_EQ(plEditPlaylistDialog(tree_.view, tree_.set, PL_KIND_AUDIO, -1, 0), 1);
+  EXPECT_EQ(Column(doc(), at, 12), (std::vector<std::u16string>{u"Late"}));
+  gxScriptAdd("dialog 1127: text 0 Never; press 302; cancel");
+  EXPECT_EQ(plEditPlaylistDialog(tree_.view, tree_.set, -1, -1, 0), 0);
+  EXPECT_EQ(Column(doc(), at, 12), (std::vector<std::u16string>{u"Late"}));
+}
+
+TEST_F(PlaylistDialogs, ACancelledChooserStillKeepsARemoval) {
+  TwoPlaylists();
+  row_->playlist = 0;
+  // Tree: 0 heading, 1 no playlist, 2 and 3 the playlists.
+  gxScriptAdd("dialog 1149: set 0 2; press 13; cancel");
+  plPlaylistDialogCommand(tree_.view, tree_.set);
+  ASSERT_EQ(doc()->playlistCount, 1);
+  EXPECT_EQ(Value(doc(), 0, 3), u"Green Album");
+  EXPECT_EQ(row_->playlist, 0);
+  EXPECT_TRUE(row_->flags & 0x0004);
+}
+
+TEST_F(PlaylistDialogs, ANewPlaylistWhoseEditorIsCancelledIsNotKept) {
+  TwoPlaylists();
+  row_->playlist = 1;
+  // Tree: 0 heading, 1 no playlist, 2 and 3 the playlists, 4 new data,
+  // 5 new audio.
+  gxScriptAdd("dialog 1149: set 0 5; ok");
+  gxScriptAdd("dialog 1127: cancel");
+  plPlaylistDialogCommand(tree_.view, tree_.set);
+  EXPECT_EQ(doc()->playlistCount, 2);
+  EXPECT_EQ(row_->playlist, 1);
+  // Choosing a document playlist binds it; "No Playlist" unbinds.
+  gxScriptAdd("dialog 1149: set 0 2; ok");
+  plPlaylistDialogCommand(tree_.view, tree_.set);
+  EXPECT_EQ(row_->playlist, 0);
+  gxScriptAdd("dialog 1149: set 0 1; ok");
+  plPlaylistDialogCommand(tree_.view, tree_.set);
+  EXPECT_EQ(row_->playlist, -1);
+}
+
+TEST_F(PlaylistDialogs, ThroughTheDatabaseIntoTheDocumentAgain) {
+  TwoPlaylists();
+  row_->playlist = -1;
+  // A playlist without an artist is refused by the database's tests.
+  plSetSectionValue(doc()->pools[DOCPOOL_MAIN], plFindSection(doc()->playlists[0].sections,
+                                                              doc()->playlists[0].sectionCount, 4), u"");
+  gxScriptAdd("dialog 1149: set 0 2; press 15; set 0 3; press 15; cancel");
+  gxScriptAdd("box 1662 -> 1");
+  plPlaylistDialogCommand(tree_.view, tree_.set);
+  PLAYDBSTR db{};
+  plReadPlaylistDB(&db);
+  ASSERT_EQ(db.count, 1);
+  char16_t name[128] = {};
+  plDisplayName(&db.playlists[0], name, 128);
+  EXPECT_EQ(std::u16string(name), u"The Artist / Green Album");
+  plFreePlaylistArray(db.playlists, db.count);
+  // Tree: heading, no playlist, the two playlists, the two new entries,
+  // the database heading (6) and its entry (7).
+  gxScriptAdd("dialog 1149: set 0 7; ok");
+  plPlaylistDialogCommand(tree_.view, tree_.set);
+  ASSERT_EQ(doc()->playlistCount, 3);
+  EXPECT_EQ(row_->playlist, 2);
+  EXPECT_EQ(Value(doc(), 2, 3), u"Green Album");
+  EXPECT_EQ(Column(doc(), 2, 12), (std::vector<std::u16string>{u"One", u"Two", u"Three"}));
+  // Its undo takes the stored playlist out again.
+  EXPECT_EQ(gxUndo(nullptr), 1);
+  EXPECT_EQ(doc()->playlistCount, 2);
+  EXPECT_EQ(row_->playlist, -1);
+}
+
+}  // namespace

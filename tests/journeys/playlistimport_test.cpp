@@ -1,0 +1,151 @@
+// A playlist file imported through Import Playlist from File (command
+// 3806) into the sample project's design, whose frame holds a title line
+// and a track line of playlist fields: the fields show the tracks with the
+// titles the test wrote into the music files' tags, and the project is
+// saved, reopened with them and printed to PDF. A file no importer takes
+// changes nothing and says why.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../../importers/tests/mediafiles.h"
+#include "data/mmbind.h"
+#include "doc/objects.h"
+#include "doc/objtypes.h"
+#include "doc/pages.h"
+#include "gxwin/gxtest.h"
+#include "samplejourney.h"
+#include "stocks/layoutgeom.h"
+#include "store/pldb.h"
+#include "store/tests/playlistdoc.h"
+#include "toolrun.h"
+#include "windows/tests/shellboard.h"
+
+namespace {
+
+using namespace playlistdoc;
+
+class PlaylistImportJourney : public SampleJourney {
+ protected:
+  PlaylistImportJourney() : SampleJourney("plimport") {}
+  void SetUp() override {
+    SampleJourney::SetUp();
+    if (!plMediaManagerBound()) {
+      ASSERT_EQ(plBindMediaManager((std::string(KV_BIN_DIR) + "/bcdmm.so").c_str()), 1);
+    }
+    // The sample with a frame of playlist fields on the disc of page 0.
+    ASSERT_TRUE(kvtest::WriteFile("summer.kvd", sample_));
+    VIEWSTR* v = Open("summer.kvd");
+    ASSERT_NE(v, nullptr);
+    DOCUMENTSTR* d = v->document;
+    int32_t block = 0;
+    ASSERT_NE(FirstRow(d, &block), nullptr);
+    TEXTFRAMESTR* f = Frame(d, {TitleLine(), TrackLine()});
+    f->x = 6000;
+    f->y = 9400;
+    f->width = 6000;
+    f->height = 3000;
+    f->content = OBJROTRECT{0, 0, 6000, 3000};
+    f->layout = 0;
+    f->block = block;
+    f->design = 0;
+    // On the front page of the block's first design, which the print draws.
+    page_ = stkDesignPageIndex(d->layoutSet, block, 0, 5, 0);
+    ASSERT_GE(page_, 0);
+    ASSERT_EQ(objLinkToPage(d, f, nullptr, page_, 0), 1);
+    ASSERT_EQ(Save(v, "codes.kvd"), 1);
+  }
+  void TearDown() override {
+    gxScriptClear();
+    if (board_.client) kvtest::CloseShellBoard(&board_);
+    SampleJourney::TearDown();
+  }
+  TEXTFRAMESTR* FieldFrame(VIEWSTR* v) const {
+    for (OBJECTSTR* o = v->document->pages[page_].firstObject; o; o = o->next)
+      if (o->type == OBJ_TEXTFRAME) {
+        auto* f = static_cast<TEXTFRAMESTR*>(o);
+        const Lines lines = Read(f->store->first);
+        if (!lines.empty() && lines[0].rfind(u"Title: ", 0) == 0) return f;
+      }
+    return nullptr;
+  }
+  kvtest::ShellBoard board_{};
+  int32_t page_ = 0;
+};
+
+}  // namespace
+
+TEST_F(PlaylistImportJourney, ImportedFromAFileShownSavedReopenedAndPrinted) {
+  // Three tagged songs in an M3U list; titles with a comma and a quote.
+  const std::vector<std::string> titles = {"Harbour Lights", "Rain, Again", "Say \"When\""};
+  std::string list = "#EXTM3U\n";
+  for (size_t i = 0; i < titles.size(); ++i) {
+    const std::string name = dir_ + "/t" + std::to_string(i) + ".mp3";
+    ASSERT_TRUE(mediafiles::Write(name, mediafiles::Song(titles[i], "Coast Band", "Tides", 383)));
+    list += name + "\n";
+  }
+  ASSERT_TRUE(kvtest::WriteFile("tides.m3u", list));
+
+  ASSERT_TRUE(kvtest::OpenShellBoard(dir_ + "/codes.kvd", u"KVPLAYLISTIMPORTJOURNEY", &board_));
+  VIEWSTR* v = board_.view;
+  const int32_t before = v->document->playlistCount;
+  gxScriptAdd(("dialog 1810: text 0 " + dir_ + "/tides.m3u; ok").c_str());
+  SendMessage(board_.window, WM_COMMAND, 3806, 0);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  ASSERT_EQ(v->document->playlistCount, before + 1);
+  TEXTFRAMESTR* f = FieldFrame(v);
+  ASSERT_NE(f, nullptr);
+  // The playlist's title is the list file's name; each track a line.
+  const Lines shown = {u"Title: tides", u"1. Harbour Lights (0:10)", u"2. Rain, Again (0:10)",
+                       u"3. Say \"When\" (0:10)"};
+  EXPECT_EQ(Read(f->store->first), shown);
+  ASSERT_EQ(Save(v, "imported.kvd"), 1);
+  ASSERT_EQ(Save(v, "imported2.kvd"), 1);
+  kvtest::CloseShellBoard(&board_);
+  board_ = kvtest::ShellBoard{};
+
+  // Reopened: the values and the playlist come back.
+  VIEWSTR* w = Open("imported2.kvd");
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(w->document->playlistCount, before + 1);
+  TEXTFRAMESTR* g = FieldFrame(w);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(Read(g->store->first), shown);
+
+  // Printed to PDF from the reopened project.
+  const ToolRun print = RunTool("kvrender", "--all '" + dir_ + "/imported2.kvd' '" +
+                                                dir_ + "/imported.pdf'");
+  ASSERT_EQ(print.status, 0);
+  EXPECT_FALSE(kvtest::ReadFile(dir_ + "/imported.pdf").empty());
+}
+
+TEST_F(PlaylistImportJourney, AFileNoImporterTakesChangesNothingAndSaysWhy) {
+  ASSERT_TRUE(kvtest::WriteFile("notes.odt", "no playlist here\n"));
+  ASSERT_TRUE(kvtest::OpenShellBoard(dir_ + "/codes.kvd", u"KVPLAYLISTIMPORTJOURNEY", &board_));
+  VIEWSTR* v = board_.view;
+  const int32_t before = v->document->playlistCount;
+  PLAYDBSTR db{};
+  plReadPlaylistDB(&db);
+  const int32_t kept = db.count;
+  plFreePlaylistArray(db.playlists, db.count);
+  db = PLAYDBSTR{};
+  gxTraceCapture(true);
+  gxScriptAdd(("dialog 1810: text 0 " + dir_ + "/notes.odt; ok").c_str());
+  gxScriptAdd("box 1955 -> 1");
+  SendMessage(board_.window, WM_COMMAND, 3806, 0);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  bool told = false;
+  for (const std::string& line : gxTraceLines())
+    if (line.find("File type(s) not supported") != std::string::npos) told = true;
+  gxTraceCapture(false);
+  EXPECT_TRUE(told);
+  EXPECT_EQ(v->document->playlistCount, before);
+  EXPECT_EQ(v->document->modified, 0);
+  TEXTFRAMESTR* f = FieldFrame(v);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(Read(f->store->first), (Lines{u"Title: {3}", u"{0}. {12} ({9})"}));
+  plReadPlaylistDB(&db);
+  EXPECT_EQ(db.count, kept);
+  plFreePlaylistArray(db.playlists, db.count);
+}
