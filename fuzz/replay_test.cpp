@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplay,
                                            "fieldcodes", "pagecmd", "effectfile", "barcode", "odbcconn", "clipdesc", "devmode", "gxres",
                                            "bundle", "stocktemplate", "playlisttext", "playlistdb",
                                            "thumbnail", "docinfo", "exchangefile", "packagemanifest", "mp3tags",
-                                           "cddbreply", "cdplayerini", "cdtext", "m4atags", "itunesplist",
+                                           "cddbreply", "cdplayerini", "picedit", "cdtext", "m4atags", "itunesplist",
                                            "calibration"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
