@@ -74,7 +74,7 @@ class PictureEditJourney : public Board {
 TEST_F(PictureEditJourney, CropTurnEffectsUndoOkSaveReopenAndEditAgain) {
   PICTURESTR* picture = Picture();
   ASSERT_NE(picture, nullptr);
-  Select(picture);
+  Select({picture});
   const std::u16string original = Extract(picture->picture, "original");
   bcBitmap source;
   source.Always24Bit(true);
@@ -143,11 +143,14 @@ TEST_F(PictureEditJourney, CropTurnEffectsUndoOkSaveReopenAndEditAgain) {
           << at.x << "," << at.y << std::hex << " got " << got << " expected " << expected;
   }
 
-  // Run again on the result: the editor resumes the kept edit.
+  // Run again on the result and cancelled: the first edit's file stays in
+  // use, with its record.
+  const std::u16string first = pic->fileName;
   Answer("dialog 192: cancel");
   Command(3808);
   EXPECT_EQ(gxScriptPending(), 0u);
-  EXPECT_EQ(std::u16string(pic->fileName), std::u16string(edited.GetPath()));
+  EXPECT_EQ(std::u16string(pic->fileName), first);
+  EXPECT_EQ(appPicEditRecord(pic->fileName), record);
 
   EXPECT_TRUE(kvtest::ReadFile(kvos::ToUtf8(pic->fileName)).size() > 0);
 
@@ -164,7 +167,7 @@ TEST_F(PictureEditJourney, CropTurnEffectsUndoOkSaveReopenAndEditAgain) {
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->picture->naturalWidth, ch);
   EXPECT_EQ(again->picture->naturalHeight, cw);
-  Select(again);
+  Select({again});
   Answer("dialog 192: press 5; ok");
   Command(3808);
   EXPECT_EQ(gxScriptPending(), 0u);
