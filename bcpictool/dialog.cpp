@@ -25,17 +25,17 @@ const BCDLGTEMPLATE kTemplates[] = {
     {155, u"Save Changes", 212, 59, kQuestionControls, 4},
 };
 
-void RegisterTemplates() {
+HWND Editor(HWND dialog) { return bcBasicDialog::FindControl(dialog, kEditorId); }
+
+}  // namespace
+
+void pictool::RegisterDialogTemplates() {
   static const bool done = [] {
     bcRegisterDialogTemplates(gxPicToolInstance(), kTemplates, 2);
     return true;
   }();
   (void)done;
 }
-
-HWND Editor(HWND dialog) { return bcBasicDialog::FindControl(dialog, kEditorId); }
-
-}  // namespace
 
 bcPictureDialog::bcPictureDialog() = default;
 bcPictureDialog::~bcPictureDialog() = default;
@@ -72,7 +72,6 @@ void bcPictureDialog::SetDestination(GXCSTR path) {
 
 int32_t bcPictureDialog::DoModal(HWND owner) {
   gxPictureEditorInit(gxPicToolInstance());
-  RegisterTemplates();
   const int32_t result = bcBasicDialog::DoModal(gxPicToolInstance(), owner, 192);
   gxPictureEditorCleanup();
   return result == 1 ? 1 : 0;

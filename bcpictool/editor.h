@@ -289,5 +289,7 @@ BCPAPI bcPictureEditor* EditorOf(HWND window);
 BCPAPI HINSTANCE Instance();
 BCPAPI void SetInstance(HINSTANCE instance);
 BCPAPI const char16_t* String(uint32_t id);
+// The library's dialog templates (192, 155) made known once.
+void RegisterDialogTemplates();
 
 }  // namespace pictool

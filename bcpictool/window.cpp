@@ -365,6 +365,7 @@ BOOL gxPictureEditorInit(HINSTANCE instance) {
   Instance();
   // The editor's buttons are the window library's.
   if (!gxRegisterButtonClass()) return 0;
+  RegisterDialogTemplates();
   if (!gxClassExists(kEditorClass)) {
     GXWNDCLASS c{};
     c.style = 0x000B;
