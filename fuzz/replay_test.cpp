@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplay,
                                            "bundle", "stocktemplate", "playlisttext", "playlistdb",
                                            "thumbnail", "docinfo", "exchangefile", "packagemanifest", "mp3tags",
                                            "cddbreply", "cdplayerini", "cdtext", "m4atags", "itunesplist", "rptable",
-                                           "calibration", "llsanswers", "llsbitmap", "printdata", "setupdb"),
+                                           "calibration", "llsanswers", "llsbitmap", "printdata", "setupdb", "picedit"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace

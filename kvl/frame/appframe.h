@@ -403,7 +403,17 @@ GXACCEL* appAccelerators();
 // Parts of the frame that come later (docs/placeholders.md): the gallery
 // monitor and the picture-edit bridge.
 void appReleaseGalleryMonitor();
-void appPicEditCleanup();
+// Frees the picture-edit pool with every edit entry and its files; 1.
+int32_t appPicEditCleanup();
+// Copies the picture data of a file (the whole file, or length bytes at
+// offset, unpacked when compressed) into a new temporary file named in out
+// (261 units); 1, also when the source cannot be read (the file is then
+// empty); 0 when no temporary file can be made.
+// The edit record kept for the edited picture file at path (the file an
+// accepted edit wrote); null when none.
+struct GXPICEDITPIC;
+const GXPICEDITPIC* appPicEditRecord(GXCSTR path);
+int32_t appCopyFilePartToTemp(GXCSTR source, uint32_t offset, uint32_t length, int32_t compressed, GXSTR out);
 
 // Announcement boards at start: the announcement service set up with the
 // link and version (the update flag allows its daily update), the

@@ -24,9 +24,8 @@ bool EqualNoCase(const char16_t* a, const char16_t* b) {
 // Parts of the frame that come later, with the least the start and the end
 // need (docs/placeholders.md).
 
-// The gallery monitor and the picture-edit pool are never made yet.
+// The gallery monitor is never made yet.
 void appReleaseGalleryMonitor() {}
-void appPicEditCleanup() {}
 
 // The remembered close question needs the document windows' question
 // dialog; until then no answer is given (0).

@@ -23,6 +23,7 @@
 #include "gxwin/gxstatus.h"
 #include "gxwin/gxtest.h"
 #include "internal.h"
+#include "gxwin/dlgscript.h"
 #include "kvos/fileio.h"
 #include "kvos/utf.h"
 
@@ -36,8 +37,9 @@ struct GXDLGPROCARGS {
 };
 
 struct DialogAction {
-  std::string verb;  // set, pick, press, text, edit
+  std::string verb;  // set, pick, press, text, edit, drag
   int32_t item = 0;
+  int32_t points[4] = {};  // drag: from x, y to x, y
   int64_t value = 0;
   std::string text;  // text: the item's new text (UTF-8)
 };
@@ -279,9 +281,26 @@ bool ParseActions(const std::string& text, Step* step, bool needEnd) {
     std::stringstream ws(p);
     DialogAction a;
     ws >> a.verb;
-    if (a.verb != "set" && a.verb != "pick" && a.verb != "press" && a.verb != "text" && a.verb != "edit")
+    if (a.verb != "set" && a.verb != "pick" && a.verb != "press" && a.verb != "text" && a.verb != "edit" &&
+        a.verb != "drag" && a.verb != "send")
       return false;
     if (!(ws >> a.item)) return false;
+    if (a.verb == "drag" || a.verb == "send") {
+      // A drag of the mouse over a window of the dialog, in its client
+      // coordinates; a message sent to a window of the dialog (message,
+      // wParam, lParam). Window dialogs only.
+      const int needed = a.verb == "drag" ? 4 : 1;
+      for (int i = 0; i < 4; ++i) {
+        if (ws >> a.points[i]) continue;
+        if (i < needed) return false;
+        ws.clear();
+        break;
+      }
+      std::string rest;
+      if (ws >> rest) return false;
+      step->actions.push_back(a);
+      continue;
+    }
     if (a.verb == "text") {
       std::string rest;
       std::getline(ws, rest);
@@ -593,6 +612,10 @@ bool EditColourList(HWND dialog, const std::string& name, GXGENDIALOGSTR* items,
 void RunAction(HWND dialog, uint32_t id, GXGENDLGPROC proc, GXGENDIALOGSTR* items, int32_t count, intptr_t state,
                const DialogAction& a, const OwnerDrawn& drawn) {
   const std::string name = "dialog " + std::to_string(id) + ": ";
+  if (a.verb == "drag" || a.verb == "send") {
+    gxw::TraceLine(name + a.verb + " not supported");
+    return;
+  }
   if (a.verb == "press") {
     // A pressed button reaches the dialog's procedure as its command with
     // the pressed notification (5) in the high word (the state in the
@@ -694,6 +717,34 @@ int32_t gxGenDialogBox(HINSTANCE module, uint32_t id, HWND owner, GXGENDLGPROC p
   }
   gxw::TraceLine("dialog " + std::to_string(id) + " -> " + (step.answer ? "OK" : "Cancel") + " (scripted)");
   return step.answer;
+}
+
+int32_t gxTakeWindowDialogStep(uint32_t id, GXDLGSCRIPTACTION* actions, int32_t capacity, int32_t* count,
+                               int32_t* answer) {
+  gxw::EnsureScriptFromEnv();
+  if (count) *count = 0;
+  if (answer) *answer = 1;
+  Step step;
+  if (!TakeStep("dialog", id, &step)) {
+    CountUnscripted();
+    gxw::TraceLine("dialog " + std::to_string(id) + " -> OK (default)");
+    return 0;
+  }
+  int32_t n = 0;
+  for (const DialogAction& a : step.actions) {
+    if (!actions || n >= capacity) break;
+    GXDLGSCRIPTACTION& out = actions[n++];
+    out = GXDLGSCRIPTACTION{};
+    gxw::CopyOut(kvos::ToUtf16(a.verb), out.verb, 8);
+    out.item = a.item;
+    out.value = a.value;
+    for (int i = 0; i < 4; ++i) out.points[i] = a.points[i];
+    gxw::CopyOut(kvos::ToUtf16(a.text), out.text, 261);
+  }
+  if (count) *count = n;
+  if (answer) *answer = step.answer;
+  gxw::TraceLine("dialog " + std::to_string(id) + " -> " + (step.answer == 0 ? "Cancel" : "OK") + " (scripted)");
+  return 1;
 }
 
 BOOL gxDialogAnsweredByDefault(uint32_t id) {

@@ -603,17 +603,19 @@ TEST_F(EveryCommandJourney, CommandsWithAnEffectThenEveryCommandOnce) {
   const std::set<uint32_t> prints = {448, 253, 122, 288};
   // Commands whose operation is still a stand-in (docs/placeholders.md):
   // they decline, and the document stays as it was.
-  const std::set<uint32_t> standIns = {153,  158,  162,  161,  160,  3809, 3808, 3810, 468, 202, 203, 3759, 123, 124,
+  const std::set<uint32_t> standIns = {153,  158,  162,  161,  160,  468, 202, 203, 3759, 123, 124,
                                        125,  263,  4012, 4072, 4011, 4020, 169,
                                        3857, 3858, 3859, 3860, 3862, 3748, 4053,
                                        3863, 3978, 121,  566,  631,  637,  3973};
   // Dialogs of commands that are cancelled here, so that the commands after
   // them meet the document as it was: the custom stock editor, the stock
-  // wizard, the design count and the safe margins dialogs.
+  // wizard, the design count and the safe margins dialogs, and the picture
+  // editor.
   const std::map<uint32_t, const char*> cancelled = {
       {132, "dialog 1058: cancel"}, {330, "dialog 1111: cancel"},
       {166, "dialog 1065: cancel"}, {167, "dialog 1065: cancel"},  {264, "dialog 1065: cancel"},
-      {4021, "dialog 1219: cancel"}, {4022, "dialog 1219: cancel"}, {4058, "dialog 1219: cancel"}};
+      {4021, "dialog 1219: cancel"}, {4022, "dialog 1219: cancel"}, {4058, "dialog 1219: cancel"},
+      {3808, "dialog 192: cancel"}, {3809, "dialog 192: cancel"}, {3810, "dialog 192: cancel"}};
   // Send (451) finds no mail program on an empty search path and says so.
   const std::string searchPath = std::getenv("PATH") ? std::getenv("PATH") : "";
   const std::string noMail = kvtest::NewTempDir("nomail");

@@ -1,0 +1,540 @@
+// The editor's state: construction, loading on the loader thread, saving,
+// pending changes and the close question, the edit history and the
+// one-step edits (flips, turns, red eye, crop presets).
+#include "editor.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "gxmemman/strings.h"
+#include "gxwin/gdi.h"
+
+namespace pictool {
+
+namespace {
+
+bool Held(const BITMAPHANDLE& b) { return (b.Flags & BITMAP_ALLOCATED) != 0; }
+void Free(BITMAPHANDLE* b) {
+  if (Held(*b)) bcBitmap::FreeBitmap(b);
+  *b = BITMAPHANDLE{};
+}
+
+}  // namespace
+
+const char16_t* EffectName(int32_t kind) {
+  static const uint32_t ids[17] = {0, 111, 110, 136, 137, 124, 138, 120, 121, 125, 123, 122, 104, 105, 180, 183, 187};
+  return kind >= 1 && kind <= 16 ? String(ids[kind]) : u"";
+}
+
+const char16_t* HistoryName(int32_t kind) { return kind == 16 ? String(188) : EffectName(kind); }
+
+bcPictureEditor::bcPictureEditor(HWND window) : window_(window) {}
+
+bcPictureEditor::~bcPictureEditor() {
+  Destroy();
+  delete picture_;
+  delete queued_;
+  for (BITMAPHANDLE* b : {&before_, &previewResult_, &previewSource_, &display_, &dimmed_}) Free(b);
+  delete working_;
+  delete backup_;
+}
+
+void bcPictureEditor::Destroy() {
+  if (loader_.joinable()) {
+    cancelLoad_ = 1;
+    loader_.join();
+  }
+  // A finished load whose message never arrived leaves its picture here.
+  if (inFlight_ && inFlight_ != picture_) delete inFlight_;
+  inFlight_ = nullptr;
+}
+
+bool bcPictureEditor::HasBitmap() const {
+  return !loading_ && working_ && const_cast<bcBitmap*>(working_)->GetHandle() != nullptr;
+}
+
+void bcPictureEditor::InvalidatePicture() {
+  if (IsWindow(window_)) InvalidateRect(window_, &pictureArea_, 0);
+}
+
+void bcPictureEditor::NotifyParent(int32_t code) {
+  if (code >= 0 && code < 32) ++notified_[code];
+  HWND parent = GetParent(window_);
+  if (!parent) return;
+  const WPARAM w = static_cast<WPARAM>(static_cast<uint16_t>(gxGetWindowId(window_)) | (static_cast<uint32_t>(code) << 16));
+  SendMessage(parent, WM_COMMAND, w, static_cast<LPARAM>(window_.id));
+}
+
+void bcPictureEditor::SetModified(bool notify) {
+  modified_ = true;
+  if (notify) NotifyParent(kNotifyModified);
+}
+
+// ---- loading ----
+
+int32_t bcPictureEditor::LoadFromRecord(const GXPICEDITPIC* record) {
+  return StartLoad(PictureFromRecord(record));
+}
+
+int32_t bcPictureEditor::StartLoad(bcPicture* picture) {
+  quickPreviewDrawn_ = false;
+  if (picture) {
+    if (picture->GetWidth() == 0 || picture->GetHeight() == 0) {
+      FILEINFO info{};
+      info.uStructSize = sizeof info;
+      if (bcBitmap::FileInfo(picture->GetPath(), &info) == SUCCESS) {
+        picture->SetWidth(info.Width);
+        picture->SetHeight(info.Height);
+      }
+    }
+    gxCopyString(previewPath_, picture->GetPath(), GX_MAX_PATH);
+    InvalidatePicture();
+    Free(&display_);
+  }
+  if (loading_) {
+    cancelLoad_ = 1;
+    delete queued_;
+    queued_ = picture;
+    queuedNone_ = picture == nullptr;
+    return 1;
+  }
+  ClearPicture();
+  if (picture) {
+    if (loader_.joinable()) loader_.join();
+    loading_ = true;
+    inFlight_ = picture;
+    try {
+      loader_ = std::thread([this, picture] { LoadBitmap(picture, true); });
+    } catch (...) {
+      delete picture;
+      inFlight_ = nullptr;
+      loading_ = false;
+    }
+    return 1;
+  }
+  captionShown_ = false;
+  previewPath_[0] = 0;
+  width_ = height_ = 0;
+  variant_ = -1;
+  for (RECT& r : hot_) r = RECT{};
+  history_.clear();
+  historySelection_ = -1;
+  historyEnabled_ = false;
+  loading_ = false;
+  LayoutViewArea();
+  return 1;
+}
+
+int32_t bcPictureEditor::LoadProgress(pFILEINFO, pBITMAPHANDLE, uint8_t*, uint32_t, int32_t, int32_t, void* user) {
+  auto* self = static_cast<bcPictureEditor*>(user);
+  if (self->cancelLoad_.exchange(0)) return -100;
+  return 1;
+}
+
+int32_t bcPictureEditor::LoadBitmap(bcPicture* picture, bool post) {
+  delete working_;
+  working_ = new (std::nothrow) bcBitmap;
+  if (working_ && picture) {
+    working_->SetPath(picture->GetPath());
+    working_->Always24Bit(true);
+    if (!picture->GetOriginalPath()[0]) {
+      RECT crop{};
+      picture->GetCrop(&crop);
+      working_->SetCrop(&crop);
+      working_->SetAngle(picture->GetAngle());
+    }
+    if (post) cancelLoad_ = 0;
+    working_->SetFileReadCallback(LoadProgress, this);
+    if (working_->Load()) {
+      RECT crop{};
+      picture->GetCrop(&crop);
+      FILEINFO info{};
+      info.uStructSize = sizeof info;
+      if (picture->GetOriginalPath()[0] && bcBitmap::IsNonZeroRect(&crop) &&
+          bcBitmap::FileInfo(picture->GetOriginalPath(), &info) == SUCCESS) {
+        picture->SetOriginalWidth(info.Width);
+        picture->SetOriginalHeight(info.Height);
+      } else if (pBITMAPHANDLE h = working_->GetHandle()) {
+        // The file's own size: the picture as stored, before crop and turn.
+        const FILEINFO& f = working_->GetFileInfo();
+        const bool fromFile = f.Width > 0 && f.Height > 0 && !picture->GetOriginalPath()[0];
+        picture->SetOriginalWidth(fromFile ? f.Width : h->Width);
+        picture->SetOriginalHeight(fromFile ? f.Height : h->Height);
+      }
+    }
+    working_->SetFileReadCallback(nullptr, nullptr);
+  }
+  if (post) PostMessage(window_, kMsgLoadFinished, 0, reinterpret_cast<LPARAM>(picture));
+  return 1;
+}
+
+int32_t bcPictureEditor::OnLoadFinished(bcPicture* picture) {
+  loading_ = false;
+  if (loader_.joinable()) loader_.join();
+  inFlight_ = nullptr;
+  if (queued_ || queuedNone_) {
+    delete picture;
+    bcPicture* next = queued_;
+    queued_ = nullptr;
+    queuedNone_ = false;
+    return StartLoad(next);
+  }
+  picture_ = picture;
+  return ShowLoadedPicture(picture);
+}
+
+int32_t bcPictureEditor::ShowLoadedPicture(bcPicture*) {
+  delete backup_;
+  backup_ = nullptr;
+  if (HasBitmap()) {
+    previewPending_ = false;
+    modified_ = false;
+    cropChanged_ = false;
+    width_ = working_->GetHandle()->Width;
+    height_ = working_->GetHandle()->Height;
+    Free(&previewSource_);
+    FitView();
+    RefillHistory();
+    if (mode_ == kModePanel) {
+      level_ = 0;
+      lessEnabled_ = levelMin_ < 0;
+      RefreshEffectPanel();
+    } else if (mode_ == kModeCrop) {
+      ClearCropRects();
+      EnterCropMode(false);
+    }
+  }
+  if (!quickPreviewDrawn_) InvalidatePicture();
+  return 1;
+}
+
+void bcPictureEditor::ClearPicture() {
+  lastApplied_ = -1;
+  delete picture_;
+  picture_ = nullptr;
+  delete working_;
+  working_ = nullptr;
+  Free(&before_);
+  Free(&display_);
+  previewPending_ = false;
+  cropChanged_ = false;
+}
+
+// ---- pending changes, close and save ----
+
+int32_t bcPictureEditor::AskSaveChanges() {
+  if (confirm_ < 0) return 6;
+  bcChangeConfirmation question;
+  HWND owner = GetParent(window_) ? GetParent(window_) : window_;
+  const int32_t answer = question.DoModal(Instance(), owner, 155);
+  if (question.IsDoNotAskChecked()) {
+    if (answer == 6) confirm_ = -1;
+    if (answer == 7) confirm_ = 0;
+  }
+  return answer;
+}
+
+bool bcPictureEditor::ResolvePendingChange(bool commit) {
+  if (applying_) return false;
+  if (cropChanged_) {
+    bool result = true;
+    bool discard = confirm_ == 0;
+    if (confirm_ != 0) {
+      const int32_t answer = AskSaveChanges();
+      if (answer == 2) {
+        result = false;
+      } else if (answer == 6) {
+        CommitCrop();
+        RebuildDisplay();
+      } else {
+        discard = true;
+      }
+    }
+    if (discard) {
+      NotifyParent(kNotifyModified);
+      modified_ = false;
+      if (clearPending_ && picture_) {
+        LoadBitmap(picture_, false);
+        ShowLoadedPicture(picture_);
+        clearPending_ = false;
+      }
+    }
+    cropChanged_ = false;
+    cropSaveEnabled_ = false;
+    return result;
+  }
+  if (previewPending_ && confirm_ != 0) {
+    const int32_t answer = AskSaveChanges();
+    if (answer == 2) return false;
+    previewPending_ = false;
+    if (answer == 6) {
+      ApplySelectedVariant(commit);
+      NotifyParent(kNotifyCommitted);
+    }
+  }
+  return true;
+}
+
+int32_t bcPictureEditor::QueryClose() {
+  if (!ResolvePendingChange(false)) return -1;
+  return modified_ ? 1 : 0;
+}
+
+int32_t bcPictureEditor::SavePicture(const GXPICEDITPIC* record) {
+  if (!record || !record->picturePath) return 0;
+  busy_ = true;
+  if (backup_ && picture_) {
+    // The file never holds a preview that was not accepted.
+    picture_->RemoveTopEffect();
+    delete working_;
+    working_ = backup_;
+    backup_ = nullptr;
+  }
+  int32_t result = 0;
+  if (HasBitmap()) {
+    result = working_->Save(record->picturePath, record->quality);
+    if (result == 1) {
+      if (picture_) picture_->SetOriginalPath(record->originalPath);
+      modified_ = false;
+      previewPending_ = false;
+    } else {
+      lastSaveError_ = result;
+    }
+  }
+  busy_ = false;
+  return result == 1 ? 1 : 0;
+}
+
+// ---- history ----
+
+void bcPictureEditor::RefillHistory() {
+  history_.clear();
+  historySelection_ = -1;
+  if (!HasBitmap() || !picture_) {
+    historyEnabled_ = false;
+    return;
+  }
+  history_.push_back(String(historyModified_ ? 400 : 401));
+  bcLinkedList* list = picture_->GetEffects();
+  for (int32_t i = 0; list && i < list->GetSize(); ++i) {
+    auto* e = static_cast<bcBitmapEffect*>(list->Get(i));
+    history_.push_back(HistoryName(e ? e->GetType() : 0));
+  }
+  historySelection_ = picture_->GetEffectIndex();
+  historyEnabled_ = toolsEnabled_;
+}
+
+void bcPictureEditor::RebuildDisplay() {
+  if (!working_ || !working_->GetHandle()) return;
+  width_ = working_->GetHandle()->Width;
+  height_ = working_->GetHandle()->Height;
+  ComputeView();
+  previewPath_[0] = 0;
+  Free(&display_);
+  const int32_t w = destination_.right - destination_.left, h = destination_.bottom - destination_.top;
+  if (w > 0 && h > 0) bcBitmap::ResampleBitmap(working_->GetHandle(), &display_, w, h);
+  if (picture_ && mode_ == kModePanel) RefreshEffectPanel();
+  else InvalidatePicture();
+}
+
+int32_t bcPictureEditor::StepBack() {
+  if (picture_ && picture_->GetEffectIndex() > 0) GoToHistory(picture_->GetEffectIndex() - 1);
+  return 1;
+}
+
+int32_t bcPictureEditor::StepForward() {
+  if (picture_ && picture_->GetEffects() && picture_->GetEffectIndex() < picture_->GetEffects()->GetSize())
+    GoToHistory(picture_->GetEffectIndex() + 1);
+  return 1;
+}
+
+int32_t bcPictureEditor::GoToHistory(int32_t target) {
+  if (!Loaded() || !ResolvePendingChange(true)) return 0;
+  bcLinkedList* list = picture_->GetEffects();
+  if (target < 0 || !list || target > list->GetSize()) return 0;
+  GXPICINFO info{};
+  picture_->GetPicInfo(&info);
+  const int32_t index = picture_->GetEffectIndex();
+  bool ok = true;
+  if (index < target) {
+    ok = working_->ApplyEffects(list, index, target, &info) == SUCCESS;
+  } else if (index > target) {
+    // Replayed from the file with the crop and turn the picture has now
+    // (the bitmap's own were those of its first load).
+    RECT crop{};
+    picture_->GetCrop(&crop);
+    working_->SetCrop(&crop);
+    working_->SetAngle(picture_->GetAngle());
+    ok = picture_->GetOriginalPath()[0] ? working_->LoadBitmapW(picture_->GetOriginalPath()) != 0
+                                        : working_->Load() != 0;
+    if (ok && target > 0) ok = working_->ApplyEffects(list, 0, target, &info) == SUCCESS;
+  }
+  if (ok && index != target) {
+    picture_->SetEffectIndex(target);
+    RebuildDisplay();
+    RefillHistory();
+  }
+  lastApplied_ = -1;
+  if (mode_ == kModeCrop) EnterCropMode(false);
+  SetModified(true);
+  NotifyParent(kNotifyContent);
+  return ok ? 1 : 0;
+}
+
+// ---- one-step edits ----
+
+int32_t bcPictureEditor::Flip(bool horizontal) {
+  if (cropChanged_) {
+    cropChanged_ = false;
+    ResetCrop();
+  }
+  if (!Loaded() || !ResolvePendingChange(true)) return 0;
+  const GX_EFFECT_TYPE kind = horizontal ? GX_EFFECT_MIRROR_H : GX_EFFECT_MIRROR_V;
+  const int32_t result = horizontal ? working_->FlipHorizontal() : working_->FlipVertical();
+  if (result) {
+    bcBitmapEffect* top = picture_->GetTopEffect();
+    if (top && top->GetType() == kind) {
+      picture_->RemoveTopEffect();
+    } else if (auto* e = new (std::nothrow) bcBitmapEffect(kind)) {
+      picture_->AddEffect(e);
+    }
+    RefillHistory();
+  }
+  RebuildDisplay();
+  if (mode_ == kModePanel) {
+    Free(&previewSource_);
+    bcBitmap::CopyBitmap(&previewSource_, working_->GetHandle());
+    RefreshEffectPanel();
+  } else if (Held(dimmed_)) {
+    horizontal ? bcBitmap::FlipHorizontal(&dimmed_) : bcBitmap::FlipVertical(&dimmed_);
+  }
+  if (IsWindow(window_)) InvalidateRect(window_, nullptr, 0);
+  SetModified(true);
+  NotifyParent(kNotifyContent);
+  return result;
+}
+
+int32_t bcPictureEditor::Rotate(int32_t angle) {
+  if (!Loaded() || !working_->Rotate(angle)) return 0;
+  picture_->Rotate(angle);
+  width_ = working_->GetHandle()->Width;
+  height_ = working_->GetHandle()->Height;
+  FitView();
+  if (mode_ == kModePanel) {
+    Free(&previewSource_);
+    bcBitmap::CopyBitmap(&previewSource_, working_->GetHandle());
+    RefreshEffectPanel();
+  } else {
+    if (mode_ == kModeCrop) {
+      if (Held(dimmed_)) bcBitmap::Rotate(&dimmed_, angle);
+      bcBitmap::RotateRect(&cropPixels_, height_, width_, angle);
+      cropScreen_ = PictureToScreenRect(cropPixels_);
+      lastCrop_ = cropScreen_;
+      if (angle % 18000 != 0) std::swap(aspectWidth_, aspectHeight_);
+    }
+    InvalidatePicture();
+  }
+  SetModified(true);
+  NotifyParent(kNotifyContent);
+  RebuildDisplay();
+  NotifyParent(kNotifyCommitted);
+  return 1;
+}
+
+int32_t bcPictureEditor::RemoveRedEye() {
+  if (!Loaded()) return 0;
+  RECT area = redEyeHover_;
+  area.left += 1 - pictureArea_.left;
+  area.right += 1 - pictureArea_.left;
+  area.top += 1 - pictureArea_.top;
+  area.bottom += 1 - pictureArea_.top;
+  area = ScreenToPictureRect(area);
+  int32_t strength = 142;
+  if (lastRedEye_.x != -1000 || lastRedEye_.y != -1000) {
+    if (std::abs(mouseDown_.x - lastRedEye_.x) <= 2 && std::abs(mouseDown_.y - lastRedEye_.y) <= 2) strength = 132;
+  }
+  lastRedEye_ = mouseDown_;
+  GXREDEYE r{area.left, area.top, area.right, area.bottom, strength};
+  working_->ApplyEffect(&r, nullptr);
+  InvalidatePicture();
+  RECT crop{};
+  picture_->GetCrop(&crop);
+  RECT original = area;
+  bcBitmap::ToOriginalRect(&original, &crop, static_cast<int32_t>(picture_->GetAngle()),
+                           picture_->GetOriginalWidth(), picture_->GetOriginalHeight());
+  if (auto* e = new (std::nothrow) bcBitmapEffect(GX_EFFECT_REDEYE)) {
+    e->SetInt(1, original.left);
+    e->SetInt(2, original.top);
+    e->SetInt(3, original.right);
+    e->SetInt(4, original.bottom);
+    e->SetInt(5, strength);
+    picture_->AddEffect(e);
+  }
+  RefillHistory();
+  SetModified(true);
+  NotifyParent(kNotifyContent);
+  return 1;
+}
+
+const CropPreset* FindCropPreset(int32_t command) {
+  static const CropPreset presets[] = {
+      {127, 1, 0, 0}, {139, 2, 7, 10}, {128, 3, 4, 6}, {129, 4, 5, 7},
+      {130, 5, 8, 10}, {131, 6, 1, 1}, {146, 7, -1, -1},
+  };
+  for (const CropPreset& p : presets)
+    if (p.command == command) return &p;
+  return nullptr;
+}
+
+bool bcPictureEditor::FullCrop() const {
+  return cropPixels_.left == 0 && cropPixels_.top == 0 && cropPixels_.right == width_ &&
+         cropPixels_.bottom == height_;
+}
+
+void bcPictureEditor::SetCropPreset(int32_t command) {
+  const CropPreset* p = FindCropPreset(command);
+  if (!p) return;
+  const bool whole = FullCrop() || bcBitmap::IsNonZeroRect(&cropPixels_) == false;
+  constraint_ = p->constraint;
+  if (command != 127) {
+    if (p->aspectWidth < 0) {
+      HDC dc = gxGetScreenDC();
+      aspectWidth_ = gxGetDeviceCaps(dc, 8);
+      aspectHeight_ = gxGetDeviceCaps(dc, 10);
+    } else {
+      aspectWidth_ = p->aspectWidth;
+      aspectHeight_ = p->aspectHeight;
+    }
+    if (!whole) cropChanged_ = true;
+    if (constraint_ != 7 && orientation_ == 111) std::swap(aspectWidth_, aspectHeight_);
+    if (!whole) {
+      SetCropPixels(ConstrainCrop(7, cropScreen_));
+    }
+  }
+  if (cropChanged_) {
+    cropSaveEnabled_ = true;
+    SetModified(true);
+    NotifyParent(kNotifyContent);
+  }
+  RefreshCropButtons();
+}
+
+void bcPictureEditor::ResetCrop() {
+  cropPixels_ = RECT{0, 0, width_, height_};
+  cropScreen_ = PictureToScreenRect(cropPixels_);
+  lastCrop_ = cropScreen_;
+}
+
+void bcPictureEditor::SetCropPixels(const RECT& rect) {
+  cropPixels_ = rect;
+  cropScreen_ = PictureToScreenRect(cropPixels_);
+  lastCrop_ = cropScreen_;
+  InvalidatePicture();
+}
+
+void bcPictureEditor::ClearCropRects() {
+  cropPixels_ = RECT{};
+  cropScreen_ = RECT{};
+}
+
+}  // namespace pictool

@@ -1,0 +1,295 @@
+// The state of one picture editor window and its operations: loading and
+// saving, the edit history, tools and zoom, view geometry, the crop tool
+// and the effect variants.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bcbcc/bitmap.h"
+#include "bcbcc/picture.h"
+#include "bcpictool/pictool.h"
+
+namespace pictool {
+
+// Messages of the editor window.
+enum : uint32_t {
+  kMsgLoad = 1024,
+  kMsgFillResult = 1025,
+  kMsgSave = 1026,
+  kMsgDisplayDib = 1027,
+  kMsgQueryClose = 1028,
+  kMsgSetOptions = 1029,
+  kMsgGetOptions = 1030,
+  kMsgPictureSize = 1031,
+  kMsgPaintPicture = 1032,
+  kMsgUndo = 1033,
+  kMsgRedo = 1034,
+  kMsgNavigationTips = 1036,
+  kMsgCropAspect = 1037,
+  kMsgCommand = 1038,
+  kMsgGetCommand = 1039,
+  kMsgLoadFinished = 1040,
+  kMsgCropMargins = 1041,
+  kMsgBackground = 1042,
+  kMsgFlipHorizontal = 1045,
+  kMsgFlipVertical = 1046,
+  kMsgCropChanged = 1047,
+  kMsgAutoFix = 1049,
+  // Ours: 1 while a load runs (the dialog waits for it headless).
+  kMsgIsLoading = 1100,
+};
+
+// Tools and modes.
+enum : int32_t { kToolHand = 8, kToolCrop = 9, kToolRedEye = 10, kToolTouchUp = 11, kToolEffects = 12 };
+enum : int32_t { kModeNormal = 1, kModePanel = 2, kModeCrop = 3, kModeRedEye = 4 };
+
+// Notifications to the parent.
+enum : int32_t {
+  kNotifyModified = 1,
+  kNotifyNext = 4,
+  kNotifyPrevious = 5,
+  kNotifySavedCopy = 6,
+  kNotifyRightButton = 10,
+  kNotifyCommitted = 11,
+  kNotifyDragOut = 12,
+  kNotifyContent = 13,
+};
+
+// The options of messages 1029 and 1030.
+struct EditorOptions {
+  uint32_t colour;
+  int32_t confirm;
+  int32_t redEyeSize;
+};
+
+// One entry of the effect selection table: the command recorded and the
+// level bounds.
+struct EffectLevels {
+  int32_t command;  // 0: unchanged
+  int32_t minimum, maximum;
+};
+BCPAPI EffectLevels LevelsOfEffect(int32_t kind);
+
+// The crop presets: constraint and aspect of a command id (aspect 0 : 0
+// keeps the aspect; -1 : -1 the screen's).
+struct CropPreset {
+  int32_t command, constraint, aspectWidth, aspectHeight;
+};
+BCPAPI const CropPreset* FindCropPreset(int32_t command);
+
+// Display names of effect kinds (the history's short form for kind 16).
+BCPAPI const char16_t* EffectName(int32_t kind);
+BCPAPI const char16_t* HistoryName(int32_t kind);
+
+// The next multiplier of a zoom step in or out (rounded down to a tenth).
+BCPAPI double ZoomInStep(double multiplier);
+BCPAPI double ZoomOutStep(double multiplier);
+
+// Where variant i's thumbnail lies (client coordinates) in an editor of
+// that client rectangle whose side panel starts at panelLeft, for a picture
+// of width x height shown in a view viewHeight high; i -1: the whole grid.
+BCPAPI RECT VariantCell(const RECT& client, int32_t panelLeft, int32_t viewHeight, int32_t width, int32_t height,
+                        int32_t i);
+
+// A histogram's level at a share of its total, from the top or the bottom.
+BCPAPI int32_t HistogramLevel(const int32_t* histogram, bool fromTop, double share);
+
+class BCPAPI bcPictureEditor {
+ public:
+  explicit bcPictureEditor(HWND window);
+  ~bcPictureEditor();
+  bcPictureEditor(const bcPictureEditor&) = delete;
+  bcPictureEditor& operator=(const bcPictureEditor&) = delete;
+
+  LRESULT WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam);
+  void Destroy();  // the window goes: the loader is stopped and joined
+
+  // Records.
+  bcPicture* PictureFromRecord(const GXPICEDITPIC* record);
+  int32_t FillResult(GXPICEDITPIC* record, GXPOOL* pool);
+
+  // Loading and saving.
+  int32_t LoadFromRecord(const GXPICEDITPIC* record);
+  int32_t StartLoad(bcPicture* picture);
+  int32_t LoadBitmap(bcPicture* picture, bool post);
+  int32_t OnLoadFinished(bcPicture* picture);
+  int32_t ShowLoadedPicture(bcPicture* picture);
+  void ClearPicture();
+  bool ResolvePendingChange(bool commit);
+  int32_t AskSaveChanges();
+  int32_t QueryClose();
+  int32_t SavePicture(const GXPICEDITPIC* record);
+  bool HasBitmap() const;
+
+  // History and one-step edits.
+  int32_t StepBack();
+  int32_t StepForward();
+  int32_t GoToHistory(int32_t target);
+  void RefillHistory();
+  void RebuildDisplay();
+  int32_t Flip(bool horizontal);
+  int32_t Rotate(int32_t angle);
+  int32_t RemoveRedEye();
+  void SetCropPreset(int32_t command);
+  void ResetCrop();
+  void SetCropPixels(const RECT& rect);
+  void ClearCropRects();
+  void SetModified(bool notify);
+
+  // Tools, modes and zoom.
+  int32_t RunCommand(WPARAM flag, int32_t command);
+  int32_t SelectTool(int32_t tool);
+  void SelectEffect(int32_t kind);
+  void EnterNormalMode(bool fit);
+  void LeaveMode();
+  void SetMode(int32_t mode);
+  void FitView();
+  void ZoomInAt(int32_t x, int32_t y);
+  void ZoomOutAt(int32_t x, int32_t y);
+
+  // View geometry.
+  void LayoutViewArea();
+  bool PictureFits() const;
+  void ComputeView();
+  POINT ScreenToPicture(int32_t x, int32_t y) const;
+  POINT PictureToScreen(int32_t x, int32_t y) const;
+  RECT ScreenToPictureRect(const RECT& r) const;
+  RECT PictureToScreenRect(const RECT& r) const;
+  bool InsideShownPicture(int32_t x, int32_t y) const;
+
+  // Crop tool.
+  int32_t CropHitTest(int32_t x, int32_t y) const;
+  RECT ConstrainCrop(int32_t code, const RECT& candidate);
+  RECT CropMargins(bool whole) const;
+  void CommitCrop();
+  void EnterCropMode(bool reload);
+  void ClearCrop();
+  void SetOrientation(int32_t id);
+  void RefreshCropButtons();
+
+  // Effect variants.
+  void MakeVariants(int32_t level);
+  void ComputeHistograms();
+  void MakeExposureVariants(bool balanced);
+  int32_t ApplyVariant(pBITMAPHANDLE bitmap, int32_t i, bool scaled, bool record);
+  bool ApplySelectedVariant(bool notify);
+  void RefreshEffectPanel();
+  void RenderPreview();
+  void SelectVariant(int32_t i);
+  void CancelPreview();
+  void StepLevel(int32_t delta);
+  // Where the variant thumbnails lie (client coordinates) for a picture of
+  // width x height in this editor's layout; hot rectangles 2 to 9.
+  void LayoutVariantGrid();
+
+  // Mouse.
+  void OnPress(int32_t x, int32_t y, WPARAM keys);
+  void OnDrag(int32_t x, int32_t y, WPARAM keys);
+  void OnRelease(int32_t x, int32_t y);
+
+  void NotifyParent(int32_t code);
+  int32_t OnCommand(int32_t id);
+
+  // State read by tests and by the painting.
+  HWND window_;
+  bcBitmap* working_ = nullptr;
+  bcBitmap* backup_ = nullptr;
+  bcPicture* picture_ = nullptr;
+  bcPicture* queued_ = nullptr;
+  bool queuedNone_ = false;
+  std::atomic<int32_t> cancelLoad_{0};
+  bool loading_ = false;
+  std::thread loader_;
+  bcPicture* inFlight_ = nullptr;  // the picture the loader works on
+  GXCHAR previewPath_[GX_MAX_PATH] = {};
+  bool modified_ = false;
+  int32_t confirm_ = 1;
+  bool previewPending_ = false;
+  bool toolsEnabled_ = true, zoomEnabled_ = true, stripShown_ = true, quickPreviewDrawn_ = false;
+  bool panelEditable_ = true, previewAccepted_ = false;
+  bool captionShown_ = true, captionSet_ = false, captionEditing_ = false;
+  std::u16string caption_;
+  bool hasCaption_ = false;
+  int32_t lastSaveError_ = 0;
+  BITMAPHANDLE previewSource_{};
+  BITMAPHANDLE display_{};
+  BITMAPHANDLE before_{};
+  BITMAPHANDLE previewResult_{};
+  BITMAPHANDLE dimmed_{};
+  bool historyModified_ = false;
+  std::vector<std::u16string> history_;  // the history list's lines
+  int32_t historySelection_ = -1;
+  bool historyEnabled_ = false;
+  bool busy_ = false;
+  int32_t tool_ = kToolHand;
+  int32_t command_ = 1;
+  int32_t mode_ = kModeNormal;
+  int32_t leftStrip_ = 0;
+  int32_t marginLeft_ = 10, marginTop_ = 10, marginRight_ = 10, bottomBar_ = 40, spacing_ = 16;
+  POINT mouseDown_{}, lastRedEye_{-1000, -1000}, pan_{}, mouse_{}, panAtPress_{};
+  bool mouseDownInPicture_ = false;
+  bool dragOutSent_ = false;
+  RECT pictureArea_{}, source_{}, destination_{}, cropScreen_{}, savedCropScreen_{}, lastCrop_{}, cropPixels_{},
+      savedCropPixels_{};
+  RECT redEyeHover_{};
+  int32_t viewWidth_ = 0, viewHeight_ = 0;
+  int32_t width_ = 0, height_ = 0;
+  double scale_ = 1.0, fitScale_ = 1.0, multiplier_ = 1.0;
+  int32_t redEyeSize_ = 3;
+  int32_t compactCrop_ = 0;
+  // Crop tool.
+  int32_t hitCode_ = 1;
+  int32_t constraint_ = 1;
+  int32_t aspectWidth_ = 1, aspectHeight_ = 1;
+  bool cropChanged_ = false;
+  int32_t orientation_ = 111;
+  bool clearPending_ = false;
+  bool newRectangle_ = false;
+  bool cropSaveEnabled_ = false, clearCropEnabled_ = false, orientationEnabled_ = false;
+  std::u16string cropSizeText_;
+  // Effect panel.
+  int32_t effect_ = 0;
+  int32_t lastApplied_ = -1;
+  int32_t variant_ = -1;
+  int32_t level_ = 0, levelMin_ = 0, levelMax_ = 10;
+  bool lessEnabled_ = false;
+  bool applying_ = false;
+  bool cancelRequested_ = false;
+  bool showingBefore_ = false;
+  bool touchUpAccepted_ = false;
+  bool gridBuilt_ = false;
+  GXEXPOSURE exposure_[8]{};
+  GXSHARPNESS sharpness_[8]{};
+  GXCOLORBALANCE balance_[8]{};
+  GXTINTEFFECT tint_[8]{};
+  GXEMBOSS emboss_[8]{};
+  int32_t mosaic_[8]{}, solarize_[8]{}, posterize_[8]{}, oilify_[8]{};
+  int32_t brightness_ = 0, contrast_ = 0;
+  int32_t histograms_[4][256]{};
+  RECT hot_[22]{};
+  int32_t hotCount_ = 0;
+  int32_t progressCount_ = 0, progressTotal_ = 0;
+  int32_t notified_[32]{};  // notifications sent, by code (tests read them)
+
+ private:
+  static int32_t LoadProgress(pFILEINFO, pBITMAPHANDLE, uint8_t*, uint32_t, int32_t, int32_t, void* user);
+  void InvalidatePicture();
+  bool Loaded() const { return picture_ && HasBitmap(); }
+  bool FullCrop() const;
+};
+
+// The editor of an editor window (null when it has none).
+BCPAPI bcPictureEditor* EditorOf(HWND window);
+
+// Library-wide values.
+BCPAPI HINSTANCE Instance();
+BCPAPI void SetInstance(HINSTANCE instance);
+BCPAPI const char16_t* String(uint32_t id);
+// The library's dialog templates (192, 155) made known once.
+void RegisterDialogTemplates();
+
+}  // namespace pictool

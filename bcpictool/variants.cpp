@@ -1,0 +1,322 @@
+// Effect variants: the parameter tables of each kind and level, the
+// exposure levels read from histograms, the thumbnail grid's places, the
+// preview and the application of the chosen variant.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "editor.h"
+
+namespace pictool {
+
+namespace {
+
+bool Held(const BITMAPHANDLE& b) { return (b.Flags & BITMAP_ALLOCATED) != 0; }
+void Free(BITMAPHANDLE* b) {
+  if (Held(*b)) bcBitmap::FreeBitmap(b);
+  *b = BITMAPHANDLE{};
+}
+bool GridKind(int32_t k) { return k == 2 || k == 3 || k == 5 || k == 6 || k == 7 || k == 9 || k == 10 || k == 11; }
+
+}  // namespace
+
+int32_t HistogramLevel(const int32_t* h, bool fromTop, double share) {
+  double total = 0;
+  for (int32_t v = 0; v < 256; ++v) total += h[v];
+  if (total <= 0) return fromTop ? 255 : 0;
+  double sum = 0;
+  if (fromTop) {
+    for (int32_t v = 255; v >= 0; --v) {
+      sum += h[v];
+      if (share < sum / total) return v;
+    }
+    return 255;
+  }
+  for (int32_t v = 0; v < 256; ++v) {
+    sum += h[v];
+    if (sum / total > share) return v;
+  }
+  return 0;
+}
+
+void bcPictureEditor::MakeVariants(int32_t a) {
+  const int32_t v = a < -4 ? (a + 5) * 10 : (a + 5) * 50;
+  const int32_t u = a < -4 ? (a + 5) * 5 : (a + 5) * 25;
+  const int32_t p = 950 - v, q = v + 50, s = v / 2 + 25;
+  const GXCOLORBALANCE table[8] = {
+      {p, 0, q, 0, p, q, 0, 0, 1000},
+      {p, s, s, 0, p, q, 0, q, p},
+      {950 - u, u + 50, 0, 0, 1000, 0, 0, u + 50, 950 - u},
+      {p, 0, q, s, p, s, q, 0, p},
+      {1000, 0, 0, q, p, 0, q, 0, p},
+      {p, s, s, q, p, 0, q, 0, p},
+      {p, q, 0, q, p, 0, s, s, p},
+      {333, 334, 333, 333, 333, 334, 333, 334, 333},
+  };
+  static const int32_t directions[8] = {6, 2, 5, 1, 4, 0, 3, 7};
+  int32_t mosaicBase = 2;
+  if (working_ && working_->GetHandle() && Held(before_) && before_.Height > 0)
+    mosaicBase = std::max(2, working_->GetHandle()->Height * 2 / before_.Height);
+  for (int32_t i = 0; i < 8; ++i) {
+    sharpness_[i] = GXSHARPNESS{50 + 200 * a + 18 * i, 1, 8};
+    balance_[i] = table[i];
+    if (effect_ == GX_EFFECT_TINT2) {
+      const int32_t c = 350 - 90 * a - 5 * i;
+      tint_[i] = GXTINTEFFECT{300, 580, 120, c, c, 180 * a + 10 * i + 300};
+    } else {
+      tint_[i] = GXTINTEFFECT{300, 590, 110, std::min(180 * a + 40 * i, 1000), std::min(180 * a + 50 * i - 200, 1000),
+                              std::min(180 * a + 45 * i - 400, 1000)};
+    }
+    emboss_[i] = GXEMBOSS{directions[i], 510 + 30 * a};
+    mosaic_[i] = mosaicBase + 16 * a + 2 * i;
+    solarize_[i] = 90 * a + 20 * i + 1;
+    posterize_[i] = 9 * a + i + 2;
+    oilify_[i] = 9 * a + 3 * i + 5;
+  }
+}
+
+void bcPictureEditor::ComputeHistograms() {
+  std::memset(histograms_, 0, sizeof histograms_);
+  bcBitmap* from = backup_ ? backup_ : working_;
+  if (!picture_ || !from) return;
+  pBITMAPHANDLE h = from->GetHandle();
+  if (!h || !h->Data) return;
+  const int32_t n = h->BitsPerPixel / 8;
+  for (int32_t y = 0; y < h->Height; ++y) {
+    const uint8_t* row = h->Data + static_cast<size_t>(y) * static_cast<size_t>(h->BytesPerLine);
+    for (int32_t x = 0; x < h->Width; ++x) {
+      const uint8_t* px = row + static_cast<size_t>(x) * static_cast<size_t>(n);
+      int32_t r = px[0], g = px[0], b = px[0];
+      if (n >= 3) {
+        r = h->Order == ORDER_BGR ? px[2] : px[0];
+        g = px[1];
+        b = h->Order == ORDER_BGR ? px[0] : px[2];
+      }
+      ++histograms_[0][(r + g + b) / 3];
+      ++histograms_[1][r];
+      ++histograms_[2][g];
+      ++histograms_[3][b];
+    }
+  }
+}
+
+void bcPictureEditor::MakeExposureVariants(bool balanced) {
+  for (int32_t i = 0; i < 8; ++i) {
+    const double s = 0.004 + 0.002 * i;
+    GXEXPOSURE& e = exposure_[i];
+    if (balanced) {
+      e = GXEXPOSURE{255, HistogramLevel(histograms_[1], true, s), HistogramLevel(histograms_[3], true, s),
+                     HistogramLevel(histograms_[2], true, s), 0, HistogramLevel(histograms_[1], false, s),
+                     HistogramLevel(histograms_[3], false, s), HistogramLevel(histograms_[2], false, s)};
+    } else {
+      e = GXEXPOSURE{HistogramLevel(histograms_[0], true, s), 255, 255, 255,
+                     HistogramLevel(histograms_[0], false, s), 0, 0, 0};
+    }
+  }
+}
+
+int32_t bcPictureEditor::ApplyVariant(pBITMAPHANDLE bitmap, int32_t i, bool scaled, bool record) {
+  if (!bitmap || i < 0 || i > 7) return 0;
+  progressCount_ = 0;
+  progressTotal_ = effect_ == 1 || effect_ == 3 ? 2 : 1;
+  const int32_t h = bitmap->Height;
+  const int32_t H = working_ && working_->GetHandle() ? working_->GetHandle()->Height : h;
+  const bool scale = scaled && picture_ && H > 0;
+  int32_t result = 0;
+  auto* e = record ? new (std::nothrow) bcBitmapEffect(static_cast<GX_EFFECT_TYPE>(effect_)) : nullptr;
+  switch (effect_) {
+    case GX_EFFECT_EXPOSURE: {
+      GXEXPOSURE r = exposure_[i];
+      result = bcBitmap::ApplyEffect(bitmap, &r);
+      if (e) e->GetData(&r);
+      break;
+    }
+    case GX_EFFECT_SHARPNESS: {
+      GXSHARPNESS r = sharpness_[i];
+      if (scale) r.amount = static_cast<int32_t>(static_cast<uint32_t>(std::trunc(r.amount * (h + 0.6 * (H - h)))) / static_cast<uint32_t>(H));
+      result = bcBitmap::ApplyEffect(bitmap, &r);
+      if (e) e->GetData(&r);
+      break;
+    }
+    case GX_EFFECT_COLORBALANCE: {
+      GXCOLORBALANCE r = balance_[i];
+      result = bcBitmap::ApplyEffect(bitmap, &r);
+      if (e) e->GetData(&r);
+      break;
+    }
+    case GX_EFFECT_TINT:
+    case GX_EFFECT_TINT2: {
+      GXTINTEFFECT r = tint_[i];
+      result = bcBitmap::ApplyEffect(bitmap, &r);
+      if (e) e->GetData(&r);
+      break;
+    }
+    case GX_EFFECT_EMBOSS: {
+      GXEMBOSS r = emboss_[i];
+      result = bcBitmap::ApplyEffect(bitmap, &r);
+      if (e) e->GetData(&r);
+      break;
+    }
+    case GX_EFFECT_MOSAIC: {
+      GXMOSAIC r{mosaic_[i]};
+      if (scale) r.size = std::max(2, r.size * h / H);
+      result = bcBitmap::ApplyEffect(bitmap, &r);
+      if (e) e->GetData(&r);
+      break;
+    }
+    case GX_EFFECT_SOLARIZE: {
+      GXSOLARIZE r{solarize_[i]};
+      result = bcBitmap::ApplyEffect(bitmap, &r);
+      if (e) e->GetData(&r);
+      break;
+    }
+    case GX_EFFECT_POSTERIZE: {
+      GXPOSTERIZE r{posterize_[i]};
+      result = bcBitmap::ApplyEffect(bitmap, &r);
+      if (e) e->GetData(&r);
+      break;
+    }
+    case GX_EFFECT_OILIFY: {
+      GXOILIFY r{oilify_[i]};
+      if (scale) r.size = std::max(3, r.size * h / H);
+      result = bcBitmap::ApplyEffect(bitmap, &r);
+      if (e) e->GetData(&r);
+      break;
+    }
+    case GX_EFFECT_BRIGHTNESS: {
+      GXBRIGHTNESS r{brightness_};
+      result = bcBitmap::ApplyEffect(bitmap, &r);
+      if (e) e->GetData(&r);
+      break;
+    }
+    case GX_EFFECT_CONTRAST: {
+      GXCONTRAST r{contrast_};
+      result = bcBitmap::ApplyEffect(bitmap, &r);
+      if (e) e->GetData(&r);
+      break;
+    }
+    case GX_EFFECT_BRIGHTNESSCONTRAST: {
+      GXBRIGHTNESSCONTRAST r{brightness_, contrast_};
+      result = bcBitmap::ApplyEffect(bitmap, &r);
+      if (e) e->GetData(&r);
+      break;
+    }
+    default: break;
+  }
+  if (e) {
+    if (result == SUCCESS && picture_) picture_->AddEffect(e);
+    else delete e;
+  }
+  return result;
+}
+
+void bcPictureEditor::RefreshEffectPanel() {
+  if (!Loaded()) return;
+  busy_ = true;
+  Free(&before_);
+  const int32_t w = destination_.right - destination_.left + 1, h = destination_.bottom - destination_.top + 1;
+  if (w > 1 && h > 1) bcBitmap::ResampleBitmap(working_->GetHandle(), &before_, w, h);
+  MakeVariants(level_);
+  RenderPreview();
+  gridBuilt_ = GridKind(effect_);
+  if (gridBuilt_) LayoutVariantGrid();
+  else hotCount_ = 2;
+  busy_ = false;
+}
+
+RECT VariantCell(const RECT& client, int32_t panelLeft, int32_t viewHeight, int32_t width, int32_t height, int32_t i) {
+  const int32_t room = viewHeight + 26;
+  const int32_t span = client.right - panelLeft - 10;
+  double fw = 1, fh = 1;
+  bcCalcDisplay(static_cast<uint32_t>(std::max(1, span / 2 - 5)), static_cast<uint32_t>(std::max(1, (room - 41) / 4 - 15)),
+                static_cast<uint32_t>(std::max(1, width)), static_cast<uint32_t>(std::max(1, height)), nullptr, nullptr,
+                &fw, &fh);
+  const int32_t tw = std::max(1, static_cast<int32_t>(fw)), th = std::max(1, static_cast<int32_t>(fh));
+  const int32_t gw = 2 * tw + 5, gh = 4 * th + 15;
+  const int32_t ox = panelLeft + (client.right - panelLeft - gw) / 2;
+  const int32_t oy = client.top + (room - gh + 27) / 2 - 24 + 27;
+  if (i < 0) return RECT{ox, oy, ox + gw, oy + gh};
+  const int32_t x = (i / 4) * (tw + 5), y = (i % 4) * (th + 5);
+  return RECT{ox + x, oy + y, ox + x + tw, oy + y + th};
+}
+
+void bcPictureEditor::LayoutVariantGrid() {
+  RECT client{};
+  if (IsWindow(window_)) GetClientRect(window_, &client);
+  const int32_t panelLeft = pictureArea_.right + marginRight_;
+  for (int32_t i = 0; i < 8; ++i) hot_[i + 2] = VariantCell(client, panelLeft, viewHeight_, width_, height_, i);
+  hot_[21] = VariantCell(client, panelLeft, viewHeight_, width_, height_, -1);
+  hotCount_ = 10;
+}
+
+void bcPictureEditor::RenderPreview() {
+  if (!Held(before_)) return;
+  Free(&previewResult_);
+  if (bcBitmap::CopyBitmap(&previewResult_, &before_) != SUCCESS) return;
+  if (variant_ >= 0) ApplyVariant(&previewResult_, variant_, true, false);
+  hot_[1] = RECT{destination_.left + pictureArea_.left, destination_.top + pictureArea_.top,
+                 destination_.right + pictureArea_.left, destination_.bottom + pictureArea_.top};
+}
+
+void bcPictureEditor::SelectVariant(int32_t i) {
+  if (i < 0 || i > 7) return;
+  variant_ = i;
+  previewPending_ = true;
+  RenderPreview();
+  InvalidatePicture();
+}
+
+void bcPictureEditor::CancelPreview() {
+  variant_ = -1;
+  previewPending_ = false;
+  InvalidatePicture();
+}
+
+void bcPictureEditor::StepLevel(int32_t delta) {
+  if (delta < 0 && !(levelMin_ < level_)) return;
+  if (delta > 0 && !(levelMax_ == -1 || levelMax_ > level_)) return;
+  level_ += delta;
+  MakeVariants(level_);
+  RenderPreview();
+  lessEnabled_ = levelMin_ < level_;
+}
+
+bool bcPictureEditor::ApplySelectedVariant(bool notify) {
+  if (!Loaded() || variant_ < 0) return true;
+  if (lastApplied_ == effect_ && Held(previewSource_)) {
+    // Applying a kind again replaces its earlier application.
+    pBITMAPHANDLE h = working_->GetHandle();
+    bcBitmap::FreeBitmap(h);
+    bcBitmap::CopyBitmap(h, &previewSource_);
+    picture_->RemoveLastEffect();
+  } else {
+    Free(&previewSource_);
+    bcBitmap::CopyBitmap(&previewSource_, working_->GetHandle());
+  }
+  cancelRequested_ = false;
+  applying_ = true;
+  const int32_t result = ApplyVariant(working_->GetHandle(), variant_, false, true);
+  applying_ = false;
+  const bool cancelled = cancelRequested_ || result != SUCCESS;
+  if (cancelled) {
+    pBITMAPHANDLE h = working_->GetHandle();
+    if (Held(previewSource_)) {
+      bcBitmap::FreeBitmap(h);
+      bcBitmap::CopyBitmap(h, &previewSource_);
+    }
+    previewPending_ = false;
+    variant_ = -1;
+  } else {
+    RefillHistory();
+    lastApplied_ = effect_;
+    previewPending_ = false;
+    if (notify) SetModified(true);
+    else modified_ = true;
+    variant_ = -1;
+    RebuildDisplay();
+  }
+  cancelRequested_ = false;
+  return !cancelled;
+}
+
+}  // namespace pictool

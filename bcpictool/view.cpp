@@ -1,0 +1,277 @@
+// Tools, modes and zoom; the view geometry: which part of the picture is
+// shown where, and the conversions between screen points and pixels.
+#include <cmath>
+
+#include "editor.h"
+
+namespace pictool {
+
+EffectLevels LevelsOfEffect(int32_t kind) {
+  switch (kind) {
+    case 1: return {6, -1, 10};
+    case 2: return {7, 0, 10};
+    case 3: return {10, -5, 10};
+    case 5: return {15, -3, 6};
+    case 7: return {11, -5, 6};
+    case 8: return {12, 0, 6};
+    case 9: return {16, 0, 2};
+    case 10: return {14, 0, 2};
+    case 11: return {13, 0, 5};
+    case 12:
+    case 13:
+    case 16: return {17, -1, 10};
+    default: return {0, 0, 10};
+  }
+}
+
+double ZoomInStep(double m) { return std::floor(m * 1.3 * 10.0) / 10.0; }
+double ZoomOutStep(double m) {
+  const double next = std::floor(m / 1.3 * 10.0) / 10.0;
+  return next < 1.0 ? 1.0 : next;
+}
+
+// ---- tools and commands ----
+
+int32_t bcPictureEditor::RunCommand(WPARAM flag, int32_t command) {
+  if (!ResolvePendingChange(true)) return 1;
+  command_ = command;
+  switch (command) {
+    case 1: SelectTool(kToolHand); break;
+    case 4: {
+      const int32_t compact = static_cast<int32_t>(flag & 1);
+      const bool switchLayout = compact != compactCrop_;
+      if (switchLayout) compactCrop_ = compact;
+      SelectTool(kToolCrop);
+      if (switchLayout) {
+        LayoutViewArea();
+        ComputeView();
+        FitView();
+        cropScreen_ = PictureToScreenRect(cropPixels_);
+        lastCrop_ = cropScreen_;
+      }
+      break;
+    }
+    case 5: SelectTool(kToolRedEye); break;
+    case 6: SelectTool(kToolTouchUp); SelectEffect(1); break;
+    case 7: SelectTool(kToolTouchUp); SelectEffect(2); break;
+    case 8:
+    case 9:
+    case 17: SelectTool(kToolTouchUp); SelectEffect(16); break;
+    case 10: SelectTool(kToolEffects); SelectEffect(3); break;
+    case 11: SelectTool(kToolEffects); SelectEffect(7); break;
+    case 12: SelectTool(kToolEffects); SelectEffect(8); break;
+    case 13: SelectTool(kToolEffects); SelectEffect(11); break;
+    case 14: SelectTool(kToolEffects); SelectEffect(10); break;
+    case 15: SelectTool(kToolEffects); SelectEffect(5); break;
+    case 16: SelectTool(kToolEffects); SelectEffect(9); break;
+    default: break;  // 2, 3: a repaint only
+  }
+  command_ = command;
+  if (IsWindow(window_)) InvalidateRect(window_, nullptr, 0);
+  return 1;
+}
+
+int32_t bcPictureEditor::SelectTool(int32_t tool) {
+  if (!ResolvePendingChange(true)) return 1;
+  const bool fromPanel = tool_ == kToolTouchUp || tool_ == kToolEffects;
+  tool_ = tool;
+  if (tool == kToolCrop) {
+    command_ = 4;
+    if (mode_ != kModeCrop) {
+      LeaveMode();
+      ClearCropRects();
+      SetMode(kModeCrop);
+      FitView();
+      EnterCropMode(false);
+      zoomEnabled_ = false;
+    }
+  } else if (tool == kToolRedEye) {
+    command_ = 5;
+    if (mode_ != kModeRedEye) {
+      LeaveMode();
+      SetMode(kModeRedEye);
+      if (fromPanel) FitView();
+    }
+  } else if (tool == kToolTouchUp || tool == kToolEffects) {
+    if (mode_ != kModePanel) LeaveMode();
+    SetMode(kModePanel);
+    FitView();
+    if (picture_) RefreshEffectPanel();
+    zoomEnabled_ = false;
+  } else {
+    tool_ = kToolHand;
+    command_ = 1;
+    EnterNormalMode(fromPanel);
+  }
+  lastRedEye_ = POINT{-1000, -1000};
+  return 1;
+}
+
+void bcPictureEditor::SelectEffect(int32_t kind) {
+  if (kind == effect_ || !ResolvePendingChange(true)) return;
+  effect_ = kind;
+  level_ = 0;
+  levelMin_ = 0;
+  levelMax_ = 10;
+  const EffectLevels l = LevelsOfEffect(kind);
+  if (l.command) command_ = l.command;
+  levelMin_ = l.minimum;
+  levelMax_ = l.maximum;
+  if (kind == GX_EFFECT_EXPOSURE) ComputeHistograms();
+  lessEnabled_ = levelMin_ < 0;
+  if (picture_) RefreshEffectPanel();
+}
+
+void bcPictureEditor::EnterNormalMode(bool fit) {
+  zoomEnabled_ = true;
+  if (mode_ == kModeNormal) return;
+  LeaveMode();
+  SetMode(kModeNormal);
+  command_ = 1;
+  lastApplied_ = -1;
+  if (fit) FitView();
+  InvalidatePicture();
+}
+
+void bcPictureEditor::LeaveMode() {
+  if (mode_ == kModePanel) {
+    // The panel goes: its preview source and state with it.
+    if (previewSource_.Flags & BITMAP_ALLOCATED) bcBitmap::FreeBitmap(&previewSource_);
+    variant_ = -1;
+    gridBuilt_ = false;
+    hotCount_ = 0;
+  } else if (mode_ == kModeCrop) {
+    if (dimmed_.Flags & BITMAP_ALLOCATED) bcBitmap::FreeBitmap(&dimmed_);
+  }
+}
+
+void bcPictureEditor::SetMode(int32_t mode) {
+  mode_ = mode;
+  LayoutViewArea();
+  ComputeView();
+}
+
+// ---- zoom ----
+
+void bcPictureEditor::FitView() {
+  pan_ = POINT{viewWidth_ / 2, viewHeight_ / 2};
+  scale_ = 1.0;
+  if (!PictureFits() && width_ > 0 && height_ > 0) {
+    fitScale_ = std::min(double(viewHeight_) / height_, double(viewWidth_) / width_);
+  } else {
+    fitScale_ = 1.0;
+  }
+  multiplier_ = 1.0;
+  scale_ = fitScale_;
+  ComputeView();
+}
+
+void bcPictureEditor::ZoomInAt(int32_t x, int32_t y) {
+  if (scale_ >= 10.0) return;
+  const POINT p = ScreenToPicture(x, y);
+  multiplier_ = ZoomInStep(multiplier_);
+  scale_ = multiplier_ * fitScale_;
+  pan_.x = static_cast<int32_t>(p.x - (p.x - pan_.x) / 1.3);
+  pan_.y = static_cast<int32_t>(p.y - (p.y - pan_.y) / 1.3);
+  ComputeView();
+  cropScreen_ = PictureToScreenRect(cropPixels_);
+  lastCrop_ = cropScreen_;
+  InvalidatePicture();
+}
+
+void bcPictureEditor::ZoomOutAt(int32_t x, int32_t y) {
+  if (multiplier_ <= 1.0) return;
+  const POINT p = ScreenToPicture(x, y);
+  multiplier_ = ZoomOutStep(multiplier_);
+  scale_ = multiplier_ * fitScale_;
+  pan_.x = static_cast<int32_t>(p.x - (p.x - pan_.x) * 1.3);
+  pan_.y = static_cast<int32_t>(p.y - (p.y - pan_.y) * 1.3);
+  ComputeView();
+  cropScreen_ = PictureToScreenRect(cropPixels_);
+  lastCrop_ = cropScreen_;
+  InvalidatePicture();
+}
+
+// ---- geometry ----
+
+void bcPictureEditor::LayoutViewArea() {
+  RECT client{};
+  if (IsWindow(window_)) GetClientRect(window_, &client);
+  // The side panel takes 211 pixels in the red-eye mode, the crop mode's
+  // normal layout and the effect panel.
+  const bool panel = mode_ == kModeRedEye || mode_ == kModePanel || (mode_ == kModeCrop && !compactCrop_);
+  const int32_t bottom = bottomBar_ + (captionShown_ ? 0 : 0);
+  pictureArea_.left = client.left + marginLeft_;
+  pictureArea_.top = client.top + marginTop_;
+  pictureArea_.right = client.right - marginRight_ - (panel ? 211 : 0);
+  pictureArea_.bottom = client.bottom - bottom;
+  if (pictureArea_.right < pictureArea_.left) pictureArea_.right = pictureArea_.left;
+  if (pictureArea_.bottom < pictureArea_.top) pictureArea_.bottom = pictureArea_.top;
+  viewWidth_ = pictureArea_.right - pictureArea_.left;
+  viewHeight_ = pictureArea_.bottom - pictureArea_.top;
+}
+
+bool bcPictureEditor::PictureFits() const {
+  return std::floor(width_ * scale_) <= viewWidth_ && std::floor(height_ * scale_) <= viewHeight_ + 1;
+}
+
+void bcPictureEditor::ComputeView() {
+  const double z = scale_ > 0 ? scale_ : 1.0;
+  const double halfW = viewWidth_ / z / 2, halfH = viewHeight_ / z / 2;
+  if (viewWidth_ > width_ * z) {
+    pan_.x = width_ / 2;
+  } else {
+    pan_.x = static_cast<int32_t>(std::max<double>(pan_.x, halfW));
+    pan_.x = static_cast<int32_t>(std::min<double>(pan_.x, width_ - halfW));
+  }
+  if (viewHeight_ > height_ * z) {
+    pan_.y = height_ / 2;
+  } else {
+    pan_.y = static_cast<int32_t>(std::max<double>(pan_.y, halfH));
+    pan_.y = static_cast<int32_t>(std::min<double>(pan_.y, height_ - halfH));
+  }
+  const RECT v{static_cast<int32_t>(pan_.x - halfW), static_cast<int32_t>(pan_.y - halfH),
+               static_cast<int32_t>(pan_.x + halfW), static_cast<int32_t>(pan_.y + halfH)};
+  source_ = RECT{std::max(v.left, 0), std::max(v.top, 0), std::min(v.right, width_), std::min(v.bottom, height_)};
+  const int32_t vw = v.right - v.left, vh = v.bottom - v.top;
+  if (vw != 0 && vh != 0) {
+    const int64_t areaW = pictureArea_.right - pictureArea_.left, areaH = pictureArea_.bottom - pictureArea_.top;
+    destination_.left = static_cast<int32_t>(int64_t(source_.left - v.left) * viewWidth_ / vw);
+    destination_.top = static_cast<int32_t>(int64_t(source_.top - v.top) * viewHeight_ / vh);
+    destination_.right = static_cast<int32_t>(areaW + int64_t(source_.right - v.right) * viewWidth_ / vw);
+    destination_.bottom = static_cast<int32_t>(areaH + int64_t(source_.bottom - v.bottom) * viewHeight_ / vh);
+  }
+}
+
+POINT bcPictureEditor::ScreenToPicture(int32_t x, int32_t y) const {
+  const int32_t dw = destination_.right - destination_.left, dh = destination_.bottom - destination_.top;
+  const int32_t sw = source_.right - source_.left, sh = source_.bottom - source_.top;
+  if (dw == 0 || dh == 0 || sw == 0 || sh == 0) return POINT{0, 0};
+  return POINT{static_cast<int32_t>(std::floor(source_.left + 0.5 + double(int64_t(x - destination_.left) * sw) / dw)),
+               static_cast<int32_t>(std::floor(source_.top + 0.5 + double(int64_t(y - destination_.top) * sh) / dh))};
+}
+
+POINT bcPictureEditor::PictureToScreen(int32_t x, int32_t y) const {
+  const int32_t sw = source_.right - source_.left, sh = source_.bottom - source_.top;
+  if (sw == 0 || sh == 0) return POINT{0, 0};
+  const int32_t dw = destination_.right - destination_.left, dh = destination_.bottom - destination_.top;
+  return POINT{static_cast<int32_t>(std::floor(destination_.left + 0.5 + double(int64_t(dw) * (x - source_.left)) / sw)),
+               static_cast<int32_t>(std::floor(destination_.top + 0.5 + double(int64_t(dh) * (y - source_.top)) / sh))};
+}
+
+RECT bcPictureEditor::ScreenToPictureRect(const RECT& r) const {
+  const POINT a = ScreenToPicture(r.left, r.top), b = ScreenToPicture(r.right, r.bottom);
+  return RECT{a.x, a.y, b.x, b.y};
+}
+
+RECT bcPictureEditor::PictureToScreenRect(const RECT& r) const {
+  const POINT a = PictureToScreen(r.left, r.top), b = PictureToScreen(r.right, r.bottom);
+  return RECT{a.x, a.y, b.x, b.y};
+}
+
+bool bcPictureEditor::InsideShownPicture(int32_t x, int32_t y) const {
+  return x >= destination_.left + pictureArea_.left && x <= destination_.right + pictureArea_.left &&
+         y >= destination_.top + pictureArea_.top && y <= destination_.bottom + pictureArea_.top;
+}
+
+}  // namespace pictool

@@ -1,0 +1,400 @@
+// The picture editor window: its classes, its message table, the commands
+// of its own controls and the library's start and end.
+#include <cstring>
+
+#include "editor.h"
+#include "gxmemman/strings.h"
+#include "gxwin/frameui.h"
+#include "gxwin/gdi.h"
+#include "gxwin/gxres.h"
+
+extern const GXRESTABLE gxres_bcpictool;
+
+namespace pictool {
+
+namespace {
+
+constexpr const char16_t* kEditorClass = u"BCPictureEditorClass";
+constexpr const char16_t* kCancelClass = u"BCCancelWindowClass";
+
+HINSTANCE g_resources{};
+HINSTANCE g_createInstance{};
+uint32_t g_buttonColour = 0x1E1E1E;
+intptr_t g_themeControls[24] = {};
+
+constexpr const char16_t* kThemeNames[24] = {
+    u"pmpic_hand_tool", u"pmpic_crop_tool", u"pmpic_redeye_tool", u"pmpic_touchup_tool", u"pmpic_fx_tool",
+    u"pmpic_previous_picture_button", u"pmpic_next_picture_button", u"pmpic_rotate_left_button",
+    u"pmpic_rotate_right_button", u"pmpic_fix_button", u"pmpic_zoom_button", u"pmpic_close_panel_button",
+    u"pmpic_close_button", u"pmpic_play_button", u"pmpic_next_button", u"pmpic_previous_button",
+    u"pmpic_tools_background", u"pmpic_menu_background", u"pmpic_panel_background", u"pmpic_panel_title",
+    u"pmpic_pic_border", u"pmpic_edit_caption", u"PictureEditor-Effects", u"PictureEditor-Touchup",
+};
+
+// The controls of an editor: id, style, text (string id), size.
+struct Control {
+  int32_t id;
+  uint32_t style;
+  uint32_t text;
+  int32_t width, height;
+};
+constexpr Control kToolButtons[] = {
+    {5, 0x50000886, 0, 40, 22},  {6, 0x50000886, 0, 40, 22},  {3, 0x50000886, 0, 40, 22},
+    {4, 0x50000886, 0, 40, 22},  {8, 0x50000886, 0, 40, 22},  {9, 0x50000886, 0, 40, 22},
+    {10, 0x50000886, 0, 40, 22}, {11, 0x50000886, 0, 40, 22}, {12, 0x50000886, 0, 42, 22},
+};
+constexpr Control kHiddenControls[] = {
+    {100, 0x40000886, 0, 30, 16},   {101, 0x40000886, 0, 30, 16},   {138, 0x40000000, 164, 105, 24},
+    {104, 0x40000000, 140, 65, 24}, {102, 0x40000000, 159, 95, 24}, {103, 0x40000000, 139, 65, 24},
+    {134, 0x40000000, 158, 65, 24}, {135, 0x40000000, 140, 65, 24}, {118, 0x40000002, 135, 125, 15},
+    {140, 0x40000004, 170, 90, 15}, {141, 0x40000004, 171, 90, 15}, {142, 0x40000004, 172, 90, 15},
+    {127, 0x40000004, 128, 90, 15}, {131, 0x40000004, 132, 90, 15}, {139, 0x40000004, 178, 90, 15},
+    {128, 0x40000004, 129, 90, 15}, {129, 0x40000004, 130, 90, 15}, {130, 0x40000004, 131, 90, 15},
+    {146, 0x40000004, 185, 90, 15}, {108, 0x40000000, 182, 105, 24}, {112, 0x40000000, 115, 65, 24},
+    {111, 0x40000004, 179, 90, 15}, {110, 0x40000004, 177, 90, 15},
+};
+
+void CreateControls(bcPictureEditor* e, HWND window) {
+  const uint32_t style = gxGetWindowStyle(window);
+  e->leftStrip_ = 0;
+  int32_t x = 0;
+  auto make = [&](const Control& c) {
+    const RECT r{x, 0, x + c.width, c.height};
+    const char16_t* text = c.text ? String(c.text) : u"";
+    if (c.id == 102 && !(style & 0x08)) text = String(115);
+    gxCreateWindow(u"BCBUTTON", text, c.style, &r, window, c.id, g_createInstance, nullptr);
+  };
+  if (!(style & 0x02)) {
+    if (!(style & 0x01)) {
+      make(Control{1, 0x50000886, 0, 40, 22});
+      make(Control{2, 0x50000886, 0, 40, 22});
+      e->leftStrip_ += 88;
+    }
+    for (const Control& c : kToolButtons) {
+      make(c);
+      e->leftStrip_ += c.id == 12 ? 42 : 40;
+      x += 40;
+    }
+    e->leftStrip_ += 110;
+  }
+  for (const Control& c : kHiddenControls) make(c);
+}
+
+// The children's places: the hosted OK and Cancel at the bottom right.
+void LayoutControls(HWND window) {
+  RECT client{};
+  GetClientRect(window, &client);
+  if (HWND ok = bcBasicDialog::FindControl(window, 134))
+    MoveWindow(ok, client.right - 160, client.bottom - 30, 65, 24, 0);
+  if (HWND cancel = bcBasicDialog::FindControl(window, 135))
+    MoveWindow(cancel, client.right - 85, client.bottom - 30, 65, 24, 0);
+  const bool hosted = (gxGetWindowStyle(window) & 0x08) != 0;
+  for (int32_t id : {134, 135})
+    if (HWND b = bcBasicDialog::FindControl(window, id)) ShowWindow(b, hosted ? SW_SHOW : SW_HIDE);
+}
+
+LRESULT EditorProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CREATE) {
+    auto* e = new (std::nothrow) bcPictureEditor(window);
+    if (!e) return -1;
+    gxSetWindowData(window, 0, reinterpret_cast<intptr_t>(e));
+    CreateControls(e, window);
+    e->LayoutViewArea();
+    LayoutControls(window);
+    return DefWindowProc(window, message, wParam, lParam);
+  }
+  bcPictureEditor* e = EditorOf(window);
+  if (!e) return DefWindowProc(window, message, wParam, lParam);
+  if (message == WM_DESTROY) {
+    gxSetWindowData(window, 0, 0);
+    e->Destroy();
+    delete e;
+    return 0;
+  }
+  return e->WindowProc(message, wParam, lParam);
+}
+
+LRESULT CancelProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND && (wParam & 0xFFFF) == 105) {
+    if (bcPictureEditor* e = EditorOf(GetParent(window))) e->cancelRequested_ = true;
+    return 0;
+  }
+  return DefWindowProc(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+bcPictureEditor* EditorOf(HWND window) {
+  if (!IsWindow(window)) return nullptr;
+  char16_t name[64] = {};
+  GetClassName(window, name, 64);
+  if (std::u16string_view(name) != kEditorClass) return nullptr;
+  return reinterpret_cast<bcPictureEditor*>(gxGetWindowData(window, 0));
+}
+
+HINSTANCE Instance() {
+  if (!g_resources) g_resources = gxRegisterResources(&gxres_bcpictool);
+  return g_resources;
+}
+
+void SetInstance(HINSTANCE instance) { g_createInstance = instance; }
+
+const char16_t* String(uint32_t id) {
+  // Texts are loaded once and kept for the run.
+  static thread_local char16_t buffers[8][129];
+  static thread_local int32_t next = 0;
+  char16_t* b = buffers[next++ & 7];
+  gxLoadString(Instance(), id, b, 129);
+  return b;
+}
+
+LRESULT bcPictureEditor::WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
+  const int32_t x = static_cast<int16_t>(lParam & 0xFFFF), y = static_cast<int16_t>((lParam >> 16) & 0xFFFF);
+  switch (message) {
+    case WM_SIZE:
+      LayoutViewArea();
+      LayoutControls(window_);
+      if (HasBitmap()) {
+        FitView();
+        if (mode_ == kModePanel) RefreshEffectPanel();
+      }
+      return DefWindowProc(window_, message, wParam, lParam);
+    case WM_SETFOCUS:
+      if (HWND parent = GetParent(window_)) SetFocus(parent);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_COMMAND: {
+      const int32_t id = static_cast<int32_t>(wParam & 0xFFFF);
+      const int32_t code = static_cast<int32_t>((wParam >> 16) & 0xFFFF);
+      if (code == 5 || code == 6) return OnCommand(id);
+      return 0;
+    }
+    case WM_MOUSEMOVE:
+      if (wParam & 0x0001) OnDrag(x, y, wParam);
+      else mouse_ = POINT{x, y};
+      return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      OnPress(x, y, wParam);
+      return 0;
+    case WM_LBUTTONUP:
+      OnRelease(x, y);
+      return 0;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+      NotifyParent(kNotifyRightButton);
+      return 0;
+    case WM_MOUSEWHEEL: {
+      if (loading_ || mode_ == kModePanel || mode_ == kModeCrop) return 0;
+      const int16_t delta = static_cast<int16_t>((wParam >> 16) & 0xFFFF);
+      const int32_t px = mouse_.x - pictureArea_.left, py = mouse_.y - pictureArea_.top;
+      if (delta > 0) ZoomInAt(px, py);
+      else if (delta < 0) ZoomOutAt(px, py);
+      return 0;
+    }
+    case kMsgLoad:
+      return LoadFromRecord(reinterpret_cast<const GXPICEDITPIC*>(lParam));
+    case kMsgFillResult:
+      return FillResult(reinterpret_cast<GXPICEDITPIC*>(lParam), reinterpret_cast<GXPOOL*>(wParam));
+    case kMsgSave:
+      return SavePicture(reinterpret_cast<const GXPICEDITPIC*>(lParam));
+    case kMsgQueryClose:
+      return QueryClose();
+    case kMsgSetOptions: {
+      const auto* o = reinterpret_cast<const EditorOptions*>(lParam);
+      if (!o) return 0;
+      confirm_ = o->confirm;
+      if (o->redEyeSize >= 1 && o->redEyeSize <= 3) redEyeSize_ = o->redEyeSize;
+      return 1;
+    }
+    case kMsgGetOptions: {
+      auto* o = reinterpret_cast<EditorOptions*>(lParam);
+      if (!o) return 0;
+      o->colour = g_buttonColour;
+      o->confirm = confirm_;
+      o->redEyeSize = redEyeSize_;
+      return 1;
+    }
+    case kMsgPictureSize: {
+      auto* size = reinterpret_cast<int32_t*>(lParam);
+      if (!size) return 0;
+      if (mode_ == kModeCrop) {
+        size[0] = cropPixels_.right - cropPixels_.left;
+        size[1] = cropPixels_.bottom - cropPixels_.top;
+      } else {
+        size[0] = width_;
+        size[1] = height_;
+      }
+      return 1;
+    }
+    case kMsgUndo:
+      return StepBack();
+    case kMsgRedo:
+      return StepForward();
+    case kMsgCropAspect: {
+      const auto* v = reinterpret_cast<const int32_t*>(lParam);
+      if (v && v[0] > 0 && v[1] > 0) {
+        aspectWidth_ = v[0];
+        aspectHeight_ = v[1];
+      }
+      return 1;
+    }
+    case kMsgCommand:
+      return RunCommand(wParam, static_cast<int32_t>(lParam));
+    case kMsgGetCommand:
+      return command_;
+    case kMsgLoadFinished:
+      return OnLoadFinished(reinterpret_cast<bcPicture*>(lParam));
+    case kMsgCropMargins: {
+      auto* r = reinterpret_cast<RECT*>(lParam);
+      if (!r) return 0;
+      *r = picture_ ? CropMargins(false) : RECT{};
+      return 1;
+    }
+    case kMsgBackground:
+      return 0;
+    case kMsgFlipHorizontal:
+      return Flip(true);
+    case kMsgFlipVertical:
+      return Flip(false);
+    case kMsgCropChanged:
+      ResetCrop();
+      cropChanged_ = false;
+      cropSaveEnabled_ = false;
+      InvalidatePicture();
+      return 1;
+    case kMsgIsLoading:
+      return loading_ ? 1 : 0;
+    case 1301:
+      return -1;
+    default:
+      return DefWindowProc(window_, message, wParam, lParam);
+  }
+}
+
+int32_t bcPictureEditor::OnCommand(int32_t id) {
+  switch (id) {
+    case 1:
+    case 2:
+      if (ResolvePendingChange(true)) NotifyParent(id == 1 ? kNotifyPrevious : kNotifyNext);
+      return 0;
+    case 4:
+      if (mode_ != kModePanel && mode_ != kModeCrop) ZoomInAt(viewWidth_ / 2, viewHeight_ / 2);
+      return 0;
+    case 5:
+    case 6:
+      if (ResolvePendingChange(true)) Rotate(id == 5 ? -9000 : 9000);
+      return 0;
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+      if (id != tool_) SelectTool(id);
+      if (id == 12) SelectEffect(3);
+      if (id == 11) SelectEffect(1);
+      return 0;
+    case 100:
+    case 101:
+      StepLevel(id == 100 ? -1 : 1);
+      return 0;
+    case 102:
+    case 103:
+      if (previewPending_ && ApplySelectedVariant(true)) {
+        touchUpAccepted_ = true;
+        NotifyParent(id == 103 ? kNotifySavedCopy : kNotifyCommitted);
+      }
+      return 0;
+    case 104:
+      CancelPreview();
+      return 0;
+    case 105:
+      cancelRequested_ = true;
+      return 0;
+    case 108:
+      ClearCrop();
+      return 0;
+    case 110:
+    case 111:
+      SetOrientation(id);
+      return 0;
+    case 112:
+      CommitCrop();
+      EnterCropMode(false);
+      if (IsWindow(window_)) InvalidateRect(window_, nullptr, 0);
+      NotifyParent(kNotifyCommitted);
+      return 0;
+    case 125:
+      SelectTool(kToolHand);
+      return 0;
+    case 127:
+    case 128:
+    case 129:
+    case 130:
+    case 131:
+    case 139:
+    case 146:
+      SetCropPreset(id);
+      return 0;
+    case 134:
+    case 135: {
+      if (id == 134 && previewPending_ && confirm_ == 0) ApplySelectedVariant(true);
+      HWND button = bcBasicDialog::FindControl(window_, id);
+      if (HWND parent = GetParent(window_))
+        SendMessage(parent, WM_COMMAND, static_cast<WPARAM>(id | (5u << 16)), static_cast<LPARAM>(button.id));
+      return 0;
+    }
+    case 140:
+    case 141:
+    case 142:
+      redEyeSize_ = id - 139;
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace pictool
+
+using namespace pictool;
+
+BOOL gxPictureEditorInit(HINSTANCE instance) {
+  g_buttonColour = 0x1E1E1E;
+  SetInstance(instance);
+  Instance();
+  // The editor's buttons are the window library's.
+  if (!gxRegisterButtonClass()) return 0;
+  RegisterDialogTemplates();
+  if (!gxClassExists(kEditorClass)) {
+    GXWNDCLASS c{};
+    c.style = 0x000B;
+    c.proc = EditorProc;
+    c.windowSlots = 1;
+    c.instance = instance;
+    c.className = kEditorClass;
+    gxRegisterClass(&c);
+  }
+  if (!gxClassExists(kCancelClass)) {
+    GXWNDCLASS c{};
+    c.style = 0x0008;
+    c.proc = CancelProc;
+    c.windowSlots = 1;
+    c.instance = instance;
+    c.className = kCancelClass;
+    c.background = 6;
+    gxRegisterClass(&c);
+  }
+  for (int32_t i = 0; i < 24; ++i) g_themeControls[i] = gxThemeAddControl(kThemeNames[i]);
+  return 1;
+}
+
+void gxPictureEditorCleanup() {}
+
+BOOL gxPicToolInit(HINSTANCE instance) { return gxPictureEditorInit(instance); }
+
+void gxPicToolCleanup() { gxPictureEditorCleanup(); }
+
+HINSTANCE gxPicToolInstance() { return Instance(); }
+
+void gxEnablePicWarnings() { gxWriteCfgInt(String(107), String(114), 1); }
