@@ -32,9 +32,9 @@ class MusicmatchTest : public ::testing::Test {
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     cwd_ = cwd;
-    for (const char* sub : {"/reg", "/player", "/work", "/lists"}) ASSERT_EQ(mkdir((dir_ + sub).c_str(), 0700), 0);
+    for (const char* sub : {"/reg", "/player", "/scratch", "/lists"}) ASSERT_EQ(mkdir((dir_ + sub).c_str(), 0700), 0);
     setenv("KV_SYSTEM_REGISTRY_DIR", (dir_ + "/reg").c_str(), 1);
-    setenv("KV_FAKE_MM_WORK", (dir_ + "/work").c_str(), 1);
+    setenv("KV_FAKE_MM_WORK", (dir_ + "/scratch").c_str(), 1);
     setenv("KV_FAKE_MM_PLAYLISTS", (dir_ + "/lists").c_str(), 1);
     setenv("KV_FAKE_MM_LOG", (dir_ + "/log.txt").c_str(), 1);
     mmAccessorFailed() = false;
@@ -96,7 +96,7 @@ TEST_F(MusicmatchTest, OffersItselfOnlyWithAPlayerAndAnAccessorItLoads) {
     if (c.major > 0) InstallPlayer(folder, c.major);
     if (c.major < 0)
       SetMachineValue(u"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\MMJB.exe", u"Path", REG_SZ,
-                      kvos::ToUtf16(dir_ + "/work"));
+                      kvos::ToUtf16(dir_ + "/scratch"));
     if (c.browser)
       SetMachineValue(u"SOFTWARE\\Microsoft\\Internet Explorer", u"Version", REG_SZ, kvos::ToUtf16(c.browser));
     {
@@ -199,7 +199,7 @@ TEST_F(MusicmatchTest, PlaylistFolderTracksAndPictures) {
       const char16_t* name;
       const char* value;
     } const fields[] = {{MM5_FIELD_TITLE, "First Song"}, {MM5_FIELD_ALBUM, "Album One"},
-                        {MM5_FIELD_ARTIST, "Fake Artist"}, {MM5_FIELD_TYPE, "work"}, {MM5_FIELD_PLAYTIME, "3:07"}};
+                        {MM5_FIELD_ARTIST, "Fake Artist"}, {MM5_FIELD_TYPE, "scratch"}, {MM5_FIELD_PLAYTIME, "3:07"}};
     for (const Field& f : fields) {
       ASSERT_TRUE(item->GetField(f.name, text, 256)) << f.value;
       EXPECT_EQ(U8(text), f.value);
@@ -216,7 +216,7 @@ TEST_F(MusicmatchTest, PlaylistFolderTracksAndPictures) {
     ASSERT_TRUE(files->GetMediaItemImage(u"/music/with pic.mp3", &image));
     ASSERT_NE(image, nullptr);
     ASSERT_TRUE(image->GetImageFile(text));
-    EXPECT_EQ(U8(text), dir_ + "/work/covers/with pic.jpg");
+    EXPECT_EQ(U8(text), dir_ + "/scratch/covers/with pic.jpg");
     struct stat st;
     EXPECT_EQ(stat(U8(text).c_str(), &st), 0);
     image->Release();

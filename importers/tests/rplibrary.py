@@ -13,7 +13,7 @@ PLAYTRAX = 'PLAYID C(6); TRACKID C(6); ORDER N(6,0)'
 
 
 def make(folder, name, spec, rows, deleted=(), dbf_type='db3'):
-    """A table of the rows (tuples in the spec's order); rows whose index is
+    """A table of the rows (tuples in the order of the field list); rows whose index is
     in deleted are marked deleted."""
     os.makedirs(folder, exist_ok=True)
     t = dbf.Table(os.path.join(folder, name), spec, dbf_type=dbf_type, codepage='cp1252')
