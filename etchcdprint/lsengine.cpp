@@ -1254,6 +1254,19 @@ bool ReadBmp24(const std::string& path, Bmp24* out) {
 
 }  // namespace
 
+namespace {
+
+// A bitmap the engine writes: only ever a regular file, never through a
+// link, and a short or failed write is a failure.
+bool WriteBitmapFile(const std::string& target, const std::string& bytes) {
+  const int fd = kvos::OpenRegularFile(target, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  const bool ok = kvos::WriteAll(fd, bytes.data(), bytes.size());
+  return ::close(fd) == 0 && ok;
+}
+
+}  // namespace
+
 bool lsCropToDisc(const std::string& source, const std::string& target, int32_t dotsPerMetre, int32_t outerRadius) {
   const int64_t side64 = int64_t{dotsPerMetre} * (2 * int64_t{outerRadius}) / 1000000;
   Bmp24 bmp;
@@ -1276,10 +1289,7 @@ bool lsCropToDisc(const std::string& source, const std::string& target, int32_t 
   SetU32(out, 34, newSize);
   if (oldSize < fileSize && oldSize >= newSize) SetU32(out, 2, fileSize - (oldSize - newSize));
   else SetU32(out, 2, static_cast<uint32_t>(out.size()));
-  FILE* f = std::fopen(target.c_str(), "wb");
-  if (!f) return false;
-  const bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-  return std::fclose(f) == 0 && ok;
+  return WriteBitmapFile(target, out);
 }
 
 bool lsLocalPreview(LSBitmapPrintEngine* e, const std::string& source, const std::string& target) {
@@ -1327,10 +1337,7 @@ bool lsLocalPreview(LSBitmapPrintEngine* e, const std::string& source, const std
       }
     }
   }
-  FILE* f = std::fopen(target.c_str(), "wb");
-  if (!f) return false;
-  const bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
-  return std::fclose(f) == 0 && ok;
+  return WriteBitmapFile(target, b);
 }
 
 void lsReadStockParams(LSBitmapPrintEngine* e) {
