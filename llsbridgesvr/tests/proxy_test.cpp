@@ -188,6 +188,10 @@ TEST_F(Proxy, WithNeitherRoadNoObjectIsMade) {
     ILlsDrive* d = reinterpret_cast<ILlsDrive*>(&attempt);
     EXPECT_EQ(initAlone(&IID_ILlsDrive, &d), LlsCode(LLS_REGDB_E_CLASSNOTREG));
     EXPECT_EQ(d, reinterpret_cast<ILlsDrive*>(&attempt));  // left as it was
+    // The first attempt to load the drive module is the only one: one put
+    // beside the proxy afterwards is not taken.
+    if (attempt == 0)
+      std::filesystem::copy_file(std::string(KV_BIN_DIR) + "/" + LLS_DRIVE_MODULE, alone / LLS_DRIVE_MODULE);
   }
   dlclose(copy);
 }
