@@ -134,20 +134,18 @@ HRESULT ReadBitmapHeader(int fd, BitmapInfo* info) {
 }
 
 HRESULT ReadGrayRaster(int fd, const BitmapInfo& b, double gamma, std::vector<uint8_t>* raster) {
-  raster->assign(size_t(b.width) * b.height, 0);
+  // Every byte is written below (or the raster cleared on failure).
+  raster->resize(size_t(b.width) * b.height);
   // The pixel data is read in 17 runs: 16 bands of height / 16 rows, then
   // the rows left over (which may be more than a band holds).
   std::vector<uint8_t> run(size_t(std::max(b.bandBytes, b.remainderBytes)));
   uint8_t* out = raster->data();
-  // The corrected lightness of every lightness level, computed once per gamma.
-  static thread_local double lastGamma = -1;
-  static thread_local uint8_t curve[256];
-  if (lastGamma != gamma) {
-    for (int l = 0; l < 256; ++l) {
-      const double c = std::trunc((1 - std::pow(1 - l / 255.0, 1 / gamma)) * 255);
-      curve[l] = uint8_t(c < 0 ? 0 : c > 255 ? 255 : c);
-    }
-    lastGamma = gamma;
+  // The corrected lightness of every lightness level (a local table: a
+  // per-thread one costs a look-up of its address on every pixel).
+  uint8_t curve[256];
+  for (int l = 0; l < 256; ++l) {
+    const double c = std::trunc((1 - std::pow(1 - l / 255.0, 1 / gamma)) * 255);
+    curve[l] = uint8_t(c < 0 ? 0 : c > 255 ? 255 : c);
   }
   for (int p = 0; p <= 16; ++p) {
     const uint32_t rows = p < 16 ? b.bandRows : b.remainderRows;
@@ -157,11 +155,16 @@ HRESULT ReadGrayRaster(int fd, const BitmapInfo& b, double gamma, std::vector<ui
       raster->clear();
       return LlsCode(LLS_E_BITMAP);
     }
+    // The loop works on locals: the raster's bytes could otherwise alias the
+    // sizes, which would be read again for every pixel, and the exported
+    // Lightness is not inlined into it.
+    const uint32_t width = b.width, stride = b.stride;
     for (uint32_t r = 0; r < rows; ++r) {
-      const uint8_t* px = run.data() + size_t(r) * b.stride;
-      for (uint32_t x = 0; x < b.width; ++x, px += 3) {
-        *out++ = curve[Lightness(px[2], px[1], px[0])];
-      }
+      const uint8_t* px = run.data() + size_t(r) * stride;
+      uint8_t* const row = out;
+      for (uint32_t x = 0; x < width; ++x, px += 3)
+        row[x] = curve[(299u * px[2] + 587u * px[1] + 114u * px[0]) / 1000u];
+      out += width;
     }
   }
   return 0;

@@ -251,6 +251,8 @@ class CLlsWriter {
   uint32_t address_ = 0;
   int32_t count_ = 0;
   bool started_ = false;
+  // Set once this writer has said that it could not keep the machine awake.
+  std::atomic<bool> toldNoStayAwake_{false};
   std::thread pattern_, interleaveThread_, write_;
 };
 

@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "kvos/fileio.h"
+#include "kvpower/stayawake.h"
 #include "kvos/utf.h"
 #include "llsbridge.h"
 
@@ -360,6 +362,11 @@ void CLlsWriter::WriteThread() {
   const int32_t total = int32_t((totalBlocks_ - 2) / blocksPerWrite_);
   totalWrites_ = total;
   doneWrites_ = 0;
+  // The machine must not sleep while the drive burns the label: the
+  // request lasts as long as this thread. Without it the write goes on.
+  const kvpower::StayAwake awake("Korvaline", "Writing a label onto a disc");
+  if (!awake.Held() && !toldNoStayAwake_.exchange(true))
+    std::fprintf(stderr, "llsbridge: the machine may sleep during label writes: %s\n", awake.Error().c_str());
   io_->PreventRemoval();
   address_ = startAddress_;
   count_ = 0;

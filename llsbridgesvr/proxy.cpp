@@ -14,9 +14,9 @@ namespace {
 
 std::atomic<LlsServiceConnector> g_connector{nullptr};
 
-// The system's activation of the service class. No service transport is
-// built here yet: the class is never registered, and the proxy takes the
-// drive module in its own process.
+// The system's activation of the service class. No service process is
+// registered here: it would reach the drives with its caller's own rights,
+// so the proxy takes the drive module in its caller's process.
 HRESULT ActivateService(IKVLlsServer** server) {
   *server = nullptr;
   return LlsCode(LLS_REGDB_E_CLASSNOTREG);

@@ -195,6 +195,7 @@ class CountingDevices : public aspi::Devices {
   void Close(int32_t) override { ++closes; }
   int32_t QueryAddress(int32_t, aspi::DeviceAddress*) override { return aspi::kAddressNotSupported; }
   int32_t Execute(int32_t, aspi::PassThrough* c) override {
+    if (advanceMs) kvos::AdvanceClock(advanceMs);
     if (failNext) {
       const int32_t e = failNext;
       failNext = 0;
@@ -204,6 +205,7 @@ class CountingDevices : public aspi::Devices {
   }
   int opens = 0, closes = 0, next = 0;
   int32_t failNext = 0;
+  uint32_t advanceMs = 0;  // virtual time each command takes
 
  private:
   SimDrive* drive_;
@@ -230,6 +232,28 @@ TEST_F(Layer, HandlesAreRetriedOnceAndClosedWhenIdle) {
   kvos::AdvanceClock(1);
   EXPECT_EQ(aspi::aspiCloseIdleHandles(), 0);
   EXPECT_EQ(devices->closes, devices->opens);
+  kvos::UseRealClock();
+}
+
+TEST_F(Layer, ADriveThatStaysNotReadyIsAnsweredAtItsDeadline) {
+  // Each command takes a virtual second; the drive never gets ready. The
+  // command is asked again until 180 seconds after its first attempt, then
+  // the last answer stands.
+  kvos::UseVirtualClock(5000);
+  SimDrive drive(DriveAt());
+  auto owned = std::make_unique<CountingDevices>(&drive);
+  CountingDevices* devices = owned.get();
+  aspi::aspiUseDevices(std::move(owned));
+  ASSERT_EQ(GetASPI32SupportInfo(), 0x0101u);
+  drive.NotReadyFor(100000);
+  devices->advanceMs = 1000;
+  SRB_ExecSCSICmd srb;
+  EXPECT_EQ(Exec(0, 0, {0, 0, 0, 0, 0, 0}, 0x40, nullptr, 0, &srb), DWORD(SS_COMP));
+  EXPECT_EQ(srb.SRB_TargStat, 2);
+  EXPECT_EQ(srb.SenseArea[2], 0x02);
+  EXPECT_EQ(srb.SenseArea[12], 0x04);
+  EXPECT_EQ(drive.State().commands.size(), 180u);
+  aspi::aspiUseDevices(nullptr);
   kvos::UseRealClock();
 }
 

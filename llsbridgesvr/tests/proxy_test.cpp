@@ -17,8 +17,10 @@
 #include <memory>
 #include <string>
 
+#include "fake_logind.h"
 #include "lls/llsserver.h"
 #include "lls/simdrive.h"
+#include "session_bus.h"
 
 namespace {
 
@@ -171,6 +173,29 @@ TEST_F(Proxy, WithoutAServiceTheDriveModuleServesInProcess) {
   EXPECT_EQ(init(&IID_ILlsDrive, &d), LlsCode(LLS_E_NOLAYER));
 }
 
+TEST_F(Proxy, WithNeitherRoadNoObjectIsMade) {
+  // A copy of the proxy in a folder without the drive module: activation
+  // finds no service class and nothing is loaded in its place.
+  const std::filesystem::path alone = std::filesystem::temp_directory_path() / "alone";
+  std::filesystem::create_directories(alone);
+  std::filesystem::copy_file(std::string(KV_BIN_DIR) + "/" + LLS_PROXY_MODULE, alone / LLS_PROXY_MODULE);
+  void* copy = dlopen((alone / LLS_PROXY_MODULE).c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(copy, nullptr) << dlerror();
+  ASSERT_NE(copy, lib);
+  const auto initAlone = reinterpret_cast<LlsInitFn>(dlsym(copy, "LlsInit"));
+  ASSERT_NE(initAlone, nullptr);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    ILlsDrive* d = reinterpret_cast<ILlsDrive*>(&attempt);
+    EXPECT_EQ(initAlone(&IID_ILlsDrive, &d), LlsCode(LLS_REGDB_E_CLASSNOTREG));
+    EXPECT_EQ(d, reinterpret_cast<ILlsDrive*>(&attempt));  // left as it was
+    // The first attempt to load the drive module is the only one: one put
+    // beside the proxy afterwards is not taken.
+    if (attempt == 0)
+      std::filesystem::copy_file(std::string(KV_BIN_DIR) + "/" + LLS_DRIVE_MODULE, alone / LLS_DRIVE_MODULE);
+  }
+  dlclose(copy);
+}
+
 // ---- the command-line door ----
 
 struct ToolRun {
@@ -216,6 +241,12 @@ std::string WritePng(const std::string& name, uint32_t w, uint32_t h) {
 }
 
 TEST(LabelTool, WritesAnImageToTheSimulatedDrive) {
+  // The tool keeps the machine awake while it writes (logind answered by
+  // the test on a system bus of its own).
+  kvtest::SessionBus bus("DBUS_SYSTEM_BUS_ADDRESS");
+  ASSERT_TRUE(bus.Ok()) << "dbus-daemon did not start";
+  kvtest::FakeLogind logind;
+  ASSERT_TRUE(logind.Ok());
   const std::string png = WritePng("label.png", 64, 64);
   // The simulated drive: 7875 rpm, factor 189/4, ring spacing 95/8 um, one
   // pass at least: 2778 revolutions, 27 blocks each in 3 WRITEs of 9.
@@ -239,6 +270,10 @@ TEST(LabelTool, WritesAnImageToTheSimulatedDrive) {
                 236935 + 9 * writes);
   EXPECT_NE(run.out.find(summary), std::string::npos) << run.out;
   EXPECT_EQ(run.err, "");
+  const auto locks = logind.Locks();
+  ASSERT_EQ(locks.size(), 1u);
+  EXPECT_EQ(locks[0].what + " " + locks[0].mode, "sleep:idle block");
+  EXPECT_TRUE(logind.Released(0, 0));
   // The temporary bitmap is gone.
   const ToolRun estimateOnly = Tool({"--simulate", "--estimate", "--overlap", "16", png});
   EXPECT_EQ(estimateOnly.status, 0);

@@ -165,6 +165,9 @@ int main(int argc, char** argv) {
   // No session bus of the machine either (the print manager lives there):
   // a test that needs one starts its own (session_bus.h).
   unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  // Nor its system bus (logind's stay-awake locks): a socket nobody listens
+  // on, unless a test starts a stand-in of its own.
+  setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + (root / "run" / "no-system-bus").string()).c_str(), 1);
   // The programs a test runs take their 8-bit character set from the
   // locale: one fixed locale, present on every supported system, whatever
   // the machine's.

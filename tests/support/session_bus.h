@@ -1,6 +1,8 @@
-// A private session bus for a test: a dbus-daemon of its own on a socket in
-// a temporary folder, named to the process (and the programs it starts)
-// through DBUS_SESSION_BUS_ADDRESS; stopped when the object goes.
+// A private bus for a test: a dbus-daemon of its own on a socket in a
+// temporary folder, named to the process (and the programs it starts)
+// through DBUS_SESSION_BUS_ADDRESS, or through DBUS_SYSTEM_BUS_ADDRESS for a
+// stand-in system bus; stopped when the object goes, the variable's earlier
+// value given back.
 #pragma once
 
 #include <signal.h>
@@ -22,7 +24,11 @@ namespace kvtest {
 
 class SessionBus {
  public:
-  SessionBus() {
+  explicit SessionBus(const char* variable = "DBUS_SESSION_BUS_ADDRESS") : variable_(variable) {
+    if (const char* was = std::getenv(variable)) {
+      had_ = true;
+      was_ = was;
+    }
     dir_ = NewTempDir("bus");
     const std::string config = dir_ + "/session.conf";
     WriteFile(config,
@@ -42,10 +48,13 @@ class SessionBus {
     for (int i = 0; i < 100 && stat((dir_ + "/bus").c_str(), &st) != 0; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     address_ = "unix:path=" + dir_ + "/bus";
-    setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
+    setenv(variable_.c_str(), address_.c_str(), 1);
   }
   ~SessionBus() {
-    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (had_)
+      setenv(variable_.c_str(), was_.c_str(), 1);
+    else
+      unsetenv(variable_.c_str());
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
       int status = 0;
@@ -61,7 +70,8 @@ class SessionBus {
   const std::string& Address() const { return address_; }
 
  private:
-  std::string dir_, address_;
+  std::string variable_, was_, dir_, address_;
+  bool had_ = false;
   pid_t pid_ = -1;
 };
 
