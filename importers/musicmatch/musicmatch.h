@@ -27,7 +27,7 @@ bool mmIsBrowserTooNew();
 // The player's folder from its App Paths entry; null when none.
 const char16_t* mmFindPlayerFolder();
 // The major file version of a module's version record; -1 when it has
-// none (the module is read, not loaded).
+// none or is no regular file (the module is read, not loaded).
 int32_t mmModuleMajorVersion(const std::string& path);
 
 // Loads the accessor library and binds its exports.

@@ -124,6 +124,26 @@ TEST_F(MusicmatchTest, OffersItselfOnlyWithAPlayerAndAnAccessorItLoads) {
   EXPECT_FALSE(mmIsBrowserTooNew());
   EXPECT_EQ(mmModuleMajorVersion(KV_TEST_ACCESSOR_DIR "/v10/accessor.so"), 10);
   EXPECT_EQ(mmModuleMajorVersion(dir_ + "/reg/machine.reg"), -1);
+
+  // A FIFO or a device where the library should be is no library: the
+  // importer offers nothing and is not held waiting for a writer.
+  const std::string fifoPlayer = dir_ + "/fifoplayer";
+  ASSERT_EQ(mkdir(fifoPlayer.c_str(), 0700), 0);
+  const std::string devicePlayer = dir_ + "/deviceplayer";
+  ASSERT_EQ(mkdir(devicePlayer.c_str(), 0700), 0);
+  ASSERT_EQ(mkfifo((fifoPlayer + "/" + kAccessorFile).c_str(), 0600), 0);
+  ASSERT_EQ(symlink("/dev/zero", (devicePlayer + "/" + kAccessorFile).c_str()), 0);
+  for (const std::string& folder : {fifoPlayer, devicePlayer}) {
+    SCOPED_TRACE(folder);
+    SetMachineValue(u"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\MMJB.exe", u"Path", REG_SZ,
+                    kvos::ToUtf16(folder));
+    FakeNotify notify;
+    EXPECT_TRUE(mmInit(&notify));
+    EXPECT_TRUE(notify.applications.empty());
+    EXPECT_FALSE(mmAccessorFailed());
+  }
+  EXPECT_EQ(mmModuleMajorVersion(fifoPlayer + "/" + kAccessorFile), -1);
+  EXPECT_EQ(mmModuleMajorVersion("/dev/zero"), -1);
 }
 
 TEST_F(MusicmatchTest, PlaylistFolderTracksAndPictures) {
