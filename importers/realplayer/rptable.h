@@ -70,6 +70,7 @@ class RpTable {
   bool Visit(int32_t position);  // position in the current order, from 0
   int32_t RecordAt(int32_t position) const;
   bool Deleted() const;
+  const char* TagKey(int32_t record) const;  // record from 1
 
   GXFILE file_ = nullptr;
   GXDBFHEADER header_{};
@@ -80,7 +81,7 @@ class RpTable {
   // selected: record order.
   const RpColumn* tag_ = nullptr;
   std::vector<int32_t> order_;
-  std::vector<std::string> tagKeys_;  // the stored keys in the tag's order
+  std::string tagKeys_;  // the stored keys in record order, the column's width each
   int32_t position_ = -1;
   // The records: all of them when whole_, else the current one.
   std::vector<uint8_t> row_;
