@@ -83,7 +83,13 @@ std::u16string FindInFolder(const std::u16string& folder, const std::u16string& 
   const std::u16string pattern = name + u"*" + ext;
   char16_t joined[MMUTILS_PATH_CCH];
   if (pattern.size() >= 256 || !AppendToPath(folder.c_str(), joined, pattern.c_str())) return std::u16string();
-  const std::string glob = kvos::ToUtf8(pattern);
+  // Only "*" and "?" are wild, as in the player's own search: brackets
+  // and backslashes in a name stand for themselves.
+  std::string glob;
+  for (char c : kvos::ToUtf8(pattern)) {
+    if (c == '[' || c == ']' || c == '\\') glob += '\\';
+    glob += c;
+  }
   std::vector<std::string> hits;
   if (DIR* d = opendir(kvos::ToUtf8(folder).c_str())) {
     while (const dirent* e = readdir(d))
