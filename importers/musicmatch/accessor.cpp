@@ -129,7 +129,7 @@ AccessorFactory<T>::AccessorFactory() {
 }
 
 template <typename T>
-T* AccessorFactory<T>::Start(const char16_t* clientName, const char* fileName) {
+T* AccessorFactory<T>::mmStartAccessor(const char16_t* clientName, const char* fileName) {
   const char16_t* folder = mmFindPlayerFolder();
   if (!folder) return nullptr;
   const std::string dir = Utf8(folder);
@@ -161,7 +161,7 @@ T* AccessorFactory<T>::Start(const char16_t* clientName, const char* fileName) {
 }
 
 template <typename T>
-void AccessorFactory<T>::Stop(T* accessor) {
+void AccessorFactory<T>::mmStopAccessor(T* accessor) {
   if (destroy) destroy(accessor);
   if (library && dlclose(library) != 0) {
     library = nullptr;
@@ -197,7 +197,7 @@ bool AccessorHolder::Start() {
   CPopDir keep;
   if (mmAccessorFailed()) return false;
   try {
-    accessor_ = factory_.Start(kClientName, kAccessorFile);
+    accessor_ = factory_.mmStartAccessor(kClientName, kAccessorFile);
     if (!accessor_) return false;
     MMCopy(work_, accessor_->GetWorkFolder(), 256);
     MMCopy(playlists_, accessor_->GetPlaylistFolder(), 256);
@@ -211,7 +211,7 @@ void AccessorHolder::Release() {
   if (--refs_ > 0) return;
   if (accessor_ && !mmAccessorFailed()) {
     try {
-      factory_.Stop(accessor_);
+      factory_.mmStopAccessor(accessor_);
     } catch (...) {
       mmAccessorFailed() = true;
     }

@@ -37,8 +37,8 @@ struct AccessorFactory {
   void* library = nullptr;
   MMACCESSORCREATEPROC create = nullptr;
   MMACCESSORDESTROYPROC destroy = nullptr;
-  T* Start(const char16_t* clientName, const char* fileName);
-  void Stop(T* accessor);
+  T* mmStartAccessor(const char16_t* clientName, const char* fileName);
+  void mmStopAccessor(T* accessor);
 };
 
 // The current directory changed for the life of the object (to folder when

@@ -50,6 +50,8 @@ class RpTable {
   RpTable(const RpTable&) = delete;
   RpTable& operator=(const RpTable&) = delete;
 
+  // Any path the file system takes opens: folder names beyond the 8-bit
+  // range are not refused (only keys sought are 8-bit text).
   bool Open(const std::u16string& path);
   bool OpenIndex(const std::u16string& path);
   bool SelectTag(const char16_t* name);

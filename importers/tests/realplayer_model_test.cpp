@@ -278,4 +278,18 @@ TEST_F(RealPlayerModel, ATagOverManyShortRowsKeepsLittleMoreThanTheTable) {
   EXPECT_EQ(found, count - 3);  // less the first, the last and the deleted row
 }
 
+// A library under a folder named beyond the 8-bit range is read like any.
+TEST_F(RealPlayerModel, AFolderNamedBeyondEightBitsOpens) {
+  const std::string folder = data_ + "/\u03a9\u4e50";
+  ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
+  const std::string bytes = DbfBytes({{"ID", 'C', 6}}, {{false, {"T00001"}}});
+  std::ofstream(folder + "/tracks.dbf", std::ios::binary).write(bytes.data(), long(bytes.size()));
+  RpTable t;
+  ASSERT_TRUE(t.Open(kvos::ToUtf16(folder + "/tracks.dbf")));
+  ASSERT_TRUE(t.First());
+  std::u16string id;
+  EXPECT_TRUE(t.FindColumn(u"ID")->ReadText(&id, false));
+  EXPECT_EQ(id, u"T00001");
+}
+
 }  // namespace
