@@ -1,16 +1,18 @@
 // Finding the MUSICMATCH player, binding its accessor library and the
 // holder the importer's objects share.
 #include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
 #include <elf.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <stdexcept>
 #include <vector>
 
 #include "gxmemman/version.h"
+#include "kvos/fileio.h"
 #include "kvos/trace.h"
 #include "kvos/utf.h"
 #include "musicmatch.h"
@@ -67,33 +69,57 @@ const char16_t* mmFindPlayerFolder() {
   return g_playerFolder;
 }
 
-int32_t mmModuleMajorVersion(const std::string& path) {
+namespace {
+
+bool ReadAt(int fd, uint64_t offset, void* buffer, size_t size) {
+  if (offset > uint64_t(INT64_MAX) - size) return false;
+  auto* out = static_cast<char*>(buffer);
+  while (size > 0) {
+    const ssize_t n = pread(fd, out, size, off_t(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    out += n;
+    offset += uint64_t(n);
+    size -= size_t(n);
+  }
+  return true;
+}
+
+// The major version of the module open on fd; -1 when it has no record.
+int32_t ModuleMajorVersion(int fd) {
   // The record is the module's section ".kvversion" (gxmemman/version.h),
   // found through the section headers of the ELF file.
-  std::ifstream in(path, std::ios::binary);
   Elf64_Ehdr eh{};
-  if (!in.read(reinterpret_cast<char*>(&eh), sizeof eh) || std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0 ||
+  if (!ReadAt(fd, 0, &eh, sizeof eh) || std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0 ||
       eh.e_ident[EI_CLASS] != ELFCLASS64 || eh.e_shentsize != sizeof(Elf64_Shdr) || eh.e_shnum == 0 ||
       eh.e_shnum > 4096 || eh.e_shstrndx >= eh.e_shnum)
     return -1;
   std::vector<Elf64_Shdr> sections(eh.e_shnum);
-  in.seekg(std::streamoff(eh.e_shoff));
-  if (!in.read(reinterpret_cast<char*>(sections.data()), std::streamsize(sections.size() * sizeof(Elf64_Shdr))))
-    return -1;
+  if (!ReadAt(fd, eh.e_shoff, sections.data(), sections.size() * sizeof(Elf64_Shdr))) return -1;
   const Elf64_Shdr& names = sections[eh.e_shstrndx];
   if (names.sh_size > (1u << 20)) return -1;
   std::string table(names.sh_size, '\0');
-  in.seekg(std::streamoff(names.sh_offset));
-  if (!in.read(table.data(), std::streamsize(table.size()))) return -1;
+  if (!ReadAt(fd, names.sh_offset, table.data(), table.size())) return -1;
   for (const Elf64_Shdr& s : sections) {
     if (s.sh_name >= table.size() || std::strcmp(table.c_str() + s.sh_name, ".kvversion") != 0) continue;
     if (s.sh_size < sizeof(GXMODULEVERSION) || s.sh_type == SHT_NOBITS) return -1;
     GXMODULEVERSION v{};
-    in.seekg(std::streamoff(s.sh_offset));
-    if (!in.read(reinterpret_cast<char*>(&v), sizeof v)) return -1;
+    if (!ReadAt(fd, s.sh_offset, &v, sizeof v)) return -1;
     return v.major;
   }
   return -1;
+}
+
+}  // namespace
+
+int32_t mmModuleMajorVersion(const std::string& path) {
+  // Opened without waiting: a FIFO or device in the player's folder is no
+  // module and cannot hold the importer.
+  const int fd = kvos::OpenRegularFile(path, O_RDONLY);
+  if (fd < 0) return -1;
+  const int32_t major = ModuleMajorVersion(fd);
+  close(fd);
+  return major;
 }
 
 // The debug output goes to the trace.
@@ -103,15 +129,25 @@ AccessorFactory<T>::AccessorFactory() {
 }
 
 template <typename T>
-T* AccessorFactory<T>::Start(const char16_t* clientName, const char* fileName) {
+T* AccessorFactory<T>::mmStartAccessor(const char16_t* clientName, const char* fileName) {
   const char16_t* folder = mmFindPlayerFolder();
   if (!folder) return nullptr;
   const std::string dir = Utf8(folder);
   if (MMLength(folder) + std::strlen(fileName) + 2 > 260) return nullptr;
   if (chdir(dir.c_str()) != 0) return nullptr;
   const std::string path = dir + (dir.empty() || dir.back() == '/' ? "" : "/") + fileName;
-  if (mmModuleMajorVersion(path) >= 10) return nullptr;
-  library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // Only a regular file is a library: the file opened here is the one
+  // whose version is read and the one loaded (through its descriptor, so
+  // nothing put in its place meanwhile is loaded instead).
+  const int fd = kvos::OpenRegularFile(path, O_RDONLY);
+  if (fd < 0) return nullptr;
+  if (ModuleMajorVersion(fd) >= 10) {
+    close(fd);
+    return nullptr;
+  }
+  const std::string opened = "/proc/self/fd/" + std::to_string(fd);
+  library = dlopen(access(opened.c_str(), R_OK) == 0 ? opened.c_str() : path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  close(fd);
   if (!library) return nullptr;
   create = reinterpret_cast<MMACCESSORCREATEPROC>(dlsym(library, "Create"));
   destroy = reinterpret_cast<MMACCESSORDESTROYPROC>(dlsym(library, "Destroy"));
@@ -125,7 +161,7 @@ T* AccessorFactory<T>::Start(const char16_t* clientName, const char* fileName) {
 }
 
 template <typename T>
-void AccessorFactory<T>::Stop(T* accessor) {
+void AccessorFactory<T>::mmStopAccessor(T* accessor) {
   if (destroy) destroy(accessor);
   if (library && dlclose(library) != 0) {
     library = nullptr;
@@ -161,7 +197,7 @@ bool AccessorHolder::Start() {
   CPopDir keep;
   if (mmAccessorFailed()) return false;
   try {
-    accessor_ = factory_.Start(kClientName, kAccessorFile);
+    accessor_ = factory_.mmStartAccessor(kClientName, kAccessorFile);
     if (!accessor_) return false;
     MMCopy(work_, accessor_->GetWorkFolder(), 256);
     MMCopy(playlists_, accessor_->GetPlaylistFolder(), 256);
@@ -175,7 +211,7 @@ void AccessorHolder::Release() {
   if (--refs_ > 0) return;
   if (accessor_ && !mmAccessorFailed()) {
     try {
-      factory_.Stop(accessor_);
+      factory_.mmStopAccessor(accessor_);
     } catch (...) {
       mmAccessorFailed() = true;
     }

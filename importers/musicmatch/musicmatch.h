@@ -27,7 +27,7 @@ bool mmIsBrowserTooNew();
 // The player's folder from its App Paths entry; null when none.
 const char16_t* mmFindPlayerFolder();
 // The major file version of a module's version record; -1 when it has
-// none (the module is read, not loaded).
+// none or is no regular file (the module is read, not loaded).
 int32_t mmModuleMajorVersion(const std::string& path);
 
 // Loads the accessor library and binds its exports.
@@ -37,8 +37,8 @@ struct AccessorFactory {
   void* library = nullptr;
   MMACCESSORCREATEPROC create = nullptr;
   MMACCESSORDESTROYPROC destroy = nullptr;
-  T* Start(const char16_t* clientName, const char* fileName);
-  void Stop(T* accessor);
+  T* mmStartAccessor(const char16_t* clientName, const char* fileName);
+  void mmStopAccessor(T* accessor);
 };
 
 // The current directory changed for the life of the object (to folder when

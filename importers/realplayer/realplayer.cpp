@@ -402,10 +402,10 @@ void Playlist::LoadItems() {
       const RpColumn* id = tracks.FindColumn(u"ID");
       for (int32_t i = 0; i < trackKeys.GetCount(); ++i) {
         tracks.SetKeyColumn(id);
-        if (tracks.NextWithKey(trackKeys.GetString(i))) MapTrack(tracks);
+        if (tracks.NextWithKey(trackKeys.GetString(i))) rpMapTrack(tracks);
       }
     } else {
-      for (bool row = tracks.First(); row; row = tracks.Next()) MapTrack(tracks);
+      for (bool row = tracks.First(); row; row = tracks.Next()) rpMapTrack(tracks);
     }
   }
   tracks.Close();
@@ -413,7 +413,7 @@ void Playlist::LoadItems() {
   loaded_ = true;
 }
 
-void Playlist::MapTrack(const RpTable& table) {
+void Playlist::rpMapTrack(const RpTable& table) {
   std::u16string text;
   auto read = [&](const char16_t* column) {
     const RpColumn* c = table.FindColumn(column);

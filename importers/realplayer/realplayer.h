@@ -99,7 +99,7 @@ class Playlist final : public IBcdMM5Playlist {
   Item* ItemAt(int32_t index) { return index >= 0 && index < int32_t(items_.size()) ? items_[size_t(index)] : nullptr; }
 
  private:
-  void MapTrack(const RpTable& table);
+  void rpMapTrack(const RpTable& table);
   IBcdMM5Notify* notify_;
   Application* application_;
   int refs_ = 1;

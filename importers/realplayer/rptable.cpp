@@ -164,28 +164,37 @@ bool RpTable::SelectTag(const char16_t* name) {
   if (!column) return false;
   tag_ = column;
   // The tag's order: the key bytes of every record, compared as unsigned
-  // bytes, equal keys in record order.
-  // Keys as stored; a row that cannot be read sorts first with zero bytes.
-  std::vector<std::string> keys(size_t(header_.records), std::string(column->length, '\0'));
-  for (int32_t r = 1; r <= header_.records; ++r) {
-    const uint8_t* row = nullptr;
-    if (whole_) {
-      row = row_.data() + size_t(r - 1) * header_.recordLength;
-    } else if (gxDbfReadRecords(file_, &header_, r, 1, row_.data())) {
-      row = row_.data();
+  // bytes, equal keys in record order. The keys are kept side by side in
+  // record order (no more bytes than the table holds); a row that cannot
+  // be read keeps zero bytes and sorts first.
+  const size_t width = column->length;
+  const size_t records = size_t(header_.records);
+  tagKeys_.assign(records * width, '\0');
+  auto keep = [&](size_t record, const uint8_t* row) {
+    std::memcpy(&tagKeys_[record * width], row + column->offset, width);
+  };
+  if (whole_) {
+    for (size_t r = 0; r < records; ++r) keep(r, row_.data() + r * header_.recordLength);
+  } else {
+    // Read in runs of rows, not one read per row.
+    const int32_t run = std::max<int32_t>(1, int32_t((1u << 20) / header_.recordLength));
+    std::vector<uint8_t> rows(size_t(run) * header_.recordLength);
+    for (int32_t first = 1; first <= header_.records; first += run) {
+      const int32_t n = std::min<int32_t>(run, header_.records - first + 1);
+      if (!gxDbfReadRecords(file_, &header_, first, n, rows.data())) continue;
+      for (int32_t i = 0; i < n; ++i) keep(size_t(first - 1 + i), rows.data() + size_t(i) * header_.recordLength);
     }
-    if (row) keys[size_t(r - 1)].assign(reinterpret_cast<const char*>(row + column->offset), column->length);
   }
-  order_.resize(size_t(header_.records));
-  for (int32_t r = 0; r < header_.records; ++r) order_[size_t(r)] = r + 1;
-  // std::string compares its characters as unsigned bytes.
+  order_.resize(records);
+  for (size_t r = 0; r < records; ++r) order_[r] = int32_t(r + 1);
+  // memcmp compares unsigned bytes.
   std::stable_sort(order_.begin(), order_.end(),
-                   [&](int32_t a, int32_t b) { return keys[size_t(a - 1)] < keys[size_t(b - 1)]; });
-  tagKeys_.resize(order_.size());
-  for (size_t i = 0; i < order_.size(); ++i) tagKeys_[i] = std::move(keys[size_t(order_[i] - 1)]);
+                   [&](int32_t x, int32_t y) { return std::memcmp(TagKey(x), TagKey(y), width) < 0; });
   position_ = -1;
   return true;
 }
+
+const char* RpTable::TagKey(int32_t record) const { return tagKeys_.data() + size_t(record - 1) * tag_->length; }
 
 void RpTable::Close() {
   if (file_) gxClose(file_);
@@ -255,12 +264,11 @@ bool RpTable::NextWithKey(const std::u16string& key) {
     // The first row in the tag's order whose key begins with the key
     // sought (compared over the key's length, at most the tag's width).
     const size_t n = std::min<size_t>(narrow.size(), tag_->length);
-    auto below = [&](const std::string& stored, const std::string& sought) {
-      return std::memcmp(stored.data(), sought.data(), n) < 0;
-    };
-    const auto at = std::lower_bound(tagKeys_.begin(), tagKeys_.end(), narrow, below);
-    if (at == tagKeys_.end() || std::memcmp(at->data(), narrow.data(), n) != 0) return false;
-    if (!Visit(int32_t(at - tagKeys_.begin()))) return false;
+    const auto at = std::lower_bound(order_.begin(), order_.end(), narrow, [&](int32_t record, const std::string& sought) {
+      return std::memcmp(TagKey(record), sought.data(), n) < 0;
+    });
+    if (at == order_.end() || std::memcmp(TagKey(*at), narrow.data(), n) != 0) return false;
+    if (!Visit(int32_t(at - order_.begin()))) return false;
     firstSeek_ = false;
   } else if (!Visit(position_ + 1)) {
     return false;

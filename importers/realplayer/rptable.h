@@ -50,6 +50,8 @@ class RpTable {
   RpTable(const RpTable&) = delete;
   RpTable& operator=(const RpTable&) = delete;
 
+  // Any path the file system takes opens: folder names beyond the 8-bit
+  // range are not refused (only keys sought are 8-bit text).
   bool Open(const std::u16string& path);
   bool OpenIndex(const std::u16string& path);
   bool SelectTag(const char16_t* name);
@@ -70,6 +72,7 @@ class RpTable {
   bool Visit(int32_t position);  // position in the current order, from 0
   int32_t RecordAt(int32_t position) const;
   bool Deleted() const;
+  const char* TagKey(int32_t record) const;  // record from 1
 
   GXFILE file_ = nullptr;
   GXDBFHEADER header_{};
@@ -80,7 +83,7 @@ class RpTable {
   // selected: record order.
   const RpColumn* tag_ = nullptr;
   std::vector<int32_t> order_;
-  std::vector<std::string> tagKeys_;  // the stored keys in the tag's order
+  std::string tagKeys_;  // the stored keys in record order, the column's width each
   int32_t position_ = -1;
   // The records: all of them when whole_, else the current one.
   std::vector<uint8_t> row_;

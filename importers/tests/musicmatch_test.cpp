@@ -53,9 +53,10 @@ class MusicmatchTest : public ::testing::Test {
               ERROR_SUCCESS);
     RegCloseKey(k);
   }
-  // The player at folder, its accessor library of that version copied in.
-  void InstallPlayer(const std::string& folder, int major) {
-    ASSERT_EQ(std::system(("mkdir -p '" + folder + "' && cp '" KV_TEST_ACCESSOR_DIR "/v" + std::to_string(major) +
+  // The player at folder, its accessor library of that variant (a major
+  // version, or "nodestroy") copied in.
+  void InstallPlayer(const std::string& folder, const std::string& variant) {
+    ASSERT_EQ(std::system(("mkdir -p '" + folder + "' && cp '" KV_TEST_ACCESSOR_DIR "/v" + variant +
                            "/accessor.so' '" + folder + "/'")
                               .c_str()),
               0);
@@ -72,36 +73,42 @@ class MusicmatchTest : public ::testing::Test {
 TEST_F(MusicmatchTest, OffersItselfOnlyWithAPlayerAndAnAccessorItLoads) {
   struct Case {
     const char* what;
-    int major;           // 0: no player entry; -1: an entry without the library
-    const char* browser; // the browser version text, or null for none
-    size_t folderLength; // 0: the folder as it is
+    const char* library;  // the accessor's variant; null: no player entry; "": an entry without the library
+    const char* browser;  // the browser version text, or null for none
+    size_t folderLength;  // 0: the folder as it is
+    bool refuse;          // Create makes no accessor
     bool offered;
   } const cases[] = {
-      {"no player", 0, nullptr, 0, false},
-      {"a player", 1, nullptr, 0, true},
-      {"an accessor of version 10", 10, nullptr, 0, false},
-      {"no accessor library", -1, nullptr, 0, false},
-      {"browser 6", 1, "6.0.2900.2180", 0, true},
-      {"browser 7", 1, "7.0.5730.13", 0, false},
-      {"browser 9", 1, "9", 0, false},
+      {"no player", nullptr, nullptr, 0, false, false},
+      {"a player", "1", nullptr, 0, false, true},
+      {"an accessor of version 10", "10", nullptr, 0, false, false},
+      {"an accessor without a version record", "0", nullptr, 0, false, true},
+      {"an accessor without Destroy", "nodestroy", nullptr, 0, false, false},
+      {"an accessor whose Create makes none", "1", nullptr, 0, true, false},
+      {"no accessor library", "", nullptr, 0, false, false},
+      {"browser 6", "1", "6.0.2900.2180", 0, false, true},
+      {"browser 7", "1", "7.0.5730.13", 0, false, false},
+      {"browser 9", "1", "9", 0, false, false},
       // The folder, the library's name and two more characters fit in 260.
-      {"a folder of 247 characters", 1, nullptr, 247, true},
-      {"a folder of 248 characters", 1, nullptr, 248, false},
+      {"a folder of 247 characters", "1", nullptr, 247, false, true},
+      {"a folder of 248 characters", "1", nullptr, 248, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_EQ(std::system(("rm -rf '" + dir_ + "/reg/'* '" + dir_ + "/p'*").c_str()), 0);
     std::string folder = dir_ + "/player1";
     if (c.folderLength) folder = dir_ + "/p" + std::string(c.folderLength - dir_.size() - 2, 'x');
-    if (c.major > 0) InstallPlayer(folder, c.major);
-    if (c.major < 0)
+    if (c.library && c.library[0]) InstallPlayer(folder, c.library);
+    if (c.library && !c.library[0])
       SetMachineValue(u"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\MMJB.exe", u"Path", REG_SZ,
                       kvos::ToUtf16(dir_ + "/scratch"));
+    if (c.refuse) setenv("KV_FAKE_MM_REFUSE", "1", 1);
     if (c.browser)
       SetMachineValue(u"SOFTWARE\\Microsoft\\Internet Explorer", u"Version", REG_SZ, kvos::ToUtf16(c.browser));
     {
       FakeNotify notify;
       EXPECT_TRUE(mmInit(&notify));
+      unsetenv("KV_FAKE_MM_REFUSE");
       EXPECT_EQ(notify.applications.size(), c.offered ? 1u : 0u);
       EXPECT_EQ(notify.mediaFiles.size(), c.offered ? 1u : 0u);
       EXPECT_EQ(notify.playlistFiles.size(), c.offered ? 1u : 0u);
@@ -113,7 +120,7 @@ TEST_F(MusicmatchTest, OffersItselfOnlyWithAPlayerAndAnAccessorItLoads) {
   }
   // A browser version that is no text does not count.
   ASSERT_EQ(std::system(("rm -rf '" + dir_ + "/reg/'*").c_str()), 0);
-  InstallPlayer(dir_ + "/player1", 1);
+  InstallPlayer(dir_ + "/player1", "1");
   HKEY k = nullptr;
   ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Internet Explorer", 0, nullptr, 0, 0, nullptr,
                             &k, nullptr),
@@ -123,11 +130,32 @@ TEST_F(MusicmatchTest, OffersItselfOnlyWithAPlayerAndAnAccessorItLoads) {
   RegCloseKey(k);
   EXPECT_FALSE(mmIsBrowserTooNew());
   EXPECT_EQ(mmModuleMajorVersion(KV_TEST_ACCESSOR_DIR "/v10/accessor.so"), 10);
+  EXPECT_EQ(mmModuleMajorVersion(KV_TEST_ACCESSOR_DIR "/v0/accessor.so"), -1);
   EXPECT_EQ(mmModuleMajorVersion(dir_ + "/reg/machine.reg"), -1);
+
+  // A FIFO or a device where the library should be is no library: the
+  // importer offers nothing and is not held waiting for a writer.
+  const std::string fifoPlayer = dir_ + "/fifoplayer";
+  ASSERT_EQ(mkdir(fifoPlayer.c_str(), 0700), 0);
+  const std::string devicePlayer = dir_ + "/deviceplayer";
+  ASSERT_EQ(mkdir(devicePlayer.c_str(), 0700), 0);
+  ASSERT_EQ(mkfifo((fifoPlayer + "/" + kAccessorFile).c_str(), 0600), 0);
+  ASSERT_EQ(symlink("/dev/zero", (devicePlayer + "/" + kAccessorFile).c_str()), 0);
+  for (const std::string& folder : {fifoPlayer, devicePlayer}) {
+    SCOPED_TRACE(folder);
+    SetMachineValue(u"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\MMJB.exe", u"Path", REG_SZ,
+                    kvos::ToUtf16(folder));
+    FakeNotify notify;
+    EXPECT_TRUE(mmInit(&notify));
+    EXPECT_TRUE(notify.applications.empty());
+    EXPECT_FALSE(mmAccessorFailed());
+  }
+  EXPECT_EQ(mmModuleMajorVersion(fifoPlayer + "/" + kAccessorFile), -1);
+  EXPECT_EQ(mmModuleMajorVersion("/dev/zero"), -1);
 }
 
 TEST_F(MusicmatchTest, PlaylistFolderTracksAndPictures) {
-  InstallPlayer(dir_ + "/player", 1);
+  InstallPlayer(dir_ + "/player", "1");
   for (const char* name : {"Road.m3u", "Party.m3u", "notes.txt", "Mix.2009.M3U"}) std::ofstream(dir_ + "/lists/" + name) << "";
   std::ofstream(dir_ + "/lists/Party.m3u") << "#EXTM3U\r\n#EXTINF:200,Band - Song\r\nsong.mp3\r\n\r\n"
                                            << "   /abs/x.mp3  \nsub/../y.wav\n" << std::string(300, 'z') << ".mp3\n";
@@ -228,7 +256,7 @@ TEST_F(MusicmatchTest, PlaylistFolderTracksAndPictures) {
 }
 
 TEST_F(MusicmatchTest, AnAccessorThatThrowsStopsTheImporter) {
-  InstallPlayer(dir_ + "/player", 1);
+  InstallPlayer(dir_ + "/player", "1");
   {
     FakeNotify notify;
     ASSERT_TRUE(mmInit(&notify));

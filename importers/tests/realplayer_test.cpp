@@ -87,10 +87,11 @@ class RealPlayerTest : public ::testing::Test {
       IBcdMM5MediaItem* m = nullptr;
       if (!p->GetItem(i, &m)) continue;
       std::string row;
+      bool first = true;
       for (const char16_t* f : {MM5_FIELD_TITLE, MM5_FIELD_ARTIST, MM5_FIELD_ALBUM, MM5_FIELD_TYPE, MM5_FIELD_PLAYTIME,
                                 MM5_FIELD_FILENAME}) {
-        row += (row.empty() && f == MM5_FIELD_TITLE ? "" : "|") +
-               (m->GetField(f, text, 256) ? U8(text) : std::string("-"));
+        row += (first ? "" : "|") + (m->GetField(f, text, 256) ? U8(text) : std::string("-"));
+        first = false;
       }
       out.push_back(row);
       m->Release();
@@ -317,6 +318,50 @@ TEST_F(RealPlayerTest, TheTreeShowsTheLibraryBranchesAndOpensThemOnDemand) {
   IBcdMM5Playlist* none = nullptr;
   EXPECT_FALSE(App()->GetPlaylist(Child(root, "Artists")->data, &none, true, -1));
   EXPECT_EQ(none, nullptr);
+}
+
+// Each kind of node: its icon (0 folder, 1 playlist), whether it has
+// children, and whether it gives a playlist.
+TEST_F(RealPlayerTest, EachKindOfNodeHasItsIconChildrenAndPlaylist) {
+  Py(kLibrary);
+  ASSERT_TRUE(App()->FillTree(tree_));
+  GXHLISTITEM* root = gxGetHListRoot(tree_);
+  for (const char* branch : {"Artists", "Albums", "Artist/Albums", "Auto Playlists", "My Playlists"})
+    App()->OpenItem(tree_, Child(root, branch));
+  App()->OpenItem(tree_, Child(Child(root, "Artist/Albums"), "Queen"));
+  App()->OpenItem(tree_, Child(Child(root, "My Playlists"), "Mine"));
+  struct Case {
+    std::vector<std::string> path;  // below "My Library"; empty: the root
+    int32_t icon;
+    bool children, playlist;
+  } const cases[] = {
+      {{}, MM5_ICON_FOLDER, true, false},
+      {{"All Music"}, MM5_ICON_PLAYLIST, false, true},
+      {{"Artists"}, MM5_ICON_FOLDER, true, false},
+      {{"Albums"}, MM5_ICON_FOLDER, true, false},
+      {{"Artist/Albums"}, MM5_ICON_FOLDER, true, false},
+      {{"Auto Playlists"}, MM5_ICON_FOLDER, true, false},
+      {{"My Playlists"}, MM5_ICON_FOLDER, true, false},
+      {{"Artists", "Queen"}, MM5_ICON_PLAYLIST, false, true},
+      {{"Albums", "Gold"}, MM5_ICON_PLAYLIST, false, true},
+      {{"Artist/Albums", "Queen"}, MM5_ICON_FOLDER, true, false},
+      {{"Artist/Albums", "Queen", "Gold"}, MM5_ICON_PLAYLIST, false, true},
+      {{"Auto Playlists", "Top Rated"}, MM5_ICON_PLAYLIST, false, true},
+      {{"My Playlists", "Mine"}, MM5_ICON_FOLDER, true, false},
+      {{"My Playlists", "Party"}, MM5_ICON_PLAYLIST, false, true},
+  };
+  for (const Case& c : cases) {
+    GXHLISTITEM* item = root;
+    for (const std::string& name : c.path) item = Child(item, name);
+    const std::string what = c.path.empty() ? "My Library" : c.path.back();
+    ASSERT_NE(item, nullptr) << what;
+    EXPECT_EQ(item->icon, c.icon) << what;
+    EXPECT_EQ((item->flags & GX_HLIST_HASCHILDREN) != 0, c.children) << what;
+    IBcdMM5Playlist* p = nullptr;
+    EXPECT_EQ(App()->GetPlaylist(item->data, &p, true, -1), c.playlist) << what;
+    EXPECT_EQ(p != nullptr, c.playlist) << what;
+    if (p) p->Release();
+  }
 }
 
 TEST_F(RealPlayerTest, PlaylistsCollectTheirTracksInOrderWithTheirFields) {

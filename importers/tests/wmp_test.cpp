@@ -521,15 +521,25 @@ TEST_F(WmpTest, TheFinderRemembersSixFolders) {
   auto* finder = new WmpPictureFinder(kvos::ToUtf16(dir_ + "/cache"));
   for (int i = 0; i < 8; ++i) {
     std::u16string found;
-    ASSERT_TRUE(finder->Find(u"x://h/pic" + kvos::ToUtf16(std::to_string(i)) + u".jpg", &found)) << i;
+    ASSERT_TRUE(finder->wmpFindPictureFile(u"x://h/pic" + kvos::ToUtf16(std::to_string(i)) + u".jpg", &found)) << i;
     EXPECT_EQ(U8(found), dir_ + "/cache/f" + std::to_string(i) + "/pic" + std::to_string(i) + ".jpg");
   }
   for (int i = 0; i < 6; ++i) EXPECT_EQ(U8(finder->Slot(i)), dir_ + "/cache/f" + std::to_string(i));
   std::u16string found;
-  EXPECT_FALSE(finder->Find(u"x://h/absent.jpg", &found));
+  EXPECT_FALSE(finder->wmpFindPictureFile(u"x://h/absent.jpg", &found));
+  // Brackets and backslashes in a picture's name are its own characters,
+  // not a set to choose from (found once the remembered folders miss it).
+  ASSERT_EQ(std::system(("mkdir -p '" + dir_ + "/cache/g'").c_str()), 0);
+  for (const char* name : {"cover1.jpg", "cover[1].jpg", "back\\1.jpg"})
+    std::ofstream(dir_ + "/cache/g/" + name) << name;
+  for (const char16_t* name : {u"cover[1].jpg", u"back\\1.jpg"}) {
+    ASSERT_TRUE(finder->wmpFindPictureFile(u"x://h/" + std::u16string(name), &found)) << U8(name);
+    EXPECT_EQ(U8(found), dir_ + "/cache/g/" + U8(name));
+  }
+  EXPECT_FALSE(finder->wmpFindPictureFile(u"x://h/cover[2].jpg", &found));
   finder->Release();
   auto* rootless = new WmpPictureFinder(u"");
-  EXPECT_FALSE(rootless->Find(u"x://h/pic1.jpg", &found));
+  EXPECT_FALSE(rootless->wmpFindPictureFile(u"x://h/pic1.jpg", &found));
   rootless->Release();
 }
 

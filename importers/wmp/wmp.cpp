@@ -79,11 +79,17 @@ std::u16string CacheFolder() {
 
 // The first entry of folder matching name*ext (ignoring case), in the
 // order of the names; empty when none.
-std::u16string FindInFolder(const std::u16string& folder, const std::u16string& name, const std::u16string& ext) {
+std::u16string wmpFindInFolder(const std::u16string& folder, const std::u16string& name, const std::u16string& ext) {
   const std::u16string pattern = name + u"*" + ext;
   char16_t joined[MMUTILS_PATH_CCH];
   if (pattern.size() >= 256 || !AppendToPath(folder.c_str(), joined, pattern.c_str())) return std::u16string();
-  const std::string glob = kvos::ToUtf8(pattern);
+  // Only "*" and "?" are wild, as in the player's own search: brackets
+  // and backslashes in a name stand for themselves.
+  std::string glob;
+  for (char c : kvos::ToUtf8(pattern)) {
+    if (c == '[' || c == ']' || c == '\\') glob += '\\';
+    glob += c;
+  }
   std::vector<std::string> hits;
   if (DIR* d = opendir(kvos::ToUtf8(folder).c_str())) {
     while (const dirent* e = readdir(d))
@@ -192,19 +198,19 @@ void IWMPSink::LetGo() {
 
 HRESULT IWMPSink::Invoke(int32_t dispid) {
   switch (dispid) {
-    case 5701: case 5803: case 5804: case 5805: case 5806: {
-      // The library changed: a fill running starts over; else the media
-      // manager hears of it.
-      if (filling) {
-        changed = true;
-      } else if (Application* app = application_.load()) {
-        notify_->ApplicationChanged(app);
-      }
-      break;
-    }
+    case 5701: case 5803: case 5804: case 5805: case 5806: wmpLibraryChanged(); break;
     default: break;
   }
   return kMemberNotFound;
+}
+
+void IWMPSink::wmpLibraryChanged() {
+  // A fill running starts over; else the media manager hears of it.
+  if (filling) {
+    changed = true;
+  } else if (Application* app = application_.load()) {
+    notify_->ApplicationChanged(app);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -267,10 +273,10 @@ bool Application::FillTree(GXHLIST* tree) {
 bool Application::OpenItem(GXHLIST* tree, GXHLISTITEM* item) {
   auto* record = reinterpret_cast<WmpTreeItem*>(notify_->GetItemData(item));
   if (!record) return false;
-  return Expand(tree, item, record) > 0;
+  return wmpExpandItem(tree, item, record) > 0;
 }
 
-int32_t Application::Expand(GXHLIST* tree, GXHLISTITEM* item, WmpTreeItem* record) {
+int32_t Application::wmpExpandItem(GXHLIST* tree, GXHLISTITEM* item, WmpTreeItem* record) {
   int32_t added = 0;
   auto child = [&](const std::u16string& text, int32_t icon, WmpTreeItem* r) {
     r->application = this;
@@ -346,7 +352,7 @@ int32_t Application::Expand(GXHLIST* tree, GXHLISTITEM* item, WmpTreeItem* recor
   return added;
 }
 
-IWMPPlaylist* Application::ItemPlaylist(WmpTreeItem* record) {
+IWMPPlaylist* Application::wmpItemPlaylist(WmpTreeItem* record) {
   if (record->kind == 0) {
     if (record->playlist) record->playlist->AddRef();
     return record->playlist;
@@ -369,7 +375,7 @@ bool Application::GetPlaylist(intptr_t itemData, IBcdMM5Playlist** playlistOut, 
   if (!playlistOut) return false;
   *playlistOut = nullptr;
   auto* record = reinterpret_cast<WmpTreeItem*>(itemData);
-  IWMPPlaylist* playlist = record ? ItemPlaylist(record) : nullptr;
+  IWMPPlaylist* playlist = record ? wmpItemPlaylist(record) : nullptr;
   if (!playlist) return false;
   *playlistOut = new Playlist(notify_, playlist);
   playlist->Release();
@@ -520,7 +526,7 @@ IBcdMM5Playlist* PlaylistList::GetPlaylist(int32_t index) {
 
 // ---------------------------------------------------------------------------
 
-bool WmpPictureFinder::Find(const std::u16string& url, std::u16string* result) {
+bool WmpPictureFinder::wmpFindPictureFile(const std::u16string& url, std::u16string* result) {
   const size_t slash = url.rfind(u'/');
   if (slash == std::u16string::npos) return false;
   std::u16string name = url.substr(slash + 1), ext = u".";
@@ -536,23 +542,23 @@ bool WmpPictureFinder::Find(const std::u16string& url, std::u16string* result) {
       if (empty < 0) empty = i;
       continue;
     }
-    const std::u16string file = FindInFolder(slots_[i], name, ext);
+    const std::u16string file = wmpFindInFolder(slots_[i], name, ext);
     if (!file.empty() && AppendToPath(slots_[i].c_str(), joined, file.c_str())) {
       *result = joined;
       return true;
     }
   }
   std::u16string folder, file;
-  if (!SearchTree(root_, name, ext, &folder, &file, 0) || !AppendToPath(folder.c_str(), joined, file.c_str()))
+  if (!wmpSearchFolderTree(root_, name, ext, &folder, &file, 0) || !AppendToPath(folder.c_str(), joined, file.c_str()))
     return false;
   if (empty >= 0) slots_[empty] = folder;
   *result = joined;
   return true;
 }
 
-bool WmpPictureFinder::SearchTree(const std::u16string& folder, const std::u16string& name, const std::u16string& ext,
+bool WmpPictureFinder::wmpSearchFolderTree(const std::u16string& folder, const std::u16string& name, const std::u16string& ext,
                                   std::u16string* hitFolder, std::u16string* file, int depth) {
-  const std::u16string hit = FindInFolder(folder, name, ext);
+  const std::u16string hit = wmpFindInFolder(folder, name, ext);
   if (!hit.empty()) {
     *hitFolder = folder;
     *file = hit;
@@ -576,7 +582,7 @@ bool WmpPictureFinder::SearchTree(const std::u16string& folder, const std::u16st
   char16_t joined[MMUTILS_PATH_CCH];
   for (const std::string& s : subs)
     if (AppendToPath(folder.c_str(), joined, kvos::ToUtf16(s).c_str()) &&
-        SearchTree(joined, name, ext, hitFolder, file, depth + 1))
+        wmpSearchFolderTree(joined, name, ext, hitFolder, file, depth + 1))
       return true;
   return false;
 }
@@ -610,7 +616,7 @@ bool MediaItemImage::GetImageFile(char16_t* buffer) {
     std::u16string source;
     if (picture_) {
       std::u16string url;
-      if (picture_->get_URL(&url) != kOk || !finder_ || !finder_->Find(url, &source)) return true;
+      if (picture_->get_URL(&url) != kOk || !finder_ || !finder_->wmpFindPictureFile(url, &source)) return true;
     } else {
       source = file_;
     }
@@ -662,7 +668,7 @@ bool MediaFile::GetMediaItem(const char16_t* path, IBcdMM5MediaItem** itemOut, b
   return true;
 }
 
-IBcdMM5MediaItemImage* MediaFile::FindAlbumArt(IWMPMedia3* media, const char16_t* path, const char16_t* attribute) {
+IBcdMM5MediaItemImage* MediaFile::wmpFindAlbumArt(IWMPMedia3* media, const char16_t* path, const char16_t* attribute) {
   std::u16string value;
   if (media->getItemInfo(attribute, &value) != kOk || value.empty()) return nullptr;
   for (const char16_t* form : {u"AlbumArt_%s_Large.jpg", u"AlbumArt_%s_Small.jpg"}) {
@@ -681,8 +687,8 @@ bool MediaFile::GetMediaItemImage(const char16_t* path, IBcdMM5MediaItemImage** 
   IWMPMedia* media = nullptr;
   IWMPMedia3* media3 = nullptr;
   if (core_->newMedia(path ? path : u"", &media) == kOk && media && media->QueryMedia3(&media3) == kOk && media3) {
-    IBcdMM5MediaItemImage* image = FindAlbumArt(media3, path, u"WM/WMCollectionID");
-    if (!image) image = FindAlbumArt(media3, path, u"WM/WMCollectionGroupID");
+    IBcdMM5MediaItemImage* image = wmpFindAlbumArt(media3, path, u"WM/WMCollectionID");
+    if (!image) image = wmpFindAlbumArt(media3, path, u"WM/WMCollectionGroupID");
     if (!image) {
       WMPItemValue value;
       if (media3->getItemInfoByType(u"WM/Picture", u"", 0, &value) == kOk && (value.type == 9 || value.type == 13) &&

@@ -44,12 +44,12 @@ class WmpPictureFinder {
   void Release() {
     if (--refs_ == 0) delete this;
   }
-  bool Find(const std::u16string& url, std::u16string* result);
+  bool wmpFindPictureFile(const std::u16string& url, std::u16string* result);
   const std::u16string& Slot(int i) const { return slots_[i]; }
 
  private:
   ~WmpPictureFinder() = default;
-  bool SearchTree(const std::u16string& folder, const std::u16string& name, const std::u16string& ext,
+  bool wmpSearchFolderTree(const std::u16string& folder, const std::u16string& name, const std::u16string& ext,
                   std::u16string* hitFolder, std::u16string* file, int depth);
   int refs_ = 1;
   std::u16string root_;
@@ -63,6 +63,8 @@ class IWMPSink final : public WMPEvents {
   int AddRef() override { return ++refs_; }
   int Release() override;
   HRESULT Invoke(int32_t dispid) override;
+  // The player's library changed (events 5701, 5803 to 5806).
+  void wmpLibraryChanged();
   void LetGo();  // the application lets go of its sink
   std::atomic<bool> filling{false}, changed{false};
   bool Connected() const { return connected_; }
@@ -94,8 +96,8 @@ class Application final : public IBcdMM5Application {
   IWMPSink* Sink() { return sink_; }
 
  private:
-  int32_t Expand(GXHLIST* tree, GXHLISTITEM* item, WmpTreeItem* record);
-  IWMPPlaylist* ItemPlaylist(WmpTreeItem* record);
+  int32_t wmpExpandItem(GXHLIST* tree, GXHLISTITEM* item, WmpTreeItem* record);
+  IWMPPlaylist* wmpItemPlaylist(WmpTreeItem* record);
   int refs_ = 1;
   IWMPSink* sink_;
   IBcdMM5Notify* notify_;
@@ -205,7 +207,7 @@ class MediaFile final : public IBcdMM5MediaFile {
   bool SupportsImages() override { return true; }
 
  private:
-  IBcdMM5MediaItemImage* FindAlbumArt(IWMPMedia3* media, const char16_t* path, const char16_t* attribute);
+  IBcdMM5MediaItemImage* wmpFindAlbumArt(IWMPMedia3* media, const char16_t* path, const char16_t* attribute);
   int refs_ = 1;
   IBcdMM5Notify* notify_;
   IWMPCore3* core_;

@@ -3,10 +3,12 @@
 // submitted jobs.
 #include "printing/printmanager.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -18,6 +20,7 @@
 #include "gxmemman/path.h"
 #include "gxwin/gxwin.h"
 #include "gxwin/print.h"
+#include "kvos/fileio.h"
 #include "kvos/trace.h"
 #include "kvos/utf.h"
 #include "kvprnsvr/pmclient.h"
@@ -118,24 +121,25 @@ void CopyOut(GXCHAR* to, size_t capacity, const std::u16string& text) {
 }
 
 // The settings file of the job: the program's settings as they stand.
-bool WriteSettingsFile(const std::u16string& path) {
-  char store[1024] = {0};
-  std::string bytes;
-  if (gxCfgFilePath(store, sizeof store) > 0) {
-    std::ifstream in(store, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  std::ofstream out(kvos::NativePath(path), std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.flush();
-  return static_cast<bool>(out);
-}
-
 void Remove(const std::u16string& path) {
   if (!path.empty()) std::remove(kvos::NativePath(path).c_str());
 }
 
 }  // namespace
+
+int32_t prnWriteSettingsCopy(const GXCHAR* path) {
+  if (!path || !path[0]) return 0;
+  char store[1024] = {0};
+  std::string bytes;
+  // Read without waiting and only from a regular file: a store that is
+  // there but cannot be read is no copy of the settings (the job would
+  // print with none of them). No store at all is an empty copy.
+  if (gxCfgFilePath(store, sizeof store) > 0 && !kvos::ReadWholeFile(store, &bytes)) return 0;
+  const int fd = kvos::OpenRegularFile(kvos::NativePath(path), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
+  if (fd < 0) return 0;
+  const bool written = kvos::WriteAll(fd, bytes.data(), bytes.size());
+  return ::close(fd) == 0 && written ? 1 : 0;
+}
 
 int32_t prnConnectPrintManager() {
   if (g_connected >= 0) return g_connected;
@@ -173,7 +177,10 @@ int32_t prnSubmitToPrintManager(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWST
     GXCHAR cfg[261] = {0};
     if (!gxGetTempFileNameEx(spool16.c_str(), 261, cfg, 0)) break;
     settingsFile = cfg;
-    if (!WriteSettingsFile(settingsFile)) break;
+    if (!prnWriteSettingsCopy(settingsFile.c_str())) {
+      std::fprintf(stderr, "print: the settings cannot be copied for the print manager\n");
+      break;
+    }
     // The output, and its device settings for a printer.
     GXCHAR output[512] = {0};
     if (!prnOutputName(job, output, 512)) break;

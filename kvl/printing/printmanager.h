@@ -19,6 +19,11 @@ void prnResetPrintManagerConnection();
 // files deleted.
 int32_t prnSubmitToPrintManager(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view, PRINTJOBSTR* job,
                                 int32_t deviceIndex);
+// Copies the designer's settings store into the file at path (made when
+// missing, never through a link) for a job handed to the print manager; no
+// store gives an empty copy. 0 when the store is there but is no regular
+// file or cannot be read, or the copy cannot be written.
+int32_t prnWriteSettingsCopy(const GXCHAR* path);
 // What a click on the print notifier does: 1 when a stalled job's window
 // was brought forward; otherwise the print manager's window is shown (0).
 int32_t prnShowPendingJobs();

@@ -5,7 +5,9 @@
 // folder current during the call; a track whose name holds "throw" makes
 // the call throw. A track whose name holds "pic" gets a picture, written
 // under the current folder and named by a relative path. Destroy writes a
-// line to the file KV_FAKE_MM_LOG names.
+// line to the file KV_FAKE_MM_LOG names. Create makes nothing while
+// KV_FAKE_MM_REFUSE is set. Built without a version record for major 0,
+// and without Destroy for KV_FAKE_ACCESSOR_NO_DESTROY.
 #include <unistd.h>
 
 #include <cstdio>
@@ -19,8 +21,10 @@
 #include "bcdmm/mmaccessor.h"
 #include "gxmemman/version.h"
 
+#if KV_FAKE_ACCESSOR_MAJOR > 0
 extern "C" __attribute__((visibility("default"), used, section(".kvversion")))
 const GXMODULEVERSION kvModuleVersion = {KV_FAKE_ACCESSOR_MAJOR, 2, 3, 4};
+#endif
 
 namespace {
 
@@ -92,12 +96,13 @@ std::vector<Accessor*>* g_live = nullptr;  // freed with its last accessor
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) iKorvalineAccessor* Create(const char16_t* client) {
-  if (!client || std::u16string(client) != u"Korvaline_1.0") return nullptr;
+  if (!client || std::u16string(client) != u"Korvaline_1.0" || !Env("KV_FAKE_MM_REFUSE").empty()) return nullptr;
   if (!g_live) g_live = new std::vector<Accessor*>;
   g_live->push_back(new Accessor);
   return g_live->back();
 }
 
+#ifndef KV_FAKE_ACCESSOR_NO_DESTROY
 extern "C" __attribute__((visibility("default"))) void Destroy(iKorvalineAccessor* accessor) {
   if (g_live) {
     g_live->erase(std::remove(g_live->begin(), g_live->end(), accessor), g_live->end());
@@ -109,3 +114,4 @@ extern "C" __attribute__((visibility("default"))) void Destroy(iKorvalineAccesso
   delete static_cast<Accessor*>(accessor);
   if (!Env("KV_FAKE_MM_LOG").empty()) std::ofstream(Env("KV_FAKE_MM_LOG"), std::ios::app) << "destroyed\n";
 }
+#endif

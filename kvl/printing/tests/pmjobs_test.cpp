@@ -4,12 +4,16 @@
 // result, and that the print pump's cancel check follows the job only while
 // it runs.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "canvas/pageappend.h"
+#include "gxwin/gxwin.h"
 #include "kvos/utf.h"
 #include "kvtest.h"
 #include "printing/printdata.h"
@@ -88,6 +92,52 @@ TEST(PrintManagerJobs, NoPrintManagerServesNothing) {
   prnResetPrintManagerConnection();
   EXPECT_EQ(prnConnectPrintManager(), 0);
   EXPECT_EQ(prnPrintNotifierState(), -1);
+}
+
+// The settings copy handed to the print manager with a job: the store's
+// bytes as they are, an empty copy without a store, and no copy (instead of
+// an empty one, or a wait for a writer) when the store is no regular file;
+// the copy is never written through a link.
+TEST(PrintManagerJobs, SettingsCopyTakesTheStoreOnlyFromARegularFile) {
+  const std::string dir = kvtest::NewTempDir("pmcfg");
+  const char* before = std::getenv("XDG_CONFIG_HOME");
+  const std::string configBefore = before ? before : "";
+  setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+  ASSERT_EQ(mkdir((dir + "/korvaline").c_str(), 0700), 0);
+  const std::string store = dir + "/korvaline/PmCopyTest.cfg";
+  const std::string bytes = "[Main]\nUnits=2\n";
+  enum Store { kFile, kNone, kFifo, kFolder };
+  struct Case {
+    const char* what;
+    Store store;
+    bool toLink;
+    int32_t result;
+    const char* copy;  // the copy's bytes afterwards
+  } const cases[] = {
+      {"a settings file", kFile, false, 1, "[Main]\nUnits=2\n"},
+      {"no settings file", kNone, false, 1, ""},
+      {"a FIFO in its place", kFifo, false, 0, "old"},
+      {"a folder in its place", kFolder, false, 0, "old"},
+      {"a copy that is a link", kFile, true, 0, "old"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove(store.c_str());
+    rmdir(store.c_str());
+    ASSERT_TRUE(gxCfgOpen(u"PmCopyTest"));
+    if (c.store == kFile) ASSERT_TRUE(kvtest::WriteFile(store, bytes));
+    if (c.store == kFifo) ASSERT_EQ(mkfifo(store.c_str(), 0600), 0);
+    if (c.store == kFolder) ASSERT_EQ(mkdir(store.c_str(), 0700), 0);
+    const std::string copy = dir + "/copy.cfg", target = dir + "/target.cfg";
+    std::remove(copy.c_str());
+    ASSERT_TRUE(kvtest::WriteFile(c.toLink ? target : copy, "old"));
+    if (c.toLink) ASSERT_EQ(symlink(target.c_str(), copy.c_str()), 0);
+    EXPECT_EQ(prnWriteSettingsCopy(kvos::ToUtf16(copy).c_str()), c.result);
+    EXPECT_EQ(kvtest::ReadFile(c.toLink ? target : copy), c.copy);
+    gxCfgClose(0);
+  }
+  setenv("XDG_CONFIG_HOME", configBefore.c_str(), 1);
+  if (!before) unsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace
