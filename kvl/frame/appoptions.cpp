@@ -157,8 +157,14 @@ void ViewPrefsPageSave(const GXGENDIALOGSTR* items) {
 }
 
 // ---- the dialog's procedure ----------------------------------------------
+bool Disabled(const GXGENDIALOGSTR& item) { return (item.flags & GXDLG_DISABLED) != 0; }
+
 LRESULT Command(HWND dialog, OptionsRun* run, int32_t control) {
   GXGENDIALOGSTR* items = run->items;
+  // A control that is off cannot be pressed.
+  if ((control == kControlQuery && Disabled(items[OPT_QUERY])) ||
+      (control == kControlBrowse && Disabled(items[OPT_BROWSE])))
+    return 0;
   switch (control) {
     case 1:
     case 2:
