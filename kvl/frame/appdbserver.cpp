@@ -124,11 +124,10 @@ int ReceiveProc(BCHTTPSTATUS* status, void* user) {
 }
 
 // Fetches and offers the list; 1 with the chosen server's text.
-int32_t Query(ChooserRun* run, const char16_t* address, std::string* server) {
+int32_t Query(ChooserRun* run, bcHttpConnection& http, const char16_t* address, std::string* server) {
   kvos::Trace("frame: server chooser: " + SysText(kStrConnecting));
   char16_t host[1024], object[4096];
   uint16_t port = 0;
-  bcHttpConnection http;
   http.SetTimeout(kConnectTimeoutMs);
   http.SetCallback(ReceiveProc, run);
   if (!address || !bcHttpConnection::CrackURL(address, host, 1024, object, 4096, &port) ||
@@ -165,14 +164,16 @@ int32_t appChooseDbServer(HWND owner, const char16_t* proxyHost, const char16_t*
   result[0] = 0;
   ChooserRun run;
   run.owner = owner;
-  // Requests go through the proxy the system is set up with; the host and
-  // port given are kept for the trace only.
-  kvos::Trace("frame: server chooser: proxy " +
-              (proxyHost && proxyHost[0] ? kvos::ToUtf8(proxyHost) + ":" + std::to_string(proxyPort)
-                                         : std::string("none")));
   if (owner) EnableWindow(owner, 0);
+  // Without a proxy host the request goes out directly (or through the
+  // system's proxy setting); a host that cannot be one is no connection.
+  bcHttpConnection http;
   std::string server;
-  const int32_t chosen = Query(&run, address, &server);
+  int32_t chosen = 0;
+  if (proxyPort < 0 || proxyPort > 65535 || !http.SetProxy(proxyHost, static_cast<uint16_t>(proxyPort)))
+    Notice(&run, kStrNoConnection);
+  else
+    chosen = Query(&run, http, address, &server);
   if (chosen) {
     const std::u16string text = Latin1(server.data(), static_cast<int32_t>(server.size()));
     const size_t n = std::min<size_t>(text.size(), static_cast<size_t>(size - 1));

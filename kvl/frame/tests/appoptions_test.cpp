@@ -310,4 +310,22 @@ TEST_F(ServerChooser, TheOptionsQueryStoresTheChosenServer) {
   EXPECT_EQ(Text(u"Internet", u"Database"), u"south.example:80");
 }
 
+TEST_F(ServerChooser, TheListComesThroughTheProxyGiven) {
+  bctest::LocalHttpServer proxy(served_);
+  ASSERT_GT(proxy.Port(), 0);
+  // The local server answers as a proxy would, from the address's host
+  // and path below its folder.
+  kvos::MakeFolders(served_ + "/http:/links.example/swlinks");
+  kvtest::WriteFile(served_ + "/http:/links.example/swlinks/links.php", "BCDBSERVERS\nVia,via.example:8880\n");
+  const char16_t* address = u"http://links.example/swlinks/links.php?base=freedbserver";
+  char16_t result[64];
+  gxScriptAdd("dialog 30028: ok");
+  EXPECT_EQ(appChooseDbServer(HWND(), u"127.0.0.1", address, proxy.Port(), result, 64), 1);
+  EXPECT_EQ(std::u16string(result), u"via.example:8880");
+  // A proxy host that cannot be one is no connection.
+  gxScriptAdd("dialog 30028: ok");
+  EXPECT_EQ(appChooseDbServer(HWND(), u"proxy/x", address, proxy.Port(), result, 64), 0);
+  EXPECT_TRUE(Traced("No Internet connection is available."));
+}
+
 }  // namespace
