@@ -119,7 +119,7 @@ int ReceiveProc(BCHTTPSTATUS* status, void* user) {
     }
     run->reply.append(static_cast<const char*>(status->data), status->count);
   }
-  if (run->owner) appDispatchPending();
+  if (IsWindow(mnhWndFrame)) appDispatchPending();
   return run->pressed ? 0 : 1;
 }
 

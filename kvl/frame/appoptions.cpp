@@ -18,6 +18,7 @@
 #include "data/userinfo.h"
 #include "designs/designs.h"
 #include "doc/services.h"
+#include "doc/view.h"
 #include "gxwin/cfgreset.h"
 #include "gxwin/dlgdraw.h"
 #include "gxwin/dlgres.h"
@@ -209,7 +210,8 @@ LRESULT OptionsProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam)
 void RefreshDocumentWindows() {
   for (DOCWINSTR* r = winNextDocWin(nullptr); r; r = winNextDocWin(r)) {
     if (r->layoutSet) {
-      mfLayoutPaperBrush(r->layoutSet, -1, 0);
+      // The paper of the layout shown, its label template kept.
+      mfLayoutPaperBrush(r->layoutSet, r->view ? r->view->layout : 0, -1);
       appUpdateDesignPanel(r->layoutSet, 1, 1);
     }
     appCreateLeftPanel(r);
