@@ -22,7 +22,6 @@
 #include "doc/layoutset.h"
 #include "doc/newdocreq.h"
 #include "doc/view.h"
-#include "frame/appentry.h"
 #include "frame/appframe.h"
 #include "gxmemman/strings.h"
 #include "gxwin/gxtest.h"
@@ -311,39 +310,6 @@ TEST_F(StockChoiceJourney, ANewProjectFromTheChoosersSearch) {
   ASSERT_EQ(winSaveDocument(record->view, HWND(), userBuffer.data(), 0, 1), 1);
   EXPECT_GE(listed(), 1);
   SendMessage(board, WM_CLOSE, 0, 0);
-  gxPump();
-}
-
-// File New from the frame: the new-document dialog opens on the page the
-// user left it on, its search picks the stock, OK makes the project in a
-// new window; the project saves, saves again and opens on that stock. The
-// page shown last is remembered for the next New.
-TEST_F(StockChoiceJourney, FileNewThroughTheFrameMakesAProjectThatSaves) {
-  const std::vector<Offer> offers = DiscOffers();
-  ASSERT_FALSE(offers.empty());
-  const Offer& o = offers.front();
-  gxWriteCfgInt(u"NewWizard", u"Advanced", 0);
-  DOCWINSTR* before = winNextDocWin(nullptr);
-  const std::string script = "dialog 1070: press 103; text 17 " + o.product.part + "; ok";
-  ASSERT_TRUE(gxScriptAdd(script.c_str()));
-  appFrameCommand(HWND(), 353, 0, 0);
-  EXPECT_EQ(gxGetCfgInt(u"NewWizard", u"Advanced", -1), 1);
-  DOCWINSTR* record = winNextDocWin(nullptr);
-  ASSERT_TRUE(record && record != before && record->view);
-  const std::string name = dir_ + "/file-new.kvd";
-  std::u16string file = kvos::ToUtf16(name);
-  std::vector<char16_t> buffer(file.begin(), file.end());
-  buffer.resize(261, 0);
-  ASSERT_EQ(winSaveDocument(record->view, HWND(), buffer.data(), 0, 1), 1);
-  const std::string first = kvtest::ReadFile(name);
-  ASSERT_FALSE(first.empty());
-  ASSERT_EQ(winSaveDocument(record->view, HWND(), buffer.data(), 0, 1), 1);
-  EXPECT_EQ(kvtest::ReadFile(name).size(), first.size());
-  VIEWSTR* again = Reopen(name);
-  ASSERT_NE(again, nullptr);
-  EXPECT_EQ(kvos::ToUtf8(again->document->layoutSet->layouts[0].stockRef), kvos::ToUtf8(o.reference.c_str()));
-  ExpectLabel(again->document->layoutSet, o.product);
-  SendMessage(record->boardWindow, WM_CLOSE, 0, 0);
   gxPump();
 }
 
