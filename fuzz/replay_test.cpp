@@ -55,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplay,
                                            "bundle", "stocktemplate", "playlisttext", "playlistdb",
                                            "thumbnail", "docinfo", "exchangefile", "packagemanifest", "mp3tags",
                                            "cddbreply", "cdplayerini", "cdtext", "m4atags", "itunesplist", "rptable",
-                                           "calibration", "llsanswers", "llsbitmap", "printdata", "setupdb", "picedit"),
+                                           "calibration", "llsanswers", "llsbitmap", "printdata", "setupdb", "picedit",
+                                           "userprofiles"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace

@@ -166,7 +166,7 @@ std::string QuotedParam(const std::string& s) {
 }
 
 // An easy handle with the settings every request shares; null on failure.
-CURL* OpenRequest(GXCSTR server, GXCSTR object, uint16_t port, uint32_t timeout) {
+CURL* OpenRequest(GXCSTR server, GXCSTR object, uint16_t port, uint32_t timeout, const std::string& proxy) {
   if (!server) return nullptr;
   std::string host = Utf8(server);
   if (!ValidHost(host)) return nullptr;
@@ -183,6 +183,12 @@ CURL* OpenRequest(GXCSTR server, GXCSTR object, uint16_t port, uint32_t timeout)
             curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK;
   if (ok && timeout != 0) {
     ok = curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long{timeout}) == CURLE_OK;
+  }
+  // A proxy of the caller's replaces the environment's for this request.
+  if (ok && !proxy.empty()) {
+    const std::string address = "http://" + proxy;
+    ok = curl_easy_setopt(h, CURLOPT_PROXY, address.c_str()) == CURLE_OK &&
+         curl_easy_setopt(h, CURLOPT_NOPROXY, "") == CURLE_OK;
   }
   if (!ok) {
     curl_easy_cleanup(h);
@@ -401,6 +407,15 @@ bcHttpConnection::bcHttpConnection() : timeout_(0), callback_(nullptr), user_(nu
 
 bcHttpConnection::~bcHttpConnection() = default;
 
+BOOL bcHttpConnection::SetProxy(GXCSTR host, uint16_t port) {
+  proxy_.clear();
+  if (!host || !host[0]) return 1;
+  const std::string h = Utf8(host);
+  if (!ValidHost(h)) return 0;
+  proxy_ = h + ":" + std::to_string(port);
+  return 1;
+}
+
 void bcHttpConnection::SetTimeout(uint32_t ms) { timeout_ = ms; }
 
 void bcHttpConnection::SetCallback(BCHTTPCALLBACK callback, void* user) {
@@ -411,7 +426,7 @@ void bcHttpConnection::SetCallback(BCHTTPCALLBACK callback, void* user) {
 BOOL bcHttpConnection::Get(GXCSTR server, GXCSTR object, uint16_t port, GXCSTR localPath) {
   result_ = BCHTTP_OK;
   Request req;
-  req.handle = OpenRequest(server, object, port, timeout_);
+  req.handle = OpenRequest(server, object, port, timeout_, proxy_);
   req.headers = HeaderList({"Accept:", "Pragma:", "Connection: Keep-Alive"});
   if (!req.ready()) {
     result_ = BCHTTP_OPEN_FAILED;
@@ -451,7 +466,7 @@ BOOL bcHttpConnection::Post(GXCSTR server, GXCSTR object, uint16_t port, GXCSTR 
                             GXCSTR localPath) {
   result_ = BCHTTP_OK;
   Request req;
-  req.handle = OpenRequest(server, object, port, timeout_);
+  req.handle = OpenRequest(server, object, port, timeout_, proxy_);
   std::string contentType = std::string("Content-Type: multipart/form-data; boundary=") + kBoundary;
   req.headers = HeaderList({"Accept: */*", "Accept-Language: en-us", contentType.c_str(),
                             "Accept-Encoding: gzip, deflate", "Connection: Keep-Alive", "Pragma:",

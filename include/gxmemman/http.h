@@ -8,6 +8,8 @@
 // thread; a connection object belongs to one thread.
 #pragma once
 
+#include <string>
+
 #include "gxmemman/gxbase.h"
 
 // Progress of a transfer, handed to the callback.
@@ -44,6 +46,10 @@ class GXAPI bcHttpConnection {
   // Connect time-out in milliseconds; 0 keeps the library's default.
   void SetTimeout(uint32_t ms);
   void SetCallback(BCHTTPCALLBACK callback, void* user);
+  // Requests go through the HTTP proxy at host and port; an empty host:
+  // the environment's proxy setting (http_proxy, no_proxy). 0, with no
+  // proxy set, for a host that is no plain host name or address.
+  BOOL SetProxy(GXCSTR host, uint16_t port);
   // The result code of the last request (BCHTTP_*).
   int32_t GetResultCode() const { return result_; }
 
@@ -80,4 +86,5 @@ class GXAPI bcHttpConnection {
   BCHTTPCALLBACK callback_;
   void* user_;
   int32_t result_;
+  std::string proxy_;
 };

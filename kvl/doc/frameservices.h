@@ -67,11 +67,13 @@ int32_t appLaunchBrowser(const char16_t* url);
 void appShowHelpContents();
 int32_t appTarnwellDialog(VIEWSTR* view, LAYOUTSETSTR* layoutSet, const char16_t* linkKey);
 int32_t appShowBoard(HWND owner, const char16_t* kind);
-// frame/apppending.cpp: the Program Options dialog (0: cancelled);
+// frame/appoptions.cpp: the Program Options dialog (0: cancelled);
+// frame/appuserinfo.cpp: the User Profiles dialog (0);
 // frame/appwizard.cpp: the stock wizard (-1). windows/doccommands.cpp: an item a page hands over (0:
 // taken, 1: not). windows/onlineconnect.cpp: the online-connect
 // preference (1 when on already or accepted now, 0 declined).
 int32_t appProgramOptionsDialog(HWND owner);
+int32_t appUserInfoDialog(HWND owner);
 int32_t stkStockWizard(HWND owner);
 int32_t winOpenContentItem(VIEWSTR* view, LPARAM item);
 int32_t winOnlineConnectDialog(HWND owner);

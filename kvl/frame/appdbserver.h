@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "gxwin/gxwin.h"
+
 // One server of the list: its name and its server text, both pointing into
 // the reply (neither is zero-terminated; each has its length).
 struct APPDBSERVER {
@@ -20,3 +22,14 @@ struct APPDBSERVER {
 // are skipped; lines after the `maximum`-th pair are ignored. Returns the
 // number of pairs filled.
 int32_t appParseServerList(const char* reply, int32_t length, APPDBSERVER* pairs, int32_t maximum);
+
+// The address of the server list: the web link of key "freedbserver"
+// (1, or 0 when links are off or the address does not fit).
+int32_t plFreedbServerLink(char16_t* buffer, int32_t size);
+
+// Fetches the server list from `address` (through the proxy host and port
+// when a host is given), lets the user choose a server in the progress
+// dialog (30028) and copies its server text into result (at most size - 1
+// characters and a terminator): 1, or 0 when nothing was chosen.
+int32_t appChooseDbServer(HWND owner, const char16_t* proxyHost, const char16_t* address, int32_t proxyPort,
+                          char16_t* result, int32_t size);

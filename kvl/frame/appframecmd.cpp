@@ -38,7 +38,7 @@ namespace {
 enum : uint32_t {
   kCmdOpenTemplate = 127, kCmdHelpContents = 216, kCmdWizard = 330, kCmdOpen = 352, kCmdNew = 353,
   kCmdPrinterSetup = 354, kCmdExit = 355, kCmdPopupHelp = 383, kCmdSendAll = 419, kCmdOpenAlt = 439,
-  kCmdOptions = 468, kCmdAnnouncements = 3864, kCmdNewAlt = 4041, kCmdStartupItem = 4042,
+  kCmdOptions = 468, kCmdUserProfile = 470, kCmdAnnouncements = 3864, kCmdNewAlt = 4041, kCmdStartupItem = 4042,
   kCmdOpenUserTemplate = 4051, kCmdContentItem = 4054, kCmdOemFirst = 3749, kCmdOemLast = 3758,
   kCmdTarnwell = 3807, kCmdTarnwellOnly = 4055, kCmdOnlineConnect = 3869, kCmdNothing = 4024,
   kCmdMappedFile = 4025,
@@ -231,6 +231,9 @@ bool NoDocumentCommand(HWND frame, uint32_t command, LPARAM lParam, LRESULT* res
       return true;
     case kCmdOptions:
       appProgramOptionsDialog(frame);
+      return true;
+    case kCmdUserProfile:
+      appUserInfoDialog(frame);
       return true;
     case kCmdContentItem:
       *result = winOpenContentItem(nullptr, lParam);

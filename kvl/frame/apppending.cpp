@@ -5,7 +5,6 @@
 #include "doc/frameservices.h"
 #include "doc/view.h"
 
-int32_t appProgramOptionsDialog(HWND) { return 0; }
 int32_t gxShowHelp(HWND, int32_t) { return 0; }
 int32_t gxPopupIsEnabled() { return 0; }
 

@@ -13,8 +13,6 @@ struct VIEWSTR;
 struct OBJECTSTR;
 struct LAYOUTSETSTR;
 
-// Program options and preferences: the dialog (0: cancelled).
-int32_t appProgramOptionsDialog(HWND owner);
 // Stocks and catalogues: the stock wizard (0: cancelled).
 int32_t stkStockWizard(HWND owner);
 // Document windows: the online-connect preference question (0: declined).

@@ -410,7 +410,7 @@ int32_t PlaylistDisplay(Cmd& c) {
 }
 
 int32_t UserProfile(Cmd& c) {
-  mrgUserInfoDialog(DesignView(c));
+  appUserInfoDialog(DesignView(c));
   return WIN_DOCCMD_HANDLED;
 }
 

@@ -22,6 +22,7 @@
 #include "gxwin/cfglist.h"
 #include "internal.h"
 #include "kvos/fileio.h"
+#include "gxwin/cfgreset.h"
 #include "kvos/utf.h"
 
 namespace {
@@ -66,6 +67,8 @@ struct Store {
     bool remove;
   };
   std::vector<Change> changes;
+  // Set by a reset: the run writes nothing more.
+  bool frozen = false;
 };
 
 std::mutex g_mutex;
@@ -250,7 +253,7 @@ const std::u16string* FindValue(const char16_t* section, const char16_t* key) {
 }
 
 BOOL SetValue(const char16_t* section, const char16_t* key, const std::u16string* value) {
-  if (!g_store.open || !section || !key) return 0;
+  if (!g_store.open || g_store.frozen || !section || !key) return 0;
   std::u16string secName = NameArg(section), keyName = NameArg(key);
   if (secName.empty() || keyName.empty()) return 0;
   if (Apply(g_store.sections, secName, keyName, value))
@@ -285,6 +288,23 @@ void gxCfgClose(BOOL save) {
   std::lock_guard<std::mutex> lock(g_mutex);
   if (save) SaveLocked();
   g_store = Store();
+}
+
+BOOL gxResetPreferences() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (!g_store.open) return 0;
+  // The keys on disk, also those other programs wrote, go with ours.
+  std::string bytes;
+  kvos::ReadWholeFile(g_store.path, &bytes);
+  std::vector<Section> onDisk = ParseFile(bytes);
+  for (const std::vector<Section>* list : {&g_store.sections, &onDisk})
+    for (const Section& s : *list)
+      for (const auto& kv : s.keys) g_store.changes.push_back(Store::Change{s.name, kv.first, u"", true});
+  const bool saved = SaveLocked();
+  g_store.sections.clear();
+  g_store.frozen = true;
+  gxw::TraceLine("settings reset");
+  return saved ? 1 : 0;
 }
 
 BOOL gxCfgParseText(const char* bytes, uint32_t size, std::string* rewritten) {

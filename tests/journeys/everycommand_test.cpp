@@ -603,7 +603,7 @@ TEST_F(EveryCommandJourney, CommandsWithAnEffectThenEveryCommandOnce) {
   const std::set<uint32_t> prints = {448, 253, 122, 288};
   // Commands whose operation is still a stand-in (docs/placeholders.md):
   // they decline, and the document stays as it was.
-  const std::set<uint32_t> standIns = {153,  158,  162,  161,  160,  468, 202, 203, 3759, 123, 124,
+  const std::set<uint32_t> standIns = {153,  158,  162,  161,  160,  202, 203, 3759, 123, 124,
                                        125,  263,  4012, 4072, 4011, 4020, 169,
                                        3857, 3858, 3859, 3860, 3862, 3748, 4053,
                                        3863, 3978, 121,  566,  631,  637,  3973};
