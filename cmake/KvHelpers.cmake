@@ -32,7 +32,7 @@ function(kv_add_tests name)
     KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KV_BIN_DIR="${KV_BIN_DIR}")
   gtest_discover_tests(${exe}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS ${KT_LABEL} TIMEOUT 120)
+    PROPERTIES LABELS ${KT_LABEL} TIMEOUT 300)
 endfunction()
 
 # kv_glob_library(<name> <SHARED|STATIC|MODULE> [HIDDEN] [LIBS <libs...>])

@@ -778,6 +778,9 @@ void objReflowAround(DOCUMENTSTR* document, OBJECTSTR* object);
 // object.
 int32_t objEditProperties(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object, int32_t verb, int32_t flag);
 void viewInvalidateObject(VIEWSTR* view, OBJECTSTR* object);
+// A rectangle in design units of a page invalidated in the view's window
+// (canvas/marks.cpp).
+void viewInvalidateDesignRect(VIEWSTR* view, int32_t page, const RECT* rect);
 // Text engine (canvas/objservices.cpp until the caret lands): the caret of
 // the view shown again at its place.
 void txtShowCaret(VIEWSTR* view);

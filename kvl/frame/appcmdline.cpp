@@ -30,6 +30,7 @@
 #include "gxwin/print.h"
 #include "kvos/trace.h"
 #include "kvos/utf.h"
+#include "printing/output.h"
 #include "store/plload.h"
 #include "windows/docframe.h"
 #include "windows/docio.h"
@@ -847,6 +848,9 @@ int32_t appPlanCommandLinePrint(char16_t** items, std::vector<APPPRINTJOB>* jobs
     char16_t sw = SwitchOf(*p);
     bool print = IsPrintServer(*p) || (sw && std::u16string(u"q@mouvp").find(sw) != std::u16string::npos);
     lastIsOptions = sw == u'o';
+    // A document named besides the print items is not opened by a printing
+    // start, but no print of the run may replace it.
+    if (!sw && (*p)[0]) prnProtectNamedFile(*p);
     if (!print) continue;
     list.push_back(*p);
     if (!IsPrintServer(*p)) (*p)[1] = u'd';  // a later normal start ignores it

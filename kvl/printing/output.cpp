@@ -92,7 +92,16 @@ bool SameFile(const struct stat& target, const GXCHAR* path) {
          st.st_ino == target.st_ino;
 }
 
+std::vector<std::u16string>& NamedFiles() {
+  static std::vector<std::u16string> files;
+  return files;
+}
+
 }  // namespace
+
+void prnProtectNamedFile(const GXCHAR* path) {
+  if (path && path[0]) NamedFiles().emplace_back(path);
+}
 
 int32_t prnRefuseOutputPath(const GXCHAR* file, const GXCHAR* documentPath, std::u16string* why) {
   if (!file || !file[0]) return 0;
@@ -110,6 +119,11 @@ int32_t prnRefuseOutputPath(const GXCHAR* file, const GXCHAR* documentPath, std:
     for (int32_t i = 0; i < std::min(n, PRN_MAX_OPEN_DOCUMENTS); ++i)
       if (SameFile(st, open[i])) {
         if (why) *why = name + u" is an open document; a print never replaces it";
+        return GX_PRINT_ERR_PROTECTED;
+      }
+    for (const std::u16string& named : NamedFiles())
+      if (SameFile(st, named.c_str())) {
+        if (why) *why = name + u" is a document named on the command line; a print never replaces it";
         return GX_PRINT_ERR_PROTECTED;
       }
   }

@@ -42,6 +42,10 @@ int32_t prnCheckOutputFile(PRINTJOBSTR* job);
 // open document, through any link; a link, read-only or non-regular file; a
 // folder that cannot take it).
 int32_t prnRefuseOutputPath(const GXCHAR* file, const GXCHAR* documentPath, std::u16string* why);
+// Files a printing start was given by name besides its print items: no
+// print of the run replaces them either (they are not opened, but they are
+// the user's documents). The list lasts for the process.
+void prnProtectNamedFile(const GXCHAR* path);
 
 // A PDF writer: pages of a size, images placed on them, and paths.
 // Coordinates are 1/1200 inch from the page's top-left.

@@ -351,9 +351,15 @@ int32_t txtNextArea(VIEWSTR* view, TEXTSTORESTR* store, uint32_t breakFlags) {
 void txtPagesAdded(TEXTSTORESTR* store, VIEWSTR* view, int32_t page) {
   if (!store || !IsMain(store) || !store->document) return;
   winSetPageStatus(store->document, page + 1, page + 1, 1);
-  // The window library has no invalidation yet: a new page in sight shows
-  // with the view's next repaint.
-  if (view) viewUpdateScrollRanges(view);
+  if (!view) return;
+  viewUpdateScrollRanges(view);
+  // A new page in sight is drawn at once: the area of its first entry of
+  // the main flow is invalidated in the view's window.
+  if (page >= 0 && page < store->entryCount && store->layout && viewPageVisibility(store, view, page) == 2) {
+    const LAYOUTENTRYSTR& e = store->layout[page];
+    const RECT area{e.left, e.top, e.right, e.bottom};
+    viewInvalidateDesignRect(view, page, &area);
+  }
 }
 
 int32_t txtBreakToNext(VIEWSTR* view, TEXTSTORESTR* store, uint32_t breakFlags) {

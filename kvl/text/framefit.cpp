@@ -212,31 +212,53 @@ int32_t AlignVertically(VIEWSTR* view, TEXTSTORESTR* s, TEXTFRAMESTR* f, int32_t
     else extra = txtVerticalJustifyAdvance(s, F - text);
   }
   if (T == e.marginTop && extra == s->extraAdvance) return 0;
+  if (A == 1) {
+    // Centred: the margin is settled against the text height it gives.
+    const bool spread = s->extraAdvance != 0;
+    s->extraAdvance = 0;
+    if (spread) RelayoutBusy(s, view);
+    f->entry = entry;
+    s->flags |= TS_BUSY;
+    txtCentreFrameText(view, f);
+    s->flags &= ~TS_BUSY;
+    return 1;
+  }
   e.marginTop = Clamp16(T);
   const int32_t free = extra ? 2 * F : F;
   e.bottom = Clamp16(int64_t{e.top} + T + free + f->insets[3]);
   s->extraAdvance = extra;
   RelayoutBusy(s, view);
-  if (A == 1) {
-    // The text height can depend on the top margin (wrapping); settle it.
-    for (int32_t pass = 0; pass < 8; ++pass) {
-      int32_t h = 0;
-      txtMeasureEntryText(s, entry, nullptr, &h, 1);
-      const int32_t text = h - e.marginTop;
-      const int32_t want = text < F ? f->insets[1] + (F - text) / 2 : f->insets[1];
-      if (want == e.marginTop) break;
-      e.marginTop = Clamp16(want);
-      e.bottom = Clamp16(int64_t{e.top} + F + f->insets[1] + f->insets[3]);
-      RelayoutBusy(s, view);
-    }
-    int32_t h = 0;
-    txtMeasureEntryText(s, entry, nullptr, &h, 1);
-    f->fitStartSize = h - e.marginTop;
-  }
   return 1;
 }
 
 }  // namespace
+
+// The text's height can depend on the top margin (a wrap around another
+// object changes with it), so the margin that centres the text is found
+// by laying the store out again until it holds: at most eight passes, each
+// starting from the height the last one gave. The last height is kept in
+// the frame's fit start size.
+int32_t txtCentreFrameText(VIEWSTR* view, TEXTFRAMESTR* f) {
+  TEXTSTORESTR* s = f ? f->store : nullptr;
+  if (!s || !s->layout || f->entry < 0 || f->entry >= s->entryCount) return 0;
+  LAYOUTENTRYSTR& e = s->layout[f->entry];
+  const int32_t F = f->content.height - f->insets[1] - f->insets[3];
+  int32_t text = 0;
+  for (int32_t pass = 0; pass <= 8; ++pass) {
+    int32_t h = 0;
+    txtMeasureEntryText(s, f->entry, nullptr, &h, 1);
+    text = h - e.marginTop;
+    const int32_t want = text < F ? f->insets[1] + (F - text) / 2 : f->insets[1];
+    if (want == e.marginTop || pass == 8) break;
+    e.marginTop = Clamp16(want);
+    e.bottom = Clamp16(int64_t{e.top} + F + f->insets[1] + f->insets[3]);
+    const bool busy = (s->flags & TS_BUSY) != 0;
+    RelayoutBusy(s, view);
+    if (busy) s->flags |= TS_BUSY;
+  }
+  f->fitStartSize = text;
+  return 1;
+}
 
 int32_t txtFitFrameToText(VIEWSTR* view, TEXTSTORESTR* s, TEXTFRAMESTR* f, int32_t entry, int32_t textHeight) {
   if (!s || !f || !s->layout || entry < 0 || entry >= s->entryCount) return 0;

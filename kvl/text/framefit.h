@@ -50,6 +50,10 @@ void txtSetLineLimits(TEXTSTORESTR* store, int32_t width);
 // Width fitting, then height fitting or vertical alignment. 1 or 0.
 int32_t txtFitFrameToText(VIEWSTR* view, TEXTSTORESTR* store, TEXTFRAMESTR* frame, int32_t entry,
                           int32_t textHeight);
+// Vertical centring of a frame's text: the top margin of the frame's
+// entry set so that the text sits in the middle of the free height, laid
+// out again until it holds. 1, or 0 for a frame without a laid-out store.
+int32_t txtCentreFrameText(VIEWSTR* view, TEXTFRAMESTR* frame);
 // Height fitting alone; 1 when the frame changed.
 int32_t txtFitFrameHeight(VIEWSTR* view, TEXTSTORESTR* store, TEXTFRAMESTR* frame, int32_t entry);
 // Layout finished a frame's store: the frame is fitted (not while the

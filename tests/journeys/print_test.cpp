@@ -919,7 +919,8 @@ TEST_F(PrintJourney, AnOutputThatIsTheDocumentOrReadOnlyIsNeverReplaced) {
     const char* name;
     std::string document;  // a copy of the sample
     std::string target;    // the file that must stay as it is
-    std::string setup;     // "link" (hard link to the document), "symlink", "readonly" (a file of its own, 0444)
+    std::string setup;     // "link" (hard link to the document), "symlink", "readonly" (a file of its own,
+                           // 0444), "named" (a project named on the command line besides the print item)
     std::string item;      // "pdf", "png" (-q: with that file printer) or "control"
     const char* says;
   };
@@ -936,6 +937,8 @@ TEST_F(PrintJourney, AnOutputThatIsTheDocumentOrReadOnlyIsNeverReplaced) {
       {"-q: whose file is read only", "mine.kvd", "mine.pdf", "readonly", "pdf", "File is read only"},
       {"-q: with the PNG printer whose file is read only", "mine.kvd", "mine.png", "readonly", "png",
        "File is read only"},
+      {"ToFile naming a project named on the command line", "proj.kvd", "other.kvd", "named", "control",
+       "is a document named on the command line"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -944,6 +947,7 @@ TEST_F(PrintJourney, AnOutputThatIsTheDocumentOrReadOnlyIsNeverReplaced) {
     ASSERT_TRUE(kvtest::WriteFile(document, sample));
     if (c.setup == "link") { ASSERT_EQ(link(document.c_str(), target.c_str()), 0); }
     if (c.setup == "symlink") { ASSERT_EQ(symlink(document.c_str(), target.c_str()), 0); }
+    if (c.setup == "named") { ASSERT_TRUE(kvtest::WriteFile(target, sample)); }
     if (c.setup == "readonly") {
       ASSERT_TRUE(kvtest::WriteFile(target, "kept"));
       ASSERT_EQ(chmod(target.c_str(), 0444), 0);
@@ -954,6 +958,8 @@ TEST_F(PrintJourney, AnOutputThatIsTheDocumentOrReadOnlyIsNeverReplaced) {
     std::vector<std::string> args;
     if (c.item == "control")
       args = {"-@:" + ControlFile(dir, document, "<ToFile>" + target + "</ToFile><HidePrintingDialog/>")};
+    // A project given by name besides the print item: not opened, never replaced.
+    if (c.setup == "named") args.insert(args.begin(), target);
     else
       args = {"-q:" + document + (c.item == "pdf" ? ":Korvaline PDF File" : ":Korvaline PNG Files")};
     const std::vector<std::string> files = [&] {

@@ -328,3 +328,39 @@ TEST(RunToCaret, StopsAtTheLineOfTheEnd) {
 }
 
 }  // namespace
+
+// A page the layout adds is drawn at once when the view shows it: its area
+// is invalidated in the view's window; a page added below the view leaves
+// the window as it was.
+TEST(PagesAdded, ANewPageInSightIsInvalidated) {
+  for (const bool inSight : {true, false}) {
+    SCOPED_TRACE(inSight ? "in sight" : "below the view");
+    TwoStores t;
+    ASSERT_TRUE(t.fx);
+    // 400 pixels show 5,000 units: scrolled to the last page, it and the
+    // next; 48 pixels the top half of page 0.
+    SizedView v(t.d, inSight ? 400 : 48);
+    const int32_t pages = t.main->entryCount;
+    ASSERT_LE(pages, t.d->pageCount);
+    if (inSight) v.view.scrollY = t.d->pages[pages - 1].top;
+    for (int i = 0; i < 200 && t.main->entryCount == pages; ++i) {
+      ValidateRect(v.view.window, nullptr);
+      t.GrowMain(39);
+      ASSERT_TRUE(txtFormatStoreFully(t.main, &v.view, 0));
+    }
+    ASSERT_EQ(t.main->entryCount, pages + 1);
+    txtDequeueDocument(t.d);
+    RECT dirty{};
+    const bool any = GetUpdateRect(v.view.window, &dirty, 0) != 0;
+    if (!inSight) {
+      EXPECT_FALSE(any);
+      continue;
+    }
+    ASSERT_TRUE(any);
+    // The new page's top in window pixels (96 per inch, 1,200 units per
+    // inch at this zoom, the view scrolled to the top).
+    const int64_t top = (int64_t{t.d->pages[pages].top} - v.view.scrollY) * 96 / 1200;
+    EXPECT_LE(dirty.top, top + 2);
+    EXPECT_GT(dirty.bottom, top);
+  }
+}
