@@ -5,6 +5,7 @@
 // simulated drive.
 #include <dlfcn.h>
 #include <png.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -266,7 +267,9 @@ TEST(LabelTool, WritesAnImageToTheSimulatedDrive) {
   const uint32_t writes = (2778 * 27 - 2) / 9;
   char summary[160];
   std::snprintf(summary, sizeof summary,
-                "simulated drive: %u WRITE commands accepted, 9 blocks each, addresses 236944 to %u\ndone\n", writes,
+                "simulated drive: %u WRITE commands accepted, 9 blocks each, addresses 236944 to %u\n"
+                "simulated drive: idle, disc ejected\ndone\n",
+                writes,
                 236935 + 9 * writes);
   EXPECT_NE(run.out.find(summary), std::string::npos) << run.out;
   EXPECT_EQ(run.err, "");
@@ -278,6 +281,54 @@ TEST(LabelTool, WritesAnImageToTheSimulatedDrive) {
   const ToolRun estimateOnly = Tool({"--simulate", "--estimate", "--overlap", "16", png});
   EXPECT_EQ(estimateOnly.status, 0);
   EXPECT_EQ(estimateOnly.out, "estimate: 5.64 minutes\n");
+}
+
+// Interrupting the tool mid-write stops the write the drive's way: the
+// current WRITE ends, the drive leaves label writing and ejects the disc,
+// and the tool says why with a non-zero exit.
+TEST(LabelTool, AnInterruptedWriteLeavesTheDriveIdle) {
+  const std::string png = WritePng("interrupted.png", 32, 32);
+  // 1000 passes a ring: far more writes than the run takes to be stopped.
+  const std::string tool = std::string(KV_BIN_DIR) + "/kvlabelflash";
+  int out[2], err[2];
+  ASSERT_EQ(pipe(out), 0);
+  ASSERT_EQ(pipe(err), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    close(out[0]);
+    close(err[0]);
+    execl(tool.c_str(), tool.c_str(), "--simulate", "--overlap", "1000", png.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  close(err[1]);
+  FILE* o = fdopen(out[0], "r");
+  std::string text;
+  char line[512];
+  bool signalled = false;
+  while (std::fgets(line, sizeof line, o)) {
+    text += line;
+    if (!signalled && std::string(line).rfind("progress:", 0) == 0) {
+      kill(pid, SIGINT);
+      signalled = true;
+    }
+  }
+  std::fclose(o);
+  std::string errors;
+  FILE* e = fdopen(err[0], "r");
+  while (std::fgets(line, sizeof line, e)) errors += line;
+  std::fclose(e);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(signalled) << text << errors;
+  ASSERT_TRUE(WIFEXITED(status)) << "killed by the signal instead of stopping the write";
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(errors.find("kvlabelflash: the write was stopped\n"), std::string::npos) << errors;
+  EXPECT_NE(text.find("simulated drive: idle, disc ejected\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("done\n"), std::string::npos) << text;
 }
 
 TEST(LabelTool, FailuresSayWhy) {

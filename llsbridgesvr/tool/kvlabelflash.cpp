@@ -3,6 +3,7 @@
 // estimate and the progress, or lists the drives and their speeds. With
 // --simulate the drives are simulated ones (nothing reaches a device).
 #include <png.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -41,6 +42,11 @@ const kvcli::Tool kTool = {
     "  --estimate    gives the time estimate only; writes nothing\n"
     "  --help, --version\n",
     {{"--simulate", 0}, {"--list", 0}, {"--drive", 1}, {"--speed", 1}, {"--overlap", 1}, {"--estimate", 0}}};
+
+// Set by SIGINT or SIGTERM: the write is stopped through Abort, so that the
+// drive still leaves label writing, lets the disc go and ejects it.
+volatile sig_atomic_t gStop = 0;
+void OnStop(int) { gStop = 1; }
 
 constexpr size_t kMostFileBytes = 64u << 20;
 constexpr uint64_t kMostPixels = 32u << 20;
@@ -230,6 +236,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::u16string wide = kvos::ToUtf16(bitmap);
+  struct sigaction stop{};
+  stop.sa_handler = OnStop;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGINT, &stop, nullptr);
+  sigaction(SIGTERM, &stop, nullptr);
   HRESULT r = lls->PrintBitmap(drive, speed, overlap, wide.c_str());
   if (r != 0) {
     unlink(bitmap.c_str());
@@ -238,9 +249,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   int32_t shown = -1, percent = 0;
+  bool stopping = false;
   for (;;) {
+    if (gStop && !stopping) {
+      stopping = true;
+      lls->Abort();
+    }
     r = lls->GetProgress(&percent);
-    if (percent / 100 != shown / 100 || r != LLS_S_FALSE) {
+    if (shown < 0 || percent / 100 != shown / 100 || r != LLS_S_FALSE) {
       if (percent != shown) std::printf("progress: %d.%02d%%\n", int(percent / 100), int(percent % 100));
       std::fflush(stdout);
       shown = percent;
@@ -258,6 +274,8 @@ int main(int argc, char** argv) {
       std::printf("simulated drive: %u WRITE commands accepted, %u blocks each, addresses %u to %u\n",
                   unsigned(accepted), unsigned(st.writes.front().blocks), unsigned(st.writes.front().address),
                   unsigned(st.writes.back().address));
+    const bool idle = !st.labelMode && !st.removalPrevented && st.trayOpen;
+    std::printf("simulated drive: %s\n", idle ? "idle, disc ejected" : "left in label writing");
     aspi::aspiUseDevices(nullptr);
   }
   if (r != 0) {
