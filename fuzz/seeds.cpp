@@ -222,7 +222,7 @@ void Documents() {
   if (!sampleobjects::AddObjects(&objects.d, kvos::ToUtf16(image), false)) g_ok = false;
   docClearPictureSaveState(&objects.d);
   Save("document", "objects", sampledoc::WriteContainer(&objects.d));
-  objFreeChain(&objects.d, objects.d.pages[0].firstObject);
+  txtFreeObjectChain(&objects.d, objects.d.pages[0].firstObject);
   objects.d.pages[0].firstObject = nullptr;
 
   // The sample project: layouts on shipped stocks with rows, pictures and

@@ -99,3 +99,21 @@ GXAPI int32_t gxPicPaint(HDC dc, const GXPICPREVIEW* preview, const GXPICSTR* pi
 GXAPI void gxPicFree(GXPICPREVIEW* preview);
 // The preview's size in pixels; 0 for null.
 GXAPI int32_t gxPicPreviewSize(const GXPICPREVIEW* preview, int32_t* width, int32_t* height);
+
+// Painting a picture: the part its crops show, scaled into the box at
+// (x, y) of width x height (logical units of the context), mirrored as its
+// display flags say. The other display flags (0x400 a dragged picture,
+// 0x800 a screen rather than a printer, 0x2000 fast pictures) leave the
+// painting as it is. A program puts its own painter in front with
+// gxSetPicturePainter (one that keeps decoded images, or knows the file
+// embedded data lives in); without one the record's data is read from the
+// file it names and decoded for this paint. 1 painted (a box with no room
+// shows nothing and counts as painted), 0 when the picture cannot be read
+// or drawn.
+GXAPI int32_t gxPaintPicture(HDC dc, const GXPICSTR* picture, int32_t x, int32_t y, int32_t width, int32_t height);
+// A painter: paints the record into the rectangle as gxPaintPicture
+// describes; 1 painted, 0 not.
+typedef int32_t (*GXPICPAINTER)(HDC dc, const GXPICSTR* picture, const RECT* rect);
+// Puts a painter in front of gxPaintPicture for the whole process; null
+// gives painting back to the library. The painter it replaces.
+GXAPI GXPICPAINTER gxSetPicturePainter(GXPICPAINTER painter);

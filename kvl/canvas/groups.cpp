@@ -30,14 +30,13 @@ bool InList(const PAGESTR* list, const OBJECTSTR* o) {
   return false;
 }
 
-// The second-layer flag on a group and everything in it.
-void SetSecondLayer(OBJECTSTR* o, bool on, int32_t depth) {
+void SecondLayer(OBJECTSTR* o, bool on, int32_t depth) {
   if (on) o->flags |= OF_SECOND_LAYER;
   else o->flags &= ~static_cast<uint32_t>(OF_SECOND_LAYER);
-  if (o->type != OBJ_GROUP || depth > 64) return;
+  if (o->type != OBJ_GROUP || depth > OBJ_MAX_NESTING) return;
   int32_t n = 0;
   for (OBJECTSTR* m = static_cast<GROUPSTR*>(o)->firstMember; m && n < kWalkLimit; m = m->next, ++n)
-    SetSecondLayer(m, on, depth + 1);
+    SecondLayer(m, on, depth + 1);
 }
 
 // Levels of objects inside objects that a group nest takes: 1 for an
@@ -56,6 +55,10 @@ int32_t NestLevels(const OBJECTSTR* o, int32_t depth) {
 constexpr int32_t kMaxGroupLevels = OBJ_MAX_NESTING - 1;
 
 }  // namespace
+
+void objSetGroupSecondLayer(OBJECTSTR* object, int32_t on) {
+  if (object) SecondLayer(object, on != 0, 0);
+}
 
 int32_t objGroupSelection(VIEWSTR* view, int32_t kind, OBJECTSTR* kept, int32_t page) {
   if (!view || !view->document || (kept && kept->type != OBJ_GROUP)) return 0;
@@ -125,7 +128,7 @@ int32_t objGroupSelection(VIEWSTR* view, int32_t kind, OBJECTSTR* kept, int32_t 
     o->page = page;
     ++g->memberCount;
   }
-  SetSecondLayer(g, second, 0);
+  objSetGroupSecondLayer(g, second ? 1 : 0);
   docUndoGroupStep(view, kind, g, page, entries.data(), static_cast<int32_t>(entries.size()));
   viewSelectObject(view, nullptr, 0);
   viewSelectObject(view, g, 0);

@@ -28,6 +28,9 @@ enum : int32_t {
 // step is recorded with `kind` and the group selected. 1, or 0 when
 // nothing was grouped.
 int32_t objGroupSelection(VIEWSTR* view, int32_t kind, OBJECTSTR* group, int32_t page);
+// Puts an object on the second layer (flag 0x200) or takes it off; a
+// group with every member, however deeply nested.
+void objSetGroupSecondLayer(OBJECTSTR* object, int32_t on);
 // Ungroups a group of a page's own list: the group leaves the list and
 // each member, from the first of the chain, goes into the list behind the
 // object `entries` records for it (used from the last towards the first;

@@ -208,7 +208,7 @@ int32_t objMoveToPage(DOCUMENTSTR* document, OBJECTSTR* object, int32_t page) {
   return objLinkToPage(document, object, nullptr, page, 0);
 }
 
-void objFreeChain(DOCUMENTSTR* document, OBJECTSTR* first) {
+void txtFreeObjectChain(DOCUMENTSTR* document, OBJECTSTR* first) {
   while (first) {
     OBJECTSTR* next = first->next;
     first->next = nullptr;

@@ -40,7 +40,7 @@ int32_t objMoveToPage(DOCUMENTSTR* document, OBJECTSTR* object, int32_t page);
 // store could not be laid out.
 int32_t objRelayoutContent(VIEWSTR* view, OBJECTSTR* object, int32_t mode);
 // Frees a chain linked through next (group members, clipboard chains).
-void objFreeChain(DOCUMENTSTR* document, OBJECTSTR* first);
+void txtFreeObjectChain(DOCUMENTSTR* document, OBJECTSTR* first);
 
 // The properties dialog of the object's type. 1 when it changed the object.
 int32_t objEditProperties(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object, int32_t verb,

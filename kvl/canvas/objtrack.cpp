@@ -1049,17 +1049,7 @@ int32_t objPaintPicturePreview(HDC dc, OBJECTSTR* picture, const GXPICSTR* recor
                    rect->bottom - p->insets[3]};
   if (inner.right <= inner.left || inner.bottom <= inner.top) return 1;  // no room: nothing to show
   if (g_track.preview && gxPicPaint(dc, g_track.preview, record, &inner)) return 1;
-  // The picture's own image, as the painter draws it: a cropped picture's
-  // whole image on the rectangle its crops imply, clipped to the shown part.
-  RECT full = inner;
-  const bool cropped = (record->crop[0] || record->crop[1] || record->crop[2] || record->crop[3]) &&
-                       objImageFullRect(record, &inner, &full);
-  if (cropped) {
-    gxSaveDC(dc);
-    gxIntersectClipRect(dc, inner.left, inner.top, inner.right, inner.bottom);
-  }
-  DOCUMENTSTR* d = g_drag.view ? g_drag.view->document : nullptr;
-  const int32_t painted = objDrawCachedPicture(d, record, dc, &full, record->displayFlags & 0x30);
-  if (cropped) gxRestoreDC(dc, -1);
-  return painted;
+  // The picture's own image, as the painter draws it.
+  ObjPicturePaintScope scope(g_drag.view ? g_drag.view->document : nullptr);
+  return gxPaintPicture(dc, record, inner.left, inner.top, inner.right - inner.left, inner.bottom - inner.top);
 }

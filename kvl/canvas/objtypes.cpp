@@ -41,7 +41,7 @@ int32_t objFreeGroup(DOCUMENTSTR* document, OBJECTSTR* group) {
   auto* g = static_cast<GROUPSTR*>(group);
   vmFree(g->anchors);
   g->anchors = nullptr;
-  objFreeChain(document, g->firstMember);
+  txtFreeObjectChain(document, g->firstMember);
   g->firstMember = nullptr;
   g->memberCount = 0;
   return 1;

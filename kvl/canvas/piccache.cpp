@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+#include "canvas/piccrop.h"
 #include "gxmemman/fileops.h"
 #include "gxmemman/findfile.h"
 
@@ -174,3 +175,33 @@ uint64_t objSetPictureCacheLimit(uint64_t bytes) {
   c.Trim();
   return old;
 }
+
+namespace {
+
+thread_local DOCUMENTSTR* t_paintingDocument = nullptr;
+
+}  // namespace
+
+int32_t objPaintPictureRecord(HDC dc, const GXPICSTR* picture, const RECT* rect) {
+  if (!dc || !picture || !rect) return 0;
+  // A cropped picture: the whole image is drawn on the rectangle its
+  // crops imply, clipped to the shown part.
+  RECT full = *rect;
+  const bool cropped = (picture->crop[0] || picture->crop[1] || picture->crop[2] || picture->crop[3]) &&
+                       objImageFullRect(picture, rect, &full);
+  if (cropped) {
+    gxSaveDC(dc);
+    gxIntersectClipRect(dc, rect->left, rect->top, rect->right, rect->bottom);
+  }
+  const int32_t painted = objDrawCachedPicture(t_paintingDocument, picture, dc, &full, picture->displayFlags & 0x30);
+  if (cropped) gxRestoreDC(dc, -1);
+  return painted;
+}
+
+ObjPicturePaintScope::ObjPicturePaintScope(DOCUMENTSTR* document) : previous_(t_paintingDocument) {
+  static std::once_flag installed;
+  std::call_once(installed, [] { gxSetPicturePainter(objPaintPictureRecord); });
+  t_paintingDocument = document;
+}
+
+ObjPicturePaintScope::~ObjPicturePaintScope() { t_paintingDocument = previous_; }

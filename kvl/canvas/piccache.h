@@ -35,3 +35,23 @@ uint64_t objPictureCacheBytes();
 // Sets the most bytes the cache may hold and returns the old limit; pictures
 // beyond the new limit are dropped at once.
 uint64_t objSetPictureCacheLimit(uint64_t bytes);
+
+// The designer's picture painter behind gxPaintPicture: the shown part of
+// the picture (its whole image on the rectangle its crops imply, clipped
+// to the shown part) painted through this cache. Embedded pictures are
+// read from the stream of the document painted on this thread (the scope
+// below); without one, from the file the record names. Put in front of
+// the window library's painting by the first scope opened.
+int32_t objPaintPictureRecord(HDC dc, const GXPICSTR* picture, const RECT* rect);
+// While a scope is open, pictures painted on this thread are the
+// document's.
+class ObjPicturePaintScope {
+ public:
+  explicit ObjPicturePaintScope(DOCUMENTSTR* document);
+  ~ObjPicturePaintScope();
+  ObjPicturePaintScope(const ObjPicturePaintScope&) = delete;
+  ObjPicturePaintScope& operator=(const ObjPicturePaintScope&) = delete;
+
+ private:
+  DOCUMENTSTR* previous_;
+};

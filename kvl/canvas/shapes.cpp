@@ -308,18 +308,10 @@ int32_t objDrawPicture(DOCUMENTSTR* d, OBJECTSTR* object, VIEWSTR* view, HDC dc,
         painted = objPaintPicturePreview(target, object, &copy, &content) != 0;
       } else if (!painted) {
         // Decoded once and kept: bands and repaints paint the kept image.
-        RECT inner{content.left + l, content.top + t, content.right - r, content.bottom - b};
-        // A cropped picture: the whole image is drawn on the rectangle its
-        // crops imply, clipped to the shown part.
-        RECT full = inner;
-        const bool cropped = (copy.crop[0] || copy.crop[1] || copy.crop[2] || copy.crop[3]) &&
-                             objImageFullRect(&copy, &inner, &full);
-        if (cropped) {
-          gxSaveDC(target);
-          gxIntersectClipRect(target, inner.left, inner.top, inner.right, inner.bottom);
-        }
-        painted = objDrawCachedPicture(d, &copy, target, &full, copy.displayFlags & 0x30) != 0;
-        if (cropped) gxRestoreDC(target, -1);
+        ObjPicturePaintScope scope(d);
+        painted = gxPaintPicture(target, &copy, content.left + l, content.top + t,
+                                 static_cast<int32_t>(std::min<int64_t>(innerWidth, INT32_MAX)),
+                                 static_cast<int32_t>(std::min<int64_t>(innerHeight, INT32_MAX))) != 0;
       }
       if (!painted) {
         if (!print) {

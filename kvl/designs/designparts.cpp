@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "canvas/groups.h"
 #include "canvas/objects.h"
 #include "canvas/objselect.h"
 #include "canvas/objservices.h"
@@ -70,11 +71,6 @@ bool MayReplace(LAYOUTSETSTR* set, int32_t layout, int32_t block, int32_t design
       return mfConfirmReplace(set, view ? view->window : nullptr, 0) == kYes;
     }
   return true;
-}
-
-void ClearSecondLayer(OBJECTSTR* o) {
-  o->flags &= ~uint32_t{OF_SECOND_LAYER};
-  if (o->type == OBJ_GROUP) EachMember(o, ClearSecondLayer);
 }
 
 }  // namespace
@@ -355,7 +351,7 @@ int32_t mfRebindObject(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object) 
     object->block = view->block;
     object->layout = view->layout;
   }
-  ClearSecondLayer(object);
+  objSetGroupSecondLayer(object, 0);
   if (object->block == block && object->design == design && bound && !mfObjectPartShown(set, object)) {
     if (!mfCheckMovedObjectTree(set, object)) return 1;
     if (mfBindObjectTree(set, object, 0)) return 0;

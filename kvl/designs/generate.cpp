@@ -250,8 +250,8 @@ void mfFitObjectToLabel(OBJECTSTR* object, int32_t x, int32_t y, int32_t labelWi
 
 void mfFreeVariation(DOCUMENTSTR* d, MFVARIATIONSTR* v) {
   if (!v) return;
-  objFreeChain(d, v->frontObjects);
-  objFreeChain(d, v->backObjects);
+  txtFreeObjectChain(d, v->frontObjects);
+  txtFreeObjectChain(d, v->backObjects);
   for (int32_t i = 0; i < v->entryCount && v->entries; ++i) {
     MFVARENTRYSTR& e = v->entries[i];
     for (int32_t s = 0; s < e.slotCount && e.slots; ++s) vmFree(e.slots[s].formats);
@@ -579,7 +579,7 @@ int32_t mfGenerateDesign(MFGENCTXSTR* c, const MFCHOICESTR* selection) {
     DOCUMENTSTR* document;
     MFGENCTXSTR* context;
     ~StashGuard() {
-      objFreeChain(document, context->stash);
+      txtFreeObjectChain(document, context->stash);
       context->stash = context->stashTail = nullptr;
     }
   } stashGuard{d, c};
@@ -681,7 +681,7 @@ int32_t mfGenerateDesign(MFGENCTXSTR* c, const MFCHOICESTR* selection) {
   // for this side.
   if (recorded) {
     OBJECTSTR*& chain = side == 0 ? recorded->frontObjects : recorded->backObjects;
-    objFreeChain(d, chain);
+    txtFreeObjectChain(d, chain);
     chain = c->stash;
     c->stash = c->stashTail = nullptr;
     recorded->labelWidth = c->labelWidth;

@@ -155,7 +155,7 @@ bool CloneChain(DOCUMENTSTR* d, OBJECTSTR** out, OBJECTSTR* from) {
   for (OBJECTSTR* o = from; o; o = o->next) {
     OBJECTSTR* c = txtCloneObject(d, d, o, 1);
     if (!c) {
-      objFreeChain(d, *out);
+      txtFreeObjectChain(d, *out);
       *out = nullptr;
       return false;
     }

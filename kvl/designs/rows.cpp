@@ -65,8 +65,8 @@ void* CloneFieldValue(DOCUMENTSTR* d, int32_t kind, void* value, bool* ok) {
 }
 
 void FreeVariation(DOCUMENTSTR* d, MFVARIATIONSTR* v) {
-  objFreeChain(d, v->frontObjects);
-  objFreeChain(d, v->backObjects);
+  txtFreeObjectChain(d, v->frontObjects);
+  txtFreeObjectChain(d, v->backObjects);
   for (int32_t i = 0; i < v->entryCount && v->entries; ++i) {
     MFVARENTRYSTR& e = v->entries[i];
     for (int32_t s = 0; s < e.slotCount && e.slots; ++s) vmFree(e.slots[s].formats);

@@ -139,7 +139,7 @@ void mfUndoFreeBlock(MFUNDOCURSOR* cursor, MFUNDOOBJECTSENTRY* entry) {
   if (!entry) return;
   DOCUMENTSTR* d = cursor ? cursor->document : nullptr;
   for (OBJECTSTR*& chain : entry->chains) {
-    objFreeChain(d, chain);
+    txtFreeObjectChain(d, chain);
     chain = nullptr;
   }
   LABELDESIGNSTR fieldsOnly{};

@@ -736,7 +736,7 @@ void docSettleMasterObjects(DOCUMENTSTR* d) {
 // an OLE object's bytes) go with them.
 void docFreeReadPages(DOCUMENTSTR* d, PAGESTR* pages, int32_t count) {
   for (int32_t i = 0; pages && i < count; ++i) {
-    objFreeChain(d, pages[i].firstObject);
+    txtFreeObjectChain(d, pages[i].firstObject);
     pages[i].firstObject = nullptr;
   }
   txtFreePageArray(d, pages, count);

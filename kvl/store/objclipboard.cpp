@@ -47,6 +47,29 @@ OBJECTSTR** txtClipboardObjects(CLIPBOARDSTR* clip, int32_t* count) {
   return nullptr;
 }
 
+OBJECTSTR** txtCloneObjectArray(DOCUMENTSTR* target, DOCUMENTSTR* source, OBJECTSTR* const* objects, int32_t count) {
+  if (!target || !source || !objects || count <= 0 ||
+      static_cast<uint64_t>(count) * sizeof(OBJECTSTR*) > 0x7FFFFFFFu)
+    return nullptr;
+  auto** copies = static_cast<OBJECTSTR**>(vmAlloc(static_cast<uint32_t>(count) * sizeof(OBJECTSTR*), 1));
+  if (!copies) return nullptr;
+  for (int32_t i = 0; i < count; ++i) {
+    copies[i] = objects[i] ? txtCloneObject(target, source, objects[i], 1) : nullptr;
+    if (!copies[i]) {
+      txtFreeObjectArray(target, copies, i);
+      return nullptr;
+    }
+  }
+  return copies;
+}
+
+void txtFreeObjectArray(DOCUMENTSTR* document, OBJECTSTR** objects, int32_t count) {
+  if (!objects) return;
+  for (int32_t i = 0; document && i < count; ++i)
+    if (objects[i]) objFree(document, objects[i]);
+  vmFree(objects);
+}
+
 namespace {
 
 int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
@@ -108,6 +131,104 @@ void txtNoteWindowPlace(VIEWSTR* view) {
   clip->windowY = Clamp32(int64_t{clip->bounds[1]} + PageTop(view->document, page) - view->scrollY);
 }
 
+namespace {
+
+// The selection of the view's list gives way to pasted objects; the
+// page's master objects too (the selection may have been there).
+void ClearSelectionFor(DOCUMENTSTR* d, VIEWSTR* view, PAGESTR* list, int32_t page) {
+  for (OBJECTSTR* first : {list->firstObject, objMasterFirstObject(d, page)}) {
+    for (OBJECTSTR* o = first; o; o = o->next) {
+      if (o->state & OS_SELECTED) viewInvalidateObject(view, o);
+      o->state &= static_cast<uint8_t>(~OS_SELECTED);
+    }
+  }
+  view->selectedCount = 0;
+  view->currentPage = page;
+}
+
+// Links a pasted object into the page after `after` and selects it. With
+// `master`, an object of a master list (flag 0x40) goes into the master
+// list of the page; otherwise it goes into the page's own list and stops
+// counting as a master object; when no master record can be had, the
+// page's own list takes it after `fallback` (null: after its last
+// object). False when no list takes it.
+bool LinkAndSelect(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* o, OBJECTSTR* after, OBJECTSTR* const* fallback,
+                   int32_t page, int32_t master) {
+  const bool toMaster = master && (o->flags & OF_MASTER);
+  if (!toMaster) o->flags &= ~OF_MASTER;
+  if (!objLinkToPage(d, o, after, page, toMaster ? 1 : 0)) {
+    if (!toMaster) return false;
+    // No master record can be had: the page's own list takes it.
+    o->flags &= ~OF_MASTER;
+    OBJECTSTR* behind = nullptr;
+    if (fallback) {
+      behind = *fallback;
+    } else if (PAGESTR* own = objPageRecord(d, page)) {
+      for (behind = own->firstObject; behind && behind->next;) behind = behind->next;
+    }
+    if (!objLinkToPage(d, o, behind, page, 0)) return false;
+  }
+  objSetPageIndex(o, page);
+  objRelayout(d, o, -1, 1, 1, 1, 0);
+  o->state |= OS_SELECTED;
+  ++view->selectedCount;
+  view->currentObject = o;
+  viewInvalidateObject(view, o);
+  return true;
+}
+
+// The objects the pasted ones are linked after: the last of the page's
+// own list and of its master list.
+struct PasteLinks {
+  OBJECTSTR* last = nullptr;
+  OBJECTSTR* lastMaster = nullptr;
+  PasteLinks(DOCUMENTSTR* d, PAGESTR* list, int32_t page) {
+    last = list->firstObject;
+    while (last && last->next) last = last->next;
+    lastMaster = objMasterFirstObject(d, page);
+    while (lastMaster && lastMaster->next) lastMaster = lastMaster->next;
+  }
+  OBJECTSTR* For(const OBJECTSTR* o, int32_t master) const {
+    return master && (o->flags & OF_MASTER) ? lastMaster : last;
+  }
+};
+
+}  // namespace
+
+OBJECTSTR* txtPasteObject(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* object, OBJECTSTR* after, int32_t page,
+                          int64_t dx, int64_t dy, int32_t clone, int32_t master, int32_t replace) {
+  if (!d || !view || !object) return nullptr;
+  PAGESTR* list = objPageRecord(d, page);
+  if (!list) return nullptr;
+  OBJECTSTR* o = object;
+  if (clone) {
+    if (!g_clipboard.source) return nullptr;
+    // A pasted copy is the user's own, not made by an adaptive design.
+    const uint32_t generated = object->designFlags & 1u;
+    object->designFlags &= ~1u;
+    o = txtCloneObject(d, g_clipboard.source, object, 1);
+    object->designFlags |= generated;
+    if (!o) return nullptr;
+  }
+  auto drop = [&]() -> OBJECTSTR* {
+    if (clone) objFree(d, o);
+    return nullptr;
+  };
+  // A free object, wherever it came from.
+  o->flags &= ~OF_INLINE;
+  o->holdingStore = nullptr;
+  o->holdingParagraph = nullptr;
+  txtShiftObject(o, dx, dy);
+  // It belongs to the design the view shows, its members with it; one the
+  // adaptive designs refuse is not pasted.
+  if (txtRebindPastedObject && txtRebindPastedObject(d, view, o)) return drop();
+  if (o->type == OBJ_GROUP) objSetGroupDesignIds(o, o->layout, o->design, o->block, 0, 0);
+  if (replace) ClearSelectionFor(d, view, list, page);
+  if (!LinkAndSelect(d, view, o, after, nullptr, page, master)) return drop();
+  objReflowAround(d, o);
+  return o;
+}
+
 int32_t txtGetPasteOrigin(DOCUMENTSTR* d, VIEWSTR* view, int32_t page) {
   if (!d || !view || view->document != d) return 0;
   int32_t n = 0;
@@ -138,40 +259,38 @@ int32_t txtGetPasteOrigin(DOCUMENTSTR* d, VIEWSTR* view, int32_t page) {
   PAGESTR* list = objPageRecord(d, page);
   if (!list) return 0;
   // Copies are made first: pasting never uses up the clipboard, and a
-  // copy that cannot be made leaves the page as it was.
-  std::vector<OBJECTSTR*> copies;
-  copies.reserve(static_cast<size_t>(n));
+  // copy that cannot be made leaves the page as it was. A pasted copy is
+  // the user's own, not made by an adaptive design.
+  std::vector<uint32_t> generated(static_cast<size_t>(n));
   for (int32_t i = 0; i < n; ++i) {
-    OBJECTSTR* source = held[i];
-    OBJECTSTR* copy = nullptr;
-    if (source) {
-      // A pasted copy is the user's own, not made by an adaptive design.
-      const uint32_t generated = source->designFlags & 1u;
-      source->designFlags &= ~1u;
-      copy = txtCloneObject(d, g_clipboard.source, source, 1);
-      source->designFlags |= generated;
-    }
-    if (!copy) {
-      for (OBJECTSTR* c : copies) objFree(d, c);
-      return 0;
-    }
-    copy->flags &= ~OF_INLINE;
-    copy->holdingStore = nullptr;
-    copy->holdingParagraph = nullptr;
-    txtShiftObject(copy, dx, dy);
-    // The copy belongs to the design the view shows, its members with it;
-    // one the adaptive designs refuse is dropped, the others are pasted.
-    if (txtRebindPastedObject && txtRebindPastedObject(d, view, copy)) {
-      objFree(d, copy);
+    if (!held[i]) continue;
+    generated[static_cast<size_t>(i)] = held[i]->designFlags & 1u;
+    held[i]->designFlags &= ~1u;
+  }
+  OBJECTSTR** copies = txtCloneObjectArray(d, g_clipboard.source, held, n);
+  for (int32_t i = 0; i < n; ++i)
+    if (held[i]) held[i]->designFlags |= generated[static_cast<size_t>(i)];
+  if (!copies) return 0;
+  // A paste puts the copies among the page's own objects, master-page
+  // copies too (only undo puts objects back into a master list): in the
+  // clipboard's order after the page's last object, linked from the last
+  // to the first. The first one pasted replaces the selection.
+  const PasteLinks links(d, list, page);
+  OBJECTSTR* front = nullptr;
+  for (int32_t i = n - 1; i >= 0; --i) {
+    OBJECTSTR* o = txtPasteObject(d, view, copies[i], links.For(copies[i], 0), page, dx, dy, 0, 0, front ? 0 : 1);
+    if (!o) {
+      objFree(d, copies[i]);
       continue;
     }
-    if (copy->type == OBJ_GROUP) objSetGroupDesignIds(copy, copy->layout, copy->design, copy->block, 0, 0);
-    copies.push_back(copy);
+    front = o;
   }
-  if (copies.empty()) return 0;
-  // A paste puts the copies among the page's own objects, master-page
-  // copies too (only undo puts objects back into a master list).
-  return txtLinkPastedObjects(d, view, page, copies.data(), static_cast<int32_t>(copies.size()), 0);
+  vmFree(copies);
+  if (!front) return 0;
+  view->currentObject = front;
+  d->modified = 1;
+  docUndoSelection(view, kUndoPasteObjects);
+  return 1;
 }
 
 int32_t txtLinkPastedObjects(DOCUMENTSTR* d, VIEWSTR* view, int32_t page, OBJECTSTR* const* pasted, int32_t n,
@@ -179,45 +298,13 @@ int32_t txtLinkPastedObjects(DOCUMENTSTR* d, VIEWSTR* view, int32_t page, OBJECT
   PAGESTR* list = objPageRecord(d, page);
   if (!list || !pasted || n <= 0) return 0;
   std::vector<OBJECTSTR*> copies(pasted, pasted + n);
-  // The selection of the view's list is replaced by the pasted objects.
-  // The page's master objects too: the selection may have been there.
-  for (OBJECTSTR* first : {list->firstObject, objMasterFirstObject(d, page)}) {
-    for (OBJECTSTR* o = first; o; o = o->next) {
-      if (o->state & OS_SELECTED) viewInvalidateObject(view, o);
-      o->state &= static_cast<uint8_t>(~OS_SELECTED);
-    }
-  }
-  view->selectedCount = 0;
-  view->currentPage = page;
-  // In front of the page's objects, in the clipboard's order: each one is
+  ClearSelectionFor(d, view, list, page);
+  // In front of the page's objects, in the given order: each one is
   // linked after the page's last object, from the last to the first.
-  // With `master`, an object of a master list (flag 0x40) goes into the
-  // master list of the page; otherwise every object goes into the page's
-  // own list and stops counting as a master object.
-  OBJECTSTR* last = list->firstObject;
-  while (last && last->next) last = last->next;
-  OBJECTSTR* lastMaster = nullptr;
-  bool masterFound = false;
+  const PasteLinks links(d, list, page);
   for (int32_t i = n - 1; i >= 0; --i) {
     OBJECTSTR* o = copies[static_cast<size_t>(i)];
-    const bool toMaster = master && (o->flags & OF_MASTER);
-    if (toMaster && !masterFound) {
-      lastMaster = objMasterFirstObject(d, page);
-      while (lastMaster && lastMaster->next) lastMaster = lastMaster->next;
-      masterFound = true;
-    }
-    if (!toMaster) o->flags &= ~OF_MASTER;
-    if (!objLinkToPage(d, o, toMaster ? lastMaster : last, page, toMaster ? 1 : 0)) {
-      // No master record can be had: the page's own list takes it.
-      o->flags &= ~OF_MASTER;
-      objLinkToPage(d, o, last, page, 0);
-    }
-    objSetPageIndex(o, page);
-    objRelayout(d, o, -1, 1, 1, 1, 0);
-    o->state |= OS_SELECTED;
-    ++view->selectedCount;
-    view->currentObject = o;
-    viewInvalidateObject(view, o);
+    LinkAndSelect(d, view, o, links.For(o, master), &links.last, page, master);
   }
   view->currentObject = copies.front();
   d->modified = 1;

@@ -19,6 +19,29 @@ CLIPBOARDSTR* txtInternalClipboard();
 // 0 for any other content.
 OBJECTSTR** txtClipboardObjects(CLIPBOARDSTR* clipboard, int32_t* count);
 
+// Arrays of objects the clipboard holds come from the global heap
+// (vmAlloc): they may outlive the document's pools.
+// Copies of count objects of `source` made in `target` (txtCloneObject),
+// in a new array; null, with nothing left over, when any copy fails (or
+// there is nothing to copy).
+OBJECTSTR** txtCloneObjectArray(DOCUMENTSTR* target, DOCUMENTSTR* source, OBJECTSTR* const* objects, int32_t count);
+// Frees each object of the array (null entries skipped) and the array.
+void txtFreeObjectArray(DOCUMENTSTR* document, OBJECTSTR** objects, int32_t count);
+
+// Bounds (left, top, right, bottom) around no object yet, and grown by an
+// object's rectangle.
+void txtEmptyBounds(int32_t bounds[4]);
+void txtGrowBounds(int32_t bounds[4], const OBJECTSTR* object);
+// Takes one object of the view's page for the clipboard. Cut: the object
+// itself leaves its page (bound to the view's design while it is away,
+// let go of as the view's current object, deselected, the text around it
+// flowing again). Copy: a copy of it in the same document, never inline,
+// 600 units right and down. The design flag of a playlist frame (bit 1)
+// does not travel with it, and the bounds grow by its rectangle. The
+// object taken, or null when no copy could be made.
+OBJECTSTR* txtTakeObjectForClipboard(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object, int32_t cut,
+                                     int32_t bounds[4]);
+
 // Pastes copies of the clipboard's objects in front of a page's objects
 // and selects them; the paste is recorded under undo kind 23. Page -1:
 // where they stood in the window when they were taken (a place outside
@@ -26,6 +49,19 @@ OBJECTSTR** txtClipboardObjects(CLIPBOARDSTR* clipboard, int32_t* count);
 // inside the page's allowed range; a given page: where they were. 1, or 0
 // (no objects on the clipboard, a bad page, or no copy could be made).
 int32_t txtGetPasteOrigin(DOCUMENTSTR* document, VIEWSTR* view, int32_t page);
+// Pastes one object into a page after `after` (null: at the head of the
+// list) and selects it (`replace`: in place of the view's selection, else
+// added to it). With `clone` a copy of the object (one of the clipboard's
+// source document) is pasted and the object stays the clipboard's; the
+// copy does not count as made by an adaptive design. The object becomes a
+// free object moved by dx, dy; the adaptive designs may refuse it; a
+// group's members take the group's design identifiers. With `master` an
+// object of a master list (flag 0x40) goes into the page's master list.
+// The text around it flows again. The object pasted, or null (a bad page,
+// no copy, refused, not linked: a copy made here is freed, an object
+// given stays the caller's).
+OBJECTSTR* txtPasteObject(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object, OBJECTSTR* after, int32_t page,
+                          int64_t dx, int64_t dy, int32_t clone, int32_t master, int32_t replace);
 // Links objects of the document (on no page) in front of a page's objects
 // in their order, selects them and records the paste (undo kind 23). With
 // `master`, objects that came from a master list (flag 0x40) go in front
@@ -64,6 +100,12 @@ int32_t txtPasteObjectInline(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* ob
 // lives until the content is replaced. Content that cannot be copied
 // leaves the clipboard. Nothing happens for content of another document.
 void txtDetachClipboard(DOCUMENTSTR* document);
+// The clipboard's scratch document for content of `source`: a new
+// document with new-document defaults, no window and no accelerators,
+// never queued for layout. The formats the content needs come over with
+// the copy that fills it (copies between documents map their formats).
+// Null when no document can be made.
+DOCUMENTSTR* txtNewScratchDocument(DOCUMENTSTR* source);
 // Frees a scratch document (the clipboard's content freed first).
 void txtFreeScratchDocument(DOCUMENTSTR* document);
 
@@ -126,6 +168,15 @@ struct TEXTPOSSTR;
 // clipboard as a chain and onto the system clipboard as text; a cut is one
 // undo step (Cut). 1, or 0 without a range.
 int32_t txtCutCopyTextCommand(VIEWSTR* view, int32_t cut);
+// Takes the view's text range into the clipboard as a chain of text
+// (kind 2) of the view's document; a cut takes the range out of the store
+// (the caret at the seam, the text laid out again from there). 1, or 0
+// without a range or when it cannot be copied (the clipboard keeps what
+// it held; nothing is cut).
+int32_t txtCutCopyText(VIEWSTR* view, int32_t cut, CLIPBOARDSTR* clipboard);
+// Every paragraph of the chain takes the paragraph format of the caret's
+// paragraph.
+void txtChainTakeCaretFormat(VIEWSTR* view, PARAGRAPHSTR* chain);
 // The range between two ordered positions of a store as a chain of its
 // own in the store's document: its first paragraph starts with the format
 // changes in effect at the first position. The store is not changed.

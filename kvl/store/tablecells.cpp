@@ -319,13 +319,9 @@ void txtClearClipboard(CLIPBOARDSTR* clip) {
     case CLIP_OBJECT:
       if (held.data && held.source) objFree(held.source, static_cast<OBJECTSTR*>(held.data));
       break;
-    case CLIP_OBJECTS: {
-      auto** objects = static_cast<OBJECTSTR**>(held.data);
-      for (int32_t i = 0; objects && held.source && i < held.count; ++i)
-        if (objects[i]) objFree(held.source, objects[i]);
-      vmFree(objects);
+    case CLIP_OBJECTS:
+      txtFreeObjectArray(held.source, static_cast<OBJECTSTR**>(held.data), held.count);
       break;
-    }
     default:  // system text belongs to the document that pasted it
       break;
   }

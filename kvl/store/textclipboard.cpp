@@ -17,6 +17,7 @@
 #include "doc/document.h"
 #include "doc/objects.h"
 #include "doc/objtypes.h"
+#include "doc/pages.h"
 #include "doc/services.h"
 #include "doc/tablegrid.h"
 #include "doc/textstore.h"
@@ -40,7 +41,7 @@
 
 namespace {
 
-enum : int32_t { kUndoPaste = 11 };
+enum : int32_t { kUndoPaste = 11, kUndoPasteObjects = 23 };
 enum : uint32_t { kPastingText = 2263, kPictureErrorBase = 2284 };
 
 // The window the program publishes with: the frame, or none in a program
@@ -384,41 +385,63 @@ OBJECTSTR* txtChainSingleObject(DOCUMENTSTR* d, const PARAGRAPHSTR* chain, int32
   return found;
 }
 
-int32_t txtCutCopyTextCommand(VIEWSTR* view, int32_t cut) {
-  if (!view || !view->editStore || !txtHasRange(view)) return 0;
+int32_t txtCutCopyText(VIEWSTR* view, int32_t cut, CLIPBOARDSTR* clip) {
+  if (!view || !view->editStore || !clip || !txtHasRange(view)) return 0;
   TEXTSTORESTR* store = view->editStore;
   DOCUMENTSTR* d = DocOf(store, view);
   if (!d) return 0;
   TEXTPOSSTR first{}, second{};
   txtGetSelectionRange(view, &first, &second, 0);
   if (!first.paragraph || !second.paragraph) return 0;
+  // Taken before the clipboard lets go of what it holds: a range that
+  // cannot be copied leaves the clipboard as it was.
   PARAGRAPHSTR* chain = txtExtractTextRange(store, &first, &second);
   if (!chain) return 0;
-  UNDOSTR* r = nullptr;
   if (cut) {
-    r = docUndoTextCut(store, view);
     TEXTPOSSTR start{};
     txtDeleteSelection(store, view, &start, 1);
     if (!txtDeleteSelectedText(view)) {
       docFreeParagraphChain(d, chain);
-      gxClearUndo(nullptr);
       return 0;
     }
-    d->modified = 1;
-    txtMarkStoreChanged(store);
     SetCaret(store, view, view->selEnds[SELEND_CARET].position);
     if (start.paragraph) txtInvalidateFrom(store, &start, 1);
-    if (r) docUndoNoteCutCaret(store, view, r);
     txtQueueCharStripUpdate(view);
   }
-  CLIPBOARDSTR* clip = txtInternalClipboard();
   txtClearClipboard(clip);
   clip->kind = CLIP_TEXT;
   clip->data = chain;
   clip->source = d;
+  clip->scratch = 0;
   clip->singleObject = txtChainSingleObject(d, chain, nullptr);
+  return 1;
+}
+
+int32_t txtCutCopyTextCommand(VIEWSTR* view, int32_t cut) {
+  if (!view || !view->editStore || !txtHasRange(view)) return 0;
+  TEXTSTORESTR* store = view->editStore;
+  DOCUMENTSTR* d = DocOf(store, view);
+  if (!d) return 0;
+  UNDOSTR* r = cut ? docUndoTextCut(store, view) : nullptr;
+  if (!txtCutCopyText(view, cut, txtInternalClipboard())) {
+    // The cut's undo step stands for nothing.
+    if (cut) gxClearUndo(nullptr);
+    return 0;
+  }
+  if (cut) {
+    d->modified = 1;
+    txtMarkStoreChanged(store);
+    if (r) docUndoNoteCutCaret(store, view, r);
+  }
   txtPublishClipboard(view, GXCF_TEXT, 0);
   return 1;
+}
+
+void txtChainTakeCaretFormat(VIEWSTR* view, PARAGRAPHSTR* chain) {
+  if (!view) return;
+  const PARAGRAPHSTR* at = view->selEnds[SELEND_CARET].position.paragraph;
+  if (!at) return;
+  for (PARAGRAPHSTR* p = chain; p; p = p->next) p->paraFormat = at->paraFormat;
 }
 
 namespace {
@@ -534,8 +557,7 @@ int32_t txtPasteText(TEXTSTORESTR* store, VIEWSTR* view, DOCUMENTSTR* source, PA
     // Another program's text is already this document's: it is used up.
     insert = static_cast<PARAGRAPHSTR*>(clip->data);
     *clip = CLIPBOARDSTR{};
-    const PARAGRAPHSTR* at = view->selEnds[SELEND_CARET].position.paragraph;
-    for (PARAGRAPHSTR* p = insert; p && at; p = p->next) p->paraFormat = at->paraFormat;
+    txtChainTakeCaretFormat(view, insert);
   } else {
     insert = docCopyParagraphChain(d, clip->source, static_cast<PARAGRAPHSTR*>(clip->data), nullptr, &last,
                                    copyFlags);
@@ -566,6 +588,11 @@ void txtFreeScratchDocument(DOCUMENTSTR* document) {
   if (docServices.freeDocument) docServices.freeDocument(document);
 }
 
+DOCUMENTSTR* txtNewScratchDocument(DOCUMENTSTR* source) {
+  if (!source || !docServices.newScratchDocument) return nullptr;
+  return docServices.newScratchDocument();
+}
+
 void txtDetachClipboard(DOCUMENTSTR* document) {
   CLIPBOARDSTR* clip = txtInternalClipboard();
   if (!document || clip->source != document || clip->scratch) return;
@@ -574,7 +601,7 @@ void txtDetachClipboard(DOCUMENTSTR* document) {
     txtClearClipboard(clip);
     return;
   }
-  DOCUMENTSTR* scratch = docServices.newScratchDocument ? docServices.newScratchDocument() : nullptr;
+  DOCUMENTSTR* scratch = txtNewScratchDocument(document);
   if (!scratch) {
     txtClearClipboard(clip);
     return;
@@ -597,25 +624,10 @@ void txtDetachClipboard(DOCUMENTSTR* document) {
       copy.data = txtCloneObject(scratch, document, static_cast<OBJECTSTR*>(clip->data), 1);
       ok = copy.data != nullptr;
       break;
-    case CLIP_OBJECTS: {
-      const int32_t n = clip->count;
-      auto** from = static_cast<OBJECTSTR**>(clip->data);
-      auto** to = n > 0 ? static_cast<OBJECTSTR**>(vmAlloc(static_cast<uint32_t>(n) * sizeof(OBJECTSTR*), 1))
-                        : nullptr;
-      ok = to != nullptr;
-      for (int32_t i = 0; ok && i < n; ++i) {
-        to[i] = from[i] ? txtCloneObject(scratch, document, from[i], 1) : nullptr;
-        ok = to[i] != nullptr;
-      }
-      if (!ok && to) {
-        for (int32_t i = 0; i < n; ++i)
-          if (to[i]) objFree(scratch, to[i]);
-        vmFree(to);
-        to = nullptr;
-      }
-      copy.data = to;
+    case CLIP_OBJECTS:
+      copy.data = txtCloneObjectArray(scratch, document, static_cast<OBJECTSTR**>(clip->data), clip->count);
+      ok = copy.data != nullptr;
       break;
-    }
     case CLIP_GRID: {
       auto* grid = static_cast<TABLEGRIDSTR*>(clip->data);
       copy.data = docCopyTableGrid(scratch, document, grid, grid->ownerKind, nullptr, 1, 0);
@@ -775,16 +787,16 @@ int32_t txtPasteSingleObjectFree(VIEWSTR* view) {
   o->width += 240 - o->marginLeft - o->marginRight;
   o->height += 240 - o->marginTop - o->marginBottom;
   o->marginLeft = o->marginTop = o->marginRight = o->marginBottom = 120;
-  if (txtRebindPastedObject && txtRebindPastedObject(d, view, o)) {
+  // Placed already: pasted where it stands.
+  PAGESTR* list = objPageRecord(d, page);
+  OBJECTSTR* last = list ? list->firstObject : nullptr;
+  while (last && last->next) last = last->next;
+  if (!txtPasteObject(d, view, o, last, page, 0, 0, 0, 0, 1)) {
     objFree(d, o);
     return 0;
   }
-  if (o->type == OBJ_GROUP) objSetGroupDesignIds(o, o->layout, o->design, o->block, 0, 0);
-  OBJECTSTR* one[1] = {o};
-  if (!txtLinkPastedObjects(d, view, page, one, 1)) {
-    objFree(d, o);
-    return 0;
-  }
+  d->modified = 1;
+  docUndoSelection(view, kUndoPasteObjects);
   return 1;
 }
 

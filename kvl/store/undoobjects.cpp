@@ -575,8 +575,13 @@ OBJECTSTR** ClipboardArray(int32_t n) {
 
 // The clipboard takes the objects (their array from vmAlloc, or the one
 // object) from the document; what it held before is freed. The bounds are
-// those of the objects as they stand.
-void FillClipboard(DOCUMENTSTR* d, OBJECTSTR** objects, int32_t n) {
+// those given, or those of the objects as they stand.
+void FillClipboard(DOCUMENTSTR* d, OBJECTSTR** objects, int32_t n, const int32_t* bounds = nullptr) {
+  int32_t around[4];
+  txtEmptyBounds(around);
+  if (bounds) std::copy(bounds, bounds + 4, around);
+  else
+    for (int32_t i = 0; i < n; ++i) txtGrowBounds(around, objects[i]);
   CLIPBOARDSTR* clip = txtInternalClipboard();
   txtClearClipboard(clip);
   if (n == 1) {
@@ -590,55 +595,30 @@ void FillClipboard(DOCUMENTSTR* d, OBJECTSTR** objects, int32_t n) {
   clip->count = n;
   clip->source = d;
   clip->scratch = 0;
-  OBJECTSTR* const* held = n == 1 ? reinterpret_cast<OBJECTSTR* const*>(&clip->data) : objects;
-  for (int32_t i = 0; i < n; ++i) {
-    const OBJECTSTR* o = held[i];
-    const int32_t right = static_cast<int32_t>(std::min<int64_t>(int64_t{o->x} + o->width, INT32_MAX));
-    const int32_t bottom = static_cast<int32_t>(std::min<int64_t>(int64_t{o->y} + o->height, INT32_MAX));
-    if (i == 0) {
-      clip->bounds[0] = o->x;
-      clip->bounds[1] = o->y;
-      clip->bounds[2] = right;
-      clip->bounds[3] = bottom;
-    } else {
-      clip->bounds[0] = std::min(clip->bounds[0], o->x);
-      clip->bounds[1] = std::min(clip->bounds[1], o->y);
-      clip->bounds[2] = std::max(clip->bounds[2], right);
-      clip->bounds[3] = std::max(clip->bounds[3], bottom);
-    }
-  }
+  std::copy(around, around + 4, clip->bounds);
 }
-
-// Design flag bit 1 (a design's playlist frame) does not travel with an
-// object taken for the clipboard: a paste makes an ordinary frame.
-constexpr uint32_t kTakenFlagsCleared = 0x2;
 
 // Copy: copies of the selected objects, 600 units right and down of them
 // and never inline, go to the clipboard; the document does not change. A
 // copy that cannot be made ends the walk with the ones made so far.
-int32_t CopySelectedObjects(DOCUMENTSTR* d, PAGESTR* list, int32_t n) {
+int32_t CopySelectedObjects(DOCUMENTSTR* d, VIEWSTR* view, PAGESTR* list, int32_t n) {
   gxClearUndo(nullptr);
   OBJECTSTR** copies = ClipboardArray(n);
   if (!copies) return 0;
+  int32_t bounds[4];
+  txtEmptyBounds(bounds);
   int32_t taken = 0;
   for (OBJECTSTR* o = list->firstObject; o && taken < n; o = o->next) {
     if (!(o->state & OS_SELECTED)) continue;
-    OBJECTSTR* copy = txtCloneObject(d, d, o, 1);
+    OBJECTSTR* copy = txtTakeObjectForClipboard(d, view, o, 0, bounds);
     if (!copy) break;
-    copy->flags &= ~OF_INLINE;
-    copy->holdingStore = nullptr;
-    copy->holdingParagraph = nullptr;
-    copy->state &= static_cast<uint8_t>(~OS_SELECTED);
-    // A group's members stand where the group does: they move with it.
-    txtShiftObject(copy, 600, 600);
-    copy->designFlags &= ~kTakenFlagsCleared;
     copies[taken++] = copy;
   }
   if (taken == 0) {
     vmFree(copies);
     return 0;
   }
-  FillClipboard(d, copies, taken);
+  FillClipboard(d, copies, taken, bounds);
   return 1;
 }
 
@@ -687,7 +667,7 @@ int32_t DeleteSelected(DOCUMENTSTR* document, VIEWSTR* view, int32_t mode, int32
   }
   // The clipboard remembers where the objects stood in the window.
   if (mode == 0) {
-    const int32_t copied = CopySelectedObjects(document, list, n);
+    const int32_t copied = CopySelectedObjects(document, view, list, n);
     if (copied) txtNoteWindowPlace(view);
     return copied;
   }
@@ -703,6 +683,8 @@ int32_t DeleteSelected(DOCUMENTSTR* document, VIEWSTR* view, int32_t mode, int32
   // In list order; each is taken out before the next, so the object in
   // front of each is the nearest one that stays.
   ViewHolds holds(document);
+  int32_t bounds[4];
+  txtEmptyBounds(bounds);
   for (OBJECTSTR* o : selected) {
     if (r) {
       r->previous[taken] = o->previous;
@@ -714,17 +696,11 @@ int32_t DeleteSelected(DOCUMENTSTR* document, VIEWSTR* view, int32_t mode, int32
       kept[2] = o->layout;
       kept[3] = static_cast<int32_t>(o->designFlags);
     }
-    // The adaptive designs bind the object to the view's design (its row,
-    // block and layout) while it is away: a paste places it under the
-    // design the user works in, and undo gives it back its own (kept above).
-    if (txtBindTakenObject) txtBindTakenObject(document, view, o);
-    o->designFlags &= ~kTakenFlagsCleared;
-    viewInvalidateObject(view, o);
-    objReflowAround(document, o);
+    // Let go of by every view (and a drag) before it leaves its page; the
+    // adaptive designs bind it to the view's design while it is away, and
+    // undo gives it back its own (kept above).
     holds.Drop(o);
-    objUnlinkFromPage(document, o);
-    o->state &= static_cast<uint8_t>(~OS_SELECTED);
-    if (view->selectedCount > 0) --view->selectedCount;
+    txtTakeObjectForClipboard(document, view, o, 1, bounds);
     // A cut record names the objects only to know them again on the
     // clipboard; a delete record owns them.
     if (gone) gone[taken] = o;
@@ -735,7 +711,7 @@ int32_t DeleteSelected(DOCUMENTSTR* document, VIEWSTR* view, int32_t mode, int32
   document->modified = 1;
   LeaveLostStores(document);
   if (cut) {
-    FillClipboard(document, cut, taken);
+    FillClipboard(document, cut, taken, bounds);
     txtNoteWindowPlace(view);
   }
   if (r) {
@@ -748,6 +724,56 @@ int32_t DeleteSelected(DOCUMENTSTR* document, VIEWSTR* view, int32_t mode, int32
 }
 
 }  // namespace
+
+void txtEmptyBounds(int32_t bounds[4]) {
+  bounds[0] = bounds[1] = INT32_MAX;
+  bounds[2] = bounds[3] = INT32_MIN;
+}
+
+void txtGrowBounds(int32_t bounds[4], const OBJECTSTR* o) {
+  if (!o) return;
+  const int32_t right = static_cast<int32_t>(std::clamp<int64_t>(int64_t{o->x} + o->width, INT32_MIN, INT32_MAX));
+  const int32_t bottom = static_cast<int32_t>(std::clamp<int64_t>(int64_t{o->y} + o->height, INT32_MIN, INT32_MAX));
+  bounds[0] = std::min(bounds[0], o->x);
+  bounds[1] = std::min(bounds[1], o->y);
+  bounds[2] = std::max(bounds[2], right);
+  bounds[3] = std::max(bounds[3], bottom);
+}
+
+namespace {
+// Design flag bit 1 (a design's playlist frame) does not travel with an
+// object taken for the clipboard: a paste makes an ordinary frame.
+constexpr uint32_t kTakenFlagsCleared = 0x2;
+}  // namespace
+
+OBJECTSTR* txtTakeObjectForClipboard(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object, int32_t cut,
+                                     int32_t bounds[4]) {
+  if (!document || !view || !object) return nullptr;
+  OBJECTSTR* taken = object;
+  if (cut) {
+    // The adaptive designs bind it to the design the user works in: a
+    // paste places it there.
+    if (txtBindTakenObject) txtBindTakenObject(document, view, object);
+    if (view->currentObject == object) view->currentObject = nullptr;
+    viewInvalidateObject(view, object);
+    objReflowAround(document, object);
+    objUnlinkFromPage(document, object);
+    if ((object->state & OS_SELECTED) && view->selectedCount > 0) --view->selectedCount;
+    object->state &= static_cast<uint8_t>(~OS_SELECTED);
+  } else {
+    taken = txtCloneObject(document, document, object, 1);
+    if (!taken) return nullptr;
+    taken->flags &= ~OF_INLINE;
+    taken->holdingStore = nullptr;
+    taken->holdingParagraph = nullptr;
+    taken->state &= static_cast<uint8_t>(~OS_SELECTED);
+    // A group's members stand where the group does: they move with it.
+    txtShiftObject(taken, 600, 600);
+  }
+  taken->designFlags &= ~kTakenFlagsCleared;
+  if (bounds) txtGrowBounds(bounds, taken);
+  return taken;
+}
 
 int32_t txtDeleteSelectedObjects(DOCUMENTSTR* document, VIEWSTR* view, int32_t mode, int32_t kind) {
   return DeleteSelected(document, view, mode, kind, nullptr, nullptr);
@@ -769,23 +795,11 @@ int32_t TakeBackFromClipboard(UNDOSTR* r) {
   if (r->clipGeneration != txtClipboardGeneration()) return 0;
   for (int32_t i = 0; i < n; ++i)
     if (held[i] != r->objects[i]) return 0;
-  OBJECTSTR** copies = ClipboardArray(n);
-  bool copied = copies != nullptr;
-  for (int32_t i = 0; copied && i < n; ++i) {
-    copies[i] = txtCloneObject(d, d, held[i], 1);
-    if (!copies[i]) {
-      for (int32_t k = 0; k < i; ++k) objFree(d, copies[k]);
-      copied = false;
-    }
-  }
+  OBJECTSTR** copies = txtCloneObjectArray(d, d, held, n);
   // The objects leave the clipboard without being freed.
   if (clip->kind == CLIP_OBJECTS) vmFree(clip->data);
   *clip = CLIPBOARDSTR{};
-  if (copied) {
-    FillClipboard(d, copies, n);
-  } else {
-    vmFree(copies);
-  }
+  if (copies) FillClipboard(d, copies, n);
   r->owns = 1;
   return 1;
 }

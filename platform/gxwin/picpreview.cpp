@@ -9,7 +9,9 @@
 #include "gxwin/picture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -169,4 +171,26 @@ int32_t gxPicPreviewSize(const GXPICPREVIEW* preview, int32_t* width, int32_t* h
   if (width) *width = preview->width;
   if (height) *height = preview->height;
   return 1;
+}
+
+namespace {
+
+std::atomic<GXPICPAINTER> g_painter{nullptr};
+
+}  // namespace
+
+GXPICPAINTER gxSetPicturePainter(GXPICPAINTER painter) { return g_painter.exchange(painter); }
+
+int32_t gxPaintPicture(HDC dc, const GXPICSTR* picture, int32_t x, int32_t y, int32_t width, int32_t height) {
+  if (!dc || !picture) return 0;
+  if (width <= 0 || height <= 0) return 1;
+  const RECT box{x, y, static_cast<int32_t>(std::min<int64_t>(int64_t{x} + width, INT32_MAX)),
+                 static_cast<int32_t>(std::min<int64_t>(int64_t{y} + height, INT32_MAX))};
+  if (GXPICPAINTER painter = g_painter.load()) return painter(dc, picture, &box) ? 1 : 0;
+  // The shown part at its own size (as large as a preview may be), scaled
+  // into the box.
+  GXPICPREVIEW* shown = gxPicLoad(picture, kMaxSide);
+  const int32_t painted = shown ? gxPicPaint(dc, shown, picture, &box) : 0;
+  gxPicFree(shown);
+  return painted;
 }

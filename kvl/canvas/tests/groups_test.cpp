@@ -532,7 +532,7 @@ TEST(GroupMembers, RemovingAMemberRenumbersTheTable) {
   EXPECT_EQ(g->firstMember, middle);
   EXPECT_EQ(middle->previous, g);
   EXPECT_TRUE(middle->flags & OF_GROUP_MEMBER);
-  objFreeChain(p.d, nullptr);
+  txtFreeObjectChain(p.d, nullptr);
 }
 
 // Content limits go to the text frames: the frame's own width plus the

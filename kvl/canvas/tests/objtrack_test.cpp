@@ -1060,6 +1060,31 @@ TEST(Groups, SecondLayerOnlyWhenEveryMemberHasIt) {
   }
 }
 
+// The second-layer flag set on a group or taken off reaches the members of
+// groups nested in it; a plain object takes it alone.
+TEST(Groups, SecondLayerReachesNestedMembers) {
+  GROUPSTR outer{}, inner{};
+  OBJECTSTR leaf{}, deep{}, outside{};
+  outer.type = inner.type = OBJ_GROUP;
+  outer.firstMember = &inner;
+  inner.next = &leaf;
+  outer.memberCount = 2;
+  inner.firstMember = &deep;
+  inner.memberCount = 1;
+  OBJECTSTR* all[] = {&outer, &inner, &leaf, &deep};
+  for (const int32_t on : {1, 0, 1}) {
+    SCOPED_TRACE(on);
+    objSetGroupSecondLayer(&outer, on);
+    for (OBJECTSTR* o : all) EXPECT_EQ((o->flags & OF_SECOND_LAYER) != 0, on != 0);
+  }
+  objSetGroupSecondLayer(&leaf, 0);
+  EXPECT_FALSE(leaf.flags & OF_SECOND_LAYER);
+  EXPECT_TRUE(deep.flags & OF_SECOND_LAYER) << "a sibling's flag stays";
+  objSetGroupSecondLayer(&outside, 1);
+  EXPECT_TRUE(outside.flags & OF_SECOND_LAYER);
+  objSetGroupSecondLayer(nullptr, 1);
+}
+
 namespace {
 
 // The rubber band shows as an XOR outline while it is dragged: the old

@@ -683,7 +683,7 @@ TEST_F(Generation, StashedObjectsAreCopiesRelativeToTheLabelInPageOrder) {
   }
   EXPECT_EQ(n, before.size());
   EXPECT_EQ(c.stashTail, previous);
-  objFreeChain(&doc_, c.stash);
+  txtFreeObjectChain(&doc_, c.stash);
   c.recordIndex = -1;
   EXPECT_EQ(mfStashGeneratedObject(&c, &doc_, objAllocate(&doc_, OBJ_RECTANGLE)), 1);  // freed, as ASan checks
 }

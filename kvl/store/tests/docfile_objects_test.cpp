@@ -96,7 +96,7 @@ TEST(ObjDocFile, EveryObjectKindIsWrittenReadBackAndWrittenAgainByteForByte) {
 
   // Free the pages' objects of both documents before their pools go.
   for (DOCUMENTSTR* d : {&doc.d, &back.d}) {
-    objFreeChain(d, d->pages[0].firstObject);
+    txtFreeObjectChain(d, d->pages[0].firstObject);
     d->pages[0].firstObject = nullptr;
   }
 }
@@ -138,7 +138,7 @@ TEST(ObjDocFile, ABarcodesOwnFormatAndColourAreNotWrittenFree) {
   EXPECT_EQ(back.d.colours.entries[colour].flags & 0x21, 0);  // neither free nor unreferenced
   EXPECT_EQ(back.d.colours.entries[colour].rgb, 0x123456u);
   for (DOCUMENTSTR* d : {&doc.d, &back.d}) {
-    objFreeChain(d, d->pages[0].firstObject);
+    txtFreeObjectChain(d, d->pages[0].firstObject);
     d->pages[0].firstObject = nullptr;
   }
 }

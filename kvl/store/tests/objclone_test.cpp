@@ -65,7 +65,7 @@ class ObjClone : public ::testing::Test {
     ASSERT_TRUE(sampleobjects::AddObjects(&doc_.d, image_, true));
   }
   void TearDown() override {
-    objFreeChain(&doc_.d, doc_.d.pages[0].firstObject);
+    txtFreeObjectChain(&doc_.d, doc_.d.pages[0].firstObject);
     doc_.d.pages[0].firstObject = nullptr;
   }
   std::vector<OBJECTSTR*> Objects() {
@@ -97,7 +97,7 @@ TEST_F(ObjClone, CopiesReplaceTheirFreedSourcesAndTheDocumentWritesTheSameBytes)
     copies.push_back(c);
   }
   // The originals go first, so that the copies can point at nothing of theirs.
-  objFreeChain(&doc_.d, doc_.d.pages[0].firstObject);
+  txtFreeObjectChain(&doc_.d, doc_.d.pages[0].firstObject);
   doc_.d.pages[0].firstObject = nullptr;
   OBJECTSTR* last = nullptr;
   for (OBJECTSTR* c : copies) {

@@ -688,7 +688,7 @@ TEST_F(ObjRecords, PageObjectsAreAppendedAtTheEndOfThePage) {
   EXPECT_EQ(read[0]->next, read[1]);
   EXPECT_EQ(read[2]->previous, read[1]);
   EXPECT_EQ(read[2]->next, nullptr);
-  objFreeChain(&doc_, page.firstObject);
+  txtFreeObjectChain(&doc_, page.firstObject);
 }
 
 TEST_F(ObjRecords, FailedWritesReportTheWriteError) {

@@ -7,17 +7,20 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "canvas/objects.h"
 #include "doc/document.h"
 #include "doc/objects.h"
 #include "doc/objtypes.h"
 #include "doc/pages.h"
 #include "doc/textstore.h"
 #include "doc/view.h"
+#include "gxmemman/pool.h"
 #include "gxwin/clipboard.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
@@ -28,6 +31,7 @@
 #include "kvtest.h"
 #include "storetest.h"
 #include "store/objclipboard.h"
+#include "store/objclone.h"
 #include "store/tablecells.h"
 #include "store/undo.h"
 #include "text/editscript.h"
@@ -433,6 +437,253 @@ TEST_F(ClipText, PastedObjectsBelongToTheDesignTheViewShows) {
   EXPECT_EQ(pasted->layout, 0);
   EXPECT_EQ(pasted->block, 0);
   EXPECT_EQ(pasted->design, 0);
+}
+
+namespace {
+
+std::vector<OBJECTSTR*> Chain(OBJECTSTR* first) {
+  std::vector<OBJECTSTR*> out;
+  for (OBJECTSTR* o = first; o; o = o->next) out.push_back(o);
+  return out;
+}
+
+bool Holds(const std::vector<OBJECTSTR*>& chain, const OBJECTSTR* o) {
+  return std::find(chain.begin(), chain.end(), o) != chain.end();
+}
+
+}  // namespace
+
+// Taking an object for the clipboard. Copy makes a copy 600 units right
+// and down and leaves the page, the selection and the current object as
+// they were; Cut takes the object itself off its page and out of the
+// selection, and the view lets go of it when it was the current object.
+// Either way the playlist-frame mark stays behind and the bounds grow by
+// the rectangle of what was taken.
+TEST_F(ClipText, AnObjectTakenForTheClipboardIsCopiedOrUnlinked) {
+  const struct {
+    const char* name;
+    int32_t cut;
+    bool current;  // the taken object is the view's current object
+  } cases[] = {{"copy", 0, true}, {"cut-current", 1, true}, {"cut-other", 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    VIEWSTR* v = Open(std::string(c.name) + ".kvd");
+    ASSERT_NE(v, nullptr);
+    DOCUMENTSTR* d = v->document;
+    v->toolMode = 5;
+    v->currentPage = 0;
+    OBJECTSTR* o = d->pages[0].firstObject;
+    ASSERT_TRUE(o && o->next);
+    OBJECTSTR* other = o->next;
+    o->state |= OS_SELECTED;
+    o->designFlags |= 0x2;
+    v->selectedCount = 1;
+    v->currentObject = c.current ? o : other;
+    const int32_t x = o->x, y = o->y, w = o->width, h = o->height;
+    // An object far up and left was taken before this one.
+    int32_t bounds[4] = {-5000, -5000, -4000, -4000};
+    OBJECTSTR* taken = txtTakeObjectForClipboard(d, v, o, c.cut, bounds);
+    ASSERT_NE(taken, nullptr);
+    const int32_t shift = c.cut ? 0 : 600;
+    EXPECT_EQ(taken->x, x + shift);
+    EXPECT_EQ(taken->y, y + shift);
+    EXPECT_EQ(taken->designFlags & 0x2, 0u);
+    EXPECT_FALSE(taken->state & OS_SELECTED);
+    EXPECT_FALSE(taken->flags & OF_INLINE);
+    EXPECT_FALSE(Holds(Chain(d->pages[0].firstObject), taken));
+    EXPECT_EQ(bounds[0], -5000);
+    EXPECT_EQ(bounds[1], -5000);
+    EXPECT_EQ(bounds[2], x + shift + w);
+    EXPECT_EQ(bounds[3], y + shift + h);
+    if (c.cut) {
+      EXPECT_EQ(taken, o);
+      EXPECT_EQ(v->selectedCount, 0);
+      EXPECT_EQ(v->currentObject, c.current ? nullptr : other);
+    } else {
+      EXPECT_NE(taken, o);
+      EXPECT_TRUE(Holds(Chain(d->pages[0].firstObject), o)) << "the original stays";
+      EXPECT_TRUE(o->state & OS_SELECTED);
+      EXPECT_EQ(o->designFlags & 0x2, 0x2u) << "the original keeps its mark";
+      EXPECT_EQ(v->selectedCount, 1);
+      EXPECT_EQ(v->currentObject, o);
+    }
+    objFree(d, taken);
+    Close(v);
+  }
+}
+
+// An array of objects is copied into another document whole, or not at
+// all: an object that cannot be copied (a record of no known type) fails
+// the array and leaves no copies behind; the originals stay where they are.
+TEST_F(ClipText, ObjectArraysAreCopiedWholeOrNotAtAll) {
+  VIEWSTR* a = Open("a.kvd");
+  VIEWSTR* b = Open("b.kvd");
+  ASSERT_TRUE(a && b);
+  const std::vector<OBJECTSTR*> page = Chain(a->document->pages[0].firstObject);
+  ASSERT_GE(page.size(), 2u);
+  OBJECTSTR* copies = nullptr;
+  {
+    OBJECTSTR** made = txtCloneObjectArray(b->document, a->document, page.data(), 2);
+    ASSERT_NE(made, nullptr);
+    for (int32_t i = 0; i < 2; ++i) {
+      ASSERT_NE(made[i], nullptr);
+      EXPECT_NE(made[i], page[static_cast<size_t>(i)]);
+      EXPECT_EQ(made[i]->type, page[static_cast<size_t>(i)]->type);
+      EXPECT_EQ(made[i]->page, -1);
+      EXPECT_EQ(made[i]->next, nullptr);
+    }
+    copies = made[0];
+    txtFreeObjectArray(b->document, made, 2);
+  }
+  EXPECT_NE(copies, nullptr);
+  OBJECTSTR unknown{};
+  unknown.type = 99;
+  OBJECTSTR* mixed[] = {page[0], page[1], &unknown};
+  EXPECT_EQ(txtCloneObjectArray(b->document, a->document, mixed, 3), nullptr);
+  OBJECTSTR* withGap[] = {page[0], nullptr};
+  EXPECT_EQ(txtCloneObjectArray(b->document, a->document, withGap, 2), nullptr);
+  EXPECT_EQ(txtCloneObjectArray(b->document, a->document, page.data(), 0), nullptr);
+  EXPECT_EQ(Chain(a->document->pages[0].firstObject), page);
+  // Freeing takes null entries and a null array.
+  OBJECTSTR** sparse = static_cast<OBJECTSTR**>(vmAlloc(2 * sizeof(OBJECTSTR*), 1));
+  ASSERT_NE(sparse, nullptr);
+  sparse[1] = txtCloneObject(b->document, a->document, page[0], 1);
+  txtFreeObjectArray(b->document, sparse, 2);
+  txtFreeObjectArray(b->document, nullptr, 3);
+}
+
+// Pasting one object: a copy of the clipboard's object (which stays the
+// clipboard's and keeps its marks; the copy is the user's own, not made by
+// an adaptive design) or the object given, moved, linked after the given
+// object and selected in place of the selection or added to it. An object
+// the adaptive designs refuse is not pasted: a copy made for it is freed,
+// an object given stays the caller's, and the selection stays.
+TEST_F(ClipText, OneObjectPastedIsMovedLinkedAndSelected) {
+  VIEWSTR* a = Open("a.kvd");
+  VIEWSTR* b = Open("b.kvd");
+  ASSERT_TRUE(a && b);
+  OBJECTSTR* group = nullptr;
+  for (OBJECTSTR* o = a->document->pages[0].firstObject; o; o = o->next)
+    if (o->type == OBJ_GROUP) group = o;
+  ASSERT_NE(group, nullptr);
+  a->toolMode = 5;
+  a->currentPage = 0;
+  group->state |= OS_SELECTED;
+  a->selectedCount = 1;
+  a->currentObject = group;
+  ASSERT_EQ(txtCutCopyCommand(a, 0), 1);
+  CLIPBOARDSTR* clip = txtInternalClipboard();
+  ASSERT_EQ(clip->kind, CLIP_OBJECT);
+  auto* held = static_cast<OBJECTSTR*>(clip->data);
+  held->designFlags |= 1u;
+  DOCUMENTSTR* d = b->document;
+  b->toolMode = 5;
+  b->currentPage = 0;
+  OBJECTSTR* first = d->pages[0].firstObject;
+  ASSERT_NE(first, nullptr);
+  first->state |= OS_SELECTED;
+  b->selectedCount = 1;
+  static int32_t refuse = 0;
+  auto* const savedRebind = txtRebindPastedObject;
+  txtRebindPastedObject = [](DOCUMENTSTR*, VIEWSTR*, OBJECTSTR*) { return refuse; };
+  const struct {
+    const char* name;
+    int32_t clone, replace, refused;
+  } cases[] = {{"copy of the clipboard's, added", 1, 0, 0},
+               {"copy of the clipboard's, replacing", 1, 1, 0},
+               {"copy refused", 1, 1, 1},
+               {"given, refused", 0, 1, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    refuse = c.refused;
+    const std::vector<OBJECTSTR*> before = Chain(d->pages[0].firstObject);
+    auto selection = [&] {
+      std::vector<OBJECTSTR*> out;
+      for (OBJECTSTR* o : Chain(d->pages[0].firstObject))
+        if (o->state & OS_SELECTED) out.push_back(o);
+      return out;
+    };
+    const std::vector<OBJECTSTR*> selectedBefore = selection();
+    const int32_t selected = b->selectedCount;
+    OBJECTSTR* given = c.clone ? held : txtCloneObject(d, clip->source, held, 1);
+    ASSERT_NE(given, nullptr);
+    const int32_t x = given->x, y = given->y;
+    OBJECTSTR* pasted = txtPasteObject(d, b, given, first, 0, 100, -50, c.clone, 0, c.replace);
+    EXPECT_EQ(held->designFlags & 1u, 1u) << "the clipboard's object keeps its mark";
+    EXPECT_EQ(held->page, -1) << "the clipboard's object is never linked";
+    if (c.refused) {
+      EXPECT_EQ(pasted, nullptr);
+      EXPECT_EQ(Chain(d->pages[0].firstObject), before);
+      EXPECT_EQ(b->selectedCount, selected);
+      EXPECT_EQ(selection(), selectedBefore);
+      if (!c.clone) {
+        EXPECT_EQ(given->page, -1);
+        objFree(d, given);
+      }
+      continue;
+    }
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_NE(pasted, held);
+    EXPECT_EQ(pasted->designFlags & 1u, 0u);
+    EXPECT_EQ(pasted->x, x + 100);
+    EXPECT_EQ(pasted->y, y - 50);
+    EXPECT_EQ(first->next, pasted) << "linked after the object given";
+    EXPECT_EQ(pasted->page, 0);
+    EXPECT_TRUE(pasted->state & OS_SELECTED);
+    EXPECT_EQ(b->currentObject, pasted);
+    // Added: the page's first object stays selected beside the new one.
+    const std::vector<OBJECTSTR*> want =
+        c.replace ? std::vector<OBJECTSTR*>{pasted} : std::vector<OBJECTSTR*>{first, pasted};
+    EXPECT_EQ(selection(), want);
+    EXPECT_EQ(b->selectedCount, c.replace ? 1 : selected + 1);
+    EXPECT_EQ(Chain(d->pages[0].firstObject).size(), before.size() + 1);
+  }
+  txtRebindPastedObject = savedRebind;
+  // A page the document does not have takes nothing.
+  EXPECT_EQ(txtPasteObject(d, b, held, nullptr, d->pageCount + 5, 0, 0, 1, 0, 1), nullptr);
+}
+
+// Cut and copy of a text range into a clipboard record: the range as a
+// chain of the view's document; a cut takes it out of the store; without a
+// range nothing is taken and the record keeps what it held.
+TEST_F(ClipText, TextTakenIntoAClipboardRecord) {
+  const struct {
+    const char* name;
+    int32_t cut;
+    uint16_t from, to;
+    int32_t done;
+    const char* taken;
+    const char* left;
+  } cases[] = {
+      {"copy", 0, 0, 6, 1, "Summer", "Summer{f} bold{f} large{f} Mix, volume two|"},
+      {"cut", 1, 0, 6, 1, "Summer", "{f} bold{f} large{f} Mix, volume two|"},
+      {"no range", 1, 3, 3, 0, "held", "Summer{f} bold{f} large{f} Mix, volume two|"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    VIEWSTR* v = Open(std::string(c.name) + ".kvd");
+    ASSERT_NE(v, nullptr);
+    TEXTSTORESTR* s = EnterFrame(v, 1);
+    ASSERT_NE(s, nullptr);
+    Select(v, s, s->first, c.from, s->first, c.to);
+    // A record of its own holding a chain already.
+    CLIPBOARDSTR record{};
+    PARAGRAPHSTR* mark = docNewParagraph(v->document, 4, 0);
+    ASSERT_NE(mark, nullptr);
+    std::memcpy(mark->text, u"held", 4 * sizeof(char16_t));
+    record.kind = CLIP_TEXT;
+    record.data = mark;
+    record.source = v->document;
+    EXPECT_EQ(txtCutCopyText(v, c.cut, &record), c.done);
+    EXPECT_EQ(record.kind, CLIP_TEXT);
+    EXPECT_EQ(record.source, v->document);
+    EXPECT_EQ(Show(static_cast<PARAGRAPHSTR*>(record.data)), c.taken);
+    EXPECT_EQ(Show(s->first), c.left);
+    EXPECT_EQ(txtInternalClipboard()->kind, CLIP_EMPTY) << "the program's clipboard is not touched";
+    EXPECT_EQ(SystemText(), u"") << "nothing is published";
+    txtClearClipboard(&record);
+    Close(v);
+  }
 }
 
 // The private format's descriptor, built by hand from its layout.

@@ -154,6 +154,91 @@ TEST(PicPreview, ReducesTheShownPartAndPaintsItBack) {
   gxPicFree(nullptr);
 }
 
+// Painting a picture into a box: the part its crops show, mirrored as its
+// display flags say, nothing beside the box; a box with no room paints
+// nothing and is no failure; a picture that cannot be read is one. A
+// painter put in front takes every paint, with the box as its rectangle,
+// until it is taken away again.
+TEST(PicPreview, PaintingAPictureIntoABox) {
+  const std::string dir = kvtest::NewTempDir();
+  const std::string file = dir + "/q.png";
+  ASSERT_TRUE(kvtest::WriteFile(file, MakeQuarters(200, 120)));
+  constexpr COLORREF kGrey = 0x808080;
+  struct Case {
+    const char* what;
+    std::string path;
+    int32_t crop[4];
+    uint16_t flags;
+    int32_t width, height;  // of the box at (10, 10)
+    int32_t ok;
+    COLORREF quarter[4];  // grey: not painted
+  } const cases[] = {
+      {"whole", file, {0, 0, 0, 0}, 0, 80, 80, 1, {kTopLeft, kTopRight, kBottomLeft, kBottomRight}},
+      {"the right half shown", file, {5000, 0, 0, 0}, 0, 80, 80, 1,
+       {kTopRight, kTopRight, kBottomRight, kBottomRight}},
+      {"mirrored both ways", file, {0, 0, 0, 0}, 0x30, 80, 80, 1,
+       {kBottomRight, kBottomLeft, kTopRight, kTopLeft}},
+      {"drag, screen and fast flags change nothing", file, {0, 0, 0, 0}, 0x2C00, 80, 80, 1,
+       {kTopLeft, kTopRight, kBottomLeft, kBottomRight}},
+      {"a box with no width", file, {0, 0, 0, 0}, 0, 0, 80, 1, {kGrey, kGrey, kGrey, kGrey}},
+      {"a box of negative height", file, {0, 0, 0, 0}, 0, 80, -5, 1, {kGrey, kGrey, kGrey, kGrey}},
+      {"no such file", dir + "/none.png", {0, 0, 0, 0}, 0, 80, 80, 0, {kGrey, kGrey, kGrey, kGrey}},
+  };
+  auto paint = [](const GXPICSTR& record, int32_t width, int32_t height, Painted* out) {
+    HDC dc = gxGetDIBDC(100, 100);
+    gxSetMapMode(dc, GX_MM_TEXT);
+    HBRUSH grey = gxCreateSolidBrush(0x808080);
+    const RECT all{0, 0, 100, 100};
+    gxFillRect(dc, &all, grey);
+    gxDeleteBrush(grey);
+    out->ok = gxPaintPicture(dc, &record, 10, 10, width, height);
+    out->quarter[0] = gxGetPixel(dc, 30, 30);
+    out->quarter[1] = gxGetPixel(dc, 70, 30);
+    out->quarter[2] = gxGetPixel(dc, 30, 70);
+    out->quarter[3] = gxGetPixel(dc, 70, 70);
+    out->outside = gxGetPixel(dc, 5, 50);
+    gxDeleteDC(dc);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GXPICSTR record = Named(c.path);
+    for (int i = 0; i < 4; ++i) record.crop[i] = c.crop[i];
+    record.displayFlags = c.flags;
+    Painted p;
+    paint(record, c.width, c.height, &p);
+    EXPECT_EQ(p.ok, c.ok);
+    for (int q = 0; q < 4; ++q) EXPECT_TRUE(Near(p.quarter[q], c.quarter[q], 2)) << q << ": " << std::hex << p.quarter[q];
+    EXPECT_EQ(p.outside, kGrey);
+  }
+  EXPECT_EQ(gxPaintPicture(nullptr, nullptr, 0, 0, 10, 10), 0);
+
+  static RECT seen;
+  static int32_t calls;
+  calls = 0;
+  const GXPICPAINTER before = gxSetPicturePainter([](HDC, const GXPICSTR*, const RECT* r) -> int32_t {
+    seen = *r;
+    ++calls;
+    return 0;
+  });
+  EXPECT_EQ(before, nullptr);
+  GXPICSTR record = Named(file);
+  Painted p;
+  paint(record, 30, 40, &p);
+  EXPECT_EQ(p.ok, 0) << "the painter's answer";
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(seen.left, 10);
+  EXPECT_EQ(seen.top, 10);
+  EXPECT_EQ(seen.right, 40);
+  EXPECT_EQ(seen.bottom, 50);
+  EXPECT_TRUE(Near(p.quarter[0], kGrey, 0)) << "the library paints nothing itself";
+  paint(record, 0, 40, &p);
+  EXPECT_EQ(calls, 1) << "a box with no room reaches no painter";
+  EXPECT_NE(gxSetPicturePainter(nullptr), nullptr);
+  paint(record, 80, 80, &p);
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(Near(p.quarter[0], kTopLeft, 2));
+}
+
 // A transparent part of the picture lets what lies below it show.
 TEST(PicPreview, KeepsTransparency) {
   const std::string file = kvtest::NewTempDir() + "/hole.png";
