@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplay,
                                            "artwork", "fields", "catindex", "editscript", "mergetext", "mergedbf",
                                            "fieldcodes", "pagecmd", "effectfile", "barcode", "odbcconn", "clipdesc", "devmode", "gxres",
                                            "bundle", "stocktemplate", "playlisttext", "playlistdb",
-                                           "thumbnail", "docinfo", "exchangefile", "packagemanifest", "mp3tags",
+                                           "thumbnail", "docinfo", "exchangefile", "packagemanifest", "gallerylisting", "mp3tags",
                                            "cddbreply", "cdplayerini", "cdtext", "m4atags", "itunesplist", "rptable",
                                            "calibration", "llsanswers", "llsbitmap", "printdata", "setupdb", "picedit"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
