@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <string>
@@ -73,6 +74,7 @@ class GalleryJourney : public ::testing::Test {
   void SetUp() override {
     dir_ = kvtest::NewTempDir("journey-gallery");
     served_ = dir_ + "/served";
+    ASSERT_EQ(mkdir(served_.c_str(), 0700), 0);
     ASSERT_TRUE(kvtest::WriteFile(served_ + "/readme.txt", "served files"));
     ASSERT_TRUE(WritePng(served_ + "/sun.png", 40, 30));
     server_ = std::make_unique<bctest::LocalHttpServer>(served_);
