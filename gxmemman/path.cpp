@@ -10,6 +10,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include <sstream>
 
 #include "gxmemman/path.h"
+#include "gxmemman/temppath.h"
 #include "kvos/utf.h"
 #include "path_internal.h"
 
@@ -559,6 +561,18 @@ BOOL gxGetTempFileNameEx(GXCSTR folder, int32_t size, GXSTR out, BOOL remember) 
 
 BOOL gxGetTempFileName(GXCSTR folder, int32_t size, GXSTR out) {
   return gxGetTempFileNameEx(folder, size, out, 1);
+}
+
+BOOL gxGetTempPath(GXSTR out, int32_t size) {
+  if (!out || size <= 0) return 0;
+  out[0] = 0;
+  std::string dir;
+  if (!gxpath::PrivateTempFolder(&dir)) return 0;
+  const std::u16string wide = kvos::ToUtf16(dir);
+  if (wide.size() + 1 > static_cast<size_t>(size)) return 0;
+  std::copy(wide.begin(), wide.end(), out);
+  out[wide.size()] = 0;
+  return 1;
 }
 
 int32_t gxRemoveTempFiles() {

@@ -84,7 +84,8 @@ GXAPI BOOL gxWebLoadPage(HWND browser, const char* html, size_t length);
 // The page's elements, in document order, for callers that write command
 // states into it.
 struct GXWEBNODE;
-// Elements with the tag (case-insensitive) in document order.
+// Elements with the tag (case-insensitive; "*" every element) in document
+// order.
 GXAPI std::vector<GXWEBNODE*> gxWebElements(HWND browser, const char* tag);
 // An attribute's value: 1 and the value, or 0 when it is missing.
 GXAPI BOOL gxWebGetAttribute(GXWEBNODE* node, const char* name, std::u16string* value);

@@ -400,9 +400,9 @@ void appLoadPopupSets(HINSTANCE instance);
 struct GXACCEL;
 GXACCEL* appAccelerators();
 
-// Parts of the frame that come later (docs/placeholders.md): the gallery
-// monitor and the picture-edit bridge.
+// Releases the gallery monitor still current, if any (at shutdown).
 void appReleaseGalleryMonitor();
+// The picture-edit bridge.
 // Frees the picture-edit pool with every edit entry and its files; 1.
 int32_t appPicEditCleanup();
 // Copies the picture data of a file (the whole file, or length bytes at

@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -246,6 +247,12 @@ int32_t appGetLinkParameter(int32_t kind, const char16_t* key, std::u16string* n
 int32_t appBuildWebLink(const char16_t* key, char16_t* out, int32_t capacity, const char16_t* extra) {
   char16_t service[1024];
   gxLoadString(gxGetAppRes(), 1788, service, 1024);
+  // KV_LINK_SERVICE points the links at another service (a local one in
+  // tests); only a web address of a length that fits is taken.
+  if (const char* other = std::getenv("KV_LINK_SERVICE")) {
+    const std::u16string o = kvos::ToUtf16(other);
+    if (o.size() < 1024 && IsWebAddress(o)) std::copy(o.c_str(), o.c_str() + o.size() + 1, service);
+  }
   if (!service[0]) return 0;
   bool encoded = SameNoCase(key, u"ParamsOnlyEncoded");
   bool queryOnly = encoded || SameNoCase(key, u"ParamsOnly");

@@ -452,14 +452,6 @@ int32_t appCallScriptTexts(HWND browser, const char* name, const char16_t* a, co
   return CallScript(browser, name, {a ? a : u"", b ? b : u""});
 }
 
-int32_t appTarnwellDialog(VIEWSTR*, LAYOUTSETSTR*, const char16_t* linkKey) {
-  // The dialog opens only once the online-connect question was accepted;
-  // until the gallery monitor exists it goes no further.
-  if (!winOnlineConnectDialog(mnhWndFrame)) return 0;
-  kvos::Trace("frame: online content " + kvos::ToUtf8(linkKey ? linkKey : u""));
-  return 0;
-}
-
 int32_t appPagePathAllowed(const char16_t* path) {
   if (!path || path[0] != u'/') return 0;
   std::u16string p = path;

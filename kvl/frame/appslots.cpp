@@ -24,9 +24,6 @@ bool EqualNoCase(const char16_t* a, const char16_t* b) {
 // Parts of the frame that come later, with the least the start and the end
 // need (docs/placeholders.md).
 
-// The gallery monitor is never made yet.
-void appReleaseGalleryMonitor() {}
-
 // The remembered close question needs the document windows' question
 // dialog; until then no answer is given (0).
 int32_t appAskRememberedClose(HWND /*window*/) { return 0; }

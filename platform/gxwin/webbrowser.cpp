@@ -449,7 +449,7 @@ std::vector<GXWEBNODE*> gxWebElements(HWND browser, const char* tag) {
   Page* p = PageOf(browser);
   if (!p || !p->doc || !tag) return out;
   ForEachElement(xmlDocGetRootElement(p->doc), [&](xmlNodePtr e) {
-    if (SameAscii(reinterpret_cast<const char*>(e->name), tag)) out.push_back(Handle(e));
+    if ((tag[0] == '*' && !tag[1]) || SameAscii(reinterpret_cast<const char*>(e->name), tag)) out.push_back(Handle(e));
   });
   return out;
 }
