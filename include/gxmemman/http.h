@@ -8,6 +8,8 @@
 // thread; a connection object belongs to one thread.
 #pragma once
 
+#include <string>
+
 #include "gxmemman/gxbase.h"
 
 // Progress of a transfer, handed to the callback.
@@ -44,6 +46,14 @@ class GXAPI bcHttpConnection {
   // Connect time-out in milliseconds; 0 keeps the library's default.
   void SetTimeout(uint32_t ms);
   void SetCallback(BCHTTPCALLBACK callback, void* user);
+  // The agent text of the requests; null or empty keeps the client's own.
+  void SetAgent(const char* agent);
+  // The proxy of the requests: null (the default) takes the environment's
+  // (http_proxy, no_proxy); an empty text connects directly whatever the
+  // environment says; "host:port" (or a host alone, port 80) goes through
+  // that HTTP proxy. A host that is not a plain host name or address fails
+  // the request as one that cannot be opened.
+  void SetProxy(GXCSTR proxy);
   // The result code of the last request (BCHTTP_*).
   int32_t GetResultCode() const { return result_; }
 
@@ -77,6 +87,9 @@ class GXAPI bcHttpConnection {
 
  private:
   uint32_t timeout_;
+  std::string agent_;
+  bool proxySet_ = false;
+  std::u16string proxy_;
   BCHTTPCALLBACK callback_;
   void* user_;
   int32_t result_;
