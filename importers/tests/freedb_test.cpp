@@ -1,13 +1,18 @@
 // The freedb lookup: the disc id and query of a table of contents, query
 // and read replies, the server list, and whole lookups over a downloader
 // that answers from a table of addresses; the server and proxy settings
-// and their dialogs, answered by script.
+// and their dialogs, answered by script. The disc id is also compared with
+// python3-libdiscid's over a table of tables of contents and random ones.
 #include "freedb.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <random>
+#include <sstream>
 
 #include "fakenotify.h"
 #include "gxwin/gxtest.h"
@@ -73,6 +78,74 @@ TEST(FreedbQuery, DiscIdAgreesWithModelOverRandomTables) {
     const uint32_t want = ((sum % 255) << 24) | (length << 8) | uint32_t(n);
     SCOPED_TRACE(seed);
     EXPECT_EQ(freedb::fdbDiscId(freedb::fdbBuildToc(times.data(), n)), want);
+  }
+}
+
+// Tables of contents as sector offsets (lead-in included): each track's
+// start, then the lead-out.
+using Sectors = std::vector<int32_t>;
+
+freedb::Msf MsfOf(int32_t sectors) { return {sectors / 4500, sectors / 75 % 60, sectors % 75}; }
+
+TEST(FreedbQuery, DiscIdAgreesWithLibdiscid) {
+  std::vector<Sectors> tocs = {
+      {150, 20000},                        // one track
+      {150, 15150, 28650, 46650},          // three
+      {182, 20000, 40000, 60000},          // the first track not at 2 s
+      {150, 224, 299, 374},                // tracks of a second
+      {150, 33000, 359849},                // nearly 80 minutes
+      {32999, 33000, 33075, 33150},        // the first track at 7:20, digit sums of 4 4 4
+  };
+  // libdiscid takes discs up to 90 minutes (405,000 sectors).
+  Sectors many = {150};  // 99 tracks whose digit sums pass 255
+  for (int i = 1; i < 99; ++i) many.push_back(many.back() + 3989);
+  many.push_back(many.back() + 3000);
+  tocs.push_back(many);
+  const uint32_t fresh = std::random_device{}();
+  for (uint32_t seed : {11u, 12u, fresh}) {
+    std::printf("libdiscid comparison seed %u\n", seed);
+    std::mt19937 rng(seed);
+    for (int k = 0; k < 10; ++k) {
+      const int n = 1 + rng() % 99;
+      Sectors toc = {static_cast<int32_t>(150 + (rng() % 4 ? 0 : rng() % 2000))};
+      for (int i = 0; i < n; ++i) toc.push_back(toc.back() + static_cast<int32_t>(75 + rng() % (390000 / n)));
+      tocs.push_back(toc);
+    }
+  }
+  const char* tmp = getenv("TMPDIR");
+  const std::string dir = tmp && *tmp ? tmp : "/tmp";
+  const std::string input = dir + "/discid." + std::to_string(fresh) + ".txt";
+  const std::string script = dir + "/discid." + std::to_string(fresh) + ".py";
+  {
+    std::ofstream out(input);
+    for (const Sectors& toc : tocs) {
+      out << 1 << ' ' << toc.size() - 1 << ' ' << toc.back();
+      for (size_t i = 0; i + 1 < toc.size(); ++i) out << ' ' << toc[i];
+      out << '\n';
+    }
+  }
+  std::ofstream(script) << R"(import sys, libdiscid
+for line in open(sys.argv[1]):
+    v = [int(x) for x in line.split()]
+    print(libdiscid.put(v[0], v[1], v[2], v[3:]).freedb_id)
+)";
+  FILE* p = popen(("/usr/bin/python3 '" + script + "' '" + input + "'").c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  ASSERT_EQ(pclose(p), 0) << "python3-libdiscid is needed (tools/debian-packages.txt)";
+  std::remove(input.c_str());
+  std::remove(script.c_str());
+  std::istringstream lines(out);
+  for (const Sectors& toc : tocs) {
+    std::string line;
+    ASSERT_TRUE(std::getline(lines, line));
+    std::vector<freedb::Msf> msf;
+    for (int32_t s : toc) msf.push_back(MsfOf(s));
+    char ours[16];
+    std::snprintf(ours, sizeof ours, "%08x", freedb::fdbDiscId(msf));
+    EXPECT_EQ(ours, line) << "tracks " << toc.size() - 1 << " from " << toc.front() << " to " << toc.back();
   }
 }
 
