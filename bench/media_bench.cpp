@@ -2,18 +2,23 @@
 // ID3v2.3 tag and 30 seconds of frames, no length frame, so every frame is
 // counted), and an iTunes library of 50,000 tracks read and indexed.
 // Targets: 1,000 MP3 files within twice the time an independent reader
-// takes on the same files; the 50,000-track library under 2 s.
+// takes on the same files (mutagen, one python3 process reading them all,
+// its start included); the 50,000-track library under 2 s.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "../importers/tests/mediafiles.h"
 #include "kvos/utf.h"
 #include "library.h"
 #include "mp3info.h"
+#include "ratio_report.h"
 
 namespace {
 
@@ -24,14 +29,36 @@ std::string Folder(const char* name) {
   return dir;
 }
 
+// The 1,000 files, written once, and a list of their paths.
+const std::vector<std::string>& Mp3Files() {
+  static const std::vector<std::string> files = [] {
+    const std::string dir = Folder("kvbench-mp3");
+    std::vector<std::string> out;
+    std::ofstream list(dir + "/list.txt");
+    for (int i = 0; i < 1000; ++i) {
+      out.push_back(dir + "/" + std::to_string(i) + ".mp3");
+      mediafiles::Write(out.back(), mediafiles::Song("Title " + std::to_string(i), "Artist", "Album", 1149));
+      list << out.back() << '\n';
+    }
+    std::ofstream(dir + "/read.py") << R"(import sys
+from mutagen.mp3 import MP3
+total = 0.0
+for line in open(sys.argv[1]):
+    m = MP3(line.rstrip("\n"))
+    t = m.tags
+    for k in ("TIT2", "TPE1", "TALB", "TCON"):
+        if t is not None and k in t: str(t[k].text[0])
+    total += m.info.length
+print(total)
+)";
+    return out;
+  }();
+  return files;
+}
+
 void BM_Mp3Tags1000(benchmark::State& state) {
-  const std::string dir = Folder("kvbench-mp3");
   std::vector<std::u16string> paths;
-  for (int i = 0; i < 1000; ++i) {
-    const std::string path = dir + "/" + std::to_string(i) + ".mp3";
-    mediafiles::Write(path, mediafiles::Song("Title " + std::to_string(i), "Artist", "Album", 1149));
-    paths.push_back(kvos::ToUtf16(path));
-  }
+  for (const std::string& f : Mp3Files()) paths.push_back(kvos::ToUtf16(f));
   for (auto _ : state) {
     int seconds = 0;
     for (const std::u16string& p : paths) {
@@ -43,6 +70,29 @@ void BM_Mp3Tags1000(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Mp3Tags1000)->Unit(benchmark::kMillisecond);
+
+// mutagen's tags and lengths of the same files in one python3 process:
+// wall time from the fork to its end, processor time that of the child.
+void BM_Mp3Mutagen1000(benchmark::State& state) {
+  const std::string dir = Folder("kvbench-mp3");
+  Mp3Files();
+  kvbench::PartTimer timer(state);
+  for (auto _ : state) {
+    timer.Start();
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (!std::freopen("/dev/null", "w", stdout)) _exit(126);
+      execl("/usr/bin/python3", "python3", (dir + "/read.py").c_str(), (dir + "/list.txt").c_str(),
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    timer.Stop();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("python3-mutagen failed");
+  }
+}
+BENCHMARK(BM_Mp3Mutagen1000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_ItunesLibrary50000(benchmark::State& state) {
   const std::string file = Folder("kvbench-itunes") + "/library.xml";
@@ -72,4 +122,9 @@ BENCHMARK(BM_ItunesLibrary50000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  using kvbench::Pair;
+  return kvbench::RunWithRatios(argc, argv,
+                                {Pair{"1,000 MP3 files' tags and play times / mutagen", "BM_Mp3Tags1000",
+                                      "BM_Mp3Mutagen1000/manual_time", 2.0}});
+}

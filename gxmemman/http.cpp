@@ -5,7 +5,7 @@
 // and none of curl's own extra headers. Each request uses its own easy
 // handle, so nothing but the settings lasts between calls. Proxies come
 // from the environment (http_proxy, no_proxy), which is this system's
-// preconfigured proxy setting.
+// preconfigured proxy setting, unless the caller names its own or none.
 //
 // libcurl (with the thirty libraries it needs) is loaded on the first
 // request rather than with every program that links this library: most
@@ -165,11 +165,35 @@ std::string QuotedParam(const std::string& s) {
   return out;
 }
 
+// The proxy address curl is given for a "host:port" or "host" text: empty
+// for a direct connection; false when the host or the port does not read.
+bool ProxyAddress(const std::u16string& text, std::string* out) {
+  out->clear();
+  if (text.empty()) return true;
+  std::string host = kvos::ToUtf8(text);
+  long port = 80;
+  const size_t colon = host.rfind(':');
+  if (colon != std::string::npos && host.find(']', colon) == std::string::npos) {
+    const std::string digits = host.substr(colon + 1);
+    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
+      return false;
+    port = std::strtol(digits.c_str(), nullptr, 10);
+    host.resize(colon);
+  }
+  if (!ValidHost(host) || port < 1 || port > 65535) return false;
+  *out = "http://" + host + ":" + std::to_string(port);
+  return true;
+}
+
 // An easy handle with the settings every request shares; null on failure.
-CURL* OpenRequest(GXCSTR server, GXCSTR object, uint16_t port, uint32_t timeout, const std::string& proxy) {
+// A null proxy leaves curl to the environment's.
+CURL* OpenRequest(GXCSTR server, GXCSTR object, uint16_t port, uint32_t timeout, const std::string& agent,
+                  const std::u16string* proxy) {
   if (!server) return nullptr;
   std::string host = Utf8(server);
   if (!ValidHost(host)) return nullptr;
+  std::string proxyAddress;
+  if (proxy && !ProxyAddress(*proxy, &proxyAddress)) return nullptr;
   GlobalInit();
   CURL* h = curl_easy_init();
   if (!h) return nullptr;
@@ -179,16 +203,15 @@ CURL* OpenRequest(GXCSTR server, GXCSTR object, uint16_t port, uint32_t timeout,
             curl_easy_setopt(h, CURLOPT_PATH_AS_IS, 1L) == CURLE_OK &&
             curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
             curl_easy_setopt(h, CURLOPT_HTTP_VERSION, long{CURL_HTTP_VERSION_1_0}) == CURLE_OK &&
-            curl_easy_setopt(h, CURLOPT_USERAGENT, kAgent) == CURLE_OK &&
+            curl_easy_setopt(h, CURLOPT_USERAGENT, agent.empty() ? kAgent : agent.c_str()) == CURLE_OK &&
             curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK;
+  // An empty proxy text makes curl connect directly, past the environment;
+  // a proxy of the caller's is used for every host (no_proxy does not
+  // apply to it).
+  if (ok && proxy) ok = curl_easy_setopt(h, CURLOPT_PROXY, proxyAddress.c_str()) == CURLE_OK;
+  if (ok && proxy && !proxyAddress.empty()) ok = curl_easy_setopt(h, CURLOPT_NOPROXY, "") == CURLE_OK;
   if (ok && timeout != 0) {
     ok = curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long{timeout}) == CURLE_OK;
-  }
-  // A proxy of the caller's replaces the environment's for this request.
-  if (ok && !proxy.empty()) {
-    const std::string address = "http://" + proxy;
-    ok = curl_easy_setopt(h, CURLOPT_PROXY, address.c_str()) == CURLE_OK &&
-         curl_easy_setopt(h, CURLOPT_NOPROXY, "") == CURLE_OK;
   }
   if (!ok) {
     curl_easy_cleanup(h);
@@ -408,11 +431,13 @@ bcHttpConnection::bcHttpConnection() : timeout_(0), callback_(nullptr), user_(nu
 bcHttpConnection::~bcHttpConnection() = default;
 
 BOOL bcHttpConnection::SetProxy(GXCSTR host, uint16_t port) {
+  proxySet_ = false;
   proxy_.clear();
   if (!host || !host[0]) return 1;
-  const std::string h = Utf8(host);
-  if (!ValidHost(h)) return 0;
-  proxy_ = h + ":" + std::to_string(port);
+  if (!ValidHost(Utf8(host))) return 0;
+  const std::u16string text =
+      std::u16string(host, kvos::U16Len(host)) + u":" + kvos::ToUtf16(std::to_string(port));
+  SetProxy(text.c_str());
   return 1;
 }
 
@@ -423,10 +448,17 @@ void bcHttpConnection::SetCallback(BCHTTPCALLBACK callback, void* user) {
   user_ = user;
 }
 
+void bcHttpConnection::SetAgent(const char* agent) { agent_ = agent ? agent : ""; }
+
+void bcHttpConnection::SetProxy(GXCSTR proxy) {
+  proxySet_ = proxy != nullptr;
+  proxy_ = proxy ? std::u16string(proxy, kvos::U16Len(proxy)) : std::u16string();
+}
+
 BOOL bcHttpConnection::Get(GXCSTR server, GXCSTR object, uint16_t port, GXCSTR localPath) {
   result_ = BCHTTP_OK;
   Request req;
-  req.handle = OpenRequest(server, object, port, timeout_, proxy_);
+  req.handle = OpenRequest(server, object, port, timeout_, agent_, proxySet_ ? &proxy_ : nullptr);
   req.headers = HeaderList({"Accept:", "Pragma:", "Connection: Keep-Alive"});
   if (!req.ready()) {
     result_ = BCHTTP_OPEN_FAILED;
@@ -466,7 +498,7 @@ BOOL bcHttpConnection::Post(GXCSTR server, GXCSTR object, uint16_t port, GXCSTR 
                             GXCSTR localPath) {
   result_ = BCHTTP_OK;
   Request req;
-  req.handle = OpenRequest(server, object, port, timeout_, proxy_);
+  req.handle = OpenRequest(server, object, port, timeout_, agent_, proxySet_ ? &proxy_ : nullptr);
   std::string contentType = std::string("Content-Type: multipart/form-data; boundary=") + kBoundary;
   req.headers = HeaderList({"Accept: */*", "Accept-Language: en-us", contentType.c_str(),
                             "Accept-Encoding: gzip, deflate", "Connection: Keep-Alive", "Pragma:",

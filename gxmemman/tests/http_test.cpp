@@ -381,6 +381,43 @@ TEST_F(HttpTest, RawGetRequest) {
   }
 }
 
+// A proxy of the caller's own takes the request with the whole address,
+// whatever the environment names; an empty one connects directly past the
+// environment's proxy; a proxy text that does not read opens nothing.
+TEST_F(HttpTest, ProxyOfTheCaller) {
+  const std::string ok = "HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok";
+  TestServer proxy(Answer(ok)), target(Answer(ok)), environment(Answer(ok));
+  ASSERT_TRUE(proxy.ok() && target.ok() && environment.ok());
+  for (const char* v : {"no_proxy", "NO_PROXY"}) unsetenv(v);
+  setenv("http_proxy", ("http://127.0.0.1:" + std::to_string(environment.port())).c_str(), 1);
+  bcHttpConnection http;
+  http.SetAgent("BCDAPP");
+  http.SetProxy(kvos::ToUtf16("127.0.0.1:" + std::to_string(proxy.port())).c_str());
+  EXPECT_EQ(http.Get(u"cddb.test", u"/cgi?cmd=x", 8880, nullptr), 1);
+  ASSERT_EQ(proxy.Requests().size(), 1u);
+  const std::string seen = proxy.Requests()[0];
+  EXPECT_EQ(seen.rfind("GET http://cddb.test:8880/cgi?cmd=x HTTP/1.0\r\n", 0), 0u) << seen;
+  EXPECT_NE(seen.find("\r\nUser-Agent: BCDAPP\r\n"), std::string::npos) << seen;
+
+  http.SetProxy(u"");
+  EXPECT_EQ(http.Get(u"127.0.0.1", u"/direct", target.port(), nullptr), 1);
+  ASSERT_EQ(target.Requests().size(), 1u);
+  EXPECT_EQ(target.Requests()[0].rfind("GET /direct HTTP/1.0\r\n", 0), 0u);
+
+  for (const char16_t* bad : {u"127.0.0.1:", u"127.0.0.1:99999", u"user@host:80", u"host:8x", u"a b:80"}) {
+    http.SetProxy(bad);
+    EXPECT_EQ(http.Get(u"127.0.0.1", u"/never", target.port(), nullptr), 0) << kvos::ToUtf8(bad);
+    EXPECT_EQ(http.GetResultCode(), BCHTTP_OPEN_FAILED);
+  }
+  // Back to the environment's proxy.
+  http.SetProxy(nullptr);
+  EXPECT_EQ(http.Get(u"127.0.0.1", u"/through-environment", target.port(), nullptr), 1);
+  EXPECT_EQ(environment.Requests().size(), 1u);
+  EXPECT_EQ(target.Requests().size(), 1u);
+  EXPECT_EQ(proxy.Requests().size(), 1u);
+  unsetenv("http_proxy");
+}
+
 TEST_F(HttpTest, RawPostRequest) {
   TestServer server(Answer("HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok"));
   ASSERT_TRUE(server.ok());

@@ -1,8 +1,9 @@
 // The freedb importer.
 #include "freedb.h"
 
-#include <cstdio>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "gxmemman/http.h"
@@ -259,17 +260,47 @@ std::vector<Server> fdbReadServerList(const std::string& reply) {
   return servers;
 }
 
-Downloader HttpDownloader(std::function<bool()> stop) {
-  return [stop](const std::string& url, std::string* body) {
+namespace {
+// Splits "http://host[:port][/path][?query]" into its host, port and the
+// rest, which goes out as it stands: the commands' "+" are the protocol's
+// own and must not be read as escapes.
+bool SplitUrl(const std::string& url, std::string* host, uint16_t* port, std::string* object) {
+  if (!StartsNoCase(url, "http://")) return false;
+  const size_t start = 7;
+  size_t end = url.find_first_of("/?", start);
+  if (end == std::string::npos) end = url.size();
+  *host = url.substr(start, end - start);
+  *port = 80;
+  const size_t colon = host->rfind(':');
+  if (colon != std::string::npos && host->find(']', colon) == std::string::npos) {
+    const std::string digits = host->substr(colon + 1);
+    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
+      return false;
+    const long n = std::strtol(digits.c_str(), nullptr, 10);
+    if (n < 1 || n > 65535) return false;
+    *port = static_cast<uint16_t>(n);
+    host->resize(colon);
+  }
+  *object = url.substr(end);
+  if (object->empty() || (*object)[0] != '/') object->insert(0, "/");
+  return !host->empty();
+}
+}  // namespace
+
+Downloader HttpDownloader(std::function<bool()> stop, const std::string& proxy) {
+  return [stop, proxy](const std::string& url, std::string* body) {
     body->clear();
-    char16_t server[512] = {}, object[2048] = {};
+    std::string host, object;
     uint16_t port = 0;
-    if (!bcHttpConnection::CrackURL(kvos::ToUtf16(url).c_str(), server, 512, object, 2048, &port)) return false;
+    if (!SplitUrl(url, &host, &port, &object)) return false;
+    const std::u16string server = kvos::FromAnsi(host), path = kvos::FromAnsi(object);
     struct Sink {
       std::string* body;
       const std::function<bool()>* stop;
     } sink{body, &stop};
     bcHttpConnection http;
+    http.SetAgent("BCDAPP");
+    http.SetProxy(kvos::ToUtf16(proxy).c_str());
     http.SetCallback(
         [](BCHTTPSTATUS* status, void* user) -> int {
           Sink* s = static_cast<Sink*>(user);
@@ -281,7 +312,7 @@ Downloader HttpDownloader(std::function<bool()> stop) {
           return 1;
         },
         &sink);
-    return http.Get(server, object, port, nullptr) != 0;
+    return http.Get(server.c_str(), path.c_str(), port, nullptr) != 0;
   };
 }
 
@@ -312,13 +343,13 @@ bool Source::GetID(GUID* guid) {
   return true;
 }
 
-bool Source::ShowSettings(HWND) { return false; }
-
-std::string Source::Setting(const char16_t* key, const char16_t* fallback) {
-  char16_t buffer[1025] = {};
-  if (notify_) notify_->ReadSetting(key, fallback, buffer, 1025);
-  else MMCopy(buffer, fallback, 1025);
-  return kvos::ToUtf8(buffer);
+bool Source::ShowSettings(HWND parent) {
+  // The server list comes through the proxy the settings hold as it is
+  // asked for (what the dialog shows is not stored before its OK).
+  fdbSettingsDialog(parent, this, notify_, [this](std::function<bool()> stop) {
+    return HttpDownloader(stop, Settings(notify_).Proxy());
+  });
+  return false;
 }
 
 void Source::LookupDisc(const int32_t* times, int32_t n, mmcommon::CBcdMM5PlaylistList* list,
@@ -326,9 +357,9 @@ void Source::LookupDisc(const int32_t* times, int32_t n, mmcommon::CBcdMM5Playli
   const std::string query = fdbBuildQuery(kHello, kClient, times, n);
   if (query.empty() || (callback && !callback->Ask())) return;
   // The server: the one set, or the first of the link service's list.
-  int useDefault = 1;
-  std::sscanf(Setting(u"UseDefaultServer", u"1").c_str(), "%d", &useDefault);
-  std::string server = Setting(u"ServerName", u"");
+  const Settings settings(notify_);
+  const int32_t useDefault = settings.Number(u"UseDefaultServer", 1);
+  std::string server = kvos::ToUtf8(settings.Text(u"ServerName", u""));
   if (useDefault != 0 || server.empty()) {
     if (callback) callback->SetStatus(S(104));
     std::string reply;
@@ -370,8 +401,9 @@ IBcdMM5PlaylistList* Source::GetPlaylists(const char16_t*, const int32_t* times,
                                           IBcdMM5CDDVDCallback* callback) {
   if (!times || count <= 0 || count > 99) return nullptr;
   auto* list = new mmcommon::CBcdMM5PlaylistList(this);
+  // The connection goes through the proxy set, else directly.
   LookupDisc(times, count, list, callback,
-             HttpDownloader([callback] { return callback ? callback->KeepAlive() : false; }));
+             HttpDownloader([callback] { return callback ? callback->KeepAlive() : false; }, Settings(notify_).Proxy()));
   return list;
 }
 

@@ -56,7 +56,42 @@ std::vector<Server> fdbReadServerList(const std::string& reply);
 // Downloads an address into *body; false on any failure or when stop()
 // answers true meanwhile.
 using Downloader = std::function<bool(const std::string& url, std::string* body)>;
-Downloader HttpDownloader(std::function<bool()> stop);
+// Requests with the agent "BCDAPP" through the proxy "host:port", or
+// directly (never through the environment's proxy) for an empty proxy.
+Downloader HttpDownloader(std::function<bool()> stop, const std::string& proxy);
+// The downloader of one connection, made for the stop test its caller runs
+// between checks.
+using Connector = std::function<Downloader(std::function<bool()> stop)>;
+
+// The importer's settings, numbers read back with "%d" (the default when
+// the text is missing or not a number).
+struct Settings {
+  explicit Settings(IBcdMM5Notify* notify) : notify_(notify) {}
+  std::u16string Text(const char16_t* key, const char16_t* fallback) const;
+  int32_t Number(const char16_t* key, int32_t fallback) const;
+  bool Write(const char16_t* key, const std::u16string& value) const;
+  // The proxy of a connection: "ProxyServer:ProxyPort", empty for none.
+  std::string Proxy() const;
+
+ private:
+  IBcdMM5Notify* notify_;
+};
+
+// Dialog numbers and the settings dialog's controls.
+enum : uint32_t { kSettingsDialog = 101, kServerListDialog = 102 };
+enum : int32_t {
+  kServerEdit = 1000,
+  kServersButton = 1001,
+  kUseDefaultCheck = 1002,
+  kProxyEdit = 1004,
+  kPortEdit = 1005,
+  kServerList = 1006,
+  kReadingLabel = 1007,
+};
+// Runs the settings dialog over the importer's settings (written on OK
+// only); true when it was confirmed. The server list is downloaded through
+// connect.
+bool fdbSettingsDialog(HWND parent, IBcdMM5CDDVD* source, IBcdMM5Notify* notify, const Connector& connect);
 
 class Source final : public IBcdMM5CDDVD {
  public:
@@ -68,9 +103,8 @@ class Source final : public IBcdMM5CDDVD {
                                     IBcdMM5CDDVDCallback* callback) override;
   bool GetName(char16_t* buffer) override;
   bool GetID(GUID* guid) override;
-  // The settings dialog is not built yet: no settings are offered here
-  // (kvmedia's "setting" sets them), so no caller shows an empty dialog.
-  bool HasSettings() override { return false; }
+  bool HasSettings() override { return true; }
+  // The settings dialog; false whatever the user chose.
   bool ShowSettings(HWND parent) override;
 
   // The lookup with a given way to download (tests).
@@ -78,7 +112,6 @@ class Source final : public IBcdMM5CDDVD {
                   IBcdMM5CDDVDCallback* callback, const Downloader& download);
 
  private:
-  std::string Setting(const char16_t* key, const char16_t* fallback);
   int refs_ = 1;
   IBcdMM5Notify* notify_;
 };

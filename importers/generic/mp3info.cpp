@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "kvos/codepage.h"
@@ -30,19 +32,53 @@ FileSource::FileSource(const std::u16string& path) {
   const int fd = kvos::OpenRegularFile(kvos::ToUtf8(path), O_RDONLY);
   if (fd < 0) return;
   struct stat st;
-  if (fstat(fd, &st) != 0 || !(file_ = fdopen(fd, "rb"))) {
+  if (fstat(fd, &st) != 0) {
     close(fd);
     return;
   }
+  fd_ = fd;
   size_ = st.st_size;
+  window_.resize(64 * 1024);
 }
 
 FileSource::~FileSource() {
-  if (file_) std::fclose(file_);
+  if (fd_ >= 0) close(fd_);
 }
 
-bool FileSource::Seek(int64_t position) { return position >= 0 && fseeko(file_, position, SEEK_SET) == 0; }
-int64_t FileSource::Tell() { return ftello(file_); }
+bool FileSource::Fill() {
+  windowStart_ = pos_;
+  windowLength_ = 0;
+  if (fd_ < 0 || pos_ >= size_) return false;
+  ssize_t n;
+  do {
+    n = pread(fd_, window_.data(), window_.size(), pos_);
+  } while (n < 0 && errno == EINTR);
+  if (n <= 0) return false;
+  windowLength_ = static_cast<size_t>(n);
+  return true;
+}
+
+size_t FileSource::Read(void* buffer, size_t n) {
+  uint8_t* out = static_cast<uint8_t*>(buffer);
+  size_t done = 0;
+  while (done < n) {
+    if (pos_ < windowStart_ || pos_ >= windowStart_ + static_cast<int64_t>(windowLength_)) {
+      if (!Fill()) break;
+    }
+    const size_t at = static_cast<size_t>(pos_ - windowStart_);
+    const size_t take = std::min(n - done, windowLength_ - at);
+    std::memcpy(out + done, window_.data() + at, take);
+    done += take;
+    pos_ += static_cast<int64_t>(take);
+  }
+  return done;
+}
+
+bool FileSource::Seek(int64_t position) {
+  if (fd_ < 0 || position < 0) return false;
+  pos_ = position;
+  return true;
+}
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace generic {
 
@@ -43,21 +44,31 @@ class MemorySource : public ByteSource {
   size_t pos_ = 0;
 };
 
+// A file read through a window of its own: the frame walk seeks to every
+// frame, and a seek within the window costs no system call.
 class FileSource : public ByteSource {
  public:
   // Opens a regular file for reading (non-blocking open); Ok() tells.
   explicit FileSource(const std::u16string& path);
   ~FileSource() override;
-  bool Ok() const { return file_ != nullptr; }
-  size_t Read(void* buffer, size_t n) override { return std::fread(buffer, 1, n, file_); }
-  int Get() override { return std::getc(file_); }
+  bool Ok() const { return fd_ >= 0; }
+  size_t Read(void* buffer, size_t n) override;
+  int Get() override {
+    if (pos_ < windowStart_ || pos_ >= windowStart_ + static_cast<int64_t>(windowLength_)) {
+      if (!Fill()) return -1;
+    }
+    return window_[static_cast<size_t>(pos_++ - windowStart_)];
+  }
   bool Seek(int64_t position) override;
-  int64_t Tell() override;
+  int64_t Tell() override { return pos_; }
   int64_t Size() override { return size_; }
 
  private:
-  std::FILE* file_ = nullptr;
-  int64_t size_ = 0;
+  bool Fill();  // the window from the position on; false at the end or on a failure
+  int fd_ = -1;
+  int64_t size_ = 0, pos_ = 0, windowStart_ = 0;
+  size_t windowLength_ = 0;
+  std::vector<uint8_t> window_;
 };
 
 // Reads the tags and (unless tagsOnly, and only when the tag gave no

@@ -1,14 +1,21 @@
 // The freedb lookup: the disc id and query of a table of contents, query
 // and read replies, the server list, and whole lookups over a downloader
-// that answers from a table of addresses.
+// that answers from a table of addresses; the server and proxy settings
+// and their dialogs, answered by script. The disc id is also compared with
+// python3-libdiscid's over a table of tables of contents and random ones.
 #include "freedb.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <random>
+#include <sstream>
 
 #include "fakenotify.h"
+#include "gxwin/gxtest.h"
 #include "kvos/utf.h"
 
 namespace {
@@ -71,6 +78,74 @@ TEST(FreedbQuery, DiscIdAgreesWithModelOverRandomTables) {
     const uint32_t want = ((sum % 255) << 24) | (length << 8) | uint32_t(n);
     SCOPED_TRACE(seed);
     EXPECT_EQ(freedb::fdbDiscId(freedb::fdbBuildToc(times.data(), n)), want);
+  }
+}
+
+// Tables of contents as sector offsets (lead-in included): each track's
+// start, then the lead-out.
+using Sectors = std::vector<int32_t>;
+
+freedb::Msf MsfOf(int32_t sectors) { return {sectors / 4500, sectors / 75 % 60, sectors % 75}; }
+
+TEST(FreedbQuery, DiscIdAgreesWithLibdiscid) {
+  std::vector<Sectors> tocs = {
+      {150, 20000},                        // one track
+      {150, 15150, 28650, 46650},          // three
+      {182, 20000, 40000, 60000},          // the first track not at 2 s
+      {150, 224, 299, 374},                // tracks of a second
+      {150, 33000, 359849},                // nearly 80 minutes
+      {32999, 33000, 33075, 33150},        // the first track at 7:20, digit sums of 4 4 4
+  };
+  // libdiscid takes discs up to 90 minutes (405,000 sectors).
+  Sectors many = {150};  // 99 tracks whose digit sums pass 255
+  for (int i = 1; i < 99; ++i) many.push_back(many.back() + 3989);
+  many.push_back(many.back() + 3000);
+  tocs.push_back(many);
+  const uint32_t fresh = std::random_device{}();
+  for (uint32_t seed : {11u, 12u, fresh}) {
+    std::printf("libdiscid comparison seed %u\n", seed);
+    std::mt19937 rng(seed);
+    for (int k = 0; k < 10; ++k) {
+      const int n = 1 + rng() % 99;
+      Sectors toc = {static_cast<int32_t>(150 + (rng() % 4 ? 0 : rng() % 2000))};
+      for (int i = 0; i < n; ++i) toc.push_back(toc.back() + static_cast<int32_t>(75 + rng() % (390000 / n)));
+      tocs.push_back(toc);
+    }
+  }
+  const char* tmp = getenv("TMPDIR");
+  const std::string dir = tmp && *tmp ? tmp : "/tmp";
+  const std::string input = dir + "/discid." + std::to_string(fresh) + ".txt";
+  const std::string script = dir + "/discid." + std::to_string(fresh) + ".py";
+  {
+    std::ofstream out(input);
+    for (const Sectors& toc : tocs) {
+      out << 1 << ' ' << toc.size() - 1 << ' ' << toc.back();
+      for (size_t i = 0; i + 1 < toc.size(); ++i) out << ' ' << toc[i];
+      out << '\n';
+    }
+  }
+  std::ofstream(script) << R"(import sys, libdiscid
+for line in open(sys.argv[1]):
+    v = [int(x) for x in line.split()]
+    print(libdiscid.put(v[0], v[1], v[2], v[3:]).freedb_id)
+)";
+  FILE* p = popen(("/usr/bin/python3 '" + script + "' '" + input + "'").c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  ASSERT_EQ(pclose(p), 0) << "python3-libdiscid is needed (tools/debian-packages.txt)";
+  std::remove(input.c_str());
+  std::remove(script.c_str());
+  std::istringstream lines(out);
+  for (const Sectors& toc : tocs) {
+    std::string line;
+    ASSERT_TRUE(std::getline(lines, line));
+    std::vector<freedb::Msf> msf;
+    for (int32_t s : toc) msf.push_back(MsfOf(s));
+    char ours[16];
+    std::snprintf(ours, sizeof ours, "%08x", freedb::fdbDiscId(msf));
+    EXPECT_EQ(ours, line) << "tracks " << toc.size() - 1 << " from " << toc.front() << " to " << toc.back();
   }
 }
 
@@ -215,6 +290,146 @@ TEST(FreedbLookup, WholeLookupsOverATableOfAddresses) {
   EXPECT_EQ(none.GetCount(), 0);
   EXPECT_TRUE(asked.empty());
   EXPECT_EQ(source.GetPlaylists(u"/", times, 0, &answers), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+using Map = std::map<std::u16string, std::u16string>;
+
+TEST(FreedbSettings, NumbersAndProxyReadBack) {
+  struct Case {
+    const char* name;
+    Map settings;
+    int32_t useDefault, port;
+    std::string proxy;
+  } const cases[] = {
+      {"nothing set", {}, 1, 80, ""},
+      {"set", {{u"UseDefaultServer", u"0"}, {u"ProxyServer", u"proxy.lan"}, {u"ProxyPort", u"3128"}}, 0, 3128,
+       "proxy.lan:3128"},
+      {"not numbers", {{u"UseDefaultServer", u"no"}, {u"ProxyServer", u"p"}, {u"ProxyPort", u"x1"}}, 1, 80, "p:80"},
+      {"port without a proxy", {{u"ProxyPort", u"8080"}}, 1, 8080, ""},
+  };
+  for (const Case& c : cases) {
+    FakeNotify notify;
+    notify.settings = c.settings;
+    const freedb::Settings settings(&notify);
+    EXPECT_EQ(settings.Number(u"UseDefaultServer", 1), c.useDefault) << c.name;
+    EXPECT_EQ(settings.Number(u"ProxyPort", 80), c.port) << c.name;
+    EXPECT_EQ(settings.Proxy(), c.proxy) << c.name;
+  }
+}
+
+// The settings dialog and the server list over a link service answered
+// from a table: what each scripted visit leaves in the settings.
+TEST(FreedbSettings, DialogsWriteOnOkOnly) {
+  const std::string list = "BCDBSERVERS\r\nAlpha,http://a/cgi\r\nno comma\r\n,http://empty/cgi\r\nBeta,http://b/cgi\r\n";
+  const Map written = {{u"UseDefaultServer", u"1"}, {u"ServerName", u""}, {u"ProxyServer", u""}, {u"ProxyPort", u"80"}};
+  auto with = [&](Map m, const Map& changes) {
+    for (const auto& [k, v] : changes) m[k] = v;
+    return m;
+  };
+  struct Case {
+    const char* name;
+    Map before;
+    std::string script;
+    std::string reply;  // the link service's answer; empty: none
+    Map after;
+  } const cases[] = {
+      {"OK keeps what it showed", {}, "dialog 101: ok", "", written},
+      {"typed values",
+       {},
+       "dialog 101: set 5 0; text 3 http://mine/cgi; text 8 proxy.lan; text 10 3128; ok",
+       "",
+       with(written, {{u"UseDefaultServer", u"0"}, {u"ServerName", u"http://mine/cgi"}, {u"ProxyServer", u"proxy.lan"},
+                      {u"ProxyPort", u"3128"}})},
+      {"a port that is no number is not written",
+       {{u"ProxyPort", u"8080"}},
+       "dialog 101: text 10 abc; ok",
+       "",
+       with(written, {{u"ProxyPort", u"8080"}})},
+      {"Cancel writes nothing",
+       {{u"ServerName", u"http://x/cgi"}},
+       "dialog 101: set 5 0; text 3 http://y/cgi; text 8 p; cancel",
+       "",
+       {{u"ServerName", u"http://x/cgi"}}},
+      {"the server in use is preselected, whatever its case",
+       {{u"ServerName", u"HTTP://B/CGI"}},
+       "dialog 101: press 1001; ok\ndialog 102: ok",
+       list,
+       with(written, {{u"UseDefaultServer", u"0"}, {u"ServerName", u"http://b/cgi"}})},
+      {"the first server when the one in use is not listed",
+       {{u"ServerName", u"http://gone/cgi"}},
+       "dialog 101: press 1001; ok\ndialog 102: ok",
+       list,
+       with(written, {{u"UseDefaultServer", u"0"}, {u"ServerName", u"http://a/cgi"}})},
+      {"a server picked in the list; the lines without both parts are not listed",
+       {},
+       "dialog 101: press 1001; ok\ndialog 102: set 2 1; ok",
+       list,
+       with(written, {{u"UseDefaultServer", u"0"}, {u"ServerName", u"http://b/cgi"}})},
+      {"an entry past the list is no choice",
+       {},
+       "dialog 101: press 1001; ok\ndialog 102: set 2 2; ok",
+       list,
+       written},
+      {"a server picked, then the settings cancelled",
+       {{u"ServerName", u"http://x/cgi"}},
+       "dialog 101: press 1001; cancel\ndialog 102: set 2 0; ok",
+       list,
+       {{u"ServerName", u"http://x/cgi"}}},
+      {"an unanswered list takes its default, OK",
+       {},
+       "dialog 101: press 1001; ok",
+       list,
+       with(written, {{u"UseDefaultServer", u"0"}, {u"ServerName", u"http://a/cgi"}})},
+      {"the list cancelled", {}, "dialog 101: press 1001; ok\ndialog 102: set 2 1; cancel", list, written},
+      {"a refused list leaves OK off", {}, "dialog 101: press 1001; ok\ndialog 102: ok", "SERVERS\r\nA,http://a\r\n",
+       written},
+      {"a failed download leaves OK off", {}, "dialog 101: press 1001; ok\ndialog 102: ok", "", written},
+  };
+  for (const Case& c : cases) {
+    FakeNotify notify;
+    notify.settings = c.before;
+    std::vector<std::string> asked;
+    bool stopAsked = false;
+    const freedb::Connector connect = [&](std::function<bool()> stop) -> freedb::Downloader {
+      return [&, stop](const std::string& url, std::string* body) {
+        asked.push_back(url);
+        stopAsked = stop();  // the dialog is still there to answer
+        if (c.reply.empty()) return false;
+        *body = c.reply;
+        return true;
+      };
+    };
+    gxScriptClear();
+    std::string rest = c.script;
+    for (size_t end; (end = rest.find('\n')) != std::string::npos; rest.erase(0, end + 1))
+      ASSERT_TRUE(gxScriptAdd(rest.substr(0, end).c_str())) << c.name;
+    ASSERT_TRUE(gxScriptAdd(rest.c_str())) << c.name;
+    freedb::fdbSettingsDialog(HWND(), nullptr, &notify, connect);
+    EXPECT_EQ(notify.settings, c.after) << c.name;
+    EXPECT_EQ(gxScriptPending(), 0u) << c.name;
+    const bool listed = c.script.find("press 1001") != std::string::npos;
+    EXPECT_EQ(asked, listed ? std::vector<std::string>{freedb::kServerListUrl} : std::vector<std::string>{})
+        << c.name;
+    EXPECT_FALSE(stopAsked) << c.name;
+  }
+  gxScriptClear();
+}
+
+// The source offers its settings; its dialog answers false whatever the
+// user chose, and what was chosen is kept.
+TEST(FreedbSettings, SourceShowsTheDialog) {
+  FakeNotify notify;
+  Source source(&notify);
+  EXPECT_TRUE(source.HasSettings());
+  gxScriptClear();
+  ASSERT_TRUE(gxScriptAdd("dialog 101: text 8 proxy.lan; ok"));
+  EXPECT_FALSE(source.ShowSettings(HWND()));
+  EXPECT_EQ(S(notify.settings[u"ProxyServer"].c_str()), "proxy.lan");
+  gxScriptClear();
 }
 
 }  // namespace

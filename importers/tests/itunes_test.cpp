@@ -1,13 +1,18 @@
 // The iTunes importer: M4A files built atom by atom from the format's
 // table, library locations, and a library written by python3's plistlib
 // read into the application's tree, its playlists and the disc matcher.
+// The M4A tags are also compared with python3-mutagen's MP4 reader over
+// random hand-built files (a fresh seed every run, printed).
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <random>
+#include <sstream>
 #include <string>
 
 #include "fakenotify.h"
@@ -103,6 +108,90 @@ TEST(M4aTags, AtomsOfTheTable) {
   }
   EXPECT_EQ(S(itunes::GenreName(67)), "Psychadelic");
   EXPECT_EQ(S(itunes::GenreName(125)), "Dance Hall");
+}
+
+TEST(M4aTags, AgreeWithMutagen) {
+  const char* tmp = getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/m4a.XXXXXX";
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const std::string dir = pattern;
+  std::ofstream(dir + "/read.py") << R"(import sys
+from mutagen.mp4 import MP4Tags
+from mutagen.mp4 import Atoms
+for f in sys.argv[1:]:
+    with open(f, "rb") as h:
+        atoms = Atoms(h)
+        tags = MP4Tags(atoms, h)
+    def g(k):
+        return str(tags[k][0]) if k in tags else ""
+    print("|".join([g("\xa9nam"), g("\xa9ART"), g("\xa9alb"), g("\xa9wrt"), g("\xa9day"), g("\xa9too"), g("\xa9gen")]))
+)";
+  static const char* const kWords[] = {"Sun", "Sea", "Road", "Night", "Blue", "Fire", "Rain", "Gold", "Echo", "Wind"};
+  static const char* const kTextItems[] = {"\xA9nam", "\xA9" "ART", "\xA9" "alb", "\xA9wrt", "\xA9" "day", "\xA9too"};
+  const uint32_t fresh = std::random_device{}();
+  for (uint32_t seed : {3u, 454134596u, fresh}) {
+    std::printf("M4A comparison seed %u\n", seed);
+    std::mt19937 rng(seed);
+    std::vector<std::string> files;
+    std::vector<uint32_t> genres;  // each file's genre number, 0 for none
+    for (int i = 0; i < 20; ++i) {
+      // Each text item present or not, in a random order, and a genre
+      // number across the list's whole range and past it.
+      std::vector<Bytes> items;
+      for (const char* type : kTextItems) {
+        if (rng() % 4 == 0) continue;
+        std::string text = kWords[rng() % 10];
+        if (rng() % 2) text += std::string(" ") + kWords[rng() % 10];
+        items.push_back(Item(type, 1, Str(text)));
+      }
+      genres.push_back(0);
+      if (rng() % 3) {
+        const uint32_t n = rng() % 130;
+        genres.back() = n;
+        items.push_back(Item("gnre", 0, {uint8_t(n >> 8), uint8_t(n)}));
+      }
+      std::shuffle(items.begin(), items.end(), rng);
+      Bytes ilst;
+      for (const Bytes& item : items) ilst.insert(ilst.end(), item.begin(), item.end());
+      files.push_back(dir + "/" + std::to_string(i) + ".m4a");
+      const Bytes file = M4a(ilst);
+      std::ofstream(files.back(), std::ios::binary)
+          .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    }
+    std::string command = "/usr/bin/python3 '" + dir + "/read.py'";
+    for (const std::string& f : files) command += " '" + f + "'";
+    FILE* p = popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    ASSERT_EQ(pclose(p), 0) << "python3-mutagen is needed (tools/debian-packages.txt)";
+    std::istringstream lines(out);
+    for (size_t i = 0; i < files.size(); ++i) {
+      const std::string& f = files[i];
+      std::string line;
+      ASSERT_TRUE(std::getline(lines, line));
+      // mutagen names numbers past the genre list (later additions to it)
+      // and 0 (as its list's last) where we give none, and corrects six of
+      // the list's spellings.
+      const size_t bar = line.rfind('|');
+      ASSERT_NE(bar, std::string::npos);
+      std::string genre = line.substr(bar + 1);
+      static const std::pair<const char*, const char*> kSpellings[] = {
+          {"Alt. Rock", "AlternRock"}, {"Gangsta Rap", "Gangsta"}, {"Psychedelic", "Psychadelic"},
+          {"Fast-Fusion", "Fast Fusion"}, {"Bebop", "Bebob"}, {"A Cappella", "A capella"}};
+      for (const auto& [theirs, ours] : kSpellings)
+        if (genre == theirs) genre = ours;
+      if (genres[i] == 0 || genres[i] > 126) genre.clear();
+      line = line.substr(0, bar + 1) + genre;
+      itunes::M4aTags t;
+      ASSERT_TRUE(itunes::m4aReadTags(kvos::ToUtf16(f), &t)) << f;
+      EXPECT_EQ(S(t.title) + "|" + S(t.artist) + "|" + S(t.album) + "|" + S(t.composer) + "|" + S(t.year) + "|" +
+                    S(t.encoder) + "|" + S(t.genre),
+                line)
+          << f << " seed " << seed;
+    }
+  }
 }
 
 TEST(ItunesLibrary, Locations) {

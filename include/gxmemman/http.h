@@ -50,6 +50,14 @@ class GXAPI bcHttpConnection {
   // the environment's proxy setting (http_proxy, no_proxy). 0, with no
   // proxy set, for a host that is no plain host name or address.
   BOOL SetProxy(GXCSTR host, uint16_t port);
+  // The agent text of the requests; null or empty keeps the client's own.
+  void SetAgent(const char* agent);
+  // The proxy of the requests: null (the default) takes the environment's
+  // (http_proxy, no_proxy); an empty text connects directly whatever the
+  // environment says; "host:port" (or a host alone, port 80) goes through
+  // that HTTP proxy. A host that is not a plain host name or address fails
+  // the request as one that cannot be opened.
+  void SetProxy(GXCSTR proxy);
   // The result code of the last request (BCHTTP_*).
   int32_t GetResultCode() const { return result_; }
 
@@ -83,8 +91,10 @@ class GXAPI bcHttpConnection {
 
  private:
   uint32_t timeout_;
+  std::string agent_;
+  bool proxySet_ = false;
+  std::u16string proxy_;
   BCHTTPCALLBACK callback_;
   void* user_;
   int32_t result_;
-  std::string proxy_;
 };

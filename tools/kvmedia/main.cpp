@@ -33,6 +33,10 @@
 //                                shows or sets one of an importer's own
 //                                settings (freedb: UseDefaultServer,
 //                                ServerName, ProxyServer, ProxyPort)
+//   kvmedia settings SOURCE      opens a disc source's own settings
+//                                dialog (freedb: its server and proxy), as
+//                                the designer's list of disc sources does;
+//                                headless, GX_SCRIPT answers it
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -82,6 +86,7 @@ const kvcli::Tool kTool = {
     "       kvmedia import FILE LIST SAVED\n"
     "       kvmedia import-disc FILE SOURCE ROOT SAVED\n"
     "       kvmedia setting IMPORTER KEY [VALUE]\n"
+    "       kvmedia settings SOURCE\n"
     "Loads the media manager and its importers from the program folder and shows what they find.\n"
     "\"list\" names the importers and what each offers; \"item\" and \"playlist\" print the records\n"
     "of a media file or a playlist file; \"tree\" prints an application's playlist tree and \"open\"\n"
@@ -90,7 +95,8 @@ const kvcli::Tool kTool = {
     "playlist file LIST into FILE's first playlist and saves the project as SAVED; \"import-disc\"\n"
     "does so with the first playlist a disc source finds for the disc or disc image at ROOT, and\n"
     "\"import-app\" with the playlist of an application's tree item.\n"
-    "\"setting\" shows or sets a setting of the importer of that name.\n",
+    "\"setting\" shows or sets a setting of the importer of that name; \"settings\" opens the settings\n"
+    "dialog of the disc source of that name (GX_SCRIPT answers it when there is no display).\n",
     {}};
 
 std::string U8(const char16_t* s) { return s ? kvos::ToUtf8(s) : std::string(); }
@@ -370,6 +376,25 @@ int Setting(const std::string& importer, const char* key, const char* value) {
   return 1;
 }
 
+// Opens a disc source's own settings dialog; what it keeps is saved.
+int SourceSettings(const std::string& name) {
+  IBcdMM5CDDVD* source = FindSource(name);
+  if (!source) {
+    std::fprintf(stderr, "kvmedia: no disc source is named \"%s\"\n", name.c_str());
+    return 1;
+  }
+  const bool has = source->HasSettings();
+  // The source answers nothing about the user's choice: what it wrote is
+  // in the settings.
+  if (has) source->ShowSettings(nullptr);
+  source->Release();
+  if (!has) {
+    std::fprintf(stderr, "kvmedia: the disc source \"%s\" has no settings of its own\n", name.c_str());
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -381,7 +406,8 @@ int main(int argc, char** argv) {
     int min, max;
   } const needs[] = {{"list", 2, 2}, {"item", 3, 3}, {"playlist", 3, 3}, {"tree", 3, 3},
                      {"open", 4, 4}, {"disc", 4, 1000}, {"import", 5, 5},
-                     {"import-disc", 6, 6}, {"import-app", 6, 6}, {"setting", 4, 5}};
+                     {"import-disc", 6, 6}, {"import-app", 6, 6}, {"setting", 4, 5},
+                     {"settings", 3, 3}};
   const Need* need = nullptr;
   for (const Need& n : needs)
     if (verb == n.verb) need = &n;
@@ -463,10 +489,18 @@ int main(int argc, char** argv) {
     }
   } else if (verb == "setting") {
     status = Setting(argv[2], argv[3], argc == 5 ? argv[4] : nullptr);
+  } else if (verb == "settings") {
+    status = SourceSettings(argv[2]);
   } else {
     status = Import(argv[2], argv[3], argv[4]);
   }
   bcdmmShutdown();
+  // Settings a command changed are kept; a store that cannot be written
+  // fails the command.
+  if (status == 0 && (verb == "settings" || (verb == "setting" && argc == 5)) && !gxCfgSave()) {
+    std::fprintf(stderr, "kvmedia: the settings could not be saved\n");
+    status = 1;
+  }
   gxCfgClose(1);
   return status;
 }
