@@ -958,10 +958,10 @@ TEST_F(PrintJourney, AnOutputThatIsTheDocumentOrReadOnlyIsNeverReplaced) {
     std::vector<std::string> args;
     if (c.item == "control")
       args = {"-@:" + ControlFile(dir, document, "<ToFile>" + target + "</ToFile><HidePrintingDialog/>")};
-    // A project given by name besides the print item: not opened, never replaced.
-    if (c.setup == "named") args.insert(args.begin(), target);
     else
       args = {"-q:" + document + (c.item == "pdf" ? ":Korvaline PDF File" : ":Korvaline PNG Files")};
+    // A project given by name besides the print item: not opened, never replaced.
+    if (c.setup == "named") args.insert(args.begin(), target);
     const std::vector<std::string> files = [&] {
       std::vector<std::string> names;
       for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
