@@ -99,7 +99,12 @@ int32_t bcBitmap::LoadBitmapW(GXCSTR path) {
     ok = gxL_LoadFile(kitPath, &handle_, 0, ORDER_BGR, 3, callback_, callbackUser_, nullptr, &info_) == SUCCESS;
     if (ok && handle_.ViewPerspective == BOTTOM_LEFT)
       ok = bckit::L_ChangeBitmapViewPerspective(nullptr, &handle_, sizeof handle_, TOP_LEFT) == SUCCESS;
-    if (ok && IsNonZeroRect(&crop_) && crop_.left + crop_.right < 10000 && crop_.top + crop_.bottom < 10000) {
+    // The crop's sides are ten-thousandths of the picture, read from the
+    // document: sides outside 0..10000 or that leave nothing are ignored.
+    const auto part = [](int32_t v) { return v >= 0 && v <= 10000; };
+    const bool cropFits = part(crop_.left) && part(crop_.right) && part(crop_.top) && part(crop_.bottom) &&
+                          crop_.left + crop_.right < 10000 && crop_.top + crop_.bottom < 10000;
+    if (ok && IsNonZeroRect(&crop_) && cropFits) {
       const uint32_t w = uint32_t(handle_.Width), h = uint32_t(handle_.Height);
       ok = bckit::L_TrimBitmap(&handle_, int32_t(w * uint32_t(crop_.left) / 10000),
                                int32_t(h * uint32_t(crop_.top) / 10000),
