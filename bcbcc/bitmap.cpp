@@ -30,6 +30,8 @@ int32_t MulDiv(int32_t a, int32_t b, int32_t c) {
   return int32_t(std::llround(double(a) * double(b) / double(c)));
 }
 
+int32_t Clamp32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
 }  // namespace
 
 bcBitmap::bcBitmap() = default;
@@ -352,21 +354,26 @@ void bcBitmap::RotateRect(RECT* rect, int32_t width, int32_t height, int32_t ang
   if (!rect) return;
   const int32_t a = int32_t((int64_t(angle) % 36000 + 36000) % 36000);
   const RECT r = *rect;
+  // Sides come from documents and mouse positions: the differences are
+  // taken wide and held to the 32-bit range rather than wrapping.
+  const auto less = [](int32_t x, int32_t y) { return Clamp32(int64_t(x) - int64_t(y)); };
   switch (a) {
-    case 9000: *rect = {height - r.bottom, r.left, height - r.top, r.right}; break;
-    case 18000: *rect = {width - r.right, height - r.bottom, width - r.left, height - r.top}; break;
-    case 27000: *rect = {r.top, width - r.right, r.bottom, width - r.left}; break;
+    case 9000: *rect = {less(height, r.bottom), r.left, less(height, r.top), r.right}; break;
+    case 18000:
+      *rect = {less(width, r.right), less(height, r.bottom), less(width, r.left), less(height, r.top)};
+      break;
+    case 27000: *rect = {r.top, less(width, r.right), r.bottom, less(width, r.left)}; break;
     default: break;
   }
 }
 
 void bcBitmap::GetTransformRect(const RECT* rect, const RECT* crop, RECT* result, int32_t angle) {
   if (!rect || !crop || !result) return;
-  const uint32_t w = uint32_t(rect->right - rect->left), h = uint32_t(rect->bottom - rect->top);
-  const int32_t l = rect->left + int32_t(w * uint32_t(crop->left) / 10000);
-  const int32_t t = rect->top + int32_t(h * uint32_t(crop->top) / 10000);
-  const int32_t r = rect->right - int32_t(w * uint32_t(crop->right) / 10000);
-  const int32_t b = rect->bottom - int32_t(h * uint32_t(crop->bottom) / 10000);
+  const int64_t w = int64_t(rect->right) - rect->left, h = int64_t(rect->bottom) - rect->top;
+  const int32_t l = Clamp32(rect->left + w * crop->left / 10000);
+  const int32_t t = Clamp32(rect->top + h * crop->top / 10000);
+  const int32_t r = Clamp32(rect->right - w * crop->right / 10000);
+  const int32_t b = Clamp32(rect->bottom - h * crop->bottom / 10000);
   if (angle % 18000 == 0)
     *result = {l, t, r, b};
   else
@@ -393,12 +400,16 @@ void bcBitmap::GetLoadRect(uint32_t fileWidth, uint32_t fileHeight, uint32_t tar
 
 void bcBitmap::ToWorkingRect(RECT* rect, const RECT* crop, int32_t angle, int32_t width, int32_t height) {
   if (!rect || !crop) return;
-  const int32_t dx = int32_t(DoubleMulDiv(uint32_t(crop->left), uint32_t(width), 10000));
-  const int32_t dy = int32_t(DoubleMulDiv(uint32_t(crop->top), uint32_t(height), 10000));
-  rect->left -= dx, rect->right -= dx, rect->top -= dy, rect->bottom -= dy;
+  // The rectangle and the crop come from a document's effect records: the
+  // shifts are taken wide and held to the 32-bit range.
+  const int64_t dx = int32_t(DoubleMulDiv(uint32_t(crop->left), uint32_t(width), 10000));
+  const int64_t dy = int32_t(DoubleMulDiv(uint32_t(crop->top), uint32_t(height), 10000));
+  rect->left = Clamp32(rect->left - dx), rect->right = Clamp32(rect->right - dx);
+  rect->top = Clamp32(rect->top - dy), rect->bottom = Clamp32(rect->bottom - dy);
   if (angle != 0) {
-    const int32_t cw = int32_t(DoubleMulDiv(uint32_t(10000 - crop->right - crop->left), uint32_t(width), 10000));
-    const int32_t ch = int32_t(DoubleMulDiv(uint32_t(10000 - crop->bottom - crop->top), uint32_t(height), 10000));
+    const auto rest = [](int32_t a, int32_t b) { return uint32_t(int64_t(10000) - a - b); };
+    const int32_t cw = int32_t(DoubleMulDiv(rest(crop->right, crop->left), uint32_t(width), 10000));
+    const int32_t ch = int32_t(DoubleMulDiv(rest(crop->bottom, crop->top), uint32_t(height), 10000));
     RotateRect(rect, cw, ch, angle);
   }
 }
@@ -416,9 +427,10 @@ void bcBitmap::ToOriginalRect(RECT* rect, const RECT* crop, int32_t angle, int32
     default: offset = false; break;
   }
   if (offset && (mx || my)) {
-    const int32_t dx = int32_t(DoubleMulDiv(uint32_t(mx), sx, 10000));
-    const int32_t dy = int32_t(DoubleMulDiv(uint32_t(my), sy, 10000));
-    rect->left += dx, rect->right += dx, rect->top += dy, rect->bottom += dy;
+    const int64_t dx = int32_t(DoubleMulDiv(uint32_t(mx), sx, 10000));
+    const int64_t dy = int32_t(DoubleMulDiv(uint32_t(my), sy, 10000));
+    rect->left = Clamp32(rect->left + dx), rect->right = Clamp32(rect->right + dx);
+    rect->top = Clamp32(rect->top + dy), rect->bottom = Clamp32(rect->bottom + dy);
   }
   if (angle > 0) {
     if (angle % 18000 == 0)

@@ -2,10 +2,14 @@
 #include "bcbcc/bitmap.h"
 #include "bcbcc/kitbind.h"
 
+#include <algorithm>
+
 namespace {
 
 // One channel's input levels as a 256-entry table.
+// Levels lie in 0..255; a record's values beyond are held to that range.
 void LevelTable(int32_t low, int32_t high, int32_t* table) {
+  low = std::clamp(low, 0, 255), high = std::clamp(high, 0, 255);
   for (int32_t i = 0; i < 256; ++i) {
     if (i < low)
       table[i] = 0;

@@ -111,7 +111,13 @@ bcPicture* bcPictureEditor::PictureFromRecord(const GXPICEDITPIC* record) {
   picture->SetWidth(record->width);
   picture->SetHeight(record->height);
   picture->SetQFactor(record->quality);
-  const RECT crop{record->cropLeft, record->cropTop, record->cropRight, record->cropBottom};
+  // The crop's sides are ten-thousandths of the picture; a record whose
+  // sides fall outside 0..10000 or leave nothing carries no crop.
+  RECT crop{record->cropLeft, record->cropTop, record->cropRight, record->cropBottom};
+  const auto part = [](int32_t v) { return v >= 0 && v <= 10000; };
+  if (!part(crop.left) || !part(crop.top) || !part(crop.right) || !part(crop.bottom) ||
+      crop.left + crop.right >= 10000 || crop.top + crop.bottom >= 10000)
+    crop = RECT{};
   picture->SetCrop(&crop);
   picture->SetAngle(record->angle % 36000);
   picture->SetFlags(record->flags);

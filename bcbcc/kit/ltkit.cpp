@@ -459,8 +459,10 @@ KIT_EXPORT int32_t L_SetBitmapRgnEllipse(pBITMAPHANDLE bitmap, void* transform, 
   auto* mask = static_cast<uint8_t*>(std::calloc(n, 1));
   if (!mask) return ERROR_NO_MEMORY;
   // A pixel is inside when its centre lies inside the ellipse.
-  const double cx = (rect->left + rect->right) / 2.0, cy = (rect->top + rect->bottom) / 2.0;
-  const double rx = (rect->right - rect->left) / 2.0, ry = (rect->bottom - rect->top) / 2.0;
+  // Sides may lie anywhere in the 32-bit range: measured in doubles.
+  const double left = rect->left, right = rect->right, top = rect->top, bottom = rect->bottom;
+  const double cx = (left + right) / 2.0, cy = (top + bottom) / 2.0;
+  const double rx = (right - left) / 2.0, ry = (bottom - top) / 2.0;
   const int32_t y0 = std::max<int32_t>(rect->top, 0), y1 = std::min<int32_t>(rect->bottom, bitmap->Height);
   const int32_t x0 = std::max<int32_t>(rect->left, 0), x1 = std::min<int32_t>(rect->right, bitmap->Width);
   for (int32_t y = y0; y < y1; ++y)

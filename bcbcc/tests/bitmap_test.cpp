@@ -4,6 +4,7 @@
 #include "bcbcc/kitbind.h"
 #include "bcbcc/ltkit.h"
 
+#include <climits>
 #include <cstring>
 #include "testpics.h"
 
@@ -44,6 +45,14 @@ TEST(BitmapRects, RotateRectTable) {
     bcBitmap::RotateRect(&r, 100, 50, c.angle);
     EXPECT_TRUE(SameRect(r, c.want)) << c.angle;
   }
+  // Sides at the ends of the 32-bit range, as a damaged document's crop
+  // gives them, are held to the range instead of wrapping.
+  RECT r{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+  bcBitmap::RotateRect(&r, INT32_MAX, INT32_MAX, 9000);
+  EXPECT_TRUE(SameRect(r, RECT{0, INT32_MIN, INT32_MAX, INT32_MAX}));
+  r = RECT{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+  bcBitmap::RotateRect(&r, INT32_MIN, INT32_MIN, 18000);
+  EXPECT_TRUE(SameRect(r, RECT{INT32_MIN, INT32_MIN, 0, 0}));
 }
 
 TEST(BitmapRects, TransformLoadAndDisplayArithmetic) {
@@ -53,6 +62,11 @@ TEST(BitmapRects, TransformLoadAndDisplayArithmetic) {
   EXPECT_TRUE(SameRect(t, RECT{1000, 0, 3000, 3000}));
   bcBitmap::GetTransformRect(&whole, &crop, &t, 9000);
   EXPECT_TRUE(SameRect(t, RECT{0, 1000, 3000, 3000}));
+  // A picture wider than 429,496 pixels: a quarter of it still measures
+  // right (the product no longer wraps at 32 bits).
+  const RECT wide{0, 0, 1000000, 10};
+  bcBitmap::GetTransformRect(&wide, &crop, &t, 0);
+  EXPECT_TRUE(SameRect(t, RECT{250000, 0, 750000, 10}));
 
   double x = -1, y = -1, w = 0, h = 0;
   bcCalcDisplay(100, 100, 200, 100, &x, &y, &w, &h);
