@@ -2,28 +2,30 @@
 # Builds the fuzz preset and runs every fuzz target (or the ones named) for a
 # bounded time on its seed corpus and saved regressions, several at once.
 #
-#   bash tools/fuzz.sh [--seconds N] [--jobs J] [--keep DIR] [target...]
+#   bash tools/fuzz.sh [--seconds N] [--jobs J] [--keep DIR] [--build-only] [target...]
 #
 # Each target runs N seconds (default 20) with its dictionary; J targets run
-# at once (default: the number of processors). New inputs go to a scratch
-# corpus (kept in DIR with --keep), never into fuzz/corpus. A crash, leak,
-# timeout or out-of-memory input is kept as
-# build/fuzz/findings/<target>/<kind>-<hash> and the script fails; copy such
-# an input into fuzz/regressions/<target>/ once its fault is fixed, so that
-# the test build replays it from then on.
+# at once (default: the number of processors); --build-only builds them and
+# runs none. New inputs go to a scratch corpus (kept in DIR with --keep),
+# never into fuzz/corpus. A crash, leak, timeout or out-of-memory input is
+# kept as build/fuzz/findings/<target>/<kind>-<hash> and the script fails;
+# copy such an input into fuzz/regressions/<target>/ once its fault is
+# fixed, so that the test build replays it from then on.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 seconds=20
 jobs="$(nproc)"
 keep=""
+build_only=0
 targets=()
 while (($#)); do
   case "$1" in
     --seconds) seconds="$2"; shift 2 ;;
     --jobs) jobs="$2"; shift 2 ;;
     --keep) keep="$2"; shift 2 ;;
-    -h|--help) sed -n '2,14p' "$0"; exit 0 ;;
+    --build-only) build_only=1; shift ;;
+    -h|--help) sed -n '2,13p' "$0"; exit 0 ;;
     *) targets+=("$1"); shift ;;
   esac
 done
@@ -33,6 +35,7 @@ fi
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs" -- $(printf 'fuzz_%s ' "${targets[@]}")
+if ((build_only)); then exit 0; fi
 
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/kvfuzz.XXXXXX")"
 trap 'rm -rf "$scratch"' EXIT

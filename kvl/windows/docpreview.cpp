@@ -194,7 +194,9 @@ void* winMakeDocPreview(VIEWSTR* view, LAYOUTSETSTR* set, int32_t width, int32_t
     gxDeleteDC(dc);
     return nullptr;
   }
-  std::memset(dib, 0, kDibHeader + bits);
+  // Every pixel byte is written below: only the header and each row's
+  // padding need clearing.
+  std::memset(dib, 0, kDibHeader);
   gxle::Put32(dib, kDibHeader);
   gxle::Put32(dib + 4, static_cast<uint32_t>(width));
   gxle::Put32(dib + 8, static_cast<uint32_t>(height));
@@ -204,8 +206,15 @@ void* winMakeDocPreview(VIEWSTR* view, LAYOUTSETSTR* set, int32_t width, int32_t
   for (int32_t y = 0; y < height; ++y) {
     const uint8_t* in = image + static_cast<size_t>(y) * static_cast<size_t>(stride);
     uint8_t* out = dib + kDibHeader + static_cast<size_t>(height - 1 - y) * row;
-    // Blue, green, red of each pixel (the image is opaque).
-    for (int32_t x = 0; x < width; ++x, in += 4, out += 3) std::memcpy(out, in, 3);
+    // Blue, green, red of each pixel (the image is opaque), byte by byte: a
+    // three-byte memcpy a million times is a library call each in the
+    // sanitizer builds.
+    for (int32_t x = 0; x < width; ++x, in += 4, out += 3) {
+      out[0] = in[0];
+      out[1] = in[1];
+      out[2] = in[2];
+    }
+    std::memset(out, 0, row - 3u * static_cast<uint32_t>(width));
   }
   gxDeleteDC(dc);
   *size = kDibHeader + bits;
