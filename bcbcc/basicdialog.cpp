@@ -181,6 +181,7 @@ LRESULT bcBasicDialog::BasicDialogProc(HWND window, uint32_t message, WPARAM wPa
 }
 
 HWND bcBasicDialog::DoModeless(HINSTANCE instance, HWND owner, uint32_t id) {
+  id &= 0xFFFF;  // a 16-bit resource number
   owner_ = owner;
   HWND dialog = gxCreateDialogParam(instance, id, owner, BasicDialogProc, reinterpret_cast<LPARAM>(this));
   if (!dialog) return HWND();
@@ -190,6 +191,7 @@ HWND bcBasicDialog::DoModeless(HINSTANCE instance, HWND owner, uint32_t id) {
 }
 
 int32_t bcBasicDialog::DoModal(HINSTANCE instance, HWND owner, uint32_t id) {
+  id &= 0xFFFF;  // a 16-bit resource number
   owner_ = owner;
   HWND dialog = gxCreateDialogParam(instance, id, owner, BasicDialogProc, reinterpret_cast<LPARAM>(this));
   if (!dialog) return 0;

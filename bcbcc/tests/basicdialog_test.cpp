@@ -246,6 +246,36 @@ TEST_F(BasicDialog, ModalRunsEndAsTheScriptAndTheHandlersSay) {
   }
 }
 
+TEST_F(BasicDialog, TheBaseClickHandlerKeepsOkAndCancelButtonsFromEndingTheRun) {
+  // A derived dialog that does not answer clicks: its OK and Cancel
+  // buttons end nothing; Enter, Escape and the close box do.
+  const struct {
+    const char* step;
+    int32_t result;
+  } cases[] = {
+      {"dialog 4711: press 1; press 2; cancel", 0},
+      {"dialog 4711: press 2; press 1; ok", 1},
+      {"dialog 4711: close; ok", 0},
+  };
+  for (const auto& c : cases) {
+    gxScriptClear();
+    ASSERT_TRUE(gxScriptAdd(c.step));
+    struct Plain : bcBasicDialog {
+      int32_t ends = 0;
+      int32_t OnApply(HWND d) override {
+        ++ends;
+        return bcBasicDialog::OnApply(d);
+      }
+      int32_t OnCancel(HWND d) override {
+        ++ends;
+        return bcBasicDialog::OnCancel(d);
+      }
+    } d;
+    EXPECT_EQ(d.DoModal(Module(), owner_, kDialogId), c.result) << c.step;
+    EXPECT_EQ(d.ends, 1) << c.step;  // only the answer reached OnApply or OnCancel
+  }
+}
+
 TEST_F(BasicDialog, TheOwnerIsDisabledWhileTheDialogRuns) {
   struct Watch : bcBasicDialog {
     HWND owner;
@@ -260,6 +290,8 @@ TEST_F(BasicDialog, TheOwnerIsDisabledWhileTheDialogRuns) {
   EXPECT_EQ(d.enabledWhileShown, 0);
   EXPECT_TRUE(IsWindowEnabled(owner_));
   EXPECT_EQ(d.GetOwner(), owner_);
+  // The template id is a 16-bit resource number.
+  EXPECT_EQ(d.DoModal(Module(), owner_, kDialogId + 0x10000), 1);
   // A template the module does not have: 0, and the owner stays enabled.
   EXPECT_EQ(d.DoModal(Module(), owner_, 999), 0);
   EXPECT_TRUE(IsWindowEnabled(owner_));
