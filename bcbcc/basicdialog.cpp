@@ -1,110 +1,116 @@
-// The dialog base: a top-level window with the template's controls, run
-// modally; its messages reach the handlers. Headless, the step scripted for
-// the dialog's id presses, drags and answers once the dialog is shown.
+// The dialog base: a dialog window from the module's template whose
+// messages reach the object's handlers through one dialog procedure, run
+// modally on the window library's dispatcher or left open. Headless, the
+// step scripted for the dialog's id presses, drags and answers once the
+// dialog is shown.
 #include "bcbcc/basicdialog.h"
 
-#include <map>
-#include <vector>
-#include <mutex>
 #include <string>
+#include <vector>
 
-#include "gxwin/gdi.h"
+#include "gxwin/frameui.h"
 #include "kvos/utf.h"
 
 namespace {
 
-constexpr const char16_t* kClass = u"BCBasicDialogClass";
-constexpr uint32_t kPressed = 5;
 constexpr int32_t kMaxActions = 64;
-
-std::mutex g_mutex;
-std::map<std::pair<uintptr_t, uint32_t>, const BCDLGTEMPLATE*> g_templates;
-
-const BCDLGTEMPLATE* FindTemplate(HINSTANCE module, uint32_t id) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  auto it = g_templates.find({reinterpret_cast<uintptr_t>(module), id});
-  return it == g_templates.end() ? nullptr : it->second;
-}
-
-bool RegisterClassOnce() {
-  if (gxClassExists(kClass)) return true;
-  GXWNDCLASS c{};
-  c.style = 0x0008;
-  c.windowSlots = 1;
-  c.className = kClass;
-  c.background = 16;  // the button face
-  c.proc = [](HWND w, uint32_t m, WPARAM wp, LPARAM lp) -> LRESULT { return DefWindowProc(w, m, wp, lp); };
-  // The real procedure is set per window (the dialog object is its slot).
-  return gxRegisterClass(&c) || gxClassExists(kClass);
-}
+// Notifications the routing tells apart.
+constexpr uint32_t kClicked = 0, kSelChanged = 1, kOtherClick = 5, kOtherSel1 = 16, kOtherSel2 = 24,
+                   kTextChanged = 768;
 
 inline LPARAM Point(int32_t x, int32_t y) {
   return static_cast<LPARAM>((static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16) | static_cast<uint16_t>(x));
 }
 
-}  // namespace
-
-void bcRegisterDialogTemplates(HINSTANCE module, const BCDLGTEMPLATE* templates, int32_t count) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  for (int32_t i = 0; templates && i < count; ++i)
-    g_templates[{reinterpret_cast<uintptr_t>(module), templates[i].id}] = &templates[i];
+bool ClassIs(const char16_t* name, const char16_t* expected) {
+  for (; *name && *expected; ++name, ++expected) {
+    char16_t a = *name, b = *expected;
+    if (a >= u'a' && a <= u'z') a = static_cast<char16_t>(a - 32);
+    if (b >= u'a' && b <= u'z') b = static_cast<char16_t>(b - 32);
+    if (a != b) return false;
+  }
+  return *name == 0 && *expected == 0;
 }
 
-int32_t bcDialogUnitsX(int32_t units) { return units * 6 / 4; }
-int32_t bcDialogUnitsY(int32_t units) { return units * 13 / 8; }
+bcBasicDialog* ObjectOf(HWND dialog) {
+  return reinterpret_cast<bcBasicDialog*>(gxGetWindowData(dialog, GX_DWL_USER));
+}
+
+}  // namespace
 
 bcBasicDialog::bcBasicDialog() = default;
 bcBasicDialog::~bcBasicDialog() = default;
 bcBasicDialog::bcBasicDialog(const bcBasicDialog& other)
-    : window_(other.window_), ended_(other.ended_), result_(other.result_) {}
+    : owner_(other.owner_), window_(other.window_), running_(other.running_), result_(other.result_) {}
 bcBasicDialog& bcBasicDialog::operator=(const bcBasicDialog& other) {
+  owner_ = other.owner_;
   window_ = other.window_;
-  ended_ = other.ended_;
+  running_ = other.running_;
   result_ = other.result_;
   return *this;
 }
 
-int32_t bcBasicDialog::OnCancel() {
-  EndDialog(window_, IDCANCEL);
+int32_t bcBasicDialog::OnCancel(HWND dialog) {
+  EndDialog(dialog, 0);
   return 1;
 }
-int32_t bcBasicDialog::OnApply() {
-  EndDialog(window_, IDOK);
+int32_t bcBasicDialog::OnApply(HWND dialog) {
+  EndDialog(dialog, 1);
   return 1;
 }
-int32_t bcBasicDialog::OnShowWindow(WPARAM, LPARAM) { return 0; }
-int32_t bcBasicDialog::OnInitDialog(HWND dialog) {
+int32_t bcBasicDialog::OnShowWindow(HWND, WPARAM, LPARAM) { return 0; }
+int32_t bcBasicDialog::OnInitDialog(HWND dialog, HWND, LPARAM) {
   window_ = dialog;
   return 1;
 }
-int32_t bcBasicDialog::OnMessage(uint32_t, WPARAM, LPARAM) { return 0; }
-int32_t bcBasicDialog::OnClick(int32_t) { return 0; }
-int32_t bcBasicDialog::OnTextChanged(int32_t) { return 0; }
-int32_t bcBasicDialog::OnHScroll(WPARAM, LPARAM) { return 0; }
-int32_t bcBasicDialog::OnSelChange(int32_t) { return 0; }
+int32_t bcBasicDialog::OnMessage(HWND, uint32_t, WPARAM, LPARAM) { return 0; }
+int32_t bcBasicDialog::OnClick(HWND, HWND, int32_t) { return 1; }
+int32_t bcBasicDialog::OnTextChanged(HWND, HWND, int32_t) { return 1; }
+int32_t bcBasicDialog::OnHScroll(HWND, HWND, uint16_t, uint16_t) { return 0; }
+int32_t bcBasicDialog::OnSelChange(HWND, HWND, int32_t) { return 1; }
 
-void bcBasicDialog::EndDialog(HWND dialog, int32_t value) {
-  if (!IsWindow(dialog)) return;
-  auto* self = reinterpret_cast<bcBasicDialog*>(gxGetWindowData(dialog, 0));
-  if (!self) return;
-  self->ended_ = 1;
-  self->result_ = value;
+void bcBasicDialog::EndDialog(HWND, int32_t value) {
+  running_ = 0;
+  result_ = value;
 }
 
-void bcBasicDialog::CenterDialog(HWND dialog) {
-  RECT own{}, area{0, 0, 0, 0};
-  if (!GetWindowRect(dialog, &own)) return;
-  HWND owner = GetParent(dialog);
-  if (!owner || !GetWindowRect(owner, &area)) {
-    area.right = GetSystemMetrics(0);  // the display
-    area.bottom = GetSystemMetrics(1);
+int32_t bcBasicDialog::GetChecked(int32_t id) {
+  if (!window_) return 0;
+  HWND control = FindControl(window_, id);
+  if (!control) return 0;
+  return static_cast<int32_t>(SendMessage(control, BM_GETCHECK, 0, 0));
+}
+
+int32_t bcBasicDialog::SetChecked(int32_t id, int32_t flag) {
+  if (!window_) return 0;
+  HWND control = FindControl(window_, id);
+  if (!control) return 0;
+  return static_cast<int32_t>(SendMessage(control, BM_SETCHECK, flag ? BST_CHECKED : BST_UNCHECKED, 0));
+}
+
+void bcBasicDialog::CenterDialog(HWND window) {
+  RECT area{}, own{};
+  if (!gxGetDisplayRect(window, nullptr, &area) || !gxGetScreenRect(window, &own)) return;
+  const int32_t width = own.right - own.left, height = own.bottom - own.top;
+  RECT owner = area;
+  int32_t ownerWidth = 0, ownerHeight = 0;
+  HWND parent = GetParent(window);
+  if (parent && IsWindow(parent) && gxGetScreenRect(parent, &owner)) {
+    ownerWidth = owner.right - owner.left;
+    ownerHeight = owner.bottom - owner.top;
+  } else {
+    owner = area;
   }
-  const int32_t w = own.right - own.left, h = own.bottom - own.top;
-  int32_t x = area.left + ((area.right - area.left) - w) / 2;
-  int32_t y = area.top + ((area.bottom - area.top) - h) / 2;
-  if (x < 0) x = 0;
-  if (y < 0) y = 0;
-  MoveWindow(dialog, x, y, w, h, 0);
+  int32_t left = owner.left + (ownerWidth - width) / 2;
+  int32_t top = owner.top + (ownerHeight - height) / 2;
+  if (left < area.left || top < area.top || left + width > area.right || top + height > area.bottom) {
+    left = area.left + ((area.right - area.left) - width) / 2;
+    top = area.top + ((area.bottom - area.top) - height) / 2;
+  }
+  // MoveWindow places the window in its parent.
+  POINT origin{0, 0};
+  if (parent) ClientToScreen(parent, &origin);
+  MoveWindow(window, left - origin.x, top - origin.y, width, height, 1);
 }
 
 HWND bcBasicDialog::FindControl(HWND dialog, int32_t id) {
@@ -120,82 +126,123 @@ HWND bcBasicDialog::FindControl(HWND dialog, int32_t id) {
   return HWND();
 }
 
-LRESULT bcBasicDialog::Proc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
-  auto* self = reinterpret_cast<bcBasicDialog*>(gxGetWindowData(window, 0));
-  if (!self) return DefWindowProc(window, message, wParam, lParam);
+LRESULT bcBasicDialog::BasicDialogProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    gxThemeInheret(window, GetParent(window), 0);
+    gxSetWindowData(window, GX_DWL_USER, lParam);
+    auto* self = reinterpret_cast<bcBasicDialog*>(lParam);
+    return self ? self->OnInitDialog(window, HWND(static_cast<uint32_t>(wParam)), lParam) : 0;
+  }
+  bcBasicDialog* self = ObjectOf(window);
+  if (!self) return 0;
   switch (message) {
-    case WM_INITDIALOG:
-      return self->OnInitDialog(window);
+    case WM_CLOSE: {
+      const int32_t r = self->OnMessage(window, message, wParam, lParam);
+      return r ? r : self->OnCancel(window);
+    }
     case WM_SHOWWINDOW:
-      return self->OnShowWindow(wParam, lParam);
-    case WM_CLOSE:
-      return self->OnCancel();
+      return self->OnShowWindow(window, wParam, lParam);
+    case WM_HSCROLL:
+      return self->OnHScroll(window, HWND(static_cast<uint32_t>(lParam)), static_cast<uint16_t>(wParam & 0xFFFF),
+                             static_cast<uint16_t>((wParam >> 16) & 0xFFFF));
     case WM_COMMAND: {
       const int32_t id = static_cast<int32_t>(wParam & 0xFFFF);
       const uint32_t code = static_cast<uint32_t>(wParam >> 16) & 0xFFFF;
-      if (code == 0 || code == kPressed) {
-        if (id == IDOK) return self->OnApply();
-        if (id == IDCANCEL) return self->OnCancel();
-        return self->OnClick(id);
+      HWND control(static_cast<uint32_t>(lParam));
+      int32_t handled = 0;
+      if (control) {
+        char16_t name[128] = {0};
+        GetClassName(control, name, 128);
+        enum { kNone, kClick, kSel, kText } which = kNone;
+        if (ClassIs(name, u"BUTTON")) {
+          if (code == kClicked) which = kClick;
+        } else if (ClassIs(name, u"COMBOBOX") || ClassIs(name, u"LISTBOX")) {
+          if (code == kSelChanged) which = kSel;
+        } else if (ClassIs(name, u"EDIT")) {
+          if (code == kTextChanged) which = kText;
+        } else if (code == kOtherClick) {
+          which = kClick;
+        } else if (code == kOtherSel1 || code == kOtherSel2) {
+          which = kSel;
+        }
+        if (which == kClick) handled = self->OnClick(window, control, id);
+        if (which == kSel) handled = self->OnSelChange(window, control, id);
+        if (which == kText) handled = self->OnTextChanged(window, control, id);
       }
-      return self->OnMessage(message, wParam, lParam);
+      if (!handled) {
+        if (id == IDOK) self->OnApply(window);
+        if (id == IDCANCEL) self->OnCancel(window);
+      }
+      return self->OnMessage(window, message, wParam, lParam);
     }
-    case WM_HSCROLL:
-      return self->OnHScroll(wParam, lParam);
-    default: {
-      const LRESULT r = self->OnMessage(message, wParam, lParam);
-      return r ? r : DefWindowProc(window, message, wParam, lParam);
-    }
+    default:
+      return self->OnMessage(window, message, wParam, lParam);
   }
+}
+
+HWND bcBasicDialog::DoModeless(HINSTANCE instance, HWND owner, uint32_t id) {
+  id &= 0xFFFF;  // a 16-bit resource number
+  owner_ = owner;
+  HWND dialog = gxCreateDialogParam(instance, id, owner, BasicDialogProc, reinterpret_cast<LPARAM>(this));
+  if (!dialog) return HWND();
+  ShowWindow(dialog, SW_SHOW);
+  SendMessage(dialog, WM_SHOWWINDOW, 1, 0);
+  return IsWindow(dialog) ? dialog : HWND();
 }
 
 int32_t bcBasicDialog::DoModal(HINSTANCE instance, HWND owner, uint32_t id) {
-  const BCDLGTEMPLATE* t = FindTemplate(instance, id);
-  if (!t || !RegisterClassOnce()) return 0;
-  const RECT frame{0, 0, bcDialogUnitsX(t->width), bcDialogUnitsY(t->height)};
-  HWND dialog = gxCreateWindow(kClass, t->caption, 0x80000000u | WS_CLIPCHILDREN, &frame, owner, 0, instance, nullptr);
+  id &= 0xFFFF;  // a 16-bit resource number
+  owner_ = owner;
+  HWND dialog = gxCreateDialogParam(instance, id, owner, BasicDialogProc, reinterpret_cast<LPARAM>(this));
   if (!dialog) return 0;
-  gxSetWindowData(dialog, 0, reinterpret_cast<intptr_t>(this));
-  gxSetWindowProc(dialog, Proc);
-  ended_ = 0;
-  result_ = 0;
-  window_ = dialog;
-  for (int32_t i = 0; i < t->count; ++i) {
-    const BCDLGCONTROL& c = t->controls[i];
-    const RECT r{bcDialogUnitsX(c.x), bcDialogUnitsY(c.y), bcDialogUnitsX(c.x + c.width),
-                 bcDialogUnitsY(c.y + c.height)};
-    gxCreateWindow(c.className, c.text, c.style, &r, dialog, c.id, instance, nullptr);
-  }
+  // A dialog run from another modal dialog leaves that one's owner as it
+  // found it: only an owner this run disabled is enabled again.
   const BOOL ownerWasEnabled = owner && IsWindowEnabled(owner);
   if (ownerWasEnabled) EnableWindow(owner, 0);
-  SendMessage(dialog, WM_INITDIALOG, 0, 0);
-  if (!ended_) {
-    ShowWindow(dialog, SW_SHOW);
-    SendMessage(dialog, WM_SHOWWINDOW, 1, 0);
+  running_ = 1;
+  result_ = 0;
+  ShowWindow(dialog, SW_SHOW);
+  SendMessage(dialog, WM_SHOWWINDOW, 1, 0);
+  if (running_) RunScript(id, dialog);
+  while (running_ && IsWindow(dialog)) {
+    if (gxDispatch(dialog, 5, 0, dialog)) continue;
+    // Nothing is left to happen and nobody is there to answer a dialog
+    // that stays open: it ends as cancelled.
+    EndDialog(dialog, 0);
   }
-  if (!ended_) RunScript(id);
   if (ownerWasEnabled && IsWindow(owner)) EnableWindow(owner, 1);
-  gxSetWindowData(dialog, 0, 0);
-  DestroyWindow(dialog);
+  const int32_t result = result_;
+  running_ = 0;
+  if (IsWindow(dialog)) DestroyWindow(dialog);
   window_ = HWND();
-  return result_;
+  return result;
 }
 
-void bcBasicDialog::RunScript(uint32_t id) {
+void bcBasicDialog::RunScript(uint32_t id, HWND dialog) {
   GXDLGSCRIPTACTION actions[kMaxActions];
   int32_t count = 0, answer = 1;
   gxTakeWindowDialogStep(id, actions, kMaxActions, &count, &answer);
   Settle();
-  for (int32_t i = 0; i < count && !ended_ && IsWindow(window_); ++i) {
+  for (int32_t i = 0; i < count && running_ && IsWindow(dialog); ++i) {
     const GXDLGSCRIPTACTION& a = actions[i];
     const std::u16string verb(a.verb);
-    HWND control = FindControl(window_, a.item);
+    HWND control = FindControl(dialog, a.item);
     if (verb == u"press") {
-      // A click of the control: its parent hears of it as a button's
-      // command; a command with no control goes to the dialog.
-      HWND to = control ? GetParent(control) : window_;
-      SendMessage(to, WM_COMMAND, static_cast<WPARAM>(static_cast<uint16_t>(a.item) | (kPressed << 16)),
-                  static_cast<LPARAM>(control.id));
+      char16_t name[128] = {0};
+      if (control) GetClassName(control, name, 128);
+      if (control && ClassIs(name, u"BUTTON")) {
+        // A standard button clicks itself (a check box turns over).
+        SendMessage(control, BM_CLICK, 0, 0);
+      } else {
+        // A click of the control: its parent hears of it as the library's
+        // controls tell it (notification 5); a command with no control (the
+        // keyboard's Enter and Escape for 1 and 2) goes to the dialog.
+        HWND to = control ? GetParent(control) : dialog;
+        SendMessage(to, WM_COMMAND, static_cast<WPARAM>(static_cast<uint16_t>(a.item) | (kOtherClick << 16)),
+                    static_cast<LPARAM>(control.id));
+      }
+    } else if (verb == u"close") {
+      SendMessage(dialog, WM_CLOSE, 0, 0);
     } else if (verb == u"send" && control) {
       SendMessage(control, static_cast<uint32_t>(a.points[0]), static_cast<WPARAM>(a.points[1]),
                   static_cast<LPARAM>(a.points[2]));
@@ -211,18 +258,11 @@ void bcBasicDialog::RunScript(uint32_t id) {
       SendMessage(control, WM_LBUTTONUP, 0, Point(p[2], p[3]));
     }
     // Messages the action posted run before the next one.
-    while (gxDispatch(HWND(), 3, 0, window_)) {
+    while (running_ && gxDispatch(HWND(), 3, 0, dialog)) {
     }
     Settle();
   }
-  if (!ended_ && IsWindow(window_) && answer >= 0)
-    SendMessage(window_, WM_COMMAND, static_cast<WPARAM>((answer ? IDOK : IDCANCEL) | (kPressed << 16)), 0);
-  while (!ended_ && gxDispatch(HWND(), 3, 0, window_)) {
-  }
-  // Nobody is there to answer a dialog that stays open: it ends as
-  // cancelled.
-  if (!ended_) {
-    ended_ = 1;
-    result_ = 0;
-  }
+  // The answer is the keyboard's Enter (OK) or Escape (Cancel).
+  if (running_ && IsWindow(dialog) && answer >= 0)
+    SendMessage(dialog, WM_COMMAND, static_cast<WPARAM>((answer ? IDOK : IDCANCEL) | (kOtherClick << 16)), 0);
 }

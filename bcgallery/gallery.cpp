@@ -362,52 +362,61 @@ void bcGalleryInstallDialog::SetMonitor(bcIGalleryMonitor* monitor) {
   monitor_ = monitor;
 }
 
-int32_t bcGalleryInstallDialog::OnInitDialog(HWND dialog) {
-  bcBasicDialog::OnInitDialog(dialog);
+int32_t bcGalleryInstallDialog::OnInitDialog(HWND dialog, HWND focus, LPARAM value) {
+  bcBasicDialog::OnInitDialog(dialog, focus, value);
   CenterDialog(dialog);
   if (HWND caption = FindControl(dialog, BCGW_CAPTION_ID)) SetWindowText(caption, caption_);
   return 1;
 }
 
-int32_t bcGalleryInstallDialog::OnShowWindow(WPARAM, LPARAM) {
+int32_t bcGalleryInstallDialog::OnShowWindow(HWND, WPARAM, LPARAM) {
   // The download starts once the dialog is on screen.
   PostMessage(window_, BCGW_CLOSE, 0, 0);
   return 0;
 }
 
-int32_t bcGalleryInstallDialog::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam) {
+int32_t bcGalleryInstallDialog::OnMessage(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) {
   if (message == BCGW_CLOSE) {
     Download();
     return 0;
   }
   if (message == kWmNotify && wParam == 1 && lParam) {
     const auto* notify = reinterpret_cast<const BCGALLERYNOTIFY*>(lParam);
-    if (notify->code == 2 && notify->data) return UpdateProgress(static_cast<const BCGALLERYPROGRESS*>(notify->data));
+    // The answer goes back as the dialog's message result.
+    LRESULT r = 0;
+    if (notify->code == 2 && notify->data) r = UpdateProgress(static_cast<const BCGALLERYPROGRESS*>(notify->data));
     if (notify->code == 3 && notify->data) {
       const char16_t* texts = static_cast<const char16_t*>(notify->data);
       char16_t a[32], b[32];
       std::memcpy(a, texts, sizeof a);
       std::memcpy(b, texts + 32, sizeof b);
       a[31] = b[31] = 0;
-      return monitor_ && monitor_->PageNote(a, b) == 0 ? 1 : 0;
+      r = monitor_ && monitor_->PageNote(a, b) == 0 ? 1 : 0;
     }
-    return 0;
+    gxSetWindowData(dialog, GX_DWL_MSGRESULT, r);
+    return r;
   }
-  return bcBasicDialog::OnMessage(message, wParam, lParam);
+  return bcBasicDialog::OnMessage(dialog, message, wParam, lParam);
 }
 
-int32_t bcGalleryInstallDialog::OnClick(int32_t id) {
+int32_t bcGalleryInstallDialog::OnClick(HWND dialog, HWND, int32_t id) {
   if (id == IDCANCEL) {
-    if (!downloading_) EndDialog(window_, 0);
+    if (!downloading_) EndDialog(dialog, 0);
     cancel_ = 1;
   }
   return 0;
 }
 
-// Cancel and the close box: as the Cancel button. There is no OK button:
-// the download alone ends the dialog with its result.
-int32_t bcGalleryInstallDialog::OnCancel() { return OnClick(IDCANCEL); }
-int32_t bcGalleryInstallDialog::OnApply() { return 0; }
+// Cancel (after OnClick) and the close box: the cancel flag is set and the
+// run ends unless a download runs, which then stops after its chunk and
+// ends it. There is no OK button: the download alone ends the dialog with
+// its result, and the keyboard's Enter does nothing.
+int32_t bcGalleryInstallDialog::OnCancel(HWND dialog) {
+  cancel_ = 1;
+  if (!downloading_) EndDialog(dialog, 0);
+  return 1;
+}
+int32_t bcGalleryInstallDialog::OnApply(HWND) { return 0; }
 
 int32_t bcGalleryInstallDialog::UpdateProgress(const BCGALLERYPROGRESS* progress) {
   if (HWND bar = FindControl(window_, BCGW_PROGRESS_ID)) {

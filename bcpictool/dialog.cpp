@@ -93,8 +93,8 @@ void bcPictureDialog::SaveSettings(HWND dialog) {
     gxWriteCfgInt(pictool::String(107), pictool::String(113), options.redEyeSize);
 }
 
-int32_t bcPictureDialog::OnInitDialog(HWND dialog) {
-  bcBasicDialog::OnInitDialog(dialog);
+int32_t bcPictureDialog::OnInitDialog(HWND dialog, HWND focus, LPARAM value) {
+  bcBasicDialog::OnInitDialog(dialog, focus, value);
   CenterDialog(dialog);
   LoadSettings(dialog);
   HWND editor = Editor(dialog);
@@ -110,12 +110,12 @@ int32_t bcPictureDialog::OnInitDialog(HWND dialog) {
   return 1;
 }
 
-int32_t bcPictureDialog::OnShowWindow(WPARAM, LPARAM) {
+int32_t bcPictureDialog::OnShowWindow(HWND, WPARAM, LPARAM) {
   if (HWND editor = Editor(window_)) SetFocus(editor);
   return 1;
 }
 
-int32_t bcPictureDialog::OnApply() {
+int32_t bcPictureDialog::OnApply(HWND) {
   HWND editor = Editor(window_);
   if (!editor) return 1;
   if (SendMessage(editor, pictool::kMsgQueryClose, 0, 0) == -1) return 1;
@@ -139,19 +139,19 @@ int32_t bcPictureDialog::OnApply() {
   return 1;
 }
 
-int32_t bcPictureDialog::OnCancel() {
+int32_t bcPictureDialog::OnCancel(HWND) {
   SaveSettings(window_);
   EndDialog(window_, 0);
   return 1;
 }
 
-int32_t bcPictureDialog::OnClick(int32_t id) {
-  if (id == 134) return OnApply();
-  if (id == 135) return OnCancel();
+int32_t bcPictureDialog::OnClick(HWND dialog, HWND, int32_t id) {
+  if (id == 134) return OnApply(dialog);
+  if (id == 135) return OnCancel(dialog);
   return 0;
 }
 
-int32_t bcPictureDialog::OnMessage(uint32_t, WPARAM, LPARAM) { return 0; }
+int32_t bcPictureDialog::OnMessage(HWND, uint32_t, WPARAM, LPARAM) { return 0; }
 
 void bcPictureDialog::Settle() {
   // A load runs on its own thread; its end arrives as a posted message.
@@ -162,18 +162,23 @@ void bcPictureDialog::Settle() {
   }
 }
 
-int32_t bcChangeConfirmation::OnInitDialog(HWND dialog) {
-  bcBasicDialog::OnInitDialog(dialog);
+int32_t bcChangeConfirmation::OnInitDialog(HWND dialog, HWND focus, LPARAM value) {
+  bcBasicDialog::OnInitDialog(dialog, focus, value);
   CenterDialog(dialog);
   return 1;
 }
 
-int32_t bcChangeConfirmation::OnApply() {
+int32_t bcChangeConfirmation::OnApply(HWND) {
   EndDialog(window_, 6);
   return 1;
 }
 
-int32_t bcChangeConfirmation::OnClick(int32_t id) {
+int32_t bcChangeConfirmation::OnCancel(HWND dialog) {
+  EndDialog(dialog, IDCANCEL);
+  return 1;
+}
+
+int32_t bcChangeConfirmation::OnClick(HWND, HWND, int32_t id) {
   if (id == 2 || id == 6 || id == 7) {
     EndDialog(window_, id);
     return 1;

@@ -342,18 +342,20 @@ TEST_F(GalleryControl, PageNotesReachTheMonitor) {
   // The dialog answers a page note while it runs: the note is handed over
   // as the download starts (before it, the URL is empty and it fails).
   struct Noting : bcGalleryInstallDialog {
-    int32_t OnShowWindow(WPARAM w, LPARAM l) override {
+    int32_t OnShowWindow(HWND dialog, WPARAM w, LPARAM l) override {
       char16_t texts[64] = {};
       std::char_traits<char16_t>::copy(texts, u"kind", 4);
       std::char_traits<char16_t>::copy(texts + 32, u"value", 5);
       BCGALLERYNOTIFY n{3, texts};
-      answer = static_cast<int32_t>(SendMessage(GetWindow(), 0x004E, 1, reinterpret_cast<LPARAM>(&n)));
-      return bcGalleryInstallDialog::OnShowWindow(w, l);
+      answer = static_cast<int32_t>(SendMessage(dialog, 0x004E, 1, reinterpret_cast<LPARAM>(&n)));
+      result = static_cast<int32_t>(gxGetWindowData(dialog, GX_DWL_MSGRESULT));
+      return bcGalleryInstallDialog::OnShowWindow(dialog, w, l);
     }
-    int32_t answer = -1;
+    int32_t answer = -1, result = -1;
   } noting;
   noting.SetMonitor(&monitor_);
   EXPECT_EQ(noting.DoModal(bcGalleryInstance(), HWND(), BCGW_INSTALL_DIALOG), 2);
   EXPECT_EQ(noting.answer, 1);
+  EXPECT_EQ(noting.result, 1);
   EXPECT_EQ(monitor_.calls, std::vector<std::string>{"note kind value"});
 }

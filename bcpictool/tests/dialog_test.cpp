@@ -123,4 +123,21 @@ TEST_F(PictureDialog, ChangeQuestionRemembersDoNotAsk) {
   DestroyWindow(editor);
 }
 
+TEST_F(PictureDialog, ChangeQuestionClosedOrEscapedIsCancel) {
+  // Neither the close box nor Escape may read as No, which drops the
+  // changes.
+  const RECT r{0, 0, 800, 520};
+  HWND editor = gxCreateWindow(u"BCPictureEditorClass", u"", 0x50000000u | 0x0D, &r, HWND(), 1002, HINSTANCE(), nullptr);
+  ASSERT_TRUE(editor);
+  pictool::bcPictureEditor* e = pictool::EditorOf(editor);
+  ASSERT_NE(e, nullptr);
+  for (const char* step : {"dialog 155: close; ok", "dialog 155: cancel"}) {
+    e->confirm_ = 1;
+    ASSERT_TRUE(gxScriptAdd(step));
+    EXPECT_EQ(e->AskSaveChanges(), 2) << step;
+    EXPECT_EQ(e->confirm_, 1) << step;
+  }
+  DestroyWindow(editor);
+}
+
 }  // namespace

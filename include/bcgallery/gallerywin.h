@@ -131,12 +131,12 @@ class BCAPI bcGalleryInstallDialog : public bcBasicDialog {
   void SetMonitor(bcIGalleryMonitor* monitor);
   const char16_t* GetDownloadedFile() const { return downloaded_; }
 
-  int32_t OnCancel() override;
-  int32_t OnApply() override;
-  int32_t OnShowWindow(WPARAM wParam, LPARAM lParam) override;
-  int32_t OnInitDialog(HWND dialog) override;
-  int32_t OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam) override;
-  int32_t OnClick(int32_t id) override;
+  int32_t OnCancel(HWND dialog) override;
+  int32_t OnApply(HWND dialog) override;
+  int32_t OnShowWindow(HWND dialog, WPARAM shown, LPARAM status) override;
+  int32_t OnInitDialog(HWND dialog, HWND focus, LPARAM value) override;
+  int32_t OnMessage(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) override;
+  int32_t OnClick(HWND dialog, HWND control, int32_t id) override;
   // Moves the bar (0 ... 1000), lets pending messages run; the cancel flag.
   virtual int32_t UpdateProgress(const BCGALLERYPROGRESS* progress);
 

@@ -91,12 +91,12 @@ class BCPAPI bcPictureDialog : public bcBasicDialog {
   void LoadSettings(HWND dialog);
   void SaveSettings(HWND dialog);
 
-  int32_t OnCancel() override;
-  int32_t OnApply() override;
-  int32_t OnShowWindow(WPARAM wParam, LPARAM lParam) override;
-  int32_t OnInitDialog(HWND dialog) override;
-  int32_t OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam) override;
-  int32_t OnClick(int32_t id) override;
+  int32_t OnCancel(HWND dialog) override;
+  int32_t OnApply(HWND dialog) override;
+  int32_t OnShowWindow(HWND dialog, WPARAM shown, LPARAM status) override;
+  int32_t OnInitDialog(HWND dialog, HWND focus, LPARAM value) override;
+  int32_t OnMessage(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) override;
+  int32_t OnClick(HWND dialog, HWND control, int32_t id) override;
 
  protected:
   void Settle() override;
@@ -112,9 +112,12 @@ class BCPAPI bcPictureDialog : public bcBasicDialog {
 // The "Save Changes" question of the editor.
 class BCPAPI bcChangeConfirmation : public bcBasicDialog {
  public:
-  int32_t OnInitDialog(HWND dialog) override;
-  int32_t OnClick(int32_t id) override;
-  int32_t OnApply() override;  // the default button: Yes
+  int32_t OnInitDialog(HWND dialog, HWND focus, LPARAM value) override;
+  int32_t OnClick(HWND dialog, HWND control, int32_t id) override;
+  int32_t OnApply(HWND dialog) override;  // the default button: Yes
+  // The close box and Escape: Cancel (2), never 0, which the editor would
+  // take for No and drop the changes.
+  int32_t OnCancel(HWND dialog) override;
   int32_t IsDoNotAskChecked() const { return doNotAsk_; }
 
  private:

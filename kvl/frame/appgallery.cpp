@@ -87,8 +87,8 @@ void AlignRightBottom(HWND item, const RECT& client0, const RECT& item0, const R
 
 class GalleryDialog final : public bcBasicDialog {
  public:
-  int32_t OnInitDialog(HWND dialog) override {
-    bcBasicDialog::OnInitDialog(dialog);
+  int32_t OnInitDialog(HWND dialog, HWND focus, LPARAM value) override {
+    bcBasicDialog::OnInitDialog(dialog, focus, value);
     g_dialog = dialog;
     CenterDialog(dialog);
     HWND gallery = FindControl(dialog, APP_GALLERY_CONTROL);
@@ -122,7 +122,7 @@ class GalleryDialog final : public bcBasicDialog {
     return 1;
   }
 
-  int32_t OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam) override {
+  int32_t OnMessage(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) override {
     SIZERECORD* r = IsWindow(window_) ? reinterpret_cast<SIZERECORD*>(GetProp(window_, kSizeProp)) : nullptr;
     Hold(r);
     if (message == WM_SIZE && r) {
@@ -135,16 +135,18 @@ class GalleryDialog final : public bcBasicDialog {
       gxWriteCfgInt(kSection, kHeightKey, now.bottom - now.top);
     }
     Drop(r);
-    return bcBasicDialog::OnMessage(message, wParam, lParam);
+    return bcBasicDialog::OnMessage(dialog, message, wParam, lParam);
   }
 
-  // Both buttons (and the monitor's close) end the dialog with 1.
-  int32_t OnApply() override {
-    EndDialog(window_, 1);
+  // Both buttons go on to OnApply and OnCancel, which (as the close box and
+  // the monitor's close) end the dialog with 1.
+  int32_t OnClick(HWND, HWND, int32_t) override { return 0; }
+  int32_t OnApply(HWND dialog) override {
+    EndDialog(dialog, 1);
     return 1;
   }
-  int32_t OnCancel() override {
-    EndDialog(window_, 1);
+  int32_t OnCancel(HWND dialog) override {
+    EndDialog(dialog, 1);
     return 1;
   }
 

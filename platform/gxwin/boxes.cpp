@@ -278,6 +278,13 @@ bool ParseActions(const std::string& text, Step* step, bool needEnd) {
       ended = true;
       continue;
     }
+    if (p == "close") {
+      // The close box of a dialog made of windows.
+      DialogAction a;
+      a.verb = p;
+      step->actions.push_back(a);
+      continue;
+    }
     std::stringstream ws(p);
     DialogAction a;
     ws >> a.verb;
@@ -612,7 +619,7 @@ bool EditColourList(HWND dialog, const std::string& name, GXGENDIALOGSTR* items,
 void RunAction(HWND dialog, uint32_t id, GXGENDLGPROC proc, GXGENDIALOGSTR* items, int32_t count, intptr_t state,
                const DialogAction& a, const OwnerDrawn& drawn) {
   const std::string name = "dialog " + std::to_string(id) + ": ";
-  if (a.verb == "drag" || a.verb == "send") {
+  if (a.verb == "drag" || a.verb == "send" || a.verb == "close") {
     gxw::TraceLine(name + a.verb + " not supported");
     return;
   }

@@ -18,6 +18,8 @@ constexpr uint32_t kMsgTheme = 1458, kMsgTip = 1250, kMsgReleased = 1251, kMsgDr
                    kMsgAdjustRect = 1472;
 // A check box's state: asked (answered) and set (wParam, non-zero ticked).
 constexpr uint32_t kMsgGetCheck = 1242, kMsgSetCheck = 1243;
+// The standard buttons' check messages, answered the same way.
+constexpr uint32_t kMsgStdGetCheck = 0x00F0, kMsgStdSetCheck = 0x00F1;
 constexpr uint32_t kClickCode = 5;
 constexpr uint32_t kMsgDrawItem = 1289;
 constexpr uint32_t kMouseLeave = 0x02A3;
@@ -66,7 +68,11 @@ LRESULT ButtonProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) 
     case kMsgAdjustRect:
       return 0;  // the rectangle it is given suits it
     case kMsgGetCheck:
+    case kMsgStdGetCheck:
       return gxGetWindowData(window, kSlotChecked);
+    case kMsgStdSetCheck:
+      gxSetWindowData(window, kSlotChecked, wParam == 1 ? 1 : 0);
+      return 0;
     case kMsgSetCheck:
       gxSetWindowData(window, kSlotChecked, wParam ? 1 : 0);
       return 0;

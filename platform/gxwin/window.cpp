@@ -14,6 +14,7 @@
 #include "gxwin/gxtest.h"
 #include "gxwin/scrollbar.h"
 #include "gxwin/winregion.h"
+#include "gxwin/propsheet.h"
 #include "internal.h"
 #include "kvos/clock.h"
 #include "kvos/msgqueue.h"
@@ -318,6 +319,14 @@ intptr_t gxGetWindowId(HWND window) {
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   const Window* w = Lookup(window.id);
   return w ? w->ctrlId : 0;
+}
+
+BOOL gxSetWindowId(HWND window, intptr_t id) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  Window* w = Lookup(window.id);
+  if (!w) return 0;
+  w->ctrlId = id;
+  return 1;
 }
 
 int32_t GetClassName(HWND window, char16_t* buffer, int32_t size) {
@@ -845,7 +854,7 @@ BOOL gxCheckKey(HWND) {
 int32_t gxDispatch(HWND, int32_t mode, int32_t, HWND) {
   gxw::EnsureDispatcher();
   kvos::Msg m;
-  if (mode == 3) {
+  if (mode == 3 || mode == 5) {
     if (!kvos::PeekMessage(&m, true)) return 0;
     if (m.message == WM_QUIT) {
       // The main loop must still see it.
