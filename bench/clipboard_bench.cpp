@@ -1,7 +1,7 @@
 // Copy and paste through the designer's clipboard: 1,000 objects selected
 // on the sample project's first page copied (with the system clipboard's
 // publishing) and pasted back as copies, and a 200,000-character story of
-// 2,000 paragraphs copied whole and pasted at its end. References, in the
+// 2,000 paragraphs copied whole and pasted at its start. References, in the
 // same run: the same objects and the same paragraphs written to a memory
 // stream by the document writer (what saving that content costs). Targets:
 // each pair within 3x; the copy and paste counters give each iteration's
