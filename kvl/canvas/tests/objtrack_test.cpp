@@ -782,6 +782,10 @@ TEST(ObjTrackResize, CtrlResizeOfAPictureCrops) {
       {"mirrored", {2000, 0, 0, 0}, 0x10, {1000, 1000, 2100, 1500}, {1000, 1000, 2100, 1500}, {1200, 0, 0, 0}},
       {"at least 1 % stays", {0, 0, 0, 0}, 0, {1995, 1000, 2000, 1500}, {1995, 1000, 2000, 1500},
        {9900, 0, 0, 0}},
+      // 40 % shown: the image is 2500 wide from -500; the right edge pulled
+      // in to 1010 would leave 0.4 %, so the right crop gives way.
+      {"both sides leave at least 1 %", {6000, 0, 0, 0}, 0, {1000, 1000, 1010, 1500}, {1000, 1000, 1010, 1500},
+       {6000, 0, 3900, 0}},
       {"no edge kept: a move", {1000, 0, 0, 0}, 0, {1100, 1100, 2100, 1600}, {1100, 1100, 2100, 1600},
        {1000, 0, 0, 0}},
   };
