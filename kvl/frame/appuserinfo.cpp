@@ -10,6 +10,8 @@
 #include "appcfg.h"
 #include "data/userinfo.h"
 #include "gxwin/dlgdraw.h"
+#include "gxwin/dlgitems.h"
+#include "gxwin/gdi.h"
 #include "kvos/fileio.h"
 #include "kvos/trace.h"
 #include "kvos/utf.h"
@@ -26,6 +28,31 @@ constexpr int32_t kCmdNew = 11, kCmdEdit = 12, kCmdDelete = 13;
 constexpr uint32_t kCmdSendAll = 419;
 // Profiles a file may hold (far more than anyone keeps).
 constexpr int32_t kMaxRecords = 10000;
+
+// The list's columns: number, name, company, the two address lines, city,
+// state, zip and country; a negative width counts average characters of
+// the list's font, a positive one pixels.
+const char16_t* const kHeadings[APP_USERINFO_COLUMNS] = {u"#",    u"Name",  u"Company", u"Address1", u"Address2",
+                                                         u"City", u"State", u"Zip",     u"Country"};
+const int32_t kColumnWidths[APP_USERINFO_COLUMNS] = {-4, -25, -25, -25, -25, 60, 160, 100, 100};
+// The list's font: 12 points on the screen.
+constexpr int32_t kListFontPoints = 12;
+constexpr uint16_t kListFontStyle = 0x4000;
+
+HFONT MakeListFont() {
+  int32_t dpi = 0;
+  if (HDC dc = gxGetDC(mnhWndFrame)) {
+    dpi = gxGetDeviceCaps(dc, GX_LOGPIXELSY);
+    gxReleaseDC(mnhWndFrame, dc);
+  }
+  if (dpi <= 0) dpi = 96;
+  GXFONTSPEC spec{};
+  spec.height = static_cast<uint16_t>(kListFontPoints * dpi / 72);
+  spec.style = kListFontStyle;
+  spec.spacing = 50;
+  spec.width = 50;
+  return gxCreateFont(nullptr, &spec);
+}
 
 const char16_t* const kDefaults[APP_USERINFO_FIELDS] = {
     u"Company", u"Contact Name", u"Title", u"www.example.com", u"Address 1", u"Address 2", u"City",
@@ -286,6 +313,12 @@ int32_t appUserInfoDialog(HWND owner) {
     return 0;
   }
   ProfilesRun run{owner, records, items, count, {}, {}};
+  HFONT font = nullptr;
+  if (count > kListItem) {
+    font = MakeListFont();
+    gxDlgSetItemFont(&items[kListItem], font);
+    gxListViewSetHeadings(&items[kListItem], kHeadings, kColumnWidths, APP_USERINFO_COLUMNS);
+  }
   FillList(&run);
   const int32_t ok = gxGenDialogBox(gxGetAppRes(), APP_USERINFO_DIALOG, owner, ProfilesProc, items, count,
                                     reinterpret_cast<intptr_t>(&run));
@@ -293,6 +326,7 @@ int32_t appUserInfoDialog(HWND owner) {
     appUserInfoToSettings(records);
     if (mnhWndFrame) SendMessage(mnhWndFrame, WM_COMMAND, kCmdSendAll, 0);
   }
+  if (font) gxDeleteFont(font);
   // Additions, edits and deletions stay, also when the dialog is cancelled.
   appUserInfoWrite(records);
   if (count > kListItem) items[kListItem].entries = nullptr;

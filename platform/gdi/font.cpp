@@ -6,6 +6,7 @@
 #include <atomic>
 #include <climits>
 
+#include "gxwin/dlgitems.h"
 #include "gxwin/gdifaces.h"
 #include "kvos/utf.h"
 
@@ -174,6 +175,13 @@ HFONT gxCreateFont(HDC dc, const GXFONTSPEC* spec) {
   std::lock_guard<std::mutex> lock(Lock());
   if (dc && !IsDC(dc)) return nullptr;
   return MakeFont(*spec, false);
+}
+
+BOOL gxGetFontSpec(HFONT font, GXFONTSPEC* spec) {
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!spec || !IsFont(font)) return FALSE;
+  *spec = font->spec;
+  return TRUE;
 }
 
 BOOL gxDeleteFont(HFONT font) {

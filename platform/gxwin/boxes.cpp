@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <fstream>
 #include <mutex>
 #include <new>
@@ -18,6 +19,7 @@
 #include "gxmemman/pool.h"
 #include "gxwin/coloredit.h"
 #include "gxwin/dlgdraw.h"
+#include "gxwin/dlgitems.h"
 #include "gxwin/dlgres.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxstatus.h"
@@ -60,6 +62,17 @@ GXDRAWNITEMHOOK g_drawnHook = nullptr;
 void* g_drawnUser = nullptr;
 GXDRAWNITEMHOOK g_colourListHook = nullptr;
 void* g_colourListUser = nullptr;
+GXDIALOGSHOWNHOOK g_shownHook = nullptr;
+void* g_shownUser = nullptr;
+constexpr int32_t kMaxListColumns = 64;
+// Items given columns or a font, until their dialog data is freed.
+struct ItemLooks {
+  const char16_t* const* headings = nullptr;
+  const int32_t* widths = nullptr;
+  int32_t columns = 0;
+  HFONT font = nullptr;
+};
+std::map<const GXGENDIALOGSTR*, ItemLooks> g_looks;
 
 // The contexts of a dialog's owner-drawn items while it runs, each over an
 // image of its item's size; a size the drawing layer refuses gets none.
@@ -701,6 +714,61 @@ void RunAction(HWND dialog, uint32_t id, GXGENDLGPROC proc, GXGENDIALOGSTR* item
 }
 }  // namespace
 
+namespace {
+// A list's columns as the dialog lays them out, one trace line a list.
+void TraceColumns(uint32_t id, const GXGENDIALOGSTR* items, int32_t count) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  for (int32_t i = 0; items && i < count; ++i) {
+    const auto found = g_looks.find(&items[i]);
+    if (found == g_looks.end() || found->second.columns <= 0) continue;
+    const ItemLooks& l = found->second;
+    std::string line = "dialog " + std::to_string(id) + ": item " + std::to_string(i) + " columns";
+    for (int32_t c = 0; c < l.columns; ++c)
+      line += " \"" + kvos::ToUtf8(l.headings[c] ? l.headings[c] : u"") + "\" " + std::to_string(l.widths[c]);
+    gxw::TraceLine(line);
+  }
+}
+}  // namespace
+
+BOOL gxListViewSetHeadings(GXGENDIALOGSTR* list, const char16_t* const* headings, const int32_t* widths,
+                           int32_t count) {
+  if (!list || !headings || !widths || count < 1 || count > kMaxListColumns) return 0;
+  std::lock_guard<std::mutex> lock(g_mutex);
+  ItemLooks& l = g_looks[list];
+  l.headings = headings;
+  l.widths = widths;
+  l.columns = count;
+  return 1;
+}
+
+int32_t gxListViewGetColumns(const GXGENDIALOGSTR* list, const char16_t* const** headings, const int32_t** widths) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  const auto found = g_looks.find(list);
+  if (found == g_looks.end() || found->second.columns <= 0) return 0;
+  if (headings) *headings = found->second.headings;
+  if (widths) *widths = found->second.widths;
+  return found->second.columns;
+}
+
+BOOL gxDlgSetItemFont(GXGENDIALOGSTR* item, HFONT font) {
+  if (!item) return 0;
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_looks[item].font = font;
+  return 1;
+}
+
+HFONT gxDlgGetItemFont(const GXGENDIALOGSTR* item) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  const auto found = g_looks.find(item);
+  return found == g_looks.end() ? nullptr : found->second.font;
+}
+
+void gxTestSetDialogShownHook(GXDIALOGSHOWNHOOK hook, void* user) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_shownHook = hook;
+  g_shownUser = user;
+}
+
 int32_t gxGenDialogBox(HINSTANCE module, uint32_t id, HWND owner, GXGENDLGPROC proc, GXGENDIALOGSTR* items,
                        int32_t count, intptr_t state) {
   (void)module;
@@ -709,6 +777,15 @@ int32_t gxGenDialogBox(HINSTANCE module, uint32_t id, HWND owner, GXGENDLGPROC p
   OwnerDrawn drawn(id, GXDLGPROCARGS{proc, items, count, state});
   ListChoices choices(items, count);
   drawn.Draw();  // as the dialog opens
+  TraceColumns(id, items, count);
+  GXDIALOGSHOWNHOOK shown = nullptr;
+  void* shownUser = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    shown = g_shownHook;
+    shownUser = g_shownUser;
+  }
+  if (shown) shown(id, items, count, shownUser);
   Step step;
   if (!TakeStep("dialog", id, &step)) {
     // As a message box takes its default button, an unscripted dialog takes
@@ -783,6 +860,10 @@ void gxTestSetColorListHook(GXDRAWNITEMHOOK hook, void* user) {
 
 void gxFreeDialogData(GXGENDIALOGSTR* items, int32_t count) {
   if (!items) return;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    for (int32_t i = 0; i < count; ++i) g_looks.erase(&items[i]);
+  }
   for (int32_t i = 0; i < count; ++i) {
     std::free(items[i].text);
     std::free(items[i].colorList);

@@ -5,10 +5,14 @@
 // label as the product table the stock database is built from gives it.
 // Then a new project through the new-document stock chooser (search text,
 // group list, quick pick is covered by the chooser's own tests), made,
-// saved and opened again on the chosen stock.
+// saved and opened again on the chosen stock; and File New as the user
+// reaches it, the frame's New command with the sample open and from the
+// start page, a text typed into the new label, saved, saved again,
+// reopened and painted by kvrender.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -21,12 +25,18 @@
 #include "doc/document.h"
 #include "doc/layoutset.h"
 #include "doc/newdocreq.h"
+#include "doc/objtypes.h"
+#include "doc/textstore.h"
 #include "doc/view.h"
+#include "frame/appentry.h"
 #include "frame/appframe.h"
+#include "frame/apppages.h"
 #include "gxmemman/strings.h"
 #include "gxwin/gxtest.h"
+#include "gxwin/gxtestframe.h"
 #include "kvos/utf.h"
 #include "kvtest.h"
+#include "pngread.h"
 #include "stocks/catalog.h"
 #include "stocks/catalogues.h"
 #include "stocks/catsearch.h"
@@ -35,6 +45,7 @@
 #include "stocks/stocks.h"
 #include "windows/docio.h"
 #include "windows/docwindow.h"
+#include "windows/shell.h"
 #include "windows/tests/shellboard.h"
 
 namespace {
@@ -309,6 +320,192 @@ TEST_F(StockChoiceJourney, ANewProjectFromTheChoosersSearch) {
   userBuffer.resize(261, 0);
   ASSERT_EQ(winSaveDocument(record->view, HWND(), userBuffer.data(), 0, 1), 1);
   EXPECT_GE(listed(), 1);
+  SendMessage(board, WM_CLOSE, 0, 0);
+  gxPump();
+}
+
+// The designer's frame over the fixture's MDI area, as a run sets it up:
+// its window procedure, its commands (the application record) and the
+// start page among the MDI children.
+struct FrameOverArea {
+  GXAPPDATA app{};
+  HWND frame, page, saved;
+  explicit FrameOverArea(HWND client) {
+    saved = mnhWndFrame;
+    app.frameCommand = appFrameCommand;
+    gxTestUseAppData(&app);
+    GXWNDCLASS cls{0, appFrameMessage, 0, nullptr, u"StockChoiceFrame"};
+    if (!gxClassExists(cls.className)) gxRegisterClass(&cls);
+    const RECT r{0, 0, 1600, 1200};
+    frame = gxCreateWindow(cls.className, u"", 0, &r, HWND(), 0, nullptr, nullptr);
+    mnhWndFrame = frame;
+    appRegisterWebWindowClass(nullptr);
+    page = appCreateStartPage(client, u"Start", nullptr, winThemeControl(23));
+    gxPump();
+  }
+  ~FrameOverArea() {
+    if (IsWindow(page)) DestroyWindow(page);
+    DestroyWindow(frame);
+    mnhWndFrame = saved;
+    gxTestUseAppData(nullptr);
+  }
+  FrameOverArea(const FrameOverArea&) = delete;
+  FrameOverArea& operator=(const FrameOverArea&) = delete;
+};
+
+HWND ActiveChild(HWND client) { return HWND(static_cast<uint32_t>(SendMessage(client, WM_MDIGETACTIVE, 0, 0))); }
+
+LPARAM MousePoint(POINT p) { return MAKELPARAM(static_cast<uint16_t>(p.x), static_cast<uint16_t>(p.y)); }
+
+bool Dark(COLORREF c) { return (c & 0xFF) < 0x40 && ((c >> 8) & 0xFF) < 0x40 && ((c >> 16) & 0xFF) < 0x40; }
+
+int32_t DarkPixels(const std::string& png) {
+  int32_t w = 0, h = 0, n = 0;
+  HDC image = LoadPngImage(png, &w, &h);
+  if (!image) return -1;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) n += Dark(gxGetPixel(image, x, y)) ? 1 : 0;
+  gxDeleteDC(image);
+  return n;
+}
+
+// File New as a user does it. With the sample active the frame leaves New
+// to the document window, which brings the start page forward and makes
+// nothing; with the start page in front the frame runs the stock chooser
+// and the project is made on the stock found by its part number. A text
+// frame drawn on its label and typed into; Save As through its dialog,
+// more typed, Save again; opened again it holds the text on that stock,
+// and kvrender paints the typed words.
+TEST_F(StockChoiceJourney, FileNewThroughTheFramesCommand) {
+  const std::vector<Offer> offers = DiscOffers();
+  ASSERT_FALSE(offers.empty());
+  const Offer& o = offers.back();
+  TEMPLATESETSTR seeded{};
+  gxCopyString(seeded.templateName, u"(sorted by product)", MF_TEMPLATE_TEXT);
+  gxCopyString(seeded.partName, u"DiscLabel", MF_TEMPLATE_TEXT);
+  seeded.noBackground = 1;
+  seeded.useDesign = 0;
+  seeded.fillDialogType = -1;
+  seeded.layout = -1;
+  ASSERT_EQ(mfTemplateSettingsCache(&seeded, 1, 0), 1);
+
+  FrameOverArea app(tree_.client);
+  ASSERT_TRUE(IsWindow(app.page));
+  ASSERT_EQ(appStartPage(), app.page);
+  SendMessage(tree_.client, WM_MDIACTIVATE, tree_.board.id, 0);
+  ASSERT_EQ(ActiveChild(tree_.client), tree_.board);
+  const int32_t boards = winCountBoardWindows();
+  const int32_t unscripted = gxScriptUnscripted();
+
+  // New with the sample in front: the start page comes forward, no
+  // chooser is asked and no project is made.
+  SendMessage(app.frame, WM_COMMAND, 353, 0);
+  gxPump();
+  EXPECT_EQ(ActiveChild(tree_.client), app.page);
+  EXPECT_EQ(winCountBoardWindows(), boards);
+  EXPECT_EQ(gxScriptUnscripted(), unscripted) << "nothing was asked";
+
+  // New from the start page: the chooser opens on its quick picks (as it
+  // was left), the user turns to the lists and searches for the part.
+  ASSERT_TRUE(gxWriteCfgInt(u"NewWizard", u"Advanced", 0));
+  const std::string search = "dialog 1070: press 103; text 17 " + o.product.part + "; ok";
+  ASSERT_TRUE(gxScriptAdd(search.c_str()));
+  // What the designer said along the way, shown when a step fails.
+  gxTraceCapture(true);
+  const auto said = [] {
+    std::string out;
+    for (const std::string& l : gxTraceLines())
+      if (l.find("panel") == std::string::npos) out += l + "\n";
+    return out;
+  };
+  SendMessage(app.frame, WM_COMMAND, 353, 0);
+  gxPump();
+  EXPECT_EQ(gxScriptPending(), 0u);
+  ASSERT_EQ(winCountBoardWindows(), boards + 1) << said();
+  EXPECT_EQ(gxGetCfgInt(u"NewWizard", u"Advanced", -1), 1) << "the lists page is remembered";
+  const HWND board = ActiveChild(tree_.client);
+  DOCWINSTR* record = winGetDocWin(board);
+  ASSERT_TRUE(record && record->view && record->designView);
+  VIEWSTR* view = record->view;
+  LAYOUTSETSTR* set = view->document->layoutSet;
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(kvos::ToUtf8(set->layouts[0].stockRef), kvos::ToUtf8(o.reference.c_str()));
+
+  // A text frame dragged over the upper part of the label, typed into.
+  MoveWindow(board, 0, 0, 1200, 1000, 1);
+  SendMessage(board, WM_SIZE, 0, MAKELPARAM(1200, 1000));
+  viewSelectObject(view, nullptr, 0);
+  view->layout = view->block = view->design = view->side = 0;
+  const int32_t page = stkDesignPageIndex(set, 0, 0, 5, 0);
+  view->currentPage = page;
+  RECT label{};
+  int32_t angle = 0;
+  ASSERT_TRUE(stkLabelRect(set, 0, 0, 5, 0, &label, &angle, 0));
+  const int32_t w = label.right - label.left, h = label.bottom - label.top;
+  auto device = [&](int32_t fx, int32_t fy) {
+    POINT p{(label.left + w * fx / 100) / 120 * 120, (label.top + h * fy / 100) / 120 * 120};
+    HDC dc = winGetViewDC(view);
+    EXPECT_EQ(viewSetupPageDC(nullptr, view, page, dc), 1);
+    gxLPtoDP(dc, &p, 1);
+    winReleaseViewDC(view);
+    return p;
+  };
+  const HWND window = record->designView;
+  auto type = [&](const std::u16string& words) {
+    for (char16_t c : words) {
+      if (c == u' ') SendMessage(window, 1125, 0, static_cast<LPARAM>(0x20) << 16);
+      else SendMessage(window, WM_CHAR, c, 0);
+    }
+  };
+  // Saved once as made, before anything is typed.
+  const std::string blank = dir_ + "/blank.kvd", name = dir_ + "/new label.kvd";
+  ASSERT_TRUE(gxScriptAdd(("dialog 1305: text 0 " + blank + "; ok").c_str()));
+  SendMessage(app.frame, WM_COMMAND, 443, 0);
+  ASSERT_TRUE(std::filesystem::exists(blank)) << said();
+
+  SendMessage(window, WM_COMMAND, 496, 0);
+  SendMessage(window, WM_COMMAND, 545, 0);
+  const POINT a = device(20, 15), b = device(80, 40);
+  SendMessage(window, WM_LBUTTONDOWN, 1, MousePoint(a));
+  for (int32_t step = 1; step <= 4; ++step)
+    SendMessage(window, WM_MOUSEMOVE, 1,
+                MousePoint(POINT{a.x + (b.x - a.x) * step / 4, a.y + (b.y - a.y) * step / 4}));
+  SendMessage(window, WM_LBUTTONUP, 0, MousePoint(b));
+  type(u"MMMM");
+  ASSERT_TRUE(gxScriptAdd(("dialog 1305: text 0 " + name + "; ok").c_str()));
+  SendMessage(app.frame, WM_COMMAND, 443, 0);
+  const std::string first = kvtest::ReadFile(name);
+  ASSERT_FALSE(first.empty()) << said();
+  // More typed; Save keeps the name and asks nothing.
+  type(u" MMMM");
+  SendMessage(app.frame, WM_COMMAND, 441, 0);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_EQ(gxScriptUnscripted(), unscripted);
+  EXPECT_NE(kvtest::ReadFile(name), first) << said();
+  gxTraceCapture(false);
+
+  VIEWSTR* again = Reopen(name);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(kvos::ToUtf8(again->document->layoutSet->layouts[0].stockRef), kvos::ToUtf8(o.reference.c_str()));
+  ExpectLabel(again->document->layoutSet, o.product);
+  ASSERT_LT(page, again->document->pageCount);
+  std::u16string text;
+  for (OBJECTSTR* obj = again->document->pages[page].firstObject; obj; obj = obj->next)
+    if (obj->type == OBJ_TEXTFRAME) {
+      auto* f = static_cast<TEXTFRAMESTR*>(obj);
+      if (f->store && f->store->first) text.assign(f->store->first->text, f->store->first->length);
+    }
+  EXPECT_EQ(text, u"MMMM MMMM");
+
+  // Painted: the typed words are dark pixels the blank label has not.
+  for (const std::string& file : {blank, name})
+    ASSERT_EQ(std::system((std::string(KV_BIN_DIR) + "/kvrender --dpi 100 '" + file + "' '" + file +
+                           ".png' > /dev/null 2>&1").c_str()),
+              0)
+        << file;
+  const int32_t before = DarkPixels(blank + ".png"), after = DarkPixels(name + ".png");
+  ASSERT_GE(before, 0);
+  EXPECT_GT(after, before + 50) << before << " " << after;
   SendMessage(board, WM_CLOSE, 0, 0);
   gxPump();
 }

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "frame/appuserinfo.h"
 #include "frametest.h"
+#include "gxwin/dlgitems.h"
+#include "gxwin/gdi.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
 #include "kvos/fileio.h"
@@ -219,6 +222,82 @@ TEST_F(Profiles, ADamagedFileGivesTheDefaultProfile) {
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->count, 1);
   appUserInfoFree(r);
+}
+
+// The profile list as the dialog shows it: its columns with the widths the
+// window library lays out, its 12-point font, and every row's cells under
+// the heading of the field they come from.
+struct ShownList {
+  std::vector<std::string> headings;
+  std::vector<int32_t> widths;
+  GXFONTSPEC font{};
+  bool hasFont = false;
+  std::vector<std::string> rows;
+  int64_t selected = -1;
+};
+
+void ReadShownList(uint32_t dialog, const GXGENDIALOGSTR* items, int32_t count, void* user) {
+  if (dialog != APP_USERINFO_DIALOG || count <= 10) return;
+  auto* out = static_cast<ShownList*>(user);
+  const GXGENDIALOGSTR& list = items[10];
+  const char16_t* const* headings = nullptr;
+  const int32_t* widths = nullptr;
+  const int32_t n = gxListViewGetColumns(&list, &headings, &widths);
+  for (int32_t c = 0; c < n; ++c) {
+    out->headings.push_back(kvos::ToUtf8(headings[c]));
+    out->widths.push_back(widths[c]);
+  }
+  out->hasFont = gxGetFontSpec(gxDlgGetItemFont(&list), &out->font);
+  for (int32_t r = 0; r < list.entryCount; ++r) out->rows.push_back(kvos::ToUtf8(list.entries[r]));
+  out->selected = list.value;
+}
+
+std::vector<std::string> Cells(const std::string& row) {
+  std::vector<std::string> out;
+  size_t at = 0;
+  for (size_t tab; (tab = row.find('\t', at)) != std::string::npos; at = tab + 1) out.push_back(row.substr(at, tab - at));
+  out.push_back(row.substr(at));
+  return out;
+}
+
+TEST_F(Profiles, TheListShowsItsColumnsInItsFont) {
+  // Every field of each profile holds its own text: field letter and
+  // profile number.
+  const char* letters = "abcdefghijklmn";
+  std::vector<std::string> records;
+  for (int p = 1; p <= 2; ++p) {
+    std::vector<std::string> fields;
+    for (int f = 0; f < APP_USERINFO_FIELDS; ++f) fields.push_back(std::string(1, letters[f]) + std::to_string(p));
+    records.push_back(RecordBytes(fields));
+  }
+  kvtest::WriteFile(Path(), FileBytes(2, 1, records));
+  ShownList shown;
+  gxTestSetDialogShownHook(ReadShownList, &shown);
+  gxScriptAdd("dialog 1188: cancel");
+  appUserInfoDialog(HWND());
+  gxTestSetDialogShownHook(nullptr, nullptr);
+
+  const std::vector<std::string> headings = {"#", "Name", "Company", "Address1", "Address2",
+                                             "City", "State", "Zip", "Country"};
+  EXPECT_EQ(shown.headings, headings);
+  EXPECT_EQ(shown.widths, (std::vector<int32_t>{-4, -25, -25, -25, -25, 60, 160, 100, 100}));
+  EXPECT_TRUE(Traced("dialog 1188: item 10 columns \"#\" -4 \"Name\" -25"));
+  ASSERT_TRUE(shown.hasFont);
+  EXPECT_EQ(shown.font.height, 12 * 96 / 72) << "12 points on a 96-pixels-per-inch screen";
+  EXPECT_EQ(shown.font.style, 0x4000);
+  // The field under each heading (by the record layout's field order).
+  const std::map<std::string, int> field = {{"Name", 1},     {"Company", 0}, {"Address1", 4},
+                                            {"Address2", 5}, {"City", 6},    {"State", 7},
+                                            {"Zip", 8},      {"Country", 9}};
+  ASSERT_EQ(shown.rows.size(), 2u);
+  for (int p = 1; p <= 2; ++p) {
+    const std::vector<std::string> cells = Cells(shown.rows[p - 1]);
+    ASSERT_EQ(cells.size(), headings.size()) << shown.rows[p - 1];
+    EXPECT_EQ(cells[0], std::to_string(p));
+    for (size_t c = 1; c < headings.size(); ++c)
+      EXPECT_EQ(cells[c], std::string(1, letters[field.at(headings[c])]) + std::to_string(p)) << headings[c];
+  }
+  EXPECT_EQ(shown.selected, 1) << "the current profile";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gxwin/dlgdraw.h"
+#include "gxwin/dlgitems.h"
 #include "gxwin/dlgres.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxtest.h"
@@ -230,6 +231,48 @@ LRESULT DrawingProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
     g_log->click = n->point;
   }
   return 0;
+}
+
+// A list's columns and an item's font stay with the item while its dialog
+// runs and are forgotten when its data is freed, so that data loaded
+// later at the same address starts without them; tables outside
+// 1..64 columns are refused.
+TEST_F(BoxTest, ListColumnsAndItemFontsLastAsLongAsTheirItems) {
+  HINSTANCE module = gxRegisterResources(&kModule);
+  static const char16_t* const kHeads[] = {u"#", u"Name"};
+  static const int32_t kWidths[] = {-4, 60};
+  {
+    int32_t n = 0;
+    GXGENDIALOGSTR* items = gxLoadDialogData(module, 1, &n);
+    ASSERT_NE(items, nullptr);
+    EXPECT_EQ(gxListViewGetColumns(&items[0], nullptr, nullptr), 0);
+    EXPECT_EQ(gxDlgGetItemFont(&items[0]), nullptr);
+    struct Case {
+      int32_t count;
+      BOOL taken;
+    } cases[] = {{0, 0}, {-1, 0}, {65, 0}, {2, 1}};
+    for (const Case& c : cases) EXPECT_EQ(gxListViewSetHeadings(&items[0], kHeads, kWidths, c.count), c.taken) << c.count;
+    EXPECT_FALSE(gxListViewSetHeadings(&items[0], nullptr, kWidths, 2));
+    HFONT font = gxGetStockFont(32);
+    EXPECT_TRUE(gxDlgSetItemFont(&items[0], font));
+    const char16_t* const* heads = nullptr;
+    const int32_t* widths = nullptr;
+    ASSERT_EQ(gxListViewGetColumns(&items[0], &heads, &widths), 2);
+    EXPECT_EQ(heads, kHeads);
+    EXPECT_EQ(widths, kWidths);
+    EXPECT_EQ(gxDlgGetItemFont(&items[0]), font);
+    EXPECT_EQ(gxListViewGetColumns(&items[1], nullptr, nullptr), 0);
+    gxScriptAdd("dialog 1: ok");
+    EXPECT_EQ(gxGenDialogBox(module, 1, HWND(), nullptr, items, n, 0), 1);
+    bool traced = false;
+    for (const std::string& l : gxTraceLines()) traced = traced || l == "dialog 1: item 0 columns \"#\" -4 \"Name\" 60";
+    EXPECT_TRUE(traced);
+    // Only the address is looked up, never what it held.
+    const auto was = reinterpret_cast<uintptr_t>(&items[0]);
+    gxFreeDialogData(items, n);
+    EXPECT_EQ(gxListViewGetColumns(reinterpret_cast<const GXGENDIALOGSTR*>(was), nullptr, nullptr), 0);
+    EXPECT_EQ(gxDlgGetItemFont(reinterpret_cast<const GXGENDIALOGSTR*>(was)), nullptr);
+  }
 }
 
 TEST_F(BoxTest, OwnerDrawnItemsAreDrawnOnAContextOfTheirOwn) {
