@@ -28,10 +28,7 @@ std::string Utf8(const char16_t* s) { return s ? kvos::ToUtf8(s) : std::string()
 
 }  // namespace
 
-bool& mmAccessorFailed() {
-  static bool failed = false;
-  return failed;
-}
+bool accessorFailed = false;
 
 bool mmIsBrowserTooNew() {
   HKEY key = nullptr;
@@ -195,25 +192,25 @@ CPopDir::~CPopDir() {
 
 bool AccessorHolder::Start() {
   CPopDir keep;
-  if (mmAccessorFailed()) return false;
+  if (accessorFailed) return false;
   try {
     accessor_ = factory_.mmStartAccessor(kClientName, kAccessorFile);
     if (!accessor_) return false;
     MMCopy(work_, accessor_->GetWorkFolder(), 256);
     MMCopy(playlists_, accessor_->GetPlaylistFolder(), 256);
   } catch (...) {
-    mmAccessorFailed() = true;
+    accessorFailed = true;
   }
-  return !mmAccessorFailed();
+  return !accessorFailed;
 }
 
 void AccessorHolder::Release() {
   if (--refs_ > 0) return;
-  if (accessor_ && !mmAccessorFailed()) {
+  if (accessor_ && !accessorFailed) {
     try {
       factory_.mmStopAccessor(accessor_);
     } catch (...) {
-      mmAccessorFailed() = true;
+      accessorFailed = true;
     }
   }
   accessor_ = nullptr;
@@ -221,7 +218,7 @@ void AccessorHolder::Release() {
 }
 
 HolderRef::HolderRef(AccessorHolder* h) {
-  if (h && !mmAccessorFailed()) {
+  if (h && !accessorFailed) {
     holder = h;
     holder->AddRef();
   }
@@ -234,24 +231,24 @@ HolderRef::~HolderRef() {
     try {
       holder->Release();
     } catch (...) {
-      mmAccessorFailed() = true;
+      accessorFailed = true;
     }
   }
 }
 
 bool mmInit(IBcdMM5Notify* notify) {
   if (!notify) return false;
-  if (mmIsBrowserTooNew() || mmAccessorFailed()) return true;
+  if (mmIsBrowserTooNew() || accessorFailed) return true;
   try {
     auto* holder = new AccessorHolder;
     if (holder->Start()) {
-      notify->RegisterApplication(new Application(notify, holder));
-      notify->RegisterMediaFile(new MediaFile(notify, holder));
-      notify->RegisterPlaylistFile(new PlaylistFile(notify, holder));
+      notify->RegisterApplication(new IApplication(notify, holder));
+      notify->RegisterMediaFile(new IMediaFile(notify, holder));
+      notify->RegisterPlaylistFile(new IPlaylistFile(notify, holder));
     }
     holder->Release();
   } catch (...) {
-    mmAccessorFailed() = true;
+    accessorFailed = true;
   }
   return true;
 }

@@ -31,7 +31,7 @@ namespace {
 
 const char16_t* S(int32_t id) { return mmcommon::LookupString(kStrings, id); }
 
-bool Failed() { return mmAccessorFailed(); }
+bool Failed() { return accessorFailed; }
 
 // The folder joined with a name; the name alone when it is absolute.
 std::u16string Join(const char16_t* folder, const std::u16string& name) {
@@ -55,21 +55,21 @@ void mmTrimLine(std::u16string* text) {
 
 // ---------------------------------------------------------------------------
 
-Application::Application(IBcdMM5Notify* notify, AccessorHolder* holder) : notify_(notify), holder_(holder) {
+IApplication::IApplication(IBcdMM5Notify* notify, AccessorHolder* holder) : notify_(notify), holder_(holder) {
   if (notify_) notify_->AddRef();
 }
 
-Application::~Application() {
+IApplication::~IApplication() {
   if (notify_) notify_->Release();
 }
 
-int Application::Release() {
+int IApplication::Release() {
   const int left = --refs_;
   if (left == 0) delete this;
   return left;
 }
 
-bool Application::FillTree(GXHLIST* tree) {
+bool IApplication::FillTree(GXHLIST* tree) {
   if (Failed() || !holder_.holder) return false;
   try {
     GXHLISTITEM* top = notify_->AddTreeItem(tree, nullptr, S(105), MM5_ICON_FOLDER, -1, true);
@@ -92,14 +92,14 @@ bool Application::FillTree(GXHLIST* tree) {
       notify_->AddTreeItem(tree, top, name.c_str(), MM5_ICON_PLAYLIST, index, false);
     }
   } catch (...) {
-    mmAccessorFailed() = true;
+    accessorFailed = true;
   }
   return !Failed();
 }
 
-bool Application::OpenItem(GXHLIST*, GXHLISTITEM*) { return false; }
+bool IApplication::OpenItem(GXHLIST*, GXHLISTITEM*) { return false; }
 
-bool Application::GetPlaylist(intptr_t itemData, IBcdMM5Playlist** playlistOut, bool loadNow, int32_t pluginIndex) {
+bool IApplication::GetPlaylist(intptr_t itemData, IBcdMM5Playlist** playlistOut, bool loadNow, int32_t pluginIndex) {
   if (!playlistOut) return false;
   *playlistOut = nullptr;
   if (Failed() || !holder_.holder) return false;
@@ -109,27 +109,27 @@ bool Application::GetPlaylist(intptr_t itemData, IBcdMM5Playlist** playlistOut, 
       notify_->FindPlaylist(path.c_str(), loadNow, playlistOut, pluginIndex);
     }
   } catch (...) {
-    mmAccessorFailed() = true;
+    accessorFailed = true;
   }
   return !Failed();
 }
 
-bool Application::GetName(char16_t* buffer) {
+bool IApplication::GetName(char16_t* buffer) {
   MMCopy(buffer, S(103), MM5_NAME_CCH);
   return true;
 }
 
-void Application::FreeTree(GXHLIST*) { names_.Free(); }
+void IApplication::FreeTree(GXHLIST*) { names_.Free(); }
 
 // ---------------------------------------------------------------------------
 
-int MediaItem::Release() {
+int IMediaItem::Release() {
   const int left = --refs_;
   if (left == 0) delete this;
   return left;
 }
 
-void MediaItem::Load() {
+void IMediaItem::Load() {
   if (loaded_ || Failed() || !holder_.holder || !holder_.holder->Accessor()) return;
   try {
     CPopDir folder(holder_.holder->WorkFolder());
@@ -145,16 +145,16 @@ void MediaItem::Load() {
     }
     loaded_ = true;
   } catch (...) {
-    mmAccessorFailed() = true;
+    accessorFailed = true;
   }
 }
 
-bool MediaItem::GetFieldSize(const char16_t* name, uint32_t* size) {
+bool IMediaItem::GetFieldSize(const char16_t* name, uint32_t* size) {
   if (Failed()) return false;
   return fields_.GetFieldSize(name, size);
 }
 
-bool MediaItem::GetField(const char16_t* name, char16_t* buffer, uint32_t cch) {
+bool IMediaItem::GetField(const char16_t* name, char16_t* buffer, uint32_t cch) {
   if (Failed()) return false;
   if (MMCompareNoCase(name, MM5_FIELD_FILENAME) != 0) Load();
   if (Failed()) return false;
@@ -163,28 +163,28 @@ bool MediaItem::GetField(const char16_t* name, char16_t* buffer, uint32_t cch) {
 
 // ---------------------------------------------------------------------------
 
-MediaItemImage::MediaItemImage(IBcdMM5Notify* notify, AccessorHolder* holder) : notify_(notify), holder_(holder) {
+IMediaItemImage::IMediaItemImage(IBcdMM5Notify* notify, AccessorHolder* holder) : notify_(notify), holder_(holder) {
   if (notify_) notify_->AddRef();
 }
 
-MediaItemImage::~MediaItemImage() {
+IMediaItemImage::~IMediaItemImage() {
   if (deletePicture_ && !picture_.empty()) unlink(kvos::ToUtf8(picture_).c_str());
   if (notify_) notify_->Release();
 }
 
-int MediaItemImage::Release() {
+int IMediaItemImage::Release() {
   const int left = --refs_;
   if (left == 0) delete this;
   return left;
 }
 
-bool MediaItemImage::GetImageFile(char16_t* buffer) {
+bool IMediaItemImage::GetImageFile(char16_t* buffer) {
   if (Failed() || picture_.empty()) return false;
   MMCopy(buffer, picture_.c_str(), MM5_PATH_CCH);
   return true;
 }
 
-bool MediaItemImage::FetchPicture(const char16_t* path) {
+bool IMediaItemImage::FetchPicture(const char16_t* path) {
   if (Failed() || !holder_.holder || !holder_.holder->Accessor()) return false;
   try {
     CPopDir folder(holder_.holder->WorkFolder());
@@ -197,12 +197,12 @@ bool MediaItemImage::FetchPicture(const char16_t* path) {
     SetPictureFile(full);
     return true;
   } catch (...) {
-    mmAccessorFailed() = true;
+    accessorFailed = true;
     return false;
   }
 }
 
-void MediaItemImage::SetPictureFile(const char16_t* path) {
+void IMediaItemImage::SetPictureFile(const char16_t* path) {
   if (!picture_.empty() && MMCompareNoCase(picture_.c_str(), path) == 0) return;
   if (deletePicture_ && !picture_.empty()) unlink(kvos::ToUtf8(picture_).c_str());
   picture_ = path ? path : u"";
@@ -211,43 +211,43 @@ void MediaItemImage::SetPictureFile(const char16_t* path) {
 
 // ---------------------------------------------------------------------------
 
-Playlist::Playlist(IBcdMM5Notify* notify, AccessorHolder* holder) : notify_(notify), holder_(holder) {
+IPlaylist::IPlaylist(IBcdMM5Notify* notify, AccessorHolder* holder) : notify_(notify), holder_(holder) {
   if (notify_) notify_->AddRef();
 }
 
-Playlist::~Playlist() {
+IPlaylist::~IPlaylist() {
   for (Entry& e : entries_)
     if (e.item) e.item->Release();
   if (notify_) notify_->Release();
 }
 
-int Playlist::Release() {
+int IPlaylist::Release() {
   const int left = --refs_;
   if (left == 0) delete this;
   return left;
 }
 
-void Playlist::LoadItems() {
+void IPlaylist::LoadItems() {
   if (loaded_ || Failed()) return;
   for (Entry& e : entries_)
     if (e.item) e.item->Load();
   loaded_ = true;
 }
 
-bool Playlist::GetFieldSize(const char16_t* name, uint32_t* size) {
+bool IPlaylist::GetFieldSize(const char16_t* name, uint32_t* size) {
   return !Failed() && fields_.GetFieldSize(name, size);
 }
 
-bool Playlist::GetField(const char16_t* name, char16_t* buffer, uint32_t cch) {
+bool IPlaylist::GetField(const char16_t* name, char16_t* buffer, uint32_t cch) {
   return !Failed() && fields_.GetField(name, buffer, cch);
 }
 
-bool Playlist::GetCount(int32_t* count) {
+bool IPlaylist::GetCount(int32_t* count) {
   if (count) *count = Failed() ? 0 : int32_t(entries_.size());
   return !Failed();
 }
 
-bool Playlist::GetItem(int32_t index, IBcdMM5MediaItem** itemOut) {
+bool IPlaylist::GetItem(int32_t index, IBcdMM5MediaItem** itemOut) {
   if (!itemOut) return false;
   *itemOut = nullptr;
   if (Failed()) return false;
@@ -258,7 +258,7 @@ bool Playlist::GetItem(int32_t index, IBcdMM5MediaItem** itemOut) {
   return true;
 }
 
-void Playlist::AddFileItem(const char16_t* path, bool loadNow, int32_t pluginIndex) {
+void IPlaylist::AddFileItem(const char16_t* path, bool loadNow, int32_t pluginIndex) {
   entries_.push_back({1, nullptr});
   IBcdMM5MediaItem* item = nullptr;
   // A path too long to be made full stays an entry without item.
@@ -268,37 +268,37 @@ void Playlist::AddFileItem(const char16_t* path, bool loadNow, int32_t pluginInd
 
 // ---------------------------------------------------------------------------
 
-PlaylistFile::PlaylistFile(IBcdMM5Notify* notify, AccessorHolder* holder) : notify_(notify), holder_(holder) {
+IPlaylistFile::IPlaylistFile(IBcdMM5Notify* notify, AccessorHolder* holder) : notify_(notify), holder_(holder) {
   if (notify_) notify_->AddRef();
 }
 
-PlaylistFile::~PlaylistFile() {
+IPlaylistFile::~IPlaylistFile() {
   if (notify_) notify_->Release();
 }
 
-int PlaylistFile::Release() {
+int IPlaylistFile::Release() {
   const int left = --refs_;
   if (left == 0) delete this;
   return left;
 }
 
-bool PlaylistFile::GetExtensions(char16_t* buffer) {
+bool IPlaylistFile::GetExtensions(char16_t* buffer) {
   MMCopy(buffer, S(108), MM5_NAME_CCH);
   return true;
 }
 
-bool PlaylistFile::GetDescription(char16_t* buffer) {
+bool IPlaylistFile::GetDescription(char16_t* buffer) {
   MMCopy(buffer, S(104), MM5_NAME_CCH);
   return true;
 }
 
-bool PlaylistFile::GetPlaylist(const char16_t* path, IBcdMM5Playlist** playlistOut, bool loadNow,
+bool IPlaylistFile::GetPlaylist(const char16_t* path, IBcdMM5Playlist** playlistOut, bool loadNow,
                                int32_t pluginIndex) {
   if (!playlistOut) return false;
   *playlistOut = nullptr;
   if (Failed() || !path) return false;
   try {
-    auto* playlist = new Playlist(notify_, holder_.holder);
+    auto* playlist = new IPlaylist(notify_, holder_.holder);
     char16_t folder[MMUTILS_PATH_CCH] = {}, name[MMUTILS_PATH_CCH] = {};
     GetPathName(path, folder);
     GetFileName(path, name);
@@ -339,62 +339,62 @@ bool PlaylistFile::GetPlaylist(const char16_t* path, IBcdMM5Playlist** playlistO
     }
     *playlistOut = playlist;
   } catch (...) {
-    mmAccessorFailed() = true;
+    accessorFailed = true;
   }
   return !Failed();
 }
 
 // ---------------------------------------------------------------------------
 
-MediaFile::MediaFile(IBcdMM5Notify* notify, AccessorHolder* holder) : notify_(notify), holder_(holder) {
+IMediaFile::IMediaFile(IBcdMM5Notify* notify, AccessorHolder* holder) : notify_(notify), holder_(holder) {
   if (notify_) notify_->AddRef();
 }
 
-MediaFile::~MediaFile() {
+IMediaFile::~IMediaFile() {
   if (notify_) notify_->Release();
 }
 
-int MediaFile::Release() {
+int IMediaFile::Release() {
   const int left = --refs_;
   if (left == 0) delete this;
   return left;
 }
 
-bool MediaFile::GetExtensions(char16_t* buffer) {
+bool IMediaFile::GetExtensions(char16_t* buffer) {
   MMCopy(buffer, S(107), MM5_EXT_CCH);
   return true;
 }
 
-bool MediaFile::GetDescription(char16_t* buffer) {
+bool IMediaFile::GetDescription(char16_t* buffer) {
   MMCopy(buffer, S(106), MM5_NAME_CCH);
   return true;
 }
 
-bool MediaFile::GetMediaItem(const char16_t* path, IBcdMM5MediaItem** itemOut, bool loadNow) {
+bool IMediaFile::GetMediaItem(const char16_t* path, IBcdMM5MediaItem** itemOut, bool loadNow) {
   if (!itemOut) return false;
   *itemOut = nullptr;
   if (Failed()) return false;
   try {
-    auto* item = new MediaItem(holder_.holder);
+    auto* item = new IMediaItem(holder_.holder);
     item->SetField(MM5_FIELD_FILENAME, path ? path : u"");
     if (loadNow) item->Load();
     *itemOut = item;
   } catch (...) {
-    mmAccessorFailed() = true;
+    accessorFailed = true;
   }
   return !Failed();
 }
 
-bool MediaFile::GetMediaItemImage(const char16_t* path, IBcdMM5MediaItemImage** imageOut) {
+bool IMediaFile::GetMediaItemImage(const char16_t* path, IBcdMM5MediaItemImage** imageOut) {
   if (!imageOut) return false;
   *imageOut = nullptr;
   if (Failed()) return false;
   try {
-    auto* image = new MediaItemImage(notify_, holder_.holder);
+    auto* image = new IMediaItemImage(notify_, holder_.holder);
     if (image->FetchPicture(path)) *imageOut = image;
     else image->Release();
   } catch (...) {
-    mmAccessorFailed() = true;
+    accessorFailed = true;
   }
   return !Failed();
 }

@@ -20,7 +20,7 @@ constexpr const char16_t* kClientName = u"Korvaline_1.0";
 
 // Set when a call around the accessor fails by an exception; then every
 // operation answers false until the library is loaded again.
-bool& mmAccessorFailed();
+extern bool accessorFailed;
 
 // True when the browser version the registry names is above 6.
 bool mmIsBrowserTooNew();
@@ -82,10 +82,10 @@ struct HolderRef {
   AccessorHolder* holder = nullptr;
 };
 
-class Application final : public IBcdMM5Application {
+class IApplication final : public IBcdMM5Application {
  public:
-  Application(IBcdMM5Notify* notify, AccessorHolder* holder);
-  virtual ~Application();
+  IApplication(IBcdMM5Notify* notify, AccessorHolder* holder);
+  virtual ~IApplication();
   int AddRef() override { return ++refs_; }
   int Release() override;
   bool FillTree(GXHLIST* tree) override;
@@ -103,10 +103,10 @@ class Application final : public IBcdMM5Application {
   CBcdMMStrList names_;
 };
 
-class MediaItem final : public IBcdMM5MediaItem {
+class IMediaItem final : public IBcdMM5MediaItem {
  public:
-  explicit MediaItem(AccessorHolder* holder) : holder_(holder) {}
-  virtual ~MediaItem() = default;
+  explicit IMediaItem(AccessorHolder* holder) : holder_(holder) {}
+  virtual ~IMediaItem() = default;
   int AddRef() override { return ++refs_; }
   int Release() override;
   void Load() override;
@@ -123,10 +123,10 @@ class MediaItem final : public IBcdMM5MediaItem {
   HolderRef holder_;
 };
 
-class MediaItemImage final : public IBcdMM5MediaItemImage {
+class IMediaItemImage final : public IBcdMM5MediaItemImage {
  public:
-  MediaItemImage(IBcdMM5Notify* notify, AccessorHolder* holder);
-  virtual ~MediaItemImage();
+  IMediaItemImage(IBcdMM5Notify* notify, AccessorHolder* holder);
+  virtual ~IMediaItemImage();
   int AddRef() override { return ++refs_; }
   int Release() override;
   void Load() override {}
@@ -142,10 +142,10 @@ class MediaItemImage final : public IBcdMM5MediaItemImage {
   HolderRef holder_;
 };
 
-class Playlist final : public IBcdMM5Playlist {
+class IPlaylist final : public IBcdMM5Playlist {
  public:
-  Playlist(IBcdMM5Notify* notify, AccessorHolder* holder);
-  virtual ~Playlist();
+  IPlaylist(IBcdMM5Notify* notify, AccessorHolder* holder);
+  virtual ~IPlaylist();
   int AddRef() override { return ++refs_; }
   int Release() override;
   void LoadItems() override;
@@ -170,10 +170,10 @@ class Playlist final : public IBcdMM5Playlist {
   std::vector<Entry> entries_;
 };
 
-class PlaylistFile final : public IBcdMM5PlaylistFile {
+class IPlaylistFile final : public IBcdMM5PlaylistFile {
  public:
-  PlaylistFile(IBcdMM5Notify* notify, AccessorHolder* holder);
-  virtual ~PlaylistFile();
+  IPlaylistFile(IBcdMM5Notify* notify, AccessorHolder* holder);
+  virtual ~IPlaylistFile();
   int AddRef() override { return ++refs_; }
   int Release() override;
   bool GetExtensions(char16_t* buffer) override;
@@ -186,17 +186,17 @@ class PlaylistFile final : public IBcdMM5PlaylistFile {
   HolderRef holder_;
 };
 
-class MediaFile final : public IBcdMM5MediaFile {
+class IMediaFile final : public IBcdMM5MediaFile {
  public:
-  MediaFile(IBcdMM5Notify* notify, AccessorHolder* holder);
-  virtual ~MediaFile();
+  IMediaFile(IBcdMM5Notify* notify, AccessorHolder* holder);
+  virtual ~IMediaFile();
   int AddRef() override { return ++refs_; }
   int Release() override;
   bool GetExtensions(char16_t* buffer) override;
   bool GetDescription(char16_t* buffer) override;
   bool GetMediaItem(const char16_t* path, IBcdMM5MediaItem** itemOut, bool loadNow) override;
   bool GetMediaItemImage(const char16_t* path, IBcdMM5MediaItemImage** imageOut) override;
-  bool SupportsImages() override { return !mmAccessorFailed(); }
+  bool SupportsImages() override { return !accessorFailed; }
 
  private:
   int refs_ = 1;

@@ -7,12 +7,12 @@ MM5_DEFINE_EXPORTS(realplayer::kStrings, realplayer::kGuid)
 extern "C" __attribute__((visibility("default"))) bool BCDMM5_Init(IBcdMM5Notify* notify) {
   if (!notify) return false;
   realplayer::RpEngine::Get();
-  auto* application = new realplayer::Application(notify);
+  auto* application = new realplayer::IApplication(notify);
   if (!application->IsAvailable()) {
     application->Release();
     return true;
   }
   notify->RegisterApplication(application);
-  notify->RegisterCDDVD(new realplayer::Disc(notify, application));
+  notify->RegisterCDDVD(new realplayer::ICDDVD(notify, application));
   return true;
 }

@@ -139,7 +139,7 @@ bool RPDB_ArtistAlbums::FillChildren(GXHLIST* tree, GXHLISTITEM* item) {
 // Adds a child of kind Node for every row of the table whose key column
 // holds key and whose NAME and ID read; the number added.
 template <typename Node>
-int32_t AddKeyedRows(Application* application, GXHLIST* tree, GXHLISTITEM* item, const char16_t* fileName,
+int32_t AddKeyedRows(IApplication* application, GXHLIST* tree, GXHLISTITEM* item, const char16_t* fileName,
                      const char16_t* tag, const char16_t* keyColumn, const std::u16string& key) {
   RpTable table;
   if (!application->OpenLibraryTable(&table, fileName, tag)) return 0;
@@ -170,7 +170,7 @@ bool RPDB_PlaylistGroup::FillChildren(GXHLIST* tree, GXHLISTITEM* item) {
 }
 
 bool RPDB_Leaf::GetPlaylist(IBcdMM5Playlist** playlistOut, bool, int32_t) {
-  auto* playlist = new Playlist(notify, application, artist ? firstKey.c_str() : nullptr,
+  auto* playlist = new IPlaylist(notify, application, artist ? firstKey.c_str() : nullptr,
                                 album ? secondKey.c_str() : nullptr, keyed ? firstKey.c_str() : nullptr);
   playlist->LoadItems();
   // A playlist of the player's own is titled by its name (the loading
@@ -205,7 +205,7 @@ std::u16string rpAppDataFolder() {
 
 // ---------------------------------------------------------------------------
 
-Application::Application(IBcdMM5Notify* notify) : notify_(notify) {
+IApplication::IApplication(IBcdMM5Notify* notify) : notify_(notify) {
   if (notify_) notify_->AddRef();
   artists.SetSorted(true);
   albums.SetSorted(true);
@@ -213,22 +213,22 @@ Application::Application(IBcdMM5Notify* notify) : notify_(notify) {
   pairArtists.SetSorted(true);
 }
 
-Application::~Application() {
+IApplication::~IApplication() {
   if (notify_) notify_->Release();
 }
 
-int Application::Release() {
+int IApplication::Release() {
   const int left = --refs_;
   if (left == 0) delete this;
   return left;
 }
 
-bool Application::GetName(char16_t* buffer) {
+bool IApplication::GetName(char16_t* buffer) {
   MMCopy(buffer, S(103), MM5_NAME_CCH);
   return true;
 }
 
-bool Application::IsAvailable() {
+bool IApplication::IsAvailable() {
   const std::u16string data = rpAppDataFolder();
   char16_t folder[MMUTILS_PATH_CCH] = {};
   if (data.empty() || !AppendToPath(data.c_str(), folder, u"Real/RealPlayer/db")) return false;
@@ -239,7 +239,7 @@ bool Application::IsAvailable() {
   return true;
 }
 
-GXHLISTITEM* Application::AddNode(GXHLIST* tree, GXHLISTITEM* parent, const char16_t* text, const char16_t* firstKey,
+GXHLISTITEM* IApplication::AddNode(GXHLIST* tree, GXHLISTITEM* parent, const char16_t* text, const char16_t* firstKey,
                                   const char16_t* secondKey, RPDBTree* node, bool fillNow) {
   if (firstKey) {
     node->firstKey = firstKey;
@@ -262,34 +262,34 @@ GXHLISTITEM* Application::AddNode(GXHLIST* tree, GXHLISTITEM* parent, const char
   return item;
 }
 
-GXHLISTITEM* Application::AddNode(GXHLIST* tree, GXHLISTITEM* parent, int32_t stringId, const char16_t* firstKey,
+GXHLISTITEM* IApplication::AddNode(GXHLIST* tree, GXHLISTITEM* parent, int32_t stringId, const char16_t* firstKey,
                                   const char16_t* secondKey, RPDBTree* node, bool fillNow) {
   char16_t text[MM5_NAME_CCH];
   MMCopy(text, S(stringId), MM5_NAME_CCH);
   return AddNode(tree, parent, text, firstKey, secondKey, node, fillNow);
 }
 
-bool Application::FillTree(GXHLIST* tree) {
+bool IApplication::FillTree(GXHLIST* tree) {
   if (GXHLISTITEM* item = AddNode(tree, nullptr, 201, nullptr, nullptr, new RPDB_Root, true))
     notify_->MarkItem(tree, item);
   return true;
 }
 
-bool Application::OpenItem(GXHLIST* tree, GXHLISTITEM* item) {
+bool IApplication::OpenItem(GXHLIST* tree, GXHLISTITEM* item) {
   auto* node = reinterpret_cast<RPDBTree*>(notify_->GetItemData(item));
   return node ? node->FillChildren(tree, item) : false;
 }
 
-bool Application::GetPlaylist(intptr_t itemData, IBcdMM5Playlist** playlistOut, bool loadNow, int32_t pluginIndex) {
+bool IApplication::GetPlaylist(intptr_t itemData, IBcdMM5Playlist** playlistOut, bool loadNow, int32_t pluginIndex) {
   if (playlistOut) *playlistOut = nullptr;
   auto* node = reinterpret_cast<RPDBTree*>(itemData);
   if (!node || !playlistOut) return false;
   return node->GetPlaylist(playlistOut, loadNow, pluginIndex);
 }
 
-void Application::FreeTree(GXHLIST* tree) { notify_->EnumTree(tree, FreeNode, 0, 0); }
+void IApplication::FreeTree(GXHLIST* tree) { notify_->EnumTree(tree, FreeNode, 0, 0); }
 
-bool Application::OpenLibraryTable(RpTable* table, const char16_t* fileName, const char16_t* tagName) {
+bool IApplication::OpenLibraryTable(RpTable* table, const char16_t* fileName, const char16_t* tagName) {
   if (folder_.empty()) return false;
   const std::u16string path = rpFindFile(folder_, fileName);
   if (path.empty() || !table->Open(path)) return false;
@@ -297,14 +297,14 @@ bool Application::OpenLibraryTable(RpTable* table, const char16_t* fileName, con
   return true;
 }
 
-bool Application::OpenTracks(RpTable* table) {
+bool IApplication::OpenTracks(RpTable* table) {
   if (!OpenLibraryTable(table, u"tracks.dbf", nullptr)) return false;
   const std::u16string index = rpFindFile(folder_, u"tracks2.cdx");
   if (!index.empty()) table->OpenIndex(index);  // a missing index is not a failure
   return true;
 }
 
-void Application::LoadArtistAlbumLists() {
+void IApplication::LoadArtistAlbumLists() {
   if (listsLoaded_) return;
   listsLoaded_ = true;
   RpTable table;
@@ -334,7 +334,7 @@ void Application::LoadArtistAlbumLists() {
 
 // ---------------------------------------------------------------------------
 
-Playlist::Playlist(IBcdMM5Notify* notify, Application* application, const char16_t* artist, const char16_t* album,
+IPlaylist::IPlaylist(IBcdMM5Notify* notify, IApplication* application, const char16_t* artist, const char16_t* album,
                    const char16_t* key)
     : notify_(notify),
       application_(application),
@@ -348,24 +348,24 @@ Playlist::Playlist(IBcdMM5Notify* notify, Application* application, const char16
   if (application_) application_->AddRef();
 }
 
-Playlist::~Playlist() {
-  for (Item* i : items_) i->Release();
+IPlaylist::~IPlaylist() {
+  for (IMediaItem* i : items_) i->Release();
   if (notify_) notify_->Release();
   if (application_) application_->Release();
 }
 
-int Playlist::Release() {
+int IPlaylist::Release() {
   const int left = --refs_;
   if (left == 0) delete this;
   return left;
 }
 
-bool Playlist::GetCount(int32_t* count) {
+bool IPlaylist::GetCount(int32_t* count) {
   if (count) *count = int32_t(items_.size());
   return true;
 }
 
-bool Playlist::GetItem(int32_t index, IBcdMM5MediaItem** itemOut) {
+bool IPlaylist::GetItem(int32_t index, IBcdMM5MediaItem** itemOut) {
   if (!itemOut) return false;
   *itemOut = ItemAt(index);
   if (!*itemOut) return false;
@@ -373,7 +373,7 @@ bool Playlist::GetItem(int32_t index, IBcdMM5MediaItem** itemOut) {
   return true;
 }
 
-void Playlist::LoadItems() {
+void IPlaylist::LoadItems() {
   if (loaded_) return;
   fields_.SetField(MM5_FIELD_TITLE, hasAlbum_ ? album_.c_str() : hasArtist_ ? u"" : S(200));
   if (hasArtist_) fields_.SetField(MM5_FIELD_ARTIST, artist_.c_str());
@@ -409,11 +409,11 @@ void Playlist::LoadItems() {
     }
   }
   tracks.Close();
-  for (Item* i : items_) i->Load();
+  for (IMediaItem* i : items_) i->Load();
   loaded_ = true;
 }
 
-void Playlist::rpMapTrack(const RpTable& table) {
+void IPlaylist::rpMapTrack(const RpTable& table) {
   std::u16string text;
   auto read = [&](const char16_t* column) {
     const RpColumn* c = table.FindColumn(column);
@@ -421,7 +421,7 @@ void Playlist::rpMapTrack(const RpTable& table) {
   };
   if (hasArtist_ && (!read(u"ARTIST") || !SameNoCase(text, artist_))) return;
   if (hasAlbum_ && (!read(u"ALBUMTITLE") || !SameNoCase(text, album_))) return;
-  auto* item = new Item;
+  auto* item = new IMediaItem;
   items_.push_back(item);
   if (read(u"ARTIST")) item->SetField(MM5_FIELD_ARTIST, text.c_str());
   if (read(u"TITLE")) item->SetField(MM5_FIELD_TITLE, text.c_str());
@@ -443,34 +443,34 @@ void Playlist::rpMapTrack(const RpTable& table) {
 
 // ---------------------------------------------------------------------------
 
-Disc::Disc(IBcdMM5Notify* notify, Application* application) : notify_(notify), application_(application) {
+ICDDVD::ICDDVD(IBcdMM5Notify* notify, IApplication* application) : notify_(notify), application_(application) {
   if (notify_) notify_->AddRef();
   if (application_) application_->AddRef();
 }
 
-Disc::~Disc() {
+ICDDVD::~ICDDVD() {
   if (notify_) notify_->Release();
   if (application_) application_->Release();
 }
 
-int Disc::Release() {
+int ICDDVD::Release() {
   const int left = --refs_;
   if (left == 0) delete this;
   return left;
 }
 
-bool Disc::GetName(char16_t* buffer) {
+bool ICDDVD::GetName(char16_t* buffer) {
   MMCopy(buffer, S(103), MM5_NAME_CCH);
   return true;
 }
 
-bool Disc::GetID(GUID* guid) {
+bool ICDDVD::GetID(GUID* guid) {
   if (!guid) return false;
   *guid = mmcommon::ParseGuid(kGuid);
   return true;
 }
 
-bool Disc::MatchPlaylist(mmcommon::CBcdMM5PlaylistList* list, Playlist* playlist, const int32_t* times, int32_t n,
+bool ICDDVD::MatchPlaylist(mmcommon::CBcdMM5PlaylistList* list, IPlaylist* playlist, const int32_t* times, int32_t n,
                          const char16_t* name) {
   playlist->LoadItems();
   int32_t count = 0;
@@ -478,7 +478,7 @@ bool Disc::MatchPlaylist(mmcommon::CBcdMM5PlaylistList* list, Playlist* playlist
   if (count != n) return false;
   int32_t offset = 0;
   for (int32_t i = 0; i < n; ++i) {
-    Item* item = playlist->ItemAt(i);
+    IMediaItem* item = playlist->ItemAt(i);
     if (!item) return false;
     const int64_t d = int64_t(times[i]) - item->length;
     if (d < -500 || d > 6000) return false;
@@ -494,7 +494,7 @@ bool Disc::MatchPlaylist(mmcommon::CBcdMM5PlaylistList* list, Playlist* playlist
   return list->AddPlaylist(playlist);
 }
 
-IBcdMM5PlaylistList* Disc::GetPlaylists(const char16_t*, const int32_t* times, int32_t count, IBcdMM5CDDVDCallback*) {
+IBcdMM5PlaylistList* ICDDVD::GetPlaylists(const char16_t*, const int32_t* times, int32_t count, IBcdMM5CDDVDCallback*) {
   auto* list = new mmcommon::CBcdMM5PlaylistList(this);
   if (count < 0 || (count > 0 && !times)) return list;
   struct Source {
@@ -513,7 +513,7 @@ IBcdMM5PlaylistList* Disc::GetPlaylists(const char16_t*, const int32_t* times, i
     std::u16string text, key;
     while (table.NextWithKey(kTopKey)) {
       if (!name->ReadText(&text, false) || !id->ReadText(&key, false)) continue;
-      auto* playlist = new Playlist(notify_, application_, nullptr, nullptr, key.c_str());
+      auto* playlist = new IPlaylist(notify_, application_, nullptr, nullptr, key.c_str());
       MatchPlaylist(list, playlist, times, count, text.c_str());
       playlist->Release();
     }

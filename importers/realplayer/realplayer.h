@@ -19,7 +19,7 @@ constexpr const char* kGuid = "{17E96BC0-7C51-4044-92B0-976B98E1F757}";
 // $HOME/.local/share; empty when neither is set.
 std::u16string rpAppDataFolder();
 
-class Application;
+class IApplication;
 
 // A node of the tree: the data value of one tree item.
 class RPDBTree {
@@ -35,13 +35,13 @@ class RPDBTree {
   std::u16string firstKey, secondKey;
   bool hasFirstKey = false, hasSecondKey = false;
   IBcdMM5Notify* notify = nullptr;  // not counted
-  Application* application = nullptr;  // not counted
+  IApplication* application = nullptr;  // not counted
 };
 
-class Application final : public IBcdMM5Application {
+class IApplication final : public IBcdMM5Application {
  public:
-  explicit Application(IBcdMM5Notify* notify);
-  virtual ~Application();
+  explicit IApplication(IBcdMM5Notify* notify);
+  virtual ~IApplication();
   int AddRef() override { return ++refs_; }
   int Release() override;
   bool FillTree(GXHLIST* tree) override;
@@ -74,17 +74,17 @@ class Application final : public IBcdMM5Application {
 };
 
 // A track: the common item with its length in milliseconds.
-class Item final : public mmcommon::IMediaItem {
+class IMediaItem final : public mmcommon::IMediaItem {
  public:
   int32_t length = 0;
 };
 
-class Playlist final : public IBcdMM5Playlist {
+class IPlaylist final : public IBcdMM5Playlist {
  public:
   // Filters and key may be null.
-  Playlist(IBcdMM5Notify* notify, Application* application, const char16_t* artist, const char16_t* album,
+  IPlaylist(IBcdMM5Notify* notify, IApplication* application, const char16_t* artist, const char16_t* album,
            const char16_t* key);
-  virtual ~Playlist();
+  virtual ~IPlaylist();
   int AddRef() override { return ++refs_; }
   int Release() override;
   void LoadItems() override;
@@ -96,24 +96,24 @@ class Playlist final : public IBcdMM5Playlist {
   bool GetItem(int32_t index, IBcdMM5MediaItem** itemOut) override;
 
   void SetTitle(const char16_t* title) { fields_.SetField(MM5_FIELD_TITLE, title); }
-  Item* ItemAt(int32_t index) { return index >= 0 && index < int32_t(items_.size()) ? items_[size_t(index)] : nullptr; }
+  IMediaItem* ItemAt(int32_t index) { return index >= 0 && index < int32_t(items_.size()) ? items_[size_t(index)] : nullptr; }
 
  private:
   void rpMapTrack(const RpTable& table);
   IBcdMM5Notify* notify_;
-  Application* application_;
+  IApplication* application_;
   int refs_ = 1;
   CBcdMMFieldValues fields_;
   bool loaded_ = false;
   bool hasArtist_, hasAlbum_, hasKey_;
   std::u16string artist_, album_, key_;
-  std::vector<Item*> items_;
+  std::vector<IMediaItem*> items_;
 };
 
-class Disc final : public IBcdMM5CDDVD {
+class ICDDVD final : public IBcdMM5CDDVD {
  public:
-  Disc(IBcdMM5Notify* notify, Application* application);
-  virtual ~Disc();
+  ICDDVD(IBcdMM5Notify* notify, IApplication* application);
+  virtual ~ICDDVD();
   int AddRef() override { return ++refs_; }
   int Release() override;
   IBcdMM5PlaylistList* GetPlaylists(const char16_t* driveRoot, const int32_t* times, int32_t count,
@@ -125,13 +125,13 @@ class Disc final : public IBcdMM5CDDVD {
 
   // Adds the playlist to the list when its tracks fit the disc's n track
   // lengths; its title becomes name.
-  static bool MatchPlaylist(mmcommon::CBcdMM5PlaylistList* list, Playlist* playlist, const int32_t* times, int32_t n,
+  static bool MatchPlaylist(mmcommon::CBcdMM5PlaylistList* list, IPlaylist* playlist, const int32_t* times, int32_t n,
                             const char16_t* name);
 
  private:
   int refs_ = 1;
   IBcdMM5Notify* notify_;
-  Application* application_;
+  IApplication* application_;
 };
 
 }  // namespace realplayer

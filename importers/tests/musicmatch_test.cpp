@@ -37,10 +37,10 @@ class MusicmatchTest : public ::testing::Test {
     setenv("KV_FAKE_MM_WORK", (dir_ + "/scratch").c_str(), 1);
     setenv("KV_FAKE_MM_PLAYLISTS", (dir_ + "/lists").c_str(), 1);
     setenv("KV_FAKE_MM_LOG", (dir_ + "/log.txt").c_str(), 1);
-    mmAccessorFailed() = false;
+    accessorFailed = false;
   }
   void TearDown() override {
-    mmAccessorFailed() = false;
+    accessorFailed = false;
     ASSERT_EQ(chdir(cwd_.c_str()), 0);
     unsetenv("KV_SYSTEM_REGISTRY_DIR");
     ASSERT_EQ(std::system(("rm -rf '" + dir_ + "'").c_str()), 0);
@@ -116,7 +116,7 @@ TEST_F(MusicmatchTest, OffersItselfOnlyWithAPlayerAndAnAccessorItLoads) {
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     EXPECT_EQ(cwd, cwd_);  // the current folder is back
-    EXPECT_FALSE(mmAccessorFailed());
+    EXPECT_FALSE(accessorFailed);
   }
   // A browser version that is no text does not count.
   ASSERT_EQ(std::system(("rm -rf '" + dir_ + "/reg/'*").c_str()), 0);
@@ -148,7 +148,7 @@ TEST_F(MusicmatchTest, OffersItselfOnlyWithAPlayerAndAnAccessorItLoads) {
     FakeNotify notify;
     EXPECT_TRUE(mmInit(&notify));
     EXPECT_TRUE(notify.applications.empty());
-    EXPECT_FALSE(mmAccessorFailed());
+    EXPECT_FALSE(accessorFailed);
   }
   EXPECT_EQ(mmModuleMajorVersion(fifoPlayer + "/" + kAccessorFile), -1);
   EXPECT_EQ(mmModuleMajorVersion("/dev/zero"), -1);
@@ -265,7 +265,7 @@ TEST_F(MusicmatchTest, AnAccessorThatThrowsStopsTheImporter) {
     ASSERT_TRUE(notify.mediaFiles[0]->GetMediaItem(u"/music/throw.mp3", &item, false));
     char16_t text[256];
     EXPECT_FALSE(item->GetField(MM5_FIELD_TITLE, text, 256));
-    EXPECT_TRUE(mmAccessorFailed());
+    EXPECT_TRUE(accessorFailed);
     // From now on nothing answers.
     EXPECT_FALSE(item->GetField(MM5_FIELD_FILENAME, text, 256));
     EXPECT_FALSE(notify.mediaFiles[0]->SupportsImages());

@@ -221,9 +221,9 @@ TEST_F(RealPlayerModel, KeyedReadingAndPlaylistOrderFollowTheModel) {
         if (!found.empty()) titles.push_back(tracks[found.front()].values[1]);
       }
       FakeNotify notify;
-      auto* application = new Application(&notify);
+      auto* application = new IApplication(&notify);
       ASSERT_TRUE(application->IsAvailable());
-      auto* playlist = new Playlist(&notify, application, nullptr, nullptr, kvos::ToUtf16(key).c_str());
+      auto* playlist = new IPlaylist(&notify, application, nullptr, nullptr, kvos::ToUtf16(key).c_str());
       playlist->LoadItems();
       int32_t count = 0;
       playlist->GetCount(&count);

@@ -9,6 +9,9 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -55,9 +58,9 @@ class RealPlayerTest : public ::testing::Test {
     std::ifstream in(out);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
-  Application* App() {
+  IApplication* App() {
     if (!application_) {
-      application_ = new Application(&notify_);
+      application_ = new IApplication(&notify_);
       EXPECT_TRUE(application_->IsAvailable());
     }
     return application_;
@@ -102,7 +105,7 @@ class RealPlayerTest : public ::testing::Test {
   std::string data_, db_;
   FakeNotify notify_;
   GXHLIST* tree_ = nullptr;
-  Application* application_ = nullptr;
+  IApplication* application_ = nullptr;
 };
 
 // ---------------------------------------------------------------------------
@@ -251,6 +254,206 @@ TEST_F(RealPlayerTest, KeyedIterationFollowsTheTagAndStopsAtAnotherKey) {
   ASSERT_TRUE(t.Open(U16(db_ + "/playtrax.dbf")));
   EXPECT_FALSE(t.SelectTag(u"NO_TAG"));
   EXPECT_FALSE(t.OpenIndex(U16(db_ + "/tracks2.cdx")));  // not there
+}
+
+// Each operation of the table layer against tables python3-dbf writes; what
+// each should give is worked out by python3-dbfread from the same files
+// (the stored bytes, the deleted marks, the tag's order as the stored key
+// bytes with rows of equal keys in record order).
+TEST_F(RealPlayerTest, EachTableOperationAgainstTheFile) {
+  const std::string facts = Py(
+      "make(F, 'playtrax.dbf', PLAYTRAX, [('P00002', 'T1', 3), ('P00001', 'T2', 2), ('P00002', 'T3', 1),"
+      "('P00001', 'T4', 4), ('P00000', 'T5', 5), ('P00003', 'T6', 6), ('P00003', 'T7', 7), ('P00001', 'T8', 8)],"
+      " deleted=[4, 5])\n"
+      "make(F, 'tail.dbf', PLAYTRAX, [('P1', 'A', 1), ('P1', 'B', 2), ('P1', 'C', 3), ('P1', 'D', 4)],"
+      " deleted=[0, 2, 3])\n"
+      "make(F, 'empty.dbf', PLAYTRAX, [])\n"
+      "make(F, 'tracks.dbf', TRACKS, [('T00001', 'A', 'B', 'C', 'D', 1000, '/m/1.mp3')])\n"
+      "open(F + '/tracks2.cdx', 'wb').close()\n"
+      "def text(v): return v.decode('latin-1')\n"
+      "def ids(rows): return ','.join(text(r['TRACKID']).rstrip() for d, r in rows if not d)\n"
+      "rows = raw(F + '/playtrax.dbf')\n"
+      "tag = sorted(rows, key=lambda x: x[1]['PLAYID'])\n"
+      "def keyed(k):\n"
+      "    at = [n for n, (d, r) in enumerate(tag) if text(r['PLAYID']).startswith(k)]\n"
+      "    out = []\n"
+      "    for d, r in (tag[at[0]:] if at else []):\n"
+      "        if d: continue\n"
+      "        if text(r['PLAYID']).lower() != k.lower(): break\n"
+      "        out.append(text(r['TRACKID']).rstrip())\n"
+      "    return ','.join(out)\n"
+      "print('fields=' + ','.join(f.name + ':' + f.type for f in dbfread.DBF(F + '/playtrax.dbf').fields))\n"
+      "print('record=' + ids(rows))\n"
+      "print('tag=' + ids(tag))\n"
+      "print('tail=' + ids(raw(F + '/tail.dbf')))\n"
+      "for k in ['P00001', 'P00002', 'P00003', 'P00000', 'p00001', 'P9']: print('key ' + k + '=' + keyed(k))\n"
+      "first = [r for d, r in rows if not d][0]\n"
+      "print('order=' + text(first['ORDER']))\n"
+      "print('trackid=' + text(first['TRACKID']))\n");
+  std::map<std::string, std::string> fact;
+  std::istringstream lines(facts);
+  for (std::string l; std::getline(lines, l);) fact[l.substr(0, l.find('='))] = l.substr(l.find('=') + 1);
+  ASSERT_EQ(fact.count("fields"), 1u) << facts;
+
+  const std::u16string playtrax = U16(db_ + "/playtrax.dbf");
+  auto yes = [](bool b) { return std::string(b ? "true" : "false"); };
+  // The rows from the current one on, by TRACKID.
+  auto rest = [](RpTable& t, bool current) {
+    std::string out;
+    std::u16string v;
+    for (bool row = current; row; row = t.Next()) {
+      t.FindColumn(u"TRACKID")->ReadText(&v, false);
+      out += (out.empty() ? "" : ",") + U8(v);
+    }
+    return out;
+  };
+  auto keyed = [](RpTable& t, const std::u16string& key) {
+    std::string out;
+    std::u16string v;
+    while (t.NextWithKey(key)) {
+      t.FindColumn(u"TRACKID")->ReadText(&v, false);
+      out += (out.empty() ? "" : ",") + U8(v);
+    }
+    return out;
+  };
+  auto tagged = [&](const char16_t* tag) {
+    auto t = std::make_unique<RpTable>();
+    t->Open(playtrax);
+    if (tag) t->SelectTag(tag);
+    return t;
+  };
+  struct Row {
+    const char* operation;
+    std::function<std::string()> run;
+    std::string expected;
+  };
+  const std::string trimmedOrder = fact["order"].substr(0, fact["order"].find_last_not_of(' ') + 1);
+  const Row rows[] = {
+      {"Open: the column directory", [&] {
+         RpTable t;
+         const std::string opened = yes(t.Open(playtrax));
+         std::string columns;
+         for (const char16_t* name : {u"PLAYID", u"TRACKID", u"ORDER"})
+           if (const RpColumn* c = t.FindColumn(name))
+             columns += (columns.empty() ? "" : ",") + U8(c->name) + ":" + char(c->type);
+         return opened + "=" + columns;
+       }, "true=" + fact["fields"]},
+      {"Open: a missing file, after an open table", [&] {
+         RpTable t;
+         t.Open(playtrax);
+         const std::string opened = yes(t.Open(U16(db_ + "/missing.dbf")));
+         const std::string still = yes(t.IsOpen());
+         return opened + " " + still + " " + yes(t.First());
+       }, "false false false"},
+      {"OpenIndex", [&] {
+         RpTable t;
+         std::string out = yes(t.OpenIndex(U16(db_ + "/tracks2.cdx")));
+         t.Open(playtrax);
+         out += " " + yes(t.OpenIndex(U16(db_ + "/none.cdx")));
+         return out + " " + yes(t.OpenIndex(U16(db_ + "/tracks2.cdx")));
+       }, "false false true"},
+      {"SelectTag", [&] {
+         RpTable t;
+         std::string out = yes(t.SelectTag(u"LIST_TAG"));
+         t.Open(playtrax);
+         out += " " + yes(t.SelectTag(nullptr));
+         out += " " + yes(t.SelectTag(u"NO_TAG"));
+         return out + " " + yes(t.SelectTag(u"list_tag"));
+       }, "false false false true"},
+      {"Close", [&] {
+         RpTable t;
+         t.Open(playtrax);
+         t.Close();
+         std::string out = yes(t.IsOpen());
+         out += " " + yes(t.First());
+         return out + " " + yes(t.FindColumn(u"TRACKID") != nullptr);
+       }, "false false false"},
+      {"FindColumn", [&] {
+         RpTable t;
+         t.Open(playtrax);
+         const RpColumn* c = t.FindColumn(u"trackid");
+         return (c ? U8(c->name) : "none") + " " + (t.FindColumn(u"TRACK") ? "found" : "none");
+       }, "TRACKID none"},
+      {"First: record order", [&] { auto t = tagged(nullptr); return rest(*t, t->First()).substr(0, 2); },
+       fact["record"].substr(0, 2)},
+      {"First: the tag's order, a deleted first row passed", [&] {
+         auto t = tagged(u"LIST_TAG");
+         return rest(*t, t->First()).substr(0, 2);
+       }, fact["tag"].substr(0, 2)},
+      {"First: an empty table", [&] {
+         RpTable t;
+         t.Open(U16(db_ + "/empty.dbf"));
+         return yes(t.First());
+       }, "false"},
+      {"Next: record order", [&] { auto t = tagged(nullptr); return rest(*t, t->First()); }, fact["record"]},
+      {"Next: the tag's order", [&] { auto t = tagged(u"LIST_TAG"); return rest(*t, t->First()); }, fact["tag"]},
+      {"SkipDeleted: deleted rows first and last", [&] {
+         RpTable t;
+         t.Open(U16(db_ + "/tail.dbf"));
+         const std::string live = rest(t, t.First());
+         return live + " " + yes(t.SkipDeleted());
+       }, fact["tail"] + " false"},
+      {"SetKeyColumn: seeks again", [&] {
+         auto t = tagged(u"LIST_TAG");
+         t->SetKeyColumn(t->FindColumn(u"PLAYID"));
+         const std::string once = keyed(*t, u"P00001");
+         t->SetKeyColumn(t->FindColumn(u"PLAYID"));
+         return once + " " + keyed(*t, u"P00001");
+       }, fact["key P00001"] + " " + fact["key P00001"]},
+      {"NextWithKey", [&] {
+         std::string out;
+         for (const char16_t* key : {u"P00001", u"P00002", u"P00003", u"P00000", u"p00001", u"P9"}) {
+           auto t = tagged(u"LIST_TAG");
+           t->SetKeyColumn(t->FindColumn(u"PLAYID"));
+           out += "[" + keyed(*t, key) + "]";
+         }
+         return out;
+       }, "[" + fact["key P00001"] + "][" + fact["key P00002"] + "][" + fact["key P00003"] + "][" +
+              fact["key P00000"] + "][" + fact["key p00001"] + "][" + fact["key P9"] + "]"},
+      {"NextWithKey: no key column, no tag", [&] {
+         auto t = tagged(u"LIST_TAG");
+         const std::string none = yes(t->NextWithKey(u"P00001"));
+         auto untagged = tagged(nullptr);
+         untagged->SetKeyColumn(untagged->FindColumn(u"PLAYID"));
+         return none + " " + yes(untagged->NextWithKey(u"P00001"));
+       }, "false false"},
+      {"ReadText", [&] {
+         auto t = tagged(nullptr);
+         t->First();
+         std::u16string trimmed, kept, id;
+         t->FindColumn(u"ORDER")->ReadText(&trimmed, false);
+         t->FindColumn(u"ORDER")->ReadText(&kept, true);
+         t->FindColumn(u"TRACKID")->ReadText(&id, true);
+         return "[" + U8(trimmed) + "][" + U8(kept) + "][" + U8(id) + "]";
+       }, "[" + trimmedOrder + "][" + fact["order"] + "][" + fact["trackid"] + "]"},
+      {"ReadNumber", [&] {
+         auto t = tagged(nullptr);
+         t->First();
+         int32_t order = -1, id = -1;
+         const bool a = t->FindColumn(u"ORDER")->ReadNumber(&order), b = t->FindColumn(u"TRACKID")->ReadNumber(&id);
+         return yes(a) + " " + std::to_string(order) + " " + yes(b) + " " + std::to_string(id);
+       }, "true " + std::to_string(std::atol(fact["order"].c_str())) + " true " +
+              std::to_string(std::atol(fact["trackid"].c_str()))},
+      {"OpenLibraryTable", [&] {
+         RpTable a, b, c;
+         std::string out = yes(App()->OpenLibraryTable(&a, u"playtrax.dbf", u"LIST_TAG"));
+         out += " " + rest(a, a.First());
+         out += " " + yes(App()->OpenLibraryTable(&b, u"PLAYTRAX.DBF", u"NO_TAG"));
+         out += " " + rest(b, b.First());
+         return out + " " + yes(App()->OpenLibraryTable(&c, u"playlist.dbf", nullptr));
+       }, "true " + fact["tag"] + " true " + fact["record"] + " false"},
+      {"OpenTracks", [&] {
+         RpTable a, b;
+         std::string out = yes(App()->OpenTracks(&a));
+         std::remove((db_ + "/tracks2.cdx").c_str());
+         out += " " + yes(App()->OpenTracks(&b));
+         out += " " + yes(b.First());
+         std::remove((db_ + "/tracks.dbf").c_str());
+         RpTable c;
+         return out + " " + yes(App()->OpenTracks(&c));
+       }, "true true true false"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(row.run(), row.expected) << row.operation;
 }
 
 // ---------------------------------------------------------------------------
@@ -422,12 +625,12 @@ TEST_F(RealPlayerTest, ArtistListsStayAsFirstLoadedWhilePlaylistsReadTheTablesAn
 TEST_F(RealPlayerTest, TheLibraryIsThereOnlyWithItsTracksTable) {
   ASSERT_EQ(std::system(("mkdir -p '" + db_ + "'").c_str()), 0);
   {
-    Application a(&notify_);
+    IApplication a(&notify_);
     EXPECT_FALSE(a.IsAvailable());
   }
   // Any case of the file name will do.
   Py("make(F, 'TRACKS.DBF', TRACKS, [])");
-  Application* a = App();
+  IApplication* a = App();
   EXPECT_EQ(U8(a->Folder()), db_);
   // A missing table leaves its branch empty.
   ASSERT_TRUE(a->FillTree(tree_));
@@ -457,7 +660,7 @@ TEST_F(RealPlayerTest, TopLevelPlaylistsWhoseLengthsFitTheDiscAreOffered) {
      "make(F, 'playlist.dbf', PLAYLIST, lists)\n"
      "make(F, 'playgrps.dbf', PLAYGRPS, [('Group', 'G00001', '')])\n"
      "make(F, 'playtrax.dbf', PLAYTRAX, entries)");
-  Disc* disc = new Disc(&notify_, App());
+  ICDDVD* disc = new ICDDVD(&notify_, App());
   auto names = [&](std::vector<int32_t> times) {
     std::vector<std::string> out;
     const int32_t count = int32_t(times.size());
@@ -501,7 +704,7 @@ TEST_F(RealPlayerTest, DiscMatchingBoundsAsATable) {
       {200000, 178200 + 2000 + 500, 239700, true},        {200000, 178200 + 2000 + 501, 239700, false},
       {200000, 178200 + 2000 - 500, 239700 + 501, false}, {200000, 180000, 239700 - 500, true},
   };
-  Disc* disc = new Disc(&notify_, App());
+  ICDDVD* disc = new ICDDVD(&notify_, App());
   for (const Case& c : cases) {
     const int32_t times[4] = {c.a, c.b, c.c, 0};
     IBcdMM5PlaylistList* list = disc->GetPlaylists(u"/dev/cdrom", times, 3, nullptr);
@@ -571,7 +774,7 @@ TEST_F(RealPlayerTest, ShakenTablesAreReadAsFarAsTheyGo) {
         }
       }
       std::ofstream(db_ + "/" + names[which], std::ios::binary | std::ios::trunc).write(b.data(), long(b.size()));
-      auto* a = new Application(&notify_);
+      auto* a = new IApplication(&notify_);
       a->IsAvailable();
       GXHLIST* tree = gxInitHList(0);
       a->FillTree(tree);
@@ -583,7 +786,7 @@ TEST_F(RealPlayerTest, ShakenTablesAreReadAsFarAsTheyGo) {
           if (a->GetPlaylist(j->data, &p, true, -1) && p) p->Release();
         }
       }
-      auto* disc = new Disc(&notify_, a);
+      auto* disc = new ICDDVD(&notify_, a);
       if (IBcdMM5PlaylistList* list = disc->GetPlaylists(u"", nullptr, 0, nullptr)) list->Release();
       disc->Release();
       a->FreeTree(tree);

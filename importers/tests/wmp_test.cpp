@@ -23,9 +23,31 @@ using namespace wmp;
 
 std::string U8(const std::u16string& s) { return kvos::ToUtf8(s); }
 
+// Every call the importer makes on the player, as "Interface::operation(arguments)".
+std::vector<std::string> g_calls;
+void Log(const std::string& call) { g_calls.push_back(call); }
+std::string IidName(const GUID& iid) {
+  if (SameIid(iid, IID_IUnknown)) return "IUnknown";
+  if (SameIid(iid, IID_IWMPCore)) return "IWMPCore";
+  if (SameIid(iid, IID_IWMPCore3)) return "IWMPCore3";
+  if (SameIid(iid, IID_IWMPMedia3)) return "IWMPMedia3";
+  if (SameIid(iid, IID_IWMPMetadataPicture)) return "IWMPMetadataPicture";
+  if (SameIid(iid, IID_IConnectionPointContainer)) return "IConnectionPointContainer";
+  if (SameIid(iid, DIID__WMPOCXEvents)) return "_WMPOCXEvents";
+  return "other";
+}
+
 template <class I>
 struct Obj : I {
   int refs = 1;
+  // Answers itself as IUnknown only; objects with more say so.
+  HRESULT QueryInterface(const GUID& iid, void** out) override {
+    *out = nullptr;
+    if (!SameIid(iid, IID_IUnknown)) return kNoInterface;
+    *out = static_cast<I*>(this);
+    AddRef();
+    return kOk;
+  }
   int AddRef() override { return ++refs; }
   int Release() override {
     const int left = --refs;
@@ -45,7 +67,14 @@ HRESULT Give(T* object, T** out) {
 
 struct Picture : Obj<IWMPMetadataPicture> {
   std::u16string url;
+  HRESULT QueryInterface(const GUID& iid, void** out) override {
+    if (!SameIid(iid, IID_IWMPMetadataPicture)) return Obj::QueryInterface(iid, out);
+    *out = static_cast<IWMPMetadataPicture*>(this);
+    AddRef();
+    return kOk;
+  }
   HRESULT get_URL(std::u16string* out) override {
+    Log("IWMPMetadataPicture::get_URL()");
     *out = url;
     return kOk;
   }
@@ -58,25 +87,35 @@ struct Media : Obj<IWMPMedia3> {
   ~Media() override {
     if (picture) picture->Release();
   }
+  HRESULT QueryInterface(const GUID& iid, void** out) override {
+    Log("IWMPMedia::QueryInterface(" + IidName(iid) + ")");
+    if (!SameIid(iid, IID_IWMPMedia3)) return Obj::QueryInterface(iid, out);
+    *out = static_cast<IWMPMedia3*>(this);
+    AddRef();
+    return kOk;
+  }
   HRESULT get_sourceURL(std::u16string* out) override {
+    Log("IWMPMedia::get_sourceURL()");
     *out = url;
     return kOk;
   }
   HRESULT get_durationString(std::u16string* out) override {
+    Log("IWMPMedia::get_durationString()");
     *out = duration;
     return kOk;
   }
   HRESULT getItemInfo(const char16_t* a, std::u16string* out) override {
+    Log("IWMPMedia::getItemInfo(" + U8(a) + ")");
     auto it = info.find(a);
     if (it == info.end()) return kFail;
     *out = it->second;
     return kOk;
   }
-  HRESULT QueryMedia3(IWMPMedia3** out) override { return Give<IWMPMedia3>(this, out); }
-  HRESULT getItemInfoByType(const char16_t* type, const char16_t*, int32_t index, WMPItemValue* v) override {
+  HRESULT getItemInfoByType(const char16_t* type, const char16_t* language, int32_t index, WMPItemValue* v) override {
+    Log("IWMPMedia3::getItemInfoByType(" + U8(type) + "," + U8(language) + "," + std::to_string(index) + ")");
     if (std::u16string(type) != u"WM/Picture" || index != 0 || !picture) return kFail;
     v->type = 9;
-    v->picture = picture;
+    v->object = picture;
     picture->AddRef();
     return kOk;
   }
@@ -90,18 +129,22 @@ struct List : Obj<IWMPPlaylist> {
     for (Media* m : items) m->Release();
   }
   HRESULT get_count(int32_t* n) override {
+    Log("IWMPPlaylist::get_count()");
     *n = int32_t(items.size());
     return kOk;
   }
   HRESULT get_name(std::u16string* out) override {
+    Log("IWMPPlaylist::get_name()");
     *out = name;
     return kOk;
   }
   HRESULT get_Item(int32_t i, IWMPMedia** out) override {
+    Log("IWMPPlaylist::get_Item(" + std::to_string(i) + ")");
     if (i < 0 || i >= int32_t(items.size())) return kFail;
     return Give<IWMPMedia>(items[size_t(i)], out);
   }
   HRESULT getItemInfo(const char16_t* a, std::u16string* out) override {
+    Log("IWMPPlaylist::getItemInfo(" + U8(a) + ")");
     auto it = info.find(a);
     if (it == info.end()) return kFail;
     *out = it->second;
@@ -112,10 +155,12 @@ struct List : Obj<IWMPPlaylist> {
 struct Strings : Obj<IWMPStringCollection> {
   std::vector<std::u16string> values;
   HRESULT get_count(int32_t* n) override {
+    Log("IWMPStringCollection::get_count()");
     *n = int32_t(values.size());
     return kOk;
   }
   HRESULT item(int32_t i, std::u16string* out) override {
+    Log("IWMPStringCollection::item(" + std::to_string(i) + ")");
     *out = values.at(size_t(i));
     return kOk;
   }
@@ -127,10 +172,14 @@ struct Lists : Obj<IWMPPlaylistArray> {
     for (List* l : lists) l->Release();
   }
   HRESULT get_count(int32_t* n) override {
+    Log("IWMPPlaylistArray::get_count()");
     *n = int32_t(lists.size());
     return kOk;
   }
-  HRESULT item(int32_t i, IWMPPlaylist** out) override { return Give<IWMPPlaylist>(lists.at(size_t(i)), out); }
+  HRESULT item(int32_t i, IWMPPlaylist** out) override {
+    Log("IWMPPlaylistArray::item(" + std::to_string(i) + ")");
+    return Give<IWMPPlaylist>(lists.at(size_t(i)), out);
+  }
 };
 
 struct Drive : Obj<IWMPCdrom> {
@@ -138,20 +187,29 @@ struct Drive : Obj<IWMPCdrom> {
   ~Drive() override {
     if (disc) disc->Release();
   }
-  HRESULT get_Playlist(IWMPPlaylist** out) override { return Give<IWMPPlaylist>(disc, out); }
+  HRESULT get_Playlist(IWMPPlaylist** out) override {
+    Log("IWMPCdrom::get_Playlist()");
+    return Give<IWMPPlaylist>(disc, out);
+  }
 };
 
-// The player: a library of media, playlists and drives.
+// The player: a library of media, playlists and drives, and the
+// connection point of its events.
 struct Player : Obj<IWMPCore3>,
                 Obj<IWMPMediaCollection>,
                 Obj<IWMPPlaylistCollection>,
-                Obj<IWMPCdromCollection> {
+                Obj<IWMPCdromCollection>,
+                Obj<IConnectionPointContainer>,
+                Obj<IConnectionPoint> {
   std::u16string version = u"12.0.7601";
   bool core3 = true;
   std::vector<Media*> media;
   std::vector<List*> lists;
   std::vector<Drive*> drives;
-  WMPEvents* sink = nullptr;
+  // The sinks advised by cookie; sink is the latest.
+  std::map<uint32_t, _WMPOCXEvents*> sinks;
+  _WMPOCXEvents* sink = nullptr;
+  uint32_t nextCookie = 77;
   std::function<void()> onDrives;  // called as the drives are counted
   ~Player() override {
     for (Media* m : media) m->Release();
@@ -165,6 +223,22 @@ struct Player : Obj<IWMPCore3>,
     const int left = --refs;
     if (!left) delete this;
     return left;
+  }
+  HRESULT QueryInterface(const GUID& iid, void** out) override {
+    Log("IWMPCore::QueryInterface(" + IidName(iid) + ")");
+    *out = nullptr;
+    if (SameIid(iid, IID_IWMPCore) || (core3 && SameIid(iid, IID_IWMPCore3)))
+      *out = static_cast<IWMPCore3*>(this);
+    else if (SameIid(iid, IID_IConnectionPointContainer))
+      *out = static_cast<IConnectionPointContainer*>(this);
+    if (!*out) return kNoInterface;
+    AddRef();
+    return kOk;
+  }
+  // Fires one of the player's events at the sink as the player does.
+  HRESULT Fire(int32_t dispid) {
+    DISPPARAMS none;
+    return sink->Invoke(dispid, IID_IUnknown, 0, 1, &none, nullptr, nullptr, nullptr);
   }
   Media* Add(const std::u16string& name, const std::u16string& artist, const std::u16string& album,
              const std::u16string& genre) {
@@ -187,34 +261,56 @@ struct Player : Obj<IWMPCore3>,
     return l;
   }
   HRESULT get_versionInfo(std::u16string* out) override {
+    Log("IWMPCore::get_versionInfo()");
     *out = version;
     return kOk;
   }
-  HRESULT get_mediaCollection(IWMPMediaCollection** out) override { return Give<IWMPMediaCollection>(this, out); }
+  HRESULT get_mediaCollection(IWMPMediaCollection** out) override {
+    Log("IWMPCore::get_mediaCollection()");
+    return Give<IWMPMediaCollection>(this, out);
+  }
   HRESULT get_playlistCollection(IWMPPlaylistCollection** out) override {
+    Log("IWMPCore::get_playlistCollection()");
     return Give<IWMPPlaylistCollection>(this, out);
   }
-  HRESULT get_cdromCollection(IWMPCdromCollection** out) override { return Give<IWMPCdromCollection>(this, out); }
-  HRESULT QueryCore3(IWMPCore3** out) override { return core3 ? Give<IWMPCore3>(this, out) : kFail; }
-  HRESULT Advise(WMPEvents* s, uint32_t* cookie) override {
-    sink = s;
-    sink->AddRef();
-    *cookie = 77;
+  HRESULT get_cdromCollection(IWMPCdromCollection** out) override {
+    Log("IWMPCore::get_cdromCollection()");
+    return Give<IWMPCdromCollection>(this, out);
+  }
+  // The connection point.
+  HRESULT FindConnectionPoint(const GUID& iid, IConnectionPoint** out) override {
+    Log("IConnectionPointContainer::FindConnectionPoint(" + IidName(iid) + ")");
+    *out = nullptr;
+    if (!SameIid(iid, DIID__WMPOCXEvents)) return kFail;
+    return Give<IConnectionPoint>(this, out);
+  }
+  HRESULT Advise(IWMPUnknown* s, uint32_t* cookie) override {
+    Log("IConnectionPoint::Advise()");
+    void* events = nullptr;
+    if (s->QueryInterface(DIID__WMPOCXEvents, &events) != kOk) return kFail;
+    *cookie = nextCookie++;
+    sinks[*cookie] = static_cast<_WMPOCXEvents*>(events);
+    sink = sinks.rbegin()->second;
     return kOk;
   }
   HRESULT Unadvise(uint32_t cookie) override {
-    if (cookie != 77 || !sink) return kFail;
-    WMPEvents* s = sink;
-    sink = nullptr;
+    auto it = sinks.find(cookie);
+    Log(std::string("IConnectionPoint::Unadvise(") + (it == sinks.end() ? "unknown" : "advised") + " cookie)");
+    if (it == sinks.end()) return kFail;
+    _WMPOCXEvents* s = it->second;
+    sinks.erase(it);
+    sink = sinks.empty() ? nullptr : sinks.rbegin()->second;
     s->Release();
     return kOk;
   }
-  HRESULT newPlaylist(const char16_t*, const char16_t* url, IWMPPlaylist** out) override {
+  HRESULT newPlaylist(const char16_t* name, const char16_t* url, IWMPPlaylist** out) override {
+    Log("IWMPCore3::newPlaylist(" + U8(name) + "," + U8(url) + ")");
     for (List* l : lists)
       if (l->name == url) return Give<IWMPPlaylist>(l, out);
     return kFail;
   }
   HRESULT newMedia(const char16_t* url, IWMPMedia** out) override {
+    Log("IWMPCore3::newMedia(" + U8(url) + ")");
     for (Media* m : media)
       if (m->url == url) return Give<IWMPMedia>(m, out);
     return kFail;
@@ -222,6 +318,7 @@ struct Player : Obj<IWMPCore3>,
   // Media collection.
   HRESULT getAttributeStringCollection(const char16_t* attribute, const char16_t* type,
                                        IWMPStringCollection** out) override {
+    Log("IWMPMediaCollection::getAttributeStringCollection(" + U8(attribute) + "," + U8(type) + ")");
     if (std::u16string(type) != u"Audio") return kFail;
     auto* s = new Strings;
     for (Media* m : media) {
@@ -231,7 +328,8 @@ struct Player : Obj<IWMPCore3>,
     *out = s;
     return kOk;
   }
-  HRESULT By(const char16_t* attribute, const char16_t* value, IWMPPlaylist** out) {
+  HRESULT By(const char* op, const char16_t* attribute, const char16_t* value, IWMPPlaylist** out) {
+    Log(std::string("IWMPMediaCollection::") + op + "(" + U8(value) + ")");
     auto* l = new List;
     for (Media* m : media)
       if (m->info[attribute] == value) {
@@ -241,11 +339,14 @@ struct Player : Obj<IWMPCore3>,
     *out = l;
     return kOk;
   }
-  HRESULT getByAlbum(const char16_t* v, IWMPPlaylist** out) override { return By(u"Album", v, out); }
-  HRESULT getByGenre(const char16_t* v, IWMPPlaylist** out) override { return By(u"Genre", v, out); }
-  HRESULT getByAuthor(const char16_t* v, IWMPPlaylist** out) override { return By(u"Artist", v, out); }
+  HRESULT getByAlbum(const char16_t* v, IWMPPlaylist** out) override { return By("getByAlbum", u"Album", v, out); }
+  HRESULT getByGenre(const char16_t* v, IWMPPlaylist** out) override { return By("getByGenre", u"Genre", v, out); }
+  HRESULT getByAuthor(const char16_t* v, IWMPPlaylist** out) override {
+    return By("getByAuthor", u"Artist", v, out);
+  }
   // Playlist collection.
   HRESULT getAll(IWMPPlaylistArray** out) override {
+    Log("IWMPPlaylistCollection::getAll()");
     auto* a = new Lists;
     for (List* l : lists) {
       l->AddRef();
@@ -256,12 +357,17 @@ struct Player : Obj<IWMPCore3>,
   }
   // Drives.
   HRESULT get_count(int32_t* n) override {
+    Log("IWMPCdromCollection::get_count()");
     if (onDrives) onDrives();
     *n = int32_t(drives.size());
     return kOk;
   }
-  HRESULT item(int32_t i, IWMPCdrom** out) override { return Give<IWMPCdrom>(drives.at(size_t(i)), out); }
+  HRESULT item(int32_t i, IWMPCdrom** out) override {
+    Log("IWMPCdromCollection::item(" + std::to_string(i) + ")");
+    return Give<IWMPCdrom>(drives.at(size_t(i)), out);
+  }
   HRESULT getByDriveSpecifier(const char16_t* root, IWMPCdrom** out) override {
+    Log("IWMPCdromCollection::getByDriveSpecifier(" + U8(root) + ")");
     return std::u16string(root) == u"/dev/cdrom" && !drives.empty() ? Give<IWMPCdrom>(drives[0], out) : kFail;
   }
 };
@@ -361,7 +467,7 @@ TEST_F(WmpTest, TheTreeListsDiscsPlaylistsAndTheLibraryAndRefillsOnEvents) {
   bool nested = true;
   p.onDrives = [&]() {
     if (events++ == 0) {
-      p.sink->Invoke(5701);
+      p.Fire(5701);
       GXHLIST* other = gxInitHList(0);
       nested = app->FillTree(other);
       gxFreeHList(other);
@@ -391,8 +497,8 @@ TEST_F(WmpTest, TheTreeListsDiscsPlaylistsAndTheLibraryAndRefillsOnEvents) {
   }
   // An event outside a fill is passed on once.
   p.onDrives = nullptr;
-  p.sink->Invoke(5803);
-  p.sink->Invoke(1234);
+  p.Fire(5803);
+  p.Fire(1234);
   EXPECT_EQ(notify.changes, 1);
 
   // Playlists: a folder gives none; a library value gives its tracks.
@@ -438,6 +544,220 @@ TEST_F(WmpTest, TheTreeListsDiscsPlaylistsAndTheLibraryAndRefillsOnEvents) {
   ASSERT_NE(cd, nullptr);
   cd->Release();
   found->Release();
+}
+
+// Every operation the importer calls on the player, one row each: what the
+// importer is asked, the call the player sees (with its arguments) and what
+// the importer answers from the player's reply.
+TEST_F(WmpTest, EachPlayerCallAndWhatTheImporterMakesOfIt) {
+  Player& p = *g_player;
+  Media* intro = p.Add(u"Intro", u"Band", u"First", u"Rock");
+  Media* outro = p.Add(u"Outro", u"Solo", u"Second", u"Jazz");
+  outro->duration = u"4:05";
+  outro->info[u"WM/WMCollectionID"] = u"{C}";
+  outro->picture = new Picture;
+  outro->picture->url = u"http://host/art/outro.jpg";
+  const std::string cache = dir_ + "/cache/x";
+  ASSERT_EQ(std::system(("mkdir -p '" + cache + "' '" + dir_ + "/temp'").c_str()), 0);
+  std::ofstream(cache + "/outro[1].jpg") << "art";
+  p.AddList(u"Mine", u"Static", {intro, outro});
+  p.AddList(u"Best", u"Auto", {outro});
+  auto* drive = new Drive;
+  drive->disc = new List;
+  drive->disc->name = u"Audio CD";
+  drive->disc->info[u"Name"] = u"Audio CD";
+  intro->AddRef();
+  drive->disc->items.push_back(intro);
+  p.drives.push_back(drive);
+
+  FakeNotify notify;
+  notify.tempFolder = dir_ + "/temp";
+  ASSERT_TRUE(wmpInit(&notify));
+  ASSERT_EQ(notify.applications.size(), 1u);
+  ASSERT_EQ(notify.mediaFiles.size(), 1u);
+  IBcdMM5Application* app = notify.applications[0];
+  GXHLIST* tree = gxInitHList(0);
+  ASSERT_TRUE(app->FillTree(tree));
+  GXHLISTITEM* root = gxGetHListRoot(tree);
+  auto branch = [&](const char* text) {
+    GXHLISTITEM* item = Find(root, text);
+    if (item && !item->firstChild) app->OpenItem(tree, item);
+    return item;
+  };
+  char16_t text[256];
+  auto field = [&](auto* object, const char16_t* name) {
+    return object->GetField(name, text, 256) ? U8(text) : std::string("(false)");
+  };
+  // The playlist of a tree item, its count and its first item's title.
+  auto playlistOf = [&](GXHLISTITEM* item) {
+    IBcdMM5Playlist* list = nullptr;
+    if (!item || !app->GetPlaylist(item->data, &list, true, -1) || !list) return std::string("none");
+    int32_t n = 0;
+    list->GetCount(&n);
+    IBcdMM5MediaItem* first = nullptr;
+    list->GetItem(0, &first);
+    std::string out = std::to_string(n) + " " + (first ? field(first, MM5_FIELD_TITLE) : "-");
+    if (first) first->Release();
+    list->Release();
+    return out;
+  };
+  auto children = [&](const char* text) {
+    std::string out;
+    for (const std::string& t : Texts(branch(text)->firstChild)) out += "[" + t + "]";
+    return out;
+  };
+  auto mediaItem = [&](const char16_t* path, const char16_t* name) {
+    IBcdMM5MediaItem* item = nullptr;
+    notify.mediaFiles[0]->GetMediaItem(path, &item, true);
+    if (!item) return std::string("none");
+    const std::string out = field(item, name);
+    item->Release();
+    return out;
+  };
+  auto picture = [&](const char16_t* path) {
+    IBcdMM5MediaItemImage* image = nullptr;
+    notify.mediaFiles[0]->GetMediaItemImage(path, &image);
+    if (!image) return std::string("none");
+    char16_t file[256];
+    image->GetImageFile(file);
+    std::ifstream in(U8(file));
+    image->Release();
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+
+  struct Row {
+    const char* interface;
+    const char* operation;
+    std::function<std::string()> ask;
+    std::vector<std::string> calls;  // each seen, in this order, among the calls
+    std::string answer;
+  };
+  const Row rows[] = {
+      {"IWMPCore", "get_versionInfo", [&] {
+         FakeNotify again;
+         wmpInit(&again);
+         return std::to_string(again.applications.size()) + " " + std::to_string(wmpPriority());
+       }, {"IWMPCore::get_versionInfo()"}, "1 30"},
+      {"IWMPCore", "QueryInterface", [&] {
+         FakeNotify again;
+         wmpInit(&again);
+         return std::to_string(again.mediaFiles.size()) + " " + std::to_string(again.playlistFiles.size());
+       }, {"IWMPCore::QueryInterface(IConnectionPointContainer)", "IWMPCore::QueryInterface(IWMPCore3)"}, "1 1"},
+      {"IConnectionPointContainer", "FindConnectionPoint", [&] {
+         FakeNotify again;
+         wmpInit(&again);
+         return std::to_string(p.sinks.size());
+       }, {"IConnectionPointContainer::FindConnectionPoint(_WMPOCXEvents)", "IConnectionPoint::Advise()"}, "2"},
+      {"IConnectionPoint", "Advise, Unadvise", [&] {
+         size_t during = 0;
+         {
+           FakeNotify again;
+           wmpInit(&again);
+           during = p.sinks.size();
+         }
+         return std::to_string(during) + " " + std::to_string(p.sinks.size());
+       }, {"IConnectionPoint::Advise()", "IConnectionPointContainer::FindConnectionPoint(_WMPOCXEvents)",
+           "IConnectionPoint::Unadvise(advised cookie)"}, "2 1"},
+      {"_WMPOCXEvents", "Invoke", [&] {
+         const int before = notify.changes;
+         DISPPARAMS named;
+         int32_t id = 1;
+         named.rgdispidNamedArgs = &id;
+         named.cNamedArgs = 1;
+         const HRESULT a = p.Fire(5804), b = p.sink->Invoke(5701, IID_IUnknown, 0, 1, nullptr, nullptr, nullptr, nullptr),
+                       c = p.sink->Invoke(5701, IID_IUnknown, 0, 1, &named, nullptr, nullptr, nullptr);
+         return std::to_string(notify.changes - before) + " " + std::to_string(a == kMemberNotFound) +
+                std::to_string(b == kPointer) + std::to_string(c == kNoNamedArgs);
+       }, {}, "1 111"},
+      {"IWMPCore", "get_cdromCollection", [&] {
+         GXHLIST* other = gxInitHList(0);
+         app->FillTree(other);
+         const std::string out = Texts(gxGetHListRoot(other)->firstChild).at(0);
+         app->FreeTree(other);
+         gxFreeHList(other);
+         return out;
+       }, {"IWMPCore::get_cdromCollection()", "IWMPCdromCollection::get_count()", "IWMPCdromCollection::item(0)",
+           "IWMPCdrom::get_Playlist()", "IWMPPlaylist::get_name()"}, "Audio CD"},
+      {"IWMPCdromCollection", "getByDriveSpecifier", [&] {
+         const int32_t times[1] = {1000};
+         IBcdMM5PlaylistList* found = notify.sources[0]->GetPlaylists(u"/dev/cdrom", times, 1, nullptr);
+         if (!found) return std::string("none");
+         IBcdMM5Playlist* disc = found->GetPlaylist(0);
+         const std::string title = disc ? field(disc, MM5_FIELD_TITLE) : "-";
+         const std::string out = std::to_string(found->GetCount()) + " " + title;
+         if (disc) disc->Release();
+         found->Release();
+         return out;
+       }, {"IWMPCore::get_cdromCollection()", "IWMPCdromCollection::getByDriveSpecifier(/dev/cdrom)",
+           "IWMPCdrom::get_Playlist()", "IWMPPlaylist::getItemInfo(Name)"}, "1 Audio CD"},
+      {"IWMPPlaylistCollection", "getAll", [&] { return children("My Playlists") + children("Auto Playlists"); },
+       {"IWMPCore::get_playlistCollection()", "IWMPPlaylistCollection::getAll()", "IWMPPlaylistArray::get_count()",
+        "IWMPPlaylistArray::item(0)", "IWMPPlaylist::get_name()", "IWMPPlaylist::getItemInfo(PlaylistType)",
+        "IWMPPlaylistArray::item(1)"}, "[Mine][Best]"},
+      {"IWMPMediaCollection", "getAttributeStringCollection", [&] { return children("Albums"); },
+       {"IWMPCore::get_mediaCollection()", "IWMPMediaCollection::getAttributeStringCollection(Album,Audio)",
+        "IWMPStringCollection::get_count()", "IWMPStringCollection::item(0)", "IWMPStringCollection::item(1)"},
+       "[First][Second]"},
+      {"IWMPMediaCollection", "getByAlbum", [&] { return playlistOf(branch("Albums")->firstChild->nextSibling); },
+       {"IWMPMediaCollection::getByAlbum(Second)", "IWMPPlaylist::get_count()", "IWMPPlaylist::get_Item(0)",
+        "IWMPMedia::getItemInfo(Name)"}, "1 Outro"},
+      {"IWMPMediaCollection", "getByGenre", [&] { return playlistOf(branch("Genres")->firstChild); },
+       {"IWMPMediaCollection::getAttributeStringCollection(Genre,Audio)", "IWMPMediaCollection::getByGenre(Rock)"},
+       "1 Intro"},
+      {"IWMPMediaCollection", "getByAuthor", [&] { return playlistOf(branch("Artists")->firstChild->nextSibling); },
+       {"IWMPMediaCollection::getAttributeStringCollection(Artist,Audio)", "IWMPMediaCollection::getByAuthor(Solo)"},
+       "1 Outro"},
+      {"IWMPPlaylist", "get_count, get_Item", [&] { return playlistOf(branch("My Playlists")->firstChild); },
+       {"IWMPPlaylist::get_count()", "IWMPPlaylist::get_Item(0)"}, "2 Intro"},
+      {"IWMPPlaylist", "getItemInfo", [&] {
+         IBcdMM5Playlist* list = nullptr;
+         app->GetPlaylist(branch("My Playlists")->firstChild->data, &list, true, -1);
+         std::string out;
+         for (const char16_t* name : {MM5_FIELD_ARTIST, MM5_FIELD_TITLE, MM5_FIELD_TYPE, MM5_FIELD_ALBUM,
+                                      MM5_FIELD_PLAYTIME})
+           out += "[" + field(list, name) + "]";
+         list->Release();
+         return out;
+       }, {"IWMPPlaylist::getItemInfo(Artist)", "IWMPPlaylist::getItemInfo(Name)", "IWMPPlaylist::getItemInfo(Genre)",
+           "IWMPPlaylist::getItemInfo(Album)"}, "[(false)][Mine][(false)][(false)][(false)]"},
+      {"IWMPCore3", "newMedia", [&] { return mediaItem(u"/music/Outro.wma", MM5_FIELD_ARTIST); },
+       {"IWMPCore3::newMedia(/music/Outro.wma)", "IWMPMedia::getItemInfo(Artist)"}, "Solo"},
+      {"IWMPMedia", "get_durationString", [&] { return mediaItem(u"/music/Outro.wma", MM5_FIELD_PLAYTIME); },
+       {"IWMPMedia::get_durationString()"}, "4:05"},
+      {"IWMPMedia", "get_sourceURL", [&] { return mediaItem(u"/music/Outro.wma", MM5_FIELD_FILENAME); },
+       {"IWMPMedia::get_sourceURL()"}, "/music/Outro.wma"},
+      {"IWMPMedia", "getItemInfo", [&] {
+         const std::string type = mediaItem(u"/music/Outro.wma", MM5_FIELD_TYPE);
+         return type + " " + mediaItem(u"/music/Outro.wma", MM5_FIELD_ALBUM);
+       }, {"IWMPMedia::getItemInfo(Genre)", "IWMPMedia::getItemInfo(Album)"}, "Jazz Second"},
+      {"IWMPCore3", "newPlaylist", [&] {
+         IBcdMM5Playlist* list = nullptr;
+         notify.playlistFiles[0]->GetPlaylist(u"Best", &list, true, -1);
+         if (!list) return std::string("none");
+         const std::string out = field(list, MM5_FIELD_TITLE);
+         list->Release();
+         return out;
+       }, {"IWMPCore3::newPlaylist(,Best)"}, "Best"},
+      {"IWMPMedia, IWMPMedia3, IWMPMetadataPicture", "QueryInterface, getItemInfo, getItemInfoByType, get_URL",
+       [&] { return picture(u"/music/Outro.wma"); },
+       {"IWMPCore3::newMedia(/music/Outro.wma)", "IWMPMedia::QueryInterface(IWMPMedia3)",
+        "IWMPMedia::getItemInfo(WM/WMCollectionID)", "IWMPMedia::getItemInfo(WM/WMCollectionGroupID)",
+        "IWMPMedia3::getItemInfoByType(WM/Picture,,0)", "IWMPMetadataPicture::get_URL()"}, "art"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.interface) + "::" + row.operation);
+    g_calls.clear();
+    EXPECT_EQ(row.ask(), row.answer);
+    // The calls expected, in order (others may come between).
+    size_t at = 0;
+    for (const std::string& call : row.calls) {
+      auto it = std::find(g_calls.begin() + long(at), g_calls.end(), call);
+      EXPECT_NE(it, g_calls.end()) << call;
+      if (it != g_calls.end()) at = size_t(it - g_calls.begin()) + 1;
+    }
+  }
+  app->FreeTree(tree);
+  gxFreeHList(tree);
 }
 
 TEST_F(WmpTest, PicturesComeFromAlbumArtFilesOrTheEmbeddedPicture) {

@@ -32,8 +32,6 @@ const mmcommon::StringEntry kStrings[] = {
 
 namespace {
 
-constexpr HRESULT kMemberNotFound = int32_t(0x80020003u);
-
 const char16_t* S(int32_t id) { return mmcommon::LookupString(kStrings, id); }
 
 WMPCreateProc g_factory = nullptr;
@@ -128,12 +126,12 @@ bool wmpInit(IBcdMM5Notify* notify) {
     }
     wmpMajorVersion() = major;
     auto* finder = new WmpPictureFinder(CacheFolder());
-    notify->RegisterApplication(new Application(core, notify));
-    notify->RegisterCDDVD(new Disc(core, notify));
+    notify->RegisterApplication(new IApplication(core, notify));
+    notify->RegisterCDDVD(new ICDDVD(core, notify));
     IWMPCore3* core3 = nullptr;
-    if (major >= 9 && core->QueryCore3(&core3) == kOk && core3) {
-      notify->RegisterMediaFile(new MediaFile(notify, core3, finder));
-      notify->RegisterPlaylistFile(new PlaylistFile(notify, core3));
+    if (major >= 9 && core->QueryInterface(IID_IWMPCore3, reinterpret_cast<void**>(&core3)) == kOk && core3) {
+      notify->RegisterMediaFile(new IMediaFile(notify, core3, finder));
+      notify->RegisterPlaylistFile(new IPlaylistFile(notify, core3));
       core3->Release();
     }
     finder->Release();
@@ -150,18 +148,41 @@ WmpTreeItem::~WmpTreeItem() {
 
 // ---------------------------------------------------------------------------
 
-IWMPSink::IWMPSink(IWMPCore* core, IBcdMM5Notify* notify, Application* application)
+IWMPSink::IWMPSink(IWMPCore* core, IBcdMM5Notify* notify, IApplication* application)
     : notify_(notify), application_(application) {
   if (notify_) notify_->AddRef();
-  if (core && core->Advise(this, &cookie_) == kOk) {
+  IConnectionPoint* point = core ? FindPoint(core) : nullptr;
+  if (point && point->Advise(this, &cookie_) == kOk) {
     connected_ = true;
     core_ = core;
     core_->AddRef();
   }
+  Drop(point);
 }
 
 IWMPSink::~IWMPSink() {
   if (notify_) notify_->Release();
+}
+
+IConnectionPoint* IWMPSink::FindPoint(IWMPCore* core) {
+  IConnectionPointContainer* container = nullptr;
+  IConnectionPoint* point = nullptr;
+  if (core->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container)) == kOk && container &&
+      container->FindConnectionPoint(DIID__WMPOCXEvents, &point) != kOk)
+    Drop(point);
+  Drop(container);
+  return point;
+}
+
+HRESULT IWMPSink::QueryInterface(const GUID& iid, void** out) {
+  if (!out) return kPointer;
+  if (SameIid(iid, IID_IUnknown) || SameIid(iid, DIID__WMPOCXEvents)) {
+    AddRef();
+    *out = static_cast<_WMPOCXEvents*>(this);
+    return kOk;
+  }
+  *out = nullptr;
+  return kNoInterface;
 }
 
 void IWMPSink::Disconnect() {
@@ -169,7 +190,11 @@ void IWMPSink::Disconnect() {
   connected_ = false;
   IWMPCore* core = core_;
   core_ = nullptr;
-  core->Unadvise(cookie_);
+  // Through the same connection point the sink was advised on.
+  if (IConnectionPoint* point = FindPoint(core)) {
+    point->Unadvise(cookie_);
+    point->Release();
+  }
   core->Release();
 }
 
@@ -196,11 +221,15 @@ void IWMPSink::LetGo() {
   Release();
 }
 
-HRESULT IWMPSink::Invoke(int32_t dispid) {
+HRESULT IWMPSink::Invoke(int32_t dispid, const GUID&, uint32_t, uint16_t, DISPPARAMS* params, WMPItemValue*, void*,
+                         uint32_t*) {
+  if (!params) return kPointer;
+  if (params->cNamedArgs) return kNoNamedArgs;
   switch (dispid) {
     case 5701: case 5803: case 5804: case 5805: case 5806: wmpLibraryChanged(); break;
     default: break;
   }
+  // Handled or not, the player hears that the member is unknown.
   return kMemberNotFound;
 }
 
@@ -208,37 +237,37 @@ void IWMPSink::wmpLibraryChanged() {
   // A fill running starts over; else the media manager hears of it.
   if (filling) {
     changed = true;
-  } else if (Application* app = application_.load()) {
+  } else if (IApplication* app = application_.load()) {
     notify_->ApplicationChanged(app);
   }
 }
 
 // ---------------------------------------------------------------------------
 
-Application::Application(IWMPCore* core, IBcdMM5Notify* notify) : notify_(notify), core_(core) {
+IApplication::IApplication(IWMPCore* core, IBcdMM5Notify* notify) : notify_(notify), core_(core) {
   if (notify_) notify_->AddRef();
   if (core_) core_->AddRef();
   sink_ = new IWMPSink(core, notify, this);
 }
 
-Application::~Application() {
+IApplication::~IApplication() {
   sink_->LetGo();
   if (core_) core_->Release();
   if (notify_) notify_->Release();
 }
 
-int Application::Release() {
+int IApplication::Release() {
   const int left = --refs_;
   if (left == 0) delete this;
   return left;
 }
 
-bool Application::GetName(char16_t* buffer) {
+bool IApplication::GetName(char16_t* buffer) {
   MMCopy(buffer, S(103), MM5_NAME_CCH);
   return true;
 }
 
-bool Application::FillTree(GXHLIST* tree) {
+bool IApplication::FillTree(GXHLIST* tree) {
   if (sink_->filling.exchange(true)) return false;
   bool first = true;
   do {
@@ -270,13 +299,13 @@ bool Application::FillTree(GXHLIST* tree) {
   return true;
 }
 
-bool Application::OpenItem(GXHLIST* tree, GXHLISTITEM* item) {
+bool IApplication::OpenItem(GXHLIST* tree, GXHLISTITEM* item) {
   auto* record = reinterpret_cast<WmpTreeItem*>(notify_->GetItemData(item));
   if (!record) return false;
   return wmpExpandItem(tree, item, record) > 0;
 }
 
-int32_t Application::wmpExpandItem(GXHLIST* tree, GXHLISTITEM* item, WmpTreeItem* record) {
+int32_t IApplication::wmpExpandItem(GXHLIST* tree, GXHLISTITEM* item, WmpTreeItem* record) {
   int32_t added = 0;
   auto child = [&](const std::u16string& text, int32_t icon, WmpTreeItem* r) {
     r->application = this;
@@ -352,7 +381,7 @@ int32_t Application::wmpExpandItem(GXHLIST* tree, GXHLISTITEM* item, WmpTreeItem
   return added;
 }
 
-IWMPPlaylist* Application::wmpItemPlaylist(WmpTreeItem* record) {
+IWMPPlaylist* IApplication::wmpItemPlaylist(WmpTreeItem* record) {
   if (record->kind == 0) {
     if (record->playlist) record->playlist->AddRef();
     return record->playlist;
@@ -371,38 +400,38 @@ IWMPPlaylist* Application::wmpItemPlaylist(WmpTreeItem* record) {
   return playlist;
 }
 
-bool Application::GetPlaylist(intptr_t itemData, IBcdMM5Playlist** playlistOut, bool, int32_t) {
+bool IApplication::GetPlaylist(intptr_t itemData, IBcdMM5Playlist** playlistOut, bool, int32_t) {
   if (!playlistOut) return false;
   *playlistOut = nullptr;
   auto* record = reinterpret_cast<WmpTreeItem*>(itemData);
   IWMPPlaylist* playlist = record ? wmpItemPlaylist(record) : nullptr;
   if (!playlist) return false;
-  *playlistOut = new Playlist(notify_, playlist);
+  *playlistOut = new IPlaylist(notify_, playlist);
   playlist->Release();
   return true;
 }
 
-void Application::FreeTree(GXHLIST* tree) { notify_->EnumTree(tree, FreeRecord, 1, 0); }
+void IApplication::FreeTree(GXHLIST* tree) { notify_->EnumTree(tree, FreeRecord, 1, 0); }
 
 // ---------------------------------------------------------------------------
 
-Playlist::Playlist(IBcdMM5Notify* notify, IWMPPlaylist* playlist) : notify_(notify), playlist_(playlist) {
+IPlaylist::IPlaylist(IBcdMM5Notify* notify, IWMPPlaylist* playlist) : notify_(notify), playlist_(playlist) {
   if (notify_) notify_->AddRef();
   if (playlist_) playlist_->AddRef();
 }
 
-Playlist::~Playlist() {
+IPlaylist::~IPlaylist() {
   Drop(playlist_);
   if (notify_) notify_->Release();
 }
 
-int Playlist::Release() {
+int IPlaylist::Release() {
   const int left = --refs_;
   if (left == 0) delete this;
   return left;
 }
 
-bool Playlist::GetField(const char16_t* name, char16_t* buffer, uint32_t cch) {
+bool IPlaylist::GetField(const char16_t* name, char16_t* buffer, uint32_t cch) {
   const char16_t* attribute = nullptr;
   if (MMCompareNoCase(name, MM5_FIELD_ARTIST) == 0) attribute = u"Artist";
   else if (MMCompareNoCase(name, MM5_FIELD_TITLE) == 0) attribute = u"Name";
@@ -414,7 +443,7 @@ bool Playlist::GetField(const char16_t* name, char16_t* buffer, uint32_t cch) {
   return Put(value, buffer, cch);
 }
 
-bool Playlist::GetCount(int32_t* count) {
+bool IPlaylist::GetCount(int32_t* count) {
   int32_t n = 0;
   if (playlist_->get_count(&n) != kOk) n = 0;
   count_ = n;
@@ -422,28 +451,28 @@ bool Playlist::GetCount(int32_t* count) {
   return true;
 }
 
-bool Playlist::GetItem(int32_t index, IBcdMM5MediaItem** itemOut) {
+bool IPlaylist::GetItem(int32_t index, IBcdMM5MediaItem** itemOut) {
   if (!itemOut) return false;
   *itemOut = nullptr;
   if (index < 0 || index >= count_) return true;
   IWMPMedia* media = nullptr;
-  if (playlist_->get_Item(index, &media) == kOk && media) *itemOut = new MediaItem(media);
+  if (playlist_->get_Item(index, &media) == kOk && media) *itemOut = new IMediaItem(media);
   Drop(media);
   return true;
 }
 
 // ---------------------------------------------------------------------------
 
-MediaItem::MediaItem(IWMPMedia* media) : media_(media) { media_->AddRef(); }
-MediaItem::~MediaItem() { Drop(media_); }
+IMediaItem::IMediaItem(IWMPMedia* media) : media_(media) { media_->AddRef(); }
+IMediaItem::~IMediaItem() { Drop(media_); }
 
-int MediaItem::Release() {
+int IMediaItem::Release() {
   const int left = --refs_;
   if (left == 0) delete this;
   return left;
 }
 
-bool MediaItem::GetField(const char16_t* name, char16_t* buffer, uint32_t cch) {
+bool IMediaItem::GetField(const char16_t* name, char16_t* buffer, uint32_t cch) {
   std::u16string value;
   HRESULT hr = kFail;
   if (MMCompareNoCase(name, MM5_FIELD_ARTIST) == 0) hr = media_->getItemInfo(u"Artist", &value);
@@ -459,34 +488,34 @@ bool MediaItem::GetField(const char16_t* name, char16_t* buffer, uint32_t cch) {
 
 // ---------------------------------------------------------------------------
 
-Disc::Disc(IWMPCore* core, IBcdMM5Notify* notify) : notify_(notify), core_(core) {
+ICDDVD::ICDDVD(IWMPCore* core, IBcdMM5Notify* notify) : notify_(notify), core_(core) {
   if (notify_) notify_->AddRef();
   if (core_) core_->AddRef();
 }
 
-Disc::~Disc() {
+ICDDVD::~ICDDVD() {
   Drop(core_);
   if (notify_) notify_->Release();
 }
 
-int Disc::Release() {
+int ICDDVD::Release() {
   const int left = --refs_;
   if (left == 0) delete this;
   return left;
 }
 
-bool Disc::GetName(char16_t* buffer) {
+bool ICDDVD::GetName(char16_t* buffer) {
   MMCopy(buffer, S(103), MM5_NAME_CCH);
   return true;
 }
 
-bool Disc::GetID(GUID* guid) {
+bool ICDDVD::GetID(GUID* guid) {
   if (!guid) return false;
   *guid = mmcommon::ParseGuid(kGuid);
   return true;
 }
 
-IBcdMM5PlaylistList* Disc::GetPlaylists(const char16_t* driveRoot, const int32_t* times, int32_t,
+IBcdMM5PlaylistList* ICDDVD::GetPlaylists(const char16_t* driveRoot, const int32_t* times, int32_t,
                                         IBcdMM5CDDVDCallback*) {
   if (!times) return nullptr;
   IWMPCdromCollection* drives = nullptr;
@@ -496,32 +525,32 @@ IBcdMM5PlaylistList* Disc::GetPlaylists(const char16_t* driveRoot, const int32_t
   if (core_->get_cdromCollection(&drives) == kOk && drives &&
       drives->getByDriveSpecifier(driveRoot ? driveRoot : u"", &drive) == kOk && drive &&
       drive->get_Playlist(&playlist) == kOk && playlist)
-    list = new PlaylistList(this, playlist);
+    list = new CBcdMM5PlaylistList(this, playlist);
   Drop(playlist);
   Drop(drive);
   Drop(drives);
   return list;
 }
 
-PlaylistList::PlaylistList(Disc* source, IWMPPlaylist* playlist) : source_(source), playlist_(playlist) {
+CBcdMM5PlaylistList::CBcdMM5PlaylistList(ICDDVD* source, IWMPPlaylist* playlist) : source_(source), playlist_(playlist) {
   source_->AddRef();
   if (playlist_) playlist_->AddRef();
 }
 
-PlaylistList::~PlaylistList() {
+CBcdMM5PlaylistList::~CBcdMM5PlaylistList() {
   Drop(playlist_);
   source_->Release();
 }
 
-int PlaylistList::Release() {
+int CBcdMM5PlaylistList::Release() {
   const int left = --refs_;
   if (left == 0) delete this;
   return left;
 }
 
-IBcdMM5Playlist* PlaylistList::GetPlaylist(int32_t index) {
+IBcdMM5Playlist* CBcdMM5PlaylistList::GetPlaylist(int32_t index) {
   if (index != 0 || !playlist_) return nullptr;
-  return new Playlist(source_->Notify(), playlist_);
+  return new IPlaylist(source_->Notify(), playlist_);
 }
 
 // ---------------------------------------------------------------------------
@@ -589,7 +618,7 @@ bool WmpPictureFinder::wmpSearchFolderTree(const std::u16string& folder, const s
 
 // ---------------------------------------------------------------------------
 
-MediaItemImage::MediaItemImage(IBcdMM5Notify* notify, IWMPMetadataPicture* picture, const std::u16string& file,
+IMediaItemImage::IMediaItemImage(IBcdMM5Notify* notify, IWMPMetadataPicture* picture, const std::u16string& file,
                                WmpPictureFinder* finder)
     : notify_(notify), picture_(picture), file_(file), finder_(finder) {
   if (notify_) notify_->AddRef();
@@ -597,19 +626,19 @@ MediaItemImage::MediaItemImage(IBcdMM5Notify* notify, IWMPMetadataPicture* pictu
   if (finder_) finder_->AddRef();
 }
 
-MediaItemImage::~MediaItemImage() {
+IMediaItemImage::~IMediaItemImage() {
   Drop(picture_);
   if (finder_) finder_->Release();
   if (notify_) notify_->Release();
 }
 
-int MediaItemImage::Release() {
+int IMediaItemImage::Release() {
   const int left = --refs_;
   if (left == 0) delete this;
   return left;
 }
 
-bool MediaItemImage::GetImageFile(char16_t* buffer) {
+bool IMediaItemImage::GetImageFile(char16_t* buffer) {
   if (!buffer) return false;
   buffer[0] = 0;
   try {
@@ -630,45 +659,45 @@ bool MediaItemImage::GetImageFile(char16_t* buffer) {
   return true;
 }
 
-MediaFile::MediaFile(IBcdMM5Notify* notify, IWMPCore3* core, WmpPictureFinder* finder)
+IMediaFile::IMediaFile(IBcdMM5Notify* notify, IWMPCore3* core, WmpPictureFinder* finder)
     : notify_(notify), core_(core), finder_(finder) {
   if (notify_) notify_->AddRef();
   core_->AddRef();
   if (finder_) finder_->AddRef();
 }
 
-MediaFile::~MediaFile() {
+IMediaFile::~IMediaFile() {
   Drop(core_);
   if (finder_) finder_->Release();
   if (notify_) notify_->Release();
 }
 
-int MediaFile::Release() {
+int IMediaFile::Release() {
   const int left = --refs_;
   if (left == 0) delete this;
   return left;
 }
 
-bool MediaFile::GetExtensions(char16_t* buffer) {
+bool IMediaFile::GetExtensions(char16_t* buffer) {
   MMCopy(buffer, S(107), MM5_EXT_CCH);
   return true;
 }
 
-bool MediaFile::GetDescription(char16_t* buffer) {
+bool IMediaFile::GetDescription(char16_t* buffer) {
   MMCopy(buffer, S(106), MM5_NAME_CCH);
   return true;
 }
 
-bool MediaFile::GetMediaItem(const char16_t* path, IBcdMM5MediaItem** itemOut, bool) {
+bool IMediaFile::GetMediaItem(const char16_t* path, IBcdMM5MediaItem** itemOut, bool) {
   if (!itemOut) return false;
   *itemOut = nullptr;
   IWMPMedia* media = nullptr;
-  if (core_->newMedia(path ? path : u"", &media) == kOk && media) *itemOut = new MediaItem(media);
+  if (core_->newMedia(path ? path : u"", &media) == kOk && media) *itemOut = new IMediaItem(media);
   Drop(media);
   return true;
 }
 
-IBcdMM5MediaItemImage* MediaFile::wmpFindAlbumArt(IWMPMedia3* media, const char16_t* path, const char16_t* attribute) {
+IBcdMM5MediaItemImage* IMediaFile::wmpFindAlbumArt(IWMPMedia3* media, const char16_t* path, const char16_t* attribute) {
   std::u16string value;
   if (media->getItemInfo(attribute, &value) != kOk || value.empty()) return nullptr;
   for (const char16_t* form : {u"AlbumArt_%s_Large.jpg", u"AlbumArt_%s_Small.jpg"}) {
@@ -676,25 +705,29 @@ IBcdMM5MediaItemImage* MediaFile::wmpFindAlbumArt(IWMPMedia3* media, const char1
     name.replace(name.find(u"%s"), 2, value);
     char16_t file[MMUTILS_PATH_CCH] = {};
     ReplaceFileName(path, file, name.c_str());
-    if (file[0] && FileExists(file)) return new MediaItemImage(notify_, nullptr, file, finder_);
+    if (file[0] && FileExists(file)) return new IMediaItemImage(notify_, nullptr, file, finder_);
   }
   return nullptr;
 }
 
-bool MediaFile::GetMediaItemImage(const char16_t* path, IBcdMM5MediaItemImage** imageOut) {
+bool IMediaFile::GetMediaItemImage(const char16_t* path, IBcdMM5MediaItemImage** imageOut) {
   if (!imageOut) return false;
   *imageOut = nullptr;
   IWMPMedia* media = nullptr;
   IWMPMedia3* media3 = nullptr;
-  if (core_->newMedia(path ? path : u"", &media) == kOk && media && media->QueryMedia3(&media3) == kOk && media3) {
+  if (core_->newMedia(path ? path : u"", &media) == kOk && media &&
+      media->QueryInterface(IID_IWMPMedia3, reinterpret_cast<void**>(&media3)) == kOk && media3) {
     IBcdMM5MediaItemImage* image = wmpFindAlbumArt(media3, path, u"WM/WMCollectionID");
     if (!image) image = wmpFindAlbumArt(media3, path, u"WM/WMCollectionGroupID");
     if (!image) {
       WMPItemValue value;
+      IWMPMetadataPicture* picture = nullptr;
       if (media3->getItemInfoByType(u"WM/Picture", u"", 0, &value) == kOk && (value.type == 9 || value.type == 13) &&
-          value.picture)
-        image = new MediaItemImage(notify_, value.picture, std::u16string(), finder_);
-      Drop(value.picture);
+          value.object &&
+          value.object->QueryInterface(IID_IWMPMetadataPicture, reinterpret_cast<void**>(&picture)) == kOk && picture)
+        image = new IMediaItemImage(notify_, picture, std::u16string(), finder_);
+      Drop(picture);
+      Drop(value.object);
     }
     *imageOut = image;
   }
@@ -703,38 +736,38 @@ bool MediaFile::GetMediaItemImage(const char16_t* path, IBcdMM5MediaItemImage** 
   return true;
 }
 
-PlaylistFile::PlaylistFile(IBcdMM5Notify* notify, IWMPCore3* core) : notify_(notify), core_(core) {
+IPlaylistFile::IPlaylistFile(IBcdMM5Notify* notify, IWMPCore3* core) : notify_(notify), core_(core) {
   if (notify_) notify_->AddRef();
   core_->AddRef();
 }
 
-PlaylistFile::~PlaylistFile() {
+IPlaylistFile::~IPlaylistFile() {
   Drop(core_);
   if (notify_) notify_->Release();
 }
 
-int PlaylistFile::Release() {
+int IPlaylistFile::Release() {
   const int left = --refs_;
   if (left == 0) delete this;
   return left;
 }
 
-bool PlaylistFile::GetExtensions(char16_t* buffer) {
+bool IPlaylistFile::GetExtensions(char16_t* buffer) {
   MMCopy(buffer, S(105), MM5_EXT_CCH);
   return true;
 }
 
-bool PlaylistFile::GetDescription(char16_t* buffer) {
+bool IPlaylistFile::GetDescription(char16_t* buffer) {
   MMCopy(buffer, S(104), MM5_NAME_CCH);
   return true;
 }
 
-bool PlaylistFile::GetPlaylist(const char16_t* path, IBcdMM5Playlist** playlistOut, bool, int32_t) {
+bool IPlaylistFile::GetPlaylist(const char16_t* path, IBcdMM5Playlist** playlistOut, bool, int32_t) {
   if (!playlistOut) return false;
   *playlistOut = nullptr;
   IWMPPlaylist* playlist = nullptr;
   if (core_->newPlaylist(u"", path ? path : u"", &playlist) == kOk && playlist)
-    *playlistOut = new Playlist(notify_, playlist);
+    *playlistOut = new IPlaylist(notify_, playlist);
   Drop(playlist);
   return true;
 }

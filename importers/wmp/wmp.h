@@ -24,7 +24,7 @@ int32_t& wmpMajorVersion();
 int32_t wmpPriority();
 bool wmpInit(IBcdMM5Notify* notify);
 
-class Application;
+class IApplication;
 
 // The data value of a tree item.
 struct WmpTreeItem {
@@ -32,7 +32,7 @@ struct WmpTreeItem {
   std::u16string text;               // kinds 1 to 3
   bool hasText = false;
   int32_t kind = 0;
-  Application* application = nullptr;  // not counted
+  IApplication* application = nullptr;  // not counted
   ~WmpTreeItem();
 };
 
@@ -56,13 +56,21 @@ class WmpPictureFinder {
   std::u16string slots_[6];
 };
 
-// The player's event sink.
-class IWMPSink final : public WMPEvents {
+// The player's event sink: the dispatch interface of the player's events,
+// written by hand.
+class IWMPSink final : public _WMPOCXEvents {
  public:
-  IWMPSink(IWMPCore* core, IBcdMM5Notify* notify, Application* application);
+  IWMPSink(IWMPCore* core, IBcdMM5Notify* notify, IApplication* application);
+  HRESULT QueryInterface(const GUID& iid, void** out) override;
   int AddRef() override { return ++refs_; }
   int Release() override;
-  HRESULT Invoke(int32_t dispid) override;
+  HRESULT GetTypeInfoCount(uint32_t*) override { return kMemberNotFound; }
+  HRESULT GetTypeInfo(uint32_t, uint32_t, void**) override { return kMemberNotFound; }
+  HRESULT GetIDsOfNames(const GUID&, const char16_t**, uint32_t, uint32_t, int32_t*) override {
+    return kMemberNotFound;
+  }
+  HRESULT Invoke(int32_t dispid, const GUID& iid, uint32_t lcid, uint16_t flags, DISPPARAMS* params,
+                 WMPItemValue* result, void* excepInfo, uint32_t* argErr) override;
   // The player's library changed (events 5701, 5803 to 5806).
   void wmpLibraryChanged();
   void LetGo();  // the application lets go of its sink
@@ -71,19 +79,21 @@ class IWMPSink final : public WMPEvents {
 
  private:
   ~IWMPSink();
+  // The player's connection point of its events; none when it has none.
+  static IConnectionPoint* FindPoint(IWMPCore* core);
   void Disconnect();
   std::atomic<int> refs_{2};
   IWMPCore* core_ = nullptr;
   IBcdMM5Notify* notify_;
   bool connected_ = false, disconnecting_ = false;
   uint32_t cookie_ = 0;
-  std::atomic<Application*> application_;
+  std::atomic<IApplication*> application_;
 };
 
-class Application final : public IBcdMM5Application {
+class IApplication final : public IBcdMM5Application {
  public:
-  Application(IWMPCore* core, IBcdMM5Notify* notify);
-  virtual ~Application();
+  IApplication(IWMPCore* core, IBcdMM5Notify* notify);
+  virtual ~IApplication();
   int AddRef() override { return ++refs_; }
   int Release() override;
   bool FillTree(GXHLIST* tree) override;
@@ -104,10 +114,10 @@ class Application final : public IBcdMM5Application {
   IWMPCore* core_;
 };
 
-class Playlist final : public IBcdMM5Playlist {
+class IPlaylist final : public IBcdMM5Playlist {
  public:
-  Playlist(IBcdMM5Notify* notify, IWMPPlaylist* playlist);
-  virtual ~Playlist();
+  IPlaylist(IBcdMM5Notify* notify, IWMPPlaylist* playlist);
+  virtual ~IPlaylist();
   int AddRef() override { return ++refs_; }
   int Release() override;
   void LoadItems() override {}
@@ -123,10 +133,10 @@ class Playlist final : public IBcdMM5Playlist {
   IWMPPlaylist* playlist_;
 };
 
-class MediaItem final : public IBcdMM5MediaItem {
+class IMediaItem final : public IBcdMM5MediaItem {
  public:
-  explicit MediaItem(IWMPMedia* media);
-  virtual ~MediaItem();
+  explicit IMediaItem(IWMPMedia* media);
+  virtual ~IMediaItem();
   int AddRef() override { return ++refs_; }
   int Release() override;
   void Load() override {}
@@ -140,10 +150,10 @@ class MediaItem final : public IBcdMM5MediaItem {
   IWMPMedia* media_;
 };
 
-class Disc final : public IBcdMM5CDDVD {
+class ICDDVD final : public IBcdMM5CDDVD {
  public:
-  Disc(IWMPCore* core, IBcdMM5Notify* notify);
-  virtual ~Disc();
+  ICDDVD(IWMPCore* core, IBcdMM5Notify* notify);
+  virtual ~ICDDVD();
   int AddRef() override { return ++refs_; }
   int Release() override;
   IBcdMM5PlaylistList* GetPlaylists(const char16_t* driveRoot, const int32_t* times, int32_t count,
@@ -160,10 +170,10 @@ class Disc final : public IBcdMM5CDDVD {
   IWMPCore* core_;
 };
 
-class PlaylistList final : public IBcdMM5PlaylistList {
+class CBcdMM5PlaylistList final : public IBcdMM5PlaylistList {
  public:
-  PlaylistList(Disc* source, IWMPPlaylist* playlist);
-  virtual ~PlaylistList();
+  CBcdMM5PlaylistList(ICDDVD* source, IWMPPlaylist* playlist);
+  virtual ~CBcdMM5PlaylistList();
   int AddRef() override { return ++refs_; }
   int Release() override;
   int GetCount() override { return playlist_ ? 1 : 0; }
@@ -171,16 +181,16 @@ class PlaylistList final : public IBcdMM5PlaylistList {
 
  private:
   int refs_ = 1;
-  Disc* source_;
+  ICDDVD* source_;
   IWMPPlaylist* playlist_;
 };
 
-class MediaItemImage final : public IBcdMM5MediaItemImage {
+class IMediaItemImage final : public IBcdMM5MediaItemImage {
  public:
   // Exactly one of picture and file is given.
-  MediaItemImage(IBcdMM5Notify* notify, IWMPMetadataPicture* picture, const std::u16string& file,
+  IMediaItemImage(IBcdMM5Notify* notify, IWMPMetadataPicture* picture, const std::u16string& file,
                  WmpPictureFinder* finder);
-  virtual ~MediaItemImage();
+  virtual ~IMediaItemImage();
   int AddRef() override { return ++refs_; }
   int Release() override;
   void Load() override {}
@@ -194,10 +204,10 @@ class MediaItemImage final : public IBcdMM5MediaItemImage {
   WmpPictureFinder* finder_;
 };
 
-class MediaFile final : public IBcdMM5MediaFile {
+class IMediaFile final : public IBcdMM5MediaFile {
  public:
-  MediaFile(IBcdMM5Notify* notify, IWMPCore3* core, WmpPictureFinder* finder);
-  virtual ~MediaFile();
+  IMediaFile(IBcdMM5Notify* notify, IWMPCore3* core, WmpPictureFinder* finder);
+  virtual ~IMediaFile();
   int AddRef() override { return ++refs_; }
   int Release() override;
   bool GetExtensions(char16_t* buffer) override;
@@ -214,10 +224,10 @@ class MediaFile final : public IBcdMM5MediaFile {
   WmpPictureFinder* finder_;
 };
 
-class PlaylistFile final : public IBcdMM5PlaylistFile {
+class IPlaylistFile final : public IBcdMM5PlaylistFile {
  public:
-  PlaylistFile(IBcdMM5Notify* notify, IWMPCore3* core);
-  virtual ~PlaylistFile();
+  IPlaylistFile(IBcdMM5Notify* notify, IWMPCore3* core);
+  virtual ~IPlaylistFile();
   int AddRef() override { return ++refs_; }
   int Release() override;
   bool GetExtensions(char16_t* buffer) override;
