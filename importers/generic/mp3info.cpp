@@ -291,12 +291,46 @@ struct Reader {
     }
   }
 
+  // An encoder's header frame at the start of the stream ("Xing" or
+  // "Info" after the side information, "VBRI" 32 bytes after the header)
+  // is a frame of silence standing for the stream, not part of the song.
+  // lame's extension of it also gives the samples of the encoder's delay
+  // at the start and its padding at the end, which are no part of the
+  // song either. Answers whether the frame at `at` is such a header, with
+  // those samples (0 when not given).
+  bool HeaderFrame(int64_t at, const Mp3FrameHeader& h, uint32_t* extraSamples) {
+    *extraSamples = 0;
+    const bool mono = h.mode == 3;
+    const int64_t sideInfo = h.version == 1 ? (mono ? 17 : 32) : (mono ? 9 : 17);
+    uint8_t b[4 + 8 + 4 + 4 + 100 + 4 + 24];
+    const int64_t start = at + 4 + sideInfo;
+    if (h.length < 4 + sideInfo + 8) return false;
+    const size_t room = static_cast<size_t>(std::min<int64_t>(sizeof b, at + h.length - start));
+    if (!src->Seek(start) || !ReadBytes(b, room)) return false;
+    if (std::memcmp(b, "Xing", 4) != 0 && std::memcmp(b, "Info", 4) != 0) {
+      uint8_t v[4];
+      return h.length >= 4 + 32 + 4 && src->Seek(at + 4 + 32) && ReadBytes(v, 4) && std::memcmp(v, "VBRI", 4) == 0;
+    }
+    const uint32_t flags = uint32_t(b[4]) << 24 | uint32_t(b[5]) << 16 | uint32_t(b[6]) << 8 | b[7];
+    size_t lame = 8 + (flags & 1 ? 4 : 0) + (flags & 2 ? 4 : 0) + (flags & 4 ? 100 : 0) + (flags & 8 ? 4 : 0);
+    // The extension: a 9-byte encoder name, then at its byte 21 the delay
+    // and the padding, 12 bits each.
+    if (lame + 24 <= room && std::memcmp(b + lame, "LAME", 4) == 0) {
+      const uint8_t* d = b + lame + 21;
+      *extraSamples = (uint32_t(d[0]) << 4 | d[1] >> 4) + (uint32_t(d[1] & 15) << 8 | d[2]);
+    }
+    return true;
+  }
+
   void PlayTime() {
     Mp3FrameHeader reference{};
     const int64_t first = FindFirstFrame(tagEnd, &reference);
     if (first < 0) return;
     int64_t counts[16] = {};
     int64_t pos = first;
+    Mp3FrameHeader head;
+    uint32_t extraSamples = 0;
+    if (ReadHeader(first, &head) && HeaderFrame(first, head, &extraSamples)) pos += head.length;
     if (!src->Seek(pos)) return;
     while (pos < dataSize) {
       const int c = src->Get();
@@ -318,7 +352,9 @@ struct Reader {
     float sum = 0;
     for (uint32_t i = 1; i <= 14; ++i)
       if (counts[i]) sum += float(mp3FrameLength(reference, i)) * float(counts[i]) / float(Bitrate(reference, i) * 125);
-    seconds = static_cast<int32_t>(sum + 0.5f);
+    const uint32_t rate = kSampleRates[reference.version > 2 ? 0 : reference.version][reference.sampleRateIndex & 3];
+    sum -= float(extraSamples) / float(rate);
+    seconds = sum > 0 ? static_cast<int32_t>(sum + 0.5f) : 0;
   }
 };
 

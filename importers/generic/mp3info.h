@@ -1,6 +1,7 @@
 // MP3 files: the title, artist, album and genre of their ID3 tag, the place
 // of an embedded picture, and the play time from the tag's length frame or
-// else from every MPEG audio frame of the file.
+// else from every MPEG audio frame of the file (an encoder's header frame
+// and lame's delay and padding left out).
 #pragma once
 
 #include <cstdint>

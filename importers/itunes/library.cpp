@@ -2,9 +2,11 @@
 // matcher.
 #include "library.h"
 
-#include <sys/stat.h>
-#include <tinyxml.h>
+#include "plist.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -43,7 +45,7 @@ void Report(IBcdMM5Notify* notify, int32_t from, int32_t to, int32_t value) {
 
 }  // namespace
 
-bool itReadValue(const TiXmlElement* element, int kind, Value* out) {
+bool itReadValue(const PlistElement* element, int kind, Value* out) {
   if (!element) return false;
   Value v;
   const char* name = element->Value();
@@ -74,12 +76,12 @@ bool itReadValue(const TiXmlElement* element, int kind, Value* out) {
   return true;
 }
 
-const TiXmlElement* itFindKey(const TiXmlElement* dict, const char* name, int kind, Value* out) {
+const PlistElement* itFindKey(const PlistElement* dict, const char* name, int kind, Value* out) {
   if (!dict) return nullptr;
-  for (const TiXmlElement* key = dict->FirstChildElement("key"); key; key = key->NextSiblingElement("key")) {
+  for (const PlistElement* key = dict->FirstChildElement("key"); key; key = key->NextSiblingElement("key")) {
     const char* text = key->GetText();
     if (!text || std::strlen(text) >= 512 || !SameNoCase(text, name)) continue;
-    const TiXmlElement* value = key->NextSiblingElement();
+    const PlistElement* value = key->NextSiblingElement();
     return itReadValue(value, kind, out) ? value : nullptr;
   }
   return nullptr;
@@ -128,12 +130,12 @@ Item* Library::Find(int32_t id) {
 
 namespace {
 
-bool MapTrack(Library* library, int32_t id, const TiXmlElement* dict) {
+bool MapTrack(Library* library, int32_t id, const PlistElement* dict) {
   Item* item = nullptr;
   int bits = 0;
   bool located = false;
-  for (const TiXmlElement* key = dict->FirstChildElement("key"); key; key = key->NextSiblingElement("key")) {
-    const TiXmlElement* value = key->NextSiblingElement();
+  for (const PlistElement* key = dict->FirstChildElement("key"); key; key = key->NextSiblingElement("key")) {
+    const PlistElement* value = key->NextSiblingElement();
     const char* text = key->GetText();
     if (!value || !text || std::strlen(text) >= 64) continue;
     if (!item) item = new Item;
@@ -190,32 +192,38 @@ bool itReadLibrary(Library* library, const std::u16string& path, IBcdMM5Notify* 
   }
   std::string text;
   text.reserve(bytes.size());
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r') {
-      text += '\n';
-      if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-    } else {
-      text += bytes[i];
+  // A block at a time, so progress goes out as the text is copied.
+  constexpr size_t kBlock = size_t(1) << 20;
+  for (size_t i = 0; i < bytes.size();) {
+    Report(notify, from, middle, static_cast<int32_t>(int64_t(i) * 1000 / int64_t(bytes.size())));
+    const size_t blockEnd = std::min(bytes.size(), i + kBlock);
+    while (i < blockEnd) {
+      const void* cr = std::memchr(bytes.data() + i, '\r', blockEnd - i);
+      const size_t stop = cr ? static_cast<size_t>(static_cast<const char*>(cr) - bytes.data()) : blockEnd;
+      text.append(bytes, i, stop - i);
+      i = stop;
+      if (cr) {
+        text += '\n';
+        ++i;
+        if (i < bytes.size() && bytes[i] == '\n') ++i;
+      }
     }
-    if ((i & 0xFFFFF) == 0) Report(notify, from, middle, static_cast<int32_t>(int64_t(i) * 1000 / bytes.size()));
   }
-  // The XML reader takes a character's length from its lead byte and reads
-  // that many bytes even where the text ends: a few zero bytes after the
-  // text keep a cut-off last character inside the buffer.
-  text.append(4, '\0');
-  library->xml = std::make_unique<TiXmlDocument>();
-  library->xml->Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
-  const TiXmlElement* plist = library->xml->FirstChildElement("plist");
+  bytes.clear();
+  bytes.shrink_to_fit();
+  library->xml = std::make_unique<PlistDocument>();
+  library->xml->Parse(text.data(), text.size());
+  const PlistElement* plist = library->xml->FirstChildElement("plist");
   const char* version = plist ? plist->Attribute("version") : nullptr;
   if (!version || !SameNoCase(version, "1.0")) return false;
-  for (const TiXmlElement* child = plist->FirstChildElement(); child; child = child->NextSiblingElement()) {
+  for (const PlistElement* child = plist->FirstChildElement(); child; child = child->NextSiblingElement()) {
     if (!itReadValue(child, kDict, nullptr)) continue;
     library->root = child;
-    const TiXmlElement* tracks = itFindKey(child, "tracks", kDict);
+    const PlistElement* tracks = itFindKey(child, "tracks", kDict);
     bool any = false;
     if (tracks)
-      for (const TiXmlElement* key = tracks->FirstChildElement("key"); key; key = key->NextSiblingElement("key")) {
-        const TiXmlElement* dict = key->NextSiblingElement();
+      for (const PlistElement* key = tracks->FirstChildElement("key"); key; key = key->NextSiblingElement("key")) {
+        const PlistElement* dict = key->NextSiblingElement();
         if (dict && !std::strcmp(dict->Value(), "dict") && key->GetText())
           any |= MapTrack(library, static_cast<int32_t>(std::strtol(key->GetText(), nullptr, 10)), dict);
       }
@@ -386,13 +394,13 @@ bool Application::FillTree(GXHLIST* tree) {
   }
   GXHLISTITEM* lists = notify_->AddTreeItem(tree, nullptr, S(155), MM5_ICON_FOLDER, -1, true);
   notify_->MarkItem(tree, lists);
-  if (const TiXmlElement* array = itFindKey(library_->root, "playlists", kArray)) {
-    for (const TiXmlElement* dict = array->FirstChildElement("dict"); dict; dict = dict->NextSiblingElement("dict")) {
+  if (const PlistElement* array = itFindKey(library_->root, "playlists", kArray)) {
+    for (const PlistElement* dict = array->FirstChildElement("dict"); dict; dict = dict->NextSiblingElement("dict")) {
       Value name;
-      const TiXmlElement* items = itFindKey(dict, "playlist items", kArray);
+      const PlistElement* items = itFindKey(dict, "playlist items", kArray);
       if (!itFindKey(dict, "name", kString, &name) || !items) continue;
       std::vector<int32_t> ids;
-      for (const TiXmlElement* d = items->FirstChildElement("dict"); d; d = d->NextSiblingElement("dict")) {
+      for (const PlistElement* d = items->FirstChildElement("dict"); d; d = d->NextSiblingElement("dict")) {
         Value id;
         if (itFindKey(d, "track id", kInteger, &id)) ids.push_back(static_cast<int32_t>(id.integer));
       }
@@ -449,19 +457,19 @@ IBcdMM5PlaylistList* Disc::GetPlaylists(const char16_t*, const int32_t* times, i
       return nullptr;
     }
   }
-  const TiXmlElement* array = itFindKey(library_->root, "playlists", kArray);
+  const PlistElement* array = itFindKey(library_->root, "playlists", kArray);
   if (!array) return nullptr;
   auto* list = new mmcommon::CBcdMM5PlaylistList(this);
-  for (const TiXmlElement* dict = array->FirstChildElement("dict"); dict; dict = dict->NextSiblingElement("dict")) {
+  for (const PlistElement* dict = array->FirstChildElement("dict"); dict; dict = dict->NextSiblingElement("dict")) {
     Value name;
-    const TiXmlElement* items = itFindKey(dict, "playlist items", kArray);
+    const PlistElement* items = itFindKey(dict, "playlist items", kArray);
     if (!itFindKey(dict, "name", kString, &name) || !items) continue;
     auto* playlist = new mmcommon::IPlaylist(notify_, true);
     playlist->SetField(MM5_FIELD_TITLE, name.text.c_str());
     int32_t i = 0;
     int64_t offset = 0;
     bool rejected = false;
-    for (const TiXmlElement* d = items->FirstChildElement("dict"); d && !rejected; d = d->NextSiblingElement("dict")) {
+    for (const PlistElement* d = items->FirstChildElement("dict"); d && !rejected; d = d->NextSiblingElement("dict")) {
       Value id;
       Item* track = nullptr;
       // The table searched in order for the id.
@@ -508,10 +516,10 @@ bool PlaylistFile::GetPlaylist(const char16_t* path, IBcdMM5Playlist** playlistO
   if (MMCompareNoCase(ext, u".xml") == 0) {
     Library library;
     if (itReadLibrary(&library, path, notify_, 0, 500)) {
-      const TiXmlElement* array = itFindKey(library.root, "playlists", kArray);
-      const TiXmlElement* first = array ? array->FirstChildElement("dict") : nullptr;
-      const TiXmlElement* items = first ? itFindKey(first, "playlist items", kArray) : nullptr;
-      for (const TiXmlElement* d = items ? items->FirstChildElement("dict") : nullptr; d;
+      const PlistElement* array = itFindKey(library.root, "playlists", kArray);
+      const PlistElement* first = array ? array->FirstChildElement("dict") : nullptr;
+      const PlistElement* items = first ? itFindKey(first, "playlist items", kArray) : nullptr;
+      for (const PlistElement* d = items ? items->FirstChildElement("dict") : nullptr; d;
            d = d->NextSiblingElement("dict")) {
         Value id;
         Item* item = itFindKey(d, "track id", kInteger, &id) ? library.Find(static_cast<int32_t>(id.integer)) : nullptr;

@@ -9,9 +9,8 @@
 #include <vector>
 
 #include "itunes.h"
+#include "plist.h"
 
-class TiXmlDocument;
-class TiXmlElement;
 
 namespace itunes {
 
@@ -27,10 +26,10 @@ struct Value {
   std::u16string text;
   bool truth = false;
 };
-bool itReadValue(const TiXmlElement* element, int kind, Value* out);
+bool itReadValue(const PlistElement* element, int kind, Value* out);
 // The element after the first key of that name (ignoring case) in a dict,
 // read as the kind; null when absent or of another kind.
-const TiXmlElement* itFindKey(const TiXmlElement* dict, const char* name, int kind, Value* out = nullptr);
+const PlistElement* itFindKey(const PlistElement* dict, const char* name, int kind, Value* out = nullptr);
 // "file://localhost/..." as a local path ("//server/share" kept for
 // network paths), escapes decoded; false for anything else.
 bool itLocationToPath(const std::string& url, std::u16string* path);
@@ -38,8 +37,8 @@ bool itLocationToPath(const std::string& url, std::u16string* path);
 struct Library {
   Library();
   ~Library();
-  std::unique_ptr<TiXmlDocument> xml;
-  const TiXmlElement* root = nullptr;  // the plist's first dict
+  std::unique_ptr<PlistDocument> xml;
+  const PlistElement* root = nullptr;  // the plist's first dict
   std::vector<Item*> items;            // one reference each, in file order
   CBcdMMIntList ids;                   // their track ids, in the same order
   bool loaded = false;

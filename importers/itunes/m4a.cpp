@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -148,20 +149,35 @@ bool Walk(Input& in, M4aTags* tags) {
   if (!in.Read(ftyp.body, brand, 4) || std::memcmp(brand, "M4A ", 4) != 0) return false;
   Atom moov;
   if (!FindChild(in, ftyp.end, in.size, "moov", &moov)) return false;
+  // A track header's duration counts in the movie's time scale, which the
+  // movie header gives; 600 a second where it gives none.
+  uint32_t timescale = 600;
+  Atom mvhd;
+  uint8_t movie[24];
+  if (FindChild(in, moov.body, moov.end, "mvhd", &mvhd) && mvhd.end - mvhd.body >= 24 && in.Read(mvhd.body, movie, 24)) {
+    const uint32_t scale = Be32(movie + (movie[0] == 1 ? 20 : 12));
+    if (scale) timescale = scale;
+  }
   bool trak = false, meta = false;
   for (uint64_t at = moov.body; at < moov.end && !(trak && meta);) {
     Atom a;
     if (!ReadAtom(in, at, moov.end, &a)) break;
     at = a.end;
     if (Is(a, "trak") && !trak) {
+      // Version 0 holds a 32-bit duration at byte 20, version 1 a 64-bit
+      // one at byte 28.
       Atom tkhd;
-      uint8_t body[24];
-      if (!FindChild(in, a.body, a.end, "tkhd", &tkhd) || tkhd.end - tkhd.body < 24 ||
-          !in.Read(tkhd.body, body, 24))
+      uint8_t body[36];
+      if (!FindChild(in, a.body, a.end, "tkhd", &tkhd) || tkhd.end - tkhd.body < 24 || !in.Read(tkhd.body, body, 24))
         break;
-      const uint32_t d = Be32(body + 20);
-      tags->minutes = static_cast<int32_t>(d / 36000);
-      tags->seconds = static_cast<int32_t>((d / 600) % 60);
+      uint64_t d = Be32(body + 20);
+      if (body[0] == 1) {
+        if (tkhd.end - tkhd.body < 36 || !in.Read(tkhd.body, body, 36)) break;
+        d = uint64_t(Be32(body + 28)) << 32 | Be32(body + 32);
+      }
+      const uint64_t total = d / timescale;
+      tags->minutes = static_cast<int32_t>(std::min<uint64_t>(total / 60, 0x7fffffff));
+      tags->seconds = static_cast<int32_t>(total % 60);
       trak = true;
     } else if (Is(a, "udta") && !meta) {
       Atom m, ilst;

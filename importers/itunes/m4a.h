@@ -1,4 +1,5 @@
-// M4A files: the play time of their track header and the metadata items of
+// M4A files: the play time of their track header (in the movie header's
+// time scale) and the metadata items of
 // their "ilst" atom (title, artist, album, composer, year, encoder, genre
 // number and the cover picture's place).
 #pragma once

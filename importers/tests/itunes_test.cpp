@@ -1,8 +1,9 @@
 // The iTunes importer: M4A files built atom by atom from the format's
 // table, library locations, and a library written by python3's plistlib
 // read into the application's tree, its playlists and the disc matcher.
-// The M4A tags are also compared with python3-mutagen's MP4 reader over
-// random hand-built files (a fresh seed every run, printed).
+// The M4A tags and play times are also compared with python3-mutagen's MP4
+// reader over random hand-built files and files encoded by ffmpeg (a fresh
+// seed every run, printed).
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -190,6 +191,161 @@ for f in sys.argv[1:]:
                     S(t.encoder) + "|" + S(t.genre),
                 line)
           << f << " seed " << seed;
+    }
+  }
+}
+
+Bytes Be64(uint64_t v) { return Cat({Be(uint32_t(v >> 32)), Be(uint32_t(v))}); }
+// The movie header: version 0 (32-bit times) or 1 (64-bit), the time
+// scale and the movie's duration.
+Bytes Mvhd(int version, uint32_t timescale, uint64_t duration) {
+  Bytes body = version == 1 ? Cat({Be(1u << 24), Be64(0), Be64(0), Be(timescale), Be64(duration)})
+                            : Cat({Be(0), Be(0), Be(0), Be(timescale), Be(uint32_t(duration))});
+  body.resize(version == 1 ? 112 : 100, 0);
+  return Atom("mvhd", body);
+}
+Bytes TkhdOf(int version, uint64_t duration) {
+  Bytes body = version == 1 ? Cat({Be(1u << 24), Be64(0), Be64(0), Be(1), Be(0), Be64(duration)})
+                            : Cat({Be(0), Be(0), Be(0), Be(1), Be(0), Be(uint32_t(duration))});
+  body.resize(version == 1 ? 96 : 84, 0);
+  return Atom("tkhd", body);
+}
+// The sound track's media: its handler "soun" and its header's time scale
+// and duration (what other readers take the length from).
+Bytes Mdia(uint32_t timescale, uint32_t duration) {
+  Bytes hdlr = Cat({Be(0), Be(0), Str("soun"), Bytes(13, 0)});
+  return Atom("mdia", Cat({Atom("mdhd", Cat({Be(0), Be(0), Be(0), Be(timescale), Be(duration), Be(0)})),
+                           Atom("hdlr", hdlr)}));
+}
+Bytes M4aTimed(const Bytes& mvhd, const Bytes& tkhd, const Bytes& mdia, const Bytes& ilst = {}) {
+  return Cat({Atom("ftyp", Cat({Str("M4A "), Be(0)})),
+              Atom("moov", Cat({mvhd, Atom("trak", Cat({tkhd, mdia})),
+                                Atom("udta", Atom("meta", Cat({Be(0), Atom("hdlr", Bytes(25, 0)), Atom("ilst", ilst)})))}))});
+}
+
+TEST(M4aTags, PlayTimeCountsInTheMovieTimeScale) {
+  struct Case {
+    const char* what;
+    Bytes file;
+    int minutes, seconds;
+  } cases[] = {
+      {"no time scale: 600 a second", M4aTimed(Mvhd(0, 0, 0), TkhdOf(0, 135000), {}), 3, 45},
+      {"600 a second", M4aTimed(Mvhd(0, 600, 135000), TkhdOf(0, 135000), {}), 3, 45},
+      {"milliseconds", M4aTimed(Mvhd(0, 1000, 225999), TkhdOf(0, 225999), {}), 3, 45},
+      {"44100 a second", M4aTimed(Mvhd(0, 44100, 44100 * 3600), TkhdOf(0, 44100u * 3600), {}), 60, 0},
+      {"movie header of version 1", M4aTimed(Mvhd(1, 48000, 0), TkhdOf(0, 48000 * 61), {}), 1, 1},
+      {"track header of version 1", M4aTimed(Mvhd(0, 1000, 0), TkhdOf(1, 5000000000ull), {}), 83333, 20},
+      {"movie header too short for its scale", Cat({Atom("ftyp", Cat({Str("M4A "), Be(0)})),
+                                                    Atom("moov", Cat({Atom("mvhd", Bytes(20, 0)),
+                                                                      Atom("trak", TkhdOf(0, 1200))}))}),
+       0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    itunes::M4aTags t;
+    EXPECT_TRUE(itunes::m4aReadTags(c.file.data(), c.file.size(), &t));
+    EXPECT_EQ(t.minutes, c.minutes);
+    EXPECT_EQ(t.seconds, c.seconds);
+  }
+  // A version 1 track header cut before its duration gives no play time.
+  Bytes cut = TkhdOf(1, 1000);
+  cut.resize(8 + 30);
+  cut[3] = 38;
+  itunes::M4aTags t;
+  const Bytes file = Cat({Atom("ftyp", Cat({Str("M4A "), Be(0)})), Atom("moov", Atom("trak", cut))});
+  EXPECT_FALSE(itunes::m4aReadTags(file.data(), file.size(), &t));
+}
+
+std::string Capture(const std::string& command, int* status) {
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) {
+    *status = -1;
+    return "";
+  }
+  std::string out;
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  *status = pclose(p);
+  return out;
+}
+
+// Play times against mutagen, which takes them from the sound track's
+// media header: hand-built files in random time scales and header
+// versions, and files encoded by ffmpeg with their tags. Our time is the
+// track header's, truncated to the second; the two headers of an encoded
+// file differ by the encoder's few priming samples, so a time within a
+// twentieth of a second of a whole second may fall either side.
+TEST(M4aTags, PlayTimesAgreeWithMutagen) {
+  const char* tmp = getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/m4atime.XXXXXX";
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const std::string dir = pattern;
+  std::ofstream(dir + "/read.py") << R"(import sys
+from mutagen.mp4 import MP4
+for f in sys.argv[1:]:
+    m = MP4(f)
+    def g(k):
+        return str(m.tags[k][0]) if m.tags is not None and k in m.tags else ""
+    print("|".join([g("\xa9nam"), g("\xa9ART"), g("\xa9alb"), g("\xa9wrt"), g("\xa9day"), "%.4f" % m.info.length]))
+)";
+  static const char* const kWords[] = {"Sun", "Sea", "Road", "Night", "Blue", "Fire", "Rain", "Gold", "Echo", "Wind"};
+  static const uint32_t kScales[] = {600, 1000, 22050, 44100, 48000, 90000};
+  const uint32_t fresh = std::random_device{}();
+  for (uint32_t seed : {11u, fresh}) {
+    std::printf("M4A play time seed %u\n", seed);
+    std::mt19937 rng(seed);
+    std::vector<std::string> files, texts;
+    for (int i = 0; i < 16; ++i) {
+      const double seconds = 0.5 + (rng() % 4000000) / 1000.0;  // up to 66 minutes
+      const uint32_t movieScale = kScales[rng() % 6], mediaScale = kScales[2 + rng() % 4];
+      const int mvhdVersion = rng() % 2, tkhdVersion = rng() % 2;
+      const std::string title = kWords[rng() % 10], artist = kWords[rng() % 10];
+      const Bytes file = M4aTimed(
+          Mvhd(mvhdVersion, movieScale, uint64_t(seconds * movieScale)),
+          TkhdOf(tkhdVersion, uint64_t(seconds * movieScale)), Mdia(mediaScale, uint32_t(seconds * mediaScale)),
+          Cat({Item("\xA9nam", 1, Str(title)), Item("\xA9" "ART", 1, Str(artist))}));
+      files.push_back(dir + "/" + std::to_string(i) + ".m4a");
+      texts.push_back(title + "|" + artist + "|||");
+      std::ofstream(files.back(), std::ios::binary)
+          .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    }
+    // Encoded by ffmpeg from a generated tone, tagged by it.
+    for (int i = 0; i < 4; ++i) {
+      const std::string title = kWords[rng() % 10], artist = kWords[rng() % 10], album = kWords[rng() % 10],
+                        composer = kWords[rng() % 10], year = std::to_string(1960 + rng() % 60);
+      const double seconds = 1.0 + (rng() % 9000) / 1000.0;
+      const int rate = rng() % 2 ? 44100 : 48000;
+      char source[96];
+      std::snprintf(source, sizeof source, "sine=frequency=%u:sample_rate=%d:duration=%.3f", unsigned(200 + rng() % 800), rate,
+                    seconds);
+      files.push_back(dir + "/" + std::to_string(seed) + "-enc" + std::to_string(i) + ".m4a");
+      texts.push_back(title + "|" + artist + "|" + album + "|" + composer + "|" + year);
+      int status = 0;
+      const std::string encoded = Capture("/usr/bin/ffmpeg -nostdin -loglevel error -f lavfi -i '" + std::string(source) + "' -c:a aac -b:a 96k" +
+              " -metadata title='" + title + "' -metadata artist='" + artist + "' -metadata album='" + album +
+              "' -metadata composer='" + composer + "' -metadata date='" + year + "' '" + files.back() + "' 2>&1",
+          &status);
+      ASSERT_EQ(status, 0) << "ffmpeg is needed (tools/debian-packages.txt): " << encoded;
+    }
+    std::string command = "/usr/bin/python3 '" + dir + "/read.py'";
+    for (const std::string& f : files) command += " '" + f + "'";
+    int status = 0;
+    std::istringstream lines(Capture(command, &status));
+    ASSERT_EQ(status, 0) << "python3-mutagen is needed (tools/debian-packages.txt)";
+    for (size_t i = 0; i < files.size(); ++i) {
+      std::string line;
+      ASSERT_TRUE(std::getline(lines, line));
+      const size_t bar = line.rfind('|');
+      ASSERT_NE(bar, std::string::npos);
+      const double length = std::strtod(line.c_str() + bar + 1, nullptr);
+      itunes::M4aTags t;
+      ASSERT_TRUE(itunes::m4aReadTags(kvos::ToUtf16(files[i]), &t)) << files[i];
+      const int64_t ours = int64_t(t.minutes) * 60 + t.seconds;
+      EXPECT_TRUE(ours == int64_t(length - 0.05) || ours == int64_t(length + 0.05))
+          << files[i] << " seed " << seed << ": ours " << ours << " s, mutagen " << line.substr(bar + 1) << " s";
+      EXPECT_EQ(line.substr(0, bar), texts[i]) << files[i] << " seed " << seed << " (mutagen)";
+      EXPECT_EQ(S(t.title) + "|" + S(t.artist) + "|" + S(t.album) + "|" + S(t.composer) + "|" + S(t.year), texts[i])
+          << files[i] << " seed " << seed;
     }
   }
 }

@@ -118,6 +118,73 @@ TEST(Mp3Info, PlayTimeFromLengthFrameOrFrames) {
   EXPECT_EQ(Seconds(Read(Frames(1000), true)), 0);
 }
 
+// A frame of `length` bytes with the 4 header bytes given and an
+// encoder's header `tag` ("Xing", "Info" or "VBRI") at `at`; a Xing or Info
+// header has all four fields (flags 15) and, when `lame`, lame's extension
+// with the delay and padding samples.
+Bytes HeaderFrame(Bytes header, size_t length, size_t at, const std::string& tag, bool lame = false,
+                  uint32_t delay = 0, uint32_t padding = 0) {
+  header.resize(length, 0);
+  std::copy(tag.begin(), tag.end(), header.begin() + at);
+  if (tag == "VBRI") return header;
+  header[at + 7] = 15;                              // frames, bytes, table of contents, quality
+  const size_t extension = at + 8 + 4 + 4 + 100 + 4;
+  if (lame) {
+    const std::string name = "LAME3.100";
+    std::copy(name.begin(), name.end(), header.begin() + extension);
+    header[extension + 21] = uint8_t(delay >> 4);
+    header[extension + 22] = uint8_t((delay & 15) << 4 | padding >> 8);
+    header[extension + 23] = uint8_t(padding);
+  }
+  return header;
+}
+
+// MPEG-2 Layer III frames at 16 kHz, one channel, 8 kbit/s: 36 bytes, 576
+// samples (36 ms) each.
+Bytes Mpeg2MonoFrames(int count) {
+  Bytes out;
+  for (int i = 0; i < count; ++i) {
+    Bytes f = {0xFF, 0xF3, 0x18, 0xC4};
+    f.resize(36, 0x55);
+    Append(&out, f);
+  }
+  return out;
+}
+
+TEST(Mp3Info, EncoderHeaderFrameAndLameDelayAreNoPartOfThePlayTime) {
+  // 940 MPEG-1 frames of 417 bytes are 24.499 s and give 24; one frame
+  // more would give 25. 97 MPEG-2 frames are 3.492 s; less lame's delay and
+  // padding (1584 samples at 16 kHz, 0.099 s) 3.393 s, which gives 3 where
+  // 98 frames would give 4 (lame --resample 16000 -V 6 writes such files).
+  const Bytes mpeg1 = {0xFF, 0xFB, 0x90, 0x64};
+  const Bytes mpeg2 = {0xFF, 0xF3, 0x88, 0xC4};  // 64 kbit/s: 288 bytes
+  struct Case {
+    const char* what;
+    Bytes header;
+    Bytes frames;
+    int seconds;
+  } cases[] = {
+      {"no header frame", {}, Frames(940), 24},
+      {"a frame of the stream before them", Frames(1), Frames(940), 25},
+      {"Xing after stereo side information", HeaderFrame(mpeg1, 417, 36, "Xing"), Frames(940), 24},
+      {"Info with lame's extension", HeaderFrame(mpeg1, 417, 36, "Info", true, 576, 1000), Frames(940), 24},
+      {"VBRI", HeaderFrame(mpeg1, 417, 36, "VBRI"), Frames(940), 24},
+      {"Xing in the wrong place is a frame of sound", HeaderFrame(mpeg1, 417, 21, "Xing"), Frames(940), 25},
+      {"MPEG-2 mono: Info after 9 bytes, delay and padding taken off",
+       HeaderFrame(mpeg2, 288, 13, "Info", true, 576, 1008), Mpeg2MonoFrames(97), 3},
+      {"MPEG-2 mono without the header frame", {}, Mpeg2MonoFrames(98), 4},
+      {"a delay longer than the stream", HeaderFrame(mpeg2, 288, 13, "Info", true, 4095, 4095), Mpeg2MonoFrames(10),
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes f = Id3v2(3, {Text(3, "TIT2", "T")});
+    Append(&f, c.header);
+    Append(&f, c.frames);
+    EXPECT_EQ(Seconds(Read(f)), c.seconds);
+  }
+}
+
 TEST(Mp3Info, ThreeAgreeingFramesBeforeGarbageDoNotStartTheCount) {
   // Three frames, a bad header, then 400 good frames: the search goes on
   // after the first three and the count starts with the later run.

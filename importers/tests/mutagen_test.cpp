@@ -187,12 +187,12 @@ for f in sys.argv[1:]:
     print("|".join(fields + [length]))
 )";
   static const char* const kGenres[] = {"Rock", "Jazz", "Pop", "Blues", "Classical", "Country"};
-  // MPEG-2 VBR at 16 kHz ("--resample 16000 -V 6") is left out: there our
-  // frame count gives some files over half a second more than mutagen.
-  static const char* const kEncodings[] = {"-b 128", "-b 64", "-b 192", "-V 4", "-V 2", "--resample 22050 -b 32",
-                                           "--resample 22050 -b 64"};
+  static const char* const kEncodings[] = {"-b 128", "-b 64",  "-b 192", "-V 4", "-V 2", "--resample 22050 -b 32",
+                                           "--resample 16000 -V 6", "--resample 22050 -b 64"};
   const uint32_t fresh = std::random_device{}();
-  for (uint32_t seed : {7u, fresh}) {
+  // 951004307: its file 6 (16 kHz VBR, 3.393 s) read 4 s while lame's
+  // header frame and its delay and padding were counted as sound.
+  for (uint32_t seed : {7u, 951004307u, fresh}) {
     std::printf("lame comparison seed %u\n", seed);
     std::mt19937 rng(seed);
     std::vector<std::string> files;
@@ -204,7 +204,7 @@ for f in sys.argv[1:]:
       ASSERT_TRUE(Write(wav, ToneWav(44100, seconds, 200 + rng() % 800)));
       files.push_back(dir + "/" + std::to_string(i) + ".mp3");
       const int form = rng() % 5;
-      std::string lame = std::string("/usr/bin/lame --quiet ") + kEncodings[rng() % 7];
+      std::string lame = std::string("/usr/bin/lame --quiet ") + kEncodings[rng() % 8];
       // 0: lame's ID3v1 and v2 tags; 1: v1 only; 2: v2 only; 3, 4: mutagen's v2.4, v2.3.
       if (form <= 2) {
         lame += " --tt '" + title + "' --ta '" + artist + "' --tl '" + album + "' --ty 1999 --tn 4 --tg '" + genre + "'";
@@ -231,8 +231,9 @@ for f in sys.argv[1:]:
       generic::Mp3Info info;
       ASSERT_TRUE(generic::genReadMp3Info(kvos::ToUtf16(f), &info, false));
       // mutagen takes the length from lame's header frame less the
-      // encoder's delay and padding; we count the frames, that header
-      // frame among them. Within a tenth of a second either rounding holds.
+      // encoder's delay and padding; we count the frames after that header
+      // frame, less the same delay and padding. Within a tenth of a second
+      // either rounding holds.
       // "=N" is an exact number of seconds.
       const size_t bar = line.rfind('|');
       ASSERT_NE(bar, std::string::npos);

@@ -1,8 +1,10 @@
 // Music files into a playlist: a folder of 50 hand-made MP3 files and an
 // M3U list of them are imported into the sample project through the media
 // manager (kvmedia import), the project saved, reopened and saved again,
-// and printed to PDF. The expected rows
-// come from the tags the test wrote, not from our own writer.
+// and printed to PDF. A frame with the playlist's track title field is
+// then put on the disc label, the document shows the playlist's values and
+// is printed again: pdftotext finds every title. The expected rows and
+// titles come from the tags the test wrote, not from our own writer.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,13 +16,25 @@
 #include <vector>
 
 #include "../../importers/tests/mediafiles.h"
+#include "data/fieldinsert.h"
+#include "doc/document.h"
+#include "doc/view.h"
+#include "gxwin/gxres.h"
+#include "kvos/utf.h"
+#include "labelframe.h"
+#include "store/playlistshow.h"
 #include "toolrun.h"
+#include "windows/docio.h"
+#include "windows/docstore.h"
+
+extern const GXRESTABLE gxres_kvl;
 
 namespace {
 
 class MediaImportJourney : public ::testing::Test {
  protected:
   void SetUp() override {
+    gxSetAppRes(gxRegisterResources(&gxres_kvl));
     char dir[] = "/tmp/mediajXXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     dir_ = dir;
@@ -66,8 +80,8 @@ TEST_F(MediaImportJourney, FiftyMp3FilesThroughAnM3uListIntoTheSample) {
   ASSERT_EQ(again.status, 0);
   EXPECT_EQ(Rows(again), expected);
 
-  // Printed to PDF. (The sample's designs show their own texts; the
-  // rows' titles on the page wait for the playlist fields' values.)
+  // Printed to PDF. (The sample's designs show their own texts and hold
+  // no playlist field: the titles are printed below, from a field.)
   ASSERT_EQ(std::system((std::string(KV_BIN_DIR) + "/kvrender --all '" + dir_ + "/b.kvd' '" + dir_ +
                          "/b.pdf' 2>/dev/null")
                             .c_str()),
@@ -75,6 +89,64 @@ TEST_F(MediaImportJourney, FiftyMp3FilesThroughAnM3uListIntoTheSample) {
   struct stat st;
   ASSERT_EQ(stat((dir_ + "/b.pdf").c_str(), &st), 0);
   EXPECT_GT(st.st_size, 1000);
+
+  // The track title field in a frame on the disc label (its design row
+  // holds the imported playlist), in 2-point type, one row a track, tall
+  // enough for all 50; the document shows the playlist's values and is
+  // saved.
+  {
+    VIEWSTR* v = winLoadDocument(kvos::ToUtf16(dir_ + "/b.kvd").c_str());
+    ASSERT_NE(v, nullptr);
+    DOCUMENTSTR* d = v->document;
+    ASSERT_GE(d->charFormats.count, 1);
+    const CHARFMTSTR base = d->charFormats.entries[0];
+    CHARFMTSTR* small = sampleproject::AppendEntry(d, d->charFormats);
+    ASSERT_NE(small, nullptr);
+    *small = base;
+    small->size = 40;
+    const char16_t start[] = {TC_FORMAT, 0, static_cast<char16_t>(d->charFormats.count - 1), 0, TC_FORMAT};
+    ASSERT_TRUE(AddLabelTextFrame(d, std::u16string(start, 5) + u"Songs: ", 7700, 7800, 3400, 5000));
+    TEXTSTORESTR* store = nullptr;
+    for (OBJECTSTR* o = d->pages[0].firstObject; o && !store; o = o->next) {
+      TEXTSTORESTR* s = o->type == OBJ_TEXTFRAME ? static_cast<TEXTFRAMESTR*>(o)->store : nullptr;
+      if (s && s->first && s->first->text && std::u16string(s->first->text, s->first->length).find(u"Songs: ") !=
+                                                 std::u16string::npos)
+        store = s;
+    }
+    ASSERT_NE(store, nullptr);
+    PARAGRAPHSTR* p = store->first;
+    v->editStore = store;
+    for (SELENDSTR& e : v->selEnds) e = SELENDSTR{};
+    for (int k : {SELEND_ANCHOR, SELEND_CARET}) {
+      v->selEnds[k].position.paragraph = p;
+      v->selEnds[k].position.offset = static_cast<uint16_t>(p->length);
+    }
+    v->selectionMode = 0;
+    // Fields go in while the document shows fields, not values. Field 12
+    // of an audio playlist is the track's title.
+    if (d->showPlaylistValues) ASSERT_EQ(plShowPlaylistFields(v, 1, nullptr), 1);
+    ASSERT_EQ(mrgInsertIndexedField(v, 12, 80, 0, 1, 1), 1);
+    ASSERT_EQ(plShowPlaylistFields(v, 0, nullptr), 1);
+    ASSERT_EQ(docSaveFile(nullptr, d, d->layoutSet, kvos::ToUtf16(dir_ + "/c.kvd").c_str(), 0, nullptr, 0), 1);
+    winFreeLoadedDocument(v);
+  }
+  ASSERT_EQ(std::system((std::string(KV_BIN_DIR) + "/kvrender --all '" + dir_ + "/c.kvd' '" + dir_ +
+                         "/c.pdf' 2>/dev/null")
+                            .c_str()),
+            0);
+  ASSERT_EQ(std::system(("pdftotext '" + dir_ + "/c.pdf' '" + dir_ + "/c.txt'").c_str()), 0);
+  // Lines may break inside a title: the text is compared without blanks.
+  std::string printed;
+  {
+    std::ifstream in(dir_ + "/c.txt");
+    for (char c; in.get(c);)
+      if (c != ' ' && c != '\n' && c != '\f') printed += c;
+  }
+  for (int i = 0; i < kTracks; ++i) {
+    char title[32];
+    std::snprintf(title, sizeof title, "Track%02dSun", i);
+    EXPECT_NE(printed.find(title), std::string::npos) << title << " is not on the printed page";
+  }
 }
 
 TEST_F(MediaImportJourney, WhatNoImporterReadsIsRefusedWithTheReason) {
