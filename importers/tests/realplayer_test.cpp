@@ -159,7 +159,9 @@ TEST_F(RealPlayerTest, ColumnsReadAsTextAndNumberByType) {
     }
     int32_t value = -99;
     EXPECT_EQ(c.column->ReadNumber(&value), c.number) << U8(c.column->name) << " row " << c.row;
-    if (c.number) EXPECT_EQ(value, c.value) << U8(c.column->name) << " row " << c.row;
+    if (c.number) {
+      EXPECT_EQ(value, c.value) << U8(c.column->name) << " row " << c.row;
+    }
   }
   ASSERT_TRUE(t.First());
   ASSERT_TRUE(t.Next());
@@ -511,8 +513,9 @@ TEST_F(RealPlayerTest, TheTreeShowsTheLibraryBranchesAndOpensThemOnDemand) {
     for (const std::string& name : c.path) {
       GXHLISTITEM* next = Child(item, name);
       ASSERT_NE(next, nullptr) << name;
-      if (!next->firstChild && (next->flags & GX_HLIST_HASCHILDREN) && &name == &c.path.back())
+      if (!next->firstChild && (next->flags & GX_HLIST_HASCHILDREN) && &name == &c.path.back()) {
         EXPECT_EQ(App()->OpenItem(tree_, next), c.opened) << name;
+      }
       item = next;
     }
     EXPECT_EQ(Children(item), c.children) << c.path.back();

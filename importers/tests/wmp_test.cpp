@@ -522,7 +522,9 @@ TEST_F(WmpTest, TheTreeListsDiscsPlaylistsAndTheLibraryAndRefillsOnEvents) {
   char16_t text[256];
   for (const Field& f : fields) {
     EXPECT_EQ(item->GetField(f.name, text, 256), f.value != nullptr) << U8(f.name);
-    if (f.value) EXPECT_EQ(U8(text), f.value);
+    if (f.value) {
+      EXPECT_EQ(U8(text), f.value);
+    }
   }
   EXPECT_FALSE(item->GetField(MM5_FIELD_FILENAME, text, 16));  // does not fit
   EXPECT_EQ(text[0], 0);

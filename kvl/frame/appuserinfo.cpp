@@ -2,6 +2,8 @@
 #include "appuserinfo.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -226,7 +228,13 @@ int32_t appUserInfoWrite(const APPUSERINFOS* records) {
   const std::string path = kvos::NativePath(appUserInfoPath());
   const size_t slash = path.rfind('/');
   if (slash != std::string::npos) kvos::MakeFolders(path.substr(0, slash));
+  errno = 0;
   if (!kvos::ReplaceFile(path, appUserInfoBytes(records))) {
+    // The dialog shows nothing (the earlier file stays); the reason goes
+    // to standard error so that the lost edits are not lost silently.
+    const int why = errno;
+    std::fprintf(stderr, "kvl: the user profiles could not be written to %s%s%s\n", path.c_str(),
+                 why ? ": " : "", why ? std::strerror(why) : "");
     kvos::Trace("frame: user profiles not written: " + path);
     return 0;
   }

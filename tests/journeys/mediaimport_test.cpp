@@ -124,7 +124,9 @@ TEST_F(MediaImportJourney, FiftyMp3FilesThroughAnM3uListIntoTheSample) {
     v->selectionMode = 0;
     // Fields go in while the document shows fields, not values. Field 12
     // of an audio playlist is the track's title.
-    if (d->showPlaylistValues) ASSERT_EQ(plShowPlaylistFields(v, 1, nullptr), 1);
+    if (d->showPlaylistValues) {
+      ASSERT_EQ(plShowPlaylistFields(v, 1, nullptr), 1);
+    }
     ASSERT_EQ(mrgInsertIndexedField(v, 12, 80, 0, 1, 1), 1);
     ASSERT_EQ(plShowPlaylistFields(v, 0, nullptr), 1);
     ASSERT_EQ(docSaveFile(nullptr, d, d->layoutSet, kvos::ToUtf16(dir_ + "/c.kvd").c_str(), 0, nullptr, 0), 1);
