@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,8 @@
 
 namespace {
 
-constexpr uint32_t kCmdPointerTool = 497, kCmdRectangleTool = 553, kCmdZoomIn = 145, kCmdTextTool = 496;
+constexpr uint32_t kCmdPointerTool = 497, kCmdRectangleTool = 553, kCmdZoomIn = 145, kCmdTextTool = 496,
+                   kCmdRotationTool = 567;
 
 LPARAM Point(POINT p) { return MAKELPARAM(static_cast<uint16_t>(p.x), static_cast<uint16_t>(p.y)); }
 
@@ -97,12 +99,14 @@ class TrackRepaint : public ::testing::Test {
     viewOnPaint(view_->document, view_);
     gxRestoreDC(screen_, -1);
   }
-  // Sends a message, then paints again what it invalidated.
-  void Send(HWND window, uint32_t message, WPARAM w, POINT p) {
+  // Sends a message, then paints again what it invalidated; `before`
+  // looks at the window between the two.
+  void Send(HWND window, uint32_t message, WPARAM w, POINT p, const std::function<void()>& before = {}) {
     gxTraceCapture(true);
     SendMessage(window, message, w, Point(p));
     const std::vector<std::string> lines = gxTraceLines();
     gxTraceCapture(false);
+    if (before) before();
     if (screen_) {
       EXPECT_EQ(view_->dc, screen_) << "the view draws on its image";
     }
@@ -122,6 +126,14 @@ class TrackRepaint : public ::testing::Test {
   // asked, the feedback of the drag that runs drawn once by hand: the
   // rubber band or the new rectangle's outline on the drag's page.
   std::vector<uint8_t> Expected(bool feedback) {
+    HDC fresh = PaintedWithoutFeedback();
+    if (feedback) DrawFeedback(fresh);
+    std::vector<uint8_t> out = Pixels(fresh);
+    gxDeleteDC(fresh);
+    return out;
+  }
+  // A new image of the view fully painted with no drag feedback.
+  HDC PaintedWithoutFeedback() {
     HDC fresh = gxGetDIBDC(client_.right, client_.bottom);
     winSetupViewDC(fresh, view_);
     DRAGSTATESTR* g = viewDragState();
@@ -131,19 +143,21 @@ class TrackRepaint : public ::testing::Test {
     viewOnPaint(view_->document, view_);
     view_->dc = screen_;
     *g = saved;
-    if (feedback) {
-      const TRACKSTR* t = viewTrackState();
-      const bool band = g->trackingKind == TRACK_OBJECT;
-      const RECT r = band ? RECT{t->startX, t->startY, t->currentX, t->currentY}
-                          : RECT{g->dragRect[0], g->dragRect[1], g->dragRect[2], g->dragRect[3]};
-      gxSaveDC(fresh);
-      EXPECT_EQ(viewSetupPageDC(nullptr, view_, band ? t->page : g->page, fresh), 1);
-      xorDragRect(fresh, &r);
-      gxRestoreDC(fresh, -1);
-    }
-    std::vector<uint8_t> out = Pixels(fresh);
-    gxDeleteDC(fresh);
-    return out;
+    return fresh;
+  }
+  // The feedback of the drag that runs drawn once by hand on an image, as
+  // the view now lies: the rubber band or the new rectangle's outline on
+  // the drag's page.
+  void DrawFeedback(HDC image) {
+    const DRAGSTATESTR* g = viewDragState();
+    const TRACKSTR* t = viewTrackState();
+    const bool band = g->trackingKind == TRACK_OBJECT;
+    const RECT r = band ? RECT{t->startX, t->startY, t->currentX, t->currentY}
+                        : RECT{g->dragRect[0], g->dragRect[1], g->dragRect[2], g->dragRect[3]};
+    gxSaveDC(image);
+    EXPECT_EQ(viewSetupPageDC(nullptr, view_, band ? t->page : g->page, image), 1);
+    xorDragRect(image, &r);
+    gxRestoreDC(image, -1);
   }
   // The view's image equals a full repaint (with the drag's feedback drawn
   // once when asked) byte for byte.
@@ -307,8 +321,17 @@ TEST_F(TrackRepaint, DragFeedbackSurvivesTheScrollingOfADragPastTheWindowEdge) {
     ASSERT_TRUE(Expected(true) != Expected(false)) << "the feedback shows";
 
     // Below the window: every move scrolls the view down under the drag.
+    // Before the window is painted again the screen still holds the old
+    // picture: the outline drawn there must have been taken away before
+    // the scroll, and the outline drawn since lies where the page now is
+    // (an outline left out, or drawn twice, would be missing or stay).
     const int32_t top = view_->scrollY;
-    Send(tree_.window, WM_MOUSEMOVE, 1, POINT{from.x + 80, client_.bottom + 30});
+    HDC old = PaintedWithoutFeedback();
+    Send(tree_.window, WM_MOUSEMOVE, 1, POINT{from.x + 80, client_.bottom + 30}, [&] {
+      DrawFeedback(old);
+      EXPECT_TRUE(Pixels(old) == Pixels(screen_)) << "before the scrolled view is painted again";
+    });
+    gxDeleteDC(old);
     EXPECT_GT(view_->scrollY, top) << "the view scrolled";
     EXPECT_TRUE(Matches(true)) << "after the first scroll";
     const int32_t second = view_->scrollY;
@@ -553,6 +576,38 @@ TEST_F(TrackRepaint, ACropDragWithCtrlShowsTheWholeUncroppedImage) {
   Send(tree_.window, WM_LBUTTONUP, 8, POINT{corner.x + third + 40, corner.y + third + 40});
   EXPECT_EQ(viewTrackState()->preview, nullptr);
   EXPECT_TRUE(Matches(false)) << "after the release";
+}
+
+// A picture turned by its corner in the rotation tool is painted from its
+// preview while the drag runs, turned as far as the drag has turned it and
+// without its file being decoded; the release paints it from its file.
+TEST_F(TrackRepaint, APictureTurnedInTheRotationToolIsPaintedFromItsPreview) {
+  UseScreen();
+  PICTURESTR* pic = LabelPicture();
+  ASSERT_NE(pic, nullptr);
+  ASSERT_NO_FATAL_FAILURE(SelectPicture(pic));
+  const POINT corner = Handle(pic, 6);
+  Command(kCmdRotationTool);
+  ASSERT_EQ(view_->toolMode, 18);
+  Send(tree_.window, WM_LBUTTONDOWN, 1, corner);
+  ASSERT_EQ(viewDragState()->trackingKind, TRACK_OBJECT);
+  ASSERT_EQ(viewTrackState()->kind, 21) << "a corner turns the picture";
+  ASSERT_NE(viewTrackState()->preview, nullptr);
+  EXPECT_EQ(pic->trackingDisplay & 4, 4);
+  int32_t turned = 0;
+  for (const POINT to : {POINT{corner.x - 40, corner.y + 30}, POINT{corner.x - 120, corner.y + 60}}) {
+    std::vector<uint8_t> want;
+    const uint64_t dragDecodes = Decodes([&] { Send(tree_.window, WM_MOUSEMOVE, 1, to); });
+    ASSERT_NE(objGetRotation(pic), turned) << "the drag turned the picture";
+    turned = objGetRotation(pic);
+    const uint64_t fileDecodes = Decodes([&] { want = ExpectedWithoutPreview(); });
+    EXPECT_LT(dragDecodes, fileDecodes) << "the drag paints the preview, not the file";
+    EXPECT_EQ(BlocksOff(want, Pixels(screen_), 12), 0.0) << "at " << to.x << "," << to.y;
+  }
+  Send(tree_.window, WM_LBUTTONUP, 0, POINT{corner.x - 120, corner.y + 60});
+  EXPECT_EQ(viewTrackState()->preview, nullptr) << "freed at the release";
+  EXPECT_EQ(pic->trackingDisplay, 0);
+  EXPECT_TRUE(Matches(false)) << "after the release the window is a full repaint";
 }
 
 // However a picture drag ends, its preview and tracking marks go: a tool
