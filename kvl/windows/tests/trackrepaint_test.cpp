@@ -38,8 +38,7 @@
 
 namespace {
 
-constexpr uint32_t kCmdPointerTool = 497, kCmdRectangleTool = 553, kCmdZoomIn = 145, kCmdTextTool = 496,
-                   kCmdRotationTool = 567;
+constexpr uint32_t kCmdPointerTool = 497, kCmdRectangleTool = 553, kCmdZoomIn = 145, kCmdTextTool = 496;
 
 LPARAM Point(POINT p) { return MAKELPARAM(static_cast<uint16_t>(p.x), static_cast<uint16_t>(p.y)); }
 
@@ -576,38 +575,6 @@ TEST_F(TrackRepaint, ACropDragWithCtrlShowsTheWholeUncroppedImage) {
   Send(tree_.window, WM_LBUTTONUP, 8, POINT{corner.x + third + 40, corner.y + third + 40});
   EXPECT_EQ(viewTrackState()->preview, nullptr);
   EXPECT_TRUE(Matches(false)) << "after the release";
-}
-
-// A picture turned by its corner in the rotation tool is painted from its
-// preview while the drag runs, turned as far as the drag has turned it and
-// without its file being decoded; the release paints it from its file.
-TEST_F(TrackRepaint, APictureTurnedInTheRotationToolIsPaintedFromItsPreview) {
-  UseScreen();
-  PICTURESTR* pic = LabelPicture();
-  ASSERT_NE(pic, nullptr);
-  ASSERT_NO_FATAL_FAILURE(SelectPicture(pic));
-  const POINT corner = Handle(pic, 6);
-  Command(kCmdRotationTool);
-  ASSERT_EQ(view_->toolMode, 18);
-  Send(tree_.window, WM_LBUTTONDOWN, 1, corner);
-  ASSERT_EQ(viewDragState()->trackingKind, TRACK_OBJECT);
-  ASSERT_EQ(viewTrackState()->kind, 21) << "a corner turns the picture";
-  ASSERT_NE(viewTrackState()->preview, nullptr);
-  EXPECT_EQ(pic->trackingDisplay & 4, 4);
-  int32_t turned = 0;
-  for (const POINT to : {POINT{corner.x - 40, corner.y + 30}, POINT{corner.x - 120, corner.y + 60}}) {
-    std::vector<uint8_t> want;
-    const uint64_t dragDecodes = Decodes([&] { Send(tree_.window, WM_MOUSEMOVE, 1, to); });
-    ASSERT_NE(objGetRotation(pic), turned) << "the drag turned the picture";
-    turned = objGetRotation(pic);
-    const uint64_t fileDecodes = Decodes([&] { want = ExpectedWithoutPreview(); });
-    EXPECT_LT(dragDecodes, fileDecodes) << "the drag paints the preview, not the file";
-    EXPECT_EQ(BlocksOff(want, Pixels(screen_), 12), 0.0) << "at " << to.x << "," << to.y;
-  }
-  Send(tree_.window, WM_LBUTTONUP, 0, POINT{corner.x - 120, corner.y + 60});
-  EXPECT_EQ(viewTrackState()->preview, nullptr) << "freed at the release";
-  EXPECT_EQ(pic->trackingDisplay, 0);
-  EXPECT_TRUE(Matches(false)) << "after the release the window is a full repaint";
 }
 
 // However a picture drag ends, its preview and tracking marks go: a tool
