@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <random>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "canvas/objhit.h"
 #include "canvas/objselect.h"
 #include "canvas/objservices.h"
+#include "canvas/objtrack.h"
 #include "doc/services.h"
 #include "gxmemman/strings.h"
 #include "gxwin/gxres.h"
@@ -501,26 +503,79 @@ TEST(CircTextRubberBand, TheRingOrTheTextsArcPicksTheObjectAsAModelSays) {
           if (onPart(x, y, grow)) return true;
       return false;
     };
-    std::mt19937 rng(11);
-    auto in = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
-    int32_t picked = 0, left = 0;
-    for (int32_t round = 0; round < 2000; ++round) {
-      const int32_t l = in(-60, 1240), t = in(-60, 1240);
-      const RECT band{l, t, l + in(0, 60), t + in(0, 60)};
-      const bool sure = any(band, 0);
-      if (!sure && any(RECT{band.left - 2, band.top - 2, band.right + 2, band.bottom + 2}, 2)) continue;
-      viewSelectAll(&p.view, 0);
-      if (k.selected) c->state |= OS_SELECTED;
-      ASSERT_EQ(objCircTextRingInRect(&p.view, c, &band) != 0, sure)
-          << "band " << band.left << "," << band.top << "," << band.right << "," << band.bottom;
-      if (!k.selected) {
-        ASSERT_EQ(viewSelectInRect(&p.view, &band, 0), 1);
-        ASSERT_EQ((c->state & OS_SELECTED) != 0, sure);
+    // A fixed seed, then a fresh one each run (a failing fresh seed is
+    // added to the fixed ones).
+    for (const uint32_t seed : {uint32_t{11}, uint32_t(std::random_device{}())}) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed);
+      std::mt19937 rng(seed);
+      auto in = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
+      int32_t picked = 0, left = 0;
+      for (int32_t round = 0; round < 2000; ++round) {
+        const int32_t l = in(-60, 1240), t = in(-60, 1240);
+        const RECT band{l, t, l + in(0, 60), t + in(0, 60)};
+        const bool sure = any(band, 0);
+        if (!sure && any(RECT{band.left - 2, band.top - 2, band.right + 2, band.bottom + 2}, 2)) continue;
+        viewSelectAll(&p.view, 0);
+        if (k.selected) c->state |= OS_SELECTED;
+        ASSERT_EQ(objCircTextRingInRect(&p.view, c, &band) != 0, sure)
+            << "band " << band.left << "," << band.top << "," << band.right << "," << band.bottom;
+        if (!k.selected) {
+          ASSERT_EQ(viewSelectInRect(&p.view, &band, 0), 1);
+          ASSERT_EQ((c->state & OS_SELECTED) != 0, sure);
+        }
+        (sure ? picked : left) += 1;
       }
-      (sure ? picked : left) += 1;
+      EXPECT_GT(picked, 50);
+      EXPECT_GT(left, 50);
     }
-    EXPECT_GT(picked, 50);
-    EXPECT_GT(left, 50);
+  }
+}
+
+// A rubber band dragged with the pointer tool over a circular text in a
+// square box picks it only where the band reaches the part that counts:
+// the text's arc (a quarter of the ring centred on the top), or the whole
+// ring when the ring has a background. A band that holds a corner of the
+// box, the hole, or the ring where no text runs picks nothing. Each press
+// lies off the object, so that it starts a band.
+TEST(CircTextRubberBand, ABandOverTheBoxPicksTheRingOnlyWhereItCounts) {
+  struct Case {
+    const char* what;
+    bool background;
+    RECT band;  // press at the first corner, release at the second
+    bool picked;
+  } cases[] = {
+      {"a corner of the box", false, {20, 20, 200, 200}, false},
+      {"the box's right edge touched beside the ring", false, {1180, 120, 1100, 220}, false},
+      {"the text's arc at the top", false, {550, 20, 650, 160}, true},
+      {"the hole", false, {450, 450, 750, 750}, false},
+      {"the ring at the bottom, where no text runs", false, {550, 1180, 650, 1040}, false},
+      {"the ring at the bottom, with a background", true, {550, 1180, 650, 1040}, true},
+      {"the hole, with a background", true, {450, 450, 750, 750}, false},
+      {"the whole box", false, {20, 20, 1180, 1180}, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Ring p;
+    // Centre (600, 600); the ring's outer radius 500, its hole's a little
+    // over 400.
+    CIRCTEXTSTR* c = p.Make(100, 100, 1100, 1100);
+    ASSERT_NE(c, nullptr);
+    p.Set(c, 0, 9000, 0, 1, 0);
+    c->text = gxCloneString(p.d->pools[0], u"A text much longer than a quarter of the ring can hold");
+    if (k.background) c->shade = SHADESTR{0, 1, 100, 100, 5, 7};
+    CIRCRING ring;
+    objCircRing(c, &ring);
+    ASSERT_EQ(ring.cx, 600);
+    ASSERT_EQ(ring.outer, 500);
+    ASSERT_GT(ring.inner, 300);
+    ASSERT_LT(ring.inner, 450);
+    ASSERT_EQ(viewPointerDownAt(&p.view, k.band.left, k.band.top, 0, 0), 0);
+    ASSERT_EQ(viewDragState()->trackingKind, TRACK_OBJECT);
+    ASSERT_EQ(viewTrackState()->kind, DRAG_RUBBER_BAND) << "the press starts a band";
+    viewPointerMoveAt(&p.view, k.band.right, k.band.bottom, 0);
+    viewPointerUpAt(&p.view, k.band.right, k.band.bottom, 0);
+    EXPECT_EQ((c->state & OS_SELECTED) != 0, k.picked);
+    EXPECT_EQ(p.view.selectedCount, k.picked ? 1 : 0);
   }
 }
 

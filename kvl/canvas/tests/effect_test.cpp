@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <random>
 #include <string>
 #include <utility>
@@ -554,28 +555,82 @@ TEST(EffectOutline, ARubberBandPicksAnEffectByItsTextAsAModelSays) {
     };
     RECT box{};
     objGetRect(e, &box, 0);
-    std::mt19937 rng(7 + c.angle);
-    auto in = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
-    int32_t picked = 0, left = 0;
-    for (int32_t round = 0; round < 3000; ++round) {
-      const int32_t l = in(-200, 2400), t = in(-200, 1600);
-      const RECT band{l, t, l + in(0, 300), t + in(0, 300)};
-      bool want = false;
-      if (rectsTouch(&box, &band)) {
-        const bool sure = model(band.left + 3, band.top + 3, band.right - 3, band.bottom - 3) &&
-                          band.right - band.left >= 6 && band.bottom - band.top >= 6;
-        const bool maybe = model(band.left - 3, band.top - 3, band.right + 3, band.bottom + 3);
-        if (sure != maybe) continue;
-        want = sure;
+    // A fixed seed, then a fresh one each run (a failing fresh seed is
+    // added to the fixed ones).
+    for (const uint32_t seed : {uint32_t(7 + c.angle), uint32_t(std::random_device{}())}) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed);
+      std::mt19937 rng(seed);
+      auto in = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
+      int32_t picked = 0, left = 0;
+      for (int32_t round = 0; round < 3000; ++round) {
+        const int32_t l = in(-200, 2400), t = in(-200, 1600);
+        const RECT band{l, t, l + in(0, 300), t + in(0, 300)};
+        bool want = false;
+        if (rectsTouch(&box, &band)) {
+          const bool sure = model(band.left + 3, band.top + 3, band.right - 3, band.bottom - 3) &&
+                            band.right - band.left >= 6 && band.bottom - band.top >= 6;
+          const bool maybe = model(band.left - 3, band.top - 3, band.right + 3, band.bottom + 3);
+          if (sure != maybe) continue;
+          want = sure;
+        }
+        viewSelectAll(&b.view, 0);
+        ASSERT_EQ(viewSelectInRect(&b.view, &band, 0), 1);
+        ASSERT_EQ((e->state & OS_SELECTED) != 0, want)
+            << "band " << band.left << "," << band.top << "," << band.right << "," << band.bottom;
+        (want ? picked : left) += 1;
       }
-      viewSelectAll(&b.view, 0);
-      ASSERT_EQ(viewSelectInRect(&b.view, &band, 0), 1);
-      ASSERT_EQ((e->state & OS_SELECTED) != 0, want)
-          << "band " << band.left << "," << band.top << "," << band.right << "," << band.bottom;
-      (want ? picked : left) += 1;
+      EXPECT_GT(picked, 100);
+      EXPECT_GT(left, 100);
     }
-    EXPECT_GT(picked, 100);
-    EXPECT_GT(left, 100);
+  }
+}
+
+// A rubber band dragged with the pointer tool over an arched effect picks
+// it only where the band reaches the bent text: a band that touches the
+// effect's box, or holds a corner of it, where the arch leaves the box
+// clear picks nothing. Each band's press lies off the text, so that the
+// press starts a band rather than a move; the painted ink confirms which
+// bands reach the text.
+TEST(EffectOutline, ARubberBandOverTheBoxPicksTheEffectOnlyWhereItsTextRuns) {
+  struct Case {
+    const char* what;
+    RECT band;  // press at the first corner, release at the second
+    bool picked;
+  } cases[] = {
+      {"the box's top-left corner, above the arch's low end", {20, 20, 270, 270}, false},
+      {"the box's right edge touched from outside", {2390, 400, 2320, 800}, false},
+      {"beside the box", {2330, 400, 2390, 800}, false},
+      {"across the arch's top", {1100, 120, 1300, 420}, true},
+      {"the arch's left end, from below", {210, 1180, 460, 250}, true},
+      {"the whole box", {20, 20, 2390, 1180}, true},
+  };
+  Board b;
+  TEXTEFFECTSTR* e = Arch(b, 0);
+  ASSERT_EQ(b.Paint(true), PAINT_DONE);
+  // The ink of each band (grown by three units for a band that must stay
+  // clear, shrunk by three for one that must reach the text), before any
+  // band or mark is drawn on the page.
+  std::vector<int32_t> ink;
+  for (const Case& c : cases) {
+    const int32_t l = std::min(c.band.left, c.band.right), r = std::max(c.band.left, c.band.right);
+    const int32_t t = std::min(c.band.top, c.band.bottom), btm = std::max(c.band.top, c.band.bottom);
+    const int32_t g = c.picked ? -3 : 3;
+    ink.push_back(b.Ink(std::max(0, l - g), std::max(0, t - g), std::min(b.width, r + g + 1),
+                        std::min(b.height, btm + g + 1)));
+  }
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ink[i] > 0, c.picked) << "the fixture: the band's ink";
+    viewSelectAll(&b.view, 0);
+    ASSERT_EQ(viewPointerDownAt(&b.view, c.band.left, c.band.top, 0, 0), 0);
+    ASSERT_EQ(viewDragState()->trackingKind, TRACK_OBJECT);
+    ASSERT_EQ(viewTrackState()->kind, DRAG_RUBBER_BAND) << "the press starts a band";
+    viewPointerMoveAt(&b.view, c.band.right, c.band.bottom, 0);
+    viewPointerUpAt(&b.view, c.band.right, c.band.bottom, 0);
+    EXPECT_EQ((e->state & OS_SELECTED) != 0, c.picked);
+    EXPECT_EQ(b.view.currentObject == e, c.picked);
+    EXPECT_EQ(b.view.selectedCount, c.picked ? 1 : 0);
   }
 }
 

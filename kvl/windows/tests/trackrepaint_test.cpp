@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -97,12 +98,14 @@ class TrackRepaint : public ::testing::Test {
     viewOnPaint(view_->document, view_);
     gxRestoreDC(screen_, -1);
   }
-  // Sends a message, then paints again what it invalidated.
-  void Send(HWND window, uint32_t message, WPARAM w, POINT p) {
+  // Sends a message, then paints again what it invalidated; `before`
+  // looks at the window between the two.
+  void Send(HWND window, uint32_t message, WPARAM w, POINT p, const std::function<void()>& before = {}) {
     gxTraceCapture(true);
     SendMessage(window, message, w, Point(p));
     const std::vector<std::string> lines = gxTraceLines();
     gxTraceCapture(false);
+    if (before) before();
     if (screen_) {
       EXPECT_EQ(view_->dc, screen_) << "the view draws on its image";
     }
@@ -122,6 +125,14 @@ class TrackRepaint : public ::testing::Test {
   // asked, the feedback of the drag that runs drawn once by hand: the
   // rubber band or the new rectangle's outline on the drag's page.
   std::vector<uint8_t> Expected(bool feedback) {
+    HDC fresh = PaintedWithoutFeedback();
+    if (feedback) DrawFeedback(fresh);
+    std::vector<uint8_t> out = Pixels(fresh);
+    gxDeleteDC(fresh);
+    return out;
+  }
+  // A new image of the view fully painted with no drag feedback.
+  HDC PaintedWithoutFeedback() {
     HDC fresh = gxGetDIBDC(client_.right, client_.bottom);
     winSetupViewDC(fresh, view_);
     DRAGSTATESTR* g = viewDragState();
@@ -131,19 +142,21 @@ class TrackRepaint : public ::testing::Test {
     viewOnPaint(view_->document, view_);
     view_->dc = screen_;
     *g = saved;
-    if (feedback) {
-      const TRACKSTR* t = viewTrackState();
-      const bool band = g->trackingKind == TRACK_OBJECT;
-      const RECT r = band ? RECT{t->startX, t->startY, t->currentX, t->currentY}
-                          : RECT{g->dragRect[0], g->dragRect[1], g->dragRect[2], g->dragRect[3]};
-      gxSaveDC(fresh);
-      EXPECT_EQ(viewSetupPageDC(nullptr, view_, band ? t->page : g->page, fresh), 1);
-      xorDragRect(fresh, &r);
-      gxRestoreDC(fresh, -1);
-    }
-    std::vector<uint8_t> out = Pixels(fresh);
-    gxDeleteDC(fresh);
-    return out;
+    return fresh;
+  }
+  // The feedback of the drag that runs drawn once by hand on an image, as
+  // the view now lies: the rubber band or the new rectangle's outline on
+  // the drag's page.
+  void DrawFeedback(HDC image) {
+    const DRAGSTATESTR* g = viewDragState();
+    const TRACKSTR* t = viewTrackState();
+    const bool band = g->trackingKind == TRACK_OBJECT;
+    const RECT r = band ? RECT{t->startX, t->startY, t->currentX, t->currentY}
+                        : RECT{g->dragRect[0], g->dragRect[1], g->dragRect[2], g->dragRect[3]};
+    gxSaveDC(image);
+    EXPECT_EQ(viewSetupPageDC(nullptr, view_, band ? t->page : g->page, image), 1);
+    xorDragRect(image, &r);
+    gxRestoreDC(image, -1);
   }
   // The view's image equals a full repaint (with the drag's feedback drawn
   // once when asked) byte for byte.
@@ -307,8 +320,17 @@ TEST_F(TrackRepaint, DragFeedbackSurvivesTheScrollingOfADragPastTheWindowEdge) {
     ASSERT_TRUE(Expected(true) != Expected(false)) << "the feedback shows";
 
     // Below the window: every move scrolls the view down under the drag.
+    // Before the window is painted again the screen still holds the old
+    // picture: the outline drawn there must have been taken away before
+    // the scroll, and the outline drawn since lies where the page now is
+    // (an outline left out, or drawn twice, would be missing or stay).
     const int32_t top = view_->scrollY;
-    Send(tree_.window, WM_MOUSEMOVE, 1, POINT{from.x + 80, client_.bottom + 30});
+    HDC old = PaintedWithoutFeedback();
+    Send(tree_.window, WM_MOUSEMOVE, 1, POINT{from.x + 80, client_.bottom + 30}, [&] {
+      DrawFeedback(old);
+      EXPECT_TRUE(Pixels(old) == Pixels(screen_)) << "before the scrolled view is painted again";
+    });
+    gxDeleteDC(old);
     EXPECT_GT(view_->scrollY, top) << "the view scrolled";
     EXPECT_TRUE(Matches(true)) << "after the first scroll";
     const int32_t second = view_->scrollY;
