@@ -411,6 +411,42 @@ GXHLISTITEM* Child(GXHLISTITEM* item, const std::string& name) {
   return nullptr;
 }
 
+// The importer's settings move the library: "Directory" names its folder
+// (a folder without the file falls back to the default folder),
+// "subdirectory" the default folder inside the music folder, "filename"
+// the file; with neither place holding the file there is no library.
+TEST_F(ItunesLibraryFile, SettingsChooseTheLibraryFile) {
+  const std::string standard = home_ + "/Music/iTunes/iTunes Music Library.xml";
+  ASSERT_EQ(std::system(("mkdir -p '" + home_ + "/Other' && cp '" + standard + "' '" + home_ + "/Other/lib.xml'").c_str()),
+            0);
+  const struct Case {
+    std::vector<std::pair<std::string, std::string>> settings;
+    std::string path;
+  } kCases[] = {
+      {{}, standard},
+      {{{"Directory", home_ + "/nowhere"}}, standard},
+      {{{"Directory", standard}}, standard},
+      {{{"Directory", home_ + "/Other"}, {"filename", "lib.xml"}}, home_ + "/Other/lib.xml"},
+      {{{"filename", "lib.xml"}}, ""},
+      {{{"subdirectory", "Gone"}}, ""},
+      {{{"subdirectory", "Gone"}, {"Directory", home_ + "/Music/iTunes"}}, standard},
+      {{{"subdirectory", "Gone"}, {"Directory", home_ + "/Other"}}, ""},
+  };
+  for (const Case& c : kCases) {
+    FakeNotify notify;
+    std::string shown;
+    for (const auto& [key, value] : c.settings) {
+      notify.settings[kvos::ToUtf16(key)] = kvos::ToUtf16(value);
+      shown += key + "=" + value + " ";
+    }
+    SCOPED_TRACE(shown);
+    EXPECT_EQ(S(itunes::itLocateLibrary(&notify)), c.path);
+    itunes::Application app(&notify);
+    EXPECT_EQ(app.IsAvailable(), !c.path.empty());
+  }
+  EXPECT_EQ(S(itunes::itLocateLibrary(nullptr)), standard);
+}
+
 TEST_F(ItunesLibraryFile, TreeByAlbumArtistGenreAndPlaylists) {
   FakeNotify notify;
   itunes::Application app(&notify);
