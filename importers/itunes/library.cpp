@@ -501,11 +501,13 @@ IBcdMM5PlaylistList* Disc::GetPlaylists(const char16_t*, const int32_t* times, i
           rejected = true;
           break;
         }
+        // The first track sets the offset, the middle ones keep to it and
+        // the last must fit on its own; a single track is first and last.
         const int64_t diff = int64_t(times[i]) - track->Duration();
         if (diff < -500 || diff > 6000) rejected = true;
-        else if (i == 0) offset = diff;
-        else if (i < count - 1 && std::llabs(diff - offset) > 500) rejected = true;
-        else if (i == count - 1 && std::llabs(diff) > 500) rejected = true;
+        if (i == 0) offset = diff;
+        if (i > 0 && i < count - 1 && std::llabs(diff - offset) > 500) rejected = true;
+        if (i == count - 1 && std::llabs(diff) > 500) rejected = true;
         if (!rejected) {
           track->AddRef();
           playlist->AddItem(track, 1);
