@@ -34,6 +34,10 @@ class MMINTERNAL_API CBcdCache {
   std::vector<uint32_t> times_;
 };
 
+// The cache of a plug-in's media items and the cache of its pictures.
+class MMINTERNAL_API CBcdItemCache final : public CBcdCache {};
+class MMINTERNAL_API CBcdImageCache final : public CBcdCache {};
+
 class CBcdMMNotify;
 
 struct MMAppSlot {
@@ -53,8 +57,8 @@ class MMINTERNAL_API CBcdMMPlugin {
   std::vector<IBcdMM5MediaFile*> mediaFiles;
   std::vector<IBcdMM5CDDVD*> sources;
   IBcdMM5Notify* notify = nullptr;  // the services given to BCDMM5_Init
-  CBcdCache* itemCache = nullptr;
-  CBcdCache* imageCache = nullptr;
+  CBcdItemCache* itemCache = nullptr;
+  CBcdImageCache* imageCache = nullptr;
   char16_t name[MM5_NAME_CCH] = {};
   GUID id{};
   int32_t priority = -1;

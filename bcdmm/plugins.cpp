@@ -263,8 +263,8 @@ bool CBcdMMPlugin::Load(const std::string& path, int32_t wanted) {
   if (!getName(name) || !getId || !getId(&id)) return false;
   name[MM5_NAME_CCH - 1] = 0;
   type = wanted;
-  itemCache = new CBcdCache;
-  imageCache = new CBcdCache;
+  itemCache = new CBcdItemCache;
+  imageCache = new CBcdImageCache;
   notify = new CBcdMMNotify(this);
   if (!init(notify)) return false;
   priority = getPriority();

@@ -60,10 +60,12 @@ IniFile ParseIni(const std::string& bytes) {
   bool inSection = false;
   size_t at = 0;
   while (at < text.size()) {
-    size_t end = text.find(u'\n', at);
-    if (end == std::u16string::npos) end = text.size();
     // Lines of at most 2047 characters; a longer one goes on as the next.
-    if (end - at > 2047) end = at + 2047;
+    // The line's end is looked for within those characters only, so a long
+    // line is walked once, not once per piece.
+    const size_t limit = std::min(text.size(), at + 2047);
+    size_t end = at;
+    while (end < limit && text[end] != u'\n') ++end;
     const std::u16string line = text.substr(at, end - at);
     at = end < text.size() && text[end] == u'\n' ? end + 1 : end;
     if (!line.empty() && line[0] == u'[') {

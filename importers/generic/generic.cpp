@@ -56,10 +56,10 @@ bool Mp3Item::GetField(const char16_t* name, char16_t* buffer, uint32_t cch) {
 
 // ---------------------------------------------------------------------------
 
-bool Mp3Image::Extract(const std::u16string& path) {
+bool genExtractPicture(Mp3Image* image, const std::u16string& path) {
   Mp3Info info;
-  if (!genReadMp3Info(path, &info, true) || !info.pictureOffset || !info.pictureSize) return false;
-  return CopyPicture(path, static_cast<uint32_t>(info.pictureOffset), info.pictureSize);
+  if (!image || !genReadMp3Info(path, &info, true) || !info.pictureOffset || !info.pictureSize) return false;
+  return image->CopyPicture(path, static_cast<uint32_t>(info.pictureOffset), info.pictureSize);
 }
 
 // ---------------------------------------------------------------------------

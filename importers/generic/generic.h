@@ -21,10 +21,18 @@ class Mp3Item : public mmcommon::IMediaItem {
 };
 
 // The picture of an MP3 file, copied into a temporary file of its own.
+class Mp3Image;
+// The picture of an MP3 file's tag copied into the image's temporary file;
+// false when the tag holds none.
+bool genExtractPicture(Mp3Image* image, const std::u16string& path);
+
 class Mp3Image final : public mmcommon::IPictureCopy {
  public:
   using IPictureCopy::IPictureCopy;
-  bool Extract(const std::u16string& path) override;
+  bool Extract(const std::u16string& path) override { return genExtractPicture(this, path); }
+
+ private:
+  friend bool genExtractPicture(Mp3Image* image, const std::u16string& path);
 };
 
 class MediaFile final : public IBcdMM5MediaFile {

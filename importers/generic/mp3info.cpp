@@ -244,7 +244,7 @@ struct Reader {
     }
   }
 
-  bool ReadHeader(int64_t at, Mp3FrameHeader* h) {
+  bool mp3ReadFrameHeader(int64_t at, Mp3FrameHeader* h) {
     uint8_t b[4];
     if (!src->Seek(at) || !ReadBytes(b, 4)) return false;
     *h = mp3DecodeFrameHeader(b);
@@ -252,7 +252,7 @@ struct Reader {
   }
 
   // The first of four agreeing frames from start; its position, or -1.
-  int64_t FindFirstFrame(int64_t start, Mp3FrameHeader* reference) {
+  int64_t mp3FindFirstFrame(int64_t start, Mp3FrameHeader* reference) {
     int64_t pos = start;
     if (!src->Seek(pos)) return -1;
     for (;;) {
@@ -262,7 +262,7 @@ struct Reader {
       if (c != 0xFF) continue;
       const int64_t framePos = pos - 1;
       Mp3FrameHeader first;
-      if (!ReadHeader(framePos, &first)) {
+      if (!mp3ReadFrameHeader(framePos, &first)) {
         pos = framePos + 4;
         if (!src->Seek(pos)) return -1;
         continue;
@@ -273,12 +273,9 @@ struct Reader {
       pos = framePos + 4;
       while (agreeing < 4 && next + 4 <= dataSize) {
         Mp3FrameHeader h;
-        const bool valid = ReadHeader(next, &h);
+        const bool valid = mp3ReadFrameHeader(next, &h);
         pos = next + 4;
-        if (!valid || h.version != first.version || h.layer != first.layer || h.crc != first.crc ||
-            h.sampleRateIndex != first.sampleRateIndex || h.mode != first.mode || h.copyright != first.copyright ||
-            h.original != first.original || h.emphasis != first.emphasis)
-          break;
+        if (!valid || !mp3SameConstants(h, first)) break;
         last = h;
         ++agreeing;
         next += h.length;
@@ -322,32 +319,41 @@ struct Reader {
     return true;
   }
 
-  void PlayTime() {
+  // From pos, the next valid header (searched byte by byte up to the data
+  // size); its bitrate index is counted and pos moves past its frame.
+  // False at the end.
+  bool mp3NextFrame(int64_t* pos, int64_t counts[16]) {
+    while (*pos < dataSize) {
+      const int c = src->Get();
+      if (c < 0) return false;
+      if (c != 0xFF) {
+        ++*pos;
+        continue;
+      }
+      Mp3FrameHeader h;
+      if (!mp3ReadFrameHeader(*pos, &h)) {
+        *pos += 4;
+        if (!src->Seek(*pos)) return false;
+        continue;
+      }
+      ++counts[h.bitrateIndex];
+      *pos += h.length;
+      return src->Seek(*pos);
+    }
+    return false;
+  }
+
+  void mp3PlayTime() {
     Mp3FrameHeader reference{};
-    const int64_t first = FindFirstFrame(tagEnd, &reference);
+    const int64_t first = mp3FindFirstFrame(tagEnd, &reference);
     if (first < 0) return;
     int64_t counts[16] = {};
     int64_t pos = first;
     Mp3FrameHeader head;
     uint32_t extraSamples = 0;
-    if (ReadHeader(first, &head) && HeaderFrame(first, head, &extraSamples)) pos += head.length;
+    if (mp3ReadFrameHeader(first, &head) && HeaderFrame(first, head, &extraSamples)) pos += head.length;
     if (!src->Seek(pos)) return;
-    while (pos < dataSize) {
-      const int c = src->Get();
-      if (c < 0) break;
-      if (c != 0xFF) {
-        ++pos;
-        continue;
-      }
-      Mp3FrameHeader h;
-      if (!ReadHeader(pos, &h)) {
-        pos += 4;
-        if (!src->Seek(pos)) break;
-        continue;
-      }
-      ++counts[h.bitrateIndex];
-      pos += h.length;
-      if (!src->Seek(pos)) break;
+    while (mp3NextFrame(&pos, counts)) {
     }
     float sum = 0;
     for (uint32_t i = 1; i <= 14; ++i)
@@ -359,6 +365,11 @@ struct Reader {
 };
 
 }  // namespace
+
+bool mp3SameConstants(const Mp3FrameHeader& a, const Mp3FrameHeader& b) {
+  return a.version == b.version && a.layer == b.layer && a.crc == b.crc && a.sampleRateIndex == b.sampleRateIndex &&
+         a.mode == b.mode && a.copyright == b.copyright && a.original == b.original && a.emphasis == b.emphasis;
+}
 
 Mp3FrameHeader mp3DecodeFrameHeader(const uint8_t b[4]) {
   Mp3FrameHeader h{};
@@ -393,7 +404,7 @@ bool genReadMp3Info(ByteSource* source, Mp3Info* info, bool tagsOnly) {
   r.info = info;
   r.dataSize = source->Size();
   r.ReadTags();
-  if (!tagsOnly && r.seconds == 0) r.PlayTime();
+  if (!tagsOnly && r.seconds == 0) r.mp3PlayTime();
   info->title = r.title;
   info->artist = r.artist;
   info->album = r.album;

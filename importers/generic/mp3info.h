@@ -86,6 +86,9 @@ struct Mp3FrameHeader {
   bool valid;
 };
 Mp3FrameHeader mp3DecodeFrameHeader(const uint8_t b[4]);
+// Whether two headers agree in all but bitrate, padding and mode extension,
+// as the frames of one stream do.
+bool mp3SameConstants(const Mp3FrameHeader& a, const Mp3FrameHeader& b);
 // Frame length of a header with another bitrate index.
 uint32_t mp3FrameLength(const Mp3FrameHeader& h, uint32_t bitrateIndex);
 

@@ -52,11 +52,11 @@ bool Item::GetField(const char16_t* name, char16_t* buffer, uint32_t cch) {
 
 // ---------------------------------------------------------------------------
 
-bool Image::Extract(const std::u16string& path) {
+bool m4aExtractCover(Image* image, const std::u16string& path) {
   M4aTags tags;
-  if (!m4aReadTags(path, &tags) || tags.coverPath.empty() || !tags.coverLength || !tags.coverOffset) return false;
+  if (!image || !m4aReadTags(path, &tags) || tags.coverPath.empty() || !tags.coverLength || !tags.coverOffset) return false;
   if (tags.coverOffset > 0xffffffffULL || tags.coverLength > 0x7fffffffULL) return false;
-  return CopyPicture(path, static_cast<uint32_t>(tags.coverOffset), static_cast<int32_t>(tags.coverLength));
+  return image->CopyPicture(path, static_cast<uint32_t>(tags.coverOffset), static_cast<int32_t>(tags.coverLength));
 }
 
 // ---------------------------------------------------------------------------

@@ -38,10 +38,18 @@ class Item final : public IBcdMM5MediaItem {
   bool loaded_ = false;
 };
 
+class Image;
+// The cover of an M4A file copied into the image's temporary file; false
+// when the file holds none.
+bool m4aExtractCover(Image* image, const std::u16string& path);
+
 class Image final : public mmcommon::IPictureCopy {
  public:
   using IPictureCopy::IPictureCopy;
-  bool Extract(const std::u16string& path) override;
+  bool Extract(const std::u16string& path) override { return m4aExtractCover(this, path); }
+
+ private:
+  friend bool m4aExtractCover(Image* image, const std::u16string& path);
 };
 
 class MediaFile final : public IBcdMM5MediaFile {

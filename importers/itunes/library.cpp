@@ -233,11 +233,31 @@ bool itReadLibrary(Library* library, const std::u16string& path, IBcdMM5Notify* 
   return false;
 }
 
-std::u16string itLocateLibrary() {
+std::u16string itLocateLibrary(IBcdMM5Notify* notify) {
+  auto setting = [notify](const char16_t* key, const std::u16string& fallback) {
+    if (!notify) return fallback;
+    char16_t value[256] = {};
+    notify->ReadSetting(key, fallback.c_str(), value, 256);
+    value[255] = 0;
+    return std::u16string(value);
+  };
+  // A path of the file name in a folder, when that is a regular file.
+  auto libraryIn = [](const std::u16string& folder, const std::u16string& name) {
+    char16_t path[MMUTILS_PATH_CCH] = {};
+    struct stat st;
+    if (folder.empty() || name.empty() || !AppendToPath(folder.c_str(), path, name.c_str())) return std::u16string();
+    return stat(kvos::ToUtf8(path).c_str(), &st) == 0 && S_ISREG(st.st_mode) ? std::u16string(path)
+                                                                              : std::u16string();
+  };
   const char* home = std::getenv("HOME");
-  const std::string file = std::string(home ? home : "") + "/Music/iTunes/iTunes Music Library.xml";
-  struct stat st;
-  return stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? kvos::ToUtf16(file) : std::u16string();
+  const std::u16string music = home && home[0] ? kvos::ToUtf16(home) + u"/Music" : std::u16string();
+  std::u16string defaultFolder;
+  char16_t joined[MMUTILS_PATH_CCH] = {};
+  if (!music.empty() && AppendToPath(music.c_str(), joined, setting(u"subdirectory", u"iTunes").c_str()))
+    defaultFolder = joined;
+  const std::u16string name = setting(u"filename", u"iTunes Music Library.xml");
+  const std::u16string found = libraryIn(setting(u"Directory", defaultFolder), name);
+  return found.empty() ? libraryIn(defaultFolder, name) : found;
 }
 
 bool itLibraryChanged(const Library& library, const std::u16string& path) {
@@ -348,7 +368,7 @@ void Application::AddArtists(GXHLIST* tree, NameMap* map, GXHLISTITEM* parent, b
 
 bool Application::FillTree(GXHLIST* tree) {
   if (!notify_) return true;
-  const std::u16string path = itLocateLibrary();
+  const std::u16string path = itLocateLibrary(notify_);
   if (!path.empty() && library_ && itLibraryChanged(*library_, path)) {
     index_.reset();
     library_.reset();
@@ -448,7 +468,7 @@ bool Disc::GetID(GUID* guid) {
 
 IBcdMM5PlaylistList* Disc::GetPlaylists(const char16_t*, const int32_t* times, int32_t count, IBcdMM5CDDVDCallback*) {
   if (!times || count <= 0) return nullptr;
-  const std::u16string path = itLocateLibrary();
+  const std::u16string path = itLocateLibrary(notify_);
   if (path.empty()) return nullptr;
   if (!library_ || !library_->root) {
     library_ = std::make_unique<Library>();
@@ -481,11 +501,13 @@ IBcdMM5PlaylistList* Disc::GetPlaylists(const char16_t*, const int32_t* times, i
           rejected = true;
           break;
         }
+        // The first track sets the offset, the middle ones keep to it and
+        // the last must fit on its own; a single track is first and last.
         const int64_t diff = int64_t(times[i]) - track->Duration();
         if (diff < -500 || diff > 6000) rejected = true;
-        else if (i == 0) offset = diff;
-        else if (i < count - 1 && std::llabs(diff - offset) > 500) rejected = true;
-        else if (i == count - 1 && std::llabs(diff) > 500) rejected = true;
+        if (i == 0) offset = diff;
+        if (i > 0 && i < count - 1 && std::llabs(diff - offset) > 500) rejected = true;
+        if (i == count - 1 && std::llabs(diff) > 500) rejected = true;
         if (!rejected) {
           track->AddRef();
           playlist->AddItem(track, 1);

@@ -51,9 +51,13 @@ struct Library {
 // Reads the file; true when at least one track was read. Progress 0..1000
 // goes to the notify (may be null) between from and to.
 bool itReadLibrary(Library* library, const std::u16string& path, IBcdMM5Notify* notify, int32_t from, int32_t to);
-// The library file: the "Directory" setting (else the music folder's
-// "iTunes" folder) joined with its file name; empty when missing.
-std::u16string itLocateLibrary();
+// The library file, empty when missing. The default folder is the music
+// folder ($HOME/Music) joined with the "subdirectory" setting ("iTunes");
+// the file is the "filename" setting ("iTunes Music Library.xml") in the
+// folder the "Directory" setting names (the default folder), else in the
+// default folder. The settings are the importer's own, read through the
+// notify (none: every setting at its default).
+std::u16string itLocateLibrary(IBcdMM5Notify* notify);
 bool itLibraryChanged(const Library& library, const std::u16string& path);
 
 // The index of a loaded library.
@@ -98,7 +102,7 @@ class Application final : public IBcdMM5Application {
   bool OpenItem(GXHLIST*, GXHLISTITEM*) override { return false; }
   bool GetPlaylist(intptr_t itemData, IBcdMM5Playlist** playlistOut, bool loadNow, int32_t pluginIndex) override;
   bool GetName(char16_t* buffer) override;
-  bool IsAvailable() override { return !itLocateLibrary().empty(); }
+  bool IsAvailable() override { return !itLocateLibrary(notify_).empty(); }
   void FreeTree(GXHLIST*) override {}
   bool KeepsTree() override { return false; }
 

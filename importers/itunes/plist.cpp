@@ -4,7 +4,9 @@
 #include "plist.h"
 
 #include <cstring>
+#include <functional>
 #include <string_view>
+#include <unordered_map>
 
 namespace itunes {
 
@@ -102,6 +104,12 @@ const char* Find(const char* p, const char* end, const char* what) {
   return at == std::string_view::npos ? nullptr : p + at;
 }
 
+// Hashes names given as strings or as views of the text alike.
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
 bool Matches(const char* s, const char* name) { return !name || std::strcmp(s, name) == 0; }
 
 }  // namespace
@@ -149,16 +157,24 @@ bool PlistDocument::Parse(const char* text, size_t size) {
   raw.reserve(size / 16);
   std::vector<uint32_t> open;
   uint32_t topFirst = kNone, topLast = kNone;
-  // Distinct element names are few: each is kept once.
-  std::vector<std::pair<std::string, size_t>> names;
+  // Each distinct element name is kept once. A library uses a handful,
+  // but a damaged file may use a new one per element, so the names are
+  // looked up by hash, not by a walk over those seen; the last name found
+  // is tried first, as runs of one name are the common case.
+  std::unordered_map<std::string, size_t, NameHash, std::equal_to<>> names;
+  std::string_view lastName;
+  size_t lastAt = 0;
   auto nameAt = [&](std::string_view n) {
-    for (const auto& [known, at] : names)
-      if (known == n) return at;
-    const size_t at = strings_.size();
-    strings_.append(n);
-    strings_.push_back('\0');
-    names.emplace_back(std::string(n), at);
-    return at;
+    if (!lastName.empty() && n == lastName) return lastAt;
+    auto found = names.find(n);
+    if (found == names.end()) {
+      found = names.emplace(std::string(n), strings_.size()).first;
+      strings_.append(n);
+      strings_.push_back('\0');
+    }
+    lastName = found->first;  // the map's key: stays put while the map grows
+    lastAt = found->second;
+    return lastAt;
   };
   // A child node of the innermost open element (none at the top).
   auto childNode = [&]() {

@@ -101,4 +101,21 @@ TEST_F(CdPlayerIni, NoFileOrNoDiscGivesAnEmptyTree) {
   EXPECT_FALSE(app.IsAvailable());
 }
 
+// Lines are read 2047 characters at a time; a longer one goes on as the
+// next lines, which hold no "=" here and so set nothing. A file of the
+// largest size read that is one such line is read in one pass: a reader
+// that looks for the line's end afresh for every piece takes minutes.
+TEST(CdPlayerIniText, LongLinesAreCutAndReadOnce) {
+  const std::string text = "[Disc]\nartist=" + std::string(2040, 'a') + "\ntrack=" +
+                           std::string(cdplayerini::kMaxFileBytes - 5000, 'b') + "\ntitle=T\n0=" + std::string(2047, 'c') +
+                           "=d\n";
+  const cdplayerini::IniFile ini = cdplayerini::ParseIni(text);
+  EXPECT_EQ(S(ini.Value(u"disc", u"artist").c_str()), std::string(255, 'a'));
+  EXPECT_EQ(S(ini.Value(u"disc", u"track").c_str()), std::string(255, 'b'));
+  EXPECT_EQ(S(ini.Value(u"disc", u"title").c_str()), "T");
+  // The "=" past the first 2047 characters starts a key of the line's rest.
+  EXPECT_EQ(S(ini.Value(u"disc", u"0").c_str()), std::string(255, 'c'));
+  EXPECT_EQ(S(ini.Value(u"disc", u"cc").c_str()), "d");
+}
+
 }  // namespace

@@ -411,6 +411,42 @@ GXHLISTITEM* Child(GXHLISTITEM* item, const std::string& name) {
   return nullptr;
 }
 
+// The importer's settings move the library: "Directory" names its folder
+// (a folder without the file falls back to the default folder),
+// "subdirectory" the default folder inside the music folder, "filename"
+// the file; with neither place holding the file there is no library.
+TEST_F(ItunesLibraryFile, SettingsChooseTheLibraryFile) {
+  const std::string standard = home_ + "/Music/iTunes/iTunes Music Library.xml";
+  ASSERT_EQ(std::system(("mkdir -p '" + home_ + "/Other' && cp '" + standard + "' '" + home_ + "/Other/lib.xml'").c_str()),
+            0);
+  const struct Case {
+    std::vector<std::pair<std::string, std::string>> settings;
+    std::string path;
+  } kCases[] = {
+      {{}, standard},
+      {{{"Directory", home_ + "/nowhere"}}, standard},
+      {{{"Directory", standard}}, standard},
+      {{{"Directory", home_ + "/Other"}, {"filename", "lib.xml"}}, home_ + "/Other/lib.xml"},
+      {{{"filename", "lib.xml"}}, ""},
+      {{{"subdirectory", "Gone"}}, ""},
+      {{{"subdirectory", "Gone"}, {"Directory", home_ + "/Music/iTunes"}}, standard},
+      {{{"subdirectory", "Gone"}, {"Directory", home_ + "/Other"}}, ""},
+  };
+  for (const Case& c : kCases) {
+    FakeNotify notify;
+    std::string shown;
+    for (const auto& [key, value] : c.settings) {
+      notify.settings[kvos::ToUtf16(key)] = kvos::ToUtf16(value);
+      shown += key + "=" + value + " ";
+    }
+    SCOPED_TRACE(shown);
+    EXPECT_EQ(S(itunes::itLocateLibrary(&notify)), c.path);
+    itunes::Application app(&notify);
+    EXPECT_EQ(app.IsAvailable(), !c.path.empty());
+  }
+  EXPECT_EQ(S(itunes::itLocateLibrary(nullptr)), standard);
+}
+
 TEST_F(ItunesLibraryFile, TreeByAlbumArtistGenreAndPlaylists) {
   FakeNotify notify;
   itunes::Application app(&notify);
@@ -464,6 +500,56 @@ TEST_F(ItunesLibraryFile, DiscMatchesPlaylistsByTrackLengths) {
   list = disc.GetPlaylists(u"", off, 4, nullptr);
   EXPECT_EQ(list->GetCount(), 0);
   list->Release();
+}
+
+// Each track of a playlist must fit the disc's track within 6 s above and
+// 0.5 s below; the first sets the offset the middle tracks keep within
+// 0.5 s, and the last must fit within 0.5 s, also when it is the first.
+TEST_F(ItunesLibraryFile, DiscMatchingBoundsOfFirstAndLastTrack) {
+  const std::string folder = home_ + "/Bounds";
+  const std::string script = home_ + "/bounds.py";
+  std::ofstream(script) << R"(import plistlib, sys
+def t(i, ms):
+    return {"Track ID": i, "Name": "T%d" % i, "Artist": "A", "Album": "B", "Genre": "G", "Total Time": ms,
+            "Location": "file://localhost/music/%d.m4a" % i}
+lib = {"Tracks": {"7": t(7, 100000), "8": t(8, 200000)}, "Playlists": [
+  {"Name": "One", "Playlist Items": [{"Track ID": 7}]},
+  {"Name": "Two", "Playlist Items": [{"Track ID": 7}, {"Track ID": 8}]}]}
+with open(sys.argv[1], "wb") as f:
+    plistlib.dump(lib, f, sort_keys=False)
+)";
+  ASSERT_EQ(std::system(("mkdir -p '" + folder + "' && python3 '" + script + "' '" + folder + "/bounds.xml'").c_str()), 0);
+  const struct Case {
+    std::vector<int32_t> times;  // the tracks' lengths, then the first track's start
+    std::vector<std::string> titles;
+  } kCases[] = {
+      {{100400, 2000}, {"One"}},
+      {{99600, 2000}, {"One"}},
+      {{101000, 2000}, {}},  // the only track is also the last
+      {{99400, 2000}, {}},
+      {{103000, 200200, 2000}, {"Two"}},
+      {{103000, 200800, 2000}, {}},
+      {{107000, 200000, 2000}, {}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::PrintToString(c.times));
+    FakeNotify notify;
+    notify.settings[u"Directory"] = kvos::ToUtf16(folder);
+    notify.settings[u"filename"] = u"bounds.xml";
+    itunes::Disc disc(&notify);
+    IBcdMM5PlaylistList* list = disc.GetPlaylists(u"", c.times.data(), int32_t(c.times.size()) - 1, nullptr);
+    ASSERT_NE(list, nullptr);
+    std::vector<std::string> titles;
+    for (int32_t i = 0; i < list->GetCount(); ++i) {
+      IBcdMM5Playlist* p = list->GetPlaylist(i);
+      char16_t title[64] = {};
+      p->GetField(MM5_FIELD_TITLE, title, 64);
+      titles.push_back(kvos::ToUtf8(title));
+      p->Release();
+    }
+    list->Release();
+    EXPECT_EQ(titles, c.titles);
+  }
 }
 
 }  // namespace

@@ -93,6 +93,29 @@ TEST(PlistReader, DamagedXmlKeepsWhatWasRead) {
   EXPECT_NE(doc.FirstChildElement("dict"), nullptr);
 }
 
+// Every element of a damaged file may carry a name of its own. Each must
+// come back as written, also when names repeat between new ones; a reader
+// that compares each name with all those seen before needs minutes for
+// this document instead of a moment.
+TEST(PlistReader, ManyDistinctNamesReadBack) {
+  constexpr int kNames = 300000;
+  std::string xml = "<plist version=\"1.0\"><dict>";
+  std::string expected = "plist version=1.0\n  dict\n";
+  for (int i = 0; i < kNames; ++i) {
+    const std::string name = "n" + std::to_string(i);
+    xml += "<" + name + "/>";
+    expected += "    " + name + "\n";
+    if (i % 1000 == 0) {
+      xml += "<key>k</key><n0/>";
+      expected += "    key [k]\n    n0\n";
+    }
+  }
+  xml += "</dict></plist>";
+  bool ok = false;
+  EXPECT_EQ(Ours(xml, &ok), expected);
+  EXPECT_TRUE(ok);
+}
+
 TEST(PlistReader, RandomLibrariesAgreeWithTinyXml) {
   static const char* const kTexts[] = {"Sun", "a &amp; b", " spaced  out ", "caf\xC3\xA9", "&#x41;&#66;", "<![CDATA[x<y]]>",
                                        "", "  ", "1&lt;2"};

@@ -32,7 +32,9 @@
 //   kvmedia setting IMPORTER KEY [VALUE]
 //                                shows or sets one of an importer's own
 //                                settings (freedb: UseDefaultServer,
-//                                ServerName, ProxyServer, ProxyPort)
+//                                ServerName, ProxyServer, ProxyPort;
+//                                iTunes: Directory, subdirectory,
+//                                filename)
 //   kvmedia settings SOURCE      opens a disc source's own settings
 //                                dialog (freedb: its server and proxy), as
 //                                the designer's list of disc sources does;
