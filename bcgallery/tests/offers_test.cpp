@@ -1,10 +1,13 @@
 // The offer pages of the user's web-board folder: which page the offer and
-// last-offer calls show from the updater's keys, what they record, and the
+// last-offer calls show from the updater's keys, what they record, the
 // page dialog itself (its Close button, the page's close command, its
-// references).
+// references), and the journey from a served package through the updater
+// program to the offers.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -12,6 +15,7 @@
 #include "bcbcc/bcsystem.h"
 #include "bcgallery/gallerywin.h"
 #include "gxwin/gxtest.h"
+#include "kvhttpserver.h"
 #include "kvos/trace.h"
 #include "kvos/utf.h"
 
@@ -238,4 +242,77 @@ TEST_F(Offers, ThePageDialogsCommandsAndInterface) {
   EXPECT_FALSE(dialog->SetUrl(tooLong.c_str()));
   EXPECT_EQ(std::u16string(dialog->GetUrl()), longest);
   EXPECT_EQ(dialog->Release(), 0u);
+}
+
+namespace {
+
+// Runs the updater program of the program folder; its exit code, or -1
+// when it could not be started.
+int RunUpdater(const std::vector<std::string>& args, const std::string& errors) {
+  std::string line = std::string(KV_BIN_DIR) + "/bcUpdater";
+  for (const std::string& a : args) line += " '" + a + "'";
+  line += " >/dev/null 2>'" + errors + "'";
+  const int status = std::system(line.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+// A package from a web server (a local one over a folder the test writes)
+// names an announcement and a splash page; the updater program brings it
+// into the user's web-board folder, and the library's offer calls show the
+// announcement once, then the splash page, then the last offer again.
+TEST_F(Offers, JourneyFromTheServersPackageToTheOffers) {
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string served = std::string(tmp ? tmp : "/tmp") + "/offers_served";
+  bcSystem::CreateEachDirectory(kvos::ToUtf16(served + "/files/").c_str());
+  bctest::LocalHttpServer server(served);
+  ASSERT_GT(server.Port(), 0);
+  const std::string news = "<html><body>News of the week</body></html>";
+  const std::string week = "<html><body>Offer of the week</body></html>";
+  WriteFile(served + "/files/news.html", news);
+  WriteFile(served + "/files/week.html", week);
+  const auto item = [&](int id, const char* file, const char* destination, size_t size) {
+    return "<ITEM><ID>" + std::to_string(id) + "</ID><BILLBOARD_TYPE>OFFER</BILLBOARD_TYPE><FILENAME>" + file +
+           "</FILENAME><SERVER>127.0.0.1</SERVER><PORT>" + std::to_string(server.Port()) +
+           "</PORT><SERVERPATH>/files/</SERVERPATH><LOCALPATH></LOCALPATH><FILEDATE>6/1/2024 10:00:00 AM"
+           "</FILEDATE><FILESIZE>" + std::to_string(size) + "</FILESIZE><DESTINATION>" + destination +
+           "</DESTINATION></ITEM>";
+  };
+  WriteFile(served + "/manifest.xml", "<PACKAGE><ID>9</ID><VERSION>1</VERSION><GUID>{offers}</GUID><PACKAGEITEMS>" +
+                                          item(1, "news.html", "ANNOUNCEMENT", news.size()) +
+                                          item(2, "week.html", "SPLASH", week.size()) + "</PACKAGEITEMS></PACKAGE>");
+  // The folder as the designer's first start leaves it: the content
+  // folders and no keys yet.
+  std::remove((Board() + "/webboard.ini").c_str());
+  const std::string url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/manifest.xml";
+  const std::string errors = served + "/update.txt";
+  ASSERT_EQ(RunUpdater({"-safe", url, Board(), "webboard"}, errors), 0) << ReadFile(errors);
+  // The package went to the folder not in use, which is now current.
+  EXPECT_EQ(Key(u"UpdateSwitch"), "1");
+  EXPECT_EQ(ReadFile(Board() + "/b/news.html"), news);
+  EXPECT_EQ(Key(u"UpdateAnnouncement"), "news.html");
+  EXPECT_EQ(Key(u"UpdateSplash"), "week.html");
+
+  Shown();
+  // The announcement, closed by its Close button.
+  ASSERT_TRUE(gxScriptAdd("dialog 101: press 2; ok"));
+  EXPECT_EQ(gxShowOffers(HWND()), 1);
+  EXPECT_EQ(Shown(), std::vector<std::string>{"b/news.html"});
+  // Then the splash page, closed by its close box.
+  ASSERT_TRUE(gxScriptAdd("dialog 101: close; ok"));
+  EXPECT_EQ(gxShowOffers(HWND()), 1);
+  EXPECT_EQ(Shown(), std::vector<std::string>{"b/week.html"});
+  EXPECT_EQ(Key(u"UpdateLastOffer"), "week.html");
+  // The last offer once more.
+  ASSERT_TRUE(gxScriptAdd("dialog 101: press 2; ok"));
+  EXPECT_EQ(gxShowLastOffer(HWND()), 1);
+  EXPECT_EQ(Shown(), std::vector<std::string>{"b/week.html"});
+  EXPECT_EQ(gxScriptUnscripted(), 0);
+  EXPECT_EQ(gxScriptPending(), 0u);
 }
