@@ -95,8 +95,13 @@ HINSTANCE bcGalleryInstance() {
   static HINSTANCE resources = [] {
     HINSTANCE h = gxRegisterResources(&gxres_bcgallery);
     bcRegisterDialogTemplates(h, kTemplates, 1);
+    // The page dialog has the core classes' layout under this module's id.
+    static const BCDLGTEMPLATE webboard = *bcAnnouncementTemplate();
+    bcRegisterDialogTemplates(h, &webboard, 1);
     return h;
   }();
+  gxRegisterButtonClass();
+  gxRegisterWebBrowserClass();
   return resources;
 }
 

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "bcbcc/progress.h"
 #include "kvos/fileio.h"
 #include "kvos/utf.h"
 
@@ -38,9 +39,10 @@ int32_t Rounded(int64_t i, int64_t n, int32_t scale) {
   return n > 0 ? static_cast<int32_t>((i * scale * 2 + n) / (2 * n)) : scale;
 }
 
-// A progress range from..to of 0..1000.
+// A step's value of 0..1000 placed within its range from..to of the whole
+// fill's 0..1000.
 void Report(IBcdMM5Notify* notify, int32_t from, int32_t to, int32_t value) {
-  if (notify) notify->ReportProgress(from + static_cast<int32_t>(int64_t(to - from) * value / 1000));
+  if (notify) notify->ReportProgress(bcProgressHelper(from, to, nullptr).GetProgress(value));
 }
 
 }  // namespace
@@ -412,10 +414,14 @@ bool Application::FillTree(GXHLIST* tree) {
     if (value.rows[1]) AddAlbums(tree, value.rows[1].get(), genre, true, false, 0, 0);
     if (value.rows[0]) AddArtists(tree, value.rows[0].get(), genre, true, false, 0, 0);
   }
+  Report(notify_, 800, 900, 1000);
   GXHLISTITEM* lists = notify_->AddTreeItem(tree, nullptr, S(155), MM5_ICON_FOLDER, -1, true);
   notify_->MarkItem(tree, lists);
   if (const PlistElement* array = itFindKey(library_->root, "playlists", kArray)) {
+    int64_t pi = 0, pn = 0;
+    for (const PlistElement* e = array->FirstChildElement(); e; e = e->NextSiblingElement()) ++pn;
     for (const PlistElement* dict = array->FirstChildElement("dict"); dict; dict = dict->NextSiblingElement("dict")) {
+      Report(notify_, 900, 1000, Rounded(pi++, pn, 1000));
       Value name;
       const PlistElement* items = itFindKey(dict, "playlist items", kArray);
       if (!itFindKey(dict, "name", kString, &name) || !items) continue;

@@ -463,6 +463,15 @@ TEST_F(ItunesLibraryFile, TreeByAlbumArtistGenreAndPlaylists) {
   EXPECT_EQ(Children(Child(library, "- Genres")), (std::vector<std::string>{"Rock", "rock"}));
   EXPECT_EQ(Children(library->nextSibling), (std::vector<std::string>{"Disc", "Longer"}));
   EXPECT_EQ(notify.progress.back(), 1000);
+  // Each step reports within its own part of the whole and ends at its
+  // end: the progress never goes back.
+  EXPECT_TRUE(std::is_sorted(notify.progress.begin(), notify.progress.end()));
+  for (int32_t end : {300, 600, 700, 800, 900}) {
+    EXPECT_NE(std::find(notify.progress.begin(), notify.progress.end(), end), notify.progress.end()) << end;
+  }
+  // The playlists step reports before each playlist within 900 .. 1000.
+  EXPECT_GT(std::count_if(notify.progress.begin(), notify.progress.end(), [](int32_t v) { return v > 900 && v < 1000; }),
+            0);
 
   IBcdMM5Playlist* playlist = nullptr;
   ASSERT_TRUE(app.GetPlaylist(Child(Child(library, "- Albums"), "First")->data, &playlist, false, 0));

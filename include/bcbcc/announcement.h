@@ -6,7 +6,9 @@
 #include <string>
 
 #include "bcbcc/announce.h"
+#include "bcbcc/basicdialog.h"
 #include "bcbcc/lists.h"
+#include "gxwin/webbrowser.h"
 
 class bcXML;
 
@@ -29,4 +31,62 @@ class BCAPI bcAnnouncement {
   // The program run for the daily update (beside this library); tests may
   // name another.
   static void SetUpdaterProgram(const std::u16string& path);
+
+  // The offer shown last (the current content folder's "UpdateLastOffer",
+  // or "body.html"), modally over the owner when its file exists; 1 when it
+  // was shown.
+  static int32_t ShowCurrentAnnouncement(HWND owner);
+  // The page of the current content folder ("a" or "b" by the updater's
+  // switch) named by the file; empty when the path cannot be made.
+  static std::u16string CurrentContentPage(GXCSTR file);
 };
+
+// The module of the core classes library (its dialog templates).
+BCAPI HINSTANCE bcCoreInstance();
+
+// The announcement dialog's template and its controls.
+enum : int32_t {
+  BC_ANNOUNCEMENT_DIALOG = 101,
+  BC_ANNOUNCEMENT_BROWSER_ID = 1001,
+  BC_ANNOUNCEMENT_CLOSE_ID = 2,
+  // Posted to the dialog by the page's close command: the run ends.
+  BC_ANNOUNCEMENT_CLOSE = 1025,
+};
+// The dialog of one web-board page: a browser control filling it and a
+// Close button. The page's command "Close" ends the run as the button
+// does (result 0). The object counts its references: the browser control
+// keeps one while it shows the page, and the last Release deletes it, so
+// it is made with new and released by its maker after the run.
+class BCAPI bcAnnouncementDialog : public bcBasicDialog, public GXWebBrowser_Invoke {
+ public:
+  bcAnnouncementDialog();
+  ~bcAnnouncementDialog() override;
+  bcAnnouncementDialog(const bcAnnouncementDialog&) = delete;
+  bcAnnouncementDialog& operator=(const bcAnnouncementDialog&) = delete;
+
+  // The page is kept when it is shorter than 1024 characters; a longer one
+  // is ignored (0).
+  BOOL SetUrl(GXCSTR page);
+  const char16_t* GetUrl() const { return page_; }
+  // Runs the dialog of the module's template 101 over the owner.
+  int32_t Show(HINSTANCE module, HWND owner) { return DoModal(module, owner, BC_ANNOUNCEMENT_DIALOG); }
+
+  int32_t OnInitDialog(HWND dialog, HWND focus, LPARAM value) override;
+  int32_t OnMessage(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) override;
+  int32_t OnClick(HWND dialog, HWND control, int32_t id) override;
+
+  int32_t QueryInterface(const GUID& id, void** out) override;
+  uint32_t AddRef() override;
+  uint32_t Release() override;
+  const char16_t* const* GetInvokeStrings() override;
+  BOOL InvokeProc(HWND window, int32_t index, GXJsonString* first, GXJsonString* second,
+                  GXJsonString* answer) override;
+
+ private:
+  int32_t count_ = 1;
+  char16_t page_[1024] = {};
+};
+
+// The template of a web-board page dialog (as the core classes' 101), for
+// libraries that show such pages from their own module.
+BCAPI const BCDLGTEMPLATE* bcAnnouncementTemplate();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bcbcc/announcement.h"
 #include "bcbcc/basicdialog.h"
 #include "bcbcc/gallery.h"
 #include "gxwin/progress.h"
@@ -158,3 +159,23 @@ struct BCGALLERYNOTIFY {
   int32_t code;
   void* data;
 };
+
+// ---------------------------------------------------------------------------
+// Offer pages of the user's web-board folder, shown in the gallery
+// library's own page dialog (template 101 of this module, as the core
+// classes' announcement dialog, whose page command is "close").
+class BCAPI bcWebboardDialog : public bcAnnouncementDialog {
+ public:
+  const char16_t* const* GetInvokeStrings() override;
+};
+
+extern "C" {
+// The offer the updater left: its announcement when it named one (shown
+// once: the key is cleared), else its splash page; the page shown becomes
+// the last offer. Nothing is shown when neither is named. 1 when a page
+// dialog ran over the owner.
+BCAPI int32_t gxShowOffers(HWND owner);
+// The last offer again ("body.html" when none was recorded), shown
+// whether or not its file exists. 1 when a page dialog ran.
+BCAPI int32_t gxShowLastOffer(HWND owner);
+}
