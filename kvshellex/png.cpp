@@ -41,6 +41,10 @@ bool Encode(const std::vector<uint8_t>& rgba, int32_t width, int32_t height, std
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGBA,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_compression_level(png, 3);
+  // One row filter, not libpng's trial of all five on every row (which
+  // was most of the encoding time); the left-neighbour difference suits
+  // gradients and photos.
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
   png_write_info(png, info);
   png_write_image(png, rows.data());
   png_write_end(png, nullptr);
@@ -69,7 +73,10 @@ bool shxWritePng(const std::string& path, const std::vector<uint8_t>& rgba, int3
   }
   std::string bytes;
   if (!Encode(rgba, width, height, &bytes)) return refuse("the picture cannot be encoded");
-  if (!kvos::ReplaceFile(path, bytes, kvos::ReplaceMode::KeepOld))
+  // The desktop reads the picture at once and keeps its own copy; one lost
+  // to a crash of the system is made again, so the write does not wait for
+  // the disk (it is still renamed into place whole).
+  if (!kvos::ReplaceFile(path, bytes, kvos::ReplaceMode::KeepOld, kvos::ReplaceSync::Regenerable))
     return refuse(std::string("it cannot be written: ") + std::strerror(errno ? errno : EIO));
   return true;
 }

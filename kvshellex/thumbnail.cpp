@@ -4,10 +4,12 @@
 // type 25 (the DIB itself). Every count, size and offset is checked against
 // the bytes present and the limits before it is used.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +33,19 @@ struct Source {
   uint64_t size = 0;
   std::function<bool(uint64_t, void*, size_t)> read;
 };
+
+// The memory a picture is unpacked into. A large one is offered to the
+// kernel for huge pages: each of its pages is touched once, and the first
+// touch of every 4 KB page is a fault that costs more than the unpacking
+// on a virtual machine. A refused offer leaves ordinary pages.
+void* PictureMemory(size_t n) {
+  constexpr size_t kHuge = size_t{2} << 20;
+  if (n < kHuge) return std::malloc(n);
+  const size_t rounded = (n + kHuge - 1) / kHuge * kHuge;
+  void* p = std::aligned_alloc(kHuge, rounded);
+  if (p) ::madvise(p, rounded, MADV_HUGEPAGE);
+  return p;
+}
 
 void* Fail(ShxError* e, const std::string& why) {
   if (e) e->why = why;
@@ -75,7 +90,7 @@ void* ReadFrom(const Source& src, int32_t* kind, ShxError* error) {
         return Fail(error, "damaged document: the thumbnail runs past the end");
       std::vector<uint8_t> in(packed);
       if (!src.read(offset + 8ull, in.data(), packed)) return Fail(error, "the thumbnail cannot be read");
-      void* dib = std::malloc(unpacked);
+      void* dib = PictureMemory(unpacked);
       if (!dib) return Fail(error, "out of memory");
       uint32_t produced = unpacked;
       std::string why;
@@ -155,99 +170,229 @@ void* shxReadThumbnailMem(const void* data, size_t size, int32_t* kind, ShxError
   return ReadFrom(src, kind, error);
 }
 
-bool shxDibToRgba(const void* dib, size_t size, int32_t kind, int32_t* width, int32_t* height,
-                  std::vector<uint8_t>* rgba) {
-  if (!shxCheckDib(dib, size, nullptr)) return false;
-  const auto* h = static_cast<const uint8_t*>(dib);
-  const int32_t w = I32(h + 4), ht = I32(h + 8);
-  const uint16_t bits = U16(h + 14);
-  const uint32_t used = U32(h + 32);
-  const uint32_t colours = used ? used : bits < 16 ? (1u << bits) : 0;
-  const uint8_t* table = h + U32(h);
-  const uint8_t* pixels = h + gxGetDIBHeaderSize(dib);
-  const size_t row = ((size_t{bits} * static_cast<uint32_t>(w) + 31) / 32) * 4;
-  rgba->assign(static_cast<size_t>(w) * static_cast<size_t>(ht) * 4, 0);
-  for (int32_t y = 0; y < ht; ++y) {
-    const uint8_t* in = pixels + static_cast<size_t>(ht - 1 - y) * row;
-    uint8_t* out = rgba->data() + static_cast<size_t>(y) * static_cast<size_t>(w) * 4;
-    for (int32_t x = 0; x < w; ++x, out += 4) {
-      uint8_t b = 0, g = 0, r = 0, a = 255;
-      if (bits >= 24) {
-        const uint8_t* p = in + static_cast<size_t>(x) * (bits / 8);
-        b = p[0];
-        g = p[1];
-        r = p[2];
-        if (bits == 32 && kind == SHX_KIND_ALPHA) a = p[3];
-      } else {
-        const uint32_t perByte = 8u / bits;
-        const uint8_t byte = in[static_cast<uint32_t>(x) / perByte];
-        const uint32_t shift = 8 - bits * (static_cast<uint32_t>(x) % perByte + 1);
-        const uint32_t index = (byte >> shift) & ((1u << bits) - 1);
-        // An index past a short colour table is black.
-        if (index < colours) {
-          b = table[4 * index];
-          g = table[4 * index + 1];
-          r = table[4 * index + 2];
-        }
+namespace {
+
+// A DIB shxCheckDib accepted, read a row at a time as RGBA.
+struct DibRows {
+  int32_t width = 0, height = 0, kind = SHX_KIND_NONE;
+  uint16_t bits = 0;
+  uint32_t colours = 0;
+  const uint8_t* table = nullptr;
+  const uint8_t* pixels = nullptr;
+  size_t stride = 0;
+
+  DibRows(const void* dib, int32_t k) : kind(k) {
+    const auto* h = static_cast<const uint8_t*>(dib);
+    width = I32(h + 4);
+    height = I32(h + 8);
+    bits = U16(h + 14);
+    const uint32_t used = U32(h + 32);
+    colours = used ? used : bits < 16 ? (1u << bits) : 0;
+    table = h + U32(h);
+    pixels = h + gxGetDIBHeaderSize(dib);
+    stride = ((size_t{bits} * static_cast<uint32_t>(width) + 31) / 32) * 4;
+  }
+
+  // Row y counted from the top (the DIB stores its rows bottom-up) into
+  // out, width * 4 bytes.
+  void Row(int32_t y, uint8_t* out) const {
+    const uint8_t* in = pixels + static_cast<size_t>(height - 1 - y) * stride;
+    if (bits == 24) {
+      // Four bytes read at a time but the last pixel's, which may end the DIB.
+      static_assert(std::endian::native == std::endian::little);
+      int32_t x = 0;
+      for (; x + 1 < width; ++x, out += 4, in += 3) {
+        uint32_t v;
+        std::memcpy(&v, in, 4);  // b g r (next)
+        v = (__builtin_bswap32(v) >> 8) | 0xFF000000u;
+        std::memcpy(out, &v, 4);  // r g b 255
+      }
+      out[0] = in[2];
+      out[1] = in[1];
+      out[2] = in[0];
+      out[3] = 255;
+      return;
+    }
+    if (bits == 32) {
+      const bool alpha = kind == SHX_KIND_ALPHA;
+      for (int32_t x = 0; x < width; ++x, out += 4, in += 4) {
+        out[0] = in[2];
+        out[1] = in[1];
+        out[2] = in[0];
+        out[3] = alpha ? in[3] : 255;
+      }
+      return;
+    }
+    const uint32_t perByte = 8u / bits;
+    for (int32_t x = 0; x < width; ++x, out += 4) {
+      uint8_t b = 0, g = 0, r = 0;
+      const uint8_t byte = in[static_cast<uint32_t>(x) / perByte];
+      const uint32_t shift = 8 - bits * (static_cast<uint32_t>(x) % perByte + 1);
+      const uint32_t index = (byte >> shift) & ((1u << bits) - 1);
+      // An index past a short colour table is black.
+      if (index < colours) {
+        b = table[4 * index];
+        g = table[4 * index + 1];
+        r = table[4 * index + 2];
       }
       out[0] = r;
       out[1] = g;
       out[2] = b;
-      out[3] = a;
+      out[3] = 255;
     }
   }
-  *width = w;
-  *height = ht;
+};
+
+}  // namespace
+
+bool shxDibToRgba(const void* dib, size_t size, int32_t kind, int32_t* width, int32_t* height,
+                  std::vector<uint8_t>* rgba) {
+  if (!shxCheckDib(dib, size, nullptr)) return false;
+  const DibRows rows(dib, kind);
+  const size_t line = static_cast<size_t>(rows.width) * 4;
+  rgba->resize(line * static_cast<size_t>(rows.height));
+  for (int32_t y = 0; y < rows.height; ++y) rows.Row(y, rgba->data() + static_cast<size_t>(y) * line);
+  *width = rows.width;
+  *height = rows.height;
   return true;
 }
 
-void shxScaleToFit(const std::vector<uint8_t>& rgba, int32_t width, int32_t height, int32_t box,
-                   std::vector<uint8_t>* out, int32_t* outWidth, int32_t* outHeight) {
-  int32_t ow = width, oh = height;
+namespace {
+
+// The source pixels an output pixel covers along one side, with their
+// coverage: output pixel i of n covers [i * src / n, (i + 1) * src / n),
+// counted in units of 1/n source pixel. Output pixel i covers the
+// consecutive source pixels from first[i], with the coverages
+// weight[at[i]] .. weight[at[i + 1] - 1]; total[i] is their sum.
+struct Taps {
+  std::vector<int32_t> first;
+  std::vector<int32_t> at;
+  std::vector<int32_t> weight;
+  std::vector<int64_t> total;
+};
+
+Taps SpansOf(int32_t src, int32_t n) {
+  Taps t;
+  t.first.reserve(static_cast<size_t>(n));
+  t.at.reserve(static_cast<size_t>(n) + 1);
+  t.total.reserve(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) {
+    t.at.push_back(static_cast<int32_t>(t.weight.size()));
+    const int64_t a0 = int64_t{i} * src, a1 = (int64_t{i} + 1) * src;
+    int64_t sum = 0, from = -1;
+    for (int64_t p = a0 / n; p < src && p * n < a1; ++p) {
+      const int64_t w = std::min(a1, (p + 1) * n) - std::max(a0, p * n);
+      if (w <= 0) continue;
+      if (from < 0) from = p;
+      t.weight.push_back(static_cast<int32_t>(w));  // at most n
+      sum += w;
+    }
+    t.first.push_back(static_cast<int32_t>(from < 0 ? 0 : from));
+    t.total.push_back(sum);
+  }
+  t.at.push_back(static_cast<int32_t>(t.weight.size()));
+  return t;
+}
+
+// The sides of a picture fitted into box x box, its proportions kept and
+// never larger than it is.
+void FitSides(int32_t width, int32_t height, int32_t box, int32_t* ow, int32_t* oh) {
+  *ow = width;
+  *oh = height;
   if (box > 0 && (width > box || height > box)) {
     if (width >= height) {
-      ow = box;
-      oh = std::max<int32_t>(1, static_cast<int32_t>((int64_t{height} * box + width / 2) / width));
+      *ow = box;
+      *oh = std::max<int32_t>(1, static_cast<int32_t>((int64_t{height} * box + width / 2) / width));
     } else {
-      oh = box;
-      ow = std::max<int32_t>(1, static_cast<int32_t>((int64_t{width} * box + height / 2) / height));
+      *oh = box;
+      *ow = std::max<int32_t>(1, static_cast<int32_t>((int64_t{width} * box + height / 2) / height));
     }
   }
-  *outWidth = ow;
-  *outHeight = oh;
+}
+
+// Area averaging in exact integers, the colours weighted by alpha: an
+// output pixel sums colour * alpha * (horizontal * vertical coverage) over
+// the source pixels it covers. The sum is taken a side at a time (each
+// source row summed across an output pixel's columns, then those row sums
+// weighted down the rows), which gives the same integers as taking every
+// pixel's product alone. row(y) gives source row y as RGBA, top-down.
+template <typename RowOf>
+void AreaAverage(int32_t width, int32_t height, int32_t ow, int32_t oh, RowOf row, std::vector<uint8_t>* out) {
   out->assign(static_cast<size_t>(ow) * static_cast<size_t>(oh) * 4, 0);
-  // Area averaging in fixed point: output pixel (x, y) covers the source
-  // span [x * width / ow, (x + 1) * width / ow), weighted by coverage, the
-  // colours weighted by alpha.
-  const int64_t sx = width, sy = height;
+  const Taps xs = SpansOf(width, ow), ys = SpansOf(height, oh);
+  const size_t rowItems = static_cast<size_t>(ow) * 4;
+  std::vector<int64_t> across(rowItems), acc(rowItems);
   for (int32_t y = 0; y < oh; ++y) {
-    const int64_t y0 = y * sy, y1 = (y + 1) * sy;  // in units of 1/oh source pixel
-    for (int32_t x = 0; x < ow; ++x) {
-      const int64_t x0 = x * sx, x1 = (x + 1) * sx;
-      int64_t acc[4] = {0, 0, 0, 0}, weight = 0;
-      for (int64_t py = y0 / oh; py < height && py * oh < y1; ++py) {
-        const int64_t wy = std::min(y1, (py + 1) * oh) - std::max(y0, py * oh);
-        if (wy <= 0) continue;
-        const uint8_t* line = rgba.data() + static_cast<size_t>(py) * static_cast<size_t>(width) * 4;
-        for (int64_t px = x0 / ow; px < width && px * ow < x1; ++px) {
-          const int64_t wx = std::min(x1, (px + 1) * ow) - std::max(x0, px * ow);
-          if (wx <= 0) continue;
-          const int64_t wgt = wx * wy;
-          const uint8_t* p = line + px * 4;
-          acc[0] += int64_t{p[0]} * p[3] * wgt;
-          acc[1] += int64_t{p[1]} * p[3] * wgt;
-          acc[2] += int64_t{p[2]} * p[3] * wgt;
-          acc[3] += int64_t{p[3]} * wgt;
-          weight += wgt;
+    std::fill(acc.begin(), acc.end(), 0);
+    const int32_t* wys = ys.weight.data() + ys.at[static_cast<size_t>(y)];
+    const int32_t nys = ys.at[static_cast<size_t>(y) + 1] - ys.at[static_cast<size_t>(y)];
+    for (int32_t ty = 0; ty < nys; ++ty) {
+      const int64_t wy = wys[ty];
+      const uint8_t* line = row(ys.first[static_cast<size_t>(y)] + ty);
+      int64_t* s = across.data();
+      for (int32_t x = 0; x < ow; ++x, s += 4) {
+        const int32_t* wxs = xs.weight.data() + xs.at[static_cast<size_t>(x)];
+        const int32_t nxs = xs.at[static_cast<size_t>(x) + 1] - xs.at[static_cast<size_t>(x)];
+        const uint8_t* p = line + static_cast<size_t>(xs.first[static_cast<size_t>(x)]) * 4;
+        int64_t r = 0, g = 0, b = 0, a = 0;
+        for (int32_t tx = 0; tx < nxs; ++tx, p += 4) {
+          const int64_t wa = int64_t{p[3]} * wxs[tx];
+          r += p[0] * wa;
+          g += p[1] * wa;
+          b += p[2] * wa;
+          a += wa;
         }
+        s[0] = r;
+        s[1] = g;
+        s[2] = b;
+        s[3] = a;
       }
-      uint8_t* o = out->data() + (static_cast<size_t>(y) * static_cast<size_t>(ow) + static_cast<size_t>(x)) * 4;
-      if (weight && acc[3]) {
-        for (int c = 0; c < 3; ++c) o[c] = static_cast<uint8_t>((acc[c] + acc[3] / 2) / acc[3]);
-        o[3] = static_cast<uint8_t>((acc[3] + weight / 2) / weight);
+      for (size_t i = 0; i < rowItems; ++i) acc[i] += across[i] * wy;
+    }
+    uint8_t* o = out->data() + static_cast<size_t>(y) * rowItems;
+    for (int32_t x = 0; x < ow; ++x, o += 4) {
+      const int64_t* s = acc.data() + static_cast<size_t>(x) * 4;
+      const int64_t weight = xs.total[static_cast<size_t>(x)] * ys.total[static_cast<size_t>(y)];
+      if (weight && s[3]) {
+        for (int c = 0; c < 3; ++c) o[c] = static_cast<uint8_t>((s[c] + s[3] / 2) / s[3]);
+        o[3] = static_cast<uint8_t>((s[3] + weight / 2) / weight);
       }
     }
   }
+}
+
+}  // namespace
+
+void shxScaleToFit(const std::vector<uint8_t>& rgba, int32_t width, int32_t height, int32_t box,
+                   std::vector<uint8_t>* out, int32_t* outWidth, int32_t* outHeight) {
+  if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
+    out->clear();
+    *outWidth = 0;
+    *outHeight = 0;
+    return;
+  }
+  FitSides(width, height, box, outWidth, outHeight);
+  const size_t line = static_cast<size_t>(width) * 4;
+  AreaAverage(width, height, *outWidth, *outHeight, [&](int32_t y) { return rgba.data() + static_cast<size_t>(y) * line; },
+              out);
+}
+
+bool shxDibScaleToFit(const void* dib, size_t size, int32_t kind, int32_t box, std::vector<uint8_t>* out,
+                      int32_t* outWidth, int32_t* outHeight) {
+  if (!shxCheckDib(dib, size, nullptr)) return false;
+  const DibRows rows(dib, kind);
+  FitSides(rows.width, rows.height, box, outWidth, outHeight);
+  // One source row at a time; a row two output rows share is kept.
+  std::vector<uint8_t> line(static_cast<size_t>(rows.width) * 4);
+  int32_t held = -1;
+  AreaAverage(rows.width, rows.height, *outWidth, *outHeight,
+              [&](int32_t y) {
+                if (y != held) rows.Row(y, line.data());
+                held = y;
+                return line.data();
+              },
+              out);
+  return true;
 }
 
 ShxRect shxPreviewRect(int32_t bw, int32_t bh, const ShxRect& pane) {
@@ -320,4 +465,15 @@ bool CHandler::GetThumbnail(std::vector<uint8_t>* rgba, int32_t* width, int32_t*
   }
   *kind = kind_;
   return shxDibToRgba(thumbnail_, gxGetDIBSize(thumbnail_), kind_, width, height, rgba);
+}
+
+bool CHandler::GetThumbnailFitted(int32_t box, std::vector<uint8_t>* rgba, int32_t* width, int32_t* height,
+                                  int32_t* kind, ShxError* error) {
+  if (!thumbnail_) {
+    thumbnail_ = hasStream_ ? shxReadThumbnailMem(stream_.data(), stream_.size(), &kind_, error)
+                            : shxReadThumbnail(path_, &kind_, error);
+    if (!thumbnail_) return false;
+  }
+  *kind = kind_;
+  return shxDibScaleToFit(thumbnail_, gxGetDIBSize(thumbnail_), kind_, box, rgba, width, height);
 }

@@ -61,12 +61,20 @@ class KVOSAPI FileLock {
 // umask, as a file the user opens for writing would).
 enum class ReplaceMode { Private, KeepOld };
 
+// Whether a replaced file must survive a crash of the system (a document,
+// settings), or is a copy its reader makes again when it is lost (a
+// thumbnail the desktop reads at once and caches itself), which skips the
+// waits for the disk.
+enum class ReplaceSync { Durable, Regenerable };
+
 // Replaces the file with `bytes` atomically: writes a temporary file in the
 // same folder, syncs it, renames it over the file and syncs the folder, so
 // that a crash leaves the old file or the new one, never a part. False, with
-// the file as it was and no temporary left, when any step fails.
+// the file as it was and no temporary left, when any step fails. A
+// Regenerable file is renamed into place the same way without the syncs:
+// readers never see a part of it, but a crash of the system may lose it.
 KVOSAPI bool ReplaceFile(const std::string& path, std::string_view bytes,
-                         ReplaceMode mode = ReplaceMode::Private);
+                         ReplaceMode mode = ReplaceMode::Private, ReplaceSync sync = ReplaceSync::Durable);
 
 // Writes the bytes to the descriptor whole (a short write goes on, an
 // interrupted one is repeated). False with errno set when a write fails.

@@ -71,6 +71,11 @@ SHXAPI bool shxDibToRgba(const void* dib, size_t size, int32_t kind, int32_t* wi
 // larger than the source).
 SHXAPI void shxScaleToFit(const std::vector<uint8_t>& rgba, int32_t width, int32_t height, int32_t box,
                           std::vector<uint8_t>* out, int32_t* outWidth, int32_t* outHeight);
+// The same pixels shxScaleToFit makes of shxDibToRgba's, taken from the DIB
+// a row at a time without its whole RGBA copy. False for a DIB shxCheckDib
+// refuses.
+SHXAPI bool shxDibScaleToFit(const void* dib, size_t size, int32_t kind, int32_t box, std::vector<uint8_t>* out,
+                             int32_t* outWidth, int32_t* outHeight);
 
 // Where a preview of bw x bh lands in a pane of w x h: as wide as the pane,
 // or as high when that is too tall, centred.
@@ -104,6 +109,10 @@ class SHXAPI CHandler {
   // The thumbnail's pixels and kind; false (and E_OUTOFMEMORY's meaning:
   // none) when the document has no readable thumbnail.
   bool GetThumbnail(std::vector<uint8_t>* rgba, int32_t* width, int32_t* height, int32_t* kind, ShxError* error);
+  // The thumbnail fitted into box x box (as shxScaleToFit does), straight
+  // from the stored picture.
+  bool GetThumbnailFitted(int32_t box, std::vector<uint8_t>* rgba, int32_t* width, int32_t* height, int32_t* kind,
+                          ShxError* error);
   const std::string& Path() const { return path_; }
 
  private:

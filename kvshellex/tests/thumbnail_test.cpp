@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
+#include <tuple>
 
 #include "gxmemman/pool.h"
 #include "gxmemman/stream.h"
@@ -229,6 +233,123 @@ TEST(Thumbnail, ScaledToFitByAreaAverage) {
   EXPECT_EQ(out, (std::vector<uint8_t>{255, 0, 0, 128}));
 }
 
+// Every output pixel against the area average taken pixel by pixel (each
+// source pixel's colour * alpha * coverage), on random sizes, boxes and
+// alpha, opaque or not, a side much longer than the other included.
+std::vector<uint8_t> AreaAverage(const std::vector<uint8_t>& px, int32_t w, int32_t h, int32_t ow, int32_t oh) {
+  std::vector<uint8_t> out(static_cast<size_t>(ow) * static_cast<size_t>(oh) * 4, 0);
+  for (int64_t y = 0; y < oh; ++y)
+    for (int64_t x = 0; x < ow; ++x) {
+      int64_t acc[4] = {0, 0, 0, 0}, weight = 0;
+      for (int64_t sy = y * h / oh; sy < h && sy * oh < (y + 1) * h; ++sy)
+        for (int64_t sx = x * w / ow; sx < w && sx * ow < (x + 1) * w; ++sx) {
+          const int64_t wy = std::min((y + 1) * h, (sy + 1) * oh) - std::max(y * h, sy * oh);
+          const int64_t wx = std::min((x + 1) * w, (sx + 1) * ow) - std::max(x * w, sx * ow);
+          if (wx <= 0 || wy <= 0) continue;
+          const uint8_t* p = px.data() + (sy * w + sx) * 4;
+          for (int c = 0; c < 3; ++c) acc[c] += int64_t{p[c]} * p[3] * wx * wy;
+          acc[3] += int64_t{p[3]} * wx * wy;
+          weight += wx * wy;
+        }
+      uint8_t* o = out.data() + (y * ow + x) * 4;
+      if (weight && acc[3]) {
+        for (int c = 0; c < 3; ++c) o[c] = static_cast<uint8_t>((acc[c] + acc[3] / 2) / acc[3]);
+        o[3] = static_cast<uint8_t>((acc[3] + weight / 2) / weight);
+      }
+    }
+  return out;
+}
+
+TEST(Thumbnail, ScaledLikeThePixelByPixelAverage) {
+  std::vector<unsigned> seeds = {1, 7, 2026};
+  seeds.push_back(std::random_device{}());
+  std::printf("fresh seed %u\n", seeds.back());
+  for (const unsigned seed : seeds) {
+    std::mt19937 rng(seed);
+    for (int round = 0; round < 40; ++round) {
+      const int32_t w = std::uniform_int_distribution<int32_t>(1, round % 8 == 0 ? 300 : 60)(rng);
+      const int32_t h = std::uniform_int_distribution<int32_t>(1, round % 8 == 1 ? 300 : 60)(rng);
+      const int32_t box = std::uniform_int_distribution<int32_t>(1, std::max(w, h) + 2)(rng);
+      const int alphaMode = round % 3;  // opaque, any alpha, mostly clear
+      std::vector<uint8_t> px(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+      for (size_t i = 0; i < px.size(); ++i) {
+        px[i] = static_cast<uint8_t>(rng());
+        if (i % 4 == 3) px[i] = alphaMode == 0 ? 255 : alphaMode == 1 ? px[i] : (px[i] < 32 ? px[i] : 0);
+      }
+      std::vector<uint8_t> out;
+      int32_t ow = 0, oh = 0;
+      shxScaleToFit(px, w, h, box, &out, &ow, &oh);
+      ASSERT_EQ(std::max(ow, oh), std::min(box, std::max(w, h))) << "seed " << seed << " " << w << "x" << h;
+      ASSERT_EQ(out, AreaAverage(px, w, h, ow, oh))
+          << "seed " << seed << " round " << round << ": " << w << "x" << h << " into " << box;
+    }
+  }
+}
+
+// The thumbnailer fits the stored picture a row at a time: the same pixels
+// as the whole picture converted and then scaled, for every bit count and
+// kind; the DIBs sit in buffers of their exact size, so a row read past the
+// end shows under the address sanitizer.
+TEST(Thumbnail, FittedFromTheDibLikeTheWholePicture) {
+  std::mt19937 rng(72);
+  auto noise = [&](size_t n) {
+    std::string b(n, '\0');
+    for (char& c : b) c = static_cast<char>(rng());
+    return b;
+  };
+  const std::string mono = Header(40, 2, 2, 1) + std::string("\x00\x00\x00\x00\xFF\xFF\xFF\x00", 8) +
+                           std::string("\x40\x00\x00\x00\x80\x00\x00\x00", 8);
+  const struct {
+    const char* name;
+    std::string dib;
+    int32_t kind;
+  } cases[] = {
+      {"24-bit", Plain(), SHX_KIND_PLAIN},
+      {"32-bit with alpha", WithAlpha(), SHX_KIND_ALPHA},
+      {"32-bit plain", WithAlpha(), SHX_KIND_PLAIN},
+      {"1-bit", mono, SHX_KIND_PLAIN},
+      {"4-bit", Header(40, 9, 5, 4) + noise(64 + 5 * 8), SHX_KIND_PLAIN},
+      {"8-bit, short table", Header(40, 13, 6, 8, 100) + noise(400 + 6 * 16), SHX_KIND_PLAIN},
+      // rows of 24-bit pixels without padding (the last pixel ends the
+      // DIB) and with it
+      {"24-bit 40 x 31", Header(40, 40, 31, 24) + noise(40 * 3 * 31), SHX_KIND_PLAIN},
+      {"24-bit 37 x 50", Header(40, 37, 50, 24) + noise(112 * 50), SHX_KIND_PLAIN},
+      {"32-bit 45 x 33", Header(40, 45, 33, 32) + noise(45 * 4 * 33), SHX_KIND_ALPHA},
+  };
+  for (const auto& c : cases) {
+    const std::vector<uint8_t> dib(c.dib.begin(), c.dib.end());
+    int32_t w = 0, h = 0;
+    std::vector<uint8_t> whole;
+    ASSERT_TRUE(shxDibToRgba(dib.data(), dib.size(), c.kind, &w, &h, &whole)) << c.name;
+    for (const int32_t box : {1, 2, 7, 16, 40, 256}) {
+      std::vector<uint8_t> want, got;
+      int32_t ww = 0, wh = 0, gw = -1, gh = -1;
+      shxScaleToFit(whole, w, h, box, &want, &ww, &wh);
+      ASSERT_TRUE(shxDibScaleToFit(dib.data(), dib.size(), c.kind, box, &got, &gw, &gh)) << c.name;
+      EXPECT_EQ(gw, ww) << c.name << " into " << box;
+      EXPECT_EQ(gh, wh) << c.name << " into " << box;
+      EXPECT_EQ(got, want) << c.name << " into " << box;
+    }
+  }
+  // A DIB the check refuses gives nothing.
+  std::vector<uint8_t> out;
+  int32_t ow = 0, oh = 0;
+  const std::string cut = Header(40, 40, 31, 24) + std::string(100, '\0');
+  EXPECT_FALSE(shxDibScaleToFit(cut.data(), cut.size(), SHX_KIND_PLAIN, 16, &out, &ow, &oh));
+}
+
+// A picture of no pixels, or fewer bytes than its sides say, gives nothing.
+TEST(Thumbnail, NothingScaledFromTooFewPixels) {
+  std::vector<uint8_t> out = {1, 2, 3, 4};
+  int32_t ow = -1, oh = -1;
+  for (const auto& [w, h, bytes] : {std::tuple{0, 4, 0}, std::tuple{4, 0, 0}, std::tuple{4, 4, 63}}) {
+    shxScaleToFit(std::vector<uint8_t>(static_cast<size_t>(bytes), 9), w, h, 2, &out, &ow, &oh);
+    EXPECT_TRUE(out.empty()) << w << "x" << h;
+    EXPECT_EQ(ow, 0);
+    EXPECT_EQ(oh, 0);
+  }
+}
+
 TEST(Preview, PlacedInThePane) {
   const struct {
     int32_t bw, bh, w, h;
@@ -270,10 +391,18 @@ TEST(Handler, KeepsTheThumbnailUntilInitialisedAgain) {
   EXPECT_TRUE(h.GetThumbnail(&px, &w, &ht, &kind, &e));  // kept
   h.InitializeWithFile(dir + "/a.kvd");
   EXPECT_FALSE(h.GetThumbnail(&px, &w, &ht, &kind, &e));
+  e.why.clear();
+  EXPECT_FALSE(h.GetThumbnailFitted(256, &px, &w, &ht, &kind, &e));
+  EXPECT_FALSE(e.why.empty());
   const std::string doc = Document({{32, 8, Packed(WithAlpha())}});
   h.InitializeWithStream(std::vector<uint8_t>(doc.begin(), doc.end()));
   ASSERT_TRUE(h.GetThumbnail(&px, &w, &ht, &kind, &e));
   EXPECT_EQ(kind, SHX_KIND_ALPHA);
+  kind = 0;
+  std::vector<uint8_t> fitted;
+  ASSERT_TRUE(h.GetThumbnailFitted(1, &fitted, &w, &ht, &kind, &e));
+  EXPECT_EQ(kind, SHX_KIND_ALPHA);
+  EXPECT_EQ(fitted, (std::vector<uint8_t>{0, 255, 0, 64}));  // half of it clear
   EXPECT_EQ(h.Path(), "");
   h.InitializeWithFile(std::string(600, 'a'));  // longer than the handler holds
   EXPECT_EQ(h.Path(), "");

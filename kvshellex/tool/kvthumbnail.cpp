@@ -63,7 +63,11 @@ int main(int argc, char** argv) {
   std::vector<uint8_t> rgba, out;
   int32_t w = 0, h = 0, kind = 0, ow = 0, oh = 0;
   ShxError error;
-  if (!handler.GetThumbnail(&rgba, &w, &h, &kind, &error)) {
+  // The thumbnail is fitted straight from the stored picture; the pane
+  // needs the whole of it.
+  const bool read = paneW ? handler.GetThumbnail(&rgba, &w, &h, &kind, &error)
+                          : handler.GetThumbnailFitted(size, &out, &ow, &oh, &kind, &error);
+  if (!read) {
     std::fprintf(stderr, "kvthumbnail: %s: %s\n", input, error.why.c_str());
     return 1;
   }
@@ -71,8 +75,6 @@ int main(int argc, char** argv) {
     shxPaintPreview(rgba, w, h, kind, paneW, paneH, &out);
     ow = paneW;
     oh = paneH;
-  } else {
-    shxScaleToFit(rgba, w, h, size, &out, &ow, &oh);
   }
   std::string why;
   if (!shxWritePng(output, out, ow, oh, input, &why)) {

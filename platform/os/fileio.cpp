@@ -213,7 +213,7 @@ FileLock::~FileLock() {
   ::close(fd_);
 }
 
-bool ReplaceFile(const std::string& path, std::string_view bytes, ReplaceMode mode) {
+bool ReplaceFile(const std::string& path, std::string_view bytes, ReplaceMode mode, ReplaceSync sync) {
   const size_t slash = path.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
   std::string tmpl = path + ".XXXXXX";
@@ -245,13 +245,14 @@ bool ReplaceFile(const std::string& path, std::string_view bytes, ReplaceMode mo
     }
     done += static_cast<size_t>(n);
   }
-  ok = ok && ::fsync(fd) == 0;
+  ok = ok && (sync == ReplaceSync::Regenerable || ::fsync(fd) == 0);
   ok = ::close(fd) == 0 && ok;
   ok = ok && ::rename(name.data(), path.c_str()) == 0;
   if (!ok) {
     ::unlink(name.data());
     return false;
   }
+  if (sync == ReplaceSync::Regenerable) return true;
   // The rename itself is durable only once the folder is synced.
   const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {

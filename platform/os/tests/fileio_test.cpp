@@ -154,15 +154,19 @@ TEST(FileIo, MakeParentFoldersMakesOnlyTheFilesFolder) {
   EXPECT_FALSE(kvos::MakeParentFolders(dir + "/file/hive.ini"));
 }
 
+// Synced to the disk or not, the file is swapped whole.
 TEST(FileIo, ReplaceFileSwapsTheWholeFileAndLeavesNoTemporary) {
-  const std::string dir = kvtest::NewTempDir();
-  const std::string path = dir + "/settings.ini";
-  ASSERT_TRUE(kvtest::WriteFile(path, "old contents that are longer"));
-  EXPECT_TRUE(kvos::ReplaceFile(path, "new"));
-  EXPECT_EQ(kvtest::ReadFile(path), "new");
-  EXPECT_TRUE(kvos::ReplaceFile(path, ""));
-  EXPECT_EQ(kvtest::ReadFile(path), "");
-  EXPECT_EQ(Names(dir), std::vector<std::string>{"settings.ini"});
+  for (const kvos::ReplaceSync sync : {kvos::ReplaceSync::Durable, kvos::ReplaceSync::Regenerable}) {
+    SCOPED_TRACE(static_cast<int>(sync));
+    const std::string dir = kvtest::NewTempDir();
+    const std::string path = dir + "/settings.ini";
+    ASSERT_TRUE(kvtest::WriteFile(path, "old contents that are longer"));
+    EXPECT_TRUE(kvos::ReplaceFile(path, "new", kvos::ReplaceMode::Private, sync));
+    EXPECT_EQ(kvtest::ReadFile(path), "new");
+    EXPECT_TRUE(kvos::ReplaceFile(path, "", kvos::ReplaceMode::Private, sync));
+    EXPECT_EQ(kvtest::ReadFile(path), "");
+    EXPECT_EQ(Names(dir), std::vector<std::string>{"settings.ini"});
+  }
 }
 
 // The permissions the replaced file ends with, by mode and by what was
@@ -202,6 +206,7 @@ TEST(FileIo, AFailedReplaceKeepsTheOldFile) {
   // The target is a folder: the rename fails and the temporary goes.
   ASSERT_TRUE(kvos::MakeFolders(dir + "/target"));
   EXPECT_FALSE(kvos::ReplaceFile(dir + "/target", "x"));
+  EXPECT_FALSE(kvos::ReplaceFile(dir + "/target", "x", kvos::ReplaceMode::KeepOld, kvos::ReplaceSync::Regenerable));
   EXPECT_TRUE(IsDir(dir + "/target"));
   EXPECT_EQ(Names(dir), std::vector<std::string>{"target"});
 }
