@@ -276,7 +276,8 @@ bool CBcdMMPlugin::Load(const std::string& path, int32_t wanted) {
 void CBcdMMPlugin::Unload() {
   delete itemCache;
   delete imageCache;
-  itemCache = imageCache = nullptr;
+  itemCache = nullptr;
+  imageCache = nullptr;
   std::vector<MMAppSlot> apps;
   apps.swap(applications);
   for (MMAppSlot& slot : apps) {
