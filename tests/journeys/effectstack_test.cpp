@@ -4,10 +4,11 @@
 // the sepia variant 5 and then the colour variant 7 are applied, a third
 // effect (sepia variant 3) is applied and undone, and OK keeps the rest.
 // The designer's edit record must hold the two effects in force over the
-// undone one; the project is saved, saved again, reopened, and saved once
-// more by the script tool; the renderer paints each file, and every half of
-// the picture must show the colour worked out here from the tint's and the
-// colour balance's formulas applied to that half's source colour.
+// undone one; the project is saved, saved again over that file, reopened,
+// and saved once more by the script tool; the renderer paints each save,
+// and every half of the picture must show the colour worked out here from
+// the tint's and the colour balance's formulas applied to that half's
+// source colour.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -235,20 +236,22 @@ TEST_F(EffectStackJourney, TwoEffectsKeptOneUndoneSavedTwiceReopenedAndPaintedBy
   EXPECT_EQ(record->effects[2].type, GX_EFFECT_TINT);
   EXPECT_EQ(Bytes(record->effects[2].params, 24), Bytes({300, 590, 110, 120, -50, -265}));
 
-  // Saved, then saved again over the first save: both files paint the
-  // stack's colours.
-  const std::string once = dir_ + "/once.kvd", twice = dir_ + "/twice.kvd";
-  ASSERT_EQ(docSaveFile(nullptr, view_->document, tree_.set, kvos::ToUtf16(once).c_str(), 0, nullptr, 0), 1);
-  ASSERT_EQ(docSaveFile(nullptr, view_->document, tree_.set, kvos::ToUtf16(twice).c_str(), 0, nullptr, 0), 1);
-  for (const std::string& file : {once, twice}) {
-    const auto painted = Paint(file);
-    ExpectNear(painted.first, Stacked(kLeft), "left, " + file);
-    ExpectNear(painted.second, Stacked(kRight), "right, " + file);
-  }
+  // Saved, painted; saved again over that file (the picture's data now
+  // comes from the file being replaced), painted again.
+  const std::string saved = dir_ + "/saved.kvd";
+  file_ = saved;
+  EXPECT_FALSE(Save().empty());
+  const auto once = Paint(saved);
+  ExpectNear(once.first, Stacked(kLeft), "left, saved once");
+  ExpectNear(once.second, Stacked(kRight), "right, saved once");
+  EXPECT_FALSE(Save().empty());
+  const auto twice = Paint(saved);
+  ExpectNear(twice.first, Stacked(kLeft), "left, saved twice");
+  ExpectNear(twice.second, Stacked(kRight), "right, saved twice");
 
   // Reopened: the picture is the edited one, and a session of the script
   // tool that changes nothing saves it with the same pixels.
-  ASSERT_NO_FATAL_FAILURE(Reopen(twice));
+  ASSERT_NO_FATAL_FAILURE(Reopen(saved));
   PICTURESTR* again = Picture();
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->picture->naturalWidth, kImageW);
@@ -257,7 +260,7 @@ TEST_F(EffectStackJourney, TwoEffectsKeptOneUndoneSavedTwiceReopenedAndPaintedBy
   opened_ = false;
   const std::string third = dir_ + "/third.kvd";
   kvtest::WriteFile(dir_ + "/nothing.txt", "objects\n");
-  const std::string run = kvtest::printer::Output(Bin("kvedit") + " '" + twice + "' '" + dir_ + "/nothing.txt' '" +
+  const std::string run = kvtest::printer::Output(Bin("kvedit") + " '" + saved + "' '" + dir_ + "/nothing.txt' '" +
                                                   third + "' 2>&1");
   ASSERT_NE(run.find("saved " + third), std::string::npos) << run;
   const auto painted = Paint(third);
