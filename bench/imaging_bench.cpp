@@ -2,15 +2,20 @@
 // effect as a design's stack carries it: kind and parameter record, applied
 // by bcBitmap::ApplyEffect, which binds the imaging kit at run time)
 // against the kit's own operations called directly with the same
-// parameters; and the bitmap cache answering the 50 pictures of a gallery
-// page that are already loaded.
+// parameters; and a gallery page of 50 thumbnails repainted with the bitmap
+// cache holding them, beside the same page painted from the files.
 //
 // Targets: each effect through the classes within 2x of the kit's own
-// operation (processor time); the 50 lookups of a repaint under 20 ms,
-// measured against a row that burns 20 ms of processor time.
+// operation (processor time); the page's repaint from the cache under
+// 20 ms, measured against a row that burns 20 ms of processor time (the
+// page painted without the cache is timed beside it, with no target).
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <functional>
@@ -134,32 +139,102 @@ std::vector<Effect> Effects() {
   };
 }
 
-// Cache entries of a fixed size, standing for the loaded thumbnails.
-class Thumb final : public bcCacheEntry {
- public:
-  explicit Thumb(int32_t key) : key_(key) {}
-  int32_t Compare(bcCacheEntry* other) override { return static_cast<Thumb*>(other)->key_ == key_ ? 0 : 1; }
-  int32_t Load() override { return 1; }
-  bcCacheEntry* Copy() override { return new Thumb(key_); }
-  uint64_t GetSize() override { return 160 * 120 * 3; }
+// A gallery page: 50 pictures of 640 x 480 shown as 160 x 120 thumbnails in
+// a grid of 10 x 5 cells. The pictures are 24-bit BMP files written here,
+// each a different colour ramp, so every load has real pixels to read.
+constexpr int32_t kPagePictures = 50, kCellW = 160, kCellH = 120, kPageCols = 10;
 
- private:
-  int32_t key_;
-};
+std::string galleryFolder;
 
-void Cache_GalleryPageRepaint(benchmark::State& state) {
-  bcCache cache;
-  for (int32_t i = 0; i < 50; ++i) {
-    Thumb key(i);
-    cache.Get(&key);
-  }
-  for (auto _ : state)
-    for (int32_t i = 0; i < 50; ++i) {
-      Thumb key(i);
-      benchmark::DoNotOptimize(cache.Get(&key));
+const std::vector<std::u16string>& GalleryFiles() {
+  static std::vector<std::u16string> files = [] {
+    std::vector<std::u16string> out;
+    char folder[] = "/tmp/kvbench-gallery-XXXXXX";
+    if (!mkdtemp(folder)) return out;
+    galleryFolder = folder;
+    const int32_t w = 640, h = 480, row = w * 3;
+    std::vector<uint8_t> bytes(54 + size_t(row) * h);
+    for (int32_t n = 0; n < kPagePictures; ++n) {
+      uint8_t* b = bytes.data();
+      const auto put32 = [](uint8_t* at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) at[i] = uint8_t(v >> (8 * i));
+      };
+      std::memset(b, 0, 54);
+      b[0] = 'B';
+      b[1] = 'M';
+      put32(b + 2, uint32_t(bytes.size()));
+      put32(b + 10, 54);
+      put32(b + 14, 40);
+      put32(b + 18, uint32_t(w));
+      put32(b + 22, uint32_t(h));
+      b[26] = 1;
+      b[28] = 24;
+      put32(b + 34, uint32_t(row) * h);
+      for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+          uint8_t* px = b + 54 + size_t(y) * row + size_t(x) * 3;
+          px[0] = uint8_t(x + n * 5);
+          px[1] = uint8_t(y + n * 3);
+          px[2] = uint8_t((x ^ y) + n);
+        }
+      const std::string path = std::string(folder) + "/picture" + std::to_string(n) + ".bmp";
+      if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+      }
+      out.emplace_back(path.begin(), path.end());
     }
+    return out;
+  }();
+  return files;
 }
-BENCHMARK(Cache_GalleryPageRepaint)->Unit(benchmark::kMicrosecond);
+
+// Paints the page: each picture's thumbnail is asked of the cache and its
+// rows copied into its cell of a 32-bit page, as the browser window draws
+// its cells. Returns the number of cells painted.
+int32_t PaintGalleryPage(bcCache* cache, std::vector<uint32_t>* page) {
+  const std::vector<std::u16string>& files = GalleryFiles();
+  const int32_t pageW = kCellW * kPageCols;
+  int32_t painted = 0;
+  for (int32_t n = 0; n < int32_t(files.size()); ++n) {
+    bcBitmap key;
+    key.SetPath(files[n].c_str());
+    key.SetWidth(kCellW);
+    key.SetHeight(kCellH);
+    auto* entry = static_cast<bcBitmap*>(cache->Get(&key));
+    pBITMAPHANDLE h = entry ? entry->GetHandle() : nullptr;
+    if (!h || !h->Data || h->BitsPerPixel != 24) continue;
+    const int32_t w = std::min(h->Width, kCellW), rows = std::min(h->Height, kCellH);
+    uint32_t* cell = page->data() + size_t(n / kPageCols) * kCellH * pageW + size_t(n % kPageCols) * kCellW;
+    for (int32_t y = 0; y < rows; ++y) {
+      const uint8_t* src = h->Data + size_t(y) * h->BytesPerLine;
+      uint32_t* dst = cell + size_t(y) * pageW;
+      for (int32_t x = 0; x < w; ++x, src += 3) dst[x] = 0xFF000000u | uint32_t(src[2]) << 16 | uint32_t(src[1]) << 8 | src[0];
+    }
+    ++painted;
+  }
+  return painted;
+}
+
+// The page repainted with the cache holding its thumbnails (the case the
+// cache is for), and painted from a new cache each time (every thumbnail
+// read and scaled from its file) to show what the cache saves.
+void Gallery_PageRepaintFromTheCache(benchmark::State& state) {
+  std::vector<uint32_t> page(size_t(kCellW) * kPageCols * kCellH * (kPagePictures / kPageCols));
+  bcCache cache;
+  if (PaintGalleryPage(&cache, &page) != kPagePictures) return state.SkipWithError("the pictures did not load");
+  for (auto _ : state) benchmark::DoNotOptimize(PaintGalleryPage(&cache, &page));
+}
+BENCHMARK(Gallery_PageRepaintFromTheCache)->Unit(benchmark::kMillisecond);
+
+void Gallery_PagePaintWithoutTheCache(benchmark::State& state) {
+  std::vector<uint32_t> page(size_t(kCellW) * kPageCols * kCellH * (kPagePictures / kPageCols));
+  for (auto _ : state) {
+    bcCache cache;
+    if (PaintGalleryPage(&cache, &page) != kPagePictures) return state.SkipWithError("the pictures did not load");
+  }
+}
+BENCHMARK(Gallery_PagePaintWithoutTheCache)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Burns the budget in processor time: a ratio above 1 against it means
 // the repaint took longer.
@@ -193,7 +268,12 @@ int main(int argc, char** argv) {
     })->Unit(benchmark::kMillisecond);
     pairs.push_back(Pair{std::string("12 MP ") + e.name + " / the kit's own call", ours, direct, 2.0});
   }
-  pairs.push_back(Pair{"50-picture gallery page repaint from the cache / 20 ms", "Cache_GalleryPageRepaint",
+  pairs.push_back(Pair{"50-picture gallery page repaint from the cache / 20 ms", "Gallery_PageRepaintFromTheCache",
                        "Budget/20/iterations:20", 1.0});
-  return kvbench::RunWithRatios(argc, argv, pairs);
+  const int rc = kvbench::RunWithRatios(argc, argv, pairs);
+  if (!galleryFolder.empty()) {
+    for (const std::u16string& file : GalleryFiles()) std::remove(std::string(file.begin(), file.end()).c_str());
+    rmdir(galleryFolder.c_str());
+  }
+  return rc;
 }
