@@ -422,6 +422,14 @@ void bcSystem::GetSystemTimeUTC(SYSTEMTIME* time) {
                      WORD(tm.tm_hour),        WORD(tm.tm_min),     WORD(tm.tm_sec),  0};
 }
 
+void bcSystem::ProcessMessages(HWND window) {
+  const HWND frame = mnGetFrameWnd();
+  // gxDispatch ends when the message it took was a quit request (it is
+  // posted again for the main loop), so the loop cannot spin on one.
+  while (gxCheckMessage(frame))
+    if (!gxDispatch(frame, 1, 0, window)) break;
+}
+
 int32_t bcSystem::LeadingSlash(GXCSTR text) { return text && (text[0] == u'/' || text[0] == u'\\') ? 1 : 0; }
 
 int32_t bcSystem::TrailingSlash(GXCSTR text) {

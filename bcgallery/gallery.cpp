@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "bcbcc/bcsystem.h"
 #include "bcgallery/gallerywin.h"
 #include "gxmemman/http.h"
 #include "gxwin/gxres.h"
@@ -432,10 +433,7 @@ int32_t bcGalleryInstallDialog::UpdateProgress(const BCGALLERYPROGRESS* progress
     }
   }
   // Pending messages run between chunks, so that Cancel can be pressed.
-  if (gxDispatch(HWND(), 3, 0, window_)) {
-    while (gxCheckMessage(HWND()) && gxDispatch(HWND(), 3, 0, window_)) {
-    }
-  }
+  bcSystem::ProcessMessages(window_);
   return cancel_;
 }
 

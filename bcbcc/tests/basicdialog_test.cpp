@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "bcbcc/basicdialog.h"
+#include "bcbcc/bcsystem.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxtest.h"
+#include "kvos/msgqueue.h"
 
 namespace {
 
@@ -370,6 +372,59 @@ TEST_F(BasicDialog, CentringOnTheOwnerOrTheDisplay) {
     EXPECT_EQ(r.bottom - r.top, h);
     DestroyWindow(dialog);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Long work lets the waiting messages run between its steps: each posted
+// message reaches its window, an empty queue returns at once, and a quit
+// request is left for the main loop (whether it waits behind a message or
+// ahead of one, the loop ends).
+int g_posted;
+LRESULT CountingProc(HWND w, uint32_t m, WPARAM wp, LPARAM lp) {
+  if (m == WM_USER + 7) g_posted = g_posted * 10 + static_cast<int>(wp);
+  return DefWindowProc(w, m, wp, lp);
+}
+
+TEST(SystemMessages, PendingMessagesRunAndAQuitStaysForTheMainLoop) {
+  if (!gxClassExists(u"TestCounting")) {
+    GXWNDCLASS c{};
+    c.proc = CountingProc;
+    c.className = u"TestCounting";
+    gxRegisterClass(&c);
+  }
+  HWND w = gxCreateWindow(u"TestCounting", u"w", 0, nullptr, HWND(), 0, nullptr, nullptr);
+  ASSERT_TRUE(w);
+  g_posted = 0;
+  bcSystem::ProcessMessages(w);
+  EXPECT_EQ(g_posted, 0);
+  ASSERT_TRUE(PostMessage(w, WM_USER + 7, 1, 0));
+  ASSERT_TRUE(PostMessage(w, WM_USER + 7, 2, 0));
+  bcSystem::ProcessMessages(w);
+  EXPECT_EQ(g_posted, 12);
+  EXPECT_FALSE(gxCheckMessage(HWND()));
+
+  ASSERT_TRUE(PostMessage(w, WM_USER + 7, 3, 0));
+  PostQuitMessage(5);
+  bcSystem::ProcessMessages(w);
+  EXPECT_EQ(g_posted, 123);
+  kvos::Msg m;
+  EXPECT_EQ(kvos::GetMessage(&m, false), kvos::WaitResult::Quit);
+
+  // A quit request ahead of a message ends the run at once, and stays
+  // first for the main loop, the message behind it.
+  PostQuitMessage(6);
+  ASSERT_TRUE(PostMessage(w, WM_USER + 7, 4, 0));
+  bcSystem::ProcessMessages(w);
+  EXPECT_EQ(g_posted, 123);
+  EXPECT_EQ(kvos::GetMessage(&m, false), kvos::WaitResult::Quit);
+  ASSERT_EQ(kvos::GetMessage(&m, false), kvos::WaitResult::Message);
+  kvos::DispatchMessage(m);
+  EXPECT_EQ(g_posted, 1234);
+  EXPECT_FALSE(gxCheckMessage(HWND()));
+  DestroyWindow(w);
 }
 
 }  // namespace

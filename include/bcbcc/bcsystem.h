@@ -4,6 +4,7 @@
 #pragma once
 
 #include "bcbcc/bcdefs.h"
+#include "gxwin/gxwin.h"
 
 struct BCCDELETEDIRINFO {
   GXCSTR path;      // the file just deleted
@@ -54,6 +55,12 @@ class BCAPI bcSystem {
   static void StripChars(GXSTR text, GXCSTR set);
   static void StripExtension(GXSTR path);
   static void MakeCopyName(GXSTR name, int32_t capacity, int32_t n);
+
+  // Lets the messages waiting for the frame window run (long work calls
+  // it between its steps so that Cancel can be pressed): while one is
+  // pending, one is dispatched with the window as the dialog whose keys
+  // it may take. A quit request is left for the main loop.
+  static void ProcessMessages(HWND window);
 
   static void Log(GXCSTR text) {}
   static void Log(GXCSTR file, GXCSTR text) {}

@@ -263,6 +263,8 @@ GXAPI char16_t** gxSplitCommandLine(const char16_t* text, int32_t* count);
 GXAPI void gxFreeCommandLine(char16_t** items);
 
 extern GXAPI HWND mnhWndFrame;      // the frame while gxInitDll runs, else 0
+// The frame window (mnhWndFrame) for callers that ask for it by function.
+GXAPI HWND mnGetFrameWnd();
 extern GXAPI HWND mnhWndMDIClient;  // the MDI client, else 0
 extern GXAPI RECT mnMDIRect;        // the MDI client's rectangle in the frame
 // Lays the MDI area out again: the frame's client rectangle less the

@@ -23,6 +23,8 @@ HWND mnhWndMDIClient;
 HWND mnhCurStatusStrip;
 RECT mnMDIRect;
 
+HWND mnGetFrameWnd() { return mnhWndFrame; }
+
 namespace gxw {
 GXIDLEPROC CurrentIdle();
 }
