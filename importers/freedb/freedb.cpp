@@ -287,7 +287,7 @@ bool SplitUrl(const std::string& url, std::string* host, uint16_t* port, std::st
 }
 
 // One request of a connection: the address read to the end into *body,
-// the stop test asked between the pieces as they arrive.
+// the stop test asked each time more of the reply arrives.
 bool fdbDownload(const std::string& url, std::string* body, const std::function<bool()>& stop,
                  const std::string& proxy) {
     body->clear();
