@@ -110,11 +110,11 @@ void BM_ItunesLibrary50000(benchmark::State& state) {
     std::fclose(f);
   }
   for (auto _ : state) {
-    itunes::Library library;
+    itunes::ItLibraryDocument library;
     itunes::itReadLibrary(&library, kvos::ToUtf16(file), nullptr, 0, 1000);
-    itunes::Index index;
+    itunes::ItLibraryIndex index;
     for (size_t i = 0; i < library.items.size(); ++i)
-      index.IndexTrack(library.items[i], library.ids.GetItem(static_cast<int32_t>(i)));
+      itunes::itIndexTrack(&index, library.items[i], library.ids.GetItem(static_cast<int32_t>(i)));
     benchmark::DoNotOptimize(index.entries.size());
   }
 }

@@ -19,11 +19,11 @@ KV_FUZZ_TARGET(itunesplist) {
   const bool written = size == 0 || write(fd, data, size) == static_cast<ssize_t>(size);
   close(fd);
   if (written) {
-    itunes::Library library;
+    itunes::ItLibraryDocument library;
     if (itunes::itReadLibrary(&library, kvos::ToUtf16(path), nullptr, 0, 1000)) {
-      itunes::Index index;
+      itunes::ItLibraryIndex index;
       for (size_t i = 0; i < library.items.size(); ++i)
-        index.IndexTrack(library.items[i], library.ids.GetItem(static_cast<int32_t>(i)));
+        itunes::itIndexTrack(&index, library.items[i], library.ids.GetItem(static_cast<int32_t>(i)));
       for (int32_t e = 0; e < static_cast<int32_t>(index.entries.size()); ++e)
         if (IBcdMM5Playlist* p = index.Playlist(e, &library, nullptr)) p->Release();
     }

@@ -120,7 +120,7 @@ bool Application::GetName(char16_t* buffer) {
   return true;
 }
 
-bool Application::ReadDiscList(bool stopAtFirst) {
+bool Application::cdpReadDiscList(bool stopAtFirst) {
   path_ = IniPath();
   if (stopAtFirst && !list_.empty()) return true;
   list_.clear();
@@ -142,7 +142,7 @@ bool Application::ReadDiscList(bool stopAtFirst) {
 }
 
 bool Application::FillTree(GXHLIST* tree) {
-  if (!notify_ || !ReadDiscList(false)) return true;
+  if (!notify_ || !cdpReadDiscList(false)) return true;
   notify_->ReportProgress(333);
   GXHLISTITEM* root =
       notify_->AddTreeItem(tree, nullptr, mmcommon::LookupString(kStrings, 150), MM5_ICON_FOLDER, 0, true);

@@ -43,12 +43,12 @@ class Application final : public IBcdMM5Application {
   bool OpenItem(GXHLIST*, GXHLISTITEM*) override { return false; }
   bool GetPlaylist(intptr_t itemData, IBcdMM5Playlist** playlistOut, bool loadNow, int32_t pluginIndex) override;
   bool GetName(char16_t* buffer) override;
-  bool IsAvailable() override { return ReadDiscList(true); }
+  bool IsAvailable() override { return cdpReadDiscList(true); }
   void FreeTree(GXHLIST*) override {}
   bool KeepsTree() override { return false; }
 
   // Reads the disc sections; with stopAtFirst true at the first disc.
-  bool ReadDiscList(bool stopAtFirst);
+  bool cdpReadDiscList(bool stopAtFirst);
   const std::vector<std::u16string>& Sections() const { return list_; }
 
  private:

@@ -28,7 +28,7 @@ struct Library {
 
 Library g_cdio;
 
-bool Load() {
+bool cdtLoadAccessLibrary() {
   if (g_cdio.module) return true;
   void* m = dlopen("libcdio.so.19", RTLD_NOW | RTLD_LOCAL);
   if (!m) return false;
@@ -51,11 +51,15 @@ bool Load() {
   return true;
 }
 
+// A drive's device or a disc image opened through the library; null when
+// it cannot be opened.
+CdIo_t* cdtOpenDrive(const std::string& source) { return g_cdio.open(source.c_str(), DRIVER_UNKNOWN); }
+
 }  // namespace
 
 bool cdtReadDisc(const std::string& source, DiscText* text) {
-  if (!text || source.empty() || !Load()) return false;
-  CdIo_t* cd = g_cdio.open(source.c_str(), DRIVER_UNKNOWN);
+  if (!text || source.empty() || !cdtLoadAccessLibrary()) return false;
+  CdIo_t* cd = cdtOpenDrive(source);
   if (!cd) return false;
   *text = DiscText{};
   if (uint8_t* raw = g_cdio.cdtextRaw(cd)) {
@@ -84,8 +88,8 @@ bool cdtReadDisc(const std::string& source, DiscText* text) {
 
 std::vector<int32_t> cdtReadTrackTimes(const std::string& source) {
   std::vector<int32_t> times;
-  if (source.empty() || !Load()) return times;
-  CdIo_t* cd = g_cdio.open(source.c_str(), DRIVER_UNKNOWN);
+  if (source.empty() || !cdtLoadAccessLibrary()) return times;
+  CdIo_t* cd = cdtOpenDrive(source);
   if (!cd) return times;
   const track_t first = g_cdio.firstTrack(cd), count = g_cdio.trackCount(cd);
   if (first != CDIO_INVALID_TRACK && count != CDIO_INVALID_TRACK && count > 0 && count < 100) {

@@ -24,7 +24,7 @@ namespace {
 const char16_t* S(int32_t id) { return mmcommon::LookupString(kStrings, id); }
 
 // Kind 0 sets "Title", 1 "Artist"; track 0 the playlist, t the item t - 1.
-void SetText(mmcommon::IPlaylist* playlist, int kind, int32_t t, const std::u16string& text) {
+void cdtSetText(mmcommon::IPlaylist* playlist, int kind, int32_t t, const std::u16string& text) {
   const char16_t* field = kind == 0 ? MM5_FIELD_TITLE : kind == 1 ? MM5_FIELD_ARTIST : nullptr;
   if (!field) return;
   if (t == 0) {
@@ -38,6 +38,20 @@ void SetText(mmcommon::IPlaylist* playlist, int kind, int32_t t, const std::u16s
 }
 
 }  // namespace
+
+bool cdtReadDrive(const char16_t* driveRoot, mmcommon::IPlaylist* playlist) {
+  if (!driveRoot || !driveRoot[0]) return false;
+  DiscText text;
+  if (!cdtReadDisc(kvos::ToUtf8(driveRoot), &text)) return false;
+  if (!text.raw.empty()) return cdtReadCDText(text.raw.data(), text.raw.size(), playlist) > 0;
+  bool found = false;
+  for (size_t t = 0; t < text.parsed.size(); ++t) {
+    if (!text.parsed[t].first.empty()) cdtSetText(playlist, 0, int32_t(t), kvos::ToUtf16(text.parsed[t].first));
+    if (!text.parsed[t].second.empty()) cdtSetText(playlist, 1, int32_t(t), kvos::ToUtf16(text.parsed[t].second));
+    found = found || !text.parsed[t].first.empty() || !text.parsed[t].second.empty();
+  }
+  return found;
+}
 
 int32_t cdtReadCDText(const uint8_t* data, size_t size, mmcommon::IPlaylist* playlist) {
   if (!data || size < 4 || !playlist) return 0;
@@ -62,7 +76,7 @@ int32_t cdtReadCDText(const uint8_t* data, size_t size, mmcommon::IPlaylist* pla
       }
       if (skipping) continue;
       if (type >= 0x80 && type <= 0x85) {
-        SetText(playlist, type - 0x80, t, kvos::FromAnsi(text).substr(0, 511));
+        cdtSetText(playlist, type - 0x80, t, kvos::FromAnsi(text).substr(0, 511));
         ++count;
       }
       ++t;
@@ -117,19 +131,8 @@ IBcdMM5PlaylistList* Source::GetPlaylists(const char16_t* driveRoot, const int32
     playlist->SetField(MM5_FIELD_ARTIST, S(110));
     playlist->SetField(MM5_FIELD_TITLE, S(111));
     found = true;
-  } else if (driveRoot && driveRoot[0]) {
-    DiscText text;
-    if (cdtReadDisc(kvos::ToUtf8(driveRoot), &text)) {
-      if (!text.raw.empty()) {
-        found = cdtReadCDText(text.raw.data(), text.raw.size(), playlist) > 0;
-      } else {
-        for (size_t t = 0; t < text.parsed.size(); ++t) {
-          if (!text.parsed[t].first.empty()) SetText(playlist, 0, int32_t(t), kvos::ToUtf16(text.parsed[t].first));
-          if (!text.parsed[t].second.empty()) SetText(playlist, 1, int32_t(t), kvos::ToUtf16(text.parsed[t].second));
-          found = found || !text.parsed[t].first.empty() || !text.parsed[t].second.empty();
-        }
-      }
-    }
+  } else {
+    found = cdtReadDrive(driveRoot, playlist);
   }
   if (callback) callback->SetProgress(90);
   if (found) list->AddPlaylist(playlist);

@@ -33,6 +33,9 @@ struct DiscText {
 // use. Opens a disc (a drive's device or a disc image) and reads its
 // CD-Text; false when the library, the disc or its text is missing.
 bool cdtReadDisc(const std::string& source, DiscText* text);
+// The disc's texts read into the playlist: the CD-Text packs decoded, or
+// the texts the access layer parsed itself; true when any text was found.
+bool cdtReadDrive(const char16_t* driveRoot, mmcommon::IPlaylist* playlist);
 // The track lengths of a disc in milliseconds followed by the first
 // track's start, as disc sources take them; empty when unreadable.
 std::vector<int32_t> cdtReadTrackTimes(const std::string& source);

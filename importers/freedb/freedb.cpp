@@ -285,35 +285,40 @@ bool SplitUrl(const std::string& url, std::string* host, uint16_t* port, std::st
   if (object->empty() || (*object)[0] != '/') object->insert(0, "/");
   return !host->empty();
 }
+
+// One request of a connection: the address read to the end into *body,
+// the stop test asked each time more of the reply arrives.
+bool fdbDownload(const std::string& url, std::string* body, const std::function<bool()>& stop,
+                 const std::string& proxy) {
+    body->clear();
+  std::string host, object;
+  uint16_t port = 0;
+  if (!SplitUrl(url, &host, &port, &object)) return false;
+  const std::u16string server = kvos::FromAnsi(host), path = kvos::FromAnsi(object);
+  struct Sink {
+    std::string* body;
+    const std::function<bool()>* stop;
+  } sink{body, &stop};
+  bcHttpConnection http;
+  http.SetAgent("BCDAPP");
+  http.SetProxy(kvos::ToUtf16(proxy).c_str());
+  http.SetCallback(
+      [](BCHTTPSTATUS* status, void* user) -> int {
+        Sink* s = static_cast<Sink*>(user);
+        if (*s->stop && (*s->stop)()) return 0;
+        if (status->count && status->data) {
+          if (s->body->size() + status->count > kMaxReplyBytes) return 0;
+          s->body->append(static_cast<const char*>(status->data), status->count);
+        }
+        return 1;
+      },
+      &sink);
+  return http.Get(server.c_str(), path.c_str(), port, nullptr) != 0;
+}
 }  // namespace
 
-Downloader HttpDownloader(std::function<bool()> stop, const std::string& proxy) {
-  return [stop, proxy](const std::string& url, std::string* body) {
-    body->clear();
-    std::string host, object;
-    uint16_t port = 0;
-    if (!SplitUrl(url, &host, &port, &object)) return false;
-    const std::u16string server = kvos::FromAnsi(host), path = kvos::FromAnsi(object);
-    struct Sink {
-      std::string* body;
-      const std::function<bool()>* stop;
-    } sink{body, &stop};
-    bcHttpConnection http;
-    http.SetAgent("BCDAPP");
-    http.SetProxy(kvos::ToUtf16(proxy).c_str());
-    http.SetCallback(
-        [](BCHTTPSTATUS* status, void* user) -> int {
-          Sink* s = static_cast<Sink*>(user);
-          if (*s->stop && (*s->stop)()) return 0;
-          if (status->count && status->data) {
-            if (s->body->size() + status->count > kMaxReplyBytes) return 0;
-            s->body->append(static_cast<const char*>(status->data), status->count);
-          }
-          return 1;
-        },
-        &sink);
-    return http.Get(server.c_str(), path.c_str(), port, nullptr) != 0;
-  };
+Downloader fdbOpenInternet(std::function<bool()> stop, const std::string& proxy) {
+  return [stop, proxy](const std::string& url, std::string* body) { return fdbDownload(url, body, stop, proxy); };
 }
 
 // ---------------------------------------------------------------------------
@@ -347,12 +352,12 @@ bool Source::ShowSettings(HWND parent) {
   // The server list comes through the proxy the settings hold as it is
   // asked for (what the dialog shows is not stored before its OK).
   fdbSettingsDialog(parent, this, notify_, [this](std::function<bool()> stop) {
-    return HttpDownloader(stop, Settings(notify_).Proxy());
+    return fdbOpenInternet(stop, Settings(notify_).Proxy());
   });
   return false;
 }
 
-void Source::LookupDisc(const int32_t* times, int32_t n, mmcommon::CBcdMM5PlaylistList* list,
+void Source::fdbLookupDisc(const int32_t* times, int32_t n, mmcommon::CBcdMM5PlaylistList* list,
                         IBcdMM5CDDVDCallback* callback, const Downloader& download) {
   const std::string query = fdbBuildQuery(kHello, kClient, times, n);
   if (query.empty() || (callback && !callback->Ask())) return;
@@ -402,8 +407,8 @@ IBcdMM5PlaylistList* Source::GetPlaylists(const char16_t*, const int32_t* times,
   if (!times || count <= 0 || count > 99) return nullptr;
   auto* list = new mmcommon::CBcdMM5PlaylistList(this);
   // The connection goes through the proxy set, else directly.
-  LookupDisc(times, count, list, callback,
-             HttpDownloader([callback] { return callback ? callback->KeepAlive() : false; }, Settings(notify_).Proxy()));
+  fdbLookupDisc(times, count, list, callback,
+             fdbOpenInternet([callback] { return callback ? callback->KeepAlive() : false; }, Settings(notify_).Proxy()));
   return list;
 }
 

@@ -56,9 +56,10 @@ std::vector<Server> fdbReadServerList(const std::string& reply);
 // Downloads an address into *body; false on any failure or when stop()
 // answers true meanwhile.
 using Downloader = std::function<bool(const std::string& url, std::string* body)>;
-// Requests with the agent "BCDAPP" through the proxy "host:port", or
-// directly (never through the environment's proxy) for an empty proxy.
-Downloader HttpDownloader(std::function<bool()> stop, const std::string& proxy);
+// Opens a connection whose requests go with the agent "BCDAPP" through the
+// proxy "host:port", or directly (never through the environment's proxy)
+// for an empty proxy; its downloader runs one request each call.
+Downloader fdbOpenInternet(std::function<bool()> stop, const std::string& proxy);
 // The downloader of one connection, made for the stop test its caller runs
 // between checks.
 using Connector = std::function<Downloader(std::function<bool()> stop)>;
@@ -108,7 +109,7 @@ class Source final : public IBcdMM5CDDVD {
   bool ShowSettings(HWND parent) override;
 
   // The lookup with a given way to download (tests).
-  void LookupDisc(const int32_t* times, int32_t n, mmcommon::CBcdMM5PlaylistList* list,
+  void fdbLookupDisc(const int32_t* times, int32_t n, mmcommon::CBcdMM5PlaylistList* list,
                   IBcdMM5CDDVDCallback* callback, const Downloader& download);
 
  private:

@@ -212,7 +212,7 @@ LRESULT ServerListProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lPar
 
 // The server-list dialog over the settings dialog: the chosen server goes
 // into the settings dialog's edit (nothing is written before its OK).
-void ServerListDialog(HWND settingsDialog, SettingsState* owner) {
+void fdbServerListDialog(HWND settingsDialog, SettingsState* owner) {
   Items items;
   if (!MakeItems(kListSpec, kListItems, &items)) return;
   Enable(items.items[kListOk], false);
@@ -248,7 +248,7 @@ void ServerListDialog(HWND settingsDialog, SettingsState* owner) {
 
 LRESULT SettingsProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COMMAND && LOWORD(wParam) == kServersButton) {
-    ServerListDialog(dialog, reinterpret_cast<SettingsState*>(lParam));
+    fdbServerListDialog(dialog, reinterpret_cast<SettingsState*>(lParam));
     return 1;
   }
   if (message == GXDLG_ITEMCHANGED) {

@@ -118,12 +118,12 @@ bool itLocationToPath(const std::string& url, std::u16string* path) {
 
 // ---------------------------------------------------------------------------
 
-Library::Library() = default;
-Library::~Library() {
+ItLibraryDocument::ItLibraryDocument() = default;
+ItLibraryDocument::~ItLibraryDocument() {
   for (Item* i : items) i->Release();
 }
 
-Item* Library::Find(int32_t id) {
+Item* ItLibraryDocument::Find(int32_t id) {
   const int32_t at = ids.FindSorted(id);
   if (at < 0 || at >= static_cast<int32_t>(items.size())) return nullptr;
   items[at]->AddRef();
@@ -132,7 +132,7 @@ Item* Library::Find(int32_t id) {
 
 namespace {
 
-bool MapTrack(Library* library, int32_t id, const PlistElement* dict) {
+bool itMapTrack(ItLibraryDocument* library, int32_t id, const PlistElement* dict) {
   Item* item = nullptr;
   int bits = 0;
   bool located = false;
@@ -179,9 +179,24 @@ bool MapTrack(Library* library, int32_t id, const PlistElement* dict) {
   return true;
 }
 
+// The tracks of the root dict's "tracks" dict, each key's text its id;
+// true when at least one was mapped.
+bool itReadTracks(ItLibraryDocument* library) {
+  const PlistElement* tracks = itFindKey(library->root, "tracks", kDict);
+  bool any = false;
+  if (tracks)
+    for (const PlistElement* key = tracks->FirstChildElement("key"); key; key = key->NextSiblingElement("key")) {
+      const PlistElement* dict = key->NextSiblingElement();
+      if (dict && !std::strcmp(dict->Value(), "dict") && key->GetText())
+        any |= itMapTrack(library, static_cast<int32_t>(std::strtol(key->GetText(), nullptr, 10)), dict);
+    }
+  return any;
+}
+
 }  // namespace
 
-bool itReadLibrary(Library* library, const std::u16string& path, IBcdMM5Notify* notify, int32_t from, int32_t to) {
+bool itReadLibrary(ItLibraryDocument* library, const std::u16string& path, IBcdMM5Notify* notify, int32_t from,
+                   int32_t to) {
   library->loaded = true;
   library->loadTime = static_cast<int64_t>(std::time(nullptr));
   std::string bytes;
@@ -221,14 +236,7 @@ bool itReadLibrary(Library* library, const std::u16string& path, IBcdMM5Notify* 
   for (const PlistElement* child = plist->FirstChildElement(); child; child = child->NextSiblingElement()) {
     if (!itReadValue(child, kDict, nullptr)) continue;
     library->root = child;
-    const PlistElement* tracks = itFindKey(child, "tracks", kDict);
-    bool any = false;
-    if (tracks)
-      for (const PlistElement* key = tracks->FirstChildElement("key"); key; key = key->NextSiblingElement("key")) {
-        const PlistElement* dict = key->NextSiblingElement();
-        if (dict && !std::strcmp(dict->Value(), "dict") && key->GetText())
-          any |= MapTrack(library, static_cast<int32_t>(std::strtol(key->GetText(), nullptr, 10)), dict);
-      }
+    const bool any = itReadTracks(library);
     Report(notify, middle, to, 1000);
     if (any) return true;
   }
@@ -262,7 +270,7 @@ std::u16string itLocateLibrary(IBcdMM5Notify* notify) {
   return found.empty() ? libraryIn(defaultFolder, name) : found;
 }
 
-bool itLibraryChanged(const Library& library, const std::u16string& path) {
+bool itLibraryChanged(const ItLibraryDocument& library, const std::u16string& path) {
   struct stat st;
   if (stat(kvos::ToUtf8(path).c_str(), &st) != 0) return false;
   return static_cast<int64_t>(st.st_mtime) > library.loadTime;
@@ -270,45 +278,46 @@ bool itLibraryChanged(const Library& library, const std::u16string& path) {
 
 // ---------------------------------------------------------------------------
 
-Index::~Index() {
-  for (Entry& e : entries)
+ItLibraryIndex::~ItLibraryIndex() {
+  for (ItIndexEntry& e : entries)
     if (e.playlist) e.playlist->Release();
 }
 
-void Index::Add(NameMap& map, const std::u16string& name, int32_t id, NameMap** artists, NameMap** albums) {
-  NameMap::Name& n = map.names[name];
+void ItLibraryIndex::Add(ItNameMap& map, const std::u16string& name, int32_t id, ItNameMap** artists,
+                         ItNameMap** albums) {
+  ItNameMap::Name& n = map.names[name];
   if (n.entry < 0) n.entry = NewEntry();
   entries[n.entry].ids.push_back(id);
   if (artists) {
-    if (!n.rows[0]) n.rows[0] = std::make_unique<NameMap>();
+    if (!n.rows[0]) n.rows[0] = std::make_unique<ItNameMap>();
     *artists = n.rows[0].get();
   }
   if (albums) {
-    if (!n.rows[1]) n.rows[1] = std::make_unique<NameMap>();
+    if (!n.rows[1]) n.rows[1] = std::make_unique<ItNameMap>();
     *albums = n.rows[1].get();
   }
 }
 
-void Index::IndexTrack(Item* item, int32_t id) {
+void itIndexTrack(ItLibraryIndex* index, Item* item, int32_t id) {
   char16_t type[512], artist[512], album[512];
   if (!item->GetField(MM5_FIELD_TYPE, type, 512) || !item->GetField(MM5_FIELD_ARTIST, artist, 512) ||
       !item->GetField(MM5_FIELD_ALBUM, album, 512))
     return;
-  NameMap *genreArtists = nullptr, *genreAlbums = nullptr, *artistAlbums = nullptr, *byArtist = nullptr;
-  Add(genres, type, id, &genreArtists, &genreAlbums);
-  Add(*genreAlbums, album, id, nullptr, nullptr);
-  Add(*genreArtists, artist, id, nullptr, &artistAlbums);
-  Add(*artistAlbums, album, id, nullptr, nullptr);
-  Add(artists, artist, id, nullptr, &byArtist);
-  Add(*byArtist, album, id, nullptr, nullptr);
-  Add(albums, album, id, nullptr, nullptr);
-  if (all < 0) all = NewEntry();
-  entries[all].ids.push_back(id);
+  ItNameMap *genreArtists = nullptr, *genreAlbums = nullptr, *artistAlbums = nullptr, *byArtist = nullptr;
+  index->Add(index->genres, type, id, &genreArtists, &genreAlbums);
+  index->Add(*genreAlbums, album, id, nullptr, nullptr);
+  index->Add(*genreArtists, artist, id, nullptr, &artistAlbums);
+  index->Add(*artistAlbums, album, id, nullptr, nullptr);
+  index->Add(index->artists, artist, id, nullptr, &byArtist);
+  index->Add(*byArtist, album, id, nullptr, nullptr);
+  index->Add(index->albums, album, id, nullptr, nullptr);
+  if (index->all < 0) index->all = index->NewEntry();
+  index->entries[index->all].ids.push_back(id);
 }
 
-IBcdMM5Playlist* Index::Playlist(int32_t entry, Library* library, IBcdMM5Notify* notify) {
+IBcdMM5Playlist* ItLibraryIndex::Playlist(int32_t entry, ItLibraryDocument* library, IBcdMM5Notify* notify) {
   if (entry < 0 || entry >= static_cast<int32_t>(entries.size())) return nullptr;
-  Entry& e = entries[entry];
+  ItIndexEntry& e = entries[entry];
   if (!e.playlist) {
     auto* p = new mmcommon::IPlaylist(notify, true);
     for (int32_t id : e.ids) {
@@ -342,8 +351,8 @@ bool Application::GetName(char16_t* buffer) {
   return true;
 }
 
-void Application::AddAlbums(GXHLIST* tree, NameMap* map, GXHLISTITEM* parent, bool header, bool report, int32_t from,
-                            int32_t to) {
+void Application::itAddAlbumList(GXHLIST* tree, ItNameMap* map, GXHLISTITEM* parent, bool header, bool report,
+                                 int32_t from, int32_t to) {
   if (header) parent = notify_->AddTreeItem(tree, parent, S(151), MM5_ICON_FOLDER, -1, true);
   int64_t i = 0;
   const int64_t n = static_cast<int64_t>(map->names.size());
@@ -354,8 +363,8 @@ void Application::AddAlbums(GXHLIST* tree, NameMap* map, GXHLISTITEM* parent, bo
   if (report) Report(notify_, from, to, 1000);
 }
 
-void Application::AddArtists(GXHLIST* tree, NameMap* map, GXHLISTITEM* parent, bool header, bool report, int32_t from,
-                             int32_t to) {
+void Application::itAddArtistList(GXHLIST* tree, ItNameMap* map, GXHLISTITEM* parent, bool header, bool report,
+                                  int32_t from, int32_t to) {
   if (header) parent = notify_->AddTreeItem(tree, parent, S(153), MM5_ICON_FOLDER, -1, true);
   int64_t i = 0;
   const int64_t n = static_cast<int64_t>(map->names.size());
@@ -363,58 +372,60 @@ void Application::AddArtists(GXHLIST* tree, NameMap* map, GXHLISTITEM* parent, b
     if (report) Report(notify_, from, to, Rounded(i++, n, 1000));
     GXHLISTITEM* artist = notify_->AddTreeItem(tree, parent, name.c_str(), MM5_ICON_FOLDER, 0, true);
     notify_->AddTreeItem(tree, artist, S(150), MM5_ICON_FOLDER, value.entry + 1, false);
-    if (value.rows[1]) AddAlbums(tree, value.rows[1].get(), artist, false, false, 0, 0);
+    if (value.rows[1]) itAddAlbumList(tree, value.rows[1].get(), artist, false, false, 0, 0);
   }
   if (report) Report(notify_, from, to, 1000);
 }
 
-bool Application::FillTree(GXHLIST* tree) {
-  if (!notify_) return true;
+void Application::itAddGenreList(GXHLIST* tree, ItNameMap* map, GXHLISTITEM* parent, int32_t from, int32_t to) {
+  GXHLISTITEM* genres = notify_->AddTreeItem(tree, parent, S(152), MM5_ICON_FOLDER, -1, true);
+  int64_t i = 0;
+  const int64_t n = static_cast<int64_t>(map->names.size());
+  for (auto& [name, value] : map->names) {
+    Report(notify_, from, to, Rounded(i++, n, 1000));
+    GXHLISTITEM* genre = notify_->AddTreeItem(tree, genres, name.c_str(), MM5_ICON_FOLDER, 0, false);
+    notify_->AddTreeItem(tree, genre, S(150), MM5_ICON_FOLDER, value.entry + 1, false);
+    if (value.rows[1]) itAddAlbumList(tree, value.rows[1].get(), genre, true, false, 0, 0);
+    if (value.rows[0]) itAddArtistList(tree, value.rows[0].get(), genre, true, false, 0, 0);
+  }
+  Report(notify_, from, to, 1000);
+}
+
+bool Application::itLoadLibrary() {
   const std::u16string path = itLocateLibrary(notify_);
   if (!path.empty() && library_ && itLibraryChanged(*library_, path)) {
     index_.reset();
     library_.reset();
   }
   if (!library_ || !library_->loaded) {
-    if (path.empty()) {
-      notify_->ReportProgress(1000);
-      return true;
-    }
-    library_ = std::make_unique<Library>();
-    if (!itReadLibrary(library_.get(), path, notify_, 0, 300)) {
-      notify_->ReportProgress(1000);
-      return true;
-    }
+    if (path.empty()) return false;
+    library_ = std::make_unique<ItLibraryDocument>();
+    if (!itReadLibrary(library_.get(), path, notify_, 0, 300)) return false;
   }
-  if (!library_->root) {
+  return library_->root != nullptr;
+}
+
+bool Application::FillTree(GXHLIST* tree) {
+  if (!notify_) return true;
+  if (!itLoadLibrary()) {
     notify_->ReportProgress(1000);
     return true;
   }
   if (!index_) {
-    index_ = std::make_unique<Index>();
+    index_ = std::make_unique<ItLibraryIndex>();
     const int64_t n = static_cast<int64_t>(library_->items.size());
     for (int64_t i = 0; i < n; ++i) {
       Report(notify_, 300, 600, Rounded(i, n, 1000));
-      index_->IndexTrack(library_->items[i], library_->ids.GetItem(static_cast<int32_t>(i)));
+      itIndexTrack(index_.get(), library_->items[i], library_->ids.GetItem(static_cast<int32_t>(i)));
     }
     Report(notify_, 300, 600, 1000);
   }
   GXHLISTITEM* top = notify_->AddTreeItem(tree, nullptr, S(154), MM5_ICON_FOLDER, 0, true);
   notify_->MarkItem(tree, top);
   notify_->AddTreeItem(tree, top, S(150), MM5_ICON_FOLDER, index_->all + 1, false);
-  AddAlbums(tree, &index_->albums, top, true, true, 600, 700);
-  AddArtists(tree, &index_->artists, top, true, true, 700, 800);
-  GXHLISTITEM* genres = notify_->AddTreeItem(tree, top, S(152), MM5_ICON_FOLDER, -1, true);
-  int64_t gi = 0;
-  const int64_t gn = static_cast<int64_t>(index_->genres.names.size());
-  for (auto& [name, value] : index_->genres.names) {
-    Report(notify_, 800, 900, Rounded(gi++, gn, 1000));
-    GXHLISTITEM* genre = notify_->AddTreeItem(tree, genres, name.c_str(), MM5_ICON_FOLDER, 0, false);
-    notify_->AddTreeItem(tree, genre, S(150), MM5_ICON_FOLDER, value.entry + 1, false);
-    if (value.rows[1]) AddAlbums(tree, value.rows[1].get(), genre, true, false, 0, 0);
-    if (value.rows[0]) AddArtists(tree, value.rows[0].get(), genre, true, false, 0, 0);
-  }
-  Report(notify_, 800, 900, 1000);
+  itAddAlbumList(tree, &index_->albums, top, true, true, 600, 700);
+  itAddArtistList(tree, &index_->artists, top, true, true, 700, 800);
+  itAddGenreList(tree, &index_->genres, top, 800, 900);
   GXHLISTITEM* lists = notify_->AddTreeItem(tree, nullptr, S(155), MM5_ICON_FOLDER, -1, true);
   notify_->MarkItem(tree, lists);
   if (const PlistElement* array = itFindKey(library_->root, "playlists", kArray)) {
@@ -473,11 +484,15 @@ bool Disc::GetID(GUID* guid) {
 }
 
 IBcdMM5PlaylistList* Disc::GetPlaylists(const char16_t*, const int32_t* times, int32_t count, IBcdMM5CDDVDCallback*) {
+  return itMatchDisc(times, count);
+}
+
+IBcdMM5PlaylistList* Disc::itMatchDisc(const int32_t* times, int32_t count) {
   if (!times || count <= 0) return nullptr;
   const std::u16string path = itLocateLibrary(notify_);
   if (path.empty()) return nullptr;
   if (!library_ || !library_->root) {
-    library_ = std::make_unique<Library>();
+    library_ = std::make_unique<ItLibraryDocument>();
     if (!itReadLibrary(library_.get(), path, notify_, 0, 100)) {
       library_.reset();
       return nullptr;
@@ -542,7 +557,7 @@ bool PlaylistFile::GetPlaylist(const char16_t* path, IBcdMM5Playlist** playlistO
   playlist->SetField(MM5_FIELD_TITLE, title.c_str());
   const char16_t* ext = MMExtension(path);
   if (MMCompareNoCase(ext, u".xml") == 0) {
-    Library library;
+    ItLibraryDocument library;
     if (itReadLibrary(&library, path, notify_, 0, 500)) {
       const PlistElement* array = itFindKey(library.root, "playlists", kArray);
       const PlistElement* first = array ? array->FirstChildElement("dict") : nullptr;

@@ -34,9 +34,11 @@ const PlistElement* itFindKey(const PlistElement* dict, const char* name, int ki
 // network paths), escapes decoded; false for anything else.
 bool itLocationToPath(const std::string& url, std::u16string* path);
 
-struct Library {
-  Library();
-  ~Library();
+// One parsed library file. Its track table (the items, their ids and the
+// lookup by id) is kept in the document itself.
+struct ItLibraryDocument {
+  ItLibraryDocument();
+  ~ItLibraryDocument();
   std::unique_ptr<PlistDocument> xml;
   const PlistElement* root = nullptr;  // the plist's first dict
   std::vector<Item*> items;            // one reference each, in file order
@@ -50,7 +52,8 @@ struct Library {
 
 // Reads the file; true when at least one track was read. Progress 0..1000
 // goes to the notify (may be null) between from and to.
-bool itReadLibrary(Library* library, const std::u16string& path, IBcdMM5Notify* notify, int32_t from, int32_t to);
+bool itReadLibrary(ItLibraryDocument* library, const std::u16string& path, IBcdMM5Notify* notify, int32_t from,
+                   int32_t to);
 // The library file, empty when missing. The default folder is the music
 // folder ($HOME/Music) joined with the "subdirectory" setting ("iTunes");
 // the file is the "filename" setting ("iTunes Music Library.xml") in the
@@ -58,10 +61,10 @@ bool itReadLibrary(Library* library, const std::u16string& path, IBcdMM5Notify* 
 // default folder. The settings are the importer's own, read through the
 // notify (none: every setting at its default).
 std::u16string itLocateLibrary(IBcdMM5Notify* notify);
-bool itLibraryChanged(const Library& library, const std::u16string& path);
+bool itLibraryChanged(const ItLibraryDocument& library, const std::u16string& path);
 
 // The index of a loaded library.
-struct Entry {
+struct ItIndexEntry {
   std::vector<int32_t> ids;
   IBcdMM5Playlist* playlist = nullptr;  // made on first request, then kept
   std::u16string title;
@@ -71,26 +74,28 @@ struct NameLess {
     return CBcdMMStrList::Compare(a.c_str(), b.c_str()) < 0;
   }
 };
-struct NameMap {
+struct ItNameMap {
   struct Name {
     int32_t entry = -1;
-    std::unique_ptr<NameMap> rows[2];  // 0 artists, 1 albums
+    std::unique_ptr<ItNameMap> rows[2];  // 0 artists, 1 albums
   };
   std::map<std::u16string, Name, NameLess> names;
 };
-struct Index {
-  ~Index();
-  std::vector<Entry> entries;
+struct ItLibraryIndex {
+  ~ItLibraryIndex();
+  std::vector<ItIndexEntry> entries;
   int32_t all = -1;
-  NameMap genres, artists, albums;
+  ItNameMap genres, artists, albums;
   int32_t NewEntry() {
     entries.emplace_back();
     return static_cast<int32_t>(entries.size() - 1);
   }
-  void Add(NameMap& map, const std::u16string& name, int32_t id, NameMap** artists, NameMap** albums);
-  void IndexTrack(Item* item, int32_t id);
-  IBcdMM5Playlist* Playlist(int32_t entry, Library* library, IBcdMM5Notify* notify);
+  void Add(ItNameMap& map, const std::u16string& name, int32_t id, ItNameMap** artists, ItNameMap** albums);
+  IBcdMM5Playlist* Playlist(int32_t entry, ItLibraryDocument* library, IBcdMM5Notify* notify);
 };
+// Files a track under its genre, artist and album (it needs all three) and
+// under All.
+void itIndexTrack(ItLibraryIndex* index, Item* item, int32_t id);
 
 class Application final : public IBcdMM5Application {
  public:
@@ -107,13 +112,21 @@ class Application final : public IBcdMM5Application {
   bool KeepsTree() override { return false; }
 
  private:
-  void AddAlbums(GXHLIST* tree, NameMap* map, GXHLISTITEM* parent, bool header, bool report, int32_t from, int32_t to);
-  void AddArtists(GXHLIST* tree, NameMap* map, GXHLISTITEM* parent, bool header, bool report, int32_t from,
-                  int32_t to);
+  void itAddAlbumList(GXHLIST* tree, ItNameMap* map, GXHLISTITEM* parent, bool header, bool report, int32_t from,
+                      int32_t to);
+  void itAddArtistList(GXHLIST* tree, ItNameMap* map, GXHLISTITEM* parent, bool header, bool report, int32_t from,
+                       int32_t to);
+  // "- Genres" under the parent, each genre with its All, albums and
+  // artists; progress from..to.
+  void itAddGenreList(GXHLIST* tree, ItNameMap* map, GXHLISTITEM* parent, int32_t from, int32_t to);
+  // Finds the library, drops what a changed file made stale and reads the
+  // file when nothing is loaded; true when a library with a root dict is
+  // at hand.
+  bool itLoadLibrary();
   int refs_ = 1;
   IBcdMM5Notify* notify_;
-  std::unique_ptr<Library> library_;
-  std::unique_ptr<Index> index_;
+  std::unique_ptr<ItLibraryDocument> library_;
+  std::unique_ptr<ItLibraryIndex> index_;
 };
 
 // Library playlists whose tracks match a disc's track lengths.
@@ -131,9 +144,11 @@ class Disc final : public IBcdMM5CDDVD {
   bool ShowSettings(HWND) override { return false; }
 
  private:
+  // The library playlists whose tracks fit the disc's times.
+  IBcdMM5PlaylistList* itMatchDisc(const int32_t* times, int32_t count);
   int refs_ = 1;
   IBcdMM5Notify* notify_;
-  std::unique_ptr<Library> library_;
+  std::unique_ptr<ItLibraryDocument> library_;
 };
 
 }  // namespace itunes

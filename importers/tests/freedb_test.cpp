@@ -260,7 +260,7 @@ TEST(FreedbLookup, WholeLookupsOverATableOfAddresses) {
   Source source(&notify);
   Answers answers;
   mmcommon::CBcdMM5PlaylistList list(&source);
-  source.LookupDisc(times, 3, &list, &answers, download);
+  source.fdbLookupDisc(times, 3, &list, &answers, download);
   ASSERT_EQ(list.GetCount(), 2);  // the third entry's read fails
   IBcdMM5Playlist* first = list.GetPlaylist(0);
   EXPECT_EQ(Field(first, MM5_FIELD_TITLE), "Album");
@@ -278,7 +278,7 @@ TEST(FreedbLookup, WholeLookupsOverATableOfAddresses) {
   notify.settings[u"UseDefaultServer"] = u"0";
   asked.clear();
   mmcommon::CBcdMM5PlaylistList again(&source);
-  source.LookupDisc(times, 3, &again, &answers, download);
+  source.fdbLookupDisc(times, 3, &again, &answers, download);
   EXPECT_EQ(again.GetCount(), 2);
   EXPECT_EQ(asked.front().rfind("http://cddb.test/cgi?cmd=cddb+query", 0), 0u);
 
@@ -286,7 +286,7 @@ TEST(FreedbLookup, WholeLookupsOverATableOfAddresses) {
   answers.yes = false;
   asked.clear();
   mmcommon::CBcdMM5PlaylistList none(&source);
-  source.LookupDisc(times, 3, &none, &answers, download);
+  source.fdbLookupDisc(times, 3, &none, &answers, download);
   EXPECT_EQ(none.GetCount(), 0);
   EXPECT_TRUE(asked.empty());
   EXPECT_EQ(source.GetPlaylists(u"/", times, 0, &answers), nullptr);

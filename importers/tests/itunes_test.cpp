@@ -461,6 +461,13 @@ TEST_F(ItunesLibraryFile, TreeByAlbumArtistGenreAndPlaylists) {
   EXPECT_EQ(Children(Child(Child(library, "- Artists"), "Solo")), (std::vector<std::string>{"-  All", "Second"}));
   // Names that differ only in case are two genres.
   EXPECT_EQ(Children(Child(library, "- Genres")), (std::vector<std::string>{"Rock", "rock"}));
+  // A genre holds its All, its albums, and its artists, each with its
+  // albums within the genre.
+  GXHLISTITEM* rock = Child(Child(library, "- Genres"), "Rock");
+  EXPECT_EQ(Children(rock), (std::vector<std::string>{"-  All", "- Albums", "- Artists"}));
+  EXPECT_EQ(Children(Child(rock, "- Albums")), (std::vector<std::string>{"First", "Second"}));
+  EXPECT_EQ(Children(Child(rock, "- Artists")), (std::vector<std::string>{"Band", "Solo"}));
+  EXPECT_EQ(Children(Child(Child(rock, "- Artists"), "Band")), (std::vector<std::string>{"-  All", "First"}));
   EXPECT_EQ(Children(library->nextSibling), (std::vector<std::string>{"Disc", "Longer"}));
   EXPECT_EQ(notify.progress.back(), 1000);
   // Each step reports within its own part of the whole and ends at its
@@ -487,6 +494,12 @@ TEST_F(ItunesLibraryFile, TreeByAlbumArtistGenreAndPlaylists) {
   ASSERT_TRUE(item->GetField(MM5_FIELD_FILENAME, text, 64));
   EXPECT_EQ(kvos::ToUtf8(text), "/music/2.m4a");
   item->Release();
+  playlist->Release();
+  // The genre's All holds the genre's tracks alone.
+  ASSERT_NE(Child(rock, "-  All"), nullptr);
+  ASSERT_TRUE(app.GetPlaylist(Child(rock, "-  All")->data, &playlist, false, 0));
+  playlist->GetCount(&count);
+  EXPECT_EQ(count, 3);
   playlist->Release();
   EXPECT_FALSE(app.GetPlaylist(0, &playlist, false, 0));
   gxFreeHList(tree);
