@@ -125,13 +125,21 @@ TEST(PrintManagerJobs, SettingsCopyTakesTheStoreOnlyFromARegularFile) {
     std::remove(store.c_str());
     rmdir(store.c_str());
     ASSERT_TRUE(gxCfgOpen(u"PmCopyTest"));
-    if (c.store == kFile) ASSERT_TRUE(kvtest::WriteFile(store, bytes));
-    if (c.store == kFifo) ASSERT_EQ(mkfifo(store.c_str(), 0600), 0);
-    if (c.store == kFolder) ASSERT_EQ(mkdir(store.c_str(), 0700), 0);
+    if (c.store == kFile) {
+      ASSERT_TRUE(kvtest::WriteFile(store, bytes));
+    }
+    if (c.store == kFifo) {
+      ASSERT_EQ(mkfifo(store.c_str(), 0600), 0);
+    }
+    if (c.store == kFolder) {
+      ASSERT_EQ(mkdir(store.c_str(), 0700), 0);
+    }
     const std::string copy = dir + "/copy.cfg", target = dir + "/target.cfg";
     std::remove(copy.c_str());
     ASSERT_TRUE(kvtest::WriteFile(c.toLink ? target : copy, "old"));
-    if (c.toLink) ASSERT_EQ(symlink(target.c_str(), copy.c_str()), 0);
+    if (c.toLink) {
+      ASSERT_EQ(symlink(target.c_str(), copy.c_str()), 0);
+    }
     EXPECT_EQ(prnWriteSettingsCopy(kvos::ToUtf16(copy).c_str()), c.result);
     EXPECT_EQ(kvtest::ReadFile(c.toLink ? target : copy), c.copy);
     gxCfgClose(0);
