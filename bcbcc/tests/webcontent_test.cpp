@@ -2,7 +2,9 @@
 // (downloads come from a local HTTP server over a folder the test writes).
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <functional>
@@ -150,6 +152,86 @@ TEST(System, ProfileStringsOfSectionBCC) {
   EXPECT_EQ(bcSystem::GetCurrentSwitch(ini.c_str()), 1);
   EXPECT_EQ(bcSystem::GetProfileInt(u"UpdateVersion", 0, ini.c_str()), 4);
   EXPECT_EQ(ReadFile(kvos::ToUtf8(ini)), "[Other]\nUpdateSwitch=7\n[bcc]\nupdateversion=4\nUpdateSwitch=1\n");
+}
+
+TEST(System, NarrowKeysReadAndWriteTheSameProfileEntry) {
+  const std::u16string ini = W(Temp("narrow.ini"));
+  WriteFile(kvos::ToUtf8(ini), "[BCC]\n");
+  ASSERT_EQ(bcSystem::WriteProfileStringW("UpdateGUID", u"{1}", ini.c_str()), 1);
+  char16_t buffer[8] = {};
+  EXPECT_EQ(bcSystem::GetProfileStringW(u"UpdateGUID", buffer, 8, ini.c_str()), 3);
+  EXPECT_EQ(std::u16string(buffer), u"{1}");
+  char16_t narrow[8] = {};
+  EXPECT_EQ(bcSystem::GetProfileStringW("UpdateGUID", narrow, 8, ini.c_str()), 3);
+  EXPECT_EQ(std::u16string(narrow), u"{1}");
+}
+
+TEST(System, RegistryIntegers) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Test\\BCC", 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                            nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+  const std::u16string text = u"not a number";
+  struct Case {
+    const char16_t* subkey;
+    const char16_t* name;
+    int32_t write;   // result of writing -7
+    int32_t read;    // result of reading back
+    int32_t value;   // the out value afterwards (started at 42)
+  };
+  const Case cases[] = {
+      {u"Software\\Test\\BCC", u"Count", 0, 0, -7},
+      {u"Software\\Test\\Missing", u"Count", 1, 1, 42},  // the key must exist already
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(kvos::ToUtf8(c.subkey));
+    EXPECT_EQ(bcSystem::WriteRegistryInt(HKEY_CURRENT_USER, c.subkey, c.name, -7), c.write);
+    int32_t out = 42;
+    EXPECT_EQ(bcSystem::GetRegistryInt(HKEY_CURRENT_USER, c.subkey, c.name, &out), c.read);
+    EXPECT_EQ(out, c.value);
+  }
+  // A value that is not four bytes leaves the out value alone.
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Test\\BCC", 0, KEY_WRITE, &key), ERROR_SUCCESS);
+  RegSetValueExW(key, u"Text", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                 DWORD((text.size() + 1) * 2));
+  RegCloseKey(key);
+  int32_t out = 42;
+  EXPECT_EQ(bcSystem::GetRegistryInt(HKEY_CURRENT_USER, u"Software\\Test\\BCC", u"Text", &out), 1);
+  EXPECT_EQ(out, 42);
+  EXPECT_EQ(bcSystem::GetRegistryInt(HKEY_CURRENT_USER, u"Software\\Test\\BCC", u"Absent", &out), 1);
+  EXPECT_EQ(out, 42);
+}
+
+TEST(System, FileTimesTextWritesAndColours) {
+  const std::string path = Temp("times.txt");
+  WriteFile(path, "");
+  bcSystem::SetFileTimestamp(W(path).c_str(), u"12/31/2014 11:59:59 PM");
+  FILETIME created{1, 1}, accessed{}, written{};
+  ASSERT_NE(bcSystem::GetFileTimes(W(path).c_str(), &created, &accessed, &written), 0);
+  // 2014-12-31 23:59:59 UTC in 100 ns steps from 1601.
+  const uint64_t expected = (1420070399ull + 11644473600ull) * 10000000ull;
+  EXPECT_EQ((uint64_t(written.dwHighDateTime) << 32) | written.dwLowDateTime, expected);
+  EXPECT_EQ((uint64_t(accessed.dwHighDateTime) << 32) | accessed.dwLowDateTime, expected);
+  FILETIME untouched{5, 6};
+  EXPECT_EQ(bcSystem::GetFileTimes(W(Temp("no-such-file")).c_str(), &untouched, nullptr, nullptr), 0);
+  EXPECT_EQ(untouched.dwLowDateTime, 5u);
+  EXPECT_EQ(untouched.dwHighDateTime, 6u);
+
+  const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(bcSystem::WriteString(fd, u"a\u00e9"), 1);
+  EXPECT_EQ(bcSystem::WriteInt(fd, -12), 1);
+  EXPECT_EQ(bcSystem::WriteString(-1, u"x"), 0);
+  ::close(fd);
+  EXPECT_EQ(ReadFile(path), std::string("a\0\xe9\0-\0" "1\0" "2\0", 10));
+  const int readOnly = ::open(path.c_str(), O_RDONLY);
+  EXPECT_EQ(bcSystem::WriteString(readOnly, u"x"), 0);
+  ::close(readOnly);
+
+  char16_t colour[8] = {};
+  bcSystem::RGBtoHTML(0x00336699, colour, 8);  // red in the low byte
+  EXPECT_EQ(std::u16string(colour), u"#996633");
 }
 
 TEST(PackageItems, MatchingTable) {
