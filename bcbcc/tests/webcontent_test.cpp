@@ -348,6 +348,43 @@ TEST_F(Announcements, SubtypeMatchWinsOverTheRotation) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(Ask(u"ABOUT", 0, u"K"), "a2.html");
 }
 
+TEST(AnnouncementSteps, ExclusiveMatchesGoRoundTheCandidatesFromTheRotation) {
+  bcXML xml;
+  ASSERT_TRUE(xml.ReadFromMemory(
+      "<PACKAGE><PACKAGEITEMS>"
+      "<I><BILLBOARD_TYPE>ABOUT</BILLBOARD_TYPE><BILLBOARD_SUBTYPE>K</BILLBOARD_SUBTYPE></I>"
+      "<I><BILLBOARD_TYPE>ABOUT</BILLBOARD_TYPE></I>"
+      "<I><BILLBOARD_TYPE>ABOUT</BILLBOARD_TYPE><START_TIME>1/1/2001 1:00:00 AM</START_TIME>"
+      "<END_TIME>1/1/2199 1:00:00 AM</END_TIME></I>"
+      "<I><BILLBOARD_TYPE>ABOUT</BILLBOARD_TYPE><BILLBOARD_SUBTYPE>K</BILLBOARD_SUBTYPE></I>"
+      "</PACKAGEITEMS></PACKAGE>"));
+  BCANNOUNCEMENTQUERY q{};
+  std::u16string(u"ABOUT").copy(q.type, 31);
+  std::u16string(u"K").copy(q.subtype, 31);
+  std::unique_ptr<bcLinkedList> items(bcAnnouncement::GetPackageItems(&q, xml));
+  ASSERT_TRUE(items);
+  ASSERT_EQ(items->GetSize(), 4);
+  SYSTEMTIME now;
+  bcSystem::GetSystemTimeUTC(&now);
+  EXPECT_EQ(bcAnnouncement::HasSubTypeMatch(items.get(), u"K"), 1);
+  EXPECT_EQ(bcAnnouncement::HasSubTypeMatch(items.get(), u""), 0);
+  EXPECT_EQ(bcAnnouncement::HasTimeMatch(items.get(), &now), 1);
+  EXPECT_EQ(bcAnnouncement::HasTimeMatch(nullptr, &now), 0);
+  struct Case {
+    int32_t mode;
+    uint32_t start;
+    int32_t found;
+    uint32_t position;  // 99: untouched
+  };
+  const Case cases[] = {{1, 0, 1, 0}, {1, 1, 1, 3}, {1, 3, 1, 3}, {2, 3, 1, 2}, {2, 0, 1, 2}, {0, 0, 0, 99}, {3, 1, 0, 99}};
+  for (const Case& c : cases) {
+    uint32_t position = 99;
+    EXPECT_EQ(bcAnnouncement::HasExclusiveMatch(items.get(), c.mode, &q, &now, c.start, &position), c.found)
+        << c.mode << " from " << c.start;
+    EXPECT_EQ(position, c.position) << c.mode << " from " << c.start;
+  }
+}
+
 TEST_F(Announcements, AnAnnouncementIsShownOnceUnlessAskedAgain) {
   board.Manifest("a", 1, {Item("ANNOUNCEMENT", "news.html", "<ID>9</ID><HAS_CLOSE>1</HAS_CLOSE>")});
   board.Page("a", "news.html");
