@@ -497,11 +497,11 @@ class Updater : public ::testing::Test {
     package.port = server->Port();
     ASSERT_GT(package.port, 0);
   }
-  int32_t Run(Recorder* recorder = nullptr) {
+  int32_t Run(Recorder* recorder = nullptr, BCUPDATEMODE mode = BCUPDATE_SAFE) {
     bcFileUpdater u;
     Recorder own;
     u.SetID(1);
-    u.SetMode(BCUPDATE_SAFE);
+    u.SetMode(mode);
     u.SetURL(package.Url().c_str());
     u.SetLocalPath(W(local).c_str());
     u.SetIniFile(W(local + "/webboard").c_str());
@@ -615,6 +615,24 @@ TEST_F(Updater, ACancelFromTheWindowEndsWithoutAnError) {
   EXPECT_FALSE(Exists(Ini()));
 }
 
+TEST_F(Updater, AFileArrivingBesideItsTargetNeitherReplacesAnItemNorWritesThroughALink) {
+  // The basic mode keeps what the folder holds; a link left there under
+  // the name a download might use points at a file outside it.
+  const std::string outside = Temp("outside-victim.txt");
+  WriteFile(outside, "precious");
+  ASSERT_EQ(::symlink(outside.c_str(), (local + "/page.html.part").c_str()), 0);
+  package.AddFile("note.txt.part", "an item of its own");
+  package.AddFile("note.txt", "the note");
+  package.AddFile("page.html", "<p>page</p>");
+  package.Publish();
+  EXPECT_EQ(Run(nullptr, BCUPDATE_BASIC), 0);
+  EXPECT_EQ(ReadFile(local + "/note.txt.part"), "an item of its own");
+  EXPECT_EQ(ReadFile(local + "/note.txt"), "the note");
+  EXPECT_EQ(ReadFile(local + "/page.html"), "<p>page</p>");
+  EXPECT_EQ(ReadFile(outside), "precious");
+  std::remove(outside.c_str());
+}
+
 TEST(UpdaterSettings, IniFileAndLocalPathForms) {
   bcFileUpdater u;
   u.SetIniFile(u"/x/webboard.INI");
@@ -627,6 +645,28 @@ TEST(UpdaterSettings, IniFileAndLocalPathForms) {
   EXPECT_EQ(u.GetLocalPath(), u"/c/board/");
   u.SetLocalPath(std::u16string(260, u'x').c_str());  // no room for the separator
   EXPECT_EQ(u.GetLocalPath(), u"/c/board/");
+  struct Place {
+    const char* item;
+    int32_t ok;
+    const char16_t* path;
+  };
+  const Place places[] = {
+      {"<FILENAME>p.html</FILENAME>", 1, u"/c/board/p.html"},
+      {"<LOCALPATH>pages\\</LOCALPATH><FILENAME>p.html</FILENAME>", 1, u"/c/board/pages/p.html"},
+      {"<LOCALPATH>pages</LOCALPATH><FILENAME>p.html</FILENAME>", 1, u"/c/board/pages/p.html"},
+      {"<LOCALPATH>..\\</LOCALPATH><FILENAME>p.html</FILENAME>", 0, u""},
+      {"<LOCALPATH>/etc/</LOCALPATH><FILENAME>p.html</FILENAME>", 0, u""},
+      {"<LOCALPATH>pages</LOCALPATH>", 0, u""},
+  };
+  for (const Place& p : places) {
+    bcXML one;
+    ASSERT_TRUE(one.ReadFromMemory((std::string("<I>") + p.item + "</I>").c_str()));
+    bcXMLElement item;
+    ASSERT_TRUE(one.FindElement(u"I", item));
+    std::u16string path;
+    EXPECT_EQ(bcFileUpdater::GetLocalPath(u"/c/board/", item, &path), p.ok) << p.item;
+    EXPECT_EQ(path, p.path) << p.item;
+  }
   bcXML xml;
   ASSERT_TRUE(xml.ReadFromMemory("<PACKAGE><PACKAGEITEMS><I><FILESIZE>5</FILESIZE></I><I/></PACKAGEITEMS></PACKAGE>"));
   int32_t files = -1, bytes = -1;

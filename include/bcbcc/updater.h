@@ -73,7 +73,13 @@ class BCAPI bcFileUpdater {
   // The item's LOCALPATH + FILENAME below the package folder, with '/'
   // separators; false when it is missing, absolute, or leaves the folder.
   static bool ItemRelativePath(bcXMLElement& item, std::u16string* out);
+  // root + LOCALPATH + FILENAME of an item: 1 with the path, 0 when the
+  // item has no FILENAME or its place would leave the root (absolute, or
+  // through "..").
+  static int32_t GetLocalPath(const std::u16string& root, bcXMLElement& item, std::u16string* path);
   static int32_t GetCurrentSwitch(GXCSTR ini);
+  // The HTTP client's progress call for a file being fetched by an updater.
+  static int _bcUpdaterHttpCallback(BCHTTPSTATUS* status, void* updater);
   int32_t UpdateStatus(BCHTTPSTATUS* status);
 
  private:
@@ -83,6 +89,7 @@ class BCAPI bcFileUpdater {
   bool DownloadFile(bcXMLElement& item, const std::u16string& target);
   bool ReadManifest(bcXML& manifest);
   int32_t Notify(int32_t code, void* data);
+  void NotifyFinished();
 
   int32_t id_ = 0;
   BCUPDATEMODE mode_ = BCUPDATE_BASIC;
