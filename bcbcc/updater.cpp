@@ -247,12 +247,14 @@ bool bcFileUpdater::ReadManifest(bcXML& manifest) {
 
 void bcFileUpdater::UpdateFiles() {
   cancel_ = 0;
+  manifestRead_ = false;
   bcSystem::Log(u"FileUpdater starting file update");
   if (mode_ == BCUPDATE_SAFE && !ini_.empty()) targetSwitch_ = GetCurrentSwitch(ini_.c_str()) == 0 ? 1 : 0;
   bcXML manifest;
   bcXMLElement package, versionElement, guidElement;
   if (ReadManifest(manifest) && manifest.FindElement(u"PACKAGE", package) && package.Find(u"VERSION", versionElement) &&
       package.Find(u"GUID", guidElement)) {
+    manifestRead_ = true;
     uint32_t version = 0;
     bcManifestUInt(package, u"VERSION", &version);
     std::u16string guid;

@@ -57,6 +57,10 @@ class BCAPI bcFileUpdater {
   void SetIniFile(GXCSTR path);
   void Cancel() { cancel_ = 1; }
   int32_t GetError() const { return error_; }
+  // Whether the last update read a manifest naming its package (PACKAGE
+  // with VERSION and GUID); false for one that could not be fetched, was
+  // too large or damaged.
+  bool GetManifestRead() const { return manifestRead_; }
   GXCSTR GetSplashPage() const { return splash_.c_str(); }
   GXCSTR GetAnnouncementPage() const { return announcement_.c_str(); }
   const std::u16string& GetLocalPath() const { return localPath_; }
@@ -103,6 +107,7 @@ class BCAPI bcFileUpdater {
   std::atomic<int32_t> cancel_{0};
   HWND window_{};
   int32_t error_ = 0;
+  bool manifestRead_ = false;
   BCUPDATENOTIFYPROC notifyProc_ = nullptr;
   void* notifyUser_ = nullptr;
   uint64_t fileLimit_ = 0;  // bytes the file being fetched may have
