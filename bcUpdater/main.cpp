@@ -6,9 +6,9 @@
 // instance runs per name. SIGTERM or SIGINT (the session ending) and
 // SIGUSR1 (a request to stop) cancel the download after its current
 // chunk; the content folder in use stays as it was. Usage and argument
-// errors exit with 2, a package that could not be installed with 1 (each
-// saying why on standard error); a second instance and a cancelled update
-// exit with 0.
+// errors exit with 2, a manifest that could not be read or a package that
+// could not be installed with 1 (each saying why on standard error); a
+// second instance and a cancelled update exit with 0.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -126,7 +126,13 @@ int main(int argc, char** argv) {
         if (sigtimedwait(&stops, nullptr, &step) > 0) updater.Cancel();
       }
       updater.Join();
-      if (updater.GetError()) {
+      if (!updater.GetManifestRead()) {
+        std::fprintf(stderr,
+                     "bcUpdater: the manifest at %s could not be read (no answer, too large, damaged, or without "
+                     "PACKAGE, VERSION and GUID); nothing was changed\n",
+                     argv[2]);
+        exitCode = 1;
+      } else if (updater.GetError()) {
         std::fprintf(stderr, "bcUpdater: the package could not be installed (a file was missing, damaged or refused)\n");
         exitCode = 1;
       }

@@ -219,6 +219,33 @@ bcLinkedList* bcAnnouncement::GetPackageItems(const BCANNOUNCEMENTQUERY* query, 
   return list;
 }
 
+int32_t bcAnnouncement::HasSubTypeMatch(bcLinkedList* items, GXCSTR subtype) {
+  const int32_t n = items ? items->GetSize() : 0;
+  for (int32_t i = 0; i < n; ++i)
+    if (static_cast<bcPackageItem*>(items->Get(i))->MatchSubType(subtype)) return 1;
+  return 0;
+}
+
+int32_t bcAnnouncement::HasTimeMatch(bcLinkedList* items, const SYSTEMTIME* now) {
+  const int32_t n = items ? items->GetSize() : 0;
+  for (int32_t i = 0; i < n; ++i)
+    if (static_cast<bcPackageItem*>(items->Get(i))->MatchTime(now)) return 1;
+  return 0;
+}
+
+int32_t bcAnnouncement::HasExclusiveMatch(bcLinkedList* items, int32_t mode, const BCANNOUNCEMENTQUERY* query,
+                                          const SYSTEMTIME* now, uint32_t start, uint32_t* position) {
+  const uint32_t n = items ? uint32_t(items->GetSize()) : 0;
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint32_t at = uint32_t((uint64_t(start) + i) % n);
+    if (static_cast<bcPackageItem*>(items->Get(int32_t(at)))->ExclusiveMatch(mode, query, now)) {
+      if (position) *position = at;
+      return 1;
+    }
+  }
+  return 0;
+}
+
 int32_t bcAnnouncement::GetAnnouncement(BCANNOUNCEMENTQUERY* query, GXSTR path, int32_t size) {
   if (!query || !path || size <= 0) return 0;
   path[0] = 0;
@@ -251,20 +278,8 @@ int32_t bcAnnouncement::GetAnnouncement(BCANNOUNCEMENTQUERY* query, GXSTR path, 
         if (fresh || r >= n) r = 0;
         SYSTEMTIME now;
         bcSystem::GetSystemTimeUTC(&now);
-        int32_t mode = 0;
-        for (uint32_t i = 0; i < n && mode == 0; ++i)
-          if (static_cast<bcPackageItem*>(list->Get(int32_t(i)))->MatchSubType(query->subtype)) mode = 1;
-        for (uint32_t i = 0; i < n && mode == 0; ++i)
-          if (static_cast<bcPackageItem*>(list->Get(int32_t(i)))->MatchTime(&now)) mode = 2;
-        if (mode) {
-          for (uint32_t i = 0; i < n; ++i) {
-            const uint32_t at = (r + i) % n;
-            if (static_cast<bcPackageItem*>(list->Get(int32_t(at)))->ExclusiveMatch(mode, query, &now)) {
-              r = at;
-              break;
-            }
-          }
-        }
+        const int32_t mode = HasSubTypeMatch(list, query->subtype) ? 1 : HasTimeMatch(list, &now) ? 2 : 0;
+        if (mode) HasExclusiveMatch(list, mode, query, &now, r, &r);
         chosen = static_cast<bcPackageItem*>(list->Get(int32_t(r)));
         ++r;
       }

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "gxmemman/findfile.h"
+#include "gxmemman/strings.h"
 #include "kvos/fileio.h"
 #include "kvos/utf.h"
 
@@ -254,6 +256,26 @@ int32_t bcSystem::DeleteDirectory(GXCSTR folder, int32_t recurse, BCCDELETEDIRPR
 
 int32_t bcSystem::DeleteDirectory(GXCSTR folder, int32_t) { return DeleteDirectory(folder, 1, nullptr, nullptr); }
 
+int32_t bcSystem::GetFileTimes(GXCSTR path, FILETIME* creation, FILETIME* access, FILETIME* write) {
+  GXFFSTR rec{};
+  if (!path || !gxGetFileAttrib(path, &rec)) return 0;
+  if (creation) *creation = rec.created;
+  if (access) *access = rec.accessed;
+  if (write) *write = rec.written;
+  return 1;
+}
+
+int32_t bcSystem::WriteString(int handle, GXCSTR text) {
+  if (handle < 0) return 0;
+  const size_t n = text ? Len(text) : 0;
+  return n == 0 || kvos::WriteAll(handle, text, n * sizeof(GXCHAR)) ? 1 : 0;
+}
+
+int32_t bcSystem::WriteInt(int handle, int32_t value) {
+  const std::u16string text = kvos::ToUtf16(std::to_string(value));
+  return WriteString(handle, text.c_str());
+}
+
 uint64_t bcSystem::GetFileSize(GXCSTR path) {
   struct stat st;
   return path && stat(Native(path).c_str(), &st) == 0 ? uint64_t(st.st_size) : 0;
@@ -299,6 +321,18 @@ int32_t bcSystem::GetProfileStringW(GXCSTR key, GXSTR buffer, int32_t size, GXCS
   for (size_t i = 0; i < n; ++i) buffer[i] = value[i];
   buffer[n] = 0;
   return int32_t(n);
+}
+
+int32_t bcSystem::GetProfileStringW(const char* key, GXSTR buffer, int32_t size, GXCSTR ini) {
+  if (!key) return 0;
+  const std::u16string wide = kvos::ToUtf16(key);
+  return GetProfileStringW(wide.c_str(), buffer, size, ini);
+}
+
+int32_t bcSystem::WriteProfileStringW(const char* key, GXCSTR value, GXCSTR ini) {
+  if (!key) return 0;
+  const std::u16string wide = kvos::ToUtf16(key);
+  return WriteProfileStringW(wide.c_str(), value, ini);
 }
 
 int32_t bcSystem::WriteProfileStringW(GXCSTR key, GXCSTR value, GXCSTR ini) {
@@ -467,6 +501,28 @@ void bcSystem::StripExtension(GXSTR path) {
   const std::u16string_view s(path, Len(path));
   const size_t dot = s.rfind(u'.');
   if (dot != std::u16string_view::npos) path[dot] = 0;
+}
+
+void bcSystem::RGBtoHTML(uint32_t colour, GXSTR buffer, int32_t size) { gxRGBtoHTML(colour, buffer, size); }
+
+int32_t bcSystem::WriteRegistryInt(HKEY root, GXCSTR subkey, GXCSTR name, int32_t value) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(root, subkey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return 1;
+  const DWORD v = DWORD(value);
+  const LONG written = RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof v);
+  RegCloseKey(key);
+  return written == ERROR_SUCCESS ? 0 : 1;
+}
+
+int32_t bcSystem::GetRegistryInt(HKEY root, GXCSTR subkey, GXCSTR name, int32_t* out) {
+  HKEY key = nullptr;
+  if (!out || RegOpenKeyExW(root, subkey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return 1;
+  DWORD v = 0, size = sizeof v;
+  const LONG read = RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &size);
+  RegCloseKey(key);
+  if (read != ERROR_SUCCESS || size != sizeof v) return 1;
+  *out = int32_t(v);
+  return 0;
 }
 
 void bcSystem::MakeCopyName(GXSTR name, int32_t capacity, int32_t n) {

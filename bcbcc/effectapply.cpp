@@ -6,19 +6,21 @@
 
 namespace {
 
-// One channel's input levels as a 256-entry table.
-// Levels lie in 0..255; a record's values beyond are held to that range.
+// One channel's input levels as a 256-entry table. A record's levels are
+// taken as they are, also beyond 0..255 (a low below 0 stretches less, a
+// high above 255 darkens); the arithmetic is wide enough for any pair, and
+// every entry lies in 0..255.
 void LevelTable(int32_t low, int32_t high, int32_t* table) {
-  low = std::clamp(low, 0, 255), high = std::clamp(high, 0, 255);
-  for (int32_t i = 0; i < 256; ++i) {
-    if (i < low)
+  const int64_t lo = low, hi = high;
+  for (int64_t i = 0; i < 256; ++i) {
+    if (i < lo)
       table[i] = 0;
-    else if (i > high)
+    else if (i > hi)
       table[i] = 255;
-    else if (high - low < 1)
-      table[i] = i;
+    else if (hi - lo < 1)
+      table[i] = int32_t(i);
     else
-      table[i] = (i - low) * 255 / (high - low);
+      table[i] = int32_t((i - lo) * 255 / (hi - lo));
   }
 }
 

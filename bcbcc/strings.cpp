@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "gxmemman/pool.h"
 #include "kvos/utf.h"
@@ -54,3 +55,14 @@ GXCSTR bcStrList::GetItem(int32_t index) const {
 }
 
 int32_t bcStrList::Count() const { return list_ ? int32_t(list_->count) : 0; }
+
+GXSTR* bcStrList::GetList() const { return list_ ? list_->index : nullptr; }
+
+int32_t bcStrList::CountOccurences(GXCSTR text, int32_t) const {
+  if (!list_ || !text) return 0;
+  const std::u16string_view wanted(text);
+  int32_t n = 0;
+  for (uint32_t i = 0; i < list_->count; ++i)
+    if (list_->index[i] && std::u16string_view(list_->index[i]) == wanted) ++n;
+  return n;
+}

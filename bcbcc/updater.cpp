@@ -102,8 +102,19 @@ bool MatchesItem(bcXMLElement& item, const std::u16string& path) {
   return true;
 }
 
-int HttpProgress(BCHTTPSTATUS* status, void* user) {
-  return static_cast<bcFileUpdater*>(user)->UpdateStatus(status);
+// A new empty file beside the target for its bytes to arrive in. Made
+// under a name of its own, so that nothing the folder already holds (an
+// item stored under the name the target would borrow, a link) is written
+// over or through. Empty when none could be made.
+std::string NewPartFile(const std::u16string& target) {
+  std::vector<char> pattern;
+  const std::string base = kvos::NativePath(target) + ".part-XXXXXX";
+  pattern.assign(base.begin(), base.end());
+  pattern.push_back(0);
+  const int fd = mkstemp(pattern.data());
+  if (fd < 0) return {};
+  ::close(fd);
+  return pattern.data();
 }
 
 int ManifestProgress(BCHTTPSTATUS* status, void*) { return status->sofar <= kBcMaxManifestBytes ? 1 : 0; }
@@ -141,6 +152,21 @@ bool bcFileUpdater::ItemRelativePath(bcXMLElement& item, std::u16string* out) {
   bcManifestText(item, u"LOCALPATH", 261, &localPath);
   return SafeRelative(localPath, fileName, out);
 }
+
+int32_t bcFileUpdater::GetLocalPath(const std::u16string& root, bcXMLElement& item, std::u16string* path) {
+  std::u16string relative;
+  if (!path || !ItemRelativePath(item, &relative)) return 0;
+  *path = root;
+  if (!path->empty() && !IsSeparator(path->back())) *path += u'/';
+  *path += relative;
+  return 1;
+}
+
+int bcFileUpdater::_bcUpdaterHttpCallback(BCHTTPSTATUS* status, void* updater) {
+  return updater ? static_cast<bcFileUpdater*>(updater)->UpdateStatus(status) : 0;
+}
+
+void bcFileUpdater::NotifyFinished() { Notify(1, nullptr); }
 
 int32_t bcFileUpdater::GetCurrentSwitch(GXCSTR ini) { return bcSystem::GetCurrentSwitch(ini); }
 
@@ -221,12 +247,14 @@ bool bcFileUpdater::ReadManifest(bcXML& manifest) {
 
 void bcFileUpdater::UpdateFiles() {
   cancel_ = 0;
+  manifestRead_ = false;
   bcSystem::Log(u"FileUpdater starting file update");
   if (mode_ == BCUPDATE_SAFE && !ini_.empty()) targetSwitch_ = GetCurrentSwitch(ini_.c_str()) == 0 ? 1 : 0;
   bcXML manifest;
   bcXMLElement package, versionElement, guidElement;
   if (ReadManifest(manifest) && manifest.FindElement(u"PACKAGE", package) && package.Find(u"VERSION", versionElement) &&
       package.Find(u"GUID", guidElement)) {
+    manifestRead_ = true;
     uint32_t version = 0;
     bcManifestUInt(package, u"VERSION", &version);
     std::u16string guid;
@@ -256,7 +284,7 @@ void bcFileUpdater::UpdateFiles() {
     }
   }
   bcSystem::Log(u"FileUpdater finished file update");
-  Notify(1, nullptr);
+  NotifyFinished();
 }
 
 bool bcFileUpdater::UpdateFilesThreaded() {
@@ -284,7 +312,7 @@ int32_t bcFileUpdater::DownloadFiles(bcXML& manifest, bool notify) {
   int32_t result = 0;
   bcXMLElement package, items;
   if (manifest.FindElement(u"PACKAGE", package) && package.Find(u"PACKAGEITEMS", items)) result = DownloadAll(items);
-  if (notify) Notify(1, nullptr);
+  if (notify) NotifyFinished();
   return result;
 }
 
@@ -347,9 +375,13 @@ bool bcFileUpdater::CheckForLocalCopy(bcXMLElement& item, const std::u16string& 
   bcSystem::CreateEachDirectory(target.c_str());
   std::string bytes;
   if (!kvos::ReadFileCapped(kvos::NativePath(inUse), kBcMaxPackageFileBytes, &bytes)) return false;
-  const std::string temp = kvos::NativePath(target) + ".part";
-  const int fd = kvos::OpenRegularFile(temp, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
-  if (fd < 0) return false;
+  const std::string temp = NewPartFile(target);
+  if (temp.empty()) return false;
+  const int fd = kvos::OpenRegularFile(temp, O_WRONLY | O_TRUNC | O_NOFOLLOW);
+  if (fd < 0) {
+    ::unlink(temp.c_str());
+    return false;
+  }
   const bool written = ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
   ::close(fd);
   if (!written || ::rename(temp.c_str(), kvos::NativePath(target).c_str()) != 0) {
@@ -371,13 +403,14 @@ bool bcFileUpdater::DownloadFile(bcXMLElement& item, const std::u16string& targe
   fileReceived_ = 0;
   // Fetched under a temporary name beside the target and put in place only
   // once its size and digest are those of the item.
-  const std::u16string temp = target + u".part";
+  const std::string native = NewPartFile(target);
+  if (native.empty()) return false;
+  const std::u16string temp = kvos::ToUtf16(native);
   const std::u16string object = serverPath + fileName;
   bcHttpConnection connection;
-  connection.SetCallback(HttpProgress, this);
+  connection.SetCallback(_bcUpdaterHttpCallback, this);
   bool ok = connection.Get(server.c_str(), object.c_str(), uint16_t(port), temp.c_str()) && !cancel_;
   ok = ok && MatchesItem(item, temp);
-  const std::string native = kvos::NativePath(temp);
   if (ok) ok = ::rename(native.c_str(), kvos::NativePath(target).c_str()) == 0;
   if (!ok) {
     ::unlink(native.c_str());

@@ -314,8 +314,9 @@ size_t DownloadHeader(char* line, size_t size, size_t n, void* ud) {
       return 0;  // stops the transfer; no file is created
     }
     if (!d.path.empty()) {
-      // A regular file only: a FIFO named as the target is not waited on.
-      d.fd = kvos::OpenRegularFile(d.path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      // A regular file only: a FIFO named as the target is not waited on,
+      // and a link named as it is not written through.
+      d.fd = kvos::OpenRegularFile(d.path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666);
       if (d.fd < 0) {
         d.result = BCHTTP_BAD_ANSWER;
         return 0;

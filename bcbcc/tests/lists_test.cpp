@@ -169,3 +169,16 @@ TEST(StrList, IndexesOutsideTheListGiveNothing) {
   ASSERT_NE(s.GetStr(), nullptr);
   EXPECT_EQ(s.GetStr()[0], 0);
 }
+
+TEST(StrList, OccurrencesAreCountedExactlyOverTheRecordsArray) {
+  bcStrList list;
+  EXPECT_EQ(list.CountOccurences(u"a", 0), 0);
+  for (const char16_t* s : {u"a", u"A", u"b", u"a", u"ab"}) list.Add(s);
+  GXSTR* strings = list.GetList();
+  ASSERT_NE(strings, nullptr);
+  for (int32_t i = 0; i < list.Count(); ++i) EXPECT_EQ(strings[i], list[i]);
+  EXPECT_EQ(list.CountOccurences(u"a", 99), 2);
+  EXPECT_EQ(list.CountOccurences(u"A", 0), 1);
+  EXPECT_EQ(list.CountOccurences(u"c", 0), 0);
+  EXPECT_EQ(list.CountOccurences(nullptr, 0), 0);
+}

@@ -2,7 +2,9 @@
 // (downloads come from a local HTTP server over a folder the test writes).
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <functional>
@@ -152,6 +154,86 @@ TEST(System, ProfileStringsOfSectionBCC) {
   EXPECT_EQ(ReadFile(kvos::ToUtf8(ini)), "[Other]\nUpdateSwitch=7\n[bcc]\nupdateversion=4\nUpdateSwitch=1\n");
 }
 
+TEST(System, NarrowKeysReadAndWriteTheSameProfileEntry) {
+  const std::u16string ini = W(Temp("narrow.ini"));
+  WriteFile(kvos::ToUtf8(ini), "[BCC]\n");
+  ASSERT_EQ(bcSystem::WriteProfileStringW("UpdateGUID", u"{1}", ini.c_str()), 1);
+  char16_t buffer[8] = {};
+  EXPECT_EQ(bcSystem::GetProfileStringW(u"UpdateGUID", buffer, 8, ini.c_str()), 3);
+  EXPECT_EQ(std::u16string(buffer), u"{1}");
+  char16_t narrow[8] = {};
+  EXPECT_EQ(bcSystem::GetProfileStringW("UpdateGUID", narrow, 8, ini.c_str()), 3);
+  EXPECT_EQ(std::u16string(narrow), u"{1}");
+}
+
+TEST(System, RegistryIntegers) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Test\\BCC", 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                            nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+  const std::u16string text = u"not a number";
+  struct Case {
+    const char16_t* subkey;
+    const char16_t* name;
+    int32_t write;   // result of writing -7
+    int32_t read;    // result of reading back
+    int32_t value;   // the out value afterwards (started at 42)
+  };
+  const Case cases[] = {
+      {u"Software\\Test\\BCC", u"Count", 0, 0, -7},
+      {u"Software\\Test\\Missing", u"Count", 1, 1, 42},  // the key must exist already
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(kvos::ToUtf8(c.subkey));
+    EXPECT_EQ(bcSystem::WriteRegistryInt(HKEY_CURRENT_USER, c.subkey, c.name, -7), c.write);
+    int32_t out = 42;
+    EXPECT_EQ(bcSystem::GetRegistryInt(HKEY_CURRENT_USER, c.subkey, c.name, &out), c.read);
+    EXPECT_EQ(out, c.value);
+  }
+  // A value that is not four bytes leaves the out value alone.
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Test\\BCC", 0, KEY_WRITE, &key), ERROR_SUCCESS);
+  RegSetValueExW(key, u"Text", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                 DWORD((text.size() + 1) * 2));
+  RegCloseKey(key);
+  int32_t out = 42;
+  EXPECT_EQ(bcSystem::GetRegistryInt(HKEY_CURRENT_USER, u"Software\\Test\\BCC", u"Text", &out), 1);
+  EXPECT_EQ(out, 42);
+  EXPECT_EQ(bcSystem::GetRegistryInt(HKEY_CURRENT_USER, u"Software\\Test\\BCC", u"Absent", &out), 1);
+  EXPECT_EQ(out, 42);
+}
+
+TEST(System, FileTimesTextWritesAndColours) {
+  const std::string path = Temp("times.txt");
+  WriteFile(path, "");
+  bcSystem::SetFileTimestamp(W(path).c_str(), u"12/31/2014 11:59:59 PM");
+  FILETIME created{1, 1}, accessed{}, written{};
+  ASSERT_NE(bcSystem::GetFileTimes(W(path).c_str(), &created, &accessed, &written), 0);
+  // 2014-12-31 23:59:59 UTC in 100 ns steps from 1601.
+  const uint64_t expected = (1420070399ull + 11644473600ull) * 10000000ull;
+  EXPECT_EQ((uint64_t(written.dwHighDateTime) << 32) | written.dwLowDateTime, expected);
+  EXPECT_EQ((uint64_t(accessed.dwHighDateTime) << 32) | accessed.dwLowDateTime, expected);
+  FILETIME untouched{5, 6};
+  EXPECT_EQ(bcSystem::GetFileTimes(W(Temp("no-such-file")).c_str(), &untouched, nullptr, nullptr), 0);
+  EXPECT_EQ(untouched.dwLowDateTime, 5u);
+  EXPECT_EQ(untouched.dwHighDateTime, 6u);
+
+  const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(bcSystem::WriteString(fd, u"a\u00e9"), 1);
+  EXPECT_EQ(bcSystem::WriteInt(fd, -12), 1);
+  EXPECT_EQ(bcSystem::WriteString(-1, u"x"), 0);
+  ::close(fd);
+  EXPECT_EQ(ReadFile(path), std::string("a\0\xe9\0-\0" "1\0" "2\0", 10));
+  const int readOnly = ::open(path.c_str(), O_RDONLY);
+  EXPECT_EQ(bcSystem::WriteString(readOnly, u"x"), 0);
+  ::close(readOnly);
+
+  char16_t colour[8] = {};
+  bcSystem::RGBtoHTML(0x00336699, colour, 8);  // red in the low byte
+  EXPECT_EQ(std::u16string(colour), u"#996633");
+}
+
 TEST(PackageItems, MatchingTable) {
   bcXML xml;
   ASSERT_TRUE(xml.ReadFromMemory(
@@ -266,6 +348,43 @@ TEST_F(Announcements, SubtypeMatchWinsOverTheRotation) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(Ask(u"ABOUT", 0, u"K"), "a2.html");
 }
 
+TEST(AnnouncementSteps, ExclusiveMatchesGoRoundTheCandidatesFromTheRotation) {
+  bcXML xml;
+  ASSERT_TRUE(xml.ReadFromMemory(
+      "<PACKAGE><PACKAGEITEMS>"
+      "<I><BILLBOARD_TYPE>ABOUT</BILLBOARD_TYPE><BILLBOARD_SUBTYPE>K</BILLBOARD_SUBTYPE></I>"
+      "<I><BILLBOARD_TYPE>ABOUT</BILLBOARD_TYPE></I>"
+      "<I><BILLBOARD_TYPE>ABOUT</BILLBOARD_TYPE><START_TIME>1/1/2001 1:00:00 AM</START_TIME>"
+      "<END_TIME>1/1/2199 1:00:00 AM</END_TIME></I>"
+      "<I><BILLBOARD_TYPE>ABOUT</BILLBOARD_TYPE><BILLBOARD_SUBTYPE>K</BILLBOARD_SUBTYPE></I>"
+      "</PACKAGEITEMS></PACKAGE>"));
+  BCANNOUNCEMENTQUERY q{};
+  std::u16string(u"ABOUT").copy(q.type, 31);
+  std::u16string(u"K").copy(q.subtype, 31);
+  std::unique_ptr<bcLinkedList> items(bcAnnouncement::GetPackageItems(&q, xml));
+  ASSERT_TRUE(items);
+  ASSERT_EQ(items->GetSize(), 4);
+  SYSTEMTIME now;
+  bcSystem::GetSystemTimeUTC(&now);
+  EXPECT_EQ(bcAnnouncement::HasSubTypeMatch(items.get(), u"K"), 1);
+  EXPECT_EQ(bcAnnouncement::HasSubTypeMatch(items.get(), u""), 0);
+  EXPECT_EQ(bcAnnouncement::HasTimeMatch(items.get(), &now), 1);
+  EXPECT_EQ(bcAnnouncement::HasTimeMatch(nullptr, &now), 0);
+  struct Case {
+    int32_t mode;
+    uint32_t start;
+    int32_t found;
+    uint32_t position;  // 99: untouched
+  };
+  const Case cases[] = {{1, 0, 1, 0}, {1, 1, 1, 3}, {1, 3, 1, 3}, {2, 3, 1, 2}, {2, 0, 1, 2}, {0, 0, 0, 99}, {3, 1, 0, 99}};
+  for (const Case& c : cases) {
+    uint32_t position = 99;
+    EXPECT_EQ(bcAnnouncement::HasExclusiveMatch(items.get(), c.mode, &q, &now, c.start, &position), c.found)
+        << c.mode << " from " << c.start;
+    EXPECT_EQ(position, c.position) << c.mode << " from " << c.start;
+  }
+}
+
 TEST_F(Announcements, AnAnnouncementIsShownOnceUnlessAskedAgain) {
   board.Manifest("a", 1, {Item("ANNOUNCEMENT", "news.html", "<ID>9</ID><HAS_CLOSE>1</HAS_CLOSE>")});
   board.Page("a", "news.html");
@@ -378,11 +497,11 @@ class Updater : public ::testing::Test {
     package.port = server->Port();
     ASSERT_GT(package.port, 0);
   }
-  int32_t Run(Recorder* recorder = nullptr) {
+  int32_t Run(Recorder* recorder = nullptr, BCUPDATEMODE mode = BCUPDATE_SAFE) {
     bcFileUpdater u;
     Recorder own;
     u.SetID(1);
-    u.SetMode(BCUPDATE_SAFE);
+    u.SetMode(mode);
     u.SetURL(package.Url().c_str());
     u.SetLocalPath(W(local).c_str());
     u.SetIniFile(W(local + "/webboard").c_str());
@@ -496,6 +615,24 @@ TEST_F(Updater, ACancelFromTheWindowEndsWithoutAnError) {
   EXPECT_FALSE(Exists(Ini()));
 }
 
+TEST_F(Updater, AFileArrivingBesideItsTargetNeitherReplacesAnItemNorWritesThroughALink) {
+  // The basic mode keeps what the folder holds; a link left there under
+  // the name a download might use points at a file outside it.
+  const std::string outside = Temp("outside-victim.txt");
+  WriteFile(outside, "precious");
+  ASSERT_EQ(::symlink(outside.c_str(), (local + "/page.html.part").c_str()), 0);
+  package.AddFile("note.txt.part", "an item of its own");
+  package.AddFile("note.txt", "the note");
+  package.AddFile("page.html", "<p>page</p>");
+  package.Publish();
+  EXPECT_EQ(Run(nullptr, BCUPDATE_BASIC), 0);
+  EXPECT_EQ(ReadFile(local + "/note.txt.part"), "an item of its own");
+  EXPECT_EQ(ReadFile(local + "/note.txt"), "the note");
+  EXPECT_EQ(ReadFile(local + "/page.html"), "<p>page</p>");
+  EXPECT_EQ(ReadFile(outside), "precious");
+  std::remove(outside.c_str());
+}
+
 TEST(UpdaterSettings, IniFileAndLocalPathForms) {
   bcFileUpdater u;
   u.SetIniFile(u"/x/webboard.INI");
@@ -508,6 +645,28 @@ TEST(UpdaterSettings, IniFileAndLocalPathForms) {
   EXPECT_EQ(u.GetLocalPath(), u"/c/board/");
   u.SetLocalPath(std::u16string(260, u'x').c_str());  // no room for the separator
   EXPECT_EQ(u.GetLocalPath(), u"/c/board/");
+  struct Place {
+    const char* item;
+    int32_t ok;
+    const char16_t* path;
+  };
+  const Place places[] = {
+      {"<FILENAME>p.html</FILENAME>", 1, u"/c/board/p.html"},
+      {"<LOCALPATH>pages\\</LOCALPATH><FILENAME>p.html</FILENAME>", 1, u"/c/board/pages/p.html"},
+      {"<LOCALPATH>pages</LOCALPATH><FILENAME>p.html</FILENAME>", 1, u"/c/board/pages/p.html"},
+      {"<LOCALPATH>..\\</LOCALPATH><FILENAME>p.html</FILENAME>", 0, u""},
+      {"<LOCALPATH>/etc/</LOCALPATH><FILENAME>p.html</FILENAME>", 0, u""},
+      {"<LOCALPATH>pages</LOCALPATH>", 0, u""},
+  };
+  for (const Place& p : places) {
+    bcXML one;
+    ASSERT_TRUE(one.ReadFromMemory((std::string("<I>") + p.item + "</I>").c_str()));
+    bcXMLElement item;
+    ASSERT_TRUE(one.FindElement(u"I", item));
+    std::u16string path;
+    EXPECT_EQ(bcFileUpdater::GetLocalPath(u"/c/board/", item, &path), p.ok) << p.item;
+    EXPECT_EQ(path, p.path) << p.item;
+  }
   bcXML xml;
   ASSERT_TRUE(xml.ReadFromMemory("<PACKAGE><PACKAGEITEMS><I><FILESIZE>5</FILESIZE></I><I/></PACKAGEITEMS></PACKAGE>"));
   int32_t files = -1, bytes = -1;

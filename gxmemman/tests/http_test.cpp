@@ -284,6 +284,21 @@ TEST_F(HttpTest, LocalFileThatCannotBeCreatedFails) {
   EXPECT_EQ(http.GetResultCode(), 2);
 }
 
+// A link named as the download's file is neither followed nor replaced:
+// the file it points at keeps its bytes.
+TEST_F(HttpTest, LinkAsLocalFileFailsAndItsFileStays) {
+  const std::string dir = kvtest::NewTempDir();
+  const std::string target = dir + "/kept.txt", link = dir + "/x.xml";
+  ASSERT_TRUE(kvtest::WriteFile(target, "kept"));
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  TestServer server(Answer("HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok"));
+  ASSERT_TRUE(server.ok());
+  bcHttpConnection http;
+  EXPECT_EQ(http.Get(u"127.0.0.1", u"/x", server.port(), kvos::ToUtf16(link).c_str()), 0);
+  EXPECT_EQ(http.GetResultCode(), 2);
+  EXPECT_EQ(kvtest::ReadFile(target), "kept");
+}
+
 // A FIFO with no reader named as the download's file, or with no writer as
 // an upload's, fails at once instead of waiting for the other end.
 TEST_F(HttpTest, FifoAsLocalFileFailsWithoutWaiting) {

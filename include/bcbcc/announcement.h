@@ -24,6 +24,16 @@ class BCAPI bcAnnouncement {
   // The items of the manifest that match the query, in document order; null
   // without PACKAGE or PACKAGEITEMS.
   static bcLinkedList* GetPackageItems(const BCANNOUNCEMENTQUERY* query, bcXML& manifest);
+  // Whether some item of a candidate list answers the subtype exactly, or
+  // is inside its time window now: the two ways a page is shown before its
+  // turn in the rotation.
+  static int32_t HasSubTypeMatch(bcLinkedList* items, GXCSTR subtype);
+  static int32_t HasTimeMatch(bcLinkedList* items, const SYSTEMTIME* now);
+  // The first item, going round the list from position start, that passes
+  // the exclusive test of the mode (1 subtype, 2 time): 1 with its position,
+  // else 0 and the position untouched.
+  static int32_t HasExclusiveMatch(bcLinkedList* items, int32_t mode, const BCANNOUNCEMENTQUERY* query,
+                                   const SYSTEMTIME* now, uint32_t start, uint32_t* position);
 
   // The user's per-user program data folder ($XDG_DATA_HOME/korvaline),
   // without a trailing separator.

@@ -37,6 +37,10 @@ class BCAPI bcStrList {
   GXCSTR GetItem(int32_t index) const;
   GXCSTR operator[](int32_t index) const { return GetItem(index); }
   int32_t Count() const;
+  // The record's array of string pointers.
+  GXSTR* GetList() const;
+  // How many entries equal the text exactly (the second argument is not used).
+  int32_t CountOccurences(GXCSTR text, int32_t n) const;
 
  private:
   GXSTRLIST* list_;

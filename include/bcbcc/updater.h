@@ -57,6 +57,10 @@ class BCAPI bcFileUpdater {
   void SetIniFile(GXCSTR path);
   void Cancel() { cancel_ = 1; }
   int32_t GetError() const { return error_; }
+  // Whether the last update read a manifest naming its package (PACKAGE
+  // with VERSION and GUID); false for one that could not be fetched, was
+  // too large or damaged.
+  bool GetManifestRead() const { return manifestRead_; }
   GXCSTR GetSplashPage() const { return splash_.c_str(); }
   GXCSTR GetAnnouncementPage() const { return announcement_.c_str(); }
   const std::u16string& GetLocalPath() const { return localPath_; }
@@ -73,7 +77,13 @@ class BCAPI bcFileUpdater {
   // The item's LOCALPATH + FILENAME below the package folder, with '/'
   // separators; false when it is missing, absolute, or leaves the folder.
   static bool ItemRelativePath(bcXMLElement& item, std::u16string* out);
+  // root + LOCALPATH + FILENAME of an item: 1 with the path, 0 when the
+  // item has no FILENAME or its place would leave the root (absolute, or
+  // through "..").
+  static int32_t GetLocalPath(const std::u16string& root, bcXMLElement& item, std::u16string* path);
   static int32_t GetCurrentSwitch(GXCSTR ini);
+  // The HTTP client's progress call for a file being fetched by an updater.
+  static int _bcUpdaterHttpCallback(BCHTTPSTATUS* status, void* updater);
   int32_t UpdateStatus(BCHTTPSTATUS* status);
 
  private:
@@ -83,6 +93,7 @@ class BCAPI bcFileUpdater {
   bool DownloadFile(bcXMLElement& item, const std::u16string& target);
   bool ReadManifest(bcXML& manifest);
   int32_t Notify(int32_t code, void* data);
+  void NotifyFinished();
 
   int32_t id_ = 0;
   BCUPDATEMODE mode_ = BCUPDATE_BASIC;
@@ -96,6 +107,7 @@ class BCAPI bcFileUpdater {
   std::atomic<int32_t> cancel_{0};
   HWND window_{};
   int32_t error_ = 0;
+  bool manifestRead_ = false;
   BCUPDATENOTIFYPROC notifyProc_ = nullptr;
   void* notifyUser_ = nullptr;
   uint64_t fileLimit_ = 0;  // bytes the file being fetched may have

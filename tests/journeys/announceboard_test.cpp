@@ -123,6 +123,21 @@ TEST(AnnouncementJourney, UpdateFromTheServerThenTheBoardAtStartOnce) {
   EXPECT_EQ(kvtest::ReadFile(board + "/b/news.html"), good);
   EXPECT_NE(access((board + "/a/news.html").c_str(), F_OK), 0);
 
+  // A manifest cut short, and one far too large: the updater says it could
+  // not read them and fails; nothing changes.
+  const std::string whole = kvtest::ReadFile(served + "/manifest.xml");
+  const std::string damaged[] = {whole.substr(0, whole.size() / 2), std::string(3 << 20, ' ') + whole};
+  int run = 5;
+  for (const std::string& manifest : damaged) {
+    kvtest::WriteFile(served + "/manifest.xml", manifest);
+    const std::string out = dir + "/update" + std::to_string(run++) + ".txt";
+    EXPECT_EQ(RunProgram("bcUpdater", {"-safe", url, board, "webboard"}, out), 1);
+    EXPECT_TRUE(Has(kvtest::ReadFile(out), "manifest")) << kvtest::ReadFile(out);
+    EXPECT_EQ(kvtest::ReadFile(board + "/webboard.ini"), keys);
+    EXPECT_EQ(kvtest::ReadFile(board + "/b/news.html"), good);
+  }
+  kvtest::WriteFile(served + "/manifest.xml", whole);
+
   // Bad starts say why and fail.
   EXPECT_EQ(RunProgram("bcUpdater", {"-SAFE", url, board, "webboard"}, dir + "/update3.txt"), 2);
   EXPECT_TRUE(Has(kvtest::ReadFile(dir + "/update3.txt"), "unknown option -SAFE"));
