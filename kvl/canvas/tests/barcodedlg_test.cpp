@@ -16,6 +16,7 @@
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
 #include "painttest.h"
+#include "text/charfmt.h"
 
 extern const GXRESTABLE gxres_kvl;
 
@@ -104,6 +105,44 @@ TEST(BarcodeFitSize, MeasuringLeavesTheBarcodesSettingsAsTheyWere) {
     std::copy(std::begin(b->values), std::end(b->values), before);
     objBarcodeFitSize(page.d, b);
     EXPECT_TRUE(std::equal(std::begin(before), std::end(before), std::begin(b->values)));
+  }
+}
+
+// Painting a barcode that prints its text, on screen and for print,
+// leaves the document's format table as it was: the smaller digits of UPC
+// and EAN are drawn in a passing font, not in a format added to the file.
+TEST(BarcodePaint, ViewingLeavesTheDocumentsFormatsAsTheyWere) {
+  const struct {
+    int32_t type;
+    const char16_t* text;
+  } cases[] = {{GX_BC_UPCA, u"012345678905"}, {GX_BC_EAN13, u"4006381333931"}, {GX_BC_EAN8, u"96385074"},
+               {GX_BC_CODE128, u"Label 42"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    painttest::Page page("pages 4800 4800 0\npara : \n", 4800, 4800);
+    page.view.currentPage = 0;
+    const RECT r{600, 600, 4200, 2400};
+    BARCODESTR* b = objCreateBarcode(&page.view, &r, 0);
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(objLinkToPage(page.d, b, nullptr, 0, 0), 1);
+    b->settings[0] = static_cast<int16_t>(c.type);
+    vmFree(b->text);
+    b->text = gxCloneString(page.d->pools[DOCPOOL_MAIN], c.text);
+    ASSERT_NE(b->text, nullptr);
+    const int32_t count = page.d->charFormats.count;
+    const std::vector<CHARFMTSTR> before(page.d->charFormats.entries, page.d->charFormats.entries + count);
+    page.d->modified = 0;
+    for (const uint32_t flags : {0u, uint32_t{DF_PRINT}}) {
+      objDrawBarcode(page.d, &page.view, b, page.dc, flags);
+      EXPECT_EQ(page.d->charFormats.count, count);
+      for (int32_t i = 0; i < count && i < page.d->charFormats.count; ++i)
+        EXPECT_TRUE(txtCharFormatsEqual(&before[i], &page.d->charFormats.entries[i])) << i;
+      EXPECT_EQ(page.d->modified, 0);
+    }
+    // The digits were drawn: ink in the text band under the bars.
+    bool ink = false;
+    for (int32_t y = 2200; y < 2400 && !ink; y += 4) ink = page.FirstInk(y, 600, 4200) >= 0;
+    EXPECT_TRUE(ink);
   }
 }
 
