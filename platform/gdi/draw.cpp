@@ -1175,6 +1175,55 @@ BOOL gxPolyPolygon(HDC dc, const POINT* points, const int32_t* counts, int32_t p
   return TRUE;
 }
 
+BOOL gxFillBars(HDC dc, const RECT* bars, int32_t count, HBRUSH brush) {
+  if (!bars || count < 0) return FALSE;
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!Drawable(dc) || !IsBrush(brush)) return FALSE;
+  std::vector<Box> boxes;
+  boxes.reserve(static_cast<size_t>(count));
+  Box all{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  for (int32_t i = 0; i < count; ++i) {
+    const Box b = DeviceBox(dc, bars[i].left, bars[i].top, bars[i].right, bars[i].bottom);
+    if (b.Empty()) continue;
+    boxes.push_back(b);
+    all = Box{std::min(all.l, b.l), std::min(all.t, b.t), std::max(all.r, b.r), std::max(all.b, b.b)};
+  }
+  if (boxes.empty()) return TRUE;
+  cairo_t* cr = dc->cr;
+  cairo_save(cr);
+  if (!SetBrushSource(dc, brush, all.l, all.t, all.r, all.b)) {
+    cairo_restore(cr);
+    return TRUE;
+  }
+  cairo_new_path(cr);
+  if (cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_IMAGE) {
+    // Pixels: every bar on whole pixels, without edge blending.
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    for (const Box& b : boxes) cairo_rectangle(cr, b.l, b.t, b.r - b.l, b.b - b.t);
+    cairo_fill(cr);
+  } else {
+    // A page description: each bar a line down its middle (two points, half
+    // the numbers of a four-cornered shape), the bars of one width stroked
+    // together with flat ends that stop at the bar's top and bottom.
+    std::sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) {
+      return a.r - a.l != b.r - b.l ? a.r - a.l < b.r - b.l : a.l < b.l;
+    });
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    for (size_t i = 0; i < boxes.size();) {
+      const int32_t width = boxes[i].r - boxes[i].l;
+      for (; i < boxes.size() && boxes[i].r - boxes[i].l == width; ++i) {
+        const double x = (int64_t{boxes[i].l} + boxes[i].r) / 2.0;
+        cairo_move_to(cr, x, boxes[i].t);
+        cairo_line_to(cr, x, boxes[i].b);
+      }
+      cairo_set_line_width(cr, width);
+      cairo_stroke(cr);
+    }
+  }
+  cairo_restore(cr);
+  return TRUE;
+}
+
 BOOL gxInvertRect(HDC dc, const RECT* rect) {
   if (!rect) return FALSE;
   std::lock_guard<std::mutex> lock(Lock());
