@@ -1202,21 +1202,35 @@ BOOL gxFillBars(HDC dc, const RECT* bars, int32_t count, HBRUSH brush) {
     for (const Box& b : boxes) cairo_rectangle(cr, b.l, b.t, b.r - b.l, b.b - b.t);
     cairo_fill(cr);
   } else {
-    // A page description: each bar a line down its middle (two points, half
-    // the numbers of a four-cornered shape), the bars of one width stroked
-    // together with flat ends that stop at the bar's top and bottom.
+    // A page description: the bars that share their top and bottom as one
+    // line across their middle, as thick as they are high, dashed: each
+    // bar an on length, each gap an off length (two numbers a bar), with
+    // flat ends that stop at the bars' edges.
     std::sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) {
-      return a.r - a.l != b.r - b.l ? a.r - a.l < b.r - b.l : a.l < b.l;
+      return a.t != b.t ? a.t < b.t : a.b != b.b ? a.b < b.b : a.l < b.l;
     });
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    std::vector<double> dashes;
     for (size_t i = 0; i < boxes.size();) {
-      const int32_t width = boxes[i].r - boxes[i].l;
-      for (; i < boxes.size() && boxes[i].r - boxes[i].l == width; ++i) {
-        const double x = (int64_t{boxes[i].l} + boxes[i].r) / 2.0;
-        cairo_move_to(cr, x, boxes[i].t);
-        cairo_line_to(cr, x, boxes[i].b);
+      const int32_t top = boxes[i].t, bottom = boxes[i].b;
+      const int32_t from = boxes[i].l;
+      int32_t right = boxes[i].r;
+      dashes.assign(1, double(right) - from);
+      for (++i; i < boxes.size() && boxes[i].t == top && boxes[i].b == bottom; ++i) {
+        if (boxes[i].l <= right) {  // touching or overlapping: one longer bar
+          dashes.back() += std::max(0, boxes[i].r - right);
+        } else {
+          dashes.push_back(double(boxes[i].l) - right);
+          dashes.push_back(double(boxes[i].r) - boxes[i].l);
+        }
+        right = std::max(right, boxes[i].r);
       }
-      cairo_set_line_width(cr, width);
+      dashes.push_back(1.0);  // the gap after the last bar
+      const double y = (int64_t{top} + bottom) / 2.0;
+      cairo_move_to(cr, from, y);
+      cairo_line_to(cr, right, y);
+      cairo_set_line_width(cr, bottom - top);
+      cairo_set_dash(cr, dashes.data(), static_cast<int>(dashes.size()), 0);
       cairo_stroke(cr);
     }
   }

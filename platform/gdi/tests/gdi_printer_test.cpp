@@ -465,9 +465,9 @@ TEST(PrinterJobs, AStampIsDrawnOnceAndPlacedOnEveryPage) {
 // names one: cairo would weigh an empty form on every page.
 // Bars of three widths (3, 6 and 9 pixels at 300 dpi; one bar taller):
 // on an image each is filled on whole pixels, on a PDF page the bars of
-// one width go out as one stroke of two points a bar, and both show the
-// same pixels.
-TEST(PrinterJobs, BarsArePixelsOnImagesAndStrokesByWidthOnPages) {
+// one top and bottom go out as one dashed stroke, a dash a bar, and both
+// show the same pixels.
+TEST(PrinterJobs, BarsArePixelsOnImagesAndDashedStrokesOnPages) {
   const std::vector<RECT> bars{{120, 120, 132, 600}, {144, 120, 168, 600}, {180, 120, 192, 660},
                                {204, 120, 240, 600}, {252, 120, 264, 600}, {276, 120, 300, 600}};
   // Whether pixel (x, y) at 300 dpi lies in a bar (4 design units a pixel).
@@ -500,8 +500,8 @@ TEST(PrinterJobs, BarsArePixelsOnImagesAndStrokesByWidthOnPages) {
   }
   const auto drawn = kvtest::printer::ReadPdfDrawing(kvtest::printer::UncompressedPdf(pdf));
   EXPECT_EQ(drawn.filledPaths, 0);
-  EXPECT_EQ(drawn.strokedPaths, 3) << "one stroke for each width";
-  EXPECT_EQ(drawn.lineSegments, 6) << "one segment a bar";
+  EXPECT_EQ(drawn.strokedPaths, 2) << "one stroke for each top and bottom";
+  EXPECT_EQ(drawn.lineSegments, 2) << "one dashed segment a stroke";
   gxDeleteDC(image);
   gxDeleteBrush(black);
 }
