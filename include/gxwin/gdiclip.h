@@ -68,6 +68,10 @@ GXAPI int32_t gxExtSelectClipRgn(HDC dc, HRGN region, int32_t mode);
 // and odd: an inner ring cuts a hole into an outer one); counts gives the
 // points of each polygon. No outline is drawn.
 GXAPI BOOL gxPolyPolygon(HDC dc, const POINT* points, const int32_t* counts, int32_t polygons, HBRUSH brush);
+// Fills upright bars (rectangles) with the brush: on an image each on
+// whole pixels, on a printed page as dashed strokes, the bars that share
+// their top and bottom as one line across them, each bar a dash.
+GXAPI BOOL gxFillBars(HDC dc, const RECT* bars, int32_t count, HBRUSH brush);
 // The points of a circle polygon inscribed in rect (logical units), the
 // first point repeated at the end: the number of points written (at most
 // capacity, 0 when it is below 5).

@@ -143,13 +143,15 @@ int32_t objPaintBarcode(DOCUMENTSTR* d, HDC dc, HDC referenceDc, BARCODESTR* b, 
   HFONT stored = (b->flags & 1) ? FontOf(d, format) : nullptr;
   copy.textFont = stored;
   if (const CHARFMTSTR* f = FormatAt(d, format)) copy.textColour = objGetColorValue(d, f->color, print);
-  // The small font: the format at 90 %.
+  // The small font: the format at 90 %, made for this paint only. Adding
+  // it to the document's table would change the file by viewing it.
+  HFONT small = nullptr;
   if (stored && IsUpcEan(copy.type)) {
     if (const CHARFMTSTR* f = FormatAt(d, format)) {
-      CHARFMTSTR small = *f;
-      small.size = static_cast<int16_t>(gxSMulDiv(f->size, 90, 100));
-      const int32_t index = txtAddCharFormat(d, &small, format);
-      if (index >= 0) copy.smallFont = FontOf(d, index);
+      CHARFMTSTR smaller = *f;
+      smaller.size = static_cast<int16_t>(gxSMulDiv(f->size, 90, 100));
+      small = txtCreateFormatFont(d, &smaller, false);
+      copy.smallFont = small;
     }
   }
   GXCHAR* expanded = objExpandFields(d, b, b->text, 0);
@@ -189,6 +191,7 @@ int32_t objPaintBarcode(DOCUMENTSTR* d, HDC dc, HDC referenceDc, BARCODESTR* b, 
     gxRestoreDC(dc, saved);
   }
   if (expanded) vmFree(expanded);
+  if (small) gxDeleteFont(small);
   return result;
 }
 

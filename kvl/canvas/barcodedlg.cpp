@@ -23,6 +23,8 @@
 #include "gxmemman/strings.h"
 #include "gxwin/dlgdraw.h"
 #include "gxwin/dlgres.h"
+#include "gxwin/gdi.h"
+#include "gxwin/gdiclip.h"
 #include "gxwin/gxwin.h"
 #include "text/charfmt.h"
 
@@ -56,6 +58,34 @@ void Enable(GXGENDIALOGSTR* items, int32_t i, bool on) {
 }
 
 }  // namespace
+
+void objBarcodeDrawTypeItem(const DRAWITEMSTRUCT* d) {
+  if (!d || !d->hDC || d->itemID >= 10) return;
+  HDC dc = d->hDC;
+  const RECT& r = d->rcItem;
+  const bool selected = d->itemState & ODS_SELECTED, disabled = d->itemState & ODS_DISABLED;
+  if (d->itemAction & ODA_DRAWENTIRE) {
+    gxFillRect(dc, &r, gxGetStockBrush(selected ? 39 : 8));
+    // Samples each symbology takes as they stand.
+    static const char16_t* const kSamples[10] = {u"012345678905", u"123456",   u"CODE 39", u"1234567890",
+                                                 u"Code 128",     u"12345",    u"A1234B",  u"CODE 93",
+                                                 u"4006381333931", u"96385074"};
+    const int32_t type = kTypeOfIndex[d->itemID];
+    GXBARCODE sample{};
+    sample.type = type;
+    sample.unitsPerInch = 96;
+    sample.text = const_cast<char16_t*>(kSamples[type]);
+    sample.barColour = gxGetSysColor(disabled   ? GX_COLOR_GRAYTEXT
+                                     : selected ? GX_COLOR_HIGHLIGHTTEXT
+                                                : GX_COLOR_WINDOWTEXT);
+    RECT bars{r.left + 8, r.top + 6, r.right - 8, r.bottom - 6};
+    const int32_t saved = gxSaveDC(dc);
+    gxIntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
+    gxPaintBarCode(dc, nullptr, &sample, &bars);
+    gxRestoreDC(dc, saved);
+  }
+  if ((d->itemState & ODS_FOCUS) && (d->itemAction & (ODA_DRAWENTIRE | ODA_FOCUS))) gxDrawFocusRect(dc, &r);
+}
 
 int32_t objBarcodeDialogType(const GXGENDIALOGSTR* items) {
   const int32_t index = std::clamp(Value(items, BDI_TYPE), 0, 9);
@@ -190,12 +220,21 @@ int32_t objBarcodeDialogControl(HWND dialog, BARCODEDLGSTR* s, GXGENDIALOGSTR* i
 
 namespace {
 
-LRESULT BarcodeProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM) {
+LRESULT BarcodeProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) {
   if (!g_state) return 0;
   GXGENDIALOGSTR* items = g_state->items;
   if (message == GXDLG_SHOWN) {
     g_state->dialog = dialog;
     return 0;
+  }
+  if (message == GXDLG_MEASUREITEM || message == GXDLG_DRAWITEM) {
+    // The type list's entries are the dialog's to measure and draw.
+    if (static_cast<int32_t>(wParam) != items[BDI_TYPE].control || !lParam) return 0;
+    if (message == GXDLG_MEASUREITEM)
+      reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = kBarcodeTypeItemHeight;
+    else
+      objBarcodeDrawTypeItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+    return 1;
   }
   if (message == WM_COMMAND)
     return objBarcodeDialogControl(dialog, g_state, items, static_cast<int32_t>(wParam & 0xFFFF),

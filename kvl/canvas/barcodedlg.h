@@ -8,6 +8,7 @@
 #include "doc/fmttables.h"
 #include "doc/objtypes.h"
 #include "gxwin/barcode.h"
+#include "gxwin/dlglist.h"
 #include "gxwin/gxwin.h"
 
 struct DOCUMENTSTR;
@@ -65,6 +66,13 @@ struct BARCODEDLGSTR {
   int32_t fontChanged;  // 1 once the character dialog was confirmed
 };
 
+// The type list is drawn by the dialog: every entry kBarcodeTypeItemHeight
+// pixels high, showing its symbology's own bars (a sample of the type,
+// without text) in two system colours: window text on the window colour,
+// highlight text on the highlight when selected, grey text when disabled;
+// a focus rectangle round the focused entry.
+inline constexpr int32_t kBarcodeTypeItemHeight = 46;
+void objBarcodeDrawTypeItem(const DRAWITEMSTRUCT* item);
 // The type the list shows (list index 0-9 to types 0 1 2 3 4 6 7 8 9 5).
 int32_t objBarcodeDialogType(const GXGENDIALOGSTR* items);
 // The painter's record from the items (no text, fonts or colours).

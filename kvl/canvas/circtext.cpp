@@ -170,22 +170,23 @@ std::vector<POINT> Annulus(const CIRCRING& ring, double from, double extent) {
   return pts;
 }
 
-// The text arc of the first line (where an unselected ring is hit and a
-// band background is drawn): its first edge and span, measured on dc.
-bool TextArc(DOCUMENTSTR* d, CIRCTEXTSTR* c, HDC dc, const CIRCFIELDS& f, const CIRCRING& ring, double* from,
-             double* span) {
+// The text arc of the first line (where a ring without a background is
+// hit and a band background is drawn): its first edge and span, measured
+// on dc.
+bool TextArc(const GXCIRCTEXT& r, HDC dc, double* from, double* span) {
+  const CIRCFIELDS& f = r.fields;
   if (f.layoutMode != 0) {
     *from = 0;
     *span = kFull;
     return true;
   }
-  if (!dc || !txtSelectScreenFont(d, c->charFormat, dc, false)) return false;
+  if (!dc || !r.document || !txtSelectScreenFont(r.document, r.charFormat, dc, false)) return false;
   GXTEXTMETRIC tm{};
   gxGetTextMetric(dc, &tm);
   const bool reversed = (f.flags & CIRC_REVERSED) != 0;
   const double baseline =
-      reversed ? ring.outer - c->insets[3] - tm.height + tm.ascent : ring.outer - c->insets[1] - tm.ascent;
-  const std::vector<std::u16string> lines = Lines(Expanded(d, c, c->text).c_str());
+      reversed ? r.ring.outer - r.insetBottom - tm.height + tm.ascent : r.ring.outer - r.insetTop - tm.ascent;
+  const std::vector<std::u16string> lines = Lines(r.text.c_str());
   Run run = Measure(dc, lines[0], baseline, 0);
   double s = run.span;
   if (f.arcExtent > 0 && s > f.arcExtent) s = f.arcExtent;
@@ -313,30 +314,49 @@ int32_t objInsertCircText(VIEWSTR* view, CIRCTEXTSTR* c, int32_t page) {
 // ---------------------------------------------------------------------------
 // Painting
 
-int32_t objDrawCircText(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* o, HDC dc, uint32_t flags) {
-  if (!d || !o || !dc) return 0;
-  auto* c = static_cast<CIRCTEXTSTR*>(o);
-  // A circular text hidden while it is tracked is not drawn.
-  if (o->trackingDisplay & kDrawHidden) return 0;
-  const int32_t print = (flags & DF_PRINT) ? 1 : 0;
-  // While it is dragged or previewed the text is drawn plainly.
-  const bool draft = !print && (o->trackingDisplay & kDrawDraft) != 0;
-  CIRCFIELDS f;
-  objGetCircFields(c, &f);
-  CIRCRING ring;
-  objCircRing(c, &ring);
-  if (ring.outer <= 0) return 0;
-  const RECT box{ring.cx - ring.outer, ring.cy - ring.outer, ring.cx + ring.outer, ring.cy + ring.outer};
+void objFillCircTextRecord(DOCUMENTSTR* d, const CIRCTEXTSTR* c, int32_t draw, int32_t print, GXCIRCTEXT* r) {
+  *r = GXCIRCTEXT{};
+  objGetCircFields(c, &r->fields);
+  objCircRing(c, &r->ring);
+  r->document = d;
+  r->charFormat = c->charFormat;
+  r->shade = c->shade;
+  r->line = c->line;
+  r->insetTop = c->insets[1];
+  r->insetBottom = c->insets[3];
+  if (d)
+    r->text = Expanded(d, const_cast<CIRCTEXTSTR*>(c), c->text);
+  else if (c->text)
+    r->text = c->text;
+  r->secondText = c->secondText;
+  if (draw) {
+    r->print = print;
+    // While it is dragged or previewed the text is drawn plainly.
+    r->draft = !print && (c->trackingDisplay & kDrawDraft) != 0;
+    objTextFxFromRecord(&c->attrs, &r->appearance);
+  } else if ((c->state & OS_SELECTED) && !r->shade.kind) {
+    // A selected ring is hit anywhere between its circles.
+    r->shade = SHADESTR{0, 1, 100, 100, 0, 0};
+  }
+}
+
+int32_t gxPaintCircText(HDC dc, const GXCIRCTEXT* r, const RECT* boxIn, int32_t alphaText, int32_t alphaBack) {
+  if (!dc || !r || !boxIn || r->ring.outer <= 0) return 0;
+  DOCUMENTSTR* d = r->document;
+  const CIRCFIELDS& f = r->fields;
+  const CIRCRING& ring = r->ring;
+  const RECT box = *boxIn;
+  const int32_t print = r->print;
   GXROTATEPARAMS turn{};
   gxGetDCRotateParams(dc, &turn);
-  // The background and border under transparency 0, the text under 1.
+  // The background and border under one layer, the text under another.
   HDC target = dc;
   BOOL backMade = FALSE;
-  if (f.transparency[0]) target = gxBeginCosmeticDC(dc, &box, 3, &backMade);
+  if (alphaBack != 255) target = gxBeginCosmeticDC(dc, &box, 3, &backMade);
   double from = 0, span = kFull;
   const bool band = f.layoutMode == 0 && (f.flags & CIRC_BAND) && f.arcExtent != 0;
-  if (band && !TextArc(d, c, target, f, ring, &from, &span)) from = 0, span = kFull;
-  if (HBRUSH brush = c->shade.kind ? objGetFillBrush(d, &c->shade, 0, print) : nullptr) {
+  if (band && !TextArc(*r, target, &from, &span)) from = 0, span = kFull;
+  if (HBRUSH brush = r->shade.kind ? objGetFillBrush(d, &r->shade, 0, print) : nullptr) {
     if (span < kFull) {
       const std::vector<POINT> pts = Annulus(ring, from, span);
       HPEN oldPen = gxSelectPen(target, gxGetStockPen(26));
@@ -357,8 +377,8 @@ int32_t objDrawCircText(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* o, HDC dc, uin
       gxPolyPolygon(target, pts.data(), counts, inner ? 2 : 1, brush);
     }
   }
-  if (c->line.kind && c->line.width[0]) {
-    HPEN oldPen = gxSelectPen(target, objGetPen(d, c->line.width[0], c->line.color, print));
+  if (r->line.kind && r->line.width[0]) {
+    HPEN oldPen = gxSelectPen(target, objGetPen(d, r->line.width[0], r->line.color, print));
     HBRUSH oldBrush = gxSelectBrush(target, nullptr);
     if (band && span < kFull) {
       const std::vector<POINT> pts = Annulus(ring, from, span);
@@ -373,20 +393,22 @@ int32_t objDrawCircText(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* o, HDC dc, uin
   }
   if (backMade) {
     GXCOSMETICDCEX rec{};
-    rec.alpha = objTransparencyAlpha(f.transparency[0]);
+    rec.alpha = alphaBack;
     target = gxEndCosmeticDCEx(target, &rec);
   }
   BOOL textMade = FALSE;
-  if (f.transparency[1]) target = gxBeginCosmeticDC(target, &box, 3, &textMade);
-  const CHARFMTSTR* format = FormatOf(d, c);
-  if (format && txtSelectScreenFont(d, c->charFormat, target, false)) {
+  if (alphaText != 255) target = gxBeginCosmeticDC(target, &box, 3, &textMade);
+  const CHARFMTSTR* format =
+      d && d->charFormats.entries && r->charFormat >= 0 && r->charFormat < d->charFormats.count
+          ? &d->charFormats.entries[r->charFormat]
+          : nullptr;
+  if (format && txtSelectScreenFont(d, r->charFormat, target, false)) {
     GXTEXTMETRIC tm{};
     gxGetTextMetric(target, &tm);
     objSetTextColour(d, target, format->color, print);
     gxSetTextAlign(target, 24);
-    TEXTFXSTR fx;
-    objTextFxFromRecord(&c->attrs, &fx);
-    if (draft) {
+    TEXTFXSTR fx = r->appearance;
+    if (r->draft) {
       // A fill that is not solid becomes solid black; no shadow, no outline.
       if (fx.textFill.kind != 1) fx.textFill = SHADESTR{0, 1, 100, 100, 0, 0};
       fx.shadowFill.kind = 0;
@@ -400,8 +422,8 @@ int32_t objDrawCircText(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* o, HDC dc, uin
       for (size_t k = 0; k < lines.size(); ++k) {
         // Outward lines hang from the outer edge inward; reversed ones
         // stand on it, their first line nearest the edge.
-        const double baseline = back ? ring.outer - c->insets[3] - (tm.height - tm.ascent) - double(k) * lineHeight
-                                     : ring.outer - c->insets[1] - tm.ascent - double(k) * lineHeight;
+        const double baseline = back ? ring.outer - r->insetBottom - (tm.height - tm.ascent) - double(k) * lineHeight
+                                     : ring.outer - r->insetTop - tm.ascent - double(k) * lineHeight;
         // Further lines stop at the inner circle; the first is drawn even
         // when the text is taller than the band.
         if (k > 0 && baseline <= ring.inner) break;
@@ -418,10 +440,10 @@ int32_t objDrawCircText(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* o, HDC dc, uin
                  baseline, back);
       }
     };
-    drawText(Expanded(d, c, c->text), f.startAngle, reversed, f.alignment);
+    drawText(r->text, f.startAngle, reversed, f.alignment);
     // The second text faces the first across the ring, read the other way.
-    if (c->secondText && *c->secondText && f.layoutMode != 2)
-      drawText(c->secondText, f.startAngle + 18000, !reversed, 1);
+    if (r->secondText && *r->secondText && f.layoutMode != 2)
+      drawText(r->secondText, f.startAngle + 18000, !reversed, 1);
     gxSetDCRotateParams(target, &turn);
     objSelectTextEffectDoc(target, d, nullptr, nullptr);
     gxSetTextEffect(target, nullptr);
@@ -429,35 +451,55 @@ int32_t objDrawCircText(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* o, HDC dc, uin
   }
   if (textMade) {
     GXCOSMETICDCEX rec{};
-    rec.alpha = objTransparencyAlpha(f.transparency[1]);
+    rec.alpha = alphaText;
     gxEndCosmeticDCEx(target, &rec);
   }
   gxSetDCRotateParams(dc, &turn);
+  return 1;
+}
+
+int32_t objDrawCircText(DOCUMENTSTR* d, VIEWSTR*, OBJECTSTR* o, HDC dc, uint32_t flags) {
+  if (!d || !o || !dc) return 0;
+  auto* c = static_cast<CIRCTEXTSTR*>(o);
+  // A circular text hidden while it is tracked is not drawn.
+  if (o->trackingDisplay & kDrawHidden) return 0;
+  GXCIRCTEXT record;
+  objFillCircTextRecord(d, c, 1, (flags & DF_PRINT) ? 1 : 0, &record);
+  const CIRCRING& ring = record.ring;
+  if (ring.outer <= 0) return 0;
+  const RECT box{ring.cx - ring.outer, ring.cy - ring.outer, ring.cx + ring.outer, ring.cy + ring.outer};
+  // A layer only where there is transparency to show.
+  auto alpha = [](int32_t value) { return value ? objTransparencyAlpha(value) : 255; };
+  gxPaintCircText(dc, &record, &box, alpha(record.fields.transparency[1]), alpha(record.fields.transparency[0]));
   return 0;
 }
 
 // ---------------------------------------------------------------------------
 // Hit testing, handles and cursors
 
-int32_t objHitCircTextBody(VIEWSTR* view, OBJECTSTR* o, int32_t x, int32_t y) {
-  if (!o || o->type != OBJ_CIRCTEXT) return 0;
-  auto* c = static_cast<CIRCTEXTSTR*>(o);
-  CIRCRING ring;
-  objCircRing(c, &ring);
-  const double dx = double(x) - ring.cx, dy = double(y) - ring.cy;
+int32_t gxCircTextObjHit(HDC dc, const GXCIRCTEXT* r, const RECT*, POINT point) {
+  if (!r) return 0;
+  const CIRCRING& ring = r->ring;
+  const double dx = double(point.x) - ring.cx, dy = double(point.y) - ring.cy;
   const double distance = std::sqrt(dx * dx + dy * dy);
   if (distance > ring.outer || distance < ring.inner) return 0;
-  if ((c->state & OS_SELECTED) || c->shade.kind) return 1;
-  CIRCFIELDS f;
-  objGetCircFields(c, &f);
+  if (r->shade.kind) return 1;
   double from = 0, span = kFull;
-  DOCUMENTSTR* d = view ? view->document : nullptr;
-  HDC dc = view ? view->dc : nullptr;
-  if (!d || !TextArc(d, c, dc, f, ring, &from, &span)) return 1;
+  if (!TextArc(*r, dc, &from, &span)) return 1;
   // The point's angle, clockwise from the top, within the text's arc.
   const double a = std::atan2(dx, -dy) / kRadiansPerUnit;
   const double into = std::fmod(std::fmod(a - from, kFull) + kFull, kFull);
   return into <= span ? 1 : 0;
+}
+
+int32_t objHitCircTextBody(VIEWSTR* view, OBJECTSTR* o, int32_t x, int32_t y) {
+  if (!o || o->type != OBJ_CIRCTEXT) return 0;
+  auto* c = static_cast<CIRCTEXTSTR*>(o);
+  GXCIRCTEXT record;
+  objFillCircTextRecord(view ? view->document : nullptr, c, 0, 0, &record);
+  const RECT box{record.ring.cx - record.ring.outer, record.ring.cy - record.ring.outer,
+                 record.ring.cx + record.ring.outer, record.ring.cy + record.ring.outer};
+  return gxCircTextObjHit(view ? view->dc : nullptr, &record, &box, POINT{x, y});
 }
 
 namespace {
@@ -545,10 +587,10 @@ int32_t objCircTextRingInRect(VIEWSTR* view, OBJECTSTR* o, const RECT* rect) {
   double from = 0, span = kFull;
   if (!(c->state & OS_SELECTED) && !c->shade.kind) {
     // As the body's hit test: only where the text runs.
-    CIRCFIELDS f;
-    objGetCircFields(c, &f);
     DOCUMENTSTR* d = view ? view->document : nullptr;
-    if (d && !TextArc(d, c, view->dc, f, ring, &from, &span)) span = kFull;
+    GXCIRCTEXT record;
+    objFillCircTextRecord(d, c, 0, 0, &record);
+    if (d && !TextArc(record, view->dc, &from, &span)) span = kFull;
   }
   return RingPartMeetsRect(ring, ring.inner, ring.outer, from, span, r) ? 1 : 0;
 }

@@ -6,8 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
+#include "doc/fmttables.h"
 #include "doc/objcharfmt.h"
+#include "doc/textfx.h"
 #include "doc/objtypes.h"
 #include "win32/wintypes.h"
 
@@ -43,6 +46,39 @@ struct CIRCRING {
   int32_t cx, cy, outer, inner;
 };
 void objCircRing(const CIRCTEXTSTR* c, CIRCRING* ring);
+
+// The ring as its painter (gxPaintCircText) and hit test
+// (gxCircTextObjHit) take it, filled afresh from the object for each use
+// (objFillCircTextRecord): the fields, the ring, the text's format in the
+// document's text engine, the appearance, background and border, the two
+// insets along the ring and the texts, the first with its fields expanded.
+struct GXCIRCTEXT {
+  CIRCFIELDS fields;
+  CIRCRING ring;
+  int32_t draft;           // drawing only: plain glyphs, no shadow or outline
+  int32_t print;           // drawing only: print colours
+  DOCUMENTSTR* document;   // whose format table, colours and brushes
+  int32_t charFormat;      // the text's format
+  TEXTFXSTR appearance;    // drawing only
+  SHADESTR shade;          // background
+  BORDERLINESTR line;      // border
+  int32_t insetTop, insetBottom;
+  std::u16string text;     // expanded, line codes kept
+  const char16_t* secondText;  // as stored
+};
+// Fills the record for drawing (draw 1: draft from the header's drag and
+// preview bits, appearance and print colours) or for the hit test (draw
+// 0: none of those; a selected ring without a background counts as
+// having a solid one).
+void objFillCircTextRecord(DOCUMENTSTR* document, const CIRCTEXTSTR* object, int32_t draw, int32_t print,
+                           GXCIRCTEXT* record);
+// Draws the ring's background, border and texts into box (the ring's
+// square); the background under alphaBack, the texts under alphaText
+// (255 opaque). 1, or 0 when there is no ring.
+int32_t gxPaintCircText(HDC dc, const GXCIRCTEXT* record, const RECT* box, int32_t alphaText, int32_t alphaBack);
+// The body's hit test at a point: 1 on the ring (where the text runs, for
+// a ring without a background), 0 elsewhere; dc measures the text.
+int32_t gxCircTextObjHit(HDC dc, const GXCIRCTEXT* record, const RECT* box, POINT point);
 
 // A new circular text in the rectangle made square (its shorter side,
 // centred along the longer one), "Sample" in the document's format 0 at

@@ -219,6 +219,13 @@ int32_t objLineDialog(HWND parent, DOCUMENTSTR* document, uint32_t title, int16_
 const char16_t* objLineDialogLastTitle();
 
 // Galleries.
+// A gallery's selection-control record, empty, for the control and the
+// dialog state, with its grid of cells (style 0 the shape gallery, 1 the
+// style gallery); null when memory runs out. Freed (with what its lists
+// hold) by gxFreeGraphSelectData.
+GALLERYSTR* gxAllocGraphSelectData(int32_t control, EFFECTDLGSTR* state, int32_t style, int32_t columns,
+                                   int32_t rows);
+void gxFreeGraphSelectData(GALLERYSTR* gallery);
 GALLERYSTR* objBuildShapeGallery(int32_t control, EFFECTDLGSTR* state, int32_t style);
 GALLERYSTR* objBuildStyleGallery(int32_t control, EFFECTDLGSTR* state);
 int32_t objLoadStylePresets();

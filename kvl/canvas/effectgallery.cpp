@@ -4,6 +4,8 @@
 // far as they differ in the attributes whose apply check is on.
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "canvas/effect.h"
@@ -288,14 +290,24 @@ void objApplyStylePreset(GALLERYSTR* g, int32_t twice) {
   it[EDI_SHADOW_DY].value = s->copy.appearance.shadowDy;
 }
 
+GALLERYSTR* gxAllocGraphSelectData(int32_t control, EFFECTDLGSTR* state, int32_t style, int32_t columns,
+                                   int32_t rows) {
+  auto* g = new (std::nothrow) GALLERYSTR{};
+  if (!g) return nullptr;
+  g->control = control;
+  g->style = style;
+  g->columns = columns;
+  g->rows = rows;
+  g->state = state;
+  return g;
+}
+
+void gxFreeGraphSelectData(GALLERYSTR* gallery) { delete gallery; }
+
 GALLERYSTR* objBuildStyleGallery(int32_t control, EFFECTDLGSTR* s) {
   if (!s || !objLoadStylePresets()) return nullptr;
-  auto* g = new GALLERYSTR{};
-  g->control = control;
-  g->style = 1;
-  g->columns = 5;
-  g->rows = 2;
-  g->state = s;
+  GALLERYSTR* g = gxAllocGraphSelectData(control, s, 1, 5, 2);
+  if (!g) return nullptr;
   int32_t count = 0;
   objStylePresets(&count);
   const int32_t match = objMatchStylePreset(s);
@@ -339,12 +351,9 @@ GALLERYSTR::~GALLERYSTR() {
 
 GALLERYSTR* objBuildShapeGallery(int32_t control, EFFECTDLGSTR* s, int32_t style) {
   if (!s) return nullptr;
-  std::unique_ptr<GALLERYSTR> g(new GALLERYSTR{});
-  g->control = control;
-  g->style = 0;
-  g->columns = 4;
-  g->rows = 2;
-  g->state = s;
+  std::unique_ptr<GALLERYSTR, void (*)(GALLERYSTR*)> g(gxAllocGraphSelectData(control, s, 0, 4, 2),
+                                                     gxFreeGraphSelectData);
+  if (!g) return nullptr;
   g->top = std::make_unique<GALLERYLISTSTR>();
   (void)style;
   const std::u16string folder = objEffectFolder();

@@ -289,6 +289,14 @@ int32_t txtBaselineShift(const DOCUMENTSTR* document, int32_t formatIndex) {
   return gxSMulDiv(f->size, f->offset, 100);
 }
 
+HFONT txtCreateFormatFont(DOCUMENTSTR* document, const CHARFMTSTR* format, bool arial) {
+  if (!document || !format) return nullptr;
+  GXFONTSPEC spec;
+  txtCharFormatToFontSpec(document, format, &spec, arial);
+  spec.height = static_cast<uint16_t>(TextScale(spec.height, document));
+  return gxCreateFont(prnMeasuringContext(), &spec);
+}
+
 int32_t txtGetScreenFontSlot(DOCUMENTSTR* document, int32_t formatIndex, bool arial) {
   int32_t count = 0;
   CHARFMTSTR* table = txtCharFormats(document, &count);

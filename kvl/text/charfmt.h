@@ -81,6 +81,10 @@ enum : int { TXT_FONT_SLOTS = 128, TXT_FONT_SLOTS_USED = 32 };
 // Cache slot whose font shows the format, making it when needed; -1 when
 // the font cannot be made.
 int32_t txtGetScreenFontSlot(DOCUMENTSTR* document, int32_t formatIndex, bool arial);
+// A font of its own for a format that is not in the document's table (a
+// drawing's passing variant of a kept format); the caller deletes it
+// (gxDeleteFont). Null when the font cannot be made.
+HFONT txtCreateFormatFont(DOCUMENTSTR* document, const CHARFMTSTR* format, bool arial);
 // Makes the format's font the measuring font of the context and reads the
 // line metrics (txtMeasureAscent/Descent). 0 on failure.
 int32_t txtSelectCharFormatFont(DOCUMENTSTR* document, int32_t formatIndex, HDC dc, bool arial);

@@ -1175,6 +1175,69 @@ BOOL gxPolyPolygon(HDC dc, const POINT* points, const int32_t* counts, int32_t p
   return TRUE;
 }
 
+BOOL gxFillBars(HDC dc, const RECT* bars, int32_t count, HBRUSH brush) {
+  if (!bars || count < 0) return FALSE;
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!Drawable(dc) || !IsBrush(brush)) return FALSE;
+  std::vector<Box> boxes;
+  boxes.reserve(static_cast<size_t>(count));
+  Box all{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  for (int32_t i = 0; i < count; ++i) {
+    const Box b = DeviceBox(dc, bars[i].left, bars[i].top, bars[i].right, bars[i].bottom);
+    if (b.Empty()) continue;
+    boxes.push_back(b);
+    all = Box{std::min(all.l, b.l), std::min(all.t, b.t), std::max(all.r, b.r), std::max(all.b, b.b)};
+  }
+  if (boxes.empty()) return TRUE;
+  cairo_t* cr = dc->cr;
+  cairo_save(cr);
+  if (!SetBrushSource(dc, brush, all.l, all.t, all.r, all.b)) {
+    cairo_restore(cr);
+    return TRUE;
+  }
+  cairo_new_path(cr);
+  if (cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_IMAGE) {
+    // Pixels: every bar on whole pixels, without edge blending.
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    for (const Box& b : boxes) cairo_rectangle(cr, b.l, b.t, b.r - b.l, b.b - b.t);
+    cairo_fill(cr);
+  } else {
+    // A page description: the bars that share their top and bottom as one
+    // line across their middle, as thick as they are high, dashed: each
+    // bar an on length, each gap an off length (two numbers a bar), with
+    // flat ends that stop at the bars' edges.
+    std::sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) {
+      return a.t != b.t ? a.t < b.t : a.b != b.b ? a.b < b.b : a.l < b.l;
+    });
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    std::vector<double> dashes;
+    for (size_t i = 0; i < boxes.size();) {
+      const int32_t top = boxes[i].t, bottom = boxes[i].b;
+      const int32_t from = boxes[i].l;
+      int32_t right = boxes[i].r;
+      dashes.assign(1, double(right) - from);
+      for (++i; i < boxes.size() && boxes[i].t == top && boxes[i].b == bottom; ++i) {
+        if (boxes[i].l <= right) {  // touching or overlapping: one longer bar
+          dashes.back() += std::max(0, boxes[i].r - right);
+        } else {
+          dashes.push_back(double(boxes[i].l) - right);
+          dashes.push_back(double(boxes[i].r) - boxes[i].l);
+        }
+        right = std::max(right, boxes[i].r);
+      }
+      dashes.push_back(1.0);  // the gap after the last bar
+      const double y = (int64_t{top} + bottom) / 2.0;
+      cairo_move_to(cr, from, y);
+      cairo_line_to(cr, right, y);
+      cairo_set_line_width(cr, bottom - top);
+      cairo_set_dash(cr, dashes.data(), static_cast<int>(dashes.size()), 0);
+      cairo_stroke(cr);
+    }
+  }
+  cairo_restore(cr);
+  return TRUE;
+}
+
 BOOL gxInvertRect(HDC dc, const RECT* rect) {
   if (!rect) return FALSE;
   std::lock_guard<std::mutex> lock(Lock());

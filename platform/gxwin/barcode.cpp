@@ -1,6 +1,6 @@
 // Barcodes: the text is checked against the symbology's rules here (so that
 // every refusal carries its code), encoded by libzint into bars, and the
-// bars are laid into the caller's rectangle as filled rectangles.
+// bars are laid into the caller's rectangle (gxFillBars).
 #include "gxwin/barcode.h"
 #include "gxwin/gdiclip.h"
 
@@ -371,25 +371,18 @@ BOOL gxPaintBarCode(HDC dc, HDC referenceDc, GXBARCODE* code, RECT* rect) {
   const int32_t saved = gxSaveDC(dc);
   gxIntersectClipRect(dc, rect->left, rect->top, rect->right, rect->bottom);
   HBRUSH brush = gxCreateSolidBrush(c.barColour);
-  // On a printer's page (PDF) the bars go out as one shape; image contexts
-  // fill each bar on whole pixels.
-  const bool oneShape = gxIsPrinterDC(dc);
-  std::vector<POINT> points;
-  std::vector<int32_t> counts;
+  // The painter fills whole pixels on images; on a printed page (PDF) the
+  // bars go out as strokes grouped by width.
+  std::vector<RECT> rects;
+  rects.reserve(e.bars.size());
   for (const auto& b : e.bars) {
     RECT r{At(rect->left, Round(b.x * bar)), At(barsTop, Round((b.y - e.top) * scaleY)),
            At(rect->left, Round((b.x + b.width) * bar)), At(barsTop, Round((b.y - e.top + b.height) * scaleY))};
     if (!above) r.bottom = std::min<int32_t>(r.bottom, rect->bottom);
     if (r.right <= r.left || r.bottom <= r.top) continue;
-    if (!oneShape) {
-      gxFillRect(dc, &r, brush);
-      continue;
-    }
-    points.insert(points.end(), {POINT{r.left, r.top}, POINT{r.right, r.top}, POINT{r.right, r.bottom},
-                                 POINT{r.left, r.bottom}});
-    counts.push_back(4);
+    rects.push_back(r);
   }
-  if (!counts.empty()) gxPolyPolygon(dc, points.data(), counts.data(), static_cast<int32_t>(counts.size()), brush);
+  if (!rects.empty()) gxFillBars(dc, rects.data(), static_cast<int32_t>(rects.size()), brush);
   gxDeleteBrush(brush);
   if (withText) {
     gxSetTextColor(dc, c.textColour);

@@ -19,6 +19,7 @@
 #include "gxmemman/pool.h"
 #include "gxwin/coloredit.h"
 #include "gxwin/dlgdraw.h"
+#include "gxwin/dlglist.h"
 #include "gxwin/dlgitems.h"
 #include "gxwin/dlgres.h"
 #include "gxwin/gdi.h"
@@ -91,6 +92,18 @@ class OwnerDrawn {
       gxSetMapMode(dc, GX_MM_TEXT);
       items_.push_back(Item{i, dc});
     }
+    // Owner-drawn lists: each entry's height, asked once.
+    for (int32_t i = 0; i < args_.count; ++i) {
+      const GXGENDIALOGSTR& it = args_.items[i];
+      if (!IsOwnerList(it)) continue;
+      MEASUREITEMSTRUCT m{};
+      m.CtlType = ODT_LISTBOX;
+      m.CtlID = static_cast<uint32_t>(it.control);
+      m.itemWidth = GXDLG_OWNERLISTWIDTH;
+      m.itemHeight = GXDLG_COLORROW;
+      args_.proc(nullptr, GXDLG_MEASUREITEM, static_cast<WPARAM>(it.control), reinterpret_cast<LPARAM>(&m));
+      lists_.push_back(List{i, static_cast<int32_t>(std::clamp<uint32_t>(m.itemHeight, 1, 256))});
+    }
   }
   ~OwnerDrawn() {
     for (const Item& d : items_) gxDeleteDC(d.dc);
@@ -105,6 +118,7 @@ class OwnerDrawn {
   // list by its own drawing procedure.
   void Draw() {
     DrawColourLists();
+    DrawOwnerLists();
     for (const Item& d : items_) {
       GXDLGNOTIFYSTR n = Notify(d.index);
       n.dc = d.dc;
@@ -158,6 +172,42 @@ class OwnerDrawn {
       gxDeleteDC(dc);
     }
   }
+  static bool IsOwnerList(const GXGENDIALOGSTR& it) {
+    return it.kind == GXDLG_KIND_LIST && (it.flags & GXDLG_OWNERDRAWFIXED);
+  }
+  // Each owner-drawn list as its entries, drawn by the procedure one below
+  // the other; the image lives for one drawing.
+  void DrawOwnerLists() const {
+    for (const List& l : lists_) {
+      const GXGENDIALOGSTR& it = args_.items[l.index];
+      const int32_t rows = std::clamp(it.entryCount, 0, int32_t{GXDLG_OWNERLISTROWS});
+      if (rows == 0) continue;
+      HDC dc = gxGetDIBDC(GXDLG_OWNERLISTWIDTH, rows * l.height);
+      if (!dc) continue;
+      gxSetMapMode(dc, GX_MM_TEXT);
+      for (int32_t n = 0; n < rows; ++n) {
+        DRAWITEMSTRUCT d{};
+        d.CtlType = ODT_LISTBOX;
+        d.CtlID = static_cast<uint32_t>(it.control);
+        d.itemID = static_cast<uint32_t>(n);
+        d.itemAction = ODA_DRAWENTIRE;
+        d.itemState = it.value == n ? uint32_t{ODS_SELECTED | ODS_FOCUS} : 0u;
+        if (it.flags & GXDLG_DISABLED) d.itemState |= ODS_DISABLED;
+        d.hDC = dc;
+        d.rcItem = RECT{0, n * l.height, GXDLG_OWNERLISTWIDTH, (n + 1) * l.height};
+        args_.proc(nullptr, GXDLG_DRAWITEM, static_cast<WPARAM>(it.control), reinterpret_cast<LPARAM>(&d));
+      }
+      GXDRAWNITEMHOOK hook = nullptr;
+      void* user = nullptr;
+      {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        hook = g_drawnHook;
+        user = g_drawnUser;
+      }
+      if (hook) hook(id_, l.index, dc, user);
+      gxDeleteDC(dc);
+    }
+  }
   GXDLGNOTIFYSTR Notify(int32_t item) const {
     GXDLGNOTIFYSTR n{};
     n.items = args_.items;
@@ -173,9 +223,14 @@ class OwnerDrawn {
     int32_t index;
     HDC dc;
   };
+  struct List {
+    int32_t index;
+    int32_t height;  // of each entry, pixels
+  };
   uint32_t id_;
   GXDLGPROCARGS args_;
   std::vector<Item> items_;
+  std::vector<List> lists_;
 };
 
 // Number items with a drop-down list of 16-bit positions (entry size 2):

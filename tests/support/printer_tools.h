@@ -135,6 +135,7 @@ struct PdfDrawing {
   int textMatrices = 0;
   int lineSegments = 0;  // l
   int filledPaths = 0;   // f, f*, B, B*, b, b*
+  int strokedPaths = 0;  // S, s, B, B*, b, b*
 };
 
 inline PdfDrawing ReadPdfDrawing(const std::string& qdf) {
@@ -174,6 +175,7 @@ inline PdfDrawing ReadPdfDrawing(const std::string& qdf) {
       } else if (token == "n" || token == "f" || token == "f*" || token == "S" || token == "s" || token == "B" ||
                  token == "B*" || token == "b" || token == "b*") {
         if (token != "n" && token != "S" && token != "s") ++d.filledPaths;
+        if (token != "n" && token != "f" && token != "f*") ++d.strokedPaths;
         path.clear();
       } else if (token == "BT") {
         ++d.textObjects;

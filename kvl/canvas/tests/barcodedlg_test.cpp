@@ -16,6 +16,7 @@
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
 #include "painttest.h"
+#include "text/charfmt.h"
 
 extern const GXRESTABLE gxres_kvl;
 
@@ -105,6 +106,113 @@ TEST(BarcodeFitSize, MeasuringLeavesTheBarcodesSettingsAsTheyWere) {
     objBarcodeFitSize(page.d, b);
     EXPECT_TRUE(std::equal(std::begin(before), std::end(before), std::begin(b->values)));
   }
+}
+
+// Painting a barcode that prints its text, on screen and for print,
+// leaves the document's format table as it was: the smaller digits of UPC
+// and EAN are drawn in a passing font, not in a format added to the file.
+TEST(BarcodePaint, ViewingLeavesTheDocumentsFormatsAsTheyWere) {
+  const struct {
+    int32_t type;
+    const char16_t* text;
+  } cases[] = {{GX_BC_UPCA, u"012345678905"}, {GX_BC_EAN13, u"4006381333931"}, {GX_BC_EAN8, u"96385074"},
+               {GX_BC_CODE128, u"Label 42"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    painttest::Page page("pages 4800 4800 0\npara : \n", 4800, 4800);
+    page.view.currentPage = 0;
+    const RECT r{600, 600, 4200, 2400};
+    BARCODESTR* b = objCreateBarcode(&page.view, &r, 0);
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(objLinkToPage(page.d, b, nullptr, 0, 0), 1);
+    b->settings[0] = static_cast<int16_t>(c.type);
+    vmFree(b->text);
+    b->text = gxCloneString(page.d->pools[DOCPOOL_MAIN], c.text);
+    ASSERT_NE(b->text, nullptr);
+    const int32_t count = page.d->charFormats.count;
+    const std::vector<CHARFMTSTR> before(page.d->charFormats.entries, page.d->charFormats.entries + count);
+    page.d->modified = 0;
+    for (const uint32_t flags : {0u, uint32_t{DF_PRINT}}) {
+      objDrawBarcode(page.d, &page.view, b, page.dc, flags);
+      EXPECT_EQ(page.d->charFormats.count, count);
+      for (int32_t i = 0; i < count && i < page.d->charFormats.count; ++i)
+        EXPECT_TRUE(txtCharFormatsEqual(&before[i], &page.d->charFormats.entries[i])) << i;
+      EXPECT_EQ(page.d->modified, 0);
+    }
+    // The digits were drawn: ink in the text band under the bars.
+    bool ink = false;
+    for (int32_t y = 2200; y < 2400 && !ink; y += 4) ink = page.FirstInk(y, 600, 4200) >= 0;
+    EXPECT_TRUE(ink);
+  }
+}
+
+// The type list is drawn by the dialog entry by entry: each entry shows its
+// own symbology's bars in window text on the window colour, the chosen
+// one on the highlight with a focus rectangle, as the dialog opens and
+// after the script chooses POSTNET.
+TEST(BarcodeDialog, TheTypeListDrawsEachSymbologysOwnBars) {
+  painttest::Page page("pages 4800 4800 0\npara : \n", 4800, 4800);
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  page.view.currentPage = 0;
+  const RECT r{1200, 1200, 3600, 2400};
+  BARCODESTR* b = objCreateBarcode(&page.view, &r, 0);
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(objLinkToPage(page.d, b, nullptr, 0, 0), 1);
+  struct Drawn {
+    int32_t width = 0, height = 0;
+    std::vector<int32_t> chosen;            // rows on the highlight
+    std::vector<std::string> middles;       // each row's middle line: '#' bar, '.' ground
+    std::vector<std::string> upper;         // the same a quarter down the row
+    bool focusOnChosen = false;
+  };
+  std::vector<Drawn> draws;
+  gxTestSetDrawnItemHook(
+      [](uint32_t dialog, int32_t item, HDC dc, void* user) {
+        if (dialog != 2179 || item != BDI_TYPE) return;
+        Drawn d;
+        d.width = gxGetDeviceCaps(dc, GX_HORZRES);
+        d.height = gxGetDeviceCaps(dc, GX_VERTRES);
+        const COLORREF highlight = gxGetSysColor(GX_COLOR_HIGHLIGHT), window = gxGetSysColor(GX_COLOR_WINDOW);
+        for (int32_t row = 0; row * kBarcodeTypeItemHeight < d.height; ++row) {
+          const int32_t top = row * kBarcodeTypeItemHeight;
+          const COLORREF ground = gxGetPixel(dc, 3, top + 3);
+          if (ground == highlight) {
+            d.chosen.push_back(row);
+            d.focusOnChosen = gxGetPixel(dc, 0, top) != highlight;
+          } else if (ground != window) {
+            d.chosen.push_back(-1);  // neither colour: a fault
+          }
+          auto line = [&](int32_t y) {
+            std::string s;
+            for (int32_t x = 0; x < d.width; ++x) s += gxGetPixel(dc, x, y) == ground ? '.' : '#';
+            return s;
+          };
+          d.middles.push_back(line(top + kBarcodeTypeItemHeight * 3 / 4));
+          d.upper.push_back(line(top + kBarcodeTypeItemHeight / 3));
+        }
+        static_cast<std::vector<Drawn>*>(user)->push_back(d);
+      },
+      &draws);
+  gxScriptClear();
+  ASSERT_TRUE(gxScriptAdd("dialog 2179: set 22 9; ok"));
+  objBarcodeDialog(&page.view, b);
+  gxScriptClear();
+  gxTestSetDrawnItemHook(nullptr, nullptr);
+  ASSERT_GE(draws.size(), 2u);
+  EXPECT_EQ(draws.front().chosen, std::vector<int32_t>{0}) << "UPC-A as the dialog opens";
+  EXPECT_EQ(draws.back().chosen, std::vector<int32_t>{9}) << "POSTNET after the script";
+  const Drawn& last = draws.back();
+  EXPECT_EQ(last.height, 10 * kBarcodeTypeItemHeight);
+  EXPECT_TRUE(last.focusOnChosen);
+  ASSERT_EQ(last.middles.size(), 10u);
+  for (size_t row = 0; row < last.middles.size(); ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_GE(std::count(last.middles[row].begin(), last.middles[row].end(), '#'), 10) << last.middles[row];
+    for (size_t other = 0; other < row; ++other) EXPECT_NE(last.middles[row], last.middles[other]) << other;
+  }
+  // POSTNET's half bars leave the upper line with fewer bars than the lower.
+  EXPECT_LT(std::count(last.upper[9].begin(), last.upper[9].end(), '#'),
+            std::count(last.middles[9].begin(), last.middles[9].end(), '#'));
 }
 
 namespace {

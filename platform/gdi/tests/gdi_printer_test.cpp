@@ -463,6 +463,49 @@ TEST(PrinterJobs, AStampIsDrawnOnceAndPlacedOnEveryPage) {
 // A stamp that draws nothing (steps that put no ink on this label) is
 // still kept and placed, but the file holds no form for it and no page
 // names one: cairo would weigh an empty form on every page.
+// Bars of three widths (3, 6 and 9 pixels at 300 dpi; one bar taller):
+// on an image each is filled on whole pixels, on a PDF page the bars of
+// one top and bottom go out as one dashed stroke, a dash a bar, and both
+// show the same pixels.
+TEST(PrinterJobs, BarsArePixelsOnImagesAndDashedStrokesOnPages) {
+  const std::vector<RECT> bars{{120, 120, 132, 600}, {144, 120, 168, 600}, {180, 120, 192, 660},
+                               {204, 120, 240, 600}, {252, 120, 264, 600}, {276, 120, 300, 600}};
+  // Whether pixel (x, y) at 300 dpi lies in a bar (4 design units a pixel).
+  auto inBar = [&](int x, int y) {
+    for (const RECT& r : bars)
+      if (x * 4 >= r.left && x * 4 < r.right && y * 4 >= r.top && y * 4 < r.bottom) return true;
+    return false;
+  };
+  HBRUSH black = gxCreateSolidBrush(0);
+  HDC image = gxGetDIBDC(100, 200);
+  ASSERT_NE(image, nullptr);
+  gxSetDCLogPixels(image, 300, 300);
+  ASSERT_TRUE(gxFillBars(image, bars.data(), static_cast<int32_t>(bars.size()), black));
+  const std::string pdf = kvtest::NewTempDir("bars") + "/bars.pdf";
+  HDC page = gxCreatePdfDC(pdf.c_str(), 72, 72, 300);
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(gxFillBars(page, bars.data(), static_cast<int32_t>(bars.size()), black));
+  gxDeleteDC(page);
+  const auto px = kvtest::printer::RenderPdfGray(pdf, 1, 300);
+  ASSERT_EQ(px.width, 300);
+  for (int y : {40, 100, 155, 162}) {
+    std::string want, fromImage, fromPage;
+    for (int x = 25; x < 80; ++x) {
+      want += inBar(x, y) ? '#' : '.';
+      fromImage += gxGetPixel(image, x, y) == 0 ? '#' : '.';
+      fromPage += px.At(x, y) < 128 ? '#' : '.';
+    }
+    EXPECT_EQ(fromImage, want) << "row " << y;
+    EXPECT_EQ(fromPage, want) << "row " << y;
+  }
+  const auto drawn = kvtest::printer::ReadPdfDrawing(kvtest::printer::UncompressedPdf(pdf));
+  EXPECT_EQ(drawn.filledPaths, 0);
+  EXPECT_EQ(drawn.strokedPaths, 2) << "one stroke for each top and bottom";
+  EXPECT_EQ(drawn.lineSegments, 2) << "one dashed segment a stroke";
+  gxDeleteDC(image);
+  gxDeleteBrush(black);
+}
+
 TEST(PrinterJobs, AStampOfNoInkIsPlacedAsNothing) {
   const std::string out = kvtest::NewTempDir("emptystamp") + "/labels.pdf";
   tagPRINTOPTS o = Opts(out, 1, 10200, 13200);
