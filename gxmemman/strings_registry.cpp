@@ -2,6 +2,7 @@
 #include <cstring>
 #include <vector>
 
+#include "gxmemman/regvalue.h"
 #include "gxmemman/strings.h"
 
 namespace {
@@ -53,5 +54,17 @@ BOOL gxRegGetKeyValue(HKEY root, GXCSTR subkey, GXSTR buffer, int32_t size) {
     buffer[0] = 0;
     return FALSE;
   }
+  return TRUE;
+}
+
+BOOL gxGetBCDRegValue(const char16_t* name, int32_t* value) {
+  if (!name || !value) return FALSE;
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, GX_PROGRAM_REGKEY, 0, KEY_READ, &key) != ERROR_SUCCESS) return FALSE;
+  DWORD type = REG_NONE, number = 0, bytes = sizeof number;
+  const LONG rc = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&number), &bytes);
+  RegCloseKey(key);
+  if (rc != ERROR_SUCCESS || type != REG_DWORD || bytes != sizeof number) return FALSE;
+  *value = static_cast<int32_t>(number);
   return TRUE;
 }

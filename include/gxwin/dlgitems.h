@@ -33,3 +33,18 @@ GXAPI void gxTestSetDialogShownHook(GXDIALOGSHOWNHOOK hook, void* user);
 // The description a font was made from; 0 for an unknown handle.
 struct GXFONTSPEC;
 GXAPI BOOL gxGetFontSpec(GXFONTOBJ* font, GXFONTSPEC* spec);
+
+// A modal data-driven dialog of the headless model has no window: its
+// procedure hears it through a null handle. gxGenEndDialog on that handle,
+// called from the procedure while the dialog runs, ends the innermost one
+// as soon as the procedure returns: gxGenDialogBox gives the result passed,
+// and the rest of its scripted step is not run. 0 when no modal dialog runs
+// or it was ended already.
+
+// Paints the window and its shown children afresh into dc, pixel (0,0) of
+// dc being the window's client top left corner (the caller sizes it); a
+// window hosted by a dialog of the headless model shows itself this way
+// in the dialog's owner-drawn pane. The flags are unused. 0 for an unknown
+// window or no context.
+struct GXDC;
+GXAPI BOOL PrintWindow(HWND window, GXDC* dc, uint32_t flags);

@@ -22,6 +22,7 @@
 #include "windows/docwindow.h"
 #include "windows/designdefaults.h"
 #include "designs/bgfolders.h"
+#include "designs/designs.h"
 #include "designs/propchange.h"
 
 STARTUPFILESTR appStartupFile;
@@ -547,6 +548,10 @@ void appLoadSettings() {
   appApplyPrintFlags();
   o.rulers = Bool(GetInt(CFG_MAIN, 33, nullptr, 0)) | Bool(GetInt(CFG_MAIN, 34, nullptr, 0));
   o.bkPicDefault = GetInt(CFG_MAIN, 134, nullptr, 4);
+  // The designs read the safe-margins switch and the plain background's
+  // placement from their own settings record.
+  mfSettings()->safeMargins = o.unprintableRegion;
+  mfSettings()->backgroundPlacement = o.bkPicDefault;
   o.display = GetInt(CFG_MAIN, 35, nullptr, 2);
   o.viewMode = GetInt(CFG_VIEW, 30, nullptr, 2);
   o.lastUsedColor = GetInt(CFG_MAIN, 146, nullptr, 7);
@@ -660,6 +665,7 @@ void appSaveSettings(int32_t /*recreateBrushes*/, int32_t notifyStartPage) {
   appOptions.previewMode = Bool(stkBoardDisplayFlags & BOARD_PREVIEW_MODE);
   appOptions.printPreviewBorders = Bool(stkBoardDisplayFlags & BOARD_PREVIEW_BORDERS);
   appOptions.showSeqFieldMask = Bool(GetInt(CFG_MAIN, 153, nullptr, appOptions.showSeqFieldMask));
+  appOptions.unprintableRegion = Bool(mfSettings()->safeMargins);
   const APPOPTIONS& o = appOptions;
   PutStr(CFG_MAIN, 93, nullptr, o.rootPaperType);
   PutStr(CFG_TEMPLATES, 24, nullptr, o.templateDir);

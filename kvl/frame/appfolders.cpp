@@ -18,7 +18,11 @@
 #include "gxmemman/findfile.h"
 #include "kvos/fileio.h"
 #include "kvos/utf.h"
+#include "gxwin/dlgdraw.h"
+#include "gxwin/dlgitems.h"
 #include "windows/docframe.h"
+#include "windows/filepreview.h"
+#include "windows/shell.h"
 
 namespace {
 
@@ -84,8 +88,32 @@ void DefaultFolder(int32_t key, const std::u16string& value) {
 }
 
 // Items of the file dialog: the file name, the New Window and Use Default
-// Stocks boxes (their states and whether New Window may change).
-enum { kItemName = 0, kItemNewWindow = 1, kItemDefaultStocks = 2, kItemFilter = 3, kItems = 4 };
+// Stocks boxes (their states and whether New Window may change), the file
+// type and the preview pane (control 18), which shows the file preview
+// window of the dialog.
+enum { kItemName = 0, kItemNewWindow = 1, kItemDefaultStocks = 2, kItemFilter = 3, kItemPreview = 4, kItems = 5 };
+constexpr int32_t kPreviewControl = 18;
+constexpr int32_t kPreviewWidth = 160, kPreviewHeight = 200;
+
+// The procedure of the Open and Save As dialogs: the file preview window
+// (its handle's id in the notification's state) loads the file named in
+// item 0 whenever it changes, and shows itself in the preview pane.
+LRESULT appFileDialogHook(HWND, uint32_t message, WPARAM, LPARAM lParam) {
+  auto* n = reinterpret_cast<GXDLGNOTIFYSTR*>(lParam);
+  if (!n || !n->items || n->count != kItems || n->item < 0 || n->item >= n->count) return 0;
+  const HWND preview(static_cast<uint32_t>(n->state));
+  if (!IsWindow(preview)) return 0;
+  if (message == GXDLG_ITEMCHANGED && n->item == kItemName) {
+    // The file the user selects is shown as it is chosen.
+    winPreviewLoad(preview, n->items[kItemName].text ? n->items[kItemName].text : u"");
+    return 1;
+  }
+  if (message == WM_DRAWITEM && n->item == kItemPreview && n->dc) {
+    PrintWindow(preview, n->dc, 0);
+    return 1;
+  }
+  return 0;
+}
 
 int32_t RunFileDialog(uint32_t id, char16_t* name, int32_t* filterIndex, int32_t newWindow, bool newWindowEnabled,
                       int32_t defaultStocks, int32_t* newWindowOut, int32_t* defaultStocksOut) {
@@ -106,7 +134,23 @@ int32_t RunFileDialog(uint32_t id, char16_t* name, int32_t* filterIndex, int32_t
   items[kItemFilter].kind = 4;
   items[kItemFilter].value = filterIndex ? *filterIndex : 0;
   items[kItemFilter].entryCount = 2;
-  int32_t ok = gxGenDialogBox(gxGetAppRes(), id, mnhWndFrame, nullptr, items, kItems, 0);
+  // The preview pane holds a file preview window for as long as the
+  // dialog is open; without one the dialog simply has no preview.
+  items[kItemPreview].kind = GXDLG_OWNERDRAWN;
+  items[kItemPreview].control = kPreviewControl;
+  items[kItemPreview].lower = kPreviewWidth;
+  items[kItemPreview].upper = kPreviewHeight;
+  const RECT pane{0, 0, kPreviewWidth, kPreviewHeight};
+  const HWND preview = winRegisterPreviewClass(nullptr)
+                           ? gxCreateWindow(WIN_PREVIEW_CLASS, u"", WS_VISIBLE, &pane, HWND(), 0, nullptr, nullptr)
+                           : HWND();
+  int32_t ok = gxGenDialogBox(gxGetAppRes(), id, mnhWndFrame, preview ? appFileDialogHook : nullptr, items, kItems,
+                              static_cast<intptr_t>(preview.id));
+  if (preview) {
+    // The preview lets go of its file before the dialog hands it over.
+    winPreviewLoad(preview, u"");
+    DestroyWindow(preview);
+  }
   // An accepted dialog without a file name chose nothing.
   if (!ok || !text[0]) return 0;
   if (!newWindowEnabled) items[kItemNewWindow].value = newWindow;

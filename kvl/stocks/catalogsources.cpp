@@ -54,15 +54,25 @@ int32_t catAddDesignFile(int32_t kind, const GXCHAR* path, uint32_t writeLow, ui
     return 0;
   }
   const CATENTRYSTR head = Head(CATENTRY_DESIGN, writeLow, writeHigh, sizeLow, sizeHigh);
-  // The file's catalogue name: category\name, split at its last backslash;
-  // a name without a category is not listed.
-  const std::u16string text = list;
+  // The file's catalogue names, one after the other up to an empty text:
+  // each category\name (split at its last backslash) is one entry; a name
+  // without a category is not listed. The block is bounded by its own
+  // allocation, never by a terminator alone.
+  const uint32_t units = vmSize(list) / 2;
+  int32_t added = 0;
+  for (uint32_t at = 0; at < units && list[at];) {
+    uint32_t end = at;
+    while (end < units && list[end]) ++end;
+    const std::u16string text(list + at, end - at);
+    at = end + 1;
+    const size_t cut = text.find_last_of(u'\\');
+    if (cut == std::u16string::npos || cut + 1 >= text.size()) continue;
+    const std::u16string category = text.substr(0, cut);
+    const std::u16string name = text.substr(cut + 1);
+    added += catAddDesignEntry(c, head, preference, type, name.c_str(), path, category.c_str());
+  }
   vmFree(list);
-  const size_t cut = text.find_last_of(u'\\');
-  if (cut == std::u16string::npos || cut + 1 >= text.size()) return 0;
-  const std::u16string category = text.substr(0, cut);
-  const std::u16string name = text.substr(cut + 1);
-  return catAddDesignEntry(c, head, preference, type, name.c_str(), path, category.c_str());
+  return added ? 1 : 0;
 }
 
 int32_t catAddTemplateEntry(CATALOGSTR* c, const CATENTRYSTR& head, const GXCHAR* displayName, const GXCHAR* path,

@@ -13,6 +13,7 @@
 #include "gxmemman/findfile.h"
 #include "gxmemman/strings.h"
 #include "gxwin/dlgdraw.h"
+#include "gxwin/dlgitems.h"
 #include "gxwin/dlgres.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxwin.h"
@@ -55,9 +56,12 @@ struct Chooser {
   std::u16string parentName;
   bool quickPicked = false;
   std::vector<std::pair<std::u16string, std::u16string>> pending;
-  // The names the dialog's lists show.
+  // The names the dialog's lists show, and the font they show them in.
   std::vector<const char16_t*> groupNames, subgroupNames, rowNames;
+  HFONT listFont = nullptr;
 };
+
+constexpr int32_t kListItems[] = {STK_CHOOSER_ITEM_GROUP, STK_CHOOSER_ITEM_SUBGROUP, STK_CHOOSER_ITEM_STOCK};
 
 Chooser* Of(const STKCHOOSERSTATE* s) { return s ? static_cast<Chooser*>(s->chooser) : nullptr; }
 
@@ -374,24 +378,18 @@ void TogglePage(STKCHOOSERSTATE* s) {
 // background alone when the entry has no stock.
 void DrawPreview(STKCHOOSERSTATE* s, HDC dc, const RECT& rect) {
   Chooser* c = Of(s);
-  LABELSTOCKFILESTR* file = nullptr;
   const CATENTRYSTR* entry = c->entry ? c->entry
                              : c->current ? reinterpret_cast<const CATENTRYSTR*>(c->current->data)
                                           : nullptr;
-  LABELSTOCKLOCSTR* loc = entry ? stkLocateCatalogueEntry(entry, &file) : nullptr;
-  if (loc) {
-    SHEETPREVIEWSTR p{};
-    p.dc = dc;
-    p.rect = rect;
-    p.marginX = p.marginY = 4;
-    p.location = loc;
-    p.file = file;
-    p.background = gxGetStockBrush(9);
-    stkDrawStockSheet(&p, PREVIEW_ARTWORK);
-    stkReleaseLoc(loc);
-  } else {
-    gxFillRect(dc, &rect, gxGetStockBrush(9));
-  }
+  // The pane is cleared as the list control clears an item, then the
+  // entry's preview drawn into it.
+  gxFillRect(dc, &rect, gxGetStockBrush(9));
+  DRAWITEMSTRUCT item{};
+  item.CtlID = 302;
+  item.itemAction = ODA_DRAWENTIRE;
+  item.hDC = dc;
+  item.rcItem = rect;
+  winDrawStockPreviewItem(0, &item, entry);
   const RECT top{rect.left, rect.top, rect.right, rect.top + 1};
   const RECT left{rect.left, rect.top, rect.left + 1, rect.bottom};
   const RECT bottom{rect.left, rect.bottom - 1, rect.right, rect.bottom};
@@ -447,6 +445,21 @@ void CommitDefaults(const Chooser& c) {
 
 }  // namespace
 
+HFONT stkCreateListFont() {
+  int32_t dpi = 96;
+  if (HDC screen = gxGetScreenDC()) {
+    if (const int32_t y = gxGetDeviceCaps(screen, GX_LOGPIXELSY); y > 0) dpi = y;
+    gxReleaseDC(HWND(), screen);
+  }
+  GXFONTSPEC spec{};
+  spec.height = static_cast<uint16_t>(12 * dpi / 72);
+  spec.style = 0x4007;  // bold, of the standard face's kind
+  spec.spacing = spec.width = 50;
+  const GXCHAR* face = gxGetStandardFace();
+  gxCopyString(spec.face, face ? face : u"", GX_FACE_UNITS);
+  return gxCreateFont(nullptr, &spec);
+}
+
 int32_t stkChooserPrepare(STKCHOOSERSTATE* s) {
   if (!s) return 0;
   if (!s->chooser) s->chooser = new Chooser();
@@ -458,6 +471,9 @@ int32_t stkChooserPrepare(STKCHOOSERSTATE* s) {
   Chooser* c = Of(s);
   s->useDesign = 1;
   s->fillDialogType = -1;
+  if (!c->listFont) c->listFont = stkCreateListFont();
+  if (s->items && c->listFont)
+    for (int32_t list : kListItems) gxDlgSetItemFont(&s->items[list], c->listFont);
   const int32_t filled = stkFillChooserTree(s, nullptr, nullptr);
   if (filled) {
     ChooseGroup(s, c->group);
@@ -471,7 +487,7 @@ int32_t stkChooserPrepare(STKCHOOSERSTATE* s) {
   return filled;
 }
 
-LRESULT stkChooserProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
+LRESULT stkChooserProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COMMAND) {
     // Buttons: the page switch, the find button and the quick picks.
     auto* s = reinterpret_cast<STKCHOOSERSTATE*>(lParam);
@@ -482,7 +498,9 @@ LRESULT stkChooserProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
     } else if (id == 308 && s->page == 1) {
       if (GXGENDIALOGSTR* box = Item(s, STK_CHOOSER_ITEM_SEARCH)) stkChooserFindNext(s, box->text);
     } else if (id >= 201 && id <= 210 && s->page == 0) {
+      // A quick pick is the choice itself: the dialog ends with it at once.
       stkQuickPick(s, id - 201);
+      if (Of(s)->quickPicked) gxGenEndDialog(dialog, 1);
     } else {
       return id == 1 || id == 2 ? 1 : 0;
     }
@@ -570,6 +588,12 @@ void stkChooserRelease(STKCHOOSERSTATE* s) {
   if (s->parts) s->parts(s, STK_CHOOSER_PARTS_FREE);
   if (c->tree) gxFreeHList(c->tree);
   if (c->search) gxFreeHList(c->search);
+  if (c->listFont) {
+    if (s->items && s->itemCount == STK_CHOOSER_ITEMS)
+      for (int32_t list : kListItems)
+        if (gxDlgGetItemFont(&s->items[list]) == c->listFont) gxDlgSetItemFont(&s->items[list], nullptr);
+    gxDeleteFont(c->listFont);
+  }
   delete c;
   s->chooser = nullptr;
 }

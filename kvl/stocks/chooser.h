@@ -78,6 +78,12 @@ enum : int32_t {
 // Loads the stock lists and fills the chooser tree (1), or 0 (no templates
 // catalogue: the lists stay empty and OK stays off).
 int32_t stkChooserPrepare(STKCHOOSERSTATE* state);
+// The font of the chooser's lists (and of other dialogs' lists): the
+// standard face, bold, at 12 points of the screen's vertical resolution
+// (96 dots per inch without a screen). The caller deletes it; null when no
+// font can be made.
+struct GXFONTOBJ;
+GXFONTOBJ* stkCreateListFont();
 // The dialog procedure of both pages.
 LRESULT stkChooserProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam);
 // Fills the request from the chooser's choice: 0 create, -1 nothing (OK on

@@ -392,6 +392,26 @@ LRESULT EditorProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
+// The stock to edit: the layout's own when the reference is the layout's,
+// else the block's stock as its reference gives it (resolved and loaded
+// aside, the layout untouched until OK).
+bool BlockStock(LAYOUTSETSTR* set, int32_t layout, const char16_t* reference, CUSTOMSTOCKSTR* out) {
+  if (gxCompareStrings(reference, set->layouts[layout].stockRef, TRUE) == 0)
+    return stkLayoutCustomStock(set, layout, out) != 0;
+  LABELSTOCKFILESTR* file = nullptr;
+  LABELSTOCKLOCSTR* loc = stkResolveRef(set, &file, reference);
+  if (!loc) return false;
+  LAYOUTSLOTSTR slot{};
+  const bool built = stkStockSlot(set, file, loc, &slot) != 0;
+  stkReleaseLoc(loc);
+  if (!built) return false;
+  // The slot names the stock by the reference it was resolved from.
+  gxCopyString(slot.stockRef, reference, BLOCK_REF_CHARS);
+  const bool ok = stkSlotCustomStock(set, &slot, 1, out) != 0;
+  stkFreeStockSlot(&slot);
+  return ok;
+}
+
 }  // namespace
 
 int32_t stkEditCustomStock(HWND owner, VIEWSTR* view, LAYOUTSETSTR* set, const char16_t* stockRef, int32_t layout,
@@ -401,13 +421,12 @@ int32_t stkEditCustomStock(HWND owner, VIEWSTR* view, LAYOUTSETSTR* set, const c
   // A block without a stock of its own shows the layout's.
   const char16_t* reference = stockRef && stockRef[0] ? stockRef : slot.stockRef;
   if (!reference || !reference[0]) return 0;
-  if (gxCompareStrings(reference, slot.stockRef, TRUE) != 0) return 0;
   auto state = std::make_unique<EditState>();
   EditState* s = state.get();
   s->set = set;
   s->layout = layout;
   s->owner = owner;
-  if (!stkLayoutCustomStock(set, layout, &s->stock) || Parts(s) < 1) {
+  if (!BlockStock(set, layout, reference, &s->stock) || Parts(s) < 1) {
     stkFreeCustomStock(&s->stock);
     return 0;
   }

@@ -118,3 +118,23 @@ enum : uint32_t { STK_MSG_NO_NAME = 1686, STK_MSG_DESCRIBE = 1668 };
 // finished but the file could not be written. createProject receives
 // whether the user asked for a new project on it.
 int32_t stkRunStockWizard(HWND owner, char16_t* path, int32_t capacity, int32_t* createProject);
+
+// The clipping type after the user's override: the program's registry
+// value "ClippingType", when there is one, gives 2 below 0 and 1 above 0;
+// 0, or no value, keeps type (geometry.cpp).
+int32_t stkClipTypeOverride(int32_t type);
+
+// The layout slot that stkInstallStock would install, built aside
+// (layoutset.cpp): the set gives its pool and embedded stocks but is not
+// changed. Free it with stkFreeStockSlot. 1 or 0 (the slot then holds
+// nothing to free).
+struct LABELSTOCKFILESTR;
+struct LABELSTOCKLOCSTR;
+struct LAYOUTSLOTSTR;
+struct CUSTOMSTOCKSTR;
+int32_t stkStockSlot(LAYOUTSETSTR* set, LABELSTOCKFILESTR* file, const LABELSTOCKLOCSTR* loc, LAYOUTSLOTSTR* slot);
+void stkFreeStockSlot(LAYOUTSLOTSTR* slot);
+// A stock description of such a slot, as stkLayoutCustomStock gives one of
+// a layout (stkrecord.cpp); the name is looked up through the set only when
+// named is non-zero.
+int32_t stkSlotCustomStock(LAYOUTSETSTR* set, const LAYOUTSLOTSTR* slot, int32_t named, CUSTOMSTOCKSTR* stock);

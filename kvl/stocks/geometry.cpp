@@ -7,8 +7,10 @@
 #include <string>
 
 #include "gxmemman/arith.h"
+#include "gxmemman/regvalue.h"
 #include "gxmemman/strings.h"
 #include "gxwin/gxwin.h"
+#include "stocks/customstock.h"
 #include "stocks/layoutgeom.h"
 #include "stocks/stocks.h"
 
@@ -244,9 +246,15 @@ int32_t stkLayoutLandscape(LAYOUTSETSTR* set, int32_t n) {
   return s ? (s->flags & 1) : 0;
 }
 
+int32_t stkClipTypeOverride(int32_t type) {
+  int32_t value = 0;
+  if (!gxGetBCDRegValue(u"ClippingType", &value)) return type;
+  return value < 0 ? 2 : value > 0 ? 1 : type;
+}
+
 int32_t stkLayoutClipType(LAYOUTSETSTR* set, int32_t n) {
   const SHEETLAYOUTSTR* s = stkLayoutSheet(set, n);
-  return (s && (s->flags & 2)) ? 2 : 1;
+  return stkClipTypeOverride((s && (s->flags & 2)) ? 2 : 1);
 }
 
 int32_t stkLayoutPageSize(LAYOUTSETSTR* set, SIZE* out, uint32_t options, int32_t n) {
@@ -454,7 +462,9 @@ uint16_t stkStockPartFlags(LABELSTOCKSTR* s, int32_t item) {
   return t.items[item].flags;
 }
 
-int32_t stkStockClipType(LABELSTOCKSTR* s) { return (stkSheetFlags(s) & STK_SHEET_CLIP2) ? 2 : 1; }
+int32_t stkStockClipType(LABELSTOCKSTR* s) {
+  return stkClipTypeOverride((stkSheetFlags(s) & STK_SHEET_CLIP2) ? 2 : 1);
+}
 
 int32_t stkStockPartKind(LABELSTOCKSTR* s, int32_t part) {
   if (!s || part < 0 || part >= s->parts) return 0;

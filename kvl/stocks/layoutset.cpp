@@ -1,9 +1,11 @@
 // The layout set: creating it, converting a loaded stock record into a
 // sheet layout and item geometries, and installing a stock as layout n.
 #include <cstring>
+#include <string>
 
 #include "gxmemman/strings.h"
 #include "gxwin/gxwin.h"
+#include "stocks/customstock.h"
 #include "stocks/layoutgeom.h"
 #include "stocks/stocks.h"
 #include "stocks/templatemru.h"
@@ -327,9 +329,51 @@ int32_t stkBuildSheetLayout(GXPOOL* pool, LABELSTOCKSTR* s, SHEETLAYOUTSTR* shee
   return 1;
 }
 
+namespace {
+// A layout slot built from the stock at loc, aside from the layout set
+// (whose pool and embedded stocks it uses): its reference, paper, sheet
+// layout and block definitions. The stock's appearance name goes to name
+// when asked for (for the most-recently-used list).
+int32_t BuildSlot(LABELSTOCKFILESTR* file, LAYOUTSETSTR* set, const LABELSTOCKLOCSTR* loc, LAYOUTSLOTSTR* out,
+                  std::u16string* name);
+}  // namespace
+
+int32_t stkStockSlot(LAYOUTSETSTR* set, LABELSTOCKFILESTR* file, const LABELSTOCKLOCSTR* loc, LAYOUTSLOTSTR* slot) {
+  if (!slot) return 0;
+  *slot = LAYOUTSLOTSTR{};
+  if (!set || !loc || loc->kind == STKLOC_NAMED) return 0;
+  return BuildSlot(file, set, loc, slot, nullptr);
+}
+
+void stkFreeStockSlot(LAYOUTSLOTSTR* slot) {
+  if (!slot) return;
+  stkFreeSheetLayout(&slot->sheet[0]);
+  slot->sheet[1].attributes = nullptr;
+  slot->sheet[1].attributeCount = 0;
+  vmFree(slot->blockDefs);
+  slot->blockDefs = nullptr;
+}
+
 int32_t stkInstallStock(LABELSTOCKFILESTR* file, LAYOUTSETSTR* set, const LABELSTOCKLOCSTR* loc, int32_t n) {
   if (!set || !loc || n < 0 || n >= set->layoutCount) return 0;
   if (loc->kind == STKLOC_NAMED) return 0;  // cannot be installed
+  LAYOUTSLOTSTR slot{};
+  std::u16string name;
+  if (!BuildSlot(file, set, loc, &slot, &name)) return 0;
+  // Replace layout n's block definitions; its BLOCKSTR records (the
+  // designs) stay.
+  LAYOUTSLOTSTR& target = set->layouts[n];
+  stkFreeSheetLayout(&target.sheet[0]);
+  vmFree(target.blockDefs);
+  target = slot;
+  // A stock installed from the stock catalogue is a use of that stock.
+  if (loc->kind >= 0) stkTouchTemplateMRU(target.stockRef, name.c_str());
+  return 1;
+}
+
+namespace {
+int32_t BuildSlot(LABELSTOCKFILESTR* file, LAYOUTSETSTR* set, const LABELSTOCKLOCSTR* loc, LAYOUTSLOTSTR* out,
+                  std::u16string* name) {
   LABELSTOCKSTR s{};
   if (!stkLoadStock(set, file, loc, &s)) return 0;
   const stk::Owned<LABELSTOCKSTR, stkFreeStock> stock(&s);
@@ -404,20 +448,15 @@ int32_t stkInstallStock(LABELSTOCKFILESTR* file, LAYOUTSETSTR* set, const LABELS
     d.geometry[0] = g[i];
     d.geometry[1] = g[i];
   }
-  // Replace layout n's block definitions; its BLOCKSTR records (the
-  // designs) stay.
-  LAYOUTSLOTSTR& target = set->layouts[n];
-  stkFreeSheetLayout(&target.sheet[0]);
-  vmFree(target.blockDefs);
   slot.blockDefs = defs.release();
-  target = slot;
-  // A stock installed from the stock catalogue is a use of that stock.
-  if (loc->kind >= 0) {
-    const GXCHAR* name = stkAppearanceName(&s, appearance);
-    stkTouchTemplateMRU(target.stockRef, name ? name : u"");
+  *out = slot;
+  if (name) {
+    const GXCHAR* shown = stkAppearanceName(&s, appearance);
+    *name = shown ? shown : u"";
   }
   return 1;
 }
+}  // namespace
 
 int32_t stkApplyStockFile(LABELSTOCKFILESTR** file, LAYOUTSETSTR* set, const GXCHAR* path, uint32_t offset,
                           int32_t n) {

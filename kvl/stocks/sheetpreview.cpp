@@ -13,6 +13,7 @@
 #include "doc/catentry.h"
 #include "doc/services.h"
 #include "gxmemman/arith.h"
+#include "gxwin/dlgdraw.h"
 #include "gxwin/gdiclip.h"
 #include "gxwin/gxwin.h"
 #include "stocks/artclip.h"
@@ -557,6 +558,16 @@ int32_t stkDrawStockPreview(SHEETPREVIEWSTR* preview, uint32_t options) {
   const bool named = preview->location && preview->location->kind == STKLOC_NAMED;
   if (named || (options & PREVIEW_PICTURE)) return stkDrawStockArt(preview, options);
   return stkDrawStockSheet(preview, options);
+}
+
+int32_t winDrawStockPreviewItem(intptr_t, const DRAWITEMSTRUCT* item, const CATENTRYSTR* entry) {
+  if (!item || !item->hDC || !entry || entry->kind == CATENTRY_ONLINE) return 0;
+  SHEETPREVIEWSTR preview{};
+  preview.dc = item->hDC;
+  preview.rect = item->rcItem;
+  preview.marginX = preview.marginY = 5;
+  preview.background = gxGetStockBrush(9);
+  return stkPreviewEntry(&preview, entry, PREVIEW_ARTWORK);
 }
 
 int32_t stkPreviewEntry(SHEETPREVIEWSTR* preview, const CATENTRYSTR* entry, uint32_t options) {

@@ -90,3 +90,10 @@ int32_t stkDrawStockPreview(SHEETPREVIEWSTR* preview, uint32_t options);
 // The preview of a catalogue entry: nothing (result 1) for a user template
 // that holds designs, else its stock; with no entry the background.
 int32_t stkPreviewEntry(SHEETPREVIEWSTR* preview, const CATENTRYSTR* entry, uint32_t options);
+// The preview of a catalogue entry in an owner-drawn list item (its
+// context and rectangle), margins 5, on stock brush 9, with the stock's
+// artwork. Nothing is drawn for a missing entry or an online template
+// entry: the item stays as the list left it. The drawing's result, 0 when
+// nothing was drawn. The first argument is unused.
+struct DRAWITEMSTRUCT;
+int32_t winDrawStockPreviewItem(intptr_t unused, const DRAWITEMSTRUCT* item, const CATENTRYSTR* entry);

@@ -14,6 +14,7 @@
 #include "kvos/codepage.h"
 #include "stocks/stkcase.h"
 #include "stocks/artclip.h"
+#include "stocks/customstock.h"
 #include "stocks/stocks.h"
 #include "stocks/stkowned.h"
 
@@ -772,8 +773,14 @@ int32_t stkLayoutCustomStock(LAYOUTSETSTR* set, int32_t n, CUSTOMSTOCKSTR* cs) {
   if (!set || !cs) return 0;
   std::memset(cs, 0, sizeof *cs);
   if (n < 0 || n >= LAYOUTSET_MAX_LAYOUTS) return 0;
-  LAYOUTSLOTSTR& slot = set->layouts[n];
-  if (n < set->layoutCount) stkStockName(set, slot.stockRef, cs->name, 384);
+  return stkSlotCustomStock(set, &set->layouts[n], n < set->layoutCount, cs);
+}
+
+int32_t stkSlotCustomStock(LAYOUTSETSTR* set, const LAYOUTSLOTSTR* from, int32_t named, CUSTOMSTOCKSTR* cs) {
+  if (!set || !from || !cs) return 0;
+  std::memset(cs, 0, sizeof *cs);
+  const LAYOUTSLOTSTR& slot = *from;
+  if (named) stkStockName(set, slot.stockRef, cs->name, 384);
   cs->red = slot.paperRed;
   cs->green = slot.paperGreen;
   cs->blue = slot.paperBlue;

@@ -8,6 +8,7 @@
 //
 // Every count is checked against the bytes the stream still holds before
 // anything is allocated from it.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -98,20 +99,39 @@ struct Reader {
     return Units(n, out);
   }
   bool Units(uint32_t n, std::u16string* out) {
+    std::vector<std::u16string> texts;
+    if (!UnitTexts(n, &texts)) return false;
+    *out = texts.empty() ? std::u16string() : texts.front();
+    return true;
+  }
+  // The same n units split at every embedded terminator: a catalogue
+  // entry may list several names, one after the other. Empty texts are
+  // dropped.
+  bool UnitTexts(uint32_t n, std::vector<std::u16string>* out) {
     out->clear();
     if (n == 0) return true;
     std::string raw(utf16 ? 2 * static_cast<size_t>(n) : n, '\0');
     if (!docReadChecked(s, raw.data(), static_cast<uint32_t>(raw.size()))) return false;
+    std::u16string text;
+    auto flush = [&] {
+      if (!text.empty()) out->push_back(text);
+      text.clear();
+    };
     if (utf16) {
       for (uint32_t i = 0; i < n; ++i) {
         const char16_t c = gxle::Get16(reinterpret_cast<const uint8_t*>(raw.data()) + 2 * i);
-        if (!c) break;
-        out->push_back(c);
+        if (c) text.push_back(c);
+        else flush();
       }
     } else {
-      raw.resize(std::strlen(raw.c_str()));
-      *out = kvos::ToUtf16(raw.c_str());
+      for (size_t at = 0; at < raw.size();) {
+        const size_t end = std::min(raw.size(), at + std::strlen(raw.c_str() + at));
+        text = kvos::ToUtf16(raw.substr(at, end - at).c_str());
+        flush();
+        at = end + 1;
+      }
     }
+    flush();
     return true;
   }
   bool String(GXCHAR** out) {
@@ -161,6 +181,7 @@ struct Reader {
   bool Section13();
   bool Section14(uint32_t size);
   bool Section17();
+  bool CatalogueList(std::u16string* block, int32_t* category, int32_t* percentage);
   bool Section28();
 };
 
@@ -418,6 +439,35 @@ bool Reader::Section17() {
   design->category = static_cast<int32_t>(category);
   design->cataloguePercentage = static_cast<int32_t>(percentage);
   return design->catalogueName != nullptr;
+}
+
+// Section 17 as the catalogue builder reads it: every name it lists, each
+// completed as above, as a block of zero-terminated texts that ends with
+// an empty text.
+bool Reader::CatalogueList(std::u16string* block, int32_t* category, int32_t* percentage) {
+  uint32_t n;
+  if (!docReadU16(s, &n)) return false;
+  const bool asStored = n == 0xFFFF;
+  if (asStored && !docReadU16(s, &n)) return false;
+  std::vector<std::u16string> names;
+  if (!UnitTexts(n, &names)) return false;
+  uint32_t kind = 0, share = 100;
+  if (AtLeast(3, 196) && (!docReadU16(s, &kind) || !docReadU16(s, &share))) return false;
+  block->clear();
+  for (const std::u16string& name : names) {
+    block->append(CatalogueName(name, asStored, g_major));
+    block->push_back(u'\0');
+  }
+  // A stored name that is empty still gives one (completed) name, as the
+  // full read does.
+  if (names.empty()) {
+    block->append(CatalogueName(std::u16string(), asStored, g_major));
+    block->push_back(u'\0');
+  }
+  block->push_back(u'\0');
+  *category = static_cast<int32_t>(kind);
+  *percentage = static_cast<int32_t>(share);
+  return true;
 }
 
 bool Reader::Section28() {
@@ -909,10 +959,15 @@ int32_t docPeekDesignFile(const GXCHAR* path, GXPOOL* pool, GXCHAR** name, int32
       DOCUMENTSTR* d = NewTemplate();
       if (!d) break;
       Reader r{s, &scratch, d, utf16, path};
-      if (r.Section17()) {
-        if (name) *name = gxCloneString(pool, scratch.catalogueName);
-        if (category) *category = scratch.category;
-        if (percentage) *percentage = scratch.cataloguePercentage;
+      std::u16string block;
+      int32_t kind = 0, share = 100;
+      if (r.CatalogueList(&block, &kind, &share)) {
+        if (name) {
+          *name = static_cast<GXCHAR*>(vpAlloc(pool, static_cast<uint32_t>(2 * block.size())));
+          if (*name) std::memcpy(*name, block.data(), 2 * block.size());
+        }
+        if (category) *category = kind;
+        if (percentage) *percentage = share;
         result = !name || *name ? 1 : 0;
       }
       FreeTemplate(d);

@@ -26,9 +26,11 @@ MFDESIGNSTR* docOpenDesignFile(const GXCHAR* path, BLOCKDEFSTR* block, int32_t f
 MFDESIGNSTR* docReadDesignFile(GXFILE stream, const GXCHAR* path, int32_t fresh);
 // Drops one reference; the last one frees the design and its template.
 void docReleaseDesignFile(MFDESIGNSTR* design);
-// Reads only the catalogue entry (sections 13 and 17): the name with its
-// category part, the category value and the percentage. 1 when the file
-// has a catalogue entry; name is a copy in pool (vmFree when pool is null).
+// Reads only the catalogue entry (sections 13 and 17): the names it lists,
+// each with its category part, as a block of zero-terminated texts ending
+// with an empty text; the category value and the percentage. 1 when the
+// file has a catalogue entry; the block is allocated in pool (vmFree when
+// pool is null).
 int32_t docPeekDesignFile(const GXCHAR* path, GXPOOL* pool, GXCHAR** name, int32_t* category,
                           int32_t* percentage, MFDESIGNSTR* design);
 // Tests the version of the design file being read (rules of the document

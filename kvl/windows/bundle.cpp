@@ -294,19 +294,32 @@ int32_t winOpenBundle(const char16_t* file, const RECT* rect) {
   if (!file || !file[0]) return 0;
   GXFILE stream = gxOpen(file, "rb");
   if (!stream) return 0;
+  const std::string name = kvos::ToUtf8(file);
   const int32_t n = winBundleCount(stream);
   if (n < 0) {
+    std::fprintf(stderr, "bundle: %s is no bundle of documents\n", name.c_str());
     gxClose(stream);
     return 0;
   }
-  std::vector<BundleItem> items(static_cast<size_t>(n));
+  // Every entry of the directory is checked before anything is made for
+  // it: a damaged bundle costs neither memory nor extracted files.
+  for (int32_t i = 0; i < n; ++i) {
+    uint32_t offset = 0, length = 0;
+    if (!ReadEntry(stream, i, &offset, &length)) {
+      std::fprintf(stderr, "bundle: document %d of %s does not lie in the file\n", i + 1, name.c_str());
+      gxClose(stream);
+      return 0;
+    }
+  }
+  std::vector<BundleItem> items;
   bool loaded = true;
-  for (BundleItem& it : items) {
-    const int32_t i = static_cast<int32_t>(&it - items.data());
+  for (int32_t i = 0; i < n && loaded; ++i) {
+    items.emplace_back();
+    BundleItem& it = items.back();
     if (!winExtractBundleItem(stream, i, it.path) || !(it.view = winLoadDocument(it.path)) ||
         !it.view->document || !it.view->document->layoutSet) {
+      std::fprintf(stderr, "bundle: document %d of %s cannot be opened\n", i + 1, name.c_str());
       loaded = false;
-      break;
     }
   }
   int32_t opened = 0;

@@ -202,7 +202,9 @@ int32_t winSafeMarginsDialog(HWND owner, DOCUMENTSTR*, VIEWSTR*) {
     gxFreeDialogData(items, count);
     return 1;
   }
-  const int32_t before = gxGetCfgInt(u"BCPlumerix", u"UnprintableRegion", 0) ? 1 : 0;
+  // The box shows the switch the designs are drawn with, which the setting
+  // only keeps between runs.
+  const int32_t before = mfSettings()->safeMargins ? 1 : 0;
   items[0].value = before;
   if (gxGenDialogBox(gxGetAppRes(), WIN_DLG_SAFE_MARGINS, owner, winSafeMarginsProc, items, count, 0)) {
     const int32_t now = items[0].value ? 1 : 0;

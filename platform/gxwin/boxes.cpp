@@ -824,14 +824,49 @@ void gxTestSetDialogShownHook(GXDIALOGSHOWNHOOK hook, void* user) {
   g_shownUser = user;
 }
 
+namespace {
+// The modal dialogs running on this thread, innermost last. A modal dialog
+// of the headless model has no window: its procedure hears it through a
+// null handle, and gxGenEndDialog on that handle ends the innermost run.
+struct ModalRun {
+  uint32_t id;
+  bool ended;
+  int32_t result;
+};
+thread_local std::vector<ModalRun*> t_modal;
+
+// Keeps a run on the stack for as long as the dialog is open.
+class ModalScope {
+ public:
+  explicit ModalScope(uint32_t id) : run_{id, false, 0} { t_modal.push_back(&run_); }
+  ~ModalScope() { t_modal.erase(std::remove(t_modal.begin(), t_modal.end(), &run_), t_modal.end()); }
+  ModalScope(const ModalScope&) = delete;
+  ModalScope& operator=(const ModalScope&) = delete;
+  // When the procedure ended the dialog: says so and gives its result.
+  bool Ended(int32_t* result) const {
+    if (!run_.ended) return false;
+    gxw::TraceLine("dialog " + std::to_string(run_.id) + " -> " + std::to_string(run_.result) +
+                   " (ended by its procedure)");
+    *result = run_.result;
+    return true;
+  }
+
+ private:
+  ModalRun run_;
+};
+}  // namespace
+
 int32_t gxGenDialogBox(HINSTANCE module, uint32_t id, HWND owner, GXGENDLGPROC proc, GXGENDIALOGSTR* items,
                        int32_t count, intptr_t state) {
   (void)module;
   (void)owner;
   gxw::EnsureScriptFromEnv();
+  ModalScope modal(id);
+  int32_t ended = 0;
   OwnerDrawn drawn(id, GXDLGPROCARGS{proc, items, count, state});
   ListChoices choices(items, count);
   drawn.Draw();  // as the dialog opens
+  if (modal.Ended(&ended)) return ended;
   TraceColumns(id, items, count);
   GXDIALOGSHOWNHOOK shown = nullptr;
   void* shownUser = nullptr;
@@ -851,8 +886,12 @@ int32_t gxGenDialogBox(HINSTANCE module, uint32_t id, HWND owner, GXGENDLGPROC p
   }
   for (const DialogAction& a : step.actions) {
     RunAction(HWND(), id, proc, items, count, state, a, drawn);
+    // A procedure that ended the dialog closed it: the rest of the step
+    // has nothing left to act on.
+    if (modal.Ended(&ended)) return ended;
     choices.Refresh();
     drawn.Draw();  // the dialog shows what the action changed
+    if (modal.Ended(&ended)) return ended;
   }
   gxw::TraceLine("dialog " + std::to_string(id) + " -> " + (step.answer ? "OK" : "Cancel") + " (scripted)");
   return step.answer;
@@ -1061,10 +1100,17 @@ HWND gxGenCreateDialog(HINSTANCE module, uint32_t id, HWND owner, GXGENDLGPROC p
 }
 
 BOOL gxGenEndDialog(HWND dialog, int32_t result) {
-  (void)result;
-  Modeless* m = FindModeless(dialog);
-  if (!m) return 0;
-  CloseModeless(m);
+  if (Modeless* m = FindModeless(dialog)) {
+    CloseModeless(m);
+    return 1;
+  }
+  // The innermost modal dialog, which its procedure knows by the null
+  // handle; once ended it stays ended with its first result.
+  if (dialog || t_modal.empty()) return 0;
+  ModalRun* run = t_modal.back();
+  if (run->ended) return 0;
+  run->ended = true;
+  run->result = result;
   return 1;
 }
 

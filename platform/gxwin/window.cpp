@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "gxwin/dlgitems.h"
 #include "gxwin/frameui.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxtest.h"
@@ -633,8 +634,10 @@ BOOL UpdateWindow(HWND window) {
   return 1;
 }
 
-void gxTestPaintInto(HWND root, HDC dc) {
-  if (!IsWindow(root) || !dc) return;
+void gxTestPaintInto(HWND root, HDC dc) { PrintWindow(root, dc, 0); }
+
+BOOL PrintWindow(HWND root, HDC dc, uint32_t) {
+  if (!IsWindow(root) || !dc) return 0;
   {
     std::lock_guard<std::recursive_mutex> lock(g_mutex);
     g_targets.push_back(PaintTarget{root.id, dc});
@@ -645,6 +648,7 @@ void gxTestPaintInto(HWND root, HDC dc) {
   g_targets.erase(std::remove_if(g_targets.begin(), g_targets.end(),
                                  [&](const PaintTarget& t) { return t.root == root.id && t.dc == dc; }),
                   g_targets.end());
+  return 1;
 }
 
 BOOL GetWindowRect(HWND window, RECT* rect) {

@@ -8,6 +8,8 @@
 #include "designs/designs.h"
 #include "designs/tests/designtest.h"
 #include "doc/document.h"
+#include "gxmemman/regvalue.h"
+#include "win32/registry.h"
 #include "stocks/layoutgeom.h"
 #include "stocks/stocks.h"
 
@@ -94,6 +96,33 @@ TEST_F(LayoutAccessors, SidesClipTypeAndMissingLayouts) {
   EXPECT_EQ(stkLayoutClipType(set_, 0), 1);
   sheet->flags |= 2;
   EXPECT_EQ(stkLayoutClipType(set_, 0), 2);
+  // The user's "ClippingType" value overrides the stock: below 0 type 2,
+  // above 0 type 1, 0 or no number leaves the stock's.
+  struct Override {
+    const char* value;  // null: no value
+    int32_t asType1, asType2;
+  } overrides[] = {{"-1", 2, 2}, {"1", 1, 1}, {"7", 1, 1}, {"0", 1, 2}, {"text", 1, 2}, {nullptr, 1, 2}};
+  for (const Override& o : overrides) {
+    SCOPED_TRACE(o.value ? o.value : "none");
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, GX_PROGRAM_REGKEY, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    if (!o.value) {
+      RegDeleteValueW(key, u"ClippingType");
+    } else if (std::string(o.value) == "text") {
+      const std::u16string text = u"-1";
+      RegSetValueExW(key, u"ClippingType", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                     static_cast<DWORD>((text.size() + 1) * 2));
+    } else {
+      const DWORD number = static_cast<DWORD>(std::stoi(o.value));
+      RegSetValueExW(key, u"ClippingType", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
+    }
+    RegCloseKey(key);
+    sheet->flags &= static_cast<uint16_t>(~2u);
+    EXPECT_EQ(stkLayoutClipType(set_, 0), o.asType1);
+    sheet->flags |= 2;
+    EXPECT_EQ(stkLayoutClipType(set_, 0), o.asType2);
+  }
   // Layouts and blocks that do not exist answer their defaults.
   SIZE s{9, 9};
   EXPECT_EQ(stkLayoutPageSize(set_, &s, 0x4, 3), 0);

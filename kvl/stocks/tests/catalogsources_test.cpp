@@ -111,6 +111,50 @@ TEST_F(SourceCatalogues, DesignFilesListedUnderTheirCategory) {
   EXPECT_EQ(A(catPoolText(4, 0, e->head.nameOffset)), "swirl");
 }
 
+// A design file may list several catalogue names, one after the other:
+// each name with a category is one entry of the same file; a name without
+// a category is skipped.
+TEST_F(SourceCatalogues, EveryListedDesignNameIsOneEntry) {
+  using namespace std::string_literals;
+  struct Case {
+    std::u16string names;  // as stored, the texts separated by terminators
+    const char* shape;
+  } cases[] = {
+      {u"Cards\\Swirl\0Swirl2"s, "Cards[Swirl]"},
+      {u"Cards\\Swirl\0Party\\Fun\\Balloons\0"s, "Cards[Swirl],Party[Fun[Balloons]]"},
+      {u"Cards\\Swirl\0\0Cards\\Swirl-Blue"s, "Cards[Swirl,Swirl-Blue]"},
+      {u"Swirl2\0Cards\\"s, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shape);
+    for (const char* d : {"TEMPLATE", "index"}) {
+      fs::remove_all(root_ / d);
+      fs::create_directories(root_ / d);
+    }
+    Write("TEMPLATE", "list.DST", Design(c.names, 7, 90));
+    catFree(4);
+    GXHLIST* tree = catLoad(4, 0);
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(Shape(gxGetHListRoot(tree)), c.shape);
+  }
+  // Both entries of one file name the file and carry its type and preference.
+  fs::remove_all(root_ / "index");
+  fs::create_directories(root_ / "index");
+  Write("TEMPLATE", "list.DST", Design(u"Cards\\Swirl\0Party\\Fun"s, 7, 90));
+  catFree(4);
+  GXHLIST* tree = catLoad(4, 0);
+  ASSERT_TRUE(tree);
+  for (const char16_t* name : {u"Cards\\Swirl", u"Party\\Fun"}) {
+    GXHLISTITEM* item = gxGetHListItemByName(tree, name, 0, 0);
+    ASSERT_TRUE(item) << A(name);
+    const auto* e = reinterpret_cast<const CATDESIGNENTRYSTR*>(item->data);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->type, 7);
+    EXPECT_EQ(e->preference, 90);
+    EXPECT_EQ(A(catPoolText(4, 0, e->head.nameOffset)), "list");
+  }
+}
+
 TEST_F(SourceCatalogues, DesignFolderChangesRebuild) {
   Write("TEMPLATE", "swirl.DST", Design(u"Cards\\Swirl", 7, 90));
   const fs::path blue = Write("TEMPLATE", "blue.DST", Design(u"Cards\\Blue", 7, 90));

@@ -11,6 +11,9 @@
 
 #include "doc/catentry.h"
 #include "gxmemman/pool.h"
+#include "gxwin/dlgdraw.h"
+#include "gxwin/dlgitems.h"
+#include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
@@ -224,11 +227,15 @@ TEST_F(Chooser, QuickPicksEndWithTheirEntry) {
     int32_t quickStart;
   } cases[] = {
       {"dialog 1070: press 201; ok", 0, u"#7302,0", 1},
+      // The pick ends the dialog: what the step would do next never runs.
+      {"dialog 1070: press 201; press 202; cancel", 0, u"#7302,0", 1},
       // A quick pick asking for the template does not start quickly, even
       // on a quick-start stock.
-      {"dialog 1070: press 202; ok", 0, u"#7304,0", 0},
-      // No third quick pick: nothing is chosen on the compact page.
+      {"dialog 1070: press 202; cancel", 0, u"#7304,0", 0},
+      // No third quick pick: nothing is chosen on the compact page, and the
+      // dialog stays open for the next press.
       {"dialog 1070: press 203; ok", -1, u"", 0},
+      {"dialog 1070: press 203; press 201; cancel", 0, u"#7302,0", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -245,6 +252,35 @@ TEST_F(Chooser, QuickPicksEndWithTheirEntry) {
   r = RunChooser("dialog 1070: press 103; set 16 0; ok");
   EXPECT_EQ(r.item, "Alpha");
   EXPECT_EQ(r.request.quickStartStock, 0);
+}
+
+// The three lists show their names in the list font, which goes with the
+// chooser.
+TEST_F(Chooser, ListsGetTheListFontForAsLongAsTheChooserLives) {
+  int32_t count = 0;
+  GXGENDIALOGSTR* items = gxLoadDialogData(gxGetAppRes(), STK_CHOOSER_DATA, &count);
+  ASSERT_TRUE(items);
+  STKCHOOSERSTATE state{};
+  state.items = items;
+  state.itemCount = count;
+  stkChooserPrepare(&state);
+  const HFONT font = gxDlgGetItemFont(&items[STK_CHOOSER_ITEM_GROUP]);
+  ASSERT_TRUE(font);
+  EXPECT_EQ(gxDlgGetItemFont(&items[STK_CHOOSER_ITEM_SUBGROUP]), font);
+  EXPECT_EQ(gxDlgGetItemFont(&items[STK_CHOOSER_ITEM_STOCK]), font);
+  EXPECT_EQ(gxDlgGetItemFont(&items[STK_CHOOSER_ITEM_SEARCH]), nullptr);
+  // The standard face, bold, 12 points at the screen's 96 dots per inch.
+  GXFONTSPEC spec{};
+  ASSERT_TRUE(gxGetFontSpec(font, &spec));
+  EXPECT_EQ(spec.height, 16);
+  EXPECT_EQ(spec.style, 0x4007);
+  EXPECT_EQ(spec.spacing, 50);
+  EXPECT_EQ(spec.width, 50);
+  EXPECT_EQ(std::u16string(spec.face), std::u16string(gxGetStandardFace()));
+  stkChooserRelease(&state);
+  EXPECT_EQ(gxDlgGetItemFont(&items[STK_CHOOSER_ITEM_GROUP]), nullptr);
+  EXPECT_FALSE(gxDeleteFont(font));  // gone with the chooser
+  gxFreeDialogData(items, count);
 }
 
 TEST_F(Chooser, WithoutTemplatesCatalogueNothingIsChosen) {

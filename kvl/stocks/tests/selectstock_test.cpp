@@ -541,6 +541,53 @@ TEST_F(SelectStock, PreviewOfACatalogueEntry) {
   }
 }
 
+// The same preview in an owner-drawn list item: the stock's sheet for a
+// stock entry; an online template entry, or no entry, leaves the item as
+// the list drew it (here red).
+TEST_F(SelectStock, PreviewOfACatalogueEntryInAListItem) {
+  GXHLISTITEM* gamma = gxGetHListItemByName(catCatalogue(5)->tree, u"Labels\\Discs\\Brand X\\Gamma", 0, 0);
+  ASSERT_TRUE(gamma);
+  CATTEMPLATEENTRYSTR online{};
+  online.head.kind = CATENTRY_ONLINE;
+  CATTEMPLATEENTRYSTR withDesigns{};
+  withDesigns.head.kind = CATENTRY_USER;
+  withDesigns.hasDesigns = 1;
+  constexpr COLORREF kRed = 0x0000FF;
+  // The background: stock brush 9 as it paints.
+  HDC probe = gxGetDIBDC(1, 1);
+  gxSetMapMode(probe, GX_MM_TEXT);
+  const RECT one{0, 0, 1, 1};
+  gxFillRect(probe, &one, gxGetStockBrush(9));
+  const COLORREF kListGrey = gxGetPixel(probe, 0, 0);
+  gxDeleteDC(probe);
+  ASSERT_NE(kListGrey, kRed);
+  struct Case {
+    const char* what;
+    const CATENTRYSTR* entry;
+    COLORREF label, margin;
+  } cases[] = {
+      {"stock", reinterpret_cast<const CATENTRYSTR*>(gamma->data), 0xFFFFFF, kListGrey},
+      {"user template with designs", &withDesigns.head, kListGrey, kListGrey},
+      {"online template", &online.head, kRed, kRed},
+      {"none", nullptr, kRed, kRed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HDC dc = gxGetDIBDC(STK_SELECT_PREVIEW_SIZE, STK_SELECT_PREVIEW_SIZE);
+    gxSetMapMode(dc, GX_MM_TEXT);
+    DRAWITEMSTRUCT item{};
+    item.hDC = dc;
+    item.rcItem = RECT{0, 0, STK_SELECT_PREVIEW_SIZE, STK_SELECT_PREVIEW_SIZE};
+    HBRUSH red = gxCreateSolidBrush(kRed);
+    gxFillRect(dc, &item.rcItem, red);
+    gxDeleteBrush(red);
+    winDrawStockPreviewItem(0, &item, c.entry);
+    EXPECT_EQ(gxGetPixel(dc, 90, 35), c.label);
+    EXPECT_EQ(gxGetPixel(dc, 2, 2), c.margin);
+    gxDeleteDC(dc);
+  }
+}
+
 TEST(StockCategories, FirstTwoComponentsIgnoringCase) {
   struct Case {
     const char16_t *a, *b;

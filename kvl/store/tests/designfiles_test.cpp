@@ -192,6 +192,20 @@ TEST_F(DesignFile, CatalogueNamesTakeTheirCategories) {
     EXPECT_EQ(std::u16string(name), u"Party\\Fun");
     vmFree(name);
   }
+  // Several names in one entry: each is completed on its own, and the block
+  // ends with an empty text.
+  {
+    using namespace std::string_literals;
+    const std::u16string path =
+        Write("list.DST", Container({Version(8, 95), Catalogue(u"Party\0Cards\\Swirl"s, false, 4, 90)}));
+    GXCHAR* list = nullptr;
+    ASSERT_EQ(docPeekDesignFile(path.c_str(), nullptr, &list, nullptr, nullptr, nullptr), 1);
+    ASSERT_NE(list, nullptr);
+    const std::u16string expected = u"Party\\General Purpose\0Cards\\Swirl\0\0"s;
+    ASSERT_GE(vmSize(list) / 2, expected.size());
+    EXPECT_EQ(std::u16string(list, expected.size()), expected);
+    vmFree(list);
+  }
   // No catalogue entry: nothing to peek.
   const std::u16string none = Write("none.DST", Container({Version(8, 95)}));
   GXCHAR* name = nullptr;

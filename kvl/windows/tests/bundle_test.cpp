@@ -222,15 +222,34 @@ TEST_F(BundleWindows, OpensADamagedBundleInNoWindowAndLeavesNoTemporaryFile) {
   // documents than the directory holds.
   Bytes many = Bundle(2, {summer, summer});
   many[14] = many[15] = static_cast<char>(0xFF);
-  for (const auto& [name, bytes] : {std::pair<std::string, Bytes>{"damaged.kvb", Bundle(2, {summer, Doc('q', 64)})},
-                                    std::pair<std::string, Bytes>{"many.kvb", many}}) {
-    SCOPED_TRACE(name);
-    ASSERT_TRUE(kvtest::WriteFile(dir + "/" + name, bytes));
+  // The last document cut short: the directory is refused as a whole
+  // before the documents ahead of it are opened.
+  const Bytes whole = Bundle(2, {summer, summer, summer});
+  const Bytes late = whole.substr(0, whole.size() - 10);
+  const struct {
+    const char* name;
+    Bytes bytes;
+    const char* why;
+  } cases[] = {
+      {"damaged.kvb", Bundle(2, {summer, Doc('q', 64)}), "document 2 of "},
+      {"many.kvb", many, "is no bundle of documents"},
+      {"late.kvb", late, "document 3 of "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(kvtest::WriteFile(dir + "/" + c.name, c.bytes));
     const int32_t before = Boards();
-    EXPECT_EQ(winOpenBundle(kvos::ToUtf16(dir + "/" + name).c_str(), nullptr), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(winOpenBundle(kvos::ToUtf16(dir + "/" + c.name).c_str(), nullptr), 0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(c.why), std::string::npos) << said;
+    if (std::string(c.name) == "late.kvb") {
+      EXPECT_NE(said.find("does not lie in the file"), std::string::npos) << said;
+      EXPECT_EQ(said.find("document 1 of"), std::string::npos) << said;
+    }
     EXPECT_EQ(Boards(), before);
     EXPECT_EQ(temporaries(), left);
-    EXPECT_TRUE(kvtest::ReadFile(dir + "/" + name) == bytes);
+    EXPECT_TRUE(kvtest::ReadFile(dir + "/" + c.name) == c.bytes);
   }
   ASSERT_TRUE(kvtest::WriteFile(dir + "/wrong.kvb", "no bundle at all"));
   EXPECT_EQ(winOpenBundle(kvos::ToUtf16(dir + "/wrong.kvb").c_str(), nullptr), 0);

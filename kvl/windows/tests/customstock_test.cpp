@@ -94,6 +94,31 @@ TEST_F(CustomStock, TypedValuesReachTheLayoutAndSurviveASaveAndReopen) {
   record_->document->modified = 0;
 }
 
+// A block whose stock is not the layout's: the editor shows the block's
+// stock, and OK makes the edited copy the layout's.
+TEST_F(CustomStock, EditsTheBlocksOwnStockWhenItIsNotTheLayouts) {
+  LAYOUTSETSTR* set = record_->layoutSet;
+  ASSERT_EQ(Part0().flags & 0x2000, 0);
+  gxScriptAdd("dialog 1058: text 0 Discs; ok");
+  ASSERT_EQ(stkEditCustomStock(board_, view_, set, u"#2001,0", view_->layout, view_->block, 1, 1, nullptr, 0, 0,
+                               nullptr),
+            1);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  // The disc sheet's round labels, now embedded as the layout's stock.
+  const LABELPARTSTR g = Part0();
+  EXPECT_NE(g.flags & 0x2000, 0);
+  EXPECT_EQ(g.width, g.height);
+  EXPECT_EQ(set->layouts[view_->layout].stockRef[0], u'%');
+  char16_t name[384] = {0};
+  stkStockName(set, set->layouts[view_->layout].stockRef, name, 384);
+  EXPECT_EQ(std::u16string(name), u"Discs");
+  // A reference that names no stock opens nothing.
+  EXPECT_EQ(stkEditCustomStock(board_, view_, set, u"#999999,0", view_->layout, view_->block, 1, 1, nullptr, 0, 0,
+                               nullptr),
+            0);
+  record_->document->modified = 0;
+}
+
 TEST_F(CustomStock, RefusesValuesOutsideTheLimitsWithTheirMessages) {
   const LABELPARTSTR before = Part0();
   struct Case {

@@ -157,6 +157,14 @@ TEST_F(DesignCountWindow, SafeMarginsSwitchReachesTheSettingsAndTheButtons) {
   gxScriptAdd("dialog 1219: set 0 0; ok");
   winSafeMarginsDialog(board_, record_->document, view_);
   EXPECT_EQ(gxGetCfgInt(u"BCPlumerix", u"UnprintableRegion", 0), 0);
+  EXPECT_EQ(mfSettings()->safeMargins, 0);
+  // The box starts from the switch in force, not from the stored setting:
+  // with the switch on and the setting off, unticking it turns it off.
+  mfSettings()->safeMargins = 1;
+  gxScriptAdd("dialog 1219: set 0 0; ok");
+  winSafeMarginsDialog(board_, record_->document, view_);
+  EXPECT_EQ(mfSettings()->safeMargins, 0);
+  mfSettings()->safeMargins = 0;
   gxWriteCfgInt(u"BCPlumerix", u"UnprintableRegion", 0);
 }
 

@@ -350,6 +350,49 @@ LRESULT ModelessLogProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
+// A modal dialog's procedure ends its own dialog: the dialog gives the
+// procedure's result and the rest of the step is not run.
+LRESULT EndingProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_COMMAND) return 0;
+  auto* heard = reinterpret_cast<std::vector<int32_t>*>(lParam);
+  heard->push_back(LOWORD(wParam));
+  if (LOWORD(wParam) >= 50) EXPECT_TRUE(gxGenEndDialog(dialog, LOWORD(wParam) - 50));
+  if (LOWORD(wParam) == 51) EXPECT_FALSE(gxGenEndDialog(dialog, 7));  // ended already: the first result stands
+  return 1;
+}
+
+TEST_F(BoxTest, ModalDialogsEndFromTheirOwnProcedure) {
+  auto* items = static_cast<GXGENDIALOGSTR*>(std::calloc(2, sizeof(GXGENDIALOGSTR)));
+  struct Case {
+    const char* script;
+    int32_t result;
+    std::vector<int32_t> heard;
+    int64_t value;  // item 1 afterwards
+  } cases[] = {
+      {"dialog 2134: press 4; set 1 2; ok", 1, {4}, 2},
+      {"dialog 2134: press 4; press 52; set 1 3; ok", 2, {4, 52}, 0},
+      {"dialog 2134: press 51; press 4; cancel", 1, {51}, 0},
+      {"dialog 2134: set 1 5; press 50; ok", 0, {50}, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    items[1].value = 0;
+    std::vector<int32_t> heard;
+    ASSERT_TRUE(gxScriptAdd(c.script));
+    EXPECT_EQ(gxGenDialogBox(nullptr, 2134, HWND(), EndingProc, items, 2, reinterpret_cast<intptr_t>(&heard)),
+              c.result);
+    EXPECT_EQ(heard, c.heard);
+    EXPECT_EQ(items[1].value, c.value);
+  }
+  // The ending belongs to that run: the next run of the dialog takes its step.
+  ASSERT_TRUE(gxScriptAdd("dialog 2134: cancel"));
+  std::vector<int32_t> heard;
+  EXPECT_EQ(gxGenDialogBox(nullptr, 2134, HWND(), EndingProc, items, 2, reinterpret_cast<intptr_t>(&heard)), 0);
+  // No modal dialog runs: nothing to end.
+  EXPECT_FALSE(gxGenEndDialog(HWND(), 1));
+  gxFreeDialogData(items, 2);
+}
+
 TEST_F(BoxTest, ModelessDialogsLiveUntilTheirProcedureEndsThem) {
   auto* items = static_cast<GXGENDIALOGSTR*>(std::calloc(2, sizeof(GXGENDIALOGSTR)));
   ModelessLog log;
