@@ -102,9 +102,9 @@ int32_t txtPasteObjectInline(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* ob
 void txtDetachClipboard(DOCUMENTSTR* document);
 // The clipboard's scratch document for content of `source`: a new
 // document with new-document defaults, no window and no accelerators,
-// never queued for layout. The formats the content needs come over with
-// the copy that fills it (copies between documents map their formats).
-// Null when no document can be made.
+// never queued for layout, holding the source's format tables
+// (txtCopyFormatTables; the copy that fills it maps the colours). Null
+// when no document can be made or the tables cannot be copied.
 DOCUMENTSTR* txtNewScratchDocument(DOCUMENTSTR* source);
 // Frees a scratch document (the clipboard's content freed first).
 void txtFreeScratchDocument(DOCUMENTSTR* document);
