@@ -311,17 +311,20 @@ TEST_F(ClipboardJourney, FormatsOfAClosedProjectsTextReachTheSavedPaste) {
   ASSERT_TRUE(before && before->next && before->next->next);
   PARAGRAPHSTR* tracks = before->next;
 
-  // A colour of this project's own (colours are named by their value).
+  // Two colours of this project's own (colours are named by their value):
+  // the formats use the second, so that it has another index in any
+  // document that takes only what the text uses.
   constexpr uint32_t kTeal = 0x7E8A3C;
-  const int32_t teal = da->colours.count;
-  {
-    auto* grown = static_cast<GXCOLORTAB*>(vpRealloc(da->colours.entries, (teal + 1) * sizeof(GXCOLORTAB)));
+  const int32_t teal = da->colours.count + 1;
+  for (const uint32_t value : {0x203040u, kTeal}) {
+    const int32_t n = da->colours.count;
+    auto* grown = static_cast<GXCOLORTAB*>(vpRealloc(da->colours.entries, (n + 1) * sizeof(GXCOLORTAB)));
     ASSERT_NE(grown, nullptr);
     da->colours.entries = grown;
-    grown[teal] = GXCOLORTAB{};
-    grown[teal].rgb = kTeal;
-    gxGetColorName(grown[teal].name, 30, kTeal);
-    da->colours.count = teal + 1;
+    grown[n] = GXCOLORTAB{};
+    grown[n].rgb = value;
+    gxGetColorName(grown[n].name, 30, value);
+    da->colours.count = n + 1;
   }
   // The character style, given to "Tracks".
   CHARFMTSTR loud;
@@ -364,6 +367,12 @@ TEST_F(ClipboardJourney, FormatsOfAClosedProjectsTextReachTheSavedPaste) {
   const int32_t pfIndex = docInternParaFormat(da, &pf, -1);
   ASSERT_GE(pfIndex, 0);
   tracks->paraFormat = static_cast<uint16_t>(pfIndex);
+  // A paragraph style the copied text does not use: the clipboard keeps
+  // the project's styles all the same, as the project defines them.
+  PARASTYLESTR notes = da->paraStyles.entries[0];
+  gxCopyString(notes.name, u"Liner notes", 24);
+  notes.paraFormat = static_cast<uint16_t>(pfIndex);
+  ASSERT_GE(docStoreParaStyle(da, &notes), 0);
 
   // Copied from the first paragraph's end to the last one's start: the
   // middle paragraph goes whole.
