@@ -118,8 +118,9 @@ void txtFreeScratchDocument(DOCUMENTSTR* document);
 int32_t txtCutCopyCommand(VIEWSTR* view, int32_t mode);
 // Paste: objects on the clipboard are pasted as copies on the view's page
 // and the view goes to the object tool; cells are pasted into the table
-// whose cell holds the caret (the paste-mode question asked). 1, or 0
-// when nothing was pasted.
+// whose cell holds the caret (the paste-mode question asked). The
+// document, the view's store and its current grid are marked changed
+// also when nothing was pasted. 1, or 0 when nothing was pasted.
 int32_t txtPasteCommand(VIEWSTR* view, int32_t flags);
 
 // The clipboard's content goes onto the system clipboard for the frame
