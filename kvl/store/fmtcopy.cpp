@@ -1,9 +1,17 @@
-// Copying format-table entries between documents, and the character-format
-// summary resolution.
+// Copying format-table entries and whole format tables between documents,
+// and the character-format summary resolution.
 #include "store/fmtcopy.h"
 
+#include <cstring>
+#include <vector>
+
+#include "doc/fmttables.h"
+#include "doc/pages.h"
+#include "gxmemman/pool.h"
+#include "gxwin/colortab.h"
 #include "store/charstyles.h"
 #include "store/tablists.h"
+#include "text/colorremap.h"
 
 namespace {
 
@@ -193,4 +201,183 @@ void docResolveMixedCharFormat(CHARFMTSTR* s, const CHARFMTSTR* c) {
     if (s->mixed & kMixed[i])
       s->attributes = static_cast<uint16_t>((s->attributes & ~kGroups[i]) | (c->attributes & kGroups[i]));
   s->mixed = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Whole tables copied into another document.
+
+namespace {
+
+// The most entries a stored table holds (the reader's limit).
+constexpr int32_t kMaxTableEntries = 0xFFFF;
+
+// The format tables of one document, apart from its colours.
+struct FormatTables {
+  DOCTABLE<DOCFONTSTR> fonts{};
+  DOCTABLE<CHARFMTSTR> charFormats{};
+  DOCTABLE<PARAFMTSTR> paraFormats{};
+  DOCTABLE<CHARSTYLESTR> charStyles{};
+  DOCTABLE<PARASTYLESTR> paraStyles{};
+  DOCTABLE<PAGEFMTSTR> pageFormats{};
+  DOCTABLE<SECTIONFMTSTR> sectionFormats{};
+  DOCTABLE<TABLISTSTR> tabLists{};
+  DOCTABLE<BULLETSTR> bullets{};
+  DOCTABLE<BORDERSTR> paraBorders{};
+  DOCTABLE<CELLBORDERSTR> cellBorders{};
+};
+
+// Calls f with each table of the document and the same table of the set.
+template <typename F>
+void EachTable(DOCUMENTSTR* d, FormatTables* t, F&& f) {
+  f(d->fonts, t->fonts);
+  f(d->charFormats, t->charFormats);
+  f(d->paraFormats, t->paraFormats);
+  f(d->charStyles, t->charStyles);
+  f(d->paraStyles, t->paraStyles);
+  f(d->pageFormats, t->pageFormats);
+  f(d->sectionFormats, t->sectionFormats);
+  f(d->tabLists, t->tabLists);
+  f(d->bullets, t->bullets);
+  f(d->paraBorders, t->paraBorders);
+  f(d->cellBorders, t->cellBorders);
+}
+
+// Releasing a table's array and what its entries own.
+template <typename T>
+void FreeEntries(DOCUMENTSTR*, DOCTABLE<T>& t) {
+  vmFree(t.entries);
+  t = DOCTABLE<T>{};
+}
+void FreeEntries(DOCUMENTSTR*, DOCTABLE<TABLISTSTR>& t) {
+  for (int32_t i = 0; t.entries && i < t.count; ++i) vmFree(t.entries[i].stops);
+  vmFree(t.entries);
+  t = DOCTABLE<TABLISTSTR>{};
+}
+void FreeEntries(DOCUMENTSTR* d, DOCTABLE<PAGEFMTSTR>& t) {
+  for (int32_t i = 0; t.entries && i < t.count; ++i) docFreeReadPages(d, t.entries[i].masterPages, t.entries[i].masterCount);
+  vmFree(t.entries);
+  t = DOCTABLE<PAGEFMTSTR>{};
+}
+
+// What copied entries must not share with the source's: nothing for most
+// records; a tab list's stops get a block of their own; a page format
+// keeps neither the source's master pages nor the page it was laid out on.
+template <typename T>
+bool OwnParts(DOCUMENTSTR*, const DOCTABLE<T>&, DOCTABLE<T>&) {
+  return true;
+}
+bool OwnParts(DOCUMENTSTR* target, const DOCTABLE<TABLISTSTR>& from, DOCTABLE<TABLISTSTR>& made) {
+  // No copy may point at the source's stops while they are made: a
+  // failure frees the copies' blocks.
+  for (int32_t i = 0; i < made.count; ++i) made.entries[i].stops = nullptr;
+  for (int32_t i = 0; i < made.count; ++i) {
+    const TABLISTSTR& list = from.entries[i];
+    if (list.count <= 0) continue;  // empty, or a free entry
+    if (!list.stops) return false;
+    const uint32_t bytes = static_cast<uint32_t>(list.count) * sizeof(TABSTOPSTR);
+    auto* stops = static_cast<TABSTOPSTR*>(vpAlloc(target->pools[DOCPOOL_FORMAT], bytes));
+    if (!stops) return false;
+    std::memcpy(stops, list.stops, bytes);
+    made.entries[i].stops = stops;
+  }
+  return true;
+}
+bool OwnParts(DOCUMENTSTR*, const DOCTABLE<PAGEFMTSTR>&, DOCTABLE<PAGEFMTSTR>& made) {
+  for (int32_t i = 0; i < made.count; ++i) {
+    made.entries[i].masterPages = nullptr;
+    made.entries[i].masterCount = 0;
+    made.entries[i].layoutPage = -1;
+  }
+  return true;
+}
+
+// The colour bytes of copied entries, mapped from the source's colour
+// table into the target's; free entries are left alone.
+template <typename T>
+bool MapColours(DOCUMENTSTR*, DOCUMENTSTR*, DOCTABLE<T>&) {
+  return true;
+}
+bool MapColours(DOCUMENTSTR* s, DOCUMENTSTR* t, DOCTABLE<CHARFMTSTR>& made) {
+  for (int32_t i = 0; i < made.count; ++i) {
+    CHARFMTSTR& f = made.entries[i];
+    if (f.freeMark != CHARFMT_FREE && !txtRemapColorIndexes(s, t, &f.color, 1)) return false;
+  }
+  return true;
+}
+bool MapColours(DOCUMENTSTR* s, DOCUMENTSTR* t, DOCTABLE<BULLETSTR>& made) {
+  for (int32_t i = 0; i < made.count; ++i) {
+    BULLETSTR& b = made.entries[i];
+    if ((b.kind & 0x80) || b.color > 0xFF) continue;
+    uint8_t colour = static_cast<uint8_t>(b.color);
+    if (!txtRemapColorIndexes(s, t, &colour, 1)) return false;
+    b.color = colour;
+  }
+  return true;
+}
+bool MapColours(DOCUMENTSTR* s, DOCUMENTSTR* t, DOCTABLE<BORDERSTR>& made) {
+  for (int32_t i = 0; i < made.count; ++i) {
+    BORDERSTR& b = made.entries[i];
+    if (b.flags & 0x80) continue;
+    if (!txtRemapLineColors(s, t, &b.outline, 1) || !txtRemapBoxLineColors(s, t, b.sides) ||
+        !txtRemapShadeColors(s, t, &b.shade, 1))
+      return false;
+  }
+  return true;
+}
+bool MapColours(DOCUMENTSTR* s, DOCUMENTSTR* t, DOCTABLE<CELLBORDERSTR>& made) {
+  for (int32_t i = 0; i < made.count; ++i) {
+    CELLBORDERSTR& b = made.entries[i];
+    if (b.freeWord) continue;
+    if (!txtRemapBoxLineColors(s, t, b.sides) || !txtRemapShadeColors(s, t, &b.shade, 1)) return false;
+  }
+  return true;
+}
+bool MapColours(DOCUMENTSTR* s, DOCUMENTSTR* t, DOCTABLE<SECTIONFMTSTR>& made) {
+  for (int32_t i = 0; i < made.count; ++i) {
+    SECTIONFMTSTR& f = made.entries[i];
+    if (!(f.flags & SECT_FREE) && !txtRemapLineColors(s, t, &f.separator, 1)) return false;
+  }
+  return true;
+}
+
+// A copy of one table in the target's pool; an empty table gives none.
+template <typename T>
+bool CopyTable(DOCUMENTSTR* source, DOCUMENTSTR* target, const DOCTABLE<T>& from, DOCTABLE<T>& made) {
+  made = DOCTABLE<T>{};
+  if (from.count < 0 || from.count > kMaxTableEntries || (from.count > 0 && !from.entries)) return false;
+  if (from.count == 0) return true;
+  const uint32_t bytes = static_cast<uint32_t>(from.count) * sizeof(T);
+  auto* entries = static_cast<T*>(vpAlloc(target->pools[DOCPOOL_FORMAT], bytes));
+  if (!entries) return false;
+  std::memcpy(static_cast<void*>(entries), from.entries, bytes);
+  made = DOCTABLE<T>{entries, from.count};
+  return OwnParts(target, from, made) && MapColours(source, target, made);
+}
+
+}  // namespace
+
+int32_t txtCopyFormatTables(DOCUMENTSTR* source, DOCUMENTSTR* target) {
+  if (!source || !target || source == target || !target->pools[DOCPOOL_FORMAT]) return 0;
+  if (target->colours.count < 0 || (target->colours.count > 0 && !target->colours.entries)) return 0;
+  // Mapping adds colours to the target's table: what it held is put back
+  // when the copy fails.
+  const int32_t colourCount = target->colours.count;
+  const std::vector<GXCOLORTAB> colours(target->colours.entries, target->colours.entries + colourCount);
+  FormatTables made;
+  bool ok = true;
+  EachTable(source, &made, [&](auto& from, auto& copy) {
+    if (ok) ok = CopyTable(source, target, from, copy);
+  });
+  if (!ok) {
+    EachTable(source, &made, [&](auto&, auto& copy) { FreeEntries(target, copy); });
+    if (colourCount > 0) std::memcpy(target->colours.entries, colours.data(), colours.size() * sizeof(GXCOLORTAB));
+    target->colours.count = colourCount;
+    return 0;
+  }
+  EachTable(target, &made, [&](auto& own, auto& copy) {
+    if (!copy.entries) return;  // the source has none: the target keeps its own
+    FreeEntries(target, own);
+    own = copy;
+  });
+  return 1;
 }

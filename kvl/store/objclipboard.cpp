@@ -22,6 +22,7 @@
 #include "store/objclone.h"
 #include "store/tablecells.h"
 #include "store/undo.h"
+#include "text/textedit.h"
 
 namespace {
 
@@ -357,6 +358,20 @@ int32_t docDeleteCells(VIEWSTR* view) {
   return txtCutCopyCommand(view, 2);
 }
 
+namespace {
+
+// Every paste, also one that found nothing to take, leaves the document,
+// the view's store and its current grid marked changed: what the paste
+// command touched is saved with them. Answers `done`.
+int32_t PasteMarks(VIEWSTR* view, int32_t done) {
+  view->document->modified = 1;
+  if (view->editStore) txtMarkStoreChanged(view->editStore);
+  if (view->cellGrid) txtMarkGridChanged(static_cast<TABLEGRIDSTR*>(view->cellGrid));
+  return done;
+}
+
+}  // namespace
+
 int32_t txtPasteCommand(VIEWSTR* view, int32_t) {
   if (!view || !view->document) return 0;
   DOCUMENTSTR* d = view->document;
@@ -394,10 +409,7 @@ int32_t txtPasteCommand(VIEWSTR* view, int32_t) {
     } else if (kind == CLIP_GRID && textMode && store && store == d->mainText) {
       done = txtPasteTableGrid(view);
     }
-    if (done || own) {
-      if (done) d->modified = 1;
-      return done;
-    }
+    if (done || own) return PasteMarks(view, done);
   }
   if (textMode && store && gxIsClipboardFormatAvailable(GXCF_TEXT)) {
     done = txtPasteText(store, view, nullptr, nullptr, 0, kUndoPasteText);
@@ -414,9 +426,5 @@ int32_t txtPasteCommand(VIEWSTR* view, int32_t) {
       }
     }
   }
-  if (done) {
-    d->modified = 1;
-    if (store) txtMarkStoreChanged(store);
-  }
-  return done;
+  return PasteMarks(view, done);
 }

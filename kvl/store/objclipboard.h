@@ -102,9 +102,9 @@ int32_t txtPasteObjectInline(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* ob
 void txtDetachClipboard(DOCUMENTSTR* document);
 // The clipboard's scratch document for content of `source`: a new
 // document with new-document defaults, no window and no accelerators,
-// never queued for layout. The formats the content needs come over with
-// the copy that fills it (copies between documents map their formats).
-// Null when no document can be made.
+// never queued for layout, holding the source's format tables
+// (txtCopyFormatTables; the copy that fills it maps the colours). Null
+// when no document can be made or the tables cannot be copied.
 DOCUMENTSTR* txtNewScratchDocument(DOCUMENTSTR* source);
 // Frees a scratch document (the clipboard's content freed first).
 void txtFreeScratchDocument(DOCUMENTSTR* document);
@@ -118,8 +118,9 @@ void txtFreeScratchDocument(DOCUMENTSTR* document);
 int32_t txtCutCopyCommand(VIEWSTR* view, int32_t mode);
 // Paste: objects on the clipboard are pasted as copies on the view's page
 // and the view goes to the object tool; cells are pasted into the table
-// whose cell holds the caret (the paste-mode question asked). 1, or 0
-// when nothing was pasted.
+// whose cell holds the caret (the paste-mode question asked). The
+// document, the view's store and its current grid are marked changed
+// also when nothing was pasted. 1, or 0 when nothing was pasted.
 int32_t txtPasteCommand(VIEWSTR* view, int32_t flags);
 
 // The clipboard's content goes onto the system clipboard for the frame

@@ -26,6 +26,7 @@
 #include "gxwin/clipboard.h"
 #include "gxwin/picture.h"
 #include "store/docui.h"
+#include "store/fmtcopy.h"
 #include "store/objclipboard.h"
 #include "store/objclone.h"
 #include "store/pararecords.h"
@@ -590,7 +591,15 @@ void txtFreeScratchDocument(DOCUMENTSTR* document) {
 
 DOCUMENTSTR* txtNewScratchDocument(DOCUMENTSTR* source) {
   if (!source || !docServices.newScratchDocument) return nullptr;
-  return docServices.newScratchDocument();
+  DOCUMENTSTR* scratch = docServices.newScratchDocument();
+  if (!scratch) return nullptr;
+  // The source's tables, so that the content keeps its formats and styles
+  // as the source defines them, whatever the defaults say.
+  if (!txtCopyFormatTables(source, scratch)) {
+    txtFreeScratchDocument(scratch);
+    return nullptr;
+  }
+  return scratch;
 }
 
 void txtDetachClipboard(DOCUMENTSTR* document) {

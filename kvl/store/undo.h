@@ -299,7 +299,10 @@ int32_t docSelectObjects(VIEWSTR* view, OBJECTSTR* const* objects, int32_t n, in
 // onto the clipboard under an undo record of the kind that names them
 // (undo takes them back from the clipboard, which keeps copies); mode 2
 // deletes them, keeping them in an undo record of the kind (21, 24, 25 or
-// 28). 1, or 0 (nothing selected, an inline current object, no memory).
+// 28). After a cut or delete the view edits the main story, its caret at
+// the start of the current page's text (or of the nearest earlier page
+// holding text), switched off in label documents. 1, or 0 (nothing
+// selected, an inline current object, no memory).
 int32_t txtDeleteSelectedObjects(DOCUMENTSTR* document, VIEWSTR* view, int32_t mode, int32_t kind);
 // Links n objects that are out of every list back into their pages, each
 // after the object recorded in front of it (at the head when that is gone),

@@ -28,6 +28,7 @@
 #include "store/tablecells.h"
 #include "store/undo.h"
 #include "text/layout.h"
+#include "text/textcaret.h"
 #include "text/textenter.h"
 
 namespace {
@@ -626,6 +627,39 @@ int32_t CopySelectedObjects(DOCUMENTSTR* d, VIEWSTR* view, PAGESTR* list, int32_
 
 namespace {
 
+// After a cut or delete the view edits the main story again: the caret
+// stands at the start of the text laid on the current page, or on the
+// nearest earlier page that holds text (the first paragraph when none
+// does). Label documents keep the caret switched off; there the main
+// story is not typed into. 0 when the main story cannot be made current.
+int32_t CaretToMainStory(DOCUMENTSTR* d, VIEWSTR* view) {
+  TEXTSTORESTR* main = d->mainText;
+  if (!main || !txtActivateStore(main, view)) return 0;
+  SELENDSTR& caret = view->selEnds[SELEND_CARET];
+  if (main->layout && main->entryCount > 0) {
+    // The main story's entry i is laid on page i.
+    int32_t entry = std::clamp<int32_t>(view->currentPage, 0, main->entryCount - 1);
+    while (entry > 0 && !main->layout[entry].paragraph) --entry;
+    const LAYOUTENTRYSTR& e = main->layout[entry];
+    if (e.paragraph) {
+      TEXTPOSSTR& at = caret.position;
+      at.paragraph = e.paragraph;
+      at.sequence = e.sequence;
+      at.offset = e.offset;
+      at.format = e.format;
+      at.line = e.line;
+      at.pieceOffset = e.pieceOffset;
+    }
+  }
+  // Nothing stays selected: the anchor must not name text of a store that
+  // has just left with its object.
+  view->selEnds[SELEND_ANCHOR] = caret;
+  if (d->flags & (DOCF_LABEL | DOCF_LABEL_B)) view->caretAllowed = 0;
+  txtLocateEndInLine(main, view, SELEND_CARET);
+  txtShowCaret(view);
+  return 1;
+}
+
 // An array of the document's pool, freed unless it is taken.
 struct SpareArray {
   OBJECTSTR** array = nullptr;
@@ -710,6 +744,10 @@ int32_t DeleteSelected(DOCUMENTSTR* document, VIEWSTR* view, int32_t mode, int32
   }
   document->modified = 1;
   LeaveLostStores(document);
+  // The objects are gone from the page either way: when the main story
+  // cannot take the caret, the record (and the clipboard) still keep them
+  // and only the caret stays where it is.
+  CaretToMainStory(document, view);
   if (cut) {
     FillClipboard(document, cut, taken, bounds);
     txtNoteWindowPlace(view);

@@ -7,6 +7,7 @@
 // commands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,14 @@
 #include "gxwin/clipboard.h"
 #include "gxwin/colortab.h"
 #include "samplejourney.h"
+#include "gxmemman/pool.h"
+#include "store/charstyles.h"
+#include "store/fmttables.h"
 #include "store/objclipboard.h"
 #include "store/tablecells.h"
+#include "store/tablists.h"
 #include "text/charfmt.h"
+#include "text/charsel.h"
 #include "text/editscript.h"
 #include "text/textenter.h"
 #include "text/textstore.h"
@@ -284,6 +290,201 @@ TEST_F(ClipboardJourney, TextCutOfAClosedProjectPastesIntoAnother) {
   for (int32_t c = gxReadClipboardChar(); c > 0; c = gxReadClipboardChar()) text.push_back(static_cast<char16_t>(c));
   gxCloseClipboard();
   EXPECT_EQ(text, u"Mix, volume two");
+}
+
+// What a user sets on a paragraph of one project survives Copy, closing
+// that project and Paste into another: a character style in a colour of
+// the project's own, a tab list, a bullet and a bordered, shaded
+// paragraph. The second project is saved and reopened, and the pasted
+// paragraph is checked against the values set here.
+TEST_F(ClipboardJourney, FormatsOfAClosedProjectsTextReachTheSavedPaste) {
+  VIEWSTR* a = OpenCopy("a.kvd");
+  VIEWSTR* b = OpenCopy("b.kvd");
+  ASSERT_TRUE(a && b);
+  DOCUMENTSTR* da = a->document;
+  OBJECTSTR* frameA = EnterFrame(a, 1);
+  ASSERT_NE(frameA, nullptr);
+  TEXTSTORESTR* sa = static_cast<TEXTFRAMESTR*>(frameA)->store;
+  std::string out;
+  ASSERT_EQ(txtRunEditScript(a, "key end\nkey enter\ntype Tracks\\u0009one\nkey enter\ntype end\n", &out), 1) << out;
+  PARAGRAPHSTR* before = sa->first;
+  ASSERT_TRUE(before && before->next && before->next->next);
+  PARAGRAPHSTR* tracks = before->next;
+
+  // Two colours of this project's own (colours are named by their value):
+  // the formats use the second, so that it has another index in any
+  // document that takes only what the text uses.
+  constexpr uint32_t kTeal = 0x7E8A3C;
+  const int32_t teal = da->colours.count + 1;
+  for (const uint32_t value : {0x203040u, kTeal}) {
+    const int32_t n = da->colours.count;
+    auto* grown = static_cast<GXCOLORTAB*>(vpRealloc(da->colours.entries, (n + 1) * sizeof(GXCOLORTAB)));
+    ASSERT_NE(grown, nullptr);
+    da->colours.entries = grown;
+    grown[n] = GXCOLORTAB{};
+    grown[n].rgb = value;
+    gxGetColorName(grown[n].name, 30, value);
+    da->colours.count = n + 1;
+  }
+  // The character style, given to "Tracks".
+  CHARFMTSTR loud;
+  txtDefaultCharFormat(&loud);
+  loud.font = 0;
+  loud.size = 360;
+  loud.attributes = static_cast<uint16_t>((loud.attributes & ~CF_WEIGHT) | 7 | CF_ITALIC);
+  loud.color = static_cast<uint8_t>(teal);
+  CHARSTYLESTR style{};
+  gxCopyString(style.name, u"Loud tracks", 24);
+  style.baseStyle = -1;
+  const int32_t styleIndex = dlgStoreCharStyle(da, &style, &loud);
+  ASSERT_GE(styleIndex, 0);
+  TEXTPOSSTR from{}, to{};
+  from.paragraph = to.paragraph = tracks;
+  from.sequence = to.sequence = tracks->sequence;
+  to.offset = 6;
+  ASSERT_EQ(txtSetSelection(sa, a, &to, &from, 1), 1);
+  ASSERT_EQ(txtApplyCharAttribute(sa, a, 0, styleIndex, 0), 1);
+  // The paragraph's tab list, bullet and border.
+  const TABSTOPSTR stops[2] = {{1, 0, 1800}, {2, 1, 4200}};
+  TABLISTSTR tabs{2, 600, const_cast<TABSTOPSTR*>(stops)};
+  const BULLETSTR bullet{4, 0, 360, 180, static_cast<uint16_t>(teal), 0x25CF, 0};
+  BORDERSTR border;
+  txtDefaultBorderSpec(&border);
+  border.outline = BORDERLINESTR{2, static_cast<uint8_t>(teal), {20, 40, 60}};
+  border.distances[0] = border.distances[2] = 90;
+  // A full-strength fill: the reader turns a weaker one into a blended
+  // colour of its own.
+  border.shade = SHADESTR{0, 1, 100, 0, static_cast<uint8_t>(teal), 0};
+  border.flags = 1;
+  PARAFMTSTR pf = da->paraFormats.entries[tracks->paraFormat];
+  const int32_t tabIndex = dlgInternTabList(da, &tabs);
+  const int32_t bulletIndex = docInternBullet(da, &bullet);
+  const int32_t borderIndex = docInternBorder(da, &border);
+  ASSERT_TRUE(tabIndex >= 0 && bulletIndex >= 0 && borderIndex >= 0);
+  pf.tabList = static_cast<uint16_t>(tabIndex);
+  pf.bullet = static_cast<uint16_t>(bulletIndex);
+  pf.border = static_cast<uint16_t>(borderIndex);
+  const int32_t pfIndex = docInternParaFormat(da, &pf, -1);
+  ASSERT_GE(pfIndex, 0);
+  tracks->paraFormat = static_cast<uint16_t>(pfIndex);
+  // A paragraph style the copied text does not use: the clipboard keeps
+  // the project's styles all the same, as the project defines them.
+  PARASTYLESTR notes = da->paraStyles.entries[0];
+  gxCopyString(notes.name, u"Liner notes", 24);
+  notes.paraFormat = static_cast<uint16_t>(pfIndex);
+  ASSERT_GE(docStoreParaStyle(da, &notes), 0);
+
+  // Copied from the first paragraph's end to the last one's start: the
+  // middle paragraph goes whole.
+  TEXTPOSSTR anchor{}, caret{};
+  anchor.paragraph = before;
+  anchor.sequence = before->sequence;
+  anchor.offset = before->length;
+  caret.paragraph = tracks->next;
+  caret.sequence = tracks->next->sequence;
+  ASSERT_EQ(txtSetSelection(sa, a, &caret, &anchor, 1), 1);
+  winViewCommand(a, kCopy, 0, 0);
+  ASSERT_EQ(txtInternalClipboard()->kind, CLIP_TEXT);
+  // The styles the project defines, as the clipboard must keep them.
+  auto names = [](DOCUMENTSTR* d) {
+    std::vector<std::u16string> out;
+    for (int32_t i = 0; i < d->charStyles.count; ++i) out.push_back(d->charStyles.entries[i].name);
+    out.push_back(u"|");
+    for (int32_t i = 0; i < d->paraStyles.count; ++i) out.push_back(d->paraStyles.entries[i].name);
+    return out;
+  };
+  const std::vector<std::u16string> styles = names(da);
+
+  // The project is closed without saving.
+  for (VIEWSTR*& v : views_)
+    if (v == a) v = nullptr;
+  winFreeLoadedDocument(a);
+  CLIPBOARDSTR* clip = txtInternalClipboard();
+  ASSERT_EQ(clip->scratch, 1);
+  ASSERT_NE(clip->source, nullptr);
+  EXPECT_EQ(names(clip->source), styles);
+
+  // Pasted at the end of the second project's insert title, saved,
+  // reopened.
+  OBJECTSTR* frameB = EnterFrame(b, 2);
+  ASSERT_NE(frameB, nullptr);
+  ASSERT_EQ(txtRunEditScript(b, "key end\n", &out), 1) << out;
+  winViewCommand(b, kPaste, 0, 0);
+  SaveAs(b, "b-formats.kvd");
+  VIEWSTR* r = Open("b-formats.kvd");
+  ASSERT_NE(r, nullptr);
+  DOCUMENTSTR* d = r->document;
+  OBJECTSTR* frameR = EnterFrame(r, 2);
+  ASSERT_NE(frameR, nullptr);
+  const PARAGRAPHSTR* p = static_cast<TEXTFRAMESTR*>(frameR)->store->first;
+  auto text = [](const PARAGRAPHSTR* q) {
+    std::u16string t;
+    for (uint32_t i = 0; i < q->length;) {
+      const uint32_t n = txtElementLength(q->text, i, q->length);
+      if (q->text[i] >= TC_GAP || q->text[i] == TC_TAB) t.push_back(q->text[i]);
+      i += n ? n : 1;
+    }
+    return t;
+  };
+  while (p && text(p) != u"Tracks\tone") p = p->next;
+  ASSERT_NE(p, nullptr);
+  auto rgb = [&](uint32_t index) -> int64_t {
+    return static_cast<int32_t>(index) < d->colours.count ? d->colours.entries[index].rgb : -1;
+  };
+  ASSERT_LT(p->paraFormat, d->paraFormats.count);
+  const PARAFMTSTR& f = d->paraFormats.entries[p->paraFormat];
+  ASSERT_LT(f.tabList, d->tabLists.count);
+  const TABLISTSTR& t = d->tabLists.entries[f.tabList];
+  ASSERT_EQ(t.count, 2);
+  EXPECT_EQ(t.defaultDistance, 600);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(t.stops[i].kind, stops[i].kind);
+    EXPECT_EQ(t.stops[i].leader, stops[i].leader);
+    EXPECT_EQ(t.stops[i].position, stops[i].position);
+  }
+  ASSERT_LT(f.bullet, d->bullets.count);
+  const BULLETSTR& bu = d->bullets.entries[f.bullet];
+  EXPECT_EQ(bu.kind, 4);
+  EXPECT_EQ(bu.value4, 360);
+  EXPECT_EQ(bu.value6, 180);
+  EXPECT_EQ(bu.value10, 0x25CF);
+  EXPECT_EQ(rgb(bu.color), kTeal);
+  ASSERT_LT(f.border, d->paraBorders.count);
+  const BORDERSTR& bo = d->paraBorders.entries[f.border];
+  EXPECT_EQ(bo.outline.kind, 2);
+  EXPECT_EQ(bo.outline.width[0], 20);
+  EXPECT_EQ(bo.outline.width[2], 60);
+  EXPECT_EQ(rgb(bo.outline.color), kTeal);
+  EXPECT_EQ(bo.distances[0], 90);
+  EXPECT_EQ(bo.shade.kind, 1);
+  EXPECT_EQ(bo.shade.value1, 100);
+  EXPECT_EQ(rgb(bo.shade.color1), kTeal);
+  EXPECT_EQ(bo.flags & 1, 1);
+  // "Tracks" in the style, "one" not.
+  auto styleAt = [&](uint32_t offset) -> std::u16string {
+    const int32_t cf = txtFormatAtOffset(d, p, offset);
+    if (cf < 0 || cf >= d->charFormats.count) return u"?";
+    const int32_t s = d->charFormats.entries[cf].style;
+    return s >= 0 && s < d->charStyles.count ? d->charStyles.entries[s].name : u"-";
+  };
+  uint32_t at = 0;
+  while (at < p->length && p->text[at] != u'T') at += std::max<uint32_t>(1, txtElementLength(p->text, at, p->length));
+  ASSERT_LT(at, p->length);
+  EXPECT_EQ(styleAt(at + 1), u"Loud tracks");
+  EXPECT_NE(styleAt(p->length), u"Loud tracks");
+  const int32_t cf = txtFormatAtOffset(d, p, at + 1);
+  ASSERT_GE(cf, 0);
+  const CHARFMTSTR& c = d->charFormats.entries[cf];
+  EXPECT_EQ(c.size, 360);
+  EXPECT_EQ(c.attributes & CF_WEIGHT, 7);
+  EXPECT_NE(c.attributes & CF_ITALIC, 0);
+  EXPECT_EQ(rgb(c.color), kTeal);
+  const int32_t loudR = dlgFindCharStyle(d, u"Loud tracks");
+  ASSERT_GE(loudR, 0);
+  const CHARFMTSTR& sf = d->charFormats.entries[d->charStyles.entries[loudR].charFormat];
+  EXPECT_EQ(sf.size, 360);
+  EXPECT_EQ(rgb(sf.color), kTeal);
 }
 
 // A frame whose text holds a counter field is cut or deleted only after

@@ -1005,4 +1005,89 @@ TEST_F(ClipText, DamagedClipboardDataThroughPaste) {
   }
 }
 
+// Cut or Delete of objects hands the caret back to the main story, at the
+// start of the text laid on the current page, or of the nearest earlier
+// page whose layout entry holds text; label documents keep the caret off.
+// The main story's entries are set as a layout leaves them: entry i is
+// page i, an entry without a paragraph holds no text.
+TEST_F(ClipText, CutOrDeleteOfObjectsPutsTheCaretInTheMainStory) {
+  const struct {
+    const char* name;
+    int32_t mode;
+    bool label;
+    bool pageHoldsText;  // else page 1 is empty and page 0 is taken
+  } cases[] = {
+      {"cut-label-own", 1, true, true},   {"cut-label-earlier", 1, true, false},
+      {"cut-plain-own", 1, false, true},  {"cut-plain-earlier", 1, false, false},
+      {"del-label-own", 2, true, true},   {"del-label-earlier", 2, true, false},
+      {"del-plain-own", 2, false, true},  {"del-plain-earlier", 2, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    VIEWSTR* v = Open(std::string(c.name) + ".kvd");
+    ASSERT_NE(v, nullptr);
+    DOCUMENTSTR* d = v->document;
+    TEXTSTORESTR* main = d->mainText;
+    ASSERT_TRUE(main && main->layout && main->entryCount >= 2 && main->first && main->first->next);
+    if (!c.label) d->flags &= ~static_cast<decltype(d->flags)>(DOCF_LABEL | DOCF_LABEL_B);
+    ASSERT_EQ((d->flags & (DOCF_LABEL | DOCF_LABEL_B)) != 0, c.label);
+    // Page 0 starts with the story's second paragraph, so that neither
+    // case lands where activating the story alone puts the caret.
+    PARAGRAPHSTR* second = main->first->next;
+    for (int32_t e = 0; e < main->entryCount; ++e) main->layout[e].paragraph = nullptr;
+    main->layout[0].paragraph = second;
+    main->layout[0].sequence = second->sequence;
+    if (c.pageHoldsText) {
+      main->layout[1].paragraph = main->first;
+      main->layout[1].sequence = main->first->sequence;
+    }
+    PARAGRAPHSTR* expected = c.pageHoldsText ? main->first : second;
+    // Editing a frame's text, then the object on page 1 selected.
+    TEXTSTORESTR* frame = EnterFrame(v, 0);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(frame, main);
+    v->toolMode = 5;
+    v->selectionMode = 0;
+    v->currentPage = 1;
+    v->caretAllowed = 1;
+    OBJECTSTR* o = d->pages[1].firstObject;
+    ASSERT_NE(o, nullptr);
+    for (int32_t p = 0; p < d->pageCount; ++p)
+      for (OBJECTSTR* k = d->pages[p].firstObject; k; k = k->next) k->state &= static_cast<uint8_t>(~OS_SELECTED);
+    o->state |= OS_SELECTED;
+    v->selectedCount = 1;
+    v->currentObject = o;
+    ASSERT_EQ(txtCutCopyCommand(v, c.mode), 1);
+    EXPECT_EQ(d->pages[1].firstObject, nullptr);
+    EXPECT_EQ(v->editStore, main);
+    EXPECT_EQ(v->selEnds[SELEND_CARET].position.paragraph, expected);
+    EXPECT_EQ(v->selEnds[SELEND_CARET].position.offset, 0);
+    EXPECT_EQ(v->selectionMode, 0);
+    EXPECT_EQ(v->caretAllowed, c.label ? 0 : 1);
+    // The objects stay recoverable: undo puts the object back.
+    EXPECT_EQ(gxUndo(nullptr), 1);
+    EXPECT_EQ(d->pages[1].firstObject, o);
+    Close(v);
+    gxClearUndo(nullptr);
+    txtClearClipboard(txtInternalClipboard());
+  }
+}
+
+// Paste marks the document changed also when it finds nothing to paste.
+TEST_F(ClipText, PasteOfNothingStillMarksTheDocumentChanged) {
+  VIEWSTR* v = Open("a.kvd");
+  ASSERT_NE(v, nullptr);
+  DOCUMENTSTR* d = v->document;
+  ASSERT_EQ(txtInternalClipboard()->kind, CLIP_EMPTY);
+  v->toolMode = 5;
+  v->currentPage = 0;
+  TEXTSTORESTR* store = v->editStore;
+  ASSERT_NE(store, nullptr);
+  store->flags &= ~TS_CHANGED;
+  d->modified = 0;
+  EXPECT_EQ(txtPasteCommand(v, 0), 0);
+  EXPECT_EQ(d->modified, 1);
+  EXPECT_TRUE(store->flags & TS_CHANGED);
+}
+
 }  // namespace
