@@ -120,15 +120,46 @@ GXAPI int32_t gxOleObjEdit(HWND owner, GXOLECONTAINER* container, GXOLEOBJECT* o
 GXAPI GXOLEOBJECT* gxOleObjCreate(GXOLECONTAINER* container);
 GXAPI int32_t gxOleGetLastError();
 
-// The system clipboard never offers an OLE object here: 0 / null.
+// Objects on the system clipboard (gxwin/clipboard.h), in two formats
+// registered by name:
+//   "Embedded Object": the object's data as a stream keeps it (without the
+//     u32 count in front), so that a paste gets the data, its native part
+//     and its picture byte for byte;
+//   "Object Descriptor": what a chooser shows of the object without reading
+//     it: u32 size of the descriptor, i32 width and height of the object
+//     (hundredths of a millimetre, 0 unknown), u32 length of the class name
+//     in UTF-16 units, then the units (little-endian).
+// No picture format is offered with an object: a reader that takes
+// pictures first (the designer's Paste) gets the object.
+GXAPI uint32_t gxOleEmbeddedObjectFormat();
+GXAPI uint32_t gxOleObjectDescriptorFormat();
+
+// A paste's choice of clipboard format: the format (0 ends a table), the
+// name a chooser shows and the description of the result.
 struct GXOLECLIPFORMAT {
   uint32_t format;
   const char16_t* name;
   const char16_t* description;
 };
+// 1 when the clipboard holds an object (the formats a caller takes as
+// pictures do not count), else 0.
 GXAPI int32_t gxOleIsClipboardFormatAvailable(const GXOLECLIPFORMAT* formats);
+// A new object in the container from the clipboard's object: a copy of its
+// data. Null when the clipboard holds none, is open for another window,
+// holds more than GX_OLE_MAX_BYTES, or memory runs out.
 GXAPI GXOLEOBJECT* gxOleObjCreateFromClipboard(GXOLECONTAINER* container);
+// Paste Special (dialog GX_OLE_PASTE_SPECIAL_DIALOG, item 0 the list): the
+// clipboard's object first when there is one ("<class> Object"), then each
+// of the first count entries of the table (up to an entry of format 0)
+// whose format the clipboard offers. The object chosen: a new object as
+// gxOleObjCreateFromClipboard makes; a format chosen: null with *chosen
+// that format. Cancelled, or nothing to choose: null and *chosen 0.
+enum : uint32_t { GX_OLE_PASTE_SPECIAL_DIALOG = 60120, GX_OLE_OBJECT_ENTRY_TEXT = 60121 };
 GXAPI GXOLEOBJECT* gxOleObjCreateFromClipboardSpecial(HWND owner, GXOLECONTAINER* container,
                                                       const GXOLECLIPFORMAT* formats, int32_t count,
                                                       uint32_t* chosen);
+// Adds the object's two formats to the clipboard's content (nothing is
+// emptied: the caller empties it first when the object is all it offers).
+// The clipboard must be closed, or open for its owner: it is opened for
+// its owner for the call. 1 when both formats were put.
 GXAPI int32_t gxOleObjCopyToClipboard(GXOLECONTAINER* container, const GXOLEOBJECT* object);

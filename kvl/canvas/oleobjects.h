@@ -1,8 +1,9 @@
 // OLE objects of a design (type 10): the document's container, the extent
 // of an object in design units, drawing its stored picture inside its box,
-// keeping its extent in line with its box, and the commands that need the
-// object's server (verbs, conversion, links, creation, pasting), which on
-// this system tell the user that no server is there and change nothing.
+// keeping its extent in line with its box, taking objects to and from the
+// system clipboard, and the commands that need the object's server (verbs,
+// conversion, links, creation), which on this system tell the user that no
+// server is there and change nothing.
 #pragma once
 
 #include <cstdint>

@@ -17,8 +17,10 @@
 #include "doc/view.h"
 #include "canvas/groups.h"
 #include "canvas/objselect.h"
+#include "canvas/oleobjects.h"
 #include "gxwin/clipboard.h"
 #include "gxwin/gdi.h"
+#include "gxwin/ole.h"
 #include "store/objclone.h"
 #include "store/tablecells.h"
 #include "store/undo.h"
@@ -342,6 +344,10 @@ int32_t txtCutCopyCommand(VIEWSTR* view, int32_t mode) {
     // private format.
     if (done && mode != 2 && (g_clipboard.kind == CLIP_OBJECT || g_clipboard.kind == CLIP_OBJECTS)) {
       txtPublishClipboard(view, g_clipboard.kind == CLIP_OBJECT ? uint32_t{GXCF_DIB} : 0u, 0);
+      // An OLE object is offered to other programs (and other designers)
+      // as an object, with its data.
+      auto* one = g_clipboard.kind == CLIP_OBJECT ? static_cast<OBJECTSTR*>(g_clipboard.data) : nullptr;
+      if (one && one->type == OBJ_OLE) objCopyOleToClipboard(g_clipboard.source, one);
     }
   } else if (TextTool(view) && view->selectionMode == 2 && view->cellGrid) {
     done = docCutCopyCells(d, view, mode, &g_clipboard);
@@ -372,7 +378,7 @@ int32_t PasteMarks(VIEWSTR* view, int32_t done) {
 
 }  // namespace
 
-int32_t txtPasteCommand(VIEWSTR* view, int32_t) {
+int32_t txtPasteCommand(VIEWSTR* view, int32_t pasteFlags) {
   if (!view || !view->document) return 0;
   DOCUMENTSTR* d = view->document;
   const bool textMode = TextTool(view) && view->selectionMode != 3;
@@ -413,8 +419,14 @@ int32_t txtPasteCommand(VIEWSTR* view, int32_t) {
   }
   if (textMode && store && gxIsClipboardFormatAvailable(GXCF_TEXT)) {
     done = txtPasteText(store, view, nullptr, nullptr, 0, kUndoPasteText);
-  } else if (gxIsClipboardFormatAvailable(GXCF_DIB) || gxIsClipboardFormatAvailable(GXCF_BITMAP) ||
-             gxIsClipboardFormatAvailable(GXCF_METAFILEPICT)) {
+  } else if (!gxIsClipboardFormatAvailable(GXCF_DIB) && !gxIsClipboardFormatAvailable(GXCF_BITMAP) &&
+             !gxIsClipboardFormatAvailable(GXCF_METAFILEPICT)) {
+    // No picture: an OLE object another program (or designer) offers.
+    if (!textMode && gxOleIsClipboardFormatAvailable(nullptr)) {
+      done = viewPasteOle(view, pasteFlags);
+      if (done) docUndoSwitchTool(view, kToolPointer);
+    }
+  } else {
     // Another program's picture: at the place objects are pasted, or into
     // the text at the caret.
     if (txtPastePictureFromClipboard(d, view, 0)) {
@@ -428,3 +440,35 @@ int32_t txtPasteCommand(VIEWSTR* view, int32_t) {
   }
   return PasteMarks(view, done);
 }
+
+int32_t txtPasteOleObject(DOCUMENTSTR* d, VIEWSTR* view, GXOLEOBJECT* object) {
+  if (!object) return 0;
+  if (!d || !view) {
+    gxOleObjDestroy(object);
+    return 0;
+  }
+  OLEOBJSTR* record = objOleToClipboardRecord(d, view, object);
+  if (!record) {
+    gxOleObjDestroy(object);
+    return 0;
+  }
+  auto* o = reinterpret_cast<OBJECTSTR*>(record);
+  txtClearClipboard(&g_clipboard);
+  g_clipboard.kind = CLIP_OBJECT;
+  g_clipboard.data = o;
+  g_clipboard.source = d;
+  g_clipboard.count = 1;
+  g_clipboard.scratch = 0;
+  g_clipboard.windowX = g_clipboard.windowY = 0;
+  txtEmptyBounds(g_clipboard.bounds);
+  txtGrowBounds(g_clipboard.bounds, o);
+  return txtGetPasteOrigin(d, view, -1);
+}
+
+int32_t viewPasteOle(VIEWSTR* view, int32_t) {
+  DOCUMENTSTR* d = view ? view->document : nullptr;
+  if (!d || !d->oleContainer) return 0;
+  return txtPasteOleObject(d, view, objOleFromClipboard(view, 0, nullptr));
+}
+
+int32_t viewPasteOleInText(VIEWSTR*) { return 0; }

@@ -11,6 +11,7 @@
 struct DOCUMENTSTR;
 struct VIEWSTR;
 struct OBJECTSTR;
+struct GXOLEOBJECT;
 
 // The internal clipboard.
 CLIPBOARDSTR* txtInternalClipboard();
@@ -69,6 +70,17 @@ OBJECTSTR* txtPasteObject(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* objec
 // or 0 with nothing linked (a bad page).
 int32_t txtLinkPastedObjects(DOCUMENTSTR* document, VIEWSTR* view, int32_t page, OBJECTSTR* const* objects,
                              int32_t n, int32_t master = 0);
+// An OLE object taken from the system clipboard, pasted: held in a record
+// of its own extent (at (1200, 1200), margins of 120) that the internal
+// clipboard takes as its one object from this document, then pasted from
+// there as txtGetPasteOrigin pastes (undo kind 23). The object becomes the
+// record's (freed with it when the record cannot be made). 1, or 0 with
+// nothing pasted.
+int32_t txtPasteOleObject(DOCUMENTSTR* document, VIEWSTR* view, GXOLEOBJECT* object);
+// Paste of the OLE object the system clipboard offers (outside text
+// editing); while text is edited nothing happens (0).
+int32_t viewPasteOle(VIEWSTR* view, int32_t pasteFlags);
+int32_t viewPasteOleInText(VIEWSTR* view);
 // Adaptive designs (filled by mfInstallDocServices): a pasted copy is
 // bound to the design row, label block and layout the view shows; non-zero
 // when it cannot be placed there (the copy is dropped). Null: copies keep

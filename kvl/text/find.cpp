@@ -613,21 +613,43 @@ int32_t txtFindTextForward(VIEWSTR* view, const TXTSEARCHARGS* a) {
       }
       if (t.kind != Tok::Char || !t.formatOk) continue;
       if (Fold(t.unit, a->ignoreCase && !t.paraEnd) != pat[0]) continue;
-      // A partial hit: read on from behind its first character.
-      Cursor m = c;
+      PARAGRAPHSTR* endPara = nullptr;
+      uint32_t endOffset = 0;
       Token last = t;
+      // Plain units behind the first character read as characters of the
+      // same format: they are compared in place, and the walk below runs
+      // only where an element or the paragraph's end comes first.
       size_t k = 1;
-      while (k < pat.size()) {
-        const Token u = Next(w, &m);
-        if (u.kind == Tok::Field || u.kind == Tok::Object) continue;
-        if (u.kind != Tok::Char || !u.formatOk || Fold(u.unit, a->ignoreCase && !u.paraEnd) != pat[k])
-          break;
-        last = u;
-        ++k;
+      if (!t.paraEnd && t.paragraph == c.p) {
+        const GXCHAR* text = t.paragraph->text;
+        uint32_t j = t.end;
+        const uint32_t n = t.paragraph->length;
+        while (k < pat.size() && j < n && text[j] > TC_HYPHEN && Fold(text[j], a->ignoreCase) == pat[k]) {
+          ++j;
+          ++k;
+        }
+        if (k < pat.size() && j < n && text[j] > TC_HYPHEN) continue;  // a plain unit that differs
+        if (k == pat.size()) {
+          endPara = t.paragraph;
+          endOffset = j;
+        }
       }
-      if (k < pat.size()) continue;
-      PARAGRAPHSTR* endPara = last.paraEnd ? m.p : last.paragraph;
-      const uint32_t endOffset = last.paraEnd ? 0 : last.end;
+      if (!endPara) {
+        // A partial hit: read on from behind its first character.
+        Cursor m = c;
+        k = 1;
+        while (k < pat.size()) {
+          const Token u = Next(w, &m);
+          if (u.kind == Tok::Field || u.kind == Tok::Object) continue;
+          if (u.kind != Tok::Char || !u.formatOk || Fold(u.unit, a->ignoreCase && !u.paraEnd) != pat[k])
+            break;
+          last = u;
+          ++k;
+        }
+        if (k < pat.size()) continue;
+        endPara = last.paraEnd ? m.p : last.paragraph;
+        endOffset = last.paraEnd ? 0 : last.end;
+      }
       if (a->wholeWords) {
         if (endPara != t.paragraph || last.paraEnd ||
             !txtIsWholeWord(t.paragraph->text, t.paragraph->length, t.offset, endOffset))

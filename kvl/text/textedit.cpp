@@ -145,9 +145,9 @@ int32_t SerialNumberGuard(const PARAGRAPHSTR* first, uint32_t from, const PARAGR
   for (const PARAGRAPHSTR* p = first; p; p = p->next) {
     const uint32_t start = p == first ? from : 0;
     const uint32_t end = p == last ? std::min<uint32_t>(to, p->length) : p->length;
-    // A field starts with its unit: a part without one holds no field, and
-    // its elements need not be walked.
-    if (!p->text || !HoldsUnit(p->text, p->text + end, TC_FIELD)) {
+    // A field starts with its unit: a part without one from the range's
+    // start on starts no field there, and its elements need not be walked.
+    if (!p->text || start >= end || !HoldsUnit(p->text + start, p->text + end, TC_FIELD)) {
       if (p == last) break;
       continue;
     }

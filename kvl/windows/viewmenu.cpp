@@ -15,6 +15,7 @@
 #include "gxwin/frameui.h"
 #include "gxwin/gxwin.h"
 #include "gxwin/menustate.h"
+#include "gxwin/ole.h"
 #include "gxwin/olelinks.h"
 #include "gxwin/clipboard.h"
 #include "store/objclipboard.h"
@@ -219,12 +220,12 @@ void BaseFacts(const MENUSTATESTR* s, MENUFACTSSTR* f) {
           clip->kind == CLIP_OBJECT && static_cast<const OBJECTSTR*>(clip->data)->type == OBJ_PICTURE;
     }
   }
-  // The system clipboard: text, and pictures as bitmaps (metafiles never
-  // arrive). No OLE format is ever offered: the window library makes no
-  // OLE objects.
+  // The system clipboard: text, pictures as bitmaps (metafiles never
+  // arrive) and OLE objects.
   f->systemText = gxIsClipboardFormatAvailable(GXCF_TEXT) != 0;
   f->systemPicture = gxIsClipboardFormatAvailable(GXCF_BITMAP) || gxIsClipboardFormatAvailable(GXCF_DIB) ||
                      gxIsClipboardFormatAvailable(GXCF_METAFILEPICT);
+  f->systemOle = gxOleIsClipboardFormatAvailable(nullptr);
   if (!s || !s->view) return;
   VIEWSTR* v = s->view;
   DOCUMENTSTR* d = s->document;

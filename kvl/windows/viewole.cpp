@@ -188,16 +188,7 @@ int32_t viewPasteSpecial(VIEWSTR* view) {
   uint32_t chosen = 0;
   GXOLEOBJECT* object = objOleFromClipboard(view, 1, &chosen);
   if (object) {
-    OLEOBJSTR* record = objOleToClipboardRecord(d, view, object);
-    if (!record) {
-      gxOleObjDestroy(object);
-      return 0;
-    }
-    OBJECTSTR* objects[1] = {reinterpret_cast<OBJECTSTR*>(record)};
-    if (!txtLinkPastedObjects(d, view, view->currentPage, objects, 1)) {
-      objFree(d, objects[0]);
-      return 0;
-    }
+    if (!txtPasteOleObject(d, view, object)) return 0;
     d->modified = 1;
     return 1;
   }

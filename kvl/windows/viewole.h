@@ -32,7 +32,8 @@ void viewDrawDropMark(VIEWSTR* view, HDC dc, int32_t page, int32_t x, int32_t y)
 // The drop target the container's callback calls (event 1 drag over, 2
 // drop, 8 left, 7 ended); the drop check is forgotten when a drag ends.
 int32_t viewOleDropEvent(VIEWSTR* view, int32_t event, int32_t x, int32_t y);
-// Paste Special (458): an OLE object the clipboard offers is pasted at
-// (1200, 1200) of the current page; without one, a picture format chosen
-// in the dialog is pasted as a picture. 1 when something was pasted.
+// Paste Special (458): the OLE object the clipboard offers, chosen in the
+// dialog, is pasted as Paste pastes it (txtPasteOleObject); a picture
+// format chosen instead is pasted as a picture. 1 when something was
+// pasted.
 int32_t viewPasteSpecial(VIEWSTR* view);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "gxwin/clipboard.h"
 #include "gxwin/imagedecode.h"
 
 struct GXOLECONTAINER {
@@ -359,11 +360,165 @@ GXOLEOBJECT* gxOleObjCreate(GXOLECONTAINER*) {
 
 int32_t gxOleGetLastError() { return g_lastError; }
 
-int32_t gxOleIsClipboardFormatAvailable(const GXOLECLIPFORMAT*) { return 0; }
-GXOLEOBJECT* gxOleObjCreateFromClipboard(GXOLECONTAINER*) { return nullptr; }
-GXOLEOBJECT* gxOleObjCreateFromClipboardSpecial(HWND, GXOLECONTAINER*, const GXOLECLIPFORMAT*, int32_t,
-                                                uint32_t* chosen) {
-  if (chosen) *chosen = 0;
-  return nullptr;
+// ---------------------------------------------------------------------------
+// The clipboard
+
+uint32_t gxOleEmbeddedObjectFormat() { return gxRegisterClipboardFormat(u"Embedded Object"); }
+uint32_t gxOleObjectDescriptorFormat() { return gxRegisterClipboardFormat(u"Object Descriptor"); }
+
+namespace {
+
+// Opens the clipboard for a window for the life of the value.
+struct OpenedClipboard {
+  bool open;
+  explicit OpenedClipboard(HWND window) : open(gxOpenClipboard(window) != 0) {}
+  ~OpenedClipboard() {
+    if (open) gxCloseClipboard();
+  }
+  OpenedClipboard(const OpenedClipboard&) = delete;
+  OpenedClipboard& operator=(const OpenedClipboard&) = delete;
+};
+
+// The object on the open clipboard as a new object of the container.
+GXOLEOBJECT* TakeClipboardObject(GXOLECONTAINER* container) {
+  uint32_t n = 0;
+  const uint8_t* bytes = gxGetClipboardData(gxOleEmbeddedObjectFormat(), &n);
+  if (!bytes || n == 0 || n > GX_OLE_MAX_BYTES) return nullptr;
+  GXOLEOBJECT* object = gxOleObjCreate(bytes, n);
+  if (!object) return nullptr;
+  Attach(container, object);
+  return object;
 }
-int32_t gxOleObjCopyToClipboard(GXOLECONTAINER*, const GXOLEOBJECT*) { return 0; }
+
+// The class name the clipboard's descriptor gives (empty when it has none
+// that reads).
+std::u16string DescribedClass() {
+  uint32_t n = 0;
+  const uint8_t* d = gxGetClipboardData(gxOleObjectDescriptorFormat(), &n);
+  if (!d || n < 16) return {};
+  const uint32_t size = gxle::Get32(d);
+  const uint32_t units = gxle::Get32(d + 12);
+  if (size != n || units > (n - 16) / 2) return {};
+  std::u16string name;
+  for (uint32_t i = 0; i < units; ++i) {
+    const char16_t c = static_cast<char16_t>(d[16 + 2 * i] | d[17 + 2 * i] << 8);
+    if (c == 0) break;
+    name += c < 0x20 ? u'?' : c;
+  }
+  return name;
+}
+
+}  // namespace
+
+int32_t gxOleIsClipboardFormatAvailable(const GXOLECLIPFORMAT*) {
+  return gxIsClipboardFormatAvailable(gxOleEmbeddedObjectFormat()) ? 1 : 0;
+}
+
+GXOLEOBJECT* gxOleObjCreateFromClipboard(GXOLECONTAINER* container) {
+  if (!gxIsClipboardFormatAvailable(gxOleEmbeddedObjectFormat())) return nullptr;
+  OpenedClipboard open{HWND()};
+  return open.open ? TakeClipboardObject(container) : nullptr;
+}
+
+GXOLEOBJECT* gxOleObjCreateFromClipboardSpecial(HWND owner, GXOLECONTAINER* container, const GXOLECLIPFORMAT* formats,
+                                                int32_t count, uint32_t* chosen) {
+  if (chosen) *chosen = 0;
+  g_lastError = GX_OLE_CANCELLED;
+  OpenedClipboard open{owner};
+  if (!open.open) return nullptr;
+  // The list's entries: 0 the object, else the table's format.
+  std::vector<uint32_t> choice;
+  std::vector<std::u16string> names;
+  try {
+    if (gxIsClipboardFormatAvailable(gxOleEmbeddedObjectFormat())) {
+      std::u16string name = DescribedClass();
+      if (name.empty()) {
+        uint32_t n = 0;
+        const uint8_t* bytes = gxGetClipboardData(gxOleEmbeddedObjectFormat(), &n);
+        GXOLEOBJECT view{};
+        view.length = n;
+        view.data = const_cast<uint8_t*>(bytes);
+        char16_t cls[64];
+        if (bytes && gxOleObjClassName(&view, cls, 64)) name = cls;
+      }
+      char16_t format[128] = {};
+      gxLoadString(gxSysRes(), GX_OLE_OBJECT_ENTRY_TEXT, format, 128);
+      std::u16string text;
+      for (const char16_t* f = format; *f; ++f) {
+        if (f[0] == u'%' && f[1] == u's') {
+          text += name.empty() ? u"?" : name;
+          ++f;
+        } else {
+          text += *f;
+        }
+      }
+      choice.push_back(0);
+      names.push_back(text);
+    }
+    for (int32_t i = 0; formats && i < count && formats[i].format; ++i) {
+      if (!gxIsClipboardFormatAvailable(formats[i].format)) continue;
+      choice.push_back(formats[i].format);
+      names.emplace_back(formats[i].name ? formats[i].name : u"");
+    }
+  } catch (...) {
+    return nullptr;
+  }
+  if (choice.empty()) return nullptr;
+  int32_t itemCount = 0;
+  GXGENDIALOGSTR* items = gxLoadDialogData(gxSysRes(), GX_OLE_PASTE_SPECIAL_DIALOG, &itemCount);
+  if (!items || itemCount < 1) {
+    gxFreeDialogData(items, itemCount);
+    return nullptr;
+  }
+  std::vector<const char16_t*> entries;
+  try {
+    for (const std::u16string& n : names) entries.push_back(n.c_str());
+  } catch (...) {
+    gxFreeDialogData(items, itemCount);
+    return nullptr;
+  }
+  items[0].entries = entries.data();
+  items[0].entryCount = static_cast<int32_t>(entries.size());
+  items[0].value = 0;
+  const int32_t ok = gxGenDialogBox(gxSysRes(), GX_OLE_PASTE_SPECIAL_DIALOG, owner, nullptr, items, itemCount, 0);
+  const int64_t picked = items[0].value;
+  gxFreeDialogData(items, itemCount);
+  if (!ok || picked < 0 || picked >= static_cast<int64_t>(choice.size())) return nullptr;
+  g_lastError = 0;
+  const uint32_t format = choice[static_cast<size_t>(picked)];
+  if (format) {
+    if (chosen) *chosen = format;
+    return nullptr;
+  }
+  return TakeClipboardObject(container);
+}
+
+int32_t gxOleObjCopyToClipboard(GXOLECONTAINER*, const GXOLEOBJECT* object) {
+  if (!object || (object->length && !object->data)) return 0;
+  OpenedClipboard open{gxGetClipboardOwner()};
+  if (!open.open) return 0;
+  // The descriptor: the object's class and extent.
+  char16_t cls[64] = {};
+  const int32_t units = gxOleObjClassName(object, cls, 64) ? static_cast<int32_t>(std::char_traits<char16_t>::length(cls)) : 0;
+  SIZE extent{0, 0};
+  if (!gxOleObjGetExtent(object, &extent)) extent = SIZE{0, 0};
+  std::vector<uint8_t> descriptor;
+  try {
+    descriptor.resize(16 + 2 * static_cast<size_t>(units));
+  } catch (...) {
+    return 0;
+  }
+  gxle::Put32(descriptor.data(), static_cast<uint32_t>(descriptor.size()));
+  gxle::Put32(descriptor.data() + 4, static_cast<uint32_t>(extent.cx));
+  gxle::Put32(descriptor.data() + 8, static_cast<uint32_t>(extent.cy));
+  gxle::Put32(descriptor.data() + 12, static_cast<uint32_t>(units));
+  for (int32_t i = 0; i < units; ++i) {
+    descriptor[16 + 2 * i] = static_cast<uint8_t>(cls[i] & 0xFF);
+    descriptor[17 + 2 * i] = static_cast<uint8_t>(cls[i] >> 8);
+  }
+  return gxSetClipboardData(gxOleEmbeddedObjectFormat(), object->data, object->length) &&
+                 gxSetClipboardData(gxOleObjectDescriptorFormat(), descriptor.data(),
+                                    static_cast<uint32_t>(descriptor.size()))
+             ? 1
+             : 0;
+}

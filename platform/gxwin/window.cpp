@@ -61,7 +61,9 @@ std::recursive_mutex g_mutex;
 std::map<std::u16string, ClassRec, std::less<>> g_classes;  // by folded name
 std::unordered_map<uint32_t, std::shared_ptr<Window>> g_windows;
 uint32_t g_nextId = 0x10000;  // ids never look like small integers
-GXIDLEPROC g_idle = nullptr;
+// The idle procedure: set on every edit that queues a refresh, so it is an
+// atomic of its own rather than one more turn of the window lock.
+std::atomic<GXIDLEPROC> g_idle{nullptr};
 uint32_t g_focus = 0;  // the window with the keyboard focus, 0 none
 
 // The window of an id (lock held), or null. The record stays while the
@@ -826,21 +828,19 @@ BOOL KillTimer(HWND window, UINT_PTR id) { return kvos::KillWindowTimer(window.i
 
 uint32_t GetTickCount() { return kvos::TickCount(); }
 
-void gxSetIdleProc(GXIDLEPROC proc, intptr_t) {
-  std::lock_guard<std::recursive_mutex> lock(g_mutex);
-  g_idle = proc;
-}
+void gxSetIdleProc(GXIDLEPROC proc, intptr_t) { g_idle.store(proc); }
 
 void gxClearIdleProc(GXIDLEPROC proc) {
-  std::lock_guard<std::recursive_mutex> lock(g_mutex);
-  if (!proc || g_idle == proc) g_idle = nullptr;
+  if (!proc) {
+    g_idle.store(nullptr);
+    return;
+  }
+  GXIDLEPROC expected = proc;
+  g_idle.compare_exchange_strong(expected, nullptr);
 }
 
 namespace gxw {
-GXIDLEPROC CurrentIdle() {
-  std::lock_guard<std::recursive_mutex> lock(g_mutex);
-  return g_idle;
-}
+GXIDLEPROC CurrentIdle() { return g_idle.load(); }
 }  // namespace gxw
 
 BOOL gxCheckMessage(HWND) {

@@ -4,14 +4,19 @@
 // time with their colours checked at chosen points; a document holding an
 // OLE object (its record and data written by hand from their layouts)
 // opens, shows its stored picture and keeps the object's bytes unchanged
-// through two more saves.
+// through two more saves, and copied from that document into another one,
+// in the same designer and as another designer finds it on the system
+// clipboard, keeping its bytes through the paste, a save and a reopen.
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <jpeglib.h>
@@ -26,6 +31,7 @@
 #include "doc/objtypes.h"
 #include "doc/view.h"
 #include "gxmemman/pool.h"
+#include "gxwin/clipboard.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
@@ -34,6 +40,8 @@
 #include "kvos/utf.h"
 #include "kvtest.h"
 #include "render.h"
+#include "store/objclipboard.h"
+#include "store/tablecells.h"
 #include "windows/docio.h"
 #include "windows/docstore.h"
 
@@ -270,6 +278,138 @@ TEST_F(PictureFormats, AnOleObjectShowsItsPictureAndKeepsItsBytes) {
     EXPECT_EQ(ColourAt(doc, 720, 730, 2400, 1200, 0.8, 0.5), kBlue);
     kvrender::FreeDocument(doc);
   }
+}
+
+// What the clipboard holds as another designer process reads it: the
+// same formats, put by no window of its own, the private format naming
+// the process that copied (not this one).
+void HandClipboardToAnotherDesigner() {
+  std::vector<std::pair<uint32_t, std::string>> formats;
+  ASSERT_TRUE(gxOpenClipboard(HWND()));
+  for (uint32_t f = gxEnumClipboardFormats(0); f; f = gxEnumClipboardFormats(f)) {
+    uint32_t n = 0;
+    const uint8_t* b = gxGetClipboardData(f, &n);
+    formats.emplace_back(f, b ? std::string(reinterpret_cast<const char*>(b), n) : std::string());
+  }
+  gxCloseClipboard();
+  gxTestResetClipboard();
+  ASSERT_TRUE(gxOpenClipboard(HWND()));
+  gxEmptyClipboard();
+  for (auto& [format, bytes] : formats) {
+    if (format == txtPrivateClipboardFormat() && bytes.size() >= 12) {
+      const uint32_t other = static_cast<uint32_t>(getpid()) + 1;
+      for (int i = 0; i < 4; ++i) bytes[8 + i] = static_cast<char>(other >> (8 * i));
+    }
+    gxSetClipboardData(format, bytes.data(), static_cast<uint32_t>(bytes.size()));
+  }
+  gxCloseClipboard();
+  // That designer has no internal clipboard of this one's.
+  txtClearClipboard(txtInternalClipboard());
+}
+
+// The document of the first save above, as the journey below starts from:
+// the sketch on page 0 inside margins of 120, 130, 140 and 150.
+std::string WriteSketchDocument(VIEWSTR* v, const std::string& path, const std::string& data) {
+  DOCUMENTSTR* d = v->document;
+  auto* o = static_cast<OLEOBJSTR*>(objAllocate(d, OBJ_OLE));
+  if (!o) return "no record";
+  o->marginLeft = 120;
+  o->marginTop = 130;
+  o->marginRight = 140;
+  o->marginBottom = 150;
+  o->wordA = 7;
+  o->wordB = 9;
+  o->x = 600;
+  o->y = 600;
+  o->width = 120 + 2400 + 140;
+  o->height = 130 + 1200 + 150;
+  o->oleObject = gxOleObjCreate(data.data(), static_cast<uint32_t>(data.size()));
+  gxOleObjSetData(static_cast<GXOLEOBJECT*>(o->oleObject), o);
+  if (objLinkToPage(d, o, nullptr, 0, 0) != 1) return "not linked";
+  if (docSaveFile(nullptr, d, d->layoutSet, kvos::ToUtf16(path).c_str(), 0, nullptr, 0) != 1) return "not saved";
+  return "";
+}
+
+TEST_F(PictureFormats, AnOleObjectCopiedIntoAnotherDocumentKeepsItsBytes) {
+  const std::string data = SketchData();
+  const std::string source = dir_ + "/sketch.kvd";
+  {
+    VIEWSTR* v = OpenSample();
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(WriteSketchDocument(v, source, data), "");
+    winFreeLoadedDocument(v);
+  }
+  ASSERT_NE(ReadAll(source).find(OleRecordBytes(data)), std::string::npos);
+  struct Case {
+    const char* name;
+    bool otherDesigner;
+  } cases[] = {{"in the same designer", false}, {"as another designer finds it on the clipboard", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gxTestResetClipboard();
+    txtClearClipboard(txtInternalClipboard());
+    VIEWSTR* a = winLoadDocument(kvos::ToUtf16(source).c_str());
+    ASSERT_NE(a, nullptr);
+    // The sketch (the sample holds an OLE object of its own as well).
+    OBJECTSTR* sketch = nullptr;
+    for (OBJECTSTR* o = a->document->pages[0].firstObject; o; o = o->next) {
+      const auto* held = o->type == OBJ_OLE ? static_cast<const GXOLEOBJECT*>(static_cast<OLEOBJSTR*>(o)->oleObject)
+                                            : nullptr;
+      if (held && std::string(reinterpret_cast<const char*>(held->data), held->length) == data) sketch = o;
+    }
+    ASSERT_NE(sketch, nullptr);
+    a->toolMode = 5;
+    a->currentPage = 0;
+    sketch->state |= OS_SELECTED;
+    a->selectedCount = 1;
+    a->currentObject = sketch;
+    ASSERT_EQ(txtCutCopyCommand(a, 0), 1);
+    // The object is on the system clipboard as an object, with no picture
+    // that a paste would take instead.
+    EXPECT_EQ(gxOleIsClipboardFormatAvailable(nullptr), 1);
+    EXPECT_FALSE(gxIsClipboardFormatAvailable(GXCF_DIB));
+    if (c.otherDesigner) HandClipboardToAnotherDesigner();
+
+    VIEWSTR* b = OpenSample();
+    ASSERT_NE(b, nullptr);
+    b->toolMode = 5;
+    b->currentPage = 0;
+    ASSERT_EQ(txtPasteCommand(b, 0), 1);
+    auto* pasted = static_cast<OLEOBJSTR*>(b->currentObject);
+    ASSERT_NE(pasted, nullptr);
+    ASSERT_EQ(pasted->type, OBJ_OLE);
+    ASSERT_EQ(pasted->page, 0);
+    // Another designer's object came through the system clipboard: the
+    // internal clipboard holds the record made for it in this document.
+    EXPECT_EQ(txtInternalClipboard()->source == b->document, c.otherDesigner);
+    const auto* object = static_cast<const GXOLEOBJECT*>(pasted->oleObject);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(object->data), object->length), data);
+    const int32_t boxX = pasted->x + pasted->marginLeft + pasted->insets[0];
+    const int32_t boxY = pasted->y + pasted->marginTop + pasted->insets[1];
+    const int32_t boxW = pasted->contentWidth, boxH = pasted->contentHeight;
+    EXPECT_GT(boxW, 0);
+    EXPECT_GT(boxH, 0);
+    const std::string out = dir_ + "/pasted-" + std::to_string(c.otherDesigner) + ".kvd";
+    ASSERT_TRUE(Save(b, out));
+    winFreeLoadedDocument(b);
+    winFreeLoadedDocument(a);
+    txtClearClipboard(txtInternalClipboard());
+
+    // Reopened: the object's data as stored, byte for byte, and its picture
+    // shown in its box.
+    std::string stored;
+    kvtest::PutLe32(stored, static_cast<uint32_t>(data.size()));
+    stored += data;
+    EXPECT_NE(ReadAll(out).find(stored), std::string::npos);
+    std::string error;
+    kvrender::Loaded* doc = kvrender::LoadDocument(out, false, &error);
+    ASSERT_NE(doc, nullptr) << error;
+    EXPECT_EQ(ColourAt(doc, boxX, boxY, boxW, boxH, 0.2, 0.5), kRed);
+    EXPECT_EQ(ColourAt(doc, boxX, boxY, boxW, boxH, 0.8, 0.5), kBlue);
+    kvrender::FreeDocument(doc);
+  }
+  gxTestResetClipboard();
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
+#include "gxwin/ole.h"
 #include "gxwin/picture.h"
 #include "kvos/utf.h"
 #include "kvpictures.h"
@@ -855,6 +856,68 @@ TEST_F(ClipText, APictureOfAnotherProgramBecomesAPictureObject) {
   EXPECT_EQ(txtPasteCommand(v, 0), 0);
   EXPECT_EQ(gxScriptPending(), 0u);
   EXPECT_EQ(txtInternalClipboard()->kind, CLIP_EMPTY);
+}
+
+// An OLE object another program put on the system clipboard: Paste in the
+// pointer tool makes an OLE object of it with its bytes; a picture offered
+// beside it is what Paste takes first; in the text tool nothing is pasted.
+TEST_F(ClipText, AnOleObjectOfAnotherProgramIsPastedOutsideTextOnly) {
+  VIEWSTR* v = Open("a.kvd");
+  ASSERT_NE(v, nullptr);
+  // Bytes that do not read as an object's parts are still kept as its data.
+  const std::string object("opaque object bytes\0\xFF", 21);
+  const uint32_t embedded = gxOleEmbeddedObjectFormat();
+  const auto& png = storetest::kPng;
+  auto offer = [&](bool picture) {
+    gxTestResetClipboard();
+    ASSERT_TRUE(gxOpenClipboard(HWND()));
+    gxEmptyClipboard();
+    gxSetClipboardData(embedded, object.data(), static_cast<uint32_t>(object.size()));
+    if (picture) gxSetClipboardData(GXCF_DIB, png.data(), static_cast<uint32_t>(png.size()));
+    gxCloseClipboard();
+  };
+  struct Case {
+    const char* name;
+    bool textTool, picture;
+    int32_t pasted;
+    int32_t type;
+  } cases[] = {
+      {"pointer tool", false, false, 1, OBJ_OLE},
+      {"a picture beside it", false, true, 1, OBJ_PICTURE},
+      {"text tool", true, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    txtClearClipboard(txtInternalClipboard());
+    offer(c.picture);
+    if (c.textTool) {
+      ASSERT_NE(EnterFrame(v, 0), nullptr);
+    } else {
+      v->toolMode = 5;
+      v->currentPage = 0;
+    }
+    OBJECTSTR* before = v->currentObject;
+    ASSERT_EQ(txtPasteCommand(v, 0), c.pasted);
+    if (!c.pasted) {
+      EXPECT_EQ(v->currentObject, before);
+      EXPECT_EQ(txtInternalClipboard()->kind, CLIP_EMPTY);
+      continue;
+    }
+    OBJECTSTR* o = v->currentObject;
+    ASSERT_NE(o, nullptr);
+    ASSERT_EQ(o->type, c.type);
+    EXPECT_EQ(o->page, 0);
+    EXPECT_EQ(v->toolMode, 5);
+    if (c.type == OBJ_OLE) {
+      const auto* ole = static_cast<const GXOLEOBJECT*>(static_cast<OLEOBJSTR*>(o)->oleObject);
+      ASSERT_NE(ole, nullptr);
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(ole->data), ole->length), object);
+      // Data that does not read as an object has no extent: 300 x 300
+      // units inside margins of 120.
+      EXPECT_EQ(o->width, 300 + 240);
+      EXPECT_EQ(o->height, 300 + 240);
+    }
+  }
 }
 
 // Damaged data on the system clipboard taken through Paste itself, in the

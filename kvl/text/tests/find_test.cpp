@@ -376,6 +376,53 @@ TEST(FindText, AgreesWithAModelOverRandomTexts) {
   }
 }
 
+// The same model over texts whose characters have size changes between
+// them: a hit reads through them (they are no characters), starts at its
+// first character and ends behind its last, and whole words look past them
+// to the characters on either side.
+TEST(FindText, AgreesWithAModelAcrossFormatChanges) {
+  const uint32_t fresh = std::random_device{}();
+  std::vector<uint32_t> seeds = {2u, 591u};
+  seeds.push_back(fresh);
+  std::printf("find model with elements: fresh seed %u\n", fresh);
+  const std::u16string alphabet = u"aAbB1 .";
+  for (uint32_t seed : seeds) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    for (int round = 0; round < 300; ++round) {
+      std::u16string text, pat;
+      std::string source;        // the paragraph as the fixture reads it
+      std::vector<int> unitAt;   // the unit offset of each character
+      int units = 0;
+      const size_t n = 1 + rng() % 24, m = 1 + rng() % 3;
+      for (size_t i = 0; i < n; ++i) {
+        const char16_t c = alphabet[rng() % alphabet.size()];
+        // (A digit right behind a size change would be read as part of it.)
+        if (rng() % 3 == 0 && c != u'1') {
+          source += (rng() & 1) ? "\\s200" : "\\s100";
+          units += 5;
+        }
+        text += c;
+        source += static_cast<char>(c);
+        unitAt.push_back(units);
+        units += 1;
+      }
+      unitAt.push_back(units);
+      for (size_t i = 0; i < m; ++i) pat += alphabet[rng() % 4];
+      const bool ignore = rng() & 1, whole = rng() & 1;
+      const size_t from = rng() % (n + 1);
+      const std::string got = FindIn("para : " + source + "\n", std::string(pat.begin(), pat.end()), ignore, whole,
+                                     false, 0, static_cast<uint16_t>(unitAt[from]));
+      const int at = ModelFind(text, pat, from, ignore, whole);
+      const std::string want = at < 0 ? "none"
+                                      : "0:" + std::to_string(unitAt[static_cast<size_t>(at)]) + "-0:" +
+                                            std::to_string(unitAt[static_cast<size_t>(at) + pat.size() - 1] + 1);
+      ASSERT_EQ(got, want) << "text \"" << source << "\" pattern \"" << std::string(pat.begin(), pat.end())
+                           << "\" from " << from << " ignore " << ignore << " whole " << whole;
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Stories and replacing
 
@@ -689,5 +736,75 @@ TEST(FindReplace, ReplaceAllOfALongStoryAndItsUndo) {
     EXPECT_TRUE(Units(s) == before) << "undo gives the story back unit for unit";
     ASSERT_EQ(gxUndo(nullptr), 1);  // redo
     EXPECT_TRUE(Units(s) == after);
+  }
+}
+
+// Replace All with a replacement in italics over a story with size changes
+// between its words: each replacement takes the
+// format in effect at its hit's first character, made italic; several
+// hits share a paragraph, so a hit found behind the last replacement must
+// read the format in effect there, not one carried over from elsewhere.
+TEST(FindReplace, ReplaceAllInItalicsTakesEachHitsOwnFormat) {
+  const uint32_t fresh = std::random_device{}();
+  std::printf("italic replace: fresh seed %u\n", fresh);
+  for (uint32_t seed : {13u, fresh}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    EditSession e(kPage + RandomStory(rng, 120, false));
+    DOCUMENTSTR* d = e.v.document;
+    TEXTSTORESTR* s = e.l.s;
+    TXTFINDPATTERN with = Pattern(u"dog");
+    with.charFlag = 1;
+    with.chars.attributes = 0x0080;
+    with.chars.mixed = static_cast<uint8_t>(with.chars.mixed & ~CFM_ITALIC);
+    std::vector<Shown> want;
+    int expected = 0;
+    for (PARAGRAPHSTR* p = s->first; p; p = p->next) {
+      const Shown in = ShownOf(d, p);
+      int hits = 0;
+      Shown out = ModelReplace(in, &hits);
+      expected += hits;
+      // The same walk again: each replacement's three characters take
+      // their hit's first format, made italic.
+      for (size_t i = 0, j = 0; i < in.chars.size(); ++j) {
+        bool hit = i + 3 <= in.chars.size() && (i == 0 || !WordChar(in.chars[i - 1])) &&
+                   (i + 3 == in.chars.size() || !WordChar(in.chars[i + 3]));
+        for (size_t q = 0; hit && q < 3; ++q) hit = Upper(in.chars[i + q]) == u"CAT"[q];
+        if (!hit) {
+          ++i;
+          continue;
+        }
+        const int32_t italic = dlgApplyCharChange(d, &with.chars, in.formats[i]);
+        for (size_t q = 0; q < 3; ++q) out.formats[j + q] = italic;
+        i += 3;
+        j += 2;
+      }
+      want.push_back(out);
+    }
+    PlaceCaret(e, 0, 0);
+    txtSetSearchStartStore(&e.v, s);
+    gxClearUndo(nullptr);
+    const TXTFINDPATTERN find = Pattern(u"cat");
+    TXTSEARCHARGS args{&find, 1, 1, 0, 0};
+    int32_t count = 0;
+    ASSERT_EQ(txtReplaceAll(&e.v, &args, &with, 0, &count), 1);
+    docSealUndo();
+    EXPECT_EQ(count, expected);
+    int k = 0;
+    for (PARAGRAPHSTR* p = s->first; p; p = p->next, ++k) {
+      const Shown got = ShownOf(d, p);
+      ASSERT_EQ(got.chars, want[k].chars) << "paragraph " << k;
+      ASSERT_EQ(got.formats, want[k].formats) << "paragraph " << k;
+    }
+    // Back again with plain text: the caret left behind the last
+    // replacement holds the format in effect there (what typing takes).
+    PlaceCaret(e, 0, 0);
+    const TXTFINDPATTERN dog = Pattern(u"dog"), cat = Pattern(u"cat");
+    TXTSEARCHARGS back{&dog, 1, 1, 0, 0};
+    ASSERT_EQ(txtReplaceAll(&e.v, &back, &cat, 0, &count), 1);
+    EXPECT_GE(count, expected);  // the story's own "dog"s as well
+    const TEXTPOSSTR& caret = e.v.selEnds[SELEND_CARET].position;
+    ASSERT_NE(caret.paragraph, nullptr);
+    EXPECT_EQ(caret.format, txtFormatAtOffset(d, caret.paragraph, caret.offset));
   }
 }

@@ -7,8 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <initializer_list>
+#include <utility>
 #include <string>
 
+#include "gxwin/clipboard.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxstatus.h"
 #include "gxwin/gxtest.h"
@@ -194,6 +198,160 @@ TEST(Ole, WhatNeedsAServerSaysThatNoneIsThere) {
   EXPECT_EQ(gxOleIsClipboardFormatAvailable(nullptr), 0);
   gxOleObjDestroy(o);
   gxOleDocDestroy(c);
+}
+
+// Objects on the system clipboard.
+
+std::string Le32(uint32_t v) {
+  std::string s;
+  kvtest::PutLe32(s, v);
+  return s;
+}
+
+std::string Bytes(const GXOLEOBJECT* o) { return std::string(reinterpret_cast<const char*>(o->data), o->length); }
+
+std::string ClipboardBytes(uint32_t format) {
+  if (!gxOpenClipboard(HWND())) return "(not open)";
+  uint32_t n = 0;
+  const uint8_t* b = gxGetClipboardData(format, &n);
+  std::string out = b ? std::string(reinterpret_cast<const char*>(b), n) : "(none)";
+  gxCloseClipboard();
+  return out;
+}
+
+// Puts formats as another program does (the clipboard then has no owner).
+void PutForeign(std::initializer_list<std::pair<uint32_t, std::string>> formats) {
+  gxTestResetClipboard();
+  ASSERT_TRUE(gxOpenClipboard(HWND()));
+  gxEmptyClipboard();
+  for (const auto& [format, bytes] : formats) gxSetClipboardData(format, bytes.data(), static_cast<uint32_t>(bytes.size()));
+  gxCloseClipboard();
+}
+
+TEST(OleClipboard, ACopiedObjectIsCreatedAgainWithItsBytes) {
+  gxTestResetClipboard();
+  const std::string bytes = kvtest::MakeOleObject(Sketch());
+  GXOLECONTAINER* from = gxOleDocCreate(nullptr, u"from", nullptr);
+  GXOLECONTAINER* to = gxOleDocCreate(nullptr, u"to", nullptr);
+  GXOLEOBJECT* o = Object(bytes);
+  EXPECT_EQ(gxOleIsClipboardFormatAvailable(nullptr), 0);
+  EXPECT_EQ(gxOleObjCreateFromClipboard(to), nullptr);
+  // The object goes in beside what the clipboard holds.
+  ASSERT_TRUE(gxTestSetForeignClipboardText("beside"));
+  ASSERT_EQ(gxOleObjCopyToClipboard(from, o), 1);
+  EXPECT_EQ(gxOleIsClipboardFormatAvailable(nullptr), 1);
+  EXPECT_TRUE(gxIsClipboardFormatAvailable(GXCF_TEXT));
+  // No picture is offered with it: a picture-first reader takes the object.
+  EXPECT_FALSE(gxIsClipboardFormatAvailable(GXCF_DIB));
+  EXPECT_FALSE(gxIsClipboardFormatAvailable(GXCF_BITMAP));
+  EXPECT_EQ(ClipboardBytes(gxOleEmbeddedObjectFormat()), bytes);
+  // The descriptor: its size, the extent and the class name.
+  std::string descriptor = Le32(32) + Le32(5080) + Le32(2540) + Le32(8);
+  for (char c : std::string("KvSketch")) descriptor += std::string(1, c) + std::string(1, '\0');
+  EXPECT_EQ(ClipboardBytes(gxOleObjectDescriptorFormat()), descriptor);
+  gxOleObjDestroy(o);  // the clipboard keeps its own copy
+
+  GXOLEOBJECT* pasted = gxOleObjCreateFromClipboard(to);
+  ASSERT_NE(pasted, nullptr);
+  EXPECT_EQ(Bytes(pasted), bytes);
+  EXPECT_EQ(pasted->container, to);
+  GXOLEOBJECT* again = gxOleObjCreateFromClipboard(to);  // pasting leaves it there
+  ASSERT_NE(again, nullptr);
+  EXPECT_NE(again, pasted);
+  EXPECT_EQ(Bytes(again), bytes);
+  gxOleObjDestroy(again);
+  gxOleObjDestroy(pasted);
+  gxOleDocDestroy(from);
+  gxOleDocDestroy(to);
+  gxTestResetClipboard();
+}
+
+TEST(OleClipboard, WhatIsNoObjectOrCannotBeReadIsNotPasted) {
+  const uint32_t embedded = gxOleEmbeddedObjectFormat();
+  const std::string bytes = kvtest::MakeOleObject(Sketch());
+  GXOLEOBJECT* o = Object(bytes);
+  struct Case {
+    const char* name;
+    std::function<void()> setUp;
+    bool pasted;
+  } cases[] = {
+      {"another program's object", [&] { PutForeign({{embedded, bytes}}); }, true},
+      {"an empty object", [&] { PutForeign({{embedded, ""}}); }, false},
+      {"a picture alone", [&] { PutForeign({{GXCF_DIB, HalvesDib()}}); }, false},
+      {"open for another window",
+       [&] {
+         PutForeign({{embedded, bytes}});
+         ASSERT_TRUE(gxOpenClipboard(HWND(uint32_t{77})));
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    c.setUp();
+    GXOLEOBJECT* made = gxOleObjCreateFromClipboard(nullptr);
+    EXPECT_EQ(made != nullptr, c.pasted) << c.name;
+    if (made) {
+      EXPECT_EQ(Bytes(made), bytes) << c.name;
+    }
+    gxOleObjDestroy(made);
+    gxTestResetClipboard();
+  }
+  // Copying needs the clipboard closed or open for its owner.
+  PutForeign({{GXCF_DIB, HalvesDib()}});
+  ASSERT_TRUE(gxOpenClipboard(HWND(uint32_t{77})));
+  EXPECT_EQ(gxOleObjCopyToClipboard(nullptr, o), 0);
+  gxCloseClipboard();
+  EXPECT_EQ(gxOleIsClipboardFormatAvailable(nullptr), 0);
+  gxOleObjDestroy(o);
+  gxTestResetClipboard();
+}
+
+TEST(OleClipboard, PasteSpecialChoosesTheObjectOrAPictureFormat) {
+  static const GXOLECLIPFORMAT kTable[] = {{GXCF_METAFILEPICT, u"Picture (Metafile)", u"a static picture"},
+                                          {GXCF_DIB, u"Picture (DIB)", u"a static picture"},
+                                          {GXCF_BITMAP, u"Picture (Bitmap)", u"a static picture"},
+                                          {0, nullptr, nullptr}};
+  const uint32_t embedded = gxOleEmbeddedObjectFormat();
+  const std::string bytes = kvtest::MakeOleObject(Sketch());
+  struct Case {
+    const char* name;
+    bool object, picture;
+    const char* script;  // null: no dialog opens
+    bool made;
+    uint32_t chosen;
+  } cases[] = {
+      {"the object", true, true, "dialog 60120: pick 0 0; ok", true, 0},
+      // The list: the object, then DIB and Bitmap (a metafile is never offered).
+      {"the DIB under the object", true, true, "dialog 60120: pick 0 1; ok", false, GXCF_DIB},
+      {"the bitmap", true, true, "dialog 60120: pick 0 2; ok", false, GXCF_BITMAP},
+      {"the first picture without an object", false, true, "dialog 60120: pick 0 0; ok", false, GXCF_DIB},
+      {"cancelled", true, true, "dialog 60120: pick 0 1; cancel", false, 0},
+      {"nothing offered", false, false, nullptr, false, 0},
+  };
+  for (const Case& c : cases) {
+    gxScriptClear();
+    if (c.object && c.picture) {
+      PutForeign({{embedded, bytes}, {GXCF_DIB, HalvesDib()}});
+    } else if (c.picture) {
+      PutForeign({{GXCF_DIB, HalvesDib()}});
+    } else {
+      PutForeign({{GXCF_TEXT, std::string("text", 5)}});
+    }
+    if (c.script) {
+      ASSERT_TRUE(gxScriptAdd(c.script));
+    }
+    uint32_t chosen = 99;
+    GXOLEOBJECT* made = gxOleObjCreateFromClipboardSpecial(HWND(), nullptr, kTable, 4, &chosen);
+    EXPECT_EQ(made != nullptr, c.made) << c.name;
+    if (made) {
+      EXPECT_EQ(Bytes(made), bytes) << c.name;
+    }
+    EXPECT_EQ(chosen, c.chosen) << c.name;
+    EXPECT_EQ(gxScriptPending(), 0u) << c.name;
+    gxOleObjDestroy(made);
+  }
+  EXPECT_EQ(gxScriptUnscripted(), 0);
+  gxScriptClear();
+  gxTestResetClipboard();
 }
 
 }  // namespace
