@@ -153,18 +153,25 @@ class Conventions(unittest.TestCase):
         # After "--" a name that begins with "-" is read as any other name
         # is: the call gives what the same call with the plain name gives,
         # and writes what it writes under the name given.
-        env = dict(os.environ, HOME=self.dir.name, XDG_CONFIG_HOME=os.path.join(self.dir.name, "config"),
-                   XDG_CACHE_HOME=os.path.join(self.dir.name, "cache"),
-                   XDG_DATA_HOME=os.path.join(self.dir.name, "data"))
+        # Each call starts from settings of its own: what a first call
+        # leaves there (the designer's daily content check, for one) must
+        # not make the second call differ.
+        def fresh_env(home):
+            return dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
+                        XDG_CACHE_HOME=os.path.join(home, "cache"), XDG_DATA_HOME=os.path.join(home, "data"))
+        env = fresh_env(self.dir.name)
         for name, args, at in OPERANDS:
             dashed = list(args)
             dashed[at] = "-" + args[at]
             results = []
             for call, folder in ((args, "plain"), (["--"] + dashed, "dashed")):
                 cwd = os.path.join(self.dir.name, folder)
+                home = os.path.join(self.dir.name, "home-" + folder)
                 os.makedirs(cwd)
+                os.makedirs(home)
                 r = subprocess.run([os.path.join(BIN, name)] + call, cwd=cwd, capture_output=True, text=True,
-                                   errors="replace", timeout=120, stdin=subprocess.DEVNULL, env=env)
+                                   errors="replace", timeout=120, stdin=subprocess.DEVNULL, env=fresh_env(home))
+                shutil.rmtree(home)
                 err = r.stderr.replace(cwd + "/", "").replace("./" + dashed[at], args[at])
                 err = err.replace(dashed[at], args[at])
                 results.append((r.returncode, err, sorted(n.replace(dashed[at], args[at]) for n in os.listdir(cwd))))
