@@ -11,6 +11,7 @@
 #include "gxwin/colortab.h"
 #include "store/charstyles.h"
 #include "store/tablists.h"
+#include "text/charfmt.h"
 #include "text/colorremap.h"
 
 namespace {
@@ -379,5 +380,8 @@ int32_t txtCopyFormatTables(DOCUMENTSTR* source, DOCUMENTSTR* target) {
     FreeEntries(target, own);
     own = copy;
   });
+  // Cached fonts are known by the document's font and format indexes, which
+  // now name the source's entries.
+  txtFreeFontCache(target);
   return 1;
 }

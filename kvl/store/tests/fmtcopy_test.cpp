@@ -10,6 +10,7 @@
 #include "store/charstyles.h"
 #include "store/fmtcopy.h"
 #include "store/tests/fmttest.h"
+#include "text/charfmt.h"
 
 using namespace fmttest;
 
@@ -316,6 +317,21 @@ TEST_F(CopyTables, EveryTableOfTheSourceReplacesTheTargetsWithItsColoursMapped) 
   EXPECT_EQ(dst_->pageFormats.entries[0].layoutPage, -1);
   src_->tabLists.entries[1].stops[0].position = 1200;
   EXPECT_EQ(dst_->tabLists.entries[1].stops[0].position, 900);
+}
+
+// A font the target had cached for its own font and format entries is let
+// go: the same indexes name the source's entries afterwards.
+TEST_F(CopyTables, FontsCachedForTheTargetsOwnTablesAreLetGo) {
+  SetName(dst_->fonts.entries[0].face, GX_TEST_FACE);
+  const int32_t slot = txtGetScreenFontSlot(dst_.get(), 0, false);
+  ASSERT_GE(slot, 0);
+  TXTFONTSLOTINFO info{};
+  ASSERT_TRUE(txtFontSlotInfo(slot, &info));
+  ASSERT_EQ(info.document, dst_.get());
+  ASSERT_EQ(txtCopyFormatTables(src_.get(), dst_.get()), 1);
+  ASSERT_TRUE(txtFontSlotInfo(slot, &info));
+  EXPECT_EQ(info.font, nullptr);
+  txtFreeFontCache(nullptr);
 }
 
 // A source whose tables cannot be copied leaves the target as it was, the
