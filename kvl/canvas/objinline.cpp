@@ -26,6 +26,7 @@
 #include "text/tablelayout.h"
 #include "text/textedit.h"
 #include "text/textenter.h"
+#include "text/textstore.h"
 
 namespace {
 
@@ -308,19 +309,10 @@ int32_t PageOfPosition(const TEXTSTORESTR* main, const TEXTPOSSTR& pos) {
     const int32_t resumePage = main->formatState > 2 ? PageOfPosition(main, main->resume) : -1;
     const bool pendingBefore = main->formatState > 2 && (!main->resume.paragraph || (resumePage >= 0 && resumePage < page));
     if (!pendingBefore) {
-      int32_t k = std::min<int32_t>(page, main->entryCount - 1);
-      while (k >= 0 && !main->layout[k].paragraph) --k;
-      if (k < 0) {
+      TEXTPOSSTR pos{};
+      if (!txtMainPageStart(main, page, &pos)) {
         txtInvalidateFrom(main, nullptr, 0);
       } else {
-        const LAYOUTENTRYSTR& e = main->layout[k];
-        TEXTPOSSTR pos{};
-        pos.paragraph = e.paragraph;
-        pos.sequence = e.sequence;
-        pos.offset = e.offset;
-        pos.format = e.format;
-        pos.line = e.line;
-        pos.pieceOffset = e.pieceOffset;
         txtPosPrevLine(main, &pos, 0, 1);
         txtInvalidateFrom(main, &pos, 0);
       }

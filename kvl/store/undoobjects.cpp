@@ -30,6 +30,7 @@
 #include "text/layout.h"
 #include "text/textcaret.h"
 #include "text/textenter.h"
+#include "text/textstore.h"
 
 namespace {
 
@@ -636,21 +637,9 @@ int32_t CaretToMainStory(DOCUMENTSTR* d, VIEWSTR* view) {
   TEXTSTORESTR* main = d->mainText;
   if (!main || !txtActivateStore(main, view)) return 0;
   SELENDSTR& caret = view->selEnds[SELEND_CARET];
-  if (main->layout && main->entryCount > 0) {
-    // The main story's entry i is laid on page i.
-    int32_t entry = std::clamp<int32_t>(view->currentPage, 0, main->entryCount - 1);
-    while (entry > 0 && !main->layout[entry].paragraph) --entry;
-    const LAYOUTENTRYSTR& e = main->layout[entry];
-    if (e.paragraph) {
-      TEXTPOSSTR& at = caret.position;
-      at.paragraph = e.paragraph;
-      at.sequence = e.sequence;
-      at.offset = e.offset;
-      at.format = e.format;
-      at.line = e.line;
-      at.pieceOffset = e.pieceOffset;
-    }
-  }
+  // The start of the current page's text, or of the nearest page before it
+  // that holds text.
+  txtMainPageStart(main, std::max<int32_t>(view->currentPage, 0), &caret.position);
   // Nothing stays selected: the anchor must not name text of a store that
   // has just left with its object.
   view->selEnds[SELEND_ANCHOR] = caret;

@@ -1,6 +1,8 @@
 // Text stores: control-unit lengths, line-record words, layout tables.
 #include "text/textstore.h"
 
+#include <algorithm>
+
 #include "gxmemman/pool.h"
 #include "doc/document.h"
 
@@ -93,6 +95,21 @@ bool txtChainHolds(const TEXTSTORESTR* store, const PARAGRAPHSTR* p, const PARAG
 const PARAGRAPHSTR* txtEntryParagraph(const TEXTSTORESTR* store, int32_t entry) {
   if (!store || !store->layout || entry < 0 || entry >= store->entryCount) return nullptr;
   return store->layout[entry].paragraph;
+}
+
+int32_t txtMainPageStart(const TEXTSTORESTR* main, int32_t page, TEXTPOSSTR* pos) {
+  if (!main || !main->layout || !pos) return 0;
+  int32_t k = std::min<int32_t>(page, int32_t{main->entryCount} - 1);
+  while (k >= 0 && !main->layout[k].paragraph) --k;
+  if (k < 0) return 0;
+  const LAYOUTENTRYSTR& e = main->layout[k];
+  pos->paragraph = e.paragraph;
+  pos->sequence = e.sequence;
+  pos->offset = e.offset;
+  pos->format = e.format;
+  pos->line = e.line;
+  pos->pieceOffset = e.pieceOffset;
+  return 1;
 }
 
 void txtSetEntryParagraph(LAYOUTENTRYSTR* entry, PARAGRAPHSTR* paragraph) {

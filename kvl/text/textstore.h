@@ -57,6 +57,11 @@ bool txtChainHolds(const TEXTSTORESTR* store, const PARAGRAPHSTR* p, const PARAG
 // The paragraph of a store's layout entry (null when there is none): a
 // paragraph of the store's chain, as layout and every edit keep it.
 const PARAGRAPHSTR* txtEntryParagraph(const TEXTSTORESTR* store, int32_t entry);
+// The first laid-out line of the main flow on `page` (entry i is page i; a
+// page past the last entry counts as the last), or on the nearest earlier
+// page that holds text: 1 with the line's start in *pos (its spare word
+// kept), 0 with *pos untouched when no such page does.
+int32_t txtMainPageStart(const TEXTSTORESTR* main, int32_t page, TEXTPOSSTR* pos);
 
 // Which layout entries name a paragraph. Every paragraph counts the
 // entries of its store's layout table that name it (entryNames), never
