@@ -642,7 +642,8 @@ int32_t plImportFromCD(HWND window, PLIMPORTREQSTR* request) {
   const HWND dialog =
       gxGenCreateDialog(gxGetAppRes(), PL_DLG_DISC, window, DiscProc, items, n, reinterpret_cast<intptr_t>(&state));
   if (dialog) {
-    while (state.command == PL_DISC_RUNNING && state.window) {
+    // Headless, with nobody left to answer, the loop would only wait.
+    while (state.command == PL_DISC_RUNNING && state.window && !gxDialogAnsweredByDefault(PL_DLG_DISC)) {
       if (!gxDispatch(dialog, 1, 0, dialog)) break;
       LookAgain(&state);
     }
@@ -657,10 +658,9 @@ int32_t plImportFromCD(HWND window, PLIMPORTREQSTR* request) {
   // 4. The playlist chosen, as playlist text.
   int32_t result = PL_IMPORT_NONE;
   if (state.command == PL_DISC_OK && state.chosen >= 0 && state.chosen < static_cast<int32_t>(state.found.size())) {
-    if (plPlaylistToTempFile(nullptr, state.found[size_t(state.chosen)], nullptr, request->playlistFile)) {
+    if (plPlaylistToTempFile(nullptr, state.found[size_t(state.chosen)], nullptr, request->playlistFile))
       result = PL_IMPORT_DONE;
-      gxWriteCfgString(kImportSection, u"CDDrive", state.driveRoot.c_str());
-    }
+    gxWriteCfgString(kImportSection, u"CDDrive", state.driveRoot.c_str());
   }
   // 5. Everything found, the drives and the dialog's data let go.
   state.items = nullptr;
