@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -281,6 +283,18 @@ int32_t plImportIntoDesign(HWND window, VIEWSTR* view, int32_t source) {
 
 std::vector<std::u16string> plDiscDriveRoots() {
   std::vector<std::u16string> roots;
+  // Headless runs and tests name their drives (devices or disc images)
+  // themselves, separated by ":".
+  if (const char* given = std::getenv("KV_DISC_DRIVES")) {
+    std::string list(given);
+    size_t at = 0;
+    while (at <= list.size()) {
+      const size_t end = std::min(list.find(':', at), list.size());
+      if (end > at) roots.push_back(kvos::ToUtf16(list.substr(at, end - at)));
+      at = end + 1;
+    }
+    return roots;
+  }
   // The kernel's table of optical drives: "drive name:" and the names.
   FILE* info = std::fopen("/proc/sys/dev/cdrom/info", "re");
   if (!info) return roots;

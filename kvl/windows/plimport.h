@@ -12,7 +12,9 @@ struct MMPLAYLISTSTR;
 struct PLIMPORTREQSTR;
 
 // The roots of the computer's CD and DVD drives in the system's order: a
-// drive's mount point when its disc is mounted, else its device.
+// drive's mount point when its disc is mounted, else its device. The
+// environment's KV_DISC_DRIVES, when set, names them instead (devices,
+// mount points or disc images, separated by ":").
 std::vector<std::u16string> plDiscDriveRoots();
 // Fetches every item of a playlist record and writes the playlist as
 // playlist text into a new temporary file (path: 261 units). 1 with the

@@ -2,8 +2,10 @@
 // 3806) into the sample project's design, whose frame holds a title line
 // and a track line of playlist fields: the fields show the tracks with the
 // titles the test wrote into the music files' tags, and the project is
-// saved, reopened with them and printed to PDF. A file no importer takes
-// changes nothing and says why.
+// saved, reopened with them and printed to PDF. The same from a disc
+// image read through Read a Disc (command 3863): its CD-Text titles and
+// its track lengths. A file no importer takes changes nothing and says
+// why.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,6 +22,7 @@
 #include "store/pldb.h"
 #include "store/tests/playlistdoc.h"
 #include "toolrun.h"
+#include "windows/tests/discimage.h"
 #include "windows/tests/shellboard.h"
 
 namespace {
@@ -57,6 +60,7 @@ class PlaylistImportJourney : public SampleJourney {
     ASSERT_EQ(Save(v, "codes.kvd"), 1);
   }
   void TearDown() override {
+    unsetenv("KV_DISC_DRIVES");
     gxScriptClear();
     if (board_.client) kvtest::CloseShellBoard(&board_);
     SampleJourney::TearDown();
@@ -148,4 +152,46 @@ TEST_F(PlaylistImportJourney, AFileNoImporterTakesChangesNothingAndSaysWhy) {
   plReadPlaylistDB(&db);
   EXPECT_EQ(db.count, kept);
   plFreePlaylistArray(db.playlists, db.count);
+}
+
+TEST_F(PlaylistImportJourney, ReadFromADiscImageShownSavedReopenedAndPrinted) {
+  // Three audio tracks with CD-Text, then a data track that is no music.
+  const std::string cue = discimage::Write(dir_, "harbour",
+                                           {{65, true, "Pier Song", "Mara Lind"},
+                                            {7, true, "Gulls"},
+                                            {12, true, "Tide, Turning"},
+                                            {3, false}},
+                                           "Harbour Nights", "The Quay Band");
+  setenv("KV_DISC_DRIVES", cue.c_str(), 1);
+  ASSERT_TRUE(kvtest::OpenShellBoard(dir_ + "/codes.kvd", u"KVPLAYLISTIMPORTJOURNEY", &board_));
+  // The disc's text is asked first; the online lookup is off.
+  gxWriteCfgInt(u"bcdmm5\\settings\\CDDVD", u"nFilters", 1);
+  gxWriteCfgString(u"bcdmm5\\settings\\CDDVD", u"filter0", u"E20C8699-7CD1-4A1A-8043-AA7FA2BFDB9F");
+  gxWriteCfgInt(u"bcdmm5\\settings\\F1025652-3B4E-4765-B2A8-D2511D81F3B8\\local", u"Enabled", 0);
+  VIEWSTR* v = board_.view;
+  const int32_t before = v->document->playlistCount;
+  gxScriptAdd("dialog 1206: set 0 0; ok");
+  SendMessage(board_.window, WM_COMMAND, 3863, 0);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  ASSERT_EQ(v->document->playlistCount, before + 1);
+  TEXTFRAMESTR* f = FieldFrame(v);
+  ASSERT_NE(f, nullptr);
+  // The disc's title, each audio track with its CD-Text title and its
+  // length from the table of contents.
+  const Lines shown = {u"Title: Harbour Nights", u"1. Pier Song (1:05)", u"2. Gulls (0:07)",
+                       u"3. Tide, Turning (0:12)"};
+  EXPECT_EQ(Read(f->store->first), shown);
+  ASSERT_EQ(Save(v, "disc.kvd"), 1);
+  kvtest::CloseShellBoard(&board_);
+  board_ = kvtest::ShellBoard{};
+
+  VIEWSTR* w = Open("disc.kvd");
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(w->document->playlistCount, before + 1);
+  TEXTFRAMESTR* g = FieldFrame(w);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(Read(g->store->first), shown);
+  const ToolRun print = RunTool("kvrender", "--all '" + dir_ + "/disc.kvd' '" + dir_ + "/disc.pdf'");
+  ASSERT_EQ(print.status, 0);
+  EXPECT_FALSE(kvtest::ReadFile(dir_ + "/disc.pdf").empty());
 }
