@@ -10,11 +10,13 @@
 // could not be installed with 1 (each saying why on standard error); a
 // second instance and a cancelled update exit with 0.
 #include <fcntl.h>
+#include <openssl/evp.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,23 +49,29 @@ int32_t OnNotify(int32_t id, BCUPDATENOTIFY* notify, void*) {
 }
 
 // The single-instance lock of a name: a locked file in the user's runtime
-// folder, held while the program runs. -1 when another instance holds it
-// or it cannot be made.
+// folder, held while the program runs. The file is named by the SHA-256
+// digest of the name, so every name the arguments allow (up to 257
+// characters) has one of a length the file system takes. -1 when another
+// instance holds it, -2 when it cannot be made (errno says why).
 int LockInstance(const std::string& name) {
   const char* dir = std::getenv("XDG_RUNTIME_DIR");
   if (!dir || dir[0] != '/') dir = std::getenv("TMPDIR");
   if (!dir || dir[0] != '/') dir = "/tmp";
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (EVP_Digest(name.data(), name.size(), digest, &length, EVP_sha256(), nullptr) != 1 || length != 32) return -1;
   std::string file = std::string(dir) + "/bcUpdater-" + std::to_string(getuid()) + "-";
   static const char kHex[] = "0123456789abcdef";
-  for (unsigned char c : name) {
-    file += kHex[c >> 4];
-    file += kHex[c & 15];
+  for (unsigned int i = 0; i < length; ++i) {
+    file += kHex[digest[i] >> 4];
+    file += kHex[digest[i] & 15];
   }
   const int fd = open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return -1;
+  if (fd < 0) return -2;
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int held = errno == EWOULDBLOCK;
     close(fd);
-    return -1;
+    return held ? -1 : -2;
   }
   return fd;
 }
@@ -82,6 +90,12 @@ int main(int argc, char** argv) {
   const std::string mode = argv[1];
   const std::u16string url = kvos::ToUtf16(argv[2]), path = kvos::ToUtf16(argv[3]), name = kvos::ToUtf16(argv[4]);
   const int lock = LockInstance(argv[4]);
+  if (lock == -2) {
+    std::fprintf(stderr, "bcUpdater: the single-instance lock for %s cannot be made: %s\n", argv[4],
+                 std::strerror(errno));
+    bcSystem::Log(u"bcUpdater is shutting down");
+    return 1;
+  }
   if (lock < 0) {
     bcSystem::Log(u"An instance of bcUpdater.exe is already running");
     bcSystem::Log(u"bcUpdater is shutting down");
@@ -98,7 +112,8 @@ int main(int argc, char** argv) {
   else if (mode != "-safe" && mode != "-basic")
     failure = "Invalid arguments: mode must be -safe or -basic";
   else if (path.size() + 1 + name.size() + 4 > 260)
-    failure = "Invalid arguments: path is too long";
+    // The update keys' file: a path of 260 characters at most.
+    failure = "Invalid arguments: LOCALPATH/NAME.ini is too long";
   if (failure) {
     std::fprintf(stderr, "bcUpdater: %s\n", failure);
     exitCode = 2;

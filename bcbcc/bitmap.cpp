@@ -2,13 +2,22 @@
 // the rectangle arithmetic between the original and the shown picture.
 #include "bcbcc/bitmap.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "bcbcc/kitbind.h"
 #include "gxmemman/fileops.h"
+#include "gxmemman/pool.h"
+#include "kvos/fileio.h"
+#include "kvos/utf.h"
 
 namespace {
 
@@ -459,4 +468,89 @@ void bcCalcDisplay(uint32_t areaWidth, uint32_t areaHeight, uint32_t pictureWidt
   if (y) *y = py;
   if (width) *width = w;
   if (height) *height = h;
+}
+
+// ---------------------------------------------------------------------------
+// Device-dependent bitmaps and thumbnails
+
+HBITMAP bcBitmap::ConvertToDDB(HDC dc, void* dib) {
+  if (!dib) return nullptr;
+  BITMAPHANDLE handle{};
+  // The kit owns the DIB from here on, whatever it answers.
+  if (bckit::L_ChangeFromDIB(&handle, sizeof handle, dib) != SUCCESS) return nullptr;
+  HBITMAP ddb = bckit::L_ChangeToDDB(dc, &handle);
+  if (!ddb) bckit::L_FreeBitmap(&handle);
+  return ddb;
+}
+
+HBITMAP bcBitmap::GetThumbnailDDB(HWND window, GXCSTR path) {
+  void* dib = nullptr;
+  void* second = nullptr;
+  if (!gxGetThumbnail(path, &dib, &second) || !dib) {
+    vmFree(dib);
+    vmFree(second);
+    return nullptr;
+  }
+  HBITMAP ddb = nullptr;
+  const uint32_t bytes = gxDIBBytes(dib);
+  if (void* copy = bytes ? std::calloc(1, bytes) : nullptr) {
+    std::memcpy(copy, dib, bytes);
+    HDC dc = gxGetDC(window);
+    if (dc) {
+      ddb = ConvertToDDB(dc, copy);
+      gxReleaseDC(window, dc);
+    } else {
+      std::free(copy);
+    }
+  }
+  vmFree(dib);
+  vmFree(second);
+  return ddb;
+}
+
+bool bcBitmap::SaveThumbnail(GXCSTR path, GXCSTR destination) {
+  const std::string from = kvos::ToUtf8(path ? path : u""), to = kvos::ToUtf8(destination ? destination : u"");
+  auto refuse = [&](const std::string& why) {
+    std::fprintf(stderr, "thumbnail of %s not written to %s: %s\n", from.c_str(), to.c_str(), why.c_str());
+    return false;
+  };
+  if (from.empty() || to.empty()) return refuse("no picture or no destination named");
+  struct stat out {};
+  if (::lstat(to.c_str(), &out) == 0) {
+    if (S_ISLNK(out.st_mode)) return refuse("the destination is a link");
+    if (!S_ISREG(out.st_mode)) return refuse("the destination is not a regular file");
+    if ((out.st_mode & 0222) == 0) return refuse("the destination is read-only");
+    struct stat in {};
+    if (::stat(from.c_str(), &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino)
+      return refuse("the destination is the picture itself");
+  }
+  void* dib = nullptr;
+  void* second = nullptr;
+  if (!gxGetThumbnail(path, &dib, &second) || !dib) {
+    vmFree(dib);
+    vmFree(second);
+    return refuse("it is no picture that can be read");
+  }
+  // A BMP file: its 14-byte header, then the packed DIB.
+  const uint32_t bytes = gxDIBBytes(dib);
+  const auto* h = static_cast<const uint8_t*>(dib);
+  const uint32_t header = h[0] | h[1] << 8 | h[2] << 16 | uint32_t(h[3]) << 24;
+  const uint32_t used = h[32] | h[33] << 8 | h[34] << 16 | uint32_t(h[35]) << 24;
+  const uint16_t bits = uint16_t(h[14] | h[15] << 8);
+  const uint32_t offset = 14 + header + 4 * (bits <= 8 ? (used ? used : 1u << bits) : 0);
+  std::string file(14, '\0');
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) file[at + size_t(i)] = char(uint8_t(v >> (8 * i)));
+  };
+  file[0] = 'B', file[1] = 'M';
+  put32(2, 14 + bytes);
+  put32(10, offset);
+  file.append(static_cast<const char*>(dib), bytes);
+  vmFree(dib);
+  vmFree(second);
+  // A thumbnail is made again when lost: replaced whole, without waiting
+  // for the disk.
+  if (!kvos::ReplaceFile(to, file, kvos::ReplaceMode::KeepOld, kvos::ReplaceSync::Regenerable))
+    return refuse(std::string("it cannot be written: ") + std::strerror(errno ? errno : EIO));
+  return true;
 }

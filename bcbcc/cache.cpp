@@ -54,17 +54,7 @@ bcCacheEntry* bcCache::Cache(bcCacheEntry* key, bool background) {
   bcCacheEntry* copy = key->Copy();
   if (!copy) return nullptr;
   if (background) {
-    {
-      std::lock_guard<std::mutex> hold(pendingMutex_);
-      ++pending_;
-    }
-    try {
-      std::thread(LoadProc, this, copy).detach();
-    } catch (...) {
-      DeleteEntry(copy);
-      std::lock_guard<std::mutex> hold(pendingMutex_);
-      --pending_;
-    }
+    BackgroundLoad(copy);
     return nullptr;
   }
   LoadEntry(copy);
@@ -73,6 +63,23 @@ bcCacheEntry* bcCache::Cache(bcCacheEntry* key, bool background) {
     return nullptr;
   }
   return copy;
+}
+
+bool bcCache::BackgroundLoad(bcCacheEntry* entry) {
+  if (!entry) return false;
+  {
+    std::lock_guard<std::mutex> hold(pendingMutex_);
+    ++pending_;
+  }
+  try {
+    std::thread(LoadProc, this, entry).detach();
+  } catch (...) {
+    DeleteEntry(entry);
+    std::lock_guard<std::mutex> hold(pendingMutex_);
+    --pending_;
+    return false;
+  }
+  return true;
 }
 
 void bcCache::LoadProc(bcCache* cache, bcCacheEntry* entry) {

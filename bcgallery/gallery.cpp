@@ -116,13 +116,10 @@ BOOL gxGalleryWindowInit(HINSTANCE module) {
     if (!gxRegisterClass(&cls)) return 0;
   }
   // The browser control the gallery hosts.
-  gxRegisterWebBrowserClass();
-  return 1;
+  return gxWebBrowserInit(module);
 }
 
-void gxGalleryWindowCleanup() {
-  // The headless browser control keeps nothing between its windows.
-}
+void gxGalleryWindowCleanup() { gxWebBrowserCleanup(); }
 
 // ---------------------------------------------------------------------------
 // bcGalleryWindow
@@ -174,13 +171,14 @@ BOOL bcGalleryWindow::Create() {
 LRESULT bcGalleryWindow::OnCommand(HWND, int32_t id, int32_t code) {
   if (id != kBrowserId) return 0;
   if (code == BCGW_PAGE_LOADED) {
-    // A page without the gallery element is not the gallery.
-    bool found = false;
-    for (GXWEBNODE* e : gxWebElements(browser_, "*")) {
-      std::u16string value;
-      if (gxWebGetAttribute(e, "id", &value) && value == u"gallery") found = true;
+    // A page without the gallery element is not the gallery. A page whose
+    // document cannot be had, or cannot be searched, is left as it is.
+    GXHTMLDOCUMENT* document = nullptr;
+    if (gxGetHTMLDocument(browser_, &document)) {
+      GXWEBNODE* gallery = nullptr;
+      if (gxFindHTMLElement(document, u"gallery", &gallery) && !gallery && !errorShown_) HandleError();
+      gxReleaseHTMLDocument(document);
     }
-    if (!found && !errorShown_) HandleError();
     return 0;
   }
   if (code == BCGW_PAGE_FAILED) {

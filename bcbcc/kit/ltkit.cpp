@@ -5,43 +5,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <new>
 #include <vector>
 
 #include "bcbcc/ltkit.h"
-
-#define KIT_EXPORT __attribute__((visibility("default")))
+#include "kitpix.h"
 
 namespace {
-
-constexpr int32_t kMaxSide = 65535;
-constexpr uint64_t kMaxBytes = 1ull << 31;
-
-bool Valid(const _BITMAPHANDLE* b) {
-  return b && (b->Flags & BITMAP_ALLOCATED) && b->Data && b->Width > 0 && b->Height > 0 &&
-         (b->BitsPerPixel == 8 || b->BitsPerPixel == 24 || b->BitsPerPixel == 32);
-}
-
-int32_t LineBytes(int32_t width, int32_t bpp) { return ((width * bpp / 8) + 3) & ~3; }
-
-int32_t Channels(const _BITMAPHANDLE* b) { return b->BitsPerPixel / 8; }
-
-// Row y as the picture shows it (0 at the top).
-uint8_t* Row(const _BITMAPHANDLE* b, int32_t y) {
-  const int32_t stored = b->ViewPerspective == BOTTOM_LEFT ? b->Height - 1 - y : y;
-  return b->Data + size_t(stored) * size_t(b->BytesPerLine);
-}
-
-// Offsets of red, green and blue within a pixel.
-void RgbOffsets(const _BITMAPHANDLE* b, int* r, int* g, int* bl) {
-  if (b->BitsPerPixel == 8) {
-    *r = *g = *bl = 0;
-  } else if (b->Order == ORDER_RGB) {
-    *r = 0, *g = 1, *bl = 2;
-  } else {
-    *r = 2, *g = 1, *bl = 0;
-  }
-}
 
 // Fresh pixel memory for a bitmap of that size, the record kept otherwise.
 bool Allocate(_BITMAPHANDLE* b, int32_t width, int32_t height, int32_t bpp) {
@@ -90,6 +61,12 @@ bool Like(const _BITMAPHANDLE* b, int32_t width, int32_t height, _BITMAPHANDLE* 
   out->ViewPerspective = TOP_LEFT;
   return Allocate(out, width, height, b->BitsPerPixel);
 }
+
+// The status callback the long operations tell their progress; false when
+// it asks to stop.
+STATUSCALLBACK g_status = nullptr;
+void* g_statusUser = nullptr;
+bool Status(int32_t percent) { return !g_status || g_status(percent, g_statusUser) == SUCCESS; }
 
 uint8_t Clamp(int64_t v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
 
@@ -228,6 +205,7 @@ KIT_EXPORT int32_t L_SizeBitmap(pBITMAPHANDLE bitmap, int32_t width, int32_t hei
                                 uint32_t flags) {
   if (!Valid(bitmap)) return ERROR_NO_BITMAP;
   if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return ERROR_INV_PARAMETER;
+  if (!Status(0)) return ERROR_USER_ABORT;
   _BITMAPHANDLE out;
   if (!Like(bitmap, width, height, &out)) return ERROR_NO_MEMORY;
   const int32_t n = Channels(bitmap);
@@ -283,6 +261,7 @@ KIT_EXPORT int32_t L_SizeBitmap(pBITMAPHANDLE bitmap, int32_t width, int32_t hei
     }
   }
   Adopt(bitmap, out);
+  Status(100);
   return SUCCESS;
 }
 
@@ -721,6 +700,416 @@ KIT_EXPORT int32_t L_UnsharpMaskBitmap(pBITMAPHANDLE bitmap, int32_t amount, int
         sum -= horiz[size_t(std::max(y - radius, 0)) * stride + size_t(x) * n + c];
       }
     }
+  return SUCCESS;
+}
+
+
+KIT_EXPORT int32_t L_AccessBitmap(pBITMAPHANDLE bitmap) { return Valid(bitmap) ? SUCCESS : ERROR_NO_BITMAP; }
+
+KIT_EXPORT int32_t L_ReleaseBitmap(pBITMAPHANDLE bitmap) { return Valid(bitmap) ? SUCCESS : ERROR_NO_BITMAP; }
+
+KIT_EXPORT int32_t L_DefaultDithering(uint32_t) { return SUCCESS; }
+
+KIT_EXPORT int32_t L_SetStatusCallBack(STATUSCALLBACK callback, void* user, STATUSCALLBACK* oldCallback,
+                                       void** oldUser) {
+  if (oldCallback) *oldCallback = g_status;
+  if (oldUser) *oldUser = g_statusUser;
+  g_status = callback;
+  g_statusUser = user;
+  return SUCCESS;
+}
+
+KIT_EXPORT int32_t L_RedirectIO(void* open, void* read, void* write, void* seek, void* close, void* user) {
+  return open || read || write || seek || close ? ERROR_FEATURE_NOT_SUPPORTED : SUCCESS;
+}
+
+KIT_EXPORT int32_t L_GetBitmapRow(pBITMAPHANDLE bitmap, uint8_t* buffer, int32_t row, uint32_t bytes) {
+  return L_GetBitmapRowCol(bitmap, buffer, row, 0, bytes);
+}
+
+KIT_EXPORT int32_t L_GetBitmapRowCol(pBITMAPHANDLE bitmap, uint8_t* buffer, int32_t row, int32_t column,
+                                     uint32_t bytes) {
+  if (!Valid(bitmap)) return ERROR_NO_BITMAP;
+  if (!buffer || row < 0 || row >= bitmap->Height || column < 0 || column >= bitmap->Width)
+    return ERROR_INV_PARAMETER;
+  const uint32_t available = uint32_t(bitmap->Width - column) * uint32_t(Channels(bitmap));
+  const uint32_t n = std::min(bytes, available);
+  std::memcpy(buffer, Row(bitmap, row) + size_t(column) * Channels(bitmap), n);
+  return int32_t(n);
+}
+
+KIT_EXPORT int32_t L_PutBitmapRow(pBITMAPHANDLE bitmap, const uint8_t* buffer, int32_t row, uint32_t bytes) {
+  if (!Valid(bitmap)) return ERROR_NO_BITMAP;
+  if (!buffer || row < 0 || row >= bitmap->Height) return ERROR_INV_PARAMETER;
+  const uint32_t n = std::min(bytes, uint32_t(bitmap->Width) * uint32_t(Channels(bitmap)));
+  std::memcpy(Row(bitmap, row), buffer, n);
+  return int32_t(n);
+}
+
+KIT_EXPORT int32_t L_GetBitmapColors(pBITMAPHANDLE bitmap, int32_t index, int32_t count, RGBQUAD_KIT* colours) {
+  if (!Valid(bitmap)) return ERROR_NO_BITMAP;
+  if (bitmap->BitsPerPixel != 8) return ERROR_INV_PARAMETER;  // no palette
+  if (!colours || index < 0 || count < 0 || index + int64_t(count) > 256) return ERROR_INV_PARAMETER;
+  for (int32_t i = 0; i < count; ++i) {
+    const uint8_t v = uint8_t(index + i);
+    colours[i] = RGBQUAD_KIT{v, v, v, 0};
+  }
+  return SUCCESS;
+}
+
+KIT_EXPORT int32_t L_PutBitmapColors(pBITMAPHANDLE bitmap, int32_t, int32_t, RGBQUAD_KIT*) {
+  return Valid(bitmap) ? ERROR_FEATURE_NOT_SUPPORTED : ERROR_NO_BITMAP;
+}
+
+KIT_EXPORT int32_t L_GrayScaleBitmap(pBITMAPHANDLE bitmap, int32_t bitsPerPixel) {
+  if (!Valid(bitmap)) return ERROR_NO_BITMAP;
+  if (bitsPerPixel == 8) return L_ColorResBitmap(bitmap, nullptr, sizeof(_BITMAPHANDLE), 8, 0, nullptr, nullptr, 0, nullptr, nullptr);
+  if (bitsPerPixel != 24 && bitsPerPixel != 32) return ERROR_INV_PARAMETER;
+  if (bitmap->BitsPerPixel != bitsPerPixel) {
+    const int32_t r = L_ColorResBitmap(bitmap, nullptr, sizeof(_BITMAPHANDLE), bitsPerPixel, 0, nullptr, nullptr, 0,
+                                       nullptr, nullptr);
+    if (r != SUCCESS) return r;
+  }
+  const int32_t n = Channels(bitmap);
+  for (int32_t y = 0; y < bitmap->Height; ++y) {
+    uint8_t* p = Row(bitmap, y);
+    for (int32_t x = 0; x < bitmap->Width; ++x, p += n) {
+      const Rgb c = Get(bitmap, p);
+      const int32_t g = (c.r * 299 + c.g * 587 + c.b * 114 + 500) / 1000;
+      Put(bitmap, p, {g, g, g});
+    }
+  }
+  return SUCCESS;
+}
+
+KIT_EXPORT int32_t L_PointToBitmap(pBITMAPHANDLE bitmap, int32_t viewPerspective, int32_t* x, int32_t* y) {
+  if (!Valid(bitmap)) return ERROR_NO_BITMAP;
+  if (!x || !y || (viewPerspective != TOP_LEFT && viewPerspective != BOTTOM_LEFT)) return ERROR_INV_PARAMETER;
+  if (viewPerspective != bitmap->ViewPerspective) *y = bitmap->Height - 1 - *y;
+  return SUCCESS;
+}
+
+KIT_EXPORT int32_t L_GetBitmapAlpha(pBITMAPHANDLE bitmap, pBITMAPHANDLE alpha, uint32_t structSize) {
+  if (!Valid(bitmap)) return ERROR_NO_BITMAP;
+  if (!alpha || structSize != sizeof(_BITMAPHANDLE)) return ERROR_INV_PARAMETER;
+  _BITMAPHANDLE out;
+  std::memset(&out, 0, sizeof out);
+  out.uStructSize = sizeof out;
+  out.Order = ORDER_GRAY;
+  out.ViewPerspective = TOP_LEFT;
+  if (!Allocate(&out, bitmap->Width, bitmap->Height, 8)) return ERROR_NO_MEMORY;
+  for (int32_t y = 0; y < bitmap->Height; ++y) {
+    const uint8_t* s = Row(bitmap, y);
+    uint8_t* d = Row(&out, y);
+    for (int32_t x = 0; x < bitmap->Width; ++x) d[x] = bitmap->BitsPerPixel == 32 ? s[size_t(x) * 4 + 3] : 255;
+  }
+  *alpha = out;
+  return SUCCESS;
+}
+
+KIT_EXPORT int32_t L_SetBitmapAlpha(pBITMAPHANDLE bitmap, pBITMAPHANDLE alpha) {
+  if (!Valid(bitmap) || !Valid(alpha)) return ERROR_NO_BITMAP;
+  if (bitmap->BitsPerPixel != 32 || alpha->BitsPerPixel != 8 || alpha->Width != bitmap->Width ||
+      alpha->Height != bitmap->Height)
+    return ERROR_INV_PARAMETER;
+  for (int32_t y = 0; y < bitmap->Height; ++y) {
+    uint8_t* d = Row(bitmap, y);
+    const uint8_t* a = Row(alpha, y);
+    for (int32_t x = 0; x < bitmap->Width; ++x) d[size_t(x) * 4 + 3] = a[x];
+  }
+  return SUCCESS;
+}
+
+KIT_EXPORT int32_t L_ResizeBitmap(pBITMAPHANDLE source, pBITMAPHANDLE destination, uint32_t flags) {
+  if (!Valid(source) || !Valid(destination)) return ERROR_NO_BITMAP;
+  if (source == destination) return ERROR_INV_PARAMETER;
+  _BITMAPHANDLE copy;
+  int32_t r = L_CopyBitmap(&copy, source, sizeof copy);
+  if (r != SUCCESS) return r;
+  DropRegion(&copy);
+  r = L_SizeBitmap(&copy, destination->Width, destination->Height, flags);
+  if (r == SUCCESS) {
+    const int32_t sn = Channels(&copy), dn = Channels(destination);
+    for (int32_t y = 0; y < copy.Height; ++y) {
+      const uint8_t* s = Row(&copy, y);
+      uint8_t* d = Row(destination, y);
+      for (int32_t x = 0; x < copy.Width; ++x) Put(destination, d + size_t(x) * dn, Get(&copy, s + size_t(x) * sn));
+    }
+  }
+  L_FreeBitmap(&copy);
+  return r;
+}
+
+KIT_EXPORT int32_t L_DestroyBitmapList(HBITMAPLIST list) {
+  if (!list) return ERROR_INV_PARAMETER;
+  for (uint32_t i = 0; i < list->count; ++i) L_FreeBitmap(&list->items[i]);
+  std::free(list->items);
+  std::free(list);
+  return SUCCESS;
+}
+
+KIT_EXPORT int32_t L_GetBitmapListItem(HBITMAPLIST list, uint32_t index, pBITMAPHANDLE bitmap, uint32_t structSize) {
+  if (!list || !bitmap || index >= list->count) return ERROR_INV_PARAMETER;
+  return L_CopyBitmap(bitmap, &list->items[index], structSize);
+}
+
+// ---- Packed device-independent bitmaps ----
+
+namespace {
+
+uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
+void PutLe32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+}
+
+// Reads a DIB header and its bits into a new top-down bitmap (24 bits,
+// or 8 bits gray when the palette is the gray ramp). `bytes` bounds the
+// bits when known (0: trusted, as for a header and bits handed apart).
+int32_t FromDib(const uint8_t* h, const uint8_t* bits, uint64_t bytes, pBITMAPHANDLE bitmap) {
+  const uint32_t headerSize = Le32(h);
+  const int32_t width = int32_t(Le32(h + 4));
+  const int32_t rawHeight = int32_t(Le32(h + 8));
+  const uint16_t planes = uint16_t(h[12] | h[13] << 8), bpp = uint16_t(h[14] | h[15] << 8);
+  const uint32_t compression = Le32(h + 16), used = Le32(h + 32);
+  if (headerSize < 40 || planes != 1 || compression != 0 || (bpp != 8 && bpp != 24 && bpp != 32))
+    return ERROR_FILE_FORMAT;
+  if (width <= 0 || rawHeight == 0 || rawHeight == INT32_MIN || width > kMaxSide) return ERROR_FILE_FORMAT;
+  const int32_t height = rawHeight < 0 ? -rawHeight : rawHeight;
+  if (height > kMaxSide) return ERROR_FILE_FORMAT;
+  const uint32_t colours = bpp == 8 ? (used ? used : 256) : 0;
+  if (colours > 256) return ERROR_FILE_FORMAT;
+  const uint8_t* palette = h + headerSize;
+  const uint64_t line = (uint64_t(bpp) * uint64_t(width) + 31) / 32 * 4;
+  if (bytes && uint64_t(headerSize) + 4ull * colours + line * uint64_t(height) > bytes) return ERROR_FILE_FORMAT;
+  if (!bits) bits = palette + 4 * colours;
+  bool gray = bpp == 8;
+  for (uint32_t i = 0; gray && i < colours; ++i)
+    gray = palette[4 * i] == i && palette[4 * i + 1] == i && palette[4 * i + 2] == i;
+  _BITMAPHANDLE out;
+  std::memset(&out, 0, sizeof out);
+  out.uStructSize = sizeof out;
+  out.ViewPerspective = TOP_LEFT;
+  out.Order = gray ? ORDER_GRAY : ORDER_BGR;
+  if (!Allocate(&out, width, height, gray ? 8 : 24)) return ERROR_NO_MEMORY;
+  for (int32_t y = 0; y < height; ++y) {
+    const uint8_t* s = bits + size_t(rawHeight < 0 ? y : height - 1 - y) * size_t(line);
+    uint8_t* d = Row(&out, y);
+    for (int32_t x = 0; x < width; ++x) {
+      if (gray) {
+        d[x] = s[x];
+      } else if (bpp == 8) {
+        const uint32_t i = s[x] < colours ? s[x] : 0;
+        d[size_t(x) * 3] = palette[4 * i], d[size_t(x) * 3 + 1] = palette[4 * i + 1], d[size_t(x) * 3 + 2] = palette[4 * i + 2];
+      } else {
+        std::memcpy(d + size_t(x) * 3, s + size_t(x) * (bpp / 8), 3);
+      }
+    }
+  }
+  std::memset(bitmap, 0, sizeof *bitmap);
+  *bitmap = out;
+  return SUCCESS;
+}
+
+// A 24-bit BITMAPINFOHEADER DIB of the bitmap, or null.
+void* ToDib(const _BITMAPHANDLE* b) {
+  const uint64_t line = (uint64_t(b->Width) * 3 + 3) / 4 * 4;
+  const uint64_t size = 40 + line * uint64_t(b->Height);
+  if (size > kMaxBytes) return nullptr;
+  auto* dib = static_cast<uint8_t*>(std::calloc(size_t(size), 1));
+  if (!dib) return nullptr;
+  PutLe32(dib, 40);
+  PutLe32(dib + 4, uint32_t(b->Width));
+  PutLe32(dib + 8, uint32_t(b->Height));
+  dib[12] = 1;
+  dib[14] = 24;
+  PutLe32(dib + 20, uint32_t(line * uint64_t(b->Height)));
+  PutLe32(dib + 24, 3780);  // 96 dots per inch
+  PutLe32(dib + 28, 3780);
+  const int32_t n = Channels(b);
+  for (int32_t y = 0; y < b->Height; ++y) {
+    const uint8_t* s = Row(b, y);
+    uint8_t* d = dib + 40 + size_t(b->Height - 1 - y) * size_t(line);
+    for (int32_t x = 0; x < b->Width; ++x) {
+      const Rgb c = Get(b, s + size_t(x) * n);
+      d[size_t(x) * 3] = uint8_t(c.b), d[size_t(x) * 3 + 1] = uint8_t(c.g), d[size_t(x) * 3 + 2] = uint8_t(c.r);
+    }
+  }
+  return dib;
+}
+
+}  // namespace
+
+KIT_EXPORT int32_t L_ConvertFromDIB(pBITMAPHANDLE bitmap, uint32_t structSize, const void* header,
+                                    const uint8_t* bits) {
+  if (!bitmap || !header || structSize != sizeof(_BITMAPHANDLE)) return ERROR_INV_PARAMETER;
+  return FromDib(static_cast<const uint8_t*>(header), bits, 0, bitmap);
+}
+
+KIT_EXPORT int32_t L_ChangeFromDIB(pBITMAPHANDLE bitmap, uint32_t structSize, void* dib) {
+  if (!dib) return ERROR_INV_PARAMETER;
+  int32_t r = ERROR_INV_PARAMETER;
+  if (bitmap && structSize == sizeof(_BITMAPHANDLE)) {
+    // The block's size is its allocation's; a header that claims more
+    // rows than it holds is refused.
+    const size_t held = malloc_usable_size(dib);
+    r = held < 40 ? ERROR_FILE_FORMAT : FromDib(static_cast<const uint8_t*>(dib), nullptr, held, bitmap);
+  }
+  std::free(dib);
+  return r;
+}
+
+KIT_EXPORT void* L_ConvertToDIB(pBITMAPHANDLE bitmap, uint32_t type) {
+  if (!Valid(bitmap) || type > 2) return nullptr;
+  return ToDib(bitmap);
+}
+
+KIT_EXPORT void* L_ChangeToDIB(pBITMAPHANDLE bitmap, uint32_t type) {
+  void* dib = L_ConvertToDIB(bitmap, type);
+  if (dib) L_FreeBitmap(bitmap);
+  return dib;
+}
+
+// ---- Regions, colour and effects ----
+
+KIT_EXPORT int32_t L_SetBitmapRgnRect(pBITMAPHANDLE bitmap, void* transform, RECT* rect, uint32_t combine) {
+  if (!Valid(bitmap)) return ERROR_NO_BITMAP;
+  if (!rect || combine != L_RGN_SET || rect->right <= rect->left || rect->bottom <= rect->top)
+    return ERROR_INV_PARAMETER;
+  const size_t n = size_t(bitmap->Width) * size_t(bitmap->Height);
+  auto* mask = static_cast<uint8_t*>(std::calloc(n, 1));
+  if (!mask) return ERROR_NO_MEMORY;
+  const int32_t y0 = std::max<int32_t>(rect->top, 0), y1 = std::min<int32_t>(rect->bottom, bitmap->Height);
+  const int32_t x0 = std::max<int32_t>(rect->left, 0), x1 = std::min<int32_t>(rect->right, bitmap->Width);
+  for (int32_t y = y0; y < y1; ++y)
+    std::memset(mask + size_t(y) * size_t(bitmap->Width) + size_t(x0), 1, size_t(std::max(0, x1 - x0)));
+  DropRegion(bitmap);
+  bitmap->Region = mask;
+  bitmap->RgnLeft = rect->left, bitmap->RgnTop = rect->top, bitmap->RgnRight = rect->right, bitmap->RgnBottom = rect->bottom;
+  return SUCCESS;
+}
+
+KIT_EXPORT int32_t L_SetBitmapRgnColor(pBITMAPHANDLE bitmap, COLORREF_KIT colour, uint32_t combine) {
+  if (!Valid(bitmap)) return ERROR_NO_BITMAP;
+  if (combine != L_RGN_SET) return ERROR_INV_PARAMETER;
+  const size_t n = size_t(bitmap->Width) * size_t(bitmap->Height);
+  auto* mask = static_cast<uint8_t*>(std::calloc(n, 1));
+  if (!mask) return ERROR_NO_MEMORY;
+  const int32_t ch = Channels(bitmap);
+  const Rgb want{int32_t(colour & 0xff), int32_t((colour >> 8) & 0xff), int32_t((colour >> 16) & 0xff)};
+  int32_t left = bitmap->Width, top = bitmap->Height, right = 0, bottom = 0;
+  for (int32_t y = 0; y < bitmap->Height; ++y) {
+    const uint8_t* p = Row(bitmap, y);
+    for (int32_t x = 0; x < bitmap->Width; ++x, p += ch) {
+      const Rgb c = Get(bitmap, p);
+      if (c.r != want.r || c.g != want.g || c.b != want.b) continue;
+      mask[size_t(y) * size_t(bitmap->Width) + size_t(x)] = 1;
+      left = std::min(left, x), top = std::min(top, y), right = std::max(right, x + 1), bottom = std::max(bottom, y + 1);
+    }
+  }
+  DropRegion(bitmap);
+  bitmap->Region = mask;
+  if (right > left) bitmap->RgnLeft = left, bitmap->RgnTop = top, bitmap->RgnRight = right, bitmap->RgnBottom = bottom;
+  return SUCCESS;
+}
+
+KIT_EXPORT int32_t L_GetBitmapRgnBounds(pBITMAPHANDLE bitmap, void*, RECT* bounds) {
+  if (!Valid(bitmap)) return ERROR_NO_BITMAP;
+  if (!bounds) return ERROR_INV_PARAMETER;
+  if (!bitmap->Region) return ERROR_NO_REGION;
+  int32_t left = bitmap->Width, top = bitmap->Height, right = 0, bottom = 0;
+  for (int32_t y = 0; y < bitmap->Height; ++y)
+    for (int32_t x = 0; x < bitmap->Width; ++x)
+      if (bitmap->Region[size_t(y) * size_t(bitmap->Width) + size_t(x)])
+        left = std::min(left, x), top = std::min(top, y), right = std::max(right, x + 1), bottom = std::max(bottom, y + 1);
+  *bounds = right > left ? RECT{left, top, right, bottom} : RECT{0, 0, 0, 0};
+  return SUCCESS;
+}
+
+KIT_EXPORT int32_t L_CreateMaskFromBitmapRgn(pBITMAPHANDLE bitmap, pBITMAPHANDLE mask, uint32_t structSize) {
+  if (!Valid(bitmap)) return ERROR_NO_BITMAP;
+  if (!mask || structSize != sizeof(_BITMAPHANDLE)) return ERROR_INV_PARAMETER;
+  if (!bitmap->Region) return ERROR_NO_REGION;
+  _BITMAPHANDLE out;
+  std::memset(&out, 0, sizeof out);
+  out.uStructSize = sizeof out;
+  out.Order = ORDER_GRAY;
+  out.ViewPerspective = TOP_LEFT;
+  if (!Allocate(&out, bitmap->Width, bitmap->Height, 8)) return ERROR_NO_MEMORY;
+  for (int32_t y = 0; y < bitmap->Height; ++y) {
+    uint8_t* d = Row(&out, y);
+    for (int32_t x = 0; x < bitmap->Width; ++x)
+      d[x] = bitmap->Region[size_t(y) * size_t(bitmap->Width) + size_t(x)] ? 255 : 0;
+  }
+  *mask = out;
+  return SUCCESS;
+}
+
+KIT_EXPORT int32_t L_GetBitmapHistogram(pBITMAPHANDLE bitmap, uint32_t* histogram, uint32_t entries,
+                                        uint32_t channel) {
+  if (!Valid(bitmap)) return ERROR_NO_BITMAP;
+  if (!histogram || entries != 256 || channel > 3) return ERROR_INV_PARAMETER;
+  std::fill(histogram, histogram + 256, 0u);
+  const int32_t n = Channels(bitmap);
+  int off[3];
+  RgbOffsets(bitmap, &off[0], &off[1], &off[2]);
+  for (int32_t y = 0; y < bitmap->Height; ++y) {
+    const uint8_t* p = Row(bitmap, y);
+    for (int32_t x = 0; x < bitmap->Width; ++x, p += n) {
+      if (n == 1) {
+        ++histogram[p[0]];
+      } else if (channel == 0) {
+        for (int c = 0; c < 3; ++c) ++histogram[p[off[c]]];
+      } else {
+        ++histogram[p[off[channel - 1]]];
+      }
+    }
+  }
+  return SUCCESS;
+}
+
+KIT_EXPORT int32_t L_InvertBitmap(pBITMAPHANDLE bitmap, uint32_t) {
+  if (!Valid(bitmap)) return ERROR_NO_BITMAP;
+  EachChannel(bitmap, [](uint8_t v) { return uint8_t(255 - v); });
+  return SUCCESS;
+}
+
+KIT_EXPORT int32_t L_HalfToneBitmap(pBITMAPHANDLE bitmap, uint32_t, int32_t, int32_t) {
+  return Valid(bitmap) ? ERROR_FEATURE_NOT_SUPPORTED : ERROR_NO_BITMAP;
+}
+
+KIT_EXPORT int32_t L_GaussianFilterBitmap(pBITMAPHANDLE bitmap, int32_t radius, uint32_t) {
+  if (!Valid(bitmap)) return ERROR_NO_BITMAP;
+  if (radius < 1 || radius > 100) return ERROR_INV_PARAMETER;
+  const double sigma = radius / 2.0;
+  std::vector<double> weight(size_t(2 * radius + 1));
+  double sum = 0;
+  for (int32_t k = -radius; k <= radius; ++k) sum += weight[size_t(k + radius)] = std::exp(-double(k) * k / (2 * sigma * sigma));
+  for (double& w : weight) w /= sum;
+  int32_t stride = 0;
+  std::vector<uint8_t> src = Snapshot(bitmap, &stride);
+  if (src.empty()) return ERROR_NO_MEMORY;
+  const int32_t n = Channels(bitmap), w = bitmap->Width, h = bitmap->Height;
+  std::vector<uint8_t> rows(src.size());
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x)
+      for (int32_t c = 0; c < n; ++c) {
+        double v = 0;
+        for (int32_t k = -radius; k <= radius; ++k)
+          v += weight[size_t(k + radius)] * src[size_t(y) * stride + size_t(std::clamp(x + k, 0, w - 1)) * n + c];
+        rows[size_t(y) * stride + size_t(x) * n + c] = Clamp(std::lround(v));
+      }
+  for (int32_t y = 0; y < h; ++y) {
+    uint8_t* out = Row(bitmap, y);
+    for (int32_t x = 0; x < w; ++x) {
+      if (!InRegion(bitmap, x, y)) continue;
+      for (int32_t c = 0; c < n; ++c) {
+        double v = 0;
+        for (int32_t k = -radius; k <= radius; ++k)
+          v += weight[size_t(k + radius)] * rows[size_t(std::clamp(y + k, 0, h - 1)) * stride + size_t(x) * n + c];
+        out[size_t(x) * n + c] = Clamp(std::lround(v));
+      }
+    }
+  }
   return SUCCESS;
 }
 

@@ -5,7 +5,14 @@
 #include "bcbcc/ltkit.h"
 
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 #include <cstring>
+#include "gxwin/gxwin.h"
 #include "testpics.h"
 
 using bctest::Pixel;
@@ -242,4 +249,124 @@ TEST(Bitmap, BottomUpBitmapsTurnTopDownAndOperationsKeepPixels) {
   ASSERT_EQ(b.SizeBitmap(10, 10, SIZE_RESAMPLE, 1), 1);  // fitted: 2 x 2 into 10 x 10
   EXPECT_EQ(held->Width, 10);
   EXPECT_EQ(held->Height, 10);
+}
+
+namespace {
+
+LRESULT PlainProc(HWND w, uint32_t m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
+
+std::string Native(const std::u16string& p) { return std::string(p.begin(), p.end()); }
+
+std::string Bytes(const std::string& path) {
+  if (!std::filesystem::is_regular_file(path)) return std::filesystem::exists(path) ? "(not a file)" : "";
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A 320 x 120 picture: red left half, blue right half.
+uint32_t Halves(int32_t x, int32_t) { return x < 160 ? 0xff0000u : 0x0000ffu; }
+
+}  // namespace
+
+TEST(BitmapThumbnails, SavedAsABmpFileOfTheFittedPicture) {
+  const auto picture = bctest::WritePicture("thumb-source.png", 320, 120, Halves);
+  ASSERT_FALSE(picture.empty());
+  const auto target = bctest::TempPath("thumb-out.bmp");
+  std::remove(Native(target).c_str());
+  ASSERT_TRUE(bcBitmap::SaveThumbnail(picture.c_str(), target.c_str()));
+  BITMAPHANDLE back{};
+  FILEINFO info{};
+  ASSERT_EQ(gxL_LoadFile(target.c_str(), &back, 0, ORDER_BGR, 3, nullptr, nullptr, nullptr, &info), SUCCESS);
+  EXPECT_EQ(info.Format, FILE_BMP);
+  EXPECT_EQ(back.Width, GX_THUMBNAIL_WIDTH);  // 320 x 120 fitted into 160 x 120
+  EXPECT_EQ(back.Height, 60);
+  EXPECT_EQ(Pixel(&back, 10, 10), 0xff0000u);
+  EXPECT_EQ(Pixel(&back, 150, 50), 0x0000ffu);
+  bcBitmap::FreeBitmap(&back);
+  // Written again over its own earlier thumbnail.
+  EXPECT_TRUE(bcBitmap::SaveThumbnail(picture.c_str(), target.c_str()));
+}
+
+TEST(BitmapThumbnails, RefusedDestinationsAreLeftAsTheyWere) {
+  const auto picture = bctest::WritePicture("thumb-refuse.png", 40, 20, Halves);
+  const std::string dir = Native(bctest::TempPath("thumb-refuse-dir"));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string other = dir + "/other.bmp", link = dir + "/link.bmp", readOnly = dir + "/ro.bmp";
+  std::ofstream(other) << "other file";
+  std::ofstream(readOnly) << "read only";
+  std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read);
+  std::filesystem::create_symlink(other, link);
+  const std::string text = dir + "/not-a-picture.png";
+  std::ofstream(text) << "just text";
+  struct Case {
+    const char* what;
+    std::string source, destination, why;
+  };
+  const Case cases[] = {
+      {"through a link", Native(picture), link, "is a link"},
+      {"over a read-only file", Native(picture), readOnly, "read-only"},
+      {"over the picture itself", Native(picture), Native(picture), "the picture itself"},
+      {"onto a folder", Native(picture), dir, "not a regular file"},
+      {"from no picture", text, dir + "/new.bmp", "no picture"},
+  };
+  for (const Case& c : cases) {
+    const std::string before = Bytes(c.destination);
+    const std::u16string from(c.source.begin(), c.source.end()), to(c.destination.begin(), c.destination.end());
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(bcBitmap::SaveThumbnail(from.c_str(), to.c_str())) << c.what;
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(c.why), std::string::npos) << c.what << ": " << said;
+    EXPECT_EQ(Bytes(c.destination), before) << c.what;
+  }
+  EXPECT_EQ(Bytes(other), "other file");
+  EXPECT_FALSE(std::filesystem::exists(dir + "/new.bmp"));
+  std::filesystem::permissions(readOnly, std::filesystem::perms::owner_all);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(BitmapThumbnails, DeviceDependentBitmapsFromDibsAndPictureFiles) {
+  BITMAPHANDLE h{};
+  ASSERT_EQ(bcBitmap::CreateBitmap(&h, 1, 3, 2, 24, ORDER_BGR, nullptr, TOP_LEFT, nullptr, 0), SUCCESS);
+  h.Data[2] = 0xff;  // (0, 0) red
+  void* dib = bckit::L_ConvertToDIB(&h, DIB_BITMAPINFOHEADER);
+  bcBitmap::FreeBitmap(&h);
+  ASSERT_NE(dib, nullptr);
+  HDC screen = gxGetScreenDC();
+  HBITMAP ddb = bcBitmap::ConvertToDDB(screen, dib);  // the DIB is the kit's now
+  ASSERT_NE(ddb, nullptr);
+  uint32_t pixels[6] = {};
+  ASSERT_TRUE(gxGetBitmapPixels(ddb, pixels, 6));
+  EXPECT_EQ(pixels[0], 0xff0000u);
+  EXPECT_EQ(pixels[1], 0u);
+  gxDeleteBitmap(ddb);
+  EXPECT_EQ(bcBitmap::ConvertToDDB(screen, nullptr), nullptr);
+  void* damaged = std::calloc(1, 40);  // a header of nothing
+  EXPECT_EQ(bcBitmap::ConvertToDDB(screen, damaged), nullptr);
+  gxReleaseDC(HWND(), screen);
+
+  if (!gxClassExists(u"ThumbPlain")) {
+    GXWNDCLASS c{};
+    c.proc = PlainProc;
+    c.className = u"ThumbPlain";
+    ASSERT_TRUE(gxRegisterClass(&c));
+  }
+  HWND window = gxCreateWindow(u"ThumbPlain", u"w", 0, nullptr, HWND(), 0, nullptr, nullptr);
+  ASSERT_TRUE(window);
+  const auto picture = bctest::WritePicture("thumb-ddb.png", 320, 120, Halves);
+  HBITMAP thumb = bcBitmap::GetThumbnailDDB(window, picture.c_str());
+  ASSERT_NE(thumb, nullptr);
+  int32_t w = 0, hgt = 0;
+  ASSERT_TRUE(gxGetBitmapSize(thumb, &w, &hgt));
+  EXPECT_EQ(w, 160);
+  EXPECT_EQ(hgt, 60);
+  std::vector<uint32_t> all(size_t(w) * size_t(hgt));
+  ASSERT_TRUE(gxGetBitmapPixels(thumb, all.data(), all.size()));
+  EXPECT_EQ(all[10], 0xff0000u);
+  EXPECT_EQ(all[size_t(59) * 160 + 150], 0x0000ffu);
+  gxDeleteBitmap(thumb);
+  const auto missing = bctest::TempPath("thumb-no-such.png");
+  EXPECT_EQ(bcBitmap::GetThumbnailDDB(window, missing.c_str()), nullptr);
+  EXPECT_EQ(bcBitmap::GetThumbnailDDB(HWND(), picture.c_str()), nullptr);  // no window, no context
+  DestroyWindow(window);
 }

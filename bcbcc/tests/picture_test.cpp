@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "bcbcc/cache.h"
 #include "bcbcc/picture.h"
@@ -185,3 +186,43 @@ TEST(Picture, ListsOfPicturesDestroyTheirPictures) {
   bcPicture::DeleteFunc(nullptr);
   delete list;  // the sanitizer sees a leak if the picture stays
 }
+
+namespace {
+
+// An entry whose load waits until the test lets it go.
+class GatedEntry final : public bcCacheEntry {
+ public:
+  GatedEntry(int32_t key, std::atomic<bool>* open, std::atomic<bool>* loaded) : key_(key), open_(open), loaded_(loaded) {}
+  int32_t Compare(bcCacheEntry* other) override { return static_cast<GatedEntry*>(other)->key_ == key_ ? 0 : 1; }
+  int32_t Load() override {
+    while (!*open_) std::this_thread::yield();
+    *loaded_ = true;
+    return 1;
+  }
+  bcCacheEntry* Copy() override { return new GatedEntry(key_, open_, loaded_); }
+  uint64_t GetSize() override { return *loaded_ ? 100 : 0; }
+
+ private:
+  int32_t key_;
+  std::atomic<bool>* open_;
+  std::atomic<bool>* loaded_;
+};
+
+}  // namespace
+
+TEST(Cache, BackgroundLoadListsTheEntryBeforeItsPixelsAreRead) {
+  std::atomic<bool> open{false}, loaded{false};
+  bcCache cache;
+  GatedEntry key(7, &open, &loaded);
+  auto* entry = new GatedEntry(7, &open, &loaded);
+  ASSERT_TRUE(cache.BackgroundLoad(entry));
+  // Listed while its load still waits: Search finds it, nothing counted.
+  while (cache.Search(&key) == nullptr) std::this_thread::yield();
+  EXPECT_EQ(cache.Search(&key), entry);
+  EXPECT_FALSE(loaded);
+  EXPECT_EQ(cache.GetCount(), 0);
+  EXPECT_EQ(cache.Cache(&key, false), nullptr);  // already listed
+  open = true;
+  while (!loaded) std::this_thread::yield();
+  EXPECT_FALSE(cache.BackgroundLoad(nullptr));
+}  // destruction waits for the loader to count the entry in

@@ -255,6 +255,24 @@ TEST_F(GalleryControl, AGalleryThatCannotBeShownSaysSoOnceAndCloses) {
   }
 }
 
+TEST_F(GalleryControl, ALoadedNoticeWithoutADocumentToSearchShowsNothing) {
+  // The browser child has shown no page: its document cannot be had, so a
+  // page-loaded notice says nothing and leaves the gallery open.
+  HWND browser = bcBasicDialog::FindControl(control_, 1);
+  ASSERT_TRUE(IsWindow(browser));
+  const uint32_t boxes = gxMessageBoxCount();
+  SendMessage(control_, WM_COMMAND, MAKEWPARAM(1, 103), static_cast<LPARAM>(browser.id));
+  gxPump();
+  EXPECT_EQ(gxMessageBoxCount(), boxes);
+  EXPECT_TRUE(monitor_.calls.empty());
+  // Once a page without the gallery is shown, the same notice says why.
+  const char page[] = "<html><body><p>elsewhere</p></body></html>";
+  ASSERT_TRUE(gxWebLoadPage(browser, page, sizeof page - 1));
+  gxPump();
+  EXPECT_EQ(gxMessageBoxCount(), boxes + 1);
+  EXPECT_EQ(monitor_.calls, std::vector<std::string>{"close"});
+}
+
 TEST_F(GalleryControl, PageCommandsCloseAndInstall) {
   Publish(Listing());
   Show(base_ + "gallery.txt");

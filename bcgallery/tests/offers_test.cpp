@@ -316,3 +316,41 @@ TEST_F(Offers, JourneyFromTheServersPackageToTheOffers) {
   EXPECT_EQ(gxScriptUnscripted(), 0);
   EXPECT_EQ(gxScriptPending(), 0u);
 }
+
+TEST(UpdaterProgram, ArgumentLimitsSayWhichArgumentIsTooLong) {
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string dir = std::string(tmp ? tmp : "/tmp") + "/updater_limits";
+  bcSystem::CreateEachDirectory(kvos::ToUtf16(dir + "/").c_str());
+  const std::string path = dir + "/c";
+  const std::string unreachable = "http://127.0.0.1:1/manifest.xml";
+  // The longest name whose keys' file (LOCALPATH/NAME.ini) stays within 260
+  // characters runs: its instance lock is made and the unreachable manifest
+  // is reported.
+  const size_t longest = 260 - 5 - path.size();
+  ASSERT_LT(longest, 257u);
+  struct Case {
+    const char* what;
+    std::string url, path, name;
+    int exit;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"a name of 258", unreachable, path, std::string(258, 'n'), 2, "name is too long"},
+      {"a name of 257 passes the name test", unreachable, path, std::string(257, 'n'), 2,
+       "LOCALPATH/NAME.ini is too long"},
+      {"the keys' file one beyond 260", unreachable, path, std::string(longest + 1, 'n'), 2,
+       "LOCALPATH/NAME.ini is too long"},
+      {"the longest name that runs", unreachable, path, std::string(longest, 'n'), 1, "manifest"},
+      {"a URL of 261", "http://x/" + std::string(252, 'u'), path, "webboard", 2, "URL is too long"},
+      {"a path of 261", unreachable, "/" + std::string(260, 'p'), "webboard", 2, "path is too long"},
+  };
+  int run = 0;
+  for (const Case& c : cases) {
+    const std::string out = dir + "/limits" + std::to_string(run++) + ".txt";
+    EXPECT_EQ(RunUpdater({"-safe", c.url, c.path, c.name}, out), c.exit) << c.what;
+    const std::string said = ReadFile(out);
+    EXPECT_NE(said.find(c.says), std::string::npos) << c.what << ": " << said;
+    if (std::string(c.says) != "name is too long")
+      EXPECT_EQ(said.find("name is too long"), std::string::npos) << c.what;
+  }
+}

@@ -6,6 +6,8 @@
 
 #include "bcbcc/effects.h"
 #include "bcbcc/ltkit.h"
+#include "gxwin/bitmap.h"
+#include "gxwin/gdi.h"
 
 // The base of every object the bitmap cache keeps.
 class BCAPI bcCacheEntry {
@@ -117,6 +119,18 @@ class BCAPI bcBitmap final : public bcCacheEntry {
   static int32_t ResampleBitmap(pBITMAPHANDLE source, pBITMAPHANDLE destination, int32_t width,
                                 int32_t height);
 
+  // Device-dependent bitmaps and thumbnails. ConvertToDDB takes over a
+  // packed DIB (malloc'ed; the kit frees it) and answers the bitmap for the
+  // context, or null. GetThumbnailDDB: a picture file's thumbnail as a
+  // device-dependent bitmap for the window's context, or null.
+  // SaveThumbnail writes the thumbnail as a BMP file: only as a regular
+  // file of its own (never through a link, over a read-only file or over
+  // the picture it is made from), replaced whole; false, saying why on
+  // standard error, otherwise.
+  static HBITMAP ConvertToDDB(HDC dc, void* dib);
+  static HBITMAP GetThumbnailDDB(HWND window, GXCSTR path);
+  static bool SaveThumbnail(GXCSTR path, GXCSTR destination);
+
   static void NormalizeRect(RECT* rect);
   static bool IsNonZeroRect(const RECT* rect);
   static uint32_t DoubleMulDiv(uint32_t a, uint32_t b, uint32_t c);
@@ -200,5 +214,13 @@ BCAPI int32_t gxL_LoadFile(GXCSTR path, pBITMAPHANDLE handle, int32_t bitsPerPix
 BCAPI int32_t gxL_LoadBitmapResize(GXCSTR path, pBITMAPHANDLE handle, int32_t width, int32_t height,
                                    int32_t bitsPerPixel, uint32_t flags, int32_t order,
                                    void* options, pFILEINFO info);
+// The thumbnail of a picture file (fitted into GX_THUMBNAIL_WIDTH x
+// GX_THUMBNAIL_HEIGHT, never enlarged): non-zero with *dib a packed 24-bit
+// DIB; *second is null (no second picture is made). Both are freed with
+// vmFree. 0 with both null when the file is no picture.
+enum : int32_t { GX_THUMBNAIL_WIDTH = 160, GX_THUMBNAIL_HEIGHT = 120 };
+BCAPI int32_t gxGetThumbnail(GXCSTR path, void** dib, void** second);
+// The bytes of a packed DIB (header, colour table and rows).
+BCAPI uint32_t gxDIBBytes(const void* dib);
 BCAPI int32_t gxL_SaveBitmap(GXCSTR path, pBITMAPHANDLE handle, int32_t format, int32_t bitsPerPixel,
                              int32_t quality, void* options);

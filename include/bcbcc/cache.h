@@ -22,6 +22,10 @@ class BCAPI bcCache {
   bcCacheEntry* Search(uint32_t id);
   // Null when an equal entry is listed; in the background, null at once.
   bcCacheEntry* Cache(bcCacheEntry* key, bool background);
+  // Lists the entry (the cache's from now on) and loads it on a thread of
+  // its own; the caller does not wait. False when no thread could be
+  // started (the entry is then destroyed).
+  bool BackgroundLoad(bcCacheEntry* entry);
   int64_t GetTotal() const { return total_; }
   int32_t GetCount() const { return count_; }
   bcLinkedList* GetEntries() { return &entries_; }

@@ -4,6 +4,7 @@
 // leftmost pixel. An 8 x 8 bitmap also makes a pattern brush.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "gxmemman/gxbase.h"
@@ -24,6 +25,14 @@ typedef GXBITMAPSTR* HBITMAP;
 // a row count other than its height, a row with pixels right of the
 // width).
 GXAPI HBITMAP gxLoadBitmap(HINSTANCE module, uint32_t id);
+// A colour bitmap (what a device-dependent bitmap is here) of width x
+// height pixels 0x00RRGGBB, rows top-down, copied. Null for a size outside
+// 1..65535 or over 2^28 pixels. gxDrawBitmap paints it opaque over the box;
+// it makes no pattern brush.
+GXAPI HBITMAP gxCreateColorBitmap(int32_t width, int32_t height, const uint32_t* pixels);
+// Its pixels, 0x00RRGGBB top-down, into `count` entries (at least width x
+// height); a one-colour bitmap gives black for set pixels, white for clear.
+GXAPI BOOL gxGetBitmapPixels(HBITMAP bitmap, uint32_t* pixels, size_t count);
 // Frees a bitmap; FALSE for null or a handle that is not a live bitmap.
 GXAPI BOOL gxDeleteBitmap(HBITMAP bitmap);
 // Its size in pixels; FALSE (0, 0) for null or a freed bitmap.

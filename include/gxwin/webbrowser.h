@@ -69,6 +69,12 @@ GXAPI BOOL gxSameGuid(const GUID& a, const GUID& b);
 
 // Registers the control's class (once; later calls answer 1).
 GXAPI BOOL gxRegisterWebBrowserClass();
+// Browser hosting for a module that shows pages: registers the control's
+// class (1 when it is there). Each call is matched by one
+// gxWebBrowserCleanup; after the last one the trees read from theme pages
+// are let go (their texts are kept and read again when next needed).
+GXAPI BOOL gxWebBrowserInit(HINSTANCE module);
+GXAPI void gxWebBrowserCleanup();
 // The program-wide command set every page may call (a reference is kept;
 // null removes it).
 GXAPI BOOL gxWebBrowserRegisterInvokeCommands(GXWebBrowser_Invoke* commands);
@@ -100,6 +106,19 @@ GXAPI std::string gxWebParentTag(GXWEBNODE* node);
 GXAPI GXWEBNODE* gxWebParent(GXWEBNODE* node);
 // The page as HTML text; empty when there is none.
 GXAPI std::string gxWebDumpPage(HWND browser);
+
+// The document of the page a control shows: 1 and a handle (freed with
+// gxReleaseHTMLDocument) when the window is a browser control with a page,
+// else 0 and null. The handle stands for that one page: once the control
+// shows another page or is destroyed, searches in it fail.
+struct GXHTMLDOCUMENT;
+GXAPI BOOL gxGetHTMLDocument(HWND browser, GXHTMLDOCUMENT** document);
+GXAPI void gxReleaseHTMLDocument(GXHTMLDOCUMENT* document);
+// Searches the document for the first element whose id is `id` (case
+// counts): 1 when the search ran, with the element or null in *element;
+// 0 when it could not run (no document, the page is gone, no id). The
+// element belongs to the page.
+GXAPI BOOL gxFindHTMLElement(GXHTMLDOCUMENT* document, const char16_t* id, GXWEBNODE** element);
 
 // Script calls. 1 when the page declares the function (the call is
 // recorded), 0 when there is no page or no such function.

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,7 @@ constexpr char16_t kClassName[] = u"BCWebBrowserClass";
 
 struct Page {
   xmlDocPtr doc = nullptr;
+  uint64_t shown = 0;  // which page this is: counts the pages shown
   GXWebBrowser_Invoke* commands = nullptr;
   std::vector<std::string> functions;  // declared by the page's scripts
   std::vector<std::string> calls;
@@ -49,6 +51,10 @@ struct ThemePage {
 };
 std::map<intptr_t, ThemePage>* g_themePages = nullptr;
 GXWebBrowser_Invoke* g_programCommands = nullptr;
+// Pages shown by every control so far: a document handle names its page
+// by this count, never by an address that a later page could reuse.
+uint64_t g_pagesShown = 0;
+int32_t g_hostingUsers = 0;
 
 Page* PageOf(HWND w) {
   if (!g_pages || !IsWindow(w)) return nullptr;
@@ -164,6 +170,7 @@ void ShowPage(HWND browser, xmlDocPtr doc, std::vector<std::string> functions) {
   Notify(browser, GXWB_BEGIN);
   if (p->doc) xmlFreeDoc(p->doc);
   p->doc = doc;
+  p->shown = ++g_pagesShown;
   p->functions = std::move(functions);
   Notify(browser, GXWB_COMPLETE);
 }
@@ -611,4 +618,62 @@ BOOL gxWebPageRequest(HWND browser, const char* text, size_t length, std::u16str
     }
   }
   return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Browser hosting and page documents
+
+struct GXHTMLDOCUMENT {
+  HWND browser;
+  uint64_t shown;
+};
+
+BOOL gxWebBrowserInit(HINSTANCE) {
+  if (!gxRegisterWebBrowserClass()) return 0;
+  std::lock_guard<std::mutex> hold(g_lock);
+  ++g_hostingUsers;
+  return 1;
+}
+
+void gxWebBrowserCleanup() {
+  std::lock_guard<std::mutex> hold(g_lock);
+  if (g_hostingUsers == 0 || --g_hostingUsers > 0) return;
+  // The trees read from theme pages go; their texts stay, so a control
+  // handed a theme later reads it again.
+  if (!g_themePages) return;
+  for (auto& [control, page] : *g_themePages) {
+    if (page.doc) xmlFreeDoc(page.doc);
+    page.doc = nullptr;
+    page.read = false;
+    page.functions.clear();
+  }
+}
+
+BOOL gxGetHTMLDocument(HWND browser, GXHTMLDOCUMENT** document) {
+  if (!document) return 0;
+  *document = nullptr;
+  std::lock_guard<std::mutex> hold(g_lock);
+  Page* p = PageOf(browser);
+  if (!p || !p->doc) return 0;
+  *document = new (std::nothrow) GXHTMLDOCUMENT{browser, p->shown};
+  return *document ? 1 : 0;
+}
+
+void gxReleaseHTMLDocument(GXHTMLDOCUMENT* document) { delete document; }
+
+BOOL gxFindHTMLElement(GXHTMLDOCUMENT* document, const char16_t* id, GXWEBNODE** element) {
+  if (element) *element = nullptr;
+  if (!document || !id || !element) return 0;
+  std::lock_guard<std::mutex> hold(g_lock);
+  Page* p = PageOf(document->browser);
+  if (!p || !p->doc || p->shown != document->shown) return 0;
+  const std::string wanted = kvos::ToUtf8(id);
+  ForEachElement(xmlDocGetRootElement(p->doc), [&](xmlNodePtr e) {
+    if (*element) return;
+    xmlChar* v = xmlGetProp(e, reinterpret_cast<const xmlChar*>("id"));
+    if (!v) return;
+    if (wanted == reinterpret_cast<const char*>(v)) *element = Handle(e);
+    xmlFree(v);
+  });
+  return 1;
 }

@@ -1,0 +1,47 @@
+// Pixel access shared by the kit's libraries.
+#pragma once
+
+#include <cstdint>
+
+#include "bcbcc/ltkit.h"
+
+// A list of pictures: malloc'ed items, each holding its own pixels.
+struct _BITMAPLIST {
+  uint32_t count;
+  _BITMAPHANDLE* items;
+};
+
+#define KIT_EXPORT __attribute__((visibility("default")))
+
+namespace {
+
+constexpr int32_t kMaxSide = 65535;
+constexpr uint64_t kMaxBytes = 1ull << 31;
+
+inline bool Valid(const _BITMAPHANDLE* b) {
+  return b && (b->Flags & BITMAP_ALLOCATED) && b->Data && b->Width > 0 && b->Height > 0 &&
+         (b->BitsPerPixel == 8 || b->BitsPerPixel == 24 || b->BitsPerPixel == 32);
+}
+
+inline int32_t LineBytes(int32_t width, int32_t bpp) { return ((width * bpp / 8) + 3) & ~3; }
+
+inline int32_t Channels(const _BITMAPHANDLE* b) { return b->BitsPerPixel / 8; }
+
+// Row y as the picture shows it (0 at the top).
+inline uint8_t* Row(const _BITMAPHANDLE* b, int32_t y) {
+  const int32_t stored = b->ViewPerspective == BOTTOM_LEFT ? b->Height - 1 - y : y;
+  return b->Data + size_t(stored) * size_t(b->BytesPerLine);
+}
+
+// Offsets of red, green and blue within a pixel.
+inline void RgbOffsets(const _BITMAPHANDLE* b, int* r, int* g, int* bl) {
+  if (b->BitsPerPixel == 8) {
+    *r = *g = *bl = 0;
+  } else if (b->Order == ORDER_RGB) {
+    *r = 0, *g = 1, *bl = 2;
+  } else {
+    *r = 2, *g = 1, *bl = 0;
+  }
+}
+
+}  // namespace
