@@ -561,8 +561,8 @@ GXAPI BOOL gxRotateBrushes(HDC dc, int32_t angle);
 // Images. gxDrawImage stretches an ARGB32 image (premultiplied, rows of
 // stride bytes) over the rectangle, with its transparency. gxDrawImageFile
 // decodes picture file bytes first (gxwin/imagedecode.h); 0 when they do
-// not decode. Mirror bits:
-// 0x10 left to right, 0x20 top to bottom.
+// not decode. Mirror bits: 0x10 left to right, 0x20 top to bottom; 0x80
+// a draft (each pixel the nearest image pixel, no smoothing).
 GXAPI BOOL gxDrawImage(HDC dc, const uint8_t* argb, int32_t width, int32_t height, int32_t stride,
                        const RECT* rect, uint32_t mirror);
 GXAPI BOOL gxDrawImageFile(HDC dc, const uint8_t* bytes, uint32_t length, const RECT* rect,

@@ -92,7 +92,7 @@ GXAPI int32_t gxGetPictureColor(const GXPICSTR* picture, const RECT* rect, int32
 // gxPicPaint paints the part that the record's crops show, scaled into
 // the rectangle (logical units of the context) with the record's mirror
 // bits; 0 when the preview does not hold that part (a preview made with
-// other crops or mirror bits) or drawing fails. gxPicFree takes null.
+// other crops or mirror bits) or drawing fails; display flag 0x80: a draft.
 struct GXPICPREVIEW;
 GXAPI GXPICPREVIEW* gxPicLoad(const GXPICSTR* picture, int32_t maxPixels);
 GXAPI int32_t gxPicPaint(HDC dc, const GXPICPREVIEW* preview, const GXPICSTR* picture, const RECT* rect);

@@ -71,9 +71,50 @@ void PaintCropped(HDC dc, DOCUMENTSTR* d, const GXPICSTR* picture, const RECT& r
                   static_cast<int32_t>(rect.top - fullH * crop[1] / 10000 + fullH)};
   gxSaveDC(dc);
   gxIntersectClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
-  objDrawCachedPicture(d, picture, dc, &full, picture->displayFlags & 0x30);
+  objDrawCachedPicture(d, picture, dc, &full, picture->displayFlags & 0xB0);
   txtReleaseDCFonts(dc);
   gxRestoreDC(dc, -1);
+}
+
+// The positioning mode's state (the user-interface thread only).
+bool g_dragging = false, g_draft = false;
+
+// The reduced preview the positioning mode paints from, with what it was
+// made of: a preview of another picture, crop or mirror is made again.
+constexpr int32_t kPreviewPixels = 800;
+struct PreviewSlot {
+  GXPICPREVIEW* preview = nullptr;
+  char16_t fileName[261] = {};
+  int32_t dataPosition = 0, dataLength = 0;
+  int32_t crop[4] = {0, 0, 0, 0};
+  uint16_t mirror = 0;
+  bool failed = false;  // made once and failed: not read again for the same picture
+};
+PreviewSlot g_preview;
+
+bool SlotHolds(const GXPICSTR& p) {
+  return std::memcmp(g_preview.fileName, p.fileName, sizeof p.fileName) == 0 &&
+         g_preview.dataPosition == p.dataPosition && g_preview.dataLength == p.dataLength &&
+         std::memcmp(g_preview.crop, p.crop, sizeof p.crop) == 0 && g_preview.mirror == (p.displayFlags & 0x30);
+}
+
+void FreePreview() {
+  gxPicFree(g_preview.preview);
+  g_preview = PreviewSlot{};
+}
+
+const GXPICPREVIEW* PreviewOf(const GXPICSTR& copy) {
+  if (!SlotHolds(copy) || (!g_preview.preview && !g_preview.failed)) {
+    FreePreview();
+    std::memcpy(g_preview.fileName, copy.fileName, sizeof copy.fileName);
+    g_preview.dataPosition = copy.dataPosition;
+    g_preview.dataLength = copy.dataLength;
+    std::memcpy(g_preview.crop, copy.crop, sizeof copy.crop);
+    g_preview.mirror = copy.displayFlags & 0x30;
+    g_preview.preview = gxPicLoad(&copy, kPreviewPixels);
+    g_preview.failed = g_preview.preview == nullptr;
+  }
+  return g_preview.preview;
 }
 
 }  // namespace
@@ -238,13 +279,28 @@ int32_t mfDrawBackground(HDC dc, DOCUMENTSTR* d, MFDESIGNSTR* adaptive, LABELSID
       filled = true;  // tiles cover the label: no fill follows
     } else {
       mfPlaceBackgroundRect(side, &P, side->offset);
-      GXPICSTR copy = side->picture;
-      int32_t crop[4] = {copy.crop[0], copy.crop[1], copy.crop[2], copy.crop[3]};
       const bool positioning = d && d->firstView && d->firstView->toolMode == kPositioningTool;
+      // A dragged background's record says so while it is painted.
+      const bool dragged = positioning && g_dragging;
+      if (dragged) side->picture.displayFlags |= 0x80;
+      GXPICSTR copy = side->picture;
+      if (dragged) side->picture.displayFlags &= static_cast<uint16_t>(~0x80u);
+      int32_t crop[4] = {copy.crop[0], copy.crop[1], copy.crop[2], copy.crop[3]};
       RECT shown = P;
       if (copy.rotation == 0 && !positioning) mfCropToLabel(&shown, &R, crop);
       if (!gxIsPseudoPrintDC(dc)) copy.displayFlags |= 0x800;
-      PaintCropped(dc, d, &copy, shown, crop);
+      if (objFastPictures) copy.displayFlags |= 0x2000;
+      if (positioning) {
+        copy.displayFlags |= 0x400;
+        // The draft of a drag or a wheel step: nearest pixels.
+        if (g_draft) copy.displayFlags |= 0x80;
+        else copy.displayFlags &= static_cast<uint16_t>(~0x80u);
+        const GXPICPREVIEW* preview = PreviewOf(copy);
+        if (!preview || !gxPicPaint(dc, preview, &copy, &P)) PaintCropped(dc, d, &copy, shown, crop);
+      } else {
+        FreePreview();
+        PaintCropped(dc, d, &copy, shown, crop);
+      }
       turn(0);
       mfRestoreDC(dc);
       mfSaveDC(dc);
@@ -398,3 +454,9 @@ int32_t mf::DrawLabelBackground(HDC dc, DOCUMENTSTR* d, LAYOUTSETSTR* set, int32
   mfDrawBackground(dc, d, adaptive, part, margins, second, &r, 1, side, 1, 0, rotation, label, nominal);
   return 1;
 }
+
+void mfSetBackgroundDrag(int32_t dragging) { g_dragging = dragging != 0; }
+int32_t mfBackgroundDragging() { return g_dragging ? 1 : 0; }
+void mfSetBackgroundDraft(int32_t draft) { g_draft = draft != 0; }
+int32_t mfBackgroundDraft() { return g_draft ? 1 : 0; }
+int32_t mfBackgroundPreviewHeld() { return g_preview.preview ? 1 : 0; }

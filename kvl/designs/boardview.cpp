@@ -21,6 +21,7 @@
 #include "designs/rowinsert.h"
 #include "doc/document.h"
 #include "doc/fmttables.h"
+#include "doc/frameservices.h"
 #include "doc/fieldservices.h"
 #include "doc/layoutset.h"
 #include "doc/objects.h"
@@ -28,6 +29,7 @@
 #include "doc/zoomask.h"
 #include "doc/view.h"
 #include "gxmemman/arith.h"
+#include "gxwin/ctlstrip.h"
 #include "gxwin/frameui.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxwin.h"
@@ -35,6 +37,14 @@
 #include "stocks/layoutgeom.h"
 #include "text/textcaret.h"
 #include "text/textenter.h"
+
+namespace {
+
+// The strips' Zoom Fit button and the strips' state message.
+constexpr int32_t kZoomFitItem = 268;
+constexpr uint32_t kMsgStripState = 1243;
+
+}  // namespace
 
 namespace {
 
@@ -307,6 +317,8 @@ void mfSetZoom(DOCUMENTSTR* document, VIEWSTR* view, HDC, int32_t request) {
   BLOCKSTR* block = mfBlock(set, view->layout >= 0 ? view->layout : 0, view->block);
   if (!block) return;
   const int32_t oldBlockZoom = block->zoom, oldZoom = view->zoom;
+  // The strips' Zoom Fit button shows whether this is a fit.
+  gxSendCtlStrips(kZoomFitItem, kMsgStripState, request == -1 ? 1 : 0, 0);
   RECT client{}, clientAfter{};
   if (view->window) GetClientRect(view->window, &client);
   const uint16_t held = view->optionFlags & kHoldRedraw;
@@ -361,6 +373,8 @@ void mfSetZoom(DOCUMENTSTR* document, VIEWSTR* view, HDC, int32_t request) {
   // The zoom and the scroll position the view took place the rulers' zero.
   txtUpdateRulerOrigin(view);
   viewUpdateVRulerOrigin(view);
+  // The design panel shows the block's zoom.
+  appUpdateDesignPanel(set, 0, 0);
 }
 
 void mfToggleSheetView(DOCUMENTSTR* document, VIEWSTR* view, HDC, int32_t sheet) {

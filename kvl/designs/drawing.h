@@ -98,6 +98,21 @@ int32_t mfDrawBackground(HDC dc, DOCUMENTSTR* document, MFDESIGNSTR* adaptive, L
                          int32_t sideIndex, int32_t brushOption2, int32_t unused, int32_t rotation,
                          const RECT* designRect, SIZE nominal);
 
+// The background positioning mode's program-wide state, kept here for the
+// painter: a drag of the background in progress (the stored picture record
+// then carries 0x80 in its display flags while it is painted), and the
+// draft flag (set during a drag and for half a second after a wheel step),
+// under which the positioning mode paints the picture as a quick draft:
+// nearest pixels, no smoothing.
+void mfSetBackgroundDrag(int32_t dragging);
+int32_t mfBackgroundDragging();
+void mfSetBackgroundDraft(int32_t draft);
+int32_t mfBackgroundDraft();
+// The positioning mode paints its picture from one reduced preview (at
+// most 800 pixels a side) kept for the program; 1 while it holds one.
+// The first background painted outside the mode lets it go.
+int32_t mfBackgroundPreviewHeld();
+
 // The covering rectangle of mode 4: the smallest of the picture's aspect
 // ratio over rect, scaled, centred and moved by offsets; its size becomes
 // the side's natural size.

@@ -7,6 +7,7 @@
 
 #include "canvas/objects.h"
 #include "designs/designs.h"
+#include "designs/drawing.h"
 #include "designs/editingtarget.h"
 #include "doc/document.h"
 #include "doc/objects.h"
@@ -458,8 +459,14 @@ int32_t mfUndoApply(GXUNDOENTRY* undo) {
       mfInvalidateBoard(v);
     }
   }
-  if (c.cellChanged && c.view)
-    mfSetCurrentCell(c.set, c.view, c.view->layout, c.block, c.design, c.side, 0, 0, 0, 0, 0);
+  if (VIEWSTR* v = c.view) {
+    // The view goes to the cell the step kept, or shows the focus frames
+    // of its own cell again over what was repainted.
+    if (c.cellChanged) mfSetCurrentCell(c.set, v, v->layout, c.block, c.design, c.side, 0, 0, 0, 0, 0);
+    else mfDrawCellFocusAll(c.set, v);
+    // The design panel and the property panel show the restored design.
+    winFillDesignPanel(v, 1, 1);
+  }
   return 0;
 }
 
@@ -474,7 +481,8 @@ int32_t mfUndoCallback(GXUNDOENTRY* undo, int32_t command, int32_t size, char16_
       const uint32_t id = static_cast<uint32_t>(undo->kind < 10 ? 1972 + undo->kind : 1974 + undo->kind);
       return gxLoadString(nullptr, id, text, size);
     }
-    default: return 0;  // no background is ever dragged in a view yet
+    case GX_UNDO_BUSY: return mfBackgroundDragging();  // a background is being dragged in a view
+    default: return 0;
   }
 }
 

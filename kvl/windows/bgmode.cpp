@@ -6,6 +6,7 @@
 
 #include "canvas/paint.h"
 #include "designs/designs.h"
+#include "designs/drawing.h"
 #include "doc/designrows.h"
 #include "doc/document.h"
 #include "doc/layoutset.h"
@@ -39,7 +40,6 @@ struct BackgroundDrag {
   int32_t scale = 0;
 };
 BackgroundDrag g_drag;
-bool g_draft = false;
 
 int32_t X(LPARAM l) { return static_cast<int16_t>(LOWORD(l)); }
 int32_t Y(LPARAM l) { return static_cast<int16_t>(HIWORD(l)); }
@@ -153,7 +153,8 @@ void winBackgroundModeButtonDown(HWND window, VIEWSTR* v, int32_t x, int32_t y) 
   g_drag.extent[0] = side->naturalWidth;
   g_drag.extent[1] = side->naturalHeight;
   g_drag.scale = winBackgroundScale(side);
-  g_draft = true;
+  mfSetBackgroundDrag(1);
+  mfSetBackgroundDraft(1);
   KillTimer(window, WIN_TIMER_BACKGROUND_HINT);
 }
 
@@ -188,7 +189,7 @@ void winBackgroundModeWheel(HWND window, VIEWSTR* v, int32_t delta, int32_t scre
   LAYOUTSETSTR* set = SetOf(v);
   LABELDESIGNSTR* row = RowOf(v, set);
   if (!SideOf(v, row) || !PageContext(v, set)) return;
-  g_draft = true;
+  mfSetBackgroundDraft(1);
   // The wheel's point is on the screen.
   POINT origin{0, 0};
   ClientToScreen(window, &origin);
@@ -203,10 +204,10 @@ int32_t winBackgroundScale(const LABELSIDESTR* side) {
   return mode == 0 || mode == 3 ? side->zoom : side->scale;
 }
 
-int32_t winBackgroundDraft() { return g_draft ? 1 : 0; }
+int32_t winBackgroundDraft() { return mfBackgroundDraft(); }
 
 void winEndBackgroundDraft(HWND window) {
-  g_draft = false;
+  mfSetBackgroundDraft(0);
   Repaint(window);
   if (window) KillTimer(window, WIN_TIMER_BACKGROUND_HINT);
 }
@@ -320,7 +321,8 @@ int32_t winBackgroundModeMessage(HWND window, VIEWSTR* view, uint32_t message, W
       return 1;
     case WM_LBUTTONUP:
       g_drag.zone = 0;
-      g_draft = false;
+      mfSetBackgroundDrag(0);
+      mfSetBackgroundDraft(0);
       Repaint(window);
       return 1;
     case WM_MOUSEWHEEL:

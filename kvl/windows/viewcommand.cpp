@@ -232,9 +232,14 @@ intptr_t winViewCommand(VIEWSTR* view, uint32_t id, uint32_t code, LPARAM contro
       winSetFrameModeBits(view, id);
       return 0;
     // Editing and the clipboard.
-    case kCmdUndo:
+    case kCmdUndo: {
+      // The left panel's tabs follow what a step restored.
+      const bool step = gxGetNextUndo(nullptr) != nullptr;
       gxUndo(nullptr);
+      if (DOCWINSTR* r = step && view->window && IsWindow(view->window) ? winGetDocWin(view->window) : nullptr)
+        r->panelsStale = 1;
       return 0;
+    }
     case kCmdCut:
     case kCmdCopy:
       txtCutCopyCommand(view, id == kCmdCut ? 1 : 0);

@@ -6,6 +6,7 @@
 
 #include "canvas/objselect.h"
 #include "data/fields.h"
+#include "data/playlist.h"
 #include "doc/document.h"
 #include "doc/fmttables.h"
 #include "doc/objects.h"
@@ -263,7 +264,9 @@ void BaseFacts(const MENUSTATESTR* s, MENUFACTSSTR* f) {
     f->printer = d->infoContext && d->infoContext != winShell()->bandDC;
     f->playlistRows = d->playlistCount;
     f->playlistShown = d->showPlaylistValues;
-    f->playlistIndex = d->playlists ? 1 : 0;
+    // The playlist bound to the current design (its kind; 0 when the
+    // design names none, -1 without a design cell).
+    f->playlistIndex = plDesignPlaylistIndex(nullptr, d);
     // A document names its merge source (a file or a connection) whether
     // or not the source is open yet.
     f->mergeSource = d->mergeSource != nullptr || (d->mergeSourceName && d->mergeSourceName[0]);

@@ -1891,7 +1891,8 @@ BOOL PaintSurface(GXDC* dc, cairo_surface_t* image, int32_t width, int32_t heigh
   }
   cairo_scale(cr, sx, sy);
   cairo_set_source_surface(cr, image, 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  // A draft (0x80) takes the nearest pixel: quick, and plainly a draft.
+  cairo_pattern_set_filter(cairo_get_source(cr), (mirror & 0x80) ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
   // Pixels: the edges are padded so that scaling blends no transparency in.
   // A PDF page places the image itself, exactly over the rectangle; a padded
   // source there would be a new image for every placement, embedded again

@@ -139,7 +139,8 @@ int32_t gxPicPaint(HDC dc, const GXPICPREVIEW* preview, const GXPICSTR* picture,
   const double keptX = double(kWhole - c[0] - c[2]), keptY = double(kWhole - c[1] - c[3]);
   double x0 = (p[0] - c[0]) / keptX, x1 = (kWhole - p[2] - c[0]) / keptX;
   double y0 = (p[1] - c[1]) / keptY, y1 = (kWhole - p[3] - c[1]) / keptY;
-  const uint32_t mirror = picture->displayFlags & 0x30u;
+  // Mirror bits and the draft bit (0x80) go to the drawing layer.
+  const uint32_t mirror = picture->displayFlags & 0xB0u;
   if (mirror & 0x10) {
     std::swap(x0, x1);
     x0 = 1 - x0;

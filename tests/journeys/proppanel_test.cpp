@@ -234,6 +234,24 @@ TEST_F(PropertyPanelJourney, ChooseALayoutInThePanelHideShowResizeSaveAndReopen)
     EXPECT_EQ(info.count, 0) << id;
     EXPECT_FALSE(IsWindowEnabled(Control(id))) << id;
   }
+  // Edit Undo takes the design back to "Wide" and the lists with it; a
+  // second Undo (the redo) brings "Tall" back. The view stays on its cell
+  // both times.
+  struct UndoStep {
+    const char* name;
+    const char* layout;
+    const char* colour;
+  } undoSteps[] = {{"Wide", "Wide (1 of 2)", "Red (1 of 2)"}, {"Tall", "Tall (2 of 2)", ""}};
+  for (const UndoStep& u : undoSteps) {
+    SCOPED_TRACE(u.name);
+    SendMessage(board_, WM_COMMAND, 336, 0);
+    const LABELDESIGNSTR& now = mfBlock(set, 0, 0)->rows[0];
+    ASSERT_GE(now.chosen.layout, 0);
+    EXPECT_EQ(U8(design->layouts[now.chosen.layout].name), u.name);
+    EXPECT_EQ(view->design, 0);
+    EXPECT_EQ(U8(Shown(12002)), u.layout);
+    EXPECT_EQ(U8(Shown(12006)), u.colour);
+  }
 
   // The board's picture shows the lists where they lie: each caption line
   // framed in the window text colour on the window colour (grey text on

@@ -558,6 +558,54 @@ TEST_F(Backgrounds, PaintingFillsTilesAndBrokenPictures) {
   gxDeleteDC(dc);
 }
 
+// The background positioning mode paints the picture uncut from a reduced
+// preview, as a quick draft (nearest pixels: no blended colours where red
+// meets green) while it is dragged or just wheeled; the side's own record
+// keeps its flags, and the preview goes with the first paint outside the
+// mode.
+TEST_F(Backgrounds, PositioningModePaintsADraftWhileMoved) {
+  const RECT label{100, 100, 500, 300};
+  VIEWSTR view{};
+  doc_.firstView = &view;
+  struct Case {
+    const char* name;
+    int32_t tool;
+    bool dragging, draft;
+    bool blended;
+  } cases[] = {
+      {"pointer tool", 5, false, false, true},
+      {"positioning, at rest", 23, false, false, true},
+      {"positioning, dragged", 23, true, true, false},
+      {"positioning, after a wheel step", 23, false, true, false},
+      {"pointer tool again", 5, false, false, true},
+  };
+  for (const Case& c : cases) {
+    view.toolMode = c.tool;
+    mfSetBackgroundDrag(c.dragging);
+    mfSetBackgroundDraft(c.draft);
+    // Centred at natural size: the picture covers 200..400 across, red
+    // up to 300, four pixels a picture pixel.
+    LABELSIDESTR& s = Side(picture_, 1);
+    const uint16_t flags = s.picture.displayFlags;
+    HDC dc = Surface(600, 400);
+    mfDrawBackground(dc, &doc_, nullptr, &s, nullptr, nullptr, &label, 1, 0, 1, 0, 0, nullptr, SIZE{});
+    int32_t mixed = 0;
+    for (int32_t x = 204; x < 396; ++x) {
+      const COLORREF p = gxGetPixel(dc, x, 200);
+      if (!Reddish(p) && !Greenish(p)) ++mixed;
+    }
+    EXPECT_TRUE(Reddish(gxGetPixel(dc, 250, 200))) << c.name;
+    EXPECT_TRUE(Greenish(gxGetPixel(dc, 350, 200))) << c.name;
+    EXPECT_EQ(mixed > 0, c.blended) << c.name << ": " << mixed << " blended pixels";
+    EXPECT_EQ(s.picture.displayFlags, flags) << c.name;
+    EXPECT_EQ(mfBackgroundPreviewHeld(), c.tool == 23 ? 1 : 0) << c.name;
+    gxDeleteDC(dc);
+  }
+  mfSetBackgroundDrag(0);
+  mfSetBackgroundDraft(0);
+  doc_.firstView = nullptr;
+}
+
 // The region a background makes opaque: the whole label under a fill, the
 // placed picture cut to the label otherwise, none without a picture.
 TEST_F(Backgrounds, OpaqueRegion) {

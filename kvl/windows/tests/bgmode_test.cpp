@@ -334,13 +334,18 @@ TEST_F(BackgroundMode, TheModesStepsWorkByThemselves) {
   const int32_t W = board_.right - board_.left;
   const POINT h = Handle(7);
   side_->scale = 100;
+  GXUNDOENTRY step{};
+  EXPECT_EQ(mfUndoCallback(&step, GX_UNDO_BUSY, 0, nullptr), 0);
   winBackgroundModeButtonDown(tree_.window, tree_.view, h.x, h.y);
   EXPECT_EQ(winBackgroundDraft(), 1);
+  // Undo waits while the background is dragged.
+  EXPECT_EQ(mfUndoCallback(&step, GX_UNDO_BUSY, 0, nullptr), 1);
   winBackgroundModeMouseMove(tree_.window, tree_.view, h.x + W / 2, h.y);
   EXPECT_NEAR(side_->scale, 150, 1);
   const int32_t scaled = side_->scale;
   winBackgroundModeMessage(tree_.window, tree_.view, WM_LBUTTONUP, 0, Point(h.x + W / 2, h.y));
   EXPECT_EQ(winBackgroundDraft(), 0);
+  EXPECT_EQ(mfUndoCallback(&step, GX_UNDO_BUSY, 0, nullptr), 0);
   // Moves without a drag change nothing.
   winBackgroundModeMouseMove(tree_.window, tree_.view, h.x + W, h.y);
   EXPECT_EQ(side_->scale, scaled);

@@ -15,7 +15,11 @@
 #include <vector>
 
 #include "canvas/objselect.h"
+#include "data/playlist.h"
+#include "designs/designs.h"
+#include "doc/designrows.h"
 #include "doc/document.h"
+#include "doc/layoutset.h"
 #include "doc/objects.h"
 #include "doc/objtypes.h"
 #include "doc/textstore.h"
@@ -217,7 +221,6 @@ TEST_F(MenuCommands, EveryRuledItemInEachKindOfSelection) {
   ASSERT_EQ(d->mergeSource, nullptr);  // named, not opened yet
   ASSERT_NE(d->playlists, nullptr);
   const int8_t printer = d->infoContext && d->infoContext != winShell()->bandDC ? 1 : 0;
-  const int8_t rowsShown = d->playlistCount > 0 ? 1 : 0;
   const char16_t* playlistText = d->showPlaylistValues ? u"&Display Playlist Fields" : u"&Display Playlist Data";
 
   // Columns: nothing, frame, picture, group, frame and picture (pointer);
@@ -325,8 +328,10 @@ TEST_F(MenuCommands, EveryRuledItemInEachKindOfSelection) {
       {451, SAME(kAny), SAME(0), SAME(-1)},
       // Edit Active Playlist's rule settles 608 and 211.
       {209, SAME(kAny), SAME(-1), SAME(-1)},
-      {608, SAME(kAny), SAME(1), SAME(-1)},
-      {211, SAME(playlistText), SAME(rowsShown), SAME(-1)},
+      // The sample's design is bound to its playlist, which names no kind:
+      // no playlist fields to insert or show.
+      {608, SAME(kAny), SAME(0), SAME(-1)},
+      {211, SAME(playlistText), SAME(0), SAME(-1)},
       {504, SAME(kAny), SAME(1), SAME(-1)},
       {4070, SAME(kAny), SAME(1), SAME(-1)},
       {4017, SAME(kAny), SAME(1), SAME(-1)},
@@ -502,6 +507,49 @@ TEST_F(MenuCommands, EachSwitchShowsInItsItem) {
   }
   v->zoomMode = 0;
   v->zoom = 1200;
+}
+
+// Insert Playlist Field goes by the kind of the playlist bound to the
+// view's current design, not by the document having a playlist: the
+// sample's design is bound to its playlist, which names no kind.
+TEST_F(MenuCommands, PlaylistItemsFollowTheCurrentDesignsPlaylist) {
+  VIEWSTR* v = tree_.view;
+  DOCUMENTSTR* d = v->document;
+  ASSERT_EQ(d->playlistCount, 1) << "the sample carries a playlist";
+  BLOCKSTR* block = mfBlock(d->layoutSet, v->layout, v->block);
+  ASSERT_NE(block, nullptr);
+  ASSERT_GE(v->design, 0);
+  ASSERT_LT(v->design, block->designCount);
+  LABELDESIGNSTR& row = block->rows[v->design];
+  const int32_t bound = row.playlist;
+  PLAYLISTSTR& playlist = d->playlists[0];
+  const PLAYLISTSTR saved = playlist;
+  char16_t one[] = u"1", audio[] = u"2";
+  PLSECTIONSTR kind{};
+  kind.name = one;
+  kind.value = audio;
+  const struct {
+    const char* what;
+    int32_t playlist;
+    bool kind;
+    bool enabled;
+  } cases[] = {
+      {"bound to a playlist of no kind", 0, false, false},
+      {"bound to an audio playlist", 0, true, true},
+      {"bound to nothing", -1, true, false},
+      {"bound past the document's playlists", 1, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    row.playlist = c.playlist;
+    playlist = c.kind ? PLAYLISTSTR{1, &kind} : saved;
+    GXMENUOBJ* menu = Prepare({209, 608});
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(Enabled(menu, 608), c.enabled);
+    Done();
+  }
+  playlist = saved;
+  row.playlist = bound;
 }
 
 // Alignment and frame modes as the commands set them: the item of the
