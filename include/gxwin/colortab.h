@@ -36,19 +36,6 @@ GXAPI int32_t gxFindColorName(const char16_t* name, const GXCOLORTAB* table, int
 // it may move. -1 when memory runs out (the table is left as it was).
 GXAPI int32_t gxAddColorToTable(const char16_t* name, const void* reserved, uint32_t rgb, uint16_t flags,
                           GXCOLORTAB** table, int32_t* count);
-// The user's global named colours and their count; null (count 0) while
-// there is no list. The list is read from the current settings store the
-// first time it is asked for while the store holds one: the settings list
-// "GlobalColors" (key "Count", keys "1" to "n" each "name:rrggbb", the
-// name cut to 29 characters, the colour in hexadecimal, as the designer
-// writes it at exit). Entries that do not read so are left out; a count
-// below 1 or above GX_GLOBAL_COLORS_MAX gives no list. Entries read carry
-// no flags.
-enum : int32_t { GX_GLOBAL_COLORS_MAX = 250 };
+// The user's global named colours and their count; null (count 0) while the
+// list is not available.
 GXAPI const GXCOLORTAB* gxGetGlobalColors(int32_t* count);
-// Replaces the list with a copy of `count` entries (null or 0: no list);
-// 0 when memory runs out or the count is above GX_GLOBAL_COLORS_MAX (the
-// list is then left as it was).
-GXAPI int32_t gxSetGlobalColors(const GXCOLORTAB* table, int32_t count);
-// Drops the list: the next gxGetGlobalColors reads the settings again.
-GXAPI void gxForgetGlobalColors();

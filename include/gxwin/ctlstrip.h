@@ -160,23 +160,15 @@ GXAPI BOOL gxGetCtlStripPart(HWND strip, int32_t item, GXCTLPART* out);
 GXAPI HWND gxGetCtlStripPartWindow(HWND strip, int32_t item);
 
 // Colour drop-downs. Empties nothing: adds one entry per colour of the
-// table (its name) with `message` (GXCTL_ADDITEM), with GX_COLORLIST_EDITOR
-// in `flags` then the editor's entry (GX_COLORLIST_EDITOR_TEXT) after
-// them, then selects `selected` (-1 none; beyond the table: none). The
-// count of colours added.
-enum : int32_t { GX_COLORLIST_EDITOR = 1 };
-inline constexpr char16_t GX_COLORLIST_EDITOR_TEXT[] = u"Edit Colours...";
+// table (its name) with `message` (GXCTL_ADDITEM), then selects `selected`
+// (-1 none; beyond the table: none). The count added.
 GXAPI int32_t gxCtlFillColorList(HWND strip, int32_t item, uint32_t message, const GXCOLORTAB* table, int32_t count,
                                  int32_t reserved, int32_t selected, int32_t select, int32_t flags);
 // The colour chosen in colour drop-down `item` of `strip` (on the
 // frame): the index of the table entry the user picked, -1 when none was
 // (or the part is not a colour drop-down). `current` is the value shown
-// before. The editor's entry (just after the table's `count` colours)
-// opens the colour editor (gxEditColors) on the table; an edit confirmed
-// is handed to `changed` (the edited table, its count, 1: every view of
-// the program shows the strips, and `user`), and -3 answers it when
-// `changed` takes it; cancelled, without `changed` or not taken (the
-// edited table is then freed), -1.
+// before; `changed` is told of an edited colour table (with `user`), and
+// -3 answers such an edit.
 GXAPI int32_t gxColorSelMade(HWND frame, HWND strip, int32_t item, const GXCOLORTAB* table, int32_t count,
                              int32_t reserved, int32_t current, void* user, GXCOLORTABLECHANGEDPROC changed);
 // Draws a colour entry: a swatch of the entry's colour (index itemID of

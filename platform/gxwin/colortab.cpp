@@ -7,6 +7,7 @@
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
 #include "gxwin/gxwin.h"
+#include "gxwin/usercolours.h"
 #include "kvos/utf.h"
 
 namespace {

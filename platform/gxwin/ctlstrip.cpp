@@ -13,6 +13,7 @@
 
 #include "gxmemman/pool.h"
 #include "gxwin/coloredit.h"
+#include "gxwin/usercolours.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
 #include "internal.h"

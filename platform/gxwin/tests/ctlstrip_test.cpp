@@ -8,6 +8,7 @@
 
 #include "gxmemman/pool.h"
 #include "gxwin/ctlstrip.h"
+#include "gxwin/usercolours.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxres.h"

@@ -13,6 +13,7 @@
 
 #include "gxwin/cfglist.h"
 #include "gxwin/colortab.h"
+#include "gxwin/usercolours.h"
 #include "gxwin/gxwin.h"
 #include "kvtest.h"
 
