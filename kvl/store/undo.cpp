@@ -954,9 +954,12 @@ bool SaveCharTables(UNDOSTR* r) {
   r->holdsFormats = 1;
   // The styles go with the formats: a style the edit deleted, renamed or
   // redefined comes back with the formats that name it.
+  // The paragraph formats too: a change over whole paragraphs gives them
+  // formats of their own (their default character format).
   return CopyTable(d, d->charFormats, &r->charFormats, &r->charFormatCount) &&
          CopyTable(d, d->fonts, &r->fonts, &r->fontCount) &&
-         CopyTable(d, d->charStyles, &r->charStyles, &r->charStyleCount);
+         CopyTable(d, d->charStyles, &r->charStyles, &r->charStyleCount) &&
+         CopyTable(d, d->paraFormats, &r->paraFormats, &r->paraFormatCount);
 }
 
 }  // namespace
@@ -1165,6 +1168,8 @@ int32_t PerformText(int32_t kind, UNDOSTR* r) {
     std::swap(d->fonts.count, r->fontCount);
     std::swap(d->charStyles.entries, r->charStyles);
     std::swap(d->charStyles.count, r->charStyleCount);
+    std::swap(d->paraFormats.entries, r->paraFormats);
+    std::swap(d->paraFormats.count, r->paraFormatCount);
     txtFreeFontCache(d);
     docRebreakDocument(d);
     txtReformatDocument(d, view);
@@ -1844,6 +1849,7 @@ int32_t docFreeUndo(int32_t kind, UNDOSTR* record) {
       vmFree(record->charFormats);
       vmFree(record->fonts);
       vmFree(record->charStyles);
+      vmFree(record->paraFormats);
       break;
     case UF_LIST:
     case UF_ORDER:
