@@ -2,6 +2,7 @@
 // owners land: failures answer 0 or null, notifications do nothing.
 #include "canvas/objservices.h"
 #include "canvas/objtrack.h"
+#include "canvas/optionword.h"
 #include "canvas/picturecreate.h"
 
 #include <string>
@@ -59,7 +60,7 @@ const char16_t* appPictureFolder() {
   }();
   return folder.c_str();
 }
-int32_t appOptionWord() { return 0; }
+int32_t appOptionWord() { return appOptionWordHook ? appOptionWordHook() : 0; }
 int32_t dlgMissingPicture(HWND frame, DOCUMENTSTR* document, GXPICSTR* picture) {
   return objPictureDialogs.missing ? objPictureDialogs.missing(frame, document, picture) : 0;
 }

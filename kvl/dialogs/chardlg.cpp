@@ -8,6 +8,7 @@
 #include "dialogs/colortable.h"
 #include "dialogs/dlgitems.h"
 #include "doc/document.h"
+#include "doc/idleupdate.h"
 #include "doc/fmtservices.h"
 #include "doc/fmttables.h"
 #include "doc/services.h"
@@ -806,8 +807,12 @@ int32_t dlgCharacterCommand(TEXTSTORESTR* store, VIEWSTR* view) {
   if (r < 0) return 0;
   if (r & 1) txtApplyCharChangeToSelection(store, view, &summary.chars, CHRESET_NONE);
   docSealUndo();
-  // Styles changed: every text follows them.
-  if (r & 2) txtReformatDocument(d, view);
+  if (r & 2) {
+    // Styles changed: the strips and menus are brought up to date when the
+    // program is idle, and every text follows the styles.
+    winScheduleIdleUpdate();
+    txtReformatDocument(d, view);
+  }
   return 1;
 }
 

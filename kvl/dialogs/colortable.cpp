@@ -7,6 +7,8 @@
 
 #include "dialogs/chardlg.h"
 #include "doc/document.h"
+#include "doc/viewhooks.h"
+#include "doc/services.h"
 #include "doc/view.h"
 #include "gxmemman/pool.h"
 #include "gxwin/colortab.h"
@@ -27,10 +29,6 @@ int32_t DrawEntry(const DRAWITEMSTRUCT* item, const GXCOLORTAB* table, int32_t c
   return gxCtlDrawColorItem(item, table, count, name, 0, 0);
 }
 
-void* TableChanged(GXCOLORTAB* table, int32_t count, int32_t propagate, void* user) {
-  return dlgColorTableChanged(table, count, propagate, static_cast<DOCUMENTSTR*>(user));
-}
-
 }  // namespace
 
 void dlgFillColorList(DOCUMENTSTR* document, GXGENDIALOGSTR* item) {
@@ -39,7 +37,7 @@ void dlgFillColorList(DOCUMENTSTR* document, GXGENDIALOGSTR* item) {
   list->table = document ? document->colours.entries : nullptr;
   list->count = list->table ? std::max(document->colours.count, 0) : 0;
   list->draw = DrawEntry;
-  list->changed = document ? TableChanged : nullptr;
+  list->changed = document ? dlgColorTableChangedProc : nullptr;
   list->user = document;
   const bool indeterminate = (item->flags & DLG_ITEM_INDETERMINATE) && !(item->flags & GXDLG_CHANGED);
   list->chosen = indeterminate ? 0 : static_cast<int32_t>(item->value);
@@ -50,7 +48,7 @@ void dlgFillColorList(DOCUMENTSTR* document, GXGENDIALOGSTR* item) {
   }
 }
 
-GXCOLORTAB* dlgColorTableChanged(GXCOLORTAB* table, int32_t count, intptr_t, DOCUMENTSTR* document) {
+GXCOLORTAB* dlgColorTableChanged(GXCOLORTAB* table, int32_t count, intptr_t propagate, DOCUMENTSTR* document) {
   if (!document || !table || count < 1 || count > kMaxColours) return nullptr;
   const auto bytes = static_cast<uint32_t>(count) * sizeof(GXCOLORTAB);
   GXCOLORTAB* kept = document->colours.entries;
@@ -65,6 +63,11 @@ GXCOLORTAB* dlgColorTableChanged(GXCOLORTAB* table, int32_t count, intptr_t, DOC
   document->modified = 1;
   VIEWSTR* first = document->firstView;
   if (first && first->window) InvalidateRect(first->window, nullptr, 1);
+  if (propagate) dlgSyncAllViewColors(first);
   vmFree(table);
   return kept;
+}
+
+void* dlgColorTableChangedProc(GXCOLORTAB* table, int32_t count, int32_t propagate, void* document) {
+  return dlgColorTableChanged(table, count, propagate, static_cast<DOCUMENTSTR*>(document));
 }

@@ -25,6 +25,10 @@ void dlgFillColorList(DOCUMENTSTR* document, GXGENDIALOGSTR* item);
 // of its first view redrawn, and the edited table is freed. Answers the
 // document's table, or null when nothing was stored (no document or table,
 // a count outside 1 to 250, or no memory): the document is then untouched
-// and the caller still owns the edited table. `propagate` asks for every
-// other view's colours to follow; no caller asks for it yet.
+// and the caller still owns the edited table. `propagate` nonzero (the
+// format strips' colour drop-downs, which every view shares) has every
+// other view's document follow the global colours (dlgSyncAllViewColors).
 GXCOLORTAB* dlgColorTableChanged(GXCOLORTAB* table, int32_t count, intptr_t propagate, DOCUMENTSTR* document);
+// The same as the window library's callback of an edited colour table
+// (GXCOLORTABLECHANGEDPROC), the document as its data.
+void* dlgColorTableChangedProc(GXCOLORTAB* table, int32_t count, int32_t propagate, void* document);

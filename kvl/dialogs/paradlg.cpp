@@ -14,6 +14,7 @@
 #include "dialogs/selparas.h"
 #include "dialogs/tabsdlg.h"
 #include "doc/document.h"
+#include "doc/viewhooks.h"
 #include "doc/fmtservices.h"
 #include "doc/fmttables.h"
 #include "doc/services.h"
@@ -960,8 +961,15 @@ int32_t dlgParagraphCommand(DOCUMENTSTR* d, VIEWSTR* view, TEXTSTORESTR*, int32_
   }
   if (r & 1) txtApplyParaChangeToSelection(view, &summary, &state);
   docSealUndo();
-  // Styles defined: every text follows them.
-  if (r & 2) txtReformatDocument(d, view);
+  if (r & 2) {
+    // Styles defined: every text follows them, the strips' style boxes
+    // list them and the view is painted again.
+    txtReformatDocument(d, view);
+    winRefillStyleBoxes(d);
+    if (view->window) InvalidateRect(view->window, nullptr, 1);
+  }
+  txtQueueCharStripUpdate(view);
+  txtQueueParaStripUpdate(view);
   dlgFreeParagraphState(&state);
   return 1;
 }

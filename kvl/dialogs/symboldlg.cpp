@@ -8,6 +8,7 @@
 #include "doc/fmttables.h"
 #include "doc/services.h"
 #include "doc/view.h"
+#include "gxwin/ctlstrip.h"
 #include "gxwin/dlgdraw.h"
 #include "gxwin/dlgres.h"
 #include "gxwin/gdi.h"
@@ -27,6 +28,11 @@ constexpr uintptr_t kStripInsertSymbol = 586;
 constexpr int32_t kDocumentTemplate = 3;
 constexpr int32_t kFaceUnits = 30;  // 29 characters and the terminator
 constexpr int32_t kKeyToDialog = 0x400;
+constexpr uint32_t kPrintClient = 0x0318;  // paint into the context in wParam
+constexpr uint32_t kSetCursor = 0x0020;
+constexpr uint32_t kClassDoubleClicks = 0x0008;
+constexpr uint32_t kClassSaveBits = 0x0800;
+HCURSOR g_arrow;
 
 // Sixteen typographic characters of the special mode, codes 32 to 47.
 constexpr char16_t kSpecial[16] = {0x2026, 0x2018, 0x2019, 0x201C, 0x201D, 0x2013, 0x2014, 0x02DC,
@@ -71,6 +77,16 @@ void EnableAll(INSSYMBOLSTR* s) {
   for (int32_t i = 0; i < ISI_COUNT; ++i) SetEnabled(s->items[i], s->enabled != 0);
 }
 
+// The grid's font at 96 pixels per inch: 10 points (16 with the special
+// characters), twice as high for the pop-up.
+HFONT MakeFont(const INSSYMBOLSTR* s, HDC dc, int32_t scale) {
+  GXFONTSPEC spec{};
+  spec.height = static_cast<uint16_t>((s->special ? 21 : 13) * scale);
+  spec.kind = static_cast<uint8_t>(s->charSet);
+  for (size_t i = 0; i < s->face.size() && i < GX_FACE_UNITS - 1; ++i) spec.face[i] = s->face[i];
+  return gxCreateFont(dc, &spec);
+}
+
 void DrawGrid(INSSYMBOLSTR* s, HDC dc, const RECT& area) {
   const int32_t cw = s->cellWidth * (s->special ? 2 : 1), ch = s->cellHeight * (s->special ? 2 : 1);
   if (s->special) gxFillRect(dc, &area, gxGetStockBrush(9));
@@ -85,11 +101,7 @@ void DrawGrid(INSSYMBOLSTR* s, HDC dc, const RECT& area) {
     gxMoveTo(dc, grid.left, grid.top + r * ch, nullptr);
     gxLineTo(dc, grid.right, grid.top + r * ch);
   }
-  GXFONTSPEC spec{};
-  spec.height = static_cast<uint16_t>(s->special ? 21 : 13);  // 16 or 10 points at 96 pixels per inch
-  spec.kind = static_cast<uint8_t>(s->charSet);
-  for (size_t i = 0; i < s->face.size() && i < GX_FACE_UNITS - 1; ++i) spec.face[i] = s->face[i];
-  HFONT font = gxCreateFont(dc, &spec);
+  HFONT font = MakeFont(s, dc, 1);
   HFONT old = font ? gxSelectFont(dc, font) : nullptr;
   for (int32_t code = 32; code <= dlgLastSymbolCode(s); ++code) {
     const int32_t col = (code - 32) % s->columns, row = (code - 32) / s->columns;
@@ -106,6 +118,29 @@ void DrawGrid(INSSYMBOLSTR* s, HDC dc, const RECT& area) {
     gxSelectFont(dc, old);
     gxDeleteFont(font);
   }
+}
+
+// The pop-up: the current character enlarged, framed to show whether the
+// grid has the focus.
+void DrawPopup(INSSYMBOLSTR* s, HDC dc, const RECT& area) {
+  gxFillRect(dc, &area, gxGetStockBrush(11));
+  const RECT inner{area.left + 1, area.top + 1, area.right - 1, area.bottom - 1};
+  gxFrame(dc, &inner, 1, 1, gxGetStockBrush(s->gridFocus ? 12 : 8));
+  HFONT font = MakeFont(s, dc, 2);
+  HFONT old = font ? gxSelectFont(dc, font) : nullptr;
+  gxSetTextColor(dc, !s->enabled ? 0xC0C0C0 : gxGetSysColor(s->gridFocus ? 14 : 8));
+  const char16_t c = dlgSymbolCharacter(s, s->code);
+  SIZE size{};
+  gxGetTextExtent(dc, &c, 1, &size);
+  gxExtTextOut(dc, area.left + (area.right - area.left - size.cx) / 2, area.top + 6, 0, nullptr, &c, 1, nullptr);
+  if (font) {
+    gxSelectFont(dc, old);
+    gxDeleteFont(font);
+  }
+}
+
+void Repaint(HWND window) {
+  if (window) InvalidateRect(window, nullptr, 1);
 }
 
 // Hands the insertion to the active view: through the frame window when
@@ -203,11 +238,16 @@ LRESULT dlgInsertSymbolProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM
       dlgPlaceModeless(dialog, DLG_PLACE_SYMBOL, 1);
       // Every showing starts at the copyright sign (the first special
       // character in the special mode).
-      dlgSelectSymbolCode(s, 169);
-      if (s->special) s->code = 32;
+      dlgSymbolSetCode(s, s->special ? 32 : 169);
     } else if (s == g_open) {
       dlgPlaceModeless(dialog, DLG_PLACE_SYMBOL, 0);
       g_open = nullptr;
+      for (HWND* w : {&s->popup, &s->grid}) {
+        if (*w && IsWindow(*w)) DestroyWindow(*w);
+        *w = HWND();
+      }
+      s->popupShown = 0;
+      s->gridFocus = 0;
       gxFreeDialogData(s->items, s->itemCount);
       s->items = nullptr;
       s->fonts.clear();
@@ -228,19 +268,30 @@ LRESULT dlgInsertSymbolProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM
   if (!s) return 0;
   switch (message) {
     case WM_DRAWITEM:
-      if (static_cast<int32_t>(wParam) == ISI_GRID) DrawGrid(s, n->dc, n->rect);
+      // The grid window paints the item.
+      if (static_cast<int32_t>(wParam) == ISI_GRID) {
+        if (s->grid) SendMessage(s->grid, kPrintClient, reinterpret_cast<WPARAM>(n->dc), 0);
+        else DrawGrid(s, n->dc, n->rect);
+      }
       return 1;
     case GXDLG_POINTER: {
-      // A click on the grid selects the cell under the pointer.
+      // A click on the item is a press and release on the grid window.
       if (static_cast<int32_t>(wParam) != IS_CTL_GRID || !s->enabled) return 1;
-      const int32_t code = dlgSymbolCodeAt(s, n->point.x, n->point.y);
-      if (code >= 0) s->code = code;
+      const LPARAM at = MAKELPARAM(static_cast<uint16_t>(n->point.x), static_cast<uint16_t>(n->point.y));
+      if (s->grid) {
+        SendMessage(s->grid, WM_LBUTTONDOWN, 0, at);
+        SendMessage(s->grid, WM_LBUTTONUP, 0, at);
+      } else {
+        const int32_t code = dlgSymbolCodeAt(s, n->point.x, n->point.y);
+        if (code >= 0) dlgSymbolSetCode(s, code);
+      }
       return 1;
     }
     case GXDLG_ITEMCHANGED:
       if (static_cast<int32_t>(wParam) == ISI_FONTS) {
         g_lastEntry = static_cast<int32_t>(s->items[ISI_FONTS].value);
         dlgApplySymbolFont(s, g_lastEntry);
+        dlgSymbolSetCode(s, s->code);
       }
       return 0;
     default:
@@ -254,6 +305,7 @@ int32_t dlgInsertSymbol(VIEWSTR* view, HWND) {
     if (g_open->window) SetFocus(g_open->window);
     return 0;
   }
+  if (!dlgRegisterSymbolClasses()) return 0;
   int32_t count = 0;
   GXGENDIALOGSTR* items = gxLoadDialogData(Res(), DLG_INSERT_SYMBOL, &count);
   if (!items || count < ISI_COUNT) {
@@ -282,11 +334,29 @@ int32_t dlgInsertSymbol(VIEWSTR* view, HWND) {
   s.cellHeight = items[ISI_GRID].upper / 7;
   dlgApplySymbolFont(&s, g_lastEntry);
   EnableAll(&s);
+  // The grid window as large as the template's grid item, and the hidden
+  // pop-up (80 x 20 until it is placed over a cell); both take the state.
+  const RECT gridRect{0, 0, std::max<int32_t>(items[ISI_GRID].lower, 0), std::max<int32_t>(items[ISI_GRID].upper, 0)};
+  s.grid = gxCreateWindow(DLG_SYMBOL_GRID_CLASS, u"", 0, &gridRect, nullptr, IS_CTL_GRID, Res(), nullptr);
+  const RECT popupRect{0, 0, 80, 20};
+  s.popup = gxCreateWindow(DLG_SYMBOL_POPUP_CLASS, u"Popup", 0, &popupRect, nullptr, 0, Res(), nullptr);
+  if (!s.grid || !s.popup) {
+    for (HWND w : {s.grid, s.popup})
+      if (w) DestroyWindow(w);
+    gxFreeDialogData(items, count);
+    g_state = INSSYMBOLSTR{};
+    return 0;
+  }
+  SendMessage(s.grid, DLG_SYMBOL_SET_STATE, 0, reinterpret_cast<LPARAM>(&s));
+  SendMessage(s.popup, DLG_SYMBOL_SET_STATE, 0, reinterpret_cast<LPARAM>(&s));
   g_open = &s;
   const HWND window = gxGenCreateDialog(Res(), DLG_INSERT_SYMBOL, mnhWndFrame, dlgInsertSymbolProc, items, count,
                                         reinterpret_cast<intptr_t>(&s));
   if (!window && g_open == &s) {
     g_open = nullptr;
+    for (HWND w : {s.grid, s.popup})
+      if (w && IsWindow(w)) DestroyWindow(w);
+    s.grid = s.popup = HWND();
     gxFreeDialogData(items, count);
     s.items = nullptr;
     return 0;
@@ -296,6 +366,191 @@ int32_t dlgInsertSymbol(VIEWSTR* view, HWND) {
 
 int32_t dlgInsertSymbolOpen() { return g_open ? 1 : 0; }
 HWND dlgInsertSymbolWindow() { return g_open ? g_open->window : HWND(); }
+HWND dlgInsertSymbolGrid() { return g_open ? g_open->grid : HWND(); }
+
+void dlgSymbolSetCode(INSSYMBOLSTR* s, int32_t code) {
+  if (!s) return;
+  dlgSelectSymbolCode(s, code);
+  if (s->popup && s->columns > 0) {
+    const int32_t scale = s->special ? 2 : 1;
+    const int32_t cw = s->cellWidth * scale, ch = s->cellHeight * scale;
+    const int32_t column = (s->code - 32) % s->columns, row = (s->code - 32) / s->columns;
+    MoveWindow(s->popup, column * cw, row * ch, 2 * cw, 2 * ch, 1);
+  }
+  Repaint(s->grid);
+  Repaint(s->popup);
+}
+
+int32_t dlgRegisterSymbolClasses() {
+  if (!gxClassExists(DLG_SYMBOL_GRID_CLASS)) {
+    g_arrow = gxLoadCursor(nullptr, GX_IDC_ARROW);
+    GXWNDCLASS grid{};
+    grid.style = kClassDoubleClicks;
+    grid.proc = dlgSymbolGridProc;
+    grid.windowSlots = 1;  // the dialog's state
+    grid.instance = Res();
+    grid.className = DLG_SYMBOL_GRID_CLASS;
+    if (!gxRegisterClass(&grid)) return 0;
+  }
+  if (!gxClassExists(DLG_SYMBOL_POPUP_CLASS)) {
+    GXWNDCLASS popup{};
+    popup.style = kClassSaveBits;
+    popup.proc = dlgSymbolPopupProc;
+    popup.windowSlots = 1;
+    popup.instance = Res();
+    popup.className = DLG_SYMBOL_POPUP_CLASS;
+    if (!gxRegisterClass(&popup)) return 0;
+  }
+  return 1;
+}
+
+LRESULT dlgSymbolGridProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  auto* s = reinterpret_cast<INSSYMBOLSTR*>(gxGetWindowData(window, 0));
+  const auto pointAt = [&](int32_t* x, int32_t* y) {
+    *x = static_cast<int16_t>(LOWORD(lParam));
+    *y = static_cast<int16_t>(HIWORD(lParam));
+  };
+  switch (message) {
+    case DLG_SYMBOL_SET_STATE:
+      gxSetWindowData(window, 0, lParam);
+      Repaint(window);
+      return 1;
+    case WM_ERASEBKGND:
+      return s ? 1 : DefWindowProc(window, message, wParam, lParam);
+    case WM_PAINT: {
+      PAINTSTRUCT paint{};
+      if (HDC dc = BeginPaint(window, &paint)) {
+        RECT client{};
+        GetClientRect(window, &client);
+        if (s) DrawGrid(s, dc, client);
+        EndPaint(window, &paint);
+      }
+      return 0;
+    }
+    case kPrintClient:
+      if (s && wParam) {
+        RECT client{};
+        GetClientRect(window, &client);
+        DrawGrid(s, reinterpret_cast<HDC>(wParam), client);
+      }
+      return 1;
+    case kSetCursor:
+      gxSetCursor(g_arrow);
+      return 1;
+    case WM_LBUTTONDOWN: {
+      if (!s || !s->enabled) return 0;
+      gxCloseCombo();
+      s->buttonDown = 1;
+      if (GetFocus() != window) SetFocus(window);
+      int32_t x = 0, y = 0;
+      pointAt(&x, &y);
+      const int32_t code = dlgSymbolCodeAt(s, x, y);
+      if (code >= 0) dlgSymbolSetCode(s, code);
+      return 0;
+    }
+    case WM_MOUSEMOVE: {
+      if (!s || !s->buttonDown || !s->enabled) return 0;
+      int32_t x = 0, y = 0;
+      pointAt(&x, &y);
+      // Past the grid's edges the nearest cell is taken.
+      const int32_t scale = s->special ? 2 : 1;
+      const int32_t cw = s->cellWidth * scale, ch = s->cellHeight * scale;
+      if (cw <= 0 || ch <= 0) return 0;
+      x = std::clamp(x, 0, cw * s->columns - 1);
+      y = s->special ? 0 : std::clamp(y, 0, ch * s->rows - 1);
+      const int32_t code = dlgSymbolCodeAt(s, x, y);
+      if (code >= 0 && code != s->code) dlgSymbolSetCode(s, code);
+      return 0;
+    }
+    case WM_LBUTTONUP:
+      if (s) s->buttonDown = 0;
+      return 0;
+    case WM_LBUTTONDBLCLK:
+      if (s) PostInsertion(s);
+      return 0;
+    case WM_KEYDOWN: {
+      // The key code in wParam, the key's flags in the high word of lParam.
+      if (!s) return 0;
+      const int32_t was = s->code;
+      if (dlgSymbolGridKey(s, static_cast<int32_t>(wParam), HIWORD(lParam))) {
+        if (s->code != was) dlgSymbolSetCode(s, s->code);
+        return 0;
+      }
+      // Not the grid's: the dialog's (Tab, Enter, Escape).
+      if (s->window) return SendMessage(s->window, message, wParam, lParam);
+      return 0;
+    }
+    case WM_CHAR:
+      if (!s) return 0;
+      if (dlgSymbolGridChar(s, static_cast<int32_t>(wParam))) {
+        dlgSymbolSetCode(s, s->code);
+        return 0;
+      }
+      if (s->window) return SendMessage(s->window, message, wParam, lParam);
+      return 0;
+    case WM_SETFOCUS:
+      if (s) {
+        s->gridFocus = 1;
+        s->popupShown = 1;
+        if (s->popup) ShowWindow(s->popup, SW_SHOW);
+        Repaint(s->popup);
+      }
+      return 0;
+    case WM_KILLFOCUS:
+      if (s) {
+        s->gridFocus = 0;
+        s->buttonDown = 0;
+        s->popupShown = 0;
+        if (s->popup) ShowWindow(s->popup, SW_HIDE);
+      }
+      return 0;
+    case WM_ENABLE:
+      Repaint(window);
+      if (s) Repaint(s->popup);
+      return 0;
+    case WM_DESTROY:
+      if (s && s->grid == window) s->grid = HWND();
+      gxSetWindowData(window, 0, 0);
+      return 0;
+    default:
+      return DefWindowProc(window, message, wParam, lParam);
+  }
+}
+
+LRESULT dlgSymbolPopupProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  auto* s = reinterpret_cast<INSSYMBOLSTR*>(gxGetWindowData(window, 0));
+  switch (message) {
+    case DLG_SYMBOL_SET_STATE:
+      gxSetWindowData(window, 0, lParam);
+      Repaint(window);
+      return 1;
+    case WM_ERASEBKGND:
+      return s ? 1 : DefWindowProc(window, message, wParam, lParam);
+    case WM_PAINT: {
+      PAINTSTRUCT paint{};
+      if (HDC dc = BeginPaint(window, &paint)) {
+        RECT client{};
+        GetClientRect(window, &client);
+        if (s) DrawPopup(s, dc, client);
+        EndPaint(window, &paint);
+      }
+      return 0;
+    }
+    case kPrintClient:
+      if (s && wParam) {
+        RECT client{};
+        GetClientRect(window, &client);
+        DrawPopup(s, reinterpret_cast<HDC>(wParam), client);
+      }
+      return 1;
+    case WM_DESTROY:
+      if (s && s->popup == window) s->popup = HWND();
+      gxSetWindowData(window, 0, 0);
+      return 0;
+    default:
+      return DefWindowProc(window, message, wParam, lParam);
+  }
+}
 
 void dlgRefreshInsertSymbol(DOCUMENTSTR* document, VIEWSTR* view) {
   INSSYMBOLSTR* s = g_open;

@@ -2,8 +2,14 @@
 // the current cell enlarged, and Insert, which hands the current character
 // to the active view (the program's message 1142 with command 586 through
 // the frame window). One instance at a time; it follows the active
-// document. The grid is the dialog's owner-drawn item: a click selects the
-// cell under the pointer, and the grid's keys move the current cell.
+// document. The grid (control 10) is a window of its own class
+// (DLG_SYMBOL_GRID_CLASS) that paints the cells, takes the mouse (a press
+// or a drag selects the cell under the pointer, a double click inserts)
+// and the keys (WM_KEYDOWN, the key code in wParam: the arrows, Home and
+// End move the current cell; WM_CHAR selects a typed character's code),
+// and shows the zoom pop-up (DLG_SYMBOL_POPUP_CLASS) over the current cell
+// while it has the focus. The dialog's owner-drawn grid item is painted by
+// the grid window, and a click on the item reaches it as a press.
 //
 // The dialog is modeless: it stays open beside the program after
 // dlgInsertSymbol returns, until Close.
@@ -28,13 +34,22 @@ enum : int32_t { IS_CTL_FONTS = 12, IS_CTL_GRID = 10, IS_CTL_OTHER = 13 };
 enum : int32_t { IS_KEY_END = 0x23, IS_KEY_HOME = 0x24, IS_KEY_LEFT = 0x25, IS_KEY_UP = 0x26, IS_KEY_RIGHT = 0x27,
                  IS_KEY_DOWN = 0x28 };
 
+// The grid's and the pop-up's window classes; both take their state with
+// the program's message 1142 (lParam the INSSYMBOLSTR).
+inline constexpr char16_t DLG_SYMBOL_GRID_CLASS[] = u"BCINSSYMDLG";
+inline constexpr char16_t DLG_SYMBOL_POPUP_CLASS[] = u"BCISPOPUP";
+enum : uint32_t { DLG_SYMBOL_SET_STATE = 1142 };
+
 struct INSSYMBOLSTR {
   HWND window;
+  HWND popup;  // the zoom pop-up over the current cell
+  HWND grid;   // the grid window (control 10)
   GXGENDIALOGSTR* items;
   int32_t itemCount;
   int32_t cellWidth, cellHeight;  // pixels
   int32_t code;                   // the current code, 32 and up
   int32_t buttonDown;
+  int32_t popupShown;
   std::vector<std::u16string> fonts;  // the font list's entries
   std::vector<const char16_t*> entries;
   std::u16string face;            // the face of insertion
@@ -43,6 +58,7 @@ struct INSSYMBOLSTR {
   VIEWSTR* rememberedView;
   int32_t special;      // entry 1: sixteen special characters
   int32_t normalFont;   // entries 0 and 1: shown in Arial
+  int32_t gridFocus;    // the grid has the keyboard focus
   int32_t rows, columns;
   int32_t enabled;
   VIEWSTR* view;
@@ -82,3 +98,13 @@ int32_t dlgSymbolCodeAt(const INSSYMBOLSTR* state, int32_t x, int32_t y);
 // The character code c stands for in the state's mode.
 char16_t dlgSymbolCharacter(const INSSYMBOLSTR* state, int32_t code);
 LRESULT dlgInsertSymbolProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam);
+
+// Registers the grid's and the pop-up's classes (once); 1 when both exist.
+int32_t dlgRegisterSymbolClasses();
+// The grid window of the open dialog (null when closed).
+HWND dlgInsertSymbolGrid();
+// Makes a code current and moves the pop-up over its cell (twice the
+// cell's size, counted from the grid's top-left corner); both repainted.
+void dlgSymbolSetCode(INSSYMBOLSTR* state, int32_t code);
+LRESULT dlgSymbolGridProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
+LRESULT dlgSymbolPopupProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);

@@ -1,6 +1,7 @@
 #include "frame/docservices.h"
 
 #include "frame/appcfg.h"
+#include "canvas/optionword.h"
 #include "frame/appframe.h"
 #include "windows/recentmenu.h"
 
@@ -13,8 +14,17 @@ const char16_t* RecentFile(int32_t n, int32_t* kind) {
 }
 }  // namespace
 
+namespace app {
+int32_t OptionWord() {
+  // No setting embeds new pictures by default: bit 0x80 stays clear, and
+  // the picture file dialog's Save with Document chooses.
+  return (appOptions.docBackup ? 0x1 : 0) | (appOptions.stickyTools ? 0x8 : 0);
+}
+}  // namespace app
+
 void appInstallDocServices() {
   winRecentFileHook = RecentFile;
+  appOptionWordHook = app::OptionWord;
   docServices.winSelAdd = app::WinSelAdd;
   docServices.winSelActivate = app::WinSelActivate;
   docServices.winSelRemove = app::WinSelRemove;

@@ -22,3 +22,8 @@ int32_t BoardEndProgress();
 
 // Fills the application frame's entries of docServices.
 void appInstallDocServices();
+
+namespace app {
+// The designer's option word (appOptionWord) from the program options.
+int32_t OptionWord();
+}  // namespace app

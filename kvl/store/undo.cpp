@@ -954,9 +954,12 @@ bool SaveCharTables(UNDOSTR* r) {
   r->holdsFormats = 1;
   // The styles go with the formats: a style the edit deleted, renamed or
   // redefined comes back with the formats that name it.
+  // The paragraph formats too: a change over whole paragraphs gives them
+  // formats of their own (their default character format).
   return CopyTable(d, d->charFormats, &r->charFormats, &r->charFormatCount) &&
          CopyTable(d, d->fonts, &r->fonts, &r->fontCount) &&
-         CopyTable(d, d->charStyles, &r->charStyles, &r->charStyleCount);
+         CopyTable(d, d->charStyles, &r->charStyles, &r->charStyleCount) &&
+         CopyTable(d, d->paraFormats, &r->paraFormats, &r->paraFormatCount);
 }
 
 }  // namespace
@@ -1165,6 +1168,8 @@ int32_t PerformText(int32_t kind, UNDOSTR* r) {
     std::swap(d->fonts.count, r->fontCount);
     std::swap(d->charStyles.entries, r->charStyles);
     std::swap(d->charStyles.count, r->charStyleCount);
+    std::swap(d->paraFormats.entries, r->paraFormats);
+    std::swap(d->paraFormats.count, r->paraFormatCount);
     txtFreeFontCache(d);
     docRebreakDocument(d);
     txtReformatDocument(d, view);
@@ -1429,8 +1434,9 @@ namespace {
 
 // Kinds whose edits change the paragraph-format and paragraph-style tables
 // themselves: Edit Paragraph Style and the outline kinds; and those that
-// add entries to them (Format, Numbering, Bullets), so that undone they
-// leave none behind.
+// add entries to them or to the tab-list, bullet and border tables their
+// formats name (Format, Numbering, Bullets), so that undone they leave
+// none behind.
 constexpr int32_t kUndoFormatPara = 6;
 bool HoldsParaTables(int32_t kind) {
   return kind == kUndoFormatPara || kind == 57 || kind == 81 || kind == 83 || (kind >= 99 && kind <= 102);
@@ -1466,7 +1472,10 @@ UNDOSTR* docUndoParaFormats(TEXTSTORESTR* store, VIEWSTR* view, const TEXTPOSSTR
     DOCUMENTSTR* d = view->document;
     r->holdsParaTables = 1;
     if (!CopyTable(d, d->paraFormats, &r->paraFormats, &r->paraFormatCount) ||
-        !CopyTable(d, d->paraStyles, &r->paraStyles, &r->paraStyleCount)) {
+        !CopyTable(d, d->paraStyles, &r->paraStyles, &r->paraStyleCount) ||
+        !CopyTable(d, d->tabLists, &r->tabLists, &r->tabListCount) ||
+        !CopyTable(d, d->bullets, &r->bullets, &r->bulletCount) ||
+        !CopyTable(d, d->paraBorders, &r->paraBorders, &r->paraBorderCount)) {
       docFreeUndo(kind, r);
       return nullptr;
     }
@@ -1530,6 +1539,12 @@ int32_t PerformParaFormats(int32_t kind, UNDOSTR* r) {
     std::swap(d->paraFormats.count, r->paraFormatCount);
     std::swap(d->paraStyles.entries, r->paraStyles);
     std::swap(d->paraStyles.count, r->paraStyleCount);
+    std::swap(d->tabLists.entries, r->tabLists);
+    std::swap(d->tabLists.count, r->tabListCount);
+    std::swap(d->bullets.entries, r->bullets);
+    std::swap(d->bullets.count, r->bulletCount);
+    std::swap(d->paraBorders.entries, r->paraBorders);
+    std::swap(d->paraBorders.count, r->paraBorderCount);
     docRebreakDocument(d);
     txtReformatDocument(d, r->view);
     RepaintViews(d);
@@ -1834,6 +1849,7 @@ int32_t docFreeUndo(int32_t kind, UNDOSTR* record) {
       vmFree(record->charFormats);
       vmFree(record->fonts);
       vmFree(record->charStyles);
+      vmFree(record->paraFormats);
       break;
     case UF_LIST:
     case UF_ORDER:
@@ -1844,6 +1860,9 @@ int32_t docFreeUndo(int32_t kind, UNDOSTR* record) {
       vmFree(record->formats);
       vmFree(record->paraFormats);
       vmFree(record->paraStyles);
+      vmFree(record->tabLists);
+      vmFree(record->bullets);
+      vmFree(record->paraBorders);
       break;
     case UF_MULTI:
     case UF_MULTI_NONE:

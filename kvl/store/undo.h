@@ -27,6 +27,9 @@ struct SECTIONFMTSTR;
 struct PARAFMTSTR;
 struct PARASTYLESTR;
 struct CHARSTYLESTR;
+struct TABLISTSTR;
+struct BULLETSTR;
+struct BORDERSTR;
 struct TABLEGRIDSTR;
 struct TABLEROWSTR;
 struct TABLECELLSTR;
@@ -161,14 +164,21 @@ struct UNDOSTR {
   PARAGRAPHSTR* last;
   uint16_t* formats;
   int32_t formatCount;
-  // Style and outline edits (kinds 57 and 99 to 102): the document's
-  // paragraph-format and paragraph-style tables as they were, swapped back
-  // when performed.
+  // Format, numbering, bullet, style and outline edits (kinds 6, 57, 81,
+  // 83 and 99 to 102): the document's paragraph-format and paragraph-style
+  // tables, and the tab-list, bullet and paragraph-border tables their
+  // entries name, as they were; swapped back when performed.
   int32_t holdsParaTables;
   PARAFMTSTR* paraFormats;
   int32_t paraFormatCount;
   PARASTYLESTR* paraStyles;
   int32_t paraStyleCount;
+  TABLISTSTR* tabLists;
+  int32_t tabListCount;
+  BULLETSTR* bullets;
+  int32_t bulletCount;
+  BORDERSTR* paraBorders;
+  int32_t paraBorderCount;
 
   // Guides (UF_GUIDES): `list` is the page, `listSwitch` 1 for the
   // horizontal guides, 0 for the vertical; the list (an i16 count, then the

@@ -15,6 +15,7 @@
 #include "doc/view.h"
 #include "gxmemman/arith.h"
 #include "gxwin/ctlstrip.h"
+#include "gxwin/usercolours.h"
 #include "text/charfmt.h"
 #include "text/objlines.h"
 #include "text/textedit.h"
@@ -130,7 +131,7 @@ void txtSetStripColorValue(DOCUMENTSTR* d, TXTSTRIPCONTROL* c, bool enabled, int
   const int32_t count = d ? d->colours.count : 0;
   for (HWND strip = gxEnumCtlStripsForItem(c->item, HWND()); strip; strip = gxEnumCtlStripsForItem(c->item, strip)) {
     gxSendCtlStrip(strip, c->item, GXCTL_RESET, 0, 0);
-    gxCtlFillColorList(strip, c->item, GXCTL_ADDITEM, table, count, 0, colour, 1, 0);
+    gxCtlFillColorList(strip, c->item, GXCTL_ADDITEM, table, count, 0, colour, 1, GX_COLORLIST_EDITOR);
   }
 }
 
@@ -214,7 +215,7 @@ void txtSetStripColor(DOCUMENTSTR* d, int32_t colour) {
   const int32_t count = d ? d->colours.count : 0;
   for (HWND strip = gxEnumCtlStripsForItem(21064, HWND()); strip; strip = gxEnumCtlStripsForItem(21064, strip)) {
     gxSendCtlStrip(strip, 21064, GXCTL_RESET, 0, 0);
-    gxCtlFillColorList(strip, 21064, GXCTL_ADDITEM, table, count, 0, colour, 1, 0);
+    gxCtlFillColorList(strip, 21064, GXCTL_ADDITEM, table, count, 0, colour, 1, GX_COLORLIST_EDITOR);
   }
 }
 

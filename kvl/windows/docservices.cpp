@@ -7,18 +7,23 @@
 #include "canvas/oleobjects.h"
 #include "canvas/viewscroll.h"
 #include "doc/idleupdate.h"
+#include "doc/viewhooks.h"
 #include "doc/zoomask.h"
 #include "text/layout.h"
 #include "windows/docexport.h"
 #include "windows/docio.h"
 #include "printing/printmanager.h"
+#include "store/doccolors.h"
+#include "doc/view.h"
 #include "windows/docrec.h"
+#include "windows/pagewin.h"
 #include "windows/docwindow.h"
 #include "windows/docstore.h"
 
 #include "windows/printdraw.h"
 #include "windows/proppanel.h"
 #include "windows/printpump.h"
+#include "windows/stripboxes.h"
 #include "windows/shellstate.h"
 #include "windows/toolmode.h"
 #include "windows/viewole.h"
@@ -30,6 +35,20 @@ namespace {
 // the document's own file name or state.
 int32_t SaveJobCopy(DOCUMENTSTR* document, LAYOUTSETSTR* set, const GXCHAR* path) {
   return document && path && path[0] ? docSaveFile(HWND(), document, set, path, 0, nullptr, 0) : 0;
+}
+// dlgSyncAllViewColors (doc/viewhooks.h): every view but `skip` takes the
+// global colours into its document's table and is redrawn; 0 when a
+// view's drawing context cannot be had (the walk stops there), else 1.
+int32_t SyncAllViewColors(VIEWSTR* skip) {
+  for (VIEWSTR* v = winFirstView(); v; v = v->next) {
+    if (!winGetViewDC(v)) return 0;
+    if (v != skip && v->document) {
+      dlgSyncDocColors(v->document, 0);
+      if (v->window) InvalidateRect(v->window, nullptr, 1);
+    }
+    winReleaseViewDC(v);
+  }
+  return 1;
 }
 }  // namespace
 
@@ -45,6 +64,8 @@ void winInstallDocServices() {
   docServices.updateScrollRanges = viewUpdateScrollBars;
   docServices.idleProc = win::IdleProc;
   winScheduleIdleUpdateHook = win::ScheduleIdleUpdate;
+  winSyncAllViewColorsHook = SyncAllViewColors;
+  winFillStyleBoxesHook = winFillFontCombo;
   docServices.setStatusText = win::SetStatusText;
   docServices.setStatusTextId = win::SetStatusTextId;
   docServices.statusText = win::StatusText;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "dialogs/alpha.h"
+#include "dialogs/colortable.h"
 #include "dialogs/linelists.h"
 #include "doc/document.h"
 #include "doc/fmtservices.h"
@@ -325,7 +326,8 @@ intptr_t winStripColorCommand(VIEWSTR* view, uint32_t id) {
     const int32_t current = now.chars.color;
     HWND strip = gxEnumCtlStripsForItem(21064, HWND());
     const int32_t chosen =
-        gxColorSelMade(mnhWndFrame, strip, 21064, d->colours.entries, d->colours.count, 0, current, d, nullptr);
+        gxColorSelMade(mnhWndFrame, strip, 21064, d->colours.entries, d->colours.count, 0, current, d,
+                       dlgColorTableChangedProc);
     if (chosen < 0) {
       // Cancelled (or the table edited): the boxes show the colour in force.
       txtSetStripColor(d, current);
@@ -341,7 +343,7 @@ intptr_t winStripColorCommand(VIEWSTR* view, uint32_t id) {
   HWND strip = gxEnumCtlStripsForItem(static_cast<int32_t>(id), HWND());
   const int32_t chosen =
       gxColorSelMade(mnhWndFrame, strip, static_cast<int32_t>(id), d->colours.entries, d->colours.count, 0, current,
-                     d, nullptr);
+                     d, dlgColorTableChangedProc);
   if (chosen < 0 && chosen != -3) {
     // Cancelled: the drop-downs show the selection's colour again.
     txtRefreshObjectStrip(d, view);

@@ -1,8 +1,14 @@
 // Colour tables, blending and colour names.
 #include "gxwin/colortab.h"
 
+#include <string>
+#include <vector>
+
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
+#include "gxwin/gxwin.h"
+#include "gxwin/usercolours.h"
+#include "kvos/utf.h"
 
 namespace {
 
@@ -86,7 +92,86 @@ int32_t gxAddColorToTable(const char16_t* name, const void*, uint32_t rgb, uint1
   return (*count)++;
 }
 
+namespace {
+
+// The global list, once read or set; empty with no list.
+std::vector<GXCOLORTAB>& GlobalColours() {
+  static auto* list = new std::vector<GXCOLORTAB>;
+  return *list;
+}
+bool g_globalKnown = false;
+
+int32_t HexDigit(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return -1;
+}
+
+// One settings text "name:rrggbb" as an entry; false when it does not read
+// so (no colon, no digits, more than six digits or anything else after
+// the colon).
+bool ReadColourText(const char16_t* text, GXCOLORTAB* out) {
+  const std::u16string t(text);
+  const size_t colon = t.rfind(u':');
+  if (colon == std::u16string::npos) return false;
+  const size_t digits = t.size() - colon - 1;
+  if (digits < 1 || digits > 6) return false;
+  uint32_t rgb = 0;
+  for (size_t i = colon + 1; i < t.size(); ++i) {
+    const int32_t d = HexDigit(t[i]);
+    if (d < 0) return false;
+    rgb = rgb << 4 | static_cast<uint32_t>(d);
+  }
+  *out = GXCOLORTAB{};
+  for (size_t i = 0; i < colon && i < 29; ++i) out->name[i] = t[i];
+  out->rgb = rgb;
+  return true;
+}
+
+constexpr char16_t kGlobalSection[] = u"GlobalColors";
+
+void ReadGlobalColours() {
+  const int32_t count = gxGetCfgInt(kGlobalSection, u"Count", 0);
+  if (count < 1 || count > GX_GLOBAL_COLORS_MAX) return;
+  std::vector<GXCOLORTAB> read;
+  for (int32_t i = 1; i <= count; ++i) {
+    const std::u16string key = kvos::ToUtf16(std::to_string(i));
+    char16_t text[64] = {};
+    if (gxGetCfgString(kGlobalSection, key.c_str(), u"", text, 64) <= 0) continue;
+    GXCOLORTAB e{};
+    if (ReadColourText(text, &e)) read.push_back(e);
+  }
+  if (read.empty()) return;
+  GlobalColours() = std::move(read);
+  g_globalKnown = true;
+}
+
+}  // namespace
+
 const GXCOLORTAB* gxGetGlobalColors(int32_t* count) {
   if (count) *count = 0;
-  return nullptr;
+  if (!g_globalKnown) ReadGlobalColours();
+  const std::vector<GXCOLORTAB>& list = GlobalColours();
+  if (list.empty()) return nullptr;
+  if (count) *count = static_cast<int32_t>(list.size());
+  return list.data();
+}
+
+int32_t gxSetGlobalColors(const GXCOLORTAB* table, int32_t count) {
+  if (count < 0 || count > GX_GLOBAL_COLORS_MAX || (count > 0 && !table)) return 0;
+  try {
+    std::vector<GXCOLORTAB> copy(table, table + count);
+    for (GXCOLORTAB& e : copy) e.name[29] = 0;
+    GlobalColours() = std::move(copy);
+  } catch (...) {
+    return 0;
+  }
+  g_globalKnown = true;
+  return 1;
+}
+
+void gxForgetGlobalColors() {
+  GlobalColours().clear();
+  g_globalKnown = false;
 }

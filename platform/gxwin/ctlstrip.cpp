@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "gxmemman/pool.h"
+#include "gxwin/coloredit.h"
+#include "gxwin/usercolours.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
 #include "internal.h"
@@ -508,7 +511,7 @@ HWND gxGetCtlStripPartWindow(HWND strip, int32_t item) {
 }
 
 int32_t gxCtlFillColorList(HWND strip, int32_t item, uint32_t message, const GXCOLORTAB* table, int32_t count,
-                           int32_t, int32_t selected, int32_t select, int32_t) {
+                           int32_t, int32_t selected, int32_t select, int32_t flags) {
   if (!table || count <= 0) return 0;
   int32_t added = 0;
   for (int32_t i = 0; i < count; ++i) {
@@ -517,6 +520,8 @@ int32_t gxCtlFillColorList(HWND strip, int32_t item, uint32_t message, const GXC
     if (gxSendCtlStrip(strip, item, message, 0, reinterpret_cast<LPARAM>(name)) < 0) break;
     ++added;
   }
+  if (added == count && (flags & GX_COLORLIST_EDITOR))
+    gxSendCtlStrip(strip, item, message, 0, reinterpret_cast<LPARAM>(GX_COLORLIST_EDITOR_TEXT));
   if (select) gxSendCtlStrip(strip, item, GXCTL_SELECT, static_cast<WPARAM>(selected < added ? selected : -1), 0);
   return added;
 }
@@ -660,12 +665,21 @@ int32_t gxClickCtlStrip(HWND strip, int32_t item, int32_t index) {
   return 1;
 }
 
-int32_t gxColorSelMade(HWND, HWND strip, int32_t item, const GXCOLORTAB*, int32_t count, int32_t, int32_t, void*,
-                       GXCOLORTABLECHANGEDPROC) {
+int32_t gxColorSelMade(HWND frame, HWND strip, int32_t item, const GXCOLORTAB* table, int32_t count, int32_t,
+                       int32_t, void* user, GXCOLORTABLECHANGEDPROC changed) {
   GXCTLPART p{};
   if (!gxGetCtlStripPart(strip, item, &p) || !p.colour) return -1;
-  // The entry the user picked; the table is not edited here.
-  return p.selected >= 0 && p.selected < count ? p.selected : -1;
+  if (p.selected >= 0 && p.selected < count) return p.selected;
+  // The editor's entry follows the colours.
+  if (count <= 0 || p.selected != count || p.count != count + 1 ||
+      std::u16string(p.text) != GX_COLORLIST_EDITOR_TEXT)
+    return -1;
+  GXCOLORTAB* edited = nullptr;
+  int32_t editedCount = 0;
+  if (!gxEditColors(frame, table, count, &edited, &editedCount) || !edited) return -1;
+  if (changed && changed(edited, editedCount, 1, user)) return -3;
+  vmFree(edited);
+  return -1;
 }
 
 int32_t gxTypeCtlStrip(HWND strip, int32_t item, const char16_t* text) {

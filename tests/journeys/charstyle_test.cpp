@@ -159,7 +159,8 @@ namespace {
 // A format change undone leaves the project as it was: the format-table
 // entries the change made go with it, so the project saves the bytes it
 // saves without the change (the entries would add 18 bytes a character
-// format, 28 a paragraph format). Redo saves the bytes of the change.
+// format, 28 a paragraph format, 14 a bullet, and the tab list or border
+// the paragraph format names). Redo saves the bytes of the change.
 TEST(FormatStyleJourney, AnUndoneFormatChangeLeavesNoTableEntries) {
   const std::string dir = kvtest::NewTempDir("formatundo");
   kvtest::WriteFile(dir + "/summer.kvd", kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd"));
@@ -172,6 +173,12 @@ TEST(FormatStyleJourney, AnUndoneFormatChangeLeavesNoTableEntries) {
       {"bold from the strip", word + "command 392\n", ""},
       {"size in the Character dialog", word + "view-command 507\n", "dialog 2022: set 2 24; ok\n"},
       {"paragraph centred", "key ctrl+end\ncommand 516\n", ""},
+      // A bullet adds a 14-byte bullet entry, a tab stop a tab list, a
+      // border a paragraph-border entry, besides the paragraph format.
+      {"bullet in the Bullets dialog", "key ctrl+end\nview-command 520\n", "dialog 2004: set 13 1; ok\n"},
+      {"tab stop in the Tabs dialog", "key ctrl+end\nview-command 530\n", "dialog 2007: set 0 600; press 20; ok\n"},
+      {"border in the Paragraph dialog", "key ctrl+end\nview-command 514\n",
+       "dialog 2021: press 48; ok\ndialog 2026: set 5 1; ok\n"},
   };
   const std::string plain = Edit(dir, dir, "dump\n", "", dir + "/plain.kvd");
   ASSERT_NE(plain.find("saved "), std::string::npos) << plain;

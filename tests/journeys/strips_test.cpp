@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "frame/appframe.h"
 #include "frame/apppages.h"
 #include "gxwin/ctlstrip.h"
+#include "gxwin/usercolours.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxtest.h"
 #include "kvos/utf.h"
@@ -208,6 +210,86 @@ TEST(StripJourney, TheBoxesShowTheSelectionAndTheBoldButtonMakesItBold) {
     EXPECT_EQ(Text(21031), face);
     EXPECT_EQ(Text(21032), points);
   }
+}
+
+// The text colour drop-down ends in the colour editor's entry: chosen, the
+// editor opens on the project's colours; the entry edited there (a new
+// name and colour) is the project's from then on, the drop-down lists it,
+// the project counts as changed, and the selected text keeps its colour
+// index. Cancelled, nothing changes.
+TEST(StripJourney, TheColourEditorsEntryEditsTheProjectsColours) {
+  const std::string dir = kvtest::NewTempDir("strips-colours");
+  const std::string original = dir + "/summer.kvd";
+  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
+  Designer app(original);
+  ASSERT_TRUE(app.open);
+  app.SelectText(app.Frame(0));
+  DOCUMENTSTR* d = app.tree.view->document;
+  const int32_t colours = d->colours.count;
+  ASSERT_GT(colours, 1);
+  HWND strip = gxEnumCtlStripsForItem(21064, HWND());
+  ASSERT_TRUE(strip);
+  ASSERT_EQ(Part(21064).count, colours + 1);
+  ASSERT_EQ(gxSendCtlStrip(strip, 21064, GXCTL_SELECT, static_cast<WPARAM>(colours), 0), colours);
+  EXPECT_EQ(Text(21064), GX_COLORLIST_EDITOR_TEXT);
+  const Shown before = FromDocument(app.tree.view);
+  FMTSUMMARYSTR was{};
+  txtGetSelectionCharFormat(d, app.tree.view, &was);
+  const std::vector<GXCOLORTAB> table(d->colours.entries, d->colours.entries + colours);
+
+  gxScriptClear();
+  ASSERT_TRUE(gxScriptAdd("dialog 60110: set 0 1; set 1 10; set 2 20; set 3 30; cancel"));
+  d->modified = 0;
+  ASSERT_EQ(gxClickCtlStrip(strip, 21064, colours), 1);
+  Designer::Idle();
+  EXPECT_EQ(gxScriptPending(), 0u);
+  ASSERT_EQ(d->colours.count, colours);
+  EXPECT_EQ(std::memcmp(d->colours.entries, table.data(), table.size() * sizeof(GXCOLORTAB)), 0);
+  EXPECT_EQ(d->modified, 0);
+
+  ASSERT_TRUE(gxScriptAdd("dialog 60110: set 0 1; text 4 Dusk; set 1 10; set 2 20; set 3 30; ok"));
+  ASSERT_EQ(gxClickCtlStrip(strip, 21064, colours), 1);
+  Designer::Idle();
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_EQ(gxScriptUnscripted(), 0);
+  ASSERT_EQ(d->colours.count, colours);
+  EXPECT_EQ(std::u16string(d->colours.entries[1].name), u"Dusk");
+  EXPECT_EQ(d->colours.entries[1].rgb, 0x1E140Au);
+  EXPECT_NE(d->modified, 0);
+  ASSERT_EQ(gxSendCtlStrip(strip, 21064, GXCTL_SELECT, 1, 0), 1);
+  EXPECT_EQ(Text(21064), u"Dusk") << "the drop-down lists the edited entry";
+  FMTSUMMARYSTR now{};
+  txtGetSelectionCharFormat(d, app.tree.view, &now);
+  EXPECT_EQ(now.chars.color, was.chars.color) << "the text keeps its colour index";
+  EXPECT_EQ(FromDocument(app.tree.view).face, before.face);
+}
+
+// A paragraph style defined in the Paragraph dialog (and the dialog then
+// closed with Done) is listed by the strip's style box as soon as the
+// dialog ends.
+TEST(StripJourney, AParagraphStyleDefinedInTheDialogJoinsTheStyleBox) {
+  const std::string dir = kvtest::NewTempDir("strips-parastyle");
+  const std::string original = dir + "/summer.kvd";
+  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
+  Designer app(original);
+  ASSERT_TRUE(app.open);
+  app.SelectText(app.Frame(0));
+  HWND strip = gxEnumCtlStripsForItem(21030, HWND());
+  ASSERT_TRUE(strip);
+  const int32_t before = Part(21030).count;
+  ASSERT_GT(before, 0);
+  for (int32_t i = 0; i < before; ++i) {
+    ASSERT_EQ(gxSendCtlStrip(strip, 21030, GXCTL_SELECT, static_cast<WPARAM>(i), 0), i);
+    ASSERT_NE(Text(21030), u"Quote");
+  }
+  gxScriptClear();
+  ASSERT_TRUE(gxScriptAdd("dialog 2021: press 45; text 6 Quote; set 0 450; press 43; cancel"));
+  SendMessage(app.tree.window, WM_COMMAND, 514, 0);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_EQ(gxScriptUnscripted(), 0);
+  ASSERT_EQ(Part(21030).count, before + 1);
+  ASSERT_EQ(gxSendCtlStrip(strip, 21030, GXCTL_SELECT, static_cast<WPARAM>(before), 0), before);
+  EXPECT_EQ(Text(21030), u"Quote");
 }
 
 TEST(StripJourney, GoToBoxesPopupsAndDrawnEntries) {

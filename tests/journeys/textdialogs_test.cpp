@@ -11,7 +11,8 @@
 // mixed, u8 level, six i16 values, six u16 indexes), its bullet (seven
 // u16) or its tab list (i16 count, u16 default distance, four bytes a
 // stop), one of each built here by hand. Undo gives back the paragraphs'
-// bytes and those of the records they name, Cancel the whole file, and the
+// bytes and those of the records they name (and the whole file: the table
+// entries the change made go with it), Cancel the whole file, and the
 // project prints to PDF with its text as it was.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kvtest.h"
@@ -253,6 +255,8 @@ TEST_F(TextDialogsJourney, CharacterItalicOverTwoParagraphsOfDifferentWeights) {
 
   const Saved undone = Edit("undone", bold, "view-command 507\nundo\n", "dialog 2022: set 6 1; ok\n");
   EXPECT_EQ(Hex(Paragraphs(undone)), Hex(Paragraphs(before)));
+  // The whole file: the format-table entries the change made go with it.
+  EXPECT_TRUE(undone.bytes == before.bytes) << undone.bytes.size() << " " << before.bytes.size();
   const Saved cancelled = Edit("cancelled", bold, "view-command 507\n", "dialog 2022: set 6 1; cancel\n");
   EXPECT_TRUE(cancelled.bytes == before.bytes);
 
@@ -292,6 +296,8 @@ TEST_F(TextDialogsJourney, ParagraphKeepWithNextOverTwoParagraphsOfDifferentAlig
 
   const Saved undone = Edit("undone", left, "view-command 514\nundo\n", "dialog 2021: set 11 1; ok\n");
   EXPECT_EQ(Hex(Paragraphs(undone)), Hex(Paragraphs(before)));
+  // The whole file: the format-table entries the change made go with it.
+  EXPECT_TRUE(undone.bytes == before.bytes) << undone.bytes.size() << " " << before.bytes.size();
   const Saved cancelled = Edit("cancelled", left, "view-command 514\n", "dialog 2021: set 11 1; cancel\n");
   EXPECT_TRUE(cancelled.bytes == before.bytes);
 
@@ -349,6 +355,8 @@ TEST_F(TextDialogsJourney, BulletColourOverADotAndADiamond) {
 
   const Saved undone = Edit("undone", bullets, "view-command 520\nundo\n", give + "dialog 2004: set 5 3; ok\n");
   EXPECT_EQ(Hex(Paragraphs(undone)), Hex(Paragraphs(before)));
+  // The whole file: the format-table entries the change made go with it.
+  EXPECT_TRUE(undone.bytes == before.bytes) << undone.bytes.size() << " " << before.bytes.size();
   const Saved cancelled = Edit("cancelled", bullets, "view-command 520\n", give + "dialog 2004: set 5 3; cancel\n");
   EXPECT_TRUE(cancelled.bytes == before.bytes);
 }
@@ -395,8 +403,75 @@ TEST_F(TextDialogsJourney, TabStopOverAParagraphWithAStopAndOneWithout) {
   const Saved undone = Edit("undone", stop, "view-command 530\nundo\n",
                             give + "dialog 2007: set 0 1800; set 2 2; set 3 2; press 20; ok\n");
   EXPECT_EQ(Hex(Paragraphs(undone)), Hex(Paragraphs(before)));
+  // The whole file: the format-table entries the change made go with it.
+  EXPECT_TRUE(undone.bytes == before.bytes) << undone.bytes.size() << " " << before.bytes.size();
   const Saved cancelled = Edit("cancelled", stop, "view-command 530\n",
                                give + "dialog 2007: set 0 1800; set 2 2; press 20; cancel\n");
+  EXPECT_TRUE(cancelled.bytes == before.bytes);
+}
+
+
+// A top distance of 30 set in the Borders dialog over two boxed
+// paragraphs whose bottom distances differ (the default 50 and 60): each
+// keeps its lines, shade and other distances; only the top distance
+// (bytes 42-43 of the 58-byte border: five 8-byte lines, the kept word,
+// then the distances) and the paragraph format's border index (bytes
+// 26-27) change.
+TEST_F(TextDialogsJourney, BorderTopDistanceOverTwoDifferentlyBoxedParagraphs) {
+  const std::string box =
+      "key ctrl+home\nkey shift+end\nview-command 514\nkey ctrl+end\nkey shift+home\nview-command 514\n";
+  const std::string give =
+      "dialog 2021: press 48; ok\ndialog 2026: set 5 1; ok\ndialog 2021: press 48; ok\ndialog 2026: set 5 1; set 14 60; ok\n";
+  const std::string distance = "dialog 2021: press 48; ok\ndialog 2026: set 13 30; ok\n";
+  const Saved before = Edit("before", box, "", give);
+  const Paragraph first = Find(before.bytes, kFirst), second = Find(before.bytes, kSecond);
+  ASSERT_NE(first.at, 0u);
+  ASSERT_NE(second.at, 0u);
+  const auto border = [](const Saved& s, const Paragraph& p, std::string* para) {
+    *para = s.Entry("paragraph formats", 28, p.format());
+    return para->size() == 28 ? s.Entry("paragraph borders", 58, Get16(*para, 26)) : std::string();
+  };
+  std::string para1, para2;
+  const std::string was1 = border(before, first, &para1), was2 = border(before, second, &para2);
+  ASSERT_EQ(was1.size(), 58u);
+  ASSERT_EQ(was2.size(), 58u);
+  EXPECT_EQ(Get16(was1, 44), 50);
+  EXPECT_EQ(Get16(was2, 44), 60);
+
+  const Saved set = Edit("set", box, "view-command 514\n", give + distance);
+  std::string now1Para, now2Para;
+  const std::string now1 = border(set, Find(set.bytes, kFirst), &now1Para);
+  const std::string now2 = border(set, Find(set.bytes, kSecond), &now2Para);
+  // The first: four single lines of 17 (widths 33 and 50 unused), no line
+  // between, distances 30, 50, 50, 50, built byte by byte.
+  std::string boxed;
+  for (uint32_t b : {0u, 0u}) Put8(&boxed, b);
+  for (uint32_t w : {17u, 33u, 50u}) Put16(&boxed, w);
+  for (int side = 0; side < 4; ++side) {
+    Put8(&boxed, 1);
+    Put8(&boxed, static_cast<uint8_t>(was1[8 + 8 * side + 1]));
+    for (uint32_t w : {17u, 33u, 50u}) Put16(&boxed, w);
+  }
+  Put16(&boxed, Get16(was1, 40));
+  for (uint32_t d : {30u, 50u, 50u, 50u}) Put16(&boxed, d);
+  boxed += was1.substr(50);
+  EXPECT_EQ(Hex(now1), Hex(boxed));
+  // The second: its own record with the top distance set.
+  std::string other = was2;
+  other[42] = 30;
+  other[43] = 0;
+  EXPECT_EQ(Hex(now2), Hex(other));
+  // The paragraph formats differ in the border index alone.
+  for (const auto& [was, now] : {std::pair{para1, now1Para}, std::pair{para2, now2Para}}) {
+    ASSERT_EQ(now.size(), 28u);
+    EXPECT_EQ(Hex(now.substr(0, 26)), Hex(was.substr(0, 26)));
+  }
+
+  const Saved undone = Edit("undone", box, "view-command 514\nundo\n", give + distance);
+  EXPECT_EQ(Hex(Paragraphs(undone)), Hex(Paragraphs(before)));
+  EXPECT_TRUE(undone.bytes == before.bytes) << undone.bytes.size() << " " << before.bytes.size();
+  const Saved cancelled =
+      Edit("cancelled", box, "view-command 514\n", give + "dialog 2021: press 48; cancel\ndialog 2026: set 13 30; ok\n");
   EXPECT_TRUE(cancelled.bytes == before.bytes);
 }
 

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "doc/fmttables.h"
+#include "gxwin/dlgdraw.h"
+#include "gxwin/gdi.h"
 #include "gxwin/gxtest.h"
 #include "insertdoc.h"
 #include "store/undo.h"
@@ -192,6 +194,118 @@ TEST(InsertSymbolDialog, ItStaysOpenBesideTheProgramUntilClose) {
   ASSERT_TRUE(gxTestDialogActions(window, "cancel"));
   EXPECT_EQ(dlgInsertSymbolOpen(), 0);
   EXPECT_FALSE(IsWindow(window));
+}
+
+
+// The grid is a window of its own class beside the dialog: the keys and
+// the mouse sent to it move the current cell, the zoom pop-up (a window
+// of the pop-up class) lies over that cell at twice its size while the
+// grid has the focus and hides without it, a double click inserts the
+// current character, and the dialog's grid item is painted by it (the
+// current cell filled apart from the others). Close takes both windows.
+struct GridPixels {
+  std::vector<uint8_t> pixels;
+  int32_t width = 0, height = 0, stride = 0;
+};
+void ReadGrid(uint32_t dialog, int32_t item, HDC dc, void* user) {
+  if (dialog != DLG_INSERT_SYMBOL || item != ISI_GRID) return;
+  auto* g = static_cast<GridPixels*>(user);
+  const uint8_t* px = gxGetDCImage(dc, &g->width, &g->height, &g->stride);
+  if (px) g->pixels.assign(px, px + static_cast<size_t>(g->stride) * static_cast<size_t>(g->height));
+}
+
+TEST(InsertSymbolDialog, TheGridWindowTakesKeysMouseAndFocus) {
+  Doc doc;
+  const std::u16string before = doc.Text();
+  GridPixels drawn;
+  gxTestSetDrawnItemHook(ReadGrid, &drawn);
+  ASSERT_EQ(dlgInsertSymbol(&doc.view, nullptr), 1);
+  const HWND window = dlgInsertSymbolWindow();
+  const HWND grid = dlgInsertSymbolGrid();
+  ASSERT_TRUE(grid);
+  char16_t name[40] = {};
+  ASSERT_GT(GetClassName(grid, name, 40), 0);
+  EXPECT_EQ(std::u16string(name), u"BCINSSYMDLG");
+  auto* s = reinterpret_cast<INSSYMBOLSTR*>(gxGetWindowData(grid, 0));
+  ASSERT_NE(s, nullptr);
+  const HWND popup = s->popup;
+  ASSERT_TRUE(popup);
+  ASSERT_GT(GetClassName(popup, name, 40), 0);
+  EXPECT_EQ(std::u16string(name), u"BCISPOPUP");
+  ASSERT_GT(s->cellWidth, 0);
+  ASSERT_GT(s->cellHeight, 0);
+  const int32_t cw = s->cellWidth, ch = s->cellHeight;
+  const auto popupAt = [&](int32_t code) {
+    RECT r{};
+    GetWindowRect(popup, &r);
+    const int32_t column = (code - 32) % 32, row = (code - 32) / 32;
+    EXPECT_EQ(r.left, column * cw) << code;
+    EXPECT_EQ(r.top, row * ch) << code;
+    EXPECT_EQ(r.right - r.left, 2 * cw) << code;
+    EXPECT_EQ(r.bottom - r.top, 2 * ch) << code;
+  };
+  EXPECT_FALSE(IsWindowVisible(popup)) << "hidden until the grid has the focus";
+  SetFocus(grid);
+  EXPECT_TRUE(IsWindowVisible(popup));
+  EXPECT_EQ(s->code, 169);
+  popupAt(169);
+
+  const struct {
+    const char* what;
+    int32_t key, code;
+  } keys[] = {
+      {"Left", IS_KEY_LEFT, 168}, {"Up", IS_KEY_UP, 136},     {"Down", IS_KEY_DOWN, 168},
+      {"End", IS_KEY_END, 255},   {"Right at the end", IS_KEY_RIGHT, 255}, {"Home", IS_KEY_HOME, 32},
+      {"Up at the top", IS_KEY_UP, 32},
+  };
+  for (const auto& k : keys) {
+    SendMessage(grid, WM_KEYDOWN, static_cast<WPARAM>(k.key), 0);
+    EXPECT_EQ(s->code, k.code) << k.what;
+    popupAt(k.code);
+  }
+  // A key flagged for the dialog leaves the cell.
+  SendMessage(grid, WM_KEYDOWN, IS_KEY_RIGHT, MAKELPARAM(0, 0x400));
+  EXPECT_EQ(s->code, 32);
+  SendMessage(grid, WM_CHAR, 'z', 0);
+  EXPECT_EQ(s->code, 'z');
+  popupAt('z');
+
+  // A press on the cell of 'A' (row 1, column 1), a drag to the next cell,
+  // release; moving afterwards selects nothing.
+  const auto at = [&](int32_t column, int32_t row) {
+    return MAKELPARAM(static_cast<uint16_t>(column * cw + cw / 2), static_cast<uint16_t>(row * ch + ch / 2));
+  };
+  SendMessage(grid, WM_LBUTTONDOWN, 0, at(1, 1));
+  EXPECT_EQ(s->code, 'A');
+  SendMessage(grid, WM_MOUSEMOVE, 0, at(2, 1));
+  EXPECT_EQ(s->code, 'B');
+  popupAt('B');
+  SendMessage(grid, WM_LBUTTONUP, 0, at(2, 1));
+  SendMessage(grid, WM_MOUSEMOVE, 0, at(5, 3));
+  EXPECT_EQ(s->code, 'B');
+  SendMessage(grid, WM_LBUTTONDBLCLK, 0, at(2, 1));
+  EXPECT_EQ(doc.Text(), u"B" + before);
+
+  // The item painted by the grid: the current cell's corner differs from
+  // that of the cell beside it.
+  ASSERT_TRUE(gxTestDialogActions(window, "set 0 0"));
+  gxTestSetDrawnItemHook(nullptr, nullptr);
+  ASSERT_GE(drawn.width, 3 * cw);
+  ASSERT_GE(drawn.height, 2 * ch);
+  const auto pixel = [&](int32_t x, int32_t y) {
+    const uint8_t* p = drawn.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(drawn.stride) + 4 * x;
+    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16;
+  };
+  EXPECT_NE(pixel(2 * cw + 2, ch + 2), pixel(3 * cw + 2, ch + 2)) << "the current cell 'B' is filled";
+  EXPECT_EQ(pixel(3 * cw + 2, ch + 2), pixel(4 * cw + 2, ch + 2));
+
+  // The focus elsewhere hides the pop-up; Close takes both windows.
+  SetFocus(window);
+  EXPECT_FALSE(IsWindowVisible(popup));
+  ASSERT_TRUE(gxTestDialogActions(window, "cancel"));
+  EXPECT_FALSE(IsWindow(grid));
+  EXPECT_FALSE(IsWindow(popup));
+  EXPECT_FALSE(dlgInsertSymbolGrid());
 }
 
 }  // namespace

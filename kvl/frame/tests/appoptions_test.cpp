@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "canvas/picturecreate.h"
 #include "doc/frameservices.h"
 #include "frame/appcfg.h"
 #include "frame/appdbserver.h"
@@ -326,6 +327,28 @@ TEST_F(ServerChooser, TheListComesThroughTheProxyGiven) {
   gxScriptAdd("dialog 30028: ok");
   EXPECT_EQ(appChooseDbServer(HWND(), u"proxy/x", address, proxy.Port(), result, 64), 0);
   EXPECT_TRUE(Traced("No Internet connection is available."));
+}
+
+
+// The option word the canvas reads (appOptionWord) follows the options
+// dialog's third page: Keep tools (item 41) gives 0x8, the backup copy
+// (item 40) 0x1; nothing sets 0x80, so a new picture starts not saved
+// with the document.
+TEST_F(Options, TheOptionWordFollowsThePagesChecks) {
+  const struct {
+    const char* step;
+    int32_t word;
+  } cases[] = {
+      {"set 40 0; set 41 0; ok", 0},
+      {"set 40 0; set 41 1; ok", 0x8},
+      {"set 40 1; set 41 0; ok", 0x1},
+      {"set 40 1; set 41 1; ok", 0x9},
+  };
+  for (const auto& c : cases) {
+    RunOptions(c.step);
+    EXPECT_EQ(appOptionWord(), c.word) << c.step;
+  }
+  RunOptions("set 40 0; set 41 0; ok");
 }
 
 }  // namespace

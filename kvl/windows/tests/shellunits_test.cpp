@@ -7,8 +7,11 @@
 #include <string>
 
 #include "canvas/ruler.h"
+#include "doc/document.h"
+#include "doc/viewhooks.h"
 #include "doc/view.h"
 #include "gxwin/colortab.h"
+#include "gxwin/usercolours.h"
 #include "gxwin/country.h"
 #include "kvtest.h"
 #include "windows/shell.h"
@@ -48,6 +51,42 @@ TEST(ShellUnits, OnlyAChangeOfTheMeasurementSystemReappliesTheRulersUnit) {
   }
   kvtest::CloseShellBoard(&tree);
   gxSetCountryFlags(-1);
+}
+
+// Every view but the one skipped takes the global colours into its
+// document's table: a global colour the document lacks is added, linked
+// to its name (flag 1); the skipped view's document is left as it was,
+// and so is every document while there is no global list.
+TEST(ShellUnits, EveryOtherViewsDocumentFollowsTheGlobalColours) {
+  const std::string dir = kvtest::NewTempDir("shellcolours");
+  const std::string path = dir + "/summer.kvd";
+  ASSERT_TRUE(kvtest::WriteFile(path, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
+  kvtest::ShellBoard tree;
+  ASSERT_TRUE(kvtest::OpenShellBoard(path, u"KVSHELLCOLOURSTEST", &tree));
+  DOCUMENTSTR* d = tree.view->document;
+  ASSERT_NE(d, nullptr);
+  const int32_t before = d->colours.count;
+  GXCOLORTAB dusk{};
+  std::u16string(u"Quiet Dusk").copy(dusk.name, 29);
+  dusk.rgb = 0x1E140A;
+  ASSERT_EQ(gxSetGlobalColors(nullptr, 0), 1);
+  EXPECT_EQ(dlgSyncAllViewColors(nullptr), 1);
+  EXPECT_EQ(d->colours.count, before) << "no global list";
+  ASSERT_EQ(gxSetGlobalColors(&dusk, 1), 1);
+  EXPECT_EQ(dlgSyncAllViewColors(tree.view), 1);
+  EXPECT_EQ(d->colours.count, before) << "the view skipped";
+  EXPECT_EQ(dlgSyncAllViewColors(nullptr), 1);
+  ASSERT_EQ(d->colours.count, before + 1);
+  EXPECT_EQ(std::u16string(d->colours.entries[before].name), u"Quiet Dusk");
+  EXPECT_EQ(d->colours.entries[before].rgb, 0x1E140Au);
+  EXPECT_EQ(d->colours.entries[before].flags, 1) << "linked to the global colour of its name";
+  // The next pass finds it linked: it takes the global value and is marked
+  // equal to it.
+  EXPECT_EQ(dlgSyncAllViewColors(nullptr), 1);
+  ASSERT_EQ(d->colours.count, before + 1);
+  EXPECT_EQ(d->colours.entries[before].flags, 8);
+  gxForgetGlobalColors();
+  kvtest::CloseShellBoard(&tree);
 }
 
 TEST(ShellUnits, AUserColourIsWrittenAsItsNameAndSixHexDigits) {

@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "gxmemman/pool.h"
 #include "gxwin/ctlstrip.h"
+#include "gxwin/usercolours.h"
+#include "gxwin/gxtest.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
 
@@ -340,6 +343,74 @@ TEST_F(CtlStrip, TheColourChoiceIsTheEntryPicked) {
   EXPECT_EQ(gxColorSelMade(frame_, column_, 14, colours, 3, 0, 0, nullptr, nullptr), 2);
   EXPECT_EQ(gxColorSelMade(frame_, column_, 14, colours, 2, 0, 0, nullptr, nullptr), -1);
   EXPECT_EQ(gxColorSelMade(frame_, row_, 10, colours, 3, 0, 0, nullptr, nullptr), -1);
+}
+
+// The editor's entry after the colours opens the colour editor: an edit
+// confirmed goes to the caller's callback (propagated, with its data) and
+// answers -3; cancelled, refused by the callback (the library frees the
+// table) or without a callback, -1. A list filled without the entry keeps
+// every pick past the table at -1.
+struct EditSeen {
+  int32_t calls = 0, count = 0, value = 0, take = 1;
+  void* user = nullptr;
+  uint32_t firstRgb = 0;
+};
+void* SeeEdit(GXCOLORTAB* table, int32_t count, int32_t value, void* user) {
+  auto* seen = static_cast<EditSeen*>(user);
+  ++seen->calls;
+  seen->count = count;
+  seen->value = value;
+  seen->user = user;
+  seen->firstRgb = table[0].rgb;
+  if (!seen->take) return nullptr;
+  vmFree(table);
+  return seen;
+}
+
+TEST_F(CtlStrip, TheEditorsEntryEditsTheColourTable) {
+  const GXCOLORTAB colours[] = {{u"Black", 0, 0x000000}, {u"Red", 0, 0x0000FF}};
+  ASSERT_TRUE(gxCtlSetupColor(column_, 14, 1));
+  EXPECT_EQ(gxCtlFillColorList(column_, 14, GXCTL_ADDITEM, colours, 2, 0, 1, 1, GX_COLORLIST_EDITOR), 2);
+  GXCTLPART p{};
+  ASSERT_TRUE(gxGetCtlStripPart(column_, 14, &p));
+  ASSERT_EQ(p.count, 3);
+  EXPECT_EQ(p.selected, 1);
+  ASSERT_EQ(gxClickCtlStrip(column_, 14, 2), 1);
+  const struct {
+    const char* what;
+    const char* script;
+    int32_t take;
+    bool callback;
+    int32_t answer, calls;
+  } cases[] = {
+      {"confirmed", "dialog 60110: set 0 0; set 1 200; ok", 1, true, -3, 1},
+      {"cancelled", "dialog 60110: set 1 200; cancel", 1, true, -1, 0},
+      {"refused by the callback", "dialog 60110: set 0 0; set 1 200; ok", 0, true, -1, 1},
+      {"without a callback", "dialog 60110: set 0 0; set 1 200; ok", 1, false, -1, 0},
+  };
+  for (const auto& c : cases) {
+    EditSeen seen;
+    seen.take = c.take;
+    ASSERT_TRUE(gxScriptAdd(c.script)) << c.what;
+    EXPECT_EQ(gxColorSelMade(frame_, column_, 14, colours, 2, 0, 0, &seen, c.callback ? SeeEdit : nullptr),
+              c.answer)
+        << c.what;
+    EXPECT_EQ(gxScriptPending(), 0u) << c.what;
+    EXPECT_EQ(seen.calls, c.calls) << c.what;
+    if (seen.calls) {
+      EXPECT_EQ(seen.count, 2) << c.what;
+      EXPECT_EQ(seen.value, 1) << c.what;
+      EXPECT_EQ(seen.user, &seen) << c.what;
+      EXPECT_EQ(seen.firstRgb, 200u) << c.what;
+    }
+  }
+  // The same pick on a list without the editor's entry is past the table.
+  gxSendCtlStrip(column_, 14, GXCTL_RESET, 0, 0);
+  gxCtlFillColorList(column_, 14, GXCTL_ADDITEM, colours, 2, 0, -1, 1, 0);
+  gxSendCtlStrip(column_, 14, GXCTL_ADDITEM, 0, reinterpret_cast<LPARAM>(u"Other"));
+  ASSERT_EQ(gxClickCtlStrip(column_, 14, 2), 1);
+  EXPECT_EQ(gxColorSelMade(frame_, column_, 14, colours, 2, 0, 0, nullptr, SeeEdit), -1);
+  EXPECT_EQ(gxScriptUnscripted(), 0);
 }
 
 TEST_F(CtlStrip, AStripLeavesTheListWithItsWindow) {

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "gxwin/cfglist.h"
+#include "gxwin/colortab.h"
+#include "gxwin/usercolours.h"
 #include "gxwin/gxwin.h"
 #include "kvtest.h"
 
@@ -267,6 +269,65 @@ TEST_F(SettingsTest, ListsKeepTheirCountAndDropOldEntries) {
   EXPECT_EQ(gxWriteCfgList(u"ListTest", -1, text, short_), 0);
   EXPECT_EQ(gxWriteCfgList(u"ListTest", 1, nullptr, short_), 0);
   EXPECT_EQ(gxGetCfgInt(u"ListTest", u"Count", -1), 1);
+}
+
+
+// The user's global colours come from the settings list the designer
+// writes at exit ("name:rrggbb"): read once, entries that do not read so
+// left out, counts outside 1 to 250 giving no list; a list set replaces
+// it and forgetting reads the settings again.
+TEST_F(SettingsTest, GlobalColoursAreReadFromTheirSettingsList) {
+  gxForgetGlobalColors();
+  int32_t n = -1;
+  EXPECT_EQ(gxGetGlobalColors(&n), nullptr) << "no list in the settings";
+  EXPECT_EQ(n, 0);
+  const char16_t* texts[] = {u"Sea:0a0b0c", u"no colour", u"Sun:FFcc00", u":123456", u"Bad:12345678",
+                             u"Odd:12g456", u"A very long colour name that goes on:000001", u"Dawn:"};
+  ASSERT_TRUE(gxWriteCfgList(u"GlobalColors", 8,
+                             [](int32_t i, const void* data) { return static_cast<const char16_t* const*>(data)[i]; },
+                             texts));
+  const GXCOLORTAB* g = gxGetGlobalColors(&n);
+  ASSERT_NE(g, nullptr);
+  ASSERT_EQ(n, 4);
+  const struct {
+    const char16_t* name;
+    uint32_t rgb;
+  } want[] = {{u"Sea", 0x0A0B0C}, {u"Sun", 0xFFCC00}, {u"", 0x123456}, {u"A very long colour name that ", 1}};
+  for (int32_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(std::u16string(g[i].name), want[i].name) << i;
+    EXPECT_EQ(g[i].rgb, want[i].rgb) << i;
+    EXPECT_EQ(g[i].flags, 0) << i;
+  }
+  // Read once: a later change of the settings is not seen until the list
+  // is forgotten.
+  ASSERT_TRUE(gxWriteCfgInt(u"GlobalColors", u"Count", 1));
+  EXPECT_EQ(gxGetGlobalColors(&n), g);
+  EXPECT_EQ(n, 4);
+  gxForgetGlobalColors();
+  ASSERT_NE(gxGetGlobalColors(&n), nullptr);
+  EXPECT_EQ(n, 1);
+  for (int32_t count : {0, -3, GX_GLOBAL_COLORS_MAX + 1}) {
+    gxForgetGlobalColors();
+    ASSERT_TRUE(gxWriteCfgInt(u"GlobalColors", u"Count", count));
+    EXPECT_EQ(gxGetGlobalColors(&n), nullptr) << count;
+    EXPECT_EQ(n, 0) << count;
+  }
+  // A list set stands until forgotten; an empty one is no list.
+  GXCOLORTAB mine[2] = {};
+  std::u16string(u"Ink").copy(mine[0].name, 29);
+  mine[0].rgb = 0x112233;
+  std::u16string(u"Paper").copy(mine[1].name, 29);
+  mine[1].rgb = 0xFFFFFF;
+  ASSERT_EQ(gxSetGlobalColors(mine, 2), 1);
+  ASSERT_TRUE(gxWriteCfgInt(u"GlobalColors", u"Count", 4));
+  g = gxGetGlobalColors(&n);
+  ASSERT_EQ(n, 2);
+  EXPECT_EQ(std::u16string(g[1].name), u"Paper");
+  EXPECT_EQ(gxSetGlobalColors(mine, GX_GLOBAL_COLORS_MAX + 1), 0);
+  EXPECT_EQ(gxGetGlobalColors(&n), g) << "a refused list leaves the list";
+  ASSERT_EQ(gxSetGlobalColors(nullptr, 0), 1);
+  EXPECT_EQ(gxGetGlobalColors(&n), nullptr);
+  gxForgetGlobalColors();
 }
 
 }  // namespace
