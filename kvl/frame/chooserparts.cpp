@@ -24,6 +24,12 @@ namespace {
 struct ChooserParts {
   std::vector<TEMPLATESETSTR> parts;  // as read for each part of the stock
   std::vector<GXHLISTITEM*> designs;  // the adaptive design each part starts with
+  std::vector<GXHLIST*> trees;        // each part's designs of the kind it may take
+  void Release() {
+    for (GXHLIST* t : trees) gxFreeHList(t);
+    trees.clear();
+  }
+  ~ChooserParts() { Release(); }
 };
 
 ChooserParts* Of(STKCHOOSERSTATE* s) { return static_cast<ChooserParts*>(s->partsData); }
@@ -35,12 +41,16 @@ void Copy(char16_t* out, size_t units, const std::u16string& text) {
 }
 
 // The design of kind `kind` (any kind for -1) the part's catalogue item
-// offers under `name`, else its best one.
-GXHLISTITEM* PartDesign(const CATENTRYSTR* entry, int32_t part, int32_t kind, const char16_t* name) {
-  auto* item = static_cast<GXHLISTITEM*>(catPartMotiflex(entry, part));
+// offers under `name`, else its best one; the part's tree becomes the
+// item's designs that suit the kind.
+GXHLISTITEM* PartDesign(ChooserParts* p, const CATENTRYSTR* entry, int32_t part, int32_t kind, const char16_t* name) {
+  GXHLIST*& tree = p->trees[static_cast<size_t>(part)];
+  gxFreeHList(tree);
+  tree = nullptr;
+  void* item = catPartMotiflex(entry, part);
   if (!item) return nullptr;
-  GXHLISTITEM* first = item->firstChild ? item->firstChild : item;
-  return winFindCatalogueDesignIn(first, kind, name && name[0] ? name : nullptr);
+  tree = mfMotiflexSubtree(item, kind);
+  return tree ? winFindCatalogueDesignIn(gxGetHListRoot(tree), kind, name && name[0] ? name : nullptr) : nullptr;
 }
 
 int32_t DesignKind(const GXHLISTITEM* design) {
@@ -63,6 +73,8 @@ void Fill(STKCHOOSERSTATE* s) {
   const int32_t count = std::min<int32_t>(static_cast<int32_t>(stock.parts), STK_CHOOSER_PARTS);
   p->parts.assign(static_cast<size_t>(count), TEMPLATESETSTR{});
   p->designs.assign(static_cast<size_t>(count), nullptr);
+  p->Release();
+  p->trees.assign(static_cast<size_t>(count), nullptr);
   s->partCount = count;
   for (int32_t i = 0; i < count; ++i) {
     TEMPLATESETSTR& r = p->parts[static_cast<size_t>(i)];
@@ -73,13 +85,13 @@ void Fill(STKCHOOSERSTATE* s) {
     if (r.noBackground) r.background[0] = 0;
     s->layoutIndex[i] = std::max(r.layout, 0);
     if (i == 0) {
-      p->designs[0] = PartDesign(entry, 0, -1, r.design);
+      p->designs[0] = PartDesign(p, entry, 0, -1, r.design);
       s->useDesign = r.useDesign;
       s->fillDialogType = r.fillDialogType;
       s->designKind = DesignKind(p->designs[0]);
     } else {
       // The other parts take a design of part 0's kind.
-      p->designs[static_cast<size_t>(i)] = PartDesign(entry, i, s->designKind, r.design);
+      p->designs[static_cast<size_t>(i)] = PartDesign(p, entry, i, s->designKind, r.design);
     }
   }
   stkFreeStock(&stock);
