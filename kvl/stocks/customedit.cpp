@@ -43,6 +43,7 @@ struct CUSTOMEDITSTR {
   HWND owner{};
   int32_t saved = 0;  // user templates written while the editor ran
   HBRUSH yellow = nullptr;  // the current grid's fill in the preview
+  std::u16string name;      // the name field's first text
 };
 
 LABELPARTSTR* Geo(CUSTOMEDITSTR* s, int32_t i) { return &s->stock.items[i].geometry; }
@@ -485,6 +486,34 @@ bool BlockStock(LAYOUTSETSTR* set, int32_t layout, const char16_t* reference, CU
   return ok;
 }
 
+// The editor's state for the stock of reference: the stock loaded (null
+// when it cannot be), no grid shown yet on any page, and the name the
+// name field starts with: the stock's own, marked custom unless it is the
+// document's or a template file's already.
+std::unique_ptr<CUSTOMEDITSTR> stkCustomEditState(HWND owner, LAYOUTSETSTR* set, int32_t layout,
+                                                  const char16_t* reference) {
+  auto state = std::make_unique<CUSTOMEDITSTR>();
+  CUSTOMEDITSTR* s = state.get();
+  s->set = set;
+  s->layout = layout;
+  s->owner = owner;
+  if (!BlockStock(set, layout, reference, &s->stock) || Parts(s) < 1) {
+    stkFreeCustomStock(&s->stock);
+    return nullptr;
+  }
+  std::fill(std::begin(s->grid), std::end(s->grid), -1);
+  char16_t name[512] = {0};
+  stkStockName(set, reference, name, 512);
+  s->name = name;
+  if (reference[0] != u'%' && reference[0] != u'$') {
+    char16_t custom[64] = {0};
+    gxLoadString(gxGetAppRes(), 1838, custom, 64);
+    s->name += u" ";
+    s->name += custom;
+  }
+  return state;
+}
+
 }  // namespace
 
 int32_t stkEditCustomStock(HWND owner, VIEWSTR* view, LAYOUTSETSTR* set, const char16_t* stockRef, int32_t layout,
@@ -494,34 +523,16 @@ int32_t stkEditCustomStock(HWND owner, VIEWSTR* view, LAYOUTSETSTR* set, const c
   // A block without a stock of its own shows the layout's.
   const char16_t* reference = stockRef && stockRef[0] ? stockRef : slot.stockRef;
   if (!reference || !reference[0]) return 0;
-  auto state = std::make_unique<CUSTOMEDITSTR>();
+  std::unique_ptr<CUSTOMEDITSTR> state = stkCustomEditState(owner, set, layout, reference);
+  if (!state) return 0;
   CUSTOMEDITSTR* s = state.get();
-  s->set = set;
-  s->layout = layout;
-  s->owner = owner;
-  if (!BlockStock(set, layout, reference, &s->stock) || Parts(s) < 1) {
-    stkFreeCustomStock(&s->stock);
-    return 0;
-  }
-  std::fill(std::begin(s->grid), std::end(s->grid), -1);
-  // The name: the stock's own, marked custom unless it is the document's or
-  // a template file's already.
-  char16_t name[512] = {0};
-  stkStockName(set, reference, name, 512);
-  std::u16string shown = name;
-  if (reference[0] != u'%' && reference[0] != u'$') {
-    char16_t custom[64] = {0};
-    gxLoadString(gxGetAppRes(), 1838, custom, 64);
-    shown += u" ";
-    shown += custom;
-  }
   s->items = gxLoadDialogData(gxGetAppRes(), STK_DLG_EDITOR, &s->count);
   if (!s->items || s->count <= STK_EDIT_PREVIEW) {
     gxFreeDialogData(s->items, s->count);
     stkFreeCustomStock(&s->stock);
     return 0;
   }
-  SetText(&s->items[STK_EDIT_NAME], shown);
+  SetText(&s->items[STK_EDIT_NAME], s->name);
   for (int32_t p = 0; p < Parts(s); ++p) s->partNames.push_back(s->stock.items[p].blockName);
   for (const std::u16string& t : s->partNames) s->partList.push_back(t.c_str());
   s->items[STK_EDIT_PART].entries = s->partList.data();
