@@ -726,12 +726,14 @@ TEST_F(StockChoiceJourney, AStockMadeInTheWizardIsChosenForANewProjectAndPrintsW
     placed.emplace_back(word.left / kPointsPerMm, word.top / kPointsPerMm);
   }
   std::sort(placed.begin(), placed.end(), byPlace);
-  // The word sits at one place inside its label, the same for every label.
+  // The word sits at one place in its label, the same for every label:
+  // where its frame was drawn (a fifth across, three tenths down), inside
+  // the frame's text margin (under 2 mm).
   const double dx = placed[0].first - corners[0].first, dy = placed[0].second - corners[0].second;
-  EXPECT_GT(dx, 0);
-  EXPECT_LT(dx, mm(kLabelW));
-  EXPECT_GT(dy, 0);
-  EXPECT_LT(dy, mm(kLabelH));
+  EXPECT_GE(dx, mm(kLabelW * 20 / 100) - tolerance);
+  EXPECT_LT(dx, mm(kLabelW * 20 / 100) + 2);
+  EXPECT_GE(dy, mm(kLabelH * 30 / 100) - tolerance);
+  EXPECT_LT(dy, mm(kLabelH * 30 / 100) + 2);
   for (size_t i = 0; i < placed.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_NEAR(placed[i].first - corners[i].first, dx, tolerance);
