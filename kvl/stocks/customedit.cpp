@@ -43,6 +43,10 @@ struct CUSTOMEDITSTR {
   HWND owner{};
   int32_t saved = 0;  // user templates written while the editor ran
   HBRUSH yellow = nullptr;  // the current grid's fill in the preview
+  // Outlines in the preview: the shown part's (blue), the other parts'
+  // (light grey).
+  HPEN shownPen = nullptr, otherPen = nullptr;
+  HBRUSH shownFrame = nullptr, otherFrame = nullptr;
   std::u16string name;      // the name field's first text
 };
 
@@ -345,7 +349,8 @@ bool ItemShown(CUSTOMEDITSTR* s, int32_t item) {
 }
 
 // Parts with nothing shown are skipped and hidden grids left unfilled; the
-// labels of the shown page's current grid are filled yellow.
+// shown page's part is outlined blue and its current grid filled yellow,
+// the other parts are outlined light grey.
 int32_t stkEditorLabelColours(SHEETPREVIEWSTR* preview, int32_t event, intptr_t) {
   CUSTOMEDITSTR* s = t_drawing;
   if (!s || preview->part < 0 || preview->part >= Parts(s)) return 1;
@@ -363,9 +368,19 @@ int32_t stkEditorLabelColours(SHEETPREVIEWSTR* preview, int32_t event, intptr_t)
       return grid >= 0 && ItemShown(s, ChainItem(s, part, grid)) ? 1 : 0;
     }
     case PREVIEW_EVENT_FILLED: {
+      if (part != s->page) {
+        if (!s->otherPen) s->otherPen = gxCreatePen(0, 1, 0xC0C0C0u);
+        if (!s->otherFrame) s->otherFrame = gxCreateSolidBrush(0xC0C0C0u);
+        preview->outlinePen = s->otherPen;
+        preview->frameBrush = s->otherFrame;
+        return 1;
+      }
+      if (!s->shownPen) s->shownPen = gxCreatePen(0, 1, 0xFF0000u);
+      if (!s->shownFrame) s->shownFrame = gxCreateSolidBrush(0xFF0000u);
+      preview->outlinePen = s->shownPen;
+      preview->frameBrush = s->shownFrame;
       const int32_t grid = std::max(s->grid[part], 0);
-      if (part == s->page &&
-          stkLabelGridIndex(&s->stock.layout, Geo(s, 0), part, kStride, preview->label) == grid) {
+      if (stkLabelGridIndex(&s->stock.layout, Geo(s, 0), part, kStride, preview->label) == grid) {
         if (!s->yellow) s->yellow = gxCreateSolidBrush(0x00FFFFu);
         preview->labelBrush = s->yellow;
       }
@@ -564,6 +579,9 @@ int32_t stkEditCustomStock(HWND owner, VIEWSTR* view, LAYOUTSETSTR* set, const c
   }
   gxFreeDialogData(s->items, s->count);
   stkFreeCustomStock(&s->stock);
-  if (s->yellow) gxDeleteBrush(s->yellow);
+  for (HBRUSH b : {s->yellow, s->shownFrame, s->otherFrame})
+    if (b) gxDeleteBrush(b);
+  for (HPEN p : {s->shownPen, s->otherPen})
+    if (p) gxDeletePen(p);
   return applied;
 }

@@ -219,18 +219,23 @@ TEST_F(CustomStock, SavesAUserTemplateUnderASafeName) {
   catSetFolders(u"", u"", u"", u"");
 }
 
-// The preview fills the labels of the shown page's current grid yellow;
-// a click on a label of another part turns to that part's page, whose
+// The preview fills the labels of the shown page's current grid yellow
+// and outlines its part blue; a click on a label of another part turns to that part's page, whose
 // labels are then the yellow ones.
 struct YellowPixels {
   std::vector<POINT> points;  // of the last drawing of the preview
+  int32_t blue = 0;           // the shown part's outline
   static void Hook(uint32_t dialog, int32_t item, HDC dc, void* user) {
     if (dialog != STK_DLG_EDITOR || item != STK_EDIT_PREVIEW) return;
     auto* self = static_cast<YellowPixels*>(user);
     self->points.clear();
+    self->blue = 0;
     for (int32_t y = 0; y < 240; ++y)
-      for (int32_t x = 0; x < 240; ++x)
-        if ((gxGetPixel(dc, x, y) & 0xFFFFFF) == 0x00FFFF) self->points.push_back(POINT{x, y});
+      for (int32_t x = 0; x < 240; ++x) {
+        const COLORREF c = gxGetPixel(dc, x, y) & 0xFFFFFF;
+        if (c == 0x00FFFF) self->points.push_back(POINT{x, y});
+        if (c == 0xFF0000) ++self->blue;
+      }
   }
 };
 
@@ -245,6 +250,7 @@ TEST_F(CustomStock, ThePreviewMarksTheShownGridAndAClickTurnsToTheLabelsPart) {
   EXPECT_EQ(Edit(), 0);
   ASSERT_FALSE(part0.points.empty());
   ASSERT_FALSE(part1.points.empty());
+  EXPECT_GT(part0.blue, 0);
   // A point yellow only on the second part's page: a label of that part.
   POINT target{-1, -1};
   for (const POINT& p : part1.points)
