@@ -78,9 +78,9 @@ bool SameNoCase(const std::u16string& a, const std::u16string& b) {
   return a.size() == b.size() && gxCompareStrings(a.c_str(), b.c_str(), 1) == 0;
 }
 
-std::u16string GroupKey(const std::u16string& group) { return std::u16string(kDefaults) + u"\\" + group; }
-std::u16string StockKey(const std::u16string& group, const std::u16string& sub) {
-  return GroupKey(group) + u"\\" + sub;
+std::u16string stkChooserGroupKey(const std::u16string& group) { return std::u16string(kDefaults) + u"\\" + group; }
+std::u16string stkChooserStockKey(const std::u16string& group, const std::u16string& sub) {
+  return stkChooserGroupKey(group) + u"\\" + sub;
 }
 
 // The remembered value of a section: pending first, then the settings.
@@ -115,7 +115,7 @@ int32_t stkItemIndex(const GXHLISTITEM* item) {
   return first ? n : 0;
 }
 
-void AddEntry(std::vector<Entry>* list, GXHLISTITEM* item) {
+void stkChooserAddEntry(std::vector<Entry>* list, GXHLISTITEM* item) {
   list->push_back(Entry{Text(item->text).substr(0, kEntryChars), item});
 }
 
@@ -158,12 +158,12 @@ int32_t stkChooserSelectEntry(STKCHOOSERSTATE* s, GXHLISTITEM* firstItem, int32_
   for (int32_t i = 0; item && i < row; ++i) item = c->singleRow ? nullptr : item->nextSibling;
   if (item && item->parent && item->parent->parent == c->root) {
     // A stock right under its group: remembered as the group's subgroup.
-    DefaultPut(c, GroupKey(Text(item->parent->text)), Text(item->text));
+    DefaultPut(c, stkChooserGroupKey(Text(item->parent->text)), Text(item->text));
   } else if (item && item->parent && item->parent->parent) {
     GXHLISTITEM* sub = item->parent;
     GXHLISTITEM* group = sub->parent;
-    DefaultPut(c, GroupKey(Text(group->text)), Text(sub->text));
-    DefaultPut(c, StockKey(Text(group->text), Text(sub->text)), Text(item->text).substr(0, 511));
+    DefaultPut(c, stkChooserGroupKey(Text(group->text)), Text(sub->text));
+    DefaultPut(c, stkChooserStockKey(Text(group->text), Text(sub->text)), Text(item->text).substr(0, 511));
   }
   c->current = item;
   c->entry = item && !item->firstChild ? reinterpret_cast<const CATENTRYSTR*>(item->data) : nullptr;
@@ -178,8 +178,8 @@ void stkChooserFillSubgroups(STKCHOOSERSTATE* s, int32_t group) {
   c->subgroups.clear();
   c->subgroup = 0;
   if (group < 0 || group >= static_cast<int32_t>(c->groups.size())) return;
-  const std::u16string remembered = DefaultGet(*c, GroupKey(c->groups[static_cast<size_t>(group)].name), 512);
-  for (GXHLISTITEM* e : Children(c->groups[static_cast<size_t>(group)].item->firstChild)) AddEntry(&c->subgroups, e);
+  const std::u16string remembered = DefaultGet(*c, stkChooserGroupKey(c->groups[static_cast<size_t>(group)].name), 512);
+  for (GXHLISTITEM* e : Children(c->groups[static_cast<size_t>(group)].item->firstChild)) stkChooserAddEntry(&c->subgroups, e);
   for (size_t i = 0; i < c->subgroups.size(); ++i)
     if (SameNoCase(Text(c->subgroups[i].item->text), remembered)) {
       c->subgroup = static_cast<int32_t>(i);
@@ -198,7 +198,7 @@ void stkChooserFillStocks(STKCHOOSERSTATE* s, int32_t subgroup) {
     c->filled = subgroup;
     c->row = 0;
     if (sub && sub->parent) {
-      const std::u16string remembered = DefaultGet(*c, StockKey(Text(sub->parent->text), Text(sub->text)), 512);
+      const std::u16string remembered = DefaultGet(*c, stkChooserStockKey(Text(sub->parent->text), Text(sub->text)), 512);
       int32_t n = 0;
       for (GXHLISTITEM* e : Rows(*c)) {
         if (SameNoCase(Text(e->text), remembered)) {
@@ -222,6 +222,20 @@ GXHLISTITEM* CategoryRoot(GXHLIST* tree) {
     if (!first) first = r;
   }
   return first;
+}
+
+// The entry at the end of a single path down from root's first group:
+// every item on the way below the group is an only child; null when the
+// path forks or ends without an entry.
+GXHLISTITEM* stkSinglePathEntry(GXHLISTITEM* root) {
+  GXHLISTITEM* e = root ? root->firstChild : nullptr;
+  bool single = e != nullptr;
+  while (e && e->firstChild && single) {
+    single = e->nextSibling == nullptr || e == root->firstChild;
+    e = e->firstChild;
+    if (e->nextSibling) single = false;
+  }
+  return single && e && !e->firstChild ? e : nullptr;
 }
 
 // The chooser tree and its group entries from tree (the templates
@@ -251,19 +265,12 @@ int32_t stkFillChooserTree(STKCHOOSERSTATE* s, GXHLIST* tree, int32_t* outSingle
   if (!c->root) return 0;
   const std::u16string remembered = DefaultGet(*c, kDefaults, 255);
   for (GXHLISTITEM* g = c->root->firstChild; g; g = g->nextSibling) {
-    AddEntry(&c->groups, g);
+    stkChooserAddEntry(&c->groups, g);
     if (SameNoCase(Text(g->text), remembered)) c->group = static_cast<int32_t>(c->groups.size()) - 1;
   }
   if (outSingle) {
     *outSingle = 0;
-    GXHLISTITEM* e = c->root->firstChild;
-    bool single = e != nullptr;
-    while (e && e->firstChild && single) {
-      single = e->nextSibling == nullptr || e == c->root->firstChild;
-      e = e->firstChild;
-      if (e->nextSibling) single = false;
-    }
-    if (single && e && !e->firstChild) {
+    if (GXHLISTITEM* e = stkSinglePathEntry(c->root)) {
       *outSingle = 1;
       c->current = e;
       c->entry = reinterpret_cast<const CATENTRYSTR*>(e->data);
@@ -438,9 +445,9 @@ void CommitDefaults(const Chooser& c) {
   gxWriteCfgString(kDefaults, kDefaultKey, group.substr(0, 254).c_str());
   if (c.subgroup < 0 || c.subgroup >= static_cast<int32_t>(c.subgroups.size())) return;
   const std::u16string sub = Text(c.subgroups[static_cast<size_t>(c.subgroup)].item->text);
-  gxWriteCfgString(GroupKey(group).c_str(), kDefaultKey, sub.c_str());
+  gxWriteCfgString(stkChooserGroupKey(group).c_str(), kDefaultKey, sub.c_str());
   if (c.current && c.current->parent == c.subgroups[static_cast<size_t>(c.subgroup)].item)
-    gxWriteCfgString(StockKey(group, sub).c_str(), kDefaultKey, Text(c.current->text).substr(0, 511).c_str());
+    gxWriteCfgString(stkChooserStockKey(group, sub).c_str(), kDefaultKey, Text(c.current->text).substr(0, 511).c_str());
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ constexpr int32_t kStride = static_cast<int32_t>(sizeof(CUSTOMSTOCKITEM));
 constexpr int32_t kTries = 16;
 constexpr int32_t IDYES_ = 6;
 
-struct EditState {
+struct CUSTOMEDITSTR {
   LAYOUTSETSTR* set = nullptr;
   int32_t layout = 0;
   CUSTOMSTOCKSTR stock{};
@@ -42,14 +42,20 @@ struct EditState {
   int32_t count = 0;
   HWND owner{};
   int32_t saved = 0;  // user templates written while the editor ran
+  HBRUSH yellow = nullptr;  // the current grid's fill in the preview
+  // Outlines in the preview: the shown part's (blue), the other parts'
+  // (light grey).
+  HPEN shownPen = nullptr, otherPen = nullptr;
+  HBRUSH shownFrame = nullptr, otherFrame = nullptr;
+  std::u16string name;      // the name field's first text
 };
 
-LABELPARTSTR* Geo(EditState* s, int32_t i) { return &s->stock.items[i].geometry; }
-int32_t Parts(const EditState* s) { return static_cast<int32_t>(s->stock.layout.blocks); }
-int32_t ItemCount(const EditState* s) { return static_cast<int32_t>(s->stock.layout.items); }
+LABELPARTSTR* Geo(CUSTOMEDITSTR* s, int32_t i) { return &s->stock.items[i].geometry; }
+int32_t Parts(const CUSTOMEDITSTR* s) { return static_cast<int32_t>(s->stock.layout.blocks); }
+int32_t ItemCount(const CUSTOMEDITSTR* s) { return static_cast<int32_t>(s->stock.layout.items); }
 
 // The item at position grid of part's chain (the part itself at 0); -1.
-int32_t ChainItem(EditState* s, int32_t part, int32_t grid) {
+int32_t ChainItem(CUSTOMEDITSTR* s, int32_t part, int32_t grid) {
   int32_t i = part;
   for (int32_t k = 0; k < grid; ++k) {
     const int32_t next = Geo(s, i)->next;
@@ -59,12 +65,12 @@ int32_t ChainItem(EditState* s, int32_t part, int32_t grid) {
   return i;
 }
 
-int32_t Value(const EditState* s, int32_t item) { return static_cast<int32_t>(s->items[item].value); }
-void Set(EditState* s, int32_t item, int64_t v, bool mark) {
+int32_t Value(const CUSTOMEDITSTR* s, int32_t item) { return static_cast<int32_t>(s->items[item].value); }
+void Set(CUSTOMEDITSTR* s, int32_t item, int64_t v, bool mark) {
   if (s->items[item].value != v || mark) s->items[item].flags |= GXDLG_CHANGED;
   s->items[item].value = v;
 }
-void Enable(EditState* s, int32_t item, bool on) {
+void Enable(CUSTOMEDITSTR* s, int32_t item, bool on) {
   if (on) s->items[item].flags &= ~GXDLG_DISABLED;
   else s->items[item].flags |= GXDLG_DISABLED;
 }
@@ -88,7 +94,7 @@ std::u16string Format2(const char16_t* format, int32_t a, int32_t b) {
 }
 
 // The grid list of the current page and its caption.
-void FillGrids(EditState* s, int32_t part, int32_t grid) {
+void stkEditorFillGrids(CUSTOMEDITSTR* s, int32_t part, int32_t grid) {
   GXGENDIALOGSTR* caption = &s->items[STK_EDIT_GRID_CAPTION];
   if (!s->gridFormat[0]) gxCopyString(s->gridFormat, caption->text ? caption->text : u"Grid %d of %d", 128);
   const int32_t n = std::max(1, stkChainLength(&s->stock.layout, Geo(s, 0), part, kStride));
@@ -127,7 +133,7 @@ uint32_t stkEditorHelpString(int32_t control, int32_t staggered) {
 
 namespace {
 
-void HelpLine(EditState* s, int32_t item) {
+void stkEditorHelpText(CUSTOMEDITSTR* s, int32_t item) {
   char16_t text[256] = {0};
   gxLoadString(gxGetAppRes(), stkEditorHelpString(s->items[item].control, Value(s, STK_EDIT_STAGGERED) != 0), text,
                256);
@@ -136,7 +142,7 @@ void HelpLine(EditState* s, int32_t item) {
 
 // Shows part `part` (the current page when negative) with grid `grid` (the
 // part's current grid when negative).
-void FillPage(EditState* s, int32_t part, int32_t grid, bool markAll) {
+void stkEditorFillPage(CUSTOMEDITSTR* s, int32_t part, int32_t grid, bool markAll) {
   if (part < 0) part = s->page;
   part = std::clamp(part, 0, std::max(Parts(s) - 1, 0));
   s->page = part;
@@ -184,12 +190,12 @@ void FillPage(EditState* s, int32_t part, int32_t grid, bool markAll) {
   }
   const int32_t rotation = ((g->flags & kRotated90) ? 1 : 0) | ((g->flags & kRotated180) ? 2 : 0);
   Set(s, STK_EDIT_ROTATION, rotation, markAll);
-  FillGrids(s, part, grid);
+  stkEditorFillGrids(s, part, grid);
   Set(s, STK_EDIT_GRID, grid, markAll);
 }
 
 // Takes the page's fields into the part and its picked grid.
-void ApplyPage(EditState* s, int32_t changedItem) {
+void stkEditorApplyPage(CUSTOMEDITSTR* s, int32_t changedItem) {
   const int32_t part = s->page, grid = std::max(s->grid[part], 0);
   const int32_t at = ChainItem(s, part, grid);
   if (at < 0) return;
@@ -252,16 +258,18 @@ void ApplyPage(EditState* s, int32_t changedItem) {
     refill = true;
   }
   if (refill || std::memcmp(&before, g, sizeof before) != 0 || std::memcmp(&partBefore, p, sizeof *p) != 0)
-    FillPage(s, part, grid, false);
+    stkEditorFillPage(s, part, grid, false);
 }
 
-// The stock as edited: its name from the name field.
-void NameFromField(EditState* s) {
+// The stock as edited: its name from the name field, an appearance of
+// its own.
+void stkEditorBuildStock(CUSTOMEDITSTR* s) {
   const GXGENDIALOGSTR& name = s->items[STK_EDIT_NAME];
   gxCopyString(s->stock.name, name.text ? name.text : u"", 384);
+  s->stock.appearanceValue = static_cast<uint32_t>(-4);
 }
 
-CUSTOMCHECKSTR Check(EditState* s, int32_t sheet, int32_t sizes, int32_t spacing) {
+CUSTOMCHECKSTR Check(CUSTOMEDITSTR* s, int32_t sheet, int32_t sizes, int32_t spacing) {
   CUSTOMCHECKSTR c{};
   c.sheet = &s->stock.layout;
   c.items = Geo(s, 0);
@@ -274,8 +282,8 @@ CUSTOMCHECKSTR Check(EditState* s, int32_t sheet, int32_t sizes, int32_t spacing
 }
 
 // 1 when the edited stock may be used; a problem is shown.
-int32_t Validate(EditState* s) {
-  NameFromField(s);
+int32_t stkEditorValidate(CUSTOMEDITSTR* s) {
+  stkEditorBuildStock(s);
   if (!s->stock.name[0]) {
     stkEditorMessage(s->owner, 0, STK_MSG_BAD_NAME, 0, nullptr, nullptr);
     return 0;
@@ -283,11 +291,11 @@ int32_t Validate(EditState* s) {
   const CUSTOMCHECKSTR c = Check(s, 1, 1, 1);
   if (!c.message) return 1;
   stkEditorMessage(s->owner, 0, c.message, c.block, c.text, nullptr);
-  if (c.block > 0 && c.block <= Parts(s)) FillPage(s, c.block - 1, -1, false);
+  if (c.block > 0 && c.block <= Parts(s)) stkEditorFillPage(s, c.block - 1, -1, false);
   return 0;
 }
 
-void PageSize(EditState* s) {
+void stkPageSizeDialog(CUSTOMEDITSTR* s) {
   int32_t count = 0;
   GXGENDIALOGSTR* items = gxLoadDialogData(gxGetAppRes(), STK_DLG_PAGE_SIZE, &count);
   if (!items || count < 3) {
@@ -316,8 +324,8 @@ void PageSize(EditState* s) {
   gxFreeDialogData(items, count);
 }
 
-void SaveTemplate(EditState* s) {
-  if (!Validate(s)) return;
+void stkEditorSaveTemplate(CUSTOMEDITSTR* s) {
+  if (!stkEditorValidate(s)) return;
   char16_t path[261] = {0};
   if (!stkUserTemplatePath(s->stock.name, path, 261)) {
     stkEditorMessage(s->owner, 0, STK_MSG_BAD_NAME, 0, nullptr, nullptr);
@@ -332,33 +340,110 @@ void SaveTemplate(EditState* s) {
   stkEditorMessage(s->owner, 0, STK_MSG_SAVED, 0, nullptr, nullptr);
 }
 
-void DrawPreview(EditState* s, const GXDLGNOTIFYSTR* n) {
+// The editor whose preview is being drawn or hit-tested: the per-label
+// callback reads its pages (the preview record has no room for it).
+thread_local CUSTOMEDITSTR* t_drawing = nullptr;
+
+bool ItemShown(CUSTOMEDITSTR* s, int32_t item) {
+  return item >= 0 && item < ItemCount(s) && !(Geo(s, item)->flags & kHidden);
+}
+
+// Parts with nothing shown are skipped and hidden grids left unfilled; the
+// shown page's part is outlined blue and its current grid filled yellow,
+// the other parts are outlined light grey.
+int32_t stkEditorLabelColours(SHEETPREVIEWSTR* preview, int32_t event, intptr_t) {
+  CUSTOMEDITSTR* s = t_drawing;
+  if (!s || preview->part < 0 || preview->part >= Parts(s)) return 1;
+  const int32_t part = preview->part;
+  switch (event) {
+    case PREVIEW_EVENT_PART:
+      for (int32_t g = 0; g < static_cast<int32_t>(STK_MAX_ITEMS); ++g) {
+        const int32_t item = ChainItem(s, part, g);
+        if (item < 0) break;
+        if (ItemShown(s, item)) return 1;
+      }
+      return 0;
+    case PREVIEW_EVENT_FILL: {
+      const int32_t grid = stkLabelGridIndex(&s->stock.layout, Geo(s, 0), part, kStride, preview->label);
+      return grid >= 0 && ItemShown(s, ChainItem(s, part, grid)) ? 1 : 0;
+    }
+    case PREVIEW_EVENT_FILLED: {
+      if (part != s->page) {
+        if (!s->otherPen) s->otherPen = gxCreatePen(0, 1, 0xC0C0C0u);
+        if (!s->otherFrame) s->otherFrame = gxCreateSolidBrush(0xC0C0C0u);
+        preview->outlinePen = s->otherPen;
+        preview->frameBrush = s->otherFrame;
+        return 1;
+      }
+      if (!s->shownPen) s->shownPen = gxCreatePen(0, 1, 0xFF0000u);
+      if (!s->shownFrame) s->shownFrame = gxCreateSolidBrush(0xFF0000u);
+      preview->outlinePen = s->shownPen;
+      preview->frameBrush = s->shownFrame;
+      const int32_t grid = std::max(s->grid[part], 0);
+      if (stkLabelGridIndex(&s->stock.layout, Geo(s, 0), part, kStride, preview->label) == grid) {
+        if (!s->yellow) s->yellow = gxCreateSolidBrush(0x00FFFFu);
+        preview->labelBrush = s->yellow;
+      }
+      return 1;
+    }
+    default:
+      return 1;
+  }
+}
+
+SHEETPREVIEWSTR PreviewOf(CUSTOMEDITSTR* s, HDC dc, const RECT& rect) {
   SHEETPREVIEWSTR preview{};
-  preview.dc = n->dc;
-  preview.rect = n->rect;
+  preview.dc = dc;
+  preview.rect = rect;
   preview.marginX = preview.marginY = 2;
   preview.owner = s->set;
   preview.background = gxGetStockBrush(9);
-  stkDrawSheetPreview(&preview, &s->stock.layout, Geo(s, 0), kStride, PREVIEW_FEED_CAPTION);
+  preview.callback = stkEditorLabelColours;
+  return preview;
 }
 
-LRESULT EditorProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
+void stkEditorDrawPreview(CUSTOMEDITSTR* s, const GXDLGNOTIFYSTR* n) {
+  SHEETPREVIEWSTR preview = PreviewOf(s, n->dc, n->rect);
+  t_drawing = s;
+  stkDrawSheetPreview(&preview, &s->stock.layout, Geo(s, 0), kStride, PREVIEW_FEED_CAPTION);
+  t_drawing = nullptr;
+}
+
+// A click on the preview: the page of the label's part shows the grid
+// that holds the label. 1 when a label was hit.
+int32_t stkEditorPickLabel(CUSTOMEDITSTR* s, POINT point) {
+  const GXGENDIALOGSTR& item = s->items[STK_EDIT_PREVIEW];
+  HDC dc = gxGetDIBDC(std::max(item.lower, 1), std::max(item.upper, 1));
+  if (!dc) return 0;
+  SHEETPREVIEWSTR preview = PreviewOf(s, dc, RECT{0, 0, item.lower, item.upper});
+  t_drawing = s;
+  const int32_t hit = stkHitSheetLabels(&preview, &s->stock.layout, Geo(s, 0), kStride, PREVIEW_FEED_CAPTION, point);
+  t_drawing = nullptr;
+  gxDeleteDC(dc);
+  if (!hit || preview.part < 0 || preview.part >= Parts(s)) return 0;
+  const int32_t grid = stkLabelGridIndex(&s->stock.layout, Geo(s, 0), preview.part, kStride, preview.label);
+  stkEditorFillPage(s, preview.part, std::max(grid, 0), true);
+  Set(s, STK_EDIT_PART, preview.part, true);
+  return 1;
+}
+
+LRESULT stkCustomStockProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COMMAND) {
-    auto* s = reinterpret_cast<EditState*>(lParam);
+    auto* s = reinterpret_cast<CUSTOMEDITSTR*>(lParam);
     if (!s || HIWORD(wParam) != 5) return 0;
     switch (LOWORD(wParam)) {
       case 13:
-        if (Validate(s)) prnPrintTestSheet(s->owner, &s->stock.layout, Geo(s, 0), kStride);
+        if (stkEditorValidate(s)) prnPrintTestSheet(s->owner, &s->stock.layout, Geo(s, 0), kStride);
         return 1;
       case 14:
-        PageSize(s);
+        stkPageSizeDialog(s);
         return 1;
       case 15:
         stkTurnSheet(&s->stock.layout, Geo(s, 0), kStride);
-        FillPage(s, -1, -1, true);
+        stkEditorFillPage(s, -1, -1, true);
         return 1;
       case 18:
-        SaveTemplate(s);
+        stkEditorSaveTemplate(s);
         return 1;
       default:
         return 0;
@@ -366,10 +451,14 @@ LRESULT EditorProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
   }
   if (!lParam) return 0;
   const auto* n = reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam);
-  auto* s = reinterpret_cast<EditState*>(n->state);
+  auto* s = reinterpret_cast<CUSTOMEDITSTR*>(n->state);
   if (!s) return 0;
   if (message == WM_DRAWITEM && static_cast<int32_t>(wParam) == STK_EDIT_PREVIEW) {
-    DrawPreview(s, n);
+    stkEditorDrawPreview(s, n);
+    return 1;
+  }
+  if (message == GXDLG_POINTER) {
+    if (n->item == STK_EDIT_PREVIEW) stkEditorPickLabel(s, n->point);
     return 1;
   }
   if (message != GXDLG_ITEMCHANGED) return 0;
@@ -378,15 +467,15 @@ LRESULT EditorProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
     case STK_EDIT_NAME:
       return 1;
     case STK_EDIT_PART:
-      FillPage(s, Value(s, STK_EDIT_PART), -1, true);
+      stkEditorFillPage(s, Value(s, STK_EDIT_PART), -1, true);
       return 1;
     case STK_EDIT_GRID:
-      FillPage(s, s->page, Value(s, STK_EDIT_GRID), true);
+      stkEditorFillPage(s, s->page, Value(s, STK_EDIT_GRID), true);
       return 1;
     default:
       if (item >= STK_EDIT_COLUMNS && item <= STK_EDIT_HOLE_BLEED) {
-        HelpLine(s, item);
-        ApplyPage(s, item);
+        stkEditorHelpText(s, item);
+        stkEditorApplyPage(s, item);
       }
       return 1;
   }
@@ -412,6 +501,34 @@ bool BlockStock(LAYOUTSETSTR* set, int32_t layout, const char16_t* reference, CU
   return ok;
 }
 
+// The editor's state for the stock of reference: the stock loaded (null
+// when it cannot be), no grid shown yet on any page, and the name the
+// name field starts with: the stock's own, marked custom unless it is the
+// document's or a template file's already.
+std::unique_ptr<CUSTOMEDITSTR> stkCustomEditState(HWND owner, LAYOUTSETSTR* set, int32_t layout,
+                                                  const char16_t* reference) {
+  auto state = std::make_unique<CUSTOMEDITSTR>();
+  CUSTOMEDITSTR* s = state.get();
+  s->set = set;
+  s->layout = layout;
+  s->owner = owner;
+  if (!BlockStock(set, layout, reference, &s->stock) || Parts(s) < 1) {
+    stkFreeCustomStock(&s->stock);
+    return nullptr;
+  }
+  std::fill(std::begin(s->grid), std::end(s->grid), -1);
+  char16_t name[512] = {0};
+  stkStockName(set, reference, name, 512);
+  s->name = name;
+  if (reference[0] != u'%' && reference[0] != u'$') {
+    char16_t custom[64] = {0};
+    gxLoadString(gxGetAppRes(), 1838, custom, 64);
+    s->name += u" ";
+    s->name += custom;
+  }
+  return state;
+}
+
 }  // namespace
 
 int32_t stkEditCustomStock(HWND owner, VIEWSTR* view, LAYOUTSETSTR* set, const char16_t* stockRef, int32_t layout,
@@ -421,46 +538,28 @@ int32_t stkEditCustomStock(HWND owner, VIEWSTR* view, LAYOUTSETSTR* set, const c
   // A block without a stock of its own shows the layout's.
   const char16_t* reference = stockRef && stockRef[0] ? stockRef : slot.stockRef;
   if (!reference || !reference[0]) return 0;
-  auto state = std::make_unique<EditState>();
-  EditState* s = state.get();
-  s->set = set;
-  s->layout = layout;
-  s->owner = owner;
-  if (!BlockStock(set, layout, reference, &s->stock) || Parts(s) < 1) {
-    stkFreeCustomStock(&s->stock);
-    return 0;
-  }
-  std::fill(std::begin(s->grid), std::end(s->grid), -1);
-  // The name: the stock's own, marked custom unless it is the document's or
-  // a template file's already.
-  char16_t name[512] = {0};
-  stkStockName(set, reference, name, 512);
-  std::u16string shown = name;
-  if (reference[0] != u'%' && reference[0] != u'$') {
-    char16_t custom[64] = {0};
-    gxLoadString(gxGetAppRes(), 1838, custom, 64);
-    shown += u" ";
-    shown += custom;
-  }
+  std::unique_ptr<CUSTOMEDITSTR> state = stkCustomEditState(owner, set, layout, reference);
+  if (!state) return 0;
+  CUSTOMEDITSTR* s = state.get();
   s->items = gxLoadDialogData(gxGetAppRes(), STK_DLG_EDITOR, &s->count);
   if (!s->items || s->count <= STK_EDIT_PREVIEW) {
     gxFreeDialogData(s->items, s->count);
     stkFreeCustomStock(&s->stock);
     return 0;
   }
-  SetText(&s->items[STK_EDIT_NAME], shown);
+  SetText(&s->items[STK_EDIT_NAME], s->name);
   for (int32_t p = 0; p < Parts(s); ++p) s->partNames.push_back(s->stock.items[p].blockName);
   for (const std::u16string& t : s->partNames) s->partList.push_back(t.c_str());
   s->items[STK_EDIT_PART].entries = s->partList.data();
   s->items[STK_EDIT_PART].entryCount = Parts(s);
   s->items[STK_EDIT_PART].upper = Parts(s) - 1;
-  for (int32_t p = Parts(s) - 1; p >= 0; --p) FillPage(s, p, 0, false);
+  for (int32_t p = Parts(s) - 1; p >= 0; --p) stkEditorFillPage(s, p, 0, false);
   int32_t accepted = 0;
   for (int32_t attempt = 0; attempt < kTries; ++attempt) {
-    if (!gxGenDialogBox(gxGetAppRes(), STK_DLG_EDITOR, owner, EditorProc, s->items, s->count,
+    if (!gxGenDialogBox(gxGetAppRes(), STK_DLG_EDITOR, owner, stkCustomStockProc, s->items, s->count,
                         reinterpret_cast<intptr_t>(s)))
       break;
-    if (Validate(s)) {
+    if (stkEditorValidate(s)) {
       accepted = 1;
       break;
     }
@@ -470,7 +569,7 @@ int32_t stkEditCustomStock(HWND owner, VIEWSTR* view, LAYOUTSETSTR* set, const c
   if (accepted) {
     // The edited stock is embedded under the block's reference and becomes
     // the layout's.
-    s->stock.appearanceValue = static_cast<uint32_t>(-4);
+    stkEditorBuildStock(s);
     char16_t newRef[262] = {0};
     int32_t id = 0;
     GXMEMBLOCK* block = stkEmbedStock(set, reference, newRef, 262, 0, &id, 1);
@@ -480,5 +579,9 @@ int32_t stkEditCustomStock(HWND owner, VIEWSTR* view, LAYOUTSETSTR* set, const c
   }
   gxFreeDialogData(s->items, s->count);
   stkFreeCustomStock(&s->stock);
+  for (HBRUSH b : {s->yellow, s->shownFrame, s->otherFrame})
+    if (b) gxDeleteBrush(b);
+  for (HPEN p : {s->shownPen, s->otherPen})
+    if (p) gxDeletePen(p);
   return applied;
 }

@@ -90,3 +90,19 @@ int32_t winFindCatalogueDesign(void* item, int32_t type, const GXCHAR* name, con
   const CATDESIGNENTRYSTR* e = found ? DesignOf(found) : nullptr;
   return e && catMotiflexPath(&e->head, out, 261) ? 1 : 0;
 }
+
+int32_t mfFilterByKey(GXHLIST*, GXHLISTITEM* item, intptr_t key) {
+  if (!item) return 0;
+  if (item->firstChild || key < 0) return 1;
+  const CATDESIGNENTRYSTR* e = DesignOf(item);
+  return e && (e->type == key || e->type == 0) ? 1 : 0;
+}
+
+GXHLIST* mfMotiflexSubtree(void* item, int32_t key) {
+  auto* from = static_cast<GXHLISTITEM*>(item);
+  if (!from) return nullptr;
+  // The item is one of the adaptive-design catalogue's.
+  const CATALOGSTR* designs = catCatalogue(4);
+  if (!designs || !designs->tree) return nullptr;
+  return gxClonePartialHList(designs->tree, from->firstChild ? from->firstChild : from, mfFilterByKey, key);
+}

@@ -18,6 +18,7 @@
 #include "stocks/layoutgeom.h"
 #include "text/charfmt.h"
 #include "windows/docio.h"
+#include "windows/docstore.h"
 #include "windows/shell.h"
 
 namespace {
@@ -134,14 +135,34 @@ int32_t winGetPreviewRecord(HWND window, PREVIEWSTR** out) {
   return r ? 1 : 0;
 }
 
+int32_t winMakePreviewDocument(PREVIEWSTR* record) {
+  if (!record) return 0;
+  // An empty document of a 26,400-unit page, shown only: no scroll
+  // ranges, no selection.
+  VIEWSTR* view = winLoadDocument(nullptr);
+  if (!view) return 0;
+  view->passive = 1;
+  view->optionFlags |= 0x0580;
+  record->view = view;
+  return 1;
+}
+
 int32_t winPreviewLoad(HWND window, const char16_t* path) {
   PREVIEWSTR* r = Record(window);
   if (!r) return 0;
   Clear(r);
   // A folder, a missing file or anything not a design leaves the fill.
-  if (path && path[0] && gxFileExists(path)) {
-    r->view = winLoadDocument(path);
-    r->loaded = r->view && r->view->document && r->view->document->layoutSet ? 1 : 0;
+  if (path && path[0] && gxFileExists(path) && winMakePreviewDocument(r)) {
+    DOCUMENTSTR* d = r->view->document;
+    d->state |= DOCS_BUSY;
+    DOCLOADSTR q{};
+    q.document = d;
+    q.view = r->view;
+    q.path = path;
+    q.finish = 1;
+    q.quiet = 1;
+    r->loaded = docOpenFile(&q) && d->layoutSet ? 1 : 0;
+    d->state &= static_cast<uint16_t>(~DOCS_BUSY);
     if (r->loaded) {
       r->view->layout = r->view->block = 0;
       r->dpi = 96;  // the screen's pixels per inch

@@ -28,5 +28,8 @@ LRESULT winPreviewProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lPar
 // Loads the file into the preview and fits its current label; an empty
 // path clears it. 1 loaded, 0 not (the window shows its fill).
 int32_t winPreviewLoad(HWND window, const char16_t* path);
+// Makes the preview's own empty document and its view (shown only); 0
+// when either cannot be made.
+int32_t winMakePreviewDocument(PREVIEWSTR* record);
 // The window's preview record; 0 when it has none.
 int32_t winGetPreviewRecord(HWND window, PREVIEWSTR** out);

@@ -53,6 +53,15 @@ GXHLISTITEM* winFindCatalogueDesignIn(GXHLISTITEM* items, int32_t type, const GX
 // or 0 with an empty path when none is chosen or its file is not known.
 int32_t winFindCatalogueDesign(void* item, int32_t type, const GXCHAR* name, const GXCHAR* categoryPath,
                                GXCHAR* out);
+// The adaptive designs of one catalogue item that suit a design kind:
+// mfFilterByKey keeps every item with children and, for a key of 0 or
+// more, only the leaves whose design entry is of that type or of type 0
+// (a negative key keeps everything). mfMotiflexSubtree clones the item's
+// children (the item itself when it has none) through it into a tree of
+// their own, which the caller frees with gxFreeHList; null without an item.
+struct GXHLIST;
+int32_t mfFilterByKey(GXHLIST* tree, GXHLISTITEM* item, intptr_t key);
+GXHLIST* mfMotiflexSubtree(void* item, int32_t key);
 // Repaints a view's window.
 void winInvalidateView(VIEWSTR* view);
 // Refreshes the font boxes of the strips.

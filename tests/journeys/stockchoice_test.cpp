@@ -8,16 +8,20 @@
 // saved and opened again on the chosen stock; and File New as the user
 // reaches it, the frame's New command with the sample open and from the
 // start page, a text typed into the new label, saved, saved again,
-// reopened and painted by kvrender.
+// reopened and painted by kvrender. Last a label sheet of the user's own,
+// made in the stock wizard, chosen for a new project and printed to PDF.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "designs/designs.h"
@@ -506,6 +510,235 @@ TEST_F(StockChoiceJourney, FileNewThroughTheFramesCommand) {
   const int32_t before = DarkPixels(blank + ".png"), after = DarkPixels(name + ".png");
   ASSERT_GE(before, 0);
   EXPECT_GT(after, before + 50) << before << " " << after;
+  SendMessage(board, WM_CLOSE, 0, 0);
+  gxPump();
+}
+
+constexpr double kPointsPerMm = 72 / 25.4;
+
+// Words of a PDF page with their boxes in points, as pdftotext -bbox gives
+// them; empty when the tool fails.
+struct PdfWord {
+  std::string text;
+  double left, top;
+};
+std::vector<PdfWord> PdfWords(const std::string& pdf, const std::string& dir) {
+  const std::string out = dir + "/bbox.html";
+  if (std::system(("pdftotext -bbox '" + pdf + "' '" + out + "' 2>'" + dir + "/bbox.err'").c_str()) != 0) return {};
+  std::vector<PdfWord> words;
+  std::istringstream in(kvtest::ReadFile(out));
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t at = line.find("<word ");
+    if (at == std::string::npos) continue;
+    PdfWord w;
+    double right = 0, bottom = 0;
+    if (std::sscanf(line.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"", &w.left, &w.top,
+                    &right, &bottom) != 4)
+      continue;
+    const size_t open = line.find('>', at), close = line.find("</word>", at);
+    if (open == std::string::npos || close == std::string::npos) continue;
+    w.text = line.substr(open + 1, close - open - 1);
+    words.push_back(w);
+  }
+  return words;
+}
+
+// A label sheet of the user's own: described in the stock wizard (the
+// frame's command 330), saved as a user template, found by its name in the
+// new-document chooser and a project made on it, a text put on its label,
+// saved and printed to PDF. Every label of the sheet prints the word, and
+// each word stands where the wizard's typed values put its label: the
+// origin, then the grid's span (the first label's left edge to the last
+// label's right edge) shared out between the columns and rows; the second
+// block of labels at its own origin.
+TEST_F(StockChoiceJourney, AStockMadeInTheWizardIsChosenForANewProjectAndPrintsWhereItWasDescribed) {
+  std::filesystem::create_directories(dir_ + "/user");
+  FrameOverArea app(tree_.client);
+  ASSERT_TRUE(IsWindow(app.page));
+  // The wizard, page by page, in design units (1/1200 inch): a letter
+  // sheet fed upright; labels 3 x 2 inches; block 1 two across and three
+  // down from (0.75, 1.25) inches, spanning 7 by 7.5 inches; block 2 one
+  // label at (3.25, 8.75) inches.
+  struct Grid {
+    int32_t columns, rows, x, y, spanX, spanY;
+  };
+  constexpr int32_t kPageW = 10200, kPageH = 13200, kLabelW = 3600, kLabelH = 2400;
+  const Grid grids[] = {{2, 3, 900, 1500, 8400, 9000}, {1, 1, 3900, 10500, 0, 0}};
+  ASSERT_TRUE(gxScriptAdd("dialog 1111: ok"));
+  ASSERT_TRUE(gxScriptAdd(("dialog 1113: set 0 " + std::to_string(kPageW) + "; set 1 " + std::to_string(kPageH) +
+                           "; set 2 1; set 3 1; ok").c_str()));
+  ASSERT_TRUE(gxScriptAdd(("dialog 1115: set 1 " + std::to_string(kLabelW) + "; set 2 " + std::to_string(kLabelH) +
+                           "; set 3 0; set 4 0; set 5 0; text 6 Shelf; ok").c_str()));
+  std::string blocks = "dialog 1116: ";
+  for (size_t i = 0; i < std::size(grids); ++i) {
+    const Grid& g = grids[i];
+    if (i) blocks += "press 262; ";
+    blocks += "set 1 " + std::to_string(g.columns) + "; set 2 " + std::to_string(g.rows) + "; set 3 " +
+              std::to_string(g.x) + "; set 4 " + std::to_string(g.y) + "; set 5 " + std::to_string(g.spanX) +
+              "; set 6 " + std::to_string(g.spanY) + "; set 7 0; ";
+  }
+  ASSERT_TRUE(gxScriptAdd((blocks + "ok").c_str()));
+  ASSERT_TRUE(gxScriptAdd("dialog 1119: text 0 Pantry shelves; ok"));
+  ASSERT_TRUE(gxScriptAdd("dialog 1120: set 0 0; ok"));
+  const int32_t boards = winCountBoardWindows();
+  // The frame's Label Wizard command from the start page.
+  SendMessage(tree_.client, WM_MDIACTIVATE, app.page.id, 0);
+  ASSERT_EQ(ActiveChild(tree_.client), app.page);
+  SendMessage(app.frame, WM_COMMAND, 330, 0);
+  gxPump();
+  EXPECT_EQ(gxScriptPending(), 0u);
+  const std::string templateFile = dir_ + "/user/Pantry shelves.kvt";
+  ASSERT_TRUE(std::filesystem::exists(templateFile));
+  EXPECT_EQ(winCountBoardWindows(), boards) << "no project was asked for";
+
+  // File New from the start page: the chooser's search finds the template
+  // by its name and OK makes the project on it.
+  SendMessage(tree_.client, WM_MDIACTIVATE, app.page.id, 0);
+  ASSERT_EQ(ActiveChild(tree_.client), app.page);
+  ASSERT_TRUE(gxWriteCfgInt(u"NewWizard", u"Advanced", 1));
+  ASSERT_TRUE(gxScriptAdd("dialog 1070: text 17 Pantry shelves; ok"));
+  gxTraceCapture(true);
+  const auto said = [] {
+    std::string out;
+    for (const std::string& l : gxTraceLines())
+      if (l.find("panel") == std::string::npos) out += l + "\n";
+    return out;
+  };
+  SendMessage(app.frame, WM_COMMAND, 353, 0);
+  gxPump();
+  EXPECT_EQ(gxScriptPending(), 0u);
+  ASSERT_EQ(winCountBoardWindows(), boards + 1) << said();
+  const HWND board = ActiveChild(tree_.client);
+  DOCWINSTR* record = winGetDocWin(board);
+  ASSERT_TRUE(record && record->view && record->designView);
+  VIEWSTR* view = record->view;
+  LAYOUTSETSTR* set = view->document->layoutSet;
+  ASSERT_NE(set, nullptr);
+  GXCHAR wanted[STK_REF_CHARS] = {};
+  stkFormatPathRef(wanted, STK_REF_CHARS, kvos::ToUtf16(templateFile).c_str());
+  EXPECT_EQ(kvos::ToUtf8(set->layouts[0].stockRef), kvos::ToUtf8(wanted));
+
+  // Saved once as made, before anything is put on it.
+  MoveWindow(board, 0, 0, 1200, 1000, 1);
+  SendMessage(board, WM_SIZE, 0, MAKELPARAM(1200, 1000));
+  const std::string blank = dir_ + "/pantry blank.kvd";
+  ASSERT_TRUE(gxScriptAdd(("dialog 1305: text 0 " + blank + "; ok").c_str()));
+  SendMessage(app.frame, WM_COMMAND, 443, 0);
+  ASSERT_TRUE(std::filesystem::exists(blank)) << said();
+  // One design for each of the seven labels (Add Designs: six more).
+  const int32_t labels = 2 * 3 + 1;
+  ASSERT_TRUE(gxScriptAdd("dialog 1065: set 1 6; ok"));
+  SendMessage(board, WM_COMMAND, 166, 0);
+  ASSERT_EQ(mfBlock(set, 0, 0)->designCount, labels) << said();
+
+  // On each design a text frame drawn over the middle of its label and
+  // typed into.
+  const HWND window = record->designView;
+  view->layout = view->block = view->side = 0;
+  std::vector<int32_t> pages;
+  for (int32_t design = 0; design < labels; ++design) {
+    SCOPED_TRACE(design);
+    // First design, then Next: the view goes to the design's page.
+    SendMessage(window, WM_COMMAND, design ? 173 : 171, 0);
+    ASSERT_EQ(view->design, design);
+    viewSelectObject(view, nullptr, 0);
+    const int32_t page = stkDesignPageIndex(set, 0, design, 5, 0);
+    pages.push_back(page);
+    RECT label{};
+    int32_t angle = 0;
+    ASSERT_TRUE(stkLabelRect(set, 0, design, 5, 0, &label, &angle, 0));
+    const int32_t w = label.right - label.left, h = label.bottom - label.top;
+    EXPECT_EQ(w, kLabelW);
+    EXPECT_EQ(h, kLabelH);
+    auto device = [&](int32_t fx, int32_t fy) {
+      POINT p{(label.left + w * fx / 100) / 120 * 120, (label.top + h * fy / 100) / 120 * 120};
+      HDC dc = winGetViewDC(view);
+      EXPECT_EQ(viewSetupPageDC(nullptr, view, page, dc), 1);
+      gxLPtoDP(dc, &p, 1);
+      winReleaseViewDC(view);
+      return p;
+    };
+    SendMessage(window, WM_COMMAND, 496, 0);
+    SendMessage(window, WM_COMMAND, 545, 0);
+    const POINT a = device(20, 30), b = device(80, 70);
+    SendMessage(window, WM_LBUTTONDOWN, 1, MousePoint(a));
+    for (int32_t step = 1; step <= 4; ++step)
+      SendMessage(window, WM_MOUSEMOVE, 1,
+                  MousePoint(POINT{a.x + (b.x - a.x) * step / 4, a.y + (b.y - a.y) * step / 4}));
+    SendMessage(window, WM_LBUTTONUP, 0, MousePoint(b));
+    for (char16_t c : std::u16string(u"Flour")) SendMessage(window, WM_CHAR, c, 0);
+  }
+  const std::string name = dir_ + "/pantry.kvd";
+  ASSERT_TRUE(gxScriptAdd(("dialog 1305: text 0 " + name + "; ok").c_str()));
+  SendMessage(app.frame, WM_COMMAND, 443, 0);
+  ASSERT_TRUE(std::filesystem::exists(name)) << said();
+  gxTraceCapture(false);
+  // Opened again it holds the texts on the wizard's stock.
+  VIEWSTR* again = Reopen(name);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(kvos::ToUtf8(again->document->layoutSet->layouts[0].stockRef), kvos::ToUtf8(wanted));
+  for (int32_t page : pages) {
+    SCOPED_TRACE(page);
+    ASSERT_LT(page, again->document->pageCount);
+    std::u16string text;
+    for (OBJECTSTR* obj = again->document->pages[page].firstObject; obj; obj = obj->next)
+      if (obj->type == OBJ_TEXTFRAME) {
+        auto* f = static_cast<TEXTFRAMESTR*>(obj);
+        if (f->store && f->store->first) text.assign(f->store->first->text, f->store->first->length);
+      }
+    EXPECT_EQ(text, u"Flour");
+  }
+
+  // Printed: one word per label, at the label's place on the sheet.
+  const std::string pdf = dir_ + "/pantry.pdf";
+  ASSERT_EQ(std::system(("'" + std::string(KV_BIN_DIR) + "/kvrender' --print --layout 0 '" + name + "' '" + pdf +
+                         "' 2>'" + dir_ + "/print.err'").c_str()),
+            0)
+      << kvtest::ReadFile(dir_ + "/print.err");
+  std::vector<PdfWord> words = PdfWords(pdf, dir_);
+  // The labels' top-left corners in millimetres, from the typed values.
+  const auto mm = [](double units) { return units * 25.4 / 1200; };
+  std::vector<std::pair<double, double>> corners;
+  double smallest = mm(kLabelW);
+  for (const Grid& g : grids)
+    for (int32_t r = 0; r < g.rows; ++r)
+      for (int32_t c = 0; c < g.columns; ++c) {
+        const double pitchX = g.columns > 1 ? double(g.spanX - kLabelW) / (g.columns - 1) : 0;
+        const double pitchY = g.rows > 1 ? double(g.spanY - kLabelH) / (g.rows - 1) : 0;
+        corners.emplace_back(mm(g.x + c * pitchX), mm(g.y + r * pitchY));
+        smallest = std::min({smallest, mm(g.x), mm(g.y)});
+        if (pitchX > 0) smallest = std::min(smallest, mm(pitchX - kLabelW));
+        if (pitchY > 0) smallest = std::min(smallest, mm(pitchY - kLabelH));
+      }
+  // Text places are whole device units apart at most: a hundredth of the
+  // smallest distance checked (the gap between neighbouring labels, an
+  // origin) tells a misplaced label from rounding.
+  const double tolerance = smallest / 100;
+  ASSERT_EQ(words.size(), corners.size()) << kvtest::ReadFile(dir_ + "/print.err");
+  const auto byPlace = [](const auto& a, const auto& b) {
+    return std::lround(a.second) != std::lround(b.second) ? a.second < b.second : a.first < b.first;
+  };
+  std::sort(corners.begin(), corners.end(), byPlace);
+  std::vector<std::pair<double, double>> placed;
+  for (const PdfWord& word : words) {
+    EXPECT_EQ(word.text, "Flour");
+    placed.emplace_back(word.left / kPointsPerMm, word.top / kPointsPerMm);
+  }
+  std::sort(placed.begin(), placed.end(), byPlace);
+  // The word sits at one place in its label, the same for every label:
+  // where its frame was drawn (a fifth across, three tenths down), inside
+  // the frame's text margin (under 2 mm).
+  const double dx = placed[0].first - corners[0].first, dy = placed[0].second - corners[0].second;
+  EXPECT_GE(dx, mm(kLabelW * 20 / 100) - tolerance);
+  EXPECT_LT(dx, mm(kLabelW * 20 / 100) + 2);
+  EXPECT_GE(dy, mm(kLabelH * 30 / 100) - tolerance);
+  EXPECT_LT(dy, mm(kLabelH * 30 / 100) + 2);
+  for (size_t i = 0; i < placed.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(placed[i].first - corners[i].first, dx, tolerance);
+    EXPECT_NEAR(placed[i].second - corners[i].second, dy, tolerance);
+  }
   SendMessage(board, WM_CLOSE, 0, 0);
   gxPump();
 }

@@ -86,4 +86,42 @@ TEST_F(CatalogueDesign, ATieGoesToTheFirstAndNothingMayBeFound) {
   EXPECT_EQ(path[0], 0);
 }
 
+// The designs of a catalogue item cloned for a stock whose part takes
+// designs of one kind: categories stay, leaves stay when they are of the
+// kind or of kind 0; a leaf with no design entry goes; a negative kind
+// keeps everything.
+TEST_F(CatalogueDesign, TheKindsFilterKeepsCategoriesAndTheKindsOwnAndGeneralDesigns) {
+  GXHLISTITEM* disc = Category(nullptr, u"Disc");
+  Design(disc, u"Plain", 0, 50);
+  GXHLISTITEM* nested = Category(disc, u"Swirls");
+  Design(nested, u"Swirl", 2, 80);
+  Design(nested, u"Stars", 3, 10);
+  Category(disc, u"Empty");  // no children, no entry: a leaf without a design
+  Design(disc, u"Dots", 3, 90);
+  const struct {
+    int32_t key;
+    std::u16string kept;  // every item of the clone, depth first
+  } cases[] = {
+      {-1, u"Plain Swirls Swirl Stars Empty Dots "},
+      {3, u"Plain Swirls Stars Dots "},
+      {2, u"Plain Swirls Swirl "},
+      {0, u"Plain Swirls "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    GXHLIST* clone = gxClonePartialHList(tree_, disc->firstChild, mfFilterByKey, c.key);
+    ASSERT_NE(clone, nullptr);
+    std::u16string kept;
+    gxEnumHList(
+        clone,
+        [](GXHLISTITEM* item, intptr_t user) -> int32_t {
+          *reinterpret_cast<std::u16string*>(user) += std::u16string(item->text) + u" ";
+          return 1;
+        },
+        0, reinterpret_cast<intptr_t>(&kept));
+    EXPECT_EQ(kept, c.kept);
+    gxFreeHList(clone);
+  }
+}
+
 }  // namespace

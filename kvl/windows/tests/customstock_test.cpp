@@ -5,11 +5,15 @@
 // the stock is saved as a user template under a safe file name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 #include <string>
 
 #include "doc/document.h"
 #include "doc/layoutset.h"
+#include "gxwin/dlgdraw.h"
+#include "gxwin/gdi.h"
 #include "gxwin/gxstatus.h"
 #include "kvos/utf.h"
 #include "kvtest.h"
@@ -213,6 +217,54 @@ TEST_F(CustomStock, SavesAUserTemplateUnderASafeName) {
   EXPECT_FALSE(std::filesystem::is_symlink(file));
   EXPECT_EQ(kvtest::ReadFile(file).substr(0, 4), std::string("\x42\x43\x00\xFF", 4));
   catSetFolders(u"", u"", u"", u"");
+}
+
+// The preview fills the labels of the shown page's current grid yellow
+// and outlines its part blue; a click on a label of another part turns to that part's page, whose
+// labels are then the yellow ones.
+struct YellowPixels {
+  std::vector<POINT> points;  // of the last drawing of the preview
+  int32_t blue = 0;           // the shown part's outline
+  static void Hook(uint32_t dialog, int32_t item, HDC dc, void* user) {
+    if (dialog != STK_DLG_EDITOR || item != STK_EDIT_PREVIEW) return;
+    auto* self = static_cast<YellowPixels*>(user);
+    self->points.clear();
+    self->blue = 0;
+    for (int32_t y = 0; y < 240; ++y)
+      for (int32_t x = 0; x < 240; ++x) {
+        const COLORREF c = gxGetPixel(dc, x, y) & 0xFFFFFF;
+        if (c == 0x00FFFF) self->points.push_back(POINT{x, y});
+        if (c == 0xFF0000) ++self->blue;
+      }
+  }
+};
+
+TEST_F(CustomStock, ThePreviewMarksTheShownGridAndAClickTurnsToTheLabelsPart) {
+  ASSERT_GE(stkLayoutSheet(record_->layoutSet, view_->layout)->blocks, 2u);
+  YellowPixels part0, part1, clicked;
+  gxTestSetDrawnItemHook(YellowPixels::Hook, &part0);
+  gxScriptAdd("dialog 1058: cancel");
+  EXPECT_EQ(Edit(), 0);
+  gxTestSetDrawnItemHook(YellowPixels::Hook, &part1);
+  gxScriptAdd("dialog 1058: pick 1 1; cancel");
+  EXPECT_EQ(Edit(), 0);
+  ASSERT_FALSE(part0.points.empty());
+  ASSERT_FALSE(part1.points.empty());
+  EXPECT_GT(part0.blue, 0);
+  // A point yellow only on the second part's page: a label of that part.
+  POINT target{-1, -1};
+  for (const POINT& p : part1.points)
+    if (std::none_of(part0.points.begin(), part0.points.end(),
+                     [&](const POINT& q) { return q.x == p.x && q.y == p.y; })) {
+      target = p;
+      break;
+    }
+  ASSERT_GE(target.x, 0);
+  gxTestSetDrawnItemHook(YellowPixels::Hook, &clicked);
+  gxScriptAdd(("dialog 1058: set 19 " + std::to_string(target.x | (target.y << 16)) + "; cancel").c_str());
+  EXPECT_EQ(Edit(), 0);
+  gxTestSetDrawnItemHook(nullptr, nullptr);
+  EXPECT_EQ(clicked.points.size(), part1.points.size());
 }
 
 // A disc sheet: its round labels keep width and height equal, whichever of
