@@ -39,6 +39,24 @@ constexpr uint32_t kStopIcon = 0x10;  // the message box's stop sign
 constexpr int32_t kTypeOfIndex[10] = {0, 1, 2, 3, 4, 6, 7, 8, 9, 5};
 constexpr int32_t kIndexOfType[10] = {0, 1, 2, 3, 4, 9, 5, 6, 7, 8};
 
+// The page's parameter groups: each list's control, page item and types.
+struct GroupList {
+  int32_t control, item, count;
+  int32_t types[3];
+};
+constexpr GroupList kGroupLists[BDS_GROUP_LISTS] = {
+    {202, BDS_LIST_UPC, 2, {GX_BC_UPCA, GX_BC_UPCE, -1}},
+    {302, BDS_LIST_EAN, 2, {GX_BC_EAN13, GX_BC_EAN8, -1}},
+    {402, BDS_LIST_LINEAR, 3, {GX_BC_CODE39, GX_BC_I2OF5, GX_BC_CODE128}},
+    {502, BDS_LIST_OTHER, 3, {GX_BC_CODABAR, GX_BC_CODE93, GX_BC_POSTNET}},
+};
+
+const GroupList* GroupOf(int32_t control) {
+  for (const GroupList& g : kGroupLists)
+    if (g.control == control) return &g;
+  return nullptr;
+}
+
 BARCODEDLGSTR* g_state = nullptr;
 
 int32_t Value(const GXGENDIALOGSTR* items, int32_t i) { return static_cast<int32_t>(items[i].value); }
@@ -59,8 +77,11 @@ void Enable(GXGENDIALOGSTR* items, int32_t i, bool on) {
 
 }  // namespace
 
-void objBarcodeDrawTypeItem(const DRAWITEMSTRUCT* d) {
-  if (!d || !d->hDC || d->itemID >= 10) return;
+namespace {
+
+// An entry of a type list: the type's own bars.
+void DrawType(const DRAWITEMSTRUCT* d, int32_t type) {
+  if (!d || !d->hDC || type < 0 || type > 9) return;
   HDC dc = d->hDC;
   const RECT& r = d->rcItem;
   const bool selected = d->itemState & ODS_SELECTED, disabled = d->itemState & ODS_DISABLED;
@@ -70,7 +91,6 @@ void objBarcodeDrawTypeItem(const DRAWITEMSTRUCT* d) {
     static const char16_t* const kSamples[10] = {u"012345678905", u"123456",   u"CODE 39", u"1234567890",
                                                  u"Code 128",     u"12345",    u"A1234B",  u"CODE 93",
                                                  u"4006381333931", u"96385074"};
-    const int32_t type = kTypeOfIndex[d->itemID];
     GXBARCODE sample{};
     sample.type = type;
     sample.unitsPerInch = 96;
@@ -85,6 +105,38 @@ void objBarcodeDrawTypeItem(const DRAWITEMSTRUCT* d) {
     gxRestoreDC(dc, saved);
   }
   if ((d->itemState & ODS_FOCUS) && (d->itemAction & (ODA_DRAWENTIRE | ODA_FOCUS))) gxDrawFocusRect(dc, &r);
+}
+
+}  // namespace
+
+void objBarcodeDrawTypeItem(const DRAWITEMSTRUCT* d) {
+  if (d && d->itemID < 10) DrawType(d, kTypeOfIndex[d->itemID]);
+}
+
+void objBarcodeDrawGroupItem(const DRAWITEMSTRUCT* d) {
+  if (d) DrawType(d, objBarcodeGroupListType(static_cast<int32_t>(d->CtlID), static_cast<int32_t>(d->itemID)));
+}
+
+int32_t objBarcodeGroupListItem(int32_t control) {
+  const GroupList* g = GroupOf(control);
+  return g ? objBarcodePageItem(g->item) : -1;
+}
+
+int32_t objBarcodeGroupListType(int32_t control, int32_t entry) {
+  const GroupList* g = GroupOf(control);
+  return g && entry >= 0 && entry < g->count ? g->types[entry] : -1;
+}
+
+void objBarcodeDialogShowGroupLists(GXGENDIALOGSTR* items) {
+  const int32_t type = objBarcodeDialogType(items);
+  for (const GroupList& g : kGroupLists) {
+    int32_t entry = -1;
+    for (int32_t i = 0; i < g.count; ++i)
+      if (g.types[i] == type) entry = i;
+    GXGENDIALOGSTR& list = items[objBarcodePageItem(g.item)];
+    if (list.value != entry) list.flags |= GXDLG_CHANGED;
+    list.value = entry;
+  }
 }
 
 int32_t objBarcodeDialogType(const GXGENDIALOGSTR* items) {
@@ -145,6 +197,7 @@ int32_t objBarcodeDialogMeasure(BARCODEDLGSTR* s, GXGENDIALOGSTR* items, int32_t
 
 void objBarcodeDialogTypeChanged(BARCODEDLGSTR* s, GXGENDIALOGSTR* items) {
   const int32_t type = objBarcodeDialogType(items);
+  objBarcodeDialogShowGroupLists(items);
   Set(items, objBarcodePageItem(BDS_GROUP), type);
   const bool postnet = type == GX_BC_POSTNET;
   Enable(items, BDI_WIDTH, !postnet);
@@ -214,6 +267,19 @@ int32_t objBarcodeDialogControl(HWND dialog, BARCODEDLGSTR* s, GXGENDIALOGSTR* i
       if (code != kPressed) return 0;
       objBarcodeDialogAddOnRule(items);
       return 1;
+    case 202: case 302: case 402: case 502: {
+      // A type chosen in a parameter group's list is the page's type.
+      if (code != kSelection) return 0;
+      const int32_t item = objBarcodeGroupListItem(control);
+      const int32_t type = objBarcodeGroupListType(control, Value(items, item));
+      if (type < 0) {
+        objBarcodeDialogShowGroupLists(items);  // nothing chosen there: as before
+        return 0;
+      }
+      Set(items, BDI_TYPE, kIndexOfType[type]);
+      objBarcodeDialogTypeChanged(s, items);
+      return 1;
+    }
     default: return 0;
   }
 }
@@ -228,10 +294,15 @@ LRESULT BarcodeProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam)
     return 0;
   }
   if (message == GXDLG_MEASUREITEM || message == GXDLG_DRAWITEM) {
-    // The type list's entries are the dialog's to measure and draw.
-    if (static_cast<int32_t>(wParam) != items[BDI_TYPE].control || !lParam) return 0;
+    // The type lists' entries are the dialog's to measure and draw: the
+    // whole list and each parameter group's own.
+    const int32_t control = static_cast<int32_t>(wParam);
+    const bool group = objBarcodeGroupListItem(control) >= 0;
+    if ((control != items[BDI_TYPE].control && !group) || !lParam) return 0;
     if (message == GXDLG_MEASUREITEM)
       reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = kBarcodeTypeItemHeight;
+    else if (group)
+      objBarcodeDrawGroupItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
     else
       objBarcodeDrawTypeItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
     return 1;
@@ -248,7 +319,7 @@ LRESULT BarcodeProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam)
     const int32_t control = items[item].control;
     uint32_t code = kChanged;
     if (item == BDI_AUTOSIZE || control == 200 || control == 201 || control == 300 || control == 301) code = kPressed;
-    if (item == BDI_TYPE) code = kSelection;
+    if (item == BDI_TYPE || objBarcodeGroupListItem(control) == item) code = kSelection;
     return objBarcodeDialogControl(dialog, g_state, items, control, code);
   }
   return 0;

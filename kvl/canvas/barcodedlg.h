@@ -42,8 +42,15 @@ enum : int32_t {
   BDS_PARAM_E, BDS_PARAM_F,      // group 4 (0 to 3)
   BDS_FLAG_10_6,                 // group 6: flag 0x10
   BDS_GROUP,                     // the group the page shows
+  // The page's four parameter groups each offer their own types in an
+  // owner-drawn list (the entry of the chosen type, -1 when the type is
+  // another group's): UPC-A and UPC-E (control 202), EAN-13 and EAN-8
+  // (302), Code 39, Interleaved 2 of 5 and Code 128 (402), Codabar, Code 93
+  // and POSTNET (502). Choosing in one of them chooses the type.
+  BDS_LIST_UPC, BDS_LIST_EAN, BDS_LIST_LINEAR, BDS_LIST_OTHER,
   BDS_COUNT
 };
+enum : int32_t { BDS_GROUP_LISTS = 4 };
 constexpr int32_t BDI_COUNT = int32_t{BDI_SYMBOLOGY} + int32_t{BDS_COUNT};
 constexpr int32_t BDI_TYPE = int32_t{BDI_SYMBOLOGY} + int32_t{BDS_TYPE};
 
@@ -66,6 +73,13 @@ struct BARCODEDLGSTR {
   int32_t fontChanged;  // 1 once the character dialog was confirmed
 };
 
+// The page's parameter-group lists: the list of a control (202, 302, 402,
+// 502) as its page item, or -1; the type of an entry of that list, or -1.
+int32_t objBarcodeGroupListItem(int32_t control);
+int32_t objBarcodeGroupListType(int32_t control, int32_t entry);
+// The four group lists show the type of the type list (item 0 of the page).
+void objBarcodeDialogShowGroupLists(GXGENDIALOGSTR* items);
+
 // The type list is drawn by the dialog: every entry kBarcodeTypeItemHeight
 // pixels high, showing its symbology's own bars (a sample of the type,
 // without text) in two system colours: window text on the window colour,
@@ -73,6 +87,9 @@ struct BARCODEDLGSTR {
 // a focus rectangle round the focused entry.
 inline constexpr int32_t kBarcodeTypeItemHeight = 46;
 void objBarcodeDrawTypeItem(const DRAWITEMSTRUCT* item);
+// The same for an entry of a parameter group's list (item->CtlID the
+// list's control).
+void objBarcodeDrawGroupItem(const DRAWITEMSTRUCT* item);
 // The type the list shows (list index 0-9 to types 0 1 2 3 4 6 7 8 9 5).
 int32_t objBarcodeDialogType(const GXGENDIALOGSTR* items);
 // The painter's record from the items (no text, fonts or colours).
@@ -82,7 +99,8 @@ void objBarcodeDialogRecord(const GXGENDIALOGSTR* items, GXBARCODE* record);
 // with auto size the measured size to items 2 and 3. 0 when the painter
 // refuses them (its error in lastError).
 int32_t objBarcodeDialogMeasure(BARCODEDLGSTR* state, GXGENDIALOGSTR* items, int32_t autoSize);
-// A new type: the size items off for POSTNET, measured again.
+// A new type: the group lists show it, the size items off for POSTNET,
+// measured again.
 void objBarcodeDialogTypeChanged(BARCODEDLGSTR* state, GXGENDIALOGSTR* items);
 // Parameter D is on while parameter C is not 0.
 void objBarcodeDialogAddOnRule(GXGENDIALOGSTR* items);

@@ -25,6 +25,7 @@
 #include "doc/view.h"
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
+#include "gxwin/gdiarc.h"
 #include "gxwin/gdiclip.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxwin.h"
@@ -104,29 +105,60 @@ int32_t Advance(HDC dc, GXCHAR u) {
 // edge) of the centres of a line's characters and the line's whole span.
 struct Run {
   std::vector<double> centres;
+  std::vector<int32_t> advances;
   double span = 0;
 };
 
-Run Measure(HDC dc, const std::u16string& line, double radius, double fullSpan) {
-  Run run;
-  if (line.empty() || radius <= 0) return run;
-  double width = 0;
+// The glyph advances of a line in the font selected into dc.
+std::vector<int32_t> Advances(HDC dc, const std::u16string& line) {
   std::vector<int32_t> advances;
-  for (GXCHAR u : line) {
-    advances.push_back(Advance(dc, u));
-    width += advances.back();
-  }
+  advances.reserve(line.size());
+  for (GXCHAR u : line) advances.push_back(Advance(dc, u));
+  return advances;
+}
+
+// Draft drawings (a ring being dragged) reuse the advances measured by the
+// drag's first draft drawing, known by the document, the text's format and
+// the line; the first-draft marker forgets them all, so a format changed
+// in place since the last drag is measured again.
+struct DraftLine {
+  const DOCUMENTSTR* document;
+  int32_t format;
+  std::u16string line;
+  std::vector<int32_t> advances;
+};
+constexpr size_t kDraftLines = 32;
+thread_local std::vector<DraftLine> t_draftLines;
+
+const std::vector<int32_t>& DraftAdvances(HDC dc, const GXCIRCTEXT& r, const std::u16string& line) {
+  for (const DraftLine& l : t_draftLines)
+    if (l.document == r.document && l.format == r.charFormat && l.line == line) return l.advances;
+  if (t_draftLines.size() >= kDraftLines) t_draftLines.erase(t_draftLines.begin());
+  t_draftLines.push_back(DraftLine{r.document, r.charFormat, line, Advances(dc, line)});
+  return t_draftLines.back().advances;
+}
+
+Run Measure(std::vector<int32_t> advances, double radius, double fullSpan) {
+  Run run;
+  run.advances = std::move(advances);
+  if (run.advances.empty() || radius <= 0) return run;
+  double width = 0;
+  for (int32_t a : run.advances) width += a;
   if (width <= 0) return run;
   // Along the arc the advance is its length on the baseline's circle; a
   // line spread over the whole ring takes equal shares of it instead.
   const double scale = fullSpan > 0 ? fullSpan / width : 18000.0 / (kPi * radius);
   double at = 0;
-  for (int32_t a : advances) {
+  for (int32_t a : run.advances) {
     run.centres.push_back((at + a / 2.0) * scale);
     at += a;
   }
   run.span = at * scale;
   return run;
+}
+
+Run Measure(HDC dc, const std::u16string& line, double radius, double fullSpan) {
+  return Measure(Advances(dc, line), radius, fullSpan);
 }
 
 // Draws one line: characters turned about the centre so that each stands
@@ -145,7 +177,7 @@ void DrawLine(HDC dc, const CIRCRING& ring, const std::u16string& line, const Ru
     const POINT shift = objTurnAbout(dc, turn, ring.cx, ring.cy);
     POINT org{};
     gxOffsetWindowOrg(dc, -shift.x, -shift.y, &org);
-    const int32_t w = Advance(dc, line[i]);
+    const int32_t w = i < run.advances.size() ? run.advances[i] : Advance(dc, line[i]);
     const int32_t y = reversed ? ring.cy + static_cast<int32_t>(baseline) : ring.cy - static_cast<int32_t>(baseline);
     gxExtTextOut(dc, ring.cx - w / 2, y, 0, nullptr, &line[i], 1, nullptr);
     gxSetWindowOrg(dc, org.x, org.y, nullptr);
@@ -408,6 +440,7 @@ int32_t gxPaintCircText(HDC dc, const GXCIRCTEXT* r, const RECT* boxIn, int32_t 
     objSetTextColour(d, target, format->color, print);
     gxSetTextAlign(target, 24);
     TEXTFXSTR fx = r->appearance;
+    if (r->draft && r->firstDraft == CIRC_FIRST_DRAFT) t_draftLines.clear();
     if (r->draft) {
       // A fill that is not solid becomes solid black; no shadow, no outline.
       if (fx.textFill.kind != 1) fx.textFill = SHADESTR{0, 1, 100, 100, 0, 0};
@@ -429,7 +462,8 @@ int32_t gxPaintCircText(HDC dc, const GXCIRCTEXT* r, const RECT* boxIn, int32_t 
         if (k > 0 && baseline <= ring.inner) break;
         if (baseline <= 0) break;
         const double whole = f.layoutMode != 0 ? kFull : 0;
-        Run run = Measure(target, lines[k], baseline, whole);
+        Run run = r->draft ? Measure(DraftAdvances(target, *r, lines[k]), baseline, whole)
+                           : Measure(target, lines[k], baseline, whole);
         if (f.layoutMode == 0 && f.arcExtent > 0 && run.span > f.arcExtent) {
           // Too long for its arc: squeezed into it.
           const double s = f.arcExtent / run.span;
@@ -458,6 +492,8 @@ int32_t gxPaintCircText(HDC dc, const GXCIRCTEXT* r, const RECT* boxIn, int32_t 
   return 1;
 }
 
+const void* objCircTextWrapOutline(DOCUMENTSTR*, const OBJECTSTR*) { return nullptr; }
+
 int32_t objDrawCircText(DOCUMENTSTR* d, VIEWSTR*, OBJECTSTR* o, HDC dc, uint32_t flags) {
   if (!d || !o || !dc) return 0;
   auto* c = static_cast<CIRCTEXTSTR*>(o);
@@ -465,6 +501,11 @@ int32_t objDrawCircText(DOCUMENTSTR* d, VIEWSTR*, OBJECTSTR* o, HDC dc, uint32_t
   if (o->trackingDisplay & kDrawHidden) return 0;
   GXCIRCTEXT record;
   objFillCircTextRecord(d, c, 1, (flags & DF_PRINT) ? 1 : 0, &record);
+  if (record.draft && (o->trackingDisplay & OT_FIRST_DRAFT)) {
+    // The drag's first draft drawing.
+    record.firstDraft = CIRC_FIRST_DRAFT;
+    o->trackingDisplay &= ~OT_FIRST_DRAFT;
+  }
   const CIRCRING& ring = record.ring;
   if (ring.outer <= 0) return 0;
   const RECT box{ring.cx - ring.outer, ring.cy - ring.outer, ring.cx + ring.outer, ring.cy + ring.outer};
@@ -749,12 +790,14 @@ void objDrawCircTextMarks(VIEWSTR* view, OBJECTSTR* o, HDC dc, int32_t show) {
     else if (f.alignment == 1) back = e / 2;
     else back = (f.flags & CIRC_REVERSED) ? 0 : e;
     const int32_t s = Wrap(int64_t{f.startAngle} - back);
-    std::vector<POINT> band;
-    constexpr int32_t kArcPoints = 64;
-    for (int32_t i = 0; i < kArcPoints; ++i)
-      band.push_back(OnCircle(ring.cx, ring.cy, ring.outer, s + double(e) * i / (kArcPoints - 1)));
-    for (int32_t i = kArcPoints - 1; i >= 0; --i)
-      band.push_back(OnCircle(ring.cx, ring.cy, ring.inner, s + double(e) * i / (kArcPoints - 1)));
+    // Up to 64 points of the outer arc, the inner arc back in the rest of
+    // 128, closed on the first point.
+    constexpr int32_t kBandPoints = 128, kOuterPoints = 64;
+    std::vector<POINT> band(kBandPoints);
+    int32_t n = gxGetArcPoly(band.data(), kOuterPoints, ring.cx, ring.cy, ring.outer, s, e);
+    n += gxGetArcPoly(band.data() + n, kBandPoints - n - 1, ring.cx, ring.cy, ring.inner, s + e, -e);
+    band[static_cast<size_t>(n++)] = band[0];
+    band.resize(static_cast<size_t>(n));
     outline(band);
   }
   if (handles) {

@@ -56,6 +56,7 @@ struct GXCIRCTEXT {
   CIRCFIELDS fields;
   CIRCRING ring;
   int32_t draft;           // drawing only: plain glyphs, no shadow or outline
+  int32_t firstDraft;      // drawing only: CIRC_FIRST_DRAFT on a drag's first draft drawing, else 0
   int32_t print;           // drawing only: print colours
   DOCUMENTSTR* document;   // whose format table, colours and brushes
   int32_t charFormat;      // the text's format
@@ -66,6 +67,14 @@ struct GXCIRCTEXT {
   std::u16string text;     // expanded, line codes kept
   const char16_t* secondText;  // as stored
 };
+// The first-draft marker: a draft drawing measures the glyphs of its
+// texts afresh and keeps them; the draft drawings after it (the rest of
+// the drag) reuse what it measured.
+enum : int32_t { CIRC_FIRST_DRAFT = 200 };
+// The tracking-display bit a drag sets as it begins (beside OT_RESIZED or
+// OT_ROTATED); the object's first draft drawing clears it and draws with
+// the first-draft marker.
+enum : int32_t { OT_FIRST_DRAFT = 0x10 };
 // Fills the record for drawing (draw 1: draft from the header's drag and
 // preview bits, appearance and print colours) or for the hit test (draw
 // 0: none of those; a selected ring without a background counts as
@@ -90,6 +99,15 @@ CIRCTEXTSTR* objCreateCircText(VIEWSTR* view, const RECT* rect, int32_t page);
 // laid out, selected, the document changed, then its properties dialog.
 // 1, or 0 when none was added.
 int32_t objAddCircText(VIEWSTR* view);
+
+// While the document shows playlist values instead of field codes, a text
+// holding playlist fields asks the user (strings 2614 and 2615) whether to
+// show the fields: 1 when OK may go on (also when nothing needs asking).
+int32_t objCircTextCheckPlaylistFields(HWND dialog, DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object,
+                                       const GXCHAR* text);
+// A circular text has no contour of its own for the text around it to
+// follow: always null (the text engine falls back to the box).
+const void* objCircTextWrapOutline(DOCUMENTSTR* document, const OBJECTSTR* object);
 
 // The properties dialog (data 2196): 1 when OK changed the object.
 int32_t objCircTextProperties(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object);

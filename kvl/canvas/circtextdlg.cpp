@@ -202,24 +202,9 @@ LRESULT Proc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
   return 1;
 }
 
-// While the document shows playlist values, a playlist field in the text
-// asks the user to show the fields first: 1 when OK may go on.
-bool PlaylistCheck(CircDialog& s) {
-  DOCUMENTSTR* d = s.document;
-  if (!d->showPlaylistValues) return true;
-  const GXGENDIALOGSTR& it = s.items[CDI_TEXT];
-  GXSTR text = mrgNamedToShortCodes(d, d->pools[0], s.object, it.text ? it.text : u"");
-  if (!text) return true;
-  GXSTR kept = nullptr;
-  const int32_t fields = plApplyPlaylistToText(s.view, &text, &kept, nullptr, 0, 0, 1, nullptr, 1, 1);
-  vmFree(text);
-  if (!fields) return true;
-  return plConfirmShowFields(s.view ? s.view->window : nullptr, s.view) != 0;
-}
-
 bool Validate(CircDialog& s) {
   const GXGENDIALOGSTR* it = s.items;
-  if (!PlaylistCheck(s)) return false;
+  if (!objCircTextCheckPlaylistFields(nullptr, s.document, s.view, s.object, s.items[CDI_TEXT].text)) return false;
   const int64_t outside = it[CDI_OUTSIDE].value, inside = it[CDI_INSIDE].value;
   if (outside - inside < 150 && inside > outside / 2) {
     gxMessageBoxHelp(nullptr, GXMAKEINTRESOURCE(kMsgDiameters), GXMAKEINTRESOURCE(kTitle), 0, 0);
@@ -441,4 +426,18 @@ int32_t objAddCircText(VIEWSTR* view) {
   d->modified = 1;
   objEditProperties(d, view, c, -1, 0);
   return 1;
+}
+
+int32_t objCircTextCheckPlaylistFields(HWND dialog, DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* object,
+                                       const GXCHAR* text) {
+  if (!d || !d->showPlaylistValues) return 1;
+  GXSTR codes = mrgNamedToShortCodes(d, d->pools[0], object, text ? text : u"");
+  // Without memory for the codes nothing can be found: OK goes on, and
+  // storing the text fails the same way.
+  if (!codes) return 1;
+  GXSTR kept = nullptr;
+  const int32_t fields = plApplyPlaylistToText(view, &codes, &kept, nullptr, 0, 0, 1, nullptr, 1, 1);
+  vmFree(codes);
+  if (!fields) return 1;
+  return plConfirmShowFields(dialog ? dialog : view ? view->window : nullptr, view) ? 1 : 0;
 }

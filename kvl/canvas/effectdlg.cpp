@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "canvas/circtext.h"
 #include "canvas/effect.h"
 #include "canvas/objects.h"
 #include "canvas/objhit.h"
@@ -313,17 +314,8 @@ int32_t objStoreEffectDialogText(DOCUMENTSTR* d, GXGENDIALOGSTR* it, TEXTEFFECTS
 }
 
 int32_t objTextEffectCheckPlaylistFields(HWND dialog, GXGENDIALOGSTR* it, EFFECTDLGSTR* s) {
-  if (!it || !s || !s->document || !s->document->showPlaylistValues) return 1;
-  DOCUMENTSTR* d = s->document;
-  GXSTR text = mrgNamedToShortCodes(d, d->pools[0], s->object, it[EDI_TEXT].text ? it[EDI_TEXT].text : u"");
-  // Without memory for the codes nothing can be found: OK goes on, and
-  // storing the text fails the same way.
-  if (!text) return 1;
-  GXSTR kept = nullptr;
-  const int32_t fields = plApplyPlaylistToText(s->view, &text, &kept, nullptr, 0, 0, 1, nullptr, 1, 1);
-  vmFree(text);
-  if (!fields) return 1;
-  return plConfirmShowFields(dialog, s->view) ? 1 : 0;
+  if (!it || !s || !s->document) return 1;
+  return objCircTextCheckPlaylistFields(dialog, s->document, s->view, s->object, it[EDI_TEXT].text);
 }
 
 void objRefreshEffectSample(HWND, GXGENDIALOGSTR* it, EFFECTDLGSTR* s) {

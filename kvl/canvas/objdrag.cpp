@@ -374,8 +374,9 @@ int32_t dragStartRing(VIEWSTR* view, OBJECTSTR* o) {
   g->centreY = centre.y;
   t->pointerStartAngle = objPointAngle(int64_t{t->startY} - centre.y, int64_t{t->startX} - centre.x);
   t->currentAngle = t->pointerStartAngle;
-  // Drawn plainly while it is dragged; turning shows as 4, sizing as 2.
-  o->trackingDisplay = (t->kind == 21 || t->kind == 22) ? 4 : 2;
+  // Drawn plainly while it is dragged; turning shows as 4, sizing as 2;
+  // its first draft drawing measures the glyphs the drag then reuses.
+  o->trackingDisplay = ((t->kind == 21 || t->kind == 22) ? 4 : 2) | OT_FIRST_DRAFT;
   return 1;
 }
 

@@ -1,10 +1,9 @@
 // The text effect wizard (command 204): a shape page, an appearance page
-// and a text page, each a data-driven dialog with a live picture, then the
-// new effect placed on the current page. Each page is one run of its
-// dialog: OK is Next (Finish on the text page), Cancel cancels the wizard,
-// and the page's Back button (control 3) makes that OK go back instead.
-// The shape page has two views: the effect files, then the shapes of the
-// chosen file; Next in the first view opens the second.
+// and a text page under the window library's wizard (gxWizard, wizard data
+// 2160), each page with a procedure of its own and a live picture, then
+// the new effect placed on the current page. The shape page has two views:
+// the effect files, then the shapes of the chosen file; Next in the first
+// view opens the second and stays on the page.
 #include "dialogs/effectwizard.h"
 
 #include <algorithm>
@@ -27,21 +26,26 @@
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
 #include "gxwin/dlgdraw.h"
+#include "gxwin/dlgitems.h"
 #include "gxwin/dlgres.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxwin.h"
+#include "gxwin/wizard.h"
 #include "text/charfmt.h"
-
-namespace {
 
 constexpr uint32_t kDefaultFace = 2599;
 constexpr char16_t kSampleText[] = u"Sample Text Effect";
 constexpr int32_t kStart = 1200, kBelowTop = 300;
-constexpr int32_t kRoundLimit = 64;
+constexpr uint32_t kWizardData = 2160;
+// The headings: controls 500 and 501 on every page; on the shape page 500,
+// 502 and 503 belong to its first view, 501, 504 and 505 to its second.
+constexpr int32_t kFirstViewControls[3] = {500, 502, 503}, kSecondViewControls[3] = {501, 504, 505};
+constexpr int32_t kHeadingPoints = 10, kNoDeviceDpi = 96;
 constexpr int16_t kSizes[15] = {6, 8, 9, 10, 11, 12, 13, 14, 15, 16, 18, 24, 36, 48, 72};
 
 // The wizard's state while its pages run.
 struct EFFECTWIZARDSTR {
+  HFONT heading = nullptr;  // the pages' headings
   VIEWSTR* view = nullptr;
   DOCUMENTSTR* document = nullptr;
   TEXTEFFECTSTR* object = nullptr;  // made at the start, placed on finishing
@@ -57,10 +61,10 @@ struct EFFECTWIZARDSTR {
   GXGENDIALOGSTR* hidden = nullptr;
   int32_t hiddenCount = 0;
   int32_t shapeView = 0;  // 0 the files, 1 the shapes of the chosen file
-  int32_t back = 0;       // the page's Back was pressed
   char16_t face[60] = {};
   int32_t points = 12;
-  GXGENDIALOGSTR* items = nullptr;  // the page shown
+  GXGENDIALOGSTR* items = nullptr;  // the page shown, while it shows
+  int32_t count = 0;
   uint32_t shown = 0;
   // The styles of the chosen face (the text page's list).
   std::vector<EFFECTDLGSTR::Style> styles;
@@ -69,6 +73,7 @@ struct EFFECTWIZARDSTR {
   // wizard that places nothing gives it back.
   std::vector<DOCFONTSTR> fontsBefore;
   ~EFFECTWIZARDSTR() {
+    if (heading) gxDeleteFont(heading);
     if (object && document && document->fonts.count >= static_cast<int32_t>(fontsBefore.size())) {
       auto* table = static_cast<DOCFONTSTR*>(document->fonts.entries);
       if (table) std::copy(fontsBefore.begin(), fontsBefore.end(), table);
@@ -82,6 +87,8 @@ struct EFFECTWIZARDSTR {
     if (object && document) objFree(document, object);
   }
 };
+
+namespace {
 
 EFFECTWIZARDSTR* g_wizard = nullptr;
 
@@ -175,59 +182,6 @@ void DrawGallery(GALLERYSTR* g, HDC dc, const RECT& rc) {
   }
 }
 
-LRESULT PageProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
-  if (!g_wizard) return 0;
-  EFFECTWIZARDSTR& w = *g_wizard;
-  const auto* n = reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam);
-  if (message == WM_DRAWITEM) {
-    if (!n || !n->dc) return 1;
-    const int32_t item = static_cast<int32_t>(wParam);
-    if (w.shown == EWZ_SHAPE_PAGE && item == EWI_CHOOSER) DrawGallery(w.work.shapes.get(), n->dc, n->rect);
-    else if (w.shown == EWZ_STYLE_PAGE && item == EWI_CHOOSER) DrawGallery(w.work.styleGallery.get(), n->dc, n->rect);
-    else if (w.shown == EWZ_TEXT_PAGE && item == EWI_PREVIEW)
-      objDrawEffectSample(w.hidden, n->dc, &n->rect, &w.work, EDI_FACE);
-    return 1;
-  }
-  if (message == GXDLG_POINTER) {
-    GALLERYSTR* g = w.shown == EWZ_SHAPE_PAGE ? w.work.shapes.get()
-                    : w.shown == EWZ_STYLE_PAGE ? w.work.styleGallery.get()
-                                                : nullptr;
-    if (g && n && n->item == EWI_CHOOSER) {
-      const GXGENDIALOGSTR& it = w.items[n->item];
-      const RECT rc{0, 0, it.lower, it.upper};
-      objGalleryClick(g, n->point, &rc);
-    }
-    return 1;
-  }
-  if (message == GXDLG_ITEMCHANGED) {
-    if (w.shown != EWZ_TEXT_PAGE) return 1;
-    if (static_cast<int32_t>(wParam) == EWI_FONT && w.items[EWI_FONT].text) {
-      gxCopyString(w.face, w.items[EWI_FONT].text, 60);
-      ListStyles(w, w.items[EWI_STYLE]);
-    }
-    TakeTextPage(w);
-    return 1;
-  }
-  if (message != WM_COMMAND) return 0;
-  const int32_t control = static_cast<int32_t>(wParam & 0xFFFF);
-  HWND owner = w.view ? w.view->window : nullptr;
-  if (control == EWC_BACK) {
-    w.back = 1;
-  } else if (w.shown == EWZ_SHAPE_PAGE && (control == EWC_FIRST_VIEW || control == EWC_SECOND_VIEW)) {
-    ShapeView(w, control == EWC_FIRST_VIEW ? 0 : 1);
-  } else if (w.shown == EWZ_STYLE_PAGE && control >= EWC_FIRST_OFFER && control < EWC_FIRST_OFFER + 5) {
-    // What the appearance chooser offers: an apply check turned over, the
-    // distinct appearances listed again.
-    GXGENDIALOGSTR& check = w.hidden[EDI_APPLY_FILL + control - EWC_FIRST_OFFER];
-    check.value = check.value ? 0 : 1;
-    objDedupeStylePresets(w.hidden, &w.work);
-  } else if (w.shown == EWZ_TEXT_PAGE && control == EWC_FIELD) {
-    const OBJFIELDCHOOSERSTR chooser{w.view, w.object};
-    if (objInsertFieldIntoItem(owner, &w.items[EWI_TEXT], &chooser)) TakeTextPage(w);
-  }
-  return 1;
-}
-
 // The new effect's rectangle: 1200 units square, centred across the
 // visible part of the page and 300 units below its top, fitted into it.
 RECT StartRect(VIEWSTR* view, int32_t page) {
@@ -252,9 +206,26 @@ RECT StartRect(VIEWSTR* view, int32_t page) {
   return dlgFitRectInto(r, area);
 }
 
+// The pages' heading font: Arial at 10 points of the frame window's
+// vertical resolution.
+HFONT MakeHeadingFont() {
+  int32_t dpi = 0;
+  if (HDC dc = mnhWndFrame ? gxGetDC(mnhWndFrame) : nullptr) {
+    dpi = gxGetDeviceCaps(dc, GX_LOGPIXELSY);
+    gxReleaseDC(mnhWndFrame, dc);
+  }
+  if (dpi <= 0) dpi = kNoDeviceDpi;
+  GXFONTSPEC spec{};
+  spec.height = static_cast<uint16_t>(kHeadingPoints * dpi / 72);
+  gxCopyString(spec.face, u"Arial", GX_FACE_UNITS);
+  return gxCreateFont(nullptr, &spec);
+}
+
 bool Prepare(EFFECTWIZARDSTR& w) {
   DOCUMENTSTR* d = w.document;
   VIEWSTR* view = w.view;
+  w.heading = MakeHeadingFont();
+  if (!w.heading) return false;
   if (!d->mainText || !d->mainText->layout || d->mainText->entryCount <= 0) return false;
   w.page = std::clamp(view->currentPage, 0, d->mainText->entryCount - 1);
   int32_t installed = 0;
@@ -321,32 +292,10 @@ bool Prepare(EFFECTWIZARDSTR& w) {
   return true;
 }
 
-// Runs one page: 1 Next, -1 Back, 0 Cancel.
-int32_t RunPage(EFFECTWIZARDSTR& w, uint32_t id) {
-  int32_t count = 0;
-  GXGENDIALOGSTR* items = gxLoadDialogData(gxGetAppRes(), id, &count);
-  if (!items || count < EWI_COUNT) {
-    gxFreeDialogData(items, count);
-    return 0;
-  }
-  w.items = items;
-  w.shown = id;
-  w.back = 0;
-  FillPage(w, id, items);
-  if (id == EWZ_TEXT_PAGE) TakeTextPage(w);
-  const int32_t confirmed = gxGenDialogBox(gxGetAppRes(), id, w.view ? w.view->window : nullptr, PageProc, items, count,
-                                           reinterpret_cast<intptr_t>(&w));
-  // Leaving the text page takes its settings, whichever way.
-  if (confirmed && id == EWZ_TEXT_PAGE) TakeTextPage(w);
-  w.items = nullptr;
-  gxFreeDialogData(items, count);
-  if (!confirmed) return 0;
-  return w.back ? -1 : 1;
-}
-
 // Finishing: the working settings into the new effect, which joins the
 // page. 1 when it was placed.
 int32_t Finish(EFFECTWIZARDSTR& w) {
+  if (!w.object || !w.document) return 0;
   DOCUMENTSTR* d = w.document;
   TEXTEFFECTSTR* e = w.object;
   const EFFECTDLGSTR& s = w.work;
@@ -384,7 +333,224 @@ int32_t Finish(EFFECTWIZARDSTR& w) {
   return 1;
 }
 
+// The item of a page that has this control, or null.
+GXGENDIALOGSTR* ItemOf(EFFECTWIZARDSTR& w, int32_t control) {
+  for (int32_t i = 0; w.items && i < w.count; ++i)
+    if (w.items[i].control == control) return &w.items[i];
+  return nullptr;
+}
+
+void ShowControls(EFFECTWIZARDSTR& w, const int32_t (&controls)[3], bool on) {
+  for (const int32_t c : controls)
+    if (GXGENDIALOGSTR* it = ItemOf(w, c)) it->flags = on ? it->flags & ~GXDLG_HIDDEN : it->flags | GXDLG_HIDDEN;
+}
+
+// A page is prepared: the wizard keeps its items and fills them.
+void PreparePage(EFFECTWIZARDSTR& w, uint32_t id, WPARAM count, LPARAM items) {
+  w.items = reinterpret_cast<GXGENDIALOGSTR*>(items);
+  w.count = static_cast<int32_t>(count);
+  w.shown = id;
+  if (!w.items || w.count < EWI_COUNT) {
+    w.items = nullptr;
+    w.count = 0;
+    return;
+  }
+  FillPage(w, id, w.items);
+}
+
+// A page shows: its headings in the heading font.
+void ShowHeadings(EFFECTWIZARDSTR& w) {
+  for (const int32_t c : {kFirstViewControls[0], kSecondViewControls[0]})
+    if (GXGENDIALOGSTR* it = ItemOf(w, c)) gxDlgSetItemFont(it, w.heading);
+}
+
+// The chooser's picture on a page (the shape or appearance gallery), or the
+// text page's preview.
+LRESULT DrawPageItem(EFFECTWIZARDSTR& w, WPARAM wParam, LPARAM lParam) {
+  const auto* n = reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam);
+  if (!n || !n->dc) return 1;
+  const int32_t item = static_cast<int32_t>(wParam);
+  if (w.shown == EWZ_SHAPE_PAGE && item == EWI_CHOOSER) DrawGallery(w.work.shapes.get(), n->dc, n->rect);
+  else if (w.shown == EWZ_STYLE_PAGE && item == EWI_CHOOSER) DrawGallery(w.work.styleGallery.get(), n->dc, n->rect);
+  else if (w.shown == EWZ_TEXT_PAGE && item == EWI_PREVIEW)
+    objDrawEffectSample(w.hidden, n->dc, &n->rect, &w.work, EDI_FACE);
+  return 1;
+}
+
+// A click in a page's chooser picks its entry.
+LRESULT PointInChooser(EFFECTWIZARDSTR& w, GALLERYSTR* g, LPARAM lParam) {
+  const auto* n = reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam);
+  if (g && n && w.items && n->item == EWI_CHOOSER) {
+    const GXGENDIALOGSTR& it = w.items[n->item];
+    const RECT rc{0, 0, it.lower, it.upper};
+    objGalleryClick(g, n->point, &rc);
+  }
+  return 1;
+}
+
+// The wizard's procedure: Next, Back and leaving a page, through the
+// navigation step.
+LRESULT WizardProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  const auto* page = reinterpret_cast<const GXWIZARDPAGE*>(wParam);
+  switch (message) {
+    case GXWIZ_MAYLEAVE:
+      return dlgEffectWizardNavigate(window, page, nullptr, -1);
+    case GXWIZ_NEXT:
+      return dlgEffectWizardNavigate(window, page, reinterpret_cast<GXWIZARDNAV*>(lParam), 1);
+    case GXWIZ_BACK:
+      return dlgEffectWizardNavigate(window, page, reinterpret_cast<GXWIZARDNAV*>(lParam), 0);
+    default:
+      return 0;
+  }
+}
+
 }  // namespace
+
+LRESULT dlgEffectShapePageProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (!g_wizard) return 0;
+  EFFECTWIZARDSTR& w = *g_wizard;
+  switch (message) {
+    case GXWIZ_PREPARE:
+      PreparePage(w, EWZ_SHAPE_PAGE, wParam, lParam);
+      return 1;
+    case GXWIZ_SHOW:
+      // The view's own controls, the headings.
+      ShowControls(w, kFirstViewControls, w.shapeView == 0);
+      ShowControls(w, kSecondViewControls, w.shapeView != 0);
+      ShowHeadings(w);
+      return 1;
+    case WM_DRAWITEM:
+      return DrawPageItem(w, wParam, lParam);
+    case GXDLG_POINTER:
+      return PointInChooser(w, w.work.shapes.get(), lParam);
+    case WM_COMMAND: {
+      const int32_t control = static_cast<int32_t>(wParam & 0xFFFF);
+      if (control == EWC_FIRST_VIEW || control == EWC_SECOND_VIEW) {
+        ShapeView(w, control == EWC_FIRST_VIEW ? 0 : 1);
+        ShowControls(w, kFirstViewControls, w.shapeView == 0);
+        ShowControls(w, kSecondViewControls, w.shapeView != 0);
+      }
+      return 1;
+    }
+    default:
+      return 0;
+  }
+}
+
+LRESULT dlgEffectStylePageProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (!g_wizard) return 0;
+  EFFECTWIZARDSTR& w = *g_wizard;
+  switch (message) {
+    case GXWIZ_PREPARE:
+      PreparePage(w, EWZ_STYLE_PAGE, wParam, lParam);
+      return 1;
+    case GXWIZ_SHOW:
+      // What the chooser offers, as the apply checks stand now.
+      objDedupeStylePresets(w.hidden, &w.work);
+      ShowHeadings(w);
+      return 1;
+    case WM_DRAWITEM:
+      return DrawPageItem(w, wParam, lParam);
+    case GXDLG_POINTER:
+      return PointInChooser(w, w.work.styleGallery.get(), lParam);
+    case WM_COMMAND: {
+      // Buttons 12 to 16 turn over what the appearance chooser offers
+      // (text fill, outline, shadow, border, background), and the distinct
+      // appearances are listed again.
+      const int32_t control = static_cast<int32_t>(wParam & 0xFFFF);
+      if (control >= EWC_FIRST_OFFER && control < EWC_FIRST_OFFER + 5) {
+        GXGENDIALOGSTR& check = w.hidden[EDI_APPLY_FILL + control - EWC_FIRST_OFFER];
+        check.value = check.value ? 0 : 1;
+        objDedupeStylePresets(w.hidden, &w.work);
+      }
+      return 1;
+    }
+    default:
+      return 0;
+  }
+}
+
+LRESULT dlgEffectTextPageProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (!g_wizard) return 0;
+  EFFECTWIZARDSTR& w = *g_wizard;
+  switch (message) {
+    case GXWIZ_PREPARE:
+      PreparePage(w, EWZ_TEXT_PAGE, wParam, lParam);
+      TakeTextPage(w);
+      return 1;
+    case GXWIZ_SHOW:
+      ShowHeadings(w);
+      return 1;
+    case WM_DRAWITEM:
+      return DrawPageItem(w, wParam, lParam);
+    case GXDLG_ITEMCHANGED:
+      // A new face lists its styles again; every change reaches the
+      // working copy and the preview.
+      if (static_cast<int32_t>(wParam) == EWI_FONT && w.items && w.items[EWI_FONT].text) {
+        gxCopyString(w.face, w.items[EWI_FONT].text, 60);
+        ListStyles(w, w.items[EWI_STYLE]);
+      }
+      TakeTextPage(w);
+      return 1;
+    case WM_COMMAND:
+      if (static_cast<int32_t>(wParam & 0xFFFF) == EWC_FIELD && w.items) {
+        const OBJFIELDCHOOSERSTR chooser{w.view, w.object};
+        if (objInsertFieldIntoItem(w.view ? w.view->window : nullptr, &w.items[EWI_TEXT], &chooser)) TakeTextPage(w);
+      }
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+intptr_t dlgEffectWizardNavigate(HWND, const GXWIZARDPAGE* page, GXWIZARDNAV* nav, int32_t direction) {
+  if (!g_wizard || !page) return 0;
+  EFFECTWIZARDSTR& w = *g_wizard;
+  if (direction < 0) {
+    // Leaving the text page, either way, takes its settings first.
+    if (page->id == EWZ_TEXT_PAGE) TakeTextPage(w);
+    return 1;
+  }
+  if (!nav) return 0;
+  const bool next = direction > 0;
+  nav->finish = 0;
+  switch (page->id) {
+    case EWZ_SHAPE_PAGE:
+      if (next && w.shapeView == 0) {
+        ShapeView(w, 1);  // the second view; the page stays
+        nav->page = EWZ_SHAPE_PAGE;
+      } else if (next) {
+        nav->page = EWZ_STYLE_PAGE;
+      } else {
+        ShapeView(w, 0);
+        nav->page = EWZ_SHAPE_PAGE;
+      }
+      break;
+    case EWZ_STYLE_PAGE:
+      nav->page = next ? EWZ_TEXT_PAGE : EWZ_SHAPE_PAGE;
+      if (!next) ShapeView(w, 1);  // back to the shapes chosen from
+      break;
+    case EWZ_TEXT_PAGE:
+      nav->page = next ? EWZ_TEXT_PAGE : EWZ_STYLE_PAGE;
+      nav->finish = next ? 1 : 0;
+      break;
+    default:
+      return 0;
+  }
+  return reinterpret_cast<intptr_t>(nav);
+}
+
+int32_t dlgPrepareEffectWizard(VIEWSTR* view, EFFECTWIZARDSTR* state) {
+  if (!view || !view->document || !state) return 0;
+  state->view = view;
+  state->document = view->document;
+  return Prepare(*state) ? 1 : 0;
+}
+
+int32_t dlgFinishEffectWizard(VIEWSTR* view, EFFECTWIZARDSTR* state) {
+  if (!view || !state || state->view != view) return 0;
+  return Finish(*state);
+}
 
 RECT dlgFitRectInto(RECT r, const RECT& area) {
   const int32_t aw = area.right - area.left, ah = area.bottom - area.top;
@@ -406,32 +572,15 @@ int32_t dlgTextEffectWizard(VIEWSTR* view) {
   if (!view || !view->document || g_wizard) return -1;
   auto wizard = std::make_unique<EFFECTWIZARDSTR>();
   EFFECTWIZARDSTR& w = *wizard;
-  w.view = view;
-  w.document = view->document;
-  if (!Prepare(w)) return -1;
+  if (!dlgPrepareEffectWizard(view, &w)) return -1;
+  static const GXWIZARDPAGE kPages[3] = {{EWZ_SHAPE_PAGE, 0, dlgEffectShapePageProc},
+                                         {EWZ_STYLE_PAGE, 1, dlgEffectStylePageProc},
+                                         {EWZ_TEXT_PAGE, 2, dlgEffectTextPageProc}};
   g_wizard = &w;
-  const uint32_t pages[3] = {EWZ_SHAPE_PAGE, EWZ_STYLE_PAGE, EWZ_TEXT_PAGE};
-  int32_t at = 0;
-  int32_t finished = 0;
-  for (int32_t round = 0; round < kRoundLimit && !finished; ++round) {
-    const int32_t step = RunPage(w, pages[at]);
-    if (step == 0) break;
-    if (at == 0) {
-      // The shape page: Next opens the second view first, Back returns
-      // from it.
-      if (step > 0 && w.shapeView == 0) ShapeView(w, 1);
-      else if (step > 0) at = 1;
-      else if (w.shapeView == 1) ShapeView(w, 0);
-    } else if (at == 1) {
-      at = step > 0 ? 2 : 0;
-      if (at == 0) ShapeView(w, 1);
-    } else {
-      if (step > 0) finished = 1;
-      else at = 1;
-    }
-  }
+  const int32_t finished = gxWizard(gxGetAppRes(), kWizardData, view->window, kPages, 3, WizardProc);
   g_wizard = nullptr;
-  if (!finished) return -1;
-  return Finish(w) ? 1 : 0;
+  w.items = nullptr;
+  w.count = 0;
+  if (finished != 1) return -1;
+  return dlgFinishEffectWizard(view, &w) ? 1 : 0;
 }
-

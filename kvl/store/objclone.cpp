@@ -495,7 +495,9 @@ OBJECTSTR* CloneBarcode(DOCUMENTSTR* target, DOCUMENTSTR* source, const OBJECTST
   return copy.release();
 }
 
-OBJECTSTR* CloneCircText(DOCUMENTSTR* target, DOCUMENTSTR* source, const OBJECTSTR* object) {
+}  // namespace
+
+OBJECTSTR* objCloneCircText(DOCUMENTSTR* target, DOCUMENTSTR* source, const OBJECTSTR* object) {
   auto* src = static_cast<const CIRCTEXTSTR*>(object);
   OwnedObject copy(CopyRecord(target, object), ObjectFree{target});
   if (!copy) return nullptr;
@@ -517,7 +519,6 @@ OBJECTSTR* CloneCircText(DOCUMENTSTR* target, DOCUMENTSTR* source, const OBJECTS
   return copy.release();
 }
 
-}  // namespace
 
 OBJECTSTR* objCloneOle(DOCUMENTSTR* source, DOCUMENTSTR* target, const OBJECTSTR* object) {
   if (!target || !object || object->type != OBJ_OLE) return nullptr;
@@ -548,7 +549,7 @@ OBJECTSTR* txtCloneObject(DOCUMENTSTR* target, DOCUMENTSTR* source, OBJECTSTR* o
     case OBJ_GROUP: return CloneGroup(target, source, object, flags, 0);
     case OBJ_TEXTEFFECT: return CloneTextEffect(target, source, object);
     case OBJ_BARCODE: return CloneBarcode(target, source, object);
-    case OBJ_CIRCTEXT: return CloneCircText(target, source, object);
+    case OBJ_CIRCTEXT: return objCloneCircText(target, source, object);
     case OBJ_OLE: return objCloneOle(source, target, object);
     default: return nullptr;
   }

@@ -22,6 +22,11 @@ struct TABLECELLSTR;
 // and table cells (callers pass 1); the flags go whole to table copies.
 // OLE objects are not copied (their container has no copy operation): null.
 OBJECTSTR* txtCloneObject(DOCUMENTSTR* target, DOCUMENTSTR* source, OBJECTSTR* object, int32_t flags);
+// A circular text for another document or the same one: the record with
+// its links cleared and no page, its three texts in the target's pool and,
+// for another document, its format and colours mapped. Null on failure,
+// with nothing left behind.
+OBJECTSTR* objCloneCircText(DOCUMENTSTR* target, DOCUMENTSTR* source, const OBJECTSTR* object);
 // An OLE object's copy in the target document: the record (on no page)
 // with a copy of the object's data in the target's container. Null on
 // failure.

@@ -27,6 +27,7 @@
 
 #include "gdi_internal.h"
 #include "kvos/fileio.h"
+#include "gxwin/gdiarc.h"
 #include "gxwin/gdiclip.h"
 #include "gxwin/gdipattern.h"
 #include "gxwin/imagebounds.h"
@@ -1120,6 +1121,16 @@ BOOL gxRoundRect(HDC dc, int32_t left, int32_t top, int32_t right, int32_t botto
     corner(l + rx, t + ry, kPi);
     cairo_close_path(c);
   });
+}
+
+int32_t gxGetArcPoly(POINT* points, int32_t max, int32_t cx, int32_t cy, int32_t r, int32_t from, int32_t extent) {
+  if (!points || max < 2) return 0;
+  constexpr double kRadiansPerUnit = 3.14159265358979323846 / 18000.0;
+  for (int32_t i = 0; i < max; ++i) {
+    const double a = (from + static_cast<double>(extent) * i / (max - 1)) * kRadiansPerUnit;
+    points[i] = POINT{static_cast<int32_t>(cx + std::sin(a) * r), static_cast<int32_t>(cy - std::cos(a) * r)};
+  }
+  return max;
 }
 
 BOOL gxPolygon(HDC dc, const POINT* points, int32_t count) {

@@ -317,6 +317,100 @@ TEST(BarcodeJourney, DialogChangesTheSymbology) {
   kvtest::CloseShellBoard(&tree);
 }
 
+// Each parameter group of the symbology page has its own type list: a type
+// chosen there, with that group's settings, reaches the barcode's record
+// in the saved document exactly as built here by hand (the 46 bytes of the
+// record: type, parameters A to D, flags, bar width, parameters E and F,
+// parameter G, colour, angle, text length, text format, the word and the
+// two transparencies).
+TEST(BarcodeJourney, EachGroupsTypeListReachesTheSavedRecord) {
+  struct Case {
+    const char* what;
+    const char* script;
+    const char16_t* text;
+    int16_t type, c, d;  // parameters A and B stay 0
+    uint32_t flags;
+    int32_t barWidth;
+    int16_t e, f;
+    int32_t g;
+  } cases[] = {
+      {"UPC group, UPC-E", "pick 43 1; set 17 1; set 16 130; set 26 150; set 27 2; set 28 8", u"0123456512",
+       GX_BC_UPCE, 2, 8, 0x01, 130, 0, 0, 150},
+      {"EAN group, EAN-13", "pick 44 0; set 17 1; set 16 140; set 30 180; set 31 2; set 32 11", u"590123412345712",
+       GX_BC_EAN13, 2, 11, 0x01, 140, 0, 0, 180},
+      // One barcode is edited case after case: a type without parameters
+      // C, D and G of its own keeps the record's (EAN-13's above), and
+      // Codabar keeps Code 128's E and F.
+      {"Code 39 to Code 128 group, Code 128", "pick 45 2; set 17 1; set 16 150; set 39 2; set 40 3", u"ABC",
+       GX_BC_CODE128, 2, 11, 0x01, 150, 2, 3, 180},
+      {"Codabar, Code 93 and POSTNET group, Codabar with its check", "pick 46 0; set 17 1; set 16 160; set 41 1",
+       u"A1234B", GX_BC_CODABAR, 2, 11, 0x11, 160, 2, 3, 180},
+  };
+  const std::string dir = kvtest::NewTempDir("barcodegroups");
+  const std::string original = dir + "/summer.kvd";
+  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
+  kvtest::ShellBoard tree;
+  ASSERT_TRUE(kvtest::OpenShellBoard(original, u"KVBARCODEGROUPS", &tree));
+  VIEWSTR* view = tree.view;
+  HWND window = tree.window;
+  SendMessage(window, WM_COMMAND, 497, 0);
+  SendMessage(window, WM_COMMAND, 568, 0);
+  const POINT from = tree.Device(tree.At(15, 40)), to = tree.Device(tree.At(85, 62));
+  SendMessage(window, WM_LBUTTONDOWN, 1, Point(from.x, from.y));
+  SendMessage(window, WM_MOUSEMOVE, 1, Point(to.x, to.y));
+  SendMessage(window, WM_LBUTTONUP, 0, Point(to.x, to.y));
+  ASSERT_NE(view->currentObject, nullptr);
+  auto* b = static_cast<BARCODESTR*>(view->currentObject);
+  ASSERT_EQ(b->type, OBJ_BARCODE);
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Auto size gives the barcode the bars' own size: its middle moves.
+    const POINT centre = tree.Device(POINT{b->x + b->width / 2, b->y + b->height / 2});
+    gxScriptClear();
+    ASSERT_TRUE(gxScriptAdd((std::string("dialog 2179: ") + c.script + "; text 14 " + kvos::ToUtf8(c.text) + "; ok").c_str()));
+    SendMessage(window, WM_COMMAND, 497, 0);
+    SendMessage(window, WM_LBUTTONDOWN, 1, Point(centre.x, centre.y));
+    SendMessage(window, WM_LBUTTONUP, 0, Point(centre.x, centre.y));
+    SendMessage(window, WM_LBUTTONDBLCLK, 1, Point(centre.x, centre.y));
+    SendMessage(window, WM_LBUTTONUP, 0, Point(centre.x, centre.y));
+    EXPECT_EQ(gxScriptPending(), 0u);
+    EXPECT_EQ(gxScriptUnscripted(), 0);
+    const std::string saved = dir + "/group" + std::to_string(n++) + ".kvd";
+    ASSERT_EQ(docSaveFile(nullptr, view->document, tree.set, kvos::ToUtf16(saved).c_str(), 0, nullptr, 0), 1);
+    // The record as the file format lays it out, little-endian.
+    std::string want;
+    auto put = [&want](uint32_t v, int bytes) {
+      for (int i = 0; i < bytes; ++i) want.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    put(static_cast<uint16_t>(c.type), 2);
+    put(0, 2);  // parameter A
+    put(0, 2);  // parameter B
+    put(static_cast<uint16_t>(c.c), 2);
+    put(static_cast<uint16_t>(c.d), 2);
+    put(c.flags, 4);
+    put(static_cast<uint32_t>(c.barWidth), 4);
+    put(static_cast<uint16_t>(c.e), 2);
+    put(static_cast<uint16_t>(c.f), 2);
+    put(static_cast<uint32_t>(c.g), 4);
+    put(static_cast<uint32_t>(b->values[3]), 4);  // the bars' colour, not the dialog's here
+    put(0, 4);                                      // no angle
+    put(static_cast<uint32_t>(std::char_traits<char16_t>::length(c.text)), 2);
+    put(static_cast<uint16_t>(b->settings[7]), 2);  // the text's format
+    put(1, 4);                                      // the word
+    put(0, 2);
+    put(0, 2);
+    ASSERT_EQ(want.size(), 46u);
+    const std::string file = kvtest::ReadFile(saved);
+    std::string stored;
+    for (int i = 0; i < 10; ++i) stored += " s" + std::to_string(i) + "=" + std::to_string(b->settings[i]);
+    for (int i = 0; i < 6; ++i) stored += " v" + std::to_string(i) + "=" + std::to_string(b->values[i]);
+    EXPECT_NE(file.find(want), std::string::npos) << "the saved document holds no such record; the barcode has"
+                                                  << stored;
+  }
+  kvtest::CloseShellBoard(&tree);
+}
+
 // The dialog's reactions on its items: a size change fits the bar width
 // and leaves the size and auto size alone; a bar width change with auto
 // size measures the size; POSTNET turns the size items off and UPC-A on

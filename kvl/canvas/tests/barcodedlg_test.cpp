@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,74 @@ TEST(BarcodeDialog, TheTypeListDrawsEachSymbologysOwnBars) {
   // POSTNET's half bars leave the upper line with fewer bars than the lower.
   EXPECT_LT(std::count(last.upper[9].begin(), last.upper[9].end(), '#'),
             std::count(last.middles[9].begin(), last.middles[9].end(), '#'));
+}
+
+// Each parameter group's list draws its own types' bars and shows the
+// chosen type only when that type is the group's; choosing in one group's
+// list takes the others' choice away and sets the type list.
+TEST(BarcodeDialog, EachGroupListShowsItsOwnTypesAndOnlyItsOwnChoice) {
+  painttest::Page page("pages 4800 4800 0\npara : \n", 4800, 4800);
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  page.view.currentPage = 0;
+  const RECT r{1200, 1200, 3600, 2400};
+  BARCODESTR* b = objCreateBarcode(&page.view, &r, 0);
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(objLinkToPage(page.d, b, nullptr, 0, 0), 1);
+  struct Image {
+    int32_t rows = 0;
+    std::vector<int32_t> chosen;
+    std::vector<std::string> middles;
+  };
+  std::map<int32_t, Image> last;  // by item, the list as last drawn
+  gxTestSetDrawnItemHook(
+      [](uint32_t dialog, int32_t item, HDC dc, void* user) {
+        if (dialog != 2179 || item < objBarcodePageItem(BDS_LIST_UPC) || item > objBarcodePageItem(BDS_LIST_OTHER))
+          return;
+        Image im;
+        const int32_t width = gxGetDeviceCaps(dc, GX_HORZRES), height = gxGetDeviceCaps(dc, GX_VERTRES);
+        im.rows = height / kBarcodeTypeItemHeight;
+        for (int32_t row = 0; row < im.rows; ++row) {
+          const int32_t top = row * kBarcodeTypeItemHeight;
+          const COLORREF ground = gxGetPixel(dc, 3, top + 3);
+          if (ground == gxGetSysColor(GX_COLOR_HIGHLIGHT)) im.chosen.push_back(row);
+          std::string line;
+          for (int32_t x = 0; x < width; ++x) line += gxGetPixel(dc, x, top + kBarcodeTypeItemHeight * 3 / 4) == ground ? '.' : '#';
+          im.middles.push_back(line);
+        }
+        (*static_cast<std::map<int32_t, Image>*>(user))[item] = im;
+      },
+      &last);
+  gxScriptClear();
+  ASSERT_TRUE(gxScriptAdd("dialog 2179: pick 44 0; pick 45 1; ok"));
+  EXPECT_EQ(objBarcodeDialog(&page.view, b), 1);
+  gxScriptClear();
+  gxTestSetDrawnItemHook(nullptr, nullptr);
+  EXPECT_EQ(b->settings[0], GX_BC_I2OF5) << "the last choice, in the Code 39 to Code 128 group";
+  struct Want {
+    int32_t item, rows;
+    std::vector<int32_t> chosen;
+  } wants[] = {
+      {objBarcodePageItem(BDS_LIST_UPC), 2, {}},
+      {objBarcodePageItem(BDS_LIST_EAN), 2, {}},
+      {objBarcodePageItem(BDS_LIST_LINEAR), 3, {1}},
+      {objBarcodePageItem(BDS_LIST_OTHER), 3, {}},
+  };
+  std::vector<std::string> all;
+  for (const Want& w : wants) {
+    SCOPED_TRACE(w.item);
+    ASSERT_EQ(last.count(w.item), 1u);
+    const Image& im = last[w.item];
+    EXPECT_EQ(im.rows, w.rows);
+    EXPECT_EQ(im.chosen, w.chosen);
+    for (const std::string& m : im.middles) {
+      EXPECT_GE(std::count(m.begin(), m.end(), '#'), 10) << m;
+      all.push_back(m);
+    }
+  }
+  // Ten types, ten different pictures.
+  ASSERT_EQ(all.size(), 10u);
+  for (size_t i = 0; i < all.size(); ++i)
+    for (size_t j = 0; j < i; ++j) EXPECT_NE(all[i], all[j]) << i << " " << j;
 }
 
 namespace {

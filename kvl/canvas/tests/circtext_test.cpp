@@ -379,6 +379,48 @@ TEST(CircTextPaint, DraggedRingsDropTheShadowAndHiddenOnesDrawNothing) {
   }
 }
 
+// A drag draws the ring in draft with the glyphs measured by its first
+// draft drawing; the next drag measures again. Here the text's format is
+// doubled in place between two drags (as when a document's format tables
+// are replaced, indexes kept): the second drag's glyphs must stand as a
+// ring measured at the new size from the start does.
+TEST(CircTextPaint, EachDragMeasuresItsGlyphsAfresh) {
+  auto pixels = [](const Ring& p) {
+    std::vector<COLORREF> all;
+    for (int32_t y = 0; y < 1200; y += 2)
+      for (int32_t x = 0; x < 1200; x += 2) all.push_back(p.At(x, y));
+    return all;
+  };
+  auto doubled = [](Ring& p, CIRCTEXTSTR* c) {
+    CHARFMTSTR& f = p.d->charFormats.entries[c->charFormat];
+    f.size = static_cast<uint16_t>(f.size * 2);
+    txtFreeFontCache(p.d);
+  };
+  auto drag = [](Ring& p, CIRCTEXTSTR* c) {
+    c->trackingDisplay = int32_t{OT_RESIZED} | int32_t{OT_FIRST_DRAFT};
+    EXPECT_EQ(p.Paint(false), 0);
+    EXPECT_EQ(c->trackingDisplay, int32_t{OT_RESIZED}) << "the first draft drawing clears the mark";
+    // Later drawings of the same drag have no mark and reuse the measure.
+    EXPECT_EQ(p.Paint(false), 0);
+  };
+  Ring fresh;
+  CIRCTEXTSTR* a = fresh.Make(0, 0, 1200, 1200);
+  ASSERT_NE(a, nullptr);
+  doubled(fresh, a);
+  drag(fresh, a);
+  const std::vector<COLORREF> expected = pixels(fresh);
+
+  Ring changed;
+  CIRCTEXTSTR* b = changed.Make(0, 0, 1200, 1200);
+  ASSERT_NE(b, nullptr);
+  drag(changed, b);
+  const std::vector<COLORREF> before = pixels(changed);
+  doubled(changed, b);
+  drag(changed, b);
+  EXPECT_NE(pixels(changed), before);
+  EXPECT_TRUE(pixels(changed) == expected) << "the second drag drew with the first drag's glyph widths";
+}
+
 TEST(CircTextCharChange, AColourFillsTheGlyphsAndUnderlineIsNotTaken) {
   Ring p;
   CIRCTEXTSTR* c = p.Make(0, 0, 1200, 1200);

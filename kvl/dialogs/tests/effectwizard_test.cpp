@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,10 @@
 #include "canvas/tests/painttest.h"
 #include "doc/fieldservices.h"
 #include "doc/services.h"
+#include "gxwin/dlgitems.h"
+#include "gxwin/gdi.h"
+#include "gxwin/dlgres.h"
+#include "gxmemman/strings.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
@@ -142,6 +147,87 @@ TEST(EffectWizard, CancellingLeavesTheDocumentAsItWas) {
   EXPECT_EQ(b.Effect(), nullptr);
   EXPECT_EQ(b.d->fonts.count, fonts);
   EXPECT_EQ(b.d->modified, 0);
+}
+
+// Every page shows its headings (controls 500 and 501) in the heading
+// font, Arial at 10 points of 96 pixels an inch here (no frame window);
+// the shape page shows 500, 502 and 503 in its first view and 501, 504
+// and 505 in its second.
+TEST(EffectWizard, HeadingsAndTheShapePagesTwoViews) {
+  struct Shown {
+    uint32_t page;
+    std::vector<int32_t> visible;  // of controls 500 to 505
+    HFONT first = nullptr, second = nullptr;
+  };
+  std::vector<Shown> shown;
+  gxTestSetDialogShownHook(
+      [](uint32_t dialog, const GXGENDIALOGSTR* items, int32_t count, void* user) {
+        Shown s{dialog, {}};
+        for (int32_t i = 0; i < count; ++i) {
+          const int32_t c = items[i].control;
+          if (c < 500 || c > 505) continue;
+          if (!(items[i].flags & GXDLG_HIDDEN)) s.visible.push_back(c);
+          if (c == 500) s.first = gxDlgGetItemFont(&items[i]);
+          if (c == 501) s.second = gxDlgGetItemFont(&items[i]);
+        }
+        static_cast<std::vector<Shown>*>(user)->push_back(s);
+      },
+      &shown);
+  Board b;
+  ASSERT_EQ(b.Run({"dialog 2161: ok", "dialog 2161: press 3; ok", "dialog 2161: ok", "dialog 2161: ok",
+                   "dialog 2162: ok", "dialog 2164: ok"}),
+            1);
+  gxTestSetDialogShownHook(nullptr, nullptr);
+  const std::vector<int32_t> firstView{500, 502, 503}, secondView{501, 504, 505}, headings{500, 501};
+  struct Want {
+    uint32_t page;
+    std::vector<int32_t> visible;
+  } wants[] = {{2161, firstView}, {2161, secondView}, {2161, firstView},
+               {2161, secondView}, {2162, headings}, {2164, headings}};
+  ASSERT_EQ(shown.size(), std::size(wants));
+  for (size_t i = 0; i < shown.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(shown[i].page, wants[i].page);
+    EXPECT_EQ(shown[i].visible, wants[i].visible);
+    ASSERT_NE(shown[i].first, nullptr);
+    EXPECT_EQ(shown[i].first, shown[i].second);
+    EXPECT_EQ(shown[i].first, shown[0].first) << "one heading font for the wizard's run";
+  }
+}
+
+// The heading font itself, measured while the wizard runs.
+TEST(EffectWizard, TheHeadingFontIsTenPointsAtNinetySixPixelsAnInch) {
+  static GXTEXTMETRIC seen{};
+  seen = GXTEXTMETRIC{};
+  gxTestSetDialogShownHook(
+      [](uint32_t, const GXGENDIALOGSTR* items, int32_t count, void*) {
+        for (int32_t i = 0; i < count; ++i)
+          if (items[i].control == 500 && gxDlgGetItemFont(&items[i])) {
+            HDC dc = gxGetDIBDC(8, 8);
+            HFONT old = gxSelectFont(dc, gxDlgGetItemFont(&items[i]));
+            gxGetTextMetric(dc, &seen);
+            gxSelectFont(dc, old);
+            gxDeleteDC(dc);
+          }
+      },
+      nullptr);
+  Board b;
+  ASSERT_EQ(b.Run({"dialog 2161: cancel"}), -1);
+  gxTestSetDialogShownHook(nullptr, nullptr);
+  GXFONTSPEC spec{};
+  spec.height = 13;  // 10 points of 96 pixels an inch
+  gxCopyString(spec.face, u"Arial", GX_FACE_UNITS);
+  HFONT font = gxCreateFont(nullptr, &spec);
+  HDC dc = gxGetDIBDC(8, 8);
+  HFONT old = gxSelectFont(dc, font);
+  GXTEXTMETRIC want{};
+  gxGetTextMetric(dc, &want);
+  gxSelectFont(dc, old);
+  gxDeleteDC(dc);
+  gxDeleteFont(font);
+  EXPECT_GT(seen.height, 0);
+  EXPECT_EQ(seen.height, want.height);
+  EXPECT_EQ(seen.aveWidth, want.aveWidth);
 }
 
 TEST(EffectWizard, TheStartRectangleFitsTheArea) {
