@@ -12,4 +12,8 @@ struct OBJECTSTR;
 // user chooses, as wide at most as the caret line's free stretch. Nothing
 // with a cell or object selection.
 int32_t objInsertPictureInText(VIEWSTR* view, OBJECTSTR* object);
-int32_t objInsertOleInText(VIEWSTR* view, const void* source);
+// The same for an OLE object: the record given (an OLE object pasted into
+// text) stays the caller's when the text does not take it; without one a
+// new object is made through the Insert Object dialog (which needs a
+// server) at its native size.
+int32_t objInsertOleInText(VIEWSTR* view, OBJECTSTR* record);

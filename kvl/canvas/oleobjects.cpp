@@ -355,10 +355,13 @@ int32_t objOleCommand(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* object, int32_t 
   return gxOleObjEdit(view ? view->window : HWND(), d->oleContainer, ObjectOf(static_cast<OLEOBJSTR*>(object)), verb);
 }
 
-// Insert Object into text (596): only with a caret or text range; a new
-// object needs the Insert Object dialog's server.
-int32_t objInsertOleInText(VIEWSTR* view, const void*) {
+// Insert Object into text (596): only with a caret or text range. A record
+// given (an object pasted into text) goes in at the caret and stays the
+// caller's when it cannot; without one a new object needs the Insert
+// Object dialog's server, and is freed when the text does not take it.
+int32_t objInsertOleInText(VIEWSTR* view, OBJECTSTR* record) {
   if (!view || !view->document || view->selectionMode >= 2) return 0;
+  if (record) return record->type == OBJ_OLE ? objInsertInline(view, record, 1) : 0;
   int32_t rect[4];
   objOlePageArea(view->document, viewDragState()->page, rect);
   OLEOBJSTR* o = objCreateOleObject(view->document, view, rect, 0, 0, 1);

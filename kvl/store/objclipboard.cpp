@@ -421,10 +421,15 @@ int32_t txtPasteCommand(VIEWSTR* view, int32_t pasteFlags) {
     done = txtPasteText(store, view, nullptr, nullptr, 0, kUndoPasteText);
   } else if (!gxIsClipboardFormatAvailable(GXCF_DIB) && !gxIsClipboardFormatAvailable(GXCF_BITMAP) &&
              !gxIsClipboardFormatAvailable(GXCF_METAFILEPICT)) {
-    // No picture: an OLE object another program (or designer) offers.
-    if (!textMode && gxOleIsClipboardFormatAvailable(nullptr)) {
-      done = viewPasteOle(view, pasteFlags);
-      if (done) docUndoSwitchTool(view, kToolPointer);
+    // No picture: an OLE object another program (or designer) offers,
+    // pasted on the page; the text at the caret takes none.
+    if (gxOleIsClipboardFormatAvailable(nullptr)) {
+      if (textMode) {
+        done = viewPasteOleInText(view);
+      } else {
+        done = viewPasteOle(view, pasteFlags);
+        if (done) docUndoSwitchTool(view, kToolPointer);
+      }
     }
   } else {
     // Another program's picture: at the place objects are pasted, or into
@@ -471,4 +476,6 @@ int32_t viewPasteOle(VIEWSTR* view, int32_t) {
   return txtPasteOleObject(d, view, objOleFromClipboard(view, 0, nullptr));
 }
 
+// Paste while text is edited: an object offered on the system clipboard
+// does not go into the text.
 int32_t viewPasteOleInText(VIEWSTR*) { return 0; }

@@ -78,8 +78,12 @@ int32_t txtLinkPastedObjects(DOCUMENTSTR* document, VIEWSTR* view, int32_t page,
 // nothing pasted.
 int32_t txtPasteOleObject(DOCUMENTSTR* document, VIEWSTR* view, GXOLEOBJECT* object);
 // Paste of the OLE object the system clipboard offers (outside text
-// editing); while text is edited nothing happens (0).
+// editing).
 int32_t viewPasteOle(VIEWSTR* view, int32_t pasteFlags);
+// The same while text is edited: the object is not put into the text,
+// nothing changes (0). An OLE object goes into text at the caret as the
+// inline object of copied text (txtPasteText) or as the clipboard's own
+// object (txtPasteObjectInline).
 int32_t viewPasteOleInText(VIEWSTR* view);
 // Adaptive designs (filled by mfInstallDocServices): a pasted copy is
 // bound to the design row, label block and layout the view shows; non-zero

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "canvas/groups.h"
+#include "canvas/objcmds.h"
 #include "canvas/objects.h"
 #include "canvas/objinline.h"
 #include "canvas/objselect.h"
@@ -759,6 +760,11 @@ int32_t txtPasteObjectInline(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* object) {
       done = txtInsertTableCommand(view, object);
       if (done) made = nullptr;
     }
+  } else if (object->type == OBJ_OLE) {
+    // An OLE object goes in as Insert Object into text puts one.
+    object->page = -1;
+    done = objInsertOleInText(view, object);
+    if (done) made = nullptr;
   } else {
     object->page = -1;
     done = objInsertInline(view, object, 1);

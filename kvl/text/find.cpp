@@ -949,9 +949,21 @@ bool NoFormatBetween(const TEXTPOSSTR& a, const TEXTPOSSTR& b) {
   return std::find(from, to, GXCHAR(TC_FORMAT)) == to;
 }
 
+// The format read at the anchor end of Replace All's last hit. The text
+// in front of a hit's anchor end stays as it was through the hit's
+// replacement, so a later hit of the same paragraph with no format element
+// between reads in the same format without the paragraph's codes being
+// read from its start again.
+struct FormatMemo {
+  TEXTPOSSTR at{};
+  int32_t format = -1;
+};
+
 // txtSearch; *anchorFormat (when given) the format the hit's anchor end
-// was given, read from its text, or -1.
-int32_t Search(VIEWSTR* view, const TXTSEARCHARGS* a, int32_t waitCursor, int32_t* anchorFormat) {
+// was given, read from its text, or -1. memo (when given) is what the
+// previous hit read, and becomes what this one read.
+int32_t Search(VIEWSTR* view, const TXTSEARCHARGS* a, int32_t waitCursor, int32_t* anchorFormat,
+               FormatMemo* memo = nullptr) {
   if (anchorFormat) *anchorFormat = -1;
   if (!view || !a || !a->pattern) return 0;
   HCURSOR was = waitCursor ? gxSetCursor(gxLoadCursor(nullptr, GX_IDC_WAIT)) : nullptr;
@@ -969,6 +981,12 @@ int32_t Search(VIEWSTR* view, const TXTSEARCHARGS* a, int32_t waitCursor, int32_
       // in front of the second are read again only when one lies between.
       const TEXTPOSSTR* read = nullptr;
       int32_t readFormat = -1;
+      if (memo && memo->format >= 0 && memo->at.paragraph == view->selEnds[SELEND_CARET].position.paragraph &&
+          memo->at.offset <= view->selEnds[SELEND_CARET].position.offset) {
+        read = &memo->at;
+        readFormat = memo->format;
+      }
+      int32_t anchorRead = -1;
       for (int32_t k : {SELEND_CARET, SELEND_ANCHOR}) {
         TEXTPOSSTR& pos = view->selEnds[k].position;
         int32_t f = -1;
@@ -979,7 +997,15 @@ int32_t Search(VIEWSTR* view, const TXTSEARCHARGS* a, int32_t waitCursor, int32_
           readFormat = f;
         }
         if (f >= 0) pos.format = static_cast<uint16_t>(f);
-        if (k == SELEND_ANCHOR && anchorFormat) *anchorFormat = f;
+        if (k == SELEND_ANCHOR) anchorRead = f;
+      }
+      if (anchorFormat) *anchorFormat = anchorRead;
+      if (memo) {
+        // A hit across a paragraph end joins paragraphs when it is
+        // replaced: nothing is kept of it.
+        const TEXTPOSSTR& anchor = view->selEnds[SELEND_ANCHOR].position;
+        memo->at = anchor;
+        memo->format = anchor.paragraph == view->selEnds[SELEND_CARET].position.paragraph ? anchorRead : -1;
       }
       found = 1;
       break;
@@ -1186,7 +1212,11 @@ int32_t txtReplaceAll(VIEWSTR* view, const TXTSEARCHARGS* a, const TXTFINDPATTER
   forward.backward = 0;
   // The format the search read at the hit's anchor end (-1: not read).
   int32_t anchorFormat = -1;
-  if (!currentHit && !Search(view, &forward, 1, &anchorFormat)) return 1;
+  // Replacement text leaves the text in front of each hit as it was; a
+  // change of formats or of the paragraph's format may not.
+  FormatMemo front;
+  FormatMemo* memo = r->text[0] && !r->paraFlag ? &front : nullptr;
+  if (!currentHit && !Search(view, &forward, 1, &anchorFormat, memo)) return 1;
   TEXTSTORESTR* laidFrom = nullptr;
   // Stores whose paragraphs from their first hit to their end the Replace
   // step holds: one range a store rather than one a hit, since every later
@@ -1234,7 +1264,7 @@ int32_t txtReplaceAll(VIEWSTR* view, const TXTSEARCHARGS* a, const TXTFINDPATTER
     if (count) *count = n + 1;
     // A replacement that leaves a range (formats only) goes on behind it.
     if (txtHasRange(view)) txtCollapseSelection(view, 1, 0);
-    if (!Search(view, &forward, 0, &anchorFormat)) break;
+    if (!Search(view, &forward, 0, &anchorFormat, memo)) break;
   }
   if (TEXTSTORESTR* store = view->editStore) {
     txtCollapseSelection(view, 1, 0);

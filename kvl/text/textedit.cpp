@@ -721,6 +721,46 @@ int32_t txtInsertUnits(VIEWSTR* view, TEXTSTORESTR* store, TEXTPOSSTR* position,
 
 namespace {
 
+bool InStore(const TEXTSTORESTR* store, const PARAGRAPHSTR* p);
+
+// A selected range of printable characters inside one paragraph replaced
+// by as many printable characters in the format in effect at its start
+// (`front` holds it): the units are written over the range where it
+// stands. Everything else ends as the deletion of the range and the
+// insertion at its start leave it: the references into the range and at
+// its end go to its start, those behind it stay (taken as moved), the
+// lines from the range's line on are dropped, and the caret stands behind
+// the new units in that format with the anchor on it. False, with nothing
+// changed, for any other replacement.
+bool OverwriteSelected(TEXTSTORESTR* store, VIEWSTR* view, const GXCHAR* units, uint32_t count, int32_t format,
+                       const TEXTPOSSTR* front) {
+  if (view->selectionMode != 1 || view->editStore != store || !front || format < 0 || count == 0) return false;
+  TEXTPOSSTR first{}, second{};
+  txtGetSelectionRange(view, &first, &second, 0);
+  PARAGRAPHSTR* p = first.paragraph;
+  if (!p || p != second.paragraph || !p->text || (p->flags & PF_TABLE)) return false;
+  const uint32_t from = first.offset, to = second.offset;
+  if (from >= to || to > p->length || to - from != count) return false;
+  if (front->paragraph != p || front->offset != from || front->format != format) return false;
+  for (uint32_t i = 0; i < count; ++i)
+    if (units[i] < 32 || p->text[from + i] < 32) return false;
+  if (!InStore(store, p)) return false;
+  DOCUMENTSTR* d = DocOf(store, view);
+  view->selectionMode = 0;
+  SELENDSTR& c = view->selEnds[SELEND_CARET];
+  c.position = first;
+  MoveRefs(store, p, from + 1, p, 0, static_cast<int32_t>(from), to + 1);
+  MoveRefs(store, p, to + 1, p, 0, -1);
+  std::memcpy(p->text + from, units, count * sizeof(GXCHAR));
+  MarkDirty(p);
+  CutLines(p, first.line);
+  SetPosition(d, &c.position, p, from, first.line, format);
+  c.position.offset = static_cast<uint16_t>(to);
+  CaretMoved(view);
+  txtKeepLinesAcrossInsert(store, p, from, count, c.position.line, true);
+  return true;
+}
+
 int32_t InsertText(TEXTSTORESTR* store, VIEWSTR* view, const GXCHAR* units, uint32_t count, int32_t format,
                    int32_t relayout, const TEXTPOSSTR* front) {
   if (!store || !view) return 0;
@@ -737,6 +777,11 @@ int32_t InsertText(TEXTSTORESTR* store, VIEWSTR* view, const GXCHAR* units, uint
   // Text taken out first changed the paragraph behind the lines the
   // insertion keeps: they are not kept then.
   const bool replaced = view->selectionMode == 1;
+  if (replaced && OverwriteSelected(store, view, units, count, format, front)) {
+    CaretMoved(view);
+    txtInvalidateFrom(store, &start, 0);
+    return 1;
+  }
   int32_t exact = -1;
   if (replaced && !DeleteSelected(view, &exact, front)) return 0;
   SyncAnchor(view);

@@ -77,7 +77,10 @@ int32_t txtInsertText(TEXTSTORESTR* store, VIEWSTR* view, const GXCHAR* units, u
 // txtInsertText over the selection, without relayout, for a caller that has
 // just read the format in effect at front (a position with its format) from
 // the text as it stands: where front is the selection's first end in a
-// paragraph the deletion keeps, the format is not read again there.
+// paragraph the deletion keeps, the format is not read again there. A
+// range of printable characters inside one paragraph replaced by as many
+// printable characters in front's format is written over in place, with
+// the same outcome.
 int32_t txtReplaceSelectedText(TEXTSTORESTR* store, VIEWSTR* view, const GXCHAR* units, uint32_t count,
                                int32_t format, const TEXTPOSSTR* front);
 // Types one character: Typing undo (a run at one caret is one step) and

@@ -828,7 +828,11 @@ BOOL KillTimer(HWND window, UINT_PTR id) { return kvos::KillWindowTimer(window.i
 
 uint32_t GetTickCount() { return kvos::TickCount(); }
 
-void gxSetIdleProc(GXIDLEPROC proc, intptr_t) { g_idle.store(proc); }
+// Editing asks for the idle procedure at every change: a slot that holds
+// it already is left alone (no locked exchange each time).
+void gxSetIdleProc(GXIDLEPROC proc, intptr_t) {
+  if (g_idle.load(std::memory_order_relaxed) != proc) g_idle.store(proc, std::memory_order_release);
+}
 
 void gxClearIdleProc(GXIDLEPROC proc) {
   if (!proc) {

@@ -6,7 +6,11 @@
 // opens, shows its stored picture and keeps the object's bytes unchanged
 // through two more saves, and copied from that document into another one,
 // in the same designer and as another designer finds it on the system
-// clipboard, keeping its bytes through the paste, a save and a reopen.
+// clipboard, keeping its bytes through the paste, a save and a reopen. An
+// OLE object in a frame's text, copied with its text and pasted at the
+// caret, is an object of its own in the text, undone and redone, saved and
+// reopened with its bytes and picture; one only the system clipboard
+// offers is not pasted into text.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -24,13 +28,17 @@
 #include "kvole.h"
 #include "kvpictures.h"
 
+#include "canvas/objcmds.h"
 #include "canvas/objects.h"
 #include "canvas/objtypes.h"
 #include "canvas/piccache.h"
 #include "doc/document.h"
 #include "doc/objtypes.h"
+#include "doc/services.h"
+#include "doc/textstore.h"
 #include "doc/view.h"
 #include "gxmemman/pool.h"
+#include "gxmemman/strings.h"
 #include "gxwin/clipboard.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
@@ -42,8 +50,11 @@
 #include "render.h"
 #include "store/objclipboard.h"
 #include "store/tablecells.h"
+#include "text/textenter.h"
+#include "text/textstore.h"
 #include "windows/docio.h"
 #include "windows/docstore.h"
+#include "windows/viewcommand.h"
 
 extern const GXRESTABLE gxres_kvl;
 
@@ -123,6 +134,13 @@ class PictureFormats : public ::testing::Test {
     DOCUMENTSTR* d = v->document;
     return docSaveFile(nullptr, d, d->layoutSet, kvos::ToUtf16(path).c_str(), 0, nullptr, 0) == 1;
   }
+  // The user's save: the designer's own save of the view (what editing
+  // left to lay out is laid out first).
+  bool UserSave(VIEWSTR* v, const std::string& path) {
+    GXCHAR name[GX_MAX_PATH] = {};
+    gxCopyString(name, kvos::ToUtf16(path).c_str(), GX_MAX_PATH);
+    return winSaveDocument(v, nullptr, name, 0, 0) == 1;
+  }
   // Opens a saved document and saves it again under another name.
   bool SaveAgain(const std::string& from, const std::string& to) {
     VIEWSTR* v = winLoadDocument(kvos::ToUtf16(from).c_str());
@@ -133,9 +151,11 @@ class PictureFormats : public ::testing::Test {
   }
 
   // The colour at (fx, fy) (fractions of the rectangle) of a render of the
-  // rectangle of page 0, at 150 dpi.
-  uint32_t ColourAt(kvrender::Loaded* doc, int32_t x, int32_t y, int32_t w, int32_t h, double fx, double fy) {
+  // rectangle of a page (0 unless given), at 150 dpi.
+  uint32_t ColourAt(kvrender::Loaded* doc, int32_t x, int32_t y, int32_t w, int32_t h, double fx, double fy,
+                    int32_t page = 0) {
     kvrender::Options options;
+    options.page = page;
     options.pages = true;
     options.crop = true;
     options.print = true;
@@ -409,6 +429,228 @@ TEST_F(PictureFormats, AnOleObjectCopiedIntoAnotherDocumentKeepsItsBytes) {
     EXPECT_EQ(ColourAt(doc, boxX, boxY, boxW, boxH, 0.8, 0.5), kBlue);
     kvrender::FreeDocument(doc);
   }
+  gxTestResetClipboard();
+}
+
+// The first text frame of the document holding text, entered with the
+// text tool (the caret at its start); null when there is none.
+TEXTFRAMESTR* EnterFirstFrame(VIEWSTR* v) {
+  DOCUMENTSTR* d = v->document;
+  for (int32_t p = 0; p < d->pageCount; ++p) {
+    for (OBJECTSTR* o = d->pages[p].firstObject; o; o = o->next) {
+      auto* f = o->type == OBJ_TEXTFRAME ? static_cast<TEXTFRAMESTR*>(o) : nullptr;
+      if (!f || !f->store || !f->store->first || f->store->first->length < 2) continue;
+      v->currentPage = p;
+      v->design = o->design;
+      v->block = o->block;
+      v->layout = o->layout;
+      v->toolMode = 1;
+      txtFrameEnterText(v, o, 0);
+      return v->editStore == f->store ? f : nullptr;
+    }
+  }
+  return nullptr;
+}
+
+// The OLE objects referred to by a paragraph's text, in text order.
+std::vector<OLEOBJSTR*> InlineOle(DOCUMENTSTR* d, const PARAGRAPHSTR* p) {
+  std::vector<OLEOBJSTR*> out;
+  for (uint32_t i = 0; p && p->text && i < p->length;) {
+    if (p->text[i] == TC_OBJECT) {
+      OBJECTSTR* o = objInlineObject(d, p->text + i);
+      if (o && o->type == OBJ_OLE) out.push_back(static_cast<OLEOBJSTR*>(o));
+    }
+    const uint32_t n = txtElementLength(p->text, i, p->length);
+    i += n ? n : 1;
+  }
+  return out;
+}
+
+std::string DataOf(const OLEOBJSTR* o) {
+  const auto* object = o ? static_cast<const GXOLEOBJECT*>(o->oleObject) : nullptr;
+  return object ? std::string(reinterpret_cast<const char*>(object->data), object->length) : std::string();
+}
+
+size_t Occurrences(const std::string& in, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = in.find(what); at != std::string::npos; at = in.find(what, at + 1)) ++n;
+  return n;
+}
+
+// The sketch as a small object (content 480 x 240 inside margins of 60),
+// for a line of a frame's text.
+OLEOBJSTR* SmallSketch(DOCUMENTSTR* d, const std::string& data) {
+  auto* o = static_cast<OLEOBJSTR*>(objAllocate(d, OBJ_OLE));
+  if (!o) return nullptr;
+  o->marginLeft = o->marginTop = o->marginRight = o->marginBottom = 60;
+  o->contentWidth = 480;
+  o->contentHeight = 240;
+  o->width = 60 + 480 + 60;
+  o->height = 60 + 240 + 60;
+  o->page = -1;
+  o->oleObject = gxOleObjCreate(data.data(), static_cast<uint32_t>(data.size()));
+  gxOleObjSetData(static_cast<GXOLEOBJECT*>(o->oleObject), o);
+  return o;
+}
+
+// An OLE object in the text of a frame is copied with the text that holds
+// it and pasted at the caret behind it: the copy is an object of its own
+// with the same bytes, in the text; Undo takes it out again and Redo puts
+// it back, to the bytes of the saves. Saved and reopened, the frame's text
+// holds both objects with their data unchanged, and the pasted one shows
+// its picture's two halves where its line placed it.
+TEST_F(PictureFormats, AnOleObjectInTextCopiedAndPastedAtTheCaretKeepsItsBytes) {
+  gxClearUndo(nullptr);
+  gxTestResetClipboard();
+  txtClearClipboard(txtInternalClipboard());
+  const std::string data = SketchData();
+  const std::string holding = dir_ + "/inline.kvd";
+  {
+    // The document as the journey finds it: the sketch at the start of the
+    // first frame's text.
+    VIEWSTR* v = OpenSample();
+    ASSERT_NE(v, nullptr);
+    ASSERT_NE(EnterFirstFrame(v), nullptr);
+    OLEOBJSTR* o = SmallSketch(v->document, data);
+    ASSERT_NE(o, nullptr);
+    ASSERT_EQ(objInsertOleInText(v, o), 1);
+    ASSERT_TRUE(Save(v, holding));
+    gxClearUndo(nullptr);
+    winFreeLoadedDocument(v);
+  }
+
+  VIEWSTR* v = winLoadDocument(kvos::ToUtf16(holding).c_str());
+  ASSERT_NE(v, nullptr);
+  TEXTFRAMESTR* frame = EnterFirstFrame(v);
+  ASSERT_NE(frame, nullptr);
+  TEXTSTORESTR* store = frame->store;
+  PARAGRAPHSTR* para = store->first;
+  const uint32_t length = para->length;
+  ASSERT_EQ(InlineOle(v->document, para).size(), 1u);
+  ASSERT_EQ(para->text[0], TC_OBJECT);
+  // The first save settles what loading leaves open.
+  ASSERT_TRUE(UserSave(v, dir_ + "/settled.kvd"));
+  ASSERT_TRUE(UserSave(v, dir_ + "/before.kvd"));
+  const std::string before = ReadAll(dir_ + "/before.kvd");
+
+  // Copy: the object's element selected as text.
+  TEXTPOSSTR from{}, to{};
+  from.paragraph = to.paragraph = para;
+  to.offset = TC_OBJECT_UNITS;
+  ASSERT_EQ(txtSetSelection(store, v, &to, &from, 1), 1);
+  winViewCommand(v, 456, 0, 0);
+  ASSERT_EQ(txtInternalClipboard()->kind, CLIP_TEXT);
+  // Paste at the caret just behind the object.
+  ASSERT_EQ(txtSetSelection(store, v, &to, &to, 1), 1);
+  winViewCommand(v, 457, 0, 0);
+  EXPECT_EQ(v->document->modified, 1);
+  para = store->first;
+  ASSERT_GE(para->length, length + TC_OBJECT_UNITS);
+  std::vector<OLEOBJSTR*> both = InlineOle(v->document, para);
+  ASSERT_EQ(both.size(), 2u);
+  EXPECT_NE(both[0], both[1]);
+  EXPECT_NE(both[0]->oleObject, both[1]->oleObject);
+  EXPECT_EQ(DataOf(both[1]), data);
+  EXPECT_TRUE(both[1]->flags & OF_INLINE);
+  ASSERT_TRUE(UserSave(v, dir_ + "/pasted.kvd"));
+  const std::string pasted = ReadAll(dir_ + "/pasted.kvd");
+  EXPECT_NE(pasted, before);
+
+  ASSERT_EQ(gxUndo(nullptr), 1);
+  EXPECT_EQ(store->first->length, length);
+  EXPECT_EQ(InlineOle(v->document, store->first).size(), 1u);
+  ASSERT_TRUE(UserSave(v, dir_ + "/undone.kvd"));
+  EXPECT_TRUE(ReadAll(dir_ + "/undone.kvd") == before) << "undone to the bytes before the paste";
+  ASSERT_EQ(gxUndo(nullptr), 1);  // redo
+  ASSERT_TRUE(UserSave(v, dir_ + "/redone.kvd"));
+  EXPECT_TRUE(ReadAll(dir_ + "/redone.kvd") == pasted) << "redone to the bytes of the paste";
+  gxClearUndo(nullptr);
+  txtClearClipboard(txtInternalClipboard());
+  winFreeLoadedDocument(v);
+
+  // Reopened: both objects' data as stored, byte for byte.
+  std::string stored;
+  kvtest::PutLe32(stored, static_cast<uint32_t>(data.size()));
+  stored += data;
+  EXPECT_EQ(Occurrences(pasted, stored), 2u);
+  std::string error;
+  kvrender::Loaded* doc = kvrender::LoadDocument(dir_ + "/pasted.kvd", false, &error);
+  ASSERT_NE(doc, nullptr) << error;
+  DOCUMENTSTR* d = kvrender::Document(doc);
+  const OLEOBJSTR* copy = nullptr;
+  for (int32_t p = 0; p < d->pageCount && !copy; ++p) {
+    for (OBJECTSTR* o = d->pages[p].firstObject; o && !copy; o = o->next) {
+      auto* f = o->type == OBJ_TEXTFRAME ? static_cast<TEXTFRAMESTR*>(o) : nullptr;
+      if (!f || !f->store) continue;
+      const std::vector<OLEOBJSTR*> found = InlineOle(d, f->store->first);
+      if (found.size() == 2) copy = found[1];
+    }
+  }
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(DataOf(copy), data);
+  // An inline object of a frame's text stands where its line placed it,
+  // from the top left of the frame's text area.
+  const auto* holder = static_cast<const TEXTSTORESTR*>(copy->holdingStore);
+  ASSERT_TRUE(holder && holder->layout && holder->entryCount > 0);
+  const int32_t boxX = holder->layout[0].left + copy->x + copy->marginLeft + copy->insets[0];
+  const int32_t boxY = holder->layout[0].top + copy->y + copy->marginTop + copy->insets[1];
+  EXPECT_EQ(ColourAt(doc, boxX, boxY, copy->contentWidth, copy->contentHeight, 0.2, 0.5, copy->page), kRed);
+  EXPECT_EQ(ColourAt(doc, boxX, boxY, copy->contentWidth, copy->contentHeight, 0.8, 0.5, copy->page), kBlue);
+  kvrender::FreeDocument(doc);
+}
+
+// An OLE object offered on the system clipboard (by another designer) is
+// not put into text: Paste with the caret in a frame's text leaves the
+// text, the page's objects and the clipboard as they were.
+TEST_F(PictureFormats, AnOleObjectOnTheClipboardIsNotPastedIntoText) {
+  gxClearUndo(nullptr);
+  gxTestResetClipboard();
+  txtClearClipboard(txtInternalClipboard());
+  const std::string data = SketchData();
+  const std::string source = dir_ + "/sketch.kvd";
+  {
+    VIEWSTR* v = OpenSample();
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(WriteSketchDocument(v, source, data), "");
+    winFreeLoadedDocument(v);
+  }
+  VIEWSTR* a = winLoadDocument(kvos::ToUtf16(source).c_str());
+  ASSERT_NE(a, nullptr);
+  OBJECTSTR* sketch = nullptr;
+  for (OBJECTSTR* o = a->document->pages[0].firstObject; o; o = o->next)
+    if (o->type == OBJ_OLE && DataOf(static_cast<OLEOBJSTR*>(o)) == data) sketch = o;
+  ASSERT_NE(sketch, nullptr);
+  a->toolMode = 5;
+  a->currentPage = 0;
+  sketch->state |= OS_SELECTED;
+  a->selectedCount = 1;
+  a->currentObject = sketch;
+  ASSERT_EQ(txtCutCopyCommand(a, 0), 1);
+  HandClipboardToAnotherDesigner();
+  ASSERT_EQ(gxOleIsClipboardFormatAvailable(nullptr), 1);
+
+  VIEWSTR* b = OpenSample();
+  ASSERT_NE(b, nullptr);
+  TEXTFRAMESTR* frame = EnterFirstFrame(b);
+  ASSERT_NE(frame, nullptr);
+  const std::u16string text(frame->store->first->text, frame->store->first->length);
+  std::vector<std::vector<OBJECTSTR*>> objects;
+  for (int32_t p = 0; p < b->document->pageCount; ++p) {
+    objects.emplace_back();
+    for (OBJECTSTR* o = b->document->pages[p].firstObject; o; o = o->next) objects.back().push_back(o);
+  }
+  EXPECT_EQ(txtPasteCommand(b, 0), 0);
+  EXPECT_EQ(std::u16string(frame->store->first->text, frame->store->first->length), text);
+  EXPECT_TRUE(InlineOle(b->document, frame->store->first).empty());
+  for (int32_t p = 0; p < b->document->pageCount; ++p) {
+    std::vector<OBJECTSTR*> now;
+    for (OBJECTSTR* o = b->document->pages[p].firstObject; o; o = o->next) now.push_back(o);
+    EXPECT_EQ(now, objects[static_cast<size_t>(p)]) << "page " << p;
+  }
+  EXPECT_EQ(b->editStore, frame->store) << "the caret stays in the frame";
+  EXPECT_EQ(gxOleIsClipboardFormatAvailable(nullptr), 1);
+  winFreeLoadedDocument(b);
+  winFreeLoadedDocument(a);
   gxTestResetClipboard();
 }
 

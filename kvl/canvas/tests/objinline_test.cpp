@@ -15,12 +15,17 @@
 #include "canvas/picturecreate.h"
 #include "canvas/objtable.h"
 #include "canvas/objtypes.h"
+#include "doc/objtypes.h"
 #include "doc/services.h"
 #include "gxwin/gxwin.h"
+#include "gxwin/ole.h"
 #include "kvos/utf.h"
+#include "kvole.h"
 #include "kvpictures.h"
 #include "kvtest.h"
 #include "painttest.h"
+#include "store/objclipboard.h"
+#include "store/tablecells.h"
 #include "text/editscript.h"
 #include "text/layout.h"
 #include "text/layoutfixture.h"
@@ -306,6 +311,76 @@ TEST(ObjInline, InsertPictureIntoTextTakesAFileAtTheCaret) {
   EXPECT_EQ(objInsertPictureInText(&p.view, o), 1);
   EXPECT_EQ(g_dialogRuns, 0);
   EXPECT_EQ(p.Run("layout\ninline\n"), "inline 0:0 picture 600 640 400 40 page 0 line 0\n");
+}
+
+// An OLE object pasted into text: a copy of the clipboard's object goes in
+// at the caret as Insert Object into text puts one, one step that undo
+// takes back. With cells or objects selected nothing goes in and the
+// clipboard keeps its object; a record that is not an OLE object is not
+// taken for one.
+TEST(ObjInline, AnOleObjectPastedIntoTextGoesInAtTheCaret) {
+  kvtest::OleForm form;
+  form.native = "sketch";
+  form.width = 2540;
+  form.height = 1270;
+  form.presentation = kvtest::MakeDib(2, 1, [](uint32_t, uint32_t) { return 0xFF0000u; });
+  const std::string data = kvtest::MakeOleObject(form);
+  struct Case {
+    const char* name;
+    int32_t selectionMode;
+    int32_t result;
+    const char* inline_;
+  } cases[] = {
+      {"caret", 0, 1, "inline 0:0 OLE object 600 600 500 100 page 0 line 0\n"},
+      {"cells selected", 2, 0, ""},
+      {"objects selected", 3, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InlinePage p;
+    auto* held = static_cast<OLEOBJSTR*>(objAllocate(p.d, OBJ_OLE));
+    ASSERT_NE(held, nullptr);
+    held->width = 500;
+    held->height = 100;
+    held->contentWidth = 500;
+    held->contentHeight = 100;
+    held->page = -1;
+    held->oleObject = gxOleObjCreate(data.data(), static_cast<uint32_t>(data.size()));
+    ASSERT_NE(held->oleObject, nullptr);
+    CLIPBOARDSTR* clip = txtInternalClipboard();
+    txtClearClipboard(clip);
+    clip->kind = CLIP_OBJECT;
+    clip->data = held;
+    clip->source = p.d;
+    clip->count = 1;
+    p.view.selectionMode = c.selectionMode;
+    EXPECT_EQ(txtPasteObjectInline(p.d, &p.view, nullptr), c.result);
+    p.view.selectionMode = 0;
+    EXPECT_EQ(p.Run("layout\ninline\n"), c.inline_);
+    EXPECT_EQ(clip->data, held) << "the clipboard keeps its object";
+    if (c.result) {
+      // The object in the text is a copy with the same data.
+      const PARAGRAPHSTR* para = p.store->first;
+      const auto* in = static_cast<OLEOBJSTR*>(objInlineObject(p.d, para->text));
+      ASSERT_NE(in, nullptr);
+      EXPECT_NE(in, held);
+      const auto* object = static_cast<const GXOLEOBJECT*>(in->oleObject);
+      ASSERT_NE(object, nullptr);
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(object->data), object->length), data);
+      p.Run("undo\nlayout\n");
+      EXPECT_EQ(p.Run("inline\n"), "");
+    }
+    txtClearClipboard(clip);
+  }
+
+  InlinePage p;
+  OBJECTSTR* picture = objAllocate(p.d, OBJ_PICTURE);
+  ASSERT_NE(picture, nullptr);
+  picture->width = 400;
+  picture->height = 40;
+  EXPECT_EQ(objInsertOleInText(&p.view, picture), 0);
+  EXPECT_EQ(p.Run("layout\ninline\n"), "");
+  objFree(p.d, picture);
 }
 
 // Reflow around an object, on four pages: "one" and "more" on page 0 and
