@@ -50,8 +50,9 @@ run_one() {
   local dict=()
   [ -f "fuzz/dict/$t.dict" ] && dict=(-dict="fuzz/dict/$t.dict")
   # The fuzzer's own options: bounded time, an input taking more than 10 s
-  # or 2 GB is a finding, leaks are findings.
-  if ASAN_OPTIONS="detect_leaks=1" \
+  # or 2 GB is a finding, leaks are findings (but those of the system
+  # libraries listed in fuzz/leak-ignore.txt).
+  if ASAN_OPTIONS="detect_leaks=1" LSAN_OPTIONS="suppressions=$PWD/fuzz/leak-ignore.txt" \
      UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
      "build/fuzz/bin/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
        -print_final_stats=1 "${dict[@]}" -artifact_prefix="$findings/$t/" \
