@@ -52,14 +52,15 @@ int32_t OnNotify(int32_t id, BCUPDATENOTIFY* notify, void*) {
 // folder, held while the program runs. The file is named by the SHA-256
 // digest of the name, so every name the arguments allow (up to 257
 // characters) has one of a length the file system takes. -1 when another
-// instance holds it, -2 when it cannot be made (errno says why).
+// instance holds it, -2 when it cannot be made (errno says why), -3 when
+// the digest cannot be computed.
 int LockInstance(const std::string& name) {
   const char* dir = std::getenv("XDG_RUNTIME_DIR");
   if (!dir || dir[0] != '/') dir = std::getenv("TMPDIR");
   if (!dir || dir[0] != '/') dir = "/tmp";
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  if (EVP_Digest(name.data(), name.size(), digest, &length, EVP_sha256(), nullptr) != 1 || length != 32) return -1;
+  if (EVP_Digest(name.data(), name.size(), digest, &length, EVP_sha256(), nullptr) != 1 || length != 32) return -3;
   std::string file = std::string(dir) + "/bcUpdater-" + std::to_string(getuid()) + "-";
   static const char kHex[] = "0123456789abcdef";
   for (unsigned int i = 0; i < length; ++i) {
@@ -90,9 +91,9 @@ int main(int argc, char** argv) {
   const std::string mode = argv[1];
   const std::u16string url = kvos::ToUtf16(argv[2]), path = kvos::ToUtf16(argv[3]), name = kvos::ToUtf16(argv[4]);
   const int lock = LockInstance(argv[4]);
-  if (lock == -2) {
+  if (lock == -2 || lock == -3) {
     std::fprintf(stderr, "bcUpdater: the single-instance lock for %s cannot be made: %s\n", argv[4],
-                 std::strerror(errno));
+                 lock == -3 ? "the SHA-256 digest that names it could not be computed" : std::strerror(errno));
     bcSystem::Log(u"bcUpdater is shutting down");
     return 1;
   }
@@ -114,6 +115,11 @@ int main(int argc, char** argv) {
   else if (path.size() + 1 + name.size() + 4 > 260)
     // The update keys' file: a path of 260 characters at most.
     failure = "Invalid arguments: LOCALPATH/NAME.ini is too long";
+  else if (std::strlen(argv[4]) + 4 > kBcMaxFileNameBytes)
+    // ... whose name is one file name, of 255 bytes at most on disk.
+    failure = "Invalid arguments: NAME.ini is longer than a file name may be (255 bytes)";
+  else if (std::strchr(argv[4], '/'))
+    failure = "Invalid arguments: name must not contain /";
   if (failure) {
     std::fprintf(stderr, "bcUpdater: %s\n", failure);
     exitCode = 2;

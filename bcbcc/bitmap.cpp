@@ -2,7 +2,9 @@
 // the rectangle arithmetic between the original and the shown picture.
 #include "bcbcc/bitmap.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -492,7 +494,7 @@ HBITMAP bcBitmap::GetThumbnailDDB(HWND window, GXCSTR path) {
     return nullptr;
   }
   HBITMAP ddb = nullptr;
-  const uint32_t bytes = gxDIBBytes(dib);
+  const uint32_t bytes = gxGetDIBSize(dib);
   if (void* copy = bytes ? std::calloc(1, bytes) : nullptr) {
     std::memcpy(copy, dib, bytes);
     HDC dc = gxGetDC(window);
@@ -519,7 +521,11 @@ bool bcBitmap::SaveThumbnail(GXCSTR path, GXCSTR destination) {
   if (::lstat(to.c_str(), &out) == 0) {
     if (S_ISLNK(out.st_mode)) return refuse("the destination is a link");
     if (!S_ISREG(out.st_mode)) return refuse("the destination is not a regular file");
-    if ((out.st_mode & 0222) == 0) return refuse("the destination is read-only");
+    // Read-only for everyone, or for this process's effective user and
+    // groups (whom the bits name; an administrator passes that test, so the
+    // bits alone count too).
+    if ((out.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, to.c_str(), W_OK, AT_EACCESS) != 0)
+      return refuse("the destination is read-only");
     struct stat in {};
     if (::stat(from.c_str(), &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino)
       return refuse("the destination is the picture itself");
@@ -531,25 +537,22 @@ bool bcBitmap::SaveThumbnail(GXCSTR path, GXCSTR destination) {
     vmFree(second);
     return refuse("it is no picture that can be read");
   }
-  // A BMP file: its 14-byte header, then the packed DIB.
-  const uint32_t bytes = gxDIBBytes(dib);
-  const auto* h = static_cast<const uint8_t*>(dib);
-  const uint32_t header = h[0] | h[1] << 8 | h[2] << 16 | uint32_t(h[3]) << 24;
-  const uint32_t used = h[32] | h[33] << 8 | h[34] << 16 | uint32_t(h[35]) << 24;
-  const uint16_t bits = uint16_t(h[14] | h[15] << 8);
-  const uint32_t offset = 14 + header + 4 * (bits <= 8 ? (used ? used : 1u << bits) : 0);
-  std::string file(14, '\0');
-  auto put32 = [&](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) file[at + size_t(i)] = char(uint8_t(v >> (8 * i)));
-  };
-  file[0] = 'B', file[1] = 'M';
-  put32(2, 14 + bytes);
-  put32(10, offset);
-  file.append(static_cast<const char*>(dib), bytes);
+  // A BMP file: its 14-byte header, then the packed DIB, made in memory and
+  // put in place whole.
+  std::string file;
+  if (GXFILE stream = gxOpen(u"", "wm")) {
+    const bool saved = gxSaveDIBtoFP(stream, dib) == 1;
+    const int64_t length = gxTell64(stream);
+    void* bytes = gxCloseMem(stream);
+    if (saved && bytes && length > 0) file.assign(static_cast<const char*>(bytes), size_t(length));
+    vmFree(bytes);
+  }
   vmFree(dib);
   vmFree(second);
+  if (file.empty()) return refuse("the thumbnail could not be made into a file");
   // A thumbnail is made again when lost: replaced whole, without waiting
   // for the disk.
+  errno = 0;
   if (!kvos::ReplaceFile(to, file, kvos::ReplaceMode::KeepOld, kvos::ReplaceSync::Regenerable))
     return refuse(std::string("it cannot be written: ") + std::strerror(errno ? errno : EIO));
   return true;

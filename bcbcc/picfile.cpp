@@ -7,6 +7,7 @@
 
 #include "bcbcc/kitbind.h"
 #include "gxmemman/pool.h"
+#include "gxmemman/stream.h"
 
 
 int32_t gxMapPicFile(GXCSTR path, GXSTR buffer, int32_t size) {
@@ -40,17 +41,43 @@ int32_t gxL_SaveBitmap(GXCSTR path, pBITMAPHANDLE handle, int32_t format, int32_
   return bckit::L_SaveBitmap(path, handle, format, bitsPerPixel, quality, options);
 }
 
-uint32_t gxDIBBytes(const void* dib) {
+namespace {
+
+uint32_t DibU32(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24); }
+
+// The bytes before a DIB's rows: its header and colour table (biClrUsed
+// entries, or 2 to the power biBitCount below 16 bits when that is 0).
+uint64_t DibHeadBytes(const uint8_t* h) {
+  const uint32_t header = DibU32(h), used = DibU32(h + 32);
+  const uint16_t bits = uint16_t(h[14] | h[15] << 8);
+  const uint64_t colours = used ? used : bits < 16 ? (uint64_t{1} << bits) : 0;
+  return uint64_t(header) + 4 * colours;
+}
+
+}  // namespace
+
+uint32_t gxGetDIBSize(const void* dib) {
   if (!dib) return 0;
   const auto* h = static_cast<const uint8_t*>(dib);
-  auto u32 = [&](int at) { return uint32_t(h[at] | h[at + 1] << 8 | h[at + 2] << 16 | uint32_t(h[at + 3]) << 24); };
-  const uint32_t header = u32(0), width = u32(4), used = u32(32);
-  const int32_t height = int32_t(u32(8));
+  const uint32_t width = DibU32(h + 4);
+  const int32_t height = int32_t(DibU32(h + 8));
   const uint16_t bits = uint16_t(h[14] | h[15] << 8);
-  const uint32_t colours = bits <= 8 ? (used ? used : 1u << bits) : 0;
   const uint64_t rows = uint64_t(height < 0 ? -int64_t(height) : height);
-  const uint64_t size = header + 4ull * colours + (uint64_t(bits) * width + 31) / 32 * 4 * rows;
+  const uint64_t size = DibHeadBytes(h) + (uint64_t(bits) * width + 31) / 32 * 4 * rows;
   return size > UINT32_MAX ? 0 : uint32_t(size);
+}
+
+int32_t gxSaveDIBtoFP(GXFILE stream, const void* dib) {
+  const uint32_t size = gxGetDIBSize(dib);
+  if (!stream || !size || uint64_t(size) + 14 > UINT32_MAX) return 0;
+  uint8_t head[14] = {'B', 'M'};
+  auto put32 = [&](int at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) head[at + i] = uint8_t(v >> (8 * i));
+  };
+  put32(2, size + 14);
+  put32(10, uint32_t(DibHeadBytes(static_cast<const uint8_t*>(dib)) + 14));
+  if (gxWrite(head, 14, 1, stream) != 1) return 0;
+  return gxWrite(dib, size, 1, stream) == 1 ? 1 : 0;
 }
 
 int32_t gxGetThumbnail(GXCSTR path, void** dib, void** second) {
@@ -64,7 +91,7 @@ int32_t gxGetThumbnail(GXCSTR path, void** dib, void** second) {
   void* made = bckit::L_ChangeToDIB(&thumbnail, DIB_BITMAPINFOHEADER);
   bckit::L_FreeBitmap(&thumbnail);
   if (!made) return 0;
-  const uint32_t bytes = gxDIBBytes(made);
+  const uint32_t bytes = gxGetDIBSize(made);
   void* copy = bytes ? vmAlloc(bytes, 0) : nullptr;
   if (copy) std::memcpy(copy, made, bytes);
   std::free(made);

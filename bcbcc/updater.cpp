@@ -143,7 +143,12 @@ void bcFileUpdater::SetIniFile(GXCSTR path) {
   if (!path) return;
   std::u16string p = path;
   if (p.size() < 5 || !bcSystem::CompareSuffix(path, u".ini", 0)) p += u".ini";
-  if (p.size() <= 260) ini_ = p;
+  // It must fit in 260 characters, and its name (the part after the last
+  // separator) in the 255 bytes a file name may have on disk: a file that
+  // cannot be made would lose the keys that name the folder in use.
+  size_t name = p.size();
+  while (name > 0 && !IsSeparator(p[name - 1])) --name;
+  if (p.size() <= 260 && kvos::ToUtf8(p.substr(name)).size() <= kBcMaxFileNameBytes) ini_ = p;
 }
 
 bool bcFileUpdater::ItemRelativePath(bcXMLElement& item, std::u16string* out) {
@@ -273,13 +278,17 @@ void bcFileUpdater::UpdateFiles() {
       if (DownloadFiles(manifest, false)) {
         bcSystem::CheckDirectory(root.c_str(), 1);
         const std::u16string written = root + u"manifest.xml";
-        if (manifest.Write(written.c_str()) && mode_ == BCUPDATE_SAFE && !ini_.empty()) {
-          bcSystem::WriteProfileStringW(u"UpdateVersion", Number(version).c_str(), ini_.c_str());
-          bcSystem::WriteProfileStringW(u"UpdateSplash", splash_.c_str(), ini_.c_str());
-          bcSystem::WriteProfileStringW(u"UpdateAnnouncement", announcement_.c_str(), ini_.c_str());
-          bcSystem::WriteProfileStringW(u"UpdateGUID", guid.c_str(), ini_.c_str());
-          bcSystem::WriteProfileStringW(u"UpdateSwitch", Number(targetSwitch_).c_str(), ini_.c_str());
+        // The keys in order, the switch last; a write that fails stops
+        // there (the folder in use stays current) and the update has failed.
+        bool stored = manifest.Write(written.c_str()) != 0;
+        if (stored && mode_ == BCUPDATE_SAFE && !ini_.empty()) {
+          stored = bcSystem::WriteProfileStringW(u"UpdateVersion", Number(version).c_str(), ini_.c_str()) &&
+                   bcSystem::WriteProfileStringW(u"UpdateSplash", splash_.c_str(), ini_.c_str()) &&
+                   bcSystem::WriteProfileStringW(u"UpdateAnnouncement", announcement_.c_str(), ini_.c_str()) &&
+                   bcSystem::WriteProfileStringW(u"UpdateGUID", guid.c_str(), ini_.c_str()) &&
+                   bcSystem::WriteProfileStringW(u"UpdateSwitch", Number(targetSwitch_).c_str(), ini_.c_str());
         }
+        if (!stored) error_ = 1;
       }
     }
   }

@@ -1,6 +1,8 @@
 // Pixel access shared by the kit's libraries.
 #pragma once
 
+#include <malloc.h>
+
 #include <cstdint>
 
 #include "bcbcc/ltkit.h"
@@ -18,9 +20,19 @@ namespace {
 constexpr int32_t kMaxSide = 65535;
 constexpr uint64_t kMaxBytes = 1ull << 31;
 
+// A bitmap the kit may work on: its record's rows, bytes per line and size
+// agree with each other and with the pixel memory the kit allocated for it
+// (a record changed by its holder, or copied from one that was freed, is
+// refused rather than read past its memory).
 inline bool Valid(const _BITMAPHANDLE* b) {
-  return b && (b->Flags & BITMAP_ALLOCATED) && b->Data && b->Width > 0 && b->Height > 0 &&
-         (b->BitsPerPixel == 8 || b->BitsPerPixel == 24 || b->BitsPerPixel == 32);
+  if (!b || !(b->Flags & BITMAP_ALLOCATED) || !b->Data) return false;
+  if (b->Width <= 0 || b->Height <= 0 || b->Width > kMaxSide || b->Height > kMaxSide) return false;
+  if (b->BitsPerPixel != 8 && b->BitsPerPixel != 24 && b->BitsPerPixel != 32) return false;
+  const uint64_t pixelBytes = uint64_t(b->Width) * uint64_t(b->BitsPerPixel / 8);
+  if (b->BytesPerLine <= 0 || uint64_t(b->BytesPerLine) < pixelBytes) return false;
+  if (b->Size > kMaxBytes || uint64_t(b->BytesPerLine) * uint64_t(b->Height) > b->Size) return false;
+  if (malloc_usable_size(b->Data) < b->Size) return false;
+  return !b->Region || malloc_usable_size(b->Region) >= size_t(b->Width) * size_t(b->Height);
 }
 
 inline int32_t LineBytes(int32_t width, int32_t bpp) { return ((width * bpp / 8) + 3) & ~3; }

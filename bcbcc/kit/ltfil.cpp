@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "gxwin/imagebounds.h"
 #include "gxwin/imagedecode.h"
 #include "gxwin/imagefile.h"
 #include "kitpix.h"
@@ -45,7 +46,11 @@ bool Decode(GXCSTR path, int32_t reduce, Decoded* out) {
   if (!kvos::ReadFileCapped(kvos::ToUtf8(path), kMaxFileBytes, &bytes) || bytes.empty()) return false;
   out->pixels = gxDecodeImagePixels(reinterpret_cast<const uint8_t*>(bytes.data()), uint32_t(bytes.size()),
                                     GX_IMGFMT_NONE, reduce, &out->info, &out->width, &out->height);
-  if (!out->pixels || out->width <= 0 || out->height <= 0) return false;
+  // The decoders hold every picture to the readers' bounds; the kit takes
+  // no larger one whatever decoded it.
+  if (!out->pixels || out->width <= 0 || out->height <= 0 ||
+      uint64_t(out->width) * uint64_t(out->height) > kGxMaxPicturePixels)
+    return false;
   out->gray = true;
   const size_t n = size_t(out->width) * size_t(out->height);
   for (size_t i = 0; i < n && out->gray; ++i) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bcbcc/ltkit.h"
+#include "gxwin/imagebounds.h"
 #include "kitpix.h"
 
 namespace {
@@ -219,10 +220,17 @@ KIT_EXPORT int32_t L_SizeBitmap(pBITMAPHANDLE bitmap, int32_t width, int32_t hei
     }
   } else if (width <= sw && height <= sh) {
     // Area average: each target pixel is the mean of the source pixels
-    // whose centres fall inside it.
+    // whose centres fall inside it. Target pixel x spans [x * sw / width,
+    // (x + 1) * sw / width) of the source; source pixel s has its centre at
+    // s + 1/2, so the first one inside starts at the smallest s with
+    // s + 1/2 >= x * sw / width, that is ceil((2 x sw - width) / (2 width)).
+    // A span is at least one pixel wide, so it holds at least one centre.
+    auto first = [](int64_t t, int64_t source, int64_t target) {
+      return int32_t((2 * t * source + target - 1) / (2 * target));
+    };
     std::vector<int32_t> x0(size_t(width) + 1), y0(size_t(height) + 1);
-    for (int32_t x = 0; x <= width; ++x) x0[size_t(x)] = int32_t(int64_t(x) * sw / width);
-    for (int32_t y = 0; y <= height; ++y) y0[size_t(y)] = int32_t(int64_t(y) * sh / height);
+    for (int32_t x = 0; x <= width; ++x) x0[size_t(x)] = first(x, sw, width);
+    for (int32_t y = 0; y <= height; ++y) y0[size_t(y)] = first(y, sh, height);
     std::vector<uint64_t> sums(size_t(width) * size_t(n));
     for (int32_t y = 0; y < height; ++y) {
       std::fill(sums.begin(), sums.end(), 0);
@@ -876,6 +884,9 @@ int32_t FromDib(const uint8_t* h, const uint8_t* bits, uint64_t bytes, pBITMAPHA
   if (width <= 0 || rawHeight == 0 || rawHeight == INT32_MIN || width > kMaxSide) return ERROR_FILE_FORMAT;
   const int32_t height = rawHeight < 0 ? -rawHeight : rawHeight;
   if (height > kMaxSide) return ERROR_FILE_FORMAT;
+  // The readers' bound on a picture: no more pixels than every decoder of
+  // the system takes, whatever the bytes behind the header.
+  if (uint64_t(width) * uint64_t(height) > kGxMaxPicturePixels) return ERROR_FILE_FORMAT;
   const uint32_t colours = bpp == 8 ? (used ? used : 256) : 0;
   if (colours > 256) return ERROR_FILE_FORMAT;
   const uint8_t* palette = h + headerSize;

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "bcbcc/bitmap.h"
 #include "bcbcc/kitbind.h"
@@ -12,6 +16,7 @@
 #include <string>
 #include <vector>
 #include <cstring>
+#include "gxmemman/pool.h"
 #include "gxwin/gxwin.h"
 #include "testpics.h"
 
@@ -369,4 +374,97 @@ TEST(BitmapThumbnails, DeviceDependentBitmapsFromDibsAndPictureFiles) {
   EXPECT_EQ(bcBitmap::GetThumbnailDDB(window, missing.c_str()), nullptr);
   EXPECT_EQ(bcBitmap::GetThumbnailDDB(HWND(), picture.c_str()), nullptr);  // no window, no context
   DestroyWindow(window);
+}
+
+// A file this process's effective user may not write, though its bits let
+// someone write it, in a folder anyone may write in (where it could be
+// replaced by renaming another file over it): refused, left as it was. The
+// effective user is the file's owner, whose bits say read-only; an
+// administrator passes every write test, so run as one the attempt is made
+// by a child process that has become an unprivileged user.
+TEST(BitmapThumbnails, AFileTheEffectiveUserMayNotWriteIsNotReplacedThroughItsFolder) {
+  const std::string dir = Native(bctest::TempPath("thumb-nowrite"));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
+  const auto picture = bctest::WritePicture("thumb-nowrite/pic.png", 40, 20, Halves);
+  ASSERT_FALSE(picture.empty());
+  ASSERT_EQ(::chmod(Native(picture).c_str(), 0644), 0);
+  const std::string guarded = dir + "/guarded.bmp";
+  std::ofstream(guarded) << "keep me";
+  ASSERT_EQ(::chmod(guarded.c_str(), 0464), 0);  // the group may write, the owner and others not
+  // The kit is bound here, so that the child finds it bound.
+  const std::string primed = dir + "/primed.bmp";
+  ASSERT_TRUE(bcBitmap::SaveThumbnail(picture.c_str(), std::u16string(primed.begin(), primed.end()).c_str()));
+
+  int said[2];
+  ASSERT_EQ(::pipe(said), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::dup2(said[1], 2);
+    if (::chdir(dir.c_str()) != 0) ::_exit(3);
+    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setegid(65534) != 0 || ::seteuid(65534) != 0))
+      ::_exit(4);
+    ::_exit(bcBitmap::SaveThumbnail(u"pic.png", u"guarded.bmp") ? 1 : 0);
+  }
+  ::close(said[1]);
+  std::string message;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(said[0], buffer, sizeof buffer)) > 0;) message.append(buffer, size_t(n));
+  ::close(said[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << message;
+  EXPECT_NE(message.find("read-only"), std::string::npos) << message;
+  ::chmod(guarded.c_str(), 0644);
+  EXPECT_EQ(Bytes(guarded), "keep me");
+  std::filesystem::remove_all(dir);
+}
+
+TEST(BitmapThumbnails, PackedDibSizesAndTheirBmpFiles) {
+  struct Case {
+    const char* what;
+    uint32_t header, width;
+    int32_t height;
+    uint16_t bits;
+    uint32_t used, size;
+  };
+  const Case cases[] = {
+      {"24 bits, rows padded to 4 bytes", 40, 3, 2, 24, 0, 40 + 12 * 2},
+      {"top-down rows count the same", 40, 3, -2, 24, 0, 40 + 12 * 2},
+      {"8 bits, a whole colour table", 40, 5, 1, 8, 0, 40 + 1024 + 8},
+      {"8 bits, 16 colours used", 40, 5, 1, 8, 16, 40 + 64 + 8},
+      {"a larger header", 124, 1, 1, 32, 0, 124 + 4},
+      {"more than 32 bits can count", 40, 65535, 65535, 32, 0, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> dib(40, 0);
+    auto put = [&](size_t at, uint32_t v) {
+      for (int i = 0; i < 4; ++i) dib[at + size_t(i)] = uint8_t(v >> (8 * i));
+    };
+    put(0, c.header), put(4, c.width), put(8, uint32_t(c.height)), put(32, c.used);
+    dib[12] = 1, dib[14] = uint8_t(c.bits);
+    EXPECT_EQ(gxGetDIBSize(dib.data()), c.size) << c.what;
+  }
+  EXPECT_EQ(gxGetDIBSize(nullptr), 0u);
+
+  // As a BMP file: "BM", the file's size, two zero words, where the rows
+  // begin; then the DIB as it is.
+  std::vector<uint8_t> dib(40 + 4 * 2 + 4, 0);
+  dib[0] = 40, dib[4] = 2, dib[8] = 1, dib[12] = 1, dib[14] = 8, dib[32] = 2;
+  dib[48] = 1;
+  GXFILE stream = gxOpen(u"", "wm");
+  ASSERT_TRUE(stream);
+  ASSERT_EQ(gxSaveDIBtoFP(stream, dib.data()), 1);
+  const int64_t length = gxTell64(stream);
+  void* bytes = gxCloseMem(stream);
+  ASSERT_EQ(length, 14 + 52);
+  const std::string file(static_cast<const char*>(bytes), size_t(length));
+  vmFree(bytes);
+  const std::string head("BM\x42\0\0\0\0\0\0\0\x3e\0\0\0", 14);
+  EXPECT_EQ(file.substr(0, 14), head);
+  EXPECT_EQ(file.substr(14), std::string(dib.begin(), dib.end()));
+  EXPECT_EQ(gxSaveDIBtoFP(nullptr, dib.data()), 0);
 }

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "bcbcc/bitmap.h"
 #include "bcbcc/kitbind.h"
 #include "gxwin/bitmap.h"
 #include "gxwin/gdi.h"
@@ -511,4 +514,129 @@ TEST(KitBinding, WithoutAScannerEveryScannerCallSaysSoAndChangesNothing) {
   EXPECT_EQ(bckit::L_TwainAcquire(session, &b, sizeof b, nullptr, 0, nullptr, nullptr), ERROR_TWAIN_NO_SOURCE_MANAGER);
   EXPECT_EQ(b.Data, nullptr);
   EXPECT_EQ(bckit::L_TwainEndSession(session), ERROR_TWAIN_NO_SOURCE_MANAGER);
+}
+
+// A bitmap record whose rows, line length or size no longer agree with the
+// pixel memory the kit allocated for it (changed by its holder) is refused
+// by every entry, which neither reads nor writes past that memory.
+TEST(KitBinding, RecordsThatDisagreeWithTheirMemoryAreRefused) {
+  struct Case {
+    const char* what;
+    void (*damage)(BITMAPHANDLE&);
+  };
+  const Case cases[] = {
+      {"more rows than the memory holds", [](BITMAPHANDLE& h) { h.Height += 5; }},
+      {"a line shorter than its pixels", [](BITMAPHANDLE& h) { h.BytesPerLine = 8; }},
+      {"lines longer than the memory holds", [](BITMAPHANDLE& h) { h.BytesPerLine = 240; }},
+      {"a size beyond the allocation", [](BITMAPHANDLE& h) { h.Size += 1000; }},
+      {"a wider picture than its lines", [](BITMAPHANDLE& h) { h.Width = 50; }},
+      {"a negative line length", [](BITMAPHANDLE& h) { h.BytesPerLine = -12; }},
+      {"a region of another size", [](BITMAPHANDLE& h) { h.Region = static_cast<uint8_t*>(std::calloc(1, 100)); }},
+  };
+  for (const Case& c : cases) {
+    Bitmap b(40, 20);
+    const BITMAPHANDLE kept = b.h;
+    c.damage(b.h);
+    BITMAPHANDLE copy{};
+    EXPECT_EQ(bckit::L_CopyBitmap(&copy, &b.h, sizeof copy), ERROR_NO_BITMAP) << c.what;
+    EXPECT_EQ(bckit::L_FillBitmap(&b.h, 0xffffff), ERROR_NO_BITMAP) << c.what;
+    EXPECT_EQ(bckit::L_InvertBitmap(&b.h, 0), ERROR_NO_BITMAP) << c.what;
+    EXPECT_EQ(bckit::L_FlipBitmap(&b.h), ERROR_NO_BITMAP) << c.what;
+    EXPECT_EQ(bckit::L_SizeBitmap(&b.h, 2, 1, SIZE_RESAMPLE), ERROR_NO_BITMAP) << c.what;
+    EXPECT_EQ(bckit::L_GetPixelColor(&b.h, 1, 2), 0u) << c.what;
+    EXPECT_EQ(bckit::L_ConvertToDIB(&b.h, DIB_BITMAPINFOHEADER), nullptr) << c.what;
+    bckit::L_FreeBitmapRgn(&b.h);
+    b.h = kept;
+    EXPECT_EQ(Pixel(&b.h, 2, 1), Colour(2, 1)) << c.what;  // the pixels as they were
+  }
+}
+
+namespace {
+
+// Which target pixel holds the centre of source pixel s (at s + 1/2) when
+// `source` pixels shrink to `target`: t <= (s + 1/2) * target / source < t + 1.
+int32_t TargetHolding(int32_t s, int32_t source, int32_t target) {
+  return int32_t(int64_t(2 * s + 1) * target / (2 * int64_t(source)));
+}
+
+// Shrinks random pictures of random sizes and compares every byte with a
+// model that sends each source pixel to the target pixel holding its centre
+// and takes the rounded mean of what arrived.
+void CheckShrinking(uint32_t seed) {
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 random(seed);
+  auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(random); };
+  for (int trial = 0; trial < 40; ++trial) {
+    const int32_t sw = pick(1, 37), sh = pick(1, 29), w = pick(1, sw), h = pick(1, sh);
+    const int32_t bits = pick(0, 1) ? 24 : 8, n = bits / 8;
+    BITMAPHANDLE source{}, shrunk{};
+    ASSERT_EQ(bckit::L_CreateBitmap(&source, sizeof source, 1, uint32_t(sw), uint32_t(sh), bits,
+                                    bits == 8 ? ORDER_GRAY : ORDER_BGR, nullptr, TOP_LEFT, nullptr, 0),
+              SUCCESS);
+    std::vector<uint8_t> pixels(size_t(sw) * size_t(sh) * size_t(n));
+    for (uint8_t& p : pixels) p = uint8_t(pick(0, 255));
+    for (int32_t y = 0; y < sh; ++y)
+      bckit::L_PutBitmapRow(&source, pixels.data() + size_t(y) * size_t(sw) * n, y, uint32_t(sw * n));
+    ASSERT_EQ(bcBitmap::ResampleBitmap(&source, &shrunk, w, h), 1);
+    ASSERT_EQ(shrunk.Width, w);
+    ASSERT_EQ(shrunk.Height, h);
+    std::vector<uint64_t> sums(size_t(w) * size_t(h) * size_t(n)), counts(size_t(w) * size_t(h));
+    for (int32_t sy = 0; sy < sh; ++sy)
+      for (int32_t sx = 0; sx < sw; ++sx) {
+        const size_t t = size_t(TargetHolding(sy, sh, h)) * size_t(w) + size_t(TargetHolding(sx, sw, w));
+        ++counts[t];
+        for (int32_t c = 0; c < n; ++c) sums[t * n + c] += pixels[(size_t(sy) * size_t(sw) + size_t(sx)) * n + c];
+      }
+    int mismatches = 0;
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x)
+        for (int32_t c = 0; c < n; ++c) {
+          const size_t t = size_t(y) * size_t(w) + size_t(x);
+          const uint64_t want = (sums[t * n + c] + counts[t] / 2) / counts[t];
+          const uint8_t got = shrunk.Data[size_t(y) * size_t(shrunk.BytesPerLine) + size_t(x) * n + size_t(c)];
+          if (got != want && ++mismatches <= 3)
+            ADD_FAILURE() << sw << "x" << sh << " to " << w << "x" << h << " at (" << x << ", " << y << ") channel "
+                          << c << ": " << int(got) << ", the model " << want;
+        }
+    bcBitmap::FreeBitmap(&source);
+    bcBitmap::FreeBitmap(&shrunk);
+    if (mismatches) return;
+  }
+}
+
+}  // namespace
+
+TEST(KitBinding, ShrinkingAveragesTheSourcePixelsWhoseCentresFallInEachTarget) {
+  // 5 to 3: the centres 0.5 and 1.5 lie in the first third (0 to 1.67),
+  // 2.5 alone in the second, 3.5 and 4.5 in the last.
+  BITMAPHANDLE row{}, shrunk{};
+  ASSERT_EQ(bckit::L_CreateBitmap(&row, sizeof row, 1, 5, 1, 8, ORDER_GRAY, nullptr, TOP_LEFT, nullptr, 0), SUCCESS);
+  const uint8_t values[5] = {10, 20, 90, 40, 60};
+  bckit::L_PutBitmapRow(&row, values, 0, 5);
+  ASSERT_EQ(bcBitmap::ResampleBitmap(&row, &shrunk, 3, 1), 1);
+  EXPECT_EQ(std::vector<uint8_t>(shrunk.Data, shrunk.Data + 3), (std::vector<uint8_t>{15, 90, 50}));
+  bcBitmap::FreeBitmap(&row);
+  bcBitmap::FreeBitmap(&shrunk);
+
+  for (uint32_t seed : {1u, 2u, 7u, 20261217u}) CheckShrinking(seed);
+  const uint32_t fresh = std::random_device{}();
+  std::printf("shrinking model: fresh seed %u\n", fresh);
+  CheckShrinking(fresh);
+}
+
+TEST(KitBinding, DibsOfMorePixelsThanAnyReaderTakesAreRefused) {
+  // 1025 x 65535 gray pixels, every byte present: each side within the
+  // kit's bounds, but more than the 64 Mi pixels any picture reader takes.
+  const uint32_t width = 1025, height = 65535, line = (width + 3) / 4 * 4;
+  auto* dib = static_cast<uint8_t*>(std::calloc(40 + 1024 + size_t(line) * height, 1));
+  ASSERT_NE(dib, nullptr);
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) dib[at + size_t(i)] = uint8_t(v >> (8 * i));
+  };
+  put32(0, 40), put32(4, width), put32(8, height);
+  dib[12] = 1, dib[14] = 8;
+  for (uint32_t i = 0; i < 256; ++i) dib[40 + 4 * i] = dib[41 + 4 * i] = dib[42 + 4 * i] = uint8_t(i);
+  BITMAPHANDLE out{};
+  EXPECT_EQ(bckit::L_ChangeFromDIB(&out, sizeof out, dib), ERROR_FILE_FORMAT);  // and freed
+  EXPECT_EQ(out.Data, nullptr);
 }

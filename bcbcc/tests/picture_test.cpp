@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -24,7 +25,10 @@ int32_t ChangeAt(bcPicture& p, int32_t index) {
 class FakeEntry final : public bcCacheEntry {
  public:
   FakeEntry(int32_t key, uint64_t size, std::atomic<int>* loads) : key_(key), size_(size), loads_(loads) {}
-  int32_t Compare(bcCacheEntry* other) override { return static_cast<FakeEntry*>(other)->key_ == key_ ? 0 : 1; }
+  int32_t Compare(bcCacheEntry* other) override {
+    auto* same = dynamic_cast<FakeEntry*>(other);
+    return same && same->key_ == key_ ? 0 : 1;
+  }
   int32_t Load() override {
     ++*loads_;
     loaded_ = true;
@@ -189,40 +193,72 @@ TEST(Picture, ListsOfPicturesDestroyTheirPictures) {
 
 namespace {
 
-// An entry whose load waits until the test lets it go.
+// An entry whose load waits until the test lets it go. It claims its size
+// from the start, as a bitmap whose pixels are being written might.
 class GatedEntry final : public bcCacheEntry {
  public:
-  GatedEntry(int32_t key, std::atomic<bool>* open, std::atomic<bool>* loaded) : key_(key), open_(open), loaded_(loaded) {}
-  int32_t Compare(bcCacheEntry* other) override { return static_cast<GatedEntry*>(other)->key_ == key_ ? 0 : 1; }
+  GatedEntry(int32_t key, uint64_t size, std::atomic<bool>* open, std::atomic<int>* loads)
+      : key_(key), size_(size), open_(open), loads_(loads) {}
+  int32_t Compare(bcCacheEntry* other) override {
+    auto* same = dynamic_cast<GatedEntry*>(other);
+    return same && same->key_ == key_ ? 0 : 1;
+  }
   int32_t Load() override {
+    ++*loads_;
     while (!*open_) std::this_thread::yield();
-    *loaded_ = true;
     return 1;
   }
-  bcCacheEntry* Copy() override { return new GatedEntry(key_, open_, loaded_); }
-  uint64_t GetSize() override { return *loaded_ ? 100 : 0; }
+  bcCacheEntry* Copy() override { return new GatedEntry(key_, size_, open_, loads_); }
+  uint64_t GetSize() override { return size_; }
 
  private:
   int32_t key_;
+  uint64_t size_;
   std::atomic<bool>* open_;
-  std::atomic<bool>* loaded_;
+  std::atomic<int>* loads_;
 };
 
 }  // namespace
 
-TEST(Cache, BackgroundLoadListsTheEntryBeforeItsPixelsAreRead) {
-  std::atomic<bool> open{false}, loaded{false};
-  bcCache cache;
-  GatedEntry key(7, &open, &loaded);
-  auto* entry = new GatedEntry(7, &open, &loaded);
+// An entry still being read on a loader thread is listed at once, but no
+// search answers it, no other load throws it out (nor counts its size out
+// of the total), and Get waits for its load instead of reading the picture
+// again.
+TEST(Cache, EntriesStillLoadingAreNeitherAnsweredNorThrownOut) {
+  std::atomic<bool> open{false};
+  std::atomic<int> loads{0}, otherLoads{0};
+  bcCache cache(1000000);
+  GatedEntry key(7, 5000000, &open, &loads);
+  auto* entry = new GatedEntry(7, 5000000, &open, &loads);
+  entry->SetID(70);
   ASSERT_TRUE(cache.BackgroundLoad(entry));
-  // Listed while its load still waits: Search finds it, nothing counted.
-  while (cache.Search(&key) == nullptr) std::this_thread::yield();
-  EXPECT_EQ(cache.Search(&key), entry);
-  EXPECT_FALSE(loaded);
+  while (cache.GetEntries()->GetSize() == 0 || loads == 0) std::this_thread::yield();
+  EXPECT_EQ(cache.Search(&key), nullptr);
+  EXPECT_EQ(cache.Search(70u), nullptr);
+  EXPECT_EQ(cache.Cache(&key, false), nullptr);  // listed: nothing more is loaded
+  EXPECT_EQ(cache.Cache(&key, true), nullptr);
   EXPECT_EQ(cache.GetCount(), 0);
-  EXPECT_EQ(cache.Cache(&key, false), nullptr);  // already listed
+
+  // A load past the limit finds nothing it may throw out.
+  FakeEntry other(8, 2000000, &otherLoads);
+  bcCacheEntry* second = cache.Get(&other);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(cache.GetEntries()->GetSize(), 2);
+  EXPECT_EQ(cache.GetTotal(), 2000000);
+  EXPECT_EQ(cache.GetCount(), 1);
+
+  std::atomic<bcCacheEntry*> got{nullptr};
+  std::thread getter([&] { got = cache.Get(&key); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(got.load(), nullptr);  // still waiting for the load
   open = true;
-  while (!loaded) std::this_thread::yield();
+  getter.join();
+  EXPECT_EQ(got.load(), entry);
+  EXPECT_EQ(loads, 1);
+  // Counted in once loaded, it throws the other entry out.
+  EXPECT_EQ(cache.Search(70u), entry);
+  EXPECT_EQ(cache.Search(&other), nullptr);
+  EXPECT_EQ(cache.GetTotal(), 5000000);
+  EXPECT_EQ(cache.GetCount(), 1);
   EXPECT_FALSE(cache.BackgroundLoad(nullptr));
-}  // destruction waits for the loader to count the entry in
+}

@@ -633,6 +633,26 @@ TEST_F(Updater, AFileArrivingBesideItsTargetNeitherReplacesAnItemNorWritesThroug
   std::remove(outside.c_str());
 }
 
+TEST_F(Updater, KeysThatCannotBeWrittenFailTheUpdate) {
+  // The keys' file lies below a plain file: it can be read as missing but
+  // never written, so the new folder is never made current.
+  package.AddFile("page.html", "<p>one</p>");
+  package.Publish();
+  WriteFile(local + "/plain", "a file, not a folder");
+  bcFileUpdater u;
+  Recorder r;
+  u.SetID(1);
+  u.SetMode(BCUPDATE_SAFE);
+  u.SetURL(package.Url().c_str());
+  u.SetLocalPath(W(local).c_str());
+  u.SetIniFile(W(local + "/plain/webboard").c_str());
+  u.SetNotifyProc(Recorder::Proc, &r);
+  ASSERT_TRUE(u.UpdateFilesThreaded());
+  u.Join();
+  EXPECT_EQ(r.finished, 1);
+  EXPECT_EQ(u.GetError(), 1);
+}
+
 TEST(UpdaterSettings, IniFileAndLocalPathForms) {
   bcFileUpdater u;
   u.SetIniFile(u"/x/webboard.INI");
@@ -641,6 +661,14 @@ TEST(UpdaterSettings, IniFileAndLocalPathForms) {
   EXPECT_EQ(u.GetIniFile(), u"/x/notes.txt.ini");
   u.SetIniFile(u".ini");
   EXPECT_EQ(u.GetIniFile(), u".ini.ini");
+  // The file's name, with ".ini", is one name on disk: 255 bytes at most.
+  u.SetIniFile((u"/x/" + std::u16string(251, u'n')).c_str());
+  EXPECT_EQ(u.GetIniFile(), u"/x/" + std::u16string(251, u'n') + u".ini");
+  u.SetIniFile(u"/x/webboard.INI");
+  u.SetIniFile((u"/x/" + std::u16string(252, u'n')).c_str());
+  EXPECT_EQ(u.GetIniFile(), u"/x/webboard.INI");
+  u.SetIniFile((u"/x/" + std::u16string(90, u'\u20ac')).c_str());  // 270 bytes as UTF-8
+  EXPECT_EQ(u.GetIniFile(), u"/x/webboard.INI");
   u.SetLocalPath(u"/c/board");
   EXPECT_EQ(u.GetLocalPath(), u"/c/board/");
   u.SetLocalPath(std::u16string(260, u'x').c_str());  // no room for the separator

@@ -6,6 +6,7 @@
 
 #include "bcbcc/effects.h"
 #include "bcbcc/ltkit.h"
+#include "gxmemman/stream.h"
 #include "gxwin/bitmap.h"
 #include "gxwin/gdi.h"
 
@@ -220,7 +221,11 @@ BCAPI int32_t gxL_LoadBitmapResize(GXCSTR path, pBITMAPHANDLE handle, int32_t wi
 // vmFree. 0 with both null when the file is no picture.
 enum : int32_t { GX_THUMBNAIL_WIDTH = 160, GX_THUMBNAIL_HEIGHT = 120 };
 BCAPI int32_t gxGetThumbnail(GXCSTR path, void** dib, void** second);
-// The bytes of a packed DIB (header, colour table and rows).
-BCAPI uint32_t gxDIBBytes(const void* dib);
+// Packed DIBs: the bytes of one (header, colour table and rows; 0 when
+// they would not fit in 32 bits), and one written to a stream of the
+// utility library as a BMP file (its 14-byte file header, then the DIB as
+// it is): 1 on success, 0 when a write fails.
+BCAPI uint32_t gxGetDIBSize(const void* dib);
+BCAPI int32_t gxSaveDIBtoFP(GXFILE stream, const void* dib);
 BCAPI int32_t gxL_SaveBitmap(GXCSTR path, pBITMAPHANDLE handle, int32_t format, int32_t bitsPerPixel,
                              int32_t quality, void* options);

@@ -37,6 +37,8 @@ class bcXMLElement;
 // Largest manifest and package file taken from a server.
 constexpr uint32_t kBcMaxManifestBytes = 1u << 20;
 constexpr uint32_t kBcMaxPackageFileBytes = 256u << 20;
+// Longest file name (one path component) a file system takes, in bytes.
+constexpr uint32_t kBcMaxFileNameBytes = 255;
 
 class BCAPI bcFileUpdater {
  public:
