@@ -203,6 +203,10 @@ int32_t bcPictureEditor::ShowLoadedPicture(bcPicture*) {
       ClearCropRects();
       EnterCropMode(false);
     }
+    if (browser_) {
+      PlacePanelPage();
+      ShowPanelPage(mode_ == kModePanel);
+    }
   }
   if (!quickPreviewDrawn_) InvalidatePicture();
   return 1;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "editor.h"
+#include "gxwin/frameui.h"
 
 namespace pictool {
 
@@ -294,9 +295,16 @@ bool bcPictureEditor::ApplySelectedVariant(bool notify) {
     bcBitmap::CopyBitmap(&previewSource_, working_->GetHandle());
   }
   cancelRequested_ = false;
+  // Nothing reaches the owner while the effect is applied: the dialog when
+  // hosted, else the application frame. An owner that was disabled already
+  // stays so.
+  HWND owner{};
+  if (IsWindow(window_)) owner = (gxGetWindowStyle(window_) & 0x08) ? GetParent(window_) : mnGetFrameWnd();
+  const bool ownerWasDisabled = IsWindow(owner) && EnableWindow(owner, 0);
   applying_ = true;
   const int32_t result = ApplyVariant(working_->GetHandle(), variant_, false, true);
   applying_ = false;
+  if (IsWindow(owner) && !ownerWasDisabled) EnableWindow(owner, 1);
   const bool cancelled = cancelRequested_ || result != SUCCESS;
   if (cancelled) {
     pBITMAPHANDLE h = working_->GetHandle();

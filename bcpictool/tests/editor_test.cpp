@@ -210,6 +210,47 @@ TEST_F(Editor, AppliedVariantsAreRecordedAndReapplyingAKindReplacesIt) {
   EXPECT_EQ(g_codes.back(), kNotifyCommitted);
 }
 
+TEST_F(Editor, ButtonClassesAndTheToolStripBringBackTheMoveTool) {
+  const auto path = bctest::WritePicture("pt_buttons.png", 30, 20, Gradient);
+  Load(path);
+  const auto enabled = [&](int32_t id) { return IsWindowEnabled(bcBasicDialog::FindControl(window_, id)) != 0; };
+  const auto shown = [&](int32_t id) { return IsWindowVisible(bcBasicDialog::FindControl(window_, id)) != 0; };
+  SendMessage(window_, kMsgCommand, 0, 4);  // crop
+  ASSERT_EQ(e_->mode_, kModeCrop);
+  // The zoom button follows its class only in the normal mode.
+  EXPECT_EQ(SendMessage(window_, kMsgButtonClass, 0, 4), 1);
+  EXPECT_TRUE(enabled(4));
+  // Tools off: the move tool again, its buttons disabled.
+  EXPECT_EQ(SendMessage(window_, kMsgButtonClass, 0x100, 0), 1);  // only the low byte counts
+  EXPECT_EQ(e_->tool_, kToolHand);
+  EXPECT_EQ(e_->mode_, kModeNormal);
+  EXPECT_EQ(SendMessage(window_, kMsgGetCommand, 0, 0), 1);
+  for (int32_t id = 8; id <= 12; ++id) EXPECT_FALSE(enabled(id)) << id;
+  SendMessage(window_, kMsgButtonClass, 1, 0);
+  for (int32_t id = 8; id <= 12; ++id) EXPECT_TRUE(enabled(id)) << id;
+  SendMessage(window_, kMsgButtonClass, 0, 4);
+  EXPECT_FALSE(enabled(4));
+  SendMessage(window_, kMsgButtonClass, 0, 6);
+  EXPECT_FALSE(enabled(6));
+  EXPECT_TRUE(enabled(5));
+  EXPECT_EQ(SendMessage(window_, kMsgButtonClass, 0, 7), 1);  // no such class: nothing
+
+  SendMessage(window_, kMsgCommand, 0, 10);
+  ASSERT_EQ(e_->mode_, kModePanel);
+  EXPECT_EQ(SendMessage(window_, kMsgToolStrip, 0, 0), 1);
+  EXPECT_EQ(e_->tool_, kToolHand);
+  EXPECT_EQ(e_->mode_, kModeNormal);
+  for (int32_t id : {3, 5, 8, 12}) EXPECT_FALSE(shown(id)) << id;
+  SendMessage(window_, kMsgToolStrip, 1, 0);
+  for (int32_t id : {3, 5, 8, 12}) EXPECT_TRUE(shown(id)) << id;
+  // Options: a red-eye size outside small to large is taken as medium.
+  EditorOptions o{0, 0, 9};
+  SendMessage(window_, kMsgSetOptions, 0, reinterpret_cast<LPARAM>(&o));
+  EditorOptions back{};
+  SendMessage(window_, kMsgGetOptions, 0, reinterpret_cast<LPARAM>(&back));
+  EXPECT_EQ(back.redEyeSize, 2);
+}
+
 TEST(PictureEditorTables, ZoomSteps) {
   // From multiplier 1 each step is 1.3 times, rounded down to a tenth.
   const double in[] = {1.3, 1.6, 2.0, 2.6, 3.3, 4.2, 5.4, 7.0, 9.1, 11.8, 15.3, 19.8, 25.7};
