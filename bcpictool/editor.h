@@ -157,6 +157,9 @@ class BCPAPI bcPictureEditor final : public GXWebBrowser_Invoke {
   int32_t Flip(bool horizontal);
   int32_t Rotate(int32_t angle);
   int32_t RemoveRedEye();
+  // Message 1049 and the Auto Fix button.
+  int32_t AutoFix();
+  void RefreshAutoFix();
   void SetCropPreset(int32_t command);
   void ResetCrop();
   void SetCropPixels(const RECT& rect);
@@ -209,6 +212,19 @@ class BCPAPI bcPictureEditor final : public GXWebBrowser_Invoke {
   // width x height in this editor's layout; hot rectangles 2 to 9.
   void LayoutVariantGrid();
 
+  // Painting.
+  void OnPaint();
+  void DrawPicture(HDC dc, const RECT& clip);
+  void DrawCropView(HDC dc, const RECT& clip);
+  void DrawEffectPanel(HDC dc, const RECT& clip);
+  RECT PanelRect() const;
+  int32_t PanelLeft() const;
+  HBRUSH BackgroundBrush() const;
+  // The eight variant thumbnails of the effect panel, made at the grid's
+  // cell size from the working picture.
+  void BuildThumbnails();
+  void FreeThumbnails();
+
   // Mouse.
   void OnPress(int32_t x, int32_t y, WPARAM keys);
   void OnDrag(int32_t x, int32_t y, WPARAM keys);
@@ -247,7 +263,9 @@ class BCPAPI bcPictureEditor final : public GXWebBrowser_Invoke {
   BITMAPHANDLE before_{};
   BITMAPHANDLE previewResult_{};
   BITMAPHANDLE dimmed_{};
+  BITMAPHANDLE thumbs_[8]{};
   bool historyModified_ = false;
+  bool autoFixEnabled_ = false;
   std::vector<std::u16string> history_;  // the history list's lines
   int32_t historySelection_ = -1;
   bool historyEnabled_ = false;

@@ -222,6 +222,7 @@ void bcPictureEditor::RefreshEffectPanel() {
   gridBuilt_ = GridKind(effect_);
   if (gridBuilt_) LayoutVariantGrid();
   else hotCount_ = 2;
+  BuildThumbnails();
   busy_ = false;
 }
 
@@ -279,6 +280,8 @@ void bcPictureEditor::StepLevel(int32_t delta) {
   level_ += delta;
   MakeVariants(level_);
   RenderPreview();
+  BuildThumbnails();
+  if (IsWindow(window_)) InvalidateRect(window_, &hot_[21], 0);
   lessEnabled_ = levelMin_ < level_;
 }
 

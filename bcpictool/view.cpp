@@ -154,6 +154,7 @@ void bcPictureEditor::LeaveMode() {
     variant_ = -1;
     gridBuilt_ = false;
     hotCount_ = 0;
+    FreeThumbnails();
     ShowPanelPage(false);
   } else if (mode_ == kModeCrop) {
     if (dimmed_.Flags & BITMAP_ALLOCATED) bcBitmap::FreeBitmap(&dimmed_);

@@ -168,6 +168,9 @@ LRESULT bcPictureEditor::WindowProc(uint32_t message, WPARAM wParam, LPARAM lPar
       return 0;
     case WM_ERASEBKGND:
       return 1;
+    case WM_PAINT:
+      OnPaint();
+      return 0;
     case WM_COMMAND: {
       const int32_t id = static_cast<int32_t>(wParam & 0xFFFF);
       const int32_t code = static_cast<int32_t>((wParam >> 16) & 0xFFFF);
@@ -273,6 +276,8 @@ LRESULT bcPictureEditor::WindowProc(uint32_t message, WPARAM wParam, LPARAM lPar
       cropSaveEnabled_ = false;
       InvalidatePicture();
       return 1;
+    case kMsgAutoFix:
+      return AutoFix();
     case kMsgButtonClass:
       return SetToolsEnabled(static_cast<int32_t>(lParam), (wParam & 0xFF) != 0);
     case kMsgToolStrip:
@@ -350,6 +355,9 @@ int32_t bcPictureEditor::OnCommand(int32_t id) {
     case 1:
     case 2:
       if (ResolvePendingChange(true)) NotifyParent(id == 1 ? kNotifyPrevious : kNotifyNext);
+      return 0;
+    case 3:
+      AutoFix();
       return 0;
     case 4:
       if (mode_ != kModePanel && mode_ != kModeCrop) ZoomInAt(viewWidth_ / 2, viewHeight_ / 2);
