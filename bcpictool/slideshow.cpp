@@ -5,6 +5,7 @@
 // changes. The owner hears of the closing and of every step.
 #include <list>
 #include <string>
+#include <vector>
 
 #include "bcbcc/kitbind.h"
 #include "bcbcc/lists.h"
@@ -66,8 +67,14 @@ struct BCSlideShow {
   bool sizeMove = false;
   int32_t userValue = 0;
   bool closeTold = false;
+  std::vector<bcBitmap*> own;  // bitmaps the cache cannot tell apart
 
   BCSlideShow() { pictures.SetDeleteFunc(bcPicture::DeleteFunc); }
+  ~BCSlideShow() { FreeOwn(); }
+  void FreeOwn() {
+    for (bcBitmap* b : own) delete b;
+    own.clear();
+  }
 };
 
 BCSlideShow* StateOf(HWND window) { return reinterpret_cast<BCSlideShow*>(gxGetWindowData(window, kSlotState)); }
@@ -218,6 +225,28 @@ pBITMAPHANDLE BitmapOf(BCSlideShow* s, bcPicture* picture, const RECT& target) {
   key.SetWidth(static_cast<uint32_t>(target.right - target.left));
   key.SetHeight(static_cast<uint32_t>(target.bottom - target.top));
   auto* bitmap = static_cast<bcBitmap*>(s->cache.Get(&key));
+  // The cache tells bitmaps apart by file and size only: the same file
+  // turned or cropped otherwise is loaded on its own and kept by the show.
+  RECT cached{};
+  if (bitmap) bitmap->GetCrop(&cached);
+  if (bitmap && (bitmap->GetAngle() != picture->GetAngle() || cached.left != crop.left || cached.top != crop.top ||
+                 cached.right != crop.right || cached.bottom != crop.bottom)) {
+    bitmap = nullptr;
+    for (bcBitmap* own : s->own) {
+      RECT c{};
+      own->GetCrop(&c);
+      if (own->Compare(&key) == 0 && own->GetAngle() == key.GetAngle() && c.left == crop.left && c.top == crop.top &&
+          c.right == crop.right && c.bottom == crop.bottom)
+        bitmap = own;
+    }
+    if (!bitmap) {
+      auto* own = static_cast<bcBitmap*>(key.Copy());
+      if (!own) return nullptr;
+      own->Load();
+      s->own.push_back(own);
+      bitmap = own;
+    }
+  }
   pBITMAPHANDLE handle = bitmap ? bitmap->GetHandle() : nullptr;
   if (!handle || handle->Width <= 0 || handle->Height <= 0) return nullptr;
   return handle;
@@ -294,6 +323,7 @@ int32_t SetPictures(BCSlideShow* s, int32_t count, const GXPICBROWSEPIC* records
   s->lastShown = nullptr;
   s->pictures.EmptyOut();
   s->captions.clear();
+  s->FreeOwn();
   int32_t added = 0;
   for (int32_t i = 0; records && i < count; ++i) {
     const GXPICBROWSEPIC& r = records[i];

@@ -258,6 +258,31 @@ TEST_F(SlideShow, PaintsThePictureCentredWithItsCaptionAndTheBar) {
   EXPECT_TRUE(g_told.empty());
 }
 
+TEST_F(SlideShow, OneFileTurnedAndCroppedShowsEachForm) {
+  // Left half red, right half blue.
+  const std::u16string path = bctest::WritePicture("ss_halves.png", 40, 20, [](int32_t x, int32_t) {
+    return x < 20 ? kRed : kBlue;
+  });
+  GXPICBROWSEPIC slides[3]{};
+  for (GXPICBROWSEPIC& p : slides) p.path = path.c_str();
+  slides[1].crop = RECT{5000, 0, 0, 0};  // the right half
+  slides[2].rotation = 18000;            // upside down: blue on the left
+  show_ = gxCreateSlideShow(owner_, 0, slides, 3, 0, 0, nullptr);
+  ASSERT_TRUE(show_);
+  RECT c{};
+  GetClientRect(show_, &c);
+  const int32_t cx = c.right / 2, cy = (c.bottom - 30) / 2;
+  const auto colour = [](COLORREF bgr) { return (bgr & 0xFF) << 16 | (bgr & 0xFF00) | (bgr >> 16 & 0xFF); };
+  const uint32_t left[3] = {kRed, kBlue, kBlue}, right[3] = {kBlue, kBlue, kRed};
+  for (int32_t i = 0; i < 3; ++i) {
+    HDC dc = Paint();
+    EXPECT_EQ(colour(gxGetPixel(dc, cx - 6, cy)), left[i]) << i;
+    EXPECT_EQ(colour(gxGetPixel(dc, cx + 5, cy)), right[i]) << i;
+    gxDeleteDC(dc);
+    Key(39);
+  }
+}
+
 TEST_F(SlideShow, MissingPicturesAndAnEmptyShowPaintOnlyTheBackground) {
   const std::u16string missing = bctest::TempPath("ss_no_such_picture.png");
   GXPICBROWSEPIC gone{};
