@@ -35,6 +35,7 @@ bcPictureEditor::~bcPictureEditor() {
   delete picture_;
   delete queued_;
   for (BITMAPHANDLE* b : {&before_, &previewResult_, &previewSource_, &display_, &dimmed_}) Free(b);
+  FreeThumbnails();
   delete working_;
   delete backup_;
 }
@@ -203,6 +204,10 @@ int32_t bcPictureEditor::ShowLoadedPicture(bcPicture*) {
       ClearCropRects();
       EnterCropMode(false);
     }
+    if (browser_) {
+      PlacePanelPage();
+      ShowPanelPage(mode_ == kModePanel);
+    }
   }
   if (!quickPreviewDrawn_) InvalidatePicture();
   return 1;
@@ -216,6 +221,7 @@ void bcPictureEditor::ClearPicture() {
   working_ = nullptr;
   Free(&before_);
   Free(&display_);
+  FreeThumbnails();
   previewPending_ = false;
   cropChanged_ = false;
 }
@@ -337,6 +343,38 @@ void bcPictureEditor::RebuildDisplay() {
   else InvalidatePicture();
 }
 
+int32_t bcPictureEditor::AutoFix() {
+  if (Loaded() && ResolvePendingChange(true)) {
+    // The colour-balanced exposure of level set 4, the master levels left
+    // alone, applied and kept on the picture as an exposure.
+    ComputeHistograms();
+    MakeExposureVariants(true);
+    exposure_[4].masterHigh = 0;
+    exposure_[4].masterLow = 0;
+    const int32_t kind = effect_;
+    effect_ = GX_EFFECT_EXPOSURE;
+    const int32_t result = ApplyVariant(working_->GetHandle(), 4, false, true);
+    effect_ = kind;
+    if (result == SUCCESS) {
+      SetModified(true);
+      NotifyParent(kNotifyContent);
+      RefillHistory();
+      RebuildDisplay();
+      if (mode_ == kModeCrop) EnterCropMode(false);
+      InvalidatePicture();
+      NotifyParent(kNotifyCommitted);
+    }
+  }
+  RefreshAutoFix();
+  return 1;
+}
+
+void bcPictureEditor::RefreshAutoFix() {
+  bcBitmapEffect* top = picture_ ? picture_->GetTopEffect() : nullptr;
+  autoFixEnabled_ = toolsEnabled_ && picture_ && !(top && top->GetType() == GX_EFFECT_EXPOSURE);
+  if (HWND b = bcBasicDialog::FindControl(window_, 3)) EnableWindow(b, autoFixEnabled_ ? 1 : 0);
+}
+
 int32_t bcPictureEditor::StepBack() {
   if (picture_ && picture_->GetEffectIndex() > 0) GoToHistory(picture_->GetEffectIndex() - 1);
   return 1;
@@ -378,6 +416,7 @@ int32_t bcPictureEditor::GoToHistory(int32_t target) {
   if (mode_ == kModeCrop) EnterCropMode(false);
   SetModified(true);
   NotifyParent(kNotifyContent);
+  RefreshAutoFix();
   return ok ? 1 : 0;
 }
 

@@ -12,6 +12,7 @@
 #include "bcbcc/bitmap.h"
 #include "bcbcc/picture.h"
 #include "bcpictool/pictool.h"
+#include "gxwin/webbrowser.h"
 
 namespace pictool {
 
@@ -38,6 +39,8 @@ enum : uint32_t {
   kMsgFlipHorizontal = 1045,
   kMsgFlipVertical = 1046,
   kMsgCropChanged = 1047,
+  kMsgButtonClass = 1043,
+  kMsgToolStrip = 1044,
   kMsgAutoFix = 1049,
   // Ours: 1 while a load runs (the dialog waits for it headless).
   kMsgIsLoading = 1100,
@@ -98,10 +101,30 @@ BCPAPI RECT VariantCell(const RECT& client, int32_t panelLeft, int32_t viewHeigh
 // A histogram's level at a share of its total, from the top or the bottom.
 BCPAPI int32_t HistogramLevel(const int32_t* histogram, bool fromTop, double share);
 
-class BCPAPI bcPictureEditor {
+// The editor's state is also the command set of its hosted panel page:
+// counted by references (the editor window holds the first one, the panel
+// browser another), and freed when the last one goes.
+class BCPAPI bcPictureEditor final : public GXWebBrowser_Invoke {
  public:
   explicit bcPictureEditor(HWND window);
   ~bcPictureEditor();
+
+  // The page command set.
+  int32_t QueryInterface(const GUID& id, void** out) override;
+  uint32_t AddRef() override;
+  uint32_t Release() override;
+  const char16_t* const* GetInvokeStrings() override;
+  BOOL InvokeProc(HWND window, int32_t index, GXJsonString* argument1, GXJsonString* argument2,
+                  GXJsonString* answer) override;
+
+  // The hosted panel page.
+  void CreatePanelBrowser();
+  int32_t HighlightTool();
+  void RefreshPanelPage();
+  void ShowPanelPage(bool show);
+  void PlacePanelPage();
+  void TranslatePanelPage(HWND page);
+  void OnPanelPageNotify(int32_t code);
   bcPictureEditor(const bcPictureEditor&) = delete;
   bcPictureEditor& operator=(const bcPictureEditor&) = delete;
 
@@ -134,6 +157,9 @@ class BCPAPI bcPictureEditor {
   int32_t Flip(bool horizontal);
   int32_t Rotate(int32_t angle);
   int32_t RemoveRedEye();
+  // Message 1049 and the Auto Fix button.
+  int32_t AutoFix();
+  void RefreshAutoFix();
   void SetCropPreset(int32_t command);
   void ResetCrop();
   void SetCropPixels(const RECT& rect);
@@ -186,6 +212,19 @@ class BCPAPI bcPictureEditor {
   // width x height in this editor's layout; hot rectangles 2 to 9.
   void LayoutVariantGrid();
 
+  // Painting.
+  void OnPaint();
+  void DrawPicture(HDC dc, const RECT& clip);
+  void DrawCropView(HDC dc, const RECT& clip);
+  void DrawEffectPanel(HDC dc, const RECT& clip);
+  RECT PanelRect() const;
+  int32_t PanelLeft() const;
+  HBRUSH BackgroundBrush() const;
+  // The eight variant thumbnails of the effect panel, made at the grid's
+  // cell size from the working picture.
+  void BuildThumbnails();
+  void FreeThumbnails();
+
   // Mouse.
   void OnPress(int32_t x, int32_t y, WPARAM keys);
   void OnDrag(int32_t x, int32_t y, WPARAM keys);
@@ -193,6 +232,10 @@ class BCPAPI bcPictureEditor {
 
   void NotifyParent(int32_t code);
   int32_t OnCommand(int32_t id);
+  // Message 1043: a class of buttons enabled or disabled; 1044: the tool
+  // strip shown or hidden.
+  int32_t SetToolsEnabled(int32_t type, bool state);
+  int32_t ShowToolStrip(bool show);
 
   // State read by tests and by the painting.
   HWND window_;
@@ -220,7 +263,9 @@ class BCPAPI bcPictureEditor {
   BITMAPHANDLE before_{};
   BITMAPHANDLE previewResult_{};
   BITMAPHANDLE dimmed_{};
+  BITMAPHANDLE thumbs_[8]{};
   bool historyModified_ = false;
+  bool autoFixEnabled_ = false;
   std::vector<std::u16string> history_;  // the history list's lines
   int32_t historySelection_ = -1;
   bool historyEnabled_ = false;
@@ -274,6 +319,9 @@ class BCPAPI bcPictureEditor {
   int32_t hotCount_ = 0;
   int32_t progressCount_ = 0, progressTotal_ = 0;
   int32_t notified_[32]{};  // notifications sent, by code (tests read them)
+  std::atomic<int32_t> references_{1};
+  HWND browser_{};
+  int32_t panelPageHeight_ = 16;
 
  private:
   static int32_t LoadProgress(pFILEINFO, pBITMAPHANDLE, uint8_t*, uint32_t, int32_t, int32_t, void* user);
@@ -288,7 +336,16 @@ BCPAPI bcPictureEditor* EditorOf(HWND window);
 // Library-wide values.
 BCPAPI HINSTANCE Instance();
 BCPAPI void SetInstance(HINSTANCE instance);
+// The theme control numbers registered at the library's start, in the
+// order of their names (0 "pmpic_hand_tool" to 23 "PictureEditor-Touchup").
+intptr_t ThemeControl(int32_t i);
 BCPAPI const char16_t* String(uint32_t id);
+// The panel pages' element ids whose texts the editor fills, in the order
+// of their strings (300 onwards).
+BCPAPI const char* const* PanelElementIds();
+// The pages of the two panel tools (touch-up, effects), made known to the
+// browser control as the pages of their theme controls.
+void RegisterPanelPages();
 // The library's dialog templates (192, 155) made known once.
 void RegisterDialogTemplates();
 

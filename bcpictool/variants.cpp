@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "editor.h"
+#include "gxwin/frameui.h"
 
 namespace pictool {
 
@@ -221,6 +222,7 @@ void bcPictureEditor::RefreshEffectPanel() {
   gridBuilt_ = GridKind(effect_);
   if (gridBuilt_) LayoutVariantGrid();
   else hotCount_ = 2;
+  BuildThumbnails();
   busy_ = false;
 }
 
@@ -278,6 +280,8 @@ void bcPictureEditor::StepLevel(int32_t delta) {
   level_ += delta;
   MakeVariants(level_);
   RenderPreview();
+  BuildThumbnails();
+  if (IsWindow(window_)) InvalidateRect(window_, &hot_[21], 0);
   lessEnabled_ = levelMin_ < level_;
 }
 
@@ -294,9 +298,16 @@ bool bcPictureEditor::ApplySelectedVariant(bool notify) {
     bcBitmap::CopyBitmap(&previewSource_, working_->GetHandle());
   }
   cancelRequested_ = false;
+  // Nothing reaches the owner while the effect is applied: the dialog when
+  // hosted, else the application frame. An owner that was disabled already
+  // stays so.
+  HWND owner{};
+  if (IsWindow(window_)) owner = (gxGetWindowStyle(window_) & 0x08) ? GetParent(window_) : mnGetFrameWnd();
+  const bool ownerWasDisabled = IsWindow(owner) && EnableWindow(owner, 0);
   applying_ = true;
   const int32_t result = ApplyVariant(working_->GetHandle(), variant_, false, true);
   applying_ = false;
+  if (IsWindow(owner) && !ownerWasDisabled) EnableWindow(owner, 1);
   const bool cancelled = cancelRequested_ || result != SUCCESS;
   if (cancelled) {
     pBITMAPHANDLE h = working_->GetHandle();

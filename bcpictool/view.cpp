@@ -96,7 +96,20 @@ int32_t bcPictureEditor::SelectTool(int32_t tool) {
     if (mode_ != kModePanel) LeaveMode();
     SetMode(kModePanel);
     FitView();
-    if (picture_) RefreshEffectPanel();
+    if (!browser_) CreatePanelBrowser();
+    if (browser_) {
+      PlacePanelPage();
+      ShowPanelPage(true);
+      if (picture_) RefreshEffectPanel();
+      // Placed again in the taller bar; the page itself places its table
+      // once it has loaded (notifications 101 to 103).
+      PlacePanelPage();
+      // The page of the tool, with its captions in this program's texts.
+      SendMessage(browser_, GXWB_SETTHEME, 0, ThemeControl(tool == kToolTouchUp ? 23 : 22));
+      TranslatePanelPage(browser_);
+    } else if (picture_) {
+      RefreshEffectPanel();
+    }
     zoomEnabled_ = false;
   } else {
     tool_ = kToolHand;
@@ -123,6 +136,7 @@ void bcPictureEditor::SelectEffect(int32_t kind) {
 }
 
 void bcPictureEditor::EnterNormalMode(bool fit) {
+  ShowPanelPage(false);
   zoomEnabled_ = true;
   if (mode_ == kModeNormal) return;
   LeaveMode();
@@ -140,6 +154,8 @@ void bcPictureEditor::LeaveMode() {
     variant_ = -1;
     gridBuilt_ = false;
     hotCount_ = 0;
+    FreeThumbnails();
+    ShowPanelPage(false);
   } else if (mode_ == kModeCrop) {
     if (dimmed_.Flags & BITMAP_ALLOCATED) bcBitmap::FreeBitmap(&dimmed_);
   }
@@ -200,7 +216,9 @@ void bcPictureEditor::LayoutViewArea() {
   // The side panel takes 211 pixels in the red-eye mode, the crop mode's
   // normal layout and the effect panel.
   const bool panel = mode_ == kModeRedEye || mode_ == kModePanel || (mode_ == kModeCrop && !compactCrop_);
-  const int32_t bottom = bottomBar_ + (captionShown_ ? 0 : 0);
+  // The view keeps its bottom margin of 40 whether or not a panel page
+  // makes the bottom bar taller.
+  const int32_t bottom = 40;
   pictureArea_.left = client.left + marginLeft_;
   pictureArea_.top = client.top + marginTop_;
   pictureArea_.right = client.right - marginRight_ - (panel ? 211 : 0);

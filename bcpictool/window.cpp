@@ -108,7 +108,9 @@ LRESULT EditorProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) 
   if (message == WM_DESTROY) {
     gxSetWindowData(window, 0, 0);
     e->Destroy();
-    delete e;
+    // The panel browser, a child destroyed after this window, may still
+    // hold its reference; the state goes with the last one.
+    e->Release();
     return 0;
   }
   return e->WindowProc(message, wParam, lParam);
@@ -139,6 +141,8 @@ HINSTANCE Instance() {
 
 void SetInstance(HINSTANCE instance) { g_createInstance = instance; }
 
+intptr_t ThemeControl(int32_t i) { return i >= 0 && i < 24 ? g_themeControls[i] : 0; }
+
 const char16_t* String(uint32_t id) {
   // Texts are loaded once and kept for the run.
   static thread_local char16_t buffers[8][129];
@@ -164,9 +168,16 @@ LRESULT bcPictureEditor::WindowProc(uint32_t message, WPARAM wParam, LPARAM lPar
       return 0;
     case WM_ERASEBKGND:
       return 1;
+    case WM_PAINT:
+      OnPaint();
+      return 0;
     case WM_COMMAND: {
       const int32_t id = static_cast<int32_t>(wParam & 0xFFFF);
       const int32_t code = static_cast<int32_t>((wParam >> 16) & 0xFFFF);
+      if (id == 133) {
+        OnPanelPageNotify(code);
+        return 0;
+      }
       if (code == 5 || code == 6) return OnCommand(id);
       return 0;
     }
@@ -205,7 +216,8 @@ LRESULT bcPictureEditor::WindowProc(uint32_t message, WPARAM wParam, LPARAM lPar
       const auto* o = reinterpret_cast<const EditorOptions*>(lParam);
       if (!o) return 0;
       confirm_ = o->confirm;
-      if (o->redEyeSize >= 1 && o->redEyeSize <= 3) redEyeSize_ = o->redEyeSize;
+      // A size outside small, medium and large is taken as medium.
+      redEyeSize_ = o->redEyeSize >= 1 && o->redEyeSize <= 3 ? o->redEyeSize : 2;
       return 1;
     }
     case kMsgGetOptions: {
@@ -264,6 +276,21 @@ LRESULT bcPictureEditor::WindowProc(uint32_t message, WPARAM wParam, LPARAM lPar
       cropSaveEnabled_ = false;
       InvalidatePicture();
       return 1;
+    case kMsgAutoFix:
+      return AutoFix();
+    case kMsgButtonClass:
+      return SetToolsEnabled(static_cast<int32_t>(lParam), (wParam & 0xFF) != 0);
+    case kMsgToolStrip:
+      return ShowToolStrip((wParam & 0xFF) != 0);
+    case WM_TIMER:
+      InvalidatePicture();
+      return 0;
+    case 0x031A:  // the theme changed
+    case 1430:
+      LayoutViewArea();
+      LayoutControls(window_);
+      if (tool_ == kToolTouchUp || tool_ == kToolEffects) RefreshPanelPage();
+      return DefWindowProc(window_, message, wParam, lParam);
     case kMsgIsLoading:
       return loading_ ? 1 : 0;
     case 1301:
@@ -273,11 +300,64 @@ LRESULT bcPictureEditor::WindowProc(uint32_t message, WPARAM wParam, LPARAM lPar
   }
 }
 
+int32_t bcPictureEditor::SetToolsEnabled(int32_t type, bool state) {
+  const auto enable = [&](int32_t id, bool on) {
+    if (HWND b = bcBasicDialog::FindControl(window_, id)) EnableWindow(b, on ? 1 : 0);
+  };
+  switch (type) {
+    case 0:
+      toolsEnabled_ = state;
+      if (!state) {
+        // Without tools the editor goes back to the move tool.
+        command_ = 1;
+        tool_ = kToolHand;
+        EnterNormalMode(true);
+      }
+      for (int32_t id = 8; id <= 12; ++id) enable(id, state);
+      historyEnabled_ = state && HasBitmap();
+      break;
+    case 4:
+      if (mode_ == kModeNormal) {
+        zoomEnabled_ = state;
+        enable(4, state);
+      }
+      break;
+    case 1:
+    case 2:
+    case 5:
+    case 6:
+      enable(type, state);
+      break;
+    default:
+      break;
+  }
+  return 1;
+}
+
+int32_t bcPictureEditor::ShowToolStrip(bool show) {
+  stripShown_ = show;
+  if (!show) {
+    command_ = 1;
+    tool_ = kToolHand;
+    EnterNormalMode(true);
+  }
+  for (int32_t id : {3, 4, 5, 6, 8, 9, 10, 11, 12})
+    if (HWND b = bcBasicDialog::FindControl(window_, id)) ShowWindow(b, show ? SW_SHOW : SW_HIDE);
+  LayoutViewArea();
+  LayoutControls(window_);
+  if (HasBitmap()) FitView();
+  if (IsWindow(window_)) InvalidateRect(window_, nullptr, 0);
+  return 1;
+}
+
 int32_t bcPictureEditor::OnCommand(int32_t id) {
   switch (id) {
     case 1:
     case 2:
       if (ResolvePendingChange(true)) NotifyParent(id == 1 ? kNotifyPrevious : kNotifyNext);
+      return 0;
+    case 3:
+      AutoFix();
       return 0;
     case 4:
       if (mode_ != kModePanel && mode_ != kModeCrop) ZoomInAt(viewWidth_ / 2, viewHeight_ / 2);
@@ -386,14 +466,18 @@ BOOL gxPictureEditorInit(HINSTANCE instance) {
     gxRegisterClass(&c);
   }
   for (int32_t i = 0; i < 24; ++i) g_themeControls[i] = gxThemeAddControl(kThemeNames[i]);
+  RegisterPanelPages();
   return 1;
 }
 
 void gxPictureEditorCleanup() {}
 
-BOOL gxPicToolInit(HINSTANCE instance) { return gxPictureEditorInit(instance); }
+BOOL gxPicToolInit(HINSTANCE instance) { return gxSlideShowInit(instance) ? gxPictureEditorInit(instance) : 0; }
 
-void gxPicToolCleanup() { gxPictureEditorCleanup(); }
+void gxPicToolCleanup() {
+  gxSlideShowCleanup();
+  gxPictureEditorCleanup();
+}
 
 HINSTANCE gxPicToolInstance() { return Instance(); }
 

@@ -4,6 +4,7 @@
 // effect variants' tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -208,6 +209,82 @@ TEST_F(Editor, AppliedVariantsAreRecordedAndReapplyingAKindReplacesIt) {
   EXPECT_EQ(e_->history_.size(), 2u);  // replaced, not stacked
   EXPECT_EQ(At(5, 5), gray);
   EXPECT_EQ(g_codes.back(), kNotifyCommitted);
+}
+
+TEST_F(Editor, ButtonClassesAndTheToolStripBringBackTheMoveTool) {
+  const auto path = bctest::WritePicture("pt_buttons.png", 30, 20, Gradient);
+  Load(path);
+  const auto enabled = [&](int32_t id) { return IsWindowEnabled(bcBasicDialog::FindControl(window_, id)) != 0; };
+  const auto shown = [&](int32_t id) { return IsWindowVisible(bcBasicDialog::FindControl(window_, id)) != 0; };
+  SendMessage(window_, kMsgCommand, 0, 4);  // crop
+  ASSERT_EQ(e_->mode_, kModeCrop);
+  // The zoom button follows its class only in the normal mode.
+  EXPECT_EQ(SendMessage(window_, kMsgButtonClass, 0, 4), 1);
+  EXPECT_TRUE(enabled(4));
+  // Tools off: the move tool again, its buttons disabled.
+  EXPECT_EQ(SendMessage(window_, kMsgButtonClass, 0x100, 0), 1);  // only the low byte counts
+  EXPECT_EQ(e_->tool_, kToolHand);
+  EXPECT_EQ(e_->mode_, kModeNormal);
+  EXPECT_EQ(SendMessage(window_, kMsgGetCommand, 0, 0), 1);
+  for (int32_t id = 8; id <= 12; ++id) EXPECT_FALSE(enabled(id)) << id;
+  SendMessage(window_, kMsgButtonClass, 1, 0);
+  for (int32_t id = 8; id <= 12; ++id) EXPECT_TRUE(enabled(id)) << id;
+  SendMessage(window_, kMsgButtonClass, 0, 4);
+  EXPECT_FALSE(enabled(4));
+  SendMessage(window_, kMsgButtonClass, 0, 6);
+  EXPECT_FALSE(enabled(6));
+  EXPECT_TRUE(enabled(5));
+  EXPECT_EQ(SendMessage(window_, kMsgButtonClass, 0, 7), 1);  // no such class: nothing
+
+  SendMessage(window_, kMsgCommand, 0, 10);
+  ASSERT_EQ(e_->mode_, kModePanel);
+  EXPECT_EQ(SendMessage(window_, kMsgToolStrip, 0, 0), 1);
+  EXPECT_EQ(e_->tool_, kToolHand);
+  EXPECT_EQ(e_->mode_, kModeNormal);
+  for (int32_t id : {3, 5, 8, 12}) EXPECT_FALSE(shown(id)) << id;
+  SendMessage(window_, kMsgToolStrip, 1, 0);
+  for (int32_t id : {3, 5, 8, 12}) EXPECT_TRUE(shown(id)) << id;
+  // Options: a red-eye size outside small to large is taken as medium.
+  EditorOptions o{0, 0, 9};
+  SendMessage(window_, kMsgSetOptions, 0, reinterpret_cast<LPARAM>(&o));
+  EditorOptions back{};
+  SendMessage(window_, kMsgGetOptions, 0, reinterpret_cast<LPARAM>(&back));
+  EXPECT_EQ(back.redEyeSize, 2);
+}
+
+TEST_F(Editor, AutoFixStretchesEachChannelAndIsKeptAsAnExposure) {
+  // Grays 50 to 149, ten pixels each: at the share of level set 4
+  // (0.004 + 4 x 0.002) the levels are 148 from the top and 51 from the
+  // bottom in every channel.
+  const auto path = bctest::WritePicture("pt_autofix.png", 100, 10, [](int32_t x, int32_t) {
+    return uint32_t(50 + x) * 0x010101u;
+  });
+  Load(path);
+  EXPECT_EQ(SendMessage(window_, kMsgAutoFix, 0, 0), 1);
+  ASSERT_EQ(e_->history_, (std::vector<std::u16string>{u"Original", u"Exposure"}));
+  for (int32_t x : {0, 1, 30, 50, 97, 98, 99}) {
+    const int32_t in = 50 + x;
+    const int32_t want = std::clamp(int32_t(std::lround((in - 51) * 255.0 / (148 - 51))), 0, 255);
+    const uint32_t got = At(x, 5);
+    for (int shift : {16, 8, 0}) EXPECT_NEAR(int((got >> shift) & 0xFF), want, 1) << x;
+  }
+  EXPECT_FALSE(e_->autoFixEnabled_);  // an exposure on top: no second fix
+  EXPECT_EQ(g_codes.back(), kNotifyCommitted);
+  // The record the dialog hands back carries the levels, master untouched.
+  GXPOOL* pool = vpCreatePool(1024, 1024, 4096, 1024, 1);
+  GXPICEDITPIC* record = static_cast<GXPICEDITPIC*>(vpAlloc(pool, sizeof(GXPICEDITPIC)));
+  std::memset(record, 0, sizeof *record);
+  ASSERT_EQ(SendMessage(window_, kMsgFillResult, reinterpret_cast<WPARAM>(pool), reinterpret_cast<LPARAM>(record)), 1);
+  ASSERT_EQ(record->effectCount, 1);
+  ASSERT_EQ(record->effects[0].type, GX_EFFECT_EXPOSURE);
+  const auto* e = static_cast<const int32_t*>(record->effects[0].params);
+  EXPECT_EQ(std::vector<int32_t>(e, e + 8), (std::vector<int32_t>{0, 148, 148, 148, 0, 51, 51, 51}));
+  vpFreePool(pool);
+  // Undone, the fix is gone and the button is back.
+  SendMessage(window_, kMsgUndo, 0, 0);
+  EXPECT_EQ(At(30, 5), 80u * 0x010101u);
+  SendMessage(window_, kMsgAutoFix, 0, 0);
+  EXPECT_EQ(e_->history_.size(), 2u);
 }
 
 TEST(PictureEditorTables, ZoomSteps) {

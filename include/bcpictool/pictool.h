@@ -7,6 +7,7 @@
 
 #include "bcbcc/basicdialog.h"
 #include "bcbcc/effects.h"
+#include "bcbcc/picbrowse.h"
 #include "gxmemman/gxbase.h"
 #include "gxmemman/pool.h"
 #include "gxwin/gxwin.h"
@@ -63,6 +64,52 @@ BCPAPI void gxFreePicEffects(GXPICEFFECT* effects, int32_t count);
 // Bytes of the parameter record of an effect kind (0 for the flips and for
 // kinds outside 1 to 16).
 BCPAPI uint32_t gxPicEffectParamSize(int32_t kind);
+
+// The slide show. Its settings: the milliseconds between automatic steps,
+// then the transitions (effect, grain, delay) of a step forward and of a
+// step back.
+struct GXSLIDESHOWSETTINGS {
+  int32_t interval;
+  int32_t forward[3];
+  int32_t backward[3];
+};
+// What the show tells its owner (message 1143, wParam the user value,
+// lParam this record): code 1 value 0 when it closes, code 2 with the new
+// index when the picture changes by a step.
+struct GXSLIDESHOWNOTIFY {
+  HWND window;
+  int32_t code;
+  int32_t value;
+};
+// Registers the show's window class; 1 when it is there.
+BCPAPI BOOL gxSlideShowInit(HINSTANCE instance);
+BCPAPI void gxSlideShowCleanup();
+// A show over the display of the owner, on the pictures' paths with their
+// captions (the name), turns and crops; start: the first picture shown;
+// play: the timer runs at once; settings null: 3.7 s and the standard
+// transitions. Null when the window cannot be made.
+BCPAPI HWND gxCreateSlideShow(HWND owner, int32_t userValue, const GXPICBROWSEPIC* pictures, int32_t count,
+                              int32_t start, BOOL play, const GXSLIDESHOWSETTINGS* settings);
+
+// The style sheet writer: a CSS sheet for hosted pages from a theme.
+// Colours as bcSystem::RGBtoHTML takes them (red in the low byte).
+struct BCTHEMEFONT {
+  GXCHAR face[32];  // terminated unless all 32 are used
+  int32_t weight;   // 2 bold, anything else normal
+  int32_t size;     // CSS font size, without unit
+};
+struct BCTHEMEINFO {
+  uint32_t background;        // BODY
+  uint32_t hover;             // A:HOVER text
+  uint32_t text;              // A, A:LINK, TD, TD.header text
+  uint32_t windowBackground;  // BODY.window
+  uint32_t windowText;        // text of the .window rules
+  BCTHEMEFONT font;
+};
+// Writes the sheet (UTF-16 little-endian, no byte-order mark) into path,
+// replacing a regular file there (never a read-only one, never through a
+// link); 1 when all of it was written, else 0 with the reason on stderr.
+BCPAPI BOOL gxWriteStyle(GXCSTR path, const BCTHEMEINFO* theme);
 
 // The modal "Picture Touchup & Effects" dialog.
 class BCPAPI bcPictureDialog : public bcBasicDialog {

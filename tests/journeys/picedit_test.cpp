@@ -9,15 +9,20 @@
 // and the picture is edited again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bcbcc/bitmap.h"
 #include "../../bcpictool/editor.h"
 #include "bcpictool/pictool.h"
 #include "frame/appframe.h"
 #include "gxmemman/stream.h"
+#include "gxwin/gdi.h"
+#include "gxwin/gxtest.h"
 #include "gxwin/picture.h"
 #include "objdialogboard.h"
 
@@ -178,6 +183,123 @@ TEST_F(PictureEditJourney, CropTurnEffectsUndoOkSaveReopenAndEditAgain) {
   EXPECT_EQ(second->angle, 27000u);
   EXPECT_EQ(second->effectCount, 0);
   EXPECT_EQ(Bytes(&second->cropLeft, 16), Bytes({0, 0, 0, 0}));
+}
+
+// The slide show on the sample's picture: the picture as it is, turned
+// right, and its left half, each captioned; paged with the arrow keys (a
+// held key steps once), played with Space and closed with Escape. What
+// the show paints is checked at chosen points against the original's
+// pixels mapped through the turn and the crop.
+std::vector<GXSLIDESHOWNOTIFY> g_slides;
+LRESULT SlideOwnerProc(HWND w, uint32_t m, WPARAM wp, LPARAM lp) {
+  if (m == 1143) g_slides.push_back(*reinterpret_cast<const GXSLIDESHOWNOTIFY*>(lp));
+  return DefWindowProc(w, m, wp, lp);
+}
+
+TEST_F(PictureEditJourney, SlideShowOfTheSamplesPicturePagedWithItsKeys) {
+  PICTURESTR* picture = Picture();
+  ASSERT_NE(picture, nullptr);
+  const std::u16string original = Extract(picture->picture, "slides");
+  bcBitmap source;
+  source.Always24Bit(true);
+  ASSERT_NE(source.LoadBitmapW(original.c_str()), 0);
+  const _BITMAPHANDLE* src = source.GetHandle();
+  const int32_t W = src->Width, H = src->Height;
+
+  // The library's start, as the designer's start-up runs it.
+  ASSERT_TRUE(gxPicToolInit(gxPicToolInstance()));
+  if (!gxClassExists(u"SlideJourneyOwner")) {
+    GXWNDCLASS c{};
+    c.proc = SlideOwnerProc;
+    c.className = u"SlideJourneyOwner";
+    gxRegisterClass(&c);
+  }
+  const RECT r{0, 0, 200, 100};
+  HWND owner = gxCreateWindow(u"SlideJourneyOwner", u"", 0, &r, HWND(), 0, HINSTANCE(), nullptr);
+  ASSERT_TRUE(owner);
+  g_slides.clear();
+  GXPICBROWSEPIC slides[3]{};
+  const char16_t* captions[3] = {u"Summer", u"Summer, turned", u"Summer, left half"};
+  for (int32_t i = 0; i < 3; ++i) {
+    slides[i].path = original.c_str();
+    slides[i].name = captions[i];
+  }
+  slides[1].rotation = 9000;
+  slides[2].crop = RECT{0, 0, 5000, 0};
+  HWND show = gxCreateSlideShow(owner, 31, slides, 3, 0, 0, nullptr);
+  ASSERT_TRUE(show);
+
+  RECT client{};
+  GetClientRect(show, &client);
+  const int32_t aw = client.right, ah = client.bottom - 30;  // full screen: no margins
+  // The original's colour around (x, y): a 5 x 5 average, as the show
+  // shrinks the picture to its area.
+  const auto around = [&](double x, double y) {
+    int32_t sum[3] = {}, n = 0;
+    for (int32_t dy = -2; dy <= 2; ++dy)
+      for (int32_t dx = -2; dx <= 2; ++dx) {
+        const int32_t px = std::clamp(int32_t(x) + dx, 0, W - 1), py = std::clamp(int32_t(y) + dy, 0, H - 1);
+        const uint32_t c = Pixel(src, px, py);
+        sum[0] += (c >> 16) & 0xFF, sum[1] += (c >> 8) & 0xFF, sum[2] += c & 0xFF, ++n;
+      }
+    return uint32_t(sum[0] / n) << 16 | uint32_t(sum[1] / n) << 8 | uint32_t(sum[2] / n);
+  };
+  // Slide i at the fraction (u, v) of what it shows, in the original.
+  const auto expected = [&](int32_t i, double u, double v) {
+    if (i == 1) return around(v * W, (1 - u) * H);  // turned right
+    if (i == 2) return around(u * (W / 2), v * H);   // the left half
+    return around(u * W, v * H);
+  };
+  const auto paintedAt = [&](int32_t i, double u, double v) {
+    const int32_t tw = i == 1 ? H : i == 2 ? W / 2 : W, th = i == 1 ? W : H;
+    const double scale = std::min(1.0, std::min(double(aw) / tw, double(ah) / th));
+    const int32_t x = aw / 2 + int32_t((u - 0.5) * tw * scale), y = ah / 2 + int32_t((v - 0.5) * th * scale);
+    HDC dc = gxGetDIBDC(client.right, client.bottom);
+    gxTestPaintInto(show, dc);
+    const COLORREF c = gxGetPixel(dc, x, y);
+    gxDeleteDC(dc);
+    return (c & 0xFF) << 16 | (c & 0xFF00) | ((c >> 16) & 0xFF);
+  };
+  const auto check = [&](int32_t i) {
+    for (const auto& at : {std::pair{0.3, 0.3}, std::pair{0.7, 0.4}, std::pair{0.5, 0.75}}) {
+      const uint32_t want = expected(i, at.first, at.second), got = paintedAt(i, at.first, at.second);
+      for (int shift : {16, 8, 0})
+        EXPECT_NEAR(int((got >> shift) & 0xFF), int((want >> shift) & 0xFF), 32)
+            << "slide " << i << " at " << at.first << "," << at.second << std::hex << " got " << got << " want "
+            << want;
+    }
+    HWND caption{};
+    int32_t n = 0;
+    const HWND* kids = gxGetChildren(show, &n);
+    for (int32_t k = 0; k < n && !caption; ++k) {
+      char16_t name[16] = {};
+      GetClassName(kids[k], name, 16);
+      if (std::u16string(name) == u"Static") caption = kids[k];
+    }
+    ASSERT_TRUE(caption);
+    char16_t text[64] = {};
+    GetWindowText(caption, text, 64);
+    EXPECT_EQ(std::u16string(text), captions[i]);
+  };
+
+  check(0);
+  SendMessage(show, WM_KEYDOWN, 39, 1);  // right
+  check(1);
+  SendMessage(show, WM_KEYDOWN, 39, 4);  // held: repeats are not steps
+  SendMessage(show, WM_KEYDOWN, 39, 1);
+  check(2);
+  SendMessage(show, WM_KEYDOWN, 39, 1);  // round to the first
+  check(0);
+  SendMessage(show, WM_KEYDOWN, 37, 1);  // back round to the last
+  check(2);
+  SendMessage(show, WM_KEYDOWN, 32, 1);  // Space: on at once, then playing
+  check(0);
+  SendMessage(show, WM_KEYDOWN, 27, 1);  // Escape
+  EXPECT_FALSE(IsWindow(show));
+  std::vector<std::pair<int32_t, int32_t>> told;
+  for (const GXSLIDESHOWNOTIFY& n : g_slides) told.push_back({n.code, n.value});
+  EXPECT_EQ(told, (std::vector<std::pair<int32_t, int32_t>>{{2, 1}, {2, 2}, {2, 0}, {2, 2}, {2, 0}, {1, 0}}));
+  DestroyWindow(owner);
 }
 
 }  // namespace

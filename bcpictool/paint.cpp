@@ -1,0 +1,207 @@
+// The editor's painting: the background around the picture, the bottom
+// bar, the side panel with its title, the picture in the form the mode
+// needs (display or working bitmap, the crop view with its dimmed bands,
+// the effect preview or the picture before it) and, in the effect panel,
+// the eight variant thumbnails with the chosen one framed.
+#include <algorithm>
+
+#include "bcbcc/kitbind.h"
+#include "editor.h"
+#include "gxwin/gdi.h"
+
+namespace pictool {
+
+namespace {
+
+constexpr int32_t kPanelWidth = 211, kTitleHeight = 27, kFrame = 4;
+
+bool Held(const BITMAPHANDLE& b) { return (b.Flags & BITMAP_ALLOCATED) != 0; }
+bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+RECT Offset(const RECT& r, int32_t dx, int32_t dy) { return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
+
+void Fill(HDC dc, const RECT& r, HBRUSH brush) {
+  if (!Empty(r)) gxFillRect(dc, &r, brush);
+}
+
+// A theme control where the theme has a look for it, else a plain fill.
+void Theme(HWND window, HDC dc, const char16_t* control, const RECT& r, HBRUSH fallback) {
+  if (Empty(r)) return;
+  if (!gxThemeDrawControl(window, dc, control, 1, &r)) gxFillRect(dc, &r, fallback);
+}
+
+void Paint(HDC dc, pBITMAPHANDLE bitmap, const RECT* source, const RECT& destination, const RECT& clip) {
+  if (!bitmap || !Held(*bitmap) || Empty(destination)) return;
+  bckit::L_PaintDC(dc, bitmap, source, nullptr, &destination, &clip, SRCCOPY_KIT);
+}
+
+}  // namespace
+
+HBRUSH bcPictureEditor::BackgroundBrush() const { return gxGetStockBrush(8); }
+
+RECT bcPictureEditor::PanelRect() const {
+  RECT client{};
+  if (IsWindow(window_)) GetClientRect(window_, &client);
+  const int32_t bottom = client.bottom - bottomBar_;
+  if (mode_ == kModeRedEye || (mode_ == kModeCrop && !compactCrop_))
+    return RECT{std::max(0, client.right - kPanelWidth), 0, client.right, bottom};
+  return RECT{PanelLeft(), client.top, client.right, bottom};
+}
+
+int32_t bcPictureEditor::PanelLeft() const {
+  if (mode_ == kModePanel && hotCount_ >= 10 && !Empty(hot_[21])) return pictureArea_.right + marginRight_;
+  RECT client{};
+  if (IsWindow(window_)) GetClientRect(window_, &client);
+  return std::max(0, static_cast<int32_t>(client.right) - kPanelWidth);
+}
+
+void bcPictureEditor::BuildThumbnails() {
+  for (BITMAPHANDLE& t : thumbs_)
+    if (Held(t)) bcBitmap::FreeBitmap(&t);
+  if (!Loaded() || !gridBuilt_ || Empty(hot_[2])) return;
+  const int32_t w = hot_[2].right - hot_[2].left, h = hot_[2].bottom - hot_[2].top;
+  // One small copy of the picture, then each variant made on a copy of it.
+  BITMAPHANDLE base{};
+  if (bcBitmap::ResampleBitmap(working_->GetHandle(), &base, w, h) != SUCCESS) return;
+  for (int32_t i = 0; i < 8; ++i) {
+    if (bcBitmap::CopyBitmap(&thumbs_[i], &base) != SUCCESS) continue;
+    ApplyVariant(&thumbs_[i], i, true, false);
+  }
+  bcBitmap::FreeBitmap(&base);
+}
+
+void bcPictureEditor::FreeThumbnails() {
+  for (BITMAPHANDLE& t : thumbs_)
+    if (Held(t)) bcBitmap::FreeBitmap(&t);
+}
+
+void bcPictureEditor::OnPaint() {
+  PAINTSTRUCT ps{};
+  HDC dc = BeginPaint(window_, &ps);
+  if (!dc) return;
+  RECT client{};
+  GetClientRect(window_, &client);
+  HBRUSH background = BackgroundBrush();
+  HBRUSH panel = gxGetStockBrush(9);
+  const RECT& clip = ps.rcPaint;
+  const int32_t barTop = client.bottom - bottomBar_;
+
+  // Around the picture area, down to the bottom bar.
+  Fill(dc, RECT{client.left, client.top, client.right, pictureArea_.top}, background);
+  Fill(dc, RECT{client.left, pictureArea_.top, pictureArea_.left, barTop}, background);
+  Fill(dc, RECT{pictureArea_.right, pictureArea_.top, client.right, barTop}, background);
+  Fill(dc, RECT{pictureArea_.left, pictureArea_.bottom, pictureArea_.right, barTop}, background);
+  // The side panel of the red-eye tool, the crop tool and the effects.
+  if (mode_ == kModeRedEye || (mode_ == kModeCrop && !compactCrop_) || mode_ == kModePanel) {
+    const RECT p = PanelRect();
+    Theme(window_, dc, u"pmpic_panel_title", RECT{p.left, p.top, p.right, p.top + kTitleHeight}, panel);
+    Theme(window_, dc, u"pmpic_panel_background", RECT{p.left, p.top + kTitleHeight, p.right, p.bottom}, panel);
+  }
+  // The bottom bar.
+  const RECT bar{client.left, barTop, client.right, client.bottom};
+  Fill(dc, bar, background);
+  Theme(window_, dc, u"pmpic_tools_background", bar, gxGetStockBrush(7));
+
+  DrawPicture(dc, clip);
+  if (mode_ == kModePanel) DrawEffectPanel(dc, clip);
+  EndPaint(window_, &ps);
+}
+
+void bcPictureEditor::DrawPicture(HDC dc, const RECT& clip) {
+  HBRUSH background = BackgroundBrush();
+  const RECT dest = Offset(destination_, pictureArea_.left, pictureArea_.top);
+  // The area around the picture.
+  Fill(dc, RECT{pictureArea_.left, pictureArea_.top, pictureArea_.right, dest.top}, background);
+  Fill(dc, RECT{pictureArea_.left, dest.top, dest.left, dest.bottom}, background);
+  Fill(dc, RECT{dest.right, dest.top, pictureArea_.right, dest.bottom}, background);
+  Fill(dc, RECT{pictureArea_.left, dest.bottom, pictureArea_.right, pictureArea_.bottom}, background);
+  if (!HasBitmap()) return;
+  // The frame, only where it lies within the picture area.
+  RECT frame{dest.left - kFrame, dest.top - kFrame, dest.right + kFrame, dest.bottom + kFrame};
+  if (frame.right < pictureArea_.right || frame.bottom < pictureArea_.bottom)
+    gxThemeDrawControl(window_, dc, u"pmpic_pic_border", 1, &frame);
+  if (Empty(source_)) return;
+  pBITMAPHANDLE working = working_->GetHandle();
+  switch (mode_) {
+    case kModePanel: {
+      pBITMAPHANDLE shown = nullptr;
+      if (variant_ >= 0 && !showingBefore_ && Held(previewResult_)) shown = &previewResult_;
+      else if (backup_) shown = Held(display_) ? &display_ : working;
+      else if (touchUpAccepted_ && !showingBefore_) shown = working;
+      else shown = Held(before_) ? &before_ : working;
+      Paint(dc, shown, shown == working ? &source_ : nullptr, dest, clip);
+      break;
+    }
+    case kModeCrop:
+      if (Empty(cropScreen_) || !Held(dimmed_)) Paint(dc, working, &source_, dest, clip);
+      else DrawCropView(dc, clip);
+      break;
+    case kModeNormal:
+      if (multiplier_ == 1.0 && Held(display_) && display_.Width == dest.right - dest.left &&
+          display_.Height == dest.bottom - dest.top)
+        Paint(dc, &display_, nullptr, dest, clip);
+      else
+        Paint(dc, working, &source_, dest, clip);
+      break;
+    default:
+      Paint(dc, working, &source_, dest, clip);
+      break;
+  }
+}
+
+void bcPictureEditor::DrawCropView(HDC dc, const RECT& clip) {
+  pBITMAPHANDLE working = working_->GetHandle();
+  const RECT d = Offset(destination_, pictureArea_.left, pictureArea_.top);
+  const RECT c = Offset(cropScreen_, pictureArea_.left, pictureArea_.top);
+  RECT inner{std::max(c.left, d.left), std::max(c.top, d.top), std::min(c.right, d.right), std::min(c.bottom, d.bottom)};
+  if (Empty(inner)) {
+    Paint(dc, &dimmed_, &source_, d, clip);
+    return;
+  }
+  // A screen rectangle inside D and its part of the picture.
+  const auto part = [&](const RECT& s) {
+    const POINT a = ScreenToPicture(s.left - pictureArea_.left, s.top - pictureArea_.top);
+    const POINT b = ScreenToPicture(s.right - pictureArea_.left, s.bottom - pictureArea_.top);
+    return RECT{a.x, a.y, b.x, b.y};
+  };
+  const RECT bands[4] = {{d.left, d.top, d.right, inner.top},
+                         {d.left, inner.top, inner.left, inner.bottom},
+                         {inner.right, inner.top, d.right, inner.bottom},
+                         {d.left, inner.bottom, d.right, d.bottom}};
+  for (const RECT& b : bands) {
+    if (Empty(b)) continue;
+    const RECT s = part(b);
+    if (!Empty(s)) Paint(dc, &dimmed_, &s, b, clip);
+  }
+  // The crop itself from its own pixels when all of it is shown.
+  const bool whole = inner.left == c.left && inner.top == c.top && inner.right == c.right && inner.bottom == c.bottom;
+  const RECT s = whole ? cropPixels_ : part(inner);
+  if (!Empty(s)) Paint(dc, working, &s, inner, clip);
+}
+
+void bcPictureEditor::DrawEffectPanel(HDC dc, const RECT& clip) {
+  HBRUSH panel = gxGetStockBrush(9);
+  if (!gridBuilt_ || hotCount_ < 10) {
+    hotCount_ = 2;
+    return;
+  }
+  const bool shown = HasBitmap();
+  for (int32_t i = 0; i < 8; ++i) {
+    const RECT& cell = hot_[i + 2];
+    if (shown && Held(thumbs_[i])) Paint(dc, &thumbs_[i], nullptr, cell, clip);
+    else Fill(dc, cell, panel);
+  }
+  if (variant_ >= 0 && variant_ < 8) {
+    // Four nested frames, each a pixel further in.
+    RECT r = hot_[variant_ + 2];
+    const struct {
+      int32_t width, brush;
+    } frames[] = {{1, 39}, {1, 39}, {2, 5}, {1, 4}};
+    for (const auto& f : frames) {
+      gxFrame(dc, &r, f.width, f.width, gxGetStockBrush(f.brush));
+      r = RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+    }
+  }
+  hotCount_ = 10;
+}
+
+}  // namespace pictool

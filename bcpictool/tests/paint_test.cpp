@@ -1,0 +1,168 @@
+// What the editor window shows, painted as the screen would: the picture
+// pixel for pixel at scale 1, the crop view dimming what the crop leaves
+// out, and the effect panel's eight variant thumbnails (each the variant
+// of the picture's colour worked out here from the sepia table) with the
+// chosen one framed and previewed on the picture.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "../editor.h"
+#include "../../bcbcc/tests/testpics.h"
+#include "gxwin/gdi.h"
+#include "gxwin/gxtest.h"
+
+namespace {
+
+using namespace pictool;
+
+LRESULT HostProc(HWND w, uint32_t m, WPARAM wp, LPARAM lp) { return DefWindowProc(w, m, wp, lp); }
+
+uint32_t Rgb(COLORREF c) { return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF); }
+
+// The sepia of level 0, variant i: a gray of weights 300, 590, 110 with
+// the tint's parts (thousandths) added, each channel held to 0..255.
+uint32_t Sepia(uint32_t c, int32_t i) {
+  const int32_t r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+  const int32_t gray = std::clamp((r * 300 + g * 590 + b * 110) / 1000, 0, 255);
+  const int32_t parts[3] = {std::min(40 * i, 1000), std::min(50 * i - 200, 1000), std::min(45 * i - 400, 1000)};
+  uint32_t out = 0;
+  for (int32_t k = 0; k < 3; ++k) out = out << 8 | uint32_t(std::clamp(gray + gray * parts[k] / 1000, 0, 255));
+  return out;
+}
+
+void Near(uint32_t got, uint32_t want, int tolerance, const std::string& where) {
+  for (int shift : {16, 8, 0})
+    EXPECT_NEAR(int((got >> shift) & 0xFF), int((want >> shift) & 0xFF), tolerance)
+        << where << std::hex << " got " << got << " want " << want;
+}
+
+class Painting : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(gxPicToolInit(HINSTANCE()));
+    if (!gxClassExists(u"PaintTestHost")) {
+      GXWNDCLASS c{};
+      c.proc = HostProc;
+      c.className = u"PaintTestHost";
+      gxRegisterClass(&c);
+    }
+    const RECT r{0, 0, 800, 520};
+    host_ = gxCreateWindow(u"PaintTestHost", u"", 0, &r, HWND(), 0, HINSTANCE(), nullptr);
+    window_ = gxCreateWindow(u"BCPictureEditorClass", u"", 0x50000000u | 0x0D, &r, host_, 1002, HINSTANCE(), nullptr);
+    ASSERT_TRUE(window_);
+    e_ = EditorOf(window_);
+    ASSERT_NE(e_, nullptr);
+    EditorOptions o{0, 0, 3};
+    SendMessage(window_, kMsgSetOptions, 0, reinterpret_cast<LPARAM>(&o));
+  }
+  void TearDown() override {
+    if (dc_) gxDeleteDC(dc_);
+    DestroyWindow(host_);
+  }
+  void Load(const std::u16string& path) {
+    GXPICEDITPIC r{};
+    std::u16string p = path;
+    r.picturePath = p.data();
+    SendMessage(window_, kMsgLoad, 0, reinterpret_cast<LPARAM>(&r));
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (SendMessage(window_, kMsgIsLoading, 0, 0) && std::chrono::steady_clock::now() < limit) {
+      gxPump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    gxPump();
+  }
+  uint32_t At(int32_t x, int32_t y) {
+    if (!dc_) {
+      dc_ = gxGetDIBDC(800, 520);
+      gxTestPaintInto(window_, dc_);
+    }
+    return Rgb(gxGetPixel(dc_, x, y));
+  }
+  void Repaint() {
+    if (dc_) gxDeleteDC(dc_);
+    dc_ = HDC();
+  }
+  // Where picture pixel (x, y) lies on the window at scale 1.
+  POINT Screen(int32_t x, int32_t y) {
+    return POINT{e_->pictureArea_.left + e_->destination_.left + x, e_->pictureArea_.top + e_->destination_.top + y};
+  }
+
+  HWND host_{}, window_{};
+  HDC dc_{};
+  bcPictureEditor* e_ = nullptr;
+};
+
+uint32_t Gradient(int32_t x, int32_t y) { return uint32_t(x * 4) << 16 | uint32_t(y * 4) << 8 | 0x40; }
+
+TEST_F(Painting, ThePictureAtScaleOneAndTheCropViewDimmingTheRest) {
+  Load(bctest::WritePicture("pp_paint.png", 60, 40, Gradient));
+  ASSERT_DOUBLE_EQ(e_->scale_, 1.0);
+  for (POINT p : {POINT{0, 0}, POINT{59, 0}, POINT{30, 20}, POINT{0, 39}, POINT{59, 39}}) {
+    const POINT s = Screen(p.x, p.y);
+    EXPECT_EQ(At(s.x, s.y), Gradient(p.x, p.y)) << p.x << "," << p.y;
+  }
+  // Around the picture: the editor's background, not the picture.
+  const POINT left = Screen(-6, 20);
+  EXPECT_EQ(At(left.x, left.y), At(e_->pictureArea_.left + 1, e_->pictureArea_.top + 1));
+
+  SendMessage(window_, kMsgCommand, 0, 4);  // crop
+  ASSERT_EQ(e_->mode_, kModeCrop);
+  e_->SetCropPixels(RECT{20, 10, 40, 30});
+  Repaint();
+  // Inside the crop the picture as it is (the view's truncating geometry
+  // may stretch it by a pixel, so within one step of the gradient);
+  // outside it darker.
+  for (POINT p : {POINT{21, 11}, POINT{30, 20}, POINT{38, 28}}) {
+    const POINT s = Screen(p.x, p.y);
+    Near(At(s.x, s.y), Gradient(p.x, p.y), 4, "inside " + std::to_string(p.x) + "," + std::to_string(p.y));
+  }
+  for (POINT p : {POINT{10, 20}, POINT{50, 20}, POINT{30, 5}, POINT{30, 35}}) {
+    const POINT s = Screen(p.x, p.y);
+    const uint32_t got = At(s.x, s.y), was = Gradient(p.x, p.y);
+    EXPECT_LT(got & 0xFF, (was & 0xFF) - 8) << p.x << "," << p.y;
+    EXPECT_LT(got >> 8 & 0xFF, (was >> 8 & 0xFF) + 1) << p.x << "," << p.y;
+  }
+}
+
+TEST_F(Painting, TheVariantThumbnailsAndThePreviewOfTheChosenOne) {
+  const uint32_t colour = 0x907050;
+  Load(bctest::WritePicture("pp_sepia.png", 48, 32, [&](int32_t, int32_t) { return colour; }));
+  SendMessage(window_, kMsgCommand, 0, 15);  // effects, sepia
+  ASSERT_EQ(e_->mode_, kModePanel);
+  ASSERT_EQ(e_->hotCount_, 10);
+  for (int32_t i = 0; i < 8; ++i) {
+    const RECT& cell = e_->hot_[i + 2];
+    ASSERT_GT(cell.right - cell.left, 2) << i;
+    Near(At((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2), Sepia(colour, i), 2,
+         "thumbnail " + std::to_string(i));
+  }
+  // Unchosen, the picture shows as it was.
+  const POINT mid = Screen((e_->destination_.right - e_->destination_.left) / 2,
+                           (e_->destination_.bottom - e_->destination_.top) / 2);
+  Near(At(mid.x, mid.y), colour, 2, "before");
+  e_->SelectVariant(6);
+  Repaint();
+  Near(At(mid.x, mid.y), Sepia(colour, 6), 2, "preview");
+  // The chosen thumbnail is framed by four frames, each a pixel further
+  // in: two in the highlight, one two pixels wide in dark grey (its inner
+  // ring covered by the last), one in white.
+  const uint32_t highlight = Rgb(gxGetSysColor(GX_COLOR_HIGHLIGHT));
+  const RECT& chosen = e_->hot_[8];
+  const uint32_t rings[4] = {highlight, highlight, 0x808080, 0xFFFFFF};
+  for (int32_t k = 0; k < 4; ++k) {
+    EXPECT_EQ(At(chosen.left + k, chosen.top + k), rings[k]) << "ring " << k << std::hex << " " << rings[k];
+    EXPECT_EQ(At(chosen.right - 1 - k, (chosen.top + chosen.bottom) / 2), rings[k]) << "ring " << k;
+  }
+  Near(At((chosen.left + chosen.right) / 2, (chosen.top + chosen.bottom) / 2), Sepia(colour, 6), 2, "inside");
+  const RECT& other = e_->hot_[3];
+  Near(At(other.left, other.top), Sepia(colour, 1), 2, "unframed");
+  // Held on the picture, the mouse shows the picture before the effect.
+  e_->showingBefore_ = true;
+  Repaint();
+  Near(At(mid.x, mid.y), colour, 2, "held");
+}
+
+}  // namespace
