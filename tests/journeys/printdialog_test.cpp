@@ -238,6 +238,25 @@ TEST_F(PrintDialogJourney, AnAddOnChosenAsTheOutputPrintsOnItsDevice) {
   dlclose(module);
 }
 
+// The Print dialog's setup button (control 21) with the disc-drive add-on
+// as the output opens the chosen drive's own setup; the quality it sets
+// is kept for the add-on even when the print is then cancelled.
+TEST_F(PrintDialogJourney, TheSetupButtonOpensTheDrivesOwnSetup) {
+  gxWriteCfgInt(u"Print\\Addon\\kvdrivecdprint", u"DeviceBin", 0);
+  ASSERT_TRUE(gxScriptAdd("dialog 2002: pick 5 1; pick 2 1; press 21; cancel"));
+  SendMessage(window_, WM_COMMAND, 448, 0);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_EQ(gxScriptUnscripted(), 0);
+  void* module = dlopen((ProgramFolder() + "/printaddon/kvdrivecdprint.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(module, nullptr);
+  auto logOf = reinterpret_cast<const char* (*)()>(dlsym(module, "TestEngineLog"));
+  ASSERT_NE(logOf, nullptr);
+  const std::string log = logOf();
+  EXPECT_NE(log.find("setup 1"), std::string::npos) << log;  // the second drive's setup
+  EXPECT_EQ(gxGetCfgInt(u"Print\\Addon\\kvdrivecdprint", u"DeviceBin", -1), 1);
+  dlclose(module);
+}
+
 // More Options (control 31) as the user works it from the Print dialog:
 // crop marks ticked there print outside the labels' corners and are kept
 // for the next print; a cancelled More Options keeps what the last
