@@ -666,6 +666,25 @@ void appSaveSettings(int32_t /*recreateBrushes*/, int32_t notifyStartPage) {
   appOptions.printPreviewBorders = Bool(stkBoardDisplayFlags & BOARD_PREVIEW_BORDERS);
   appOptions.showSeqFieldMask = Bool(GetInt(CFG_MAIN, 153, nullptr, appOptions.showSeqFieldMask));
   appOptions.unprintableRegion = Bool(mfSettings()->safeMargins);
+  // The print choices the Print dialog and its options keep live in the
+  // program-wide print flags: the options take them likewise.
+  {
+    uint16_t flags = 0;
+    uint32_t flags2 = 0;
+    prnProgramPrintFlags(&flags, &flags2);
+    APPOPTIONS& p = appOptions;
+    p.printBackground = Bool(flags & PRN_FLAG_BACKGROUND);
+    p.printCropmarks = Bool(flags & PRN_FLAG_LABEL_MARKS);
+    p.print2Reverse = Bool(flags & PRN_FLAG_2_REVERSE);
+    p.print2Prompt = Bool(flags & PRN_FLAG_2_PROMPT);
+    p.print2Last = Bool(flags & PRN_FLAG_2_LAST);
+    p.print2Inside = Bool(flags & PRN_FLAG_2_INSIDE);
+    p.print2Outside = Bool(flags & PRN_FLAG_2_OUTSIDE);
+    p.clipPrint = Bool(flags2 & PRN_FLAG2_CLIP);
+    p.printToFile = Bool(flags2 & PRN_FLAG2_TO_FILE);
+    p.printCheckOverflow = Bool(flags2 & PRN_FLAG2_CHECK_OVERFLOW);
+    p.cropMarkType = Bool(flags2 & PRN_FLAG2_CROP_MARKS);
+  }
   const APPOPTIONS& o = appOptions;
   PutStr(CFG_MAIN, 93, nullptr, o.rootPaperType);
   PutStr(CFG_TEMPLATES, 24, nullptr, o.templateDir);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -21,6 +22,7 @@
 #include "gxmemman/pool.h"
 #include "gxwin/gxwin.h"
 #include "kvos/utf.h"
+#include "kvprnsvr/pm.h"
 #include "printing/docservices.h"
 #include "printing/engine.h"
 #include "printing/printing.h"
@@ -457,10 +459,39 @@ int32_t Yield(KorvalineBitmapPrintEngineCallback*) { return 1; }
 // The waits and names go to the print-manager job of the running job's
 // settings; jobs without one (every job this designer prints itself) have
 // nothing to tell.
-int32_t Stalled(KorvalineBitmapPrintEngineCallback*, const char16_t*) { return 1; }
-int32_t Resume(KorvalineBitmapPrintEngineCallback*, const char16_t*) { return 1; }
-int32_t SetWindow(KorvalineBitmapPrintEngineCallback*, uintptr_t) { return 1; }
-int32_t SetDeviceName(KorvalineBitmapPrintEngineCallback*, const char16_t*) { return 1; }
+pm::IKVPrintSvrJob* ManagerJob() {
+  PRINTJOBSTR* job = prnCurrentJob();
+  return job ? static_cast<pm::IKVPrintSvrJob*>(job->settings.printManagerJob) : nullptr;
+}
+
+// The engine waits for the user: the print manager is told; while it
+// keeps this job behind another job's wait (S_FALSE) it is asked again
+// every 100 ms, the frame's messages dispatched meanwhile. The frame then
+// comes to the front, where the user answers.
+int32_t Stalled(KorvalineBitmapPrintEngineCallback*, const char16_t* text) {
+  pm::IKVPrintSvrJob* job = ManagerJob();
+  if (!job) return 1;
+  const std::u16string status = Text(text);
+  while (job->Stalled(status) == pm::PM_S_FALSE) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    while (gxCheckMessage(mnhWndFrame) && gxDispatch(mnhWndFrame, 3, 0, HWND())) {
+    }
+  }
+  if (mnhWndFrame && IsWindow(mnhWndFrame)) BringWindowToTop(mnhWndFrame);
+  return 1;
+}
+int32_t Resume(KorvalineBitmapPrintEngineCallback*, const char16_t* text) {
+  if (pm::IKVPrintSvrJob* job = ManagerJob()) job->Resume(Text(text));
+  return 1;
+}
+int32_t SetWindow(KorvalineBitmapPrintEngineCallback*, uintptr_t window) {
+  if (pm::IKVPrintSvrJob* job = ManagerJob()) job->SetWindow(static_cast<uint32_t>(window));
+  return 1;
+}
+int32_t SetDeviceName(KorvalineBitmapPrintEngineCallback*, const char16_t* name) {
+  if (pm::IKVPrintSvrJob* job = ManagerJob()) job->SetDeviceName(Text(name));
+  return 1;
+}
 
 std::u16string PrivateSection(const char16_t* addOn) {
   return (u"Print\\Addon\\" + Text(addOn) + u"\\Private").substr(0, 511);

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "gxmemman/fileops.h"
 #include "gxmemman/path.h"
 #include "gxwin/imagefile.h"
+#include "gxwin/picture.h"
 #include "kvos/utf.h"
 #include "printing/output.h"
 #include "printing/sheetprint.h"
@@ -219,20 +221,151 @@ int32_t prnRunEngineItems(PRINTJOBSTR* job, HWND) {
   return result;
 }
 
-int32_t prnCreateEnginePreview(PRINTJOBSTR* job) {
-  return job && prnOutputKind(&job->settings) == PRN_OUT_ENGINE ? 0 : 1;
+// The engine's picture of a preview page: the page drawn into a bitmap at
+// the engine's resolution, saved as its source image, made into the
+// engine's preview image and shown at the label's place on the sheet.
+struct PRNENGINEPREVIEW {
+  GXCHAR source[261] = {0};
+  GXCHAR preview[261] = {0};
+  int32_t supported = 0;
+  int32_t redraw = 0;
+  int32_t drawn = 0;
+  HDC bitmap = nullptr;
+  IMAGEGEOMSTR geometry{};
+  RECT label{};  // 1/1200 inch on the page
+  GXPICSTR picture{};
+  int32_t loaded = 0;
+};
+
+namespace {
+
+uintptr_t OwnerOf(PRINTJOBSTR* job) {
+  const HWND w = job->progressWindow ? job->progressWindow : job->ownerWindow;
+  return static_cast<uintptr_t>(w.id);
 }
-void prnFreeEnginePreview(PRINTJOBSTR*) {}
+
+void DropPicture(PRNENGINEPREVIEW* p) {
+  if (p->loaded) gxFreePicture(&p->picture);
+  p->picture = GXPICSTR{};
+  p->loaded = 0;
+}
+
+void RemoveFiles(PRNENGINEPREVIEW* p) {
+  for (const GXCHAR* f : {p->source, p->preview})
+    if (f[0]) std::remove(kvos::ToUtf8(f).c_str());
+}
+
+}  // namespace
+
+int32_t prnCreateEnginePreview(PRINTJOBSTR* job) {
+  if (!job) return 0;
+  prnFreeEnginePreview(job);
+  PRINTSETSTR& s = job->settings;
+  if (prnOutputKind(&s) != PRN_OUT_ENGINE) return 1;
+  if (!s.engine) return 0;
+  auto* p = new PRNENGINEPREVIEW;
+  p->supported = s.engine->ops->SupportsPreview(s.engine, OwnerOf(job), s.deviceIndex) ? 1 : 0;
+  if (!p->supported || !gxGetTempFileName(nullptr, 261, p->source) || !gxGetTempFileName(nullptr, 261, p->preview)) {
+    RemoveFiles(p);
+    delete p;
+    return 0;
+  }
+  p->redraw = 1;
+  job->enginePreview = p;
+  return 1;
+}
+
+void prnFreeEnginePreview(PRINTJOBSTR* job) {
+  PRNENGINEPREVIEW* p = job ? job->enginePreview : nullptr;
+  if (!p) return;
+  if (p->bitmap) gxDeleteDC(p->bitmap);
+  DropPicture(p);
+  RemoveFiles(p);
+  delete p;
+  job->enginePreview = nullptr;
+}
+
 void prnRefreshEnginePreview(PRINTJOBSTR* job) {
   prnFreeEnginePreview(job);
   prnCreateEnginePreview(job);
 }
-HDC prnBeginEnginePreview(PRINTJOBSTR*, HWND, HDC screen, int32_t, HDC* out) {
-  if (out) *out = screen;
+
+HDC prnBeginEnginePreview(PRINTJOBSTR* job, HWND window, HDC screen, int32_t, HDC* out) {
+  PRNENGINEPREVIEW* p = job ? job->enginePreview : nullptr;
+  HDC result = screen;
+  if (p && p->supported) {
+    result = nullptr;  // nothing new to draw: the picture made before shows
+    PRINTSETSTR& s = job->settings;
+    if (p->redraw && s.engine) {
+      p->redraw = 0;
+      RemoveFiles(p);
+      DropPicture(p);
+      prnApplyCustomParams(job);
+      IMAGEGEOMSTR g{};
+      RECT label{};
+      // Asked as a preview, an engine without a usable device still
+      // answers with its resolution.
+      if (s.engine->ops->GetImageGeometry(s.engine, static_cast<uintptr_t>(window.id), s.deviceIndex,
+                                          s.deviceQuality, &g, 0, 1) &&
+          g.resolution >= 1 && g.resolution <= 9600 && stkJobLabelRect(job, DesignBlock(job), 0, 1, 0x2, &label, nullptr)) {
+        if (g.right == 0) g.right = MulDiv(label.right - label.left, g.resolution, PRN_UNITS);
+        if (g.bottom == 0) g.bottom = MulDiv(label.bottom - label.top, g.resolution, PRN_UNITS);
+        const int64_t w = int64_t{g.right} - g.left, h = int64_t{g.bottom} - g.top;
+        if (w >= 1 && h >= 1 && w <= 32767 && h <= 32767) {
+          p->bitmap = prnNewLabelBitmap(job, static_cast<int32_t>(w), static_cast<int32_t>(h), g.resolution, &label);
+          if (p->bitmap) {
+            p->geometry = g;
+            p->label = label;
+            p->drawn = 1;
+            result = p->bitmap;
+          }
+        }
+      }
+    }
+  }
+  if (out) *out = result;
+  return result;
+}
+
+HDC prnEndEnginePreview(PRINTJOBSTR* job, HWND window, HDC, const RECT* rect, HDC screen) {
+  PRNENGINEPREVIEW* p = job ? job->enginePreview : nullptr;
+  if (!p || !p->supported) return screen;
+  PRINTSETSTR& s = job->settings;
+  if (p->drawn) {
+    p->drawn = 0;
+    GXIMG* image = p->bitmap ? gxGetIMGFromDC(p->bitmap) : nullptr;
+    if (image && gxSaveIMG(image, p->geometry.imageType, p->source, p->geometry.resolution) && s.engine) {
+      const std::string preview = kvos::ToUtf8(p->preview);
+      std::remove(preview.c_str());
+      // An engine that makes no picture of its own shows the page as drawn.
+      if (!s.engine->ops->CreatePreview(s.engine, static_cast<uintptr_t>(window.id), s.deviceIndex, s.deviceQuality,
+                                        p->source, p->preview, nullptr) ||
+          access(preview.c_str(), F_OK) != 0)
+        gxCopyNamedFile(p->source, p->preview, FALSE);
+      gxSetPictureName(&p->picture, p->preview, 0, 0, 0);
+      p->loaded = gxLoadPicture(nullptr, &p->picture) == 0 ? 1 : 0;
+      if (!p->loaded) p->picture = GXPICSTR{};
+    }
+    if (image) gxFreeIMG(image);
+    if (p->bitmap) gxDeleteDC(p->bitmap);
+    p->bitmap = nullptr;
+  }
+  // The picture stands where the label lies on the sheet (the page's
+  // rectangle when no label was measured).
+  RECT at = p->label;
+  if (at.right <= at.left || at.bottom <= at.top) at = rect ? *rect : RECT{};
+  if (p->loaded)
+    gxPaintPicture(screen, &p->picture, at.left, at.top, at.right - at.left, at.bottom - at.top);
+  else
+    gxFillRect(screen, &at, gxGetStockBrush(1));
   return screen;
 }
-HDC prnEndEnginePreview(PRINTJOBSTR*, HWND, HDC, const RECT*, HDC screen) { return screen; }
-int32_t prnEnginePreviewIdle(PRINTJOBSTR*) { return 1; }
+
+int32_t prnEnginePreviewIdle(PRINTJOBSTR* job) {
+  const PRNENGINEPREVIEW* p = job ? job->enginePreview : nullptr;
+  return !p || !p->supported || !p->loaded ? 1 : 0;
+}
+
 int32_t prnEnginePreviewAvailable() { return 1; }
 
 void prnEngineItemCopies(const void* item, int32_t* counter, int32_t* total) {

@@ -33,17 +33,26 @@ int32_t prnAddEngineItem(KorvalineBitmapPrintEngine* engine, int32_t device, int
                          int32_t copies, const RECT* page, int32_t reserved, const GXCHAR* deviceName,
                          const GXCHAR* documentName, const GXCHAR* parameters);
 
-// The preview of an engine output. The engines of this build make no
-// previews of their own: an engine output has no preview record and shows
-// the plain rendering; printers and PDF exports need none.
-int32_t prnCreateEnginePreview(PRINTJOBSTR* job);  // engines 0 (no record), others 1
+// The preview of an engine output: an engine that makes previews
+// (SupportsPreview) gets the page drawn into a bitmap at its resolution,
+// turns it into its own picture (CreatePreview; the page as drawn when it
+// makes none) and the preview shows that picture at the label's place.
+// Creating answers 0 for an engine that makes no previews (the plain
+// rendering shows) and 1 for printers and PDF exports, which need none.
+int32_t prnCreateEnginePreview(PRINTJOBSTR* job);
 void prnFreeEnginePreview(PRINTJOBSTR* job);
+// Made again for a new page (its picture drawn anew).
 void prnRefreshEnginePreview(PRINTJOBSTR* job);
-// The context to draw the preview page into: the screen's when the engine
-// makes no preview.
+// The context to draw the preview page into: the engine's bitmap when the
+// page is to be drawn anew, null when the picture made before stands, the
+// screen's when the engine makes no preview.
 HDC prnBeginEnginePreview(PRINTJOBSTR* job, HWND window, HDC screen, int32_t unused, HDC* out);
+// Makes the engine's picture of what was drawn and paints it onto the
+// screen at the label (rect when no label was measured; stock brush 1
+// when no picture could be made).
 HDC prnEndEnginePreview(PRINTJOBSTR* job, HWND window, HDC drawing, const RECT* rect, HDC screen);
-// 1 when the preview page is drawn as the plain rendering.
+// 1 when the preview page is drawn as the plain rendering (no picture of
+// the engine's shows).
 int32_t prnEnginePreviewIdle(PRINTJOBSTR* job);
 int32_t prnEnginePreviewAvailable();
 // The copy counter and copy total of a queued page being printed.

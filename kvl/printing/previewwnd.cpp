@@ -296,6 +296,7 @@ void prnClosePreview(PRINTJOBSTR* job, int32_t releaseEngine) {
 
 void prnDestroyPreview(PRINTJOBSTR* job) {
   if (!job) return;
+  prnFreeEnginePreview(job);
   prnFreePreviewPages(job);
   const HWND pane = job->previewPane, holder = job->previewWindow;
   job->previewPane = HWND();
@@ -331,6 +332,8 @@ int32_t prnPaintPreview(PRINTJOBSTR* job, HWND pane, HDC dc) {
     HDC board = dc;
     stkRenderBoard(BOARD_PREVIEW_BEFORE, job->document, job->view, &board, job->previewSide, 1, 0, -2, job);
     HDC drawing = dc;
+    // An engine that makes its own picture of the page is drawn for only
+    // when the page changed; its picture shows otherwise.
     prnBeginEnginePreview(job, pane, dc, 0, &drawing);
     if (job->previewPages && job->previewPage >= 0 && job->previewPage < job->previewPageEntries)
       prnMarkPreviewItems(&job->previewPages[job->previewPage]);
@@ -343,7 +346,7 @@ int32_t prnPaintPreview(PRINTJOBSTR* job, HWND pane, HDC dc) {
     job->output = drawing ? drawing : dc;
     job->previewDrawing = 1;
     drawn = 1;
-    for (int32_t j = job->previewFirstSheet; j < job->previewEndSheet; ++j)
+    for (int32_t j = job->previewFirstSheet; drawing && j < job->previewEndSheet; ++j)
       if (!prnPrintSheet(job, job->previewPlan, j, 1, job->previewSide)) {
         drawn = 0;
         break;

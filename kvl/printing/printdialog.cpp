@@ -12,7 +12,10 @@
 #include "data/merge.h"
 #include "data/mergefields.h"
 #include "data/mergeselect.h"
+#include "data/counters.h"
+#include "dialogs/counterdlg.h"
 #include "doc/document.h"
+#include "doc/frameservices.h"
 #include "doc/layoutset.h"
 #include "doc/services.h"
 #include "doc/view.h"
@@ -23,12 +26,15 @@
 #include "kvos/trace.h"
 #include "kvos/utf.h"
 #include "printing/addons.h"
+#include "printing/preview.h"
 #include "printing/printing.h"
 #include "printing/printmanager.h"
+#include "printing/printoptions.h"
 #include "printing/printsetup.h"
 #include "printing/sheetprint.h"
 #include "stocks/layoutgeom.h"
 #include "stocks/selectstock.h"
+#include "stocks/stocks.h"
 #include "stocks/sheetpreview.h"
 #include "text/layout.h"
 
@@ -357,28 +363,58 @@ void prnLoadPrintOptions(PRINTSETSTR* s, DOCUMENTSTR*) {
 
 namespace {
 
-// The sheet the preview shows: the layout's own sheet and parts; the part
-// index of the drawing is then the block index.
+// The sheet the preview shows: the job stock's sheet built from its record
+// when the job prints on a stock of its own (the drawing's part index is
+// then a part of that stock), else the layout's own sheet and parts (the
+// part index is the block index).
 struct PreviewSheet {
   const SHEETLAYOUTSTR* sheet = nullptr;
   const LABELPARTSTR* parts = nullptr;
   int32_t stride = 0;
+  bool stockParts = false;  // the part index is the job stock's part
+  SHEETLAYOUTSTR built{};
+  LABELPARTSTR items[PRN_MAX_BLOCKS]{};
+  bool owned = false;
+  PreviewSheet() = default;
+  PreviewSheet(const PreviewSheet&) = delete;
+  PreviewSheet& operator=(const PreviewSheet&) = delete;
+  ~PreviewSheet() {
+    if (owned) stkFreeSheetLayout(&built);
+  }
 };
 
-PreviewSheet SheetOf(const PRINTSETSTR* s) {
-  PreviewSheet p;
+void SheetOf(PRINTSETSTR* s, PreviewSheet* p) {
+  if (s && s->jobStock.inUse && s->jobStock.file && s->jobStock.record.parts > 0 &&
+      s->jobStock.record.parts <= PRN_MAX_BLOCKS &&
+      stkBuildSheetLayout(nullptr, &s->jobStock.record, &p->built, p->items)) {
+    p->owned = true;
+    p->sheet = &p->built;
+    p->parts = p->items;
+    p->stride = static_cast<int32_t>(sizeof(LABELPARTSTR));
+    p->stockParts = true;
+    return;
+  }
   const LAYOUTSETSTR* set = s ? s->layoutSet : nullptr;
   const int32_t layout = s ? s->layoutIndex : -1;
-  if (!set || layout < 0 || layout >= set->layoutCount || !set->layouts[layout].blockDefs) return p;
-  p.sheet = &set->layouts[layout].sheet[0];
-  p.parts = &set->layouts[layout].blockDefs[0].geometry[0];
-  p.stride = static_cast<int32_t>(sizeof(BLOCKDEFSTR));
-  return p;
+  if (!set || layout < 0 || layout >= set->layoutCount || !set->layouts[layout].blockDefs) return;
+  p->sheet = &set->layouts[layout].sheet[0];
+  p->parts = &set->layouts[layout].blockDefs[0].geometry[0];
+  p->stride = static_cast<int32_t>(sizeof(BLOCKDEFSTR));
+}
+
+// The block a part of the drawing stands for: the first block printed on
+// a job stock's part (-1 when none is), or the part itself.
+int32_t BlockOfPart(const PRINTSETSTR* s, bool stockParts, int32_t part) {
+  if (!stockParts) return part;
+  for (int32_t b = 0; b < PRN_MAX_BLOCKS; ++b)
+    if (s->jobStock.parts[b] == part + 1) return b;
+  return -1;
 }
 
 struct PreviewDraw {
   SHEETPREVIEWSTR preview{};  // first: the renderer's record
   PRNDIALOGSTATE* state = nullptr;
+  bool stockParts = false;
   HBRUSH yellow = nullptr;
   HBRUSH grey = nullptr;
 };
@@ -412,13 +448,17 @@ int32_t PreviewColour(SHEETPREVIEWSTR* p, int32_t event, intptr_t argument) {
   const LAYOUTSETSTR* set = d->state->settings->layoutSet;
   const int32_t layout = d->state->settings->layoutIndex;
   if (event == PREVIEW_EVENT_PART) {
-    // Blocks hidden in the layout are not drawn.
-    const int32_t block = static_cast<int32_t>(argument);
-    if (!set || block < 0 || block >= PRN_MAX_BLOCKS) return 0;
+    // Blocks hidden in the layout are not drawn, nor parts no block prints
+    // on.
+    const int32_t block = BlockOfPart(d->state->settings, d->stockParts, static_cast<int32_t>(argument));
+    if (!set || block < 0 || block >= PRN_MAX_BLOCKS || layout < 0 || layout >= set->layoutCount ||
+        !set->layouts[layout].blockDefs)
+      return 0;
     return (set->layouts[layout].blockDefs[block].geometry[0].flags & (GEO_HIDDEN | GEO_HIDDEN_BLOCK)) ? 0 : 1;
   }
   if (event != PREVIEW_EVENT_FILL) return 1;
-  const bool printed = LabelPrinted(d->state, p->part, p->sheet, p->label) != 0;
+  const int32_t block = BlockOfPart(d->state->settings, d->stockParts, p->part);
+  const bool printed = LabelPrinted(d->state, block, p->sheet, p->label) != 0;
   p->labelBrush = printed ? d->yellow : d->grey;
   return 1;
 }
@@ -426,10 +466,12 @@ int32_t PreviewColour(SHEETPREVIEWSTR* p, int32_t event, intptr_t argument) {
 // The sheet preview (control 28): the sheet with the labels the print
 // takes in yellow and the others grey.
 void DrawSheetPreview(PRNDIALOGSTATE* st, HDC dc, const RECT& rect) {
-  const PreviewSheet sheet = SheetOf(st->settings);
+  PreviewSheet sheet;
+  SheetOf(st->settings, &sheet);
   if (!dc || !sheet.sheet) return;
   PreviewDraw d;
   d.state = st;
+  d.stockParts = sheet.stockParts;
   d.preview.dc = dc;
   d.preview.rect = RECT{rect.left + 2, rect.top + 2, rect.right - 2, rect.bottom - 2};
   d.preview.marginX = d.preview.marginY = 2;
@@ -447,11 +489,13 @@ void DrawSheetPreview(PRNDIALOGSTATE* st, HDC dc, const RECT& rect) {
 // starts (its sheet the start sheet, its block's start label), unless it
 // belongs to a block hidden in the layout.
 int32_t PickStartLabel(PRNDIALOGSTATE* st, const RECT& rect, POINT point) {
-  const PreviewSheet sheet = SheetOf(st->settings);
+  PreviewSheet sheet;
+  SheetOf(st->settings, &sheet);
   HDC dc = gxGetScreenDC();
   if (!sheet.sheet || !dc) return 0;
   PreviewDraw d;
   d.state = st;
+  d.stockParts = sheet.stockParts;
   d.preview.dc = dc;
   d.preview.rect = RECT{rect.left + 2, rect.top + 2, rect.right - 2, rect.bottom - 2};
   d.preview.marginX = d.preview.marginY = 2;
@@ -459,9 +503,10 @@ int32_t PickStartLabel(PRNDIALOGSTATE* st, const RECT& rect, POINT point) {
   d.preview.callback = PreviewColour;
   const int32_t hit =
       stkHitSheetLabels(&d.preview, sheet.sheet, sheet.parts, sheet.stride, PREVIEW_FEED_TURN, point);
-  if (!hit || d.preview.part < 0 || d.preview.part >= PRN_MAX_BLOCKS) return 0;
+  const int32_t block = hit ? BlockOfPart(st->settings, sheet.stockParts, d.preview.part) : -1;
+  if (block < 0 || block >= PRN_MAX_BLOCKS) return 0;
   st->settings->firstSheetSlot = d.preview.sheet;
-  st->settings->startPositions[d.preview.part] = d.preview.label;
+  st->settings->startPositions[block] = d.preview.label;
   return 1;
 }
 
@@ -549,6 +594,147 @@ int32_t OutputChanged(PRNDIALOGSTATE* st) {
   return ok;
 }
 
+// The merge state of the dialog from the settings (More Options changed
+// it): merge sets leave no quantity mode and no design range to choose.
+void SyncMergeSets(PRNDIALOGSTATE* st) {
+  GXGENDIALOGSTR* f = st->fields;
+  const PRINTSETSTR* s = st->settings;
+  st->mergeSets = s->mergeMode > 0 ? 1 : 0;
+  st->mergeRecords = std::max(1, s->mergeRecords);
+  const bool merging = st->mergeSets != 0;
+  const bool addOnStock = (prnJobAddOnMask(st->settings) & 16) != 0;
+  SetFlag(f[PRN_PD_MODE], PRN_FIELD_HIDDEN, merging);
+  SetFlag(f[PRN_PD_MODE], PRN_FIELD_DISABLED, merging || addOnStock);
+  const bool designs = st->range.count > 0;
+  for (int32_t i : {PRN_PD_RANGE_MODE, PRN_PD_CURRENT_ONLY}) SetFlag(f[i], PRN_FIELD_DISABLED, merging || !designs);
+  for (int32_t i : {PRN_PD_RANGE_FIRST, PRN_PD_RANGE_LAST, PRN_PD_RANGE_THIRD})
+    SetFlag(f[i], PRN_FIELD_DISABLED, merging || !designs || st->range.mode != 2);
+  ShowSize(f, st->expanded);
+}
+
+// The document's serial-number counter as the dialog shows it: its value
+// now; a document without one shows where a new one starts.
+void ShowSerialNumber(PRNDIALOGSTATE* st) {
+  if (st->count <= PRN_PD_SERIAL) return;
+  DOCUMENTSTR* d = st->settings->view ? st->settings->view->document : nullptr;
+  if (!d) return;
+  GXCHAR name[MRG_COUNTER_TEXT] = {0};
+  COUNTERSTR fresh{};
+  const COUNTERSTR* c = nullptr;
+  const int32_t at = dlgGlobalCounterName(d, name, MRG_COUNTER_TEXT) ? mrgFindOrAddCounter(d, name, 0) : -1;
+  const COUNTERLISTSTR list = mrgDocumentCounterList(d);
+  if (at >= 0 && at < list.count && list.counters) {
+    c = &list.counters[at];
+  } else {
+    mrgInitCounter(&fresh, name);
+    c = &fresh;
+  }
+  SetText(st->fields[PRN_PD_SERIAL], kvos::ToUtf16(std::to_string(static_cast<long long>(c->current))));
+}
+
+// A serial number typed: it becomes the counter's current and start value.
+int32_t TakeSerialNumber(PRNDIALOGSTATE* st) {
+  DOCUMENTSTR* d = st->settings->view ? st->settings->view->document : nullptr;
+  const GXGENDIALOGSTR& f = st->fields[PRN_PD_SERIAL];
+  if (!d || !f.text) return 0;
+  const std::string text = kvos::ToUtf8(std::u16string(f.text, std::find(f.text, f.text + f.textSize, u'\0')));
+  size_t i = 0;
+  bool negative = false;
+  while (i < text.size() && text[i] == ' ') ++i;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  int64_t value = 0;
+  size_t digits = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && digits < 18; ++i, ++digits)
+    value = value * 10 + (text[i] - '0');
+  if (!digits) return 0;
+  COUNTERSTR* c = dlgGlobalCounter(d);
+  if (!c) return 0;
+  c->current = c->start = c->working = negative ? -value : value;
+  d->modified = 1;
+  return 1;
+}
+
+// The name of the stock the job prints on (its first part's name).
+void ShowStockName(PRNDIALOGSTATE* st) {
+  if (st->count <= PRN_PD_STOCK_NAME) return;
+  PRINTSETSTR* s = st->settings;
+  GXCHAR name[128] = {0};
+  if (s->jobStock.inUse && !stkStockFirstName(s->layoutSet, s->jobStock.reference, name, 128)) {
+    std::copy_n(s->jobStock.name, 127, name);
+    name[127] = 0;
+  }
+  SetText(st->fields[PRN_PD_STOCK_NAME], name);
+}
+
+// Change stock (control 24): the stock selection dialog in print mode for
+// the view's current block, offering the stocks the chosen output prints
+// (the add-on's, or plain ones for a printer); the stock chosen becomes
+// the job's, its blocks matched to the stock's parts.
+int32_t ChangeStock(PRNDIALOGSTATE* st) {
+  PRINTSETSTR* s = st->settings;
+  VIEWSTR* view = s->view;
+  if (!view || !s->layoutSet) return 0;
+  auto r = std::make_unique<SELECTSTOCKSTR>();
+  *r = SELECTSTOCKSTR{};
+  const bool job = s->jobStock.inUse && s->jobStock.reference[0];
+  const std::u16string reference = job ? std::u16string(s->jobStock.reference, std::find(s->jobStock.reference, s->jobStock.reference + 261, u'\0'))
+                                       : std::u16string(s->blockStockRef, std::find(s->blockStockRef, s->blockStockRef + 261, u'\0'));
+  const std::u16string name = job ? std::u16string(s->jobStock.name, std::find(s->jobStock.name, s->jobStock.name + 261, u'\0'))
+                                  : std::u16string(s->blockStockName, std::find(s->blockStockName, s->blockStockName + 511, u'\0'));
+  std::copy_n(reference.c_str(), std::min<size_t>(reference.size(), 261), r->reference);
+  std::copy_n(name.c_str(), std::min<size_t>(name.size(), 511), r->stockName);
+  const int32_t block = std::clamp(view->block, 0, PRN_MAX_BLOCKS - 1);
+  r->blockParts[block] = 1;
+  r->onlyMarked = 1;
+  r->view = view;
+  r->layoutSet = s->layoutSet;
+  r->layout = s->layoutIndex;
+  r->parent = st->owner;
+  r->titleId = 1648;
+  r->printMode = 1;
+  if (s->outputKind == PRN_OUT_ENGINE && s->addOnName[0]) {
+    std::u16string path(s->addOnName);
+    if (s->deviceSetupName[0]) path += u"\\" + std::u16string(s->deviceSetupName);
+    const size_t n = std::min<size_t>(path.size(), 127);
+    std::copy_n(path.c_str(), n, r->addOnFilter);
+    r->addOnFilter[n] = 0;
+  }
+  r->quick = 0;
+  if (!stkSelectStockDialog(r.get()) || !r->reference[0]) return 0;
+  if (!prnSetJobStock(s, s->layoutSet, s->layoutIndex, r->reference, r->blockParts)) return 0;
+  std::copy_n(r->reference, 261, s->blockStockRef);
+  s->blockStockRef[261] = 0;
+  std::copy_n(r->stockName, 511, s->blockStockName);
+  s->blockStockName[511] = 0;
+  std::copy_n(r->stockName, 261, s->jobStock.name);
+  s->jobStock.name[261] = 0;
+  ShowStockName(st);
+  ShowQuantities(st);
+  return 1;
+}
+
+// The chosen device's own setup: the printer's settings dialog (the
+// printer chosen in the list, else the current one), or the engine's for
+// its device, whose quality it may change (the add-on's settings kept).
+int32_t SetupDevice(PRNDIALOGSTATE* st) {
+  PRINTSETSTR* s = st->settings;
+  if (s->outputKind == PRN_OUT_ENGINE && s->engine) {
+    int32_t quality = s->deviceQuality;
+    if (!s->engine->ops->SetupDialog(s->engine, static_cast<uintptr_t>(st->owner.id), s->deviceIndex, &quality,
+                                     s->stockSetupName))
+      return 0;
+    s->deviceQuality = quality;
+    prnSaveAddOnSettings(s);
+    FillDevices(st);
+    return 1;
+  }
+  const int64_t at = st->fields[PRN_PD_DEVICE].value;
+  const GXCHAR* printer = at >= 0 && at < st->printers.count
+                              ? st->printers.names.data() + st->printers.starts[static_cast<size_t>(at)]
+                              : nullptr;
+  return gxDoPrinterSetup(st->owner, printer) ? 1 : 0;
+}
+
 }  // namespace
 
 void prnDrawPrintSheetPreview(PRINTSETSTR* settings, HDC dc, const RECT* rect) {
@@ -595,6 +781,11 @@ LRESULT prnPrintDialogProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam)
       prnSaveAddOnSettings(state->settings);
       return 1;
     }
+    if (n->item == PRN_PD_SERIAL) {
+      TakeSerialNumber(state);
+      ShowSerialNumber(state);
+      return 1;
+    }
     if (n->item != PRN_PD_RANGE_FIRST && n->item != PRN_PD_RANGE_LAST) return 0;
     if (state->fields[n->item].flags & PRN_FIELD_DISABLED) return 0;
     if (state->range.mode != 2 || !TakeTypedRange(state)) return 0;
@@ -629,6 +820,30 @@ LRESULT prnPrintDialogProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam)
       state->expanded = state->expanded ? 0 : 1;
       ShowSize(f, state->expanded);
       return 1;
+    case PRN_PD_MORE_OPTIONS: {
+      PRINTSETSTR* s = state->settings;
+      prnLoadMergeRecords(s, s->view ? s->view->document : nullptr);
+      if (!prnPrintOptionsDialog(state->owner, s->view, s)) {
+        // What the pages applied at once stays (merge choices, sides).
+        prnLoadMergeRecords(s, s->view ? s->view->document : nullptr);
+      }
+      SyncMergeSets(state);
+      ShowQuantities(state);
+      return 1;
+    }
+    case PRN_PD_SETUP:
+      return SetupDevice(state);
+    case PRN_PD_CHANGE_STOCK:
+      return ChangeStock(state);
+    case PRN_PD_ORDER_LABELS:
+      return appOpenWebLink(state->owner, 113) ? 1 : 0;
+    case PRN_PD_SERIAL_DIALOG: {
+      PRINTSETSTR* s = state->settings;
+      if (!s->view || !s->view->document) return 0;
+      dlgSerialNumberDialog(state->owner, s->view->document, s->view, 0);
+      ShowSerialNumber(state);
+      return 1;
+    }
     case PRN_PD_EXPORT_PDF: {
       // The file and resolution of a PDF export; confirmed, the dialog's
       // OK makes the job that export.
@@ -695,6 +910,14 @@ int32_t prnPrintDialog(HWND owner, VIEWSTR* view, PRINTSETSTR* s, int32_t silent
   state.expanded = gxGetCfgInt(kOptionsSection, u"IsFullSized", 0) ? 1 : 0;
   ShowSize(fields, state.expanded);
   state.count = count;
+  // A merge choice made earlier on these settings (the options, a second
+  // run of the dialog) holds.
+  if (s->mergeChoice != PRN_MERGE_UNCHOSEN) {
+    prnLoadMergeRecords(s, document);
+    SyncMergeSets(&state);
+  }
+  ShowSerialNumber(&state);
+  ShowStockName(&state);
   ShowQuantities(&state);
   // The printers, at the one chosen before or the current printer.
   int32_t current = prnFillPrinterList(owner, &state.printers);
@@ -790,6 +1013,19 @@ int32_t prnPrintDialog(HWND owner, VIEWSTR* view, PRINTSETSTR* s, int32_t silent
   }
   if (ok) {
     s->preview = (silent && previewOnly) || (!silent && state.previewPressed) ? 1 : 0;
+    // The options are kept for the next print: the program's print flags
+    // and settings, the print-manager choice (unless this is a job of the
+    // print manager), the dialog's size.
+    // (The preview's label borders switch keeps its own state.)
+    uint32_t now2 = 0;
+    prnProgramPrintFlags(nullptr, &now2);
+    prnSetProgramPrintFlags(s->printFlags, (s->printFlags2 & ~PRN_FLAG2_PREVIEW_BORDERS) |
+                                               (now2 & PRN_FLAG2_PREVIEW_BORDERS));
+    if (!silent) appSaveSettings(0, 0);
+    if (!s->printManagerJob) {
+      if (!prnConnectPrintManager()) s->usePrintManager = 0;
+      gxWriteCfgInt(u"BCPlumerix", u"UserPrintManager", s->usePrintManager);
+    }
     gxWriteCfgInt(kOptionsSection, u"IsFullSized", state.expanded);
   }
   if (s->quantityMode == 2) s->quantityMode = 0;

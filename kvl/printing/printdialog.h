@@ -22,10 +22,12 @@ enum : int32_t {
   PRN_PD_RANGE_THIRD = 10,   // shown and enabled with the range's numbers
   PRN_PD_CURRENT_ONLY = 11,  // control 46: the collapsed dialog's current-design box
   PRN_PD_EXPANDED = 12,      // control 47: 1 when the whole dialog shows
+  PRN_PD_SERIAL = 14,        // control 50: the serial-number counter's value
   PRN_PD_FIELDS = 17,
   PRN_PD_CAPTION = 17,       // control 11: the quantity's caption (1692-1695)
   PRN_PD_SHEETS_TEXT = 18,   // control 30: the sheets the print takes
   PRN_PD_PREVIEW_ITEM = 19,  // control 28: the sheet preview (owner-drawn, clickable)
+  PRN_PD_STOCK_NAME = 20,    // control 23: the name of the stock printed on
 };
 // Controls the procedure answers: Print, Cancel, Preview, the quantity
 // modes (labels, sheets entered), the design range's choices and the
@@ -42,6 +44,11 @@ enum : int32_t {
   PRN_PD_CURRENT_BOX = 46,
   PRN_PD_SIZE_SWITCH = 47,
   PRN_PD_EXPORT_PDF = 52,
+  PRN_PD_SETUP = 21,         // the chosen device's own setup
+  PRN_PD_CHANGE_STOCK = 24,
+  PRN_PD_MORE_OPTIONS = 31,
+  PRN_PD_ORDER_LABELS = 32,  // the order-labels web link
+  PRN_PD_SERIAL_DIALOG = 51,
   PRN_PD_SHEET_PREVIEW = 28,
 };
 enum : uint32_t {

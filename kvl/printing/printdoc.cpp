@@ -29,6 +29,7 @@
 #include "printing/output.h"
 #include "printing/printdialog.h"
 #include "printing/preview.h"
+#include "printing/printoptions.h"
 #include "printing/printing.h"
 #include "printing/printmanager.h"
 #include "printing/progress.h"
@@ -107,6 +108,8 @@ int32_t ChooseMergeRecords(PRINTJOBSTR* job, std::string* why) {
   s.firstMergeRecord = s.lastMergeRecord = s.mergeRecords = s.recordsInSource = 0;
   const bool asked = job->mergeAsked != 0;
   const bool named = d->mergeSourceName && d->mergeSourceName[0];
+  // The user chose in the Print dialog's options to print without merge.
+  if (s.mergeChoice == PRN_MERGE_CHOSEN_NONE && !asked) return 0;
   if (!named) {
     if (!asked) return 0;
     *why = "the document has no merge source to print its records from";
@@ -128,12 +131,13 @@ int32_t ChooseMergeRecords(PRINTJOBSTR* job, std::string* why) {
   s.recordsInSource = records;
   s.recordBase = base;
   int64_t first = 0, last = 0;
-  if (d->selectionCount > 0 && d->selectionList) {
+  const bool everyRecord = s.mergeChoice == PRN_MERGE_CHOSEN_ALL;
+  if (d->selectionCount > 0 && d->selectionList && !everyRecord) {
     s.mergeMode = 3;
     mrgSelectRecordList(source, d->selectOnlyListed, d->selectionCount, d->selectionList);
     first = 1;
     last = mrgSelectedCount(source);
-  } else if (s.requestedFirstRecord > 0 && s.requestedLastRecord > 0) {
+  } else if (s.requestedFirstRecord > 0 && s.requestedLastRecord > 0 && !everyRecord) {
     s.mergeMode = 2;
     first = int64_t{base} + s.requestedFirstRecord - 1;
     last = int64_t{base} + s.requestedLastRecord - 1;

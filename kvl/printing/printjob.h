@@ -140,6 +140,9 @@ struct PRINTSETSTR {
   // The Print dialog's device list state: the printer chosen there (empty:
   // the current printer).
   GXCHAR chosenDevice[512];
+  // The merge choice of the Print dialog's options (PRN_MERGE_*,
+  // printoptions.h): 0 none made.
+  int32_t mergeChoice;
 };
 
 // The options a printer is opened with.
@@ -233,6 +236,9 @@ struct PRINTJOBSTR {
   struct PRNPREVIEWPAGE* previewPages;
   int32_t previewPageEntries;
   const struct PRNSHEETPLAN* previewPlan;
+  // The engine's own picture of the preview page (engine outputs whose
+  // engine makes previews), or null.
+  struct PRNENGINEPREVIEW* enginePreview;
   // A PDF export draws without a page context: where the sheet being
   // drawn lies on its page (the sheet's slot, calibration and feed), added
   // to every label rectangle placed on the page.

@@ -468,6 +468,45 @@ TEST_F(DesignPrintJourney, PrintPreviewStepsPagesAndPrintsFromThePreview) {
   EXPECT_TRUE(IsWindowEnabled(window_));
 }
 
+// Print Preview with the disc-drive add-on as the output: a drive whose
+// engine makes previews of its own (the test engine's first drive paints
+// its picture pure blue) shows that picture where the disc lies; one whose
+// engine fails to make one (the second drive) shows the page as drawn.
+TEST_F(DesignPrintJourney, PrintPreviewOnADiscDriveShowsTheEnginesPicture) {
+  struct Case {
+    int32_t drive;
+    bool blue;
+  } cases[] = {{0, true}, {1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.drive);
+    HWND user = MakePreviewUser();
+    ASSERT_TRUE(user);
+    g_stops.clear();
+    g_pngFolder = dir_;
+    g_presses = {PRN_PV_CLOSE};
+    ASSERT_TRUE(gxScriptAdd(("dialog 2002: pick 5 1; pick 2 " + std::to_string(c.drive) + "; ok").c_str()));
+    PostMessage(user, kStopMessage, 0, 0);
+    SendMessage(window_, WM_COMMAND, 122, 0);
+    DestroyWindow(user);
+    EXPECT_EQ(gxScriptPending(), 0u);
+    EXPECT_EQ(gxScriptUnscripted(), 0);
+    ASSERT_EQ(g_stops.size(), 1u);
+    RgbaImage im;
+    ASSERT_TRUE(ReadPngRgba(g_stops[0].png, &im));
+    int64_t blue = 0, paper = 0;
+    for (int32_t y = 0; y < im.height; ++y)
+      for (int32_t x = 0; x < im.width; ++x) {
+        const uint32_t rgb = im.Rgb(x, y);
+        blue += rgb == 0x0000FFu ? 1 : 0;
+        paper += rgb == 0xFFFFFFu ? 1 : 0;
+      }
+    EXPECT_GT(paper, 0) << "the sheet is shown";
+    if (c.blue) EXPECT_GT(blue, 1000) << "the engine's picture";
+    else EXPECT_EQ(blue, 0);
+    EXPECT_EQ(prnCurrentJob(), nullptr);
+  }
+}
+
 // The preview closed without printing: nothing is asked for or written,
 // the preview's windows are gone and the view takes input again.
 TEST_F(DesignPrintJourney, PrintPreviewClosedPrintsNothing) {

@@ -22,7 +22,12 @@
 #include "kvos/utf.h"
 #include "kvtest.h"
 #include "printer_tools.h"
+#include "data/counters.h"
+#include "doc/document.h"
+#include "ipp_printer.h"
 #include "printing/printdialog.h"
+#include "printing/printing.h"
+#include "printing/printoptions.h"
 #include "printing/printsetup.h"
 #include "windows/board.h"
 #include "windows/docframe.h"
@@ -93,6 +98,26 @@ void InkHalves(const std::string& pdf, const std::string& dir, long* upper, long
       if (static_cast<unsigned char>(b[at + static_cast<size_t>(y) * width + x]) < 200) ++(y < height / 2 ? *upper : *lower);
 }
 
+// The ink of a page of a PDF (at 100 dots per inch): the box of its
+// pixels darker than near-white.
+Box InkBox(const std::string& pdf, const std::string& dir, int page = 1) {
+  Box box;
+  const std::string out = dir + "/box";
+  if (std::system(("pdftoppm -gray -r 100 -f " + std::to_string(page) + " -l " + std::to_string(page) +
+                   " -singlefile '" + pdf + "' '" + out + "' 2>/dev/null")
+                      .c_str()) != 0)
+    return box;
+  const std::string b = kvtest::ReadFile(out + ".pgm");
+  int width = 0, height = 0, maxval = 0, used = 0;
+  if (std::sscanf(b.c_str(), "P5 %d %d %d%n", &width, &height, &maxval, &used) != 3) return box;
+  const size_t at = static_cast<size_t>(used) + 1;
+  if (b.size() < at + static_cast<size_t>(width) * height) return box;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (static_cast<unsigned char>(b[at + static_cast<size_t>(y) * width + x]) < 200) box.Add(x, y);
+  return box;
+}
+
 std::string ProgramFolder() {
   char path[4096];
   const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
@@ -124,6 +149,7 @@ class PrintDialogJourney : public ::testing::Test {
     DOCWINSTR* record = winGetDocWin(board);
     ASSERT_NE(record, nullptr);
     window_ = record->designView;
+    view_ = record->view;
     ASSERT_TRUE(window_);
     PRNPRINTERLIST list;
     prnFillPrinterList(HWND(), &list);
@@ -154,6 +180,7 @@ class PrintDialogJourney : public ::testing::Test {
   std::string dir_;
   HWND client_ = HWND();
   HWND window_ = HWND();
+  VIEWSTR* view_ = nullptr;
   int32_t pdfPrinter_ = -1;
   PreviewLook look_;
 };
@@ -209,6 +236,158 @@ TEST_F(PrintDialogJourney, AnAddOnChosenAsTheOutputPrintsOnItsDevice) {
   EXPECT_EQ(gxGetCfgInt(u"Print\\Addon\\kvdrivecdprint", u"Device", -1), 1);
   EXPECT_EQ(gxGetCfgInt(u"Print\\Addon\\kvdrivecdprint", u"DeviceBin", -1), 1);
   dlclose(module);
+}
+
+// The Print dialog's setup button (control 21) with the disc-drive add-on
+// as the output opens the chosen drive's own setup; the quality it sets
+// is kept for the add-on even when the print is then cancelled.
+TEST_F(PrintDialogJourney, TheSetupButtonOpensTheDrivesOwnSetup) {
+  gxWriteCfgInt(u"Print\\Addon\\kvdrivecdprint", u"DeviceBin", 0);
+  ASSERT_TRUE(gxScriptAdd("dialog 2002: pick 5 1; pick 2 1; press 21; cancel"));
+  SendMessage(window_, WM_COMMAND, 448, 0);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_EQ(gxScriptUnscripted(), 0);
+  void* module = dlopen((ProgramFolder() + "/printaddon/kvdrivecdprint.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(module, nullptr);
+  auto logOf = reinterpret_cast<const char* (*)()>(dlsym(module, "TestEngineLog"));
+  ASSERT_NE(logOf, nullptr);
+  const std::string log = logOf();
+  EXPECT_NE(log.find("setup 1"), std::string::npos) << log;  // the second drive's setup
+  EXPECT_EQ(gxGetCfgInt(u"Print\\Addon\\kvdrivecdprint", u"DeviceBin", -1), 1);
+  dlclose(module);
+}
+
+// More Options (control 31) as the user works it from the Print dialog:
+// crop marks ticked there print outside the labels' corners and are kept
+// for the next print; a cancelled More Options keeps what the last
+// confirmed one chose; the marks box clicked off prints without them.
+TEST_F(PrintDialogJourney, MoreOptionsChoicesReachThePrintAndAreKept) {
+  uint16_t flags = 0;
+  uint32_t flags2 = 0;
+  prnProgramPrintFlags(&flags, &flags2);
+  prnSetProgramPrintFlags(flags & ~PRN_FLAG_LABEL_MARKS, flags2 & ~PRN_FLAG2_CROP_MARKS);
+  const std::string plainPdf = dir_ + "/plain.pdf";
+  Print(plainPdf, "");
+  const Box plain = InkBox(plainPdf, dir_);
+  ASSERT_FALSE(plain.Empty());
+  // What each print shows: as the plain print (no marks), crop marks
+  // (standing off the labels' corners, so the ink reaches at least 2 mm,
+  // 8 pixels at 100 dpi, further than the labels' own), or label outlines
+  // (on the labels' edges: inside what the crop marks reach).
+  enum Look { kPlain, kCrop, kOutlines };
+  struct Case {
+    const char* what;
+    const char* options;  // the step of dialog 1211, or none
+    Look look;
+  } cases[] = {
+      {"crop marks ticked", "set 14 1; set 18 0; ok", kCrop},
+      {"kept for the next print", nullptr, kCrop},
+      {"cancelled: the marks stay", "set 14 0; cancel", kCrop},
+      {"the marks box clicked off", "press 301; ok", kPlain},
+      {"label outlines", "set 14 1; set 18 1; ok", kOutlines},
+  };
+  auto grown = [](const Box& a, const Box& b) {
+    return std::max({b.left - a.left, a.right - b.right, b.top - a.top, a.bottom - b.bottom});
+  };
+  Box crop, outlines;
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string pdf = dir_ + "/options" + std::to_string(n++) + ".pdf";
+    if (c.options) ASSERT_TRUE(gxScriptAdd((std::string("dialog 1211: ") + c.options).c_str()));
+    Print(pdf, c.options ? "press 31; " : "");
+    const Box ink = InkBox(pdf, dir_);
+    ASSERT_FALSE(ink.Empty());
+    if (c.look == kCrop) {
+      EXPECT_GE(grown(ink, plain), 8);
+      crop = ink;
+    } else if (c.look == kPlain) {
+      EXPECT_LE(std::abs(grown(ink, plain)), 1);
+    } else {
+      outlines = ink;
+    }
+  }
+  ASSERT_FALSE(crop.Empty());
+  ASSERT_FALSE(outlines.Empty());
+  EXPECT_GE(grown(crop, outlines), 8) << "crop marks reach beyond the outlines";
+  prnProgramPrintFlags(nullptr, &flags2);
+  EXPECT_FALSE(flags2 & PRN_FLAG2_CROP_MARKS) << "the outlines replaced the crop marks";
+  prnSetProgramPrintFlags(flags, flags2);
+}
+
+// The serial number typed in the Print dialog becomes the document's
+// counter at once (a Cancel keeps it); a text that is no number changes
+// nothing.
+TEST_F(PrintDialogJourney, TheSerialNumberTypedBecomesTheCounters) {
+  DOCUMENTSTR* d = view_->document;
+  ASSERT_NE(d, nullptr);
+  auto current = [&]() -> int64_t {
+    GXCHAR name[MRG_COUNTER_TEXT] = {0};
+    if (!dlgGlobalCounterName(d, name, MRG_COUNTER_TEXT)) return -1;
+    const int32_t at = mrgFindOrAddCounter(d, name, 0);
+    const COUNTERLISTSTR list = mrgDocumentCounterList(d);
+    return at >= 0 && at < list.count ? list.counters[at].current : -1;
+  };
+  d->modified = 0;
+  ASSERT_TRUE(gxScriptAdd("dialog 2002: text 14 500; cancel"));
+  SendMessage(window_, WM_COMMAND, 448, 0);
+  EXPECT_EQ(current(), 500);
+  EXPECT_EQ(d->modified, 1);
+  ASSERT_TRUE(gxScriptAdd("dialog 2002: text 14 none; cancel"));
+  SendMessage(window_, WM_COMMAND, 448, 0);
+  EXPECT_EQ(current(), 500);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_EQ(gxScriptUnscripted(), 0);
+}
+
+// The Print dialog driven through its controls to the test's IPP printer:
+// two label sets entered, printing started at the sheet's second disc,
+// More Options with the print manager off and the overflow check on, the
+// size switch turned twice, the standard printer as the output, the device
+// list at the IPP printer. One job of the pages those choices take
+// arrives at the printer.
+TEST_F(PrintDialogJourney, EveryControlToTheIppPrinter) {
+  kvtest::printer::IppPrinter printer;
+  ASSERT_TRUE(printer.Ok()) << printer.StartLog();
+  PRNPRINTERLIST list;
+  prnFillPrinterList(HWND(), &list);
+  int32_t ipp = -1;
+  for (int32_t i = 0; i < list.count; ++i) {
+    const std::u16string name(list.names.data() + list.starts[i]);
+    if (name == printer.Name16()) ipp = i;
+    if (name == GX_PDF_PRINTER) pdfPrinter_ = i;  // the list now holds the IPP printer too
+  }
+  ASSERT_GE(ipp, 0);
+  // Where the sheet preview shows the second disc.
+  Print(dir_ + "/look.pdf", "");
+  ASSERT_FALSE(look_.yellow.Empty());
+  const int x = (look_.yellow.left + look_.yellow.right) / 2,
+            y = look_.yellow.top + (look_.yellow.bottom - look_.yellow.top) * 3 / 4;
+  ASSERT_TRUE(gxScriptAdd("dialog 1211: set 17 0; set 12 1; ok"));
+  const std::string actions = "press 14; set 0 2; set " + std::to_string(PRN_PD_PREVIEW_ITEM) + " " +
+                              std::to_string(x | (y << 16)) + "; press 31; pick 5 0; pick 2 " + std::to_string(ipp) +
+                              "; press 47; press 47; ok";
+  ASSERT_TRUE(gxScriptAdd(("dialog 2002: " + actions).c_str()));
+  ASSERT_TRUE(gxScriptAdd("dialog 2005: ok"));
+  SendMessage(window_, WM_COMMAND, 448, 0);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_EQ(gxScriptUnscripted(), 0);
+  EXPECT_EQ(gxGetCfgInt(u"BCPlumerix", u"UserPrintManager", -1), 0);
+  EXPECT_EQ(printer.WaitForJobEnd(1), 9) << printer.JobAttributes(1);
+  const std::vector<std::string> files = printer.JobFiles(1);
+  ASSERT_EQ(files.size(), 1u);
+  // Two sets of the sample's two designs from the second disc on: the
+  // first sheet takes one, the rest fill two more sheets.
+  EXPECT_EQ(kvtest::printer::PdfField(kvtest::printer::PdfInfo(files[0]), "Pages"), "3");
+  long upper = 0, lower = 0;
+  InkHalves(files[0], dir_, &upper, &lower);
+  EXPECT_GT(lower, 0);
+  EXPECT_LT(upper * 20, lower) << "the first page starts at the second disc";
+  uint16_t flags = 0;
+  uint32_t flags2 = 0;
+  prnProgramPrintFlags(&flags, &flags2);
+  EXPECT_TRUE(flags2 & PRN_FLAG2_CHECK_OVERFLOW) << "the overflow check is kept";
+  prnSetProgramPrintFlags(flags, flags2 & ~PRN_FLAG2_CHECK_OVERFLOW);
 }
 
 }  // namespace

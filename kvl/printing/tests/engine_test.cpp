@@ -198,4 +198,74 @@ TEST(EngineModules, OnlyPlainNamesOfModulesThatExistLoad) {
   EXPECT_EQ(prnLoadEngine(nullptr), nullptr);
 }
 
+// The engine's own picture of a preview page, shown at the label's place
+// on the sheet (45 to 164 mm across, 23 to 142 mm down with the margins):
+// device 0 makes a blue picture of its own, device 1 fails to make one and
+// the page as drawn (red here) shows instead; device 2 makes no previews
+// and the page is drawn straight onto the screen. A repaint without a new
+// page shows the picture made before without drawing again.
+TEST_F(EngineOutput, EnginePreviewShowsTheEnginesPictureAtTheLabel) {
+  struct Case {
+    int32_t device;
+    int32_t created;
+    uint32_t atLabel;  // 0xRRGGBB at the label's centre; 0 for no picture
+  } cases[] = {{0, 1, 0x0000FF}, {1, 1, 0xFF0000}, {2, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.device);
+    reset_();
+    job_.settings.deviceIndex = c.device;
+    ASSERT_EQ(prnCreateEnginePreview(&job_), c.created);
+    // The screen: one pixel a millimetre.
+    HDC screen = gxGetDIBDC(210, 297);
+    ASSERT_NE(screen, nullptr);
+    gxSetMapMode(screen, GX_MM_ANISOTROPIC);
+    gxSetWindowExt(screen, 9921, 14031, nullptr);
+    gxSetViewportExt(screen, 210, 297, nullptr);
+    const RECT page{0, 0, 9921, 14031};
+    int32_t sw = 0, sh = 0, sstride = 0;
+    const uint8_t* before = gxGetDCImage(screen, &sw, &sh, &sstride);
+    ASSERT_NE(before, nullptr);
+    const std::vector<uint8_t> untouched(before, before + static_cast<size_t>(sh) * sstride);
+    for (int32_t paint = 0; paint < 2; ++paint) {
+      SCOPED_TRACE(paint);
+      HDC drawing = nullptr;
+      prnBeginEnginePreview(&job_, HWND(), screen, 0, &drawing);
+      if (!c.created) {
+        EXPECT_EQ(drawing, screen);
+        break;
+      }
+      if (paint == 0) {
+        ASSERT_NE(drawing, nullptr);
+        ASSERT_NE(drawing, screen);
+        HBRUSH red = gxCreateSolidBrush(0x0000FF);
+        const RECT label{2126, 1087, 7748, 6709};
+        gxFillRect(drawing, &label, red);
+        gxDeleteBrush(red);
+      } else {
+        EXPECT_EQ(drawing, nullptr) << "nothing new to draw";
+      }
+      EXPECT_EQ(prnEndEnginePreview(&job_, HWND(), drawing, &page, screen), screen);
+      int32_t w = 0, h = 0, stride = 0;
+      const uint8_t* px = gxGetDCImage(screen, &w, &h, &stride);
+      ASSERT_NE(px, nullptr);
+      auto rgb = [&](int x, int y) {
+        const uint8_t* p = px + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 4;
+        return (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
+      };
+      EXPECT_EQ(rgb(104, 82), c.atLabel);
+      for (POINT at : {POINT{10, 200}, POINT{40, 82}, POINT{170, 82}, POINT{104, 20}, POINT{104, 146}}) {
+        const size_t o = static_cast<size_t>(at.y) * stride + static_cast<size_t>(at.x) * 4;
+        EXPECT_EQ(px[o] | (px[o + 1] << 8) | (px[o + 2] << 16), untouched[o] | (untouched[o + 1] << 8) | (untouched[o + 2] << 16))
+            << "beside the label the screen is untouched at " << at.x << "," << at.y;
+      }
+      EXPECT_EQ(prnEnginePreviewIdle(&job_), 0);
+    }
+    EXPECT_EQ(Log().find("preview") != std::string::npos, c.created == 1) << Log();
+    prnFreeEnginePreview(&job_);
+    EXPECT_EQ(job_.enginePreview, nullptr);
+    EXPECT_EQ(prnEnginePreviewIdle(&job_), 1);
+    gxDeleteDC(screen);
+  }
+}
+
 }  // namespace

@@ -129,16 +129,41 @@ bool SameText(const char16_t* a, const char16_t* b) {
 int32_t CheckDevice(KorvalineBitmapPrintEngine*, uintptr_t, int32_t device) {
   return device >= 0 && device < kDeviceCount ? 1 : 0;
 }
-int32_t CreatePreview(KorvalineBitmapPrintEngine*, uintptr_t, int32_t, int32_t, const char16_t*, const char16_t*,
-                      void*) {
-  return 0;
+// Previews: device 0 makes a picture of its own (8 x 8 pixels of pure
+// blue), device 1 answers that it can but fails to; the others make none.
+int32_t CreatePreview(KorvalineBitmapPrintEngine*, uintptr_t, int32_t device, int32_t, const char16_t* source,
+                      const char16_t* preview, void*) {
+  g_log += "preview " + std::to_string(device) + (source && source[0] ? " source" : "") + "\n";
+  if (device != 0 || !preview) return 0;
+  FILE* f = std::fopen(Narrow(preview).c_str(), "wb");
+  if (!f) return 0;
+  constexpr int32_t kSide = 8, kRow = kSide * 3, kPixels = kRow * kSide;
+  unsigned char head[54] = {'B', 'M'};
+  auto put32 = [&](int at, int32_t v) {
+    for (int i = 0; i < 4; ++i) head[at + i] = static_cast<unsigned char>((v >> (8 * i)) & 0xFF);
+  };
+  put32(2, 54 + kPixels);
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, kSide);
+  put32(22, kSide);
+  head[26] = 1;
+  head[28] = 24;
+  put32(34, kPixels);
+  std::fwrite(head, 1, sizeof head, f);
+  for (int32_t i = 0; i < kSide * kSide; ++i) {
+    const unsigned char blue[3] = {255, 0, 0};
+    std::fwrite(blue, 1, 3, f);
+  }
+  std::fclose(f);
+  return 1;
 }
 int32_t SetupDialog(KorvalineBitmapPrintEngine*, uintptr_t, int32_t device, int32_t* quality, const char16_t*) {
   g_log += "setup " + std::to_string(device) + "\n";
   if (quality) *quality = 1;
   return 1;
 }
-int32_t SupportsPreview(KorvalineBitmapPrintEngine*, uintptr_t, int32_t) { return 0; }
+int32_t SupportsPreview(KorvalineBitmapPrintEngine*, uintptr_t, int32_t device) { return device == 0 || device == 1; }
 int32_t DisplayName(KorvalineBitmapPrintEngine*, uintptr_t, int32_t device, char16_t* buffer, int32_t capacity) {
   if (device < 0 || device >= kDeviceCount) return 0;
   return Copy(kDevices[device], buffer, capacity);
