@@ -381,7 +381,7 @@ TEST_F(PrintManagerJourney, CancelWhilePrinting) {
   ASSERT_EQ(RunProgram({kBin + "/kvprnsvr", "--press", "0"}, dir_ + "/press.err"), 0) << kvtest::ReadFile(dir_ + "/press.err");
   ASSERT_TRUE(WaitFor([&] { return sink.Count("Completed") == 1; }, 120)) << Jobs();
   const int end = printer_.WaitForJobEnd(1);
-  EXPECT_TRUE(end == 7 || end == 0) << printer_.JobAttributes(1);
+  EXPECT_EQ(end, 7) << printer_.JobAttributes(1) << "\n" << sink.Calls().back();
   EXPECT_TRUE(WaitFor([&] { return SpoolFiles().empty(); }, 30));
   svr->UnregisterJobNotify(&sink);
 }
