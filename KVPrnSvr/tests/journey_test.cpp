@@ -135,7 +135,8 @@ class PrintManagerJourney : public ::testing::Test {
   }
   // A job as a designer submits it: a copy of the document and a settings
   // file in the print manager's folder, the print-data block of the job.
-  pm::HRESULT Submit(pm::IKVPrintSvr2* svr, const std::string& name, int copies, pm::IKVPrintJobNotify* sink) {
+  pm::HRESULT Submit(pm::IKVPrintSvr2* svr, const std::string& name, int copies, pm::IKVPrintJobNotify* sink,
+                     const std::u16string& output = std::u16string()) {
     const std::string copy = spool_ + "/" + name + ".kvd", cfg = spool_ + "/" + name + ".cfg";
     std::filesystem::copy_file(Sample(), copy);
     kvtest::WriteFile(cfg, "");
@@ -149,7 +150,7 @@ class PrintManagerJourney : public ::testing::Test {
     pm::pmBlockToVariant(block.data(), static_cast<uint32_t>(block.size()), &data);
     const std::u16string list[2] = {kvos::ToUtf16(copy), kvos::ToUtf16(cfg)};
     pm::pmStringListToVariant(list, 2, &files);
-    const std::u16string printer = printer_.Name16();
+    const std::u16string printer = output.empty() ? printer_.Name16() : output;
     return svr->StartPrintJobNotify(u"Korvaline", kvos::ToUtf16(name), printer, kvos::ToUtf16(kBin + "/kvl"),
                                     u"-cfg:\"" + list[1] + u"\" \"-kvprnsvr:" + printer + u"\"", data, files, 0,
                                     sink);
@@ -204,6 +205,27 @@ TEST_F(PrintManagerJourney, TwoSubmittersThreeJobsInOrder) {
   EXPECT_TRUE(WaitFor([&] { return SpoolFiles().empty(); }, 30));
   svr->UnregisterJobNotify(&first);
   svr->UnregisterJobNotify(&second);
+}
+
+// A job for a printer that has gone: its printing designer cannot print
+// it, the submitter hears the failure, the job and its files go, and the
+// print manager goes on serving the next job, which prints.
+TEST_F(PrintManagerJourney, APrinterThatHasGoneFailsItsJobOnly) {
+  std::unique_ptr<pm::IKVPrintSvr2> svr = pm::pmCreatePrintSvr(true, kBin + "/kvprnsvr");
+  ASSERT_NE(svr, nullptr);
+  Recorder gone, here;
+  ASSERT_EQ(Submit(svr.get(), "gone", 1, &gone, u"KV Gone"), pm::PM_S_OK);
+  ASSERT_EQ(Submit(svr.get(), "here", 1, &here), pm::PM_S_OK);
+  ASSERT_TRUE(WaitFor([&] { return gone.Count("Completed") == 1 && here.Count("Completed") == 1; }, 120)) << Jobs();
+  EXPECT_EQ(gone.Calls().back(), "Completed " + std::to_string(pm::PM_E_FAIL));
+  EXPECT_EQ(here.Calls().back(), "Completed 0");
+  ASSERT_TRUE(WaitFor([&] { return PrinterJobs() == 1; }, 60)) << PrinterJobs();
+  EXPECT_EQ(printer_.WaitForJobEnd(1), 9);
+  EXPECT_TRUE(pm::pmPrintManagerRunning());
+  EXPECT_TRUE(WaitFor([&] { return SpoolFiles().empty(); }, 30));
+  EXPECT_TRUE(Jobs().empty()) << Jobs();
+  svr->UnregisterJobNotify(&gone);
+  svr->UnregisterJobNotify(&here);
 }
 
 // The designer's own door: a print from the command line goes to the print
