@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 #include "gxmemman/xml.h"
@@ -21,6 +22,7 @@
 #include "gxwin/icon.h"
 #include "gxwin/shellsvc.h"
 #include "kvos/fileio.h"
+#include "kvpower/stayawake.h"
 #include "kvos/utf.h"
 #include "win32/registry.h"
 
@@ -62,6 +64,8 @@ LSBitmapPrintEngine* g_current = nullptr;
 // The system software.
 
 std::mutex g_systemMutex;
+// Whether the missing stay-awake request was told (once a process).
+std::atomic<bool> g_toldNoStayAwake{false};
 std::string g_systemPath;
 
 std::string ProgramFolder() {
@@ -795,6 +799,13 @@ int32_t PrintImageOp(KorvalineBitmapPrintEngine* self, uintptr_t window, int32_t
         ExportToFile(e, window, session);
         const int32_t q = quality == 0 || quality == 2 ? quality : 1;
         for (;;) {
+          // The machine stays awake while the drive burns the label; without
+          // the request the label is burnt all the same.
+          std::unique_ptr<kvpower::StayAwake> awake(
+              new kvpower::StayAwake("Korvaline", "Burning a label onto a LightScribe disc"));
+          if (!awake->Held() && !g_toldNoStayAwake.exchange(true))
+            std::fprintf(stderr, "etchcdprint: the machine may sleep while a label is burnt: %s\n",
+                         awake->Error().c_str());
           p->BeforePrint();
           s = RunProgressThread(
               window,
@@ -809,6 +820,7 @@ int32_t PrintImageOp(KorvalineBitmapPrintEngine* self, uintptr_t window, int32_t
                 ProgressCallback::Publish(e);
               });
           p->AfterPrint();
+          awake.reset();
           if (s == LSCAPI_OK) {
             answer = 1;
             break;

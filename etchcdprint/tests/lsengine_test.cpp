@@ -10,10 +10,12 @@
 #include <cstring>
 #include <filesystem>
 
+#include "fake_logind.h"
 #include "gxwin/dlgitems.h"
 #include "gxwin/gxstatus.h"
 #include "gxwin/gxtest.h"
 #include "kvtest.h"
+#include "session_bus.h"
 #include "win32/registry.h"
 
 namespace etchcd {
@@ -293,6 +295,49 @@ TEST_F(LightScribeEngine, ProgressReachesTheHostAndACancelBeforeTheLabelNeedsNoQ
     engine_->ops->Release(engine_);
     engine_ = nullptr;
   }
+}
+
+// The machine is kept awake for each burn (a stand-in logind on the test's
+// own system bus sees the request), and the request is given back once the
+// disc is done.
+TEST_F(LightScribeEngine, TheMachineStaysAwakeWhileALabelIsBurnt) {
+  kvtest::SessionBus bus("DBUS_SYSTEM_BUS_ADDRESS");
+  ASSERT_TRUE(bus.Ok()) << "dbus-daemon did not start";
+  kvtest::FakeLogind logind;
+  ASSERT_TRUE(logind.Ok());
+  Make();
+  // While the drive burns, the host is asked about cancelling: the lock is
+  // held then.
+  static kvtest::FakeLogind* watched = nullptr;
+  static int32_t heldWhileBurning = 0;
+  watched = &logind;
+  static const KorvalineBitmapPrintEngineCallbackOps ops = [] {
+    KorvalineBitmapPrintEngineCallbackOps o = kHost;
+    o.CheckCancel = [](KorvalineBitmapPrintEngineCallback*, int32_t, void*) -> int32_t {
+      heldWhileBurning += watched->Locks().size() == 1 && !watched->Released(0, 0);
+      return 0;
+    };
+    return o;
+  }();
+  KorvalineBitmapPrintEngineCallback host{&ops};
+  engine_->callback = &host;
+  IMAGEGEOMSTR g{};
+  ASSERT_EQ(engine_->ops->GetImageGeometry(engine_, 0, 0, 0, &g, 0, 0), 1);
+  EXPECT_TRUE(logind.Locks().empty());  // nothing burnt yet
+  ASSERT_TRUE(gxScriptAdd("box * -> 1"));
+  const std::string image = dir_ + "/page.bmp";
+  kvtest::WriteFile(image, Bmp(1417, 1417, [](int32_t, int32_t) { return 0xFFFFFFu; }));
+  const std::u16string file(image.begin(), image.end());
+  int32_t copies = 1;
+  const RECT page{0, 0, 4724, 4724};
+  ASSERT_EQ(engine_->ops->PrintImage(engine_, 0, 0, 1, file.c_str(), &page, nullptr, 1, 1, 0, u"", &copies, u"d"), 1);
+  const auto locks = logind.Locks();
+  ASSERT_EQ(locks.size(), 1u);
+  EXPECT_EQ(locks[0].what, "sleep:idle");
+  EXPECT_EQ(locks[0].mode, "block");
+  EXPECT_EQ(locks[0].who, "Korvaline");
+  EXPECT_GT(heldWhileBurning, 0);
+  EXPECT_TRUE(logind.Released(0, 5000));
 }
 
 TEST_F(LightScribeEngine, ADiscOfTheWrongSizeOpensTheTrayAndAsksAgain) {
