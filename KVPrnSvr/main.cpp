@@ -14,11 +14,14 @@ const kvcli::Tool kTool = {
     "usage: kvprnsvr [--idle SECONDS]\n"
     "       kvprnsvr --jobs\n"
     "       kvprnsvr --press INDEX\n"
+    "       kvprnsvr --render FILE [--width PIXELS] [--face NAME]\n"
     "Serves the print queue on the session bus until it has been empty for\n"
     "SECONDS (default 30). --jobs lists the queued jobs of the running print\n"
     "manager; --press presses the print manager's job button on the job of\n"
-    "that line (cancel, delete or check the job).\n",
-    {{"--idle", 1}, {"--jobs", 0}, {"--press", 1}}};
+    "that line (cancel, delete or check the job). --render draws the print\n"
+    "manager's window as it stands into the PNG file FILE (PIXELS wide,\n"
+    "default 400; its texts in the font NAME, default the system's).\n",
+    {{"--idle", 1}, {"--jobs", 0}, {"--press", 1}, {"--render", 1}, {"--width", 1}, {"--face", 1}}};
 
 bool Number(const char* text, int* out) {
   char* end = nullptr;
@@ -42,6 +45,20 @@ int main(int argc, char** argv) {
       int index = 0;
       if (!Number(argv[++i], &index)) return kvcli::Refuse(kTool, "not a line of the job list:", argv[i]);
       return pm::pmWindowCommand("press", index);
+    } else if (!std::strcmp(argv[i], "--render")) {
+      pm::PMRENDEROPTIONS render;
+      render.path = argv[++i];
+      for (++i; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--width")) {
+          if (!Number(argv[++i], &render.width) || render.width < 200 || render.width > 4000)
+            return kvcli::Refuse(kTool, "not a width from 200 to 4000 pixels:", argv[i]);
+        } else if (!std::strcmp(argv[i], "--face")) {
+          render.face = argv[++i];
+        } else {
+          return kvcli::Refuse(kTool, "not an option of --render:", argv[i]);
+        }
+      }
+      return pm::pmRenderCommand(render);
     } else {
       return kvcli::Refuse(kTool, "takes no operand:", argv[i]);
     }

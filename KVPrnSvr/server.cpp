@@ -34,6 +34,7 @@
 #include "client/pmbus.h"
 #include "core/pmqueue.h"
 #include "kvos/utf.h"
+#include "window/pmwindow.h"
 #include "kvprnsvr/pmclient.h"
 
 extern char** environ;
@@ -214,6 +215,7 @@ class Server : public PMHOST {
   static int OnJob(sd_bus_message* m, void* user, sd_bus_error* e);
   static int OnJobs(sd_bus_message* m, void* user, sd_bus_error* e);
   static int OnPress(sd_bus_message* m, void* user, sd_bus_error* e);
+  static int OnRender(sd_bus_message* m, void* user, sd_bus_error* e);
   static int OnNameOwnerChanged(sd_bus_message* m, void* user, sd_bus_error* e);
   static int FindJob(sd_bus*, const char* path, const char*, void* user, void** found, sd_bus_error*);
 
@@ -487,6 +489,29 @@ int Server::OnPress(sd_bus_message* m, void* user, sd_bus_error*) {
   return sd_bus_reply_method_return(m, "i", PM_S_OK);
 }
 
+// The window drawn as a picture: the job list as it stands (an empty list
+// before the first job) into a PNG file. The file is written only as a
+// regular file with write permission, never through a link; an absolute
+// path, since the print manager's working folder is not the caller's.
+int Server::OnRender(sd_bus_message* m, void* user, sd_bus_error*) {
+  auto* self = static_cast<Server*>(user);
+  if (!self->CheckSender(m)) return -EACCES;
+  const char *path = nullptr, *face = nullptr;
+  int32_t width = 0;
+  int r = sd_bus_message_read(m, "sis", &path, &width, &face);
+  if (r < 0) return r;
+  if (!path || path[0] != '/' || std::strlen(path) >= PATH_MAX || width < 200 || width > 4000 || !face ||
+      std::strlen(face) >= 64)
+    return sd_bus_reply_method_return(m, "i", PM_E_INVALIDARG);
+  struct stat st {};
+  if (lstat(path, &st) == 0 && (!S_ISREG(st.st_mode) || !(st.st_mode & 0222)))
+    return sd_bus_reply_method_return(m, "i", PM_E_ACCESSDENIED);
+  CKVPrintManager* manager = self->Manager(false);
+  CKVPrintManager none(nullptr);
+  const int32_t drawn = pmRenderWindow(manager ? *manager : none, width, path, kvos::ToUtf16(face).c_str());
+  return sd_bus_reply_method_return(m, "i", drawn ? PM_S_OK : PM_E_FAIL);
+}
+
 int Server::OnNameOwnerChanged(sd_bus_message* m, void* user, sd_bus_error*) {
   auto* self = static_cast<Server*>(user);
   const char *name = nullptr, *before = nullptr, *after = nullptr;
@@ -508,6 +533,7 @@ const sd_bus_vtable kWindowVtable[] = {
     SD_BUS_VTABLE_START(0),
     SD_BUS_METHOD("Jobs", "", "a(isssii)", Server::OnJobs, SD_BUS_VTABLE_UNPRIVILEGED),
     SD_BUS_METHOD("Press", "i", "i", Server::OnPress, SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_METHOD("Render", "sis", "i", Server::OnRender, SD_BUS_VTABLE_UNPRIVILEGED),
     SD_BUS_VTABLE_END};
 
 const sd_bus_vtable kJobVtable[] = {
@@ -630,6 +656,53 @@ int pmWindowCommand(const std::string& command, int index) {
     else if (hr != 0) std::fprintf(stderr, "kvprnsvr: the job list has no line %d\n", index);
     else status = 0;
   }
+  sd_bus_error_free(&error);
+  sd_bus_message_unref(reply);
+  sd_bus_flush_close_unref(bus);
+  return status;
+}
+
+}  // namespace pm
+
+namespace pm {
+
+int pmRenderCommand(const PMRENDEROPTIONS& options) {
+  // The print manager writes the file: it is named to it from the root.
+  std::string path = options.path;
+  if (path.empty()) {
+    std::fprintf(stderr, "kvprnsvr: --render names no file\n");
+    return 1;
+  }
+  if (path[0] != '/') {
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd)) {
+      std::fprintf(stderr, "kvprnsvr: the working folder cannot be read: %s\n", std::strerror(errno));
+      return 1;
+    }
+    path = std::string(cwd) + "/" + path;
+  }
+  sd_bus* bus = nullptr;
+  if (sd_bus_open_user(&bus) < 0) {
+    std::fprintf(stderr, "kvprnsvr: no session bus\n");
+    return 1;
+  }
+  sd_bus_message* reply = nullptr;
+  sd_bus_error error = SD_BUS_ERROR_NULL;
+  int32_t hr = 0;
+  int r = sd_bus_call_method(bus, kPmBusName, kPmServerPath, kPmWindowIface, "Render", &error, &reply, "sis",
+                             path.c_str(), static_cast<int32_t>(options.width), options.face.c_str());
+  if (r >= 0) r = sd_bus_message_read(reply, "i", &hr);
+  int status = 1;
+  if (r < 0)
+    std::fprintf(stderr, "kvprnsvr: the print manager does not answer: %s\n",
+                 error.message ? error.message : std::strerror(-r));
+  else if (hr == PM_E_ACCESSDENIED)
+    std::fprintf(stderr, "kvprnsvr: %s is not a writable regular file: the window is not drawn into it\n",
+                 path.c_str());
+  else if (hr != PM_S_OK)
+    std::fprintf(stderr, "kvprnsvr: the window cannot be drawn into %s\n", path.c_str());
+  else
+    status = 0;
   sd_bus_error_free(&error);
   sd_bus_message_unref(reply);
   sd_bus_flush_close_unref(bus);

@@ -18,4 +18,13 @@ int pmRunServer(const PMSERVEROPTIONS& options);
 // 1 with the reason on standard error.
 int pmWindowCommand(const std::string& command, int index);
 
+struct PMRENDEROPTIONS {
+  std::string path;  // the PNG file (relative to the working folder)
+  int width = 400;
+  std::string face;  // empty: the system's font
+};
+// Has the running print manager draw its window into a PNG file. Exit
+// status 0, or 1 with the reason on standard error.
+int pmRenderCommand(const PMRENDEROPTIONS& options);
+
 }  // namespace pm

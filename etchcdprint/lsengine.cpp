@@ -11,15 +11,18 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 #include "gxmemman/xml.h"
+#include "gxwin/dlgdraw.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
 #include "gxwin/icon.h"
 #include "gxwin/shellsvc.h"
 #include "kvos/fileio.h"
+#include "kvpower/stayawake.h"
 #include "kvos/utf.h"
 #include "win32/registry.h"
 
@@ -61,6 +64,8 @@ LSBitmapPrintEngine* g_current = nullptr;
 // The system software.
 
 std::mutex g_systemMutex;
+// Whether the missing stay-awake request was told (once a process).
+std::atomic<bool> g_toldNoStayAwake{false};
 std::string g_systemPath;
 
 std::string ProgramFolder() {
@@ -794,6 +799,13 @@ int32_t PrintImageOp(KorvalineBitmapPrintEngine* self, uintptr_t window, int32_t
         ExportToFile(e, window, session);
         const int32_t q = quality == 0 || quality == 2 ? quality : 1;
         for (;;) {
+          // The machine stays awake while the drive burns the label; without
+          // the request the label is burnt all the same.
+          std::unique_ptr<kvpower::StayAwake> awake(
+              new kvpower::StayAwake("Korvaline", "Burning a label onto a LightScribe disc"));
+          if (!awake->Held() && !g_toldNoStayAwake.exchange(true))
+            std::fprintf(stderr, "etchcdprint: the machine may sleep while a label is burnt: %s\n",
+                         awake->Error().c_str());
           p->BeforePrint();
           s = RunProgressThread(
               window,
@@ -808,6 +820,7 @@ int32_t PrintImageOp(KorvalineBitmapPrintEngine* self, uintptr_t window, int32_t
                 ProgressCallback::Publish(e);
               });
           p->AfterPrint();
+          awake.reset();
           if (s == LSCAPI_OK) {
             answer = 1;
             break;
@@ -894,21 +907,11 @@ int32_t CreatePreviewOp(KorvalineBitmapPrintEngine* self, uintptr_t window, int3
 int32_t SetupDialogOp(KorvalineBitmapPrintEngine* self, uintptr_t window, int32_t device, int32_t*, const char16_t*) {
   LSBitmapPrintEngine* e = Self(self);
   if (!Attach(e)) return 0;
-  // The drive's facts, as the information box shows them.
-  if (!e->devices.empty()) {
-    int32_t unusable = 0;
-    DiscPrinter* p = GetDevice(e, window, device, &unusable, false);
-    if (p) {
-      char16_t vendor[128] = {0}, model[128] = {0};
-      p->VendorName(vendor, 128);
-      p->ModelName(model, 128);
-      MEDIA m{};
-      const STATUS s = ReadMedia(e, window, p, 0, &m);
-      std::u16string text = u"Manufacturer: " + std::u16string(vendor) + u"\nModel: " + model + u"\nMedia Mfg ID:" +
-                            (s == 0 || s == 1 ? U16(std::to_string(m.manufacturer).c_str()) : std::u16string());
-      MessageBox(e, window, text, u"Diagnostics", MB_OK);
-      p->Release();
-    }
+  struct stat st {};
+  if (stat((HostFolder() + "etchcdprint.diag").c_str(), &st) == 0) {
+    lsDiagnosticsDialog(e, window);
+  } else {
+    lsDriveInfoDialog(e, window, device);
   }
   Detach(e);
   return 1;
@@ -1369,5 +1372,258 @@ void lsReadStockParams(LSBitmapPrintEngine* e) {
 }
 
 std::u16string lsMenuText() { return Text(330); }
+
+// ---------------------------------------------------------------------------
+// The diagnostics behind the Print dialog's setup button.
+
+std::u16string lsFirmwareRevision(const std::u16string& displayName) {
+  std::u16string n = displayName;
+  while (!n.empty() && (n.back() == u' ' || n.back() == u'\t' || n.back() == u'\r' || n.back() == u'\n')) n.pop_back();
+  const size_t at = n.find_last_of(u" -");
+  return at == std::u16string::npos ? std::u16string() : n.substr(at + 1);
+}
+
+namespace {
+
+// The system software's component report, read as XML (false when the
+// diagnostics object or its report cannot be had).
+bool ComponentReport(bcXMLDocument* doc, bool* allInstalled) {
+  LSCreateObjectProc create = SystemSoftware();
+  void* made = nullptr;
+  if (!create || create(kClass, kDiagnosticsInterface, &made) != LSCAPI_OK || !made) return false;
+  auto* d = static_cast<Diagnostics*>(made);
+  std::vector<char16_t> report(16384, 0);
+  const STATUS s = d->ComponentReport(report.data(), static_cast<int32_t>(report.size()));
+  if (allInstalled) {
+    VBOOL all = 0;
+    *allInstalled = d->AllComponentsInstalled(&all) == LSCAPI_OK && all != 0;
+  }
+  d->Release();
+  report.back() = 0;
+  return s == LSCAPI_OK && doc->LoadXML(kvos::ToUtf8(report.data()).c_str());
+}
+
+std::u16string ChildText(bcXMLElement& node, const char16_t* name) {
+  char16_t buffer[512] = {0};
+  bcXMLElement child;
+  if (!node.Node() || !node.Find(name, child) || !child.GetText(buffer, 512)) return std::u16string();
+  return buffer;
+}
+
+// Dialog 10's items: the drive list, then the five facts of the chosen
+// drive.
+enum { kInfoList = 0, kInfoFirstValue = 1, kInfoValues = 5 };
+
+struct DRIVEINFODLG {
+  LSBitmapPrintEngine* engine;
+  uintptr_t window;
+  LSDRIVEINFO shown;
+};
+
+void ShowDriveInfo(DRIVEINFODLG* d, GXGENDIALOGSTR* items, int32_t count) {
+  if (count <= kInfoFirstValue + kInfoValues - 1) return;
+  d->shown = lsDriveInfo(d->engine, d->window, static_cast<int32_t>(items[kInfoList].value));
+  const std::u16string* values[kInfoValues] = {&d->shown.vendor, &d->shown.model, &d->shown.firmware,
+                                               &d->shown.driver, &d->shown.media};
+  for (int32_t i = 0; i < kInfoValues; ++i) {
+    GXGENDIALOGSTR& it = items[kInfoFirstValue + i];
+    if (it.text && it.textSize > 0) CopyOut(*values[i], it.text, it.textSize);
+  }
+}
+
+LRESULT DriveInfoProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (message != GXDLG_ITEMCHANGED || static_cast<int32_t>(wParam) != kInfoList) return 0;
+  auto* n = reinterpret_cast<GXDLGNOTIFYSTR*>(lParam);
+  if (n && n->state) ShowDriveInfo(reinterpret_cast<DRIVEINFODLG*>(n->state), n->items, n->count);
+  return 1;
+}
+
+// Dialog 9's items: the tree (as indented lines) and the Refresh button.
+enum { kDiagTree = 0 };
+
+struct DIAGDLG {
+  LSBitmapPrintEngine* engine;
+  uintptr_t window;
+  GXGENDIALOGSTR* items;
+  int32_t count;
+  std::vector<LSTREELINE> lines;
+  std::vector<std::u16string> texts;
+  std::vector<const char16_t*> entries;
+};
+
+void ShowDiagnostics(DIAGDLG* d, GXGENDIALOGSTR* items, int32_t count) {
+  if (count <= kDiagTree) return;
+  d->lines = lsDiagnosticsTree(d->engine, d->window);
+  d->texts.clear();
+  d->entries.clear();
+  for (const LSTREELINE& l : d->lines) d->texts.push_back(std::u16string(static_cast<size_t>(l.depth) * 4, u' ') + l.text);
+  for (const std::u16string& t : d->texts) d->entries.push_back(t.c_str());
+  items[kDiagTree].entries = d->entries.data();
+  items[kDiagTree].entryCount = static_cast<int32_t>(d->entries.size());
+  items[kDiagTree].value = -1;
+}
+
+LRESULT DiagnosticsProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  // Refresh (1012) rebuilds the tree.
+  if (message != WM_COMMAND || (wParam & 0xFFFF) != 1012) return 0;
+  auto* d = reinterpret_cast<DIAGDLG*>(lParam);
+  if (d && d->engine) ShowDiagnostics(d, d->items, d->count);
+  return 1;
+}
+
+bool g_driveInfoOpen = false, g_diagnosticsOpen = false;
+
+}  // namespace
+
+std::u16string lsDriverVersion() {
+  bcXMLDocument doc;
+  if (!ComponentReport(&doc, nullptr)) return std::u16string();
+  bcXMLElement component;
+  component = doc.FindPath(u"info\\components\\component", FALSE);
+  return ChildText(component, u"version");
+}
+
+LSDRIVEINFO lsDriveInfo(LSBitmapPrintEngine* e, uintptr_t window, int32_t device) {
+  LSDRIVEINFO info;
+  if (device < 0 || device >= static_cast<int32_t>(e->devices.size())) return info;
+  DiscPrinter* p = GetDevice(e, window, device, nullptr, false);
+  if (!p) return info;
+  char16_t text[256] = {0};
+  if (p->VendorName(text, 256) == LSCAPI_OK) info.vendor = text;
+  text[0] = 0;
+  if (p->ModelName(text, 256) == LSCAPI_OK) info.model = text;
+  text[0] = 0;
+  if (p->DisplayName(text, 256) == LSCAPI_OK) info.firmware = lsFirmwareRevision(text);
+  info.driver = lsDriverVersion();
+  MEDIA m{};
+  const STATUS s = ReadMedia(e, window, p, 0, &m);
+  if (s == 0 || s == 1) info.media = U16(std::to_string(m.manufacturer).c_str());
+  p->Release();
+  return info;
+}
+
+int32_t lsDriveInfoDialog(LSBitmapPrintEngine* e, uintptr_t window, int32_t device, LSDRIVEINFO* shown) {
+  if (g_driveInfoOpen || e->devices.empty() || !Attach(e)) return 0;
+  int32_t count = 0;
+  GXGENDIALOGSTR* items = gxLoadDialogData(Module(), 10, &count);
+  if (!items) {
+    Detach(e);
+    return 0;
+  }
+  g_driveInfoOpen = true;
+  // Every drive of the list by its name, drive last (read without prompts).
+  std::vector<std::u16string> names;
+  for (int32_t i = 0; i < static_cast<int32_t>(e->devices.size()); ++i) {
+    DiscPrinter* p = GetDevice(e, window, i, nullptr, false);
+    names.push_back(p ? Name(e, window, p, false, false, false, nullptr) : std::u16string());
+    if (p) p->Release();
+  }
+  std::vector<const char16_t*> entries;
+  for (const std::u16string& n : names) entries.push_back(n.c_str());
+  DRIVEINFODLG state{e, window, {}};
+  if (count > kInfoList) {
+    items[kInfoList].entries = entries.data();
+    items[kInfoList].entryCount = static_cast<int32_t>(entries.size());
+    items[kInfoList].value = device >= 0 && device < static_cast<int32_t>(entries.size()) ? device : 0;
+  }
+  ShowDriveInfo(&state, items, count);
+  gxGenDialogBox(Module(), 10, HWND(static_cast<uint32_t>(window)), DriveInfoProc, items, count,
+                 reinterpret_cast<intptr_t>(&state));
+  if (shown) *shown = state.shown;
+  gxFreeDialogData(items, count);
+  g_driveInfoOpen = false;
+  Detach(e);
+  return 1;
+}
+
+std::vector<LSTREELINE> lsDiagnosticsTree(LSBitmapPrintEngine* e, uintptr_t window) {
+  std::vector<LSTREELINE> out;
+  auto add = [&](int32_t depth, const std::u16string& text) { out.push_back(LSTREELINE{depth, text}); };
+  // The drives, from a list made afresh.
+  add(0, u"LightScribe Drives");
+  const size_t drivesAt = out.size();
+  const bool attached = Attach(e);
+  if (attached && Refresh(e, window, true)) {
+    for (int32_t i = 0; i < static_cast<int32_t>(e->devices.size()); ++i) {
+      DiscPrinter* p = GetDevice(e, window, i, nullptr, false);
+      if (!p) continue;
+      char16_t text[256] = {0};
+      p->DisplayName(text, 256);
+      add(1, text);
+      text[0] = 0;
+      if (p->VendorName(text, 256) == LSCAPI_OK) add(2, u"Manufacturer: " + std::u16string(text));
+      text[0] = 0;
+      if (p->ModelName(text, 256) == LSCAPI_OK) add(2, u"Model: " + std::u16string(text));
+      text[0] = 0;
+      if (p->DrivePath(text, 256) == LSCAPI_OK) add(2, u"Path: " + std::u16string(text));
+      add(2, u"Current Media");
+      MEDIA m{};
+      const STATUS s = ReadMedia(e, window, p, 0, &m);
+      if (s == 0 || s == 1) {
+        char line[128];
+        std::snprintf(line, sizeof line, "Manufacturer Info: %d", m.manufacturer);
+        add(3, U16(line));
+        add(3, m.discSize == 1   ? u"Disc Type: 12cm (full) CD/DVD"
+               : m.discSize == 2 ? u"Disc Type: 8cm (single) CD/DVD"
+                                 : u"Disc Type: unknown");
+        std::snprintf(line, sizeof line, "Outer Radius (microns): %d", m.outerRadius);
+        add(3, U16(line));
+        std::snprintf(line, sizeof line, "Inner Radius (microns): %d", m.innerRadius);
+        add(3, U16(line));
+        std::snprintf(line, sizeof line, "Foreground Color (RGB): %2.2X %2.2X %2.2X", m.foreground[0], m.foreground[1],
+                      m.foreground[2]);
+        add(3, U16(line));
+        std::snprintf(line, sizeof line, "Background Color (RGB): %2.2X %2.2X %2.2X", m.background[0], m.background[1],
+                      m.background[2]);
+        add(3, U16(line));
+      } else {
+        add(3, u"No media currently loaded");
+      }
+      p->Release();
+    }
+  }
+  if (attached) Detach(e);
+  if (out.size() == drivesAt) add(1, e->missing ? u"LightScribe API does not exist" : u"No Drives detected");
+  // The components of the system software.
+  add(0, u"LightScribe Components");
+  const size_t componentsAt = out.size();
+  bcXMLDocument doc;
+  bool all = false;
+  if (ComponentReport(&doc, &all)) {
+    add(1, all ? u"All needed components are installed" : u"Some needed components are not installed");
+    bcXMLElement components;
+    components = doc.FindPath(u"info\\components", FALSE);
+    for (int32_t i = 0; components.Node(); ++i) {
+      bcXMLElement c;
+      if (!components.FindIndexed(u"component", c, i)) break;
+      add(1, ChildText(c, u"name"));
+      const std::u16string version = ChildText(c, u"version"), path = ChildText(c, u"path");
+      if (!version.empty()) add(2, u"Driver Version: " + version);
+      if (!path.empty()) add(2, u"Path: " + path);
+      if (version.empty() && path.empty()) add(2, u"This component is missing");
+    }
+  }
+  if (out.size() == componentsAt) add(1, u"Could not create diagnostic interface");
+  return out;
+}
+
+int32_t lsDiagnosticsDialog(LSBitmapPrintEngine* e, uintptr_t window) {
+  if (g_diagnosticsOpen || e->devices.empty() || !Attach(e)) return 0;
+  int32_t count = 0;
+  GXGENDIALOGSTR* items = gxLoadDialogData(Module(), 9, &count);
+  if (!items) {
+    Detach(e);
+    return 0;
+  }
+  g_diagnosticsOpen = true;
+  DIAGDLG state{e, window, items, count, {}, {}, {}};
+  ShowDiagnostics(&state, items, count);
+  gxGenDialogBox(Module(), 9, HWND(static_cast<uint32_t>(window)), DiagnosticsProc, items, count,
+                 reinterpret_cast<intptr_t>(&state));
+  gxFreeDialogData(items, count);
+  g_diagnosticsOpen = false;
+  Detach(e);
+  return 1;
+}
 
 }  // namespace etchcd

@@ -108,4 +108,29 @@ int32_t lsShowError(LSBitmapPrintEngine* e, uintptr_t window, uint32_t status, b
 
 std::u16string lsMenuText();
 
+// The diagnostics behind the setup button: the drive information (dialog
+// 10: the drive list and the chosen drive's facts, again whenever another
+// drive is chosen) and, when the host's folder holds "etchcdprint.diag",
+// the diagnostics tree (dialog 9, rebuilt by its Refresh button). Each
+// opens only while none of its kind is open and the device list holds a
+// drive; 1 when it was shown.
+struct LSDRIVEINFO {
+  std::u16string vendor, model, firmware, driver, media;
+};
+LSDRIVEINFO lsDriveInfo(LSBitmapPrintEngine* e, uintptr_t window, int32_t device);
+// `shown` (when given): the facts shown as the dialog closed.
+int32_t lsDriveInfoDialog(LSBitmapPrintEngine* e, uintptr_t window, int32_t device, LSDRIVEINFO* shown = nullptr);
+struct LSTREELINE {
+  int32_t depth;
+  std::u16string text;
+};
+std::vector<LSTREELINE> lsDiagnosticsTree(LSBitmapPrintEngine* e, uintptr_t window);
+int32_t lsDiagnosticsDialog(LSBitmapPrintEngine* e, uintptr_t window);
+// The text after the last space or "-" of a drive's display name (trailing
+// blanks removed); empty without one.
+std::u16string lsFirmwareRevision(const std::u16string& displayName);
+// The version of the first component of the system software's report;
+// empty when it cannot be read.
+std::u16string lsDriverVersion();
+
 }  // namespace etchcd

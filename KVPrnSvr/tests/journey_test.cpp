@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "gxwin/imagedecode.h"
 #include "ipp_printer.h"
 #include "kvos/utf.h"
 #include "kvprnsvr/pmclient.h"
@@ -134,7 +135,8 @@ class PrintManagerJourney : public ::testing::Test {
   }
   // A job as a designer submits it: a copy of the document and a settings
   // file in the print manager's folder, the print-data block of the job.
-  pm::HRESULT Submit(pm::IKVPrintSvr2* svr, const std::string& name, int copies, pm::IKVPrintJobNotify* sink) {
+  pm::HRESULT Submit(pm::IKVPrintSvr2* svr, const std::string& name, int copies, pm::IKVPrintJobNotify* sink,
+                     const std::u16string& output = std::u16string()) {
     const std::string copy = spool_ + "/" + name + ".kvd", cfg = spool_ + "/" + name + ".cfg";
     std::filesystem::copy_file(Sample(), copy);
     kvtest::WriteFile(cfg, "");
@@ -148,7 +150,7 @@ class PrintManagerJourney : public ::testing::Test {
     pm::pmBlockToVariant(block.data(), static_cast<uint32_t>(block.size()), &data);
     const std::u16string list[2] = {kvos::ToUtf16(copy), kvos::ToUtf16(cfg)};
     pm::pmStringListToVariant(list, 2, &files);
-    const std::u16string printer = printer_.Name16();
+    const std::u16string printer = output.empty() ? printer_.Name16() : output;
     return svr->StartPrintJobNotify(u"Korvaline", kvos::ToUtf16(name), printer, kvos::ToUtf16(kBin + "/kvl"),
                                     u"-cfg:\"" + list[1] + u"\" \"-kvprnsvr:" + printer + u"\"", data, files, 0,
                                     sink);
@@ -205,6 +207,27 @@ TEST_F(PrintManagerJourney, TwoSubmittersThreeJobsInOrder) {
   svr->UnregisterJobNotify(&second);
 }
 
+// A job for a printer that has gone: its printing designer cannot print
+// it, the submitter hears the failure, the job and its files go, and the
+// print manager goes on serving the next job, which prints.
+TEST_F(PrintManagerJourney, APrinterThatHasGoneFailsItsJobOnly) {
+  std::unique_ptr<pm::IKVPrintSvr2> svr = pm::pmCreatePrintSvr(true, kBin + "/kvprnsvr");
+  ASSERT_NE(svr, nullptr);
+  Recorder gone, here;
+  ASSERT_EQ(Submit(svr.get(), "gone", 1, &gone, u"KV Gone"), pm::PM_S_OK);
+  ASSERT_EQ(Submit(svr.get(), "here", 1, &here), pm::PM_S_OK);
+  ASSERT_TRUE(WaitFor([&] { return gone.Count("Completed") == 1 && here.Count("Completed") == 1; }, 120)) << Jobs();
+  EXPECT_EQ(gone.Calls().back(), "Completed " + std::to_string(pm::PM_E_FAIL));
+  EXPECT_EQ(here.Calls().back(), "Completed 0");
+  ASSERT_TRUE(WaitFor([&] { return PrinterJobs() == 1; }, 60)) << PrinterJobs();
+  EXPECT_EQ(printer_.WaitForJobEnd(1), 9);
+  EXPECT_TRUE(pm::pmPrintManagerRunning());
+  EXPECT_TRUE(WaitFor([&] { return SpoolFiles().empty(); }, 30));
+  EXPECT_TRUE(Jobs().empty()) << Jobs();
+  svr->UnregisterJobNotify(&gone);
+  svr->UnregisterJobNotify(&here);
+}
+
 // The designer's own door: a print from the command line goes to the print
 // manager when it can be reached (started on demand), and the printing
 // designer it starts prints it.
@@ -217,6 +240,154 @@ TEST_F(PrintManagerJourney, CommandLinePrintGoesThroughThePrintManager) {
   ASSERT_TRUE(WaitFor([&] { return PrinterJobs() == 2; }, 120)) << PrinterJobs() << "\n" << Jobs();
   for (int job = 1; job <= 2; ++job) EXPECT_EQ(printer_.WaitForJobEnd(job), 9) << job;
   EXPECT_TRUE(WaitFor([&] { return SpoolFiles().empty(); }, 30));
+}
+
+// The print manager's window drawn headless through its door, while a
+// printing program (the test, holding the job object) reports on the first
+// of three queued jobs: one entry of 54 pixels per job in queue order, the
+// printing job's progress bar done in proportion from 32 pixels in to 10
+// pixels before the right edge and ending 6 pixels above the entry's
+// bottom, the waiting jobs' bars empty, their state icons, the status
+// line; once the job completed the window shows the other two.
+TEST_F(PrintManagerJourney, WindowShowsTheQueueWithProgress) {
+  std::unique_ptr<pm::IKVPrintSvr2> svr = pm::pmCreatePrintSvr(true, kBin + "/kvprnsvr");
+  ASSERT_NE(svr, nullptr);
+  // The printing program the jobs name only lists the queue when started,
+  // so the jobs wait until the test fetches one.
+  const std::u16string program = kvos::ToUtf16(kBin + "/kvprnsvr");
+  const uint8_t byte = 1;
+  for (const char16_t* printer : {u"Lab", u"Office", u"Lab"}) {
+    pm::PMVARIANT data, files;
+    pm::pmBlockToVariant(&byte, 1, &data);
+    ASSERT_EQ(svr->StartPrintJob(u"Korvaline", std::u16string(u"Label for ") + printer, printer, program, u"--jobs",
+                                 data, files, 0),
+              pm::PM_S_OK);
+  }
+  pm::IKVPrintSvrJob* job = nullptr;
+  ASSERT_EQ(svr->GetNextJob(program, u"Lab", &job), pm::PM_S_OK);
+  ASSERT_NE(job, nullptr);
+  std::unique_ptr<pm::IKVPrintSvrJob> held(job);
+  EXPECT_EQ(job->SetStatus(u"Printing sheet 3"), pm::PM_S_OK);
+  EXPECT_EQ(job->SetProgress(3, 10), pm::PM_S_OK);
+
+  struct Picture {
+    int32_t width = 0, height = 0;
+    uint32_t* pixels = nullptr;
+    ~Picture() { std::free(pixels); }
+    uint32_t At(int32_t x, int32_t y) const { return pixels[y * width + x] & 0xFFFFFF; }
+  };
+  auto render = [&](const std::string& name, Picture* p) {
+    const std::string png = dir_ + "/" + name;
+    ASSERT_EQ(RunProgram({kBin + "/kvprnsvr", "--render", png, "--width", "400", "--face", "KV Test Fixed"},
+                         dir_ + "/render.err"),
+              0)
+        << kvtest::ReadFile(dir_ + "/render.err");
+    const std::string bytes = kvtest::ReadFile(png);
+    GXIMAGEINFO info{};
+    p->pixels = gxDecodeImagePixels(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                    static_cast<uint32_t>(bytes.size()), GX_IMGFMT_PNG, 1, &info, &p->width,
+                                    &p->height);
+    ASSERT_NE(p->pixels, nullptr);
+  };
+  const uint32_t done = 0x00A000, left = 0xE0E0E0, black = 0;
+  const int32_t entry = 54, barLeft = 32, barRight = 400 - 10, barRow = entry - 7;
+  const int32_t doneWidth = (barRight - barLeft) * 3 / 10;
+  {
+    Picture p;
+    render("window.png", &p);
+    ASSERT_EQ(p.width, 400);
+    ASSERT_GE(p.height, 3 * entry);
+    // The printing job: its bar 3/10 done, up to the bar's own last row.
+    EXPECT_EQ(p.At(barLeft, barRow), done);
+    EXPECT_EQ(p.At(barLeft + doneWidth - 1, barRow), done);
+    EXPECT_EQ(p.At(barLeft + doneWidth + 1, barRow), left);
+    EXPECT_EQ(p.At(barRight - 1, barRow), left);
+    EXPECT_NE(p.At(barRight, barRow), left);
+    EXPECT_NE(p.At(barLeft - 1, barRow), done);
+    EXPECT_NE(p.At(barLeft + 1, entry - 6), done);
+    // The waiting jobs: empty bars.
+    for (int32_t row : {1, 2}) {
+      EXPECT_EQ(p.At(barLeft, row * entry + barRow), left) << row;
+      EXPECT_EQ(p.At(barRight - 1, row * entry + barRow), left) << row;
+    }
+    // State icons centred in the first 32 pixels: printing filled, waiting
+    // open.
+    EXPECT_EQ(p.At(16, entry / 2), black);
+    EXPECT_NE(p.At(16, entry + entry / 2), black);
+    EXPECT_EQ(p.At(9, entry + entry / 2), black);
+    // The status line of the printing job from 32 pixels in, 4 below the
+    // top: the test face's ink.
+    const uint32_t background = p.At(barRight + 2, 2);
+    int32_t ink = 0;
+    for (int32_t x = barLeft; x < barLeft + 120; ++x)
+      for (int32_t y = 4; y < 4 + 13; ++y) ink += p.At(x, y) != background;
+    EXPECT_GT(ink, 40);
+  }
+  ASSERT_EQ(job->Completed(0), pm::PM_S_OK);
+  held.reset();
+  {
+    Picture p;
+    render("after.png", &p);
+    // Two waiting jobs left: two entries, both bars empty, both icons open.
+    EXPECT_LT(p.height, 3 * entry);
+    for (int32_t row : {0, 1}) {
+      EXPECT_EQ(p.At(barLeft, row * entry + barRow), left) << row;
+      EXPECT_NE(p.At(16, row * entry + entry / 2), black) << row;
+    }
+  }
+  // The door refuses what it cannot write: a link is never written through.
+  const std::string target = dir_ + "/kept.png", link = dir_ + "/link.png";
+  kvtest::WriteFile(target, "kept");
+  std::filesystem::create_symlink(target, link);
+  EXPECT_NE(RunProgram({kBin + "/kvprnsvr", "--render", link}, dir_ + "/link.err"), 0);
+  EXPECT_NE(kvtest::ReadFile(dir_ + "/link.err").find("not a writable regular file"), std::string::npos)
+      << kvtest::ReadFile(dir_ + "/link.err");
+  EXPECT_EQ(kvtest::ReadFile(target), "kept");
+  // The jobs left are removed from the window (waiting jobs go at once).
+  for (int i = 0; i < 2; ++i)
+    ASSERT_EQ(RunProgram({kBin + "/kvprnsvr", "--press", "0"}, dir_ + "/press.err"), 0)
+        << kvtest::ReadFile(dir_ + "/press.err");
+  EXPECT_TRUE(Jobs().empty()) << Jobs();
+}
+
+// Jobs whose data is an argument list: the printing designer prints them
+// as a command line would, for the job; a document that cannot be read
+// fails its job and the next job of the printer still prints.
+TEST_F(PrintManagerJourney, ArgumentListJobsPrintAsACommandLine) {
+  std::unique_ptr<pm::IKVPrintSvr2> svr = pm::pmCreatePrintSvr(true, kBin + "/kvprnsvr");
+  ASSERT_NE(svr, nullptr);
+  Recorder missing, present;
+  const std::u16string printer = printer_.Name16();
+  auto submit = [&](const std::string& document, pm::IKVPrintJobNotify* sink) {
+    std::vector<uint8_t> block;
+    prnWriteArgumentData({kvos::ToUtf16("-q:" + document + ":" + printer_.Name())}, &block);
+    pm::PMVARIANT data, files;
+    pm::pmBlockToVariant(block.data(), static_cast<uint32_t>(block.size()), &data);
+    return svr->StartPrintJobNotify(u"Korvaline", kvos::ToUtf16(document), printer, kvos::ToUtf16(kBin + "/kvl"),
+                                    u"\"-kvprnsvr:" + printer + u"\"", data, files, 0, sink);
+  };
+  ASSERT_EQ(submit(dir_ + "/gone.kvd", &missing), pm::PM_S_OK);
+  ASSERT_EQ(submit(Sample(), &present), pm::PM_S_OK);
+  ASSERT_TRUE(WaitFor([&] { return missing.Count("Completed") == 1 && present.Count("Completed") == 1; }, 120))
+      << Jobs();
+  EXPECT_EQ(missing.Calls().back(), "Completed " + std::to_string(pm::PM_E_FAIL));
+  EXPECT_EQ(present.Calls().back(), "Completed 0");
+  ASSERT_TRUE(WaitFor([&] { return PrinterJobs() == 1; }, 60)) << PrinterJobs();
+  EXPECT_EQ(printer_.WaitForJobEnd(1), 9);
+  svr->UnregisterJobNotify(&missing);
+  svr->UnregisterJobNotify(&present);
+}
+
+// A printing designer started by hand for a printer ("-kvprnsvr:") starts
+// the print manager when none runs, finds no job waiting, prints nothing and
+// ends without a failure.
+TEST_F(PrintManagerJourney, PrintingDesignerStartsThePrintManager) {
+  ASSERT_FALSE(pm::pmPrintManagerRunning());
+  EXPECT_EQ(RunProgram({kBin + "/kvl", "-kvprnsvr:" + printer_.Name()}, dir_ + "/kvl.err"), 0)
+      << kvtest::ReadFile(dir_ + "/kvl.err");
+  EXPECT_TRUE(pm::pmPrintManagerRunning());
+  EXPECT_EQ(PrinterJobs(), 0);
+  EXPECT_TRUE(Jobs().empty()) << Jobs();
 }
 
 // A job cancelled from the print manager's window while it prints: the
@@ -232,7 +403,7 @@ TEST_F(PrintManagerJourney, CancelWhilePrinting) {
   ASSERT_EQ(RunProgram({kBin + "/kvprnsvr", "--press", "0"}, dir_ + "/press.err"), 0) << kvtest::ReadFile(dir_ + "/press.err");
   ASSERT_TRUE(WaitFor([&] { return sink.Count("Completed") == 1; }, 120)) << Jobs();
   const int end = printer_.WaitForJobEnd(1);
-  EXPECT_TRUE(end == 7 || end == 0) << printer_.JobAttributes(1);
+  EXPECT_EQ(end, 7) << printer_.JobAttributes(1) << "\n" << sink.Calls().back();
   EXPECT_TRUE(WaitFor([&] { return SpoolFiles().empty(); }, 30));
   svr->UnregisterJobNotify(&sink);
 }

@@ -10,9 +10,12 @@
 #include <cstring>
 #include <filesystem>
 
+#include "fake_logind.h"
+#include "gxwin/dlgitems.h"
 #include "gxwin/gxstatus.h"
 #include "gxwin/gxtest.h"
 #include "kvtest.h"
+#include "session_bus.h"
 #include "win32/registry.h"
 
 namespace etchcd {
@@ -294,6 +297,49 @@ TEST_F(LightScribeEngine, ProgressReachesTheHostAndACancelBeforeTheLabelNeedsNoQ
   }
 }
 
+// The machine is kept awake for each burn (a stand-in logind on the test's
+// own system bus sees the request), and the request is given back once the
+// disc is done.
+TEST_F(LightScribeEngine, TheMachineStaysAwakeWhileALabelIsBurnt) {
+  kvtest::SessionBus bus("DBUS_SYSTEM_BUS_ADDRESS");
+  ASSERT_TRUE(bus.Ok()) << "dbus-daemon did not start";
+  kvtest::FakeLogind logind;
+  ASSERT_TRUE(logind.Ok());
+  Make();
+  // While the drive burns, the host is asked about cancelling: the lock is
+  // held then.
+  static kvtest::FakeLogind* watched = nullptr;
+  static int32_t heldWhileBurning = 0;
+  watched = &logind;
+  static const KorvalineBitmapPrintEngineCallbackOps ops = [] {
+    KorvalineBitmapPrintEngineCallbackOps o = kHost;
+    o.CheckCancel = [](KorvalineBitmapPrintEngineCallback*, int32_t, void*) -> int32_t {
+      heldWhileBurning += watched->Locks().size() == 1 && !watched->Released(0, 0);
+      return 0;
+    };
+    return o;
+  }();
+  KorvalineBitmapPrintEngineCallback host{&ops};
+  engine_->callback = &host;
+  IMAGEGEOMSTR g{};
+  ASSERT_EQ(engine_->ops->GetImageGeometry(engine_, 0, 0, 0, &g, 0, 0), 1);
+  EXPECT_TRUE(logind.Locks().empty());  // nothing burnt yet
+  ASSERT_TRUE(gxScriptAdd("box * -> 1"));
+  const std::string image = dir_ + "/page.bmp";
+  kvtest::WriteFile(image, Bmp(1417, 1417, [](int32_t, int32_t) { return 0xFFFFFFu; }));
+  const std::u16string file(image.begin(), image.end());
+  int32_t copies = 1;
+  const RECT page{0, 0, 4724, 4724};
+  ASSERT_EQ(engine_->ops->PrintImage(engine_, 0, 0, 1, file.c_str(), &page, nullptr, 1, 1, 0, u"", &copies, u"d"), 1);
+  const auto locks = logind.Locks();
+  ASSERT_EQ(locks.size(), 1u);
+  EXPECT_EQ(locks[0].what, "sleep:idle");
+  EXPECT_EQ(locks[0].mode, "block");
+  EXPECT_EQ(locks[0].who, "Korvaline");
+  EXPECT_GT(heldWhileBurning, 0);
+  EXPECT_TRUE(logind.Released(0, 5000));
+}
+
 TEST_F(LightScribeEngine, ADiscOfTheWrongSizeOpensTheTrayAndAsksAgain) {
   Drive("disc=2\n");
   Make();
@@ -304,6 +350,103 @@ TEST_F(LightScribeEngine, ADiscOfTheWrongSizeOpensTheTrayAndAsksAgain) {
   gxLastMessageBoxText(text, 256);
   EXPECT_EQ(std::u16string(text), u"Please load the appropriate LightScribe media, face down into the LightScribe burner");
   EXPECT_EQ(Log(), "exclusive E\ntray close E\nmedia E level 0\ntray open E\nrelease E\n");
+}
+
+TEST(LightScribeTexts, FirmwareRevisionIsTheNamesLastWord) {
+  const struct {
+    std::u16string name, revision;
+  } cases[] = {{u"HL-DT-ST DVDRAM GH22LS30 1.02  ", u"1.02"}, {u"Burner-HL05", u"HL05"}, {u"Burner", u""},
+               {u"Burner -", u""}, {u"", u""}};
+  for (const auto& c : cases) EXPECT_EQ(lsFirmwareRevision(c.name), c.revision);
+}
+
+// The setup button's drive information: the drives by name (drive last),
+// the facts of the drive passed in, those of another drive once it is
+// chosen; with the host's diagnostics file, the tree of drives, media and
+// components instead. Neither opens without a drive in the list.
+TEST_F(LightScribeEngine, DiagnosticsShowTheDrivesAndTheirMedia) {
+  Drive("[drive]\npath=F\nname=Other Burner HL05\nvendor=Acme\nmodel=X-2\nmanufacturer=9\nmedia=0\n");
+  Make();
+  EXPECT_EQ(lsDriveInfoDialog(engine_, 0, 0), 0);  // no list made yet
+  ASSERT_EQ(engine_->ops->EnumDevices(engine_, 0, nullptr), 1);
+  struct Shown {
+    std::vector<std::u16string> drives, values;
+    int64_t chosen = -1;
+  } shown;
+  gxTestSetDialogShownHook(
+      [](uint32_t id, const GXGENDIALOGSTR* items, int32_t count, void* user) {
+        auto* s = static_cast<Shown*>(user);
+        if (id != 10 || count < 6) return;
+        for (int32_t i = 0; i < items[0].entryCount; ++i) s->drives.push_back(items[0].entries[i]);
+        s->chosen = items[0].value;
+        for (int32_t i = 1; i <= 5; ++i) s->values.push_back(items[i].text);
+      },
+      &shown);
+  // Opened on the second drive, then the first chosen.
+  ASSERT_TRUE(gxScriptAdd("dialog 10: pick 0 0; ok"));
+  LSDRIVEINFO last;
+  EXPECT_EQ(lsDriveInfoDialog(engine_, 0, 1, &last), 1);
+  gxTestSetDialogShownHook(nullptr, nullptr);
+  EXPECT_EQ(shown.drives, (std::vector<std::u16string>{u"Sim Drive (E:)", u"Other Burner HL05 (F:)"}));
+  EXPECT_EQ(shown.chosen, 1);
+  // No disc in the second drive: no media number.
+  EXPECT_EQ(shown.values, (std::vector<std::u16string>{u"Acme", u"X-2", u"HL05", u"1.0.0.1", u""}));
+  EXPECT_EQ(last.vendor, u"Korvaline");
+  EXPECT_EQ(last.model, u"LS-1");
+  EXPECT_EQ(last.firmware, u"Drive");
+  EXPECT_EQ(last.media, u"7");
+  EXPECT_EQ(gxScriptPending(), 0u);
+  // The tree: both drives, the first with its disc, the second without;
+  // the stand-in's one component.
+  std::vector<std::u16string> tree;
+  for (const LSTREELINE& l : lsDiagnosticsTree(engine_, 0))
+    tree.push_back(std::u16string(static_cast<size_t>(l.depth), u'>') + l.text);
+  const std::vector<std::u16string> want = {
+      u"LightScribe Drives",
+      u">Sim Drive",
+      u">>Manufacturer: Korvaline",
+      u">>Model: LS-1",
+      u">>Path: E",
+      u">>Current Media",
+      u">>>Manufacturer Info: 7",
+      u">>>Disc Type: 12cm (full) CD/DVD",
+      u">>>Outer Radius (microns): 58000",
+      u">>>Inner Radius (microns): 21500",
+      u">>>Foreground Color (RGB): 20 20 20",
+      u">>>Background Color (RGB): D0 A0 40",
+      u">Other Burner HL05",
+      u">>Manufacturer: Acme",
+      u">>Model: X-2",
+      u">>Path: F",
+      u">>Current Media",
+      u">>>No media currently loaded",
+      u"LightScribe Components",
+      u">All needed components are installed",
+      u">Stand-in system software",
+      u">>Driver Version: 1.0.0.1",
+      u">>Path: lsstandin.so",
+  };
+  EXPECT_EQ(tree, want);
+  // The tree's dialog lists it as indented lines, built again by Refresh.
+  std::vector<std::u16string> lines;
+  gxTestSetDialogShownHook(
+      [](uint32_t id, const GXGENDIALOGSTR* items, int32_t count, void* user) {
+        if (id != 9 || count < 1) return;
+        for (int32_t i = 0; i < items[0].entryCount; ++i)
+          static_cast<std::vector<std::u16string>*>(user)->push_back(items[0].entries[i]);
+      },
+      &lines);
+  ASSERT_TRUE(gxScriptAdd("dialog 9: press 1012; ok"));
+  EXPECT_EQ(lsDiagnosticsDialog(engine_, 0), 1);
+  gxTestSetDialogShownHook(nullptr, nullptr);
+  ASSERT_EQ(lines.size(), want.size());
+  EXPECT_EQ(lines[0], u"LightScribe Drives");
+  EXPECT_EQ(lines[2], u"        Manufacturer: Korvaline");
+  EXPECT_EQ(gxScriptPending(), 0u);
+  // The setup button shows the drive information and keeps the quality.
+  int32_t quality = 2;
+  EXPECT_EQ(engine_->ops->SetupDialog(engine_, 0, 0, &quality, nullptr), 1);
+  EXPECT_EQ(quality, 2);
 }
 
 TEST_F(LightScribeEngine, WithoutTheSystemSoftwareNothingIsOffered) {
@@ -317,6 +460,12 @@ TEST_F(LightScribeEngine, WithoutTheSystemSoftwareNothingIsOffered) {
   EXPECT_EQ(engine_->ops->GetImageGeometry(engine_, 0, 0, 0, &g, 0, 1), 0);
   EXPECT_EQ(engine_->ops->FindDeviceBySetupName(engine_, u"x"), -1);
   EXPECT_EQ(engine_->ops->GetEngineType(engine_), 1);
+  int32_t quality = 0;
+  EXPECT_EQ(engine_->ops->SetupDialog(engine_, 0, 0, &quality, nullptr), 0);
+  std::vector<std::u16string> tree;
+  for (const LSTREELINE& l : lsDiagnosticsTree(engine_, 0)) tree.push_back(l.text);
+  EXPECT_EQ(tree, (std::vector<std::u16string>{u"LightScribe Drives", u"LightScribe API does not exist",
+                                                u"LightScribe Components", u"Could not create diagnostic interface"}));
 }
 
 }  // namespace

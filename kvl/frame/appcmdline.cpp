@@ -1155,6 +1155,9 @@ int32_t appRunCommandLinePrint(HINSTANCE instance, HINSTANCE /*previous*/, int32
         std::fprintf(stderr, "print: %s\n", kvos::ToUtf8(text).c_str());
         gxMessageBoxHelp(mnhWndFrame, text.c_str(), GXMAKEINTRESOURCE(1481), MB_OK, 0);
         ++g_printItemsFailed;
+      } else if (printed) {
+        // Served: each job's own outcome went to the print manager.
+        ++*printed;
       }
       continue;
     }
@@ -1214,6 +1217,22 @@ int32_t appRunCommandLinePrint(HINSTANCE instance, HINSTANCE /*previous*/, int32
   }
   g_printRunStarted = false;
   return 1;
+}
+
+// A print-manager job's argument list: command-line printing for the job
+// inside the run that serves it. The serving run's own state (its start and
+// the items that failed so far) is kept aside meanwhile, so the job's items
+// count for the job alone.
+int32_t appRunJobArguments(char16_t** items, void* job) {
+  const bool outerStarted = g_printRunStarted;
+  const int32_t outerFailed = g_printItemsFailed;
+  g_printRunStarted = false;
+  int32_t printed = 0;
+  const int32_t found = appRunCommandLinePrint(HINSTANCE(), HINSTANCE(), 0, items, 0, job, &printed);
+  const bool ok = found && printed > 0 && g_printItemsFailed == 0;
+  g_printRunStarted = outerStarted;
+  g_printItemsFailed = outerFailed;
+  return ok ? 1 : 0;
 }
 
 // The print slot of the start-up record: the frame reads the print items

@@ -126,6 +126,9 @@ int32_t appPlanCommandLinePrint(char16_t** items, std::vector<APPPRINTJOB>* jobs
 // *printed (when given) counts the documents printed.
 int32_t appRunCommandLinePrint(HINSTANCE instance, HINSTANCE previous, int32_t show, char16_t** items,
                                int32_t initialise, void* job, int32_t* printed = nullptr);
+// Command-line printing of a print-manager job's argument list for the job;
+// 1 when it printed and no item failed.
+int32_t appRunJobArguments(char16_t** items, void* job);
 int32_t appPrintDocumentFile(HWND window, const char16_t* document, const char16_t* playlist, PRINTREQSTR* request,
                              void* job, CONTROLFILESTR* cf);
 // The document's path with its extension replaced by `extension` (".pdf"):

@@ -3,6 +3,7 @@
 #include "frame/appcfg.h"
 #include "canvas/optionword.h"
 #include "frame/appframe.h"
+#include "printing/printmanager.h"
 #include "windows/recentmenu.h"
 
 namespace {
@@ -24,6 +25,7 @@ int32_t OptionWord() {
 
 void appInstallDocServices() {
   winRecentFileHook = RecentFile;
+  prnJobDocumentHooks.runArguments = appRunJobArguments;
   appOptionWordHook = app::OptionWord;
   docServices.winSelAdd = app::WinSelAdd;
   docServices.winSelActivate = app::WinSelActivate;

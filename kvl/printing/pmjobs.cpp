@@ -51,7 +51,9 @@ PRNJOBDOCHOOKS prnJobDocumentHooks = {};
 
 int32_t prnServePrintManagerJobs(const char16_t* output) {
   if (!output || !output[0]) return 0;
-  auto svr = pm::pmCreatePrintSvr(false);
+  // The print manager is started on demand, as for a submission: a printing
+  // designer started by hand for a printer reaches the queue all the same.
+  auto svr = pm::pmCreatePrintSvr(true, kvos::ToUtf8(std::u16string(gxProgPath()) + u"kvprnsvr"));
   if (!svr) return 0;
   const std::u16string program = std::u16string(gxProgPath()) + gxProgName();
   for (int32_t sequence = 0;; ++sequence) {
@@ -85,9 +87,8 @@ pm::HRESULT prnRunJobData(pm::IKVPrintSvrJob* job, int32_t sequence, const GXCHA
       std::fprintf(stderr, "print: a print manager job's data is not a print job\n");
       break;
     }
-    if (block->kind != PRN_DATA_JOB) {
-      // Argument lists are written by no designer; they are not run.
-      std::fprintf(stderr, "print: a print manager job carries an argument list, which is not printed\n");
+    if (block->kind == PRN_DATA_ARGUMENTS) {
+      result = prnRunJobCommandLine(job, block->arguments);
       break;
     }
     PRINTSETSTR& s = block->settings;
@@ -110,6 +111,17 @@ pm::HRESULT prnRunJobData(pm::IKVPrintSvrJob* job, int32_t sequence, const GXCHA
   } while (false);
   viewSetPrintPumpHook(nullptr, nullptr);
   return result;
+}
+
+pm::HRESULT prnRunJobCommandLine(pm::IKVPrintSvrJob* job, const std::vector<std::u16string>& arguments) {
+  if (!prnJobDocumentHooks.runArguments) return pm::PM_E_FAIL;
+  // The strings and a list of them ending with null, as a command line
+  // splits.
+  std::vector<std::u16string> strings(arguments);
+  std::vector<char16_t*> items;
+  for (std::u16string& a : strings) items.push_back(a.data());
+  items.push_back(nullptr);
+  return prnJobDocumentHooks.runArguments(items.data(), job) ? pm::PM_S_OK : pm::PM_E_FAIL;
 }
 
 int32_t prnPrintJobDocument(HWND owner, const GXCHAR* path, PRINTSETSTR* settings, int32_t block, int32_t layout) {

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "kvprnsvr/pm.h"
 #include "printing/printjob.h"
@@ -35,6 +37,9 @@ void prnSinkListShutdown();
 // The printing designer's side: one job's block read and printed (the
 // job's result), and the cancel check of the print pump while it runs.
 pm::HRESULT prnRunJobData(pm::IKVPrintSvrJob* job, int32_t sequence, const GXCHAR* output);
+// A job's argument list printed as a command line would be, for the job
+// (not as a first start): S_OK when it printed and nothing failed.
+pm::HRESULT prnRunJobCommandLine(pm::IKVPrintSvrJob* job, const std::vector<std::u16string>& arguments);
 // Prints a job's document copy; 1 when it printed.
 int32_t prnPrintJobDocument(HWND owner, const GXCHAR* path, PRINTSETSTR* settings, int32_t block, int32_t layout);
 
@@ -46,6 +51,10 @@ struct PRNJOBDOCHOOKS {
   int32_t (*saveCopy)(DOCUMENTSTR* document, LAYOUTSETSTR* set, const GXCHAR* path);
   VIEWSTR* (*load)(const GXCHAR* path);
   void (*free)(VIEWSTR* view);
+  // The frame's command-line printing run on a job's argument list (a
+  // null-terminated list) for the job; 1 when it printed and nothing
+  // failed. Unfilled, an argument-list job fails.
+  int32_t (*runArguments)(char16_t** items, void* job);
 };
 extern PRNJOBDOCHOOKS prnJobDocumentHooks;
 

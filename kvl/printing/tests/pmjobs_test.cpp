@@ -86,6 +86,32 @@ TEST(PrintManagerJobs, ResultsOfJobsThatCannotPrint) {
   }
 }
 
+// An argument-list job goes to the frame's command-line printing whole,
+// ending with null, for the job; its answer is the job's result.
+TEST(PrintManagerJobs, ArgumentListsRunAsCommandLinesForTheJob) {
+  static std::vector<std::u16string> seen;
+  static void* seenJob = nullptr;
+  static int32_t answer = 0;
+  const PRNJOBDOCHOOKS saved = prnJobDocumentHooks;
+  prnJobDocumentHooks.runArguments = [](char16_t** items, void* job) -> int32_t {
+    seen.clear();
+    for (char16_t** i = items; *i; ++i) seen.push_back(*i);
+    seenJob = job;
+    return answer;
+  };
+  std::vector<uint8_t> arguments;
+  prnWriteArgumentData({u"-o:2", u"-q:a b.kvd:Lab", u""}, &arguments);
+  for (int32_t a : {1, 0}) {
+    answer = a;
+    FakeJob job;
+    job.data = Bytes(arguments);
+    EXPECT_EQ(prnRunJobData(&job, 0, u"KV Lab"), a ? pm::PM_S_OK : pm::PM_E_FAIL);
+    EXPECT_EQ(seen, (std::vector<std::u16string>{u"-o:2", u"-q:a b.kvd:Lab", u""}));
+    EXPECT_EQ(seenJob, static_cast<pm::IKVPrintSvrJob*>(&job));
+  }
+  prnJobDocumentHooks = saved;
+}
+
 TEST(PrintManagerJobs, NoPrintManagerServesNothing) {
   // No session bus in the tests' environment.
   EXPECT_EQ(prnServePrintManagerJobs(u"KV Lab"), 0);
