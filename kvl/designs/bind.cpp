@@ -425,6 +425,10 @@ OBJECTSTR* BindCircText(MFGENCTXSTR* c, OBJECTSTR* o) {
 
 }  // namespace
 
+void mfReplaceStoreTexts(TEXTSTORESTR* store, PARAGRAPHSTR* first, PARAGRAPHSTR* second) {
+  if (store) ReplaceTexts(store, first, second);
+}
+
 // ---------------------------------------------------------------------------
 
 OBJECTSTR* mfBindFieldObject(MFGENCTXSTR* c, OBJECTSTR* o) {

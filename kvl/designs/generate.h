@@ -15,6 +15,7 @@
 
 struct OBJECTSTR;
 struct PARAGRAPHSTR;
+struct TEXTSTORESTR;
 struct VIEWSTR;
 
 // What one regeneration chose: the row's choice set clamped into the
@@ -111,6 +112,10 @@ int32_t mfFitCoordinate(int32_t type, int32_t v, int32_t label, int32_t templ);
 // null on failure (the object is then left for the caller to free).
 OBJECTSTR* mfBindFieldObject(MFGENCTXSTR* context, OBJECTSTR* object);
 int32_t mfBindObjectChain(MFGENCTXSTR* context, OBJECTSTR* first);
+// Puts new paragraph chains into a text frame's store in place of its own
+// (freed; the old first paragraph's section start goes to the new one) and
+// leaves the store to be laid out again from the top.
+void mfReplaceStoreTexts(TEXTSTORESTR* store, PARAGRAPHSTR* first, PARAGRAPHSTR* second);
 // The row's entry of the field (exact name and kind); when missing and a
 // document is given, a new entry is appended (index -1). Null otherwise.
 MFFIELDSTR* mfFindFieldEntry(DOCUMENTSTR* document, const MFDESIGNFIELDSTR* field, LABELDESIGNSTR* row,

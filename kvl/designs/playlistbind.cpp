@@ -50,17 +50,3 @@ int32_t mfDesignRowPlaylistKind(DOCUMENTSTR* document, const LABELDESIGNSTR* row
     return plDocumentPlaylistKind(document, row->playlist);
   return row->playlistFallback > 0 ? row->playlistFallback : 0;
 }
-
-int32_t mfSetDesignPlaylistFields(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view, int32_t bits,
-                                  int32_t /*apply*/) {
-  LABELDESIGNSTR* current = mfCurrentDesignRow(view, set);
-  if (!current) return 0;
-  const int32_t kind = mfDesignRowPlaylistKind(document, current);
-  if (kind < 0 || kind > 2) return 0;
-  const int32_t done = ForCurrentRows(view, set, [&](LABELDESIGNSTR& row) {
-    if (bits) row.columnSets[kind] = bits;
-    row.playlistKindApplied = kind;
-  });
-  if (done && document && bits) document->modified = 1;
-  return done;
-}

@@ -9,6 +9,8 @@
 struct DOCUMENTSTR;
 struct LAYOUTSETSTR;
 struct LABELDESIGNSTR;
+struct OBJECTSTR;
+struct PARAGRAPHSTR;
 struct VIEWSTR;
 
 // The view's current design row, or null (no layout set, an index of the
@@ -20,9 +22,46 @@ int32_t mfSetDesignPlaylist(VIEWSTR* view, LAYOUTSETSTR* set, int32_t index);
 // The playlist kind a design row's options are kept under: the kind of its
 // bound playlist, else the kind it remembers (0 when it has none).
 int32_t mfDesignRowPlaylistKind(DOCUMENTSTR* document, const LABELDESIGNSTR* row);
-// Sets the playlist option bits of the current design for its playlist
-// kind on the current row (and the same row of linked blocks); bits 0
-// keeps the bits the row has. The kind is remembered as the one applied.
-// 1, or 0 without a current row.
+// The columns of the current design's playlist kind (the kind of its bound
+// playlist, else the one it remembers): bits 0 keeps the row's own (the
+// kind's default when it has none). Every playlist object of the design
+// (text frames, text effects, circular texts, in groups too) gets the
+// kind's template with those columns, and so does every playlist field
+// entry of the row; with refresh the bound playlist is shown in the
+// objects again. Linked blocks follow when their design last showed
+// another kind, each with its own columns. The columns and the kind are
+// kept on the rows. 1, or 0 without a current row or when the same columns
+// are set again for the same kind.
 int32_t mfSetDesignPlaylistFields(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view, int32_t bits,
-                                  int32_t apply);
+                                  int32_t refresh);
+
+// The template of a playlist kind (0 to 2) with the columns of mask: each
+// chosen column's field at its place, as a short code (shortCodes) or as a
+// playlist field element, each other column's text removed. New text (from
+// the document's pool, vmFree) with its length in units, terminator
+// included; null without the column tables, for another kind, or when
+// memory runs out.
+char16_t* mfBuildPlaylistText(DOCUMENTSTR* document, uint32_t mask, int32_t kind, int32_t shortCodes,
+                              int32_t* length);
+// That text as one paragraph (line feeds kept inside it), or as one
+// paragraph per line, each followed by an empty paragraph; the paragraphs
+// take format's paragraph format and the character formats its text starts
+// with (none when null). Null on failure.
+PARAGRAPHSTR* mfPlaylistParagraph(DOCUMENTSTR* document, uint32_t mask, const PARAGRAPHSTR* format, int32_t kind);
+PARAGRAPHSTR* mfPlaylistParagraphs(DOCUMENTSTR* document, uint32_t mask, const PARAGRAPHSTR* format, int32_t kind);
+// Rewrites a playlist object (a group: each member) with the template:
+// text frames by paragraphs (one per line for kind 0), text effects and
+// circular texts by the short-code text (their cached second text goes).
+// With refresh, the playlist of the object's design row is shown in it.
+// 1 when an object was rewritten.
+int32_t mfSetObjectPlaylistText(VIEWSTR* view, LAYOUTSETSTR* set, OBJECTSTR* object, uint32_t mask, int32_t kind,
+                                int32_t refresh);
+// The lowest playlist id from 1 up that no design of the view's block uses:
+// an existing slot is emptied, else the document's table grows to hold it.
+// -1 when it cannot grow (the table stays as it was).
+int32_t mfFreePlaylistId(VIEWSTR* view, LAYOUTSETSTR* set);
+// Gives the view's current design a playlist slot of its own: a copy of the
+// playlist it shows (unless startEmpty), else the default fields of its
+// kind; the design is bound to it and its playlist objects refreshed. 1, or
+// 0 when no slot could be made.
+int32_t mfNewDesignPlaylist(VIEWSTR* view, int32_t startEmpty);

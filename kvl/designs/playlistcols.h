@@ -43,3 +43,9 @@ PLAYLISTCOLSTR mfParsePlaylistColumns(const GXCHAR* entry);
 int32_t mfLoadPlaylistColumns();
 // The table of a kind once loaded, else null (also for other kinds).
 const PLAYLISTCOLSTR* mfPlaylistColumnTable(int32_t kind);
+
+// The template of a table with the columns of mask: each chosen column's
+// field as its short playlist code at its place, the text of every other
+// column (and of a column whose field has no bit) removed. A column that
+// does not lie inside the template is passed over.
+std::u16string mfPlaylistCodesText(const PLAYLISTCOLSTR& table, uint32_t mask);

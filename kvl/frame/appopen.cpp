@@ -249,7 +249,7 @@ int32_t appApplyDefaultStocks(VIEWSTR* view, DOCUMENTSTR* document) {
   }
   if (customised && gxMessageBoxHelp(mnhWndFrame, GXMAKEINTRESOURCE(1852), GXMAKEINTRESOURCE(1851), MB_YESNO, 0) != IDYES)
     return 0;
-  for (int32_t b = 0; b < LAYOUT_MAX_BLOCKS; ++b) mfApplyQuickStartDefaults(view, document, nullptr, nullptr, b, -1, 1);
+  mfApplyQuickStartDefaults(view, document, nullptr, nullptr, -1, -1, 1);
   return 1;
 }
 

@@ -283,7 +283,7 @@ HWND MergeIntoNewWindow(const RECT* rect, const char16_t* reference, const std::
       appCopyDesign(it.view->document, source, k, 0, 0, view, set, k, target, 0);
   }
   mfSetCurrentCell(set, view, 0, 0, 0, 0, 0, 0, 1, 1, 1);
-  mfApplyQuickStartDefaults(view, view->document, set, nullptr, 0, -1, 1);
+  mfApplyQuickStartDefaults(view, view->document, set, nullptr, 0, 0, 1);
   set->origin.plainStock = 0;
   return board;
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "designs/designs.h"
+#include "designs/generate.h"
 #include "designs/selectlayout.h"
 #include "doc/designfile.h"
 #include "doc/designrows.h"
@@ -613,6 +614,113 @@ TEST_F(PropertyPanelJourney, ShowHideItemsSwitchesAFieldOffAndBack) {
   SendMessage(board_, WM_COMMAND, 169, 0);
   EXPECT_EQ(gxScriptPending(), 0u);
   EXPECT_EQ(lines(set, view->document), 1) << "shown again";
+}
+
+// Journey: Browse Design Layouts. The same project; the user opens the
+// Select Layout dialog from the design view's command, picks the second
+// preview ("Tall") and confirms: the design takes the layout (its line,
+// which only "Wide" has, goes), the panel's layout list says so and Undo
+// takes it back. Cancelling the dialog later changes nothing and leaves
+// the project unchanged. The project is saved twice and reopened; its
+// design made again from the layout it keeps saves and reopens with it.
+TEST_F(PropertyPanelJourney, BrowseDesignLayoutsPickCancelSaveReopenRegenerate) {
+  NEWDOCREQSTR request{};
+  request.layoutCount = 1;
+  gxCopyString(request.layouts[0].stockReference, u"#2001,0", NEWDOC_REF_CHARS);
+  board_ = winNewDocWindow(nullptr, nullptr, &request, 0);
+  ASSERT_TRUE(board_);
+  Size(board_, 800, 600);
+  DOCWINSTR* r = winGetDocWin(board_);
+  ASSERT_NE(r, nullptr);
+  VIEWSTR* view = r->view;
+  LAYOUTSETSTR* set = view->document->layoutSet;
+  const MFDESIGNSTR* design = mfBlockDesign(set, 0, 0);
+  ASSERT_NE(design, nullptr);
+  SendMessage(board_, WM_COMMAND, 238, 0);  // the layout group on the panel
+  ASSERT_TRUE(Control(12002));
+  EXPECT_EQ(U8(Shown(12002)), "Wide (1 of 2)");
+  // The generated objects of the design on its front page.
+  const auto generated = [](VIEWSTR* v) {
+    LAYOUTSETSTR* s = v->document->layoutSet;
+    const int32_t page = stkDesignPageIndex(s, 0, 0, 5, 0);
+    int32_t n = 0;
+    for (OBJECTSTR* o = v->document->pages[page].firstObject; o; o = o->next)
+      if (o->block == 0 && o->design == 0 && (o->designFlags & 1u)) ++n;
+    return n;
+  };
+  const int32_t wide = generated(view);
+  ASSERT_GT(wide, 0) << "Wide has a line";
+  const auto chosen = [](LAYOUTSETSTR* s) {
+    const LABELDESIGNSTR& row = mfBlock(s, 0, 0)->rows[0];
+    const MFDESIGNSTR* d = mfBlockDesign(s, 0, 0);
+    return row.chosen.layout >= 0 && row.chosen.layout < d->layoutCount ? U8(d->layouts[row.chosen.layout].name)
+                                                                         : std::string("?");
+  };
+  view->document->modified = 0;
+
+  // The second preview picked (a click in its cell), then OK.
+  const RECT cell = mfSelectLayoutCell(1, 100, 520);
+  const int64_t at = (cell.left + cell.right) / 2 | int64_t((cell.top + cell.bottom) / 2) << 16;
+  ASSERT_TRUE(gxScriptAdd(("dialog 1209: set 0 " + std::to_string(at) + "; ok").c_str()));
+  SendMessage(board_, WM_COMMAND, 4011, 0);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_EQ(chosen(set), "Tall");
+  EXPECT_EQ(generated(view), 0) << "Tall has no objects";
+  EXPECT_EQ(mfBlock(set, 0, 0)->designCount, 1) << "the preview row is gone";
+  EXPECT_EQ(view->design, 0);
+  EXPECT_EQ(view->document->modified, 1);
+  EXPECT_EQ(U8(Shown(12002)), "Tall (2 of 2)");
+  // Undo takes the design back to Wide with its line; Undo again (the
+  // redo) makes it Tall once more.
+  SendMessage(board_, WM_COMMAND, 336, 0);
+  EXPECT_EQ(chosen(set), "Wide");
+  EXPECT_EQ(generated(view), wide);
+  EXPECT_EQ(U8(Shown(12002)), "Wide (1 of 2)");
+  SendMessage(board_, WM_COMMAND, 336, 0);
+  EXPECT_EQ(chosen(set), "Tall");
+
+  // Saved twice; the dialog cancelled after a pick changes nothing and the
+  // project stays saved.
+  const std::string path = dir_ + "/layouts.kvd";
+  std::u16string name = kvos::ToUtf16(path);
+  name.resize(GX_MAX_PATH);
+  ASSERT_EQ(winSaveDocument(view, HWND(), name.data(), 0, 1), 1);
+  ASSERT_EQ(winSaveDocument(view, HWND(), nullptr, 0, 1), 1);
+  const std::string saved = kvtest::ReadFile(path);
+  ASSERT_FALSE(saved.empty());
+  const RECT first = mfSelectLayoutCell(0, 100, 520);
+  const int64_t atFirst = (first.left + first.right) / 2 | int64_t((first.top + first.bottom) / 2) << 16;
+  ASSERT_TRUE(gxScriptAdd(("dialog 1209: set 0 " + std::to_string(atFirst) + "; cancel").c_str()));
+  SendMessage(board_, WM_COMMAND, 4011, 0);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_EQ(chosen(set), "Tall");
+  EXPECT_EQ(mfBlock(set, 0, 0)->designCount, 1);
+  EXPECT_EQ(view->document->modified, 0);
+
+  // Reopened: Tall kept. Made again from its layout, the design has no
+  // object (Tall has none), and saved and opened once more it still
+  // names Tall.
+  VIEWSTR* back = winLoadDocument(kvos::ToUtf16(path).c_str());
+  ASSERT_NE(back, nullptr);
+  opened_.push_back(back);
+  LAYOUTSETSTR* reread = back->document->layoutSet;
+  ASSERT_NE(reread, nullptr);
+  ASSERT_NE(mfBlockDesign(reread, 0, 0), nullptr);
+  EXPECT_EQ(chosen(reread), "Tall");
+  back->layout = 0, back->block = 0, back->design = 0, back->side = 0;
+  ASSERT_EQ(mfRegenerateDesignRow(reread, back->document, back, 0, 0), 1);
+  EXPECT_EQ(chosen(reread), "Tall");
+  EXPECT_EQ(generated(back), 0);
+  const std::string again = dir_ + "/again.kvd";
+  std::u16string againName = kvos::ToUtf16(again);
+  againName.resize(GX_MAX_PATH);
+  ASSERT_EQ(winSaveDocument(back, HWND(), againName.data(), 0, 1), 1);
+  VIEWSTR* third = winLoadDocument(kvos::ToUtf16(again).c_str());
+  ASSERT_NE(third, nullptr);
+  opened_.push_back(third);
+  ASSERT_NE(third->document->layoutSet, nullptr);
+  ASSERT_NE(mfBlockDesign(third->document->layoutSet, 0, 0), nullptr);
+  EXPECT_EQ(chosen(third->document->layoutSet), "Tall");
 }
 
 }  // namespace

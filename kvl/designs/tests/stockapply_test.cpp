@@ -18,6 +18,7 @@
 #include "gxwin/gxwin.h"
 #include "stocks/layoutgeom.h"
 #include "stocks/stocks.h"
+#include "designs/quickstart.h"
 
 namespace {
 
@@ -195,6 +196,59 @@ TEST_F(StockApply, QuickStartDefaultOnlyWithAName) {
   gxGetCfgString(section, u"Name", u"", name, 512);
   EXPECT_EQ(std::u16string(name), u"Two discs");
   EXPECT_EQ(gxGetCfgInt(section, u"DefaultSet", 0), 1);
+  vmFree(section);
+  gxCfgClose(0);
+}
+
+TEST_F(StockApply, QuickStartDefaultsGoToBlocksWithoutAStockOfTheirOwn) {
+  gxCfgClose(0);
+  gxCfgOpen(u"DesignsQuickStartTest");
+  char path[1024];
+  if (gxCfgFilePath(path, sizeof path)) std::remove(path);
+  gxCfgClose(0);
+  gxCfgOpen(u"DesignsQuickStartTest");
+  doc_.layoutSet = set_;
+  char16_t* section = mfQuickStartKey(set_, 0, 0);
+  ASSERT_NE(section, nullptr);
+  BLOCKSTR* b = mfBlock(set_, 0, 0);
+  const auto reset = [&] {
+    b->stockRef[0] = 0;
+    b->secondText[0] = 0;
+  };
+  const std::u16string embedded = u"%3,0";
+  struct Case {
+    const char* name;
+    const char16_t* remembered;  // the type's "ID"; null: no entry
+    const char16_t* given;       // the stock handed to the call
+    const char16_t* own;         // the block's own stock before the call
+    int32_t force, layout;
+    int32_t answer;
+    std::u16string stockAfter, nameAfter;
+  };
+  const Case cases[] = {
+      {"remembered stock with its name", threeUp_.c_str(), nullptr, u"", 0, -1, 1, threeUp_, u"Three discs"},
+      {"nothing remembered", nullptr, nullptr, u"", 0, -1, 0, u"", u""},
+      {"an embedded stock is never applied", embedded.c_str(), nullptr, u"", 1, -1, 0, u"", u""},
+      {"own stock kept without force", threeUp_.c_str(), nullptr, twoUp_.c_str(), 0, -1, 0, twoUp_, u""},
+      {"own stock replaced with force", threeUp_.c_str(), nullptr, twoUp_.c_str(), 1, -1, 1, threeUp_,
+       u"Three discs"},
+      {"the stock given, without a name", nullptr, threeUp_.c_str(), u"", 0, 0, 1, threeUp_, u""},
+      {"layout outside the set", threeUp_.c_str(), nullptr, u"", 1, 1, 0, u"", u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset();
+    gxCopyString(b->stockRef, c.own, BLOCK_REF_CHARS);
+    gxWriteCfgString(section, u"ID", c.remembered ? c.remembered : u"");
+    gxWriteCfgString(section, u"Name", c.remembered ? u"Three discs" : u"");
+    EXPECT_EQ(mfApplyQuickStartDefaults(nullptr, &doc_, nullptr, c.given, -1, c.layout, c.force), c.answer);
+    EXPECT_EQ(std::u16string(b->stockRef), c.stockAfter);
+    EXPECT_EQ(std::u16string(b->secondText), c.nameAfter);
+    // The call never rewrites the type's remembered stock with the one given.
+    char16_t id[262] = {};
+    gxGetCfgString(section, u"ID", u"", id, 262);
+    EXPECT_EQ(std::u16string(id), c.remembered ? std::u16string(c.remembered) : u"");
+  }
   vmFree(section);
   gxCfgClose(0);
 }
