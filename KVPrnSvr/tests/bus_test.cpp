@@ -5,9 +5,13 @@
 // while the print manager goes on serving.
 #include <gtest/gtest.h>
 #include <systemd/sd-bus.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
+#include <cstdarg>
+#include <cstdlib>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -222,6 +226,74 @@ TEST_F(PrintManagerBus, RefusesBadMessagesAndKeepsServing) {
   EXPECT_EQ(job->Completed(PM_E_FAIL), PM_S_OK);
   delete job;
   EXPECT_NE(std::system((kServer + " --press 0 2>/dev/null").c_str()), 0);  // no such line now
+}
+
+// Job file lists and job calls a submitter or printing program should never
+// send: only regular files directly in the print manager's folder are
+// deleted (not a link there, not its target, nothing outside or reached
+// through ".."), a file that has already gone is passed over, lists and
+// calls out of bounds are refused, and the print manager goes on serving.
+TEST_F(PrintManagerBus, OddJobFilesAndCallsLeaveOtherFilesAndTheServerAlone) {
+  std::unique_ptr<IKVPrintSvr2> svr = pmCreatePrintSvr(true, kServer);
+  ASSERT_NE(svr, nullptr);
+  const std::string outside = kvtest::NewTempDir("outside");
+  kvtest::WriteFile(outside + "/victim", "victim");
+  kvtest::WriteFile(outside + "/target", "target");
+  kvtest::WriteFile(spool_ + "/../kept", "kept");
+  ASSERT_EQ(symlink((outside + "/target").c_str(), (spool_ + "/link").c_str()), 0);
+  const std::u16string own = SpoolFile("own");
+  const std::vector<std::u16string> files = {
+      kvos::ToUtf16(outside + "/victim"),    // outside the folder
+      kvos::ToUtf16(spool_ + "/link"),       // a link in the folder
+      kvos::ToUtf16(spool_ + "/../kept"),    // out of the folder by ".."
+      kvos::ToUtf16(spool_ + "/gone"),       // never there
+      kvos::ToUtf16(spool_ + "/"),           // the folder itself
+      u"relative",
+      u"",
+      own};
+  Recorder sink;
+  ASSERT_EQ(svr->StartPrintJobNotify(u"Korvaline", u"odd", u"Lab", program_, args_, Data("d"), Files(files), 0, &sink),
+            PM_S_OK);
+  // A list longer than the print manager takes is refused as a whole.
+  std::vector<std::u16string> many(kPmMaxListTexts + 1, own);
+  EXPECT_NE(svr->StartPrintJob(u"Korvaline", u"many", u"Lab", program_, args_, Data("d"), Files(many), 0), PM_S_OK);
+  IKVPrintSvrJob* job = nullptr;
+  ASSERT_EQ(svr->GetNextJob(program_, u"Lab", &job), PM_S_OK);
+  // Progress out of range, a status text over the status's length and a
+  // window that does not exist are taken as they come.
+  EXPECT_EQ(job->SetProgress(-5, 0), PM_S_OK);
+  EXPECT_EQ(job->SetProgress(INT32_MAX, -1), PM_S_OK);
+  EXPECT_EQ(job->SetStatus(std::u16string(kPmMaxText, u'\n')), PM_S_OK);
+  EXPECT_EQ(job->SetWindow(0xFFFFFFFFu), PM_S_OK);
+  EXPECT_EQ(std::system((kServer + " --jobs >/dev/null").c_str()), 0);
+  RawPeer raw;
+  // A job call with the wrong signature is an error, not an answer, even
+  // from the program holding the job.
+  EXPECT_EQ(raw.Call("/kvprnsvr/job/1", kPmJobIface, "Completed", "s", "x"), "org.freedesktop.DBus.Error.InvalidArgs");
+  EXPECT_EQ(raw.Call(kPmServerPath, kPmWindowIface, "Press", "i", -1), std::to_string(PM_E_INVALIDARG));
+  EXPECT_EQ(raw.Call(kPmServerPath, kPmWindowIface, "Press", "i", INT32_MAX), std::to_string(PM_E_INVALIDARG));
+  EXPECT_EQ(job->Completed(PM_E_FAIL), PM_S_OK);
+  delete job;
+  // The submitter heard the failure; only the job's own file went.
+  EXPECT_TRUE(WaitFor([&] {
+    const std::vector<std::string> calls = sink.Calls();
+    return !calls.empty() && calls.back() == "Completed " + std::to_string(PM_E_FAIL);
+  }));
+  EXPECT_TRUE(WaitFor([&] { return access(kvos::ToUtf8(own).c_str(), F_OK) != 0; }));
+  EXPECT_EQ(kvtest::ReadFile(outside + "/victim"), "victim");
+  EXPECT_EQ(kvtest::ReadFile(outside + "/target"), "target");
+  EXPECT_EQ(kvtest::ReadFile(spool_ + "/../kept"), "kept");
+  struct stat st {};
+  EXPECT_EQ(lstat((spool_ + "/link").c_str(), &st), 0);
+  // And it goes on serving.
+  ASSERT_EQ(svr->StartPrintJob(u"Korvaline", u"next", u"Lab", program_, args_, Data("next"), PMVARIANT{}, 0), PM_S_OK);
+  ASSERT_EQ(svr->GetNextJob(program_, u"Lab", &job), PM_S_OK);
+  PMVARIANT data;
+  ASSERT_EQ(job->GetData(&data), PM_S_OK);
+  EXPECT_EQ(std::string(data.bytes.begin(), data.bytes.end()), "next");
+  EXPECT_EQ(job->Completed(PM_S_OK), PM_S_OK);
+  delete job;
+  svr->UnregisterJobNotify(&sink);
 }
 
 }  // namespace

@@ -299,6 +299,8 @@ int32_t prnReadPrintData(const uint8_t* bytes, size_t size, PRNDATABLOCK* out) {
     const uint8_t* e = bytes + dirOffset + 8 * k;
     const uint16_t type = Get16(e), length = Get16(e + 2);
     const uint32_t offset = Get32(e + 4);
+    // Entry types this reader does not know are skipped wherever they point.
+    if (type > 3) continue;
     if (offset > size) return 0;
     const size_t left = size - offset;
     switch (type) {

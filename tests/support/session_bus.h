@@ -5,16 +5,16 @@
 // value given back.
 #pragma once
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cerrno>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "kvtest.h"
 
@@ -38,15 +38,31 @@ class SessionBus {
               "  <auth>EXTERNAL</auth>\n  <policy context=\"default\">\n"
               "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n    <allow eavesdrop=\"true\"/>\n"
               "    <allow own=\"*\"/>\n  </policy>\n</busconfig>\n");
-    std::string a0 = "dbus-daemon", a1 = "--config-file=" + config, a2 = "--nofork", a3 = "--nopidfile";
-    char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), nullptr};
-    if (posix_spawnp(&pid_, "dbus-daemon", nullptr, nullptr, argv, environ) != 0) {
-      pid_ = -1;
-      return;
+    // The daemon writes its address to a pipe once it takes connections
+    // (its socket file appears before that), and ends, closing the pipe,
+    // when it cannot start: the read waits for either, for no fixed time.
+    int ready[2];
+    if (pipe2(ready, O_CLOEXEC) != 0) return;
+    std::string a0 = "dbus-daemon", a1 = "--config-file=" + config, a2 = "--nofork", a3 = "--nopidfile",
+                a4 = "--print-address=3";
+    char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), a4.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ready[1], 3);
+    if (posix_spawnp(&pid_, "dbus-daemon", &actions, nullptr, argv, environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(ready[1]);
+    std::string printed;
+    char c = 0;
+    for (;;) {
+      const ssize_t n = pid_ > 0 ? read(ready[0], &c, 1) : 0;
+      if (n < 0 && errno == EINTR) continue;
+      if (n != 1 || c == '\n') break;
+      printed += c;
     }
-    struct stat st {};
-    for (int i = 0; i < 100 && stat((dir_ + "/bus").c_str(), &st) != 0; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    close(ready[0]);
+    if (pid_ <= 0) return;
+    started_ = !printed.empty();
     address_ = "unix:path=" + dir_ + "/bus";
     setenv(variable_.c_str(), address_.c_str(), 1);
   }
@@ -65,13 +81,13 @@ class SessionBus {
   SessionBus& operator=(const SessionBus&) = delete;
   bool Ok() const {
     struct stat st {};
-    return pid_ > 0 && stat((dir_ + "/bus").c_str(), &st) == 0;
+    return pid_ > 0 && started_ && stat((dir_ + "/bus").c_str(), &st) == 0;
   }
   const std::string& Address() const { return address_; }
 
  private:
   std::string variable_, was_, dir_, address_;
-  bool had_ = false;
+  bool had_ = false, started_ = false;
   pid_t pid_ = -1;
 };
 

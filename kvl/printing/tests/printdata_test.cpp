@@ -209,6 +209,95 @@ TEST(PrintData, AcceptanceRules) {
   }
 }
 
+// A block built by hand, every field of the job record holding a value of
+// its own (so a field read from a neighbour's offset shows), the entries
+// after the directory's order and more bytes after the directory than the
+// block needs: each field lands where the record's layout puts it.
+TEST(PrintData, ReadsEveryFieldFromItsOffset) {
+  Bytes e;
+  e.u32(0xFF004342u).u16(12).u16(33).u16(0).u16(1).u16(5).u32(0);
+  const size_t r = e.b.size();
+  e.zeros(3068);
+  // Each 32-bit field at offset o holds 100000 + o.
+  const uint32_t ints[] = {0,   528, 532, 536, 540, 544, 548, 552, 556, 560, 564, 568, 572, 576, 580,
+                           584, 592, 596, 606, 610, 614, 618, 622, 706, 710, 714, 720, 724, 728, 732};
+  for (uint32_t o : ints) e.at32(r + o, 100000 + o);
+  e.at32(r + 588, 1);  // plain paper
+  e.at16(r + 600, 0xBEEF);
+  e.at32(r + 602, 0xDEADBEEF);  // a 32-bit field off the 4-byte grid
+  for (uint32_t i = 0; i < 10; ++i) {
+    e.at32(r + 626 + 4 * i, 200 + i);
+    e.at32(r + 666 + 4 * i, 300 + i);
+  }
+  e.at16(r + 718, 0x8001);
+  for (uint32_t i = 0; i < 6; ++i) e.at32(r + 736 + 4 * i, 400 + i);
+  const std::u16string ref = u"AV-Stock", name = u"Winter", path = u"/home/u/Winter.kvd";
+  for (size_t i = 0; i < ref.size(); ++i) e.at16(r + 4 + 2 * i, ref[i]);
+  for (size_t i = 0; i < name.size(); ++i) e.at16(r + 760 + 2 * i, name[i]);
+  for (size_t i = 0; i < path.size(); ++i) e.at16(r + 1282 + 2 * i, path[i]);
+  e.at32(r + 3060, 1);
+  e.at32(r + 3064, 2);
+  const std::u16string copy = u"/run/kv/job7", file = u"/tmp/w.prn";
+  const uint32_t entry3 = static_cast<uint32_t>(e.b.size());
+  e.text(file, file.size() + 1);
+  const uint32_t entry1 = static_cast<uint32_t>(e.b.size());
+  e.text(copy, copy.size());
+  const uint32_t entry2 = static_cast<uint32_t>(e.b.size());
+  e.u16(0x0A0B).u16(0x0C0D).u16(0x0E0F);
+  const uint32_t directory = static_cast<uint32_t>(e.b.size());
+  e.u16(0).u16(3068).u32(static_cast<uint32_t>(r));
+  e.u16(9).u16(0xFFFF).u32(0xFFFFFFFFu);  // a later type: skipped
+  e.u16(1).u16(static_cast<uint16_t>(copy.size())).u32(entry1);
+  e.u16(2).u16(6).u32(entry2);
+  e.u16(3).u16(static_cast<uint16_t>(file.size() + 1)).u32(entry3);
+  e.at32(14, directory);
+  e.u32(0x12345678).u32(0x9ABCDEF0);  // the carrier is longer than the block
+
+  auto block = std::make_unique<PRNDATABLOCK>();
+  ASSERT_EQ(prnReadPrintData(e.b.data(), e.b.size(), block.get()), 1);
+  const PRINTSETSTR& s = block->settings;
+  EXPECT_EQ(block->kind, 33);
+  const int32_t read[] = {s.taken,          s.layoutIndex,       s.quantity,
+                          s.requestedCopies, s.usePrintManager,  s.printOrigin,
+                          s.labelMarks,     s.printBackgrounds,  s.sheets,
+                          s.leadingPartial, s.wholeSheets,       s.trailingPartial,
+                          s.checkOverflow,  s.printToFile,       s.documentPrintFlag,
+                          s.feedCorrection, s.mergeMode,         s.mergeModeCompanion,
+                          s.recordBase,     s.firstMergeRecord,  s.lastMergeRecord,
+                          s.mergeRecords,   s.recordsInSource,   s.firstSheetSlot,
+                          s.firstSide,      s.endSide,           s.requestedFirstRecord,
+                          s.requestedLastRecord, block->layout,  block->block};
+  static_assert(sizeof read / sizeof read[0] == sizeof ints / sizeof ints[0]);
+  for (size_t i = 0; i < sizeof ints / sizeof ints[0]; ++i)
+    EXPECT_EQ(read[i], static_cast<int32_t>(100000 + ints[i])) << "offset " << ints[i];
+  EXPECT_EQ(s.outputKind, PRN_OUT_PLAIN_PAPER);
+  EXPECT_EQ(s.printFlags, 0xBEEF);
+  EXPECT_EQ(s.printFlags2, 0xDEADBEEFu);
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(s.startPositions[i], 200 + i) << i;
+    EXPECT_EQ(s.copiesPerDesign[i], 300 + i) << i;
+  }
+  for (int i = 10; i < PRN_MAX_BLOCKS; ++i) EXPECT_EQ(s.startPositions[i] | s.copiesPerDesign[i], 0) << i;
+  EXPECT_EQ(s.sideFlags, static_cast<int16_t>(0x8001));
+  const PRNDESIGNRANGE range = {400, 401, 402, 403, 404, 405};
+  EXPECT_EQ(std::memcmp(&s.designRange, &range, sizeof range), 0);
+  EXPECT_EQ(std::u16string(s.blockStockRef), ref);
+  EXPECT_EQ(std::u16string(s.documentName), name);
+  EXPECT_EQ(std::u16string(s.documentPath), path);
+  EXPECT_EQ(s.deviceShareIndex, 1);
+  EXPECT_EQ(s.deviceShareCount, 2);
+  EXPECT_EQ(std::u16string(block->path), copy);
+  EXPECT_EQ(std::u16string(s.outputFile), file);
+  EXPECT_EQ(block->hasDeviceSettings, 1);
+  EXPECT_EQ(block->deviceSettings, (std::vector<uint8_t>{0x0B, 0x0A, 0x0D, 0x0C, 0x0F, 0x0E}));
+
+  // Without a device count the share index is not taken.
+  e.at32(r + 3064, 0);
+  ASSERT_EQ(prnReadPrintData(e.b.data(), e.b.size(), block.get()), 1);
+  EXPECT_EQ(block->settings.deviceShareIndex, 0);
+  EXPECT_EQ(block->settings.deviceShareCount, 0);
+}
+
 TEST(PrintData, ArgumentLists) {
   std::vector<uint8_t> bytes;
   prnWriteArgumentData({u"-q:a.kvd:Lab", u"-o:0,2"}, &bytes);
