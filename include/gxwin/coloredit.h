@@ -32,7 +32,8 @@ enum : int32_t {
 GXAPI int32_t gxEditColors(HWND owner, const GXCOLORTAB* table, int32_t count, GXCOLORTAB** edited,
                            int32_t* editedCount);
 
-// 1 when a scanner source manager is installed.
+// 1 when a scanner can be reached: SANE loads and lists a device
+// (gxwin/scanner.h).
 GXAPI int32_t gxIsTwainAvailable();
 // The scanner source chooser; 1 when a source was chosen, 0 otherwise.
 GXAPI int32_t gxTwainSelect();

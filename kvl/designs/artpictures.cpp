@@ -1,6 +1,7 @@
 // Pictures put into a design: sized by their resolution and the one-inch
 // rule, placed on the current design side, fitted into the label and made
-// a picture object with undo; the clip-art browser.
+// a picture object with undo; the clip-art browser; pictures scanned as a
+// picture or as the background.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -11,18 +12,23 @@
 #include "canvas/paint.h"
 #include "canvas/picturecreate.h"
 #include "designs/artpictures.h"
+#include "designs/bgchoice.h"
 #include "designs/bgcommands.h"
 #include "designs/bgfolders.h"
 #include "designs/designcmds.h"
+#include "designs/designs.h"
+#include "designs/drawing.h"
 #include "doc/document.h"
 #include "doc/layoutset.h"
 #include "doc/objtypes.h"
 #include "doc/pages.h"
 #include "doc/view.h"
+#include "gxmemman/fileops.h"
 #include "gxmemman/findfile.h"
 #include "gxmemman/strings.h"
 #include "gxwin/gxwin.h"
 #include "gxwin/picture.h"
+#include "gxwin/scanner.h"
 #include "stocks/layoutgeom.h"
 #include "text/textedit.h"
 
@@ -171,4 +177,32 @@ int32_t artClipArtBrowser(VIEWSTR* view, int32_t browser, int32_t titleId, const
   }
   if (file[0]) artInsertPictureFile(view, file, 0, secondOption, firstOption);
   return 1;
+}
+
+int32_t artTwainAcquire(DOCUMENTSTR* document, LAYOUTSETSTR* set, int32_t layout, int32_t asBackground) {
+  VIEWSTR* view = document ? winDocumentView(document) : nullptr;
+  if (!view || !set) return 0;
+  char16_t file[261] = {};
+  if (!gxTwainAcquire(view->window, file, 261)) return 0;
+  if (!asBackground) {
+    // A temporary file: the picture keeps a copy of its own.
+    artInsertPictureFile(view, file, 1, 0, 1);
+    return 0;
+  }
+  BLOCKSTR* block = mfBlock(set, layout, view->block);
+  if (!block || view->block < 0 || view->design < 0 || view->design >= block->designCount || !block->rows) {
+    gxRemoveFile(file, 1);
+    return 0;
+  }
+  const int32_t side = view->side == 1 ? 1 : 0;
+  LABELDESIGNSTR* row = &block->rows[view->design];
+  MFDESIGNSTR* adaptive = mfBlockDesign(set, layout, view->block);
+  uint16_t placement = 0;
+  int32_t scale = 100, zoom = 100, brightness = 0, offsets[2] = {0, 0};
+  mfSideBackgroundInfo(adaptive, view->block, row, side, nullptr, &placement, &scale, &zoom, nullptr, &brightness,
+                       offsets, nullptr);
+  mfSetBackground(set, adaptive, block, view->block, row, side, file, placement, scale ? scale : 100, zoom, 0,
+                  brightness, 0, offsets, layout);
+  if (view->window) InvalidateRect(view->window, nullptr, 1);
+  return 0;
 }

@@ -15,6 +15,7 @@
 #include "designs/bgchoice.h"
 #include "designs/bgcommands.h"
 #include "designs/bgfolders.h"
+#include "designs/bgpreview.h"
 #include "designs/designcmds.h"
 #include "designs/designs.h"
 #include "designs/drawing.h"
@@ -233,7 +234,19 @@ void artReplacePictureEverywhere(LAYOUTSETSTR* only, const char16_t* newPath, co
               gxCopyString(s.picture.fileName, newPath, 261);
       }
   };
-  visit(only);
+  if (only) {
+    visit(only);
+    return;
+  }
+  // Every open document once.
+  std::vector<LAYOUTSETSTR*> seen;
+  int32_t guard = 0;
+  for (VIEWSTR* v = artFirstViewHook ? artFirstViewHook() : nullptr; v && guard < 100000; v = v->next, ++guard) {
+    LAYOUTSETSTR* set = v->document ? v->document->layoutSet : nullptr;
+    if (!set || std::find(seen.begin(), seen.end(), set) != seen.end()) continue;
+    seen.push_back(set);
+    visit(set);
+  }
 }
 
 int32_t artCopyBackgroundLibrary(const char16_t* destination, const char16_t* source) {
@@ -381,7 +394,55 @@ struct Browser {
   bool favouritesChanged = false;
   HWND owner = nullptr;
   const char16_t* type = u"";
+  GXGENDIALOGSTR* items = nullptr;  // the dialog's, while it runs
+  const ARTPREVIEWSTR* shape = nullptr;  // the label the previews are drawn for
 };
+
+// The first picture of the page of previews that holds the selected one.
+int32_t PageFirst(const GXGENDIALOGSTR* items) {
+  constexpr int64_t per = ART_PREVIEW_COLUMNS * ART_PREVIEW_ROWS;
+  const int64_t selected = std::max<int64_t>(items[2].value, 0);
+  return static_cast<int32_t>(selected / per * per);
+}
+
+// The page of previews: each picture of the page in its cell, in the
+// label's shape; a picture that cannot be read leaves its cell empty.
+void DrawPreviews(Browser* b, GXDLGNOTIFYSTR* n) {
+  if (!n->dc) return;
+  HBRUSH white = gxCreateSolidBrush(0xFFFFFF);
+  gxFillRect(n->dc, &n->rect, white);
+  gxDeleteBrush(white);
+  const int32_t first = PageFirst(n->items);
+  for (int32_t k = 0; k < ART_PREVIEW_COLUMNS * ART_PREVIEW_ROWS; ++k) {
+    const int64_t index = int64_t{first} + k;
+    if (!b->library || index >= static_cast<int64_t>(b->pictures.size())) break;
+    const size_t p = static_cast<size_t>(b->pictures[static_cast<size_t>(index)]);
+    const std::u16string path = b->library->pictureFolders[p] + b->library->fileNames[p];
+    const int32_t x = n->rect.left + k % ART_PREVIEW_COLUMNS * ART_PREVIEW_CELL;
+    const int32_t y = n->rect.top + k / ART_PREVIEW_COLUMNS * ART_PREVIEW_CELL;
+    const RECT cell{x + 4, y + 4, x + ART_PREVIEW_CELL - 4, y + ART_PREVIEW_CELL - 4};
+    ARTPREVIEWSTR plain;
+    if (!b->shape) {
+      // No label: the picture in its own proportions.
+      int32_t w = 0, h = 0;
+      if (!gxPicPreviewSize(artBackgroundThumbnail(path.c_str()), &w, &h) || w <= 0 || h <= 0) continue;
+      plain.labelWidth = w;
+      plain.labelHeight = h;
+      plain.askPlacement = 0;
+    }
+    artDrawBackgroundPreview(n->dc, &cell, path.c_str(), b->shape ? b->shape : &plain);
+  }
+}
+
+// A click on the page of previews selects the picture of its cell.
+void ClickPreview(Browser* b, GXDLGNOTIFYSTR* n) {
+  const int32_t column = n->point.x / ART_PREVIEW_CELL, row = n->point.y / ART_PREVIEW_CELL;
+  if (n->point.x < 0 || n->point.y < 0 || column >= ART_PREVIEW_COLUMNS || row >= ART_PREVIEW_ROWS) return;
+  const int64_t index = int64_t{PageFirst(n->items)} + row * ART_PREVIEW_COLUMNS + column;
+  if (index >= static_cast<int64_t>(b->pictures.size())) return;
+  n->items[2].value = index;
+  n->items[2].flags |= GXDLG_CHANGED;
+}
 
 std::u16string ListOf(const char16_t* list) { return std::u16string(list, static_cast<size_t>(mfMultiStringSize(list))); }
 
@@ -442,7 +503,38 @@ void FillFolders(Browser* b, GXGENDIALOGSTR* items, int32_t root, int32_t folder
   FillPictures(b, items, static_cast<int32_t>(items[1].value));
 }
 
+// The favourites button: the selected picture becomes a favourite, or one
+// no more; a picture shown from the favourites folder leaves the list.
+void ToggleSelectedFavourite(Browser* b) {
+  GXGENDIALOGSTR* items = b->items;
+  if (!items || !b->library || items[2].value < 0 || items[2].value >= static_cast<int64_t>(b->pictures.size()))
+    return;
+  const size_t p = static_cast<size_t>(b->pictures[static_cast<size_t>(items[2].value)]);
+  const std::u16string folder = b->library->pictureFolders[p];
+  const std::u16string file = folder + b->library->fileNames[p];
+  artToggleFavourite(file.c_str(), b->favourites.c_str());
+  b->favouritesChanged = true;
+  std::u16string fav = b->favourites;
+  if (!fav.empty() && fav.back() != u'/' && fav.back() != u'\\') fav += u'/';
+  if (folder.size() >= fav.size() && gxCompareStrings(folder.substr(0, fav.size()).c_str(), fav.c_str(), TRUE) == 0) {
+    // The favourites' library is read again and the list shows what is left.
+    char16_t* list = mfBackgroundFolders(b->favourites.c_str(), b->type);
+    b->library = mfPictureLibrary(mfBuildPictureLibrary(list, 1));
+    vmFree(list);
+    FillPictures(b, items, b->library ? static_cast<int32_t>(items[1].value) : 0);
+    items[2].flags |= GXDLG_CHANGED;
+  }
+}
+
 LRESULT BrowserProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DRAWITEM || message == GXDLG_POINTER) {
+    auto* n = reinterpret_cast<GXDLGNOTIFYSTR*>(lParam);
+    auto* b = n ? reinterpret_cast<Browser*>(n->state) : nullptr;
+    if (!b || !n->items || n->count < 4) return 0;
+    if (message == WM_DRAWITEM && n->item == 3) DrawPreviews(b, n);
+    if (message == GXDLG_POINTER && n->item == 3) ClickPreview(b, n);
+    return 0;
+  }
   if (message == GXDLG_ITEMCHANGED) {
     auto* n = reinterpret_cast<GXDLGNOTIFYSTR*>(lParam);
     auto* b = reinterpret_cast<Browser*>(n->state);
@@ -454,6 +546,7 @@ LRESULT BrowserProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
     auto* b = reinterpret_cast<Browser*>(lParam);
     const int32_t control = static_cast<int32_t>(wParam & 0xFFFF);
     if (control == 201 || control == 202 || control == 203) b->pressed = control;
+    if (control == 200) ToggleSelectedFavourite(b);
     return 0;
   }
   return 0;
@@ -463,10 +556,12 @@ LRESULT BrowserProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
 
 int32_t artBackgroundBrowser(HWND owner, char16_t* result, const char16_t* startPath, const char16_t* folders,
                              int32_t* libraryMode, int32_t* libraryNumber, int32_t* folderIndex,
-                             const char16_t* typeName, const char16_t* backgroundName) {
+                             const char16_t* typeName, const char16_t* backgroundName,
+                             const ARTPREVIEWSTR* shape) {
   if (result) result[0] = 0;
   Browser b;
   b.owner = owner;
+  b.shape = shape;
   b.type = typeName ? typeName : u"";
   const bool library = !libraryMode || *libraryMode;
   std::u16string given = folders && *folders ? ListOf(folders) : u"";
@@ -522,8 +617,10 @@ int32_t artBackgroundBrowser(HWND owner, char16_t* result, const char16_t* start
       if (gxCompareStrings((b.library->pictureFolders[p] + b.library->fileNames[p]).c_str(), backgroundName, TRUE) == 0)
         items[2].value = static_cast<int32_t>(i);
     }
+  b.items = items;
   const int32_t ok = gxGenDialogBox(nullptr, kBrowserDialog, owner, BrowserProc, items, count,
                                     reinterpret_cast<intptr_t>(&b));
+  b.items = nullptr;
   int32_t answer = 0;
   if (b.pressed == 201) answer = 2;
   else if (b.pressed == 203) answer = 3;
@@ -541,9 +638,12 @@ int32_t artBackgroundBrowser(HWND owner, char16_t* result, const char16_t* start
     answer = 1;
   }
   if (b.favouritesChanged) {
+    // The libraries shown are read again: the favourites' and the given
+    // folders'.
     char16_t* fav = mfBackgroundFolders(b.favourites.c_str(), b.type);
     mfBuildPictureLibrary(fav, 1);
     vmFree(fav);
+    if (!given.empty()) mfBuildPictureLibrary(given.c_str(), 1);
   }
   items[0].entries = items[1].entries = items[2].entries = nullptr;
   gxFreeDialogData(items, count);
@@ -602,9 +702,19 @@ int32_t artBackgroundLibraryDialog(VIEWSTR* view) {
   const char16_t* type = stkBlockTypeName(c.set, c.blockIndex, c.layout);
   int32_t answer = 0;
   char16_t result[261] = {};
+  // The previews in the shape of the block's label.
+  ARTPREVIEWSTR shape;
+  SIZE extent{0, 0};
+  stkBlockExtent(c.set, c.blockIndex, &extent, 0x4 | 0x8, c.layout);
+  shape.labelWidth = extent.cx;
+  shape.labelHeight = extent.cy;
+  int32_t hole = 0, holeBleed = 0;
+  stkBlockCentreHole(c.set, c.blockIndex, c.layout, &hole, &holeBleed);
+  shape.disc = hole > 0 ? 1 : 0;
+  shape.hole = hole;
   for (int32_t guard = 0; guard < 16; ++guard) {
     answer = artBackgroundBrowser(view->window, result, path, folders, &mode, &number, &folder, type,
-                                  side.backgroundName);
+                                  side.backgroundName, &shape);
     if (answer != 2) break;
     mode = mode ? 0 : 1;
     gxWriteCfgInt(u"BCPlumerix", u"Background", mode);

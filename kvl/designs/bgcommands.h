@@ -41,8 +41,12 @@ std::u16string artFavouritesFolder();
 int32_t artIsFavourite(const char16_t* file, const char16_t* favourites);
 // 1 added, 0 removed (sides showing the removed file get a copy of it).
 int32_t artToggleFavourite(const char16_t* file, const char16_t* favourites);
-// Sides of the layout set showing oldPath as a file of its own show newPath.
+// Sides of the layout set showing oldPath as a file of its own show newPath;
+// with no set, those of every open document.
 void artReplacePictureEverywhere(LAYOUTSETSTR* set, const char16_t* newPath, const char16_t* oldPath);
+// The program's views, first to last through their next links: the
+// document windows install it (no view without them).
+inline VIEWSTR* (*artFirstViewHook)() = nullptr;
 int32_t artCopyBackgroundLibrary(const char16_t* destination, const char16_t* source);
 // The library folder index of a folder below one of the roots, else -1.
 int32_t artFolderIndexInList(const char16_t* folder, const char16_t* roots, const MFPICLIBSTR* library);
@@ -51,9 +55,16 @@ int32_t artFolderIndexInList(const char16_t* folder, const char16_t* roots, cons
 // result asks for no background), 2 switch between library and folder
 // mode, 3 online backgrounds. Mode, library number and folder index are
 // in and out.
+// The page of previews shows the pictures in the shape of the label given
+// (none: a plain rectangle).
+struct ARTPREVIEWSTR;
 int32_t artBackgroundBrowser(HWND owner, char16_t* result, const char16_t* startPath, const char16_t* folders,
                              int32_t* libraryMode, int32_t* libraryNumber, int32_t* folderIndex,
-                             const char16_t* typeName, const char16_t* backgroundName);
+                             const char16_t* typeName, const char16_t* backgroundName,
+                             const ARTPREVIEWSTR* shape = nullptr);
+// The browser's page of previews: columns and rows of cells of this size
+// in pixels (dialog 1122's item 3).
+enum : int32_t { ART_PREVIEW_COLUMNS = 4, ART_PREVIEW_ROWS = 3, ART_PREVIEW_CELL = 100 };
 
 // A picture browser over named folders (dialog 1122 with the places given):
 // 1 with the chosen file in result (261 units), 0 cancelled, -4 online

@@ -575,6 +575,9 @@ MFPICLIBSTR* mfLibraryForFolders(char16_t* folders) {
 }
 
 MFPICLIBSTR* mfBlockLibrary(LAYOUTSETSTR* set, LABELDESIGNSTR*, BLOCKSTR* record, int32_t layout, int32_t) {
+  // Without a background root there are no block folders (an empty root
+  // would name the current folder and index whatever lies below it).
+  if (!*mfBackgroundRoot()) return nullptr;
   int32_t block = 0;
   if (set && record && layout >= 0 && layout < set->layoutCount && layout < LAYOUTSET_MAX_LAYOUTS &&
       set->blocks[layout] && record >= set->blocks[layout] && record < set->blocks[layout] + LAYOUT_MAX_BLOCKS)
@@ -616,19 +619,119 @@ int32_t mfLibraryPictureCount(const MFPICLIBSTR* library) {
 
 int32_t mfLibraryDefaultFolder(const MFPICLIBSTR* library) { return library ? library->currentFolder : 0; }
 
+namespace {
+
+// Where the last positional question about a library's pictures ended: the
+// library and folder asked, the picture index and its position among the
+// pictures of that folder. Neighbouring questions (a list filled in order,
+// the current picture looked up again) start from there.
+struct PictureCursor {
+  const MFPICLIBSTR* library = nullptr;
+  int32_t buildCount = -1;
+  int32_t folder = -3, picture = -3, position = -3;
+  bool ValidFor(const MFPICLIBSTR* lib, int32_t f) const {
+    return library == lib && buildCount == lib->buildCount && folder == f && picture >= 0 &&
+           picture < static_cast<int32_t>(lib->fileNames.size());
+  }
+  void Set(const MFPICLIBSTR* lib, int32_t f, int32_t pic, int32_t pos) {
+    library = lib;
+    buildCount = lib->buildCount;
+    folder = f;
+    picture = pic;
+    position = pos;
+  }
+  void Reset() { *this = PictureCursor{}; }
+};
+
+PictureCursor& IndexCursor() {
+  static PictureCursor c;
+  return c;
+}
+PictureCursor& AtCursor() {
+  static PictureCursor c;
+  return c;
+}
+
+bool InFolder(const MFPICLIBSTR* lib, int32_t folder, int32_t picture) {
+  return folder <= 0 || mfFolderWithin(lib, folder, lib->pictureFolder[static_cast<size_t>(picture)]);
+}
+
+}  // namespace
+
+int32_t mfLibraryFolderPictureCount(const MFPICLIBSTR* library, int32_t folder) {
+  if (!library) return 0;
+  if (folder < 0) folder = 0;
+  return folder < static_cast<int32_t>(library->pictureCounts.size())
+             ? library->pictureCounts[static_cast<size_t>(folder)]
+             : 0;
+}
+
+int32_t mfLibraryPictureIndexAt(const MFPICLIBSTR* library, int32_t index, int32_t folder) {
+  if (!library || index < 0) return -1;
+  const int32_t n = static_cast<int32_t>(library->fileNames.size());
+  PictureCursor& c = AtCursor();
+  int32_t i = 0, position = 0;
+  // Forward from the cursor when it lies at or before the position asked.
+  if (c.ValidFor(library, folder) && c.position <= index) {
+    i = c.picture;
+    position = c.position;
+  }
+  for (; i < n; ++i) {
+    if (!InFolder(library, folder, i)) continue;
+    if (position == index) {
+      c.Set(library, folder, i, position);
+      return i;
+    }
+    ++position;
+  }
+  return -1;
+}
+
 int32_t mfLibraryPictureAt(const MFPICLIBSTR* library, int32_t index, int32_t folder, char16_t* folderPath,
                            char16_t* fileName) {
   if (folderPath) folderPath[0] = 0;
   if (fileName) fileName[0] = 0;
-  if (!library || index < 0) return 0;
-  for (size_t i = 0; i < library->fileNames.size(); ++i) {
-    if (folder > 0 && !mfFolderWithin(library, folder, library->pictureFolder[i])) continue;
-    if (index-- > 0) continue;
-    if (folderPath) gxCopyString(folderPath, library->pictureFolders[i].c_str(), GX_MAX_PATH);
-    if (fileName) gxCopyString(fileName, library->fileNames[i].c_str(), GX_MAX_PATH);
-    return 1;
+  const int32_t i = mfLibraryPictureIndexAt(library, index, folder);
+  if (i < 0) return 0;
+  if (folderPath) gxCopyString(folderPath, library->pictureFolders[static_cast<size_t>(i)].c_str(), GX_MAX_PATH);
+  if (fileName) gxCopyString(fileName, library->fileNames[static_cast<size_t>(i)].c_str(), GX_MAX_PATH);
+  return 1;
+}
+
+int32_t mfLibraryPictureIndex(const MFPICLIBSTR* library, const char16_t* fileName, int32_t folder) {
+  PictureCursor& c = IndexCursor();
+  if (!library || !fileName || !*fileName) {
+    c.Reset();
+    return -1;
   }
-  return 0;
+  const int32_t n = static_cast<int32_t>(library->fileNames.size());
+  auto matches = [&](int32_t i) {
+    return i >= 0 && i < n && InFolder(library, folder, i) &&
+           SameNoCase(library->fileNames[static_cast<size_t>(i)], std::u16string_view(fileName));
+  };
+  if (c.ValidFor(library, folder)) {
+    // The cursor's picture, then its neighbours in the folder.
+    if (matches(c.picture)) return c.position + 1;
+    if (c.position > 0 && matches(c.picture - 1)) {
+      c.Set(library, folder, c.picture - 1, c.position - 1);
+      return c.position + 1;
+    }
+    if (matches(c.picture + 1)) {
+      c.Set(library, folder, c.picture + 1, c.position + 1);
+      return c.position + 1;
+    }
+  }
+  int32_t position = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    if (!InFolder(library, folder, i)) continue;
+    if (SameNoCase(library->fileNames[static_cast<size_t>(i)], std::u16string_view(fileName))) {
+      c.Set(library, folder, i, position);
+      return position + 1;
+    }
+    ++position;
+  }
+  c.Reset();
+  return -1;
 }
 
 void mfBackgroundDisplayName(const char16_t* file, char16_t* result) { mfLayoutNameTitle(file, result); }

@@ -82,4 +82,13 @@ int32_t mfLibraryPictureCount(const MFPICLIBSTR* library);
 int32_t mfLibraryDefaultFolder(const MFPICLIBSTR* library);
 int32_t mfLibraryPictureAt(const MFPICLIBSTR* library, int32_t index, int32_t folder, char16_t* folderPath,
                            char16_t* fileName);
+// Pictures of a folder of a library (folder 0, or a negative one: all).
+int32_t mfLibraryFolderPictureCount(const MFPICLIBSTR* library, int32_t folder);
+// The library's index of the picture at a position (0-based) among the
+// pictures of a folder, or -1. A list asked in order is walked once.
+int32_t mfLibraryPictureIndexAt(const MFPICLIBSTR* library, int32_t index, int32_t folder);
+// The 1-based position, among the pictures of a folder, of the picture of
+// that file name (without regard to case), or -1. Asking again for the
+// same picture or a neighbour does not walk the library.
+int32_t mfLibraryPictureIndex(const MFPICLIBSTR* library, const char16_t* fileName, int32_t folder);
 

@@ -85,6 +85,9 @@ struct MFPANELTEXTSTR {
 };
 // Number of layouts of an adaptive design (0 for none).
 int32_t mfDesignLayoutCount(MFDESIGNSTR* design);
+// The block's design-option value: its vary-all switch (0 off, also for a
+// missing block).
+int32_t mfDesignOptionValue(LAYOUTSETSTR* set, int32_t layout, int32_t block);
 // The document that holds the block's template objects: a negative layout
 // or block is taken from the document's current view; the template
 // document of the block's adaptive design when it has one, else the set's

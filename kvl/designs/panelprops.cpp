@@ -3,7 +3,13 @@
 // button, the current choice, the number of choices and its mask bit),
 // and the largest counts over every adaptive design of the document.
 #include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
 
+#include "designs/bgfolders.h"
+#include "designs/designcmds.h"
 #include "designs/designs.h"
 #include "doc/designfile.h"
 #include "doc/designrows.h"
@@ -43,6 +49,49 @@ const MFPANELTEXTSTR* NoBackground() {
   static const MFPANELTEXTSTR entry{text};
   if (!text[0]) gxLoadString(nullptr, 1548, text, 64);
   return &entry;
+}
+
+// A picture's display name as a list entry. Entries stay for the run of
+// the program: the Background control keeps them as its items' data.
+struct PictureName {
+  std::u16string text;
+  MFPANELTEXTSTR entry{nullptr};
+};
+const MFPANELTEXTSTR* PictureEntry(const std::u16string& name) {
+  static std::map<std::u16string, std::unique_ptr<PictureName>> entries;
+  auto it = entries.find(name);
+  if (it == entries.end()) {
+    auto kept = std::make_unique<PictureName>();
+    kept->text = name;
+    kept->entry.name = kept->text.c_str();
+    it = entries.emplace(name, std::move(kept)).first;
+  }
+  return &it->second->entry;
+}
+
+// The Background property's library: the side's own, else that of the
+// block's background folders.
+MFPICLIBSTR* SideLibrary(LAYOUTSETSTR* set, BLOCKSTR* block, LABELDESIGNSTR* row, int32_t layout, int32_t side) {
+  const int32_t s = side == 1 ? 1 : 0;
+  MFPICLIBSTR* lib = row ? mfPictureLibrary(row->sides[s].library) : nullptr;
+  return lib ? lib : mfBlockLibrary(set, row, block, layout, s);
+}
+
+// The side's folder of that library: a negative one counts as 0, and 0 is
+// the library's current folder.
+int32_t SideFolder(const MFPICLIBSTR* lib, const LABELDESIGNSTR* row, int32_t side) {
+  int32_t folder = row ? row->sides[side == 1 ? 1 : 0].libraryFolder : 0;
+  if (folder < 0) folder = 0;
+  if (folder == 0) folder = mfLibraryDefaultFolder(lib);
+  return folder;
+}
+
+// The file-name part of a path.
+const char16_t* FilePart(const char16_t* path) {
+  const char16_t* name = path;
+  for (const char16_t* p = path; p && *p; ++p)
+    if (*p == u'/' || *p == u'\\') name = p + 1;
+  return name;
 }
 
 int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
@@ -105,13 +154,33 @@ int32_t mfDescribePanelProperty(int32_t property, LAYOUTSETSTR* set, BLOCKSTR* b
       break;
     }
     case 1: {
-      // "No Background" and the pictures of the side's library folder. No
-      // picture library is read yet: the folder lists none, and a side
-      // showing a picture finds it nowhere (-1).
-      const bool showsPicture =
-          row && side >= 0 && side < 2 && (row->sides[side].flags & MFSIDE_PICTURE) != 0;
-      pick(1, showsPicture ? -1 : 0, 1);
+      // "No Background" and the pictures of the side's library folder. The
+      // library found for the property itself (item 0 or 1) serves the
+      // entries that follow.
+      static MFPICLIBSTR* kept = nullptr;
+      if (item <= 1) kept = SideLibrary(set, block, row, layout, side);
+      MFPICLIBSTR* lib = kept;
+      const int32_t folder = SideFolder(lib, row, side);
+      const int32_t count = mfLibraryFolderPictureCount(lib, folder) + 1;
+      int32_t current = 0;
+      if (row && side >= 0 && side < 2 && (row->sides[side].flags & MFSIDE_PICTURE)) {
+        // The background's name when it has one, else its picture's file:
+        // by its file name.
+        const LABELSIDESTR& s = row->sides[side];
+        current = mfLibraryPictureIndex(lib, FilePart(s.backgroundName[0] ? s.backgroundName : s.picture.fileName),
+                                        folder);
+      }
+      pick(count, current, count);
       if (item == 1) out->entry = NoBackground();
+      if (item >= 2 && lib) {
+        const int32_t i = mfLibraryPictureIndexAt(lib, item - 2, folder);
+        if (i >= 0) out->entry = PictureEntry(lib->displayNames[static_cast<size_t>(i)]);
+      }
+      // A side showing a picture that is not in the folder has no item.
+      if (current < 0) {
+        out->current = -1;
+        return 1;
+      }
       break;
     }
     case 2:
@@ -208,14 +277,15 @@ int32_t mfPanelColumns(LAYOUTSETSTR* set, int32_t width, int32_t* controlWidth, 
   return columns;
 }
 
-int32_t mfPanelLibraryChanged(LAYOUTSETSTR* set, LABELDESIGNSTR*, int32_t, BLOCKSTR*, int32_t, int32_t count) {
-  // No side's or block's picture library is read yet (docs/placeholders.md):
-  // without a library the control is always filled again.
-  const void* library = nullptr;
-  if (count == 0) library = nullptr;
+int32_t mfPanelLibraryChanged(LAYOUTSETSTR* set, LABELDESIGNSTR* row, int32_t layout, BLOCKSTR* block, int32_t side,
+                              int32_t count) {
+  MFPICLIBSTR* lib = count > 0 ? SideLibrary(set, block, row, layout, side) : nullptr;
+  const int32_t folder = lib ? SideFolder(lib, row, side) : 0;
+  if (lib && !lib->built && set && set->panelLibrary == lib && set->panelFolder == folder) return 0;
   if (set) {
-    set->panelLibrary = library;
-    set->panelFolder = 0;
+    set->panelLibrary = lib;
+    set->panelFolder = folder;
   }
+  if (lib) lib->built = 0;
   return 1;
 }

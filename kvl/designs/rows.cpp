@@ -120,6 +120,11 @@ MFDESIGNSTR* mfBlockDesign(LAYOUTSETSTR* set, int32_t layout, int32_t block) {
 
 int32_t mfDesignLayoutCount(MFDESIGNSTR* design) { return design && design->layouts ? design->layoutCount : 0; }
 
+int32_t mfDesignOptionValue(LAYOUTSETSTR* set, int32_t layout, int32_t block) {
+  const BLOCKSTR* b = set ? mfBlock(set, layout, block) : nullptr;
+  return b ? b->varyAll : 0;
+}
+
 int32_t mf::AddPages(DOCUMENTSTR* document, int32_t count) {
   if (!document || count < 0) return 0;
   if (count == 0) return 1;

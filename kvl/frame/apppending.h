@@ -28,9 +28,8 @@ int32_t winShowAnnouncements(HWND frame);
 int32_t winPictureEditable(OBJECTSTR* object);
 // Whether the measuring context is the shared fallback comes from the
 // measuring context itself (printing/measuring.h).
-// Adaptive designs and stocks: the block's design-option value and block
-// option value (0: none); whether an album-art collage can be built (0).
-int32_t mfDesignOptionValue(LAYOUTSETSTR* set, int32_t layout, int32_t block);
+// Stocks: the block option value (0: none); whether an album-art collage
+// can be built. (The block's design-option value: designs/designs.h.)
 int32_t stkBlockCopies(LAYOUTSETSTR* set, int32_t layout, int32_t block);
 int32_t artCollageAvailable(VIEWSTR* view);
 // Adaptive designs: the design-tool buttons of the control strips enabled

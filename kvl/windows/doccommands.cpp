@@ -18,6 +18,7 @@
 #include "data/plcommands.h"
 #include "designs/designcmds.h"
 #include "designs/designs.h"
+#include "designs/drawing.h"
 #include "designs/editingtarget.h"
 #include "designs/propchange.h"
 #include "designs/rowinsert.h"
@@ -518,7 +519,16 @@ void ChosenBackground(Cmd& c, LABELDESIGNSTR* row, BLOCKSTR* block, int32_t valu
     char16_t dir[261] = {}, file[261] = {};
     if (mfLibraryPictureAt(library, value - 1, folder, dir, file)) gxAppendToPath(dir, path, file);
   }
-  mfSetBackground(v, c.set, sideIndex, path[0] ? path : nullptr);
+  // The picture takes the side's own placement, scale, zoom, brightness
+  // and offsets (its name's placement unless the side keeps its own).
+  uint16_t placement = 0;
+  int32_t scale = 100, zoom = 100, brightness = 0, offsets[2] = {0, 0};
+  mfSideBackgroundInfo(mfBlockDesign(c.set, v->layout, v->block), v->block, row, sideIndex, nullptr, &placement,
+                       &scale, &zoom, nullptr, &brightness, offsets, nullptr);
+  if (row && block && v->block >= 0)
+    mfSetBackground(c.set, mfBlockDesign(c.set, v->layout, v->block), block, v->block, row, sideIndex,
+                    path[0] ? path : nullptr, placement, scale ? scale : 100, zoom ? zoom : 100, 0, brightness, 0,
+                    offsets, v->layout);
   if (v->window) InvalidateRect(v->window, nullptr, 1);
 }
 

@@ -28,6 +28,7 @@
 #include "windows/toolmode.h"
 #include "windows/viewole.h"
 #include "windows/viewroute.h"
+#include "designs/bgcommands.h"
 #include "windows/zoomdlg.h"
 
 namespace {
@@ -65,6 +66,7 @@ void winInstallDocServices() {
   docServices.idleProc = win::IdleProc;
   winScheduleIdleUpdateHook = win::ScheduleIdleUpdate;
   winSyncAllViewColorsHook = SyncAllViewColors;
+  artFirstViewHook = winFirstView;
   winFillStyleBoxesHook = winFillFontCombo;
   docServices.setStatusText = win::SetStatusText;
   docServices.setStatusTextId = win::SetStatusTextId;

@@ -9,11 +9,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "canvas/objselect.h"
+#include "designs/bgchoice.h"
+#include "designs/bgfolders.h"
 #include "designs/designs.h"
+#include "designs/drawing.h"
 #include "designs/editingtarget.h"
+#include "designs/playlistbind.h"
 #include "designs/propchange.h"
 #include "designs/quickstart.h"
 #include "doc/designrows.h"
@@ -24,6 +29,7 @@
 #include "doc/pages.h"
 #include "doc/view.h"
 #include "doc/frameservices.h"
+#include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
 #include "stocks/catalogues.h"
 #include "stocks/layoutgeom.h"
@@ -83,20 +89,57 @@ bool SameName(const char16_t* a, const char16_t* b) {
   return *a == *b;
 }
 
-// The background picture of a side of block 0 on the same side of a new
-// block: the picture, where it sits and how it is scaled and lit. A side
-// without a picture leaves the new side as it is.
-void TakeBackground(LABELSIDESTR* to, const LABELSIDESTR& from) {
+// The background of a side of block 0 on the same side of a new block k:
+// a picture of block 0's background folders is looked up in the same
+// folder below block k's background folders by its display name (block 0's
+// own picture when none holds it) and installed with block 0's placement,
+// scale, zoom, brightness and offsets. A picture kept in the document file
+// is taken as it is. A side without a picture leaves the new side as it is.
+void TakeBackground(LAYOUTSETSTR* set, VIEWSTR* view, int32_t layout, BLOCKSTR* blocks, int32_t k, int32_t i,
+                    int32_t side) {
+  const LABELDESIGNSTR& source = blocks[0].rows[i];
+  LABELDESIGNSTR& row = blocks[k].rows[i];
+  const LABELSIDESTR& from = source.sides[side];
   if (!(from.flags & MFSIDE_PICTURE) || !from.picture.fileName[0]) return;
-  to->flags = static_cast<uint16_t>(to->flags | MFSIDE_PICTURE);
-  to->picture = from.picture;
-  to->placement = static_cast<uint16_t>(from.placement & ~MFPLACE_NATURAL);
-  to->scale = from.scale;
-  to->zoom = from.zoom;
-  to->brightness = from.brightness;
-  to->offset[0] = from.offset[0];
-  to->offset[1] = from.offset[1];
-  std::memcpy(to->backgroundName, from.backgroundName, sizeof to->backgroundName);
+  if (from.picture.dataPosition) {
+    LABELSIDESTR* to = &row.sides[side];
+    to->flags = static_cast<uint16_t>(to->flags | MFSIDE_PICTURE);
+    to->picture = from.picture;
+    to->placement = static_cast<uint16_t>(from.placement & ~MFPLACE_NATURAL);
+    to->scale = from.scale;
+    to->zoom = from.zoom;
+    to->brightness = from.brightness;
+    to->offset[0] = from.offset[0];
+    to->offset[1] = from.offset[1];
+    std::memcpy(to->backgroundName, from.backgroundName, sizeof to->backgroundName);
+    return;
+  }
+  char16_t path[261] = {};
+  uint16_t placement = 0;
+  int32_t scale = 100, zoom = 100, brightness = 0, offsets[2] = {0, 0};
+  mfSideBackgroundInfo(mfBlockDesign(set, layout, 0), 0, const_cast<LABELDESIGNSTR*>(&source), side, path, &placement,
+                       &scale, &zoom, nullptr, &brightness, offsets, nullptr);
+  // The folder below block 0's background folder that holds the picture,
+  // and the picture's display name.
+  std::u16string relative;
+  char16_t* folders = mfBlockBackgroundFolders(nullptr, set, 0, layout);
+  const std::u16string p = path;
+  for (const char16_t* f = folders; f && *f; f += std::char_traits<char16_t>::length(f) + 1) {
+    std::u16string root = f;
+    while (!root.empty() && (root.back() == u'/' || root.back() == u'\\')) root.pop_back();
+    if (p.size() <= root.size() + 1 || !(p[root.size()] == u'/' || p[root.size()] == u'\\') ||
+        gxCompareStrings(p.substr(0, root.size()).c_str(), root.c_str(), TRUE) != 0)
+      continue;
+    const size_t slash = p.find_last_of(u"/\\");
+    if (slash > root.size()) relative = p.substr(root.size() + 1, slash - root.size() - 1);
+    break;
+  }
+  vmFree(folders);
+  char16_t display[261] = {}, found[261] = {};
+  mfBackgroundDisplayName(path, display);
+  mfFindBackgroundFile(view, set, k, path, relative.c_str(), display, found, layout);
+  mfApplyBackgroundChoice(set, mfBlockDesign(set, layout, k), &blocks[k], k, &row, side, found, placement,
+                          scale ? scale : 100, zoom ? zoom : 100, 0, brightness, 0, offsets, layout);
 }
 
 // Row i of a new block k takes over the choices of row i of block 0: its
@@ -109,7 +152,7 @@ void TakeLinkedChoices(LAYOUTSETSTR* set, DOCUMENTSTR* d, VIEWSTR* view, int32_t
   const LABELDESIGNSTR& source = first.rows[i];
   LABELDESIGNSTR& row = blocks[k].rows[i];
   row.playlist = source.playlist;
-  for (int32_t side = 0; side < 2; ++side) TakeBackground(&row.sides[side], source.sides[side]);
+  for (int32_t side = 0; side < 2; ++side) TakeBackground(set, view, layout, blocks, k, i, side);
   MFDESIGNSTR* from = mfBlockDesign(set, layout, 0);
   MFDESIGNSTR* to = mfBlockDesign(set, layout, k);
   if (!from || !to || !to->layouts) return;
@@ -327,7 +370,18 @@ int32_t winSetupNewBlock(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view
     row->playlist = -1;
   }
   if (linked)
-    for (int32_t i = 0; i < n; ++i) TakeLinkedChoices(set, document, view, layout, blocks, k, i);
+    for (int32_t i = 0; i < n; ++i) {
+      TakeLinkedChoices(set, document, view, layout, blocks, k, i);
+      // A design with a playlist gets its playlist fields, on row i of the
+      // new block.
+      if (i < blocks[0].designCount && blocks[0].rows[i].playlist >= 0 && view && view->document == document) {
+        const int32_t design = view->design;
+        view->block = k;
+        view->design = i;
+        mfSetDesignPlaylistFields(set, document, view, 0, 1);
+        view->design = design;
+      }
+    }
   return 1;
 }
 

@@ -12,10 +12,13 @@
 #include <vector>
 
 #include "designs/bgfolders.h"
+#include "designs/designcmds.h"
+#include "designs/designs.h"
 #include "canvas/paint.h"
 #include "doc/designrows.h"
 #include "doc/objtypes.h"
 #include "gxwin/gdi.h"
+#include "gxwin/scanner.h"
 #include "gxwin/scrollbar.h"
 #include "kvpictures.h"
 #include "pngread.h"
@@ -155,6 +158,105 @@ TEST_F(BackgroundLibraryJourney, EachFolderOfTheLibraryThenSaveReopenRender) {
   gxDeleteDC(image);
 }
 
+// The favourites button of the browser: a sky of the library added to the
+// favourites, chosen from there, then removed again while the disc shows
+// it: the disc keeps its picture, now a copy of its own.
+TEST_F(BackgroundLibraryJourney, FavouritesAddedChosenAndRemoved) {
+  VIEWSTR* v = OpenDisc(Sample());
+  ASSERT_NE(v, nullptr);
+  const std::string favourite = user_ + "/favorite/Dusk.png";
+  Answer("dialog 1122: set 1 5; set 2 1; press 200; cancel");
+  Command(158);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_EQ(kvtest::ReadFile(favourite),
+            kvtest::ReadFile(std::string(KV_BIN_DIR) + "/Backgrnd/Designs/Skies/Dusk.png"));
+  // The favourites: the shipped clear sky and the dusk.
+  Answer("dialog 1122: set 0 0; set 2 1; ok");
+  Command(158);
+  ASSERT_EQ(kvos::ToUtf8(Front(v).picture.fileName), favourite);
+  Answer("dialog 1122: set 0 0; set 2 1; press 200; cancel");
+  Command(158);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_FALSE(kvtest::ReadFile(favourite).size()) << "the favourite is gone";
+  const std::string kept = kvos::ToUtf8(Front(v).picture.fileName);
+  EXPECT_NE(kept, favourite);
+  EXPECT_EQ(kvtest::ReadFile(kept), kvtest::ReadFile(std::string(KV_BIN_DIR) + "/Backgrnd/Designs/Skies/Dusk.png"));
+}
+
+// The disc's layout backgrounds (the shipped library's "Discs" folder,
+// listed under "Layouts" beside the themes): "Waves" is tiled by its name,
+// remembered as the default background with its path in the library, kept
+// through a colour scheme, a save and a reopen, and rendered as tiles of
+// 64 pixels at 96 dots per inch (800 units) from the label's corner, teal
+// on the left half of each tile and navy on the right.
+TEST_F(BackgroundLibraryJourney, ALayoutBackgroundIsTiledOnTheDisc) {
+  VIEWSTR* v = OpenDisc(Sample());
+  ASSERT_NE(v, nullptr);
+  LAYOUTSETSTR* set = v->document->layoutSet;
+  BLOCKSTR* block = mfBlock(set, 0, 0);
+  MFPICLIBSTR* lib = mfBlockLibrary(set, &block->rows[0], block, 0, 0);
+  ASSERT_NE(lib, nullptr);
+  int32_t layouts = -1;
+  for (size_t j = 0; j < lib->folderNames.size(); ++j)
+    if (lib->folderNames[j] == u"Layouts") layouts = static_cast<int32_t>(j);
+  ASSERT_GT(layouts, 0) << "the disc's library lists its layout backgrounds (type "
+                        << kvos::ToUtf8(stkBlockTypeName(set, 0, 0) ? stkBlockTypeName(set, 0, 0) : u"") << ")";
+  Answer("dialog 1122: set 1 " + std::to_string(layouts) + "; set 2 0; ok");
+  Command(158);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  const std::string waves = std::string(KV_BIN_DIR) + "/Backgrnd/Discs/Layouts/Ocean-dark.t.Waves.bcb";
+  EXPECT_EQ(kvos::ToUtf8(Front(v).picture.fileName), waves);
+  EXPECT_EQ(kvos::ToUtf8(Front(v).backgroundName), waves);
+  EXPECT_EQ(Front(v).placement & MFPLACE_MODE, 2) << "tiled, as its name says";
+  char16_t remembered[261] = {};
+  gxGetCfgString(u"DefaultMF", u"Background", u"", remembered, 261);
+  EXPECT_EQ(kvos::ToUtf8(remembered), waves);
+  gxGetCfgString(u"DefaultMF", u"BlendBackground", u"", remembered, 261);
+  EXPECT_EQ(kvos::ToUtf8(remembered), "Layouts/Ocean-dark.t.Waves.bcb");
+  Command(3859);
+  const std::string saved = dir_ + "/waves.kvd";
+  ASSERT_EQ(Save(v, saved), 1);
+  ASSERT_EQ(Save(v, dir_ + "/waves2.kvd"), 1);
+  VIEWSTR* again = Open(saved);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(kvos::ToUtf8(Front(again).picture.fileName), waves);
+  EXPECT_EQ(Front(again).placement & MFPLACE_MODE, 2);
+
+  constexpr int32_t kDpi = 60;
+  const std::string png = dir_ + "/waves.png";
+  ASSERT_EQ(std::system((Bin("kvrender") + " --dpi " + std::to_string(kDpi) + " '" + saved + "' '" + png +
+                         "' > /dev/null 2>&1")
+                            .c_str()),
+            0);
+  HDC image = LoadPngImage(png);
+  ASSERT_NE(image, nullptr);
+  RECT r{};
+  int32_t angle = 0;
+  ASSERT_TRUE(stkLabelRect(again->document->layoutSet, 0, 0, 1, 0, &r, &angle, 0));
+  auto near = [](COLORREF c, uint32_t rgb) {
+    return std::abs(static_cast<int32_t>(c & 0xFF) - static_cast<int32_t>((rgb >> 16) & 0xFF)) < 14 &&
+           std::abs(static_cast<int32_t>((c >> 8) & 0xFF) - static_cast<int32_t>((rgb >> 8) & 0xFF)) < 14 &&
+           std::abs(static_cast<int32_t>((c >> 16) & 0xFF) - static_cast<int32_t>(rgb & 0xFF)) < 14;
+  };
+  const int32_t w = r.right - r.left, h = r.bottom - r.top;
+  int32_t right = 0, wrong = 0;
+  for (int32_t step = 0; step < 64; ++step) {
+    const double a = step * 3.14159265 / 32;
+    const double radius = step % 2 ? 0.42 : 0.34;
+    const int32_t x = r.left + w / 2 + static_cast<int32_t>(w * radius * std::cos(a));
+    const int32_t y = r.top + h / 2 + static_cast<int32_t>(h * radius * std::sin(a));
+    const int32_t inTile = (x - r.left) % 800;
+    if (std::abs(inTile - 400) < 40 || inTile < 40 || inTile > 760) continue;  // near a colour edge
+    const COLORREF c = gxGetPixel(image, x * kDpi / 1200, y * kDpi / 1200);
+    const uint32_t expected = inTile < 400 ? 0x00A0A0 : 0x142864, other = inTile < 400 ? 0x142864 : 0x00A0A0;
+    right += near(c, expected) ? 1 : 0;
+    wrong += near(c, other) ? 1 : 0;
+  }
+  EXPECT_GE(right, 6) << "the tiles show on the disc's ring";
+  EXPECT_EQ(wrong, 0) << "each half of a tile where the label's corner puts it";
+  gxDeleteDC(image);
+}
+
 // A plain picture of the user's own, then the background removed.
 TEST_F(BackgroundLibraryJourney, OwnPictureAndRemoval) {
   const std::string project = Sample();
@@ -270,6 +372,51 @@ TEST_F(BackgroundLibraryJourney, CollageOfTwelvePictures) {
   EXPECT_EQ(Front(again).collageColumns, 4);
   EXPECT_EQ(Front(again).collageFileCount, 12);
   EXPECT_EQ(kvos::ToUtf8(Front(again).picture.fileName), kvos::ToUtf8(s.picture.fileName));
+}
+
+// Scanning from the File menu: without a scanner both commands do nothing;
+// with one (the tests' SANE library: a 6 x 4 scan) the scan becomes the
+// disc's background, then a picture of its design, and both are kept
+// through a save.
+TEST_F(BackgroundLibraryJourney, ScannedAsBackgroundAndAsPicture) {
+  VIEWSTR* v = OpenDisc(Sample());
+  ASSERT_NE(v, nullptr);
+  const int32_t page = tree_.page;
+  auto pictures = [&](VIEWSTR* view) {
+    int32_t n = 0;
+    for (OBJECTSTR* o = view->document->pages[page].firstObject; o; o = o->next) n += o->type == 3 ? 1 : 0;
+    return n;
+  };
+  const int32_t before = pictures(v);
+  const std::string background = kvos::ToUtf8(Front(v).picture.fileName);
+  gxSetScannerLibrary("/nonexistent/libsane-none.so");
+  Command(125);
+  Command(124);
+  EXPECT_EQ(kvos::ToUtf8(Front(v).picture.fileName), background);
+  EXPECT_EQ(pictures(v), before);
+
+  gxSetScannerLibrary(KV_FAKE_SANE);
+  Command(125);
+  const LABELSIDESTR& s = Front(v);
+  ASSERT_NE(s.flags & MFSIDE_PICTURE, 0);
+  const std::string scanned = kvos::ToUtf8(s.picture.fileName);
+  EXPECT_NE(scanned, background);
+  EXPECT_EQ(s.picture.naturalWidth, 6);
+  EXPECT_EQ(s.picture.naturalHeight, 4);
+  Command(124);
+  ASSERT_EQ(pictures(v), before + 1);
+  ASSERT_NE(v->currentObject, nullptr);
+  ASSERT_EQ(v->currentObject->type, 3);
+  const GXPICSTR* inserted = static_cast<PICTURESTR*>(v->currentObject)->picture;
+  EXPECT_EQ(inserted->naturalWidth, 6);
+  EXPECT_EQ(inserted->naturalHeight, 4);
+  gxSetScannerLibrary(nullptr);
+  const std::string saved = dir_ + "/scanned.kvd";
+  ASSERT_EQ(Save(v, saved), 1);
+  VIEWSTR* again = Open(saved);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(kvos::ToUtf8(Front(again).picture.fileName), scanned);
+  EXPECT_EQ(pictures(again), before + 1);
 }
 
 // An extra library on a disc that is not inserted: choosing it asks for

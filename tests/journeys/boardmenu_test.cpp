@@ -13,6 +13,7 @@
 #include <string>
 
 #include "canvas/ruler.h"
+#include "designs/bgfolders.h"
 #include "designs/designs.h"
 #include "doc/document.h"
 #include "doc/layoutset.h"
@@ -51,6 +52,11 @@ class BoardMenuJourney : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = kvtest::NewTempDir("boardmenu");
+    // Backgrounds from a folder without pictures: the Background offers
+    // "No Background" alone, as every other property of the sample offers
+    // one choice.
+    root_ = mfBackgroundRoot();
+    mfSetBackgroundRoot(kvos::ToUtf16(kvtest::NewTempDir("nobackgrounds")).c_str());
     GXWNDCLASS cls{0, DefWindowProc, 0, nullptr, u"BoardMenuStripOwner"};
     if (!gxClassExists(cls.className)) gxRegisterClass(&cls);
     const RECT r{0, 0, 600, 100};
@@ -59,6 +65,7 @@ class BoardMenuJourney : public ::testing::Test {
     mnShowStatusStrip(status_);
   }
   void TearDown() override {
+    mfSetBackgroundRoot(root_.empty() ? nullptr : root_.c_str());
     if (tree_.board) kvtest::CloseShellBoard(&tree_);
     mnShowStatusStrip(HWND());
     DestroyWindow(owner_);
@@ -78,6 +85,7 @@ class BoardMenuJourney : public ::testing::Test {
     EXPECT_EQ(shown.count, before + 1);
     return shown;
   }
+  std::u16string root_;
   // The board's menu as the current cell and the layout set have it.
   void ExpectMenuFollowsTheCell(GXMENUOBJ* menu) {
     VIEWSTR* v = tree_.view;

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "designs/bgfolders.h"
 #include "designs/designs.h"
 #include "designs/generate.h"
 #include "designs/selectlayout.h"
@@ -199,10 +200,13 @@ TEST_F(PropertyPanelJourney, ChooseALayoutInThePanelHideShowResizeSaveAndReopen)
   EXPECT_FALSE(Control(12003));
   EXPECT_EQ(r->propertyPanelHeight, 2 + 12 + 20 + 23) << "five lists in four columns: two rows";
   // Each list holds the design's choices with the current one in its
-  // caption; the Background offers "No Background" and the extra entry.
+  // caption; the Background offers "No Background", the pictures of the
+  // block's library folder and the extra entry.
   EXPECT_EQ(U8(Shown(12002)), "Wide (1 of 2)");
   EXPECT_EQ(U8(Shown(12006)), "Red (1 of 2)");
-  EXPECT_EQ(U8(Shown(12007)), "No Background (1 of 1)");
+  // ("No Background" and the two pictures of the shipped library's
+  // "Default" folder.)
+  EXPECT_EQ(U8(Shown(12007)), "No Background (1 of 3)");
   char16_t text[64] = {};
   gxDropListExtraText(Control(12007), text, 64);
   EXPECT_EQ(U8(text), "Custom Background");
@@ -327,6 +331,66 @@ TEST_F(PropertyPanelJourney, ChooseALayoutInThePanelHideShowResizeSaveAndReopen)
   const LABELDESIGNSTR& keptRow = mfBlock(reread, 0, 0)->rows[0];
   ASSERT_GE(keptRow.chosen.layout, 0);
   EXPECT_EQ(U8(again->layouts[keptRow.chosen.layout].name), "Tall");
+}
+
+// The Background list offers the pictures of the shipped library's
+// "Default" folder (Daylight, Slate); "Slate" picked with the mouse becomes
+// the disc's background, one undo step; the list shows it, Edit Undo takes
+// it away again and the redo brings it back; saved and reopened, the disc
+// keeps it and the list finds it in its folder.
+TEST_F(PropertyPanelJourney, ABackgroundPickedInThePanelIsKept) {
+  NEWDOCREQSTR request{};
+  request.layoutCount = 1;
+  gxCopyString(request.layouts[0].stockReference, u"#2001,0", NEWDOC_REF_CHARS);
+  board_ = winNewDocWindow(nullptr, nullptr, &request, 0);
+  ASSERT_TRUE(board_);
+  Size(board_, 800, 600);
+  SendMessage(board_, WM_COMMAND, 289, 0);
+  DOCWINSTR* r = winGetDocWin(board_);
+  VIEWSTR* view = r->view;
+  LAYOUTSETSTR* set = r->layoutSet;
+  const std::string slate = U8(mfBackgroundRoot()) + "/Designs/Default/Slate.png";
+  ASSERT_TRUE(fs::exists(slate)) << slate;
+  EXPECT_EQ(U8(Shown(12007)), "No Background (1 of 3)");
+  HWND list = Control(12007);
+  ASSERT_TRUE(list);
+  GXDROPLISTINFO info{};
+  SendMessage(list, WM_LBUTTONDOWN, 0, MAKELPARAM(5, 5));
+  ASSERT_TRUE(gxDropListInfo(list, &info));
+  ASSERT_EQ(info.open, 1);
+  ASSERT_EQ(info.count, 3);
+  SendMessage(list, WM_LBUTTONDOWN, 0, MAKELPARAM(10, info.list.top + 2 * GX_DROPLIST_ROW_HEIGHT + 4));
+  const LABELSIDESTR& front = mfBlock(set, 0, 0)->rows[0].sides[0];
+  EXPECT_NE(front.flags & MFSIDE_PICTURE, 0);
+  EXPECT_EQ(U8(front.picture.fileName), slate);
+  r = winGetDocWin(board_);
+  EXPECT_EQ(U8(Shown(12007)), "Slate.png (3 of 3)");
+  char16_t undo[80] = {};
+  gxGetUndoCommand(undo, 80);
+  EXPECT_EQ(U8(undo), "&Undo Variation\tCtrl+Z");
+  SendMessage(board_, WM_COMMAND, 336, 0);
+  EXPECT_EQ(mfBlock(set, 0, 0)->rows[0].sides[0].flags & MFSIDE_PICTURE, 0);
+  EXPECT_EQ(U8(Shown(12007)), "No Background (1 of 3)");
+  SendMessage(board_, WM_COMMAND, 336, 0);
+  EXPECT_EQ(U8(mfBlock(set, 0, 0)->rows[0].sides[0].picture.fileName), slate);
+  EXPECT_EQ(U8(Shown(12007)), "Slate.png (3 of 3)");
+
+  const std::string path = dir_ + "/background.kvd";
+  std::u16string name = kvos::ToUtf16(path);
+  name.resize(GX_MAX_PATH);
+  ASSERT_EQ(winSaveDocument(view, HWND(), name.data(), 0, 1), 1);
+  VIEWSTR* back = winLoadDocument(kvos::ToUtf16(path).c_str());
+  ASSERT_NE(back, nullptr);
+  opened_.push_back(back);
+  LAYOUTSETSTR* reread = back->document->layoutSet;
+  const LABELDESIGNSTR& row = mfBlock(reread, 0, 0)->rows[0];
+  EXPECT_NE(row.sides[0].flags & MFSIDE_PICTURE, 0);
+  EXPECT_EQ(U8(row.sides[0].picture.fileName), slate);
+  MFPROPDESCSTR d{};
+  mfDescribePanelProperty(1, reread, mfBlock(reread, 0, 0), mfBlockDesign(reread, 0, 0),
+                          const_cast<LABELDESIGNSTR*>(&row), &d, 0, 0, 0, 0);
+  EXPECT_EQ(d.count, 3);
+  EXPECT_EQ(d.current, 2);
 }
 
 TEST_F(PropertyPanelJourney, ALayoutTheRowDoesNotAllowLeavesTheListEmpty) {

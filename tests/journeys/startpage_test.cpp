@@ -322,12 +322,14 @@ TEST(LeftPanelJourney, TheSampleOpensWithItsTabsAndDesignPanel) {
     EXPECT_EQ(at.bottom, w.at.bottom);
   }
   // The sample opens at its first design: nothing before it; the design
-  // properties offer no choice yet.
+  // properties offer no choice yet but the Background, which offers the
+  // pictures of the shipped background library.
   EXPECT_EQ(seen[256].first, "off");
   EXPECT_EQ(seen[257].first, "off");
   EXPECT_EQ(seen[236].first, "on");
   EXPECT_EQ(seen[264].first, "on");
-  for (int32_t id : {237, 289, 238, 239, 240, 241, 242}) EXPECT_EQ(seen[id].first, "off") << id;
+  EXPECT_EQ(seen[289].first, "on");
+  for (int32_t id : {237, 238, 239, 240, 241, 242}) EXPECT_EQ(seen[id].first, "off") << id;
   // The number of designs of the sample's first block, as kvdesigns reads
   // it from the file: the counter counts them, and the buttons that go
   // past the first design or delete one follow.

@@ -1,7 +1,8 @@
 // artbuild: writes the shipped background and clip-art libraries into a
 // program folder: "Backgrnd" (its "backgrnd.ini", the design backgrounds in
-// folders by theme, the shipped favourites) and "clipart" (media symbols,
-// classic and enhanced clip art). Every picture is drawn here from a few
+// folders by theme, the shipped favourites), "clipart" (media symbols,
+// classic and enhanced clip art) and the default design picture
+// "wheel.png". Every picture is drawn here from a few
 // lines of arithmetic and written as a PNG file.
 //
 //   artbuild <program folder>
@@ -122,6 +123,19 @@ int main(int argc, char** argv) {
          return Mix(0xFF1E64C8u, 0xFFFFFFFFu, 0.5 + 0.5 * std::sin(d / 6));
        }},
       {"Backgrnd/favorite", "Clear Sky.png", 160, 160, Solid(0x3C8CE6, 160, 160)},
+      // Layout backgrounds of the disc and jewel-case designs (layout-text
+      // names: key, colour schemes, placement letters, title). "Waves" is
+      // tiled: 64 x 64 pixels, teal on the left half, navy on the right;
+      // "Glow" covers the label.
+      {"Backgrnd/Discs/Layouts", "Ocean-dark.t.Waves.bcb", 64, 64,
+       [](uint32_t x, uint32_t) { return x < 32 ? 0xFF00A0A0u : 0xFF142864u; }},
+      {"Backgrnd/Discs/Layouts", "Sun-light.f.Glow.bcb", 120, 120, Solid(0xFAD25A, 120, 120)},
+      {"Backgrnd/Inserts/Layouts", "Tide-dark.t.Waves.bcb", 64, 64,
+       [](uint32_t x, uint32_t) { return x < 32 ? 0xFF00A0A0u : 0xFF142864u; }},
+      {"Backgrnd/Inserts/Layouts", "Dawn-light.f.Glow.bcb", 120, 120, Solid(0xFAD25A, 120, 120)},
+      // The default picture of a design's wheel picture: a grey disc.
+      {".", "wheel.png", 200, 200,
+       [](uint32_t x, uint32_t y) { return std::hypot(x - 99.5, y - 99.5) < 96 ? 0xFF8C8C96u : 0x00000000u; }},
       // Clip art: media symbols, classic and enhanced.
       {"clipart/media", "Disc.png", 96, 96,
        [](uint32_t x, uint32_t y) {
@@ -156,8 +170,14 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  // Every design type takes the themes of "Designs".
-  const char* ini = "[Main]\r\nnDir=1\r\n[Dir1]\r\nDir=Designs\r\nnMotiflex=1\r\nMotiflex1=Default\r\n";
+  // Every design type takes the themes of "Designs" and the layout
+  // backgrounds of "Discs"; jewel-case inserts and tray cards also those of
+  // "Inserts" (which win where both have a picture of the same title).
+  const char* ini =
+      "[Main]\r\nnDir=3\r\n"
+      "[Dir1]\r\nDir=Designs\r\nnMotiflex=1\r\nMotiflex1=all\r\n"
+      "[Dir2]\r\nDir=Discs\r\nnMotiflex=1\r\nMotiflex1=all\r\n"
+      "[Dir3]\r\nDir=Inserts\r\nnMotiflex=2\r\nMotiflex1=JewelInsert\r\nMotiflex2=TrayCard\r\n";
   std::ofstream f(backgrounds / "backgrnd.ini", std::ios::binary | std::ios::trunc);
   f << ini;
   if (!f) {

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -213,6 +214,62 @@ TEST_F(PictureLibraries, MissingFoldersFallBackToTheRoot) {
   EXPECT_EQ(kvos::ToUtf8(lib->roots.c_str()), root);
   EXPECT_EQ(mfLibraryPictureCount(lib), 1);
   mfSetBackgroundRoot(nullptr);
+}
+
+// Positions of pictures within a folder, asked in any order: the walk that
+// starts from where the last question ended answers as a walk of the whole
+// library would, for lists filled in order, jumps back, neighbours and
+// pictures that are not in the folder.
+TEST_F(PictureLibraries, PositionsInAFolderMatchAWholeWalk) {
+  const std::string root = kvtest::NewTempDir("piccursor");
+  for (const char* d : {"/a", "/a/b", "/c"}) Dir(root + d);
+  std::vector<std::string> names;
+  for (int i = 0; i < 40; ++i) names.push_back("p" + std::to_string(100 + i) + ".png");
+  for (size_t i = 0; i < names.size(); ++i)
+    Pictures(root + (i % 3 == 0 ? "/a" : i % 3 == 1 ? "/a/b" : "/c"), {names[i]});
+  const std::u16string list = List({root});
+  MFPICLIBSTR* lib = mfPictureLibrary(mfBuildPictureLibrary(list.c_str(), 0));
+  ASSERT_NE(lib, nullptr);
+  const int32_t folders = static_cast<int32_t>(lib->folderNames.size());
+  // The plain answers: the pictures of folder f in library order.
+  auto inFolder = [&](int32_t f) {
+    std::vector<int32_t> out;
+    for (size_t i = 0; i < lib->fileNames.size(); ++i)
+      if (f == 0 || mfFolderWithin(lib, f, lib->pictureFolder[i])) out.push_back(static_cast<int32_t>(i));
+    return out;
+  };
+  for (int32_t f = 0; f < folders; ++f) {
+    EXPECT_EQ(mfLibraryFolderPictureCount(lib, f), static_cast<int32_t>(inFolder(f).size())) << f;
+    // In order, as the property panel fills its list.
+    const std::vector<int32_t> want = inFolder(f);
+    for (size_t k = 0; k < want.size(); ++k) EXPECT_EQ(mfLibraryPictureIndexAt(lib, static_cast<int32_t>(k), f), want[k]);
+    EXPECT_EQ(mfLibraryPictureIndexAt(lib, static_cast<int32_t>(want.size()), f), -1);
+  }
+  const uint32_t fresh = std::random_device{}();
+  for (uint32_t seed : {1u, 77u, fresh}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    for (int step = 0; step < 400; ++step) {
+      const int32_t f = static_cast<int32_t>(rng() % static_cast<uint32_t>(folders));
+      const std::vector<int32_t> want = inFolder(f);
+      if (rng() % 2) {
+        const int32_t k = static_cast<int32_t>(rng() % (want.size() + 2));
+        const int32_t expected = k < static_cast<int32_t>(want.size()) ? want[static_cast<size_t>(k)] : -1;
+        ASSERT_EQ(mfLibraryPictureIndexAt(lib, k, f), expected) << "position " << k << " of folder " << f;
+      } else {
+        const size_t i = rng() % lib->fileNames.size();
+        const auto at = std::find(want.begin(), want.end(), static_cast<int32_t>(i));
+        const int32_t expected = at == want.end() ? -1 : static_cast<int32_t>(at - want.begin()) + 1;
+        // Another spelling of the name finds the same picture.
+        std::u16string name = lib->fileNames[i];
+        name[0] = u'P';
+        ASSERT_EQ(mfLibraryPictureIndex(lib, name.c_str(), f), expected) << kvos::ToUtf8(name) << " in " << f;
+      }
+    }
+  }
+  EXPECT_EQ(mfLibraryPictureIndex(lib, u"none.png", 0), -1);
+  EXPECT_EQ(mfLibraryPictureIndex(nullptr, u"p100.png", 0), -1);
+  EXPECT_EQ(mfLibraryPictureIndexAt(lib, -1, 0), -1);
 }
 
 // A folder of 10,000 pictures is listed whole, in order.

@@ -3,15 +3,22 @@
 // document, on a layout set built in code.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <deque>
 #include <memory>
 #include <random>
 #include <vector>
 
+#include "designs/bgfolders.h"
+#include "designs/designcmds.h"
 #include "designs/designs.h"
 #include "doc/designfile.h"
 #include "doc/designrows.h"
 #include "doc/layoutset.h"
+#include "kvos/utf.h"
+#include "kvpictures.h"
+#include "kvtest.h"
 
 namespace {
 
@@ -51,14 +58,18 @@ struct Design {
   MFDESIGNSTR design{};
 };
 
+// A layout set with one layout and no stock; its blocks' background folders
+// lie in an empty folder of the test's own (no shipped picture is seen).
 struct Set {
   Set() {
+    mfSetBackgroundRoot(kvos::ToUtf16(kvtest::NewTempDir("panelroot")).c_str());
     set = std::make_unique<LAYOUTSETSTR>();
     *set = LAYOUTSETSTR{};
     set->layoutCount = 1;
     set->blocks[0] = blocks;
     set->designs[0] = designs;
   }
+  ~Set() { mfSetBackgroundRoot(nullptr); }
   std::unique_ptr<LAYOUTSETSTR> set;
   BLOCKSTR blocks[LAYOUT_MAX_BLOCKS] = {};
   MFDESIGNSTR* designs[LAYOUT_MAX_BLOCKS] = {};
@@ -289,6 +300,71 @@ TEST(PanelColumns, EdgeCasesOfTheRule) {
   EXPECT_EQ(mfPanelColumns(nullptr, 300, nullptr, nullptr), 1);
   EXPECT_EQ(mfPanelVisible(nullptr, 1, 0), 0);
   EXPECT_EQ(mfPanelVisible(s.set.get(), 9, 0), 0);
+}
+
+// The Background property over the block's picture library: "No
+// Background" and the pictures of the side's folder (the library's
+// "default" folder when the side names none), the side's picture found by
+// its file name, and the control filled again only when the library was
+// rebuilt or another library or folder is shown.
+TEST(PanelBackground, ThePicturesOfTheSidesFolder) {
+  const std::string root = kvtest::NewTempDir("panelbg");
+  const std::string png = kvtest::MakePng(4, 4, [](uint32_t, uint32_t) { return 0xFF204060u; }, 96);
+  for (const char* f : {"/Skies", "/default"}) ASSERT_EQ(mkdir((root + f).c_str(), 0755), 0);
+  for (const char* f : {"/Skies/Blue.png", "/Skies/Grey.png", "/default/Ash.png", "/default/Birch.png",
+                        "/default/Cedar.png"})
+    ASSERT_TRUE(kvtest::WriteFile(root + f, png));
+  mfSetPictureExtensions(std::u16string(u"png\0", 5).c_str());
+  Set s;
+  mfSetBackgroundRoot(kvos::ToUtf16(root).c_str());
+  LABELDESIGNSTR row{};
+  MFPROPDESCSTR d{};
+  auto describe = [&](int32_t item) {
+    EXPECT_EQ(mfDescribePanelProperty(1, s.set.get(), &s.blocks[0], nullptr, &row, &d, 0, 0, item, 0), 1);
+  };
+  auto name = [&](int32_t item) {
+    describe(item);
+    return d.entry ? kvos::ToUtf8(static_cast<const MFPANELTEXTSTR*>(d.entry)->name) : std::string("(none)");
+  };
+  describe(0);
+  EXPECT_EQ(d.count, 4);  // "default": three pictures and "No Background"
+  EXPECT_EQ(d.largest, 4);
+  EXPECT_EQ(d.current, 0);
+  describe(1);
+  ASSERT_NE(d.entry, nullptr);  // "No Background"
+  EXPECT_EQ(name(2), "Ash.png");
+  EXPECT_EQ(name(4), "Cedar.png");
+  EXPECT_EQ(name(5), "(none)");
+  // The side's picture by its file name (another spelling of it).
+  row.sides[0].flags |= MFSIDE_PICTURE;
+  const std::u16string birch = kvos::ToUtf16(root + "/default/BIRCH.png");
+  for (size_t i = 0; i <= birch.size(); ++i) row.sides[0].picture.fileName[i] = birch[i];
+  describe(0);
+  EXPECT_EQ(d.current, 2);
+  // The Skies folder does not hold it.
+  MFPICLIBSTR* lib = mfBlockLibrary(s.set.get(), &row, &s.blocks[0], 0, 0);
+  ASSERT_NE(lib, nullptr);
+  int32_t skies = -1;
+  for (size_t j = 0; j < lib->folderNames.size(); ++j)
+    if (lib->folderNames[j] == u"Skies") skies = static_cast<int32_t>(j);
+  ASSERT_GT(skies, 0);
+  row.sides[0].libraryFolder = skies;
+  describe(0);
+  EXPECT_EQ(d.count, 3);
+  EXPECT_EQ(d.current, -1);
+  EXPECT_EQ(name(3), "Grey.png");
+  // Filled once; again only after a rebuild or for another folder.
+  LAYOUTSETSTR* set = s.set.get();
+  EXPECT_EQ(mfPanelLibraryChanged(set, &row, 0, &s.blocks[0], 0, 3), 1);
+  EXPECT_EQ(mfPanelLibraryChanged(set, &row, 0, &s.blocks[0], 0, 3), 0);
+  mfBuildPictureLibrary(lib->roots.c_str(), 1);
+  EXPECT_EQ(mfPanelLibraryChanged(set, &row, 0, &s.blocks[0], 0, 3), 1);
+  EXPECT_EQ(mfPanelLibraryChanged(set, &row, 0, &s.blocks[0], 0, 3), 0);
+  row.sides[0].libraryFolder = 0;
+  EXPECT_EQ(mfPanelLibraryChanged(set, &row, 0, &s.blocks[0], 0, 4), 1);
+  EXPECT_EQ(mfPanelLibraryChanged(set, &row, 0, &s.blocks[0], 0, 0), 1);  // no items: no library
+  EXPECT_EQ(set->panelLibrary, nullptr);
+  mfSetPictureExtensions(nullptr);
 }
 
 }  // namespace

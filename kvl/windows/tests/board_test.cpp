@@ -190,14 +190,15 @@ TEST_F(Board, CarriesTheLeftPanelAndKeepsItsTabsOpen) {
     int32_t id;
     RECT at;
     bool enabled;  // a new document has one design; with nothing to edit
-                   // the view opens in the pointer, so no field button
+                   // the view opens in the pointer, so no field button; the
+                   // Background offers the shipped library's pictures
   } controls[] = {
       {256, {18, 502, 42, 526}, false},  {257, {46, 502, 70, 526}, false}, {235, {74, 502, 162, 526}, true},
       {258, {166, 502, 190, 526}, true}, {259, {194, 502, 218, 526}, false},
       {264, {18, 530, 42, 554}, true},   {263, {46, 530, 70, 554}, false}, {254, {74, 530, 98, 554}, true},
       {255, {102, 530, 126, 554}, true}, {261, {130, 530, 154, 554}, true}, {262, {158, 530, 182, 554}, false},
       {236, {186, 530, 210, 554}, true},
-      {237, {18, 558, 42, 582}, false},  {289, {46, 558, 70, 582}, false}, {238, {74, 558, 98, 582}, false},
+      {237, {18, 558, 42, 582}, false},  {289, {46, 558, 70, 582}, true}, {238, {74, 558, 98, 582}, false},
       {242, {186, 558, 210, 582}, false},
   };
   for (const Control& c : controls) {

@@ -9,6 +9,10 @@
 
 #include <string>
 
+#include "designs/bgfolders.h"
+
+#include <string>
+
 #include "canvas/ruler.h"
 #include "designs/designs.h"
 #include "doc/layoutset.h"
@@ -174,6 +178,13 @@ TEST_F(BoardInput, RightClickOpensTheBoardMenuForTheToolAndTheCell) {
     uint32_t bit = 0;
   } items[MF_PANEL_PROPERTIES];
   VIEWSTR* v = tree_.view;
+  // Backgrounds from a folder without pictures: "No Background" alone.
+  const std::u16string root = mfBackgroundRoot();
+  mfSetBackgroundRoot(kvos::ToUtf16(kvtest::NewTempDir("nobackgrounds")).c_str());
+  struct RootBack {
+    std::u16string root;
+    ~RootBack() { mfSetBackgroundRoot(root.empty() ? nullptr : root.c_str()); }
+  } back{root};
   int32_t offered = 0;
   for (int32_t p = 0; p < MF_PANEL_PROPERTIES; ++p) {
     ASSERT_EQ(mfDrawPanelItem(p, tree_.set, v->layout, v->block, v->design, v->side, &items[p].command,

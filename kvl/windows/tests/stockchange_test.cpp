@@ -4,10 +4,14 @@
 // fits, and each block takes the part of its type.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstring>
 #include <string>
 
+#include "designs/bgchoice.h"
+#include "designs/bgfolders.h"
 #include "designs/designs.h"
 #include "doc/layoutset.h"
 #include "doc/newdocreq.h"
@@ -148,6 +152,61 @@ TEST_F(StockChange, AFreshBlockTakesBlockZerosDesignCountWhenLinked) {
     EXPECT_EQ(mfBlock(set, 0, 1)->flags & BLKF_INSERTING, 0u);
     EXPECT_EQ(view_->block, 0);
   }
+  d->modified = 0;  // closed without the save question
+}
+
+// A block added to linked blocks takes block 0's backgrounds: a layout
+// background becomes the picture of the same title in the same place of
+// the new block's background folders (the jewel insert's here), placed as
+// its name says; a picture found in none of them, or one of the user's
+// own, stays the same file; a side without a picture stays without.
+TEST_F(StockChange, AnAddedLinkedBlockFindsBlockZerosBackgroundInItsOwnFolders) {
+  LAYOUTSETSTR* set = record_->layoutSet;
+  DOCUMENTSTR* d = view_->document;
+  const std::string root = kvtest::NewTempDir("newblockbg");
+  for (const char* f : {"/Discs", "/Inserts"}) ASSERT_EQ(mkdir((root + f).c_str(), 0755), 0);
+  ASSERT_TRUE(kvtest::WriteFile(root + "/backgrnd.ini",
+                                "[Main]\nnDir=2\n[Dir1]\nDir=Discs\nnMotiflex=1\nMotiflex1=DiscLabel\n"
+                                "[Dir2]\nDir=Inserts\nnMotiflex=1\nMotiflex1=JewelInsert\n"));
+  // A picture of the shipped art.
+  const std::string png = kvtest::ReadFile(std::string(KV_BIN_DIR) + "/Backgrnd/Designs/Default/Slate.png");
+  ASSERT_FALSE(png.empty());
+  for (const char* f : {"/Discs/Bright.t.Sun.bcb", "/Inserts/Glow.t.Sun.bcb", "/Discs/Lone.t.Moon.bcb", "/mine.png"})
+    ASSERT_TRUE(kvtest::WriteFile(root + f, png));
+  const std::u16string kept = mfBackgroundRoot();
+  mfSetBackgroundRoot(kvos::ToUtf16(root).c_str());
+  struct Case {
+    const char* chosen;    // block 0's picture, "" for none
+    const char* expected;  // the new block's, "" for none
+    int32_t mode;          // its placement mode, -1 not looked at
+  } cases[] = {
+      {"/Discs/Bright.t.Sun.bcb", "/Inserts/Glow.t.Sun.bcb", 2},
+      {"/Discs/Lone.t.Moon.bcb", "/Discs/Lone.t.Moon.bcb", 2},
+      {"/mine.png", "/mine.png", -1},
+      {"", "", -1},
+  };
+  set->linked = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    view_->block = 0;
+    view_->design = 0;
+    BLOCKSTR* first = mfBlock(set, 0, 0);
+    const std::u16string chosen = c.chosen[0] ? kvos::ToUtf16(root + c.chosen) : u"";
+    ASSERT_EQ(mfSetBackground(set, mfBlockDesign(set, 0, 0), first, 0, &first->rows[0], 0,
+                              chosen.empty() ? nullptr : chosen.c_str(), 0, 100, 100, 0, 0, 0, nullptr, 0),
+              1);
+    ASSERT_EQ(winInsertBlock(view_, d, set, u"JewelInsert", u"Added", 0, nullptr), 1);
+    const int32_t k = stkBlockCount(set, 0) - 1;
+    const LABELSIDESTR& side = mfBlock(set, 0, k)->rows[0].sides[0];
+    if (!c.expected[0]) {
+      EXPECT_EQ(side.flags & MFSIDE_PICTURE, 0);
+      continue;
+    }
+    EXPECT_NE(side.flags & MFSIDE_PICTURE, 0);
+    EXPECT_EQ(kvos::ToUtf8(side.picture.fileName), root + c.expected);
+    if (c.mode >= 0) EXPECT_EQ(side.placement & MFPLACE_MODE, c.mode);
+  }
+  mfSetBackgroundRoot(kept.empty() ? nullptr : kept.c_str());
   d->modified = 0;  // closed without the save question
 }
 
