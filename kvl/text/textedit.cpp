@@ -908,6 +908,20 @@ int32_t DeleteSelected(VIEWSTR* view, int32_t* caretFormat, const TEXTPOSSTR* fr
     if (front && front->paragraph == p && front->offset == first.offset && first.offset <= p->length)
       frontFormat = front->format;
     const uint32_t to = std::min<uint32_t>(second.offset, p->length);
+    // A format change inside the range goes with it: the text behind the
+    // range keeps its format through the change from the format in effect
+    // at the range's start to the one in effect at its end, written where
+    // the range was (as the seam of a split and join would hold it). None
+    // is written when only format changes, or nothing, follow.
+    GXCHAR seam[16 * TC_FORMAT_UNITS];
+    uint32_t nSeam = 0;
+    if (d && p->text && from < to && SkipFormatCodes(p, to) < p->length &&
+        HoldsUnit(p->text + from, p->text + to, TC_FORMAT)) {
+      const int32_t atFrom = frontFormat >= 0 ? frontFormat : txtFormatAtOffset(d, p, from);
+      const int32_t atTo = txtFormatAtOffset(d, p, to);
+      if (atFrom >= 0 && atTo >= 0 && atFrom != atTo)
+        nSeam = txtFormatChangeUnits(d, p, atFrom, atTo, seam, std::size(seam));
+    }
     // The objects of the range go with their elements (the undo step keeps
     // copies of its own): left registered they would still name this text
     // and its floating lists after both are gone.
@@ -919,6 +933,12 @@ int32_t DeleteSelected(VIEWSTR* view, int32_t* caretFormat, const TEXTPOSSTR* fr
     FreeHolder(d, held, removed);
     if (!removed) return 0;
     UnitsRemoved(store, p, from, to - from);
+    // The seam goes in behind the references at the range's start; a
+    // paragraph without room for it keeps the text as it is now.
+    if (nSeam && OpenGap(p, from, nSeam)) {
+      MoveRefs(store, p, from + 1, p, static_cast<int32_t>(nSeam), -1);
+      std::memcpy(p->text + from, seam, nSeam * sizeof(GXCHAR));
+    }
     MarkDirty(p);
     CutLines(p, first.line);
   } else {

@@ -67,7 +67,9 @@ TEST(TextEditJourney, TypeDeleteSelectSaveSaveAgainReopen) {
   // change behind it.
   EXPECT_EQ(texts[3], texts[2]);
   EXPECT_EQ(sels[3], "sel: mode 1 caret 0:10 anchor 0:0");
-  EXPECT_EQ(texts[4], "text: |Winter bold{f} large{f} Mix, volume two!||");
+  // The bold change went with the selection; " bold" stays bold behind
+  // the typed word through a change written in its place.
+  EXPECT_EQ(texts[4], "text: |Winter{f} bold{f} large{f} Mix, volume two!||");
   EXPECT_EQ(sels[4], "sel: mode 0 caret 0:6 anchor 0:6");
   EXPECT_NE(first.find("saved " + dir + "/a.kvd"), std::string::npos) << first;
 

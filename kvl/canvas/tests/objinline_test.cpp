@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "canvas/objcmds.h"
 #include "canvas/objscript.h"
@@ -381,6 +383,68 @@ TEST(ObjInline, AnOleObjectPastedIntoTextGoesInAtTheCaret) {
   EXPECT_EQ(objInsertOleInText(&p.view, picture), 0);
   EXPECT_EQ(p.Run("layout\ninline\n"), "");
   objFree(p.d, picture);
+}
+
+// OLE objects whose data is damaged (cut short at every few bytes, a
+// presentation that claims a huge picture or holds a bad bitmap, bytes in
+// no OLE form at all) pasted into text: each goes in at the caret with its
+// bytes kept as they were, the line lays out with the record's own size,
+// the page paints, and undo takes it out again.
+TEST(ObjInline, DamagedOleObjectsPastedIntoTextKeepTheirBytes) {
+  kvtest::OleForm good;
+  good.native = "sketch";
+  good.width = 2540;
+  good.height = 1270;
+  good.presentation = kvtest::MakeDib(2, 1, [](uint32_t, uint32_t) { return 0x00FF00u; });
+  const std::string whole = kvtest::MakeOleObject(good);
+  std::vector<std::pair<std::string, std::string>> cases;
+  for (size_t cut = 1; cut < whole.size(); cut += 5)
+    cases.push_back({"cut at " + std::to_string(cut), whole.substr(0, cut)});
+  kvtest::OleForm huge = good;
+  huge.width = 0x7FFFFFFF;
+  huge.height = -0x7FFFFFFF;
+  // A one-pixel bitmap whose head claims 60000 x 60000 pixels.
+  huge.presentation = kvtest::MakeDib(1, 1, [](uint32_t, uint32_t) { return 0u; });
+  for (int k : {4, 8}) huge.presentation.replace(k, 4, std::string("\x60\xEA\0\0", 4));
+  cases.push_back({"huge picture claimed", kvtest::MakeOleObject(huge)});
+  kvtest::OleForm badPicture = good;
+  badPicture.presentation = std::string(40, '\xFF');
+  cases.push_back({"bad bitmap", kvtest::MakeOleObject(badPicture)});
+  std::string longNames = whole;
+  longNames[8] = '\xFF';  // the class name's length runs past the data
+  longNames[9] = '\xFF';
+  longNames[10] = '\xFF';
+  longNames[11] = '\x7F';
+  cases.push_back({"class name past the end", longNames});
+  cases.push_back({"no OLE form", std::string("\x01\x02\x03\x04\x05\x06\x07", 7)});
+  for (const auto& [name, data] : cases) {
+    SCOPED_TRACE(name);
+    InlinePage p;
+    auto* held = static_cast<OLEOBJSTR*>(objAllocate(p.d, OBJ_OLE));
+    ASSERT_NE(held, nullptr);
+    held->width = held->contentWidth = 500;
+    held->height = held->contentHeight = 100;
+    held->page = -1;
+    held->oleObject = gxOleObjCreate(data.data(), static_cast<uint32_t>(data.size()));
+    ASSERT_NE(held->oleObject, nullptr);
+    CLIPBOARDSTR* clip = txtInternalClipboard();
+    txtClearClipboard(clip);
+    clip->kind = CLIP_OBJECT;
+    clip->data = held;
+    clip->source = p.d;
+    clip->count = 1;
+    ASSERT_EQ(txtPasteObjectInline(p.d, &p.view, nullptr), 1);
+    EXPECT_EQ(p.Run("layout\ninline\n"), "inline 0:0 OLE object 600 600 500 100 page 0 line 0\n");
+    const auto* in = static_cast<OLEOBJSTR*>(objInlineObject(p.d, p.store->first->text));
+    ASSERT_NE(in, nullptr);
+    const auto* object = static_cast<const GXOLEOBJECT*>(in->oleObject);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(object->data), object->length), data);
+    EXPECT_GE(p.Paint(), 0);
+    p.Run("undo\nlayout\n");
+    EXPECT_EQ(p.Run("inline\n"), "");
+    txtClearClipboard(clip);
+  }
 }
 
 // Reflow around an object, on four pages: "one" and "more" on page 0 and

@@ -7,6 +7,7 @@
 // marks and, laid out again, every line record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -141,23 +142,26 @@ TEST(EditReplace, WritingOverARangeLeavesWhatDeletingAndInsertingLeaves) {
   // Random ranges and ends over the long paragraph.
   const uint32_t fresh = std::random_device{}();
   std::printf("replace in place: fresh seed %u\n", fresh);
-  for (uint32_t seed : {5u, 77u, fresh}) {
+  for (uint32_t seed : {5u, 77u, 3126872086u, fresh}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);
     EditSession probe(kStory);
     const PARAGRAPHSTR* p = probe.l.Para(1);
-    // Offsets of printable units, and where a position may stand (never
-    // inside the size change's element).
+    // Offsets of printable characters, and where a position may stand:
+    // element by element, never inside the size change's element (whose
+    // value unit, 300, is no character).
     std::vector<uint16_t> plain, stops;
-    for (uint16_t i = 0; i < p->length; ++i) {
-      if (p->text[i] >= 32) plain.push_back(i);
-      if (p->text[i] >= 32 || p->text[i] == TC_FORMAT) stops.push_back(i);
+    for (uint32_t i = 0; i < p->length; i += txtElementLength(p->text, i, p->length)) {
+      if (p->text[i] >= 32) plain.push_back(static_cast<uint16_t>(i));
+      stops.push_back(static_cast<uint16_t>(i));
     }
     stops.push_back(static_cast<uint16_t>(p->length));
     for (int round = 0; round < 20; ++round) {
       const uint16_t from = plain[rng() % plain.size()];
       uint16_t to = from;
-      while (to < p->length && to - from < 6 && p->text[to] >= 32) ++to;
+      while (to < p->length && to - from < 6 && p->text[to] >= 32 &&
+             std::find(plain.begin(), plain.end(), to) != plain.end())
+        ++to;
       if (to == from) continue;
       const std::u16string with(to - from, static_cast<char16_t>(u'a' + rng() % 26));
       const uint16_t a = stops[rng() % stops.size()];
@@ -173,3 +177,62 @@ TEST(EditReplace, WritingOverARangeLeavesWhatDeletingAndInsertingLeaves) {
 }
 
 }  // namespace
+
+// A range that holds a format change, deleted or replaced, leaves the text
+// behind it in the format it had: the change inside the range goes with
+// the range's units, so the format in effect behind it is written at the
+// seam. Nothing is written when no text follows.
+namespace {
+
+// The characters of a paragraph with the size each is shown in.
+std::string Sized(DOCUMENTSTR* d, const PARAGRAPHSTR* p) {
+  std::string out;
+  for (uint32_t i = 0; i < p->length; i += txtElementLength(p->text, i, p->length)) {
+    if (p->text[i] < TC_GAP) continue;
+    const int32_t f = txtFormatAtOffset(d, p, i);
+    out += static_cast<char>(p->text[i]);
+    out += std::to_string(f >= 0 && f < d->charFormats.count ? d->charFormats.entries[f].size : -1) + " ";
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(EditReplace, ARangeWithAFormatChangeLeavesTheTextBehindItInItsFormat) {
+  struct Case {
+    const char* name;
+    const char* para;
+    uint16_t from, to;
+    const char16_t* with;  // null: deleted
+    const char* sized;
+    uint32_t length;  // the paragraph's units afterwards
+  } cases[] = {
+      {"deleted", "ab\\s200cd e", 1, 8, nullptr, "a100 d200  200 e200 ", 9},
+      {"replaced by longer text", "ab\\s200cd e", 1, 8, u"XYZ", "a100 X100 Y100 Z100 d200  200 e200 ", 12},
+      {"replaced by as many characters", "ab\\s200cd e", 1, 8, u"XY", "a100 X100 Y100 d200  200 e200 ", 11},
+      {"two changes inside", "a\\s150b\\s200cd", 1, 13, u"X", "a100 X100 d200 ", 8},
+      {"back to the front's format", "a\\s200b\\s100cd", 1, 13, u"X", "a100 X100 d100 ", 3},
+      {"nothing behind the range", "ab\\s200c", 1, 8, nullptr, "a100 ", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditSession e(std::string("pages 3000 4000 0\npara : ") + c.para + "\n");
+    DOCUMENTSTR* d = e.v.document;
+    e.v.selEnds[SELEND_ANCHOR].position = e.l.At(0, c.from);
+    e.v.selEnds[SELEND_CARET].position = e.l.At(0, c.to);
+    e.v.selEnds[SELEND_ANCHOR].state = e.v.selEnds[SELEND_CARET].state = 1;
+    e.v.selectionMode = 1;
+    if (c.with) {
+      const std::u16string with = c.with;
+      const int32_t front = txtFormatAtOffset(d, e.l.Para(0), c.from);
+      ASSERT_EQ(txtInsertText(e.l.s, &e.v, with.data(), static_cast<uint32_t>(with.size()), front, 0), 1);
+    } else {
+      ASSERT_EQ(txtDeleteSelectedText(&e.v), 1);
+    }
+    EXPECT_EQ(Sized(d, e.l.Para(0)), c.sized);
+    EXPECT_EQ(e.l.Para(0)->length, c.length);
+    std::string why;
+    EXPECT_EQ(txtCheckEditInvariants(&e.v, &why), 1) << why;
+    EXPECT_TRUE(txtFormatStoreFully(e.l.s, nullptr, 0));
+  }
+}
