@@ -13,7 +13,7 @@
 #include "data/mergefields.h"
 #include "data/mergeselect.h"
 #include "data/counters.h"
-#include "dialogs/counterdlg.h"
+#include "doc/fieldservices.h"
 #include "doc/document.h"
 #include "doc/frameservices.h"
 #include "doc/layoutset.h"
