@@ -301,6 +301,9 @@ int32_t objRelayout(DOCUMENTSTR* document, OBJECTSTR* object, int32_t page, int3
     case OBJ_BARCODE:
       result = objBarcodeFitSize(document, object);
       break;
+    case OBJ_PICTURE:
+      result = objRelayoutPicture(document, object) ? 1 : 0;
+      break;
     default:
       break;
   }

@@ -88,7 +88,7 @@ int32_t objOleRelease(DOCUMENTSTR*, OBJECTSTR* object) {
   return 1;
 }
 
-void objRemoveFromPictureList(DOCUMENTSTR* document, OBJECTSTR* object) {
+int32_t objUnlinkPicture(DOCUMENTSTR* document, OBJECTSTR* object) {
   auto* p = static_cast<PICTURESTR*>(object);
   if (p->previousPicture)
     p->previousPicture->nextPicture = p->nextPicture;
@@ -96,9 +96,10 @@ void objRemoveFromPictureList(DOCUMENTSTR* document, OBJECTSTR* object) {
     document->pictures = p->nextPicture;
   if (p->nextPicture) p->nextPicture->previousPicture = p->previousPicture;
   p->nextPicture = p->previousPicture = nullptr;
+  return 1;
 }
 
-int32_t objAddToPictureList(DOCUMENTSTR* document, OBJECTSTR* object) {
+int32_t objLinkPicture(DOCUMENTSTR* document, OBJECTSTR* object) {
   auto* p = static_cast<PICTURESTR*>(object);
   p->previousPicture = nullptr;
   p->nextPicture = document->pictures;
@@ -107,9 +108,11 @@ int32_t objAddToPictureList(DOCUMENTSTR* document, OBJECTSTR* object) {
   return 1;
 }
 
+OBJECTSTR* objRelayoutPicture(DOCUMENTSTR*, OBJECTSTR* object) { return object; }
+
 int32_t objFreePicture(DOCUMENTSTR* document, OBJECTSTR* object) {
   auto* p = static_cast<PICTURESTR*>(object);
-  objRemoveFromPictureList(document, object);
+  objUnlinkPicture(document, object);
   vmFree(p->mergeName);
   p->mergeName = nullptr;
   gxFreePicture(p->picture);

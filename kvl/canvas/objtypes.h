@@ -31,6 +31,10 @@ uint32_t objGetColorValue(DOCUMENTSTR* document, int32_t index, int32_t print);
 // file whose path replaces `path`: 0, or the id of the message that tells
 // why it failed.
 int32_t objExtractToTempFile(char16_t* path, const GXPICSTR* picture, int32_t length);
-// The document's picture list: new pictures at the head.
-int32_t objAddToPictureList(DOCUMENTSTR* document, OBJECTSTR* object);
-void objRemoveFromPictureList(DOCUMENTSTR* document, OBJECTSTR* object);
+// The document's picture list, doubly linked: a new picture goes in at the
+// head; unlinking takes the picture out wherever it stands (one in no
+// list is left as it is) and clears its links. Both answer 1.
+int32_t objLinkPicture(DOCUMENTSTR* document, OBJECTSTR* object);
+int32_t objUnlinkPicture(DOCUMENTSTR* document, OBJECTSTR* object);
+// A picture needs no layout of its own: the object is answered as it is.
+OBJECTSTR* objRelayoutPicture(DOCUMENTSTR* document, OBJECTSTR* object);

@@ -116,7 +116,7 @@ PICTURESTR* objCreatePictureObject(DOCUMENTSTR* d, VIEWSTR* view, GXPICSTR* reco
     return nullptr;
   }
   *p->picture = *record;
-  objAddToPictureList(d, p);
+  objLinkPicture(d, p);
   p->colour2 = 7;
   p->page = -1;
   if (view) {

@@ -344,7 +344,7 @@ OBJECTSTR* ClonePicture(DOCUMENTSTR* target, DOCUMENTSTR* source, const OBJECTST
   p->mergeName = nullptr;
   p->nextPicture = p->previousPicture = nullptr;
   p->screenFailed = 0;
-  objAddToPictureList(target, p);
+  objLinkPicture(target, p);
   OwnedObject copy(p, ObjectFree{target});
   bool ok = true;
   p->mergeName = CopyText(target, src->mergeName, &ok);

@@ -361,7 +361,7 @@ OBJECTSTR* docReadPictureRecord(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE 
     const int32_t resolved =
         docResolvePicture(document, embedded ? stream : nullptr, pic, path, p->missingFile);
     if (!resolved) return nullptr;
-    objAddToPictureList(document, p);
+    objLinkPicture(document, p);
     if (resolved == -1 && (head->flags & 0x8000) && pic->naturalWidth) {
       const int32_t height = static_cast<int32_t>(
           static_cast<int64_t>(p->pictureWidth) * pic->naturalHeight / pic->naturalWidth);
@@ -379,10 +379,10 @@ OBJECTSTR* docReadPictureRecord(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE 
       }
     }
   } else {
-    objAddToPictureList(document, p);
+    objLinkPicture(document, p);
   }
   if (embedded && gxSeek(stream, static_cast<int64_t>(pic->dataPosition) + length, SEEK_SET) != 0) {
-    objRemoveFromPictureList(document, p);
+    objUnlinkPicture(document, p);
     return refuse();
   }
   return owned.release();

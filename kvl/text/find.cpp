@@ -1068,18 +1068,16 @@ int32_t txtFindNext(VIEWSTR* view, const TXTSEARCHARGS* a) {
 // ---------------------------------------------------------------------------
 // Replacing
 
-namespace {
-
-// anchorFormat: the format in effect at the hit's anchor end when the
-// search that found it just read it there, else -1.
-int32_t InsertReplacement(TEXTSTORESTR* store, VIEWSTR* view, const TXTFINDPATTERN* r, int32_t anchorFormat) {
+int32_t txtInsertReplacement(TEXTSTORESTR* store, VIEWSTR* view, const GXCHAR* text, const CHARFMTSTR* chars,
+                             const PARAFMTSTR* para, const DLGPARASTATE* extras, int32_t anchorFormat) {
+  if (!store || !view) return 0;
   DOCUMENTSTR* d = view->document;
   const TEXTPOSSTR& anchor = view->selEnds[SELEND_ANCHOR].position;
   int32_t format = -1;
   if (anchor.paragraph)
     format = anchorFormat >= 0 ? anchorFormat : txtFormatAtOffset(d, anchor.paragraph, anchor.offset);
-  if (format >= 0 && r->charFlag) format = dlgApplyCharChange(d, &r->chars, format);
-  if (format < 0 && r->charFlag) return 0;
+  if (format >= 0 && chars) format = dlgApplyCharChange(d, chars, format);
+  if (format < 0 && chars) return 0;
   // The replacement is read with the escapes of a pattern; a paragraph end
   // (^r) goes in as a line break, since a replacement stays in the hit's
   // paragraph, and no other control unit of the text's own elements is
@@ -1087,7 +1085,7 @@ int32_t InsertReplacement(TEXTSTORESTR* store, VIEWSTR* view, const TXTFINDPATTE
   GXCHAR units[TXT_FIND_CHARS + 1];
   uint32_t count = 0;
   GXCHAR ch = 0;
-  const GXCHAR* s = r->text;
+  const GXCHAR* s = text ? text : u"";
   // Up to the first escape the units are read as they stand.
   while (count < std::size(units) && *s && *s != u'^') {
     GXCHAR u = *s++;
@@ -1109,10 +1107,10 @@ int32_t InsertReplacement(TEXTSTORESTR* store, VIEWSTR* view, const TXTFINDPATTE
   } else if (!txtInsertText(store, view, units, count, format, 0)) {
     return 0;
   }
-  if (r->paraFlag) {
+  if (para) {
     PARAGRAPHSTR* p = view->selEnds[SELEND_CARET].position.paragraph;
     if (!p) return 0;
-    const int32_t n = txtApplyParaChange(d, &r->para, p->paraFormat, p->paraFormat, r->extras);
+    const int32_t n = txtApplyParaChange(d, para, p->paraFormat, p->paraFormat, extras);
     if (n < 0) return 0;
     p->paraFormat = static_cast<uint16_t>(n);
     p->flags |= 0x8800;
@@ -1122,14 +1120,16 @@ int32_t InsertReplacement(TEXTSTORESTR* store, VIEWSTR* view, const TXTFINDPATTE
   return 1;
 }
 
-int32_t ReplaceFormats(TEXTSTORESTR* store, VIEWSTR* view, const TXTFINDPATTERN* r) {
+int32_t txtReplaceFormats(TEXTSTORESTR* store, VIEWSTR* view, const CHARFMTSTR* chars, const PARAFMTSTR* para,
+                          const DLGPARASTATE* extras) {
+  if (!store || !view) return 0;
   DOCUMENTSTR* d = view->document;
   TEXTPOSSTR first{}, second{};
   txtGetSelectionRange(view, &first, &second, 0);
   if (!first.paragraph) return 0;
   int32_t result = 1;
-  if (r->charFlag) {
-    CHARFMTSTR change = r->chars;
+  if (chars) {
+    CHARFMTSTR change = *chars;
     // A style given fills the fields the pattern leaves open from the
     // style's own format.
     if (static_cast<uint16_t>(change.style) != FMT_MIXED16 && change.style >= 0 &&
@@ -1137,7 +1137,7 @@ int32_t ReplaceFormats(TEXTSTORESTR* store, VIEWSTR* view, const TXTFINDPATTERN*
       const uint16_t sf = d->charStyles.entries[change.style].charFormat;
       if (sf < d->charFormats.count) {
         CHARFMTSTR filled = d->charFormats.entries[sf];
-        const CHARFMTSTR& p = r->chars;
+        const CHARFMTSTR& p = *chars;
         if (static_cast<uint16_t>(p.font) != FMT_MIXED16) filled.font = p.font;
         if (static_cast<uint16_t>(p.size) != FMT_MIXED16) filled.size = p.size;
         for (auto [mine, theirs] : {std::pair{&filled.smallCaps, p.smallCaps}, std::pair{&filled.color, p.color},
@@ -1159,8 +1159,7 @@ int32_t ReplaceFormats(TEXTSTORESTR* store, VIEWSTR* view, const TXTFINDPATTERN*
     }
     result = txtApplyCharChangeToRange(d, store, &first, &second, &change, CHRESET_NONE, CHAPPLY_NO_LAYOUT);
   }
-  if (r->paraFlag && !txtApplyParaChangeToRange(d, &first, &second, &r->para, r->extras) && !r->charFlag)
-    result = 0;
+  if (para && !txtApplyParaChangeToRange(d, &first, &second, para, extras) && !chars) result = 0;
   txtStoreSelectionRange(view, &first, &second);
   if (result) {
     if (d) d->modified = 1;
@@ -1169,15 +1168,16 @@ int32_t ReplaceFormats(TEXTSTORESTR* store, VIEWSTR* view, const TXTFINDPATTERN*
   return result;
 }
 
-}  // namespace
-
 namespace {
 
 // The replacement of the selected hit whose paragraphs the Replace undo
 // step already holds.
 int32_t ReplaceRecorded(TEXTSTORESTR* store, VIEWSTR* view, const TXTFINDPATTERN* r, int32_t anchorFormat = -1) {
-  if (r->text[0] || (!r->charFlag && !r->paraFlag)) return InsertReplacement(store, view, r, anchorFormat);
-  return ReplaceFormats(store, view, r);
+  const CHARFMTSTR* chars = r->charFlag ? &r->chars : nullptr;
+  const PARAFMTSTR* para = r->paraFlag ? &r->para : nullptr;
+  if (r->text[0] || (!chars && !para))
+    return txtInsertReplacement(store, view, r->text, chars, para, r->extras, anchorFormat);
+  return txtReplaceFormats(store, view, chars, para, r->extras);
 }
 
 }  // namespace

@@ -132,6 +132,22 @@ int32_t txtFindNext(VIEWSTR* view, const TXTSEARCHARGS* args);
 int32_t txtReplaceMatch(TEXTSTORESTR* store, VIEWSTR* view, const TXTFINDPATTERN* replacement, int32_t undoKind);
 int32_t txtReplaceSelection(TEXTSTORESTR* store, VIEWSTR* view, const TXTFINDPATTERN* replacement,
                             int32_t undoKind);
+// The two halves of a replacement, on the selected hit, without undo or
+// relayout. txtInsertReplacement puts the text (read with the pattern
+// escapes) in place of the hit in the format at the hit's anchor end
+// changed by the character pattern when given; a paragraph pattern (with
+// its extras) then changes the caret's paragraph. anchorFormat is the
+// format the search read at the anchor end, or -1 to read it again.
+// txtReplaceFormats leaves the text and applies the character pattern
+// (its open fields filled from its style when it names one) and the
+// paragraph pattern to the hit's range, which stays selected. A null
+// pattern takes no part. 1 done, 0 failed; a change marks the document
+// modified and the store changed.
+int32_t txtInsertReplacement(TEXTSTORESTR* store, VIEWSTR* view, const GXCHAR* text, const CHARFMTSTR* chars,
+                             const PARAFMTSTR* para, const DLGPARASTATE* extras = nullptr,
+                             int32_t anchorFormat = -1);
+int32_t txtReplaceFormats(TEXTSTORESTR* store, VIEWSTR* view, const CHARFMTSTR* chars, const PARAFMTSTR* para,
+                          const DLGPARASTATE* extras = nullptr);
 // Replaces every hit from the caret on (the selected one first when
 // currentHit); the number replaced in *count when given. 0 when a
 // replacement failed (what was replaced stays).

@@ -209,15 +209,13 @@ void CopyText(GXCHAR* to, const GXGENDIALOGSTR& item) {
   to[n] = 0;
 }
 
-// The description of one side's patterns in its control; the side's flags
-// follow from which parts are empty.
-int32_t ShowDescription(FindDialog* s, int32_t control) {
+// The description of one side's patterns in its control; the side takes
+// part with the formats whose description is not empty.
+int32_t ShowSide(FindDialog* s, int32_t control) {
   TXTFINDPATTERN* p = control == FDC_REPLACE_FORMATS ? &txtFindState()->replace : &txtFindState()->find;
-  GXCHAR buffer[TXT_FORMAT_DESCRIPTION_CHARS + 1];
-  const int32_t bits = txtDescribeFormats(s->view->document, p, buffer, TXT_FORMAT_DESCRIPTION_CHARS + 1, u",");
+  const int32_t bits = txtShowFormatDescription(s->items, control, s->view->document, &p->chars, &p->para, p->extras);
   p->charFlag = (bits & 1) ? 1 : 0;
   p->paraFlag = (bits & 2) ? 1 : 0;
-  SetText(s->items[control == FDC_REPLACE_FORMATS ? FDI_REPLACE_FORMATS : FDI_FIND_FORMATS], buffer);
   return bits;
 }
 
@@ -282,7 +280,7 @@ void CharacterButton(FindDialog* s) {
   TXTFINDPATTERN* p = ActivePattern(s);
   CHARFMTSTR edited = p->chars;
   if (dlgEditCharFormat(s->view->window, s->view->document, &edited, kCharDialogOnPattern) == 1) p->chars = edited;
-  ShowDescription(s, s->activeField == FDC_REPLACE_TEXT ? FDC_REPLACE_FORMATS : FDC_FIND_FORMATS);
+  ShowSide(s, s->activeField == FDC_REPLACE_TEXT ? FDC_REPLACE_FORMATS : FDC_FIND_FORMATS);
 }
 
 // The paragraph dialog edits the paragraph format at the caret; what it
@@ -310,7 +308,7 @@ void ParagraphButton(FindDialog* s) {
         p->para.mixed = static_cast<uint8_t>(p->para.mixed & ~f.mixed);
       }
   }
-  ShowDescription(s, s->activeField == FDC_REPLACE_TEXT ? FDC_REPLACE_FORMATS : FDC_FIND_FORMATS);
+  ShowSide(s, s->activeField == FDC_REPLACE_TEXT ? FDC_REPLACE_FORMATS : FDC_FIND_FORMATS);
 }
 
 void NoFormatting(FindDialog* s) {
@@ -362,8 +360,8 @@ void Remember(FindDialog* s) {
 
 // The dialog as it opens.
 void Open(FindDialog* s, int32_t replace) {
-  ShowDescription(s, FDC_FIND_FORMATS);
-  ShowDescription(s, FDC_REPLACE_FORMATS);
+  ShowSide(s, FDC_FIND_FORMATS);
+  ShowSide(s, FDC_REPLACE_FORMATS);
   SetText(s->items[FDI_REPLACE_BUTTON], Str(kFindCaption));
   SetText(s->items[FDI_SECOND_BUTTON], Str(kReplaceDotsCaption));
   SetText(s->items[FDI_TITLE], Str(kFindTitle));
@@ -408,6 +406,20 @@ int32_t txtDescribeFormats(DOCUMENTSTR* d, const TXTFINDPATTERN* pattern, GXCHAR
   DescribePara(pattern->para, pattern->extras, &out);
   WriteOut(out.text, buffer, size);
   return (chars.text.empty() ? 0 : 1) | (para.text.empty() ? 0 : 2);
+}
+
+int32_t txtShowFormatDescription(GXGENDIALOGSTR* items, int32_t control, DOCUMENTSTR* document,
+                                 const CHARFMTSTR* chars, const PARAFMTSTR* para, const DLGPARASTATE* extras) {
+  if (!items || (control != FDC_FIND_FORMATS && control != FDC_REPLACE_FORMATS)) return 0;
+  TXTFINDPATTERN pattern{};
+  txtResetPatternFormats(&pattern);
+  if (chars) pattern.chars = *chars;
+  if (para) pattern.para = *para;
+  pattern.extras = const_cast<DLGPARASTATE*>(extras);  // only read
+  GXCHAR buffer[TXT_FORMAT_DESCRIPTION_CHARS + 1];
+  const int32_t bits = txtDescribeFormats(document, &pattern, buffer, TXT_FORMAT_DESCRIPTION_CHARS + 1, u",");
+  SetText(items[control == FDC_REPLACE_FORMATS ? FDI_REPLACE_FORMATS : FDI_FIND_FORMATS], buffer);
+  return bits;
 }
 
 // ---------------------------------------------------------------------------

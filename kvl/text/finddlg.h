@@ -10,6 +10,7 @@
 #include "win32/wintypes.h"
 
 struct DOCUMENTSTR;
+struct GXGENDIALOGSTR;
 struct VIEWSTR;
 
 enum : uint32_t {
@@ -72,6 +73,14 @@ int32_t txtDescribeParaFormat(DOCUMENTSTR* document, const PARAFMTSTR* pattern, 
                               GXCHAR* buffer, int32_t size, const GXCHAR* separator);
 int32_t txtDescribeFormats(DOCUMENTSTR* document, const TXTFINDPATTERN* pattern, GXCHAR* buffer, int32_t size,
                            const GXCHAR* separator);
+
+// Writes the description of a pattern pair (null: that part takes no
+// part) into the description control FDC_FIND_FORMATS or
+// FDC_REPLACE_FORMATS of dialog 2008's items, and answers
+// txtDescribeFormats' bits, from which the dialog sets the side's format
+// flags. Another control: nothing written, 0.
+int32_t txtShowFormatDescription(GXGENDIALOGSTR* items, int32_t control, DOCUMENTSTR* document,
+                                 const CHARFMTSTR* chars, const PARAFMTSTR* para, const DLGPARASTATE* extras);
 
 // What the dialog showed when its last run ended: the form (replace mode),
 // whether a hit was selected, the captions of its buttons 15 and 18, its

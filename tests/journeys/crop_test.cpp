@@ -77,7 +77,7 @@ bool SaveWithPicture(const std::string& image, const std::string& path) {
     picture->layout = frame->layout;
     picture->design = frame->design;
     picture->block = frame->block;
-    objAddToPictureList(d, picture);
+    objLinkPicture(d, picture);
     ok = ok && objLinkToPage(d, picture, nullptr, page, 0) == 1;
   }
   ok = ok && docSaveFile(nullptr, d, d->layoutSet, kvos::ToUtf16(path).c_str(), 0, nullptr, 0) == 1;

@@ -206,7 +206,7 @@ TEST_F(PictureFormats, EveryFormatSurvivesTwoSavesAndShowsUpright) {
     p->y = kPictureY;
     p->width = kPictureW;
     p->height = kPictureH;
-    objAddToPictureList(d, p);
+    objLinkPicture(d, p);
     ASSERT_EQ(objLinkToPage(d, p, nullptr, 0, 0), 1);
   }
   const std::string first = dir_ + "/formats.kvd", second = dir_ + "/formats-2.kvd", third = dir_ + "/formats-3.kvd";

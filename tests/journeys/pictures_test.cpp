@@ -100,7 +100,7 @@ class Pictures : public ::testing::Test {
       picture->width = 4800;
       picture->height = 3600;
       x += 5000;
-      objAddToPictureList(d, picture);
+      objLinkPicture(d, picture);
       ok = objLinkToPage(d, picture, nullptr, 0, 0) == 1;
       EXPECT_TRUE(ok) << "the picture is not on the page";
     }

@@ -290,7 +290,7 @@ bool InsertPicture(DOCUMENTSTR* d, const std::u16string& png) {
   picture->y = 600;
   picture->width = 2400;
   picture->height = 1200;
-  objAddToPictureList(d, picture);
+  objLinkPicture(d, picture);
   OBJECTSTR* last = d->pages[0].firstObject;
   while (last && last->next) last = last->next;
   if (objLinkToPage(d, picture, last, 0, 0) != 1) return false;

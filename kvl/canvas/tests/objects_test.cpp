@@ -201,6 +201,74 @@ TEST_F(ObjectsTest, MovingToAnotherPage) {
   objFree(&doc_, inlineObject);
 }
 
+// The document's picture list as the x values of its pictures, checked
+// both ways.
+std::string PictureList(const DOCUMENTSTR& d) {
+  std::string forward;
+  PICTURESTR* last = nullptr;
+  for (PICTURESTR* p = d.pictures; p; p = p->nextPicture) {
+    EXPECT_EQ(p->previousPicture, last);
+    forward += static_cast<char>('A' + p->x);
+    last = p;
+  }
+  return forward;
+}
+
+TEST_F(ObjectsTest, PictureListTakesNewPicturesAtTheHeadAndUnlinksFromAnywhere) {
+  OBJECTSTR* a = Make(OBJ_PICTURE, 0);
+  OBJECTSTR* b = Make(OBJ_PICTURE, 1);
+  OBJECTSTR* c = Make(OBJ_PICTURE, 2);
+  OBJECTSTR* d = Make(OBJ_PICTURE, 3);
+  for (OBJECTSTR* o : {a, b, c, d}) EXPECT_EQ(objLinkPicture(&doc_, o), 1);
+  EXPECT_EQ(PictureList(doc_), "DCBA");
+  // Out of the middle, the head and the tail: the rest stays linked both ways.
+  struct Step {
+    OBJECTSTR* out;
+    const char* left;
+  } steps[] = {{b, "DCA"}, {d, "CA"}, {a, "C"}};
+  for (const Step& step : steps) {
+    EXPECT_EQ(objUnlinkPicture(&doc_, step.out), 1);
+    EXPECT_EQ(PictureList(doc_), step.left);
+    EXPECT_EQ(static_cast<PICTURESTR*>(step.out)->nextPicture, nullptr);
+    EXPECT_EQ(static_cast<PICTURESTR*>(step.out)->previousPicture, nullptr);
+  }
+  // A picture in no list leaves the list alone.
+  EXPECT_EQ(objUnlinkPicture(&doc_, a), 1);
+  EXPECT_EQ(PictureList(doc_), "C");
+  // Freeing a picture takes it out of the list.
+  EXPECT_EQ(objLinkPicture(&doc_, a), 1);
+  EXPECT_EQ(PictureList(doc_), "AC");
+  objFree(&doc_, c);
+  EXPECT_EQ(PictureList(doc_), "A");
+  for (OBJECTSTR* o : {a, b, d}) objFree(&doc_, o);
+  EXPECT_EQ(doc_.pictures, nullptr);
+}
+
+TEST_F(ObjectsTest, RelayoutOfAPictureOnlyMovesItsPage) {
+  OBJECTSTR* o = Make(OBJ_PICTURE, 0);
+  auto* p = static_cast<PICTURESTR*>(o);
+  RECT content{1200, 2400, 3600, 4200};
+  objInitHeader(OBJ_PICTURE, o, &content, -1, 120, nullptr);
+  p->pictureX = 120;
+  p->pictureWidth = 2400;
+  ASSERT_EQ(objLinkToPage(&doc_, o, nullptr, 0, 0), 1);
+  EXPECT_EQ(objRelayoutPicture(&doc_, o), o);
+  const PICTURESTR before = *p;
+  // Full layout with group fit and redraw: the page changes, nothing else.
+  EXPECT_EQ(objRelayout(&doc_, o, 2, 1, 0, 1, 1), 1);
+  EXPECT_EQ(o->page, 2);
+  EXPECT_EQ(doc_.pages[2].firstObject, o);
+  EXPECT_EQ(doc_.pages[0].firstObject, nullptr);
+  EXPECT_EQ(o->x, before.x);
+  EXPECT_EQ(o->y, before.y);
+  EXPECT_EQ(o->width, before.width);
+  EXPECT_EQ(o->height, before.height);
+  EXPECT_EQ(p->pictureX, 120);
+  EXPECT_EQ(p->pictureWidth, 2400);
+  objUnlinkFromPage(&doc_, o);
+  objFree(&doc_, o);
+}
+
 // A group of: rectangle (0..100), nested group { ellipse (50..60) }, line.
 struct GroupFixture {
   GROUPSTR* group;

@@ -343,7 +343,7 @@ TEST(PicturesThroughTheBody, WrittenReadWrittenAgainAndBoundToTheNewFile) {
 
   for (PICTURESTR* p = back.d.pictures; p;) {
     PICTURESTR* next = p->nextPicture;
-    objRemoveFromPictureList(&back.d, p);
+    objUnlinkPicture(&back.d, p);
     p = next;
   }
 }

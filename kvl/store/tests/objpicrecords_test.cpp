@@ -158,7 +158,7 @@ TEST_F(ObjPictures, EmbeddedPicturesAreWrittenOnceAndReadLazily) {
   // Written again from the document it was read from: the same bytes.
   const std::u16string again = dir_ + u"/again.kvd";
   doc_.pictures = nullptr;
-  objAddToPictureList(&doc_, back);
+  objLinkPicture(&doc_, back);
   docClearPictureSaveState(&doc_);
   EXPECT_EQ(WriteFile(again, {back}), blockAt);
   EXPECT_EQ(FileBytes(again), file);
@@ -312,7 +312,7 @@ TEST_F(ObjPictures, DamagedPictureRecordsAreRefused) {
       gxClose(f);
       EXPECT_EQ(o, nullptr);
       if (o) {
-        objRemoveFromPictureList(&doc_, o);
+        objUnlinkPicture(&doc_, o);
         objFree(&doc_, o);
       }
     }

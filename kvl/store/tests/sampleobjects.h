@@ -129,7 +129,7 @@ inline bool AddObjects(DOCUMENTSTR* d, const std::u16string& image, bool linkedP
     picture->colour2 = 254;
     picture->picture->colour2 = 0x80000000u;
     picture->flags = embedded ? 0x3800 : 0x0800;
-    objAddToPictureList(d, picture);
+    objLinkPicture(d, picture);
     add(picture, embedded ? 24000 : 21000);
   }
   return ok;

@@ -567,6 +567,55 @@ TEST(FindReplace, FormatOnlyReplacementKeepsTheText) {
   EXPECT_FALSE(d->charFormats.entries[txtFormatAtOffset(d, p, 0)].attributes & 0x0080);
 }
 
+// The two halves of a replacement called on their own on a selected hit:
+// the text half reads the escapes and takes the hit's format changed by the
+// pattern; the format half leaves the text and changes the paragraph.
+TEST(FindReplace, ReplacementHalvesWorkOnTheSelectedHit) {
+  EditSession e(kPage + "para : a cat sat\n");
+  PlaceCaret(e, 0, 0);
+  txtSetSearchStartStore(&e.v, e.l.s);
+  TXTFINDPATTERN find = Pattern(u"cat");
+  TXTSEARCHARGS args{&find, 1, 0, 0, 0};
+  ASSERT_EQ(txtSearch(&e.v, &args, 0), 1);
+  DOCUMENTSTR* d = e.v.document;
+  d->modified = 0;
+  CHARFMTSTR italic{};
+  txtInitCharFormatMask(&italic);
+  italic.attributes = CF_ITALIC;
+  italic.mixed = static_cast<uint8_t>(italic.mixed & ~CFM_ITALIC);
+  ASSERT_EQ(txtInsertReplacement(e.l.s, &e.v, u"big^tdog", &italic, nullptr), 1);
+  EXPECT_EQ(d->modified, 1);
+  PARAGRAPHSTR* p = e.l.s->first;
+  std::u16string chars;
+  for (uint32_t i = 0; i < p->length; i += txtElementLength(p->text, i, p->length))
+    if (p->text[i] >= TC_GAP || p->text[i] == TC_TAB) chars += p->text[i];
+  EXPECT_EQ(chars, u"a big\tdog sat");
+  auto italicAt = [&](uint32_t unitOfChars) {
+    uint32_t seen = 0;
+    for (uint32_t i = 0; i < p->length; i += txtElementLength(p->text, i, p->length)) {
+      if (p->text[i] < TC_GAP && p->text[i] != TC_TAB) continue;
+      if (seen++ == unitOfChars) return (d->charFormats.entries[txtFormatAtOffset(d, p, i + 1)].attributes & CF_ITALIC) != 0;
+    }
+    return false;
+  };
+  EXPECT_FALSE(italicAt(0));
+  EXPECT_TRUE(italicAt(2)) << "the replacement takes the pattern's italic";
+  EXPECT_TRUE(italicAt(8));
+  EXPECT_FALSE(italicAt(11));
+
+  // Format half: the paragraph of the hit is centred, the text stays.
+  find = Pattern(u"sat");
+  ASSERT_EQ(txtSearch(&e.v, &args, 0), 1);
+  PARAFMTSTR centred{};
+  txtInitParaFormatMask(&centred);
+  centred.flags = 2;
+  centred.mixed = static_cast<uint8_t>(centred.mixed & ~PFM_ALIGN);
+  ASSERT_EQ(txtReplaceFormats(e.l.s, &e.v, nullptr, &centred), 1);
+  EXPECT_EQ(d->paraFormats.entries[e.l.s->first->paraFormat].flags & PF_ALIGN_BITS, 2);
+  EXPECT_EQ(p->length, e.l.s->first->length);
+  EXPECT_TRUE(txtHasRange(&e.v)) << "the hit stays selected";
+}
+
 TEST(FindReplace, ReplaceAllGoesThroughAnInlineTableAndOnBehindIt) {
   tablefixture::TableSession t("pages 6000 8000 200\npara : a cat\npara : x\npara : after cat\n");
   TABLEOBJSTR* table = t.InlineTable({2, 2});

@@ -215,6 +215,41 @@ TEST(FindDialog, FormatDescriptions) {
   }
 }
 
+// The description of a pattern pair goes into its own control's item and
+// replaces what that showed; the other control and other items stay.
+TEST(FindDialog, ShowFormatDescriptionWritesTheNamedControl) {
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  GXCHAR texts[FDI_COUNT][TXT_FORMAT_DESCRIPTION_CHARS + 1] = {};
+  GXGENDIALOGSTR items[FDI_COUNT] = {};
+  for (int32_t k = 0; k < FDI_COUNT; ++k) {
+    items[k].text = texts[k];
+    items[k].textSize = TXT_FORMAT_DESCRIPTION_CHARS + 1;
+    texts[k][0] = u'x';
+  }
+  CHARFMTSTR chars{};
+  txtInitCharFormatMask(&chars);
+  chars.size = 240;
+  chars.color = 5;
+  PARAFMTSTR para{};
+  txtInitParaFormatMask(&para);
+  para.values[5] = 150;
+  EXPECT_EQ(txtShowFormatDescription(items, FDC_REPLACE_FORMATS, nullptr, &chars, nullptr, nullptr), 1);
+  EXPECT_EQ(Ascii(texts[FDI_REPLACE_FORMATS]), "14 Points,Red");
+  EXPECT_TRUE(items[FDI_REPLACE_FORMATS].flags & GXDLG_CHANGED);
+  EXPECT_EQ(Ascii(texts[FDI_FIND_FORMATS]), "x");
+  EXPECT_EQ(txtShowFormatDescription(items, FDC_FIND_FORMATS, nullptr, &chars, &para, nullptr), 3);
+  EXPECT_EQ(Ascii(texts[FDI_FIND_FORMATS]), "14 Points,Red,150% Leading");
+  EXPECT_EQ(txtShowFormatDescription(items, FDC_FIND_FORMATS, nullptr, nullptr, &para, nullptr), 2);
+  EXPECT_EQ(Ascii(texts[FDI_FIND_FORMATS]), "150% Leading");
+  // Nothing given: the description is emptied.
+  EXPECT_EQ(txtShowFormatDescription(items, FDC_REPLACE_FORMATS, nullptr, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(Ascii(texts[FDI_REPLACE_FORMATS]), "");
+  // A control that holds no description is left alone.
+  EXPECT_EQ(txtShowFormatDescription(items, FDC_FIND_TEXT, nullptr, &chars, nullptr, nullptr), 0);
+  for (int32_t k = 0; k < FDI_COUNT; ++k)
+    if (k != FDI_FIND_FORMATS && k != FDI_REPLACE_FORMATS) EXPECT_EQ(Ascii(texts[k]), "x") << k;
+}
+
 TEST(FindDialog, SelectAllTakesTheWholeStory) {
   FindPage t;
   txtFrameEnterText(&t.f.s.v, t.a, 0);
