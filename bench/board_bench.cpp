@@ -7,7 +7,11 @@
 // block varies all, the layout switched in turn) against 20 ms.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "designs/designs.h"
 #include "designs/propchange.h"
@@ -26,10 +30,6 @@
 #include "windows/viewroute.h"
 
 extern const GXRESTABLE gxres_kvl;
-
-#define KV_WIDEN2(x) u##x
-#define KV_WIDEN(x) KV_WIDEN2(x)
-#define KV_SAMPLE_PROJECT_U KV_WIDEN(KV_SAMPLE_PROJECT)
 
 namespace {
 
@@ -53,7 +53,21 @@ struct Board {
     if (!gxClassExists(viewClass.className)) gxRegisterClass(&viewClass);
     winInitDesignShell(nullptr, nullptr);
     client = gxTestCreateMdiClient(HWND(), nullptr);
-    board = winNewDocWindow(nullptr, KV_SAMPLE_PROJECT_U, nullptr, 0);
+    // A copy of the sample and its design file in a folder of its own: the
+    // board is closed at the end, and closing saves the grown project.
+    char folder[] = "/tmp/kvboardbenchXXXXXX";
+    if (!mkdtemp(folder)) return;
+    dir = folder;
+    const std::filesystem::path sample(KV_SAMPLE_PROJECT);
+    std::error_code error;
+    for (const char* ext : {".kvd", ".dst"}) {
+      std::filesystem::path from = sample;
+      from.replace_extension(ext);
+      std::filesystem::copy_file(from, dir / from.filename(), error);
+      if (error) return;
+    }
+    const std::u16string copy = (dir / sample.filename()).u16string();
+    board = winNewDocWindow(nullptr, copy.c_str(), nullptr, 0);
     if (!board) return;
     MoveWindow(board, 0, 0, 1200, 1000, 1);
     SendMessage(board, WM_SIZE, 0, MAKELPARAM(1200, 1000));
@@ -67,16 +81,25 @@ struct Board {
     ok = mfBlock(set, view->layout, view->block)->designCount == kDesigns;
     gxPump();
   }
-  ~Board() {
+  // Called from main: the window library's message queue belongs to the
+  // thread and is gone by the time statics are destroyed.
+  void Close() {
     if (board && IsWindow(board)) SendMessage(board, WM_CLOSE, 0, 0);
     gxPump();
+    board = HWND();
+    std::error_code error;
+    if (!dir.empty()) std::filesystem::remove_all(dir, error);
   }
+  std::filesystem::path dir;
   void Command(uint32_t id) { SendMessage(record->designView, WM_COMMAND, MAKEWPARAM(id, 0), 0); }
   void Repaint() { UpdateWindow(record->designView); }
 };
 
+Board* made = nullptr;
+
 Board& TheBoard() {
   static Board b;
+  made = &b;
   return b;
 }
 
@@ -168,6 +191,7 @@ int main(int argc, char** argv) {
       kvbench::Pair{"property change of 200 designs / 20 ms", "BM_PropertyChangeEveryDesign", "Budget/20", 1.0},
   });
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  if (made) made->Close();
   benchmark::Shutdown();
   return 0;
 }
