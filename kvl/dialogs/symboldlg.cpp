@@ -143,6 +143,44 @@ void Repaint(HWND window) {
   if (window) InvalidateRect(window, nullptr, 1);
 }
 
+// The messages the grid and its zoom pop-up answer alike: the state set,
+// the background, painting and printing into a given context. Answers 1 and
+// sets *result when the message is one of them.
+int32_t CommonPaintMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam, INSSYMBOLSTR* s,
+                           void (*draw)(INSSYMBOLSTR*, HDC, const RECT&), LRESULT* result) {
+  switch (message) {
+    case DLG_SYMBOL_SET_STATE:
+      gxSetWindowData(window, 0, lParam);
+      Repaint(window);
+      *result = 1;
+      return 1;
+    case WM_ERASEBKGND:
+      *result = s ? 1 : DefWindowProc(window, message, wParam, lParam);
+      return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT paint{};
+      if (HDC dc = BeginPaint(window, &paint)) {
+        RECT client{};
+        GetClientRect(window, &client);
+        if (s) draw(s, dc, client);
+        EndPaint(window, &paint);
+      }
+      *result = 0;
+      return 1;
+    }
+    case kPrintClient:
+      if (s && wParam) {
+        RECT client{};
+        GetClientRect(window, &client);
+        draw(s, reinterpret_cast<HDC>(wParam), client);
+      }
+      *result = 1;
+      return 1;
+    default:
+      return 0;
+  }
+}
+
 // Hands the insertion to the active view: through the frame window when
 // the program has one, else to the dialog's own view.
 void PostInsertion(INSSYMBOLSTR* s) {
@@ -410,30 +448,9 @@ LRESULT dlgSymbolGridProc(HWND window, uint32_t message, WPARAM wParam, LPARAM l
     *x = static_cast<int16_t>(LOWORD(lParam));
     *y = static_cast<int16_t>(HIWORD(lParam));
   };
+  LRESULT result = 0;
+  if (CommonPaintMessage(window, message, wParam, lParam, s, DrawGrid, &result)) return result;
   switch (message) {
-    case DLG_SYMBOL_SET_STATE:
-      gxSetWindowData(window, 0, lParam);
-      Repaint(window);
-      return 1;
-    case WM_ERASEBKGND:
-      return s ? 1 : DefWindowProc(window, message, wParam, lParam);
-    case WM_PAINT: {
-      PAINTSTRUCT paint{};
-      if (HDC dc = BeginPaint(window, &paint)) {
-        RECT client{};
-        GetClientRect(window, &client);
-        if (s) DrawGrid(s, dc, client);
-        EndPaint(window, &paint);
-      }
-      return 0;
-    }
-    case kPrintClient:
-      if (s && wParam) {
-        RECT client{};
-        GetClientRect(window, &client);
-        DrawGrid(s, reinterpret_cast<HDC>(wParam), client);
-      }
-      return 1;
     case kSetCursor:
       gxSetCursor(g_arrow);
       return 1;
@@ -519,30 +536,9 @@ LRESULT dlgSymbolGridProc(HWND window, uint32_t message, WPARAM wParam, LPARAM l
 
 LRESULT dlgSymbolPopupProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
   auto* s = reinterpret_cast<INSSYMBOLSTR*>(gxGetWindowData(window, 0));
+  LRESULT result = 0;
+  if (CommonPaintMessage(window, message, wParam, lParam, s, DrawPopup, &result)) return result;
   switch (message) {
-    case DLG_SYMBOL_SET_STATE:
-      gxSetWindowData(window, 0, lParam);
-      Repaint(window);
-      return 1;
-    case WM_ERASEBKGND:
-      return s ? 1 : DefWindowProc(window, message, wParam, lParam);
-    case WM_PAINT: {
-      PAINTSTRUCT paint{};
-      if (HDC dc = BeginPaint(window, &paint)) {
-        RECT client{};
-        GetClientRect(window, &client);
-        if (s) DrawPopup(s, dc, client);
-        EndPaint(window, &paint);
-      }
-      return 0;
-    }
-    case kPrintClient:
-      if (s && wParam) {
-        RECT client{};
-        GetClientRect(window, &client);
-        DrawPopup(s, reinterpret_cast<HDC>(wParam), client);
-      }
-      return 1;
     case WM_DESTROY:
       if (s && s->popup == window) s->popup = HWND();
       gxSetWindowData(window, 0, 0);
