@@ -124,17 +124,22 @@ int32_t objFreePicture(DOCUMENTSTR* document, OBJECTSTR* object) {
 int32_t objExtractToTempFile(char16_t* path, const GXPICSTR* picture, int32_t length) {
   GXPICSTR source = *picture;
   source.dataLength = length;
+  GXFILE probe = gxOpen(source.fileName, "rb");
+  if (!probe) return 2073;  // "File not found"
+  gxClose(probe);
   uint32_t n = 0;
+  // Fails too when the file ends before the range does.
   uint8_t* bytes = gxReadPictureBytes(nullptr, &source, &n);
-  if (!bytes) return 2121;
+  if (!bytes) return 2122;  // "Error writing temporary file"
   char16_t temp[261] = {};
-  if (!gxGetTempFileName(nullptr, 261, temp)) {
+  GXFILE out = gxGetTempFileName(nullptr, 261, temp) ? gxOpen(temp, "wb") : nullptr;
+  if (!out) {
     std::free(bytes);
-    return 2073;
+    if (temp[0]) gxRemove(temp);
+    return 2121;  // "Cannot create temporary file"
   }
-  GXFILE out = gxOpen(temp, "wb");
-  bool ok = out && gxWrite(bytes, 1, n, out) == static_cast<int32_t>(n);
-  if (out && gxClose(out) == -1) ok = false;
+  bool ok = gxWrite(bytes, 1, n, out) == static_cast<int32_t>(n);
+  if (gxClose(out) == -1) ok = false;
   std::free(bytes);
   if (!ok) {
     gxRemove(temp);

@@ -15,6 +15,7 @@
 #include "gxmemman/path.h"
 #include "gxmemman/pool.h"
 #include "gxmemman/stream.h"
+#include "gxwin/gxwin.h"
 #include "gxwin/ole.h"
 #include "gxwin/picture.h"
 #include "store/fmtcopy.h"
@@ -311,10 +312,12 @@ namespace {
 // ---------------------------------------------------------------------------
 // Pictures.
 
-// A picture whose data is a temporary copy deletes its file when freed:
-// the copy gets a temporary file of its own.
-bool OwnTemporaryFile(GXPICSTR* pic) {
-  if (!(pic->flags & GXPIC_TEMPORARY) || !pic->fileName[0]) return true;
+// A picture whose data is a temporary copy deletes its file when freed,
+// and the window library's clone does not own the file it names: a copy of
+// such a picture gets a temporary file of its own, so that freeing either
+// one (an undo record's copy, say) leaves the other's data in place.
+bool OwnTemporaryFile(const GXPICSTR& from, GXPICSTR* pic) {
+  if (!(from.flags & GXPIC_TEMPORARY) || !pic->fileName[0]) return true;
   char16_t temp[261] = {};
   if (!gxGetTempFileName(nullptr, 261, temp)) return false;
   GXFILE in = gxOpen(pic->fileName, "rb");
@@ -332,11 +335,17 @@ bool OwnTemporaryFile(GXPICSTR* pic) {
     gxRemove(temp);
     return false;
   }
-  std::memcpy(pic->fileName, temp, sizeof temp);
+  gxSetPictureName(pic, temp, pic->dataPosition, 1, (pic->flags & GXPIC_COMPRESSED) != 0);
   return true;
 }
 
-OBJECTSTR* ClonePicture(DOCUMENTSTR* target, DOCUMENTSTR* source, const OBJECTSTR* object) {
+constexpr uint32_t kPictureEmbedded = OF_TYPE_2000;  // the data is kept in the document
+constexpr uint32_t kPictureNoFile = 0x0400;          // the copy names no file
+
+}  // namespace
+
+OBJECTSTR* objClonePicture(DOCUMENTSTR* target, DOCUMENTSTR* source, const OBJECTSTR* object, int32_t flags) {
+  if (!target || !source || !object || object->type != OBJ_PICTURE || !target->pools[0]) return nullptr;
   auto* src = static_cast<const PICTURESTR*>(object);
   auto* p = static_cast<PICTURESTR*>(CopyRecord(target, object));
   if (!p) return nullptr;
@@ -344,6 +353,7 @@ OBJECTSTR* ClonePicture(DOCUMENTSTR* target, DOCUMENTSTR* source, const OBJECTST
   p->mergeName = nullptr;
   p->nextPicture = p->previousPicture = nullptr;
   p->screenFailed = 0;
+  p->savedOffset = p->savedCompressed = p->savedLength = 0;  // the copy was never saved
   objLinkPicture(target, p);
   OwnedObject copy(p, ObjectFree{target});
   bool ok = true;
@@ -352,13 +362,31 @@ OBJECTSTR* ClonePicture(DOCUMENTSTR* target, DOCUMENTSTR* source, const OBJECTST
   if (src->picture) {
     auto* pic = static_cast<GXPICSTR*>(vpAlloc(target->pools[0], sizeof(GXPICSTR)));
     if (!pic) return nullptr;
-    *pic = *src->picture;
-    if (!OwnTemporaryFile(pic)) {
-      pic->flags &= static_cast<uint16_t>(~GXPIC_TEMPORARY);  // never delete the source's file
+    *pic = GXPICSTR{};
+    if (!gxClonePicture(src->picture, pic)) {
       vmFree(pic);
       return nullptr;
     }
     p->picture = pic;
+    if (flags & 2) {
+      // A copy without data (its owner gives it one later).
+      p->flags = (p->flags | kPictureNoFile) & ~kPictureEmbedded;
+      gxSetPictureName(pic, u"", 0, 0, 0);
+    } else if (target != source && src->picture->fileName[0] && !(flags & 4) && !source->stream &&
+               (p->flags & kPictureEmbedded) && pic->dataPosition) {
+      // The data lies in the other document's file, which that document no
+      // longer holds open: the copy takes it into a file of its own.
+      char16_t name[261];
+      std::memcpy(name, pic->fileName, sizeof name);
+      const int32_t error = objExtractToTempFile(name, pic, p->embeddedLength);
+      if (error) {
+        gxMessageBoxHelp(HWND(), GXMAKEINTRESOURCE(static_cast<uint32_t>(error)), nullptr, MB_OK, 0);
+        return nullptr;
+      }
+      gxSetPictureName(pic, name, 0, 1, 0);
+    } else if (!OwnTemporaryFile(*src->picture, pic)) {
+      return nullptr;
+    }
   }
   if (target != source &&
       (!RemapCellBorder(source, target, &p->border) ||
@@ -367,6 +395,8 @@ OBJECTSTR* ClonePicture(DOCUMENTSTR* target, DOCUMENTSTR* source, const OBJECTST
     return nullptr;
   return copy.release();
 }
+
+namespace {
 
 // ---------------------------------------------------------------------------
 // Lines, rectangles, ellipses and groups.
@@ -542,7 +572,7 @@ OBJECTSTR* txtCloneObject(DOCUMENTSTR* target, DOCUMENTSTR* source, OBJECTSTR* o
   switch (object->type) {
     case OBJ_TEXTFRAME: return CloneFrame(target, source, object, flags & 1);
     case OBJ_TABLE: return docCopyTableObject(target, source, object, flags);
-    case OBJ_PICTURE: return ClonePicture(target, source, object);
+    case OBJ_PICTURE: return objClonePicture(target, source, object, flags & 1);
     case OBJ_LINE:
     case OBJ_RECTANGLE:
     case OBJ_ELLIPSE: return CloneShape(target, source, object);

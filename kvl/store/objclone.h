@@ -19,9 +19,19 @@ struct TABLEGRIDSTR;
 struct TABLECELLSTR;
 
 // Copies an object by its type. Bit 0 of flags copies the text of frames
-// and table cells (callers pass 1); the flags go whole to table copies.
-// OLE objects are not copied (their container has no copy operation): null.
+// and table cells (callers pass 1); the flags go whole to table copies and
+// as their bit 0 alone to frame, picture and group copies.
+// OLE objects go to objCloneOle.
 OBJECTSTR* txtCloneObject(DOCUMENTSTR* target, DOCUMENTSTR* source, OBJECTSTR* object, int32_t flags);
+// A picture's copy, linked into the target's picture list, with its own
+// picture record (gxClonePicture); a temporary file of the source is copied
+// into one of the copy's own. Flag 2: the copy names no file (object flag
+// 0x400, no longer embedded). Between documents, unless flag 2 or 4 is
+// given, an embedded picture whose data lies in the file of a source
+// document that holds no file open takes its data out into a temporary
+// file of its own; a failure to do so is told in a message box. Null on
+// failure, with nothing left behind.
+OBJECTSTR* objClonePicture(DOCUMENTSTR* target, DOCUMENTSTR* source, const OBJECTSTR* object, int32_t flags);
 // A circular text for another document or the same one: the record with
 // its links cleared and no page, its three texts in the target's pool and,
 // for another document, its format and colours mapped. Null on failure,

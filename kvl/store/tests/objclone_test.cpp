@@ -5,11 +5,14 @@
 // another document carry their fonts and colours over.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "canvas/objects.h"
 #include "canvas/objtypes.h"
+#include "gxmemman/compress.h"
+#include "gxmemman/pool.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/ole.h"
@@ -193,6 +196,147 @@ TEST_F(ObjClone, ATemporaryPictureFileIsCopiedSoEachPictureDeletesOnlyItsOwn) {
   objFree(&doc_.d, copy);
   EXPECT_EQ(kvtest::ReadFile(kvos::ToUtf8(temp)), std::string(kPng.begin(), kPng.end()));
   EXPECT_EQ(kvtest::ReadFile(copyName), "");
+}
+
+// A picture copy by its flags. The source's data sits at an offset of a
+// container file (as in a saved document), plain or compressed, or in a
+// file of its own; the copy either names the same data, names nothing, or
+// holds the data in a temporary file of its own.
+TEST_F(ObjClone, APictureCopyNamesItsDataByItsFlagsAndTheSourceDocument) {
+  enum Expect { kSameData, kNoFile, kOwnFile };
+  struct Case {
+    const char* what;
+    int32_t flags;
+    bool otherDocument;
+    bool embedded;     // object flag 0x2000 with the data at an offset
+    bool compressed;
+    bool sourceOpen;   // the source document holds its file open
+    bool byType;       // through txtCloneObject, which passes bit 0 alone
+    Expect expect;
+  };
+  const Case cases[] = {
+      {"same document", 1, false, true, false, false, false, kSameData},
+      {"other document, closed source: taken out", 1, true, true, false, false, false, kOwnFile},
+      {"compressed data is taken out unpacked", 0, true, true, true, false, false, kOwnFile},
+      {"the source's open file still holds the data", 1, true, true, false, true, false, kSameData},
+      {"flag 4 leaves the data where it is", 4, true, true, false, false, false, kSameData},
+      {"a linked file is named as it is", 1, true, false, false, false, false, kSameData},
+      {"flag 2: no file", 2, true, true, false, false, false, kNoFile},
+      {"flag 2 in the same document", 3, false, false, false, false, false, kNoFile},
+      {"copying by type drops flag 2", 2, true, true, false, false, true, kOwnFile},
+  };
+  const std::string png(kPng.begin(), kPng.end());
+  const std::string prefix = "KVDOC-HEAD-0123456789";
+  uint32_t packedLength = 0;
+  void* packed = gxCompressMem(png.data(), static_cast<uint32_t>(png.size()), &packedLength, nullptr);
+  ASSERT_NE(packed, nullptr);
+  const std::string packedBytes(static_cast<const char*>(packed), packedLength);
+  vmFree(packed);
+  auto* source = static_cast<PICTURESTR*>(OfType(OBJ_PICTURE));
+  ASSERT_NE(source, nullptr);
+  const uint32_t sourceFlags = source->flags;
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::u16string container = dir_ + u"/doc" + kvos::ToUtf16(std::to_string(n++)) + u".kvd";
+    const std::string data = c.compressed ? packedBytes : png;
+    ASSERT_TRUE(kvtest::WriteFile(kvos::ToUtf8(container), prefix + data + "TAIL"));
+    if (c.embedded) {
+      source->flags = sourceFlags | OF_TYPE_2000;
+      gxSetPictureName(source->picture, container.c_str(), static_cast<int32_t>(prefix.size()), 0, c.compressed);
+      source->embeddedLength = static_cast<int32_t>(data.size());
+      source->picture->dataLength = source->embeddedLength;
+    } else {
+      source->flags = sourceFlags & ~OF_TYPE_2000;
+      gxSetPictureName(source->picture, image_.c_str(), 0, 0, 0);
+    }
+    const GXPICSTR before = *source->picture;
+    sampledoc::Document other;
+    DOCUMENTSTR* target = c.otherDocument ? &other.d : &doc_.d;
+    doc_.d.stream = c.sourceOpen ? gxOpen(container.c_str(), "rb") : nullptr;
+    auto* copy = static_cast<PICTURESTR*>(c.byType ? txtCloneObject(target, &doc_.d, source, c.flags)
+                                                   : objClonePicture(target, &doc_.d, source, c.flags));
+    if (doc_.d.stream) gxClose(doc_.d.stream);
+    doc_.d.stream = nullptr;
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy->picture, nullptr);
+    EXPECT_EQ(target->pictures, copy);  // at the head of the target's list
+    const GXPICSTR& pic = *copy->picture;
+    EXPECT_EQ(pic.naturalWidth, before.naturalWidth);
+    switch (c.expect) {
+      case kSameData:
+        EXPECT_EQ(std::u16string(pic.fileName), std::u16string(before.fileName));
+        EXPECT_EQ(pic.dataPosition, before.dataPosition);
+        EXPECT_EQ(copy->flags & 0x2400u, source->flags & 0x2000u);
+        EXPECT_EQ(pic.flags & GXPIC_TEMPORARY, 0);
+        break;
+      case kNoFile:
+        EXPECT_EQ(pic.fileName[0], 0);
+        EXPECT_EQ(copy->flags & 0x2400u, 0x0400u);
+        break;
+      case kOwnFile: {
+        const std::string name = kvos::ToUtf8(pic.fileName);
+        EXPECT_NE(name, kvos::ToUtf8(container));
+        EXPECT_EQ(pic.dataPosition, 0);
+        EXPECT_NE(pic.flags & GXPIC_TEMPORARY, 0);
+        EXPECT_EQ(pic.flags & GXPIC_COMPRESSED, 0);
+        EXPECT_EQ(kvtest::ReadFile(name), png);
+        EXPECT_EQ(copy->flags & 0x2400u, 0x2000u);
+        // The copy's file goes with the copy; the source's stays.
+        objFree(target, copy);
+        copy = nullptr;
+        EXPECT_EQ(kvtest::ReadFile(name), "");
+        EXPECT_EQ(kvtest::ReadFile(kvos::ToUtf8(container)), prefix + data + "TAIL");
+        break;
+      }
+    }
+    if (copy) objFree(target, copy);
+    // The source is left as it was.
+    EXPECT_EQ(std::u16string(source->picture->fileName), std::u16string(before.fileName));
+    EXPECT_EQ(source->picture->dataPosition, before.dataPosition);
+  }
+  source->flags = sourceFlags;
+  gxSetPictureName(source->picture, image_.c_str(), 0, 0, 0);
+}
+
+// Data that cannot be taken out of a closed document's file gives no copy,
+// tells why, and leaves the target's picture list as it was.
+TEST_F(ObjClone, APictureWhoseDataCannotBeTakenOutGivesNoCopyAndSaysWhy) {
+  struct Case {
+    const char* what;
+    bool fileThere;
+    int32_t length;  // embedded length past the offset
+    const char* box;
+  };
+  const std::string png(kPng.begin(), kPng.end());
+  const Case cases[] = {
+      {"the document file is gone", false, static_cast<int32_t>(png.size()), "box 2073 -> 1"},
+      {"the data runs past the file's end", true, static_cast<int32_t>(png.size()) + 100, "box 2122 -> 1"},
+  };
+  auto* source = static_cast<PICTURESTR*>(OfType(OBJ_PICTURE));
+  ASSERT_NE(source, nullptr);
+  const uint32_t sourceFlags = source->flags;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::u16string container = dir_ + u"/short.kvd";
+    std::remove(kvos::ToUtf8(container).c_str());
+    if (c.fileThere) {
+      ASSERT_TRUE(kvtest::WriteFile(kvos::ToUtf8(container), "HEAD" + png));
+    }
+    source->flags = sourceFlags | OF_TYPE_2000;
+    gxSetPictureName(source->picture, container.c_str(), 4, 0, 0);
+    source->embeddedLength = c.length;
+    sampledoc::Document other;
+    PICTURESTR* const listBefore = other.d.pictures;
+    gxScriptClear();
+    ASSERT_TRUE(gxScriptAdd(c.box));
+    EXPECT_EQ(objClonePicture(&other.d, &doc_.d, source, 1), nullptr);
+    EXPECT_EQ(gxScriptPending(), 0u);
+    EXPECT_EQ(gxScriptUnscripted(), 0);
+    EXPECT_EQ(other.d.pictures, listBefore);
+  }
+  source->flags = sourceFlags;
+  gxSetPictureName(source->picture, image_.c_str(), 0, 0, 0);
 }
 
 TEST_F(ObjClone, CopiesIntoAnotherDocumentTakeTheirFontsFormatsAndColoursAlong) {
