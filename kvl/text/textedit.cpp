@@ -908,6 +908,19 @@ int32_t DeleteSelected(VIEWSTR* view, int32_t* caretFormat, const TEXTPOSSTR* fr
     if (front && front->paragraph == p && front->offset == first.offset && first.offset <= p->length)
       frontFormat = front->format;
     const uint32_t to = std::min<uint32_t>(second.offset, p->length);
+    // When the range holds a format change, the changes just in front of
+    // it go with it as well (a split ends the paragraph in front of them):
+    // no run of changes with no text of its own is left for the caret to
+    // stand in, where it would show one format while the text typed there
+    // takes another; the seam below puts back what the text behind needs.
+    if (d && p->text && from < to && HoldsUnit(p->text + from, p->text + to, TC_FORMAT)) {
+      uint32_t lead = from;
+      while (FormatCodeBefore(p, lead)) lead -= TC_FORMAT_UNITS;
+      if (lead != from) {
+        frontFormat = txtFormatAtOffset(d, p, lead);
+        from = lead;
+      }
+    }
     // A format change inside the range goes with it: the text behind the
     // range keeps its format through the change from the format in effect
     // at the range's start to the one in effect at its end, written where
@@ -981,7 +994,13 @@ int32_t DeleteSelected(VIEWSTR* view, int32_t* caretFormat, const TEXTPOSSTR* fr
 
 int32_t txtDeleteSelectedText(VIEWSTR* view) { return DeleteSelected(view, nullptr, nullptr); }
 
-int32_t txtDeleteAtCaret(TEXTSTORESTR* store, VIEWSTR* view, UNDOSTR* record, int32_t kind) {
+namespace {
+
+// txtDeleteAtCaret; stayInFront: a deleted element leaves the caret in
+// front of the format changes that follow it (Backspace: the caret keeps
+// the deleted element's format, the one typing continues in), rather than
+// behind them.
+int32_t DeleteAtCaret(TEXTSTORESTR* store, VIEWSTR* view, UNDOSTR* record, int32_t kind, bool stayInFront) {
   if (!store || !view || view->editStore != store || !view->selEnds[SELEND_CARET].position.paragraph) return 0;
   SyncAnchor(view);
   UNDOSTR* r = record ? record : docBeginTextUndo(store, view, kind);
@@ -1012,7 +1031,7 @@ int32_t txtDeleteAtCaret(TEXTSTORESTR* store, VIEWSTR* view, UNDOSTR* record, in
               RemoveUnits(p, at, TC_FORMAT_UNITS);
               UnitsRemoved(store, p, at, TC_FORMAT_UNITS);
             }
-          } else {
+          } else if (!stayInFront) {
             at = SkipFormatCodes(p, at);
           }
           CutLines(p, c.position.line);
@@ -1037,6 +1056,12 @@ int32_t txtDeleteAtCaret(TEXTSTORESTR* store, VIEWSTR* view, UNDOSTR* record, in
   docUndoNoteCaret(store, view, r);
   gScrollRequest = 1;
   return ok;
+}
+
+}  // namespace
+
+int32_t txtDeleteAtCaret(TEXTSTORESTR* store, VIEWSTR* view, UNDOSTR* record, int32_t kind) {
+  return DeleteAtCaret(store, view, record, kind, false);
 }
 
 int32_t txtBackspace(TEXTSTORESTR* store, VIEWSTR* view) {
@@ -1082,7 +1107,11 @@ int32_t txtBackspace(TEXTSTORESTR* store, VIEWSTR* view) {
   view->textValues[TXTV_INSERT_EXPLICIT] = 1;
   if (pos.paragraph != from) docUndoSavePrevPara(store, pos.paragraph, r);
   SyncAnchor(view);
-  if (txtDeleteAtCaret(store, view, r, 0)) view->textValues[TXTV_STRIP_PENDING] = 0;
+  // The caret stays in front of format changes that follow the deleted
+  // element: where it stands, the text's format is the insertion format,
+  // so what the caret shows is what typing writes, and typed text fills
+  // the deleted element's format run instead of adding changes around it.
+  if (DeleteAtCaret(store, view, r, 0, true)) view->textValues[TXTV_STRIP_PENDING] = 0;
   return 0;
 }
 

@@ -15,6 +15,8 @@
 #include "edittest.h"
 #include "gxmemman/pool.h"
 #include "text/charfmt.h"
+#include "text/editscript.h"
+#include "text/textedit.h"
 #include "textdoc.h"
 
 namespace {
@@ -419,5 +421,65 @@ TEST(EditDelete, ASelectionOutsideTheStoreIsRefusedWhateverWasNoted) {
     EXPECT_EQ(std::u16string(foreign->text, foreign->length), u"wxyz");
     s.v.selEnds[SELEND_ANCHOR].position = s.v.selEnds[SELEND_CARET].position = s.l.At(0, 0);
     s.v.selectionMode = 0;
+  }
+}
+
+namespace {
+
+// The paragraph's characters with their sizes, format changes as {f}.
+std::string SizedWithChanges(DOCUMENTSTR* d, const PARAGRAPHSTR* p) {
+  std::string out;
+  for (uint32_t i = 0; i < p->length; i += txtElementLength(p->text, i, p->length)) {
+    if (p->text[i] == TC_FORMAT) {
+      out += "{f}";
+      continue;
+    }
+    if (p->text[i] < TC_GAP) continue;
+    const int32_t f = txtFormatAtOffset(d, p, i);
+    out += static_cast<char>(p->text[i]);
+    out += std::to_string(f >= 0 && f < d->charFormats.count ? d->charFormats.entries[f].size : -1) + " ";
+  }
+  return out;
+}
+
+}  // namespace
+
+// A character deleted between two format changes: the caret's format is
+// the one typed text takes (the insertion format when Backspace set it),
+// and a deleted range leaves no run of format changes without text.
+TEST(EditFormats, DeletingBetweenTwoFormatChangesLeavesTheCaretInTheFormatTypingTakes) {
+  struct Case {
+    const char* how;
+    const char* script;
+    const char* left;   // the paragraph after the deletion
+    int caretSize;      // the format the caret stands in
+    const char* typed;  // the paragraph after typing X
+  } cases[] = {
+      {"Delete in front of it: the caret goes on to the text behind", "key right\nkey del",
+       "a100 {f}{f}c200 d200 ", 200, "a100 {f}{f}X200 c200 d200 "},
+      {"Backspace behind it: typing goes on in its format", "key right 2\nkey back", "a100 {f}{f}c200 d200 ", 150,
+       "a100 {f}X150 {f}c200 d200 "},
+      {"selected and deleted: one change to the text behind", "key right\nkey shift+right\nkey del",
+       "a100 {f}c200 d200 ", 100, "a100 X100 {f}c200 d200 "},
+      {"selected with the change behind it and deleted by Backspace", "key right\nkey shift+right\nkey back",
+       "a100 {f}c200 d200 ", 100, "a100 X100 {f}c200 d200 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    EditSession s(std::string(kPage) + "para : a\\s150b\\s200cd\n");
+    DOCUMENTSTR* d = s.v.document;
+    auto size = [&](int32_t f) { return f >= 0 && f < d->charFormats.count ? d->charFormats.entries[f].size : -1; };
+    s.Run(c.script);
+    EXPECT_EQ(SizedWithChanges(d, s.l.Para(0)), c.left);
+    const SELENDSTR& caret = s.v.selEnds[SELEND_CARET];
+    EXPECT_EQ(size(caret.position.format), c.caretSize);
+    EXPECT_EQ(size(txtFormatAtOffset(d, s.l.Para(0), caret.position.offset)), c.caretSize);
+    if (s.v.textValues[TXTV_INSERT_EXPLICIT]) EXPECT_EQ(size(s.v.textValues[TXTV_INSERT_FORMAT]), c.caretSize);
+    s.Run("type X");
+    EXPECT_EQ(SizedWithChanges(d, s.l.Para(0)), c.typed);
+    std::string why;
+    EXPECT_EQ(txtCheckEditInvariants(&s.v, &why), 1) << why;
+    s.Run("undo");
+    EXPECT_EQ(SizedWithChanges(d, s.l.Para(0)), "a100 {f}b150 {f}c200 d200 ");
   }
 }
