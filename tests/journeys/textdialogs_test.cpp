@@ -411,12 +411,12 @@ TEST_F(TextDialogsJourney, TabStopOverAParagraphWithAStopAndOneWithout) {
 }
 
 
-// A top distance of 30 set in the Borders dialog over two boxed
-// paragraphs whose bottom distances differ (the default 50 and 60): each
-// keeps its lines, shade and other distances; only the top distance
-// (bytes 42-43 of the 58-byte border: five 8-byte lines, the kept word,
-// then the distances) and the paragraph format's border index (bytes
-// 26-27) change.
+// A distance of 30 set in the Borders dialog's first distance box (item
+// 13, the left distance) over two boxed paragraphs whose top distances
+// differ (the default 50 and 60, item 14): each keeps its lines, shade and
+// other distances; only that distance (bytes 42-43 of the 58-byte border:
+// five 8-byte lines, the kept word, then the distances left, top, right,
+// bottom) and the paragraph format's border index (bytes 26-27) change.
 TEST_F(TextDialogsJourney, BorderTopDistanceOverTwoDifferentlyBoxedParagraphs) {
   const std::string box =
       "key ctrl+home\nkey shift+end\nview-command 514\nkey ctrl+end\nkey shift+home\nview-command 514\n";

@@ -137,7 +137,7 @@ TEST(ParagraphDialog, TheBordersAndShadesButtonsBorderTheSelectedParagraphs) {
   const struct {
     const char* what;
     int32_t page;
-    bool ownBorders;  // the two paragraphs start with different top lines
+    int ownBorders;  // 1: the two paragraphs start with different top lines; 2: only the first has one
     std::vector<std::string> script;
     const char* result;
   } cases[] = {
@@ -162,6 +162,10 @@ TEST(ParagraphDialog, TheBordersAndShadesButtonsBorderTheSelectedParagraphs) {
       {"differing paragraphs: a new bottom line reaches both", DLG_PARA_PAGE_BORDERS, true,
        {"dialog 2026: set 0 2; set 7 1; ok"},
        "1/17 1/50 0/17 0/17 b0 D50,50,50,50 E2 S0/0|1/33 1/50 0/17 0/17 b0 D50,50,50,50 E2 S0/0"},
+      // A border without lines is border 0 whatever its distances (they
+      // place no line and take no room), so the plain paragraph keeps it.
+      {"a boxed and a plain paragraph: a distance reaches the one with a line", DLG_PARA_PAGE_BORDERS, 2,
+       {"dialog 2026: set 13 30; ok"}, "1/17 0/17 0/17 0/17 b0 D30,50,50,50 E2 S0/0|none"},
       {"the shade page on its own", DLG_PARA_PAGE_SHADES, false, {"dialog 2031: set 0 2; set 4 3; ok"},
        "0/17 0/17 0/17 0/17 b0 D50,50,50,50 E2 S241/2|0/17 0/17 0/17 0/17 b0 D50,50,50,50 E2 S241/2"},
   };
@@ -178,7 +182,7 @@ TEST(ParagraphDialog, TheBordersAndShadesButtonsBorderTheSelectedParagraphs) {
       a.sides[0] = BORDERLINESTR{1, 0, {17, 0, 0}};
       b.sides[0] = BORDERLINESTR{1, 0, {33, 0, 0}};
       GiveBorder(d, s.l.s->first, a);
-      GiveBorder(d, s.l.s->first->next, b);
+      if (c.ownBorders == 1) GiveBorder(d, s.l.s->first->next, b);
     }
     s.Run("key shift+down\nkey shift+end");
     const std::string before = Borders(s);
