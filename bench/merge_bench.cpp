@@ -13,29 +13,57 @@
 // each value widened through a code page table; fread, then each field's
 // trailing blanks trimmed and its bytes widened): their ratios are
 // reported beside the first ones, which keep their targets.
+//
+// ODBC: 10,000 records of a SQLite table (the same five fields) read
+// through the ODBC merge driver (connect, the statement, every record
+// visited and every field's text taken), against the driver manager's own
+// query tool isql running the same statement on the same data source and
+// printing every row (its processor time, that of the child process, and
+// its wall time from start to end). The data source and its driver are
+// registered in a private driver list of the run's folder.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "data/merge.h"
+#include "data/odbc.h"
+#include "gxmemman/pool.h"
 #include "kvos/codepage.h"
 #include "kvos/utf.h"
 #include "ratio_report.h"
 
+extern char** environ;
+
 namespace {
 
 constexpr int kRecords = 100000;
+constexpr int kOdbcRecords = 10000;
 
+// The driver manager fixes where its driver list lies the first time any
+// part of the process asks it: the run's folder is named before main.
 std::string Folder() {
   static std::string folder = [] {
     char tmpl[] = "/tmp/kvmergebench.XXXXXX";
-    return std::string(mkdtemp(tmpl) ? tmpl : "/tmp");
+    std::string f(mkdtemp(tmpl) ? tmpl : "/tmp");
+    setenv("ODBCSYSINI", f.c_str(), 1);
+    setenv("ODBCINSTINI", "odbcinst.ini", 1);
+    setenv("ODBCINI", (f + "/odbc.ini").c_str(), 1);
+    return f;
   }();
   return folder;
 }
+const bool g_odbcFolderNamed = !Folder().empty();
 
 // Name, street, town, post code, amount: a few quoted fields with commas
 // and doubled quotes, as spreadsheets export them.
@@ -260,6 +288,118 @@ void BM_DbfFieldLoop(benchmark::State& state) {
   }
 }
 
+
+// ---------------------------------------------------------------------------
+// ODBC.
+
+const char kDriverLibrary[] = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
+const char kStatement[] = "SELECT name, street, town, zip, amount FROM people";
+
+// Runs a program with stdin and stdout redirected; its exit status, -1
+// when it cannot start. cpu: the child's user and system seconds.
+int RunChild(const std::vector<std::string>& args, const std::string& in, const std::string& out, double* cpu) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid) return -1;
+  if (cpu)
+    *cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The driver list, the data source KvBench and its table of 10,000 rows,
+// made once through isql itself; empty when that fails (the reason).
+const std::string& OdbcSetupError() {
+  static const std::string error = []() -> std::string {
+    const std::string f = Folder();
+    std::ofstream(f + "/odbcinst.ini") << "[KvSQLite]\nDriver=" << kDriverLibrary << "\nDontDLClose=1\n";
+    std::ofstream(f + "/odbc.ini") << "[KvBench]\nDriver=KvSQLite\nDatabase=" << f << "/people.db\n";
+    if (access(kDriverLibrary, R_OK) != 0) return "the SQLite ODBC driver is not installed (libsqliteodbc)";
+    std::ofstream(f + "/make.sql")
+        << "CREATE TABLE people (name VARCHAR(20), street VARCHAR(30), town VARCHAR(20), zip VARCHAR(6), "
+           "amount NUMERIC(10,2))\n"
+        << "WITH RECURSIVE c(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM c WHERE i < " << (kOdbcRecords - 1)
+        << ") INSERT INTO people SELECT 'Person ' || i, (i % 97) || ' Long Street, Flat ' || (i % 13), "
+           "'Town' || (i % 500), CAST(10000 + i % 89999 AS TEXT), (i % 1000) + 0.5 FROM c\n";
+    std::ofstream(f + "/query.sql") << kStatement << "\n";
+    if (RunChild({"isql", "-b", "KvBench"}, f + "/make.sql", f + "/make.out", nullptr) != 0)
+      return "isql does not run or cannot make the table (unixodbc)";
+    return {};
+  }();
+  return error;
+}
+
+void BM_OdbcDriver(benchmark::State& state) {
+  if (!OdbcSetupError().empty()) {
+    state.SkipWithError(OdbcSetupError().c_str());
+    return;
+  }
+  mrgOdbcInit();
+  const std::u16string statement = kvos::ToUtf16(kStatement);
+  GXSTR text = mrgJoinSourceText(nullptr, u"DSN=KvBench", statement.c_str());
+  GXCHAR buffer[256];
+  for (auto _ : state) {
+    MERGESRCSTR* s = mrgOpenSource(HWND(), text, MRG_DRIVER_ODBC);
+    if (!s) {
+      state.SkipWithError("the ODBC source does not open");
+      break;
+    }
+    int64_t characters = 0, records = 0;
+    for (int32_t ok = mrgFirstRecord(s, MRG_SELECT_ALL); ok; ok = mrgNextRecord(s)) {
+      ++records;
+      for (int32_t f = 0; f < s->fieldCount; ++f) characters += mrgFieldText(s, mrgFieldByIndex(f), buffer, 256);
+    }
+    benchmark::DoNotOptimize(characters);
+    mrgCloseSource(s);
+    if (records != kOdbcRecords) {
+      state.SkipWithError("the ODBC source did not give every record");
+      break;
+    }
+  }
+  vmFree(text);
+}
+
+// isql's own query: the statement on the same data source, every row
+// printed (fields separated by commas) into a file.
+void BM_OdbcIsql(benchmark::State& state) {
+  if (!OdbcSetupError().empty()) {
+    state.SkipWithError(OdbcSetupError().c_str());
+    return;
+  }
+  const std::string f = Folder();
+  double cpuTotal = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    double cpu = 0;
+    const int status = RunChild({"isql", "-b", "-d,", "KvBench"}, f + "/query.sql", f + "/query.out", &cpu);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (status != 0) {
+      state.SkipWithError("isql failed");
+      break;
+    }
+    state.SetIterationTime(wall);
+    cpuTotal += cpu;
+  }
+  // The rows isql printed, to be sure it read them all.
+  std::ifstream out(f + "/query.out");
+  int64_t lines = 0;
+  for (std::string line; std::getline(out, line);) lines += !line.empty();
+  if (lines < kOdbcRecords) state.SkipWithError("isql did not print every row");
+  if (state.iterations() > 0) state.counters["cpu_s"] = cpuTotal / double(state.iterations());
+}
+
 BENCHMARK(BM_CsvDriver)->Arg(1252)->Arg(65001)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CsvLineLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DbfDriver)->Arg(1252)->Arg(65001)->Unit(benchmark::kMillisecond);
@@ -267,6 +407,8 @@ BENCHMARK(BM_DbfNoPageDriver)->Arg(65001)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DbfRecordLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CsvSplitLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DbfFieldLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OdbcDriver)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OdbcIsql)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -291,11 +433,16 @@ int main(int argc, char** argv) {
                                  Pair{"dBASE, Windows-1252 / fread, fields trimmed and widened", "BM_DbfDriver/1252",
                                       "BM_DbfFieldLoop", 2.0},
                                  Pair{"dBASE, UTF-8 / fread, fields trimmed and widened", "BM_DbfDriver/65001",
-                                      "BM_DbfFieldLoop", 2.0}});
+                                      "BM_DbfFieldLoop", 2.0},
+                                 Pair{"10,000 ODBC records / isql's own query", "BM_OdbcDriver",
+                                      "BM_OdbcIsql/manual_time", 3.0}});
   // The files and their folder go with the run.
   std::remove((Folder() + "/people.csv").c_str());
   std::remove((Folder() + "/people.dbf").c_str());
   std::remove((Folder() + "/nopage.dbf").c_str());
+  mrgOdbcShutdown();
+  for (const char* name : {"people.db", "odbcinst.ini", "odbc.ini", "make.sql", "make.out", "query.sql", "query.out"})
+    std::remove((Folder() + "/" + name).c_str());
   rmdir(Folder().c_str());
   return r;
 }

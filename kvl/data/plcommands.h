@@ -45,6 +45,7 @@ int32_t plApplyBackgroundSection(VIEWSTR* view);
 // Dialogs, strings and menu items of the playlist commands.
 enum : uint32_t {
   PL_DLG_SOURCE = 1199,
+  PL_DLG_PLAYER = 1183,
   PL_DLG_FILE = 1810,
   PL_DLG_EDITOR = 1127,
   PL_DLG_FILL = 1145,

@@ -5,10 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "doc/document.h"
+#include "doc/layoutset.h"
 #include "gxmemman/format.h"
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
@@ -223,4 +226,57 @@ int32_t plTakePlaylistFromClipboard(HWND window, DOCUMENTSTR* document, PLAYLIST
   }
   gxClose(stream);
   return done;
+}
+
+namespace {
+
+constexpr char16_t kMapSection[] = u"PlaylistMap";
+// More entries than this are no map the program wrote.
+constexpr int32_t kMapMax = 100000;
+
+std::u16string MapKey(const char16_t* name, int32_t n) { return name + kvos::ToUtf16(std::to_string(n)); }
+
+std::u16string MapValue(const char16_t* name, int32_t n) {
+  GXCHAR value[261] = {};
+  gxGetCfgString(kMapSection, MapKey(name, n).c_str(), u"", value, 261);
+  return value;
+}
+
+void UpdateMap(const std::u16string& value, const GXCHAR* path, const std::u16string& file) {
+  const int32_t count = std::clamp(gxGetCfgInt(kMapSection, u"nItems", 0), 0, kMapMax);
+  int32_t at = -1, empty = -1;
+  for (int32_t i = 0; i < count && at < 0; ++i) {
+    const std::u16string name = MapValue(u"Name", i);
+    if (name.empty()) empty = i;
+    else if (gxCompareStrings(name.c_str(), value.c_str(), TRUE) == 0 &&
+             gxCompareStrings(MapValue(u"Type", i).c_str(), file.c_str(), TRUE) == 0)
+      at = i;
+  }
+  if (at < 0) at = empty;
+  if (at < 0) {
+    if (count >= kMapMax) return;
+    at = count;
+    gxWriteCfgInt(kMapSection, u"nItems", count + 1);
+  }
+  gxWriteCfgString(kMapSection, MapKey(u"Name", at).c_str(), value.c_str());
+  gxWriteCfgString(kMapSection, MapKey(u"File", at).c_str(), path ? path : u"");
+  gxWriteCfgString(kMapSection, MapKey(u"Type", at).c_str(), file.c_str());
+}
+
+}  // namespace
+
+int32_t plRememberPlaylistDocument(DOCUMENTSTR* document) {
+  if (!document || document->playlistCount < 1 || !document->playlists) return 0;
+  const PLAYLISTSTR& first = document->playlists[0];
+  const PLSECTIONSTR* s = plFindSection(first.sections, first.sectionCount, 6);
+  if (!s || s->columnCount || !s->value || !s->value[0]) return 0;
+  const std::u16string value = s->value;
+  UpdateMap(value, document->path, u"");
+  const LAYOUTSETSTR* set = document->layoutSet;
+  if (set && set->templatePath && set->templatePath[0]) {
+    const std::u16string created = set->templatePath;
+    const size_t slash = created.find_last_of(u"/\\");
+    UpdateMap(value, document->path, slash == std::u16string::npos ? created : created.substr(slash + 1));
+  }
+  return 1;
 }

@@ -63,3 +63,12 @@ int32_t plCheckClipboardHeader(HWND window, DOCUMENTSTR* document, GXFILE stream
 // 1 when replaced; 0 with nothing changed when the clipboard cannot be
 // opened or holds no such playlist (said in a message box).
 int32_t plTakePlaylistFromClipboard(HWND window, DOCUMENTSTR* document, PLAYLISTSTR* slot, int32_t kind);
+
+// Remembers, in the settings section "PlaylistMap", which document was
+// saved for the playlist its first playlist names in field 6: once with no
+// file name and, when the document's layout set keeps the path it was
+// created from, once more with that path's file name. An entry with the
+// same value and file name (without case) is reused, else the last entry
+// with no value, else a new one is added. 1 when the map was updated, 0
+// when the document has no such value.
+int32_t plRememberPlaylistDocument(DOCUMENTSTR* document);

@@ -63,6 +63,7 @@
 #include "store/docread.h"
 #include "store/fmttables.h"
 #include "store/objrecords.h"
+#include "store/pldb.h"
 #include "store/undo.h"
 #include "text/layout.h"
 #include "windows/docframe.h"
@@ -493,6 +494,8 @@ int32_t winSaveDocument(VIEWSTR* view, HWND owner, GXCHAR* name, int32_t saveAs,
   }
   refresh = refresh || winInUserTemplates(target);
   docClearUsedMarks(d);
+  // The program-wide map of documents saved for a playlist.
+  if (!tempCopy) plRememberPlaylistDocument(d);
   if (refresh && !catRefreshUser()) {
     gxCopyString(d->path, pathBefore, 261);
     return 0;

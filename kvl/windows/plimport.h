@@ -35,5 +35,11 @@ int32_t plListMediaFiles(const std::u16string& root, const std::vector<std::u16s
 int32_t plImportFromFileDialog(HWND window, PLIMPORTREQSTR* request);
 int32_t plNewEmptyPlaylist(HWND window, PLIMPORTREQSTR* request);
 int32_t plImportFromPlayer(HWND window, PLIMPORTREQSTR* request, int32_t source);
+// The media manager's notices while the player dialog runs: kind 0 an
+// application's playlist tree changed (text its name: the tree is fetched
+// again and, for the application shown, shown again with no playlist
+// current), kind 1 progress 0 to 1000 (carried in text) in a progress
+// window that opens at 0 and closes at 1000. Always 0.
+int32_t plMediaManagerCallback(int32_t kind, const char16_t* text, intptr_t user);
 int32_t plImportFromCD(HWND window, PLIMPORTREQSTR* request);
 int32_t plImportFromMP3Disc(HWND window, PLIMPORTREQSTR* request);

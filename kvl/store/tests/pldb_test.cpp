@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "doc/document.h"
+#include "doc/layoutset.h"
 #include "doc/view.h"
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
@@ -252,6 +253,82 @@ TEST_F(PlaylistClipboard, CopiedTextAndPasteByKind) {
   EXPECT_EQ(gxScriptUnscripted(), 0);
   plClearPlaylist(&slot);
   plFreePlaylistArray(list, n);
+}
+
+// The map of documents saved for a playlist, kept by every save of a
+// document whose first playlist names one in field 6.
+TEST_F(PlaylistClipboard, SavesRememberTheDocumentOfAPlaylist) {
+  // A settings store of the test's own for the map.
+  gxCfgClose(0);
+  ASSERT_TRUE(gxCfgOpen(u"KvlPlaylistMapTest"));
+  DOCUMENTSTR* d = view_->document;
+  GXPOOL* pool = d->pools[DOCPOOL_MAIN];
+  auto playlistWith = [&](const U16& id) {
+    const std::string bytes = "UDPM" + D(1) + W(0xFFFF) + W(1) + W(2) + S(u"3") + W(0) + S(u"Mix") + S(u"6") + W(0) +
+                              S(id);
+    int32_t n = 0;
+    return plParsePlaylistDB(bytes.data(), uint32_t(bytes.size()), pool, &n, nullptr);
+  };
+  PLAYLISTSTR* keptList = d->playlists;
+  const int32_t keptCount = d->playlistCount;
+  PLAYLISTSTR* first = playlistWith(u"ID-77");
+  PLAYLISTSTR* second = playlistWith(u"ID-88");
+  PLAYLISTSTR* none = playlistWith(u"");
+  ASSERT_TRUE(first && second && none);
+  static GXCHAR created[] = u"/gifts/Gift Box.kvt";
+  const std::string a = dir_ + "/a.kvd", b = dir_ + "/b.kvd";
+  auto row = [](int32_t n) {
+    GXCHAR name[64] = {}, file[261] = {}, type[64] = {};
+    const U16 k = kvos::ToUtf16(std::to_string(n));
+    gxGetCfgString(u"PlaylistMap", (u"Name" + k).c_str(), u"", name, 64);
+    gxGetCfgString(u"PlaylistMap", (u"File" + k).c_str(), u"", file, 261);
+    gxGetCfgString(u"PlaylistMap", (u"Type" + k).c_str(), u"", type, 64);
+    const std::string f = kvos::ToUtf8(file);
+    return kvos::ToUtf8(name) + "|" + f.substr(f.find_last_of('/') + 1) + "|" + kvos::ToUtf8(type);
+  };
+  struct Step {
+    const char* what;
+    PLAYLISTSTR* playlist;
+    const std::string* target;
+    bool created;  // the layout set keeps the path it was made from
+    const char* clearName;  // an entry's value cleared before the save
+    std::vector<std::string> map;
+  } steps[] = {
+      {"the first save", first, &a, false, nullptr, {"ID-77|a.kvd|"}},
+      {"saved again: the entry is reused", first, &a, false, nullptr, {"ID-77|a.kvd|"}},
+      {"saved elsewhere: the same entry names the new file", first, &b, false, nullptr, {"ID-77|b.kvd|"}},
+      {"made from a template: its file name too", first, &a, true, nullptr, {"ID-77|a.kvd|", "ID-77|a.kvd|Gift Box.kvt"}},
+      {"no value in field 6: the map stays", none, &b, true, nullptr, {"ID-77|a.kvd|", "ID-77|a.kvd|Gift Box.kvt"}},
+      {"another value takes the entry left empty", second, &b, false, "Name1",
+       {"ID-77|a.kvd|", "ID-88|b.kvd|"}},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    if (s.clearName) gxWriteCfgString(u"PlaylistMap", kvos::ToUtf16(s.clearName).c_str(), u"");
+    d->playlists = s.playlist;
+    d->playlistCount = 1;
+    d->layoutSet->templatePath = s.created ? created : nullptr;
+    GXCHAR target[261] = {};
+    const U16 t = kvos::ToUtf16(*s.target);
+    t.copy(target, 260);
+    ASSERT_EQ(winSaveDocument(view_, HWND(), target, 0, 1), 1);
+    std::vector<std::string> map;
+    const int32_t n = gxGetCfgInt(u"PlaylistMap", u"nItems", 0);
+    for (int32_t i = 0; i < n; ++i) map.push_back(row(i));
+    EXPECT_EQ(map, s.map);
+  }
+  EXPECT_EQ(plRememberPlaylistDocument(d), 1);
+  d->playlists = none;
+  EXPECT_EQ(plRememberPlaylistDocument(d), 0);
+  d->playlistCount = 0;
+  EXPECT_EQ(plRememberPlaylistDocument(d), 0);
+  d->layoutSet->templatePath = nullptr;
+  d->playlists = keptList;
+  d->playlistCount = keptCount;
+  plFreePlaylistArray(first, 1);
+  plFreePlaylistArray(second, 1);
+  plFreePlaylistArray(none, 1);
+  gxCfgClose(0);
 }
 
 }  // namespace
