@@ -35,5 +35,10 @@ GXAPI int32_t gxEditColors(HWND owner, const GXCOLORTAB* table, int32_t count, G
 // 1 when a scanner can be reached: SANE loads and lists a device
 // (gxwin/scanner.h).
 GXAPI int32_t gxIsTwainAvailable();
-// The scanner source chooser; 1 when a source was chosen, 0 otherwise.
+// The scanner source chooser (dialog GX_TWAINSELECT_DIALOG of the library's
+// module: item 0 the connected sources, the one chosen before selected):
+// the source picked becomes the setting "Scanner" of section "Twain" that
+// scanning takes. 1 when a source was chosen; 0 when cancelled or with no
+// scanner (the reason on standard error; no dialog then).
+enum : int32_t { GX_TWAINSELECT_DIALOG = 60130 };
 GXAPI int32_t gxTwainSelect();

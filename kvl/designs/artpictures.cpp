@@ -166,6 +166,9 @@ int32_t artClipArtBrowser(VIEWSTR* view, int32_t browser, int32_t titleId, const
         folder += n.folder;
         if (gxDirExists(folder.c_str())) roots.push_back(ARTBROWSEROOT{n.label, folder});
       }
+      // The clip art downloaded from the online content.
+      const char16_t* online = mfOnlineClipartFolder();
+      if (online && *online && gxDirExists(online)) roots.push_back(ARTBROWSEROOT{u"Tarnwell", online});
     }
     const int32_t answer = artPictureBrowser(view->window, roots, titleId, file);
     if (answer == -4) return 2;

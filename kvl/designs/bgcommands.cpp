@@ -351,6 +351,8 @@ int32_t artAskMissingFolder(ARTBGLIBSTR* library, HWND owner) {
   return ok ? 1 : 0;
 }
 
+int32_t docAskMissingPicture(HWND, GXPICSTR*, GXPICSTR*) { return 0; }
+
 int32_t artCheckMountedLibrary(ARTBGLIBSTR* library, HWND owner, int32_t ask) {
   if (!library) return 0;
   for (int32_t guard = 0; guard < 100; ++guard) {
@@ -370,6 +372,20 @@ char16_t* artLibraryFolders(ARTBGLIBSTR* library, const char16_t* type) {
   char16_t full[261] = {};
   gxGetFullPath(full, resolved);
   return mfBackgroundFolders(full[0] ? full : resolved, type);
+}
+
+int32_t artLibraryFolderCallback(HWND window, int32_t n, char16_t* result, const char16_t* type, int32_t ask) {
+  if (result) result[0] = 0;
+  std::vector<ARTBGLIBSTR> extra = artExtraLibraries();
+  if (!result || n < 1 || n > static_cast<int32_t>(extra.size())) return 0;
+  ARTBGLIBSTR& library = extra[static_cast<size_t>(n - 1)];
+  if (!artCheckMountedLibrary(&library, window, ask)) return 0;
+  char16_t* folders = artLibraryFolders(&library, type);
+  const std::vector<std::u16string> list = Split(folders);
+  vmFree(folders);
+  if (list.empty() || list.front().size() >= 261) return 0;
+  gxCopyString(result, list.front().c_str(), 261);
+  return 1;
 }
 
 // ---------------------------------------------------------------------------
@@ -478,17 +494,18 @@ void FillFolders(Browser* b, GXGENDIALOGSTR* items, int32_t root, int32_t folder
   if (root >= 0 && root < static_cast<int32_t>(b->roots.size())) {
     Root& r = b->roots[static_cast<size_t>(root)];
     if (r.library > 0) {
-      // An extra library on removable media: its marker file must be there.
-      std::vector<ARTBGLIBSTR> extra = artExtraLibraries();
-      if (r.library <= static_cast<int32_t>(extra.size())) {
-        ARTBGLIBSTR& lib = extra[static_cast<size_t>(r.library - 1)];
-        if (artCheckMountedLibrary(&lib, b->owner, 1)) {
-          char16_t* folders = artLibraryFolders(&lib, b->type);
-          if (folders) r.folders = ListOf(folders);
-          vmFree(folders);
-        } else {
-          r.folders.clear();
-        }
+      // An extra library on removable media: its marker file must be there
+      // (the user is asked for the library's folder while it is not); the
+      // folder it was listed with stays, unless it is gone (a library found
+      // at another place).
+      char16_t found[261] = {};
+      if (artLibraryFolderCallback(b->owner, r.library, found, b->type, 1)) {
+        bool exists = false;
+        for (const auto& f : Split(r.folders.c_str()))
+          if (gxDirExists(f.c_str())) exists = true;
+        if (!exists) r.folders = std::u16string(found) + u'\0' + u'\0';
+      } else {
+        r.folders.clear();
       }
     }
     if (!r.folders.empty()) b->library = mfPictureLibrary(mfLibraryNumber(r.folders.c_str()));
@@ -550,6 +567,19 @@ LRESULT BrowserProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   return 0;
+}
+
+// The clip-art browser's procedure: the background browser's extra
+// controls (the favourites button 200, mode switch 201, no background 202)
+// are hidden, so they do nothing; the online content button (203) ends the
+// browser with -4; previews and the lists are the background browser's.
+LRESULT ClipArtBrowserProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND) {
+    auto* b = reinterpret_cast<Browser*>(lParam);
+    if ((wParam & 0xFFFF) == 203 && b) b->pressed = 203;
+    return 0;
+  }
+  return BrowserProc(dialog, message, wParam, lParam);
 }
 
 }  // namespace
@@ -670,8 +700,10 @@ int32_t artPictureBrowser(HWND owner, const std::vector<ARTBROWSEROOT>& places, 
   items[0].entryCount = static_cast<int32_t>(b.rootPtrs.size());
   items[0].value = 0;
   FillFolders(&b, items, 0, 0);
-  const int32_t ok = gxGenDialogBox(nullptr, kBrowserDialog, owner, BrowserProc, items, count,
+  b.items = items;
+  const int32_t ok = gxGenDialogBox(nullptr, kBrowserDialog, owner, ClipArtBrowserProc, items, count,
                                     reinterpret_cast<intptr_t>(&b));
+  b.items = nullptr;
   int32_t answer = 0;
   if (b.pressed == 203) {
     answer = -4;

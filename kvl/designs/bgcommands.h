@@ -10,6 +10,7 @@
 
 #include "gxwin/gxwin.h"
 
+struct GXPICSTR;
 struct LAYOUTSETSTR;
 struct MFPICLIBSTR;
 struct VIEWSTR;
@@ -27,6 +28,16 @@ char16_t* artLibraryFolders(ARTBGLIBSTR* library, const char16_t* type);
 // 1 when the library's marker file is there; with ask, the user is asked
 // for the library's folder until it is or they give up (0).
 int32_t artCheckMountedLibrary(ARTBGLIBSTR* library, HWND owner, int32_t ask);
+// The folder of extra library n (1 to the number of libraries) for a type:
+// its marker file checked (with ask, the user is asked for the library's
+// folder until the file is there or they give up), then the first of its
+// background folders serving the type into result (261 units). 1 on
+// success, 0 otherwise (result empty).
+int32_t artLibraryFolderCallback(HWND window, int32_t n, char16_t* result, const char16_t* type, int32_t ask);
+// The question about a design side's picture whose file is missing while
+// a document is read: it is not asked, and the picture not looked for
+// (0): the reader goes on as for a picture that failed to load.
+int32_t docAskMissingPicture(HWND window, GXPICSTR* picture, GXPICSTR* second);
 // Dialog 1062: the library's base path confirmed or replaced (1), or
 // cancelled (0, the path as it was).
 int32_t artAskMissingFolder(ARTBGLIBSTR* library, HWND owner);
@@ -66,9 +77,10 @@ int32_t artBackgroundBrowser(HWND owner, char16_t* result, const char16_t* start
 // in pixels (dialog 1122's item 3).
 enum : int32_t { ART_PREVIEW_COLUMNS = 4, ART_PREVIEW_ROWS = 3, ART_PREVIEW_CELL = 100 };
 
-// A picture browser over named folders (dialog 1122 with the places given):
-// 1 with the chosen file in result (261 units), 0 cancelled, -4 online
-// content asked for.
+// The clip-art browser: the picture browser over named folders (dialog
+// 1122 with the places given, the background browser's favourites, mode
+// and no-background buttons hidden): 1 with the chosen file in result (261
+// units), 0 cancelled, -4 online content asked for.
 struct ARTBROWSEROOT {
   std::u16string label, folder;
 };

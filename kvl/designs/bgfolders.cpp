@@ -396,6 +396,10 @@ std::u16string& ClipartArt() {
   static std::u16string s;
   return s;
 }
+std::u16string& OnlineClipart() {
+  static std::u16string s;
+  return s;
+}
 }  // namespace
 
 void mfSetArtFolders(const char16_t* backgroundRoot, const char16_t* userFolder, const char16_t* onlineBackgrounds,
@@ -405,6 +409,8 @@ void mfSetArtFolders(const char16_t* backgroundRoot, const char16_t* userFolder,
   if (onlineBackgrounds) OnlineArt() = onlineBackgrounds;
   if (clipartRoot) ClipartArt() = clipartRoot;
 }
+void mfSetOnlineClipartFolder(const char16_t* folder) { OnlineClipart() = folder ? folder : u""; }
+const char16_t* mfOnlineClipartFolder() { return OnlineClipart().c_str(); }
 const char16_t* mfUserArtFolder() { return UserArt().c_str(); }
 const char16_t* mfOnlineBackgroundFolder() { return OnlineArt().c_str(); }
 const char16_t* mfClipartRoot() {

@@ -62,6 +62,10 @@ void mfSetArtFolders(const char16_t* backgroundRoot, const char16_t* userFolder,
 const char16_t* mfUserArtFolder();
 const char16_t* mfOnlineBackgroundFolder();
 const char16_t* mfClipartRoot();
+// The clip art downloaded from the online content, in the user's folder
+// (set by the application at start-up; "" until then).
+void mfSetOnlineClipartFolder(const char16_t* folder);
+const char16_t* mfOnlineClipartFolder();
 // The extensions that count as pictures in a library (a double-null list,
 // without dots); by default those of the first entry of the picture filter
 // list 2045. Tests may set their own (null: back to the default).

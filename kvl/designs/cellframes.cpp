@@ -10,6 +10,7 @@
 #include "canvas/objselect.h"
 #include "canvas/objservices.h"
 #include "canvas/paint.h"
+#include "designs/artpictures.h"
 #include "designs/designcmds.h"
 #include "doc/document.h"
 #include "doc/layoutset.h"
@@ -64,18 +65,25 @@ RECT VisibleLabel(VIEWSTR* view, int32_t page, const RECT& label) {
 // height; its height is left to the frame (a new frame's own height). With
 // enter the caret goes into it, it is selected and the new object is one
 // undo step.
-TEXTFRAMESTR* NewDesignFrame(VIEWSTR* view, const GXCHAR* text, uint32_t length) {
+// With a rectangle (relative to the label's top-left corner) the frame
+// takes it, cut to the visible part of the label.
+TEXTFRAMESTR* NewDesignFrame(VIEWSTR* view, const GXCHAR* text, uint32_t length, const RECT* place = nullptr) {
   RECT label{};
   const int32_t page = DesignPage(view, &label);
   if (page < 0) return nullptr;
   const RECT shown = VisibleLabel(view, page, label);
-  const int32_t w = shown.right - shown.left, h = shown.bottom - shown.top;
-  const int32_t width = std::min(kMostWidth, w);
   RECT at{};
-  at.left = shown.left + (w - width) / 2;
-  at.top = shown.top + h * 10 / 100;
-  at.right = at.left + width;
-  at.bottom = at.top;
+  if (place) {
+    at = RECT{label.left + place->left, label.top + place->top, label.left + place->right, label.top + place->bottom};
+    artFitRect(&at, &shown, 0);
+  } else {
+    const int32_t w = shown.right - shown.left, h = shown.bottom - shown.top;
+    const int32_t width = std::min(kMostWidth, w);
+    at.left = shown.left + (w - width) / 2;
+    at.top = shown.top + h * 10 / 100;
+    at.right = at.left + width;
+    at.bottom = at.top;
+  }
   TEXTFRAMESTR* frame = nullptr;
   if (!txtInsertTextFrame(view->document, view, &at, page, 0, 1, -1, -1, text, length, &frame)) return nullptr;
   return frame;
@@ -133,6 +141,16 @@ OBJECTSTR* artAddressBlockObject(VIEWSTR* view) {
   artCreateBarcodeObject(view, &made);
   if (made) made->designFlags |= 4;
   return made;
+}
+
+int32_t artCreateTextFrame(VIEWSTR* view, const RECT* rect, const GXCHAR* text, OBJECTSTR** result) {
+  if (result) *result = nullptr;
+  if (!view || !view->document) return 0;
+  uint32_t length = 0;
+  while (text && text[length] && length < 0x7FFF) ++length;
+  TEXTFRAMESTR* frame = NewDesignFrame(view, length ? text : nullptr, length, rect);
+  if (result) *result = frame;
+  return 0;
 }
 
 int32_t artInsertPlaceholderText(VIEWSTR* view, int32_t withText) {

@@ -24,6 +24,7 @@
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
 #include "gxwin/colortab.h"
+#include "gxwin/dlgdraw.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxwin.h"
 #include "gxwin/picture.h"
@@ -164,6 +165,11 @@ struct Builder {
   std::vector<const char16_t*> gridPtrs;
   char16_t path[261] = {};
   bool browsed = false;
+  // The live preview: the collage at 200 pixels, shown in the dialog.
+  int32_t autoPreview = 1;
+  bool busy = false, again = false;
+  GXPICSTR preview{};
+  bool previewValid = false;
 };
 
 int32_t Gather(Builder& b, int32_t tiles) {
@@ -201,9 +207,9 @@ int32_t Build(Builder& b, int32_t size) {
   const int32_t tile = std::max(size / columns, size / rows);
   if (found < tiles && b.shuffle) artCollagePattern(&b.pattern, &b.period, tiles, found);
   const std::vector<int32_t> map = artCollageTiles(b.arrangement, b.shuffle, found, tiles, b.pattern);
-  // Colours are kept as 0xRRGGBB; the drawing layer takes 0x00BBGGRR.
-  const uint32_t bgr = ((b.colour & 0xFF) << 16) | (b.colour & 0xFF00) | ((b.colour >> 16) & 0xFF);
-  return artComposeCollage(b.path, columns, rows, bgr, tile, map, b.chosen);
+  // The colour is a value of the document's colour table, as the drawing
+  // layer takes it.
+  return artComposeCollage(b.path, columns, rows, b.colour, tile, map, b.chosen);
 }
 
 void Setup(Builder& b, VIEWSTR* view, HWND owner) {
@@ -265,7 +271,105 @@ void BrowseFiles(Builder& b) {
   b.browsed = true;
 }
 
+// The preview: the collage built at 200 pixels and loaded for the
+// dialog's preview control. A preview asked for while one is being built
+// is made once more when that one ends.
+void Preview(Builder& b) {
+  if (b.busy) {
+    b.again = true;
+    return;
+  }
+  b.busy = true;
+  for (int32_t guard = 0; guard < 8; ++guard) {
+    b.again = false;
+    b.preview = GXPICSTR{};
+    b.previewValid = false;
+    if (Build(b, 200)) {
+      gxSetPictureName(&b.preview, b.path, 0, 0, 0);
+      b.previewValid = gxLoadPicture(nullptr, &b.preview) == 0 && b.preview.naturalWidth > 0 &&
+                       b.preview.naturalHeight > 0;
+    }
+    if (!b.again) break;
+  }
+  b.busy = false;
+}
+
+// The preview control: a grey ground with the preview as large as fits,
+// its proportions kept, centred where there is room to spare.
+void PaintPreview(const Builder& b, GXDLGNOTIFYSTR* n) {
+  if (!n || !n->dc) return;
+  HBRUSH ground = gxCreateSolidBrush(0xC0C0C0);
+  gxFillRect(n->dc, &n->rect, ground);
+  gxDeleteBrush(ground);
+  if (!b.previewValid) return;
+  const int64_t rw = n->rect.right - n->rect.left, rh = n->rect.bottom - n->rect.top;
+  const int64_t pw = b.preview.naturalWidth, ph = b.preview.naturalHeight;
+  if (rw <= 0 || rh <= 0 || pw <= 0 || ph <= 0) return;
+  int64_t w = rw, h = rw * ph / pw;
+  if (h > rh) {
+    h = rh;
+    w = rh * pw / ph;
+  }
+  const int32_t x = n->rect.left + static_cast<int32_t>((rw - w) / 2), y = n->rect.top + static_cast<int32_t>((rh - h) / 2);
+  gxPaintPicture(n->dc, &b.preview, x, y, static_cast<int32_t>(w), static_cast<int32_t>(h));
+}
+
+// The dialog's items (designs.gxr, dialog 1185).
+enum : int32_t {
+  kItemGrid = 0, kItemSkipRepeats = 1, kItemShuffle = 2, kItemArrangement = 3, kItemAutoPreview = 4,
+  kItemColour = 5, kItemBrightness = 6, kItemPlaylist = 7, kItemPictureOption = 8, kItemPreview = 9
+};
+
+// A changed item read into the builder; a preview follows while auto
+// preview is on.
+void ItemChanged(Builder& b, GXDLGNOTIFYSTR* n) {
+  const GXGENDIALOGSTR& it = n->items[n->item];
+  const int32_t value = static_cast<int32_t>(it.value);
+  switch (n->item) {
+    case kItemGrid: {
+      const int32_t g = std::clamp(value, 0, 19);
+      b.columns = b.gridColumns[g];
+      b.rows = b.gridRows[g];
+      break;
+    }
+    case kItemSkipRepeats:
+      b.allowRepeats = value ? 0 : 1;
+      break;
+    case kItemShuffle:
+      b.shuffle = value ? 1 : 0;
+      break;
+    case kItemArrangement:
+      b.arrangement = value == 1 || value == 2 ? value : 0;
+      break;
+    case kItemAutoPreview:
+      b.autoPreview = value ? 1 : 0;
+      break;
+    case kItemColour: {
+      const DOCTABLE<GXCOLORTAB>& colours = b.document->colours;
+      if (colours.entries && value >= 0 && value < colours.count) b.colour = colours.entries[value].rgb & 0xFFFFFF;
+      break;
+    }
+    case kItemBrightness:
+      b.brightness = std::clamp(value, -10, 10);
+      break;
+    case kItemPictureOption:
+      b.pictureOption = value ? 1 : 0;
+      break;
+    default:
+      return;
+  }
+  if (b.autoPreview) Preview(b);
+}
+
 LRESULT CollageProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DRAWITEM || message == GXDLG_ITEMCHANGED) {
+    auto* n = reinterpret_cast<GXDLGNOTIFYSTR*>(lParam);
+    auto* b = n ? reinterpret_cast<Builder*>(n->state) : nullptr;
+    if (!b || !n->items || n->item < 0 || n->item >= n->count) return 0;
+    if (message == WM_DRAWITEM && n->item == kItemPreview) PaintPreview(*b, n);
+    if (message == GXDLG_ITEMCHANGED) ItemChanged(*b, n);
+    return 0;
+  }
   if (message != WM_COMMAND) return 0;
   auto* b = reinterpret_cast<Builder*>(lParam);
   const int32_t control = static_cast<int32_t>(wParam & 0xFFFF);
@@ -276,6 +380,7 @@ LRESULT CollageProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
     b->pattern.clear();
     b->order.clear();
   }
+  if (control == 27 || ((control == 41 || control == 43) && b->autoPreview)) Preview(*b);
   return 0;
 }
 
@@ -319,6 +424,18 @@ void Apply(Builder& b) {
 
 }  // namespace
 
+int32_t artColourIndex(DOCUMENTSTR* document, uint32_t colour) {
+  if (!document || !document->colours.entries) return 0;
+  const DOCTABLE<GXCOLORTAB>& colours = document->colours;
+  int32_t white = -1;
+  for (int32_t i = 0; i < colours.count; ++i) {
+    const uint32_t value = colours.entries[i].rgb & 0xFFFFFF;
+    if (value == (colour & 0xFFFFFF)) return i;
+    if (value == 0xFFFFFF && white < 0) white = i;
+  }
+  return white >= 0 ? white : 0;
+}
+
 int32_t artCollageAvailable(VIEWSTR*) { return 1; }
 
 int32_t artCollageCommand(HWND owner, VIEWSTR* view) {
@@ -328,7 +445,7 @@ int32_t artCollageCommand(HWND owner, VIEWSTR* view) {
   if (!b.row) return 0;
   int32_t count = 0;
   GXGENDIALOGSTR* items = gxLoadDialogData(nullptr, kCollageDialog, &count);
-  if (!items || count < 9) {
+  if (!items || count < 10) {
     if (items) gxFreeDialogData(items, count);
     return 0;
   }
@@ -346,22 +463,18 @@ int32_t artCollageCommand(HWND owner, VIEWSTR* view) {
   items[1].value = b.allowRepeats ? 0 : 1;
   items[2].value = b.shuffle;
   items[3].value = b.arrangement;
-  items[4].value = gxGetCfgInt(u"Collage", u"AutoPreview", 1);
+  b.autoPreview = gxGetCfgInt(u"Collage", u"AutoPreview", 1) ? 1 : 0;
+  items[4].value = b.autoPreview;
   const DOCTABLE<GXCOLORTAB>& colours = b.document->colours;
-  int32_t colour = 0, white = -1;
-  for (int32_t i = 0; colours.entries && i < colours.count; ++i) {
-    const uint32_t rgb = colours.entries[i].rgb & 0xFFFFFF;
-    if (rgb == b.colour) colour = i, white = -2;
-    if (rgb == 0xFFFFFF && white == -1) white = i;
-  }
-  if (white >= 0) colour = white;
-  items[5].value = colour;
+  items[5].value = artColourIndex(b.document, b.colour);
   items[5].upper = std::max(0, colours.count - 1);
   items[6].value = b.brightness;
   // No playlist covers: the playlist and skip-repeats boxes are off.
   items[7].value = 0;
   items[7].flags |= 0x100000;
   items[8].value = b.pictureOption;
+  // A first preview for the dialog to show.
+  Preview(b);
   const int32_t ok = gxGenDialogBox(nullptr, kCollageDialog, owner, CollageProc, items, count,
                                     reinterpret_cast<intptr_t>(&b));
   int32_t result = 0;

@@ -9,6 +9,7 @@
 
 #include "gxwin/gxwin.h"
 
+struct DOCUMENTSTR;
 struct VIEWSTR;
 
 // The 20 grid sizes a label of extent w x h offers: i columns (or rows,
@@ -38,6 +39,10 @@ int32_t artCollageFitGrid(const int32_t columns[20], const int32_t rows[20], int
 // tile x tile pixels, row by row. 1 when written.
 int32_t artComposeCollage(const char16_t* path, int32_t columns, int32_t rows, uint32_t colour, int32_t tile,
                           const std::vector<int32_t>& tiles, const std::vector<std::u16string>& files);
+
+// The entry of the document's colour table holding the colour, else the
+// entry holding white, else 0.
+int32_t artColourIndex(DOCUMENTSTR* document, uint32_t colour);
 
 // The command "Create a Collage..." on the view's current design side: 1
 // when the dialog ended with OK.

@@ -55,6 +55,11 @@ int32_t artClipArtBrowser(VIEWSTR* view, int32_t mode, int32_t titleId, const ch
 // "Your Text Here" when asked, with the caret in it; its creation is one
 // undo step. 1 when made.
 int32_t artInsertPlaceholderText(VIEWSTR* view, int32_t withText);
+// A text frame on the view's current design page holding text (may be
+// null): at the rectangle given relative to the label's top-left corner,
+// cut to the visible part of the label, or with no rectangle at the default
+// place. The new frame (null when none was made) goes into result. 0.
+int32_t artCreateTextFrame(VIEWSTR* view, const RECT* rect, const GXCHAR* text, OBJECTSTR** result);
 // The text frames of the current design side by their role (4, 8, 12; the
 // last of each role wins); without any, a new empty frame takes role 4 and
 // is the first. 1 when the frames were found or made.

@@ -7,6 +7,7 @@
 #include "designs/designs.h"
 #include "designs/editingtarget.h"
 #include "doc/document.h"
+#include "doc/fieldservices.h"
 #include "doc/layoutset.h"
 #include "doc/objects.h"
 #include "doc/pages.h"
@@ -44,6 +45,9 @@ int64_t RankOf(LAYOUTSETSTR* set, int32_t page, const OBJECTSTR* o) {
 int32_t artSortPageObjects(LAYOUTSETSTR* set) {
   DOCUMENTSTR* d = set ? set->document : nullptr;
   if (!d) return 0;
+  // The selection marks are taken off first: the objects under them move
+  // in the lists.
+  winShowSelectionIfAny(d->firstView, 0);
   std::vector<std::pair<int64_t, OBJECTSTR*>> order;
   for (int32_t p = 0; d->pages && p < d->pageCount; ++p) {
     order.clear();

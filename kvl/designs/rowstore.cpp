@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "canvas/objects.h"
+#include "designs/bgcommands.h"
 #include "designs/designs.h"
 #include "doc/designfile.h"
 #include "designs/mfinternal.h"
 #include "designs/rowrecords.h"
+#include "gxmemman/findfile.h"
 #include "gxmemman/fvb.h"
 #include "gxmemman/path.h"
 #include "gxmemman/pool.h"
@@ -410,6 +412,10 @@ bool ReadSide(DOCUMENTSTR* d, In& in, GXFILE stream, LABELSIDESTR& side, LABELDE
     side.picture.fileName[0] = 0;
     if (d && d->path[0]) gxGetFullPath(side.picture.fileName, d->path);
     side.picture.flags = 0x8008 | 0x0040 | GXPIC_COMPRESSED;
+  } else if ((side.flags & MFSIDE_PICTURE) && side.picture.fileName[0] && !gxFileExists(side.picture.fileName)) {
+    // A picture file that is gone is not asked about: the side keeps it
+    // and is drawn as for a picture that cannot be read.
+    docAskMissingPicture(nullptr, &side.picture, nullptr);
   }
   if (AtLeast(major, minor, 3, 187)) {
     MFCOLLAGEREC c{};

@@ -523,6 +523,7 @@ void appLoadSettings() {
   // The background and clip-art folders of the adaptive designs.
   mfSetArtFolders(o.backgroundDir, appUserProgramFolder().c_str(), o.onlineBackgroundDir,
                   Absolute(u"clipart").c_str());
+  mfSetOnlineClipartFolder(o.onlineClipartDir);
   // The catalogues: stock files and adaptive designs in the program's
   // template folder, user and online templates in the projects folder, the
   // index files in the user's copy of the template folder.

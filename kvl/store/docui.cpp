@@ -17,6 +17,6 @@ void docErrorBox(uint32_t stringId) {
 
 uint32_t docErrorBoxCount() { return g_shown; }
 
-int32_t docAskMissingPicture(HWND frame, DOCUMENTSTR* document, GXPICSTR* picture) {
+int32_t docMissingPictureDialog(HWND frame, DOCUMENTSTR* document, GXPICSTR* picture) {
   return g_hooks.missingPicture ? g_hooks.missingPicture(frame, document, picture) : 1;
 }

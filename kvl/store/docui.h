@@ -34,6 +34,7 @@ void docErrorBox(uint32_t stringId);
 // cause.
 uint32_t docErrorBoxCount();
 
-// The missing-picture question; without hooks the quiet answer 1 (go on as
-// when the document asks no more).
-int32_t docAskMissingPicture(HWND frame, DOCUMENTSTR* document, GXPICSTR* picture);
+// The reader's question about a picture object's missing file (the
+// missing-picture dialog, through the hooks); without hooks the quiet
+// answer 1 (go on as when the document asks no more).
+int32_t docMissingPictureDialog(HWND frame, DOCUMENTSTR* document, GXPICSTR* picture);

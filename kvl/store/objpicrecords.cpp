@@ -240,7 +240,7 @@ int32_t docResolvePicture(DOCUMENTSTR* document, GXFILE stream, GXPICSTR* pic, G
   }
   if (result == 0) return 1;
   if (document->missingPicturePrompt) return 1;
-  switch (docAskMissingPicture(0, document, pic)) {
+  switch (docMissingPictureDialog(0, document, pic)) {
     case 0:
       return 0;
     case 2:

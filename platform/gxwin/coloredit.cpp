@@ -129,4 +129,3 @@ int32_t gxEditColors(HWND owner, const GXCOLORTAB* table, int32_t count, GXCOLOR
   return 1;
 }
 
-int32_t gxTwainSelect() { return 0; }

@@ -220,6 +220,56 @@ int32_t gxIsTwainAvailable() {
   return s && !Devices(s).empty() ? 1 : 0;
 }
 
+int32_t gxTwainSelect() {
+  // The sources as the list shows them (vendor and model, else the
+  // device's name) and their names; the library is not held while the
+  // dialog runs.
+  std::vector<std::string> names;
+  std::vector<std::u16string> texts;
+  {
+    std::lock_guard<std::mutex> hold(g_lock);
+    Sane* s = Library();
+    if (!s) return 0;
+    const SaneDevice** list = nullptr;
+    if (s->getDevices(&list, 1) != kGood || !list) return 0;
+    for (int32_t i = 0; list[i] && i < 256; ++i) {
+      const SaneDevice* d = list[i];
+      if (!d->name || !d->name[0]) continue;
+      std::string text = std::string(d->vendor ? d->vendor : "") + (d->vendor && d->model ? " " : "") +
+                         (d->model ? d->model : "");
+      if (text.empty()) text = d->name;
+      names.emplace_back(d->name);
+      texts.push_back(kvos::ToUtf16(text.substr(0, 255)));
+    }
+  }
+  if (names.empty()) {
+    Say("no scanner is connected");
+    return 0;
+  }
+  char16_t chosen[261] = {};
+  gxGetCfgString(u"Twain", u"Scanner", u"", chosen, 261);
+  int32_t count = 0;
+  GXGENDIALOGSTR* items = gxLoadDialogData(gxSysRes(), GX_TWAINSELECT_DIALOG, &count);
+  if (!items || count < 1) {
+    if (items) gxFreeDialogData(items, count);
+    return 0;
+  }
+  std::vector<const char16_t*> entries;
+  for (const auto& t : texts) entries.push_back(t.c_str());
+  items[0].entries = entries.data();
+  items[0].entryCount = static_cast<int32_t>(entries.size());
+  items[0].value = 0;
+  for (size_t i = 0; i < names.size(); ++i)
+    if (kvos::ToUtf16(names[i]) == chosen) items[0].value = static_cast<int64_t>(i);
+  const int32_t ok = gxGenDialogBox(gxSysRes(), GX_TWAINSELECT_DIALOG, HWND(), nullptr, items, count, 0);
+  const int64_t picked = items[0].value;
+  items[0].entries = nullptr;
+  gxFreeDialogData(items, count);
+  if (!ok || picked < 0 || picked >= static_cast<int64_t>(names.size())) return 0;
+  gxWriteCfgString(u"Twain", u"Scanner", kvos::ToUtf16(names[static_cast<size_t>(picked)]).c_str());
+  return 1;
+}
+
 int32_t gxTwainAcquire(HWND, char16_t* file, int32_t size) {
   if (file && size > 0) file[0] = 0;
   if (!file || size < 2) return 0;

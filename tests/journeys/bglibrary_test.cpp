@@ -5,9 +5,13 @@
 // background's colour. An extra background library whose disc is missing
 // asks for its folder.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,6 +21,9 @@
 #include "canvas/paint.h"
 #include "doc/designrows.h"
 #include "doc/objtypes.h"
+#include "gxwin/colortab.h"
+#include "gxwin/dlgdraw.h"
+#include "gxwin/dlgitems.h"
 #include "gxwin/gdi.h"
 #include "gxwin/scanner.h"
 #include "gxwin/scrollbar.h"
@@ -284,6 +291,64 @@ TEST_F(BackgroundLibraryJourney, OwnPictureAndRemoval) {
   EXPECT_EQ(Front(v).flags & (MFSIDE_PICTURE | MFSIDE_FILL), 0);
 }
 
+// A project whose background picture file is gone opens without a
+// question (the picture is not looked for, as for one that cannot be
+// read): the disc keeps the picture's name and is drawn without it. A
+// library picture chosen then is kept through a save and a reopen.
+TEST_F(BackgroundLibraryJourney, ABackgroundWhoseFileIsGoneOpensWithoutAQuestion) {
+  const std::string project = Sample();
+  const std::string mine = dir_ + "/mine.png";
+  ASSERT_TRUE(kvtest::WriteFile(mine, kvtest::MakePng(20, 20, [](uint32_t, uint32_t) { return 0xFFC81E64u; }, 96)));
+  VIEWSTR* v = OpenDisc(project);
+  ASSERT_NE(v, nullptr);
+  Answer("dialog 2117: text 0 " + mine + "; ok");
+  Command(153);
+  ASSERT_EQ(kvos::ToUtf8(Front(v).picture.fileName), mine);
+  const std::string saved = dir_ + "/gone.kvd";
+  ASSERT_EQ(Save(v, saved), 1);
+  kvtest::CloseShellBoard(&tree_);
+  ASSERT_EQ(std::remove(mine.c_str()), 0);
+
+  const int32_t unanswered = gxScriptUnscripted();
+  v = OpenDisc(saved);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(gxScriptUnscripted(), unanswered) << "no question was asked";
+  EXPECT_EQ(kvos::ToUtf8(Front(v).picture.fileName), mine);
+  EXPECT_NE(Front(v).flags & MFSIDE_PICTURE, 0);
+  constexpr int32_t kDpi = 60;
+  const std::string png = dir_ + "/gone.png";
+  ASSERT_EQ(std::system((Bin("kvrender") + " --dpi " + std::to_string(kDpi) + " --layout 0 '" + saved + "' '" + png +
+                         "' > /dev/null 2>&1")
+                            .c_str()),
+            0);
+  HDC image = LoadPngImage(png);
+  ASSERT_NE(image, nullptr);
+  RECT r{};
+  int32_t angle = 0;
+  ASSERT_TRUE(stkLabelRect(v->document->layoutSet, 0, 0, 1, 0, &r, &angle, 0));
+  int32_t gone = 0;
+  for (int32_t step = 0; step < 32; ++step) {
+    const double a = step * 3.14159265 / 16;
+    const int32_t x = r.left + (r.right - r.left) / 2 + static_cast<int32_t>((r.right - r.left) * 0.4 * std::cos(a));
+    const int32_t y = r.top + (r.bottom - r.top) / 2 + static_cast<int32_t>((r.bottom - r.top) * 0.4 * std::sin(a));
+    const COLORREF c = gxGetPixel(image, x * kDpi / 1200, y * kDpi / 1200);
+    if (std::abs(static_cast<int32_t>(c & 0xFF) - 0xC8) < 12 && std::abs(static_cast<int32_t>((c >> 8) & 0xFF) - 0x1E) < 12)
+      ++gone;
+  }
+  EXPECT_EQ(gone, 0) << "the missing picture is not drawn";
+  gxDeleteDC(image);
+
+  Answer("dialog 1122: set 1 5; set 2 0; ok");
+  Command(158);
+  const std::string sky = std::string(KV_BIN_DIR) + "/Backgrnd/Designs/Skies/Clear Sky.png";
+  EXPECT_EQ(kvos::ToUtf8(Front(v).picture.fileName), sky);
+  const std::string chosen = dir_ + "/chosen.kvd";
+  ASSERT_EQ(Save(v, chosen), 1);
+  VIEWSTR* again = Open(chosen);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(kvos::ToUtf8(Front(again).picture.fileName), sky);
+}
+
 // Clip art from the program's library goes into the disc's design as a
 // picture object, selected, and is saved with the project.
 TEST_F(BackgroundLibraryJourney, ClipArtIntoTheDisc) {
@@ -372,6 +437,318 @@ TEST_F(BackgroundLibraryJourney, CollageOfTwelvePictures) {
   EXPECT_EQ(Front(again).collageColumns, 4);
   EXPECT_EQ(Front(again).collageFileCount, 12);
   EXPECT_EQ(kvos::ToUtf8(Front(again).picture.fileName), kvos::ToUtf8(s.picture.fileName));
+}
+
+// Twelve covers on the back insert, a label wider than high: the grid list
+// offers the label's own sizes (i columns and i x height / width rows, at
+// least one), and a 5 x 4 grid asked to fit the grid to the pictures
+// gathers the twelve, shuffled, and lays them out 4 x 3, the first size of
+// the list with room for twelve. The arrangement is kept with the side
+// through two saves and a reopen: the command run again on the reopened
+// project makes the same picture, Reshuffle another order. The render
+// shows each cover in its tile, the collage covering the label.
+TEST_F(BackgroundLibraryJourney, TwelveCoversFitTheGridOfTheBackInsert) {
+  VIEWSTR* v = OpenDisc(Sample());
+  ASSERT_NE(v, nullptr);
+  LAYOUTSETSTR* set = v->document->layoutSet;
+  int32_t layout = -1, block = -1;
+  SIZE extent{0, 0};
+  for (int32_t l = 0; l < set->layoutCount && layout < 0; ++l)
+    for (int32_t b = 0; set->blocks[l] && b < LAYOUT_MAX_BLOCKS && layout < 0; ++b) {
+      const BLOCKSTR& candidate = set->blocks[l][b];
+      SIZE e{0, 0};
+      if (candidate.rows && candidate.designCount > 0 && stkBlockExtent(set, b, &e, 0x4 | 0x8, l) &&
+          e.cx > e.cy * 11 / 10)
+        layout = l, block = b, extent = e;
+    }
+  ASSERT_GE(layout, 0) << "the sample has a back insert";
+  // The back insert of the sample's stock: 151.0 x 118.0 mm.
+  EXPECT_NEAR(extent.cx * 25.4 / 1200, 151.0, 0.1);
+  EXPECT_NEAR(extent.cy * 25.4 / 1200, 118.0, 0.1);
+  ASSERT_EQ(mfSetCurrentCell(set, v, layout, block, 0, 0, 0, 0, 1, 0, 0), 1);
+  ASSERT_EQ(v->block, block);
+
+  // Pure colours far apart, none near the insert's own inks.
+  const uint32_t colours[12] = {0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF, 0xFF00FF, 0xFFFF00,
+                                0x000080, 0x008000, 0x800000, 0x008080, 0x800080, 0x808000};
+  std::vector<std::string> covers;
+  for (int i = 0; i < 12; ++i) {
+    covers.push_back(dir_ + "/cover" + std::to_string(i) + ".png");
+    const uint32_t rgb = colours[i];
+    ASSERT_TRUE(kvtest::WriteFile(covers.back(),
+                                  kvtest::MakePng(9, 6, [rgb](uint32_t, uint32_t) { return 0xFF000000u | rgb; })));
+  }
+  // The grid list as the dialog shows it.
+  std::vector<std::string> sizes;
+  gxTestSetDialogShownHook(
+      [](uint32_t id, const GXGENDIALOGSTR* items, int32_t count, void* user) {
+        auto* out = static_cast<std::vector<std::string>*>(user);
+        if (id != 1185 || count < 1 || !items[0].entries) return;
+        out->clear();
+        for (int32_t i = 0; i < items[0].entryCount; ++i) out->push_back(kvos::ToUtf8(items[0].entries[i]));
+      },
+      &sizes);
+  // The live preview as last drawn: the 4 x 3 collage at 200 pixels (tiles
+  // of 66) fitted into the 200 x 200 control, 50 pixels a tile, centred.
+  std::vector<uint32_t> previewed;
+  gxTestSetDrawnItemHook(
+      [](uint32_t id, int32_t item, HDC dc, void* user) {
+        if (id != 1185 || item != 9) return;
+        auto* out = static_cast<std::vector<uint32_t>*>(user);
+        out->clear();
+        for (int t = 0; t < 12; ++t) {
+          const COLORREF c = gxGetPixel(dc, t % 4 * 50 + 25, 25 + t / 4 * 50 + 25);
+          out->push_back(((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF));
+        }
+      },
+      &previewed);
+  // Entry 4 is 5 x 4; shuffled; arrangement 2 fits the grid.
+  Answer("dialog 1185: set 0 4; set 2 1; set 3 2; press 41; ok");
+  for (const std::string& c : covers) Answer("dialog 2117: text 0 " + c + "; ok");
+  Answer("dialog 2117: cancel");
+  Command(3759);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  // 151 x 118 mm: rows = columns x 118 / 151, rounded (halves up), at
+  // least 1.
+  const std::vector<std::string> expected = {"1 x 1",   "2 x 2",   "3 x 2",   "4 x 3",   "5 x 4",   "6 x 5",  "7 x 5",
+                                             "8 x 6",   "9 x 7",   "10 x 8",  "11 x 9",  "12 x 9",  "13 x 10", "14 x 11",
+                                             "15 x 12", "16 x 13", "17 x 13", "18 x 14", "19 x 15", "20 x 16"};
+  EXPECT_EQ(sizes, expected);
+  const LABELSIDESTR& s = set->blocks[layout][block].rows[0].sides[0];
+  ASSERT_NE(s.flags & MFSIDE_PICTURE, 0);
+  EXPECT_EQ(s.collagePresent, 1);
+  EXPECT_EQ(s.collageColumns, 5);
+  EXPECT_EQ(s.collageRows, 4);
+  EXPECT_EQ(s.collageOptions, 0x01 | 0x04);  // shuffled, fitted
+  ASSERT_EQ(s.collageFileCount, 12);
+  ASSERT_EQ(s.collageOrderCount, 12);
+  std::vector<int32_t> order(s.collageOrder, s.collageOrder + 12);
+  {
+    std::vector<int32_t> sorted = order;
+    std::sort(sorted.begin(), sorted.end());
+    for (int32_t i = 0; i < 12; ++i) ASSERT_EQ(sorted[static_cast<size_t>(i)], i) << "the order is a shuffle";
+  }
+  // The picture: 4 x 3 tiles of max(800 / 4, 800 / 3) = 266 pixels; tile t
+  // shows cover order[t].
+  auto tilesOf = [&](const std::string& png, std::vector<uint32_t>* seen) {
+    int32_t iw = 0, ih = 0;
+    HDC image = LoadPngImage(png, &iw, &ih);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(iw, 4 * 266);
+    EXPECT_EQ(ih, 3 * 266);
+    seen->clear();
+    for (int t = 0; t < 12; ++t) {
+      const COLORREF c = gxGetPixel(image, t % 4 * 266 + 133, t / 4 * 266 + 133);
+      seen->push_back(((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF));
+    }
+    gxDeleteDC(image);
+  };
+  std::vector<uint32_t> first;
+  tilesOf(kvos::ToUtf8(s.picture.fileName), &first);
+  for (int t = 0; t < 12; ++t) EXPECT_EQ(first[static_cast<size_t>(t)], colours[order[static_cast<size_t>(t)]]) << t;
+  EXPECT_EQ(previewed, first) << "the preview showed the collage that was made";
+  gxTestSetDrawnItemHook(nullptr, nullptr);
+
+  const std::string saved = dir_ + "/covers.kvd";
+  ASSERT_EQ(Save(v, saved), 1);
+  ASSERT_EQ(Save(v, dir_ + "/covers2.kvd"), 1);
+  VIEWSTR* again = Open(saved);
+  ASSERT_NE(again, nullptr);
+  LAYOUTSETSTR* reopened = again->document->layoutSet;
+  {
+    const LABELSIDESTR& r = reopened->blocks[layout][block].rows[0].sides[0];
+    EXPECT_EQ(r.collageOptions, 0x01 | 0x04);
+    ASSERT_EQ(r.collageOrderCount, 12);
+    EXPECT_EQ(std::vector<int32_t>(r.collageOrder, r.collageOrder + 12), order);
+  }
+
+  // The render: the collage (4 : 3) covers the label, cut at its sides
+  // when the label is narrower, at its top and bottom when wider.
+  constexpr int32_t kDpi = 50;
+  const std::string png = dir_ + "/covers.png";
+  ASSERT_EQ(std::system((Bin("kvrender") + " --dpi " + std::to_string(kDpi) + " --layout " + std::to_string(layout) +
+                         " '" + saved + "' '" + png + "' > /dev/null 2>&1")
+                            .c_str()),
+            0);
+  HDC image = LoadPngImage(png);
+  ASSERT_NE(image, nullptr);
+  RECT r{};
+  int32_t angle = 0;
+  ASSERT_TRUE(stkLabelRect(reopened, block, 0, 1, 0, &r, &angle, layout));
+  const double w = r.right - r.left, h = r.bottom - r.top;
+  const double pw = w * 3 < h * 4 ? h * 4 / 3 : w, ph = w * 3 < h * 4 ? h : w * 3 / 4;
+  const double left = r.left + (w - pw) / 2, top = r.top + (h - ph) / 2;
+  auto near = [](COLORREF c, uint32_t rgb) {
+    return std::abs(static_cast<int32_t>(c & 0xFF) - static_cast<int32_t>((rgb >> 16) & 0xFF)) < 14 &&
+           std::abs(static_cast<int32_t>((c >> 8) & 0xFF) - static_cast<int32_t>((rgb >> 8) & 0xFF)) < 14 &&
+           std::abs(static_cast<int32_t>((c >> 16) & 0xFF) - static_cast<int32_t>(rgb & 0xFF)) < 14;
+  };
+  int32_t shown = 0;
+  for (int t = 0; t < 12; ++t) {
+    // A 7 x 7 grid of points over the middle half of the tile: objects of
+    // the insert cover some; none shows another cover.
+    int32_t own = 0, other = 0;
+    for (int i = 0; i < 7; ++i)
+      for (int j = 0; j < 7; ++j) {
+        const double x = left + pw * (t % 4 + 0.25 + 0.5 * i / 6) / 4, y = top + ph * (t / 4 + 0.25 + 0.5 * j / 6) / 3;
+        const COLORREF c = gxGetPixel(image, static_cast<int32_t>(x * kDpi / 1200), static_cast<int32_t>(y * kDpi / 1200));
+        for (int k = 0; k < 12; ++k)
+          if (near(c, colours[k])) (k == order[static_cast<size_t>(t)] ? own : other) += 1;
+      }
+    EXPECT_EQ(other, 0) << "tile " << t;
+    shown += own >= 10 ? 1 : 0;
+  }
+  EXPECT_GE(shown, 10) << "the covers show in their tiles where no object lies over them";
+  gxDeleteDC(image);
+
+  // The command again on the reopened project: the same picture; then
+  // Reshuffle: another order of the same covers.
+  tree_.view = nullptr;
+  kvtest::CloseShellBoard(&tree_);
+  v = OpenDisc(saved);
+  ASSERT_NE(v, nullptr);
+  set = v->document->layoutSet;
+  ASSERT_EQ(mfSetCurrentCell(set, v, layout, block, 0, 0, 0, 0, 1, 0, 0), 1);
+  Answer("dialog 1185: ok");
+  Command(3759);
+  const LABELSIDESTR& a = set->blocks[layout][block].rows[0].sides[0];
+  std::vector<uint32_t> seen;
+  tilesOf(kvos::ToUtf8(a.picture.fileName), &seen);
+  EXPECT_EQ(seen, first);
+  Answer("dialog 1185: press 43; ok");
+  Command(3759);
+  ASSERT_EQ(a.collageOrderCount, 12);
+  const std::vector<int32_t> reshuffled(a.collageOrder, a.collageOrder + 12);
+  EXPECT_NE(reshuffled, order);
+  tilesOf(kvos::ToUtf8(a.picture.fileName), &seen);
+  for (int t = 0; t < 12; ++t) EXPECT_EQ(seen[static_cast<size_t>(t)], colours[reshuffled[static_cast<size_t>(t)]]) << t;
+
+  // Missing tiles left empty on the 5 x 4 grid, on a colour of the
+  // document's table that is not grey: tiles 12 to 19 show that colour.
+  const DOCTABLE<GXCOLORTAB>& table = v->document->colours;
+  int32_t entry = -1;
+  for (int32_t i = 0; i < table.count && entry < 0; ++i) {
+    const uint32_t c = table.entries[i].rgb & 0xFFFFFF;
+    if ((c & 0xFF) != ((c >> 16) & 0xFF)) entry = i;
+  }
+  ASSERT_GE(entry, 0) << "the sample's colours include one that is not grey";
+  Answer("dialog 1185: set 3 0; set 5 " + std::to_string(entry) + "; ok");
+  Command(3759);
+  EXPECT_EQ(static_cast<uint32_t>(a.collageColour) & 0xFFFFFF, table.entries[entry].rgb & 0xFFFFFF);
+  {
+    int32_t iw = 0, ih = 0;
+    HDC grid = LoadPngImage(kvos::ToUtf8(a.picture.fileName), &iw, &ih);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(iw, 5 * 200);
+    EXPECT_EQ(ih, 4 * 200);
+    for (int t = 12; t < 20; ++t)
+      EXPECT_EQ(gxGetPixel(grid, t % 5 * 200 + 100, t / 5 * 200 + 100) & 0xFFFFFF, table.entries[entry].rgb & 0xFFFFFF)
+          << "tile " << t;
+    gxDeleteDC(grid);
+  }
+  gxTestSetDialogShownHook(nullptr, nullptr);
+}
+
+// A user's background folder of 10,000 files as an extra library: every
+// picture among them is listed (the notes beside them are not), in name
+// order; the page of previews around the last picture holds damaged files
+// and a pipe named like a picture, each drawn as nothing and each damaged
+// file noted once, the browser never waiting on the pipe. The last picture
+// is chosen, kept through a save and a reopen, and shows on the rendered
+// disc.
+TEST_F(BackgroundLibraryJourney, AFolderOfTenThousandFilesIsListed) {
+  const std::string folder = dir_ + "/mine";
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  const uint32_t green = 0x3CA050;
+  const std::string good = kvtest::MakePng(4, 4, [green](uint32_t, uint32_t) { return 0xFF000000u | green; });
+  constexpr int32_t kFiles = 10000, kNotes = 10, kPictures = kFiles - kNotes;
+  auto name = [](int32_t i) {
+    char text[32];
+    std::snprintf(text, sizeof text, "p%05d.png", i);
+    return std::string(text);
+  };
+  // The page of previews holding the last listed picture: its first four
+  // are damaged, its fifth a pipe (not listed).
+  const int32_t pageFirst = (kPictures - 2) / 12 * 12;
+  std::vector<std::string> damaged;
+  for (int32_t i = 0; i < kPictures; ++i) {
+    const std::string path = folder + "/" + name(i);
+    if (i == pageFirst + 4) {
+      ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    } else if (i >= pageFirst && i < pageFirst + 4) {
+      damaged.push_back(path);
+      ASSERT_TRUE(kvtest::WriteFile(path, i % 2 ? std::string("\x89PNG\r\n\x1a\n damaged") : std::string()));
+    } else {
+      ASSERT_TRUE(kvtest::WriteFile(path, good));
+    }
+  }
+  for (int32_t i = 0; i < kNotes; ++i)
+    ASSERT_TRUE(kvtest::WriteFile(folder + "/z note " + std::to_string(i) + ".txt", "not a picture"));
+  VIEWSTR* v = OpenDisc(Sample());
+  ASSERT_NE(v, nullptr);
+  gxWriteCfgInt(u"BackgroundDirs", u"Number", 1);
+  gxWriteCfgString(u"BackgroundDirs", u"Name1", u"My Pictures");
+  gxWriteCfgString(u"BackgroundDirs", u"BasePath1", kvos::ToUtf16(dir_).c_str());
+  gxWriteCfgString(u"BackgroundDirs", u"SubDir1", u"mine");
+  gxWriteCfgInt(u"BackgroundDirs", u"Mountable1", 0);
+  // Places: Favorites, My Pictures, Standard Backgrounds.
+  int32_t listed = -1;
+  gxTestSetDialogShownHook(
+      [](uint32_t id, const GXGENDIALOGSTR* items, int32_t count, void* user) {
+        if (id == 1122 && count > 0) *static_cast<int32_t*>(user) = items[0].entryCount;
+      },
+      &listed);
+  // The pipe is no file to list: the pictures are the other 9,989, so one
+  // past them chooses nothing.
+  const std::string before = kvos::ToUtf8(Front(v).picture.fileName);
+  testing::internal::CaptureStderr();
+  Answer("dialog 1122: set 0 1; set 2 " + std::to_string(kPictures - 1) + "; ok");
+  Command(158);
+  const std::string notes = testing::internal::GetCapturedStderr();
+  gxTestSetDialogShownHook(nullptr, nullptr);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_EQ(listed, 3);
+  EXPECT_EQ(kvos::ToUtf8(Front(v).picture.fileName), before);
+  for (const std::string& d : damaged) {
+    const size_t at = notes.find(d);
+    EXPECT_NE(at, std::string::npos) << d << " is noted";
+    if (at != std::string::npos) EXPECT_EQ(notes.find(d, at + 1), std::string::npos) << d << " is noted once";
+  }
+  // The last picture, listed in its place.
+  Answer("dialog 1122: set 0 1; set 2 " + std::to_string(kPictures - 2) + "; ok");
+  Command(158);
+  EXPECT_EQ(kvos::ToUtf8(Front(v).picture.fileName), folder + "/" + name(kPictures - 1));
+  EXPECT_NE(Front(v).flags & MFSIDE_PICTURE, 0);
+  const std::string saved = dir_ + "/mine.kvd";
+  ASSERT_EQ(Save(v, saved), 1);
+  ASSERT_EQ(Save(v, dir_ + "/mine2.kvd"), 1);
+  VIEWSTR* again = Open(saved);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(kvos::ToUtf8(Front(again).picture.fileName), folder + "/" + name(kPictures - 1));
+
+  constexpr int32_t kDpi = 60;
+  const std::string png = dir_ + "/mine.png";
+  ASSERT_EQ(std::system((Bin("kvrender") + " --dpi " + std::to_string(kDpi) + " --layout 0 '" + saved + "' '" + png +
+                         "' > /dev/null 2>&1")
+                            .c_str()),
+            0);
+  HDC image = LoadPngImage(png);
+  ASSERT_NE(image, nullptr);
+  RECT r{};
+  int32_t angle = 0;
+  ASSERT_TRUE(stkLabelRect(again->document->layoutSet, 0, 0, 1, 0, &r, &angle, 0));
+  const int32_t w = r.right - r.left, h = r.bottom - r.top;
+  int32_t shown = 0;
+  for (int32_t step = 0; step < 32; ++step) {
+    const double a = step * 3.14159265 / 16;
+    const int32_t x = r.left + w / 2 + static_cast<int32_t>(w * 0.4 * std::cos(a));
+    const int32_t y = r.top + h / 2 + static_cast<int32_t>(h * 0.4 * std::sin(a));
+    const COLORREF c = gxGetPixel(image, x * kDpi / 1200, y * kDpi / 1200);
+    const int32_t red = c & 0xFF, gr = (c >> 8) & 0xFF, bl = (c >> 16) & 0xFF;
+    if (std::abs(red - 0x3C) < 12 && std::abs(gr - 0xA0) < 12 && std::abs(bl - 0x50) < 12) ++shown;
+  }
+  EXPECT_GE(shown, 4) << "the chosen picture shows on the disc's ring";
+  gxDeleteDC(image);
 }
 
 // Scanning from the File menu: without a scanner both commands do nothing;

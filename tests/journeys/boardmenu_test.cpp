@@ -19,6 +19,7 @@
 #include "doc/layoutset.h"
 #include "doc/view.h"
 #include "frame/appframe.h"
+#include "frame/apppages.h"
 #include "gxwin/ctlstrip.h"
 #include "gxwin/frameui.h"
 #include "gxwin/gxres.h"
@@ -179,6 +180,62 @@ TEST_F(BoardMenuJourney, RightClickTipsSettingsSaveTwiceAndReopen) {
   EXPECT_EQ(gxTestTip().text, u"Design Counter");
   kvtest::CloseShellBoard(&tree_);
   EXPECT_FALSE(gxTestTip().shown);
+}
+
+// The board's menu over a label whose Background offers several pictures
+// (the shipped library). The board enables each property's item when it
+// has a choice and checks it while the layout set varies it; the menu then
+// goes through the view's menu preparation before it opens, as every menu
+// of a design window does, and that has the last word on the items it
+// rules: Layout, Font and Background toggle the design panel's button
+// groups and are offered exactly while the design panel shows (display
+// flag 2), whatever the choices; the check marks stay the board's. The
+// main menu's entries agree with the board's menu.
+TEST_F(BoardMenuJourney, TheViewsPreparationDecidesThePropertyItems) {
+  mfSetBackgroundRoot(kvos::ToUtf16(std::string(KV_BIN_DIR) + "/Backgrnd").c_str());
+  const std::string path = dir_ + "/summer.kvd";
+  ASSERT_TRUE(kvtest::WriteFile(path, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
+  ASSERT_TRUE(kvtest::OpenShellBoard(path, u"KVBOARDMENUJOURNEY", &tree_));
+  appLoadPopupSets(nullptr);
+  GXMENUOBJ* popups = appPopupSet(1002);
+  ASSERT_NE(popups, nullptr);
+  DOCWINSTR* r = tree_.record;
+  VIEWSTR* v = tree_.view;
+  v->active = 1;
+  winSetToolMode(v, WIN_TOOL_POINTER, 0);
+  v->selectedCount = 0;
+  int32_t command = 0, choices = 0;
+  uint32_t bit = 0;
+  ASSERT_EQ(mfDrawPanelItem(1, tree_.set, v->layout, v->block, v->design, v->side, &command, &choices, &bit), 1);
+  ASSERT_EQ(command, 289);
+  ASSERT_GT(choices, 1) << "the shipped library offers the disc several backgrounds";
+  const uint32_t shownFlags = r->displayFlags;
+  const struct {
+    bool panel;
+    uint8_t mask;
+  } cases[] = {{false, 0x00}, {false, 0x40}, {true, 0x00}, {true, 0x40}};
+  for (const auto& c : cases) {
+    const std::string what = std::string(c.panel ? "panel shown" : "panel hidden") + " mask " + std::to_string(c.mask);
+    r->displayFlags = c.panel ? (shownFlags | 2u) : (shownFlags & ~2u);
+    tree_.set->propertyMask = c.mask;
+    const GXTESTPOPUP shown = RightClick(POINT{r->panelWidth + 150, 150});
+    ASSERT_EQ(shown.menu, GetSubMenu(popups, 1)) << what;
+    for (uint32_t id : {289u, 238u, 240u}) {
+      const uint32_t state = GetMenuState(shown.menu, id, MF_BYCOMMAND);
+      ASSERT_NE(state, 0xFFFFFFFFu) << what << " item " << id;
+      EXPECT_EQ((state & MF_GRAYED) == 0, c.panel) << what << " item " << id;
+    }
+    EXPECT_EQ((GetMenuState(shown.menu, 289, MF_BYCOMMAND) & MF_CHECKED) != 0, (c.mask & 0x40) != 0) << what;
+    // The same item prepared as the main menu's.
+    COMMANDCTXSTR context{};
+    appBuildCommandContext(v, &context);
+    int32_t hidden = 0, disabled = 0;
+    char16_t text[64] = {};
+    ASSERT_EQ(appPageCommandState(&context, 289, text, 64, &hidden, &disabled), 1) << what;
+    EXPECT_EQ(disabled != 0, !c.panel) << what;
+  }
+  r->displayFlags = shownFlags;
+  kvtest::CloseShellBoard(&tree_);
 }
 
 }  // namespace

@@ -36,6 +36,8 @@
 #include "text/layout.h"
 #include "windows/viewcommand.h"
 #include "text/textedit.h"
+#include "canvas/paint.h"
+#include "stocks/layoutgeom.h"
 
 namespace {
 
@@ -368,6 +370,49 @@ TEST_F(InsertDialogsJourney, AddressFramesAreFoundByRoleOrMade) {
 
   ASSERT_EQ(artInsertPlaceholderText(v, 1), 1);
   EXPECT_NE(Frame(d, u"Your Text Here"), nullptr);
+}
+
+// A text frame asked for at a place of the current label (relative to its
+// top-left corner) holds its text there; a place larger than the label is
+// cut to it, one that runs off the right or bottom edge moves back inside
+// at its size. The frames are saved with the project.
+TEST_F(InsertDialogsJourney, TextFramesAskedForAtAPlaceStayInsideTheLabel) {
+  ASSERT_TRUE(kvtest::WriteFile(dir_ + "/summer.kvd", sample_));
+  VIEWSTR* v = Open(dir_ + "/summer.kvd");
+  ASSERT_NE(v, nullptr);
+  DOCUMENTSTR* d = v->document;
+  ASSERT_EQ(mfSetCurrentCell(d->layoutSet, v, 0, 0, 0, 0, 0, 0, 1, 0, 0), 1);
+  RECT label{};
+  int32_t angle = 0;
+  ASSERT_TRUE(stkLabelRect(d->layoutSet, 0, 0, 5, 0, &label, &angle, 0));
+  const int32_t w = label.right - label.left, h = label.bottom - label.top;
+  const struct {
+    const char16_t* text;
+    RECT place;      // relative to the label
+    RECT expected;   // left, top, right relative to the label; bottom at most
+  } cases[] = {
+      {u"Inside", {600, 900, 2400, 1500}, {600, 900, 2400, 1500}},
+      {u"Larger than the label", {-300, -300, w + 3000, h + 3000}, {0, 0, w, h}},
+      {u"Off the right", {w - 600, 1200, w + 900, 1800}, {w - 1500, 1200, w, 1800}},
+      {u"Off the bottom", {1200, h - 300, 2400, h + 300}, {1200, h - 600, 2400, h}},
+  };
+  for (const auto& c : cases) {
+    OBJECTSTR* made = nullptr;
+    EXPECT_EQ(artCreateTextFrame(v, &c.place, c.text, &made), 0);
+    ASSERT_NE(made, nullptr) << kvos::ToUtf8(c.text);
+    EXPECT_EQ(made, static_cast<OBJECTSTR*>(Frame(d, c.text))) << kvos::ToUtf8(c.text);
+    RECT r{};
+    objGetRect(made, &r, 1);
+    EXPECT_EQ(r.left - label.left, c.expected.left) << kvos::ToUtf8(c.text);
+    EXPECT_EQ(r.top - label.top, c.expected.top) << kvos::ToUtf8(c.text);
+    EXPECT_EQ(r.right - label.left, c.expected.right) << kvos::ToUtf8(c.text);
+    EXPECT_LE(r.bottom - label.top, c.expected.bottom) << kvos::ToUtf8(c.text);
+  }
+  const std::string saved = dir_ + "/placed.kvd";
+  ASSERT_EQ(Save(v, saved), 1);
+  VIEWSTR* again = Open(saved);
+  ASSERT_NE(again, nullptr);
+  for (const auto& c : cases) EXPECT_NE(Frame(again->document, c.text), nullptr) << kvos::ToUtf8(c.text);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "designs/collage.h"
+#include "doc/document.h"
+#include "gxwin/colortab.h"
 
 namespace {
 
@@ -110,6 +112,33 @@ namespace {
 
 // The composed picture: tile t (row by row) shows picture tiles[t], an
 // empty tile the background colour.
+// The colour list's entry for the collage's background colour: the first
+// entry holding it, else the first white, else the first entry.
+TEST(Collage, ColourEntryOfTheBackground) {
+  const struct {
+    const char* what;
+    std::vector<uint32_t> table;
+    uint32_t colour;
+    int32_t index;
+  } cases[] = {
+      {"found", {0x000000, 0x0000FF, 0xFFFFFF, 0x00FF00}, 0x00FF00, 3},
+      {"the first of two", {0x0000FF, 0xFFFFFF, 0x0000FF}, 0x0000FF, 0},
+      {"missing: white", {0x000000, 0x0000FF, 0xFFFFFF, 0xFFFFFF}, 0x123456, 2},
+      {"missing, no white: the first", {0x000000, 0x0000FF}, 0x123456, 0},
+      {"the entry's flag byte is not the colour", {0x000000, 0x01FFFF00}, 0xFFFF00, 1},
+      {"an empty table", {}, 0xFFFFFF, 0},
+  };
+  for (const auto& c : cases) {
+    std::vector<GXCOLORTAB> entries(c.table.size());
+    for (size_t i = 0; i < c.table.size(); ++i) entries[i].rgb = c.table[i];
+    DOCUMENTSTR d{};
+    d.colours.entries = entries.empty() ? nullptr : entries.data();
+    d.colours.count = static_cast<int32_t>(entries.size());
+    EXPECT_EQ(artColourIndex(&d, c.colour), c.index) << c.what;
+  }
+  EXPECT_EQ(artColourIndex(nullptr, 0xFFFFFF), 0);
+}
+
 TEST(Collage, ComposedTiles) {
   const std::string dir = kvtest::NewTempDir("collage");
   std::vector<std::u16string> files;

@@ -25,7 +25,7 @@ class DocUi : public ::testing::Test {
 TEST_F(DocUi, WithoutHooksNothingIsShownAndTheQuestionGoesOn) {
   docSetUiHooks(nullptr);
   docErrorBox(2093);
-  EXPECT_EQ(docAskMissingPicture(nullptr, nullptr, nullptr), 1);
+  EXPECT_EQ(docMissingPictureDialog(nullptr, nullptr, nullptr), 1);
   EXPECT_TRUE(g_shown.empty());
 }
 
@@ -36,7 +36,7 @@ TEST_F(DocUi, HooksGetEveryMessageAndGiveTheAnswer) {
   docErrorBox(2001);
   for (int32_t answer : {0, 2, 3}) {
     g_answer = answer;
-    EXPECT_EQ(docAskMissingPicture(nullptr, nullptr, nullptr), answer);
+    EXPECT_EQ(docMissingPictureDialog(nullptr, nullptr, nullptr), answer);
   }
   EXPECT_EQ(g_shown, (std::vector<uint32_t>{2093, 2001}));
 }
@@ -44,7 +44,7 @@ TEST_F(DocUi, HooksGetEveryMessageAndGiveTheAnswer) {
 TEST_F(DocUi, AHalfFilledSetAnswersQuietlyForTheMissingHook) {
   const DOCUIHOOKS hooks{RecordBox, nullptr};
   docSetUiHooks(&hooks);
-  EXPECT_EQ(docAskMissingPicture(nullptr, nullptr, nullptr), 1);
+  EXPECT_EQ(docMissingPictureDialog(nullptr, nullptr, nullptr), 1);
   docErrorBox(2093);
   EXPECT_EQ(g_shown.size(), 1u);
 }

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "gxwin/coloredit.h"
+#include "gxwin/dlgitems.h"
+#include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
 #include "gxwin/scanner.h"
 #include "kvos/utf.h"
@@ -102,6 +104,52 @@ TEST_F(Scanner, NoScanWithoutADeviceOrWithABadImage) {
   char16_t small[8] = {};
   EXPECT_EQ(gxTwainAcquire(nullptr, small, 8), 0);  // the path does not fit
   EXPECT_EQ(gxTwainAcquire(nullptr, nullptr, 261), 0);
+}
+
+// The source chooser lists the connected sources by vendor and model; the
+// one picked is remembered for scanning; cancelled, or with no source to
+// choose, nothing changes and no dialog opens without a source.
+TEST_F(Scanner, TheSourcePickedIsRemembered) {
+  ASSERT_TRUE(gxCfgOpen(u"scanner_test"));
+  std::vector<std::string> shown;
+  gxTestSetDialogShownHook(
+      [](uint32_t id, const GXGENDIALOGSTR* items, int32_t count, void* user) {
+        auto* out = static_cast<std::vector<std::string>*>(user);
+        for (int32_t i = 0; id == GX_TWAINSELECT_DIALOG && count > 0 && i < items[0].entryCount; ++i)
+          out->push_back(kvos::ToUtf8(items[0].entries[i]));
+      },
+      &shown);
+  const struct {
+    const char* what;
+    int mode;
+    const char* script;
+    int32_t answer;
+    const char16_t* before;
+    const char* after;
+    bool asked;
+  } cases[] = {
+      {"picked", 1, "dialog 60130: set 0 0; ok", 1, u"", "fake:scanner", true},
+      {"picked again over another", 1, "dialog 60130: ok", 1, u"gone:scanner", "fake:scanner", true},
+      {"cancelled", 1, "dialog 60130: cancel", 0, u"old:scanner", "old:scanner", true},
+      {"no source", 0, "dialog 60130: ok", 0, u"old:scanner", "old:scanner", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Mode(c.mode);
+    gxScriptClear();
+    shown.clear();
+    gxWriteCfgString(u"Twain", u"Scanner", c.before);
+    ASSERT_TRUE(gxScriptAdd(c.script));
+    EXPECT_EQ(gxTwainSelect(), c.answer);
+    char16_t now[261] = {};
+    gxGetCfgString(u"Twain", u"Scanner", u"", now, 261);
+    EXPECT_EQ(kvos::ToUtf8(now), c.after);
+    EXPECT_EQ(shown, c.asked ? std::vector<std::string>{"Test Flatbed"} : std::vector<std::string>{});
+    EXPECT_EQ(gxScriptPending(), c.asked ? 0u : 1u);
+  }
+  gxScriptClear();
+  gxTestSetDialogShownHook(nullptr, nullptr);
+  gxCfgClose(0);
 }
 
 TEST(ScannerLibrary, NoLibraryNoScanner) {

@@ -1,0 +1,142 @@
+// The browsers over picture folders: the folder of an extra background
+// library (its marker file checked, its folder asked for while missing)
+// and the clip-art browser, where the background browser's own buttons are
+// hidden.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "designs/bgcommands.h"
+#include "designs/bgfolders.h"
+#include "gxwin/gxres.h"
+#include "gxwin/gxtest.h"
+#include "gxwin/gxwin.h"
+#include "kvos/utf.h"
+#include "kvpictures.h"
+#include "kvtest.h"
+
+extern const GXRESTABLE gxres_kvl;
+
+namespace {
+
+class ExtraLibraries : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gxSetAppRes(gxRegisterResources(&gxres_kvl));
+    gxScriptClear();
+    ASSERT_TRUE(gxCfgOpen(u"bgbrowser_test"));
+    dir_ = kvtest::NewTempDir("extralib");
+  }
+  void TearDown() override {
+    gxScriptClear();
+    gxCfgClose(0);
+  }
+  // One library: its base path and sub-folder, a marker file name.
+  void Library(const std::string& base, const char16_t* marker) {
+    gxWriteCfgInt(u"BackgroundDirs", u"Number", 1);
+    gxWriteCfgString(u"BackgroundDirs", u"Name1", u"Holiday Art");
+    gxWriteCfgString(u"BackgroundDirs", u"CDName1", u"Holiday Art disc");
+    gxWriteCfgString(u"BackgroundDirs", u"FileMarker1", marker);
+    gxWriteCfgString(u"BackgroundDirs", u"BasePath1", kvos::ToUtf16(base).c_str());
+    gxWriteCfgString(u"BackgroundDirs", u"SubDir1", u"Art");
+    gxWriteCfgInt(u"BackgroundDirs", u"Mountable1", 1);
+  }
+  // A library's folder on disk: Art with a "backgrnd.ini" giving discs to
+  // CD and misc to every type.
+  void Disc(const std::string& base, bool marker) {
+    std::filesystem::create_directories(base + "/Art/discs");
+    std::filesystem::create_directories(base + "/Art/misc");
+    ASSERT_TRUE(kvtest::WriteFile(base + "/Art/backgrnd.ini",
+                                  "[Main]\nnDir=2\n[Dir1]\nDir=discs\nnMotiflex=1\nMotiflex1=CD\n"
+                                  "[Dir2]\nDir=misc\nnMotiflex=1\nMotiflex1=all\n"));
+    if (marker) ASSERT_TRUE(kvtest::WriteFile(base + "/holiday.mrk", "marker"));
+  }
+  std::string dir_;
+};
+
+TEST_F(ExtraLibraries, TheFolderOfALibraryOnceItsMarkerIsThere) {
+  const std::string disc = dir_ + "/disc", moved = dir_ + "/moved";
+  Disc(disc, true);
+  Disc(moved, true);
+  Disc(dir_ + "/blank", false);
+  const struct {
+    const char* what;
+    std::string base;
+    const char16_t* marker;
+    int32_t n;
+    const char16_t* type;
+    int32_t ask;
+    const char* script;  // the answer to dialog 1062, or none
+    std::string folder;  // "" when the callback fails
+  } cases[] = {
+      {"a CD's folder", disc, u"holiday.mrk", 1, u"CD", 1, nullptr, disc + "/Art/discs"},
+      {"another type: the folder for all", disc, u"holiday.mrk", 1, u"DVD", 0, nullptr, disc + "/Art/misc"},
+      {"no marker named: nothing to check", dir_ + "/blank", u"", 1, u"DVD", 0, nullptr, dir_ + "/blank/Art/misc"},
+      {"no such library", disc, u"holiday.mrk", 2, u"CD", 1, nullptr, ""},
+      {"library 0", disc, u"holiday.mrk", 0, u"CD", 1, nullptr, ""},
+      {"marker missing, not asked", dir_ + "/blank", u"holiday.mrk", 1, u"CD", 0, nullptr, ""},
+      {"marker missing, asked and cancelled", dir_ + "/blank", u"holiday.mrk", 1, u"CD", 1, "dialog 1062: cancel",
+       ""},
+      {"marker missing, the library's new place given", dir_ + "/blank", u"holiday.mrk", 1, u"CD", 1,
+       "dialog 1062: text 0 MOVED; ok", moved + "/Art/discs"},
+  };
+  for (const auto& c : cases) {
+    gxScriptClear();
+    Library(c.base, c.marker);
+    if (c.script) {
+      std::string line = c.script;
+      const size_t at = line.find("MOVED");
+      if (at != std::string::npos) line.replace(at, 5, moved);
+      ASSERT_TRUE(gxScriptAdd(line.c_str())) << c.what;
+    }
+    char16_t result[261] = {u'x'};
+    const int32_t answer = artLibraryFolderCallback(nullptr, c.n, result, c.type, c.ask);
+    EXPECT_EQ(answer, c.folder.empty() ? 0 : 1) << c.what;
+    std::string got = kvos::ToUtf8(result);
+    while (!got.empty() && got.back() == '/') got.pop_back();
+    EXPECT_EQ(got, c.folder) << c.what;
+    EXPECT_EQ(gxScriptPending(), 0u) << c.what;
+  }
+}
+
+// The clip-art browser: the favourites, mode and no-background buttons of
+// the background browser are hidden there (pressing one changes nothing:
+// no favourite copy appears anywhere); the online content button answers
+// -4; a picture picked is the answer.
+TEST(ClipArtBrowser, OnlyItsOwnButtonsAct) {
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  gxScriptClear();
+  const std::string dir = kvtest::NewTempDir("clipbrowser");
+  std::filesystem::create_directories(dir + "/clipart/classic");
+  std::filesystem::create_directories(dir + "/work");
+  ASSERT_TRUE(kvtest::WriteFile(dir + "/clipart/classic/Star.png",
+                                kvtest::MakePng(4, 4, [](uint32_t, uint32_t) { return 0xFF2040A0u; })));
+  const std::filesystem::path was = std::filesystem::current_path();
+  std::filesystem::current_path(dir + "/work");
+  const std::vector<ARTBROWSEROOT> places = {{u"Classic Clipart", kvos::ToUtf16(dir + "/clipart/classic")}};
+  const struct {
+    const char* script;
+    int32_t answer;
+    const char* file;
+  } cases[] = {
+      {"dialog 1122: set 2 0; press 200; press 201; press 202; ok", 1, "/clipart/classic/Star.png"},
+      {"dialog 1122: set 2 0; press 200; cancel", 0, ""},
+      {"dialog 1122: press 203; cancel", -4, ""},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(gxScriptAdd(c.script));
+    char16_t result[261] = {};
+    EXPECT_EQ(artPictureBrowser(nullptr, places, 1945, result), c.answer) << c.script;
+    EXPECT_EQ(kvos::ToUtf8(result), *c.file ? dir + c.file : "") << c.script;
+    EXPECT_TRUE(std::filesystem::is_empty(dir + "/work")) << c.script;
+    EXPECT_FALSE(std::filesystem::exists(dir + "/clipart/classic/favorite")) << c.script;
+  }
+  std::filesystem::current_path(was);
+  gxScriptClear();
+}
+
+}  // namespace
