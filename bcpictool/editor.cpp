@@ -195,6 +195,9 @@ int32_t bcPictureEditor::ShowLoadedPicture(bcPicture*) {
     height_ = working_->GetHandle()->Height;
     Free(&previewSource_);
     FitView();
+    // Painted at its own size from now on: the full picture is scaled once
+    // here instead of at every repaint.
+    MakeDisplay();
     RefillHistory();
     if (mode_ == kModePanel) {
       level_ = 0;
@@ -330,15 +333,20 @@ void bcPictureEditor::RefillHistory() {
   historyEnabled_ = toolsEnabled_;
 }
 
+void bcPictureEditor::MakeDisplay() {
+  Free(&display_);
+  if (!working_ || !working_->GetHandle()) return;
+  const int32_t w = destination_.right - destination_.left, h = destination_.bottom - destination_.top;
+  if (w > 0 && h > 0) bcBitmap::ResampleBitmap(working_->GetHandle(), &display_, w, h);
+}
+
 void bcPictureEditor::RebuildDisplay() {
   if (!working_ || !working_->GetHandle()) return;
   width_ = working_->GetHandle()->Width;
   height_ = working_->GetHandle()->Height;
   ComputeView();
   previewPath_[0] = 0;
-  Free(&display_);
-  const int32_t w = destination_.right - destination_.left, h = destination_.bottom - destination_.top;
-  if (w > 0 && h > 0) bcBitmap::ResampleBitmap(working_->GetHandle(), &display_, w, h);
+  MakeDisplay();
   if (picture_ && mode_ == kModePanel) RefreshEffectPanel();
   else InvalidatePicture();
 }

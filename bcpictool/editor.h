@@ -154,6 +154,9 @@ class BCPAPI bcPictureEditor final : public GXWebBrowser_Invoke {
   int32_t GoToHistory(int32_t target);
   void RefillHistory();
   void RebuildDisplay();
+  // The display bitmap: the working bitmap resampled to the destination
+  // rectangle, what the normal mode paints at multiplier 1.
+  void MakeDisplay();
   int32_t Flip(bool horizontal);
   int32_t Rotate(int32_t angle);
   int32_t RemoveRedEye();

@@ -161,6 +161,7 @@ LRESULT bcPictureEditor::WindowProc(uint32_t message, WPARAM wParam, LPARAM lPar
       if (HasBitmap()) {
         FitView();
         if (mode_ == kModePanel) RefreshEffectPanel();
+        else if (mode_ == kModeNormal) MakeDisplay();
       }
       return DefWindowProc(window_, message, wParam, lParam);
     case WM_SETFOCUS:

@@ -127,6 +127,33 @@ TEST_F(Painting, ThePictureAtScaleOneAndTheCropViewDimmingTheRest) {
   }
 }
 
+// A picture larger than the view is resampled once to the size it is shown
+// at and painted from that copy; a new window size makes a new copy.
+TEST_F(Painting, APictureLargerThanTheViewIsShownFromItsResampledCopy) {
+  auto colour = [](int32_t x, int32_t y) { return uint32_t(x * 255 / 1199) << 16 | uint32_t(y * 255 / 799) << 8 | 0x40; };
+  Load(bctest::WritePicture("pp_large.png", 1200, 800, colour));
+  ASSERT_TRUE(e_->HasBitmap());
+  ASSERT_LT(e_->scale_, 1.0);
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass == 0 ? "as opened" : "after a new window size");
+    const int32_t dw = e_->destination_.right - e_->destination_.left;
+    const int32_t dh = e_->destination_.bottom - e_->destination_.top;
+    ASSERT_TRUE(e_->display_.Flags & BITMAP_ALLOCATED);
+    EXPECT_EQ(e_->display_.Width, dw);
+    EXPECT_EQ(e_->display_.Height, dh);
+    Repaint();
+    // Each shown pixel is the mean of the picture pixels it covers: for
+    // this gradient, the colour at the middle of the span, within rounding.
+    for (POINT d : {POINT{0, 0}, POINT{dw / 2, dh / 3}, POINT{dw - 1, dh - 1}, POINT{dw / 5, dh - 2}}) {
+      const double px = (d.x + 0.5) * 1200.0 / dw - 0.5, py = (d.y + 0.5) * 800.0 / dh - 0.5;
+      Near(At(e_->pictureArea_.left + e_->destination_.left + d.x, e_->pictureArea_.top + e_->destination_.top + d.y),
+           colour(int32_t(px + 0.5), int32_t(py + 0.5)), 2, "shown pixel " + std::to_string(d.x) + "," + std::to_string(d.y));
+    }
+    MoveWindow(window_, 0, 0, 640, 400, 0);
+    SendMessage(window_, WM_SIZE, 0, MAKELPARAM(640, 400));
+  }
+}
+
 TEST_F(Painting, TheVariantThumbnailsAndThePreviewOfTheChosenOne) {
   const uint32_t colour = 0x907050;
   Load(bctest::WritePicture("pp_sepia.png", 48, 32, [&](int32_t, int32_t) { return colour; }));
