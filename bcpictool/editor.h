@@ -192,6 +192,12 @@ class BCPAPI bcPictureEditor final : public GXWebBrowser_Invoke {
   void EnterNormalMode(bool fit);
   void LeaveMode();
   void SetMode(int32_t mode);
+  // The side panels' controls: the crop tool's presets, orientation and
+  // buttons, the red-eye sizes; placed in the panel and shown only in
+  // their mode (the crop's in its normal layout).
+  void LayoutCropPanel(bool show);
+  void LayoutRedEyePanel(bool show);
+  void LayoutToolPanels();
   void FitView();
   void ZoomInAt(int32_t x, int32_t y);
   void ZoomOutAt(int32_t x, int32_t y);

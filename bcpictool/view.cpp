@@ -195,6 +195,48 @@ void bcPictureEditor::SetMode(int32_t mode) {
   mode_ = mode;
   LayoutViewArea();
   ComputeView();
+  LayoutToolPanels();
+}
+
+namespace {
+
+// A control of the editor placed at its creation size, shown or hidden.
+void Place(HWND window, int32_t id, int32_t x, int32_t y, bool show) {
+  HWND c = bcBasicDialog::FindControl(window, id);
+  if (!c) return;
+  RECT r{};
+  GetClientRect(c, &r);
+  MoveWindow(c, x, y, r.right - r.left, r.bottom - r.top, 0);
+  ShowWindow(c, show ? SW_SHOW : SW_HIDE);
+}
+
+}  // namespace
+
+void bcPictureEditor::LayoutCropPanel(bool show) {
+  RECT client{};
+  GetClientRect(window_, &client);
+  const int32_t x = client.right - 201, y = (viewHeight_ - 180 + 27) / 2 + marginTop_;
+  // The constraints down the left column, the orientation and size on the
+  // right, the two buttons below.
+  static constexpr int32_t kPresets[7] = {127, 131, 139, 128, 129, 130, 146};
+  for (int32_t i = 0; i < 7; ++i) Place(window_, kPresets[i], x, y + 20 + 18 * i, show);
+  Place(window_, 111, x + 100, y + 20, show);
+  Place(window_, 110, x + 100, y + 38, show);
+  Place(window_, 108, x, y + 153, show);
+  Place(window_, 112, x + 110, y + 153, show);
+}
+
+void bcPictureEditor::LayoutRedEyePanel(bool show) {
+  RECT client{};
+  GetClientRect(window_, &client);
+  const int32_t x = client.right - 140, y = (viewHeight_ - 43) / 2 + marginTop_;
+  for (int32_t i = 0; i < 3; ++i) Place(window_, 140 + i, x, y + 20 + 20 * i, show);
+}
+
+void bcPictureEditor::LayoutToolPanels() {
+  if (!IsWindow(window_)) return;
+  LayoutCropPanel(mode_ == kModeCrop && !compactCrop_);
+  LayoutRedEyePanel(mode_ == kModeRedEye);
 }
 
 // ---- zoom ----

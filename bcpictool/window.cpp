@@ -185,6 +185,7 @@ LRESULT bcPictureEditor::WindowProc(uint32_t message, WPARAM wParam, LPARAM lPar
     case WM_SIZE:
       LayoutViewArea();
       LayoutControls(window_);
+      LayoutToolPanels();
       if (HasBitmap()) {
         FitView();
         if (mode_ == kModePanel) RefreshEffectPanel();

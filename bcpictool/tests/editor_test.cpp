@@ -401,6 +401,43 @@ TEST_F(Editor, TheChosenToolsButtonLooksSelected) {
   }
 }
 
+// The side panels' controls in an 800 x 520 editor: the view is 470 high
+// (less the top margin and the bottom bar), so the crop panel starts at
+// x 800 - 201, y (470 - 180 + 27) / 2 + 10 = 168, and the red-eye panel at
+// x 800 - 140, y (470 - 43) / 2 + 10 = 223. Each shows only in its mode.
+TEST_F(Editor, TheCropAndRedEyePanelsArePlacedAndShownInTheirModes) {
+  Load(bctest::WritePicture("pt_panels.png", 30, 20, Gradient));
+  const struct {
+    int32_t id, x, y;
+    int32_t mode;
+  } places[] = {
+      {127, 599, 188, kModeCrop}, {131, 599, 206, kModeCrop}, {139, 599, 224, kModeCrop},
+      {128, 599, 242, kModeCrop}, {129, 599, 260, kModeCrop}, {130, 599, 278, kModeCrop},
+      {146, 599, 296, kModeCrop}, {111, 699, 188, kModeCrop}, {110, 699, 206, kModeCrop},
+      {108, 599, 321, kModeCrop}, {112, 709, 321, kModeCrop}, {140, 660, 243, kModeRedEye},
+      {141, 660, 263, kModeRedEye}, {142, 660, 283, kModeRedEye},
+  };
+  const struct {
+    int32_t command, mode;
+  } modes[] = {{1, kModeNormal}, {4, kModeCrop}, {5, kModeRedEye}, {15, kModePanel}, {4, kModeCrop}, {1, kModeNormal}};
+  for (const auto& m : modes) {
+    SendMessage(window_, kMsgCommand, 0, m.command);
+    ASSERT_EQ(e_->mode_, m.mode);
+    for (const auto& p : places) {
+      HWND c = bcBasicDialog::FindControl(window_, p.id);
+      ASSERT_TRUE(c) << p.id;
+      EXPECT_EQ(IsWindowVisible(c) != 0, p.mode == m.mode) << "control " << p.id << " in mode " << m.mode;
+      if (p.mode != m.mode) continue;
+      RECT r{};
+      GetWindowRect(c, &r);
+      RECT parent{};
+      GetWindowRect(window_, &parent);
+      EXPECT_EQ(r.left - parent.left, p.x) << p.id;
+      EXPECT_EQ(r.top - parent.top, p.y) << p.id;
+    }
+  }
+}
+
 TEST(PictureEditorTables, ZoomSteps) {
   // From multiplier 1 each step is 1.3 times, rounded down to a tenth.
   const double in[] = {1.3, 1.6, 2.0, 2.6, 3.3, 4.2, 5.4, 7.0, 9.1, 11.8, 15.3, 19.8, 25.7};
