@@ -338,9 +338,16 @@ void bcBitmap::FreeBitmap(pBITMAPHANDLE handle) {
 
 int32_t bcBitmap::ResampleBitmap(pBITMAPHANDLE source, pBITMAPHANDLE destination, int32_t width, int32_t height) {
   FreeBitmap(destination);
-  const int32_t r = CopyBitmap(destination, source);
-  if (r != SUCCESS) return r;
-  return bckit::L_SizeBitmap(destination, width, height, SIZE_RESAMPLE);
+  if (!source || !(source->Flags & BITMAP_ALLOCATED)) return ERROR_NO_BITMAP;
+  // Made at the new size and filled from the source directly, without a
+  // copy of the whole source.
+  const int32_t made = CreateBitmap(destination, 1, static_cast<uint32_t>(std::max(width, 0)),
+                                    static_cast<uint32_t>(std::max(height, 0)), source->BitsPerPixel, source->Order,
+                                    nullptr, TOP_LEFT, nullptr, 0);
+  if (made != SUCCESS) return made;
+  const int32_t r = bckit::L_ResizeBitmap(source, destination, SIZE_RESAMPLE);
+  if (r != SUCCESS) FreeBitmap(destination);
+  return r;
 }
 
 // ---- rectangles ----

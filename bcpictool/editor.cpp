@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "gxmemman/strings.h"
+#include "gxwin/droplist.h"
 #include "gxwin/gdi.h"
 
 namespace pictool {
@@ -118,9 +119,7 @@ int32_t bcPictureEditor::StartLoad(bcPicture* picture) {
   width_ = height_ = 0;
   variant_ = -1;
   for (RECT& r : hot_) r = RECT{};
-  history_.clear();
-  historySelection_ = -1;
-  historyEnabled_ = false;
+  RefillHistory();  // emptied and disabled
   loading_ = false;
   LayoutViewArea();
   return 1;
@@ -195,6 +194,9 @@ int32_t bcPictureEditor::ShowLoadedPicture(bcPicture*) {
     height_ = working_->GetHandle()->Height;
     Free(&previewSource_);
     FitView();
+    // Painted at its own size from now on: the full picture is scaled once
+    // here instead of at every repaint.
+    MakeDisplay();
     RefillHistory();
     if (mode_ == kModePanel) {
       level_ = 0;
@@ -208,6 +210,10 @@ int32_t bcPictureEditor::ShowLoadedPicture(bcPicture*) {
       PlacePanelPage();
       ShowPanelPage(mode_ == kModePanel);
     }
+  } else {
+    // A picture that did not load has no history: the previous picture's
+    // lines go and the list is disabled.
+    RefillHistory();
   }
   if (!quickPreviewDrawn_) InvalidatePicture();
   return 1;
@@ -316,8 +322,11 @@ int32_t bcPictureEditor::SavePicture(const GXPICEDITPIC* record) {
 void bcPictureEditor::RefillHistory() {
   history_.clear();
   historySelection_ = -1;
+  const HWND control = IsWindow(window_) ? bcBasicDialog::FindControl(window_, kHistoryList) : HWND();
+  if (control) SendMessage(control, GX_DLM_RESET, 0, 0);
   if (!HasBitmap() || !picture_) {
     historyEnabled_ = false;
+    if (control) EnableWindow(control, 0);
     return;
   }
   history_.push_back(String(historyModified_ ? 400 : 401));
@@ -328,6 +337,19 @@ void bcPictureEditor::RefillHistory() {
   }
   historySelection_ = picture_->GetEffectIndex();
   historyEnabled_ = toolsEnabled_;
+  if (control) {
+    for (const std::u16string& line : history_)
+      SendMessage(control, GX_DLM_ADDITEM, 0, reinterpret_cast<LPARAM>(line.c_str()));
+    SendMessage(control, GX_DLM_SELECT, static_cast<WPARAM>(historySelection_), 0);
+    EnableWindow(control, historyEnabled_ ? 1 : 0);
+  }
+}
+
+void bcPictureEditor::MakeDisplay() {
+  Free(&display_);
+  if (!working_ || !working_->GetHandle()) return;
+  const int32_t w = destination_.right - destination_.left, h = destination_.bottom - destination_.top;
+  if (w > 0 && h > 0) bcBitmap::ResampleBitmap(working_->GetHandle(), &display_, w, h);
 }
 
 void bcPictureEditor::RebuildDisplay() {
@@ -336,9 +358,7 @@ void bcPictureEditor::RebuildDisplay() {
   height_ = working_->GetHandle()->Height;
   ComputeView();
   previewPath_[0] = 0;
-  Free(&display_);
-  const int32_t w = destination_.right - destination_.left, h = destination_.bottom - destination_.top;
-  if (w > 0 && h > 0) bcBitmap::ResampleBitmap(working_->GetHandle(), &display_, w, h);
+  MakeDisplay();
   if (picture_ && mode_ == kModePanel) RefreshEffectPanel();
   else InvalidatePicture();
 }

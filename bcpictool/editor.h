@@ -12,6 +12,7 @@
 #include "bcbcc/bitmap.h"
 #include "bcbcc/picture.h"
 #include "bcpictool/pictool.h"
+#include "gxwin/dlgdraw.h"
 #include "gxwin/webbrowser.h"
 
 namespace pictool {
@@ -45,6 +46,17 @@ enum : uint32_t {
   // Ours: 1 while a load runs (the dialog waits for it headless).
   kMsgIsLoading = 1100,
 };
+
+// The history list's control id.
+constexpr int32_t kHistoryList = 119;
+
+// The tool buttons' looks: the theme state of a button's draw-item record
+// (4 disabled, 3 selected or pressed, 2 under the mouse, else 1), and the
+// theme control of each strip button (null for another id).
+constexpr uint32_t kItemHot = 0x40;
+constexpr uint32_t kButtonSetCheck = 1243, kButtonTheme = 1458, kDrawItem = 1289;
+BCPAPI int32_t ToolItemState(uint32_t itemState, bool selected);
+BCPAPI const char16_t* ToolButtonTheme(int32_t id);
 
 // Tools and modes.
 enum : int32_t { kToolHand = 8, kToolCrop = 9, kToolRedEye = 10, kToolTouchUp = 11, kToolEffects = 12 };
@@ -154,6 +166,9 @@ class BCPAPI bcPictureEditor final : public GXWebBrowser_Invoke {
   int32_t GoToHistory(int32_t target);
   void RefillHistory();
   void RebuildDisplay();
+  // The display bitmap: the working bitmap resampled to the destination
+  // rectangle, what the normal mode paints at multiplier 1.
+  void MakeDisplay();
   int32_t Flip(bool horizontal);
   int32_t Rotate(int32_t angle);
   int32_t RemoveRedEye();
@@ -169,10 +184,20 @@ class BCPAPI bcPictureEditor final : public GXWebBrowser_Invoke {
   // Tools, modes and zoom.
   int32_t RunCommand(WPARAM flag, int32_t command);
   int32_t SelectTool(int32_t tool);
+  // The tool's button looks selected, the other tools' not.
+  void SelectToolItem(int32_t tool);
+  // Message 1289 from a tool button: its look in the theme; 1 when drawn.
+  int32_t DrawToolItem(const DRAWITEMSTRUCT* item);
   void SelectEffect(int32_t kind);
   void EnterNormalMode(bool fit);
   void LeaveMode();
   void SetMode(int32_t mode);
+  // The side panels' controls: the crop tool's presets, orientation and
+  // buttons, the red-eye sizes; placed in the panel and shown only in
+  // their mode (the crop's in its normal layout).
+  void LayoutCropPanel(bool show);
+  void LayoutRedEyePanel(bool show);
+  void LayoutToolPanels();
   void FitView();
   void ZoomInAt(int32_t x, int32_t y);
   void ZoomOutAt(int32_t x, int32_t y);
@@ -186,6 +211,13 @@ class BCPAPI bcPictureEditor final : public GXWebBrowser_Invoke {
   RECT ScreenToPictureRect(const RECT& r) const;
   RECT PictureToScreenRect(const RECT& r) const;
   bool InsideShownPicture(int32_t x, int32_t y) const;
+  // Message 1032: the picture (its crop in the crop tool) painted into
+  // destination; 1 when painted.
+  int32_t PaintPicture(HDC dc, const RECT* destination);
+  // Message 1027: a copy of the picture (cropped to an unsaved crop) fitted
+  // to the maximum size in one direction, as a packed 24-bit DIB in a malloc
+  // block that becomes the caller's; null on any failure.
+  void* GetDisplayDib(int32_t maxWidth, int32_t maxHeight);
 
   // Crop tool.
   int32_t CropHitTest(int32_t x, int32_t y) const;

@@ -1,8 +1,11 @@
 // Tools, modes and zoom; the view geometry: which part of the picture is
-// shown where, and the conversions between screen points and pixels.
+// shown where, and the conversions between screen points and pixels; the
+// picture painted for a host or handed to it as a DIB.
 #include <cmath>
 
+#include "bcbcc/kitbind.h"
 #include "editor.h"
+#include "gxwin/dlgdraw.h"
 
 namespace pictool {
 
@@ -116,7 +119,34 @@ int32_t bcPictureEditor::SelectTool(int32_t tool) {
     command_ = 1;
     EnterNormalMode(fromPanel);
   }
+  SelectToolItem(tool_);
   lastRedEye_ = POINT{-1000, -1000};
+  return 1;
+}
+
+void bcPictureEditor::SelectToolItem(int32_t tool) {
+  if (!IsWindow(window_)) return;
+  for (int32_t id = kToolHand; id <= kToolEffects; ++id) {
+    HWND button = bcBasicDialog::FindControl(window_, id);
+    if (!button) continue;
+    SendMessage(button, kButtonSetCheck, id == tool ? 1 : 0, 0);
+    InvalidateRect(button, nullptr, 0);
+  }
+}
+
+int32_t ToolItemState(uint32_t itemState, bool selected) {
+  if (itemState & ODS_DISABLED) return GX_THEME_DISABLED;
+  if (selected || (itemState & (ODS_SELECTED | ODS_CHECKED))) return GX_THEME_PRESSED;
+  if (itemState & kItemHot) return GX_THEME_HOT;
+  return GX_THEME_NORMAL;
+}
+
+int32_t bcPictureEditor::DrawToolItem(const DRAWITEMSTRUCT* item) {
+  if (!item || !item->hDC) return 0;
+  const char16_t* theme = ToolButtonTheme(static_cast<int32_t>(item->CtlID));
+  if (!theme) return 0;
+  const int32_t state = ToolItemState(item->itemState, false);
+  gxThemeDrawControl(item->hwndItem, item->hDC, theme, state, &item->rcItem);
   return 1;
 }
 
@@ -165,6 +195,48 @@ void bcPictureEditor::SetMode(int32_t mode) {
   mode_ = mode;
   LayoutViewArea();
   ComputeView();
+  LayoutToolPanels();
+}
+
+namespace {
+
+// A control of the editor placed at its creation size, shown or hidden.
+void Place(HWND window, int32_t id, int32_t x, int32_t y, bool show) {
+  HWND c = bcBasicDialog::FindControl(window, id);
+  if (!c) return;
+  RECT r{};
+  GetClientRect(c, &r);
+  MoveWindow(c, x, y, r.right - r.left, r.bottom - r.top, 0);
+  ShowWindow(c, show ? SW_SHOW : SW_HIDE);
+}
+
+}  // namespace
+
+void bcPictureEditor::LayoutCropPanel(bool show) {
+  RECT client{};
+  GetClientRect(window_, &client);
+  const int32_t x = client.right - 201, y = (viewHeight_ - 180 + 27) / 2 + marginTop_;
+  // The constraints down the left column, the orientation and size on the
+  // right, the two buttons below.
+  static constexpr int32_t kPresets[7] = {127, 131, 139, 128, 129, 130, 146};
+  for (int32_t i = 0; i < 7; ++i) Place(window_, kPresets[i], x, y + 20 + 18 * i, show);
+  Place(window_, 111, x + 100, y + 20, show);
+  Place(window_, 110, x + 100, y + 38, show);
+  Place(window_, 108, x, y + 153, show);
+  Place(window_, 112, x + 110, y + 153, show);
+}
+
+void bcPictureEditor::LayoutRedEyePanel(bool show) {
+  RECT client{};
+  GetClientRect(window_, &client);
+  const int32_t x = client.right - 140, y = (viewHeight_ - 43) / 2 + marginTop_;
+  for (int32_t i = 0; i < 3; ++i) Place(window_, 140 + i, x, y + 20 + 20 * i, show);
+}
+
+void bcPictureEditor::LayoutToolPanels() {
+  if (!IsWindow(window_)) return;
+  LayoutCropPanel(mode_ == kModeCrop && !compactCrop_);
+  LayoutRedEyePanel(mode_ == kModeRedEye);
 }
 
 // ---- zoom ----
@@ -290,6 +362,38 @@ RECT bcPictureEditor::PictureToScreenRect(const RECT& r) const {
 bool bcPictureEditor::InsideShownPicture(int32_t x, int32_t y) const {
   return x >= destination_.left + pictureArea_.left && x <= destination_.right + pictureArea_.left &&
          y >= destination_.top + pictureArea_.top && y <= destination_.bottom + pictureArea_.top;
+}
+
+// ---- the picture for a host ----
+
+int32_t bcPictureEditor::PaintPicture(HDC dc, const RECT* destination) {
+  if (!picture_ || !HasBitmap() || !dc || !destination) return 0;
+  pBITMAPHANDLE h = working_->GetHandle();
+  RECT source{0, 0, h->Width, h->Height};
+  if (mode_ == kModeCrop && cropPixels_.right != cropPixels_.left && cropPixels_.bottom != cropPixels_.top)
+    source = cropPixels_;
+  return bckit::L_PaintDC(dc, h, &source, nullptr, destination, nullptr, SRCCOPY_KIT) == SUCCESS ? 1 : 0;
+}
+
+void* bcPictureEditor::GetDisplayDib(int32_t maxWidth, int32_t maxHeight) {
+  if (!picture_ || !HasBitmap() || maxWidth <= 0 || maxHeight <= 0) return nullptr;
+  BITMAPHANDLE copy{};
+  if (bcBitmap::CopyBitmap(&copy, working_->GetHandle()) != SUCCESS) return nullptr;
+  const auto fail = [&]() -> void* {
+    bcBitmap::FreeBitmap(&copy);
+    return nullptr;
+  };
+  if (cropChanged_) {
+    const RECT crop = cropPixels_;
+    if (!bcBitmap::Crop(&copy, &crop)) return fail();
+  }
+  double w = 0, h = 0;
+  bcCalcDisplay(static_cast<uint32_t>(maxWidth), static_cast<uint32_t>(maxHeight), static_cast<uint32_t>(copy.Width),
+                static_cast<uint32_t>(copy.Height), nullptr, nullptr, &w, &h);
+  const int32_t width = static_cast<int32_t>(w), height = static_cast<int32_t>(h);
+  if (width <= 0 || height <= 0 || bckit::L_SizeBitmap(&copy, width, height, SIZE_RESAMPLE) != SUCCESS) return fail();
+  void* dib = bckit::L_ChangeToDIB(&copy, 2);
+  return dib ? dib : fail();
 }
 
 }  // namespace pictool

@@ -4,6 +4,7 @@
 
 #include "editor.h"
 #include "gxmemman/strings.h"
+#include "gxwin/droplist.h"
 #include "gxwin/frameui.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
@@ -54,6 +55,16 @@ constexpr Control kHiddenControls[] = {
     {111, 0x40000004, 179, 90, 15}, {110, 0x40000004, 177, 90, 15},
 };
 
+}  // namespace
+
+const char16_t* ToolButtonTheme(int32_t id) {
+  // Ids 1 to 12 of the strip, in the order of the theme names.
+  static constexpr int32_t kThemeOf[13] = {-1, 5, 6, 9, 10, 7, 8, -1, 0, 1, 2, 3, 4};
+  return id >= 1 && id <= 12 && kThemeOf[id] >= 0 ? kThemeNames[kThemeOf[id]] : nullptr;
+}
+
+namespace {
+
 void CreateControls(bcPictureEditor* e, HWND window) {
   const uint32_t style = gxGetWindowStyle(window);
   e->leftStrip_ = 0;
@@ -62,7 +73,12 @@ void CreateControls(bcPictureEditor* e, HWND window) {
     const RECT r{x, 0, x + c.width, c.height};
     const char16_t* text = c.text ? String(c.text) : u"";
     if (c.id == 102 && !(style & 0x08)) text = String(115);
-    gxCreateWindow(u"BCBUTTON", text, c.style, &r, window, c.id, g_createInstance, nullptr);
+    HWND b = gxCreateWindow(u"BCBUTTON", text, c.style, &r, window, c.id, g_createInstance, nullptr);
+    // A strip button draws as its theme control; the move tool starts
+    // selected.
+    if (const char16_t* theme = b ? ToolButtonTheme(c.id) : nullptr)
+      SendMessage(b, kButtonTheme, static_cast<WPARAM>(gxThemeAddControl(theme)), 0);
+    if (b && c.id == kToolHand) SendMessage(b, kButtonSetCheck, 1, 0);
   };
   if (!(style & 0x02)) {
     if (!(style & 0x01)) {
@@ -75,6 +91,11 @@ void CreateControls(bcPictureEditor* e, HWND window) {
       e->leftStrip_ += c.id == 12 ? 42 : 40;
       x += 40;
     }
+    // The history list, disabled until a picture is shown.
+    const RECT r{x, 0, x + 110, 200};
+    if (HWND list = gxCreateWindow(GX_COMBOBOX_CLASS, u"TEST", 0x5000382C, &r, window, kHistoryList,
+                                   g_createInstance, nullptr))
+      EnableWindow(list, 0);
     e->leftStrip_ += 110;
   }
   for (const Control& c : kHiddenControls) make(c);
@@ -88,6 +109,12 @@ void LayoutControls(HWND window) {
     MoveWindow(ok, client.right - 160, client.bottom - 30, 65, 24, 0);
   if (HWND cancel = bcBasicDialog::FindControl(window, 135))
     MoveWindow(cancel, client.right - 85, client.bottom - 30, 65, 24, 0);
+  // The history list 29 pixels above the bottom: its 22-pixel line, and
+  // below it the room of its open list.
+  if (HWND list = bcBasicDialog::FindControl(window, kHistoryList)) {
+    const RECT full{10, client.bottom - 29, 120, client.bottom - 29 + 22 + GX_DROPLIST_LIST_HEIGHT};
+    gxPlaceDropList(list, &full);
+  }
   const bool hosted = (gxGetWindowStyle(window) & 0x08) != 0;
   for (int32_t id : {134, 135})
     if (HWND b = bcBasicDialog::FindControl(window, id)) ShowWindow(b, hosted ? SW_SHOW : SW_HIDE);
@@ -158,9 +185,11 @@ LRESULT bcPictureEditor::WindowProc(uint32_t message, WPARAM wParam, LPARAM lPar
     case WM_SIZE:
       LayoutViewArea();
       LayoutControls(window_);
+      LayoutToolPanels();
       if (HasBitmap()) {
         FitView();
         if (mode_ == kModePanel) RefreshEffectPanel();
+        else if (mode_ == kModeNormal) MakeDisplay();
       }
       return DefWindowProc(window_, message, wParam, lParam);
     case WM_SETFOCUS:
@@ -176,6 +205,15 @@ LRESULT bcPictureEditor::WindowProc(uint32_t message, WPARAM wParam, LPARAM lPar
       const int32_t code = static_cast<int32_t>((wParam >> 16) & 0xFFFF);
       if (id == 133) {
         OnPanelPageNotify(code);
+        return 0;
+      }
+      if (id == kHistoryList) {
+        // Only a choice in the list moves through the history.
+        if (code == GX_DLN_CHOSEN) {
+          const HWND list = bcBasicDialog::FindControl(window_, kHistoryList);
+          const int32_t chosen = static_cast<int32_t>(SendMessage(list, GX_DLM_GETSEL, 0, 0));
+          if (chosen >= 0) GoToHistory(chosen);
+        }
         return 0;
       }
       if (code == 5 || code == 6) return OnCommand(id);
@@ -240,6 +278,12 @@ LRESULT bcPictureEditor::WindowProc(uint32_t message, WPARAM wParam, LPARAM lPar
       }
       return 1;
     }
+    case kDrawItem:
+      return DrawToolItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+    case kMsgDisplayDib:
+      return reinterpret_cast<LRESULT>(GetDisplayDib(static_cast<int32_t>(wParam), static_cast<int32_t>(lParam)));
+    case kMsgPaintPicture:
+      return PaintPicture(reinterpret_cast<HDC>(wParam), reinterpret_cast<const RECT*>(lParam));
     case kMsgUndo:
       return StepBack();
     case kMsgRedo:
@@ -315,6 +359,7 @@ int32_t bcPictureEditor::SetToolsEnabled(int32_t type, bool state) {
       }
       for (int32_t id = 8; id <= 12; ++id) enable(id, state);
       historyEnabled_ = state && HasBitmap();
+      enable(kHistoryList, historyEnabled_);
       break;
     case 4:
       if (mode_ == kModeNormal) {
@@ -341,7 +386,7 @@ int32_t bcPictureEditor::ShowToolStrip(bool show) {
     tool_ = kToolHand;
     EnterNormalMode(true);
   }
-  for (int32_t id : {3, 4, 5, 6, 8, 9, 10, 11, 12})
+  for (int32_t id : {3, 4, 5, 6, 8, 9, 10, 11, 12, kHistoryList})
     if (HWND b = bcBasicDialog::FindControl(window_, id)) ShowWindow(b, show ? SW_SHOW : SW_HIDE);
   LayoutViewArea();
   LayoutControls(window_);
@@ -444,7 +489,7 @@ BOOL gxPictureEditorInit(HINSTANCE instance) {
   SetInstance(instance);
   Instance();
   // The editor's buttons are the window library's.
-  if (!gxRegisterButtonClass()) return 0;
+  if (!gxRegisterButtonClass() || !gxRegisterComboBoxClass()) return 0;
   RegisterDialogTemplates();
   if (!gxClassExists(kEditorClass)) {
     GXWNDCLASS c{};

@@ -90,16 +90,20 @@ int32_t MakeBitmap(const Decoded& d, pBITMAPHANDLE handle, int32_t bitsPerPixel,
   for (int32_t y = 0; y < d.height; ++y) {
     uint8_t* row = handle->Data + size_t(y) * size_t(handle->BytesPerLine);
     const uint32_t* src = d.pixels + size_t(y) * size_t(d.width);
-    for (int32_t x = 0; x < d.width; ++x) {
-      const uint32_t p = src[x];
-      const uint8_t r = uint8_t(p >> 16), g = uint8_t(p >> 8), b = uint8_t(p);
-      uint8_t* q = row + size_t(x) * n;
-      if (n == 1) {
-        q[0] = uint8_t((r * 299 + g * 587 + b * 114 + 500) / 1000);
-      } else if (order == ORDER_RGB) {
-        q[0] = r, q[1] = g, q[2] = b;
-      } else {
-        q[0] = b, q[1] = g, q[2] = r;
+    // One loop per layout, so that the common ones run without a test per
+    // pixel.
+    if (n == 1) {
+      for (int32_t x = 0; x < d.width; ++x) {
+        const uint32_t p = src[x];
+        const uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        row[x] = uint8_t((r * 299 + g * 587 + b * 114 + 500) / 1000);
+      }
+    } else {
+      const int32_t ro = order == ORDER_RGB ? 0 : 2, bo = 2 - ro;
+      uint8_t* q = row;
+      for (int32_t x = 0; x < d.width; ++x, q += n) {
+        const uint32_t p = src[x];
+        q[ro] = uint8_t(p >> 16), q[1] = uint8_t(p >> 8), q[bo] = uint8_t(p);
       }
     }
     if (callback && callback(info, handle, row, 0, y, 1, user) != SUCCESS) {

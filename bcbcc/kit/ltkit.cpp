@@ -7,6 +7,7 @@
 #include <cstring>
 #include <malloc.h>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "bcbcc/ltkit.h"
@@ -127,6 +128,100 @@ std::vector<uint8_t> Snapshot(const _BITMAPHANDLE* b, int32_t* stride) {
   return copy;
 }
 
+// The pixels of bitmap at another size into out (a bitmap of the same kind,
+// top-down): SIZE_NORMAL takes the nearest pixel, otherwise a smaller size
+// averages the pixels each target pixel covers and a larger one
+// interpolates.
+bool Scale(const _BITMAPHANDLE* bitmap, int32_t width, int32_t height, uint32_t flags, _BITMAPHANDLE* out_) {
+  _BITMAPHANDLE& out = *out_;
+  if (!Like(bitmap, width, height, &out)) return false;
+  const int32_t n = Channels(bitmap);
+  const int32_t sw = bitmap->Width, sh = bitmap->Height;
+  if (flags == SIZE_NORMAL) {
+    for (int32_t y = 0; y < height; ++y) {
+      const uint8_t* src = Row(bitmap, int32_t(int64_t(y) * sh / height));
+      uint8_t* dst = Row(&out, y);
+      for (int32_t x = 0; x < width; ++x)
+        std::memcpy(dst + size_t(x) * n, src + size_t(int64_t(x) * sw / width) * n, size_t(n));
+    }
+  } else if (width <= sw && height <= sh) {
+    // Area average: each target pixel is the mean of the source pixels
+    // whose centres fall inside it. Target pixel x spans [x * sw / width,
+    // (x + 1) * sw / width) of the source; source pixel s has its centre at
+    // s + 1/2, so the first one inside starts at the smallest s with
+    // s + 1/2 >= x * sw / width, that is ceil((2 x sw - width) / (2 width)).
+    // A span is at least one pixel wide, so it holds at least one centre.
+    auto first = [](int64_t t, int64_t source, int64_t target) {
+      return int32_t((2 * t * source + target - 1) / (2 * target));
+    };
+    std::vector<int32_t> x0(size_t(width) + 1), y0(size_t(height) + 1);
+    for (int32_t x = 0; x <= width; ++x) x0[size_t(x)] = first(x, sw, width);
+    for (int32_t y = 0; y <= height; ++y) y0[size_t(y)] = first(y, sh, height);
+    std::vector<uint64_t> sums(size_t(width) * size_t(n));
+    for (int32_t y = 0; y < height; ++y) {
+      std::fill(sums.begin(), sums.end(), 0);
+      for (int32_t sy = y0[size_t(y)]; sy < y0[size_t(y) + 1]; ++sy) {
+        const uint8_t* src = Row(bitmap, sy);
+        uint64_t* sum = sums.data();
+        // A span holds at most 65,535 pixels: its sum of bytes fits in 32 bits.
+        if (n == 3) {
+          for (int32_t x = 0; x < width; ++x, sum += 3) {
+            const uint8_t* p = src + size_t(x0[size_t(x)]) * 3;
+            const uint8_t* const end = src + size_t(x0[size_t(x) + 1]) * 3;
+            uint32_t a = 0, b = 0, c = 0;
+            for (; p < end; p += 3) a += p[0], b += p[1], c += p[2];
+            sum[0] += a, sum[1] += b, sum[2] += c;
+          }
+        } else {
+          for (int32_t x = 0; x < width; ++x, sum += n)
+            for (int32_t sx = x0[size_t(x)]; sx < x0[size_t(x) + 1]; ++sx)
+              for (int32_t c = 0; c < n; ++c) sum[c] += src[size_t(sx) * n + c];
+        }
+      }
+      uint8_t* dst = Row(&out, y);
+      const uint64_t rows = uint64_t(y0[size_t(y) + 1] - y0[size_t(y)]);
+      for (int32_t x = 0; x < width; ++x) {
+        const uint64_t count = rows * uint64_t(x0[size_t(x) + 1] - x0[size_t(x)]);
+        for (int32_t c = 0; c < n; ++c)
+          dst[size_t(x) * n + c] = uint8_t((sums[size_t(x) * n + c] + count / 2) / count);
+      }
+    }
+  } else {
+    for (int32_t y = 0; y < height; ++y) {
+      const double fy = std::max(0.0, (y + 0.5) * sh / height - 0.5);
+      const int32_t ya = std::min(int32_t(fy), sh - 1), yb = std::min(ya + 1, sh - 1);
+      const double wy = fy - ya;
+      const uint8_t* ra = Row(bitmap, ya);
+      const uint8_t* rb = Row(bitmap, yb);
+      uint8_t* dst = Row(&out, y);
+      for (int32_t x = 0; x < width; ++x) {
+        const double fx = std::max(0.0, (x + 0.5) * sw / width - 0.5);
+        const int32_t xa = std::min(int32_t(fx), sw - 1), xb = std::min(xa + 1, sw - 1);
+        const double wx = fx - xa;
+        for (int32_t c = 0; c < n; ++c) {
+          const double top = ra[size_t(xa) * n + c] * (1 - wx) + ra[size_t(xb) * n + c] * wx;
+          const double bottom = rb[size_t(xa) * n + c] * (1 - wx) + rb[size_t(xb) * n + c] * wx;
+          dst[size_t(x) * n + c] = Clamp(std::lround(top * (1 - wy) + bottom * wy));
+        }
+      }
+    }
+  }
+  return true;
+}
+
+// Scale without letting an allocation failure escape; out holds nothing
+// on failure.
+bool ScaleOrFail(const _BITMAPHANDLE* bitmap, int32_t width, int32_t height, uint32_t flags, _BITMAPHANDLE* out) {
+  std::memset(out, 0, sizeof *out);
+  try {
+    if (Scale(bitmap, width, height, flags, out)) return true;
+  } catch (...) {
+  }
+  std::free(out->Data);
+  std::memset(out, 0, sizeof *out);
+  return false;
+}
+
 }  // namespace
 
 extern "C" {
@@ -208,66 +303,7 @@ KIT_EXPORT int32_t L_SizeBitmap(pBITMAPHANDLE bitmap, int32_t width, int32_t hei
   if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return ERROR_INV_PARAMETER;
   if (!Status(0)) return ERROR_USER_ABORT;
   _BITMAPHANDLE out;
-  if (!Like(bitmap, width, height, &out)) return ERROR_NO_MEMORY;
-  const int32_t n = Channels(bitmap);
-  const int32_t sw = bitmap->Width, sh = bitmap->Height;
-  if (flags == SIZE_NORMAL) {
-    for (int32_t y = 0; y < height; ++y) {
-      const uint8_t* src = Row(bitmap, int32_t(int64_t(y) * sh / height));
-      uint8_t* dst = Row(&out, y);
-      for (int32_t x = 0; x < width; ++x)
-        std::memcpy(dst + size_t(x) * n, src + size_t(int64_t(x) * sw / width) * n, size_t(n));
-    }
-  } else if (width <= sw && height <= sh) {
-    // Area average: each target pixel is the mean of the source pixels
-    // whose centres fall inside it. Target pixel x spans [x * sw / width,
-    // (x + 1) * sw / width) of the source; source pixel s has its centre at
-    // s + 1/2, so the first one inside starts at the smallest s with
-    // s + 1/2 >= x * sw / width, that is ceil((2 x sw - width) / (2 width)).
-    // A span is at least one pixel wide, so it holds at least one centre.
-    auto first = [](int64_t t, int64_t source, int64_t target) {
-      return int32_t((2 * t * source + target - 1) / (2 * target));
-    };
-    std::vector<int32_t> x0(size_t(width) + 1), y0(size_t(height) + 1);
-    for (int32_t x = 0; x <= width; ++x) x0[size_t(x)] = first(x, sw, width);
-    for (int32_t y = 0; y <= height; ++y) y0[size_t(y)] = first(y, sh, height);
-    std::vector<uint64_t> sums(size_t(width) * size_t(n));
-    for (int32_t y = 0; y < height; ++y) {
-      std::fill(sums.begin(), sums.end(), 0);
-      for (int32_t sy = y0[size_t(y)]; sy < y0[size_t(y) + 1]; ++sy) {
-        const uint8_t* src = Row(bitmap, sy);
-        for (int32_t x = 0; x < width; ++x)
-          for (int32_t sx = x0[size_t(x)]; sx < x0[size_t(x) + 1]; ++sx)
-            for (int32_t c = 0; c < n; ++c) sums[size_t(x) * n + c] += src[size_t(sx) * n + c];
-      }
-      uint8_t* dst = Row(&out, y);
-      const uint64_t rows = uint64_t(y0[size_t(y) + 1] - y0[size_t(y)]);
-      for (int32_t x = 0; x < width; ++x) {
-        const uint64_t count = rows * uint64_t(x0[size_t(x) + 1] - x0[size_t(x)]);
-        for (int32_t c = 0; c < n; ++c)
-          dst[size_t(x) * n + c] = uint8_t((sums[size_t(x) * n + c] + count / 2) / count);
-      }
-    }
-  } else {
-    for (int32_t y = 0; y < height; ++y) {
-      const double fy = std::max(0.0, (y + 0.5) * sh / height - 0.5);
-      const int32_t ya = std::min(int32_t(fy), sh - 1), yb = std::min(ya + 1, sh - 1);
-      const double wy = fy - ya;
-      const uint8_t* ra = Row(bitmap, ya);
-      const uint8_t* rb = Row(bitmap, yb);
-      uint8_t* dst = Row(&out, y);
-      for (int32_t x = 0; x < width; ++x) {
-        const double fx = std::max(0.0, (x + 0.5) * sw / width - 0.5);
-        const int32_t xa = std::min(int32_t(fx), sw - 1), xb = std::min(xa + 1, sw - 1);
-        const double wx = fx - xa;
-        for (int32_t c = 0; c < n; ++c) {
-          const double top = ra[size_t(xa) * n + c] * (1 - wx) + ra[size_t(xb) * n + c] * wx;
-          const double bottom = rb[size_t(xa) * n + c] * (1 - wx) + rb[size_t(xb) * n + c] * wx;
-          dst[size_t(x) * n + c] = Clamp(std::lround(top * (1 - wy) + bottom * wy));
-        }
-      }
-    }
-  }
+  if (!ScaleOrFail(bitmap, width, height, flags, &out)) return ERROR_NO_MEMORY;
   Adopt(bitmap, out);
   Status(100);
   return SUCCESS;
@@ -649,27 +685,96 @@ KIT_EXPORT int32_t L_OilifyBitmap(pBITMAPHANDLE bitmap, uint32_t size, uint32_t 
   auto intensity = [&](const uint8_t* p) {
     return n == 1 ? int32_t(p[0]) : (int32_t(p[rgb[0]]) + p[rgb[1]] + p[rgb[2]]) / 3;
   };
+  // Each pixel takes the mean colour of the most frequent intensity in its
+  // window (the lowest such intensity on a tie). The window's counts and
+  // sums slide along the row: a column leaves and one enters per pixel.
+  std::vector<uint8_t> level;
   std::vector<uint32_t> counts(256);
-  std::vector<uint64_t> sums(256 * 4);
+  // A window holds at most 255 x 255 pixels: its sums fit in 32 bits.
+  std::vector<uint32_t> sums(256 * 4);
+  try {
+    level.resize(size_t(w) * size_t(h));
+  } catch (...) {
+    return ERROR_NO_MEMORY;
+  }
   for (int32_t y = 0; y < h; ++y) {
-    uint8_t* out = Row(bitmap, y);
-    for (int32_t x = 0; x < w; ++x) {
+    const uint8_t* p = src.data() + size_t(y) * stride;
+    for (int32_t x = 0; x < w; ++x, p += n) level[size_t(y) * w + x] = uint8_t(intensity(p));
+  }
+  const int64_t area = int64_t(size) * int64_t(size);
+  // The pass is made once per pixel size, so that the channel loops unroll.
+  auto pass = [&](auto channels) {
+    constexpr int32_t N = decltype(channels)::value;
+    for (int32_t y = 0; y < h; ++y) {
+      uint8_t* out = Row(bitmap, y);
+      const int32_t top = std::max(0, y - before), bottom = std::min(h - 1, y + after);
       std::fill(counts.begin(), counts.end(), 0);
       std::fill(sums.begin(), sums.end(), 0);
-      for (int32_t yy = std::max(0, y - before); yy <= std::min(h - 1, y + after); ++yy)
-        for (int32_t xx = std::max(0, x - before); xx <= std::min(w - 1, x + after); ++xx) {
-          const uint8_t* p = src.data() + size_t(yy) * stride + size_t(xx) * n;
-          const int32_t i = intensity(p);
-          ++counts[size_t(i)];
-          for (int32_t c = 0; c < n; ++c) sums[size_t(i) * 4 + c] += p[c];
-        }
+      // The most frequent intensity and its count, kept as the window moves:
+      // a column entering can only raise counts, so only its intensities are
+      // checked; a column leaving matters only when it takes pixels of the
+      // current one, and then the window is searched again.
       int32_t best = 0;
-      for (int32_t i = 1; i < 256; ++i)
-        if (counts[size_t(i)] > counts[size_t(best)]) best = i;
-      for (int32_t c = 0; c < n; ++c)
-        out[size_t(x) * n + c] = uint8_t(sums[size_t(best) * 4 + c] / counts[size_t(best)]);
+      uint32_t most = 0;
+      bool search = true;
+      auto add = [&](int32_t xx) {
+        for (int32_t yy = top; yy <= bottom; ++yy) {
+          const uint8_t* q = src.data() + size_t(yy) * stride + size_t(xx) * N;
+          const size_t i = level[size_t(yy) * w + xx];
+          ++counts[i];
+          uint32_t* sum = &sums[i * 4];
+          for (int32_t c = 0; c < N; ++c) sum[c] += q[c];
+        }
+      };
+      auto remove = [&](int32_t xx) {
+        for (int32_t yy = top; yy <= bottom; ++yy) {
+          const uint8_t* q = src.data() + size_t(yy) * stride + size_t(xx) * N;
+          const size_t i = level[size_t(yy) * w + xx];
+          --counts[i];
+          uint32_t* sum = &sums[i * 4];
+          for (int32_t c = 0; c < N; ++c) sum[c] -= q[c];
+          if (int32_t(i) == best) search = true;
+        }
+      };
+      auto entered = [&](int32_t xx) {
+        for (int32_t yy = top; yy <= bottom; ++yy) {
+          const int32_t i = level[size_t(yy) * w + xx];
+          const uint32_t k = counts[size_t(i)];
+          if (k > most || (k == most && i < best)) most = k, best = i;
+        }
+      };
+      for (int32_t xx = 0; xx <= std::min(w - 1, after); ++xx) add(xx);
+      for (int32_t x = 0; x < w; ++x) {
+        if (search) {
+          search = false;
+          most = 0;
+          best = 255;
+          if (area < 256) {
+            // Fewer pixels than intensities: look only at those present.
+            const int32_t left = std::max(0, x - before), right = std::min(w - 1, x + after);
+            for (int32_t xx = left; xx <= right; ++xx) entered(xx);
+          } else {
+            for (int32_t i = 255; i >= 0; --i)
+              if (counts[size_t(i)] >= most) most = counts[size_t(i)], best = i;
+          }
+        }
+        const uint32_t* sum = &sums[size_t(best) * 4];
+        const uint32_t k = counts[size_t(best)];
+        for (int32_t c = 0; c < N; ++c) out[size_t(x) * N + c] = uint8_t(k == 1 ? sum[c] : sum[c] / k);
+        if (x - before >= 0) remove(x - before);
+        if (x + 1 + after <= w - 1) {
+          add(x + 1 + after);
+          if (!search) {
+            most = counts[size_t(best)];
+            entered(x + 1 + after);
+          }
+        }
+      }
     }
-  }
+  };
+  if (n == 1) pass(std::integral_constant<int32_t, 1>());
+  else if (n == 3) pass(std::integral_constant<int32_t, 3>());
+  else pass(std::integral_constant<int32_t, 4>());
   return SUCCESS;
 }
 
@@ -831,12 +936,16 @@ KIT_EXPORT int32_t L_SetBitmapAlpha(pBITMAPHANDLE bitmap, pBITMAPHANDLE alpha) {
 KIT_EXPORT int32_t L_ResizeBitmap(pBITMAPHANDLE source, pBITMAPHANDLE destination, uint32_t flags) {
   if (!Valid(source) || !Valid(destination)) return ERROR_NO_BITMAP;
   if (source == destination) return ERROR_INV_PARAMETER;
+  // Scaled straight from the source: no copy of the whole source first.
+  if (!Status(0)) return ERROR_USER_ABORT;
   _BITMAPHANDLE copy;
-  int32_t r = L_CopyBitmap(&copy, source, sizeof copy);
-  if (r != SUCCESS) return r;
-  DropRegion(&copy);
-  r = L_SizeBitmap(&copy, destination->Width, destination->Height, flags);
-  if (r == SUCCESS) {
+  if (!ScaleOrFail(source, destination->Width, destination->Height, flags, &copy)) return ERROR_NO_MEMORY;
+  const int32_t r = SUCCESS;
+  Status(100);
+  if (copy.Order == destination->Order && copy.BitsPerPixel == destination->BitsPerPixel) {
+    const size_t bytes = size_t(copy.Width) * size_t(Channels(&copy));
+    for (int32_t y = 0; y < copy.Height; ++y) std::memcpy(Row(destination, y), Row(&copy, y), bytes);
+  } else {
     const int32_t sn = Channels(&copy), dn = Channels(destination);
     for (int32_t y = 0; y < copy.Height; ++y) {
       const uint8_t* s = Row(&copy, y);

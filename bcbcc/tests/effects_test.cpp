@@ -255,7 +255,8 @@ TEST(EffectModels, MosaicEmbossAndSharpness) {
 TEST(EffectModels, OilifyTakesTheMostFrequentIntensity) {
   OverRandomPictures("oilify", [](std::mt19937& rng, bcBitmap& b, const Picture& p, bool) {
     const int32_t h = int32_t(p.size()), w = int32_t(p[0].size());
-    GXOILIFY o{1 + int32_t(rng() % 5)};
+    // Small windows, and windows of more pixels than there are intensities.
+    GXOILIFY o{rng() % 2 ? 1 + int32_t(rng() % 5) : 16 + int32_t(rng() % 8)};
     ASSERT_EQ(b.ApplyEffect(&o), SUCCESS);
     Picture want = p;
     const int32_t before = (o.size - 1) / 2, after = o.size / 2;

@@ -12,6 +12,7 @@
 
 #include "../editor.h"
 #include "../../bcbcc/tests/testpics.h"
+#include "gxwin/droplist.h"
 #include "gxwin/gxtest.h"
 
 namespace {
@@ -152,6 +153,70 @@ TEST_F(Editor, FlipsCancelAndTheHistoryUndoesAndRedoes) {
   EXPECT_EQ(SendMessage(window_, kMsgQueryClose, 0, 0), 1);
 }
 
+// The history list control: what it shows follows the picture's stack and
+// undo position; a choice in it (opened and picked with the mouse) moves
+// the picture there; only that notification moves it.
+TEST_F(Editor, TheHistoryListShowsTheStackAndAChoiceMovesThroughIt) {
+  const HWND list = bcBasicDialog::FindControl(window_, kHistoryList);
+  ASSERT_TRUE(list);
+  const auto lines = [&] {
+    GXDROPLISTINFO info{};
+    EXPECT_TRUE(gxDropListInfo(list, &info));
+    std::vector<std::u16string> out;
+    for (int32_t i = 0; i < info.count; ++i) {
+      char16_t text[64] = {};
+      gxDropListItemText(list, i, text, 64);
+      out.push_back(text);
+    }
+    return out;
+  };
+  const auto selected = [&] { return static_cast<int32_t>(SendMessage(list, GX_DLM_GETSEL, 0, 0)); };
+  EXPECT_FALSE(IsWindowEnabled(list));  // nothing loaded yet
+  EXPECT_TRUE(lines().empty());
+
+  Load(bctest::WritePicture("pt_history.png", 8, 6, Gradient));
+  const uint32_t corner = At(0, 0);
+  EXPECT_TRUE(IsWindowEnabled(list));
+  EXPECT_EQ(lines(), std::vector<std::u16string>{u"Original"});
+  for (uint32_t m : {kMsgFlipHorizontal, kMsgFlipVertical, kMsgFlipHorizontal}) SendMessage(window_, m, 0, 0);
+  const std::vector<std::u16string> stack{u"Original", u"Flip Horizontal", u"Flip Vertical", u"Flip Horizontal"};
+  EXPECT_EQ(lines(), stack);
+  EXPECT_EQ(selected(), 3);
+  SendMessage(window_, kMsgUndo, 0, 0);
+  EXPECT_EQ(lines(), stack);  // undone steps stay listed
+  EXPECT_EQ(selected(), 2);
+  SendMessage(window_, kMsgRedo, 0, 0);
+  EXPECT_EQ(selected(), 3);
+
+  // Opened with a click on its line, "Original" picked in the open list.
+  GXDROPLISTINFO info{};
+  ASSERT_TRUE(gxDropListInfo(list, &info));
+  SendMessage(list, WM_LBUTTONDOWN, 1, MAKELPARAM(20, info.captionHeight / 2));
+  ASSERT_TRUE(gxDropListInfo(list, &info));
+  ASSERT_TRUE(info.open);
+  SendMessage(list, WM_LBUTTONDOWN, 1, MAKELPARAM(20, info.list.top + GX_DROPLIST_ROW_HEIGHT / 2));
+  EXPECT_EQ(e_->picture_->GetEffectIndex(), 0);
+  EXPECT_EQ(At(0, 0), corner);
+  EXPECT_EQ(selected(), 0);
+
+  // Another notification of the list moves nothing; a choice does.
+  SendMessage(list, GX_DLM_SELECT, 2, 0);
+  SendMessage(window_, WM_COMMAND, static_cast<WPARAM>(kHistoryList | (1u << 16)), 0);
+  EXPECT_EQ(e_->picture_->GetEffectIndex(), 0);
+  SendMessage(window_, WM_COMMAND, static_cast<WPARAM>(kHistoryList | (uint32_t(GX_DLN_CHOSEN) << 16)), 0);
+  EXPECT_EQ(e_->picture_->GetEffectIndex(), 2);
+  EXPECT_EQ(At(7, 5), corner);
+
+  // The list goes with the tools and with the picture.
+  SendMessage(window_, kMsgButtonClass, 0, 0);
+  EXPECT_FALSE(IsWindowEnabled(list));
+  SendMessage(window_, kMsgButtonClass, 1, 0);
+  EXPECT_TRUE(IsWindowEnabled(list));
+  Load(u"/nonexistent/pt_history.png");
+  EXPECT_FALSE(IsWindowEnabled(list));
+  EXPECT_TRUE(lines().empty());
+}
+
 TEST_F(Editor, RotationTurnsThePictureAndKeepsItOutOfTheHistory) {
   const auto path = bctest::WritePicture("pt_turn.png", 8, 6, Gradient);
   Load(path);
@@ -285,6 +350,92 @@ TEST_F(Editor, AutoFixStretchesEachChannelAndIsKeptAsAnExposure) {
   EXPECT_EQ(At(30, 5), 80u * 0x010101u);
   SendMessage(window_, kMsgAutoFix, 0, 0);
   EXPECT_EQ(e_->history_.size(), 2u);
+}
+
+// A tool button's look: disabled over everything, then selected or
+// pressed, then under the mouse.
+TEST(PictureEditorTables, ToolButtonStates) {
+  const struct {
+    uint32_t itemState;
+    bool selected;
+    int32_t state;
+  } cases[] = {
+      {0, false, GX_THEME_NORMAL},
+      {kItemHot, false, GX_THEME_HOT},
+      {ODS_SELECTED, false, GX_THEME_PRESSED},
+      {ODS_CHECKED | kItemHot, false, GX_THEME_PRESSED},
+      {0, true, GX_THEME_PRESSED},
+      {ODS_DISABLED | ODS_CHECKED, true, GX_THEME_DISABLED},
+      {ODS_DISABLED | kItemHot, false, GX_THEME_DISABLED},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ToolItemState(c.itemState, c.selected), c.state) << std::hex << c.itemState;
+  // Each strip button has its theme control; other ids none.
+  const struct {
+    int32_t id;
+    const char16_t* theme;
+  } themes[] = {{1, u"pmpic_previous_picture_button"}, {2, u"pmpic_next_picture_button"}, {3, u"pmpic_fix_button"},
+                {4, u"pmpic_zoom_button"}, {5, u"pmpic_rotate_left_button"}, {6, u"pmpic_rotate_right_button"},
+                {8, u"pmpic_hand_tool"}, {9, u"pmpic_crop_tool"}, {10, u"pmpic_redeye_tool"},
+                {11, u"pmpic_touchup_tool"}, {12, u"pmpic_fx_tool"}, {7, nullptr}, {0, nullptr}, {13, nullptr}};
+  for (const auto& t : themes) {
+    const char16_t* got = ToolButtonTheme(t.id);
+    if (!t.theme) EXPECT_EQ(got, nullptr) << t.id;
+    else EXPECT_EQ(std::u16string(got ? got : u"(none)"), t.theme) << t.id;
+  }
+}
+
+// The chosen tool's button looks selected, and only that one.
+TEST_F(Editor, TheChosenToolsButtonLooksSelected) {
+  Load(bctest::WritePicture("pt_toolitem.png", 30, 20, Gradient));
+  const auto checked = [&](int32_t id) {
+    return SendMessage(bcBasicDialog::FindControl(window_, id), 1242, 0, 0) != 0;
+  };
+  for (int32_t id = kToolHand; id <= kToolEffects; ++id) EXPECT_EQ(checked(id), id == kToolHand) << id;
+  const struct {
+    int32_t command, tool;
+  } steps[] = {{4, kToolCrop}, {5, kToolRedEye}, {15, kToolEffects}, {6, kToolTouchUp}, {1, kToolHand}};
+  for (const auto& step : steps) {
+    SendMessage(window_, kMsgCommand, 0, step.command);
+    for (int32_t id = kToolHand; id <= kToolEffects; ++id)
+      EXPECT_EQ(checked(id), id == step.tool) << "command " << step.command << ", button " << id;
+  }
+}
+
+// The side panels' controls in an 800 x 520 editor: the view is 470 high
+// (less the top margin and the bottom bar), so the crop panel starts at
+// x 800 - 201, y (470 - 180 + 27) / 2 + 10 = 168, and the red-eye panel at
+// x 800 - 140, y (470 - 43) / 2 + 10 = 223. Each shows only in its mode.
+TEST_F(Editor, TheCropAndRedEyePanelsArePlacedAndShownInTheirModes) {
+  Load(bctest::WritePicture("pt_panels.png", 30, 20, Gradient));
+  const struct {
+    int32_t id, x, y;
+    int32_t mode;
+  } places[] = {
+      {127, 599, 188, kModeCrop}, {131, 599, 206, kModeCrop}, {139, 599, 224, kModeCrop},
+      {128, 599, 242, kModeCrop}, {129, 599, 260, kModeCrop}, {130, 599, 278, kModeCrop},
+      {146, 599, 296, kModeCrop}, {111, 699, 188, kModeCrop}, {110, 699, 206, kModeCrop},
+      {108, 599, 321, kModeCrop}, {112, 709, 321, kModeCrop}, {140, 660, 243, kModeRedEye},
+      {141, 660, 263, kModeRedEye}, {142, 660, 283, kModeRedEye},
+  };
+  const struct {
+    int32_t command, mode;
+  } modes[] = {{1, kModeNormal}, {4, kModeCrop}, {5, kModeRedEye}, {15, kModePanel}, {4, kModeCrop}, {1, kModeNormal}};
+  for (const auto& m : modes) {
+    SendMessage(window_, kMsgCommand, 0, m.command);
+    ASSERT_EQ(e_->mode_, m.mode);
+    for (const auto& p : places) {
+      HWND c = bcBasicDialog::FindControl(window_, p.id);
+      ASSERT_TRUE(c) << p.id;
+      EXPECT_EQ(IsWindowVisible(c) != 0, p.mode == m.mode) << "control " << p.id << " in mode " << m.mode;
+      if (p.mode != m.mode) continue;
+      RECT r{};
+      GetWindowRect(c, &r);
+      RECT parent{};
+      GetWindowRect(window_, &parent);
+      EXPECT_EQ(r.left - parent.left, p.x) << p.id;
+      EXPECT_EQ(r.top - parent.top, p.y) << p.id;
+    }
+  }
 }
 
 TEST(PictureEditorTables, ZoomSteps) {

@@ -127,6 +127,101 @@ TEST_F(Painting, ThePictureAtScaleOneAndTheCropViewDimmingTheRest) {
   }
 }
 
+// A picture larger than the view is resampled once to the size it is shown
+// at and painted from that copy; a new window size makes a new copy.
+TEST_F(Painting, APictureLargerThanTheViewIsShownFromItsResampledCopy) {
+  auto colour = [](int32_t x, int32_t y) { return uint32_t(x * 255 / 1199) << 16 | uint32_t(y * 255 / 799) << 8 | 0x40; };
+  Load(bctest::WritePicture("pp_large.png", 1200, 800, colour));
+  ASSERT_TRUE(e_->HasBitmap());
+  ASSERT_LT(e_->scale_, 1.0);
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass == 0 ? "as opened" : "after a new window size");
+    const int32_t dw = e_->destination_.right - e_->destination_.left;
+    const int32_t dh = e_->destination_.bottom - e_->destination_.top;
+    ASSERT_TRUE(e_->display_.Flags & BITMAP_ALLOCATED);
+    EXPECT_EQ(e_->display_.Width, dw);
+    EXPECT_EQ(e_->display_.Height, dh);
+    Repaint();
+    // Each shown pixel is the mean of the picture pixels it covers: for
+    // this gradient, the colour at the middle of the span, within rounding.
+    for (POINT d : {POINT{0, 0}, POINT{dw / 2, dh / 3}, POINT{dw - 1, dh - 1}, POINT{dw / 5, dh - 2}}) {
+      const double px = (d.x + 0.5) * 1200.0 / dw - 0.5, py = (d.y + 0.5) * 800.0 / dh - 0.5;
+      Near(At(e_->pictureArea_.left + e_->destination_.left + d.x, e_->pictureArea_.top + e_->destination_.top + d.y),
+           colour(int32_t(px + 0.5), int32_t(py + 0.5)), 2, "shown pixel " + std::to_string(d.x) + "," + std::to_string(d.y));
+    }
+    MoveWindow(window_, 0, 0, 640, 400, 0);
+    SendMessage(window_, WM_SIZE, 0, MAKELPARAM(640, 400));
+  }
+}
+
+// A host reads the picture: painted into its own device context (the crop
+// only, in the crop tool), or as a packed DIB fitted to a maximum size,
+// cropped while a crop is unsaved. Each DIB pixel of a halved gradient is
+// the mean of a 2 x 2 block: red 8x + 2, green 8y + 2.
+TEST_F(Painting, HostsPaintThePictureAndTakeItAsAFittedDib) {
+  HDC host = gxGetDIBDC(100, 100);
+  gxSetMapMode(host, GX_MM_TEXT);  // one unit a pixel
+  const RECT into{0, 0, 60, 40};
+  EXPECT_EQ(SendMessage(window_, kMsgPaintPicture, reinterpret_cast<WPARAM>(host), reinterpret_cast<LPARAM>(&into)), 0);
+  EXPECT_EQ(SendMessage(window_, kMsgDisplayDib, 30, 30), 0);  // nothing loaded
+  Load(bctest::WritePicture("pp_host.png", 60, 40, Gradient));
+  ASSERT_EQ(SendMessage(window_, kMsgPaintPicture, reinterpret_cast<WPARAM>(host), reinterpret_cast<LPARAM>(&into)), 1);
+  for (POINT p : {POINT{0, 0}, POINT{59, 39}, POINT{31, 17}}) EXPECT_EQ(Rgb(gxGetPixel(host, p.x, p.y)), Gradient(p.x, p.y));
+
+  struct Case {
+    const char* what;
+    int32_t maxWidth, maxHeight;
+    bool crop;
+    int32_t width, height;  // 0: refused
+    uint32_t (*at)(int32_t x, int32_t y);
+  };
+  const Case cases[] = {
+      {"halved into 30 x 30", 30, 30, false, 30, 20,
+       [](int32_t x, int32_t y) { return uint32_t(8 * x + 2) << 16 | uint32_t(8 * y + 2) << 8 | 0x40; }},
+      {"halved into 300 x 20", 300, 20, false, 30, 20,
+       [](int32_t x, int32_t y) { return uint32_t(8 * x + 2) << 16 | uint32_t(8 * y + 2) << 8 | 0x40; }},
+      {"no width", 0, 30, false, 0, 0, nullptr},
+      {"no height", 30, 0, false, 0, 0, nullptr},
+      {"a negative width", -5, 30, false, 0, 0, nullptr},
+      {"the unsaved crop, halved", 10, 10, true, 10, 10,
+       [](int32_t x, int32_t y) { return uint32_t(8 * (x + 10) + 2) << 16 | uint32_t(8 * (y + 5) + 2) << 8 | 0x40; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.crop) {
+      SendMessage(window_, kMsgCommand, 0, 4);
+      ASSERT_EQ(e_->mode_, kModeCrop);
+      e_->SetCropPixels(RECT{20, 10, 40, 30});
+      e_->cropChanged_ = true;
+    }
+    auto* dib = reinterpret_cast<uint8_t*>(SendMessage(window_, kMsgDisplayDib, static_cast<WPARAM>(c.maxWidth),
+                                                       static_cast<LPARAM>(c.maxHeight)));
+    if (!c.width) {
+      EXPECT_EQ(dib, nullptr);
+      continue;
+    }
+    ASSERT_NE(dib, nullptr);
+    const auto le32 = [&](int at) { return int32_t(dib[at] | dib[at + 1] << 8 | dib[at + 2] << 16 | uint32_t(dib[at + 3]) << 24); };
+    EXPECT_EQ(le32(0), 40);
+    ASSERT_EQ(le32(4), c.width);
+    ASSERT_EQ(le32(8), c.height);
+    EXPECT_EQ(dib[14], 24);
+    const int32_t line = (c.width * 3 + 3) / 4 * 4;
+    for (POINT p : {POINT{0, 0}, POINT{c.width - 1, c.height - 1}, POINT{c.width / 2, c.height / 3}}) {
+      const uint8_t* px = dib + 40 + size_t(c.height - 1 - p.y) * line + size_t(p.x) * 3;  // rows from the bottom
+      Near(uint32_t(px[2]) << 16 | uint32_t(px[1]) << 8 | px[0], c.at(p.x, p.y), 1,
+           "dib pixel " + std::to_string(p.x) + "," + std::to_string(p.y));
+    }
+    free(dib);
+  }
+  // In the crop tool the host paints the crop.
+  const RECT small{0, 0, 20, 20};
+  ASSERT_EQ(SendMessage(window_, kMsgPaintPicture, reinterpret_cast<WPARAM>(host), reinterpret_cast<LPARAM>(&small)), 1);
+  EXPECT_EQ(Rgb(gxGetPixel(host, 0, 0)), Gradient(20, 10));
+  EXPECT_EQ(Rgb(gxGetPixel(host, 19, 19)), Gradient(39, 29));
+  gxDeleteDC(host);
+}
+
 TEST_F(Painting, TheVariantThumbnailsAndThePreviewOfTheChosenOne) {
   const uint32_t colour = 0x907050;
   Load(bctest::WritePicture("pp_sepia.png", 48, 32, [&](int32_t, int32_t) { return colour; }));

@@ -16,6 +16,9 @@
 #include "gxwin/gxwin.h"
 
 inline constexpr const char16_t* GX_DROPLIST_CLASS = u"GXDROPLIST";
+// The themed combo box "BCComboBox" is the same control whose items are
+// texts: GX_DLM_ADDITEM's lParam is the item's text (copied), not a record.
+inline constexpr const char16_t* GX_COMBOBOX_CLASS = u"BCComboBox";
 
 enum : int32_t {
   GX_CTLKIND_DROPLIST = 3,
@@ -46,6 +49,8 @@ enum : uint32_t {
 
 // Registers the class (done by gxAddDialogControl for it, too). 1.
 GXAPI BOOL gxRegisterDropListClass();
+// Registers the combo box class. 1.
+GXAPI BOOL gxRegisterComboBoxClass();
 
 // What a drop-down list keeps, for callers and tests.
 struct GXDROPLISTINFO {

@@ -22,6 +22,7 @@ struct Item {
 };
 
 struct DropList {
+  bool textItems = false;  // the combo box: items are added as their texts
   std::vector<Item> items;
   int32_t selection = -1;
   int32_t open = 0;
@@ -37,7 +38,8 @@ struct DropList {
 
 DropList* Of(HWND window) {
   char16_t name[16] = {};
-  if (!IsWindow(window) || !GetClassName(window, name, 16) || !gxw::SameName(name, GX_DROPLIST_CLASS))
+  if (!IsWindow(window) || !GetClassName(window, name, 16) ||
+      !(gxw::SameName(name, GX_DROPLIST_CLASS) || gxw::SameName(name, GX_COMBOBOX_CLASS)))
     return nullptr;
   return reinterpret_cast<DropList*>(gxGetWindowData(window, 0));
 }
@@ -247,6 +249,8 @@ LRESULT DropListProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam
   if (message == WM_CREATE) {
     auto* made = new (std::nothrow) DropList;
     if (!made) return -1;
+    char16_t name[16] = {};
+    made->textItems = GetClassName(window, name, 16) && gxw::SameName(name, GX_COMBOBOX_CLASS);
     gxSetWindowData(window, 0, reinterpret_cast<intptr_t>(made));
     SetUp(window, made, Position(window));
     return 0;
@@ -288,7 +292,14 @@ LRESULT DropListProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam
     }
     case GX_DLM_ADDITEM:
       if (static_cast<int32_t>(l->items.size()) >= GX_DROPLIST_MAX_ITEMS) return -1;
-      l->items.push_back(Item{reinterpret_cast<const void*>(lParam), NameOf(reinterpret_cast<const void*>(lParam))});
+      if (l->textItems) {
+        // The text itself, cut as a record's name is.
+        const char16_t* text = reinterpret_cast<const char16_t*>(lParam);
+        const void* record = &text;
+        l->items.push_back(Item{nullptr, NameOf(record)});
+      } else {
+        l->items.push_back(Item{reinterpret_cast<const void*>(lParam), NameOf(reinterpret_cast<const void*>(lParam))});
+      }
       Redraw(window, l);
       return static_cast<LRESULT>(l->items.size() - 1);
     case GX_DLM_SELECT: {
@@ -367,6 +378,12 @@ int32_t Copy(const std::u16string& text, char16_t* out, int32_t size) {
 BOOL gxRegisterDropListClass() {
   if (gxClassExists(GX_DROPLIST_CLASS)) return 1;
   GXWNDCLASS cls{0, DropListProc, 1, gxSysRes(), GX_DROPLIST_CLASS};
+  return gxRegisterClass(&cls);
+}
+
+BOOL gxRegisterComboBoxClass() {
+  if (gxClassExists(GX_COMBOBOX_CLASS)) return 1;
+  GXWNDCLASS cls{0, DropListProc, 1, gxSysRes(), GX_COMBOBOX_CLASS};
   return gxRegisterClass(&cls);
 }
 

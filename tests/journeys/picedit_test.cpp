@@ -2,7 +2,8 @@
 // picture selected in its board window, Touchup & Effects (3808) opens the
 // picture editor; the user picks the "4 x 6" shape, draws a crop over the
 // whole picture, saves it, turns the picture right, applies a sepia and a
-// colour variant, undoes the last one and presses OK. The edit record the
+// colour variant, undoes the last one, redoes it from the history list,
+// undoes it again and presses OK. The edit record the
 // designer keeps must hold exactly the crop, turn and effects worked out
 // here from the editor's rules; the picture the object now shows must have
 // the pixels computed here from the original's; the project saves, reopens
@@ -105,9 +106,16 @@ TEST_F(PictureEditJourney, CropTurnEffectsUndoOkSaveReopenAndEditAgain) {
     const std::string p = std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2);
     return "drag 1002 " + p + " " + p;
   };
+  // The history list (119) opens with a click on its 22-pixel line; its
+  // rows are 16 pixels each below it: "Original", "Sepia", "Colorize".
+  // Undone with the undo message, redone by picking "Colorize" in the
+  // list, undone again.
+  const std::string pickColorize = "drag 119 20 11 20 11; drag 119 20 " + std::to_string(22 + 2 * 16 + 8) + " 20 " +
+                                   std::to_string(22 + 2 * 16 + 8);
   Answer("dialog 192: press 9; press 128; drag 1002 1 1 " + std::to_string(client.right - 5) + " " +
          std::to_string(client.bottom - 5) + "; press 112; press 6; send 1002 1038 0 15; " + click(sepia) +
-         "; press 102; press 12; " + click(colour) + "; press 102; send 1002 1033; ok");
+         "; press 102; press 12; " + click(colour) + "; press 102; send 1002 1033; " + pickColorize +
+         "; send 1002 1033; ok");
   Command(3808);
   EXPECT_EQ(gxScriptPending(), 0u);
 

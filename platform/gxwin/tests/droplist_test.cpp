@@ -294,3 +294,53 @@ TEST(DropListPanel, PlacesRelaysAndTracksItsLists) {
 }
 
 }  // namespace
+
+// The combo box is the same control with texts for items: a text is copied
+// when added (the caller's buffer may change after), a null text is an
+// empty item, and a choice with the mouse selects and tells the owner.
+TEST(ComboBox, TakesTextsAndTellsTheOwnerOfAChoice) {
+  if (!gxClassExists(u"DropListOwner")) {
+    GXWNDCLASS cls{0, OwnerProc, 0, nullptr, u"DropListOwner"};
+    gxRegisterClass(&cls);
+  }
+  ASSERT_TRUE(gxRegisterComboBoxClass());
+  const RECT r{0, 0, 400, 300};
+  HWND owner = gxCreateWindow(u"DropListOwner", u"", WS_VISIBLE, &r, HWND(), 0, nullptr, nullptr);
+  const RECT at{10, 10, 120, 132};  // a 22-pixel caption line and the list's room
+  HWND combo = gxCreateWindow(GX_COMBOBOX_CLASS, u"", WS_CHILD | WS_VISIBLE, &at, owner, 119, nullptr, nullptr);
+  ASSERT_TRUE(combo);
+  g_notes.clear();
+  char16_t buffer[16] = u"Original";
+  EXPECT_EQ(SendMessage(combo, GX_DLM_ADDITEM, 0, reinterpret_cast<LPARAM>(buffer)), 0);
+  std::u16string(u"Changed").copy(buffer, 8);
+  buffer[7] = 0;
+  EXPECT_EQ(SendMessage(combo, GX_DLM_ADDITEM, 0, reinterpret_cast<LPARAM>(u"Sepia")), 1);
+  EXPECT_EQ(SendMessage(combo, GX_DLM_ADDITEM, 0, 0), 2);
+  EXPECT_EQ(SendMessage(combo, GX_DLM_SELECT, 0, 0), 0);
+  const struct {
+    int32_t index;
+    const char16_t* text;
+  } items[] = {{0, u"Original"}, {1, u"Sepia"}, {2, u""}};
+  for (const auto& item : items) {
+    char16_t text[16] = {};
+    gxDropListItemText(combo, item.index, text, 16);
+    EXPECT_EQ(std::u16string(text), item.text) << item.index;
+  }
+  // Opened by a click on its line, the second row chosen.
+  SendMessage(combo, WM_LBUTTONDOWN, 1, MAKELPARAM(20, 11));
+  GXDROPLISTINFO info{};
+  ASSERT_TRUE(gxDropListInfo(combo, &info));
+  ASSERT_TRUE(info.open);
+  EXPECT_EQ(info.captionHeight, 22);
+  SendMessage(combo, WM_LBUTTONDOWN, 1, MAKELPARAM(20, 22 + GX_DROPLIST_ROW_HEIGHT + 8));
+  EXPECT_EQ(SendMessage(combo, GX_DLM_GETSEL, 0, 0), 1);
+  ASSERT_EQ(g_notes.size(), 1u);
+  EXPECT_EQ(g_notes[0].id, 119);
+  EXPECT_EQ(g_notes[0].code, GX_DLN_CHOSEN);
+  // Emptied, it has nothing selected.
+  SendMessage(combo, GX_DLM_RESET, 0, 0);
+  EXPECT_EQ(SendMessage(combo, GX_DLM_GETSEL, 0, 0), -1);
+  ASSERT_TRUE(gxDropListInfo(combo, &info));
+  EXPECT_EQ(info.count, 0);
+  DestroyWindow(owner);
+}
