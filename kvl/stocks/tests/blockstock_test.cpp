@@ -11,6 +11,8 @@
 #include "gxmemman/pool.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxwin.h"
+#include "doc/view.h"
+#include "printing/printing.h"
 #include "stktest.h"
 #include "stocks/layoutgeom.h"
 #include "doc/document.h"
@@ -357,9 +359,22 @@ part Disc
     gxCopyString(set_->blocks[0][c.block].stockRef, c.ownStock, BLOCK_REF_CHARS);
     GXCHAR out[64] = u"stale";
     EXPECT_EQ(stkBlockPrintType(set_, 0, c.block, c.size ? out : nullptr, c.size), c.found);
-    if (c.type) EXPECT_EQ(std::u16string(out), c.type);
+    if (c.type) {
+      EXPECT_EQ(std::u16string(out), c.type);
+    }
   }
   EXPECT_EQ(stkBlockPrintType(nullptr, 0, 0, nullptr, 64), 0);
+  // The menus' commands an add-on stock turns off follow the same answer.
+  DOCUMENTSTR document{};
+  document.layoutSet = set_;
+  VIEWSTR view{};
+  view.document = &document;
+  gxCopyString(set_->blocks[0][1].stockRef, none.c_str(), BLOCK_REF_CHARS);
+  for (int32_t block : {0, 1}) {
+    view.block = block;
+    EXPECT_EQ(prnAddOnDisabledCommands(&view), block == 0 ? 29 : 0) << block;
+  }
+  view.block = 0;
   // The same catalogue number read again with another type.
   folder_ = kvtest::NewTempDir();
   ASSERT_EQ(stock("attribute CustomPrintType = USE_BITMAP_V5", 7321), bitmap);
@@ -367,6 +382,11 @@ part Disc
   GXCHAR out[64] = {};
   EXPECT_EQ(stkBlockPrintType(set_, 0, 0, out, 64), 1);
   EXPECT_EQ(std::u16string(out), u"USE_BITMAP_V5");
+  EXPECT_EQ(prnAddOnDisabledCommands(&view), 29);
+  folder_ = kvtest::NewTempDir();
+  ASSERT_EQ(stock("attribute CustomPrintType = USE_PRINTER", 7321), bitmap);
+  Scan();
+  EXPECT_EQ(prnAddOnDisabledCommands(&view), 0);
 }
 
 TEST_F(BlockStocks, OffsetsOfABlockWithItsOwnStockUseThePartThatServesIt) {
