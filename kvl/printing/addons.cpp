@@ -366,10 +366,9 @@ int32_t prnAddOnDisabledCommands(VIEWSTR* view) {
   if (!view || !view->document || !view->document->layoutSet) return 0;
   LAYOUTSETSTR* set = view->document->layoutSet;
   if (view->layout < 0 || view->layout >= set->layoutCount || view->block < 0) return 0;
-  GXCHAR* type = stkBlockAttribute(set, view->layout, view->block, u"CustomPrintType", nullptr);
-  const int32_t mask = MaskOfType(type);
-  if (type) vmFree(type);
-  return mask;
+  GXCHAR type[64];
+  if (!stkBlockPrintType(set, view->layout, view->block, type, 64)) return 0;
+  return MaskOfType(type);
 }
 
 int32_t prnEngineType(PRINTSETSTR* s) {

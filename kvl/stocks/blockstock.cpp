@@ -2,6 +2,7 @@
 // and the print engine of a block's stock, how far a block's labels reach
 // beyond a printable area, and the matching of a layout's blocks to the
 // parts of another stock by adaptive-design type.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -175,6 +176,50 @@ int32_t stkBlockPrintEngine(LAYOUTSETSTR* set, int32_t layout, int32_t block) {
     memo.kind = kind;
   }
   return kind;
+}
+
+namespace {
+
+struct TypeMemo {
+  std::u16string reference;
+  uint32_t generation = 0;
+  bool valid = false;
+  std::u16string type;
+};
+
+TypeMemo& LastType() {
+  static TypeMemo memo;
+  return memo;
+}
+
+}  // namespace
+
+int32_t stkBlockPrintType(LAYOUTSETSTR* set, int32_t layout, int32_t block, GXCHAR* out, int32_t size) {
+  if (!out || size <= 0) return 0;
+  out[0] = 0;
+  const GXCHAR* reference = set ? BlockStockRef(set, layout, block) : nullptr;
+  if (!reference || !reference[0]) return 0;
+  const bool catalogue = reference[0] == u'#';
+  TypeMemo& memo = LastType();
+  std::u16string type;
+  if (catalogue && memo.valid && memo.generation == stkStockFilesGeneration() && memo.reference == reference) {
+    type = memo.type;
+  } else {
+    GXCHAR* value = stkBlockAttribute(set, layout, block, u"CustomPrintType", nullptr);
+    if (value) type = value;
+    vmFree(value);
+    if (catalogue) {
+      memo.reference = reference;
+      memo.generation = stkStockFilesGeneration();
+      memo.valid = true;
+      memo.type = type;
+    }
+  }
+  if (type.empty()) return 0;
+  const size_t n = std::min<size_t>(type.size(), static_cast<size_t>(size) - 1);
+  type.copy(out, n);
+  out[n] = 0;
+  return 1;
 }
 
 int32_t stkBlockOffsetRect(LAYOUTSETSTR* set, int32_t block, int32_t layout, const RECT* insets, RECT* out) {

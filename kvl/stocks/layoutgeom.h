@@ -117,6 +117,11 @@ GXCHAR* stkBlockAttribute(LAYOUTSETSTR* set, int32_t layout, int32_t block, cons
 // The print engine named by the block's "CustomPrintDLL" attribute: 1
 // "etchcdprint", 2 "flashcdprint", else 0.
 int32_t stkBlockPrintEngine(LAYOUTSETSTR* set, int32_t layout, int32_t block);
+// The block's "CustomPrintType" attribute copied into out (size characters
+// with the end, cut when longer): 1, or 0 with out empty when the stock
+// names none or cannot be loaded. The menus ask each time one opens, so a
+// catalogue stock's answer is kept until the stock files are read again.
+int32_t stkBlockPrintType(LAYOUTSETSTR* set, int32_t layout, int32_t block, GXCHAR* out, int32_t size);
 // stkLabelOverhang of the block's labels; a block with its own stock
 // reference is measured on the part of that stock that serves it.
 int32_t stkBlockOffsetRect(LAYOUTSETSTR* set, int32_t block, int32_t layout, const RECT* insets, RECT* out);

@@ -25,14 +25,17 @@ std::unordered_set<const GXMENUOBJ*>& Live() {
 }
 
 // Menus destroyed so far. A menu found live stays live until the next
-// destruction, so the menu a thread found last is taken without the set
-// while the count is unchanged (a menu's items are read and set one by
-// one, each call checking the menu first).
+// destruction, so the few menus a thread found last are taken without the
+// set while the count is unchanged (a menu's items are read and set one by
+// one, each call checking the menu first, and a state pass goes between a
+// menu bar and its pop-ups).
 // The library is loaded with the program, so its thread-local words take
 // the initial-exec model (no lookup call on each access).
 std::atomic<uint64_t> g_destroyed{0};
-[[gnu::tls_model("initial-exec")]] thread_local const GXMENUOBJ* t_lastLive = nullptr;
-[[gnu::tls_model("initial-exec")]] thread_local uint64_t t_lastDestroyed = 0;
+constexpr size_t kRecentLive = 8;
+[[gnu::tls_model("initial-exec")]] thread_local const GXMENUOBJ* t_recentLive[kRecentLive] = {};
+[[gnu::tls_model("initial-exec")]] thread_local size_t t_nextRecent = 0;
+[[gnu::tls_model("initial-exec")]] thread_local uint64_t t_recentDestroyed = 0;
 
 }  // namespace
 
@@ -50,11 +53,18 @@ GXMENUOBJ::~GXMENUOBJ() {
 BOOL gxIsMenu(const GXMENUOBJ* menu) {
   if (!menu) return 0;
   const uint64_t destroyed = g_destroyed.load(std::memory_order_acquire);
-  if (menu == t_lastLive && destroyed == t_lastDestroyed) return 1;
+  if (destroyed == t_recentDestroyed) {
+    for (const GXMENUOBJ* m : t_recentLive)
+      if (m == menu) return 1;
+  }
   std::lock_guard<std::mutex> lock(LiveLock());
   if (!Live().count(menu)) return 0;
-  t_lastLive = menu;
-  t_lastDestroyed = destroyed;
+  if (destroyed != t_recentDestroyed) {
+    for (const GXMENUOBJ*& m : t_recentLive) m = nullptr;
+    t_recentDestroyed = destroyed;
+  }
+  t_recentLive[t_nextRecent] = menu;
+  t_nextRecent = (t_nextRecent + 1) % kRecentLive;
   return 1;
 }
 

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "gxwin/gxwin.h"
@@ -24,4 +25,15 @@ struct GXMENUOBJ {
     std::unique_ptr<GXMENUOBJ> popup;
   };
   std::vector<Item> items;
+  // Where each command first stands among the menu's own items, and where
+  // its pop-ups stand: built when first asked and again after the items
+  // changed (stale when marked or when the item count moved), so that a
+  // menu's state pass finds each of its items without a walk.
+  struct Index {
+    bool stale = true;
+    size_t count = 0;
+    std::unordered_map<uint32_t, size_t> first;
+    std::vector<size_t> popups;
+  };
+  Index index;
 };

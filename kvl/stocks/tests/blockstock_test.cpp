@@ -11,6 +11,8 @@
 #include "gxmemman/pool.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxwin.h"
+#include "doc/view.h"
+#include "printing/printing.h"
 #include "stktest.h"
 #include "stocks/layoutgeom.h"
 #include "doc/document.h"
@@ -314,6 +316,77 @@ part Disc
   ASSERT_EQ(stock("flashcdprint"), ref);
   Scan();
   EXPECT_EQ(stkBlockPrintEngine(set_, 0, 0), 2);
+}
+
+// The print type the menus ask for each time one opens: the block's own
+// stock's, else the layout's; kept for a catalogue stock only until the
+// stock files are read again; cut to the caller's buffer.
+TEST_F(BlockStocks, ThePrintTypeFollowsTheBlocksStockAndTheStockFilesReadAgain) {
+  auto stock = [&](const char* type, int32_t number) {
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, R"(
+stock Typed
+  page 10000 14000
+  %s
+part Disc
+  type CD
+  size 1000 1000
+)", type);
+    return Save(buffer, number);
+  };
+  const std::u16string bitmap = stock("attribute CustomPrintType = USE_BITMAP", 7321);
+  const std::u16string none = stock("attribute Colour = blue", 7322);
+  Scan();
+  ASSERT_EQ(Install(bitmap, 0), 1);
+  struct Case {
+    const char* what;
+    int32_t block;
+    const char16_t* ownStock;
+    int32_t size;
+    int32_t found;
+    const char16_t* type;
+  } cases[] = {
+      {"the layout's stock", 0, u"", 64, 1, u"USE_BITMAP"},
+      {"asked again", 0, u"", 64, 1, u"USE_BITMAP"},
+      {"cut to the buffer", 0, u"", 4, 1, u"USE"},
+      {"a block's own stock without the attribute", 1, none.c_str(), 64, 0, u""},
+      {"a stock that does not load", 1, u"#7399,0", 64, 0, u""},
+      {"the other block still the layout's", 0, u"", 64, 1, u"USE_BITMAP"},
+      {"no room at all", 0, u"", 0, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gxCopyString(set_->blocks[0][c.block].stockRef, c.ownStock, BLOCK_REF_CHARS);
+    GXCHAR out[64] = u"stale";
+    EXPECT_EQ(stkBlockPrintType(set_, 0, c.block, c.size ? out : nullptr, c.size), c.found);
+    if (c.type) {
+      EXPECT_EQ(std::u16string(out), c.type);
+    }
+  }
+  EXPECT_EQ(stkBlockPrintType(nullptr, 0, 0, nullptr, 64), 0);
+  // The menus' commands an add-on stock turns off follow the same answer.
+  DOCUMENTSTR document{};
+  document.layoutSet = set_;
+  VIEWSTR view{};
+  view.document = &document;
+  gxCopyString(set_->blocks[0][1].stockRef, none.c_str(), BLOCK_REF_CHARS);
+  for (int32_t block : {0, 1}) {
+    view.block = block;
+    EXPECT_EQ(prnAddOnDisabledCommands(&view), block == 0 ? 29 : 0) << block;
+  }
+  view.block = 0;
+  // The same catalogue number read again with another type.
+  folder_ = kvtest::NewTempDir();
+  ASSERT_EQ(stock("attribute CustomPrintType = USE_BITMAP_V5", 7321), bitmap);
+  Scan();
+  GXCHAR out[64] = {};
+  EXPECT_EQ(stkBlockPrintType(set_, 0, 0, out, 64), 1);
+  EXPECT_EQ(std::u16string(out), u"USE_BITMAP_V5");
+  EXPECT_EQ(prnAddOnDisabledCommands(&view), 29);
+  folder_ = kvtest::NewTempDir();
+  ASSERT_EQ(stock("attribute CustomPrintType = USE_PRINTER", 7321), bitmap);
+  Scan();
+  EXPECT_EQ(prnAddOnDisabledCommands(&view), 0);
 }
 
 TEST_F(BlockStocks, OffsetsOfABlockWithItsOwnStockUseThePartThatServesIt) {

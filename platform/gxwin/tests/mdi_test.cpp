@@ -3,6 +3,7 @@
 // wait cursor and the current printer.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -252,6 +253,62 @@ TEST(Menus, ItemsChangedInPlace) {
   EXPECT_EQ(gxModifyMenu(menu, 999, MF_BYCOMMAND, 999, u"x"), 0);
   EXPECT_EQ(gxModifyMenu(file, 2, MF_BYPOSITION, 7, u"&Files"), 1);  // a pop-up keeps its command
   EXPECT_EQ(GetMenuItemID(file, 2), GX_MENU_POPUP);
+  DestroyMenu(menu);
+}
+
+// Where the item a command names stands: the path of positions of the item
+// CheckMenuItem marked (checked and unchecked again), "" for none.
+std::string CheckedPath(GXMENUOBJ* menu, uint32_t command) {
+  if (CheckMenuItem(menu, command, MF_BYCOMMAND | MF_CHECKED) < 0) return "";
+  std::string path;
+  std::function<bool(GXMENUOBJ*, std::string)> walk = [&](GXMENUOBJ* m, std::string at) {
+    for (int32_t i = 0; i < GetMenuItemCount(m); ++i) {
+      const std::string here = at + (at.empty() ? "" : "/") + std::to_string(i);
+      if (GetMenuState(m, static_cast<uint32_t>(i), MF_BYPOSITION) & MF_CHECKED) {
+        path = here;
+        return true;
+      }
+      if (GXMENUOBJ* sub = GetSubMenu(m, i); sub && walk(sub, here)) return true;
+    }
+    return false;
+  };
+  walk(menu, "");
+  CheckMenuItem(menu, command, MF_BYCOMMAND | MF_UNCHECKED);
+  return path;
+}
+
+// A command that stands more than once is found where it first stands in
+// the order of the items, a pop-up's items where the pop-up stands; and
+// the answer follows every change of the items, in the menu itself or in
+// one of its pop-ups.
+TEST(Menus, ACommandIsFoundWhereItFirstStandsAfterEveryChange) {
+  HINSTANCE module = gxRegisterResources(&kTable);
+  GXMENUOBJ* menu = gxLoadMenu(module, 1);  // File (353, -, Recent (357)), 216
+  ASSERT_NE(menu, nullptr);
+  GXMENUOBJ* file = GetSubMenu(menu, 0);
+  GXMENUOBJ* recent = GetSubMenu(file, 2);
+  struct Step {
+    const char* change;
+    std::function<void()> apply;
+    uint32_t command;
+    const char* path;
+  } steps[] = {
+      {"as loaded", [] {}, 357, "0/2/0"},
+      {"a second 357 after the pop-up", [&] { AppendMenu(menu, 0, 357, u"x"); }, 357, "0/2/0"},
+      {"a 357 before the pop-up", [&] { gxInsertMenuAt(menu, 0, 0, 357, u"y"); }, 357, "0"},
+      {"that one deleted", [&] { DeleteMenu(menu, 357, MF_BYCOMMAND); }, 357, "0/2/0"},
+      {"the nested one deleted", [&] { DeleteMenu(menu, 357, MF_BYCOMMAND); }, 357, "2"},
+      {"216 renamed", [&] { gxModifyMenu(menu, 216, MF_BYCOMMAND, 900, u"z"); }, 900, "1"},
+      {"216 gone", [] {}, 216, ""},
+      {"an item added to the emptied pop-up", [&] { AppendMenu(recent, 0, 901, u"w"); }, 901, "0/2/0"},
+      {"one added to the menu after it", [&] { AppendMenu(menu, 0, 901, u"v"); }, 901, "0/2/0"},
+      {"a separator is no command 0", [] {}, 0, ""},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.change);
+    step.apply();
+    EXPECT_EQ(CheckedPath(menu, step.command), step.path);
+  }
   DestroyMenu(menu);
 }
 
