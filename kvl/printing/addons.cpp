@@ -23,6 +23,7 @@
 #include "gxwin/gxwin.h"
 #include "kvos/utf.h"
 #include "kvprnsvr/pm.h"
+#include "printing/devices.h"
 #include "printing/docservices.h"
 #include "printing/engine.h"
 #include "printing/printing.h"
@@ -313,7 +314,7 @@ int32_t prnSelectAddOn(PRINTSETSTR* s, PRNDEVICELIST* devices, const GXCHAR* ref
       s->addOnName[0] = 0;
       s->deviceSetupName[0] = 0;
     }
-    if (devices) *devices = PRNDEVICELIST{};
+    prnClearDeviceList(devices);
   }
   if (s->engine) {
     char16_t current[128] = {0};
@@ -371,18 +372,39 @@ int32_t prnAddOnDisabledCommands(VIEWSTR* view) {
   return MaskOfType(type);
 }
 
+int32_t prnEngineCanClose(HWND window, PRINTSETSTR* s, int32_t ask) {
+  if (!s || s->outputKind != PRN_OUT_ENGINE) return 1;
+  if (!s->engine) return 0;
+  return s->engine->ops->CanClose(s->engine, static_cast<uintptr_t>(window.id), ask) ? 1 : 0;
+}
+
 int32_t prnEngineType(PRINTSETSTR* s) {
   if (!s || s->outputKind != PRN_OUT_ENGINE || !s->engine) return 0;
   return s->engine->ops->GetEngineType(s->engine);
 }
 
+void prnClearDeviceList(PRNDEVICELIST* list) {
+  if (!list) return;
+  list->names.assign(1, u'\0');
+  list->displays.clear();
+  list->entries.clear();
+  list->count = 0;
+  list->engineList = 0;
+}
+
 int32_t prnSaveAddOnSettings(PRINTSETSTR* s) {
   if (!s || !s->addOnName[0]) return 1;
+  const int32_t several =
+      s->severalDevices ? static_cast<int32_t>(std::min<size_t>(s->deviceList.size(), PRN_MAX_SEVERAL_DEVICES)) : 0;
   for (int32_t pass = 0; pass < (s->deviceSetupName[0] ? 2 : 1); ++pass) {
     const std::u16string section = AddOnSection(s, pass == 1);
     gxWriteCfgInt(section.c_str(), u"Device", s->deviceIndex);
     gxWriteCfgInt(section.c_str(), u"DeviceBin", s->deviceQuality);
-    gxWriteCfgInt(section.c_str(), u"DeviceMultiple", 0);
+    gxWriteCfgInt(section.c_str(), u"DeviceMultiple", several);
+    for (int32_t i = 0; i < several; ++i) {
+      const std::u16string key = u"DeviceMultiple" + kvos::ToUtf16(std::to_string(i));
+      gxWriteCfgString(section.c_str(), key.c_str(), s->deviceList[static_cast<size_t>(i)].substr(0, 511).c_str());
+    }
   }
   return 1;
 }
@@ -395,6 +417,20 @@ int32_t prnLoadAddOnSettings(HWND owner, PRINTSETSTR* s) {
                                                            s->deviceSetupName)
                              : saved;
   s->deviceQuality = gxGetCfgInt(section.c_str(), u"DeviceBin", 0);
+  // The saved several devices: a count the settings store could hold
+  // anything in, read only as far as a job names devices.
+  const int32_t several = gxGetCfgInt(section.c_str(), u"DeviceMultiple", 0);
+  if (several <= 0) return 1;
+  s->severalDevices = 1;
+  s->deviceList.clear();
+  for (int32_t i = 0; i < std::min<int32_t>(several, PRN_MAX_SEVERAL_DEVICES); ++i) {
+    const std::u16string key = u"DeviceMultiple" + kvos::ToUtf16(std::to_string(i));
+    char16_t name[512] = {0};
+    gxGetCfgString(section.c_str(), key.c_str(), u"", name, 512);
+    name[511] = 0;
+    if (name[0]) s->deviceList.emplace_back(name);
+  }
+  prnValidateDeviceList(owner, s);
   return 1;
 }
 
@@ -423,7 +459,9 @@ int32_t AddString(KorvalineBitmapPrintEngineCallback*, int32_t, const char16_t* 
 }
 
 int32_t AddDevice(KorvalineBitmapPrintEngineCallback*, int32_t, const char16_t* name, PRNCOLLECTORSTR* c) {
-  if (c && c->each && name) c->each(name, name, c->user);
+  if (!c || !name) return 1;
+  ++c->count;
+  if (c->each) c->each(name, name, c->user);
   return 1;
 }
 

@@ -16,6 +16,8 @@
 
 #include "printing/printjob.h"
 
+struct GXGENDIALOGSTR;
+
 // One available add-on as the Print dialog lists it.
 struct ADDONENTRYSTR {
   int32_t used;              // a stock of the label type names it
@@ -26,15 +28,26 @@ struct ADDONENTRYSTR {
   int32_t setupCount;
 };
 
+// The device texts of the Print dialog (devices.h).
+enum : int32_t { PRN_DEVICE_TEXTS = 8 };
+
 // The Print dialog's device list: the names one after the other, each
-// zero-terminated, ended by an empty name, and whether they are an
-// engine's devices.
+// zero-terminated, ended by an empty name, what the list shows of each,
+// and whether they are an engine's devices; the dialog that shows it (its
+// items, and the items of its eight device texts, -1 for none).
 struct PRNDEVICELIST {
   std::vector<char16_t> names{u'\0'};
+  std::vector<std::u16string> displays;
+  std::vector<const char16_t*> entries;  // the display texts, as a list item takes them
   int32_t count = 0;
   int32_t engineList = 0;
   int32_t selectionAtOpening = -1;
+  GXGENDIALOGSTR* fields = nullptr;
+  int32_t fieldCount = 0;
+  int32_t textItems[PRN_DEVICE_TEXTS] = {-1, -1, -1, -1, -1, -1, -1, -1};
 };
+// Empties the list (the dialog it belongs to stays).
+void prnClearDeviceList(PRNDEVICELIST* list);
 
 // The add-on folder (with a trailing separator).
 std::string prnAddOnFolder();
@@ -82,12 +95,19 @@ int32_t prnDetectAddOn(const GXCHAR* name);
 // The commands a job stock's add-on disables: 29 for a stock whose
 // "CustomPrintType" is "USE_BITMAP" or "USE_BITMAP_V5", else 0.
 int32_t prnJobAddOnMask(PRINTSETSTR* settings);
+// Whether the program may close as far as the output's engine is
+// concerned (ask: the engine may ask the user, over the window): its
+// answer for an engine output, 0 for one without its engine, 1 for every
+// other output.
+int32_t prnEngineCanClose(HWND window, PRINTSETSTR* settings, int32_t ask);
 // The engine type of an engine output, else 0.
 int32_t prnEngineType(PRINTSETSTR* settings);
 
 // The add-on's own settings: the device, its quality and the several
 // devices of a job, under "Print\Addon\<add-on>" and, with a setup name,
-// "Print\Addon\<add-on>\<setup>" too (read from there alone).
+// "Print\Addon\<add-on>\<setup>" too (read from there alone). Saved
+// several devices turn several devices on when loaded, checked against the
+// devices present.
 int32_t prnSaveAddOnSettings(PRINTSETSTR* settings);
 int32_t prnLoadAddOnSettings(HWND owner, PRINTSETSTR* settings);
 

@@ -26,6 +26,9 @@
 #include "kvos/trace.h"
 #include "kvos/utf.h"
 #include "printing/addons.h"
+#include "printing/calibration.h"
+#include "printing/devices.h"
+#include "printing/output.h"
 #include "printing/preview.h"
 #include "printing/printing.h"
 #include "printing/printmanager.h"
@@ -54,7 +57,10 @@ constexpr int32_t kMaxRefusals = 20;
 struct PRNDIALOGSTATE {
   PRINTSETSTR* settings = nullptr;
   GXGENDIALOGSTR* fields = nullptr;
-  PRNPRINTERLIST printers;
+  // The device list of the chosen output (printers, or the add-on's
+  // devices) and the entry last chosen from it.
+  PRNDEVICELIST devices;
+  int64_t appliedDevice = -1;
   int32_t previewPressed = 0;
   int32_t exportChosen = 0;  // Export to PDF chose a file: the job is a PDF export
   PRINTSETSTR exportTarget{};
@@ -68,8 +74,8 @@ struct PRNDIALOGSTATE {
   // while an add-on is chosen, its devices and qualities.
   ADDONENTRYSTR* addOns = nullptr;
   int32_t addOnCount = 0;
-  std::vector<std::u16string> outputNames, engineDevices, qualities;
-  std::vector<const char16_t*> outputEntries, deviceEntries, qualityEntries;
+  std::vector<std::u16string> outputNames, qualities;
+  std::vector<const char16_t*> outputEntries, qualityEntries;
   int32_t copies[PRN_MAX_BLOCKS] = {0};  // copies of each design per block, as last counted
   int32_t sheetPlan = 0;                 // labels per sheet known (the counts ran)
 };
@@ -516,41 +522,46 @@ void Entries(const std::vector<std::u16string>& names, std::vector<const char16_
 }
 
 // The device list (field 2) and the quality list (field 1) of the chosen
-// output: an add-on's devices and their qualities, or the printers.
+// output: an add-on's devices (with "Use Multiple Devices" when one job
+// may go to several of them) and their qualities, or the printers; the
+// device texts of the output; Print on while the device can print.
 void FillDevices(PRNDIALOGSTATE* st) {
   GXGENDIALOGSTR* f = st->fields;
   PRINTSETSTR* s = st->settings;
   KorvalineBitmapPrintEngine* e = s->outputKind == PRN_OUT_ENGINE ? s->engine : nullptr;
-  st->engineDevices.clear();
+  prnListDevices(s, &st->devices, 1);
+  // A choice of several devices the list does not offer (one drive, or
+  // the print manager off) does not hold.
+  const int32_t several = prnFindListEntry(&st->devices, PRN_MULTI_DEVICE);
+  if (s->severalDevices && several < 0) s->severalDevices = 0;
   st->qualities.clear();
+  f[PRN_PD_DEVICE].entries = st->devices.entries.empty() ? nullptr : st->devices.entries.data();
+  f[PRN_PD_DEVICE].entryCount = static_cast<int32_t>(st->devices.entries.size());
   if (e) {
-    PRNCOLLECTORSTR devices{};
-    devices.each = [](const char16_t* text, const char16_t*, intptr_t user) {
-      reinterpret_cast<std::vector<std::u16string>*>(user)->push_back(text);
-      return 0;
-    };
-    devices.user = reinterpret_cast<intptr_t>(&st->engineDevices);
-    e->ops->EnumDevices(e, 0, &devices);
-    // The qualities in two passes: counted, then copied into one table.
+    f[PRN_PD_DEVICE].value = s->severalDevices ? several
+                                               : std::clamp(s->deviceIndex, 0, std::max(0, st->devices.count - 1));
+    // The qualities in two passes: counted, then copied into one table
+    // (several devices: the qualities the engine offers for all).
+    const int32_t device = s->severalDevices ? -1 : s->deviceIndex;
     PRNCOLLECTORSTR q{};
-    e->ops->EnumQualities(e, 0, s->deviceIndex, &q);
+    e->ops->EnumQualities(e, 0, device, &q);
     if (q.count > 0 && q.longest > 0 && q.count <= 1000 && q.longest <= 4096) {
       std::vector<char16_t> table(static_cast<size_t>(q.count) * static_cast<size_t>(q.longest), u'\0');
       const int32_t count = q.count;
       q.buffer = table.data();
       q.count = 0;
-      e->ops->EnumQualities(e, 0, s->deviceIndex, &q);
+      e->ops->EnumQualities(e, 0, device, &q);
       for (int32_t i = 0; i < std::min(count, q.count); ++i)
         st->qualities.emplace_back(table.data() + static_cast<size_t>(i) * static_cast<size_t>(q.longest));
     }
-    Entries(st->engineDevices, &st->deviceEntries);
-    f[PRN_PD_DEVICE].entries = st->deviceEntries.empty() ? nullptr : st->deviceEntries.data();
-    f[PRN_PD_DEVICE].entryCount = static_cast<int32_t>(st->deviceEntries.size());
-    f[PRN_PD_DEVICE].value = std::clamp(s->deviceIndex, 0, std::max(0, f[PRN_PD_DEVICE].entryCount - 1));
   } else {
-    f[PRN_PD_DEVICE].entries = st->printers.entries.empty() ? nullptr : st->printers.entries.data();
-    f[PRN_PD_DEVICE].entryCount = st->printers.count;
+    // The printer chosen before, else the current printer.
+    char16_t current[GX_PRINTER_NAME_UNITS + 1] = {0};
+    if (s->chosenDevice[0]) std::copy_n(s->chosenDevice, 511, current);
+    else gxGetCurrentPrinter(current, GX_PRINTER_NAME_UNITS + 1);
+    f[PRN_PD_DEVICE].value = current[0] ? prnFindListEntry(&st->devices, current) : -1;
   }
+  st->appliedDevice = f[PRN_PD_DEVICE].value;
   Entries(st->qualities, &st->qualityEntries);
   f[PRN_PD_SOURCE].entries = st->qualityEntries.empty() ? nullptr : st->qualityEntries.data();
   f[PRN_PD_SOURCE].entryCount = static_cast<int32_t>(st->qualityEntries.size());
@@ -558,6 +569,24 @@ void FillDevices(PRNDIALOGSTATE* st) {
   SetFlag(f[PRN_PD_SOURCE], PRN_FIELD_DISABLED, st->qualities.empty());
   f[PRN_PD_DEVICE].flags |= GXDLG_CHANGED;
   f[PRN_PD_SOURCE].flags |= GXDLG_CHANGED;
+  prnApplyDialogTexts(s, &st->devices);
+  if (st->count > PRN_PD_PRINT_ITEM) SetFlag(f[PRN_PD_PRINT_ITEM], PRN_FIELD_DISABLED, !prnCheckDevice(st->owner, s));
+}
+
+// Another entry of the device list, chosen at once: a printer becomes the
+// current printer (text measured on it, its calibration loaded), an
+// add-on's device the settings' device, "Use Multiple Devices" several
+// devices; the lists follow.
+int32_t DeviceChanged(PRNDIALOGSTATE* st) {
+  PRINTSETSTR* s = st->settings;
+  if (s->printOrigin == 2) return 0;
+  const int64_t at = st->fields[PRN_PD_DEVICE].value;
+  if (!prnListEntry(&st->devices, at)) return 0;
+  prnChooseListedDevice(st->owner, s, &st->devices, at);
+  if (prnOutputIsPrinter(s) && s->jobStock.inUse) prnLoadJobCalibration(s->layoutSet, s);
+  FillDevices(st);
+  ShowQuantities(st);
+  return 1;
 }
 
 // The output list (field 5): "Standard Printer", then each available
@@ -586,8 +615,9 @@ int32_t OutputChanged(PRNDIALOGSTATE* st) {
   const int64_t at = st->fields[PRN_PD_OUTPUT].value;
   if (at < 0 || at > st->addOnCount) return 0;
   const GXCHAR* reference = at == 0 ? nullptr : st->addOns[at - 1].name;
-  const int32_t ok = prnSelectAddOn(st->settings, nullptr, reference);
-  if (!ok) prnSelectAddOn(st->settings, nullptr, nullptr);
+  const int32_t ok = prnSelectAddOn(st->settings, &st->devices, reference);
+  if (!ok) prnSelectAddOn(st->settings, &st->devices, nullptr);
+  if (!prnCanUseSeveralDevices(st->settings)) st->settings->severalDevices = 0;
   FillOutputs(st);
   FillDevices(st);
   ShowQuantities(st);
@@ -718,6 +748,13 @@ int32_t ChangeStock(PRNDIALOGSTATE* st) {
 // its device, whose quality it may change (the add-on's settings kept).
 int32_t SetupDevice(PRNDIALOGSTATE* st) {
   PRINTSETSTR* s = st->settings;
+  if (s->severalDevices) {
+    // Several devices: which ones.
+    if (!prnChooseSeveralDevices(st->owner, s)) return 0;
+    prnSaveAddOnSettings(s);
+    FillDevices(st);
+    return 1;
+  }
   if (s->outputKind == PRN_OUT_ENGINE && s->engine) {
     int32_t quality = s->deviceQuality;
     if (!s->engine->ops->SetupDialog(s->engine, static_cast<uintptr_t>(st->owner.id), s->deviceIndex, &quality,
@@ -728,12 +765,63 @@ int32_t SetupDevice(PRNDIALOGSTATE* st) {
     FillDevices(st);
     return 1;
   }
-  const int64_t at = st->fields[PRN_PD_DEVICE].value;
-  const GXCHAR* printer = at >= 0 && at < st->printers.count
-                              ? st->printers.names.data() + st->printers.starts[static_cast<size_t>(at)]
-                              : nullptr;
+  const GXCHAR* printer = prnListEntry(&st->devices, st->fields[PRN_PD_DEVICE].value);
   return gxDoPrinterSetup(st->owner, printer) ? 1 : 0;
 }
+
+}  // namespace
+
+namespace {
+
+// The device choice of the settings and the current printer, as the Print
+// dialog opens: Cancel puts back what the dialog changed at once.
+struct DeviceChoice {
+  bool defaultPrinter = true;
+  std::u16string printer;
+  std::u16string chosen;
+  std::u16string addOn;
+  int32_t deviceIndex = 0;
+  int32_t several = 0;
+  std::vector<std::u16string> list;
+  GXCHAR setup[128] = {0};
+
+  static DeviceChoice Of(const PRINTSETSTR* s) {
+    DeviceChoice c;
+    char16_t name[GX_PRINTER_NAME_UNITS + 1] = {0};
+    c.defaultPrinter = gxIsUsingDefaultPrinter(name, GX_PRINTER_NAME_UNITS + 1) != 0;
+    c.printer = name;
+    c.chosen = s->chosenDevice;
+    c.addOn = s->addOnName;
+    c.deviceIndex = s->deviceIndex;
+    c.several = s->severalDevices;
+    c.list = s->deviceList;
+    std::copy_n(s->deviceSetupName, 128, c.setup);
+    return c;
+  }
+
+  void PutBack(PRINTSETSTR* s) const {
+    char16_t name[GX_PRINTER_NAME_UNITS + 1] = {0};
+    const bool nowDefault = gxIsUsingDefaultPrinter(name, GX_PRINTER_NAME_UNITS + 1) != 0;
+    if (nowDefault != defaultPrinter || (!defaultPrinter && printer != name)) {
+      // The printer current before: the default printer by no name.
+      const GXCHAR* again = defaultPrinter ? nullptr : printer.c_str();
+      gxSetCurrentPrinter(again);
+      prnResetInfoContext(again);
+    }
+    const size_t n = std::min<size_t>(chosen.size(), 511);
+    std::copy_n(chosen.c_str(), n, s->chosenDevice);
+    s->chosenDevice[n] = 0;
+    // The add-on's device, when the add-on is still the one chosen.
+    if (addOn == s->addOnName &&
+        (s->deviceIndex != deviceIndex || s->severalDevices != several || s->deviceList != list)) {
+      s->deviceIndex = deviceIndex;
+      s->severalDevices = several;
+      s->deviceList = list;
+      std::copy_n(setup, 128, s->deviceSetupName);
+      prnSaveAddOnSettings(s);
+    }
+  }
+};
 
 }  // namespace
 
@@ -770,12 +858,7 @@ LRESULT prnPrintDialogProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam)
       return 1;
     }
     if (n->item == PRN_PD_OUTPUT) return OutputChanged(state);
-    if (n->item == PRN_PD_DEVICE && state->settings->outputKind == PRN_OUT_ENGINE && state->settings->engine) {
-      // Another device of the add-on: its qualities.
-      state->settings->deviceIndex = static_cast<int32_t>(state->fields[PRN_PD_DEVICE].value);
-      FillDevices(state);
-      return 1;
-    }
+    if (n->item == PRN_PD_DEVICE) return DeviceChanged(state);
     if (n->item == PRN_PD_SOURCE && state->settings->outputKind == PRN_OUT_ENGINE) {
       state->settings->deviceQuality = static_cast<int32_t>(std::max<int64_t>(0, state->fields[PRN_PD_SOURCE].value));
       prnSaveAddOnSettings(state->settings);
@@ -822,8 +905,15 @@ LRESULT prnPrintDialogProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam)
       return 1;
     case PRN_PD_MORE_OPTIONS: {
       PRINTSETSTR* s = state->settings;
+      const int32_t manager = s->usePrintManager;
       prnLoadMergeRecords(s, s->view ? s->view->document : nullptr);
-      if (!prnPrintOptionsDialog(state->owner, s->view, s)) {
+      const int32_t confirmed = prnPrintOptionsDialog(state->owner, s->view, s);
+      if (s->usePrintManager != manager) {
+        // Several devices go only through the print manager.
+        s->severalDevices = 0;
+        FillDevices(state);
+      }
+      if (!confirmed) {
         // What the pages applied at once stays (merge choices, sides).
         prnLoadMergeRecords(s, s->view ? s->view->document : nullptr);
       }
@@ -919,20 +1009,19 @@ int32_t prnPrintDialog(HWND owner, VIEWSTR* view, PRINTSETSTR* s, int32_t silent
   ShowSerialNumber(&state);
   ShowStockName(&state);
   ShowQuantities(&state);
-  // The printers, at the one chosen before or the current printer.
-  int32_t current = prnFillPrinterList(owner, &state.printers);
-  if (s->chosenDevice[0]) {
-    for (int32_t i = 0; i < state.printers.count; ++i)
-      if (std::u16string(state.printers.names.data() + state.printers.starts[i]) == s->chosenDevice) current = i;
-  }
-  fields[PRN_PD_DEVICE].entryCount = state.printers.count;
-  fields[PRN_PD_DEVICE].entries = state.printers.entries.empty() ? nullptr : state.printers.entries.data();
-  fields[PRN_PD_DEVICE].value = current;
+  // The device list and the device texts it decides.
+  state.devices.fields = fields;
+  state.devices.fieldCount = count;
+  if (count >= int32_t{PRN_PD_TEXT_FIRST} + int32_t{PRN_DEVICE_TEXTS})
+    for (int32_t i = 0; i < PRN_DEVICE_TEXTS; ++i) state.devices.textItems[i] = PRN_PD_TEXT_FIRST + i;
+  // What Cancel puts back: the printer current as the dialog opens and the
+  // device chosen.
+  const DeviceChoice opening = DeviceChoice::Of(s);
   // The outputs: the standard printer and the add-ons that find a device.
   state.addOns = prnListAddOns(&state.addOnCount);
   FillOutputs(&state);
   FillDevices(&state);
-  fields[PRN_PD_DEVICE].value = s->outputKind == PRN_OUT_ENGINE && s->engine ? fields[PRN_PD_DEVICE].value : current;
+  state.devices.selectionAtOpening = static_cast<int32_t>(fields[PRN_PD_DEVICE].value);
   // Without a window, or to a printer named by the caller, the printer is
   // not chosen here.
   if (!owner || s->printOrigin == 2) fields[PRN_PD_DEVICE].flags |= PRN_FIELD_DISABLED | PRN_FIELD_HIDDEN;
@@ -960,6 +1049,18 @@ int32_t prnPrintDialog(HWND owner, VIEWSTR* view, PRINTSETSTR* s, int32_t silent
       ok = gxGenDialogBox(gxGetAppRes(), PRN_PRINT_DIALOG, owner, prnPrintDialogProc, fields, count,
                           reinterpret_cast<intptr_t>(&state));
       if (!ok) break;
+      // The entry the list shows is the device (a list picked without a
+      // change told nobody).
+      if (fields[PRN_PD_DEVICE].value != state.appliedDevice && !(fields[PRN_PD_DEVICE].flags & PRN_FIELD_DISABLED))
+        DeviceChanged(&state);
+      // Print is off while the device cannot print: no such answer counts.
+      if (count > PRN_PD_PRINT_ITEM && (fields[PRN_PD_PRINT_ITEM].flags & PRN_FIELD_DISABLED)) {
+        if (gxDialogAnsweredByDefault(PRN_PRINT_DIALOG)) {
+          ok = 0;
+          break;
+        }
+        continue;
+      }
       if (!CheckStockOutput(owner, true, s)) continue;
       s->designRange = state.range;
       gxWriteCfgInt(kOptionsSection, u"DesignRangeEnable", state.range.mode);
@@ -971,6 +1072,7 @@ int32_t prnPrintDialog(HWND owner, VIEWSTR* view, PRINTSETSTR* s, int32_t silent
     }
     s->settleOutput = 0;
     prnSetOpenPrinterDialogs(prnOpenPrinterDialogs() - 1);
+    if (!ok) opening.PutBack(s);
   }
   if (ok && !silent) {
     const int64_t quantity = fields[PRN_PD_QUANTITY].value;
@@ -992,23 +1094,10 @@ int32_t prnPrintDialog(HWND owner, VIEWSTR* view, PRINTSETSTR* s, int32_t silent
       std::copy_n(state.exportTarget.pdfFile, 261, s->pdfFile);
       s->pdfFile[260] = 0;
     }
-    const int64_t device = fields[PRN_PD_DEVICE].value;
-    const bool engine = s->outputKind == PRN_OUT_ENGINE && s->engine;
-    if (ok && engine && device >= 0 && device < static_cast<int64_t>(state.engineDevices.size())) {
+    if (ok && s->outputKind == PRN_OUT_ENGINE && s->engine) {
       // The add-on's device and quality, kept for the next print.
-      s->deviceIndex = static_cast<int32_t>(device);
       if (fields[PRN_PD_SOURCE].value >= 0) s->deviceQuality = static_cast<int32_t>(fields[PRN_PD_SOURCE].value);
-      char16_t setup[128] = {0};
-      s->engine->ops->GetDeviceSetupName(s->engine, s->deviceIndex, setup, 128);
-      setup[127] = 0;
-      std::copy_n(setup, 128, s->deviceSetupName);
       prnSaveAddOnSettings(s);
-    } else if (ok && !engine && !(fields[PRN_PD_DEVICE].flags & PRN_FIELD_DISABLED) && device >= 0 &&
-               device < state.printers.count) {
-      const std::u16string name(state.printers.names.data() + state.printers.starts[static_cast<size_t>(device)]);
-      const size_t n = std::min<size_t>(name.size(), 511);
-      std::copy_n(name.c_str(), n, s->chosenDevice);
-      s->chosenDevice[n] = 0;
     }
   }
   if (ok) {

@@ -28,6 +28,8 @@ enum : int32_t {
   PRN_PD_SHEETS_TEXT = 18,   // control 30: the sheets the print takes
   PRN_PD_PREVIEW_ITEM = 19,  // control 28: the sheet preview (owner-drawn, clickable)
   PRN_PD_STOCK_NAME = 20,    // control 23: the name of the stock printed on
+  PRN_PD_TEXT_FIRST = 21,    // 21-28: the eight device texts (devices.h), controls 22, 17, 16, 19, 21, 10, 29, 27
+  PRN_PD_PRINT_ITEM = 29,    // control 1: Print, on while the chosen device can print
 };
 // Controls the procedure answers: Print, Cancel, Preview, the quantity
 // modes (labels, sheets entered), the design range's choices and the

@@ -9,6 +9,7 @@
 #include "canvas/objects.h"
 #include "canvas/objtypes.h"
 #include "canvas/pageappend.h"
+#include "canvas/piccache.h"
 #include "data/counters.h"
 #include "data/merge.h"
 #include "data/fields.h"
@@ -22,6 +23,7 @@
 #include "gxwin/print.h"
 #include "kvos/trace.h"
 #include "kvos/utf.h"
+#include "printing/devices.h"
 #include "printing/addons.h"
 #include "printing/calibration.h"
 #include "printing/engine.h"
@@ -278,9 +280,7 @@ int32_t prnQueryCloseWhilePrinting(int32_t ask) {
   // minimises it): it comes back, maximised or normal as it was placed.
   if (ask && mnhWndFrame && IsWindow(mnhWndFrame) && IsIconic(mnhWndFrame))
     ShowWindow(mnhWndFrame, IsZoomed(mnhWndFrame) ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
-  PRINTSETSTR& s = g_current->settings;
-  if (prnOutputKind(&s) != PRN_OUT_ENGINE || !s.engine) return 1;
-  return s.engine->ops->CanClose(s.engine, 0, ask) ? 1 : 0;
+  return prnEngineCanClose(g_current->progressWindow, &g_current->settings, ask);
 }
 
 void prnFillPrintOptions(PRNPRINTOPTS* o, int32_t copies, int32_t portrait, int32_t width, int32_t height,
@@ -335,6 +335,10 @@ int32_t prnOutputName(PRINTJOBSTR* job, GXCHAR* name, int32_t capacity) {
   char16_t printer[512] = {0};
   if (prnOutputKind(&s) == PRN_OUT_PDF) {
     // A PDF export writes its file itself; the PDF file printer names it.
+  } else if (prnOutputKind(&s) == PRN_OUT_ENGINE && s.severalDevices && s.usePrintManager && !s.deviceList.empty()) {
+    // A job for several devices of the print manager; printed here it
+    // goes to the chosen device.
+    std::u16string(PRN_MULTI_DEVICE).copy(printer, 511);
   } else if (prnOutputKind(&s) == PRN_OUT_ENGINE) {
     // An add-on's device by its display name; asked once more with the
     // add-on's settings loaded again.
@@ -409,6 +413,40 @@ int32_t prnTakeBlockStock(PRINTSETSTR* s) {
   return 1;
 }
 
+namespace {
+
+// Whether a job goes to the print manager instead of printing here: not a
+// preview, the print manager in use, not itself a print-manager job, not
+// a PDF export nor a print whose output is a file (written here, so that
+// the run reports the file only once it has been written).
+bool GoesToPrintManager(PRINTJOBSTR* job, int32_t preview) {
+  const PRINTSETSTR& s = job->settings;
+  GXCHAR output[512] = {0};
+  return !preview && s.usePrintManager && !s.printManagerJob && prnOutputKind(&s) != PRN_OUT_PDF && !s.printToFile &&
+         prnOutputName(job, output, 512) && !prnIsFilePrinter(output);
+}
+
+// The frame window is disabled while a job prints here, and enabled,
+// repainted and focused again by the job that disabled it.
+void EnableFrame(PRINTJOBSTR* job, bool on) {
+  const HWND frame = mnhWndFrame && IsWindow(mnhWndFrame) ? mnhWndFrame : HWND();
+  if (!on) {
+    if (!frame || job->frameDisabled) return;
+    InvalidateRect(frame, nullptr, TRUE);
+    EnableWindow(frame, FALSE);
+    job->frameDisabled = 1;
+    return;
+  }
+  if (!job->frameDisabled) return;
+  job->frameDisabled = 0;
+  if (!frame) return;
+  EnableWindow(frame, TRUE);
+  InvalidateRect(frame, nullptr, TRUE);
+  SetFocus(frame);
+}
+
+}  // namespace
+
 int32_t prnPreparePrint(PRINTJOBSTR* job, int32_t showDialog, int32_t noDialog, int32_t previewOnly) {
   if (!job || !job->document || !job->layoutSet) return 0;
   PRINTSETSTR& s = job->settings;
@@ -450,15 +488,16 @@ int32_t prnPreparePrint(PRINTJOBSTR* job, int32_t showDialog, int32_t noDialog, 
   // 6. The view window's pending paint.
   job->viewWindow = job->view ? job->view->window : HWND();
   job->updatePending = job->viewWindow ? 1 : 0;
-  // 7. The frame waits for the job.
-  if (job->ownerWindow && IsWindow(job->ownerWindow)) {
-    InvalidateRect(job->ownerWindow, nullptr, TRUE);
-    EnableWindow(job->ownerWindow, FALSE);
-  }
+  // 7. The frame waits for a job printed here (one for the print manager
+  // leaves it free).
+  if (!GoesToPrintManager(job, job->preview)) EnableFrame(job, false);
   // 8. Fields that change per label (or counters), and merge records, make
   // every label a drawing of its own.
   job->savedDocumentFlags = d->flags;
   job->relayoutPerLabel = (d->flags & DOCF_FIELDS_40) || d->counterCount > 0 || job->mergeSource ? 1 : 0;
+  // 9. The pictures decoded for the screen are dropped: the print decodes
+  // what it draws.
+  objForgetAllPictures();
   return 1;
 }
 
@@ -598,11 +637,7 @@ void prnEndJob(PRINTJOBSTR* job) {
     d->flags = static_cast<uint16_t>(job->savedDocumentFlags & ~DOCF_FIELDS_40);
   }
   // 7. The frame takes over again; the job's windows close.
-  if (job->ownerWindow && IsWindow(job->ownerWindow)) {
-    EnableWindow(job->ownerWindow, TRUE);
-    InvalidateRect(job->ownerWindow, nullptr, TRUE);
-    SetFocus(job->ownerWindow);
-  }
+  EnableFrame(job, true);
   if (job->previewWindow || job->previewPane) prnDestroyPreview(job);
   else prnCloseProgressWindow(job);
   // 8. The next drawing selects its fonts afresh.
@@ -643,20 +678,27 @@ int32_t prnRunJob(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view, PRINT
   // document's counters and merge position move on as if it had printed.
   // A print whose output is a file is written here, so that the run
   // reports the file only once it has been written.
-  GXCHAR managedOutput[512] = {0};
-  const bool toManager = !preview && s.usePrintManager && !s.printManagerJob && prnOutputKind(&s) != PRN_OUT_PDF &&
-                         !s.printToFile && prnOutputName(job.get(), managedOutput, 512) &&
-                         !prnIsFilePrinter(managedOutput);
+  const bool toManager = GoesToPrintManager(job.get(), preview);
   if (toManager) {
-    result = prnSubmitToPrintManager(set, document, view, job.get(), -1);
+    if (s.severalDevices && !s.deviceList.empty()) {
+      // Several devices: one submission per device, each printing its
+      // share of the sheets; the job is sent when every one was.
+      result = 1;
+      const size_t devices = s.deviceList.size();
+      for (size_t i = 0; i < devices; ++i)
+        if (!prnSubmitToPrintManager(set, document, view, job.get(), static_cast<int32_t>(i))) result = 0;
+    } else {
+      result = prnSubmitToPrintManager(set, document, view, job.get(), -1);
+    }
     if (result) prnAdvanceWithoutOutput(set, document, view, job.get());
+    EnableFrame(job.get(), true);
   }
   for (bool again = !toManager; again;) {
     again = false;
     const int32_t opened = prnOpenJobWindow(job.get());
     if (opened == PRN_OPEN_NOT_STARTED) {
       // Nothing started: only the frame takes input again.
-      if (job->ownerWindow && IsWindow(job->ownerWindow)) EnableWindow(job->ownerWindow, TRUE);
+      EnableFrame(job.get(), true);
       result = 0;
       break;
     }
@@ -825,8 +867,8 @@ int32_t prnPrintDocument(LAYOUTSETSTR* set, DOCUMENTSTR* d, VIEWSTR* view, int32
     result = prnRunJob(set, d, view, job.get(), job->preview);
     // 8. The counters have moved on.
     if (advances) d->modified = 1;
-  } else if (job->ownerWindow && IsWindow(job->ownerWindow)) {
-    EnableWindow(job->ownerWindow, TRUE);
+  } else {
+    EnableFrame(job.get(), true);
   }
   // 9. The job's stock and engine go; a merge source left open closes.
   if (EndMerge(job.get())) txtReformatDocument(d, nullptr);

@@ -135,8 +135,12 @@ struct PRINTSETSTR {
   int32_t pageCopies;
   void* currentEngineItem;
   int32_t skipOutput;
-  int32_t severalDevices;
+  int32_t severalDevices;  // the job goes to every device of deviceList ("KVMULTDEVICE")
+  std::vector<std::u16string> deviceList;  // the display names of a several-device job
   int32_t deviceShareCount, deviceShareIndex;
+  // The Print dialog's own texts of its eight device captions, kept the
+  // first time an engine's texts replace them (devices.h).
+  GXCHAR dialogTexts[8][128];
   // The Print dialog's device list state: the printer chosen there (empty:
   // the current printer).
   GXCHAR chosenDevice[512];
@@ -189,6 +193,7 @@ struct PRINTJOBSTR {
   GXCHAR outputName[512];  // whole: a printer name cut short could name another printer
   HWND progressWindow;
   HWND ownerWindow;
+  int32_t frameDisabled;  // this job disabled the frame window (enabled again at its end)
   uint16_t savedDocumentFlags;
   int32_t sides;
   int32_t sheetsPerPage;

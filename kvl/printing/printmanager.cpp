@@ -24,6 +24,7 @@
 #include "kvos/trace.h"
 #include "kvos/utf.h"
 #include "kvprnsvr/pmclient.h"
+#include "printing/devices.h"
 #include "printing/printdata.h"
 
 namespace {
@@ -156,6 +157,15 @@ int32_t prnSubmitToPrintManager(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWST
   PRINTSETSTR& s = job->settings;
   std::u16string copy, settingsFile;
   bool done = false;
+  // One device's share of a several-device job: that device is the
+  // output while the job is handed over, and the job prints the sheets of
+  // its share; several devices are chosen again afterwards.
+  const bool share = s.severalDevices && deviceIndex >= 0 && static_cast<size_t>(deviceIndex) < s.deviceList.size();
+  if (share) {
+    const std::u16string device = s.deviceList[static_cast<size_t>(deviceIndex)];
+    prnChooseDevice(HWND(), &s, device.c_str(), 1);
+    s.deviceShareCount = static_cast<int32_t>(s.deviceList.size());
+  }
   do {
     const std::string spool = pm::pmSpoolFolder();
     if (spool.empty()) break;
@@ -233,6 +243,10 @@ int32_t prnSubmitToPrintManager(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWST
   if (!done) {
     Remove(settingsFile);
     Remove(copy);
+  }
+  if (share) {
+    prnChooseDevice(HWND(), &s, PRN_MULTI_DEVICE, 0);
+    s.deviceShareCount = s.deviceShareIndex = 0;
   }
   kvos::Trace(std::string("printing: job sent to the print manager -> ") + (done ? "queued" : "failed"));
   return done ? 1 : 0;

@@ -206,8 +206,9 @@ HDC prnNewLabelBitmap(PRINTJOBSTR* job, int32_t width, int32_t height, int32_t d
   HDC dc = gxGetDIBDC(width, height);
   if (!dc) return nullptr;
   gxSetPseudoPrintDC(dc, TRUE);
-  // White over the whole bitmap, in its pixels (the mapping is not set up
-  // yet).
+  // White over the whole bitmap, in its pixels (a fresh context maps 1,200
+  // units an inch, not pixels).
+  gxSetMapMode(dc, GX_MM_TEXT);
   RECT all{0, 0, width, height};
   gxFillRect(dc, &all, gxGetStockBrush(4));
   // The bitmap is a medium of `dpi` dots per inch: what the drawing asks of

@@ -726,13 +726,14 @@ TEST_F(DesignPrintJourney, MergeSetsWithoutMergeFieldsAskBeforePrinting) {
 // Closing the program while a job prints: asked, the frame that was
 // minimised with the job comes back (the question is the engine's to
 // answer; a PDF job lets the program close); not asked, it stays as it is.
+// The frame takes no input while the job prints and does again after it.
 TEST_F(DesignPrintJourney, AQueryToCloseWhilePrintingRestoresTheMinimisedFrame) {
   GXWNDCLASS plain{0, DefWindowProc, 0, nullptr, u"PRNTESTFRAME"};
   if (!gxClassExists(plain.className)) gxRegisterClass(&plain);
   struct Seen {
     HWND frame;
     int32_t ask;
-    int32_t calls = 0, answer = -1, iconicAfter = -1;
+    int32_t calls = 0, answer = -1, iconicAfter = -1, enabledDuring = -1;
   };
   static Seen* seen = nullptr;
   const HWND saved = mnhWndFrame;
@@ -758,6 +759,7 @@ TEST_F(DesignPrintJourney, AQueryToCloseWhilePrintingRestoresTheMinimisedFrame) 
       if (seen->calls++ == 0) {
         seen->answer = prnQueryCloseWhilePrinting(seen->ask);
         seen->iconicAfter = IsIconic(seen->frame) ? 1 : 0;
+        seen->enabledDuring = IsWindowEnabled(seen->frame) ? 1 : 0;
       }
       return prnDrawStoredDesign(job, dc, block, position, design, side);
     })};
@@ -771,6 +773,8 @@ TEST_F(DesignPrintJourney, AQueryToCloseWhilePrintingRestoresTheMinimisedFrame) 
     EXPECT_GT(here.calls, 0);
     EXPECT_EQ(here.answer, 1);
     EXPECT_EQ(here.iconicAfter, ask ? 0 : 1);
+    EXPECT_EQ(here.enabledDuring, 0);
+    EXPECT_TRUE(IsWindowEnabled(here.frame));
     EXPECT_TRUE(std::filesystem::exists(pdf));
     DestroyWindow(here.frame);
     seen = nullptr;

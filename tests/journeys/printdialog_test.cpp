@@ -57,12 +57,17 @@ struct Box {
 struct PreviewLook {
   Box yellow, paper, greyOnPaper;
   int drawn = 0;
+  std::vector<std::u16string> printers;  // the current printer at each drawing
 };
 
 void ReadPreview(uint32_t dialog, int32_t item, HDC dc, void* user) {
   if (dialog != 2002 || item != PRN_PD_PREVIEW_ITEM) return;
   auto* look = static_cast<PreviewLook*>(user);
-  *look = PreviewLook{{}, {}, {}, look->drawn + 1};
+  std::vector<std::u16string> printers = std::move(look->printers);
+  char16_t current[512] = {0};
+  gxGetCurrentPrinter(current, 512);
+  printers.emplace_back(current);
+  *look = PreviewLook{{}, {}, {}, look->drawn + 1, std::move(printers)};
   int32_t w = 0, h = 0, stride = 0;
   const uint8_t* pixels = gxGetDCImage(dc, &w, &h, &stride);
   if (!pixels) return;
@@ -388,6 +393,67 @@ TEST_F(PrintDialogJourney, EveryControlToTheIppPrinter) {
   prnProgramPrintFlags(&flags, &flags2);
   EXPECT_TRUE(flags2 & PRN_FLAG2_CHECK_OVERFLOW) << "the overflow check is kept";
   prnSetProgramPrintFlags(flags, flags2 & ~PRN_FLAG2_CHECK_OVERFLOW);
+}
+
+// Two printers chosen in turn in the Print dialog: each takes effect as
+// it is chosen (the sheet preview is drawn again while the IPP printer is
+// the current printer), Cancel puts back the printer that was current,
+// and Print keeps the last one chosen: the print goes to the PDF file
+// only, and the next Print dialog opens at that printer.
+TEST_F(PrintDialogJourney, TwoPrintersChosenInTurnPrintOnTheLast) {
+  kvtest::printer::IppPrinter printer;
+  ASSERT_TRUE(printer.Ok()) << printer.StartLog();
+  PRNPRINTERLIST list;
+  prnFillPrinterList(HWND(), &list);
+  int32_t ipp = -1;
+  for (int32_t i = 0; i < list.count; ++i) {
+    const std::u16string name(list.names.data() + list.starts[i]);
+    if (name == printer.Name16()) ipp = i;
+    if (name == GX_PDF_PRINTER) pdfPrinter_ = i;
+  }
+  ASSERT_GE(ipp, 0);
+  gxSetCurrentPrinter(nullptr);
+  auto current = [] {
+    char16_t name[512] = {0};
+    gxGetCurrentPrinter(name, 512);
+    return std::u16string(name);
+  };
+  const std::u16string before = current();
+  ASSERT_NE(before, printer.Name16());
+  auto seen = [&](const std::u16string& name) {
+    return std::find(look_.printers.begin(), look_.printers.end(), name) != look_.printers.end();
+  };
+  // Chosen, then cancelled.
+  look_.printers.clear();
+  ASSERT_TRUE(gxScriptAdd(("dialog 2002: pick 2 " + std::to_string(ipp) + "; cancel").c_str()));
+  SendMessage(window_, WM_COMMAND, 448, 0);
+  EXPECT_TRUE(seen(printer.Name16())) << "the IPP printer was current while chosen";
+  EXPECT_EQ(current(), before);
+  EXPECT_EQ(gxIsUsingDefaultPrinter(nullptr, 0), 1);
+  // The IPP printer, then the PDF printer; Print.
+  look_.printers.clear();
+  const std::string pdf = dir_ + "/last.pdf";
+  ASSERT_TRUE(gxScriptAdd(
+      ("dialog 2002: pick 2 " + std::to_string(ipp) + "; pick 2 " + std::to_string(pdfPrinter_) + "; ok").c_str()));
+  ASSERT_TRUE(gxScriptAdd(("dialog 2013: text 0 " + pdf + "; ok").c_str()));
+  ASSERT_TRUE(gxScriptAdd("dialog 2005: ok"));
+  SendMessage(window_, WM_COMMAND, 448, 0);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_EQ(gxScriptUnscripted(), 0);
+  EXPECT_TRUE(seen(printer.Name16()));
+  EXPECT_TRUE(std::filesystem::exists(pdf));
+  EXPECT_EQ(current(), GX_PDF_PRINTER);
+  EXPECT_TRUE(printer.JobFiles(1).empty()) << "nothing went to the IPP printer";
+  // The next print opens at the PDF printer.
+  const std::string again = dir_ + "/again.pdf";
+  ASSERT_TRUE(gxScriptAdd("dialog 2002: ok"));
+  ASSERT_TRUE(gxScriptAdd(("dialog 2013: text 0 " + again + "; ok").c_str()));
+  ASSERT_TRUE(gxScriptAdd("dialog 2005: ok"));
+  SendMessage(window_, WM_COMMAND, 448, 0);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_TRUE(std::filesystem::exists(again));
+  EXPECT_TRUE(printer.JobFiles(1).empty());
+  gxSetCurrentPrinter(nullptr);
 }
 
 }  // namespace

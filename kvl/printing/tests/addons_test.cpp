@@ -229,3 +229,33 @@ TEST_F(AddOns, TheCallbackCollectsQualitiesDevicesAndPrivateSettings) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether the program may close while a job prints, as far as the
+// output's engine says.
+TEST_F(AddOns, OnlyAnEnginesOwnOutputAsksItWhetherTheProgramMayClose) {
+  struct Case {
+    const char* name;
+    int32_t kind;
+    bool engine;
+    int32_t answer;
+  };
+  const Case cases[] = {
+      {"a printer", PRN_OUT_PRINTER, false, 1},
+      {"a PDF export", PRN_OUT_PDF, false, 1},
+      {"an add-on stock on plain paper", PRN_OUT_PLAIN_PAPER, true, 1},
+      {"the engine asked", PRN_OUT_ENGINE, true, 1},
+      {"an engine output without its engine", PRN_OUT_ENGINE, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PRINTSETSTR& s = *settings_;
+    if (c.engine) ASSERT_EQ(prnSelectAddOn(&s, nullptr, u"kvdrivecdprint"), 1);
+    else ASSERT_EQ(prnSelectAddOn(&s, nullptr, nullptr), 1);
+    s.outputKind = c.kind;
+    EXPECT_EQ(prnEngineCanClose(HWND(), &s, 1), c.answer);
+  }
+}
+
+}  // namespace

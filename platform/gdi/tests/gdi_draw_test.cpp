@@ -904,3 +904,40 @@ TEST(GdiDraw, TextEffectFollowsSavedStateAndClears) {
   gxSelectFont(c.dc, nullptr);
   gxDeleteFont(font);
 }
+
+namespace {
+
+// A fresh image context is in the default mapping, 1,200 logical units an
+// inch on its 96 pixels an inch: a rectangle given in pixels covers a
+// twelfth and a half of them. Only in the pixel mapping (GX_MM_TEXT) does
+// a fill of the image's size cover the whole image.
+TEST(GdiDraw, AFreshImageContextMapsTwelveHundredUnitsAnInch) {
+  struct Case {
+    const char* name;
+    bool pixels;       // GX_MM_TEXT set first
+    RECT fill;         // logical units
+    int32_t redSide;   // the red square's side from the top-left, in pixels
+  };
+  const Case cases[] = {
+      {"the image's size in pixels, default mapping", false, {0, 0, 96, 96}, 8},
+      {"an inch of design units, default mapping", false, {0, 0, 1200, 1200}, 96},
+      {"the image's size in the pixel mapping", true, {0, 0, 96, 96}, 96},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HDC dc = gxGetDIBDC(96, 96);
+    ASSERT_NE(dc, nullptr);
+    if (c.pixels) gxSetMapMode(dc, GX_MM_TEXT);
+    HBRUSH red = gxCreateSolidBrush(kRed);
+    ASSERT_TRUE(gxFillRect(dc, &c.fill, red));
+    gxDeleteBrush(red);
+    for (int32_t at : {0, c.redSide - 1}) EXPECT_EQ(gxGetPixel(dc, at, at), kRed) << at;
+    if (c.redSide < 96) {
+      EXPECT_EQ(gxGetPixel(dc, c.redSide, 0), kWhite);
+      EXPECT_EQ(gxGetPixel(dc, 0, c.redSide), kWhite);
+    }
+    gxDeleteDC(dc);
+  }
+}
+
+}  // namespace
