@@ -126,6 +126,16 @@ int32_t objExtractToTempFile(char16_t* path, const GXPICSTR* picture, int32_t le
   source.dataLength = length;
   GXFILE probe = gxOpen(source.fileName, "rb");
   if (!probe) return 2073;  // "File not found"
+  if (source.dataPosition && length <= 0) {
+    // No length: the data runs from its position to the file's end.
+    const bool sized = length == 0 && gxSeek(probe, 0, SEEK_END) == 0;
+    const int64_t size = sized ? gxTell64(probe) : -1;
+    if (size < source.dataPosition || size - source.dataPosition > INT32_MAX) {
+      gxClose(probe);
+      return 2122;
+    }
+    source.dataLength = static_cast<int32_t>(size - source.dataPosition);
+  }
   gxClose(probe);
   uint32_t n = 0;
   // Fails too when the file ends before the range does.

@@ -29,7 +29,9 @@ int32_t objFreePicture(DOCUMENTSTR* document, OBJECTSTR* object);
 uint32_t objGetColorValue(DOCUMENTSTR* document, int32_t index, int32_t print);
 // Copies a picture's embedded data (decompressed) into a new temporary
 // file whose path replaces `path`: 0, or the id of the message that tells
-// why it failed.
+// why it failed. The data is `length` bytes at the picture's data
+// position (a file that ends first is an error), or with length 0 all
+// from there to the file's end; a picture at position 0 is its whole file.
 int32_t objExtractToTempFile(char16_t* path, const GXPICSTR* picture, int32_t length);
 // The document's picture list, doubly linked: a new picture goes in at the
 // head; unlinking takes the picture out wherever it stands (one in no

@@ -913,7 +913,11 @@ int32_t DeleteSelected(VIEWSTR* view, int32_t* caretFormat, const TEXTPOSSTR* fr
     // no run of changes with no text of its own is left for the caret to
     // stand in, where it would show one format while the text typed there
     // takes another; the seam below puts back what the text behind needs.
-    if (d && p->text && from < to && HoldsUnit(p->text + from, p->text + to, TC_FORMAT)) {
+    // Not when text replaces the range (caretFormat is asked for then): it
+    // is written into that run, in the format in effect at the range's
+    // start, and taking the changes along would leave them behind it as a
+    // change out of that format and straight into the next one.
+    if (!caretFormat && d && p->text && from < to && HoldsUnit(p->text + from, p->text + to, TC_FORMAT)) {
       uint32_t lead = from;
       while (FormatCodeBefore(p, lead)) lead -= TC_FORMAT_UNITS;
       if (lead != from) {

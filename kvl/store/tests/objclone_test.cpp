@@ -396,3 +396,60 @@ TEST_F(ObjClone, CopiesIntoAnotherDocumentTakeTheirFontsFormatsAndColoursAlong) 
 }
 
 }  // namespace
+
+// Taking a picture's data out of a file into a temporary file of its own:
+// a range of a container file (plain or packed), the rest of the file from
+// the data's position when no length is known, or a whole file; a file
+// missing or shorter than the range is refused with the message that says
+// so.
+TEST_F(ObjClone, PictureDataTakenOutIsTheRangeItNames) {
+  const std::string png(kPng.begin(), kPng.end());
+  uint32_t packedLength = 0;
+  void* packed = gxCompressMem(png.data(), static_cast<uint32_t>(png.size()), &packedLength, nullptr);
+  ASSERT_NE(packed, nullptr);
+  const std::string packedBytes(static_cast<const char*>(packed), packedLength);
+  vmFree(packed);
+  struct Case {
+    const char* what;
+    std::string file;  // null: no file
+    int32_t position;
+    int32_t length;
+    bool compressed;
+    int32_t error;
+    std::string taken;
+  };
+  const Case cases[] = {
+      {"a range in the middle", "HEAD" + png + "TAIL", 4, static_cast<int32_t>(png.size()), false, 0, png},
+      {"no length: to the file's end", "HEAD" + png + "TAIL", 4, 0, false, 0, png + "TAIL"},
+      {"packed data comes out unpacked", "HEAD" + packedBytes, 4, static_cast<int32_t>(packedBytes.size()), true,
+       0, png},
+      {"packed, no length", "HEAD" + packedBytes, 4, 0, true, 0, png},
+      {"a whole file", png, 0, 0, false, 0, png},
+      {"the range runs past the end", "HEAD" + png, 4, static_cast<int32_t>(png.size()) + 100, false, 2122, ""},
+      {"the position lies past the end", "HEAD", 40, 0, false, 2122, ""},
+      {"a negative length", "HEAD" + png, 4, -5, false, 2122, ""},
+      {"no file", "", 4, 10, false, 2073, ""},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::u16string name = dir_ + u"/extract" + kvos::ToUtf16(std::to_string(n++)) + u".kvd";
+    if (!c.file.empty()) {
+      ASSERT_TRUE(kvtest::WriteFile(kvos::ToUtf8(name), c.file));
+    }
+    GXPICSTR pic{};
+    gxSetPictureName(&pic, name.c_str(), c.position, 0, c.compressed);
+    char16_t path[261] = {};
+    std::memcpy(path, pic.fileName, sizeof path);
+    ASSERT_EQ(objExtractToTempFile(path, &pic, c.length), c.error);
+    if (c.error) {
+      EXPECT_EQ(std::u16string(path), name) << "the path is left as it was";
+      continue;
+    }
+    const std::string temp = kvos::ToUtf8(path);
+    EXPECT_NE(temp, kvos::ToUtf8(name));
+    EXPECT_EQ(kvtest::ReadFile(temp), c.taken);
+    EXPECT_EQ(kvtest::ReadFile(kvos::ToUtf8(name)), c.file) << "the source is left as it was";
+    std::remove(temp.c_str());
+  }
+}

@@ -857,3 +857,43 @@ TEST(FindReplace, ReplaceAllInItalicsTakesEachHitsOwnFormat) {
     EXPECT_EQ(caret.format, txtFormatAtOffset(d, caret.paragraph, caret.offset));
   }
 }
+
+// A hit that runs over a format change and starts right behind another:
+// the replacement fills the run the hit starts in, and behind it the text
+// goes on with the one change to its own format (no change out of the
+// replacement's format leading straight into the next one).
+TEST(FindReplace, AHitOverAFormatChangeLeavesOneChangeBehindTheReplacement) {
+  struct Case {
+    const char* story;
+    const char16_t* find;
+    const char16_t* with;
+    const char* after;
+  } cases[] = {
+      {"para : a \\s150b\\s200c d\n", u"bc", u"XY", "a100  100 {f}X150 Y150 {f} 200 d200 "},
+      {"para : a \\s150b\\s200c d\n", u"bc", u"X", "a100  100 {f}X150 {f} 200 d200 "},
+      {"para : a \\s150bc\\s200d e\n", u"bcd", u"XYZW", "a100  100 {f}X150 Y150 Z150 W150 {f} 200 e200 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.story);
+    EditSession e(kPage + c.story);
+    DOCUMENTSTR* d = e.v.document;
+    PlaceCaret(e, 0, 0);
+    txtSetSearchStartStore(&e.v, e.l.s);
+    const TXTFINDPATTERN find = Pattern(c.find), with = Pattern(c.with);
+    TXTSEARCHARGS args{&find, 1, 0, 0, 0};
+    ASSERT_EQ(txtSearch(&e.v, &args, 0), 1);
+    ASSERT_EQ(txtReplaceSelection(e.l.s, &e.v, &with, TXT_UNDO_REPLACE), 1);
+    const PARAGRAPHSTR* p = e.l.s->first;
+    std::string seen;
+    for (uint32_t i = 0; i < p->length; i += txtElementLength(p->text, i, p->length)) {
+      if (p->text[i] == TC_FORMAT) {
+        seen += "{f}";
+        continue;
+      }
+      if (p->text[i] < TC_GAP) continue;
+      seen += static_cast<char>(p->text[i]);
+      seen += std::to_string(d->charFormats.entries[txtFormatAtOffset(d, p, i)].size) + " ";
+    }
+    EXPECT_EQ(seen, c.after);
+  }
+}

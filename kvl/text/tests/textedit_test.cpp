@@ -483,3 +483,29 @@ TEST(EditFormats, DeletingBetweenTwoFormatChangesLeavesTheCaretInTheFormatTyping
     EXPECT_EQ(SizedWithChanges(d, s.l.Para(0)), "a100 {f}b150 {f}c200 d200 ");
   }
 }
+
+// Text typed over a selection that holds a format change: it fills the run
+// of the format in effect at the selection's start, and no change is left
+// behind it that only leads straight into the next one.
+TEST(EditFormats, TypingOverASelectionHoldingAFormatChangeFillsTheRunItStartsIn) {
+  struct Case {
+    const char* how;
+    const char* script;
+    const char* typed;  // the paragraph after typing
+  } cases[] = {
+      {"from the change's text over the next change", "key right\nkey shift+right 2\ntype X",
+       "a100 {f}X150 {f}d200 "},
+      {"from in front of the first change", "key right\nkey shift+right 3\ntype X", "a100 {f}X150 "},
+      {"backwards over the change", "key right 3\nkey shift+left 2\ntype XY", "a100 {f}X150 Y150 {f}d200 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    EditSession s(std::string(kPage) + "para : a\\s150b\\s200cd\n");
+    s.Run(c.script);
+    EXPECT_EQ(SizedWithChanges(s.v.document, s.l.Para(0)), c.typed);
+    std::string why;
+    EXPECT_EQ(txtCheckEditInvariants(&s.v, &why), 1) << why;
+    s.Run("undo");
+    EXPECT_EQ(SizedWithChanges(s.v.document, s.l.Para(0)), "a100 {f}b150 {f}c200 d200 ");
+  }
+}
