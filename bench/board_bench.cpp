@@ -4,21 +4,33 @@
 // and a scroll step of the sheet (a page down or up, repainted), against a
 // budget of 5 ms of processor time per step; and a property change of the
 // design property panel that regenerates every design of the block (the
-// block varies all, the layout switched in turn) against 20 ms.
+// block varies all, the layout switched in turn) against 20 ms. The
+// sample's design has one layout, so the property change runs on a
+// project of its own: a disc stock whose blocks take a catalogued design
+// of two layouts ("Top" and "Bottom", a text frame bound to the design's
+// field each), its first block grown to 200 designs.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 
 #include "designs/designs.h"
 #include "designs/propchange.h"
+#include "doc/newdocreq.h"
+#include "stocks/catalogues.h"
+#include "stocks/layoutgeom.h"
+#include "store/tests/designfixture.h"
 #include "doc/document.h"
 #include "doc/layoutset.h"
+#include "doc/objects.h"
+#include "doc/pages.h"
 #include "doc/services.h"
 #include "doc/view.h"
+#include "gxmemman/strings.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
@@ -103,6 +115,123 @@ Board& TheBoard() {
   return b;
 }
 
+// A design file of one field ("Title") and two layouts, each with one
+// accent whose only object is a text frame bound to the field: "Top" puts
+// it in the upper half of a 3600 x 3600 template, "Bottom" in the lower.
+std::string TwoLayoutDesign() {
+  using namespace designfixture;
+  Section fields{10, 0, {}};
+  Bytes& b = fields.data;
+  for (uint32_t v : {0u, 2u, 3600u, 3600u, 0u, 1u, 1u, 100u}) U16(b, v);  // two layouts, one field, one slot
+  Str(b, u"Framed");
+  U32(b, 0);
+  U16(b, 2);  // kind: plain text
+  U16(b, 0);  // flags
+  Str(b, u"Hello");
+  Str(b, u"Title");
+  Str(b, u"");
+  const auto layout = [&b](const std::u16string& name, int16_t y) {
+    for (uint32_t v : {1u, 0u, 0u, 0u, 0u, 0u}) U16(b, v);  // one accent, no fonts or colours
+    Str(b, name);
+    Str(b, u"");
+    Str(b, u"");
+    Str(b, u"Only");
+    U16(b, 1);
+    TextFrame(b, 1, 600, y, 2400, 1000);
+    U16(b, 0);  // paragraph format of field 1
+    U16(b, 0);  // default font index
+  };
+  layout(u"Top", 400);
+  layout(u"Bottom", 2200);
+  Section playlist{21, 15, {}};
+  for (char c : std::string("BCDDataPlayList")) U16(playlist.data, static_cast<uint8_t>(c));
+  const Bytes file =
+      Container({Version(8, 95), playlist, Catalogue(u"DiscLabel\\Sample", true, 7, 90), Section{23, 77, {}}, fields});
+  return std::string(file.begin(), file.end());
+}
+
+// A new project on the two-up disc stock whose blocks take the design
+// above from the adaptive-design catalogue, its first block grown to 200
+// designs.
+struct DesignBoard {
+  HWND board{};
+  DOCWINSTR* record = nullptr;
+  VIEWSTR* view = nullptr;
+  LAYOUTSETSTR* set = nullptr;
+  std::filesystem::path dir;
+  bool ok = false;
+  const char* why = "no temporary folder";
+
+  DesignBoard() {
+    TheBoard();  // classes, resources and the MDI client
+    char folder[] = "/tmp/kvdesignbenchXXXXXX";
+    if (!mkdtemp(folder)) return;
+    dir = folder;
+    const std::filesystem::path templates = dir / "templates", index = dir / "index";
+    std::error_code error;
+    std::filesystem::create_directories(templates, error);
+    std::filesystem::create_directories(index, error);
+    why = "the catalogue folders could not be made";
+    if (error) return;
+    for (const auto& f : std::filesystem::directory_iterator(std::filesystem::path(KV_BIN_DIR) / "TEMPLATE", error)) {
+      const std::string ext = f.path().extension().string();
+      if (ext == ".dbx" || ext == ".DBX") std::filesystem::copy_file(f.path(), templates / f.path().filename(), error);
+    }
+    {
+      std::ofstream out(templates / "bench.dst", std::ios::binary);
+      out << TwoLayoutDesign();
+      why = "the design file could not be written";
+      if (!out) return;
+    }
+    catSetFolders((templates.u16string() + u"/").c_str(), u"", u"", (index.u16string() + u"/").c_str());
+    catDefineAll();
+    why = "the adaptive-design catalogue did not load";
+    if (!catLoad(4, 0)) return;
+    NEWDOCREQSTR request{};
+    request.layoutCount = 1;
+    gxCopyString(request.layouts[0].stockReference, u"#2001,0", NEWDOC_REF_CHARS);
+    board = winNewDocWindow(nullptr, nullptr, &request, 0);
+    why = "the new project's window was not made";
+    if (!board) return;
+    MoveWindow(board, 0, 0, 1200, 1000, 1);
+    SendMessage(board, WM_SIZE, 0, MAKELPARAM(1200, 1000));
+    record = winGetDocWin(board);
+    view = record ? record->view : nullptr;
+    set = record ? record->layoutSet : nullptr;
+    if (!view || !set) return;
+    view->layout = 0, view->block = 0, view->design = 0;
+    BLOCKSTR* block = mfBlock(set, 0, 0);
+    MFDESIGNSTR* design = mfBlockDesign(set, 0, 0);
+    why = "the first block has no design of two layouts";
+    if (!block || !design || mfDesignLayoutCount(design) < 2 || block->designCount >= kDesigns) return;
+    why = "the designs could not be inserted";
+    if (!mfInsertDesigns(set, view, kDesigns - block->designCount, 0, 0, 1, nullptr)) return;
+    ok = mfBlock(set, 0, 0)->designCount == kDesigns;
+    gxPump();
+  }
+  void Close() {
+    if (board && IsWindow(board)) {
+      if (view && view->document) view->document->modified = 0;
+      SendMessage(board, WM_CLOSE, 0, 0);
+    }
+    gxPump();
+    board = HWND();
+    catFree(4);
+    catSetFolders(nullptr, nullptr, nullptr, nullptr);
+    catDefineAll();
+    std::error_code error;
+    if (!dir.empty()) std::filesystem::remove_all(dir, error);
+  }
+};
+
+DesignBoard* designMade = nullptr;
+
+DesignBoard& TheDesignBoard() {
+  static DesignBoard b;
+  designMade = &b;
+  return b;
+}
+
 double CpuSeconds() {
   timespec t{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
@@ -156,17 +285,12 @@ void BM_ScrollStep(benchmark::State& state) {
 BENCHMARK(BM_ScrollStep)->Unit(benchmark::kMillisecond);
 
 void BM_PropertyChangeEveryDesign(benchmark::State& state) {
-  Board& b = TheBoard();
+  DesignBoard& b = TheDesignBoard();
   if (!b.ok) {
-    state.SkipWithError("the board of 200 designs could not be made");
+    state.SkipWithError(b.why);
     return;
   }
   BLOCKSTR* block = mfBlock(b.set, b.view->layout, b.view->block);
-  MFDESIGNSTR* design = mfBlockDesign(b.set, b.view->layout, b.view->block);
-  if (!design || mfDesignLayoutCount(design) < 2) {
-    state.SkipWithError("the sample's design has fewer than two layouts");
-    return;
-  }
   block->varyAll = 1;
   int32_t layout = block->rows[b.view->design].chosen.layout;
   for (auto _ : state) {
@@ -175,9 +299,30 @@ void BM_PropertyChangeEveryDesign(benchmark::State& state) {
       state.SkipWithError("the layout change was refused");
   }
   block->varyAll = 0;
-  // Every design took the layout.
-  for (int32_t r = 0; r < block->designCount; ++r)
-    if (block->rows[r].generated.layout != layout) state.SkipWithError("a design was not regenerated");
+  // Every design took the layout and holds its frame where the layout puts
+  // it: in the upper half of the label for "Top" (0), the lower for
+  // "Bottom" (1).
+  for (int32_t r = 0; r < block->designCount; ++r) {
+    if (block->rows[r].generated.layout != layout) {
+      state.SkipWithError("a design was not regenerated");
+      return;
+    }
+    RECT label{};
+    stkLabelRect(b.set, 0, r, 4, 0, &label, nullptr, 0);
+    const int32_t page = stkDesignPageIndex(b.set, 0, r, 5, 0);
+    int32_t frames = 0;
+    bool placed = true;
+    for (OBJECTSTR* o = page >= 0 ? b.view->document->pages[page].firstObject : nullptr; o; o = o->next) {
+      if (o->block != 0 || o->design != r || !(o->designFlags & 1u)) continue;
+      ++frames;
+      const bool upper = (o->y + o->height / 2 - label.top) * 2 < label.bottom - label.top;
+      if (upper != (layout == 0)) placed = false;
+    }
+    if (frames != 1 || !placed) {
+      state.SkipWithError("a design's frame is missing or not where its layout puts it");
+      return;
+    }
+  }
 }
 BENCHMARK(BM_PropertyChangeEveryDesign)->Unit(benchmark::kMillisecond);
 
@@ -191,6 +336,7 @@ int main(int argc, char** argv) {
       kvbench::Pair{"property change of 200 designs / 20 ms", "BM_PropertyChangeEveryDesign", "Budget/20", 1.0},
   });
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  if (designMade) designMade->Close();
   if (made) made->Close();
   benchmark::Shutdown();
   return 0;

@@ -19,6 +19,7 @@
 #include "doc/designrows.h"
 #include "doc/document.h"
 #include "doc/layoutset.h"
+#include "doc/objmarks.h"
 #include "doc/objtypes.h"
 #include "doc/textstore.h"
 #include "doc/view.h"
@@ -28,7 +29,8 @@
 
 namespace {
 
-constexpr uint32_t kBound = 0x1;  // design flags: the object stands for its part
+constexpr uint32_t kBound = OBJMARK_BOUND;
+constexpr uint32_t kGenerated = OBJMARK_GENERATED;
 constexpr int32_t kYes = 6;
 constexpr int32_t kMaxListed = 63;  // fields the list's selection mask holds
 
@@ -238,6 +240,7 @@ int32_t mfObjectPartShown(LAYOUTSETSTR* set, OBJECTSTR* object) {
 int32_t mfClearObjectBinding(OBJECTSTR* object, int32_t all) {
   if (!object) return 0;
   object->flags &= ~uint32_t{OF_SECOND_LAYER};
+  object->designFlags &= ~kGenerated;
   if (all) {
     object->fieldNumber = 0;
     object->designFlags &= ~kBound;
@@ -351,7 +354,9 @@ int32_t mfRebindObject(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object) 
     object->block = view->block;
     object->layout = view->layout;
   }
-  objSetGroupSecondLayer(object, 0);
+  // A moved or copied object is no longer what generation made (it stays
+  // when the design is made again); its binding is decided below.
+  mfClearObjectBinding(object, 0);
   if (object->block == block && object->design == design && bound && !mfObjectPartShown(set, object)) {
     if (!mfCheckMovedObjectTree(set, object)) return 1;
     if (mfBindObjectTree(set, object, 0)) return 0;

@@ -11,6 +11,7 @@
 #include "designs/generate.h"
 #include "doc/document.h"
 #include "doc/layoutset.h"
+#include "doc/objmarks.h"
 #include "doc/objtypes.h"
 #include "doc/view.h"
 
@@ -166,7 +167,7 @@ int32_t mfNotedEditCount() { return static_cast<int32_t>(Notes().size()); }
 
 int32_t mf::MarkRowEdited(DOCUMENTSTR* d, VIEWSTR*, OBJECTSTR* object) {
   if (!d || d->documentKind != DOCKIND_LABEL) return 0;
-  if (!object || !Generated(object)) return 1;
+  if (!object || !(object->designFlags & OBJMARK_BOUND)) return 1;
   LAYOUTSETSTR* set = d->layoutSet;
   if (!mfLayoutSetUsable(set)) return 1;
   BLOCKSTR* block = mfBlock(set, object->layout, object->block);

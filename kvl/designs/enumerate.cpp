@@ -2,6 +2,7 @@
 // files (enumerate.h).
 #include "designs/enumerate.h"
 
+#include <iterator>
 #include <vector>
 
 #include "gxwin/gxwin.h"
@@ -186,4 +187,68 @@ int32_t cEnumerateMFGetQSMF::Visit() {
 int32_t cEnumerateMFGetCompatMF::Visit() {
   if (SameNoCase(EntryCompatible(), compatible_) && !AddCurrent()) failed_ = true;
   return 1;
+}
+
+int32_t mfFilterCompatible(GXHLIST*, GXHLISTITEM* item, intptr_t data) {
+  const auto* chooser = reinterpret_cast<const MFCOMPATCHOOSERSTR*>(data);
+  if (!item) return 0;
+  const auto* entry = reinterpret_cast<const CATENTRYSTR*>(item->data);
+  if (!entry) return 1;  // a folder
+  if (!chooser || !chooser->wanted[0]) return 0;
+  GXCHAR ref[STK_REF_CHARS] = {};
+  if (!stkFormatEntryRef(entry, ref, STK_REF_CHARS) || !ref[0]) return 0;
+  LABELSTOCKFILESTR* file = nullptr;
+  LABELSTOCKLOCSTR* loc = stkResolveRef(nullptr, &file, ref);
+  if (!loc) return 0;
+  LABELSTOCKSTR stock{};
+  const bool loaded = stkLoadStock(nullptr, file, loc, &stock) == 1;
+  stkReleaseLoc(loc);
+  if (!loaded) return 0;
+  int32_t keep = 0;
+  for (int32_t p = 0; p < stock.parts && !keep; ++p)
+    if (SameNoCase(stkPartTypeName(&stock, p), chooser->wanted)) keep = 1;
+  stkFreeStock(&stock);
+  return keep;
+}
+
+int32_t mfRebuildCompatTree(MFCOMPATCHOOSERSTR* chooser) {
+  if (!chooser) return 0;
+  gxFreeHList(chooser->tree);
+  chooser->tree = nullptr;
+  GXHLIST* catalogue = nullptr;
+  GXHLISTITEM* root = stkCurrentCategory(&catalogue);
+  if (!catalogue) return 0;
+  chooser->tree = gxClonePartialHList(catalogue, root, mfFilterCompatible, reinterpret_cast<intptr_t>(chooser));
+  if (!chooser->tree) return 0;
+  GXHLISTITEM* top = gxGetHListRoot(chooser->tree);
+  if (top && !top->nextSibling) top->flags |= GX_HLIST_OPENED;
+  return 1;
+}
+
+int32_t mfSelectCompatEntry(MFCOMPATCHOOSERSTR* chooser, int32_t n) {
+  if (!chooser) return 0;
+  const bool listed = n >= 0 && static_cast<uint32_t>(n) < chooser->names.count && chooser->names.index;
+  gxCopyString(chooser->wanted, listed ? chooser->names.index[n] : u"",
+               static_cast<int32_t>(std::size(chooser->wanted)));
+  return mfRebuildCompatTree(chooser);
+}
+
+int32_t mfFillCompatList(MFCOMPATCHOOSERSTR* chooser) {
+  if (!chooser) return 0;
+  if (!cEnumerateMFGetCompatMF(chooser->compatible).Collect(&chooser->names, &chooser->descriptions)) {
+    mfSelectCompatEntry(chooser, -1);
+    return 0;
+  }
+  return mfSelectCompatEntry(chooser, 0);
+}
+
+void mfFreeCompatChooser(MFCOMPATCHOOSERSTR* chooser) {
+  if (!chooser) return;
+  gxStrListFree(&chooser->names);
+  gxStrListFree(&chooser->descriptions);
+  chooser->names = GXSTRLIST{};
+  chooser->descriptions = GXSTRLIST{};
+  gxFreeHList(chooser->tree);
+  chooser->tree = nullptr;
+  chooser->wanted[0] = 0;
 }

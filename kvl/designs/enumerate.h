@@ -112,3 +112,37 @@ class cEnumerateMFGetCompatMF : public cEnumerateMFCollector {
  private:
   const char16_t* compatible_;
 };
+
+struct GXHLIST;
+struct GXHLISTITEM;
+
+// The part of a design chooser of the application frame that offers the
+// designs of a compatible type and the stocks that carry one of them: the
+// chooser sets the compatible type; the lists, the wanted design and the
+// filtered stock catalogue are kept here (mfFreeCompatChooser frees them).
+struct MFCOMPATCHOOSERSTR {
+  char16_t compatible[128];  // the wanted compatible type
+  GXSTRLIST names;           // designs of that type, in description order
+  GXSTRLIST descriptions;    // their descriptions, parallel to names
+  char16_t wanted[128];      // the design whose stocks the tree shows
+  GXHLIST* tree;             // the stock catalogue kept to those stocks
+};
+
+// The filter of the stock catalogue (a gxClonePartialHList filter, the
+// chooser as its data): 1 keeps a folder, and a stock that has a part of
+// the chooser's wanted design (whole type name, ignoring case); 0 drops a
+// stock without one and one that does not load.
+int32_t mfFilterCompatible(GXHLIST* tree, GXHLISTITEM* item, intptr_t chooser);
+// The chooser's tree made anew from the current stock catalogue through the
+// filter; a single top item is shown opened. 1, or 0 when the tree could
+// not be made (the chooser then has none).
+int32_t mfRebuildCompatTree(MFCOMPATCHOOSERSTR* chooser);
+// Design n of the list becomes the wanted one (none beyond the list) and
+// the tree is made anew. 1, or 0 as mfRebuildCompatTree.
+int32_t mfSelectCompatEntry(MFCOMPATCHOOSERSTR* chooser, int32_t n);
+// The lists filled with the designs of the compatible type that a
+// catalogued stock uses, then design 0 chosen. 1, or 0 when a list or the
+// tree could not be made.
+int32_t mfFillCompatList(MFCOMPATCHOOSERSTR* chooser);
+// Frees the chooser's lists and tree.
+void mfFreeCompatChooser(MFCOMPATCHOOSERSTR* chooser);

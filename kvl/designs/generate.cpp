@@ -23,6 +23,7 @@
 #include "doc/document.h"
 #include "doc/layoutset.h"
 #include "doc/objects.h"
+#include "doc/objmarks.h"
 #include "doc/objtypes.h"
 #include "doc/services.h"
 #include "doc/textstore.h"
@@ -34,7 +35,7 @@
 
 namespace {
 
-constexpr uint32_t kGenerated = 0x1;  // design flag: made by generation
+constexpr uint32_t kGenerated = OBJMARK_GENERATED;
 // Block flags that make every generation of the block's rows rebuild its
 // objects: some row needs regeneration (a layout change), an accent
 // change, a design part switched on, rows being inserted.
@@ -60,6 +61,8 @@ void MarkGenerated(OBJECTSTR* o, int32_t layout, int32_t block, int32_t design, 
   o->block = block;
   o->design = design;
   o->designFlags |= kGenerated;
+  // An object that names a part stands for it in this design.
+  if (o->fieldNumber != 0) o->designFlags |= OBJMARK_BOUND;
   o->state &= static_cast<uint8_t>(~OS_SELECTED);
   if (o->type == OBJ_GROUP && depth < OBJ_MAX_NESTING)
     for (OBJECTSTR* m = static_cast<GROUPSTR*>(o)->firstMember; m; m = m->next)

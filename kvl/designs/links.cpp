@@ -210,6 +210,9 @@ int32_t mfReadObjectLinks(GXFILE stream, DOCUMENTSTR* document, LABELDESIGNSTR* 
     if (!ReadRun(stream, document, &side.liveLinks, row->entryNames[0]) ||
         !ReadRun(stream, document, &side.keptLinks, row->entryNames[0]))
       return 0;
+    // The side had a live group, perhaps without a link (a layout that made
+    // no object): it has one again, so that the row saves as it was read.
+    if (!mfFindLinkGroup(document, &side.liveLinks, row->entryNames[0], 1)) return mfReadError(), 0;
   }
   return 1;
 }

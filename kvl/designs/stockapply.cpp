@@ -126,6 +126,10 @@ int32_t mfApplyStockToLayout(VIEWSTR* view, LAYOUTSETSTR* set, const GXCHAR* ref
       def->red = ap.red;
       def->green = ap.green;
       def->blue = ap.blue;
+      // A part without a colour (all three bytes 0) is white, as a stock
+      // installs it: a block never becomes black by being given its stock
+      // again, and reopened it keeps the colour it was saved with.
+      if (!def->red && !def->green && !def->blue) def->red = def->green = def->blue = 255;
       stkSetArtRef(&def->artwork, file, ap.art);
       stkGetArtData(&def->artwork, 0);
     }

@@ -66,6 +66,9 @@ struct CATALOGSTR {
   uint16_t invalid;
   int16_t nameId;
   int32_t (*build)(int32_t kind);
+  // Optional: 0 for an entry the catalogue no longer offers (catPostProcess
+  // takes it out of the tree).
+  int32_t (*entryCheck)(const CATENTRYSTR* entry);
 };
 
 // The catalogue of a kind (0 to 5), or null. The records are empty until

@@ -486,6 +486,42 @@ int32_t catIndexFilePath(int32_t kind, GXCHAR* out, int32_t length) {
   return 1;
 }
 
+namespace {
+
+// Prunes one item: a leaf goes when the check refuses its entry; a folder
+// has each of its items pruned and goes when none is left. True when the
+// item went.
+bool PruneItem(GXHLIST* tree, GXHLISTITEM* item, int32_t (*check)(const CATENTRYSTR*), int32_t depth) {
+  if (item->firstChild && depth < 64) {
+    bool all = true;
+    for (GXHLISTITEM* child = item->firstChild; child;) {
+      GXHLISTITEM* next = child->nextSibling;
+      if (!PruneItem(tree, child, check, depth + 1)) all = false;
+      child = next;
+    }
+    return all && gxDeleteHlistItem(tree, item) != 0;
+  }
+  const auto* entry = reinterpret_cast<const CATENTRYSTR*>(item->data);
+  // Deeper than any catalogue is made, or an empty folder: left alone.
+  if (item->firstChild || !entry) return false;
+  if (check(entry)) return false;
+  return gxDeleteHlistItem(tree, item) != 0;
+}
+
+}  // namespace
+
+int32_t catPostProcess(int32_t kind) {
+  CATALOGSTR* c = catCatalogue(kind);
+  if (!c || !c->entryCheck || !c->tree) return 0;
+  int32_t removed = 0;
+  for (GXHLISTITEM* item = gxGetHListRoot(c->tree); item;) {
+    GXHLISTITEM* next = item->nextSibling;
+    if (PruneItem(c->tree, item, c->entryCheck, 0)) removed = 1;
+    item = next;
+  }
+  return removed;
+}
+
 bool catIndexBytes(int32_t kind, const GXCHAR* ownName, std::vector<uint8_t>* out) {
   const CATALOGSTR* c = catCatalogue(kind);
   if (!c || !out) return false;

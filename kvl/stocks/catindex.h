@@ -38,6 +38,11 @@ void catSetIndexStamp(const GXCHAR* date, const GXCHAR* time);
 void catSetIndexFolder(const GXCHAR* folder);
 int32_t catIndexFilePath(int32_t kind, GXCHAR* out, int32_t length);
 
+// Takes out of catalogue kind's tree every entry its entry check refuses,
+// and every folder all of whose items were taken out. 1 when a top-level
+// item went; 0 when none did, and for a catalogue without a check or tree.
+int32_t catPostProcess(int32_t kind);
+
 // The bytes of a catalogue's index file named ownName (no folder).
 // False when the tree cannot be stored (a level deeper than 32, more than
 // 65,535 items at one level, a name too long for a reader).

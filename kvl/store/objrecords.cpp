@@ -20,6 +20,7 @@
 #include "text/tablelayout.h"
 #include "text/textstore.h"
 #include "doc/document.h"
+#include "doc/objmarks.h"
 #include "gxwin/gxwin.h"
 
 namespace {
@@ -496,6 +497,8 @@ OBJECTSTR* docReadObject(DOCUMENTSTR* document, GXFILE stream, GXCSTR path) {
   o->design = h.design;
   o->block = h.block;
   o->designFlags = h.secondFlags;
+  // The bound mark is not stored: an object that names a part stands for it.
+  if (o->fieldNumber != 0) o->designFlags |= OBJMARK_BOUND;
   o->layout = h.layout;
   if (o->type == OBJ_TABLE && h.height == OBJ_HEAD_TALL) o->height = docTallTableHeight(o);
   return o;

@@ -472,11 +472,12 @@ LAYOUTSETSTR* docReadLayoutRecord(HWND parent, HWND window, LAYOUTSETSTR* set, i
   // Files from major 3 on name each part's adaptive design, which becomes
   // the type of its block; before major 8 a part of no design is a block of
   // its own ("Unique_Block_" and its number). Files of major 8 carry their
-  // stock in the document: a part of no design keeps its stock's type, so
-  // that a document read and saved again is the same file.
-  for (uint32_t p = 0; major >= 3 && p < P && slot.blockDefs; ++p) {
+  // stock in the document: every part keeps its stock's type (the design
+  // file it names is kept with its block below). The type is what stocks
+  // are matched by and what the quick-start defaults are kept under, and a
+  // document read and saved again is the same file.
+  for (uint32_t p = 0; major >= 3 && major < 8 && p < P && slot.blockDefs; ++p) {
     const bool none = partDesigns[p].empty() || partDesigns[p] == u"None";
-    if (none && major >= 8) continue;
     const std::u16string type = none ? kUniqueBlock + kvos::ToUtf16(std::to_string(p + 1)) : partDesigns[p];
     gxCopyString(slot.blockDefs[p].typeName, type.c_str(), BLOCK_NAME_CHARS);
   }

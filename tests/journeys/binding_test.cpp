@@ -202,7 +202,7 @@ void ExpectBinding(VIEWSTR* v) {
   BLOCKSTR* block = mfBlock(set, 0, 0);
   ASSERT_NE(block, nullptr);
   EXPECT_EQ(Str(block->designFile), kDesignFile);
-  EXPECT_EQ(Str(set->layouts[0].blockDefs[0].typeName), kDesignFile);
+  EXPECT_EQ(Str(set->layouts[0].blockDefs[0].typeName), "DiscLabel") << "the stock's type stays the block's";
   ASSERT_EQ(block->savedFieldCount, 2);
   ASSERT_NE(block->savedFields, nullptr);
   for (int i = 0; i < 2; ++i) {

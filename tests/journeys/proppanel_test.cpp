@@ -685,8 +685,9 @@ TEST_F(PropertyPanelJourney, ShowHideItemsSwitchesAFieldOffAndBack) {
 // preview ("Tall") and confirms: the design takes the layout (its line,
 // which only "Wide" has, goes), the panel's layout list says so and Undo
 // takes it back. Cancelling the dialog later changes nothing and leaves
-// the project unchanged. The project is saved twice and reopened; its
-// design made again from the layout it keeps saves and reopens with it.
+// the project unchanged. The project is saved twice and reopened, and
+// saved again it is the same file; its design made again from the layout
+// it keeps, it is still the same file, and reopens with that layout.
 TEST_F(PropertyPanelJourney, BrowseDesignLayoutsPickCancelSaveReopenRegenerate) {
   NEWDOCREQSTR request{};
   request.layoutCount = 1;
@@ -761,9 +762,9 @@ TEST_F(PropertyPanelJourney, BrowseDesignLayoutsPickCancelSaveReopenRegenerate) 
   EXPECT_EQ(mfBlock(set, 0, 0)->designCount, 1);
   EXPECT_EQ(view->document->modified, 0);
 
-  // Reopened: Tall kept. Made again from its layout, the design has no
-  // object (Tall has none), and saved and opened once more it still
-  // names Tall.
+  // Reopened: Tall kept, and saved under its name it is the same file.
+  // Made again from its layout, the design has no object (Tall has none)
+  // and the project saves the same bytes once more.
   VIEWSTR* back = winLoadDocument(kvos::ToUtf16(path).c_str());
   ASSERT_NE(back, nullptr);
   opened_.push_back(back);
@@ -771,15 +772,27 @@ TEST_F(PropertyPanelJourney, BrowseDesignLayoutsPickCancelSaveReopenRegenerate) 
   ASSERT_NE(reread, nullptr);
   ASSERT_NE(mfBlockDesign(reread, 0, 0), nullptr);
   EXPECT_EQ(chosen(reread), "Tall");
+  const auto save = [&path](VIEWSTR* v) {
+    return winSaveDocument(v, HWND(), nullptr, 0, 1) == 1 ? kvtest::ReadFile(path) : std::string();
+  };
+  const auto same = [](const std::string& a, const std::string& b) {
+    size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+    return at == a.size() && at == b.size() ? std::string()
+                                             : "differ from byte " + std::to_string(at) + " (" +
+                                                   std::to_string(a.size()) + " and " + std::to_string(b.size()) +
+                                                   " bytes)";
+  };
+  const std::string reopened = save(back);
+  ASSERT_FALSE(reopened.empty());
+  EXPECT_EQ(same(saved, reopened), "") << "saved, and saved again after reopening";
   back->layout = 0, back->block = 0, back->design = 0, back->side = 0;
   ASSERT_EQ(mfRegenerateDesignRow(reread, back->document, back, 0, 0), 1);
   EXPECT_EQ(chosen(reread), "Tall");
   EXPECT_EQ(generated(back), 0);
-  const std::string again = dir_ + "/again.kvd";
-  std::u16string againName = kvos::ToUtf16(again);
-  againName.resize(GX_MAX_PATH);
-  ASSERT_EQ(winSaveDocument(back, HWND(), againName.data(), 0, 1), 1);
-  VIEWSTR* third = winLoadDocument(kvos::ToUtf16(again).c_str());
+  const std::string regenerated = save(back);
+  EXPECT_EQ(same(saved, regenerated), "") << "saved, and saved again after the design was made again";
+  VIEWSTR* third = winLoadDocument(kvos::ToUtf16(path).c_str());
   ASSERT_NE(third, nullptr);
   opened_.push_back(third);
   ASSERT_NE(third->document->layoutSet, nullptr);

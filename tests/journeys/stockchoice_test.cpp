@@ -29,6 +29,7 @@
 #include "doc/document.h"
 #include "doc/layoutset.h"
 #include "doc/newdocreq.h"
+#include "doc/objmarks.h"
 #include "doc/objtypes.h"
 #include "doc/textstore.h"
 #include "doc/view.h"
@@ -107,15 +108,19 @@ class StockChoiceJourney : public ::testing::Test {
     stkResetStockFilesForTest();
     ASSERT_TRUE(stkScanStockFolder(program.c_str()));
     ASSERT_TRUE(kvtest::OpenShellBoard(path_, u"KVSTOCKCHOICEJOURNEY", &tree_));
+    LoadCatalogues();
+    products_ = ReadProducts();
+    ASSERT_FALSE(products_.empty());
+  }
+  // The stock catalogues of the shipped stock files, on the A4 category.
+  void LoadCatalogues() {
+    const std::u16string program = kvos::ToUtf16(std::string(KV_BIN_DIR) + "/TEMPLATE/");
     catSetFolders(program.c_str(), kvos::ToUtf16(dir_ + "/user/").c_str(), kvos::ToUtf16(dir_ + "/online/").c_str(),
                   kvos::ToUtf16(dir_ + "/").c_str());
     catDefineAll();
     ASSERT_TRUE(catLoad(0, 0));
-
     ASSERT_TRUE(catLoad(5, 0));
     stkSetCurrentCategory(u"A4");
-    products_ = ReadProducts();
-    ASSERT_FALSE(products_.empty());
   }
   void TearDown() override {
     gxScriptClear();
@@ -235,6 +240,106 @@ TEST_F(StockChoiceJourney, FiveShippedStocksChosenForTheDiscLabels) {
     // The other layout of the project kept its stock.
     EXPECT_EQ(kvos::ToUtf8(read->layouts[1].stockRef), kvos::ToUtf8(set->layouts[1].stockRef));
   }
+}
+
+// A design part bound to an object survives a stock change: the shipped
+// sample, opened with its adaptive design beside it, has a first disc
+// label design whose objects stand for fields of that design; another disc
+// stock chosen through Select Label Template, each of those parts is still
+// stood for by an object of that design, bound to it, where the design
+// kept it on the new label (whose size is the product table's), and so
+// again after a save and a reopen.
+TEST_F(StockChoiceJourney, ADesignPartBoundToAnObjectSurvivesAStockChange) {
+  const std::string designed = dir_ + "/designed";
+  std::filesystem::create_directories(designed);
+  for (const char* file : {"summer.kvd", "summer.dst"})
+    ASSERT_TRUE(kvtest::WriteFile(designed + "/" + file,
+                                  kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/" + file)));
+  // Opened without a design catalogue, the project finds its design beside
+  // it; the stock catalogues are loaded again afterwards.
+  kvtest::CloseShellBoard(&tree_);
+  catFree(5);
+  catFree(0);
+  catSetFolders(nullptr, nullptr, nullptr, nullptr);
+  catDefineAll();
+  ASSERT_TRUE(kvtest::OpenShellBoard(designed + "/summer.kvd", u"KVSTOCKCHOICEJOURNEY", &tree_));
+  ASSERT_NE(mfBlockDesign(tree_.set, 0, 0), nullptr) << "the sample's design opened";
+  LoadCatalogues();
+  // The parts of design 0 of block 0 and where their objects stand
+  // (centre, relative to the label's centre).
+  struct Part {
+    int32_t field;
+    POINT offset;
+  };
+  const auto parts = [](VIEWSTR* v) {
+    std::vector<Part> out;
+    LAYOUTSETSTR* set = v->document->layoutSet;
+    RECT label{};
+    int32_t angle = 0;
+    if (!stkLabelRect(set, 0, 0, 5, 0, &label, &angle, 0)) return out;
+    const int32_t page = stkDesignPageIndex(set, 0, 0, 5, 0);
+    if (page < 0 || page >= v->document->pageCount) return out;
+    for (OBJECTSTR* o = v->document->pages[page].firstObject; o; o = o->next) {
+      if (o->layout != 0 || o->block != 0 || o->design != 0 || o->fieldNumber <= 0) continue;
+      EXPECT_NE(o->designFlags & OBJMARK_BOUND, 0u) << "field " << o->fieldNumber << " stands for its part";
+      const POINT centre{o->x + o->width / 2, o->y + o->height / 2};
+      EXPECT_TRUE(centre.x > label.left && centre.x < label.right && centre.y > label.top && centre.y < label.bottom)
+          << "field " << o->fieldNumber << " on its label";
+      out.push_back(Part{o->fieldNumber, POINT{centre.x - (label.left + label.right) / 2,
+                                                 centre.y - (label.top + label.bottom) / 2}});
+    }
+    std::sort(out.begin(), out.end(), [](const Part& a, const Part& b) { return a.field < b.field; });
+    return out;
+  };
+  tree_.view->layout = 0, tree_.view->block = 0, tree_.view->design = 0;
+  const std::vector<Part> before = parts(tree_.view);
+  ASSERT_FALSE(before.empty()) << "the sample's design binds objects to its fields";
+
+  // Another disc stock: the last one offered, of another size than the
+  // sample's label.
+  const std::vector<Offer> offers = DiscOffers();
+  ASSERT_FALSE(offers.empty());
+  const Offer& o = offers.back();
+  SCOPED_TRACE(o.product.brand + " " + o.product.part);
+  const std::string script = "dialog 1203: set 2 " + std::to_string(o.group) + "; set 3 " +
+                             std::to_string(o.subgroup) + "; set 4 " + std::to_string(o.row) + "; ok";
+  ASSERT_TRUE(gxScriptAdd(script.c_str()));
+  SendMessage(tree_.board, WM_COMMAND, MAKEWPARAM(133, 5), 0);
+  gxPump();
+  EXPECT_EQ(gxScriptPending(), 0u);
+  LAYOUTSETSTR* set = tree_.view->document->layoutSet;
+  ASSERT_EQ(kvos::ToUtf8(set->layouts[0].stockRef), kvos::ToUtf8(o.reference.c_str()));
+  ExpectLabel(set, o.product);
+
+  // Each part is still stood for, where the design kept it: centred as
+  // before on the label of the product's size.
+  const auto same = [&](const std::vector<Part>& now, const char* when) {
+    ASSERT_EQ(now.size(), before.size()) << when;
+    for (size_t i = 0; i < now.size(); ++i) {
+      EXPECT_EQ(now[i].field, before[i].field) << when;
+      EXPECT_NEAR(now[i].offset.x, before[i].offset.x, 2) << when << ", field " << now[i].field;
+      EXPECT_NEAR(now[i].offset.y, before[i].offset.y, 2) << when << ", field " << now[i].field;
+    }
+  };
+  tree_.view->layout = 0, tree_.view->block = 0, tree_.view->design = 0;
+  same(parts(tree_.view), "after the stock change");
+  RECT label{};
+  int32_t angle = 0;
+  ASSERT_TRUE(stkLabelRect(set, 0, 0, 5, 0, &label, &angle, 0));
+  EXPECT_NEAR(label.right - label.left, Units(o.product.width), 2);
+  EXPECT_NEAR(label.bottom - label.top, Units(o.product.height), 2);
+
+  // Saved, saved again, reopened.
+  const std::string name = dir_ + "/bound.kvd";
+  std::u16string file = kvos::ToUtf16(name);
+  file.resize(261, 0);
+  ASSERT_EQ(winSaveDocument(tree_.view, HWND(), file.data(), 0, 1), 1);
+  ASSERT_EQ(winSaveDocument(tree_.view, HWND(), nullptr, 0, 1), 1);
+  VIEWSTR* again = Reopen(name);
+  ASSERT_NE(again, nullptr);
+  ASSERT_NE(again->document->layoutSet, nullptr);
+  EXPECT_EQ(kvos::ToUtf8(again->document->layoutSet->layouts[0].stockRef), kvos::ToUtf8(o.reference.c_str()));
+  same(parts(again), "reopened");
 }
 
 // The same stock chosen again is applied to the blocks of the layout, each

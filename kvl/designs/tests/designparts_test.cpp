@@ -17,6 +17,7 @@
 #include "designs/tests/fielddesign.h"
 #include "doc/designfile.h"
 #include "doc/document.h"
+#include "doc/objmarks.h"
 #include "doc/objtypes.h"
 #include "doc/pages.h"
 #include "doc/view.h"
@@ -253,17 +254,23 @@ TEST_F(DesignParts, AttachedItemsFollowTheSourceAndNoteTheChange) {
 
 TEST_F(DesignParts, AMovedObjectKeepsItsBindingOnlyInItsOwnDesign) {
   mfFindFieldEntry(nullptr, &a_.design.fields[0], Row(1), nullptr)->flags &= ~MFFIELD_SHOWN;
+  constexpr uint32_t kBoth = OBJMARK_GENERATED | OBJMARK_BOUND;
   struct Case {
     const char* what;
     int32_t from, to;
     bool shared, edited;
     const char* answer;  // the replace question's answer, when asked
+    uint32_t marks;  // the object's marks before the move
     int32_t discard, part, bound;
   } cases[] = {
-      {"to another design: a plain object", 0, 1, false, false, nullptr, 0, 0, 0},
-      {"within its design, the part hidden there", 1, 1, false, false, nullptr, 0, 1, 1},
-      {"within a shared design, designs replaced", 1, 1, true, true, "dialog 1051: ok", 0, 1, 1},
-      {"within a shared design, designs kept", 1, 1, true, true, "dialog 1051: cancel", 1, 1, 1},
+      {"to another design: a plain object", 0, 1, false, false, nullptr, kBoth, 0, 0, 0},
+      {"within its design, the part hidden there", 1, 1, false, false, nullptr, kBoth, 0, 1, 1},
+      {"within a shared design, designs replaced", 1, 1, true, true, "dialog 1051: ok", kBoth, 0, 1, 1},
+      {"within a shared design, designs kept", 1, 1, true, true, "dialog 1051: cancel", kBoth, 1, 1, 1},
+      // Moved once already: no longer generated, still standing for its part.
+      {"bound, not generated, within its design", 1, 1, false, false, nullptr, OBJMARK_BOUND, 0, 1, 1},
+      // Generated with a part number but not standing for it.
+      {"generated, not bound, within its design", 1, 1, false, false, nullptr, OBJMARK_GENERATED, 0, 0, 0},
   };
   for (const Case& c : cases) {
     Block()->varyAll = c.shared ? 1 : 0;
@@ -273,17 +280,34 @@ TEST_F(DesignParts, AMovedObjectKeepsItsBindingOnlyInItsOwnDesign) {
     }
     OBJECTSTR* o = Plain(c.from, 0);
     o->fieldNumber = 1;
-    o->designFlags |= 1u;
+    o->designFlags |= c.marks;
     o->flags |= OF_SECOND_LAYER;
     view_.design = c.to;
     EXPECT_EQ(mfRebindObject(&doc_, &view_, o), c.discard) << c.what;
     EXPECT_EQ(o->design, c.to) << c.what;
     EXPECT_EQ(o->flags & OF_SECOND_LAYER, 0u) << c.what;
+    EXPECT_EQ(o->designFlags & OBJMARK_GENERATED, 0u) << c.what << ": a moved object is no longer generated";
     EXPECT_EQ(o->fieldNumber, c.part) << c.what;
-    EXPECT_EQ(o->designFlags & 1u, static_cast<uint32_t>(c.bound)) << c.what;
+    EXPECT_EQ((o->designFlags & OBJMARK_BOUND) != 0, c.bound != 0) << c.what;
     EXPECT_EQ(gxScriptPending(), 0u) << c.what;
   }
   Block()->varyAll = 0;
+}
+
+// Generation marks every object it made as generated, and those that
+// name a part as standing for it: two marks, each on its own bit.
+TEST_F(DesignParts, GenerationMarksWhatItMadeAndWhatStandsForAPart) {
+  int32_t parts = 0, seen = 0;
+  const int32_t page = stkDesignPageIndex(set_, 0, 1, 5, 0);
+  for (OBJECTSTR* o = doc_.pages[page].firstObject; o; o = o->next) {
+    if (o->block != 0 || o->design != 1) continue;
+    ++seen;
+    EXPECT_NE(o->designFlags & OBJMARK_GENERATED, 0u);
+    EXPECT_EQ((o->designFlags & OBJMARK_BOUND) != 0, o->fieldNumber != 0) << "part " << o->fieldNumber;
+    if (o->fieldNumber != 0) ++parts;
+  }
+  ASSERT_GT(seen, 0);
+  EXPECT_GT(parts, 0);
 }
 
 TEST_F(DesignParts, NewAndGroupedObjectsMarkTheirDesign) {
@@ -297,9 +321,15 @@ TEST_F(DesignParts, NewAndGroupedObjectsMarkTheirDesign) {
   field->fieldNumber = 1;
   ASSERT_EQ(mfBindNewObject(&doc_, &view_, field), 1);
   EXPECT_NE(Row(1)->flags & MFROW_EDITED, 0u);
+  // Grouping marks the design of an object that stands for its part; a
+  // generated object that stands for none edits nothing.
   Row(0)->flags = 0;
+  OBJECTSTR* decoration = Plain(0, 0);
+  decoration->designFlags |= OBJMARK_GENERATED;
+  EXPECT_EQ(mf::MarkRowEdited(&doc_, &view_, decoration), 1);
+  EXPECT_EQ(Row(0)->flags & MFROW_EDITED, 0u);
   OBJECTSTR* bound = Plain(0, 0);
-  bound->designFlags |= 1u;
+  bound->designFlags |= OBJMARK_BOUND;
   EXPECT_EQ(mf::MarkRowEdited(&doc_, &view_, bound), 1);
   EXPECT_NE(Row(0)->flags & MFROW_EDITED, 0u);
   doc_.documentKind = DOCKIND_DEFAULT;

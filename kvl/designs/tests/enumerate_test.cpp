@@ -196,4 +196,71 @@ TEST_F(Enumerators, CollectorsKeepUsedDesignsInDescriptionOrder) {
   }
 }
 
+// The tree as text: each item's name, its children in brackets, a "+"
+// before an item shown opened.
+std::string TreeText(GXHLISTITEM* first) {
+  std::string out;
+  for (GXHLISTITEM* i = first; i; i = i->nextSibling) {
+    if (!out.empty()) out += ",";
+    out += (i->flags & GX_HLIST_OPENED ? "+" : "") + A(i->text);
+    if (i->firstChild) out += "[" + TreeText(i->firstChild) + "]";
+  }
+  return out;
+}
+
+// The design chooser's compatible designs and the stock catalogue kept to
+// the stocks with a part of the chosen one: folders stay (emptied when
+// none of their stocks qualifies), a stock qualifies by a whole type name
+// ignoring case, and a choice beyond the list keeps no stock.
+TEST_F(Enumerators, ChooserKeepsTheStocksOfTheChosenCompatibleDesign) {
+  MFCOMPATCHOOSERSTR chooser{};
+  gxCopyString(chooser.compatible, u"disccompat", 128);
+  ASSERT_EQ(mfFillCompatList(&chooser), 1);
+  EXPECT_EQ(Joined(chooser.names), "CaseFront|DiscLabel|Hidden|OldOne");
+  EXPECT_EQ(Joined(chooser.descriptions), "Case front|Disc label|Hidden|Old one");
+  EXPECT_EQ(A(chooser.wanted), "CaseFront") << "the first design is chosen";
+  ASSERT_NE(chooser.tree, nullptr);
+  const std::string first = TreeText(gxGetHListRoot(chooser.tree));
+  struct Case {
+    int32_t n;
+    const char* wanted;
+    const char* tree;
+  } cases[] = {
+      {0, "CaseFront", "+Labels[(sorted by product)[Disc sheet],Discs[Disc sheet],Older]"},
+      {1, "DiscLabel", "+Labels[(sorted by product)[Disc sheet],Discs[Disc sheet],Older]"},
+      {3, "OldOne", "+Labels[(sorted by product)[Old sheet],Discs,Older[Old sheet]]"},
+      {4, "", "+Labels[(sorted by product),Discs,Older]"},
+      {-1, "", "+Labels[(sorted by product),Discs,Older]"},
+  };
+  EXPECT_EQ(first, cases[0].tree);
+  for (const Case& c : cases) {
+    ASSERT_EQ(mfSelectCompatEntry(&chooser, c.n), 1) << c.n;
+    EXPECT_EQ(A(chooser.wanted), c.wanted) << c.n;
+    ASSERT_NE(chooser.tree, nullptr) << c.n;
+    EXPECT_EQ(TreeText(gxGetHListRoot(chooser.tree)), c.tree) << c.n;
+  }
+  // The filter alone: a folder stays, a stock without the design goes.
+  gxCopyString(chooser.wanted, u"oldone", 128);
+  GXHLIST* catalogue = nullptr;
+  GXHLISTITEM* root = stkCurrentCategory(&catalogue);
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(mfFilterCompatible(catalogue, root, reinterpret_cast<intptr_t>(&chooser)), 1);
+  for (GXHLISTITEM* folder = root->firstChild; folder; folder = folder->nextSibling)
+    for (GXHLISTITEM* stock = folder->firstChild; stock; stock = stock->nextSibling)
+      EXPECT_EQ(mfFilterCompatible(catalogue, stock, reinterpret_cast<intptr_t>(&chooser)),
+                A(stock->text) == "Old sheet" ? 1 : 0)
+          << A(stock->text);
+  mfFreeCompatChooser(&chooser);
+  EXPECT_EQ(chooser.tree, nullptr);
+  EXPECT_EQ(chooser.names.count, 0u);
+
+  // A compatible type no catalogued stock uses: empty lists, no stock.
+  gxCopyString(chooser.compatible, u"Nowhere", 128);
+  ASSERT_EQ(mfFillCompatList(&chooser), 1);
+  EXPECT_EQ(chooser.names.count, 0u);
+  EXPECT_EQ(A(chooser.wanted), "");
+  EXPECT_EQ(TreeText(gxGetHListRoot(chooser.tree)), "+Labels[(sorted by product),Discs,Older]");
+  mfFreeCompatChooser(&chooser);
+}
+
 }  // namespace

@@ -174,6 +174,32 @@ TEST_F(StockApply, DesignsMoveOntoTheNewStockAndTheBlockTakesItsPart) {
   EXPECT_EQ(std::u16string(set_->layouts[0].stockRef), twoUp_);
 }
 
+// A stock applied to the blocks gives them the colours installing it
+// gives: a part without a colour (bytes 0, 0, 0) is white, so a layout's
+// own stock applied again changes no block's colour.
+TEST_F(StockApply, AppliedStocksColourTheBlocksAsInstalledOnes) {
+  for (const std::u16string ref : {std::u16string(u"#2001,0"), twoUp_, threeUp_}) {
+    SCOPED_TRACE(std::string(ref.begin(), ref.end()));
+    ASSERT_EQ(stkApplyStockRef(nullptr, set_, ref.c_str(), 0, 0), 1);
+    const int32_t blocks = stkBlockCount(set_, 0);
+    ASSERT_GT(blocks, 0);
+    std::vector<uint32_t> installed;
+    for (int32_t k = 0; k < blocks; ++k) {
+      const BLOCKDEFSTR* def = stkBlockDef(set_, k, 0);
+      ASSERT_NE(def, nullptr);
+      installed.push_back(uint32_t{def->red} << 16 | uint32_t{def->green} << 8 | def->blue);
+      EXPECT_NE(installed.back(), 0u) << "block " << k << " is not black";
+      stkBlockDef(set_, k, 0)->red = stkBlockDef(set_, k, 0)->green = stkBlockDef(set_, k, 0)->blue = 7;
+    }
+    ASSERT_EQ(mfApplyStockToLayout(nullptr, set_, ref.c_str(), nullptr, -1, 0), 1);
+    for (int32_t k = 0; k < blocks; ++k) {
+      const BLOCKDEFSTR* def = stkBlockDef(set_, k, 0);
+      EXPECT_EQ(uint32_t{def->red} << 16 | uint32_t{def->green} << 8 | def->blue, installed[static_cast<size_t>(k)])
+          << "block " << k;
+    }
+  }
+}
+
 TEST_F(StockApply, QuickStartDefaultOnlyWithAName) {
   gxCfgClose(0);
   gxCfgOpen(u"DesignsStockApplyTest");

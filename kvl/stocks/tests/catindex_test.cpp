@@ -593,4 +593,75 @@ TEST(StocksIndex, WrittenBytesMatchTheTables) {
   catSetIndexStamp(nullptr, nullptr);
 }
 
+// The tree as text: names, children in brackets.
+std::string TreeText(GXHLISTITEM* first) {
+  std::string out;
+  for (GXHLISTITEM* i = first; i; i = i->nextSibling) {
+    if (!out.empty()) out += ",";
+    out += kvos::ToUtf8(i->text);
+    if (i->firstChild) out += "[" + TreeText(i->firstChild) + "]";
+  }
+  return out;
+}
+
+// Entries whose flags have bit 0x100 are the ones the check refuses.
+int32_t NotWithdrawn(const CATENTRYSTR* e) { return e && !(e->flags & 0x100) ? 1 : 0; }
+
+// Post-processing: every entry the catalogue's check refuses leaves the
+// tree, and a folder goes with its last entry; only a top-level item gone
+// counts. Without a check or a tree nothing happens.
+TEST_F(CatIndex, PostProcessingTakesRefusedEntriesAndEmptiedFolders) {
+  struct Item {
+    const char* path;  // folders and the entry's name, by "/"
+    bool refused;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Item> items;
+    int32_t answer;
+    const char* left;
+  } cases[] = {
+      {"nothing refused", {{"Cat/A", false}, {"Cat/B", false}}, 0, "Cat[A,B]"},
+      {"one of two entries", {{"Cat/A", true}, {"Cat/B", false}}, 0, "Cat[B]"},
+      {"a folder emptied", {{"Cat/A", true}, {"Cat/B", true}, {"Dog/C", false}}, 1, "Dog[C]"},
+      {"a nested folder emptied, its parent kept",
+       {{"Cat/Old/A", true}, {"Cat/New/B", false}},
+       0,
+       "Cat[New[B]]"},
+      {"everything, nested", {{"Cat/Old/A", true}, {"Top", true}}, 1, ""},
+      {"an empty folder stays", {{"Cat/", false}, {"Dog/C", true}}, 1, "Cat"},
+  };
+  std::vector<CATENTRYSTR> entries(8);
+  for (const Case& c : cases) {
+    Reset();
+    c_->tree = gxInitHList(1);
+    size_t used = 0;
+    for (const Item& item : c.items) {
+      GXHLISTITEM* parent = nullptr;
+      std::string rest = item.path;
+      for (size_t slash; (slash = rest.find('/')) != std::string::npos; rest.erase(0, slash + 1)) {
+        const std::u16string folder = kvos::ToUtf16(rest.substr(0, slash));
+        parent = gxFindHItemByName(c_->tree, parent, folder.c_str(), GX_HLIST_MAKE, GX_HLIST_FOLDER_ICON);
+        ASSERT_NE(parent, nullptr) << c.what;
+      }
+      if (rest.empty()) continue;
+      CATENTRYSTR& e = entries[used++];
+      e = CATENTRYSTR{};
+      e.flags = item.refused ? 0x100u : 0u;
+      ASSERT_NE(gxAddHListItem(c_->tree, parent, kvos::ToUtf16(rest).c_str(), reinterpret_cast<intptr_t>(&e), 0, 0,
+                               1139, -1),
+                nullptr)
+          << c.what;
+    }
+    c_->entryCheck = nullptr;
+    EXPECT_EQ(catPostProcess(1), 0) << c.what << ": no check";
+    c_->entryCheck = NotWithdrawn;
+    EXPECT_EQ(catPostProcess(1), c.answer) << c.what;
+    EXPECT_EQ(TreeText(gxGetHListRoot(c_->tree)), c.left) << c.what;
+  }
+  Reset();
+  EXPECT_EQ(catPostProcess(1), 0) << "no tree";
+  c_->entryCheck = nullptr;
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include "canvas/effect.h"
 #include "canvas/objects.h"
 #include "canvas/objtypes.h"
+#include "doc/objmarks.h"
 #include "gxmemman/fvb.h"
 #include "gxmemman/pool.h"
 #include "gxmemman/stream.h"
@@ -194,7 +195,7 @@ TEST_F(ObjRecords, LineGoldenBytesAndTheHeadsSignAndZeroExtension) {
   line->fieldNumber = -3;
   line->design = 40000;
   line->block = 7;
-  line->designFlags = 1;
+  line->designFlags = OBJMARK_GENERATED | OBJMARK_BOUND;  // the bound mark is not stored
   line->layout = 65535;
   line->colour = 5;
   line->word = 0xBEEF;
@@ -219,12 +220,48 @@ TEST_F(ObjRecords, LineGoldenBytesAndTheHeadsSignAndZeroExtension) {
   EXPECT_EQ(back->page, -1);
   EXPECT_EQ(back->fieldNumber, -3);
   EXPECT_EQ(back->design, 40000);
-  EXPECT_EQ(back->designFlags, 1u);
+  EXPECT_EQ(back->designFlags, OBJMARK_GENERATED | OBJMARK_BOUND) << "field -3 is a part: bound again";
   EXPECT_EQ(back->layout, 65535);
   EXPECT_EQ(back->colour, 5);
   EXPECT_EQ(back->word, 0xBEEF);
   objFree(&doc_, back);
   objFree(&doc_, line);
+}
+
+// The design marks through a write and a read: the stored word keeps the
+// generated and playlist marks as they are; the bound mark is left out
+// and comes back on every object that names a part.
+TEST_F(ObjRecords, DesignMarksStoredAndTheBoundMarkGivenBackByThePart) {
+  struct Case {
+    const char* what;
+    int32_t part;
+    uint32_t marks;
+    uint8_t stored;  // low byte of the stored second flags word
+    uint32_t after;
+  } cases[] = {
+      {"generated field object", 2, OBJMARK_GENERATED | OBJMARK_BOUND, 0x01, OBJMARK_GENERATED | OBJMARK_BOUND},
+      {"moved field object", 2, OBJMARK_BOUND, 0x00, OBJMARK_BOUND},
+      {"hidden attached item", -7, OBJMARK_GENERATED | OBJMARK_BOUND, 0x01, OBJMARK_GENERATED | OBJMARK_BOUND},
+      {"generated decoration", 0, OBJMARK_GENERATED, 0x01, OBJMARK_GENERATED},
+      {"playlist frame", 0, OBJMARK_GENERATED | OBJMARK_PLAYLIST, 0x03, OBJMARK_GENERATED | OBJMARK_PLAYLIST},
+      {"file of an older writer: part, generated", 3, OBJMARK_GENERATED, 0x01, OBJMARK_GENERATED | OBJMARK_BOUND},
+      {"plain object", 0, 0, 0x00, 0},
+  };
+  for (const Case& c : cases) {
+    auto* line = static_cast<LINEOBJSTR*>(Make(OBJ_LINE));
+    line->fieldNumber = c.part;
+    line->designFlags = c.marks;
+    const Bytes b = Write(line);
+    ASSERT_GE(b.size(), 25u) << c.what;
+    EXPECT_EQ(b[21], c.stored) << c.what;
+    EXPECT_EQ(b[22], 0) << c.what << ": nothing above the stored word";
+    auto* back = Read(b);
+    ASSERT_NE(back, nullptr) << c.what;
+    EXPECT_EQ(back->designFlags, c.after) << c.what;
+    EXPECT_EQ(Write(back), b) << c.what << ": saved again the same";
+    objFree(&doc_, back);
+    objFree(&doc_, line);
+  }
 }
 
 TEST_F(ObjRecords, RectanglesAndEllipsesRoundTripAndMarkTheirColours) {

@@ -31,6 +31,7 @@
 #include "doc/designfile.h"
 #include "doc/document.h"
 #include "doc/layoutset.h"
+#include "doc/objmarks.h"
 #include "doc/designrows.h"
 #include "doc/fmttables.h"
 #include "doc/objtypes.h"
@@ -1070,10 +1071,11 @@ TEST_F(DesignView, GroupingGeneratedObjectsMarksTheirDesignRowEdited) {
   LABELDESIGNSTR& row = block->rows[view_->design];
   SendMessage(window_, WM_COMMAND, 497, 0);  // the pointer
   for (const bool bound : {false, true}) {
-    // The design flag 0x1: the object stands for its part of the row.
+    // The bound mark: the object stands for its part of the row (whether
+    // generation made it does not count).
     const uint32_t flagsA = a->designFlags, flagsB = b->designFlags;
-    a->designFlags = bound ? (flagsA | 1u) : (flagsA & ~1u);
-    b->designFlags = bound ? (flagsB | 1u) : (flagsB & ~1u);
+    a->designFlags = bound ? ((flagsA | OBJMARK_BOUND) & ~OBJMARK_GENERATED) : (flagsA & ~OBJMARK_BOUND) | OBJMARK_GENERATED;
+    b->designFlags = bound ? ((flagsB | OBJMARK_BOUND) & ~OBJMARK_GENERATED) : (flagsB & ~OBJMARK_BOUND) | OBJMARK_GENERATED;
     row.flags = static_cast<uint16_t>(row.flags & ~MFROW_EDITED);
     viewSelectObject(view_, nullptr, 0);
     viewSelectObject(view_, a, 0);
@@ -1084,7 +1086,7 @@ TEST_F(DesignView, GroupingGeneratedObjectsMarksTheirDesignRowEdited) {
     OBJECTSTR* group = view_->currentObject;
     ASSERT_NE(group, nullptr);
     ASSERT_EQ(group->type, OBJ_GROUP);
-    EXPECT_EQ((row.flags & MFROW_EDITED) != 0, bound) << "generated members: " << bound;
+    EXPECT_EQ((row.flags & MFROW_EDITED) != 0, bound) << "bound members: " << bound;
     SendMessage(window_, WM_COMMAND, 549, 0);  // Ungroup
     ASSERT_EQ(view_->selectedCount, 2);
     a->designFlags = flagsA;

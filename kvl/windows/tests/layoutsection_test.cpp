@@ -109,10 +109,10 @@ TEST_F(LayoutSection, PartGridsOutsideTheLimitsAreRefused) {
 }
 
 // The design file a part record names (UTF-16 at offset 22, zero-padded)
-// is kept with its block and becomes the block's type; saved while no
-// design opens, the record names it again and the no-design flag says the
-// layout has one. "None" and an empty name name no design: the block keeps
-// its stock's type and the record is written empty.
+// is kept with its block, which keeps its stock's type (the document
+// carries its stock); saved while no design opens, the record names it
+// again and the no-design flag says the layout has one. "None" and an
+// empty name name no design and the record is written empty.
 TEST_F(LayoutSection, APartsDesignFileIsKeptAndSavedBack) {
   const size_t part = FirstPartRecord(sample_);
   ASSERT_NE(part, 0u);
@@ -135,8 +135,7 @@ TEST_F(LayoutSection, APartsDesignFileIsKeptAndSavedBack) {
     LAYOUTSETSTR* set = v->document->layoutSet;
     const std::string type = kvos::ToUtf8(set->layouts[0].blockDefs[0].typeName);
     EXPECT_EQ(kvos::ToUtf8(mfBlock(set, 0, 0)->designFile), c.kept);
-    if (!c.kept.empty()) EXPECT_EQ(type, c.kept);
-    else EXPECT_NE(type, "None");
+    EXPECT_EQ(type, "DiscLabel") << "the stock's type";
     DOCUMENTSTR* d = v->document;
     const std::string again = std::string(c.file) + "-saved.kvd";
     ASSERT_EQ(docSaveFile(nullptr, d, d->layoutSet, kvos::ToUtf16(again).c_str(), 0, nullptr, 0), 1);
