@@ -10,6 +10,7 @@
 #include "gxwin/gxwin.h"
 
 struct GXFONTOBJ;
+struct GXDC;
 
 // Gives a list item its columns: `count` headings, each with its width, a
 // positive width in pixels, a negative one in average characters of the
@@ -24,6 +25,58 @@ GXAPI int32_t gxListViewGetColumns(const GXGENDIALOGSTR* list, const char16_t* c
 // caller deletes it after the dialog has closed.
 GXAPI BOOL gxDlgSetItemFont(GXGENDIALOGSTR* item, GXFONTOBJ* font);
 GXAPI GXFONTOBJ* gxDlgGetItemFont(const GXGENDIALOGSTR* item);
+
+// A running data-driven dialog by the handle its procedure hears: a
+// modeless dialog's window, or the null handle of the innermost modal
+// dialog of this thread. Each answers 0 for a handle that names no running
+// dialog (or no control of it).
+//
+// The title of a dialog: SetWindowTextW gives a modal dialog its title
+// (traced as it changes) and a window its text; GetWindowTextW reads it
+// back (the length, cut at size - 1).
+GXAPI BOOL SetWindowTextW(HWND window, const char16_t* text);
+GXAPI int32_t GetWindowTextW(HWND window, char16_t* buffer, int32_t size);
+// Checks the button item of control `checked` and clears every other
+// button item whose control lies in first..last; items whose value changes
+// are marked changed. 0 when `checked` lies outside first..last.
+GXAPI BOOL gxCheckRadioButton(HWND dialog, int32_t first, int32_t last, int32_t checked);
+// The controls show their items again: list choices follow the items'
+// values and, with paint set, every owner-drawn item and list is drawn
+// again at once. `all` re-shows every item rather than the changed ones;
+// the headless model shows every item either way.
+GXAPI BOOL gxSetDialogData(HWND dialog, int32_t all, int32_t paint);
+// A control's rectangle in the dialog's client area. The headless model
+// lays nothing out: an item has the size it is drawn at (an owner-drawn
+// item its width and height, an owner-drawn list its entries one below the
+// other, a colour list its rows) at 0,0, other items an empty rectangle,
+// until gxMoveDlgItemEx places it.
+GXAPI BOOL gxGetDlgItemRect(HWND dialog, int32_t control, RECT* rect);
+// Gives a control a new rectangle; with repaint it is invalidated whole.
+GXAPI BOOL gxMoveDlgItemEx(HWND dialog, int32_t control, const RECT* rect, int32_t repaint);
+// Marks part of a control (null: all of it) to be drawn again; a headless
+// dialog draws its owner-drawn items after every step, so this tells the
+// invalidation hook only.
+GXAPI BOOL gxInvalidateDlgItemRect(HWND dialog, int32_t control, const RECT* rect);
+// The face of an owner-drawn button in rect: filled in the button-face
+// colour (system colour GX_COLOR_BTNFACE) inside a one-pixel edge, white
+// on the top and left and dark grey (0x808080) on the bottom and right,
+// the other way round while it is pressed (ODS_SELECTED in state); with
+// ODS_FOCUS a focus rectangle 3 pixels inside. The owner then paints its
+// content over the face. 0 without a context or with an empty rectangle.
+GXAPI BOOL gxOwnerDrawButton(GXDC* dc, const RECT* rect, uint32_t state);
+
+// Formats value / scale as a fixed-point number with `decimals` places
+// (0 to 6), rounded half away from zero, a '-' before a negative one and
+// '.' as the point ("0.100" for 120 at scale 1200 with 3 places). Unit 0
+// writes the number alone; no other unit is known. Answers the length, or
+// 0 with an empty buffer for a scale below 1, places outside 0..6, an
+// unknown unit or a buffer too small for the whole text.
+GXAPI int32_t gxFormatFixedDim(int64_t value, int32_t scale, int32_t decimals, int32_t unit, char16_t* buffer,
+                               int32_t size);
+
+// Tests: told of every rectangle invalidated in a dialog's control.
+typedef void (*GXDLGINVALIDATEHOOK)(uint32_t dialog, int32_t control, const RECT* rect, void* user);
+GXAPI void gxTestSetDlgInvalidateHook(GXDLGINVALIDATEHOOK hook, void* user);
 
 // Tests: called as a modal data-driven dialog opens, before any scripted
 // step, with its items as the dialog shows them.

@@ -22,6 +22,7 @@
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
 #include "gxwin/dlgdraw.h"
+#include "gxwin/dlgitems.h"
 #include "gxwin/dlgres.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gdiclip.h"
@@ -247,6 +248,7 @@ int32_t objBarcodeDialogControl(HWND dialog, BARCODEDLGSTR* s, GXGENDIALOGSTR* i
     case 21:
       if (code != kSelection) return 0;
       objBarcodeDialogTypeChanged(s, items);
+      gxSetDialogData(dialog, 1, 0);
       return 1;
     case 30:
       // The character dialog on the dialog's copy of the text's format.
@@ -278,6 +280,7 @@ int32_t objBarcodeDialogControl(HWND dialog, BARCODEDLGSTR* s, GXGENDIALOGSTR* i
       }
       Set(items, BDI_TYPE, kIndexOfType[type]);
       objBarcodeDialogTypeChanged(s, items);
+      gxSetDialogData(dialog, 1, 0);
       return 1;
     }
     default: return 0;
@@ -289,6 +292,7 @@ namespace {
 LRESULT BarcodeProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) {
   if (!g_state) return 0;
   GXGENDIALOGSTR* items = g_state->items;
+  if (!g_state->started) g_state->started = objBarcodeDialogStart(dialog, g_state);
   if (message == GXDLG_SHOWN) {
     g_state->dialog = dialog;
     return 0;
@@ -326,6 +330,20 @@ LRESULT BarcodeProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam)
 }
 
 }  // namespace
+
+int32_t objBarcodeDialogStart(HWND dialog, BARCODEDLGSTR* state) {
+  if (!state) return 0;
+  int32_t moved = 0;
+  for (const GroupList& g : kGroupLists) {
+    RECT r{};
+    if (!gxGetDlgItemRect(dialog, g.control, &r)) continue;
+    r.bottom = r.top + kBarcodeTypeItemHeight;
+    moved += gxMoveDlgItemEx(dialog, g.control, &r, 1);
+  }
+  if (!moved) return 0;
+  state->dialog = dialog;
+  return 1;
+}
 
 int32_t objBarcodeDialog(VIEWSTR* view, OBJECTSTR* object) {
   if (!view || !view->document || !object || object->type != OBJ_BARCODE || g_state) return 0;
@@ -405,6 +423,7 @@ int32_t objBarcodeDialog(VIEWSTR* view, OBJECTSTR* object) {
   int32_t ok = 0;
   // A refused OK keeps the dialog open with the values as typed.
   for (;;) {
+    s.started = 0;  // each showing is set up afresh
     ok = gxGenDialogBox(gxGetAppRes(), kDialog, view->window, BarcodeProc, items, count,
                         reinterpret_cast<intptr_t>(&s));
     if (!ok || objBarcodeDialogCheck(view->window, &s, items)) break;

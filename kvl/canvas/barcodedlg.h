@@ -71,7 +71,13 @@ struct BARCODEDLGSTR {
   uint32_t lastError;  // of the last measurement (0 when it succeeded)
   CHARFMTSTR format;   // the printed text's format as the character dialog edits it
   int32_t fontChanged;  // 1 once the character dialog was confirmed
+  int32_t started;      // 1 once the running dialog was set up
 };
+
+// Sets up the running dialog (the null handle: the modal one): the four
+// parameter-group lists are made one entry (kBarcodeTypeItemHeight) high.
+// 0 while the dialog is not running yet.
+int32_t objBarcodeDialogStart(HWND dialog, BARCODEDLGSTR* state);
 
 // The page's parameter-group lists: the list of a control (202, 302, 402,
 // 502) as its page item, or -1; the type of an entry of that list, or -1.

@@ -26,7 +26,9 @@
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
 #include "gxwin/dlgdraw.h"
+#include "gxwin/dlgitems.h"
 #include "gxwin/dlgres.h"
+#include "gxwin/fontstyles.h"
 #include "gxwin/gdi.h"
 #include "text/charfmt.h"
 #include "text/fmtstrip.h"
@@ -220,23 +222,19 @@ void ItemChanged(EFFECTDLGSTR& s, HWND dialog, int32_t item) {
 std::vector<EFFECTDLGSTR::Style> objListFontStyles(const char16_t* face) {
   std::vector<EFFECTDLGSTR::Style> list;
   if (!face || !face[0]) return list;
-  int32_t count = 0;
-  const DOCFONTSTR* fonts = txtInstalledFonts(&count);
-  const DOCFONTSTR* found = nullptr;
-  for (int32_t i = 0; fonts && i < count; ++i)
-    if (gxCompareStrings(fonts[i].face, face, TRUE) == 0) found = &fonts[i];
-  if (!found) return list;
-  const uint16_t kind = static_cast<uint16_t>((found->flags & DOCFONT_KIND_BITS) << 13);
-  const uint16_t words[4] = {4, 0x84, 7, 0x87};
-  int32_t names = 0;
-  const GXCHAR* const* text = gxLoadStringArray(gxGetAppRes(), OBJ_EFFECT_STYLE_NAMES, &names);
-  for (int32_t i = 0; i < 4; ++i) {
-    std::u16string name = text && i < names && text[i] ? text[i] : u"";
-    // A style whose name is already listed is not listed again.
-    bool seen = false;
-    for (const EFFECTDLGSTR::Style& st : list) seen = seen || (!name.empty() && st.name == name);
-    if (!seen) list.push_back({static_cast<uint16_t>(words[i] | kind), name});
-  }
+  // The styles the installed face offers, as the measuring context sees
+  // them; a style whose name is already listed is not listed again.
+  gxEnumStyles(
+      prnMeasuringContext(), face,
+      [](const GXFONTSPEC* font, GXCSTR name, LPARAM user) {
+        auto* out = reinterpret_cast<std::vector<EFFECTDLGSTR::Style>*>(user);
+        const std::u16string text = name ? name : u"";
+        for (const EFFECTDLGSTR::Style& st : *out)
+          if (!text.empty() && st.name == text) return 1;
+        out->push_back({font->style, text});
+        return 1;
+      },
+      reinterpret_cast<LPARAM>(&list));
   return list;
 }
 
@@ -377,7 +375,7 @@ int32_t objInsertFieldIntoItem(HWND dialog, GXGENDIALOGSTR* item, const OBJFIELD
   return 1;
 }
 
-void objNudgeEffectShadow(HWND, GXGENDIALOGSTR* it, EFFECTDLGSTR* s, int32_t control) {
+void objNudgeEffectShadow(HWND dialog, GXGENDIALOGSTR* it, EFFECTDLGSTR* s, int32_t control) {
   if (!it || !s) return;
   GXGENDIALOGSTR& dx = it[EDI_SHADOW_DX];
   GXGENDIALOGSTR& dy = it[EDI_SHADOW_DY];
@@ -392,6 +390,8 @@ void objNudgeEffectShadow(HWND, GXGENDIALOGSTR* it, EFFECTDLGSTR* s, int32_t con
   dy.flags |= GXDLG_CHANGED;
   s->copy.appearance.shadowDx = static_cast<int32_t>(dx.value);
   s->copy.appearance.shadowDy = static_cast<int32_t>(dy.value);
+  // The two numbers show their new values and the sample is drawn again.
+  gxSetDialogData(dialog, 1, 1);
 }
 
 void objSetupEffectModeChoice(EFFECTDLGSTR* s) {

@@ -25,7 +25,7 @@ enum : uint32_t {
   OBJ_EFFECT_DIALOG = 2062,
   OBJ_LINE_DIALOG = 2065,
   OBJ_LINE_DIALOG_NONE = 2192,
-  OBJ_EFFECT_PRESETS = 2000,  // words resource of the appearance presets
+  OBJ_EFFECT_PRESETS = 2000,  // data resource of the appearance presets
   OBJ_EFFECT_MODE_LIST = 2062,
   OBJ_EFFECT_STYLE_NAMES = 2063,
   MSG_EFFECT_OFF_DESIGN = 2598,

@@ -16,22 +16,21 @@
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
 #include "gxwin/dlgdraw.h"
+#include "gxwin/binres.h"
+#include "gxwin/dlgitems.h"
 #include "gxwin/dlgres.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
 
 namespace {
 
-constexpr int32_t kPresetWords = 13;
+constexpr uint32_t kPresetBytes = 26;  // one EFFECTPRESETSTR as stored
 constexpr int32_t kMaxPresets = 256;
 constexpr uint16_t kNoCheck = 0;
 
 std::vector<EFFECTPRESETSTR> g_presets;
 bool g_presetsLoaded = false;
 
-uint8_t Lo(uint16_t w) { return static_cast<uint8_t>(w & 0xFF); }
-uint8_t Hi(uint16_t w) { return static_cast<uint8_t>(w >> 8); }
-SHADESTR ShadeOf(const uint16_t* w) { return SHADESTR{Lo(w[0]), Hi(w[0]), Lo(w[1]), Hi(w[1]), Lo(w[2]), Hi(w[2])}; }
 bool SameShade(const SHADESTR& a, const SHADESTR& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 int32_t PageSize(const GALLERYSTR* g) { return std::max(1, g->columns * g->rows); }
@@ -121,27 +120,35 @@ bool MapFrameBox(HDC dc, const RECT& r, int32_t inset, int32_t fw, int32_t fh) {
 
 int32_t objLoadStylePresets() {
   if (g_presetsLoaded) return 1;
-  const GXRESENTRY* e = gxFindResource(gxGetAppRes(), GXRES_WORDS, OBJ_EFFECT_PRESETS);
-  if (!e || !e->data || e->count < 1) return 0;
-  const auto* w = static_cast<const uint16_t*>(e->data);
-  const uint32_t n = w[0];
-  // The count must fit the words present and the limit.
-  if (n == 0 || n > kMaxPresets || e->count < 1 + n * kPresetWords) return 0;
+  uint32_t size = 0;
+  auto* data = static_cast<unsigned char*>(gxLoadBinaryResource(gxGetAppRes(), OBJ_EFFECT_PRESETS, &size));
+  if (!data) return 0;
+  const auto word = [&](uint32_t at) { return static_cast<uint16_t>(data[at] | (data[at + 1] << 8)); };
+  const uint32_t n = size >= 2 ? word(0) : 0;
+  // The count must fit the bytes present and the limit.
+  if (n == 0 || n > static_cast<uint32_t>(kMaxPresets) || size < 2 + n * kPresetBytes) {
+    vmFree(data);
+    return 0;
+  }
   g_presets.clear();
   for (uint32_t i = 0; i < n; ++i) {
-    const uint16_t* r = w + 1 + i * kPresetWords;
+    const uint32_t at = 2 + i * kPresetBytes;
+    const auto shade = [&](uint32_t from) {
+      return SHADESTR{data[from], data[from + 1], data[from + 2], data[from + 3], data[from + 4], data[from + 5]};
+    };
     EFFECTPRESETSTR p{};
-    p.borderWidth = static_cast<int16_t>(r[0]);
-    p.borderColour = Lo(r[1]);
-    p.outlineColour = Hi(r[1]);
-    p.outlineWidth = static_cast<int16_t>(r[2]);
-    p.shadowDx = static_cast<int8_t>(Lo(r[3]));
-    p.shadowDy = static_cast<int8_t>(Hi(r[3]));
-    p.textFill = ShadeOf(r + 4);
-    p.shadowFill = ShadeOf(r + 7);
-    p.backShade = ShadeOf(r + 10);
+    p.borderWidth = static_cast<int16_t>(word(at));
+    p.borderColour = data[at + 2];
+    p.outlineColour = data[at + 3];
+    p.outlineWidth = static_cast<int16_t>(word(at + 4));
+    p.shadowDx = static_cast<int8_t>(data[at + 6]);
+    p.shadowDy = static_cast<int8_t>(data[at + 7]);
+    p.textFill = shade(at + 8);
+    p.shadowFill = shade(at + 14);
+    p.backShade = shade(at + 20);
     g_presets.push_back(p);
   }
+  vmFree(data);
   g_presetsLoaded = true;
   return 1;
 }
@@ -288,6 +295,8 @@ void objApplyStylePreset(GALLERYSTR* g, int32_t twice) {
   if (twice) it[EDI_DOUBLE_MARK].value = 1;
   it[EDI_SHADOW_DX].value = s->copy.appearance.shadowDx;
   it[EDI_SHADOW_DY].value = s->copy.appearance.shadowDy;
+  // The running dialog (the modal one the gallery lives in) shows them.
+  gxSetDialogData(HWND(), 1, 0);
 }
 
 GALLERYSTR* gxAllocGraphSelectData(int32_t control, EFFECTDLGSTR* state, int32_t style, int32_t columns,

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <string>
 
+#include "canvas/dlgframes.h"
 #include "canvas/effectdlg.h"
 #include "canvas/paint.h"
 #include "doc/document.h"
 #include "doc/services.h"
 #include "gxmemman/arith.h"
 #include "gxwin/dlgdraw.h"
+#include "gxwin/dlgitems.h"
 #include "gxwin/dlgres.h"
 #include "gxwin/gdi.h"
 
@@ -24,6 +26,8 @@ constexpr int32_t kTitleUnits = 64;
 
 struct LineState {
   DOCUMENTSTR* document;
+  const char16_t* title;  // at most kTitleUnits
+  bool started;
   GXGENDIALOGSTR* items;
   int32_t count;
   int32_t withNone;
@@ -63,10 +67,20 @@ void FollowNone(LineState& s) {
   colour.flags &= ~kIndeterminate;
 }
 
-void ChooseSample(LineState& s, int32_t control) {
+// A sample pressed: the radio group checks it, the width becomes its own
+// and the samples' frames are drawn again.
+void ChooseSample(LineState& s, HWND dialog, int32_t control) {
+  gxCheckRadioButton(dialog, LNC_FIRST_SAMPLE, LNC_LAST_SAMPLE, control);
   s.items[LNI_WIDTH].value = kSampleWidths[control - LNC_FIRST_SAMPLE];
   s.items[LNI_WIDTH].flags |= GXDLG_CHANGED;
   MarkSamples(s);
+  dlgInvalidateItemFrames(dialog, LNC_FIRST_SAMPLE, 8);
+}
+
+// The first thing the procedure hears of its running dialog: the title.
+void Start(LineState& s, HWND dialog) {
+  if (s.started) return;
+  s.started = SetWindowTextW(dialog, s.title) != 0;
 }
 
 // A width sample: a bar of the width (one point a pixel, at least one
@@ -84,9 +98,10 @@ void DrawSample(const LineState& s, int32_t item, HDC dc, const RECT& rc) {
   if (s.items[item].value) gxFrame(dc, &rc, 1, 1, gxGetStockBrush(16));
 }
 
-LRESULT LineProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
+LRESULT LineProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) {
   if (!g_line) return 0;
   LineState& s = *g_line;
+  Start(s, dialog);
   if (message == WM_DRAWITEM) {
     const auto* n = reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam);
     const int32_t item = static_cast<int32_t>(wParam);
@@ -111,7 +126,7 @@ LRESULT LineProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
   } else {
     return 0;
   }
-  if (control >= LNC_FIRST_SAMPLE && control <= LNC_LAST_SAMPLE) ChooseSample(s, control);
+  if (control >= LNC_FIRST_SAMPLE && control <= LNC_LAST_SAMPLE) ChooseSample(s, dialog, control);
   else if (control == LNC_NONE) FollowNone(s);
   return 1;
 }
@@ -135,7 +150,7 @@ int32_t objLineDialog(HWND parent, DOCUMENTSTR* document, uint32_t title, int16_
   if (title) gxLoadString(gxGetAppRes(), title, text, kTitleUnits + 1);
   g_lastTitle = text;
   const int32_t colours = document ? document->colours.count : 0;
-  LineState s{document, items, count, none ? 1 : 0, noneColour, 0};
+  LineState s{document, text, false, items, count, none ? 1 : 0, noneColour, 0};
   GXGENDIALOGSTR& w = items[LNI_WIDTH];
   w.value = *width == kMixedWidth ? 0 : std::max<int16_t>(*width, 0);
   if (*width == kMixedWidth) w.flags |= kIndeterminate;
@@ -167,4 +182,20 @@ int32_t objLineDialog(HWND parent, DOCUMENTSTR* document, uint32_t title, int16_
   }
   gxFreeDialogData(items, count);
   return ok ? 1 : 0;
+}
+
+int32_t dlgInvalidateItemFrames(HWND dialog, int32_t first, int32_t n) {
+  constexpr int32_t kEdge = 2;
+  int32_t found = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    RECT r{};
+    if (!gxGetDlgItemRect(dialog, first + i, &r)) continue;
+    ++found;
+    const RECT strips[4] = {{r.left, r.top, r.right, r.top + kEdge},
+                            {r.left, r.bottom - kEdge, r.right, r.bottom},
+                            {r.left, r.top, r.left + kEdge, r.bottom},
+                            {r.right - kEdge, r.top, r.right, r.bottom}};
+    for (const RECT& strip : strips) gxInvalidateDlgItemRect(dialog, first + i, &strip);
+  }
+  return found;
 }

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "canvas/dlgframes.h"
 #include "canvas/paint.h"
 #include "dialogs/chardlg.h"
 #include "dialogs/colortable.h"
@@ -58,10 +59,19 @@ void StoreItems(LinesState* s, GXGENDIALOGSTR* items) {
     ShowValue(&items[LDI_FIRST + i], s->line.width[i], s->line.width[i] == kMixed16);
 }
 
+// The old and the new choice of a row of owner-drawn controls get their
+// selection frames drawn again (a dialog not yet open has none to draw).
+void RedrawChoice(int32_t firstControl, int32_t old, int32_t now) {
+  if (old >= 0) dlgInvalidateItemFrames(HWND(), firstControl + old, 1);
+  if (now >= 0 && now != old) dlgInvalidateItemFrames(HWND(), firstControl + now, 1);
+}
+
 // Marks the chosen kind and the enabled state it gives: no presets for
 // kind none; the width fields by control below a limit (none: no field,
 // single: the first width, else all three).
+
 void MarkKind(LinesState* s, GXGENDIALOGSTR* items, int32_t kind) {
+  RedrawChoice(kFirstKindControl, s->kind, kind);
   s->kind = kind;
   for (int32_t i = 0; i < 5; ++i) items[LDI_KIND + i].value = (i == kind) ? 1 : 0;
   for (int32_t i = 0; i < 8; ++i) Enable(&items[LDI_PRESET + i], kind != 0);
@@ -69,6 +79,7 @@ void MarkKind(LinesState* s, GXGENDIALOGSTR* items, int32_t kind) {
   for (int32_t i = 0; i < 3; ++i) Enable(&items[LDI_FIRST + i], kFirstWidthControl + 2 * i < limit);
 }
 void MarkPreset(LinesState* s, GXGENDIALOGSTR* items, int32_t preset) {
+  RedrawChoice(kFirstPresetControl, s->preset, preset);
   s->preset = preset;
   for (int32_t i = 0; i < 8; ++i) items[LDI_PRESET + i].value = (i == preset) ? 1 : 0;
 }

@@ -17,6 +17,7 @@
 #include "gxmemman/path.h"
 #include "kvos/fileio.h"
 #include "kvos/utf.h"
+#include "gxwin/userfolder.h"
 
 namespace {
 
@@ -102,10 +103,11 @@ std::u16string Full(const std::u16string& path) {
 }
 
 std::u16string UserProgramFolder() {
-  const char* d = std::getenv("XDG_DATA_HOME");
-  const char* h = std::getenv("HOME");
-  std::string base = d && *d ? d : std::string(h ? h : ".") + "/.local/share";
-  return kvos::ToUtf16(base + "/korvaline/");
+  // The window library's per-user program folder, with a '/' after it
+  // (empty when the user has no home folder).
+  char16_t folder[4096] = {};
+  if (!gxGetUserProgPath(folder, 4096)) return std::u16string();
+  return std::u16string(folder) + u"/";
 }
 
 }  // namespace

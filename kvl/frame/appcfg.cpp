@@ -24,6 +24,7 @@
 #include "designs/bgfolders.h"
 #include "designs/designs.h"
 #include "designs/propchange.h"
+#include "gxwin/userfolder.h"
 
 STARTUPFILESTR appStartupFile;
 APPBACKGROUNDDIR* appBackgroundDirs = nullptr;
@@ -242,10 +243,11 @@ void LoadBackgroundDirs() {
 }  // namespace
 
 std::u16string appUserProgramFolder() {
-  const char* d = std::getenv("XDG_DATA_HOME");
-  const char* h = std::getenv("HOME");
-  std::string base = d && *d ? d : std::string(h ? h : ".") + "/.local/share";
-  return kvos::ToUtf16(base + "/korvaline/");
+  // The window library's per-user program folder, with a '/' after it
+  // (empty when the user has no home folder).
+  char16_t folder[4096] = {};
+  if (!gxGetUserProgPath(folder, 4096)) return std::u16string();
+  return std::u16string(folder) + u"/";
 }
 
 int32_t appCfgName(char16_t* buffer, int32_t index, const char16_t* suffix) {

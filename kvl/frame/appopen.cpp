@@ -293,6 +293,7 @@ int32_t stkChooserDialog(intptr_t callerValue, NEWDOCREQSTR* request, int32_t* s
   appOptions.defaultDesignType = 2;
   appWriteCfgInt(CFG_MAIN, 56, 2);
   state.designType = appOptions.lastDesignType == 1;
+  stkLoadChooserLists(&state);
   stkChooserPrepare(&state);
   state.audioLaunch = appGetCfgInt(CFG_MAIN, 124, 1);
   if (count > 3 && (state.page == 0 || state.page == 1)) items[3].value = state.page;
@@ -306,6 +307,7 @@ int32_t stkChooserDialog(intptr_t callerValue, NEWDOCREQSTR* request, int32_t* s
   // The page shown last is remembered, OK or not, unless the caller chose it.
   if (count > 3) state.page = static_cast<int32_t>(items[3].value);
   if (!forcePage) gxWriteCfgInt(u"NewWizard", u"Advanced", state.page);
+  stkFreeChooserPool(&state);
   stkChooserRelease(&state);
   gxFreeDialogData(items, count);
   appBgDefaultsFree(&backgrounds);

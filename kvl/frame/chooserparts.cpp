@@ -5,6 +5,7 @@
 #include "frame/chooserparts.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,12 @@
 #include "doc/catentry.h"
 #include "frame/appframe.h"
 #include "gxmemman/strings.h"
+#include "gxmemman/pool.h"
+#include "gxmemman/stream.h"
+#include "gxwin/binres.h"
 #include "gxwin/gxwin.h"
 #include "stocks/catalog.h"
+#include "store/pltext.h"
 #include "stocks/catalogues.h"
 #include "stocks/chooser.h"
 #include "stocks/stocks.h"
@@ -21,18 +26,42 @@
 
 namespace {
 
+// The sample lists by their place in the chooser: resources 1039, 1021
+// and 1020, loaded in this order.
+constexpr uint32_t kSampleLists[STK_CHOOSER_SAMPLE_LISTS] = {1039, 1021, 1020};
+
 struct ChooserParts {
   std::vector<TEMPLATESETSTR> parts;  // as read for each part of the stock
   std::vector<GXHLISTITEM*> designs;  // the adaptive design each part starts with
   std::vector<GXHLIST*> trees;        // each part's designs of the kind it may take
+  // The three sample lists and the pool that holds them.
+  GXPOOL* samplePool = nullptr;
+  PLSECTIONSTR* samples[STK_CHOOSER_SAMPLE_LISTS] = {};
+  int32_t sampleCounts[STK_CHOOSER_SAMPLE_LISTS] = {};
+  // Each part's sample list (one of the three, or none).
+  int32_t partSample[STK_CHOOSER_PARTS] = {};  // index + 1; 0 none
+  int32_t recordedKind = 0;  // part 0's design kind when the lists were last given
   void Release() {
     for (GXHLIST* t : trees) gxFreeHList(t);
     trees.clear();
   }
-  ~ChooserParts() { Release(); }
+  void FreePool() {
+    for (int32_t i = 0; i < STK_CHOOSER_SAMPLE_LISTS; ++i) {
+      if (samples[i]) plFreeSections(samples[i], sampleCounts[i]);
+      samples[i] = nullptr;
+      sampleCounts[i] = 0;
+    }
+    if (samplePool) vpFreePool(samplePool);
+    samplePool = nullptr;
+    std::fill(std::begin(partSample), std::end(partSample), 0);
+  }
+  ~ChooserParts() {
+    Release();
+    FreePool();
+  }
 };
 
-ChooserParts* Of(STKCHOOSERSTATE* s) { return static_cast<ChooserParts*>(s->partsData); }
+ChooserParts* Of(const STKCHOOSERSTATE* s) { return s ? static_cast<ChooserParts*>(s->partsData) : nullptr; }
 
 void Copy(char16_t* out, size_t units, const std::u16string& text) {
   const size_t n = std::min(text.size(), units - 1);
@@ -40,16 +69,38 @@ void Copy(char16_t* out, size_t units, const std::u16string& text) {
   out[n] = 0;
 }
 
+// What narrows the adaptive designs of the entry's parts: a stock of a
+// stock file with a design set of its own passes that set and no names;
+// every other entry passes the design names of part 0's type.
+struct Narrowing {
+  const GXCHAR* names = nullptr;
+  const GXCHAR* designSet = nullptr;
+};
+Narrowing NarrowingOf(const CATENTRYSTR* entry) {
+  Narrowing n;
+  if (!entry) return n;
+  if (entry->kind == CATENTRY_STOCK) {
+    const auto* stock = reinterpret_cast<const CATSTOCKENTRYSTR*>(entry);
+    if (stock->designSet[0]) {
+      n.designSet = stock->designSet;
+      return n;
+    }
+  }
+  n.names = catPartDesignNames(entry, 0);
+  return n;
+}
+
 // The design of kind `kind` (any kind for -1) the part's catalogue item
 // offers under `name`, else its best one; the part's tree becomes the
-// item's designs that suit the kind.
-GXHLISTITEM* stkChooserPartDesigns(ChooserParts* p, const CATENTRYSTR* entry, int32_t part, int32_t kind, const char16_t* name) {
+// item's designs that suit the kind, narrowed as the entry says.
+GXHLISTITEM* PartDesign(ChooserParts* p, const CATENTRYSTR* entry, int32_t part, int32_t kind, const char16_t* name) {
   GXHLIST*& tree = p->trees[static_cast<size_t>(part)];
   gxFreeHList(tree);
   tree = nullptr;
   void* item = catPartMotiflex(entry, part);
   if (!item) return nullptr;
-  tree = mfMotiflexSubtree(item, kind);
+  const Narrowing n = NarrowingOf(entry);
+  tree = mfMotiflexSubtree(item, kind, n.names, n.designSet);
   return tree ? winFindCatalogueDesignIn(gxGetHListRoot(tree), kind, name && name[0] ? name : nullptr) : nullptr;
 }
 
@@ -57,6 +108,21 @@ int32_t DesignKind(const GXHLISTITEM* design) {
   const auto* e = design ? reinterpret_cast<const CATENTRYSTR*>(design->data) : nullptr;
   if (!e || e->kind != CATENTRY_DESIGN) return 0;
   return reinterpret_cast<const CATDESIGNENTRYSTR*>(e)->type;
+}
+
+// One part's adaptive designs (part > 0) and every part's sample list, by
+// the kind of part 0's chosen design. Unless forced, nothing changes while
+// that kind is the one the lists were last given for.
+void stkChooserPartDesigns(STKCHOOSERSTATE* s, int32_t force, int32_t part, const char16_t* name) {
+  ChooserParts* p = Of(s);
+  const int32_t kind = p->designs.empty() ? 0 : DesignKind(p->designs[0]);
+  if (!force && kind == p->recordedKind) return;
+  if (part > 0 && static_cast<size_t>(part) < p->designs.size())
+    p->designs[static_cast<size_t>(part)] = PartDesign(p, stkChooserEntry(s), part, kind, name);
+  // Kind 3 shows the audio sample (1020), kind 4 the data sample (1021).
+  const int32_t list = kind == 3 ? 3 : kind == 4 ? 2 : 0;
+  std::fill(std::begin(p->partSample), std::end(p->partSample), list);
+  p->recordedKind = kind;
 }
 
 // The current entry's stock into stock: 1 when it was located and read.
@@ -92,13 +158,14 @@ void stkChooserFillParts(STKCHOOSERSTATE* s) {
     if (r.noBackground) r.background[0] = 0;
     s->layoutIndex[i] = std::max(r.layout, 0);
     if (i == 0) {
-      p->designs[0] = stkChooserPartDesigns(p, entry, 0, -1, r.design);
+      p->designs[0] = PartDesign(p, entry, 0, -1, r.design);
       s->useDesign = r.useDesign;
       s->fillDialogType = r.fillDialogType;
       s->designKind = DesignKind(p->designs[0]);
+      stkChooserPartDesigns(s, 0, 0, nullptr);
     } else {
       // The other parts take a design of part 0's kind.
-      p->designs[static_cast<size_t>(i)] = stkChooserPartDesigns(p, entry, i, s->designKind, r.design);
+      stkChooserPartDesigns(s, 1, i, r.design);
     }
   }
   stkFreeStock(&stock);
@@ -129,6 +196,48 @@ void Save(STKCHOOSERSTATE* s) {
 }
 
 }  // namespace
+
+int32_t stkLoadChooserLists(STKCHOOSERSTATE* s) {
+  if (!s) return 0;
+  if (!s->partsData) s->partsData = new ChooserParts();
+  ChooserParts* p = Of(s);
+  p->FreePool();
+  p->samplePool = vpCreatePool(1024, 1024, 32000, 32000, 0);
+  if (!p->samplePool) return 0;
+  int32_t loaded = 0;
+  for (int32_t i = 0; i < STK_CHOOSER_SAMPLE_LISTS; ++i) {
+    // A missing list stays empty.
+    uint32_t size = 0;
+    void* data = gxLoadBinaryResource(gxGetAppRes(), kSampleLists[i], &size);
+    if (!data) continue;
+    if (GXFILE stream = gxOpenMem(data, size)) {
+      p->samples[i] = plReadPlaylistText(stream, p->samplePool, &p->sampleCounts[i]);
+      gxClose(stream);
+      if (p->samples[i]) ++loaded;
+    }
+    vmFree(data);
+  }
+  return loaded;
+}
+
+void stkFreeChooserPool(STKCHOOSERSTATE* s) {
+  if (ChooserParts* p = Of(s)) p->FreePool();
+}
+
+const PLSECTIONSTR* stkChooserSampleList(const STKCHOOSERSTATE* s, int32_t list, int32_t* count) {
+  if (count) *count = 0;
+  const ChooserParts* p = Of(s);
+  if (!p || list < 0 || list >= STK_CHOOSER_SAMPLE_LISTS) return nullptr;
+  if (count) *count = p->sampleCounts[list];
+  return p->samples[list];
+}
+
+const PLSECTIONSTR* stkChooserPartSamples(const STKCHOOSERSTATE* s, int32_t part, int32_t* count) {
+  if (count) *count = 0;
+  const ChooserParts* p = Of(s);
+  if (!p || part < 0 || part >= STK_CHOOSER_PARTS || part >= s->partCount || !p->partSample[part]) return nullptr;
+  return stkChooserSampleList(s, p->partSample[part] - 1, count);
+}
 
 void appChooserParts(STKCHOOSERSTATE* s, int32_t command) {
   if (!s) return;

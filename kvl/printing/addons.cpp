@@ -29,6 +29,7 @@
 #include "printing/printing.h"
 #include "printing/progress.h"
 #include "stocks/layoutgeom.h"
+#include "gxwin/userfolder.h"
 
 namespace {
 
@@ -89,10 +90,11 @@ std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind
 // The user's program folder, as the frame names it ($XDG_DATA_HOME/korvaline/):
 // the add-ons keep the user's own data there.
 std::u16string UserFolder() {
-  const char* d = std::getenv("XDG_DATA_HOME");
-  const char* h = std::getenv("HOME");
-  const std::string base = d && *d ? d : std::string(h ? h : ".") + "/.local/share";
-  return kvos::ToUtf16(base + "/korvaline/");
+  // The window library's per-user program folder, with a '/' after it
+  // (empty when the user has no home folder).
+  char16_t folder[4096] = {};
+  if (!gxGetUserProgPath(folder, 4096)) return std::u16string();
+  return std::u16string(folder) + u"/";
 }
 
 // Loads a module quietly (no message on failure); null when it does not

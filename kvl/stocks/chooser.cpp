@@ -407,10 +407,11 @@ void DrawPreview(STKCHOOSERSTATE* s, HDC dc, const RECT& rect) {
   gxFillRect(dc, &left, gxGetStockBrush(11));
 }
 
-// A quick-pick button: the stock sheet of its entry centred in a square
-// of the button's smaller side less 8 pixels.
+// A quick-pick button: the window library's button face, then the stock
+// sheet of its entry centred in a square of the button's smaller side less
+// 8 pixels.
 void DrawQuickPick(STKCHOOSERSTATE* s, int32_t n, HDC dc, const RECT& rect) {
-  gxFillRect(dc, &rect, gxGetStockBrush(15));
+  gxOwnerDrawButton(dc, &rect, 0);
   GXHLISTITEM* pick = stkHiddenRootItem(n);
   const auto* entry = pick ? reinterpret_cast<const CATENTRYSTR*>(pick->data) : nullptr;
   LABELSTOCKFILESTR* file = nullptr;

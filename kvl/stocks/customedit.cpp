@@ -20,6 +20,7 @@
 #include "stocks/layoutgeom.h"
 #include "stocks/sheetpreview.h"
 #include "stocks/stocks.h"
+#include "gxwin/dlgitems.h"
 
 namespace {
 
@@ -317,7 +318,7 @@ void stkPageSizeDialog(CUSTOMEDITSTR* s) {
       break;
     }
     char16_t most[32];
-    stkFormatInches(STK_MAX_TOTAL_HEIGHT, most, 32);
+    gxFormatFixedDim(STK_MAX_TOTAL_HEIGHT, 1200, 3, 0, most, 32);
     stkEditorMessage(s->owner, 0, STK_MSG_TOTAL_HEIGHT, 0, most, nullptr);
     if (gxDialogAnsweredByDefault(STK_DLG_PAGE_SIZE)) break;
   }

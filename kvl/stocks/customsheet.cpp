@@ -10,6 +10,7 @@
 #include "doc/layoutset.h"
 #include "gxmemman/strings.h"
 #include "stocks/customstock.h"
+#include "gxwin/dlgitems.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ bool CheckSizes(CUSTOMCHECKSTR* c) {
   for (int32_t i = 0; i < parts; ++i) {
     const LABELPARTSTR* p = Item(c->items, i, c->stride);
     if (p->width < STK_MIN_SIDE || p->height < STK_MIN_SIDE) {
-      stkFormatInches(STK_MIN_SIDE, c->text, 32);
+      gxFormatFixedDim(STK_MIN_SIDE, 1200, 3, 0, c->text, 32);
       return Found(c, STK_MSG_TOO_SMALL, i + 1, p->width < STK_MIN_SIDE ? STK_FIELD_WIDTH : STK_FIELD_HEIGHT);
     }
     int64_t w = 0, h = 0;
@@ -101,17 +102,6 @@ uint32_t stkEditorHelpTopic(uint32_t message) {
   for (const auto& t : kTopics)
     if (t[0] == message) return t[1];
   return 0;
-}
-
-void stkFormatInches(int32_t value, char16_t* out, int32_t capacity) {
-  if (!out || capacity < 1) return;
-  const int64_t thousandths = (static_cast<int64_t>(std::abs(value)) * 1000 + 600) / 1200;
-  char text[32];
-  std::snprintf(text, sizeof text, "%s%lld.%03lld", value < 0 ? "-" : "", static_cast<long long>(thousandths / 1000),
-                static_cast<long long>(thousandths % 1000));
-  int32_t i = 0;
-  for (; text[i] && i < capacity - 1; ++i) out[i] = static_cast<char16_t>(text[i]);
-  out[i] = 0;
 }
 
 int32_t stkEditorMessage(HWND owner, uint32_t style, uint32_t message, int32_t first, const char16_t* second,

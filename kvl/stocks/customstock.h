@@ -66,8 +66,6 @@ uint32_t stkEditorHelpTopic(uint32_t message);
 // arguments (a number, a text, a text; unused ones null or 0); the answer.
 int32_t stkEditorMessage(HWND owner, uint32_t style, uint32_t message, int32_t first, const char16_t* second,
                          const char16_t* third);
-// A length in design units (1/1200 inch) as inches with three decimals.
-void stkFormatInches(int32_t value, char16_t* out, int32_t capacity);
 // name with each of \ / : * ? < > | " ' replaced by a blank and the digit
 // of its place in that list, then suffix; out holds capacity units.
 void stkSafeFileName(char16_t* out, int32_t capacity, const char16_t* name, const char16_t* suffix);

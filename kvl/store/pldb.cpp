@@ -21,6 +21,7 @@
 #include "kvos/utf.h"
 #include "store/datarecords.h"
 #include "store/pltext.h"
+#include "gxwin/userfolder.h"
 
 namespace {
 
@@ -34,10 +35,11 @@ constexpr size_t kMaxDBBytes = size_t(256) << 20;
 
 // The user's program folder, as the frame names it ($XDG_DATA_HOME/korvaline/).
 std::u16string UserProgramFolder() {
-  const char* d = std::getenv("XDG_DATA_HOME");
-  const char* h = std::getenv("HOME");
-  const std::string base = d && *d ? d : std::string(h ? h : ".") + "/.local/share";
-  return kvos::ToUtf16(base + "/korvaline/");
+  // The window library's per-user program folder, with a '/' after it
+  // (empty when the user has no home folder).
+  char16_t folder[4096] = {};
+  if (!gxGetUserProgPath(folder, 4096)) return std::u16string();
+  return std::u16string(folder) + u"/";
 }
 
 // The bytes of a memory stream.

@@ -2,9 +2,11 @@
 // catalogue item's designs, the one of a name, else the preferred one of a
 // type, else the preferred one that suits any type.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "doc/catentry.h"
+#include "gxmemman/strings.h"
 #include "gxwin/gxwin.h"
 #include "stocks/catalog.h"
 #include "stocks/catalogues.h"
@@ -98,9 +100,29 @@ int32_t mfFilterByKey(GXHLIST*, GXHLISTITEM* item, intptr_t key) {
   return e && (e->type == key || e->type == 0) ? 1 : 0;
 }
 
-GXHLIST* mfMotiflexSubtree(void* item, int32_t key) {
+namespace {
+
+// The first item below `parent` (depth first) named `name` ignoring case.
+GXHLISTITEM* FindBelow(GXHLISTITEM* parent, const std::u16string& name) {
+  for (GXHLISTITEM* c = parent ? parent->firstChild : nullptr; c; c = c->nextSibling) {
+    if (c->text && gxCompareStrings(c->text, name.c_str(), TRUE) == 0) return c;
+    if (GXHLISTITEM* found = FindBelow(c, name)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+GXHLIST* mfMotiflexSubtree(void* item, int32_t key, const GXCHAR* names, const GXCHAR* designSet) {
   auto* from = static_cast<GXHLISTITEM*>(item);
   if (!from) return nullptr;
+  const GXCHAR* narrowing = designSet && designSet[0] ? designSet : names;
+  std::u16string name = narrowing ? narrowing : u"";
+  name = name.substr(0, name.find(u';'));
+  if (!name.empty()) {
+    from = FindBelow(from, name);
+    if (!from) return nullptr;
+  }
   // The item is one of the adaptive-design catalogue's.
   const CATALOGSTR* designs = catCatalogue(4);
   if (!designs || !designs->tree) return nullptr;

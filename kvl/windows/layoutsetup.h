@@ -59,9 +59,13 @@ int32_t winFindCatalogueDesign(void* item, int32_t type, const GXCHAR* name, con
 // (a negative key keeps everything). mfMotiflexSubtree clones the item's
 // children (the item itself when it has none) through it into a tree of
 // their own, which the caller frees with gxFreeHList; null without an item.
+// A name (the design set when not empty, else the names text) narrows it: its
+// part before the first ';', when not empty, is looked for by item name
+// below the item (depth first, without regard to case) and the found
+// item's children are cloned instead; null when no item has that name.
 struct GXHLIST;
 int32_t mfFilterByKey(GXHLIST* tree, GXHLISTITEM* item, intptr_t key);
-GXHLIST* mfMotiflexSubtree(void* item, int32_t key);
+GXHLIST* mfMotiflexSubtree(void* item, int32_t key, const GXCHAR* names = nullptr, const GXCHAR* designSet = nullptr);
 // Repaints a view's window.
 void winInvalidateView(VIEWSTR* view);
 // Refreshes the font boxes of the strips.

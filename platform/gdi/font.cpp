@@ -2,11 +2,15 @@
 // enumeration of the installed faces and the built-in test font.
 #include "gdi_internal.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <algorithm>
 #include <atomic>
 #include <climits>
 
 #include "gxwin/dlgitems.h"
+#include "gxwin/fontstyles.h"
 #include "gxwin/gdifaces.h"
 #include "kvos/utf.h"
 
@@ -306,4 +310,82 @@ bool kvgdiTestDrawingFace(HFONT font, uint32_t code, std::string* family, std::s
 uint64_t kvgdiTestAdvanceLookups() {
   std::lock_guard<std::mutex> lock(Lock());
   return g_advanceLookups;
+}
+
+namespace {
+
+// A style's name made from its weight class and slant.
+std::u16string StyleName(int weightClass, bool italic) {
+  std::u16string name = weightClass >= 6 ? u"Bold" : u"Regular";
+  if (italic) name = weightClass >= 6 ? u"Bold Italic" : u"Italic";
+  return name;
+}
+
+}  // namespace
+
+int gxEnumStyles(HDC dc, GXCSTR face, GXSTYLEENUMPROC proc, LPARAM user) {
+  if (!proc || !face || !face[0]) return 0;
+  struct Style {
+    int weight;
+    bool italic;
+    GXFONTSPEC spec;
+    std::u16string name;
+  };
+  std::vector<Style> styles;
+  {
+    std::lock_guard<std::mutex> lock(Lock());
+    if (dc && !IsDC(dc)) return 0;
+    const std::u16string want = FoldName(face);
+    std::u16string name;
+    int fam = -1;
+    bool test = false;
+    const auto& fams = Faces().families;
+    for (size_t i = 0; i < fams.size() && fam < 0; ++i)
+      if (fams[i].name16.size() <= 29 && fams[i].folded == want) {
+        fam = static_cast<int>(i);
+        name = fams[i].name16;
+      }
+    if (fam < 0)
+      for (const auto& a : InstalledAliases())
+        if (a.family >= 0 && a.name.size() <= 29 && FoldName(a.name) == want) {
+          fam = a.family;
+          name = a.name;
+          break;
+        }
+    if (fam < 0 && g_listTestFont && want == FoldName(GX_TEST_FACE)) {
+      test = true;
+      name = GX_TEST_FACE;
+    }
+    if (fam < 0 && !test) return 0;
+    auto add = [&](int weight, bool italic, int kind, const char* fileStyle) {
+      Style st{weight, italic, {}, {}};
+      const int weightClass = std::clamp((weight + 50) / 100, 1, 9);
+      st.spec.style = static_cast<uint16_t>(weightClass | (italic ? GX_FS_ITALIC : 0) | (kind << GX_FS_KIND_SHIFT));
+      st.spec.spacing = 50;
+      st.spec.width = 50;
+      std::copy(name.begin(), name.end(), st.spec.face);
+      std::u16string given;
+      for (const char* c = fileStyle; c && *c; ++c) given.push_back(static_cast<unsigned char>(*c));
+      st.name = given.empty() ? StyleName(weightClass, italic) : given;
+      styles.push_back(st);
+    };
+    if (test) {
+      for (int weight : {400, 700})
+        for (bool italic : {false, true}) add(weight, italic, GX_FK_FIXED, nullptr);
+    } else {
+      Family& family = Faces().families[fam];
+      const int kind = FamilyKind(family);
+      for (int index : family.files) {
+        FaceFile& ff = Faces().files[index];
+        const char* given = LoadFace(ff) && ff.face ? ff.face->style_name : nullptr;
+        add(ff.weight, ff.italic, kind, given);
+      }
+    }
+  }
+  std::stable_sort(styles.begin(), styles.end(), [](const Style& a, const Style& b) {
+    return a.weight != b.weight ? a.weight < b.weight : (!a.italic && b.italic);
+  });
+  for (const auto& st : styles)
+    if (!proc(&st.spec, st.name.c_str(), user)) return 0;
+  return 1;
 }

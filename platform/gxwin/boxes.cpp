@@ -65,6 +65,8 @@ GXDRAWNITEMHOOK g_colourListHook = nullptr;
 void* g_colourListUser = nullptr;
 GXDIALOGSHOWNHOOK g_shownHook = nullptr;
 void* g_shownUser = nullptr;
+GXDLGINVALIDATEHOOK g_invalidateHook = nullptr;
+void* g_invalidateUser = nullptr;
 constexpr int32_t kMaxListColumns = 64;
 // Items given columns or a font, until their dialog data is freed.
 struct ItemLooks {
@@ -207,6 +209,12 @@ class OwnerDrawn {
       if (hook) hook(id_, l.index, dc, user);
       gxDeleteDC(dc);
     }
+  }
+  // The height of an owner-drawn list's entries, 0 for another item.
+  int32_t EntryHeight(int32_t item) const {
+    for (const List& l : lists_)
+      if (l.index == item) return l.height;
+    return 0;
   }
   GXDLGNOTIFYSTR Notify(int32_t item) const {
     GXDLGNOTIFYSTR n{};
@@ -832,6 +840,13 @@ struct ModalRun {
   uint32_t id;
   bool ended;
   int32_t result;
+  // What the procedure's calls on the null handle act on, once the dialog
+  // has its items shown.
+  GXDLGPROCARGS args{};
+  OwnerDrawn* drawn = nullptr;
+  ListChoices* choices = nullptr;
+  std::u16string title;
+  std::map<int32_t, RECT> rects;  // controls placed by gxMoveDlgItemEx
 };
 thread_local std::vector<ModalRun*> t_modal;
 
@@ -839,6 +854,11 @@ thread_local std::vector<ModalRun*> t_modal;
 class ModalScope {
  public:
   explicit ModalScope(uint32_t id) : run_{id, false, 0} { t_modal.push_back(&run_); }
+  void Attach(GXDLGPROCARGS args, OwnerDrawn* drawn, ListChoices* choices) {
+    run_.args = args;
+    run_.drawn = drawn;
+    run_.choices = choices;
+  }
   ~ModalScope() { t_modal.erase(std::remove(t_modal.begin(), t_modal.end(), &run_), t_modal.end()); }
   ModalScope(const ModalScope&) = delete;
   ModalScope& operator=(const ModalScope&) = delete;
@@ -865,6 +885,7 @@ int32_t gxGenDialogBox(HINSTANCE module, uint32_t id, HWND owner, GXGENDLGPROC p
   int32_t ended = 0;
   OwnerDrawn drawn(id, GXDLGPROCARGS{proc, items, count, state});
   ListChoices choices(items, count);
+  modal.Attach(GXDLGPROCARGS{proc, items, count, state}, &drawn, &choices);
   drawn.Draw();  // as the dialog opens
   if (modal.Ended(&ended)) return ended;
   TraceColumns(id, items, count);
@@ -984,6 +1005,7 @@ struct Modeless {
   OwnerDrawn* drawn;
   ListChoices* choices;
   bool closing;
+  std::map<int32_t, RECT> rects;  // controls placed by gxMoveDlgItemEx
 };
 std::vector<Modeless*> g_modeless;  // the thread that runs the dialogs
 
@@ -1125,4 +1147,139 @@ BOOL gxTestDialogActions(HWND dialog, const char* actions) {
   if (!ParseActions(actions, &step, false)) return 0;
   RunModelessStep(m, step);
   return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Acting on a running dialog's controls by its handle.
+
+namespace {
+
+struct DialogView {
+  HWND window;  // a modeless dialog's window; none for a modal one
+  uint32_t id;
+  GXDLGPROCARGS args;
+  OwnerDrawn* drawn;
+  ListChoices* choices;
+  std::map<int32_t, RECT>* rects;
+  std::u16string* title;  // a modal dialog's
+};
+
+bool FindView(HWND dialog, DialogView* out) {
+  if (Modeless* m = FindModeless(dialog)) {
+    *out = DialogView{m->window, m->id, GXDLGPROCARGS{m->proc, m->items, m->count, m->state}, m->drawn, m->choices,
+                      &m->rects, nullptr};
+    return true;
+  }
+  if (dialog || t_modal.empty()) return false;
+  ModalRun* run = t_modal.back();
+  if (!run->drawn || !run->choices) return false;  // not shown yet
+  *out = DialogView{HWND(), run->id, run->args, run->drawn, run->choices, &run->rects, &run->title};
+  return true;
+}
+
+// The item of a control, or -1.
+int32_t ItemOf(const DialogView& v, int32_t control) {
+  for (int32_t i = 0; v.args.items && i < v.args.count; ++i)
+    if (v.args.items[i].control == control) return i;
+  return -1;
+}
+
+// The size an item is drawn at, at 0,0 (empty for items drawn by nobody).
+RECT DrawnRect(const DialogView& v, int32_t item) {
+  const GXGENDIALOGSTR& it = v.args.items[item];
+  if (it.kind == GXDLG_OWNERDRAWN) return RECT{0, 0, std::max(it.lower, 0), std::max(it.upper, 0)};
+  if (const int32_t height = v.drawn->EntryHeight(item)) {
+    const int32_t rows = std::clamp(it.entryCount, 0, int32_t{GXDLG_OWNERLISTROWS});
+    return RECT{0, 0, GXDLG_OWNERLISTWIDTH, rows * height};
+  }
+  if (it.kind == GXDLG_KIND_COLORLIST && it.colorList) {
+    const int32_t rows = std::clamp(it.entryCount, 0, int32_t{GXDLG_COLORLISTROWS});
+    return RECT{0, 0, GXDLG_COLORLISTWIDTH, rows * GXDLG_COLORROW};
+  }
+  return RECT{0, 0, 0, 0};
+}
+
+}  // namespace
+
+BOOL SetWindowTextW(HWND window, const char16_t* text) {
+  DialogView v{};
+  if (!window && FindView(window, &v) && v.title) {
+    *v.title = text ? text : u"";
+    gxw::TraceLine("dialog " + std::to_string(v.id) + ": title " + Quoted(*v.title));
+    return 1;
+  }
+  return SetWindowText(window, text);
+}
+
+int32_t GetWindowTextW(HWND window, char16_t* buffer, int32_t size) {
+  DialogView v{};
+  if (!window && FindView(window, &v) && v.title) return gxw::CopyOut(*v.title, buffer, size);
+  if (!window) return gxw::CopyOut(u"", buffer, size);
+  return GetWindowText(window, buffer, size);
+}
+
+BOOL gxCheckRadioButton(HWND dialog, int32_t first, int32_t last, int32_t checked) {
+  DialogView v{};
+  if (!FindView(dialog, &v) || checked < first || checked > last || ItemOf(v, checked) < 0) return 0;
+  for (int32_t i = 0; i < v.args.count; ++i) {
+    GXGENDIALOGSTR& it = v.args.items[i];
+    if (it.control < first || it.control > last) continue;
+    const int64_t value = it.control == checked ? 1 : 0;
+    if (it.value != value) it.flags |= GXDLG_CHANGED;
+    it.value = value;
+  }
+  return 1;
+}
+
+BOOL gxSetDialogData(HWND dialog, int32_t all, int32_t paint) {
+  (void)all;
+  DialogView v{};
+  if (!FindView(dialog, &v)) return 0;
+  v.choices->Refresh();
+  gxw::TraceLine("dialog " + std::to_string(v.id) + ": items shown");
+  if (paint) v.drawn->Draw();
+  return 1;
+}
+
+BOOL gxGetDlgItemRect(HWND dialog, int32_t control, RECT* rect) {
+  DialogView v{};
+  if (!rect || !FindView(dialog, &v)) return 0;
+  const int32_t item = ItemOf(v, control);
+  if (item < 0) return 0;
+  const auto placed = v.rects->find(control);
+  *rect = placed != v.rects->end() ? placed->second : DrawnRect(v, item);
+  return 1;
+}
+
+BOOL gxMoveDlgItemEx(HWND dialog, int32_t control, const RECT* rect, int32_t repaint) {
+  DialogView v{};
+  if (!rect || !FindView(dialog, &v) || ItemOf(v, control) < 0) return 0;
+  if (rect->right < rect->left || rect->bottom < rect->top) return 0;
+  (*v.rects)[control] = *rect;
+  gxw::TraceLine("dialog " + std::to_string(v.id) + ": control " + std::to_string(control) + " at " +
+                 std::to_string(rect->left) + "," + std::to_string(rect->top) + " " +
+                 std::to_string(rect->right - rect->left) + "x" + std::to_string(rect->bottom - rect->top));
+  if (repaint) gxInvalidateDlgItemRect(dialog, control, nullptr);
+  return 1;
+}
+
+BOOL gxInvalidateDlgItemRect(HWND dialog, int32_t control, const RECT* rect) {
+  DialogView v{};
+  RECT whole{};
+  if (!FindView(dialog, &v) || !gxGetDlgItemRect(dialog, control, &whole)) return 0;
+  GXDLGINVALIDATEHOOK hook = nullptr;
+  void* user = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    hook = g_invalidateHook;
+    user = g_invalidateUser;
+  }
+  if (hook) hook(v.id, control, rect ? rect : &whole, user);
+  return 1;
+}
+
+void gxTestSetDlgInvalidateHook(GXDLGINVALIDATEHOOK hook, void* user) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_invalidateHook = hook;
+  g_invalidateUser = user;
 }

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "gxwin/dlgdraw.h"
+#include "gxwin/dlgitems.h"
 #include "gxwin/gdi.h"
 #include "internal.h"
 
@@ -150,4 +151,27 @@ uint32_t gxRegisterClipboardFormat(const char16_t* name) {
   if (id > 0xFFFFu) return 0;
   Formats()[key] = id;
   return id;
+}
+
+BOOL gxOwnerDrawButton(HDC dc, const RECT* rect, uint32_t state) {
+  if (!dc || !rect || rect->right <= rect->left || rect->bottom <= rect->top) return 0;
+  HBRUSH face = gxCreateSolidBrush(gxGetSysColor(GX_COLOR_BTNFACE));
+  if (!face) return 0;
+  gxFillRect(dc, rect, face);
+  gxDeleteBrush(face);
+  const bool pressed = (state & ODS_SELECTED) != 0;
+  HBRUSH light = gxGetStockBrush(pressed ? 5 : 4), dark = gxGetStockBrush(pressed ? 4 : 5);
+  const RECT top{rect->left, rect->top, rect->right, rect->top + 1};
+  const RECT left{rect->left, rect->top, rect->left + 1, rect->bottom};
+  const RECT bottom{rect->left, rect->bottom - 1, rect->right, rect->bottom};
+  const RECT right{rect->right - 1, rect->top, rect->right, rect->bottom};
+  gxFillRect(dc, &top, light);
+  gxFillRect(dc, &left, light);
+  gxFillRect(dc, &bottom, dark);
+  gxFillRect(dc, &right, dark);
+  if (state & ODS_FOCUS) {
+    const RECT focus{rect->left + 3, rect->top + 3, rect->right - 3, rect->bottom - 3};
+    if (focus.right > focus.left && focus.bottom > focus.top) gxDrawFocusRect(dc, &focus);
+  }
+  return 1;
 }

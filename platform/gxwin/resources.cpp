@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "gxmemman/pool.h"
+#include "gxwin/binres.h"
 #include "internal.h"
 
 struct GXMODULE {
@@ -80,4 +82,16 @@ const uint16_t* gxLoadWordArray(HINSTANCE module, uint32_t id, int32_t* count) {
   const GXRESENTRY* e = gxFindResource(module, GXRES_WORDS, id);
   if (count) *count = e ? static_cast<int32_t>(e->count) : 0;
   return e ? static_cast<const uint16_t*>(e->data) : nullptr;
+}
+
+void* gxLoadBinaryResource(HINSTANCE module, uint32_t id, uint32_t* size) {
+  if (size) *size = 0;
+  const GXRESENTRY* e = gxFindResource(module, GXRES_DATA, id);
+  if (!e || (e->count > 0 && !e->data) || e->count >= 0x7FFFFFFFu) return nullptr;
+  auto* block = static_cast<unsigned char*>(vmAlloc(e->count + 1, 0));
+  if (!block) return nullptr;
+  if (e->count > 0) std::memcpy(block, e->data, e->count);
+  block[e->count] = 0;
+  if (size) *size = e->count;
+  return block;
 }

@@ -37,6 +37,7 @@
 #include "frame/appframe.h"
 #include "frame/apppages.h"
 #include "gxmemman/strings.h"
+#include "gxwin/dlgdraw.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/gxtestframe.h"
 #include "kvos/utf.h"
@@ -527,8 +528,27 @@ TEST_F(StockChoiceJourney, FileNewThroughTheFramesCommand) {
       if (l.find("panel") == std::string::npos) out += l + "\n";
     return out;
   };
+  // Each of the ten quick-pick buttons shows the window library's raised
+  // button face under its picture: white top left edge, dark grey bottom
+  // right edge, the face colour between edge and picture.
+  struct Faces {
+    int32_t drawn = 0, raised = 0;
+  } faces;
+  gxTestSetDrawnItemHook(
+      [](uint32_t dialog, int32_t item, HDC dc, void* user) {
+        if (dialog != 1070 || item < 4 || item > 13) return;
+        auto* f = static_cast<Faces*>(user);
+        ++f->drawn;
+        if (gxGetPixel(dc, 0, 0) == 0xFFFFFF && gxGetPixel(dc, 63, 63) == 0x808080 &&
+            gxGetPixel(dc, 2, 2) == gxGetSysColor(GX_COLOR_BTNFACE))
+          ++f->raised;
+      },
+      &faces);
   SendMessage(app.frame, WM_COMMAND, 353, 0);
   gxPump();
+  gxTestSetDrawnItemHook(nullptr, nullptr);
+  EXPECT_GE(faces.drawn, 10);
+  EXPECT_EQ(faces.raised, faces.drawn);
   EXPECT_EQ(gxScriptPending(), 0u);
   ASSERT_EQ(winCountBoardWindows(), boards + 1) << said();
   EXPECT_EQ(gxGetCfgInt(u"NewWizard", u"Advanced", -1), 1) << "the lists page is remembered";

@@ -11,7 +11,7 @@
 namespace gxres {
 namespace {
 
-enum Kind : uint16_t { kString = 1, kList = 2, kWords = 3, kMenu = 4, kDialog = 5, kIcon = 6, kBitmap = 7 };
+enum Kind : uint16_t { kString = 1, kList = 2, kWords = 3, kMenu = 4, kDialog = 5, kIcon = 6, kBitmap = 7, kData = 8 };
 // Records of a menu: an item, the start and end of a pop-up, a separator.
 enum MenuRecord : uint16_t { kItem = 1, kPopup = 2, kPopupEnd = 3, kSeparator = 4 };
 
@@ -51,12 +51,39 @@ struct Entry {
   uint32_t id = 0;
   std::vector<std::u16string> texts;  // string: one; list: entries
   std::vector<uint16_t> words;
+  std::string bytes;  // data: the bytes as stored
   // menu: one record per item, pop-up start, pop-up end or separator, with
   // its command (items) and its text (items and pop-ups, else empty).
   std::vector<std::pair<uint16_t, uint16_t>> records;
   std::vector<DialogItem> items;  // dialog: items 0 ... count - 1
   std::string where;
 };
+
+// UTF-16 text (pairs joined) as UTF-8 bytes; the tokeniser made the text
+// from valid UTF-8, so every pair is whole.
+std::string ToUtf8(const std::u16string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size()) c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
 
 bool DecodeUtf8(const std::string& s, size_t& i, char32_t* cp) {
   unsigned char c = static_cast<unsigned char>(s[i]);
@@ -220,6 +247,7 @@ bool Parse(const Source& src, std::vector<Entry>* entries, std::string* error) {
     else if (k.word == "bitmap") e.kind = kBitmap;
     else if (k.word == "menu") e.kind = kMenu;
     else if (k.word == "dialog") e.kind = kDialog;
+    else if (k.word == "data") e.kind = kData;
     else return fail(k.line, "unknown resource kind '" + k.word + "'");
     if (++i >= toks.size() || toks[i].type != Token::Word || !ParseNumber(toks[i].word, 0xFFFF, &e.id))
       return fail(k.line, "expected an id from 0 to 65535");
@@ -227,6 +255,16 @@ bool Parse(const Source& src, std::vector<Entry>* entries, std::string* error) {
     if (e.kind == kString) {
       if (i >= toks.size() || toks[i].type != Token::Text) return fail(k.line, "expected a text in quotes");
       e.texts.push_back(toks[i++].text);
+    } else if (e.kind == kData && i < toks.size() && toks[i].type == Token::Text) {
+      // Data given as a text is stored as its UTF-8 bytes.
+      e.bytes = ToUtf8(toks[i++].text);
+    } else if (e.kind == kData && i < toks.size() && toks[i].type == Token::Word && toks[i].word == "utf16") {
+      // ... or, after "utf16", as UTF-16 little-endian units.
+      if (++i >= toks.size() || toks[i].type != Token::Text) return fail(k.line, "expected a text in quotes");
+      for (char16_t c : toks[i++].text) {
+        e.bytes.push_back(static_cast<char>(c & 0xFF));
+        e.bytes.push_back(static_cast<char>(c >> 8));
+      }
     } else if (e.kind == kList) {
       for (;;) {
         if (i >= toks.size()) return fail(k.line, "list without 'end'");
@@ -363,6 +401,14 @@ bool Parse(const Source& src, std::vector<Entry>* entries, std::string* error) {
         e.words.push_back(static_cast<uint16_t>(v));
         ++i;
       }
+      // Data given as numbers is stored as 16-bit little-endian words.
+      if (e.kind == kData) {
+        for (uint16_t w : e.words) {
+          e.bytes.push_back(static_cast<char>(w & 0xFF));
+          e.bytes.push_back(static_cast<char>(w >> 8));
+        }
+        e.words.clear();
+      }
       // An icon: width and height from 1 to 16, then one row word per
       // pixel row, bit 15 the leftmost pixel.
       // A bitmap is written the same way.
@@ -460,6 +506,10 @@ bool Compile(const std::vector<Source>& sources, const std::string& module, std:
       for (size_t k = 0; k < e.records.size(); ++k)
         o << "{" << e.records[k].first << ", " << e.records[k].second << ", r" << i << "_" << k << "}, ";
       o << "{0, 0, nullptr}};\n";
+    } else if (e.kind == kData) {
+      o << "const unsigned char r" << i << "[] = {";
+      for (char c : e.bytes) o << static_cast<unsigned>(static_cast<unsigned char>(c)) << ", ";
+      o << "0};\n";
     } else {
       o << "const uint16_t r" << i << "[] = {";
       for (uint16_t w : e.words) o << w << ", ";
@@ -473,6 +523,7 @@ bool Compile(const std::vector<Source>& sources, const std::string& module, std:
                    : e.kind == kList ? e.texts.size()
                    : e.kind == kMenu ? e.records.size()
                    : e.kind == kDialog ? e.items.size()
+                   : e.kind == kData ? e.bytes.size()
                                      : e.words.size();
     o << "  {" << e.kind << ", " << e.id << ", " << count << ", r" << i << "},\n";
   }

@@ -13,6 +13,7 @@
 #include "canvas/objservices.h"
 #include "doc/services.h"
 #include "gxmemman/strings.h"
+#include "gxwin/dlgitems.h"
 #include "gxwin/dlgres.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
@@ -289,6 +290,45 @@ namespace {
 // Each symbology group of the dialog's page has its own items: a script
 // that sets the items of the chosen type's group (and, as a decoy, those
 // of another group) gives the barcode the chosen group's values only.
+// As the dialog opens, each parameter group's list is made one entry
+// high; a new type in the type list has the dialog show its items again.
+TEST(BarcodeDialog, GroupListsAreOneEntryHighAndATypeChangeShowsTheItems) {
+  painttest::Page page("pages 4800 4800 0\npara : \n", 4800, 4800);
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  page.view.currentPage = 0;
+  const RECT r{1200, 1200, 3600, 2400};
+  BARCODESTR* b = objCreateBarcode(&page.view, &r, 0);
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(objLinkToPage(page.d, b, nullptr, 0, 0), 1);
+  std::map<int32_t, int32_t> heights;  // by control, as the dialog shows it
+  gxTestSetDialogShownHook(
+      [](uint32_t dialog, const GXGENDIALOGSTR*, int32_t, void* user) {
+        if (dialog != 2179) return;
+        for (int32_t control : {202, 302, 402, 502}) {
+          RECT rc{};
+          if (gxGetDlgItemRect(HWND(), control, &rc))
+            (*static_cast<std::map<int32_t, int32_t>*>(user))[control] = rc.bottom - rc.top;
+        }
+      },
+      &heights);
+  gxTraceCapture(true);
+  gxScriptClear();
+  // POSTNET chosen in the type list (whether the barcode's text then
+  // passes OK does not matter here).
+  ASSERT_TRUE(gxScriptAdd("dialog 2179: set 22 9; ok"));
+  objBarcodeDialog(&page.view, b);
+  gxScriptClear();
+  gxTestSetDialogShownHook(nullptr, nullptr);
+  const std::vector<std::string> lines = gxTraceLines();
+  gxTraceCapture(false);
+  EXPECT_EQ(heights, (std::map<int32_t, int32_t>{{202, 46}, {302, 46}, {402, 46}, {502, 46}}));
+  const auto shown = std::find(lines.begin(), lines.end(), "dialog 2179: items shown");
+  const auto set = std::find(lines.begin(), lines.end(), "dialog 2179: set 22 9");
+  ASSERT_NE(set, lines.end());
+  EXPECT_NE(shown, lines.end());
+  EXPECT_GT(shown - lines.begin(), set - lines.begin()) << "shown again after the type changed";
+}
+
 TEST(BarcodeDialog, EachSymbologyGroupStoresItsOwnItems) {
   struct Case {
     const char* what;

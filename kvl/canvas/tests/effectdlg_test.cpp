@@ -25,6 +25,7 @@
 #include "doc/effectservices.h"
 #include "gxmemman/strings.h"
 #include "gxwin/dlgdraw.h"
+#include "gxwin/dlgitems.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
 #include "kvos/utf.h"
@@ -142,6 +143,48 @@ TEST(LineDialog, ScriptedRunsGiveWidthColourAndTheNoneChoice) {
     }
   }
   EXPECT_EQ(std::u16string(objLineDialogLastTitle()), u"Text Outline");
+}
+
+// The running dialog carries the caller's title; a pressed sample checks
+// its radio group and redraws the eight samples' frames: four 2-pixel
+// strips along the edges of each 80 x 14 sample, nothing inside.
+TEST(LineDialog, TheTitleAndAPressedSamplesFrames) {
+  Board b;
+  struct Seen {
+    std::u16string title;
+    std::vector<std::pair<int32_t, RECT>> invalid;
+  } seen;
+  gxTestSetDialogShownHook(
+      [](uint32_t dialog, const GXGENDIALOGSTR*, int32_t, void* user) {
+        char16_t title[80] = {};
+        if (dialog == OBJ_LINE_DIALOG) GetWindowTextW(HWND(), title, 80);
+        static_cast<Seen*>(user)->title = title;
+      },
+      &seen);
+  gxTestSetDlgInvalidateHook(
+      [](uint32_t dialog, int32_t control, const RECT* rect, void* user) {
+        if (dialog == OBJ_LINE_DIALOG) static_cast<Seen*>(user)->invalid.push_back({control, *rect});
+      },
+      &seen);
+  gxScriptClear();
+  gxScriptAdd("dialog 2065: press 17; ok");
+  int16_t width = 8;
+  uint8_t colour = 1;
+  EXPECT_EQ(objLineDialog(nullptr, b.d, 2582, &width, &colour, nullptr, 0), 1);
+  gxTestSetDialogShownHook(nullptr, nullptr);
+  gxTestSetDlgInvalidateHook(nullptr, nullptr);
+  EXPECT_EQ(seen.title, u"Text Outline");
+  EXPECT_EQ(width, 33);
+  ASSERT_EQ(seen.invalid.size(), 32u);
+  const RECT strips[4] = {{0, 0, 80, 2}, {0, 12, 80, 14}, {0, 0, 2, 14}, {78, 0, 80, 14}};
+  for (size_t i = 0; i < seen.invalid.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(seen.invalid[i].first, LNC_FIRST_SAMPLE + static_cast<int32_t>(i / 4));
+    const RECT& want = strips[i % 4];
+    const RECT& got = seen.invalid[i].second;
+    EXPECT_EQ(std::vector<int32_t>({got.left, got.top, got.right, got.bottom}),
+              std::vector<int32_t>({want.left, want.top, want.right, want.bottom}));
+  }
 }
 
 TEST(LineDialog, TheSampleOfTheWidthIsShownChosen) {

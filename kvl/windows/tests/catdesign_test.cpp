@@ -124,4 +124,62 @@ TEST_F(CatalogueDesign, TheKindsFilterKeepsCategoriesAndTheKindsOwnAndGeneralDes
   }
 }
 
+// The designs of one catalogue item, narrowed by a name: the design set
+// when it is not empty, else the names text, each up to its first ';',
+// found anywhere below the item without regard to case; its children are
+// what is cloned, filtered by the kind. A name found nowhere gives none.
+TEST_F(CatalogueDesign, TheSubtreeIsNarrowedByTheDesignSetOrTheNames) {
+  GXHLISTITEM* disc = Category(nullptr, u"Disc");
+  GXHLISTITEM* kids = Category(disc, u"Kids");
+  Design(kids, u"Balloons", 3, 10);
+  Design(kids, u"Blocks", 0, 10);
+  GXHLISTITEM* wedding = Category(disc, u"Wedding");
+  GXHLISTITEM* classic = Category(wedding, u"Classic");
+  Design(classic, u"Rings", 3, 10);
+  Design(wedding, u"Doves", 2, 10);
+  Design(disc, u"Plain", 0, 10);
+  CATALOGSTR* designs = catCatalogue(4);
+  ASSERT_NE(designs, nullptr);
+  GXHLIST* saved = designs->tree;
+  designs->tree = tree_;
+  const struct {
+    int32_t key;
+    const char16_t* names;
+    const char16_t* designSet;
+    const char16_t* kept;  // null: no subtree
+  } cases[] = {
+      {-1, nullptr, nullptr, u"Kids Balloons Blocks Wedding Classic Rings Doves Plain "},
+      {-1, u"wedding", nullptr, u"Classic Rings Doves "},
+      {3, u"Wedding;Kids", nullptr, u"Classic Rings "},
+      {-1, u"classic", nullptr, u"Rings "},           // found deeper down
+      {-1, u"Kids", u"Classic", u"Rings "},           // the design set wins
+      {-1, u"Kids", u"", u"Balloons Blocks "},        // an empty set passes the names
+      {-1, u";Kids", nullptr, u"Kids Balloons Blocks Wedding Classic Rings Doves Plain "},
+      {-1, u"Nowhere", nullptr, nullptr},
+      {-1, nullptr, u"Nowhere", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.key << " " << (c.names ? "names" : "-") << " "
+                                    << (c.designSet ? "set" : "-"));
+    GXHLIST* clone = mfMotiflexSubtree(disc, c.key, c.names, c.designSet);
+    if (!c.kept) {
+      EXPECT_EQ(clone, nullptr);
+      gxFreeHList(clone);
+      continue;
+    }
+    ASSERT_NE(clone, nullptr);
+    std::u16string kept;
+    gxEnumHList(
+        clone,
+        [](GXHLISTITEM* item, intptr_t user) -> int32_t {
+          *reinterpret_cast<std::u16string*>(user) += std::u16string(item->text) + u" ";
+          return 1;
+        },
+        0, reinterpret_cast<intptr_t>(&kept));
+    EXPECT_EQ(kept, c.kept);
+    gxFreeHList(clone);
+  }
+  designs->tree = saved;
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // Fonts and measurement of the drawing layer, against the packaged faces
 // (pinned through a private fontconfig file) and the built-in test font.
 #include "gxwin/gdi.h"
+#include "gxwin/fontstyles.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -775,6 +776,65 @@ TEST(Enumeration, ListsEveryScalableFaceAsTrueType) {
   };
   EXPECT_EQ(gxEnumFonts(nullptr, nullptr, stopAtTwo, reinterpret_cast<LPARAM>(&calls)), 0);
   EXPECT_EQ(calls, 2);
+}
+
+// The styles of one face: one call per style, by weight, upright first,
+// each with its name and its style word; the face spelled as named.
+TEST(Enumeration, StylesOfOneFace) {
+  struct Style {
+    std::u16string face, name;
+    uint16_t style;
+  };
+  auto collect = [](const GXFONTSPEC* font, GXCSTR name, LPARAM user) -> int {
+    reinterpret_cast<std::vector<Style>*>(user)->push_back({font->face, name ? name : u"", font->style});
+    return 1;
+  };
+  struct Case {
+    const char16_t* face;
+    bool testFont;  // the test font listed
+    int result;
+    std::vector<std::pair<std::u16string, uint16_t>> styles;  // name, style word without the kind
+  };
+  const Case cases[] = {
+      {GX_TEST_FACE, true, 1, {{u"Regular", 4}, {u"Italic", 0x84}, {u"Bold", 7}, {u"Bold Italic", 0x87}}},
+      {u"kv test FIXED", true, 1, {{u"Regular", 4}, {u"Italic", 0x84}, {u"Bold", 7}, {u"Bold Italic", 0x87}}},
+      {GX_TEST_FACE, false, 0, {}},  // not listed: not installed
+      {u"No Such Face", true, 0, {}},
+      {u"", true, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(kvos::ToUtf8(c.face) + (c.testFont ? " listed" : ""));
+    kvgdiTestListTestFont(c.testFont ? TRUE : FALSE);
+    std::vector<Style> got;
+    EXPECT_EQ(gxEnumStyles(nullptr, c.face, collect, reinterpret_cast<LPARAM>(&got)), c.result);
+    kvgdiTestListTestFont(FALSE);
+    ASSERT_EQ(got.size(), c.styles.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].face, GX_TEST_FACE);
+      EXPECT_EQ(got[i].name, c.styles[i].first) << i;
+      EXPECT_EQ(got[i].style & 0x1FFF, c.styles[i].second) << i;
+      EXPECT_EQ(got[i].style >> GX_FS_KIND_SHIFT, GX_FK_FIXED) << i;
+    }
+  }
+  // An installed face offers the styles of its files, named by them: the
+  // standard face stands for Liberation Sans, regular before bold.
+  std::vector<Style> arial;
+  ASSERT_EQ(gxEnumStyles(nullptr, u"Arial", collect, reinterpret_cast<LPARAM>(&arial)), 1);
+  ASSERT_GE(arial.size(), 2u);
+  EXPECT_EQ(arial.front().face, u"Arial");
+  EXPECT_EQ(arial.front().name, u"Regular");
+  EXPECT_EQ(arial.front().style & 0x1FFF, 4);
+  for (size_t i = 1; i < arial.size(); ++i) EXPECT_GE(arial[i].style & 0xF, arial[i - 1].style & 0xF);
+  // The callback stops it.
+  int calls = 0;
+  kvgdiTestListTestFont(TRUE);
+  EXPECT_EQ(gxEnumStyles(nullptr, GX_TEST_FACE,
+                         [](const GXFONTSPEC*, GXCSTR, LPARAM user) -> int { return ++*reinterpret_cast<int*>(user) < 2; },
+                         reinterpret_cast<LPARAM>(&calls)),
+            0);
+  kvgdiTestListTestFont(FALSE);
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(gxEnumStyles(nullptr, GX_TEST_FACE, nullptr, 0), 0);
 }
 
 }  // namespace

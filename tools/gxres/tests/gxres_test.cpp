@@ -91,6 +91,36 @@ TEST(Gxres, AnIconAndABitmapOfTheSameIdAreTwoEntries) {
   EXPECT_NE(cpp.find("{8, 2, 65280, 32768, 0}"), std::string::npos);
 }
 
+// Data resources are bytes: a text as its UTF-8, numbers as 16-bit
+// little-endian words; a data entry and a words entry of one id are two.
+TEST(Gxres, DataResourcesHoldTheirBytes) {
+  struct Case {
+    const char* source;
+    const char* entry;  // kind, id and byte count
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {"data 1039 \"A\xC3\xA9\\n\"\n", "{8, 1039, 4,", "{65, 195, 169, 10, 0}"},
+      {"data 2000 { 2 258 65535 }\n", "{8, 2000, 6,", "{2, 0, 2, 1, 255, 255, 0}"},
+      {"data 5 \"\"\n", "{8, 5, 0,", "{0}"},
+      {"data 9 \"\xF0\x9F\x98\x80\"\n", "{8, 9, 4,", "{240, 159, 152, 128, 0}"},
+      {"data 11 utf16 \"A\xC3\xA9\\n\"\n", "{8, 11, 6,", "{65, 0, 233, 0, 10, 0, 0}"},
+      {"data 12 utf16 \"\xF0\x9F\x98\x80\"\n", "{8, 12, 4,", "{61, 216, 0, 222, 0}"},
+  };
+  for (const Case& c : cases) {
+    std::string cpp, error;
+    ASSERT_TRUE(CompileTexts({c.source}, &cpp, &error)) << c.source << error;
+    EXPECT_NE(cpp.find(c.entry), std::string::npos) << c.source << cpp;
+    EXPECT_NE(cpp.find(c.bytes), std::string::npos) << c.source << cpp;
+  }
+  std::string cpp, error;
+  ASSERT_TRUE(CompileTexts({"data 7 { 1 }\nwords 7 { 1 }\n"}, &cpp, &error)) << error;
+  EXPECT_LT(cpp.find("{3, 7, 1,"), cpp.find("{8, 7, 2,"));
+  EXPECT_FALSE(CompileTexts({"data 7 { 1 }\ndata 7 \"x\"\n"}, &cpp, &error));
+  EXPECT_FALSE(CompileTexts({"data 7 { 70000 }\n"}, &cpp, &error));
+  EXPECT_FALSE(CompileTexts({"data 7 utf16 { 1 }\n"}, &cpp, &error));
+}
+
 TEST(Gxres, TextsBeyondTheBasicPlaneBecomeSurrogatePairs) {
   std::string cpp, error;
   ASSERT_TRUE(CompileTexts({"string 1 \"\xF0\x9F\x98\x80\"\n"}, &cpp, &error)) << error;
