@@ -6,6 +6,7 @@
 // saved, saved again, reopened with them and printed to PDF.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "gxwin/gxtest.h"
 #include "samplejourney.h"
 #include "stocks/layoutgeom.h"
+#include "store/fmtrecords.h"
+#include "store/frameattrs.h"
 #include "store/pldb.h"
 #include "store/tests/playlistdoc.h"
 #include "toolrun.h"
@@ -31,19 +34,30 @@ class PlayerImportJourney : public SampleJourney {
   PlayerImportJourney() : SampleJourney("plplayer") {}
   void SetUp() override {
     SampleJourney::SetUp();
-    // The sample with a frame of playlist fields on the disc of page 0.
+    // The sample with a frame of playlist fields on the disc of page 0,
+    // made as the designer makes a frame: its frame settings (left zero,
+    // its text is drawn hollow, as outlines only, which a PDF holds as
+    // paths and not as text), its text area the frame's size, and its
+    // text ending in the empty closing paragraph (without it the last
+    // line is not laid out).
     ASSERT_TRUE(kvtest::WriteFile("summer.kvd", sample_));
     VIEWSTR* v = Open("summer.kvd");
     ASSERT_NE(v, nullptr);
     DOCUMENTSTR* d = v->document;
     int32_t block = 0;
     ASSERT_NE(FirstRow(d, &block), nullptr);
-    TEXTFRAMESTR* f = Frame(d, {TitleLine(), TrackLine()});
+    TEXTFRAMESTR* f = Frame(d, {TitleLine(), TrackLine(), u""});
     f->x = 6000;
     f->y = 9400;
     f->width = 6000;
     f->height = 3000;
     f->content = OBJROTRECT{0, 0, 6000, 3000};
+    winInitFrameSpec(&f->attrs);
+    docConvertShade(d, &f->attrs.shade1);
+    LAYOUTENTRYSTR& area = f->store->layout[0];
+    area.right = static_cast<int16_t>(area.left + 6000);
+    area.bottom = static_cast<int16_t>(area.top + 3000);
+    area.width = 6000;
     f->layout = 0;
     f->block = block;
     f->design = 0;
@@ -103,7 +117,7 @@ TEST_F(PlayerImportJourney, APlaylistPickedInThePlayerDialogShownSavedReopenedAn
   TEXTFRAMESTR* f = FieldFrame(v);
   ASSERT_NE(f, nullptr);
   const Lines shown = {u"Title: Road Songs", u"1. Say \"When\" (59:59)", u"2. Harbour Lights (3:05)",
-                       u"3. Rain, Again (1:02)"};
+                       u"3. Rain, Again (1:02)", u""};
   EXPECT_EQ(Read(f->store->first), shown);
   // The playlist database keeps a copy.
   PLAYDBSTR db{};
@@ -127,4 +141,9 @@ TEST_F(PlayerImportJourney, APlaylistPickedInThePlayerDialogShownSavedReopenedAn
   const ToolRun print = RunTool("kvrender", "--all '" + dir_ + "/player2.kvd' '" + dir_ + "/player.pdf'");
   ASSERT_EQ(print.status, 0);
   EXPECT_FALSE(kvtest::ReadFile(dir_ + "/player.pdf").empty());
+  // Every line of the frame is printed as text.
+  ASSERT_EQ(std::system(("pdftotext '" + dir_ + "/player.pdf' '" + dir_ + "/player.txt' 2>/dev/null").c_str()), 0);
+  const std::string printed = kvtest::ReadFile(dir_ + "/player.txt");
+  for (const U16& line : shown)
+    if (!line.empty()) EXPECT_NE(printed.find(kvos::ToUtf8(line)), std::string::npos) << kvos::ToUtf8(line) << "\n" << printed;
 }

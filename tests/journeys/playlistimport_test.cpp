@@ -8,6 +8,7 @@
 // why.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@
 #include "gxwin/gxtest.h"
 #include "samplejourney.h"
 #include "stocks/layoutgeom.h"
+#include "store/fmtrecords.h"
+#include "store/frameattrs.h"
 #include "store/pldb.h"
 #include "store/tests/playlistdoc.h"
 #include "toolrun.h"
@@ -37,19 +40,30 @@ class PlaylistImportJourney : public SampleJourney {
     if (!plMediaManagerBound()) {
       ASSERT_EQ(plBindMediaManager((std::string(KV_BIN_DIR) + "/bcdmm.so").c_str()), 1);
     }
-    // The sample with a frame of playlist fields on the disc of page 0.
+    // The sample with a frame of playlist fields on the disc of page 0,
+    // made as the designer makes a frame: its frame settings (left zero,
+    // its text is drawn hollow, as outlines only, which a PDF holds as
+    // paths and not as text), its text area the frame's size, and its
+    // text ending in the empty closing paragraph (without it the last
+    // line is not laid out).
     ASSERT_TRUE(kvtest::WriteFile("summer.kvd", sample_));
     VIEWSTR* v = Open("summer.kvd");
     ASSERT_NE(v, nullptr);
     DOCUMENTSTR* d = v->document;
     int32_t block = 0;
     ASSERT_NE(FirstRow(d, &block), nullptr);
-    TEXTFRAMESTR* f = Frame(d, {TitleLine(), TrackLine()});
+    TEXTFRAMESTR* f = Frame(d, {TitleLine(), TrackLine(), u""});
     f->x = 6000;
     f->y = 9400;
     f->width = 6000;
     f->height = 3000;
     f->content = OBJROTRECT{0, 0, 6000, 3000};
+    winInitFrameSpec(&f->attrs);
+    docConvertShade(d, &f->attrs.shade1);
+    LAYOUTENTRYSTR& area = f->store->layout[0];
+    area.right = static_cast<int16_t>(area.left + 6000);
+    area.bottom = static_cast<int16_t>(area.top + 3000);
+    area.width = 6000;
     f->layout = 0;
     f->block = block;
     f->design = 0;
@@ -73,6 +87,14 @@ class PlaylistImportJourney : public SampleJourney {
         if (!lines.empty() && lines[0].rfind(u"Title: ", 0) == 0) return f;
       }
     return nullptr;
+  }
+  // Every non-empty line of the frame is in the PDF as text.
+  static void ExpectPrinted(const std::string& pdf, const Lines& lines) {
+    ASSERT_EQ(std::system(("pdftotext '" + pdf + "' '" + pdf + ".txt' 2>/dev/null").c_str()), 0);
+    const std::string printed = kvtest::ReadFile(pdf + ".txt");
+    for (const U16& line : lines)
+      if (!line.empty())
+        EXPECT_NE(printed.find(kvos::ToUtf8(line)), std::string::npos) << kvos::ToUtf8(line) << "\n" << printed;
   }
   kvtest::ShellBoard board_{};
   int32_t page_ = 0;
@@ -102,7 +124,7 @@ TEST_F(PlaylistImportJourney, ImportedFromAFileShownSavedReopenedAndPrinted) {
   ASSERT_NE(f, nullptr);
   // The playlist's title is the list file's name; each track a line.
   const Lines shown = {u"Title: tides", u"1. Harbour Lights (0:10)", u"2. Rain, Again (0:10)",
-                       u"3. Say \"When\" (0:10)"};
+                       u"3. Say \"When\" (0:10)", u""};
   EXPECT_EQ(Read(f->store->first), shown);
   ASSERT_EQ(Save(v, "imported.kvd"), 1);
   ASSERT_EQ(Save(v, "imported2.kvd"), 1);
@@ -122,6 +144,7 @@ TEST_F(PlaylistImportJourney, ImportedFromAFileShownSavedReopenedAndPrinted) {
                                                 dir_ + "/imported.pdf'");
   ASSERT_EQ(print.status, 0);
   EXPECT_FALSE(kvtest::ReadFile(dir_ + "/imported.pdf").empty());
+  ExpectPrinted(dir_ + "/imported.pdf", shown);
 }
 
 TEST_F(PlaylistImportJourney, AFileNoImporterTakesChangesNothingAndSaysWhy) {
@@ -148,7 +171,7 @@ TEST_F(PlaylistImportJourney, AFileNoImporterTakesChangesNothingAndSaysWhy) {
   EXPECT_EQ(v->document->modified, 0);
   TEXTFRAMESTR* f = FieldFrame(v);
   ASSERT_NE(f, nullptr);
-  EXPECT_EQ(Read(f->store->first), (Lines{u"Title: {3}", u"{0}. {12} ({9})"}));
+  EXPECT_EQ(Read(f->store->first), (Lines{u"Title: {3}", u"{0}. {12} ({9})", u""}));
   plReadPlaylistDB(&db);
   EXPECT_EQ(db.count, kept);
   plFreePlaylistArray(db.playlists, db.count);
@@ -179,7 +202,7 @@ TEST_F(PlaylistImportJourney, ReadFromADiscImageShownSavedReopenedAndPrinted) {
   // The disc's title, each audio track with its CD-Text title and its
   // length from the table of contents.
   const Lines shown = {u"Title: Harbour Nights", u"1. Pier Song (1:05)", u"2. Gulls (0:07)",
-                       u"3. Tide, Turning (0:12)"};
+                       u"3. Tide, Turning (0:12)", u""};
   EXPECT_EQ(Read(f->store->first), shown);
   ASSERT_EQ(Save(v, "disc.kvd"), 1);
   kvtest::CloseShellBoard(&board_);
@@ -194,4 +217,5 @@ TEST_F(PlaylistImportJourney, ReadFromADiscImageShownSavedReopenedAndPrinted) {
   const ToolRun print = RunTool("kvrender", "--all '" + dir_ + "/disc.kvd' '" + dir_ + "/disc.pdf'");
   ASSERT_EQ(print.status, 0);
   EXPECT_FALSE(kvtest::ReadFile(dir_ + "/disc.pdf").empty());
+  ExpectPrinted(dir_ + "/disc.pdf", shown);
 }
