@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -1080,6 +1081,22 @@ void plFreeEditRecord(PLEDITSTR* r) {
 // ---------------------------------------------------------------------------
 // Storing a playlist
 
+namespace {
+
+// The design row a store record names, null when the layout set has no
+// such row.
+LABELDESIGNSTR* RecordedRow(DOCUMENTSTR* d, const PLEDITSTR* r) {
+  LAYOUTSETSTR* set = d ? d->layoutSet : nullptr;
+  if (!set || r->layout < 0 || r->layout >= set->layoutCount || r->layout >= LAYOUTSET_MAX_LAYOUTS || r->block < 0 ||
+      r->block >= LAYOUT_MAX_BLOCKS || !set->blocks[r->layout] || r->design < 0)
+    return nullptr;
+  BLOCKSTR& b = set->blocks[r->layout][r->block];
+  if (!b.rows || r->design >= b.designCount) return nullptr;
+  return &b.rows[r->design];
+}
+
+}  // namespace
+
 PLEDITSTR* plAllocStoreRecord(VIEWSTR* view) {
   auto* r = static_cast<PLEDITSTR*>(plAllocUndoRecord(view, sizeof(PLEDITSTR)));
   if (!r) return nullptr;
@@ -1116,6 +1133,11 @@ int32_t plStoreDocumentPlaylist(VIEWSTR* view, PLAYLISTSTR* playlist, int32_t in
     r->block = view->block;
     r->design = design;
     r->previousIndex = previousIndex;
+    if (LABELDESIGNSTR* row = RecordedRow(d, r)) {
+      r->previousChanged = static_cast<uint16_t>(row->flags & kRowPlaylistChanged);
+      std::copy(std::begin(row->columnSets), std::end(row->columnSets), std::begin(r->previousColumns));
+      r->previousKind = row->playlistKindApplied;
+    }
   }
   PLAYLISTSTR incoming{};
   if (copy) {
@@ -1158,15 +1180,16 @@ void plUndoStore(VIEWSTR*, PLEDITSTR* r) {
   if (r->index >= 0 && r->index < (d->playlistCount > r->playlistCount ? d->playlistCount : r->playlistCount) &&
       d->playlists)
     std::swap(d->playlists[r->index], r->displaced);
-  LAYOUTSETSTR* set = d->layoutSet;
-  if (!set || r->layout < 0 || r->layout >= set->layoutCount || r->layout >= LAYOUTSET_MAX_LAYOUTS || r->block < 0 ||
-      r->block >= LAYOUT_MAX_BLOCKS || !set->blocks[r->layout] || r->design < 0)
-    return;
-  BLOCKSTR& b = set->blocks[r->layout][r->block];
-  if (!b.rows || r->design >= b.designCount) return;
-  LABELDESIGNSTR& row = b.rows[r->design];
-  if (row.playlist != r->previousIndex) {
-    std::swap(row.playlist, r->previousIndex);
-    row.flags ^= kRowPlaylistChanged;
-  }
+  LABELDESIGNSTR* row = RecordedRow(d, r);
+  if (!row) return;
+  std::swap(row->playlist, r->previousIndex);
+  // Binding clears the row's playlist-changed bit and showing the playlist
+  // sets the row's columns for its kind: the row's values of before are
+  // exchanged with the index (a plain toggle of the bit would set one that
+  // was never set).
+  const uint16_t bit = static_cast<uint16_t>(row->flags & kRowPlaylistChanged);
+  row->flags = static_cast<uint16_t>((row->flags & ~kRowPlaylistChanged) | r->previousChanged);
+  r->previousChanged = bit;
+  std::swap_ranges(std::begin(row->columnSets), std::end(row->columnSets), std::begin(r->previousColumns));
+  std::swap(row->playlistKindApplied, r->previousKind);
 }

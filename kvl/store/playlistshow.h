@@ -70,6 +70,9 @@ struct PLEDITSTR {
   int32_t playlistCount;    // the array's count to exchange
   int32_t layout, block, design;  // the design row bound by the store (-1 none)
   int32_t previousIndex;    // that row's playlist index to exchange
+  uint16_t previousChanged; // that row's playlist-changed bit to exchange
+  int32_t previousColumns[3];  // that row's playlist columns per kind to exchange
+  int32_t previousKind;        // and the kind they were last applied for
 };
 
 // A zeroed block of size bytes whose first two fields are the view's

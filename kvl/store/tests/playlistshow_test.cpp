@@ -405,6 +405,47 @@ TEST_F(PlaylistShow, AStoredPlaylistIsUndoneWithItsSwitch) {
   EXPECT_EQ(row_->playlist, 1);
 }
 
+// The store's undo gives the bound row back the flag word it had: the
+// binding clears the playlist-changed bit, the undo restores the bit the
+// row held before (set or not) and the redo clears it again.
+TEST_F(PlaylistShow, AStoredPlaylistUndoneRestoresTheRowFlags) {
+  Place(Frame({kTitle}));
+  view_->layout = 0;
+  view_->block = block_;
+  view_->design = 0;
+  for (const uint16_t flags : {uint16_t(0x0002), uint16_t(0x0006), uint16_t(0x0004), uint16_t(0x0000)}) {
+    row_->flags = flags;
+    row_->columnSets[2] = 0;
+    row_->playlistKindApplied = 0;
+    const int32_t previous = row_->playlist;
+    const int32_t count = doc_->playlistCount;
+    PLAYLISTSTR red{};
+    plSetSectionValue(Pool(), plFindOrAddSection(Pool(), &red.sections, &red.sectionCount, 3, 0), u"Red Album");
+    PLEDITSTR* record = nullptr;
+    const int32_t index = plStoreDocumentPlaylist(view_, &red, -1, 0, previous, 0, &record);
+    ASSERT_GE(index, 0);
+    ASSERT_NE(record, nullptr);
+    // Bound as an import binds: the row's playlist-changed bit cleared and
+    // the audio columns set.
+    row_->playlist = index;
+    row_->flags = static_cast<uint16_t>(row_->flags & ~0x0004u);
+    row_->columnSets[2] = 0x36;
+    row_->playlistKindApplied = 2;
+    ASSERT_EQ(plShowPlaylistFields(view_, 0, record), 1);
+    ASSERT_EQ(gxUndo(nullptr), 1);
+    EXPECT_EQ(row_->flags, flags) << "undone, the row has the flags of before";
+    EXPECT_EQ(row_->columnSets[2], 0);
+    EXPECT_EQ(row_->playlistKindApplied, 0);
+    EXPECT_EQ(row_->playlist, previous);
+    EXPECT_EQ(doc_->playlistCount, count);
+    ASSERT_EQ(gxUndo(nullptr), 1);
+    EXPECT_EQ(row_->flags, flags & ~0x0004u) << "redone, the row is bound again";
+    EXPECT_EQ(row_->columnSets[2], 0x36);
+    EXPECT_EQ(row_->playlistKindApplied, 2);
+    EXPECT_EQ(row_->playlist, index);
+  }
+}
+
 // A playlist file that cannot be read leaves the document as it was: the
 // design rows keep the playlist they showed, the playlists stay, and the
 // saved bytes are the same. A file that reads rebinds the rows after it.

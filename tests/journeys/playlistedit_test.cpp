@@ -1,0 +1,126 @@
+// A playlist imported into the sample's design from a playlist file
+// (command 3806, which stores the playlist with an undo record) and the
+// import undone and redone (Undo, command 336): after the undo the project
+// saves to the same bytes as before the import, after the redo to those of
+// the import.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../../importers/tests/mediafiles.h"
+#include "data/mmbind.h"
+#include "doc/objects.h"
+#include "doc/objtypes.h"
+#include "doc/pages.h"
+#include "gxwin/gxtest.h"
+#include "samplejourney.h"
+#include "stocks/layoutgeom.h"
+#include "text/layout.h"
+#include "store/fmtrecords.h"
+#include "store/frameattrs.h"
+#include "store/tests/playlistdoc.h"
+#include "windows/tests/shellboard.h"
+
+namespace {
+
+using namespace playlistdoc;
+
+class PlaylistEditJourney : public SampleJourney {
+ protected:
+  PlaylistEditJourney() : SampleJourney("pledit") {}
+  void SetUp() override {
+    SampleJourney::SetUp();
+    if (!plMediaManagerBound()) {
+      ASSERT_EQ(plBindMediaManager((std::string(KV_BIN_DIR) + "/bcdmm.so").c_str()), 1);
+    }
+    // The sample with a frame of playlist fields on the disc of page 0,
+    // its design bound to an audio playlist of three tracks.
+    ASSERT_TRUE(kvtest::WriteFile("summer.kvd", sample_));
+    VIEWSTR* v = Open("summer.kvd");
+    ASSERT_NE(v, nullptr);
+    DOCUMENTSTR* d = v->document;
+    int32_t block = 0;
+    LABELDESIGNSTR* row = FirstRow(d, &block);
+    ASSERT_NE(row, nullptr);
+    AddPlaylist(d);
+    row->playlist = 0;
+    TEXTFRAMESTR* f = Frame(d, {TitleLine(), TrackLine(), u""});
+    f->x = 6000;
+    f->y = 9400;
+    f->width = 6000;
+    f->height = 3000;
+    f->content = OBJROTRECT{0, 0, 6000, 3000};
+    winInitFrameSpec(&f->attrs);
+    docConvertShade(d, &f->attrs.shade1);
+    LAYOUTENTRYSTR& area = f->store->layout[0];
+    area.right = static_cast<int16_t>(area.left + 6000);
+    area.bottom = static_cast<int16_t>(area.top + 3000);
+    area.width = 6000;
+    f->layout = 0;
+    f->block = block;
+    f->design = 0;
+    page_ = stkDesignPageIndex(d->layoutSet, block, 0, 5, 0);
+    ASSERT_GE(page_, 0);
+    ASSERT_EQ(objLinkToPage(d, f, nullptr, page_, 0), 1);
+    ASSERT_EQ(Save(v, "codes.kvd"), 1);
+  }
+  void TearDown() override {
+    gxScriptClear();
+    if (board_.client) kvtest::CloseShellBoard(&board_);
+    SampleJourney::TearDown();
+  }
+  TEXTFRAMESTR* FieldFrame(VIEWSTR* v) const {
+    for (OBJECTSTR* o = v->document->pages[page_].firstObject; o; o = o->next)
+      if (o->type == OBJ_TEXTFRAME) {
+        auto* f = static_cast<TEXTFRAMESTR*>(o);
+        const Lines lines = Read(f->store->first);
+        if (!lines.empty() && lines[0].rfind(u"Title: ", 0) == 0) return f;
+      }
+    return nullptr;
+  }
+  // Saved once laid out, as the window's layout leaves a document before a
+  // user saves it: paragraphs still waiting for layout store their rebreak
+  // mark, which is no part of what an undo gives back.
+  std::string SaveLaidOut(VIEWSTR* v, const char* name) {
+    if (txtReformatDocument(v->document, v) != 1 || Save(v, name) != 1) return std::string();
+    return kvtest::ReadFile(dir_ + "/" + name);
+  }
+  kvtest::ShellBoard board_{};
+  int32_t page_ = 0;
+};
+
+}  // namespace
+
+TEST_F(PlaylistEditJourney, AnImportUndoneSavesTheBytesOfBeforeAndRedoneThoseOfTheImport) {
+  ASSERT_TRUE(kvtest::OpenShellBoard(dir_ + "/codes.kvd", u"KVPLAYLISTEDITJOURNEY", &board_));
+  VIEWSTR* v = board_.view;
+  const std::string before = SaveLaidOut(v, "before.kvd");
+  ASSERT_FALSE(before.empty());
+  ASSERT_NE(FieldFrame(v), nullptr);
+  const Lines codes = Read(FieldFrame(v)->store->first);
+  // A playlist file of one song imported (3806): stored with an undo record
+  // and shown in the design's playlist fields.
+  ASSERT_TRUE(mediafiles::Write(dir_ + "/pier.mp3", mediafiles::Song("Pier Song", "Coast Band", "Tides", 383)));
+  ASSERT_TRUE(kvtest::WriteFile("night.m3u", "#EXTM3U\n" + dir_ + "/pier.mp3\n"));
+  ASSERT_TRUE(gxScriptAdd(("dialog 1810: text 0 " + dir_ + "/night.m3u; ok").c_str()));
+  SendMessage(board_.window, WM_COMMAND, 3806, 0);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  ASSERT_NE(FieldFrame(v), nullptr);
+  const Lines imported = Read(FieldFrame(v)->store->first);
+  ASSERT_EQ(imported.size(), codes.size());
+  EXPECT_NE(imported[1], codes[1]) << "the import shows the song in the track line";
+  EXPECT_NE(imported[1].find(u"Pier Song"), U16::npos);
+  const std::string afterImport = SaveLaidOut(v, "imported.kvd");
+  ASSERT_FALSE(afterImport.empty());
+  EXPECT_NE(afterImport, before);
+
+  SendMessage(board_.window, WM_COMMAND, 336, 0);
+  ASSERT_NE(FieldFrame(v), nullptr);
+  EXPECT_EQ(Read(FieldFrame(v)->store->first), codes);
+  EXPECT_TRUE(SaveLaidOut(v, "undone.kvd") == before) << "the undone project saves other bytes";
+
+  SendMessage(board_.window, WM_COMMAND, 336, 0);
+  ASSERT_NE(FieldFrame(v), nullptr);
+  EXPECT_EQ(Read(FieldFrame(v)->store->first), imported);
+  EXPECT_TRUE(SaveLaidOut(v, "redone.kvd") == afterImport) << "the redone project saves other bytes";
+}
