@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
@@ -17,6 +18,7 @@
 #include "gxwin/dlgres.h"
 #include "gxwin/gxwin.h"
 #include "kvos/trace.h"
+#include "kvos/utf.h"
 
 namespace {
 
@@ -169,6 +171,21 @@ void CollectDiagnostics(SQLSMALLINT type, SQLHANDLE handle) {
     if (!g_error.empty()) g_error += u"\r\n\r\n";
     g_error += std::u16string(message.data(), std::min<size_t>(size_t(length > 0 ? length : 0), message.size() - 1));
   }
+}
+
+// Whether the first diagnostic of the handle says the driver manager
+// refused to prompt: with no window to own a prompt, unixODBC answers a
+// prompting connect with an invalid option (HY092) or completion (HY110),
+// a missing feature (HYC00) or a failed dialog (IM008).
+bool PromptRefused(SQLSMALLINT type, SQLHANDLE handle) {
+  SQLWCHAR state[6] = {};
+  SQLINTEGER native = 0;
+  SQLWCHAR message[2] = {};
+  SQLSMALLINT length = 0;
+  const SQLRETURN r = g_api.GetDiagRecW(type, handle, 1, state, &native, message, 2, &length);
+  if (!SQL_SUCCEEDED(r)) return false;
+  const std::u16string s(state, 5);
+  return s == u"HY092" || s == u"HY110" || s == u"HYC00" || s == u"IM008";
 }
 
 void CloseCursor(ODBCSRCSTR* s) {
@@ -370,12 +387,30 @@ int32_t mrgOdbcConnect(MERGESRCSTR* source, int32_t driver) {
   SQLSMALLINT completedLength = 0;
   const SQLUSMALLINT prompt = connection.empty() || driver == MRG_DRIVER_ODBC_PROMPT ? SQL_DRIVER_PROMPT
                                                                                       : SQL_DRIVER_NOPROMPT;
-  // Prompts need a window; without one the driver manager refuses them.
-  const SQLRETURN r = g_api.DriverConnectW(s->connection, nullptr, W(connection.c_str()), SQL_NTS,
-                                           W(completed.data()), SQLSMALLINT(completed.size() - 1), &completedLength,
-                                           prompt);
-  if (!SQL_SUCCEEDED(r)) {
+  auto connect = [&](SQLUSMALLINT mode) {
+    return g_api.DriverConnectW(s->connection, nullptr, W(connection.c_str()), SQL_NTS, W(completed.data()),
+                                SQLSMALLINT(completed.size() - 1), &completedLength, mode);
+  };
+  SQLRETURN r = connect(prompt);
+  // Prompts need a window the driver manager can use; one that refuses to
+  // prompt connects with what the user gave (an empty string names the
+  // default data source) without asking.
+  if (!SQL_SUCCEEDED(r) && r != SQL_NO_DATA && prompt == SQL_DRIVER_PROMPT &&
+      PromptRefused(SQL_HANDLE_DBC, s->connection)) {
+    kvos::Trace("odbc: the driver manager cannot prompt; connecting without a prompt");
+    r = connect(SQL_DRIVER_NOPROMPT);
+    if (!SQL_SUCCEEDED(r)) {
+      CollectDiagnostics(SQL_HANDLE_DBC, s->connection);
+      std::fprintf(stderr,
+                   "ODBC connection failed: the driver manager cannot show its prompt here, and %s: %s\n",
+                   connection.empty() ? "the default data source does not connect"
+                                      : "the connection string given does not connect",
+                   kvos::ToUtf8(g_error).c_str());
+    }
+  } else if (!SQL_SUCCEEDED(r)) {
     CollectDiagnostics(SQL_HANDLE_DBC, s->connection);
+  }
+  if (!SQL_SUCCEEDED(r)) {
     FreeState(s);
     return 0;
   }

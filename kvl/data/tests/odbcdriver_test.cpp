@@ -4,6 +4,8 @@
 // NULLs, column widths, the table chooser, and the errors a user meets.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/time.h>
 
 #include <filesystem>
 #include <string>
@@ -259,6 +261,66 @@ TEST_F(OdbcDriver, FileDriversAreListedWithTheirFileTypes) {
                                             "KvSQLite (*.db;*.sqlite) | KvSQLite | 2",
                                             "KvText (*.txt;*.csv) | KvText | 1"}));
 
+}
+
+// A connection chosen in the driver's prompt (code 71) where the driver
+// manager has no window to prompt in: the connection goes ahead without a
+// prompt on what the user gave, the table is chosen, and the source is stored as a plain ODBC
+// connection; when that does not connect either, the failure says why on
+// stderr and the driver manager's error is kept for the error dialog.
+TEST_F(OdbcDriver, APromptTheDriverManagerRefusesConnectsWithWhatWasGiven) {
+  struct Case {
+    const char* what;
+    U16 connection;
+    std::string dataSources;  // odbc.ini
+    bool connects;
+    std::string says;         // in the error and on stderr, when it fails
+  };
+  const std::string songs = "Driver=KvSQLite\nDatabase=" + *dir_ + "/songs.db\n";
+  const std::vector<Case> cases = {
+      {"a connection string given", Connection(), "", true, ""},
+      {"no string, no default data source", u"", "", false, "Data source name not found"},
+      {"a string naming a missing driver", u"DRIVER={No Such Driver};Database=x", "[DEFAULT]\n" + songs, false,
+       "No Such Driver"},
+  };
+  // The driver manager reads its data sources again only when the file's
+  // time changes: each case's file gets a time of its own.
+  const std::string ini = *dir_ + "/odbc.ini";
+  struct stat before {};
+  ASSERT_EQ(stat(ini.c_str(), &before), 0);
+  time_t stamp = before.st_mtime;
+  auto writeSources = [&](const std::string& text) {
+    stamp += 10;
+    const struct timeval times[2] = {{stamp, 0}, {stamp, 0}};
+    return kvtest::WriteFile(ini, text) && utimes(ini.c_str(), times) == 0;
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(writeSources(c.dataSources));
+    if (c.connects) ASSERT_TRUE(gxScriptAdd("dialog 30025: set 0 0; ok"));
+    GXSTR text = mrgJoinSourceText(nullptr, c.connection.c_str(), u"SELECT 1");
+    testing::internal::CaptureStderr();
+    MERGESRCSTR* s = mrgOpenSource(HWND(), text, MRG_DRIVER_ODBC_PROMPT);
+    const std::string err = testing::internal::GetCapturedStderr();
+    vmFree(text);
+    EXPECT_EQ(gxScriptPending(), 0u) << c.what;
+    if (!c.connects) {
+      EXPECT_EQ(s, nullptr) << c.what;
+      EXPECT_NE(kvos::ToUtf8(Error()).find(c.says), std::string::npos) << c.what << ": " << kvos::ToUtf8(Error());
+      EXPECT_NE(err.find("cannot show its prompt"), std::string::npos) << c.what << ": " << err;
+      EXPECT_NE(err.find(c.says), std::string::npos) << c.what << ": " << err;
+      if (s) mrgCloseSource(s);
+      continue;
+    }
+    ASSERT_NE(s, nullptr) << c.what << ": " << kvos::ToUtf8(Error()) << err;
+    EXPECT_EQ(s->driver, MRG_DRIVER_ODBC) << c.what;
+    ASSERT_EQ(mrgFirstRecord(s, MRG_SELECT_ALL), 1) << c.what;
+    EXPECT_EQ(Text(s, mrgFieldByName(u"title")), u"Song 1") << c.what << ": the chosen table is read";
+    EXPECT_EQ(mrgRecordCount(s), 1000) << c.what;
+    mrgCloseSource(s);
+  }
+  ASSERT_TRUE(writeSources(""));
+  gxScriptClear();
+  EXPECT_EQ(gxScriptUnscripted(), 0);
 }
 
 // The statement of a document's ODBC source: a statement that does not
