@@ -75,7 +75,21 @@ TEXTFRAMESTR* NewDesignFrame(VIEWSTR* view, const GXCHAR* text, uint32_t length,
   RECT at{};
   if (place) {
     at = RECT{label.left + place->left, label.top + place->top, label.left + place->right, label.top + place->bottom};
+    // A place starting above or left of the visible label starts at its
+    // edge; fitting then cuts what is too large and moves back inside what
+    // runs off the right or bottom.
+    at.left = std::max(at.left, shown.left);
+    at.top = std::max(at.top, shown.top);
     artFitRect(&at, &shown, 0);
+    // The frame's outer edge stands at the place: its text area is the
+    // place less the document's default frame margins (left and top, right
+    // and bottom, packed low first), which the new frame puts around it.
+    const DOCUMENTSTR* d = view->document;
+    const auto low = [](int32_t packed) { return static_cast<int16_t>(packed & 0xFFFF); };
+    const auto high = [](int32_t packed) { return static_cast<int16_t>(static_cast<uint32_t>(packed) >> 16); };
+    RECT inner{at.left + low(d->frameMargins[0]), at.top + high(d->frameMargins[0]),
+               at.right - low(d->frameMargins[1]), at.bottom - high(d->frameMargins[1])};
+    if (inner.right > inner.left && inner.bottom > inner.top) at = inner;
   } else {
     const int32_t w = shown.right - shown.left, h = shown.bottom - shown.top;
     const int32_t width = std::min(kMostWidth, w);
