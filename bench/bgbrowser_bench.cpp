@@ -120,12 +120,7 @@ BENCHMARK(Browser_FirstPageCold)->Unit(benchmark::kMillisecond)->Iterations(5);
 // Burns the budget in processor time.
 void Budget(benchmark::State& state) {
   const double budget = double(state.range(0)) / 1000.0;
-  for (auto _ : state) {
-    timespec start{}, now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
-    do clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    while (double(now.tv_sec - start.tv_sec) + double(now.tv_nsec - start.tv_nsec) / 1e9 < budget);
-  }
+  for (auto _ : state) kvbench::BurnProcessorTime(budget);
 }
 BENCHMARK(Budget)->Arg(300)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -201,12 +201,7 @@ BENCHMARK(BM_VariantPreview)
 // measured step took longer.
 void Budget(benchmark::State& state) {
   const double budget = double(state.range(0)) / 1000.0;
-  for (auto _ : state) {
-    timespec start{}, now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
-    do clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    while (double(now.tv_sec - start.tv_sec) + double(now.tv_nsec - start.tv_nsec) / 1e9 < budget);
-  }
+  for (auto _ : state) kvbench::BurnProcessorTime(budget);
 }
 BENCHMARK(Budget)->Arg(300)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(10)->MeasureProcessCPUTime()->UseRealTime();
 

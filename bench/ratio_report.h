@@ -80,6 +80,15 @@ inline double CpuNow() {
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
+// Burns the given seconds of this process's processor time: the reference
+// row a measured step is compared with (a ratio above 1 means the step took
+// longer).
+inline void BurnProcessorTime(double seconds) {
+  timespec start{}, now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
+  do clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  while (double(now.tv_sec - start.tv_sec) + double(now.tv_nsec - start.tv_nsec) / 1e9 < seconds);
+}
 // The processor time of the waited-for child processes so far.
 inline double ChildCpuSeconds() {
   rusage u{};

@@ -837,9 +837,9 @@ namespace {
 // of the headless model has no window: its procedure hears it through a
 // null handle, and gxGenEndDialog on that handle ends the innermost run.
 struct ModalRun {
-  uint32_t id;
-  bool ended;
-  int32_t result;
+  uint32_t id = 0;
+  bool ended = false;
+  int32_t result = 0;
   // What the procedure's calls on the null handle act on, once the dialog
   // has its items shown.
   GXDLGPROCARGS args{};
@@ -853,7 +853,7 @@ thread_local std::vector<ModalRun*> t_modal;
 // Keeps a run on the stack for as long as the dialog is open.
 class ModalScope {
  public:
-  explicit ModalScope(uint32_t id) : run_{id, false, 0} { t_modal.push_back(&run_); }
+  explicit ModalScope(uint32_t id) { run_.id = id; t_modal.push_back(&run_); }
   void Attach(GXDLGPROCARGS args, OwnerDrawn* drawn, ListChoices* choices) {
     run_.args = args;
     run_.drawn = drawn;

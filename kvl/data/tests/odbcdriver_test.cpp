@@ -296,7 +296,7 @@ TEST_F(OdbcDriver, APromptTheDriverManagerRefusesConnectsWithWhatWasGiven) {
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(writeSources(c.dataSources));
-    if (c.connects) ASSERT_TRUE(gxScriptAdd("dialog 30025: set 0 0; ok"));
+    if (c.connects) { ASSERT_TRUE(gxScriptAdd("dialog 30025: set 0 0; ok")); }
     GXSTR text = mrgJoinSourceText(nullptr, c.connection.c_str(), u"SELECT 1");
     testing::internal::CaptureStderr();
     MERGESRCSTR* s = mrgOpenSource(HWND(), text, MRG_DRIVER_ODBC_PROMPT);

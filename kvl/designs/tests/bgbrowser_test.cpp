@@ -53,7 +53,7 @@ class ExtraLibraries : public ::testing::Test {
     ASSERT_TRUE(kvtest::WriteFile(base + "/Art/backgrnd.ini",
                                   "[Main]\nnDir=2\n[Dir1]\nDir=discs\nnMotiflex=1\nMotiflex1=CD\n"
                                   "[Dir2]\nDir=misc\nnMotiflex=1\nMotiflex1=all\n"));
-    if (marker) ASSERT_TRUE(kvtest::WriteFile(base + "/holiday.mrk", "marker"));
+    if (marker) { ASSERT_TRUE(kvtest::WriteFile(base + "/holiday.mrk", "marker")); }
   }
   std::string dir_;
 };

@@ -178,7 +178,7 @@ TEST_F(StockApply, DesignsMoveOntoTheNewStockAndTheBlockTakesItsPart) {
 // gives: a part without a colour (bytes 0, 0, 0) is white, so a layout's
 // own stock applied again changes no block's colour.
 TEST_F(StockApply, AppliedStocksColourTheBlocksAsInstalledOnes) {
-  for (const std::u16string ref : {std::u16string(u"#2001,0"), twoUp_, threeUp_}) {
+  for (const std::u16string& ref : {std::u16string(u"#2001,0"), twoUp_, threeUp_}) {
     SCOPED_TRACE(std::string(ref.begin(), ref.end()));
     ASSERT_EQ(stkApplyStockRef(nullptr, set_, ref.c_str(), 0, 0), 1);
     const int32_t blocks = stkBlockCount(set_, 0);

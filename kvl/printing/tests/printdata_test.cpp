@@ -198,7 +198,7 @@ TEST(PrintData, AcceptanceRules) {
     SCOPED_TRACE(c.name);
     auto block = std::make_unique<PRNDATABLOCK>();
     EXPECT_EQ(prnReadPrintData(c.bytes.data(), c.bytes.size(), block.get()), c.accepted);
-    if (c.accepted) EXPECT_EQ(std::u16string(block->path).size(), c.pathUnits);
+    if (c.accepted) { EXPECT_EQ(std::u16string(block->path).size(), c.pathUnits); }
   }
   // A record cut short, and a directory past the end.
   std::vector<uint8_t> good = Block(PRN_DATA_MAGIC, 0, {{0, record}, {1, Units(3, false)}}, {3068, 3});

@@ -474,7 +474,7 @@ TEST(EditFormats, DeletingBetweenTwoFormatChangesLeavesTheCaretInTheFormatTyping
     const SELENDSTR& caret = s.v.selEnds[SELEND_CARET];
     EXPECT_EQ(size(caret.position.format), c.caretSize);
     EXPECT_EQ(size(txtFormatAtOffset(d, s.l.Para(0), caret.position.offset)), c.caretSize);
-    if (s.v.textValues[TXTV_INSERT_EXPLICIT]) EXPECT_EQ(size(s.v.textValues[TXTV_INSERT_FORMAT]), c.caretSize);
+    if (s.v.textValues[TXTV_INSERT_EXPLICIT]) { EXPECT_EQ(size(s.v.textValues[TXTV_INSERT_FORMAT]), c.caretSize); }
     s.Run("type X");
     EXPECT_EQ(SizedWithChanges(d, s.l.Para(0)), c.typed);
     std::string why;

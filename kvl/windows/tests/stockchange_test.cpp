@@ -204,7 +204,7 @@ TEST_F(StockChange, AnAddedLinkedBlockFindsBlockZerosBackgroundInItsOwnFolders) 
     }
     EXPECT_NE(side.flags & MFSIDE_PICTURE, 0);
     EXPECT_EQ(kvos::ToUtf8(side.picture.fileName), root + c.expected);
-    if (c.mode >= 0) EXPECT_EQ(side.placement & MFPLACE_MODE, c.mode);
+    if (c.mode >= 0) { EXPECT_EQ(side.placement & MFPLACE_MODE, c.mode); }
   }
   mfSetBackgroundRoot(kept.empty() ? nullptr : kept.c_str());
   d->modified = 0;  // closed without the save question

@@ -356,8 +356,8 @@ LRESULT EndingProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) 
   if (message != WM_COMMAND) return 0;
   auto* heard = reinterpret_cast<std::vector<int32_t>*>(lParam);
   heard->push_back(LOWORD(wParam));
-  if (LOWORD(wParam) >= 50) EXPECT_TRUE(gxGenEndDialog(dialog, LOWORD(wParam) - 50));
-  if (LOWORD(wParam) == 51) EXPECT_FALSE(gxGenEndDialog(dialog, 7));  // ended already: the first result stands
+  if (LOWORD(wParam) >= 50) { EXPECT_TRUE(gxGenEndDialog(dialog, LOWORD(wParam) - 50)); }
+  if (LOWORD(wParam) == 51) { EXPECT_FALSE(gxGenEndDialog(dialog, 7)); }  // ended already: the first result stands
   return 1;
 }
 
