@@ -371,7 +371,9 @@ int32_t dlgFillAddressFrames(VIEWSTR* view, ADDRMAPSTR* m, OBJECTSTR* const fram
         if (i + 1 < text.size() && text[i + 1] >= u'0' && text[i + 1] <= u'9') part = part * 10 + (text[++i] - u'0');
         if (!dlgInsertAddressPart(nullptr, d, part, m)) continue;
         if (pending) {
-          if (receives(line + 1)) txtTypeChar(store, view, TC_LINEBREAK);
+          // The break ends the line before: the name frame's first line
+          // ends in it, the frame of the later lines starts without one.
+          if (receives(line)) txtTypeChar(store, view, TC_LINEBREAK);
           pending = false;
           ++line;
         }
