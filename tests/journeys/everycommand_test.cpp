@@ -704,6 +704,8 @@ TEST_F(EveryCommandJourney, EachFormatAndInsertDialogOpensFromItsCommand) {
       {652, kPicture, 2913},
       {3762, kPlain, 2200},   // the serial number
       {3972, kPlain, 2036},   // the counters
+      {4018, kPlain, 2216},   // the address block's mapping
+      {4064, kPlain, 2216},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("command " + std::to_string(c.id) + ", dialog " + std::to_string(c.dialog));
