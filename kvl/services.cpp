@@ -6,6 +6,7 @@
 // and runs with the seams' quiet answers.
 #include "designs/designcmds.h"
 #include "designs/docservices.h"
+#include "designs/generate.h"
 #include "doc/fieldservices.h"
 #include "dialogs/linedlgs.h"
 #include "frame/docservices.h"
@@ -24,6 +25,8 @@ const bool kInstalled = [] {
   dlgFieldHooks.insertPlaceholderText = artInsertPlaceholderText;
   dlgFieldHooks.findDesignTextFrames = artFindDesignTextFrames;
   dlgFieldHooks.addressBlockObject = artAddressBlockObject;
+  // The picture dialogs fit a new file into the design field box.
+  dlgFieldHooks.objectFieldState = mfObjectFieldState;
   return true;
 }();
 

@@ -1,6 +1,7 @@
 // Insert Address Block.
 #include "dialogs/addressdlg.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -247,9 +248,16 @@ int32_t dlgAutoMapAddressFields(DOCUMENTSTR*, ADDRMAPSTR* m) {
 }
 
 int32_t dlgFindMapCache(ADDRMAPSTR* m, int32_t add) {
+  // The entry count comes from the settings file, which may be damaged:
+  // the scan ends at the first entry that is not there (entries are
+  // numbered from 0 and never removed), and a new entry takes its number.
+  constexpr int32_t kAbsent = INT32_MIN;
   const int32_t caches = gxGetCfgInt(kSection, u"nCaches", 0);
+  int32_t present = 0;  // entries found so far
   for (int32_t n = 0; n < caches; ++n) {
-    const int32_t fields = gxGetCfgInt(kSection, Key("nFields%d", n).c_str(), 0);
+    const int32_t fields = gxGetCfgInt(kSection, Key("nFields%d", n).c_str(), kAbsent);
+    if (fields == kAbsent) break;
+    present = n + 1;
     if (fields == 0 || fields != m->count) continue;
     bool same = true;
     for (int32_t j = 0; j < m->count && same; ++j) {
@@ -260,7 +268,7 @@ int32_t dlgFindMapCache(ADDRMAPSTR* m, int32_t add) {
     if (same) return n;
   }
   if (!add || m->count <= 0) return -1;
-  const int32_t n = caches < 0 ? 0 : caches;
+  const int32_t n = present;
   gxWriteCfgInt(kSection, Key("nFields%d", n).c_str(), m->count);
   for (int32_t j = 0; j < m->count; ++j)
     gxWriteCfgString(kSection, Key("FieldName%dx%d", n, j).c_str(), m->names[j] ? m->names[j] : u"");
@@ -363,7 +371,9 @@ int32_t dlgFillAddressFrames(VIEWSTR* view, ADDRMAPSTR* m, OBJECTSTR* const fram
         if (i + 1 < text.size() && text[i + 1] >= u'0' && text[i + 1] <= u'9') part = part * 10 + (text[++i] - u'0');
         if (!dlgInsertAddressPart(nullptr, d, part, m)) continue;
         if (pending) {
-          if (receives(line + 1)) txtTypeChar(store, view, TC_LINEBREAK);
+          // The break ends the line before: the name frame's first line
+          // ends in it, the frame of the later lines starts without one.
+          if (receives(line)) txtTypeChar(store, view, TC_LINEBREAK);
           pending = false;
           ++line;
         }

@@ -87,7 +87,10 @@ void MarkPreset(LinesState* s, GXGENDIALOGSTR* items, int32_t preset) {
 // The widths of a width a for the chosen kind.
 void SetWidth(LinesState* s, GXGENDIALOGSTR* items, int32_t a) {
   uint16_t* w = s->line.width;
-  const auto u = [](int32_t v) { return static_cast<uint16_t>(std::clamp(v, 0, 0x7FFF)); };
+  // The mixed width passes as it is; applying it leaves each object's.
+  const auto u = [](int32_t v) {
+    return v == kMixed16 ? kMixed16 : static_cast<uint16_t>(std::clamp(v, 0, 0x7FFF));
+  };
   switch (s->kind) {
     case 0:
     case 1: w[0] = u(a); break;
@@ -176,8 +179,10 @@ LRESULT LinesProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
       s->line.kind = static_cast<uint8_t>(std::min(k, 2));
       const int32_t w = old == 4 ? s->line.width[2] : s->line.width[0];
       MarkKind(s, items, k);
-      // A width still mixed gives the kind's own first width.
-      SetWidth(s, items, w == kMixed16 ? 17 : w);
+      // A width still mixed stays mixed where the kind takes the width as
+      // it is (each object keeps its own); the rising and falling kinds
+      // scale it, so they start from the kinds' own first width.
+      SetWidth(s, items, w == kMixed16 && k >= 3 ? 17 : w);
       Sync(s, items);
       return 1;
     }

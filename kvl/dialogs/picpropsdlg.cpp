@@ -18,6 +18,7 @@
 #include "dialogs/colortable.h"
 #include "dialogs/refusedok.h"
 #include "doc/document.h"
+#include "doc/fieldservices.h"
 #include "doc/objects.h"
 #include "doc/objtypes.h"
 #include "doc/services.h"
@@ -656,6 +657,9 @@ int32_t dlgPicturePropertiesDialog(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* obj
     s.origin = POINT{origin[0], origin[1]};
   }
   s.oldRotation = p->rotation;
+  // The box of the adaptive-design field the picture is bound to: a new
+  // file is fitted into it.
+  if (dlgFieldHooks.objectFieldState) dlgFieldHooks.objectFieldState(d, p, &s.fieldBox[0], &s.fieldBox[1]);
   s.mergeOffered = 1;
   s.mergeOption = (p->designFlags & kMergeOption) ? 1 : 0;
   Fill(s);
@@ -722,6 +726,7 @@ int32_t dlgChangePictureDialog(VIEWSTR* view, OBJECTSTR* object, GXPICSTR* recor
   }
   bool refitted = false;
   int32_t box[2] = {};
+  if (dlgFieldHooks.objectFieldState) dlgFieldHooks.objectFieldState(d, p, &box[0], &box[1]);
   if (loaded && (p->flags & kKeepProportions) && box[0] > 0 && box[1] > 0 && record->naturalWidth &&
       record->naturalHeight) {
     const int32_t rx = record->resolutionX ? record->resolutionX : 300;

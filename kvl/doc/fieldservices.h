@@ -88,5 +88,9 @@ struct DLGFIELDHOOKS {
   // The address block's barcode of the current design side, made when
   // missing; null when it cannot be made.
   OBJECTSTR* (*addressBlockObject)(VIEWSTR* view);
+  // The width and height of the adaptive-design field box an object is
+  // bound to (the picture dialogs fit a new file into it); 0 (and both 0)
+  // when none.
+  int32_t (*objectFieldState)(DOCUMENTSTR* document, const OBJECTSTR* object, int32_t* width, int32_t* height);
 };
 inline DLGFIELDHOOKS dlgFieldHooks{};

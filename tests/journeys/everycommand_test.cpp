@@ -678,6 +678,63 @@ TEST_F(EveryCommandJourney, CommandsWithAnEffectThenEveryCommandOnce) {
 // a cell of a drawn table: each acts on that table and leaves the caret
 // where it was (the dialogs cancelled); the insertions and the deletion
 // change the saved project, the dialogs and selections do not.
+// Each format and insert dialog opens from its command as the frame's
+// menu sends it, on what the command acts on: the dialog data the command
+// shows is the one its description names, answered Cancel here.
+TEST_F(EveryCommandJourney, EachFormatAndInsertDialogOpensFromItsCommand) {
+  const struct {
+    uint32_t id;
+    Sel on;
+    uint32_t dialog;
+  } cases[] = {
+      {507, kText, 2022},     // Character
+      {514, kText, 2021},     // Paragraph
+      {520, kText, 2004},     // Bullets
+      {530, kText, 2007},     // Tabs
+      {521, kFrame, 2019},    // Borders of a frame
+      {522, kPlain, 2027},    // Lines of the objects drawn next
+      {691, kPicture, 2214},  // fill transparency
+      {692, kFrame, 2214},    // line transparency
+      {523, kFrame, 2031},    // Shades
+      {561, kPlain, 2032},    // grid
+      {562, kPlain, 2033},    // horizontal guides
+      {563, kPlain, 2034},    // vertical guides
+      {548, kFrame, 2014},    // text frame properties
+      {548, kPicture, 2913},  // picture properties
+      {652, kPicture, 2913},
+      {3762, kPlain, 2200},   // the serial number
+      {3972, kPlain, 2036},   // the counters
+      {4018, kPlain, 2216},   // the address block's mapping
+      {4064, kPlain, 2216},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("command " + std::to_string(c.id) + ", dialog " + std::to_string(c.dialog));
+    ASSERT_TRUE(Enter(c.on));
+    gxScriptClear();
+    ASSERT_TRUE(gxScriptAdd(("dialog " + std::to_string(c.dialog) + ": cancel").c_str()));
+    Send(c.id);
+    EXPECT_EQ(gxScriptPending(), 0u) << "the dialog did not open";
+    EXPECT_EQ(gxScriptUnscripted(), 0) << "another dialog or box opened";
+    gxScriptClear();
+  }
+  // A group's properties: two objects grouped first.
+  ASSERT_TRUE(Enter(kTwo));
+  Send(549);
+  ASSERT_TRUE(Enter(kGroup));
+  ASSERT_TRUE(gxScriptAdd("dialog 2063: cancel"));
+  Send(548);
+  EXPECT_EQ(gxScriptPending(), 0u) << "the group properties did not open";
+  gxScriptClear();
+  // The two modeless insert dialogs stay open after their commands.
+  ASSERT_TRUE(Enter(kText));
+  Send(587);
+  EXPECT_EQ(dlgInsertFieldOpen(), 1) << "Insert Field";
+  Send(586);
+  EXPECT_EQ(dlgInsertSymbolOpen(), 1) << "Insert Symbol";
+  if (dlgInsertFieldOpen()) gxGenEndDialog(dlgInsertFieldWindow(), 0);
+  if (dlgInsertSymbolOpen()) gxGenEndDialog(dlgInsertSymbolWindow(), 0);
+}
+
 TEST_F(EveryCommandJourney, TableCommandsKeepTheCaretInItsCell) {
   VIEWSTR* v = tree_.view;
   const struct {

@@ -372,6 +372,87 @@ TEST_F(InsertDialogsJourney, AddressFramesAreFoundByRoleOrMade) {
   EXPECT_NE(Frame(d, u"Your Text Here"), nullptr);
 }
 
+// The address block typed into the three address frames of a design: the
+// CSV's First Name, Last Name and City map to the address parts first
+// name (1), last name (2) and city (6) of the template "0 10 1 2", "11",
+// "3", "4", "5", "6, 7 8", "9". Written out by hand from the filling
+// rules: the frame of role 4 takes every line ("First Last", a line break
+// typed before the next field, "City,"), the name frame (role 8) the
+// first line and the break that follows it, the frame of role 12 the later
+// lines without a leading break. Saved and opened again, the frames hold
+// the same. Tokens: {n} the merge field of column n, | a line break.
+TEST_F(InsertDialogsJourney, AnAddressBlockPutsEachLineIntoTheFramesOfItsRole) {
+  const std::string csv = dir_ + "/addresses.csv";
+  ASSERT_TRUE(kvtest::WriteFile(csv, "First Name,Last Name,City\r\nAnna,Berg,Oslo\r\n"));
+  ASSERT_TRUE(kvtest::WriteFile(dir_ + "/summer.kvd", sample_));
+  VIEWSTR* v = Open(dir_ + "/summer.kvd");
+  ASSERT_NE(v, nullptr);
+  DOCUMENTSTR* d = v->document;
+  const std::u16string source = kvos::ToUtf16(csv);
+  auto* name = static_cast<GXSTR>(vmAlloc(static_cast<uint32_t>(source.size() + 2) * sizeof(GXCHAR), 0));
+  ASSERT_NE(name, nullptr);
+  std::fill(name, name + source.size() + 2, GXCHAR{0});
+  std::copy(source.begin(), source.end(), name);
+  vmFree(d->mergeSourceName);
+  d->mergeSourceName = name;
+  d->mergeDriver = MRG_DRIVER_TEXT_NAMES;
+  d->flags |= MRG_FLAG_FIRST_NAMES;
+  d->sourceMissing = 0;
+  ASSERT_EQ(mrgLoadPreviewRecord(d, v), 1);
+  ASSERT_EQ(d->fieldCount, 3);
+
+  const struct {
+    const char16_t* lead;
+    uint32_t role;
+    std::string tokens;  // after the block
+  } frames[] = {
+      {u"Role four", 4, "{0} {1}|{2},"},
+      {u"Role eight", 8, "{0} {1}|"},
+      {u"Role twelve", 12, "{2},"},
+  };
+  for (size_t i = 0; i < 3; ++i) {
+    ASSERT_TRUE(AddLabelTextFrame(d, frames[i].lead, kX, kY + 450 * static_cast<int32_t>(i), kW, 2 * kH));
+    TEXTFRAMESTR* f = Frame(d, frames[i].lead);
+    ASSERT_NE(f, nullptr);
+    f->designFlags |= frames[i].role;
+  }
+  TEXTFRAMESTR* first = Frame(d, frames[0].lead);
+  ASSERT_EQ(mfSetCurrentCell(d->layoutSet, v, first->layout, first->block, first->design, 0, 0, 0, 1, 0, 0), 1);
+  // The frames of the current design side by role, the text of each
+  // written as tokens.
+  auto roleFrame = [](DOCUMENTSTR* doc, uint32_t role) -> TEXTFRAMESTR* {
+    for (OBJECTSTR* o = doc->pageCount > 0 ? doc->pages[0].firstObject : nullptr; o; o = o->next)
+      if (o->type == OBJ_TEXTFRAME && (o->designFlags & 12u) == role) return static_cast<TEXTFRAMESTR*>(o);
+    return nullptr;
+  };
+  auto tokens = [](const TEXTFRAMESTR* f) {
+    std::string out;
+    for (PARAGRAPHSTR* p = f && f->store ? f->store->first : nullptr; p; p = p->next)
+      for (uint32_t i = 0; p->text && i < p->length;) {
+        const GXCHAR u = p->text[i];
+        if (u == TC_FIELD) {
+          out += "{" + std::to_string(p->text[i + 7]) + "}";
+          i += p->text[i + 1] + 6u;
+        } else if (u == TC_FORMAT || u == TC_OBJECT) {
+          i += u == TC_FORMAT ? 5 : 6;
+        } else {
+          out += u == TC_LINEBREAK ? '|' : static_cast<char>(u);
+          ++i;
+        }
+      }
+    return out;
+  };
+  ASSERT_TRUE(gxScriptAdd("dialog 2216: ok"));
+  ASSERT_EQ(dlgAddressBlock(v, nullptr), 1);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  for (const auto& f : frames) EXPECT_EQ(tokens(roleFrame(d, f.role)), f.tokens) << "role " << f.role;
+  ASSERT_EQ(Save(v, dir_ + "/addressed.kvd"), 1);
+  VIEWSTR* again = Open(dir_ + "/addressed.kvd");
+  ASSERT_NE(again, nullptr);
+  for (const auto& f : frames)
+    EXPECT_EQ(tokens(roleFrame(again->document, f.role)), f.tokens) << "role " << f.role << ", reopened";
+}
+
 // A text frame asked for at a place of the current label (relative to its
 // top-left corner) holds its text there; a place larger than the label is
 // cut to it, one that runs off the right or bottom edge moves back inside

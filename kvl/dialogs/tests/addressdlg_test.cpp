@@ -114,6 +114,40 @@ TEST(AddressBlock, TheCacheKeepsAMappingPerFieldList) {
   gxCfgClose(0);
 }
 
+// The entry count is read from the settings file: a damaged count (far
+// larger than the entries present, or negative) neither drives the scan
+// past the entries there are nor numbers the new entry after it: the new
+// entry follows the last one present.
+TEST(AddressBlock, ADamagedCacheCountReadsOnlyTheEntriesPresent) {
+  Doc doc;
+  const struct {
+    const char* what;
+    int32_t count;  // "nCaches" as damaged
+  } cases[] = {{"a count far past the entries", 200000}, {"a negative count", -7}};
+  for (const auto& c : cases) {
+    gxCfgClose(0);
+    ASSERT_TRUE(gxCfgOpen(u"AddressBlockDamagedTest"));
+    // One entry present, numbered 0.
+    gxWriteCfgInt(u"MailMergeMapCache", u"nCaches", 0);
+    ADDRMAPSTR first = Mapping({u"Who", u"Where"});
+    first.parts = {10, 6};
+    ASSERT_EQ(dlgWriteMapCache(doc.d, &first), 1) << c.what;
+    gxWriteCfgInt(u"MailMergeMapCache", u"nCaches", c.count);
+    ADDRMAPSTR other = Mapping({u"Name", u"City", u"Zip"});
+    other.parts = {10, 6, 8};
+    EXPECT_EQ(dlgReadMapCache(doc.d, &other), 0) << c.what;
+    EXPECT_EQ(dlgWriteMapCache(doc.d, &other), 1) << c.what;
+    const int32_t entry = c.count > 0 ? 1 : 0;
+    EXPECT_EQ(gxGetCfgInt(u"MailMergeMapCache", u"nCaches", 0), entry + 1) << c.what;
+    EXPECT_EQ(gxGetCfgInt(u"MailMergeMapCache", (u"nFields" + std::u16string(1, u'0' + entry)).c_str(), 0), 3)
+        << c.what;
+    ADDRMAPSTR read = Mapping({u"Name", u"City", u"Zip"});
+    EXPECT_EQ(dlgReadMapCache(doc.d, &read), 1) << c.what;
+    EXPECT_EQ(read.parts, (std::vector<int32_t>{10, 6, 8})) << c.what;
+    gxCfgClose(0);
+  }
+}
+
 TEST(AddressBlock, MapAndUnmapInTheMappingDialog) {
   Doc doc;
   const struct {

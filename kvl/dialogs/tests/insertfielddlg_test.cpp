@@ -78,6 +78,7 @@ TEST(InsertFieldDialog, InsertPutsEachPagesFieldAtTheCaret) {
     int32_t mode;
     const char* script;
     std::vector<Field> fields;
+    const char* options;  // the field options dialog's answer (null: not opened)
   } cases[] = {
       {"a user-information field", 1, "set 2 1; press 1; cancel", {{MRG_FIELD_USERINFO, 1, 1, nullptr}}},
       {"a merge field by its column", 2, "set 3 5; press 1; cancel", {{MRG_FIELD_MERGE, 4, 5, nullptr}}},
@@ -93,6 +94,10 @@ TEST(InsertFieldDialog, InsertPutsEachPagesFieldAtTheCaret) {
       {"an automatic number in the chosen style", 3, "set 5 0; set 6 2; press 1; cancel",
        {{MRG_FIELD_NUMBER, 0, 2, nullptr}}},
       {"a file name with its full path", 3, "set 5 3; set 6 1; press 1; cancel", {{MRG_FIELD_FILENAME, 0, 1, nullptr}}},
+      {"a date in a picture typed into the field options", 3, "set 5 1; set 6 2; press 12; press 1; cancel",
+       {{MRG_FIELD_DATETIME, 4, MRG_DATE << 8, u"YYYY-MM"}}, "dialog 2037: text 1 YYYY-MM; ok"},
+      {"the field options cancelled: the chosen picture", 3, "set 5 2; set 6 0; press 12; press 1; cancel",
+       {{MRG_FIELD_DATETIME, 4, MRG_TIME << 8, u"H:MM AM"}}, "dialog 2037: text 1 YYYY-MM; cancel"},
       {"a page field is not inserted from here", 3, "set 5 6; press 1; cancel", {}},
       {"Close alone inserts nothing", 2, "cancel", {}},
   };
@@ -102,6 +107,7 @@ TEST(InsertFieldDialog, InsertPutsEachPagesFieldAtTheCaret) {
     ASSERT_GT(doc.d->fieldCount, 5);
     const std::u16string before = doc.Text();
     ASSERT_TRUE(gxScriptAdd((std::string("dialog 2133: ") + c.script).c_str())) << c.what;
+    if (c.options) { ASSERT_TRUE(gxScriptAdd(c.options)) << c.what; }
     EXPECT_EQ(dlgInsertFieldDialog(doc.d, &doc.view, c.mode), 1) << c.what;
     EXPECT_EQ(gxScriptPending(), 0u) << c.what;
     EXPECT_EQ(gxScriptUnscripted(), 0) << c.what;

@@ -6,8 +6,11 @@
 // boxes of the Shades dialog.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstring>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -84,6 +87,19 @@ TEST(LinesDialog, PresetsKindsAndWidths) {
        {1, 1, {33, 0, 0}}},
       {"typed width and colour", {1, 1, {33, 0, 0}}, 0, "dialog 2027: set 0 40; set 17 4; ok", 1, {1, 4, {40, 0, 0}}},
       {"a mixed line confirmed as it is", {3, 255, {M, M, M}}, 0, "dialog 2027: ok", 1, {3, 255, {M, M, M}}},
+      // A kind chosen over widths that differ across the selection leaves
+      // each object its own widths where the kind takes the width as it
+      // is; the rising and falling kinds, which scale it, start from 17.
+      {"single over mixed first widths keeps them", {1, 1, {M, 33, 50}}, 0, "dialog 2027: set 12 1; ok", 1,
+       {1, 1, {M, 33, 50}}},
+      {"none over a mixed line keeps the widths", {3, 255, {M, M, M}}, 0, "dialog 2027: set 11 1; ok", 1,
+       {0, 255, {M, M, M}}},
+      {"double of equal widths over mixed widths keeps them", {1, 1, {M, 33, 50}}, 0,
+       "dialog 2027: set 13 1; ok", 1, {2, 1, {M, M, M}}},
+      {"rising over mixed widths starts from 17", {3, 255, {M, M, M}}, 0, "dialog 2027: set 14 1; ok", 1,
+       {2, 255, {17, 33, 50}}},
+      {"falling over mixed widths starts from 17", {3, 255, {M, M, M}}, 0, "dialog 2027: set 15 1; ok", 1,
+       {2, 255, {50, 33, 17}}},
       {"cancelled", {1, 1, {33, 0, 0}}, 0, "dialog 2027: set 6 1; set 17 4; cancel", 0, {1, 1, {33, 0, 0}}},
   };
   for (const auto& c : cases) {
@@ -93,6 +109,88 @@ TEST(LinesDialog, PresetsKindsAndWidths) {
     EXPECT_EQ(dlgLinesDialog(nullptr, s.d(), &line, c.noKinds), c.ok) << c.what;
     EXPECT_EQ(gxScriptPending(), 0u) << c.what;
     EXPECT_TRUE(Same(line, c.result)) << c.what << ": " << Show(line);
+  }
+}
+
+// A model of the Lines dialog written from its description: the working
+// line, the chosen kind (0 none, 1 single, 2 double of equal widths, 3
+// rising, 4 falling; -1 mixed) and the widths a preset or a kind gives.
+// Random lines (mixed parts included) get random preset and kind clicks,
+// then OK; the dialog's line must be the model's.
+namespace linesmodel {
+
+// The nearest multiple of 1/144 inch, widths below 8 as they are.
+int32_t Half(int32_t v) {
+  if (v < 8) return v;
+  return static_cast<int32_t>(std::lround(std::lround(v * 144.0 / 1200.0) * 1200.0 / 144.0));
+}
+
+int32_t KindOf(const BORDERLINESTR& l) {
+  switch (l.kind) {
+    case 0: return 0;
+    case 1: return 1;
+    case 2: return l.width[0] == l.width[2] ? 2 : l.width[0] < l.width[2] ? 3 : 4;
+    default: return -1;
+  }
+}
+
+void SetWidth(BORDERLINESTR& l, int32_t kind, int32_t a) {
+  const auto w = [](int32_t v) { return static_cast<uint16_t>(v); };
+  switch (kind) {
+    case 0:
+    case 1: l.width[0] = w(a); break;
+    case 2: l.width[0] = l.width[1] = l.width[2] = w(a); break;
+    case 3: l.width[0] = w(a), l.width[1] = w(Half(2 * a)), l.width[2] = w(Half(3 * a)); break;
+    case 4: l.width[0] = w(Half(3 * a)), l.width[1] = w(Half(2 * a)), l.width[2] = w(a); break;
+    default: break;
+  }
+}
+
+}  // namespace linesmodel
+
+TEST(LinesDialog, AgreesWithAModelOverRandomClicks) {
+  const int32_t presets[8] = {1, 8, 17, 33, 67, 100, 133, 200};
+  const std::vector<uint32_t> fixed = {1, 2, 3, 57};
+  uint32_t fresh = std::random_device{}();
+  std::printf("LinesDialog model: fresh seeds from %u\n", fresh);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  Session session;
+  for (size_t n = 0; n < fixed.size() || (std::chrono::steady_clock::now() < until && n < 400); ++n) {
+    const uint32_t seed = n < fixed.size() ? fixed[n] : fresh++;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    const auto width = [&] { return rng() % 5 == 0 ? M : static_cast<uint16_t>(1 + rng() % 300); };
+    BORDERLINESTR line{static_cast<uint8_t>(rng() % 4), static_cast<uint8_t>(rng() % 3 == 0 ? 255 : rng() % 8),
+                       {width(), width(), width()}};
+    const int32_t noKinds = rng() % 4 == 0 ? 1 : 0;
+    // The model: the kind the opened dialog shows.
+    BORDERLINESTR model = line;
+    int32_t kind = linesmodel::KindOf(model);
+    std::string script = "dialog 2027:";
+    for (int32_t clicks = 1 + rng() % 3; clicks > 0; --clicks) {
+      if (rng() % 2) {
+        const int32_t p = static_cast<int32_t>(rng() % 8);
+        script += " set " + std::to_string(LDI_PRESET + p) + " 1;";
+        // The presets are off while the kind is none.
+        if (kind != 0) linesmodel::SetWidth(model, kind, presets[p]);
+      } else {
+        const int32_t k = static_cast<int32_t>(rng() % 5);
+        script += " set " + std::to_string(LDI_KIND + k) + " 1;";
+        if (noKinds) continue;
+        const int32_t w = kind == 4 ? model.width[2] : model.width[0];
+        model.kind = static_cast<uint8_t>(std::min(k, 2));
+        kind = k;
+        // A mixed width stays mixed, but the rising and falling kinds
+        // scale it: they start from 17.
+        linesmodel::SetWidth(model, kind, w == M && k >= 3 ? 17 : w);
+      }
+    }
+    script += " ok";
+    Script({script});
+    BORDERLINESTR got = line;
+    ASSERT_EQ(dlgLinesDialog(nullptr, session.d(), &got, noKinds), 1) << script;
+    EXPECT_TRUE(Same(got, model)) << script << "\n  from " << Show(line) << "\n  got " << Show(got)
+                                  << "\n  model " << Show(model);
   }
 }
 

@@ -15,6 +15,8 @@
 
 #include "canvas/objtypes.h"
 #include "canvas/paint.h"
+#include "designs/generate.h"
+#include "doc/fieldservices.h"
 #include "doc/objects.h"
 #include "doc/objtypes.h"
 #include "gxwin/dlgres.h"
@@ -329,6 +331,52 @@ TEST(PicturePropertiesDialog, ChangeTakesAnotherFileOrAMergeField) {
       EXPECT_EQ(doc.p->pictureHeight, 1200) << "proportions kept";
     }
   }
+}
+
+// A picture bound to an adaptive design's field box of 600 x 900 units
+// (the designs' answer, replaced here) takes a new file at the largest
+// scale that fits the box with proportions kept: a square picture fills
+// the box's width. Without a box the width kept gives the scale. Both
+// roads to a new file: Change… in the properties dialog, and the file
+// dialog a placeholder picture offers at once.
+TEST(PicturePropertiesDialog, ANewFileFitsTheDesignFieldBoxItIsBoundTo) {
+  // The designer asks the adaptive designs for the box.
+  EXPECT_EQ(dlgFieldHooks.objectFieldState, &mfObjectFieldState);
+  const auto real = dlgFieldHooks.objectFieldState;
+  static int32_t box[2];
+  dlgFieldHooks.objectFieldState = [](DOCUMENTSTR*, const OBJECTSTR*, int32_t* w, int32_t* h) -> int32_t {
+    *w = box[0], *h = box[1];
+    return box[0] > 0 ? 1 : 0;
+  };
+  const struct {
+    const char* what;
+    int32_t boxWidth, boxHeight;
+    bool placeholder;
+    int32_t width, height;  // the content after
+  } cases[] = {
+      {"Change… with a box", 600, 900, false, 600, 600},
+      {"Change… without a box: the width is kept", 0, 0, false, 1200, 1200},
+      {"a placeholder's file dialog with a box", 600, 900, true, 600, 600},
+      {"a box lower than wide gives the height", 2000, 480, true, 480, 480},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PictureDoc doc;
+    ASSERT_NE(doc.p, nullptr);
+    const std::string square = Png(doc.dir, "square.png", 300, 300);
+    box[0] = c.boxWidth, box[1] = c.boxHeight;
+    if (c.placeholder) {
+      doc.record.displayFlags |= 0x200;
+      EXPECT_EQ(doc.Run({"dialog 2117: text 0 " + square + "; ok"}), 1);
+    } else {
+      EXPECT_EQ(doc.Run({"dialog 2913: press 31; ok", "dialog 2117: text 0 " + square + "; ok"}), 1);
+    }
+    EXPECT_EQ(kvos::ToUtf8(doc.record.fileName), square);
+    EXPECT_EQ(doc.p->pictureWidth, c.width);
+    EXPECT_EQ(doc.p->pictureHeight, c.height);
+    EXPECT_EQ(doc.p->width, 10 + c.width + 10) << "the margins stay round the content";
+  }
+  dlgFieldHooks.objectFieldState = real;
 }
 
 TEST(PicturePropertiesDialog, BorderLinesWidenTheRoomKeptForThem) {
