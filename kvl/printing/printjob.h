@@ -258,6 +258,12 @@ struct PRINTJOBSTR {
   // degrees): a design's image is drawn turned, so one image serves only
   // labels that lie the same way.
   int32_t pdfLabelAngle;
+  // The progress bar's share of the sheet being printed (positions from,
+  // to, of 1000; equal: the sheet reports none) and, while a label is
+  // drawn, the label's own share, which the design drawing fills as it
+  // goes (null otherwise).
+  int32_t sheetProgressFrom, sheetProgressTo;
+  const struct PRNPROGRESSRANGE* labelProgress;
 };
 
 // ---------------------------------------------------------------------------
