@@ -813,6 +813,11 @@ LRESULT prnPrintDialogProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam)
   if (message == WM_DRAWITEM || message == GXDLG_POINTER) {
     const auto* n = reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam);
     auto* state = n ? reinterpret_cast<PRNDIALOGSTATE*>(n->state) : nullptr;
+    if (state && message == WM_DRAWITEM && n->control == PRN_PD_OUTPUT_ICON) {
+      // The chosen output's picture in a 3-D border.
+      prnDrawOutputIcon(n->dc, &n->rect, prnOutputIcon(state->settings), gxGetStockBrush(8), 1);
+      return 1;
+    }
     if (!state || n->control != PRN_PD_SHEET_PREVIEW) return 0;
     if (message == WM_DRAWITEM) {
       DrawSheetPreview(state, n->dc, n->rect);

@@ -582,7 +582,7 @@ int32_t prnOpenJobWindow(PRINTJOBSTR* job) {
     Refuse(job, "the print progress window cannot be opened");
     return PRN_OPEN_FAILED;
   } else {
-    prnOutputIcon(&job->settings);
+    SetProp(job->progressWindow, PRN_PROGRESS_ICON_PROP, prnOutputIcon(&job->settings));
   }
   if (!job->preview) {
     if (g_printState) return PRN_OPEN_CANCELLED;
