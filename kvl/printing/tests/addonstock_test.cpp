@@ -422,4 +422,45 @@ TEST_F(AddOnStock, WithoutACompatibleDeviceEachAddOnOffersItsWayOut) {
   gxTestSetDialogShownHook(nullptr, nullptr);
 }
 
+// A job the print manager hands back prints on the stock its submitter
+// chose: an add-on stock there takes its add-on and the device of its
+// setup, so the job reaches the engine it was meant for; a job of this
+// process takes the block's own stock.
+TEST_F(AddOnStock, APrintManagerJobOnAnAddOnStockReachesItsEngine) {
+  Catalogue({7601, 7602});
+  struct Case {
+    const char* what;
+    bool managerJob;
+    int32_t carried;  // the block stock the settings arrive with (0: none)
+    const char* stock;
+    int32_t kind;
+    const char* addOn;
+    int32_t device;
+  };
+  const Case cases[] = {
+      {"a print-manager job on the drives' stock", true, 7602, "#7602,0", PRN_OUT_ENGINE, "kvdrivecdprint", 1},
+      {"a print-manager job on the design's stock", true, 7601, "#7601,0", PRN_OUT_PRINTER, "", 0},
+      {"a print-manager job naming no stock", true, 0, "#7601,0", PRN_OUT_PRINTER, "", 0},
+      {"a job of this process", false, 7602, "#7601,0", PRN_OUT_PRINTER, "", 0},
+  };
+  int managerJob = 0;  // stands for the print manager's job object (never called here)
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (s_->engine) s_->engine->ops->Release(s_->engine);
+    prnReleaseJobStock(s_.get());
+    *s_ = PRINTSETSTR{};
+    s_->layoutSet = set_;
+    s_->view = &view_;
+    s_->printManagerJob = c.managerJob ? &managerJob : nullptr;
+    if (c.carried) BlockStock(c.carried);
+    ASSERT_EQ(prnTakeBlockStock(s_.get()), 1);
+    EXPECT_EQ(gxScriptUnscripted(), 0);
+    EXPECT_EQ(JobStock(), c.stock);
+    EXPECT_EQ(s_->outputKind, c.kind);
+    EXPECT_EQ(A(s_->addOnName), c.addOn);
+    EXPECT_EQ(s_->deviceIndex, c.device);
+    s_->printManagerJob = nullptr;
+  }
+}
+
 }  // namespace
