@@ -25,6 +25,8 @@
 #include "doc/services.h"
 #include "gxmemman/path.h"
 #include "gxwin/imagefile.h"
+#include "gxwin/gxwin.h"
+#include "gxwin/largeicon.h"
 #include "gxwin/print.h"
 #include "kvos/utf.h"
 #include "printing/engine.h"
@@ -370,7 +372,35 @@ int32_t prnHasOutput(const PRINTJOBSTR* job) {
 
 int32_t prnOutputIsPrinter(const PRINTSETSTR* s) { return prnOutputKind(s) == PRN_OUT_PRINTER ? 1 : 0; }
 
-intptr_t prnOutputIcon(const PRINTSETSTR*) { return 0; }
+intptr_t prnOutputIcon(const PRINTSETSTR* s) {
+  if (!s) return 0;
+  switch (prnOutputKind(s)) {
+    case PRN_OUT_PRINTER:
+    case PRN_OUT_PDF:
+      return reinterpret_cast<intptr_t>(
+          gxLoadSizedIcon(gxGetAppRes(), PRN_PRINTER_ICON, PRN_OUTPUT_ICON_SIZE, PRN_OUTPUT_ICON_SIZE));
+    case PRN_OUT_ENGINE:
+      if (!s->engine) return 0;
+      return reinterpret_cast<intptr_t>(gxSizedIcon(reinterpret_cast<HICON>(s->engine->ops->GetIcon(s->engine)),
+                                                    PRN_OUTPUT_ICON_SIZE, PRN_OUTPUT_ICON_SIZE));
+    default:
+      return 0;
+  }
+}
+
+void prnDrawOutputIcon(HDC dc, const RECT* rect, intptr_t icon, HBRUSH fill, int32_t border) {
+  if (!dc || !rect) return;
+  if (fill) gxFillRect(dc, rect, fill);
+  if (border) {
+    const RECT inside{rect->left, rect->top, rect->right - 1, rect->bottom - 1};
+    gxDraw3DBorder(dc, &inside);
+  }
+  auto sized = reinterpret_cast<HSIZEDICON>(icon);
+  int32_t w = 0, h = 0;
+  if (!gxGetSizedIconSize(sized, &w, &h)) return;
+  gxDrawSizedIcon(dc, rect->left + (rect->right - rect->left - w) / 2, rect->top + (rect->bottom - rect->top - h) / 2,
+                  sized);
+}
 
 int32_t prnPreviewPrinterOffsets(const PRINTSETSTR* s, int32_t portrait, const SIZE* size, RECT* margins) {
   if (!margins) return 0;

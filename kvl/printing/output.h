@@ -108,9 +108,18 @@ int32_t prnOutputIsPrinter(const PRINTSETSTR* settings);
 // export with print options and no writer yet, the writer and the page
 // size from the options (1 when made); 0 otherwise.
 int32_t prnPrepareOutput(PRINTSETSTR* settings, const PRNPRINTOPTS* options);
-// The icon the progress window shows for the output. The window library
-// keeps no icons: none (0).
+// The output's picture, 64 x 64 pixels (a shared sized icon of the window
+// library, HSIZEDICON): the printer icon (1346) for printers, plain paper
+// and PDF exports, the engine's own icon for an engine output; none (0)
+// for an engine output whose engine gives none.
 intptr_t prnOutputIcon(const PRINTSETSTR* settings);
+enum : uint32_t { PRN_PRINTER_ICON = 1346 };
+enum : int32_t { PRN_OUTPUT_ICON_SIZE = 64 };
+// Draws an output's picture into rect as the progress window (no border)
+// and the Print dialog (border) show it: the rectangle filled with the
+// brush, with border a 3-D border from its top-left corner to one pixel
+// inside its bottom-right corner, and the picture centred.
+void prnDrawOutputIcon(HDC dc, const RECT* rect, intptr_t icon, HBRUSH fill, int32_t border);
 // The unprintable margins the preview leaves for the output (1/1200 inch):
 // a printer's from its information context (1), none for an engine (1) or
 // a PDF export (0).

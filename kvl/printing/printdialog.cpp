@@ -26,6 +26,7 @@
 #include "kvos/trace.h"
 #include "kvos/utf.h"
 #include "printing/addons.h"
+#include "printing/addonstock.h"
 #include "printing/calibration.h"
 #include "printing/devices.h"
 #include "printing/output.h"
@@ -608,6 +609,8 @@ void FillOutputs(PRNDIALOGSTATE* st) {
   item.flags |= GXDLG_CHANGED;
 }
 
+void ShowStockName(PRNDIALOGSTATE* st);
+
 // Another output chosen: its add-on attached (none for the standard
 // printer), the devices and qualities listed again. 0 when the add-on
 // cannot be attached (the output list goes back to the standard printer).
@@ -617,9 +620,13 @@ int32_t OutputChanged(PRNDIALOGSTATE* st) {
   const GXCHAR* reference = at == 0 ? nullptr : st->addOns[at - 1].name;
   const int32_t ok = prnSelectAddOn(st->settings, &st->devices, reference);
   if (!ok) prnSelectAddOn(st->settings, &st->devices, nullptr);
+  // The stock that goes with the output: the one remembered for it, the
+  // design's own for the standard printer, else one of the add-on's.
+  if (ok) prnChooseJobStock(st->owner, st->settings, reference, 0, 0, 1);
   if (!prnCanUseSeveralDevices(st->settings)) st->settings->severalDevices = 0;
   FillOutputs(st);
   FillDevices(st);
+  ShowStockName(st);
   ShowQuantities(st);
   return ok;
 }
@@ -696,51 +703,20 @@ void ShowStockName(PRNDIALOGSTATE* st) {
   SetText(st->fields[PRN_PD_STOCK_NAME], name);
 }
 
-// Change stock (control 24): the stock selection dialog in print mode for
-// the view's current block, offering the stocks the chosen output prints
-// (the add-on's, or plain ones for a printer); the stock chosen becomes
-// the job's, its blocks matched to the stock's parts.
+// Change stock (control 24): the stock selection dialog for the view's
+// current block, offering the stocks the chosen output prints (the
+// add-on's, or plain ones for a printer); the stock chosen becomes the
+// job's, its blocks matched to the stock's parts, and is remembered for
+// the output.
 int32_t ChangeStock(PRNDIALOGSTATE* st) {
   PRINTSETSTR* s = st->settings;
-  VIEWSTR* view = s->view;
-  if (!view || !s->layoutSet) return 0;
-  auto r = std::make_unique<SELECTSTOCKSTR>();
-  *r = SELECTSTOCKSTR{};
-  const bool job = s->jobStock.inUse && s->jobStock.reference[0];
-  const std::u16string reference = job ? std::u16string(s->jobStock.reference, std::find(s->jobStock.reference, s->jobStock.reference + 261, u'\0'))
-                                       : std::u16string(s->blockStockRef, std::find(s->blockStockRef, s->blockStockRef + 261, u'\0'));
-  const std::u16string name = job ? std::u16string(s->jobStock.name, std::find(s->jobStock.name, s->jobStock.name + 261, u'\0'))
-                                  : std::u16string(s->blockStockName, std::find(s->blockStockName, s->blockStockName + 511, u'\0'));
-  std::copy_n(reference.c_str(), std::min<size_t>(reference.size(), 261), r->reference);
-  std::copy_n(name.c_str(), std::min<size_t>(name.size(), 511), r->stockName);
-  const int32_t block = std::clamp(view->block, 0, PRN_MAX_BLOCKS - 1);
-  r->blockParts[block] = 1;
-  r->onlyMarked = 1;
-  r->view = view;
-  r->layoutSet = s->layoutSet;
-  r->layout = s->layoutIndex;
-  r->parent = st->owner;
-  r->titleId = 1648;
-  r->printMode = 1;
-  if (s->outputKind == PRN_OUT_ENGINE && s->addOnName[0]) {
-    std::u16string path(s->addOnName);
-    if (s->deviceSetupName[0]) path += u"\\" + std::u16string(s->deviceSetupName);
-    const size_t n = std::min<size_t>(path.size(), 127);
-    std::copy_n(path.c_str(), n, r->addOnFilter);
-    r->addOnFilter[n] = 0;
-  }
-  r->quick = 0;
-  if (!stkSelectStockDialog(r.get()) || !r->reference[0]) return 0;
-  if (!prnSetJobStock(s, s->layoutSet, s->layoutIndex, r->reference, r->blockParts)) return 0;
-  std::copy_n(r->reference, 261, s->blockStockRef);
-  s->blockStockRef[261] = 0;
-  std::copy_n(r->stockName, 511, s->blockStockName);
-  s->blockStockName[511] = 0;
-  std::copy_n(r->stockName, 261, s->jobStock.name);
-  s->jobStock.name[261] = 0;
+  if (!s->view || !s->layoutSet) return 0;
+  GXCHAR path[200] = {0};
+  prnAddOnPath(s, path, 200);
+  const int32_t chosen = prnChooseJobStock(st->owner, s, path[0] ? path : nullptr, 1, 0, 0);
   ShowStockName(st);
   ShowQuantities(st);
-  return 1;
+  return chosen;
 }
 
 // The chosen device's own setup: the printer's settings dialog (the
@@ -837,6 +813,11 @@ LRESULT prnPrintDialogProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam)
   if (message == WM_DRAWITEM || message == GXDLG_POINTER) {
     const auto* n = reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam);
     auto* state = n ? reinterpret_cast<PRNDIALOGSTATE*>(n->state) : nullptr;
+    if (state && message == WM_DRAWITEM && n->control == PRN_PD_OUTPUT_ICON) {
+      // The chosen output's picture in a 3-D border.
+      prnDrawOutputIcon(n->dc, &n->rect, prnOutputIcon(state->settings), gxGetStockBrush(8), 1);
+      return 1;
+    }
     if (!state || n->control != PRN_PD_SHEET_PREVIEW) return 0;
     if (message == WM_DRAWITEM) {
       DrawSheetPreview(state, n->dc, n->rect);

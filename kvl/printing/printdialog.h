@@ -30,6 +30,7 @@ enum : int32_t {
   PRN_PD_STOCK_NAME = 20,    // control 23: the name of the stock printed on
   PRN_PD_TEXT_FIRST = 21,    // 21-28: the eight device texts (devices.h), controls 22, 17, 16, 19, 21, 10, 29, 27
   PRN_PD_PRINT_ITEM = 29,    // control 1: Print, on while the chosen device can print
+  PRN_PD_ICON_ITEM = 30,     // control 25: the output's picture (owner-drawn)
 };
 // Controls the procedure answers: Print, Cancel, Preview, the quantity
 // modes (labels, sheets entered), the design range's choices and the
@@ -52,6 +53,7 @@ enum : int32_t {
   PRN_PD_ORDER_LABELS = 32,  // the order-labels web link
   PRN_PD_SERIAL_DIALOG = 51,
   PRN_PD_SHEET_PREVIEW = 28,
+  PRN_PD_OUTPUT_ICON = 25,
 };
 enum : uint32_t {
   PRN_FIELD_DISABLED = 0x100000u,

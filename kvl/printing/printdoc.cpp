@@ -19,12 +19,14 @@
 #include "doc/layoutset.h"
 #include "doc/services.h"
 #include "doc/view.h"
+#include "gxmemman/pool.h"
 #include "gxwin/gxwin.h"
 #include "gxwin/print.h"
 #include "kvos/trace.h"
 #include "kvos/utf.h"
 #include "printing/devices.h"
 #include "printing/addons.h"
+#include "printing/addonstock.h"
 #include "printing/calibration.h"
 #include "printing/engine.h"
 #include "printing/measuring.h"
@@ -403,13 +405,30 @@ int32_t prnTakeBlockStock(PRINTSETSTR* s) {
   const GXCHAR* ref = set->layouts[layout].stockRef;
   if (set->blocks[layout] && blocks > 0 && set->blocks[layout][block].stockRef[0])
     ref = set->blocks[layout][block].stockRef;
-  const std::u16string reference(ref ? ref : u"");
+  // A print-manager job prints on the stock its submitter chose (an add-on
+  // stock chosen in the Print dialog names the add-on the job goes to).
+  const bool carried = s->printManagerJob && s->blockStockRef[0];
+  const std::u16string reference =
+      carried ? std::u16string(s->blockStockRef, std::find(s->blockStockRef, s->blockStockRef + 261, u'\0'))
+              : std::u16string(ref ? ref : u"");
   CopyOut(s->blockStockRef, 262, reference);
   // The layout was installed from the stock: its blocks are the stock's
   // parts in order. A layout that names no stock prints on its own
   // geometry, as it is drawn.
   if (!prnSetJobStockFromLayout(s, set, layout)) return 0;
+  if (carried && std::u16string(s->jobStock.reference) != reference && !prnSetJobStockFromBlock(s)) return 0;
   CopyOut(s->blockStockName, 512, std::u16string(s->jobStock.name));
+  // An add-on stock takes its add-on (or the standard printer when the
+  // add-on is missing); a plain stock is the design's own, which the
+  // standard printer goes back to after an add-on's stock.
+  if (GXCHAR* addOn = prnStockRefAddOnName(set, s->blockStockRef)) {
+    vmFree(addOn);
+    const HWND frame = mnhWndFrame && IsWindow(mnhWndFrame) ? mnhWndFrame : HWND();
+    return prnPrepareAddOnStock(frame, s);
+  }
+  s->ownStockHeld = 1;
+  CopyOut(s->ownStockRef, 262, std::u16string(s->blockStockRef));
+  CopyOut(s->ownStockName, 512, std::u16string(s->blockStockName));
   return 1;
 }
 
@@ -563,7 +582,7 @@ int32_t prnOpenJobWindow(PRINTJOBSTR* job) {
     Refuse(job, "the print progress window cannot be opened");
     return PRN_OPEN_FAILED;
   } else {
-    prnOutputIcon(&job->settings);
+    SetProp(job->progressWindow, PRN_PROGRESS_ICON_PROP, prnOutputIcon(&job->settings));
   }
   if (!job->preview) {
     if (g_printState) return PRN_OPEN_CANCELLED;

@@ -72,6 +72,12 @@ struct PRINTSETSTR {
   int32_t taken;
   GXCHAR blockStockRef[262];
   GXCHAR blockStockName[512];
+  // The design's own stock, held aside while the job prints on the stock
+  // of an add-on so that the standard printer can go back to it (held:
+  // there is one, its reference empty for a layout of its own geometry).
+  int32_t ownStockHeld;
+  GXCHAR ownStockRef[262];
+  GXCHAR ownStockName[512];
   int32_t layoutIndex;
   int32_t jobSequence;
   int32_t quantity;
@@ -252,6 +258,12 @@ struct PRINTJOBSTR {
   // degrees): a design's image is drawn turned, so one image serves only
   // labels that lie the same way.
   int32_t pdfLabelAngle;
+  // The progress bar's share of the sheet being printed (positions from,
+  // to, of 1000; equal: the sheet reports none) and, while a label is
+  // drawn, the label's own share, which the design drawing fills as it
+  // goes (null otherwise).
+  int32_t sheetProgressFrom, sheetProgressTo;
+  const struct PRNPROGRESSRANGE* labelProgress;
 };
 
 // ---------------------------------------------------------------------------

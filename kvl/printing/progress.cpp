@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <string>
 
+#include "gxwin/dlgdraw.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxwin.h"
+#include "printing/output.h"
 #include "printing/printing.h"
 
 namespace {
@@ -98,7 +100,15 @@ LRESULT prnProgressDialogProc(HWND window, uint32_t message, WPARAM wParam, LPAR
         if (owner && IsWindow(owner)) ShowWindow(owner, SW_MINIMIZE);
       }
       return 0;
+    case 1289: {
+      // The output's picture (control 14), from the window's property.
+      const auto* n = reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam);
+      if (!n || n->control != PRN_PROGRESS_ICON) return 0;
+      prnDrawOutputIcon(n->dc, &n->rect, GetProp(window, PRN_PROGRESS_ICON_PROP), gxGetStockBrush(9), 0);
+      return 1;
+    }
     case WM_DESTROY:
+      RemoveProp(window, PRN_PROGRESS_ICON_PROP);
       RemoveProp(window, u"KVPrintOwner");
       if (g_window == window) g_window = HWND();
       return 0;

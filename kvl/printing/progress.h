@@ -25,6 +25,10 @@ enum : uint32_t {
   PRN_PBM_GETRANGE = 0x0407,
   PRN_PBM_GETPOS = 0x0408,
 };
+// The window property holding the output's picture (prnOutputIcon), which
+// the window draws in control 14 when asked with message 1289 (lParam the
+// window library's owner-drawn record, GXDLGNOTIFYSTR).
+inline constexpr const char16_t* PRN_PROGRESS_ICON_PROP = u"bcdKVPrintIcon";
 // The notification a button sends with WM_COMMAND when it is clicked.
 constexpr uint16_t PRN_PROGRESS_CLICKED = 5;
 

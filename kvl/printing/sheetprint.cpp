@@ -412,6 +412,22 @@ int32_t prnPrintSheet(PRINTJOBSTR* job, const PRNSHEETPLAN* plan, int32_t sheet,
     gxSetTextAlign(dc, 24);
   }
   int32_t ok = 1;
+  // The sheet's share of the progress bar goes to its labels, each
+  // weighing 50 for every design of its block.
+  const int32_t from = job->sheetProgressFrom, to = job->sheetProgressTo;
+  const bool progress = !skip && !job->previewDrawing && to > from;
+  int64_t total = 0, done = 0;
+  for (int32_t b = 0; b < plan->blocks; ++b) {
+    const PRNBLOCKCOUNTERS& c = job->counters[b];
+    const int32_t e = plan->labelsPerSheet[b];
+    if (plan->skip[b] || e <= 0) continue;
+    int32_t first = 0;
+    const int64_t labels = std::max(0, std::min(e - c.firstPosition, c.labelsOnSheet));
+    total += labels * std::max(0, prnBlockDesignCount(&s, b, plan->designs[b], &first)) * 50;
+  }
+  auto at = [&](int64_t part) {
+    return static_cast<int32_t>(from + (total > 0 ? std::min(part, total) * (to - from) / total : 0));
+  };
   for (int32_t b = 0; b < plan->blocks && ok; ++b) {
     PRNBLOCKCOUNTERS& c = job->counters[b];
     const int32_t e = plan->labelsPerSheet[b];
@@ -446,7 +462,16 @@ int32_t prnPrintSheet(PRINTJOBSTR* job, const PRNSHEETPLAN* plan, int32_t sheet,
         RECT unused{};
         job->pdfLabelAngle = 0;
         if (pdf) stkJobLabelRect(job, b, c.firstPosition, side ? 2 : 1, 0, &unused, &job->pdfLabelAngle);
+        // The label's share of the bar, filled by the design drawing.
+        PRNPROGRESSRANGE range{job, nullptr, at(done), at(done + int64_t{designs} * 50), 1000};
+        if (progress) {
+          prnReportProgress(job, nullptr, range.from, 1000);
+          job->labelProgress = &range;
+        }
         if (!g_drawer(job, dc, b, c.firstPosition, c.currentDesign + first, side)) ok = 0;
+        job->labelProgress = nullptr;
+        done += int64_t{designs} * 50;
+        if (progress) prnReportProgress(job, nullptr, range.to, 1000);
       }
       if (ok && merging && ++turn == designs) {
         turn = 0;
@@ -466,6 +491,7 @@ int32_t prnPrintSheet(PRINTJOBSTR* job, const PRNSHEETPLAN* plan, int32_t sheet,
     // its counters from there.
     prnAdvanceDocumentCounters(job, c.labelsDone);
   }
+  if (ok && progress) prnReportProgress(job, nullptr, to, 1000);
   if (ok && !skip && s.labelMarks != PRN_MARKS_NONE) {
     // On a PDF page the marks are placed at the sheet's place on the page
     // (the job's sheet origin), as the designs are.
@@ -540,6 +566,11 @@ int32_t prnPrintSheetsBySide(PRINTJOBSTR* job, const PRNSHEETPLAN* plan) {
       prnReportProgress(job, nullptr, static_cast<int32_t>(i * 1000 / count), 1000);
     }
     for (int32_t j = st.firstSheet; j < st.endSheet; ++j) {
+      // The page's share of the bar, split between its sheets.
+      const int64_t sheets = std::max(1, st.endSheet - st.firstSheet);
+      job->sheetProgressFrom = static_cast<int32_t>((int64_t{i} * sheets + (j - st.firstSheet)) * 1000 / (count * sheets));
+      job->sheetProgressTo = static_cast<int32_t>((int64_t{i} * sheets + (j - st.firstSheet) + 1) * 1000 / (count * sheets));
+      if (skip) job->sheetProgressTo = job->sheetProgressFrom;
       if (!prnPrintSheet(job, plan, j, 1, st.side)) {
         s.skipOutput = wholeSkip;
         return 0;
@@ -590,6 +621,9 @@ int32_t prnPrintIdenticalSheets(PRINTJOBSTR* job, const PRNSHEETPLAN* plan) {
         if (!prnStartPage(job)) return 0;
         report();
         for (int32_t j = groups[g].firstSheet; j < groups[g].endSheet; ++j) {
+          job->sheetProgressFrom = total > 0 ? static_cast<int32_t>(std::min<int64_t>(done, total) * 1000 / total) : 0;
+          job->sheetProgressTo =
+              total > 0 ? static_cast<int32_t>(std::min<int64_t>(done + copies, total) * 1000 / total) : 0;
           if (!prnPrintSheet(job, plan, j, copies, side)) return 0;
           done += copies;
           report();

@@ -16,6 +16,7 @@
 #include "doc/view.h"
 #include "printing/output.h"
 #include "printing/printjob.h"
+#include "printing/progress.h"
 #include "printing/sheetprint.h"
 #include "stocks/layoutgeom.h"
 #include "gxwin/gxwin.h"
@@ -25,6 +26,15 @@
 #include "windows/docrec.h"
 
 namespace win {
+
+namespace {
+
+// The design drawing's progress, within the label's share of the bar.
+void LabelProgress(int32_t value, int32_t total, void* data) {
+  prnDesignProgress(value, total, static_cast<const PRNPROGRESSRANGE*>(data));
+}
+
+}  // namespace
 
 int32_t DrawPrintedDesign(PRINTJOBSTR* job, HDC dc, int32_t block, int32_t position, int32_t design, int32_t side) {
   // A PDF export has no page context: each design gets a bitmap of its own.
@@ -61,7 +71,8 @@ int32_t DrawPrintedDesign(PRINTJOBSTR* job, HDC dc, int32_t block, int32_t posit
   view.currentPage = -1;
   MFDESIGNSTR* adaptive = set->designs[layout] ? set->designs[layout][block] : nullptr;
   mfDrawDesignForPrint(job, target, &view, set, adaptive, layout, block, 0, side, designs, first,
-                       job->settings.printBackgrounds, nullptr, nullptr);
+                       job->settings.printBackgrounds, job->labelProgress ? LabelProgress : nullptr,
+                       const_cast<PRNPROGRESSRANGE*>(job->labelProgress));
   txtReleaseDCFonts(target);
   if (target != dc) {
     prnEndPdfDesign(job, target);

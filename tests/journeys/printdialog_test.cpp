@@ -29,6 +29,11 @@
 #include "printing/printing.h"
 #include "printing/printoptions.h"
 #include "printing/printsetup.h"
+#include "stocks/catalog.h"
+#include "stocks/catalogues.h"
+#include "stocks/layoutgeom.h"
+#include "stocks/stocks.h"
+#include "gxmemman/pool.h"
 #include "windows/board.h"
 #include "windows/docframe.h"
 #include "windows/docrec.h"
@@ -60,7 +65,21 @@ struct PreviewLook {
   std::vector<std::u16string> printers;  // the current printer at each drawing
 };
 
+// The output's picture (control 25) as last drawn: its black pixels and
+// the colour of its top-left corner (the 3-D border's dark grey).
+int g_iconInk = -1;
+COLORREF g_iconCorner = 0;
+
 void ReadPreview(uint32_t dialog, int32_t item, HDC dc, void* user) {
+  if (dialog == 2002 && item == PRN_PD_ICON_ITEM) {
+    int32_t w = 0, h = 0, stride = 0;
+    g_iconInk = 0;
+    g_iconCorner = gxGetPixel(dc, 0, 0) & 0xFFFFFF;
+    if (gxGetDCImage(dc, &w, &h, &stride))
+      for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) g_iconInk += (gxGetPixel(dc, x, y) & 0xFFFFFF) == 0 ? 1 : 0;
+    return;
+  }
   if (dialog != 2002 || item != PRN_PD_PREVIEW_ITEM) return;
   auto* look = static_cast<PreviewLook*>(user);
   std::vector<std::u16string> printers = std::move(look->printers);
@@ -243,6 +262,105 @@ TEST_F(PrintDialogJourney, AnAddOnChosenAsTheOutputPrintsOnItsDevice) {
   dlclose(module);
 }
 
+// A stock of the disc drives' add-on for the sample's label type, offered
+// by the templates catalogue: choosing the drives as the output takes that
+// stock for the job (the one stock of the drive's setup, remembered for
+// the output), and the job exported to PDF from the Print dialog places
+// the label where the stock's table has its part (50 mm from the left,
+// 70 mm from the top, 118 mm across). Back on the standard printer the
+// print is on the sample's own sheet of two discs again.
+TEST_F(PrintDialogJourney, AnAddOnStockChosenWithItsOutputPrintsWhereTheStockPlacesIt) {
+  LAYOUTSETSTR* set = view_->document->layoutSet;
+  const GXCHAR* type = stkBlockTypeName(set, 0, view_->layout);
+  ASSERT_TRUE(type && type[0]);
+  const std::string typeName = kvos::ToUtf8(type);
+  // The program's stock files and the drive stock, scanned as one folder.
+  const std::string stocks = dir_ + "/stocks";
+  std::filesystem::create_directories(stocks);
+  for (const auto& entry : std::filesystem::directory_iterator(ProgramFolder() + "/TEMPLATE"))
+    if (entry.path().extension() == ".dbx")
+      std::filesystem::create_symlink(entry.path(), stocks + "/" + entry.path().filename().string());
+  ASSERT_TRUE(kvtest::WriteFile(stocks + "/drive.txt",
+                                "stock Drive sheet\n  id 9711\n  page 210mm 297mm\n"
+                                "  attribute CustomPrintType = USE_BITMAP\n"
+                                "  attribute CustomPrintDLL = kvdrivecdprint\\DiscA\n"
+                                "part Disc\n  type " + typeName + "\n  disc\n  origin 50mm 70mm\n  size 118mm 118mm\n"
+                                "  hole 15mm\n"));
+  ASSERT_EQ(std::system((std::string(KV_BIN_DIR) + "/stockbuild '" + stocks + "/drive.txt' '" + stocks +
+                         "/drive.dbx' > /dev/null")
+                            .c_str()),
+            0);
+  stkResetStockFilesForTest();
+  ASSERT_EQ(stkScanStockFolder(kvos::ToUtf16(stocks + "/").c_str()), 1);
+  // The templates catalogue: Labels > Discs > Drives > the drive stock.
+  catFree(5);
+  catFree(0);
+  catDefineAll();
+  CATALOGSTR* entries = catCatalogue(0);
+  entries->tree = gxInitHList(1);
+  CATALOGSTR* templates = catCatalogue(5);
+  templates->tree = gxInitHList(1);
+  GXHLISTITEM* labels = gxAddHListItem(templates->tree, nullptr, u"Labels", 0, 0, 0, 0, -1);
+  GXHLISTITEM* discs = gxAddHListItem(templates->tree, labels, u"Discs", 0, 0, 0, 0, -1);
+  GXHLISTITEM* drives = gxAddHListItem(templates->tree, discs, u"Drives", 0, 0, 0, 0, -1);
+  auto* e = static_cast<CATSTOCKENTRYSTR*>(vpAlloc(gxHListPool(entries->tree), sizeof(CATSTOCKENTRYSTR)));
+  ASSERT_TRUE(e);
+  e->head.kind = CATENTRY_STOCK;
+  const std::u16string ref = u"#9711,0";
+  e->head.nameOffset = catPoolAppend(entries, 0, static_cast<uint32_t>((ref.size() + 1) * 2), ref.c_str());
+  e->description = e->printAddOn = e->keywords = -1;
+  ASSERT_TRUE(gxAddHListItem(templates->tree, drives, u"Drive sheet", reinterpret_cast<intptr_t>(e), 0, 0, 0, -1));
+  // The drives' first device (setup DiscA).
+  gxWriteCfgInt(u"Print\\Addon\\kvdrivecdprint", u"Device", 0);
+  const std::u16string remembered = u"Print\\Addon\\" + kvos::ToUtf16(typeName) + u"\\kvdrivecdprint\\DiscA";
+  gxWriteCfgString(remembered.c_str(), u"StockID", u"");
+
+  const std::string exported = dir_ + "/drive.pdf";
+  ASSERT_TRUE(gxScriptAdd("dialog 2002: pick 5 1; press 52; ok"));
+  ASSERT_TRUE(gxScriptAdd(("dialog 1234: text 0 " + exported + "; set 2 100; ok").c_str()));
+  gxScriptAdd("dialog 2005: ok");
+  SendMessage(window_, WM_COMMAND, 448, 0);
+  EXPECT_EQ(gxScriptUnscripted(), 0);
+  ASSERT_TRUE(std::filesystem::exists(exported));
+  char16_t value[64] = {0};
+  gxGetCfgString(remembered.c_str(), u"StockID", u"", value, 64);
+  EXPECT_EQ(std::u16string(value), ref);
+  // 100 dots per inch: a pixel is 0.254 mm. The ink lies on the stock's
+  // disc and fills most of it.
+  const Box ink = InkBox(exported, dir_);
+  ASSERT_FALSE(ink.Empty());
+  const double mm = 25.4 / 100;
+  EXPECT_GE(ink.left * mm, 50 - 1.0);
+  EXPECT_LE((ink.right + 1) * mm, 50 + 118 + 1.0);
+  EXPECT_GE(ink.top * mm, 70 - 1.0);
+  EXPECT_LE((ink.bottom + 1) * mm, 70 + 118 + 1.0);
+  EXPECT_GT((ink.right - ink.left + 1) * mm, 59.0) << "most of the disc";
+  EXPECT_GT((ink.bottom - ink.top + 1) * mm, 59.0) << "most of the disc";
+
+  // The drives and then the standard printer again: the sample's own sheet,
+  // both of its discs printed.
+  gxScriptClear();
+  const std::string own = dir_ + "/own.pdf";
+  ASSERT_TRUE(gxScriptAdd(("dialog 2002: pick 5 1; pick 5 0; pick 2 " + std::to_string(pdfPrinter_) + "; ok").c_str()));
+  ASSERT_TRUE(gxScriptAdd(("dialog 2013: text 0 " + own + "; ok").c_str()));
+  ASSERT_TRUE(gxScriptAdd("dialog 2005: ok"));
+  SendMessage(window_, WM_COMMAND, 448, 0);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_EQ(gxScriptUnscripted(), 0);
+  ASSERT_TRUE(std::filesystem::exists(own));
+  // The printer's picture in its 3-D border beside the output list.
+  EXPECT_GT(g_iconInk, 64 * 4) << "the printer icon at 64 x 64";
+  EXPECT_EQ(g_iconCorner, 0x808080u);
+  long upper = 0, lower = 0;
+  InkHalves(own, dir_, &upper, &lower);
+  EXPECT_GT(upper, 0);
+  EXPECT_GT(lower, 0);
+  catFree(5);
+  catFree(0);
+  catDefineAll();
+  stkResetStockFilesForTest();
+}
+
 // The Print dialog's setup button (control 21) with the disc-drive add-on
 // as the output opens the chosen drive's own setup; the quality it sets
 // is kept for the add-on even when the print is then cancelled.
@@ -299,7 +417,9 @@ TEST_F(PrintDialogJourney, MoreOptionsChoicesReachThePrintAndAreKept) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string pdf = dir_ + "/options" + std::to_string(n++) + ".pdf";
-    if (c.options) ASSERT_TRUE(gxScriptAdd((std::string("dialog 1211: ") + c.options).c_str()));
+    if (c.options) {
+      ASSERT_TRUE(gxScriptAdd((std::string("dialog 1211: ") + c.options).c_str()));
+    }
     Print(pdf, c.options ? "press 31; " : "");
     const Box ink = InkBox(pdf, dir_);
     ASSERT_FALSE(ink.Empty());

@@ -9,8 +9,12 @@
 #include <string>
 
 #include "doc/services.h"
+#include "gxwin/dlgdraw.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxwin.h"
+#include "gxwin/largeicon.h"
+#include "printing/addons.h"
+#include "printing/output.h"
 #include "printing/printing.h"
 
 extern const GXRESTABLE gxres_kvl;
@@ -152,6 +156,84 @@ TEST_F(ProgressWindow, MinimisingItMinimisesTheFrame) {
   prnCloseProgressWindow(job.get());
   // The frame outlives the window; a later size message has no owner to reach.
   DestroyWindow(frame);
+}
+
+// The output's picture: the printer icon at 64 x 64 for printers, plain
+// paper and PDF exports; an engine's own (the test drives give none).
+TEST(OutputIcon, PrintersAndPdfShowThePrinterAndEnginesTheirOwn) {
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  auto s = std::make_unique<PRINTSETSTR>();
+  *s = PRINTSETSTR{};
+  const intptr_t printer = prnOutputIcon(s.get());
+  ASSERT_NE(printer, 0);
+  int32_t w = 0, h = 0;
+  ASSERT_TRUE(gxGetSizedIconSize(reinterpret_cast<HSIZEDICON>(printer), &w, &h));
+  EXPECT_EQ(w, 64);
+  EXPECT_EQ(h, 64);
+  for (int32_t kind : {PRN_OUT_PLAIN_PAPER, PRN_OUT_PDF}) {
+    s->outputKind = kind;
+    EXPECT_EQ(prnOutputIcon(s.get()), printer) << kind;
+  }
+  s->outputKind = PRN_OUT_ENGINE;
+  EXPECT_EQ(prnOutputIcon(s.get()), 0) << "no engine";
+  ASSERT_EQ(prnSelectAddOn(s.get(), nullptr, u"kvdrivecdprint"), 1);
+  EXPECT_EQ(prnOutputIcon(s.get()), 0) << "an engine without an icon";
+  s->engine->ops->Release(s->engine);
+  s->engine = nullptr;
+  prnReleaseEngineCache();
+  EXPECT_EQ(prnOutputIcon(nullptr), 0);
+}
+
+// The picture drawn as the Print dialog frames it (a 3-D border to one
+// pixel inside the bottom-right corner, the icon centred) and as the
+// progress window shows it (no border), pixel for pixel at its edges.
+TEST_F(ProgressWindow, TheOutputsPictureIsDrawnCentredInItsFrame) {
+  auto s = std::make_unique<PRINTSETSTR>();
+  *s = PRINTSETSTR{};
+  const intptr_t icon = prnOutputIcon(s.get());
+  ASSERT_NE(icon, 0);
+  auto colour = [](HDC dc, int32_t x, int32_t y) { return gxGetPixel(dc, x, y) & 0xFFFFFF; };
+  // The icon's second row (0x1FF8) is its columns 3 to 12: at 64 x 64,
+  // centred in 80 x 80 (from 8), rows 12 to 15 and columns 20 to 59.
+  struct Case {
+    const char* what;
+    int32_t border;
+    COLORREF corner, beyond;  // (0, 0) and (79, 79)
+  };
+  const Case cases[] = {{"framed", 1, 0x808080, 0xFFFFFF}, {"plain", 0, 0xC0C0C0, 0xC0C0C0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HDC dc = gxGetDIBDC(80, 80);
+    ASSERT_NE(dc, nullptr);
+    gxSetMapMode(dc, GX_MM_TEXT);
+    const RECT r{0, 0, 80, 80};
+    if (c.border) {
+      prnDrawOutputIcon(dc, &r, icon, gxGetStockBrush(12), 1);
+      EXPECT_EQ(colour(dc, 78, 78), 0xFFFFFFu) << "the border ends one pixel inside";
+      EXPECT_EQ(colour(dc, 1, 1), 0u);
+      EXPECT_EQ(colour(dc, 77, 77), 0xC0C0C0u);
+    } else {
+      // The progress window's control 14, asked as the window library asks.
+      ASSERT_TRUE(prnOpenProgressWindow(job.get(), HWND()));
+      SetProp(job->progressWindow, PRN_PROGRESS_ICON_PROP, icon);
+      GXDLGNOTIFYSTR n{};
+      n.control = PRN_PROGRESS_ICON;
+      n.dc = dc;
+      n.rect = r;
+      EXPECT_EQ(SendMessage(job->progressWindow, 1289, 0, reinterpret_cast<LPARAM>(&n)), 1);
+    }
+    EXPECT_EQ(colour(dc, 0, 0), c.corner);
+    EXPECT_EQ(colour(dc, 79, 79), c.beyond);
+    for (int32_t y = 12; y < 16; ++y) {
+      EXPECT_EQ(colour(dc, 19, y), c.border ? 0xFFFFFFu : 0xC0C0C0u) << y;
+      EXPECT_EQ(colour(dc, 20, y), 0u) << y;
+      EXPECT_EQ(colour(dc, 59, y), 0u) << y;
+      EXPECT_NE(colour(dc, 60, y), 0u) << y;
+    }
+    EXPECT_NE(colour(dc, 20, 11), 0u);
+    EXPECT_NE(colour(dc, 24, 16), 0u);
+    gxDeleteDC(dc);
+  }
 }
 
 }  // namespace

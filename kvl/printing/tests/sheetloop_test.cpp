@@ -29,6 +29,8 @@ namespace {
 struct Label {
   int32_t page, block, position, design, side;
   int64_t done;  // labels of the block printed or counted before this one
+  int32_t from = -1, to = -1;  // the label's share of the progress bar (-1: none given)
+  int32_t barWhileDrawn = -1;  // the bar once the drawing reported half its work
 };
 struct Record {
   int32_t opened = 0, pages = 0, closed = 0, aborted = 0;
@@ -69,7 +71,14 @@ int32_t CopyCount(HDC, int32_t) { return 0; }
 const PRNPRINTERAPI kRecorder{Open, StartPage, EndPage, Close, Abort, CopyCount};
 
 int32_t Draw(PRINTJOBSTR* job, HDC, int32_t block, int32_t position, int32_t design, int32_t side) {
-  g_rec->labels.push_back(Label{g_rec->pages, block, position, design, side, job->counters[block].labelsDone});
+  Label label{g_rec->pages, block, position, design, side, job->counters[block].labelsDone};
+  if (const PRNPROGRESSRANGE* r = job->labelProgress) {
+    label.from = r->from;
+    label.to = r->to;
+    prnDesignProgress(1, 2, r);
+    if (g_bar) label.barWhileDrawn = static_cast<int32_t>(SendMessage(g_bar, PRN_PBM_GETPOS, 0, 0));
+  }
+  g_rec->labels.push_back(label);
   return 1;
 }
 
@@ -208,6 +217,53 @@ TEST_F(SheetLoops, IdenticalSheetsAdvanceTheBarByTheCopiesEachSheetStandsFor) {
     EXPECT_EQ(rec_.barAtPageStart, c.atPageStart);
     EXPECT_EQ(range, 1000);
     EXPECT_EQ(end, 1000);
+  }
+}
+
+// Each label is drawn within its share of its sheet's part of the bar
+// (the shares follow each other and fill the sheet's part), and the
+// design drawing moves the bar within that share.
+TEST_F(SheetLoops, EachLabelDrawsWithinItsShareOfTheBar) {
+  struct Case {
+    const char* name;
+    int32_t quantity, labels, designs, start;
+    std::vector<int32_t> sheetEnds;  // where the bar stands after each sheet
+  };
+  const Case cases[] = {
+      {"identical sheets, a page per copy", 30, 10, 1, 0, {333, 666, 1000}},
+      {"a partial first sheet, two designs (20 labels on three sheets)", 10, 10, 2, 4, {333, 666, 1000}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rec_ = Record{};
+    job_ = PRINTJOBSTR{};
+    job_.settings.endSide = 1;
+    job_.settings.startPositions[0] = c.start;
+    HWND window = prnOpenProgressWindow(&job_, HWND());
+    ASSERT_TRUE(window);
+    g_bar = ProgressBar(window);
+    ASSERT_TRUE(g_bar);
+    const int32_t ok = Print(c.quantity, c.labels, c.designs);
+    g_bar = HWND();
+    prnCloseProgressWindow(&job_);
+    ASSERT_EQ(ok, 1);
+    ASSERT_FALSE(rec_.labels.empty());
+    std::vector<int32_t> ends;
+    int32_t sheetStart = 0;
+    for (size_t i = 0; i < rec_.labels.size(); ++i) {
+      const Label& l = rec_.labels[i];
+      SCOPED_TRACE(i);
+      const bool firstOfSheet = i == 0 || rec_.labels[i - 1].page != l.page;
+      EXPECT_EQ(l.from, firstOfSheet ? sheetStart : rec_.labels[i - 1].to);
+      EXPECT_GT(l.to, l.from);
+      EXPECT_EQ(l.barWhileDrawn, l.from + (l.to - l.from) / 2);
+      const bool lastOfSheet = i + 1 == rec_.labels.size() || rec_.labels[i + 1].page != l.page;
+      if (lastOfSheet) {
+        ends.push_back(l.to);
+        sheetStart = l.to;
+      }
+    }
+    EXPECT_EQ(ends, c.sheetEnds);
   }
 }
 

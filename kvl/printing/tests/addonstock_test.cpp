@@ -1,0 +1,466 @@
+// Add-on stocks over stocks built for the test and a small templates
+// catalogue, with the test add-ons beside the test program (kvdrivecdprint:
+// drives of setups DiscA and DiscA_wide; kvnonecdprint: no device): which
+// stocks name an add-on, the add-ons the label type's stocks use, the stock
+// that goes with each output, the preparation before the Print dialog and
+// the way out when an add-on has no device for the stock.
+#include "printing/addonstock.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "doc/document.h"
+#include "doc/view.h"
+#include "frame/appframe.h"
+#include "gxmemman/pool.h"
+#include "gxwin/dlgitems.h"
+#include "gxwin/gxres.h"
+#include "gxwin/gxtest.h"
+#include "gxwin/gxwin.h"
+#include "kvos/utf.h"
+#include "kvtest.h"
+#include "stockbuild.h"
+#include "stocks/catalog.h"
+#include "stocks/catalogues.h"
+#include "stocks/layoutgeom.h"
+#include "stocks/stocks.h"
+
+extern const GXRESTABLE gxres_kvl;
+
+namespace {
+
+std::u16string U(const std::string& s) { return kvos::ToUtf16(s); }
+std::string A(const GXCHAR* s) { return s ? kvos::ToUtf8(s) : std::string("<null>"); }
+
+// The stocks, all of one part of type TestDisc: the layout's own (7601),
+// add-on stocks of the drives' two setups (7602, 7607), of the add-on
+// without a device (7603) and of one not installed (7604), one of the
+// newer bitmap type (7605, no add-on stock here) and another plain stock
+// (7606).
+struct StockDef {
+  int32_t id;
+  const char* name;
+  const char* attributes;
+};
+const StockDef kStocks[] = {
+    {7601, "Own", ""},
+    {7602, "Wide drive", "  attribute CustomPrintType = USE_BITMAP\n  attribute CustomPrintDLL = kvdrivecdprint\\DiscA_wide\n"},
+    {7603, "Absent", "  attribute CustomPrintType = use_bitmap\n  attribute CustomPrintDLL = kvnonecdprint\n"},
+    {7604, "Missing", "  attribute CustomPrintType = USE_BITMAP\n  attribute CustomPrintDLL = missingcdprint\n"},
+    {7605, "Newer", "  attribute CustomPrintType = USE_BITMAP_V5\n  attribute CustomPrintDLL = kvdrivecdprint\n"},
+    {7606, "Other paper", ""},
+    {7607, "Drive A", "  attribute CustomPrintType = USE_BITMAP\n  attribute CustomPrintDLL = kvdrivecdprint\\DiscA\n"},
+};
+
+std::string g_lastLink;
+int32_t CaptureLink(const std::string& url) {
+  g_lastLink = url;
+  return 1;
+}
+
+class AddOnStock : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gxSetAppRes(gxRegisterResources(&gxres_kvl));
+    ASSERT_TRUE(gxCfgOpen(u"KvlAddOnStockTest"));
+    gxScriptClear();
+    appSetBrowserLauncher(CaptureLink);
+    g_lastLink.clear();
+    for (auto& p : doc_.pools) p = vpCreatePool(0, 0, 4096, 1024, 1);
+    folder_ = kvtest::NewTempDir();
+    for (const StockDef& d : kStocks) {
+      const std::string text = std::string("stock ") + d.name + "\n  id " + std::to_string(d.id) +
+                               "\n  page 10000 14000\n" + d.attributes +
+                               "part Disc\n  type TestDisc\n  origin 500 500\n  size 1000 1000\n";
+      stockbuild::Description desc;
+      std::string error;
+      ASSERT_TRUE(stockbuild::Parse(text, &desc, &error)) << error;
+      std::vector<uint8_t> bytes;
+      stockbuild::Layout layout;
+      ASSERT_TRUE(stockbuild::Write(desc, &bytes, &error, &layout)) << error;
+      ASSERT_TRUE(kvtest::WriteFile(folder_ + "/s" + std::to_string(d.id) + ".dbx",
+                                    std::string(bytes.begin(), bytes.end())));
+    }
+    stkResetStockFilesForTest();
+    ASSERT_EQ(stkScanStockFolder(U(folder_ + "/").c_str()), 1);
+    set_ = stkNewLayoutSet(nullptr, &doc_, 0);
+    ASSERT_TRUE(set_);
+    ASSERT_EQ(stkApplyStockRef(nullptr, set_, u"#7601,0", 0, 0), 1);
+    view_.layout = 0;
+    view_.block = 0;
+    s_ = std::make_unique<PRINTSETSTR>();
+    *s_ = PRINTSETSTR{};
+    s_->layoutSet = set_;
+    s_->view = &view_;
+    s_->layoutIndex = 0;
+    s_->blockStockRef[0] = 0;
+  }
+  void TearDown() override {
+    gxScriptClear();
+    appSetBrowserLauncher(nullptr);
+    if (s_->engine) s_->engine->ops->Release(s_->engine);
+    prnReleaseJobStock(s_.get());
+    prnReleaseEngineCache();
+    catFree(5);
+    catFree(0);
+    catDefineAll();
+    if (set_) stkFreeLayoutSet(set_);
+    for (auto& p : doc_.pools) vpFreePool(p);
+    stkResetStockFilesForTest();
+    gxCfgClose(0);
+  }
+  // The templates catalogue: Labels > Discs > Brand with the stocks given.
+  void Catalogue(std::initializer_list<int32_t> ids) {
+    catFree(5);
+    catFree(0);
+    catDefineAll();
+    CATALOGSTR* stocks = catCatalogue(0);
+    stocks->tree = gxInitHList(1);
+    CATALOGSTR* templates = catCatalogue(5);
+    templates->tree = gxInitHList(1);
+    GXHLIST* t = templates->tree;
+    GXHLISTITEM* labels = gxAddHListItem(t, nullptr, u"Labels", 0, 0, 0, 0, -1);
+    GXHLISTITEM* discs = gxAddHListItem(t, labels, u"Discs", 0, 0, 0, 0, -1);
+    GXHLISTITEM* brand = gxAddHListItem(t, discs, u"Brand", 0, 0, 0, 0, -1);
+    for (int32_t id : ids) {
+      auto* e = static_cast<CATSTOCKENTRYSTR*>(vpAlloc(gxHListPool(stocks->tree), sizeof(CATSTOCKENTRYSTR)));
+      ASSERT_TRUE(e);
+      e->head.kind = CATENTRY_STOCK;
+      const std::u16string r = Ref(id);
+      e->head.nameOffset = catPoolAppend(stocks, 0, static_cast<uint32_t>((r.size() + 1) * 2), r.c_str());
+      e->description = e->printAddOn = e->keywords = -1;
+      ASSERT_TRUE(gxAddHListItem(t, brand, U(std::to_string(id)).c_str(), reinterpret_cast<intptr_t>(e), 0, 0, 0, -1));
+    }
+  }
+  static std::u16string Ref(int32_t id) { return u"#" + U(std::to_string(id)) + u",0"; }
+  void BlockStock(int32_t id) {
+    const std::u16string r = Ref(id);
+    std::copy_n(r.c_str(), r.size() + 1, s_->blockStockRef);
+  }
+  std::string JobStock() const { return s_->jobStock.inUse ? A(s_->jobStock.reference) : std::string("<none>"); }
+
+  DOCUMENTSTR doc_{};
+  LAYOUTSETSTR* set_ = nullptr;
+  VIEWSTR view_{};
+  std::unique_ptr<PRINTSETSTR> s_;
+  std::string folder_;
+};
+
+TEST(AddOnStockNames, SetupNamesMatchEqualOrWithAnUnderscoreSuffix) {
+  struct Case {
+    const char16_t* stock;
+    const char16_t* device;
+    int sign;  // of the answer: 0 a match
+  };
+  const Case cases[] = {
+      {u"DiscA", u"DiscA", 0},       {u"disca", u"DISCA", 0},      {u"DiscA", u"DiscA_wide", 0},
+      {u"DiscA", u"DiscA_", 0},      {u"disca", u"DISCA_Wide", 0}, {u"DiscA", u"DiscAwide", -1},
+      {u"DiscA", u"DiscA-wide", -1}, {u"DiscA_wide", u"DiscA", 1}, {u"", u"DiscA", -1},
+      {u"", u"", 0},                 {u"DiscB", u"DiscA_wide", 1}, {u"Disc", u"DiscA_x", -1},
+  };
+  for (const Case& c : cases) {
+    const int32_t answer = prnSetupNameMatch(c.stock, c.device);
+    EXPECT_EQ((answer > 0) - (answer < 0), c.sign) << A(c.stock) << " / " << A(c.device);
+  }
+  struct Type {
+    const char16_t* text;
+    int32_t bitmap;
+  };
+  const Type types[] = {{u"USE_BITMAP", 1}, {u"use_Bitmap", 1}, {u"USE_BITMAP_V5", 0}, {u"USE_BITMA", 0},
+                        {u"", 0},           {nullptr, 0}};
+  for (const Type& t : types) EXPECT_EQ(prnIsBitmapType(t.text), t.bitmap) << A(t.text);
+}
+
+TEST_F(AddOnStock, StocksNameTheirAddOnOnlyWithTheBitmapType) {
+  struct Case {
+    int32_t id;
+    const char* path;  // null: no add-on stock
+    const char* setup;
+  };
+  const Case cases[] = {
+      {7602, "kvdrivecdprint\\DiscA_wide", "DiscA_wide"},
+      {7603, "kvnonecdprint", ""},
+      {7605, nullptr, ""},  // the newer type names no add-on here
+      {7601, nullptr, ""},
+      {9999, nullptr, ""},  // no such stock
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    GXCHAR* path = prnStockRefAddOnName(set_, Ref(c.id).c_str());
+    EXPECT_EQ(A(path), c.path ? c.path : "<null>");
+    vmFree(path);
+    std::copy_n(u"stale", 6, s_->stockSetupName);
+    if (c.id != 9999) {
+      ASSERT_EQ(prnSetJobStock(s_.get(), set_, 0, Ref(c.id).c_str(), nullptr), 1);
+      EXPECT_EQ(A(prnStockAddOnName(&s_->jobStock.record)), c.path ? c.path : "<null>");
+    } else {
+      prnReleaseJobStock(s_.get());
+    }
+    prnStockSetupName(s_.get());
+    EXPECT_EQ(A(s_->stockSetupName), c.setup);
+  }
+}
+
+TEST_F(AddOnStock, TheStockOfAnOutputIsKeptPerLabelTypeAndOutput) {
+  GXCHAR key[200] = {0};
+  ASSERT_EQ(prnAddOnStockKey(s_.get(), key, 200), 1);
+  EXPECT_EQ(A(key), "Print\\Addon\\TestDisc\\Paper");
+  GXCHAR path[64] = {u'x'};
+  prnAddOnPath(s_.get(), path, 64);
+  EXPECT_EQ(A(path), "");
+  ASSERT_EQ(prnSelectAddOn(s_.get(), nullptr, u"kvdrivecdprint"), 1);
+  s_->deviceIndex = 1;
+  ASSERT_EQ(prnSelectAddOn(s_.get(), nullptr, u"kvdrivecdprint"), 1);  // the setup of device 1
+  prnAddOnPath(s_.get(), path, 64);
+  EXPECT_EQ(A(path), "kvdrivecdprint\\DiscA_wide");
+  ASSERT_EQ(prnAddOnStockKey(s_.get(), key, 200), 1);
+  EXPECT_EQ(A(key), "Print\\Addon\\TestDisc\\kvdrivecdprint\\DiscA_wide");
+  // A key that does not fit is no key.
+  EXPECT_EQ(prnAddOnStockKey(s_.get(), key, 20), 0);
+  EXPECT_EQ(A(key), "");
+  // The stock chooser remembers a plain stock for the standard printer.
+  prnRememberAddOnStock(u"#7606,0", u"TestDisc", u"Other paper");
+  GXCHAR value[64] = {0};
+  gxGetCfgString(u"Print\\Addon\\TestDisc\\Paper", u"StockID", u"", value, 64);
+  EXPECT_EQ(A(value), "#7606,0");
+  gxGetCfgString(u"Print\\Addon\\TestDisc\\Paper", u"StockName", u"", value, 64);
+  EXPECT_EQ(A(value), "Other paper");
+}
+
+// Only the add-ons that are installed, find a device and are named by a
+// stock of the label type are listed; the setups the stocks name are
+// marked.
+TEST_F(AddOnStock, TheAddOnListHoldsTheAddOnsTheLabelTypesStocksName) {
+  struct Case {
+    const char* what;
+    std::initializer_list<int32_t> stocks;
+    std::vector<std::string> names;
+    std::vector<int32_t> setupsUsed;  // of the first entry: DiscA, DiscA_wide
+  };
+  const Case cases[] = {
+      {"the wide setup", {7601, 7602, 7603, 7604, 7605}, {"kvdrivecdprint"}, {0, 1}},
+      {"both setups", {7607, 7602}, {"kvdrivecdprint"}, {1, 1}},
+      {"no add-on stock", {7601, 7605, 7606}, {}, {}},
+      {"an add-on without a device", {7603}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Catalogue(c.stocks);
+    PRNADDONLIST list;
+    EXPECT_EQ(prnBuildAddOnList(s_.get(), &list), c.names.empty() ? 0 : 1);
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < list.count; ++i) names.push_back(A(list.entries[i].name));
+    EXPECT_EQ(names, c.names);
+    if (!c.setupsUsed.empty()) {
+      ASSERT_GE(list.count, 1);
+      ASSERT_NE(list.entries[0].setupUsed, nullptr);
+      EXPECT_EQ(*list.entries[0].setupUsed, c.setupsUsed);
+      EXPECT_EQ(list.entries[0].used, 1);
+    }
+    // Built once: a second call answers from the list.
+    EXPECT_EQ(prnBuildAddOnList(s_.get(), &list), c.names.empty() ? 0 : 1);
+  }
+}
+
+// Before the Print dialog: an add-on stock takes its add-on and the device
+// of its setup; an add-on without a device asks, one not installed prints
+// on the standard printer without a question.
+TEST_F(AddOnStock, BeforeTheDialogAnAddOnStockTakesItsAddOnOrThePlainPaperPath) {
+  struct Case {
+    const char* what;
+    int32_t stock;
+    const char* script;  // null: nothing asked
+    int32_t result;
+    int32_t kind;
+    const char* addOn;
+    int32_t device;
+  };
+  const Case cases[] = {
+      {"its add-on and the device of its setup", 7602, nullptr, 1, PRN_OUT_ENGINE, "kvdrivecdprint", 1},
+      {"no device: plain paper accepted", 7603, "box 1871 -> 6", 1, PRN_OUT_PLAIN_PAPER, "", 0},
+      {"no device: declined", 7603, "box 1871 -> 7", 0, PRN_OUT_PRINTER, "", 0},
+      {"not installed", 7604, nullptr, 1, PRN_OUT_PLAIN_PAPER, "", 0},
+      {"a plain stock", 7601, nullptr, 1, PRN_OUT_PRINTER, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Catalogue({7601, 7602, 7603, 7604});
+    if (s_->engine) s_->engine->ops->Release(s_->engine);
+    prnReleaseJobStock(s_.get());
+    *s_ = PRINTSETSTR{};
+    s_->layoutSet = set_;
+    s_->view = &view_;
+    BlockStock(c.stock);
+    gxScriptClear();
+    if (c.script) {
+      ASSERT_TRUE(gxScriptAdd(c.script));
+    }
+    EXPECT_EQ(prnPrepareAddOnStock(HWND(), s_.get()), c.result);
+    EXPECT_EQ(gxScriptPending(), 0u);
+    EXPECT_EQ(gxScriptUnscripted(), 0);
+    EXPECT_EQ(s_->outputKind, c.kind);
+    EXPECT_EQ(A(s_->addOnName), c.addOn);
+    EXPECT_EQ(s_->deviceIndex, c.device);
+    if (c.result) {
+      EXPECT_EQ(JobStock(), A(Ref(c.stock).c_str()));
+      EXPECT_EQ(s_->ownStockHeld, c.stock == 7601 ? 1 : 0);
+    }
+  }
+}
+
+// Choosing an output picks its stock: the add-on's (remembered, else the
+// one fitting its device's setup), and back on the standard printer the
+// design's own, or without one the stock remembered for paper.
+TEST_F(AddOnStock, TheStockFollowsTheOutputChosen) {
+  Catalogue({7601, 7602, 7606, 7607});
+  BlockStock(7601);
+  ASSERT_EQ(prnPrepareAddOnStock(HWND(), s_.get()), 1);
+  EXPECT_EQ(s_->ownStockHeld, 1);
+  // The drives (device 0, setup DiscA): the one stock of that setup.
+  ASSERT_EQ(prnChooseJobStock(HWND(), s_.get(), u"kvdrivecdprint", 0, 0, 1), 1);
+  EXPECT_EQ(gxScriptUnscripted(), 0);
+  EXPECT_EQ(JobStock(), "#7607,0");
+  EXPECT_EQ(A(s_->stockSetupName), "DiscA");
+  GXCHAR value[64] = {0};
+  gxGetCfgString(u"Print\\Addon\\TestDisc\\kvdrivecdprint\\DiscA", u"StockID", u"", value, 64);
+  EXPECT_EQ(A(value), "#7607,0");
+  // The standard printer goes back to the design's own stock.
+  ASSERT_EQ(prnSelectAddOn(s_.get(), nullptr, nullptr), 1);
+  ASSERT_EQ(prnChooseJobStock(HWND(), s_.get(), nullptr, 0, 0, 1), 1);
+  EXPECT_EQ(JobStock(), "#7601,0");
+  // The drives again: the stock remembered for them, even another than
+  // the quick choice would make; its setup moves the job to the device of
+  // that setup.
+  gxWriteCfgString(u"Print\\Addon\\TestDisc\\kvdrivecdprint\\DiscA", u"StockID", u"#7602,0");
+  ASSERT_EQ(prnChooseJobStock(HWND(), s_.get(), u"kvdrivecdprint", 0, 0, 1), 1);
+  EXPECT_EQ(JobStock(), "#7602,0");
+  EXPECT_EQ(s_->deviceIndex, 1);
+  EXPECT_EQ(A(s_->deviceSetupName), "DiscA_wide");
+
+  // Settings without an own stock: the standard printer takes the stock
+  // remembered for paper.
+  prnRememberAddOnStock(u"#7606,0", u"TestDisc", u"Other paper");
+  auto fresh = std::make_unique<PRINTSETSTR>();
+  *fresh = PRINTSETSTR{};
+  fresh->layoutSet = set_;
+  fresh->view = &view_;
+  ASSERT_EQ(prnChooseJobStock(HWND(), fresh.get(), nullptr, 0, 0, 1), 1);
+  EXPECT_EQ(fresh->jobStock.inUse ? A(fresh->jobStock.reference) : "<none>", "#7606,0");
+  EXPECT_EQ(A(fresh->blockStockName), "Other paper");
+  prnReleaseJobStock(fresh.get());
+
+  // A choice the stock dialog cannot make leaves the stocks as they were.
+  gxWriteCfgString(u"Print\\Addon\\TestDisc\\kvdrivecdprint\\DiscA", u"StockID", u"");
+  Catalogue({7601});
+  ASSERT_EQ(prnSelectAddOn(s_.get(), nullptr, nullptr), 1);
+  ASSERT_EQ(prnChooseJobStock(HWND(), s_.get(), nullptr, 0, 0, 1), 1);
+  ASSERT_EQ(prnChooseJobStock(HWND(), s_.get(), u"kvdrivecdprint", 0, 0, 1), 0);
+  EXPECT_EQ(A(s_->blockStockRef), "#7601,0");
+  EXPECT_EQ(JobStock(), "#7601,0");
+}
+
+// The add-on's own way out when none of its devices fits the stock.
+TEST_F(AddOnStock, WithoutACompatibleDeviceEachAddOnOffersItsWayOut) {
+  struct Case {
+    const char* what;
+    const char16_t* addOn;  // null: the one attached (named inkcdprint)
+    const char* script;
+    int32_t result;
+    int32_t kind;
+    int32_t device;
+    const char* link;  // the web page asked for, as part of its address
+    int32_t entries;   // of the ink-jet list; 0: not shown
+  };
+  const Case cases[] = {
+      {"ink: manual setup", u"inkcdprint", "dialog 1237: pick 0 0; ok", 1, PRN_OUT_PLAIN_PAPER, 0, "", 1},
+      {"ink: cancelled", u"inkcdprint", "dialog 1237: cancel", 0, PRN_OUT_ENGINE, 0, "", 1},
+      {"ink: the updates page", u"inkcdprint", "dialog 1237: press 101; cancel", 0, PRN_OUT_ENGINE, 0, "discprinterupdate", 1},
+      {"ink: a device of the attached add-on", nullptr, "dialog 1237: pick 0 1; ok", 1, PRN_OUT_ENGINE, 1, "", 3},
+      {"ink: its manual setup", nullptr, "dialog 1237: pick 0 2; ok", 1, PRN_OUT_PLAIN_PAPER, 0, "", 3},
+      {"etch: go on", u"etchcdprint", "dialog 1238: ok", 1, PRN_OUT_ENGINE, 0, "", 0},
+      {"etch: the drive software page", u"etchcdprint", "dialog 1238: press 100; cancel", 0, PRN_OUT_ENGINE, 0,
+       "lightscribehost", 0},
+      {"etch: cancelled", u"ETCHCDPRINT", "dialog 1238: cancel", 0, PRN_OUT_ENGINE, 0, "", 0},
+      {"another: plain paper", u"kvdrivecdprint", "box 1871 -> 6", 1, PRN_OUT_PLAIN_PAPER, 0, "", 0},
+      {"another: no", u"kvdrivecdprint", "box 1871 -> 7", 0, PRN_OUT_ENGINE, 0, "", 0},
+  };
+  struct Seen {
+    int32_t entries = 0;
+  } seen;
+  gxTestSetDialogShownHook(
+      [](uint32_t dialog, const GXGENDIALOGSTR* items, int32_t count, void* user) {
+        if (dialog == PRN_INK_DEVICE_DIALOG && count > 0) static_cast<Seen*>(user)->entries = items[0].entryCount;
+      },
+      &seen);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (s_->engine) s_->engine->ops->Release(s_->engine);
+    *s_ = PRINTSETSTR{};
+    s_->layoutSet = set_;
+    s_->view = &view_;
+    ASSERT_EQ(prnSelectAddOn(s_.get(), nullptr, u"kvdrivecdprint"), 1);
+    // Settings as an ink-jet add-on's would be, over the test drives.
+    std::copy_n(u"inkcdprint", 11, s_->addOnName);
+    seen.entries = 0;
+    g_lastLink.clear();
+    gxScriptClear();
+    ASSERT_TRUE(gxScriptAdd(c.script));
+    EXPECT_EQ(prnChooseAddOnDevice(HWND(), s_.get(), c.addOn), c.result);
+    EXPECT_EQ(gxScriptPending(), 0u);
+    EXPECT_EQ(s_->outputKind, c.kind);
+    EXPECT_EQ(s_->deviceIndex, c.device);
+    EXPECT_EQ(seen.entries, c.entries);
+    if (c.link[0]) {
+      EXPECT_NE(g_lastLink.find(c.link), std::string::npos) << g_lastLink;
+    } else {
+      EXPECT_EQ(g_lastLink, "");
+    }
+  }
+  gxTestSetDialogShownHook(nullptr, nullptr);
+}
+
+// A job the print manager hands back prints on the stock its submitter
+// chose: an add-on stock there takes its add-on and the device of its
+// setup, so the job reaches the engine it was meant for; a job of this
+// process takes the block's own stock.
+TEST_F(AddOnStock, APrintManagerJobOnAnAddOnStockReachesItsEngine) {
+  Catalogue({7601, 7602});
+  struct Case {
+    const char* what;
+    bool managerJob;
+    int32_t carried;  // the block stock the settings arrive with (0: none)
+    const char* stock;
+    int32_t kind;
+    const char* addOn;
+    int32_t device;
+  };
+  const Case cases[] = {
+      {"a print-manager job on the drives' stock", true, 7602, "#7602,0", PRN_OUT_ENGINE, "kvdrivecdprint", 1},
+      {"a print-manager job on the design's stock", true, 7601, "#7601,0", PRN_OUT_PRINTER, "", 0},
+      {"a print-manager job naming no stock", true, 0, "#7601,0", PRN_OUT_PRINTER, "", 0},
+      {"a job of this process", false, 7602, "#7601,0", PRN_OUT_PRINTER, "", 0},
+  };
+  int managerJob = 0;  // stands for the print manager's job object (never called here)
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (s_->engine) s_->engine->ops->Release(s_->engine);
+    prnReleaseJobStock(s_.get());
+    *s_ = PRINTSETSTR{};
+    s_->layoutSet = set_;
+    s_->view = &view_;
+    s_->printManagerJob = c.managerJob ? &managerJob : nullptr;
+    if (c.carried) BlockStock(c.carried);
+    ASSERT_EQ(prnTakeBlockStock(s_.get()), 1);
+    EXPECT_EQ(gxScriptUnscripted(), 0);
+    EXPECT_EQ(JobStock(), c.stock);
+    EXPECT_EQ(s_->outputKind, c.kind);
+    EXPECT_EQ(A(s_->addOnName), c.addOn);
+    EXPECT_EQ(s_->deviceIndex, c.device);
+    s_->printManagerJob = nullptr;
+  }
+}
+
+}  // namespace
