@@ -142,6 +142,13 @@ int32_t mrgNextSelected(MERGESRCSTR* source);
 // the default list was set.
 int32_t mrgLoadPreviewRecord(DOCUMENTSTR* document, struct VIEWSTR* view);
 
+// The field names of the document's source for the dialogs that offer
+// them: the names the source gives (the first record's values when the
+// first record holds the names), or the default names when the document
+// has no source or it does not open. The list is the caller's
+// (gxFreeStringList with *count); null with count 0 when memory runs out.
+GXSTR* mrgGetFieldNames(DOCUMENTSTR* document, int32_t* count);
+
 // The default field names (string list 2017 of the resource module), added
 // twice: the first count entries are the texts fields show, the next count
 // the names. The list is the caller's (gxFreeStringList with 2 * count);

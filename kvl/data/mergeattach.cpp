@@ -236,7 +236,7 @@ struct TestOpen {
 
 // Opens the chosen file as the chosen type: 1 and the source's text and
 // code, or 0 after saying why (the dialog then stays open).
-int32_t AttachFileHook(const AttachState& s, int64_t type, const std::u16string& path, HWND owner, TestOpen* out) {
+int32_t mrgAttachFileHook(const AttachState& s, int64_t type, const std::u16string& path, HWND owner, TestOpen* out) {
   int32_t code = CodeOfType(s, type);
   std::vector<char16_t> text;
   if (type >= s.ownTypes && type < static_cast<int64_t>(s.codes.size())) {
@@ -284,7 +284,7 @@ int32_t mrgIsOdbcConnection(const DOCUMENTSTR* d) { return d && d->mergeDriver =
 int32_t mrgIsNotOdbcConnection(const DOCUMENTSTR* d) { return mrgIsOdbcConnection(d) ? 0 : 1; }
 
 int32_t mrgOdbcErrorDialog(HWND owner) {
-  GXCSTR error = mrgOdbcLastError();
+  GXCSTR error = mrgGetOdbcErrorText();
   if (!error || !error[0]) return 0;
   std::vector<char16_t> buffer(kErrorUnits, 0);
   GXGENDIALOGSTR items[1] = {TextItem(&buffer, error, true)};
@@ -314,7 +314,7 @@ int32_t mrgAskOdbcRetry(DOCUMENTSTR* d, VIEWSTR* view, HWND owner) {
   if (!d || gxDialogAnsweredByDefault(MRG_DLG_ODBC_RETRY)) return 0;
   std::u16string user, password;
   Credentials(d->mergeSourceName, &user, &password);
-  GXCSTR error = mrgOdbcLastError();
+  GXCSTR error = mrgGetOdbcErrorText();
   std::vector<char16_t> userText(kLoginUnits, 0), passwordText(kLoginUnits, 0), errorText(kErrorUnits, 0);
   GXGENDIALOGSTR items[4] = {TextItem(&userText, user), TextItem(&passwordText, password),
                              TextItem(&errorText, error ? error : u"", true), ButtonItem()};
@@ -472,7 +472,7 @@ int32_t mrgAttachMergeFileDialog(DOCUMENTSTR* d, VIEWSTR* view, HWND owner, char
     if (!ok) break;
     if (file[0]) {
       const std::u16string chosen = Absolute(file.data());
-      if (AttachFileHook(s, type.value, chosen, owner, &opened)) {
+      if (mrgAttachFileHook(s, type.value, chosen, owner, &opened)) {
         confirmed = 1;
         break;
       }

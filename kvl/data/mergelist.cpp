@@ -25,7 +25,7 @@ struct Gathered {
   bool failed = false;
 };
 
-int32_t AddFieldText(void* context, int32_t field, GXCSTR text) {
+int32_t mrgAddFieldText(void* context, int32_t field, GXCSTR text) {
   auto* g = static_cast<Gathered*>(context);
   std::u16string made;
   if (!text) {
@@ -62,8 +62,8 @@ int32_t mrgLoadPreviewRecord(DOCUMENTSTR* d, VIEWSTR* view) {
       k = records;
       d->previewRecord = records;
     }
-    mrgEnumFields(source, AddFieldText, &shown, static_cast<int32_t>(k));
-    mrgEnumFields(source, AddFieldText, &names, f);
+    mrgEnumFields(source, mrgAddFieldText, &shown, static_cast<int32_t>(k));
+    mrgEnumFields(source, mrgAddFieldText, &names, f);
   }
   d->mergeSource = nullptr;
   // The two halves must pair up: a list cut short by memory, or halves of
@@ -83,6 +83,34 @@ int32_t mrgLoadPreviewRecord(DOCUMENTSTR* d, VIEWSTR* view) {
   txtReformatDocument(d, view);
   d->mergeRecord = 0;
   return gathered ? 1 : 0;
+}
+
+GXSTR* mrgGetFieldNames(DOCUMENTSTR* d, int32_t* count) {
+  if (count) *count = 0;
+  if (!d) return nullptr;
+  Gathered names;
+  if (MERGESRCSTR* source = d->mergeSourceName && d->mergeSourceName[0] ? mrgOpenDocumentSource(d) : nullptr) {
+    mrgEnumFields(source, mrgAddFieldText, &names, (d->flags & MRG_FLAG_FIRST_NAMES) ? 1 : 0);
+    mrgCloseSource(source);
+    if (names.failed || names.count <= 0) {
+      if (names.list) gxFreeStringList(names.list, names.count);
+      names = Gathered{};
+    }
+  }
+  if (!names.list) {
+    // The default list: its second half holds the names.
+    int32_t n = 0;
+    GXSTR* both = mrgDefaultFieldList(&n);
+    for (int32_t i = 0; both && i < n && !names.failed; ++i)
+      names.failed = !gxAddStringToList(both[n + i], nullptr, &names.list, &names.count);
+    if (both) gxFreeStringList(both, 2 * n);
+    if (names.failed) {
+      if (names.list) gxFreeStringList(names.list, names.count);
+      return nullptr;
+    }
+  }
+  if (count) *count = names.count;
+  return names.list;
 }
 
 int32_t mrgHasDefaultFieldList(const DOCUMENTSTR* d) {

@@ -73,6 +73,16 @@ struct ODBCDRIVERSTR {
 // ODBC environment. Freed with mrgOdbcFreeDriverList.
 ODBCDRIVERSTR* mrgOdbcDriverList(int32_t* count);
 void mrgOdbcFreeDriverList(ODBCDRIVERSTR* list, int32_t count);
+// Narrows a driver list (entry 0 always stays) by three name lists, each
+// used only when given (names compared without case): keep names the
+// drivers to keep, every other one goes; pairs holds pairs of names, and
+// when both drivers of a pair are listed the second goes; drop names
+// drivers that go. The entries that go are freed, the others move up;
+// returns the new count. mrgOdbcDriverList applies string lists 30125,
+// 30123 and 30124 of the resource module this way when they load.
+enum : uint32_t { MRG_ODBC_PAIRED_DRIVERS = 30123, MRG_ODBC_DROPPED_DRIVERS = 30124, MRG_ODBC_KEPT_DRIVERS = 30125 };
+int32_t mrgOdbcFilterDrivers(ODBCDRIVERSTR* list, int32_t count, const GXCSTR* keep, int32_t keepCount,
+                             const GXCSTR* pairs, int32_t pairCount, const GXCSTR* drop, int32_t dropCount);
 
 // The two-part source text of a file opened through a file driver:
 // "DRIVER={driver};DefaultDir=folder;DBQ=x" (x the folder for usage 1, the
@@ -91,4 +101,4 @@ int32_t mrgOdbcParseFileSource(GXCSTR sourceText, GXSTR driverName, int32_t driv
 
 // The driver manager's messages of the last failed ODBC operation, or null
 // when there are none.
-GXCSTR mrgOdbcLastError();
+GXCSTR mrgGetOdbcErrorText();

@@ -98,6 +98,12 @@ bool LoadApi() {
     kvos::Trace("odbc: the driver manager cannot be loaded");
     return false;
   }
+  // The driver manager loads its installer library (which reads the driver
+  // and data source lists) for each look-up and unloads it afterwards; the
+  // lists it caches stay allocated and are lost with it each time. Kept
+  // loaded for the process's life, it finds its caches again.
+  for (const char* name : {"libodbcinst.so.2", "libodbcinst.so"})
+    if (dlopen(name, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE)) break;
   const bool all = Bind(&g_api.AllocHandle, "SQLAllocHandle") && Bind(&g_api.SetEnvAttr, "SQLSetEnvAttr") &&
                    Bind(&g_api.FreeHandle, "SQLFreeHandle") && Bind(&g_api.DriverConnectW, "SQLDriverConnectW") &&
                    Bind(&g_api.Disconnect, "SQLDisconnect") && Bind(&g_api.TablesW, "SQLTablesW") &&
@@ -157,8 +163,10 @@ ODBCSRCSTR* State(MERGESRCSTR* source) {
   return source && mrgIsOdbcDriver(source->driver) ? static_cast<ODBCSRCSTR*>(source->driverState) : nullptr;
 }
 
-void CollectDiagnostics(SQLSMALLINT type, SQLHANDLE handle) {
-  g_error.clear();
+void mrgOdbcClearError() { g_error.clear(); }
+
+void mrgOdbcCollectDiagnostics(SQLSMALLINT type, SQLHANDLE handle) {
+  mrgOdbcClearError();
   if (!handle) return;
   std::vector<char16_t> message(4092, 0);
   for (SQLSMALLINT record = 1;; ++record) {
@@ -188,18 +196,18 @@ bool PromptRefused(SQLSMALLINT type, SQLHANDLE handle) {
   return s == u"HY092" || s == u"HY110" || s == u"HYC00" || s == u"IM008";
 }
 
-void CloseCursor(ODBCSRCSTR* s) {
+void mrgOdbcCloseCursor(ODBCSRCSTR* s) {
   if (s->cursorOpen) g_api.CloseCursor(s->statement);
   if (s->columnsBound) g_api.FreeStmt(s->statement, SQL_UNBIND);
   s->cursorOpen = 0;
   s->columnsBound = 0;
 }
 
-bool Execute(ODBCSRCSTR* s) {
-  CloseCursor(s);
+bool mrgOdbcExecute(ODBCSRCSTR* s) {
+  mrgOdbcCloseCursor(s);
   std::u16string text = s->statementText;
   if (!SQL_SUCCEEDED(g_api.ExecDirectW(s->statement, W(text.c_str()), SQL_NTS))) {
-    CollectDiagnostics(SQL_HANDLE_STMT, s->statement);
+    mrgOdbcCollectDiagnostics(SQL_HANDLE_STMT, s->statement);
     return false;
   }
   s->rowsFetched = 0;
@@ -207,7 +215,7 @@ bool Execute(ODBCSRCSTR* s) {
   return true;
 }
 
-bool Bind(ODBCSRCSTR* s) {
+bool mrgOdbcBind(ODBCSRCSTR* s) {
   if (s->columnsBound) return true;
   for (size_t c = 0; c < s->columns.size(); ++c) {
     MRGCOLSTR& col = s->columns[c];
@@ -215,7 +223,7 @@ bool Bind(ODBCSRCSTR* s) {
     col.indicator = SQL_NULL_DATA;
     if (!SQL_SUCCEEDED(g_api.BindCol(s->statement, SQLUSMALLINT(c + 1), SQL_C_WCHAR, col.buffer.data(),
                                      SQLLEN((col.buffer.size() - 1) * sizeof(char16_t)), &col.indicator))) {
-      CollectDiagnostics(SQL_HANDLE_STMT, s->statement);
+      mrgOdbcCollectDiagnostics(SQL_HANDLE_STMT, s->statement);
       g_api.FreeStmt(s->statement, SQL_UNBIND);
       return false;
     }
@@ -224,20 +232,20 @@ bool Bind(ODBCSRCSTR* s) {
   return true;
 }
 
-bool Fetch(MERGESRCSTR* source, ODBCSRCSTR* s);
+bool mrgOdbcFetch(MERGESRCSTR* source, ODBCSRCSTR* s);
 
 // Describes the result's columns; with names row r >= 1 their names become
 // that row's values.
-bool Describe(MERGESRCSTR* source, ODBCSRCSTR* s, int32_t r) {
+bool mrgOdbcDescribe(MERGESRCSTR* source, ODBCSRCSTR* s, int32_t r) {
   if (s->described && (r < 0 || r == s->namesRow)) return true;
   if (r < 0) r = 0;
-  CloseCursor(s);
+  mrgOdbcCloseCursor(s);
   s->columns.clear();
   s->described = false;
-  if (!Execute(s)) return false;
+  if (!mrgOdbcExecute(s)) return false;
   SQLSMALLINT n = 0;
   if (!SQL_SUCCEEDED(g_api.NumResultCols(s->statement, &n)) || n < 0) {
-    CollectDiagnostics(SQL_HANDLE_STMT, s->statement);
+    mrgOdbcCollectDiagnostics(SQL_HANDLE_STMT, s->statement);
     return false;
   }
   s->columns.resize(size_t(n));
@@ -260,7 +268,7 @@ bool Describe(MERGESRCSTR* source, ODBCSRCSTR* s, int32_t r) {
   source->fieldCount = n;
   if (r >= 1) {
     int32_t row = 0;
-    while (row < r && Fetch(source, s)) ++row;
+    while (row < r && mrgOdbcFetch(source, s)) ++row;
     for (MRGCOLSTR& col : s->columns) {
       col.name = row == r && col.indicator != SQL_NULL_DATA ? std::u16string(col.buffer.data()) : std::u16string();
       col.named = true;
@@ -270,21 +278,21 @@ bool Describe(MERGESRCSTR* source, ODBCSRCSTR* s, int32_t r) {
   return true;
 }
 
-bool Fetch(MERGESRCSTR* source, ODBCSRCSTR* s) {
-  if (!Describe(source, s, -1)) return false;
-  if (!s->cursorOpen && !Execute(s)) return false;
-  if (!Bind(s)) return false;
+bool mrgOdbcFetch(MERGESRCSTR* source, ODBCSRCSTR* s) {
+  if (!mrgOdbcDescribe(source, s, -1)) return false;
+  if (!s->cursorOpen && !mrgOdbcExecute(s)) return false;
+  if (!mrgOdbcBind(s)) return false;
   const SQLRETURN r = g_api.Fetch(s->statement);
   if (SQL_SUCCEEDED(r)) {
     ++s->rowsFetched;
     return true;
   }
-  if (r != SQL_NO_DATA) CollectDiagnostics(SQL_HANDLE_STMT, s->statement);
+  if (r != SQL_NO_DATA) mrgOdbcCollectDiagnostics(SQL_HANDLE_STMT, s->statement);
   return false;
 }
 
-MRGCOLSTR* Column(MERGESRCSTR* source, ODBCSRCSTR* s, MRGFIELD field) {
-  if (!Describe(source, s, -1)) return nullptr;
+MRGCOLSTR* mrgOdbcColumn(MERGESRCSTR* source, ODBCSRCSTR* s, MRGFIELD field) {
+  if (!mrgOdbcDescribe(source, s, -1)) return nullptr;
   if (field.name) {
     for (MRGCOLSTR& c : s->columns)
       if (c.named && c.name == field.name) return &c;
@@ -294,10 +302,10 @@ MRGCOLSTR* Column(MERGESRCSTR* source, ODBCSRCSTR* s, MRGFIELD field) {
 }
 
 // The tables of the connection, for the table chooser.
-std::vector<std::u16string> ListTables(ODBCSRCSTR* s) {
+std::vector<std::u16string> mrgOdbcListTables(ODBCSRCSTR* s) {
   std::vector<std::u16string> names;
   if (!SQL_SUCCEEDED(g_api.TablesW(s->statement, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0))) {
-    CollectDiagnostics(SQL_HANDLE_STMT, s->statement);
+    mrgOdbcCollectDiagnostics(SQL_HANDLE_STMT, s->statement);
     return names;
   }
   std::vector<char16_t> name(1024 + 1, 0);
@@ -308,11 +316,11 @@ std::vector<std::u16string> ListTables(ODBCSRCSTR* s) {
     while (SQL_SUCCEEDED(r = g_api.Fetch(s->statement)))
       names.push_back(indicator == SQL_NULL_DATA ? std::u16string() : std::u16string(name.data()));
     if (r != SQL_NO_DATA) {
-      CollectDiagnostics(SQL_HANDLE_STMT, s->statement);
+      mrgOdbcCollectDiagnostics(SQL_HANDLE_STMT, s->statement);
       names.clear();
     }
   } else {
-    CollectDiagnostics(SQL_HANDLE_STMT, s->statement);
+    mrgOdbcCollectDiagnostics(SQL_HANDLE_STMT, s->statement);
   }
   g_api.CloseCursor(s->statement);
   g_api.FreeStmt(s->statement, SQL_UNBIND);
@@ -320,8 +328,8 @@ std::vector<std::u16string> ListTables(ODBCSRCSTR* s) {
 }
 
 // Asks for a table (dialog 30025); the statement that selects it, or empty.
-std::u16string ChooseTable(HWND owner, ODBCSRCSTR* s) {
-  const std::vector<std::u16string> names = ListTables(s);
+std::u16string mrgOdbcChooseTable(HWND owner, ODBCSRCSTR* s) {
+  const std::vector<std::u16string> names = mrgOdbcListTables(s);
   if (names.empty()) return std::u16string();
   std::vector<const char16_t*> entries;
   for (const std::u16string& n : names) entries.push_back(n.c_str());
@@ -345,7 +353,7 @@ std::u16string ChooseTable(HWND owner, ODBCSRCSTR* s) {
 void FreeState(ODBCSRCSTR* s) {
   if (!s) return;
   if (s->statement != SQL_NULL_HSTMT) {
-    CloseCursor(s);
+    mrgOdbcCloseCursor(s);
     g_api.FreeHandle(SQL_HANDLE_STMT, s->statement);
   }
   if (s->connected) g_api.Disconnect(s->connection);
@@ -363,11 +371,11 @@ void mrgOdbcShutdown() {
   g_wanted = false;
 }
 
-GXCSTR mrgOdbcLastError() { return g_error.empty() ? nullptr : g_error.c_str(); }
+GXCSTR mrgGetOdbcErrorText() { return g_error.empty() ? nullptr : g_error.c_str(); }
 
 int32_t mrgOdbcConnect(MERGESRCSTR* source, int32_t driver) {
   if (!source || !mrgIsOdbcDriver(driver)) return 0;
-  g_error.clear();
+  mrgOdbcClearError();
   if (!Environment()) {
     g_error = u"The ODBC driver manager is not available.";
     return 0;
@@ -387,20 +395,21 @@ int32_t mrgOdbcConnect(MERGESRCSTR* source, int32_t driver) {
   SQLSMALLINT completedLength = 0;
   const SQLUSMALLINT prompt = connection.empty() || driver == MRG_DRIVER_ODBC_PROMPT ? SQL_DRIVER_PROMPT
                                                                                       : SQL_DRIVER_NOPROMPT;
-  auto connect = [&](SQLUSMALLINT mode) {
-    return g_api.DriverConnectW(s->connection, nullptr, W(connection.c_str()), SQL_NTS, W(completed.data()),
+  auto connect = [&](const std::u16string& text, SQLUSMALLINT mode) {
+    return g_api.DriverConnectW(s->connection, nullptr, W(text.c_str()), SQL_NTS, W(completed.data()),
                                 SQLSMALLINT(completed.size() - 1), &completedLength, mode);
   };
-  SQLRETURN r = connect(prompt);
+  SQLRETURN r = connect(connection, prompt);
   // Prompts need a window the driver manager can use; one that refuses to
-  // prompt connects with what the user gave (an empty string names the
-  // default data source) without asking.
+  // prompt connects with what the user gave without asking. Nothing given
+  // names the default data source, which the driver manager knows as the
+  // data source "DEFAULT" (an empty string it refuses as naming none).
   if (!SQL_SUCCEEDED(r) && r != SQL_NO_DATA && prompt == SQL_DRIVER_PROMPT &&
       PromptRefused(SQL_HANDLE_DBC, s->connection)) {
     kvos::Trace("odbc: the driver manager cannot prompt; connecting without a prompt");
-    r = connect(SQL_DRIVER_NOPROMPT);
+    r = connect(connection.empty() ? std::u16string(u"DSN=DEFAULT") : connection, SQL_DRIVER_NOPROMPT);
     if (!SQL_SUCCEEDED(r)) {
-      CollectDiagnostics(SQL_HANDLE_DBC, s->connection);
+      mrgOdbcCollectDiagnostics(SQL_HANDLE_DBC, s->connection);
       std::fprintf(stderr,
                    "ODBC connection failed: the driver manager cannot show its prompt here, and %s: %s\n",
                    connection.empty() ? "the default data source does not connect"
@@ -408,7 +417,7 @@ int32_t mrgOdbcConnect(MERGESRCSTR* source, int32_t driver) {
                    kvos::ToUtf8(g_error).c_str());
     }
   } else if (!SQL_SUCCEEDED(r)) {
-    CollectDiagnostics(SQL_HANDLE_DBC, s->connection);
+    mrgOdbcCollectDiagnostics(SQL_HANDLE_DBC, s->connection);
   }
   if (!SQL_SUCCEEDED(r)) {
     FreeState(s);
@@ -418,11 +427,11 @@ int32_t mrgOdbcConnect(MERGESRCSTR* source, int32_t driver) {
   if (connection.empty()) connection = completed.data();
   if (!SQL_SUCCEEDED(g_api.AllocHandle(SQL_HANDLE_STMT, s->connection, &s->statement))) {
     s->statement = SQL_NULL_HSTMT;
-    CollectDiagnostics(SQL_HANDLE_DBC, s->connection);
+    mrgOdbcCollectDiagnostics(SQL_HANDLE_DBC, s->connection);
     FreeState(s);
     return 0;
   }
-  s->statementText = statementPart && driver != MRG_DRIVER_ODBC_PROMPT ? statementPart : ChooseTable(source->owner, s);
+  s->statementText = statementPart && driver != MRG_DRIVER_ODBC_PROMPT ? statementPart : mrgOdbcChooseTable(source->owner, s);
   if (s->statementText.empty()) {
     FreeState(s);
     return 0;
@@ -436,7 +445,7 @@ int32_t mrgOdbcConnect(MERGESRCSTR* source, int32_t driver) {
   }
   source->driver = int16_t(driver == MRG_DRIVER_ODBC_PROMPT ? MRG_DRIVER_ODBC : driver);
   source->driverState = s;
-  if (!Execute(s)) {
+  if (!mrgOdbcExecute(s)) {
     source->driverState = nullptr;
     FreeState(s);
     return 0;
@@ -454,14 +463,14 @@ void mrgOdbcDisconnect(MERGESRCSTR* source) {
 int32_t mrgOdbcFirst(MERGESRCSTR* source) {
   ODBCSRCSTR* s = State(source);
   if (!s) return 0;
-  g_error.clear();
-  if ((s->rowsFetched > 0 || !s->cursorOpen) && !Execute(s)) return 0;
-  if (!Fetch(source, s)) return 0;
+  mrgOdbcClearError();
+  if ((s->rowsFetched > 0 || !s->cursorOpen) && !mrgOdbcExecute(s)) return 0;
+  if (!mrgOdbcFetch(source, s)) return 0;
   const int32_t k = mrgFirstSelected(source);
   if (k < 1) return 0;
   source->currentRecord = 1;
   while (source->currentRecord < k) {
-    if (!Fetch(source, s)) return 0;
+    if (!mrgOdbcFetch(source, s)) return 0;
     ++source->currentRecord;
   }
   return 1;
@@ -474,11 +483,11 @@ int32_t mrgOdbcNext(MERGESRCSTR* source) {
   if (k < 0) return 0;
   if (k <= source->currentRecord) {
     // Forward only: an earlier record is reached from the start again.
-    if (!Execute(s)) return 0;
+    if (!mrgOdbcExecute(s)) return 0;
     source->currentRecord = 0;
   }
   while (source->currentRecord < k) {
-    if (!Fetch(source, s)) return 0;
+    if (!mrgOdbcFetch(source, s)) return 0;
     ++source->currentRecord;
   }
   return 1;
@@ -488,11 +497,11 @@ int32_t mrgOdbcFieldText(MERGESRCSTR* source, MRGFIELD field, GXSTR buffer, int3
   if (buffer && size > 0) buffer[0] = 0;
   ODBCSRCSTR* s = State(source);
   if (!s) return 0;
-  g_error.clear();
-  if (!s->cursorOpen && !Execute(s)) return 0;
-  MRGCOLSTR* col = Column(source, s, field);
+  mrgOdbcClearError();
+  if (!s->cursorOpen && !mrgOdbcExecute(s)) return 0;
+  MRGCOLSTR* col = mrgOdbcColumn(source, s, field);
   if (!col) return 0;
-  if (s->rowsFetched == 0 && !Fetch(source, s)) return 0;
+  if (s->rowsFetched == 0 && !mrgOdbcFetch(source, s)) return 0;
   if (col->indicator == SQL_NULL_DATA || col->buffer.empty()) return 0;
   const std::u16string_view value(col->buffer.data());
   if (buffer && size > 0) {
@@ -511,7 +520,7 @@ int32_t mrgOdbcFieldLength(MERGESRCSTR* source, MRGFIELD field) {
 
 int32_t mrgOdbcFieldWidth(MERGESRCSTR* source, MRGFIELD field) {
   ODBCSRCSTR* s = State(source);
-  MRGCOLSTR* col = s ? Column(source, s, field) : nullptr;
+  MRGCOLSTR* col = s ? mrgOdbcColumn(source, s, field) : nullptr;
   if (!col) return 0;
   return col->size > 0 ? col->size : 32;
 }
@@ -519,8 +528,8 @@ int32_t mrgOdbcFieldWidth(MERGESRCSTR* source, MRGFIELD field) {
 void mrgOdbcEnumFields(MERGESRCSTR* source, MRGENUMPROC callback, void* context, int32_t record) {
   ODBCSRCSTR* s = State(source);
   if (!s || !callback) return;
-  g_error.clear();
-  if (!Describe(source, s, record < 0 ? 0 : record)) return;
+  mrgOdbcClearError();
+  if (!mrgOdbcDescribe(source, s, record < 0 ? 0 : record)) return;
   for (size_t c = 0; c < s->columns.size(); ++c)
     if (!callback(context, int32_t(c), s->columns[c].name.c_str())) break;
 }
@@ -528,14 +537,14 @@ void mrgOdbcEnumFields(MERGESRCSTR* source, MRGENUMPROC callback, void* context,
 int32_t mrgOdbcCountRows(MERGESRCSTR* source) {
   ODBCSRCSTR* s = State(source);
   if (!s) return source ? source->recordCount : 0;
-  g_error.clear();
-  if ((!s->cursorOpen || s->columnsBound || s->rowsFetched) && !Execute(s)) return source->recordCount;
+  mrgOdbcClearError();
+  if ((!s->cursorOpen || s->columnsBound || s->rowsFetched) && !mrgOdbcExecute(s)) return source->recordCount;
   // Counted without buffers: the columns are bound only by the next fetch.
   int32_t n = 0;
   SQLRETURN r;
   while (SQL_SUCCEEDED(r = g_api.Fetch(s->statement))) ++n;
-  if (r != SQL_NO_DATA) CollectDiagnostics(SQL_HANDLE_STMT, s->statement);
-  CloseCursor(s);
+  if (r != SQL_NO_DATA) mrgOdbcCollectDiagnostics(SQL_HANDLE_STMT, s->statement);
+  mrgOdbcCloseCursor(s);
   source->recordCount = n;
   return n;
 }
@@ -652,6 +661,11 @@ ODBCDRIVERSTR* mrgOdbcDriverList(int32_t* count) {
       return nullptr;
     }
   }
-  if (count) *count = int32_t(entries.size());
+  int32_t kept = 0, paired = 0, dropped = 0;
+  const char16_t* const* keep = gxLoadStringArray(dataResourceModule(), MRG_ODBC_KEPT_DRIVERS, &kept);
+  const char16_t* const* pairs = gxLoadStringArray(dataResourceModule(), MRG_ODBC_PAIRED_DRIVERS, &paired);
+  const char16_t* const* drop = gxLoadStringArray(dataResourceModule(), MRG_ODBC_DROPPED_DRIVERS, &dropped);
+  const int32_t n = mrgOdbcFilterDrivers(list, int32_t(entries.size()), keep, kept, pairs, paired, drop, dropped);
+  if (count) *count = n;
   return list;
 }

@@ -51,6 +51,48 @@ void mrgOdbcFreeDriverList(ODBCDRIVERSTR* list, int32_t count) {
   vmFree(list);
 }
 
+namespace {
+
+bool Listed(GXCSTR name, const GXCSTR* names, int32_t count) {
+  for (int32_t i = 0; name && names && i < count; ++i)
+    if (names[i] && SameNoCase(name, names[i])) return true;
+  return false;
+}
+
+int32_t Find(const ODBCDRIVERSTR* list, int32_t count, GXCSTR name) {
+  for (int32_t i = 1; name && i < count; ++i)
+    if (list[i].driverName && SameNoCase(list[i].driverName, name)) return i;
+  return -1;
+}
+
+// Entry i leaves the list; the entries after it move up.
+void Remove(ODBCDRIVERSTR* list, int32_t* count, int32_t i) {
+  vmFree(list[i].displayName);
+  vmFree(list[i].driverName);
+  for (int32_t k = i + 1; k < *count; ++k) list[k - 1] = list[k];
+  --*count;
+  list[*count] = ODBCDRIVERSTR{};
+}
+
+}  // namespace
+
+int32_t mrgOdbcFilterDrivers(ODBCDRIVERSTR* list, int32_t count, const GXCSTR* keep, int32_t keepCount,
+                             const GXCSTR* pairs, int32_t pairCount, const GXCSTR* drop, int32_t dropCount) {
+  if (!list || count <= 0) return 0;
+  if (keep)
+    for (int32_t i = count - 1; i >= 1; --i)
+      if (!Listed(list[i].driverName, keep, keepCount)) Remove(list, &count, i);
+  for (int32_t p = 0; pairs && p + 1 < pairCount; p += 2) {
+    if (Find(list, count, pairs[p]) < 0) continue;
+    const int32_t second = Find(list, count, pairs[p + 1]);
+    if (second > 0) Remove(list, &count, second);
+  }
+  if (drop)
+    for (int32_t i = count - 1; i >= 1; --i)
+      if (Listed(list[i].driverName, drop, dropCount)) Remove(list, &count, i);
+  return count;
+}
+
 GXSTR mrgOdbcBuildSource(GXPOOL* pool, GXCSTR driverName, int32_t fileUsage, GXCSTR path, GXCSTR user,
                          GXCSTR password) {
   if (!driverName || !driverName[0]) return mrgJoinSourceText(pool, nullptr, nullptr);

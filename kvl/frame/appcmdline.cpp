@@ -21,6 +21,7 @@
 #include "appentry.h"
 #include "appframe.h"
 #include "data/merge.h"
+#include "data/odbc.h"
 #include "data/plfile.h"
 #include "doc/document.h"
 #include "gxmemman/path.h"
@@ -1131,6 +1132,8 @@ int32_t appRunCommandLinePrint(HINSTANCE instance, HINSTANCE /*previous*/, int32
   if (g_printRunStarted && initialise) return 1;
   g_printRunStarted = true;
   g_printItemsFailed = 0;
+  // Documents printed from the command line read their ODBC sources too.
+  mrgOdbcInit();
   // The printer current before the run (empty: the system default) is the
   // current one again afterwards, whatever the items chose.
   // The default is not looked up for that: a run that prints only to the

@@ -124,7 +124,10 @@ int32_t ChooseMergeRecords(PRINTJOBSTR* job, std::string* why) {
     // Asked for explicitly, a merge that cannot happen is not replaced by
     // a print of the field names.
     if (!asked) return 0;
-    *why = "the merge source \"" + kvos::ToUtf8(d->mergeSourceName) + "\" cannot be opened";
+    // A connection string may hold a password: an ODBC source is not named.
+    *why = mrgIsOdbcDriver(d->mergeDriver)
+               ? std::string("the merge source of the ODBC connection cannot be opened")
+               : "the merge source \"" + kvos::ToUtf8(d->mergeSourceName) + "\" cannot be opened";
     return -1;
   }
   // Merge fields need the source's field list; a document opened for

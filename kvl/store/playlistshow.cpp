@@ -170,8 +170,8 @@ bool ReplaceUnits(PARAGRAPHSTR* p, uint32_t at, uint32_t units, const U16& text)
 // Fills the playlist fields of the paragraph from offset start on (row -1:
 // the header pass). *end receives the offset after the last value, *any
 // whether something was replaced. False when memory runs out.
-bool ApplyValuesToParagraph(PARAGRAPHSTR* p, uint32_t start, PLSECTIONSTR* sections, int32_t count, int32_t row,
-                            uint32_t* end, bool* any) {
+bool plApplyValuesToParagraph(PARAGRAPHSTR* p, uint32_t start, PLSECTIONSTR* sections, int32_t count, int32_t row,
+                              uint32_t* end, bool* any) {
   if (any) *any = false;
   if (end) *end = start;
   if (!p || !p->text) return true;
@@ -221,18 +221,18 @@ bool ChainResolves(PARAGRAPHSTR* chain, PLSECTIONSTR* sections, int32_t count) {
 
 // Repeats the paragraph once per table row, the copies joined by line
 // breaks, as long as it stays below kRepeatLimit units.
-bool RepeatInParagraph(PARAGRAPHSTR* p, int32_t n, PLSECTIONSTR* sections, int32_t count) {
+bool plRepeatInParagraph(PARAGRAPHSTR* p, int32_t n, PLSECTIONSTR* sections, int32_t count) {
   if (n <= 0) return docSetParaLength(p, 0) != 0;
   const U16 code(p->text, p->length);
   uint32_t end = 0;
-  if (!ApplyValuesToParagraph(p, 0, sections, count, 0, &end, nullptr)) return false;
+  if (!plApplyValuesToParagraph(p, 0, sections, count, 0, &end, nullptr)) return false;
   for (int32_t r = 1; r < n; ++r) {
     if (uint64_t(p->length) + 1 + code.size() >= kRepeatLimit) break;
     const uint32_t at = p->length;
     if (!ReplaceUnits(p, at, 0, U16(1, kGap) + code)) return false;
     uint32_t rowEnd = at + 1;
     bool any = false;
-    if (!ApplyValuesToParagraph(p, at + 1, sections, count, r, &rowEnd, &any)) return false;
+    if (!plApplyValuesToParagraph(p, at + 1, sections, count, r, &rowEnd, &any)) return false;
     if (any) end = rowEnd;
   }
   // The paragraph ends after the last value written.
@@ -267,9 +267,9 @@ PARAGRAPHSTR* CopyBlock(DOCUMENTSTR* d, PARAGRAPHSTR* first, PARAGRAPHSTR* last,
 // the first to the last paragraph with a row field is repeated once per
 // row (or the first such paragraph repeats inside itself when its field
 // asks for it).
-bool ApplyToChain(DOCUMENTSTR* d, PARAGRAPHSTR* chain, PLSECTIONSTR* sections, int32_t count) {
+bool plApplyValuesToChain(DOCUMENTSTR* d, PARAGRAPHSTR* chain, PLSECTIONSTR* sections, int32_t count) {
   for (PARAGRAPHSTR* p = chain; p; p = p->next)
-    if (!ApplyValuesToParagraph(p, 0, sections, count, -1, nullptr, nullptr)) return false;
+    if (!plApplyValuesToParagraph(p, 0, sections, count, -1, nullptr, nullptr)) return false;
   PARAGRAPHSTR *first = nullptr, *last = nullptr;
   int32_t options = 0;
   for (PARAGRAPHSTR* p = chain; p; p = p->next) {
@@ -284,7 +284,7 @@ bool ApplyToChain(DOCUMENTSTR* d, PARAGRAPHSTR* chain, PLSECTIONSTR* sections, i
   if (!first) return true;
   PLSECTIONSTR* table = plFirstNonEmptySection(sections, count);
   const int32_t n = table ? table->rowCount : 0;
-  if (options & 3) return RepeatInParagraph(first, n, sections, count);
+  if (options & 3) return plRepeatInParagraph(first, n, sections, count);
   if (n <= 0) {
     for (PARAGRAPHSTR* p = first;; p = p->next) {
       if (!docSetParaLength(p, 0)) return false;
@@ -303,7 +303,7 @@ bool ApplyToChain(DOCUMENTSTR* d, PARAGRAPHSTR* chain, PLSECTIONSTR* sections, i
       copy->previous = last;
     }
     for (PARAGRAPHSTR* p = first;; p = p->next) {
-      if (!ApplyValuesToParagraph(p, 0, sections, count, i, nullptr, nullptr)) return false;
+      if (!plApplyValuesToParagraph(p, 0, sections, count, i, nullptr, nullptr)) return false;
       if (p == last) break;
     }
     first = copy;
@@ -314,7 +314,7 @@ bool ApplyToChain(DOCUMENTSTR* d, PARAGRAPHSTR* chain, PLSECTIONSTR* sections, i
 
 // Writes "{name}" into every playlist field's display text, for the names
 // of the playlist's kind, where the name fits.
-void RefreshFieldNames(DOCUMENTSTR* d, PARAGRAPHSTR* chain, int32_t kind) {
+void plRefreshFieldNames(DOCUMENTSTR* d, PARAGRAPHSTR* chain, int32_t kind) {
   int32_t n = 0;
   const GXCSTR* names = plFieldNames(d, &n, kind);
   for (PARAGRAPHSTR* p = chain; p; p = p->next) {
@@ -341,7 +341,7 @@ void RefreshFieldNames(DOCUMENTSTR* d, PARAGRAPHSTR* chain, int32_t kind) {
 // its place: a paragraph format that every paragraph of the old chain
 // shares goes to every paragraph of the new one, and the section start of
 // the old first paragraph to the new first paragraph.
-bool CarryFormats(DOCUMENTSTR* d, PARAGRAPHSTR* from, PARAGRAPHSTR* to) {
+bool plCarryFormats(DOCUMENTSTR* d, PARAGRAPHSTR* from, PARAGRAPHSTR* to) {
   if (!from || !to) return true;
   bool same = true;
   for (PARAGRAPHSTR* p = from->next; p && same; p = p->next) same = p->paraFormat == from->paraFormat;
@@ -475,7 +475,7 @@ void ReleaseGrid(DOCUMENTSTR* d, TABLEGRIDSTR* g, int32_t depth = 0) {
   }
 }
 
-void AfterTextChange(VIEWSTR* view, TEXTSTORESTR* store) {
+void plAfterTextChange(VIEWSTR* view, TEXTSTORESTR* store) {
   if (!store) return;
   DOCUMENTSTR* d = store->document;
   ResetStoreLayout(store);
@@ -535,7 +535,7 @@ bool FillRow(TABLEGRIDSTR* g, int32_t r, PLSECTIONSTR* sections, int32_t count, 
     if ((cell.flags & TCF_KIND) != TCF_STORE || !cell.content) continue;
     auto* s = static_cast<TEXTSTORESTR*>(cell.content);
     for (PARAGRAPHSTR* p = s->first; p; p = p->next)
-      if (!ApplyValuesToParagraph(p, 0, sections, count, row, nullptr, nullptr)) return false;
+      if (!plApplyValuesToParagraph(p, 0, sections, count, row, nullptr, nullptr)) return false;
     ResetStoreLayout(s);
   }
   return true;
@@ -544,8 +544,8 @@ bool FillRow(TABLEGRIDSTR* g, int32_t r, PLSECTIONSTR* sections, int32_t count, 
 // Header values into every cell; then the first row with a row field is
 // repeated once per playlist row (its copies inserted below it), copy k
 // filled with row k; with no rows its cells are emptied.
-bool ExpandTableRows(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* table, TABLEGRIDSTR* g, PLSECTIONSTR* sections,
-                     int32_t count) {
+bool plExpandTableRows(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* table, TABLEGRIDSTR* g, PLSECTIONSTR* sections,
+                       int32_t count) {
   if (!g || !g->rowArray) return true;
   for (int32_t r = 0; r < g->rows; ++r)
     if (!FillRow(g, r, sections, count, -1)) return false;
@@ -801,7 +801,7 @@ int32_t plApplyPlaylistToTextFrame(VIEWSTR* view, TEXTSTORESTR* store, PARAGRAPH
         if (v->editStore == store) txtActivateStore(store, v);
     }
     PlayEntry(record, e, holder, saved);
-    AfterTextChange(view, store);
+    plAfterTextChange(view, store);
     return 1;
   }
   if (!showCodes) {
@@ -822,7 +822,7 @@ int32_t plApplyPlaylistToTextFrame(VIEWSTR* view, TEXTSTORESTR* store, PARAGRAPH
     } else {
       PARAGRAPHSTR* copy = docCopyParagraphChain(d, d, *saved, nullptr, nullptr, kShare);
       if (!copy) return 0;
-      if (!CarryFormats(d, *holder, copy) ||
+      if (!plCarryFormats(d, *holder, copy) ||
           (record && !AddEntry(record, PLE_CHAIN, PLE_AGAIN, holder, *holder))) {
         docFreeUndoChain(d, copy);
         return 0;
@@ -830,19 +830,19 @@ int32_t plApplyPlaylistToTextFrame(VIEWSTR* view, TEXTSTORESTR* store, PARAGRAPH
       if (!record) docFreeUndoChain(d, *holder);
       *holder = copy;
     }
-    const bool ok = ApplyToChain(d, *holder, sections, count);
-    AfterTextChange(view, store);
+    const bool ok = plApplyValuesToChain(d, *holder, sections, count);
+    plAfterTextChange(view, store);
     return ok ? 1 : 0;
   }
   if (!*saved) return 1;
-  if (!CarryFormats(d, *holder, *saved)) return 0;
+  if (!plCarryFormats(d, *holder, *saved)) return 0;
   OBJECTSTR* owner = store && (store->flags & TS_KIND) == TS_KIND_FRAME ? static_cast<OBJECTSTR*>(store->owner) : nullptr;
-  RefreshFieldNames(d, *saved, owner ? plObjectPlaylistKindIn(d, owner, 0) : -1);
+  plRefreshFieldNames(d, *saved, owner ? plObjectPlaylistKindIn(d, owner, 0) : -1);
   if (record && !AddEntry(record, PLE_CHAIN, PLE_CODES, holder, *holder)) return 0;
   if (!record) docFreeUndoChain(d, *holder);
   *holder = *saved;
   *saved = nullptr;
-  AfterTextChange(view, store);
+  plAfterTextChange(view, store);
   return 1;
 }
 
@@ -876,7 +876,7 @@ int32_t plApplyPlaylistToTable(VIEWSTR* view, OBJECTSTR* object, PLSECTIONSTR* s
     else if (!record)
       txtFreeTableGrid(t->grid);
     t->grid = copy;
-    const bool ok = ExpandTableRows(d, view, object, t->grid, sections, count);
+    const bool ok = plExpandTableRows(d, view, object, t->grid, sections, count);
     d->showPlaylistValues = 1;
     AfterTableChange(view, object);
     return ok ? 1 : 0;
@@ -1095,6 +1095,22 @@ LABELDESIGNSTR* RecordedRow(DOCUMENTSTR* d, const PLEDITSTR* r) {
   return &b.rows[r->design];
 }
 
+// Calls f with the row of the recorded design on every other block of the
+// recorded layout, and the record's slot for that block.
+template <typename F>
+void ForLinkedRows(DOCUMENTSTR* d, PLEDITSTR* r, F f) {
+  LAYOUTSETSTR* set = d ? d->layoutSet : nullptr;
+  if (!set || r->layout < 0 || r->layout >= set->layoutCount || r->layout >= LAYOUTSET_MAX_LAYOUTS ||
+      !set->blocks[r->layout] || r->design < 0)
+    return;
+  static_assert(kPlLinkedBlocks == LAYOUT_MAX_BLOCKS);
+  for (int32_t b = 0; b < LAYOUT_MAX_BLOCKS; ++b) {
+    BLOCKSTR& block = set->blocks[r->layout][b];
+    if (b == r->block || !block.rows || r->design >= block.designCount) continue;
+    f(block.rows[r->design], r->linked[b]);
+  }
+}
+
 }  // namespace
 
 PLEDITSTR* plAllocStoreRecord(VIEWSTR* view) {
@@ -1138,6 +1154,12 @@ int32_t plStoreDocumentPlaylist(VIEWSTR* view, PLAYLISTSTR* playlist, int32_t in
       std::copy(std::begin(row->columnSets), std::end(row->columnSets), std::begin(r->previousColumns));
       r->previousKind = row->playlistKindApplied;
     }
+    ForLinkedRows(d, r, [](LABELDESIGNSTR& row, PLEDITSTR::LinkedRow& kept) {
+      kept.kept = 1;
+      kept.playlist = row.playlist;
+      std::copy(std::begin(row.columnSets), std::end(row.columnSets), std::begin(kept.columns));
+      kept.kind = row.playlistKindApplied;
+    });
   }
   PLAYLISTSTR incoming{};
   if (copy) {
@@ -1192,4 +1214,10 @@ void plUndoStore(VIEWSTR*, PLEDITSTR* r) {
   r->previousChanged = bit;
   std::swap_ranges(std::begin(row->columnSets), std::end(row->columnSets), std::begin(r->previousColumns));
   std::swap(row->playlistKindApplied, r->previousKind);
+  ForLinkedRows(d, r, [](LABELDESIGNSTR& linked, PLEDITSTR::LinkedRow& kept) {
+    if (!kept.kept) return;
+    std::swap(linked.playlist, kept.playlist);
+    std::swap_ranges(std::begin(linked.columnSets), std::end(linked.columnSets), std::begin(kept.columns));
+    std::swap(linked.playlistKindApplied, kept.kind);
+  });
 }

@@ -49,6 +49,10 @@ struct PLEDITENTRY {
 // it redoes).
 enum : int32_t { PLEDIT_NEW = 0, PLEDIT_APPLIED = 1, PLEDIT_UNDONE = 2 };
 
+// Blocks of a layout whose design rows a stored playlist's undo covers
+// (the layout set's block limit).
+enum : int32_t { kPlLinkedBlocks = 25 };
+
 // The edit record. Its head is the head of every undo record of the
 // document store (UNDOSTR: document, view, sealed, marks), so that the
 // undo store can hold, seal, clear and free it like its own.
@@ -73,6 +77,16 @@ struct PLEDITSTR {
   uint16_t previousChanged; // that row's playlist-changed bit to exchange
   int32_t previousColumns[3];  // that row's playlist columns per kind to exchange
   int32_t previousKind;        // and the kind they were last applied for
+  // The rows of the same design on the layout's other blocks: linked
+  // blocks are bound to the same playlist and follow its kind, so their
+  // playlist index, columns and applied kind are exchanged too (kept 1 for
+  // a block with that row).
+  struct LinkedRow {
+    int32_t kept;
+    int32_t playlist;
+    int32_t columns[3];
+    int32_t kind;
+  } linked[kPlLinkedBlocks];
 };
 
 // A zeroed block of size bytes whose first two fields are the view's

@@ -9,6 +9,8 @@
 
 #include "../../importers/tests/mediafiles.h"
 #include "data/mmbind.h"
+#include "designs/designs.h"
+#include "doc/newdocreq.h"
 #include "doc/objects.h"
 #include "doc/objtypes.h"
 #include "doc/pages.h"
@@ -19,6 +21,8 @@
 #include "store/fmtrecords.h"
 #include "store/frameattrs.h"
 #include "store/tests/playlistdoc.h"
+#include "windows/docio.h"
+#include "windows/docwindow.h"
 #include "windows/tests/shellboard.h"
 
 namespace {
@@ -122,5 +126,56 @@ TEST_F(PlaylistEditJourney, AnImportUndoneSavesTheBytesOfBeforeAndRedoneThoseOfT
   SendMessage(board_.window, WM_COMMAND, 336, 0);
   ASSERT_NE(FieldFrame(v), nullptr);
   EXPECT_EQ(Read(FieldFrame(v)->store->first), imported);
+  EXPECT_TRUE(SaveLaidOut(v, "redone.kvd") == afterImport) << "the redone project saves other bytes";
+}
+
+// The same on linked blocks: a new project on a stock of two blocks, their
+// designs linked. The design's row on the other block follows the
+// playlist's kind and takes its columns; the undo gives it back its own,
+// and the project saves the bytes of before.
+TEST_F(PlaylistEditJourney, AnImportUndoneGivesLinkedBlocksBackTheirColumns) {
+  ASSERT_TRUE(kvtest::OpenShellBoard(dir_ + "/codes.kvd", u"KVPLAYLISTEDITJOURNEY", &board_));
+  NEWDOCREQSTR request{};
+  request.layoutCount = 1;
+  gxCopyString(request.layouts[0].stockReference, u"#2001,0", NEWDOC_REF_CHARS);
+  HWND made = winNewDocWindow(nullptr, nullptr, &request, 0);
+  ASSERT_TRUE(made);
+  VIEWSTR* fresh = winGetDocWin(made)->view;
+  ASSERT_EQ(stkBlockCount(fresh->document->layoutSet, 0), 2);
+  fresh->document->layoutSet->linked = 1;
+  std::u16string name = kvos::ToUtf16(dir_ + "/linked.kvd");
+  name.resize(GX_MAX_PATH);
+  ASSERT_EQ(winSaveDocument(fresh, HWND(), name.data(), 0, 1), 1);
+  SendMessage(made, WM_CLOSE, 0, 0);
+  kvtest::CloseShellBoard(&board_);
+
+  ASSERT_TRUE(kvtest::OpenShellBoard(dir_ + "/linked.kvd", u"KVPLAYLISTEDITJOURNEY", &board_));
+  VIEWSTR* v = board_.view;
+  LAYOUTSETSTR* set = v->document->layoutSet;
+  ASSERT_EQ(mfBlocksLinked(set), 1);
+  // The other block's row last showed no kind and keeps no columns.
+  BLOCKSTR& other = set->blocks[0][1];
+  ASSERT_GT(other.designCount, 0);
+  LABELDESIGNSTR& row = other.rows[0];
+  row.playlistKindApplied = -1;
+  for (int32_t& c : row.columnSets) c = 0;
+  const std::string before = SaveLaidOut(v, "before.kvd");
+  ASSERT_FALSE(before.empty());
+
+  ASSERT_TRUE(mediafiles::Write(dir_ + "/pier.mp3", mediafiles::Song("Pier Song", "Coast Band", "Tides", 383)));
+  ASSERT_TRUE(kvtest::WriteFile("night.m3u", "#EXTM3U\n" + dir_ + "/pier.mp3\n"));
+  ASSERT_TRUE(gxScriptAdd(("dialog 1810: text 0 " + dir_ + "/night.m3u; ok").c_str()));
+  SendMessage(board_.window, WM_COMMAND, 3806, 0);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_NE(row.columnSets[0] | row.columnSets[1] | row.columnSets[2], 0) << "the linked block's row took no columns";
+  const std::string afterImport = SaveLaidOut(v, "imported.kvd");
+  ASSERT_FALSE(afterImport.empty());
+  EXPECT_NE(afterImport, before);
+
+  SendMessage(board_.window, WM_COMMAND, 336, 0);
+  EXPECT_EQ(row.columnSets[0] | row.columnSets[1] | row.columnSets[2], 0)
+      << "the linked block's row kept the import's columns";
+  EXPECT_TRUE(SaveLaidOut(v, "undone.kvd") == before) << "the undone project saves other bytes";
+  SendMessage(board_.window, WM_COMMAND, 336, 0);
   EXPECT_TRUE(SaveLaidOut(v, "redone.kvd") == afterImport) << "the redone project saves other bytes";
 }

@@ -211,6 +211,45 @@ TEST_F(MergeAttachTest, AttachingRebuildsTheFieldList) {
   gxCfgClose(0);
 }
 
+// The names the field dialogs offer: the source's own, the first record's
+// values when it holds the names, the default names when there is no
+// source or it does not open.
+TEST_F(MergeAttachTest, FieldNamesForTheDialogs) {
+  int32_t n = 0;
+  GXSTR* defaults = mrgDefaultFieldList(&n);
+  ASSERT_NE(defaults, nullptr);
+  std::vector<std::string> defaultNames;
+  for (int32_t i = 0; i < n; ++i) defaultNames.push_back(U(defaults[n + i]));
+  gxFreeStringList(defaults, 2 * n);
+  struct Case {
+    const char* name;
+    std::string text;
+    int16_t code;
+    bool firstNames;
+    std::vector<std::string> want;  // empty: the default names
+  };
+  const std::string csv = Csv("people.csv");
+  const Case cases[] = {
+      {"first record holds the names", csv, MRG_DRIVER_TEXT, true, {"Name", "City"}},
+      {"numbered fields", csv, MRG_DRIVER_TEXT, false, {"FIELD 1", "FIELD 2"}},
+      {"no source", "", 0, true, {}},
+      {"a source that does not open", dir_ + "/absent.csv", MRG_DRIVER_TEXT, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetSource(c.text, c.code, c.firstNames);
+    testing::internal::CaptureStderr();
+    int32_t count = -1;
+    GXSTR* names = mrgGetFieldNames(d_, &count);
+    testing::internal::GetCapturedStderr();
+    ASSERT_NE(names, nullptr);
+    std::vector<std::string> got;
+    for (int32_t i = 0; i < count; ++i) got.push_back(U(names[i]));
+    gxFreeStringList(names, count);
+    EXPECT_EQ(got, c.want.empty() ? defaultNames : c.want);
+  }
+}
+
 // Unattended, a dialog whose starting file does not open gives up rather
 // than asking again and again.
 TEST_F(MergeAttachTest, UnattendedAttachWithNothingToOpenEnds) {
@@ -315,3 +354,48 @@ TEST(OdbcFileSource, BuildAndParse) {
 }
 
 }  // namespace
+
+// The driver list narrowed by the resource module's name lists: which
+// drivers stay, in their order, entry 0 always.
+TEST(OdbcFileSource, DriverListNarrowedByNameLists) {
+  using Names = std::vector<const char16_t*>;
+  struct Case {
+    const char* what;
+    Names keep, pairs, drop;
+    bool useKeep, usePairs, useDrop;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {"no list loads", {}, {}, {}, false, false, false, {"A", "B", "C", "D"}},
+      {"kept names alone stay, in any case", {u"c", u"A", u"Z"}, {}, {}, true, false, false, {"A", "C"}},
+      {"an empty keep list keeps none", {}, {}, {}, true, false, false, {}},
+      {"the second of a pair goes when both are there", {}, {u"a", u"B", u"Z", u"C", u"D", u"z"}, {}, false, true,
+       false, {"A", "C", "D"}},
+      {"a pair's last name without its partner is ignored", {}, {u"A"}, {}, false, true, false, {"A", "B", "C", "D"}},
+      {"dropped names go", {}, {}, {u"d", u"B", u"nowhere"}, false, false, true, {"A", "C"}},
+      {"all three", {u"A", u"B", u"C"}, {u"A", u"B"}, {u"C"}, true, true, true, {"A"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const char16_t* drivers[] = {u"A", u"B", u"C", u"D"};
+    constexpr int32_t kCount = 5;
+    auto* list = static_cast<ODBCDRIVERSTR*>(vmAlloc(kCount * sizeof(ODBCDRIVERSTR), 0));
+    ASSERT_NE(list, nullptr);
+    list[0] = ODBCDRIVERSTR{gxCloneString(nullptr, u"Merge files"), nullptr, 0};
+    for (int32_t i = 1; i < kCount; ++i)
+      list[i] = ODBCDRIVERSTR{gxCloneString(nullptr, drivers[i - 1]), gxCloneString(nullptr, drivers[i - 1]), 1};
+    // An empty list that loads is given as a list of no names.
+    const GXCSTR none[] = {nullptr};
+    auto given = [&](bool use, const Names& n) { return use ? (n.empty() ? none : n.data()) : nullptr; };
+    const int32_t n = mrgOdbcFilterDrivers(list, kCount, given(c.useKeep, c.keep), int32_t(c.keep.size()),
+                                           given(c.usePairs, c.pairs), int32_t(c.pairs.size()),
+                                           given(c.useDrop, c.drop), int32_t(c.drop.size()));
+    ASSERT_GE(n, 1);
+    EXPECT_EQ(U(list[0].displayName), "Merge files");
+    EXPECT_EQ(list[0].driverName, nullptr);
+    std::vector<std::string> got;
+    for (int32_t i = 1; i < n; ++i) got.push_back(U(list[i].driverName));
+    EXPECT_EQ(got, c.want);
+    mrgOdbcFreeDriverList(list, n);
+  }
+}

@@ -125,7 +125,7 @@ class OdbcDriver : public ::testing::Test {
     return buffer;
   }
   static U16 Error() {
-    GXCSTR e = mrgOdbcLastError();
+    GXCSTR e = mrgGetOdbcErrorText();
     return e ? U16(e) : U16();
   }
 
