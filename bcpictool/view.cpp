@@ -162,7 +162,10 @@ void bcPictureEditor::SelectEffect(int32_t kind) {
   levelMax_ = l.maximum;
   if (kind == GX_EFFECT_EXPOSURE) ComputeHistograms();
   lessEnabled_ = levelMin_ < 0;
+  HidePreviewControls();
+  SetupEffectSliders();
   if (picture_) RefreshEffectPanel();
+  LayoutEffectPanel(mode_ == kModePanel);
 }
 
 void bcPictureEditor::EnterNormalMode(bool fit) {
@@ -210,6 +213,14 @@ void Place(HWND window, int32_t id, int32_t x, int32_t y, bool show) {
   ShowWindow(c, show ? SW_SHOW : SW_HIDE);
 }
 
+void PlaceLabel(HWND label, int32_t x, int32_t y, bool show) {
+  if (!label) return;
+  RECT r{};
+  GetClientRect(label, &r);
+  MoveWindow(label, x, y, r.right - r.left, r.bottom - r.top, 0);
+  ShowWindow(label, show ? SW_SHOW : SW_HIDE);
+}
+
 }  // namespace
 
 void bcPictureEditor::LayoutCropPanel(bool show) {
@@ -224,6 +235,10 @@ void bcPictureEditor::LayoutCropPanel(bool show) {
   Place(window_, 110, x + 100, y + 38, show);
   Place(window_, 108, x, y + 153, show);
   Place(window_, 112, x + 110, y + 153, show);
+  PlaceLabel(constraintLabel_, x, y, show);
+  PlaceLabel(orientationLabel_, x + 100, y, show);
+  PlaceLabel(dimensionsLabel_, x + 100, y + 74, show);
+  PlaceLabel(sizeLabel_, x + 100, y + 92, show);
 }
 
 void bcPictureEditor::LayoutRedEyePanel(bool show) {
@@ -231,12 +246,15 @@ void bcPictureEditor::LayoutRedEyePanel(bool show) {
   GetClientRect(window_, &client);
   const int32_t x = client.right - 140, y = (viewHeight_ - 43) / 2 + marginTop_;
   for (int32_t i = 0; i < 3; ++i) Place(window_, 140 + i, x, y + 20 + 20 * i, show);
+  PlaceLabel(redEyeLabel_, x, y, show);
 }
 
 void bcPictureEditor::LayoutToolPanels() {
   if (!IsWindow(window_)) return;
   LayoutCropPanel(mode_ == kModeCrop && !compactCrop_);
   LayoutRedEyePanel(mode_ == kModeRedEye);
+  LayoutEffectPanel(mode_ == kModePanel);
+  LayoutCaption();
 }
 
 // ---- zoom ----
@@ -295,6 +313,8 @@ void bcPictureEditor::LayoutViewArea() {
   pictureArea_.top = client.top + marginTop_;
   pictureArea_.right = client.right - marginRight_ - (panel ? 211 : 0);
   pictureArea_.bottom = client.bottom - bottom;
+  // The caption row under the picture, with the move tool.
+  if (tool_ == kToolHand && captionShown_) pictureArea_.bottom -= 14;
   if (pictureArea_.right < pictureArea_.left) pictureArea_.right = pictureArea_.left;
   if (pictureArea_.bottom < pictureArea_.top) pictureArea_.bottom = pictureArea_.top;
   viewWidth_ = pictureArea_.right - pictureArea_.left;
