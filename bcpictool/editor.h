@@ -53,8 +53,16 @@ enum : uint32_t {
 constexpr int32_t kHistoryList = 119;
 constexpr int32_t kCaptionButton = 147, kCaptionEdit = 149;
 constexpr int32_t kShadowSlider = 136, kHighlightSlider = 137;
-// The Cancel window's button.
-constexpr int32_t kCancelButton = 105;
+// The Cancel window's button; the zoom pop-up's slider (and the pop-up's
+// own id).
+constexpr int32_t kCancelButton = 105, kZoomSlider = 143;
+
+// The zoom pop-up's slider position of a multiplier and back (1000 at 1
+// time, 0 at 10 times).
+BCPAPI double ZoomOfSlider(int32_t position);
+BCPAPI int32_t SliderOfZoom(double multiplier);
+// The pop-up's window class, registered with the editor's.
+BOOL RegisterZoomPopup(HINSTANCE instance);
 
 // The tool buttons' looks: the theme state of a button's draw-item record
 // (4 disabled, 3 selected or pressed, 2 under the mouse, else 1), and the
@@ -306,6 +314,11 @@ class BCPAPI bcPictureEditor final : public GXWebBrowser_Invoke {
   HCURSOR ChooseCursor() const;
   // A mouse move without the button: the red-eye target follows it.
   void OnMouseHover(int32_t x, int32_t y);
+  // The zoom pop-up over the zoom button (command 4), its slider kept in
+  // step with the multiplier, and its moves turned into a zoom.
+  void OpenZoomPopup();
+  void UpdateZoomPopup();
+  void ZoomFromSlider(HWND slider, int32_t code);
   // Message 1048: the editor's background behind a rectangle of a child.
   int32_t DrawBehind(HDC dc, const RECT* rects);
 
@@ -411,6 +424,7 @@ class BCPAPI bcPictureEditor final : public GXWebBrowser_Invoke {
   HWND sliders_[2]{}, sliderTitles_[2]{}, sliderTops_[2]{}, sliderBottoms_[2]{};
   HWND cropLabel_{}, redEyeLabel_{}, constraintLabel_{}, orientationLabel_{}, dimensionsLabel_{}, sizeLabel_{};
   HFONT captionFont_{};
+  HWND zoom_{};
   bool captionTab_ = false;
   RECT captionRect_{};
   // The exposure sliders' last state seen (balance, shadow, highlight) and

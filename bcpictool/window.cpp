@@ -238,6 +238,11 @@ LRESULT bcPictureEditor::WindowProc(uint32_t message, WPARAM wParam, LPARAM lPar
         OnPanelPageNotify(code);
         return 0;
       }
+      if (id == kZoomSlider) {
+        // The zoom pop-up is gone.
+        zoom_ = HWND();
+        return 0;
+      }
       if (id == kHistoryList) {
         // Only a choice in the list moves through the history.
         if (code == GX_DLN_CHOSEN) {
@@ -261,9 +266,12 @@ LRESULT bcPictureEditor::WindowProc(uint32_t message, WPARAM wParam, LPARAM lPar
       }
       return DefWindowProc(window_, message, wParam, lParam);
     }
-    case WM_VSCROLL:
-      OnSliderMoved(HWND(static_cast<uint32_t>(lParam)), static_cast<int32_t>(wParam & 0xFFFF));
+    case WM_VSCROLL: {
+      const HWND slider(static_cast<uint32_t>(lParam));
+      if (gxGetWindowId(slider) == kZoomSlider) ZoomFromSlider(slider, static_cast<int32_t>(wParam & 0xFFFF));
+      else OnSliderMoved(slider, static_cast<int32_t>(wParam & 0xFFFF));
       return 0;
+    }
     case kMsgNavigationTips:
       return SetNavigationTips(static_cast<int32_t>(wParam), static_cast<int32_t>(lParam));
     case kMsgDrawBehind:
@@ -285,6 +293,7 @@ LRESULT bcPictureEditor::WindowProc(uint32_t message, WPARAM wParam, LPARAM lPar
       const int32_t px = mouse_.x - pictureArea_.left, py = mouse_.y - pictureArea_.top;
       if (delta > 0) ZoomInAt(px, py);
       else if (delta < 0) ZoomOutAt(px, py);
+      UpdateZoomPopup();
       return 0;
     }
     case kMsgLoad:
@@ -450,7 +459,7 @@ int32_t bcPictureEditor::OnCommand(int32_t id) {
       AutoFix();
       return 0;
     case 4:
-      if (mode_ != kModePanel && mode_ != kModeCrop) ZoomInAt(viewWidth_ / 2, viewHeight_ / 2);
+      if (mode_ != kModePanel && mode_ != kModeCrop) OpenZoomPopup();
       return 0;
     case 5:
     case 6:
@@ -574,6 +583,7 @@ BOOL gxPictureEditorInit(HINSTANCE instance) {
     gxRegisterClass(&c);
   }
   for (int32_t i = 0; i < 24; ++i) g_themeControls[i] = gxThemeAddControl(kThemeNames[i]);
+  RegisterZoomPopup(instance);
   RegisterPanelPages();
   return 1;
 }

@@ -492,3 +492,73 @@ TEST_F(Furniture, TheBottomBarIsDrawnBehindAChild) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ZoomSlider, PositionsAndMultipliers) {
+  struct Case {
+    int32_t position;
+    double multiplier;
+  };
+  const Case cases[] = {{1000, 1.0}, {0, 10.0}, {500, 5.5}, {900, 1.9}};
+  for (const Case& c : cases) {
+    EXPECT_DOUBLE_EQ(ZoomOfSlider(c.position), c.multiplier) << c.position;
+    EXPECT_EQ(SliderOfZoom(c.multiplier), c.position) << c.multiplier;
+  }
+  EXPECT_EQ(SliderOfZoom(1.3), 966);  // truncated
+  EXPECT_EQ(SliderOfZoom(2.0), 888);
+}
+
+TEST_F(Furniture, ZoomPopupOverTheZoomButtonFollowsTheWheelAndClosesWhenLeft) {
+  const auto path = bctest::WritePicture("fu_zoom.png", 1200, 800, Gradient);
+  Make(0x0D);
+  Load(path);
+  Press(4);
+  const HWND popup = e_->zoom_;
+  ASSERT_TRUE(popup);
+  char16_t cls[32] = {};
+  GetClassName(popup, cls, 32);
+  EXPECT_EQ(std::u16string(cls), u"BCZoomWindowClass");
+  EXPECT_EQ(gxGetWindowId(popup), kZoomSlider);
+  RECT b{}, p{};
+  GetWindowRect(Control(4), &b);
+  GetWindowRect(popup, &p);
+  EXPECT_EQ(p.left, (b.left + b.right) / 2 - 21);
+  EXPECT_EQ(p.top, b.top - 220);
+  EXPECT_EQ(p.right - p.left, 42);
+  int32_t count = 0;
+  const HWND slider = gxGetChildren(popup, &count)[0];
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(GetFocus(), slider);
+  EXPECT_EQ(SendMessage(slider, GX_TBM_GETPOS, 0, 0), 1000);
+  // The wheel zooms in: the slider follows.
+  SendMessage(window_, WM_MOUSEMOVE, 0, MAKELPARAM(200, 200));
+  SendMessage(window_, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
+  EXPECT_DOUBLE_EQ(e_->multiplier_, 1.3);
+  EXPECT_EQ(SendMessage(slider, GX_TBM_GETPOS, 0, 0), 966);
+  // The slider dragged to the top: ten times the fitted scale.
+  SendMessage(slider, WM_KEYDOWN, GX_VK_HOME, 0);
+  SendMessage(slider, 0x0101, GX_VK_HOME, 0);
+  EXPECT_DOUBLE_EQ(e_->multiplier_, 10.0);
+  EXPECT_DOUBLE_EQ(e_->scale_, 10.0 * e_->fitScale_);
+  // The focus going to the slider keeps it; a timer finds it gone
+  // elsewhere and closes it; the editor forgets it.
+  SendMessage(popup, WM_TIMER, 1, 0);
+  EXPECT_TRUE(IsWindow(popup));
+  SetFocus(host_);
+  SendMessage(popup, WM_TIMER, 1, 0);
+  EXPECT_FALSE(IsWindow(popup));
+  e_->UpdateZoomPopup();
+  EXPECT_FALSE(e_->zoom_);
+  // Closed: the editor is told and forgets it at once.
+  Press(4);
+  ASSERT_TRUE(e_->zoom_);
+  SendMessage(e_->zoom_, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(e_->zoom_);
+  // Not in the crop tool.
+  SendMessage(window_, kMsgCommand, 0, 4);
+  Press(4);
+  EXPECT_FALSE(e_->zoom_);
+}
+
+}  // namespace
