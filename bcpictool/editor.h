@@ -270,6 +270,9 @@ class BCPAPI bcPictureEditor final : public GXWebBrowser_Invoke {
 
   // Painting.
   void OnPaint();
+  // The background around the picture area, the side panel and the bottom
+  // bar (unless the parent draws it).
+  void PaintBackground(HDC dc, const RECT& client, int32_t barTop);
   void DrawPicture(HDC dc, const RECT& clip);
   void DrawCropView(HDC dc, const RECT& clip);
   void DrawEffectPanel(HDC dc, const RECT& clip);

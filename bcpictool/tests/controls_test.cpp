@@ -13,6 +13,7 @@
 #include "../editor.h"
 #include "../../bcbcc/tests/testpics.h"
 #include "bcbcc/kitbind.h"
+#include "gxwin/dlgdraw.h"
 #include "gxwin/edit.h"
 #include "gxwin/frameui.h"
 #include "gxwin/gdi.h"
@@ -25,8 +26,25 @@ namespace {
 using namespace pictool;
 
 std::vector<int32_t> g_codes;
+// What the host heard of the editor's painting, and whether it draws the
+// editor's background (red) itself.
+std::vector<std::string> g_paints;
+bool g_hostDraws = false;
 LRESULT HostProc(HWND w, uint32_t m, WPARAM wp, LPARAM lp) {
   if (m == WM_COMMAND) g_codes.push_back(static_cast<int32_t>(wp >> 16));
+  if (m == WM_DRAWITEM) {
+    const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+    g_paints.push_back("draw " + std::to_string(item->CtlType) + " " + std::to_string(item->CtlID) + " " +
+                       std::to_string(item->itemAction) + " " + std::to_string(item->rcItem.right));
+    if (!g_hostDraws) return 0;
+    if (item->itemAction == 0) {
+      HBRUSH red = gxCreateSolidBrush(0x0000FF);
+      gxFillRect(item->hDC, &item->rcItem, red);
+      gxDeleteBrush(red);
+    }
+    return 1;
+  }
+  if (m == 1143) g_paints.push_back("notice " + std::to_string(wp) + " " + std::to_string(reinterpret_cast<const int32_t*>(lp)[2]));
   return DefWindowProc(w, m, wp, lp);
 }
 
@@ -559,6 +577,40 @@ TEST_F(Furniture, ZoomPopupOverTheZoomButtonFollowsTheWheelAndClosesWhenLeft) {
   SendMessage(window_, kMsgCommand, 0, 4);
   Press(4);
   EXPECT_FALSE(e_->zoom_);
+}
+
+}  // namespace
+
+namespace {
+
+// The background drawn by the editor itself, or left to a parent that
+// answers its draw-item question (style 0x10).
+TEST_F(Furniture, ParentDrawsTheBackgroundWhenTheStyleAsksAndItAnswers) {
+  struct Case {
+    const char* name;
+    uint32_t style;
+    bool hostDraws;
+    std::vector<std::string> heard;
+    bool red;  // the corner left as the host drew it
+  };
+  const Case cases[] = {
+      {"own background", 0x0D, false, {"notice 1002 14"}, false},
+      {"asked, not answered", 0x1D, false, {"draw 4098 1002 0 400", "notice 1002 14", "draw 4098 1002 1 400"}, false},
+      {"asked and answered", 0x1D, true, {"draw 4098 1002 0 400", "draw 4098 1002 1 400"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_hostDraws = c.hostDraws;
+    Make(c.style, 400, 300);
+    HDC dc = gxGetDIBDC(400, 300);
+    ASSERT_TRUE(dc);
+    g_paints.clear();
+    gxTestPaintInto(window_, dc);
+    EXPECT_EQ(g_paints, c.heard);
+    EXPECT_EQ(gxGetPixel(dc, 2, 2) == 0x0000FFu, c.red);
+    gxDeleteDC(dc);
+  }
+  g_hostDraws = false;
 }
 
 }  // namespace
