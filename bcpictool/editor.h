@@ -277,6 +277,8 @@ class BCPAPI bcPictureEditor final : public GXWebBrowser_Invoke {
   void DrawCropView(HDC dc, const RECT& clip);
   void DrawEffectPanel(HDC dc, const RECT& clip);
   RECT PanelRect() const;
+  // The side panel's title: the effect's name, "Red Eye" or "Crop".
+  std::u16string PanelTitle() const;
   int32_t PanelLeft() const;
   HBRUSH BackgroundBrush() const;
   // The eight variant thumbnails of the effect panel, made at the grid's

@@ -40,6 +40,13 @@ void Paint(HDC dc, pBITMAPHANDLE bitmap, const RECT* source, const RECT& destina
 
 HBRUSH bcPictureEditor::BackgroundBrush() const { return gxGetStockBrush(8); }
 
+std::u16string bcPictureEditor::PanelTitle() const {
+  if (mode_ == kModePanel) return EffectName(effect_);
+  if (mode_ == kModeRedEye) return String(137);
+  if (mode_ == kModeCrop) return String(148);
+  return u"";
+}
+
 RECT bcPictureEditor::PanelRect() const {
   RECT client{};
   if (IsWindow(window_)) GetClientRect(window_, &client);
@@ -120,6 +127,14 @@ void bcPictureEditor::PaintBackground(HDC dc, const RECT& client, int32_t barTop
   if (mode_ == kModeRedEye || (mode_ == kModeCrop && !compactCrop_) || mode_ == kModePanel) {
     const RECT p = PanelRect();
     Theme(window_, dc, u"pmpic_panel_title", RECT{p.left, p.top, p.right, p.top + kTitleHeight}, panel);
+    // The title, 10 pixels in, white on the title band.
+    const std::u16string title = PanelTitle();
+    if (!title.empty()) {
+      const RECT band{p.left + 10, p.top, p.right, p.top + kTitleHeight};
+      const COLORREF before = gxSetTextColor(dc, 0xFFFFFF);
+      gxExtTextOut(dc, band.left, band.top + 6, 0x0004, &band, title.c_str(), static_cast<int32_t>(title.size()), nullptr);
+      gxSetTextColor(dc, before);
+    }
     Theme(window_, dc, u"pmpic_panel_background", RECT{p.left, p.top + kTitleHeight, p.right, p.bottom}, panel);
   }
   // The parent hears that the background is drawn (message 1143: the

@@ -614,3 +614,28 @@ TEST_F(Furniture, ParentDrawsTheBackgroundWhenTheStyleAsksAndItAnswers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Furniture, PanelTitleNamesTheEffectOrTheTool) {
+  const auto path = bctest::WritePicture("fu_title.png", 60, 40, Gradient);
+  Make(0x0D);
+  Load(path);
+  struct Case {
+    int32_t command;
+    const char16_t* title;
+  };
+  const Case cases[] = {{1, u""},          {4, u"Crop"},     {5, u"Red Eye"},   {10, u"Colorize"},
+                        {15, u"Sepia"},    {6, u"Exposure"}, {17, u"Brightness/Contrast"}, {13, u"Oilify"}};
+  for (const Case& c : cases) {
+    SendMessage(window_, kMsgCommand, 0, c.command);
+    EXPECT_EQ(e_->PanelTitle(), c.title) << c.command;
+  }
+  // Painted with its title.
+  SendMessage(window_, kMsgCommand, 0, 15);
+  HDC dc = gxGetDIBDC(800, 520);
+  gxTestPaintInto(window_, dc);
+  gxDeleteDC(dc);
+}
+
+}  // namespace
