@@ -6,6 +6,7 @@
 #include "bcbcc/kitbind.h"
 #include "editor.h"
 #include "gxwin/dlgdraw.h"
+#include "gxwin/gdi.h"
 
 namespace pictool {
 
@@ -143,6 +144,16 @@ int32_t ToolItemState(uint32_t itemState, bool selected) {
 
 int32_t bcPictureEditor::DrawToolItem(const DRAWITEMSTRUCT* item) {
   if (!item || !item->hDC) return 0;
+  if (item->CtlID == static_cast<uint32_t>(kCaptionButton)) {
+    // The caption button shows the caption in the caption look, lit under
+    // the mouse.
+    if (!hasCaption_) return 0;
+    const int32_t state = (item->itemState & kItemHot) ? GX_THEME_HOT : GX_THEME_NORMAL;
+    gxThemeDrawControl(item->hwndItem, item->hDC, u"pmpic_edit_caption", state, &item->rcItem);
+    gxExtTextOut(item->hDC, item->rcItem.left, item->rcItem.top, 0x0004, &item->rcItem, caption_.c_str(),
+                 static_cast<int32_t>(caption_.size()), nullptr);
+    return 1;
+  }
   const char16_t* theme = ToolButtonTheme(static_cast<int32_t>(item->CtlID));
   if (!theme) return 0;
   const int32_t state = ToolItemState(item->itemState, false);

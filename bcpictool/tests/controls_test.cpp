@@ -237,6 +237,18 @@ TEST_F(Furniture, CaptionEditorTakesTheTextOnEnterTabAndFocusLossButNotOnEscape)
   EXPECT_EQ(g_codes, std::vector<int32_t>{15});
   EXPECT_TRUE(IsWindowVisible(Control(kCaptionButton)));
   EXPECT_EQ(TextOf(Control(kCaptionButton)), u"2");
+
+  // The button draws itself only while there is a caption.
+  HDC dc = gxGetDIBDC(100, 20);
+  DRAWITEMSTRUCT item{};
+  item.CtlID = kCaptionButton;
+  item.hwndItem = Control(kCaptionButton);
+  item.hDC = dc;
+  item.rcItem = RECT{0, 0, 100, 14};
+  EXPECT_EQ(SendMessage(window_, kDrawItem, kCaptionButton, reinterpret_cast<LPARAM>(&item)), 1);
+  Load(path);
+  EXPECT_EQ(SendMessage(window_, kDrawItem, kCaptionButton, reinterpret_cast<LPARAM>(&item)), 0);
+  gxDeleteDC(dc);
 }
 
 TEST_F(Furniture, SlidersSetUpPerKindMoveTheEffectAndComeBackOnCancel) {
