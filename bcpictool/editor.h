@@ -327,6 +327,10 @@ class BCPAPI bcPictureEditor final : public GXWebBrowser_Invoke {
   // Message 1048: the editor's background behind a rectangle of a child.
   int32_t DrawBehind(HDC dc, const RECT* rects);
 
+  // Every pixel of the working picture is a gray (red eye cannot be taken
+  // out of it).
+  bool GrayPicture() const;
+
   // Mouse.
   void OnPress(int32_t x, int32_t y, WPARAM keys);
   void OnDrag(int32_t x, int32_t y, WPARAM keys);

@@ -651,3 +651,45 @@ TEST_F(Furniture, PanelTitleNamesTheEffectOrTheTool) {
 }
 
 }  // namespace
+
+namespace {
+
+// A press of the red-eye tool takes the eye out where the target is; a
+// picture of grays only is refused with a message and keeps its history.
+TEST_F(Furniture, RedEyePressUsesTheTargetAndRefusesGrayPictures) {
+  struct Case {
+    const char* name;
+    bool gray;
+    int32_t size;
+    size_t history;  // lines after the press
+    size_t boxes;    // message boxes answered
+  };
+  const Case cases[] = {
+      {"colour, medium", false, 2, 2, 0},
+      {"colour, small", false, 1, 2, 0},
+      {"gray", true, 2, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto path = bctest::WritePicture(c.gray ? "fu_gray.png" : "fu_colour.png", 200, 100, [&](int32_t x, int32_t y) {
+      const uint32_t v = uint32_t((x + y) & 0xFF);
+      return c.gray ? (v << 16 | v << 8 | v) : Gradient(x % 60, y % 60);
+    });
+    Make(0x0D);
+    Load(path);
+    SendMessage(window_, kMsgCommand, 0, 5);
+    e_->redEyeSize_ = c.size;
+    const POINT at{e_->pictureArea_.left + e_->destination_.left + 50, e_->pictureArea_.top + e_->destination_.top + 40};
+    gxScriptAdd("box * -> 1");
+    SendMessage(window_, WM_LBUTTONDOWN, 1, MAKELPARAM(at.x, at.y));
+    SendMessage(window_, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    EXPECT_EQ(gxScriptPending(), 1u - c.boxes);
+    gxScriptClear();
+    EXPECT_EQ(e_->history_.size(), c.history);
+    const int32_t half = c.size == 1 ? 5 : 10;
+    EXPECT_EQ(e_->redEyeHover_.right - e_->redEyeHover_.left, 2 * half);
+    EXPECT_EQ(e_->redEyeHover_.left, at.x - half);
+  }
+}
+
+}  // namespace
