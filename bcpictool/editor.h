@@ -342,6 +342,8 @@ class BCPAPI bcPictureEditor final : public GXWebBrowser_Invoke {
   // strip shown or hidden.
   int32_t SetToolsEnabled(int32_t type, bool state);
   int32_t ShowToolStrip(bool show);
+  // The red-eye size buttons: only the one of the current size on.
+  void LightRedEyeSize();
 
   // State read by tests and by the painting.
   HWND window_;

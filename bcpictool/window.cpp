@@ -308,8 +308,10 @@ LRESULT bcPictureEditor::WindowProc(uint32_t message, WPARAM wParam, LPARAM lPar
       const auto* o = reinterpret_cast<const EditorOptions*>(lParam);
       if (!o) return 0;
       confirm_ = o->confirm;
+      g_buttonColour = o->colour;
       // A size outside small, medium and large is taken as medium.
       redEyeSize_ = o->redEyeSize >= 1 && o->redEyeSize <= 3 ? o->redEyeSize : 2;
+      LightRedEyeSize();
       return 1;
     }
     case kMsgGetOptions: {
@@ -396,6 +398,11 @@ LRESULT bcPictureEditor::WindowProc(uint32_t message, WPARAM wParam, LPARAM lPar
     default:
       return DefWindowProc(window_, message, wParam, lParam);
   }
+}
+
+void bcPictureEditor::LightRedEyeSize() {
+  for (int32_t id = 140; id <= 142; ++id)
+    if (HWND b = bcBasicDialog::FindControl(window_, id)) SendMessage(b, kButtonSetCheck, id - 139 == redEyeSize_ ? 1 : 0, 0);
 }
 
 int32_t bcPictureEditor::SetToolsEnabled(int32_t type, bool state) {
@@ -528,6 +535,7 @@ int32_t bcPictureEditor::OnCommand(int32_t id) {
     case 141:
     case 142:
       redEyeSize_ = id - 139;
+      LightRedEyeSize();
       return 0;
     case kCaptionButton:
       BeginCaptionEdit();

@@ -693,3 +693,40 @@ TEST_F(Furniture, RedEyePressUsesTheTargetAndRefusesGrayPictures) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Furniture, RedEyeSizeButtonsShowTheSizeFromOptionsAndPresses) {
+  Make(0x0D);
+  const auto checked = [&]() {
+    std::string s;
+    for (int32_t id = 140; id <= 142; ++id) s += SendMessage(Control(id), 1242, 0, 0) ? "1" : "0";
+    return s;
+  };
+  struct Step {
+    bool options;  // through message 1029, else a press of the button
+    int32_t value;
+    int32_t size;
+    const char* lit;
+  };
+  const Step steps[] = {
+      {true, 1, 1, "100"}, {true, 3, 3, "001"}, {true, 0, 2, "010"}, {true, 7, 2, "010"},
+      {false, 142, 3, "001"}, {false, 140, 1, "100"},
+  };
+  for (const Step& s : steps) {
+    if (s.options) {
+      EditorOptions o{0x123456, 0, s.value};
+      SendMessage(window_, kMsgSetOptions, 0, reinterpret_cast<LPARAM>(&o));
+    } else {
+      Press(s.value);
+    }
+    EXPECT_EQ(e_->redEyeSize_, s.size) << s.value;
+    EXPECT_EQ(checked(), s.lit) << s.value;
+  }
+  EditorOptions back{};
+  SendMessage(window_, kMsgGetOptions, 0, reinterpret_cast<LPARAM>(&back));
+  EXPECT_EQ(back.colour, 0x123456u);
+  EXPECT_EQ(back.redEyeSize, 1);
+}
+
+}  // namespace
