@@ -7,6 +7,7 @@
 #include "editor.h"
 #include "gxwin/dlgdraw.h"
 #include "gxwin/gdi.h"
+#include "gxwin/tooltip.h"
 
 namespace pictool {
 
@@ -266,6 +267,16 @@ void bcPictureEditor::LayoutToolPanels() {
   LayoutRedEyePanel(mode_ == kModeRedEye);
   LayoutEffectPanel(mode_ == kModePanel);
   LayoutCaption();
+  // The editor's own tip covers the bottom strip.
+  if (tips_) {
+    RECT client{};
+    GetClientRect(window_, &client);
+    GXTOOLINFO t{};
+    t.cbSize = sizeof t;
+    t.hwnd = window_;
+    t.rect = RECT{client.left, client.bottom - bottomBar_, client.right, client.bottom};
+    SendMessage(tips_, GX_TTM_NEWTOOLRECT, 0, reinterpret_cast<LPARAM>(&t));
+  }
 }
 
 // ---- zoom ----

@@ -130,6 +130,13 @@ TEST_F(Furniture, StripButtonsCarryTheirTipsAndTheNavigationTipsCount) {
   EXPECT_EQ(Tip(Control(102)), u"(no tip)");  // the panel's buttons have none
   // The editor's own tool plus one a strip button and the history list.
   EXPECT_EQ(SendMessage(e_->tips_, GX_TTM_GETTOOLCOUNT, 0, 0), 13);
+  // The editor's own tool covers the bottom strip once laid out.
+  SendMessage(window_, WM_SIZE, 0, MAKELPARAM(800, 520));
+  GXTOOLINFO own{};
+  own.hwnd = window_;
+  ASSERT_TRUE(SendMessage(e_->tips_, GX_TTM_GETTOOLINFO, 0, reinterpret_cast<LPARAM>(&own)));
+  EXPECT_EQ((std::vector<LONG>{own.rect.left, own.rect.top, own.rect.right, own.rect.bottom}),
+            (std::vector<LONG>{0, 520 - 40, 800, 520}));
 
   struct Case {
     int32_t index, count;
