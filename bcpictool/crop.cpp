@@ -15,6 +15,8 @@ namespace pictool {
 namespace {
 
 bool RectEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+// The Ctrl key's bit in a mouse message's wParam.
+constexpr WPARAM kControlHeld = 0x0008;
 
 }  // namespace
 
@@ -251,7 +253,7 @@ void bcPictureEditor::SetOrientation(int32_t id) {
 
 // ---- the mouse ----
 
-void bcPictureEditor::OnPress(int32_t x, int32_t y, WPARAM) {
+void bcPictureEditor::OnPress(int32_t x, int32_t y, WPARAM keys) {
   mouse_ = POINT{x, y};
   mouseDown_ = POINT{x, y};
   panAtPress_ = pan_;
@@ -284,11 +286,28 @@ void bcPictureEditor::OnPress(int32_t x, int32_t y, WPARAM) {
     }
     return;
   }
-  if (tool_ == kToolRedEye && mouseDownInPicture_) {
-    const int32_t radius = redEyeSize_ * 6;
-    redEyeHover_ = RECT{x - radius, y - radius, x + radius, y + radius};
+  if (tool_ == kToolRedEye && mouseDownInPicture_ && (!(keys & kControlHeld) || PictureFits())) {
+    // The target where the mouse is, as the hover drew it.
+    OnMouseHover(x, y);
+    if (GrayPicture()) {
+      gxMessageBoxHelp(window_, String(157), String(156), 0, 0);
+      return;
+    }
     RemoveRedEye();
   }
+}
+
+bool bcPictureEditor::GrayPicture() const {
+  const pBITMAPHANDLE h = working_ ? working_->GetHandle() : nullptr;
+  if (!h || !h->Data) return false;
+  const int32_t n = h->BitsPerPixel / 8;
+  if (n < 3) return true;
+  for (int32_t y = 0; y < h->Height; ++y) {
+    const uint8_t* p = h->Data + static_cast<size_t>(y) * static_cast<size_t>(h->BytesPerLine);
+    for (int32_t x = 0; x < h->Width; ++x, p += n)
+      if (p[0] != p[1] || p[1] != p[2]) return false;
+  }
+  return true;
 }
 
 void bcPictureEditor::OnDrag(int32_t x, int32_t y, WPARAM keys) {

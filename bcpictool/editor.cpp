@@ -101,6 +101,7 @@ int32_t bcPictureEditor::StartLoad(bcPicture* picture) {
     return 1;
   }
   ClearPicture();
+  if (captionButton_) SetWindowText(captionButton_, u"");
   if (picture) {
     if (loader_.joinable()) loader_.join();
     loading_ = true;
@@ -112,6 +113,10 @@ int32_t bcPictureEditor::StartLoad(bcPicture* picture) {
       inFlight_ = nullptr;
       loading_ = false;
     }
+    // Tab in the caption box asked for this picture: its caption is typed
+    // at once.
+    if (captionTab_) BeginCaptionEdit();
+    else LayoutCaption();
     return 1;
   }
   captionShown_ = false;
@@ -122,6 +127,10 @@ int32_t bcPictureEditor::StartLoad(bcPicture* picture) {
   RefillHistory();  // emptied and disabled
   loading_ = false;
   LayoutViewArea();
+  HidePreviewControls();
+  for (HWND s : sliders_)
+    if (s) ShowWindow(s, SW_HIDE);
+  LayoutCaption();
   return 1;
 }
 
@@ -201,6 +210,9 @@ int32_t bcPictureEditor::ShowLoadedPicture(bcPicture*) {
     if (mode_ == kModePanel) {
       level_ = 0;
       lessEnabled_ = levelMin_ < 0;
+      HidePreviewControls();
+      SetupEffectSliders();
+      if (effect_ == GX_EFFECT_EXPOSURE) ComputeHistograms();
       RefreshEffectPanel();
     } else if (mode_ == kModeCrop) {
       ClearCropRects();
@@ -216,10 +228,13 @@ int32_t bcPictureEditor::ShowLoadedPicture(bcPicture*) {
     RefillHistory();
   }
   if (!quickPreviewDrawn_) InvalidatePicture();
+  // The caption button shows the picture's caption.
+  if (captionShown_ && captionButton_) SetWindowText(captionButton_, caption_.c_str());
   return 1;
 }
 
 void bcPictureEditor::ClearPicture() {
+  if (hint_) ShowWindow(hint_, SW_HIDE);
   lastApplied_ = -1;
   delete picture_;
   picture_ = nullptr;

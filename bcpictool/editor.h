@@ -43,12 +43,26 @@ enum : uint32_t {
   kMsgButtonClass = 1043,
   kMsgToolStrip = 1044,
   kMsgAutoFix = 1049,
+  kMsgDrawBehind = 1048,
   // Ours: 1 while a load runs (the dialog waits for it headless).
   kMsgIsLoading = 1100,
 };
 
-// The history list's control id.
+// The history list's control id; the caption button's and its text box's
+// (the box's id lets a host's script reach it); the panel's two sliders.
 constexpr int32_t kHistoryList = 119;
+constexpr int32_t kCaptionButton = 147, kCaptionEdit = 149;
+constexpr int32_t kShadowSlider = 136, kHighlightSlider = 137;
+// The Cancel window's button; the zoom pop-up's slider (and the pop-up's
+// own id).
+constexpr int32_t kCancelButton = 105, kZoomSlider = 143;
+
+// The zoom pop-up's slider position of a multiplier and back (1000 at 1
+// time, 0 at 10 times).
+BCPAPI double ZoomOfSlider(int32_t position);
+BCPAPI int32_t SliderOfZoom(double multiplier);
+// The pop-up's window class, registered with the editor's.
+BOOL RegisterZoomPopup(HINSTANCE instance);
 
 // The tool buttons' looks: the theme state of a button's draw-item record
 // (4 disabled, 3 selected or pressed, 2 under the mouse, else 1), and the
@@ -72,7 +86,17 @@ enum : int32_t {
   kNotifyCommitted = 11,
   kNotifyDragOut = 12,
   kNotifyContent = 13,
+  kNotifyCaption = 15,
 };
+
+// The effect kinds edited with the panel's sliders instead of variants.
+BCPAPI bool SliderKind(int32_t kind);
+// Where the progress bar stands (0 to 1000) at percent of stage count of
+// total stages.
+BCPAPI int32_t ProgressPosition(int32_t count, int32_t total, int32_t percent);
+// The text of a strip button's tip: the previous (item 1) or next (2)
+// picture's, numbered "index of count" when both are non-zero.
+BCPAPI std::u16string NavigationTip(int32_t item, int32_t index, int32_t count);
 
 // The options of messages 1029 and 1030.
 struct EditorOptions {
@@ -246,16 +270,66 @@ class BCPAPI bcPictureEditor final : public GXWebBrowser_Invoke {
 
   // Painting.
   void OnPaint();
+  // The background around the picture area, the side panel and the bottom
+  // bar (unless the parent draws it).
+  void PaintBackground(HDC dc, const RECT& client, int32_t barTop);
   void DrawPicture(HDC dc, const RECT& clip);
   void DrawCropView(HDC dc, const RECT& clip);
   void DrawEffectPanel(HDC dc, const RECT& clip);
   RECT PanelRect() const;
+  // The side panel's title: the effect's name, "Red Eye" or "Crop".
+  std::u16string PanelTitle() const;
   int32_t PanelLeft() const;
   HBRUSH BackgroundBrush() const;
   // The eight variant thumbnails of the effect panel, made at the grid's
   // cell size from the working picture.
   void BuildThumbnails();
   void FreeThumbnails();
+
+  // The furniture beyond the strip buttons: the tooltip window (with a tip
+  // for each strip button added by AddTip), the caption button and its
+  // text box, the labels, the progress bar and the two sliders.
+  void CreateFurniture();
+  void AddTip(HWND control, uint32_t text);
+  void CreateLabels();
+  void CreateSliders();
+  // Message 1036.
+  int32_t SetNavigationTips(int32_t index, int32_t count);
+  // Caption editing: command 147 opens the box; Tab, Enter and Escape in
+  // it and its loss of the focus close it.
+  void BeginCaptionEdit();
+  void EndCaptionEdit();
+  void OnCaptionKey(uint32_t key);
+  void SetCaption(const char16_t* text);
+  void LayoutCaption();
+  // The sliders of the slider kinds: their ranges, positions and labels,
+  // their moves turned into the effect's values, and their places.
+  void SetupEffectSliders();
+  void OnSliderMoved(HWND slider, int32_t code);
+  void ExposureFromSliders();
+  void ShowPreviewControls();
+  void HidePreviewControls();
+  void LayoutEffectPanel(bool show);
+  // An effect applied with the progress bar and the Cancel window.
+  void BeginApplying();
+  void EndApplying();
+  static int32_t ProgressCallback(int32_t percent, void* user);
+  // WM_SETCURSOR: the cursor chosen for the mouse's place; null when the
+  // editor leaves it to the default.
+  HCURSOR ChooseCursor() const;
+  // A mouse move without the button: the red-eye target follows it.
+  void OnMouseHover(int32_t x, int32_t y);
+  // The zoom pop-up over the zoom button (command 4), its slider kept in
+  // step with the multiplier, and its moves turned into a zoom.
+  void OpenZoomPopup();
+  void UpdateZoomPopup();
+  void ZoomFromSlider(HWND slider, int32_t code);
+  // Message 1048: the editor's background behind a rectangle of a child.
+  int32_t DrawBehind(HDC dc, const RECT* rects);
+
+  // Every pixel of the working picture is a gray (red eye cannot be taken
+  // out of it).
+  bool GrayPicture() const;
 
   // Mouse.
   void OnPress(int32_t x, int32_t y, WPARAM keys);
@@ -268,6 +342,8 @@ class BCPAPI bcPictureEditor final : public GXWebBrowser_Invoke {
   // strip shown or hidden.
   int32_t SetToolsEnabled(int32_t type, bool state);
   int32_t ShowToolStrip(bool show);
+  // The red-eye size buttons: only the one of the current size on.
+  void LightRedEyeSize();
 
   // State read by tests and by the painting.
   HWND window_;
@@ -354,6 +430,20 @@ class BCPAPI bcPictureEditor final : public GXWebBrowser_Invoke {
   std::atomic<int32_t> references_{1};
   HWND browser_{};
   int32_t panelPageHeight_ = 16;
+  // Furniture.
+  HWND tips_{}, captionButton_{}, captionEdit_{}, progress_{}, cancelWindow_{}, hint_{};
+  HWND sliders_[2]{}, sliderTitles_[2]{}, sliderTops_[2]{}, sliderBottoms_[2]{};
+  HWND cropLabel_{}, redEyeLabel_{}, constraintLabel_{}, orientationLabel_{}, dimensionsLabel_{}, sizeLabel_{};
+  HFONT captionFont_{};
+  HWND zoom_{};
+  bool captionTab_ = false;
+  RECT captionRect_{};
+  // The exposure sliders' last state seen (balance, shadow, highlight) and
+  // the values put back when a preview is dropped.
+  int32_t seenBalance_ = 1, seenShadow_ = -1, seenHighlight_ = -1;
+  int32_t restoreShadow_ = 0, restoreHighlight_ = 255, restoreBalance_ = 0;
+  STATUSCALLBACK previousStatus_ = nullptr;
+  void* previousStatusUser_ = nullptr;
 
  private:
   static int32_t LoadProgress(pFILEINFO, pBITMAPHANDLE, uint8_t*, uint32_t, int32_t, int32_t, void* user);

@@ -7,6 +7,8 @@
 
 #include "bcbcc/kitbind.h"
 #include "editor.h"
+#include "gxwin/dlgdraw.h"
+#include "gxwin/frameui.h"
 #include "gxwin/gdi.h"
 
 namespace pictool {
@@ -37,6 +39,13 @@ void Paint(HDC dc, pBITMAPHANDLE bitmap, const RECT* source, const RECT& destina
 }  // namespace
 
 HBRUSH bcPictureEditor::BackgroundBrush() const { return gxGetStockBrush(8); }
+
+std::u16string bcPictureEditor::PanelTitle() const {
+  if (mode_ == kModePanel) return EffectName(effect_);
+  if (mode_ == kModeRedEye) return String(137);
+  if (mode_ == kModeCrop) return String(148);
+  return u"";
+}
 
 RECT bcPictureEditor::PanelRect() const {
   RECT client{};
@@ -80,11 +89,35 @@ void bcPictureEditor::OnPaint() {
   if (!dc) return;
   RECT client{};
   GetClientRect(window_, &client);
-  HBRUSH background = BackgroundBrush();
-  HBRUSH panel = gxGetStockBrush(9);
   const RECT& clip = ps.rcPaint;
   const int32_t barTop = client.bottom - bottomBar_;
 
+  // A parent that draws the editor's background (style 0x10) is asked
+  // before and after; when it answers, the editor leaves the background
+  // to it.
+  const HWND parent = GetParent(window_);
+  const bool parentDraws = (gxGetWindowStyle(window_) & 0x10) != 0 && parent;
+  const auto askParent = [&](uint32_t action) -> LRESULT {
+    DRAWITEMSTRUCT item{};
+    item.CtlType = 4098;
+    item.CtlID = static_cast<uint32_t>(gxGetWindowId(window_));
+    item.itemAction = action;
+    item.hwndItem = window_;
+    item.hDC = dc;
+    item.rcItem = client;
+    return SendMessage(parent, WM_DRAWITEM, static_cast<WPARAM>(item.CtlID), reinterpret_cast<LPARAM>(&item));
+  };
+  const bool drawnByParent = parentDraws && askParent(0) != 0;
+  if (!drawnByParent) PaintBackground(dc, client, barTop);
+  DrawPicture(dc, clip);
+  if (mode_ == kModePanel) DrawEffectPanel(dc, clip);
+  if (parentDraws) askParent(1);
+  EndPaint(window_, &ps);
+}
+
+void bcPictureEditor::PaintBackground(HDC dc, const RECT& client, int32_t barTop) {
+  HBRUSH background = BackgroundBrush();
+  HBRUSH panel = gxGetStockBrush(9);
   // Around the picture area, down to the bottom bar.
   Fill(dc, RECT{client.left, client.top, client.right, pictureArea_.top}, background);
   Fill(dc, RECT{client.left, pictureArea_.top, pictureArea_.left, barTop}, background);
@@ -94,16 +127,31 @@ void bcPictureEditor::OnPaint() {
   if (mode_ == kModeRedEye || (mode_ == kModeCrop && !compactCrop_) || mode_ == kModePanel) {
     const RECT p = PanelRect();
     Theme(window_, dc, u"pmpic_panel_title", RECT{p.left, p.top, p.right, p.top + kTitleHeight}, panel);
+    // The title, 10 pixels in, white on the title band.
+    const std::u16string title = PanelTitle();
+    if (!title.empty()) {
+      const RECT band{p.left + 10, p.top, p.right, p.top + kTitleHeight};
+      const COLORREF before = gxSetTextColor(dc, 0xFFFFFF);
+      gxExtTextOut(dc, band.left, band.top + 6, 0x0004, &band, title.c_str(), static_cast<int32_t>(title.size()), nullptr);
+      gxSetTextColor(dc, before);
+    }
     Theme(window_, dc, u"pmpic_panel_background", RECT{p.left, p.top + kTitleHeight, p.right, p.bottom}, panel);
+  }
+  // The parent hears that the background is drawn (message 1143: the
+  // control id; the context, kind 14 and the client rectangle).
+  if (HWND parent = GetParent(window_)) {
+    RECT whole = client;
+    struct {
+      HDC dc;
+      int32_t kind;
+      RECT* rect;
+    } notice{dc, 14, &whole};
+    SendMessage(parent, 1143, static_cast<WPARAM>(gxGetWindowId(window_)), reinterpret_cast<LPARAM>(&notice));
   }
   // The bottom bar.
   const RECT bar{client.left, barTop, client.right, client.bottom};
   Fill(dc, bar, background);
   Theme(window_, dc, u"pmpic_tools_background", bar, gxGetStockBrush(7));
-
-  DrawPicture(dc, clip);
-  if (mode_ == kModePanel) DrawEffectPanel(dc, clip);
-  EndPaint(window_, &ps);
 }
 
 void bcPictureEditor::DrawPicture(HDC dc, const RECT& clip) {

@@ -224,6 +224,7 @@ void bcPictureEditor::RefreshEffectPanel() {
   else hotCount_ = 2;
   BuildThumbnails();
   busy_ = false;
+  LayoutEffectPanel(mode_ == kModePanel);
 }
 
 RECT VariantCell(const RECT& client, int32_t panelLeft, int32_t viewHeight, int32_t width, int32_t height, int32_t i) {
@@ -271,6 +272,30 @@ void bcPictureEditor::SelectVariant(int32_t i) {
 void bcPictureEditor::CancelPreview() {
   variant_ = -1;
   previewPending_ = false;
+  HidePreviewControls();
+  // The sliders go back to where the panel started them, or where the
+  // last committed exposure left them.
+  const auto put = [&](int32_t i, int32_t position) {
+    if (sliders_[i]) SendMessage(sliders_[i], 1029, 1, position);
+  };
+  switch (effect_) {
+    case 1:
+      put(0, restoreShadow_);
+      put(1, restoreHighlight_);
+      if (HWND check = bcBasicDialog::FindControl(window_, 118))
+        SendMessage(check, kButtonSetCheck, static_cast<WPARAM>(restoreBalance_), 0);
+      seenShadow_ = seenHighlight_ = -1;
+      break;
+    case 12:
+    case 13: put(0, 1000); break;
+    case 16:
+      put(0, 1000);
+      put(1, 1000);
+      break;
+    case 8: put(0, 100); break;
+    default: break;
+  }
+  RenderPreview();
   InvalidatePicture();
 }
 
@@ -304,9 +329,9 @@ bool bcPictureEditor::ApplySelectedVariant(bool notify) {
   HWND owner{};
   if (IsWindow(window_)) owner = (gxGetWindowStyle(window_) & 0x08) ? GetParent(window_) : mnGetFrameWnd();
   const bool ownerWasDisabled = IsWindow(owner) && EnableWindow(owner, 0);
-  applying_ = true;
+  BeginApplying();
   const int32_t result = ApplyVariant(working_->GetHandle(), variant_, false, true);
-  applying_ = false;
+  EndApplying();
   if (IsWindow(owner) && !ownerWasDisabled) EnableWindow(owner, 1);
   const bool cancelled = cancelRequested_ || result != SUCCESS;
   if (cancelled) {
@@ -317,7 +342,17 @@ bool bcPictureEditor::ApplySelectedVariant(bool notify) {
     }
     previewPending_ = false;
     variant_ = -1;
+    HidePreviewControls();
   } else {
+    // An exposure committed: the sliders come back to these values when a
+    // later preview is dropped.
+    if (effect_ == 1 && sliders_[0] && sliders_[1]) {
+      restoreShadow_ = static_cast<int32_t>(SendMessage(sliders_[0], 1412, 0, 0));
+      restoreHighlight_ = static_cast<int32_t>(SendMessage(sliders_[1], 1412, 0, 0));
+      if (HWND check = bcBasicDialog::FindControl(window_, 118))
+        restoreBalance_ = static_cast<int32_t>(SendMessage(check, 1242, 0, 0));
+    }
+    HidePreviewControls();
     RefillHistory();
     lastApplied_ = effect_;
     previewPending_ = false;

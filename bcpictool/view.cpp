@@ -6,6 +6,8 @@
 #include "bcbcc/kitbind.h"
 #include "editor.h"
 #include "gxwin/dlgdraw.h"
+#include "gxwin/gdi.h"
+#include "gxwin/tooltip.h"
 
 namespace pictool {
 
@@ -143,6 +145,16 @@ int32_t ToolItemState(uint32_t itemState, bool selected) {
 
 int32_t bcPictureEditor::DrawToolItem(const DRAWITEMSTRUCT* item) {
   if (!item || !item->hDC) return 0;
+  if (item->CtlID == static_cast<uint32_t>(kCaptionButton)) {
+    // The caption button shows the caption in the caption look, lit under
+    // the mouse.
+    if (!hasCaption_) return 0;
+    const int32_t state = (item->itemState & kItemHot) ? GX_THEME_HOT : GX_THEME_NORMAL;
+    gxThemeDrawControl(item->hwndItem, item->hDC, u"pmpic_edit_caption", state, &item->rcItem);
+    gxExtTextOut(item->hDC, item->rcItem.left, item->rcItem.top, 0x0004, &item->rcItem, caption_.c_str(),
+                 static_cast<int32_t>(caption_.size()), nullptr);
+    return 1;
+  }
   const char16_t* theme = ToolButtonTheme(static_cast<int32_t>(item->CtlID));
   if (!theme) return 0;
   const int32_t state = ToolItemState(item->itemState, false);
@@ -162,7 +174,10 @@ void bcPictureEditor::SelectEffect(int32_t kind) {
   levelMax_ = l.maximum;
   if (kind == GX_EFFECT_EXPOSURE) ComputeHistograms();
   lessEnabled_ = levelMin_ < 0;
+  HidePreviewControls();
+  SetupEffectSliders();
   if (picture_) RefreshEffectPanel();
+  LayoutEffectPanel(mode_ == kModePanel);
 }
 
 void bcPictureEditor::EnterNormalMode(bool fit) {
@@ -210,6 +225,14 @@ void Place(HWND window, int32_t id, int32_t x, int32_t y, bool show) {
   ShowWindow(c, show ? SW_SHOW : SW_HIDE);
 }
 
+void PlaceLabel(HWND label, int32_t x, int32_t y, bool show) {
+  if (!label) return;
+  RECT r{};
+  GetClientRect(label, &r);
+  MoveWindow(label, x, y, r.right - r.left, r.bottom - r.top, 0);
+  ShowWindow(label, show ? SW_SHOW : SW_HIDE);
+}
+
 }  // namespace
 
 void bcPictureEditor::LayoutCropPanel(bool show) {
@@ -224,6 +247,10 @@ void bcPictureEditor::LayoutCropPanel(bool show) {
   Place(window_, 110, x + 100, y + 38, show);
   Place(window_, 108, x, y + 153, show);
   Place(window_, 112, x + 110, y + 153, show);
+  PlaceLabel(constraintLabel_, x, y, show);
+  PlaceLabel(orientationLabel_, x + 100, y, show);
+  PlaceLabel(dimensionsLabel_, x + 100, y + 74, show);
+  PlaceLabel(sizeLabel_, x + 100, y + 92, show);
 }
 
 void bcPictureEditor::LayoutRedEyePanel(bool show) {
@@ -231,12 +258,25 @@ void bcPictureEditor::LayoutRedEyePanel(bool show) {
   GetClientRect(window_, &client);
   const int32_t x = client.right - 140, y = (viewHeight_ - 43) / 2 + marginTop_;
   for (int32_t i = 0; i < 3; ++i) Place(window_, 140 + i, x, y + 20 + 20 * i, show);
+  PlaceLabel(redEyeLabel_, x, y, show);
 }
 
 void bcPictureEditor::LayoutToolPanels() {
   if (!IsWindow(window_)) return;
   LayoutCropPanel(mode_ == kModeCrop && !compactCrop_);
   LayoutRedEyePanel(mode_ == kModeRedEye);
+  LayoutEffectPanel(mode_ == kModePanel);
+  LayoutCaption();
+  // The editor's own tip covers the bottom strip.
+  if (tips_) {
+    RECT client{};
+    GetClientRect(window_, &client);
+    GXTOOLINFO t{};
+    t.cbSize = sizeof t;
+    t.hwnd = window_;
+    t.rect = RECT{client.left, client.bottom - bottomBar_, client.right, client.bottom};
+    SendMessage(tips_, GX_TTM_NEWTOOLRECT, 0, reinterpret_cast<LPARAM>(&t));
+  }
 }
 
 // ---- zoom ----
@@ -295,6 +335,8 @@ void bcPictureEditor::LayoutViewArea() {
   pictureArea_.top = client.top + marginTop_;
   pictureArea_.right = client.right - marginRight_ - (panel ? 211 : 0);
   pictureArea_.bottom = client.bottom - bottom;
+  // The caption row under the picture, with the move tool.
+  if (tool_ == kToolHand && captionShown_) pictureArea_.bottom -= 14;
   if (pictureArea_.right < pictureArea_.left) pictureArea_.right = pictureArea_.left;
   if (pictureArea_.bottom < pictureArea_.top) pictureArea_.bottom = pictureArea_.top;
   viewWidth_ = pictureArea_.right - pictureArea_.left;

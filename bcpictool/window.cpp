@@ -65,8 +65,28 @@ const char16_t* ToolButtonTheme(int32_t id) {
 
 namespace {
 
+// The tip of each strip button (string ids, by control id).
+uint32_t TipOf(int32_t id) {
+  switch (id) {
+    case 1: return 142;
+    case 2: return 141;
+    case 3: return 164;
+    case 4: return 174;
+    case 5: return 144;
+    case 6: return 143;
+    case 8: return 145;
+    case 9: return 148;
+    case 10: return 149;
+    case 11: return 150;
+    case 12: return 151;
+    case kHistoryList: return 152;
+    default: return 0;
+  }
+}
+
 void CreateControls(bcPictureEditor* e, HWND window) {
   const uint32_t style = gxGetWindowStyle(window);
+  e->CreateFurniture();
   e->leftStrip_ = 0;
   int32_t x = 0;
   auto make = [&](const Control& c) {
@@ -79,6 +99,7 @@ void CreateControls(bcPictureEditor* e, HWND window) {
     if (const char16_t* theme = b ? ToolButtonTheme(c.id) : nullptr)
       SendMessage(b, kButtonTheme, static_cast<WPARAM>(gxThemeAddControl(theme)), 0);
     if (b && c.id == kToolHand) SendMessage(b, kButtonSetCheck, 1, 0);
+    if (b && TipOf(c.id) && (c.style & WS_VISIBLE)) e->AddTip(b, TipOf(c.id));
   };
   if (!(style & 0x02)) {
     if (!(style & 0x01)) {
@@ -94,11 +115,15 @@ void CreateControls(bcPictureEditor* e, HWND window) {
     // The history list, disabled until a picture is shown.
     const RECT r{x, 0, x + 110, 200};
     if (HWND list = gxCreateWindow(GX_COMBOBOX_CLASS, u"TEST", 0x5000382C, &r, window, kHistoryList,
-                                   g_createInstance, nullptr))
+                                   g_createInstance, nullptr)) {
       EnableWindow(list, 0);
+      e->AddTip(list, TipOf(kHistoryList));
+    }
     e->leftStrip_ += 110;
   }
   for (const Control& c : kHiddenControls) make(c);
+  e->CreateLabels();
+  e->CreateSliders();
 }
 
 // The children's places: the hosted OK and Cancel at the bottom right.
@@ -134,6 +159,10 @@ LRESULT EditorProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) 
   if (!e) return DefWindowProc(window, message, wParam, lParam);
   if (message == WM_DESTROY) {
     gxSetWindowData(window, 0, 0);
+    // The caption box outlives the state by a moment: it no longer reaches it.
+    if (e->captionEdit_) SetProp(e->captionEdit_, u"BC_WINDOW_OWNER", 0);
+    if (e->captionFont_) gxDeleteFont(e->captionFont_);
+    e->captionFont_ = HFONT();
     e->Destroy();
     // The panel browser, a child destroyed after this window, may still
     // hold its reference; the state goes with the last one.
@@ -143,9 +172,11 @@ LRESULT EditorProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) 
   return e->WindowProc(message, wParam, lParam);
 }
 
+// The Cancel window: its button's click asks the editor named by its
+// slot to stop the effect.
 LRESULT CancelProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_COMMAND && (wParam & 0xFFFF) == 105) {
-    if (bcPictureEditor* e = EditorOf(GetParent(window))) e->cancelRequested_ = true;
+  if (message == WM_COMMAND && ((wParam >> 16) & 0xFFFF) == 5) {
+    if (auto* e = reinterpret_cast<bcPictureEditor*>(gxGetWindowData(window, 0))) e->cancelRequested_ = true;
     return 0;
   }
   return DefWindowProc(window, message, wParam, lParam);
@@ -207,6 +238,11 @@ LRESULT bcPictureEditor::WindowProc(uint32_t message, WPARAM wParam, LPARAM lPar
         OnPanelPageNotify(code);
         return 0;
       }
+      if (id == kZoomSlider) {
+        // The zoom pop-up is gone.
+        zoom_ = HWND();
+        return 0;
+      }
       if (id == kHistoryList) {
         // Only a choice in the list moves through the history.
         if (code == GX_DLN_CHOSEN) {
@@ -221,8 +257,25 @@ LRESULT bcPictureEditor::WindowProc(uint32_t message, WPARAM wParam, LPARAM lPar
     }
     case WM_MOUSEMOVE:
       if (wParam & 0x0001) OnDrag(x, y, wParam);
-      else mouse_ = POINT{x, y};
+      else OnMouseHover(x, y);
       return 0;
+    case 0x0020: {  // WM_SETCURSOR
+      if (HCURSOR cursor = ChooseCursor()) {
+        gxSetCursor(cursor);
+        return 1;
+      }
+      return DefWindowProc(window_, message, wParam, lParam);
+    }
+    case WM_VSCROLL: {
+      const HWND slider(static_cast<uint32_t>(lParam));
+      if (gxGetWindowId(slider) == kZoomSlider) ZoomFromSlider(slider, static_cast<int32_t>(wParam & 0xFFFF));
+      else OnSliderMoved(slider, static_cast<int32_t>(wParam & 0xFFFF));
+      return 0;
+    }
+    case kMsgNavigationTips:
+      return SetNavigationTips(static_cast<int32_t>(wParam), static_cast<int32_t>(lParam));
+    case kMsgDrawBehind:
+      return DrawBehind(reinterpret_cast<HDC>(wParam), reinterpret_cast<const RECT*>(lParam));
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
       OnPress(x, y, wParam);
@@ -240,6 +293,7 @@ LRESULT bcPictureEditor::WindowProc(uint32_t message, WPARAM wParam, LPARAM lPar
       const int32_t px = mouse_.x - pictureArea_.left, py = mouse_.y - pictureArea_.top;
       if (delta > 0) ZoomInAt(px, py);
       else if (delta < 0) ZoomOutAt(px, py);
+      UpdateZoomPopup();
       return 0;
     }
     case kMsgLoad:
@@ -254,8 +308,10 @@ LRESULT bcPictureEditor::WindowProc(uint32_t message, WPARAM wParam, LPARAM lPar
       const auto* o = reinterpret_cast<const EditorOptions*>(lParam);
       if (!o) return 0;
       confirm_ = o->confirm;
+      g_buttonColour = o->colour;
       // A size outside small, medium and large is taken as medium.
       redEyeSize_ = o->redEyeSize >= 1 && o->redEyeSize <= 3 ? o->redEyeSize : 2;
+      LightRedEyeSize();
       return 1;
     }
     case kMsgGetOptions: {
@@ -344,6 +400,11 @@ LRESULT bcPictureEditor::WindowProc(uint32_t message, WPARAM wParam, LPARAM lPar
   }
 }
 
+void bcPictureEditor::LightRedEyeSize() {
+  for (int32_t id = 140; id <= 142; ++id)
+    if (HWND b = bcBasicDialog::FindControl(window_, id)) SendMessage(b, kButtonSetCheck, id - 139 == redEyeSize_ ? 1 : 0, 0);
+}
+
 int32_t bcPictureEditor::SetToolsEnabled(int32_t type, bool state) {
   const auto enable = [&](int32_t id, bool on) {
     if (HWND b = bcBasicDialog::FindControl(window_, id)) EnableWindow(b, on ? 1 : 0);
@@ -405,7 +466,7 @@ int32_t bcPictureEditor::OnCommand(int32_t id) {
       AutoFix();
       return 0;
     case 4:
-      if (mode_ != kModePanel && mode_ != kModeCrop) ZoomInAt(viewWidth_ / 2, viewHeight_ / 2);
+      if (mode_ != kModePanel && mode_ != kModeCrop) OpenZoomPopup();
       return 0;
     case 5:
     case 6:
@@ -474,7 +535,26 @@ int32_t bcPictureEditor::OnCommand(int32_t id) {
     case 141:
     case 142:
       redEyeSize_ = id - 139;
+      LightRedEyeSize();
       return 0;
+    case kCaptionButton:
+      BeginCaptionEdit();
+      return 0;
+    case 118: {
+      // Balance Colors: turned over, kept in the settings, and the preview
+      // made again.
+      HWND check = bcBasicDialog::FindControl(window_, 118);
+      if (!check) return 0;
+      const int32_t on = SendMessage(check, 1242, 0, 0) ? 0 : 1;
+      SendMessage(check, kButtonSetCheck, static_cast<WPARAM>(on), 0);
+      gxWriteCfgInt(u"BC_PICTURE_EDITOR_SETTINGS", u"BC_ADJUST_COLOR", on);
+      restoreBalance_ = on;
+      if (effect_ == 1) ExposureFromSliders();
+      else RefreshEffectPanel();
+      RenderPreview();
+      InvalidatePicture();
+      return 0;
+    }
     default:
       return 0;
   }
@@ -511,6 +591,7 @@ BOOL gxPictureEditorInit(HINSTANCE instance) {
     gxRegisterClass(&c);
   }
   for (int32_t i = 0; i < 24; ++i) g_themeControls[i] = gxThemeAddControl(kThemeNames[i]);
+  RegisterZoomPopup(instance);
   RegisterPanelPages();
   return 1;
 }

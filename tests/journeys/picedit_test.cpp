@@ -310,4 +310,119 @@ TEST_F(PictureEditJourney, SlideShowOfTheSamplesPicturePagedWithItsKeys) {
   DestroyWindow(owner);
 }
 
+
+// The picture editor on a file of the sample's picture with a caption: the
+// user turns to Brightness/Contrast, drags the brightness slider up to a
+// quarter of its track and the contrast slider down to three quarters,
+// applies, goes back to the move tool, opens the caption, adds to it and
+// presses Enter, then OK. The edit record handed back holds the effect
+// with the values the sliders' places give (bytes built here) and the
+// caption typed; the file written has the original's pixels through the
+// brightness and contrast worked out here. Opened again from that record
+// on the written file, the caption comes back into its box, is added to
+// again and the picture is written again unchanged.
+uint32_t BrightnessContrast(uint32_t c, int32_t brightness, int32_t contrast) {
+  uint32_t out = 0;
+  for (int shift : {16, 8, 0}) {
+    const int32_t v = std::clamp(int32_t((c >> shift) & 0xFF) + brightness * 255 / 1000, 0, 255);
+    out = out << 8 | uint32_t(std::clamp(128 + (v - 128) * (1000 + contrast) / 1000, 0, 255));
+  }
+  return out;
+}
+
+std::string Typed(const std::string& text) {
+  std::string s;
+  for (char c : text) s += "; send 149 258 " + std::to_string(int(static_cast<unsigned char>(c)));
+  return s;
+}
+
+TEST_F(PictureEditJourney, SlidersAndCaptionEditedSavedAndOpenedAgain) {
+  PICTURESTR* picture = Picture();
+  ASSERT_NE(picture, nullptr);
+  std::u16string original = Extract(picture->picture, "sliders-original");
+  bcBitmap source;
+  source.Always24Bit(true);
+  ASSERT_NE(source.LoadBitmapW(original.c_str()), 0);
+  const int32_t W = source.GetHandle()->Width, H = source.GetHandle()->Height;
+
+  // The dialog's client is 521 x 321 dialog units (6 x 13 / 4 x 8 pixels):
+  // the button row stands 40 + 27 above its bottom, so the sliders are
+  // 200 high; their track runs from 8 to 192 over 0..2000, the thumb at
+  // 1000 sits at 100. Dragged to 54 it stands at 500 (brightness 1000 -
+  // 500), dragged to 146 at 1500 (contrast 1000 - 1500).
+  const int32_t clientHeight = 321 * 13 / 8;
+  ASSERT_EQ(std::min(200, clientHeight - 40 - 27 - 27 - 30), 200);
+  const int32_t brightness = 500, contrast = -500;
+
+  GXPOOL* pool = vpCreatePool(1024, 1024, 4096, 1024, 1);
+  ASSERT_NE(pool, nullptr);
+  std::u16string caption = u"Harbour";
+  GXPICEDITPIC record{};
+  record.picturePath = original.data();
+  record.caption = caption.data();
+  std::u16string written = kvos::ToUtf16(dir_ + "/sliders-edited.png");
+
+  Answer("dialog 192: send 1002 1038 0 17; drag 136 14 100 14 54; drag 137 14 100 14 146; press 102; press 8; "
+         "press 147; send 149 256 35" + Typed(" at dusk") + "; send 149 256 13; ok");
+  bcPictureDialog first;
+  first.SetPool(pool);
+  first.SetSource(&record);
+  first.SetDestination(written.c_str());
+  ASSERT_EQ(first.DoModal(tree_.window), 1);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  const GXPICEDITPIC* result = first.GetPicture();
+  ASSERT_NE(result, nullptr);
+  ASSERT_NE(result, &record);
+  ASSERT_NE(result->caption, nullptr);
+  EXPECT_EQ(std::u16string(result->caption), u"Harbour at dusk");
+  EXPECT_EQ(result->effectCount, 1);
+  EXPECT_EQ(result->effectIndex, 1);
+  ASSERT_NE(result->effects, nullptr);
+  EXPECT_EQ(result->effects[0].type, GX_EFFECT_BRIGHTNESSCONTRAST);
+  EXPECT_EQ(Bytes(result->effects[0].params, 8), Bytes({brightness, contrast}));
+
+  const auto check = [&](const std::u16string& file) {
+    bcBitmap edited;
+    ASSERT_NE(edited.LoadBitmapW(file.c_str()), 0);
+    ASSERT_EQ(edited.GetHandle()->Width, W);
+    ASSERT_EQ(edited.GetHandle()->Height, H);
+    for (POINT at : {POINT{0, 0}, POINT{W - 1, 0}, POINT{W / 2, H / 3}, POINT{W / 4, H - 1}, POINT{W - 1, H - 1}}) {
+      const uint32_t want = BrightnessContrast(Pixel(source.GetHandle(), at.x, at.y), brightness, contrast);
+      const uint32_t got = Pixel(edited.GetHandle(), at.x, at.y);
+      for (int shift : {16, 8, 0})
+        EXPECT_NEAR(int((got >> shift) & 0xFF), int((want >> shift) & 0xFF), 1)
+            << kvos::ToUtf8(file) << " " << at.x << "," << at.y << std::hex << " got " << got << " want " << want;
+    }
+  };
+  check(written);
+
+  // Opened again as the designer does: the record with the written file
+  // as its picture (the effect is in it; the history lists it). The
+  // caption is in the box (the End key keeps it and adds).
+  GXPICEDITPIC* again = gxCopyPicEditPic(result, pool);
+  ASSERT_NE(again, nullptr);
+  again->picturePath = written.data();
+  again->caption = result->caption;
+  std::u16string rewritten = kvos::ToUtf16(dir_ + "/sliders-again.png");
+  Answer("dialog 192: press 8; press 147; send 149 256 35" + Typed("!") + "; send 149 256 13; ok");
+  bcPictureDialog second;
+  second.SetPool(pool);
+  second.SetSource(again);
+  second.SetDestination(rewritten.c_str());
+  ASSERT_EQ(second.DoModal(tree_.window), 1);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  const GXPICEDITPIC* reopened = second.GetPicture();
+  ASSERT_NE(reopened, nullptr);
+  ASSERT_NE(reopened->caption, nullptr);
+  EXPECT_EQ(std::u16string(reopened->caption), u"Harbour at dusk!");
+  EXPECT_EQ(reopened->effectCount, 1);
+  ASSERT_NE(reopened->effects, nullptr);
+  EXPECT_EQ(Bytes(reopened->effects[0].params, 8), Bytes({brightness, contrast}));
+  check(rewritten);
+  again->picturePath = nullptr;
+  again->caption = nullptr;
+  gxFreePicEditPic(again);
+  vpFreePool(pool);
+}
+
 }  // namespace

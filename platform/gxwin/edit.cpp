@@ -1,0 +1,182 @@
+// The single-line text box "Edit": its text, selection, typing limit and
+// the change notifications it sends its parent.
+#include "gxwin/edit.h"
+
+#include <algorithm>
+#include <string>
+
+#include "gxwin/frameui.h"
+
+namespace {
+
+constexpr char16_t kEditClass[] = u"Edit";
+enum : int32_t { kSlotStart, kSlotEnd, kSlotLimit, kSlotModified, kSlotCount };
+
+// The whole window text: read into a buffer that grows until the text
+// fits with room to spare.
+std::u16string Text(HWND w) {
+  std::u16string s(256, u'\0');
+  for (;;) {
+    const int32_t n = GetWindowText(w, s.data(), static_cast<int32_t>(s.size()));
+    if (n < static_cast<int32_t>(s.size()) - 1 || s.size() >= (size_t{1} << 30)) {
+      s.resize(static_cast<size_t>(std::max(n, 0)));
+      return s;
+    }
+    s.assign(s.size() * 2, u'\0');
+  }
+}
+
+void Notify(HWND w, uint32_t code) {
+  if (HWND parent = GetParent(w))
+    SendMessage(parent, WM_COMMAND, MAKEWPARAM(static_cast<uint16_t>(gxGetWindowId(w)), code),
+                static_cast<LPARAM>(w.id));
+}
+
+size_t Start(HWND w) { return static_cast<size_t>(gxGetWindowData(w, kSlotStart)); }
+size_t End(HWND w) { return static_cast<size_t>(gxGetWindowData(w, kSlotEnd)); }
+
+void Select(HWND w, size_t start, size_t end) {
+  const size_t n = Text(w).size();
+  start = std::min(start, n);
+  end = std::min(end, n);
+  if (start > end) std::swap(start, end);
+  gxSetWindowData(w, kSlotStart, static_cast<intptr_t>(start));
+  gxSetWindowData(w, kSlotEnd, static_cast<intptr_t>(end));
+}
+
+// The text with [from, to) replaced by insert (cut to the limit when the
+// user types: whole = false); the caret after the insert. Returns whether
+// anything changed.
+bool Replace(HWND w, size_t from, size_t to, std::u16string insert, bool byUser) {
+  std::u16string text = Text(w);
+  from = std::min(from, text.size());
+  to = std::min(std::max(to, from), text.size());
+  const size_t limit = static_cast<size_t>(gxGetWindowData(w, kSlotLimit));
+  const size_t room = text.size() - (to - from) < limit ? limit - (text.size() - (to - from)) : 0;
+  if (insert.size() > room) {
+    insert.resize(room);
+    Notify(w, GX_EN_MAXTEXT);
+    if (insert.empty() && from == to) return false;
+  }
+  if (insert.empty() && from == to) return false;
+  text.replace(from, to - from, insert);
+  DefWindowProc(w, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  Select(w, from + insert.size(), from + insert.size());
+  if (byUser) gxSetWindowData(w, kSlotModified, 1);
+  Notify(w, GX_EN_CHANGE);
+  return true;
+}
+
+bool Typable(HWND w) { return IsWindowEnabled(w) && !(gxGetWindowStyle(w) & GX_ES_READONLY); }
+
+LRESULT OnChar(HWND w, char16_t c) {
+  if (!Typable(w)) return 0;
+  const size_t start = Start(w), end = End(w);
+  if (c == GX_VK_BACK) {
+    if (start != end) Replace(w, start, end, u"", true);
+    else if (start > 0) Replace(w, start - 1, start, u"", true);
+    return 0;
+  }
+  if (c < 0x20) return 0;  // Tab, Enter, Escape and other controls type nothing
+  if ((gxGetWindowStyle(w) & GX_ES_NUMBER) && (c < u'0' || c > u'9')) return 0;
+  Replace(w, start, end, std::u16string(1, c), true);
+  return 0;
+}
+
+LRESULT OnKey(HWND w, WPARAM key) {
+  const size_t start = Start(w), end = End(w), n = Text(w).size();
+  switch (key) {
+    case GX_VK_LEFT:
+      Select(w, start != end ? start : (start > 0 ? start - 1 : 0), start != end ? start : (start > 0 ? start - 1 : 0));
+      return 0;
+    case GX_VK_RIGHT:
+      Select(w, start != end ? end : end + 1, start != end ? end : end + 1);
+      return 0;
+    case GX_VK_HOME:
+      Select(w, 0, 0);
+      return 0;
+    case GX_VK_END:
+      Select(w, n, n);
+      return 0;
+    case GX_VK_DELETE:
+      if (!Typable(w)) return 0;
+      if (start != end) Replace(w, start, end, u"", true);
+      else if (end < n) Replace(w, end, end + 1, u"", true);
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+LRESULT EditProc(HWND w, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE:
+      gxSetWindowData(w, kSlotLimit, GX_EDIT_DEFAULT_LIMIT);
+      return 0;
+    case WM_SETTEXT: {
+      // A new text puts the caret at its start and counts as a change.
+      const LRESULT r = DefWindowProc(w, message, wParam, lParam);
+      Select(w, 0, 0);
+      gxSetWindowData(w, kSlotModified, 0);
+      Notify(w, GX_EN_CHANGE);
+      return r;
+    }
+    case GX_EM_GETSEL: {
+      const size_t start = Start(w), end = End(w);
+      if (wParam) *reinterpret_cast<uint32_t*>(wParam) = static_cast<uint32_t>(start);
+      if (lParam) *reinterpret_cast<uint32_t*>(lParam) = static_cast<uint32_t>(end);
+      return static_cast<LRESULT>(MAKELONG(std::min<size_t>(start, 0xFFFF), std::min<size_t>(end, 0xFFFF)));
+    }
+    case GX_EM_SETSEL: {
+      const int64_t start = static_cast<int32_t>(wParam), end = static_cast<int32_t>(lParam);
+      const size_t n = Text(w).size();
+      if (start < 0) {
+        // No selection: the caret stays where the selection ended.
+        Select(w, End(w), End(w));
+        return 0;
+      }
+      Select(w, static_cast<size_t>(start), end < 0 ? n : static_cast<size_t>(end));
+      return 0;
+    }
+    case GX_EM_REPLACESEL:
+      Replace(w, Start(w), End(w), lParam ? reinterpret_cast<const char16_t*>(lParam) : u"", false);
+      return 0;
+    case GX_EM_SETLIMITTEXT:
+      gxSetWindowData(w, kSlotLimit, wParam == 0 || wParam > GX_EDIT_DEFAULT_LIMIT
+                                          ? static_cast<intptr_t>(GX_EDIT_DEFAULT_LIMIT)
+                                          : static_cast<intptr_t>(wParam));
+      return 0;
+    case GX_EM_GETLIMITTEXT:
+      return gxGetWindowData(w, kSlotLimit);
+    case GX_EM_GETMODIFY:
+      return gxGetWindowData(w, kSlotModified);
+    case GX_EM_SETMODIFY:
+      gxSetWindowData(w, kSlotModified, wParam ? 1 : 0);
+      return 0;
+    case GX_EM_SETREADONLY:
+      gxSetWindowStyleBits(w, GX_ES_READONLY, wParam ? uint32_t{GX_ES_READONLY} : 0u);
+      return 1;
+    case WM_CHAR:
+      return OnChar(w, static_cast<char16_t>(wParam));
+    case WM_KEYDOWN:
+      return OnKey(w, wParam);
+    case WM_SETFOCUS:
+      Notify(w, GX_EN_SETFOCUS);
+      return 0;
+    case WM_KILLFOCUS:
+      Notify(w, GX_EN_KILLFOCUS);
+      return 0;
+    default:
+      return DefWindowProc(w, message, wParam, lParam);
+  }
+}
+
+}  // namespace
+
+int32_t GetWindowTextLength(HWND window) { return IsWindow(window) ? static_cast<int32_t>(Text(window).size()) : 0; }
+
+BOOL gxRegisterEditClass() {
+  if (gxClassExists(kEditClass)) return 1;
+  GXWNDCLASS cls{0, EditProc, kSlotCount, gxSysRes(), kEditClass};
+  return gxRegisterClass(&cls);
+}
