@@ -5,7 +5,7 @@
 // saved, reopened with them and printed to PDF. The same from a disc
 // image read through Read a Disc (command 3863): its CD-Text titles and
 // its track lengths. A file no importer takes changes nothing and says
-// why.
+// why. The album covers of an imported playlist make a collage.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,7 +17,12 @@
 #include "doc/objects.h"
 #include "doc/objtypes.h"
 #include "doc/pages.h"
+#include "doc/designrows.h"
+#include "doc/layoutset.h"
+#include "gxwin/gdi.h"
 #include "gxwin/gxtest.h"
+#include "kvpictures.h"
+#include "pngread.h"
 #include "samplejourney.h"
 #include "stocks/layoutgeom.h"
 #include "store/fmtrecords.h"
@@ -218,4 +223,79 @@ TEST_F(PlaylistImportJourney, ReadFromADiscImageShownSavedReopenedAndPrinted) {
   ASSERT_EQ(print.status, 0);
   EXPECT_FALSE(kvtest::ReadFile(dir_ + "/disc.pdf").empty());
   ExpectPrinted(dir_ + "/disc.pdf", shown);
+}
+
+// A collage of the imported songs' covers: four songs, two of one album
+// with covers of their own, one of another album, one without a cover.
+// Skipping repeated albums, the grid (3 x 3, its empty tiles left white)
+// shows the first album's cover and the other album's; allowing repeats,
+// the second song's cover comes between them.
+TEST_F(PlaylistImportJourney, AlbumCoversOfTheImportedSongsMakeACollage) {
+  struct SongCover {
+    const char* title;
+    const char* album;
+    uint32_t rgb;  // 0: no cover
+  } songs[] = {{"Pier", "Tides", 0xC00000}, {"Gulls", "Tides", 0x600000}, {"Dune", "Sands", 0x00B000},
+               {"Reef", "Coral", 0}};
+  std::string list = "#EXTM3U\n";
+  int n = 0;
+  for (const SongCover& song : songs) {
+    std::vector<mediafiles::Bytes> frames = {mediafiles::Text(3, "TIT2", song.title),
+                                             mediafiles::Text(3, "TALB", song.album)};
+    if (song.rgb) {
+      mediafiles::Bytes apic = {0};
+      mediafiles::Append(&apic, std::string("image/png"));
+      apic.insert(apic.end(), {0, 3, 0});
+      const uint32_t rgb = song.rgb;
+      mediafiles::Append(&apic, kvtest::MakePng(6, 6, [rgb](uint32_t, uint32_t) { return 0xFF000000u | rgb; }));
+      frames.push_back(mediafiles::Id3Frame(3, "APIC", apic));
+    }
+    mediafiles::Bytes file = mediafiles::Id3v2(3, frames);
+    mediafiles::Append(&file, mediafiles::Frames(383));
+    const std::string name = dir_ + "/s" + std::to_string(n++) + ".mp3";
+    ASSERT_TRUE(mediafiles::Write(name, file));
+    list += name + "\n";
+  }
+  ASSERT_TRUE(kvtest::WriteFile("shore.m3u", list));
+  ASSERT_TRUE(kvtest::OpenShellBoard(dir_ + "/codes.kvd", u"KVPLAYLISTIMPORTJOURNEY", &board_));
+  VIEWSTR* v = board_.view;
+  gxScriptAdd(("dialog 1810: text 0 " + dir_ + "/shore.m3u; ok").c_str());
+  SendMessage(board_.window, WM_COMMAND, 3806, 0);
+  ASSERT_EQ(gxScriptPending(), 0u);
+  const LABELSIDESTR& side = v->document->layoutSet->blocks[v->layout][v->block].rows[v->design].sides[v->side];
+
+  // The colour of tile t of the collage picture (3 x 3 tiles of 266).
+  auto tiles = [&] {
+    std::vector<uint32_t> seen;
+    HDC image = LoadPngImage(kvos::ToUtf8(side.picture.fileName));
+    EXPECT_NE(image, nullptr);
+    if (!image) return seen;
+    for (int t = 0; t < 9; ++t) {
+      const COLORREF c = gxGetPixel(image, t % 3 * 266 + 133, t / 3 * 266 + 133);
+      seen.push_back(((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF));
+    }
+    gxDeleteDC(image);
+    return seen;
+  };
+  const struct {
+    const char* name;
+    const char* dialog;
+    std::vector<uint32_t> expected;
+  } runs[] = {
+      {"repeated albums skipped", "dialog 1185: set 1 1; set 3 0; ok",
+       {0xC00000, 0x00B000, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF}},
+      {"repeats allowed", "dialog 1185: set 1 0; ok",
+       {0xC00000, 0x600000, 0x00B000, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF}},
+  };
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.name);
+    gxScriptAdd(run.dialog);
+    SendMessage(board_.window, WM_COMMAND, 3759, 0);
+    EXPECT_EQ(gxScriptPending(), 0u);
+    EXPECT_EQ(side.collagePresent, 1);
+    EXPECT_NE(side.collageOptions & 0x10, 0) << "the playlist was used";
+    EXPECT_EQ(side.collageFileCount, 0) << "no file was picked";
+    EXPECT_EQ(tiles(), run.expected);
+  }
+  EXPECT_EQ(gxScriptUnscripted(), 0);
 }
