@@ -19,6 +19,7 @@
 #include "doc/pages.h"
 #include "doc/designrows.h"
 #include "doc/layoutset.h"
+#include "gxwin/dlgitems.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxtest.h"
 #include "kvpictures.h"
@@ -298,4 +299,46 @@ TEST_F(PlaylistImportJourney, AlbumCoversOfTheImportedSongsMakeACollage) {
     EXPECT_EQ(tiles(), run.expected);
   }
   EXPECT_EQ(gxScriptUnscripted(), 0);
+}
+
+// Songs whose files give no cover: the first-cover search finds none, so
+// the dialog leaves the playlist out (its box and the skip-repeats box
+// cleared and off); with no picture of the user's either there is nothing
+// to build and no collage is kept.
+TEST_F(PlaylistImportJourney, SongsWithoutCoversLeaveThePlaylistOutOfTheCollage) {
+  std::string list = "#EXTM3U\n";
+  for (int i = 0; i < 3; ++i) {
+    const std::string name = dir_ + "/bare" + std::to_string(i) + ".mp3";
+    ASSERT_TRUE(mediafiles::Write(name, mediafiles::Song("Bare " + std::to_string(i), "Band", "Plain", 383)));
+    list += name + "\n";
+  }
+  ASSERT_TRUE(kvtest::WriteFile("bare.m3u", list));
+  ASSERT_TRUE(kvtest::OpenShellBoard(dir_ + "/codes.kvd", u"KVPLAYLISTIMPORTJOURNEY", &board_));
+  VIEWSTR* v = board_.view;
+  gxScriptAdd(("dialog 1810: text 0 " + dir_ + "/bare.m3u; ok").c_str());
+  SendMessage(board_.window, WM_COMMAND, 3806, 0);
+  ASSERT_EQ(gxScriptPending(), 0u);
+  struct Shown {
+    bool seen = false;
+    int64_t playlist = -1, skip = -1;
+    uint32_t playlistFlags = 0, skipFlags = 0;
+  } shown;
+  gxTestSetDialogShownHook(
+      [](uint32_t id, const GXGENDIALOGSTR* items, int32_t count, void* user) {
+        auto* out = static_cast<Shown*>(user);
+        if (id != 1185 || count < 8) return;
+        *out = Shown{true, items[7].value, items[1].value, items[7].flags, items[1].flags};
+      },
+      &shown);
+  gxScriptAdd("dialog 1185: ok");
+  SendMessage(board_.window, WM_COMMAND, 3759, 0);
+  gxTestSetDialogShownHook(nullptr, nullptr);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  ASSERT_TRUE(shown.seen);
+  EXPECT_EQ(shown.playlist, 0);
+  EXPECT_EQ(shown.skip, 0);
+  EXPECT_NE(shown.playlistFlags & 0x100000u, 0u) << "the playlist box is off";
+  EXPECT_NE(shown.skipFlags & 0x100000u, 0u) << "the skip-repeats box is off";
+  const LABELSIDESTR& side = v->document->layoutSet->blocks[v->layout][v->block].rows[v->design].sides[v->side];
+  EXPECT_EQ(side.collagePresent, 0);
 }
