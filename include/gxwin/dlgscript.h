@@ -21,3 +21,8 @@ struct GXDLGSCRIPTACTION {
 };
 GXAPI int32_t gxTakeWindowDialogStep(uint32_t id, GXDLGSCRIPTACTION* actions, int32_t capacity, int32_t* count,
                                      int32_t* answer);
+// The same for a dialog that runs on without an answer (a progress dialog):
+// only a step queued for this very id is taken (not one for any dialog),
+// and none queued is no unscripted answer. 1 when a step was taken.
+GXAPI int32_t gxTakeOwnDialogStep(uint32_t id, GXDLGSCRIPTACTION* actions, int32_t capacity, int32_t* count,
+                                  int32_t* answer);

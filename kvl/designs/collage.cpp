@@ -9,17 +9,20 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bcdmm/bcdmm.h"
 #include "canvas/picturecreate.h"
 #include "canvas/piccache.h"
 #include "designs/bgchoice.h"
 #include "designs/bgcommands.h"
 #include "designs/designcmds.h"
+#include "data/playlist.h"
 #include "designs/designs.h"
 #include "doc/document.h"
 #include "doc/layoutset.h"
 #include "doc/services.h"
 #include "doc/view.h"
 #include "gxmemman/arith.h"
+#include "gxmemman/findfile.h"
 #include "gxmemman/path.h"
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
@@ -28,6 +31,7 @@
 #include "gxwin/gdi.h"
 #include "gxwin/gxwin.h"
 #include "gxwin/picture.h"
+#include "gxwin/progressdlg.h"
 #include "kvos/utf.h"
 #include "stocks/layoutgeom.h"
 
@@ -37,6 +41,9 @@ constexpr uint32_t kCollageDialog = 1185;
 constexpr uint16_t kOptShuffle = 0x01, kOptSkipRepeats = 0x02, kOptFit = 0x04, kOptRepeat = 0x08,
                    kOptPlaylist = 0x10, kOptPicture = 0x20;
 constexpr int32_t kMostFiles = 1000;
+// Playlist fields of the table's columns: the media file and the album.
+constexpr int32_t kFieldMediaFile = 14, kFieldAlbum = 13;
+constexpr uint32_t kStrGathering = 1754, kStrCreating = 1755, kStrCombining = 1756;
 
 }  // namespace
 
@@ -105,7 +112,8 @@ int32_t artCollageFitGrid(const int32_t columns[20], const int32_t rows[20], int
 }
 
 int32_t artComposeCollage(const char16_t* path, int32_t columns, int32_t rows, uint32_t colour, int32_t tile,
-                          const std::vector<int32_t>& tiles, const std::vector<std::u16string>& files) {
+                          const std::vector<int32_t>& tiles, const std::vector<std::u16string>& files,
+                          ARTCOLLAGEPROGRESS progress, void* user) {
   if (!path || columns <= 0 || rows <= 0 || tile <= 0 || columns > 20 || rows > 20 || tile > 4096) return 0;
   HDC dc = gxGetDIBDC(columns * tile, rows * tile);
   if (!dc) return 0;
@@ -116,13 +124,16 @@ int32_t artComposeCollage(const char16_t* path, int32_t columns, int32_t rows, u
   gxDeleteBrush(brush);
   std::vector<GXPICSTR> loaded(files.size());
   std::vector<int8_t> ok(files.size(), -1);
-  for (size_t t = 0; t < tiles.size() && t < static_cast<size_t>(columns * rows); ++t) {
+  int32_t done = 0;
+  bool stopped = false;
+  for (size_t t = 0; t < tiles.size() && t < static_cast<size_t>(columns * rows) && !stopped; ++t) {
     const int32_t k = tiles[t];
     if (k < 0 || k >= static_cast<int32_t>(files.size())) continue;
     GXPICSTR& p = loaded[static_cast<size_t>(k)];
     if (ok[static_cast<size_t>(k)] < 0) {
       gxSetPictureName(&p, files[static_cast<size_t>(k)].c_str(), 0, 0, 0);
       ok[static_cast<size_t>(k)] = gxLoadPicture(nullptr, &p) == 0 ? 1 : 0;
+      if (progress && !progress(++done, user)) stopped = true;
     }
     if (!ok[static_cast<size_t>(k)]) continue;
     const int32_t x = static_cast<int32_t>(t) % columns * tile, y = static_cast<int32_t>(t) / columns * tile;
@@ -137,13 +148,63 @@ int32_t artComposeCollage(const char16_t* path, int32_t columns, int32_t rows, u
     objDrawCachedPicture(nullptr, &p, dc, &r, 0);
     gxRestoreDC(dc, -1);
   }
-  const BOOL written = gxSaveDCToPng(dc, kvos::NativePath(path).c_str());
+  const BOOL written = !stopped && gxSaveDCToPng(dc, kvos::NativePath(path).c_str());
   gxDeleteDC(dc);
   objForgetAllPictures();  // a collage made again is read again
   return written ? 1 : 0;
 }
 
 namespace {
+
+// The songs of the design's playlist as a source of album covers: the
+// table's media-file and album columns, and each row's picture from the
+// media manager, asked for once and kept until the command ends.
+struct PlaylistSource {
+  PLSECTIONSTR* table = nullptr;
+  int32_t fileColumn = -1, albumColumn = -1;
+  int32_t rows = 0;
+  std::vector<char> fetched;
+  std::vector<MMIMAGESTR*> images;
+  PlaylistSource() = default;
+  PlaylistSource(const PlaylistSource&) = delete;
+  PlaylistSource& operator=(const PlaylistSource&) = delete;
+  ~PlaylistSource() {
+    for (MMIMAGESTR* image : images)
+      if (image) bcdmmFreeMediaItemImage(image);
+  }
+};
+
+// One candidate picture: its file (empty: none) and its grouping key (a
+// file's own path, a song's album; empty: none).
+struct Candidate {
+  std::u16string file, key;
+};
+
+const char16_t* RowValue(const PLSECTIONSTR* table, int32_t row, int32_t column) {
+  const PLROWSTR& r = table->rows[row];
+  if (!r.values || column < 0 || column >= r.count) return nullptr;
+  return r.values[column];
+}
+
+// Row `row` of the playlist: the album is its key; the song's file (when
+// the row reaches the file column) is asked once for its cover, which
+// counts only when its file exists.
+Candidate PlaylistCandidate(PlaylistSource& source, int32_t row) {
+  Candidate c;
+  if (!source.table || row < 0 || row >= source.rows) return c;
+  const PLROWSTR& r = source.table->rows[row];
+  if (!r.values || r.count <= source.albumColumn) return c;
+  const char16_t* album = RowValue(source.table, row, source.albumColumn);
+  if (album) c.key = album;
+  const char16_t* media = RowValue(source.table, row, source.fileColumn);
+  if (!source.fetched[static_cast<size_t>(row)]) {
+    source.fetched[static_cast<size_t>(row)] = 1;
+    source.images[static_cast<size_t>(row)] = media && media[0] ? bcdmmGetMediaItemImage(media) : nullptr;
+  }
+  const MMIMAGESTR* image = source.images[static_cast<size_t>(row)];
+  if (image && image->path && image->path[0] && gxFileExists(image->path)) c.file = image->path;
+  return c;
+}
 
 struct Builder {
   VIEWSTR* view = nullptr;
@@ -170,31 +231,113 @@ struct Builder {
   bool busy = false, again = false;
   GXPICSTR preview{};
   bool previewValid = false;
+  // The progress dialog of the work under way, and whether its user
+  // cancelled the build.
+  HWND progress = nullptr;
+  bool cancelled = false;
+  // The design's playlist, when its songs can give covers.
+  int32_t playlistUsable = 0;
+  PlaylistSource source;
 };
 
+// The entries a build may take pictures from: the playlist's songs when
+// it is used, and the chosen files.
+int32_t Available(const Builder& b) {
+  return (b.usePlaylist ? b.source.rows : 0) + static_cast<int32_t>(b.files.size());
+}
+
+// Entry `entry`: a chosen file below their count, else a song.
+Candidate EntryCandidate(Builder& b, int32_t entry) {
+  const int32_t files = static_cast<int32_t>(b.files.size());
+  if (entry < files) return Candidate{b.files[static_cast<size_t>(entry)], b.files[static_cast<size_t>(entry)]};
+  return PlaylistCandidate(b.source, entry - files);
+}
+
+std::u16string Text(uint32_t id) {
+  char16_t text[128] = {};
+  gxLoadString(nullptr, id, text, 128);
+  return text;
+}
+
+// The progress dialog moved to a position: false once its user cancelled.
+bool Progress(Builder& b, int32_t pos) {
+  if (b.progress && !gxProgressDlgSetPos(b.progress, pos)) b.cancelled = true;
+  return !b.cancelled;
+}
+
+void ProgressText(Builder& b, uint32_t id) {
+  if (!b.progress) return;
+  gxProgressDlgSetText(b.progress, Text(id).c_str());
+  Progress(b, 0);
+}
+
+HWND OpenProgress(Builder& b, const char16_t* text) {
+  HWND over = b.owner ? b.owner : mnhWndFrame;
+  return gxProgressDlgOpen(over, Text(kStrCreating).c_str(), text);
+}
+
+struct Composing {
+  Builder* builder;
+  int32_t found;
+};
+
+}  // namespace
+
+int32_t artCollageProgress(int32_t done, void* user) {
+  auto* c = static_cast<Composing*>(user);
+  if (!c || !c->builder || c->found <= 0) return 1;
+  return Progress(*c->builder, static_cast<int32_t>(int64_t{done} * 100 / c->found)) ? 1 : 0;
+}
+
+namespace {
+
 int32_t Gather(Builder& b, int32_t tiles) {
-  const int32_t available = static_cast<int32_t>(b.files.size());
+  const int32_t available = Available(b);
   const int32_t wanted = std::min(tiles, available);
   b.chosen.clear();
+  ProgressText(b, kStrGathering);
   if (b.shuffle) artCollageShuffle(&b.order, available);
   std::vector<std::u16string> keys;
   for (int32_t j = 0; j < available && static_cast<int32_t>(b.chosen.size()) < wanted; ++j) {
+    // Entries looked at and pictures found, the larger weighing three times.
+    const int32_t a = j * 100 / available, c = static_cast<int32_t>(b.chosen.size()) * 100 / std::max(wanted, 1);
+    if (!Progress(b, (3 * std::max(a, c) + std::min(a, c)) / 4)) return 0;
     const int32_t entry = b.shuffle && j < static_cast<int32_t>(b.order.size()) ? b.order[static_cast<size_t>(j)] : j;
     if (entry < 0 || entry >= available) continue;
-    const std::u16string& file = b.files[static_cast<size_t>(entry)];
-    const bool repeated = std::find(keys.begin(), keys.end(), file) != keys.end();
-    if (!b.allowRepeats && !file.empty() && repeated) continue;
+    const Candidate candidate = EntryCandidate(b, entry);
+    const bool repeated = std::find(keys.begin(), keys.end(), candidate.key) != keys.end();
+    if (!b.allowRepeats && !candidate.key.empty() && repeated) continue;
+    if (candidate.file.empty()) continue;
     GXPICSTR probe{};
-    gxSetPictureName(&probe, file.c_str(), 0, 0, 0);
+    gxSetPictureName(&probe, candidate.file.c_str(), 0, 0, 0);
     if (!probe.fileName[0] || gxLoadPicture(nullptr, &probe) != 0) continue;  // a damaged picture is left out
-    b.chosen.push_back(file);
-    keys.push_back(file);
+    b.chosen.push_back(candidate.file);
+    keys.push_back(candidate.key);
   }
+  if (!Progress(b, 100)) return 0;
   return b.chosen.empty() ? 0 : 1;
 }
 
+int32_t Compose(Builder& b, int32_t size);
+
+// The collage at `size` pixels into the builder's file, under a progress
+// dialog (one of its own unless one is open). A build its user cancelled
+// fails with the cancelled mark set and leaves the file as it was.
 int32_t Build(Builder& b, int32_t size) {
-  if (b.files.empty()) return 0;
+  b.cancelled = false;
+  if (Available(b) <= 0) return 0;
+  const bool own = !b.progress;
+  if (own) b.progress = OpenProgress(b, u"");
+  const int32_t built = Compose(b, size);
+  if (b.progress && !b.cancelled) gxProgressDlgSetPos(b.progress, 100);
+  if (own) {
+    gxProgressDlgClose(b.progress);
+    b.progress = nullptr;
+  }
+  return built;
+}
+
+int32_t Compose(Builder& b, int32_t size) {
   if (!Gather(b, b.columns * b.rows)) return 0;
   const int32_t found = static_cast<int32_t>(b.chosen.size());
   int32_t columns = b.columns, rows = b.rows;
@@ -203,13 +346,16 @@ int32_t Build(Builder& b, int32_t size) {
     columns = b.gridColumns[i];
     rows = b.gridRows[i];
   }
+  ProgressText(b, kStrCombining);
+  if (b.cancelled) return 0;
   const int32_t tiles = columns * rows;
   const int32_t tile = std::max(size / columns, size / rows);
   if (found < tiles && b.shuffle) artCollagePattern(&b.pattern, &b.period, tiles, found);
   const std::vector<int32_t> map = artCollageTiles(b.arrangement, b.shuffle, found, tiles, b.pattern);
   // The colour is a value of the document's colour table, as the drawing
   // layer takes it.
-  return artComposeCollage(b.path, columns, rows, b.colour, tile, map, b.chosen);
+  Composing composing{&b, found};
+  return artComposeCollage(b.path, columns, rows, b.colour, tile, map, b.chosen, artCollageProgress, &composing);
 }
 
 void Setup(Builder& b, VIEWSTR* view, HWND owner) {
@@ -224,14 +370,31 @@ void Setup(Builder& b, VIEWSTR* view, HWND owner) {
   b.adaptive = mfBlockDesign(b.set, b.layout, b.blockIndex);
   if (b.block && view->design >= 0 && view->design < b.block->designCount && b.block->rows)
     b.row = &b.block->rows[view->design];
-  // The playlist's album covers come from the media manager, which gives
-  // none here: the playlist is not offered.
-  b.usePlaylist = 0;
+  // The playlist: the row's own, its table holding the media-file and
+  // album columns and at least one song.
+  const int32_t index = b.row ? b.row->playlist : -1;
+  if (index >= 0 && index < b.document->playlistCount && b.document->playlists) {
+    const PLAYLISTSTR& list = b.document->playlists[index];
+    PLSECTIONSTR* table = plFirstNonEmptySection(list.sections, list.sectionCount);
+    const int32_t file = table ? plFindColumn(table, kFieldMediaFile) : -1;
+    const int32_t album = table ? plFindColumn(table, kFieldAlbum) : -1;
+    if (table && file >= 0 && album >= 0 && table->rowCount > 0 && table->rows) {
+      b.source.table = table;
+      b.source.fileColumn = file;
+      b.source.albumColumn = album;
+      b.source.rows = std::min(table->rowCount, kMostFiles);
+      b.source.fetched.assign(static_cast<size_t>(b.source.rows), 0);
+      b.source.images.assign(static_cast<size_t>(b.source.rows), nullptr);
+      b.playlistUsable = 1;
+    }
+  }
+  b.usePlaylist = b.playlistUsable;
   if (b.row && b.row->sides[b.side].collagePresent) {
     const LABELSIDESTR& s = b.row->sides[b.side];
     b.arrangement = (s.collageOptions & kOptFit) ? 2 : (s.collageOptions & kOptRepeat) ? 1 : 0;
     b.shuffle = (s.collageOptions & kOptShuffle) ? 1 : 0;
     b.allowRepeats = (s.collageOptions & kOptSkipRepeats) ? 0 : 1;
+    b.usePlaylist = b.playlistUsable && (s.collageOptions & kOptPlaylist) ? 1 : 0;
     b.pictureOption = (s.collageOptions & kOptPicture) ? 1 : 0;
     b.columns = std::clamp(s.collageColumns, 1, 20);
     b.rows = std::clamp(s.collageRows, 1, 20);
@@ -284,11 +447,14 @@ void Preview(Builder& b) {
     b.again = false;
     b.preview = GXPICSTR{};
     b.previewValid = false;
+    b.progress = OpenProgress(b, u"");
     if (Build(b, 200)) {
       gxSetPictureName(&b.preview, b.path, 0, 0, 0);
       b.previewValid = gxLoadPicture(nullptr, &b.preview) == 0 && b.preview.naturalWidth > 0 &&
                        b.preview.naturalHeight > 0;
     }
+    gxProgressDlgClose(b.progress);
+    b.progress = nullptr;
     if (!b.again) break;
   }
   b.busy = false;
@@ -355,6 +521,9 @@ void ItemChanged(Builder& b, GXDLGNOTIFYSTR* n) {
     case kItemPictureOption:
       b.pictureOption = value ? 1 : 0;
       break;
+    case kItemPlaylist:
+      b.usePlaylist = value && b.playlistUsable ? 1 : 0;
+      break;
     default:
       return;
   }
@@ -384,11 +553,15 @@ LRESULT CollageProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
-void Apply(Builder& b) {
-  if (!b.row) return;
+// Builds the collage at 800 pixels and installs it. A failed build removes
+// the design's background; a build its user cancelled leaves the design as
+// it was (0).
+int32_t Apply(Builder& b) {
+  if (!b.row) return 0;
   if (!Build(b, 800)) {
+    if (b.cancelled) return 0;
     artRemoveBackground(b.view);
-    return;
+    return 1;
   }
   mfSetBackground(b.set, b.adaptive, b.block, b.blockIndex, b.row, b.side, b.path, 4, 100, 100, 0, b.brightness * 10,
                   1, nullptr, b.layout);
@@ -420,6 +593,7 @@ void Apply(Builder& b) {
     InvalidateRect(b.view->window, nullptr, 0);
     UpdateWindow(b.view->window);
   }
+  return 1;
 }
 
 }  // namespace
@@ -436,6 +610,29 @@ int32_t artColourIndex(DOCUMENTSTR* document, uint32_t colour) {
   return white >= 0 ? white : 0;
 }
 
+namespace {
+
+// Whether any song of the playlist gives a cover, row by row under a
+// progress dialog until the first one does. None: the playlist is not
+// offered (a search the user cancelled counts as none found).
+void FindFirstCover(Builder& b) {
+  b.progress = OpenProgress(b, Text(kStrGathering).c_str());
+  bool found = false;
+  for (int32_t row = 0; row < b.source.rows && !found; ++row) {
+    if (!Progress(b, row * 100 / b.source.rows)) break;
+    found = !PlaylistCandidate(b.source, row).file.empty();
+  }
+  gxProgressDlgClose(b.progress);
+  b.progress = nullptr;
+  b.cancelled = false;
+  if (found) return;
+  b.playlistUsable = 0;
+  b.usePlaylist = 0;
+  b.source.rows = 0;
+}
+
+}  // namespace
+
 int32_t artCollageAvailable(VIEWSTR*) { return 1; }
 
 int32_t artCollageCommand(HWND owner, VIEWSTR* view) {
@@ -449,6 +646,7 @@ int32_t artCollageCommand(HWND owner, VIEWSTR* view) {
     if (items) gxFreeDialogData(items, count);
     return 0;
   }
+  if (b.playlistUsable) FindFirstCover(b);
   int32_t grid = -1;
   for (int32_t i = 0; i < 20 && grid < 0; ++i)
     if (b.gridColumns[i] == b.columns && b.gridRows[i] == b.rows) grid = i;
@@ -469,9 +667,15 @@ int32_t artCollageCommand(HWND owner, VIEWSTR* view) {
   items[5].value = artColourIndex(b.document, b.colour);
   items[5].upper = std::max(0, colours.count - 1);
   items[6].value = b.brightness;
-  // No playlist covers: the playlist and skip-repeats boxes are off.
-  items[7].value = 0;
-  items[7].flags |= 0x100000;
+  // Without songs that give covers the playlist and skip-repeats boxes
+  // are cleared and off, and repeats are allowed.
+  items[7].value = b.usePlaylist;
+  if (!b.playlistUsable) {
+    b.allowRepeats = 1;
+    items[1].value = 0;
+    items[1].flags |= 0x100000;
+    items[7].flags |= 0x100000;
+  }
   items[8].value = b.pictureOption;
   // A first preview for the dialog to show.
   Preview(b);
@@ -490,10 +694,9 @@ int32_t artCollageCommand(HWND owner, VIEWSTR* view) {
     const int32_t c = static_cast<int32_t>(items[5].value);
     if (colours.entries && c >= 0 && c < colours.count) b.colour = colours.entries[c].rgb & 0xFFFFFF;
     HCURSOR was = gxSetCursor(gxLoadCursor(nullptr, GX_IDC_WAIT));
-    Apply(b);
+    result = Apply(b);
     gxSetCursor(was);
     gxWriteCfgInt(u"Collage", u"AutoPreview", items[4].value ? 1 : 0);
-    result = 1;
   }
   items[0].entries = nullptr;
   gxFreeDialogData(items, count);

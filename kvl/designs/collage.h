@@ -37,8 +37,16 @@ int32_t artCollageFitGrid(const int32_t columns[20], const int32_t rows[20], int
 // Composes the collage picture file (PNG) of tile pictures `tiles` (indexes
 // into files, -1 empty) on the background colour (0x00BBGGRR): tiles of
 // tile x tile pixels, row by row. 1 when written.
+// The progress callback is told how many pictures are done after each new
+// one; when it answers 0 the work stops and nothing is written.
+typedef int32_t (*ARTCOLLAGEPROGRESS)(int32_t done, void* user);
 int32_t artComposeCollage(const char16_t* path, int32_t columns, int32_t rows, uint32_t colour, int32_t tile,
-                          const std::vector<int32_t>& tiles, const std::vector<std::u16string>& files);
+                          const std::vector<int32_t>& tiles, const std::vector<std::u16string>& files,
+                          ARTCOLLAGEPROGRESS progress = nullptr, void* user = nullptr);
+
+// The progress of the composing step: pictures done of those found (the
+// builder's), shown on its progress dialog; 0 once the user cancelled.
+int32_t artCollageProgress(int32_t done, void* composing);
 
 // The entry of the document's colour table holding the colour, else the
 // entry holding white, else 0.

@@ -394,7 +394,7 @@ int32_t appMenuItemState(GXMENUOBJ* m, uint32_t command, int32_t pos, COMMANDCTX
     case 4019: {
       const int32_t engine = c->layoutSet && v ? stkBlockPrintEngine(c->layoutSet, v->layout, v->block) : 0;
       Text(m, pos, LoadStr(engine == 1 ? 1894 : engine == 2 ? 1895 : 1893));
-      const bool copies = c->layoutSet && v && stkBlockCopies(c->layoutSet, v->layout, v->block) != 0;
+      const bool copies = c->layoutSet && v && stkBlockCopies(c->layoutSet, v->block, nullptr, v->layout) != 0;
       Enable(m, pos, copies);
       Check(m, pos, copies && OptionBit(BOARD_BLEND_BACKGROUND));
       return pos;

@@ -8,4 +8,3 @@
 int32_t gxShowHelp(HWND, int32_t) { return 0; }
 int32_t gxPopupIsEnabled() { return 0; }
 
-int32_t stkBlockCopies(LAYOUTSETSTR*, int32_t, int32_t) { return 0; }

@@ -28,9 +28,7 @@ int32_t winShowAnnouncements(HWND frame);
 int32_t winPictureEditable(OBJECTSTR* object);
 // Whether the measuring context is the shared fallback comes from the
 // measuring context itself (printing/measuring.h).
-// Stocks: the block option value (0: none); whether an album-art collage
-// can be built. (The block's design-option value: designs/designs.h.)
-int32_t stkBlockCopies(LAYOUTSETSTR* set, int32_t layout, int32_t block);
+// Whether an album-art collage can be built.
 int32_t artCollageAvailable(VIEWSTR* view);
 // Adaptive designs: the design-tool buttons of the control strips enabled
 // from a tool permission mask (0: no control strip exists to tell).

@@ -328,6 +328,12 @@ int32_t stkBlockKind(LAYOUTSETSTR* set, int32_t block, int32_t* out, int32_t n) 
   return 1;
 }
 
+// The frame's question whether a block takes part in background blending:
+// the block's kind (1 to 4) into out and 1; 0 for a block of kind 0.
+int32_t stkBlockCopies(LAYOUTSETSTR* set, int32_t block, int32_t* out, int32_t n) {
+  return stkBlockKind(set, block, out, n);
+}
+
 int32_t stkBlockColour(LAYOUTSETSTR* set, int32_t block, uint32_t* out, int32_t n) {
   BLOCKDEFSTR* d = stkBlockDef(set, block, n);
   if (!d || !d->colourSet) return 0;

@@ -102,6 +102,9 @@ int32_t stkLabelRect(LAYOUTSETSTR* set, int32_t block, int32_t design, int32_t d
                      int32_t* rotation, int32_t n);
 int32_t stkDesignPageIndex(LAYOUTSETSTR* set, int32_t block, int32_t design, int32_t d, int32_t n);
 int32_t stkBlockKind(LAYOUTSETSTR* set, int32_t block, int32_t* out, int32_t n);
+// The block option value the frame's Blend Background entry asks for: the
+// block's kind, as stkBlockKind gives it (non-zero only).
+int32_t stkBlockCopies(LAYOUTSETSTR* set, int32_t block, int32_t* out, int32_t n);
 int32_t stkBlockColour(LAYOUTSETSTR* set, int32_t block, uint32_t* out, int32_t n);
 const GXCHAR* stkBlockTypeName(LAYOUTSETSTR* set, int32_t block, int32_t n);
 const GXCHAR* stkBlockName(LAYOUTSETSTR* set, int32_t block, int32_t n);

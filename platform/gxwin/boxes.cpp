@@ -422,10 +422,10 @@ bool ParseLine(const std::string& raw, Step* step) {
 }
 
 // The first queued step of this kind and id (removed), if any.
-bool TakeStep(const std::string& kind, uint32_t id, Step* out) {
+bool TakeStep(const std::string& kind, uint32_t id, Step* out, bool exact = false) {
   std::lock_guard<std::mutex> lock(g_mutex);
   for (auto it = g_steps.begin(); it != g_steps.end(); ++it) {
-    if (it->kind == kind && (it->anyId || it->id == id)) {
+    if (it->kind == kind && ((it->anyId && !exact) || (!it->anyId && it->id == id))) {
       *out = *it;
       g_steps.erase(it);
       return true;
@@ -918,13 +918,16 @@ int32_t gxGenDialogBox(HINSTANCE module, uint32_t id, HWND owner, GXGENDLGPROC p
   return step.answer;
 }
 
-int32_t gxTakeWindowDialogStep(uint32_t id, GXDLGSCRIPTACTION* actions, int32_t capacity, int32_t* count,
-                               int32_t* answer) {
+namespace {
+
+int32_t TakeWindowDialogStep(uint32_t id, GXDLGSCRIPTACTION* actions, int32_t capacity, int32_t* count,
+                             int32_t* answer, bool own) {
   gxw::EnsureScriptFromEnv();
   if (count) *count = 0;
   if (answer) *answer = 1;
   Step step;
-  if (!TakeStep("dialog", id, &step)) {
+  if (!TakeStep("dialog", id, &step, own)) {
+    if (own) return 0;  // nobody needs to answer such a dialog
     CountUnscripted();
     gxw::TraceLine("dialog " + std::to_string(id) + " -> OK (default)");
     return 0;
@@ -944,6 +947,18 @@ int32_t gxTakeWindowDialogStep(uint32_t id, GXDLGSCRIPTACTION* actions, int32_t 
   if (answer) *answer = step.answer;
   gxw::TraceLine("dialog " + std::to_string(id) + " -> " + (step.answer == 0 ? "Cancel" : "OK") + " (scripted)");
   return 1;
+}
+
+}  // namespace
+
+int32_t gxTakeWindowDialogStep(uint32_t id, GXDLGSCRIPTACTION* actions, int32_t capacity, int32_t* count,
+                               int32_t* answer) {
+  return TakeWindowDialogStep(id, actions, capacity, count, answer, false);
+}
+
+int32_t gxTakeOwnDialogStep(uint32_t id, GXDLGSCRIPTACTION* actions, int32_t capacity, int32_t* count,
+                            int32_t* answer) {
+  return TakeWindowDialogStep(id, actions, capacity, count, answer, true);
 }
 
 BOOL gxDialogAnsweredByDefault(uint32_t id) {

@@ -649,6 +649,114 @@ TEST_F(BackgroundLibraryJourney, TwelveCoversFitTheGridOfTheBackInsert) {
   gxTestSetDialogShownHook(nullptr, nullptr);
 }
 
+// A collage whose final build the user cancels halfway, on its progress
+// dialog, leaves the project as it was: saved again it gives the same
+// bytes. Run again to its end, the nine covers lie 3 x 3 over the disc,
+// kept through a save and a reopen, and the render shows them in their
+// tiles.
+TEST_F(BackgroundLibraryJourney, CollageCancelledOnItsProgressDialogThenRunToTheEnd) {
+  VIEWSTR* v = OpenDisc(Sample());
+  ASSERT_NE(v, nullptr);
+  gxWriteCfgInt(u"Collage", u"AutoPreview", 1);
+  const uint32_t colours[9] = {0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF, 0xFF00FF,
+                               0xFFFF00, 0x000080, 0x008000, 0x800000};
+  std::vector<std::string> covers;
+  for (int i = 0; i < 9; ++i) {
+    covers.push_back(dir_ + "/cover" + std::to_string(i) + ".png");
+    const uint32_t rgb = colours[i];
+    ASSERT_TRUE(kvtest::WriteFile(covers.back(),
+                                  kvtest::MakePng(8, 8, [rgb](uint32_t, uint32_t) { return 0xFF000000u | rgb; })));
+  }
+  auto pickCovers = [&] {
+    for (const std::string& c : covers) Answer("dialog 2117: text 0 " + c + "; ok");
+    Answer("dialog 2117: cancel");
+  };
+  std::filesystem::create_directories(dir_ + "/before");
+  std::filesystem::create_directories(dir_ + "/after");
+  ASSERT_EQ(Save(v, dir_ + "/before/disc.kvd"), 1);
+  const uint16_t flagsBefore = Front(v).flags;
+  const std::string pictureBefore = kvos::ToUtf8(Front(v).picture.fileName);
+
+  // The preview before the files are picked and the one after run through;
+  // the final build is cancelled once the gathering is done and half the
+  // covers are composed.
+  Answer("dialog 1185: press 41; ok");
+  pickCovers();
+  Answer("dialog 30037: ok");
+  Answer("dialog 30037: ok");
+  Answer("dialog 30037: set 12 100; set 12 50; press 2; ok");
+  gxTraceCapture(true);
+  Command(3759);
+  std::vector<std::string> trace = gxTraceLines();
+  gxTraceCapture(false);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_EQ(std::count_if(trace.begin(), trace.end(),
+                          [](const std::string& line) { return line.find("progress dialog: Cancel") != std::string::npos; }),
+            1);
+  EXPECT_EQ(Front(v).collagePresent, 0);
+  EXPECT_EQ(Front(v).flags, flagsBefore);
+  EXPECT_EQ(kvos::ToUtf8(Front(v).picture.fileName), pictureBefore);
+  ASSERT_EQ(Save(v, dir_ + "/after/disc.kvd"), 1);
+  EXPECT_TRUE(kvtest::ReadFile(dir_ + "/before/disc.kvd") == kvtest::ReadFile(dir_ + "/after/disc.kvd"))
+      << "the cancelled collage changed the project";
+
+  // Again, nobody cancelling: 3 x 3 (the disc's third size), one cover a
+  // tile in the order picked.
+  Answer("dialog 1185: press 41; ok");
+  pickCovers();
+  Command(3759);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_EQ(gxScriptUnscripted(), 0);
+  const LABELSIDESTR& s = Front(v);
+  ASSERT_NE(s.flags & MFSIDE_PICTURE, 0);
+  EXPECT_EQ(s.collagePresent, 1);
+  EXPECT_EQ(s.collageColumns, 3);
+  EXPECT_EQ(s.collageRows, 3);
+  const std::string saved = dir_ + "/collage.kvd";
+  ASSERT_EQ(Save(v, saved), 1);
+  VIEWSTR* again = Open(saved);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(Front(again).collagePresent, 1);
+  EXPECT_EQ(Front(again).collageFileCount, 9);
+  EXPECT_EQ(kvos::ToUtf8(Front(again).picture.fileName), kvos::ToUtf8(s.picture.fileName));
+
+  // The render of the reopened project: the disc's label square holds the
+  // collage, tile t at column t mod 3 and row t / 3; the points of a tile
+  // that show a cover show its own (texts and the hole cover some).
+  constexpr int32_t kDpi = 50;
+  const std::string png = dir_ + "/collage.png";
+  ASSERT_EQ(std::system((Bin("kvrender") + " --dpi " + std::to_string(kDpi) + " '" + saved + "' '" + png +
+                         "' > /dev/null 2>&1")
+                            .c_str()),
+            0);
+  HDC image = LoadPngImage(png);
+  ASSERT_NE(image, nullptr);
+  RECT r{};
+  int32_t angle = 0;
+  ASSERT_TRUE(stkLabelRect(again->document->layoutSet, 0, 0, 1, 0, &r, &angle, 0));
+  const double w = r.right - r.left, h = r.bottom - r.top;
+  auto near = [](COLORREF c, uint32_t rgb) {
+    return std::abs(static_cast<int32_t>(c & 0xFF) - static_cast<int32_t>((rgb >> 16) & 0xFF)) < 14 &&
+           std::abs(static_cast<int32_t>((c >> 8) & 0xFF) - static_cast<int32_t>((rgb >> 8) & 0xFF)) < 14 &&
+           std::abs(static_cast<int32_t>((c >> 16) & 0xFF) - static_cast<int32_t>(rgb & 0xFF)) < 14;
+  };
+  int32_t shown = 0;
+  for (int t = 0; t < 9; ++t) {
+    int32_t own = 0, other = 0;
+    for (int i = 0; i < 7; ++i)
+      for (int j = 0; j < 7; ++j) {
+        const double x = r.left + w * (t % 3 + 0.2 + 0.6 * i / 6) / 3, y = r.top + h * (t / 3 + 0.2 + 0.6 * j / 6) / 3;
+        const COLORREF c = gxGetPixel(image, static_cast<int32_t>(x * kDpi / 1200), static_cast<int32_t>(y * kDpi / 1200));
+        for (int k = 0; k < 9; ++k)
+          if (near(c, colours[k])) (k == t ? own : other) += 1;
+      }
+    EXPECT_EQ(other, 0) << "tile " << t;
+    shown += own >= 5 ? 1 : 0;
+  }
+  EXPECT_GE(shown, 6) << "the covers show in their tiles";
+  gxDeleteDC(image);
+}
+
 // A user's background folder of 10,000 files as an extra library: every
 // picture among them is listed (the notes beside them are not), in name
 // order; the page of previews around the last picture holds damaged files
@@ -712,7 +820,9 @@ TEST_F(BackgroundLibraryJourney, AFolderOfTenThousandFilesIsListed) {
   for (const std::string& d : damaged) {
     const size_t at = notes.find(d);
     EXPECT_NE(at, std::string::npos) << d << " is noted";
-    if (at != std::string::npos) EXPECT_EQ(notes.find(d, at + 1), std::string::npos) << d << " is noted once";
+    if (at != std::string::npos) {
+      EXPECT_EQ(notes.find(d, at + 1), std::string::npos) << d << " is noted once";
+    }
   }
   // The last picture, listed in its place.
   Answer("dialog 1122: set 0 1; set 2 " + std::to_string(kPictures - 2) + "; ok");

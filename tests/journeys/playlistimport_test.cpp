@@ -5,7 +5,7 @@
 // saved, reopened with them and printed to PDF. The same from a disc
 // image read through Read a Disc (command 3863): its CD-Text titles and
 // its track lengths. A file no importer takes changes nothing and says
-// why.
+// why. The album covers of an imported playlist make a collage.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,7 +17,13 @@
 #include "doc/objects.h"
 #include "doc/objtypes.h"
 #include "doc/pages.h"
+#include "doc/designrows.h"
+#include "doc/layoutset.h"
+#include "gxwin/dlgitems.h"
+#include "gxwin/gdi.h"
 #include "gxwin/gxtest.h"
+#include "kvpictures.h"
+#include "pngread.h"
 #include "samplejourney.h"
 #include "stocks/layoutgeom.h"
 #include "store/fmtrecords.h"
@@ -218,4 +224,121 @@ TEST_F(PlaylistImportJourney, ReadFromADiscImageShownSavedReopenedAndPrinted) {
   ASSERT_EQ(print.status, 0);
   EXPECT_FALSE(kvtest::ReadFile(dir_ + "/disc.pdf").empty());
   ExpectPrinted(dir_ + "/disc.pdf", shown);
+}
+
+// A collage of the imported songs' covers: four songs, two of one album
+// with covers of their own, one of another album, one without a cover.
+// Skipping repeated albums, the grid (3 x 3, its empty tiles left white)
+// shows the first album's cover and the other album's; allowing repeats,
+// the second song's cover comes between them.
+TEST_F(PlaylistImportJourney, AlbumCoversOfTheImportedSongsMakeACollage) {
+  struct SongCover {
+    const char* title;
+    const char* album;
+    uint32_t rgb;  // 0: no cover
+  } songs[] = {{"Pier", "Tides", 0xC00000}, {"Gulls", "Tides", 0x600000}, {"Dune", "Sands", 0x00B000},
+               {"Reef", "Coral", 0}};
+  std::string list = "#EXTM3U\n";
+  int n = 0;
+  for (const SongCover& song : songs) {
+    std::vector<mediafiles::Bytes> frames = {mediafiles::Text(3, "TIT2", song.title),
+                                             mediafiles::Text(3, "TALB", song.album)};
+    if (song.rgb) {
+      mediafiles::Bytes apic = {0};
+      mediafiles::Append(&apic, std::string("image/png"));
+      apic.insert(apic.end(), {0, 3, 0});
+      const uint32_t rgb = song.rgb;
+      mediafiles::Append(&apic, kvtest::MakePng(6, 6, [rgb](uint32_t, uint32_t) { return 0xFF000000u | rgb; }));
+      frames.push_back(mediafiles::Id3Frame(3, "APIC", apic));
+    }
+    mediafiles::Bytes file = mediafiles::Id3v2(3, frames);
+    mediafiles::Append(&file, mediafiles::Frames(383));
+    const std::string name = dir_ + "/s" + std::to_string(n++) + ".mp3";
+    ASSERT_TRUE(mediafiles::Write(name, file));
+    list += name + "\n";
+  }
+  ASSERT_TRUE(kvtest::WriteFile("shore.m3u", list));
+  ASSERT_TRUE(kvtest::OpenShellBoard(dir_ + "/codes.kvd", u"KVPLAYLISTIMPORTJOURNEY", &board_));
+  VIEWSTR* v = board_.view;
+  gxScriptAdd(("dialog 1810: text 0 " + dir_ + "/shore.m3u; ok").c_str());
+  SendMessage(board_.window, WM_COMMAND, 3806, 0);
+  ASSERT_EQ(gxScriptPending(), 0u);
+  const LABELSIDESTR& side = v->document->layoutSet->blocks[v->layout][v->block].rows[v->design].sides[v->side];
+
+  // The colour of tile t of the collage picture (3 x 3 tiles of 266).
+  auto tiles = [&] {
+    std::vector<uint32_t> seen;
+    HDC image = LoadPngImage(kvos::ToUtf8(side.picture.fileName));
+    EXPECT_NE(image, nullptr);
+    if (!image) return seen;
+    for (int t = 0; t < 9; ++t) {
+      const COLORREF c = gxGetPixel(image, t % 3 * 266 + 133, t / 3 * 266 + 133);
+      seen.push_back(((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF));
+    }
+    gxDeleteDC(image);
+    return seen;
+  };
+  const struct {
+    const char* name;
+    const char* dialog;
+    std::vector<uint32_t> expected;
+  } runs[] = {
+      {"repeated albums skipped", "dialog 1185: set 1 1; set 3 0; ok",
+       {0xC00000, 0x00B000, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF}},
+      {"repeats allowed", "dialog 1185: set 1 0; ok",
+       {0xC00000, 0x600000, 0x00B000, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF}},
+  };
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.name);
+    gxScriptAdd(run.dialog);
+    SendMessage(board_.window, WM_COMMAND, 3759, 0);
+    EXPECT_EQ(gxScriptPending(), 0u);
+    EXPECT_EQ(side.collagePresent, 1);
+    EXPECT_NE(side.collageOptions & 0x10, 0) << "the playlist was used";
+    EXPECT_EQ(side.collageFileCount, 0) << "no file was picked";
+    EXPECT_EQ(tiles(), run.expected);
+  }
+  EXPECT_EQ(gxScriptUnscripted(), 0);
+}
+
+// Songs whose files give no cover: the first-cover search finds none, so
+// the dialog leaves the playlist out (its box and the skip-repeats box
+// cleared and off); with no picture of the user's either there is nothing
+// to build and no collage is kept.
+TEST_F(PlaylistImportJourney, SongsWithoutCoversLeaveThePlaylistOutOfTheCollage) {
+  std::string list = "#EXTM3U\n";
+  for (int i = 0; i < 3; ++i) {
+    const std::string name = dir_ + "/bare" + std::to_string(i) + ".mp3";
+    ASSERT_TRUE(mediafiles::Write(name, mediafiles::Song("Bare " + std::to_string(i), "Band", "Plain", 383)));
+    list += name + "\n";
+  }
+  ASSERT_TRUE(kvtest::WriteFile("bare.m3u", list));
+  ASSERT_TRUE(kvtest::OpenShellBoard(dir_ + "/codes.kvd", u"KVPLAYLISTIMPORTJOURNEY", &board_));
+  VIEWSTR* v = board_.view;
+  gxScriptAdd(("dialog 1810: text 0 " + dir_ + "/bare.m3u; ok").c_str());
+  SendMessage(board_.window, WM_COMMAND, 3806, 0);
+  ASSERT_EQ(gxScriptPending(), 0u);
+  struct Shown {
+    bool seen = false;
+    int64_t playlist = -1, skip = -1;
+    uint32_t playlistFlags = 0, skipFlags = 0;
+  } shown;
+  gxTestSetDialogShownHook(
+      [](uint32_t id, const GXGENDIALOGSTR* items, int32_t count, void* user) {
+        auto* out = static_cast<Shown*>(user);
+        if (id != 1185 || count < 8) return;
+        *out = Shown{true, items[7].value, items[1].value, items[7].flags, items[1].flags};
+      },
+      &shown);
+  gxScriptAdd("dialog 1185: ok");
+  SendMessage(board_.window, WM_COMMAND, 3759, 0);
+  gxTestSetDialogShownHook(nullptr, nullptr);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  ASSERT_TRUE(shown.seen);
+  EXPECT_EQ(shown.playlist, 0);
+  EXPECT_EQ(shown.skip, 0);
+  EXPECT_NE(shown.playlistFlags & 0x100000u, 0u) << "the playlist box is off";
+  EXPECT_NE(shown.skipFlags & 0x100000u, 0u) << "the skip-repeats box is off";
+  const LABELSIDESTR& side = v->document->layoutSet->blocks[v->layout][v->block].rows[v->design].sides[v->side];
+  EXPECT_EQ(side.collagePresent, 0);
 }

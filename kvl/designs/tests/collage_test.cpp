@@ -166,6 +166,36 @@ TEST(Collage, ComposedTiles) {
   EXPECT_EQ(rgbAt(30), 0xFF0000u);  // the background, 0x00BBGGRR given
   EXPECT_EQ(rgbAt(50), rgb[0]);
   gxDeleteDC(dc);
+
+  // The progress counts each picture once, as it is first drawn; an answer
+  // of 0 stops the work and the file is left as it was.
+  struct Run {
+    std::vector<int32_t> heard;
+    int32_t stopAt;  // the count answered with 0 (0: never)
+  };
+  auto progress = [](int32_t done, void* user) -> int32_t {
+    auto* run = static_cast<Run*>(user);
+    run->heard.push_back(done);
+    return done == run->stopAt ? 0 : 1;
+  };
+  const struct {
+    const char* name;
+    int32_t stopAt;
+    std::vector<int32_t> heard;
+    int32_t result;
+  } cases[] = {
+      {"to the end", 0, {1, 2}, 1},
+      {"stopped at the first", 1, {1}, 0},
+      {"stopped at the last", 2, {1, 2}, 0},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    ASSERT_TRUE(kvtest::WriteFile(dir + "/collage.png", "before"));
+    Run run{{}, k.stopAt};
+    EXPECT_EQ(artComposeCollage(out.c_str(), 2, 2, 0x0000FF, 20, {0, 1, 0, 1}, files, progress, &run), k.result);
+    EXPECT_EQ(run.heard, k.heard);
+    EXPECT_EQ(kvtest::ReadFile(dir + "/collage.png") == "before", k.result == 0);
+  }
 }
 
 }  // namespace

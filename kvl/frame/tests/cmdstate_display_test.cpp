@@ -1,5 +1,5 @@
 // Command state of the display switches: Clip to Label (152), Preview Mode
-// (4026) and the ticket-number link (4023) follow the designer-wide display
+// (4026), Blend Background (4019) and the ticket-number link (4023) follow the designer-wide display
 // word the view commands toggle (and the settings that keep it), not some
 // other option of the same name family.
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "doc/designrows.h"
+#include "doc/layoutset.h"
 #include "doc/view.h"
 #include "frame/appcfg.h"
 #include "frame/appframe.h"
@@ -85,6 +86,47 @@ TEST(CommandStateDisplay, SwitchesFollowTheDisplayWord) {
     appOptions.clipPrint = on ? 0 : 1;  // Print > Clip is another switch
     Context ctx;
     EXPECT_EQ(MenuChecked(&ctx.c, k.command), k.checked);
+  }
+}
+
+TEST(CommandStateDisplay, BlendBackgroundOnlyForBlocksOfAKind) {
+  // Blending has something to do only on a block of kind 1 to 4 (a block
+  // whose label is drawn over the disc's own surface); a plain block
+  // greys the entry and never shows it ticked, whatever the switch says.
+  struct Case {
+    const char* name;
+    int32_t kind;  // of the view's block (block 1)
+    uint32_t display;
+    bool enabled, checked;
+  } cases[] = {
+      {"plain/on", 0, BOARD_BLEND_BACKGROUND, false, false},
+      {"kind 1/on", 1, BOARD_BLEND_BACKGROUND, true, true},
+      {"kind 4/off", 4, 0, true, false},
+      {"kind 5 (out of range)/on", 5, BOARD_BLEND_BACKGROUND, false, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Saved saved;
+    stkBoardDisplayFlags = k.display;
+    auto set = std::make_unique<LAYOUTSETSTR>();
+    auto defs = std::make_unique<BLOCKDEFSTR[]>(25);
+    set->layoutCount = 1;
+    set->layouts[0].sheet[0].blocks = 2;
+    set->layouts[0].sheet[1].blocks = 2;
+    set->layouts[0].blockDefs = defs.get();
+    defs[0].kind = 2;  // another block's kind does not count
+    defs[1].kind = k.kind;
+    Context ctx;
+    ctx.view.block = 1;
+    ctx.c.layoutSet = set.get();
+    std::unique_ptr<GXMENUOBJ, void (*)(GXMENUOBJ*)> menu(gxLoadMenu(nullptr, 2000), DestroyMenu);
+    GXMENUOBJ* m = GetSubMenu(menu.get(), 0);
+    while (GetMenuItemCount(m) > 0) DeleteMenu(m, 0, MF_BYPOSITION);
+    AppendMenu(m, 0, 4019, u"(resource text)");
+    appMenuItemState(m, 4019, 0, &ctx.c);
+    const uint32_t state = GetMenuState(m, 0, MF_BYPOSITION);
+    EXPECT_EQ((state & MF_GRAYED) == 0, k.enabled);
+    EXPECT_EQ((state & MF_CHECKED) != 0, k.checked);
   }
 }
 
