@@ -46,6 +46,7 @@ TEST_F(StockChange, RefusesAStockThatCannotBeLoadedAndMovesToOneThatCan) {
   DOCUMENTSTR* d = view_->document;
   ASSERT_EQ(stkBlockCount(set, 0), 2);
   const std::u16string layoutRef = set->layouts[0].stockRef;
+  const std::u16string blockRefs[] = {mfBlock(set, 0, 0)->stockRef, mfBlock(set, 0, 1)->stockRef};
   struct Refused {
     const char16_t* reference;
   } refused[] = {{u"#99999999,0"}, {u"$/no/such/stock.kvs"}};
@@ -64,14 +65,15 @@ TEST_F(StockChange, RefusesAStockThatCannotBeLoadedAndMovesToOneThatCan) {
     EXPECT_EQ(d->modified, 0) << what;
     EXPECT_EQ(std::u16string(set->layouts[0].stockRef), layoutRef) << what;
     EXPECT_EQ(stkBlockCount(set, 0), 2) << what;
-    for (int32_t b = 0; b < 2; ++b) EXPECT_EQ(mfBlock(set, 0, b)->stockRef[0], 0) << what << " block " << b;
+    for (int32_t b = 0; b < 2; ++b)
+      EXPECT_EQ(std::u16string(mfBlock(set, 0, b)->stockRef), blockRefs[b]) << what << " block " << b;
   }
-  // The Letter sheet: both blocks find a part of their type; the mapping
-  // says which, and the layout is on the new stock.
+  // The Letter sheet: both blocks find a part of their type, each one of
+  // its own; the mapping says which, and the layout is on the new stock.
   int32_t mapping[LAYOUT_MAX_BLOCKS] = {1, 1};
   EXPECT_EQ(winChangeStock(view_, set, mapping, u"#2101,0"), 0);
   EXPECT_EQ(mapping[0], 1);
-  EXPECT_EQ(mapping[1], 1);  // the first part of the type serves both
+  EXPECT_EQ(mapping[1], 2);
   EXPECT_EQ(d->modified, 1);
   EXPECT_EQ(std::u16string(set->layouts[0].stockRef), u"#2101,0");
   d->modified = 0;  // closed without the save question
@@ -137,13 +139,15 @@ TEST_F(StockChange, AFreshBlockTakesBlockZerosDesignCountWhenLinked) {
   DOCUMENTSTR* d = view_->document;
   for (int32_t linked : {1, 0}) {
     SCOPED_TRACE(linked ? "linked" : "not linked");
-    ASSERT_EQ(winChangeStock(view_, set, nullptr, u"#2001,0"), 0);
+    // One block, the DVD cover's, with no part of its type on the Letter
+    // disc sheet: being the layout's only block it keeps its mapping to
+    // the first part, and the second part gets a fresh block.
+    ASSERT_EQ(winChangeStock(view_, set, nullptr, u"#2003,0"), 0);
+    ASSERT_EQ(stkBlockCount(set, 0), 1);
     set->linked = linked;
     ASSERT_EQ(mfSetDefaultRows(d, mfBlock(set, 0, 0), 3), 1);
     view_->block = 0;
-    // Both disc blocks map to the Letter sheet's first part: block 0 is its
-    // source, the second part gets a fresh block.
-    int32_t mapping[LAYOUT_MAX_BLOCKS] = {1, 1};
+    int32_t mapping[LAYOUT_MAX_BLOCKS] = {1};
     ASSERT_EQ(winChangeStock(view_, set, mapping, u"#2101,0"), 0);
     ASSERT_EQ(stkBlockCount(set, 0), 2);
     EXPECT_EQ(mfBlock(set, 0, 0)->designCount, 3);
