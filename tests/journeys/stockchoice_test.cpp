@@ -390,15 +390,49 @@ TEST_F(StockChoiceJourney, TheSameStockAgainAndCancel) {
   EXPECT_EQ(kvos::ToUtf8(id), before);
   expectLabels(set, sample, "the same stock again");
 
-  // The layout changed to the A4 two-disc sheet (a quick-start sheet, which
-  // the dialog does not list), then that sheet chosen again. Its table: two
-  // 117 mm discs, at 46.5 mm from the left, 24.5 mm and 155.5 mm from the
-  // top.
+  // The layout changed to the A4 two-disc sheet, then that sheet chosen
+  // again. A quick-start sheet is listed only for picking a part: the disc
+  // block is put on the sheet's first part in part-pick mode, and the
+  // second part gets a block of its own. Its table: two 117 mm discs, at
+  // 46.5 mm from the left, 24.5 mm and 155.5 mm from the top.
+  const auto placeInPartPick = [&](const char16_t* reference, int32_t* g, int32_t* s, int32_t* r) {
+    // Every stock below the A4 category is listed in part-pick mode:
+    // groups and subgroups with any stock, in catalogue order.
+    GXHLISTITEM* root = gxFindHItemByName(catCatalogue(5)->tree, nullptr, u"A4", 0, 0);
+    int32_t group = 0;
+    for (GXHLISTITEM* grp = root ? root->firstChild : nullptr; grp; grp = grp->nextSibling) {
+      int32_t sub = 0;
+      for (GXHLISTITEM* sg = grp->firstChild; sg; sg = sg->nextSibling) {
+        int32_t row = 0;
+        for (GXHLISTITEM* leaf = sg->firstChild; leaf; leaf = leaf->nextSibling, ++row) {
+          GXCHAR ref[STK_REF_CHARS] = {};
+          const auto* e = reinterpret_cast<const CATENTRYSTR*>(leaf->data);
+          if (e && stkFormatEntryRef(e, ref, STK_REF_CHARS) && std::u16string(ref) == reference) {
+            *g = group, *s = sub, *r = row;
+            return true;
+          }
+        }
+        if (row) ++sub;
+      }
+      if (sub) ++group;
+    }
+    return false;
+  };
+  int32_t g = 0, sg = 0, row = 0;
+  ASSERT_TRUE(placeInPartPick(u"#2001,0", &g, &sg, &row));
   tree_.view->layout = 0, tree_.view->block = 0;
-  int32_t mapping[LAYOUT_MAX_BLOCKS] = {1};
-  ASSERT_EQ(winChangeStock(tree_.view, set, mapping, u"#2001,0"), 0);
+  ASSERT_TRUE(gxScriptAdd(("dialog 1203: set 1 1; set 2 " + std::to_string(g) + "; set 3 " + std::to_string(sg) +
+                           "; set 4 " + std::to_string(row) + "; ok")
+                              .c_str()));
+  SendMessage(tree_.board, WM_COMMAND, MAKEWPARAM(133, 5), 0);
+  gxPump();
+  EXPECT_EQ(gxScriptPending(), 0u);
   ASSERT_EQ(kvos::ToUtf8(set->layouts[0].stockRef), "#2001,0");
   ASSERT_EQ(stkBlockCount(set, 0), 2);
+  // The disc block moved with the sheet and prints on it; the fresh block
+  // prints on the layout's stock.
+  EXPECT_EQ(kvos::ToUtf8(set->blocks[0][0].stockRef), "#2001,0");
+  EXPECT_EQ(set->blocks[0][1].stockRef[0], 0);
   const std::vector<Label> discs = {{0, 0, 46.5, 24.5, 117}, {1, 0, 46.5, 155.5, 117}};
   expectLabels(set, discs, "the two-disc sheet");
   // Given again to the blocks, all at once as a new project on it does,
