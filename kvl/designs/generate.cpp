@@ -31,6 +31,7 @@
 #include "gxmemman/pool.h"
 #include "stocks/layoutgeom.h"
 #include "store/objclone.h"
+#include "store/playlistshow.h"
 #include "text/layout.h"
 
 namespace {
@@ -67,6 +68,16 @@ void MarkGenerated(OBJECTSTR* o, int32_t layout, int32_t block, int32_t design, 
   if (o->type == OBJ_GROUP && depth < OBJ_MAX_NESTING)
     for (OBJECTSTR* m = static_cast<GROUPSTR*>(o)->firstMember; m; m = m->next)
       MarkGenerated(m, layout, block, design, depth + 1);
+}
+
+// Binds an object under a playlist update nesting: the playlist values
+// that binding puts into a text do not lay that text out each time, since
+// the generator lays out the bound object itself.
+OBJECTSTR* BindNested(MFGENCTXSTR* c, OBJECTSTR* o) {
+  plNestUpdate();
+  OBJECTSTR* bound = mfBindFieldObject(c, o);
+  plUnnestUpdate();
+  return bound;
 }
 
 bool InCell(const OBJECTSTR* o, int32_t layout, int32_t block, int32_t design) {
@@ -476,7 +487,7 @@ int32_t RebindSide(MFGENCTXSTR* c) {
     if (!copy) return 0;
     staged.objects.push_back(copy);
     MarkGenerated(copy, c->base.layout, c->base.block, c->base.design, 0);
-    if (!mfBindFieldObject(c, copy)) return 0;
+    if (!BindNested(c, copy)) return 0;
   }
   // Each copy goes beside its object, so the page keeps its order.
   for (size_t i = 0; i < old.size(); ++i)
@@ -613,7 +624,7 @@ int32_t mfGenerateDesign(MFGENCTXSTR* c, const MFCHOICESTR* selection) {
     if (!o) return 0;
     staged.objects.push_back(o);
     MarkGenerated(o, c->base.layout, c->base.block, c->base.design, 0);
-    if (!mfBindFieldObject(c, o)) return 0;
+    if (!BindNested(c, o)) return 0;
     if (relative && c->templateWidth == c->labelWidth && c->templateHeight == c->labelHeight) {
       // Kept relative to a label of this size: put back at the size it was
       // left.

@@ -41,7 +41,8 @@ LABELDESIGNSTR* mfCurrentDesignRow(VIEWSTR* view, LAYOUTSETSTR* set) {
 }
 
 int32_t mfSetDesignPlaylist(VIEWSTR* view, LAYOUTSETSTR* set, int32_t index) {
-  return ForCurrentRows(view, set, [&](LABELDESIGNSTR& row) { row.playlist = index < 0 ? -1 : index; });
+  if (!ForCurrentRows(view, set, [&](LABELDESIGNSTR& row) { row.playlist = index < 0 ? -1 : index; })) return 0;
+  return mfBlocksLinked(set) ? 1 : 0;
 }
 
 int32_t mfDesignRowPlaylistKind(DOCUMENTSTR* document, const LABELDESIGNSTR* row) {

@@ -17,7 +17,9 @@ struct VIEWSTR;
 // view out of range, no such row).
 LABELDESIGNSTR* mfCurrentDesignRow(VIEWSTR* view, LAYOUTSETSTR* set);
 // Binds the current design row, on every block when the blocks are
-// linked, to the playlist index (-1 none). 1, or 0 without a current row.
+// linked, to the playlist index (-1 none). 1 when the linked blocks' rows
+// were bound too, 0 when only the current block's row was (or there is no
+// current row).
 int32_t mfSetDesignPlaylist(VIEWSTR* view, LAYOUTSETSTR* set, int32_t index);
 // The playlist kind a design row's options are kept under: the kind of its
 // bound playlist, else the kind it remembers (0 when it has none).

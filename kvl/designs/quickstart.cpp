@@ -52,15 +52,10 @@ int32_t mfApplyQuickStartDefaults(VIEWSTR* view, DOCUMENTSTR* document, LAYOUTSE
       // Without force a block that prints on a stock of its own keeps it.
       if (!force && b->stockRef[0]) continue;
       // The stock given is applied without a name, so that it does not
-      // become the type's quick-start default; the layout's own stock is
-      // the one its blocks already print on.
+      // become the type's quick-start default.
       int32_t done = 0;
-      if (stockRef && stockRef[0]) {
-        if (gxCompareStrings(stockRef, set->layouts[l].stockRef, TRUE) != 0)
-          done = mfApplyStockToLayout(view, set, stockRef, nullptr, k, l);
-      } else {
-        done = ApplyRemembered(view, set, l, k);
-      }
+      if (stockRef && stockRef[0]) done = mfApplyStockToLayout(view, set, stockRef, nullptr, k, l);
+      else done = ApplyRemembered(view, set, l, k);
       if (done) applied = 1;
     }
   }

@@ -1,7 +1,9 @@
 // Applying a stock to blocks of a layout: the one path through which the
 // stock choice of a block, the quick-start defaults, the print dialog and
 // the custom stock editor change the stock a block prints on.
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "designs/designs.h"
 #include "doc/document.h"
@@ -38,6 +40,58 @@ LABELPARTSTR NewGeometry(const LABELPARTSTR& old, LABELPARTSTR g) {
   g.next = 0;
   g.owner = 0;
   return g;
+}
+
+// The chained grids of the layout's blocks (the items after the blocks,
+// each pointing at the next grid of its block) once the marked blocks took
+// their parts: a block that took part p gets the grids chained to p on the
+// new sheet, every other block keeps its own. They are laid out again
+// after the blocks, in block order; grids beyond the layout's room for
+// items are left out. Without this, a block on a part of several grids
+// would keep its first grid only (a label sheet of two grids printing the
+// first grid's labels alone).
+void RebuildChains(LAYOUTSETSTR* set, int32_t layout, int32_t blocks, const int32_t* parts,
+                   const LABELPARTSTR* items, int32_t itemCount, const LABELPARTSTR* oldGeometry) {
+  LAYOUTSLOTSTR& slot = set->layouts[layout];
+  BLOCKDEFSTR* defs = slot.blockDefs;
+  const int32_t oldItems = std::clamp(static_cast<int32_t>(slot.sheet[0].items), blocks, int32_t{LAYOUT_MAX_BLOCKS});
+  std::vector<std::vector<BLOCKDEFSTR>> chains(static_cast<size_t>(blocks));
+  for (int32_t k = 0; k < blocks; ++k) {
+    std::vector<BLOCKDEFSTR>& chain = chains[static_cast<size_t>(k)];
+    if (parts[k] >= 1) {
+      // The part's grids on the new sheet, with the block's appearance.
+      int32_t j = items[parts[k] - 1].next;
+      while (j > 0 && j < itemCount && chain.size() < LAYOUT_MAX_BLOCKS) {
+        BLOCKDEFSTR d = defs[k];
+        d.geometry[0] = d.geometry[1] = NewGeometry(oldGeometry[k], items[j]);
+        chain.push_back(d);
+        j = items[j].next;
+      }
+    } else {
+      int32_t j = defs[k].geometry[0].next;
+      while (j >= blocks && j < oldItems && chain.size() < LAYOUT_MAX_BLOCKS) {
+        chain.push_back(defs[j]);
+        j = defs[j].geometry[0].next;
+      }
+    }
+  }
+  int32_t next = blocks;
+  for (int32_t k = 0; k < blocks; ++k) {
+    BLOCKDEFSTR* previous = &defs[k];
+    for (LABELPARTSTR& g : previous->geometry) g.next = 0;
+    for (const BLOCKDEFSTR& d : chains[static_cast<size_t>(k)]) {
+      if (next >= LAYOUT_MAX_BLOCKS) break;
+      defs[next] = d;
+      for (LABELPARTSTR& g : defs[next].geometry) {
+        g.next = 0;
+        g.owner = static_cast<int16_t>(k);
+      }
+      for (LABELPARTSTR& g : previous->geometry) g.next = static_cast<int16_t>(next);
+      previous = &defs[next];
+      ++next;
+    }
+  }
+  for (SHEETLAYOUTSTR& sheet : slot.sheet) sheet.items = static_cast<uint32_t>(next);
 }
 
 // The quick-start default of the block's type: the stock's name and its
@@ -114,6 +168,11 @@ int32_t mfApplyStockToLayout(VIEWSTR* view, LAYOUTSETSTR* set, const GXCHAR* ref
   const uint8_t* appParts = stock.tables + static_cast<uint32_t>(appearance) * stock.appearanceSize +
                             STK_APPEAR_HEAD_BYTES;
   DOCUMENTSTR* document = set->document;
+  // Each block's geometry before it takes its part: its chained grids keep
+  // the same sides and hidden marks as the block.
+  LABELPARTSTR oldGeometry[LAYOUT_MAX_BLOCKS] = {};
+  for (int32_t k = 0; k < blocks; ++k)
+    if (const BLOCKDEFSTR* def = stkBlockDef(set, k, layout)) oldGeometry[k] = def->geometry[0];
   for (int32_t k = 0; k < blocks; ++k) {
     if (parts[k] < 1) continue;
     const int32_t part = parts[k] - 1;
@@ -146,6 +205,8 @@ int32_t mfApplyStockToLayout(VIEWSTR* view, LAYOUTSETSTR* set, const GXCHAR* ref
     gxCopyString(b->secondText, stockName ? stockName : u"", BLOCK_REF_CHARS);
     if (stockName) WriteQuickStart(set, layout, k, reference, stockName);
   }
+  RebuildChains(set, layout, blocks, parts, items, static_cast<int32_t>(std::min<uint32_t>(sheet.items, STK_MAX_ITEMS)),
+                oldGeometry);
   // Text frames wrap around the labels' new shapes.
   if (document) txtReformatDocument(document, view);
   mfScrollToDesign(set, document, view);

@@ -3,8 +3,10 @@
 // beyond a printable area, and the matching of a layout's blocks to the
 // parts of another stock by adaptive-design type.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "doc/services.h"
 #include "gxmemman/pool.h"
@@ -101,27 +103,45 @@ int32_t stkTypeBaseName(GXCHAR* dst, const GXCHAR* src, int32_t whole) {
 int32_t stkMatchBlocks(LAYOUTSETSTR* set, int32_t layout, LABELSTOCKSTR* stock, int32_t* values, int32_t* outKind) {
   if (outKind) *outKind = 0;
   if (!Layout(set, layout) || !stock || !values) return 0;
-  const int32_t blocks = stkBlockCount(set, layout);
+  int32_t blocks = stkBlockCount(set, layout);
+  if (blocks > LAYOUT_MAX_BLOCKS) blocks = LAYOUT_MAX_BLOCKS;
+  const int32_t parts = stock->parts > 0 ? static_cast<int32_t>(stock->parts) : 0;
+  // A part serves one block: the parts the user chose are taken first, and
+  // a block matched by name takes the first part of its type that no other
+  // block has. Only when every part of the type is taken does it share the
+  // first one (more blocks of a type than the stock has parts of it).
+  std::vector<bool> taken(static_cast<size_t>(parts), false);
+  for (int32_t i = 0; i < blocks; ++i)
+    if (values[i] < 0 && values[i] != INT32_MIN && -values[i] <= parts)
+      taken[static_cast<size_t>(-values[i] - 1)] = true;
   int32_t result = 0;
-  for (int32_t i = 0; i < blocks && i < LAYOUT_MAX_BLOCKS; ++i) {
+  for (int32_t i = 0; i < blocks; ++i) {
     if (values[i] >= 0) {
       const GXCHAR* type = stkBlockTypeName(set, i, layout);
       GXCHAR base[BLOCK_NAME_CHARS];
       stkTypeBaseName(base, type, 0);
-      int32_t found = -1;
-      for (int32_t j = 0; j < stock->parts && found < 0; ++j) {
+      int32_t first = -1, free = -1;
+      for (int32_t j = 0; j < parts && free < 0; ++j) {
         const GXCHAR* partType = stkPartTypeName(stock, j);
         GXCHAR partBase[BLOCK_NAME_CHARS];
         stkTypeBaseName(partBase, partType, 0);
         if ((type && partType && type[0] && gxCompareStrings(type, partType, TRUE) == 0) ||
-            (base[0] && gxCompareStrings(base, partBase, TRUE) == 0))
-          found = j;
+            (base[0] && gxCompareStrings(base, partBase, TRUE) == 0)) {
+          if (first < 0) first = j;
+          if (!taken[static_cast<size_t>(j)]) free = j;
+        }
       }
-      if (found >= 0) values[i] = found + 1;
-      else if (blocks > 1) values[i] = 0;
+      const int32_t found = free >= 0 ? free : first;
+      if (found >= 0) {
+        values[i] = found + 1;
+        taken[static_cast<size_t>(found)] = true;
+      } else if (blocks > 1) {
+        values[i] = 0;
+      }
     } else {
-      // The user chose part ~values[i]: its 1-based number.
-      values[i] = -values[i];
+      // The user chose part ~values[i]: its 1-based number (none for a
+      // value whose complement does not fit).
+      values[i] = values[i] == INT32_MIN ? 0 : -values[i];
     }
     MFDESIGNSTR* design = set->designs[layout] ? set->designs[layout][i] : nullptr;
     if (design) {

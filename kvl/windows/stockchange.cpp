@@ -283,6 +283,17 @@ int32_t winChangeStock(VIEWSTR* view, LAYOUTSETSTR* set, int32_t* mapping, const
     blocks[p] = next[static_cast<size_t>(p)];
     if (designs) designs[p] = nextDesigns[static_cast<size_t>(p)];
   }
+  // A block that moved prints on the new stock: a reference it kept to its
+  // old stock would place its labels (and their print offsets) by a part
+  // of that stock.
+  GXCHAR stockName[BLOCK_REF_CHARS] = {};
+  stkStockName(set, reference, stockName, BLOCK_REF_CHARS);
+  for (int32_t b = 0; b < oldBlocks; ++b) {
+    if (map[b] < 1 || map[b] > parts) continue;
+    BLOCKSTR& moved = blocks[map[b] - 1];
+    gxCopyString(moved.stockRef, reference, BLOCK_REF_CHARS);
+    gxCopyString(moved.secondText, stockName, BLOCK_REF_CHARS);
+  }
   // Fresh blocks take the adaptive design of their part's type when a
   // matched block carried one.
   for (int32_t p = 0; p < parts; ++p) {

@@ -1,10 +1,10 @@
-// Journey: a two-up disc project whose blocks are linked. Block 0 gets a
-// second design and a background picture of the user's behind that
-// design's front; the project then gets a jewel-case insert as a further
-// block and moves to the Letter disc sheet, whose second part no block
-// moves to. The fresh block there takes block 0's design count and
-// background. Saved, reopened in the designer and listed by another
-// process (kvproject), the project is what the user made.
+// Journey: a disc project whose blocks are linked, on a sheet of one disc
+// part. Block 0 gets a second design and a background picture of the
+// user's behind that design's front; the project then gets a jewel-case
+// insert as a further block and moves to the Letter disc sheet, whose
+// second part no block moves to. The fresh block there takes block 0's
+// design count and background. Saved, reopened in the designer and listed
+// by another process (kvproject), the project is what the user made.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -94,9 +94,11 @@ class BlockChangeJourney : public ::testing::Test {
 };
 
 TEST_F(BlockChangeJourney, ALinkedFreshBlockTakesBlockZerosDesignsAndTheProjectSavesAsMade) {
+  // The full-face A4 sheet of the product table (KV-FF2-A4): one part, two
+  // discs one above the other.
   NEWDOCREQSTR request{};
   request.layoutCount = 1;
-  gxCopyString(request.layouts[0].stockReference, u"#2001,0", NEWDOC_REF_CHARS);
+  gxCopyString(request.layouts[0].stockReference, u"#10177,0", NEWDOC_REF_CHARS);
   board_ = winNewDocWindow(nullptr, nullptr, &request, 0);
   ASSERT_TRUE(board_);
   DOCWINSTR* record = winGetDocWin(board_);
@@ -106,7 +108,8 @@ TEST_F(BlockChangeJourney, ALinkedFreshBlockTakesBlockZerosDesignsAndTheProjectS
   DOCUMENTSTR* d = view->document;
   LAYOUTSETSTR* set = d->layoutSet;
   ASSERT_NE(set, nullptr);
-  ASSERT_EQ(stkBlockCount(set, 0), 2);
+  ASSERT_EQ(stkBlockCount(set, 0), 1);
+  ASSERT_EQ(U8(stkBlockTypeName(set, 0, 0)), "DiscLabel");
   set->linked = 1;
 
   // Block 0: two designs, the second with a picture of the user's behind
@@ -121,16 +124,34 @@ TEST_F(BlockChangeJourney, ALinkedFreshBlockTakesBlockZerosDesignsAndTheProjectS
   const std::vector<std::string> chosen = {"DiscLabel: 2 designs", "0 none", "1 sunset.jpg"};
   ASSERT_EQ(Describe(set, 0), chosen) << "block 0 as the user set it";
 
-  // A jewel-case insert as a further block, then the Letter disc sheet:
-  // both disc blocks find its first part; its second part gets a fresh
-  // block with block 0's choices.
+  // A jewel-case insert as a further block, then the Letter disc sheet for
+  // the disc block, marked as the stock selection leaves it: the disc
+  // block takes the sheet's first part, the insert has no part there and
+  // goes, and the second part gets a fresh block with block 0's choices.
   ASSERT_EQ(winInsertBlock(view, d, set, u"JewelInsert", u"Insert", 0, nullptr), 1);
-  ASSERT_EQ(stkBlockCount(set, 0), 3);
-  int32_t mapping[LAYOUT_MAX_BLOCKS] = {1, 1, 0};
+  ASSERT_EQ(stkBlockCount(set, 0), 2);
+  view->block = 0;
+  int32_t mapping[LAYOUT_MAX_BLOCKS] = {1, 0};
   ASSERT_EQ(winChangeStock(view, set, mapping, u"#2101,0"), 0);
+  EXPECT_EQ(mapping[0], 1);
+  EXPECT_EQ(mapping[1], 0);
   ASSERT_EQ(stkBlockCount(set, 0), 2);
   EXPECT_EQ(Describe(set, 0), chosen) << "block 0 kept its designs";
   EXPECT_EQ(Describe(set, 1), chosen) << "the fresh block took block 0's choices";
+  // The Letter sheet's table: 117 mm discs at 49.45 mm from the left, 17.5
+  // and 144.9 mm from the top.
+  const auto expectDiscs = [](LAYOUTSETSTR* s, const char* when) {
+    const double tops[] = {17.5, 144.9};
+    for (int32_t b = 0; b < 2; ++b) {
+      RECT label{};
+      ASSERT_TRUE(stkLabelRect(s, b, 0, 1, 0, &label, nullptr, 0)) << when << ", block " << b;
+      EXPECT_NEAR(label.left, Mm(49.45), 1) << when << ", block " << b;
+      EXPECT_NEAR(label.top, Mm(tops[b]), 1) << when << ", block " << b;
+      EXPECT_NEAR(label.right - label.left, Mm(117), 1) << when << ", block " << b;
+      EXPECT_NEAR(label.bottom - label.top, Mm(117), 1) << when << ", block " << b;
+    }
+  };
+  expectDiscs(set, "changed");
 
   // Saved, reopened in the designer, and listed by kvproject.
   const std::string path = dir_ + "/discs.kvd";
@@ -144,6 +165,7 @@ TEST_F(BlockChangeJourney, ALinkedFreshBlockTakesBlockZerosDesignsAndTheProjectS
   EXPECT_EQ(U8(reopened->layouts[0].stockRef), "#2101,0");
   EXPECT_EQ(Describe(reopened, 0), chosen);
   EXPECT_EQ(Describe(reopened, 1), chosen);
+  expectDiscs(reopened, "reopened");
   const ToolRun listed = RunTool("kvproject", "'" + path + "'");
   ASSERT_EQ(listed.status, 0);
   std::vector<std::string> blocks;

@@ -1,5 +1,5 @@
-// Journey: a two-up disc project with linked blocks whose adaptive design
-// comes from the design catalogue (the program's template folder). The user
+// Journey: a disc project with linked blocks whose adaptive design comes
+// from the design catalogue (the program's template folder). The user
 // gives block 0's design the layout "Wide" and the font "Serif" (not the
 // design's default font, "Sans"); the project then gets a jewel-case insert
 // and moves to the Letter disc sheet, whose second part gets a fresh block.
@@ -142,16 +142,17 @@ TEST_F(LinkedFontsJourney, AFreshLinkedBlockTakesTheLayoutAndFontByName) {
   // left, 200 from the top and 3000 long.
   ASSERT_TRUE(WriteDesign(dir_ + "/templates/sample.dst", u"DiscLabel\\Sample", 3200, 3200));
   ASSERT_TRUE(catReload(4));
+  // The full-face A4 sheet of the product table (KV-FF2-A4): one disc part.
   NEWDOCREQSTR request{};
   request.layoutCount = 1;
-  gxCopyString(request.layouts[0].stockReference, u"#2001,0", NEWDOC_REF_CHARS);
+  gxCopyString(request.layouts[0].stockReference, u"#10177,0", NEWDOC_REF_CHARS);
   board_ = winNewDocWindow(nullptr, nullptr, &request, 0);
   ASSERT_TRUE(board_);
   VIEWSTR* view = winGetDocWin(board_)->view;
   DOCUMENTSTR* d = view->document;
   LAYOUTSETSTR* set = d->layoutSet;
   ASSERT_NE(set, nullptr);
-  ASSERT_EQ(stkBlockCount(set, 0), 2);
+  ASSERT_EQ(stkBlockCount(set, 0), 1);
   set->linked = 1;
   const MFDESIGNSTR* design = mfBlockDesign(set, 0, 0);
   ASSERT_NE(design, nullptr) << "block 0's design comes from the catalogue";
@@ -166,11 +167,16 @@ TEST_F(LinkedFontsJourney, AFreshLinkedBlockTakesTheLayoutAndFontByName) {
   mfApplyPropertyChange(set, d, view, nullptr, MFCMD_FONT, serif, 0, 0, 0, 0);
   ASSERT_EQ(Choice(set, 0), "Wide/Serif");
 
-  // A jewel insert, then the Letter disc sheet: its second part gets a fresh
-  // block, whose design the catalogue gives by its type.
+  // A jewel insert, then the Letter disc sheet for the disc block, marked
+  // as the stock selection leaves it: the insert goes, the sheet's second
+  // part gets a fresh block, whose design the catalogue gives by its type.
   ASSERT_EQ(winInsertBlock(view, d, set, u"JewelInsert", u"Insert", 0, nullptr), 1);
-  int32_t mapping[LAYOUT_MAX_BLOCKS] = {1, 1, 0};
+  ASSERT_EQ(stkBlockCount(set, 0), 2);
+  view->block = 0;
+  int32_t mapping[LAYOUT_MAX_BLOCKS] = {1, 0};
   ASSERT_EQ(winChangeStock(view, set, mapping, u"#2101,0"), 0);
+  EXPECT_EQ(mapping[0], 1);
+  EXPECT_EQ(mapping[1], 0);
   ASSERT_EQ(stkBlockCount(set, 0), 2);
   ASSERT_NE(mfBlockDesign(set, 0, 1), nullptr);
   EXPECT_EQ(Choice(set, 0), "Wide/Serif");
@@ -204,23 +210,29 @@ TEST_F(LinkedFontsJourney, AFreshLinkedBlockTakesTheLayoutAndFontByName) {
   ASSERT_EQ(rendered.status, 0);
   // The Letter sheet at 100 dpi, the discs where the stock table puts
   // them (117 mm, from (49.45, 17.5) and (49.45, 144.9) mm): on each the
-  // design's line, red, across its middle at the height the fitting gives
-  // (200 of 3200 units down the label, 7.3 mm), cut at the disc's edge;
-  // the paper around it.
+  // design's line, red, across its middle, cut at the disc's edge; the
+  // paper around it. The fresh block's design is made for its label: the
+  // line 200 of 3200 units down it (7.3 mm). Block 0's design was made for
+  // the 118 mm disc of the first sheet (its line 7.375 mm down, 51.625 mm
+  // above the disc's middle) and moved with the block, keeping its place
+  // against the label's middle.
   RgbaImage image;
   ASSERT_TRUE(ReadPngRgba(png, &image));
   ASSERT_EQ(image.width, 850);
   ASSERT_EQ(image.height, 1100);
   auto px = [](double mm) { return static_cast<int32_t>(std::floor(mm * 100 / 25.4)); };
-  for (const double top : {17.5, 144.9}) {
-    SCOPED_TRACE("disc at " + std::to_string(top) + " mm");
-    const int32_t cx = px(49.45 + 58.5), y = px(top + 117.0 * 200 / 3200);
+  struct Disc {
+    double top, line;  // millimetres from the sheet's top
+  } discs[] = {{17.5, 17.5 + 58.5 - (59 - 118.0 * 200 / 3200)}, {144.9, 144.9 + 117.0 * 200 / 3200}};
+  for (const Disc& disc : discs) {
+    SCOPED_TRACE("disc at " + std::to_string(disc.top) + " mm");
+    const int32_t cx = px(49.45 + 58.5), y = px(disc.line);
     bool red = false;
     for (int32_t dy = -1; dy <= 1; ++dy) red = red || Red(image.Rgb(cx, y + dy));
     EXPECT_TRUE(red) << std::hex << image.Rgb(cx, y);
     EXPECT_TRUE(Red(image.Rgb(px(49.45 + 40), y)) || Red(image.Rgb(px(49.45 + 40), y + 1))) << "further left";
-    // The line starts 3.7 mm into the label's square, but the disc's edge
-    // is 28 mm from the middle at that height: paper there.
+    // The line starts about 3.7 mm into the label's square, but the disc's
+    // edge is 28 mm from the middle at that height: paper there.
     EXPECT_EQ(image.Rgb(px(49.45 + 10), y), 0xFFFFFFu) << "outside the disc";
     EXPECT_EQ(image.Rgb(cx, y + 20), 0xFFFFFFu);
     EXPECT_EQ(image.Rgb(cx, y - 10), 0xFFFFFFu) << "above the line, still on the disc";

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -37,9 +38,11 @@
 #include "gxwin/paneldlg.h"
 #include "kvos/utf.h"
 #include "kvtest.h"
+#include "pngalpha.h"
 #include "stocks/catalogues.h"
 #include "stocks/layoutgeom.h"
 #include "store/tests/designfixture.h"
+#include "toolrun.h"
 #include "windows/board.h"
 #include "windows/docframe.h"
 #include "windows/docio.h"
@@ -391,6 +394,180 @@ TEST_F(PropertyPanelJourney, ABackgroundPickedInThePanelIsKept) {
                           const_cast<LABELDESIGNSTR*>(&row), &d, 0, 0, 0, 0);
   EXPECT_EQ(d.count, 3);
   EXPECT_EQ(d.current, 2);
+}
+
+// Each property of the panel on three label types: the disc of the A4 disc
+// sheet, the front insert and the tray card of the A4 jewel-case sheet,
+// each carrying the catalogue's sample design of its type (made for a
+// 3200-unit square, its "Wide" layout draws a red line 200 units down from
+// 100 to 3100 units across; "Tall" draws nothing). The user makes the cell
+// of each label current, picks in the panel's lists with the mouse, saves
+// and has the sheet rendered by another process (kvrender, 100 dpi): each
+// label shows what was picked, where the stock table puts the label and
+// the design's extent puts the line (scaled to the label's size). The
+// design's colours, fonts and point sizes are those of its texts: picked,
+// they regenerate the design, whose line stays as it was.
+TEST_F(PropertyPanelJourney, EachPropertyOnThreeLabelTypesShowsOnTheRenderedSheet) {
+  const std::string templates = dir_ + "/templates/";
+  using namespace designfixture;
+  for (const char* type : {"DiscLabel", "JewelInsert", "TrayCard"}) {
+    Section playlist{21, 15, {}};
+    for (char c : std::string("BCDDataPlayList")) U16(playlist.data, static_cast<uint8_t>(c));
+    const Bytes design = Container({Version(8, 95), playlist,
+                                    Catalogue(kvos::ToUtf16(std::string(type) + "\\Sample"), true, 7, 90),
+                                    Section{23, 77, {}}, Fields(3200, 3200)});
+    ASSERT_TRUE(kvtest::WriteFile(templates + type + ".dst", std::string(design.begin(), design.end())));
+  }
+  fs::remove(templates + "sample.dst");
+  ASSERT_TRUE(catReload(4));
+  // Blocks not linked: each label keeps its own choices.
+  ASSERT_TRUE(gxWriteCfgInt(u"BCPlumerix", u"coordinate", 0));
+  // The renderer reads the designer's settings for the catalogue's folder.
+  const std::string settings = std::string(std::getenv("XDG_CONFIG_HOME")) + "/korvaline";
+  fs::create_directories(settings);
+  ASSERT_TRUE(kvtest::WriteFile(settings + "/BCPlumerix.cfg", "[Templates]\nDirectory=" + templates + "\n"));
+  // The colours a background of the shipped "Slate" picture can give.
+  const std::string slatePath = U8(mfBackgroundRoot()) + "/Designs/Default/Slate.png";
+  RgbaImage slate;
+  ASSERT_TRUE(ReadPngRgba(slatePath, &slate)) << slatePath;
+  uint32_t low[3] = {255, 255, 255}, high[3] = {0, 0, 0};
+  for (int32_t y = 0; y < slate.height; ++y)
+    for (int32_t x = 0; x < slate.width; ++x)
+      for (int32_t c = 0; c < 3; ++c) {
+        const uint32_t v = (slate.Rgb(x, y) >> (16 - 8 * c)) & 0xFF;
+        low[c] = std::min(low[c], v);
+        high[c] = std::max(high[c], v);
+      }
+  const auto slateLike = [&](uint32_t rgb) {
+    for (int32_t c = 0; c < 3; ++c) {
+      const uint32_t v = (rgb >> (16 - 8 * c)) & 0xFF;
+      if (v + 2 < low[c] || v > high[c] + 2) return false;
+    }
+    return true;
+  };
+  const auto red = [](uint32_t c) { return (c >> 16) >= 0xC0 && ((c >> 8) & 0xFF) < 0x60 && (c & 0xFF) < 0x60; };
+  const auto blue = [](uint32_t c) { return (c & 0xFF) >= 0xC0 && ((c >> 8) & 0xFF) < 0x60 && (c >> 16) < 0x60; };
+
+  // The labels, in millimetres from the stock table.
+  struct Label {
+    const char* type;
+    int32_t sheet, block;
+    double x, y, w, h;
+  };
+  const Label labels[] = {{"DiscLabel", 0, 0, 46.5, 24.5, 117, 117},
+                          {"JewelInsert", 1, 0, 45, 15, 120, 120},
+                          {"TrayCard", 1, 1, 29.5, 150, 151, 118}};
+  const char16_t* sheets[] = {u"#2001,0", u"#2002,0"};
+  // What each label shows after each round of picks.
+  enum Line { kRed, kNone };
+  struct Round {
+    const char* what;
+    std::vector<std::pair<int32_t, const char*>> picks;  // list, item shown
+    Line line;
+    bool background;
+  } rounds[] = {
+      {"as made", {}, kRed, false},
+      {"the colour Blue", {{12006, "Blue"}}, kRed, false},
+      {"the font Serif in its large size", {{12004, "Serif"}, {12005, "Large"}}, kRed, false},
+      {"the background Slate", {{12007, "Slate.png"}}, kRed, true},
+      {"the layout Tall", {{12002, "Tall"}}, kNone, true},
+  };
+  const auto px = [](double mm) { return static_cast<int32_t>(std::floor(mm * 100 / 25.4)); };
+
+  for (int32_t sheet = 0; sheet < 2; ++sheet) {
+    SCOPED_TRACE(U8(sheets[sheet]));
+    NEWDOCREQSTR request{};
+    request.layoutCount = 1;
+    gxCopyString(request.layouts[0].stockReference, sheets[sheet], NEWDOC_REF_CHARS);
+    board_ = winNewDocWindow(nullptr, nullptr, &request, 0);
+    ASSERT_TRUE(board_);
+    Size(board_, 800, 600);
+    for (uint32_t group : {238u, 239u, 240u, 241u, 242u, 289u}) SendMessage(board_, WM_COMMAND, group, 0);
+    DOCWINSTR* r = winGetDocWin(board_);
+    VIEWSTR* view = r->view;
+    LAYOUTSETSTR* set = r->layoutSet;
+    ASSERT_EQ(set->linked, 0);
+    const std::string path = dir_ + "/sheet" + std::to_string(sheet) + ".kvd";
+    std::u16string name = kvos::ToUtf16(path);
+    name.resize(GX_MAX_PATH);
+    int32_t step = 0;
+    for (const Round& round : rounds) {
+      SCOPED_TRACE(round.what);
+      for (const Label& label : labels) {
+        if (label.sheet != sheet) continue;
+        SCOPED_TRACE(label.type);
+        ASSERT_NE(mfBlockDesign(set, 0, label.block), nullptr);
+        ASSERT_EQ(U8(stkBlockTypeName(set, label.block, 0)), label.type);
+        mfSetCurrentCell(set, view, 0, label.block, 0, 0, 0, 1, 1, 1, 1);
+        ASSERT_EQ(view->block, label.block);
+        for (const auto& [id, item] : round.picks) {
+          r = winGetDocWin(board_);
+          HWND list = Control(id);
+          ASSERT_TRUE(list) << id;
+          GXDROPLISTINFO info{};
+          SendMessage(list, WM_LBUTTONDOWN, 0, MAKELPARAM(5, 5));
+          ASSERT_TRUE(gxDropListInfo(list, &info));
+          ASSERT_EQ(info.open, 1) << id;
+          int32_t row = -1;
+          for (int32_t i = 0; i < info.count && row < 0; ++i) {
+            char16_t text[300] = {};
+            gxDropListItemText(list, i, text, 300);
+            if (U8(text) == item) row = i;
+          }
+          ASSERT_GE(row, 0) << id << " offers no " << item;
+          SendMessage(list, WM_LBUTTONDOWN, 0, MAKELPARAM(10, info.list.top + row * GX_DROPLIST_ROW_HEIGHT + 4));
+          EXPECT_EQ(U8(Shown(id)).rfind(item, 0), 0u) << id << ": " << U8(Shown(id));
+        }
+      }
+      // Saved (and saved again under its name), rendered by another
+      // process.
+      ASSERT_EQ(winSaveDocument(view, HWND(), step ? nullptr : name.data(), 0, 1), 1);
+      const std::string png = dir_ + "/sheet" + std::to_string(sheet) + "-" + std::to_string(step++) + ".png";
+      const ToolRun rendered = RunTool("kvrender", "--dpi 100 --layout 0 '" + path + "' '" + png + "'");
+      ASSERT_EQ(rendered.status, 0);
+      RgbaImage image;
+      ASSERT_TRUE(ReadPngRgba(png, &image));
+      ASSERT_EQ(image.width, px(210));  // 210 mm at 100 dpi, whole pixels
+      for (const Label& label : labels) {
+        if (label.sheet != sheet) continue;
+        SCOPED_TRACE(label.type);
+        // The line across the label's middle, 200 of 3200 units down.
+        const int32_t cx = px(label.x + label.w / 2), y = px(label.y + label.h * 200 / 3200);
+        bool isRed = false, isBlue = false;
+        for (int32_t dy = -1; dy <= 1; ++dy) {
+          isRed = isRed || red(image.Rgb(cx, y + dy));
+          isBlue = isBlue || blue(image.Rgb(cx, y + dy));
+        }
+        EXPECT_EQ(isRed, round.line == kRed) << std::hex << image.Rgb(cx, y);
+        EXPECT_FALSE(isBlue) << std::hex << image.Rgb(cx, y);
+        // Below the line, three quarters down the label (clear of a
+        // disc's hole): the background picture, or the paper.
+        const uint32_t below = image.Rgb(cx, px(label.y + label.h * 3 / 4));
+        if (round.background) {
+          EXPECT_TRUE(slateLike(below)) << std::hex << below;
+        } else {
+          EXPECT_EQ(below, 0xFFFFFFu);
+        }
+      }
+    }
+    // Opened again, every choice is kept.
+    VIEWSTR* back = winLoadDocument(kvos::ToUtf16(path).c_str());
+    ASSERT_NE(back, nullptr);
+    opened_.push_back(back);
+    for (const Label& label : labels) {
+      if (label.sheet != sheet) continue;
+      const MFDESIGNSTR* design = mfBlockDesign(back->document->layoutSet, 0, label.block);
+      ASSERT_NE(design, nullptr) << label.type;
+      const LABELDESIGNSTR& row = mfBlock(back->document->layoutSet, 0, label.block)->rows[0];
+      ASSERT_GE(row.chosen.layout, 0);
+      EXPECT_EQ(U8(design->layouts[row.chosen.layout].name), "Tall") << label.type;
+      EXPECT_NE(row.sides[0].flags & MFSIDE_PICTURE, 0) << label.type;
+    }
+    view->document->modified = 0;
+    SendMessage(board_, WM_CLOSE, 0, 0);
+    gxPump();
+  }
+  fs::remove(settings + "/BCPlumerix.cfg");
 }
 
 TEST_F(PropertyPanelJourney, ALayoutTheRowDoesNotAllowLeavesTheListEmpty) {

@@ -52,6 +52,7 @@
 #include "windows/docio.h"
 #include "windows/docwindow.h"
 #include "windows/shell.h"
+#include "windows/stockchange.h"
 #include "windows/tests/shellboard.h"
 
 namespace {
@@ -344,11 +345,36 @@ TEST_F(StockChoiceJourney, ADesignPartBoundToAnObjectSurvivesAStockChange) {
 }
 
 // The same stock chosen again is applied to the blocks of the layout, each
-// remembering it as the quick-start stock of its type; Cancel changes
-// nothing.
+// remembering it as the quick-start stock of its type and keeping its own
+// labels where the stock's table puts them; Cancel changes nothing. On a
+// sheet with two parts of one type (the shipped A4 two-disc sheet) each
+// block stays on its own part when that sheet is given to the blocks
+// again, also after a save and a reopen.
 TEST_F(StockChoiceJourney, TheSameStockAgainAndCancel) {
   LAYOUTSETSTR* set = tree_.set;
   const std::string before = kvos::ToUtf8(set->layouts[0].stockRef);
+  // A label's place and size on the sheet, in millimetres.
+  struct Label {
+    int32_t block, n;
+    double x, y, size;
+  };
+  const auto expectLabels = [](LAYOUTSETSTR* s, const std::vector<Label>& labels, const char* when) {
+    for (const Label& l : labels) {
+      RECT r{};
+      ASSERT_TRUE(stkLabelRect(s, l.block, l.n, 1, 0, &r, nullptr, 0)) << when << ", block " << l.block;
+      const std::string what = std::string(when) + ", block " + std::to_string(l.block) + " label " + std::to_string(l.n);
+      EXPECT_NEAR(r.left, Units(l.x), 1) << what;
+      EXPECT_NEAR(r.top, Units(l.y), 1) << what;
+      EXPECT_NEAR(r.right - r.left, Units(l.size), 1) << what;
+      EXPECT_NEAR(r.bottom - r.top, Units(l.size), 1) << what;
+    }
+  };
+  // The sample's sheet, KV-FF2-A4 in the product table: one part of two
+  // 118 mm discs, at 46 mm from the left, 21.5 mm and 136 mm further down.
+  ASSERT_EQ(before, "#10177,0");
+  ASSERT_EQ(stkBlockCount(set, 0), 1);
+  const std::vector<Label> sample = {{0, 0, 46, 21.5, 118}, {0, 1, 46, 157.5, 118}};
+  expectLabels(set, sample, "opened");
   ASSERT_TRUE(gxScriptAdd("dialog 1203: cancel"));
   SendMessage(tree_.board, WM_COMMAND, MAKEWPARAM(133, 5), 0);
   gxPump();
@@ -362,6 +388,74 @@ TEST_F(StockChoiceJourney, TheSameStockAgainAndCancel) {
   GXCHAR id[262] = {};
   gxGetCfgString(u"QuickStart\\DefaultStock\\DiscLabel", u"ID", u"", id, 262);
   EXPECT_EQ(kvos::ToUtf8(id), before);
+  expectLabels(set, sample, "the same stock again");
+
+  // The layout changed to the A4 two-disc sheet, then that sheet chosen
+  // again. A quick-start sheet is listed only for picking a part: the disc
+  // block is put on the sheet's first part in part-pick mode, and the
+  // second part gets a block of its own. Its table: two 117 mm discs, at
+  // 46.5 mm from the left, 24.5 mm and 155.5 mm from the top.
+  const auto placeInPartPick = [&](const char16_t* reference, int32_t* g, int32_t* s, int32_t* r) {
+    // Every stock below the A4 category is listed in part-pick mode:
+    // groups and subgroups with any stock, in catalogue order.
+    GXHLISTITEM* root = gxFindHItemByName(catCatalogue(5)->tree, nullptr, u"A4", 0, 0);
+    int32_t group = 0;
+    for (GXHLISTITEM* grp = root ? root->firstChild : nullptr; grp; grp = grp->nextSibling) {
+      int32_t sub = 0;
+      for (GXHLISTITEM* sg = grp->firstChild; sg; sg = sg->nextSibling) {
+        int32_t row = 0;
+        for (GXHLISTITEM* leaf = sg->firstChild; leaf; leaf = leaf->nextSibling, ++row) {
+          GXCHAR ref[STK_REF_CHARS] = {};
+          const auto* e = reinterpret_cast<const CATENTRYSTR*>(leaf->data);
+          if (e && stkFormatEntryRef(e, ref, STK_REF_CHARS) && std::u16string(ref) == reference) {
+            *g = group, *s = sub, *r = row;
+            return true;
+          }
+        }
+        if (row) ++sub;
+      }
+      if (sub) ++group;
+    }
+    return false;
+  };
+  int32_t g = 0, sg = 0, row = 0;
+  ASSERT_TRUE(placeInPartPick(u"#2001,0", &g, &sg, &row));
+  tree_.view->layout = 0, tree_.view->block = 0;
+  ASSERT_TRUE(gxScriptAdd(("dialog 1203: set 1 1; set 2 " + std::to_string(g) + "; set 3 " + std::to_string(sg) +
+                           "; set 4 " + std::to_string(row) + "; ok")
+                              .c_str()));
+  SendMessage(tree_.board, WM_COMMAND, MAKEWPARAM(133, 5), 0);
+  gxPump();
+  EXPECT_EQ(gxScriptPending(), 0u);
+  ASSERT_EQ(kvos::ToUtf8(set->layouts[0].stockRef), "#2001,0");
+  ASSERT_EQ(stkBlockCount(set, 0), 2);
+  // The disc block moved with the sheet and prints on it; the fresh block
+  // prints on the layout's stock.
+  EXPECT_EQ(kvos::ToUtf8(set->blocks[0][0].stockRef), "#2001,0");
+  EXPECT_EQ(set->blocks[0][1].stockRef[0], 0);
+  const std::vector<Label> discs = {{0, 0, 46.5, 24.5, 117}, {1, 0, 46.5, 155.5, 117}};
+  expectLabels(set, discs, "the two-disc sheet");
+  // Given again to the blocks, all at once as a new project on it does,
+  // then one block at a time as an inserted block takes it: each block
+  // stays on its own part.
+  ASSERT_EQ(mfApplyStockToLayout(tree_.view, set, u"#2001,0", nullptr, -1, 0), 1);
+  expectLabels(set, discs, "applied to every block");
+  for (int32_t block : {1, 0}) {
+    ASSERT_EQ(mfApplyStockToLayout(tree_.view, set, u"#2001,0", nullptr, block, 0), 1);
+    EXPECT_EQ(kvos::ToUtf8(set->blocks[0][block].stockRef), "#2001,0");
+    expectLabels(set, discs, block ? "applied to block 1" : "applied to block 0");
+  }
+  // Saved, saved again, opened again.
+  const std::string name = dir_ + "/again.kvd";
+  std::u16string file = kvos::ToUtf16(name);
+  file.resize(261, 0);
+  ASSERT_EQ(winSaveDocument(tree_.view, HWND(), file.data(), 0, 1), 1);
+  ASSERT_EQ(winSaveDocument(tree_.view, HWND(), nullptr, 0, 1), 1);
+  VIEWSTR* again = Reopen(name);
+  ASSERT_NE(again, nullptr);
+  ASSERT_NE(again->document->layoutSet, nullptr);
+  EXPECT_EQ(kvos::ToUtf8(again->document->layoutSet->layouts[0].stockRef), "#2001,0");
+  expectLabels(again->document->layoutSet, discs, "reopened");
 }
 
 // A new project through the new-document chooser: the search box finds a

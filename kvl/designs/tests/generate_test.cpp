@@ -28,6 +28,7 @@
 #include "gxmemman/pool.h"
 #include "kvos/utf.h"
 #include "stocks/layoutgeom.h"
+#include "store/playlistshow.h"
 #include "stocks/stocks.h"
 #include "store/tests/sampledoc.h"
 #include "store/tests/sampleobjects.h"
@@ -906,6 +907,11 @@ TEST_F(Generation, BadInputGeneratesWhatItCanOrLeavesThePageAsItWas) {
   EXPECT_EQ(Rebuild(), 1);
   EXPECT_TRUE(Generated().empty());
   for (auto& layout : layouts_) layout.accentCount = 2;
+  // Binding raised the playlist update nesting only while it ran: every
+  // generation above left it where it was (a count left raised would stop
+  // playlist values from laying out their texts for good).
+  EXPECT_EQ(plNestUpdate(), 1);
+  EXPECT_EQ(plUnnestUpdate(), 0);
 }
 
 

@@ -298,6 +298,38 @@ TEST_F(PlaylistText, LinkedBlocksFollowOnlyWhenTheyLastShowedAnotherKind) {
   set_->linked = 0;
 }
 
+// Binding the current design to a playlist: the row of the view's design
+// in the view's block, and with linked blocks the same row of every block;
+// the answer says whether the linked blocks were bound too.
+TEST_F(PlaylistText, ADesignIsBoundToAPlaylistOnItsBlockOrEveryLinkedBlock) {
+  struct Case {
+    const char* what;
+    int32_t linked, block, design, index;
+    int32_t before;      // every row's playlist beforehand
+    int32_t answer;
+    int32_t rows[2][2];  // playlist of [block][design] afterwards
+  } cases[] = {
+      {"not linked: the current row alone", 0, 1, 1, 3, -1, 0, {{-1, -1}, {-1, 3}}},
+      {"linked: that row on every block", 1, 0, 1, 2, -1, 1, {{-1, 2}, {-1, 2}}},
+      {"linked, the other design", 1, 1, 0, 4, -1, 1, {{4, -1}, {4, -1}}},
+      {"a negative index unbinds", 1, 0, 1, -7, 6, 1, {{6, -1}, {6, -1}}},
+      {"not linked, unbinding", 0, 0, 0, -1, 6, 0, {{-1, 6}, {6, 6}}},
+      {"no such design: nothing bound", 1, 0, 2, 5, -1, 0, {{-1, -1}, {-1, -1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int32_t b = 0; b < 2; ++b)
+      for (int32_t k = 0; k < 2; ++k) Row(k, b)->playlist = c.before;
+    set_->linked = c.linked;
+    view_.block = c.block, view_.design = c.design;
+    EXPECT_EQ(mfSetDesignPlaylist(&view_, set_, c.index), c.answer);
+    for (int32_t b = 0; b < 2; ++b)
+      for (int32_t k = 0; k < 2; ++k) EXPECT_EQ(Row(k, b)->playlist, c.rows[b][k]) << "block " << b << " design " << k;
+  }
+  set_->linked = 0;
+  view_.block = 0, view_.design = 1;
+}
+
 TEST_F(PlaylistText, FreePlaylistIdIsTheLowestUnusedFromOne) {
   DOCUMENTSTR* d = &doc_.d;
   BLOCKSTR* block = mfBlock(set_, 0, 0);

@@ -144,11 +144,11 @@ TEST_F(StockApply, DesignsMoveOntoTheNewStockAndTheBlockTakesItsPart) {
   ASSERT_EQ(stkBlockExtent(set_, 0, &oldSize, 0, 0), 1);
   EXPECT_EQ(oldSize.cx, newSize.cx);
   EXPECT_EQ(oldSize.cy, newSize.cy);
-  // The part's first grid: its chained grid (the third disc) is not the
-  // block's, the chain being cleared.
+  // The part is two grids: the block takes both, the chained grid (the
+  // third disc) as an item of its own after the blocks.
   EXPECT_EQ(stkStockPartLabelCount(&stock, 0), 3);
-  EXPECT_EQ(stkBlockLabelCount(set_, 0, 0), 2);
-  for (int32_t k = 0; k < 2; ++k) {
+  EXPECT_EQ(stkBlockLabelCount(set_, 0, 0), 3);
+  for (int32_t k = 0; k < 3; ++k) {
     RECT inStock{}, inBlock{};
     ASSERT_EQ(stkStockLabelRect(&stock, 0, k, 4, 0, &inStock, nullptr), 1);
     ASSERT_EQ(stkLabelRect(set_, 0, k, 4, 0, &inBlock, nullptr, 0), 1);
@@ -156,7 +156,10 @@ TEST_F(StockApply, DesignsMoveOntoTheNewStockAndTheBlockTakesItsPart) {
     EXPECT_EQ(inBlock.top, inStock.top) << k;
   }
   stkFreeStock(&stock);
-  EXPECT_EQ(def->geometry[0].next, 0);
+  ASSERT_EQ(def->geometry[0].next, 1);
+  EXPECT_EQ(set_->layouts[0].sheet[0].items, 2u);
+  EXPECT_EQ(stkBlockDef(set_, 1, 0)->geometry[0].owner, 0);
+  EXPECT_EQ(stkBlockDef(set_, 1, 0)->geometry[0].next, 0);
   EXPECT_EQ(def->geometry[0].flags & (GEO_HIDDEN | GEO_HIDDEN_BLOCK), hiddenBefore);
   EXPECT_EQ(std::memcmp(&def->geometry[0], &def->geometry[1], sizeof(LABELPARTSTR)), 0);
   // Each design stays where it was against its label's centre.
@@ -172,6 +175,50 @@ TEST_F(StockApply, DesignsMoveOntoTheNewStockAndTheBlockTakesItsPart) {
   EXPECT_EQ(doc_.modified, 1);
   // The layout's own stock is unchanged.
   EXPECT_EQ(std::u16string(set_->layouts[0].stockRef), twoUp_);
+}
+
+// A part of several grids (the Desmat A4ST-3CD sheet: 110 mm discs, two
+// one above the other from (91.5, 9) mm 166 mm apart, a third at (9, 92)
+// mm) stays whole on its block however it comes there: installed, applied
+// to the layout it is installed on, applied over a one-grid part; a
+// one-grid part applied over it leaves no grid behind.
+TEST_F(StockApply, EveryGridOfAPartStaysWithItsBlock) {
+  struct Mm {
+    double x, y;
+  };
+  const std::vector<Mm> three = {{91.5, 9}, {91.5, 175}, {9, 92}};
+  const std::vector<Mm> two = {{46, 21.5}, {46, 157.5}};  // KV-FF2-A4: 118 mm discs
+  struct Case {
+    const char* what;
+    std::u16string installed, applied;
+    int32_t block;
+    uint32_t items;  // the layout's items afterwards
+    std::vector<Mm> labels;
+    double size;
+  } cases[] = {
+      {"its own stock again", threeUp_, threeUp_, -1, 2, three, 110},
+      {"its own stock again, the block alone", threeUp_, threeUp_, 0, 2, three, 110},
+      {"onto a one-grid part", twoUp_, threeUp_, -1, 2, three, 110},
+      {"a one-grid part over it", threeUp_, twoUp_, 0, 1, two, 118},
+  };
+  const auto units = [](double mm) { return static_cast<int32_t>(mm * 1200 / 25.4 + 0.5); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(stkApplyStockRef(nullptr, set_, c.installed.c_str(), 0, 0), 1);
+    ASSERT_EQ(stkBlockCount(set_, 0), 1);
+    ASSERT_EQ(mfApplyStockToLayout(nullptr, set_, c.applied.c_str(), nullptr, c.block, 0), 1);
+    EXPECT_EQ(set_->layouts[0].sheet[0].items, c.items);
+    EXPECT_EQ(set_->layouts[0].sheet[1].items, c.items);
+    ASSERT_EQ(stkBlockLabelCount(set_, 0, 0), static_cast<int32_t>(c.labels.size()));
+    for (size_t k = 0; k < c.labels.size(); ++k) {
+      RECT r{};
+      ASSERT_EQ(stkLabelRect(set_, 0, static_cast<int32_t>(k), 1, 0, &r, nullptr, 0), 1) << k;
+      EXPECT_NEAR(r.left, units(c.labels[k].x), 1) << k;
+      EXPECT_NEAR(r.top, units(c.labels[k].y), 1) << k;
+      EXPECT_NEAR(r.right - r.left, units(c.size), 1) << k;
+      EXPECT_NEAR(r.bottom - r.top, units(c.size), 1) << k;
+    }
+  }
 }
 
 // A stock applied to the blocks gives them the colours installing it

@@ -4,8 +4,12 @@
 // print-job artwork and offsets without an own stock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "doc/designfile.h"
 #include "gxmemman/pool.h"
@@ -231,6 +235,82 @@ part Only
   EXPECT_EQ(single[0], 5);
   EXPECT_EQ(stkMatchBlocks(set_, 7, &three, single, nullptr), 0);
   stkFreeStock(&three);
+}
+
+// Several blocks of one type on a stock with several parts of that type:
+// each block takes a part no other block has (the user's choices are
+// taken first), so that a stock given to its own layout again leaves
+// every block on its own part. Only when the type has fewer parts than
+// blocks do the extra blocks share the type's first part.
+TEST_F(BlockStocks, BlocksOfOneTypeTakeDifferentParts) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> blocks;  // the layout's block types, from its stock
+    std::vector<const char*> parts;   // the new stock's part types
+    std::vector<int32_t> values;      // in: 1 match by type, ~n the user's part n
+    std::vector<int32_t> expected;    // 1-based parts, 0 dropped
+  } cases[] = {
+      {"the same two-disc sheet", {"Disc", "Disc"}, {"Disc", "Disc"}, {1, 1}, {1, 2}},
+      {"unmarked blocks are matched too", {"Disc", "Disc"}, {"Disc", "Disc"}, {0, 1}, {1, 2}},
+      {"parts of the type among others", {"Disc", "Disc"}, {"Insert", "Disc", "Spine", "Disc"}, {1, 1}, {2, 4}},
+      {"blocks of the type among others", {"Spine", "Disc", "Insert", "Disc"}, {"Disc", "Spine", "Disc"},
+       {1, 1, 1, 1}, {2, 1, 0, 3}},
+      {"more blocks than parts of the type", {"Disc", "Disc", "Disc"}, {"Disc", "Disc"}, {1, 1, 1}, {1, 2, 1}},
+      {"one part for two blocks", {"Disc", "Disc"}, {"Disc", "Spine"}, {1, 1}, {1, 1}},
+      {"the user's part is not matched to another block", {"Disc", "Disc"}, {"Disc", "Disc"}, {1, ~0}, {2, 1}},
+      {"the user may put two blocks on one part", {"Disc", "Disc"}, {"Disc", "Disc"}, {~1, ~1}, {2, 2}},
+      {"whole and base names share the parts", {"Disc-Front", "Disc"}, {"Disc", "Disc-Front"}, {1, 1}, {1, 2}},
+      {"an earlier base-name match wins", {"Disc-Front", "Disc-Back"}, {"Disc-Back", "Disc-Front"}, {1, 1}, {1, 2}},
+      {"case is not looked at", {"DISC", "disc"}, {"Disc", "dIsC"}, {1, 1}, {1, 2}},
+  };
+  struct Stocks {
+    std::u16string layout, next;
+  };
+  std::vector<Stocks> refs;
+  int32_t id = 7400;
+  auto text = [](const char* name, const std::vector<const char*>& types) {
+    std::string t = std::string("\nstock ") + name + "\n  page 10000 14000\n";
+    for (size_t k = 0; k < types.size(); ++k)
+      t += "part P" + std::to_string(k) + "\n  type " + types[k] + "\n  size 1000 1000\n";
+    return t;
+  };
+  for (const Case& c : cases) {
+    const std::u16string layout = Save(text("Layout", c.blocks), id++);
+    refs.push_back({layout, Save(text("Next", c.parts), id++)});
+  }
+  Scan();
+  for (size_t n = 0; n < std::size(cases); ++n) {
+    const Case& c = cases[n];
+    SCOPED_TRACE(c.what);
+    if (set_) stkFreeLayoutSet(set_);
+    set_ = nullptr;
+    ASSERT_EQ(Install(refs[n].layout, 0), 1);
+    ASSERT_EQ(stkBlockCount(set_, 0), static_cast<int32_t>(c.blocks.size()));
+    LABELSTOCKSTR next = Load(refs[n].next);
+    int32_t values[LAYOUT_MAX_BLOCKS] = {};
+    std::copy(c.values.begin(), c.values.end(), values);
+    stkMatchBlocks(set_, 0, &next, values, nullptr);
+    EXPECT_EQ(std::vector<int32_t>(values, values + c.blocks.size()), c.expected);
+    stkFreeStock(&next);
+  }
+}
+
+// A complement that has no 1-based number (the most negative value) and
+// one beyond the stock's parts name no part, and neither takes a part
+// from a block matched by type.
+TEST_F(BlockStocks, ChoicesOutsideTheStockTakeNoPart) {
+  const std::u16string two = Save("\nstock Two\n  page 10000 14000\npart A\n  type Disc\n  size 1000 1000\n"
+                                  "part B\n  type Disc\n  size 1000 1000\npart C\n  type Disc\n  size 1000 1000\n",
+                                  7490);
+  Scan();
+  ASSERT_EQ(Install(two, 0), 1);
+  LABELSTOCKSTR stock = Load(two);
+  int32_t values[LAYOUT_MAX_BLOCKS] = {1, INT32_MIN, ~7};
+  stkMatchBlocks(set_, 0, &stock, values, nullptr);
+  EXPECT_EQ(values[0], 1);
+  EXPECT_EQ(values[1], 0);
+  EXPECT_EQ(values[2], 8) << "left for the caller to drop as beyond the stock";
+  stkFreeStock(&stock);
 }
 
 TEST_F(BlockStocks, AttributesAndThePrintEngineComeFromTheBlocksStock) {

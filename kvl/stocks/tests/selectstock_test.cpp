@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -390,6 +391,56 @@ TEST_F(SelectStock, OpensFromItsTemplate) {
 }
 
 // A block no stock serves, and every block unmarked: nothing to choose.
+// A quick-start sheet (its "quickstart" attribute yes, true or a number
+// other than 0) is never offered for blocks to fit, even when its parts
+// serve them; in part-pick mode, where every stock is offered, it is, and
+// the picked part is the block's choice.
+TEST_F(SelectStock, QuickStartSheetsAreOfferedOnlyToPickAPart) {
+  struct Case {
+    int32_t id;
+    const char* quickstart;  // the attribute's value; null: none
+    bool offered;            // to blocks that fit
+  } cases[] = {
+      {7210, "yes", false}, {7211, "TRUE", false}, {7212, "2", false},
+      {7213, "no", true},   {7214, "0", true},     {7215, nullptr, true},
+  };
+  GXHLIST* t = catCatalogue(5)->tree;
+  GXHLISTITEM* z = gxAddHListItem(t, gxGetHListRoot(t)->firstChild, u"Brand Z", 0, 0, 0, 0, -1);
+  ASSERT_TRUE(z);
+  for (const Case& c : cases) {
+    std::string text = "stock Delta\n  page 10000 14000\n";
+    if (c.quickstart) text += std::string("  attribute quickstart = ") + c.quickstart + "\n";
+    Save(text + "part Disc\n  type CD\n  size 1000 1000\npart Spine\n  type Spine\n  size 200 1000\n", c.id);
+  }
+  stkResetStockFilesForTest();
+  ASSERT_EQ(stkScanStockFolder(U(folder_ + "/").c_str()), 1);
+  for (const Case& c : cases) {
+    const std::u16string ref = u"#" + U(std::to_string(c.id)) + u",0";
+    Add(t, z, U("Delta " + std::string(c.quickstart ? c.quickstart : "-")).c_str(), ref.c_str());
+  }
+  for (size_t n = 0; n < std::size(cases); ++n) {
+    const Case& c = cases[n];
+    const std::u16string ref = u"#" + U(std::to_string(c.id)) + u",0";
+    SCOPED_TRACE(A(ref.c_str()));
+    // The quick path takes the stock in use when it is offered, else the
+    // first stock that fits (Alpha).
+    SELECTSTOCKSTR quick = Request({});
+    quick.printMode = 1;
+    quick.quick = 1;
+    gxCopyString(quick.reference, ref.c_str(), 262);
+    ASSERT_EQ(stkSelectStockDialog(&quick), 1);
+    EXPECT_EQ(std::u16string(quick.reference), c.offered ? ref : u"#7202,0");
+    // Part-pick mode lists every stock of the catalogue: Brand Z is the
+    // third subgroup of Discs, the case's stock its row n.
+    ASSERT_TRUE(gxScriptAdd(("dialog 1203: set 1 1; set 3 2; set 4 " + std::to_string(n) + "; ok").c_str()));
+    SELECTSTOCKSTR pick = Request({0});
+    ASSERT_EQ(stkSelectStockDialog(&pick), 1);
+    EXPECT_EQ(std::u16string(pick.reference), ref);
+    EXPECT_EQ(pick.blockParts[0], ~0);
+    EXPECT_EQ(gxScriptPending(), 0u);
+  }
+}
+
 TEST_F(SelectStock, NothingFits) {
   SELECTSTOCKSTR booklet = Request({2});
   EXPECT_EQ(stkSelectStockDialog(&booklet), 0);

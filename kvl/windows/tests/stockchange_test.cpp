@@ -12,7 +12,12 @@
 
 #include "designs/bgchoice.h"
 #include "designs/bgfolders.h"
+#include "data/playlist.h"
 #include "designs/designs.h"
+#include "designs/playlistbind.h"
+#include "designs/playlistcols.h"
+#include "doc/designrows.h"
+#include "doc/document.h"
 #include "doc/layoutset.h"
 #include "doc/newdocreq.h"
 #include "doc/view.h"
@@ -46,6 +51,7 @@ TEST_F(StockChange, RefusesAStockThatCannotBeLoadedAndMovesToOneThatCan) {
   DOCUMENTSTR* d = view_->document;
   ASSERT_EQ(stkBlockCount(set, 0), 2);
   const std::u16string layoutRef = set->layouts[0].stockRef;
+  const std::u16string blockRefs[] = {mfBlock(set, 0, 0)->stockRef, mfBlock(set, 0, 1)->stockRef};
   struct Refused {
     const char16_t* reference;
   } refused[] = {{u"#99999999,0"}, {u"$/no/such/stock.kvs"}};
@@ -64,16 +70,22 @@ TEST_F(StockChange, RefusesAStockThatCannotBeLoadedAndMovesToOneThatCan) {
     EXPECT_EQ(d->modified, 0) << what;
     EXPECT_EQ(std::u16string(set->layouts[0].stockRef), layoutRef) << what;
     EXPECT_EQ(stkBlockCount(set, 0), 2) << what;
-    for (int32_t b = 0; b < 2; ++b) EXPECT_EQ(mfBlock(set, 0, b)->stockRef[0], 0) << what << " block " << b;
+    for (int32_t b = 0; b < 2; ++b)
+      EXPECT_EQ(std::u16string(mfBlock(set, 0, b)->stockRef), blockRefs[b]) << what << " block " << b;
   }
-  // The Letter sheet: both blocks find a part of their type; the mapping
-  // says which, and the layout is on the new stock.
+  // The Letter sheet: both blocks find a part of their type, each one of
+  // its own; the mapping says which, and the layout is on the new stock.
   int32_t mapping[LAYOUT_MAX_BLOCKS] = {1, 1};
   EXPECT_EQ(winChangeStock(view_, set, mapping, u"#2101,0"), 0);
   EXPECT_EQ(mapping[0], 1);
-  EXPECT_EQ(mapping[1], 1);  // the first part of the type serves both
+  EXPECT_EQ(mapping[1], 2);
   EXPECT_EQ(d->modified, 1);
   EXPECT_EQ(std::u16string(set->layouts[0].stockRef), u"#2101,0");
+  // Both blocks moved and print on the new stock, under its name.
+  for (int32_t b = 0; b < 2; ++b) {
+    EXPECT_EQ(std::u16string(mfBlock(set, 0, b)->stockRef), u"#2101,0") << "block " << b;
+    EXPECT_EQ(kvos::ToUtf8(mfBlock(set, 0, b)->secondText), "Disc labels, 2 per sheet (Letter)") << "block " << b;
+  }
   d->modified = 0;  // closed without the save question
 }
 
@@ -96,6 +108,7 @@ TEST_F(StockChange, AStockWithNoMatchingPartReplacesTheBlocks) {
   EXPECT_EQ(stkBlockCount(set, 0), 1) << "one block per part of the new stock";
   const GXCHAR* type = stkBlockTypeName(set, 0, 0);
   EXPECT_EQ(std::u16string(type ? type : u""), u"DVDCover");
+  EXPECT_EQ(mfBlock(set, 0, 0)->stockRef[0], 0) << "a fresh block prints on the layout's stock";
   EXPECT_EQ(d->modified, 1);
   d->modified = 0;  // closed without the save question
 }
@@ -137,13 +150,15 @@ TEST_F(StockChange, AFreshBlockTakesBlockZerosDesignCountWhenLinked) {
   DOCUMENTSTR* d = view_->document;
   for (int32_t linked : {1, 0}) {
     SCOPED_TRACE(linked ? "linked" : "not linked");
-    ASSERT_EQ(winChangeStock(view_, set, nullptr, u"#2001,0"), 0);
+    // One block, the DVD cover's, with no part of its type on the Letter
+    // disc sheet: being the layout's only block it keeps its mapping to
+    // the first part, and the second part gets a fresh block.
+    ASSERT_EQ(winChangeStock(view_, set, nullptr, u"#2003,0"), 0);
+    ASSERT_EQ(stkBlockCount(set, 0), 1);
     set->linked = linked;
     ASSERT_EQ(mfSetDefaultRows(d, mfBlock(set, 0, 0), 3), 1);
     view_->block = 0;
-    // Both disc blocks map to the Letter sheet's first part: block 0 is its
-    // source, the second part gets a fresh block.
-    int32_t mapping[LAYOUT_MAX_BLOCKS] = {1, 1};
+    int32_t mapping[LAYOUT_MAX_BLOCKS] = {1};
     ASSERT_EQ(winChangeStock(view_, set, mapping, u"#2101,0"), 0);
     ASSERT_EQ(stkBlockCount(set, 0), 2);
     EXPECT_EQ(mfBlock(set, 0, 0)->designCount, 3);
@@ -151,6 +166,47 @@ TEST_F(StockChange, AFreshBlockTakesBlockZerosDesignCountWhenLinked) {
     EXPECT_EQ(mfBlock(set, 0, 1)->zoom, -1);
     EXPECT_EQ(mfBlock(set, 0, 1)->flags & BLKF_INSERTING, 0u);
     EXPECT_EQ(view_->block, 0);
+  }
+  d->modified = 0;  // closed without the save question
+}
+
+// A block added to linked blocks shows the playlists their designs show:
+// each of its designs is bound to the playlist of block 0's design of the
+// same row and gets that playlist's fields (the kind's default columns);
+// a design of block 0 without a playlist leaves the new block's without.
+// Not linked, the new block's one design shows none.
+TEST_F(StockChange, AnAddedLinkedBlockShowsBlockZerosPlaylists) {
+  LAYOUTSETSTR* set = record_->layoutSet;
+  DOCUMENTSTR* d = view_->document;
+  ASSERT_EQ(mfLoadPlaylistColumns(), 1);
+  const PLAYLISTCOLSTR* audio = mfPlaylistColumnTable(PL_KIND_AUDIO);
+  ASSERT_NE(audio, nullptr);
+  for (int32_t linked : {1, 0}) {
+    SCOPED_TRACE(linked ? "linked" : "not linked");
+    set->linked = 1;
+    const int32_t blocks = stkBlockCount(set, 0);
+    // Two designs on every block; design 1 gets an audio playlist of its
+    // own, bound on every block.
+    for (int32_t b = 0; b < blocks; ++b) ASSERT_EQ(mfSetDefaultRows(d, mfBlock(set, 0, b), 2), 1);
+    view_->block = 0;
+    view_->design = 1;
+    mfBlock(set, 0, 0)->rows[1].playlistFallback = PL_KIND_AUDIO;
+    ASSERT_EQ(mfNewDesignPlaylist(view_, 1), 1);
+    const int32_t slot = mfBlock(set, 0, 0)->rows[1].playlist;
+    ASSERT_GT(slot, 0);
+    ASSERT_EQ(plDocumentPlaylistKind(d, slot), PL_KIND_AUDIO);
+    set->linked = linked;
+    ASSERT_EQ(winInsertBlock(view_, d, set, u"JewelInsert", u"Added", 0, nullptr), 1);
+    const BLOCKSTR* added = mfBlock(set, 0, blocks);
+    ASSERT_NE(added, nullptr);
+    ASSERT_EQ(added->designCount, linked ? 2 : 1);
+    EXPECT_EQ(added->rows[0].playlist, -1);
+    EXPECT_EQ(added->rows[0].playlistKindApplied, 0);
+    if (linked) {
+      EXPECT_EQ(added->rows[1].playlist, slot);
+      EXPECT_EQ(added->rows[1].playlistKindApplied, PL_KIND_AUDIO);
+      EXPECT_EQ(static_cast<uint32_t>(added->rows[1].columnSets[PL_KIND_AUDIO]), audio->defaultMask);
+    }
   }
   d->modified = 0;  // closed without the save question
 }
