@@ -243,7 +243,7 @@ bool Prepare(EFFECTWIZARDSTR& w) {
   w.rect = StartRect(view, w.page);
   if (const auto* table = static_cast<const DOCFONTSTR*>(d->fonts.entries))
     w.fontsBefore.assign(table, table + std::max(0, d->fonts.count));
-  w.object = objCreateTextEffect(view, &w.rect, w.page);
+  w.object = objNewTextEffect(view, &w.rect, w.page);
   if (!w.object) return false;
   TEXTEFFECTSTR* e = w.object;
   // The object's own text becomes the wizard's.
