@@ -65,12 +65,15 @@ GXAPI BOOL gxInvalidateDlgItemRect(HWND dialog, int32_t control, const RECT* rec
 // content over the face. 0 without a context or with an empty rectangle.
 GXAPI BOOL gxOwnerDrawButton(GXDC* dc, const RECT* rect, uint32_t state);
 
-// Formats value / scale as a fixed-point number with `decimals` places
-// (0 to 6), rounded half away from zero, a '-' before a negative one and
-// '.' as the point ("0.100" for 120 at scale 1200 with 3 places). Unit 0
-// writes the number alone; no other unit is known. Answers the length, or
-// 0 with an empty buffer for a scale below 1, places outside 0..6, an
-// unknown unit or a buffer too small for the whole text.
+// Formats a length of value / scale inches as a fixed-point number in a
+// unit with `decimals` places (0 to 6), rounded half away from zero, a '-'
+// before a negative one and '.' as the point ("0.100" for 120 at scale
+// 1200 with 3 places): GXDIM_NUMBER writes the number alone, the others
+// convert it (2.54 cm, 25.4 mm, 72 pt an inch) and write their mark after
+// it ('"', " cm", " mm", " pt"). Answers the length, or 0 with an empty
+// buffer for a scale below 1, places outside 0..6, an unknown unit or a
+// buffer too small for the whole text.
+enum : int32_t { GXDIM_NUMBER = 0, GXDIM_INCHES = 1, GXDIM_CENTIMETRES = 2, GXDIM_MILLIMETRES = 3, GXDIM_POINTS = 4 };
 GXAPI int32_t gxFormatFixedDim(int64_t value, int32_t scale, int32_t decimals, int32_t unit, char16_t* buffer,
                                int32_t size);
 

@@ -444,7 +444,7 @@ int32_t objBarcodeDialogApply(BARCODEDLGSTR* s, GXGENDIALOGSTR* items) {
   BARCODESTR* b = s->object;
   // The text first: nothing changes when no copy of it can be made.
   const GXCHAR* shown = items[BDI_TEXT].text ? items[BDI_TEXT].text : u"";
-  GXCHAR* text = mrgNamedToShortCodes(d, d->pools[DOCPOOL_MAIN], b, shown);
+  GXCHAR* text = mrgSubstituteFields(d, d->pools[DOCPOOL_MAIN], b, shown);
   if (!text && !(text = gxCloneString(d->pools[DOCPOOL_MAIN], shown))) return 0;
   viewInvalidateObject(s->view, b);
   objReflowAround(d, b);

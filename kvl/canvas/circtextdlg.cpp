@@ -271,8 +271,8 @@ int32_t Apply(CircDialog& s) {
   // The text: CR LF back into line codes, field values back into codes.
   std::u16string edited(static_cast<size_t>(std::max(1, it[CDI_TEXT].textSize)) + 1, u'\0');
   objConvertLineBreaks(edited.data(), static_cast<int32_t>(edited.size()), it[CDI_TEXT].text ? it[CDI_TEXT].text : u"", 0);
-  GXCHAR* text = mrgNamedToShortCodes(d, d->pools[0], c, edited.c_str());
-  if (!text) return 0;
+  GXCHAR* text = mrgSubstituteFields(d, d->pools[0], c, edited.c_str());
+  if (!text && !(text = gxCloneString(d->pools[0], edited.c_str()))) return 0;
   GXCHAR* second = nullptr;
   if (it[CDI_SECOND].text && it[CDI_SECOND].text[0]) {
     second = gxCloneString(d->pools[0], it[CDI_SECOND].text);
@@ -436,7 +436,9 @@ int32_t objCircTextCheckPlaylistFields(HWND dialog, DOCUMENTSTR* d, VIEWSTR* vie
   // storing the text fails the same way.
   if (!codes) return 1;
   GXSTR kept = nullptr;
-  const int32_t fields = plApplyPlaylistToText(view, &codes, &kept, nullptr, 0, 0, 1, nullptr, 1, 1);
+  int32_t count = 0;
+  PLSECTIONSTR* playlist = plObjectPlaylist(view, object, &count, -1);
+  const int32_t fields = plApplyPlaylistToText(view, &codes, &kept, playlist, count, 0, 1, nullptr, 1, 1);
   vmFree(codes);
   if (!fields) return 1;
   return plConfirmShowFields(dialog ? dialog : view ? view->window : nullptr, view) ? 1 : 0;

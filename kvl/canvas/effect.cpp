@@ -120,7 +120,7 @@ int32_t objInitTextEffect(DOCUMENTSTR* d, TEXTEFFECTSTR* e, const char16_t* text
   return 1;
 }
 
-TEXTEFFECTSTR* objCreateTextEffect(VIEWSTR* view, const RECT* rect, int32_t page) {
+TEXTEFFECTSTR* objNewTextEffect(VIEWSTR* view, const RECT* rect, int32_t page) {
   if (!view || !view->document || !rect) return nullptr;
   DOCUMENTSTR* d = view->document;
   auto* e = static_cast<TEXTEFFECTSTR*>(objAllocate(d, OBJ_TEXTEFFECT));
@@ -176,7 +176,7 @@ int32_t objAddTextEffect(DOCUMENTSTR* d, VIEWSTR* view) {
     r.right = r.left + kClickSize;
     r.bottom = r.top + kClickSize;
   }
-  TEXTEFFECTSTR* e = objCreateTextEffect(view, &r, g->page);
+  TEXTEFFECTSTR* e = objNewTextEffect(view, &r, g->page);
   if (!e) return 0;
   if (!objInsertTextEffect(view, e, g->page)) {
     objFree(d, e);

@@ -299,8 +299,8 @@ int32_t objStoreEffectDialogText(DOCUMENTSTR* d, GXGENDIALOGSTR* it, TEXTEFFECTS
                                  OBJECTSTR* object) {
   if (!d || !it || !e || !s) return 0;
   const GXCHAR* shown = it[EDI_TEXT].text ? it[EDI_TEXT].text : u"";
-  GXCHAR* text = mrgNamedToShortCodes(d, d->pools[0], object, shown);
-  if (!text) return 0;
+  GXCHAR* text = mrgSubstituteFields(d, d->pools[0], object, shown);
+  if (!text && !(text = gxCloneString(d->pools[0], shown))) return 0;
   vmFree(e->text);
   e->text = text;
   e->appearance.shadowDx = static_cast<int32_t>(std::clamp<int64_t>(it[EDI_SHADOW_DX].value, -128, 127));

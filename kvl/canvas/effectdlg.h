@@ -243,6 +243,10 @@ void objCopyPresetShade(SHADESTR* target, const SHADESTR* preset);
 // The description of a style cell's preview: the dialog's copy with the
 // preset applied and masked by the apply checks.
 void objStylePresetSpec(const EFFECTDLGSTR* state, const EFFECTPRESETSTR& preset, TEXTEFFECTSTR* out);
+// One visible cell of a gallery: ODA_FOCUS alone draws only a focus
+// rectangle; otherwise the cell's preview, the current cell framed in the
+// selection colour, and with ODA_SELECT (its control has the focus) the
+// current cell's focus rectangle inside the frame.
 void objDrawGalleryCell(HDC dc, const RECT* cell, int32_t index, GALLERYSTR* gallery, uint32_t drawFlags);
 // The shape gallery's current list and item; the name a second-level list
 // shows (its file's), empty at the first level.

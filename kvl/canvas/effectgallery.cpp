@@ -529,5 +529,13 @@ void objDrawGalleryCell(HDC dc, const RECT* cell, int32_t n, GALLERYSTR* g, uint
     }
   }
   gxRestoreDC(dc, saved);
-  if (index == Current(g)) gxFrame(dc, cell, 1, 1, gxGetStockBrush(39));
+  // The current cell: framed in the selection colour, and with the focus
+  // rectangle inside the frame while its control has the focus.
+  if (index == Current(g)) {
+    gxFrame(dc, cell, 1, 1, gxGetStockBrush(39));
+    if (flags & ODA_SELECT) {
+      const RECT inner{cell->left + 2, cell->top + 2, cell->right - 2, cell->bottom - 2};
+      gxDrawFocusRect(dc, &inner);
+    }
+  }
 }

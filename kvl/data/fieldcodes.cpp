@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "data/counters.h"
 #include "data/datares.h"
@@ -356,6 +357,17 @@ GXSTR mrgNamedToShortCodes(DOCUMENTSTR* document, GXPOOL* pool, OBJECTSTR* objec
   const int32_t kind =
       object ? plObjectPlaylistKindIn(document, object, 0) : plDesignPlaylistKind(nullptr, document);
   return ToShort(document, pool, text, false, nullptr, 0, nullptr, 0, kind);
+}
+
+GXSTR mrgSubstituteFields(DOCUMENTSTR* document, GXPOOL* pool, OBJECTSTR* row, GXCSTR text) {
+  if (!text) return nullptr;
+  GXSTR codes = mrgNamedToShortCodes(document, pool, row, text);
+  // A text without a field to turn back is the caller's to copy.
+  if (codes && std::u16string_view(codes) == std::u16string_view(text)) {
+    vmFree(codes);
+    return nullptr;
+  }
+  return codes;
 }
 
 GXSTR mrgEnglishCodesToShort(DOCUMENTSTR* document, GXPOOL* pool, OBJECTSTR* object, GXCSTR text,

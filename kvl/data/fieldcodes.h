@@ -88,6 +88,13 @@ int32_t mrgFieldKeywordIndex(GXCSTR word);
 // User-information names become their item index, merge parameters "#n"
 // the column n. A new text (vmFree), or null when memory runs out.
 GXSTR mrgNamedToShortCodes(DOCUMENTSTR* document, GXPOOL* pool, OBJECTSTR* object, GXCSTR text);
+// The field substitution of the object dialogs: a text as a dialog showed
+// it, its fields written as named codes, turned back into the codes the
+// object keeps (mrgNamedToShortCodes, with the playlist names of row's
+// design row, or of the current design row without one). A new text in
+// pool, or null when the text holds no field to turn back or memory runs
+// out: the caller then keeps a copy of the text as typed.
+GXSTR mrgSubstituteFields(DOCUMENTSTR* document, GXPOOL* pool, OBJECTSTR* row, GXCSTR text);
 // The same for codes written with the fixed English keywords: English
 // user-information names, merge parameters kept, playlist names looked up
 // among names[] and replaced by numbers[] (+ 32).

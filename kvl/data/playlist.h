@@ -120,6 +120,11 @@ PLSECTIONSTR* plGetDocumentPlaylist(DOCUMENTSTR* document, int32_t index, int32_
 // The playlist index of the design row of the object's cell; -1 when an
 // index of the cell is negative or the row does not exist.
 int32_t plObjectPlaylistIndex(VIEWSTR* view, OBJECTSTR* object);
+// The sections (and their count) of the document playlist bound to the
+// object's design row, when index is negative or names that playlist;
+// null (count 0) when the row has none of the document's playlists bound
+// or index names another.
+PLSECTIONSTR* plObjectPlaylist(VIEWSTR* view, OBJECTSTR* object, int32_t* count, int32_t index);
 // The kind an object's playlist fields take: in label documents the kind
 // of the playlist bound to its design row, else the row's remembered kind
 // (audio once asked, when none was chosen); 0 in other documents, for a

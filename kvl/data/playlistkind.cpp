@@ -97,6 +97,15 @@ int32_t plObjectPlaylistIndex(VIEWSTR* view, OBJECTSTR* object) {
   return row ? row->playlist : -1;
 }
 
+PLSECTIONSTR* plObjectPlaylist(VIEWSTR* view, OBJECTSTR* object, int32_t* count, int32_t index) {
+  if (count) *count = 0;
+  const int32_t bound = plObjectPlaylistIndex(view, object);
+  if (!Bound(view ? view->document : nullptr, bound) || (index >= 0 && index != bound)) return nullptr;
+  PLAYLISTSTR& p = view->document->playlists[bound];
+  if (count) *count = p.sectionCount;
+  return p.sections;
+}
+
 int32_t plObjectPlaylistKindIn(DOCUMENTSTR* document, OBJECTSTR* object, int32_t remember) {
   if (!document || !object || object->layout < 0 || object->block < 0 || object->design < 0) return PL_KIND_NONE;
   if (document->documentKind != DOCKIND_LABEL) return PL_KIND_NONE;

@@ -26,6 +26,7 @@
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
 #include "gxwin/dlgdraw.h"
+#include "gxwin/dlgfocus.h"
 #include "gxwin/dlgitems.h"
 #include "gxwin/dlgres.h"
 #include "gxwin/gdi.h"
@@ -174,11 +175,13 @@ void ShapeView(EFFECTWIZARDSTR& w, int32_t view) {
   if (item.hasSecondLevel && item.secondLevel) g->shown = item.secondLevel;
 }
 
-void DrawGallery(GALLERYSTR* g, HDC dc, const RECT& rc) {
+// A chooser drawn whole; while its control has the focus, its current
+// cell shows the focus rectangle.
+void DrawGallery(GALLERYSTR* g, HDC dc, const RECT& rc, bool focused) {
   gxFillRect(dc, &rc, gxGetStockBrush(4));
   for (int32_t c = 0; g && c < g->columns * g->rows; ++c) {
     const RECT cell = objGalleryCellRect(g, &rc, c);
-    objDrawGalleryCell(dc, &cell, c, g, ODA_DRAWENTIRE);
+    objDrawGalleryCell(dc, &cell, c, g, focused ? ODA_DRAWENTIRE | ODA_SELECT : uint32_t{ODA_DRAWENTIRE});
   }
 }
 
@@ -243,7 +246,7 @@ bool Prepare(EFFECTWIZARDSTR& w) {
   w.rect = StartRect(view, w.page);
   if (const auto* table = static_cast<const DOCFONTSTR*>(d->fonts.entries))
     w.fontsBefore.assign(table, table + std::max(0, d->fonts.count));
-  w.object = objCreateTextEffect(view, &w.rect, w.page);
+  w.object = objNewTextEffect(view, &w.rect, w.page);
   if (!w.object) return false;
   TEXTEFFECTSTR* e = w.object;
   // The object's own text becomes the wizard's.
@@ -370,8 +373,10 @@ LRESULT DrawPageItem(EFFECTWIZARDSTR& w, WPARAM wParam, LPARAM lParam) {
   const auto* n = reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam);
   if (!n || !n->dc) return 1;
   const int32_t item = static_cast<int32_t>(wParam);
-  if (w.shown == EWZ_SHAPE_PAGE && item == EWI_CHOOSER) DrawGallery(w.work.shapes.get(), n->dc, n->rect);
-  else if (w.shown == EWZ_STYLE_PAGE && item == EWI_CHOOSER) DrawGallery(w.work.styleGallery.get(), n->dc, n->rect);
+  const bool focused = w.items && item == EWI_CHOOSER && gxGetGenDlgFocus(w.items) == w.items[item].control;
+  if (w.shown == EWZ_SHAPE_PAGE && item == EWI_CHOOSER) DrawGallery(w.work.shapes.get(), n->dc, n->rect, focused);
+  else if (w.shown == EWZ_STYLE_PAGE && item == EWI_CHOOSER)
+    DrawGallery(w.work.styleGallery.get(), n->dc, n->rect, focused);
   else if (w.shown == EWZ_TEXT_PAGE && item == EWI_PREVIEW)
     objDrawEffectSample(w.hidden, n->dc, &n->rect, &w.work, EDI_FACE);
   return 1;
@@ -418,6 +423,8 @@ LRESULT dlgEffectShapePageProc(HWND, uint32_t message, WPARAM wParam, LPARAM lPa
       ShowControls(w, kFirstViewControls, w.shapeView == 0);
       ShowControls(w, kSecondViewControls, w.shapeView != 0);
       ShowHeadings(w);
+      // The shape chooser takes the focus.
+      if (w.items) gxSetGenDlgFocus(w.items, w.count, EDC_SHAPES);
       return 1;
     case WM_DRAWITEM:
       return DrawPageItem(w, wParam, lParam);
@@ -448,6 +455,8 @@ LRESULT dlgEffectStylePageProc(HWND, uint32_t message, WPARAM wParam, LPARAM lPa
       // What the chooser offers, as the apply checks stand now.
       objDedupeStylePresets(w.hidden, &w.work);
       ShowHeadings(w);
+      // The appearance chooser takes the focus.
+      if (w.items) gxSetGenDlgFocus(w.items, w.count, EDC_STYLES);
       return 1;
     case WM_DRAWITEM:
       return DrawPageItem(w, wParam, lParam);

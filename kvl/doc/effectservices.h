@@ -19,6 +19,10 @@ GXCHAR* mrgFormatFieldText(DOCUMENTSTR* document, OBJECTSTR* object, const GXCHA
 // Merge data (data/fieldcodes.h), for the text effect dialog: a text's
 // named field codes back to short codes, a new block or null.
 GXCHAR* mrgNamedToShortCodes(DOCUMENTSTR* document, GXPOOL* pool, OBJECTSTR* object, const GXCHAR* text);
+// Merge data (data/fieldcodes.h), for the object dialogs' OK: a shown
+// text's fields back into codes, a new block, or null when there is no
+// field to turn back (or no memory): the caller copies the text as typed.
+GXCHAR* mrgSubstituteFields(DOCUMENTSTR* document, GXPOOL* pool, OBJECTSTR* row, const GXCHAR* text);
 // Document store (store/objclone.cpp), for the canvas's copies of text
 // effects: an object copied by its type into the target document.
 OBJECTSTR* txtCloneObject(DOCUMENTSTR* target, DOCUMENTSTR* source, OBJECTSTR* object, int32_t flags);
@@ -35,6 +39,9 @@ int32_t plApplyPlaylistToText(VIEWSTR* view, GXSTR* text, GXSTR* saved, PLSECTIO
                               int32_t showCodes, int32_t testOnly, PLEDITSTR* record, int32_t repeat,
                               int32_t copyFirst);
 int32_t plConfirmShowFields(HWND window, VIEWSTR* view);
+// Playlists (data/playlistkind.cpp): the playlist bound to an object's
+// design row, null when none (index -1: whichever is bound).
+PLSECTIONSTR* plObjectPlaylist(VIEWSTR* view, OBJECTSTR* object, int32_t* count, int32_t index);
 // Playlists (data/playlistkind.cpp), for the dialogs' field chooser: the
 // kind of the playlist bound to the current design row of the document's
 // first view (0 when the row names no playlist of the document), -1

@@ -297,7 +297,7 @@ int32_t stkChooserDialog(intptr_t callerValue, NEWDOCREQSTR* request, int32_t* s
   stkChooserPrepare(&state);
   state.audioLaunch = appGetCfgInt(CFG_MAIN, 124, 1);
   if (count > 3 && (state.page == 0 || state.page == 1)) items[3].value = state.page;
-  if (gxGenDialogBox(gxGetAppRes(), 1070, mnhWndFrame, stkChooserProc, items, count,
+  if (gxGenDialogBox(gxGetAppRes(), 1070, mnhWndFrame, stkChooserFrameProc, items, count,
                      reinterpret_cast<intptr_t>(&state))) {
     result = stkChooserResult(callerValue, &state, request, sizeFlag);
     appOptions.lastDesignType = state.designType ? 1 : 0;

@@ -13,6 +13,7 @@
 #include "gxmemman/findfile.h"
 #include "gxmemman/strings.h"
 #include "gxwin/dlgdraw.h"
+#include "gxwin/dlgfocus.h"
 #include "gxwin/dlgitems.h"
 #include "gxwin/dlgres.h"
 #include "gxwin/gdi.h"
@@ -468,6 +469,24 @@ HFONT stkCreateListFont() {
   return gxCreateFont(nullptr, &spec);
 }
 
+int32_t stkChooserInit(STKCHOOSERSTATE* s) {
+  if (!s || !Of(s)) return 0;
+  Chooser* c = Of(s);
+  if (!c->listFont) c->listFont = stkCreateListFont();
+  if (s->items && c->listFont)
+    for (int32_t list : kListItems) gxDlgSetItemFont(&s->items[list], c->listFont);
+  // The groups and the chooser tree; the remembered group, its subgroups
+  // and the remembered stock row chosen.
+  const int32_t filled = stkFillChooserTree(s, nullptr, nullptr);
+  if (filled) ChooseGroup(s, c->group);
+  if (s->items) {
+    SyncItems(s);
+    // Typing goes into the search box.
+    gxSetGenDlgFocus(s->items, s->itemCount, kControls[STK_CHOOSER_ITEM_SEARCH]);
+  }
+  return filled;
+}
+
 int32_t stkChooserPrepare(STKCHOOSERSTATE* s) {
   if (!s) return 0;
   if (!s->chooser) s->chooser = new Chooser();
@@ -476,53 +495,94 @@ int32_t stkChooserPrepare(STKCHOOSERSTATE* s) {
     s->items = nullptr;
     s->itemCount = 0;
   }
-  Chooser* c = Of(s);
   s->useDesign = 1;
   s->fillDialogType = -1;
-  if (!c->listFont) c->listFont = stkCreateListFont();
-  if (s->items && c->listFont)
-    for (int32_t list : kListItems) gxDlgSetItemFont(&s->items[list], c->listFont);
-  const int32_t filled = stkFillChooserTree(s, nullptr, nullptr);
-  if (filled) {
-    ChooseGroup(s, c->group);
-  }
+  // The frame: OK only on the advanced page, the page switch naming the
+  // other page; then the advanced page is filled.
   if (GXGENDIALOGSTR* ok = Item(s, STK_CHOOSER_ITEM_OK)) {
     if (s->page == 0) ok->flags |= GXDLG_HIDDEN;
     else ok->flags &= ~GXDLG_HIDDEN;
   }
   stkChooserToggleCaption(s);
-  if (s->items) SyncItems(s);
-  return filled;
+  return stkChooserInit(s);
 }
 
-LRESULT stkChooserProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) {
+namespace {
+
+// The state of a dialog message: the state itself for commands, the
+// notification's state otherwise.
+STKCHOOSERSTATE* StateOf(uint32_t message, LPARAM lParam) {
+  if (message == WM_COMMAND) return reinterpret_cast<STKCHOOSERSTATE*>(lParam);
+  if (message != WM_DRAWITEM && message != GXDLG_ITEMCHANGED && message != GXDLG_POINTER) return nullptr;
+  const auto* n = reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam);
+  return n ? reinterpret_cast<STKCHOOSERSTATE*>(n->state) : nullptr;
+}
+
+bool QuickPickControl(int32_t control) { return control >= 201 && control <= 210; }
+
+}  // namespace
+
+LRESULT stkChooserFrameProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  STKCHOOSERSTATE* s = StateOf(message, lParam);
+  if (!s || !Of(s)) return 0;
+  int32_t control = 0;
   if (message == WM_COMMAND) {
-    // Buttons: the page switch, the find button and the quick picks.
-    auto* s = reinterpret_cast<STKCHOOSERSTATE*>(lParam);
-    if (!s || !Of(s) || HIWORD(wParam) != 5) return 0;
-    const int32_t id = LOWORD(wParam);
-    if (id == 103) {
+    control = LOWORD(wParam);
+    // The page switch.
+    if (control == 103 && HIWORD(wParam) == 5) {
       TogglePage(s);
-    } else if (id == 308 && s->page == 1) {
-      if (GXGENDIALOGSTR* box = Item(s, STK_CHOOSER_ITEM_SEARCH)) stkChooserFindNext(s, box->text);
-    } else if (id >= 201 && id <= 210 && s->page == 0) {
+      if (s->items) SyncItems(s);
+      return 1;
+    }
+  } else {
+    control = reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam)->control;
+  }
+  // The quick-pick buttons are the compact page's; the rest the advanced
+  // page's.
+  return QuickPickControl(control) ? stkQuickPickProc(dialog, message, wParam, lParam)
+                                   : stkChooserProc(dialog, message, wParam, lParam);
+}
+
+LRESULT stkQuickPickProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  STKCHOOSERSTATE* s = StateOf(message, lParam);
+  if (!s || !Of(s)) return 0;
+  if (message == WM_COMMAND) {
+    const int32_t id = LOWORD(wParam);
+    if (QuickPickControl(id) && HIWORD(wParam) == 5 && s->page == 0) {
       // A quick pick is the choice itself: the dialog ends with it at once.
       stkQuickPick(s, id - 201);
       if (Of(s)->quickPicked) gxGenEndDialog(dialog, 1);
-    } else {
-      return id == 1 || id == 2 ? 1 : 0;
+      if (s->items) SyncItems(s);
+      return 1;
     }
-    if (s->items) SyncItems(s);
+    return id == 1 || id == 2 ? 1 : 0;
+  }
+  if (message == WM_DRAWITEM) {
+    const auto* n = reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam);
+    if (n->dc && QuickPickControl(n->control)) DrawQuickPick(s, n->control - 201, n->dc, n->rect);
     return 1;
   }
-  if (message != WM_DRAWITEM && message != GXDLG_ITEMCHANGED && message != GXDLG_POINTER) return 0;
+  return 0;
+}
+
+LRESULT stkChooserProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  STKCHOOSERSTATE* s = StateOf(message, lParam);
+  if (!s || !Of(s)) return 0;
+  if (message == WM_COMMAND) {
+    // The find button; OK and Cancel are handled.
+    if (HIWORD(wParam) != 5) return 0;
+    const int32_t id = LOWORD(wParam);
+    if (id == 308 && s->page == 1) {
+      if (GXGENDIALOGSTR* box = Item(s, STK_CHOOSER_ITEM_SEARCH)) stkChooserFindNext(s, box->text);
+      if (s->items) SyncItems(s);
+      return 1;
+    }
+    return id == 1 || id == 2 ? 1 : 0;
+  }
   auto* n = reinterpret_cast<GXDLGNOTIFYSTR*>(lParam);
-  auto* s = n ? reinterpret_cast<STKCHOOSERSTATE*>(n->state) : nullptr;
-  if (!s || !Of(s) || !n->items || n->count != STK_CHOOSER_ITEMS || n->item < 0 || n->item >= n->count) return 0;
+  if (!n->items || n->count != STK_CHOOSER_ITEMS || n->item < 0 || n->item >= n->count) return 0;
   if (message == WM_DRAWITEM) {
-    if (!n->dc) return 1;
-    if (n->control == 302) DrawPreview(s, n->dc, n->rect);
-    else if (n->control >= 201 && n->control <= 210) DrawQuickPick(s, n->control - 201, n->dc, n->rect);
+    if (n->dc && n->control == 302) DrawPreview(s, n->dc, n->rect);
     return 1;
   }
   if (message == GXDLG_POINTER) return 1;

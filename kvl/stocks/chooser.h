@@ -75,16 +75,32 @@ enum : int32_t {
   STK_CHOOSER_ITEMS,
 };
 
-// Loads the stock lists and fills the chooser tree (1), or 0 (no templates
-// catalogue: the lists stay empty and OK stays off).
+// Sets up the frame (OK shown on the advanced page only, the page switch's
+// caption) and fills the advanced page (stkChooserInit): 1, or 0 (no
+// templates catalogue: the lists stay empty and OK stays off).
 int32_t stkChooserPrepare(STKCHOOSERSTATE* state);
+// The advanced page's start: the lists in the list font, the chooser tree
+// and its groups, the remembered group, subgroup and stock row chosen
+// (with its preview), and the focus in the search box (control 307). 1
+// when the tree was filled, else 0.
+int32_t stkChooserInit(STKCHOOSERSTATE* state);
 // The font of the chooser's lists (and of other dialogs' lists): the
 // standard face, bold, at 12 points of the screen's vertical resolution
 // (96 dots per inch without a screen). The caller deletes it; null when no
 // font can be made.
 struct GXFONTOBJ;
 GXFONTOBJ* stkCreateListFont();
-// The dialog procedure of both pages.
+// The dialog's procedure (the one to run the chooser with): the page
+// switch (control 103) is its own; the quick-pick buttons (201 to 210) go
+// to the compact page's procedure, every other control to the advanced
+// page's.
+LRESULT stkChooserFrameProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam);
+// The compact page: a quick-pick button pressed there picks its stock and
+// ends the dialog; each button is drawn as a button face with its stock's
+// sheet.
+LRESULT stkQuickPickProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam);
+// The advanced page: the group, subgroup and stock lists, the search box
+// and find button (308, advanced page only) and the preview (302).
 LRESULT stkChooserProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam);
 // Fills the request from the chooser's choice: 0 create, -1 nothing (OK on
 // the compact page without a quick pick, or no current entry). sizeFlag,

@@ -470,14 +470,9 @@ LRESULT stkCustomStockProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam)
     case STK_EDIT_PART:
       stkEditorFillPage(s, Value(s, STK_EDIT_PART), -1, true);
       return 1;
-    case STK_EDIT_GRID:
-      stkEditorFillPage(s, s->page, Value(s, STK_EDIT_GRID), true);
-      return 1;
     default:
-      if (item >= STK_EDIT_COLUMNS && item <= STK_EDIT_HOLE_BLEED) {
-        stkEditorHelpText(s, item);
-        stkEditorApplyPage(s, item);
-      }
+      // The fields of the part's page are the page's own.
+      stkEditorPageProc(HWND(), message, wParam, lParam);
       return 1;
   }
 }
@@ -531,6 +526,23 @@ std::unique_ptr<CUSTOMEDITSTR> stkCustomEditState(HWND owner, LAYOUTSETSTR* set,
 }
 
 }  // namespace
+
+LRESULT stkEditorPageProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (message != GXDLG_ITEMCHANGED || !lParam) return 0;
+  auto* s = reinterpret_cast<CUSTOMEDITSTR*>(reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam)->state);
+  if (!s) return 0;
+  const int32_t item = static_cast<int32_t>(wParam);
+  if (item == STK_EDIT_GRID) {
+    // Another grid of the part picked: the page shows it.
+    stkEditorFillPage(s, s->page, Value(s, STK_EDIT_GRID), true);
+    return 1;
+  }
+  if (item < STK_EDIT_COLUMNS || item > STK_EDIT_HOLE_BLEED) return 0;
+  // A field changed: its help line, and the page applied to the grid.
+  stkEditorHelpText(s, item);
+  stkEditorApplyPage(s, item);
+  return 1;
+}
 
 int32_t stkEditCustomStock(HWND owner, VIEWSTR* view, LAYOUTSETSTR* set, const char16_t* stockRef, int32_t layout,
                            int32_t, int32_t, int32_t, const char16_t*, int32_t, int32_t, const char16_t*) {

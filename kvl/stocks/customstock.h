@@ -104,6 +104,12 @@ enum : int32_t {
   STK_EDIT_HELP,
   STK_EDIT_PREVIEW,
 };
+// The procedure of the editor's part page: a grid picked in the grid list
+// fills the page for that grid; a changed field of the page (columns to
+// hole bleed) shows its help line and is applied to the picked grid. 1
+// when the item is the page's, else 0 (the name, the part choice and the
+// dialog's buttons are the dialog's).
+LRESULT stkEditorPageProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam);
 // The help line of a field of the editor's pages (string id): the
 // staggered texts for the counts and steps of a staggered grid.
 uint32_t stkEditorHelpString(int32_t control, int32_t staggered);

@@ -24,6 +24,7 @@
 #include "gxwin/dlgres.h"
 #include "gxwin/dlgitems.h"
 #include "gxwin/gdi.h"
+#include "gxwin/wizard.h"
 #include "stocks/catalogues.h"
 #include "stocks/chooser.h"
 
@@ -31,7 +32,6 @@ namespace {
 
 constexpr uint16_t kSpan = 0x0100, kRound = 0x2000, kStaggered = 0x4000;
 constexpr int32_t kStride = static_cast<int32_t>(sizeof(CUSTOMSTOCKITEM));
-constexpr int32_t kTries = 16;
 constexpr int32_t kBack = 3;
 
 // The pages in order, the control each shows in the list font, and the
@@ -41,6 +41,10 @@ struct Page {
   int32_t fontControl;
   GXGENDLGPROC proc;
 };
+
+// The wizard whose pages are shown on this thread: under the window
+// library's wizard the pages' dialogs carry no state of their own.
+thread_local CUSTOMWIZARDSTR* t_wizard = nullptr;
 
 LABELPARTSTR* Geo(CUSTOMWIZARDSTR* w, int32_t i) { return &w->stock.items[i].geometry; }
 int32_t Value(CUSTOMWIZARDSTR* w, int32_t item) {
@@ -103,22 +107,46 @@ LRESULT PageCommand(CUSTOMWIZARDSTR* w, WPARAM wParam) {
   return control == 1 || control == 2 || control == kBack ? 1 : 0;
 }
 
-CUSTOMWIZARDSTR* Changed(uint32_t message, LPARAM lParam) {
-  if (message != GXDLG_ITEMCHANGED || !lParam) return nullptr;
-  return reinterpret_cast<CUSTOMWIZARDSTR*>(reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam)->state);
+// The state a page's message is for: the dialog's own state when it has
+// one, else the wizard shown on this thread.
+CUSTOMWIZARDSTR* StateOf(uint32_t message, LPARAM lParam) {
+  if (message == WM_COMMAND && lParam) return reinterpret_cast<CUSTOMWIZARDSTR*>(lParam);
+  if (message == GXDLG_ITEMCHANGED && lParam)
+    if (auto* w = reinterpret_cast<CUSTOMWIZARDSTR*>(reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam)->state)) return w;
+  return t_wizard;
 }
 
-LRESULT stkWizardIntroProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_COMMAND && lParam) return PageCommand(reinterpret_cast<CUSTOMWIZARDSTR*>(lParam), wParam);
+CUSTOMWIZARDSTR* Changed(uint32_t message, LPARAM lParam) {
+  if (message != GXDLG_ITEMCHANGED || !lParam) return nullptr;
+  return StateOf(message, lParam);
+}
+
+// A page about to show (GXWIZ_PREPARE: wParam the item count, lParam the
+// items) becomes the shown page and is filled from the state.
+void PreparePage(uint32_t id, WPARAM count, LPARAM items);
+
+// A page with no fields of its own to follow: it is prepared, and answers
+// OK, Cancel and Back.
+LRESULT PlainPage(uint32_t id, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (message == GXWIZ_PREPARE) {
+    PreparePage(id, wParam, lParam);
+    return 1;
+  }
+  if (message == WM_COMMAND)
+    if (CUSTOMWIZARDSTR* w = StateOf(message, lParam)) return PageCommand(w, wParam);
   return 0;
 }
 
-LRESULT stkWizardSheetProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
-  return stkWizardIntroProc(window, message, wParam, lParam);
+LRESULT stkWizardIntroProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  return PlainPage(STK_WIZ_INTRO, message, wParam, lParam);
+}
+
+LRESULT stkWizardSheetProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  return PlainPage(STK_WIZ_SHEET, message, wParam, lParam);
 }
 
 LRESULT stkWizardLabelProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_COMMAND && lParam) return PageCommand(reinterpret_cast<CUSTOMWIZARDSTR*>(lParam), wParam);
+  if (message != GXDLG_ITEMCHANGED) return PlainPage(STK_WIZ_LABEL, message, wParam, lParam);
   CUSTOMWIZARDSTR* w = Changed(message, lParam);
   if (!w) return 0;
   stkWizardApplyLabel(w);
@@ -130,8 +158,10 @@ LRESULT stkWizardLabelProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam)
 }
 
 LRESULT stkWizardBlocksProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_COMMAND && lParam) {
-    auto* w = reinterpret_cast<CUSTOMWIZARDSTR*>(lParam);
+  if (message == GXWIZ_PREPARE) return PlainPage(STK_WIZ_BLOCKS, message, wParam, lParam);
+  if (message == WM_COMMAND) {
+    CUSTOMWIZARDSTR* w = StateOf(message, lParam);
+    if (!w) return 0;
     if (HIWORD(wParam) == 5 && LOWORD(wParam) == 262) {
       AddBlock(w);
       return 1;
@@ -156,15 +186,15 @@ LRESULT stkWizardBlocksProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam
 }
 
 LRESULT stkWizardNameProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_COMMAND && lParam) return PageCommand(reinterpret_cast<CUSTOMWIZARDSTR*>(lParam), wParam);
+  if (message != GXDLG_ITEMCHANGED) return PlainPage(STK_WIZ_NAME, message, wParam, lParam);
   CUSTOMWIZARDSTR* w = Changed(message, lParam);
   if (!w) return 0;
   stkWizardNameCheck(w);
   return 1;
 }
 
-LRESULT stkWizardFinishProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
-  return stkWizardIntroProc(window, message, wParam, lParam);
+LRESULT stkWizardFinishProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  return PlainPage(STK_WIZ_FINISH, message, wParam, lParam);
 }
 
 const Page kPages[STK_WIZ_STEPS] = {
@@ -182,6 +212,23 @@ void ClosePage(CUSTOMWIZARDSTR* w) {
   gxFreeDialogData(w->items, w->count);
   w->items = nullptr;
   w->count = 0;
+}
+
+// The shown page's step by its template.
+int32_t StepOf(uint32_t id) {
+  for (int32_t i = 0; i < STK_WIZ_STEPS; ++i)
+    if (kPages[i].id == id) return i;
+  return -1;
+}
+
+void PreparePage(uint32_t id, WPARAM count, LPARAM items) {
+  CUSTOMWIZARDSTR* w = t_wizard;
+  if (!w) return;
+  w->step = StepOf(id);
+  w->items = reinterpret_cast<GXGENDIALOGSTR*>(items);
+  w->count = w->items ? static_cast<int32_t>(count) : 0;
+  w->back = 0;
+  stkWizardOpenPage(w);
 }
 
 }  // namespace
@@ -474,14 +521,27 @@ int32_t stkWizardNavigate(CUSTOMWIZARDSTR* w, int32_t direction) {
 }
 
 LRESULT stkWizardProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
-  auto* w = reinterpret_cast<CUSTOMWIZARDSTR*>(lParam);
+  CUSTOMWIZARDSTR* w = t_wizard;
+  const auto* page = reinterpret_cast<const GXWIZARDPAGE*>(wParam);
+  if (!w || (message != WM_COMMAND && (!page || StepOf(page->id) != w->step))) return 0;
   switch (message) {
-    case STK_WIZ_NEXT:
-      return stkWizardNavigate(w, 1);
-    case STK_WIZ_BACK:
-      return stkWizardNavigate(w, 0);
-    case STK_WIZ_CHECK:
-      return stkWizardNavigate(w, -1);
+    case GXWIZ_MAYLEAVE:
+      // Going on checks and takes the page (check only); Back never checks.
+      return lParam < 0 ? 1 : stkWizardNavigate(w, -1);
+    case GXWIZ_NEXT:
+    case GXWIZ_BACK: {
+      auto* nav = reinterpret_cast<GXWIZARDNAV*>(lParam);
+      if (!nav) return 0;
+      // Next follows a passed check; Back names the step before, none
+      // before the first (the page stays).
+      const int32_t next = message == GXWIZ_NEXT ? w->step + 1 : stkWizardNavigate(w, 0);
+      nav->finish = next >= STK_WIZ_STEPS ? 1 : 0;
+      nav->page = kPages[next >= 0 && next < STK_WIZ_STEPS ? next : w->step].id;
+      // The page's data goes with the page.
+      w->items = nullptr;
+      w->count = 0;
+      return 1;
+    }
     case WM_COMMAND:
       return LOWORD(wParam) == 1 || LOWORD(wParam) == 2 ? 1 : 0;
     default:
@@ -506,33 +566,18 @@ int32_t stkWizardWriteStock(CUSTOMWIZARDSTR* w) {
 int32_t stkRunStockWizard(HWND owner, char16_t* path, int32_t capacity, int32_t* createProject) {
   if (createProject) *createProject = 0;
   if (path && capacity > 0) path[0] = 0;
+  if (t_wizard) return 0;  // one stock wizard at a time
   auto state = std::make_unique<CUSTOMWIZARDSTR>();
   CUSTOMWIZARDSTR* w = state.get();
   stkWizardStart(w, owner);
-  const LPARAM self = reinterpret_cast<LPARAM>(w);
-  int32_t finished = 0, tries = 0;
-  w->step = 0;
-  while (w->step >= 0 && w->step < STK_WIZ_STEPS && tries < kTries * 8) {
-    ++tries;
-    const Page& page = kPages[w->step];
-    w->items = gxLoadDialogData(gxGetAppRes(), page.id, &w->count);
-    if (!w->items) break;
-    stkWizardOpenPage(w);
-    w->back = 0;
-    const int32_t ok = gxGenDialogBox(gxGetAppRes(), page.id, owner, page.proc, w->items, w->count, self);
-    int32_t next = -1;
-    if (ok && w->back) {
-      // The first page has no page before it: it stays.
-      next = static_cast<int32_t>(stkWizardProc(HWND(), STK_WIZ_BACK, 0, self));
-      if (next < 0) next = w->step;
-    } else if (ok) {
-      next = static_cast<int32_t>(stkWizardProc(HWND(), STK_WIZ_NEXT, 0, self));
-      if (next < 0) next = gxDialogAnsweredByDefault(page.id) ? -1 : w->step;  // the refused page stays
-    }
-    ClosePage(w);
-    if (next >= STK_WIZ_STEPS) finished = 1;
-    w->step = next;
-  }
+  GXWIZARDPAGE pages[STK_WIZ_STEPS];
+  for (int32_t i = 0; i < STK_WIZ_STEPS; ++i) pages[i] = GXWIZARDPAGE{kPages[i].id, i, kPages[i].proc};
+  t_wizard = w;
+  const int32_t finished = gxWizard(gxGetAppRes(), STK_WIZ_DATA, owner, pages, STK_WIZ_STEPS, stkWizardProc) == 1;
+  t_wizard = nullptr;
+  // The window library freed the last page's data.
+  w->items = nullptr;
+  w->count = 0;
   int32_t written = 0;
   if (finished) {
     stkWizardRememberType(w);

@@ -15,6 +15,7 @@
 // The pages in their order and the wizard's navigation messages (Next,
 // Back, check only).
 enum : uint32_t {
+  STK_WIZ_DATA = 1110,  // the wizard itself
   STK_WIZ_INTRO = 1111,
   STK_WIZ_SHEET = 1113,
   STK_WIZ_LABEL = 1115,
@@ -84,8 +85,11 @@ void stkWizardOpenPage(CUSTOMWIZARDSTR* w);
 // page passed, 0 when not.
 int32_t stkWizardNavigate(CUSTOMWIZARDSTR* w, int32_t direction);
 
-// The wizard's procedure: the navigation messages call stkWizardNavigate
-// (lParam the state); commands 1 and 2 are handled.
+// The wizard's procedure under the window library's wizard (gxWizard, the
+// wizard shown by stkRunStockWizard): leaving a page going on checks it
+// (stkWizardNavigate -1), Next then names the step after, Back the step
+// before without a check (none before the first: the page stays), past
+// the last step the wizard finishes; commands 1 and 2 are handled.
 LRESULT stkWizardProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
 
 // Page steps.

@@ -265,7 +265,7 @@ SHADESTR* txtObjectFill(OBJECTSTR* o) {
   }
 }
 
-int16_t* txtObjectAlphaSlot(OBJECTSTR* o, int32_t index) {
+int16_t* dlgObjectAlphaPtr(OBJECTSTR* o, int32_t index) {
   if (!o || index < 0 || index > 1) return nullptr;
   auto word = [](uint16_t* w) { return reinterpret_cast<int16_t*>(w); };
   switch (o->type) {
@@ -278,6 +278,8 @@ int16_t* txtObjectAlphaSlot(OBJECTSTR* o, int32_t index) {
       return word(index ? &t->wordB : &t->wordA);
     }
     case OBJ_TEXTEFFECT: return &static_cast<TEXTEFFECTSTR*>(o)->alpha[index];
+    // Settings 9 and 10 of a barcode: its background, then its bars.
+    case OBJ_BARCODE: return &static_cast<BARCODESTR*>(o)->settings[8 + index];
     case OBJ_CIRCTEXT: return &static_cast<CIRCTEXTSTR*>(o)->settings[5 + index];
     case OBJ_PICTURE: return index ? nullptr : word(&static_cast<PICTURESTR*>(o)->wordA);
     case OBJ_RECTANGLE:

@@ -52,12 +52,14 @@ int32_t txtEditTableLines(DOCUMENTSTR* document, OBJECTSTR* table, TXTLINEEDIT e
 bool txtTableFill(DOCUMENTSTR* document, OBJECTSTR* table, SHADESTR* shade);
 
 // The transparency slot of an object (index 0 its fill or the whole
-// object, 1 its lines or text): text frames, tables, text effects and
-// circular texts have both; pictures, rectangles, ellipses and groups only
-// the first; null for the others. A slot holds how clear the object is
-// drawn: 0 opaque, t above 0 drawn with alpha 255 - t, t below 0 with
-// alpha t + 256 (txtTransparencyAlpha).
-int16_t* txtObjectAlphaSlot(OBJECTSTR* object, int32_t index);
+// object, 1 its lines, text or bars), which the transparency commands and
+// the format strips share: text frames, tables, text effects, barcodes
+// (background, bars) and circular texts have both; pictures, rectangles,
+// ellipses and groups only the first; null for the others and for an
+// index other than 0 and 1. A slot holds how clear the object is drawn:
+// 0 opaque, t above 0 drawn with alpha 255 - t, t below 0 with alpha
+// t + 256 (txtTransparencyAlpha).
+int16_t* dlgObjectAlphaPtr(OBJECTSTR* object, int32_t index);
 int32_t txtTransparencyAlpha(int32_t t);
 
 // The eight line widths of the width list, design units.

@@ -994,6 +994,7 @@ void gxFreeDialogData(GXGENDIALOGSTR* items, int32_t count) {
     std::lock_guard<std::mutex> lock(g_mutex);
     for (int32_t i = 0; i < count; ++i) g_looks.erase(&items[i]);
   }
+  gxw::ForgetDlgFocus(items);
   for (int32_t i = 0; i < count; ++i) {
     std::free(items[i].text);
     std::free(items[i].colorList);

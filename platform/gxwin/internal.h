@@ -44,6 +44,9 @@ void EnsureDispatcher();
 // children).
 void SetWindowId(HWND window, intptr_t id);
 
+// A dialog's items are freed: the focus kept with them goes too.
+void ForgetDlgFocus(const GXGENDIALOGSTR* items);
+
 // A window being destroyed takes the tip it showed with it.
 void ForgetTipOwner(HWND window);
 // A window is being destroyed: as the clipboard's owner it renders what it

@@ -804,9 +804,15 @@ TEST_F(StockChoiceJourney, AStockMadeInTheWizardIsChosenForANewProjectAndPrintsW
   // The frame's Label Wizard command from the start page.
   SendMessage(tree_.client, WM_MDIACTIVATE, app.page.id, 0);
   ASSERT_EQ(ActiveChild(tree_.client), app.page);
+  gxTraceCapture(true);
   SendMessage(app.frame, WM_COMMAND, 330, 0);
   gxPump();
   EXPECT_EQ(gxScriptPending(), 0u);
+  // The pages ran under the window library's wizard (data 1110), which
+  // finished.
+  const std::vector<std::string> wizardTrace = gxTraceLines();
+  gxTraceCapture(false);
+  EXPECT_NE(std::find(wizardTrace.begin(), wizardTrace.end(), "wizard 1110 -> Finish"), wizardTrace.end());
   const std::string templateFile = dir_ + "/user/Pantry shelves.kvt";
   ASSERT_TRUE(std::filesystem::exists(templateFile));
   EXPECT_EQ(winCountBoardWindows(), boards) << "no project was asked for";

@@ -66,7 +66,7 @@ struct Board : Page {
   // An effect with its frame at (x, y), w x h, on page 0.
   TEXTEFFECTSTR* Make(int32_t x, int32_t y, int32_t w, int32_t h) {
     const RECT r{x, y, x + w, y + h};
-    TEXTEFFECTSTR* e = objCreateTextEffect(&view, &r, 0);
+    TEXTEFFECTSTR* e = objNewTextEffect(&view, &r, 0);
     if (!e) return nullptr;
     e->font = static_cast<uint16_t>(testFont);
     e->style = 4;

@@ -142,6 +142,33 @@ TEST(FieldCodeConversions, NamedAndEnglishToShort) {
   EXPECT_EQ(mrgFieldKeywordIndex(u"Serial"), -1);
 }
 
+// What an object dialog's OK stores: a text whose shown fields turn back
+// into codes is given as a new block; one with nothing to turn back gives
+// null, and the dialog keeps the text as typed.
+TEST(FieldCodeConversions, SubstitutionGivesNothingWhenNoFieldTurnsBack) {
+  Doc d;
+  const struct {
+    const char16_t* shown;
+    bool converted;
+    std::u16string want;
+  } cases[] = {
+      {u"Lot {Merge Field?#2}", true, u"Lot " + Short(5, Index(2))},
+      {u"{Date} and {Nope}", true, Short(1) + u" and {Nope}"},
+      {u"plain words", false, u""},
+      {u"{Nope} is no field", false, u""},
+      {u"", false, u""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::u16string(c.shown).size());
+    GXSTR out = mrgSubstituteFields(&d.doc, nullptr, nullptr, c.shown);
+    EXPECT_EQ(out != nullptr, c.converted);
+    if (out) {
+      EXPECT_EQ(Take(out), c.want);
+    }
+  }
+  EXPECT_EQ(mrgSubstituteFields(&d.doc, nullptr, nullptr, nullptr), nullptr);
+}
+
 TEST(FieldCodeConversions, FormattingForDisplayAndEditing) {
   Doc d;
   std::vector<std::u16string> columns = {u"Name", u"Street", u"City"};

@@ -123,6 +123,30 @@ TEST_F(PlaylistKinds, ObjectsTakeTheirRowsPlaylistOrRememberedKind) {
   EXPECT_EQ(plObjectPlaylistKind(nullptr, Object(0)), PL_KIND_NONE);
 }
 
+// The playlist an object's dialogs check their text against: the one bound
+// to its design row, asked for by any index (-1) or by its own.
+TEST_F(PlaylistKinds, AnObjectsPlaylistIsTheOneBoundToItsRow) {
+  struct Case {
+    const char* name;
+    int32_t design, index;
+    bool found;
+  } cases[] = {
+      {"bound, any", 0, -1, true},          {"bound, its own index", 0, 0, true},
+      {"bound, another index", 0, 1, false}, {"none bound", 1, -1, false},
+      {"bound past the playlists", 2, -1, false}, {"bound past the playlists, by it", 2, 4, false},
+      {"no such row", 3, -1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int32_t count = 99;
+    PLSECTIONSTR* s = plObjectPlaylist(&view_, Object(c.design), &count, c.index);
+    EXPECT_EQ(s, c.found ? playlists_[0].sections : nullptr);
+    EXPECT_EQ(count, c.found ? playlists_[0].sectionCount : 0);
+  }
+  EXPECT_EQ(plObjectPlaylist(nullptr, Object(0), nullptr, -1), nullptr);
+  EXPECT_EQ(plObjectPlaylist(&view_, nullptr, nullptr, -1), nullptr);
+}
+
 TEST_F(PlaylistKinds, TheCurrentDesignsKindAsksOnlyWithAWindow) {
   const HWND window{1u};
   view_.layout = 0;

@@ -15,6 +15,8 @@
 #include "canvas/tests/painttest.h"
 #include "doc/fieldservices.h"
 #include "doc/services.h"
+#include "gxwin/dlgdraw.h"
+#include "gxwin/dlgfocus.h"
 #include "gxwin/dlgitems.h"
 #include "gxwin/gdi.h"
 #include "gxwin/dlgres.h"
@@ -193,6 +195,45 @@ TEST(EffectWizard, HeadingsAndTheShapePagesTwoViews) {
     EXPECT_EQ(shown[i].first, shown[i].second);
     EXPECT_EQ(shown[i].first, shown[0].first) << "one heading font for the wizard's run";
   }
+}
+
+// Showing the shape page gives its chooser (control 25) the focus, the
+// appearance page its chooser (35), the text page neither; the chooser
+// with the focus draws the focus rectangle inside its current cell (the
+// first), on the left edge where no shape ink lies, and no other cell.
+TEST(EffectWizard, EachChooserPageFocusesItsChooser) {
+  struct Seen {
+    std::vector<std::pair<uint32_t, int32_t>> focus;  // page, control with the focus
+    int32_t draws = 0, currentDots = 0, otherDots = 0;
+  } seen;
+  gxTestSetDialogShownHook(
+      [](uint32_t dialog, const GXGENDIALOGSTR* items, int32_t, void* user) {
+        static_cast<Seen*>(user)->focus.emplace_back(dialog, gxGetGenDlgFocus(items));
+      },
+      &seen);
+  gxTestSetDrawnItemHook(
+      [](uint32_t dialog, int32_t item, HDC dc, void* user) {
+        if (dialog != EWZ_SHAPE_PAGE || item != EWI_CHOOSER) return;
+        auto* s = static_cast<Seen*>(user);
+        ++s->draws;
+        // Cells of 80 x 60: the left edge of the rectangle 2 pixels inside
+        // the first cell and the second cell.
+        for (int32_t y = 2; y < 58; ++y) {
+          s->currentDots += gxGetPixel(dc, 2, y) != 0xFFFFFF ? 1 : 0;
+          s->otherDots += gxGetPixel(dc, 80 + 2, y) != 0xFFFFFF ? 1 : 0;
+        }
+      },
+      &seen);
+  Board b;
+  ASSERT_EQ(b.Run({"dialog 2161: ok", "dialog 2161: ok", "dialog 2162: ok", "dialog 2164: ok"}), 1);
+  gxTestSetDialogShownHook(nullptr, nullptr);
+  gxTestSetDrawnItemHook(nullptr, nullptr);
+  const std::vector<std::pair<uint32_t, int32_t>> want{
+      {2161, 25}, {2161, 25}, {2162, 35}, {2164, 0}};
+  EXPECT_EQ(seen.focus, want);
+  ASSERT_GT(seen.draws, 0);
+  EXPECT_GE(seen.currentDots, 20 * seen.draws) << "a dotted line along the current cell";
+  EXPECT_EQ(seen.otherDots, 0);
 }
 
 // The heading font itself, measured while the wizard runs.

@@ -295,6 +295,70 @@ TEST(TransparencyCommand, CancelKeepsTheObjectsAndTheStepIsRecordedFirst) {
   EXPECT_EQ(summary, DLG_ALPHA_MIXED);
 }
 
+// Which field of each kind of object holds its transparency: the fill or
+// whole object (0) and the lines, text or bars (1); the barcode's are its
+// settings 9 and 10, so the transparency command reaches barcodes too.
+TEST(TransparencyCommand, EachKindKeepsItsSlotsWhereItsDrawingReadsThem) {
+  TableSession t;
+  const struct {
+    uint8_t type;
+    int16_t* (*slot)(OBJECTSTR*, int32_t);  // the field each index names, null none
+  } rows[] = {
+      {OBJ_TEXTFRAME,
+       [](OBJECTSTR* o, int32_t i) {
+         auto* f = static_cast<TEXTFRAMESTR*>(o);
+         return reinterpret_cast<int16_t*>(i ? &f->wordB : &f->wordA);
+       }},
+      {OBJ_TABLE,
+       [](OBJECTSTR* o, int32_t i) {
+         auto* f = static_cast<TABLEOBJSTR*>(o);
+         return reinterpret_cast<int16_t*>(i ? &f->wordB : &f->wordA);
+       }},
+      {OBJ_TEXTEFFECT, [](OBJECTSTR* o, int32_t i) { return &static_cast<TEXTEFFECTSTR*>(o)->alpha[i]; }},
+      {OBJ_BARCODE, [](OBJECTSTR* o, int32_t i) { return &static_cast<BARCODESTR*>(o)->settings[8 + i]; }},
+      {OBJ_CIRCTEXT, [](OBJECTSTR* o, int32_t i) { return &static_cast<CIRCTEXTSTR*>(o)->settings[5 + i]; }},
+      {OBJ_PICTURE,
+       [](OBJECTSTR* o, int32_t i) {
+         return i ? nullptr : reinterpret_cast<int16_t*>(&static_cast<PICTURESTR*>(o)->wordA);
+       }},
+      {OBJ_RECTANGLE,
+       [](OBJECTSTR* o, int32_t i) {
+         return i ? nullptr : reinterpret_cast<int16_t*>(&static_cast<SHAPEOBJSTR*>(o)->wordA);
+       }},
+      {OBJ_ELLIPSE,
+       [](OBJECTSTR* o, int32_t i) {
+         return i ? nullptr : reinterpret_cast<int16_t*>(&static_cast<SHAPEOBJSTR*>(o)->wordA);
+       }},
+      {OBJ_GROUP,
+       [](OBJECTSTR* o, int32_t i) {
+         return i ? nullptr : reinterpret_cast<int16_t*>(&static_cast<GROUPSTR*>(o)->wordF);
+       }},
+      {OBJ_LINE, [](OBJECTSTR*, int32_t) -> int16_t* { return nullptr; }},
+      {OBJ_OLE, [](OBJECTSTR*, int32_t) -> int16_t* { return nullptr; }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(static_cast<int>(row.type));
+    OBJECTSTR* o = objAllocate(t.d, row.type);
+    ASSERT_NE(o, nullptr);
+    for (int32_t index : {0, 1}) EXPECT_EQ(dlgObjectAlphaPtr(o, index), row.slot(o, index)) << "index " << index;
+    EXPECT_EQ(dlgObjectAlphaPtr(o, 2), nullptr);
+    EXPECT_EQ(dlgObjectAlphaPtr(o, -1), nullptr);
+    objFree(t.d, o);
+  }
+  EXPECT_EQ(dlgObjectAlphaPtr(nullptr, 0), nullptr);
+
+  // A barcode's bars set through the slot fold into the summary as any
+  // other object's.
+  auto* b = static_cast<BARCODESTR*>(objAllocate(t.d, OBJ_BARCODE));
+  ASSERT_NE(b, nullptr);
+  b->settings[9] = 55;
+  uint32_t seen = 0;
+  int32_t summary = 0;
+  EXPECT_EQ(dlgGetObjectAlpha(b, 1, &seen, &summary, 1), 1);
+  EXPECT_EQ(summary, 200);
+  objFree(t.d, b);
+}
+
 TEST(TransparencyDialog, TheSliderAndTheTitle) {
   const struct {
     const char* what;

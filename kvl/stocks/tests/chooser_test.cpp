@@ -12,7 +12,9 @@
 #include "doc/catentry.h"
 #include "gxmemman/pool.h"
 #include "gxwin/dlgdraw.h"
+#include "gxwin/dlgfocus.h"
 #include "gxwin/dlgitems.h"
+#include "gxwin/dlgres.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
@@ -120,7 +122,7 @@ class Chooser : public ::testing::Test {
     state.page = page;
     stkChooserPrepare(&state);
     items[STK_CHOOSER_ITEM_PAGE].value = page;
-    if (gxGenDialogBox(gxGetAppRes(), STK_CHOOSER_DATA, HWND(), stkChooserProc, items, count,
+    if (gxGenDialogBox(gxGetAppRes(), STK_CHOOSER_DATA, HWND(), stkChooserFrameProc, items, count,
                        reinterpret_cast<intptr_t>(&state))) {
       int32_t flag = 0;
       r.result = stkChooserResult(0, &state, &r.request, &flag);
@@ -280,6 +282,43 @@ TEST_F(Chooser, ListsGetTheListFontForAsLongAsTheChooserLives) {
   stkChooserRelease(&state);
   EXPECT_EQ(gxDlgGetItemFont(&items[STK_CHOOSER_ITEM_GROUP]), nullptr);
   EXPECT_FALSE(gxDeleteFont(font));  // gone with the chooser
+  gxFreeDialogData(items, count);
+}
+
+// The advanced page starts with the focus in the search box; the page
+// switch (103) is the frame's own: neither page's procedure knows it, and
+// through the frame it turns the pages over, OK shown on the advanced page
+// only.
+TEST_F(Chooser, TheFrameTurnsThePagesAndTheSearchBoxHasTheFocus) {
+  int32_t count = 0;
+  GXGENDIALOGSTR* items = gxLoadDialogData(gxGetAppRes(), STK_CHOOSER_DATA, &count);
+  ASSERT_TRUE(items);
+  STKCHOOSERSTATE state{};
+  state.items = items;
+  state.itemCount = count;
+  state.page = 0;
+  ASSERT_EQ(stkChooserPrepare(&state), 1);
+  EXPECT_EQ(gxGetGenDlgFocus(items), 307);
+  const LPARAM self = reinterpret_cast<LPARAM>(&state);
+  const WPARAM toggle = (5u << 16) | 103u;
+  const struct {
+    GXGENDLGPROC proc;
+    LRESULT answer;
+    int32_t page;
+    bool okShown;
+  } steps[] = {
+      {stkQuickPickProc, 0, 0, false},
+      {stkChooserProc, 0, 0, false},
+      {stkChooserFrameProc, 1, 1, true},
+      {stkChooserFrameProc, 1, 0, false},
+  };
+  for (const auto& step : steps) {
+    EXPECT_EQ(step.proc(HWND(), WM_COMMAND, toggle, self), step.answer);
+    EXPECT_EQ(state.page, step.page);
+    EXPECT_EQ(items[STK_CHOOSER_ITEM_PAGE].value, step.page);
+    EXPECT_EQ((items[STK_CHOOSER_ITEM_OK].flags & GXDLG_HIDDEN) == 0, step.okShown);
+  }
+  stkChooserRelease(&state);
   gxFreeDialogData(items, count);
 }
 

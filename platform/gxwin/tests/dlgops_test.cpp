@@ -313,7 +313,23 @@ TEST(FormatFixedDim, RoundsAndRefuses) {
       {120, 0, 3, 0, 32, u""},
       {120, 1200, 7, 0, 32, u""},
       {120, 1200, -1, 0, 32, u""},
-      {120, 1200, 3, 1, 32, u""},             // no other unit is known
+      // Lengths in inches shown in each unit (worked by hand: 22 in is
+      // 55.88 cm, 558.8 mm and 1584 pt; 0.1 in is 2.54 mm; 1/1200 in is
+      // 0.0212 mm and 0.06 pt).
+      {26400, 1200, 3, 1, 32, u"22.000\""},
+      {26400, 1200, 3, 2, 32, u"55.880 cm"},
+      {26400, 1200, 3, 3, 32, u"558.800 mm"},
+      {26400, 1200, 0, 4, 32, u"1584 pt"},
+      {120, 1200, 1, 3, 32, u"2.5 mm"},
+      {120, 1200, 2, 3, 32, u"2.54 mm"},
+      {1, 1200, 3, 3, 32, u"0.021 mm"},
+      {1, 1200, 1, 4, 32, u"0.1 pt"},         // 0.06 rounds up
+      {-600, 1200, 1, 2, 32, u"-1.3 cm"},     // -1.27, half away from zero
+      {-1, 1200, 2, 2, 32, u"0.00 cm"},       // -0.0021: no "-0.00"
+      {120, 1200, 2, 3, 8, u"2.54 mm"},       // the mark fits with the terminator
+      {120, 1200, 2, 3, 7, u""},              // one unit short for the mark
+      {120, 1200, 3, 5, 32, u""},             // no such unit
+      {120, 1200, 3, -1, 32, u""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.value << "/" << c.scale << " places " << c.decimals << " size " << c.size);
