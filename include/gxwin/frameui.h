@@ -96,9 +96,10 @@ GXAPI HWND mnGetQuikWnd();
 // Dialogs may draw with the visual theme (kept; this build draws none).
 GXAPI void gxDialogAllowThemes(int32_t allow);
 GXAPI int32_t gxDialogThemesAllowed();
-// The accelerator table `id` of the module. The library has no accelerator
-// resources yet: every table it gives is empty (translates no key), and
-// null means only that memory ran out. gxFreeAccelerators frees one.
+// The accelerator table `id` of the module (its resource of kind
+// GXRES_ACCEL, gxwin/keys.h), or null when the module has none or memory
+// ran out. gxFreeAccelerators frees one (the frame's own, installed with
+// mnSetAccel, is taken out of the frame first).
 GXAPI GXACCEL* gxLoadAccelerators(HINSTANCE module, uint32_t id);
 GXAPI void gxFreeAccelerators(GXACCEL* accel);
 GXAPI int32_t gxAcceleratorCount(const GXACCEL* accel);

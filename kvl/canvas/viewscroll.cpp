@@ -367,17 +367,27 @@ int32_t viewScrollRectIntoView(TEXTSTORESTR* store, VIEWSTR* view, int32_t entry
   if (t < newY) newY = mode == 2 ? t + (b - t) - clientHeight : t;
   if (b - clientHeight >= newY) newY = mode == 1 ? t : b - clientHeight;
   int64_t newX = view->scrollX;
-  int64_t need = 0;
-  if (l < newX) need = l - newX;
-  else if (r > newX + clientWidth) need = r - (newX + clientWidth);
-  if (need != 0) {
-    // Whole steps of 300 units' worth of pixels, rounded up to 8 pixels.
-    const int64_t zoom = Zoom(view);
-    int64_t stepPx = (300 * int64_t{GX_SCREEN_DPI} + zoom - 1) / zoom;
-    stepPx = std::max<int64_t>(8, (stepPx + 7) / 8 * 8);
-    const int64_t step = std::max<int64_t>(1, stepPx * zoom / GX_SCREEN_DPI);
-    const int64_t steps = (std::abs(need) + step - 1) / step;
-    newX += need < 0 ? -steps * step : steps * step;
+  // Whole steps of 300 units' worth of pixels, rounded up to 8 pixels.
+  const int64_t zoom = Zoom(view);
+  int64_t stepPx = (300 * int64_t{GX_SCREEN_DPI} + zoom - 1) / zoom;
+  stepPx = std::max<int64_t>(8, (stepPx + 7) / 8 * 8);
+  const int64_t step = std::max<int64_t>(1, stepPx * zoom / GX_SCREEN_DPI);
+  if (r - l > clientWidth) {
+    // Wider than the window: its left edge is shown, at most a step in
+    // from the window's left, and once it is, the view stays (chasing the
+    // right edge as well would move the view back and forth on every call).
+    if (l < newX || l >= newX + std::min(step, clientWidth)) {
+      const int64_t d = l - newX;
+      newX += (d >= 0 ? d / step : -((-d + step - 1) / step)) * step;
+    }
+  } else {
+    int64_t need = 0;
+    if (l < newX) need = l - newX;
+    else if (r > newX + clientWidth) need = r - (newX + clientWidth);
+    if (need != 0) {
+      const int64_t steps = (std::abs(need) + step - 1) / step;
+      newX += need < 0 ? -steps * step : steps * step;
+    }
   }
   return ScrollTo(view, newX, newY, flags);
 }

@@ -18,6 +18,7 @@
 #include "doc/designfile.h"
 #include "doc/designrows.h"
 #include "doc/document.h"
+#include "doc/fieldservices.h"
 #include "doc/layoutset.h"
 #include "doc/objmarks.h"
 #include "doc/objtypes.h"
@@ -177,7 +178,10 @@ int32_t mfDesignPartsCommand(HWND owner, LAYOUTSETSTR* set, DOCUMENTSTR* documen
     viewSelectAll(view, 0);
     const int32_t first = shared ? 0 : rowIndex, end = shared ? b->designCount : rowIndex + 1;
     for (int32_t r = first; r < end; ++r) mfRebuildDesignRow(set, document, view, blockIndex, r, 0, 0);
+    // The object tools hide the selection display while the cell's object
+    // is chosen: it comes back with the new selection.
     if (!mfSelectDesignCell(set, view, 1, 1)) mfResetDesignSelection(view);
+    else winShowSelectionIfAny(view, 1);
     return 1;
   }
   // The designs stay: every field's state as it was.

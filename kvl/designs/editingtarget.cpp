@@ -38,7 +38,7 @@ bool InCurrentCell(const VIEWSTR* view, const OBJECTSTR* o) {
 
 }  // namespace
 
-int32_t mfSelectDesignCell(LAYOUTSETSTR* set, VIEWSTR* view, int32_t /*a*/, int32_t /*b*/) {
+int32_t mfSelectDesignCell(LAYOUTSETSTR* set, VIEWSTR* view, int32_t a, int32_t /*b*/) {
   if (!set || !view || !view->document) return 0;
   DOCUMENTSTR* d = view->document;
   if (OBJECTSTR* selected = view->currentObject;
@@ -51,12 +51,12 @@ int32_t mfSelectDesignCell(LAYOUTSETSTR* set, VIEWSTR* view, int32_t /*a*/, int3
     if (!outer) outer = owner;
     if (InCurrentCell(view, outer)) {
       if (view->toolMode == kTextTool) return 1;
-      if (mfSelectObjectInView(view, outer, view->design, 0, 0, 0)) return 1;
+      if (mfSelectObjectInView(view, outer, view->design, 0, 0, 0, a)) return 1;
     }
   }
   const int32_t page = view->currentPage;
   if (page < 0 || page >= d->pageCount || !d->pages) return 0;
-  return mfSelectObjectInView(view, d->pages[page].firstObject, view->design, 1, 0, 0);
+  return mfSelectObjectInView(view, d->pages[page].firstObject, view->design, 1, 0, 0, a);
 }
 
 int32_t mfResetDesignSelection(VIEWSTR* view) {

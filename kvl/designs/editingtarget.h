@@ -13,7 +13,9 @@ struct VIEWSTR;
 // outermost owner could be selected); otherwise the first object of the
 // cell's page that belongs to the design is selected (its text frame or
 // table first in order). A selected frame or table is laid out again
-// first. 1 when a target is selected, else 0.
+// first. With `a` set the view scrolls to a newly selected target (the
+// moves to a cell pass 1, 1); the text tool's check passes 0, 0 and leaves
+// the view where the user scrolled it. 1 when a target is selected, else 0.
 int32_t mfSelectDesignCell(LAYOUTSETSTR* set, VIEWSTR* view, int32_t a, int32_t b);
 // Nothing selected, the main story edited, and (outside the object tools)
 // the pointer tool with both rulers redrawn. 0.

@@ -2,8 +2,11 @@
 // user lands on after moving to a design, inserting one or changing its
 // stock.
 #include "canvas/objselect.h"
+#include "canvas/paint.h"
+#include "canvas/viewscroll.h"
 #include "designs/designs.h"
 #include "doc/document.h"
+#include "doc/fieldservices.h"
 #include "doc/objtypes.h"
 #include "doc/tablegrid.h"
 #include "doc/textstore.h"
@@ -95,9 +98,8 @@ bool InObjectTool(const VIEWSTR* view) {
 }  // namespace
 
 int32_t mfSelectObjectInView(VIEWSTR* view, OBJECTSTR* chain, int32_t design, int32_t pickFirst, int32_t toolFlag,
-                             int32_t keepTool) {
+                             int32_t keepTool, int32_t scroll) {
   (void)toolFlag;
-  (void)keepTool;
   if (!view || !view->document || !chain) return 0;
   Search s{view, design, pickFirst};
   Walk(&s, chain, 0);
@@ -105,8 +107,10 @@ int32_t mfSelectObjectInView(VIEWSTR* view, OBJECTSTR* chain, int32_t design, in
   if (!o) return 0;
   if (InObjectTool(view)) {
     // Selected as an object: a cell's object gives its outermost table,
-    // and the selection is made as by the selection tool.
+    // and the selection is made as by the selection tool, its display
+    // hidden meanwhile.
     o = OutermostTable(o);
+    winShowSelectionIfAny(view, 0);
     const int8_t tool = view->toolMode;
     view->toolMode = kSelectionTool;
     viewSelectObject(view, o, 0);
@@ -114,9 +118,18 @@ int32_t mfSelectObjectInView(VIEWSTR* view, OBJECTSTR* chain, int32_t design, in
   } else {
     viewSelectObject(view, o, 0);
   }
-  if (view->currentObject != o) return 0;
-  // The selection display (hidden while selecting, shown again with
-  // keepTool or on failure) and the scroll to the object are the design
-  // view's; the selection itself is complete here.
+  const bool selected = view->currentObject == o;
+  // The caller shows the new selection when it has more to do; with
+  // keepTool, or when nothing was selected, the display comes back here.
+  if (keepTool || !selected) winShowSelectionIfAny(view, 1);
+  if (!selected) return 0;
+  // The object is brought into the window (the least move that shows it).
+  DOCUMENTSTR* d = view->document;
+  if (scroll && d->mainText && o->page >= 0 && o->page < d->pageCount) {
+    RECT r{};
+    objGetRect(o, &r, 0);
+    if (r.right > r.left && r.bottom > r.top)
+      viewScrollRectIntoView(d->mainText, view, o->page, r.left, r.top, r.right - r.left, r.bottom - r.top, 0, 0, 0);
+  }
   return 1;
 }

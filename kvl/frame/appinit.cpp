@@ -29,6 +29,7 @@
 #include "printing/printing.h"
 #include "stocks/stocks.h"
 #include "windows/docframe.h"
+#include "windows/docrec.h"
 #include "windows/shell.h"
 #include "windows/winerror.h"
 
@@ -157,6 +158,7 @@ int32_t appInit(HINSTANCE instance, HINSTANCE previous, int32_t show, char16_t**
     Step("accelerators failed");
     return 0;
   }
+  winSetProgramAccelerators(g_accelerators);  // every document's table
   winSetDefaultColors(0x000000, 0xFFFFFF);
   Step("accelerators");
   appDispatchPending();
@@ -429,7 +431,10 @@ void appExit() {
   appFreeMenus();
   if (g_popupContext) DestroyMenu(g_popupContext);
   g_popupContext = nullptr;
-  if (g_accelerators) gxFreeAccelerators(g_accelerators);
+  if (g_accelerators) {
+    winSetProgramAccelerators(nullptr);
+    gxFreeAccelerators(g_accelerators);
+  }
   g_accelerators = nullptr;
   // 6. The picture editor and gallery libraries.
   gxPicToolCleanup();

@@ -39,6 +39,7 @@
 #include "doc/tableinvert.h"
 #include "doc/document.h"
 #include "doc/textstore.h"
+#include "gxwin/keys.h"
 #include "gxwin/frameui.h"
 #include "gxwin/ime.h"
 #include "gxwin/menustate.h"
@@ -402,6 +403,8 @@ LRESULT winViewWindowProc(HWND window, uint32_t message, WPARAM wParam, LPARAM l
     if (record) {
       std::fill(std::begin(record->panelValues), std::end(record->panelValues), -1);
       winAttachDocWin(window, record);
+      // Keys the accelerators leave come as key words (winViewKey).
+      gxWantKeyWords(window, 1);
       created = true;
       winCountOpenDocument(1);
     }

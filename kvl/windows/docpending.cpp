@@ -7,5 +7,3 @@
 
 // Picture records live in the document's pools; nothing else to release.
 void winFreeDocPictures(DOCUMENTSTR*) {}
-// No accelerators are installed in the frame yet.
-void winReleaseDocAccel(DOCUMENTSTR*) {}

@@ -10,6 +10,7 @@
 #include "gxmemman/pool.h"
 #include "gxmemman/stream.h"
 #include "gxmemman/strings.h"
+#include "gxwin/frameui.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxwin.h"
 #include "text/find.h"
@@ -208,4 +209,16 @@ int32_t winPixelDy() {
 GXBRUSHOBJ* winBoardBrush() { return winShell()->boardBrush; }
 GXMENUOBJ* winLabelDocumentMenu() { return nullptr; }
 GXMENUOBJ* winLabelWindowMenu() { return nullptr; }
-GXACCEL* winProgramAccelerators() { return nullptr; }
+namespace {
+GXACCEL* g_programAccelerators = nullptr;
+}  // namespace
+
+GXACCEL* winProgramAccelerators() { return g_programAccelerators; }
+void winSetProgramAccelerators(GXACCEL* table) { g_programAccelerators = table; }
+
+void winReleaseDocAccel(DOCUMENTSTR* d) {
+  // The frame keeps no table of a document that goes while its view is
+  // the active one.
+  if (d && d->accelerators && d->firstView && d->firstView->active && mnGetAccel() == d->accelerators)
+    mnSetAccel(nullptr);
+}

@@ -91,4 +91,7 @@ int32_t winPixelDy();
 GXBRUSHOBJ* winBoardBrush();
 GXMENUOBJ* winLabelDocumentMenu();
 GXMENUOBJ* winLabelWindowMenu();
+// The program's accelerator table, which every new document takes (the
+// frame loads it at start and hands it over; null before that).
 GXACCEL* winProgramAccelerators();
+void winSetProgramAccelerators(GXACCEL* table);

@@ -8,6 +8,7 @@
 #include "doc/frameservices.h"
 #include "doc/services.h"
 #include "doc/view.h"
+#include "gxwin/keys.h"
 #include "gxwin/ctlstrip.h"
 #include "gxwin/frameui.h"
 #include "text/charfmt.h"
@@ -86,6 +87,7 @@ int32_t winCreatePageChildren(HWND page, VIEWSTR* view, const char16_t* childCla
   if (!child) return 0;
   ShowWindow(child, SW_SHOW);
   view->window = child;
+  gxWantKeyWords(child, 1);  // keys come as key words (winViewKey)
   gxSetWindowData(child, 0, reinterpret_cast<intptr_t>(view));
   objEnableOleDragDrop(view);  // picture files dropped on the view
   HWND horz = rulerCreateHorz(page, child, view);

@@ -68,19 +68,9 @@ namespace {
 bool g_dialogThemes = false;
 }  // namespace
 
-struct GXACCEL {
-  int32_t count = 0;  // no entries: no accelerator resources yet
-};
-
 void gxDialogAllowThemes(int32_t allow) { g_dialogThemes = allow != 0; }
 int32_t gxDialogThemesAllowed() { return g_dialogThemes ? 1 : 0; }
 
-GXACCEL* gxLoadAccelerators(HINSTANCE, uint32_t) { return new (std::nothrow) GXACCEL(); }
-void gxFreeAccelerators(GXACCEL* accel) {
-  if (accel == g_accel) g_accel = nullptr;
-  delete accel;
-}
-int32_t gxAcceleratorCount(const GXACCEL* accel) { return accel ? accel->count : 0; }
 
 void mnShowStatusStrip(HWND strip) { mnhCurStatusStrip = IsWindow(strip) ? strip : HWND(); }
 

@@ -12,6 +12,7 @@
 #include "gxwin/dlgitems.h"
 #include "gxwin/frameui.h"
 #include "gxwin/gdi.h"
+#include "gxwin/keys.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/scrollbar.h"
 #include "gxwin/winregion.h"
@@ -91,6 +92,9 @@ WNDPROC ProcOf(uint32_t id, uint32_t* queue) {
 LRESULT Deliver(const kvos::Msg& m) {
   WNDPROC proc = ProcOf(m.hwnd, nullptr);
   if (!proc) return 0;
+  // A key press takes the key path: the frame's shortcuts come first.
+  if (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN)
+    return gxKeyPress(HWND(m.hwnd), m.message, m.wParam, m.lParam);
   return proc(HWND(m.hwnd), m.message, m.wParam, m.lParam);
 }
 

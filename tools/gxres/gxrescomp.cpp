@@ -11,7 +11,9 @@
 namespace gxres {
 namespace {
 
-enum Kind : uint16_t { kString = 1, kList = 2, kWords = 3, kMenu = 4, kDialog = 5, kIcon = 6, kBitmap = 7, kData = 8 };
+enum Kind : uint16_t {
+  kString = 1, kList = 2, kWords = 3, kMenu = 4, kDialog = 5, kIcon = 6, kBitmap = 7, kData = 8, kAccel = 9
+};
 // Records of a menu: an item, the start and end of a pop-up, a separator.
 enum MenuRecord : uint16_t { kItem = 1, kPopup = 2, kPopupEnd = 3, kSeparator = 4 };
 
@@ -210,6 +212,52 @@ bool ParseNumber(const std::string& w, uint32_t limit, uint32_t* out) {
   return true;
 }
 
+// A shortcut key: modifiers "Shift+", "Ctrl+" and "Alt+" (each at most
+// once, in any order) and a key: a letter or digit, F1 to F24, or a named
+// key. Modifier bits 0x100 Shift, 0x200 Ctrl, 0x400 Alt; the key is its
+// virtual-key code.
+bool ParseKey(const std::u16string& text, uint16_t* modifiers, uint16_t* key) {
+  static const std::pair<const char*, uint16_t> kMods[] = {{"Shift+", 0x100}, {"Ctrl+", 0x200}, {"Alt+", 0x400}};
+  static const std::pair<const char*, uint16_t> kNamed[] = {
+      {"Plus", 0xBB},    {"Minus", 0xBD}, {"NumPlus", 0x6B}, {"NumMinus", 0x6D}, {"Delete", 0x2E},
+      {"Insert", 0x2D},  {"Home", 0x24},  {"End", 0x23},     {"PageUp", 0x21},   {"PageDown", 0x22},
+      {"Left", 0x25},    {"Up", 0x26},    {"Right", 0x27},   {"Down", 0x28},     {"Backspace", 0x08},
+      {"Tab", 0x09},     {"Enter", 0x0D}, {"Escape", 0x1B},  {"Space", 0x20}};
+  std::string s;
+  for (char16_t c : text) {
+    if (c > 0x7E || c < 0x20) return false;
+    s.push_back(static_cast<char>(c));
+  }
+  uint16_t mods = 0;
+  for (bool more = true; more;) {
+    more = false;
+    for (const auto& [name, bit] : kMods) {
+      const std::string n = name;
+      if (s.size() > n.size() && s.compare(0, n.size(), n) == 0) {
+        if (mods & bit) return false;
+        mods |= bit;
+        s.erase(0, n.size());
+        more = true;
+      }
+    }
+  }
+  uint16_t k = 0;
+  if (s.size() == 1 && ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= '0' && s[0] <= '9'))) {
+    k = static_cast<uint16_t>(s[0]);
+  } else if (s.size() >= 2 && s.size() <= 3 && s[0] == 'F') {
+    uint32_t n = 0;
+    if (!ParseNumber(s.substr(1), 24, &n) || n == 0) return false;
+    k = static_cast<uint16_t>(0x6F + n);
+  } else {
+    for (const auto& [name, code] : kNamed)
+      if (s == name) k = code;
+  }
+  if (!k) return false;
+  *modifiers = mods;
+  *key = k;
+  return true;
+}
+
 // A signed decimal number within [low, high].
 bool ParseSigned(const std::string& w, int64_t low, int64_t high, int64_t* out) {
   const bool negative = !w.empty() && w[0] == '-';
@@ -248,6 +296,7 @@ bool Parse(const Source& src, std::vector<Entry>* entries, std::string* error) {
     else if (k.word == "menu") e.kind = kMenu;
     else if (k.word == "dialog") e.kind = kDialog;
     else if (k.word == "data") e.kind = kData;
+    else if (k.word == "accel") e.kind = kAccel;
     else return fail(k.line, "unknown resource kind '" + k.word + "'");
     if (++i >= toks.size() || toks[i].type != Token::Word || !ParseNumber(toks[i].word, 0xFFFF, &e.id))
       return fail(k.line, "expected an id from 0 to 65535");
@@ -385,6 +434,30 @@ bool Parse(const Source& src, std::vector<Entry>* entries, std::string* error) {
         } else {
           return fail(t.line, "expected 'item', 'popup', 'separator' or 'end'");
         }
+      }
+    } else if (e.kind == kAccel) {
+      // Shortcut keys: a key in quotes and its command per entry, stored
+      // as three words each (modifiers, virtual key, command).
+      if (i >= toks.size() || toks[i].type != Token::Open) return fail(k.line, "expected '{'");
+      ++i;
+      for (;;) {
+        if (i >= toks.size()) return fail(k.line, "accel without '}'");
+        if (toks[i].type == Token::Close) {
+          ++i;
+          break;
+        }
+        const Token& t = toks[i];
+        uint16_t modifiers = 0, key = 0;
+        if (t.type != Token::Text || !ParseKey(t.text, &modifiers, &key))
+          return fail(t.line, "expected a key in quotes such as \"Ctrl+Z\" or \"F3\"");
+        uint32_t command = 0;
+        if (++i >= toks.size() || toks[i].type != Token::Word || !ParseNumber(toks[i].word, 0xFFFF, &command) ||
+            command == 0)
+          return fail(t.line, "expected a command from 1 to 65535");
+        ++i;
+        for (size_t n = 0; n + 2 < e.words.size(); n += 3)
+          if (e.words[n] == modifiers && e.words[n + 1] == key) return fail(t.line, "the key is given twice");
+        e.words.insert(e.words.end(), {modifiers, key, static_cast<uint16_t>(command)});
       }
     } else {
       if (i >= toks.size() || toks[i].type != Token::Open) return fail(k.line, "expected '{'");

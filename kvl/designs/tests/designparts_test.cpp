@@ -17,6 +17,7 @@
 #include "designs/tests/fielddesign.h"
 #include "doc/designfile.h"
 #include "doc/document.h"
+#include "doc/fieldservices.h"
 #include "doc/objmarks.h"
 #include "doc/objtypes.h"
 #include "doc/pages.h"
@@ -165,6 +166,50 @@ TEST_F(DesignParts, ShowingAFieldAgainBringsItsObjectBack) {
   EXPECT_EQ(State(1, 0), 1);
   EXPECT_EQ(Bound(1, 1), 1);
   EXPECT_EQ(Block()->flags & (MFBLK_SHOWN | MFBLK_HIDDEN), uint32_t{MFBLK_SHOWN});
+}
+
+// Show Items chooses the cell's object again: in the object tools the
+// selection display is hidden while it is chosen and comes back with the
+// new selection, so its marks are not left off; a cancelled dialog leaves
+// the display alone.
+std::string* g_display = nullptr;
+void RecordDisplay(VIEWSTR*, int32_t show) {
+  if (g_display) *g_display += show ? "show " : "hide ";
+}
+
+TEST_F(DesignParts, TheSelectionDisplayComesBackWithTheCellsNewSelection) {
+  struct Case {
+    const char* what;
+    int8_t tool;
+    const char* script;
+    const char* display;
+    bool selected;
+  } cases[] = {
+      {"pointer tool", 5, "dialog 1004: set 0 1; ok", "hide show ", true},
+      {"crop tool", 10, "dialog 1004: set 0 1; ok", "hide show ", true},
+      {"text tool", 1, "dialog 1004: set 0 1; ok", "show ", true},
+      {"pointer tool, cancelled", 5, "dialog 1004: cancel", "", false},
+  };
+  std::string display;
+  auto* const before = winShowSelectionHook;
+  winShowSelectionHook = RecordDisplay;
+  g_display = &display;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reset();
+    view_.toolMode = c.tool;
+    view_.currentPage = stkDesignPageIndex(set_, 0, 1, 5, 0);
+    display.clear();
+    ASSERT_TRUE(gxScriptAdd(c.script));
+    mfDesignPartsCommand(nullptr, set_, &doc_, &view_);
+    EXPECT_EQ(display, c.display);
+    EXPECT_EQ(view_.currentObject != nullptr, c.selected);
+    if (c.selected) {
+      EXPECT_EQ(view_.currentObject->design, 1);
+    }
+  }
+  g_display = nullptr;
+  winShowSelectionHook = before;
 }
 
 // A row without field entries: every field starts selected; a field left

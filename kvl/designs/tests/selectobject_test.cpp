@@ -5,9 +5,12 @@
 // object selected as its outermost table.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "canvas/objtypes.h"
 #include "designs/designs.h"
 #include "doc/document.h"
+#include "doc/fieldservices.h"
 #include "doc/objtypes.h"
 #include "doc/tablegrid.h"
 #include "doc/textstore.h"
@@ -116,6 +119,43 @@ TEST_F(SelectObject, InThePointerToolsACellsObjectGivesItsTable) {
     EXPECT_EQ(view_.currentObject, tool ? static_cast<OBJECTSTR*>(&table_) : &inner);
     EXPECT_EQ(view_.toolMode, tool) << "the tool is restored";
   }
+}
+
+// The selection display: hidden while a pointer tool selects, shown again
+// here only with keep-tool or when nothing could be selected (otherwise
+// the caller shows the new selection when it is done).
+std::string* g_display = nullptr;
+void RecordDisplay(VIEWSTR*, int32_t show) {
+  if (g_display) *g_display += show ? "show " : "hide ";
+}
+
+TEST_F(SelectObject, TheDisplayIsHiddenInThePointerToolsAndShownWhenTheCallerWillNot) {
+  struct Case {
+    const char* name;
+    int8_t tool;
+    int32_t design, keepTool;
+    const char* display;
+  } cases[] = {
+      {"pointer tool", 5, 0, 0, "hide "},
+      {"pointer tool, keep tool", 5, 0, 1, "hide show "},
+      {"crop tool, nothing to select", 10, 7, 0, ""},
+      {"text tool", 1, 0, 0, ""},
+      {"text tool, keep tool", 1, 0, 1, "show "},
+  };
+  std::string display;
+  g_display = &display;
+  auto* const before = winShowSelectionHook;
+  winShowSelectionHook = RecordDisplay;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    display.clear();
+    view_.toolMode = c.tool;
+    mfSelectObjectInView(&view_, &rect_, c.design, 0, 1, c.keepTool);
+    EXPECT_EQ(display, c.display);
+  }
+  winShowSelectionHook = before;
+  g_display = nullptr;
 }
 
 }  // namespace

@@ -15,10 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "canvas/objects.h"
+#include "canvas/objselect.h"
 #include "canvas/objtrack.h"
+#include "canvas/paint.h"
 #include "canvas/ruler.h"
 #include "canvas/viewscroll.h"
 #include "designs/designs.h"
+#include "designs/editingtarget.h"
 #include "doc/document.h"
 #include "doc/fmttables.h"
 #include "doc/pages.h"
@@ -110,6 +114,69 @@ TEST_F(BoardScroll, TheZoomToolsRectangleFillsTheViewFromItsTopLeftCorner) {
   EXPECT_NEAR(corner.x, 0, 1);
   EXPECT_NEAR(corner.y, 0, 1);
   EXPECT_EQ(gxGetScrollPos(frame_, SB_HORZ), view->scrollX);
+}
+
+// The cell's object selected while the view shows another part of the
+// label is brought into the window (the least move that shows it) when the
+// view moves to the cell; the text tool's check, which runs after every
+// message, selects it where the view stands, so a scroll the user made is
+// not undone; an object already in view leaves the view where it is.
+TEST_F(BoardScroll, TheCellsObjectIsBroughtIntoTheWindowWhenTheViewMovesToTheCell) {
+  VIEWSTR* view = tree_.view;
+  DOCUMENTSTR* d = view->document;
+  // A small window at 400 %: the label is far larger than the window.
+  MoveWindow(tree_.board, 0, 0, 320, 260, 1);
+  SendMessage(tree_.board, WM_SIZE, 0, MAKELPARAM(320, 260));
+  ZoomTo400();
+  ASSERT_EQ(view->editStore, d->mainText);
+  ASSERT_EQ(mfSelectDesignCell(tree_.set, view, 1, 1), 1);
+  const OBJECTSTR* chosen = view->currentObject;
+  ASSERT_TRUE(chosen);
+  // Some of the object in the window, by the view's scale.
+  auto shown = [&] {
+    RECT r{};
+    objGetRect(chosen, &r, 0);
+    const POINT a = tree_.Device(POINT{r.left, r.top}), b = tree_.Device(POINT{r.right, r.bottom});
+    const RECT client = Client();
+    return a.x < client.right && b.x > client.left && a.y < client.bottom && b.y > client.top;
+  };
+  // Away from it: to whichever end of the view's ranges leaves it out.
+  auto away = [&] {
+    for (int32_t end : {VIEWSB_BOTTOM, VIEWSB_TOP}) {
+      viewVScroll(view, end, 0, 1);
+      for (int32_t side : {VIEWSB_BOTTOM, VIEWSB_TOP}) {
+        viewHScroll(d, view, side, 0);
+        if (!shown()) return true;
+      }
+    }
+    return false;
+  };
+  struct Case {
+    const char* what;
+    int32_t bring;
+    bool moves;
+  } cases[] = {
+      {"the view moves to the cell", 1, true},
+      {"the text tool's check", 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(away()) << "the object is in view at every end";
+    viewSelectObject(view, nullptr, 0);
+    const int32_t x = view->scrollX, y = view->scrollY;
+    ASSERT_EQ(mfSelectDesignCell(tree_.set, view, c.bring, c.bring), 1);
+    EXPECT_EQ(view->currentObject, chosen);
+    EXPECT_EQ(view->scrollX != x || view->scrollY != y, c.moves);
+    EXPECT_EQ(shown(), c.moves);
+  }
+  // Already in view: the view stays where it is.
+  ASSERT_EQ(mfSelectDesignCell(tree_.set, view, 1, 1), 1);
+  ASSERT_TRUE(shown());
+  const int32_t x = view->scrollX, y = view->scrollY;
+  viewSelectObject(view, nullptr, 0);
+  ASSERT_EQ(mfSelectDesignCell(tree_.set, view, 1, 1), 1);
+  EXPECT_EQ(view->scrollX, x);
+  EXPECT_EQ(view->scrollY, y);
 }
 
 TEST_F(BoardScroll, TheHorizontalRulersZeroStaysOverThePagesLeftEdgeThroughZoomChanges) {

@@ -32,12 +32,17 @@ TEST(FrameUi, ShownStatusStripIsTheCurrentOne) {
   gxUnregisterClass(u"FrameUiStrip");
 }
 
-// Accelerator tables are empty in this build, but real: freeing the one
-// the frame translates with leaves the frame with none.
-TEST(FrameUi, AcceleratorTablesAreEmptyAndFreed) {
-  GXACCEL* table = gxLoadAccelerators(nullptr, 1000);
+// A module without the table gives none; freeing the table the frame
+// translates with leaves the frame with none (gxwin/keys.h has the tables'
+// contents and the key path).
+TEST(FrameUi, AcceleratorTablesComeFromTheModuleAndFreeingOneLeavesTheFrame) {
+  EXPECT_EQ(gxLoadAccelerators(nullptr, 1000), nullptr);
+  static const uint16_t words[] = {0x200, 'Z', 336};
+  static const GXRESENTRY entries[] = {{9, 1000, 3, words}};
+  static const GXRESTABLE module{"frameuiaccel", 1, entries};
+  GXACCEL* table = gxLoadAccelerators(gxRegisterResources(&module), 1000);
   ASSERT_NE(table, nullptr);
-  EXPECT_EQ(gxAcceleratorCount(table), 0);
+  EXPECT_EQ(gxAcceleratorCount(table), 1);
   mnSetAccel(table);
   gxFreeAccelerators(table);
   EXPECT_EQ(mnGetAccel(), nullptr);

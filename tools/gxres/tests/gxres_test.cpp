@@ -52,6 +52,16 @@ TEST(Gxres, RefusesBadInputNamingFileAndLine) {
       {{"menu 2\n  item 5\nend\n"}, "f0.gxr:2: expected the item's text"},
       {{"menu 2\n  popup\nend\n"}, "f0.gxr:2: expected the pop-up's text"},
       {{"menu 2\n  entry 5 \"x\"\nend\n"}, "f0.gxr:2: expected 'item'"},
+      {{"accel 1 \"Ctrl+Z\" 336\n"}, "f0.gxr:1: expected '{'"},
+      {{"accel 1 {\n  \"Ctrl+Z\" 336\n"}, "f0.gxr:1: accel without '}'"},
+      {{"accel 1 {\n  Ctrl+Z 336\n}\n"}, "f0.gxr:2: expected a key in quotes"},
+      {{"accel 1 {\n  \"Ctrl+\" 336\n}\n"}, "f0.gxr:2: expected a key in quotes"},
+      {{"accel 1 {\n  \"Ctrl+Ctrl+Z\" 336\n}\n"}, "f0.gxr:2: expected a key in quotes"},
+      {{"accel 1 {\n  \"F25\" 336\n}\n"}, "f0.gxr:2: expected a key in quotes"},
+      {{"accel 1 {\n  \"z\" 336\n}\n"}, "f0.gxr:2: expected a key in quotes"},
+      {{"accel 1 {\n  \"Ctrl+Z\" 0\n}\n"}, "f0.gxr:2: expected a command"},
+      {{"accel 1 {\n  \"Ctrl+Z\"\n}\n"}, "f0.gxr:2: expected a command"},
+      {{"accel 1 {\n  \"Ctrl+Z\" 1\n  \"Ctrl+Z\" 2\n}\n"}, "f0.gxr:3: the key is given twice"},
   };
   for (const Case& c : cases) {
     std::string cpp, error;
@@ -134,6 +144,21 @@ namespace {
 
 // Pop-ups nest between their start and end records; items keep their
 // commands and texts in source order.
+// Shortcut keys become three words each: the modifier bits (0x100 Shift,
+// 0x200 Ctrl, 0x400 Alt, in any order in the text), the virtual key and the
+// command.
+TEST(Gxres, ShortcutKeysBecomeModifierKeyAndCommandWords) {
+  std::string cpp, error;
+  ASSERT_TRUE(CompileTexts({"accel 1000 {\n  \"Ctrl+Z\" 336\n  \"F3\" 462\n  \"Alt+Shift+F12\" 7\n"
+                            "  \"Ctrl+Plus\" 145\n  \"Ctrl+NumMinus\" 146\n  \"Shift+Ctrl+7\" 8\n}\n"},
+                           &cpp, &error))
+      << error;
+  EXPECT_NE(cpp.find("{9, 1000, 18,"), std::string::npos) << cpp;
+  EXPECT_NE(cpp.find("{512, 90, 336, 0, 114, 462, 1280, 123, 7, 512, 187, 145, 512, 109, 146, 768, 55, 8, 0}"),
+            std::string::npos)
+      << cpp;
+}
+
 TEST(Gxres, MenusKeepTheirRecordsInOrder) {
   std::string cpp, error;
   ASSERT_TRUE(CompileTexts({"menu 9\n  popup \"F\"\n    item 353 \"N\"\n    separator\n"
