@@ -116,7 +116,7 @@ void Refill(MAPDLGSTR* s) {
 
 // Dialog 2217: one unmapped field and one free part. 1 when a pair was
 // chosen and mapped.
-int32_t MapOne(HWND owner, ADDRMAPSTR* m) {
+int32_t dlgMapOneField(HWND owner, ADDRMAPSTR* m) {
   int32_t partCount = 0;
   const char16_t* const* partNames = List(DLG_LIST_ADDRESS_PARTS, &partCount);
   std::vector<const char16_t*> fields, parts;
@@ -163,7 +163,7 @@ LRESULT MapProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) {
   auto* s = reinterpret_cast<MAPDLGSTR*>(lParam);
   if (!s || HIWORD(wParam) != kPressed) return 0;
   if (control == ADDR_CTL_MAP) {
-    if (!(s->items[ADI_MAP].flags & GXDLG_DISABLED) && MapOne(dialog, s->mapping)) Refill(s);
+    if (!(s->items[ADI_MAP].flags & GXDLG_DISABLED) && dlgMapOneField(dialog, s->mapping)) Refill(s);
   } else if (control == ADDR_CTL_UNMAP) {
     // The mapped field at the list's chosen position goes.
     const int64_t chosen = s->items[ADI_LIST].value;

@@ -330,7 +330,7 @@ namespace {
 
 // The pages filled from the element or code given (or from the last
 // choices).
-void SetupPages(INSERTFIELDSTR* s, const GXCHAR* element, GXCSTR code) {
+void dlgSetupFieldPages(INSERTFIELDSTR* s, const GXCHAR* element, GXCSTR code) {
   FIELDPAGESTR& f = s->field;
   f.opened = Now();
   int32_t kind = g_lastKind;
@@ -404,7 +404,7 @@ void SetupPages(INSERTFIELDSTR* s, const GXCHAR* element, GXCSTR code) {
 
 // Hands the action to the active view: through the frame window when the
 // program has one, else to the dialog's own view.
-int32_t Post(INSERTFIELDSTR* s, int32_t action) {
+int32_t dlgPostInsertField(INSERTFIELDSTR* s, int32_t action) {
   s->action = action;
   s->actionResult = 0;
   if (mnhWndFrame) {
@@ -428,7 +428,7 @@ void InsertChosen(INSERTFIELDSTR* s) {
     case IF_PAGE_PLAYLIST: s->playIndex = Index(items[IFI_PLAY_LIST]); break;
     default: break;
   }
-  Post(s, IF_ACTION_INSERT);
+  dlgPostInsertField(s, IF_ACTION_INSERT);
   if (items[IFI_NEW_FRAME].value) {
     items[IFI_NEW_FRAME].value = 0;
     items[IFI_NEW_FRAME].flags |= GXDLG_CHANGED;
@@ -436,7 +436,7 @@ void InsertChosen(INSERTFIELDSTR* s) {
 }
 
 void Attach(INSERTFIELDSTR* s) {
-  if (Post(s, IF_ACTION_ATTACH)) FillMerge(s);
+  if (dlgPostInsertField(s, IF_ACTION_ATTACH)) FillMerge(s);
   if (s->page == IF_PAGE_FIELDS) dlgFillFieldValues(s);
 }
 
@@ -670,7 +670,7 @@ int32_t dlgInsertFieldDialog(DOCUMENTSTR* document, VIEWSTR* view, int32_t mode)
   const GXCHAR* element = s->view && mode <= 0 ? mrgSelectedFieldElement(s->view) : nullptr;
   s->page = dlgFirstFieldPage(s, mode, element, nullptr);
   items[IFI_PAGE].value = s->page;
-  SetupPages(s, element, nullptr);
+  dlgSetupFieldPages(s, element, nullptr);
   s->newFrame = g_newFrameChoice;
   items[IFI_NEW_FRAME].value = s->newFrame;
   g_open = s;
@@ -831,7 +831,7 @@ GXSTR dlgChooseFieldCode(HWND owner, DOCUMENTSTR* document, VIEWSTR* view, GXCST
   Begin(&s, items, count, document, view);
   s.page = dlgFirstFieldPage(&s, 0, nullptr, code);
   items[IFI_PAGE].value = s.page;
-  SetupPages(&s, nullptr, code);
+  dlgSetupFieldPages(&s, nullptr, code);
   GXSTR result = nullptr;
   if (gxGenDialogBox(Res(), DLG_INSERT_FIELD, owner, dlgInsertFieldProc, items, count,
                      reinterpret_cast<intptr_t>(&s))) {
