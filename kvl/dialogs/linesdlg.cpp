@@ -27,8 +27,6 @@ constexpr uint32_t kStringNone = 2118;
 constexpr int32_t kSampleTextMax = 20;
 
 using dlgitems::Enable;
-using dlgitems::Indeterminate;
-using dlgitems::ShowValue;
 
 // Widths below 8 stay; others become the nearest multiple of 1/144 inch.
 int32_t dlgRoundHalfPoint(int32_t v) {
@@ -54,9 +52,10 @@ struct LINESDLGSTR {
 };
 
 void StoreItems(LINESDLGSTR* s, GXGENDIALOGSTR* items) {
-  ShowValue(&items[LDI_COLOUR], s->line.color, s->line.color == kMixed8);
-  for (int32_t i = 0; i < 3; ++i)
-    ShowValue(&items[LDI_FIRST + i], s->line.width[i], s->line.width[i] == kMixed16);
+  dlgitems::dlgSetItemValue(&items[LDI_COLOUR], s->line.color);
+  int16_t widths[3];
+  for (int32_t i = 0; i < 3; ++i) widths[i] = static_cast<int16_t>(s->line.width[i]);
+  dlgitems::dlgSetItemValues(&items[LDI_FIRST], widths, 3);
 }
 
 // The old and the new choice of a row of owner-drawn controls get their
@@ -113,11 +112,13 @@ void dlgLinesSetWidth(LINESDLGSTR* s, GXGENDIALOGSTR* items, int32_t a) {
 // The working line from the items, and the kind and preset it shows.
 void dlgLinesSync(LINESDLGSTR* s, GXGENDIALOGSTR* items) {
   s->mixed = 0;
-  const GXGENDIALOGSTR& colour = items[LDI_COLOUR];
-  s->line.color = Indeterminate(colour) ? kMixed8 : static_cast<uint8_t>(std::clamp<int64_t>(colour.value, 0, 254));
+  s->line.color = static_cast<uint8_t>(dlgitems::dlgGetItemValue8(items[LDI_COLOUR]));
+  int16_t widths[3];
+  dlgitems::dlgGetItemValues(&items[LDI_FIRST], widths, 3);
+  // A width is never negative; the mixed value passes as it is.
   for (int32_t i = 0; i < 3; ++i) {
-    const GXGENDIALOGSTR& it = items[LDI_FIRST + i];
-    s->line.width[i] = Indeterminate(it) ? kMixed16 : static_cast<uint16_t>(std::clamp<int64_t>(it.value, 0, 0x7FFF));
+    const bool mixed = widths[i] == static_cast<int16_t>(kMixed16);
+    s->line.width[i] = static_cast<uint16_t>(!mixed && widths[i] < 0 ? 0 : widths[i]);
   }
   int32_t kind;
   switch (s->line.kind) {
