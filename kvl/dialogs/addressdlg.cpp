@@ -20,6 +20,7 @@
 #include "gxwin/dlgdraw.h"
 #include "gxwin/dlgres.h"
 #include "gxwin/gxwin.h"
+#include "dialogs/insertfielddlg.h"
 #include "dialogs/refusedok.h"
 #include "text/textedit.h"
 
@@ -29,7 +30,6 @@ constexpr char16_t kSection[] = u"MailMergeMapCache";
 constexpr int32_t kNameUnits = 513;   // names in the cache: 512 characters
 constexpr int32_t kPatternUnits = 128;  // a pattern set: 127 characters
 constexpr uint32_t kPressed = 5;
-constexpr int32_t kMinMergeWidth = 24, kNoSourceWidth = 80;
 
 HINSTANCE Res() { return gxGetAppRes(); }
 
@@ -336,13 +336,7 @@ int32_t dlgInsertAddressPart(VIEWSTR* view, DOCUMENTSTR* d, int32_t part, ADDRMA
   const int32_t field = FieldOfPart(m, part);
   if (field < 0) return 0;
   if (!view || !d) return 1;
-  int32_t width = kNoSourceWidth;
-  if (MERGESRCSTR* source = mrgOpenDocumentSource(d)) {
-    width = mrgFieldWidth(source, mrgFieldByIndex(field));
-    if (width < kMinMergeWidth) width = kMinMergeWidth;
-    mrgCloseSource(source);
-  }
-  mrgInsertIndexedField(view, field, width, 1, 0, 0);
+  dlgInsertColumnField(view, d, field);
   return 1;
 }
 

@@ -714,6 +714,16 @@ void dlgEnableInsertField(int32_t editsText) {
   }
 }
 
+int32_t dlgInsertColumnField(VIEWSTR* view, DOCUMENTSTR* document, int32_t column) {
+  int32_t width = kNoSourceWidth;
+  if (MERGESRCSTR* source = mrgOpenDocumentSource(document)) {
+    width = mrgFieldWidth(source, mrgFieldByIndex(column));
+    if (width < kMinMergeWidth) width = kMinMergeWidth;
+    mrgCloseSource(source);
+  }
+  return mrgInsertIndexedField(view, column, width, 1, 0, 0);
+}
+
 int32_t dlgApplyInsertField(VIEWSTR* view, LPARAM state) {
   auto* s = reinterpret_cast<INSERTFIELDSTR*>(state);
   if (!view || !s || !view->document) return 0;
@@ -759,13 +769,7 @@ int32_t dlgApplyInsertField(VIEWSTR* view, LPARAM state) {
     }
     case IF_PAGE_MERGE: {
       if (d->fieldCount > 0 && index > d->fieldCount - 1) index = d->fieldCount - 1;
-      int32_t width = kNoSourceWidth;
-      if (MERGESRCSTR* source = mrgOpenDocumentSource(d)) {
-        width = mrgFieldWidth(source, mrgFieldByIndex(index));
-        if (width < kMinMergeWidth) width = kMinMergeWidth;
-        mrgCloseSource(source);
-      }
-      done = mrgInsertIndexedField(view, index, width, 1, 0, 0);
+      done = dlgInsertColumnField(view, d, index);
       break;
     }
     case IF_PAGE_PLAYLIST:
@@ -793,14 +797,7 @@ int32_t dlgApplyInsertField(VIEWSTR* view, LPARAM state) {
           break;
         }
         case IF_KIND_MERGE: {
-          int32_t width = kNoSourceWidth;
-          const int32_t column = index < 0 ? 0 : index;
-          if (MERGESRCSTR* source = mrgOpenDocumentSource(d)) {
-            width = mrgFieldWidth(source, mrgFieldByIndex(column));
-            if (width < kMinMergeWidth) width = kMinMergeWidth;
-            mrgCloseSource(source);
-          }
-          done = mrgInsertIndexedField(view, column, width, 1, 0, 0);
+          done = dlgInsertColumnField(view, d, index < 0 ? 0 : index);
           break;
         }
         case IF_KIND_COUNTER: done = value ? mrgInsertCounterField(view, value) : 0; break;

@@ -165,3 +165,7 @@ GXSTR dlgChooseFieldCode(HWND owner, DOCUMENTSTR* document, VIEWSTR* view, GXCST
 // The same into a caller's buffer (size units), with a code already there
 // as the starting choice; 1 when a field was chosen.
 int32_t dlgChooseFieldCodeInto(HWND owner, DOCUMENTSTR* document, int32_t pageMask, GXCHAR* code, int32_t size);
+// Inserts merge column `column` at the view's caret as a merge field by
+// index, as wide as the merge source shows it (at least 24; 80 without a
+// source). 1 when inserted.
+int32_t dlgInsertColumnField(VIEWSTR* view, DOCUMENTSTR* document, int32_t column);
