@@ -295,7 +295,7 @@ void dlgFillFieldValues(INSERTFIELDSTR* s) {
   Enable(items[IFI_OPTIONS], options);
 }
 
-int32_t dlgFirstFieldPage(INSERTFIELDSTR* s, int32_t mode, const GXCHAR* element, GXCSTR code) {
+int32_t dlgSetupFieldPages(INSERTFIELDSTR* s, int32_t mode, const GXCHAR* element, GXCSTR code) {
   int32_t page = g_lastPage;
   if (mode > 0) {
     page = mode - 1;
@@ -330,7 +330,7 @@ namespace {
 
 // The pages filled from the element or code given (or from the last
 // choices).
-void dlgSetupFieldPages(INSERTFIELDSTR* s, const GXCHAR* element, GXCSTR code) {
+void FillPages(INSERTFIELDSTR* s, const GXCHAR* element, GXCSTR code) {
   FIELDPAGESTR& f = s->field;
   f.opened = Now();
   int32_t kind = g_lastKind;
@@ -668,9 +668,9 @@ int32_t dlgInsertFieldDialog(DOCUMENTSTR* document, VIEWSTR* view, int32_t mode)
   s->pageMask = (1 << IF_PAGES) - 1;
   Begin(s, items, count, document, view);
   const GXCHAR* element = s->view && mode <= 0 ? mrgSelectedFieldElement(s->view) : nullptr;
-  s->page = dlgFirstFieldPage(s, mode, element, nullptr);
+  s->page = dlgSetupFieldPages(s, mode, element, nullptr);
   items[IFI_PAGE].value = s->page;
-  dlgSetupFieldPages(s, element, nullptr);
+  FillPages(s, element, nullptr);
   s->newFrame = g_newFrameChoice;
   items[IFI_NEW_FRAME].value = s->newFrame;
   g_open = s;
@@ -826,9 +826,9 @@ GXSTR dlgChooseFieldCode(HWND owner, DOCUMENTSTR* document, VIEWSTR* view, GXCST
   s.modal = 1;
   s.bound = bound;
   Begin(&s, items, count, document, view);
-  s.page = dlgFirstFieldPage(&s, 0, nullptr, code);
+  s.page = dlgSetupFieldPages(&s, 0, nullptr, code);
   items[IFI_PAGE].value = s.page;
-  dlgSetupFieldPages(&s, nullptr, code);
+  FillPages(&s, nullptr, code);
   GXSTR result = nullptr;
   if (gxGenDialogBox(Res(), DLG_INSERT_FIELD, owner, dlgInsertFieldProc, items, count,
                      reinterpret_cast<intptr_t>(&s))) {

@@ -150,7 +150,7 @@ const char16_t* const* dlgAutoFieldNames(int32_t* count);
 const char16_t* const* dlgFieldKindNames(int32_t* count);
 // The page the dialog opens on (rules in order: mode, selected element,
 // code text, remembered page), clamped and moved off hidden pages.
-int32_t dlgFirstFieldPage(INSERTFIELDSTR* state, int32_t mode, const GXCHAR* element, GXCSTR code);
+int32_t dlgSetupFieldPages(INSERTFIELDSTR* state, int32_t mode, const GXCHAR* element, GXCSTR code);
 // Fills the field page's value list for the kind chosen in its kind list.
 void dlgFillFieldValues(INSERTFIELDSTR* state);
 // The field options dialog (2037): a picture for the custom entry of the
