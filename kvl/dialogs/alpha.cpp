@@ -24,7 +24,7 @@ int32_t dlgApplyAlphaToSelection(VIEWSTR* view, int32_t index, int32_t alpha, in
   for (OBJECTSTR* o = d->pages[page].firstObject; o && left > 0; o = o->next) {
     if (!(o->state & OS_SELECTED)) continue;
     --left;
-    int16_t* slot = txtObjectAlphaSlot(o, index);
+    int16_t* slot = dlgObjectAlphaPtr(o, index);
     if (!slot) continue;
     ++applied;
     const bool group = o->type == OBJ_GROUP;

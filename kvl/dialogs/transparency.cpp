@@ -36,7 +36,7 @@ void dlgFoldSummaryValue(uint32_t* seen, uint32_t bit, int32_t* summary, int32_t
 }
 
 int32_t dlgGetObjectAlpha(OBJECTSTR* o, int32_t index, uint32_t* seen, int32_t* summary, uint32_t bit) {
-  const int16_t* slot = txtObjectAlphaSlot(o, index);
+  const int16_t* slot = dlgObjectAlphaPtr(o, index);
   if (!slot) return 0;
   // The slot holds how clear the object is drawn.
   dlgFoldSummaryValue(seen, bit, summary, txtTransparencyAlpha(*slot));

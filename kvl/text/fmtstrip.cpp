@@ -327,11 +327,11 @@ bool txtFoldObjectAttributes(DOCUMENTSTR* d, OBJECTSTR* o, FMTSUMMARYSTR* part) 
   bool any = false;
   // Transparency of the fill (or the whole object) and of the lines, as
   // the alpha they are drawn with.
-  if (const int16_t* t = txtObjectAlphaSlot(o, 0)) {
+  if (const int16_t* t = dlgObjectAlphaPtr(o, 0)) {
     Fold<int32_t>(part, FSEEN_FILL_ALPHA, &part->fillAlpha, txtTransparencyAlpha(*t), kMixedAlpha);
     any = true;
   }
-  if (const int16_t* t = txtObjectAlphaSlot(o, 1)) {
+  if (const int16_t* t = dlgObjectAlphaPtr(o, 1)) {
     Fold<int32_t>(part, FSEEN_LINE_ALPHA, &part->lineAlpha, txtTransparencyAlpha(*t), kMixedAlpha);
     any = true;
   }

@@ -265,7 +265,7 @@ SHADESTR* txtObjectFill(OBJECTSTR* o) {
   }
 }
 
-int16_t* txtObjectAlphaSlot(OBJECTSTR* o, int32_t index) {
+int16_t* dlgObjectAlphaPtr(OBJECTSTR* o, int32_t index) {
   if (!o || index < 0 || index > 1) return nullptr;
   auto word = [](uint16_t* w) { return reinterpret_cast<int16_t*>(w); };
   switch (o->type) {

@@ -57,7 +57,7 @@ bool txtTableFill(DOCUMENTSTR* document, OBJECTSTR* table, SHADESTR* shade);
 // the first; null for the others. A slot holds how clear the object is
 // drawn: 0 opaque, t above 0 drawn with alpha 255 - t, t below 0 with
 // alpha t + 256 (txtTransparencyAlpha).
-int16_t* txtObjectAlphaSlot(OBJECTSTR* object, int32_t index);
+int16_t* dlgObjectAlphaPtr(OBJECTSTR* object, int32_t index);
 int32_t txtTransparencyAlpha(int32_t t);
 
 // The eight line widths of the width list, design units.

@@ -872,7 +872,7 @@ TEST_F(EveryCommandJourney, StripBoxesActOnTheirCodesOnly) {
       txtGetSelectionCharFormat(tree_.view->document, tree_.view, &now);
       EXPECT_EQ(now.chars.size, c.value) << "point size";
     } else {
-      const int16_t* slot = txtObjectAlphaSlot(tree_.view->currentObject, c.item == 21065 ? 1 : 0);
+      const int16_t* slot = dlgObjectAlphaPtr(tree_.view->currentObject, c.item == 21065 ? 1 : 0);
       ASSERT_NE(slot, nullptr);
       EXPECT_EQ(*slot, c.value) << "clearness";
     }

@@ -420,8 +420,8 @@ TEST(StripJourney, TheFillTransparencyBoxShowsOneObjectsValueOrNothingForTwoThat
     TEXTFRAMESTR* second = app.Frame(1);
     ASSERT_TRUE(first && second);
     // 51 of 255 clear (20 %) and 153 of 255 (60 %).
-    *txtObjectAlphaSlot(first, 0) = 51;
-    *txtObjectAlphaSlot(second, 0) = 153;
+    *dlgObjectAlphaPtr(first, 0) = 51;
+    *dlgObjectAlphaPtr(second, 0) = 153;
     DOCUMENTSTR* d = app.tree.view->document;
     ASSERT_EQ(docSaveFile(nullptr, d, d->layoutSet, kvos::ToUtf16(saved).c_str(), 0, nullptr, 0), 1);
   }
@@ -504,7 +504,7 @@ std::string Attributes(VIEWSTR* v) {
     }
     if (const SHADESTR* f = txtObjectFill(o)) out += " f" + std::to_string(f->kind) + "/" + std::to_string(f->color1);
     for (int32_t k = 0; k < 2; ++k)
-      if (const int16_t* t = txtObjectAlphaSlot(o, k)) out += " t" + std::to_string(*t);
+      if (const int16_t* t = dlgObjectAlphaPtr(o, k)) out += " t" + std::to_string(*t);
     if (o->type == OBJ_TEXTFRAME) out += " s" + std::to_string(Shadow(o));
     out += " ]";
   }
@@ -594,10 +594,10 @@ TEST(StripJourney, ObjectControlsChangeTheSelectionAsOneUndoStepEach) {
        },
        21067, 4, nullptr},
       {"fill 40 % clear typed with Enter", {kSecond, kRect}, [&] { app.Type(21066, u"40", 30); },
-       [](OBJECTSTR* o, const std::string& w) { EXPECT_EQ(*txtObjectAlphaSlot(o, 0), 102) << w; }, 21066, -2,
+       [](OBJECTSTR* o, const std::string& w) { EXPECT_EQ(*dlgObjectAlphaPtr(o, 0), 102) << w; }, 21066, -2,
        u"40%"},
       {"lines fully clear typed with the sign, left", {kFirst, kSecond}, [&] { app.Type(21065, u"100%", 28); },
-       [](OBJECTSTR* o, const std::string& w) { EXPECT_EQ(*txtObjectAlphaSlot(o, 1), 255) << w; }, 21065, -2,
+       [](OBJECTSTR* o, const std::string& w) { EXPECT_EQ(*dlgObjectAlphaPtr(o, 1), 255) << w; }, 21065, -2,
        u"100%"},
       {"fill typed keystroke by keystroke, then Enter", {kFirst, kEllipse},
        [&] {
@@ -605,7 +605,7 @@ TEST(StripJourney, ObjectControlsChangeTheSelectionAsOneUndoStepEach) {
          app.Type(21066, u"75", 24);
          app.Type(21066, u"75", 30);
        },
-       [](OBJECTSTR* o, const std::string& w) { EXPECT_EQ(*txtObjectAlphaSlot(o, 0), 191) << w; }, 21066, -2,
+       [](OBJECTSTR* o, const std::string& w) { EXPECT_EQ(*dlgObjectAlphaPtr(o, 0), 191) << w; }, 21066, -2,
        u"75%"},
       {"the shadow button on two frames", {kFirst, kSecond}, [] { Designer::Choose(21068, 0); },
        [](OBJECTSTR* o, const std::string& w) {
@@ -709,7 +709,7 @@ TEST(StripJourney, ShapesGetTheirLinesAndTransparencyFromTheStripAndKeepThem) {
       const BORDERLINESTR& l = static_cast<SHAPEOBJSTR*>(o)->outline;
       EXPECT_EQ(l.color, kColour);
       EXPECT_EQ(l.width[0], 200);
-      EXPECT_EQ(*txtObjectAlphaSlot(o, 0), 128);
+      EXPECT_EQ(*dlgObjectAlphaPtr(o, 0), 128);
     }
     ASSERT_EQ(docSaveFile(nullptr, d, d->layoutSet, kvos::ToUtf16(saved).c_str(), 0, nullptr, 0), 1);
     ASSERT_EQ(docSaveFile(nullptr, d, d->layoutSet, kvos::ToUtf16(saved).c_str(), 0, nullptr, 0), 1);
@@ -880,13 +880,13 @@ TEST(StripJourney, TypingOnIntoAnotherSelectionIsUndoneOnThoseObjects) {
   app.Type(21066, u"6", 24);
   app.Type(21066, u"60", 24);
   app.Type(21066, u"60", 30);
-  EXPECT_EQ(*txtObjectAlphaSlot(find(OBJ_RECTANGLE), 0), 77);
-  EXPECT_EQ(*txtObjectAlphaSlot(find(OBJ_ELLIPSE), 0), 153);
+  EXPECT_EQ(*dlgObjectAlphaPtr(find(OBJ_RECTANGLE), 0), 77);
+  EXPECT_EQ(*dlgObjectAlphaPtr(find(OBJ_ELLIPSE), 0), 153);
   ASSERT_NE(gxGetNextUndo(nullptr), nullptr);
   SendMessage(app.tree.window, WM_COMMAND, 336, 0);
   Designer::Idle();
-  EXPECT_EQ(*txtObjectAlphaSlot(find(OBJ_ELLIPSE), 0), 0);
-  EXPECT_EQ(*txtObjectAlphaSlot(find(OBJ_RECTANGLE), 0), 77);
+  EXPECT_EQ(*dlgObjectAlphaPtr(find(OBJ_ELLIPSE), 0), 0);
+  EXPECT_EQ(*dlgObjectAlphaPtr(find(OBJ_RECTANGLE), 0), 77);
 }
 
 // Damaged input to the object controls: notification codes they do not
