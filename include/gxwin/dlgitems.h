@@ -45,6 +45,9 @@ GXAPI BOOL gxCheckRadioButton(HWND dialog, int32_t first, int32_t last, int32_t 
 // again at once. `all` re-shows every item rather than the changed ones;
 // the headless model shows every item either way.
 GXAPI BOOL gxSetDialogData(HWND dialog, int32_t all, int32_t paint);
+// The procedure of a dialog without logic of its own: OK and Cancel
+// (commands of controls 1 and 2) end it, everything else answers 0.
+GXAPI LRESULT gxDefDialogProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam);
 // A control's rectangle in the dialog's client area. The headless model
 // lays nothing out: an item has the size it is drawn at (an owner-drawn
 // item its width and height, an owner-drawn list its entries one below the

@@ -158,7 +158,7 @@ TEXTEFFECTSTR* objNewTextEffect(VIEWSTR* view, const RECT* rect, int32_t page) {
   return e;
 }
 
-int32_t objInsertTextEffect(VIEWSTR* view, OBJECTSTR* effect, int32_t page) {
+int32_t objPlaceNewObject(VIEWSTR* view, OBJECTSTR* effect, int32_t page) {
   if (!view || !view->document || !effect) return 0;
   if (!objLinkToPage(view->document, effect, nullptr, page, 0)) return 0;
   viewInvalidateObject(view, effect);
@@ -178,7 +178,7 @@ int32_t objAddTextEffect(DOCUMENTSTR* d, VIEWSTR* view) {
   }
   TEXTEFFECTSTR* e = objNewTextEffect(view, &r, g->page);
   if (!e) return 0;
-  if (!objInsertTextEffect(view, e, g->page)) {
+  if (!objPlaceNewObject(view, e, g->page)) {
     objFree(d, e);
     return 0;
   }

@@ -45,7 +45,7 @@ int32_t objInitTextEffect(DOCUMENTSTR* document, TEXTEFFECTSTR* effect, const ch
                           int32_t height);
 // Links the effect into the page's list, draws and selects it and reflows
 // the text around it. 1 or 0.
-int32_t objInsertTextEffect(VIEWSTR* view, OBJECTSTR* effect, int32_t page);
+int32_t objPlaceNewObject(VIEWSTR* view, OBJECTSTR* effect, int32_t page);
 
 // The drawing record of the effect description (the fields from font to
 // envelope id of a TEXTEFFECTSTR): flags A and B go to the brush and pen

@@ -41,6 +41,21 @@ COUNTERSTR* dlgGlobalCounter(DOCUMENTSTR* document) {
   return i >= 0 ? &document->counters[i] : nullptr;
 }
 
+int64_t dlgSerialNumberGet(DOCUMENTSTR* document) {
+  GXCHAR name[MRG_COUNTER_TEXT];
+  if (!document || !dlgGlobalCounterName(document, name, MRG_COUNTER_TEXT)) return 0;
+  const int32_t i = mrgFindOrAddCounter(document, name, 0);
+  return i >= 0 && document->counters && i < document->counterCount ? document->counters[i].current : 0;
+}
+
+int64_t dlgSerialNumberSet(DOCUMENTSTR* document, int64_t value) {
+  COUNTERSTR* c = dlgGlobalCounter(document);
+  if (!c) return 0;
+  // The running value follows, so the next print run starts there.
+  c->current = c->start = c->working = value;
+  return value;
+}
+
 GXCSTR* dlgCounterNames(DOCUMENTSTR* document, int32_t* count, int32_t withNoLink) {
   if (count) *count = 0;
   if (!document || !document->pools[0]) return nullptr;

@@ -113,6 +113,12 @@ int32_t dlgGlobalCounterName(DOCUMENTSTR* document, GXSTR buffer, int32_t size);
 // The document's global counter, made with a new counter's values when
 // absent; null when its name cannot be had or the list cannot grow.
 COUNTERSTR* dlgGlobalCounter(DOCUMENTSTR* document);
+// The global counter's current value; 0 when the document has none (none
+// is made).
+int64_t dlgSerialNumberGet(DOCUMENTSTR* document);
+// The global counter (made when absent) takes the value as its current and
+// start value; returns the value, 0 when there is no counter to set.
+int64_t dlgSerialNumberSet(DOCUMENTSTR* document, int64_t value);
 // The names of the document's counters, in order, as pointers into the
 // counter records (which stay the document's), preceded by the no-link
 // entry when asked. A document without counters gets its global counter

@@ -20,6 +20,7 @@
 #include "gxwin/dlgdraw.h"
 #include "gxwin/dlgres.h"
 #include "gxwin/gxwin.h"
+#include "dialogs/insertfielddlg.h"
 #include "dialogs/refusedok.h"
 #include "text/textedit.h"
 
@@ -29,7 +30,6 @@ constexpr char16_t kSection[] = u"MailMergeMapCache";
 constexpr int32_t kNameUnits = 513;   // names in the cache: 512 characters
 constexpr int32_t kPatternUnits = 128;  // a pattern set: 127 characters
 constexpr uint32_t kPressed = 5;
-constexpr int32_t kMinMergeWidth = 24, kNoSourceWidth = 80;
 
 HINSTANCE Res() { return gxGetAppRes(); }
 
@@ -116,7 +116,7 @@ void Refill(MAPDLGSTR* s) {
 
 // Dialog 2217: one unmapped field and one free part. 1 when a pair was
 // chosen and mapped.
-int32_t MapOne(HWND owner, ADDRMAPSTR* m) {
+int32_t dlgMapOneField(HWND owner, ADDRMAPSTR* m) {
   int32_t partCount = 0;
   const char16_t* const* partNames = List(DLG_LIST_ADDRESS_PARTS, &partCount);
   std::vector<const char16_t*> fields, parts;
@@ -163,7 +163,7 @@ LRESULT MapProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) {
   auto* s = reinterpret_cast<MAPDLGSTR*>(lParam);
   if (!s || HIWORD(wParam) != kPressed) return 0;
   if (control == ADDR_CTL_MAP) {
-    if (!(s->items[ADI_MAP].flags & GXDLG_DISABLED) && MapOne(dialog, s->mapping)) Refill(s);
+    if (!(s->items[ADI_MAP].flags & GXDLG_DISABLED) && dlgMapOneField(dialog, s->mapping)) Refill(s);
   } else if (control == ADDR_CTL_UNMAP) {
     // The mapped field at the list's chosen position goes.
     const int64_t chosen = s->items[ADI_LIST].value;
@@ -336,13 +336,7 @@ int32_t dlgInsertAddressPart(VIEWSTR* view, DOCUMENTSTR* d, int32_t part, ADDRMA
   const int32_t field = FieldOfPart(m, part);
   if (field < 0) return 0;
   if (!view || !d) return 1;
-  int32_t width = kNoSourceWidth;
-  if (MERGESRCSTR* source = mrgOpenDocumentSource(d)) {
-    width = mrgFieldWidth(source, mrgFieldByIndex(field));
-    if (width < kMinMergeWidth) width = kMinMergeWidth;
-    mrgCloseSource(source);
-  }
-  mrgInsertIndexedField(view, field, width, 1, 0, 0);
+  dlgInsertColumnField(view, d, field);
   return 1;
 }
 

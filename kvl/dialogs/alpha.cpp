@@ -32,7 +32,7 @@ int32_t dlgApplyAlphaToSelection(VIEWSTR* view, int32_t index, int32_t alpha, in
     if (*slot != clear) {
       SHADESTR* fill = index == 0 ? txtObjectFill(o) : nullptr;
       if (fill && fill->kind == 0 && *slot == 0) {
-        const int32_t last = txtLastFillColor();
+        const int32_t last = txtStripFillColour();
         *fill = SHADESTR{fill->reserved, 1, 100, 0, static_cast<uint8_t>(last >= 0 && last <= 254 ? last : 0), 7};
       }
       *slot = clear;

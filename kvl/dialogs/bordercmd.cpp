@@ -161,7 +161,7 @@ int32_t dlgBordersCommand(VIEWSTR* view) {
   DOCUMENTSTR* d = view->document;
   if (view->selectedCount <= 0) {
     // The box new objects start with.
-    CELLBORDERSTR* box = dlgDefaultCellBorder();
+    CELLBORDERSTR* box = objDefaultBoxBorder();
     return box && dlgCellBordersDialog(view->window, d, box) ? 1 : 0;
   }
   int32_t listed = 0;

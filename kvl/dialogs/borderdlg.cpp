@@ -42,7 +42,7 @@ using dlgitems::ShowValue;
 uint32_t SideBit(int32_t slot) { return 1u << (4 - slot); }
 
 // The working state of the dialog and its sample.
-struct BorderState {
+struct BORDERDLGSTR {
   DOCUMENTSTR* document;
   int32_t cellMode;
   uint32_t mask;
@@ -77,7 +77,7 @@ void FoldMixed(BORDERLINESTR* into, const BORDERLINESTR& line) {
 
 // The working line written into every chosen side: colour unless mixed,
 // kind unless mixed, each width unless mixed.
-void ApplyToSides(BorderState* s) {
+void dlgApplyLineToSides(BORDERDLGSTR* s) {
   for (int32_t slot = 0; slot < 5; ++slot) {
     if (!(s->mask & SideBit(slot))) continue;
     BORDERLINESTR w = Mirrored(s->working, slot);
@@ -89,7 +89,7 @@ void ApplyToSides(BorderState* s) {
   }
 }
 
-void Sync(BorderState* s, GXGENDIALOGSTR* items) {
+void dlgBordersSync(BORDERDLGSTR* s, GXGENDIALOGSTR* items) {
   const bool any = s->mask != 0;
   for (int32_t i = 0; i < 8; ++i) Enable(&items[BDI_PRESET + i], any);
   int32_t preset = -1;
@@ -118,12 +118,12 @@ void Sync(BorderState* s, GXGENDIALOGSTR* items) {
   for (int32_t p = 0; p < 8; ++p) items[BDI_PRESET + p].value = p == s->preset ? 1 : 0;
 }
 
-void ChoosePreset(BorderState* s, GXGENDIALOGSTR* items, int32_t n) {
+void ChoosePreset(BORDERDLGSTR* s, GXGENDIALOGSTR* items, int32_t n) {
   const uint8_t colour = s->working.color;
   dlgBorderPreset(n, &s->working);
   s->working.color = colour;
-  ApplyToSides(s);
-  Sync(s, items);
+  dlgApplyLineToSides(s);
+  dlgBordersSync(s, items);
 }
 
 // The sample's geometry in pixels: the bordered area, each side's outer
@@ -147,7 +147,7 @@ int32_t LinePoints(const BORDERLINESTR& l) {
 // every 7 pixels.
 constexpr int32_t kBarLengths[6] = {10, 12, 6, 9, 12, 35};
 constexpr int32_t kParagraphHeight = 5 * 7 + 4;
-SampleGeometry Geometry(const BorderState* s, const RECT& client) {
+SampleGeometry Geometry(const BORDERDLGSTR* s, const RECT& client) {
   SampleGeometry g{};
   if (s->cellMode) {
     g.area = RECT{client.left + 36, client.top + 36, client.right - 37, client.top + 100};
@@ -175,7 +175,7 @@ SampleGeometry Geometry(const BorderState* s, const RECT& client) {
 
 // Bars of one side line, one point a pixel, from the outer edge inwards;
 // mixed lines in light grey.
-void PaintSide(BorderState* s, HDC dc, const SampleGeometry& g, int32_t slot) {
+void PaintSide(BORDERDLGSTR* s, HDC dc, const SampleGeometry& g, int32_t slot) {
   const BORDERLINESTR& l = s->lines[slot];
   if (l.kind == 0) return;
   const bool mixed = l.kind == kKindMixed || l.width[0] == kMixed16 ||
@@ -217,7 +217,7 @@ HICON ArrowIcon(int32_t n) { return g_arrows[n]; }
 // and shadow, and the page outline and text bars of the paragraph sample.
 constexpr int32_t kBackgroundBrush = 4, kFrameBrush = 5, kOutlineBrush = 1;
 
-void PaintSample(BorderState* s, HDC dc, const RECT& client) {
+void PaintSample(BORDERDLGSTR* s, HDC dc, const RECT& client) {
   gxFillRect(dc, &client, gxGetStockBrush(kBackgroundBrush));
   gxFrame(dc, &client, 1, 1, gxGetStockBrush(kFrameBrush));
   RECT shadowRight{client.right - 2, client.top + 1, client.right, client.bottom};
@@ -272,7 +272,7 @@ void PaintSample(BorderState* s, HDC dc, const RECT& client) {
 // A click at (x, y): the side whose band it falls in is toggled (after
 // clearing the choice unless Shift is held); inside the area without
 // Shift, the four box sides. True when the choice changed.
-bool Click(BorderState* s, const RECT& client, int32_t x, int32_t y, bool shift) {
+bool Click(BORDERDLGSTR* s, const RECT& client, int32_t x, int32_t y, bool shift) {
   const uint32_t before = s->mask;
   if (!shift) s->mask = 0;
   const SampleGeometry g = Geometry(s, client);
@@ -331,7 +331,7 @@ uint8_t ReadExtent(const GXGENDIALOGSTR& it) {
   return static_cast<uint8_t>(std::clamp<int64_t>(it.value, 0, 2) + 1);
 }
 
-LRESULT BordersProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam);
+LRESULT dlgBordersProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam);
 
 // The sample control's messages: the state handed over, painting, and
 // clicks choosing the sides.
@@ -346,7 +346,7 @@ LRESULT SampleProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) 
   // The sample's resources (its arrows) are the program's own.
   const HINSTANCE previous = gxGetAppRes();
   if (g_sampleModule) gxSetAppRes(g_sampleModule);
-  auto* s = reinterpret_cast<BorderState*>(gxGetWindowData(window, 0));
+  auto* s = reinterpret_cast<BORDERDLGSTR*>(gxGetWindowData(window, 0));
   LRESULT result = 0;
   RECT client{};
   GetClientRect(window, &client);
@@ -388,7 +388,7 @@ LRESULT SampleProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) 
         const WPARAM command = static_cast<WPARAM>(kSampleControl | (5u << 16));
         const LPARAM from = static_cast<LPARAM>(window.id);
         if (HWND parent = GetParent(window)) SendMessage(parent, WM_COMMAND, command, from);
-        else BordersProc(nullptr, WM_COMMAND, command, from);
+        else dlgBordersProc(nullptr, WM_COMMAND, command, from);
       }
       break;
     }
@@ -402,7 +402,7 @@ LRESULT SampleProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) 
 
 // The sample control for a dialog's state: a window of the sample class
 // as large as the template's sample item, handed the state.
-HWND CreateSample(BorderState* s) {
+HWND CreateSample(BORDERDLGSTR* s) {
   if (!dlgRegisterBorderSample()) return nullptr;
   const RECT rect{0, 0, s->items[BDI_SAMPLE].lower, s->items[BDI_SAMPLE].upper};
   HWND sample = gxCreateWindow(DLG_BORDER_SAMPLE_CLASS, u"", 0, &rect, nullptr, kSampleControl, gxGetAppRes(), nullptr);
@@ -410,29 +410,29 @@ HWND CreateSample(BorderState* s) {
   return sample;
 }
 
-LRESULT BordersProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
+LRESULT dlgBordersProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COMMAND && LOWORD(wParam) == kSampleControl) {
     // The sample changed the chosen sides: its window keeps the state.
     const HWND sample(static_cast<uint32_t>(lParam));
-    auto* s = reinterpret_cast<BorderState*>(gxGetWindowData(sample, 0));
-    if (s && s->sample == sample && s->items) Sync(s, s->items);
+    auto* s = reinterpret_cast<BORDERDLGSTR*>(gxGetWindowData(sample, 0));
+    if (s && s->sample == sample && s->items) dlgBordersSync(s, s->items);
     return 1;
   }
   if (message == WM_COMMAND) {
     if (LOWORD(wParam) != kLinesButton) return 0;
     // The button's command carries no items: the state keeps them.
-    auto* s = reinterpret_cast<BorderState*>(lParam);
+    auto* s = reinterpret_cast<BORDERDLGSTR*>(lParam);
     if (!s || !s->mask) return 1;
     BORDERLINESTR line = s->working;
     if (dlgLinesDialog(nullptr, s->document, &line, 0)) {
       s->working = line;
-      ApplyToSides(s);
+      dlgApplyLineToSides(s);
     }
     return 1;
   }
   auto* n = reinterpret_cast<GXDLGNOTIFYSTR*>(lParam);
   if (!n || !n->items || n->count < BDI_COUNT) return 0;
-  auto* s = reinterpret_cast<BorderState*>(n->state);
+  auto* s = reinterpret_cast<BORDERDLGSTR*>(n->state);
   if (!s) return 0;
   GXGENDIALOGSTR* items = n->items;
   switch (message) {
@@ -441,7 +441,7 @@ LRESULT BordersProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
       // The Lines button's change reaches the items when they are drawn
       // again after it.
       if (i == BDI_SAMPLE) {
-        Sync(s, items);
+        dlgBordersSync(s, items);
         // The sample control paints itself into the item's context.
         if (s->sample) SendMessage(s->sample, kPrintClient, reinterpret_cast<WPARAM>(n->dc), 0);
         else PaintSample(s, n->dc, n->rect);
@@ -464,7 +464,7 @@ LRESULT BordersProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
           SendMessage(s->sample, WM_LBUTTONDOWN, keys, at);
         } else {
           const RECT client{0, 0, items[BDI_SAMPLE].lower, items[BDI_SAMPLE].upper};
-          if (Click(s, client, n->point.x, n->point.y, keys != 0)) Sync(s, items);
+          if (Click(s, client, n->point.x, n->point.y, keys != 0)) dlgBordersSync(s, items);
         }
         return 1;
       }
@@ -480,13 +480,13 @@ LRESULT BordersProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
       if (i == BDI_SIDES) {
         const GXGENDIALOGSTR& it = items[BDI_SIDES];
         if (!Indeterminate(it) && it.value >= 0 && it.value < 8) s->mask = kSideMask[it.value];
-        Sync(s, items);
+        dlgBordersSync(s, items);
         return 1;
       }
       if (i == BDI_STYLE) {
         const int64_t style = items[BDI_STYLE].value;
         if (s->mask && style >= 0 && style <= 2) ChoosePreset(s, items, style == 1 ? 1 : style == 2 ? 4 : 0);
-        else Sync(s, items);
+        else dlgBordersSync(s, items);
         return 1;
       }
       if (!s->cellMode && i >= PBI_DISTANCE && i < PBI_DISTANCE + 4) {
@@ -504,7 +504,7 @@ LRESULT BordersProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
           BORDERLINESTR only{kKindMixed, s->working.color, {kMixed16, kMixed16, kMixed16}};
           const BORDERLINESTR keep = s->working;
           s->working = only;
-          ApplyToSides(s);
+          dlgApplyLineToSides(s);
           s->working = keep;
         }
         return 1;
@@ -564,7 +564,7 @@ int32_t dlgCellBordersDialog(HWND owner, DOCUMENTSTR* document, CELLBORDERSTR* b
     gxFreeDialogData(items, count);
     return 0;
   }
-  BorderState s{};
+  BORDERDLGSTR s{};
   s.document = document;
   s.cellMode = 1;
   s.word = box->freeWord;
@@ -580,8 +580,8 @@ int32_t dlgCellBordersDialog(HWND owner, DOCUMENTSTR* document, CELLBORDERSTR* b
   dlgFillColorList(document, &items[BDI_COLOUR]);
   s.items = items;
   s.sample = CreateSample(&s);
-  Sync(&s, items);
-  const int32_t ok = gxGenDialogBox(gxGetAppRes(), DLG_BOX_BORDERS, owner, BordersProc, items, count,
+  dlgBordersSync(&s, items);
+  const int32_t ok = gxGenDialogBox(gxGetAppRes(), DLG_BOX_BORDERS, owner, dlgBordersProc, items, count,
                                     reinterpret_cast<intptr_t>(&s));
   if (s.sample) DestroyWindow(s.sample);
   if (ok) {
@@ -600,7 +600,7 @@ int32_t dlgParaBorders(HWND owner, DOCUMENTSTR* document, BORDERSTR* border) {
     gxFreeDialogData(items, count);
     return 0;
   }
-  BorderState s{};
+  BORDERDLGSTR s{};
   s.document = document;
   s.cellMode = 0;
   s.word = border->sideWord;
@@ -618,8 +618,8 @@ int32_t dlgParaBorders(HWND owner, DOCUMENTSTR* document, BORDERSTR* border) {
   }
   s.items = items;
   s.sample = CreateSample(&s);
-  Sync(&s, items);
-  int32_t ok = gxGenDialogBox(gxGetAppRes(), DLG_PARA_BORDERS, owner, BordersProc, items, count,
+  dlgBordersSync(&s, items);
+  int32_t ok = gxGenDialogBox(gxGetAppRes(), DLG_PARA_BORDERS, owner, dlgBordersProc, items, count,
                               reinterpret_cast<intptr_t>(&s));
   if (s.sample) DestroyWindow(s.sample);
   // OK reads the items with their bounds checked: a value outside them is

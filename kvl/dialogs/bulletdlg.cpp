@@ -172,7 +172,7 @@ void DrawSample(HDC dc, const RECT& rc, const GXGENDIALOGSTR* it) {
   gxFrame(dc, &rc, chosen ? 2 : 1, chosen ? 2 : 1, gxGetStockBrush(16));
 }
 
-LRESULT BulletsProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
+LRESULT dlgBulletsProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COMMAND) {
     // A pressed button brings the dialog's state, not the items' record.
     auto* s = reinterpret_cast<BulletDialog*>(lParam);
@@ -268,7 +268,7 @@ std::u16string Inches(int32_t units) {
 }
 
 // The OK check: the message of the first value out of its range, or 0.
-uint32_t CheckBullet(const GXGENDIALOGSTR* it) {
+uint32_t dlgCheckBullet(const GXGENDIALOGSTR* it) {
   if (!Indeterminate(it[BDI_KIND]) && it[BDI_KIND].value == BULLET_NONE) return 0;
   if (!Indeterminate(it[BDI_KIND])) {
     const int64_t kind = it[BDI_KIND].value;
@@ -378,13 +378,13 @@ int32_t dlgBullets(HWND owner, DOCUMENTSTR* d, VIEWSTR*, BULLETSTR* summary) {
   FillItems(d, *summary, items);
   dlgFillColorList(d, &items[BDI_COLOUR]);
   BulletDialog state{d, items, count};
-  const int32_t ok = gxGenDialogBox(gxGetAppRes(), DLG_BULLETS, owner, BulletsProc, items, count,
+  const int32_t ok = gxGenDialogBox(gxGetAppRes(), DLG_BULLETS, owner, dlgBulletsProc, items, count,
                                     reinterpret_cast<intptr_t>(&state));
   int32_t result = 0;
   if (ok) {
     // A dialog run from a script cannot stay open for a correction: a
     // refused one ends as cancelled, with its message shown.
-    if (const uint32_t fault = CheckBullet(items)) {
+    if (const uint32_t fault = dlgCheckBullet(items)) {
       ShowRefusal(owner, fault);
     } else if (ReadItems(d, items, summary)) {
       const GXGENDIALOGSTR& remember = items[BDI_REMEMBER];

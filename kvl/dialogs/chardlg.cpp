@@ -90,7 +90,7 @@ struct ShownSize {
 };
 ShownSize g_shownSize;
 
-void FillItems(DOCUMENTSTR* d, const CHARFMTSTR& s, GXGENDIALOGSTR* it, int32_t count, int32_t* baseSize = nullptr) {
+void dlgCharFormatToItems(DOCUMENTSTR* d, const CHARFMTSTR& s, GXGENDIALOGSTR* it, int32_t count, int32_t* baseSize = nullptr) {
   // The style-definition items: based-on style, shortcut key, relative
   // size (the base style's size in points goes to *baseSize).
   if (count > CDI_RELATIVE_PERCENT && static_cast<uint16_t>(s.style) != kMark16) {
@@ -246,7 +246,7 @@ uint8_t ReadByte(const GXGENDIALOGSTR& it, int32_t less) {
 // The items back into a summary. With resolve the face is added to the
 // document's fonts (-1 when it cannot be); without, the font is left 0
 // (the sample reads the face from its item).
-int32_t ReadItems(DOCUMENTSTR* d, const GXGENDIALOGSTR* it, CHARFMTSTR* s, bool resolve = true) {
+int32_t dlgCharItemsToFormat(DOCUMENTSTR* d, const GXGENDIALOGSTR* it, CHARFMTSTR* s, bool resolve = true) {
   const uint8_t keptMark = s->freeMark;
   *s = CHARFMTSTR{};
   s->freeMark = keptMark;
@@ -308,15 +308,29 @@ int32_t ReadItems(DOCUMENTSTR* d, const GXGENDIALOGSTR* it, CHARFMTSTR* s, bool 
   return 1;
 }
 
+// The installed font whose face matches `face` (case ignored, on at most
+// 30 characters), for its spelling and kind; null when none does.
+const DOCFONTSTR* dlgFindInstalledFont(const char16_t* face) {
+  int32_t fonts = 0;
+  const DOCFONTSTR* installed = prnInstalledFonts(&fonts);
+  for (int32_t i = 0; installed && face && i < fonts; ++i) {
+    int32_t k = 0;
+    while (k < 30 && installed[i].face[k] && face[k] && std::towlower(installed[i].face[k]) == std::towlower(face[k]))
+      ++k;
+    if (k == 30 || (!installed[i].face[k] && !face[k])) return &installed[i];
+  }
+  return nullptr;
+}
+
 // The sample: the sample item's text in the settings the items show, in
 // their colour (light grey when mixed) on white, or on grey when the
 // colour is too light to see on white; a line marks the baseline. Nothing
 // is written when the face or the size is mixed.
-void DrawSample(DOCUMENTSTR* d, const GXGENDIALOGSTR* it, HDC dc, RECT rc) {
+void dlgDrawCharSample(DOCUMENTSTR* d, const GXGENDIALOGSTR* it, HDC dc, RECT rc) {
   gxFrame(dc, &rc, 1, 1, gxGetStockBrush(5));
   rc = RECT{rc.left + 1, rc.top + 1, rc.right - 1, rc.bottom - 1};
   CHARFMTSTR s{};
-  if (ReadItems(d, it, &s, false) < 0) {
+  if (dlgCharItemsToFormat(d, it, &s, false) < 0) {
     gxFillRect(dc, &rc, gxGetStockBrush(4));
     return;
   }
@@ -334,19 +348,10 @@ void DrawSample(DOCUMENTSTR* d, const GXGENDIALOGSTR* it, HDC dc, RECT rc) {
   // The face as the installed fonts spell it, with its kind.
   const GXGENDIALOGSTR& face = it[CDI_FONT];
   uint8_t kind = 0;
-  int32_t fonts = 0;
-  const DOCFONTSTR* installed = prnInstalledFonts(&fonts);
   const char16_t* spelled = face.text;
-  for (int32_t i = 0; installed && spelled && i < fonts; ++i) {
-    int32_t k = 0;
-    while (k < 30 && installed[i].face[k] && spelled[k] &&
-           std::towlower(installed[i].face[k]) == std::towlower(spelled[k]))
-      ++k;
-    if (k == 30 || (!installed[i].face[k] && !spelled[k])) {
-      spelled = installed[i].face;
-      kind = installed[i].kind;
-      break;
-    }
+  if (const DOCFONTSTR* found = dlgFindInstalledFont(face.text)) {
+    spelled = found->face;
+    kind = found->kind;
   }
   for (int32_t i = 0; spelled && i < GX_FACE_UNITS - 1 && i < 30 && spelled[i]; ++i) spec.face[i] = spelled[i];
   spec.style = static_cast<uint16_t>((s.attributes & 0x1FFF) | (kind << GX_FS_KIND_SHIFT));
@@ -425,13 +430,13 @@ void ListStyles(CharacterRun* r) {
 // for no face, else the sizes the face offers on the measuring context
 // (none for a face that is not installed); each size once. The note
 // under the font box says what kind of face it is.
-void FillSizes(CharacterRun* r) {
+void dlgFillCharSizes(CharacterRun* r) {
   GXGENDIALOGSTR& face = r->items[CDI_FONT];
   const bool none = Indeterminate(face) || !face.text || !face.text[0];
   TXTSIZELIST list{};
   int32_t kind = 0;
   if (none) {
-    txtEnumFontSizes(nullptr, nullptr, GX_FONTTYPE_TRUETYPE, reinterpret_cast<LPARAM>(&list));
+    txtAddFontSizes(nullptr, nullptr, GX_FONTTYPE_TRUETYPE, reinterpret_cast<LPARAM>(&list));
   } else if (HDC dc = prnMeasuringContext()) {
     struct Found {
       TXTSIZELIST* list;
@@ -440,7 +445,7 @@ void FillSizes(CharacterRun* r) {
     gxEnumFonts(dc, face.text, [](const GXFONTSPEC* f, const GXTEXTMETRIC* m, int type, LPARAM user) -> int {
       auto* out = reinterpret_cast<Found*>(user);
       out->kind |= type;
-      return txtEnumFontSizes(f, m, type, reinterpret_cast<LPARAM>(out->list));
+      return txtAddFontSizes(f, m, type, reinterpret_cast<LPARAM>(out->list));
     }, reinterpret_cast<LPARAM>(&found));
     kind = found.kind;
   }
@@ -483,12 +488,12 @@ bool SizeAccepted(CharacterRun* r) {
 // what they show is what the dialog hands back.
 void LoadItems(CharacterRun* r, const CHARFMTSTR& format) {
   ListStyles(r);
-  FillItems(r->document, format, r->items, r->count, &r->baseSize);
+  dlgCharFormatToItems(r->document, format, r->items, r->count, &r->baseSize);
   for (int32_t i = 0; i < r->count && i < 27; ++i) r->items[i].flags |= GXDLG_CHANGED;
 }
 
 // A style's format into the items (nothing for a name that is no style).
-bool LoadStyle(CharacterRun* r, int32_t index) {
+bool dlgLoadCharStyle(CharacterRun* r, int32_t index) {
   const CHARFMTSTR* format = StyleFormat(r->document, index);
   if (!format) return false;
   CHARFMTSTR f = *format;
@@ -501,7 +506,7 @@ bool LoadStyle(CharacterRun* r, int32_t index) {
 // mixed keep the values of the style of that name (else style 0); the
 // base is the style named in the based-on box (0 when none). False when
 // the face cannot be added to the document's fonts or there is no name.
-bool BuildStyle(CharacterRun* r, const char16_t* name, CHARFMTSTR* format, CHARSTYLESTR* style) {
+bool dlgBuildCharStyle(CharacterRun* r, const char16_t* name, CHARFMTSTR* format, CHARSTYLESTR* style) {
   DOCUMENTSTR* d = r->document;
   GXGENDIALOGSTR* it = r->items;
   *style = CHARSTYLESTR{};
@@ -509,7 +514,7 @@ bool BuildStyle(CharacterRun* r, const char16_t* name, CHARFMTSTR* format, CHARS
   for (int32_t i = 0; given && i < 23 && given[i]; ++i) style->name[i] = given[i];
   if (!style->name[0]) return false;
   CHARFMTSTR shown{};
-  if (ReadItems(d, it, &shown) < 0) return false;
+  if (dlgCharItemsToFormat(d, it, &shown) < 0) return false;
   const int32_t existing = dlgFindCharStyle(d, style->name);
   const CHARFMTSTR* current = StyleFormat(d, existing >= 0 ? existing : 0);
   *format = current ? *current : CHARFMTSTR{};
@@ -527,7 +532,7 @@ bool BuildStyle(CharacterRun* r, const char16_t* name, CHARFMTSTR* format, CHARS
 }
 
 // The first style edit of an opening of the dialog begins its undo step.
-bool BeginStyleEdit(CharacterRun* r) {
+bool dlgBeginCharStyleEdit(CharacterRun* r) {
   dlgitems::SetDoneButton(nullptr, &g_face, &r->done);
   if (r->stylesChanged) return true;
   if (!r->view || !docBeginCharStyleUndo(r->view, kUndoCharStyleEdit)) return false;
@@ -538,29 +543,29 @@ bool BeginStyleEdit(CharacterRun* r) {
 
 // Add/Change: the style named in the state stored from the items; the
 // view's text laid out again; the style box shows the stored style.
-bool DefineStyle(CharacterRun* r) {
+bool dlgDefineCharStyle(CharacterRun* r) {
   if (!SizeAccepted(r)) return false;
   CHARFMTSTR format{};
   CHARSTYLESTR style{};
-  if (!BuildStyle(r, r->name, &format, &style)) return false;
-  if (!BeginStyleEdit(r)) return false;
+  if (!dlgBuildCharStyle(r, r->name, &format, &style)) return false;
+  if (!dlgBeginCharStyleEdit(r)) return false;
   const int32_t index = dlgStoreCharStyle(r->document, &style, &format);
   if (index < 0) return false;
   if (r->view) txtReformatDocument(r->document, r->view);
   SetText(&r->items[CDI_STYLE], r->document->charStyles.entries[index].name);
   SetName(r, r->document->charStyles.entries[index].name);
-  LoadStyle(r, index);
+  dlgLoadCharStyle(r, index);
   return true;
 }
 
 // Before another style is chosen, or on OK: a style whose items differ
 // from what is stored (or a name that is no style yet) is offered for
 // saving.
-void OfferSave(CharacterRun* r) {
+void dlgOfferCharStyleSave(CharacterRun* r) {
   if (!r->styleMode || !r->name[0]) return;
   CHARFMTSTR format{};
   CHARSTYLESTR style{};
-  if (!BuildStyle(r, r->name, &format, &style)) return;
+  if (!dlgBuildCharStyle(r, r->name, &format, &style)) return;
   DOCUMENTSTR* d = r->document;
   const int32_t index = dlgFindCharStyle(d, style.name);
   if (index >= 0) {
@@ -570,13 +575,13 @@ void OfferSave(CharacterRun* r) {
     if (f && base == style.baseStyle && dlgCompareCharFormats(f, &format, 100) == 0) return;
   }
   if (gxMessageBoxHelp(r->owner, GXMAKEINTRESOURCE(MSG_SAVE_STYLE), GXMAKEINTRESOURCE(kProductTitle), 4, 0) == 6)
-    DefineStyle(r);
+    dlgDefineCharStyle(r);
 }
 
 // Style mode: the chosen style's format fills what the items leave mixed.
-void EnterStyleMode(CharacterRun* r) {
+void dlgEnterCharStyleMode(CharacterRun* r) {
   CHARFMTSTR s{};
-  if (ReadItems(r->document, r->items, &s) < 0) return;
+  if (dlgCharItemsToFormat(r->document, r->items, &s) < 0) return;
   int32_t index = Indeterminate(r->items[CDI_STYLE]) || !r->items[CDI_STYLE].text
                       ? 0
                       : dlgFindCharStyle(r->document, r->items[CDI_STYLE].text);
@@ -607,20 +612,20 @@ bool ConfirmDelete(CharacterRun* r, const char16_t* name) {
 
 // Delete: the named style (not the default one) after the question; its
 // users go to its heir, whose format the items then show.
-void DeleteStyle(CharacterRun* r) {
+void dlgDeleteCharStyle(CharacterRun* r) {
   DOCUMENTSTR* d = r->document;
   const char16_t* text = r->items[CDI_STYLE].text;
   const int32_t index = text ? dlgFindCharStyle(d, text) : -1;
   if (index <= 0) return;
   char16_t name[24] = {};
   std::copy(std::begin(d->charStyles.entries[index].name), std::end(d->charStyles.entries[index].name), name);
-  if (!ConfirmDelete(r, name) || !BeginStyleEdit(r)) return;
+  if (!ConfirmDelete(r, name) || !dlgBeginCharStyleEdit(r)) return;
   const int32_t heir = dlgRemoveCharStyle(d, index);
   if (heir < 0) return;
   if (r->view) txtReformatDocument(d, r->view);
   SetText(&r->items[CDI_STYLE], d->charStyles.entries[heir].name);
   SetName(r, d->charStyles.entries[heir].name);
-  LoadStyle(r, heir);
+  dlgLoadCharStyle(r, heir);
 }
 
 // Rename: the style-name dialog on the current name; the style takes the
@@ -635,10 +640,10 @@ void RenameStyle(CharacterRun* r) {
   if (!items) return;
   if (count >= 1) SetText(&items[0], d->charStyles.entries[index].name);
   if (count >= 1 && gxGenDialogBox(gxGetAppRes(), DLG_STYLE_NAME, r->owner, nullptr, items, count, 0) &&
-      items[0].text && items[0].text[0] && BeginStyleEdit(r) && dlgRenameCharStyle(d, index, items[0].text)) {
+      items[0].text && items[0].text[0] && dlgBeginCharStyleEdit(r) && dlgRenameCharStyle(d, index, items[0].text)) {
     SetText(&r->items[CDI_STYLE], d->charStyles.entries[index].name);
     SetName(r, d->charStyles.entries[index].name);
-    LoadStyle(r, index);
+    dlgLoadCharStyle(r, index);
   }
   gxFreeDialogData(items, count);
 }
@@ -650,18 +655,18 @@ void StyleBoxChanged(CharacterRun* r) {
   const GXGENDIALOGSTR& box = r->items[CDI_STYLE];
   const int32_t index = box.text ? dlgFindCharStyle(r->document, box.text) : -1;
   if (index >= 0 && !(r->options & DLG_CHAR_NO_STYLE_LOAD)) {
-    OfferSave(r);
-    LoadStyle(r, index);
+    dlgOfferCharStyleSave(r);
+    dlgLoadCharStyle(r, index);
   }
   SetName(r, box.text);
 }
 
-LRESULT CharacterDialogProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) {
+LRESULT dlgCharacterProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_DRAWITEM) {
     const auto* n = reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam);
     const auto* r = n ? reinterpret_cast<const CharacterRun*>(n->state) : nullptr;
     if (r && n->dc && n->items && static_cast<int32_t>(wParam) == CDI_SAMPLE && n->count > CDI_SAMPLE)
-      DrawSample(r->document, n->items, n->dc, n->rect);
+      dlgDrawCharSample(r->document, n->items, n->dc, n->rect);
     return 1;
   }
   if (message == WM_COMMAND) {
@@ -671,17 +676,17 @@ LRESULT CharacterDialogProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM
     if (HIWORD(wParam) != 5 || !r || !r->items || r->count <= CDI_RELATIVE_PERCENT) return 0;
     switch (control) {
       case CDC_DEFINE_STYLES:
-        if (!(r->options & DLG_CHAR_NO_DEFINE) && !r->styleMode) EnterStyleMode(r);
+        if (!(r->options & DLG_CHAR_NO_DEFINE) && !r->styleMode) dlgEnterCharStyleMode(r);
         return 1;
       case CDC_RELOAD_STYLE:
         if (!(r->options & DLG_CHAR_MIXED) && r->items[CDI_STYLE].text)
-          LoadStyle(r, dlgFindCharStyle(r->document, r->items[CDI_STYLE].text));
+          dlgLoadCharStyle(r, dlgFindCharStyle(r->document, r->items[CDI_STYLE].text));
         return 1;
       case CDC_ADD_STYLE:
-        if (r->styleMode) DefineStyle(r);
+        if (r->styleMode) dlgDefineCharStyle(r);
         return 1;
       case CDC_DELETE_STYLE:
-        if (r->styleMode) DeleteStyle(r);
+        if (r->styleMode) dlgDeleteCharStyle(r);
         return 1;
       case CDC_RENAME_STYLE:
         if (r->styleMode) RenameStyle(r);
@@ -700,7 +705,7 @@ LRESULT CharacterDialogProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM
           StyleBoxChanged(r);
           return 0;
         case CDI_FONT:
-          FillSizes(r);
+          dlgFillCharSizes(r);
           break;
         case CDI_SIZE:
           if (!Indeterminate(it[CDI_RELATIVE]) && it[CDI_RELATIVE].value && r->baseSize > 0 &&
@@ -753,22 +758,22 @@ int32_t dlgCharacter(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, CHARFMTSTR* summ
   CharacterRun run{owner, d, view, items, count, options, false, false, 0, {}, 0, {}, nullptr};
   g_face = DLGFACESTR{};
   ListStyles(&run);
-  FillItems(d, *summary, items, count, &run.baseSize);
-  FillSizes(&run);
+  dlgCharFormatToItems(d, *summary, items, count, &run.baseSize);
+  dlgFillCharSizes(&run);
   // Callers whose objects have no underline or no raised and lowered text
   // switch those items off.
   if (options & DLG_CHAR_NO_UNDERLINE)
     for (int32_t i : {CDI_UNDERLINE, CDI_DOUBLE}) items[i].flags |= GXDLG_HIDDEN;
   if (options & DLG_CHAR_NO_POSITION)
     for (int32_t i : {CDI_POSITION, CDI_OFFSET, CDI_SIZE_PERCENT}) items[i].flags |= GXDLG_HIDDEN;
-  if ((options & DLG_CHAR_STYLE_MODE) && count > CDI_RELATIVE_PERCENT) EnterStyleMode(&run);
+  if ((options & DLG_CHAR_STYLE_MODE) && count > CDI_RELATIVE_PERCENT) dlgEnterCharStyleMode(&run);
   if (count > CDI_PAGE) {
     // The page shown last; the style page only in style mode.
     items[CDI_PAGE].value = g_page == 3 && !run.styleMode ? 1 : g_page;
     g_face.page = static_cast<int32_t>(items[CDI_PAGE].value);
   }
   dlgFillColorList(d, &items[CDI_COLOUR]);
-  const int32_t ok = gxGenDialogBox(gxGetAppRes(), DLG_CHARACTER, owner, CharacterDialogProc, items, count,
+  const int32_t ok = gxGenDialogBox(gxGetAppRes(), DLG_CHARACTER, owner, dlgCharacterProc, items, count,
                                     reinterpret_cast<intptr_t>(&run));
   if (count > CDI_PAGE) g_page = std::clamp<int64_t>(items[CDI_PAGE].value, 1, 3);
   int32_t result = 0;
@@ -780,8 +785,8 @@ int32_t dlgCharacter(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, CHARFMTSTR* summ
     // A dialog run from a script cannot stay open for a correction: a
     // refused one ends as cancelled, with the message shown.
     if (SizeAccepted(&run)) {
-      if (count > CDI_RELATIVE_PERCENT) OfferSave(&run);
-      result = ReadItems(d, items, summary);
+      if (count > CDI_RELATIVE_PERCENT) dlgOfferCharStyleSave(&run);
+      result = dlgCharItemsToFormat(d, items, summary);
     }
   }
   if (result >= 0 && run.stylesChanged) {

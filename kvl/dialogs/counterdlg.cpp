@@ -311,7 +311,7 @@ bool Edited(const COUNTERSTR& c, const GXGENDIALOGSTR* items) {
 }
 
 // Control 24 chose another counter.
-void SwitchCounter(COUNTERDLGSTR* s, HWND dialog) {
+void dlgSwitchCounter(COUNTERDLGSTR* s, HWND dialog) {
   DOCUMENTSTR* d = s->document;
   GXGENDIALOGSTR* items = s->items;
   const int32_t chosen = static_cast<int32_t>(items[CTI_CHOSEN].value);
@@ -464,7 +464,7 @@ LRESULT dlgCountersProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lPa
       CounterSample(s);
       break;
     case CTI_CHOSEN:
-      SwitchCounter(s, dialog);
+      dlgSwitchCounter(s, dialog);
       break;
     default:
       break;

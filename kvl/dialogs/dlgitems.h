@@ -58,6 +58,30 @@ inline void Enable(GXGENDIALOGSTR* it, bool on) {
   else it->flags |= GXDLG_DISABLED;
 }
 
+// Value items of 16-bit fields (0x8000 the mixed value) and of byte fields
+// (255 the mixed value): a mixed value shows indeterminate, any other is
+// stored; either way the item counts as unchanged (ShowValue).
+inline void dlgSetItemValue16(GXGENDIALOGSTR* item, int32_t value) {
+  ShowValue(item, value, static_cast<uint16_t>(value) == 0x8000);
+}
+inline void dlgSetItemValue(GXGENDIALOGSTR* item, int32_t value) { ShowValue(item, value, value == 255); }
+inline void dlgSetItemValues(GXGENDIALOGSTR* first, const int16_t* values, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) dlgSetItemValue16(&first[i], values[i]);
+}
+// The value of a 16-bit item, held to -32767..32767, or 0x8000 while it
+// is indeterminate; of a byte item, held to 0..254, or 255.
+inline int32_t dlgGetItemValue16(const GXGENDIALOGSTR& item) {
+  if (Indeterminate(item)) return 0x8000;
+  return static_cast<int32_t>(item.value < -0x7FFF ? -0x7FFF : item.value > 0x7FFF ? 0x7FFF : item.value);
+}
+inline int32_t dlgGetItemValue8(const GXGENDIALOGSTR& item) {
+  if (Indeterminate(item)) return 255;
+  return static_cast<int32_t>(item.value < 0 ? 0 : item.value > 254 ? 254 : item.value);
+}
+inline void dlgGetItemValues(const GXGENDIALOGSTR* first, int16_t* values, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) values[i] = static_cast<int16_t>(dlgGetItemValue16(first[i]));
+}
+
 // Gives a combo item a list: `count` entries of `size` bytes from
 // `entries` (null: none).
 inline void SetList(GXGENDIALOGSTR* it, const void* entries, int32_t count, int32_t size) {

@@ -295,7 +295,7 @@ void dlgFillFieldValues(INSERTFIELDSTR* s) {
   Enable(items[IFI_OPTIONS], options);
 }
 
-int32_t dlgFirstFieldPage(INSERTFIELDSTR* s, int32_t mode, const GXCHAR* element, GXCSTR code) {
+int32_t dlgSetupFieldPages(INSERTFIELDSTR* s, int32_t mode, const GXCHAR* element, GXCSTR code) {
   int32_t page = g_lastPage;
   if (mode > 0) {
     page = mode - 1;
@@ -330,7 +330,7 @@ namespace {
 
 // The pages filled from the element or code given (or from the last
 // choices).
-void SetupPages(INSERTFIELDSTR* s, const GXCHAR* element, GXCSTR code) {
+void FillPages(INSERTFIELDSTR* s, const GXCHAR* element, GXCSTR code) {
   FIELDPAGESTR& f = s->field;
   f.opened = Now();
   int32_t kind = g_lastKind;
@@ -404,7 +404,7 @@ void SetupPages(INSERTFIELDSTR* s, const GXCHAR* element, GXCSTR code) {
 
 // Hands the action to the active view: through the frame window when the
 // program has one, else to the dialog's own view.
-int32_t Post(INSERTFIELDSTR* s, int32_t action) {
+int32_t dlgPostInsertField(INSERTFIELDSTR* s, int32_t action) {
   s->action = action;
   s->actionResult = 0;
   if (mnhWndFrame) {
@@ -428,7 +428,7 @@ void InsertChosen(INSERTFIELDSTR* s) {
     case IF_PAGE_PLAYLIST: s->playIndex = Index(items[IFI_PLAY_LIST]); break;
     default: break;
   }
-  Post(s, IF_ACTION_INSERT);
+  dlgPostInsertField(s, IF_ACTION_INSERT);
   if (items[IFI_NEW_FRAME].value) {
     items[IFI_NEW_FRAME].value = 0;
     items[IFI_NEW_FRAME].flags |= GXDLG_CHANGED;
@@ -436,7 +436,7 @@ void InsertChosen(INSERTFIELDSTR* s) {
 }
 
 void Attach(INSERTFIELDSTR* s) {
-  if (Post(s, IF_ACTION_ATTACH)) FillMerge(s);
+  if (dlgPostInsertField(s, IF_ACTION_ATTACH)) FillMerge(s);
   if (s->page == IF_PAGE_FIELDS) dlgFillFieldValues(s);
 }
 
@@ -668,9 +668,9 @@ int32_t dlgInsertFieldDialog(DOCUMENTSTR* document, VIEWSTR* view, int32_t mode)
   s->pageMask = (1 << IF_PAGES) - 1;
   Begin(s, items, count, document, view);
   const GXCHAR* element = s->view && mode <= 0 ? mrgSelectedFieldElement(s->view) : nullptr;
-  s->page = dlgFirstFieldPage(s, mode, element, nullptr);
+  s->page = dlgSetupFieldPages(s, mode, element, nullptr);
   items[IFI_PAGE].value = s->page;
-  SetupPages(s, element, nullptr);
+  FillPages(s, element, nullptr);
   s->newFrame = g_newFrameChoice;
   items[IFI_NEW_FRAME].value = s->newFrame;
   g_open = s;
@@ -712,6 +712,16 @@ void dlgEnableInsertField(int32_t editsText) {
     box.value = 1;
     Enable(box, false);
   }
+}
+
+int32_t dlgInsertColumnField(VIEWSTR* view, DOCUMENTSTR* document, int32_t column) {
+  int32_t width = kNoSourceWidth;
+  if (MERGESRCSTR* source = mrgOpenDocumentSource(document)) {
+    width = mrgFieldWidth(source, mrgFieldByIndex(column));
+    if (width < kMinMergeWidth) width = kMinMergeWidth;
+    mrgCloseSource(source);
+  }
+  return mrgInsertIndexedField(view, column, width, 1, 0, 0);
 }
 
 int32_t dlgApplyInsertField(VIEWSTR* view, LPARAM state) {
@@ -759,13 +769,7 @@ int32_t dlgApplyInsertField(VIEWSTR* view, LPARAM state) {
     }
     case IF_PAGE_MERGE: {
       if (d->fieldCount > 0 && index > d->fieldCount - 1) index = d->fieldCount - 1;
-      int32_t width = kNoSourceWidth;
-      if (MERGESRCSTR* source = mrgOpenDocumentSource(d)) {
-        width = mrgFieldWidth(source, mrgFieldByIndex(index));
-        if (width < kMinMergeWidth) width = kMinMergeWidth;
-        mrgCloseSource(source);
-      }
-      done = mrgInsertIndexedField(view, index, width, 1, 0, 0);
+      done = dlgInsertColumnField(view, d, index);
       break;
     }
     case IF_PAGE_PLAYLIST:
@@ -793,14 +797,7 @@ int32_t dlgApplyInsertField(VIEWSTR* view, LPARAM state) {
           break;
         }
         case IF_KIND_MERGE: {
-          int32_t width = kNoSourceWidth;
-          const int32_t column = index < 0 ? 0 : index;
-          if (MERGESRCSTR* source = mrgOpenDocumentSource(d)) {
-            width = mrgFieldWidth(source, mrgFieldByIndex(column));
-            if (width < kMinMergeWidth) width = kMinMergeWidth;
-            mrgCloseSource(source);
-          }
-          done = mrgInsertIndexedField(view, column, width, 1, 0, 0);
+          done = dlgInsertColumnField(view, d, index < 0 ? 0 : index);
           break;
         }
         case IF_KIND_COUNTER: done = value ? mrgInsertCounterField(view, value) : 0; break;
@@ -829,9 +826,9 @@ GXSTR dlgChooseFieldCode(HWND owner, DOCUMENTSTR* document, VIEWSTR* view, GXCST
   s.modal = 1;
   s.bound = bound;
   Begin(&s, items, count, document, view);
-  s.page = dlgFirstFieldPage(&s, 0, nullptr, code);
+  s.page = dlgSetupFieldPages(&s, 0, nullptr, code);
   items[IFI_PAGE].value = s.page;
-  SetupPages(&s, nullptr, code);
+  FillPages(&s, nullptr, code);
   GXSTR result = nullptr;
   if (gxGenDialogBox(Res(), DLG_INSERT_FIELD, owner, dlgInsertFieldProc, items, count,
                      reinterpret_cast<intptr_t>(&s))) {

@@ -150,7 +150,7 @@ const char16_t* const* dlgAutoFieldNames(int32_t* count);
 const char16_t* const* dlgFieldKindNames(int32_t* count);
 // The page the dialog opens on (rules in order: mode, selected element,
 // code text, remembered page), clamped and moved off hidden pages.
-int32_t dlgFirstFieldPage(INSERTFIELDSTR* state, int32_t mode, const GXCHAR* element, GXCSTR code);
+int32_t dlgSetupFieldPages(INSERTFIELDSTR* state, int32_t mode, const GXCHAR* element, GXCSTR code);
 // Fills the field page's value list for the kind chosen in its kind list.
 void dlgFillFieldValues(INSERTFIELDSTR* state);
 // The field options dialog (2037): a picture for the custom entry of the
@@ -165,3 +165,7 @@ GXSTR dlgChooseFieldCode(HWND owner, DOCUMENTSTR* document, VIEWSTR* view, GXCST
 // The same into a caller's buffer (size units), with a code already there
 // as the starting choice; 1 when a field was chosen.
 int32_t dlgChooseFieldCodeInto(HWND owner, DOCUMENTSTR* document, int32_t pageMask, GXCHAR* code, int32_t size);
+// Inserts merge column `column` at the view's caret as a merge field by
+// index, as wide as the merge source shows it (at least 24; 80 without a
+// source). 1 when inserted.
+int32_t dlgInsertColumnField(VIEWSTR* view, DOCUMENTSTR* document, int32_t column);

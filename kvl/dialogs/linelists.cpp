@@ -10,7 +10,7 @@ namespace {
 
 constexpr uint32_t kWidthNames = 1043;
 
-bool Rising(int32_t a, int32_t b, int32_t c) { return a > 0 && std::abs(b - 2 * a) <= 1 && std::abs(c - 3 * a) <= 1; }
+bool dlgLineWidthsPattern(int32_t a, int32_t b, int32_t c) { return a > 0 && std::abs(b - 2 * a) <= 1 && std::abs(c - 3 * a) <= 1; }
 
 }  // namespace
 
@@ -33,8 +33,8 @@ int32_t dlgLineWidthMatches(const BORDERLINESTR* l, int32_t w) {
   if (l->kind != 2) return 0;
   const int32_t a = l->width[0], g = l->width[1], b = l->width[2];
   if (a == w && g == w && b == w) return 1;
-  if (a < g && g < b && Rising(a, g, b)) return a == w ? 1 : 0;
-  if (a > g && g > b && Rising(b, g, a)) return b == w ? 1 : 0;
+  if (a < g && g < b && dlgLineWidthsPattern(a, g, b)) return a == w ? 1 : 0;
+  if (a > g && g > b && dlgLineWidthsPattern(b, g, a)) return b == w ? 1 : 0;
   return 0;
 }
 

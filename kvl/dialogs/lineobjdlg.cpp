@@ -93,6 +93,25 @@ void dlgRescaleNumberTexts(GXGENDIALOGSTR* items, int32_t count, const DOCUMENTS
   }
 }
 
+namespace {
+
+// A preset button: a line of its width with its name, chosen when the
+// typed width lies within 1 of it.
+void dlgDrawLineWidthPreset(const LINEOBJDLGSTR* s, const GXDLGNOTIFYSTR* n, int32_t i) {
+  const int32_t k = i - LOI_PRESET;
+  const GXGENDIALOGSTR& width = n->items[LOI_WIDTH];
+  const int64_t typed = dlgitems::Indeterminate(width) ? 0 : width.value;
+  BORDERLINESTR line{};
+  line.kind = 1;
+  line.color = static_cast<uint8_t>(std::clamp<int64_t>(n->items[LOI_COLOUR].value, 0, 254));
+  line.width[0] = static_cast<uint16_t>(dlgPresetLineWidth(k));
+  const int32_t enabled = (n->items[i].flags & GXDLG_DISABLED) ? 0 : 1;
+  dlgDrawLineSample(s->document, n->dc, &n->rect, &line, dlgLineWidthName(k), dlgLineWidthPresetChosen(k, typed),
+                    enabled, s->focusedPreset == k);
+}
+
+}  // namespace
+
 LRESULT dlgLineObjectProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COMMAND) {
     // A pressed button's command carries the dialog's state.
@@ -117,18 +136,7 @@ LRESULT dlgLineObjectProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) 
     return 1;
   }
   if (message != WM_DRAWITEM || i < LOI_PRESET || i >= LOI_PRESET + 8) return 0;
-  // A preset button: a line of its width with its name, chosen when the
-  // typed width lies within 1 of it.
-  const int32_t k = i - LOI_PRESET;
-  const GXGENDIALOGSTR& width = n->items[LOI_WIDTH];
-  const int64_t typed = dlgitems::Indeterminate(width) ? 0 : width.value;
-  BORDERLINESTR line{};
-  line.kind = 1;
-  line.color = static_cast<uint8_t>(std::clamp<int64_t>(n->items[LOI_COLOUR].value, 0, 254));
-  line.width[0] = static_cast<uint16_t>(dlgPresetLineWidth(k));
-  const int32_t enabled = (n->items[i].flags & GXDLG_DISABLED) ? 0 : 1;
-  dlgDrawLineSample(s->document, n->dc, &n->rect, &line, dlgLineWidthName(k), dlgLineWidthPresetChosen(k, typed),
-                    enabled, s->focusedPreset == k);
+  dlgDrawLineWidthPreset(s, n, i);
   return 1;
 }
 

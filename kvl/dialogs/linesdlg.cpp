@@ -19,7 +19,7 @@ namespace {
 
 constexpr uint16_t kMixed16 = 0x8000;
 constexpr uint8_t kMixed8 = 255;
-constexpr int32_t kPresetWidths[8] = {1, 8, 17, 33, 67, 100, 133, 200};
+constexpr int32_t LINEWIDTHPRESETS[8] = {1, 8, 17, 33, 67, 100, 133, 200};
 // Controls of the presets, the kinds and the width fields.
 constexpr int32_t kFirstPresetControl = 16, kFirstKindControl = 24, kFirstWidthControl = 10;
 // The text a sample of no line shows, and the longest text a sample draws.
@@ -27,11 +27,9 @@ constexpr uint32_t kStringNone = 2118;
 constexpr int32_t kSampleTextMax = 20;
 
 using dlgitems::Enable;
-using dlgitems::Indeterminate;
-using dlgitems::ShowValue;
 
 // Widths below 8 stay; others become the nearest multiple of 1/144 inch.
-int32_t RoundHalfPoint(int32_t v) {
+int32_t dlgRoundHalfPoint(int32_t v) {
   if (v < 8) return v;
   return gxSMulDiv(gxSMulDiv(v, 144, 1200), 1200, 144);
 }
@@ -44,7 +42,7 @@ int32_t Bar(uint16_t w) {
 }
 
 // The working state of the Lines dialog.
-struct LinesState {
+struct LINESDLGSTR {
   int32_t mixed;
   int32_t preset;  // -1 none
   int32_t kind;    // -1 none
@@ -53,10 +51,11 @@ struct LinesState {
   int32_t noKinds;
 };
 
-void StoreItems(LinesState* s, GXGENDIALOGSTR* items) {
-  ShowValue(&items[LDI_COLOUR], s->line.color, s->line.color == kMixed8);
-  for (int32_t i = 0; i < 3; ++i)
-    ShowValue(&items[LDI_FIRST + i], s->line.width[i], s->line.width[i] == kMixed16);
+void StoreItems(LINESDLGSTR* s, GXGENDIALOGSTR* items) {
+  dlgitems::dlgSetItemValue(&items[LDI_COLOUR], s->line.color);
+  int16_t widths[3];
+  for (int32_t i = 0; i < 3; ++i) widths[i] = static_cast<int16_t>(s->line.width[i]);
+  dlgitems::dlgSetItemValues(&items[LDI_FIRST], widths, 3);
 }
 
 // The old and the new choice of a row of owner-drawn controls get their
@@ -70,7 +69,7 @@ void RedrawChoice(int32_t firstControl, int32_t old, int32_t now) {
 // kind none; the width fields by control below a limit (none: no field,
 // single: the first width, else all three).
 
-void MarkKind(LinesState* s, GXGENDIALOGSTR* items, int32_t kind) {
+void dlgLinesSelectKind(LINESDLGSTR* s, GXGENDIALOGSTR* items, int32_t kind) {
   RedrawChoice(kFirstKindControl, s->kind, kind);
   s->kind = kind;
   for (int32_t i = 0; i < 5; ++i) items[LDI_KIND + i].value = (i == kind) ? 1 : 0;
@@ -78,14 +77,14 @@ void MarkKind(LinesState* s, GXGENDIALOGSTR* items, int32_t kind) {
   const int32_t limit = kind == 0 ? 10 : kind == 1 ? 12 : 16;
   for (int32_t i = 0; i < 3; ++i) Enable(&items[LDI_FIRST + i], kFirstWidthControl + 2 * i < limit);
 }
-void MarkPreset(LinesState* s, GXGENDIALOGSTR* items, int32_t preset) {
+void dlgLinesSelectWidth(LINESDLGSTR* s, GXGENDIALOGSTR* items, int32_t preset) {
   RedrawChoice(kFirstPresetControl, s->preset, preset);
   s->preset = preset;
   for (int32_t i = 0; i < 8; ++i) items[LDI_PRESET + i].value = (i == preset) ? 1 : 0;
 }
 
 // The widths of a width a for the chosen kind.
-void SetWidth(LinesState* s, GXGENDIALOGSTR* items, int32_t a) {
+void dlgLinesSetWidth(LINESDLGSTR* s, GXGENDIALOGSTR* items, int32_t a) {
   uint16_t* w = s->line.width;
   // The mixed width passes as it is; applying it leaves each object's.
   const auto u = [](int32_t v) {
@@ -97,12 +96,12 @@ void SetWidth(LinesState* s, GXGENDIALOGSTR* items, int32_t a) {
     case 2: w[0] = w[1] = w[2] = u(a); break;
     case 3:
       w[0] = u(a);
-      w[1] = u(RoundHalfPoint(2 * a));
-      w[2] = u(RoundHalfPoint(3 * a));
+      w[1] = u(dlgRoundHalfPoint(2 * a));
+      w[2] = u(dlgRoundHalfPoint(3 * a));
       break;
     case 4:
-      w[0] = u(RoundHalfPoint(3 * a));
-      w[1] = u(RoundHalfPoint(2 * a));
+      w[0] = u(dlgRoundHalfPoint(3 * a));
+      w[1] = u(dlgRoundHalfPoint(2 * a));
       w[2] = u(a);
       break;
     default: return;
@@ -111,13 +110,15 @@ void SetWidth(LinesState* s, GXGENDIALOGSTR* items, int32_t a) {
 }
 
 // The working line from the items, and the kind and preset it shows.
-void Sync(LinesState* s, GXGENDIALOGSTR* items) {
+void dlgLinesSync(LINESDLGSTR* s, GXGENDIALOGSTR* items) {
   s->mixed = 0;
-  const GXGENDIALOGSTR& colour = items[LDI_COLOUR];
-  s->line.color = Indeterminate(colour) ? kMixed8 : static_cast<uint8_t>(std::clamp<int64_t>(colour.value, 0, 254));
+  s->line.color = static_cast<uint8_t>(dlgitems::dlgGetItemValue8(items[LDI_COLOUR]));
+  int16_t widths[3];
+  dlgitems::dlgGetItemValues(&items[LDI_FIRST], widths, 3);
+  // A width is never negative; the mixed value passes as it is.
   for (int32_t i = 0; i < 3; ++i) {
-    const GXGENDIALOGSTR& it = items[LDI_FIRST + i];
-    s->line.width[i] = Indeterminate(it) ? kMixed16 : static_cast<uint16_t>(std::clamp<int64_t>(it.value, 0, 0x7FFF));
+    const bool mixed = widths[i] == static_cast<int16_t>(kMixed16);
+    s->line.width[i] = static_cast<uint16_t>(!mixed && widths[i] < 0 ? 0 : widths[i]);
   }
   int32_t kind;
   switch (s->line.kind) {
@@ -135,40 +136,45 @@ void Sync(LinesState* s, GXGENDIALOGSTR* items) {
   int32_t preset = -1;
   if (match != kMixed16)
     for (int32_t p = 0; p < 8 && preset < 0; ++p)
-      if (std::abs(kPresetWidths[p] - match) <= 1) preset = p;
-  MarkPreset(s, items, preset);
-  MarkKind(s, items, kind);
+      if (std::abs(LINEWIDTHPRESETS[p] - match) <= 1) preset = p;
+  dlgLinesSelectWidth(s, items, preset);
+  dlgLinesSelectKind(s, items, kind);
 }
 
-LRESULT LinesProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
+// Owner draw of a preset (a single line of its width, named), a kind
+// (its pattern) or the sample (the working line, blank while mixed).
+void dlgDrawLinesDialogItem(LINESDLGSTR* s, GXGENDIALOGSTR* items, GXDLGNOTIFYSTR* n, int32_t i) {
+  const bool enabled = !(items[i].flags & GXDLG_DISABLED);
+  gxFillRect(n->dc, &n->rect, gxGetStockBrush(4));
+  if (i >= LDI_PRESET && i < LDI_PRESET + 8) {
+    BORDERLINESTR single{1, 255, {static_cast<uint16_t>(LINEWIDTHPRESETS[i - LDI_PRESET]), 0, 0}};
+    dlgDrawLineSample(s->document, n->dc, &n->rect, &single, dlgLineWidthName(i - LDI_PRESET),
+                      i - LDI_PRESET == s->preset, enabled, 0);
+  } else if (i >= LDI_KIND && i < LDI_KIND + 5) {
+    BORDERLINESTR kind{};
+    dlgLineKindPreset(i - LDI_KIND, &kind);
+    dlgDrawLineSample(s->document, n->dc, &n->rect, &kind, nullptr, i - LDI_KIND == s->kind, enabled, 0);
+  } else if (i == LDI_SAMPLE) {
+    if (!s->mixed) dlgDrawLineSample(s->document, n->dc, &n->rect, &s->line, nullptr, 0, 1, 0);
+  }
+}
+
+LRESULT dlgLinesProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
   auto* n = reinterpret_cast<GXDLGNOTIFYSTR*>(lParam);
   if (message == WM_COMMAND || !n || !n->items || n->count < LDI_COUNT) return 0;
-  auto* s = reinterpret_cast<LinesState*>(n->state);
+  auto* s = reinterpret_cast<LINESDLGSTR*>(n->state);
   if (!s) return 0;
   GXGENDIALOGSTR* items = n->items;
   if (message == WM_DRAWITEM) {
-    const int32_t i = static_cast<int32_t>(wParam);
-    const bool enabled = !(items[i].flags & GXDLG_DISABLED);
-    gxFillRect(n->dc, &n->rect, gxGetStockBrush(4));
-    if (i >= LDI_PRESET && i < LDI_PRESET + 8) {
-      BORDERLINESTR single{1, 255, {static_cast<uint16_t>(kPresetWidths[i - LDI_PRESET]), 0, 0}};
-      dlgDrawLineSample(s->document, n->dc, &n->rect, &single, dlgLineWidthName(i - LDI_PRESET),
-                        i - LDI_PRESET == s->preset, enabled, 0);
-    } else if (i >= LDI_KIND && i < LDI_KIND + 5) {
-      BORDERLINESTR kind{};
-      dlgLineKindPreset(i - LDI_KIND, &kind);
-      dlgDrawLineSample(s->document, n->dc, &n->rect, &kind, nullptr, i - LDI_KIND == s->kind, enabled, 0);
-    } else if (i == LDI_SAMPLE) {
-      if (!s->mixed) dlgDrawLineSample(s->document, n->dc, &n->rect, &s->line, nullptr, 0, 1, 0);
-    }
+    dlgDrawLinesDialogItem(s, items, n, static_cast<int32_t>(wParam));
     return 1;
   }
   if (message == GXDLG_POINTER) {
     const int32_t control = static_cast<int32_t>(wParam);
     if (control >= kFirstPresetControl && control < kFirstPresetControl + 8) {
       if (items[LDI_PRESET + control - kFirstPresetControl].flags & GXDLG_DISABLED) return 1;
-      MarkPreset(s, items, control - kFirstPresetControl);
-      SetWidth(s, items, kPresetWidths[s->preset]);
+      dlgLinesSelectWidth(s, items, control - kFirstPresetControl);
+      dlgLinesSetWidth(s, items, LINEWIDTHPRESETS[s->preset]);
       return 1;
     }
     if (control >= kFirstKindControl && control < kFirstKindControl + 5) {
@@ -178,12 +184,12 @@ LRESULT LinesProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
       const int32_t old = s->kind;
       s->line.kind = static_cast<uint8_t>(std::min(k, 2));
       const int32_t w = old == 4 ? s->line.width[2] : s->line.width[0];
-      MarkKind(s, items, k);
+      dlgLinesSelectKind(s, items, k);
       // A width still mixed stays mixed where the kind takes the width as
       // it is (each object keeps its own); the rising and falling kinds
       // scale it, so they start from the kinds' own first width.
-      SetWidth(s, items, w == kMixed16 && k >= 3 ? 17 : w);
-      Sync(s, items);
+      dlgLinesSetWidth(s, items, w == kMixed16 && k >= 3 ? 17 : w);
+      dlgLinesSync(s, items);
       return 1;
     }
     return 0;
@@ -191,7 +197,7 @@ LRESULT LinesProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
   if (message == GXDLG_ITEMCHANGED) {
     const int32_t i = static_cast<int32_t>(wParam);
     if (i == LDI_FIRST || i == LDI_GAP || i == LDI_SECOND || i == LDI_COLOUR) {
-      Sync(s, items);
+      dlgLinesSync(s, items);
       return 1;
     }
   }
@@ -200,7 +206,7 @@ LRESULT LinesProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-int32_t dlgPresetLineWidth(int32_t n) { return n >= 0 && n < 8 ? kPresetWidths[n] : 0; }
+int32_t dlgPresetLineWidth(int32_t n) { return n >= 0 && n < 8 ? LINEWIDTHPRESETS[n] : 0; }
 
 void dlgLineKindPreset(int32_t n, BORDERLINESTR* r) {
   if (!r) return;
@@ -291,17 +297,17 @@ int32_t dlgLinesDialog(HWND owner, DOCUMENTSTR* document, BORDERLINESTR* line, i
     gxFreeDialogData(items, count);
     return 0;
   }
-  LinesState s{0, -1, -1, *line, document, noKinds};
+  LINESDLGSTR s{0, -1, -1, *line, document, noKinds};
   StoreItems(&s, items);
   // The colour list holds the document's colours.
   dlgFillColorList(document, &items[LDI_COLOUR]);
-  Sync(&s, items);
+  dlgLinesSync(&s, items);
   if (noKinds)
     for (int32_t i = 0; i < 5; ++i) Enable(&items[LDI_KIND + i], false);
-  const int32_t ok = gxGenDialogBox(gxGetAppRes(), DLG_LINES, owner, LinesProc, items, count,
+  const int32_t ok = gxGenDialogBox(gxGetAppRes(), DLG_LINES, owner, dlgLinesProc, items, count,
                                     reinterpret_cast<intptr_t>(&s));
   if (ok) {
-    Sync(&s, items);
+    dlgLinesSync(&s, items);
     *line = s.line;
   }
   gxFreeDialogData(items, count);

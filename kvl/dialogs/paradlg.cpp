@@ -96,7 +96,7 @@ int16_t Read16(const GXGENDIALOGSTR& it) {
                                                   it.lower < it.upper ? it.upper : 0x7FFF));
 }
 
-void ReadItems(DOCUMENTSTR* d, const GXGENDIALOGSTR* it, PARAFMTSTR* s) {
+void dlgParaItemsToFormat(DOCUMENTSTR* d, const GXGENDIALOGSTR* it, PARAFMTSTR* s) {
   const PARAFMTSTR was = *s;
   for (int32_t i = 0; i < 6; ++i) s->values[i] = Read16(it[kValueItems[i]]);
   // A style box the user left alone leaves the style as it is; a typed
@@ -220,7 +220,7 @@ int64_t g_page = 1;
 
 // The style, based-on and next-style boxes list the styles that are not
 // deleted (made again whenever the items are filled).
-void ListStyles(ParagraphRun* r) {
+void dlgListParaStyles(ParagraphRun* r) {
   r->styles.clear();
   const auto& t = r->document->paraStyles;
   for (int32_t n = 0; t.entries && n < t.count; ++n)
@@ -291,7 +291,7 @@ void SetName(ParagraphRun* r, const char16_t* text) {
 // The labels: a name that is no style shows "&Add", empties the next-style
 // box and turns Reload off; a style shows "&Change" (Reload on but for a
 // mixed selection). Delete is on for a style other than the default.
-void UpdateButtons(ParagraphRun* r) {
+void dlgUpdateParaStyleButtons(ParagraphRun* r) {
   const int32_t index = NamedStyle(r->document, r->items[PDI_STYLE]);
   dlgitems::LoadText(index >= 0 ? MSG_CHANGE_LABEL : MSG_ADD_LABEL, g_face.addLabel, 16);
   if (index < 0 && r->count > PDI_NEXT_STYLE && r->styleMode) {
@@ -305,10 +305,10 @@ void UpdateButtons(ParagraphRun* r) {
 // The items filled from a format: the fields, and for a known style its
 // based-on and next styles and its shortcut key. Every item counts as
 // changed, so that what they show is what the dialog hands back.
-void LoadItems(ParagraphRun* r, const PARAFMTSTR& format) {
+void dlgParaFormatToItems(ParagraphRun* r, const PARAFMTSTR& format) {
   DOCUMENTSTR* d = r->document;
   GXGENDIALOGSTR* it = r->items;
-  ListStyles(r);
+  dlgListParaStyles(r);
   FillItems(d, format, it);
   if (format.style != kMark16) {
     const PARASTYLESTR* style = StyleAt(d, format.style);
@@ -374,10 +374,10 @@ bool LoadStyle(ParagraphRun* r, int32_t index) {
   format.style = static_cast<uint16_t>(index);
   format.mixed = 0;
   DropCopies(r->state);
-  LoadItems(r, format);
+  dlgParaFormatToItems(r, format);
   FillTabPage(r, format);
   SetName(r, r->items[PDI_STYLE].text);
-  UpdateButtons(r);
+  dlgUpdateParaStyleButtons(r);
   return true;
 }
 
@@ -396,27 +396,14 @@ void StylesChanged(ParagraphRun* r) {
   dlgitems::SetDoneButton(nullptr, &g_face, &r->done);
 }
 
-// Add/Change in style mode: the style named in the style box takes the
-// format the items show (fields left indeterminate keep the current
-// style's) with the copies the Font, Bullets and Tabs buttons made, its
-// based-on and next styles from their boxes (an empty next box: the style
-// itself) and its shortcut key. The first definition of a dialog begins
-// its undo step. -1 when refused (the indents' check, no name) or when
-// the style cannot be stored, else the style's index.
-int32_t DefineStyle(ParagraphRun* r) {
+// The style record and its format built from the items for the style
+// named `given` (the first build of a dialog begins its undo step): false
+// when a record cannot be interned.
+bool dlgBuildParaStyle(ParagraphRun* r, const char16_t* given, PARASTYLESTR* out) {
   DOCUMENTSTR* d = r->document;
   GXGENDIALOGSTR* it = r->items;
-  const char16_t* given = r->name[0] ? r->name : it[PDI_STYLE].text;
-  if (r->count <= PDI_NEXT_STYLE || !given || !given[0]) return -1;
-  if (!BoundsAccepted(r->owner, it)) return -1;
-  if (const uint32_t fault = CheckIndents(it, TextArea(r->view))) {
-    gxMessageBoxHelp(r->owner, GXMAKEINTRESOURCE(fault), GXMAKEINTRESOURCE(kProductTitle), 0x10, 0);
-    return -1;
-  }
-  // The tab page's stop typed but not set is set; its list is the
-  // style's tab copy.
-  if (!dlgCheckParaTabPage(r->tabPage) || !ReadTabPage(r)) return -1;
-  PARASTYLESTR style{};
+  PARASTYLESTR& style = *out;
+  style = PARASTYLESTR{};
   for (int32_t i = 0; i < 23 && given[i]; ++i) style.name[i] = given[i];
   const int32_t existing = docFindParaStyle(d, style.name);
   const int32_t current = existing >= 0 ? existing : 0;
@@ -425,9 +412,9 @@ int32_t DefineStyle(ParagraphRun* r) {
   PARAFMTSTR format{};
   format.values[PV_SPACING] = 100;
   if (const PARAFMTSTR* f = StyleFormat(d, current)) format = *f;
-  if (!BeginStyleEdit(r)) return -1;
+  if (!BeginStyleEdit(r)) return false;
   PARAFMTSTR shown = format;
-  ReadItems(d, it, &shown);
+  dlgParaItemsToFormat(d, it, &shown);
   for (int32_t i = 0; i < 6; ++i)
     if (static_cast<uint16_t>(shown.values[i]) != kMark16) format.values[i] = shown.values[i];
   constexpr uint16_t kFlagFields = PF_ALIGN_BITS | 0x0010 | 0x0040 | 0x0080 | 0x0100 | 0x0200;
@@ -442,29 +429,29 @@ int32_t DefineStyle(ParagraphRun* r) {
   if (DLGPARASTATE* state = r->state) {
     if (state->chars) {
       const int32_t chars = dlgApplyCharChange(d, state->chars, format.charFormat);
-      if (chars < 0 || chars > 0x7FFF) return -1;
+      if (chars < 0 || chars > 0x7FFF) return false;
       format.charFormat = static_cast<uint16_t>(chars);
     }
     if (state->bullet) {
       const int32_t bullet = docChangeBullet(d, format.bullet, state->bullet);
-      if (bullet < 0 || bullet > 0xFFFF) return -1;
+      if (bullet < 0 || bullet > 0xFFFF) return false;
       format.bullet = static_cast<uint16_t>(bullet);
     }
     if (state->tabs) {
       const int32_t tabs = dlgMergeTabList(d, format.tabList, state->tabs, state->clearedTabs);
-      if (tabs < 0 || tabs > 0xFFFF) return -1;
+      if (tabs < 0 || tabs > 0xFFFF) return false;
       format.tabList = static_cast<uint16_t>(tabs);
     }
     if (state->border) {
       const int32_t border = docApplyBorderChange(d, format.border, state->border);
-      if (border < 0 || border > 0xFFFF) return -1;
+      if (border < 0 || border > 0xFFFF) return false;
       format.border = static_cast<uint16_t>(border);
     }
   }
   const int32_t index = existing >= 0 ? existing : d->paraStyles.count;
   format.style = static_cast<uint16_t>(index);
   const int32_t formatIndex = docInternParaFormat(d, &format, -1);
-  if (formatIndex < 0 || formatIndex > 0xFFFF) return -1;
+  if (formatIndex < 0 || formatIndex > 0xFFFF) return false;
   const int32_t base = NamedStyle(d, it[PDI_BASED_ON]);
   const int32_t next = NamedStyle(d, it[PDI_NEXT_STYLE]);
   style.baseStyle = static_cast<uint16_t>(base >= 0 ? base : 0);
@@ -472,6 +459,31 @@ int32_t DefineStyle(ParagraphRun* r) {
   if (r->count > PDI_KEY_MOD2) style.valueWord = docEncodeStyleKey(&it[PDI_KEY], &it[PDI_KEY_MOD1], &it[PDI_KEY_MOD2]);
   style.flags = 3;
   style.paraFormat = static_cast<uint16_t>(formatIndex);
+  return true;
+}
+
+// Add/Change in style mode: the style named in the style box takes the
+// format the items show (fields left indeterminate keep the current
+// style's) with the copies the Font, Bullets and Tabs buttons made, its
+// based-on and next styles from their boxes (an empty next box: the style
+// itself) and its shortcut key. The first definition of a dialog begins
+// its undo step. -1 when refused (the indents' check, no name) or when
+// the style cannot be stored, else the style's index.
+int32_t dlgDefineParaStyle(ParagraphRun* r) {
+  DOCUMENTSTR* d = r->document;
+  GXGENDIALOGSTR* it = r->items;
+  const char16_t* given = r->name[0] ? r->name : it[PDI_STYLE].text;
+  if (r->count <= PDI_NEXT_STYLE || !given || !given[0]) return -1;
+  if (!BoundsAccepted(r->owner, it)) return -1;
+  if (const uint32_t fault = CheckIndents(it, TextArea(r->view))) {
+    gxMessageBoxHelp(r->owner, GXMAKEINTRESOURCE(fault), GXMAKEINTRESOURCE(kProductTitle), 0x10, 0);
+    return -1;
+  }
+  // The tab page's stop typed but not set is set; its list is the
+  // style's tab copy.
+  if (!dlgCheckParaTabPage(r->tabPage) || !ReadTabPage(r)) return -1;
+  PARASTYLESTR style{};
+  if (!dlgBuildParaStyle(r, given, &style)) return -1;
   const int32_t stored = docStoreParaStyle(d, &style);
   if (stored < 0) return -1;
   StylesChanged(r);
@@ -481,7 +493,7 @@ int32_t DefineStyle(ParagraphRun* r) {
 
 // Add/Change: the style defined, the box showing it, the style reloaded.
 void AddStyle(ParagraphRun* r) {
-  const int32_t index = DefineStyle(r);
+  const int32_t index = dlgDefineParaStyle(r);
   if (index < 0) return;
   SetText(&r->items[PDI_STYLE], r->document->paraStyles.entries[index].name);
   LoadStyle(r, index);
@@ -490,7 +502,7 @@ void AddStyle(ParagraphRun* r) {
 // Before another style is chosen, or on OK: a style whose items, copies or
 // based-on and next styles differ from what is stored (or a name that is
 // no style yet) is offered for saving.
-void OfferSave(ParagraphRun* r) {
+void dlgOfferParaStyleSave(ParagraphRun* r) {
   if (!r->styleMode || !r->name[0]) return;
   DOCUMENTSTR* d = r->document;
   const int32_t index = docFindParaStyle(d, r->name);
@@ -503,27 +515,27 @@ void OfferSave(ParagraphRun* r) {
     const int32_t next = NamedStyle(d, r->items[PDI_NEXT_STYLE]);
     const int32_t storedBase = stored->baseStyle == index ? 0 : stored->baseStyle;
     PARAFMTSTR shown = r->loaded;
-    ReadItems(d, r->items, &shown);
+    dlgParaItemsToFormat(d, r->items, &shown);
     bool same = !copies && (base < 0 ? 0 : base) == storedBase && (next < 0 ? index : next) == stored->nextStyle;
     for (int32_t i = 0; same && i < 6; ++i) same = shown.values[i] == r->loaded.values[i];
     same = same && shown.flags == r->loaded.flags && shown.value == r->loaded.value && shown.mixed == r->loaded.mixed;
     if (same) return;
   }
   if (gxMessageBoxHelp(r->owner, GXMAKEINTRESOURCE(MSG_SAVE_STYLE), GXMAKEINTRESOURCE(kProductTitle), 4, 0) == 6)
-    DefineStyle(r);
+    dlgDefineParaStyle(r);
 }
 
 // Style mode: the style shown (a mixed one counts as style 0) fills what
 // the items and the page copies leave mixed; its base goes to the based-on
 // box; the title says so.
-void EnterStyleMode(ParagraphRun* r) {
+void dlgEnterParaStyleMode(ParagraphRun* r) {
   DOCUMENTSTR* d = r->document;
   r->styleMode = true;
   // Stops already edited on the tab page become the state's tab copy, so
   // that the page shows them again once it is refilled for the style.
   if (dlgParaTabPageTouched(r->tabPage)) ReadTabPage(r);
   PARAFMTSTR s = r->loaded;
-  ReadItems(d, r->items, &s);
+  dlgParaItemsToFormat(d, r->items, &s);
   int32_t index = NamedStyle(d, r->items[PDI_STYLE]);
   if (index < 0) index = 0;
   if (const PARAFMTSTR* f = StyleFormat(d, index)) {
@@ -547,12 +559,12 @@ void EnterStyleMode(ParagraphRun* r) {
     }
   }
   s.style = static_cast<uint16_t>(index);
-  LoadItems(r, s);
+  dlgParaFormatToItems(r, s);
   FillTabPage(r, s);
   r->items[PDI_BASED_ON].flags &= ~DLG_ITEM_MIXED;
   SetName(r, r->items[PDI_STYLE].text);
   dlgitems::SetTitle(nullptr, &g_face, MSG_DEFINE_PARA_STYLE);
-  UpdateButtons(r);
+  dlgUpdateParaStyleButtons(r);
 }
 
 // "Delete paragraph style '%s'?" with the style's name.
@@ -573,7 +585,7 @@ bool ConfirmDelete(ParagraphRun* r, const char16_t* name) {
 
 // Delete: the named style (never the default one) after the question; its
 // users go to its heir, which the box then shows.
-void DeleteStyle(ParagraphRun* r) {
+void dlgDeleteParaStyle(ParagraphRun* r) {
   DOCUMENTSTR* d = r->document;
   const int32_t index = NamedStyle(d, r->items[PDI_STYLE]);
   if (index <= 0) return;
@@ -613,11 +625,11 @@ void RenameStyle(ParagraphRun* r) {
 void StyleBoxChanged(ParagraphRun* r) {
   const int32_t index = NamedStyle(r->document, r->items[PDI_STYLE]);
   if (index >= 0) {
-    OfferSave(r);
+    dlgOfferParaStyleSave(r);
     LoadStyle(r, index);
   }
   SetName(r, r->items[PDI_STYLE].text);
-  UpdateButtons(r);
+  dlgUpdateParaStyleButtons(r);
 }
 
 // The Font button: the Character dialog on the state's character change,
@@ -656,7 +668,7 @@ int32_t RunBorderPage(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, const PARAFMTST
 
 constexpr uint32_t kPressed = 5;
 
-LRESULT ParagraphProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
+LRESULT dlgParagraphProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
   if (message == GXDLG_ITEMCHANGED) {
     const auto* n = reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam);
     auto* r = n ? reinterpret_cast<ParagraphRun*>(n->state) : nullptr;
@@ -717,7 +729,7 @@ LRESULT ParagraphProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
       RunFontPage(r);
       return 1;
     case PDC_DEFINE_STYLES:
-      if (!r->mixed && !r->styleMode && r->count > PDI_NEXT_STYLE) EnterStyleMode(r);
+      if (!r->mixed && !r->styleMode && r->count > PDI_NEXT_STYLE) dlgEnterParaStyleMode(r);
       return 1;
     case PDC_RELOAD_STYLE:
       if (!r->mixed) LoadStyle(r, NamedStyle(r->document, r->items[PDI_STYLE]));
@@ -726,7 +738,7 @@ LRESULT ParagraphProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
       if (r->styleMode) AddStyle(r);
       return 1;
     case PDC_DELETE_STYLE:
-      if (r->styleMode) DeleteStyle(r);
+      if (r->styleMode) dlgDeleteParaStyle(r);
       return 1;
     case PDC_RENAME_STYLE:
       if (r->styleMode) RenameStyle(r);
@@ -754,24 +766,24 @@ int32_t dlgParagraph(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, PARAFMTSTR* summ
   ParagraphRun run{owner, d, view, summary, state, items, count, false, false, page == DLG_PARA_PAGE_MIXED, 0, {}, *summary,
                    nullptr, {}};
   SetBounds(items, TextArea(view));
-  ListStyles(&run);
+  dlgListParaStyles(&run);
   FillItems(d, *summary, items);
   FillTabPage(&run, *summary);
   if (summary->style != kMark16 && count > PDI_KEY_MOD2) {
     // The style's based-on and next styles and its key, as loading shows them.
-    LoadItems(&run, *summary);
+    dlgParaFormatToItems(&run, *summary);
     for (int32_t i = 0; i < count && i < 28; ++i) items[i].flags &= ~GXDLG_CHANGED;
   }
   SetName(&run, Indeterminate(items[PDI_STYLE]) ? nullptr : items[PDI_STYLE].text);
-  if (page == DLG_PARA_PAGE_STYLES && count > PDI_NEXT_STYLE) EnterStyleMode(&run);
-  UpdateButtons(&run);
+  if (page == DLG_PARA_PAGE_STYLES && count > PDI_NEXT_STYLE) dlgEnterParaStyleMode(&run);
+  dlgUpdateParaStyleButtons(&run);
   FillSpacingList(&items[PDI_SPACING]);
   if (count > PDI_PAGE) {
     // The page shown last; the style page only in style mode.
     items[PDI_PAGE].value = g_page == 3 && !run.styleMode ? 1 : g_page;
     g_face.page = static_cast<int32_t>(items[PDI_PAGE].value);
   }
-  const int32_t ok = gxGenDialogBox(gxGetAppRes(), DLG_PARAGRAPH, owner, ParagraphProc, items, count,
+  const int32_t ok = gxGenDialogBox(gxGetAppRes(), DLG_PARAGRAPH, owner, dlgParagraphProc, items, count,
                                     reinterpret_cast<intptr_t>(&run));
   if (count > PDI_PAGE) {
     const int64_t shown = std::clamp<int64_t>(items[PDI_PAGE].value, 1, 3);
@@ -789,9 +801,9 @@ int32_t dlgParagraph(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, PARAFMTSTR* summ
     } else if (!fault && dlgCheckParaTabPage(run.tabPage)) {
       // The tab page's stop typed but not set is set without asking; a
       // value it refuses keeps everything as it was.
-      OfferSave(&run);
+      dlgOfferParaStyleSave(&run);
       if (ReadTabPage(&run)) {
-        ReadItems(d, items, summary);
+        dlgParaItemsToFormat(d, items, summary);
         d->modified = 1;
         result = 1;
       }

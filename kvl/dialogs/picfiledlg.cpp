@@ -101,7 +101,7 @@ void Blank(PICDLGSTR& s) {
 }
 
 // Shows the named file in the preview box: false when it cannot be shown.
-bool Preview(PICDLGSTR& s, const char16_t* name) {
+bool dlgPreviewPicture(PICDLGSTR& s, const char16_t* name) {
   if (dlgCheckPicturePath(name) != 0) return false;
   if (!s.blank && SameName(s.preview.fileName, name)) return true;
   GXPICSTR pic{};
@@ -123,7 +123,7 @@ bool Preview(PICDLGSTR& s, const char16_t* name) {
   return true;
 }
 
-void PaintPreview(PICDLGSTR& s, HDC dc, const RECT& box) {
+void dlgPaintPicturePreview(PICDLGSTR& s, HDC dc, const RECT& box) {
   gxFillRect(dc, &box, gxGetStockBrush(9));
   g_face.previewRect = RECT{};
   if (s.blank || !s.image) return;
@@ -145,32 +145,32 @@ void ShowMergeCaption(PICDLGSTR& s) {
   CopyText(g_face.mergeCaption, kMergeUnits, caption);
 }
 
-LRESULT PictureFileHook(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
+LRESULT dlgPictureFileHook(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
   if (!g_state) return 0;
   PICDLGSTR& s = *g_state;
   GXGENDIALOGSTR* it = s.items;
   if (message == WM_DRAWITEM) {
     const auto* n = reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam);
-    if (n && n->dc && static_cast<int32_t>(wParam) == PFI_PREVIEW_BOX) PaintPreview(s, n->dc, n->rect);
+    if (n && n->dc && static_cast<int32_t>(wParam) == PFI_PREVIEW_BOX) dlgPaintPicturePreview(s, n->dc, n->rect);
     return 1;
   }
   if (message == GXDLG_ITEMCHANGED) {
     const int32_t item = static_cast<int32_t>(wParam);
     if (item == PFI_NAME) {
       // Another file picked: previewed when Always Preview is on.
-      if (s.alwaysPreview && !s.mergeMode && !Preview(s, s.name.data())) Blank(s);
+      if (s.alwaysPreview && !s.mergeMode && !dlgPreviewPicture(s, s.name.data())) Blank(s);
     } else if (item == PFI_EMBED) {
       s.embed = it[PFI_EMBED].value ? 1 : 0;
     } else if (item == PFI_ALWAYS_PREVIEW) {
       s.alwaysPreview = it[PFI_ALWAYS_PREVIEW].value ? 1 : 0;
-      if (!s.alwaysPreview || !Preview(s, s.name.data())) Blank(s);
+      if (!s.alwaysPreview || !dlgPreviewPicture(s, s.name.data())) Blank(s);
     }
     return 1;
   }
   if (message != WM_COMMAND) return 0;
   const int32_t command = static_cast<int32_t>(wParam & 0xFFFF);
   if (command == PFC_PREVIEW) {
-    if (!Preview(s, s.name.data())) Blank(s);
+    if (!dlgPreviewPicture(s, s.name.data())) Blank(s);
   } else if (command == PFC_MERGE) {
     // The file dialog ends; the chooser follows.
     s.mergeMode = 1;
@@ -185,7 +185,7 @@ LRESULT PictureFileHook(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
 // The dialog as it opens: the switch becomes the "Use Merge Field" button,
 // the check box takes the state's flag, the current file is previewed when
 // Always Preview is on.
-void StartFileDialog(PICDLGSTR& s) {
+void dlgPictureDialogControls(PICDLGSTR& s) {
   GXGENDIALOGSTR* it = s.items;
   if (!s.mergeCaption[0] && it[PFI_MERGE].text) CopyText(s.mergeCaption, kMergeUnits, it[PFI_MERGE].text);
   if (it[PFI_MERGE].text && it[PFI_MERGE].textSize > 0) {
@@ -196,7 +196,7 @@ void StartFileDialog(PICDLGSTR& s) {
   it[PFI_EMBED].value = s.embed;
   it[PFI_ALWAYS_PREVIEW].value = s.alwaysPreview;
   ShowMergeCaption(s);
-  if (!s.alwaysPreview || s.mergeMode || !Preview(s, s.name.data())) Blank(s);
+  if (!s.alwaysPreview || s.mergeMode || !dlgPreviewPicture(s, s.name.data())) Blank(s);
 }
 
 // The file dialog once: 1 a file (or the switch or Browse, see s.answer), 0
@@ -204,8 +204,8 @@ void StartFileDialog(PICDLGSTR& s) {
 int32_t RunFileDialog(PICDLGSTR& s) {
   for (int32_t tries = 0; tries < kMaxTries; ++tries) {
     s.answer = 0;
-    StartFileDialog(s);
-    const int32_t ok = gxGenDialogBox(gxGetAppRes(), DLG_PICTURE_FILE, s.owner, PictureFileHook, s.items,
+    dlgPictureDialogControls(s);
+    const int32_t ok = gxGenDialogBox(gxGetAppRes(), DLG_PICTURE_FILE, s.owner, dlgPictureFileHook, s.items,
                                       PFI_COUNT, reinterpret_cast<intptr_t>(&s));
     s.name[kPathUnits - 1] = 0;
     s.embed = s.items[PFI_EMBED].value ? 1 : 0;
@@ -231,6 +231,17 @@ int32_t RunFileDialog(PICDLGSTR& s) {
     if (gxDialogAnsweredByDefault(DLG_PICTURE_FILE)) return 0;
   }
   return 0;
+}
+
+// The merge-field chooser: Back (when offered) returns to the file dialog.
+struct MergeBack {
+  bool pressed;
+  bool offered;
+};
+LRESULT dlgMergeFieldProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  auto* b = reinterpret_cast<MergeBack*>(lParam);
+  if (message == WM_COMMAND && b && b->offered && static_cast<int32_t>(wParam & 0xFFFF) == PMC_BACK) b->pressed = true;
+  return message == WM_COMMAND ? 1 : 0;
 }
 
 }  // namespace
@@ -287,17 +298,8 @@ int32_t dlgPictureMergeField(DOCUMENTSTR* d, VIEWSTR*, HWND owner, char16_t* tex
     items[PMI_OPTION].flags |= GXDLG_DISABLED;
   }
   if (!mergeMode) items[PMI_BACK].flags |= GXDLG_DISABLED;
-  struct Back {
-    bool pressed;
-    bool offered;
-  } back{false, mergeMode != nullptr};
-  const GXGENDLGPROC proc = [](HWND, uint32_t message, WPARAM wParam, LPARAM lParam) -> LRESULT {
-    auto* b = reinterpret_cast<Back*>(lParam);
-    if (message == WM_COMMAND && b && b->offered && static_cast<int32_t>(wParam & 0xFFFF) == PMC_BACK)
-      b->pressed = true;
-    return message == WM_COMMAND ? 1 : 0;
-  };
-  const int32_t ok = gxGenDialogBox(gxGetAppRes(), DLG_PICTURE_MERGE_FIELD, owner, proc, items, n,
+  MergeBack back{false, mergeMode != nullptr};
+  const int32_t ok = gxGenDialogBox(gxGetAppRes(), DLG_PICTURE_MERGE_FIELD, owner, dlgMergeFieldProc, items, n,
                                     reinterpret_cast<intptr_t>(&back));
   int32_t chosen = 0;
   if (back.pressed) {

@@ -83,11 +83,11 @@ void SetValue(GXGENDIALOGSTR& it, int64_t v) {
 constexpr uint32_t kInvalid = 0x2000000u;
 bool Valid(const GXGENDIALOGSTR& it) { return !(it.flags & kInvalid); }
 
-int32_t CropItem(const GXGENDIALOGSTR* items, int32_t i) {
+int32_t dlgCropItemValue(const GXGENDIALOGSTR* items, int32_t i) {
   return static_cast<int32_t>(std::clamp<int64_t>(items[i].value, 0, kMaxCrop));
 }
 
-struct PicPropsState {
+struct PICPROPDLGSTR {
   DOCUMENTSTR* document;
   VIEWSTR* view;
   PICTURESTR* object;
@@ -105,24 +105,24 @@ struct PicPropsState {
   bool embedOffered;    // Change… gave the save-with-document item back
 };
 
-PicPropsState* g_state = nullptr;
+PICPROPDLGSTR* g_state = nullptr;
 
 // Crops of the copy's axis from the items: left and right for x, top and
 // bottom for y.
 void AxisCrops(const GXGENDIALOGSTR* it, bool vertical, int32_t* a, int32_t* b) {
-  *a = CropItem(it, vertical ? PPI_CROP_TOP : PPI_CROP_LEFT);
-  *b = CropItem(it, vertical ? PPI_CROP_BOTTOM : PPI_CROP_RIGHT);
+  *a = dlgCropItemValue(it, vertical ? PPI_CROP_TOP : PPI_CROP_LEFT);
+  *b = dlgCropItemValue(it, vertical ? PPI_CROP_BOTTOM : PPI_CROP_RIGHT);
 }
-int32_t Pixels(const PicPropsState& s, bool vertical) {
+int32_t Pixels(const PICPROPDLGSTR& s, bool vertical) {
   return vertical ? s.copy.naturalHeight : s.copy.naturalWidth;
 }
-int32_t Resolution(const PicPropsState& s, bool vertical) {
+int32_t Resolution(const PICPROPDLGSTR& s, bool vertical) {
   const int32_t r = vertical ? s.copy.resolutionY : s.copy.resolutionX;
   return r > 0 ? r : 300;
 }
 
 // The size of an axis from its scale.
-void SizeFromScale(PicPropsState& s, bool vertical) {
+void SizeFromScale(PICPROPDLGSTR& s, bool vertical) {
   GXGENDIALOGSTR* it = s.items;
   int32_t a = 0, b = 0;
   AxisCrops(it, vertical, &a, &b);
@@ -131,7 +131,7 @@ void SizeFromScale(PicPropsState& s, bool vertical) {
   SetValue(it[vertical ? PPI_HEIGHT : PPI_WIDTH], std::clamp(size, 1, 0x7FFF));
 }
 // The scale of an axis from its size.
-void ScaleFromSize(PicPropsState& s, bool vertical) {
+void ScaleFromSize(PICPROPDLGSTR& s, bool vertical) {
   GXGENDIALOGSTR* it = s.items;
   int32_t a = 0, b = 0;
   AxisCrops(it, vertical, &a, &b);
@@ -140,26 +140,26 @@ void ScaleFromSize(PicPropsState& s, bool vertical) {
   SetValue(it[vertical ? PPI_SCALE_Y : PPI_SCALE_X], percent);
 }
 // Keep proportions: the other axis takes this axis's percentage.
-void EqualScales(PicPropsState& s, bool fromVertical) {
+void dlgEqualScales(PICPROPDLGSTR& s, bool fromVertical) {
   GXGENDIALOGSTR* it = s.items;
   SetValue(it[fromVertical ? PPI_SCALE_X : PPI_SCALE_Y], it[fromVertical ? PPI_SCALE_Y : PPI_SCALE_X].value);
   SizeFromScale(s, !fromVertical);
 }
 
 // A scale or size field changed (its control id).
-void Recompute(PicPropsState& s, int32_t control) {
+void dlgPictureRecompute(PICPROPDLGSTR& s, int32_t control) {
   GXGENDIALOGSTR* it = s.items;
   const int32_t item = control - 10;
   if (item < PPI_SCALE_X || item > PPI_HEIGHT || !Valid(it[item])) return;
   const bool vertical = item == PPI_SCALE_Y || item == PPI_HEIGHT;
   if (item <= PPI_SCALE_Y) SizeFromScale(s, vertical);
   else ScaleFromSize(s, vertical);
-  if (it[PPI_KEEP_PROPORTIONS].value) EqualScales(s, vertical);
+  if (it[PPI_KEEP_PROPORTIONS].value) dlgEqualScales(s, vertical);
 }
 
 // After a new file: both scales fit the design field box when keep
 // proportions is on and there is one; otherwise the scales follow the sizes.
-void FitSize(PicPropsState& s) {
+void dlgPictureFitSize(PICPROPDLGSTR& s) {
   GXGENDIALOGSTR* it = s.items;
   const bool keep = it[PPI_KEEP_PROPORTIONS].value != 0;
   if (keep && s.fieldBox[0] > 0 && s.fieldBox[1] > 0 && s.copy.naturalWidth && s.copy.naturalHeight) {
@@ -173,7 +173,7 @@ void FitSize(PicPropsState& s) {
     return;
   }
   ScaleFromSize(s, false);
-  if (keep) EqualScales(s, false);
+  if (keep) dlgEqualScales(s, false);
   else ScaleFromSize(s, true);
 }
 
@@ -272,10 +272,10 @@ void dlgPicturePropsEnable(GXGENDIALOGSTR* it, int32_t format) {
 
 namespace {
 
-void EnableItems(PicPropsState& s) { dlgPicturePropsEnable(s.items, s.format); }
+void EnableItems(PICPROPDLGSTR& s) { dlgPicturePropsEnable(s.items, s.format); }
 
 // The rotation changed: the reference point moves so that the centre stays.
-void Rotated(PicPropsState& s) {
+void Rotated(PICPROPDLGSTR& s) {
   GXGENDIALOGSTR* it = s.items;
   if (!Valid(it[PPI_ROTATION])) return;
   const int32_t angle = Clamp32(it[PPI_ROTATION].value * 10);
@@ -287,7 +287,7 @@ void Rotated(PicPropsState& s) {
 }
 
 // The frame's lines: the room kept for each side follows its new width.
-void EditBorder(PicPropsState& s) {
+void EditBorder(PICPROPDLGSTR& s) {
   int32_t before[4];
   for (int32_t i = 0; i < 4; ++i) before[i] = objBorderWidth(&s.border.sides[i]);
   CELLBORDERSTR box = s.border;
@@ -303,7 +303,7 @@ void EditBorder(PicPropsState& s) {
   }
 }
 
-void EditOptions(PicPropsState& s) {
+void dlgPictureOptions(PICPROPDLGSTR& s) {
   int32_t count = 0;
   GXGENDIALOGSTR* items = gxLoadDialogData(gxGetAppRes(), DLG_PICTURE_OPTIONS, &count);
   if (!items) return;
@@ -320,7 +320,7 @@ void EditOptions(PicPropsState& s) {
 }
 
 // Change…: another file or a merge field for the copy.
-void ChangeFile(PicPropsState& s) {
+void ChangeFile(PICPROPDLGSTR& s) {
   GXGENDIALOGSTR* it = s.items;
   const bool stored = s.copy.dataPosition != 0;
   char16_t path[kPathUnits] = {};
@@ -348,7 +348,7 @@ void ChangeFile(PicPropsState& s) {
     s.format = format;
     if (!EndsWithBrace(path) && gxLoadPicture(nullptr, &s.copy) == 0) {
       if (s.format <= 0) s.format = dlgPictureFormatOf(path);
-      FitSize(s);
+      dlgPictureFitSize(s);
       const bool noMirror = (s.copy.displayFlags & kNoMirror) != 0;
       if (noMirror) {
         SetValue(it[PPI_MIRROR_X], 0);
@@ -376,19 +376,19 @@ void ChangeFile(PicPropsState& s) {
 
 // A crop field changed: the displayed size stays and the scale follows the
 // new crop.
-void Cropped(PicPropsState& s, int32_t control) {
+void Cropped(PICPROPDLGSTR& s, int32_t control) {
   // Left and right (40, 41) crop the width, top and bottom the height.
   ScaleFromSize(s, control >= PPC_CROP_LEFT + 2);
 }
 
-LRESULT PicPropsProc(HWND, uint32_t message, WPARAM wParam, LPARAM) {
+LRESULT dlgPicturePropsProc(HWND, uint32_t message, WPARAM wParam, LPARAM) {
   if (!g_state) return 0;
-  PicPropsState& s = *g_state;
+  PICPROPDLGSTR& s = *g_state;
   if (message == GXDLG_ITEMCHANGED) {
     const int32_t item = static_cast<int32_t>(wParam);
     const int32_t control = item >= 0 && item < PPI_COUNT ? s.items[item].control : 0;
-    if (control >= PPC_SCALE_X && control <= PPC_HEIGHT) Recompute(s, control);
-    else if (control == PPC_KEEP_PROPORTIONS && s.items[PPI_KEEP_PROPORTIONS].value) EqualScales(s, false);
+    if (control >= PPC_SCALE_X && control <= PPC_HEIGHT) dlgPictureRecompute(s, control);
+    else if (control == PPC_KEEP_PROPORTIONS && s.items[PPI_KEEP_PROPORTIONS].value) dlgEqualScales(s, false);
     else if (control == PPC_ROTATION) Rotated(s);
     else if (control >= PPC_CROP_LEFT && control <= PPC_CROP_BOTTOM) Cropped(s, control);
     else if (control == PPC_TRANSPARENT || control == PPC_RECOLOUR) EnableItems(s);
@@ -397,13 +397,13 @@ LRESULT PicPropsProc(HWND, uint32_t message, WPARAM wParam, LPARAM) {
   if (message != WM_COMMAND) return 0;
   const int32_t command = static_cast<int32_t>(wParam & 0xFFFF);
   if (command == PPC_BORDER) EditBorder(s);
-  else if (command == PPC_OPTIONS) EditOptions(s);
+  else if (command == PPC_OPTIONS) dlgPictureOptions(s);
   else if (command == PPC_CHANGE) ChangeFile(s);
   return 1;
 }
 
 // The OK checks, in order; a refusal shows why.
-bool CheckValues(PicPropsState& s, HWND owner) {
+bool dlgCheckPictureValues(PICPROPDLGSTR& s, HWND owner) {
   const GXGENDIALOGSTR* it = s.items;
   RECT bound{};
   gxComputeRotRect(Clamp32(it[PPI_X].value + s.origin.x), Clamp32(it[PPI_Y].value + s.origin.y),
@@ -441,7 +441,7 @@ void KeepFixed(GXGENDIALOGSTR* items, const int64_t* filled, const bool* fixed) 
     if (fixed[i]) items[i].value = filled[i];
 }
 
-void Fill(PicPropsState& s) {
+void Fill(PICPROPDLGSTR& s) {
   GXGENDIALOGSTR* it = s.items;
   PICTURESTR* p = s.object;
   const GXPICSTR& pic = s.copy;
@@ -558,7 +558,7 @@ int32_t TakeName(DOCUMENTSTR* d, PICTURESTR* p, const GXPICSTR& copy) {
 }
 
 // The confirmed items into the object.
-int32_t Apply(PicPropsState& s) {
+int32_t Apply(PICPROPDLGSTR& s) {
   DOCUMENTSTR* d = s.document;
   PICTURESTR* p = s.object;
   GXPICSTR* pic = p->picture;
@@ -595,10 +595,10 @@ int32_t Apply(PicPropsState& s) {
   if (it[PPI_TRANSPARENT].value)
     pic->colour2 = static_cast<uint32_t>(it[PPI_RED].value & 0xFF) | static_cast<uint32_t>(it[PPI_GREEN].value & 0xFF) << 8 |
                    static_cast<uint32_t>(it[PPI_BLUE].value & 0xFF) << 16 | GXPIC_COLOUR_SET;
-  pic->crop[0] = CropItem(it, PPI_CROP_LEFT);
-  pic->crop[1] = CropItem(it, PPI_CROP_TOP);
-  pic->crop[2] = CropItem(it, PPI_CROP_RIGHT);
-  pic->crop[3] = CropItem(it, PPI_CROP_BOTTOM);
+  pic->crop[0] = dlgCropItemValue(it, PPI_CROP_LEFT);
+  pic->crop[1] = dlgCropItemValue(it, PPI_CROP_TOP);
+  pic->crop[2] = dlgCropItemValue(it, PPI_CROP_RIGHT);
+  pic->crop[3] = dlgCropItemValue(it, PPI_CROP_BOTTOM);
   p->insets[0] = Clamp16(it[PPI_ALLOW_LEFT].value);
   p->insets[1] = Clamp16(it[PPI_ALLOW_TOP].value);
   p->insets[2] = Clamp16(it[PPI_ALLOW_RIGHT].value);
@@ -621,7 +621,7 @@ int32_t dlgPicturePropertiesDialog(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* obj
   auto* p = static_cast<PICTURESTR*>(object);
   if (!p->picture) return 0;
   if ((p->picture->flags & (kChooseAgain | kPlaceholder)) || (p->picture->displayFlags & kPlaceholder))
-    return dlgChangePictureDialog(view, object, p->picture);
+    return dlgChangePicture(view, object, p->picture);
   if (g_state) return 0;  // modal: one at a time
   int32_t count = 0;
   GXGENDIALOGSTR* items = gxLoadDialogData(gxGetAppRes(), DLG_PICTURE_PROPERTIES, &count);
@@ -631,7 +631,7 @@ int32_t dlgPicturePropertiesDialog(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* obj
     return 0;
   }
   ScaleUnits(d, items);
-  PicPropsState s{};
+  PICPROPDLGSTR s{};
   s.document = d;
   s.view = view;
   s.object = p;
@@ -675,7 +675,7 @@ int32_t dlgPicturePropertiesDialog(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* obj
   DLGVALUESSTR refused;
   bool wasRefused = false;
   for (;;) {
-    const int32_t ok = gxGenDialogBox(gxGetAppRes(), DLG_PICTURE_PROPERTIES, owner, PicPropsProc, items, count,
+    const int32_t ok = gxGenDialogBox(gxGetAppRes(), DLG_PICTURE_PROPERTIES, owner, dlgPicturePropsProc, items, count,
                                       reinterpret_cast<intptr_t>(&s));
     if (!ok) break;
     KeepToRanges(items, count);
@@ -683,7 +683,7 @@ int32_t dlgPicturePropertiesDialog(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* obj
     if (!Enabled(items[PPI_EMBED]) && !s.embedOffered) items[PPI_EMBED].value = filled[PPI_EMBED];
     const DLGVALUESSTR now = dlgItemValues(items, count);
     if (wasRefused && now == refused) break;  // nobody changed anything: as cancelled
-    if (CheckValues(s, owner)) {
+    if (dlgCheckPictureValues(s, owner)) {
       changed = Apply(s);
       break;
     }
@@ -697,7 +697,7 @@ int32_t dlgPicturePropertiesDialog(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* obj
   return changed;
 }
 
-int32_t dlgChangePictureDialog(VIEWSTR* view, OBJECTSTR* object, GXPICSTR* record) {
+int32_t dlgChangePicture(VIEWSTR* view, OBJECTSTR* object, GXPICSTR* record) {
   if (!object || object->type != OBJ_PICTURE || !record) return 0;
   auto* p = static_cast<PICTURESTR*>(object);
   DOCUMENTSTR* d = view ? view->document : nullptr;
@@ -752,7 +752,7 @@ struct MissingState {
   int32_t pressed;  // the button that ended the prompt, 0 none yet
 };
 
-LRESULT MissingProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
+LRESULT dlgMissingPictureProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
   if (message != WM_COMMAND) return 0;
   auto* s = reinterpret_cast<MissingState*>(lParam);
   const int32_t command = static_cast<int32_t>(wParam & 0xFFFF);
@@ -791,7 +791,7 @@ int32_t dlgMissingPictureDialog(HWND owner, DOCUMENTSTR* d, GXPICSTR* picture) {
   int32_t answer = 0;
   for (;;) {
     MissingState s{};
-    const int32_t ok = gxGenDialogBox(gxGetAppRes(), DLG_MISSING_PICTURE, owner, MissingProc, items, count,
+    const int32_t ok = gxGenDialogBox(gxGetAppRes(), DLG_MISSING_PICTURE, owner, dlgMissingPictureProc, items, count,
                                       reinterpret_cast<intptr_t>(&s));
     // Closing is cancel; OK is the first button.
     const int32_t pressed = s.pressed ? s.pressed : ok ? MPC_SKIP : MPC_CANCEL;

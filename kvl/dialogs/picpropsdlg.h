@@ -125,7 +125,7 @@ void dlgPicturePropsEnable(GXGENDIALOGSTR* items, int32_t format);
 int32_t dlgPicturePropertiesDialog(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* picture);
 // Another file or a merge field for a picture object: 1 when one was
 // chosen (and the picture loaded and refitted), 0 otherwise.
-int32_t dlgChangePictureDialog(VIEWSTR* view, OBJECTSTR* picture, GXPICSTR* record);
+int32_t dlgChangePicture(VIEWSTR* view, OBJECTSTR* picture, GXPICSTR* record);
 // The prompt for a picture file that cannot be found while a document is
 // read: 0 cancel the reading, 1 go on without it, 2 go on and ask no more,
 // 3 another file was chosen (now the record's name).

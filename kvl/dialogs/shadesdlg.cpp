@@ -30,7 +30,7 @@ bool On(const GXGENDIALOGSTR& it) { return it.value != 0; }
 void Check(GXGENDIALOGSTR* it, bool on) { it->value = on ? 1 : 0; }
 
 // The working state of the dialog.
-struct ShadesState {
+struct SHADESDLGSTR {
   intptr_t controls[6];
   int32_t flags;
   int32_t colour;  // the caller's colour the follow boxes link to
@@ -52,7 +52,7 @@ uint8_t ListColour(const GXGENDIALOGSTR& it) {
 // What OK and Cancel read back: the kind from the style, the colours from
 // the lists (mixed while a list is indeterminate; the no-fill entry gives
 // kind 0 with colour 0); both values become 100.
-void dlgShadesReadItems(ShadesState* s, const GXGENDIALOGSTR* items) {
+void dlgShadesReadItems(SHADESDLGSTR* s, const GXGENDIALOGSTR* items) {
   // A stored kind past the blends (245-254) shows as a style no button
   // has and comes back as it was while the style is left alone; any other
   // style beyond the six buttons is taken as the last of them.
@@ -78,7 +78,7 @@ void dlgShadesReadItems(ShadesState* s, const GXGENDIALOGSTR* items) {
 // The follow boxes: on, a colour takes the other colour when that one
 // follows too, else the caller's colour; off while the other follows, it
 // returns to its fallback; both off is not allowed.
-void dlgShadeFollowFirst(ShadesState* s, GXGENDIALOGSTR* items) {
+void dlgShadeFollowFirst(SHADESDLGSTR* s, GXGENDIALOGSTR* items) {
   if (On(items[SDI_FOLLOW_FIRST])) {
     s->shade.color1 = On(items[SDI_FOLLOW_SECOND]) ? s->shade.color2 : Colour(s->colour);
     ShowValue(&items[SDI_FIRST], s->shade.color1, false);
@@ -89,7 +89,7 @@ void dlgShadeFollowFirst(ShadesState* s, GXGENDIALOGSTR* items) {
     Check(&items[SDI_FOLLOW_FIRST], true);
   }
 }
-void dlgShadeFollowSecond(ShadesState* s, GXGENDIALOGSTR* items) {
+void dlgShadeFollowSecond(SHADESDLGSTR* s, GXGENDIALOGSTR* items) {
   if (On(items[SDI_FOLLOW_SECOND])) {
     s->shade.color2 = On(items[SDI_FOLLOW_FIRST]) ? s->shade.color1 : Colour(s->colour);
     ShowValue(&items[SDI_SECOND], s->shade.color2, false);
@@ -101,7 +101,7 @@ void dlgShadeFollowSecond(ShadesState* s, GXGENDIALOGSTR* items) {
   }
 }
 
-void FirstChosen(ShadesState* s, GXGENDIALOGSTR* items) {
+void FirstChosen(SHADESDLGSTR* s, GXGENDIALOGSTR* items) {
   const GXGENDIALOGSTR& it = items[SDI_FIRST];
   if (!On(items[SDI_FOLLOW_FIRST]) && it.value != kNoFill && !Indeterminate(it)) s->fallbackFirst = ListColour(it);
   if (it.value == kNoFill) {
@@ -122,7 +122,7 @@ void FirstChosen(ShadesState* s, GXGENDIALOGSTR* items) {
   }
 }
 
-void SecondChosen(ShadesState* s, GXGENDIALOGSTR* items) {
+void SecondChosen(SHADESDLGSTR* s, GXGENDIALOGSTR* items) {
   const GXGENDIALOGSTR& it = items[SDI_SECOND];
   if (Indeterminate(it)) return;
   s->shade.color2 = ListColour(it);
@@ -133,7 +133,7 @@ void SecondChosen(ShadesState* s, GXGENDIALOGSTR* items) {
   }
 }
 
-void StyleChosen(ShadesState* s, GXGENDIALOGSTR* items) {
+void StyleChosen(SHADESDLGSTR* s, GXGENDIALOGSTR* items) {
   const int64_t choice = items[SDI_STYLE].value;
   if (choice < 1 || choice > 6) return;
   if (choice > 1) {
@@ -172,7 +172,7 @@ LRESULT dlgShadesProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COMMAND) {
     // A pressed style button chooses its style.
     constexpr uint32_t kPressed = 5;
-    auto* s = reinterpret_cast<ShadesState*>(lParam);
+    auto* s = reinterpret_cast<SHADESDLGSTR*>(lParam);
     const int32_t control = LOWORD(wParam);
     if (!s || !s->items || HIWORD(wParam) != kPressed || control < kFirstStyleButton || control >= kFirstStyleButton + 6)
       return 0;
@@ -183,7 +183,7 @@ LRESULT dlgShadesProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
   }
   auto* n = reinterpret_cast<GXDLGNOTIFYSTR*>(lParam);
   if (!n || !n->items || n->count < SDI_COUNT) return 0;
-  auto* s = reinterpret_cast<ShadesState*>(n->state);
+  auto* s = reinterpret_cast<SHADESDLGSTR*>(n->state);
   if (!s) return 0;
   GXGENDIALOGSTR* items = n->items;
   const int32_t i = static_cast<int32_t>(wParam);
@@ -227,7 +227,7 @@ int32_t dlgShadesDialog(DOCUMENTSTR* document, HWND owner, uint32_t title, SHADE
     gxFreeDialogData(items, count);
     return 0;
   }
-  ShadesState s{};
+  SHADESDLGSTR s{};
   for (int32_t c = 0; c < 6; ++c) s.controls[c] = gxThemeAddControl(kStyleControls[c]);
   s.document = document;
   s.items = items;

@@ -183,7 +183,7 @@ int32_t CommonPaintMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM 
 
 // Hands the insertion to the active view: through the frame window when
 // the program has one, else to the dialog's own view.
-void PostInsertion(INSSYMBOLSTR* s) {
+void dlgPostInsertSymbol(INSSYMBOLSTR* s) {
   if (!s->enabled) return;
   if (mnhWndFrame) {
     SendMessage(mnhWndFrame, kMsgStripCommand, kStripInsertSymbol, reinterpret_cast<LPARAM>(s));
@@ -298,7 +298,7 @@ LRESULT dlgInsertSymbolProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM
     const int32_t control = LOWORD(wParam);
     if (control == IDCANCEL) return 1;
     auto* s = reinterpret_cast<INSSYMBOLSTR*>(lParam);
-    if (s && control == IDOK && HIWORD(wParam) == kPressed) PostInsertion(s);
+    if (s && control == IDOK && HIWORD(wParam) == kPressed) dlgPostInsertSymbol(s);
     return 0;
   }
   const auto* n = reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam);
@@ -483,7 +483,7 @@ LRESULT dlgSymbolGridProc(HWND window, uint32_t message, WPARAM wParam, LPARAM l
       if (s) s->buttonDown = 0;
       return 0;
     case WM_LBUTTONDBLCLK:
-      if (s) PostInsertion(s);
+      if (s) dlgPostInsertSymbol(s);
       return 0;
     case WM_KEYDOWN: {
       // The key code in wParam, the key's flags in the high word of lParam.

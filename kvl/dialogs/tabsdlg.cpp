@@ -88,7 +88,7 @@ bool CheckedPosition(TabsState* s, int32_t* position) {
 }
 
 // Takes the last cleared position near position out of the cleared list.
-void Unclear(TabsState* s, int32_t position) {
+void dlgUnclearTabPosition(TabsState* s, int32_t position) {
   for (size_t i = s->cleared.size(); i-- > 0;)
     if (!s->clearAll && Distance(s->cleared[i], position) <= DLG_TAB_NEAR) {
       s->cleared.erase(s->cleared.begin() + static_cast<ptrdiff_t>(i));
@@ -98,7 +98,7 @@ void Unclear(TabsState* s, int32_t position) {
 
 // Set: a stop near the position takes position, kind and leader; else a
 // stop is added in order. False when refused or out of memory.
-bool SetStop(TabsState* s) {
+bool dlgSetTabStop(TabsState* s) {
   int32_t position = 0;
   if (!CheckedPosition(s, &position)) return false;
   // A kind or leader that is none of the choices is refused, not taken
@@ -134,13 +134,13 @@ bool SetStop(TabsState* s) {
     dlgFreeTabList(s->list);
     s->list = grown;
   }
-  Unclear(s, position);
+  dlgUnclearTabPosition(s, position);
   s->pending = false;
   ShowLists(s);
   return true;
 }
 
-void ClearStop(TabsState* s) {
+void dlgClearTabPosition(TabsState* s) {
   int32_t position = 0;
   if (!CheckedPosition(s, &position)) return;
   if (!s->clearAll && std::none_of(s->cleared.begin(), s->cleared.end(),
@@ -160,7 +160,7 @@ void RestoreStop(TabsState* s) {
     s->cleared.clear();
   } else if (!Indeterminate(it)) {
     const int32_t position = static_cast<int32_t>(it.value);
-    Unclear(s, position);
+    dlgUnclearTabPosition(s, position);
     // Each paragraph keeps its own stop here when the edit is merged.
     RemoveStopNear(s, position);
   }
@@ -181,8 +181,8 @@ void ClearAll(TabsState* s) {
 bool Command(TabsState* s, int32_t control) {
   if (control >= TDC_SET && control <= TDC_CLEAR_ALL) s->touched = true;
   switch (control) {
-    case TDC_SET: SetStop(s); return true;
-    case TDC_CLEAR: ClearStop(s); return true;
+    case TDC_SET: dlgSetTabStop(s); return true;
+    case TDC_CLEAR: dlgClearTabPosition(s); return true;
     case TDC_RESTORE: RestoreStop(s); return true;
     case TDC_CLEAR_ALL: ClearAll(s); return true;
     default: return false;
@@ -295,7 +295,7 @@ bool CheckOnOk(TabsState* s, bool ask) {
   if (s->pending &&
       (!ask || gxMessageBoxHelp(s->owner, GXMAKEINTRESOURCE(MSG_SET_PENDING_TAB), GXMAKEINTRESOURCE(kProductTitle),
                                 kYesNoQuestion, 0) == kYes) &&
-      !SetStop(s))
+      !dlgSetTabStop(s))
     return false;
   const GXGENDIALOGSTR& distance = s->items[TDI_DISTANCE];
   if (!Indeterminate(distance) && (distance.value < distance.lower || distance.value > distance.upper)) {

@@ -22,7 +22,7 @@ struct VIEWSTR;
 // default cell border box with its shade, from which new tables start.
 // All zero until it is given values: an uninitialised default, for which
 // a new table takes the reset border.
-CELLBORDERSTR* dlgDefaultCellBorder();
+CELLBORDERSTR* objDefaultBoxBorder();
 // The default fill of new objects (the default box's shade, which new
 // tables give every cell), held while the program runs: all zero until the
 // program's start gives it the initial shade (kind none, values 100 and

@@ -684,9 +684,8 @@ int32_t TakeSerialNumber(PRNDIALOGSTATE* st) {
   for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && digits < 18; ++i, ++digits)
     value = value * 10 + (text[i] - '0');
   if (!digits) return 0;
-  COUNTERSTR* c = dlgGlobalCounter(d);
-  if (!c) return 0;
-  c->current = c->start = c->working = negative ? -value : value;
+  if (!dlgGlobalCounter(d)) return 0;
+  dlgSerialNumberSet(d, negative ? -value : value);
   d->modified = 1;
   return 1;
 }

@@ -11,7 +11,7 @@ CELLBORDERSTR g_defaultCellBorder{};
 BORDERLINESTR g_defaultLine{0, 0, {17, 33, 50}};
 }  // namespace
 
-CELLBORDERSTR* dlgDefaultCellBorder() { return &g_defaultCellBorder; }
+CELLBORDERSTR* objDefaultBoxBorder() { return &g_defaultCellBorder; }
 
 // New tables take the default box's shade in every cell: it is the default
 // fill of new objects.

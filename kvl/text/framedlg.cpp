@@ -173,7 +173,7 @@ void ErrorBox(uint32_t id) {
 
 // The OK check: the frame must meet the design area and its text margins
 // fit it. False, with the message shown, when not.
-bool Validate(const DialogState& s) {
+bool txtValidateFrameDialog(const DialogState& s) {
   const GXGENDIALOGSTR* it = s.items;
   if (!txtValidateFramePlace(it, s.area)) {
     gxMessageBoxHelp(nullptr, GXMAKEINTRESOURCE(MSG_OFF_DESIGN), GXMAKEINTRESOURCE(kProductTitle), 0 /* OK */, 0);
@@ -194,7 +194,7 @@ void SetBits(uint8_t* byte, uint8_t bits, bool on) {
 
 // Writes the items into a frame (the dialog's border and appearance with
 // them) and places it.
-void FromItems(const DialogState& s, TEXTFRAMESTR* f, bool place) {
+void txtFrameFromDialog(const DialogState& s, TEXTFRAMESTR* f, bool place) {
   const GXGENDIALOGSTR* it = s.items;
   f->border = s.border;
   f->attrs = s.attrs;
@@ -242,14 +242,14 @@ void FromItems(const DialogState& s, TEXTFRAMESTR* f, bool place) {
 
 // Make default: the document's default text-frame attributes take the
 // dialog's values (not its place).
-void MakeDefault(DialogState& s) {
+void txtMakeDefaultTextFrame(DialogState& s) {
   if (gxMessageBoxHelp(nullptr, GXMAKEINTRESOURCE(MSG_MAKE_DEFAULT), GXMAKEINTRESOURCE(kProductTitle),
                        0x24 /* Yes, No, question */, 0) != 6)
     return;
   KeepToRanges(s.items);
   TEXTFRAMESTR scratch = *s.frame;
   scratch.store = nullptr;
-  FromItems(s, &scratch, false);
+  txtFrameFromDialog(s, &scratch, false);
   DOCUMENTSTR* d = s.document;
   const GXGENDIALOGSTR* it = s.items;
   auto pack = [](int64_t lo, int64_t hi) {
@@ -313,7 +313,7 @@ void NudgeShadow(DialogState& s, int32_t command) {
 
 // Whether the frame is a member of a group (at any depth) that keeps
 // anchoring rules for its members.
-int32_t InAnchoredGroup(const OBJECTSTR* o) {
+int32_t txtInAnchoredGroup(const OBJECTSTR* o) {
   for (int32_t depth = 0; o && (o->flags & OF_GROUP_MEMBER) && depth < OBJ_MAX_NESTING; ++depth) {
     const OBJECTSTR* g = o->previous;
     if (g && g->type == OBJ_GROUP && static_cast<const GROUPSTR*>(g)->anchors) return 1;
@@ -341,7 +341,7 @@ bool OpenSection(DialogState& s) {
 // of its own; more put a new section format at its start (the old one
 // released). Mirrored alignment newly on aligns every paragraph by column.
 // 0 when the format cannot be stored (the columns stay as they were).
-int32_t ApplyColumns(DialogState& s) {
+int32_t txtFrameColumnsApply(DialogState& s) {
   DOCUMENTSTR* d = s.document;
   TEXTSTORESTR* store = s.frame->store;
   if (!store || !store->first) return 0;
@@ -383,7 +383,7 @@ int32_t ApplyColumns(DialogState& s) {
 // The sample of the text appearance: the item's text in the dialog's
 // appearance and the text's colour (light grey when it differs), centred
 // on a white ground in design units.
-void DrawSample(const DialogState& s, HDC dc, const RECT& rc) {
+void txtDrawFrameDialogSample(const DialogState& s, HDC dc, const RECT& rc) {
   const GXGENDIALOGSTR& item = s.items[FDI_SAMPLE];
   const int32_t saved = gxSaveDC(dc);
   gxFillRect(dc, &rc, gxGetStockBrush(4));
@@ -569,7 +569,7 @@ LRESULT txtFrameDialogProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam)
   }
   if (message == WM_DRAWITEM) {
     const auto* n = reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam);
-    if (n && n->dc && static_cast<int32_t>(wParam) == FDI_SAMPLE) DrawSample(s, n->dc, n->rect);
+    if (n && n->dc && static_cast<int32_t>(wParam) == FDI_SAMPLE) txtDrawFrameDialogSample(s, n->dc, n->rect);
     return 1;
   }
   if (message == GXDLG_ITEMCHANGED) {
@@ -586,7 +586,7 @@ LRESULT txtFrameDialogProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam)
   if (message != WM_COMMAND) return 0;
   const int32_t command = static_cast<int32_t>(wParam & 0xFFFF);
   HWND owner = s.view ? s.view->window : nullptr;
-  if (command == FDC_MAKE_DEFAULT) MakeDefault(s);
+  if (command == FDC_MAKE_DEFAULT) txtMakeDefaultTextFrame(s);
   else if (command == FDC_ROTATION) TurnAboutCentre(s);
   else if (command == FDC_BORDERS) dlgCellBorders(owner, s.document, &s.border);
   else if (command == FDC_SHADES) dlgShades(s.document, owner, 0, &s.border.shade, 0, 0);
@@ -621,7 +621,7 @@ int32_t txtFrameProperties(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* object, int
   }
   txtScaleFrameDialogSteps(d, items, count);
   DialogState s{view, d, f, items, f->border, f->attrs, DesignArea(d, f), ((f->rotation / 9000) % 4 + 4) % 4,
-                InAnchoredGroup(f), SECTIONFMTSTR{}, 0, RULERSECTIONPAGESTR{}, 255, 255, {}, {}};
+                txtInAnchoredGroup(f), SECTIONFMTSTR{}, 0, RULERSECTIONPAGESTR{}, 255, 255, {}, {}};
   // The text's colour: the colour of all its characters, or mixed.
   CHARFMTSTR summary{};
   if (!txtCollectStoreCharFormats(f->store, &summary, 1, 0)) {
@@ -660,14 +660,14 @@ int32_t txtFrameProperties(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* object, int
   KeepFixed(s);
   KeepToRanges(items);
   if (ok) rulerSectionPageProc(nullptr, WM_COMMAND, 1, reinterpret_cast<LPARAM>(&s.page));
-  if (ok && Validate(s)) {
+  if (ok && txtValidateFrameDialog(s)) {
     // The text that flowed around the frame's old place flows back, and
     // around its new place once it is there.
     objReflowAround(d, f);
-    FromItems(s, f, true);
+    txtFrameFromDialog(s, f, true);
     objReflowAround(d, f);
     f->widthMode &= static_cast<uint8_t>(~0x18);
-    ApplyColumns(s);
+    txtFrameColumnsApply(s);
     if (s.textColour != s.textColourAtStart && s.textColour != 255) {
       // The text fill's linked colour was changed: all of the text takes it.
       CHARFMTSTR change;

@@ -495,4 +495,4 @@ int32_t txtFillColorCommand(VIEWSTR* view, int32_t colour) {
   return ok;
 }
 
-int32_t txtLastFillColor() { return g_lastFill; }
+int32_t txtStripFillColour() { return g_lastFill; }

@@ -100,4 +100,4 @@ int32_t txtLineStyleCommand(VIEWSTR* view, int32_t style);
 int32_t txtLineWidthCommand(VIEWSTR* view, int32_t index);
 int32_t txtFillColorCommand(VIEWSTR* view, int32_t colour);
 // The fill colour the last fill command set (-1 before any).
-int32_t txtLastFillColor();
+int32_t txtStripFillColour();

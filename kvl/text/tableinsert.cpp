@@ -131,7 +131,7 @@ TABLEGRIDSTR* txtCreateTableGrid(DOCUMENTSTR* d, VIEWSTR* view, int32_t ownerKin
   // kind none; the default shade everywhere.
   BORDERLINESTR outer[4];
   winInitLineSpecs(outer, 4);
-  const CELLBORDERSTR* defaults = dlgDefaultCellBorder();
+  const CELLBORDERSTR* defaults = objDefaultBoxBorder();
   if (ownerKind != TG_OWNER_GRID && defaults) {
     bool given = false;
     for (const BORDERLINESTR& side : defaults->sides) given |= side.kind || side.color || side.width[0];

@@ -876,6 +876,12 @@ class ModalScope {
 };
 }  // namespace
 
+LRESULT gxDefDialogProc(HWND, uint32_t message, WPARAM wParam, LPARAM) {
+  if (message != WM_COMMAND) return 0;
+  const int32_t control = LOWORD(wParam);
+  return control == 1 || control == 2 ? 1 : 0;
+}
+
 int32_t gxGenDialogBox(HINSTANCE module, uint32_t id, HWND owner, GXGENDLGPROC proc, GXGENDIALOGSTR* items,
                        int32_t count, intptr_t state) {
   (void)module;
@@ -1044,8 +1050,8 @@ void CloseModeless(Modeless* m) {
 // A command to the dialog: control 1 or 2 answered nonzero ends it.
 LRESULT ModelessCommand(Modeless* m, WPARAM wParam) {
   const int32_t control = LOWORD(wParam);
-  const LRESULT r = m->proc ? m->proc(m->window, WM_COMMAND, wParam, static_cast<LPARAM>(m->state))
-                            : (control == 1 || control == 2);
+  const GXGENDLGPROC proc = m->proc ? m->proc : gxDefDialogProc;
+  const LRESULT r = proc(m->window, WM_COMMAND, wParam, static_cast<LPARAM>(m->state));
   if ((control == 1 || control == 2) && r) CloseModeless(m);
   return r;
 }

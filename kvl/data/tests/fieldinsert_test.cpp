@@ -151,6 +151,38 @@ TEST(CounterNames, ADocumentWithoutCountersGetsItsGlobalCounterOnce) {
   txtFixtureFree(fx);
 }
 
+// The serial number is the global counter's current value: reading it
+// makes no counter; setting it makes the counter when needed and moves its
+// start and running value along, leaving other counters alone.
+TEST(CounterNames, TheSerialNumberReadsAndSetsTheGlobalCounter) {
+  std::string error;
+  TXTFIXTURE* fx = txtFixtureLoad("area 4000 4000\npara : Hello\n", &error);
+  ASSERT_NE(fx, nullptr) << error;
+  DOCUMENTSTR* d = txtFixtureDocument(fx);
+  ASSERT_EQ(mrgFindOrAddCounter(d, u"Tickets", 1), 0);
+  d->counters[0].current = 77;
+  EXPECT_EQ(dlgSerialNumberGet(d), 0);
+  EXPECT_EQ(d->counterCount, 1) << "reading made a counter";
+  struct Case {
+    int64_t value;
+  } cases[] = {{42}, {-5}, {0}, {999999999999999999LL}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(dlgSerialNumberSet(d, c.value), c.value);
+    ASSERT_EQ(d->counterCount, 2);
+    const COUNTERSTR& g = d->counters[1];
+    EXPECT_EQ(Str(g.name), u"GlobalCounter");
+    EXPECT_EQ(g.current, c.value);
+    EXPECT_EQ(g.start, c.value);
+    EXPECT_EQ(g.working, c.value);
+    EXPECT_EQ(dlgSerialNumberGet(d), c.value);
+    EXPECT_EQ(d->counters[0].current, 77);
+  }
+  EXPECT_EQ(dlgSerialNumberGet(nullptr), 0);
+  EXPECT_EQ(dlgSerialNumberSet(nullptr, 3), 0);
+  txtFixtureFree(fx);
+}
+
 TEST(CounterNames, AFieldWithoutANameNamesTheFirstCounter) {
   for (const bool hasCounters : {false, true}) {
     SCOPED_TRACE(hasCounters ? "the document has counters" : "the document has none");

@@ -62,7 +62,7 @@ TEST(InsertFieldDialog, TheFirstPageFollowsCommandSelectionAndCode) {
     INSERTFIELDSTR s{};
     s.pageMask = c.mask;
     s.document = doc.d;
-    EXPECT_EQ(dlgFirstFieldPage(&s, c.mode, c.element, c.code), c.page) << c.what;
+    EXPECT_EQ(dlgSetupFieldPages(&s, c.mode, c.element, c.code), c.page) << c.what;
   }
 }
 

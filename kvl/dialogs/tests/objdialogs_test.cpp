@@ -472,7 +472,7 @@ TEST(BordersCommand, GroupsCancelUndoAndTheDefaultBox) {
     EXPECT_EQ(gxScriptPending(), 1u);
   }
   {
-    CELLBORDERSTR* box = dlgDefaultCellBorder();
+    CELLBORDERSTR* box = objDefaultBoxBorder();
     const CELLBORDERSTR was = *box;
     Objects o;
     o.Select({});

@@ -148,7 +148,7 @@ TEST(ObjectLines, StylesColoursAndFills) {
   EXPECT_EQ(s.rect.fill.value1, 100);
   EXPECT_EQ(s.rect.fill.color1, 4);
   EXPECT_EQ(s.frame.border.shade.kind, 1);
-  EXPECT_EQ(txtLastFillColor(), 4);
+  EXPECT_EQ(txtStripFillColour(), 4);
   ASSERT_EQ(txtFillColorCommand(s.View(), -3), 1);
   EXPECT_EQ(s.rect.fill.kind, 0);
   EXPECT_EQ(s.rect.fill.color1, 0);

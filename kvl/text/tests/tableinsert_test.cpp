@@ -122,7 +122,7 @@ bool Same(const BORDERLINESTR& a, const BORDERLINESTR& b) {
 // takes its four sides outside and its shade in every cell; a default
 // never given values, and a nested grid, start without lines.
 TEST(NewTableGrid, StartsFromTheProgramWideDefaultBorder) {
-  CELLBORDERSTR* defaults = dlgDefaultCellBorder();
+  CELLBORDERSTR* defaults = objDefaultBoxBorder();
   ASSERT_NE(defaults, nullptr);
   const CELLBORDERSTR saved = *defaults;
   const BORDERLINESTR line{1, 3, {24, 0, 0}}, none{};

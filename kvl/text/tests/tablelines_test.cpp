@@ -201,7 +201,7 @@ TEST(TableLines, AFillReachesEveryCellAndNoFillTakesItAwayAgain) {
       // The lines stay single lines of 20.
       for (const BORDERLINESTR& l : Box(t, table, r, c).sides) EXPECT_EQ(l.width[0], 20);
     }
-  EXPECT_EQ(txtLastFillColor(), 4);
+  EXPECT_EQ(txtStripFillColour(), 4);
   // No fill: every cell's shade of kind none (the document keeps one
   // record for all shades without fill), the lines as they were.
   ASSERT_EQ(txtFillColorCommand(&t.s.v, -3), 1);
@@ -213,7 +213,7 @@ TEST(TableLines, AFillReachesEveryCellAndNoFillTakesItAwayAgain) {
   FMTSUMMARYSTR part;
   txtGetSelectionObjectAttributes(&t.s.v, &part);
   EXPECT_EQ(part.fillColour, -3);
-  EXPECT_EQ(txtLastFillColor(), 4);
+  EXPECT_EQ(txtStripFillColour(), 4);
 }
 
 // A table read from a damaged file: a cell whose border index lies outside

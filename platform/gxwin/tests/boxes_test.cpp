@@ -436,4 +436,31 @@ TEST_F(BoxTest, ModelessDialogsLiveUntilTheirProcedureEndsThem) {
   gxFreeDialogData(items, 2);
 }
 
+// A dialog without logic: OK and Cancel end it, any other command or
+// message leaves it open; run modeless on it, a pressed button keeps the
+// dialog and OK closes it.
+TEST_F(BoxTest, TheDefaultProcedureEndsADialogOnlyOnOkOrCancel) {
+  struct Case {
+    uint32_t message;
+    uint32_t control;
+    LRESULT result;
+  } cases[] = {
+      {WM_COMMAND, 1, 1}, {WM_COMMAND, 2, 1}, {WM_COMMAND, 1 | (5u << 16), 1}, {WM_COMMAND, 3, 0},
+      {WM_COMMAND, 0, 0}, {WM_COMMAND, 0x10001, 1}, {GXDLG_SHOWN, 1, 0}, {GXDLG_CLOSING, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "message " << c.message << " control word " << c.control);
+    EXPECT_EQ(gxDefDialogProc(HWND(), c.message, c.control, 0), c.result);
+  }
+  auto* items = static_cast<GXGENDIALOGSTR*>(std::calloc(2, sizeof(GXGENDIALOGSTR)));
+  const HWND dialog = gxGenCreateDialog(nullptr, 2135, HWND(), gxDefDialogProc, items, 2, 0);
+  ASSERT_TRUE(dialog);
+  EXPECT_TRUE(gxTestDialogActions(dialog, "set 1 4; press 7"));
+  EXPECT_TRUE(gxIsModelessDialog(dialog));
+  EXPECT_EQ(items[1].value, 4);
+  EXPECT_TRUE(gxTestDialogActions(dialog, "ok"));
+  EXPECT_FALSE(gxIsModelessDialog(dialog));
+  gxFreeDialogData(items, 2);
+}
+
 }  // namespace
