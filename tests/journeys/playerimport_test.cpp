@@ -144,6 +144,9 @@ TEST_F(PlayerImportJourney, APlaylistPickedInThePlayerDialogShownSavedReopenedAn
   // Every line of the frame is printed as text.
   ASSERT_EQ(std::system(("pdftotext '" + dir_ + "/player.pdf' '" + dir_ + "/player.txt' 2>/dev/null").c_str()), 0);
   const std::string printed = kvtest::ReadFile(dir_ + "/player.txt");
-  for (const U16& line : shown)
-    if (!line.empty()) EXPECT_NE(printed.find(kvos::ToUtf8(line)), std::string::npos) << kvos::ToUtf8(line) << "\n" << printed;
+  for (const U16& line : shown) {
+    if (!line.empty()) {
+      EXPECT_NE(printed.find(kvos::ToUtf8(line)), std::string::npos) << kvos::ToUtf8(line) << "\n" << printed;
+    }
+  }
 }

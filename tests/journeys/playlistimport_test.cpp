@@ -98,9 +98,11 @@ class PlaylistImportJourney : public SampleJourney {
   static void ExpectPrinted(const std::string& pdf, const Lines& lines) {
     ASSERT_EQ(std::system(("pdftotext '" + pdf + "' '" + pdf + ".txt' 2>/dev/null").c_str()), 0);
     const std::string printed = kvtest::ReadFile(pdf + ".txt");
-    for (const U16& line : lines)
-      if (!line.empty())
+    for (const U16& line : lines) {
+      if (!line.empty()) {
         EXPECT_NE(printed.find(kvos::ToUtf8(line)), std::string::npos) << kvos::ToUtf8(line) << "\n" << printed;
+      }
+    }
   }
   kvtest::ShellBoard board_{};
   int32_t page_ = 0;

@@ -128,7 +128,7 @@ TEST_F(ShortcutsJourney, ShortcutsActAsTheirMenuCommandsAndOtherKeysReachTheView
   EXPECT_EQ(frame->y, y);
   // One pixel at the view's scale: the zoom is the design units that 96
   // pixels show.
-  EXPECT_NEAR(frame->x - x, static_cast<double>(v->zoom) / GX_SCREEN_DPI, 1.0);
+  EXPECT_NEAR(frame->x - x, static_cast<double>(v->zoom) / static_cast<double>(GX_SCREEN_DPI), 1.0);
   const int32_t movedX = frame->x;
 
   // Saved, saved again, reopened: the frame where the key left it.

@@ -78,7 +78,7 @@ TEST(InsertFieldDialog, InsertPutsEachPagesFieldAtTheCaret) {
     int32_t mode;
     const char* script;
     std::vector<Field> fields;
-    const char* options;  // the field options dialog's answer (null: not opened)
+    const char* options = nullptr;  // the field options dialog's answer (null: not opened)
   } cases[] = {
       {"a user-information field", 1, "set 2 1; press 1; cancel", {{MRG_FIELD_USERINFO, 1, 1, nullptr}}},
       {"a merge field by its column", 2, "set 3 5; press 1; cancel", {{MRG_FIELD_MERGE, 4, 5, nullptr}}},

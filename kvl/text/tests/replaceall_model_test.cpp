@@ -331,8 +331,9 @@ void Round(std::mt19937& rng) {
     EXPECT_EQ(chars, m.caretChar);
     // (A caret left in front of a format change that a deletion left
     // behind is shown in the format of the text that follows it.)
-    if (c.offset >= c.paragraph->length || c.paragraph->text[c.offset] != TC_FORMAT)
+    if (c.offset >= c.paragraph->length || c.paragraph->text[c.offset] != TC_FORMAT) {
       EXPECT_EQ(c.format, txtFormatAtOffset(d, c.paragraph, c.offset)) << "caret offset " << c.offset;
+    }
     EXPECT_EQ(e.v.selectionMode, 0);
     const std::vector<std::u16string> after = Units(s);
     ASSERT_EQ(gxUndo(nullptr), 1);
