@@ -14,7 +14,7 @@ struct VIEWSTR;
 
 // Dialogs and strings of this file.
 enum : uint32_t {
-  DLG_PICTURE_PROPERTIES = 2913,
+  DLG_PICTURE_PROPERTIES = 2013,
   DLG_PICTURE_OPTIONS = 2039,
   DLG_MISSING_PICTURE = 2041,
   DLG_STR_MISSING_PICTURE = 2124,  // "The picture file '%s'"

@@ -7,7 +7,7 @@
 
 #include "printing/printjob.h"
 
-enum : uint32_t { PRN_PRINT_DIALOG = 2002, PRN_PRINT_FILE_DIALOG = 2013 };
+enum : uint32_t { PRN_PRINT_DIALOG = 2002, PRN_PRINT_FILE_DIALOG = 2990 };
 // Fields of the Print dialog.
 enum : int32_t {
   PRN_PD_QUANTITY = 0,  // controls 12, 13
@@ -91,7 +91,7 @@ int32_t prnCheckMergeFields(HWND window, PRINTSETSTR* settings);
 // the others grey.
 void prnDrawPrintSheetPreview(PRINTSETSTR* settings, HDC dc, const RECT* rect);
 // Asks for the file a print to a file (or to a file printer) writes
-// (dialog 2013, its one text field). 1 with the settings' output file set.
+// (dialog 2990, its one text field). 1 with the settings' output file set.
 int32_t prnAskPrintFile(HWND owner, PRINTSETSTR* settings);
 // Whether a printer is one of the window library's file printers.
 int32_t prnIsFilePrinter(const GXCHAR* name);

@@ -115,7 +115,7 @@ class CalibrationJourney : public ::testing::Test {
   InkBox Print(const std::string& name) {
     const std::string pdf = dir_ + "/" + name + ".pdf";
     EXPECT_TRUE(gxScriptAdd(("dialog 2002: pick 2 " + std::to_string(pdfPrinter_) + "; ok").c_str()));
-    EXPECT_TRUE(gxScriptAdd(("dialog 2013: text 0 " + pdf + "; ok").c_str()));
+    EXPECT_TRUE(gxScriptAdd(("dialog 2990: text 0 " + pdf + "; ok").c_str()));
     EXPECT_TRUE(gxScriptAdd("dialog 2005: ok"));
     SendMessage(window_, WM_COMMAND, 448, 0);
     EXPECT_EQ(gxScriptPending(), 0u);
@@ -171,7 +171,7 @@ TEST_F(CalibrationJourney, TheCalibrationSheetPrintsFromTheDialog) {
   // stores the values the sheet was printed with.
   const std::string pdf = dir_ + "/sheet.pdf";
   ASSERT_TRUE(gxScriptAdd(("dialog 1025: pick 9 " + std::to_string(pdfPrinter_) + "; set 0 4; press 20; ok").c_str()));
-  ASSERT_TRUE(gxScriptAdd(("dialog 2013: text 0 " + pdf + "; ok").c_str()));
+  ASSERT_TRUE(gxScriptAdd(("dialog 2990: text 0 " + pdf + "; ok").c_str()));
   SendMessage(window_, WM_COMMAND, 121, 0);
   EXPECT_EQ(gxScriptPending(), 0u);
   EXPECT_EQ(gxScriptUnscripted(), 0);
@@ -198,7 +198,7 @@ TEST_F(CalibrationJourney, TheCalibrationSheetNeverReplacesTheOpenDocument) {
     SCOPED_TRACE(target);
     gxTraceCapture(true);
     ASSERT_TRUE(gxScriptAdd(("dialog 1025: pick 9 " + std::to_string(pdfPrinter_) + "; press 20; cancel").c_str()));
-    ASSERT_TRUE(gxScriptAdd(("dialog 2013: text 0 " + target + "; ok").c_str()));
+    ASSERT_TRUE(gxScriptAdd(("dialog 2990: text 0 " + target + "; ok").c_str()));
     SendMessage(window_, WM_COMMAND, 121, 0);
     EXPECT_EQ(gxScriptPending(), 0u);
     bool told = false;

@@ -107,7 +107,7 @@ TEST_F(DesignPrintJourney, PrintFromTheViewReachesThePdfFilePrinter) {
     gxScriptClear();
     ASSERT_TRUE(gxScriptAdd(("dialog 2002: set 0 " + std::to_string(c.copies) + "; pick 2 " +
                              std::to_string(pdfPrinter_) + "; ok").c_str()));
-    ASSERT_TRUE(gxScriptAdd(("dialog 2013: text 0 " + pdf + "; ok").c_str()));
+    ASSERT_TRUE(gxScriptAdd(("dialog 2990: text 0 " + pdf + "; ok").c_str()));
     ASSERT_TRUE(gxScriptAdd("dialog 2005: ok"));
     SendMessage(window_, WM_COMMAND, c.command, 0);
     EXPECT_EQ(gxScriptPending(), 0u) << c.command;
@@ -136,7 +136,7 @@ TEST_F(DesignPrintJourney, PrintToFileOptionAsksForTheFile) {
   prnSetProgramPrintFlags(flags, flags2 | PRN_FLAG2_TO_FILE);
   const std::string pdf = dir_ + "/tofile.pdf";
   ASSERT_TRUE(gxScriptAdd("dialog 2002: ok"));
-  ASSERT_TRUE(gxScriptAdd(("dialog 2013: text 0 " + pdf + "; ok").c_str()));
+  ASSERT_TRUE(gxScriptAdd(("dialog 2990: text 0 " + pdf + "; ok").c_str()));
   ASSERT_TRUE(gxScriptAdd("dialog 2005: ok"));
   SendMessage(window_, WM_COMMAND, 448, 0);
   prnSetProgramPrintFlags(flags, flags2);
@@ -170,7 +170,7 @@ TEST_F(DesignPrintJourney, PrintToFileNeverReplacesAnOpenDocumentOrAReadOnlyFile
     const std::string bytes = kvtest::ReadFile(c.target);
     gxScriptClear();
     ASSERT_TRUE(gxScriptAdd(("dialog 2002: pick 2 " + std::to_string(pdfPrinter_) + "; ok").c_str()));
-    ASSERT_TRUE(gxScriptAdd(("dialog 2013: text 0 " + c.target + "; ok").c_str()));
+    ASSERT_TRUE(gxScriptAdd(("dialog 2990: text 0 " + c.target + "; ok").c_str()));
     ASSERT_TRUE(gxScriptAdd("box * -> 1"));
     gxTraceCapture(true);
     SendMessage(window_, WM_COMMAND, 448, 0);
@@ -192,7 +192,7 @@ TEST_F(DesignPrintJourney, CancelledDialogsPrintNothing) {
   ASSERT_TRUE(gxScriptAdd("dialog 2002: cancel"));
   SendMessage(window_, WM_COMMAND, 448, 0);
   ASSERT_TRUE(gxScriptAdd(("dialog 2002: pick 2 " + std::to_string(pdfPrinter_) + "; ok").c_str()));
-  ASSERT_TRUE(gxScriptAdd("dialog 2013: cancel"));
+  ASSERT_TRUE(gxScriptAdd("dialog 2990: cancel"));
   SendMessage(window_, WM_COMMAND, 448, 0);
   EXPECT_EQ(gxScriptPending(), 0u);
   EXPECT_EQ(gxScriptUnscripted(), 0);
@@ -391,7 +391,7 @@ TEST_F(DesignPrintJourney, PrintPreviewStepsPagesAndPrintsFromThePreview) {
   prnSetProgramPrintFlags(flags, flags2 & ~PRN_FLAG2_PREVIEW_BORDERS);
   const std::string pdf = dir_ + "/from-preview.pdf";
   ASSERT_TRUE(gxScriptAdd(("dialog 2002: set 0 2; pick 2 " + std::to_string(pdfPrinter_) + "; ok").c_str()));
-  ASSERT_TRUE(gxScriptAdd(("dialog 2013: text 0 " + pdf + "; ok").c_str()));
+  ASSERT_TRUE(gxScriptAdd(("dialog 2990: text 0 " + pdf + "; ok").c_str()));
   ASSERT_TRUE(gxScriptAdd("dialog 2005: ok"));
   PostMessage(user, kStopMessage, 0, 0);
   SendMessage(window_, WM_COMMAND, 122, 0);
@@ -604,7 +604,7 @@ TEST_F(DesignPrintJourney, PrintDialogControlsReachTheSettings) {
 TEST_F(DesignPrintJourney, SheetsEnteredInThePrintDialogArePrinted) {
   const std::string pdf = dir_ + "/sheets.pdf";
   ASSERT_TRUE(gxScriptAdd(("dialog 2002: press 15; set 0 3; pick 2 " + std::to_string(pdfPrinter_) + "; ok").c_str()));
-  ASSERT_TRUE(gxScriptAdd(("dialog 2013: text 0 " + pdf + "; ok").c_str()));
+  ASSERT_TRUE(gxScriptAdd(("dialog 2990: text 0 " + pdf + "; ok").c_str()));
   ASSERT_TRUE(gxScriptAdd("dialog 2005: ok"));
   SendMessage(window_, WM_COMMAND, 448, 0);
   EXPECT_EQ(gxScriptPending(), 0u);
@@ -709,7 +709,7 @@ TEST_F(DesignPrintJourney, MergeSetsWithoutMergeFieldsAskBeforePrinting) {
   EXPECT_EQ(gxScriptUnscripted(), 0);
   EXPECT_FALSE(std::filesystem::exists(pdf));
   gxScriptClear();
-  for (const std::string& line : {pick, std::string("box 1335 -> 1"), "dialog 2013: text 0 " + pdf + "; ok",
+  for (const std::string& line : {pick, std::string("box 1335 -> 1"), "dialog 2990: text 0 " + pdf + "; ok",
                                   std::string("dialog 2005: ok")})
     ASSERT_TRUE(gxScriptAdd(line.c_str()));
   SendMessage(window_, WM_COMMAND, 448, 0);
@@ -766,7 +766,7 @@ TEST_F(DesignPrintJourney, AQueryToCloseWhilePrintingRestoresTheMinimisedFrame) 
     const std::string pdf = dir_ + "/closing-" + std::to_string(ask) + ".pdf";
     gxScriptClear();
     ASSERT_TRUE(gxScriptAdd(("dialog 2002: pick 2 " + std::to_string(pdfPrinter_) + "; ok").c_str()));
-    ASSERT_TRUE(gxScriptAdd(("dialog 2013: text 0 " + pdf + "; ok").c_str()));
+    ASSERT_TRUE(gxScriptAdd(("dialog 2990: text 0 " + pdf + "; ok").c_str()));
     ASSERT_TRUE(gxScriptAdd("dialog 2005: ok"));
     SendMessage(window_, WM_COMMAND, 448, 0);
     mnhWndFrame = saved;

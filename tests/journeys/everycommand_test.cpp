@@ -700,8 +700,8 @@ TEST_F(EveryCommandJourney, EachFormatAndInsertDialogOpensFromItsCommand) {
       {562, kPlain, 2033},    // horizontal guides
       {563, kPlain, 2034},    // vertical guides
       {548, kFrame, 2014},    // text frame properties
-      {548, kPicture, 2913},  // picture properties
-      {652, kPicture, 2913},
+      {548, kPicture, 2013},  // picture properties
+      {652, kPicture, 2013},
       {3762, kPlain, 2200},   // the serial number
       {3972, kPlain, 2036},   // the counters
       {4018, kPlain, 2216},   // the address block's mapping

@@ -98,14 +98,14 @@ TEST_F(PictureDialogJourney, MirrorThePictureCancelOkAndUndo) {
   EXPECT_EQ(Hex(before.substr(p0 + kHead, kPicture)), Hex(PictureRecord(picture, length)));
 
   // Cancelled: nothing changes.
-  Answer("dialog 2913: set 43 1; set 8 300; cancel");
+  Answer("dialog 2013: set 43 1; set 8 300; cancel");
   Command(548);
   EXPECT_EQ(gxScriptPending(), 0u);
   EXPECT_EQ(gxScriptUnscripted(), 0);
   EXPECT_TRUE(Save() == before);
 
   // Mirrored left to right: the one bit of word C, nothing else.
-  Answer("dialog 2913: set 43 1; ok");
+  Answer("dialog 2013: set 43 1; ok");
   Command(548);
   EXPECT_EQ(gxScriptPending(), 0u);
   EXPECT_EQ(gxScriptUnscripted(), 0);
@@ -131,7 +131,7 @@ TEST_F(PictureDialogJourney, LeftMarginOfThePicture) {
   const int32_t margin = picture->marginLeft, x = picture->x, content = picture->x + picture->pictureX;
   // A wider left margin: the picture stays where it is, the outer
   // rectangle grows to the left by the difference.
-  Answer("dialog 2913: set 8 " + std::to_string(margin + 120) + "; ok");
+  Answer("dialog 2013: set 8 " + std::to_string(margin + 120) + "; ok");
   Command(548);
   EXPECT_EQ(gxScriptPending(), 0u);
   EXPECT_EQ(picture->marginLeft, margin + 120);

@@ -193,7 +193,7 @@ class PrintDialogJourney : public ::testing::Test {
   }
   void Print(const std::string& pdf, const std::string& actions) {
     ASSERT_TRUE(gxScriptAdd(("dialog 2002: pick 2 " + std::to_string(pdfPrinter_) + "; " + actions + "ok").c_str()));
-    ASSERT_TRUE(gxScriptAdd(("dialog 2013: text 0 " + pdf + "; ok").c_str()));
+    ASSERT_TRUE(gxScriptAdd(("dialog 2990: text 0 " + pdf + "; ok").c_str()));
     ASSERT_TRUE(gxScriptAdd("dialog 2005: ok"));
     SendMessage(window_, WM_COMMAND, 448, 0);
     EXPECT_EQ(gxScriptPending(), 0u);
@@ -342,7 +342,7 @@ TEST_F(PrintDialogJourney, AnAddOnStockChosenWithItsOutputPrintsWhereTheStockPla
   gxScriptClear();
   const std::string own = dir_ + "/own.pdf";
   ASSERT_TRUE(gxScriptAdd(("dialog 2002: pick 5 1; pick 5 0; pick 2 " + std::to_string(pdfPrinter_) + "; ok").c_str()));
-  ASSERT_TRUE(gxScriptAdd(("dialog 2013: text 0 " + own + "; ok").c_str()));
+  ASSERT_TRUE(gxScriptAdd(("dialog 2990: text 0 " + own + "; ok").c_str()));
   ASSERT_TRUE(gxScriptAdd("dialog 2005: ok"));
   SendMessage(window_, WM_COMMAND, 448, 0);
   EXPECT_EQ(gxScriptPending(), 0u);
@@ -555,7 +555,7 @@ TEST_F(PrintDialogJourney, TwoPrintersChosenInTurnPrintOnTheLast) {
   const std::string pdf = dir_ + "/last.pdf";
   ASSERT_TRUE(gxScriptAdd(
       ("dialog 2002: pick 2 " + std::to_string(ipp) + "; pick 2 " + std::to_string(pdfPrinter_) + "; ok").c_str()));
-  ASSERT_TRUE(gxScriptAdd(("dialog 2013: text 0 " + pdf + "; ok").c_str()));
+  ASSERT_TRUE(gxScriptAdd(("dialog 2990: text 0 " + pdf + "; ok").c_str()));
   ASSERT_TRUE(gxScriptAdd("dialog 2005: ok"));
   SendMessage(window_, WM_COMMAND, 448, 0);
   EXPECT_EQ(gxScriptPending(), 0u);
@@ -567,7 +567,7 @@ TEST_F(PrintDialogJourney, TwoPrintersChosenInTurnPrintOnTheLast) {
   // The next print opens at the PDF printer.
   const std::string again = dir_ + "/again.pdf";
   ASSERT_TRUE(gxScriptAdd("dialog 2002: ok"));
-  ASSERT_TRUE(gxScriptAdd(("dialog 2013: text 0 " + again + "; ok").c_str()));
+  ASSERT_TRUE(gxScriptAdd(("dialog 2990: text 0 " + again + "; ok").c_str()));
   ASSERT_TRUE(gxScriptAdd("dialog 2005: ok"));
   SendMessage(window_, WM_COMMAND, 448, 0);
   EXPECT_EQ(gxScriptPending(), 0u);

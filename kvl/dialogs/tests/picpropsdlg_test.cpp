@@ -164,15 +164,15 @@ TEST(PicturePropertiesDialog, SizesScalesAndCropsFollowEachOther) {
     std::vector<std::string> script;
     int32_t width, height, crop[4];
   } cases[] = {
-      {"the width: with proportions kept the height follows", {"dialog 2913: set 4 2400; ok"}, 2400, 1200, {}},
-      {"the vertical scale sets both", {"dialog 2913: set 3 25; ok"}, 600, 300, {}},
-      {"without proportions the other axis stays", {"dialog 2913: set 6 0; set 4 2400; ok"}, 2400, 600, {}},
+      {"the width: with proportions kept the height follows", {"dialog 2013: set 4 2400; ok"}, 2400, 1200, {}},
+      {"the vertical scale sets both", {"dialog 2013: set 3 25; ok"}, 600, 300, {}},
+      {"without proportions the other axis stays", {"dialog 2013: set 6 0; set 4 2400; ok"}, 2400, 600, {}},
       {"keep proportions switched on takes the horizontal scale",
-       {"dialog 2913: set 6 0; set 5 300; set 6 1; ok"}, 1200, 600, {}},
-      {"a crop keeps the size", {"dialog 2913: set 29 2500; ok"}, 1200, 600, {2500, 0, 0, 0}},
+       {"dialog 2013: set 6 0; set 5 300; set 6 1; ok"}, 1200, 600, {}},
+      {"a crop keeps the size", {"dialog 2013: set 29 2500; ok"}, 1200, 600, {2500, 0, 0, 0}},
       {"a crop moves the scale: proportions taken again from it",
-       {"dialog 2913: set 29 2500; set 6 0; set 6 1; ok"}, 1200, 804, {2500, 0, 0, 0}},
-      {"a top crop moves the vertical scale only", {"dialog 2913: set 6 0; set 31 5000; ok"}, 1200, 600, {0, 5000, 0, 0}},
+       {"dialog 2013: set 29 2500; set 6 0; set 6 1; ok"}, 1200, 804, {2500, 0, 0, 0}},
+      {"a top crop moves the vertical scale only", {"dialog 2013: set 6 0; set 31 5000; ok"}, 1200, 600, {0, 5000, 0, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -205,10 +205,10 @@ TEST(PicturePropertiesDialog, RefusedValuesKeepTheDialogOpen) {
     SCOPED_TRACE(c.what);
     PictureDoc doc;
     ASSERT_NE(doc.p, nullptr);
-    std::vector<std::string> script{"dialog 2913: " + c.values + "; ok"};
+    std::vector<std::string> script{"dialog 2013: " + c.values + "; ok"};
     if (c.message) {
       script.push_back("box " + std::to_string(c.message) + " -> 1");
-      script.push_back("dialog 2913: cancel");  // shown again, then given up
+      script.push_back("dialog 2013: cancel");  // shown again, then given up
     }
     EXPECT_EQ(doc.Run(script), c.message ? 0 : 1);
     EXPECT_EQ(doc.record.crop[0] + doc.record.crop[2] + doc.record.crop[1] + doc.record.crop[3] > 0 ||
@@ -222,7 +222,7 @@ TEST(PicturePropertiesDialog, CancelChangesNothing) {
   ASSERT_NE(doc.p, nullptr);
   const PICTURESTR before = *doc.p;
   const GXPICSTR record = doc.record;
-  EXPECT_EQ(doc.Run({"dialog 2913: set 4 2400; set 8 100; set 15 900; set 43 1; set 33 1; cancel"}), 0);
+  EXPECT_EQ(doc.Run({"dialog 2013: set 4 2400; set 8 100; set 15 900; set 43 1; set 33 1; cancel"}), 0);
   EXPECT_EQ(std::memcmp(&before, doc.p, sizeof before), 0);
   EXPECT_EQ(std::memcmp(&record, &doc.record, sizeof record), 0);
 }
@@ -230,7 +230,7 @@ TEST(PicturePropertiesDialog, CancelChangesNothing) {
 TEST(PicturePropertiesDialog, ConfirmedItemsReachTheObject) {
   PictureDoc doc;
   ASSERT_NE(doc.p, nullptr);
-  EXPECT_EQ(doc.Run({"dialog 2913: set 8 40; set 11 50; set 12 3; set 14 2; set 43 1; set 33 1; set 34 10; "
+  EXPECT_EQ(doc.Run({"dialog 2013: set 8 40; set 11 50; set 12 3; set 14 2; set 43 1; set 33 1; set 34 10; "
                      "set 35 20; set 36 30; set 24 9; set 48 2; press 30; ok",
                      "dialog 2039: set 0 5; set 1 6; ok"}),
             1);
@@ -247,9 +247,9 @@ TEST(PicturePropertiesDialog, ConfirmedItemsReachTheObject) {
   EXPECT_EQ(p->byteA, 5);
   EXPECT_EQ(p->byteB, 6);
   // The page shown is offered again next time.
-  EXPECT_EQ(doc.Run({"dialog 2913: ok"}), 1);
+  EXPECT_EQ(doc.Run({"dialog 2013: ok"}), 1);
   // Rotation in tenths, kept in hundredths.
-  EXPECT_EQ(doc.Run({"dialog 2913: set 15 300; ok"}), 1);
+  EXPECT_EQ(doc.Run({"dialog 2013: set 15 300; ok"}), 1);
   EXPECT_EQ(p->rotation, 3000);
 }
 
@@ -278,7 +278,7 @@ TEST(PicturePropertiesDialog, TheTransparentColourKeepsBlack) {
     ASSERT_NE(doc.p, nullptr);
     doc.record.colour2 = c.before;
     doc.p->colour2 = c.listIndex;
-    EXPECT_EQ(doc.Run({std::string("dialog 2913: ") + c.items + "ok"}), 1);
+    EXPECT_EQ(doc.Run({std::string("dialog 2013: ") + c.items + "ok"}), 1);
     EXPECT_EQ(doc.record.colour2, c.after);
   }
 }
@@ -296,18 +296,18 @@ TEST(PicturePropertiesDialog, ChangeTakesAnotherFileOrAMergeField) {
     bool embedded;
   } cases[] = {
       {"a JPEG: the rotation goes to the nearest quarter below 45 degrees",
-       {"dialog 2913: set 15 449; press 31; ok", "dialog 2117: text 0 " + jpg + "; ok"}, kvos::ToUtf16(jpg), 0, false},
+       {"dialog 2013: set 15 449; press 31; ok", "dialog 2117: text 0 " + jpg + "; ok"}, kvos::ToUtf16(jpg), 0, false},
       {"a JPEG: 45 degrees turns a quarter",
-       {"dialog 2913: set 15 450; press 31; ok", "dialog 2117: text 0 " + jpg + "; ok"}, kvos::ToUtf16(jpg), 9000,
+       {"dialog 2013: set 15 450; press 31; ok", "dialog 2117: text 0 " + jpg + "; ok"}, kvos::ToUtf16(jpg), 9000,
        false},
       {"a PNG keeps its rotation",
-       {"dialog 2913: set 15 449; press 31; ok", "dialog 2117: text 0 " + png + "; ok"}, kvos::ToUtf16(png), 4490,
+       {"dialog 2013: set 15 449; press 31; ok", "dialog 2117: text 0 " + png + "; ok"}, kvos::ToUtf16(png), 4490,
        false},
       {"a merge field: not saved with the document",
-       {"dialog 2913: set 7 1; press 31; set 7 1; ok", "dialog 2117: press 19; ok", "dialog 2090: set 0 1; ok"},
+       {"dialog 2013: set 7 1; press 31; set 7 1; ok", "dialog 2117: press 19; ok", "dialog 2090: set 0 1; ok"},
        u"{Photo}", 0, false},
       {"the file dialog cancelled: the file stays",
-       {"dialog 2913: press 31; set 7 1; ok", "dialog 2117: cancel"}, u"", 0, true},
+       {"dialog 2013: press 31; set 7 1; ok", "dialog 2117: cancel"}, u"", 0, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -369,7 +369,7 @@ TEST(PicturePropertiesDialog, ANewFileFitsTheDesignFieldBoxItIsBoundTo) {
       doc.record.displayFlags |= 0x200;
       EXPECT_EQ(doc.Run({"dialog 2117: text 0 " + square + "; ok"}), 1);
     } else {
-      EXPECT_EQ(doc.Run({"dialog 2913: press 31; ok", "dialog 2117: text 0 " + square + "; ok"}), 1);
+      EXPECT_EQ(doc.Run({"dialog 2013: press 31; ok", "dialog 2117: text 0 " + square + "; ok"}), 1);
     }
     EXPECT_EQ(kvos::ToUtf8(doc.record.fileName), square);
     EXPECT_EQ(doc.p->pictureWidth, c.width);
@@ -384,7 +384,7 @@ TEST(PicturePropertiesDialog, BorderLinesWidenTheRoomKeptForThem) {
   ASSERT_NE(doc.p, nullptr);
   doc.p->insets[0] = 5;
   // A single line on every side of the box.
-  EXPECT_EQ(doc.Run({"dialog 2913: press 27; ok", "dialog 2019: set 0 0; set 1 1; ok"}), 1);
+  EXPECT_EQ(doc.Run({"dialog 2013: press 27; ok", "dialog 2019: set 0 0; set 1 1; ok"}), 1);
   const int32_t w = objBorderWidth(&doc.p->border.sides[2]);
   EXPECT_GT(w, 0);
   EXPECT_EQ(doc.p->insets[0], 5 + w);
