@@ -120,7 +120,7 @@ int32_t objInitTextEffect(DOCUMENTSTR* d, TEXTEFFECTSTR* e, const char16_t* text
   return 1;
 }
 
-TEXTEFFECTSTR* objNewTextEffect(VIEWSTR* view, const RECT* rect, int32_t page) {
+TEXTEFFECTSTR* objCreateTextEffect(VIEWSTR* view, const RECT* rect, int32_t page) {
   if (!view || !view->document || !rect) return nullptr;
   DOCUMENTSTR* d = view->document;
   auto* e = static_cast<TEXTEFFECTSTR*>(objAllocate(d, OBJ_TEXTEFFECT));
@@ -158,7 +158,7 @@ TEXTEFFECTSTR* objNewTextEffect(VIEWSTR* view, const RECT* rect, int32_t page) {
   return e;
 }
 
-int32_t objPlaceNewObject(VIEWSTR* view, OBJECTSTR* effect, int32_t page) {
+int32_t objInsertTextEffect(VIEWSTR* view, OBJECTSTR* effect, int32_t page) {
   if (!view || !view->document || !effect) return 0;
   if (!objLinkToPage(view->document, effect, nullptr, page, 0)) return 0;
   viewInvalidateObject(view, effect);
@@ -176,9 +176,9 @@ int32_t objAddTextEffect(DOCUMENTSTR* d, VIEWSTR* view) {
     r.right = r.left + kClickSize;
     r.bottom = r.top + kClickSize;
   }
-  TEXTEFFECTSTR* e = objNewTextEffect(view, &r, g->page);
+  TEXTEFFECTSTR* e = objCreateTextEffect(view, &r, g->page);
   if (!e) return 0;
-  if (!objPlaceNewObject(view, e, g->page)) {
+  if (!objInsertTextEffect(view, e, g->page)) {
     objFree(d, e);
     return 0;
   }

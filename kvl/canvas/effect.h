@@ -38,14 +38,14 @@ std::u16string objEffectFolder();
 // A new text effect over the rectangle on the page: the sample text, the
 // defaults, the face "KV Gothic Hv" when it can be entered in the font
 // table. Null when memory runs out.
-TEXTEFFECTSTR* objNewTextEffect(VIEWSTR* view, const RECT* rect, int32_t page);
+TEXTEFFECTSTR* objCreateTextEffect(VIEWSTR* view, const RECT* rect, int32_t page);
 // The defaults of a new effect with a copy of the text; 0 when the text
 // cannot be copied.
 int32_t objInitTextEffect(DOCUMENTSTR* document, TEXTEFFECTSTR* effect, const char16_t* text, int32_t width,
                           int32_t height);
 // Links the effect into the page's list, draws and selects it and reflows
 // the text around it. 1 or 0.
-int32_t objPlaceNewObject(VIEWSTR* view, OBJECTSTR* effect, int32_t page);
+int32_t objInsertTextEffect(VIEWSTR* view, OBJECTSTR* effect, int32_t page);
 
 // The drawing record of the effect description (the fields from font to
 // envelope id of a TEXTEFFECTSTR): flags A and B go to the brush and pen

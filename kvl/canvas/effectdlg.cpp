@@ -125,7 +125,7 @@ void SetSize(EFFECTDLGSTR& s) {
 
 void FaceChanged(EFFECTDLGSTR& s) {
   const DOCFONTSTR entry = FaceEntry(s);
-  s.styles = objFontStyleList(entry.face);
+  s.styles = objListFontStyles(entry.face);
   GiveStyles(s);
   GXGENDIALOGSTR& st = s.items[EDI_STYLE];
   if (st.value >= static_cast<int64_t>(s.styles.size()) || st.value < 0) st.value = 0;
@@ -219,7 +219,7 @@ void ItemChanged(EFFECTDLGSTR& s, HWND dialog, int32_t item) {
 
 // ---------------------------------------------------------------------------
 
-std::vector<EFFECTDLGSTR::Style> objFontStyleList(const char16_t* face) {
+std::vector<EFFECTDLGSTR::Style> objListFontStyles(const char16_t* face) {
   std::vector<EFFECTDLGSTR::Style> list;
   if (!face || !face[0]) return list;
   // The styles the installed face offers, as the measuring context sees
@@ -322,7 +322,7 @@ void objRefreshEffectSample(HWND, GXGENDIALOGSTR* it, EFFECTDLGSTR* s) {
   // The sample is drawn again as the dialog shows what changed.
 }
 
-void objPaintEffectPreview(GXGENDIALOGSTR* it, HDC dc, const RECT* rc, EFFECTDLGSTR* s, int32_t faceItem) {
+void objDrawEffectSample(GXGENDIALOGSTR* it, HDC dc, const RECT* rc, EFFECTDLGSTR* s, int32_t faceItem) {
   if (!it || !dc || !rc || !s) return;
   const int32_t saved = gxSaveDC(dc);
   gxFillRect(dc, rc, gxGetStockBrush(4));
@@ -434,7 +434,7 @@ LRESULT objTextEffectDialogProc(HWND dialog, uint32_t message, WPARAM wParam, LP
     if (!n || !n->dc) return 1;
     const int32_t item = static_cast<int32_t>(wParam);
     if (item == EDI_SAMPLE) {
-      objPaintEffectPreview(s.items, n->dc, &n->rect, &s, EDI_FACE);
+      objDrawEffectSample(s.items, n->dc, &n->rect, &s, EDI_FACE);
     } else if (item == EDI_SHAPES || item == EDI_STYLES) {
       GALLERYSTR* g = item == EDI_SHAPES ? s.shapes.get() : s.styleGallery.get();
       gxFillRect(n->dc, &n->rect, gxGetStockBrush(4));
@@ -527,7 +527,7 @@ int32_t objTextEffectProperties(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* object
   // The choice the text is drawn with, also for values outside the three.
   items[EDI_ALIGN].value = objGetOwnAlignment(e) + 1;
   // 4. The styles of the face; the effect's own when none is listed.
-  s.styles = objFontStyleList(items[EDI_FACE].text);
+  s.styles = objListFontStyles(items[EDI_FACE].text);
   int32_t chosen = FindStyle(s, s.copy.style);
   if (chosen < 0 && !s.styles.empty()) {
     s.copy.style = static_cast<uint16_t>((s.copy.style & 0xE000) | (s.styles[0].style & 0x1FFF));
@@ -568,8 +568,8 @@ int32_t objTextEffectProperties(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* object
   }
   if (ok) {
     objEffectStateToItems(items, &s);
-    s.shapes.reset(objEffectShapeChooserData(EDC_SHAPES, &s, 0));
-    s.styleGallery.reset(objEffectLookChooserData(EDC_STYLES, &s));
+    s.shapes.reset(objBuildShapeGallery(EDC_SHAPES, &s, 0));
+    s.styleGallery.reset(objBuildStyleGallery(EDC_STYLES, &s));
     ok = s.shapes && s.styleGallery;
   }
   int32_t changed = 0;

@@ -181,11 +181,11 @@ void objEffectItemsToState(GXGENDIALOGSTR* items, EFFECTDLGSTR* state);
 int32_t objStoreEffectDialogText(DOCUMENTSTR* document, GXGENDIALOGSTR* items, TEXTEFFECTSTR* description,
                                  EFFECTDLGSTR* state, OBJECTSTR* object);
 void objRefreshEffectSample(HWND dialog, GXGENDIALOGSTR* items, EFFECTDLGSTR* state);
-void objPaintEffectPreview(GXGENDIALOGSTR* items, HDC dc, const RECT* rect, EFFECTDLGSTR* state, int32_t faceItem);
+void objDrawEffectSample(GXGENDIALOGSTR* items, HDC dc, const RECT* rect, EFFECTDLGSTR* state, int32_t faceItem);
 // The distinct styles of an installed face (regular, italic, bold, bold
 // italic, with the face's kind in bits 13-15); empty for a face that is not
 // installed.
-std::vector<EFFECTDLGSTR::Style> objFontStyleList(const char16_t* face);
+std::vector<EFFECTDLGSTR::Style> objListFontStyles(const char16_t* face);
 void objNudgeEffectShadow(HWND dialog, GXGENDIALOGSTR* items, EFFECTDLGSTR* state, int32_t control);
 // What the field chooser of an object's dialog works for: the view and the
 // object whose text the field goes into.
@@ -226,8 +226,8 @@ const char16_t* objLineDialogLastTitle();
 GALLERYSTR* gxAllocGraphSelectData(int32_t control, EFFECTDLGSTR* state, int32_t style, int32_t columns,
                                    int32_t rows);
 void gxFreeGraphSelectData(GALLERYSTR* gallery);
-GALLERYSTR* objEffectShapeChooserData(int32_t control, EFFECTDLGSTR* state, int32_t style);
-GALLERYSTR* objEffectLookChooserData(int32_t control, EFFECTDLGSTR* state);
+GALLERYSTR* objBuildShapeGallery(int32_t control, EFFECTDLGSTR* state, int32_t style);
+GALLERYSTR* objBuildStyleGallery(int32_t control, EFFECTDLGSTR* state);
 int32_t objLoadStylePresets();
 // The presets as loaded (null before), with their count.
 const EFFECTPRESETSTR* objStylePresets(int32_t* count);

@@ -313,7 +313,7 @@ GALLERYSTR* gxAllocGraphSelectData(int32_t control, EFFECTDLGSTR* state, int32_t
 
 void gxFreeGraphSelectData(GALLERYSTR* gallery) { delete gallery; }
 
-GALLERYSTR* objEffectLookChooserData(int32_t control, EFFECTDLGSTR* s) {
+GALLERYSTR* objBuildStyleGallery(int32_t control, EFFECTDLGSTR* s) {
   if (!s || !objLoadStylePresets()) return nullptr;
   GALLERYSTR* g = gxAllocGraphSelectData(control, s, 1, 5, 2);
   if (!g) return nullptr;
@@ -358,7 +358,7 @@ GALLERYSTR::~GALLERYSTR() {
   for (auto& e : entries) vmFree(e->envelope);
 }
 
-GALLERYSTR* objEffectShapeChooserData(int32_t control, EFFECTDLGSTR* s, int32_t style) {
+GALLERYSTR* objBuildShapeGallery(int32_t control, EFFECTDLGSTR* s, int32_t style) {
   if (!s) return nullptr;
   std::unique_ptr<GALLERYSTR, void (*)(GALLERYSTR*)> g(gxAllocGraphSelectData(control, s, 0, 4, 2),
                                                      gxFreeGraphSelectData);

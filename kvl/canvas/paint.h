@@ -204,11 +204,11 @@ int32_t objDrawRectangle(DOCUMENTSTR* document, OBJECTSTR* object, VIEWSTR* view
                          int32_t print);
 int32_t objDrawEllipse(DOCUMENTSTR* document, OBJECTSTR* object, VIEWSTR* view, HDC dc,
                        int32_t print);
-int32_t objPaintRectShape(DOCUMENTSTR* document, HDC dc, const RECT* rect, int32_t colour,
+int32_t objDrawRectFrame(DOCUMENTSTR* document, HDC dc, const RECT* rect, int32_t colour,
                           const BORDERLINESTR* line, const SHADESTR* fill, int32_t print);
-int32_t objPaintRoundRectShape(DOCUMENTSTR* document, HDC dc, const RECT* rect, int32_t rx, int32_t ry,
+int32_t objDrawRoundRect(DOCUMENTSTR* document, HDC dc, const RECT* rect, int32_t rx, int32_t ry,
                                int32_t colour, const BORDERLINESTR* line, const SHADESTR* fill, int32_t print);
-int32_t objPaintEllipseShape(DOCUMENTSTR* document, HDC dc, const RECT* rect, int32_t colour,
+int32_t objDrawEllipseShape(DOCUMENTSTR* document, HDC dc, const RECT* rect, int32_t colour,
                              const BORDERLINESTR* line, const SHADESTR* fill, int32_t print);
 void objSnapRectMin1Px(HDC dc, RECT* rect);
 

@@ -399,7 +399,7 @@ void objDrawXorLine(HDC dc, POINT a, POINT b) {
 // ---------------------------------------------------------------------------
 // Rectangles and ellipses
 
-int32_t objPaintRectShape(DOCUMENTSTR* d, HDC dc, const RECT* rect, int32_t colour, const BORDERLINESTR* line,
+int32_t objDrawRectFrame(DOCUMENTSTR* d, HDC dc, const RECT* rect, int32_t colour, const BORDERLINESTR* line,
                           const SHADESTR* fill, int32_t print) {
   if (!rect) return 0;
   if (fill) objFillSpecRect(d, dc, rect, fill, 0, print);
@@ -470,22 +470,22 @@ int32_t DrawShape(DOCUMENTSTR* d, OBJECTSTR* o, VIEWSTR* view, HDC dc, int32_t p
   SHADESTR fill = s->fill;
   mfSideColourPair(view, o, &fill);
   int32_t ok;
-  if (ellipse) ok = objPaintEllipseShape(d, layer.dc, &r, line.color, &line, &fill, print);
+  if (ellipse) ok = objDrawEllipseShape(d, layer.dc, &r, line.color, &line, &fill, print);
   else if (s->radiusX > 0 || s->radiusY > 0)
-    ok = objPaintRoundRectShape(d, layer.dc, &r, s->radiusX, s->radiusY, line.color, &line, &fill, print);
-  else ok = objPaintRectShape(d, layer.dc, &r, line.color, &line, &fill, print);
+    ok = objDrawRoundRect(d, layer.dc, &r, s->radiusX, s->radiusY, line.color, &line, &fill, print);
+  else ok = objDrawRectFrame(d, layer.dc, &r, line.color, &line, &fill, print);
   layer.Close();
   return ok;
 }
 
 }  // namespace
 
-int32_t objPaintRoundRectShape(DOCUMENTSTR* d, HDC dc, const RECT* rect, int32_t rx, int32_t ry, int32_t colour,
+int32_t objDrawRoundRect(DOCUMENTSTR* d, HDC dc, const RECT* rect, int32_t rx, int32_t ry, int32_t colour,
                                const BORDERLINESTR* line, const SHADESTR* fill, int32_t print) {
   return DrawRoundShape(d, dc, rect, rx, ry, false, colour, line, fill, print);
 }
 
-int32_t objPaintEllipseShape(DOCUMENTSTR* d, HDC dc, const RECT* rect, int32_t colour, const BORDERLINESTR* line,
+int32_t objDrawEllipseShape(DOCUMENTSTR* d, HDC dc, const RECT* rect, int32_t colour, const BORDERLINESTR* line,
                              const SHADESTR* fill, int32_t print) {
   return DrawRoundShape(d, dc, rect, 0, 0, true, colour, line, fill, print);
 }

@@ -436,7 +436,7 @@ void dlgFillCharSizes(CharacterRun* r) {
   TXTSIZELIST list{};
   int32_t kind = 0;
   if (none) {
-    txtAddFontSizes(nullptr, nullptr, GX_FONTTYPE_TRUETYPE, reinterpret_cast<LPARAM>(&list));
+    txtEnumFontSizes(nullptr, nullptr, GX_FONTTYPE_TRUETYPE, reinterpret_cast<LPARAM>(&list));
   } else if (HDC dc = prnMeasuringContext()) {
     struct Found {
       TXTSIZELIST* list;
@@ -445,7 +445,7 @@ void dlgFillCharSizes(CharacterRun* r) {
     gxEnumFonts(dc, face.text, [](const GXFONTSPEC* f, const GXTEXTMETRIC* m, int type, LPARAM user) -> int {
       auto* out = reinterpret_cast<Found*>(user);
       out->kind |= type;
-      return txtAddFontSizes(f, m, type, reinterpret_cast<LPARAM>(out->list));
+      return txtEnumFontSizes(f, m, type, reinterpret_cast<LPARAM>(out->list));
     }, reinterpret_cast<LPARAM>(&found));
     kind = found.kind;
   }

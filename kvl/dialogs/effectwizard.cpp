@@ -96,7 +96,7 @@ EFFECTWIZARDSTR* g_wizard = nullptr;
 int32_t PointsOf(uint16_t size) { return size ? static_cast<int32_t>(72 * int32_t{size} / 1200) : 12; }
 
 void ListStyles(EFFECTWIZARDSTR& w, GXGENDIALOGSTR& item) {
-  w.styles = objFontStyleList(w.face);
+  w.styles = objListFontStyles(w.face);
   if (w.styles.empty()) w.styles.push_back({w.work.copy.style, u""});
   w.styleNames.clear();
   for (const EFFECTDLGSTR::Style& s : w.styles) w.styleNames.push_back(s.name.c_str());
@@ -246,7 +246,7 @@ bool Prepare(EFFECTWIZARDSTR& w) {
   w.rect = StartRect(view, w.page);
   if (const auto* table = static_cast<const DOCFONTSTR*>(d->fonts.entries))
     w.fontsBefore.assign(table, table + std::max(0, d->fonts.count));
-  w.object = objNewTextEffect(view, &w.rect, w.page);
+  w.object = objCreateTextEffect(view, &w.rect, w.page);
   if (!w.object) return false;
   TEXTEFFECTSTR* e = w.object;
   // The object's own text becomes the wizard's.
@@ -287,8 +287,8 @@ bool Prepare(EFFECTWIZARDSTR& w) {
   for (int32_t i = EDI_APPLY_FILL; i <= EDI_APPLY_SHADE; ++i) w.hidden[i].value = 1;
   ShareFace(w);
   w.points = PointsOf(e->size);
-  s.shapes.reset(objEffectShapeChooserData(EDC_SHAPES, &s, 8));
-  s.styleGallery.reset(objEffectLookChooserData(EDC_STYLES, &s));
+  s.shapes.reset(objBuildShapeGallery(EDC_SHAPES, &s, 8));
+  s.styleGallery.reset(objBuildStyleGallery(EDC_STYLES, &s));
   if (!s.shapes || !s.styleGallery) return false;
   objEnableEffectControls(&s);
   objDedupeStylePresets(w.hidden, &s);
@@ -329,7 +329,7 @@ int32_t Finish(EFFECTWIZARDSTR& w) {
     e->envelopeId = s.copy.envelopeId;
     e->legacyEffect = 0;
   }
-  if (!objPlaceNewObject(w.view, e, w.page)) return 0;
+  if (!objInsertTextEffect(w.view, e, w.page)) return 0;
   w.object = nullptr;  // the page has it now
   if (e->page >= 0) objRelayout(d, e, e->page, 1, 1, 1, 1);
   d->modified = 1;
@@ -378,7 +378,7 @@ LRESULT DrawPageItem(EFFECTWIZARDSTR& w, WPARAM wParam, LPARAM lParam) {
   else if (w.shown == EWZ_STYLE_PAGE && item == EWI_CHOOSER)
     DrawGallery(w.work.styleGallery.get(), n->dc, n->rect, focused);
   else if (w.shown == EWZ_TEXT_PAGE && item == EWI_PREVIEW)
-    objPaintEffectPreview(w.hidden, n->dc, &n->rect, &w.work, EDI_FACE);
+    objDrawEffectSample(w.hidden, n->dc, &n->rect, &w.work, EDI_FACE);
   return 1;
 }
 

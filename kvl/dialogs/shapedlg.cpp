@@ -173,11 +173,11 @@ void dlgPaintShapePreview(HDC dc, const RECT& rect, const SHAPEDLGSTR* s, const 
   const RECT shape{0, 0, PreviewUnits(fit.right - fit.left - 1), PreviewUnits(fit.bottom - fit.top - 1)};
   const int32_t colour = static_cast<int32_t>(std::clamp<int64_t>(items[SPI_COLOUR].value, 0, 254));
   if (!s->rectangle)
-    objPaintEllipseShape(s->document, dc, &shape, colour, &s->line, &s->fill, 0);
+    objDrawEllipseShape(s->document, dc, &shape, colour, &s->line, &s->fill, 0);
   else if (s->radiusX == 0 && s->radiusY == 0)
-    objPaintRectShape(s->document, dc, &shape, colour, &s->line, &s->fill, 0);
+    objDrawRectFrame(s->document, dc, &shape, colour, &s->line, &s->fill, 0);
   else
-    objPaintRoundRectShape(s->document, dc, &shape, s->radiusX, s->radiusY, colour, &s->line, &s->fill, 0);
+    objDrawRoundRect(s->document, dc, &shape, s->radiusX, s->radiusY, colour, &s->line, &s->fill, 0);
   gxRestoreDC(dc, saved);
 }
 

@@ -15,7 +15,7 @@ struct DOCUIHOOKS {
   // Shows the error message with that string id (answered with OK).
   void (*errorBox)(uint32_t stringId);
   // Asks what to do about a picture file that cannot be found while a
-  // document is read (docLoadObjectPicture): 1 goes on as when the document
+  // document is read (docResolvePicture): 1 goes on as when the document
   // asks no more, 2 also asks no more for this document, 3 loads the
   // picture again, 0 gives up.
   int32_t (*missingPicture)(HWND frame, DOCUMENTSTR* document, GXPICSTR* picture);

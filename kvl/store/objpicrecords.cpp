@@ -207,7 +207,7 @@ int32_t docWritePictureRecord(DOCUMENTSTR* document, const OBJHEADSTR* head, OBJ
   return gxSeek(stream, end, SEEK_SET) == 0;
 }
 
-int32_t docLoadObjectPicture(DOCUMENTSTR* document, GXFILE stream, GXPICSTR* pic, GXCSTR,
+int32_t docResolvePicture(DOCUMENTSTR* document, GXFILE stream, GXPICSTR* pic, GXCSTR,
                              int32_t missingFile) {
   if (pic->dataPosition && pic->naturalWidth && pic->loaded) return 1;
   const uint32_t n = Units(pic->fileName);
@@ -359,7 +359,7 @@ OBJECTSTR* docReadPictureRecord(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE 
   pic->displayHeight = static_cast<uint16_t>(gxSMulDiv(showH, kScreenDpi, 1200));
   if (M > 3 || (M == 3 && m > 3) || !(head->flags & 0x400)) {
     const int32_t resolved =
-        docLoadObjectPicture(document, embedded ? stream : nullptr, pic, path, p->missingFile);
+        docResolvePicture(document, embedded ? stream : nullptr, pic, path, p->missingFile);
     if (!resolved) return nullptr;
     objLinkPicture(document, p);
     if (resolved == -1 && (head->flags & 0x8000) && pic->naturalWidth) {

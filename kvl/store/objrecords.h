@@ -157,7 +157,7 @@ OBJECTSTR* docReadPictureRecord(DOCUMENTSTR* document, OBJHEADSTR* head, GXFILE 
                                 GXCSTR path);
 // Loads a picture or leaves it as it is: 1, -1 when it was loaded from a
 // file the user chose, 0 when the user cancelled the read.
-int32_t docLoadObjectPicture(DOCUMENTSTR* document, GXFILE stream, GXPICSTR* picture, GXCSTR path,
+int32_t docResolvePicture(DOCUMENTSTR* document, GXFILE stream, GXPICSTR* picture, GXCSTR path,
                              int32_t missingFile);
 // Save state of the pictures: cleared before a body is written; after a
 // successful save every embedded picture is bound to the new file (or to

@@ -155,7 +155,7 @@ int32_t ItemPoints(const char16_t* text) {
 void FillSizeList(DOCUMENTSTR* d, TXTSIZELIST* list, const char16_t* face, bool mixed) {
   *list = TXTSIZELIST{};
   HDC dc = d ? prnMeasuringContext() : nullptr;
-  if (!mixed && face[0] && dc) gxEnumFonts(dc, face, txtAddFontSizes, reinterpret_cast<LPARAM>(list));
+  if (!mixed && face[0] && dc) gxEnumFonts(dc, face, txtEnumFontSizes, reinterpret_cast<LPARAM>(list));
   else AddStandardSizes(list);
 }
 
@@ -232,7 +232,7 @@ int32_t txtAddSizeItem(TXTSIZELIST* list, int32_t size) {
   return 1;
 }
 
-int txtAddFontSizes(const GXFONTSPEC* font, const GXTEXTMETRIC*, int fontType, LPARAM user) {
+int txtEnumFontSizes(const GXFONTSPEC* font, const GXTEXTMETRIC*, int fontType, LPARAM user) {
   auto* list = reinterpret_cast<TXTSIZELIST*>(user);
   if (!list) return 0;
   const bool raster = fontType & GX_FONTTYPE_RASTER;

@@ -34,7 +34,7 @@ int32_t txtAddSizeItem(TXTSIZELIST* list, int32_t size);
 // an outline face, or a device face that is not raster, adds the fifteen
 // standard sizes (once per list); a raster device face adds its own
 // height; other raster faces add nothing. Always goes on (1).
-int txtAddFontSizes(const GXFONTSPEC* font, const GXTEXTMETRIC* metric, int fontType, LPARAM user);
+int txtEnumFontSizes(const GXFONTSPEC* font, const GXTEXTMETRIC* metric, int fontType, LPARAM user);
 
 // What the strips show: button states 1 on, 0 off, -1 mixed; the font
 // (0x8000 mixed) and its face (empty when mixed); the size in design units

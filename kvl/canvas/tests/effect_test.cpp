@@ -54,7 +54,7 @@ struct Board : Page {
   }
   ~Board() { objSetEffectFolder(nullptr); }
   TEXTEFFECTSTR* Make(const RECT& r) {
-    TEXTEFFECTSTR* e = objNewTextEffect(&view, &r, 0);
+    TEXTEFFECTSTR* e = objCreateTextEffect(&view, &r, 0);
     if (!e) return nullptr;
     e->font = static_cast<uint16_t>(testFont);
     e->appearance.outlineWidth = 0;
@@ -209,7 +209,7 @@ TEST(EffectEnvelopes, FirstKindSkipsEmptyEntriesAndCopiesAreTheirOwn) {
 TEST(EffectCreate, DefaultsFaceAndTheToolsClickSize) {
   Board b;
   const RECT rect{100, 200, 2500, 1400};
-  TEXTEFFECTSTR* e = objNewTextEffect(&b.view, &rect, 0);
+  TEXTEFFECTSTR* e = objCreateTextEffect(&b.view, &rect, 0);
   ASSERT_NE(e, nullptr);
   // The box is the rectangle; the content lies inside the margins.
   EXPECT_EQ(e->x, 100);

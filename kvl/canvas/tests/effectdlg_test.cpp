@@ -66,7 +66,7 @@ struct Board : Page {
   // An effect with its frame at (x, y), w x h, on page 0.
   TEXTEFFECTSTR* Make(int32_t x, int32_t y, int32_t w, int32_t h) {
     const RECT r{x, y, x + w, y + h};
-    TEXTEFFECTSTR* e = objNewTextEffect(&view, &r, 0);
+    TEXTEFFECTSTR* e = objCreateTextEffect(&view, &r, 0);
     if (!e) return nullptr;
     e->font = static_cast<uint16_t>(testFont);
     e->style = 4;
@@ -530,7 +530,7 @@ TEST(EffectGallery, FilesSortBySecondNameAndSeveralEnvelopesMakeASecondLevel) {
   s.copy = *e;
   s.copy.envelope = nullptr;
   s.copy.envelopeCount = 0;
-  std::unique_ptr<GALLERYSTR> g(objEffectShapeChooserData(EDC_SHAPES, &s, 0));
+  std::unique_ptr<GALLERYSTR> g(objBuildShapeGallery(EDC_SHAPES, &s, 0));
   ASSERT_NE(g, nullptr);
   ASSERT_EQ(g->top->count, 3);
   // By second name: Mike (1), Zulu (2), Alpha (3).
@@ -551,7 +551,7 @@ TEST(EffectGallery, FilesSortBySecondNameAndSeveralEnvelopesMakeASecondLevel) {
   s.copy.envelope = objCloneEnvelopes(b.d, g->top->items[0].entry->envelope, 1);
   s.copy.envelopeCount = 1;
   s.copy.envelopeId = 912;
-  std::unique_ptr<GALLERYSTR> h(objEffectShapeChooserData(EDC_SHAPES, &s, 0));
+  std::unique_ptr<GALLERYSTR> h(objBuildShapeGallery(EDC_SHAPES, &s, 0));
   ASSERT_NE(h, nullptr);
   EXPECT_TRUE(h->shown->secondLevel);
   EXPECT_EQ(h->shown->current, 1);
@@ -567,7 +567,7 @@ TEST(EffectGallery, OneFileOfOneEnvelopeIsOneCellAndABadFileEmptiesTheGallery) {
   objSetEffectFolder(kvos::ToUtf16(dir).c_str());
   EFFECTDLGSTR s{};
   s.document = b.d;
-  std::unique_ptr<GALLERYSTR> g(objEffectShapeChooserData(EDC_SHAPES, &s, 0));
+  std::unique_ptr<GALLERYSTR> g(objBuildShapeGallery(EDC_SHAPES, &s, 0));
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(g->top->count, 1);
   EXPECT_EQ(g->top->items[0].hasSecondLevel, 0);
@@ -579,10 +579,10 @@ TEST(EffectGallery, OneFileOfOneEnvelopeIsOneCellAndABadFileEmptiesTheGallery) {
   }
   bad.resize(bad.size() - 10);
   std::ofstream(dir + "/cut.fx", std::ios::binary) << bad;
-  EXPECT_EQ(objEffectShapeChooserData(EDC_SHAPES, &s, 0), nullptr);
+  EXPECT_EQ(objBuildShapeGallery(EDC_SHAPES, &s, 0), nullptr);
   // No effect file at all.
   objSetEffectFolder(kvos::ToUtf16(kvtest::NewTempDir()).c_str());
-  EXPECT_EQ(objEffectShapeChooserData(EDC_SHAPES, &s, 0), nullptr);
+  EXPECT_EQ(objBuildShapeGallery(EDC_SHAPES, &s, 0), nullptr);
 }
 
 TEST(EffectGallery, ChoosingAShapeGivesTheEffectItsEnvelope) {

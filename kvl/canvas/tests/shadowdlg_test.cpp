@@ -54,7 +54,7 @@ struct Board : Page {
   TEXTFRAMESTR* Frame(int32_t x) { return Add<TEXTFRAMESTR>(OBJ_TEXTFRAME, x, 100, 400, 300); }
   TEXTEFFECTSTR* Effect(int32_t x) {
     const RECT r{x, 1000, x + 1200, 1600};
-    TEXTEFFECTSTR* e = objNewTextEffect(&view, &r, 0);
+    TEXTEFFECTSTR* e = objCreateTextEffect(&view, &r, 0);
     if (!e) return nullptr;
     e->font = static_cast<uint16_t>(testFont);
     EXPECT_EQ(objLinkToPage(d, e, nullptr, 0, 0), 1);

@@ -120,8 +120,8 @@ TEST(FormatStrips, SizeListsByFontType) {
     TXTSIZELIST list{};
     GXFONTSPEC font{};
     font.height = 240;
-    EXPECT_EQ(txtAddFontSizes(&font, nullptr, c.type, reinterpret_cast<LPARAM>(&list)), 1) << c.what;
-    EXPECT_EQ(txtAddFontSizes(&font, nullptr, c.type, reinterpret_cast<LPARAM>(&list)), 1) << c.what;
+    EXPECT_EQ(txtEnumFontSizes(&font, nullptr, c.type, reinterpret_cast<LPARAM>(&list)), 1) << c.what;
+    EXPECT_EQ(txtEnumFontSizes(&font, nullptr, c.type, reinterpret_cast<LPARAM>(&list)), 1) << c.what;
     EXPECT_EQ(Items(list), c.items) << c.what;
   }
   TXTSIZELIST list{};
