@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <random>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -276,6 +279,51 @@ TEST(EffectDialog, TurningTheFrameKeepsItsCentre) {
   EXPECT_EQ(e->rotation, 0);
   EXPECT_NEAR(e->x + e->content.x, 1000, 1);
   EXPECT_NEAR(e->y + e->content.y, 1000, 1);
+}
+
+// Any turn of any frame keeps the frame's centre: the centre of the frame
+// turned about its top-left corner by the old angle is, within rounding,
+// the centre of the moved frame turned by the new angle. The item holds
+// tenths of a degree and wraps at a full turn.
+TEST(EffectDialog, EveryTurnKeepsTheCentreOfTheFrame) {
+  for (const uint32_t seed : {uint32_t{7}, uint32_t{60}, uint32_t(std::random_device{}())}) {
+    std::printf("EveryTurnKeepsTheCentreOfTheFrame seed %u\n", seed);
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 rng(seed);
+    for (int round = 0; round < 500; ++round) {
+      EFFECTDLGSTR s{};
+      GXGENDIALOGSTR items[EDI_COUNT]{};
+      s.pageRect = {std::uniform_int_distribution<int32_t>(-500, 500)(rng), std::uniform_int_distribution<int32_t>(-500, 500)(rng), 0, 0};
+      s.origin = {std::uniform_int_distribution<int32_t>(-300, 300)(rng), std::uniform_int_distribution<int32_t>(-300, 300)(rng)};
+      s.rotation = std::uniform_int_distribution<int32_t>(0, 35999)(rng);
+      const int32_t x = std::uniform_int_distribution<int32_t>(-2000, 9000)(rng);
+      const int32_t y = std::uniform_int_distribution<int32_t>(-2000, 9000)(rng);
+      const int32_t w = std::uniform_int_distribution<int32_t>(1, 8000)(rng);
+      const int32_t h = std::uniform_int_distribution<int32_t>(1, 8000)(rng);
+      const int32_t tenths = std::uniform_int_distribution<int32_t>(0, 7199)(rng);
+      items[EDI_X].value = x;
+      items[EDI_Y].value = y;
+      items[EDI_WIDTH].value = w;
+      items[EDI_HEIGHT].value = h;
+      items[EDI_ROTATION].value = tenths;
+      const int32_t a = s.rotation, b = tenths * 10 % 36000;
+      objEffectItemsToState(items, &s);
+      ASSERT_EQ(s.rotation, b) << "item " << tenths;
+      ASSERT_EQ(s.frameWidth, w);
+      ASSERT_EQ(s.frameHeight, h);
+      const double ox = x + s.pageRect.left + s.origin.x, oy = y + s.pageRect.top + s.origin.y;
+      const auto centre = [&](double cx, double cy, int32_t angle, double* px, double* py) {
+        const double t = angle * 3.14159265358979 / 18000;
+        *px = cx + w / 2.0 * std::cos(t) - h / 2.0 * std::sin(t);
+        *py = cy + w / 2.0 * std::sin(t) + h / 2.0 * std::cos(t);
+      };
+      double bx, by, ax, ay;
+      centre(ox, oy, a, &bx, &by);
+      centre(s.frameX, s.frameY, b, &ax, &ay);
+      ASSERT_NEAR(ax, bx, 1.5) << "frame " << x << "," << y << " " << w << "x" << h << " turned " << a << " -> " << b;
+      ASSERT_NEAR(ay, by, 1.5) << "frame " << x << "," << y << " " << w << "x" << h << " turned " << a << " -> " << b;
+    }
+  }
 }
 
 TEST(EffectDialog, KeptProportionsAndTheShadowNudges) {
