@@ -763,6 +763,31 @@ TEST(EffectStyles, CellPicturesShowTheirPresetsColours) {
   for (int32_t n : {1, 2, 3, 5, 7}) EXPECT_EQ(seen.magenta[n], 0) << n;
 }
 
+// A preset applied with every check on is the preset the gallery finds
+// again for the effect (the cell shown selected when the dialog opens
+// once more): the best match agrees with it in every attribute.
+TEST(EffectStyles, AnAppliedPresetIsTheOneMatchedAgain) {
+  Board b;
+  ASSERT_EQ(objLoadStylePresets(), 1);
+  int32_t count = 0;
+  const EFFECTPRESETSTR* presets = objStylePresets(&count);
+  ASSERT_GT(count, 0);
+  int32_t n = 0;
+  GXGENDIALOGSTR* items = gxLoadDialogData(gxGetAppRes(), OBJ_EFFECT_DIALOG, &n);
+  ASSERT_NE(items, nullptr);
+  for (int32_t i = 0; i < count; ++i) {
+    SCOPED_TRACE(i);
+    EFFECTDLGSTR s{};
+    s.items = items;
+    for (int k = EDI_APPLY_FILL; k <= EDI_APPLY_SHADE; ++k) items[k].value = 1;
+    objStylePresetSpec(&s, presets[i], &s.copy);
+    const int32_t found = objMatchStylePreset(&s);
+    ASSERT_LT(found, count) << "no preset matched";
+    EXPECT_EQ(objStylePresetsEqual(&presets[found], &presets[i], 1, 1, 1, 1, 1), 1) << "matched " << found;
+  }
+  gxFreeDialogData(items, n);
+}
+
 TEST(EffectStyles, ChecksFilterThePresetsAndMaskWhatIsApplied) {
   Board b;
   ASSERT_EQ(objLoadStylePresets(), 1);
