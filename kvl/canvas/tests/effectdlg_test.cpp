@@ -633,6 +633,53 @@ TEST(EffectGallery, OneFileOfOneEnvelopeIsOneCellAndABadFileEmptiesTheGallery) {
   EXPECT_EQ(objEffectShapeChooserData(EDC_SHAPES, &s, 0), nullptr);
 }
 
+// Damaged effect files: cut at every length and with bytes changed at
+// random, a file either gives its cells or empties the gallery; nothing is
+// read beyond what the file holds.
+TEST(EffectGallery, DamagedEffectFilesAreReadSafely) {
+  Board b;
+  const std::string dir = kvtest::NewTempDir();
+  const std::string path = dir + "/several.fx";
+  WriteFx(path, FxFile{u"Several", u"1", {{u"One", 701}, {u"Two", 702}, {u"", 703}}});
+  std::string good;
+  {
+    std::ifstream in(path, std::ios::binary);
+    good.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  ASSERT_FALSE(good.empty());
+  objSetEffectFolder(kvos::ToUtf16(dir).c_str());
+  EFFECTDLGSTR s{};
+  s.document = b.d;
+  const auto check = [&](const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    std::unique_ptr<GALLERYSTR> g(objEffectShapeChooserData(EDC_SHAPES, &s, 0));
+    if (!g) return;
+    ASSERT_NE(g->top, nullptr);
+    ASSERT_EQ(g->top->count, static_cast<int32_t>(g->top->items.size()));
+    for (const GALLERYITEMSTR& item : g->top->items) {
+      ASSERT_NE(item.entry, nullptr);
+      if (item.secondLevel) ASSERT_EQ(item.secondLevel->count, static_cast<int32_t>(item.secondLevel->items.size()));
+    }
+  };
+  for (size_t n = 0; n < good.size(); ++n) {
+    SCOPED_TRACE(n);
+    check(good.substr(0, n));
+  }
+  for (const uint32_t seed : {uint32_t{3}, uint32_t(std::random_device{}())}) {
+    std::printf("DamagedEffectFilesAreReadSafely seed %u\n", seed);
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 rng(seed);
+    for (int round = 0; round < 200; ++round) {
+      std::string bytes = good;
+      const int changes = std::uniform_int_distribution<int>(1, 4)(rng);
+      for (int k = 0; k < changes; ++k)
+        bytes[std::uniform_int_distribution<size_t>(0, bytes.size() - 1)(rng)] =
+            static_cast<char>(std::uniform_int_distribution<int>(0, 255)(rng));
+      check(bytes);
+    }
+  }
+}
+
 TEST(EffectGallery, ChoosingAShapeGivesTheEffectItsEnvelope) {
   Board b;
   const std::string dir = kvtest::NewTempDir();
