@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <random>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -276,6 +279,51 @@ TEST(EffectDialog, TurningTheFrameKeepsItsCentre) {
   EXPECT_EQ(e->rotation, 0);
   EXPECT_NEAR(e->x + e->content.x, 1000, 1);
   EXPECT_NEAR(e->y + e->content.y, 1000, 1);
+}
+
+// Any turn of any frame keeps the frame's centre: the centre of the frame
+// turned about its top-left corner by the old angle is, within rounding,
+// the centre of the moved frame turned by the new angle. The item holds
+// tenths of a degree and wraps at a full turn.
+TEST(EffectDialog, EveryTurnKeepsTheCentreOfTheFrame) {
+  for (const uint32_t seed : {uint32_t{7}, uint32_t{60}, uint32_t(std::random_device{}())}) {
+    std::printf("EveryTurnKeepsTheCentreOfTheFrame seed %u\n", seed);
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 rng(seed);
+    for (int round = 0; round < 500; ++round) {
+      EFFECTDLGSTR s{};
+      GXGENDIALOGSTR items[EDI_COUNT]{};
+      s.pageRect = {std::uniform_int_distribution<int32_t>(-500, 500)(rng), std::uniform_int_distribution<int32_t>(-500, 500)(rng), 0, 0};
+      s.origin = {std::uniform_int_distribution<int32_t>(-300, 300)(rng), std::uniform_int_distribution<int32_t>(-300, 300)(rng)};
+      s.rotation = std::uniform_int_distribution<int32_t>(0, 35999)(rng);
+      const int32_t x = std::uniform_int_distribution<int32_t>(-2000, 9000)(rng);
+      const int32_t y = std::uniform_int_distribution<int32_t>(-2000, 9000)(rng);
+      const int32_t w = std::uniform_int_distribution<int32_t>(1, 8000)(rng);
+      const int32_t h = std::uniform_int_distribution<int32_t>(1, 8000)(rng);
+      const int32_t tenths = std::uniform_int_distribution<int32_t>(0, 7199)(rng);
+      items[EDI_X].value = x;
+      items[EDI_Y].value = y;
+      items[EDI_WIDTH].value = w;
+      items[EDI_HEIGHT].value = h;
+      items[EDI_ROTATION].value = tenths;
+      const int32_t a = s.rotation, b = tenths * 10 % 36000;
+      objEffectItemsToState(items, &s);
+      ASSERT_EQ(s.rotation, b) << "item " << tenths;
+      ASSERT_EQ(s.frameWidth, w);
+      ASSERT_EQ(s.frameHeight, h);
+      const double ox = x + s.pageRect.left + s.origin.x, oy = y + s.pageRect.top + s.origin.y;
+      const auto centre = [&](double cx, double cy, int32_t angle, double* px, double* py) {
+        const double t = angle * 3.14159265358979 / 18000;
+        *px = cx + w / 2.0 * std::cos(t) - h / 2.0 * std::sin(t);
+        *py = cy + w / 2.0 * std::sin(t) + h / 2.0 * std::cos(t);
+      };
+      double bx, by, ax, ay;
+      centre(ox, oy, a, &bx, &by);
+      centre(s.frameX, s.frameY, b, &ax, &ay);
+      ASSERT_NEAR(ax, bx, 1.5) << "frame " << x << "," << y << " " << w << "x" << h << " turned " << a << " -> " << b;
+      ASSERT_NEAR(ay, by, 1.5) << "frame " << x << "," << y << " " << w << "x" << h << " turned " << a << " -> " << b;
+    }
+  }
 }
 
 TEST(EffectDialog, KeptProportionsAndTheShadowNudges) {
@@ -585,6 +633,53 @@ TEST(EffectGallery, OneFileOfOneEnvelopeIsOneCellAndABadFileEmptiesTheGallery) {
   EXPECT_EQ(objBuildShapeGallery(EDC_SHAPES, &s, 0), nullptr);
 }
 
+// Damaged effect files: cut at every length and with bytes changed at
+// random, a file either gives its cells or empties the gallery; nothing is
+// read beyond what the file holds.
+TEST(EffectGallery, DamagedEffectFilesAreReadSafely) {
+  Board b;
+  const std::string dir = kvtest::NewTempDir();
+  const std::string path = dir + "/several.fx";
+  WriteFx(path, FxFile{u"Several", u"1", {{u"One", 701}, {u"Two", 702}, {u"", 703}}});
+  std::string good;
+  {
+    std::ifstream in(path, std::ios::binary);
+    good.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  ASSERT_FALSE(good.empty());
+  objSetEffectFolder(kvos::ToUtf16(dir).c_str());
+  EFFECTDLGSTR s{};
+  s.document = b.d;
+  const auto check = [&](const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    std::unique_ptr<GALLERYSTR> g(objEffectShapeChooserData(EDC_SHAPES, &s, 0));
+    if (!g) return;
+    ASSERT_NE(g->top, nullptr);
+    ASSERT_EQ(g->top->count, static_cast<int32_t>(g->top->items.size()));
+    for (const GALLERYITEMSTR& item : g->top->items) {
+      ASSERT_NE(item.entry, nullptr);
+      if (item.secondLevel) ASSERT_EQ(item.secondLevel->count, static_cast<int32_t>(item.secondLevel->items.size()));
+    }
+  };
+  for (size_t n = 0; n < good.size(); ++n) {
+    SCOPED_TRACE(n);
+    check(good.substr(0, n));
+  }
+  for (const uint32_t seed : {uint32_t{3}, uint32_t(std::random_device{}())}) {
+    std::printf("DamagedEffectFilesAreReadSafely seed %u\n", seed);
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 rng(seed);
+    for (int round = 0; round < 200; ++round) {
+      std::string bytes = good;
+      const int changes = std::uniform_int_distribution<int>(1, 4)(rng);
+      for (int k = 0; k < changes; ++k)
+        bytes[std::uniform_int_distribution<size_t>(0, bytes.size() - 1)(rng)] =
+            static_cast<char>(std::uniform_int_distribution<int>(0, 255)(rng));
+      check(bytes);
+    }
+  }
+}
+
 TEST(EffectGallery, ChoosingAShapeGivesTheEffectItsEnvelope) {
   Board b;
   const std::string dir = kvtest::NewTempDir();
@@ -713,6 +808,31 @@ TEST(EffectStyles, CellPicturesShowTheirPresetsColours) {
   EXPECT_EQ(seen.magenta[0], 0);
   EXPECT_GT(seen.magenta[4], 20);
   for (int32_t n : {1, 2, 3, 5, 7}) EXPECT_EQ(seen.magenta[n], 0) << n;
+}
+
+// A preset applied with every check on is the preset the gallery finds
+// again for the effect (the cell shown selected when the dialog opens
+// once more): the best match agrees with it in every attribute.
+TEST(EffectStyles, AnAppliedPresetIsTheOneMatchedAgain) {
+  Board b;
+  ASSERT_EQ(objLoadStylePresets(), 1);
+  int32_t count = 0;
+  const EFFECTPRESETSTR* presets = objStylePresets(&count);
+  ASSERT_GT(count, 0);
+  int32_t n = 0;
+  GXGENDIALOGSTR* items = gxLoadDialogData(gxGetAppRes(), OBJ_EFFECT_DIALOG, &n);
+  ASSERT_NE(items, nullptr);
+  for (int32_t i = 0; i < count; ++i) {
+    SCOPED_TRACE(i);
+    EFFECTDLGSTR s{};
+    s.items = items;
+    for (int k = EDI_APPLY_FILL; k <= EDI_APPLY_SHADE; ++k) items[k].value = 1;
+    objStylePresetSpec(&s, presets[i], &s.copy);
+    const int32_t found = objMatchStylePreset(&s);
+    ASSERT_LT(found, count) << "no preset matched";
+    EXPECT_EQ(objStylePresetsEqual(&presets[found], &presets[i], 1, 1, 1, 1, 1), 1) << "matched " << found;
+  }
+  gxFreeDialogData(items, n);
 }
 
 TEST(EffectStyles, ChecksFilterThePresetsAndMaskWhatIsApplied) {
