@@ -652,7 +652,7 @@ TEST(EffectGallery, DamagedEffectFilesAreReadSafely) {
   s.document = b.d;
   const auto check = [&](const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-    std::unique_ptr<GALLERYSTR> g(objEffectShapeChooserData(EDC_SHAPES, &s, 0));
+    std::unique_ptr<GALLERYSTR> g(objBuildShapeGallery(EDC_SHAPES, &s, 0));
     if (!g) return;
     ASSERT_NE(g->top, nullptr);
     ASSERT_EQ(g->top->count, static_cast<int32_t>(g->top->items.size()));
