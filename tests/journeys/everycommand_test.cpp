@@ -603,19 +603,25 @@ TEST_F(EveryCommandJourney, CommandsWithAnEffectThenEveryCommandOnce) {
   const std::set<uint32_t> prints = {448, 253, 122, 288};
   // Commands whose operation is still a stand-in (docs/placeholders.md):
   // they decline, and the document stays as it was.
-  const std::set<uint32_t> standIns = {153,  158,  162,  161,  160,  202, 203, 3759, 123, 124,
+  const std::set<uint32_t> standIns = {153,  158,  162,  161,  160,  202, 203, 123, 124,
                                        125,  263,  4012, 4072, 4011, 4020, 169,
                                        3857, 3858, 3859, 3860, 3862, 3748, 4053,
                                        3863, 3978, 121,  566,  631,  637,  3973};
   // Dialogs of commands that are cancelled here, so that the commands after
   // them meet the document as it was: the custom stock editor, the stock
-  // wizard, the design count and the safe margins dialogs, and the picture
-  // editor.
+  // wizard, the design count and the safe margins dialogs, the picture
+  // editor and the collage.
   const std::map<uint32_t, const char*> cancelled = {
       {132, "dialog 1058: cancel"}, {330, "dialog 1111: cancel"},
       {166, "dialog 1065: cancel"}, {167, "dialog 1065: cancel"},  {264, "dialog 1065: cancel"},
       {4021, "dialog 1219: cancel"}, {4022, "dialog 1219: cancel"}, {4058, "dialog 1219: cancel"},
-      {3808, "dialog 192: cancel"}, {3809, "dialog 192: cancel"}, {3810, "dialog 192: cancel"}};
+      {3808, "dialog 192: cancel"}, {3809, "dialog 192: cancel"}, {3810, "dialog 192: cancel"},
+      {3759, "dialog 1185: cancel"}};
+  // What leaves the document as it was: the stand-ins, and the collage with
+  // its dialog cancelled (answered OK with no picture to build from, its
+  // build fails and it removes the design's background).
+  std::set<uint32_t> unchanged = standIns;
+  unchanged.insert(3759);
   // Send (451) finds no mail program on an empty search path and says so.
   const std::string searchPath = std::getenv("PATH") ? std::getenv("PATH") : "";
   const std::string noMail = kvtest::NewTempDir("nomail");
@@ -630,7 +636,7 @@ TEST_F(EveryCommandJourney, CommandsWithAnEffectThenEveryCommandOnce) {
     SCOPED_TRACE(id);
     if (!Enter(on(id))) { ASSERT_TRUE(Enter(kPlain)); }
     if (prints.count(id)) gxTraceCapture(true);
-    const std::string before = standIns.count(id) ? Saved("before a stand-in") : std::string();
+    const std::string before = unchanged.count(id) ? Saved("before") : std::string();
     reached.clear();
     const auto cancel = cancelled.find(id);
     if (cancel != cancelled.end()) gxScriptAdd(cancel->second);
@@ -643,8 +649,8 @@ TEST_F(EveryCommandJourney, CommandsWithAnEffectThenEveryCommandOnce) {
     if (cancel != cancelled.end() || id == 451) gxScriptClear();
     EXPECT_NE(std::find(reached.begin(), reached.end(), MAKEWPARAM(id, code(id))), reached.end())
         << "the board did not pass the command on";
-    if (standIns.count(id)) {
-      EXPECT_TRUE(Saved("after a stand-in") == before) << "a stand-in changed the document";
+    if (unchanged.count(id)) {
+      EXPECT_TRUE(Saved("after") == before) << "a stand-in or a cancelled collage changed the document";
     }
     if (prints.count(id)) {
       std::string told;
