@@ -658,7 +658,9 @@ TEST(EffectGallery, DamagedEffectFilesAreReadSafely) {
     ASSERT_EQ(g->top->count, static_cast<int32_t>(g->top->items.size()));
     for (const GALLERYITEMSTR& item : g->top->items) {
       ASSERT_NE(item.entry, nullptr);
-      if (item.secondLevel) ASSERT_EQ(item.secondLevel->count, static_cast<int32_t>(item.secondLevel->items.size()));
+      if (item.secondLevel) {
+        ASSERT_EQ(item.secondLevel->count, static_cast<int32_t>(item.secondLevel->items.size()));
+      }
     }
   };
   for (size_t n = 0; n < good.size(); ++n) {
