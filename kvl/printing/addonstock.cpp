@@ -440,16 +440,7 @@ int32_t prnChooseAddOnDevice(HWND owner, PRINTSETSTR* s, const GXCHAR* addOnName
     // The engine's devices (when the attached add-on is asked about), then
     // the manual setup.
     std::vector<std::u16string> names;
-    if (!addOnName) {
-      prnEnumDevices(
-          s,
-          [](const char16_t* name, const char16_t*, intptr_t context) {
-            auto* v = reinterpret_cast<std::vector<std::u16string>*>(context);
-            if (name && name[0] && v->size() < 4096) v->emplace_back(name);
-            return 0;
-          },
-          nullptr, 0, 0, reinterpret_cast<intptr_t>(&names));
-    }
+    if (!addOnName) names = prnDeviceNames(s);
     names.push_back(LoadedString(PRN_TEXT_CONFIGURE_MANUALLY, u"Configure Manually"));
     std::vector<const char16_t*> entries;
     for (const std::u16string& n : names) entries.push_back(n.c_str());

@@ -76,19 +76,6 @@ int32_t AddToList(const char16_t* name, const char16_t* display, intptr_t contex
   return 0;
 }
 
-// Every device of the output, by name (never the pseudo device).
-std::vector<std::u16string> AllDevices(PRINTSETSTR* s) {
-  std::vector<std::u16string> names;
-  prnEnumDevices(
-      s,
-      [](const char16_t* name, const char16_t*, intptr_t context) {
-        auto* v = reinterpret_cast<std::vector<std::u16string>*>(context);
-        if (name && name[0] && v->size() < 4096) v->emplace_back(name);
-        return 0;
-      },
-      nullptr, 0, 0, reinterpret_cast<intptr_t>(&names));
-  return names;
-}
 
 bool Listed(const std::vector<std::u16string>& names, const std::u16string& name) {
   return std::any_of(names.begin(), names.end(), [&](const std::u16string& n) { return SameText(n, name); });
@@ -117,6 +104,19 @@ void EnableOk(GXGENDIALOGSTR* fields, int32_t entries) {
 }
 
 }  // namespace
+
+std::vector<std::u16string> prnDeviceNames(PRINTSETSTR* s) {
+  std::vector<std::u16string> names;
+  prnEnumDevices(
+      s,
+      [](const char16_t* name, const char16_t*, intptr_t context) {
+        auto* v = reinterpret_cast<std::vector<std::u16string>*>(context);
+        if (name && name[0] && v->size() < 4096) v->emplace_back(name);
+        return 0;
+      },
+      nullptr, 0, 0, reinterpret_cast<intptr_t>(&names));
+  return names;
+}
 
 int32_t prnEnumDevices(PRINTSETSTR* s, PRNDEVICEPROC each, PRNDEVICELIST* list, int32_t printerOptions,
                        int32_t addSeveral, intptr_t context) {
@@ -240,7 +240,7 @@ int32_t prnCanUseSeveralDevices(PRINTSETSTR* s) {
 
 int32_t prnValidateDeviceList(HWND, PRINTSETSTR* s) {
   if (!s) return 1;
-  const std::vector<std::u16string> present = AllDevices(s);
+  const std::vector<std::u16string> present = prnDeviceNames(s);
   const bool allThere = !s->deviceList.empty() && std::all_of(s->deviceList.begin(), s->deviceList.end(),
                                                               [&](const std::u16string& d) { return Listed(present, d); });
   if (!allThere) {

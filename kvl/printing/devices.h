@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "printing/addons.h"
 
@@ -75,6 +77,9 @@ int32_t prnChooseListedDevice(HWND owner, PRINTSETSTR* settings, const PRNDEVICE
 int32_t prnCheckDevice(HWND owner, PRINTSETSTR* settings);
 // Whether the output can print one job on several devices: a drive engine.
 int32_t prnCanUseSeveralDevices(PRINTSETSTR* settings);
+// Every device of the output, by name (never the pseudo device); at most
+// 4,096.
+std::vector<std::u16string> prnDeviceNames(PRINTSETSTR* settings);
 // The several devices dialog: every device listed, the saved ones chosen.
 // Confirmed with a device chosen, the chosen ones (in list order) become
 // the job's devices: 1. Cancelled: nothing changes, 0.
