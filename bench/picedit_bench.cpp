@@ -26,6 +26,7 @@
 #include "gxwin/gxwin.h"
 #include "kvjpeg.h"
 #include "kvos/utf.h"
+#include "jpeg_reference.h"
 #include "ratio_report.h"
 
 namespace {
@@ -137,20 +138,7 @@ void BM_LibjpegDecode(benchmark::State& state) {
   const std::string& jpeg = Photo();
   std::vector<uint8_t> pixels(size_t{4000} * 3000 * 3);
   for (auto _ : state) {
-    jpeg_decompress_struct info;
-    jpeg_error_mgr error;
-    info.err = jpeg_std_error(&error);
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size());
-    jpeg_read_header(&info, TRUE);
-    info.out_color_space = JCS_EXT_BGR;
-    jpeg_start_decompress(&info);
-    while (info.output_scanline < info.output_height) {
-      JSAMPROW row = pixels.data() + size_t{info.output_scanline} * info.output_width * 3;
-      jpeg_read_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
+    kvbench::DecodeJpegReference(jpeg, pixels, JCS_EXT_BGR, 3);
     benchmark::DoNotOptimize(pixels.data());
   }
 }
