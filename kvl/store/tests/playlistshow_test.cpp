@@ -322,16 +322,15 @@ TEST_F(PlaylistShow, UndoAndRedoOfTheSwitchGiveTheSavedBytesOfEachState) {
 }
 
 // The codes shown again take the formats the user gave the values: what
-// every line of the values agrees on (a left indent, the font of their
-// default character formats) goes to every paragraph of the code form,
-// what the lines differ in (their alignment, the size of their characters)
-// stays as each code paragraph had it. The values' empty end paragraph
-// takes no part. The formats the code paragraphs end with, as the store
-// writes them, against bytes written out by hand.
+// every line of the values agrees on (a left indent, the letter spacing of
+// their default character formats) goes to every paragraph of the code
+// form, what the lines differ in (their alignment, the size of their
+// characters) stays as each code paragraph had it. The values' empty end
+// paragraph takes no part. The formats the code paragraphs end with, as
+// the store writes them, against bytes written out by hand.
 TEST_F(PlaylistShow, CodesShownAgainTakeTheFormatsTheValuesAgreeOn) {
-  ASSERT_GE(doc_->fonts.count, 2);
-  auto charFormat = [&](uint16_t font, uint16_t size) {
-    const CHARFMTSTR c{0, static_cast<int16_t>(font), static_cast<int16_t>(size), 0, 0, 0, 80, 0, 50, 50, 60, 0, 0};
+  auto charFormat = [&](uint8_t spacing, uint16_t size) {
+    const CHARFMTSTR c{0, 0, static_cast<int16_t>(size), 0, 0, 0, 80, 0, spacing, 50, 60, 0, 0};
     return txtAddCharFormat(doc_, &c, -1);
   };
   auto paraFormat = [&](uint16_t align, int16_t left, int32_t chars) {
@@ -339,9 +338,9 @@ TEST_F(PlaylistShow, CodesShownAgainTakeTheFormatsTheValuesAgreeOn) {
     return docInternParaFormat(doc_, &f, -1);
   };
   // The code form: a centred title of 14 points and left-aligned track
-  // lines of 12 points, in font 0.
-  const int32_t titleCode = paraFormat(1, 0, charFormat(0, 280));
-  const int32_t trackCode = paraFormat(0, 0, charFormat(0, 240));
+  // lines of 12 points, their letters spaced normally (50).
+  const int32_t titleCode = paraFormat(1, 0, charFormat(50, 280));
+  const int32_t trackCode = paraFormat(0, 0, charFormat(50, 240));
   ASSERT_GE(titleCode, 0);
   ASSERT_GE(trackCode, 0);
   TEXTFRAMESTR* f = static_cast<TEXTFRAMESTR*>(Place(Frame({kTitle, kTrack, u""})));
@@ -349,11 +348,11 @@ TEST_F(PlaylistShow, CodesShownAgainTakeTheFormatsTheValuesAgreeOn) {
   p->paraFormat = uint16_t(titleCode);
   p->next->paraFormat = p->next->next->paraFormat = uint16_t(trackCode);
 
-  // The values given a left indent of half an inch and font 1, the title
-  // right-aligned at 18 points, the tracks at 10 points.
+  // The values given a left indent of half an inch and wider letter
+  // spacing (55), the title right-aligned at 18 points, the tracks at 10.
   ASSERT_EQ(plShowPlaylistFields(view_, 0, nullptr), 1);
-  const int32_t titleValue = paraFormat(2, 600, charFormat(1, 360));
-  const int32_t trackValue = paraFormat(0, 600, charFormat(1, 200));
+  const int32_t titleValue = paraFormat(2, 600, charFormat(55, 360));
+  const int32_t trackValue = paraFormat(0, 600, charFormat(55, 200));
   ASSERT_GE(titleValue, 0);
   ASSERT_GE(trackValue, 0);
   int32_t lines = 0;
@@ -406,11 +405,11 @@ TEST_F(PlaylistShow, CodesShownAgainTakeTheFormatsTheValuesAgreeOn) {
     // border.
     EXPECT_EQ(para, bytes({c.align, 0, 0, 0, 0x58, 0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0x64, 0, 0, 0, chars & 0xFF, chars >> 8,
                            0, 0, 0, 0, 0, 0, 0, 0}));
-    // style, font 1, the code paragraph's own size, value, attributes,
-    // mixed, small capitals 80, colour, spacing, pitch, size percentage,
-    // offset, free mark.
+    // style, font, the code paragraph's own size, value, attributes,
+    // mixed, small capitals 80, colour, spacing 55, pitch, size
+    // percentage, offset, free mark.
     EXPECT_EQ(entry(charTable, chars, 18),
-              bytes({0, 0, 1, 0, c.size & 0xFF, c.size >> 8, 0, 0, 0, 0, 0, 80, 0, 50, 50, 60, 0, 0}));
+              bytes({0, 0, 0, 0, c.size & 0xFF, c.size >> 8, 0, 0, 0, 0, 0, 80, 0, 55, 50, 60, 0, 0}));
   }
 }
 
