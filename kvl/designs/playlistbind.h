@@ -32,10 +32,13 @@ int32_t mfDesignRowPlaylistKind(DOCUMENTSTR* document, const LABELDESIGNSTR* row
 // entry of the row; with refresh the bound playlist is shown in the
 // objects again. Linked blocks follow when their design last showed
 // another kind, each with its own columns. The columns and the kind are
-// kept on the rows. 1, or 0 without a current row or when the same columns
-// are set again for the same kind.
+// kept on the rows. With an edit record (the one the playlist was just
+// shown with), the texts replaced go into it, so that its undo gives them
+// back. 1, or 0 without a current row or when the same columns are set
+// again for the same kind.
+struct PLEDITSTR;
 int32_t mfSetDesignPlaylistFields(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view, int32_t bits,
-                                  int32_t refresh);
+                                  int32_t refresh, PLEDITSTR* record = nullptr);
 
 // The template of a playlist kind (0 to 2) with the columns of mask: each
 // chosen column's field at its place, as a short code (shortCodes) or as a

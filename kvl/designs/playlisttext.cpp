@@ -128,14 +128,14 @@ PLAYLISTSTR* RowSlot(DOCUMENTSTR* d, int32_t id) {
 }
 
 int32_t SetObject(VIEWSTR* view, DOCUMENTSTR* d, OBJECTSTR* o, uint32_t mask, int32_t kind, int32_t refresh,
-                  int32_t depth) {
+                  int32_t depth, PLEDITSTR* record) {
   if (!o || depth > kMaxDepth) return 0;
   int32_t done = 0;
   if (o->type == OBJ_GROUP) {
     auto* g = static_cast<GROUPSTR*>(o);
     OBJECTSTR* m = g->firstMember;
     for (int32_t n = 0; m && n < g->memberCount; m = m->next, ++n)
-      if (SetObject(view, d, m, mask, kind, refresh, depth + 1)) done = 1;
+      if (SetObject(view, d, m, mask, kind, refresh, depth + 1, record)) done = 1;
     return done;
   }
   if (!(o->designFlags & kPlaylistObject)) return 0;
@@ -145,6 +145,18 @@ int32_t SetObject(VIEWSTR* view, DOCUMENTSTR* d, OBJECTSTR* o, uint32_t mask, in
     PARAGRAPHSTR* chain = kind == 0 ? mfPlaylistParagraphs(d, mask, s->first, kind)
                                     : mfPlaylistParagraph(d, mask, s->first, kind);
     if (!chain) return 0;  // left as it was
+    if (record) {
+      // The old texts go to the record; the new first paragraph starts the
+      // section the old one started.
+      if (s->first) {
+        chain->sectionFormat = s->first->sectionFormat;
+        chain->flags = static_cast<uint16_t>((chain->flags & ~PF_SECTION) | (s->first->flags & PF_SECTION));
+      }
+      if (!plKeepReplacedTexts(record, o)) {
+        docFreeParagraphChain(d, chain);
+        return 0;
+      }
+    }
     mfReplaceStoreTexts(s, chain, nullptr);
     txtReformatObject(view, o, 1);
     done = 1;
@@ -152,6 +164,10 @@ int32_t SetObject(VIEWSTR* view, DOCUMENTSTR* d, OBJECTSTR* o, uint32_t mask, in
     int32_t length = 0;
     char16_t* text = mfBuildPlaylistText(d, mask, kind, 1, &length);
     if (!text) return 0;
+    if (record && !plKeepReplacedTexts(record, o)) {
+      vmFree(text);
+      return 0;
+    }
     char16_t*& own = o->type == OBJ_TEXTEFFECT ? static_cast<TEXTEFFECTSTR*>(o)->text
                                                 : static_cast<CIRCTEXTSTR*>(o)->text;
     char16_t*& second = o->type == OBJ_TEXTEFFECT ? static_cast<TEXTEFFECTSTR*>(o)->secondText
@@ -179,14 +195,14 @@ uint32_t DefaultMask(int32_t kind) {
 // Writes the texts of one design row: its playlist objects on each side
 // page and its playlist field entries.
 void RewriteRow(VIEWSTR* view, LAYOUTSETSTR* set, DOCUMENTSTR* d, int32_t layout, int32_t block, int32_t design,
-                LABELDESIGNSTR& row, uint32_t mask, int32_t kind, int32_t refresh) {
+                LABELDESIGNSTR& row, uint32_t mask, int32_t kind, int32_t refresh, PLEDITSTR* record) {
   const int32_t sides = stkLayoutSides(set, layout) > 1 ? 2 : 1;
   for (int32_t side = 0; side < sides; ++side) {
     const int32_t page = stkDesignPageIndex(set, block, design, side == 1 ? 6 : 5, layout);
     if (!d->pages || page < 0 || page >= d->pageCount) continue;
     for (OBJECTSTR* o = d->pages[page].firstObject; o; o = o->next)
       if (o->layout == layout && o->block == block && o->design == design)
-        mfSetObjectPlaylistText(view, set, o, mask, kind, refresh);
+        SetObject(view, d, o, mask, kind, refresh, 0, record);
   }
   for (int32_t i = 0; row.fields && i < row.fieldCount; ++i) {
     MFFIELDSTR& e = row.fields[i];
@@ -194,6 +210,10 @@ void RewriteRow(VIEWSTR* view, LAYOUTSETSTR* set, DOCUMENTSTR* d, int32_t layout
     if (e.kind == MFKIND_TEXT) {
       PARAGRAPHSTR* chain = mfPlaylistParagraph(d, mask, nullptr, kind);
       if (!chain) continue;
+      if (record && !plKeepReplacedField(record, &e)) {
+        docFreeParagraphChain(d, chain);
+        continue;
+      }
       docFreeParagraphChain(d, static_cast<PARAGRAPHSTR*>(e.value));
       docFreeParagraphChain(d, static_cast<PARAGRAPHSTR*>(e.secondValue));
       e.value = chain;
@@ -202,6 +222,10 @@ void RewriteRow(VIEWSTR* view, LAYOUTSETSTR* set, DOCUMENTSTR* d, int32_t layout
       int32_t length = 0;
       char16_t* text = mfBuildPlaylistText(d, mask, kind, 1, &length);
       if (!text) continue;
+      if (record && !plKeepReplacedField(record, &e)) {
+        vmFree(text);
+        continue;
+      }
       vmFree(e.value);
       vmFree(e.secondValue);
       e.value = text;
@@ -271,11 +295,11 @@ int32_t mfSetObjectPlaylistText(VIEWSTR* view, LAYOUTSETSTR* set, OBJECTSTR* obj
                                 int32_t refresh) {
   DOCUMENTSTR* d = view && view->document ? view->document : set ? set->document : nullptr;
   if (!d) return 0;
-  return SetObject(view, d, object, mask, kind, refresh, 0);
+  return SetObject(view, d, object, mask, kind, refresh, 0, nullptr);
 }
 
 int32_t mfSetDesignPlaylistFields(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view, int32_t bits,
-                                  int32_t refresh) {
+                                  int32_t refresh, PLEDITSTR* record) {
   mfLoadPlaylistColumns();
   LABELDESIGNSTR* current = mfCurrentDesignRow(view, set);
   if (!current) return 0;
@@ -306,7 +330,7 @@ int32_t mfSetDesignPlaylistFields(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEW
       if (!linked || row.playlistKindApplied == kind) continue;
       rowMask = row.columnSets[kind] ? static_cast<uint32_t>(row.columnSets[kind]) : DefaultMask(kind);
     }
-    RewriteRow(view, set, document, view->layout, b, view->design, row, rowMask, kind, refresh);
+    RewriteRow(view, set, document, view->layout, b, view->design, row, rowMask, kind, refresh, record);
     row.columnSets[kind] = static_cast<int32_t>(rowMask);
     row.playlistKindApplied = kind;
   }

@@ -13,6 +13,7 @@
 #include "data/playlist.h"
 #include "doc/designrows.h"
 #include "doc/document.h"
+#include "doc/fmtservices.h"
 #include "doc/layoutset.h"
 #include "doc/objects.h"
 #include "doc/objtypes.h"
@@ -27,6 +28,7 @@
 #include "store/objclone.h"
 #include "store/pararecords.h"
 #include "store/undo.h"
+#include "text/fmtsummary.h"
 #include "text/layout.h"
 #include "text/tablegrid.h"
 #include "text/tablestruct.h"
@@ -338,15 +340,39 @@ void plRefreshFieldNames(DOCUMENTSTR* d, PARAGRAPHSTR* chain, int32_t kind) {
 }
 
 // The formats of the chain the user saw carried onto the chain that takes
-// its place: a paragraph format that every paragraph of the old chain
-// shares goes to every paragraph of the new one, and the section start of
-// the old first paragraph to the new first paragraph.
-bool plCarryFormats(DOCUMENTSTR* d, PARAGRAPHSTR* from, PARAGRAPHSTR* to) {
-  if (!from || !to) return true;
-  bool same = true;
-  for (PARAGRAPHSTR* p = from->next; p && same; p = p->next) same = p->paraFormat == from->paraFormat;
-  if (same)
-    for (PARAGRAPHSTR* p = to; p; p = p->next) p->paraFormat = from->paraFormat;
+// its place: what the old chain's paragraphs agree on (their paragraph
+// formats, and when their default character formats differ, the character
+// formats their text agrees on) goes to every paragraph of the new chain,
+// and the section start of the old first paragraph to the new first
+// paragraph. False when a format or the section entry cannot be added.
+bool plCarryFormats(VIEWSTR* view, TEXTSTORESTR* store, PARAGRAPHSTR* from, PARAGRAPHSTR* to) {
+  DOCUMENTSTR* d = store ? store->document : view ? view->document : nullptr;
+  if (!d || !from || !to) return true;
+  if (store) {
+    for (VIEWSTR* v = d->firstView; v; v = v->nextOfDocument)
+      if (v->editStore == store) txtActivateStore(store, v);
+  }
+  // The old chain's lines: an empty end paragraph, which only closes the
+  // chain, takes no part unless it is the only one.
+  TEXTPOSSTR a{}, b{};
+  a.paragraph = from;
+  a.sequence = from->sequence;
+  PARAGRAPHSTR* last = from;
+  while (last->next) last = last->next;
+  if (last != from && last->length == 0) last = last->previous;
+  b.paragraph = last;
+  b.sequence = last->sequence;
+  b.offset = last->length;
+  PARAFMTSTR summary{};
+  if (txtGatherParaFormats(d, &a, &b, &summary, 0)) {
+    CHARFMTSTR chars{};
+    DLGPARASTATE state{};
+    if (summary.charFormat == 0x8000 && txtGatherCharFormats(d, &a, &b, &chars)) state.chars = &chars;
+    TEXTPOSSTR c{};
+    c.paragraph = to;
+    c.sequence = to->sequence;
+    if (!txtApplyFormatSummary(d, &c, nullptr, &summary, state.chars ? &state : nullptr)) return false;
+  }
   const bool had = (to->flags & PF_SECTION) != 0;
   if ((from->flags & PF_SECTION) && from->sectionFormat < d->sectionFormats.count) {
     if (had && to->sectionFormat == from->sectionFormat) return true;
@@ -424,6 +450,18 @@ void FreeKept(DOCUMENTSTR* d, PLEDITENTRY& e) {
     case PLE_CHAIN: docFreeUndoChain(d, static_cast<PARAGRAPHSTR*>(e.kept)); break;
     case PLE_STRING: vmFree(e.kept); break;
     case PLE_GRID: txtFreeTableGrid(static_cast<TABLEGRIDSTR*>(e.kept)); break;
+    case PLE_SWAP_OBJECT:
+    case PLE_SWAP_FIELD: {
+      void** pair = static_cast<void**>(e.kept);
+      for (int i = 0; i < 2; ++i) {
+        if (e.state == PLE_KEPT_CHAINS)
+          docFreeUndoChain(d, static_cast<PARAGRAPHSTR*>(pair[i]));
+        else
+          vmFree(pair[i]);
+      }
+      vmFree(pair);
+      break;
+    }
     default: break;
   }
   e.kept = nullptr;
@@ -822,7 +860,7 @@ int32_t plApplyPlaylistToTextFrame(VIEWSTR* view, TEXTSTORESTR* store, PARAGRAPH
     } else {
       PARAGRAPHSTR* copy = docCopyParagraphChain(d, d, *saved, nullptr, nullptr, kShare);
       if (!copy) return 0;
-      if (!plCarryFormats(d, *holder, copy) ||
+      if (!plCarryFormats(view, store, *holder, copy) ||
           (record && !AddEntry(record, PLE_CHAIN, PLE_AGAIN, holder, *holder))) {
         docFreeUndoChain(d, copy);
         return 0;
@@ -835,7 +873,7 @@ int32_t plApplyPlaylistToTextFrame(VIEWSTR* view, TEXTSTORESTR* store, PARAGRAPH
     return ok ? 1 : 0;
   }
   if (!*saved) return 1;
-  if (!plCarryFormats(d, *holder, *saved)) return 0;
+  if (!plCarryFormats(view, store, *holder, *saved)) return 0;
   OBJECTSTR* owner = store && (store->flags & TS_KIND) == TS_KIND_FRAME ? static_cast<OBJECTSTR*>(store->owner) : nullptr;
   plRefreshFieldNames(d, *saved, owner ? plObjectPlaylistKindIn(d, owner, 0) : -1);
   if (record && !AddEntry(record, PLE_CHAIN, PLE_CODES, holder, *holder)) return 0;
@@ -1017,6 +1055,59 @@ bool Switch(VIEWSTR* view, int32_t showCodes, PLEDITSTR* record) {
   return true;
 }
 
+void SwapText(char16_t*& slot, void*& kept) {
+  void* was = slot;
+  slot = static_cast<char16_t*>(kept);
+  kept = was;
+}
+
+// Exchanges the texts the rewrite entries keep with their holders', the
+// last entry first when undoing.
+void PlayKeptTexts(VIEWSTR* view, PLEDITSTR* record, bool backwards) {
+  DOCUMENTSTR* d = view->document;
+  const bool was = g_onPage;
+  for (int32_t k = 0; k < record->count; ++k) {
+    PLEDITENTRY& e = record->entries[backwards ? record->count - 1 - k : k];
+    if ((e.kind != PLE_SWAP_OBJECT && e.kind != PLE_SWAP_FIELD) || !e.kept || !e.object) continue;
+    void** pair = static_cast<void**>(e.kept);
+    if (e.kind == PLE_SWAP_FIELD) {
+      auto* f = static_cast<MFFIELDSTR*>(e.object);
+      std::swap(f->value, pair[0]);
+      std::swap(f->secondValue, pair[1]);
+      continue;
+    }
+    auto* o = static_cast<OBJECTSTR*>(e.object);
+    g_onPage = o->page >= 0;
+    if (o->type == OBJ_TEXTFRAME) {
+      TEXTSTORESTR* store = static_cast<TEXTFRAMESTR*>(o)->store;
+      if (!store) continue;
+      for (VIEWSTR* v = d->firstView; v; v = v->nextOfDocument)
+        if (v->editStore == store) txtActivateStore(store, v);
+      txtDequeueStore(store);
+      PARAGRAPHSTR* first = store->first;
+      PARAGRAPHSTR* second = store->second;
+      store->first = static_cast<PARAGRAPHSTR*>(pair[0]);
+      store->second = static_cast<PARAGRAPHSTR*>(pair[1]);
+      pair[0] = first;
+      pair[1] = second;
+      plAfterTextChange(view, store);
+    } else if (o->type == OBJ_TEXTEFFECT) {
+      auto* t = static_cast<TEXTEFFECTSTR*>(o);
+      SwapText(t->text, pair[0]);
+      SwapText(t->secondText, pair[1]);
+      vmFree(t->boundsCache);
+      t->boundsCache = nullptr;
+      if (g_onPage) viewInvalidateObject(view, o);
+    } else if (o->type == OBJ_CIRCTEXT) {
+      auto* c = static_cast<CIRCTEXTSTR*>(o);
+      SwapText(c->text, pair[0]);
+      SwapText(c->secondText, pair[1]);
+      if (g_onPage) viewInvalidateObject(view, o);
+    }
+  }
+  g_onPage = was;
+}
+
 // Hands the record to the undo store under the kind of its state (freed
 // when the store refuses it).
 int32_t Register(PLEDITSTR* record) {
@@ -1061,10 +1152,15 @@ int32_t plUndoEdit(VIEWSTR* view, PLEDITSTR* record) {
   if (!view || !view->document) return 0;
   // A record that also stored a playlist: the redo puts the playlist back
   // before the fields are shown again, the undo after they were replayed.
+  // The texts a rewrite replaced after the switch go back before the
+  // switch is undone and come again after it is redone.
   const bool stores = record->storesPlaylist != 0;
-  if (stores && record->state == PLEDIT_UNDONE) plUndoStore(view, record);
+  const bool redo = record->state == PLEDIT_UNDONE;
+  if (!redo) PlayKeptTexts(view, record, true);
+  if (stores && redo) plUndoStore(view, record);
   if (!Switch(view, 0, record)) return 0;
   if (stores && record->state == PLEDIT_UNDONE) plUndoStore(view, record);
+  if (redo) PlayKeptTexts(view, record, false);
   Register(record);
   return 1;
 }
@@ -1076,6 +1172,61 @@ void plFreeEditRecord(PLEDITSTR* r) {
   vmFree(r->entries);
   r->entries = nullptr;
   r->count = r->capacity = 0;
+}
+
+namespace {
+
+bool KeepPair(PLEDITSTR* r, int32_t kind, int32_t state, void* holder, void* a, void* b) {
+  auto* pair = static_cast<void**>(vmAlloc(2 * sizeof(void*), 0));
+  if (!pair) return false;
+  pair[0] = a;
+  pair[1] = b;
+  if (!AddEntry(r, kind, state, holder, pair)) {
+    vmFree(pair);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int32_t plKeepReplacedTexts(PLEDITSTR* record, OBJECTSTR* o) {
+  if (!record || !o) return 0;
+  if (o->type == OBJ_TEXTFRAME) {
+    TEXTSTORESTR* s = static_cast<TEXTFRAMESTR*>(o)->store;
+    if (!s || !KeepPair(record, PLE_SWAP_OBJECT, PLE_KEPT_CHAINS, o, s->first, s->second)) return 0;
+    txtDequeueStore(s);
+    s->first = s->second = nullptr;
+    return 1;
+  }
+  char16_t** text = nullptr;
+  char16_t** second = nullptr;
+  if (o->type == OBJ_TEXTEFFECT) {
+    text = &static_cast<TEXTEFFECTSTR*>(o)->text;
+    second = &static_cast<TEXTEFFECTSTR*>(o)->secondText;
+  } else if (o->type == OBJ_CIRCTEXT) {
+    text = &static_cast<CIRCTEXTSTR*>(o)->text;
+    second = &static_cast<CIRCTEXTSTR*>(o)->secondText;
+  } else {
+    return 0;
+  }
+  if (!KeepPair(record, PLE_SWAP_OBJECT, PLE_KEPT_STRINGS, o, *text, *second)) return 0;
+  *text = *second = nullptr;
+  return 1;
+}
+
+int32_t plKeepReplacedField(PLEDITSTR* record, MFFIELDSTR* f) {
+  if (!record || !f) return 0;
+  int32_t state;
+  if (f->kind == MFKIND_TEXT)
+    state = PLE_KEPT_CHAINS;
+  else if (f->kind == MFKIND_PLAIN || f->kind == MFKIND_PLAIN2)
+    state = PLE_KEPT_STRINGS;
+  else
+    return 0;
+  if (!KeepPair(record, PLE_SWAP_FIELD, state, f, f->value, f->secondValue)) return 0;
+  f->value = f->secondValue = nullptr;
+  return 1;
 }
 
 // ---------------------------------------------------------------------------

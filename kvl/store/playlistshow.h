@@ -37,6 +37,14 @@ enum : int32_t { PLE_CHAIN = 0, PLE_STRING = 1, PLE_GRID = 2 };
 // What the switch did to the holder: codes restored, values shown for the
 // first time (the code form went to the saved slot), values shown again.
 enum : int32_t { PLE_CODES = 0, PLE_FIRST = 1, PLE_AGAIN = 2 };
+// Texts a rewrite of a design's playlist objects replaced after the switch
+// (other columns, another kind): a page object's pair of texts (a text
+// frame's two chains, a text effect's or circular text's two strings) and
+// a design row field's two values. Their entries keep the pair (state:
+// PLE_KEPT_CHAINS or PLE_KEPT_STRINGS), which undo and redo exchange with
+// what the holder has; the switch's own replay passes over them.
+enum : int32_t { PLE_SWAP_OBJECT = 3, PLE_SWAP_FIELD = 4 };
+enum : int32_t { PLE_KEPT_CHAINS = 0, PLE_KEPT_STRINGS = 1 };
 
 struct PLEDITENTRY {
   int32_t kind;   // PLE_CHAIN, PLE_STRING, PLE_GRID
@@ -135,6 +143,16 @@ int32_t plApplyPlaylistToText(VIEWSTR* view, GXSTR* text, GXSTR* saved, PLSECTIO
 // go back). plFreeEditRecord frees what the record holds, not the record.
 int32_t plUndoEdit(VIEWSTR* view, PLEDITSTR* record);
 void plFreeEditRecord(PLEDITSTR* record);
+
+// A text frame, text effect or circular text whose texts the caller is
+// about to replace: its two texts move into the record (the holder's slots
+// are left empty for the new texts) and come back with the undo. 1; 0,
+// nothing taken, when the object holds no such texts or memory runs out.
+int32_t plKeepReplacedTexts(PLEDITSTR* record, OBJECTSTR* object);
+// The same for a design row field of text (its chains) or plain kind (its
+// strings).
+struct MFFIELDSTR;
+int32_t plKeepReplacedField(PLEDITSTR* record, MFFIELDSTR* field);
 
 // The update nesting count: while above 0 (a design generation runs) the
 // texts changed are not laid out again. Both answer the new count.

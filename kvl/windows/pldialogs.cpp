@@ -940,17 +940,22 @@ int32_t RunChooser(VIEWSTR* view, LAYOUTSETSTR* set, uint32_t dialogId) {
     }
   }
   if (show) {
+    PLEDITSTR* step = nullptr;
     if (record) {
       if (!plShowPlaylistFields(view, 0, record)) {
         plFreeEditRecord(record);
         vmFree(record);
+      } else {
+        step = record;
       }
       record = nullptr;
       shown = 1;
     } else {
       shown = plShowPlaylistFields(view, 0, nullptr);
     }
-    mfSetDesignPlaylistFields(set, s.document, view, 0, 1);
+    // The texts the design's columns rewrite go into the stored playlist's
+    // undo step.
+    mfSetDesignPlaylistFields(set, s.document, view, 0, 1, step);
     s.document->modified = 1;
   }
   if (record) {

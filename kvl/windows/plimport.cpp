@@ -268,8 +268,10 @@ int32_t plImportIntoDesign(HWND window, VIEWSTR* view, int32_t source) {
     if (!plShowPlaylistFields(view, 0, record)) {
       plFreeEditRecord(record);
       vmFree(record);
+      record = nullptr;
     }
-    mfSetDesignPlaylistFields(set, d, view, 0, 1);
+    // The texts the design's columns rewrite go into the same undo step.
+    mfSetDesignPlaylistFields(set, d, view, 0, 1, record);
     d->modified = 1;
     return 1;
   }

@@ -6,12 +6,13 @@
 // default data source, and the table is picked in the table chooser. The
 // project is saved, saved again, reopened, and printed by the designer from
 // a control file for records 10 to 20 only; pdftotext reads back whose
-// labels were printed. The names come from the rows the test put into the
-// database.
+// labels were printed and where on the sheet. The names come from the rows
+// the test put into the database.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -99,15 +100,28 @@ std::vector<std::string> PageTexts(const std::string& pdf, const std::string& di
   return pages;
 }
 
-// The place of a word on a page as pdftotext -bbox gives it (points), or
-// false when the word is not on the page.
+// The place of a word on a page as pdftotext -bbox gives it (points).
 struct Box {
   double left, top, right, bottom;
 };
-bool WordBox(const std::string& pdf, const std::string& dir, size_t page, const std::string& word, Box* box) {
-  const std::string out = dir + "/bbox.html";
-  if (Shell("pdftotext -bbox '" + pdf + "' '" + out + "' 2>/dev/null") != 0) return false;
-  std::istringstream in(kvtest::ReadFile(out));
+
+// The frame of the two merge fields on the sample's first disc label
+// (design units, below the centre hole).
+constexpr int32_t kX = 7700, kY = 10300, kW = 3400, kH = 300;
+// The label's corner on its design page (design units), and the corner of
+// the stock's first label on the sheet (millimetres, from the product
+// table's row of the sample's disc stock).
+constexpr int32_t kDesignOrigin = 6600;
+constexpr double kLabelX = 46.0, kLabelY = 21.5;
+constexpr double kPointsPerMm = 72.0 / 25.4;
+double Mm(int32_t units) { return units * 25.4 / 1200.0; }
+
+// Every place of a word on a page.
+std::vector<Box> WordBoxes(const std::string& pdf, const std::string& dir, size_t page, const std::string& word) {
+  std::vector<Box> out;
+  const std::string file = dir + "/bbox.html";
+  if (Shell("pdftotext -bbox '" + pdf + "' '" + file + "' 2>/dev/null") != 0) return out;
+  std::istringstream in(kvtest::ReadFile(file));
   std::string line;
   size_t pages = 0;
   while (std::getline(in, line)) {
@@ -115,15 +129,20 @@ bool WordBox(const std::string& pdf, const std::string& dir, size_t page, const 
     if (pages != page + 1) continue;
     const size_t at = line.find("<word ");
     if (at == std::string::npos || line.find(">" + word + "</word>") == std::string::npos) continue;
-    return std::sscanf(line.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"", &box->left,
-                       &box->top, &box->right, &box->bottom) == 4;
+    Box b{};
+    if (std::sscanf(line.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"", &b.left, &b.top,
+                    &b.right, &b.bottom) == 4)
+      out.push_back(b);
   }
-  return false;
+  return out;
 }
-
-// The frame of the two merge fields on the sample's first disc label
-// (design units, below the centre hole).
-constexpr int32_t kX = 7700, kY = 10300, kW = 3400, kH = 300;
+// Its first place, or false when the word is not on the page.
+bool WordBox(const std::string& pdf, const std::string& dir, size_t page, const std::string& word, Box* box) {
+  const std::vector<Box> all = WordBoxes(pdf, dir, page, word);
+  if (all.empty()) return false;
+  *box = all.front();
+  return true;
+}
 
 class OdbcSourceJourney : public ::testing::Test {
  protected:
@@ -233,6 +252,22 @@ TEST_F(OdbcSourceJourney, AttachedThroughTheDialogAndPrintedForRecordsTenToTwent
     EXPECT_NEAR(name.top, town.top, 0.5);
     EXPECT_NEAR(name.bottom, town.bottom, 0.5);
     EXPECT_LT(name.right, town.left);
+    // The name's place in millimetres: the frame's design (design 0) prints
+    // on the sheet's first disc label, whose corner the stock's product row
+    // gives (KV-FF2-A4: 46 mm, 21.5 mm from the sheet's top left); the
+    // frame stands kX, kY design units from the design page's corner, where
+    // the label's own corner is (6600 units), and its text starts at its top
+    // left (no margins). Within 0.45 mm, under half the space between the
+    // name and the town at this size (about 0.96 mm), the smallest length
+    // the check looks at; a frame placed from another corner or on the
+    // other label misses by millimetres.
+    const std::vector<Box> names = WordBoxes(pdf, dir_, p, Person(record));
+    ASSERT_EQ(names.size(), 1u);
+    const double left = names[0].left / kPointsPerMm, top = names[0].top / kPointsPerMm;
+    EXPECT_NEAR(left, kLabelX + Mm(kX - kDesignOrigin), 0.45);
+    EXPECT_NEAR(top, kLabelY + Mm(kY - kDesignOrigin), 0.45);
+    // The line's glyphs lie inside the frame's height.
+    EXPECT_LE(names[0].bottom / kPointsPerMm, kLabelY + Mm(kY - kDesignOrigin + kH));
   }
 }
 

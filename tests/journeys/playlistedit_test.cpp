@@ -48,7 +48,15 @@ class PlaylistEditJourney : public SampleJourney {
     ASSERT_NE(row, nullptr);
     AddPlaylist(d);
     row->playlist = 0;
-    TEXTFRAMESTR* f = Frame(d, {TitleLine(), TrackLine(), u""});
+    page_ = stkDesignPageIndex(d->layoutSet, block, 0, 5, 0);
+    ASSERT_GE(page_, 0);
+    ASSERT_NE(PlaceFrame(d, {TitleLine(), TrackLine(), u""}, block, page_), nullptr);
+    ASSERT_EQ(Save(v, "codes.kvd"), 1);
+  }
+  // A text frame of the lines on the front of design 0 of a block (on its
+  // design page), below the centre hole.
+  static TEXTFRAMESTR* PlaceFrame(DOCUMENTSTR* d, const Lines& lines, int32_t block, int32_t page) {
+    TEXTFRAMESTR* f = Frame(d, lines);
     f->x = 6000;
     f->y = 9400;
     f->width = 6000;
@@ -63,10 +71,7 @@ class PlaylistEditJourney : public SampleJourney {
     f->layout = 0;
     f->block = block;
     f->design = 0;
-    page_ = stkDesignPageIndex(d->layoutSet, block, 0, 5, 0);
-    ASSERT_GE(page_, 0);
-    ASSERT_EQ(objLinkToPage(d, f, nullptr, page_, 0), 1);
-    ASSERT_EQ(Save(v, "codes.kvd"), 1);
+    return objLinkToPage(d, f, nullptr, page, 0) == 1 ? f : nullptr;
   }
   void TearDown() override {
     gxScriptClear();
@@ -131,8 +136,10 @@ TEST_F(PlaylistEditJourney, AnImportUndoneSavesTheBytesOfBeforeAndRedoneThoseOfT
 
 // The same on linked blocks: a new project on a stock of two blocks, their
 // designs linked. The design's row on the other block follows the
-// playlist's kind and takes its columns; the undo gives it back its own,
-// and the project saves the bytes of before.
+// playlist's kind and takes its columns, and the playlist frame of its own
+// design is written again with the kind's fields; the undo gives it back
+// its columns and the frame its text, and the project saves the bytes of
+// before.
 TEST_F(PlaylistEditJourney, AnImportUndoneGivesLinkedBlocksBackTheirColumns) {
   ASSERT_TRUE(kvtest::OpenShellBoard(dir_ + "/codes.kvd", u"KVPLAYLISTEDITJOURNEY", &board_));
   NEWDOCREQSTR request{};
@@ -159,6 +166,13 @@ TEST_F(PlaylistEditJourney, AnImportUndoneGivesLinkedBlocksBackTheirColumns) {
   LABELDESIGNSTR& row = other.rows[0];
   row.playlistKindApplied = -1;
   for (int32_t& c : row.columnSets) c = 0;
+  // That design's playlist frame, with a text of its own and no field.
+  const int32_t otherPage = stkDesignPageIndex(set, 1, 0, 5, 0);
+  ASSERT_GE(otherPage, 0);
+  TEXTFRAMESTR* own = PlaceFrame(v->document, {u"Side notes", u""}, 1, otherPage);
+  ASSERT_NE(own, nullptr);
+  own->designFlags |= 0x2;
+  const Lines ownText = Read(own->store->first);
   const std::string before = SaveLaidOut(v, "before.kvd");
   ASSERT_FALSE(before.empty());
 
@@ -168,6 +182,8 @@ TEST_F(PlaylistEditJourney, AnImportUndoneGivesLinkedBlocksBackTheirColumns) {
   SendMessage(board_.window, WM_COMMAND, 3806, 0);
   EXPECT_EQ(gxScriptPending(), 0u);
   EXPECT_NE(row.columnSets[0] | row.columnSets[1] | row.columnSets[2], 0) << "the linked block's row took no columns";
+  const Lines rewritten = Read(own->store->first);
+  EXPECT_NE(rewritten, ownText) << "the linked design's playlist frame was not written again";
   const std::string afterImport = SaveLaidOut(v, "imported.kvd");
   ASSERT_FALSE(afterImport.empty());
   EXPECT_NE(afterImport, before);
@@ -175,7 +191,9 @@ TEST_F(PlaylistEditJourney, AnImportUndoneGivesLinkedBlocksBackTheirColumns) {
   SendMessage(board_.window, WM_COMMAND, 336, 0);
   EXPECT_EQ(row.columnSets[0] | row.columnSets[1] | row.columnSets[2], 0)
       << "the linked block's row kept the import's columns";
+  EXPECT_EQ(Read(own->store->first), ownText);
   EXPECT_TRUE(SaveLaidOut(v, "undone.kvd") == before) << "the undone project saves other bytes";
   SendMessage(board_.window, WM_COMMAND, 336, 0);
+  EXPECT_EQ(Read(own->store->first), rewritten);
   EXPECT_TRUE(SaveLaidOut(v, "redone.kvd") == afterImport) << "the redone project saves other bytes";
 }

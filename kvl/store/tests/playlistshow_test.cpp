@@ -33,11 +33,13 @@
 #include "gxwin/gxwin.h"
 #include "kvos/utf.h"
 #include "kvtest.h"
+#include "store/fmtrecords.h"
 #include "store/playlistshow.h"
 #include "data/plfile.h"
 #include "store/plload.h"
 #include "store/tests/playlistdoc.h"
 #include "store/undo.h"
+#include "text/charfmt.h"
 #include "text/layout.h"
 #include "text/tablegrid.h"
 #include "text/textstore.h"
@@ -317,6 +319,98 @@ TEST_F(PlaylistShow, UndoAndRedoOfTheSwitchGiveTheSavedBytesOfEachState) {
   EXPECT_TRUE(SameBytes(Saved(), values)) << "undo of the switch to codes";
   ASSERT_EQ(gxUndo(nullptr), 1);
   EXPECT_TRUE(SameBytes(Saved(), codes)) << "its redo";
+}
+
+// The codes shown again take the formats the user gave the values: what
+// every line of the values agrees on (a left indent, the letter spacing of
+// their default character formats) goes to every paragraph of the code
+// form, what the lines differ in (their alignment, the size of their
+// characters) stays as each code paragraph had it. The values' empty end
+// paragraph takes no part. The formats the code paragraphs end with, as
+// the store writes them, against bytes written out by hand.
+TEST_F(PlaylistShow, CodesShownAgainTakeTheFormatsTheValuesAgreeOn) {
+  auto charFormat = [&](uint8_t spacing, uint16_t size) {
+    const CHARFMTSTR c{0, 0, static_cast<int16_t>(size), 0, 0, 0, 80, 0, spacing, 50, 60, 0, 0};
+    return txtAddCharFormat(doc_, &c, -1);
+  };
+  auto paraFormat = [&](uint16_t align, int16_t left, int32_t chars) {
+    const PARAFMTSTR f{align, 0, 0, {left, 0, 0, 0, 0, 100}, 0, static_cast<uint16_t>(chars), 0, 0, 0, 0};
+    return docInternParaFormat(doc_, &f, -1);
+  };
+  // The code form: a centred title of 14 points and left-aligned track
+  // lines of 12 points, their letters spaced normally (50).
+  const int32_t titleCode = paraFormat(1, 0, charFormat(50, 280));
+  const int32_t trackCode = paraFormat(0, 0, charFormat(50, 240));
+  ASSERT_GE(titleCode, 0);
+  ASSERT_GE(trackCode, 0);
+  TEXTFRAMESTR* f = static_cast<TEXTFRAMESTR*>(Place(Frame({kTitle, kTrack, u""})));
+  PARAGRAPHSTR* p = f->store->first;
+  p->paraFormat = uint16_t(titleCode);
+  p->next->paraFormat = p->next->next->paraFormat = uint16_t(trackCode);
+
+  // The values given a left indent of half an inch and wider letter
+  // spacing (55), the title right-aligned at 18 points, the tracks at 10.
+  ASSERT_EQ(plShowPlaylistFields(view_, 0, nullptr), 1);
+  const int32_t titleValue = paraFormat(2, 600, charFormat(55, 360));
+  const int32_t trackValue = paraFormat(0, 600, charFormat(55, 200));
+  ASSERT_GE(titleValue, 0);
+  ASSERT_GE(trackValue, 0);
+  int32_t lines = 0;
+  for (PARAGRAPHSTR* v = f->store->first; v && v->next; v = v->next, ++lines)
+    v->paraFormat = uint16_t(v == f->store->first ? titleValue : trackValue);
+  ASSERT_EQ(lines, 4);  // the title and three tracks, then the end paragraph
+
+  ASSERT_EQ(plShowPlaylistFields(view_, 1, nullptr), 1);
+  const Lines codes = Read(f->store->first);
+  ASSERT_EQ(codes, (Lines{u"Title: {3}", u"{0}. {12} ({9})", u""}));
+  std::vector<int32_t> formats;
+  for (PARAGRAPHSTR* c = f->store->first; c; c = c->next) formats.push_back(c->paraFormat);
+  ASSERT_EQ(formats.size(), 3u);
+  EXPECT_EQ(formats[1], formats[2]) << "the end paragraph takes what the track line takes";
+
+  auto written = [&](auto writer) {
+    GXFILE mem = gxOpen(nullptr, "wm");
+    writer(doc_, mem);
+    const int32_t n = gxTell(mem);
+    gxSeek(mem, 0, 0);
+    std::string bytes(size_t(n > 0 ? n : 0), '\0');
+    if (n > 0) gxRead(bytes.data(), 1, uint32_t(n), mem);
+    gxClose(mem);
+    return bytes;
+  };
+  const std::string paraTable = written(docWriteParaFormatRecord);
+  const std::string charTable = written(docWriteCharFormatRecord);
+  auto entry = [](const std::string& table, int32_t index, size_t size) {
+    return index >= 0 && (size_t(index) + 1) * size <= table.size() ? table.substr(size_t(index) * size, size)
+                                                                     : std::string();
+  };
+  auto bytes = [](std::initializer_list<int> list) {
+    std::string out;
+    for (int b : list) out += char(b);
+    return out;
+  };
+  struct Case {
+    const char* name;
+    int32_t paragraph;
+    int align;
+    int size;  // 1/1200 inch: 280 is 14 points
+  } cases[] = {{"title", formats[0], 1, 280}, {"track", formats[1], 0, 240}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string para = entry(paraTable, c.paragraph, 28);
+    ASSERT_EQ(para.size(), 28u);
+    const int chars = uint8_t(para[18]) | uint8_t(para[19]) << 8;
+    // flags, mixed, value; left indent 600, right, first, before, after,
+    // spacing 100; style; the character format; tabs, bullet, further,
+    // border.
+    EXPECT_EQ(para, bytes({c.align, 0, 0, 0, 0x58, 0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0x64, 0, 0, 0, chars & 0xFF, chars >> 8,
+                           0, 0, 0, 0, 0, 0, 0, 0}));
+    // style, font, the code paragraph's own size, value, attributes,
+    // mixed, small capitals 80, colour, spacing 55, pitch, size
+    // percentage, offset, free mark.
+    EXPECT_EQ(entry(charTable, chars, 18),
+              bytes({0, 0, 0, 0, c.size & 0xFF, c.size >> 8, 0, 0, 0, 0, 0, 80, 0, 55, 50, 60, 0, 0}));
+  }
 }
 
 // A document whose objects hold no playlist field still switches: the
