@@ -4,6 +4,7 @@
 // and the line-break conversion between the stored text and the edit box.
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,7 @@
 #include "gxmemman/strings.h"
 #include "gxwin/dlgdraw.h"
 #include "gxwin/dlgres.h"
+#include "gxwin/dlgtips.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxwin.h"
 #include "text/charfmt.h"
@@ -47,6 +49,7 @@ struct CircDialog {
   POINT origin{};
   GXGENDIALOGSTR* items = nullptr;
   int32_t count = 0;
+  bool shown = false;  // the controls' tips given
 };
 
 CircDialog* g_dialog = nullptr;
@@ -185,9 +188,22 @@ void DrawSample(CircDialog& s, HDC dc, const RECT& rc) {
   gxRestoreDC(dc, saved);
 }
 
-LRESULT Proc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
+// The appearance buttons get their tips once the controls are shown: the
+// first message the procedure hears from the running dialog (the library
+// sends a modal dialog nothing as it opens).
+void ControlsShown(CircDialog& s, HWND dialog) {
+  if (s.shown) return;
+  const int32_t buttons[] = {CDC_TEXT_COLOUR, CDC_OUTLINE, CDC_SHADOW_COLOUR, CDC_BACK_SHADE, CDC_BACK_BORDER};
+  for (size_t i = 0; i < std::size(buttons); ++i)
+    if (!gxSendGenDlgItemMessage(dialog, buttons[i], GXDLGM_SETTIP, 0, MSG_TIP_TEXT_COLOUR + static_cast<LPARAM>(i)))
+      return;
+  s.shown = true;
+}
+
+LRESULT Proc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) {
   if (!g_dialog) return 0;
   CircDialog& s = *g_dialog;
+  ControlsShown(s, dialog);
   if (message == WM_DRAWITEM) {
     const auto* n = reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam);
     if (n && n->dc && static_cast<int32_t>(wParam) == CDI_SAMPLE) DrawSample(s, n->dc, n->rect);

@@ -28,6 +28,7 @@
 #include "gxwin/dlgdraw.h"
 #include "gxwin/dlgitems.h"
 #include "gxwin/dlgres.h"
+#include "gxwin/dlgtips.h"
 #include "gxwin/fontstyles.h"
 #include "gxwin/gdi.h"
 #include "text/charfmt.h"
@@ -426,9 +427,45 @@ void objEnableEffectControls(EFFECTDLGSTR* s) {
   if (mode.text && mode.textSize > 0) mode.text[0] = 0;
 }
 
+namespace {
+
+// The dialog's controls are shown: their tips, and the face's control
+// made wider. A modal dialog of the library is told nothing as it opens:
+// the first message the procedure hears from the running dialog stands for
+// it (nothing is done while no dialog runs).
+void ControlsShown(EFFECTDLGSTR& s, HWND dialog) {
+  if (s.shown) return;
+  const struct {
+    int32_t control;
+    uint32_t tip;
+  } tips[] = {
+      {EDC_ALIGN_LEFT, MSG_TIP_LEFT},
+      {EDC_ALIGN_CENTRE, MSG_TIP_CENTRE},
+      {EDC_ALIGN_RIGHT, MSG_TIP_RIGHT},
+      {EDC_TEXT_COLOUR, MSG_TIP_TEXT_COLOUR},
+      {EDC_OUTLINE, MSG_TIP_TEXT_COLOUR + 1},
+      {EDC_SHADOW_COLOUR, MSG_TIP_TEXT_COLOUR + 2},
+      {EDC_BACK_SHADE, MSG_TIP_TEXT_COLOUR + 3},
+      {EDC_BACK_BORDER, MSG_TIP_TEXT_COLOUR + 4},
+  };
+  for (const auto& t : tips)
+    if (!gxSendGenDlgItemMessage(dialog, t.control, GXDLGM_SETTIP, 0, static_cast<LPARAM>(t.tip))) return;
+  s.shown = 1;
+  s.window = dialog;
+  RECT face{};
+  if (gxSendGenDlgItemMessage(dialog, EDC_FACE, GXDLGM_GETRECT, 0, reinterpret_cast<LPARAM>(&face))) {
+    face.right += OBJ_EFFECT_FACE_WIDENING;
+    gxSendGenDlgItemMessage(dialog, EDC_FACE, GXDLGM_SETRECT, 0, reinterpret_cast<LPARAM>(&face));
+  }
+}
+
+}  // namespace
+
 LRESULT objTextEffectDialogProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) {
   if (!g_effect) return 0;
   EFFECTDLGSTR& s = *g_effect;
+  ControlsShown(s, dialog);
+  if (message == GXDLG_SHOWN) return 1;
   if (message == WM_DRAWITEM) {
     const auto* n = reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam);
     if (!n || !n->dc) return 1;

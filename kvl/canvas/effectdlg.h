@@ -29,6 +29,9 @@ enum : uint32_t {
   OBJ_EFFECT_MODE_LIST = 2062,
   OBJ_EFFECT_STYLE_NAMES = 2063,
   MSG_EFFECT_OFF_DESIGN = 2598,
+  // Tips of the alignment choices and of the five appearance buttons
+  // (2584 to 2588, in the order of controls 12 to 16).
+  MSG_TIP_LEFT = 2045, MSG_TIP_RIGHT = 2046, MSG_TIP_CENTRE = 2047, MSG_TIP_TEXT_COLOUR = 2584,
 };
 
 // Items of the text effect dialog.
@@ -52,7 +55,11 @@ enum : int32_t {
   EDC_SAMPLE = 23, EDC_SHAPES = 25, EDC_PAGE_BACK = 26, EDC_PAGE_FORWARD = 27, EDC_STYLES = 35,
   EDC_SHADOW_LEFT = 44, EDC_SHADOW_UP = 45, EDC_SHADOW_RIGHT = 46, EDC_SHADOW_DOWN = 47, EDC_FIELD = 50,
   EDC_FRAME_SHADE = 122, EDC_FRAME_LINES = 123, EDC_SQUARE = 133,
+  // The three alignment choices and the face.
+  EDC_ALIGN_LEFT = 32, EDC_ALIGN_CENTRE = 33, EDC_ALIGN_RIGHT = 34, EDC_FACE = 20,
 };
+// How much wider the face's control is made as the dialog opens.
+constexpr int32_t OBJ_EFFECT_FACE_WIDENING = 40;
 // Items and controls of the line dialog: the width, the colour, the eight
 // width samples (radio buttons, controls 13 to 20) and the none check of
 // template 2192 (control 21).
@@ -164,6 +171,10 @@ struct EFFECTDLGSTR {
   std::vector<int32_t> distinct;
   // The preset the current style cell stands for, -1 none.
   int32_t currentPreset;
+  // The dialog as its procedure hears it, kept once its controls are shown
+  // (their tips given, the face's control widened).
+  HWND window{};
+  int32_t shown = 0;
 };
 
 // ---------------------------------------------------------------------------

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "designs/chooserblocks.h"
 #include "designs/designs.h"
+#include "doc/designrows.h"
 #include "doc/catentry.h"
 #include "frame/appframe.h"
 #include "gxmemman/strings.h"
@@ -17,6 +19,7 @@
 #include "gxmemman/stream.h"
 #include "gxwin/binres.h"
 #include "gxwin/gxwin.h"
+#include "gxwin/picture.h"
 #include "stocks/catalog.h"
 #include "store/pltext.h"
 #include "stocks/catalogues.h"
@@ -41,6 +44,13 @@ struct ChooserParts {
   // Each part's sample list (one of the three, or none).
   int32_t partSample[STK_CHOOSER_PARTS] = {};  // index + 1; 0 none
   int32_t recordedKind = 0;  // part 0's design kind when the lists were last given
+  // Each part's background, registered as the open chooser's blocks once
+  // one is given a background.
+  MFSTYLEBLOCKSTR blocks[STK_CHOOSER_PARTS] = {};
+  void ClearBlock(int32_t part) {
+    gxFreePicture(&blocks[part].picture);
+    blocks[part] = MFSTYLEBLOCKSTR{};
+  }
   void Release() {
     for (GXHLIST* t : trees) gxFreeHList(t);
     trees.clear();
@@ -56,6 +66,10 @@ struct ChooserParts {
     std::fill(std::begin(partSample), std::end(partSample), 0);
   }
   ~ChooserParts() {
+    // The chooser closes: its blocks are nobody's to rename any more.
+    int32_t registered = 0;
+    if (mfOpenChooserBlocks(&registered) == blocks) mfSetOpenChooserBlocks(nullptr, 0);
+    for (int32_t i = 0; i < STK_CHOOSER_PARTS; ++i) ClearBlock(i);
     Release();
     FreePool();
   }
@@ -140,7 +154,10 @@ void stkChooserFillParts(STKCHOOSERSTATE* s) {
   ChooserParts* p = Of(s);
   const CATENTRYSTR* entry = stkChooserEntry(s);
   LABELSTOCKSTR stock{};
-  // An entry whose stock cannot be read keeps the previous choices.
+  // No entry: no part has a background. An entry whose stock cannot be
+  // read keeps the previous choices.
+  if (!entry)
+    for (int32_t i = 0; i < STK_CHOOSER_PARTS; ++i) p->ClearBlock(i);
   if (!stkChooserLoadStock(s, &stock)) return;
   const std::u16string key = stkChooserTemplateKey(s);
   const int32_t count = std::min<int32_t>(static_cast<int32_t>(stock.parts), STK_CHOOSER_PARTS);
@@ -155,7 +172,8 @@ void stkChooserFillParts(STKCHOOSERSTATE* s) {
     const GXCHAR* type = stkPartTypeName(&stock, i);
     Copy(r.partName, MF_TEMPLATE_TEXT, type ? type : u"");
     mfReadTemplateSettings(&r, 0);
-    if (r.noBackground) r.background[0] = 0;
+    if (r.noBackground) p->ClearBlock(i);
+    else stkChooserSetBackground(s, r.background, i);
     s->layoutIndex[i] = std::max(r.layout, 0);
     if (i == 0) {
       p->designs[0] = PartDesign(p, entry, 0, -1, r.design);
@@ -168,6 +186,8 @@ void stkChooserFillParts(STKCHOOSERSTATE* s) {
       stkChooserPartDesigns(s, 1, i, r.design);
     }
   }
+  // Parts the stock does not have keep no background of another entry's.
+  for (int32_t i = count; i < STK_CHOOSER_PARTS; ++i) p->ClearBlock(i);
   stkFreeStock(&stock);
 }
 
@@ -177,7 +197,12 @@ int32_t stkSaveChooserPart(STKCHOOSERSTATE* s, size_t part, int32_t remove) {
   ChooserParts* p = Of(s);
   if (part >= p->parts.size()) return 0;
   TEMPLATESETSTR r = p->parts[part];
-  r.noBackground = r.background[0] ? 0 : 1;
+  // The background is the part's block's picture, under the name it has
+  // now (a rename while the chooser was open included).
+  const MFSTYLEBLOCKSTR& b = p->blocks[part];
+  const bool picture = (b.flags & MFSIDE_PICTURE) != 0;
+  r.noBackground = picture ? 0 : 1;
+  Copy(r.background, MF_NAME_CHARS, picture ? std::u16string(b.picture.fileName) : std::u16string());
   if (GXHLISTITEM* design = p->designs[part]) {
     r.fillDialogType = s->fillDialogType;
     Copy(r.design, MF_TEMPLATE_TEXT, design->text ? design->text : u"");
@@ -196,6 +221,37 @@ void Save(STKCHOOSERSTATE* s) {
 }
 
 }  // namespace
+
+void stkChooserSetBackground(STKCHOOSERSTATE* s, const char16_t* pictureName, int32_t part) {
+  if (!s || part < 0 || part >= STK_CHOOSER_PARTS) return;
+  if (!s->partsData) s->partsData = new ChooserParts();
+  ChooserParts* p = Of(s);
+  MFSTYLEBLOCKSTR& b = p->blocks[part];
+  const char16_t* name = pictureName ? pictureName : u"";
+  gxFreePicture(&b.picture);
+  b.picture = GXPICSTR{};
+  b.flags = MF_STYLE_BLOCK_FLAGS;
+  b.placement = static_cast<uint16_t>(b.placement & ~MFPLACE_NATURAL);
+  // The placement, scale and zoom the picture's name carries.
+  int16_t brightness = 0;
+  mfApplyTextOptions(name, &b.placement, &brightness, &b.scale, &b.zoom);
+  b.library = 0;
+  b.offset[0] = b.offset[1] = 0;
+  b.reserved = 0;
+  mfSetOpenChooserBlocks(p->blocks, STK_CHOOSER_PARTS);
+  GXPICSTR picture{};
+  gxSetPictureName(&picture, name, 0, 0, 0);
+  if (!picture.fileName[0] || gxLoadPicture(nullptr, &picture) != 0) return;  // the part keeps no picture
+  picture.flags |= 0x8;
+  picture.displayFlags |= 0x4;
+  b.picture = picture;
+  b.flags |= MFSIDE_PICTURE;
+}
+
+const MFSTYLEBLOCKSTR* stkChooserStyleBlock(const STKCHOOSERSTATE* s, int32_t part) {
+  const ChooserParts* p = Of(s);
+  return p && part >= 0 && part < STK_CHOOSER_PARTS ? &p->blocks[part] : nullptr;
+}
 
 int32_t stkLoadChooserLists(STKCHOOSERSTATE* s) {
   if (!s) return 0;

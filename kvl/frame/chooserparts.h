@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+struct MFSTYLEBLOCKSTR;
 struct PLSECTIONSTR;
 struct STKCHOOSERSTATE;
 
@@ -23,3 +24,14 @@ const PLSECTIONSTR* stkChooserSampleList(const STKCHOOSERSTATE* state, int32_t l
 // The sample list a part of the current entry's stock shows: 1020 when
 // part 0's adaptive design is of kind 3, 1021 for kind 4, else none.
 const PLSECTIONSTR* stkChooserPartSamples(const STKCHOOSERSTATE* state, int32_t part, int32_t* count);
+
+// Gives a part (0 to 24) its background: its block gets the flags 0xC,
+// loses the natural-size placement bit, takes the placement, scale and
+// zoom the picture's name carries, no library and no offsets, and the
+// chooser's blocks are registered as the open chooser's (designs/
+// chooserblocks.h) until the chooser closes. The picture of that name is
+// loaded; when it loads it is the block's (picture present, 0x1), else the
+// part has no picture.
+void stkChooserSetBackground(STKCHOOSERSTATE* state, const char16_t* pictureName, int32_t part);
+// A part's block (0 to 24), null for another part or no parts record.
+const MFSTYLEBLOCKSTR* stkChooserStyleBlock(const STKCHOOSERSTATE* state, int32_t part);

@@ -14,6 +14,7 @@
 #include "gxwin/dlgdraw.h"
 #include "gxmemman/arith.h"
 #include "gxwin/dlgres.h"
+#include "gxwin/dlgtips.h"
 #include "gxwin/effects.h"
 #include "text/framefit.h"
 #include "text/framestore.h"
@@ -564,7 +565,12 @@ LRESULT txtFrameDialogProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam)
     // The text appearance buttons' hints (message 1250 to each button
     // that has a window).
     constexpr uint32_t kHints[3] = {MSG_HINT_TEXT_FILL, MSG_HINT_TEXT_OUTLINE, MSG_HINT_SHADOW_COLOUR};
-    for (int32_t i = 0; i < 3; ++i) g_hints[i] = kHints[i];
+    for (int32_t i = 0; i < 3; ++i) {
+      g_hints[i] = kHints[i];
+      // Kept with the dialog's items, so that the mouse resting on a
+      // button shows it.
+      gxSetGenDlgItemTip(s.items, static_cast<int32_t>(TXT_FRAME_DIALOG_ITEMS), FDC_TEXT_FILL + i, kHints[i]);
+    }
     return 1;
   }
   if (message == WM_DRAWITEM) {

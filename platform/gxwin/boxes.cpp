@@ -365,7 +365,7 @@ bool ParseActions(const std::string& text, Step* step, bool needEnd) {
     DialogAction a;
     ws >> a.verb;
     if (a.verb != "set" && a.verb != "pick" && a.verb != "press" && a.verb != "text" && a.verb != "edit" &&
-        a.verb != "drag" && a.verb != "send")
+        a.verb != "drag" && a.verb != "send" && a.verb != "hover")
       return false;
     if (!(ws >> a.item)) return false;
     if (a.verb == "drag" || a.verb == "send") {
@@ -391,7 +391,7 @@ bool ParseActions(const std::string& text, Step* step, bool needEnd) {
       step->actions.push_back(a);
       continue;
     }
-    if (a.verb != "press" && a.verb != "edit" && !(ws >> a.value)) return false;
+    if (a.verb != "press" && a.verb != "edit" && a.verb != "hover" && !(ws >> a.value)) return false;
     std::string rest;
     if (ws >> rest) return false;
     step->actions.push_back(a);
@@ -699,6 +699,12 @@ void RunAction(HWND dialog, uint32_t id, GXGENDLGPROC proc, GXGENDIALOGSTR* item
     gxw::TraceLine(name + a.verb + " not supported");
     return;
   }
+  if (a.verb == "hover") {
+    // The mouse rests on a control (by its id, as a button is pressed):
+    // its tip shows.
+    gxw::TraceLine(gxw::DlgTipShown(id, items, a.item));
+    return;
+  }
   if (a.verb == "press") {
     // A pressed button reaches the dialog's procedure as its command with
     // the pressed notification (5) in the high word (the state in the
@@ -1001,6 +1007,7 @@ void gxFreeDialogData(GXGENDIALOGSTR* items, int32_t count) {
     for (int32_t i = 0; i < count; ++i) g_looks.erase(&items[i]);
   }
   gxw::ForgetDlgFocus(items);
+  gxw::ForgetDlgTips(items);
   for (int32_t i = 0; i < count; ++i) {
     std::free(items[i].text);
     std::free(items[i].colorList);
@@ -1200,6 +1207,21 @@ bool FindView(HWND dialog, DialogView* out) {
 }
 
 // The item of a control, or -1.
+int32_t ItemOf(const DialogView& v, int32_t control);
+
+}  // namespace
+
+bool gxw::RunningDialogItems(HWND dialog, GXGENDIALOGSTR** items, int32_t* count, uint32_t* id) {
+  DialogView v{};
+  if (!FindView(dialog, &v)) return false;
+  *items = v.args.items;
+  *count = v.args.count;
+  *id = v.id;
+  return v.args.items != nullptr;
+}
+
+namespace {
+
 int32_t ItemOf(const DialogView& v, int32_t control) {
   for (int32_t i = 0; v.args.items && i < v.args.count; ++i)
     if (v.args.items[i].control == control) return i;

@@ -46,6 +46,15 @@ void SetWindowId(HWND window, intptr_t id);
 
 // A dialog's items are freed: the focus kept with them goes too.
 void ForgetDlgFocus(const GXGENDIALOGSTR* items);
+// ... and so do the tips of its controls.
+void ForgetDlgTips(const GXGENDIALOGSTR* items);
+// The trace line of the mouse resting on a control of a running dialog:
+// the control's tip shows at once, or it has none.
+std::string DlgTipShown(uint32_t dialog, const GXGENDIALOGSTR* items, int32_t control);
+// The items and id of the running data-driven dialog a handle names (a
+// modeless dialog's window, or the null handle of the innermost modal one
+// once its items are shown); false for none.
+bool RunningDialogItems(HWND dialog, GXGENDIALOGSTR** items, int32_t* count, uint32_t* id);
 
 // A window being destroyed takes the tip it showed with it.
 void ForgetTipOwner(HWND window);

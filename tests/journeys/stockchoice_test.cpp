@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "designs/chooserblocks.h"
 #include "designs/designs.h"
 #include "doc/catentry.h"
 #include "doc/document.h"
@@ -41,6 +42,7 @@
 #include "gxwin/gxtest.h"
 #include "gxwin/gxtestframe.h"
 #include "kvos/utf.h"
+#include "kvpictures.h"
 #include "kvtest.h"
 #include "pngread.h"
 #include "stocks/catalog.h"
@@ -526,6 +528,82 @@ TEST_F(StockChoiceJourney, ANewProjectFromTheChoosersSearch) {
   EXPECT_GE(listed(), 1);
   SendMessage(board, WM_CLOSE, 0, 0);
   gxPump();
+}
+
+// A part's background in the chooser: the disc part of the product found by
+// the search was last given a picture; the chooser loads it into the part's
+// block, and the picture's file renamed while the chooser is open is the
+// name OK saves for the part.
+TEST_F(StockChoiceJourney, AChosenPartsBackgroundIsLoadedAndARenameWhileOpenIsSaved) {
+  const std::vector<Offer> offers = DiscOffers();
+  ASSERT_FALSE(offers.empty());
+  const Offer& o = offers.back();
+  const std::string sky = dir_ + "/sky.png", renamed = dir_ + "/blue sky.png";
+  ASSERT_TRUE(kvtest::WriteFile(sky, kvtest::MakePng(24, 10, [](uint32_t, uint32_t) { return 0xFF2050A0u; })));
+  TEMPLATESETSTR seeded{};
+  gxCopyString(seeded.templateName, u"(sorted by product)", MF_TEMPLATE_TEXT);
+  gxCopyString(seeded.partName, u"DiscLabel", MF_TEMPLATE_TEXT);
+  gxCopyString(seeded.background, kvos::ToUtf16(sky).c_str(), MF_NAME_CHARS);
+  seeded.noBackground = 0;
+  seeded.useDesign = 0;
+  seeded.fillDialogType = -1;
+  seeded.layout = -1;
+  ASSERT_EQ(mfTemplateSettingsCache(&seeded, 1, 0), 1);
+  // What the open chooser holds after each of its steps; the file is
+  // renamed once its picture is in a block.
+  struct Seen {
+    std::u16string from, to;
+    int32_t blocks = 0, loaded = 0, width = 0, height = 0, renamed = -1;
+  } seen{kvos::ToUtf16(sky), kvos::ToUtf16(renamed)};
+  struct Hook {
+    static void Drawn(uint32_t dialog, int32_t, HDC, void* user) {
+      auto* s = static_cast<Seen*>(user);
+      int32_t count = 0;
+      MFSTYLEBLOCKSTR* blocks = mfOpenChooserBlocks(&count);
+      if (dialog != 1070 || !blocks || s->renamed >= 0) return;
+      for (int32_t i = 0; i < count; ++i) {
+        if (std::u16string(blocks[i].picture.fileName) != s->from) continue;
+        s->blocks = count;
+        s->loaded = blocks[i].picture.loaded;
+        s->width = blocks[i].picture.naturalWidth;
+        s->height = blocks[i].picture.naturalHeight;
+        std::filesystem::rename(kvos::ToUtf8(s->from), kvos::ToUtf8(s->to));
+        s->renamed = mfBackgroundRenamed(s->from.c_str(), s->to.c_str());
+        return;
+      }
+    }
+  };
+  gxTestSetDrawnItemHook(&Hook::Drawn, &seen);
+  ASSERT_TRUE(gxScriptAdd(("dialog 1070: text 17 " + o.product.part + "; ok").c_str()));
+  NEWDOCREQSTR request{};
+  int32_t sizeFlag = 0;
+  const int32_t result = stkChooserDialog(0, &request, &sizeFlag, 1, 1);
+  gxTestSetDrawnItemHook(nullptr, nullptr);
+  ASSERT_EQ(result, 0);
+  EXPECT_EQ(kvos::ToUtf8(request.layouts[0].stockReference), kvos::ToUtf8(o.reference.c_str()));
+  EXPECT_EQ(seen.blocks, STK_CHOOSER_PARTS);
+  EXPECT_EQ(seen.loaded, 1);
+  EXPECT_EQ(seen.width, 24);
+  EXPECT_EQ(seen.height, 10);
+  EXPECT_EQ(seen.renamed, 1) << "the disc part's block had the picture";
+  // Saved under its new name; the closed chooser holds no blocks.
+  TEMPLATESETSTR read = seeded;
+  read.background[0] = 0;
+  read.noBackground = 1;
+  ASSERT_EQ(mfReadTemplateSettings(&read, 0), 1);
+  EXPECT_EQ(read.noBackground, 0);
+  EXPECT_EQ(kvos::ToUtf8(read.background), renamed);
+  int32_t count = -1;
+  EXPECT_EQ(mfOpenChooserBlocks(&count), nullptr);
+  EXPECT_EQ(count, 0);
+  // Chosen again, the part's picture loads from its new name.
+  seen = Seen{kvos::ToUtf16(renamed), kvos::ToUtf16(sky)};
+  gxTestSetDrawnItemHook(&Hook::Drawn, &seen);
+  ASSERT_TRUE(gxScriptAdd(("dialog 1070: text 17 " + o.product.part + "; cancel").c_str()));
+  EXPECT_EQ(stkChooserDialog(0, &request, &sizeFlag, 1, 1), -1);
+  gxTestSetDrawnItemHook(nullptr, nullptr);
+  EXPECT_EQ(seen.loaded, 1);
+  EXPECT_EQ(seen.width, 24);
 }
 
 // The designer's frame over the fixture's MDI area, as a run sets it up:

@@ -73,6 +73,19 @@ CIRCFIELDS Fields(const CIRCTEXTSTR* c) {
 
 std::u16string Str(const char16_t* s) { return s ? std::u16string(s) : u"(null)"; }
 
+TEST(CircTextDialog, TheAppearanceButtonsShowTheirTips) {
+  Board b;
+  CIRCTEXTSTR* c = b.Make();
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(b.Run(c, {"dialog 2196: hover 41; hover 42; hover 43; hover 48; hover 49; hover 20; cancel"}), 0);
+  for (const char* line : {"dialog 2196: hover 41, tip \"Set text color\"",
+                           "dialog 2196: hover 42, tip \"Set text outline color\"",
+                           "dialog 2196: hover 43, tip \"Set drop shadow color\"",
+                           "dialog 2196: hover 48, tip \"Set background shade\"",
+                           "dialog 2196: hover 49, tip \"Set background border\"", "dialog 2196: hover 20, no tip"})
+    EXPECT_TRUE(b.Shown(line)) << line;
+}
+
 TEST(CircTextDialog, OkWritesTheItemsBackAndCancelLeavesTheObject) {
   Board b;
   CIRCTEXTSTR* c = b.Make();

@@ -13,7 +13,9 @@
 #include <cstring>
 #include <random>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "canvas/effect.h"
@@ -29,6 +31,7 @@
 #include "gxmemman/strings.h"
 #include "gxwin/dlgdraw.h"
 #include "gxwin/dlgitems.h"
+#include "gxwin/dlgtips.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
 #include "kvos/utf.h"
@@ -479,6 +482,66 @@ TEST(EffectDialog, AnOddAlignmentOpensAsItIsDrawn) {
     EXPECT_EQ(b.Run(e, {"dialog 2062: ok"}), 1) << int{c.stored};
     EXPECT_EQ(e->alignment, c.kept) << int{c.stored};
   }
+}
+
+TEST(EffectDialog, OpeningGivesTheTipsAndWidensTheFaceControl) {
+  Board b;
+  TEXTEFFECTSTR* e = b.Make(1000, 600, 2400, 1200);
+  // What the dialog shows once it is open, read as it opens.
+  struct Seen {
+    std::vector<std::u16string> tips;
+    RECT face{-1, -1, -1, -1};
+  } seen;
+  // The alignment choices, the appearance buttons and one control with no
+  // tip (the text); the texts are those of the string table.
+  const struct {
+    int32_t control;
+    const char16_t* tip;
+  } expected[] = {
+      {32, u"Left"},
+      {33, u"Center"},
+      {34, u"Right"},
+      {12, u"Set text color"},
+      {13, u"Set text outline color"},
+      {14, u"Set drop shadow color"},
+      {15, u"Set background shade"},
+      {16, u"Set background border"},
+      {10, u""},
+  };
+  struct Hook {
+    static void Shown(uint32_t, const GXGENDIALOGSTR* items, int32_t, void* user) {
+      auto* s = static_cast<std::pair<Seen*, const decltype(expected)*>*>(user);
+      for (const auto& x : *s->second) {
+        char16_t text[80] = {};
+        gxGetGenDlgItemTipText(items, x.control, text, 80);
+        s->first->tips.push_back(text);
+      }
+      gxGetDlgItemRect(HWND(), EDC_FACE, &s->first->face);
+    }
+  };
+  std::pair<Seen*, const decltype(expected)*> user{&seen, &expected};
+  gxTestSetDialogShownHook(&Hook::Shown, &user);
+  EXPECT_EQ(b.Run(e, {"dialog 2062: hover 12; hover 33; hover 10; cancel"}), 0);
+  gxTestSetDialogShownHook(nullptr, nullptr);
+  ASSERT_EQ(seen.tips.size(), std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i)
+    EXPECT_EQ(kvos::ToUtf8(seen.tips[i]), kvos::ToUtf8(expected[i].tip)) << expected[i].control;
+  // The face's control (no size of its own headless) is 40 wider.
+  EXPECT_EQ(seen.face.right - seen.face.left, 40);
+  EXPECT_TRUE(b.Shown("dialog 2062: control 20 at 0,0 40x0"));
+  // The mouse resting on a control shows its tip.
+  EXPECT_TRUE(b.Shown("dialog 2062: hover 12, tip \"Set text color\""));
+  EXPECT_TRUE(b.Shown("dialog 2062: hover 33, tip \"Center\""));
+  EXPECT_TRUE(b.Shown("dialog 2062: hover 10, no tip"));
+  // Opened again, the tips are given once more (none are left behind by
+  // the dialog before) and the face is widened from its own size again.
+  seen = Seen{};
+  gxTestSetDialogShownHook(&Hook::Shown, &user);
+  EXPECT_EQ(b.Run(e, {"dialog 2062: cancel"}), 0);
+  gxTestSetDialogShownHook(nullptr, nullptr);
+  ASSERT_EQ(seen.tips.size(), std::size(expected));
+  EXPECT_EQ(kvos::ToUtf8(seen.tips[0]), "Left");
+  EXPECT_EQ(seen.face.right - seen.face.left, 40);
 }
 
 TEST(EffectDialog, FaceStylesAndTheFontTable) {

@@ -534,7 +534,11 @@ TEST(FrameDialog, TheOffDesignCheckTurnsTheFramesRectangle) {
 
 TEST(FrameDialog, TheAppearanceButtonsGetTheirHints) {
   DialogRun r;
-  ASSERT_EQ(r.Run({"dialog 2014: cancel"}), 0);
+  ASSERT_EQ(r.Run({"dialog 2014: hover 101; hover 103; hover 100; cancel"}), 0);
+  // The mouse resting on a button shows its hint.
+  for (const std::string line : {"dialog 2014: hover 101, tip \"Set text color\"",
+                                 "dialog 2014: hover 103, tip \"Set drop shadow color\"", "dialog 2014: hover 100, no tip"})
+    EXPECT_NE(std::find(r.trace.begin(), r.trace.end(), line), r.trace.end()) << line;
   const int32_t items[3] = {FDC_TEXT_FILL, FDC_TEXT_OUTLINE, FDC_SHADOW_COLOUR};
   const char16_t* texts[3] = {u"Set text color", u"Set text outline color", u"Set drop shadow color"};
   for (int32_t i = 0; i < 3; ++i) {

@@ -13,6 +13,7 @@
 #include "doc/document.h"
 #include "doc/layoutset.h"
 #include "gxwin/dlgdraw.h"
+#include "gxwin/dlgitems.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxstatus.h"
 #include "kvos/utf.h"
@@ -265,6 +266,111 @@ TEST_F(CustomStock, ThePreviewMarksTheShownGridAndAClickTurnsToTheLabelsPart) {
   EXPECT_EQ(Edit(), 0);
   gxTestSetDrawnItemHook(nullptr, nullptr);
   EXPECT_EQ(clicked.points.size(), part1.points.size());
+}
+
+// A sheet whose disc part has two grids: two discs one above the other from
+// (91.5, 9) mm, 166 mm apart (the grid spans 276 mm: the page's step fields
+// hold a grid's span), and a third at (9, 92) mm, all 110 mm. The grid list
+// picks which of them the page shows and edits; the part's size stays one
+// for all of its grids.
+class CustomGridsStock : public CustomStock {
+ protected:
+  CustomGridsStock() : CustomStock(sampleproject::ShippedRef("A4ST-3CD")) {}
+  // The page as the preview is drawn after each step of the dialog.
+  struct Page {
+    int64_t grid, columns, rows, x, y, spanY, width;
+    std::string caption;
+  };
+  struct Watch {
+    const GXGENDIALOGSTR* items = nullptr;
+    std::vector<Page> pages;
+    // As the dialog opens (after its first drawing), then after each step.
+    static void Shown(uint32_t dialog, const GXGENDIALOGSTR* items, int32_t, void* user) {
+      if (dialog != STK_DLG_EDITOR) return;
+      static_cast<Watch*>(user)->items = items;
+      Drawn(dialog, STK_EDIT_PREVIEW, HDC(), user);
+    }
+    static void Drawn(uint32_t dialog, int32_t item, HDC, void* user) {
+      auto* w = static_cast<Watch*>(user);
+      if (dialog != STK_DLG_EDITOR || item != STK_EDIT_PREVIEW || !w->items) return;
+      const GXGENDIALOGSTR* it = w->items;
+      const char16_t* caption = it[STK_EDIT_GRID_CAPTION].text;
+      w->pages.push_back(Page{it[STK_EDIT_GRID].value, it[STK_EDIT_COLUMNS].value, it[STK_EDIT_ROWS].value,
+                              it[STK_EDIT_ORIGIN_X].value, it[STK_EDIT_ORIGIN_Y].value, it[STK_EDIT_STEP_Y].value,
+                              it[STK_EDIT_WIDTH].value, kvos::ToUtf8(caption ? caption : u"")});
+    }
+  };
+  // Runs the editor with the steps; the page after the last one.
+  Page Run(const std::string& steps, int32_t* result = nullptr) {
+    Watch w;
+    gxTestSetDialogShownHook(&Watch::Shown, &w);
+    gxTestSetDrawnItemHook(&Watch::Drawn, &w);
+    gxScriptAdd(("dialog 1058: " + steps).c_str());
+    const int32_t r = Edit();
+    gxTestSetDialogShownHook(nullptr, nullptr);
+    gxTestSetDrawnItemHook(nullptr, nullptr);
+    if (result) *result = r;
+    EXPECT_EQ(gxScriptPending(), 0u);
+    EXPECT_FALSE(w.pages.empty());
+    return w.pages.empty() ? Page{} : w.pages.back();
+  }
+  static int64_t Units(double mm) { return static_cast<int64_t>(mm * 1200 / 25.4 + 0.5); }
+};
+
+TEST_F(CustomGridsStock, TheGridListPicksWhichGridThePageShows) {
+  struct Case {
+    const char* steps;
+    int64_t grid, columns, rows;
+    double x, y, spanY;
+    const char* caption;
+  } cases[] = {
+      {"cancel", 0, 1, 2, 91.5, 9, 276, "Grid 1 of 2"},
+      {"set 2 1; cancel", 1, 1, 1, 9, 92, 0, "Grid 2 of 2"},
+      {"set 2 1; set 2 0; cancel", 0, 1, 2, 91.5, 9, 276, "Grid 1 of 2"},
+      // Past the part's grids: its first.
+      {"set 2 5; cancel", 0, 1, 2, 91.5, 9, 276, "Grid 1 of 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.steps);
+    const Page p = Run(c.steps);
+    EXPECT_EQ(p.grid, c.grid);
+    EXPECT_EQ(p.columns, c.columns);
+    EXPECT_EQ(p.rows, c.rows);
+    EXPECT_NEAR(p.x, Units(c.x), 1);
+    EXPECT_NEAR(p.y, Units(c.y), 1);
+    if (c.rows > 1) EXPECT_NEAR(p.spanY, Units(c.spanY), 1);
+    EXPECT_NEAR(p.width, Units(110), 1);
+    EXPECT_EQ(p.caption, c.caption);
+  }
+}
+
+TEST_F(CustomGridsStock, AnEditGoesToThePickedGridAndTheSizeToAllOfThem) {
+  LAYOUTSETSTR* set = record_->layoutSet;
+  struct Case {
+    const char* steps;
+    double labels[3][2];  // each disc's top left afterwards, mm
+    double size;
+  } cases[] = {
+      {"set 2 1; set 8 1200; ok", {{91.5, 9}, {91.5, 175}, {25.4, 92}}, 110},
+      {"set 2 0; set 9 2400; ok", {{91.5, 50.8}, {91.5, 216.8}, {25.4, 92}}, 110},
+      // A smaller disc in a grid of the same span: the second one lower.
+      {"set 2 1; set 5 4800; ok", {{91.5, 50.8}, {91.5, 50.8 + 276 - 101.6}, {25.4, 92}}, 101.6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.steps);
+    int32_t result = 0;
+    Run(c.steps, &result);
+    ASSERT_EQ(result, 1);
+    ASSERT_EQ(stkBlockLabelCount(set, 0, view_->layout), 3);
+    for (int32_t k = 0; k < 3; ++k) {
+      RECT r{};
+      ASSERT_EQ(stkLabelRect(set, 0, k, 1, 0, &r, nullptr, view_->layout), 1) << k;
+      EXPECT_NEAR(r.left, Units(c.labels[k][0]), 1) << k;
+      EXPECT_NEAR(r.top, Units(c.labels[k][1]), 1) << k;
+      EXPECT_NEAR(r.right - r.left, Units(c.size), 1) << k;
+    }
+  }
+  record_->document->modified = 0;
 }
 
 // A disc sheet: its round labels keep width and height equal, whichever of
