@@ -14,13 +14,11 @@
 
 namespace {
 
-char16_t Fold(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
-
+// Letters of every script compare without case.
 bool SameName(const char16_t* a, const char16_t* b) {
   if (!a || !b) return false;
-  for (; *a && *b; ++a, ++b)
-    if (Fold(*a) != Fold(*b)) return false;
-  return *a == *b;
+  const size_t n = std::char_traits<char16_t>::length(a);
+  return n == std::char_traits<char16_t>::length(b) && gxCompareStrings(a, b, TRUE) == 0;
 }
 
 const CATDESIGNENTRYSTR* DesignOf(const GXHLISTITEM* item) {

@@ -17,6 +17,7 @@
 #include "gxwin/gdi.h"
 #include "stocks/layoutgeom.h"
 #include "text/charfmt.h"
+#include "windows/designdefaults.h"
 #include "windows/docio.h"
 #include "windows/docstore.h"
 #include "windows/shell.h"
@@ -162,6 +163,9 @@ int32_t winPreviewLoad(HWND window, const char16_t* path) {
     q.finish = 1;
     q.quiet = 1;
     r->loaded = docOpenFile(&q) && d->layoutSet ? 1 : 0;
+    // A file holding only a stock shows as a new design on it starts: with
+    // the remembered background, layout and font.
+    if (r->loaded && q.isStockFile) winApplyDefaultDesignChoices(r->view, d);
     d->state &= static_cast<uint16_t>(~DOCS_BUSY);
     if (r->loaded) {
       r->view->layout = r->view->block = 0;

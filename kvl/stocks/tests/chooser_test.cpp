@@ -5,7 +5,10 @@
 // request the choice fills. Also the import wizard's recent files.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,7 @@
 #include "stocks/catsearch.h"
 #include "stocks/chooser.h"
 #include "stocks/stocks.h"
+#include "stocks/treecache.h"
 
 extern const GXRESTABLE gxres_kvl;
 
@@ -359,6 +363,301 @@ TEST_F(Chooser, RecentImportFilesKeepFourNewestFirst) {
   EXPECT_EQ(stkAddRecentImportFile(u""), 1);
   std::filesystem::remove(files[3]);
   EXPECT_EQ(listed(), "list4.m3u,list2.m3u,list1.m3u,More...,");
+}
+
+// The search box against a small model of the keyword search, over random
+// catalogues and random typing (each keystroke a search, so that a longer
+// text starts from the result of its prefix). A stock is a hit when every
+// keyword of the text (letters and digits between other characters) is
+// found, ignoring case, in its name, in its entry's keywords, or in the
+// name of one of its groups; a stock under an empty name is never shown.
+// The result keeps the hits under their groups in catalogue order; the
+// lists show the current category's groups (else the first category with a
+// hit), the first group's subgroups and the first subgroup's stocks, the
+// first of them current. Fixed seeds and one fresh seed a run (printed).
+namespace model {
+
+struct Node {
+  std::u16string name, keys;  // keys: the entry's keywords (stocks only)
+  std::vector<Node> kids;
+};
+
+char16_t Low(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
+bool Alnum(char16_t c) { return (c >= u'0' && c <= u'9') || (Low(c) >= u'a' && Low(c) <= u'z'); }
+bool Has(const std::u16string& hay, const std::u16string& needle) {
+  std::u16string h, n;
+  for (char16_t c : hay) h.push_back(Low(c));
+  for (char16_t c : needle) n.push_back(Low(c));
+  return h.find(n) != std::u16string::npos;
+}
+std::vector<std::u16string> Keywords(const std::u16string& text) {
+  std::vector<std::u16string> out;
+  std::u16string word;
+  for (char16_t c : text + u" ") {
+    if (Alnum(c)) {
+      word.push_back(c);
+    } else if (!word.empty()) {
+      out.push_back(word);
+      word.clear();
+    }
+  }
+  return out;
+}
+bool Hit(const std::vector<const Node*>& path, const std::vector<std::u16string>& words) {
+  for (const Node* n : path)
+    if (n->name.empty()) return false;
+  for (const auto& w : words) {
+    bool found = false;
+    for (const Node* n : path) found = found || Has(n->name, w) || (n->kids.empty() && Has(n->keys, w));
+    if (!found) return false;
+  }
+  return true;
+}
+// The result of a search as indented names.
+void Result(const Node& n, std::vector<const Node*>* path, const std::vector<std::u16string>& words, int depth,
+            std::string* out) {
+  path->push_back(&n);
+  std::string mine = std::string(static_cast<size_t>(depth), ' ') + A(n.name.c_str()) + "\n";
+  std::string below;
+  bool any = false;
+  if (n.kids.empty()) {
+    any = Hit(*path, words);
+  } else {
+    for (const Node& k : n.kids) {
+      std::string sub;
+      Result(k, path, words, depth + 1, &sub);
+      if (!sub.empty()) any = true;
+      below += sub;
+    }
+  }
+  path->pop_back();
+  if (any) *out += mine + below;
+}
+bool AnyHit(const Node& n, std::vector<const Node*>* path, const std::vector<std::u16string>& words) {
+  std::string out;
+  Result(n, path, words, 0, &out);
+  return !out.empty();
+}
+
+}  // namespace model
+
+std::string TreeText(const GXHLISTITEM* first, int depth = 0) {
+  std::string out;
+  for (const GXHLISTITEM* e = first; e; e = e->nextSibling)
+    out += std::string(static_cast<size_t>(depth), ' ') + A(e->text) + "\n" + TreeText(e->firstChild, depth + 1);
+  return out;
+}
+
+TEST_F(Chooser, SearchAgreesWithAModelOverRandomCatalogues) {
+  const char16_t* vocabulary[] = {u"cd",     u"dvd",   u"label", u"labels", u"case", u"jewel", u"mini", u"slim",
+                                  u"insert", u"Front", u"back",  u"Cd",     u"DVD",  u"ca",    u"a1",   u"x"};
+  std::vector<uint32_t> seeds = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  seeds.push_back(std::random_device{}());
+  std::printf("fresh seed: %u\n", seeds.back());
+  for (uint32_t seed : seeds) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    const auto pick = [&](size_t n) { return static_cast<size_t>(rng() % n); };
+    const auto name = [&](bool mayBeEmpty) {
+      if (mayBeEmpty && pick(25) == 0) return std::u16string();
+      std::u16string n = vocabulary[pick(std::size(vocabulary))];
+      for (size_t more = pick(3); more > 0; --more)
+        n += std::u16string(pick(2) ? u" " : u"-") + vocabulary[pick(std::size(vocabulary))];
+      return n;
+    };
+    // Categories > groups > subgroups > stocks, some stocks right under a
+    // group, and the quick picks' root.
+    std::vector<model::Node> roots;
+    for (size_t r = 1 + pick(3); r > 0; --r) {
+      model::Node root{name(false), u"", {}};
+      for (size_t g = 1 + pick(3); g > 0; --g) {
+        model::Node group{name(true), u"", {}};
+        for (size_t s = 1 + pick(3); s > 0; --s) {
+          if (pick(5) == 0) {
+            group.kids.push_back(model::Node{name(true), pick(3) ? u"" : name(false), {}});
+            continue;
+          }
+          model::Node sub{name(true), u"", {}};
+          for (size_t k = 1 + pick(3); k > 0; --k) sub.kids.push_back(model::Node{name(true), pick(3) ? u"" : name(false), {}});
+          group.kids.push_back(sub);
+        }
+        root.kids.push_back(group);
+      }
+      roots.push_back(root);
+    }
+    roots.insert(roots.begin() + static_cast<std::ptrdiff_t>(pick(roots.size() + 1)),
+                 model::Node{u"$Quick", u"", {model::Node{name(false), u"", {}}, model::Node{name(false), u"", {}}}});
+    // The catalogue as the templates catalogue holds it.
+    catFree(5);
+    catFree(0);
+    catDefineAll();
+    catCatalogue(0)->tree = gxInitHList(1);
+    catCatalogue(5)->tree = gxInitHList(1);
+    CATALOGSTR* stocks = catCatalogue(0);
+    const char16_t none = 0;
+    ASSERT_EQ(catPoolAppend(stocks, 3, 2, &none), 0);  // offset 0 holds no text
+    std::function<void(const model::Node&, GXHLISTITEM*)> add = [&](const model::Node& n, GXHLISTITEM* parent) {
+      if (!parent || !n.kids.empty()) {
+        GXHLISTITEM* item = gxAddHListItem(catCatalogue(5)->tree, parent, n.name.c_str(), 0, 0, 0, 0, -1);
+        ASSERT_TRUE(item);
+        for (const model::Node& k : n.kids) add(k, item);
+        return;
+      }
+      Add(parent, n.name.c_str(), u"#7302,0");
+      if (!n.keys.empty()) {
+        GXHLISTITEM* last = parent->firstChild;
+        while (last->nextSibling) last = last->nextSibling;
+        auto* e = reinterpret_cast<CATSTOCKENTRYSTR*>(last->data);
+        e->keywords = catPoolAppend(stocks, 3, static_cast<uint32_t>((n.keys.size() + 1) * 2), n.keys.c_str());
+      }
+    };
+    for (const model::Node& r : roots) add(r, nullptr);
+    // The current category: one of the roots in another case, or a name
+    // no root has (the first category shown then).
+    std::u16string category = pick(4) ? roots[pick(roots.size())].name : u"Nowhere";
+    if (pick(2))
+      for (char16_t& c : category) c = c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
+    stkSetCurrentCategory(category.c_str());
+    bool known = false;
+    for (const model::Node& r : roots) known = known || gxCompareStrings(r.name.c_str(), category.c_str(), TRUE) == 0;
+    if (!known)
+      for (const model::Node& r : roots)
+        if (r.name[0] != u'$') {
+          category = r.name;
+          break;
+        }
+    // What is typed: a phrase of one to three words, a key at a time, with
+    // a few keys taken back.
+    std::u16string phrase = vocabulary[pick(std::size(vocabulary))];
+    for (size_t more = pick(3); more > 0; --more) phrase += std::u16string(pick(3) ? u" " : u"-") + vocabulary[pick(std::size(vocabulary))];
+    std::vector<std::u16string> typed;
+    std::u16string box;
+    for (char16_t c : phrase) {
+      box.push_back(c);
+      typed.push_back(box);
+      if (pick(6) == 0 && box.size() > 1) {
+        box.pop_back();
+        typed.push_back(box);
+        box.push_back(c);
+        typed.push_back(box);
+      }
+    }
+    // (The script's text loses trailing blanks.)
+    for (std::u16string& t : typed)
+      while (!t.empty() && t.back() == u' ') t.pop_back();
+    // The searches one after the other, each from its prefix's result.
+    stkTreeCache().Clear();
+    for (const std::u16string& text : typed) {
+      SCOPED_TRACE("text " + A(text.c_str()));
+      std::string want;
+      std::vector<const model::Node*> path;
+      for (const model::Node& r : roots) model::Result(r, &path, model::Keywords(text), 0, &want);
+      GXHLIST* result = stkSearchTree(text.c_str(), 0);
+      ASSERT_TRUE(result);
+      EXPECT_EQ(TreeText(gxGetHListRoot(result)), want);
+      gxFreeHList(result);
+    }
+    // The chooser's lists after each keystroke.
+    std::string script = "dialog 1070: press 103";
+    for (const std::u16string& text : typed) {
+      script += "; text 17 " + A(text.c_str());
+      const std::vector<std::u16string> words = model::Keywords(text);
+      std::vector<const model::Node*> path;
+      const model::Node* shown = nullptr;
+      for (const model::Node& r : roots)
+        if (r.name[0] != u'$' && model::AnyHit(r, &path, words) &&
+            (!shown || (gxCompareStrings(r.name.c_str(), category.c_str(), TRUE) == 0 &&
+                        gxCompareStrings(shown->name.c_str(), category.c_str(), TRUE) != 0)))
+          shown = &r;
+      const auto hits = [&](const model::Node& parent, const std::vector<const model::Node*>& above) {
+        std::vector<const model::Node*> out;
+        std::vector<const model::Node*> p = above;
+        p.push_back(&parent);
+        for (const model::Node& k : parent.kids)
+          if (model::AnyHit(k, &p, words)) out.push_back(&k);
+        return out;
+      };
+      std::vector<std::u16string> groups, subgroups, rows;
+      std::string item;
+      const model::Node* current = nullptr;
+      if (shown) {
+        const auto g = hits(*shown, {});
+        for (const model::Node* n : g) groups.push_back(n->name);
+        const auto s = hits(*g[0], {shown});
+        for (const model::Node* n : s) subgroups.push_back(n->name);
+        if (s[0]->kids.empty()) {
+          rows.push_back(s[0]->name);
+          current = s[0];
+        } else {
+          const auto k = hits(*s[0], {shown, g[0]});
+          for (const model::Node* n : k) rows.push_back(n->name);
+          current = k[0];
+        }
+        item = A(rows[0].c_str());
+      }
+      SCOPED_TRACE(script);
+      const Run r = RunChooser(script + "; ok");
+      EXPECT_EQ(r.groups, groups);
+      EXPECT_EQ(r.subgroups, subgroups);
+      EXPECT_EQ(r.rows, rows);
+      EXPECT_EQ(r.item, item);
+      EXPECT_EQ(r.result, shown ? 0 : -1);
+      if (HasFailure()) return;
+      if (&text != &typed.back() || !shown) continue;
+      // The find button with the box's text: the next item of the shown
+      // category (depth first, wrapping, the current one last) whose name
+      // holds the text, then down its first stocks; nothing found, nothing
+      // changes.
+      struct Place {
+        const model::Node* node;
+        std::vector<const model::Node*> chain;  // group down to the node
+      };
+      std::vector<Place> order;
+      std::function<void(const model::Node&, std::vector<const model::Node*>, std::vector<const model::Node*>)> walk =
+          [&](const model::Node& parent, std::vector<const model::Node*> above, std::vector<const model::Node*> chain) {
+            for (const model::Node* k : hits(parent, above)) {
+              std::vector<const model::Node*> c = chain, a = above;
+              c.push_back(k);
+              a.push_back(&parent);
+              order.push_back(Place{k, c});
+              walk(*k, a, c);
+            }
+          };
+      walk(*shown, {}, {});
+      std::string presses;
+      for (int press = 1; press <= 3; ++press) {
+        presses += "; press 308";
+        size_t at = 0;
+        while (at < order.size() && order[at].node != current) ++at;
+        ASSERT_LT(at, order.size());
+        for (size_t step = 1; step <= order.size(); ++step) {
+          const Place& p = order[(at + step) % order.size()];
+          if (!model::Has(p.node->name, text)) continue;
+          std::vector<const model::Node*> chain = p.chain;
+          while (true) {
+            std::vector<const model::Node*> above = {shown};
+            above.insert(above.end(), chain.begin(), chain.end() - 1);
+            const auto k = hits(*chain.back(), above);
+            if (k.empty()) break;
+            chain.push_back(k[0]);
+          }
+          current = chain.back();
+          rows.clear();
+          if (chain.size() == 2) {
+            rows.push_back(current->name);
+          } else {
+            for (const model::Node* n : hits(*chain[1], {shown, chain[0]})) rows.push_back(n->name);
+          }
+          break;
+        }
+        SCOPED_TRACE(std::to_string(press) + " presses of find");
+        const Run f = RunChooser(script + presses + "; ok");
+        EXPECT_EQ(f.item, A(current->name.c_str()));
+        EXPECT_EQ(f.rows, rows);
+        if (HasFailure()) return;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -21,6 +21,8 @@
 #include "kvtest.h"
 #include "windows/bundle.h"
 #include "windows/designwin_pending.h"
+#include "designs/designs.h"
+#include "sampleproject.h"
 
 namespace {
 
@@ -253,6 +255,74 @@ TEST_F(BundleWindows, OpensADamagedBundleInNoWindowAndLeavesNoTemporaryFile) {
   }
   ASSERT_TRUE(kvtest::WriteFile(dir + "/wrong.kvb", "no bundle at all"));
   EXPECT_EQ(winOpenBundle(kvos::ToUtf16(dir + "/wrong.kvb").c_str(), nullptr), 0);
+}
+
+// A bundle of two projects on the disc sheet, one design and three: with
+// the common stock set to that sheet both are merged into one new window
+// whose disc block holds three designs, and no temporary file is left;
+// with a common stock that has no disc part (the jewel-case sheet) each
+// project opens in a window of its own, untitled, with its own designs.
+TEST_F(BundleWindows, MergesOnTheCommonStockOrOpensEachDocumentInItsOwnWindow) {
+  const std::string dir = kvtest::NewTempDir("bundleopen");
+  LAYOUTSETSTR* set = record_->layoutSet;
+  const auto save = [&](const std::string& path) {
+    std::u16string name = kvos::ToUtf16(path);
+    name.resize(GX_MAX_PATH);
+    return winSaveDocument(view_, HWND(), name.data(), 0, 1);
+  };
+  ASSERT_EQ(mfBlock(set, 0, 0)->designCount, 1);
+  ASSERT_EQ(save(dir + "/one.kvd"), 1);
+  ASSERT_TRUE(mfInsertDesignRows(set, nullptr, 0, 0, 1, 2, 0));
+  ASSERT_EQ(mfBlock(set, 0, 0)->designCount, 3);
+  ASSERT_EQ(save(dir + "/three.kvd"), 1);
+  const std::u16string one = kvos::ToUtf16(dir + "/one.kvd"), three = kvos::ToUtf16(dir + "/three.kvd");
+  const std::u16string bundle = kvos::ToUtf16(dir + "/both.kvb");
+  const char16_t* files[] = {one.c_str(), three.c_str()};
+  ASSERT_EQ(winWriteBundle(bundle.c_str(), files, 2), 1);
+  char16_t probe[261] = {0};
+  ASSERT_TRUE(gxGetTempFileName(nullptr, 261, probe));
+  std::remove(kvos::ToUtf8(probe).c_str());
+  const std::string temp = kvos::ToUtf8(probe).substr(0, kvos::ToUtf8(probe).rfind('/'));
+  const auto temporaries = [&temp] {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(temp))
+      if (e.path().extension() == ".tmp") names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  // The design counts of the windows other than the fixture's.
+  const auto others = [this] {
+    std::vector<int32_t> counts;
+    for (DOCWINSTR* r = winNextDocWin(nullptr); r; r = winNextDocWin(r))
+      if (r != record_ && r->layoutSet) counts.push_back(mfBlock(r->layoutSet, 0, 0)->designCount);
+    std::sort(counts.begin(), counts.end());
+    return counts;
+  };
+  const auto close = [this] {
+    std::vector<HWND> boards;
+    for (DOCWINSTR* r = winNextDocWin(nullptr); r; r = winNextDocWin(r))
+      if (r != record_) boards.push_back(r->boardWindow);
+    for (HWND b : boards) {
+      if (DOCWINSTR* r = winGetDocWin(b); r && r->document) r->document->modified = 0;
+      SendMessage(b, WM_CLOSE, 0, 0);
+    }
+    gxPump();
+  };
+  const std::vector<std::string> left = temporaries();
+  ASSERT_TRUE(gxWriteCfgString(u"BCPlumerix", u"ImportPlaylistDirectTemp", u"#2001,0"));
+  EXPECT_EQ(winOpenBundle(bundle.c_str(), nullptr), 1);
+  EXPECT_EQ(others(), (std::vector<int32_t>{3}));
+  EXPECT_EQ(temporaries(), left);
+  close();
+  ASSERT_TRUE(gxWriteCfgString(u"BCPlumerix", u"ImportPlaylistDirectTemp",
+                               sampleproject::ShippedRef("KV-JC-A4").c_str()));
+  EXPECT_EQ(winOpenBundle(bundle.c_str(), nullptr), 1);
+  EXPECT_EQ(others(), (std::vector<int32_t>{1, 3}));
+  for (DOCWINSTR* r = winNextDocWin(nullptr); r; r = winNextDocWin(r))
+    if (r != record_ && r->document) {
+      EXPECT_EQ(r->document->path[0], 0) << "an untitled copy";
+    }
+  close();
 }
 
 // A mail program of the test's own on the search path: it keeps the

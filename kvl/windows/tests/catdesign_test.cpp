@@ -47,6 +47,7 @@ TEST_F(CatalogueDesign, NameThenTypeThenAnyType) {
   Design(disc, u"Stars", 3, 0);         // preference 0
   Design(disc, u"Dots", 0, 90);
   Design(nullptr, u"Waves", 2, 95);
+  Design(disc, u"\u00C9toile", 5, 0);  // a name with a letter beyond ASCII
 
   struct Case {
     const char16_t* name;
@@ -61,6 +62,7 @@ TEST_F(CatalogueDesign, NameThenTypeThenAnyType) {
       {u"", 3, u"Dots"},                // type 3's only design has preference 0: type 0
       {nullptr, 7, u"Dots"},            // no design of type 7: type 0
       {nullptr, -1, u"Dots"},           // a negative type asks for type 0 first
+      {u"\u00E9TOILE", 9, u"\u00C9toile"},  // the case of every letter is ignored
   };
   for (const Case& c : cases)
     EXPECT_EQ(Name(winFindCatalogueDesignIn(disc, c.type, c.name)), c.chosen)

@@ -26,6 +26,7 @@
 #include "stocks/stocks.h"
 #include "windows/docio.h"
 #include "windows/docstore.h"
+#include "windows/filepreview.h"
 
 namespace {
 
@@ -403,6 +404,72 @@ TEST(CustomStockHelp, FieldsShowTheirHelpLines) {
                {42, 0, 1572}, {43, 1, 1573}, {46, 0, 1574}, {47, 1, 1575}, {48, 0, 1576}, {49, 0, 1577},
                {49, 1, 1579}, {50, 0, 1578}, {50, 1, 1580}, {55, 0, 1581}, {12, 1, 1581}, {99, 0, 1581}};
   for (const Case& c : cases) EXPECT_EQ(stkEditorHelpString(c.control, c.staggered), c.string) << c.control;
+}
+
+// A user template damaged after it was saved, cut short at every length or
+// with a 16-bit or 32-bit field anywhere set to its largest value (as a
+// huge count would be), read as the selection dialog, the file preview and
+// the editor read it: refused, or read within its bytes, and never hanging.
+TEST_F(CustomStock, DamagedUserTemplatesAreReadWithinTheirBytes) {
+  const std::string folder = dir_ + "/templates/";
+  catSetFolders(u"", kvos::ToUtf16(folder).c_str(), u"", kvos::ToUtf16(dir_ + "/index/").c_str());
+  std::filesystem::create_directories(folder);
+  gxScriptAdd("dialog 1058: text 0 Whole; press 18; cancel");
+  gxScriptAdd("box * -> 1");
+  EXPECT_EQ(Edit(), 0);
+  catSetFolders(u"", u"", u"", u"");
+  const std::string bytes = kvtest::ReadFile(folder + "Whole.kvt");
+  ASSERT_GT(bytes.size(), 64u);
+  ASSERT_EQ(winRegisterPreviewClass(nullptr), 1);
+  const RECT area{0, 0, 120, 120};
+  HWND preview = gxCreateWindow(WIN_PREVIEW_CLASS, u"", WS_VISIBLE, &area, HWND(), 0, nullptr, nullptr);
+  ASSERT_TRUE(preview);
+  LAYOUTSETSTR* set = record_->layoutSet;
+  int32_t n = 0;
+  // 1 when the stock of the file loads; the preview and, with edit, the
+  // editor (cancelled) open it too.
+  const auto open = [&](const std::string& damaged, bool edit) {
+    const std::string path = dir_ + "/damaged" + std::to_string(n++) + ".kvt";
+    EXPECT_TRUE(kvtest::WriteFile(path, damaged));
+    char16_t reference[300] = {0};
+    stkFormatPathRef(reference, 300, kvos::ToUtf16(path).c_str());
+    int32_t loaded = 0;
+    LABELSTOCKFILESTR* file = nullptr;
+    if (LABELSTOCKLOCSTR* loc = stkResolveRef(set, &file, reference)) {
+      LABELSTOCKSTR stock{};
+      loaded = stkLoadStock(set, file, loc, &stock);
+      if (loaded) stkFreeStock(&stock);
+      stkReleaseLoc(loc);
+    }
+    winPreviewLoad(preview, kvos::ToUtf16(path).c_str());
+    if (edit) {
+      gxScriptAdd("dialog 1058: cancel");
+      EXPECT_EQ(stkEditCustomStock(board_, view_, set, reference, view_->layout, view_->block, 1, 1, nullptr, 0, 0,
+                                   nullptr),
+                0);
+      gxScriptClear();
+    }
+    std::filesystem::remove(path);
+    return loaded;
+  };
+  ASSERT_EQ(open(bytes, true), 1);
+  for (size_t cut = 0; cut < bytes.size(); ++cut) {
+    SCOPED_TRACE("cut to " + std::to_string(cut));
+    open(bytes.substr(0, cut), cut % 16 == 0);
+    if (HasFailure()) break;
+  }
+  for (size_t at = 0; at + 2 <= bytes.size(); at += 2) {
+    SCOPED_TRACE("largest field at " + std::to_string(at));
+    std::string damaged = bytes;
+    damaged[at] = damaged[at + 1] = '\xFF';
+    open(damaged, at % 32 == 0);
+    if (at + 4 <= bytes.size() && at % 4 == 0) {
+      damaged[at + 2] = damaged[at + 3] = '\xFF';
+      open(damaged, false);
+    }
+    if (HasFailure()) break;
+  }
+  DestroyWindow(preview);
 }
 
 }  // namespace

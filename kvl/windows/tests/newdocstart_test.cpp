@@ -11,11 +11,15 @@
 #include "doc/newdocreq.h"
 #include "doc/view.h"
 #include "gxmemman/strings.h"
+#include "gxwin/gxtest.h"
+#include "stocks/stocks.h"
 #include "gxwin/gxwin.h"
 #include "kvos/utf.h"
 #include "newdocfixture.h"
 #include "windows/designdefaults.h"
 #include "windows/docio.h"
+#include "windows/docstore.h"
+#include "windows/filepreview.h"
 #include "windows/toolmode.h"
 
 namespace {
@@ -94,6 +98,37 @@ TEST_F(NewDocStart, OnlyADesignMadeFromAStockAsksForTheRememberedChoices) {
   g_asked = 0;
   ASSERT_NE(Make(0, kvos::ToUtf16(path).c_str()), nullptr);
   EXPECT_EQ(g_asked, 0) << "opened from a project";
+}
+
+// The file preview of the Open dialog shows a file holding only a stock as
+// a new design on it would start: with the remembered choices; a project
+// keeps its own.
+TEST_F(NewDocStart, ThePreviewOfAStockFileAsksForTheRememberedChoices) {
+  const std::string dir = ::testing::TempDir();
+  const std::string stockFile = dir + "newdocstart-stock.kvt", project = dir + "newdocstart-preview.kvd";
+  CUSTOMSTOCKSTR stock;
+  ASSERT_EQ(docLayoutStock(record_->layoutSet, 0, &stock), 1);
+  ASSERT_EQ(docSaveStockFile(kvos::ToUtf16(stockFile).c_str(), &stock), 1);
+  stkFreeCustomStock(&stock);
+  std::u16string name = kvos::ToUtf16(project);
+  name.resize(GX_MAX_PATH);
+  ASSERT_EQ(winSaveDocument(view_, HWND(), name.data(), 0, 1), 1);
+  ASSERT_EQ(winRegisterPreviewClass(nullptr), 1);
+  const RECT area{0, 0, 160, 120};
+  HWND preview = gxCreateWindow(WIN_PREVIEW_CLASS, u"", WS_VISIBLE, &area, HWND(), 0, nullptr, nullptr);
+  ASSERT_TRUE(preview);
+  winSetDesignDefaultsSource(CountingSource);
+  const struct {
+    std::string path;
+    int32_t asked;
+  } cases[] = {{stockFile, 1}, {project, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    g_asked = 0;
+    EXPECT_EQ(winPreviewLoad(preview, kvos::ToUtf16(c.path).c_str()), 1);
+    EXPECT_EQ(g_asked, c.asked);
+  }
+  DestroyWindow(preview);
 }
 
 }  // namespace
