@@ -357,19 +357,23 @@ int32_t mrgUserInfoItemCount() { return UserInfo().items; }
 
 void mrgFreeUserInfoLists() { objFreeFieldKindLists(); }
 
-void mrgUserInfoValue(int32_t item, GXCHAR* buffer, int32_t size) {
+namespace {
+
+// The value of an item; a kept item without a setting reads as its name
+// when names is set, else as nothing.
+void UserInfoText(int32_t item, GXCHAR* buffer, int32_t size, bool names) {
   if (!buffer || size <= 0) return;
   Clear(buffer, size);
   const UserInfoLists& l = UserInfo();
   if (l.items < 0 || item < 0) return;
   if (item < l.items) {
-    gxGetCfgString(u"UserInfo", l.keys[item], UserInfoName(item), buffer, size);
+    gxGetCfgString(u"UserInfo", l.keys[item], names ? UserInfoName(item) : u"", buffer, size);
     buffer[size - 1] = 0;
     return;
   }
   // Derived items: the leading word of item 0, then the rest of it.
   GXCHAR first[512];
-  mrgUserInfoValue(0, first, 512);
+  UserInfoText(0, first, 512, names);
   int32_t i = 0;
   while (first[i] && IsWordChar(first[i])) ++i;
   if (item == l.items) {
@@ -379,6 +383,18 @@ void mrgUserInfoValue(int32_t item, GXCHAR* buffer, int32_t size) {
   }
   while (first[i] && IsBlank(first[i])) ++i;
   gxCopyString(buffer, first + i, size);
+}
+
+}  // namespace
+
+void mrgUserInfoValue(int32_t item, GXCHAR* buffer, int32_t size) { UserInfoText(item, buffer, size, true); }
+
+int32_t mrgUserInfoFilled(int32_t item) {
+  const UserInfoLists& l = UserInfo();
+  if (l.items < 0 || item < 0 || item > l.items + 1) return 0;
+  GXCHAR value[512];
+  UserInfoText(item, value, 512, false);
+  return value[0] != 0 ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------

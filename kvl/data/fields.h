@@ -138,3 +138,7 @@ void mrgFreeUserInfoLists();
 // item from the settings (section "UserInfo"; its name when absent), a
 // derived item from item 0 (the first: its leading word; the next: the rest).
 void mrgUserInfoValue(int32_t item, GXCHAR* buffer, int32_t size);
+// 1 when an item has a value of its own: a kept item whose setting is not
+// empty, a derived item whose part of item 0's setting is not empty; 0
+// otherwise (an item that names none of them too).
+int32_t mrgUserInfoFilled(int32_t item);

@@ -11,9 +11,12 @@
 
 #include "canvas/objects.h"
 #include "canvas/objtypes.h"
+#include "data/fields.h"
 #include "designs/designs.h"
 #include "designs/generate.h"
+#include "designs/playlistbind.h"
 #include "doc/document.h"
+#include "doc/objmarks.h"
 #include "doc/objtypes.h"
 #include "doc/services.h"
 #include "doc/tablegrid.h"
@@ -23,6 +26,7 @@
 #include "store/fmttables.h"
 #include "store/objclone.h"
 #include "store/pararecords.h"
+#include "store/playlistshow.h"
 #include "text/charfmt.h"
 #include "text/colorremap.h"
 #include "text/textstore.h"
@@ -227,6 +231,65 @@ void ReplaceTexts(TEXTSTORESTR* s, PARAGRAPHSTR* first, PARAGRAPHSTR* second) {
   s->convergeKnown = s->lastSpecial = s->lastInvalidated = 0;
 }
 
+// New text takes the row's playlist unless its objects come from a kept
+// variation (those keep the texts they were kept with).
+bool TakesPlaylist(const MFGENCTXSTR* c) { return c->sourceDoc == c->templateDoc; }
+
+// The values of the row's playlist are put into new text when the
+// document shows values, or when the row shows the document's first
+// playlist or none (the sample playlist then).
+bool ShowsPlaylistValues(const MFGENCTXSTR* c) {
+  return c->playlist && (c->base.document->showPlaylistValues || c->row->playlist <= 0);
+}
+
+// The new texts of a frame: a playlist frame is written with the columns
+// of the row's playlist kind (left as it was when that text cannot be
+// made); then the playlist fields of the text show the playlist's values.
+// False when memory runs out while the values go in.
+bool FramePlaylist(MFGENCTXSTR* c, OBJECTSTR* o, TEXTSTORESTR* s) {
+  if (!TakesPlaylist(c)) return true;
+  DOCUMENTSTR* d = c->base.document;
+  if (o->designFlags & OBJMARK_PLAYLIST) {
+    const int32_t kind = c->playlistKind;
+    PARAGRAPHSTR* chain = kind == 0 ? mfPlaylistParagraphs(d, c->columnSet, s->first, kind)
+                                    : mfPlaylistParagraph(d, c->columnSet, s->first, kind);
+    if (chain) ReplaceTexts(s, chain, nullptr);
+  }
+  if (!ShowsPlaylistValues(c)) return true;
+  // The document keeps showing what it showed (codes or values) for its
+  // other objects.
+  const int32_t shown = d->showPlaylistValues;
+  const int32_t ok = plApplyPlaylistToTextFrame(c->base.view, s, &s->first, &s->second, c->playlist,
+                                                c->playlistCount, 0, nullptr, (o->options & 0x2) ? 1 : 0);
+  d->showPlaylistValues = shown;
+  return ok != 0;
+}
+
+// The same for the text of a text effect or a circular text: the short
+// codes of the columns, then the values.
+bool TextPlaylist(MFGENCTXSTR* c, OBJECTSTR* o, char16_t** text, char16_t** second) {
+  if (!TakesPlaylist(c)) return true;
+  DOCUMENTSTR* d = c->base.document;
+  if (o->designFlags & OBJMARK_PLAYLIST) {
+    int32_t length = 0;
+    if (char16_t* codes = mfBuildPlaylistText(d, c->columnSet, c->playlistKind, 1, &length)) {
+      vmFree(*text);
+      *text = codes;
+      vmFree(*second);
+      *second = nullptr;
+    }
+  }
+  if (!ShowsPlaylistValues(c)) return true;
+  const int32_t shown = d->showPlaylistValues;
+  const int32_t ok =
+      o->type == OBJ_TEXTEFFECT
+          ? plApplyPlaylistToTextEffect(c->base.view, o, c->playlist, c->playlistCount, 0, nullptr)
+          : plApplyPlaylistToCircularText(c->base.view, o, c->playlist, c->playlistCount, 0, nullptr,
+                                          (o->options & 0x2) ? 1 : 0);
+  d->showPlaylistValues = shown;
+  return ok != 0;
+}
+
 OBJECTSTR* BindFrame(MFGENCTXSTR* c, OBJECTSTR* o) {
   const int32_t n = o->fieldNumber;
   const MFDESIGNFIELDSTR* def = Definition(c, n);
@@ -256,6 +319,9 @@ OBJECTSTR* BindFrame(MFGENCTXSTR* c, OBJECTSTR* o) {
       return nullptr;
     }
     ReplaceTexts(s, first, second);
+    // The row's values are copied, never handed over: the texts are new to
+    // the frame and take the playlist.
+    if (!FramePlaylist(c, o, s)) return nullptr;
   }
   const int32_t pf = WorkOutFormat(c, n);
   if (pf == -2) return nullptr;
@@ -386,7 +452,7 @@ bool BindTexts(MFGENCTXSTR* c, OBJECTSTR* o, char16_t** text, char16_t** second)
   if (!t) return false;
   vmFree(*text);
   *text = t;
-  return true;
+  return TextPlaylist(c, o, text, second);
 }
 
 OBJECTSTR* BindEffect(MFGENCTXSTR* c, OBJECTSTR* o) {
@@ -502,11 +568,14 @@ void mfFieldHasContent(MFFIELDSTR* entry, const MFDESIGNFIELDSTR* field) {
       if (u == TC_OBJECT) {
         content = true;
       } else if (u == TC_FIELD) {
-        // Field codes show content, except user information (kind 6),
-        // which shows nothing until the user's details are filled, and
-        // kinds the designer does not show.
+        // Field codes show content, except kinds the designer does not
+        // show; user information (kind 6) shows content once the item it
+        // names (its second parameter) has a value in the user's details.
         const GXCHAR kind = i + 2 < p->length ? p->text[i + 2] : 0xFFFF;
-        content = kind <= 5 || kind == 10 || kind == 11 || kind == 12;
+        if (kind == 6)
+          content = i + 4 < p->length && p->text[i + 1] >= 2 && mrgUserInfoFilled(p->text[i + 4]);
+        else
+          content = kind <= 5 || kind == 10 || kind == 11 || kind == 12;
       } else if (u != TC_FORMAT && u != 9 && u != 10 && u != 13 && u != 32 && u != TC_END && u != TC_GAP &&
                  u != TC_HYPHEN) {
         content = true;

@@ -19,7 +19,10 @@
 #include "canvas/objects.h"
 #include "canvas/objservices.h"
 #include "canvas/paint.h"
+#include "data/playlist.h"
 #include "designs/designs.h"
+#include "designs/playlistbind.h"
+#include "designs/playlistcols.h"
 #include "doc/document.h"
 #include "doc/layoutset.h"
 #include "doc/objects.h"
@@ -78,6 +81,19 @@ OBJECTSTR* BindNested(MFGENCTXSTR* c, OBJECTSTR* o) {
   OBJECTSTR* bound = mfBindFieldObject(c, o);
   plUnnestUpdate();
   return bound;
+}
+
+// The playlist of the row and the columns of its kind (the kind's default
+// when the row keeps none).
+void SetPlaylist(MFGENCTXSTR* c, DOCUMENTSTR* d, const LABELDESIGNSTR* row) {
+  mfLoadPlaylistColumns();
+  c->playlist = plGetDocumentPlaylist(d, row->playlist, &c->playlistCount);
+  if (!c->playlist) c->playlistCount = 0;
+  const int32_t kind = mfDesignRowPlaylistKind(d, row);
+  c->playlistKind = kind >= 0 && kind <= 2 ? kind : 0;
+  c->columnSet = static_cast<uint32_t>(row->columnSets[c->playlistKind]);
+  if (!c->columnSet)
+    if (const PLAYLISTCOLSTR* t = mfPlaylistColumnTable(c->playlistKind)) c->columnSet = t->defaultMask;
 }
 
 bool InCell(const OBJECTSTR* o, int32_t layout, int32_t block, int32_t design) {
@@ -863,6 +879,7 @@ int32_t mfRebuildDesignRow(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* vi
     c.labelHeight = std::max<int32_t>(0, label.bottom - label.top);
     c.templateWidth = templateWidth > 0 ? templateWidth : c.labelWidth;
     c.templateHeight = templateHeight > 0 ? templateHeight : c.labelHeight;
+    SetPlaylist(&c, document, row);
     if (c.page < 0 || !mfGenerateDesign(&c, &choice)) {
       // A variation added for this generation and left empty is no
       // variation: returning to its layout must not restore nothing.

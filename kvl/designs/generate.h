@@ -15,6 +15,7 @@
 
 struct OBJECTSTR;
 struct PARAGRAPHSTR;
+struct PLSECTIONSTR;
 struct TEXTSTORESTR;
 struct VIEWSTR;
 
@@ -72,6 +73,14 @@ struct MFGENCTXSTR {
   // the variation's place for this side once the side is generated.
   OBJECTSTR* stash;
   OBJECTSTR* stashTail;
+  // The playlist the row shows (its bound document playlist, the sample
+  // playlist without one; null: none) and the columns of its kind: new
+  // text of playlist objects is built with those columns and takes the
+  // playlist's values.
+  PLSECTIONSTR* playlist;
+  int32_t playlistCount;
+  int32_t playlistKind;
+  uint32_t columnSet;
 };
 
 // Generates the side of the context from the selection (the chosen set,

@@ -215,7 +215,9 @@ int32_t mfDescribePanelProperty(int32_t property, LAYOUTSETSTR* set, BLOCKSTR* b
     case 6:
       out->largest = largest ? largest[kLargestColours] : 0;
       if (current) {
-        pick(current->colourCount, row->chosen.colour, largest ? largest[kLargestColours] : 0);
+        // The row's colour index counts from 1 (0: the design's own
+        // colours, which no item stands for); item n is colour n - 1.
+        pick(current->colourCount, row->chosen.colour - 1, largest ? largest[kLargestColours] : 0);
         if (item >= 1 && item <= current->colourCount && current->colours) out->entry = &current->colours[item - 1];
       }
       break;

@@ -556,6 +556,9 @@ int32_t ChosenValue(Cmd& c) {
   LABELDESIGNSTR* row =
       block && block->rows && v->design >= 0 && v->design < block->designCount ? &block->rows[v->design] : nullptr;
   if (c.id == 12002 && row && row->allowed && value >= 0 && value < row->allowedCount) value = row->allowed[value];
+  // The colour at position p is colour index p + 1 (index 0 keeps the
+  // design's own colours).
+  if (c.id == 12006) ++value;
   if (c.id == 12007) {
     ChosenBackground(c, row, block, value);
   } else {

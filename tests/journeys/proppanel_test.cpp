@@ -14,9 +14,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
+#include "../../importers/tests/mediafiles.h"
+#include "data/mmbind.h"
 #include "designs/bgfolders.h"
 #include "designs/designs.h"
 #include "designs/generate.h"
@@ -27,7 +30,9 @@
 #include "doc/layoutset.h"
 #include "doc/newdocreq.h"
 #include "doc/objects.h"
+#include "doc/objtypes.h"
 #include "doc/pages.h"
+#include "doc/textstore.h"
 #include "doc/view.h"
 #include "gxmemman/strings.h"
 #include "gxwin/dlgdraw.h"
@@ -35,6 +40,7 @@
 #include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
+#include "gxwin/gxwin.h"
 #include "gxwin/paneldlg.h"
 #include "kvos/utf.h"
 #include "kvtest.h"
@@ -59,6 +65,148 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string U8(const std::u16string& s) { return kvos::ToUtf8(s); }
+
+// The colours of the default colour table a design without a colour table
+// of its own takes (entries "name:hex", 0x00BBGGRR).
+std::vector<uint32_t> DefaultColours() {
+  int32_t n = 0;
+  const char16_t* const* list = gxLoadStringArray(gxSysRes(), 2030, &n);
+  std::vector<uint32_t> out;
+  for (int32_t i = 0; list && i < n; ++i) {
+    const std::u16string entry = list[i] ? list[i] : u"";
+    const size_t colon = entry.find(u':');
+    out.push_back(colon == std::u16string::npos
+                      ? 0xFFFFFFFFu
+                      : static_cast<uint32_t>(std::strtoul(U8(entry.substr(colon + 1)).c_str(), nullptr, 16)));
+  }
+  return out;
+}
+// The index of a colour in that table; -1 when missing.
+int32_t DefaultColourIndex(uint32_t colorref) {
+  const std::vector<uint32_t> all = DefaultColours();
+  const auto at = std::find(all.begin(), all.end(), colorref);
+  return at == all.end() ? -1 : static_cast<int32_t>(at - all.begin());
+}
+
+// Section 1 with character formats of the test font (font 0), each of
+// `size` design units and `width` (50 normal; the advance of the test
+// font scales by (width + 50) / 100), colour 0.
+designfixture::Section CharFormats(const std::vector<std::pair<int16_t, uint8_t>>& formats) {
+  designfixture::Section s{1, static_cast<uint16_t>(formats.size()), {}};
+  for (const auto& [size, width] : formats) {
+    for (int16_t v : {int16_t{0}, int16_t{0}, size, int16_t{0}}) designfixture::U16(s.data, static_cast<uint16_t>(v));
+    designfixture::U16(s.data, 4);  // attribute word: weight class 4
+    for (uint8_t v : {uint8_t{0}, uint8_t{0}, uint8_t{0}, uint8_t{50}, width, uint8_t{0}, uint8_t{0}, uint8_t{0}})
+      s.data.push_back(v);
+  }
+  return s;
+}
+
+// Section 10 of the panel's sample design, made for a 3200-unit square:
+// fields "Title" (plain text "Happy birthday", shown as "Headline") and
+// the fixed "Contents list"; layouts "Wide" and "Tall" ("Tall" empty).
+// "Wide" has one accent "Bold" whose slot holds a red line 200 units down
+// from 100 to 3100 units across and a text
+// frame bound to "Title" at (600, 500), 2200 x 600; two fonts, "Serif"
+// (character format 1, with sizes "Small" 240 and "Large" 480) and "Sans"
+// (character format 2, no sizes; the default); two colours "Red" and
+// "Blue", each the colour table index given.
+designfixture::Section PanelFields(int32_t red, int32_t blue) {
+  using namespace designfixture;
+  Section s{10, 0, {}};
+  Bytes& b = s.data;
+  for (uint32_t v : {7u, 2u, 3200u, 3200u, 900u, 2u, 1u, 85u}) U16(b, v);
+  Str(b, u"Party");
+  U32(b, 0);
+  U16(b, 2);  // "Title": plain text
+  U16(b, 0);
+  Str(b, u"Happy birthday");
+  Str(b, u"Title");
+  Str(b, u"Headline");
+  U16(b, 1);  // "Contents list": formatted text, fixed
+  U16(b, 2);
+  Str(b, u"Contents list");
+  Str(b, u"");
+  // "Wide".
+  for (uint32_t v : {1u, 2u, 2u, 0xC001u, 0u, 3u}) U16(b, v);
+  Str(b, u"Wide");
+  Str(b, u"");
+  Str(b, u"");
+  Str(b, u"Bold");
+  U16(b, 2);  // the line and the frame
+  b.push_back(0);
+  for (uint32_t v : {4u, 0u, 100u, 200u, 3000u, 0u, 0xFFFFu, 0u, 0u, 0u, 0u, 0u}) U16(b, v);
+  b.push_back(5);
+  b.push_back(0);
+  U16(b, 0);
+  TextFrame(b, 1, 600, 500, 2200, 600);
+  U16(b, 0);  // paragraph formats: "Title" 0, "Contents list" 7
+  U16(b, 7);
+  U16(b, 2);  // "Serif": two sizes
+  Str(b, u"Serif");
+  U16(b, 1);
+  U16(b, 0);
+  Str(b, u"Small");
+  U16(b, 240);
+  U16(b, 0);
+  Str(b, u"Large");
+  U16(b, 480);
+  U16(b, 0);
+  U16(b, 0);  // "Sans": none
+  Str(b, u"Sans");
+  U16(b, 2);
+  U16(b, 0);
+  U16(b, 1);  // the default entry copies "Sans"
+  Str(b, u"Red");
+  U32(b, static_cast<uint32_t>(red));
+  U32(b, static_cast<uint32_t>(red));
+  Str(b, u"Blue");
+  U32(b, static_cast<uint32_t>(blue));
+  U32(b, static_cast<uint32_t>(blue));
+  // "Tall".
+  for (int i = 0; i < 6; ++i) U16(b, 0);
+  Str(b, u"Tall");
+  Str(b, u"");
+  Str(b, u"");
+  U16(b, 0);
+  return s;
+}
+
+// Section 10 of a design whose "Contents list" part is a playlist frame:
+// fields "Title" (plain text "Happy birthday", shown as "Headline") and
+// "Contents list" (plain text "Tracks"); one layout "Wide" with one accent
+// whose slot holds a text frame bound to "Contents list" at (200, 800),
+// 2800 x 1000 of a 3200-unit square, marked as the design's playlist
+// frame.
+designfixture::Section PlaylistFrameFields() {
+  using namespace designfixture;
+  Section s{10, 0, {}};
+  Bytes& b = s.data;
+  for (uint32_t v : {7u, 1u, 3200u, 3200u, 900u, 2u, 1u, 85u}) U16(b, v);
+  Str(b, u"Songs");
+  U32(b, 0);
+  for (const auto& [text, name, shown] : {std::tuple{u"Happy birthday", u"Title", u"Headline"},
+                                          std::tuple{u"Tracks", u"Contents list", u""}}) {
+    U16(b, 2);  // plain text, not fixed
+    U16(b, 0);
+    Str(b, text);
+    Str(b, name);
+    Str(b, shown);
+  }
+  for (uint32_t v : {1u, 0u, 0u, 0u, 0u, 0u}) U16(b, v);
+  Str(b, u"Wide");
+  Str(b, u"");
+  Str(b, u"");
+  Str(b, u"Only");
+  U16(b, 1);
+  const size_t frame = b.size();
+  TextFrame(b, 2, 200, 800, 2800, 1000);
+  b[frame + 21] = 2;  // the head's second flags: the playlist frame
+  U16(b, 0);  // paragraph formats of both fields
+  U16(b, 0);
+  U16(b, 0);  // default font index
+  return s;
+}
 
 class PropertyPanelJourney : public ::testing::Test {
  protected:
@@ -206,7 +354,9 @@ TEST_F(PropertyPanelJourney, ChooseALayoutInThePanelHideShowResizeSaveAndReopen)
   // caption; the Background offers "No Background", the pictures of the
   // block's library folder and the extra entry.
   EXPECT_EQ(U8(Shown(12002)), "Wide (1 of 2)");
-  EXPECT_EQ(U8(Shown(12006)), "Red (1 of 2)");
+  // No colour chosen yet (the design's own colours): the colour list
+  // selects nothing.
+  EXPECT_EQ(U8(Shown(12006)), "");
   // ("No Background" and the two pictures of the shipped library's
   // "Default" folder.)
   EXPECT_EQ(U8(Shown(12007)), "No Background (1 of 3)");
@@ -249,7 +399,7 @@ TEST_F(PropertyPanelJourney, ChooseALayoutInThePanelHideShowResizeSaveAndReopen)
     const char* name;
     const char* layout;
     const char* colour;
-  } undoSteps[] = {{"Wide", "Wide (1 of 2)", "Red (1 of 2)"}, {"Tall", "Tall (2 of 2)", ""}};
+  } undoSteps[] = {{"Wide", "Wide (1 of 2)", ""}, {"Tall", "Tall (2 of 2)", ""}};
   for (const UndoStep& u : undoSteps) {
     SCOPED_TRACE(u.name);
     SendMessage(board_, WM_COMMAND, 336, 0);
@@ -400,22 +550,32 @@ TEST_F(PropertyPanelJourney, ABackgroundPickedInThePanelIsKept) {
 // sheet, the front insert and the tray card of the A4 jewel-case sheet,
 // each carrying the catalogue's sample design of its type (made for a
 // 3200-unit square, its "Wide" layout draws a red line 200 units down from
-// 100 to 3100 units across; "Tall" draws nothing). The user makes the cell
-// of each label current, picks in the panel's lists with the mouse, saves
-// and has the sheet rendered by another process (kvrender, 100 dpi): each
-// label shows what was picked, where the stock table puts the label and
-// the design's extent puts the line (scaled to the label's size). The
-// design's colours, fonts and point sizes are those of its texts: picked,
-// they regenerate the design, whose line stays as it was.
+// 100 to 3100 units across and a "Title" frame in the test font; "Tall"
+// draws nothing). The user makes the cell of each label current, picks in
+// the panel's lists with the mouse, saves and has the sheet rendered by
+// another process (kvrender, 100 dpi): each label shows what was picked,
+// where the stock table puts the label and the design's extent puts the
+// line and the frame (scaled to the label's size; the text keeps its
+// size). The text's ink has the colour the colour table gives the chosen
+// colour, glyphs as wide and as far apart as the test font makes them for
+// the chosen font's character format and as high as it makes them for
+// the chosen size.
 TEST_F(PropertyPanelJourney, EachPropertyOnThreeLabelTypesShowsOnTheRenderedSheet) {
   const std::string templates = dir_ + "/templates/";
   using namespace designfixture;
+  // The design has no colour table of its own: its colours index the
+  // default table.
+  const int32_t redIndex = DefaultColourIndex(0x0000FF), blueIndex = DefaultColourIndex(0xFF0000);
+  ASSERT_GE(redIndex, 0);
+  ASSERT_GE(blueIndex, 0);
   for (const char* type : {"DiscLabel", "JewelInsert", "TrayCard"}) {
     Section playlist{21, 15, {}};
     for (char c : std::string("BCDDataPlayList")) U16(playlist.data, static_cast<uint8_t>(c));
     const Bytes design = Container({Version(8, 95), playlist,
                                     Catalogue(kvos::ToUtf16(std::string(type) + "\\Sample"), true, 7, 90),
-                                    Section{23, 77, {}}, Fields(3200, 3200)});
+                                    Section{23, 77, {}}, OneFont(GX_TEST_FACE),
+                                    CharFormats({{240, 50}, {240, 50}, {240, 100}}),
+                                    PanelFields(redIndex, blueIndex)});
     ASSERT_TRUE(kvtest::WriteFile(templates + type + ".dst", std::string(design.begin(), design.end())));
   }
   fs::remove(templates + "sample.dst");
@@ -460,17 +620,73 @@ TEST_F(PropertyPanelJourney, EachPropertyOnThreeLabelTypesShowsOnTheRenderedShee
   const char16_t* sheets[] = {u"#2001,0", u"#2002,0"};
   // What each label shows after each round of picks.
   enum Line { kRed, kNone };
+  // The title's text: its colour (0xRRGGBB, 0 for no text), the size of
+  // its character format in design units (1200 an inch) and the format's
+  // width (50 normal).
+  struct Title {
+    uint32_t rgb;
+    int32_t size, width;
+  };
+  // As made no colour is chosen: the text keeps the design's own colour,
+  // entry 0 of the table (its character format's).
+  ASSERT_FALSE(DefaultColours().empty());
+  const uint32_t own = DefaultColours()[0];
+  const uint32_t ownRgb = ((own & 0xFF) << 16) | (own & 0xFF00) | ((own >> 16) & 0xFF);
+  ASSERT_NE(ownRgb, 0x0000FFu);
+  const Title ownSans{ownRgb, 240, 100}, redSans{0xFF0000, 240, 100}, blueSans{0x0000FF, 240, 100},
+      blueSerifLarge{0x0000FF, 480, 50}, none{0, 0, 0};
   struct Round {
     const char* what;
     std::vector<std::pair<int32_t, const char*>> picks;  // list, item shown
     Line line;
     bool background;
+    Title title;
   } rounds[] = {
-      {"as made", {}, kRed, false},
-      {"the colour Blue", {{12006, "Blue"}}, kRed, false},
-      {"the font Serif in its large size", {{12004, "Serif"}, {12005, "Large"}}, kRed, false},
-      {"the background Slate", {{12007, "Slate.png"}}, kRed, true},
-      {"the layout Tall", {{12002, "Tall"}}, kNone, true},
+      {"as made", {}, kRed, false, ownSans},
+      {"the colour Blue", {{12006, "Blue"}}, kRed, false, blueSans},
+      {"the font Serif in its large size", {{12004, "Serif"}, {12005, "Large"}}, kRed, false, blueSerifLarge},
+      {"the background Slate", {{12007, "Slate.png"}}, kRed, true, blueSerifLarge},
+      {"the layout Tall", {{12002, "Tall"}}, kNone, true, none},
+  };
+  // The ink of the title's colour inside the frame: the first line's
+  // glyph boxes along the row two pixels below its top, and the height of
+  // the first box; the pixels of the other title colour are counted too.
+  struct Ink {
+    int32_t pixels = 0, others = 0, height = 0;
+    std::vector<std::pair<int32_t, int32_t>> boxes;  // left, width
+  };
+  const auto near = [](uint32_t a, uint32_t b) {
+    for (int32_t c = 0; c < 3; ++c) {
+      const int32_t x = static_cast<int32_t>((a >> (8 * c)) & 0xFF), y = static_cast<int32_t>((b >> (8 * c)) & 0xFF);
+      if (std::abs(x - y) > 8) return false;
+    }
+    return true;
+  };
+  const auto measure = [&near](const RgbaImage& image, int32_t l, int32_t t, int32_t r, int32_t b, uint32_t rgb,
+                               uint32_t other) {
+    Ink ink;
+    int32_t top = -1;
+    for (int32_t y = t; y < b; ++y)
+      for (int32_t x = l; x < r; ++x) {
+        const uint32_t p = image.Rgb(x, y);
+        if (near(p, rgb)) {
+          ++ink.pixels;
+          if (top < 0) top = y;
+        } else if (near(p, other)) {
+          ++ink.others;
+        }
+      }
+    if (top < 0) return ink;
+    const int32_t row = top + 2;
+    for (int32_t x = l; x < r; ++x) {
+      if (!near(image.Rgb(x, row), rgb)) continue;
+      const int32_t start = x;
+      while (x < r && near(image.Rgb(x, row), rgb)) ++x;
+      ink.boxes.emplace_back(start, x - start);
+    }
+    if (!ink.boxes.empty())
+      for (int32_t y = top; y < b && near(image.Rgb(ink.boxes[0].first + 1, y), rgb); ++y) ++ink.height;
+    return ink;
   };
   const auto px = [](double mm) { return static_cast<int32_t>(std::floor(mm * 100 / 25.4)); };
 
@@ -525,6 +741,9 @@ TEST_F(PropertyPanelJourney, EachPropertyOnThreeLabelTypesShowsOnTheRenderedShee
       const std::string png = dir_ + "/sheet" + std::to_string(sheet) + "-" + std::to_string(step++) + ".png";
       const ToolRun rendered = RunTool("kvrender", "--dpi 100 --layout 0 '" + path + "' '" + png + "'");
       ASSERT_EQ(rendered.status, 0);
+      // (KV_PANEL_SNAPSHOT_DIR names a folder to keep the sheets in.)
+      if (const char* keep = std::getenv("KV_PANEL_SNAPSHOT_DIR"))
+        fs::copy_file(png, fs::path(keep) / fs::path(png).filename(), fs::copy_options::overwrite_existing);
       RgbaImage image;
       ASSERT_TRUE(ReadPngRgba(png, &image));
       ASSERT_EQ(image.width, px(210));  // 210 mm at 100 dpi, whole pixels
@@ -548,6 +767,30 @@ TEST_F(PropertyPanelJourney, EachPropertyOnThreeLabelTypesShowsOnTheRenderedShee
         } else {
           EXPECT_EQ(below, 0xFFFFFFu);
         }
+        // The title's frame, 600 to 2800 units across and 500 to 1100
+        // down (clear of a disc's hole, which text flows around), scaled
+        // to the label: its text in the chosen colour, the other colour
+        // nowhere. "Happy birthday" on one line, 13 boxes: those of
+        // "Happy" start one advance apart, each 8/10 of an advance wide
+        // and, from the baseline, 7/10 of the ascent (4/5 of the size)
+        // high.
+        const int32_t fl = px(label.x + label.w * 600 / 3200), fr = px(label.x + label.w * 2800 / 3200);
+        const int32_t ft = px(label.y + label.h * 500 / 3200), fb = px(label.y + label.h * 1100 / 3200);
+        const uint32_t shown = round.title.rgb ? round.title.rgb : blueSans.rgb;
+        const uint32_t other = shown == blueSans.rgb ? redSans.rgb : blueSans.rgb;
+        const Ink ink = measure(image, fl, ft, fr, fb, shown, other);
+        EXPECT_EQ(ink.others, 0);
+        if (!round.title.rgb) {
+          EXPECT_EQ(ink.pixels, 0) << "no title";
+          continue;
+        }
+        const double size = round.title.size * 100.0 / 1200;
+        const double advance = size * (round.title.width + 50) / 200;
+        const double height = size * 4 / 5 * 7 / 10;
+        ASSERT_EQ(ink.boxes.size(), 13u) << "the letters of the first line";
+        EXPECT_NEAR((ink.boxes[4].first - ink.boxes[0].first) / 4.0, advance, 0.6);
+        for (size_t i = 0; i < 5; ++i) EXPECT_NEAR(ink.boxes[i].second, advance * 8 / 10, 1.5) << i;
+        EXPECT_NEAR(ink.height, height, 1.5);
       }
     }
     // Opened again, every choice is kept.
@@ -567,6 +810,122 @@ TEST_F(PropertyPanelJourney, EachPropertyOnThreeLabelTypesShowsOnTheRenderedShee
     SendMessage(board_, WM_CLOSE, 0, 0);
     gxPump();
   }
+  fs::remove(settings + "/BCPlumerix.cfg");
+}
+
+// A playlist bound to a design reaches the text of a part shown
+// afterwards. The disc's design has a playlist frame for its "Contents
+// list" part; the user hides the part (Show/Hide Items), imports a
+// playlist file of one song into the design (Import Playlist from File,
+// 3806), and shows the part again: the frame made anew lists the song
+// from the file's tags. Saved, reopened, the frame keeps it; rendered by
+// another process, the frame's area carries the text's ink where the
+// sheet saved with the part hidden has none.
+TEST_F(PropertyPanelJourney, APartShownAfterAPlaylistIsBoundShowsThePlaylist) {
+  const std::string templates = dir_ + "/templates/";
+  using namespace designfixture;
+  Section playlist{21, 16, {}};
+  for (char c : std::string("BCDAudioPlayList")) U16(playlist.data, static_cast<uint8_t>(c));
+  const Bytes design = Container({Version(8, 95), playlist, Catalogue(u"DiscLabel\\Sample", true, 7, 90),
+                                  Section{23, 77, {}}, OneFont(GX_TEST_FACE), CharFormats({{240, 50}}),
+                                  PlaylistFrameFields()});
+  ASSERT_TRUE(kvtest::WriteFile(templates + "sample.dst", std::string(design.begin(), design.end())));
+  ASSERT_TRUE(catReload(4));
+  if (!plMediaManagerBound()) {
+    ASSERT_EQ(plBindMediaManager((std::string(KV_BIN_DIR) + "/bcdmm.so").c_str()), 1);
+  }
+  const std::string settings = std::string(std::getenv("XDG_CONFIG_HOME")) + "/korvaline";
+  fs::create_directories(settings);
+  ASSERT_TRUE(kvtest::WriteFile(settings + "/BCPlumerix.cfg", "[Templates]\nDirectory=" + templates + "\n"));
+
+  NEWDOCREQSTR request{};
+  request.layoutCount = 1;
+  gxCopyString(request.layouts[0].stockReference, u"#2001,0", NEWDOC_REF_CHARS);
+  board_ = winNewDocWindow(nullptr, nullptr, &request, 0);
+  ASSERT_TRUE(board_);
+  Size(board_, 800, 600);
+  DOCWINSTR* r = winGetDocWin(board_);
+  VIEWSTR* view = r->view;
+  ASSERT_NE(mfBlockDesign(view->document->layoutSet, 0, 0), nullptr);
+  // The playlist frame of the disc's design and its text (characters of
+  // 32 and above, paragraphs joined by "|").
+  const auto frame = [](VIEWSTR* v) -> TEXTFRAMESTR* {
+    const int32_t page = stkDesignPageIndex(v->document->layoutSet, 0, 0, 5, 0);
+    for (OBJECTSTR* o = v->document->pages[page].firstObject; o; o = o->next)
+      if (o->type == OBJ_TEXTFRAME && o->block == 0 && o->design == 0 && (o->designFlags & 0x2))
+        return static_cast<TEXTFRAMESTR*>(o);
+    return nullptr;
+  };
+  const auto text = [](const TEXTFRAMESTR* f) {
+    std::u16string out;
+    for (const PARAGRAPHSTR* p = f && f->store ? f->store->first : nullptr; p; p = p->next) {
+      for (uint32_t i = 0; i < p->length; ++i)
+        if (p->text[i] >= 32) out += p->text[i];
+      out += u'|';
+    }
+    return out;
+  };
+  ASSERT_NE(frame(view), nullptr);
+  const std::u16string unbound = text(frame(view));
+
+  // Hidden: the frame goes. Saved and rendered so.
+  ASSERT_TRUE(gxScriptAdd("dialog 1004: set 0 2; ok"));
+  SendMessage(board_, WM_COMMAND, 169, 0);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_EQ(frame(view), nullptr);
+  const std::string path = dir_ + "/songs.kvd";
+  std::u16string name = kvos::ToUtf16(path);
+  name.resize(GX_MAX_PATH);
+  ASSERT_EQ(winSaveDocument(view, HWND(), name.data(), 0, 1), 1);
+  const auto render = [&](const std::string& png, RgbaImage* image) {
+    const ToolRun rendered = RunTool("kvrender", "--dpi 100 --layout 0 '" + path + "' '" + png + "'");
+    return rendered.status == 0 && ReadPngRgba(png, image);
+  };
+  RgbaImage hidden;
+  ASSERT_TRUE(render(dir_ + "/hidden.png", &hidden));
+
+  // A playlist file of one song imported into the design.
+  ASSERT_TRUE(mediafiles::Write(dir_ + "/pier.mp3", mediafiles::Song("Pier Song", "Coast Band", "Tides", 383)));
+  ASSERT_TRUE(kvtest::WriteFile(dir_ + "/night.m3u", "#EXTM3U\n" + dir_ + "/pier.mp3\n"));
+  ASSERT_TRUE(gxScriptAdd(("dialog 1810: text 0 " + dir_ + "/night.m3u; ok").c_str()));
+  SendMessage(board_, WM_COMMAND, 3806, 0);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  LABELDESIGNSTR& row = mfBlock(view->document->layoutSet, 0, 0)->rows[0];
+  ASSERT_GE(row.playlist, 0) << "the design is bound to the imported playlist";
+
+  // Shown again: the frame is made anew and lists the song.
+  ASSERT_TRUE(gxScriptAdd("dialog 1004: set 0 3; ok"));
+  SendMessage(board_, WM_COMMAND, 169, 0);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  ASSERT_NE(frame(view), nullptr);
+  const std::u16string shown = text(frame(view));
+  EXPECT_NE(shown.find(u"Pier Song"), std::u16string::npos) << U8(shown);
+  EXPECT_NE(shown, unbound);
+
+  // Saved, reopened: the song is kept.
+  ASSERT_EQ(winSaveDocument(view, HWND(), nullptr, 0, 1), 1);
+  VIEWSTR* back = winLoadDocument(kvos::ToUtf16(path).c_str());
+  ASSERT_NE(back, nullptr);
+  opened_.push_back(back);
+  ASSERT_NE(frame(back), nullptr);
+  EXPECT_NE(text(frame(back)).find(u"Pier Song"), std::u16string::npos) << U8(text(frame(back)));
+
+  // Rendered: ink in the frame's area (scaled from the design's square to
+  // the disc, 117 mm at 46.5, 24.5 mm on the sheet), none there before.
+  RgbaImage image;
+  ASSERT_TRUE(render(dir_ + "/shown.png", &image));
+  const auto px = [](double mm) { return static_cast<int32_t>(std::floor(mm * 100 / 25.4)); };
+  const auto dark = [](const RgbaImage& i, int32_t l, int32_t t, int32_t r, int32_t b) {
+    int32_t n = 0;
+    for (int32_t y = t; y < b; ++y)
+      for (int32_t x = l; x < r; ++x)
+        if (i.Rgb(x, y) == 0) ++n;
+    return n;
+  };
+  const int32_t left = px(46.5 + 117.0 * 200 / 3200), right = px(46.5 + 117.0 * 3000 / 3200);
+  const int32_t top = px(24.5 + 117.0 * 800 / 3200), bottom = px(24.5 + 117.0 * 1800 / 3200);
+  EXPECT_EQ(dark(hidden, left, top, right, bottom), 0);
+  EXPECT_GT(dark(image, left, top, right, bottom), 0);
   fs::remove(settings + "/BCPlumerix.cfg");
 }
 
@@ -687,7 +1046,7 @@ TEST_F(PropertyPanelJourney, AChoiceWithoutAChosenValueChangesNothing) {
   GXDROPLISTINFO info{};
   ASSERT_TRUE(gxDropListInfo(colour, &info));
   SendMessage(colour, WM_LBUTTONDOWN, 0, MAKELPARAM(10, info.list.top + GX_DROPLIST_ROW_HEIGHT + 4));
-  ASSERT_EQ(row.chosen.colour, 1);
+  ASSERT_EQ(row.chosen.colour, 2) << "the second colour (indexes count from 1)";
   SendMessage(board_, WM_COMMAND, 242, 0);
   r = winGetDocWin(board_);
   ASSERT_FALSE(Control(12006));
@@ -703,7 +1062,7 @@ TEST_F(PropertyPanelJourney, AChoiceWithoutAChosenValueChangesNothing) {
   // accent (one choice, no list), the label template, ids past the range.
   for (uint16_t id : {12006, 12003, 12001, 12000, 12010})
     SendMessage(board_, WM_COMMAND, MAKEWPARAM(id, 24), 0);
-  EXPECT_EQ(row.chosen.colour, 1);
+  EXPECT_EQ(row.chosen.colour, 2);
   EXPECT_EQ(row.chosen.accent, 0);
   EXPECT_EQ(steps(), stepsBefore);
 

@@ -15,9 +15,13 @@
 #include "canvas/objects.h"
 #include "canvas/objtypes.h"
 #include "canvas/paint.h"
+#include "data/datares.h"
+#include "data/fields.h"
 #include "designs/designs.h"
 #include "designs/editnote.h"
 #include "designs/generate.h"
+#include "designs/playlistbind.h"
+#include "designs/playlistcols.h"
 #include "designs/tests/designtest.h"
 #include "doc/designfile.h"
 #include "doc/document.h"
@@ -25,15 +29,19 @@
 #include "doc/pages.h"
 #include "doc/textstore.h"
 #include "doc/view.h"
+#include "gxwin/gxres.h"
 #include "gxmemman/pool.h"
 #include "kvos/utf.h"
 #include "stocks/layoutgeom.h"
 #include "store/playlistshow.h"
 #include "stocks/stocks.h"
 #include "store/tests/sampledoc.h"
+#include "store/tests/playlistdoc.h"
 #include "store/tests/sampleobjects.h"
 #include "text/layout.h"
 #include "text/textstore.h"
+
+extern const GXRESTABLE gxres_kvl;
 
 namespace {
 
@@ -591,6 +599,136 @@ TEST_F(Generation, EveryFieldKindIsBoundToTheRowsValueOrItsDefault) {
     EXPECT_EQ(o->block, 0);
     EXPECT_EQ(o->design, 0);
   }
+}
+
+// New text of the design's playlist objects (the circular text and the
+// text effect, marked) takes the columns of the row's playlist kind and
+// the values of its playlist (three tracks "One", "Two", "Three"): with
+// the document showing values, or with the row on the document's first
+// playlist, the titles, the codes kept as the second text; with the
+// document showing codes and the row on another playlist, the codes.
+// Objects without the mark keep their field's text, and the document
+// keeps showing what it showed.
+TEST_F(Generation, NewPlaylistTextTakesTheRowsColumnsAndPlaylist) {
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  ASSERT_EQ(mfLoadPlaylistColumns(), 1);
+  const PLAYLISTCOLSTR* table = mfPlaylistColumnTable(PL_KIND_AUDIO);
+  ASSERT_NE(table, nullptr);
+  ASSERT_NE(table->defaultMask & mfPlaylistColumnBit(12), 0u) << "the default columns show the title";
+  for (auto& layout : chains_)
+    for (auto& accent : layout)
+      for (OBJECTSTR* o = accent[0]; o; o = o->next)
+        if (o->type == OBJ_CIRCTEXT || o->type == OBJ_TEXTEFFECT) o->designFlags |= 0x2;
+  // The same tracks as the document's playlists 0 and 1.
+  playlistdoc::AddPlaylist(&doc_);
+  auto* two = static_cast<PLAYLISTSTR*>(vpAlloc(doc_.pools[DOCPOOL_MAIN], 2 * sizeof(PLAYLISTSTR)));
+  ASSERT_NE(two, nullptr);
+  two[0] = two[1] = doc_.playlists[0];
+  doc_.playlists = two;
+  doc_.playlistCount = 2;
+  int32_t n = 0;
+  char16_t* built = mfBuildPlaylistText(&doc_, table->defaultMask, PL_KIND_AUDIO, 1, &n);
+  ASSERT_NE(built, nullptr);
+  const std::u16string codes(built, static_cast<size_t>(n - 1));
+  vmFree(built);
+
+  const struct {
+    const char* what;
+    int32_t playlist, showValues;
+    bool values;
+  } cases[] = {
+      {"values shown", 1, 1, true},
+      {"the first playlist while codes are shown", 0, 0, true},
+      {"codes shown", 1, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (OBJECTSTR* o : Generated()) {
+      objUnlinkFromPage(&doc_, o);
+      objFree(&doc_, o);
+    }
+    mfClearLinkGroups(Row());
+    Row()->playlist = c.playlist;
+    doc_.showPlaylistValues = c.showValues;
+    ASSERT_EQ(Rebuild(), 1);
+    auto* effect = static_cast<TEXTEFFECTSTR*>(OfType(OBJ_TEXTEFFECT, 3));
+    auto* circle = static_cast<CIRCTEXTSTR*>(OfType(OBJ_CIRCTEXT, 2));
+    ASSERT_NE(effect, nullptr);
+    ASSERT_NE(circle, nullptr);
+    for (auto [text, second] : {std::pair{effect->text, effect->secondText}, std::pair{circle->text, circle->secondText}}) {
+      ASSERT_NE(text, nullptr);
+      const std::u16string shown(text);
+      if (c.values) {
+        for (const char16_t* title : {u"One", u"Two", u"Three"})
+          EXPECT_NE(shown.find(title), std::u16string::npos) << kvos::ToUtf8(shown);
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(std::u16string(second), codes);
+      } else {
+        EXPECT_EQ(shown, codes);
+        EXPECT_EQ(second, nullptr);
+      }
+    }
+    EXPECT_EQ(FrameText(OfType(OBJ_TEXTFRAME, 1)), "Happy birthday|");
+    EXPECT_EQ(doc_.showPlaylistValues, c.showValues);
+  }
+}
+
+// A formatted-text field whose default text is one user-information code
+// has content only when the user's details give the item it names a
+// value: a kept item by its own setting; the two items derived from the
+// first (its leading word, and the rest after the blanks that follow)
+// by their part of the first item's setting. A full name of two words
+// gives the first word and the second.
+TEST(UserInformationContent, AUserInformationCodeCountsOnlyWhenItsItemHasAValue) {
+  ASSERT_TRUE(gxCfgOpen(u"generate_test_userinfo"));
+  int32_t keyCount = 0;
+  const char16_t* const* keys = gxLoadStringArray(dataResourceModule(), 2020, &keyCount);
+  const int32_t items = mrgUserInfoItemCount();
+  ASSERT_GE(items, 2);
+  ASSERT_GE(keyCount, 2);
+  sampledoc::Document templ;
+  ASSERT_TRUE(sampledoc::Build(&templ.d));
+  const struct {
+    const char* what;
+    const char16_t* first;   // item 0's setting (null: none)
+    const char16_t* second;  // item 1's setting
+    int32_t item;
+    bool content;
+    const char16_t* value;  // what the item shows when filled
+  } cases[] = {
+      {"a kept item without a setting", nullptr, nullptr, 1, false, u""},
+      {"a kept item set empty", nullptr, u"", 1, false, u""},
+      {"a kept item set", nullptr, u"Harbour Street 4", 1, true, u"Harbour Street 4"},
+      {"another item set", u"Ann Lee", nullptr, 1, false, u""},
+      {"the first word of a full name", u"Ann Lee", nullptr, items, true, u"Ann"},
+      {"the rest of a full name", u"Ann   Lee", nullptr, items + 1, true, u"Lee"},
+      {"the rest of a one-word name", u"Ann", nullptr, items + 1, false, u""},
+      {"the first word without a name", nullptr, u"Harbour Street 4", items, false, u""},
+      {"an item past the derived two", u"Ann Lee", u"x", items + 2, false, u""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    gxWriteCfgString(u"UserInfo", keys[0], c.first);
+    gxWriteCfgString(u"UserInfo", keys[1], c.second);
+    GXCHAR element[64];
+    const int32_t length = mrgMakeUserInfoElement(element, 64, c.item, 20);
+    ASSERT_GT(length, 0);
+    PARAGRAPHSTR* text =
+        sampledoc::Paragraph(&templ.d, u" " + std::u16string(element, static_cast<size_t>(length)), 0, 0);
+    ASSERT_NE(text, nullptr);
+    const MFDESIGNFIELDSTR field{MFKIND_TEXT, 0, nullptr, nullptr, text, nullptr, nullptr};
+    MFFIELDSTR entry{};
+    entry.flags = MFFIELD_SHOWN;
+    mfFieldHasContent(&entry, &field);
+    EXPECT_EQ((entry.flags & MFFIELD_SHOWN) != 0, c.content);
+    if (c.content) {
+      GXCHAR value[80];
+      mrgUserInfoValue(c.item, value, 80);
+      EXPECT_EQ(std::u16string(value), c.value);
+    }
+    docFreeParagraphChain(&templ.d, text);
+  }
+  gxCfgClose(0);
 }
 
 TEST_F(Generation, TextTypedIntoAFieldFrameSurvivesRegeneration) {
