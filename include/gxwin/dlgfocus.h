@@ -17,3 +17,7 @@
 GXAPI BOOL gxSetGenDlgFocus(GXGENDIALOGSTR* items, int32_t count, int32_t control);
 // The control that has the focus among the items, 0 when none was given it.
 GXAPI int32_t gxGetGenDlgFocus(const GXGENDIALOGSTR* items);
+// The same for a running dialog by the handle its procedure hears (a
+// modeless dialog's window, or the null handle of the innermost modal
+// one); 0 when no such dialog runs or none of its items is the control.
+GXAPI BOOL gxSetDlgItemFocus(HWND dialog, int32_t control);

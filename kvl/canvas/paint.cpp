@@ -286,6 +286,8 @@ int32_t viewDrawMasterObjects(DOCUMENTSTR* d, VIEWSTR* view, int32_t page, HDC d
   return viewDrawObjectLayers(d, view, master, page, dc, flags);
 }
 
+int32_t objQuickRepaint = 0;
+
 int32_t viewPaintPage(DOCUMENTSTR* d, VIEWSTR* view, int32_t page, HDC dc, DRAWFLAGS flags, int32_t exclude) {
   if (!d || !dc || page < 0 || page >= d->pageCount) return PAINT_FAILED;
   flags |= DF_TEXTSEL;
@@ -293,7 +295,7 @@ int32_t viewPaintPage(DOCUMENTSTR* d, VIEWSTR* view, int32_t page, HDC dc, DRAWF
   if (screen) {
     gxSaveDC(dc);
     if (d->documentKind != DOCKIND_LABEL) viewFillPageBackground(dc, d, view, page);
-    if (d->pageHook) d->pageHook(1, d, view, &dc, page, 1, 0);
+    if (d->pageHook && !objQuickRepaint) d->pageHook(1, d, view, &dc, page, 1, 0);
   }
   int32_t result = PAINT_DONE;
   if ((flags & DF_INTERRUPT) && KeyWaiting(view)) result = PAINT_KEY_PAGE;

@@ -125,6 +125,11 @@ DRAWFLAGS objAddDrawFlags(DRAWFLAGS flags, DRAWFLAGS bits);
 void objGetRect(const OBJECTSTR* object, RECT* rect, int32_t flags);
 int32_t viewPaintPage(DOCUMENTSTR* document, VIEWSTR* view, int32_t page, HDC dc,
                       DRAWFLAGS flags, int32_t exclude);
+// Raised while a change repaints its view at once (a transparency slider):
+// page painting then skips the document's page hook before the page's
+// content (the sheet and labels under it are left as they are); the hook
+// after the content still runs.
+extern int32_t objQuickRepaint;
 int32_t viewDrawObject(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object, int32_t page,
                        HDC dc, DRAWFLAGS flags, int32_t row, const RECT* clip);
 int32_t viewDrawObjectLayers(DOCUMENTSTR* document, VIEWSTR* view, PAGESTR* record, int32_t page,

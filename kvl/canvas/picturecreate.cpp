@@ -14,6 +14,7 @@
 #include "canvas/objtypes.h"
 #include "canvas/paint.h"
 #include "doc/document.h"
+#include "doc/fmtservices.h"
 #include "doc/objtypes.h"
 #include "doc/services.h"
 #include "doc/view.h"
@@ -185,8 +186,19 @@ PICTURESTR* objNewPictureObject(DOCUMENTSTR* d, VIEWSTR* view, int32_t rect[4], 
   }
   if (embed) p->flags |= kEmbedded | kEmbeddedByChoice;
   d->modified = 1;
-  // A fresh frame has no lines: each inset is the width of its side's line.
+  // The frame takes the program's default box for new objects (its lines
+  // and flag word; the Borders command without a selection sets it), or
+  // no lines while that was never given values; each inset is the width of
+  // its side's line.
   winInitLineSpecs(p->border.sides, 4);
+  if (const CELLBORDERSTR* box = objDefaultBoxBorder()) {
+    bool given = false;
+    for (const BORDERLINESTR& side : box->sides) given |= side.kind || side.color || side.width[0];
+    if (given) {
+      for (int32_t k = 0; k < 4; ++k) p->border.sides[k] = box->sides[k];
+      p->border.freeWord = box->freeWord;
+    }
+  }
   p->insets[0] = static_cast<int16_t>(objBorderWidth(&p->border.sides[2]));
   p->insets[1] = static_cast<int16_t>(objBorderWidth(&p->border.sides[0]));
   p->insets[2] = static_cast<int16_t>(objBorderWidth(&p->border.sides[3]));

@@ -9,6 +9,7 @@
 #include <climits>
 #include <vector>
 
+#include "canvas/bulletshape.h"
 #include "canvas/objects.h"
 #include "canvas/objhit.h"
 #include "canvas/paint.h"
@@ -132,43 +133,9 @@ void DrawBullet(DOCUMENTSTR* d, HDC dc, const PARAGRAPHSTR* p, const TEXTRUNSTR&
   const int32_t xo = static_cast<int16_t>(b->value4), yo = static_cast<int16_t>(b->value6);
   const int32_t colour = static_cast<int16_t>(b->color);
   const int32_t x = r.x - xo, y = r.y - yo;
-  if (b->kind == 2 || b->kind == 3) {
-    int32_t w = ToPxX(dc, std::max(0, size)), h = ToPxY(dc, std::max(0, size));
-    if (b->kind == 3) {
-      w += w & 1;
-      h += h & 1;
-    }
-    const int32_t hl = std::abs(gxDdyToLdy(dc, h));
-    POINT corner{x, y + (r.height - hl) / 2};
-    gxLPtoDP(dc, &corner, 1);
-    GXROTATEPARAMS rot{};
-    gxGetDCRotateParams(dc, &rot);
-    int32_t q = rot.angle % 36000;
-    if (q < 0) q += 36000;
-    q /= 9000;
-    POINT far = corner;
-    switch (q) {
-      case 0: far.x += w; far.y += h; break;
-      case 1: far.x -= h; far.y += w; break;
-      case 2: far.x -= w; far.y -= h; break;
-      default: far.x += h; far.y -= w; break;
-    }
-    POINT box[2] = {corner, far};
-    gxDPtoLP(dc, box, 2);
-    const int32_t l = std::min(box[0].x, box[1].x), rr = std::max(box[0].x, box[1].x);
-    const int32_t t = std::min(box[0].y, box[1].y), bb = std::max(box[0].y, box[1].y);
-    HPEN pen = colour == 255 ? gxGetStockPen(27) : objGetPen(d, 1, colour, print);
-    HBRUSH brush = colour == 255 ? gxGetStockBrush(17) : objGetSolidBrush(d, colour, print);
-    HPEN oldPen = gxSelectPen(dc, pen);
-    HBRUSH oldBrush = gxSelectBrush(dc, brush);
-    if (b->kind == 2) {
-      gxEllipse(dc, l, t, rr, bb);
-    } else {
-      const POINT diamond[4] = {{(l + rr) / 2, t}, {rr, (t + bb) / 2}, {(l + rr) / 2, bb}, {l, (t + bb) / 2}};
-      gxPolygon(dc, diamond, 4);
-    }
-    gxSelectPen(dc, oldPen);
-    gxSelectBrush(dc, oldBrush);
+  if (b->kind == OBJ_BULLET_DOT || b->kind == OBJ_BULLET_DIAMOND) {
+    const int32_t w = ToPxX(dc, std::max(0, size)), h = ToPxY(dc, std::max(0, size));
+    objDrawBulletShape(d, dc, b->kind, w, h, x, y, y + r.height, colour, print);
     return;
   }
   if (b->kind == 4) {

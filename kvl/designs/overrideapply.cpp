@@ -97,7 +97,7 @@ const CHARFMTSTR* FormatAt(DOCUMENTSTR* d, int32_t index) {
 void CollectStore(DOCUMENTSTR* d, TEXTSTORESTR* store, Summary* s) {
   for (PARAGRAPHSTR* p = store ? store->first : nullptr; p && p->next; p = p->next) {
     CHARFMTSTR running;
-    txtStyleDefaultFormat(d, -1, p->paraFormat, &running);
+    txtCharStyleBaseFormat(d, -1, p->paraFormat, &running);
     bool merged = false;
     for (uint32_t i = 0; p->text && i < p->length; i += txtElementLength(p->text, i, p->length)) {
       GXCHAR* t = p->text + i;
@@ -209,7 +209,7 @@ bool ApplyToStore(DOCUMENTSTR* d, TEXTSTORESTR* store, const CHARFMTSTR& r) {
         p->text[2] != TC_DEFAULT_VALUE;
     if (!opensWithFormat) {
       CHARFMTSTR def;
-      txtStyleDefaultFormat(d, -1, p->paraFormat, &def);
+      txtCharStyleBaseFormat(d, -1, p->paraFormat, &def);
       const int32_t at = txtAddCharFormat(d, &def, -1);
       if (at < 0 || !InsertStartCode(d, p, static_cast<uint16_t>(at))) return false;
     }
@@ -228,7 +228,7 @@ bool ApplyToStore(DOCUMENTSTR* d, TEXTSTORESTR* store, const CHARFMTSTR& r) {
       }
     }
     CHARFMTSTR running;
-    txtStyleDefaultFormat(d, -1, p->paraFormat, &running);
+    txtCharStyleBaseFormat(d, -1, p->paraFormat, &running);
     for (uint32_t i = 0; i < p->length; i += txtElementLength(p->text, i, p->length)) {
       GXCHAR* t = p->text + i;
       if (*t != TC_FORMAT || p->length - i < TC_FORMAT_UNITS) continue;

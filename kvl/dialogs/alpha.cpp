@@ -1,6 +1,7 @@
 // The transparency of the selected objects' fills and lines.
 #include "dialogs/alpha.h"
 
+#include "canvas/paint.h"
 #include "doc/document.h"
 #include "doc/objects.h"
 #include "doc/objtypes.h"
@@ -33,7 +34,7 @@ int32_t dlgApplyAlphaToSelection(VIEWSTR* view, int32_t index, int32_t alpha, in
       SHADESTR* fill = index == 0 ? txtObjectFill(o) : nullptr;
       if (fill && fill->kind == 0 && *slot == 0) {
         const int32_t last = txtStripFillColour();
-        *fill = SHADESTR{fill->reserved, 1, 100, 0, static_cast<uint8_t>(last >= 0 && last <= 254 ? last : 0), 7};
+        *fill = SHADESTR{fill->reserved, 1, 100, 0, static_cast<uint8_t>(last >= 0 && last <= 254 ? last : 7), 7};
       }
       *slot = clear;
       d->modified = 1;
@@ -43,6 +44,11 @@ int32_t dlgApplyAlphaToSelection(VIEWSTR* view, int32_t index, int32_t alpha, in
     }
     if (!group && docServices.noteObjectEditAfter) docServices.noteObjectEditAfter(view, o);
   }
-  if (applied && view->window) UpdateWindow(view->window);
+  if (applied && view->window) {
+    // Repainted at once without the page's background hook.
+    objQuickRepaint = 1;
+    UpdateWindow(view->window);
+    objQuickRepaint = 0;
+  }
   return applied ? 1 : 0;
 }

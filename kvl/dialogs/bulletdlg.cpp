@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "canvas/bulletshape.h"
 #include "dialogs/chardlg.h"
 #include "dialogs/dlgitems.h"
 #include "doc/document.h"
@@ -22,6 +23,7 @@
 #include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxwin.h"
+#include "gxwin/rangecheck.h"
 #include "store/fmttables.h"
 #include "text/charfmt.h"
 #include "text/textedit.h"
@@ -30,6 +32,7 @@ namespace {
 
 constexpr uint16_t kMark16 = 0x8000;
 constexpr uint32_t kErrorTitle = 2257;
+constexpr int32_t kInch = 1200;  // positions are shown in inches
 constexpr int32_t kPresetPoints[5] = {3, 4, 5, 6, 7};
 constexpr int32_t kMinPoints = 3, kMaxPoints = 127;
 constexpr int32_t kPositionReach = 2400, kOffsetReach = 333;
@@ -128,19 +131,11 @@ int32_t ScreenPixels(int32_t points) { return std::max(1, points * 96 / 72); }
 void DrawPreset(HDC dc, const RECT& rc, const GXGENDIALOGSTR* it, int32_t item) {
   const bool diamond = item >= BDI_DIAMOND_PRESETS;
   const int32_t points = kPresetPoints[item - (diamond ? BDI_DIAMOND_PRESETS : BDI_DOT_PRESETS)];
-  gxFillRect(dc, &rc, gxGetStockBrush(4));
+  gxFillRect(dc, &rc, gxGetStockBrush(8));
   const int32_t s = ScreenPixels(points);
-  const int32_t l = (rc.left + rc.right - s) / 2, t = (rc.top + rc.bottom - s) / 2;
-  HPEN oldPen = gxSelectPen(dc, gxGetStockPen(21));
-  HBRUSH oldBrush = gxSelectBrush(dc, gxGetStockBrush(16));
-  if (diamond) {
-    const POINT p[4] = {{l + s / 2, t}, {l + s, t + s / 2}, {l + s / 2, t + s}, {l, t + s / 2}};
-    gxPolygon(dc, p, 4);
-  } else {
-    gxEllipse(dc, l, t, l + s, t + s);
-  }
-  gxSelectPen(dc, oldPen);
-  gxSelectBrush(dc, oldBrush);
+  // The shape in the stock black pen and brush (colour 255), centred.
+  objDrawBulletShape(nullptr, dc, diamond ? OBJ_BULLET_DIAMOND : OBJ_BULLET_DOT, s, s, (rc.left + rc.right - s) / 2,
+                     rc.top, rc.bottom, 255, 0);
   // The button of the size the bullet has is framed twice as wide.
   const int64_t kind = Indeterminate(it[BDI_KIND]) ? 0 : it[BDI_KIND].value;
   const bool chosen = kind == (diamond ? BULLET_DIAMOND : BULLET_DOT) && PagePoints(it, kind) == points;
@@ -261,12 +256,6 @@ void FillItems(DOCUMENTSTR* d, const BULLETSTR& b, GXGENDIALOGSTR* it) {
   UpdateRemember(it);
 }
 
-std::u16string Inches(int32_t units) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.2f", units / 1200.0);
-  return std::u16string(buffer, buffer + std::strlen(buffer));
-}
-
 // The OK check: the message of the first value out of its range, or 0.
 uint32_t dlgCheckBullet(const GXGENDIALOGSTR* it) {
   if (!Indeterminate(it[BDI_KIND]) && it[BDI_KIND].value == BULLET_NONE) return 0;
@@ -284,26 +273,15 @@ uint32_t dlgCheckBullet(const GXGENDIALOGSTR* it) {
   return 0;
 }
 
-void ShowRefusal(HWND owner, uint32_t message) {
+void ShowRefusal(HWND owner, const GXGENDIALOGSTR* it, uint32_t message) {
   if (message != MSG_BULLET_POSITION) {
     gxMessageBoxHelp(owner, GXMAKEINTRESOURCE(message), GXMAKEINTRESOURCE(kErrorTitle), 0x10, 0);
     return;
   }
-  // The range message names its bounds.
-  char16_t pattern[128] = {};
-  gxLoadString(gxGetAppRes(), message, pattern, 128);
-  std::u16string text;
-  const std::u16string bounds[2] = {Inches(-kPositionReach), Inches(kPositionReach)};
-  int32_t next = 0;
-  for (int32_t i = 0; pattern[i]; ++i) {
-    if (pattern[i] == u'%' && pattern[i + 1] == u's' && next < 2) {
-      text += bounds[next++];
-      ++i;
-    } else {
-      text += pattern[i];
-    }
-  }
-  gxMessageBoxHelp(owner, text.c_str(), GXMAKEINTRESOURCE(kErrorTitle), 0x10, 0);
+  // The range message names its bounds, in inches.
+  const GXGENDIALOGSTR& x = it[BDI_POSITION];
+  gxCheckRangeError(owner, gxGetAppRes(), x.control, message, kErrorTitle, -kPositionReach, kPositionReach, x.value,
+                    kInch, 0, 1);
 }
 
 void Remember(const GXGENDIALOGSTR* it, const BULLETSTR& b) {
@@ -385,7 +363,7 @@ int32_t dlgBullets(HWND owner, DOCUMENTSTR* d, VIEWSTR*, BULLETSTR* summary) {
     // A dialog run from a script cannot stay open for a correction: a
     // refused one ends as cancelled, with its message shown.
     if (const uint32_t fault = dlgCheckBullet(items)) {
-      ShowRefusal(owner, fault);
+      ShowRefusal(owner, items, fault);
     } else if (ReadItems(d, items, summary)) {
       const GXGENDIALOGSTR& remember = items[BDI_REMEMBER];
       if (remember.value && !(remember.flags & GXDLG_DISABLED)) Remember(items, *summary);

@@ -17,12 +17,12 @@
 #include "gxwin/dlgdraw.h"
 #include "gxwin/dlgres.h"
 #include "gxwin/gxwin.h"
+#include "gxwin/rangecheck.h"
 
 namespace {
 
 constexpr int32_t kUndoEditGuides = 59;
 constexpr uint32_t kErrorTitle = 2257;  // "Error"
-constexpr uint32_t kStopIcon = 0x10;
 // The button notification of a pressed button.
 constexpr uint32_t kPressed = 5;
 
@@ -35,42 +35,15 @@ void ShowList(GUIDEDLGSTR* s) {
   it.entryCount = guideCount(s->list);
 }
 
-// A bound in the item's display unit (design units per unit; 0 or 1 shows
-// design units as they are).
-std::u16string InUnit(int32_t value, int32_t unit) {
-  char buffer[32];
-  if (unit > 1) std::snprintf(buffer, sizeof buffer, "%.2f", static_cast<double>(value) / unit);
-  else std::snprintf(buffer, sizeof buffer, "%d", value);
-  return std::u16string(buffer, buffer + std::strlen(buffer));
-}
-
-// The range message with its two bounds, as a stop box titled "Error".
-void RangeError(HWND owner, int32_t lower, int32_t upper, int32_t unit) {
-  char16_t pattern[128] = {};
-  gxLoadString(gxGetAppRes(), DLG_GUIDE_RANGE_MESSAGE, pattern, 128);
-  const std::u16string bounds[2] = {InUnit(lower, unit), InUnit(upper, unit)};
-  std::u16string text;
-  int32_t next = 0;
-  for (int32_t i = 0; pattern[i]; ++i) {
-    if (pattern[i] == u'%' && pattern[i + 1] == u's' && next < 2) {
-      text += bounds[next++];
-      ++i;
-    } else {
-      text += pattern[i];
-    }
-  }
-  gxMessageBoxHelp(owner, text.c_str(), GXMAKEINTRESOURCE(kErrorTitle), kStopIcon, 0);
-}
-
 }  // namespace
 
 int32_t dlgCheckGuideValue(HWND window, GUIDEDLGSTR* data, GXGENDIALOGSTR* items) {
   if (!data || !items) return DLG_GUIDE_REFUSED;
   const int64_t value = items[GDI_POSITION].value;
-  if (value < data->lower || value > data->upper) {
-    RangeError(window ? window : data->owner, data->lower, data->upper, items[GDI_POSITION].unitFormat);
+  if (gxCheckRangeError(window ? window : data->owner, gxGetAppRes(), items[GDI_POSITION].control,
+                        DLG_GUIDE_RANGE_MESSAGE, kErrorTitle, data->lower, data->upper, value,
+                        items[GDI_POSITION].unitFormat, 0, 1))
     return DLG_GUIDE_REFUSED;
-  }
   return static_cast<int32_t>(value);
 }
 

@@ -16,10 +16,12 @@
 #include "doc/services.h"
 #include "gxmemman/arith.h"
 #include "gxmemman/fileops.h"
+#include "gxmemman/findfile.h"
 #include "gxwin/dlgdraw.h"
 #include "gxwin/dlgres.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
+#include "gxwin/picbrowse.h"
 #include "gxwin/picture.h"
 #include "kvos/utf.h"
 
@@ -233,6 +235,42 @@ int32_t RunFileDialog(PICDLGSTR& s) {
   return 0;
 }
 
+// Browse: the window library's picture browser on the folder of the name
+// in the box (the name itself when it is a folder; the current folder when
+// the box is empty). A chosen picture becomes the name, as a confirmed one
+// would: it must load (else the load notice, and the call ends as
+// cancelled) and its format goes back to the caller. 1 chosen, 0 not.
+int32_t BrowseForPicture(PICDLGSTR& s, uint32_t title) {
+  GXBROWSEPICSTR b{};
+  b.owner = s.owner;
+  b.module = gxGetAppRes();
+  b.dialog = DLG_PICTURE_BROWSER;
+  b.title = title;
+  b.filter = DLG_PICTURE_TYPES;
+  std::u16string folder = s.browse;
+  if (!folder.empty() && !gxDirExists(folder.c_str())) {
+    const size_t cut = folder.find_last_of(u"/\\");
+    folder = cut == std::u16string::npos ? std::u16string() : folder.substr(0, cut + 1);
+  }
+  if (folder.empty()) {
+    char16_t here[kPathUnits] = {};
+    if (gxGetCwd(here, kPathUnits)) folder = here;
+  }
+  CopyText(b.folder, kPathUnits, folder);
+  if (!gxBrowseForPic(&b) || b.count < 1 || !b.files[0]) return 0;
+  GXPICSTR probe{};
+  gxSetPictureName(&probe, b.files, 0, 0, 0);
+  const bool loads = dlgCheckPicturePath(b.files) == 0 && gxLoadPicture(nullptr, &probe) == 0;
+  gxFreePicture(&probe);
+  if (!loads) {
+    objShowPictureLoadError(s.owner);
+    return 0;
+  }
+  CopyText(s.name.data(), kPathUnits, b.files);
+  s.format = dlgPictureFormatOf(b.files);
+  return 1;
+}
+
 // The merge-field chooser: Back (when offered) returns to the file dialog.
 struct MergeBack {
   bool pressed;
@@ -382,7 +420,10 @@ int32_t dlgOpenPictureDialog(HWND owner, DOCUMENTSTR* document, VIEWSTR* view, c
       continue;  // back to the file dialog
     }
     if (!RunFileDialog(s)) break;
-    if (s.answer == kBrowse) break;  // the window library has no picture browser: as cancelled
+    if (s.answer == kBrowse) {
+      done = BrowseForPicture(s, title);
+      break;
+    }
     if (!s.mergeMode) {
       done = 1;
       break;

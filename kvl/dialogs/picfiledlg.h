@@ -16,6 +16,9 @@ struct VIEWSTR;
 // merge switch (19, a button), 5 the file type (1136), 6 the file list
 // (1121). Buttons 14 Preview and 31 Browse.
 enum : uint32_t { DLG_PICTURE_FILE = 2117, DLG_PICTURE_MERGE_FIELD = 2090 };
+// The picture browser the Browse button opens, and the file-type list
+// whose first entry chooses the pictures it shows.
+enum : uint32_t { DLG_PICTURE_BROWSER = 1122, DLG_PICTURE_TYPES = 2045 };
 enum : int32_t {
   PFI_NAME = 0,
   PFI_EMBED = 1,

@@ -14,6 +14,7 @@
 #include "gxwin/dlgdraw.h"
 #include "gxwin/dlgres.h"
 #include "gxwin/gxwin.h"
+#include "gxwin/rangecheck.h"
 
 namespace {
 
@@ -22,6 +23,8 @@ constexpr uint32_t kYesNoQuestion = 0x24;
 // A kind or leader outside its choices: "The value must be between %s and
 // %s" with the choice's bounds.
 constexpr uint32_t kValueRange = 2123;
+constexpr uint32_t kErrorTitle = 2257;  // "Error"
+constexpr uint32_t kMixedAllowed = 0x20000000u;
 constexpr int32_t kYes = 6;
 constexpr uint32_t kPressed = 5;
 constexpr int32_t kNoStopsPosition = 600;
@@ -79,10 +82,12 @@ void RemoveStopNear(TabsState* s, int32_t position) {
 // message and false.
 bool CheckedPosition(TabsState* s, int32_t* position) {
   const GXGENDIALOGSTR& it = s->items[TDI_POSITION];
-  if (Indeterminate(it) || it.value < s->lower || it.value > s->upper) {
-    dlgitems::RangeError(s->owner, MSG_TAB_RANGE, s->lower, s->upper);
+  // An indeterminate position is no position to set: it is refused too.
+  // The running dialog (the null handle) shows the message and takes the
+  // focus to the position box.
+  if (gxCheckRangeError(HWND(), gxGetAppRes(), it.control, MSG_TAB_RANGE, kErrorTitle, s->lower, s->upper,
+                        it.value, it.unitFormat, it.flags & ~kMixedAllowed, 1))
     return false;
-  }
   *position = static_cast<int32_t>(it.value);
   return true;
 }

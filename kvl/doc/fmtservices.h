@@ -45,6 +45,32 @@ int32_t dlgFindCharStyle(DOCUMENTSTR* document, const char16_t* name);
 void dlgCarryCharStyleChange(const CHARFMTSTR* oldFormat, const CHARFMTSTR* newFormat, CHARFMTSTR* format);
 void dlgApplyCharFormatMasked(const CHARFMTSTR* source, CHARFMTSTR* destination, uint32_t mask, int32_t percent);
 
+// Document store (store/charchanges.cpp): change lists, the format-change
+// elements (1, code, value, 0, 1) that turn one character format into
+// another in a paragraph.
+// - dlgCharFormatToCodes: each field of a format (or change record) in a
+//   table of DLG_CHANGE_CODES values indexed by change code (0 style, 1
+//   font, 2 size, 3 colour, 4 spacing, 5 pitch, 6 baseline offset, 7 size
+//   percentage, 8 weight, 9 underline, 10 attribute 0x0040, 12 italic, 13
+//   attribute 0x0800, 14 all capitals, 15 small-capitals percentage, 16
+//   the fourth 16-bit field); mixed fields, and code 11, DLG_CODE_MIXED.
+// - dlgParaDefaultCharFormat: the paragraph's default character format
+//   copied out, and its index (-1, and the default format, when the
+//   paragraph format names none).
+// - dlgDiffCharFormats: the change list from `from` to `to` written to
+//   out (room for DLG_CHANGE_LIST_UNITS units); the units written. A
+//   change of style comes first (its value the style's format, or 0x8000
+//   for the style of the paragraph's default format); then font, size,
+//   the fourth field, the five bytes, the offset and the attribute fields
+//   that differ and are mixed on neither side, each value 0x8000 when it
+//   equals what the style gives in the paragraph.
+enum : int32_t { DLG_CHANGE_CODES = 17, DLG_CODE_MIXED = -32768, DLG_CHANGE_LIST_UNITS = 16 * 5 };
+struct PARAGRAPHSTR;
+void dlgCharFormatToCodes(const CHARFMTSTR* format, int32_t* codes);
+int32_t dlgParaDefaultCharFormat(DOCUMENTSTR* document, const PARAGRAPHSTR* paragraph, CHARFMTSTR* out);
+int32_t dlgDiffCharFormats(DOCUMENTSTR* document, const PARAGRAPHSTR* paragraph, const CHARFMTSTR* from,
+                           const CHARFMTSTR* to, char16_t* out);
+
 // Document store (store/undo.cpp): the undo steps of a character change
 // (the selection's paragraphs), of a paragraph change (their paragraph
 // formats) and of an object change (object copies; 1 or 0); the newest

@@ -51,10 +51,12 @@ const DOCFONTSTR* txtInstalledFonts(int32_t* count);
 // ---------------------------------------------------------------------------
 // Format codes
 
-// Default character format of text of a character style in a paragraph of
-// a paragraph format.
-void txtStyleDefaultFormat(const DOCUMENTSTR* document, int32_t style, int32_t paraFormat,
-                           CHARFMTSTR* out);
+// The format a character style gives its text in a paragraph of a
+// paragraph format, which a change back to the style (value 0x8000)
+// restores: the paragraph format's default character format when the style
+// is -1 or that format's own style, else the style's format.
+void txtCharStyleBaseFormat(const DOCUMENTSTR* document, int32_t style, int32_t paraFormat,
+                            CHARFMTSTR* out);
 // Applies the format code at `code` (5 units) to the running format and
 // returns the code's cached format index. The code itself is left as it
 // is: applying it again gives the same format.

@@ -42,8 +42,6 @@ struct AttrGroup {
 constexpr AttrGroup kGroups[6] = {{CF_WEIGHT, CFM_WEIGHT}, {CF_UNDERLINE, CFM_UNDERLINE}, {CF_ITALIC, CFM_ITALIC},
                                   {CF_STRIKE, CFM_STRIKE}, {CF_CAPS, CFM_CAPS},           {CF_DOUBLE, CFM_DOUBLE}};
 
-bool Is16(int16_t v) { return static_cast<uint16_t>(v) == kMark16; }
-
 const CHARFMTSTR* Entry(const DOCUMENTSTR* d, int32_t index) {
   int32_t count = 0;
   const CHARFMTSTR* t = txtCharFormats(d, &count);
@@ -82,27 +80,6 @@ void txtInitCharFormatMask(CHARFMTSTR* c) {
   c->smallCaps = c->color = c->spacing = c->pitch = c->superSize = 255;
   c->offset = CHARFMT_MIXED_OFFSET;
   c->freeMark = 0;
-}
-
-bool txtCharChangeSetsSelector(const CHARFMTSTR* c, int32_t selector) {
-  switch (selector) {
-    case 0: return !Is16(c->style);
-    case 1: return !Is16(c->font);
-    case 2: return !Is16(c->size);
-    case 3: return c->color != 255;
-    case 4: return c->spacing != 255;
-    case 5: return c->pitch != 255;
-    case 6: return c->offset != CHARFMT_MIXED_OFFSET;
-    case 7: return c->superSize != 255;
-    case 8: return !(c->mixed & CFM_WEIGHT);
-    case 9: return !(c->mixed & CFM_UNDERLINE);
-    case 10: return !(c->mixed & CFM_DOUBLE);
-    case 12: return !(c->mixed & CFM_ITALIC);
-    case 13: return !(c->mixed & CFM_STRIKE);
-    case 14: return !(c->mixed & CFM_CAPS);
-    case 15: return c->smallCaps != 255;
-    default: return false;
-  }
 }
 
 void txtMergeCharFormat(const CHARFMTSTR* f, CHARFMTSTR* s) {
@@ -349,13 +326,17 @@ int32_t txtResetCharChange(DOCUMENTSTR* d, CHARFMTSTR* change, const PARAGRAPHST
 
 namespace {
 
-// The codes that turn format `from` into `to`, appended to out; false when
-// they cannot be built.
+// The change list that turns format `from` into `to`, appended to out;
+// false when a format is not in the table.
 bool Transition(DOCUMENTSTR* d, const PARAGRAPHSTR* p, int32_t from, int32_t to, std::u16string* out) {
   if (from == to || from < 0 || to < 0) return from >= 0 && to >= 0;
-  GXCHAR buf[20 * TC_FORMAT_UNITS];
-  const uint32_t n = txtFormatChangeUnits(d, p, from, to, buf, 20 * TC_FORMAT_UNITS);
-  out->append(reinterpret_cast<const char16_t*>(buf), n);
+  const CHARFMTSTR* a = Entry(d, from);
+  const CHARFMTSTR* b = Entry(d, to);
+  if (!a || !b) return false;
+  const CHARFMTSTR was = *a, now = *b;
+  char16_t list[DLG_CHANGE_LIST_UNITS];
+  const int32_t n = dlgDiffCharFormats(d, p, &was, &now, list);
+  out->append(list, static_cast<size_t>(n));
   return true;
 }
 
@@ -399,6 +380,10 @@ int32_t ApplyToParagraph(DOCUMENTSTR* d, TEXTSTORESTR* store, const ParaJob& job
   }
   const int32_t newStart = dlgApplyCharChange(d, change, oldStart);
   if (newStart < 0) return 0;
+  // The fields the change sets, by change code: elements of those codes
+  // inside the range give way to it.
+  int32_t sets[DLG_CHANGE_CODES];
+  dlgCharFormatToCodes(change, sets);
 
   std::u16string out;
   std::vector<uint32_t> map(p->length + 1u, 0);
@@ -416,7 +401,7 @@ int32_t ApplyToParagraph(DOCUMENTSTR* d, TEXTSTORESTR* store, const ParaJob& job
     for (uint32_t k = 0; k < n && i + k <= p->length; ++k) map[i + k] = static_cast<uint32_t>(out.size());
     if (t[i] == TC_FORMAT && n == TC_FORMAT_UNITS) {
       const int32_t selector = t[i + 1];
-      if (txtCharChangeSetsSelector(change, selector)) {
+      if (selector < DLG_CHANGE_CODES && sets[selector] != DLG_CODE_MIXED) {
         i += n;  // the change decides this attribute now
         continue;
       }

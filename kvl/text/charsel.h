@@ -70,9 +70,6 @@ enum : int32_t { TXT_MAX_POINTS = 999, MSG_POINT_SIZE = 2089 };
 
 // Fills a change record with every unchanged mark.
 void txtInitCharFormatMask(CHARFMTSTR* change);
-// Whether a change record sets the field of a format-code selector (0 the
-// whole format through the style, 1 font ... 15 small capitals).
-bool txtCharChangeSetsSelector(const CHARFMTSTR* change, int32_t selector);
 // Marks the summary's fields mixed where the format differs.
 void txtMergeCharFormat(const CHARFMTSTR* format, CHARFMTSTR* summary);
 

@@ -107,7 +107,7 @@ bool ParaOk(const Walk& w, const PARAGRAPHSTR* p) {
 void EnterParagraph(const Walk& w, Cursor* c, PARAGRAPHSTR* p) {
   c->p = p;
   c->i = 0;
-  if (w.useChars) txtStyleDefaultFormat(w.document, -1, p->paraFormat, &c->format);
+  if (w.useChars) txtCharStyleBaseFormat(w.document, -1, p->paraFormat, &c->format);
   c->paraOk = ParaOk(w, p);
 }
 

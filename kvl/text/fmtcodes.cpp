@@ -35,8 +35,8 @@ void SetBit(uint16_t* word, uint16_t bit, bool on) {
 
 }  // namespace
 
-void txtStyleDefaultFormat(const DOCUMENTSTR* document, int32_t style, int32_t paraFormat,
-                           CHARFMTSTR* out) {
+void txtCharStyleBaseFormat(const DOCUMENTSTR* document, int32_t style, int32_t paraFormat,
+                            CHARFMTSTR* out) {
   const CHARFMTSTR* base = FormatEntry(document, ParaDefaultIndex(document, paraFormat));
   if (!base) {
     txtDefaultCharFormat(out);
@@ -58,11 +58,11 @@ int32_t txtApplyFormatCode(DOCUMENTSTR* document, const PARAGRAPHSTR* paragraph,
   const bool toDefault = raw == TC_DEFAULT_VALUE;
   const int32_t paraFormat = paragraph ? paragraph->paraFormat : 0;
   CHARFMTSTR def{};
-  if (toDefault) txtStyleDefaultFormat(document, f->style, paraFormat, &def);
+  if (toDefault) txtCharStyleBaseFormat(document, f->style, paraFormat, &def);
   switch (selector) {
     case 0:
       if (toDefault) {
-        txtStyleDefaultFormat(document, -1, paraFormat, f);
+        txtCharStyleBaseFormat(document, -1, paraFormat, f);
       } else if (const CHARFMTSTR* entry = FormatEntry(document, value)) {
         // The code keeps naming its entry: applying it never edits the
         // text, so every layout of the same paragraph reads the same
@@ -118,7 +118,10 @@ int32_t txtApplyFormatCode(DOCUMENTSTR* document, const PARAGRAPHSTR* paragraph,
     case 15:
       f->smallCaps = toDefault ? def.smallCaps : static_cast<uint8_t>(value);
       break;
-    default:  // 11 and anything above 15 change nothing
+    case 16:
+      f->value = toDefault ? def.value : value;
+      break;
+    default:  // 11 and anything above 16 change nothing
       break;
   }
   return code[3];
@@ -174,7 +177,7 @@ uint32_t ApplyCodes(DOCUMENTSTR* document, const PARAGRAPHSTR* p, uint32_t from,
 
 int32_t txtFormatAtOffset(DOCUMENTSTR* document, const PARAGRAPHSTR* paragraph, uint32_t offset) {
   CHARFMTSTR f;
-  txtStyleDefaultFormat(document, -1, paragraph->paraFormat, &f);
+  txtCharStyleBaseFormat(document, -1, paragraph->paraFormat, &f);
   int32_t hint = ParaDefaultIndex(document, paragraph->paraFormat);
   ApplyCodes(document, paragraph, 0, offset, false, &f, &hint);
   return txtAddCharFormat(document, &f, hint);
@@ -183,7 +186,7 @@ int32_t txtFormatAtOffset(DOCUMENTSTR* document, const PARAGRAPHSTR* paragraph, 
 int32_t txtFormatAtParagraphStart(DOCUMENTSTR* document, const PARAGRAPHSTR* paragraph,
                                   uint32_t* length) {
   CHARFMTSTR f;
-  txtStyleDefaultFormat(document, -1, paragraph->paraFormat, &f);
+  txtCharStyleBaseFormat(document, -1, paragraph->paraFormat, &f);
   int32_t hint = ParaDefaultIndex(document, paragraph->paraFormat);
   const uint32_t end = ApplyCodes(document, paragraph, 0, paragraph->length, true, &f, &hint);
   if (length) *length = end;
@@ -197,7 +200,7 @@ int32_t txtPosApplyFormatCodes(DOCUMENTSTR* document, TEXTPOSSTR* position) {
   if (const CHARFMTSTR* current = FormatEntry(document, position->format)) {
     f = *current;
   } else {
-    txtStyleDefaultFormat(document, -1, p->paraFormat, &f);
+    txtCharStyleBaseFormat(document, -1, p->paraFormat, &f);
   }
   int32_t hint = position->format;
   const uint32_t end = ApplyCodes(document, p, position->offset, p->length, true, &f, &hint);

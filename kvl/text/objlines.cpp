@@ -27,7 +27,9 @@ namespace {
 
 constexpr int32_t kNoLine = -3;
 constexpr int32_t kBaseWidth = 17;  // a line of no width takes the thin preset
-int32_t g_lastFill = -1;
+// The fill colour last chosen on the strip, for the run of the program;
+// a fill that a transparency change turns on takes it.
+int32_t g_lastFill = 7;
 
 // The four sides of a border box as the strip walks them: top, bottom
 // (mirrored), right (mirrored), left. CELLBORDERSTR keeps top, bottom,

@@ -99,5 +99,5 @@ int32_t txtLineColorCommand(VIEWSTR* view, int32_t colour);
 int32_t txtLineStyleCommand(VIEWSTR* view, int32_t style);
 int32_t txtLineWidthCommand(VIEWSTR* view, int32_t index);
 int32_t txtFillColorCommand(VIEWSTR* view, int32_t colour);
-// The fill colour the last fill command set (-1 before any).
+// The fill colour the last fill command set (7 before any).
 int32_t txtStripFillColour();

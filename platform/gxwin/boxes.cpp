@@ -19,6 +19,7 @@
 #include "gxmemman/pool.h"
 #include "gxwin/coloredit.h"
 #include "gxwin/dlgdraw.h"
+#include "gxwin/dlgfocus.h"
 #include "gxwin/dlglist.h"
 #include "gxwin/dlgitems.h"
 #include "gxwin/dlgres.h"
@@ -1273,6 +1274,12 @@ BOOL gxCheckRadioButton(HWND dialog, int32_t first, int32_t last, int32_t checke
     it.value = value;
   }
   return 1;
+}
+
+BOOL gxSetDlgItemFocus(HWND dialog, int32_t control) {
+  DialogView v{};
+  if (!FindView(dialog, &v)) return 0;
+  return gxSetGenDlgFocus(v.args.items, v.args.count, control);
 }
 
 BOOL gxSetDialogData(HWND dialog, int32_t all, int32_t paint) {

@@ -199,6 +199,62 @@ TEST(BulletsDialog, TheChosenPresetIsFramedWider) {
     EXPECT_EQ(frames.frame[i], i == 20 ? 2 : 1) << "preset item " << i;
 }
 
+// Each preset button shows its shape centred at its size in screen pixels
+// (points·96/72; a diamond's made even): a dot fills the middle row of its
+// box and leaves the box's corners, a diamond leaves a quarter of the box
+// at each corner.
+struct Shapes {
+  RECT ink[22] = {};
+  bool cornerInked[22] = {};
+};
+void ReadShape(uint32_t dialog, int32_t item, HDC dc, void* user) {
+  if (dialog != DLG_BULLETS || item < BDI_DOT_PRESETS || item >= BDI_DIAMOND_PRESETS + 5) return;
+  int32_t w = 0, h = 0, stride = 0;
+  const uint8_t* px = gxGetDCImage(dc, &w, &h, &stride);
+  if (!px) return;
+  auto dark = [&](int32_t x, int32_t y) {
+    const uint8_t* p = px + y * stride + x * 4;
+    return p[0] < 128 && p[1] < 128 && p[2] < 128;
+  };
+  RECT r{w, h, -1, -1};
+  for (int32_t y = 3; y < h - 3; ++y)  // inside the frame
+    for (int32_t x = 3; x < w - 3; ++x)
+      if (dark(x, y)) r = RECT{std::min<int32_t>(r.left, x), std::min<int32_t>(r.top, y),
+                               std::max<int32_t>(r.right, x + 1), std::max<int32_t>(r.bottom, y + 1)};
+  auto* s = static_cast<Shapes*>(user);
+  s->ink[item] = r;
+  s->cornerInked[item] = r.right > r.left && dark(r.left, r.top);
+}
+
+TEST(BulletsDialog, ThePresetsShowTheirShapes) {
+  EditSession s(kTwoPlain);
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  Shapes shapes;
+  gxTestSetDrawnItemHook(ReadShape, &shapes);
+  AddScript("dialog 2004: cancel");
+  dlgParagraphCommand(s.v.document, &s.v, s.v.editStore, DLG_PARA_PAGE_BULLETS);
+  gxTestSetDrawnItemHook(nullptr, nullptr);
+  // 3 to 7 points: 4, 5, 6, 8 and 9 pixels; diamonds 4, 6, 6, 8 and 10.
+  const int32_t dots[5] = {4, 5, 6, 8, 9}, diamonds[5] = {4, 6, 6, 8, 10};
+  for (int32_t k = 0; k < 5; ++k) {
+    for (bool diamond : {false, true}) {
+      const int32_t item = (diamond ? BDI_DIAMOND_PRESETS : BDI_DOT_PRESETS) + k;
+      const int32_t size = diamond ? diamonds[k] : dots[k];
+      const RECT& r = shapes.ink[item];
+      SCOPED_TRACE("preset item " + std::to_string(item));
+      // A diamond's outline takes in its far corners: one pixel more.
+      EXPECT_EQ(r.right - r.left, size + (diamond ? 1 : 0));
+      EXPECT_EQ(r.bottom - r.top, size + (diamond ? 1 : 0));
+      // Centred in the 24-pixel button.
+      EXPECT_EQ(r.left, (24 - size) / 2);
+      EXPECT_EQ(r.top, (24 - size) / 2);
+      if (size >= 6) {
+        EXPECT_FALSE(shapes.cornerInked[item]);
+      }
+    }
+  }
+}
+
 // A preset confirmed shows as the chosen one when the dialog opens again:
 // the stored size (points·1200/72, to the nearest unit) read back to the
 // nearest point is the preset's own size, for every preset of both kinds.

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "dialogs/chardlg.h"
 #include "dialogs/dlgitems.h"
 #include "doc/document.h"
 #include "doc/fmtservices.h"
 #include "doc/fmttables.h"
+#include "doc/textstore.h"
 #include "doc/services.h"
 #include "gxwin/dlgdraw.h"
 #include "gxwin/gdi.h"
@@ -30,7 +32,9 @@ namespace {
 const char* const kText = "pages 3000 4000 0\npara : abcd efgh\n";
 
 struct Session : EditSession {
-  Session() : EditSession(kText) { gxSetAppRes(gxRegisterResources(&gxres_kvl)); }
+  explicit Session(const char* fixture = kText) : EditSession(fixture) {
+    gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  }
   CHARFMTSTR Selected(const std::string& selection) {
     Run("key home\n" + selection);
     FMTSUMMARYSTR s;
@@ -688,6 +692,52 @@ TEST(CharacterDialog, ReloadShowsTheStylesFormatUnlessTheSelectionIsMixed) {
     EXPECT_EQ(summary.chars.style, 1) << c.what;
     EXPECT_EQ(Weight(summary.chars), c.weight) << c.what;
   }
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<uint16_t> Units(const PARAGRAPHSTR* p) { return std::vector<uint16_t>(p->text, p->text + p->length); }
+
+// The units with the fourth unit of every format element (the layout's
+// cache of the format it leaves) shown as 0.
+std::vector<uint16_t> Uncached(std::vector<uint16_t> units) {
+  for (size_t i = 0; i + TC_FORMAT_UNITS <= units.size(); ++i)
+    if (units[i] == TC_FORMAT && units[i + 4] == TC_FORMAT) {
+      units[i + 3] = 0;
+      i += TC_FORMAT_UNITS - 1;
+    }
+  return units;
+}
+
+// Format Character over two runs of different sizes, from inside the first
+// to inside the second, giving 14 points and italic: the size element
+// inside the range gives way; the change list at the range's start sets
+// the size and italic; the one at its end gives the old size back and
+// takes italic back to what the paragraph's style gives (0x8000). Undo
+// gives every unit back.
+TEST(CharacterDialog, AChangeOverMixedRunsWritesItsChangeLists) {
+  Session s("pages 3000 4000 0\npara : abc\\s300def\n");
+  PARAGRAPHSTR* p = s.v.editStore->first;
+  const std::vector<uint16_t> before = Units(p);
+  ASSERT_EQ(Uncached(before), (std::vector<uint16_t>{'a', 'b', 'c', 1, 2, 300, 0, 1, 'd', 'e', 'f'}));
+  s.Run("key home\nkey right\nkey shift+right 4");
+  EXPECT_EQ(s.Dialog("dialog 2022: set 2 14; set 6 1; ok"), 1);
+  constexpr uint16_t M = 0x8000;
+  EXPECT_EQ(Uncached(Units(p)), (std::vector<uint16_t>{'a', 1, 2, 233, 0, 1, 1, 12, 1, 0, 1, 'b', 'c', 'd', 'e', 1, 2,
+                                                        300, 0, 1, 1, 12, M, 0, 1, 'f'}));
+  const CHARFMTSTR changed = s.Selected("key right\nkey shift+right 4");
+  EXPECT_EQ(changed.size, 233);
+  EXPECT_EQ(changed.attributes & CF_ITALIC, CF_ITALIC);
+  const CHARFMTSTR after = s.Selected("key end\nkey shift+left");
+  EXPECT_EQ(after.size, 300);
+  EXPECT_EQ(after.attributes & CF_ITALIC, 0);
+  std::string why;
+  EXPECT_TRUE(txtCheckEditInvariants(&s.v, &why)) << why;
+
+  s.Run("undo\nlayout");
+  EXPECT_EQ(Units(s.v.editStore->first), before);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -257,6 +258,34 @@ TEST(TransparencyCommand, TheSelectionsOpacityGoesThroughTheSlider) {
     EXPECT_EQ(static_cast<int16_t>(o.frame->wordB), c.wantFrameLine);
     EXPECT_EQ(o.rect->fill.color1, 2) << "the fill stays";
   }
+}
+
+// An object without a fill gets a solid one when it is made partly clear:
+// in the strip's fill colour, white (7) until a fill colour was chosen.
+// An object with a fill, or one already partly clear, keeps its fill.
+TEST(TransparencyCommand, AnObjectWithoutFillGetsTheStripsFillColour) {
+  Objects o;
+  o.rect->fill = SHADESTR{0, 0, 100, 100, 0, 7};  // no fill
+  o.ellipse->fill = SHADESTR{0, 0, 100, 100, 0, 7};
+  o.ellipse->wordA = 40;  // already partly clear
+  o.Select({o.rect, o.ellipse});
+  Script("dialog 2214: set 0 127; ok");
+  ASSERT_EQ(dlgTransparencyCommand(o.View(), 0), 1);
+  const SHADESTR white{0, 1, 100, 0, 7, 7};
+  EXPECT_EQ(std::memcmp(&o.rect->fill, &white, sizeof white), 0)
+      << int(o.rect->fill.kind) << " colour " << int(o.rect->fill.color1);
+  EXPECT_EQ(o.ellipse->fill.kind, 0);
+
+  // A fill colour chosen on the strip is the one a later fill takes.
+  o.Select({o.ellipse});
+  ASSERT_EQ(txtFillColorCommand(o.View(), 4), 1);
+  ASSERT_EQ(txtFillColorCommand(o.View(), -3), 1);  // no fill again
+  o.ellipse->wordA = 0;
+  Script("dialog 2214: set 0 127; ok");
+  ASSERT_EQ(dlgTransparencyCommand(o.View(), 0), 1);
+  EXPECT_EQ(o.ellipse->fill.kind, 1);
+  EXPECT_EQ(o.ellipse->fill.color1, 4);
+  EXPECT_EQ(o.ellipse->fill.color2, 7);
 }
 
 TEST(TransparencyCommand, CancelKeepsTheObjectsAndTheStepIsRecordedFirst) {

@@ -78,7 +78,15 @@ TEST(PictureFileDialog, HandsBackOnlyAFileThatLoadsAsAPicture) {
        {"dialog 2117: text 0 " + dir + "/gone.png; ok", "dialog 2168: ok", "dialog 2117: text 0 " + picture + "; ok"},
        1, 0},
       {"OK without a name", {"dialog 2117: ok"}, 0, 0},
-      {"Browse: no picture browser to answer", {"dialog 2117: text 0 " + picture + "; press 31; ok"}, 0, 0},
+      // Browse: the picture browser (1122) on the folder of the name in
+      // the box lists the folder's pictures (not the text file); the one
+      // picked is handed back as a confirmed one is.
+      {"Browse, a picture picked",
+       {"dialog 2117: text 0 " + picture + "; set 1 1; press 31; ok", "dialog 1122: pick 0 0; ok"}, 1, 1},
+      {"Browse from the folder itself", {"dialog 2117: text 0 " + dir + "; press 31; ok", "dialog 1122: pick 0 0; ok"},
+       1, 0},
+      {"Browse, cancelled", {"dialog 2117: text 0 " + picture + "; press 31; ok", "dialog 1122: cancel"}, 0, 0},
+      {"Browse, nothing picked", {"dialog 2117: text 0 " + picture + "; press 31; ok", "dialog 1122: ok"}, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -31,7 +31,8 @@ namespace {
 const char* const kPage = "pages 3000 4000 0\n";
 
 // The story with every format code spelt out as {selector=value} and each
-// paragraph's default weight and size in front: "(w4 s100)abc{8=7}de".
+// paragraph's default weight and size in front: "(w4 s100)abc{8=7}de". A
+// value of 32768 takes the field back to what the paragraph's style gives.
 std::string Codes(EditSession& s) {
   DOCUMENTSTR* d = s.v.document;
   std::string out;
@@ -83,7 +84,7 @@ struct ChangeCase {
 TEST(CharFormatting, ChangesWriteTheCodesTheRangeNeeds) {
   const ChangeCase cases[] = {
       {"bold inside a paragraph: a weight code and a restore code", "para : abc def ghi\n",
-       "key right 4\nkey shift+right 3\ncommand 510", "(w4 s100)abc {8=7}def{8=4} ghi"},
+       "key right 4\nkey shift+right 3\ncommand 510", "(w4 s100)abc {8=7}def{8=32768} ghi"},
       {"bold up to the paragraph's end needs no restore code", "para : abc def\n",
        "key right 4\nkey shift+end\ncommand 510", "(w4 s100)abc {8=7}def"},
       {"a whole paragraph rewrites its default format", "para : abc def\n", "key shift+end\ncommand 510",
@@ -93,10 +94,10 @@ TEST(CharFormatting, ChangesWriteTheCodesTheRangeNeeds) {
       {"a range over two paragraphs: the first partial, the second whole", "para : abcd\npara : ef\n",
        "key right 2\nkey shift+down\nkey shift+end\ncommand 510", "(w4 s100)ab{8=7}cd|(w7 s100)ef"},
       {"a range ending inside the second paragraph", "para : abcd\npara : efgh\n",
-       "key right 2\nkey shift+down\ncommand 510", "(w4 s100)ab{8=7}cd|(w4 s100){8=7}ef{8=4}gh"},
+       "key right 2\nkey shift+down\ncommand 510", "(w4 s100)ab{8=7}cd|(w4 s100){8=7}ef{8=32768}gh"},
       {"the bold code inside the range gives way to the new weight", "para : abcdef\n",
        "key right 2\nkey shift+right 2\ncommand 510\nkey home\nkey right 1\nkey shift+right 4\ncommand 510",
-       "(w4 s100)a{8=7}bcde{8=4}f"},
+       "(w4 s100)a{8=7}bcde{8=32768}f"},
       {"reset inside a paragraph removes the range's codes and restores at both ends", "para : ab\\s300cdef\n",
        "key right 1\nkey shift+right 3\ncommand 508", "(w4 s100)abcd{2=300}ef"},
       {"a larger size on a word", "para : one two\n", "key right 4\nkey shift+end\nsize 24",
@@ -137,7 +138,7 @@ TEST(CharFormatting, AWholeFormatCodeKeepsTheChangeAfterIt) {
   ASSERT_TRUE(docSetParaLength(p, static_cast<uint32_t>(t.size())));
   for (size_t i = 0; i < t.size(); ++i) p->text[i] = t[i];
   s.Run("layout\nkey home\nkey shift+end\ncommand 510");
-  EXPECT_EQ(Codes(s), "(w7 s100)ab{0=" + std::to_string(index) + "}{8=7}cd");
+  EXPECT_EQ(Codes(s), "(w7 s100)ab{0=" + std::to_string(index) + "}{8=32768}cd");
   EXPECT_EQ(Weights(s), "a7b7c7d7|");
 }
 

@@ -94,7 +94,8 @@ TEST(FormatCodes, SelectorTable) {
       {14, 1, [](CHARFMTSTR& f) { f.attributes |= 0x200; }},
       {15, 75, [](CHARFMTSTR& f) { f.smallCaps = 75; }},
       {15, kDefault, [&](CHARFMTSTR& f) { f.smallCaps = def.smallCaps; }},
-      {16, 5, [](CHARFMTSTR&) {}},
+      {16, 5, [](CHARFMTSTR& f) { f.value = 5; }},
+      {16, kDefault, [&](CHARFMTSTR& f) { f.value = def.value; }},
       {0, kDefault, [&](CHARFMTSTR& f) { f = def; }},
       {0, 3, [&](CHARFMTSTR& f) { f = def; }},
   };
@@ -138,11 +139,11 @@ TEST(FormatCodes, SelectorZeroNamesTheSameEntryEveryTimeItIsApplied) {
 
   // The default of a character style other than the paragraph default's.
   CHARFMTSTR out;
-  txtStyleDefaultFormat(doc.get(), 1, 1, &out);
+  txtCharStyleBaseFormat(doc.get(), 1, 1, &out);
   EXPECT_TRUE(Same(out, doc.F(2)));
-  txtStyleDefaultFormat(doc.get(), -1, 1, &out);
+  txtCharStyleBaseFormat(doc.get(), -1, 1, &out);
   EXPECT_TRUE(Same(out, doc.F(3)));
-  txtStyleDefaultFormat(doc.get(), 0, 1, &out);
+  txtCharStyleBaseFormat(doc.get(), 0, 1, &out);
   EXPECT_TRUE(Same(out, doc.F(3)));
 }
 
