@@ -3,6 +3,9 @@
 #include "bcbcc/kitbind.h"
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -26,21 +29,69 @@ void LevelTable(int32_t low, int32_t high, int32_t* table) {
 
 bool KnownKind(int32_t type) { return type >= 1 && type <= 16; }
 
+// The status callback's view of an effect made of several kit steps.
+struct Relay {
+  STATUSCALLBACK outer = nullptr;
+  void* outerUser = nullptr;
+  int32_t step = 0, steps = 1;
+  int32_t told = -1;
+};
+
+int32_t RelayStatus(int32_t percent, void* user) {
+  auto* r = static_cast<Relay*>(user);
+  const int32_t overall = (r->step * 100 + std::clamp(percent, 0, 100)) / r->steps;
+  if (overall <= r->told) return SUCCESS;
+  r->told = overall;
+  return r->outer(overall, r->outerUser);
+}
+
+// Runs the kit steps of one effect as one piece of work: the status
+// callback installed sees a single sweep from 0 to 100, and a step that
+// fails or is stopped leaves the bitmap as it was before the first. Without
+// a callback the steps run as they are (nothing is copied).
+int32_t AsOneEffect(pBITMAPHANDLE handle, const std::vector<std::function<int32_t()>>& steps) {
+  if (steps.size() < 2) return steps.empty() ? SUCCESS : steps[0]();
+  Relay relay;
+  relay.steps = int32_t(steps.size());
+  bckit::L_SetStatusCallBack(RelayStatus, &relay, &relay.outer, &relay.outerUser);
+  int32_t result = SUCCESS;
+  if (!relay.outer) {
+    bckit::L_SetStatusCallBack(nullptr, nullptr, nullptr, nullptr);
+    for (const auto& step : steps)
+      if ((result = step()) != SUCCESS) return result;
+    return SUCCESS;
+  }
+  BITMAPHANDLE keep{};
+  result = bckit::L_CopyBitmap(&keep, handle, sizeof keep);
+  for (size_t i = 0; result == SUCCESS && i < steps.size(); ++i) {
+    relay.step = int32_t(i);
+    result = steps[i]();
+  }
+  bckit::L_SetStatusCallBack(relay.outer, relay.outerUser, nullptr, nullptr);
+  if (result != SUCCESS && keep.Data && handle->Data && keep.Size == handle->Size &&
+      keep.Width == handle->Width && keep.Height == handle->Height)
+    std::memcpy(handle->Data, keep.Data, size_t(keep.Size));
+  if (keep.Data) bckit::L_FreeBitmap(&keep);
+  return result;
+}
+
 }  // namespace
 
 int32_t bcBitmap::ApplyEffect(pBITMAPHANDLE handle, const GXEXPOSURE* r) {
   if (!r) return 0;
   const int32_t lows[4] = {r->masterLow, r->redLow, r->greenLow, r->blueLow};
   const int32_t highs[4] = {r->masterHigh, r->redHigh, r->greenHigh, r->blueHigh};
+  std::vector<std::function<int32_t()>> steps;
   for (uint32_t channel = 0; channel < 4; ++channel) {
     const int32_t low = lows[channel], high = highs[channel];
     if (!(low > 0 || (high > 0 && high < 255))) continue;
-    int32_t table[256];
-    LevelTable(low, high, table);
-    const int32_t result = bckit::L_RemapBitmapIntensity(handle, table, 256, channel);
-    if (result != SUCCESS) return result;
+    steps.push_back([handle, low, high, channel] {
+      int32_t table[256];
+      LevelTable(low, high, table);
+      return bckit::L_RemapBitmapIntensity(handle, table, 256, channel);
+    });
   }
-  return SUCCESS;
+  return AsOneEffect(handle, steps);
 }
 
 int32_t bcBitmap::ApplyEffect(pBITMAPHANDLE handle, const GXSHARPNESS* r) {
@@ -65,8 +116,9 @@ int32_t bcBitmap::ApplyEffect(pBITMAPHANDLE handle, const GXREDEYE* r, const GXP
   int32_t result = bckit::L_SetBitmapRgnEllipse(handle, nullptr, &area, L_RGN_SET);
   if (result != SUCCESS) return result;
   result = bckit::L_RemoveRedeyeBitmap(handle, 0, uint32_t(r->threshold), 100, 0);
-  if (result == SUCCESS) return bckit::L_FreeBitmapRgn(handle);
-  return result;
+  // The area goes also when the removal failed or was stopped.
+  const int32_t freed = bckit::L_FreeBitmapRgn(handle);
+  return result == SUCCESS ? freed : result;
 }
 
 int32_t bcBitmap::ApplyEffect(pBITMAPHANDLE handle, const GXTINTEFFECT* r) {
@@ -105,12 +157,11 @@ int32_t bcBitmap::ApplyEffect(pBITMAPHANDLE handle, const GXCONTRAST* r) {
 
 int32_t bcBitmap::ApplyEffect(pBITMAPHANDLE handle, const GXBRIGHTNESSCONTRAST* r) {
   if (!r) return 0;
-  if (r->brightness != 0) {
-    const int32_t result = bckit::L_ChangeBitmapIntensity(handle, r->brightness, 0);
-    if (result != SUCCESS) return result;
-  }
-  if (r->contrast != 0) return bckit::L_ChangeBitmapContrast(handle, r->contrast, 0);
-  return SUCCESS;
+  std::vector<std::function<int32_t()>> steps;
+  if (r->brightness != 0)
+    steps.push_back([handle, r] { return bckit::L_ChangeBitmapIntensity(handle, r->brightness, 0); });
+  if (r->contrast != 0) steps.push_back([handle, r] { return bckit::L_ChangeBitmapContrast(handle, r->contrast, 0); });
+  return AsOneEffect(handle, steps);
 }
 
 int32_t bcBitmap::ApplyEffect(pBITMAPHANDLE handle, bcBitmapEffect* effect, const GXPICINFO* info) {

@@ -70,6 +70,60 @@ STATUSCALLBACK g_status = nullptr;
 void* g_statusUser = nullptr;
 bool Status(int32_t percent) { return !g_status || g_status(percent, g_statusUser) == SUCCESS; }
 
+// One effect's run as the status callback sees it: 0 before any pixel
+// changes, each whole percent once as the work goes, 100 when it is done.
+// A callback that asks to stop, at any of these, ends the effect with
+// ERROR_USER_ABORT and the pixels as they were (a copy is kept while a
+// callback is installed; without one nothing is copied or asked).
+class Work {
+ public:
+  explicit Work(_BITMAPHANDLE* b) : b_(b) {}
+  // Starts work of `units` steps; false when it must not go on (Result()).
+  bool Begin(int64_t units) {
+    units_ = units > 0 ? units : 1;
+    if (!g_status) return true;
+    if (!Status(0)) {
+      result_ = ERROR_USER_ABORT;
+      return false;
+    }
+    try {
+      keep_.assign(b_->Data, b_->Data + b_->Size);
+    } catch (...) {
+      result_ = ERROR_NO_MEMORY;
+      return false;
+    }
+    return true;
+  }
+  // `done` of the units finished; false when the callback stopped the work
+  // (the pixels are back).
+  bool Step(int64_t done) {
+    if (!g_status) return true;
+    const int64_t percent = done * 100 / units_;
+    if (percent <= told_ || percent >= 100) return true;
+    told_ = int32_t(percent);
+    return Ask(told_);
+  }
+  // The work is done: 100 told; SUCCESS unless the callback stops it there.
+  int32_t End() {
+    if (g_status && !Ask(100)) return result_;
+    return SUCCESS;
+  }
+  int32_t Result() const { return result_; }
+
+ private:
+  bool Ask(int32_t percent) {
+    if (Status(percent)) return true;
+    std::memcpy(b_->Data, keep_.data(), keep_.size());
+    result_ = ERROR_USER_ABORT;
+    return false;
+  }
+  _BITMAPHANDLE* b_;
+  std::vector<uint8_t> keep_;
+  int64_t units_ = 1;
+  int32_t told_ = 0;
+  int32_t result_ = SUCCESS;
+};
+
 uint8_t Clamp(int64_t v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
 
 bool InRegion(const _BITMAPHANDLE* b, int32_t x, int32_t y) {
@@ -77,9 +131,11 @@ bool InRegion(const _BITMAPHANDLE* b, int32_t x, int32_t y) {
 }
 
 // Applies f(value) to every colour byte (not the unused fourth byte) of
-// the pixels inside the region.
+// the pixels inside the region, telling the status callback as it goes.
 template <typename F>
-void EachChannel(_BITMAPHANDLE* b, F f) {
+int32_t EachChannel(_BITMAPHANDLE* b, F f) {
+  Work work(b);
+  if (!work.Begin(b->Height)) return work.Result();
   const int32_t n = Channels(b);
   const int32_t colours = n == 1 ? 1 : 3;
   for (int32_t y = 0; y < b->Height; ++y) {
@@ -88,7 +144,9 @@ void EachChannel(_BITMAPHANDLE* b, F f) {
       if (!InRegion(b, x, y)) continue;
       for (int32_t c = 0; c < colours; ++c) p[c] = f(p[c]);
     }
+    if (!work.Step(y + 1)) return work.Result();
   }
+  return work.End();
 }
 
 struct Rgb {
@@ -327,23 +385,30 @@ KIT_EXPORT int32_t L_TrimBitmap(pBITMAPHANDLE bitmap, int32_t left, int32_t top,
 KIT_EXPORT int32_t L_ReverseBitmap(pBITMAPHANDLE bitmap) {
   if (!Valid(bitmap)) return ERROR_NO_BITMAP;
   const int32_t n = Channels(bitmap);
+  Work work(bitmap);
+  if (!work.Begin(bitmap->Height)) return work.Result();
   for (int32_t y = 0; y < bitmap->Height; ++y) {
     uint8_t* p = Row(bitmap, y);
     for (int32_t a = 0, b = bitmap->Width - 1; a < b; ++a, --b)
       for (int32_t c = 0; c < n; ++c) std::swap(p[size_t(a) * n + c], p[size_t(b) * n + c]);
+    if (!work.Step(y + 1)) return work.Result();
   }
-  return SUCCESS;
+  return work.End();
 }
 
 KIT_EXPORT int32_t L_FlipBitmap(pBITMAPHANDLE bitmap) {
   if (!Valid(bitmap)) return ERROR_NO_BITMAP;
   std::vector<uint8_t> line(size_t(bitmap->BytesPerLine));
+  Work work(bitmap);
+  const int32_t half = bitmap->Height / 2;
+  if (!work.Begin(half)) return work.Result();
   for (int32_t a = 0, b = bitmap->Height - 1; a < b; ++a, --b) {
     std::memcpy(line.data(), Row(bitmap, a), line.size());
     std::memcpy(Row(bitmap, a), Row(bitmap, b), line.size());
     std::memcpy(Row(bitmap, b), line.data(), line.size());
+    if (!work.Step(a + 1)) return work.Result();
   }
-  return SUCCESS;
+  return work.End();
 }
 
 KIT_EXPORT int32_t L_ChangeBitmapViewPerspective(pBITMAPHANDLE destination, pBITMAPHANDLE source,
@@ -517,6 +582,8 @@ KIT_EXPORT int32_t L_RemapBitmapIntensity(pBITMAPHANDLE bitmap, int32_t* table, 
   const int32_t n = Channels(bitmap);
   int off[3];
   RgbOffsets(bitmap, &off[0], &off[1], &off[2]);
+  Work work(bitmap);
+  if (!work.Begin(bitmap->Height)) return work.Result();
   for (int32_t y = 0; y < bitmap->Height; ++y) {
     uint8_t* p = Row(bitmap, y);
     for (int32_t x = 0; x < bitmap->Width; ++x, p += n) {
@@ -527,8 +594,9 @@ KIT_EXPORT int32_t L_RemapBitmapIntensity(pBITMAPHANDLE bitmap, int32_t* table, 
         p[off[channel - 1]] = map[p[off[channel - 1]]];
       }
     }
+    if (!work.Step(y + 1)) return work.Result();
   }
-  return SUCCESS;
+  return work.End();
 }
 
 KIT_EXPORT int32_t L_BalanceColors(pBITMAPHANDLE bitmap, BALANCING* red, BALANCING* green,
@@ -538,6 +606,8 @@ KIT_EXPORT int32_t L_BalanceColors(pBITMAPHANDLE bitmap, BALANCING* red, BALANCI
       green->uStructSize != sizeof(BALANCING) || blue->uStructSize != sizeof(BALANCING))
     return ERROR_INV_PARAMETER;
   const int32_t n = Channels(bitmap);
+  Work work(bitmap);
+  if (!work.Begin(bitmap->Height)) return work.Result();
   for (int32_t y = 0; y < bitmap->Height; ++y) {
     uint8_t* p = Row(bitmap, y);
     for (int32_t x = 0; x < bitmap->Width; ++x, p += n) {
@@ -548,8 +618,9 @@ KIT_EXPORT int32_t L_BalanceColors(pBITMAPHANDLE bitmap, BALANCING* red, BALANCI
       const double b = c.r * red->toBlue + c.g * green->toBlue + c.b * blue->toBlue;
       Put(bitmap, p, {int32_t(Clamp(std::lround(r))), int32_t(Clamp(std::lround(g))), int32_t(Clamp(std::lround(b)))});
     }
+    if (!work.Step(y + 1)) return work.Result();
   }
-  return SUCCESS;
+  return work.End();
 }
 
 KIT_EXPORT int32_t L_RemoveRedeyeBitmap(pBITMAPHANDLE bitmap, COLORREF_KIT colour,
@@ -558,6 +629,8 @@ KIT_EXPORT int32_t L_RemoveRedeyeBitmap(pBITMAPHANDLE bitmap, COLORREF_KIT colou
   if (bitmap->BitsPerPixel == 8) return SUCCESS;  // no red in a gray picture
   const int32_t n = Channels(bitmap);
   const Rgb repl{int32_t(colour & 0xff), int32_t((colour >> 8) & 0xff), int32_t((colour >> 16) & 0xff)};
+  Work work(bitmap);
+  if (!work.Begin(bitmap->Height)) return work.Result();
   for (int32_t y = 0; y < bitmap->Height; ++y) {
     uint8_t* p = Row(bitmap, y);
     for (int32_t x = 0; x < bitmap->Width; ++x, p += n) {
@@ -571,8 +644,9 @@ KIT_EXPORT int32_t L_RemoveRedeyeBitmap(pBITMAPHANDLE bitmap, COLORREF_KIT colou
       }
       Put(bitmap, p, c);
     }
+    if (!work.Step(y + 1)) return work.Result();
   }
-  return SUCCESS;
+  return work.End();
 }
 
 KIT_EXPORT int32_t L_ConvertToColoredGray(pBITMAPHANDLE bitmap, int32_t red, int32_t green,
@@ -580,6 +654,8 @@ KIT_EXPORT int32_t L_ConvertToColoredGray(pBITMAPHANDLE bitmap, int32_t red, int
                                           int32_t blueGray, uint32_t flags) {
   if (!Valid(bitmap)) return ERROR_NO_BITMAP;
   const int32_t n = Channels(bitmap);
+  Work work(bitmap);
+  if (!work.Begin(bitmap->Height)) return work.Result();
   for (int32_t y = 0; y < bitmap->Height; ++y) {
     uint8_t* p = Row(bitmap, y);
     for (int32_t x = 0; x < bitmap->Width; ++x, p += n) {
@@ -589,45 +665,44 @@ KIT_EXPORT int32_t L_ConvertToColoredGray(pBITMAPHANDLE bitmap, int32_t red, int
       Put(bitmap, p, {Clamp(gray + gray * redGray / 1000), Clamp(gray + gray * greenGray / 1000),
                       Clamp(gray + gray * blueGray / 1000)});
     }
+    if (!work.Step(y + 1)) return work.Result();
   }
-  return SUCCESS;
+  return work.End();
 }
 
 KIT_EXPORT int32_t L_ChangeBitmapIntensity(pBITMAPHANDLE bitmap, int32_t change, uint32_t flags) {
   if (!Valid(bitmap)) return ERROR_NO_BITMAP;
   if (change < -1000 || change > 1000) return ERROR_INV_PARAMETER;
   const int32_t delta = change * 255 / 1000;
-  EachChannel(bitmap, [delta](uint8_t v) { return Clamp(int32_t(v) + delta); });
-  return SUCCESS;
+  return EachChannel(bitmap, [delta](uint8_t v) { return Clamp(int32_t(v) + delta); });
 }
 
 KIT_EXPORT int32_t L_ChangeBitmapContrast(pBITMAPHANDLE bitmap, int32_t change, uint32_t flags) {
   if (!Valid(bitmap)) return ERROR_NO_BITMAP;
   if (change < -1000 || change > 1000) return ERROR_INV_PARAMETER;
-  EachChannel(bitmap, [change](uint8_t v) { return Clamp(128 + (int32_t(v) - 128) * (1000 + change) / 1000); });
-  return SUCCESS;
+  return EachChannel(bitmap, [change](uint8_t v) { return Clamp(128 + (int32_t(v) - 128) * (1000 + change) / 1000); });
 }
 
 KIT_EXPORT int32_t L_SolarizeBitmap(pBITMAPHANDLE bitmap, uint32_t threshold, uint32_t flags) {
   if (!Valid(bitmap)) return ERROR_NO_BITMAP;
   if (threshold > 255) return ERROR_INV_PARAMETER;
-  EachChannel(bitmap, [threshold](uint8_t v) { return uint8_t(v > threshold ? 255 - v : v); });
-  return SUCCESS;
+  return EachChannel(bitmap, [threshold](uint8_t v) { return uint8_t(v > threshold ? 255 - v : v); });
 }
 
 KIT_EXPORT int32_t L_PosterizeBitmap(pBITMAPHANDLE bitmap, uint32_t levels, uint32_t flags) {
   if (!Valid(bitmap)) return ERROR_NO_BITMAP;
   if (levels < 2 || levels > 64) return ERROR_INV_PARAMETER;
   const int32_t steps = int32_t(levels) - 1;
-  EachChannel(bitmap, [steps](uint8_t v) { return uint8_t((int32_t(v) * steps + 127) / 255 * 255 / steps); });
-  return SUCCESS;
+  return EachChannel(bitmap, [steps](uint8_t v) { return uint8_t((int32_t(v) * steps + 127) / 255 * 255 / steps); });
 }
 
 KIT_EXPORT int32_t L_MosaicBitmap(pBITMAPHANDLE bitmap, uint32_t size, uint32_t flags) {
   if (!Valid(bitmap)) return ERROR_NO_BITMAP;
   if (size < 1 || size > 64) return ERROR_INV_PARAMETER;
   const int32_t n = Channels(bitmap), s = int32_t(size);
-  for (int32_t ty = 0; ty < bitmap->Height; ty += s)
+  Work work(bitmap);
+  if (!work.Begin(bitmap->Height)) return work.Result();
+  for (int32_t ty = 0; ty < bitmap->Height; ty += s) {
     for (int32_t tx = 0; tx < bitmap->Width; tx += s) {
       const int32_t ye = std::min(ty + s, bitmap->Height), xe = std::min(tx + s, bitmap->Width);
       uint64_t sum[4] = {0, 0, 0, 0};
@@ -643,7 +718,9 @@ KIT_EXPORT int32_t L_MosaicBitmap(pBITMAPHANDLE bitmap, uint32_t size, uint32_t 
           for (int32_t c = 0; c < n; ++c) p[c] = uint8_t(sum[c] / count);
       }
     }
-  return SUCCESS;
+    if (!work.Step(std::min(ty + s, bitmap->Height))) return work.Result();
+  }
+  return work.End();
 }
 
 KIT_EXPORT int32_t L_EmbossBitmap(pBITMAPHANDLE bitmap, uint32_t direction, uint32_t depth,
@@ -657,6 +734,8 @@ KIT_EXPORT int32_t L_EmbossBitmap(pBITMAPHANDLE bitmap, uint32_t direction, uint
   if (src.empty()) return ERROR_NO_MEMORY;
   const int32_t n = Channels(bitmap), w = bitmap->Width, h = bitmap->Height;
   const int32_t dx = kDx[direction], dy = kDy[direction];
+  Work work(bitmap);
+  if (!work.Begin(h)) return work.Result();
   for (int32_t y = 0; y < h; ++y) {
     uint8_t* p = Row(bitmap, y);
     const int32_t ya = std::clamp(y + dy, 0, h - 1), yb = std::clamp(y - dy, 0, h - 1);
@@ -668,8 +747,9 @@ KIT_EXPORT int32_t L_EmbossBitmap(pBITMAPHANDLE bitmap, uint32_t direction, uint
         p[size_t(x) * n + c] = Clamp(128 + (a - b) * int32_t(depth) / 100);
       }
     }
+    if (!work.Step(y + 1)) return work.Result();
   }
-  return SUCCESS;
+  return work.End();
 }
 
 KIT_EXPORT int32_t L_OilifyBitmap(pBITMAPHANDLE bitmap, uint32_t size, uint32_t flags) {
@@ -702,7 +782,10 @@ KIT_EXPORT int32_t L_OilifyBitmap(pBITMAPHANDLE bitmap, uint32_t size, uint32_t 
     for (int32_t x = 0; x < w; ++x, p += n) level[size_t(y) * w + x] = uint8_t(intensity(p));
   }
   const int64_t area = int64_t(size) * int64_t(size);
-  // The pass is made once per pixel size, so that the channel loops unroll.
+  Work work(bitmap);
+  if (!work.Begin(h)) return work.Result();
+  // The pass is made once per pixel size, so that the channel loops unroll;
+  // false when the status callback stopped it.
   auto pass = [&](auto channels) {
     constexpr int32_t N = decltype(channels)::value;
     for (int32_t y = 0; y < h; ++y) {
@@ -770,12 +853,15 @@ KIT_EXPORT int32_t L_OilifyBitmap(pBITMAPHANDLE bitmap, uint32_t size, uint32_t 
           }
         }
       }
+      if (!work.Step(y + 1)) return false;
     }
+    return true;
   };
-  if (n == 1) pass(std::integral_constant<int32_t, 1>());
-  else if (n == 3) pass(std::integral_constant<int32_t, 3>());
-  else pass(std::integral_constant<int32_t, 4>());
-  return SUCCESS;
+  bool done;
+  if (n == 1) done = pass(std::integral_constant<int32_t, 1>());
+  else if (n == 3) done = pass(std::integral_constant<int32_t, 3>());
+  else done = pass(std::integral_constant<int32_t, 4>());
+  return done ? work.End() : work.Result();
 }
 
 KIT_EXPORT int32_t L_UnsharpMaskBitmap(pBITMAPHANDLE bitmap, int32_t amount, int32_t radius,
@@ -788,8 +874,15 @@ KIT_EXPORT int32_t L_UnsharpMaskBitmap(pBITMAPHANDLE bitmap, int32_t amount, int
   if (src.empty()) return ERROR_NO_MEMORY;
   const int32_t n = Channels(bitmap), w = bitmap->Width, h = bitmap->Height;
   // Window sums, rows first then columns, edges clamped.
-  std::vector<uint32_t> horiz(size_t(stride) * size_t(h));
-  for (int32_t y = 0; y < h; ++y)
+  std::vector<uint32_t> horiz;
+  try {
+    horiz.resize(size_t(stride) * size_t(h));
+  } catch (...) {
+    return ERROR_NO_MEMORY;
+  }
+  Work work(bitmap);
+  if (!work.Begin(int64_t(h) + w)) return work.Result();
+  for (int32_t y = 0; y < h; ++y) {
     for (int32_t c = 0; c < n; ++c) {
       uint32_t sum = 0;
       for (int32_t k = -radius; k <= radius; ++k) sum += src[size_t(y) * stride + size_t(std::clamp(k, 0, w - 1)) * n + c];
@@ -799,8 +892,10 @@ KIT_EXPORT int32_t L_UnsharpMaskBitmap(pBITMAPHANDLE bitmap, int32_t amount, int
         sum -= src[size_t(y) * stride + size_t(std::max(x - radius, 0)) * n + c];
       }
     }
+    if (!work.Step(y + 1)) return work.Result();
+  }
   const uint64_t area = uint64_t(2 * radius + 1) * uint64_t(2 * radius + 1);
-  for (int32_t x = 0; x < w; ++x)
+  for (int32_t x = 0; x < w; ++x) {
     for (int32_t c = 0; c < n; ++c) {
       uint64_t sum = 0;
       for (int32_t k = -radius; k <= radius; ++k) sum += horiz[size_t(std::clamp(k, 0, h - 1)) * stride + size_t(x) * n + c];
@@ -813,7 +908,9 @@ KIT_EXPORT int32_t L_UnsharpMaskBitmap(pBITMAPHANDLE bitmap, int32_t amount, int
         sum -= horiz[size_t(std::max(y - radius, 0)) * stride + size_t(x) * n + c];
       }
     }
-  return SUCCESS;
+    if (!work.Step(int64_t(h) + x + 1)) return work.Result();
+  }
+  return work.End();
 }
 
 
@@ -1189,8 +1286,7 @@ KIT_EXPORT int32_t L_GetBitmapHistogram(pBITMAPHANDLE bitmap, uint32_t* histogra
 
 KIT_EXPORT int32_t L_InvertBitmap(pBITMAPHANDLE bitmap, uint32_t) {
   if (!Valid(bitmap)) return ERROR_NO_BITMAP;
-  EachChannel(bitmap, [](uint8_t v) { return uint8_t(255 - v); });
-  return SUCCESS;
+  return EachChannel(bitmap, [](uint8_t v) { return uint8_t(255 - v); });
 }
 
 KIT_EXPORT int32_t L_HalfToneBitmap(pBITMAPHANDLE bitmap, uint32_t, int32_t, int32_t) {
@@ -1209,8 +1305,15 @@ KIT_EXPORT int32_t L_GaussianFilterBitmap(pBITMAPHANDLE bitmap, int32_t radius, 
   std::vector<uint8_t> src = Snapshot(bitmap, &stride);
   if (src.empty()) return ERROR_NO_MEMORY;
   const int32_t n = Channels(bitmap), w = bitmap->Width, h = bitmap->Height;
-  std::vector<uint8_t> rows(src.size());
-  for (int32_t y = 0; y < h; ++y)
+  std::vector<uint8_t> rows;
+  try {
+    rows.resize(src.size());
+  } catch (...) {
+    return ERROR_NO_MEMORY;
+  }
+  Work work(bitmap);
+  if (!work.Begin(2 * int64_t(h))) return work.Result();
+  for (int32_t y = 0; y < h; ++y) {
     for (int32_t x = 0; x < w; ++x)
       for (int32_t c = 0; c < n; ++c) {
         double v = 0;
@@ -1218,6 +1321,8 @@ KIT_EXPORT int32_t L_GaussianFilterBitmap(pBITMAPHANDLE bitmap, int32_t radius, 
           v += weight[size_t(k + radius)] * src[size_t(y) * stride + size_t(std::clamp(x + k, 0, w - 1)) * n + c];
         rows[size_t(y) * stride + size_t(x) * n + c] = Clamp(std::lround(v));
       }
+    if (!work.Step(y + 1)) return work.Result();
+  }
   for (int32_t y = 0; y < h; ++y) {
     uint8_t* out = Row(bitmap, y);
     for (int32_t x = 0; x < w; ++x) {
@@ -1229,8 +1334,9 @@ KIT_EXPORT int32_t L_GaussianFilterBitmap(pBITMAPHANDLE bitmap, int32_t radius, 
         out[size_t(x) * n + c] = Clamp(std::lround(v));
       }
     }
+    if (!work.Step(int64_t(h) + y + 1)) return work.Result();
   }
-  return SUCCESS;
+  return work.End();
 }
 
 }  // extern "C"

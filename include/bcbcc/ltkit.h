@@ -274,6 +274,10 @@ int32_t L_RedirectIO(void* open, void* read, void* write, void* seek, void* clos
 int32_t L_ResizeBitmap(pBITMAPHANDLE source, pBITMAPHANDLE destination, uint32_t flags);
 // The callback told 0 before and 100 after each resize; an answer other
 // than SUCCESS at 0 ends the resize with ERROR_USER_ABORT, nothing changed.
+// The colour and picture effects (and the mirrors) tell it 0 before any
+// pixel changes, each whole percent of the work once as it goes and 100 at
+// the end; an answer other than SUCCESS at any of these ends the effect
+// with ERROR_USER_ABORT and its pixels as they were.
 int32_t L_SetStatusCallBack(STATUSCALLBACK callback, void* user, STATUSCALLBACK* oldCallback,
                             void** oldUser);
 int32_t L_DestroyBitmapList(HBITMAPLIST list);

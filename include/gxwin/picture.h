@@ -41,6 +41,7 @@ struct GXPICSTR {
   int32_t crop[4];          // 1/100 percent of the picture
   int32_t saveValues[2];    // image format and raw length of the saved data
   int32_t loaded;           // 1 once the image was read
+  int16_t brightness;       // painted brighter or darker: tenths of a percent (gxwin/brightness.h)
 };
 
 // Loads the picture: its embedded data (read from the stream when given,

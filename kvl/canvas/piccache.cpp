@@ -7,6 +7,7 @@
 #include <string>
 
 #include "canvas/piccrop.h"
+#include "gxwin/brightness.h"
 #include "gxmemman/fileops.h"
 #include "gxmemman/findfile.h"
 
@@ -26,9 +27,11 @@ struct PictureKey {
   // The colour made clear (0x00BBGGRR), or -1 for none: the kept image is
   // the one painted, with that colour already taken out.
   int64_t clear;
+  // The brightness adjustment the kept image was painted with.
+  int16_t brightness;
 
   bool operator==(const PictureKey& o) const {
-    return clear == o.clear && document == o.document && position == o.position && length == o.length && compressed == o.compressed &&
+    return clear == o.clear && brightness == o.brightness && document == o.document && position == o.position && length == o.length && compressed == o.compressed &&
            check == o.check && written == o.written && changed == o.changed && size == o.size && path == o.path;
   }
 };
@@ -78,6 +81,7 @@ bool KeyOf(DOCUMENTSTR* document, const GXPICSTR* picture, GXFILE stream, Pictur
   key->document = nullptr;
   key->check = key->written = key->changed = key->size = 0;
   key->clear = objPictureClearColour(picture);
+  key->brightness = picture->brightness;
   if (picture->dataPosition) {
     key->document = document;
     *bytes = gxReadPictureBytes(stream, picture, length);
@@ -126,6 +130,7 @@ int32_t objDrawCachedPicture(DOCUMENTSTR* document, const GXPICSTR* picture, HDC
   if (!image) return 0;
   const int64_t clear = objPictureClearColour(picture);
   if (clear >= 0) gxClearImageColour(image, static_cast<uint32_t>(clear));
+  if (picture->brightness) gxBrightenImage(image, picture->brightness);
   const int32_t painted = gxDrawDecodedImage(dc, image, rect, mirror) ? 1 : 0;
   const uint64_t size = gxImageBytes(image);
   if (!keyed || size > c.limit) {

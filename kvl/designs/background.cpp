@@ -88,6 +88,7 @@ struct PreviewSlot {
   int32_t dataPosition = 0, dataLength = 0;
   int32_t crop[4] = {0, 0, 0, 0};
   uint16_t mirror = 0;
+  int16_t brightness = 0;
   bool failed = false;  // made once and failed: not read again for the same picture
 };
 PreviewSlot g_preview;
@@ -95,7 +96,8 @@ PreviewSlot g_preview;
 bool SlotHolds(const GXPICSTR& p) {
   return std::memcmp(g_preview.fileName, p.fileName, sizeof p.fileName) == 0 &&
          g_preview.dataPosition == p.dataPosition && g_preview.dataLength == p.dataLength &&
-         std::memcmp(g_preview.crop, p.crop, sizeof p.crop) == 0 && g_preview.mirror == (p.displayFlags & 0x30);
+         std::memcmp(g_preview.crop, p.crop, sizeof p.crop) == 0 && g_preview.mirror == (p.displayFlags & 0x30) &&
+         g_preview.brightness == p.brightness;
 }
 
 void FreePreview() {
@@ -111,6 +113,7 @@ const GXPICPREVIEW* PreviewOf(const GXPICSTR& copy) {
     g_preview.dataLength = copy.dataLength;
     std::memcpy(g_preview.crop, copy.crop, sizeof copy.crop);
     g_preview.mirror = copy.displayFlags & 0x30;
+    g_preview.brightness = copy.brightness;
     g_preview.preview = gxPicLoad(&copy, kPreviewPixels);
     g_preview.failed = g_preview.preview == nullptr;
   }
@@ -255,6 +258,9 @@ int32_t mfDrawBackground(HDC dc, DOCUMENTSTR* d, MFDESIGNSTR* adaptive, LABELSID
     gxIntersectClipRect(dc, R.left - M[0], R.top - M[1], R.right + M[0], R.bottom + M[1]);
     const int32_t mode = Mode(side);
     if (mode == kModeTiled) {
+      // The side's brightness adjustment goes with the picture it paints.
+      GXPICSTR bright = side->picture;
+      bright.brightness = side->brightness;
       int32_t tw = side->naturalWidth, th = side->naturalHeight;
       if (tw > 0 && th > 0) {
         const int32_t width = R.right - R.left, height = R.bottom - R.top;
@@ -273,7 +279,7 @@ int32_t mfDrawBackground(HDC dc, DOCUMENTSTR* d, MFDESIGNSTR* adaptive, LABELSID
           for (int64_t x = x0; x < R.right; x += tw) {
             const RECT tile{static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(x + tw),
                             static_cast<int32_t>(y + th)};
-            objDrawCachedPicture(d, &side->picture, dc, &tile, side->picture.displayFlags & 0x30);
+            objDrawCachedPicture(d, &bright, dc, &tile, bright.displayFlags & 0x30);
           }
       }
       filled = true;  // tiles cover the label: no fill follows
@@ -284,6 +290,7 @@ int32_t mfDrawBackground(HDC dc, DOCUMENTSTR* d, MFDESIGNSTR* adaptive, LABELSID
       const bool dragged = positioning && g_dragging;
       if (dragged) side->picture.displayFlags |= 0x80;
       GXPICSTR copy = side->picture;
+      copy.brightness = side->brightness;  // the side's adjustment goes with its picture
       if (dragged) side->picture.displayFlags &= static_cast<uint16_t>(~0x80u);
       int32_t crop[4] = {copy.crop[0], copy.crop[1], copy.crop[2], copy.crop[3]};
       RECT shown = P;

@@ -450,6 +450,8 @@ void Preview(Builder& b) {
     b.progress = OpenProgress(b, u"");
     if (Build(b, 200)) {
       gxSetPictureName(&b.preview, b.path, 0, 0, 0);
+      // Shown as bright as the side will paint it.
+      b.preview.brightness = static_cast<int16_t>(b.brightness * 10);
       b.previewValid = gxLoadPicture(nullptr, &b.preview) == 0 && b.preview.naturalWidth > 0 &&
                        b.preview.naturalHeight > 0;
     }

@@ -221,6 +221,12 @@ int32_t appEditPicture(VIEWSTR* view, LAYOUTSETSTR* set, OBJECTSTR* object) {
     if (entry->record->basePicturePath != entry->base) vmFree(entry->record->basePicturePath);
     entry->record->picturePath = entry->source;
     entry->record->basePicturePath = entry->base;
+    // The source is the earlier edit's result, already cropped, turned and
+    // with its effects: the base is its original, from which the editor
+    // replays the history. Without it the editor would take the source for
+    // the original and crop and turn it once more.
+    if (!entry->record->originalPath && entry->base)
+      entry->record->originalPath = gxCloneString(g_pool->pool, entry->base);
     dialog.SetSource(entry->record);
   } else {
     dialog.SetSource(entry->base);

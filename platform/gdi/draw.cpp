@@ -2047,10 +2047,6 @@ cairo_surface_t* DecodeFile(const uint8_t* bytes, uint32_t length) {
 
 }  // namespace
 
-struct GXIMAGE {
-  cairo_surface_t* surface;
-};
-
 namespace {
 
 // The last image files drawn, decoded, by their bytes. A label's artwork is

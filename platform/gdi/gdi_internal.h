@@ -13,6 +13,12 @@
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
+
+// A decoded picture (gxDecodeImage): an image surface of premultiplied
+// ARGB pixels.
+struct GXIMAGE {
+  cairo_surface_t* surface;
+};
 typedef struct _cairo_pattern cairo_pattern_t;
 typedef struct FT_FaceRec_* FT_Face;
 

@@ -8,6 +8,8 @@
 // which is what a crop drag needs while the crops change under it.
 #include "gxwin/picture.h"
 
+#include "gxwin/brightness.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -116,6 +118,7 @@ GXPICPREVIEW* gxPicLoad(const GXPICSTR* picture, int32_t maxPixels) {
           out[x] = alpha << 24 | r << 16 | gr << 8 | bl;
         }
       }
+      gxBrightenPixels(pixels, w, h, w * 4, picture->brightness);
     } else {
       std::free(pixels);
     }

@@ -291,6 +291,59 @@ TEST_F(BackgroundLibraryJourney, OwnPictureAndRemoval) {
   EXPECT_EQ(Front(v).flags & (MFSIDE_PICTURE | MFSIDE_FILL), 0);
 }
 
+// A user's own picture of one colour made 25 % brighter in the background
+// properties: the side keeps the adjustment through a save and a reopen,
+// and kvrender paints the disc's ring in the brightened colour: each
+// channel up by 250 x 255 / 1000 = 63.
+TEST_F(BackgroundLibraryJourney, BrightnessSetSavedReopenedAndRendered) {
+  const std::string project = Sample();
+  const std::string mine = dir_ + "/plain.png";
+  ASSERT_TRUE(kvtest::WriteFile(mine, kvtest::MakePng(20, 10, [](uint32_t, uint32_t) { return 0xFF405060u; }, 96)));
+  VIEWSTR* v = OpenDisc(project);
+  ASSERT_NE(v, nullptr);
+  Answer("dialog 2117: text 0 " + mine + "; ok");
+  Command(153);
+  ASSERT_NE(Front(v).flags & MFSIDE_PICTURE, 0);
+  // Covering the disc, 25 % brighter.
+  Answer("dialog 1080: set 0 5; set 7 25; ok");
+  Command(161);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_EQ(Front(v).brightness, 250);
+  const std::string saved = dir_ + "/bright.kvd";
+  ASSERT_EQ(Save(v, saved), 1);
+  VIEWSTR* again = Open(saved);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(Front(again).brightness, 250);
+  EXPECT_EQ(kvos::ToUtf8(Front(again).picture.fileName), mine);
+
+  constexpr int32_t kDpi = 60;
+  const std::string png = dir_ + "/bright.png";
+  ASSERT_EQ(std::system((Bin("kvrender") + " --dpi " + std::to_string(kDpi) + " '" + saved + "' '" + png +
+                         "' > /dev/null 2>&1")
+                            .c_str()),
+            0);
+  HDC image = LoadPngImage(png);
+  ASSERT_NE(image, nullptr);
+  LAYOUTSETSTR* set = again->document->layoutSet;
+  RECT r{};
+  int32_t angle = 0;
+  ASSERT_TRUE(stkLabelRect(set, 0, 0, 1, 0, &r, &angle, 0));
+  const int32_t w = r.right - r.left, h = r.bottom - r.top;
+  int32_t brightened = 0, plain = 0;
+  for (int32_t step = 0; step < 32; ++step) {
+    const double a = step * 3.14159265 / 16;
+    const int32_t x = r.left + w / 2 + static_cast<int32_t>(w * 0.4 * std::cos(a));
+    const int32_t y = r.top + h / 2 + static_cast<int32_t>(h * 0.4 * std::sin(a));
+    const COLORREF c = gxGetPixel(image, x * kDpi / 1200, y * kDpi / 1200);
+    const int32_t red = c & 0xFF, green = (c >> 8) & 0xFF, blue = (c >> 16) & 0xFF;
+    if (red == 0x40 + 63 && green == 0x50 + 63 && blue == 0x60 + 63) ++brightened;
+    if (red == 0x40 && green == 0x50 && blue == 0x60) ++plain;
+  }
+  EXPECT_GE(brightened, 4) << "the brightened colour shows on the disc's ring";
+  EXPECT_EQ(plain, 0) << "nowhere the picture's own colour";
+  gxDeleteDC(image);
+}
+
 // A project whose background picture file is gone opens without a
 // question (the picture is not looked for, as for one that cannot be
 // read): the disc keeps the picture's name and is drawn without it. A

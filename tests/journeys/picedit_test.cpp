@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -191,6 +192,81 @@ TEST_F(PictureEditJourney, CropTurnEffectsUndoOkSaveReopenAndEditAgain) {
   EXPECT_EQ(second->angle, 27000u);
   EXPECT_EQ(second->effectCount, 0);
   EXPECT_EQ(Bytes(&second->cropLeft, 16), Bytes({0, 0, 0, 0}));
+}
+
+// Edited again from the designer and confirmed without a change: the
+// second edit starts from the first one's result as it is (cropped to
+// "4 x 6" and turned right), so the picture keeps the first result's size
+// and pixels instead of being cropped and turned once more; the record
+// kept is the first one's. Saved, reopened: the size holds.
+TEST_F(PictureEditJourney, EditedAgainWithoutAChangeKeepsTheFirstResult) {
+  PICTURESTR* picture = Picture();
+  ASSERT_NE(picture, nullptr);
+  Select({picture});
+  const std::u16string original = Extract(picture->picture, "again-original");
+  bcBitmap source;
+  source.Always24Bit(true);
+  ASSERT_NE(source.LoadBitmapW(original.c_str()), 0);
+  const int32_t W = source.GetHandle()->Width, H = source.GetHandle()->Height;
+  int32_t cw = W, ch = H;
+  if (int64_t(W) * 4 / 6 >= H) cw = H * 6 / 4;
+  else ch = W * 4 / 6;
+  ASSERT_TRUE(cw != W || ch != H) << "the crop must cut something off for this journey";
+  const int32_t right = (W - cw) * 10000 / W, bottom = (H - ch) * 10000 / H;
+  const RECT client{0, 0, 521 * 6 / 4, 321 * 13 / 8};
+  Answer("dialog 192: press 9; press 128; drag 1002 1 1 " + std::to_string(client.right - 5) + " " +
+         std::to_string(client.bottom - 5) + "; press 112; press 6; ok");
+  Command(3808);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  GXPICSTR* pic = picture->picture;
+  const std::u16string first = pic->fileName;
+  bcBitmap once;
+  once.Always24Bit(true);
+  ASSERT_NE(once.LoadBitmapW(first.c_str()), 0);
+  ASSERT_EQ(once.GetHandle()->Width, ch);
+  ASSERT_EQ(once.GetHandle()->Height, cw);
+
+  Answer("dialog 192: ok");
+  Command(3808);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  const std::u16string second = pic->fileName;
+  EXPECT_NE(second, first) << "a new file of the second edit";
+  EXPECT_EQ(pic->naturalWidth, ch);
+  EXPECT_EQ(pic->naturalHeight, cw);
+  bcBitmap twice;
+  twice.Always24Bit(true);
+  ASSERT_NE(twice.LoadBitmapW(second.c_str()), 0);
+  ASSERT_EQ(twice.GetHandle()->Width, ch);
+  ASSERT_EQ(twice.GetHandle()->Height, cw);
+  // The first result written again in its own format: a JPEG is encoded
+  // once more, so each channel may move by the codec's rounding, no more.
+  const bool jpeg = kvtest::ReadFile(kvos::ToUtf8(second)).rfind("\xFF\xD8", 0) == 0;
+  const int32_t slack = jpeg ? 6 : 0;
+  int32_t worst = 0;
+  for (int32_t y = 0; y < cw; ++y)
+    for (int32_t x = 0; x < ch; ++x) {
+      const uint32_t a = Pixel(once.GetHandle(), x, y), b = Pixel(twice.GetHandle(), x, y);
+      for (int shift : {16, 8, 0})
+        worst = std::max(worst, std::abs(int32_t((a >> shift) & 0xFF) - int32_t((b >> shift) & 0xFF)));
+    }
+  EXPECT_LE(worst, slack) << (jpeg ? "JPEG" : "lossless");
+  const GXPICEDITPIC* record = appPicEditRecord(pic->fileName);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->angle, 9000u);
+  EXPECT_EQ(Bytes(&record->cropLeft, 16), Bytes({0, 0, right, bottom}));
+  EXPECT_EQ(record->effectCount, 0);
+
+  const std::string saved = Save();
+  EXPECT_FALSE(saved.empty());
+  kvtest::CloseShellBoard(&tree_);
+  opened_ = false;
+  ASSERT_TRUE(kvtest::OpenShellBoard(file_, u"KVPICTUREEDITJOURNEY", &tree_));
+  opened_ = true;
+  view_ = tree_.view;
+  PICTURESTR* reopened = Picture();
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(reopened->picture->naturalWidth, ch);
+  EXPECT_EQ(reopened->picture->naturalHeight, cw);
 }
 
 // The slide show on the sample's picture: the picture as it is, turned

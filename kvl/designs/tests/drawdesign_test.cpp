@@ -606,6 +606,58 @@ TEST_F(Backgrounds, PositioningModePaintsADraftWhileMoved) {
   doc_.firstView = nullptr;
 }
 
+// The side's brightness adjustment is painted with its picture, placed,
+// tiled or from the positioning mode's preview: the red half (255, 0, 0)
+// and the green half (0, 192, 0) at the levels worked out by hand.
+TEST_F(Backgrounds, TheSidesBrightnessIsPaintedWithItsPicture) {
+  const RECT label{100, 100, 500, 300};
+  VIEWSTR view{};
+  doc_.firstView = &view;
+  struct Level {
+    int16_t brightness;
+    COLORREF red, green;  // 0x00BBGGRR
+  } levels[] = {
+      {0, 0x0000FF, 0x00C000},
+      {250, 0x3F3FFF, 0x3FFF3F},     // + 63
+      {-400, 0x000099, 0x005A00},    // - 102
+      {-1, 0x0000FF, 0x00C000},      // - 0.255: none
+      {1500, 0xFFFFFF, 0xFFFFFF},    // beyond white
+      {-1000, 0x000000, 0x000000},
+  };
+  struct Way {
+    const char* name;
+    uint16_t mode;
+    int32_t tool;
+    POINT red, green;
+  } ways[] = {
+      {"centred", 1, 5, {250, 200}, {350, 200}},
+      {"tiled", 2, 5, {150, 150}, {250, 150}},
+      {"positioning preview", 1, 23, {250, 200}, {350, 200}},
+  };
+  for (const Way& w : ways)
+    for (const Level& l : levels) {
+      SCOPED_TRACE(std::string(w.name) + ", brightness " + std::to_string(l.brightness));
+      view.toolMode = w.tool;
+      LABELSIDESTR& s = Side(picture_, w.mode);
+      s.brightness = l.brightness;
+      HDC dc = Surface(600, 400);
+      mfDrawBackground(dc, &doc_, nullptr, &s, nullptr, nullptr, &label, 1, 0, 1, 0, 0, nullptr, SIZE{});
+      EXPECT_EQ(gxGetPixel(dc, w.red.x, w.red.y), l.red);
+      EXPECT_EQ(gxGetPixel(dc, w.green.x, w.green.y), l.green);
+      EXPECT_EQ(gxGetPixel(dc, 50, 50), kGrey) << "outside the label";
+      EXPECT_EQ(s.picture.brightness, 0) << "the side's own record is left as it was";
+      gxDeleteDC(dc);
+    }
+  // Painted once outside the positioning mode: its preview goes.
+  view.toolMode = 5;
+  LABELSIDESTR& s = Side(picture_, 1);
+  s.brightness = 0;
+  HDC dc = Surface(600, 400);
+  mfDrawBackground(dc, &doc_, nullptr, &s, nullptr, nullptr, &label, 1, 0, 1, 0, 0, nullptr, SIZE{});
+  gxDeleteDC(dc);
+  doc_.firstView = nullptr;
+}
+
 // The region a background makes opaque: the whole label under a fill, the
 // placed picture cut to the label otherwise, none without a picture.
 TEST_F(Backgrounds, OpaqueRegion) {

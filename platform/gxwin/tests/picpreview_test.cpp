@@ -363,3 +363,28 @@ TEST(PicPreview, EmbeddedDataIsRead) {
 }
 
 }  // namespace
+
+// The record's brightness adjustment goes into the preview's pixels, and
+// painting a picture into a box shows it: each channel of the quarters'
+// colours moved by adjustment x 255 / 1000 (here -400: -102), held to
+// 0..255.
+TEST(PicPreview, TheRecordsBrightnessIsPainted) {
+  const std::string dir = kvtest::NewTempDir();
+  const std::string file = dir + "/q.png";
+  ASSERT_TRUE(kvtest::WriteFile(file, MakeQuarters(40, 20)));
+  GXPICSTR p = Named(file);
+  p.brightness = -400;
+  const COLORREF darker[4] = {0x000099, 0x009900, 0x990000, 0x009999};
+  GXPICPREVIEW* preview = gxPicLoad(&p, 640);
+  ASSERT_NE(preview, nullptr);
+  const Painted shown = Paint(preview, p);
+  EXPECT_EQ(shown.ok, 1);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(shown.quarter[i], darker[i]) << i;
+  gxPicFree(preview);
+  HDC dc = gxGetDIBDC(100, 100);
+  gxSetMapMode(dc, GX_MM_TEXT);
+  EXPECT_EQ(gxPaintPicture(dc, &p, 10, 10, 80, 80), 1);
+  EXPECT_EQ(gxGetPixel(dc, 30, 30), darker[0]);
+  EXPECT_EQ(gxGetPixel(dc, 70, 70), darker[3]);
+  gxDeleteDC(dc);
+}
