@@ -47,6 +47,26 @@ void SetWindowId(HWND window, intptr_t id);
 // A dialog's items are freed: the focus kept with them goes too.
 void ForgetDlgFocus(const GXGENDIALOGSTR* items);
 
+// A running data-driven dialog by the handle its procedure hears (the
+// null handle: the innermost modal one); window is a modeless dialog's.
+struct RunningDialog {
+  uint32_t id;
+  GXGENDLGPROC proc;
+  GXGENDIALOGSTR* items;
+  int32_t count;
+  intptr_t state;
+  HWND window;
+};
+bool FindRunningDialog(HWND dialog, RunningDialog* out);
+// The dialog window kept with a dialog's items (gxwin/dlgwindow.h): a
+// dialog opening over them starts at its first size with nothing posted;
+// whether its procedure asked for WM_INITDIALOG; the next command it
+// posted itself, taken from its queue; the items are freed.
+void DialogWindowOpens(const GXGENDIALOGSTR* items);
+bool DialogWantsInit(const GXGENDIALOGSTR* items);
+bool TakePostedCommand(const GXGENDIALOGSTR* items, WPARAM* command);
+void ForgetDialogWindow(const GXGENDIALOGSTR* items);
+
 // A window being destroyed takes the tip it showed with it.
 void ForgetTipOwner(HWND window);
 // A window is being destroyed: as the clipboard's owner it renders what it
