@@ -39,6 +39,7 @@ GXAPI int32_t gxGetGenDlgItemTipText(const GXGENDIALOGSTR* items, int32_t contro
 // dialog by the handle its procedure hears (gxwin/dlgitems.h) and answers
 // it; 0 for a handle that names no running dialog, a message the controls
 // do not answer, a null rectangle, or a rectangle message to a control
-// that is no item of the dialog.
+// that is no item of the dialog. A list item's rectangle messages are its
+// open list's instead (gxwin/dlgwindow.h).
 GXAPI LRESULT gxSendGenDlgItemMessage(HWND dialog, int32_t control, uint32_t message, WPARAM wParam,
                                       LPARAM lParam);

@@ -32,4 +32,5 @@ void mfInstallDocServices() {
   docServices.boardRect = mf::BoardRect;
   docServices.drawSafeMargins = mf::DrawSafeMargins;
   docServices.drawCellFocus = mf::DrawCellFocus;
+  docServices.applyStockToLayout = ::mfApplyStockToLayout;
 }

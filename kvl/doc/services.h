@@ -270,6 +270,10 @@ struct DOCSERVICES {
   // (printing: printer calibration).
   int32_t (*installEditedStock)(VIEWSTR* view, LAYOUTSETSTR* set, const GXCHAR* reference, const GXCHAR* name,
                                 int32_t layout);
+  // Adaptive designs (designs/stockapply.cpp): the stock a print was made
+  // on applied to the layout (printing: the Print dialog).
+  int32_t (*applyStockToLayout)(VIEWSTR* view, LAYOUTSETSTR* set, const GXCHAR* reference, const GXCHAR* name,
+                                int32_t block, int32_t layout);
   int32_t (*saveStockFile)(const GXCHAR* path, const CUSTOMSTOCKSTR* stock);
   int32_t (*printTestSheet)(HWND owner, const SHEETLAYOUTSTR* sheet, const LABELPARTSTR* items, int32_t stride);
   void (*refreshBoard)(VIEWSTR* view);

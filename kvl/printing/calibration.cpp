@@ -18,6 +18,7 @@
 #include "gxwin/print.h"
 #include "kvos/trace.h"
 #include "kvos/utf.h"
+#include "printing/devices.h"
 #include "printing/output.h"
 #include "printing/printdialog.h"
 #include "printing/printing.h"
@@ -686,6 +687,19 @@ int32_t prnCalibrateDialog(HWND owner, LAYOUTSETSTR* set, int32_t layout, int32_
   FillPrinters(&st);
   ShowValues(&st);
   FillBins(&st);
+  {
+    // The dialog's output reads as a printer: the link to the paper-feed
+    // tips and printing's help topic.
+    auto output = std::make_unique<PRINTSETSTR>();
+    *output = PRINTSETSTR{};
+    output->outputKind = PRN_OUT_PLAIN_PAPER;
+    GXGENDIALOGSTR& tips = items[PRN_CAL_FEED_TIPS];
+    if (count > PRN_CAL_FEED_TIPS && tips.text && tips.textSize > 0) {
+      prnFeedTipsText(output.get(), tips.text, tips.textSize);
+      tips.flags |= GXDLG_CHANGED;
+    }
+    prnApplyOutputHelpTopic(output.get());
+  }
   const int32_t ok = gxGenDialogBox(gxGetAppRes(), PRN_CALIBRATE_DIALOG, owner, CalibrateProc, items, count,
                                     reinterpret_cast<intptr_t>(&st));
   int32_t saved = 0;

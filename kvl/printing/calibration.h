@@ -90,6 +90,7 @@ enum : int32_t {
   PRN_CAL_BINS = 8,      // control 22: the paper bins (entry 0 the printer's default)
   PRN_CAL_PRINTERS = 9,  // control 10: the printers
   PRN_CAL_ITEMS = 10,
+  PRN_CAL_FEED_TIPS = 10,  // control 26: the link to the paper-feed tips (a later item)
 };
 enum : int32_t { PRN_CAL_SETUP_BUTTON = 19, PRN_CAL_PRINT_BUTTON = 20 };
 // The dialog for a block of a layout; 1 when a calibration was saved, 0

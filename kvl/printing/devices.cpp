@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "gxwin/dlgdraw.h"
+#include "gxwin/frameui.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxwin.h"
 #include "gxwin/print.h"
 #include "kvos/trace.h"
+#include "printing/addons.h"
 #include "printing/printing.h"
 
 namespace {
@@ -357,4 +359,23 @@ int32_t prnApplyDialogTexts(PRINTSETSTR* s, PRNDEVICELIST* list) {
   if (s->severalDevices) show(PRN_DEVICE_TEXT_OPTIONS, select);
   list->engineList = 0;
   return 1;
+}
+
+int32_t prnOutputHelpTopic(PRINTSETSTR* s) { return prnEngineType(s) == 1 ? PRN_HELP_ETCHING : PRN_HELP_PRINT; }
+
+int32_t prnApplyOutputHelpTopic(PRINTSETSTR* s) {
+  const int32_t now = gxGetHelpTopic();
+  if (now != PRN_HELP_PRINT && now != PRN_HELP_ETCHING) return now;
+  const int32_t topic = prnOutputHelpTopic(s);
+  if (topic != now) gxSetHelpTopic(topic);
+  return topic;
+}
+
+int32_t prnFeedTipsText(PRINTSETSTR* s, GXCHAR* text, int32_t capacity) {
+  if (!text || capacity <= 0) return 0;
+  text[0] = 0;
+  if (prnEngineType(s) == 1) return 0;
+  const std::u16string tips = LoadedString(PRN_TEXT_FEED_TIPS, u"Paper Feed Tips");
+  CopyOut(text, capacity, tips);
+  return static_cast<int32_t>(std::min(tips.size(), static_cast<size_t>(capacity - 1)));
 }

@@ -96,6 +96,20 @@ int32_t prnDialogText(HWND owner, PRINTSETSTR* settings, int32_t kind, GXCHAR* t
 // the first time; the options button reads "Select Devices..." while
 // several devices are chosen. 0 for an engine output without an engine.
 int32_t prnApplyDialogTexts(PRINTSETSTR* settings, PRNDEVICELIST* list);
+// Help topics of the Print dialog (printing's own, and the etching drives'
+// for an engine of type 1) and the text of the calibration dialog's link
+// to the paper-feed tips.
+enum : int32_t { PRN_HELP_PRINT = 1415, PRN_HELP_ETCHING = 2500 };
+enum : uint32_t { PRN_TEXT_FEED_TIPS = 1588 };
+// The help topic of the output: PRN_HELP_ETCHING for an engine of type 1,
+// else PRN_HELP_PRINT.
+int32_t prnOutputHelpTopic(PRINTSETSTR* settings);
+// Makes the output's topic the help topic while the topic now is one of
+// the two (a topic someone else set stays). The topic after.
+int32_t prnApplyOutputHelpTopic(PRINTSETSTR* settings);
+// The paper-feed tips link's text for the output: "Paper Feed Tips"
+// (1588), none for an engine of type 1. Its length.
+int32_t prnFeedTipsText(PRINTSETSTR* settings, GXCHAR* text, int32_t capacity);
 // The dialog procedure of the several devices dialog: a change of the
 // chosen devices turns OK on exactly while one is chosen.
 LRESULT prnSeveralDevicesProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam);

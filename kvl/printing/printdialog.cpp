@@ -20,6 +20,7 @@
 #include "doc/services.h"
 #include "doc/view.h"
 #include "gxwin/dlgdraw.h"
+#include "gxwin/dlgwindow.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxwin.h"
 #include "gxwin/print.h"
@@ -31,6 +32,7 @@
 #include "printing/devices.h"
 #include "printing/output.h"
 #include "printing/preview.h"
+#include "printing/printdlgsize.h"
 #include "printing/printing.h"
 #include "printing/printmanager.h"
 #include "printing/printoptions.h"
@@ -79,6 +81,8 @@ struct PRNDIALOGSTATE {
   std::vector<const char16_t*> outputEntries, qualityEntries;
   int32_t copies[PRN_MAX_BLOCKS] = {0};  // copies of each design per block, as last counted
   int32_t sheetPlan = 0;                 // labels per sheet known (the counts ran)
+  PRNDLGSIZESTR size;                    // the window's heights, measured as it opens
+  int32_t printChecked = 0;              // Print passed its checks and ended the dialog
 };
 
 // A text of the designer's strings with each "%s" filled in turn.
@@ -95,6 +99,14 @@ std::u16string Formatted(uint32_t id, std::initializer_list<std::u16string> valu
       out += text[i];
     }
   }
+  return out;
+}
+
+// A reference as compared: ASCII letters in lower case.
+std::u16string Folded(const GXCHAR* text) {
+  std::u16string out = text ? std::u16string(text) : std::u16string();
+  for (char16_t& c : out)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
   return out;
 }
 
@@ -168,15 +180,6 @@ void ChooseRange(PRNDIALOGSTATE* state, int32_t control) {
     r.last = std::max(0, r.count - 1);
   }
   ShowRange(f, r);
-}
-
-// The collapsed dialog hides the quantity mode and the range and shows the
-// current-design box in their place.
-void ShowSize(GXGENDIALOGSTR* f, int32_t expanded) {
-  for (int32_t i : {PRN_PD_MODE, PRN_PD_RANGE_MODE, PRN_PD_RANGE_FIRST, PRN_PD_RANGE_LAST, PRN_PD_RANGE_THIRD})
-    if (i != PRN_PD_MODE || !(f[i].flags & PRN_FIELD_DISABLED)) SetFlag(f[i], PRN_FIELD_HIDDEN, !expanded);
-  SetFlag(f[PRN_PD_CURRENT_ONLY], PRN_FIELD_HIDDEN, expanded != 0);
-  f[PRN_PD_EXPANDED].value = expanded ? 1 : 0;
 }
 
 void SetText(GXGENDIALOGSTR& field, const std::u16string& text) {
@@ -517,6 +520,25 @@ int32_t PickStartLabel(PRNDIALOGSTATE* st, const RECT& rect, POINT point) {
   return 1;
 }
 
+// The paper sources of the current printer: its default bin, then each of
+// its bins by name (entry n is bin n); none for a printer without bins.
+std::vector<std::u16string> PaperSources() {
+  std::vector<std::u16string> names;
+  char16_t printer[GX_PRINTER_NAME_UNITS + 1] = {0};
+  gxGetCurrentPrinter(printer, GX_PRINTER_NAME_UNITS + 1);
+  char16_t* table = nullptr;
+  const int32_t count = printer[0] ? gxGetPaperBinInfo(printer, 1, 0, &table) : 0;
+  if (table && count > 0) {
+    names.push_back(LoadedString(1313, u"Default"));
+    for (int32_t i = 0; i < count && i < 254; ++i) {
+      const char16_t* name = table + static_cast<size_t>(i) * GX_BIN_NAME_UNITS;
+      names.emplace_back(name, std::find(name, name + GX_BIN_NAME_UNITS, u'\0'));
+    }
+  }
+  if (table) gxFreePrinterTable(table);
+  return names;
+}
+
 void Entries(const std::vector<std::u16string>& names, std::vector<const char16_t*>* entries) {
   entries->clear();
   for (const std::u16string& n : names) entries->push_back(n.c_str());
@@ -561,16 +583,30 @@ void FillDevices(PRNDIALOGSTATE* st) {
     if (s->chosenDevice[0]) std::copy_n(s->chosenDevice, 511, current);
     else gxGetCurrentPrinter(current, GX_PRINTER_NAME_UNITS + 1);
     f[PRN_PD_DEVICE].value = current[0] ? prnFindListEntry(&st->devices, current) : -1;
+    if (prnOutputIsPrinter(s)) {
+      // The printer's calibration (its paper bin) for the job's paper.
+      prnLoadJobCalibration(s->layoutSet, s);
+      st->qualities = PaperSources();
+    }
   }
   st->appliedDevice = f[PRN_PD_DEVICE].value;
   Entries(st->qualities, &st->qualityEntries);
   f[PRN_PD_SOURCE].entries = st->qualityEntries.empty() ? nullptr : st->qualityEntries.data();
   f[PRN_PD_SOURCE].entryCount = static_cast<int32_t>(st->qualityEntries.size());
-  f[PRN_PD_SOURCE].value = st->qualities.empty() ? -1 : std::clamp(s->deviceQuality, 0, f[PRN_PD_SOURCE].entryCount - 1);
+  // A printer's paper source is the bin of the current calibration; an
+  // engine's quality its own.
+  int32_t choice = s->deviceQuality;
+  if (!e) {
+    int32_t bin = 255;
+    prnCalibrationFeed(&bin, nullptr);
+    choice = bin == 255 || bin >= f[PRN_PD_SOURCE].entryCount ? 0 : bin;
+  }
+  f[PRN_PD_SOURCE].value = st->qualities.empty() ? -1 : std::clamp(choice, 0, f[PRN_PD_SOURCE].entryCount - 1);
   SetFlag(f[PRN_PD_SOURCE], PRN_FIELD_DISABLED, st->qualities.empty());
   f[PRN_PD_DEVICE].flags |= GXDLG_CHANGED;
   f[PRN_PD_SOURCE].flags |= GXDLG_CHANGED;
   prnApplyDialogTexts(s, &st->devices);
+  prnApplyOutputHelpTopic(s);
   if (st->count > PRN_PD_PRINT_ITEM) SetFlag(f[PRN_PD_PRINT_ITEM], PRN_FIELD_DISABLED, !prnCheckDevice(st->owner, s));
 }
 
@@ -584,8 +620,7 @@ int32_t DeviceChanged(PRNDIALOGSTATE* st) {
   const int64_t at = st->fields[PRN_PD_DEVICE].value;
   if (!prnListEntry(&st->devices, at)) return 0;
   prnChooseListedDevice(st->owner, s, &st->devices, at);
-  if (prnOutputIsPrinter(s) && s->jobStock.inUse) prnLoadJobCalibration(s->layoutSet, s);
-  FillDevices(st);
+  FillDevices(st);  // with the calibration of the printer now chosen
   ShowQuantities(st);
   return 1;
 }
@@ -646,7 +681,7 @@ void SyncMergeSets(PRNDIALOGSTATE* st) {
   for (int32_t i : {PRN_PD_RANGE_MODE, PRN_PD_CURRENT_ONLY}) SetFlag(f[i], PRN_FIELD_DISABLED, merging || !designs);
   for (int32_t i : {PRN_PD_RANGE_FIRST, PRN_PD_RANGE_LAST, PRN_PD_RANGE_THIRD})
     SetFlag(f[i], PRN_FIELD_DISABLED, merging || !designs || st->range.mode != 2);
-  ShowSize(f, st->expanded);
+  prnShowDialogSizeFields(f, st->expanded);
 }
 
 // The document's serial-number counter as the dialog shows it: its value
@@ -808,7 +843,49 @@ void prnDrawPrintSheetPreview(PRINTSETSTR* settings, HDC dc, const RECT* rect) {
   DrawSheetPreview(&state, dc, *rect);
 }
 
-LRESULT prnPrintDialogProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
+namespace {
+
+// The checks of Print before the dialog closes: the stock must suit the
+// output, the design range is kept for the next print, and printing merge
+// sets from designs without merge fields needs the user's word. 1 when
+// printing goes ahead.
+int32_t RunPrintChecks(PRNDIALOGSTATE* state) {
+  PRINTSETSTR* s = state->settings;
+  if (!CheckStockOutput(state->owner, true, s)) return 0;
+  s->designRange = state->range;
+  gxWriteCfgInt(kOptionsSection, u"DesignRangeEnable", state->range.mode);
+  gxWriteCfgInt(kOptionsSection, u"DesignRangeFrom", state->range.first);
+  gxWriteCfgInt(kOptionsSection, u"DesignRangeTo", state->range.last);
+  if (state->mergeSets && s->mergeMode <= 0) s->mergeMode = 1;
+  return prnCheckMergeFields(state->owner, s) ? 0 : 1;
+}
+
+// The dialog opens: its controls placed, a Print posted to itself when
+// the output is to be settled at once, the paper-source list opened wider,
+// its two heights measured and the size the last print left.
+void InitDialog(HWND dialog, PRNDIALOGSTATE* state) {
+  prnLayOutPrintDialog(dialog);
+  if (state->settings->settleOutput) {
+    gxPostDlgCommand(dialog, PRN_PD_PRINT, PRN_PD_PRESSED);
+    // Posted once: a dialog shown again after a refused Print waits for
+    // the user.
+    state->settings->settleOutput = 0;
+  }
+  prnWidenSourceList(dialog);
+  prnMeasurePrintDialog(dialog, &state->size);
+  if (state->expanded) prnShowDialogSizeFields(state->fields, 1);
+  else prnToggleDialogSize(dialog, &state->size, state->fields, 0);
+}
+
+}  // namespace
+
+LRESULT prnPrintDialogProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    auto* state = reinterpret_cast<PRNDIALOGSTATE*>(lParam);
+    if (!state) return 0;
+    InitDialog(dialog, state);
+    return 1;
+  }
   if (message == WM_DRAWITEM || message == GXDLG_POINTER) {
     const auto* n = reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam);
     auto* state = n ? reinterpret_cast<PRNDIALOGSTATE*>(n->state) : nullptr;
@@ -842,6 +919,16 @@ LRESULT prnPrintDialogProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam)
     if (n->item == PRN_PD_SOURCE && state->settings->outputKind == PRN_OUT_ENGINE) {
       state->settings->deviceQuality = static_cast<int32_t>(std::max<int64_t>(0, state->fields[PRN_PD_SOURCE].value));
       prnSaveAddOnSettings(state->settings);
+      return 1;
+    }
+    if (n->item == PRN_PD_SOURCE && prnOutputIsPrinter(state->settings)) {
+      // A printer's paper source: the bin of its current calibration,
+      // stored at once (entry 0, the printer's default bin, is 255).
+      CALIBRATIONSTR* c = prnCurrentCalibration();
+      const int64_t bin = state->fields[PRN_PD_SOURCE].value;
+      if (!c || !c->printer[0] || bin < 0 || bin >= state->fields[PRN_PD_SOURCE].entryCount) return 0;
+      c->paperBin = static_cast<uint8_t>(bin == 0 || bin > 254 ? 255 : bin);
+      prnStoreCalibration();
       return 1;
     }
     if (n->item == PRN_PD_SERIAL) {
@@ -879,9 +966,18 @@ LRESULT prnPrintDialogProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam)
       ChooseRange(state, static_cast<int32_t>(wParam & 0xFFFF));
       ShowQuantities(state);
       return 1;
+    case PRN_PD_PRINT:
+      // Print (pressed, or posted by the dialog itself to settle the
+      // output): the checks, and the dialog closes when they pass. A Print
+      // that is off does nothing.
+      if (state->count > PRN_PD_PRINT_ITEM && (f[PRN_PD_PRINT_ITEM].flags & PRN_FIELD_DISABLED)) return 0;
+      if (!RunPrintChecks(state)) return 0;
+      state->printChecked = 1;
+      gxGenEndDialog(dialog, 1);
+      return 1;
     case PRN_PD_SIZE_SWITCH:
       state->expanded = state->expanded ? 0 : 1;
-      ShowSize(f, state->expanded);
+      prnToggleDialogSize(dialog, &state->size, f, state->expanded);
       return 1;
     case PRN_PD_MORE_OPTIONS: {
       PRINTSETSTR* s = state->settings;
@@ -929,6 +1025,23 @@ LRESULT prnPrintDialogProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam)
       return 0;
   }
 }
+
+namespace {
+// Whether every block of the layout already shows the job stock (its own
+// stock, else the layout's, is the job stock's reference).
+bool LayoutShowsStock(const PRINTSETSTR* s, int32_t layout) {
+  const LAYOUTSETSTR* set = s->layoutSet;
+  if (!set || layout < 0 || layout >= set->layoutCount || !set->blocks[layout] || !s->jobStock.reference[0])
+    return false;
+  const std::u16string job = Folded(s->jobStock.reference);
+  const int32_t blocks = stkBlockCount(const_cast<LAYOUTSETSTR*>(set), layout);
+  for (int32_t b = 0; b < blocks; ++b) {
+    const GXCHAR* own = set->blocks[layout][b].stockRef;
+    if (Folded(own[0] ? own : set->layouts[layout].stockRef) != job) return false;
+  }
+  return true;
+}
+}  // namespace
 
 int32_t prnPrintDialog(HWND owner, VIEWSTR* view, PRINTSETSTR* s, int32_t silent, int32_t previewOnly) {
   if (!s) return 0;
@@ -978,7 +1091,7 @@ int32_t prnPrintDialog(HWND owner, VIEWSTR* view, PRINTSETSTR* s, int32_t silent
     }
   }
   state.expanded = gxGetCfgInt(kOptionsSection, u"IsFullSized", 0) ? 1 : 0;
-  ShowSize(fields, state.expanded);
+  prnShowDialogSizeFields(fields, state.expanded);
   state.count = count;
   // A merge choice made earlier on these settings (the options, a second
   // run of the dialog) holds.
@@ -1015,6 +1128,7 @@ int32_t prnPrintDialog(HWND owner, VIEWSTR* view, PRINTSETSTR* s, int32_t silent
   int32_t ok = 1;
   if (!silent) {
     prnSetOpenPrinterDialogs(prnOpenPrinterDialogs() + 1);
+    gxSetDialogInitHandler(fields, count, 1);
     // Print runs the checks before the dialog closes: a stock the output
     // cannot print, or merge sets without merge fields that the user does
     // not want, keep the dialog open (shown again, with the user's
@@ -1026,6 +1140,7 @@ int32_t prnPrintDialog(HWND owner, VIEWSTR* view, PRINTSETSTR* s, int32_t silent
         ok = 0;
         break;
       }
+      state.printChecked = 0;
       ok = gxGenDialogBox(gxGetAppRes(), PRN_PRINT_DIALOG, owner, prnPrintDialogProc, fields, count,
                           reinterpret_cast<intptr_t>(&state));
       if (!ok) break;
@@ -1041,13 +1156,8 @@ int32_t prnPrintDialog(HWND owner, VIEWSTR* view, PRINTSETSTR* s, int32_t silent
         }
         continue;
       }
-      if (!CheckStockOutput(owner, true, s)) continue;
-      s->designRange = state.range;
-      gxWriteCfgInt(kOptionsSection, u"DesignRangeEnable", state.range.mode);
-      gxWriteCfgInt(kOptionsSection, u"DesignRangeFrom", state.range.first);
-      gxWriteCfgInt(kOptionsSection, u"DesignRangeTo", state.range.last);
-      if (state.mergeSets && s->mergeMode <= 0) s->mergeMode = 1;
-      if (prnCheckMergeFields(owner, s)) continue;
+      // A Print that passed its checks in the dialog is not checked again.
+      if (!state.printChecked && !RunPrintChecks(&state)) continue;
       break;
     }
     s->settleOutput = 0;
@@ -1096,6 +1206,11 @@ int32_t prnPrintDialog(HWND owner, VIEWSTR* view, PRINTSETSTR* s, int32_t silent
       gxWriteCfgInt(u"BCPlumerix", u"UserPrintManager", s->usePrintManager);
     }
     gxWriteCfgInt(kOptionsSection, u"IsFullSized", state.expanded);
+    // The layout shows the stock it is printed on.
+    if (!s->preview && s->jobStock.inUse && view && s->layoutSet && !LayoutShowsStock(s, view->layout) &&
+        docServices.applyStockToLayout)
+      docServices.applyStockToLayout(view, s->layoutSet, s->jobStock.reference,
+                                     s->jobStock.name[0] ? s->jobStock.name : nullptr, -1, view->layout);
   }
   if (s->quantityMode == 2) s->quantityMode = 0;
   for (int32_t i : {PRN_PD_DEVICE, PRN_PD_SOURCE, PRN_PD_OUTPUT}) {

@@ -54,7 +54,16 @@ enum : int32_t {
   PRN_PD_SERIAL_DIALOG = 51,
   PRN_PD_SHEET_PREVIEW = 28,
   PRN_PD_OUTPUT_ICON = 25,
+  // Controls the dialog's size measures and moves: the copies group, the
+  // quantity, the paper-source list and the range's first design.
+  PRN_PD_COPIES_GROUP_CONTROL = 10,
+  PRN_PD_QUANTITY_CONTROL = 12,
+  PRN_PD_SOURCE_CONTROL = 20,
+  PRN_PD_RANGE_FIRST_CONTROL = 43,
 };
+// The command the dialog posts itself when it opens to settle the output:
+// Print, pressed.
+enum : int32_t { PRN_PD_PRESSED = 5 };
 enum : uint32_t {
   PRN_FIELD_DISABLED = 0x100000u,
   PRN_FIELD_HIDDEN = 0x200000u,

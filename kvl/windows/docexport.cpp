@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@
 #include "gxwin/dlgdraw.h"
 #include "gxwin/gdi.h"
 #include "gxwin/imagefile.h"
+#include "gxwin/largeicon.h"
+#include "gxwin/picture.h"
 #include "kvos/utf.h"
 #include "printing/printing.h"
 #include "printing/printjob.h"
@@ -724,10 +727,45 @@ int32_t winExportCellImage(VIEWSTR* view, LAYOUTSETSTR* set, int32_t layout, int
 namespace {
 struct TipState {
   const char16_t* webAddress;
+  GXPICSTR* picture;     // null when the path names no picture that loads
+  const uint8_t* bytes;  // its image file's bytes, read once for the dialog
+  uint32_t length;
 };
+
+// The tip's picture in control 27: on the window colour, a sunken 3-D
+// border on the control's edge, the picture centred 3 pixels inside it with
+// its proportions kept.
+void DrawTipPicture(HDC dc, const RECT& r, const TipState* s) {
+  gxFillRect(dc, &r, gxGetStockBrush(8));
+  gxDraw3DBorder(dc, &r);
+  const GXPICSTR* picture = s ? s->picture : nullptr;
+  if (!picture || !s->bytes || picture->naturalWidth == 0 || picture->naturalHeight == 0) return;
+  const int64_t roomW = int64_t{r.right} - r.left - 6, roomH = int64_t{r.bottom} - r.top - 6;
+  if (roomW <= 0 || roomH <= 0) return;
+  const int64_t pw = picture->naturalWidth, ph = picture->naturalHeight;
+  // The larger of the two fits that keeps the proportions.
+  int64_t w = roomW, h = roomW * ph / pw;
+  if (h > roomH) {
+    h = roomH;
+    w = roomH * pw / ph;
+  }
+  w = std::max<int64_t>(w, 1);
+  h = std::max<int64_t>(h, 1);
+  const int64_t x = r.left + 3 + (roomW - w) / 2, y = r.top + 3 + (roomH - h) / 2;
+  const RECT box{static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(x + w),
+                 static_cast<int32_t>(y + h)};
+  gxDrawImageFile(dc, s->bytes, s->length, &box, 0);
+}
 }  // namespace
 
 LRESULT winTipDialogProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DRAWITEM) {
+    const auto* n = reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam);
+    if (!n || n->control != 27 || !n->dc) return 0;
+    const auto* s = reinterpret_cast<const TipState*>(n->state);
+    DrawTipPicture(n->dc, n->rect, s);
+    return 1;
+  }
   // Button 26 opens the web address; the box and OK need nothing here.
   if (message != WM_COMMAND || (wParam & 0xFFFF) != 26) return 0;
   const auto* s = reinterpret_cast<const TipState*>(lParam);
@@ -736,7 +774,6 @@ LRESULT winTipDialogProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
 }
 
 int32_t winPrintedTipOnce(HWND owner, const char16_t* webAddress, const char16_t* picturePath) {
-  (void)picturePath;  // drawn in control 27 by a dialog window; a headless dialog has none
   if (winWarnPrefs() & kTipBit) return (winWarnPrefAnswers() & kTipBit) ? 1 : 0;
   int32_t count = 0;
   GXGENDIALOGSTR* items = gxLoadDialogData(gxGetAppRes(), WIN_PRINTED_TIP_DIALOG, &count);
@@ -744,7 +781,16 @@ int32_t winPrintedTipOnce(HWND owner, const char16_t* webAddress, const char16_t
     gxFreeDialogData(items, count);
     return 0;
   }
-  TipState state{webAddress};
+  // The picture is read once; one that does not load leaves its frame empty.
+  GXPICSTR picture{};
+  bool loaded = false;
+  if (picturePath && picturePath[0]) {
+    gxSetPictureName(&picture, picturePath, 0, 0, 0);
+    loaded = picture.fileName[0] && gxLoadPicture(nullptr, &picture) == 0;
+  }
+  uint32_t length = 0;
+  uint8_t* bytes = loaded ? gxReadPictureBytes(nullptr, &picture, &length) : nullptr;
+  TipState state{webAddress, bytes ? &picture : nullptr, bytes, length};
   const int32_t result = gxGenDialogBox(gxGetAppRes(), WIN_PRINTED_TIP_DIALOG, owner, winTipDialogProc, items, count,
                                         reinterpret_cast<intptr_t>(&state));
   if (items[0].value) {
@@ -753,6 +799,8 @@ int32_t winPrintedTipOnce(HWND owner, const char16_t* webAddress, const char16_t
     answers = static_cast<uint16_t>(result ? (answers | kTipBit) : (answers & ~kTipBit));
     winSaveWarnPrefs(prefs, answers);
   }
+  std::free(bytes);
+  if (loaded) gxFreePicture(&picture);
   gxFreeDialogData(items, count);
   return result;
 }

@@ -23,6 +23,7 @@
 #include "gxwin/dlglist.h"
 #include "gxwin/dlgitems.h"
 #include "gxwin/dlgres.h"
+#include "gxwin/dlgwindow.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxstatus.h"
 #include "gxwin/gxtest.h"
@@ -889,6 +890,23 @@ LRESULT gxDefDialogProc(HWND, uint32_t message, WPARAM wParam, LPARAM) {
   return control == 1 || control == 2 ? 1 : 0;
 }
 
+namespace {
+// The commands a modal dialog posted itself, each to its procedure in
+// turn, the dialog shown again after each; true when one ended it.
+bool RunPosted(GXGENDLGPROC proc, GXGENDIALOGSTR* items, intptr_t state, ListChoices& choices, OwnerDrawn& drawn,
+               const ModalScope& modal, int32_t* ended) {
+  WPARAM command = 0;
+  while (proc && items && gxw::TakePostedCommand(items, &command)) {
+    proc(HWND(), WM_COMMAND, command, static_cast<LPARAM>(state));
+    if (modal.Ended(ended)) return true;
+    choices.Refresh();
+    drawn.Draw();
+    if (modal.Ended(ended)) return true;
+  }
+  return false;
+}
+}  // namespace
+
 int32_t gxGenDialogBox(HINSTANCE module, uint32_t id, HWND owner, GXGENDLGPROC proc, GXGENDIALOGSTR* items,
                        int32_t count, intptr_t state) {
   (void)module;
@@ -899,6 +917,13 @@ int32_t gxGenDialogBox(HINSTANCE module, uint32_t id, HWND owner, GXGENDLGPROC p
   OwnerDrawn drawn(id, GXDLGPROCARGS{proc, items, count, state});
   ListChoices choices(items, count);
   modal.Attach(GXDLGPROCARGS{proc, items, count, state}, &drawn, &choices);
+  gxw::DialogWindowOpens(items);
+  // A procedure that asked for it hears the dialog open before it shows.
+  if (proc && items && gxw::DialogWantsInit(items)) {
+    proc(HWND(), WM_INITDIALOG, 0, static_cast<LPARAM>(state));
+    if (modal.Ended(&ended)) return ended;
+    choices.Refresh();
+  }
   drawn.Draw();  // as the dialog opens
   if (modal.Ended(&ended)) return ended;
   TraceColumns(id, items, count);
@@ -910,6 +935,8 @@ int32_t gxGenDialogBox(HINSTANCE module, uint32_t id, HWND owner, GXGENDLGPROC p
     shownUser = g_shownUser;
   }
   if (shown) shown(id, items, count, shownUser);
+  // What it posted itself as it opened comes before its user.
+  if (RunPosted(proc, items, state, choices, drawn, modal, &ended)) return ended;
   Step step;
   if (!TakeStep("dialog", id, &step)) {
     // As a message box takes its default button, an unscripted dialog takes
@@ -926,6 +953,7 @@ int32_t gxGenDialogBox(HINSTANCE module, uint32_t id, HWND owner, GXGENDLGPROC p
     choices.Refresh();
     drawn.Draw();  // the dialog shows what the action changed
     if (modal.Ended(&ended)) return ended;
+    if (RunPosted(proc, items, state, choices, drawn, modal, &ended)) return ended;
   }
   gxw::TraceLine("dialog " + std::to_string(id) + " -> " + (step.answer ? "OK" : "Cancel") + " (scripted)");
   return step.answer;
@@ -1009,6 +1037,7 @@ void gxFreeDialogData(GXGENDIALOGSTR* items, int32_t count) {
   }
   gxw::ForgetDlgFocus(items);
   gxw::ForgetDlgTips(items);
+  gxw::ForgetDialogWindow(items);
   for (int32_t i = 0; i < count; ++i) {
     std::free(items[i].text);
     std::free(items[i].colorList);
@@ -1206,6 +1235,17 @@ bool FindView(HWND dialog, DialogView* out) {
   *out = DialogView{HWND(), run->id, run->args, run->drawn, run->choices, &run->rects, &run->title};
   return true;
 }
+
+}  // namespace
+
+bool gxw::FindRunningDialog(HWND dialog, RunningDialog* out) {
+  DialogView v{};
+  if (!out || !FindView(dialog, &v)) return false;
+  *out = RunningDialog{v.id, v.args.proc, v.args.items, v.args.count, v.args.state, v.window};
+  return true;
+}
+
+namespace {
 
 // The item of a control, or -1.
 int32_t ItemOf(const DialogView& v, int32_t control);

@@ -47,7 +47,7 @@ int32_t gxGetGenDlgItemTipText(const GXGENDIALOGSTR* items, int32_t control, cha
   return gxw::CopyOut(id ? gxw::LoadStr(gxGetAppRes(), id) : std::u16string(), buffer, size);
 }
 
-LRESULT gxSendGenDlgItemMessage(HWND dialog, int32_t control, uint32_t message, WPARAM wParam, LPARAM lParam) {
+LRESULT gxw::DlgTipItemMessage(HWND dialog, int32_t control, uint32_t message, WPARAM wParam, LPARAM lParam) {
   (void)wParam;
   GXGENDIALOGSTR* items = nullptr;
   int32_t count = 0;

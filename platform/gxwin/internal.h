@@ -48,6 +48,9 @@ void SetWindowId(HWND window, intptr_t id);
 void ForgetDlgFocus(const GXGENDIALOGSTR* items);
 // ... and so do the tips of its controls.
 void ForgetDlgTips(const GXGENDIALOGSTR* items);
+// Tips and a control's own rectangle for gxSendGenDlgItemMessage (a
+// list's rectangle messages are its open list's, gxwin/dlgwindow.h).
+LRESULT DlgTipItemMessage(HWND dialog, int32_t control, uint32_t message, WPARAM wParam, LPARAM lParam);
 // The trace line of the mouse resting on a control of a running dialog:
 // the control's tip shows at once, or it has none.
 std::string DlgTipShown(uint32_t dialog, const GXGENDIALOGSTR* items, int32_t control);
@@ -55,6 +58,26 @@ std::string DlgTipShown(uint32_t dialog, const GXGENDIALOGSTR* items, int32_t co
 // modeless dialog's window, or the null handle of the innermost modal one
 // once its items are shown); false for none.
 bool RunningDialogItems(HWND dialog, GXGENDIALOGSTR** items, int32_t* count, uint32_t* id);
+
+// A running data-driven dialog by the handle its procedure hears (the
+// null handle: the innermost modal one); window is a modeless dialog's.
+struct RunningDialog {
+  uint32_t id;
+  GXGENDLGPROC proc;
+  GXGENDIALOGSTR* items;
+  int32_t count;
+  intptr_t state;
+  HWND window;
+};
+bool FindRunningDialog(HWND dialog, RunningDialog* out);
+// The dialog window kept with a dialog's items (gxwin/dlgwindow.h): a
+// dialog opening over them starts at its first size with nothing posted;
+// whether its procedure asked for WM_INITDIALOG; the next command it
+// posted itself, taken from its queue; the items are freed.
+void DialogWindowOpens(const GXGENDIALOGSTR* items);
+bool DialogWantsInit(const GXGENDIALOGSTR* items);
+bool TakePostedCommand(const GXGENDIALOGSTR* items, WPARAM* command);
+void ForgetDialogWindow(const GXGENDIALOGSTR* items);
 
 // A window being destroyed takes the tip it showed with it.
 void ForgetTipOwner(HWND window);

@@ -10,12 +10,17 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "doc/view.h"
 #include "gxwin/dlgdraw.h"
+#include "gxwin/dlgitems.h"
+#include "gxwin/dlgwindow.h"
+#include "gxwin/droplist.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/print.h"
@@ -25,6 +30,7 @@
 #include "data/counters.h"
 #include "doc/document.h"
 #include "ipp_printer.h"
+#include "printing/calibration.h"
 #include "printing/printdialog.h"
 #include "printing/printing.h"
 #include "printing/printoptions.h"
@@ -237,6 +243,90 @@ TEST_F(PrintDialogJourney, AClickOnTheSheetPreviewPicksWherePrintingStarts) {
   InkHalves(second, dir_, &upper, &lower);
   EXPECT_GT(lower, 0);
   EXPECT_LT(upper * 20, lower) << "the first disc stays blank";
+}
+
+// The dialog's geometry each time its output picture is drawn (after every
+// action): the window's height, the rectangles of the controls the size
+// moves or keeps, and the paper-source list's open rectangle.
+struct Geometry {
+  int32_t height = 0;
+  std::map<int32_t, RECT> at;
+  RECT list{};
+};
+std::vector<Geometry> g_geometry;
+const int32_t kMovedControls[] = {16, 17, 18, 22, 23, 24, 21, 19, 20, 48, 25, 26, 31, 32, 52, 3, 1, 2};
+const int32_t kKeptControls[] = {12, 43, 28, 11, 30};
+
+void ReadGeometry(uint32_t dialog, int32_t item, HDC, void*) {
+  if (dialog != 2002 || item != PRN_PD_ICON_ITEM) return;
+  Geometry g;
+  RECT window{};
+  gxGetDialogRect(HWND(), &window);
+  g.height = window.bottom - window.top;
+  for (int32_t c : kMovedControls) gxGetDlgItemRect(HWND(), c, &g.at[c]);
+  for (int32_t c : kKeptControls) gxGetDlgItemRect(HWND(), c, &g.at[c]);
+  gxGetDlgItemRect(HWND(), 10, &g.at[10]);
+  gxSendGenDlgItemMessage(HWND(), 20, GX_DLM_GETLISTRECT, 0, reinterpret_cast<LPARAM>(&g.list));
+  g_geometry.push_back(g);
+}
+
+// The Print dialog opens at the size the last print left (collapsed here:
+// no quantity mode and no range, the current-design box instead), and its
+// size switch expands and collapses it: the window grows by the band from
+// the quantity's bottom to the range's bottom, the controls below the
+// copies group move down by as much and the group grows, and back. The
+// paper-source list opens at 5/4 of its width. The print goes ahead and
+// the size it ended at is kept.
+TEST_F(PrintDialogJourney, TheSizeSwitchMovesTheControlsBelowTheCopiesGroup) {
+  gxWriteCfgInt(u"PrintOptions", u"IsFullSized", 0);
+  g_geometry.clear();
+  struct Opening {
+    uint32_t rangeFlags = 0, boxFlags = 0, modeFlags = 0;
+    int64_t expanded = -1;
+  } opening;
+  gxTestSetDialogShownHook(
+      [](uint32_t id, const GXGENDIALOGSTR* items, int32_t, void* user) {
+        if (id != 2002) return;
+        auto* o = static_cast<Opening*>(user);
+        o->rangeFlags = items[PRN_PD_RANGE_MODE].flags;
+        o->boxFlags = items[PRN_PD_CURRENT_ONLY].flags;
+        o->modeFlags = items[PRN_PD_MODE].flags;
+        o->expanded = items[PRN_PD_EXPANDED].value;
+      },
+      &opening);
+  gxTestSetDrawnItemHook(ReadGeometry, nullptr);
+  Print(dir_ + "/sized.pdf", "press 47; press 47; press 47; ");
+  gxTestSetDialogShownHook(nullptr, nullptr);
+  gxTestSetDrawnItemHook(ReadPreview, &look_);
+  EXPECT_EQ(opening.expanded, 0);
+  EXPECT_TRUE(opening.rangeFlags & PRN_FIELD_HIDDEN);
+  EXPECT_TRUE(opening.modeFlags & PRN_FIELD_HIDDEN);
+  EXPECT_FALSE(opening.boxFlags & PRN_FIELD_HIDDEN);
+  // Drawn as it opened, after the printer was picked and after each press.
+  ASSERT_EQ(g_geometry.size(), 5u);
+  Geometry small = g_geometry[1];
+  Geometry whole = g_geometry[2];
+  const int32_t band = whole.at[43].bottom - whole.at[12].bottom;
+  ASSERT_GT(band, 0);
+  EXPECT_EQ(whole.height - small.height, band);
+  for (int32_t c : kMovedControls) {
+    EXPECT_EQ(whole.at[c].top - small.at[c].top, band) << "control " << c;
+    EXPECT_EQ(whole.at[c].bottom - whole.at[c].top, small.at[c].bottom - small.at[c].top) << "control " << c;
+  }
+  for (int32_t c : kKeptControls)
+    EXPECT_TRUE(std::memcmp(&whole.at[c], &small.at[c], sizeof(RECT)) == 0) << "control " << c;
+  EXPECT_EQ(whole.at[10].top, small.at[10].top);
+  EXPECT_EQ(whole.at[10].bottom - small.at[10].bottom, band);
+  // Collapsed again it is as it opened; expanded again as before.
+  for (size_t i : {size_t{0}, size_t{3}}) {
+    EXPECT_EQ(g_geometry[i].height, small.height) << i;
+    for (int32_t c : kMovedControls) EXPECT_EQ(g_geometry[i].at[c].top, small.at[c].top) << i << " control " << c;
+  }
+  EXPECT_EQ(g_geometry[4].height, whole.height);
+  const int32_t width = small.at[20].right - small.at[20].left;
+  ASSERT_GT(width, 0);
+  EXPECT_EQ(small.list.right - small.list.left, width * 5 / 4);
+  EXPECT_EQ(gxGetCfgInt(u"PrintOptions", u"IsFullSized", -1), 1);
 }
 
 // The output list offers the add-ons that find a device; choosing the
@@ -513,6 +603,58 @@ TEST_F(PrintDialogJourney, EveryControlToTheIppPrinter) {
   prnProgramPrintFlags(&flags, &flags2);
   EXPECT_TRUE(flags2 & PRN_FLAG2_CHECK_OVERFLOW) << "the overflow check is kept";
   prnSetProgramPrintFlags(flags, flags2 & ~PRN_FLAG2_CHECK_OVERFLOW);
+}
+
+// A paper source chosen for a printer in the Print dialog (its bins after
+// the printer's default bin) is the bin of the printer's calibration: the
+// job asks the printer for that source, and the next Print dialog opens
+// at it.
+TEST_F(PrintDialogJourney, APaperSourceChosenIsTheBinThePrinterFeedsFrom) {
+  kvtest::printer::IppPrinter printer;
+  ASSERT_TRUE(printer.Ok()) << printer.StartLog();
+  PRNPRINTERLIST list;
+  prnFillPrinterList(HWND(), &list);
+  int32_t ipp = -1;
+  for (int32_t i = 0; i < list.count; ++i)
+    if (std::u16string(list.names.data() + list.starts[i]) == printer.Name16()) ipp = i;
+  ASSERT_GE(ipp, 0);
+  struct Seen {
+    std::vector<std::u16string> sources;
+    int64_t chosen = -2;
+    uint32_t flags = 0;
+  } seen;
+  gxTestSetDialogShownHook(
+      [](uint32_t id, const GXGENDIALOGSTR* items, int32_t, void* user) {
+        if (id != 2002) return;
+        auto* s = static_cast<Seen*>(user);
+        const GXGENDIALOGSTR& f = items[PRN_PD_SOURCE];
+        s->sources.clear();
+        for (int32_t i = 0; f.entries && i < f.entryCount; ++i) s->sources.emplace_back(f.entries[i]);
+        s->chosen = f.value;
+        s->flags = f.flags;
+      },
+      &seen);
+  // The IPP printer's third bin ("manual", entry 3 after the default).
+  ASSERT_TRUE(gxScriptAdd(("dialog 2002: pick 2 " + std::to_string(ipp) + "; pick 1 3; ok").c_str()));
+  ASSERT_TRUE(gxScriptAdd("dialog 2005: ok"));
+  SendMessage(window_, WM_COMMAND, 448, 0);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_EQ(gxScriptUnscripted(), 0);
+  EXPECT_EQ(printer.WaitForJobEnd(1), 9);
+  const std::string attributes = printer.JobAttributes(1);
+  EXPECT_NE(attributes.find("manual"), std::string::npos) << attributes;
+  int32_t bin = 0;
+  ASSERT_TRUE(prnCalibrationFeed(&bin, nullptr));
+  EXPECT_EQ(bin, 3);
+  // Opened again on the IPP printer: its bins, at the one chosen.
+  ASSERT_TRUE(gxScriptAdd("dialog 2002: cancel"));
+  SendMessage(window_, WM_COMMAND, 448, 0);
+  EXPECT_EQ(seen.sources, (std::vector<std::u16string>{u"Printer's default bin", u"auto", u"main", u"manual",
+                                                        u"by-pass-tray"}));
+  EXPECT_EQ(seen.chosen, 3);
+  EXPECT_FALSE(seen.flags & PRN_FIELD_DISABLED);
+  gxTestSetDialogShownHook(nullptr, nullptr);
+  gxSetCurrentPrinter(nullptr);
 }
 
 // Two printers chosen in turn in the Print dialog: each takes effect as

@@ -17,11 +17,15 @@
 #include "frame/appframe.h"
 #include "gxmemman/pool.h"
 #include "gxwin/dlgitems.h"
+#include "gxwin/frameui.h"
 #include "gxwin/gxres.h"
+#include "gxwin/gxstatus.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
 #include "kvos/utf.h"
 #include "kvtest.h"
+#include "printing/devices.h"
+#include "printing/printdialog.h"
 #include "stockbuild.h"
 #include "stocks/catalog.h"
 #include "stocks/catalogues.h"
@@ -461,6 +465,126 @@ TEST_F(AddOnStock, APrintManagerJobOnAnAddOnStockReachesItsEngine) {
     EXPECT_EQ(s_->deviceIndex, c.device);
     s_->printManagerJob = nullptr;
   }
+}
+
+// A print without the dialog on a stock the chosen output cannot take
+// opens the Print dialog, which presses its own Print at once: on the
+// standard printer the add-on stock goes the plain-paper way with nobody
+// asked; with another device of the add-on the mismatch is told and the
+// dialog waits for the user. A print that goes ahead leaves the layout
+// showing the stock it was printed on; a cancelled one leaves it as it was.
+TEST_F(AddOnStock, ASilentPrintTheOutputCannotTakeOpensTheDialogAndPressesPrint) {
+  Catalogue({7601, 7602, 7607});
+  struct Case {
+    const char* what;
+    int32_t stock;
+    bool standardPrinter;
+    const char16_t* setup;  // the device setup the drives are set to (null: as prepared)
+    std::vector<const char*> script;
+    int32_t result;
+    int32_t shown;  // times the Print dialog opened
+    int32_t kind;
+    uint32_t boxes;
+    const char* layoutStock;
+  };
+  const Case cases[] = {
+      {"the drives' stock on the standard printer", 7607, true, nullptr, {}, 1, 1, PRN_OUT_PLAIN_PAPER, 0, "#7607,0"},
+      {"the wide drive's stock on drive A, cancelled", 7602, false, u"DiscA", {"box * -> 1", "dialog 2002: cancel"},
+       0, 1, PRN_OUT_ENGINE, 1, "#7601,0"},
+      {"a stock the output takes", 7607, false, nullptr, {}, 1, 0, PRN_OUT_ENGINE, 0, "#7607,0"},
+  };
+  int32_t shown = 0;
+  gxTestSetDialogShownHook(
+      [](uint32_t id, const GXGENDIALOGSTR*, int32_t, void* user) {
+        if (id == PRN_PRINT_DIALOG) ++*static_cast<int32_t*>(user);
+      },
+      &shown);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(stkApplyStockRef(nullptr, set_, u"#7601,0", 0, 0), 1);
+    set_->blocks[0][0].stockRef[0] = 0;
+    if (s_->engine) s_->engine->ops->Release(s_->engine);
+    prnReleaseJobStock(s_.get());
+    *s_ = PRINTSETSTR{};
+    s_->layoutSet = set_;
+    s_->view = &view_;
+    BlockStock(c.stock);
+    ASSERT_EQ(prnPrepareAddOnStock(HWND(), s_.get()), 1);
+    if (c.standardPrinter) {
+      ASSERT_EQ(prnSelectAddOn(s_.get(), nullptr, nullptr), 1);
+    }
+    if (c.setup) {
+      s_->deviceIndex = 0;
+      std::copy_n(c.setup, std::char_traits<char16_t>::length(c.setup) + 1, s_->deviceSetupName);
+    }
+    gxScriptClear();
+    for (const char* line : c.script) ASSERT_TRUE(gxScriptAdd(line));
+    shown = 0;
+    const uint32_t boxes = gxMessageBoxCount();
+    EXPECT_EQ(prnPrintDialog(HWND(), &view_, s_.get(), 1, 0), c.result);
+    EXPECT_EQ(gxScriptPending(), 0u);
+    EXPECT_EQ(gxScriptUnscripted(), 0);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(s_->outputKind, c.kind);
+    EXPECT_EQ(gxMessageBoxCount() - boxes, c.boxes);
+    if (c.boxes) {
+      char16_t text[256] = {0};
+      gxLastMessageBoxText(text, 256);
+      EXPECT_NE(A(text).find("cannot be used with the selected"), std::string::npos) << A(text);
+    }
+    EXPECT_EQ(s_->settleOutput, 0);
+    // The block's own stock, else the layout's.
+    EXPECT_EQ(A(set_->blocks[0][0].stockRef[0] ? set_->blocks[0][0].stockRef : set_->layouts[0].stockRef),
+              c.layoutStock);
+  }
+  gxTestSetDialogShownHook(nullptr, nullptr);
+}
+
+// A preview leaves the layout on its own stock, and so does a print on
+// the stock the layout already shows.
+TEST_F(AddOnStock, APreviewLeavesTheLayoutsStock) {
+  Catalogue({7601, 7607});
+  BlockStock(7607);
+  ASSERT_EQ(prnPrepareAddOnStock(HWND(), s_.get()), 1);
+  ASSERT_TRUE(gxScriptAdd("dialog 2002: press 3; ok"));
+  EXPECT_EQ(prnPrintDialog(HWND(), &view_, s_.get(), 0, 0), 1);
+  EXPECT_EQ(s_->preview, 1);
+  EXPECT_EQ(A(set_->blocks[0][0].stockRef[0] ? set_->blocks[0][0].stockRef : set_->layouts[0].stockRef), "#7601,0");
+  EXPECT_EQ(gxScriptPending(), 0u);
+}
+
+// The help topic follows the output while it is one of the Print dialog's
+// two; the paper-feed tips are offered for every output but the etching
+// drives (engines of type 1).
+TEST_F(AddOnStock, TheHelpTopicAndTheFeedTipsFollowTheOutput) {
+  struct Case {
+    const char* what;
+    const char16_t* addOn;  // null: the standard printer
+    int32_t before, after;
+    const char* tips;
+  };
+  const Case cases[] = {
+      {"printer from the drives' topic", nullptr, PRN_HELP_ETCHING, PRN_HELP_PRINT, "Paper Feed Tips"},
+      {"drives from printing's topic", u"kvdrivecdprint", PRN_HELP_PRINT, PRN_HELP_ETCHING, ""},
+      {"another topic stays", u"kvdrivecdprint", 77, 77, ""},
+      {"no topic yet stays", nullptr, 0, 0, "Paper Feed Tips"},
+  };
+  const int32_t saved = gxGetHelpTopic();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(prnSelectAddOn(s_.get(), nullptr, c.addOn), 1);
+    gxSetHelpTopic(c.before);
+    EXPECT_EQ(prnApplyOutputHelpTopic(s_.get()), c.after);
+    EXPECT_EQ(gxGetHelpTopic(), c.after);
+    GXCHAR text[64] = {u'x', 0};
+    EXPECT_EQ(prnFeedTipsText(s_.get(), text, 64), static_cast<int32_t>(std::string(c.tips).size()));
+    EXPECT_EQ(A(text), c.tips);
+  }
+  GXCHAR small[5] = {0};
+  ASSERT_EQ(prnSelectAddOn(s_.get(), nullptr, nullptr), 1);
+  EXPECT_EQ(prnFeedTipsText(s_.get(), small, 5), 4) << "cut to the buffer";
+  EXPECT_EQ(A(small), "Pape");
+  gxSetHelpTopic(saved);
 }
 
 }  // namespace

@@ -8,13 +8,18 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 #include <sys/stat.h>
 
 #include "doc/document.h"
 #include "doc/layoutset.h"
 #include "doc/view.h"
+#include "gxwin/dlgdraw.h"
+#include "gxwin/gdi.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/imagefile.h"
+#include "kvos/utf.h"
 #include "kvtest.h"
 #include "newdocfixture.h"
 #include "printing/printjob.h"
@@ -206,6 +211,57 @@ TEST_F(ExportCommand, ACellForAPrintEngineIsCroppedFromTheBottom) {
                                15, &outside, SIZE{200, 200}),
             0);
   EXPECT_FALSE(Exists(none));
+}
+
+// The tip's picture (control 27, 160 x 120): a sunken border on the
+// control's edge and the picture fitted 3 pixels inside it, proportions
+// kept and centred. A 40 x 20 green picture becomes 154 x 77 from (3, 21).
+TEST_F(ExportCommand, TheTipsPictureIsFittedInsideItsSunkenBorder) {
+  const uint16_t prefs = winWarnPrefs(), answers = winWarnPrefAnswers();
+  winSaveWarnPrefs(static_cast<uint16_t>(prefs & ~0x8000), static_cast<uint16_t>(answers & ~0x8000));
+  const std::string path = dir_ + "/last.png";
+  HDC source = gxGetDIBDC(40, 20);
+  ASSERT_NE(source, nullptr);
+  gxSetMapMode(source, GX_MM_TEXT);
+  HBRUSH green = gxCreateSolidBrush(0x00FF00);
+  const RECT all{0, 0, 40, 20};
+  gxFillRect(source, &all, green);
+  gxDeleteBrush(green);
+  ASSERT_TRUE(gxSaveDCImage(source, GX_IMG_PNG, kvos::ToUtf16(path).c_str(), 96, nullptr, nullptr));
+  gxDeleteDC(source);
+  struct Look {
+    int32_t drawn = 0;
+    std::vector<std::pair<POINT, uint32_t>> probes;
+    std::vector<uint32_t> seen;
+  } look;
+  // The picture's top-left corner, its right and bottom edges, the pixels
+  // just outside it, the border's two lines on the left and bottom.
+  look.probes = {{{3, 21}, 0x00FF00},   {{156, 50}, 0x00FF00}, {{80, 97}, 0x00FF00}, {{80, 20}, 0xFFFFFF}, {{80, 98}, 0xFFFFFF},
+                 {{2, 50}, 0xFFFFFF},   {{0, 50}, 0x808080},   {{1, 50}, 0x000000},  {{80, 119}, 0xFFFFFF},
+                 {{80, 118}, 0xC0C0C0}, {{157, 50}, 0xFFFFFF}};
+  gxTestSetDrawnItemHook(
+      [](uint32_t dialog, int32_t item, HDC dc, void* user) {
+        auto* l = static_cast<Look*>(user);
+        if (dialog != 1221 || item != 1) return;
+        ++l->drawn;
+        l->seen.clear();
+        for (const auto& p : l->probes) l->seen.push_back(gxGetPixel(dc, p.first.x, p.first.y) & 0xFFFFFF);
+      },
+      &look);
+  ASSERT_TRUE(gxScriptAdd("dialog 1221: ok"));
+  EXPECT_EQ(winPrintedTipOnce(HWND(), u"https://example.invalid/tips", kvos::ToUtf16(path).c_str()), 1);
+  ASSERT_GT(look.drawn, 0);
+  ASSERT_EQ(look.seen.size(), look.probes.size());
+  for (size_t i = 0; i < look.probes.size(); ++i)
+    EXPECT_EQ(look.seen[i], look.probes[i].second) << look.probes[i].first.x << "," << look.probes[i].first.y;
+  // A path that names no picture leaves the frame empty inside its border.
+  ASSERT_TRUE(gxScriptAdd("dialog 1221: ok"));
+  EXPECT_EQ(winPrintedTipOnce(HWND(), u"https://example.invalid/tips", kvos::ToUtf16(dir_ + "/none.png").c_str()), 1);
+  ASSERT_EQ(look.seen.size(), look.probes.size());
+  EXPECT_EQ(look.seen[0], 0xFFFFFFu);
+  EXPECT_EQ(look.seen[6], 0x808080u);
+  gxTestSetDrawnItemHook(nullptr, nullptr);
+  winSaveWarnPrefs(prefs, answers);
 }
 
 TEST_F(ExportCommand, TheTipAfterPrintingIsShownUntilItsBoxIsTicked) {
