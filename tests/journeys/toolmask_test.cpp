@@ -12,6 +12,7 @@
 #include "frame/apppages.h"
 #include "gxwin/ctlstrip.h"
 #include "gxwin/gxwin.h"
+#include "gxwin/menustate.h"
 #include "kvtest.h"
 #include "stripdesigner.h"
 #include "windows/stripboxes.h"
@@ -26,12 +27,17 @@ bool StripItemEnabled(int32_t item) {
 }
 
 // Whether a menu row is enabled once the view's menu state settled it.
+// A pop-up of the designer's menu emptied and given the one row.
 bool MenuRowEnabled(VIEWSTR* view, uint32_t command) {
-  GXMENUOBJ* menu = CreatePopupMenu();
+  GXMENUOBJ* bar = gxLoadMenu(nullptr, 2000);
+  EXPECT_TRUE(bar);
+  if (!bar) return false;
+  GXMENUOBJ* menu = GetSubMenu(bar, 0);
+  while (GetMenuItemCount(menu) > 0) DeleteMenu(menu, 0, MF_BYPOSITION);
   AppendMenu(menu, 0, command, u"(resource text)");
   appPrepareMenu(view, menu);
   const uint32_t state = GetMenuState(menu, 0, MF_BYPOSITION);
-  DestroyMenu(menu);
+  DestroyMenu(bar);
   return !(state & MF_GRAYED);
 }
 
