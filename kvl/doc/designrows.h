@@ -200,4 +200,7 @@ struct LABELDESIGNSTR {
   LABELSIDESTR sides[2];    // front, back
   int32_t playlistKindApplied;
   int32_t columnSets[3];
+  // A locked design: its objects keep out of no text's way (mfObjectMayMove).
+  // No stored field holds the lock: a design starts unlocked.
+  uint8_t locked;
 };

@@ -37,6 +37,11 @@ struct TEXTFRAMESTR : OBJECTSTR {
   int32_t fitStartPos;
   uint16_t wordA, wordB;
   FRAMEATTRSTR attrs;     // frame-attribute record
+  // The frame's two locks: while either is set its story is no plain story
+  // (txtStoreIsPlainFlow); while the second (three bits) is set its story
+  // keeps its vertical alignment. No stored field holds them: a frame read
+  // or made starts with both clear.
+  uint8_t locks[2];
 };
 
 // Table (type 2).

@@ -352,6 +352,9 @@ struct DOCSERVICES {
   const GXCURSORSTR* (*toolCursor)(int32_t tool);
   // Document windows (windows/toolmode.cpp): the view switched to a tool.
   void (*setToolMode)(VIEWSTR* view, int32_t mode);
+  // Document windows (windows/designview.cpp): a message given to a design
+  // view's own handler, past the handler of its current object.
+  uint32_t (*viewMessage)(DOCUMENTSTR* document, VIEWSTR* view, uint32_t message, WPARAM first, LPARAM second);
   // Document windows (windows/templatepeek.cpp), for the user and online
   // template catalogues (stocks).
   int32_t (*peekTemplateFile)(const GXCHAR* path, GXCHAR* category, int32_t units, uint32_t* stockOffset,
@@ -768,6 +771,18 @@ inline const GXCURSORSTR* winToolCursor(int32_t tool) {
 inline int32_t docSetViewTool(VIEWSTR* view, int32_t mode) {
   if (!view || !docServices.setToolMode) return 0;
   docServices.setToolMode(view, mode);
+  return 1;
+}
+
+// Document windows: a message handled by the design view's own handler (the
+// text frame's keys pass the arrows and Ctrl+Tab on to it). 1 with the
+// handler's answer in *answer (above 0xFFFF when handled); 0 without the
+// document windows (nothing done).
+inline int32_t docViewMessage(DOCUMENTSTR* document, VIEWSTR* view, uint32_t message, WPARAM first, LPARAM second,
+                              uint32_t* answer) {
+  if (!docServices.viewMessage) return 0;
+  const uint32_t r = docServices.viewMessage(document, view, message, first, second);
+  if (answer) *answer = r;
   return 1;
 }
 

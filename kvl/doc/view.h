@@ -59,6 +59,10 @@ struct VIEWSTR {
   // Text state: insertion format and the state of the text and design strips.
   int32_t textModeFlag;
   int32_t textValues[5];
+  // The tools of the tool permission mask that the current design
+  // withholds (viewToolPermission): 0 while it allows every tool, as in
+  // every view made.
+  uint16_t toolsWithheld;
   int32_t selectionMode;  // 0 none, 1 text, 2 table cells, 3 objects
   // Selection ends: the moving end (caret) first, then the fixed end.
   int32_t caretPara, caretLine, caretOffset;
@@ -102,3 +106,12 @@ struct VIEWSTR {
   uint8_t selectionShown;
   uint8_t sizeMoveLoop;
 };
+
+// The view's tool permission mask: 0xFFFF when the current design allows
+// every tool. Its bits enable the strips' design-tool items (0x01 the font
+// box, 0x02 the text colour, 0x04 the point size, 0x08 bold, italic and
+// underline, 0x10 the vertical alignment, 0x20 the paragraph alignment)
+// and the menus' character rows. Without a view every tool is allowed.
+inline uint32_t viewToolPermission(const VIEWSTR* view) {
+  return view ? 0xFFFFu & ~static_cast<uint32_t>(view->toolsWithheld) : 0xFFFFu;
+}

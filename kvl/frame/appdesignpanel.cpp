@@ -28,7 +28,6 @@ constexpr uint32_t kStrCounter = 1316;  // "%d of %d"
 constexpr int32_t kMaxDesigns = 80;
 constexpr uint32_t kPanelDesignOptions = 2, kPanelFlag4 = 4;
 constexpr uint32_t kDisplaySideWindow = 1;
-constexpr uint32_t kEveryTool = 0xFFFF;
 
 // The three tool strips, as the control strips register them.
 HWND g_toolStrips[3];
@@ -339,9 +338,15 @@ void appUpdateToolStrip(VIEWSTR* view, int32_t toolMode) {
   LAYOUTSETSTR* set = view->document->layoutSet;
   DOCWINSTR* r = WindowOf(set);
   if (set) appDesignPanelMessage(set, 262, WM_ENABLE, toolMode == 1 && view->selectionMode != 3 ? 1 : 0, 0x7FFF);
-  // The strips' design-tool buttons follow the view's tool permissions;
-  // no adaptive design restricts the tools yet, so every tool is allowed
-  // (the layout set keeps no pair until the view has a mask of its own).
-  mfEnableStripButtons(view, kEveryTool);
+  // The view's tool permission mask is kept with the window (the pair
+  // winSyncToolState compares) and the strips' design-tool buttons follow
+  // it.
+  const uint32_t mask = viewToolPermission(view);
+  if (r) {
+    r->toolPair[0] = mask;
+    r->toolPair[1] = static_cast<uint32_t>(view->selectedCount);
+    r->toolPairSet = 1;
+  }
+  mfEnableStripButtons(view, mask);
   if (r) r->toolStateChanged = 1;
 }

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "doc/document.h"
+#include "doc/objects.h"
+#include "doc/objtypes.h"
 #include "doc/view.h"
 #include "gxwin/gxwin.h"
 #include "text/layout.h"
@@ -22,12 +24,38 @@
 
 namespace {
 
-// Tool modes in which keys and characters edit text.
-constexpr int8_t kToolText = 1;
+// Tool modes in which keys and characters edit text: the text tool and
+// its sub-mode 4, which is handled as the tool itself (the table-border
+// modes 2 and 3 only follow the mouse), and no tool at all.
+constexpr int8_t kToolText = 1, kToolTextSub = 4;
 
 bool EditsText(const VIEWSTR* view) {
   return view && view->editStore && view->selEnds[SELEND_CARET].position.paragraph &&
-         (view->toolMode == kToolText || view->toolMode == 0);
+         (view->toolMode == kToolText || view->toolMode == kToolTextSub || view->toolMode == 0);
+}
+
+// A key or character as the design view receives it: the current text
+// frame's handler first (Tab and the arrows between frames), then the text
+// engine. 1 when taken.
+constexpr uint32_t kMsgKey = 1125;
+
+TEXTFRAMESTR* CurrentFrame(VIEWSTR* view) {
+  OBJECTSTR* o = view ? view->currentObject : nullptr;
+  return o && o->type == OBJ_TEXTFRAME ? static_cast<TEXTFRAMESTR*>(o) : nullptr;
+}
+
+int32_t ViewKey(VIEWSTR* view, int32_t key, int32_t shift, int32_t ctrl) {
+  if (TEXTFRAMESTR* f = CurrentFrame(view)) {
+    const uint32_t word = static_cast<uint32_t>(key & 0xFF) | (shift ? 0x100u : 0u) | (ctrl ? 0x200u : 0u);
+    if (txtFrameKeyHook(view->document, view, f, kMsgKey, 0, static_cast<LPARAM>(word << 16)) > 0xFFFF) return 1;
+  }
+  return txtHandleKey(view, key, shift, ctrl);
+}
+
+int32_t ViewChar(VIEWSTR* view, GXCHAR character) {
+  if (TEXTFRAMESTR* f = CurrentFrame(view))
+    if (txtFrameKeyHook(view->document, view, f, WM_CHAR, character, 0) > 0xFFFF) return 1;
+  return txtHandleChar(view, character);
 }
 
 }  // namespace
@@ -36,7 +64,6 @@ int32_t txtHandleChar(VIEWSTR* view, GXCHAR character) {
   if (!EditsText(view) || view->selectionMode == 2 || view->selectionMode == 3) return 0;
   if (view->textValues[TXTV_TEXT_DRAG]) return 0;  // characters are ignored while a drag is tracked
   if (character < 32 && character != TXTVK_TAB) return 0;
-  if (character == TXTVK_TAB && txtFrameTakesTab(view)) return 1;  // the key moved to another frame
   txtTypeChar(view->editStore, view, character);
   return 1;
 }
@@ -49,25 +76,35 @@ int32_t txtStartComposition(VIEWSTR* view) {
   return 1;
 }
 
+int32_t txtCaretMoveKey(VIEWSTR* view, int32_t key, int32_t shift, int32_t ctrl) {
+  if (!EditsText(view)) return 0;
+  TXTMOVEKIND kind;
+  switch (key) {
+    case TXTVK_LEFT: kind = ctrl ? TXTM_PREV_WORD : TXTM_LEFT; break;
+    case TXTVK_RIGHT: kind = ctrl ? TXTM_NEXT_WORD : TXTM_RIGHT; break;
+    case TXTVK_UP: kind = ctrl ? TXTM_PREV_PARAGRAPH : TXTM_UP; break;
+    case TXTVK_DOWN: kind = ctrl ? TXTM_NEXT_PARAGRAPH : TXTM_DOWN; break;
+    case TXTVK_HOME: kind = ctrl ? TXTM_STORY_START : TXTM_HOME; break;
+    case TXTVK_END: kind = ctrl ? TXTM_STORY_END : TXTM_END; break;
+    case TXTVK_NEXT: kind = ctrl ? TXTM_WINDOW_BOTTOM : TXTM_PAGE_DOWN; break;
+    case TXTVK_PRIOR: kind = ctrl ? TXTM_WINDOW_TOP : TXTM_PAGE_UP; break;
+    default: return 0;
+  }
+  return txtMoveCommand(view, kind, shift) ? 1 : 0;
+}
+
 int32_t txtHandleKey(VIEWSTR* view, int32_t key, int32_t shift, int32_t ctrl) {
   if (!EditsText(view)) return 0;
-  // The frame being edited sees Tab and the arrows first (moves between
-  // frames that ask for them).
-  if (txtFrameKey(view, key, shift, ctrl)) return 1;
   TEXTSTORESTR* s = view->editStore;
   const bool mainStory = view->document && view->document->mainText == s;
   // In a table cell Tab and Shift+Tab move between cells (Ctrl+Tab types
   // a tab).
   if (key == TXTVK_TAB && !ctrl && (s->flags & TS_KIND) == TS_KIND_CELL) return txtTableTabKey(view, shift);
   switch (key) {
-    case TXTVK_LEFT: txtMoveCommand(view, ctrl ? TXTM_PREV_WORD : TXTM_LEFT, shift); return 1;
-    case TXTVK_RIGHT: txtMoveCommand(view, ctrl ? TXTM_NEXT_WORD : TXTM_RIGHT, shift); return 1;
-    case TXTVK_UP: txtMoveCommand(view, ctrl ? TXTM_PREV_PARAGRAPH : TXTM_UP, shift); return 1;
-    case TXTVK_DOWN: txtMoveCommand(view, ctrl ? TXTM_NEXT_PARAGRAPH : TXTM_DOWN, shift); return 1;
-    case TXTVK_HOME: txtMoveCommand(view, ctrl ? TXTM_STORY_START : TXTM_HOME, shift); return 1;
-    case TXTVK_END: txtMoveCommand(view, ctrl ? TXTM_STORY_END : TXTM_END, shift); return 1;
-    case TXTVK_NEXT: txtMoveCommand(view, ctrl ? TXTM_WINDOW_BOTTOM : TXTM_PAGE_DOWN, shift); return 1;
-    case TXTVK_PRIOR: txtMoveCommand(view, ctrl ? TXTM_WINDOW_TOP : TXTM_PAGE_UP, shift); return 1;
+    case TXTVK_LEFT: case TXTVK_RIGHT: case TXTVK_UP: case TXTVK_DOWN:
+    case TXTVK_HOME: case TXTVK_END: case TXTVK_NEXT: case TXTVK_PRIOR:
+      txtCaretMoveKey(view, key, shift, ctrl);
+      return 1;
     case TXTVK_BACK:
       if (view->selectionMode == 2 || view->selectionMode == 3) return 0;
       txtBackspace(s, view);
@@ -260,8 +297,8 @@ int32_t txtRunEditScript(VIEWSTR* view, const std::string& script, std::string* 
       if (!DecodeText(rest, &units)) return bad("bad text");
       if (word == "compose") txtStartComposition(view);
       for (GXCHAR u : units) {
-        if (u == TC_LINEBREAK) txtHandleKey(view, TXTVK_RETURN, 1, 0);
-        else txtHandleChar(view, u);
+        if (u == TC_LINEBREAK) ViewKey(view, TXTVK_RETURN, 1, 0);
+        else ViewChar(view, u);
       }
     } else if (word == "key") {
       std::istringstream ks(rest);
@@ -286,10 +323,10 @@ int32_t txtRunEditScript(VIEWSTR* view, const std::string& script, std::string* 
       gxSetKeyState(GX_VK_SHIFT, shift);
       gxSetKeyState(GX_VK_CONTROL, ctrl);
       for (int32_t i = 0; i < times; ++i) {
-        if (!txtHandleKey(view, key, shift, ctrl)) {
+        if (!ViewKey(view, key, shift, ctrl)) {
           // Keys that arrive as characters.
-          if (key == TXTVK_SPACE) txtHandleChar(view, u' ');
-          else if (key == TXTVK_TAB) txtHandleChar(view, TC_TAB);
+          if (key == TXTVK_SPACE) ViewChar(view, u' ');
+          else if (key == TXTVK_TAB) ViewChar(view, TC_TAB);
         }
       }
       gxSetKeyState(GX_VK_SHIFT, 0);
@@ -452,14 +489,14 @@ int32_t txtRunEventBytes(VIEWSTR* view, const uint8_t* data, size_t size, std::s
       case 2: {
         const int32_t key = kEventKeys[arg % std::size(kEventKeys)];
         const int32_t shift = (arg >> 4) & 1, ctrl = (arg >> 5) & 1;
-        if (!txtHandleKey(view, key, shift, ctrl)) {
-          if (key == TXTVK_SPACE) txtHandleChar(view, u' ');
-          else if (key == TXTVK_TAB) txtHandleChar(view, TC_TAB);
+        if (!ViewKey(view, key, shift, ctrl)) {
+          if (key == TXTVK_SPACE) ViewChar(view, u' ');
+          else if (key == TXTVK_TAB) ViewChar(view, TC_TAB);
         }
         break;
       }
       case 3:
-      case 4: txtHandleChar(view, kEventChars[arg % std::size(kEventChars)]); break;
+      case 4: ViewChar(view, kEventChars[arg % std::size(kEventChars)]); break;
       case 5:
         paste.assign(static_cast<size_t>(arg) * 250 + 1, static_cast<GXCHAR>(u'a' + arg % 26));
         txtInsertText(store, view, paste.data(), static_cast<uint32_t>(paste.size()), -1, 1);

@@ -36,6 +36,11 @@ enum : int32_t {
 // it. A character arriving for a key: typed when the view edits text (the
 // text tool, no cell or object selection) and no drag is tracked.
 int32_t txtHandleKey(VIEWSTR* view, int32_t key, int32_t shift, int32_t ctrl);
+// The caret moves of the arrows, Home and End, Page Up and Page Down (Ctrl
+// for the larger steps, Shift extending the selection): 1 when the caret
+// moved, 0 when it could not (at the edge of the text in that direction)
+// or when the view edits no text.
+int32_t txtCaretMoveKey(VIEWSTR* view, int32_t key, int32_t shift, int32_t ctrl);
 int32_t txtHandleChar(VIEWSTR* view, GXCHAR character);
 // An input-method composition starts: a selected range is deleted first
 // and the store laid out up to the caret, so that the composed characters

@@ -17,6 +17,8 @@
 // docs/architecture.md): a member frame's group follows its new size.
 int32_t objFitGroupToMembers(DOCUMENTSTR* document, OBJECTSTR* group);
 #include "gxmemman/pool.h"
+#include "gxwin/gxwin.h"
+#include "text/editscript.h"
 #include "text/framestore.h"
 #include "text/tablelayout.h"
 #include "text/layout.h"
@@ -511,46 +513,58 @@ int32_t txtMoveToAdjacentFrame(DOCUMENTSTR* d, VIEWSTR* view, TEXTFRAMESTR* fram
   return txtFrameEnterText(view, target, direction);
 }
 
-int32_t txtFrameKey(VIEWSTR* view, int32_t key, int32_t shift, int32_t ctrl) {
-  if (!view || !view->document || view->toolMode < 1 || view->toolMode > 4) return 0;
-  TEXTSTORESTR* s = view->editStore;
-  if (!s || (s->flags & TS_KIND) != TS_KIND_FRAME) return 0;
-  auto* o = static_cast<OBJECTSTR*>(s->owner);
-  if (!o || o->type != OBJ_TEXTFRAME) return 0;
-  auto* f = static_cast<TEXTFRAMESTR*>(o);
-  if (key == 0x09 && (f->heightMode & FRAMEH_TAB)) {
-    if (ctrl) return 0;  // Ctrl+Tab types a tab
-    txtMoveToAdjacentFrame(view->document, view, f, shift ? FRAMEDIR_PREVIOUS : FRAMEDIR_NEXT);
-    return 1;
+namespace {
+
+constexpr uint32_t kMsgKey = 1125;  // the window library's key-down notification
+constexpr uint32_t kHandled = 0x10000;
+
+// The view's own handler; without the document windows the text engine's
+// part of it (the caret moves and typing). Only the arrows and the typed
+// tab come here.
+uint32_t ViewHandles(DOCUMENTSTR* d, VIEWSTR* view, uint32_t message, WPARAM first, LPARAM second) {
+  uint32_t answer = 0;
+  if (docViewMessage(d, view, message, first, second, &answer)) return answer;
+  if (message == WM_CHAR) return kHandled | (txtHandleChar(view, static_cast<GXCHAR>(first)) ? 1u : 0u);
+  const uint32_t word = static_cast<uint32_t>(second) >> 16;
+  if (word & 0x400) return 0;  // Alt
+  const int32_t moved = txtCaretMoveKey(view, static_cast<int32_t>(word & 0xFF), (word & 0x100) ? 1 : 0,
+                                        (word & 0x200) ? 1 : 0);
+  return kHandled | (moved ? 1u : 0u);
+}
+
+}  // namespace
+
+uint32_t txtFrameKeyHook(DOCUMENTSTR* d, VIEWSTR* view, TEXTFRAMESTR* f, uint32_t message, WPARAM first,
+                         LPARAM second) {
+  if (!view || !f || f->type != OBJ_TEXTFRAME || view->toolMode < 1 || view->toolMode > 4) return 0;
+  // Only the frame whose text is being edited: a frame chosen as a whole
+  // takes the object tools' keys.
+  if (view->editStore != f->store || view->selectionMode == 3) return 0;
+  if (!d) d = view->document;
+  if (!d) return 0;
+  if (message == WM_CHAR) {
+    // The tab character that follows a Tab key which moved between frames.
+    return first == 9 && (f->heightMode & FRAMEH_TAB) ? kHandled : 0;
   }
-  if (key >= 0x25 && key <= 0x28 && (f->heightMode & FRAMEH_ARROWS)) {
+  if (message != kMsgKey) return 0;
+  const uint32_t word = static_cast<uint32_t>(second) >> 16;
+  const int32_t key = static_cast<int32_t>(word & 0xFF);
+  const bool shift = (word & 0x100) != 0, ctrl = (word & 0x200) != 0, alt = (word & 0x400) != 0;
+  if (key == 0x09 && !alt && (f->heightMode & FRAMEH_TAB)) {
+    if (ctrl) ViewHandles(d, view, WM_CHAR, 9, 0);  // Ctrl+Tab types a tab
+    else txtMoveToAdjacentFrame(d, view, f, shift ? FRAMEDIR_PREVIOUS : FRAMEDIR_NEXT);
+    return kHandled;
+  }
+  if (key >= 0x25 && key <= 0x28) {
     // The caret moves inside the text first; only when it cannot (at the
     // text's edge in that direction) and Shift is not held does it go to
     // the neighbouring frame: left and right in navigation order, up and
     // down to the frame above or below.
-    struct Arrow {
-      TXTMOVEKIND plain, withCtrl;
-      int32_t direction;
-    };
-    static const Arrow kArrows[4] = {
-        {TXTM_LEFT, TXTM_PREV_WORD, FRAMEDIR_LEFT},
-        {TXTM_UP, TXTM_PREV_PARAGRAPH, FRAMEDIR_UP},
-        {TXTM_RIGHT, TXTM_NEXT_WORD, FRAMEDIR_RIGHT},
-        {TXTM_DOWN, TXTM_NEXT_PARAGRAPH, FRAMEDIR_DOWN},
-    };
-    const Arrow& a = kArrows[key - 0x25];
-    if (!txtMoveCommand(view, ctrl ? a.withCtrl : a.plain, shift) && !shift)
-      txtMoveToAdjacentFrame(view->document, view, f, a.direction);
-    return 1;
+    static const int32_t kDirections[4] = {FRAMEDIR_LEFT, FRAMEDIR_UP, FRAMEDIR_RIGHT, FRAMEDIR_DOWN};
+    const uint32_t answer = ViewHandles(d, view, message, first, second);
+    if ((answer & 0xFFFF) == 0 && !shift && (f->heightMode & FRAMEH_ARROWS))
+      txtMoveToAdjacentFrame(d, view, f, kDirections[key - 0x25]);
+    return kHandled;
   }
   return 0;
-}
-
-int32_t txtFrameTakesTab(const VIEWSTR* view) {
-  if (!view || view->toolMode < 1 || view->toolMode > 4) return 0;
-  const TEXTSTORESTR* s = view->editStore;
-  if (!s || (s->flags & TS_KIND) != TS_KIND_FRAME) return 0;
-  const auto* o = static_cast<const OBJECTSTR*>(s->owner);
-  if (!o || o->type != OBJ_TEXTFRAME) return 0;
-  return (static_cast<const TEXTFRAMESTR*>(o)->heightMode & FRAMEH_TAB) ? 1 : 0;
 }

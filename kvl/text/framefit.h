@@ -77,11 +77,15 @@ OBJECTSTR* txtFirstLastInOrder(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* 
 // own list (a group member's fellow members first); Tab and Shift+Tab wrap
 // around the page; 1 when moved.
 int32_t txtMoveToAdjacentFrame(DOCUMENTSTR* document, VIEWSTR* view, TEXTFRAMESTR* frame, int32_t direction);
-// The keys of the current frame before the view's own handling: Tab and
-// Shift+Tab in a frame with Tab navigation (Ctrl+Tab types a tab), the
-// arrows in one with arrow navigation once the caret cannot move further.
-// 1 when the key was taken.
-int32_t txtFrameKey(VIEWSTR* view, int32_t key, int32_t shift, int32_t ctrl);
-// 1 when the text being edited is a frame's whose Tab key moves between
-// frames: the tab character that follows the key is not typed.
-int32_t txtFrameTakesTab(const VIEWSTR* view);
+// The messages of the view's current text frame, asked before the view's
+// own handler while the view edits the frame's text in a text tool (modes
+// 1-4). Message 1125 (the key word in bits 16-26 of second: the virtual
+// key, Shift 0x100, Ctrl 0x200, Alt 0x400): in a frame with Tab
+// navigation Tab and Shift+Tab move to the next and previous frame and
+// Ctrl+Tab is given to the view as a typed tab; the arrows go to the view
+// first and, when it could not move the caret and Shift is not held, to
+// the neighbouring frame of a frame with arrow navigation. WM_CHAR: the
+// tab character after a Tab key of a frame with Tab navigation is not
+// typed. Above 0xFFFF when handled; 0 leaves the message to the view.
+uint32_t txtFrameKeyHook(DOCUMENTSTR* document, VIEWSTR* view, TEXTFRAMESTR* frame, uint32_t message, WPARAM first,
+                         LPARAM second);

@@ -96,3 +96,14 @@ int32_t txtPlaceFrameText(OBJECTSTR* frame, int32_t) {
   objRelayoutInlineObjects(s);
   return 1;
 }
+
+int32_t txtStoreIsPlainFlow(const TEXTSTORESTR* store) {
+  if (!store) return 0;
+  const int32_t kind = store->flags & TS_KIND;
+  if (kind == TS_KIND_MAIN) return 1;
+  if (kind != TS_KIND_FRAME) return 0;
+  const auto* o = static_cast<const OBJECTSTR*>(store->owner);
+  if (!o || o->type != OBJ_TEXTFRAME) return 1;  // no frame to lock it
+  const auto* f = static_cast<const TEXTFRAMESTR*>(o);
+  return f->locks[0] == 0 && f->locks[1] == 0 ? 1 : 0;
+}

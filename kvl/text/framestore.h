@@ -20,3 +20,6 @@ void txtFreeFrameStore(DOCUMENTSTR* document, OBJECTSTR* frame);
 // mode gives, with the text margins; the text is laid out again from the
 // top. Returns 1 (0 for a frame without a store).
 int32_t txtPlaceFrameText(OBJECTSTR* frame, int32_t force);
+// 1 for the document's main flow, or for the story of a text frame whose
+// two locks are clear; 0 for any other store (a locked frame's, a cell's).
+int32_t txtStoreIsPlainFlow(const TEXTSTORESTR* store);

@@ -45,6 +45,7 @@
 #include "gxwin/menustate.h"
 #include "gxwin/wheel.h"
 #include "text/editscript.h"
+#include "text/framefit.h"
 #include "text/parasel.h"
 #include "text/textcaret.h"
 #include "text/textedit.h"
@@ -222,10 +223,15 @@ void winToggleObjectSelect(VIEWSTR* v) {
 }
 
 uint32_t winViewRouteMessage(DOCUMENTSTR* document, VIEWSTR* view, uint32_t message, WPARAM wParam, LPARAM lParam) {
-  // A table being edited takes its messages first; a text frame's own
-  // handler comes with the text engine's frame editing.
+  // The current object's own handler is asked first: a table being
+  // edited, or the text frame being edited (Tab and the arrows between
+  // frames).
   if (view && view->currentObject && view->currentObject->type == OBJ_TABLE && view->cellGrid)
     if (const uint32_t r = txtTableMessage(document, view, view->currentObject, message, wParam, lParam)) return r;
+  if (view && view->currentObject && view->currentObject->type == OBJ_TEXTFRAME) {
+    auto* frame = static_cast<TEXTFRAMESTR*>(view->currentObject);
+    if (const uint32_t r = txtFrameKeyHook(document, view, frame, message, wParam, lParam); r > 0xFFFF) return r;
+  }
   return winViewMessage(document, view, message, wParam, lParam);
 }
 

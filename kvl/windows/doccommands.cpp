@@ -1299,8 +1299,11 @@ void winSetObjectsVAlign(DOCUMENTSTR* document, OBJECTSTR* list, uint32_t id, in
 
 void winSetFrameVAlign(DOCUMENTSTR* document, TEXTSTORESTR* store, uint32_t id) {
   if (!store || id < 247 || id > 250) return;
-  // Frame records keep no lock fields yet (docs/placeholders.md): every
-  // frame's story takes the alignment.
+  // A frame whose second lock is set keeps its alignment.
+  if ((store->flags & TS_KIND) == TS_KIND_FRAME && store->owner &&
+      static_cast<OBJECTSTR*>(store->owner)->type == OBJ_TEXTFRAME &&
+      (static_cast<TEXTFRAMESTR*>(store->owner)->locks[1] & 0x7))
+    return;
   constexpr int32_t kAlign[4] = {0, 0x800, 0x1000, 0x1800};  // top, centre, bottom, flush
   store->flags = (store->flags & ~TS_VALIGN) | kAlign[id - 247];
   if ((store->flags & TS_KIND) != TS_KIND_FRAME || !store->owner) return;

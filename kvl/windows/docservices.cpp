@@ -111,6 +111,7 @@ void winInstallDocServices() {
   docServices.openDocumentFiles = winOpenDocumentFiles;
   docServices.toolCursor = win::ToolCursor;
   docServices.setToolMode = [](VIEWSTR* view, int32_t mode) { winSetToolMode(view, mode, 0); };
+  docServices.viewMessage = winViewMessage;
   winShowSelectionHook = winShowSelection;
   docServices.peekTemplateFile = win::PeekTemplateFile;
   docServices.newScratchDocument = []() -> DOCUMENTSTR* {

@@ -33,7 +33,6 @@
 namespace {
 
 constexpr int32_t kStyleBox = 21030, kFontBox = 21031, kSizeBox = 21032;
-constexpr uint32_t kEveryTool = 0xFFFF;
 constexpr uint32_t kStripPopups = 1002;
 constexpr uint32_t kPopupFlags = 264;
 
@@ -216,8 +215,7 @@ int32_t winSyncToolState(VIEWSTR* view) {
   LAYOUTSETSTR* set = view->document->layoutSet;
   DOCWINSTR* r = set ? set->window : nullptr;
   if (!r) return 0;
-  // The view has no permission mask of its own yet: every tool is allowed.
-  const uint32_t mask = kEveryTool;
+  const uint32_t mask = viewToolPermission(view);
   const int32_t selected = view->selectedCount;
   if (r->toolPairSet && r->toolPair[0] == mask && static_cast<int32_t>(r->toolPair[1]) == selected) return 0;
   r->toolPair[0] = mask;

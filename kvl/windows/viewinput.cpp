@@ -793,8 +793,8 @@ uint32_t winTextKey(TEXTSTORESTR* store, VIEWSTR* v, int32_t keyWord) {
     case TXTVK_LEFT: case TXTVK_RIGHT: case TXTVK_UP: case TXTVK_DOWN:
     case TXTVK_HOME: case TXTVK_END: case TXTVK_PRIOR: case TXTVK_NEXT:
       // The caret moves (Shift extends the selection) answer the text
-      // engine's result.
-      return static_cast<uint32_t>(txtHandleKey(v, key, shift, ctrl));
+      // engine's result: 0 when the caret could not move.
+      return static_cast<uint32_t>(txtCaretMoveKey(v, key, shift, ctrl));
     case TXTVK_TAB:
       // A plain tab arrives as a character; the engine still sees the key,
       // which moves between frames and cells that ask for it.

@@ -21,6 +21,7 @@
 #include "gxwin/clipboard.h"
 #include "store/objclipboard.h"
 #include "doc/frameservices.h"
+#include "text/framestore.h"
 #include "text/charsel.h"
 #include "text/parasel.h"
 #include "text/viewcmds.h"
@@ -199,7 +200,7 @@ void BaseFacts(const MENUSTATESTR* s, MENUFACTSSTR* f) {
   std::memset(f, 0, sizeof *f);
   f->frameMode = -1;
   f->alignment = -1;
-  f->toolPermission = 0xFFFF;  // no adaptive design restricts the tools yet
+  f->toolPermission = viewToolPermission(nullptr);  // every tool, until a view says otherwise
   static char16_t undoText[81];
   undoText[0] = 0;
   f->undo = gxGetUndoCommand(undoText, 81) > 0;
@@ -235,6 +236,7 @@ void BaseFacts(const MENUSTATESTR* s, MENUFACTSSTR* f) {
   f->mainFlow = s->mainFlow;
   f->inTable = s->inTable;
   f->toolMode = v->toolMode;
+  f->toolPermission = viewToolPermission(v);
   f->selectionMode = v->selectionMode;
   f->selectedCount = v->selectedCount;
   f->fieldElement = mrgSelectedFieldElement(v) != nullptr;
@@ -249,9 +251,7 @@ void BaseFacts(const MENUSTATESTR* s, MENUFACTSSTR* f) {
   f->zoom = v->zoom;
   f->viewOptions = v->optionFlags;
   if (s->store) {
-    const int32_t kind = s->store->flags & TS_KIND;
-    // Frames keep no locks in this build, so every frame's story is plain.
-    f->plainFlow = kind == TS_KIND_MAIN || kind == TS_KIND_FRAME;
+    f->plainFlow = txtStoreIsPlainFlow(s->store);
     // A story's pages are its layout entries: the main flow's pages, the
     // areas a frame's or a cell's text runs through.
     f->manyPages = s->store->entryCount > 1;

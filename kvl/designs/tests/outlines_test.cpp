@@ -388,6 +388,43 @@ TEST_F(LabelOutline, ObjectsThatTakePartInWrapping) {
   EXPECT_EQ(mfObjectWrapsToLabel(&doc_, &lost), 0);
 }
 
+// The objects of a locked design keep out of no text's way, whatever
+// their kind; a lock counts only in a label document, only for the row the
+// object names.
+TEST_F(LabelOutline, TheObjectsOfALockedDesignAreNoObstacle) {
+  ASSERT_GE(block_->designCount, 1);
+  LABELDESIGNSTR& row = block_->rows[0];
+  row.flags = static_cast<uint16_t>(row.flags | MFROW_WRAP);
+  struct Case {
+    const char* name;
+    uint8_t locked;
+    uint32_t designFlags;
+    uint16_t flags;
+    int32_t design;
+    uint16_t kind;
+    int32_t expected;
+  } cases[] = {
+      {"an ordinary object of an unlocked design", 0, 0, 0, 0, DOCKIND_LABEL, 1},
+      {"an ordinary object of a locked design", 1, 0, 0, 0, DOCKIND_LABEL, 0},
+      {"a generated second-layer object of a locked design", 1, 0x1, OF_SECOND_LAYER, 0, DOCKIND_LABEL, 0},
+      {"an object naming no row of the block", 1, 0, 0, 9, DOCKIND_LABEL, 1},
+      {"not a label document", 1, 0, 0, 0, DOCKIND_DEFAULT, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OBJECTSTR o{};
+    o.type = OBJ_RECTANGLE;
+    o.design = c.design;
+    o.designFlags = c.designFlags;
+    o.flags = c.flags;
+    row.locked = c.locked;
+    doc_.documentKind = c.kind;
+    EXPECT_EQ(mfObjectMayMove(&doc_, &o), c.expected);
+  }
+  row.locked = 0;
+  doc_.documentKind = DOCKIND_LABEL;
+}
+
 // The board shows the cached outline of a wrapping row: a line at the
 // disc's inset edge beside its centre; nothing before the chain is
 // cached, nor while the row does not wrap.

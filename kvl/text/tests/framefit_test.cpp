@@ -13,6 +13,8 @@
 #include "doc/objects.h"
 #include "doc/objtypes.h"
 #include "doc/pages.h"
+#include "doc/view.h"
+#include "gxwin/gxwin.h"
 #include "edittest.h"
 #include "framedoc.h"
 #include "text/editscript.h"
@@ -149,6 +151,15 @@ TEST(FrameFitting, VerticalAlignmentPlacesTheTextInTheFrame) {
   }
 }
 
+// A key pressed in the view's current frame, as the view asks the frame's
+// own handler (message 1125 with its key word); true when handled there.
+bool FrameKey(VIEWSTR* v, int32_t key, int32_t shift, int32_t ctrl) {
+  auto* f = v->currentObject && v->currentObject->type == OBJ_TEXTFRAME ? static_cast<TEXTFRAMESTR*>(v->currentObject)
+                                                                        : nullptr;
+  const uint32_t word = static_cast<uint32_t>(key) | (shift ? 0x100u : 0u) | (ctrl ? 0x200u : 0u);
+  return txtFrameKeyHook(v->document, v, f, 1125, 0, static_cast<LPARAM>(word << 16)) > 0xFFFF;
+}
+
 // Tab and Shift+Tab go through the frames with Tab navigation in the order
 // of their numbers, wrapping at the ends; frames without the flag are
 // passed over, and equal numbers go in the order of the page's list.
@@ -171,23 +182,76 @@ TEST(FrameNavigation, TabAndShiftTabFollowTheNavigationNumbers) {
   txtFrameEnterText(&doc.s.v, doc.frames[1], 0);
   std::vector<int> order;
   for (int k = 0; k < 4; ++k) {
-    ASSERT_TRUE(txtFrameKey(&doc.s.v, 0x09, 0, 0));
+    ASSERT_TRUE(FrameKey(&doc.s.v, 0x09, 0, 0));
     order.push_back(index(doc.s.v.editStore));
   }
   EXPECT_EQ(order, (std::vector<int>{0, 3, 2, 1}));
   // Shift+Tab from frame 1 wraps to the largest number, then goes down.
   order.clear();
   for (int k = 0; k < 3; ++k) {
-    ASSERT_TRUE(txtFrameKey(&doc.s.v, 0x09, 1, 0));
+    ASSERT_TRUE(FrameKey(&doc.s.v, 0x09, 1, 0));
     order.push_back(index(doc.s.v.editStore));
   }
   EXPECT_EQ(order, (std::vector<int>{2, 3, 0}));
   // Tab and Shift+Tab select the whole text of the frame moved into.
   EXPECT_EQ(doc.s.v.selectionMode == 1 || doc.s.v.selectionMode == 0, true);
-  // Ctrl+Tab is left to typing, and a frame without the flag keeps Tab.
-  EXPECT_FALSE(txtFrameKey(&doc.s.v, 0x09, 0, 1));
+  // Ctrl+Tab types a tab where the caret is (over the selected text), and
+  // a frame without the flag leaves Tab to the view.
+  TEXTSTORESTR* here = doc.s.v.editStore;
+  EXPECT_TRUE(FrameKey(&doc.s.v, 0x09, 0, 1));
+  EXPECT_EQ(doc.s.v.editStore, here);
+  ASSERT_EQ(here->first->length, 1u);
+  EXPECT_EQ(here->first->text[0], u'\t');
   txtFrameEnterText(&doc.s.v, doc.frames[4], 0);
-  EXPECT_FALSE(txtFrameKey(&doc.s.v, 0x09, 0, 0));
+  EXPECT_FALSE(FrameKey(&doc.s.v, 0x09, 0, 0));
+}
+
+// The frame's keys are its own only while its text is edited in a text
+// tool (modes 1-4): not in the other tools, not while the frame is chosen
+// as a whole, and not for a frame whose text is not the one edited.
+TEST(FrameNavigation, TheFrameTakesKeysOnlyWhileItsTextIsEditedInATextTool) {
+  FrameDoc doc;
+  for (int i = 0; i < 2; ++i) {
+    TEXTFRAMESTR* f = doc.Make(1000 + 1500 * i, 1000, 2000 + 1500 * i, 1500);
+    ASSERT_NE(f, nullptr);
+    f->attrWords[FRAMEW_NAV] = i + 1;
+    f->heightMode |= FRAMEH_TAB | FRAMEH_ARROWS;
+  }
+  struct Case {
+    const char* what;
+    int8_t mode;
+    int32_t selectionMode;
+    bool otherEdited;
+    bool taken;
+  } cases[] = {
+      {"the text tool", 1, 0, false, true},
+      {"a table-border mode", 3, 0, false, true},
+      {"the text tool's sub-mode", 4, 0, false, true},
+      {"the pointer", 5, 0, false, false},
+      {"no tool", 0, 0, false, false},
+      {"the frame chosen as a whole", 1, 3, false, false},
+      {"another frame's text edited", 1, 0, true, false},
+  };
+  VIEWSTR* v = &doc.s.v;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Each message from the same start (a taken key moves the caret).
+    auto ask = [&](uint32_t message, WPARAM first, uint32_t key) {
+      v->toolMode = 1;
+      txtFrameEnterText(v, doc.frames[c.otherEdited ? 1 : 0], 0);
+      v->toolMode = c.mode;
+      v->selectionMode = c.selectionMode;
+      return txtFrameKeyHook(doc.d(), v, doc.frames[0], message, first, static_cast<LPARAM>(key << 16));
+    };
+    EXPECT_EQ(ask(1125, 0, 0x09) > 0xFFFF, c.taken) << "Tab";
+    EXPECT_EQ(ask(1125, 0, 0x27) > 0xFFFF, c.taken) << "right";
+    EXPECT_EQ(ask(WM_CHAR, 9, 0) > 0xFFFF, c.taken) << "the tab character";
+    // Keys no frame takes.
+    EXPECT_EQ(ask(1125, 0, 0x24), 0u) << "Home";
+    EXPECT_EQ(ask(WM_CHAR, 'a', 0), 0u) << "a";
+  }
+  v->toolMode = 1;
+  v->selectionMode = 0;
 }
 
 // Four frames with arrow navigation, "ab" in each: A (number 1) and B
@@ -247,12 +311,14 @@ TEST(FrameNavigation, TheTabCharacterOfAMoveIsNotTyped) {
   txtFrameEnterText(&doc.s.v, doc.frames[0], 0);
   doc.s.Run("key tab\n");
   EXPECT_EQ(doc.s.v.editStore, doc.frames[1]->store);
-  EXPECT_EQ(txtHandleChar(&doc.s.v, 9), 1);
+  EXPECT_EQ(txtFrameKeyHook(doc.d(), &doc.s.v, doc.frames[1], WM_CHAR, 9, 0), 0x10000u);
+  doc.s.Run("type \\t\n");
   for (TEXTFRAMESTR* f : doc.frames) EXPECT_EQ(f->store->first->length, 2u);
   // Without the flag the character is typed, in place of the text the
   // move selected.
   doc.frames[1]->heightMode &= static_cast<uint8_t>(~FRAMEH_TAB);
-  EXPECT_EQ(txtHandleChar(&doc.s.v, 9), 1);
+  EXPECT_EQ(txtFrameKeyHook(doc.d(), &doc.s.v, doc.frames[1], WM_CHAR, 9, 0), 0u);
+  doc.s.Run("type \\t\n");
   EXPECT_EQ(doc.frames[1]->store->first->length, 1u);
   EXPECT_EQ(doc.frames[1]->store->first->text[0], u'\t');
 }
@@ -320,7 +386,7 @@ TEST(FrameNavigation, TabInAGroupMovesAmongItsMembersBeforeLeavingIt) {
   };
   for (const Case& k : cases) {
     txtFrameEnterText(&doc.s.v, doc.frames[k.from], 0);
-    ASSERT_TRUE(txtFrameKey(&doc.s.v, 0x09, k.shift, 0)) << k.what;
+    ASSERT_TRUE(FrameKey(&doc.s.v, 0x09, k.shift, 0)) << k.what;
     EXPECT_EQ(doc.s.v.editStore, doc.frames[k.to]->store) << k.what;
   }
   EXPECT_EQ(txtObjectListOf(doc.d(), frame(M3)), frame(M3));

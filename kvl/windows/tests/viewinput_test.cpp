@@ -127,12 +127,12 @@ class ViewInput : public ::testing::Test {
     return false;
   }
 
-  // A text frame drawn with the frame tool across the lower part of the
-  // label; the view is left typing in it.
-  OBJECTSTR* DrawFrame() {
+  // A text frame drawn with the frame tool (by default across the lower
+  // part of the label); the view is left typing in it.
+  OBJECTSTR* DrawFrame(POINT from = POINT{6840, 9600}, POINT to = POINT{10440, 10800}) {
     SendMessage(tree_.window, WM_SETFOCUS, 0, 0);
     SendMessage(tree_.window, WM_COMMAND, kCmdFrameTool, 0);
-    Drag(tree_.Device(POINT{6840, 9600}), tree_.Device(POINT{10440, 10800}));
+    Drag(tree_.Device(from), tree_.Device(to));
     if (tree_.view->toolMode != 1 || !tree_.view->editStore) return nullptr;
     return txtStoreOwner(tree_.view->editStore);
   }
@@ -1100,6 +1100,78 @@ TEST_F(ViewInput, TabMovesBetweenFramesThatAskForIt) {
   press(0x09 | kCtrl);
   EXPECT_EQ(tree_.view->editStore, story);
   EXPECT_EQ(Text(), "text: |ab\\t||");
+}
+
+// The keys of the frame being edited reach the frame before the view.
+// Two frames with Tab and arrow navigation, A (number 1) above B (number
+// 2); the caret in A at the start or the end of its text "ab". In the text
+// tools (modes 1-4) Tab and Shift+Tab go on to the other frame (Shift+Tab
+// round from the first to the last), Ctrl+Tab types a tab where the
+// caret is, and an arrow that the view cannot use to move the caret goes
+// without Shift to the neighbouring frame. Only modes 1 and 4 edit text:
+// in the table-border modes 2 and 3 the view moves no caret and types
+// nothing. In the pointer's mode the frame takes no key.
+TEST_F(ViewInput, TheFrameBeingEditedTakesTabAndTheArrowsInTheTextTools) {
+  OBJECTSTR* b = DrawFrame();
+  ASSERT_NE(b, nullptr);
+  Type(u"ab");
+  OBJECTSTR* a = DrawFrame(POINT{6840, 8100}, POINT{10440, 9300});
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(a, b);
+  Type(u"ab");
+  for (OBJECTSTR* o = objPageRecord(tree_.view->document, tree_.page)->firstObject; o; o = o->next)
+    if (o->type == OBJ_TEXTFRAME)
+      static_cast<TEXTFRAMESTR*>(o)->heightMode &= static_cast<uint8_t>(~(FRAMEH_TAB | FRAMEH_ARROWS));
+  auto* fa = static_cast<TEXTFRAMESTR*>(a);
+  auto* fb = static_cast<TEXTFRAMESTR*>(b);
+  fa->attrWords[FRAMEW_NAV] = 1;
+  fb->attrWords[FRAMEW_NAV] = 2;
+  for (TEXTFRAMESTR* f : {fa, fb}) f->heightMode |= FRAMEH_TAB | FRAMEH_ARROWS;
+  VIEWSTR* v = tree_.view;
+  auto length = [](TEXTFRAMESTR* f) { return static_cast<int32_t>(f->store->first->length); };
+
+  enum At { kStart, kEnd };
+  struct Case {
+    const char* what;
+    int32_t word;
+    At at;
+    bool toB;         // the caret goes to B in modes 1 and 4
+    bool toBNoEdit;   // and in modes 2 and 3
+    int32_t typed;    // units typed in modes 1 and 4
+  } cases[] = {
+      {"Tab goes to the next frame", 0x09, kStart, true, true, 0},
+      {"Shift+Tab goes round to the last frame", 0x09 | kShift, kStart, true, true, 0},
+      {"Ctrl+Tab types a tab", 0x09 | kCtrl, kEnd, false, false, 1},
+      {"Alt+Tab is left to the view", 0x09 | kAlt, kStart, false, false, 0},
+      {"right inside the text moves the caret", 0x27, kStart, false, true, 0},
+      {"right at the end goes to the next number", 0x27, kEnd, true, true, 0},
+      {"Ctrl+right at the end too", 0x27 | kCtrl, kEnd, true, true, 0},
+      {"Shift+right at the end stays", 0x27 | kShift, kEnd, false, false, 0},
+      {"down from the last line goes to the frame below", 0x28, kEnd, true, true, 0},
+      {"Shift+down stays", 0x28 | kShift, kEnd, false, false, 0},
+      {"up with no frame above stays", 0x26, kStart, false, false, 0},
+      {"left with no lower number stays", 0x25, kStart, false, false, 0},
+  };
+  for (int32_t mode : {1, 2, 3, 4, 5}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", tool mode " + std::to_string(mode));
+      v->toolMode = 1;
+      txtFrameEnterText(v, a, 0);
+      if (c.at == kEnd) Key(0x23);
+      ASSERT_EQ(v->editStore, fa->store);
+      ASSERT_EQ(v->currentObject, a);
+      const int32_t before = length(fa) + length(fb);
+      v->toolMode = static_cast<int8_t>(mode);
+      Key(c.word);
+      // The character Windows makes of a plain or shifted Tab.
+      if ((c.word & 0xFF) == 0x09 && !(c.word & (kCtrl | kAlt))) SendMessage(tree_.window, WM_CHAR, 9, 0);
+      const bool edits = mode == 1 || mode == 4;
+      const bool toB = mode <= 4 && (edits ? c.toB : c.toBNoEdit);
+      EXPECT_EQ(v->editStore, toB ? fb->store : fa->store);
+      EXPECT_EQ(length(fa) + length(fb) - before, edits ? c.typed : 0);
+    }
+  }
+  v->toolMode = 1;
 }
 
 // Whether a right click lies inside the selection, by the selection mode:
