@@ -359,7 +359,15 @@ int32_t BuildFilters(bool media, GXSTRLIST* out) {
       }
     built = 1;
   }
-  *out = texts;
+  // The caller owns and frees what it gets, while the manager keeps its
+  // own list for the next call: hand out a copy, never the list itself.
+  GXSTRLIST copy{};
+  for (uint32_t k = 0; k < texts.count; ++k)
+    if (gxStrListAdd(&copy, texts.index[k]) < 0) {
+      gxStrListFree(&copy);
+      return 0;
+    }
+  *out = copy;
   return 1;
 }
 

@@ -3,6 +3,7 @@
 // their own above a per-pool threshold, and system strings.
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -585,6 +586,16 @@ void ReleaseUnused(GXPOOL* pool, SegmentHeader* s) {
 void FreeChunk(ChunkHeader* c) {
   SegmentHeader* s = SegmentOf(c);
   GXPOOL* pool = s->pool;
+  if (s->kind != kKindLarge && (IsFree(c) || (c->size & kCached))) {
+    // Freed twice: listing the chunk again would loop the quick list or
+    // hand one chunk to two owners later, far from the fault.
+    std::fprintf(stderr, "pool: block %p freed twice\n", static_cast<void*>(c + 1));
+#if defined(KV_SANITIZE)
+    std::abort();
+#else
+    return;
+#endif
+  }
   if (s->kind == kKindLarge) {
     UnlinkLarge(pool, s);
     ReleaseBlock(s, LargeRoom(s));

@@ -80,6 +80,32 @@ TEST_F(Manager, AvailabilityAndFilters) {
   GXSTRLIST media{};
   ASSERT_EQ(bcdmmGetMediaItemExts(&media), 1);
   EXPECT_NE(S(media.index[0]).find("*.mp3"), std::string::npos);
+  gxStrListFree(&list);
+  gxStrListFree(&media);
+}
+
+// Callers own the filter lists they get and free them; the manager's own
+// lists must survive that, call after call, without a block freed twice.
+TEST_F(Manager, FilterListsHandedOutAreTheCallersToFree) {
+  for (auto get : {bcdmmGetPlaylistFileExts, bcdmmGetMediaItemExts}) {
+    GXSTRLIST first{};
+    ASSERT_EQ(get(&first), 1);
+    ASSERT_GE(first.count, 1u);
+    const std::string head = S(first.index[0]);
+    gxStrListFree(&first);
+    for (int round = 0; round < 3; ++round) {
+      GXSTRLIST again{};
+      ASSERT_EQ(get(&again), 1);
+      ASSERT_GE(again.count, 1u);
+      EXPECT_EQ(S(again.index[0]), head);
+      gxStrListFree(&again);
+    }
+    bcdmmReset(0);  // drops the manager's lists: each block is freed once
+    GXSTRLIST rebuilt{};
+    ASSERT_EQ(get(&rebuilt), 1);
+    EXPECT_EQ(S(rebuilt.index[0]), head);
+    gxStrListFree(&rebuilt);
+  }
 }
 
 TEST_F(Manager, M3uPlaylistRecordIsCalculatedFromItsTracks) {

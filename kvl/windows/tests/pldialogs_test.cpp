@@ -4,6 +4,7 @@
 // leaves a cancelled new playlist out.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "doc/layoutset.h"
 #include "doc/view.h"
 #include "gxwin/gxtest.h"
+#include "kvos/utf.h"
 #include "kvtest.h"
 #include "store/pldb.h"
 #include "store/playlistshow.h"
@@ -43,6 +45,9 @@ class PlaylistDialogs : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = kvtest::NewTempDir("pldlgs");
+    // Earlier tests in this process may have left playlists in the user's
+    // database; every test here starts from an empty one.
+    std::remove(kvos::NativePath(plPlaylistDBPath()).c_str());
     const std::string path = dir_ + "/summer.kvd";
     ASSERT_TRUE(kvtest::WriteFile(path, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
     ASSERT_TRUE(kvtest::OpenShellBoard(path, u"KVPLDIALOGSTEST", &tree_));
