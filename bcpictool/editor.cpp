@@ -92,7 +92,6 @@ int32_t bcPictureEditor::StartLoad(bcPicture* picture) {
     gxCopyString(previewPath_, picture->GetPath(), GX_MAX_PATH);
     InvalidatePicture();
     Free(&display_);
-    quickFor_[0] = 0;
   }
   if (loading_) {
     cancelLoad_ = 1;
@@ -243,7 +242,6 @@ void bcPictureEditor::ClearPicture() {
   working_ = nullptr;
   Free(&before_);
   Free(&display_);
-  quickFor_[0] = 0;
   FreeThumbnails();
   previewPending_ = false;
   cropChanged_ = false;
@@ -364,7 +362,6 @@ void bcPictureEditor::RefillHistory() {
 
 void bcPictureEditor::MakeDisplay() {
   Free(&display_);
-  quickFor_[0] = 0;  // no longer the quick preview
   if (!working_ || !working_->GetHandle()) return;
   const int32_t w = destination_.right - destination_.left, h = destination_.bottom - destination_.top;
   if (w > 0 && h > 0) bcBitmap::ResampleBitmap(working_->GetHandle(), &display_, w, h);

@@ -13,7 +13,6 @@
 #include "bcbcc/picture.h"
 #include "bcpictool/pictool.h"
 #include "gxwin/dlgdraw.h"
-#include "gxwin/picture.h"
 #include "gxwin/webbrowser.h"
 
 namespace pictool {
@@ -184,11 +183,6 @@ class BCPAPI bcPictureEditor final : public GXWebBrowser_Invoke {
   int32_t QueryClose();
   int32_t SavePicture(const GXPICEDITPIC* record);
   bool HasBitmap() const;
-  // While a picture loads, the display bitmap holds a reduced copy of the
-  // file read by the window library, fitted into the picture area as the
-  // loaded picture will be (quickPlace_); 1 when it holds one for `path`.
-  int32_t DrawQuickPreview(GXCSTR path);
-  static int32_t QuickPreviewReady(int32_t code, const GXPICSTR* picture, void* user);
 
   // History and one-step edits.
   int32_t StepBack();
@@ -363,8 +357,6 @@ class BCPAPI bcPictureEditor final : public GXWebBrowser_Invoke {
   std::thread loader_;
   bcPicture* inFlight_ = nullptr;  // the picture the loader works on
   GXCHAR previewPath_[GX_MAX_PATH] = {};
-  GXCHAR quickFor_[GX_MAX_PATH] = {};  // the file the display bitmap's quick preview shows
-  RECT quickPlace_{};                  // where it is painted, relative to the picture area
   bool modified_ = false;
   int32_t confirm_ = 1;
   bool previewPending_ = false;

@@ -107,8 +107,6 @@ void bcPictureEditor::OnPaint() {
     item.rcItem = client;
     return SendMessage(parent, WM_DRAWITEM, static_cast<WPARAM>(item.CtlID), reinterpret_cast<LPARAM>(&item));
   };
-  // While a picture loads, a reduced copy of its file stands in for it.
-  if (previewPath_[0] && multiplier_ == 1.0 && mode_ != kModeCrop && loading_) DrawQuickPreview(previewPath_);
   const bool drawnByParent = parentDraws && askParent(0) != 0;
   if (!drawnByParent) PaintBackground(dc, client, barTop);
   DrawPicture(dc, clip);
@@ -158,22 +156,13 @@ void bcPictureEditor::PaintBackground(HDC dc, const RECT& client, int32_t barTop
 
 void bcPictureEditor::DrawPicture(HDC dc, const RECT& clip) {
   HBRUSH background = BackgroundBrush();
-  if (!HasBitmap()) {
-    // No picture shown (none, or one still loading): the quick preview when
-    // there is one, on the background.
-    Fill(dc, pictureArea_, background);
-    if (multiplier_ == 1.0 && quickFor_[0] && Held(display_)) {
-      quickPreviewDrawn_ = true;
-      Paint(dc, &display_, nullptr, Offset(quickPlace_, pictureArea_.left, pictureArea_.top), clip);
-    }
-    return;
-  }
   const RECT dest = Offset(destination_, pictureArea_.left, pictureArea_.top);
   // The area around the picture.
   Fill(dc, RECT{pictureArea_.left, pictureArea_.top, pictureArea_.right, dest.top}, background);
   Fill(dc, RECT{pictureArea_.left, dest.top, dest.left, dest.bottom}, background);
   Fill(dc, RECT{dest.right, dest.top, pictureArea_.right, dest.bottom}, background);
   Fill(dc, RECT{pictureArea_.left, dest.bottom, pictureArea_.right, pictureArea_.bottom}, background);
+  if (!HasBitmap()) return;
   // The frame, only where it lies within the picture area.
   RECT frame{dest.left - kFrame, dest.top - kFrame, dest.right + kFrame, dest.bottom + kFrame};
   if (frame.right < pictureArea_.right || frame.bottom < pictureArea_.bottom)

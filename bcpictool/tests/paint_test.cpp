@@ -154,45 +154,6 @@ TEST_F(Painting, APictureLargerThanTheViewIsShownFromItsResampledCopy) {
   }
 }
 
-// While a large JPEG loads, the picture area shows the window library's
-// reduced copy of the file, fitted and centred as the loaded picture will
-// be; each shown pixel is the gradient's colour at the middle of what it
-// covers. Loaded, the picture takes that place and the copy is gone.
-TEST_F(Painting, AQuickPreviewStandsInWhileThePictureLoads) {
-  auto colour = [](int32_t x, int32_t y) { return uint32_t(x * 255 / 1199) << 16 | uint32_t(y * 255 / 799) << 8 | 0x40; };
-  const std::u16string path = bctest::WritePicture("pp_quick.jpg", 1200, 800, colour, GX_IMG_JPEG);
-  ASSERT_FALSE(path.empty());
-  // A load under way, as the loader thread leaves it until it ends.
-  e_->loading_ = true;
-  gxCopyString(e_->previewPath_, path.c_str(), GX_MAX_PATH);
-  Repaint();
-  At(0, 0);
-  EXPECT_TRUE(e_->quickPreviewDrawn_);
-  ASSERT_TRUE(e_->display_.Flags & BITMAP_ALLOCATED);
-  const RECT place = e_->quickPlace_;
-  const int32_t dw = place.right - place.left, dh = place.bottom - place.top;
-  ASSERT_LT(dw, 1200) << "fitted into the view";
-  EXPECT_NEAR(double(dw) / dh, 1.5, 0.01);
-  EXPECT_EQ(e_->display_.Width, dw);
-  EXPECT_EQ(e_->display_.Height, dh);
-  for (POINT d : {POINT{0, 0}, POINT{dw / 2, dh / 3}, POINT{dw - 1, dh - 1}}) {
-    const double px = (d.x + 0.5) * 1200.0 / dw - 0.5, py = (d.y + 0.5) * 800.0 / dh - 0.5;
-    Near(At(e_->pictureArea_.left + place.left + d.x, e_->pictureArea_.top + place.top + d.y),
-         colour(int32_t(px + 0.5), int32_t(py + 0.5)), 4, "preview pixel " + std::to_string(d.x) + "," + std::to_string(d.y));
-  }
-  e_->loading_ = false;
-  e_->previewPath_[0] = 0;
-
-  Load(path);
-  ASSERT_TRUE(e_->HasBitmap());
-  EXPECT_EQ(e_->quickFor_[0], 0) << "the display bitmap is the loaded picture's again";
-  // The preview stood where the loaded picture stands.
-  EXPECT_EQ(e_->destination_.left, place.left);
-  EXPECT_EQ(e_->destination_.top, place.top);
-  EXPECT_EQ(e_->destination_.right, place.right);
-  EXPECT_EQ(e_->destination_.bottom, place.bottom);
-}
-
 // A host reads the picture: painted into its own device context (the crop
 // only, in the crop tool), or as a packed DIB fitted to a maximum size,
 // cropped while a crop is unsaved. Each DIB pixel of a halved gradient is

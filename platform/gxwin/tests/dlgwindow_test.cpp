@@ -152,8 +152,14 @@ TEST_F(DialogWindow, SizeAndOpenListWhileTheDialogRuns) {
     EXPECT_EQ(gxSendGenDlgItemMessage(dialog, 20, GX_DLM_SETLISTRECT, 0, reinterpret_cast<LPARAM>(&empty)), 0);
     EXPECT_EQ(gxSendGenDlgItemMessage(dialog, 20, GX_DLM_GETLISTRECT, 0, reinterpret_cast<LPARAM>(&r)), 1);
     line("list set", r);
-    // Not a list, no such control, another message, no rectangle.
-    EXPECT_EQ(gxSendGenDlgItemMessage(dialog, 10, GX_DLM_GETLISTRECT, 0, reinterpret_cast<LPARAM>(&r)), 0);
+    // A control that is no list answers with its own rectangle.
+    RECT own{}, asked{};
+    ASSERT_TRUE(gxGetDlgItemRect(dialog, 10, &own));
+    EXPECT_EQ(gxSendGenDlgItemMessage(dialog, 10, GX_DLM_GETLISTRECT, 0, reinterpret_cast<LPARAM>(&asked)), 1);
+    EXPECT_EQ(asked.left, own.left);
+    EXPECT_EQ(asked.right, own.right);
+    EXPECT_EQ(asked.bottom, own.bottom);
+    // No such control, another message, no rectangle.
     EXPECT_EQ(gxSendGenDlgItemMessage(dialog, 21, GX_DLM_GETLISTRECT, 0, reinterpret_cast<LPARAM>(&r)), 0);
     EXPECT_EQ(gxSendGenDlgItemMessage(dialog, 20, GX_DLM_GETSEL, 0, reinterpret_cast<LPARAM>(&r)), 0);
     EXPECT_EQ(gxSendGenDlgItemMessage(dialog, 20, GX_DLM_GETLISTRECT, 0, 0), 0);
