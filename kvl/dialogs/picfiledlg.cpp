@@ -19,6 +19,8 @@
 #include "gxmemman/findfile.h"
 #include "gxwin/dlgdraw.h"
 #include "gxwin/dlgres.h"
+#include "gxwin/dlgwindow.h"
+#include "gxwin/filedlg.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
 #include "gxwin/picbrowse.h"
@@ -41,6 +43,11 @@ constexpr char16_t kTypeSetting[] = u"PicType";
 constexpr char16_t kPreviewSetting[] = u"PicPreview";
 // The dialog's answer when the user asked for the picture browser.
 constexpr int32_t kBrowse = -1;
+// The OK button's text of the file dialog.
+constexpr uint32_t kOpenButton = 2499;
+// The picture file dialog's identity to the window library.
+constexpr uint8_t kClientId[16] = {0x6B, 0x76, 0x6C, 0x2D, 0x70, 0x69, 0x63, 0x74,
+                                   0x75, 0x72, 0x65, 0x2D, 0x66, 0x69, 0x6C, 0x65};
 
 DLGPICFILEFACE g_face{};
 
@@ -80,14 +87,16 @@ struct PICDLGSTR {
   bool blank;                          // nothing to paint
   int32_t alwaysPreview;
   int32_t embed;
-  std::vector<char16_t> name;          // the file name item's buffer
+  std::vector<char16_t> name;          // the file name (the dialog's box edits a copy)
+  int32_t type;                        // the file type shown, its position from 1 (0 the first)
   char16_t browse[kPathUnits];
   DOCUMENTSTR* document;
   VIEWSTR* view;
   HWND owner;
   int32_t* mergeOption;
   int32_t answer;                      // 1 the merge switch, -1 Browse, 0 the file
-  GXGENDIALOGSTR* items;
+  GXOPENFILENAME* request;             // the file dialog while it runs
+  GXGENDIALOGSTR* items;               // its items while it runs
 };
 
 PICDLGSTR* g_state = nullptr;
@@ -147,41 +156,10 @@ void ShowMergeCaption(PICDLGSTR& s) {
   CopyText(g_face.mergeCaption, kMergeUnits, caption);
 }
 
-LRESULT dlgPictureFileHook(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
-  if (!g_state) return 0;
-  PICDLGSTR& s = *g_state;
-  GXGENDIALOGSTR* it = s.items;
-  if (message == WM_DRAWITEM) {
-    const auto* n = reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam);
-    if (n && n->dc && static_cast<int32_t>(wParam) == PFI_PREVIEW_BOX) dlgPaintPicturePreview(s, n->dc, n->rect);
-    return 1;
-  }
-  if (message == GXDLG_ITEMCHANGED) {
-    const int32_t item = static_cast<int32_t>(wParam);
-    if (item == PFI_NAME) {
-      // Another file picked: previewed when Always Preview is on.
-      if (s.alwaysPreview && !s.mergeMode && !dlgPreviewPicture(s, s.name.data())) Blank(s);
-    } else if (item == PFI_EMBED) {
-      s.embed = it[PFI_EMBED].value ? 1 : 0;
-    } else if (item == PFI_ALWAYS_PREVIEW) {
-      s.alwaysPreview = it[PFI_ALWAYS_PREVIEW].value ? 1 : 0;
-      if (!s.alwaysPreview || !dlgPreviewPicture(s, s.name.data())) Blank(s);
-    }
-    return 1;
-  }
-  if (message != WM_COMMAND) return 0;
-  const int32_t command = static_cast<int32_t>(wParam & 0xFFFF);
-  if (command == PFC_PREVIEW) {
-    if (!dlgPreviewPicture(s, s.name.data())) Blank(s);
-  } else if (command == PFC_MERGE) {
-    // The file dialog ends; the chooser follows.
-    s.mergeMode = 1;
-    s.answer = 1;
-  } else if (command == PFC_BROWSE) {
-    CopyText(s.browse, kPathUnits, s.name.data());
-    s.answer = kBrowse;
-  }
-  return 1;
+// The name in the running dialog's box.
+const char16_t* BoxName(const PICDLGSTR& s) {
+  const char16_t* name = s.request ? gxFileDialogName(s.request) : nullptr;
+  return name ? name : u"";
 }
 
 // The dialog as it opens: the switch becomes the "Use Merge Field" button,
@@ -198,41 +176,118 @@ void dlgPictureDialogControls(PICDLGSTR& s) {
   it[PFI_EMBED].value = s.embed;
   it[PFI_ALWAYS_PREVIEW].value = s.alwaysPreview;
   ShowMergeCaption(s);
-  if (!s.alwaysPreview || s.mergeMode || !dlgPreviewPicture(s, s.name.data())) Blank(s);
+  if (!s.alwaysPreview || s.mergeMode || !dlgPreviewPicture(s, BoxName(s))) Blank(s);
 }
 
-// The file dialog once: 1 a file (or the switch or Browse, see s.answer), 0
-// cancelled. A refused name asks again.
-int32_t RunFileDialog(PICDLGSTR& s) {
-  for (int32_t tries = 0; tries < kMaxTries; ++tries) {
-    s.answer = 0;
-    dlgPictureDialogControls(s);
-    const int32_t ok = gxGenDialogBox(gxGetAppRes(), DLG_PICTURE_FILE, s.owner, dlgPictureFileHook, s.items,
-                                      PFI_COUNT, reinterpret_cast<intptr_t>(&s));
-    s.name[kPathUnits - 1] = 0;
-    s.embed = s.items[PFI_EMBED].value ? 1 : 0;
-    s.alwaysPreview = s.items[PFI_ALWAYS_PREVIEW].value ? 1 : 0;
-    if (!ok) return 0;
-    if (s.answer != 0) return 1;
-    if (!s.name[0]) return 0;
-    if (SameName(s.name.data(), s.initial)) return 1;
-    const int32_t check = dlgCheckPicturePath(s.name.data());
-    bool refused = check < 0;  // a wildcard or a folder: no message
-    if (!refused) {
-      GXPICSTR probe{};
-      gxSetPictureName(&probe, s.name.data(), 0, 0, 0);
-      if (gxLoadPicture(nullptr, &probe) != 0) {
-        objShowPictureLoadError(s.owner);
-        refused = true;
-      } else {
-        s.format = dlgPictureFormatOf(s.name.data());
-      }
-      gxFreePicture(&probe);
-    }
-    if (!refused) return 1;
-    if (gxDialogAnsweredByDefault(DLG_PICTURE_FILE)) return 0;
+// A name confirmed in the file dialog: nonzero refuses it (the dialog stays
+// open). The name handed in is taken as it is; a wildcard or a folder is
+// refused without a message, a file that does not load as a picture with
+// the load notice.
+LRESULT ConfirmFile(PICDLGSTR& s, const char16_t* name) {
+  if (!name || SameName(name, s.initial)) return 0;
+  if (dlgCheckPicturePath(name) < 0) return 1;
+  GXPICSTR probe{};
+  gxSetPictureName(&probe, name, 0, 0, 0);
+  const bool loads = gxLoadPicture(nullptr, &probe) == 0;
+  gxFreePicture(&probe);
+  if (!loads) {
+    objShowPictureLoadError(s.owner);
+    return 1;
   }
+  s.format = dlgPictureFormatOf(name);
   return 0;
+}
+
+LRESULT dlgPictureFileHook(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (!g_state) return 0;
+  PICDLGSTR& s = *g_state;
+  if (message == WM_INITDIALOG) {
+    s.request = reinterpret_cast<GXOPENFILENAME*>(lParam);
+    s.items = s.request && s.request->itemCount >= PFI_COUNT ? s.request->items : nullptr;
+    if (!s.items) {
+      gxGenEndDialog(dialog, 0);  // a template without the controls the dialog needs
+      return 1;
+    }
+    dlgPictureDialogControls(s);
+    return 1;
+  }
+  if (!s.items) return 0;
+  GXGENDIALOGSTR* it = s.items;
+  switch (message) {
+    case WM_DRAWITEM: {
+      const auto* n = reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam);
+      if (n && n->dc && static_cast<int32_t>(wParam) == PFI_PREVIEW_BOX) dlgPaintPicturePreview(s, n->dc, n->rect);
+      return 1;
+    }
+    case GX_FDN_SELCHANGE:
+      // Another file picked: previewed when Always Preview is on.
+      if (s.alwaysPreview && !s.mergeMode && !dlgPreviewPicture(s, BoxName(s))) Blank(s);
+      return 1;
+    case GX_FDN_TYPECHANGE:
+      s.type = static_cast<int32_t>(wParam);
+      return 1;
+    case GX_FDN_FILEOK: {
+      const auto* r = reinterpret_cast<const GXOPENFILENAME*>(lParam);
+      return r ? ConfirmFile(s, r->file) : 1;
+    }
+    case GXDLG_ITEMCHANGED: {
+      const int32_t item = static_cast<int32_t>(wParam);
+      if (item == PFI_EMBED) {
+        s.embed = it[PFI_EMBED].value ? 1 : 0;
+      } else if (item == PFI_ALWAYS_PREVIEW) {
+        s.alwaysPreview = it[PFI_ALWAYS_PREVIEW].value ? 1 : 0;
+        if (!s.alwaysPreview || !dlgPreviewPicture(s, BoxName(s))) Blank(s);
+      }
+      return 1;
+    }
+    case WM_COMMAND:
+      break;
+    default:
+      return 0;
+  }
+  const int32_t command = static_cast<int32_t>(wParam & 0xFFFF);
+  if (command == PFC_PREVIEW) {
+    if (!dlgPreviewPicture(s, BoxName(s))) Blank(s);
+  } else if (command == PFC_MERGE) {
+    // The file dialog ends; the chooser follows. The name typed waits for
+    // the way back.
+    CopyText(s.name.data(), kPathUnits, BoxName(s));
+    s.mergeMode = 1;
+    s.answer = 1;
+    gxGenEndDialog(dialog, 1);
+  } else if (command == PFC_BROWSE) {
+    CopyText(s.browse, kPathUnits, BoxName(s));
+    CopyText(s.name.data(), kPathUnits, BoxName(s));
+    s.answer = kBrowse;
+    gxGenEndDialog(dialog, kBrowse);
+  }
+  return 1;
+}
+
+// The window library's file dialog once, with the picture dialog's
+// extension (2117): 1 a file (or the switch or Browse, see s.answer), 0
+// cancelled. A refused name keeps the dialog open.
+int32_t RunFileDialog(PICDLGSTR& s, uint32_t title) {
+  s.answer = 0;
+  GXOPENFILENAME r{};
+  r.owner = s.owner;
+  r.module = gxGetAppRes();
+  r.title = title;
+  r.buttonText = kOpenButton;
+  r.filter = DLG_PICTURE_TYPES;
+  r.filterIndex = s.type;
+  r.file = s.name.data();
+  r.fileSize = kPathUnits;
+  r.extension = DLG_PICTURE_FILE;
+  r.hook = dlgPictureFileHook;
+  r.hookData = reinterpret_cast<intptr_t>(&s);
+  std::copy(std::begin(kClientId), std::end(kClientId), r.client);
+  const int32_t result = gxGetFileNameDialog(&r);
+  s.request = nullptr;
+  s.items = nullptr;
+  s.name[kPathUnits - 1] = 0;
+  if (result == 1 && s.answer == 0) s.type = r.filterIndex;
+  return result != 0 ? 1 : 0;
 }
 
 // Browse: the window library's picture browser on the folder of the name
@@ -363,13 +418,6 @@ int32_t dlgOpenPictureDialog(HWND owner, DOCUMENTSTR* document, VIEWSTR* view, c
   if (!path) return 0;
   if (format) *format = -1;
   if (g_state) return 0;  // modal: one at a time
-  int32_t count = 0;
-  GXGENDIALOGSTR* items = gxLoadDialogData(gxGetAppRes(), DLG_PICTURE_FILE, &count);
-  if (!items) return 0;
-  if (count < PFI_COUNT) {
-    gxFreeDialogData(items, count);
-    return 0;
-  }
   PICDLGSTR s{};
   s.format = -1;
   s.newPicture = newPicture;
@@ -378,7 +426,6 @@ int32_t dlgOpenPictureDialog(HWND owner, DOCUMENTSTR* document, VIEWSTR* view, c
   s.view = view;
   s.owner = owner;
   s.mergeOption = mergeOption;
-  s.items = items;
   s.name.assign(kPathUnits, 0);
   if (!newPicture) {
     const size_t n = Units(path, kPathUnits - 1);
@@ -393,8 +440,6 @@ int32_t dlgOpenPictureDialog(HWND owner, DOCUMENTSTR* document, VIEWSTR* view, c
   }
   s.embed = embed && *embed ? 1 : 0;
   s.preview.fileName[0] = 0;
-  items[PFI_NAME].text = s.name.data();
-  items[PFI_NAME].textSize = kPathUnits;
   g_face = DLGPICFILEFACE{};
   const uint32_t title = titleId > 0 ? static_cast<uint32_t>(titleId)
                                      : newPicture ? DLG_STR_NEW_PICTURE : DLG_STR_PICTURE_FILE;
@@ -402,12 +447,15 @@ int32_t dlgOpenPictureDialog(HWND owner, DOCUMENTSTR* document, VIEWSTR* view, c
   // A path handed in is where the dialog starts: no folder is entered.
   const int32_t key = path[0] ? 0 : folderKey;
   appEnterUserFolderCallback(key);
-  if (newPicture) items[PFI_TYPE].value = std::clamp(gxGetCfgInt(appSettingsKey, kTypeSetting, -1), -1, items[PFI_TYPE].upper);
-  if (items[PFI_TYPE].value < 0) items[PFI_TYPE].value = 0;  // the dialog's own first type
+  // The type of the last new picture (from 0; -1 the dialog's own first).
+  if (newPicture) s.type = std::max(gxGetCfgInt(appSettingsKey, kTypeSetting, -1), -1) + 1;
   s.alwaysPreview = gxGetCfgInt(appSettingsKey, kPreviewSetting, 0) ? 1 : 0;
 
   g_state = &s;
   int32_t done = 0;
+  // The window library draws the new-style file dialog only
+  // (gxIsLegacyCommDialog): the merge switch ends the file dialog and the
+  // field chooser follows, each leading back to the other.
   for (int32_t turns = 0; turns < kMaxTries; ++turns) {
     if (s.mergeMode) {
       const int32_t chosen =
@@ -419,7 +467,7 @@ int32_t dlgOpenPictureDialog(HWND owner, DOCUMENTSTR* document, VIEWSTR* view, c
       }
       continue;  // back to the file dialog
     }
-    if (!RunFileDialog(s)) break;
+    if (!RunFileDialog(s, title)) break;
     if (s.answer == kBrowse) {
       done = BrowseForPicture(s, title);
       break;
@@ -441,11 +489,9 @@ int32_t dlgOpenPictureDialog(HWND owner, DOCUMENTSTR* document, VIEWSTR* view, c
       if (embed) *embed = s.embed;
     }
     if (format) *format = s.format;
-    if (newPicture) gxWriteCfgInt(appSettingsKey, kTypeSetting, static_cast<int32_t>(items[PFI_TYPE].value));
+    if (newPicture) gxWriteCfgInt(appSettingsKey, kTypeSetting, std::max(s.type - 1, 0));
   }
   gxWriteCfgInt(appSettingsKey, kPreviewSetting, s.alwaysPreview);
   appLeaveUserFolderCallback(key, done && !s.mergeMode ? path : nullptr);
-  items[PFI_NAME].text = nullptr;  // the state's buffer, not the dialog's
-  gxFreeDialogData(items, count);
   return done;
 }

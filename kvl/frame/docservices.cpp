@@ -17,8 +17,9 @@ const char16_t* RecentFile(int32_t n, int32_t* kind) {
 
 namespace app {
 int32_t OptionWord() {
-  // No setting embeds new pictures by default: bit 0x80 stays clear, and
-  // the picture file dialog's Save with Document chooses.
+  // Bit 0x80 (new pictures embedded by default) is read by the canvas, but
+  // no control of the Program Options dialog and no setting sets it: it
+  // stays clear, and the picture file dialog's Save with Document chooses.
   return (appOptions.docBackup ? 0x1 : 0) | (appOptions.stickyTools ? 0x8 : 0);
 }
 }  // namespace app

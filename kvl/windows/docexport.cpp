@@ -25,6 +25,8 @@
 #include "gxmemman/path.h"
 #include "gxmemman/strings.h"
 #include "gxwin/dlgdraw.h"
+#include "gxwin/dlgwindow.h"
+#include "gxwin/filedlg.h"
 #include "gxwin/gdi.h"
 #include "gxwin/imagefile.h"
 #include "gxwin/largeicon.h"
@@ -480,12 +482,21 @@ bool ReadNumber(const GXGENDIALOGSTR& item, int32_t* out) {
   return true;
 }
 
-// The dialog's state: the request and the items it runs over.
+// The dialog's state: the request and the items it runs over (the file
+// dialog's, once it opens), and the owner of its messages.
 struct ExportDialog {
   WINEXPORTREQSTR* request;
   GXGENDIALOGSTR* items;
   int32_t count;
+  HWND owner;
 };
+// The two export dialogs' identities to the window library.
+constexpr uint8_t kImageClient[16] = {0x6B, 0x76, 0x6C, 0x2D, 0x65, 0x78, 0x70, 0x6F,
+                                      0x72, 0x74, 0x2D, 0x69, 0x6D, 0x61, 0x67, 0x65};
+constexpr uint8_t kPdfClient[16] = {0x6B, 0x76, 0x6C, 0x2D, 0x65, 0x78, 0x70, 0x6F,
+                                    0x72, 0x74, 0x2D, 0x70, 0x64, 0x66, 0x2D, 0x31};
+// Button texts of the two dialogs.
+constexpr uint32_t kExportButton = 1922, kPdfButton = 1917;
 
 void ShowSizes(ExportDialog& d) {
   if (d.request->pdf || d.count <= WIN_EXPORT_ITEM_HEIGHT) return;
@@ -549,7 +560,52 @@ void winExportComputeSizes(WINEXPORTREQSTR* r, int32_t fit) {
   r->resolution = std::max(1, Scale(r->width, 1200, r->designWidth));
 }
 
-LRESULT winExportDialogHook(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
+namespace {
+
+// OK in the export dialog: the resolution is taken; an image's width and
+// height must be readable and the width between 10 and the largest
+// (else their message, and the dialog stays open). True when accepted.
+bool AcceptSizes(ExportDialog& d) {
+  WINEXPORTREQSTR& r = *d.request;
+  GXGENDIALOGSTR* items = d.items;
+  const int64_t dpi = items[WIN_EXPORT_ITEM_DPI].value;
+  if (dpi > 0 && dpi <= 65535) r.resolution = static_cast<int32_t>(dpi);
+  if (r.pdf) return true;
+  int32_t w = 0, h = 0;
+  if (!ReadNumber(items[WIN_EXPORT_ITEM_WIDTH], &w) || !ReadNumber(items[WIN_EXPORT_ITEM_HEIGHT], &h)) {
+    winErrorBox(d.owner, WIN_EXPORT_INVALID_WIDTH);
+    return false;
+  }
+  if (w < WIN_EXPORT_MIN_WIDTH || w > r.maxWidth) {
+    const std::u16string text = WithNumbers(LoadText(WIN_EXPORT_WIDTH_RANGE), WIN_EXPORT_MIN_WIDTH, r.maxWidth);
+    gxMessageBoxHelp(d.owner, text.c_str(), GXMAKEINTRESOURCE(WIN_ERROR_TITLE_ID), MB_OK | kIconExclamation, 0);
+    return false;
+  }
+  r.width = w;
+  r.height = h;
+  return true;
+}
+
+}  // namespace
+
+LRESULT winExportDialogHook(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG || message == GX_FDN_FILEOK) {
+    auto* request = reinterpret_cast<GXOPENFILENAME*>(lParam);
+    auto* d = request ? reinterpret_cast<ExportDialog*>(request->hookData) : nullptr;
+    if (!d || !d->request) return 0;
+    if (message == GX_FDN_FILEOK) return d->items && AcceptSizes(*d) ? 0 : 1;
+    // Opening: the items are the file dialog's; the resolution and the
+    // sizes are shown.
+    const int32_t needed = d->request->pdf ? WIN_EXPORT_ITEM_DPI : WIN_EXPORT_ITEM_HEIGHT;
+    if (request->itemCount <= needed) {
+      gxGenEndDialog(dialog, 0);
+      return 1;
+    }
+    d->items = request->items;
+    d->count = request->itemCount;
+    ShowSizes(*d);
+    return 1;
+  }
   if (message != GXDLG_ITEMCHANGED) return 0;
   const auto* n = reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam);
   auto* d = n ? reinterpret_cast<ExportDialog*>(n->state) : nullptr;
@@ -601,59 +657,35 @@ int32_t winExportFileDialog(HWND owner, WINEXPORTREQSTR* request) {
   winExportComputeSizes(request, 1);
   const int32_t folder = pdf ? kExportPdfFolder : kExportFolder;
   appEnterUserFolderCallback(folder);
-  int32_t ok = 0;
-  // A refused size keeps the dialog open: it is shown again.
-  for (int32_t attempt = 0; attempt < 16; ++attempt) {
-    int32_t count = 0;
-    GXGENDIALOGSTR* items = gxLoadDialogData(gxGetAppRes(), id, &count);
-    if (!items || count <= (pdf ? WIN_EXPORT_ITEM_DPI : WIN_EXPORT_ITEM_HEIGHT) || !items[WIN_EXPORT_ITEM_NAME].text) {
-      gxFreeDialogData(items, count);
-      break;
-    }
-    gxCopyString(items[WIN_EXPORT_ITEM_NAME].text, request->fileName, items[WIN_EXPORT_ITEM_NAME].textSize);
-    items[WIN_EXPORT_ITEM_TYPE].value = position - 1;
-    items[WIN_EXPORT_ITEM_DPI].value = request->resolution;
-    ExportDialog state{request, items, count};
-    ShowSizes(state);
-    const int32_t answer = gxGenDialogBox(gxGetAppRes(), id, owner, winExportDialogHook, items, count,
-                                          reinterpret_cast<intptr_t>(&state));
-    if (!answer || !items[WIN_EXPORT_ITEM_NAME].text[0]) {
-      gxFreeDialogData(items, count);
-      break;
-    }
-    const int32_t chosen = static_cast<int32_t>(items[WIN_EXPORT_ITEM_TYPE].value) + 1;
-    const int64_t dpi = items[WIN_EXPORT_ITEM_DPI].value;
-    if (dpi > 0 && dpi <= 65535) request->resolution = static_cast<int32_t>(dpi);
-    bool accepted = true;
-    if (!pdf) {
-      int32_t w = 0, h = 0;
-      if (!ReadNumber(items[WIN_EXPORT_ITEM_WIDTH], &w) || !ReadNumber(items[WIN_EXPORT_ITEM_HEIGHT], &h)) {
-        winErrorBox(owner, WIN_EXPORT_INVALID_WIDTH);
-        accepted = false;
-      } else if (w < WIN_EXPORT_MIN_WIDTH || w > request->maxWidth) {
-        const std::u16string text = WithNumbers(LoadText(WIN_EXPORT_WIDTH_RANGE), WIN_EXPORT_MIN_WIDTH,
-                                                request->maxWidth);
-        gxMessageBoxHelp(owner, text.c_str(), GXMAKEINTRESOURCE(WIN_ERROR_TITLE_ID), MB_OK | kIconExclamation, 0);
-        accepted = false;
-      } else {
-        request->width = w;
-        request->height = h;
-      }
-    }
-    if (!accepted) {
-      gxFreeDialogData(items, count);
-      continue;
-    }
-    gxCopyString(request->fileName, items[WIN_EXPORT_ITEM_NAME].text, 261);
+  // The window library's file dialog with the export's extension; a
+  // refused size keeps it open.
+  ExportDialog state{request, nullptr, 0, owner};
+  char16_t name[261] = {};
+  gxCopyString(name, request->fileName, 261);
+  GXOPENFILENAME r{};
+  r.owner = owner;
+  r.module = gxGetAppRes();
+  r.title = pdf ? WIN_EXPORT_PDF_TITLE : WIN_EXPORT_TITLE;
+  r.buttonText = pdf ? kPdfButton : kExportButton;
+  r.filter = list;
+  r.filterIndex = position;
+  r.file = name;
+  r.fileSize = 261;
+  r.extension = id;
+  r.hook = winExportDialogHook;
+  r.hookData = reinterpret_cast<intptr_t>(&state);
+  const uint8_t* client = pdf ? kPdfClient : kImageClient;
+  std::copy(client, client + 16, r.client);
+  const int32_t ok = gxGetFileNameDialog(&r) == 1 ? 1 : 0;
+  if (ok) {
+    const int32_t chosen = r.filterIndex;
+    gxCopyString(request->fileName, name, 261);
     if (chosen != position) winApplyExportExtension(request->fileName, 261, ListEntry(list, chosen).c_str());
     if (!pdf) {
       request->fileType = winExportFileTypeCode(chosen);
       gxWriteCfgInt(kExportSection, u"Type", chosen);
     }
     gxWriteCfgInt(kExportSection, pdf ? u"PDFDPI" : u"DPI", request->resolution);
-    gxFreeDialogData(items, count);
-    ok = 1;
-    break;
   }
   appLeaveUserFolderCallback(folder, ok ? request->fileName : nullptr);
   return ok;

@@ -68,7 +68,9 @@ void winExportComputeSizes(WINEXPORTREQSTR* request, int32_t fit);
 // request filled (file name, type, resolution, sizes) and the settings
 // "Export" "Type", "DPI" / "PDFDPI" written.
 int32_t winExportFileDialog(HWND owner, WINEXPORTREQSTR* request);
-// The procedure of the export dialogs (their state: the request).
+// The hook of the export file dialogs (the window library's file dialog,
+// gxwin/filedlg.h): shows the resolution and the sizes as it opens, keeps
+// them in step as one changes, and refuses OK on a width it cannot take.
 LRESULT winExportDialogHook(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam);
 // The Export Design command: the current design cell through the export
 // file dialog into an image file; a failure shows its message. 1 when an

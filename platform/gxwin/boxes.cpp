@@ -1195,6 +1195,12 @@ BOOL gxGenEndDialog(HWND dialog, int32_t result) {
   return 1;
 }
 
+bool gxw::InnermostModalEnded(int32_t* result) {
+  if (t_modal.empty() || !t_modal.back()->ended) return false;
+  if (result) *result = t_modal.back()->result;
+  return true;
+}
+
 BOOL gxIsModelessDialog(HWND dialog) { return FindModeless(dialog) ? 1 : 0; }
 
 BOOL gxTestDialogActions(HWND dialog, const char* actions) {

@@ -70,6 +70,9 @@ struct RunningDialog {
   HWND window;
 };
 bool FindRunningDialog(HWND dialog, RunningDialog* out);
+// Whether the innermost modal dialog was ended by its procedure
+// (gxGenEndDialog), with the result it was given.
+bool InnermostModalEnded(int32_t* result);
 // The dialog window kept with a dialog's items (gxwin/dlgwindow.h): a
 // dialog opening over them starts at its first size with nothing posted;
 // whether its procedure asked for WM_INITDIALOG; the next command it

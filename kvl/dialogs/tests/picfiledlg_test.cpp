@@ -16,6 +16,7 @@
 #include "doc/document.h"
 #include "doc/services.h"
 #include "gxwin/dlgdraw.h"
+#include "gxwin/filedlg.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
@@ -102,6 +103,25 @@ TEST(PictureFileDialog, HandsBackOnlyAFileThatLoadsAsAPicture) {
       EXPECT_EQ(embed, c.embed);
     }
   }
+  gxScriptClear();
+}
+
+// The dialog is the window library's file dialog with the picture
+// dialog's extension: its title, button text, the picture types and an
+// identity of its own.
+TEST(PictureFileDialog, RunsAsTheWindowLibrarysFileDialog) {
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  Script({"dialog 2117: cancel"});
+  char16_t path[261] = {};
+  EXPECT_EQ(dlgOpenPictureDialog(HWND(), nullptr, nullptr, path, nullptr, nullptr, 1, 0, 0, nullptr), 0);
+  GXFILEDLGFACE face{};
+  ASSERT_TRUE(gxLastFileDialog(&face));
+  EXPECT_EQ(face.dialog, DLG_PICTURE_FILE);
+  EXPECT_EQ(std::u16string(face.title), u"New Picture");
+  EXPECT_EQ(std::u16string(face.button), u"Open");
+  EXPECT_EQ(face.types, 3);
+  EXPECT_NE(std::count(face.client, face.client + 16, 0), 16) << "the dialog has an identity";
+  EXPECT_EQ(gxScriptPending(), 0u);
   gxScriptClear();
 }
 

@@ -16,6 +16,7 @@
 #include "doc/layoutset.h"
 #include "doc/view.h"
 #include "gxwin/dlgdraw.h"
+#include "gxwin/filedlg.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/imagefile.h"
@@ -187,6 +188,31 @@ TEST_F(ExportCommand, ThePdfTargetGoesIntoThePrintSettings) {
   settings.pdfResolution = 77;
   EXPECT_EQ(winExportDialog(HWND(), record_->layoutSet, &settings), 0);
   EXPECT_EQ(settings.pdfResolution, 77);
+}
+
+// Both dialogs are the window library's file dialog with an extension:
+// each shows its own title, button text and types, and has an identity
+// of its own.
+TEST_F(ExportCommand, EachDialogShowsItsTextsTypesAndIdentity) {
+  ASSERT_TRUE(gxScriptAdd("dialog 1234: cancel"));
+  PRINTSETSTR settings{};
+  EXPECT_EQ(winExportDialog(HWND(), record_->layoutSet, &settings), 0);
+  GXFILEDLGFACE pdf{};
+  ASSERT_TRUE(gxLastFileDialog(&pdf));
+  ASSERT_TRUE(gxScriptAdd("dialog 1123: cancel"));
+  EXPECT_EQ(Send(128), 0);
+  GXFILEDLGFACE image{};
+  ASSERT_TRUE(gxLastFileDialog(&image));
+  EXPECT_EQ(pdf.dialog, WIN_EXPORT_PDF_DIALOG);
+  EXPECT_EQ(std::u16string(pdf.title), u"Export to PDF");
+  EXPECT_EQ(std::u16string(pdf.button), u"Export");
+  EXPECT_EQ(pdf.types, 1);
+  EXPECT_EQ(image.dialog, WIN_EXPORT_DIALOG);
+  EXPECT_EQ(std::u16string(image.title), u"Export Design");
+  EXPECT_EQ(std::u16string(image.button), u"Export");
+  EXPECT_EQ(image.types, 3);
+  EXPECT_NE(std::vector<uint8_t>(pdf.client, pdf.client + 16), std::vector<uint8_t>(image.client, image.client + 16));
+  EXPECT_EQ(gxScriptPending(), 0u);
 }
 
 TEST_F(ExportCommand, ACellForAPrintEngineIsCroppedFromTheBottom) {
