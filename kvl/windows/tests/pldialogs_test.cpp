@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "doc/document.h"
 #include "doc/layoutset.h"
 #include "doc/view.h"
+#include "gxwin/dlgitems.h"
+#include "gxwin/dlgtips.h"
 #include "gxwin/gxtest.h"
 #include "kvos/utf.h"
 #include "kvtest.h"
@@ -169,6 +172,90 @@ TEST_F(PlaylistDialogs, ThroughTheDatabaseIntoTheDocumentAgain) {
   EXPECT_EQ(gxUndo(nullptr), 1);
   EXPECT_EQ(doc()->playlistCount, 2);
   EXPECT_EQ(row_->playlist, -1);
+}
+
+// The tips of the chooser's and the editor's buttons, as each opens.
+struct TipCase {
+  int32_t control;
+  const char16_t* text;
+};
+const TipCase kChooserTipTexts[] = {
+    {14, u"Import a playlist from a burner or player"}, {27, u"Read playlist from a CD"},
+    {15, u"Adds selection to Playlist Database"},       {11, u"Create a new Playlist"},
+    {13, u"Removes the current Playlist"},              {12, u"Edit playlist tracks and info"},
+    {17, u"Manage your Playlist Database"},
+};
+const TipCase kEditorTipTexts[] = {
+    {15, u"Copies current Playlist to clipboard"},      {16, u"Pastes Playlist from clipboard"},
+    {17, u"Retrieves the Playlist from a CD"},          {182, u"Add selection to current Playlist"},
+    {61, u"Add selection to current Playlist"},         {183, u"Removes selection from current Playlist"},
+    {62, u"Removes selection from current Playlist"},   {184, u"Removes all titles from current Playlist"},
+    {65, u"Removes all titles from current Playlist"},  {304, u"Moves selected item up in list"},
+    {52, u"Moves selected item up in list"},            {131, u"Moves selected item up in list"},
+    {124, u"Moves selected item up in list"},           {148, u"Moves selected item up in list"},
+    {305, u"Moves selected item down in list"},         {66, u"Show all available drives"},
+    {67, u"Refresh removable drives"},                  {105, u"Help on Audio Playlists"},
+};
+std::vector<std::string> g_tipFaults;
+int g_tipDialogs = 0;
+
+void CheckTips(uint32_t dialog, const GXGENDIALOGSTR* items, int32_t, void*) {
+  const TipCase* begin = dialog == 1149 ? std::begin(kChooserTipTexts) : std::begin(kEditorTipTexts);
+  const TipCase* end = dialog == 1149 ? std::end(kChooserTipTexts) : std::end(kEditorTipTexts);
+  if (dialog != 1149 && dialog != 1127) return;
+  ++g_tipDialogs;
+  for (const TipCase* c = begin; c != end; ++c) {
+    char16_t text[128] = {};
+    gxGetGenDlgItemTipText(items, c->control, text, 128);
+    if (std::u16string(text) != c->text)
+      g_tipFaults.push_back("dialog " + std::to_string(dialog) + " control " + std::to_string(c->control) + ": \"" +
+                            kvos::ToUtf8(text) + "\"");
+  }
+}
+
+TEST_F(PlaylistDialogs, TheChooserAndTheEditorGiveTheirButtonsTips) {
+  TwoPlaylists();
+  g_tipFaults.clear();
+  g_tipDialogs = 0;
+  gxTestSetDialogShownHook(CheckTips, nullptr);
+  gxScriptAdd("dialog 1149: set 0 2; press 12; cancel");
+  gxScriptAdd("dialog 1127: cancel");
+  plPlaylistDialogCommand(tree_.view, tree_.set);
+  gxTestSetDialogShownHook(nullptr, nullptr);
+  EXPECT_EQ(g_tipDialogs, 2);
+  EXPECT_EQ(g_tipFaults, std::vector<std::string>{});
+}
+
+// Cancel reads "&Close" once the chooser changed something: seen from the
+// editor opened after a removal, while the chooser still runs.
+const GXGENDIALOGSTR* g_chooserItems = nullptr;
+int32_t g_chooserCount = 0;
+std::vector<std::string> g_cancelLabels;
+
+void ReadCancel(uint32_t dialog, const GXGENDIALOGSTR* items, int32_t count, void*) {
+  if (dialog == 1149) {
+    g_chooserItems = items;
+    g_chooserCount = count;
+  }
+  for (int32_t i = 0; g_chooserItems && i < g_chooserCount; ++i)
+    if (g_chooserItems[i].control == 2)
+      g_cancelLabels.push_back(kvos::ToUtf8(g_chooserItems[i].text ? g_chooserItems[i].text : u""));
+}
+
+TEST_F(PlaylistDialogs, CancelReadsCloseOnceTheChooserChangedSomething) {
+  TwoPlaylists();
+  g_chooserItems = nullptr;
+  g_cancelLabels.clear();
+  gxTestSetDialogShownHook(ReadCancel, nullptr);
+  // Edit before and after removing the first playlist.
+  gxScriptAdd("dialog 1149: set 0 2; press 12; set 0 2; press 13; set 0 2; press 12; cancel");
+  gxScriptAdd("dialog 1127: cancel");
+  gxScriptAdd("dialog 1127: cancel");
+  plPlaylistDialogCommand(tree_.view, tree_.set);
+  gxTestSetDialogShownHook(nullptr, nullptr);
+  g_chooserItems = nullptr;
+  EXPECT_EQ(g_cancelLabels, (std::vector<std::string>{"Cancel", "Cancel", "&Close"}));
+  EXPECT_EQ(doc()->playlistCount, 1);
 }
 
 }  // namespace
