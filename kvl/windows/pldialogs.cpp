@@ -70,7 +70,9 @@ enum {
   kEdTotal = 23,
   kEdPage = 24,
   kEdImport = 38,
-  kEdCount = 39,
+  kEdDbTree = 39,    // the database page's tree (control 180)
+  kEdDbTitles = 40,  // the database page's row titles (control 181)
+  kEdCount = 41,
 };
 constexpr int32_t kAudioRowEdits = 6, kDataRowEdits = 7, kAudioHeaders = 5, kDataHeaders = 3;
 
@@ -141,6 +143,15 @@ struct PLDIALOGSTR {
   std::vector<std::u16string> rowTexts;
   std::vector<const char16_t*> rowPtrs;
   std::u16string total;
+  // The database page: its tree (each audio playlist of the database,
+  // then its titles; row -1 the playlist itself) and the row titles.
+  struct DbEntry {
+    int32_t playlist;
+    int32_t row;
+  };
+  std::vector<DbEntry> dbTree;
+  std::vector<std::u16string> dbTreeTexts, titleTexts;
+  std::vector<const char16_t*> dbTreePtrs, titlePtrs;
 };
 
 PLAYLISTSTR* Current(PLDIALOGSTR& s) {
@@ -453,6 +464,8 @@ int32_t CheckForDatabase(HWND window, PLAYLISTSTR* p) {
   return 0;
 }
 
+void ShowDatabasePage(PLDIALOGSTR& s);
+
 // The editor bound to the current playlist: the visible pages, the header
 // values, the row list.
 void BindEditor(PLDIALOGSTR& s) {
@@ -479,6 +492,88 @@ void BindEditor(PLDIALOGSTR& s) {
   s.row = -1;
   for (int32_t i = 0; i < RowEditCount(s); ++i) SetText(it[RowEditFirst(s) + i], u"");
   RefreshList(s);
+  if (s.page == 7) ShowDatabasePage(s);
+}
+
+// ---------------------------------------------------------------------------
+// The editor's database page (audio playlists).
+
+constexpr int32_t kTitleField = 12;
+
+void ShowList(GXGENDIALOGSTR& list, std::vector<std::u16string>& texts, std::vector<const char16_t*>& ptrs) {
+  ptrs.clear();
+  for (const std::u16string& t : texts) ptrs.push_back(t.c_str());
+  list.entries = ptrs.data();
+  list.entryCount = static_cast<int32_t>(ptrs.size());
+  list.lower = 0;
+  list.upper = std::max(0, list.entryCount - 1);
+  if (list.value >= list.entryCount) list.value = -1;
+}
+
+// The tree: every audio playlist of the database with its titles that are
+// not empty below it.
+void BuildDatabaseTree(PLDIALOGSTR& s) {
+  s.dbTree.clear();
+  s.dbTreeTexts.clear();
+  for (int32_t i = 0; i < s.db.count; ++i) {
+    PLAYLISTSTR& p = s.db.playlists[i];
+    if (plSectionsKind(p.sections, p.sectionCount) != PL_KIND_AUDIO) continue;
+    s.dbTree.push_back({i, -1});
+    s.dbTreeTexts.push_back(DisplayName(p));
+    const PLSECTIONSTR* table = plFirstNonEmptySection(p.sections, p.sectionCount);
+    for (int32_t r = 0; table && r < table->rowCount; ++r) {
+      const std::u16string title = RowValue(table, r, kTitleField);
+      if (title.empty()) continue;
+      s.dbTree.push_back({i, r});
+      s.dbTreeTexts.push_back(u"  " + title);
+    }
+  }
+  s.editorItems[kEdDbTree].value = -1;
+  ShowList(s.editorItems[kEdDbTree], s.dbTreeTexts, s.dbTreePtrs);
+  s.db.refresh = 0;
+}
+
+// List 181: the title of each row of the playlist being edited.
+void RefreshTitles(PLDIALOGSTR& s) {
+  if (!s.editorItems) return;
+  const PLSECTIONSTR* table = Table(s);
+  s.titleTexts.clear();
+  for (int32_t r = 0; table && r < table->rowCount; ++r) s.titleTexts.push_back(RowValue(table, r, kTitleField));
+  ShowList(s.editorItems[kEdDbTitles], s.titleTexts, s.titlePtrs);
+}
+
+// The page shown: the database read when it was not, its tree built again
+// when its list changed, the row titles shown.
+void ShowDatabasePage(PLDIALOGSTR& s) {
+  if (!s.db.loaded) plReadPlaylistDB(&s.db);
+  if (s.db.refresh) BuildDatabaseTree(s);
+  RefreshTitles(s);
+}
+
+// 182 (and a double click on the tree): a selected title is appended to
+// the playlist's table as one row; a selected playlist (not for a double
+// click) is merged whole into the playlist and the header edits refilled.
+void AddFromDatabase(PLDIALOGSTR& s, bool titleOnly) {
+  const int64_t at = s.editorItems[kEdDbTree].value;
+  if (at < 0 || at >= static_cast<int64_t>(s.dbTree.size())) return;
+  const PLDIALOGSTR::DbEntry e = s.dbTree[size_t(at)];
+  PLAYLISTSTR* to = Current(s);
+  if (!to || e.playlist < 0 || e.playlist >= s.db.count) return;
+  PLAYLISTSTR& from = s.db.playlists[e.playlist];
+  if (e.row >= 0) {
+    const PLSECTIONSTR* fromTable = plFirstNonEmptySection(from.sections, from.sectionCount);
+    PLSECTIONSTR* table = Table(s);
+    if (!fromTable || !table || e.row >= fromTable->rowCount) return;
+    PLSECTIONSTR one = *fromTable;
+    one.rows = &fromTable->rows[e.row];
+    one.rowCount = 1;
+    plMergeTable(s.pool, &one, table);
+  } else if (!titleOnly) {
+    if (!plMergePlaylist(s.pool, &from, to, 0)) return;
+    FillHeaders(s);
+  }
+  RefreshList(s);
+  RefreshTitles(s);
 }
 
 bool IsRowEdit(const PLDIALOGSTR& s, int32_t item) {
@@ -507,8 +602,12 @@ LRESULT EditorProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) 
       s.editorItems[item].value = s.row;
     } else if (item == kEdPage) {
       s.page = static_cast<int32_t>(s.editorItems[kEdPage].value);
-      RefreshList(s);
-      if (s.row < 0) ClearEdits(s);
+      if (s.page == 7) {
+        ShowDatabasePage(s);
+      } else {
+        RefreshList(s);
+        if (s.row < 0) ClearEdits(s);
+      }
     }
     return 1;
   }
@@ -533,13 +632,28 @@ LRESULT EditorProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) 
       }
       break;
     }
-    case 303: case 50: case 129:
+    case 303: case 50: case 129: case 62: case 183:
       if (table && s.row >= 0 && plDeleteRow(table, s.row)) {
         const int32_t next = s.row < table->rowCount ? s.row : -1;
         if (next >= 0) ShowRow(s, next);
         else ClearEdits(s);
         RefreshList(s);
+        RefreshTitles(s);
       }
+      break;
+    case 65: case 184:
+      // Every row deleted.
+      while (table && table->rowCount > 0 && plDeleteRow(table, table->rowCount - 1)) {
+      }
+      ClearEdits(s);
+      RefreshList(s);
+      RefreshTitles(s);
+      break;
+    case 182:
+      AddFromDatabase(s, false);
+      break;
+    case 180:
+      if (HIWORD(wParam) == 14) AddFromDatabase(s, true);
       break;
     case 304: case 305: case 52: case 53: case 131: case 132: {
       if (!table || s.row < 0 || s.row >= table->rowCount) break;
@@ -583,6 +697,7 @@ LRESULT EditorProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) 
         }
       }
       plClearPlaylist(&imported);
+      if (s.page == 7) ShowDatabasePage(s);
       break;
     }
     default:

@@ -258,4 +258,46 @@ TEST_F(PlaylistDialogs, CancelReadsCloseOnceTheChooserChangedSomething) {
   EXPECT_EQ(doc()->playlistCount, 1);
 }
 
+// The editor's database page: its tree lists each audio playlist of the
+// database followed by its titles (item 39); 182 takes a title as one row
+// or merges a whole playlist, 183 deletes the current row, 184 every row.
+TEST_F(PlaylistDialogs, TheDatabasePageAddsTitlesAndWholePlaylists) {
+  TwoPlaylists();
+  PLAYLISTSTR& green = doc()->playlists[1];
+  PLSECTIONSTR* table = plFirstNonEmptySection(green.sections, green.sectionCount);
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(table->rowCount, 3);
+  for (int32_t r = 0; r < 3; ++r)
+    plSetRowValue(doc()->pools[DOCPOOL_MAIN], table, &table->rows[r], 12,
+                  (u"Green " + kvos::ToUtf16(std::to_string(r + 1))).c_str());
+  ASSERT_EQ(plWritePlaylistDB(doc()->playlists, 2), 1);
+  // Tree: 0 Blue Album, 1-3 its titles One, Two, Three; 4 Green Album,
+  // 5-7 Green 1 to Green 3.
+  struct Case {
+    const char* what;
+    const char* actions;
+    std::vector<std::u16string> titles;
+    std::u16string album;
+  };
+  const Case cases[] = {
+      {"a title of each playlist, the first row then deleted",
+       "set 39 2; press 182; set 39 7; press 182; set 21 0; press 183; ok", {u"Green 3"}, u"Untitled"},
+      {"a title of each playlist", "set 39 7; press 182; set 39 1; press 182; ok", {u"Green 3", u"One"}, u"Untitled"},
+      {"a whole playlist merged, its header values too", "set 39 4; press 182; ok",
+       {u"Green 1", u"Green 2", u"Green 3"}, u"Green Album"},
+      {"merged, then every row deleted", "set 39 4; press 182; press 184; ok", {}, u"Green Album"},
+      {"nothing chosen adds nothing", "press 182; ok", {}, u"Untitled"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    row_->playlist = -1;
+    const int32_t at = doc()->playlistCount;
+    gxScriptAdd((std::string("dialog 1127: ") + c.actions).c_str());
+    ASSERT_EQ(plEditPlaylistDialog(tree_.view, tree_.set, PL_KIND_AUDIO, 7, 0), 1);
+    ASSERT_EQ(doc()->playlistCount, at + 1);
+    EXPECT_EQ(Column(doc(), at, 12), c.titles);
+    EXPECT_EQ(Value(doc(), at, 3), c.album);
+  }
+}
+
 }  // namespace
