@@ -20,6 +20,7 @@
 #include "doc/view.h"
 #include "gxwin/dlgdraw.h"
 #include "gxwin/dlgitems.h"
+#include "gxwin/gdi.h"
 #include "gxwin/dlglayout.h"
 #include "gxwin/dlgres.h"
 #include "gxwin/dlgsizing.h"
@@ -56,7 +57,7 @@ constexpr uint32_t kStopIcon = 0x10;
 enum : int32_t { kValNoPlaylist = -2, kValNewAudio = -3, kValNewData = -4 };
 
 // The chooser's items: the tree, then its seven command buttons.
-enum { kChTree = 0, kChCommands = 1, kChCount = 8, kChCancel = 9 };
+enum { kChTree = 0, kChCommands = 1, kChCount = 8, kChCancel = 9, kChTitle = 10 };
 const int32_t kChooserControls[7] = {11, 14, 12, 13, 27, 17, 15};
 
 // The editor's items (dialog 1127).
@@ -1028,6 +1029,25 @@ bool ChooserWindowMessage(HWND dialog, uint32_t message, WPARAM wParam, LPARAM l
   return true;
 }
 
+// The chooser's title font: the window library's 12-point screen font
+// (face kind 2, style 0x4000) at the screen's resolution.
+HFONT MakeTitleFont() {
+  constexpr int32_t kPoints = 12;
+  constexpr uint16_t kScreenFontStyle = 0x4000;
+  int32_t dpi = 0;
+  if (HDC dc = gxGetDC(mnhWndFrame)) {
+    dpi = gxGetDeviceCaps(dc, GX_LOGPIXELSY);
+    gxReleaseDC(mnhWndFrame, dc);
+  }
+  if (dpi <= 0) dpi = 96;
+  GXFONTSPEC spec{};
+  spec.height = static_cast<uint16_t>(kPoints * dpi / 72);
+  spec.style = kScreenFontStyle;
+  spec.spacing = 50;
+  spec.width = 50;
+  return gxCreateFont(nullptr, &spec);
+}
+
 // Cancel reads "&Close" once the chooser changed something.
 void ShowCloseLabel(PLDIALOGSTR& s) {
   if (!s.chooserItems || !s.closeLabel || s.chooserCount <= kChCancel) return;
@@ -1174,6 +1194,8 @@ int32_t RunChooser(VIEWSTR* view, LAYOUTSETSTR* set, uint32_t dialogId) {
   CommandStates(s);
   gxSetDialogInitHandler(items, n, 1);
   SetTips(items, n, kChooserTips, std::size(kChooserTips));
+  HFONT titleFont = n > kChTitle && items[kChTitle].control == 16 ? MakeTitleFont() : nullptr;
+  if (titleFont) gxDlgSetItemFont(&items[kChTitle], titleFont);
   const int32_t ok = gxGenDialogBox(gxGetAppRes(), dialogId, view->window, ChooserProc, items, n,
                                     reinterpret_cast<intptr_t>(&s));
   // OK and Cancel keep the window's size for the next run; asking for the
@@ -1185,6 +1207,7 @@ int32_t RunChooser(VIEWSTR* view, LAYOUTSETSTR* set, uint32_t dialogId) {
   const TreeEntry chosen = Selected(s) ? *Selected(s) : TreeEntry{u"", 0, 0, true};
   s.chooserItems = nullptr;
   gxFreeDialogData(items, n);
+  if (titleFont) gxDeleteFont(titleFont);
   int32_t shown = 0;
   bool show = false;
   PLEDITSTR* record = nullptr;

@@ -18,6 +18,7 @@
 #include "doc/view.h"
 #include "gxwin/dlgitems.h"
 #include "gxwin/dlgtips.h"
+#include "gxwin/gdi.h"
 #include "gxwin/gxtest.h"
 #include "kvos/utf.h"
 #include "kvtest.h"
@@ -174,7 +175,8 @@ TEST_F(PlaylistDialogs, ThroughTheDatabaseIntoTheDocumentAgain) {
   EXPECT_EQ(row_->playlist, -1);
 }
 
-// The tips of the chooser's and the editor's buttons, as each opens.
+// The tips of the chooser's and the editor's buttons, as each opens, and
+// the chooser's title font.
 struct TipCase {
   int32_t control;
   const char16_t* text;
@@ -199,11 +201,28 @@ const TipCase kEditorTipTexts[] = {
 std::vector<std::string> g_tipFaults;
 int g_tipDialogs = 0;
 
-void CheckTips(uint32_t dialog, const GXGENDIALOGSTR* items, int32_t, void*) {
+void CheckTips(uint32_t dialog, const GXGENDIALOGSTR* items, int32_t count, void*) {
   const TipCase* begin = dialog == 1149 ? std::begin(kChooserTipTexts) : std::begin(kEditorTipTexts);
   const TipCase* end = dialog == 1149 ? std::end(kChooserTipTexts) : std::end(kEditorTipTexts);
   if (dialog != 1149 && dialog != 1127) return;
   ++g_tipDialogs;
+  // The chooser's title (control 16) in the 12-point screen font.
+  for (int32_t i = 0; dialog == 1149 && i < count; ++i) {
+    if (items[i].control != 16) continue;
+    GXFONTSPEC spec{};
+    if (!gxGetFontSpec(gxDlgGetItemFont(&items[i]), &spec)) {
+      g_tipFaults.push_back("the title has no font of its own");
+      continue;
+    }
+    int32_t dpi = 0;
+    if (HDC dc = gxGetDC(mnhWndFrame)) {
+      dpi = gxGetDeviceCaps(dc, GX_LOGPIXELSY);
+      gxReleaseDC(mnhWndFrame, dc);
+    }
+    if (dpi <= 0) dpi = 96;
+    if (spec.style != 0x4000 || spec.height != 12 * dpi / 72)
+      g_tipFaults.push_back("title font " + std::to_string(spec.height) + " style " + std::to_string(spec.style));
+  }
   for (const TipCase* c = begin; c != end; ++c) {
     char16_t text[128] = {};
     gxGetGenDlgItemTipText(items, c->control, text, 128);
@@ -213,7 +232,7 @@ void CheckTips(uint32_t dialog, const GXGENDIALOGSTR* items, int32_t, void*) {
   }
 }
 
-TEST_F(PlaylistDialogs, TheChooserAndTheEditorGiveTheirButtonsTips) {
+TEST_F(PlaylistDialogs, TheChooserAndTheEditorGiveTheirButtonsTipsAndTheTitleItsFont) {
   TwoPlaylists();
   g_tipFaults.clear();
   g_tipDialogs = 0;
