@@ -6,6 +6,7 @@
 // written again only when its list changed.
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,13 @@
 #include "doc/layoutset.h"
 #include "doc/view.h"
 #include "gxwin/dlgdraw.h"
+#include "gxwin/dlgitems.h"
+#include "gxwin/gdi.h"
+#include "gxwin/dlglayout.h"
 #include "gxwin/dlgres.h"
+#include "gxwin/dlgsizing.h"
+#include "gxwin/dlgtips.h"
+#include "gxwin/dlgwindow.h"
 #include "gxwin/gxwin.h"
 #include "store/datarecords.h"
 #include "store/pldb.h"
@@ -50,7 +57,7 @@ constexpr uint32_t kStopIcon = 0x10;
 enum : int32_t { kValNoPlaylist = -2, kValNewAudio = -3, kValNewData = -4 };
 
 // The chooser's items: the tree, then its seven command buttons.
-enum { kChTree = 0, kChCommands = 1, kChCount = 8 };
+enum { kChTree = 0, kChCommands = 1, kChCount = 8, kChCancel = 9, kChTitle = 10 };
 const int32_t kChooserControls[7] = {11, 14, 12, 13, 27, 17, 15};
 
 // The editor's items (dialog 1127).
@@ -64,7 +71,9 @@ enum {
   kEdTotal = 23,
   kEdPage = 24,
   kEdImport = 38,
-  kEdCount = 39,
+  kEdDbTree = 39,    // the database page's tree (control 180)
+  kEdDbTitles = 40,  // the database page's row titles (control 181)
+  kEdCount = 41,
 };
 constexpr int32_t kAudioRowEdits = 6, kDataRowEdits = 7, kAudioHeaders = 5, kDataHeaders = 3;
 
@@ -119,8 +128,15 @@ struct PLDIALOGSTR {
   std::vector<const char16_t*> treeTexts;
   int32_t selected = -1;
   GXGENDIALOGSTR* chooserItems = nullptr;
+  int32_t chooserCount = 0;
   int32_t closeLabel = 0;  // Cancel reads "&Close"
   int32_t wantManager = 0;
+  // The chooser's window: its client rectangle and its controls' at the
+  // start, its starting size (the smallest it may be made) and its size.
+  RECT startClient{};
+  std::vector<std::pair<int32_t, RECT>> startRects;
+  int32_t minWidth = 0, minHeight = 0;
+  int32_t width = 0, height = 0;
   // The editor.
   GXGENDIALOGSTR* editorItems = nullptr;
   int32_t row = -1;
@@ -128,6 +144,15 @@ struct PLDIALOGSTR {
   std::vector<std::u16string> rowTexts;
   std::vector<const char16_t*> rowPtrs;
   std::u16string total;
+  // The database page: its tree (each audio playlist of the database,
+  // then its titles; row -1 the playlist itself) and the row titles.
+  struct DbEntry {
+    int32_t playlist;
+    int32_t row;
+  };
+  std::vector<DbEntry> dbTree;
+  std::vector<std::u16string> dbTreeTexts, titleTexts;
+  std::vector<const char16_t*> dbTreePtrs, titlePtrs;
 };
 
 PLAYLISTSTR* Current(PLDIALOGSTR& s) {
@@ -440,6 +465,8 @@ int32_t CheckForDatabase(HWND window, PLAYLISTSTR* p) {
   return 0;
 }
 
+void ShowDatabasePage(PLDIALOGSTR& s);
+
 // The editor bound to the current playlist: the visible pages, the header
 // values, the row list.
 void BindEditor(PLDIALOGSTR& s) {
@@ -466,6 +493,88 @@ void BindEditor(PLDIALOGSTR& s) {
   s.row = -1;
   for (int32_t i = 0; i < RowEditCount(s); ++i) SetText(it[RowEditFirst(s) + i], u"");
   RefreshList(s);
+  if (s.page == 7) ShowDatabasePage(s);
+}
+
+// ---------------------------------------------------------------------------
+// The editor's database page (audio playlists).
+
+constexpr int32_t kTitleField = 12;
+
+void ShowList(GXGENDIALOGSTR& list, std::vector<std::u16string>& texts, std::vector<const char16_t*>& ptrs) {
+  ptrs.clear();
+  for (const std::u16string& t : texts) ptrs.push_back(t.c_str());
+  list.entries = ptrs.data();
+  list.entryCount = static_cast<int32_t>(ptrs.size());
+  list.lower = 0;
+  list.upper = std::max(0, list.entryCount - 1);
+  if (list.value >= list.entryCount) list.value = -1;
+}
+
+// The tree: every audio playlist of the database with its titles that are
+// not empty below it.
+void BuildDatabaseTree(PLDIALOGSTR& s) {
+  s.dbTree.clear();
+  s.dbTreeTexts.clear();
+  for (int32_t i = 0; i < s.db.count; ++i) {
+    PLAYLISTSTR& p = s.db.playlists[i];
+    if (plSectionsKind(p.sections, p.sectionCount) != PL_KIND_AUDIO) continue;
+    s.dbTree.push_back({i, -1});
+    s.dbTreeTexts.push_back(DisplayName(p));
+    const PLSECTIONSTR* table = plFirstNonEmptySection(p.sections, p.sectionCount);
+    for (int32_t r = 0; table && r < table->rowCount; ++r) {
+      const std::u16string title = RowValue(table, r, kTitleField);
+      if (title.empty()) continue;
+      s.dbTree.push_back({i, r});
+      s.dbTreeTexts.push_back(u"  " + title);
+    }
+  }
+  s.editorItems[kEdDbTree].value = -1;
+  ShowList(s.editorItems[kEdDbTree], s.dbTreeTexts, s.dbTreePtrs);
+  s.db.refresh = 0;
+}
+
+// List 181: the title of each row of the playlist being edited.
+void RefreshTitles(PLDIALOGSTR& s) {
+  if (!s.editorItems) return;
+  const PLSECTIONSTR* table = Table(s);
+  s.titleTexts.clear();
+  for (int32_t r = 0; table && r < table->rowCount; ++r) s.titleTexts.push_back(RowValue(table, r, kTitleField));
+  ShowList(s.editorItems[kEdDbTitles], s.titleTexts, s.titlePtrs);
+}
+
+// The page shown: the database read when it was not, its tree built again
+// when its list changed, the row titles shown.
+void ShowDatabasePage(PLDIALOGSTR& s) {
+  if (!s.db.loaded) plReadPlaylistDB(&s.db);
+  if (s.db.refresh) BuildDatabaseTree(s);
+  RefreshTitles(s);
+}
+
+// 182 (and a double click on the tree): a selected title is appended to
+// the playlist's table as one row; a selected playlist (not for a double
+// click) is merged whole into the playlist and the header edits refilled.
+void AddFromDatabase(PLDIALOGSTR& s, bool titleOnly) {
+  const int64_t at = s.editorItems[kEdDbTree].value;
+  if (at < 0 || at >= static_cast<int64_t>(s.dbTree.size())) return;
+  const PLDIALOGSTR::DbEntry e = s.dbTree[size_t(at)];
+  PLAYLISTSTR* to = Current(s);
+  if (!to || e.playlist < 0 || e.playlist >= s.db.count) return;
+  PLAYLISTSTR& from = s.db.playlists[e.playlist];
+  if (e.row >= 0) {
+    const PLSECTIONSTR* fromTable = plFirstNonEmptySection(from.sections, from.sectionCount);
+    PLSECTIONSTR* table = Table(s);
+    if (!fromTable || !table || e.row >= fromTable->rowCount) return;
+    PLSECTIONSTR one = *fromTable;
+    one.rows = &fromTable->rows[e.row];
+    one.rowCount = 1;
+    plMergeTable(s.pool, &one, table);
+  } else if (!titleOnly) {
+    if (!plMergePlaylist(s.pool, &from, to, 0)) return;
+    FillHeaders(s);
+  }
+  RefreshList(s);
+  RefreshTitles(s);
 }
 
 bool IsRowEdit(const PLDIALOGSTR& s, int32_t item) {
@@ -494,8 +603,12 @@ LRESULT EditorProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) 
       s.editorItems[item].value = s.row;
     } else if (item == kEdPage) {
       s.page = static_cast<int32_t>(s.editorItems[kEdPage].value);
-      RefreshList(s);
-      if (s.row < 0) ClearEdits(s);
+      if (s.page == 7) {
+        ShowDatabasePage(s);
+      } else {
+        RefreshList(s);
+        if (s.row < 0) ClearEdits(s);
+      }
     }
     return 1;
   }
@@ -520,13 +633,28 @@ LRESULT EditorProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) 
       }
       break;
     }
-    case 303: case 50: case 129:
+    case 303: case 50: case 129: case 62: case 183:
       if (table && s.row >= 0 && plDeleteRow(table, s.row)) {
         const int32_t next = s.row < table->rowCount ? s.row : -1;
         if (next >= 0) ShowRow(s, next);
         else ClearEdits(s);
         RefreshList(s);
+        RefreshTitles(s);
       }
+      break;
+    case 65: case 184:
+      // Every row deleted.
+      while (table && table->rowCount > 0 && plDeleteRow(table, table->rowCount - 1)) {
+      }
+      ClearEdits(s);
+      RefreshList(s);
+      RefreshTitles(s);
+      break;
+    case 182:
+      AddFromDatabase(s, false);
+      break;
+    case 180:
+      if (HIWORD(wParam) == 14) AddFromDatabase(s, true);
       break;
     case 304: case 305: case 52: case 53: case 131: case 132: {
       if (!table || s.row < 0 || s.row >= table->rowCount) break;
@@ -570,6 +698,7 @@ LRESULT EditorProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) 
         }
       }
       plClearPlaylist(&imported);
+      if (s.page == 7) ShowDatabasePage(s);
       break;
     }
     default:
@@ -580,6 +709,25 @@ LRESULT EditorProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) 
 
 // Runs the editor on the current playlist; 1 when it ended with OK (or at
 // all without a Cancel), the header values then written into it.
+// The tips of the editor's buttons and of the chooser's, by control and
+// string id.
+struct Tip {
+  int32_t control;
+  uint32_t text;
+};
+constexpr Tip kEditorTips[] = {
+    {15, 1677},  {16, 1678},  {17, 1679},  {182, 1681}, {61, 1681},  {183, 1682}, {62, 1682},
+    {184, 1683}, {65, 1683},  {304, 1684}, {52, 1684},  {131, 1684}, {124, 1684}, {148, 1684},
+    {305, 1685}, {66, 1736},  {67, 1737},  {105, 1740},
+};
+constexpr Tip kChooserTips[] = {
+    {14, 210}, {27, 3863}, {15, 1680}, {11, 1675}, {13, 1676}, {12, 1714}, {17, 1715},
+};
+
+void SetTips(GXGENDIALOGSTR* items, int32_t n, const Tip* tips, size_t count) {
+  for (size_t i = 0; i < count; ++i) gxSetGenDlgItemTip(items, n, tips[i].control, tips[i].text);
+}
+
 int32_t RunEditor(PLDIALOGSTR& s, HWND owner) {
   int32_t n = 0;
   GXGENDIALOGSTR* items = gxLoadDialogData(gxGetAppRes(), PL_DLG_EDITOR, &n);
@@ -587,6 +735,7 @@ int32_t RunEditor(PLDIALOGSTR& s, HWND owner) {
     gxFreeDialogData(items, n);
     return 0;
   }
+  SetTips(items, n, kEditorTips, std::size(kEditorTips));
   GXGENDIALOGSTR* outer = s.editorItems;
   s.editorItems = items;
   BindEditor(s);
@@ -748,7 +897,172 @@ void EditFromChooser(PLDIALOGSTR& s, HWND dialog, bool fresh) {
   CommandStates(s);
 }
 
+// The chooser's window. Its templates have no geometry, so the layout is
+// ours, in pixels of the client area: the title and the database button
+// on top, a rule below them, the picture strip and the framed tree, the
+// playlist, import and database groups with their buttons, OK and Cancel.
+constexpr int32_t kChooserWidth = 460, kChooserHeight = 340;
+struct ChooserPlace {
+  int32_t control;
+  RECT at;
+};
+constexpr ChooserPlace kChooserLayout[] = {
+    {16, {10, 8, 300, 30}},      // the title (12-point)
+    {17, {310, 8, 450, 30}},     // manage the database
+    {23, {10, 34, 450, 36}},     // the rule under the title
+    {21, {10, 44, 44, 250}},     // the picture strip
+    {22, {52, 44, 450, 250}},    // the tree's frame
+    {10, {56, 48, 446, 246}},    // the tree
+    {24, {10, 256, 226, 298}},   // the playlist group
+    {11, {16, 270, 80, 292}},    // create
+    {12, {84, 270, 148, 292}},   // edit
+    {13, {152, 270, 220, 292}},  // remove
+    {25, {232, 256, 450, 298}},  // the import group
+    {14, {238, 270, 340, 292}},  // import
+    {27, {344, 270, 444, 292}},  // read a CD
+    {26, {10, 302, 226, 334}},   // the database group
+    {15, {16, 308, 140, 330}},   // add to the database
+    {18, {146, 310, 166, 328}},  // the database's marks
+    {28, {170, 310, 190, 328}},
+    {19, {194, 310, 220, 328}},
+    {1, {290, 306, 366, 330}},   // OK
+    {2, {374, 306, 450, 330}},   // Cancel
+};
+enum class Follow { kMoveBottom, kMoveRightBottom, kAlignBottom, kAlignRightBottom, kAlignRight };
+struct ChooserFollow {
+  int32_t control;
+  Follow follow;
+};
+// What each control keeps as the chooser is sized: the command buttons,
+// groups and marks their distance to the bottom, OK and Cancel to the
+// bottom-right corner; the strip grows downwards, the frame and the tree
+// to the right and downwards, the rule to the right.
+constexpr ChooserFollow kChooserFollow[] = {
+    {14, Follow::kMoveBottom}, {27, Follow::kMoveBottom},  {15, Follow::kMoveBottom},
+    {11, Follow::kMoveBottom}, {12, Follow::kMoveBottom},  {13, Follow::kMoveBottom},
+    {18, Follow::kMoveBottom}, {28, Follow::kMoveBottom},  {19, Follow::kMoveBottom},
+    {24, Follow::kMoveBottom}, {25, Follow::kMoveBottom},  {26, Follow::kMoveBottom},
+    {1, Follow::kMoveRightBottom}, {2, Follow::kMoveRightBottom}, {21, Follow::kAlignBottom},
+    {22, Follow::kAlignRightBottom}, {10, Follow::kAlignRightBottom}, {23, Follow::kAlignRight},
+};
+
+// The chooser's controls placed against their start rectangles for the
+// window's size now; the dialog is drawn again.
+void PlaceChooserControls(PLDIALOGSTR& s, HWND dialog) {
+  RECT window{};
+  if (!gxGetDialogRect(dialog, &window)) return;
+  s.width = window.right - window.left;
+  s.height = window.bottom - window.top;
+  // A headless dialog's client area is its whole window.
+  const RECT client{0, 0, s.width, s.height};
+  for (const ChooserFollow& f : kChooserFollow) {
+    const auto start = std::find_if(s.startRects.begin(), s.startRects.end(),
+                                    [&](const std::pair<int32_t, RECT>& r) { return r.first == f.control; });
+    if (start == s.startRects.end()) continue;
+    const RECT* at = &start->second;
+    switch (f.follow) {
+      case Follow::kMoveBottom: gxDlgItemMoveBottom(dialog, f.control, &s.startClient, at, &client); break;
+      case Follow::kMoveRightBottom: gxDlgItemMoveRightBottom(dialog, f.control, &s.startClient, at, &client); break;
+      case Follow::kAlignBottom: gxDlgItemAlignBottom(dialog, f.control, &s.startClient, at, &client); break;
+      case Follow::kAlignRightBottom: gxDlgItemAlignRightBottom(dialog, f.control, &s.startClient, at, &client); break;
+      case Follow::kAlignRight: gxDlgItemAlignRight(dialog, f.control, &s.startClient, at, &client); break;
+    }
+  }
+  gxSetDialogData(dialog, 0, 1);
+}
+
+constexpr char16_t kSizeSection[] = u"PlaylistDialog";
+
+// The chooser opens: its controls placed and their start rectangles kept,
+// then the size the user left it at last time, centred over the frame.
+void OpenChooserWindow(PLDIALOGSTR& s, HWND dialog) {
+  gxResizeDialog(dialog, kChooserWidth, kChooserHeight);
+  for (const ChooserPlace& p : kChooserLayout) gxMoveDlgItemEx(dialog, p.control, &p.at, 0);
+  s.startClient = RECT{0, 0, kChooserWidth, kChooserHeight};
+  s.startRects.clear();
+  for (const ChooserFollow& f : kChooserFollow) {
+    RECT r{};
+    if (gxGetDlgItemRect(dialog, f.control, &r)) s.startRects.emplace_back(f.control, r);
+  }
+  s.minWidth = s.width = kChooserWidth;
+  s.minHeight = s.height = kChooserHeight;
+  // A stored size below the starting one (the user cannot make one, an
+  // edited settings file can) is held to the starting size.
+  const int32_t width = std::clamp(gxGetCfgInt(kSizeSection, u"Width", kChooserWidth), s.minWidth, 32767);
+  const int32_t height = std::clamp(gxGetCfgInt(kSizeSection, u"Height", kChooserHeight), s.minHeight, 32767);
+  if (width == kChooserWidth && height == kChooserHeight) return;
+  gxResizeDialog(dialog, width, height);
+  PlaceChooserControls(s, dialog);
+  HWND over = mnGetFrameWnd();
+  if (!over && s.view) over = s.view->window;
+  gxCenterDialogOver(dialog, over);
+}
+
+// While the user sizes the chooser, the moving edge is held back to keep
+// the starting width and height.
+void HoldChooserSize(const PLDIALOGSTR& s, int32_t edge, RECT* r) {
+  if (!r) return;
+  const bool left = edge == WMSZ_LEFT || edge == WMSZ_TOPLEFT || edge == WMSZ_BOTTOMLEFT;
+  const bool top = edge == WMSZ_TOP || edge == WMSZ_TOPLEFT || edge == WMSZ_TOPRIGHT;
+  if (r->right - r->left < s.minWidth) {
+    if (left) r->left = r->right - s.minWidth;
+    else r->right = r->left + s.minWidth;
+  }
+  if (r->bottom - r->top < s.minHeight) {
+    if (top) r->top = r->bottom - s.minHeight;
+    else r->bottom = r->top + s.minHeight;
+  }
+}
+
+// The window's messages of the chooser: its opening, sizing and size.
+bool ChooserWindowMessage(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    if (auto* s = reinterpret_cast<PLDIALOGSTR*>(lParam)) OpenChooserWindow(*s, dialog);
+    return true;
+  }
+  if (message != WM_SIZING && message != WM_SIZE) return false;
+  intptr_t state = 0;
+  if (!gxGetDialogState(dialog, &state) || !state) return true;
+  auto& s = *reinterpret_cast<PLDIALOGSTR*>(state);
+  if (message == WM_SIZING) HoldChooserSize(s, static_cast<int32_t>(wParam), reinterpret_cast<RECT*>(lParam));
+  else PlaceChooserControls(s, dialog);
+  return true;
+}
+
+// The chooser's title font: the window library's 12-point screen font
+// (face kind 2, style 0x4000) at the screen's resolution.
+HFONT MakeTitleFont() {
+  constexpr int32_t kPoints = 12;
+  constexpr uint16_t kScreenFontStyle = 0x4000;
+  int32_t dpi = 0;
+  if (HDC dc = gxGetDC(mnhWndFrame)) {
+    dpi = gxGetDeviceCaps(dc, GX_LOGPIXELSY);
+    gxReleaseDC(mnhWndFrame, dc);
+  }
+  if (dpi <= 0) dpi = 96;
+  GXFONTSPEC spec{};
+  spec.height = static_cast<uint16_t>(kPoints * dpi / 72);
+  spec.style = kScreenFontStyle;
+  spec.spacing = 50;
+  spec.width = 50;
+  return gxCreateFont(nullptr, &spec);
+}
+
+// Cancel reads "&Close" once the chooser changed something.
+void ShowCloseLabel(PLDIALOGSTR& s) {
+  if (!s.chooserItems || !s.closeLabel || s.chooserCount <= kChCancel) return;
+  GXGENDIALOGSTR& cancel = s.chooserItems[kChCancel];
+  if (cancel.control != 2 || !cancel.text || cancel.textSize <= 0) return;
+  const std::u16string close = Load(kStrClose);
+  if (close == cancel.text) return;
+  const size_t n = std::min(close.size(), static_cast<size_t>(cancel.textSize - 1));
+  std::copy_n(close.begin(), n, cancel.text);
+  cancel.text[n] = 0;
+  cancel.flags |= GXDLG_CHANGED;
+}
+
 LRESULT ChooserProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (ChooserWindowMessage(dialog, message, wParam, lParam)) return 1;
   PLDIALOGSTR* sp = nullptr;
   if (message == GXDLG_ITEMCHANGED) {
     const auto* n = reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam);
@@ -848,6 +1162,7 @@ LRESULT ChooserProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam)
     default:
       break;
   }
+  ShowCloseLabel(s);
   return 1;
 }
 
@@ -874,13 +1189,25 @@ int32_t RunChooser(VIEWSTR* view, LAYOUTSETSTR* set, uint32_t dialogId) {
     return 0;
   }
   s.chooserItems = items;
+  s.chooserCount = n;
   BuildTree(s, 0, row->playlist);
   CommandStates(s);
+  gxSetDialogInitHandler(items, n, 1);
+  SetTips(items, n, kChooserTips, std::size(kChooserTips));
+  HFONT titleFont = n > kChTitle && items[kChTitle].control == 16 ? MakeTitleFont() : nullptr;
+  if (titleFont) gxDlgSetItemFont(&items[kChTitle], titleFont);
   const int32_t ok = gxGenDialogBox(gxGetAppRes(), dialogId, view->window, ChooserProc, items, n,
                                     reinterpret_cast<intptr_t>(&s));
+  // OK and Cancel keep the window's size for the next run; asking for the
+  // database manager does not.
+  if (!s.wantManager && s.width > 0 && s.height > 0) {
+    gxWriteCfgInt(kSizeSection, u"Width", s.width);
+    gxWriteCfgInt(kSizeSection, u"Height", s.height);
+  }
   const TreeEntry chosen = Selected(s) ? *Selected(s) : TreeEntry{u"", 0, 0, true};
   s.chooserItems = nullptr;
   gxFreeDialogData(items, n);
+  if (titleFont) gxDeleteFont(titleFont);
   int32_t shown = 0;
   bool show = false;
   PLEDITSTR* record = nullptr;

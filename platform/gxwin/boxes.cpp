@@ -23,6 +23,7 @@
 #include "gxwin/dlglist.h"
 #include "gxwin/dlgitems.h"
 #include "gxwin/dlgres.h"
+#include "gxwin/dlgsizing.h"
 #include "gxwin/dlgwindow.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxstatus.h"
@@ -367,9 +368,21 @@ bool ParseActions(const std::string& text, Step* step, bool needEnd) {
     DialogAction a;
     ws >> a.verb;
     if (a.verb != "set" && a.verb != "pick" && a.verb != "press" && a.verb != "text" && a.verb != "edit" &&
-        a.verb != "drag" && a.verb != "send" && a.verb != "hover")
+        a.verb != "drag" && a.verb != "send" && a.verb != "hover" && a.verb != "size")
       return false;
     if (!(ws >> a.item)) return false;
+    if (a.verb == "size") {
+      // The user drags the dialog's border: its new width (the item) and
+      // height, then the border or corner dragged (bottom-right unless
+      // given).
+      a.points[0] = 8;
+      if (!(ws >> a.value)) return false;
+      if (!(ws >> a.points[0])) ws.clear();
+      std::string rest;
+      if (ws >> rest) return false;
+      step->actions.push_back(a);
+      continue;
+    }
     if (a.verb == "drag" || a.verb == "send") {
       // A drag of the mouse over a window of the dialog, in its client
       // coordinates; a message sent to a window of the dialog (message,
@@ -697,6 +710,11 @@ bool EditColourList(HWND dialog, const std::string& name, GXGENDIALOGSTR* items,
 void RunAction(HWND dialog, uint32_t id, GXGENDLGPROC proc, GXGENDIALOGSTR* items, int32_t count, intptr_t state,
                const DialogAction& a, const OwnerDrawn& drawn) {
   const std::string name = "dialog " + std::to_string(id) + ": ";
+  if (a.verb == "size") {
+    if (!gxSizeDialogByUser(dialog, a.points[0], a.item, static_cast<int32_t>(std::clamp<int64_t>(a.value, 0, 32768))))
+      gxw::TraceLine(name + "size " + std::to_string(a.item) + " " + std::to_string(a.value) + " not done");
+    return;
+  }
   if (a.verb == "drag" || a.verb == "send" || a.verb == "close") {
     gxw::TraceLine(name + a.verb + " not supported");
     return;

@@ -129,6 +129,16 @@ bool gxw::TakePostedCommand(const GXGENDIALOGSTR* items, WPARAM* command) {
   return true;
 }
 
+bool gxw::SetDialogWindowRect(HWND dialog, const RECT& rect) {
+  gxw::RunningDialog d{};
+  if (!gxw::FindRunningDialog(dialog, &d)) return false;
+  if (d.window)
+    return MoveWindow(d.window, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, 1) != 0;
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_states[d.items].window = rect;
+  return true;
+}
+
 void gxw::ForgetDialogWindow(const GXGENDIALOGSTR* items) {
   std::lock_guard<std::mutex> lock(g_mutex);
   g_states.erase(items);

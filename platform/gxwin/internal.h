@@ -81,6 +81,9 @@ void DialogWindowOpens(const GXGENDIALOGSTR* items);
 bool DialogWantsInit(const GXGENDIALOGSTR* items);
 bool TakePostedCommand(const GXGENDIALOGSTR* items, WPARAM* command);
 void ForgetDialogWindow(const GXGENDIALOGSTR* items);
+// Gives a running dialog's window this rectangle (its place and size); the
+// caller checked the size. False for a handle that names no running dialog.
+bool SetDialogWindowRect(HWND dialog, const RECT& rect);
 
 // A window being destroyed takes the tip it showed with it.
 void ForgetTipOwner(HWND window);

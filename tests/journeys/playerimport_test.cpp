@@ -6,6 +6,7 @@
 // saved, saved again, reopened with them and printed to PDF.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "doc/objtypes.h"
 #include "doc/pages.h"
 #include "gxwin/gxtest.h"
+#include "kvos/utf.h"
 #include "samplejourney.h"
 #include "stocks/layoutgeom.h"
 #include "store/fmtrecords.h"
@@ -34,6 +36,9 @@ class PlayerImportJourney : public SampleJourney {
   PlayerImportJourney() : SampleJourney("plplayer") {}
   void SetUp() override {
     SampleJourney::SetUp();
+    // The journey counts the playlists the user's database gains: it starts
+    // from an empty one, whatever journeys ran before it in this process.
+    std::remove(kvos::NativePath(plPlaylistDBPath()).c_str());
     // The sample with a frame of playlist fields on the disc of page 0,
     // made as the designer makes a frame: its frame settings (left zero,
     // its text is drawn hollow, as outlines only, which a PDF holds as

@@ -2,7 +2,8 @@
 // (command 3806, which stores the playlist with an undo record) and the
 // import undone and redone (Undo, command 336): after the undo the project
 // saves to the same bytes as before the import, after the redo to those of
-// the import.
+// the import. And a new playlist typed in the playlist editor, reached
+// through the playlist chooser, undone and redone the same way.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -196,4 +197,53 @@ TEST_F(PlaylistEditJourney, AnImportUndoneGivesLinkedBlocksBackTheirColumns) {
   SendMessage(board_.window, WM_COMMAND, 336, 0);
   EXPECT_EQ(Read(own->store->first), rewritten);
   EXPECT_TRUE(SaveLaidOut(v, "redone.kvd") == afterImport) << "the redone project saves other bytes";
+}
+
+// A new audio playlist typed in the playlist editor, reached through the
+// playlist chooser (command 212, "- New Audio Playlist"), shown in the
+// design's playlist fields; Undo takes it out again (the project saves the
+// bytes of before) and Redo brings it back.
+TEST_F(PlaylistEditJourney, ANewPlaylistTypedInItsDialogIsShownUndoneAndRedone) {
+  ASSERT_TRUE(kvtest::OpenShellBoard(dir_ + "/codes.kvd", u"KVPLAYLISTEDITJOURNEY", &board_));
+  VIEWSTR* v = board_.view;
+  // The chooser completes the document's playlists to the default sections
+  // of their kinds whenever it ends with OK, which no undo takes back: it
+  // runs once first (the design's own playlist chosen again), so that
+  // "before" is the project as the new playlist finds it.
+  ASSERT_TRUE(gxScriptAdd("dialog 1149: set 0 2; ok"));
+  SendMessage(board_.window, WM_COMMAND, 212, 0);
+  const std::string before = SaveLaidOut(v, "before.kvd");
+  ASSERT_FALSE(before.empty());
+  ASSERT_NE(FieldFrame(v), nullptr);
+  const Lines shown = Read(FieldFrame(v)->store->first);
+  const int32_t playlists = v->document->playlistCount;
+  // Tree: 0 the document's heading, 1 no playlist, 2 the sample's
+  // playlist, 3 a new data playlist, 4 a new audio playlist. The editor's
+  // items 16 and 17 are the title and artist, 0 and 3 a track's title and
+  // play time.
+  ASSERT_TRUE(gxScriptAdd("dialog 1149: set 0 4; ok"));
+  ASSERT_TRUE(gxScriptAdd("dialog 1127: text 16 Harbour Nights; text 17 Dock Band; text 0 Pier Song; "
+                          "text 3 6:23; press 302; ok"));
+  SendMessage(board_.window, WM_COMMAND, 212, 0);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  ASSERT_EQ(v->document->playlistCount, playlists + 1);
+  ASSERT_NE(FieldFrame(v), nullptr);
+  const Lines typed = Read(FieldFrame(v)->store->first);
+  ASSERT_GE(typed.size(), 2u);
+  EXPECT_NE(typed[0].find(u"Harbour Nights"), U16::npos) << "the title line shows the typed title";
+  EXPECT_NE(typed[1].find(u"Pier Song"), U16::npos) << "the track line shows the typed track";
+  const std::string afterEdit = SaveLaidOut(v, "typed.kvd");
+  ASSERT_FALSE(afterEdit.empty());
+  EXPECT_NE(afterEdit, before);
+
+  SendMessage(board_.window, WM_COMMAND, 336, 0);
+  EXPECT_EQ(v->document->playlistCount, playlists);
+  ASSERT_NE(FieldFrame(v), nullptr);
+  EXPECT_EQ(Read(FieldFrame(v)->store->first), shown);
+  EXPECT_TRUE(SaveLaidOut(v, "undone.kvd") == before) << "the undone project saves other bytes";
+
+  SendMessage(board_.window, WM_COMMAND, 336, 0);
+  ASSERT_NE(FieldFrame(v), nullptr);
+  EXPECT_EQ(Read(FieldFrame(v)->store->first), typed);
+  EXPECT_TRUE(SaveLaidOut(v, "redone.kvd") == afterEdit) << "the redone project saves other bytes";
 }

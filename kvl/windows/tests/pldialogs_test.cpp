@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,9 @@
 #include "doc/document.h"
 #include "doc/layoutset.h"
 #include "doc/view.h"
+#include "gxwin/dlgitems.h"
+#include "gxwin/dlgtips.h"
+#include "gxwin/gdi.h"
 #include "gxwin/gxtest.h"
 #include "kvos/utf.h"
 #include "kvtest.h"
@@ -169,6 +173,150 @@ TEST_F(PlaylistDialogs, ThroughTheDatabaseIntoTheDocumentAgain) {
   EXPECT_EQ(gxUndo(nullptr), 1);
   EXPECT_EQ(doc()->playlistCount, 2);
   EXPECT_EQ(row_->playlist, -1);
+}
+
+// The tips of the chooser's and the editor's buttons, as each opens, and
+// the chooser's title font.
+struct TipCase {
+  int32_t control;
+  const char16_t* text;
+};
+const TipCase kChooserTipTexts[] = {
+    {14, u"Import a playlist from a burner or player"}, {27, u"Read playlist from a CD"},
+    {15, u"Adds selection to Playlist Database"},       {11, u"Create a new Playlist"},
+    {13, u"Removes the current Playlist"},              {12, u"Edit playlist tracks and info"},
+    {17, u"Manage your Playlist Database"},
+};
+const TipCase kEditorTipTexts[] = {
+    {15, u"Copies current Playlist to clipboard"},      {16, u"Pastes Playlist from clipboard"},
+    {17, u"Retrieves the Playlist from a CD"},          {182, u"Add selection to current Playlist"},
+    {61, u"Add selection to current Playlist"},         {183, u"Removes selection from current Playlist"},
+    {62, u"Removes selection from current Playlist"},   {184, u"Removes all titles from current Playlist"},
+    {65, u"Removes all titles from current Playlist"},  {304, u"Moves selected item up in list"},
+    {52, u"Moves selected item up in list"},            {131, u"Moves selected item up in list"},
+    {124, u"Moves selected item up in list"},           {148, u"Moves selected item up in list"},
+    {305, u"Moves selected item down in list"},         {66, u"Show all available drives"},
+    {67, u"Refresh removable drives"},                  {105, u"Help on Audio Playlists"},
+};
+std::vector<std::string> g_tipFaults;
+int g_tipDialogs = 0;
+
+void CheckTips(uint32_t dialog, const GXGENDIALOGSTR* items, int32_t count, void*) {
+  const TipCase* begin = dialog == 1149 ? std::begin(kChooserTipTexts) : std::begin(kEditorTipTexts);
+  const TipCase* end = dialog == 1149 ? std::end(kChooserTipTexts) : std::end(kEditorTipTexts);
+  if (dialog != 1149 && dialog != 1127) return;
+  ++g_tipDialogs;
+  // The chooser's title (control 16) in the 12-point screen font.
+  for (int32_t i = 0; dialog == 1149 && i < count; ++i) {
+    if (items[i].control != 16) continue;
+    GXFONTSPEC spec{};
+    if (!gxGetFontSpec(gxDlgGetItemFont(&items[i]), &spec)) {
+      g_tipFaults.push_back("the title has no font of its own");
+      continue;
+    }
+    int32_t dpi = 0;
+    if (HDC dc = gxGetDC(mnhWndFrame)) {
+      dpi = gxGetDeviceCaps(dc, GX_LOGPIXELSY);
+      gxReleaseDC(mnhWndFrame, dc);
+    }
+    if (dpi <= 0) dpi = 96;
+    if (spec.style != 0x4000 || spec.height != 12 * dpi / 72)
+      g_tipFaults.push_back("title font " + std::to_string(spec.height) + " style " + std::to_string(spec.style));
+  }
+  for (const TipCase* c = begin; c != end; ++c) {
+    char16_t text[128] = {};
+    gxGetGenDlgItemTipText(items, c->control, text, 128);
+    if (std::u16string(text) != c->text)
+      g_tipFaults.push_back("dialog " + std::to_string(dialog) + " control " + std::to_string(c->control) + ": \"" +
+                            kvos::ToUtf8(text) + "\"");
+  }
+}
+
+TEST_F(PlaylistDialogs, TheChooserAndTheEditorGiveTheirButtonsTipsAndTheTitleItsFont) {
+  TwoPlaylists();
+  g_tipFaults.clear();
+  g_tipDialogs = 0;
+  gxTestSetDialogShownHook(CheckTips, nullptr);
+  gxScriptAdd("dialog 1149: set 0 2; press 12; cancel");
+  gxScriptAdd("dialog 1127: cancel");
+  plPlaylistDialogCommand(tree_.view, tree_.set);
+  gxTestSetDialogShownHook(nullptr, nullptr);
+  EXPECT_EQ(g_tipDialogs, 2);
+  EXPECT_EQ(g_tipFaults, std::vector<std::string>{});
+}
+
+// Cancel reads "&Close" once the chooser changed something: seen from the
+// editor opened after a removal, while the chooser still runs.
+const GXGENDIALOGSTR* g_chooserItems = nullptr;
+int32_t g_chooserCount = 0;
+std::vector<std::string> g_cancelLabels;
+
+void ReadCancel(uint32_t dialog, const GXGENDIALOGSTR* items, int32_t count, void*) {
+  if (dialog == 1149) {
+    g_chooserItems = items;
+    g_chooserCount = count;
+  }
+  for (int32_t i = 0; g_chooserItems && i < g_chooserCount; ++i)
+    if (g_chooserItems[i].control == 2)
+      g_cancelLabels.push_back(kvos::ToUtf8(g_chooserItems[i].text ? g_chooserItems[i].text : u""));
+}
+
+TEST_F(PlaylistDialogs, CancelReadsCloseOnceTheChooserChangedSomething) {
+  TwoPlaylists();
+  g_chooserItems = nullptr;
+  g_cancelLabels.clear();
+  gxTestSetDialogShownHook(ReadCancel, nullptr);
+  // Edit before and after removing the first playlist.
+  gxScriptAdd("dialog 1149: set 0 2; press 12; set 0 2; press 13; set 0 2; press 12; cancel");
+  gxScriptAdd("dialog 1127: cancel");
+  gxScriptAdd("dialog 1127: cancel");
+  plPlaylistDialogCommand(tree_.view, tree_.set);
+  gxTestSetDialogShownHook(nullptr, nullptr);
+  g_chooserItems = nullptr;
+  EXPECT_EQ(g_cancelLabels, (std::vector<std::string>{"Cancel", "Cancel", "&Close"}));
+  EXPECT_EQ(doc()->playlistCount, 1);
+}
+
+// The editor's database page: its tree lists each audio playlist of the
+// database followed by its titles (item 39); 182 takes a title as one row
+// or merges a whole playlist, 183 deletes the current row, 184 every row.
+TEST_F(PlaylistDialogs, TheDatabasePageAddsTitlesAndWholePlaylists) {
+  TwoPlaylists();
+  PLAYLISTSTR& green = doc()->playlists[1];
+  PLSECTIONSTR* table = plFirstNonEmptySection(green.sections, green.sectionCount);
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(table->rowCount, 3);
+  for (int32_t r = 0; r < 3; ++r)
+    plSetRowValue(doc()->pools[DOCPOOL_MAIN], table, &table->rows[r], 12,
+                  (u"Green " + kvos::ToUtf16(std::to_string(r + 1))).c_str());
+  ASSERT_EQ(plWritePlaylistDB(doc()->playlists, 2), 1);
+  // Tree: 0 Blue Album, 1-3 its titles One, Two, Three; 4 Green Album,
+  // 5-7 Green 1 to Green 3.
+  struct Case {
+    const char* what;
+    const char* actions;
+    std::vector<std::u16string> titles;
+    std::u16string album;
+  };
+  const Case cases[] = {
+      {"a title of each playlist, the first row then deleted",
+       "set 39 2; press 182; set 39 7; press 182; set 21 0; press 183; ok", {u"Green 3"}, u"Untitled"},
+      {"a title of each playlist", "set 39 7; press 182; set 39 1; press 182; ok", {u"Green 3", u"One"}, u"Untitled"},
+      {"a whole playlist merged, its header values too", "set 39 4; press 182; ok",
+       {u"Green 1", u"Green 2", u"Green 3"}, u"Green Album"},
+      {"merged, then every row deleted", "set 39 4; press 182; press 184; ok", {}, u"Green Album"},
+      {"nothing chosen adds nothing", "press 182; ok", {}, u"Untitled"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    row_->playlist = -1;
+    const int32_t at = doc()->playlistCount;
+    gxScriptAdd((std::string("dialog 1127: ") + c.actions).c_str());
+    ASSERT_EQ(plEditPlaylistDialog(tree_.view, tree_.set, PL_KIND_AUDIO, 7, 0), 1);
+    ASSERT_EQ(doc()->playlistCount, at + 1);
+    EXPECT_EQ(Column(doc(), at, 12), c.titles);
+    EXPECT_EQ(Value(doc(), at, 3), c.album);
+  }
 }
 
 }  // namespace
