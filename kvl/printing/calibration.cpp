@@ -16,6 +16,7 @@
 #include "gxwin/gxres.h"
 #include "gxwin/gxwin.h"
 #include "gxwin/print.h"
+#include "gxwin/waitcursor.h"
 #include "kvos/trace.h"
 #include "kvos/utf.h"
 #include "printing/devices.h"
@@ -172,7 +173,7 @@ int32_t ChooseFor(std::u16string printer, int32_t width, int32_t height) {
   printer = printer.substr(0, printer.find(u','));
   printer = printer.substr(0, kNameChars);
   if (printer.empty()) return 0;
-  mnSetWaitCursor(1311);
+  GXWAITCURSOR wait(1311);
   std::vector<CALIBRATIONSTR> list = prnReadCalibrations();
   int32_t found = -1, other = -1;
   for (size_t i = 0; i < list.size(); ++i) {
@@ -211,7 +212,6 @@ int32_t ChooseFor(std::u16string printer, int32_t width, int32_t height) {
   }
   prnWriteCalibrations(list);
   g_current = list.front();
-  mnSetWaitCursor(0);
   return 1;
 }
 
@@ -221,9 +221,8 @@ int32_t prnChooseCalibration(int32_t width, int32_t height) { return ChooseFor(C
 
 int32_t prnStoreCalibration() {
   if (!Current()) return 0;
-  mnSetWaitCursor(1312);
+  GXWAITCURSOR wait(1312);
   gxWriteCfgString(kSection, Key(1).c_str(), prnFormatCalibration(g_current).c_str());
-  mnSetWaitCursor(0);
   return 1;
 }
 
@@ -426,7 +425,6 @@ int32_t SheetRefused(const std::u16string& why) {
   std::fprintf(stderr, "print: the calibration sheet: %s\n", text.c_str());
   kvos::Trace("print: the calibration sheet: " + text);
   gxMessageBoxHelp(HWND(), why.c_str(), u"Print", MB_OK, 0);
-  mnSetWaitCursor(0);
   return 0;
 }
 
@@ -440,7 +438,7 @@ int32_t prnPrintCalibrationSheet(PRNCALSHEETSTR* s) {
   const int64_t height = int64_t{s->sheet->pageHeight} * std::max<uint32_t>(1, s->sheet->sheets);
   s->page = SIZE{static_cast<int32_t>(s->sheet->pageWidth), static_cast<int32_t>(std::min<int64_t>(height, 32767))};
   if (s->page.cx <= 0 || s->page.cx > 32767 || s->page.cy <= 0) return 0;
-  mnSetWaitCursor(1310);
+  GXWAITCURSOR wait(1310);
   tagPRINTOPTS o{};
   const size_t t = std::min<size_t>(std::char_traits<char16_t>::length(s->title), 260);
   std::copy_n(s->title, t, o.title);
@@ -454,10 +452,7 @@ int32_t prnPrintCalibrationSheet(PRNCALSHEETSTR* s) {
     // A file printer writes the sheet into the file the user names.
     auto file = std::make_unique<PRINTSETSTR>();
     *file = PRINTSETSTR{};
-    if (!prnAskPrintFile(HWND(), file.get())) {
-      mnSetWaitCursor(0);
-      return 0;
-    }
+    if (!prnAskPrintFile(HWND(), file.get())) return 0;
     std::copy_n(file->outputFile, 261, o.outputFile);
     o.outputFile[260] = 0;
     // The sheet never replaces an open document, a read-only file or a
@@ -509,7 +504,6 @@ int32_t prnPrintCalibrationSheet(PRNCALSHEETSTR* s) {
   if (large) gxDeleteFont(large);
   if (ok) ok = gxClosePrinter(dc);
   else gxAbortPrinter(dc);
-  mnSetWaitCursor(0);
   return ok ? 1 : 0;
 }
 

@@ -13,6 +13,7 @@
 #include "gxmemman/path.h"
 #include "gxwin/imagefile.h"
 #include "gxwin/picture.h"
+#include "gxwin/waitcursor.h"
 #include "kvos/utf.h"
 #include "printing/output.h"
 #include "printing/sheetprint.h"
@@ -235,6 +236,10 @@ struct PRNENGINEPREVIEW {
   RECT label{};  // 1/1200 inch on the page
   GXPICSTR picture{};
   int32_t loaded = 0;
+  // The wait cursor shown before the page's picture was begun (as
+  // gxWaitCursorText gives it), put back when it ends; -1 while none is
+  // shown for it.
+  int32_t waitBefore = -1;
 };
 
 namespace {
@@ -248,6 +253,18 @@ void DropPicture(PRNENGINEPREVIEW* p) {
   if (p->loaded) gxFreePicture(&p->picture);
   p->picture = GXPICSTR{};
   p->loaded = 0;
+}
+
+// The wait cursor over the engine's picture of a page: on as the page is
+// begun, and the one shown before back once the picture is made.
+void ShowWait(PRNENGINEPREVIEW* p) {
+  if (p->waitBefore < 0) p->waitBefore = gxWaitCursorText();
+  mnSetWaitCursor(0);
+}
+void EndWait(PRNENGINEPREVIEW* p) {
+  if (p->waitBefore < 0) return;
+  mnSetWaitCursor(p->waitBefore == 0 ? -1 : p->waitBefore == 1 ? 0 : p->waitBefore);
+  p->waitBefore = -1;
 }
 
 void RemoveFiles(PRNENGINEPREVIEW* p) {
@@ -279,6 +296,7 @@ void prnFreeEnginePreview(PRINTJOBSTR* job) {
   PRNENGINEPREVIEW* p = job ? job->enginePreview : nullptr;
   if (!p) return;
   if (p->bitmap) gxDeleteDC(p->bitmap);
+  EndWait(p);
   DropPicture(p);
   RemoveFiles(p);
   delete p;
@@ -314,6 +332,7 @@ HDC prnBeginEnginePreview(PRINTJOBSTR* job, HWND window, HDC screen, int32_t, HD
         if (w >= 1 && h >= 1 && w <= 32767 && h <= 32767) {
           p->bitmap = prnNewLabelBitmap(job, static_cast<int32_t>(w), static_cast<int32_t>(h), g.resolution, &label);
           if (p->bitmap) {
+            ShowWait(p);
             p->geometry = g;
             p->label = label;
             p->drawn = 1;
@@ -349,6 +368,7 @@ HDC prnEndEnginePreview(PRINTJOBSTR* job, HWND window, HDC, const RECT* rect, HD
     if (image) gxFreeIMG(image);
     if (p->bitmap) gxDeleteDC(p->bitmap);
     p->bitmap = nullptr;
+    EndWait(p);
   }
   // The picture stands where the label lies on the sheet (the page's
   // rectangle when no label was measured).

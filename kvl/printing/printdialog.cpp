@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,10 +21,12 @@
 #include "doc/services.h"
 #include "doc/view.h"
 #include "gxwin/dlgdraw.h"
+#include "gxwin/dlgitems.h"
 #include "gxwin/dlgwindow.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxwin.h"
 #include "gxwin/print.h"
+#include "gxwin/waitcursor.h"
 #include "kvos/trace.h"
 #include "kvos/utf.h"
 #include "printing/addons.h"
@@ -860,10 +863,40 @@ int32_t RunPrintChecks(PRNDIALOGSTATE* state) {
   return prnCheckMergeFields(state->owner, s) ? 0 : 1;
 }
 
-// The dialog opens: its controls placed, a Print posted to itself when
-// the output is to be settled at once, the paper-source list opened wider,
-// its two heights measured and the size the last print left.
+// The file name of the printed document (its display name while it has
+// no file).
+std::u16string DocumentFileName(const DOCUMENTSTR* d) {
+  if (d && d->path[0]) {
+    const std::u16string path(d->path, std::find(d->path, d->path + 261, u'\0'));
+    const size_t slash = path.find_last_of(u"/\\");
+    if (slash == std::u16string::npos) return path;
+    if (slash + 1 < path.size()) return path.substr(slash + 1);
+  }
+  if (d && docServices.docDisplayName) {
+    char16_t name[261] = {0};
+    docServices.docDisplayName(d, name, 261);
+    if (name[0]) return name;
+  }
+  return u"[Untitled]";
+}
+
+// A print that did not start from the document's window (a command line,
+// a print-manager job) says in the title which document it prints: the
+// dialog's own title (at most 60 characters; "Print" for a template that
+// names none), " - " and the document's file name.
+void ShowDocumentTitle(HWND dialog, const PRINTSETSTR* s) {
+  char16_t own[61] = {0};
+  GetWindowTextW(dialog, own, 61);
+  std::u16string title = own[0] ? std::u16string(own) : LoadedString(1872, u"Print").substr(0, 60);
+  title += u" - " + DocumentFileName(s->view ? s->view->document : nullptr);
+  SetWindowTextW(dialog, title.c_str());
+}
+
+// The dialog opens: the title, its controls placed, a Print posted to
+// itself when the output is to be settled at once, the paper-source list
+// opened wider, its two heights measured and the size the last print left.
 void InitDialog(HWND dialog, PRNDIALOGSTATE* state) {
+  if (state->settings->printOrigin != 0) ShowDocumentTitle(dialog, state->settings);
   prnLayOutPrintDialog(dialog);
   if (state->settings->settleOutput) {
     gxPostDlgCommand(dialog, PRN_PD_PRINT, PRN_PD_PRESSED);
@@ -1099,6 +1132,10 @@ int32_t prnPrintDialog(HWND owner, VIEWSTR* view, PRINTSETSTR* s, int32_t silent
     prnLoadMergeRecords(s, document);
     SyncMergeSets(&state);
   }
+  // The lists are filled (the printers asked, the printer's calibration
+  // loaded) under the wait cursor; it ends before the dialog shows.
+  std::optional<GXWAITCURSOR> wait;
+  if (!silent) wait.emplace(2260);
   ShowSerialNumber(&state);
   ShowStockName(&state);
   ShowQuantities(&state);
@@ -1119,6 +1156,7 @@ int32_t prnPrintDialog(HWND owner, VIEWSTR* view, PRINTSETSTR* s, int32_t silent
   // not chosen here.
   if (!owner || s->printOrigin == 2) fields[PRN_PD_DEVICE].flags |= PRN_FIELD_DISABLED | PRN_FIELD_HIDDEN;
   if (s->printOrigin == 2) fields[PRN_PD_OUTPUT].flags |= PRN_FIELD_DISABLED;
+  wait.reset();
   // Without a dialog the stock must suit the output; when it does not, the
   // dialog shows after all so the user settles the output.
   if (silent && !previewOnly && !prnCheckStockOutput(HWND(), s)) {

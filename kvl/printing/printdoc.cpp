@@ -297,6 +297,11 @@ void prnFillPrintOptions(PRNPRINTOPTS* o, int32_t copies, int32_t portrait, int3
   // "ClipPrint" (bit 0) and bit 7.
   o->clip = static_cast<int16_t>((g_printFlags2 & PRN_FLAG2_CLIP) && (g_printFlags2 & 0x80) ? 1 : 0);
   o->portrait = static_cast<int16_t>(portrait ? 1 : 0);
+  // The bin of the current calibration (the paper source the user chose
+  // for the printer); 255 is the printer's own choice.
+  int32_t bin = 0;
+  prnCalibrationFeed(&bin, nullptr);
+  o->paperBin = static_cast<int16_t>(bin <= 0 || bin >= 255 ? 0 : bin);
   const int64_t h = int64_t{height} * std::max(1, sheetsPerPage);
   o->pageWidth = static_cast<int16_t>(std::clamp(width, 0, 32767));
   o->pageHeight = static_cast<int16_t>(std::clamp<int64_t>(h, 0, 32767));
@@ -316,16 +321,23 @@ int32_t prnSetupPrintOptions(PRINTJOBSTR* job) {
   const int32_t landscape = stkJobLandscape(job);
   prnFillPrintOptions(&job->options, copies, !landscape, sheet.cx, sheet.cy, job->sheetsPerPage);
   if (int64_t{sheet.cy} * job->sheetsPerPage > 32767 || sheet.cx > 32767) return 0;
-  // The paper bin: the calibration's, for a printer whose calibration
-  // chose a feed (its check box: the first bin), when the printer has it.
+  // The feed correction: the calibration's bin, for a printer whose
+  // calibration chose a feed (its check box: the first bin), when the
+  // printer has it. The job feeds from that bin; without a feed choice it
+  // feeds from the calibration's bin (the paper source chosen), and only
+  // from a bin the printer has.
+  const bool printer = prnOutputKind(&s) == PRN_OUT_PRINTER;
   int32_t bin = 0, calBin = 0, feed = 0;
-  if (prnOutputKind(&s) == PRN_OUT_PRINTER && prnCalibrationFeed(&calBin, &feed) && (feed & 0x3)) {
+  if (printer && prnCalibrationFeed(&calBin, &feed) && (feed & 0x3)) {
     if (feed & 0x4) bin = 1;
     else bin = calBin == 255 || calBin < 0 ? 0 : calBin;
     if (bin > 0 && !gxGetPaperBinInfo(job->outputName, 2, bin, nullptr)) bin = 0;
   }
-  job->options.paperBin = static_cast<int16_t>(bin);
   s.feedCorrection = bin;
+  if (bin > 0) job->options.paperBin = static_cast<int16_t>(bin);
+  else if (!printer || (job->options.paperBin > 0 &&
+                        !gxGetPaperBinInfo(job->outputName, 2, job->options.paperBin, nullptr)))
+    job->options.paperBin = 0;
   // The job's title is the document's display name.
   CopyOut(job->options.title, 261, DocumentName(job->document));
   job->options.printToFile = static_cast<int16_t>(s.printToFile ? 1 : 0);

@@ -9,6 +9,7 @@
 #include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
 #include "gxwin/ime.h"
+#include "gxwin/waitcursor.h"
 #include "internal.h"
 
 struct GXCURSORSTR {
@@ -72,6 +73,7 @@ void mnSetWaitCursor(int32_t textId) {
 }
 
 int32_t gxTestWaitCursor() { return g_waitText.load(); }
+int32_t gxWaitCursorText() { return g_waitText.load(); }
 
 // The caret, the mouse capture and the key state: recorded state only.
 

@@ -605,6 +605,57 @@ TEST_F(PrintDialogJourney, EveryControlToTheIppPrinter) {
   prnSetProgramPrintFlags(flags, flags2 & ~PRN_FLAG2_CHECK_OVERFLOW);
 }
 
+// A paper source chosen for a printer in the Print dialog (its bins after
+// the printer's default bin) is the bin of the printer's calibration: the
+// job asks the printer for that source, and the next Print dialog opens
+// at it.
+TEST_F(PrintDialogJourney, APaperSourceChosenIsTheBinThePrinterFeedsFrom) {
+  kvtest::printer::IppPrinter printer;
+  ASSERT_TRUE(printer.Ok()) << printer.StartLog();
+  PRNPRINTERLIST list;
+  prnFillPrinterList(HWND(), &list);
+  int32_t ipp = -1;
+  for (int32_t i = 0; i < list.count; ++i)
+    if (std::u16string(list.names.data() + list.starts[i]) == printer.Name16()) ipp = i;
+  ASSERT_GE(ipp, 0);
+  struct Seen {
+    std::vector<std::u16string> sources;
+    int64_t chosen = -2;
+    uint32_t flags = 0;
+  } seen;
+  gxTestSetDialogShownHook(
+      [](uint32_t id, const GXGENDIALOGSTR* items, int32_t, void* user) {
+        if (id != 2002) return;
+        auto* s = static_cast<Seen*>(user);
+        const GXGENDIALOGSTR& f = items[PRN_PD_SOURCE];
+        s->sources.clear();
+        for (int32_t i = 0; f.entries && i < f.entryCount; ++i) s->sources.emplace_back(f.entries[i]);
+        s->chosen = f.value;
+        s->flags = f.flags;
+      },
+      &seen);
+  // The IPP printer's third bin ("manual", entry 3 after the default).
+  ASSERT_TRUE(gxScriptAdd(("dialog 2002: pick 2 " + std::to_string(ipp) + "; pick 1 3; ok").c_str()));
+  ASSERT_TRUE(gxScriptAdd("dialog 2005: ok"));
+  SendMessage(window_, WM_COMMAND, 448, 0);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_EQ(gxScriptUnscripted(), 0);
+  EXPECT_EQ(printer.WaitForJobEnd(1), 9);
+  const std::string attributes = printer.JobAttributes(1);
+  EXPECT_NE(attributes.find("media-source (keyword) = manual"), std::string::npos) << attributes;
+  int32_t bin = 0;
+  ASSERT_TRUE(prnCalibrationFeed(&bin, nullptr));
+  EXPECT_EQ(bin, 3);
+  // Opened again on the IPP printer: its bins, at the one chosen.
+  ASSERT_TRUE(gxScriptAdd("dialog 2002: cancel"));
+  SendMessage(window_, WM_COMMAND, 448, 0);
+  EXPECT_EQ(seen.sources, (std::vector<std::u16string>{u"Printer's default bin", u"auto", u"main", u"manual",
+                                                        u"by-pass-tray"}));
+  EXPECT_EQ(seen.chosen, 3);
+  EXPECT_FALSE(seen.flags & PRN_FIELD_DISABLED);
+  gxTestSetDialogShownHook(nullptr, nullptr);
+  gxSetCurrentPrinter(nullptr);
+}
 
 // Two printers chosen in turn in the Print dialog: each takes effect as
 // it is chosen (the sheet preview is drawn again while the IPP printer is

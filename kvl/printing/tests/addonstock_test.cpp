@@ -22,6 +22,7 @@
 #include "gxwin/gxstatus.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
+#include "gxwin/print.h"
 #include "kvos/utf.h"
 #include "kvtest.h"
 #include "printing/devices.h"
@@ -551,6 +552,88 @@ TEST_F(AddOnStock, APreviewLeavesTheLayoutsStock) {
   EXPECT_EQ(s_->preview, 1);
   EXPECT_EQ(A(set_->blocks[0][0].stockRef[0] ? set_->blocks[0][0].stockRef : set_->layouts[0].stockRef), "#7601,0");
   EXPECT_EQ(gxScriptPending(), 0u);
+}
+
+// The Print dialog fills its lists (the printers asked, the printer's
+// calibration loaded for the job's paper) under the wait cursor "Working..."
+// and shows without it; the silent form shows none. A print that did not
+// start from the document's window names the document in the title.
+TEST_F(AddOnStock, ThePrintDialogFillsItsListsUnderTheWaitCursorAndNamesThePrintedDocument) {
+  struct Case {
+    const char* what;
+    int32_t origin;
+    const char16_t* path;
+    int32_t silent;
+    const char* title;  // read from the dialog as it shows; null: not shown
+  };
+  const Case cases[] = {
+      {"from the document's window", 0, u"/labels/Disc Label.kvl", 0, ""},
+      {"without a window", 1, u"/labels/Disc Label.kvl", 0, "Print - Disc Label.kvl"},
+      {"to a printer named by the request", 2, u"C:\\labels\\Box.kvl", 0, "Print - Box.kvl"},
+      {"an untitled document: its display name", 1, u"", 0, "Print - [Untitled 0]"},
+      {"silent", 1, u"/labels/Disc Label.kvl", 1, nullptr},
+  };
+  struct Seen {
+    int32_t shown = 0;
+    int32_t cursor = -1;
+    std::string title;
+  } seen;
+  gxTestSetDialogShownHook(
+      [](uint32_t id, const GXGENDIALOGSTR*, int32_t, void* user) {
+        if (id != PRN_PRINT_DIALOG) return;
+        auto* s = static_cast<Seen*>(user);
+        ++s->shown;
+        s->cursor = gxTestWaitCursor();
+        char16_t title[128] = {0};
+        GetWindowTextW(HWND(), title, 128);
+        s->title = A(title);
+      },
+      &seen);
+  Catalogue({7601});
+  gxSetCurrentPrinter(GX_PDF_PRINTER);
+  view_.document = &doc_;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    *s_ = PRINTSETSTR{};
+    s_->layoutSet = set_;
+    s_->view = &view_;
+    BlockStock(7601);
+    ASSERT_EQ(prnPrepareAddOnStock(HWND(), s_.get()), 1);
+    s_->printOrigin = c.origin;
+    std::copy_n(c.path, std::char_traits<char16_t>::length(c.path) + 1, doc_.path);
+    gxScriptClear();
+    if (!c.silent) {
+      ASSERT_TRUE(gxScriptAdd("dialog 2002: cancel"));
+    }
+    seen = Seen{};
+    mnSetWaitCursor(-1);
+    gxTraceCapture(true);
+    EXPECT_EQ(prnPrintDialog(HWND(), &view_, s_.get(), c.silent, 0), c.silent ? 1 : 0);
+    const std::vector<std::string> lines = gxTraceLines();
+    gxTraceCapture(false);
+    EXPECT_EQ(gxScriptPending(), 0u);
+    std::vector<std::string> cursor;
+    for (const std::string& l : lines)
+      if (l.rfind("wait cursor", 0) == 0) cursor.push_back(l);
+    EXPECT_EQ(gxTestWaitCursor(), 0);
+    if (c.silent) {
+      EXPECT_EQ(seen.shown, 0);
+      // Only the calibration's own cursor, loading it for the job's paper.
+      EXPECT_EQ(cursor, (std::vector<std::string>{"wait cursor 1311", "wait cursor off"}));
+      continue;
+    }
+    EXPECT_EQ(seen.shown, 1);
+    EXPECT_EQ(seen.cursor, 0);
+    EXPECT_EQ(seen.title, c.title);
+    // "Working..." over the lists; the calibration loaded within them
+    // shows its own text and gives "Working..." back.
+    EXPECT_EQ(cursor, (std::vector<std::string>{"wait cursor 2260", "wait cursor 1311", "wait cursor 2260",
+                                                "wait cursor off"}));
+  }
+  doc_.path[0] = 0;
+  view_.document = nullptr;
+  gxSetCurrentPrinter(nullptr);
+  gxTestSetDialogShownHook(nullptr, nullptr);
 }
 
 // The help topic follows the output while it is one of the Print dialog's

@@ -13,6 +13,7 @@
 #include "gxmemman/arith.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
+#include "gxwin/gxwin.h"
 #include "gxwin/print.h"
 #include "kvos/utf.h"
 #include <cstdio>
@@ -177,6 +178,41 @@ TEST_F(Calibration, TheFirstCalibrationStoredReadsBack) {
   EXPECT_EQ(c.hScale, 11);
   EXPECT_EQ(c.vScale, -12);
   EXPECT_EQ(c.version, 1);
+}
+
+// Loading and storing the calibration show the wait cursor with their
+// texts while they run, and afterwards the cursor that was shown before
+// (a Print dialog filling its lists keeps its own), or none.
+TEST_F(Calibration, LoadingAndStoringShowTheirWaitCursorAndPutBackTheOneBefore) {
+  const struct {
+    const char* what;
+    int32_t before;  // -1: none
+    int32_t after;
+  } outsides[] = {{"no cursor before", -1, 0}, {"the Print dialog's cursor", 2260, 2260}};
+  const struct {
+    const char* what;
+    int32_t (*step)();
+    const char* shown;
+  } steps[] = {
+      {"loading", [] { return prnChooseCalibration(9921, 14031); }, "wait cursor 1311"},
+      {"storing", [] { return prnStoreCalibration(); }, "wait cursor 1312"},
+  };
+  for (const auto& o : outsides)
+    for (const auto& st : steps) {
+      SCOPED_TRACE(std::string(o.what) + ", " + st.what);
+      mnSetWaitCursor(o.before);
+      gxTraceCapture(true);
+      EXPECT_EQ(st.step(), 1);
+      const std::vector<std::string> lines = gxTraceLines();
+      gxTraceCapture(false);
+      std::vector<std::string> cursor;
+      for (const std::string& l : lines)
+        if (l.rfind("wait cursor", 0) == 0) cursor.push_back(l);
+      ASSERT_FALSE(cursor.empty());
+      EXPECT_EQ(cursor.front(), st.shown);
+      EXPECT_EQ(gxTestWaitCursor(), o.after);
+      mnSetWaitCursor(-1);
+    }
 }
 
 // The rules of a calibrated sheet restated: the origin moves by the page

@@ -13,6 +13,7 @@
 #include "doc/view.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
+#include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
 #include "kvos/utf.h"
 #include "kvtest.h"
@@ -229,7 +230,11 @@ TEST_F(EngineOutput, EnginePreviewShowsTheEnginesPictureAtTheLabel) {
     for (int32_t paint = 0; paint < 2; ++paint) {
       SCOPED_TRACE(paint);
       HDC drawing = nullptr;
+      // The preview window's own wait cursor, say, around the page.
+      mnSetWaitCursor(2260);
       prnBeginEnginePreview(&job_, HWND(), screen, 0, &drawing);
+      // The wait cursor (no text) while the engine's picture is made.
+      EXPECT_EQ(gxTestWaitCursor(), c.created && paint == 0 ? 1 : 2260);
       if (!c.created) {
         EXPECT_EQ(drawing, screen);
         break;
@@ -245,6 +250,7 @@ TEST_F(EngineOutput, EnginePreviewShowsTheEnginesPictureAtTheLabel) {
         EXPECT_EQ(drawing, nullptr) << "nothing new to draw";
       }
       EXPECT_EQ(prnEndEnginePreview(&job_, HWND(), drawing, &page, screen), screen);
+      EXPECT_EQ(gxTestWaitCursor(), 2260);
       int32_t w = 0, h = 0, stride = 0;
       const uint8_t* px = gxGetDCImage(screen, &w, &h, &stride);
       ASSERT_NE(px, nullptr);
@@ -260,6 +266,17 @@ TEST_F(EngineOutput, EnginePreviewShowsTheEnginesPictureAtTheLabel) {
       }
       EXPECT_EQ(prnEnginePreviewIdle(&job_), 0);
     }
+    if (c.created) {
+      // A page begun and never ended (the preview closed as it drew):
+      // freeing the preview puts the cursor back too.
+      ASSERT_EQ(prnCreateEnginePreview(&job_), 1);
+      HDC drawing = nullptr;
+      prnBeginEnginePreview(&job_, HWND(), screen, 0, &drawing);
+      EXPECT_EQ(gxTestWaitCursor(), 1);
+      prnFreeEnginePreview(&job_);
+      EXPECT_EQ(gxTestWaitCursor(), 2260);
+    }
+    mnSetWaitCursor(-1);
     EXPECT_EQ(Log().find("preview") != std::string::npos, c.created == 1) << Log();
     prnFreeEnginePreview(&job_);
     EXPECT_EQ(job_.enginePreview, nullptr);

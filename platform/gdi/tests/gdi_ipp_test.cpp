@@ -94,6 +94,8 @@ TEST_F(Ipp, ATwoPageJobArrivesAsOnePdfWithItsCopies) {
   const std::string attributes = printer_.JobAttributes(job);
   EXPECT_NE(attributes.find("copies (integer) = 2"), std::string::npos) << attributes;
   EXPECT_NE(attributes.find("job-name (nameWithoutLanguage) = Test job"), std::string::npos) << attributes;
+  // Bin 2 of the printer's media sources (auto, main, ...).
+  EXPECT_NE(attributes.find("media-source (keyword) = main"), std::string::npos) << attributes;
   const std::vector<std::string> files = printer_.JobFiles(job);
   ASSERT_EQ(files.size(), 1u);
   const std::string info = kvtest::printer::PdfInfo(files[0]);
