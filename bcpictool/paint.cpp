@@ -107,6 +107,8 @@ void bcPictureEditor::OnPaint() {
     item.rcItem = client;
     return SendMessage(parent, WM_DRAWITEM, static_cast<WPARAM>(item.CtlID), reinterpret_cast<LPARAM>(&item));
   };
+  // While a picture loads, a reduced copy of its file stands in for it.
+  quickNow_ = previewPath_[0] && multiplier_ == 1.0 && mode_ != kModeCrop && loading_ && DrawQuickPreview(previewPath_);
   const bool drawnByParent = parentDraws && askParent(0) != 0;
   if (!drawnByParent) PaintBackground(dc, client, barTop);
   DrawPicture(dc, clip);
@@ -156,17 +158,28 @@ void bcPictureEditor::PaintBackground(HDC dc, const RECT& client, int32_t barTop
 
 void bcPictureEditor::DrawPicture(HDC dc, const RECT& clip) {
   HBRUSH background = BackgroundBrush();
-  const RECT dest = Offset(destination_, pictureArea_.left, pictureArea_.top);
+  const bool quick = !HasBitmap() && quickNow_ && Held(display_);
+  if (!HasBitmap() && !quick) {
+    // No picture shown: none, or one still loading without a quick preview.
+    Fill(dc, pictureArea_, background);
+    return;
+  }
+  // The picture, or the quick preview standing where it will be.
+  const RECT dest = Offset(quick ? quickPlace_ : destination_, pictureArea_.left, pictureArea_.top);
   // The area around the picture.
   Fill(dc, RECT{pictureArea_.left, pictureArea_.top, pictureArea_.right, dest.top}, background);
   Fill(dc, RECT{pictureArea_.left, dest.top, dest.left, dest.bottom}, background);
   Fill(dc, RECT{dest.right, dest.top, pictureArea_.right, dest.bottom}, background);
   Fill(dc, RECT{pictureArea_.left, dest.bottom, pictureArea_.right, pictureArea_.bottom}, background);
-  if (!HasBitmap()) return;
   // The frame, only where it lies within the picture area.
   RECT frame{dest.left - kFrame, dest.top - kFrame, dest.right + kFrame, dest.bottom + kFrame};
   if (frame.right < pictureArea_.right || frame.bottom < pictureArea_.bottom)
     gxThemeDrawControl(window_, dc, u"pmpic_pic_border", 1, &frame);
+  if (quick) {
+    quickPreviewDrawn_ = true;
+    Paint(dc, &display_, nullptr, dest, clip);
+    return;
+  }
   if (Empty(source_)) return;
   pBITMAPHANDLE working = working_->GetHandle();
   switch (mode_) {
