@@ -8,6 +8,7 @@
 
 #include "gxmemman/strings.h"
 #include "gxwin/droplist.h"
+#include "gxwin/frameui.h"
 #include "gxwin/gdi.h"
 
 namespace pictool {
@@ -50,6 +51,8 @@ void bcPictureEditor::Destroy() {
   if (inFlight_ && inFlight_ != picture_) delete inFlight_;
   inFlight_ = nullptr;
 }
+
+bool bcPictureEditor::NoStrip() const { return IsWindow(window_) && (gxGetWindowStyle(window_) & 0x02) != 0; }
 
 bool bcPictureEditor::HasBitmap() const {
   return !loading_ && working_ && const_cast<bcBitmap*>(working_)->GetHandle() != nullptr;

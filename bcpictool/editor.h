@@ -284,6 +284,14 @@ class BCPAPI bcPictureEditor final : public GXWebBrowser_Invoke {
   // The background around the picture area, the side panel and the bottom
   // bar (unless the parent draws it).
   void PaintBackground(HDC dc, const RECT& client, int32_t barTop);
+  // The side panel's title band with its title, 10 pixels in.
+  void DrawPanelTitle(HDC dc, const RECT& band);
+  // The bottom bar over the area's width; unless skip, the frame of the
+  // hosted panel page when the page is shown: the page grown by the
+  // content margins of its theme control.
+  void DrawToolsBackground(HDC dc, const RECT& area, const RECT& client, bool skip);
+  // Style 0x02: the editor has no bottom strip.
+  bool NoStrip() const;
   void DrawPicture(HDC dc, const RECT& clip);
   void DrawCropView(HDC dc, const RECT& clip);
   void DrawEffectPanel(HDC dc, const RECT& clip);
