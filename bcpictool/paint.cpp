@@ -58,7 +58,7 @@ RECT bcPictureEditor::PanelRect() const {
 }
 
 int32_t bcPictureEditor::PanelLeft() const {
-  if (mode_ == kModePanel && hotCount_ >= 10 && !Empty(hot_[21])) return pictureArea_.right + marginRight_;
+  if (mode_ == kModePanel) return pictureArea_.right + marginRight_;
   RECT client{};
   if (IsWindow(window_)) GetClientRect(window_, &client);
   return std::max(0, static_cast<int32_t>(client.right) - kPanelWidth);
