@@ -268,7 +268,9 @@ void bcPictureEditor::OnCaptionKey(uint32_t key) {
 void bcPictureEditor::LayoutCaption() {
   captionRect_ = RECT{pictureArea_.left, pictureArea_.bottom + 4, pictureArea_.right, pictureArea_.bottom + 18};
   const int32_t width = captionRect_.right - captionRect_.left;
-  const bool hand = tool_ == kToolHand;
+  // Without the bottom strip (style 0x02) the picture reaches the
+  // client's bottom: no caption row below it.
+  const bool hand = tool_ == kToolHand && !NoStrip();
   PlaceSized(captionButton_, captionRect_.left, captionRect_.top, width, 14,
              hand && captionShown_ && !captionTab_ && !captionEditing_);
   PlaceSized(captionEdit_, captionRect_.left, captionRect_.top, width, 14, hand && (captionEditing_ || captionTab_));
@@ -502,11 +504,7 @@ int32_t bcPictureEditor::DrawBehind(HDC dc, const RECT* rects) {
   if (!dc || !rects) return 0;
   // rects: the area, then the client rectangle; the bottom bar's part of
   // the area is drawn as the bar, without the page's frame.
-  const RECT& area = rects[0];
-  const RECT bar{area.left, rects[1].bottom - bottomBar_, area.right, area.bottom};
-  if (bar.right <= bar.left || bar.bottom <= bar.top) return 0;
-  gxFillRect(dc, &bar, BackgroundBrush());
-  if (!gxThemeDrawControl(window_, dc, u"pmpic_tools_background", 1, &bar)) gxFillRect(dc, &bar, gxGetStockBrush(7));
+  DrawToolsBackground(dc, rects[0], rects[1], true);
   return 0;
 }
 

@@ -8,6 +8,7 @@
 
 #include "gxmemman/strings.h"
 #include "gxwin/droplist.h"
+#include "gxwin/frameui.h"
 #include "gxwin/gdi.h"
 
 namespace pictool {
@@ -51,6 +52,8 @@ void bcPictureEditor::Destroy() {
   inFlight_ = nullptr;
 }
 
+bool bcPictureEditor::NoStrip() const { return IsWindow(window_) && (gxGetWindowStyle(window_) & 0x02) != 0; }
+
 bool bcPictureEditor::HasBitmap() const {
   return !loading_ && working_ && const_cast<bcBitmap*>(working_)->GetHandle() != nullptr;
 }
@@ -89,9 +92,19 @@ int32_t bcPictureEditor::StartLoad(bcPicture* picture) {
         picture->SetHeight(info.Height);
       }
     }
+    // The view fitted to the picture's size: a picture zoomed into before
+    // does not keep its zoom for this one.
+    width_ = picture->GetWidth();
+    height_ = picture->GetHeight();
+    FitView();
+    // The file shows what will be loaded unless the load crops or turns it.
+    RECT crop{};
+    picture->GetCrop(&crop);
+    quickAllowed_ = picture->GetOriginalPath()[0] || (!bcBitmap::IsNonZeroRect(&crop) && picture->GetAngle() == 0);
     gxCopyString(previewPath_, picture->GetPath(), GX_MAX_PATH);
     InvalidatePicture();
     Free(&display_);
+    quickFor_[0] = 0;
   }
   if (loading_) {
     cancelLoad_ = 1;
@@ -227,7 +240,9 @@ int32_t bcPictureEditor::ShowLoadedPicture(bcPicture*) {
     // lines go and the list is disabled.
     RefillHistory();
   }
-  if (!quickPreviewDrawn_) InvalidatePicture();
+  // Painted again even where the quick preview stood: that was a reduced
+  // copy, and the picture is now shown from the loaded one.
+  InvalidatePicture();
   // The caption button shows the picture's caption.
   if (captionShown_ && captionButton_) SetWindowText(captionButton_, caption_.c_str());
   return 1;
@@ -242,6 +257,7 @@ void bcPictureEditor::ClearPicture() {
   working_ = nullptr;
   Free(&before_);
   Free(&display_);
+  quickFor_[0] = 0;
   FreeThumbnails();
   previewPending_ = false;
   cropChanged_ = false;
@@ -362,6 +378,7 @@ void bcPictureEditor::RefillHistory() {
 
 void bcPictureEditor::MakeDisplay() {
   Free(&display_);
+  quickFor_[0] = 0;  // no longer the quick preview
   if (!working_ || !working_->GetHandle()) return;
   const int32_t w = destination_.right - destination_.left, h = destination_.bottom - destination_.top;
   if (w > 0 && h > 0) bcBitmap::ResampleBitmap(working_->GetHandle(), &display_, w, h);

@@ -13,6 +13,7 @@
 #include "bcbcc/picture.h"
 #include "bcpictool/pictool.h"
 #include "gxwin/dlgdraw.h"
+#include "gxwin/picture.h"
 #include "gxwin/webbrowser.h"
 
 namespace pictool {
@@ -183,6 +184,16 @@ class BCPAPI bcPictureEditor final : public GXWebBrowser_Invoke {
   int32_t QueryClose();
   int32_t SavePicture(const GXPICEDITPIC* record);
   bool HasBitmap() const;
+  // While a picture loads, the display bitmap holds a reduced copy of the
+  // file read by the window library, fitted into the picture area as the
+  // loaded picture will be (quickPlace_); 1 when it holds one for `path`.
+  // None for a picture whose stored crop or turn the load applies: the
+  // file as it stands is not what will be shown.
+  int32_t DrawQuickPreview(GXCSTR path);
+  // Where a picture of w x h pixels stands, relative to the picture area,
+  // once the view is fitted to it; the view itself is left as it is.
+  RECT FittedPlace(int32_t w, int32_t h);
+  static int32_t QuickPreviewReady(int32_t code, const GXPICSTR* picture, void* user);
 
   // History and one-step edits.
   int32_t StepBack();
@@ -273,6 +284,14 @@ class BCPAPI bcPictureEditor final : public GXWebBrowser_Invoke {
   // The background around the picture area, the side panel and the bottom
   // bar (unless the parent draws it).
   void PaintBackground(HDC dc, const RECT& client, int32_t barTop);
+  // The side panel's title band with its title, 10 pixels in.
+  void DrawPanelTitle(HDC dc, const RECT& band);
+  // The bottom bar over the area's width; unless skip, the frame of the
+  // hosted panel page when the page is shown: the page grown by the
+  // content margins of its theme control.
+  void DrawToolsBackground(HDC dc, const RECT& area, const RECT& client, bool skip);
+  // Style 0x02: the editor has no bottom strip.
+  bool NoStrip() const;
   void DrawPicture(HDC dc, const RECT& clip);
   void DrawCropView(HDC dc, const RECT& clip);
   void DrawEffectPanel(HDC dc, const RECT& clip);
@@ -357,6 +376,11 @@ class BCPAPI bcPictureEditor final : public GXWebBrowser_Invoke {
   std::thread loader_;
   bcPicture* inFlight_ = nullptr;  // the picture the loader works on
   GXCHAR previewPath_[GX_MAX_PATH] = {};
+  GXCHAR quickFor_[GX_MAX_PATH] = {};  // the file the display bitmap's quick preview shows
+  RECT quickPlace_{};                  // where it is painted, relative to the picture area
+  SIZE quickSize_{};                   // the file's own size
+  bool quickAllowed_ = false;          // the file as it stands is the picture being loaded
+  bool quickNow_ = false;              // this paint shows the quick preview
   bool modified_ = false;
   int32_t confirm_ = 1;
   bool previewPending_ = false;

@@ -10,6 +10,7 @@
 #include "gxwin/dlgdraw.h"
 #include "gxwin/frameui.h"
 #include "gxwin/gdi.h"
+#include "gxwin/themetext.h"
 
 namespace pictool {
 
@@ -57,7 +58,7 @@ RECT bcPictureEditor::PanelRect() const {
 }
 
 int32_t bcPictureEditor::PanelLeft() const {
-  if (mode_ == kModePanel && hotCount_ >= 10 && !Empty(hot_[21])) return pictureArea_.right + marginRight_;
+  if (mode_ == kModePanel) return pictureArea_.right + marginRight_;
   RECT client{};
   if (IsWindow(window_)) GetClientRect(window_, &client);
   return std::max(0, static_cast<int32_t>(client.right) - kPanelWidth);
@@ -107,9 +108,16 @@ void bcPictureEditor::OnPaint() {
     item.rcItem = client;
     return SendMessage(parent, WM_DRAWITEM, static_cast<WPARAM>(item.CtlID), reinterpret_cast<LPARAM>(&item));
   };
+  // While a picture loads, a reduced copy of its file stands in for it.
+  quickNow_ = previewPath_[0] && multiplier_ == 1.0 && mode_ != kModeCrop && loading_ && DrawQuickPreview(previewPath_);
   const bool drawnByParent = parentDraws && askParent(0) != 0;
   if (!drawnByParent) PaintBackground(dc, client, barTop);
+  // The picture area never paints into the bottom bar, where a panel page
+  // and its frame stand.
+  const int32_t saved = gxSaveDC(dc);
+  gxIntersectClipRect(dc, client.left, client.top, client.right, barTop);
   DrawPicture(dc, clip);
+  if (saved) gxRestoreDC(dc, saved);
   if (mode_ == kModePanel) DrawEffectPanel(dc, clip);
   if (parentDraws) askParent(1);
   EndPaint(window_, &ps);
@@ -126,15 +134,7 @@ void bcPictureEditor::PaintBackground(HDC dc, const RECT& client, int32_t barTop
   // The side panel of the red-eye tool, the crop tool and the effects.
   if (mode_ == kModeRedEye || (mode_ == kModeCrop && !compactCrop_) || mode_ == kModePanel) {
     const RECT p = PanelRect();
-    Theme(window_, dc, u"pmpic_panel_title", RECT{p.left, p.top, p.right, p.top + kTitleHeight}, panel);
-    // The title, 10 pixels in, white on the title band.
-    const std::u16string title = PanelTitle();
-    if (!title.empty()) {
-      const RECT band{p.left + 10, p.top, p.right, p.top + kTitleHeight};
-      const COLORREF before = gxSetTextColor(dc, 0xFFFFFF);
-      gxExtTextOut(dc, band.left, band.top + 6, 0x0004, &band, title.c_str(), static_cast<int32_t>(title.size()), nullptr);
-      gxSetTextColor(dc, before);
-    }
+    DrawPanelTitle(dc, RECT{p.left, p.top, p.right, p.top + kTitleHeight});
     Theme(window_, dc, u"pmpic_panel_background", RECT{p.left, p.top + kTitleHeight, p.right, p.bottom}, panel);
   }
   // The parent hears that the background is drawn (message 1143: the
@@ -148,25 +148,65 @@ void bcPictureEditor::PaintBackground(HDC dc, const RECT& client, int32_t barTop
     } notice{dc, 14, &whole};
     SendMessage(parent, 1143, static_cast<WPARAM>(gxGetWindowId(window_)), reinterpret_cast<LPARAM>(&notice));
   }
-  // The bottom bar.
-  const RECT bar{client.left, barTop, client.right, client.bottom};
-  Fill(dc, bar, background);
+  DrawToolsBackground(dc, client, client, false);
+}
+
+void bcPictureEditor::DrawPanelTitle(HDC dc, const RECT& band) {
+  Theme(window_, dc, u"pmpic_panel_title", band, gxGetStockBrush(9));
+  // The title in the title's look, 10 pixels in, centred in the band's
+  // height.
+  const std::u16string title = PanelTitle();
+  const RECT text{band.left + 10, band.top, band.right, band.bottom};
+  if (!title.empty())
+    gxThemeDrawControlText(window_, dc, u"pmpic_panel_title", GX_THEME_NORMAL, title.c_str(),
+                           static_cast<int32_t>(title.size()), 0x22000092, &text);
+}
+
+void bcPictureEditor::DrawToolsBackground(HDC dc, const RECT& area, const RECT& client, bool skip) {
+  const RECT bar{area.left, client.bottom - bottomBar_, area.right, area.bottom};
+  if (Empty(bar)) return;
+  Fill(dc, bar, BackgroundBrush());
   Theme(window_, dc, u"pmpic_tools_background", bar, gxGetStockBrush(7));
+  if (skip || !IsWindow(browser_) || !IsWindowVisible(browser_)) return;
+  // The page's place in the editor's client area, grown by the margins its
+  // frame leaves around the content.
+  POINT page{0, 0}, editor{0, 0};
+  ClientToScreen(browser_, &page);
+  ClientToScreen(window_, &editor);
+  RECT size{};
+  GetClientRect(browser_, &size);
+  const RECT inner{page.x - editor.x, page.y - editor.y, page.x - editor.x + size.right, page.y - editor.y + size.bottom};
+  RECT content{};
+  gxThemeGetContentRect(window_, dc, u"pmpic_menu_background", GX_THEME_NORMAL, &inner, &content);
+  const RECT frame{inner.left - (content.left - inner.left), inner.top - (content.top - inner.top),
+                   inner.right + (inner.right - content.right), inner.bottom + (inner.bottom - content.bottom)};
+  gxThemeDrawControl(window_, dc, u"pmpic_menu_background", GX_THEME_NORMAL, &frame);
 }
 
 void bcPictureEditor::DrawPicture(HDC dc, const RECT& clip) {
   HBRUSH background = BackgroundBrush();
-  const RECT dest = Offset(destination_, pictureArea_.left, pictureArea_.top);
+  const bool quick = !HasBitmap() && quickNow_ && Held(display_);
+  if (!HasBitmap() && !quick) {
+    // No picture shown: none, or one still loading without a quick preview.
+    Fill(dc, pictureArea_, background);
+    return;
+  }
+  // The picture, or the quick preview standing where it will be.
+  const RECT dest = Offset(quick ? quickPlace_ : destination_, pictureArea_.left, pictureArea_.top);
   // The area around the picture.
   Fill(dc, RECT{pictureArea_.left, pictureArea_.top, pictureArea_.right, dest.top}, background);
   Fill(dc, RECT{pictureArea_.left, dest.top, dest.left, dest.bottom}, background);
   Fill(dc, RECT{dest.right, dest.top, pictureArea_.right, dest.bottom}, background);
   Fill(dc, RECT{pictureArea_.left, dest.bottom, pictureArea_.right, pictureArea_.bottom}, background);
-  if (!HasBitmap()) return;
   // The frame, only where it lies within the picture area.
   RECT frame{dest.left - kFrame, dest.top - kFrame, dest.right + kFrame, dest.bottom + kFrame};
   if (frame.right < pictureArea_.right || frame.bottom < pictureArea_.bottom)
     gxThemeDrawControl(window_, dc, u"pmpic_pic_border", 1, &frame);
+  if (quick) {
+    quickPreviewDrawn_ = true;
+    Paint(dc, &display_, nullptr, dest, clip);
+    return;
+  }
   if (Empty(source_)) return;
   pBITMAPHANDLE working = working_->GetHandle();
   switch (mode_) {

@@ -7,6 +7,7 @@
 #include "editor.h"
 #include "gxwin/dlgdraw.h"
 #include "gxwin/gdi.h"
+#include "gxwin/themetext.h"
 #include "gxwin/tooltip.h"
 
 namespace pictool {
@@ -151,8 +152,8 @@ int32_t bcPictureEditor::DrawToolItem(const DRAWITEMSTRUCT* item) {
     if (!hasCaption_) return 0;
     const int32_t state = (item->itemState & kItemHot) ? GX_THEME_HOT : GX_THEME_NORMAL;
     gxThemeDrawControl(item->hwndItem, item->hDC, u"pmpic_edit_caption", state, &item->rcItem);
-    gxExtTextOut(item->hDC, item->rcItem.left, item->rcItem.top, 0x0004, &item->rcItem, caption_.c_str(),
-                 static_cast<int32_t>(caption_.size()), nullptr);
+    gxThemeDrawControlText(item->hwndItem, item->hDC, u"pmpic_edit_caption", state, caption_.c_str(),
+                           static_cast<int32_t>(caption_.size()), 0x22000094, &item->rcItem);
     return 1;
   }
   const char16_t* theme = ToolButtonTheme(static_cast<int32_t>(item->CtlID));
@@ -325,18 +326,36 @@ void bcPictureEditor::ZoomOutAt(int32_t x, int32_t y) {
 void bcPictureEditor::LayoutViewArea() {
   RECT client{};
   if (IsWindow(window_)) GetClientRect(window_, &client);
-  // The side panel takes 211 pixels in the red-eye mode, the crop mode's
-  // normal layout and the effect panel.
-  const bool panel = mode_ == kModeRedEye || mode_ == kModePanel || (mode_ == kModeCrop && !compactCrop_);
-  // The view keeps its bottom margin of 40 whether or not a panel page
-  // makes the bottom bar taller.
-  const int32_t bottom = 40;
+  // The side panel: beside the red-eye tool and the crop tool's normal
+  // layout the view gives up 216 pixels (when it has more than 211); the
+  // effect panel starts 211 pixels left of the client's right edge for the
+  // touch-up tool, and at three quarters of the width for the effects
+  // tool unless that leaves it less than 212 pixels.
+  const int32_t width = client.right - client.left - marginLeft_ - marginRight_;
+  const bool side = mode_ == kModeRedEye || (mode_ == kModeCrop && !compactCrop_ && width > 211);
+  int32_t panelLeft = client.right;
+  if (mode_ == kModePanel) {
+    const int32_t quarters = client.left + (client.right - client.left) * 3 / 4;
+    panelLeft = tool_ == kToolEffects && client.right - quarters >= 212 ? quarters : client.right - 211;
+    panelLeft = std::max<int32_t>(panelLeft, 0);
+  }
+  // The view keeps its bottom margin whether or not a panel page makes the
+  // bottom bar taller: 40, and 20 more beside the effect panel.
+  const int32_t bottom = mode_ == kModePanel ? 60 : 40;
   pictureArea_.left = client.left + marginLeft_;
   pictureArea_.top = client.top + marginTop_;
-  pictureArea_.right = client.right - marginRight_ - (panel ? 211 : 0);
+  pictureArea_.right = mode_ == kModePanel ? panelLeft - marginRight_ : client.right - marginRight_ - (side ? 216 : 0);
   pictureArea_.bottom = client.bottom - bottom;
   // The caption row under the picture, with the move tool.
   if (tool_ == kToolHand && captionShown_) pictureArea_.bottom -= 14;
+  // Without the bottom strip (style 0x02) the picture takes the whole
+  // client area, less a side panel, and has no caption row.
+  if (NoStrip()) {
+    pictureArea_.left = client.left;
+    pictureArea_.top = client.top;
+    pictureArea_.right = mode_ == kModePanel ? panelLeft : client.right - (side ? 216 : 0);
+    pictureArea_.bottom = client.bottom;
+  }
   if (pictureArea_.right < pictureArea_.left) pictureArea_.right = pictureArea_.left;
   if (pictureArea_.bottom < pictureArea_.top) pictureArea_.bottom = pictureArea_.top;
   viewWidth_ = pictureArea_.right - pictureArea_.left;

@@ -12,6 +12,7 @@
 
 #include "bcbcc/ltkit.h"
 #include "gxwin/imagebounds.h"
+#include "kvos/pixelblock.h"
 #include "kitpix.h"
 
 namespace {
@@ -22,7 +23,7 @@ bool Allocate(_BITMAPHANDLE* b, int32_t width, int32_t height, int32_t bpp) {
   const int32_t line = LineBytes(width, bpp);
   const uint64_t size = uint64_t(line) * uint64_t(height);
   if (size > kMaxBytes) return false;
-  auto* data = static_cast<uint8_t*>(std::calloc(size_t(size), 1));
+  auto* data = static_cast<uint8_t*>(kvos::ZeroedPixels(size_t(size), 1));
   if (!data) return false;
   b->Data = data;
   b->Width = width;

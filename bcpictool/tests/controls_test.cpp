@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -734,6 +735,134 @@ TEST_F(Furniture, RedEyeSizeButtonsShowTheSizeFromOptionsAndPresses) {
   SendMessage(window_, kMsgGetOptions, 0, reinterpret_cast<LPARAM>(&back));
   EXPECT_EQ(back.colour, 0x123456u);
   EXPECT_EQ(back.redEyeSize, 1);
+}
+
+}  // namespace
+
+namespace {
+
+uint32_t Rgb(COLORREF c) { return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF); }
+
+// Without the bottom strip (style 0x02) the picture area is the whole
+// client and there is no caption row; with it, the margins of 10, the
+// 40-pixel bottom bar and, with a caption, the 14-pixel caption row.
+TEST_F(Furniture, WithoutTheBottomStripThePictureFillsTheClientWithoutACaptionRow) {
+  const auto path = bctest::WritePicture("fu_nostrip.png", 60, 40, Gradient);
+  struct Case {
+    uint32_t style;
+    const char16_t* caption;
+    RECT area;
+    bool captionShown;
+  };
+  const Case cases[] = {
+      {0x0D, nullptr, {10, 10, 790, 480}, false},
+      {0x0D, u"Beach", {10, 10, 790, 466}, true},
+      {0x0F, nullptr, {0, 0, 800, 520}, false},
+      {0x0F, u"Beach", {0, 0, 800, 520}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.style) + (c.caption ? " with a caption" : ""));
+    Make(c.style);
+    Load(path, c.caption);
+    ASSERT_TRUE(e_->HasBitmap());
+    EXPECT_EQ(e_->pictureArea_.left, c.area.left);
+    EXPECT_EQ(e_->pictureArea_.top, c.area.top);
+    EXPECT_EQ(e_->pictureArea_.right, c.area.right);
+    EXPECT_EQ(e_->pictureArea_.bottom, c.area.bottom);
+    EXPECT_EQ(IsWindowVisible(e_->captionButton_) != 0, c.captionShown);
+    // The picture at its own size in the middle of the area: its middle
+    // pixel where the area's middle is (the view centres it on pixel 30, 20).
+    HDC dc = gxGetDIBDC(800, 520);
+    gxTestPaintInto(window_, dc);
+    const int32_t mx = (c.area.left + c.area.right) / 2, my = (c.area.top + c.area.bottom) / 2;
+    EXPECT_EQ(Rgb(gxGetPixel(dc, mx, my)), Gradient(30, 20));
+    gxDeleteDC(dc);
+  }
+}
+
+// The panel page shown in the bottom bar is framed by the page frame's
+// theme control, drawn over the page's rectangle grown by the control's
+// content margins: the default theme's 6, 4, 6, 4, or what a theme gives.
+TEST_F(Furniture, TheShownPanelPageIsFramedByItsThemeMargins) {
+  const auto path = bctest::WritePicture("fu_frame.png", 60, 40, Gradient);
+  struct Case {
+    const char* name;
+    bool themed;  // margins 3, 5, 7, 9 given by the test
+    RECT margins;
+  };
+  const Case cases[] = {{"default margins", false, {6, 4, 6, 4}}, {"a theme's margins", true, {3, 5, 7, 9}}};
+  constexpr uint32_t kFace = 0x4A5B6E, kEdge = 0x1A2B3E, kBar = 0xABABAB;  // the default theme's, and the bar's
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.themed) gxTestThemeMetric(u"pmpic_menu_background", u"ContentMargins", 3, 5, 7, 9);
+    Make(0x0D);
+    Load(path);
+    SendMessage(window_, kMsgCommand, 0, 10);  // the effects tool: its page in the bottom bar
+    gxPump();                                  // the page loads and its table is placed
+    ASSERT_TRUE(IsWindow(e_->browser_));
+    ASSERT_TRUE(IsWindowVisible(e_->browser_));
+    RECT page{};
+    GetWindowRect(e_->browser_, &page);  // in the editor's client area
+    const RECT frame{page.left - c.margins.left, page.top - c.margins.top, page.right + c.margins.right,
+                     page.bottom + c.margins.bottom};
+    HDC dc = gxGetDIBDC(800, 520);
+    gxTestPaintInto(window_, dc);
+    const int32_t mx = (page.left + page.right) / 2, my = (page.top + page.bottom) / 2;
+    // Along the middle row and column: the bar, the frame's edge, its face
+    // up to the page.
+    const struct {
+      POINT at;
+      uint32_t colour;
+    } checks[] = {
+        {{frame.left - 1, my}, kBar},     {{frame.left, my}, kEdge},         {{page.left - 1, my}, kFace},
+        {{frame.right, my}, kBar},        {{frame.right - 1, my}, kEdge},    {{page.right, my}, kFace},
+        {{mx, frame.top - 1}, kBar},      {{mx, frame.top}, kEdge},          {{mx, page.top - 1}, kFace},
+        {{mx, frame.bottom}, kBar},       {{mx, frame.bottom - 1}, kEdge},   {{mx, page.bottom}, kFace},
+    };
+    for (const auto& k : checks)
+      EXPECT_EQ(Rgb(gxGetPixel(dc, k.at.x, k.at.y)), k.colour) << k.at.x << "," << k.at.y;
+    gxDeleteDC(dc);
+    gxTestThemeMetric(nullptr, nullptr, 0, 0, 0, 0);
+  }
+}
+
+// The caption button draws the caption in the caption's text look: its
+// normal colour, darker under the mouse, from the item's top left. Drawn
+// into a context of the test face (boxes of ink, advance 5 at height 10).
+TEST_F(Furniture, TheCaptionIsDrawnInItsLookAndDarkerUnderTheMouse) {
+  Make(0x0D);
+  e_->caption_ = u"Sea";
+  e_->hasCaption_ = true;
+  HDC dc = gxGetDIBDC(200, 40);
+  gxSetMapMode(dc, GX_MM_TEXT);
+  GXFONTSPEC spec{};
+  spec.height = 10;
+  std::memcpy(spec.face, GX_TEST_FACE, sizeof GX_TEST_FACE);
+  HFONT font = gxCreateFont(dc, &spec);
+  ASSERT_TRUE(font);
+  gxSelectFont(dc, font);
+  for (const auto& [state, ink] : {std::pair{0u, 0x505050u}, std::pair{0x40u, 0x000000u}}) {
+    SCOPED_TRACE(state);
+    HBRUSH white = gxCreateSolidBrush(0xFFFFFF);
+    const RECT all{0, 0, 200, 40};
+    gxFillRect(dc, &all, white);
+    gxDeleteBrush(white);
+    DRAWITEMSTRUCT item{};
+    item.CtlID = 147;
+    item.itemState = state;
+    item.hDC = dc;
+    item.hwndItem = e_->captionButton_;
+    item.rcItem = RECT{20, 10, 180, 24};
+    ASSERT_EQ(e_->DrawToolItem(&item), 1);
+    // Three boxes from x 20 (each 4 pixels of its 5-unit advance) between
+    // the line's top + 8 - 6 and its baseline at top + 8.
+    EXPECT_EQ(Rgb(gxGetPixel(dc, 21, 16)), ink);
+    EXPECT_EQ(Rgb(gxGetPixel(dc, 31, 16)), ink);
+    EXPECT_EQ(Rgb(gxGetPixel(dc, 36, 16)), 0xFFFFFFu) << "three letters only";
+    EXPECT_EQ(Rgb(gxGetPixel(dc, 24, 16)), 0xFFFFFFu) << "between the first two";
+  }
+  gxDeleteDC(dc);
+  gxDeleteFont(font);
 }
 
 }  // namespace

@@ -438,6 +438,44 @@ TEST_F(Editor, TheCropAndRedEyePanelsArePlacedAndShownInTheirModes) {
   }
 }
 
+// The view gives up room for each mode's side panel: 216 pixels beside
+// the red-eye tool and the crop tool's normal layout (none when the view
+// would be 211 or narrower, nor in the compact crop layout); the effect
+// panel starts 211 pixels left of the right edge for the touch-up tool,
+// and at three quarters of the width for the effects tool unless that
+// leaves less than 212 pixels (600 wide: 450 would leave 150, so 389; 800
+// wide: 600 would leave 200, so 589).
+TEST_F(Editor, TheViewLeavesRoomForEachModesSidePanel) {
+  Load(bctest::WritePicture("pt_room.png", 30, 20, Gradient));
+  const struct {
+    const char* name;
+    WPARAM flag;
+    int32_t command, width, right;  // the picture area's right edge
+  } cases[] = {
+      {"hand", 0, 1, 800, 790},
+      {"red eye", 0, 5, 800, 574},
+      {"crop", 0, 4, 800, 574},
+      {"crop, compact", 1, 4, 800, 790},
+      {"crop, narrow", 0, 4, 230, 220},
+      {"effects, wide", 0, 15, 1000, 740},
+      {"effects", 0, 15, 800, 579},
+      {"effects, narrow", 0, 15, 600, 379},
+      {"touch-up", 0, 6, 800, 579},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SendMessage(window_, kMsgCommand, 0, 1);
+    MoveWindow(window_, 0, 0, c.width, 520, 0);
+    SendMessage(window_, WM_SIZE, 0, MAKELPARAM(c.width, 520));
+    SendMessage(window_, kMsgCommand, c.flag, c.command);
+    EXPECT_EQ(e_->pictureArea_.left, 10);
+    EXPECT_EQ(e_->pictureArea_.right, c.right);
+    if (e_->mode_ == kModePanel) {
+      EXPECT_EQ(e_->PanelLeft(), c.right + 10);
+    }
+  }
+}
+
 TEST(PictureEditorTables, ZoomSteps) {
   // From multiplier 1 each step is 1.3 times, rounded down to a tenth.
   const double in[] = {1.3, 1.6, 2.0, 2.6, 3.3, 4.2, 5.4, 7.0, 9.1, 11.8, 15.3, 19.8, 25.7};

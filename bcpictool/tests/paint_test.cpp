@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <thread>
 
@@ -151,6 +152,123 @@ TEST_F(Painting, APictureLargerThanTheViewIsShownFromItsResampledCopy) {
     }
     MoveWindow(window_, 0, 0, 640, 400, 0);
     SendMessage(window_, WM_SIZE, 0, MAKELPARAM(640, 400));
+  }
+}
+
+// Where the view geometry puts a W x H picture at multiplier 1, in client
+// pixels, worked out from the layout rules alone: the picture area inside
+// the margins (10 left, top and right; the 40-pixel bottom bar; 14 more for
+// the caption row), the fit scale, the clamped pan centre, the view in
+// picture pixels and the destination rectangle with truncating division.
+RECT FittedInClient(int32_t W, int32_t H, int32_t clientW, int32_t clientH, bool captionRow) {
+  const int32_t vw = clientW - 20, vh = clientH - 50 - (captionRow ? 14 : 0);
+  double z = 1.0;
+  if (!(std::floor(W * z) <= vw && std::floor(H * z) <= vh + 1)) z = std::min(double(vh) / H, double(vw) / W);
+  const auto centre = [z](int32_t side, int32_t view) {
+    if (view > side * z) return side / 2;
+    const int32_t c = int32_t(std::max<double>(side / 2, view / z / 2));
+    return int32_t(std::min<double>(c, side - view / z / 2));
+  };
+  const int32_t cx = centre(W, vw), cy = centre(H, vh);
+  const int32_t l = int32_t(cx - vw / z / 2), t = int32_t(cy - vh / z / 2);
+  const int32_t r = int32_t(cx + vw / z / 2), b = int32_t(cy + vh / z / 2);
+  const int64_t sl = std::max(l, 0), st = std::max(t, 0), sr = std::min(r, W), sb = std::min(b, H);
+  return RECT{10 + int32_t((sl - l) * vw / (r - l)), 10 + int32_t((st - t) * vh / (b - t)),
+              10 + vw + int32_t((sr - r) * vw / (r - l)), 10 + vh + int32_t((sb - b) * vh / (b - t))};
+}
+
+// While a JPEG loads, the picture area shows the window library's reduced
+// copy of the file where the loaded picture will stand: the place is
+// checked against the view geometry worked out above, and found on the
+// painted pixels (the gradient's blue is 0x40; neither the background nor
+// the frame has it). Each shown pixel is the gradient's colour at the middle
+// of what it covers. Loaded, the picture stands in the same place.
+TEST_F(Painting, AQuickPreviewStandsInWhileThePictureLoads) {
+  auto colour = [](int32_t x, int32_t y) { return uint32_t(x * 255 / 1199) << 16 | uint32_t(y * 255 / 799) << 8 | 0x40; };
+  const std::u16string path = bctest::WritePicture("pp_quick.jpg", 1200, 800, colour, GX_IMG_JPEG);
+  ASSERT_FALSE(path.empty());
+  struct Case {
+    const char* name;
+    bool caption;   // the record has a caption: the caption row takes 14 pixels
+    bool resized;   // the window gets a new size while the picture loads
+    bool cropped;   // the record's crop is applied by the load: no quick preview
+  } cases[] = {
+      {"plain", false, false, false},
+      {"with a caption", true, false, false},
+      {"resized while loading", false, true, false},
+      {"cropped by the load", false, false, true},
+  };
+  const auto isPicture = [](uint32_t c) { return std::abs(int32_t(c & 0xFF) - 0x40) <= 6; };
+  // The painted picture's edges along the middle row and column of a place.
+  const auto found = [&](const RECT& near) {
+    const int32_t my = (near.top + near.bottom) / 2, mx = (near.left + near.right) / 2;
+    RECT f{-1, -1, -1, -1};
+    for (int32_t x = 0; x < 800; ++x)
+      if (isPicture(At(x, my))) {
+        if (f.left < 0) f.left = x;
+        f.right = x + 1;
+      }
+    for (int32_t y = 0; y < 520; ++y)
+      if (isPicture(At(mx, y))) {
+        if (f.top < 0) f.top = y;
+        f.bottom = y + 1;
+      }
+    return f;
+  };
+  const auto expectPlace = [](const RECT& got, const RECT& want, const std::string& what) {
+    EXPECT_NEAR(got.left, want.left, 1) << what;
+    EXPECT_NEAR(got.top, want.top, 1) << what;
+    EXPECT_NEAR(got.right, want.right, 1) << what;
+    EXPECT_NEAR(got.bottom, want.bottom, 1) << what;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MoveWindow(window_, 0, 0, 800, 520, 0);
+    SendMessage(window_, WM_SIZE, 0, MAKELPARAM(800, 520));
+    GXPICEDITPIC r{};
+    std::u16string p = path, caption = u"Caption";
+    r.picturePath = p.data();
+    if (c.caption) r.caption = caption.data();
+    if (c.cropped) r.cropLeft = r.cropRight = 1000;
+    // The loader posts the end of its load; until that message is handled
+    // the load is under way, however soon the thread is done.
+    SendMessage(window_, kMsgLoad, 0, reinterpret_cast<LPARAM>(&r));
+    ASSERT_EQ(SendMessage(window_, kMsgIsLoading, 0, 0), 1);
+    int32_t cw = 800, ch = 520;
+    if (c.resized) {
+      // Shown once at the first size, then the window changes.
+      Repaint();
+      At(0, 0);
+      cw = 700, ch = 480;
+      MoveWindow(window_, 0, 0, cw, ch, 0);
+      SendMessage(window_, WM_SIZE, 0, MAKELPARAM(cw, ch));
+    }
+    Repaint();
+    const RECT want = FittedInClient(c.cropped ? 960 : 1200, 800, cw, ch, c.caption);
+    if (c.cropped) {
+      EXPECT_FALSE(isPicture(At((want.left + want.right) / 2, (want.top + want.bottom) / 2)));
+      EXPECT_FALSE(e_->quickPreviewDrawn_) << "the file is not what the load shows";
+    } else {
+      const RECT preview = found(want);
+      EXPECT_TRUE(e_->quickPreviewDrawn_);
+      expectPlace(preview, want, "the quick preview");
+      const int32_t dw = want.right - want.left, dh = want.bottom - want.top;
+      for (POINT d : {POINT{1, 1}, POINT{dw / 2, dh / 3}, POINT{dw - 2, dh - 2}}) {
+        const double px = (d.x + 0.5) * 1200.0 / dw - 0.5, py = (d.y + 0.5) * 800.0 / dh - 0.5;
+        Near(At(preview.left + d.x, preview.top + d.y), colour(int32_t(px + 0.5), int32_t(py + 0.5)), 6,
+             "preview pixel " + std::to_string(d.x) + "," + std::to_string(d.y));
+      }
+    }
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (SendMessage(window_, kMsgIsLoading, 0, 0) && std::chrono::steady_clock::now() < limit) {
+      gxPump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    gxPump();
+    ASSERT_TRUE(e_->HasBitmap());
+    EXPECT_EQ(e_->quickFor_[0], 0) << "the display bitmap is the loaded picture's again";
+    Repaint();
+    expectPlace(found(want), want, "the loaded picture");
   }
 }
 

@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "gxwin/imagebounds.h"
+#include "kvos/pixelblock.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ uint32_t Le32(const uint8_t* p) {
 uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 uint32_t* NewPixels(uint32_t w, uint32_t h) {
-  return static_cast<uint32_t*>(std::calloc(size_t{w} * h, 4));
+  return static_cast<uint32_t*>(kvos::ZeroedPixels(size_t{w} * h, 4));
 }
 
 uint32_t Premultiply(uint32_t argb) {

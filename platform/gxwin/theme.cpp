@@ -56,6 +56,9 @@ constexpr Metric kMetrics[] = {
     {u"Korvaline-FolderMarginWithUnprintable", u"Position", 0, 24, 0, 24},
     {u"Korvaline-StockLabel", u"Position", 20, 2, 20, 18},
     {u"Korvaline-UnprintableRegion", u"Position", 20, -20, 20, -2},
+    // The picture editor's frame around its hosted panel page (left, top,
+    // right, bottom of the content inside it).
+    {u"pmpic_menu_background", u"ContentMargins", 6, 4, 6, 4},
 };
 
 // How a control looks (0x00BBGGRR): its face and its edge (kNone: none).
@@ -78,6 +81,7 @@ constexpr Colours kColours[] = {
     {u"Korvaline-DesignBar-ButtonLast", kFace, 0xC09060, 0x604830},
     {u"Korvaline-DesignBar-Design", kFace, 0xF0E8E0, 0x806040},
     {GX_THEME_GLOW, kGlow, 0xFFC080, kNone},
+    {u"pmpic_menu_background", kFace, 0x6E5B4A, 0x3E2B1A},
 };
 
 std::mutex& Lock() {
