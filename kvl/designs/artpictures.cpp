@@ -9,6 +9,7 @@
 #include "canvas/objects.h"
 #include "canvas/objselect.h"
 #include "canvas/objservices.h"
+#include "canvas/objtypes.h"
 #include "canvas/paint.h"
 #include "canvas/picturecreate.h"
 #include "designs/artpictures.h"
@@ -22,6 +23,7 @@
 #include "doc/layoutset.h"
 #include "doc/objtypes.h"
 #include "doc/pages.h"
+#include "doc/services.h"
 #include "doc/view.h"
 #include "gxmemman/fileops.h"
 #include "gxmemman/findfile.h"
@@ -34,7 +36,9 @@
 
 namespace {
 
-constexpr int32_t kUndoNewObject = 27, kPictureMargin = 120;
+constexpr int32_t kUndoNewObject = 27, kPictureMargin = 120, kPointerTool = 5;
+// The object's flags of a picture kept in the document by choice.
+constexpr uint32_t kEmbeddedAsChosen = OF_TYPE_2000 | OF_TYPE_1000;
 
 int64_t Div(int64_t a, int64_t b) { return b ? a / b : 0; }
 
@@ -103,7 +107,26 @@ int32_t artInsertPicture(VIEWSTR* view, const ARTINSERTSTR* request) {
   GXPICSTR record{};
   gxSetPictureName(&record, request->path, 0, request->temporary ? 1 : 0, 0);
   if (!record.fileName[0] || gxLoadPicture(nullptr, &record) != 0) return 0;
-  if (request->temporary) record.flags |= GXPIC_TEMPORARY;
+  if (request->temporary) {
+    record.flags |= GXPIC_TEMPORARY;
+  } else if (request->firstOption) {
+    // Kept in the project: the picture takes a copy of its own, so that
+    // its data is there at the next save whatever becomes of the file it
+    // came from (a downloaded picture's file is removed at once). Without
+    // a copy it is shown from its file as before.
+    char16_t copy[261] = {};
+    gxCopyString(copy, record.fileName, 261);
+    if (objExtractToTempFile(copy, &record, 0) == 0) {
+      GXPICSTR own{};
+      gxSetPictureName(&own, copy, 0, 1, 0);
+      if (gxLoadPicture(nullptr, &own) == 0) {
+        own.flags |= GXPIC_TEMPORARY;
+        record = own;
+      } else {
+        gxRemove(copy);
+      }
+    }
+  }
   int32_t w = request->width, h = request->height;
   if (w == 0 || h == 0)
     artPictureSize(record.naturalWidth, record.naturalHeight, record.resolutionX, record.resolutionY, &w, &h);
@@ -112,7 +135,8 @@ int32_t artInsertPicture(VIEWSTR* view, const ARTINSERTSTR* request) {
   const int32_t page = stkDesignPageIndex(set, view->block, design, kind, view->layout);
   RECT label{};
   int32_t rotation = 0;
-  if (page < 0 || page >= d->pageCount || !stkLabelRect(set, view->block, design, kind, 0, &label, &rotation, view->layout))
+  if (page < 0 || page >= d->pageCount ||
+      !stkLabelRect(set, view->block, design, kind, 0, &label, &rotation, view->layout))
     return 0;
   RECT r{label.left + request->x, label.top + request->y, label.left + request->x + w, label.top + request->y + h};
   artFitRect(&r, &label, 1);
@@ -120,6 +144,10 @@ int32_t artInsertPicture(VIEWSTR* view, const ARTINSERTSTR* request) {
   // The rectangle is the picture's, fitted above: the object takes it as it is.
   PICTURESTR* p = objCreatePictureObject(d, view, &record, rect, page, kPictureMargin, 0);
   if (!p) return 0;
+  // The first option keeps the picture's data in the document (embedded, as
+  // chosen); a temporary file always goes in, as it is deleted with the
+  // picture when the document closes.
+  if (request->firstOption || request->temporary) p->flags |= kEmbeddedAsChosen;
   p->layout = view->layout;
   p->block = view->block;
   p->design = design;
@@ -134,6 +162,7 @@ int32_t artInsertPicture(VIEWSTR* view, const ARTINSERTSTR* request) {
   docUndoObjectCopies(view, kUndoNewObject);
   objReflowAround(d, p);
   d->modified = 1;
+  docSetViewTool(view, kPointerTool);
   return 1;
 }
 

@@ -242,8 +242,10 @@ int32_t mfDrawBackground(HDC dc, DOCUMENTSTR* d, MFDESIGNSTR* adaptive, LABELSID
   bool filled = false, savedDC = false;
   if (picture) {
     RECT P = R;
-    // Early fill: under a picture that lets it show through.
-    if (HasFill(side) && gxIsPictureTransparent(nullptr, &side->picture)) {
+    // Early fill: under a picture that lets it show through, and under
+    // every picture of a kind other than 0 (one without a stored
+    // resolution of its own), whose paint need not cover its rectangle.
+    if (HasFill(side) && (side->picture.secondColourTop != 0 || gxIsPictureTransparent(nullptr, &side->picture))) {
       if (HBRUSH b = FillBrush(d, side, brushOption1, brushOption2)) {
         turn(1);
         gxFillRect(dc, &R, b);
@@ -377,11 +379,14 @@ int32_t mfSideBackgroundInfo(MFDESIGNSTR*, int32_t, LABELDESIGNSTR* row, int32_t
   const LABELSIDESTR& s = row->sides[sideIndex];
   const bool picture = (s.flags & MFSIDE_PICTURE) != 0;
   if (path) gxCopyString(path, picture ? s.picture.fileName : u"", 261);
-  if (kind) *kind = picture ? 0 : 4;  // pictures are bitmaps with a resolution of their own
+  // The picture's kind is the signed word after its path (0 a bitmap with
+  // its own resolution); 4 stands for no picture.
+  const int32_t pictureKind = picture ? s.picture.secondColourTop : 4;
+  if (kind) *kind = pictureKind;
   if (placement) *placement = s.placement;
   if (scale) *scale = s.scale;
   if (zoom) *zoom = s.zoom;
-  if (brightness) *brightness = kind && *kind == 1 ? 0 : s.brightness;
+  if (brightness) *brightness = pictureKind == 1 ? 0 : s.brightness;
   if (dataPosition) *dataPosition = s.picture.dataPosition;
   else if (path && picture && s.backgroundName[0]) gxCopyString(path, s.backgroundName, 261);
   if (offsets) {

@@ -32,6 +32,7 @@
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
 #include "gxwin/dlgdraw.h"
+#include "gxwin/folderbrowse.h"
 #include "gxwin/gxwin.h"
 #include "gxwin/scrollbar.h"
 #include "kvos/fileio.h"
@@ -43,7 +44,10 @@ namespace {
 
 constexpr uint32_t kBrowserDialog = 1122, kFolderListDialog = 1121, kMissingFolderDialog = 1062;
 constexpr uint32_t kStrBrowseTitle = 1934, kStrShadeTitle = 1527, kStrFavourites = 1658, kStrStandard = 1657,
-                   kStrOnline = 1785, kStrFavouriteFolder = 1630, kStrInsertDisc = 1654;
+                   kStrOnline = 1785, kStrFavouriteFolder = 1630, kStrInsertDisc = 1654, kStrInsertIntoDrive = 1524,
+                   kStrProduct = 900;
+// The missing-library question's Browse button and the pressed notification.
+constexpr int32_t kControlBrowse = 11, kPressed = 5;
 
 std::u16string Str(uint32_t id, const char16_t* fallback) {
   char16_t text[261] = {};
@@ -316,13 +320,21 @@ struct MissingFolderState {
   GXGENDIALOGSTR* items;
 };
 
-LRESULT MissingFolderProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
-  // Browse (control 11): the folder browser of the window library has no
-  // headless form; the typed path is kept.
-  (void)message;
-  (void)wParam;
-  (void)lParam;
-  return 0;
+// Browse (control 11, pressed): the folder browser starts at the typed
+// path, titled with string 1524 naming the product; a folder chosen
+// replaces the typed path, a cancelled browser leaves it.
+LRESULT MissingFolderProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_COMMAND || (wParam & 0xFFFF) != kControlBrowse || ((wParam >> 16) & 0xFFFF) != kPressed) return 0;
+  auto* state = reinterpret_cast<MissingFolderState*>(lParam);
+  if (!state || !state->items || !state->items[0].text) return 0;
+  std::u16string title = Str(kStrInsertIntoDrive, u"Please Insert the %s into the Drive/Path below");
+  const size_t at = title.find(u"%s");
+  if (at != std::u16string::npos) title.replace(at, 2, Str(kStrProduct, u""));
+  char16_t chosen[261] = {};
+  if (!gxBrowseForFolder(dialog, title.c_str(), state->items[0].text, chosen, 261)) return 0;
+  gxCopyString(state->items[0].text, chosen, state->items[0].textSize);
+  state->items[0].flags |= GXDLG_CHANGED;
+  return 1;
 }
 
 }  // namespace

@@ -421,8 +421,12 @@ TEST_F(BackgroundLibraryJourney, ClipArtIntoTheDisc) {
   ASSERT_EQ(pictures(v, page, nullptr), before + 1);
   ASSERT_NE(v->currentObject, nullptr);
   ASSERT_EQ(v->currentObject->type, 3);
-  EXPECT_EQ(kvos::ToUtf8(static_cast<PICTURESTR*>(v->currentObject)->picture->fileName),
-            kvos::ToUtf8(gxProgPath()) + "clipart/classic/Star.png");
+  // Kept in the project (the browser's picture is embedded): shown from a
+  // copy of its own of the clip art's file.
+  EXPECT_EQ(v->currentObject->flags & 0x3000, 0x3000u);
+  const std::string star = kvtest::ReadFile(kvos::ToUtf8(gxProgPath()) + "clipart/classic/Star.png");
+  ASSERT_FALSE(star.empty());
+  EXPECT_EQ(kvtest::ReadFile(kvos::ToUtf8(static_cast<PICTURESTR*>(v->currentObject)->picture->fileName)), star);
   // Inside the label, no larger than it.
   RECT r{};
   objGetRect(v->currentObject, &r, 1);
@@ -981,6 +985,80 @@ TEST_F(BackgroundLibraryJourney, MissingLibraryDiscAsksForItsFolder) {
   EXPECT_EQ(gxScriptPending(), 0u);
   EXPECT_EQ(gxBeepCount(), beeps + 1);
   EXPECT_EQ(kvos::ToUtf8(Front(v).picture.fileName), before);
+}
+
+// Pictures put into the disc through the Insert Picture command and the
+// scanner: the picture dialog's "Save with document" keeps the picture's
+// data in the project, a scanned picture's always (its temporary file is
+// deleted when the window closes). The window is closed and the user's file
+// removed before the project is opened again.
+TEST_F(BackgroundLibraryJourney, InsertedPicturesKeepTheirDataOnceTheWindowCloses) {
+  const std::string project = Sample();
+  const std::string mine = dir_ + "/inserted.png";
+  ASSERT_TRUE(kvtest::WriteFile(mine, kvtest::MakePng(30, 20, [](uint32_t, uint32_t) { return 0xFF4080C0u; }, 96)));
+  VIEWSTR* v = OpenDisc(project);
+  ASSERT_NE(v, nullptr);
+  const int32_t page = tree_.page;
+  auto pictures = [&](VIEWSTR* view) {
+    std::vector<PICTURESTR*> out;
+    for (OBJECTSTR* o = view->document->pages[page].firstObject; o; o = o->next)
+      if (o->type == OBJ_PICTURE) out.push_back(static_cast<PICTURESTR*>(o));
+    return out;
+  };
+  const size_t before = pictures(v).size();
+  // The user's file, kept in the project and linked.
+  struct Inserted {
+    const char* name;
+    std::string dialog;
+    uint32_t embedded;  // the object's flags 0x3000
+  } inserted[] = {
+      {"kept in the project", "dialog 2117: text 0 " + mine + "; set 1 1; ok", 0x3000},
+      {"linked to its file", "dialog 2117: text 0 " + mine + "; set 1 0; ok", 0},
+  };
+  for (const Inserted& c : inserted) {
+    v->toolMode = 1;
+    Answer(c.dialog);
+    Command(202);
+    EXPECT_EQ(gxScriptPending(), 0u) << c.name;
+    ASSERT_NE(v->currentObject, nullptr) << c.name;
+    ASSERT_EQ(v->currentObject->type, OBJ_PICTURE) << c.name;
+    EXPECT_EQ(v->currentObject->flags & 0x3000, c.embedded) << c.name;
+    EXPECT_EQ(v->toolMode, 5) << c.name;  // the pointer, to move what came in
+  }
+  ASSERT_EQ(pictures(v).size(), before + 2);
+  // Scanned as a picture: a temporary file, kept in the project.
+  gxSetScannerLibrary(KV_FAKE_SANE);
+  Command(124);
+  gxSetScannerLibrary(nullptr);
+  ASSERT_EQ(pictures(v).size(), before + 3);
+  ASSERT_NE(v->currentObject, nullptr);
+  const std::string scanned = kvos::ToUtf8(static_cast<PICTURESTR*>(v->currentObject)->picture->fileName);
+  EXPECT_EQ(v->currentObject->flags & 0x3000, 0x3000u);
+  const std::string saved = dir_ + "/inserted.kvd";
+  ASSERT_EQ(Save(v, saved), 1);
+  kvtest::CloseShellBoard(&tree_);
+  EXPECT_FALSE(std::filesystem::exists(scanned));
+  std::filesystem::remove(mine);
+
+  VIEWSTR* again = Open(saved);
+  ASSERT_NE(again, nullptr);
+  const std::vector<PICTURESTR*> reopened = pictures(again);
+  ASSERT_EQ(reopened.size(), before + 3);
+  // The two kept pictures load from the project; the linked one is missing
+  // with its file.
+  int32_t loaded = 0, sizes30x20 = 0, sizes6x4 = 0;
+  for (PICTURESTR* p : reopened) {
+    if (!(p->flags & 0x2000) || !p->picture) continue;
+    GXPICSTR probe = *p->picture;
+    probe.loaded = 0;
+    if (gxLoadPicture(nullptr, &probe) != 0) continue;
+    ++loaded;
+    sizes30x20 += probe.naturalWidth == 30 && probe.naturalHeight == 20 ? 1 : 0;
+    sizes6x4 += probe.naturalWidth == 6 && probe.naturalHeight == 4 ? 1 : 0;
+  }
+  EXPECT_EQ(sizes30x20, 1);
+  EXPECT_EQ(sizes6x4, 1);
+  EXPECT_GE(loaded, 2);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "designs/bgcommands.h"
@@ -72,6 +73,7 @@ TEST_F(ExtraLibraries, TheFolderOfALibraryOnceItsMarkerIsThere) {
     int32_t ask;
     const char* script;  // the answer to dialog 1062, or none
     std::string folder;  // "" when the callback fails
+    const char* browse = nullptr;  // the answer to the folder browser its Browse opens
   } cases[] = {
       {"a CD's folder", disc, u"holiday.mrk", 1, u"CD", 1, nullptr, disc + "/Art/discs"},
       {"another type: the folder for all", disc, u"holiday.mrk", 1, u"DVD", 0, nullptr, disc + "/Art/misc"},
@@ -83,14 +85,26 @@ TEST_F(ExtraLibraries, TheFolderOfALibraryOnceItsMarkerIsThere) {
        ""},
       {"marker missing, the library's new place given", dir_ + "/blank", u"holiday.mrk", 1, u"CD", 1,
        "dialog 1062: text 0 MOVED; ok", moved + "/Art/discs"},
+      // Browse: the folder browser starts at the typed path; a folder
+      // chosen there replaces it, a cancelled browser or a text naming no
+      // folder leaves it.
+      {"marker missing, the new place browsed to", dir_ + "/blank", u"holiday.mrk", 1, u"CD", 1,
+       "dialog 1062: press 11; ok", moved + "/Art/discs", "dialog 60140: text 0 MOVED; ok"},
+      {"browsing cancelled keeps the typed path", dir_ + "/blank", u"holiday.mrk", 1, u"CD", 1,
+       "dialog 1062: text 0 MOVED; press 11; ok", moved + "/Art/discs", "dialog 60140: cancel"},
+      {"a browsed text naming no folder keeps the typed path", dir_ + "/blank", u"holiday.mrk", 1, u"CD", 1,
+       "dialog 1062: text 0 MOVED; press 11; ok", moved + "/Art/discs", "dialog 60140: text 0 /no/such/place; ok"},
+      {"browsed back to the place without the marker, then cancelled", dir_ + "/blank", u"holiday.mrk", 1, u"CD",
+       1, "dialog 1062: text 0 MOVED; press 11; cancel", "", "dialog 60140: text 0 BLANK; ok"},
   };
   for (const auto& c : cases) {
     gxScriptClear();
     Library(c.base, c.marker);
-    if (c.script) {
-      std::string line = c.script;
-      const size_t at = line.find("MOVED");
-      if (at != std::string::npos) line.replace(at, 5, moved);
+    for (const char* script : {c.script, c.browse}) {
+      if (!script) continue;
+      std::string line = script;
+      for (const auto& [word, place] : {std::pair<std::string, std::string>{"MOVED", moved}, {"BLANK", dir_ + "/blank"}})
+        if (const size_t at = line.find(word); at != std::string::npos) line.replace(at, word.size(), place);
       ASSERT_TRUE(gxScriptAdd(line.c_str())) << c.what;
     }
     char16_t result[261] = {u'x'};

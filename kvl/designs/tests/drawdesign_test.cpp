@@ -4,13 +4,16 @@
 // the backgrounds of design sides in their placement modes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "canvas/objects.h"
 #include "canvas/objtypes.h"
+#include "designs/bgpreview.h"
 #include "designs/drawing.h"
 #include "designs/tests/designtest.h"
 #include "doc/objtypes.h"
@@ -18,6 +21,7 @@
 #include "doc/tablegrid.h"
 #include "doc/textstore.h"
 #include "gxwin/colortab.h"
+#include "kvpictures.h"
 #include "kvtest.h"
 
 namespace {
@@ -658,6 +662,70 @@ TEST_F(Backgrounds, TheSidesBrightnessIsPaintedWithItsPicture) {
   doc_.firstView = nullptr;
 }
 
+// The colour fill goes under the whole label before a picture that lets it
+// show through, and before every picture of a kind other than 0 (one
+// without a resolution of its own, whose paint need not cover its place):
+// shown here by a picture whose natural size is known but whose file went
+// away, so that nothing is painted at its place.
+TEST_F(Backgrounds, AFillGoesUnderEveryPictureOfANonZeroKind) {
+  const RECT label{100, 100, 500, 300};
+  const uint8_t blue[6] = {0, 1, 100, 0, 1, 1};
+  struct Case {
+    const char* name;
+    int16_t kind;
+    COLORREF atThePicture;  // the middle of the place the picture takes
+  } cases[] = {
+      {"kind 0: the fill only around the picture", 0, kGrey},
+      {"kind 1: the fill under the picture", 1, 0xFF0000},
+      {"kind -1", -1, 0xFF0000},
+  };
+  for (const Case& c : cases) {
+    LABELSIDESTR& s = Side(picture_ + ".gone.png", 1);
+    s.picture.secondColourTop = c.kind;
+    s.placement |= MFPLACE_NATURAL;
+    s.naturalWidth = 200;
+    s.naturalHeight = 100;
+    s.flags |= MFSIDE_FILL;
+    std::memcpy(s.colourFill, blue, 6);
+    HDC dc = Surface(600, 400);
+    mfDrawBackground(dc, &doc_, nullptr, &s, nullptr, nullptr, &label, 1, 0, 1, 0, 0, nullptr, SIZE{});
+    EXPECT_EQ(gxGetPixel(dc, 300, 200), c.atThePicture) << c.name;
+    EXPECT_EQ(gxGetPixel(dc, 150, 120), 0xFF0000u) << c.name << ": around the picture";
+    EXPECT_EQ(gxGetPixel(dc, 50, 50), kGrey) << c.name << ": outside the label";
+    gxDeleteDC(dc);
+  }
+}
+
+// What a side's background is, as the commands read it: the kind 4 for no
+// picture, else the picture's own kind; a picture of kind 1 has no
+// brightness adjustment.
+TEST_F(Backgrounds, SideInfoGivesThePicturesKind) {
+  struct Case {
+    const char* name;
+    bool picture;
+    int16_t kind;
+    int32_t expectedKind, expectedBrightness;
+  } cases[] = {
+      {"no picture", false, 0, 4, 30},
+      {"a bitmap", true, 0, 0, 30},
+      {"a picture without a resolution", true, 1, 1, 0},
+      {"another kind", true, 2, 2, 30},
+  };
+  for (const Case& c : cases) {
+    LABELSIDESTR& s = Side(picture_, 1);
+    if (!c.picture) s.flags = 0;
+    s.picture.secondColourTop = c.kind;
+    s.brightness = 30;
+    int32_t kind = -9, brightness = -9, scale = 0, zoom = 0;
+    uint16_t placement = 0;
+    ASSERT_EQ(mfSideBackgroundInfo(nullptr, 0, &block_->rows[0], 0, nullptr, &placement, &scale, &zoom, nullptr,
+                                   &brightness, nullptr, &kind),
+              1);
+    EXPECT_EQ(kind, c.expectedKind) << c.name;
+    EXPECT_EQ(brightness, c.expectedBrightness) << c.name;
+  }
+}
+
 // The region a background makes opaque: the whole label under a fill, the
 // placed picture cut to the label otherwise, none without a picture.
 TEST_F(Backgrounds, OpaqueRegion) {
@@ -683,6 +751,148 @@ TEST_F(Backgrounds, OpaqueRegion) {
   s.flags = 0;
   EXPECT_EQ(mfBackgroundRegion(dc, &doc_, nullptr, &s, nullptr, nullptr, &label), nullptr);
   gxDeleteDC(dc);
+}
+
+// The opaque region over random placements, against the placement rules
+// written out once more: the label less the inset, the picture placed by
+// its mode (centred at its natural size, covering the label in its own
+// proportions, tiled or any other mode over the label, zoomed about the
+// centre), shrunk by the margins in mode 3 or with placement bit 0x200,
+// offset, and cut to the label (right and bottom exclusive). The picture
+// is 50 x 25 pixels at 300 dpi: 200 x 100 design units at scale 100.
+TEST_F(Backgrounds, RegionAgreesWithAModelOverRandomPlacements) {
+  struct Rect {
+    int64_t l, t, r, b;
+  };
+  auto model = [](Rect R, int32_t mode, bool insetBit, int32_t scale, int32_t zoom, int32_t ox, int32_t oy,
+                  const int32_t* margins, const int32_t* inset) {
+    int32_t E[2] = {margins ? margins[0] : 0, margins ? margins[1] : 0};
+    for (int k = 0; inset && k < 2; ++k)
+      if (inset[k]) E[k] = -inset[k];
+    Rect P = R;
+    if (inset) {
+      R = Rect{R.l + inset[0], R.t + inset[1], R.r - inset[0], R.b - inset[1]};
+      P = R;
+    }
+    if ((margins || inset) && (mode == 3 || insetBit)) {
+      if (E[0] > 0) P.l += E[0], P.r -= E[0];
+      if (E[1] > 0) P.t += E[1], P.b -= E[1];
+    }
+    const int64_t nw = 200 * scale / 100, nh = 100 * scale / 100;
+    const int64_t w = P.r - P.l, h = P.b - P.t;
+    if (mode == 1) {
+      P.l = (P.l + P.r - nw) / 2;
+      P.t = (P.t + P.b - nh) / 2;
+      P = Rect{P.l + ox, P.t + oy, P.l + nw + ox, P.t + nh + oy};
+    } else if (mode == 4) {
+      const int64_t c = h * 50 / 25;
+      const int64_t W = (c < w ? w : c) * scale / 100, H = (c < w ? w * 25 / 50 : h) * scale / 100;
+      const int64_t l = P.l - (W - w) / 2, t = P.t - (H - h) / 2;
+      P = Rect{l + ox, t + oy, l + W + ox, t + H + oy};
+    } else if (mode != 2 && mode <= 4) {
+      const int64_t cx = P.l + w / 2, cy = P.t + h / 2, zw = w * zoom / 100, zh = h * zoom / 100;
+      P = Rect{cx - zw / 2 + ox, cy - zh / 2 + oy, cx - zw / 2 + zw + ox, cy - zh / 2 + zh + oy};
+    }
+    return Rect{std::max(P.l, R.l), std::max(P.t, R.t), std::min(P.r, R.r) - 1, std::min(P.b, R.b) - 1};
+  };
+  const uint32_t fresh = std::random_device{}();
+  std::printf("fresh seed %u\n", fresh);
+  HDC dc = Surface(1600, 1200);
+  for (uint32_t seed : {1u, 2u, 3u, fresh}) {
+    std::mt19937 rng(seed);
+    auto in = [&](int32_t a, int32_t b) { return std::uniform_int_distribution<int32_t>(a, b)(rng); };
+    for (int32_t round = 0; round < 400; ++round) {
+      const int32_t w = in(80, 800), h = in(80, 600);
+      const Rect R{in(0, 300), in(0, 300), 0, 0};
+      const RECT label{static_cast<int32_t>(R.l), static_cast<int32_t>(R.t), static_cast<int32_t>(R.l) + w,
+                       static_cast<int32_t>(R.t) + h};
+      const int32_t mode = in(0, 15);
+      const bool insetBit = in(0, 3) == 0;
+      LABELSIDESTR& s = Side(picture_, static_cast<uint16_t>(mode | (insetBit ? MFPLACE_INSET : 0)));
+      s.scale = in(10, 400);
+      s.zoom = in(10, 300);
+      s.offset[0] = in(-w / 8, w / 8);
+      s.offset[1] = in(-h / 8, h / 8);
+      const int32_t margins[2] = {in(0, 20), in(0, 20)}, inset[2] = {in(0, 1) * in(1, 20), in(0, 1) * in(1, 20)};
+      const bool withMargins = in(0, 1), withInset = in(0, 1);
+      HRGN r = mfBackgroundRegion(dc, &doc_, nullptr, &s, withMargins ? margins : nullptr,
+                                  withInset ? inset : nullptr, &label);
+      const Rect want = model(Rect{label.left, label.top, label.right, label.bottom}, mode, insetBit, s.scale, s.zoom,
+                              s.offset[0], s.offset[1], withMargins ? margins : nullptr, withInset ? inset : nullptr);
+      const std::string what = "seed " + std::to_string(seed) + " round " + std::to_string(round) + " mode " +
+                               std::to_string(mode) + " scale " + std::to_string(s.scale) + " zoom " +
+                               std::to_string(s.zoom);
+      ASSERT_NE(r, nullptr) << what;
+      RECT box{};
+      gxGetRgnBox(r, &box);
+      gxDeleteRgn(r);
+      if (want.r <= want.l || want.b <= want.t) continue;  // nothing of the picture on the label
+      EXPECT_EQ(box.left, want.l) << what;
+      EXPECT_EQ(box.top, want.t) << what;
+      EXPECT_EQ(box.right, want.r) << what;
+      EXPECT_EQ(box.bottom, want.b) << what;
+      if (HasFailure()) break;
+    }
+  }
+  gxDeleteDC(dc);
+}
+
+// A background picture cut at every length, and one whose head claims
+// 65,535 x 65,535 pixels over no data, in every placement mode: painted as
+// none (the fill shows, the side keeps its picture), no opaque region, no
+// preview; only the whole file paints.
+TEST_F(Backgrounds, CutAndLyingPicturesPaintAsNone) {
+  const std::string whole =
+      kvtest::MakePng(24, 12, [](uint32_t x, uint32_t) { return x < 12 ? 0xFFFF0000u : 0xFF00C000u; }, 300);
+  const std::string cut = picture_ + ".cut.png";
+  std::vector<std::string> files;
+  for (size_t n = 0; n <= whole.size(); ++n) files.push_back(whole.substr(0, n));
+  // A head that claims 65,535 x 65,535 pixels, and nothing after it.
+  std::string lying("\x89PNG\r\n\x1a\n", 8), head;
+  kvtest::PutBe32(head, 65535);
+  kvtest::PutBe32(head, 65535);
+  head += std::string("\x08\x06\x00\x00\x00", 5);
+  kvtest::PngChunk(lying, "IHDR", head);
+  files.push_back(lying);
+  const RECT label{100, 100, 500, 300};
+  const uint8_t blue[6] = {0, 1, 100, 0, 1, 1};
+  ARTPREVIEWSTR shape;
+  shape.labelWidth = 400;
+  shape.labelHeight = 200;
+  for (size_t k = 0; k < files.size(); ++k) {
+    ASSERT_TRUE(kvtest::WriteFile(cut, files[k]));
+    // What the loader makes of it (a file cut only in its closing chunk
+    // may still read); the whole file must.
+    GXPICSTR probe{};
+    gxSetPictureName(&probe, kvos::ToUtf16(cut).c_str(), 0, 0, 0);
+    const bool complete = gxLoadPicture(nullptr, &probe) == 0;
+    if (k == whole.size()) ASSERT_TRUE(complete);
+    if (k < whole.size() / 2 || k > whole.size()) ASSERT_FALSE(complete) << files[k].size();
+    artForgetThumbnails();
+    for (uint16_t mode = 0; mode <= 4; ++mode) {
+      const std::string what = "length " + std::to_string(files[k].size()) + " mode " + std::to_string(mode);
+      LABELSIDESTR& s = Side(cut, mode);
+      s.flags |= MFSIDE_FILL;
+      std::memcpy(s.colourFill, blue, 6);
+      HDC dc = Surface(600, 400);
+      mfDrawBackground(dc, &doc_, nullptr, &s, nullptr, nullptr, &label, 1, 0, 1, 0, 0, nullptr, SIZE{});
+      EXPECT_NE(s.flags & MFSIDE_PICTURE, 0) << what;
+      if (!complete) {
+        EXPECT_EQ(gxGetPixel(dc, 300, 200), 0xFF0000u) << what << ": the fill shows";
+        s.flags &= static_cast<uint16_t>(~MFSIDE_FILL);
+        EXPECT_EQ(mfBackgroundRegion(dc, &doc_, nullptr, &s, nullptr, nullptr, &label), nullptr) << what;
+      } else {
+        EXPECT_NE(gxGetPixel(dc, 300, 200), 0xFF0000u) << what << ": the picture shows";
+      }
+      gxDeleteDC(dc);
+    }
+    HDC cell = Surface(100, 100);
+    const RECT box{0, 0, 100, 100};
+    EXPECT_EQ(artDrawBackgroundPreview(cell, &box, kvos::ToUtf16(cut).c_str(), &shape), complete ? 1 : 0)
+        << "length " << files[k].size();
+    gxDeleteDC(cell);
+  }
+  artForgetThumbnails();
 }
 
 }  // namespace
