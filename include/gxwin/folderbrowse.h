@@ -10,7 +10,7 @@
 
 // Dialog GX_FOLDERBROWSE_DIALOG of the library's own module: item 0 the
 // folder, item 1 the title shown above it.
-enum : int32_t { GX_FOLDERBROWSE_DIALOG = 60140 };
+enum : int32_t { GX_FOLDERBROWSE_DIALOG = 60150 };
 
 // Asks for a folder, starting at `start` (may be null), under `title` (may
 // be null). 1 when the user confirmed a folder that exists: it goes into

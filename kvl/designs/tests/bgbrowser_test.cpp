@@ -89,13 +89,13 @@ TEST_F(ExtraLibraries, TheFolderOfALibraryOnceItsMarkerIsThere) {
       // chosen there replaces it, a cancelled browser or a text naming no
       // folder leaves it.
       {"marker missing, the new place browsed to", dir_ + "/blank", u"holiday.mrk", 1, u"CD", 1,
-       "dialog 1062: press 11; ok", moved + "/Art/discs", "dialog 60140: text 0 MOVED; ok"},
+       "dialog 1062: press 11; ok", moved + "/Art/discs", "dialog 60150: text 0 MOVED; ok"},
       {"browsing cancelled keeps the typed path", dir_ + "/blank", u"holiday.mrk", 1, u"CD", 1,
-       "dialog 1062: text 0 MOVED; press 11; ok", moved + "/Art/discs", "dialog 60140: cancel"},
+       "dialog 1062: text 0 MOVED; press 11; ok", moved + "/Art/discs", "dialog 60150: cancel"},
       {"a browsed text naming no folder keeps the typed path", dir_ + "/blank", u"holiday.mrk", 1, u"CD", 1,
-       "dialog 1062: text 0 MOVED; press 11; ok", moved + "/Art/discs", "dialog 60140: text 0 /no/such/place; ok"},
+       "dialog 1062: text 0 MOVED; press 11; ok", moved + "/Art/discs", "dialog 60150: text 0 /no/such/place; ok"},
       {"browsed back to the place without the marker, then cancelled", dir_ + "/blank", u"holiday.mrk", 1, u"CD",
-       1, "dialog 1062: text 0 MOVED; press 11; cancel", "", "dialog 60140: text 0 BLANK; ok"},
+       1, "dialog 1062: text 0 MOVED; press 11; cancel", "", "dialog 60150: text 0 BLANK; ok"},
   };
   for (const auto& c : cases) {
     gxScriptClear();
