@@ -225,6 +225,7 @@ int32_t viewSelectAll(VIEWSTR* view, int32_t on) {
 
 int32_t viewSelectObject(VIEWSTR* view, OBJECTSTR* o, int32_t add) {
   if (!view) return 1;
+  add &= 1;
   OBJECTSTR* c = view->currentObject;
   if (IsInline(c)) add = 0;
   OBJECTSTR* g = GroupOf(c);

@@ -24,8 +24,10 @@ OBJECTSTR* viewFirstObject(VIEWSTR* view, int32_t* count);
 int32_t objGetListBounds(OBJECTSTR* first, int32_t count, int32_t all, RECT* rect);
 int32_t viewSelectionBounds(VIEWSTR* view, RECT* rect);
 
-// Selects (toggles) object, adding it to the selection when add is set and
-// the rules allow it; null deselects everything. 1.
+// Selects (toggles) object, adding it to the selection when bit 0 of add
+// is set and the rules allow it; null deselects everything. The other bits
+// are a caller's mode (the design cells select in mode 6 or 0) and do not
+// add. 1.
 int32_t viewSelectObject(VIEWSTR* view, OBJECTSTR* object, int32_t add);
 
 // The rulers' selection marks: the horizontal ruler marks left and right,

@@ -486,9 +486,10 @@ void mfScrollToDesign(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view) {
     if (document->mainText && view->block >= 0 &&
         stkLabelRect(set, view->block, design, side, 0x2 | 0x8, &label, &rotation, layout)) {
       const int32_t page = stkDesignPageIndex(set, view->block, design, side, layout);
+      // When the view must move, the label's top comes to the window's top.
       if (page >= 0 && page < document->pageCount)
         viewScrollRectIntoView(document->mainText, view, page, label.left, label.top, label.right - label.left,
-                               label.bottom - label.top, 0, 0, 0);
+                               label.bottom - label.top, 0, 1, 0);
     }
   }
   winRefreshBoard(view);

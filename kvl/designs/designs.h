@@ -850,12 +850,13 @@ int32_t mfShowLabelView(LAYOUTSETSTR* set, VIEWSTR* view, int32_t fromToggle);
 int32_t mfShowSheetView(LAYOUTSETSTR* set, VIEWSTR* view, int32_t fromToggle);
 // Selects in the view the first object of `chain` that belongs to the
 // given design (with pickFirst, the text frame or table that comes first
-// in order) and scrolls to it (the least move that shows it; with scroll
-// 0 the view stays where it is); toolFlag makes it current in selection
-// mode 6. In the object tools the selection display is hidden while the
-// object is chosen; keepTool, or a failure, shows it again here, otherwise
-// the caller shows it with the rest of its work. 0 when nothing could be
-// selected.
+// in order) and scrolls to it: when the view must move, the object's top
+// comes to the window's top (with scroll 0 the view stays where it is).
+// Outside the object tools the object is made current in selection mode 6
+// with toolFlag, 0 without (neither adds to the selection). In the object
+// tools the selection display is hidden while the object is chosen;
+// keepTool, or a failure, shows it again here, otherwise the caller shows
+// it with the rest of its work. 0 when nothing could be selected.
 int32_t mfSelectObjectInView(VIEWSTR* view, OBJECTSTR* chain, int32_t design, int32_t pickFirst, int32_t toolFlag,
                              int32_t keepTool, int32_t scroll = 1);
 // Makes the catalogue id of the stock reference the design's current stock

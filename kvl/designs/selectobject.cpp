@@ -12,6 +12,7 @@
 #include "doc/textstore.h"
 #include "doc/view.h"
 #include "text/framefit.h"
+#include "text/textenter.h"
 
 namespace {
 
@@ -20,6 +21,11 @@ constexpr int32_t kWalkLimit = 0x100000;
 // The pointer-like tools, in which an object is selected as an object.
 constexpr int8_t kObjectTools[] = {5, 10, 16, 17, 18, 21};
 constexpr int8_t kSelectionTool = 25;
+// The selection mode the tool flag asks for (viewSelectObject's argument).
+constexpr int32_t kToolFlagMode = 6;
+// viewScrollRectIntoView's mode: the rectangle's top at the window's top
+// when the view must move.
+constexpr int32_t kScrollTopFirst = 1;
 
 struct Search {
   VIEWSTR* view;
@@ -99,13 +105,11 @@ bool InObjectTool(const VIEWSTR* view) {
 
 int32_t mfSelectObjectInView(VIEWSTR* view, OBJECTSTR* chain, int32_t design, int32_t pickFirst, int32_t toolFlag,
                              int32_t keepTool, int32_t scroll) {
-  (void)toolFlag;
   if (!view || !view->document || !chain) return 0;
   Search s{view, design, pickFirst};
   Walk(&s, chain, 0);
   OBJECTSTR* o = s.content ? s.content : s.first;
-  if (!o) return 0;
-  if (InObjectTool(view)) {
+  if (o && InObjectTool(view)) {
     // Selected as an object: a cell's object gives its outermost table,
     // and the selection is made as by the selection tool, its display
     // hidden meanwhile.
@@ -115,21 +119,28 @@ int32_t mfSelectObjectInView(VIEWSTR* view, OBJECTSTR* chain, int32_t design, in
     view->toolMode = kSelectionTool;
     viewSelectObject(view, o, 0);
     view->toolMode = tool;
-  } else {
-    viewSelectObject(view, o, 0);
+  } else if (o) {
+    // Made current in selection mode 6 with the tool flag, 0 without; no
+    // mode adds to the selection (bit 0 clear), so the object stands alone.
+    viewSelectObject(view, o, toolFlag ? kToolFlagMode : 0);
   }
-  const bool selected = view->currentObject == o;
+  const bool selected = o && view->currentObject == o;
   // The caller shows the new selection when it has more to do; with
   // keepTool, or when nothing was selected, the display comes back here.
   if (keepTool || !selected) winShowSelectionIfAny(view, 1);
   if (!selected) return 0;
-  // The object is brought into the window (the least move that shows it).
+  // The object is brought into the window: when the view must move, the
+  // object's top comes to the window's top (its left edge in whole steps).
+  // The object's place is its outermost container's: an object in a
+  // frame's text lies on its frame's page.
   DOCUMENTSTR* d = view->document;
-  if (scroll && d->mainText && o->page >= 0 && o->page < d->pageCount) {
+  OBJECTSTR* placed = o->page >= 0 ? o : txtOutermostContainer(o);
+  if (scroll && placed && d->mainText && placed->page >= 0 && placed->page < d->pageCount) {
     RECT r{};
-    objGetRect(o, &r, 0);
+    objGetRect(placed, &r, 0);
     if (r.right > r.left && r.bottom > r.top)
-      viewScrollRectIntoView(d->mainText, view, o->page, r.left, r.top, r.right - r.left, r.bottom - r.top, 0, 0, 0);
+      viewScrollRectIntoView(d->mainText, view, placed->page, r.left, r.top, r.right - r.left, r.bottom - r.top, 0,
+                             kScrollTopFirst, 0);
   }
   return 1;
 }

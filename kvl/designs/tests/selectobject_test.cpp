@@ -1,12 +1,14 @@
 // Selecting the first object of a design cell in a view: which object is
 // chosen (the first text frame or table, with pick-first the one first in
 // order, else the first object), the design's own objects only, objects
-// the view may not select passed over, and in the pointer tools a cell's
-// object selected as its outermost table.
+// the view may not select passed over, in the pointer tools a cell's
+// object selected as its outermost table, elsewhere the object selected
+// alone whatever the tool flag's mode.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "canvas/objselect.h"
 #include "canvas/objtypes.h"
 #include "designs/designs.h"
 #include "doc/document.h"
@@ -121,6 +123,34 @@ TEST_F(SelectObject, InThePointerToolsACellsObjectGivesItsTable) {
   }
 }
 
+// Outside the pointer tools the object is made current in selection mode 6
+// (tool flag) or 0: neither adds it to what was selected, so it stands
+// alone, the one selected object of the view.
+TEST_F(SelectObject, TheToolFlagsModeSelectsTheObjectAlone) {
+  struct Case {
+    const char* name;
+    int8_t tool;
+    int32_t toolFlag;
+  } cases[] = {
+      {"no tool, mode 0", 0, 0},
+      {"no tool, mode 6", 0, 1},
+      {"text tool, mode 0", 1, 0},
+      {"text tool, mode 6", 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    view_.toolMode = c.tool;
+    // Another object of the page selected first.
+    viewSelectObject(&view_, &rect_, 0);
+    ASSERT_EQ(view_.selectedCount, 1);
+    EXPECT_EQ(mfSelectObjectInView(&view_, &rect_, 0, 0, c.toolFlag, 0), 1);
+    EXPECT_EQ(view_.currentObject, &frameA_);
+    EXPECT_EQ(view_.selectedCount, 1);
+    EXPECT_EQ(view_.toolMode, c.tool);
+  }
+}
+
 // The selection display: hidden while a pointer tool selects, shown again
 // here only with keep-tool or when nothing could be selected (otherwise
 // the caller shows the new selection when it is done).
@@ -138,9 +168,11 @@ TEST_F(SelectObject, TheDisplayIsHiddenInThePointerToolsAndShownWhenTheCallerWil
   } cases[] = {
       {"pointer tool", 5, 0, 0, "hide "},
       {"pointer tool, keep tool", 5, 0, 1, "hide show "},
-      {"crop tool, nothing to select", 10, 7, 0, ""},
+      // A failed selection shows the display again; nothing was hidden.
+      {"crop tool, nothing to select", 10, 7, 0, "show "},
       {"text tool", 1, 0, 0, ""},
       {"text tool, keep tool", 1, 0, 1, "show "},
+      {"text tool, nothing to select", 1, 7, 0, "show "},
   };
   std::string display;
   g_display = &display;
