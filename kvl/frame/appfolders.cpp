@@ -22,6 +22,7 @@
 #include "gxwin/dlgitems.h"
 #include "windows/docframe.h"
 #include "windows/filepreview.h"
+#include "windows/pendingpreview.h"
 #include "windows/shell.h"
 
 namespace {
@@ -115,8 +116,11 @@ LRESULT appFileDialogHook(HWND, uint32_t message, WPARAM, LPARAM lParam) {
   return 0;
 }
 
+// previewAtOnce: the pane shows the file named in the name box as the
+// dialog opens, before the user picks one (otherwise it waits for a pick).
 int32_t RunFileDialog(uint32_t id, char16_t* name, int32_t* filterIndex, int32_t newWindow, bool newWindowEnabled,
-                      int32_t defaultStocks, int32_t* newWindowOut, int32_t* defaultStocksOut) {
+                      int32_t defaultStocks, int32_t* newWindowOut, int32_t* defaultStocksOut,
+                      bool previewAtOnce = false) {
   GXGENDIALOGSTR items[kItems] = {};
   std::vector<char16_t> text(APP_PATH_CHARS, 0);
   CopyTo(text.data(), APP_PATH_CHARS, name);
@@ -144,6 +148,7 @@ int32_t RunFileDialog(uint32_t id, char16_t* name, int32_t* filterIndex, int32_t
   const HWND preview = winRegisterPreviewClass(nullptr)
                            ? gxCreateWindow(WIN_PREVIEW_CLASS, u"", WS_VISIBLE, &pane, HWND(), 0, nullptr, nullptr)
                            : HWND();
+  if (preview && previewAtOnce && text[0]) winPreviewLoad(preview, text.data());
   int32_t ok = gxGenDialogBox(gxGetAppRes(), id, mnhWndFrame, preview ? appFileDialogHook : nullptr, items, kItems,
                               static_cast<intptr_t>(preview.id));
   if (preview) {
@@ -295,15 +300,21 @@ int32_t appRefuseOpenTarget(HWND dialog, const char16_t* file) {
   return 1;
 }
 
-int32_t appSaveFileDialog(VIEWSTR* /*view*/, char16_t* name, int32_t* filterIndex, DOCUMENTSTR* /*document*/) {
+int32_t appSaveFileDialog(VIEWSTR* /*view*/, char16_t* name, int32_t* filterIndex, DOCUMENTSTR* document) {
+  // A document with a pending preview text has the file named previewed at
+  // once, without waiting for the user to pick one.
+  const char16_t* pending = winPendingPreviewText(document);
+  const bool previewAtOnce = pending && pending[0];
   appEnterUserFolder(APP_DIR_DESIGN);
   int32_t ok = 0;
   // Saving over a file that is open in a window is refused and asked again.
   for (int guard = 0; guard < 16; ++guard) {
-    ok = RunFileDialog(1055, name, filterIndex, 0, false, 0, nullptr, nullptr);
+    ok = RunFileDialog(1055, name, filterIndex, 0, false, 0, nullptr, nullptr, previewAtOnce);
     if (!ok || !appRefuseOpenTarget(mnhWndFrame, name)) break;
     ok = 0;
   }
   appLeaveUserFolder(APP_DIR_DESIGN, ok ? name : nullptr);
+  // A file chosen uses the pending text up; a cancel keeps it.
+  if (ok) winDropPendingPreviewText(document);
   return ok;
 }

@@ -66,11 +66,13 @@
 #include "store/pldb.h"
 #include "store/undo.h"
 #include "text/layout.h"
+#include "text/textenter.h"
 #include "windows/docframe.h"
 #include "windows/docrec.h"
 #include "windows/docstore.h"
 #include "windows/docwindow.h"
 #include "windows/layoutsetup.h"
+#include "windows/toolmode.h"
 #include "windows/viewui.h"
 #include "windows/winerror.h"
 
@@ -352,6 +354,8 @@ int32_t winRenewDocument(DOCUMENTSTR* d, VIEWSTR* view, const NEWDOCREQSTR* requ
   if (!d || !request || !winSavePrompt(d, view, 1)) return 0;
   d->state |= DOCS_BUSY;
   if (LAYOUTSETSTR* set = d->layoutSet) {
+    // The view leaves the old designs' tool while their objects are there.
+    if (view) winSetToolMode(view, WIN_TOOL_TEXT, 0);
     for (int32_t n = 0; n < set->layoutCount; ++n)
       for (int32_t b = 0; b < LAYOUT_MAX_BLOCKS; ++b) mfFreeBlockRows(d, mfBlock(set, n, b));
     mfFreeDesignLinks(set);
@@ -362,11 +366,16 @@ int32_t winRenewDocument(DOCUMENTSTR* d, VIEWSTR* view, const NEWDOCREQSTR* requ
     stkFreeLayoutSet(set);
     d->layoutSet = nullptr;
   }
+  // The view lets go of the objects it selected or points at: they go with
+  // the old document.
+  if (view) winResetView(view);
   // The objects own memory outside the pools that the new document's
   // defaults would not free.
   docFreeDocumentContents(d, nullptr);
   d->path[0] = 0;
   if (!winInitDocument(d, nullptr, winUntitledCounter() + 1, 0)) return 0;
+  // Typing goes to the new document's main flow.
+  if (view && d->mainText) txtActivateStore(d->mainText, view);
   d->documentKind = DOCKIND_LABEL;
   d->untitledNumber = winNextUntitledNumber();
   d->flags |= DOCF_RENEWED;

@@ -22,6 +22,7 @@
 #include "canvas/piccache.h"
 #include "doc/services.h"
 #include "windows/docpending.h"
+#include "windows/pendingpreview.h"
 
 namespace {
 
@@ -101,6 +102,7 @@ void winClearDocument(DOCUMENTSTR* document) {
   if (document->fieldTitles) gxFreeStringList(document->fieldTitles, document->fieldCount);
   document->fieldTitles = nullptr;
   document->fieldCount = 0;
+  winDropPendingPreviewText(document);
 
   VIEWSTR* firstView = document->firstView;
   char16_t path[261];

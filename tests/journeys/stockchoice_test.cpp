@@ -8,14 +8,19 @@
 // saved and opened again on the chosen stock; and File New as the user
 // reaches it, the frame's New command with the sample open and from the
 // start page, a text typed into the new label, saved, saved again,
-// reopened and painted by kvrender. Last a label sheet of the user's own,
-// made in the stock wizard, chosen for a new project and printed to PDF.
+// reopened and painted by kvrender. A label sheet of the user's own, made
+// in the stock wizard, chosen for a new project and printed to PDF. From the
+// sample's board, five shipped stocks taken through the new-project chooser
+// (search text, lists) into the board's window. Last a sheet
+// made in the custom stock editor, found again in the chooser, taken into
+// the board's window and printed to PDF.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -39,6 +44,7 @@
 #include "frame/apppages.h"
 #include "gxmemman/strings.h"
 #include "gxwin/dlgdraw.h"
+#include "gxwin/gxstatus.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/gxtestframe.h"
 #include "kvos/utf.h"
@@ -1044,6 +1050,318 @@ TEST_F(StockChoiceJourney, AStockMadeInTheWizardIsChosenForANewProjectAndPrintsW
   }
   SendMessage(board, WM_CLOSE, 0, 0);
   gxPump();
+}
+
+// Where the chooser (dialog 1070) lists a stock below the current
+// category: its group, subgroup and row, every child counted; a stock right
+// under its group is a subgroup of one row.
+bool ChooserPlace(const std::u16string& reference, int32_t* g, int32_t* s, int32_t* r) {
+  GXHLISTITEM* root = gxFindHItemByName(catCatalogue(5)->tree, nullptr, u"A4", 0, 0);
+  const auto matches = [&](GXHLISTITEM* leaf) {
+    const auto* e = reinterpret_cast<const CATENTRYSTR*>(leaf->data);
+    GXCHAR ref[STK_REF_CHARS] = {};
+    return !leaf->firstChild && e && stkFormatEntryRef(e, ref, STK_REF_CHARS) && std::u16string(ref) == reference;
+  };
+  int32_t group = 0;
+  for (GXHLISTITEM* grp = root ? root->firstChild : nullptr; grp; grp = grp->nextSibling, ++group) {
+    int32_t sub = 0;
+    for (GXHLISTITEM* sg = grp->firstChild; sg; sg = sg->nextSibling, ++sub) {
+      if (!sg->firstChild) {
+        if (matches(sg)) return *g = group, *s = sub, *r = 0, true;
+        continue;
+      }
+      int32_t row = 0;
+      for (GXHLISTITEM* leaf = sg->firstChild; leaf; leaf = leaf->nextSibling, ++row)
+        if (matches(leaf)) return *g = group, *s = sub, *r = row, true;
+    }
+  }
+  return false;
+}
+
+// From the sample's board window, five shipped stocks chosen through the
+// new-project chooser as a user finds them: by the search text (a part
+// number) and by the category's lists (group, subgroup, stock). The board
+// takes each choice as a new project in its window (command 335 with the
+// chooser's request); saved, saved again and opened again, the layout
+// holds the chosen stock with the label the product table gives it.
+TEST_F(StockChoiceJourney, FiveShippedStocksFromTheBoardBySearchAndLists) {
+  const std::vector<Offer> offers = DiscOffers();
+  ASSERT_GE(offers.size(), 5u);
+  struct Way {
+    std::string how, script;
+    int32_t advanced;
+    std::u16string reference;
+    const Product* product;
+  };
+  std::vector<Way> ways;
+  for (size_t i : {size_t(0), offers.size() / 4}) {
+    const Offer& o = offers[i];
+    ways.push_back(Way{"search " + o.product.part, "dialog 1070: text 17 " + o.product.part + "; ok", 1, o.reference,
+                       &o.product});
+  }
+  for (size_t i : {offers.size() / 2, 3 * offers.size() / 4, offers.size() - 1}) {
+    const Offer& o = offers[i];
+    int32_t g = 0, s = 0, r = 0;
+    ASSERT_TRUE(ChooserPlace(o.reference, &g, &s, &r)) << o.product.part;
+    ways.push_back(Way{"lists " + o.product.part,
+                       "dialog 1070: set 14 " + std::to_string(g) + "; set 15 " + std::to_string(s) + "; set 16 " +
+                           std::to_string(r) + "; ok",
+                       1, o.reference, &o.product});
+  }
+  std::vector<std::u16string> chosen;
+  for (const Way& w : ways) chosen.push_back(w.reference);
+  std::sort(chosen.begin(), chosen.end());
+  EXPECT_EQ(std::unique(chosen.begin(), chosen.end()), chosen.end()) << "five different stocks";
+
+  int step = 0;
+  for (const Way& w : ways) {
+    SCOPED_TRACE(w.how);
+    ASSERT_TRUE(gxScriptAdd(w.script.c_str()));
+    NEWDOCREQSTR request{};
+    int32_t sizeFlag = 1;
+    ASSERT_EQ(stkChooserDialog(0, &request, &sizeFlag, w.advanced, 1), 0);
+    EXPECT_EQ(gxScriptPending(), 0u);
+    ASSERT_EQ(kvos::ToUtf8(request.layouts[0].stockReference), kvos::ToUtf8(w.reference));
+    // Into the board's window: the project there is unchanged, so nothing
+    // is asked.
+    tree_.view->document->modified = 0;
+    const int32_t unscripted = gxScriptUnscripted();
+    SendMessage(tree_.board, WM_COMMAND, 335, reinterpret_cast<LPARAM>(&request));
+    gxPump();
+    EXPECT_EQ(gxScriptUnscripted(), unscripted);
+    LAYOUTSETSTR* set = tree_.record->layoutSet;
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(tree_.view->document->layoutSet, set);
+    EXPECT_EQ(kvos::ToUtf8(set->layouts[0].stockRef), kvos::ToUtf8(w.reference));
+    const BLOCKDEFSTR* made = stkBlockDef(set, 0, 0);
+    ASSERT_NE(made, nullptr);
+    const LABELPARTSTR label = made->geometry[0];
+    if (w.product) ExpectLabel(set, *w.product);
+    // Saved, saved again under the same name, opened again.
+    const std::string name = dir_ + "/chosen" + std::to_string(step++) + ".kvd";
+    std::u16string file = kvos::ToUtf16(name);
+    file.resize(261, 0);
+    ASSERT_EQ(winSaveDocument(tree_.view, HWND(), file.data(), 0, 1), 1);
+    ASSERT_EQ(winSaveDocument(tree_.view, HWND(), nullptr, 0, 1), 1);
+    VIEWSTR* again = Reopen(name);
+    ASSERT_NE(again, nullptr);
+    LAYOUTSETSTR* read = again->document->layoutSet;
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(kvos::ToUtf8(read->layouts[0].stockRef), kvos::ToUtf8(w.reference));
+    if (w.product) ExpectLabel(read, *w.product);
+    const BLOCKDEFSTR* kept = stkBlockDef(read, 0, 0);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(std::memcmp(&kept->geometry[0], &label, sizeof label), 0) << "the label as it was made";
+  }
+}
+
+// A label sheet of the user's own made in the custom stock editor: the
+// sample's second layout (an insert and a tray card, two parts) opened in
+// Page Setup (command 132 of the board), each part given its labels by
+// typed values, saved as a user template and applied. The template found
+// again by its name in the new-project chooser and taken into the board's
+// window as a new project; each block given one design per label, a word
+// typed on each (one word per part), saved, opened again and printed to
+// PDF: every label prints its word where the typed values put the label.
+TEST_F(StockChoiceJourney, AStockMadeInTheEditorIsChosenAgainAndPrintsWhereItWasDescribed) {
+  std::filesystem::create_directories(dir_ + "/user");
+  // Values in design units (1/1200 inch), whole tenths of an inch so that
+  // every label edge falls on a whole unit of the frames' drawing grid.
+  // Part 0: 2 x 2 labels of 3 x 2 inches from (0.8, 1) inches spanning
+  // 7 by 5 inches; part 1: 3 x 1 labels of 2 x 1.5 inches from (0.7, 7)
+  // inches spanning 7 inches across.
+  struct Grid {
+    int32_t columns, rows, width, height, x, y, spanX, spanY;
+    std::u16string word;
+  };
+  const Grid grids[] = {{2, 2, 3600, 2400, 960, 1200, 8400, 6000, u"Salt"},
+                        {3, 1, 2400, 1800, 840, 8400, 8400, 1800, u"Pepper"}};
+  LAYOUTSETSTR* sample = tree_.record->layoutSet;
+  ASSERT_GE(sample->layoutCount, 2);
+  tree_.view->layout = 1, tree_.view->block = 0, tree_.view->design = 0;
+  ASSERT_EQ(static_cast<size_t>(stkLayoutSheet(sample, 1)->blocks), std::size(grids)) << "the insert and the tray card";
+  std::string script = "dialog 1058: text 0 Spice jars";
+  for (size_t p = 0; p < std::size(grids); ++p) {
+    const Grid& g = grids[p];
+    script += "; pick 1 " + std::to_string(p) + "; set 3 " + std::to_string(g.columns) + "; set 4 " +
+              std::to_string(g.rows) + "; set 5 " + std::to_string(g.width) + "; set 6 " + std::to_string(g.height) +
+              "; set 7 0; set 8 " + std::to_string(g.x) + "; set 9 " + std::to_string(g.y) + "; set 10 " +
+              std::to_string(g.spanX) + "; set 11 " + std::to_string(g.spanY) + "; set 12 0; set 13 0; set 14 0";
+  }
+  ASSERT_TRUE(gxScriptAdd((script + "; press 18; ok").c_str()));
+  ASSERT_TRUE(gxScriptAdd("box * -> 1"));
+  SendMessage(tree_.board, WM_COMMAND, 132, 0);
+  gxPump();
+  EXPECT_EQ(gxScriptPending(), 0u);
+  char16_t said[256] = {0};
+  gxLastMessageBoxText(said, 256);
+  EXPECT_EQ(kvos::ToUtf8(said), "Template saved successfully.");
+  const std::string templateFile = dir_ + "/user/Spice jars.kvt";
+  ASSERT_TRUE(std::filesystem::exists(templateFile));
+  // OK gave the sample's layout the edited sheet as a stock of its own.
+  sample = tree_.record->layoutSet;
+  EXPECT_EQ(sample->layouts[1].stockRef[0], u'%');
+
+  // The chooser finds the template by its name; the board takes it.
+  ASSERT_TRUE(gxScriptAdd("dialog 1070: text 17 Spice jars; ok"));
+  NEWDOCREQSTR request{};
+  int32_t sizeFlag = 1;
+  ASSERT_EQ(stkChooserDialog(0, &request, &sizeFlag, 1, 1), 0);
+  GXCHAR wanted[STK_REF_CHARS] = {};
+  stkFormatPathRef(wanted, STK_REF_CHARS, kvos::ToUtf16(templateFile).c_str());
+  ASSERT_EQ(kvos::ToUtf8(request.layouts[0].stockReference), kvos::ToUtf8(wanted));
+  // The sample was changed by the editor: the question before it goes is
+  // answered No (not saved).
+  ASSERT_TRUE(gxScriptAdd("box * -> 7"));
+  SendMessage(tree_.board, WM_COMMAND, 335, reinterpret_cast<LPARAM>(&request));
+  gxPump();
+  VIEWSTR* view = tree_.view;
+  LAYOUTSETSTR* set = tree_.record->layoutSet;
+  ASSERT_NE(set, nullptr);
+  ASSERT_EQ(kvos::ToUtf8(set->layouts[0].stockRef), kvos::ToUtf8(wanted));
+  ASSERT_EQ(stkBlockCount(set, 0), static_cast<int32_t>(std::size(grids)));
+
+  // One design per label on each block (Add Designs), and on each design
+  // a text frame drawn over the middle of its label with the part's word.
+  MoveWindow(tree_.board, 0, 0, 1200, 1000, 1);
+  SendMessage(tree_.board, WM_SIZE, 0, MAKELPARAM(1200, 1000));
+  const HWND window = tree_.record->designView;
+  ASSERT_TRUE(IsWindow(window));
+  for (size_t b = 0; b < std::size(grids); ++b) {
+    const Grid& g = grids[b];
+    const int32_t block = static_cast<int32_t>(b), labels = g.columns * g.rows;
+    view->layout = 0, view->block = block, view->side = 0, view->design = 0;
+    if (labels > 1) {
+      ASSERT_TRUE(gxScriptAdd(("dialog 1065: set 1 " + std::to_string(labels - 1) + "; ok").c_str()));
+      SendMessage(tree_.board, WM_COMMAND, 166, 0);
+    }
+    ASSERT_EQ(mfBlock(set, 0, block)->designCount, labels);
+    for (int32_t design = 0; design < labels; ++design) {
+      SCOPED_TRACE("block " + std::to_string(block) + " design " + std::to_string(design));
+      SendMessage(window, WM_COMMAND, design ? 173 : 171, 0);
+      ASSERT_EQ(view->block, block);
+      ASSERT_EQ(view->design, design);
+      viewSelectObject(view, nullptr, 0);
+      const int32_t page = stkDesignPageIndex(set, block, design, 5, 0);
+      RECT label{};
+      int32_t angle = 0;
+      ASSERT_TRUE(stkLabelRect(set, block, design, 5, 0, &label, &angle, 0));
+      const int32_t w = label.right - label.left, h = label.bottom - label.top;
+      EXPECT_EQ(w, g.width);
+      EXPECT_EQ(h, g.height);
+      auto device = [&](int32_t fx, int32_t fy) {
+        POINT p{(label.left + w * fx / 100) / 120 * 120, (label.top + h * fy / 100) / 120 * 120};
+        HDC dc = winGetViewDC(view);
+        EXPECT_EQ(viewSetupPageDC(nullptr, view, page, dc), 1);
+        gxLPtoDP(dc, &p, 1);
+        winReleaseViewDC(view);
+        return p;
+      };
+      SendMessage(window, WM_COMMAND, 496, 0);
+      SendMessage(window, WM_COMMAND, 545, 0);
+      const POINT a = device(10, 30), c = device(90, 70);
+      SendMessage(window, WM_LBUTTONDOWN, 1, MousePoint(a));
+      for (int32_t step = 1; step <= 4; ++step)
+        SendMessage(window, WM_MOUSEMOVE, 1,
+                    MousePoint(POINT{a.x + (c.x - a.x) * step / 4, a.y + (c.y - a.y) * step / 4}));
+      SendMessage(window, WM_LBUTTONUP, 0, MousePoint(c));
+      for (char16_t ch : g.word) SendMessage(window, WM_CHAR, ch, 0);
+    }
+  }
+  const std::string name = dir_ + "/spices.kvd";
+  std::u16string file = kvos::ToUtf16(name);
+  file.resize(261, 0);
+  ASSERT_EQ(winSaveDocument(view, HWND(), file.data(), 0, 1), 1);
+  ASSERT_EQ(winSaveDocument(view, HWND(), nullptr, 0, 1), 1);
+
+  // Opened again: the template's stock, and on every design its word in a
+  // frame that stands at one place in its label for all labels of a part
+  // (kept per part, in design units).
+  VIEWSTR* again = Reopen(name);
+  ASSERT_NE(again, nullptr);
+  LAYOUTSETSTR* read = again->document->layoutSet;
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(kvos::ToUtf8(read->layouts[0].stockRef), kvos::ToUtf8(wanted));
+  std::vector<POINT> frameAt(std::size(grids));
+  for (size_t b = 0; b < std::size(grids); ++b) {
+    const int32_t block = static_cast<int32_t>(b);
+    ASSERT_EQ(mfBlock(read, 0, block)->designCount, grids[b].columns * grids[b].rows);
+    for (int32_t design = 0; design < grids[b].columns * grids[b].rows; ++design) {
+      SCOPED_TRACE("block " + std::to_string(block) + " design " + std::to_string(design));
+      const int32_t page = stkDesignPageIndex(read, block, design, 5, 0);
+      ASSERT_GE(page, 0);
+      ASSERT_LT(page, again->document->pageCount);
+      RECT label{};
+      ASSERT_TRUE(stkLabelRect(read, block, design, 5, 0, &label, nullptr, 0));
+      int32_t frames = 0;
+      for (OBJECTSTR* obj = again->document->pages[page].firstObject; obj; obj = obj->next) {
+        if (obj->type != OBJ_TEXTFRAME || obj->layout != 0 || obj->block != block || obj->design != design) continue;
+        ++frames;
+        auto* f = static_cast<TEXTFRAMESTR*>(obj);
+        ASSERT_TRUE(f->store && f->store->first);
+        EXPECT_EQ(std::u16string(f->store->first->text, f->store->first->length), grids[b].word);
+        const POINT at{obj->x - label.left, obj->y - label.top};
+        if (design == 0) frameAt[b] = at;
+        EXPECT_EQ(at.x, frameAt[b].x);
+        EXPECT_EQ(at.y, frameAt[b].y);
+      }
+      EXPECT_EQ(frames, 1);
+    }
+  }
+
+  // Printed: one word per label, where the typed values put the label.
+  const std::string pdf = dir_ + "/spices.pdf";
+  ASSERT_EQ(std::system(("'" + std::string(KV_BIN_DIR) + "/kvrender' --print --layout 0 '" + name + "' '" + pdf +
+                         "' 2>'" + dir_ + "/print.err'").c_str()),
+            0)
+      << kvtest::ReadFile(dir_ + "/print.err");
+  const std::vector<PdfWord> words = PdfWords(pdf, dir_);
+  const auto mm = [](double units) { return units * 25.4 / 1200; };
+  // The smallest distance checked (a gap between neighbouring labels, an
+  // origin) over a hundred tells a misplaced label from rounding.
+  double smallest = 1e9;
+  const auto byPlace = [](const auto& a, const auto& b) {
+    return std::lround(a.second) != std::lround(b.second) ? a.second < b.second : a.first < b.first;
+  };
+  std::vector<std::vector<std::pair<double, double>>> corners(std::size(grids)), placed(std::size(grids));
+  for (size_t b = 0; b < std::size(grids); ++b) {
+    const Grid& g = grids[b];
+    const double pitchX = g.columns > 1 ? double(g.spanX - g.width) / (g.columns - 1) : 0;
+    const double pitchY = g.rows > 1 ? double(g.spanY - g.height) / (g.rows - 1) : 0;
+    smallest = std::min({smallest, mm(g.x), mm(g.y)});
+    if (g.columns > 1) smallest = std::min(smallest, mm(pitchX - g.width));
+    if (g.rows > 1) smallest = std::min(smallest, mm(pitchY - g.height));
+    for (int32_t r = 0; r < g.rows; ++r)
+      for (int32_t c = 0; c < g.columns; ++c)
+        corners[b].emplace_back(mm(g.x + c * pitchX + frameAt[b].x), mm(g.y + r * pitchY + frameAt[b].y));
+    std::sort(corners[b].begin(), corners[b].end(), byPlace);
+    for (const PdfWord& word : words)
+      if (word.text == kvos::ToUtf8(g.word)) placed[b].emplace_back(word.left / kPointsPerMm, word.top / kPointsPerMm);
+    std::sort(placed[b].begin(), placed[b].end(), byPlace);
+  }
+  const double tolerance = smallest / 100;
+  size_t total = 0;
+  for (const auto& p : placed) total += p.size();
+  ASSERT_EQ(total, words.size()) << "no other words";
+  // A word starts inside its frame by the frame's text margin (a new
+  // frame's is a tenth of an inch) and under a millimetre more (the
+  // frame's inset of a pixel, the glyphs' own bearing): the same for every
+  // frame.
+  ASSERT_EQ(placed[0].size(), corners[0].size());
+  ASSERT_FALSE(placed[0].empty());
+  const double dx = placed[0][0].first - corners[0][0].first, dy = placed[0][0].second - corners[0][0].second;
+  EXPECT_GE(dx, mm(120) - tolerance);
+  EXPECT_LT(dx, mm(120) + 1);
+  EXPECT_GE(dy, mm(120) - tolerance);
+  EXPECT_LT(dy, mm(120) + 1);
+  for (size_t b = 0; b < std::size(grids); ++b) {
+    ASSERT_EQ(placed[b].size(), corners[b].size()) << "block " << b;
+    for (size_t i = 0; i < placed[b].size(); ++i) {
+      SCOPED_TRACE("block " + std::to_string(b) + " label " + std::to_string(i));
+      EXPECT_NEAR(placed[b][i].first - corners[b][i].first, dx, tolerance);
+      EXPECT_NEAR(placed[b][i].second - corners[b][i].second, dy, tolerance);
+    }
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "doc/document.h"
 #include "frame/appframe.h"
 #include "frametest.h"
 #include "gxwin/dlgdraw.h"
@@ -13,6 +14,8 @@
 #include "gxwin/gxtest.h"
 #include "kvos/utf.h"
 #include "kvtest.h"
+#include "windows/docrec.h"
+#include "windows/pendingpreview.h"
 
 namespace {
 
@@ -72,6 +75,54 @@ TEST_F(OpenPreview, ThePaneShowsTheChosenDesignAndOnlyTheFillForAnythingElse) {
   EXPECT_EQ(log_.inked[2], 0);
   EXPECT_EQ(log_.inked[3], 0);
   EXPECT_GT(log_.inked[4], 160 * 200 / 20);
+}
+
+// Save As on a document with a pending preview text shows the file it
+// proposes at once, before anything is picked; the text is used up when a
+// file is chosen and kept when the dialog is cancelled. Without the text
+// the pane waits for a pick.
+TEST_F(OpenPreview, APendingPreviewTextShowsTheProposedFileAtOnceInSaveAs) {
+  const WINPAGEDEF page{};
+  DOCUMENTSTR* document = winNewDocument(&page);
+  ASSERT_NE(document, nullptr);
+  struct Case {
+    const char* what;
+    const char16_t* pending;
+    const char* answer;
+    int32_t result;
+    bool inkedAtOnce, kept;
+  } cases[] = {
+      {"no pending text", nullptr, "ok", 1, false, false},
+      {"an empty pending text", u"", "ok", 1, false, false},
+      {"a pending text, cancelled", u"Summer", "cancel", 0, true, true},
+      {"a pending text, chosen", u"Summer", "ok", 1, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(winSetPendingPreviewText(document, c.pending), 1);
+    log_.inked.clear();
+    // The dialog is only drawn once, as it opens, with the name proposed.
+    ASSERT_TRUE(gxScriptAdd((std::string("dialog 1055: ") + c.answer).c_str()));
+    char16_t name[261] = {0};
+    const std::u16string proposed = kvos::ToUtf16(project_);
+    proposed.copy(name, proposed.size());
+    int32_t filter = 0;
+    EXPECT_EQ(appSaveFileDialog(nullptr, name, &filter, document), c.result);
+    ASSERT_EQ(log_.inked.size(), 1u);
+    if (c.inkedAtOnce) EXPECT_GT(log_.inked[0], 160 * 200 / 20);
+    else EXPECT_EQ(log_.inked[0], 0);
+    const char16_t* left = winPendingPreviewText(document);
+    if (c.kept) {
+      ASSERT_NE(left, nullptr);
+      EXPECT_EQ(std::u16string(left), c.pending);
+    } else {
+      EXPECT_EQ(left, nullptr);
+    }
+  }
+  // A document that goes takes its text with it.
+  ASSERT_EQ(winSetPendingPreviewText(document, u"Summer"), 1);
+  winFreeDocument(document);
+  EXPECT_EQ(winPendingPreviewText(document), nullptr);
 }
 
 }  // namespace

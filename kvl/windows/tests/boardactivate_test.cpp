@@ -247,8 +247,8 @@ TEST_F(BoardFrame, ActivationAfterTheViewsDesignWasDeletedLandsOnOneThatExists) 
 }
 
 // A document renewed in its board (File New into the same window) with one
-// layout of its own geometry: the block folder lists the new layout's blocks
-// only, and the board goes on taking messages.
+// layout of its own geometry, an object selected before: the block folder
+// lists the new layout's blocks only, and the board goes on taking messages.
 TEST_F(BoardFrame, ARenewedDocumentsFolderListsItsOwnBlocks) {
   LABELPARTSTR parts[2] = {
       {GEO_TWO_SIDED | GEO_FRONT_USED | GEO_BACK_USED, 1, 1, 600, 600, 4800, 4800, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
@@ -259,8 +259,19 @@ TEST_F(BoardFrame, ARenewedDocumentsFolderListsItsOwnBlocks) {
   request.layouts[0].ownGeometry = 1;
   request.layouts[0].sheet = SHEETLAYOUTSTR{0, nullptr, 0, 10200, 13200, 2, 2, 2, 1};
   request.layouts[0].parts = parts;
+  // An object of the old document selected in the pointer tool: the view
+  // lets go of it with the old document (it was walked after being freed).
+  OBJECTSTR* selected = nullptr;
+  for (int32_t p = 0; p < tree_.view->document->pageCount && !selected; ++p)
+    selected = tree_.view->document->pages[p].firstObject;
+  ASSERT_NE(selected, nullptr);
+  winSetToolMode(tree_.view, WIN_TOOL_POINTER, 0);
+  viewSelectObject(tree_.view, selected, 0);
+  ASSERT_EQ(tree_.view->currentObject, selected);
   tree_.view->document->modified = 0;
   SendMessage(tree_.window, WM_COMMAND, 335, reinterpret_cast<LPARAM>(&request));
+  EXPECT_NE(tree_.view->currentObject, selected);
+  EXPECT_EQ(tree_.view->editStore, tree_.view->document->mainText);
   DOCWINSTR* r = tree_.record;
   ASSERT_NE(r->layoutSet, nullptr);
   EXPECT_EQ(r->layoutSet->layoutCount, 1);
