@@ -9,6 +9,7 @@
 #include "canvas/objects.h"
 #include "canvas/objservices.h"
 #include "canvas/paint.h"
+#include "canvas/wrapoutline.h"
 #include "doc/tableinvert.h"
 #include "doc/fmttables.h"
 #include "doc/masterpages.h"
@@ -181,6 +182,9 @@ int32_t viewDrawObject(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* o, int32_t page
     case OBJ_CIRCTEXT: result = objDrawCircText(d, view, o, dc, flags); break;
     default: result = PAINT_FAILED; break;
   }
+  // On screen, with the wrap-outline display on, the bands text wraps
+  // round are shown over the object.
+  if (!print && objWrapOutlineShown()) objDrawWrapOutline(d, o, dc);
   --depth;
   if (clipped) gxRestoreDC(dc, -1);
   return result;

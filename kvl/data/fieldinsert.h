@@ -31,6 +31,10 @@ int32_t mrgInsertUserInfoField(DOCUMENTSTR* document, VIEWSTR* view, int32_t ite
 // show the fields first (plConfirmShowFields).
 int32_t mrgInsertIndexedField(VIEWSTR* view, int32_t column, int32_t capacity, int32_t blankLine, int32_t playlist,
                               int32_t option);
+// A merge field of a column at the view's caret, as wide as the document's
+// merge source shows that column (at least 24 units; 80 without a source).
+// 1 when inserted.
+int32_t mrgInsertColumnField(DOCUMENTSTR* document, VIEWSTR* view, int32_t column);
 
 // The option byte of every playlist field of the paragraph (low two bits
 // set: rows repeat within the paragraph instead of whole paragraphs).

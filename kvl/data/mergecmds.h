@@ -44,6 +44,11 @@ constexpr int32_t MRG_RETRY_ATTACH = 3;
 int32_t mrgAttachMergeFileDialog(DOCUMENTSTR* document, VIEWSTR* view, HWND owner, char16_t* buffer);
 int32_t mrgAttachOdbcConnection(DOCUMENTSTR* document, VIEWSTR* view, HWND owner, char16_t* buffer);
 int32_t mrgDetachSource(DOCUMENTSTR* document, VIEWSTR* view);
+// A merge field at the view's caret, as one undo step: the field of that
+// name (without case; the document's field titles, then its shown names),
+// or, without a name, the one the user picks on the merge-field page of the
+// field chooser. 1 when inserted; 0 when the view edits no text, the name
+// is unknown or the choice was cancelled.
 int32_t mrgInsertMergeField(VIEWSTR* view, const char16_t* name);
 // The statement of the document's ODBC source (command 9876, dialog 2189:
 // item 0 the statement): a new statement is tried on the connection before

@@ -32,7 +32,7 @@ constexpr uint32_t kPressed = 5;
 constexpr uint32_t kMsgStripCommand = 1142;
 constexpr uintptr_t kStripInsertField = 587;
 constexpr int32_t kDocumentTemplate = 3;  // a document of this kind counts as none
-constexpr int32_t kMinMergeWidth = 24, kNoSourceWidth = 80, kPlaylistWidth = 80;
+constexpr int32_t kPlaylistWidth = 80;
 constexpr int32_t kPageTextUnits = 80;
 
 // The one modeless dialog: its state, and the state while it is open.
@@ -715,13 +715,7 @@ void dlgEnableInsertField(int32_t editsText) {
 }
 
 int32_t dlgInsertColumnField(VIEWSTR* view, DOCUMENTSTR* document, int32_t column) {
-  int32_t width = kNoSourceWidth;
-  if (MERGESRCSTR* source = mrgOpenDocumentSource(document)) {
-    width = mrgFieldWidth(source, mrgFieldByIndex(column));
-    if (width < kMinMergeWidth) width = kMinMergeWidth;
-    mrgCloseSource(source);
-  }
-  return mrgInsertIndexedField(view, column, width, 1, 0, 0);
+  return mrgInsertColumnField(document, view, column);
 }
 
 int32_t dlgApplyInsertField(VIEWSTR* view, LPARAM state) {

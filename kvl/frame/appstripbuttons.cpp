@@ -4,6 +4,7 @@
 
 #include "doc/view.h"
 #include "gxwin/ctlstrip.h"
+#include "text/fmtstrip.h"
 
 namespace {
 
@@ -23,6 +24,13 @@ int32_t mfEnableStripButtons(VIEWSTR* view, uint32_t mask) {
   for (const Button& b : kButtons) gxSendCtlStrips(b.item, GXCTL_ENABLE, (mask & b.bits) ? 1 : 0, 0x7FFF);
   // A size box that may not be used shows no size.
   if (!(mask & 0x04)) gxSendCtlStrips(21032, GXCTL_SETTEXT, 0, reinterpret_cast<LPARAM>(u""));
+  // The vertical alignment control (247) also follows the selection's
+  // alignment: the paragraph controls are sent again when next idle, so
+  // that it shows both rules, not whichever was sent last.
+  if (view) {
+    txtForceParaStripUpdate();
+    txtQueueParaStripUpdate(view);
+  }
   const int32_t selected = view ? view->selectedCount : 0;
   for (int32_t item : {3799, 3803}) gxSendCtlStrips(item, GXCTL_ENABLE, selected >= 1 ? 1 : 0, 0x7FFF);
   for (int32_t item : {3797, 3798, 3800, 3801, 3802, 3804})

@@ -254,13 +254,17 @@ int32_t txtRefreshParaStrip(DOCUMENTSTR* d, VIEWSTR* v) {
   int32_t valign = ObjectToolMode(v) ? txtFramesVerticalAlignment(v) : txtStoreVerticalAlignment(v->editStore);
   if (!ObjectToolMode(v) && valign == -1) valign = -2;
   const int32_t valignState = valign < 0 ? 0 : valign + 1;
+  // The control is a design tool too: a view whose tool permission mask
+  // withholds it (bit 0x10) keeps it greyed, as the strips' design-tool
+  // buttons were set from the mask.
+  const bool valignEnabled = valign != -2 && (viewToolPermission(v) & 0x10) != 0;
   if (shown &&
-      (force || valignState != g_para.verticalAlignment || (valign != -2) != (g_para.verticalEnabled != 0))) {
+      (force || valignState != g_para.verticalAlignment || valignEnabled != (g_para.verticalEnabled != 0))) {
     g_para.verticalAlignment = valignState;
-    g_para.verticalEnabled = valign != -2;
+    g_para.verticalEnabled = valignEnabled;
     ++g_para.sends;
     gxSendCtlStrips(247, GXCTL_SETSTATE, static_cast<WPARAM>(valignState), 0);
-    gxSendCtlStrips(247, GXCTL_ENABLE, valign != -2 ? 1 : 0, 0x7FFF);
+    gxSendCtlStrips(247, GXCTL_ENABLE, valignEnabled ? 1 : 0, 0x7FFF);
     gxSendCtlStrips(328, GXCTL_ENABLE, 0, 0x7FFF);
     gxSendCtlStrips(329, GXCTL_ENABLE, 0, 0x7FFF);
   }

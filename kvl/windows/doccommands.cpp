@@ -559,6 +559,7 @@ int32_t ChosenValue(Cmd& c) {
   // The colour at position p is colour index p + 1 (index 0 keeps the
   // design's own colours).
   if (c.id == 12006) ++value;
+  // A stock-style choice (12001) resets no field: the adaptive design record keeps no such field.
   if (c.id == 12007) {
     ChosenBackground(c, row, block, value);
   } else {

@@ -5,5 +5,3 @@
 #include "windows/docservices.h"
 #include "doc/fieldservices.h"
 
-// Picture records live in the document's pools; nothing else to release.
-void winFreeDocPictures(DOCUMENTSTR*) {}

@@ -11,10 +11,6 @@
 // Text engine: layout queue.
 void txtDequeueDocument(DOCUMENTSTR* document);
 
-// Canvas: the document's pictures (the view's scroll ranges are a seam of
-// doc/services.h).
-void winFreeDocPictures(DOCUMENTSTR* document);
-
 // Tool modes and frame user interface: removes the document's accelerators
 // from the frame when they are installed there.
 void winReleaseDocAccel(DOCUMENTSTR* document);

@@ -5,6 +5,7 @@
 #include "windows/viewui.h"
 
 #include <cstring>
+#include <unordered_set>
 
 #include "gxmemman/arith.h"
 #include "gxmemman/pool.h"
@@ -13,6 +14,7 @@
 #include "gxwin/frameui.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxwin.h"
+#include "gxwin/picture.h"
 #include "text/find.h"
 #include "gxwin/ole.h"
 #include "store/objclipboard.h"
@@ -20,6 +22,7 @@
 #include "text/textenter.h"
 #include "canvas/objtable.h"
 #include "canvas/piccache.h"
+#include "doc/objtypes.h"
 #include "doc/services.h"
 #include "windows/docpending.h"
 #include "windows/pendingpreview.h"
@@ -69,6 +72,19 @@ int32_t winCreateDocPools(DOCUMENTSTR* document) {
       FreePools(document);
       return 0;
     }
+  }
+  return 1;
+}
+
+int32_t winFreeDocPictures(DOCUMENTSTR* document) {
+  if (!document) return 1;
+  std::unordered_set<const PICTURESTR*> seen;
+  for (PICTURESTR* p = document->pictures; p && seen.insert(p).second; p = p->nextPicture) {
+    if (!p->picture) continue;
+    gxFreePicture(p->picture);
+    // Released: the copy is gone and no later release deletes a file
+    // written under its name since.
+    p->picture->flags = static_cast<uint16_t>(p->picture->flags & ~GXPIC_TEMPORARY);
   }
   return 1;
 }

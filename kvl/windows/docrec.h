@@ -36,6 +36,12 @@ int32_t winInitDocument(DOCUMENTSTR* document, const WINPAGEDEF* page, int32_t n
 // Frees everything the record owns and zeroes it, keeping its first view
 // and its path.
 void winClearDocument(DOCUMENTSTR* document);
+// Releases the picture of every record of the document's picture list
+// (gxFreePicture: a temporary copy is deleted), each once even when the
+// list's links come back on themselves; a released record no longer owns
+// its copy, so releasing again deletes nothing. The records stay in the
+// pools. Returns 1.
+int32_t winFreeDocPictures(DOCUMENTSTR* document);
 // winClearDocument, then frees the record. 1, or 0 for null.
 int32_t winFreeDocument(DOCUMENTSTR* document);
 // The format, main and small pool; 0 with none left behind when one fails.

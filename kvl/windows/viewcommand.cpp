@@ -37,6 +37,7 @@
 #include "store/objclipboard.h"
 #include "text/celldlg.h"
 #include "text/charsel.h"
+#include "canvas/wrapoutline.h"
 #include "text/parasel.h"
 #include "text/tableinsert.h"
 #include "text/textenter.h"
@@ -81,6 +82,8 @@ constexpr uint32_t kCmdEditLinks = 566, kCmdGroup = 549, kCmdToFront = 464, kCmd
 constexpr uint32_t kCmdPictureInText = 589, kCmdOleInText = 596, kCmdSelectionMarks = 505;
 constexpr uint32_t kCmdInsertFieldMenu = 570, kCmdInsertPlaylistField = 608, kCmdMergeFieldDirect = 3973;
 constexpr uint32_t kCmdOdbcLogin = 9876, kCmdSerialNumbers = 3972, kCmdGrid = 561;
+// The wrap-outline display turned over.
+constexpr uint32_t kCmdWrapOutlines = 186;
 
 struct ToolCommand {
   uint32_t id, strip;
@@ -325,6 +328,10 @@ intptr_t winViewCommand(VIEWSTR* view, uint32_t id, uint32_t code, LPARAM contro
     case kCmdToFront:
     case kCmdToBack:
       viewOrderSelection(view, id == kCmdToFront ? 1 : 0);
+      return 0;
+    case kCmdWrapOutlines:
+      objShowWrapOutline(objWrapOutlineShown() ? 0 : 1);
+      Repaint(view);
       return 0;
     case 3797: case 3798: case 3799: case 3800: case 3801: case 3802: case 3803: case 3804:
       viewAlignSelection(view, static_cast<int32_t>(id - 3797));

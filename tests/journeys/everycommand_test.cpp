@@ -606,22 +606,24 @@ TEST_F(EveryCommandJourney, CommandsWithAnEffectThenEveryCommandOnce) {
   const std::set<uint32_t> standIns = {153,  158,  162,  161,  160,  202, 203, 123, 124,
                                        125,  263,  4012, 4072, 4011, 4020, 169,
                                        3857, 3858, 3859, 3860, 3862, 3748, 4053,
-                                       3863, 3978, 121,  566,  631,  637,  3973};
+                                       3863, 3978, 121,  566,  631,  637};
   // Dialogs of commands that are cancelled here, so that the commands after
   // them meet the document as it was: the custom stock editor, the stock
   // wizard, the design count and the safe margins dialogs, the picture
-  // editor and the collage.
+  // editor, the collage and the field chooser of Insert Merge Field.
   const std::map<uint32_t, const char*> cancelled = {
       {132, "dialog 1058: cancel"}, {330, "dialog 1111: cancel"},
       {166, "dialog 1065: cancel"}, {167, "dialog 1065: cancel"},  {264, "dialog 1065: cancel"},
       {4021, "dialog 1219: cancel"}, {4022, "dialog 1219: cancel"}, {4058, "dialog 1219: cancel"},
       {3808, "dialog 192: cancel"}, {3809, "dialog 192: cancel"}, {3810, "dialog 192: cancel"},
-      {3759, "dialog 1185: cancel"}};
-  // What leaves the document as it was: the stand-ins, and the collage with
+      {3759, "dialog 1185: cancel"}, {3973, "dialog 2133: cancel"}};
+  // What leaves the document as it was: the stand-ins, the collage with
   // its dialog cancelled (answered OK with no picture to build from, its
-  // build fails and it removes the design's background).
+  // build fails and it removes the design's background), and a merge field
+  // whose choice was cancelled.
   std::set<uint32_t> unchanged = standIns;
   unchanged.insert(3759);
+  unchanged.insert(3973);
   // Send (451) finds no mail program on an empty search path and says so.
   const std::string searchPath = std::getenv("PATH") ? std::getenv("PATH") : "";
   const std::string noMail = kvtest::NewTempDir("nomail");

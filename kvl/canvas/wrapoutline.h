@@ -1,0 +1,23 @@
+// The wrap-outline display: the bands text wraps round, shown on screen
+// after each object that may be changed.
+#pragma once
+
+#include <cstdint>
+
+#include "gxwin/gdi.h"
+
+struct DOCUMENTSTR;
+struct OBJECTSTR;
+
+// The display's switch (command 186 of the design view turns it over);
+// off until switched on. One switch for every view of the program.
+int32_t objWrapOutlineShown();
+void objShowWrapOutline(int32_t on);
+
+// Draws the object's contour-wrap outline: the left and right edge of each
+// band of its wrap outline (bands relative to the object's position) as
+// vertical lines with the green one-pixel pen. Nothing for a line, for an
+// object without a band outline (it wraps by its box) and for an object
+// the adaptive designs keep from changing (mfObjectMayMove). 1 when
+// something was drawn.
+int32_t objDrawWrapOutline(DOCUMENTSTR* document, OBJECTSTR* object, HDC dc);
