@@ -623,7 +623,10 @@ LRESULT CalibrateProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
       // Another printer: its calibration for the block's paper.
       const int64_t i = st->items[PRN_CAL_PRINTERS].value;
       if (i < 0 || i >= st->printers.count) return 0;
-      gxSetCurrentPrinter(st->printers.names.data() + st->printers.starts[static_cast<size_t>(i)]);
+      // The printer becomes current at once, and text is measured on it.
+      const char16_t* chosen = st->printers.names.data() + st->printers.starts[static_cast<size_t>(i)];
+      gxSetCurrentPrinter(chosen);
+      prnResetInfoContext(chosen);
       prnLoadBlockCalibration(st->set, st->layout, st->block);
       ShowValues(st);
       FillBins(st);
@@ -701,8 +704,13 @@ int32_t prnCalibrateDialog(HWND owner, LAYOUTSETSTR* set, int32_t layout, int32_
     TakeValues(&st);
     saved = prnStoreCalibration();
   } else {
-    // Cancel gives the printer chosen before back.
+    // Cancel gives the printer chosen before back, and text is measured
+    // on it again when another was picked meanwhile.
+    char16_t now[GX_PRINTER_NAME_UNITS + 1] = {0};
+    const BOOL nowDefault = gxIsUsingDefaultPrinter(now, GX_PRINTER_NAME_UNITS + 1);
+    const bool changed = (nowDefault != 0) != (usingDefault != 0) || std::u16string(now) != std::u16string(before);
     gxSetCurrentPrinter(usingDefault ? nullptr : before);
+    if (changed) prnResetInfoContext(usingDefault ? nullptr : before);
   }
   items[PRN_CAL_PRINTERS].entries = nullptr;
   items[PRN_CAL_PRINTERS].entryCount = 0;

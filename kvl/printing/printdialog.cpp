@@ -255,7 +255,7 @@ int32_t prnStockAddOnName(PRINTSETSTR* s, GXCHAR* name, int32_t capacity) {
   LABELSTOCKSTR* stock = &s->jobStock.record;
   const GXCHAR* type = stkGetAttribute(stock, u"CustomPrintType", nullptr);
   const GXCHAR* addOn = stkGetAttribute(stock, u"CustomPrintDLL", nullptr);
-  if (!type || !addOn || !addOn[0] || std::u16string(type) != u"USE_BITMAP") return 0;
+  if (!prnIsBitmapType(type) || !addOn || !addOn[0]) return 0;
   const std::u16string text(addOn);
   const size_t n = std::min(text.size(), static_cast<size_t>(capacity - 1));
   std::copy_n(text.c_str(), n, name);

@@ -209,6 +209,31 @@ TEST_F(AddOnStock, StocksNameTheirAddOnOnlyWithTheBitmapType) {
   }
 }
 
+// The Print check of the job stock against the chosen output reads the
+// stock's print type in any case, as every other reader of it does: a
+// stock of another add-on does not pass on the drives.
+TEST_F(AddOnStock, TheOutputCheckReadsThePrintTypeInAnyCase) {
+  struct Case {
+    int32_t stock;
+    int32_t passes;
+  };
+  const Case cases[] = {
+      {7603, 0},  // "use_bitmap" of the add-on without a device
+      {7607, 1},  // the drives' own setup
+      {7605, 1},  // the newer type names no add-on here
+      {7601, 1},  // plain
+  };
+  ASSERT_EQ(prnSelectAddOn(s_.get(), nullptr, u"kvdrivecdprint"), 1);
+  ASSERT_EQ(s_->outputKind, PRN_OUT_ENGINE);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stock);
+    ASSERT_EQ(prnSetJobStock(s_.get(), set_, 0, Ref(c.stock).c_str(), nullptr), 1);
+    EXPECT_EQ(prnCheckStockOutput(HWND(), s_.get()), c.passes);
+    EXPECT_EQ(s_->outputKind, PRN_OUT_ENGINE);
+  }
+  EXPECT_EQ(gxScriptUnscripted(), 0);
+}
+
 TEST_F(AddOnStock, TheStockOfAnOutputIsKeptPerLabelTypeAndOutput) {
   GXCHAR key[200] = {0};
   ASSERT_EQ(prnAddOnStockKey(s_.get(), key, 200), 1);

@@ -16,6 +16,7 @@
 #include "gxwin/gxwin.h"
 #include "gxwin/print.h"
 #include "kvos/utf.h"
+#include "printing/printing.h"
 #include <cstdio>
 #include <cstring>
 
@@ -283,6 +284,41 @@ TEST_F(Calibration, TheDialogStoresWhatTheUserEntered) {
   gxGetCurrentPrinter(current, GX_PRINTER_NAME_UNITS + 1);
   EXPECT_EQ(std::u16string(current), GX_PDF_PRINTER);
   EXPECT_EQ(gxScriptUnscripted(), 0);
+}
+
+// Text is measured on the printer the dialog leaves current: the measuring
+// context is last made for the printer picked and confirmed, or for the one
+// current before after Cancel.
+std::u16string g_measuredOn;
+TEST_F(Calibration, TextIsMeasuredOnThePrinterTheDialogLeavesCurrent) {
+  ASSERT_EQ(prnChooseCalibration(9921, 14031), 1);
+  prnSetViewsReset([](HDC) {
+    char16_t name[GX_PRINTER_NAME_UNITS + 1] = {0};
+    gxGetCurrentPrinter(name, GX_PRINTER_NAME_UNITS + 1);
+    g_measuredOn = name;
+  });
+  const struct {
+    const char* script;
+    int32_t result;
+    const char16_t* printer;
+  } cases[] = {
+      {"dialog 1025: pick 9 1; ok", 1, GX_PNG_PRINTER},      // picked and confirmed
+      {"dialog 1025: pick 9 0; cancel", 0, GX_PNG_PRINTER},  // picked, cancelled
+      {"dialog 1025: pick 9 0; ok", 1, GX_PDF_PRINTER},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    g_measuredOn = u"(not made again)";
+    ASSERT_TRUE(gxScriptAdd(c.script));
+    EXPECT_EQ(prnCalibrateDialog(HWND(), nullptr, 0, 0), c.result);
+    char16_t current[GX_PRINTER_NAME_UNITS + 1] = {0};
+    gxGetCurrentPrinter(current, GX_PRINTER_NAME_UNITS + 1);
+    EXPECT_EQ(std::u16string(current), c.printer);
+    EXPECT_EQ(kvos::ToUtf8(g_measuredOn), kvos::ToUtf8(c.printer));
+  }
+  EXPECT_EQ(gxScriptUnscripted(), 0);
+  prnSetViewsReset(nullptr);
+  prnResetInfoContext(nullptr);
 }
 
 }  // namespace
