@@ -8,6 +8,7 @@
 
 #include "canvas/piccrop.h"
 #include "gxwin/brightness.h"
+#include "gxwin/piccache.h"
 #include "gxmemman/fileops.h"
 #include "gxmemman/findfile.h"
 
@@ -62,8 +63,15 @@ struct Cache {
   }
 };
 
+void ForgetAll();
+
 Cache& TheCache() {
-  static Cache* cache = new Cache;  // lives to the end of the process
+  // Lives to the end of the process; the window library's picture cache
+  // lets go of it (gxFreePicCache).
+  static Cache* cache = [] {
+    gxSetPicCacheRelease(ForgetAll);
+    return new Cache;
+  }();
   return *cache;
 }
 
@@ -153,6 +161,10 @@ void objForgetDocumentPictures(const DOCUMENTSTR* document) {
     it = next;
   }
 }
+
+namespace {
+void ForgetAll() { objForgetAllPictures(); }
+}  // namespace
 
 void objForgetAllPictures() {
   Cache& c = TheCache();

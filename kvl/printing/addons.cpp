@@ -288,7 +288,7 @@ int32_t prnListSetupNames(const GXCHAR* reference, std::vector<std::u16string>* 
   return 1;
 }
 
-int32_t prnSelectAddOn(PRINTSETSTR* s, PRNDEVICELIST* devices, const GXCHAR* reference) {
+int32_t prnSelectAddOn(PRINTSETSTR* s, PRINTDLGSTR* devices, const GXCHAR* reference) {
   if (!s) return 0;
   const std::u16string name = NameOfRef(reference).substr(0, 260);
   GXCHAR setup[261] = {0};
@@ -385,7 +385,7 @@ int32_t prnEngineType(PRINTSETSTR* s) {
   return s->engine->ops->GetEngineType(s->engine);
 }
 
-void prnClearDeviceList(PRNDEVICELIST* list) {
+void prnClearDeviceList(PRINTDLGSTR* list) {
   if (!list) return;
   list->names.assign(1, u'\0');
   list->displays.clear();
@@ -558,9 +558,15 @@ const KorvalineBitmapPrintEngineCallbackOps kCallbackOps{
     AddString, AddDevice, Status,        CheckCancel,      Yield,           Stalled,
     Resume,    SetWindow, SetDeviceName, GetPrivateString, WritePrivateString, GetLink};
 
+// The designer's callback object: the operations above, one object for
+// the process, never freed.
+struct KorvalineCallbacks : KorvalineBitmapPrintEngineCallback {
+  KorvalineCallbacks() : KorvalineBitmapPrintEngineCallback{&kCallbackOps} {}
+};
+
 }  // namespace
 
 KorvalineBitmapPrintEngineCallback* prnEngineCallbacks() {
-  static KorvalineBitmapPrintEngineCallback callbacks{&kCallbackOps};
+  static KorvalineCallbacks callbacks;
   return &callbacks;
 }

@@ -35,7 +35,7 @@ enum : int32_t { PRN_DEVICE_TEXTS = 8 };
 // zero-terminated, ended by an empty name, what the list shows of each,
 // and whether they are an engine's devices; the dialog that shows it (its
 // items, and the items of its eight device texts, -1 for none).
-struct PRNDEVICELIST {
+struct PRINTDLGSTR {
   std::vector<char16_t> names{u'\0'};
   std::vector<std::u16string> displays;
   std::vector<const char16_t*> entries;  // the display texts, as a list item takes them
@@ -47,7 +47,7 @@ struct PRNDEVICELIST {
   int32_t textItems[PRN_DEVICE_TEXTS] = {-1, -1, -1, -1, -1, -1, -1, -1};
 };
 // Empties the list (the dialog it belongs to stays).
-void prnClearDeviceList(PRNDEVICELIST* list);
+void prnClearDeviceList(PRINTDLGSTR* list);
 
 // The add-on folder (with a trailing separator).
 std::string prnAddOnFolder();
@@ -83,7 +83,7 @@ int32_t prnListSetupNames(const GXCHAR* reference, std::vector<std::u16string>* 
 // Attaches the add-on of the reference (null: the standard printer) to the
 // settings with the process's callback object. 1, or 0 when it cannot be
 // attached (the settings are then left without an engine).
-int32_t prnSelectAddOn(PRINTSETSTR* settings, PRNDEVICELIST* devices, const GXCHAR* reference);
+int32_t prnSelectAddOn(PRINTSETSTR* settings, PRINTDLGSTR* devices, const GXCHAR* reference);
 // The device of the settings' setup name becomes the chosen device. 1 when
 // the engine has one.
 int32_t prnFindDeviceBySetup(PRINTSETSTR* settings);

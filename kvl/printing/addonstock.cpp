@@ -430,7 +430,9 @@ std::u16string LoadedString(uint32_t id, const char16_t* otherwise) {
 int32_t prnChooseAddOnDevice(HWND owner, PRINTSETSTR* s, const GXCHAR* addOnName) {
   if (!s) return 0;
   const std::u16string addOn = addOnName ? Text(addOnName, 261) : Text(s->addOnName, 32);
-  if (SameText(addOn, u"inkcdprint")) {
+  // The disc printers' add-on: stocks name it "inkcdprint"; the add-on
+  // delivered for them is "flashcdprint".
+  if (SameText(addOn, u"inkcdprint") || SameText(addOn, u"flashcdprint")) {
     int32_t count = 0;
     GXGENDIALOGSTR* fields = gxLoadDialogData(gxGetAppRes(), PRN_INK_DEVICE_DIALOG, &count);
     if (!fields || count < 1) {

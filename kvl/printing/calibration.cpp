@@ -15,6 +15,7 @@
 #include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxwin.h"
+#include "gxwin/largeicon.h"
 #include "gxwin/print.h"
 #include "gxwin/waitcursor.h"
 #include "kvos/trace.h"
@@ -615,6 +616,17 @@ void PrintSheet(CALDIALOGSTATE* st) {
 }
 
 LRESULT CalibrateProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DRAWITEM) {
+    // The pictures beside the values (controls 23 to 25: 1203 to 1205).
+    const auto* n = reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam);
+    if (!n || n->control < PRN_CAL_PICTURE_CONTROL ||
+        n->control >= PRN_CAL_PICTURE_CONTROL + int32_t{PRN_CAL_PICTURE_COUNT})
+      return 0;
+    const uint32_t id = PRN_CAL_PICTURE_FIRST + static_cast<uint32_t>(n->control - PRN_CAL_PICTURE_CONTROL);
+    HSIZEDICON icon = gxLoadSizedIcon(gxGetAppRes(), id, PRN_CAL_PICTURE_SIZE, PRN_CAL_PICTURE_SIZE);
+    prnDrawOutputIcon(n->dc, &n->rect, reinterpret_cast<intptr_t>(icon), nullptr, 0);
+    return 1;
+  }
   if (message == GXDLG_ITEMCHANGED) {
     const auto* n = reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam);
     auto* st = n ? reinterpret_cast<CALDIALOGSTATE*>(n->state) : nullptr;

@@ -91,7 +91,12 @@ enum : int32_t {
   PRN_CAL_PRINTERS = 9,  // control 10: the printers
   PRN_CAL_ITEMS = 10,
   PRN_CAL_FEED_TIPS = 10,  // control 26: the link to the paper-feed tips (a later item)
+  PRN_CAL_PICTURES = 11,   // 11-13, controls 23-25: the pictures 1203-1205 (owner-drawn)
 };
+// The dialog's pictures: the horizontal offset, the vertical offset and
+// the scale corrections, drawn at 32 x 32 pixels.
+enum : uint32_t { PRN_CAL_PICTURE_FIRST = 1203, PRN_CAL_PICTURE_COUNT = 3 };
+enum : int32_t { PRN_CAL_PICTURE_CONTROL = 23, PRN_CAL_PICTURE_SIZE = 32 };
 enum : int32_t { PRN_CAL_SETUP_BUTTON = 19, PRN_CAL_PRINT_BUTTON = 20 };
 // The dialog for a block of a layout; 1 when a calibration was saved, 0
 // when cancelled.

@@ -15,6 +15,7 @@
 #include "gxwin/print.h"
 #include "kvos/trace.h"
 #include "printing/addons.h"
+#include "printing/addonstock.h"
 #include "printing/printing.h"
 
 namespace {
@@ -69,7 +70,7 @@ int32_t EachEngineDevice(const char16_t* name, const char16_t*, intptr_t user) {
 
 // Adds an entry to a list state.
 int32_t AddToList(const char16_t* name, const char16_t* display, intptr_t context) {
-  auto* list = reinterpret_cast<PRNDEVICELIST*>(context);
+  auto* list = reinterpret_cast<PRINTDLGSTR*>(context);
   const std::u16string n = Text(name).substr(0, GX_PRINTER_NAME_UNITS);
   list->names.insert(list->names.end() - 1, n.begin(), n.end());
   list->names.insert(list->names.end() - 1, u'\0');
@@ -120,7 +121,7 @@ std::vector<std::u16string> prnDeviceNames(PRINTSETSTR* s) {
   return names;
 }
 
-int32_t prnEnumDevices(PRINTSETSTR* s, PRNDEVICEPROC each, PRNDEVICELIST* list, int32_t printerOptions,
+int32_t prnEnumDevices(PRINTSETSTR* s, PRNDEVICEPROC each, PRINTDLGSTR* list, int32_t printerOptions,
                        int32_t addSeveral, intptr_t context) {
   if (!s) return -1;
   if (!context) context = reinterpret_cast<intptr_t>(s);
@@ -149,7 +150,7 @@ int32_t prnEnumDevices(PRINTSETSTR* s, PRNDEVICEPROC each, PRNDEVICELIST* list, 
   return count;
 }
 
-int32_t prnListDevices(PRINTSETSTR* s, PRNDEVICELIST* list, int32_t addSeveral) {
+int32_t prnListDevices(PRINTSETSTR* s, PRINTDLGSTR* list, int32_t addSeveral) {
   if (!list) return -1;
   prnClearDeviceList(list);
   const int32_t count = prnEnumDevices(s, AddToList, list, 0, addSeveral, reinterpret_cast<intptr_t>(list));
@@ -157,7 +158,64 @@ int32_t prnListDevices(PRINTSETSTR* s, PRNDEVICELIST* list, int32_t addSeveral) 
   return count;
 }
 
-const GXCHAR* prnListEntry(const PRNDEVICELIST* list, int64_t n) {
+namespace {
+
+// Whether a setup of the add-on is one a stock of the label type names.
+bool SetupUsed(const PRNADDONLIST* used, const GXCHAR* addOn, const std::u16string& setup) {
+  if (!used || !addOn) return false;
+  for (int32_t i = 0; i < used->count; ++i) {
+    const ADDONENTRYSTR& e = used->entries[i];
+    if (!SameText(Text(e.name), Text(addOn)) || !e.setupNames || !e.setupUsed) continue;
+    for (size_t k = 0; k < e.setupNames->size() && k < e.setupUsed->size(); ++k)
+      if ((*e.setupUsed)[k] && SameText((*e.setupNames)[k], setup)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int32_t prnAddDeviceName(const char16_t* name, const char16_t* display, intptr_t context) {
+  auto* fill = reinterpret_cast<PRNDEVICEFILL*>(context);
+  if (!fill || !fill->list) return 1;
+  if (fill->used && name && name[0] && !SameText(Text(name), PRN_MULTI_DEVICE)) {
+    GXCHAR setup[128] = {0};
+    prnSetupNameOfDevice(fill->settings, name, setup, 128);
+    if (setup[0] && !SetupUsed(fill->used, fill->settings->addOnName, Text(setup))) return 0;
+  }
+  return AddToList(name, display, reinterpret_cast<intptr_t>(fill->list));
+}
+
+int32_t prnFillDeviceNames(PRINTSETSTR* s, PRINTDLGSTR* list, const PRNADDONLIST* used) {
+  if (!list) return -1;
+  prnClearDeviceList(list);
+  PRNDEVICEFILL fill{s, list, used};
+  const int32_t listed = prnEnumDevices(s, prnAddDeviceName, list, 1, 1, reinterpret_cast<intptr_t>(&fill));
+  for (const std::u16string& d : list->displays) list->entries.push_back(d.c_str());
+  return listed < 0 ? -1 : list->count;
+}
+
+int32_t prnDeviceEntryOf(const PRINTDLGSTR* list, const GXCHAR* name, int32_t usingDefault) {
+  if (!list || list->count <= 0) return -1;
+  // Entry 0 of a printer list may be the system default's (no name).
+  const GXCHAR* first = list->names.data();
+  const bool defaultEntry = !list->engineList && !first[0];
+  if (!list->engineList && usingDefault && defaultEntry) return 0;
+  if (!name || !name[0]) return -1;
+  for (int32_t i = defaultEntry ? 1 : 0; i < list->count; ++i) {
+    const GXCHAR* entry = prnListEntry(list, i);
+    if (entry && Text(entry) == Text(name)) return i;
+  }
+  return -1;
+}
+
+int32_t prnCurrentDeviceEntry(HWND owner, PRINTSETSTR* s, const PRINTDLGSTR* list) {
+  if (!s || !list) return -1;
+  GXCHAR name[GX_PRINTER_NAME_UNITS + 1] = {0};
+  const int32_t usingDefault = prnCurrentDeviceName(owner, s, name, GX_PRINTER_NAME_UNITS + 1);
+  return prnDeviceEntryOf(list, name, IsPrinter(s) ? usingDefault : 0);
+}
+
+const GXCHAR* prnListEntry(const PRINTDLGSTR* list, int64_t n) {
   if (!list || n < 0 || n >= list->count) return nullptr;
   const GXCHAR* p = list->names.data();
   const GXCHAR* end = p + list->names.size();
@@ -165,7 +223,7 @@ const GXCHAR* prnListEntry(const PRNDEVICELIST* list, int64_t n) {
   return p < end && *p ? p : nullptr;
 }
 
-int32_t prnFindListEntry(const PRNDEVICELIST* list, const GXCHAR* name) {
+int32_t prnFindListEntry(const PRINTDLGSTR* list, const GXCHAR* name) {
   if (!list || !name) return -1;
   for (int32_t i = 0; i < list->count; ++i) {
     const GXCHAR* entry = prnListEntry(list, i);
@@ -225,7 +283,7 @@ int32_t prnChooseDevice(HWND owner, PRINTSETSTR* s, const GXCHAR* name, int32_t 
   return answer;
 }
 
-int32_t prnChooseListedDevice(HWND owner, PRINTSETSTR* s, const PRNDEVICELIST* list, int64_t n) {
+int32_t prnChooseListedDevice(HWND owner, PRINTSETSTR* s, const PRINTDLGSTR* list, int64_t n) {
   return prnChooseDevice(owner, s, prnListEntry(list, n), 1);
 }
 
@@ -271,7 +329,7 @@ int32_t prnChooseSeveralDevices(HWND owner, PRINTSETSTR* s) {
     gxFreeDialogData(fields, count);
     return 0;
   }
-  PRNDEVICELIST list;
+  PRINTDLGSTR list;
   prnListDevices(s, &list, 0);
   GXGENDIALOGSTR& item = fields[PRN_SEVERAL_LIST];
   // One mark per device: as many devices as the marks can hold are offered.
@@ -322,7 +380,7 @@ int32_t prnDialogText(HWND owner, PRINTSETSTR* s, int32_t kind, GXCHAR* text, in
   return 0;
 }
 
-int32_t prnApplyDialogTexts(PRINTSETSTR* s, PRNDEVICELIST* list) {
+int32_t prnApplyDialogTexts(PRINTSETSTR* s, PRINTDLGSTR* list) {
   if (!s || !list) return 0;
   auto item = [&](int32_t i) -> GXGENDIALOGSTR* {
     const int32_t at = list->textItems[i];

@@ -46,16 +46,42 @@ typedef int32_t (*PRNDEVICEPROC)(const char16_t* name, const char16_t* display, 
 // PRN_MULTI_DEVICE after them. The number of entries passed, or -1 when
 // the output lists none (a PDF export, or an engine output without an
 // engine).
-int32_t prnEnumDevices(PRINTSETSTR* settings, PRNDEVICEPROC each, PRNDEVICELIST* list, int32_t printerOptions,
+int32_t prnEnumDevices(PRINTSETSTR* settings, PRNDEVICEPROC each, PRINTDLGSTR* list, int32_t printerOptions,
                        int32_t addSeveral, intptr_t context);
 // Fills the list state with the output's devices (as prnEnumDevices). The
 // count, or -1.
-int32_t prnListDevices(PRINTSETSTR* settings, PRNDEVICELIST* list, int32_t addSeveral);
+int32_t prnListDevices(PRINTSETSTR* settings, PRINTDLGSTR* list, int32_t addSeveral);
+struct PRNADDONLIST;
+// What the Print dialog's device list is filled with: the settings, the
+// list, and the add-ons the label type's stocks name (null when no stock
+// of the label type names one: then every device is listed).
+struct PRNDEVICEFILL {
+  PRINTSETSTR* settings = nullptr;
+  PRINTDLGSTR* list = nullptr;
+  const PRNADDONLIST* used = nullptr;
+};
+// The Print dialog's device list callback (context: a PRNDEVICEFILL): a
+// device that has a setup name is listed only when the used add-ons hold
+// the chosen add-on and a stock of the label type names that setup of it;
+// devices without one always are. 0 to go on.
+int32_t prnAddDeviceName(const char16_t* name, const char16_t* display, intptr_t context);
+// Fills the list for the Print dialog: the printers with the system
+// default's entry first (when there is a default), or the engine's devices
+// as prnAddDeviceName lets them through, with "Use Multiple Devices" when
+// one job may go to several. The count, or -1.
+int32_t prnFillDeviceNames(PRINTSETSTR* settings, PRINTDLGSTR* list, const PRNADDONLIST* used);
+// The entry to select for the device in use (prnCurrentDeviceName): the
+// system default's entry (entry 0 of a printer list, of no name) while the
+// default printer is in use; else the first entry of exactly the current
+// device's name, the default's entry skipped. -1 for none.
+int32_t prnCurrentDeviceEntry(HWND owner, PRINTSETSTR* settings, const PRINTDLGSTR* list);
+// The same for a name given: `usingDefault` the default printer in use.
+int32_t prnDeviceEntryOf(const PRINTDLGSTR* list, const GXCHAR* name, int32_t usingDefault);
 // The name of entry n of the list; null for no entry, or an entry of no
 // name (the system default's).
-const GXCHAR* prnListEntry(const PRNDEVICELIST* list, int64_t n);
+const GXCHAR* prnListEntry(const PRINTDLGSTR* list, int64_t n);
 // The entry of a name in the list (case ignored), or -1.
-int32_t prnFindListEntry(const PRNDEVICELIST* list, const GXCHAR* name);
+int32_t prnFindListEntry(const PRINTDLGSTR* list, const GXCHAR* name);
 // The device in use: PRN_MULTI_DEVICE for several devices (answer 1); the
 // printer (answer 1 when it is the system default); the engine's device
 // (answer 0).
@@ -71,7 +97,7 @@ int32_t prnSetupNameOfDevice(PRINTSETSTR* settings, const GXCHAR* name, GXCHAR* 
 // devices or a PDF export.
 int32_t prnChooseDevice(HWND owner, PRINTSETSTR* settings, const GXCHAR* name, int32_t checkSeveral);
 // The same for entry n of the list.
-int32_t prnChooseListedDevice(HWND owner, PRINTSETSTR* settings, const PRNDEVICELIST* list, int64_t n);
+int32_t prnChooseListedDevice(HWND owner, PRINTSETSTR* settings, const PRINTDLGSTR* list, int64_t n);
 // Whether the chosen device can print now: a printer exists; the engine's
 // device answers. 0 for a PDF export.
 int32_t prnCheckDevice(HWND owner, PRINTSETSTR* settings);
@@ -95,7 +121,7 @@ int32_t prnDialogText(HWND owner, PRINTSETSTR* settings, int32_t kind, GXCHAR* t
 // (the dialog's own where the engine has none), or the dialog's own kept
 // the first time; the options button reads "Select Devices..." while
 // several devices are chosen. 0 for an engine output without an engine.
-int32_t prnApplyDialogTexts(PRINTSETSTR* settings, PRNDEVICELIST* list);
+int32_t prnApplyDialogTexts(PRINTSETSTR* settings, PRINTDLGSTR* list);
 // Help topics of the Print dialog (printing's own, and the etching drives'
 // for an engine of type 1) and the text of the calibration dialog's link
 // to the paper-feed tips.

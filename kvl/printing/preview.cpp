@@ -76,7 +76,7 @@ void prnPreviewPageControls(PRINTJOBSTR* job) {
     EnableItem(dialog, PRN_PV_PREVIOUS, p > 0);
     EnableItem(dialog, PRN_PV_NEXT, p < n - 1);
     std::u16string caption(job->pageLabelFormat,
-                           std::find(job->pageLabelFormat, job->pageLabelFormat + 63, u'\0'));
+                           std::find(job->pageLabelFormat, job->pageLabelFormat + 127, u'\0'));
     for (int32_t value : {p + 1, n}) {
       const size_t at = caption.find(u"%d");
       if (at == std::u16string::npos) break;

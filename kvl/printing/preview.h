@@ -105,4 +105,12 @@ int32_t prnPreviewGeometry(PRINTJOBSTR* job, const RECT& client, int32_t zoom, P
 void prnPreviewRelayout(PRINTJOBSTR* job, int32_t zoom);
 // Paints the page area into dc; 1 when the page's sheets were drawn.
 int32_t prnPaintPreview(PRINTJOBSTR* job, HWND pane, HDC dc);
+// The preview's feed icons: how the sheet enters the printer, by its feed
+// orientation (0 along the top edge, 1 the left, 2 the right), each icon
+// drawn three times inside the page against that edge, at a quarter, a
+// half and three quarters of it. The page is in
+// the context's logical units; the icons are drawn one pixel a dot. 0 for
+// another orientation or no icon.
+enum : uint32_t { PRN_PV_FEED_LEFT_ICON = 1172, PRN_PV_FEED_RIGHT_ICON = 1173, PRN_PV_FEED_TOP_ICON = 1174 };
+int32_t prnPaintFeedIcons(HDC dc, const SIZE& page, int32_t orientation);
 LRESULT prnPreviewWndProc(HWND pane, uint32_t message, WPARAM wParam, LPARAM lParam);

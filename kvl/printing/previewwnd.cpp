@@ -9,6 +9,7 @@
 #include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxwin.h"
+#include "gxwin/icon.h"
 #include "printing/engine.h"
 #include "printing/measuring.h"
 #include "printing/output.h"
@@ -93,7 +94,8 @@ int32_t Scroll(PRINTJOBSTR* job, HWND pane, bool vertical, int32_t code, int32_t
   return 1;
 }
 
-// Where the printer cannot print, hatched in red, for a printer's output.
+// Where the printer cannot print, hatched in red, and how the sheet feeds,
+// for a printer's output.
 void PaintUnprintable(PRINTJOBSTR* job, HDC dc, const SIZE& page) {
   const PRINTSETSTR& s = job->settings;
   const int32_t kind = prnOutputKind(&s);
@@ -101,6 +103,7 @@ void PaintUnprintable(PRINTJOBSTR* job, HDC dc, const SIZE& page) {
   const int32_t orientation = prnSheetOrientation(stkJobLandscape(job), page.cx, page.cy);
   RECT m{};
   if (!prnPreviewPrinterOffsets(&s, orientation == 0, &page, &m)) return;
+  prnPaintFeedIcons(dc, page, orientation);
   // The printer's margins, turned with the sheet's feed.
   RECT t = m;
   if (orientation == 1) t = RECT{m.top, m.right, m.bottom, m.left};
@@ -118,6 +121,34 @@ void PaintUnprintable(PRINTJOBSTR* job, HDC dc, const SIZE& page) {
 }
 
 }  // namespace
+
+int32_t prnPaintFeedIcons(HDC dc, const SIZE& page, int32_t orientation) {
+  if (!dc || orientation < 0 || orientation > 2 || page.cx <= 0 || page.cy <= 0) return 0;
+  static const uint32_t kIcons[] = {PRN_PV_FEED_TOP_ICON, PRN_PV_FEED_LEFT_ICON, PRN_PV_FEED_RIGHT_ICON};
+  HICON icon = gxLoadIcon(gxGetAppRes(), kIcons[orientation]);
+  int32_t w = 0, h = 0;
+  if (!gxGetIconSize(icon, &w, &h)) return 0;
+  // A quarter, a half and three quarters along the edge, in pixels.
+  POINT at[3];
+  for (int32_t i = 0; i < 3; ++i) {
+    const int32_t x = static_cast<int32_t>(int64_t{page.cx} * (i + 1) / 4);
+    const int32_t y = static_cast<int32_t>(int64_t{page.cy} * (i + 1) / 4);
+    at[i] = orientation == 0 ? POINT{x, 0} : orientation == 1 ? POINT{0, y} : POINT{page.cx, y};
+  }
+  gxLPtoDP(dc, at, 3);
+  const int32_t level = gxSaveDC(dc);
+  gxSetMapMode(dc, GX_MM_TEXT);
+  gxSetWindowOrg(dc, 0, 0, nullptr);
+  gxSetViewportOrg(dc, 0, 0, nullptr);
+  // Each icon stands inside the page against its edge.
+  for (const POINT& p : at) {
+    const int32_t x = orientation == 0 ? p.x - w / 2 : orientation == 1 ? p.x : p.x - w;
+    const int32_t y = orientation == 0 ? p.y : p.y - h / 2;
+    gxDrawIcon(dc, x, y, icon);
+  }
+  gxRestoreDC(dc, level);
+  return 1;
+}
 
 int32_t prnPreviewGeometry(PRINTJOBSTR* job, const RECT& client, int32_t zoom, PRNPREVIEWGEOMETRY* g) {
   if (!job || !g) return 0;
@@ -257,7 +288,7 @@ int32_t prnOpenPreview(PRINTJOBSTR* job, HWND parent) {
   }
   job->previewPane = pane;
   gxSetWindowData(pane, 0, reinterpret_cast<intptr_t>(job));
-  gxLoadString(gxGetAppRes(), 1526, job->pageLabelFormat, 64);
+  gxLoadString(gxGetAppRes(), 1526, job->pageLabelFormat, 128);
   if (frame) {
     SendMessage(frame, WM_INITDIALOG, 0, 0);
     SendMessage(frame, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"Print Preview"));

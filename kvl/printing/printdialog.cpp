@@ -65,7 +65,7 @@ struct PRNDIALOGSTATE {
   GXGENDIALOGSTR* fields = nullptr;
   // The device list of the chosen output (printers, or the add-on's
   // devices) and the entry last chosen from it.
-  PRNDEVICELIST devices;
+  PRINTDLGSTR devices;
   int64_t appliedDevice = -1;
   int32_t previewPressed = 0;
   int32_t exportChosen = 0;  // Export to PDF chose a file: the job is a PDF export
@@ -76,8 +76,15 @@ struct PRNDIALOGSTATE {
   int32_t mergeSets = 0;  // the document's merge source has records: merge sets are printed
   int32_t mergeRecords = 0;
   int32_t count = 0;  // fields of the dialog
-  // The outputs (the standard printer, then the available add-ons) and,
-  // while an add-on is chosen, its devices and qualities.
+  // The outputs (the standard printer, then the add-ons offered) and,
+  // while an add-on is chosen, its devices and qualities. With `narrowed`
+  // the add-ons are those the label type's stocks name (addOnList), and
+  // only the device setups those stocks name are listed; otherwise every
+  // available add-on is offered for a disc label (ownAddOns), none for
+  // other labels.
+  PRNADDONLIST addOnList;
+  int32_t narrowed = 0;
+  ADDONENTRYSTR* ownAddOns = nullptr;
   ADDONENTRYSTR* addOns = nullptr;
   int32_t addOnCount = 0;
   std::vector<std::u16string> outputNames, qualities;
@@ -285,8 +292,17 @@ int32_t CheckStockOutput(HWND window, bool shown, PRINTSETSTR* s) {
     return 1;
   }
   if (shown) {
-    std::u16string what = s->jobStock.name[0] ? std::u16string(s->jobStock.name) : std::u16string(stockAddOn);
-    std::u16string with = addOnChosen ? std::u16string(s->addOnName) : std::u16string(u"printer");
+    // The output's own words: its disc-type and device captions (an
+    // output without them names the stock and the add-on instead).
+    GXCHAR discType[128] = {0}, device[128] = {0};
+    prnDialogText(window, s, 9, discType, 128);
+    prnDialogText(window, s, 2, device, 128);
+    std::u16string what = discType[0]              ? std::u16string(discType)
+                          : s->jobStock.name[0]   ? std::u16string(s->jobStock.name)
+                                                  : std::u16string(stockAddOn);
+    std::u16string with = device[0]     ? std::u16string(device)
+                          : addOnChosen ? std::u16string(s->addOnName)
+                                        : std::u16string(u"printer");
     for (std::u16string* t : {&what, &with})
       t->erase(std::remove_if(t->begin(), t->end(), [](char16_t c) { return c == u'&' || c == u':'; }), t->end());
     const std::u16string text = Formatted(1837, {what, with});
@@ -456,7 +472,7 @@ int32_t LabelPrinted(const PRNDIALOGSTATE* st, int32_t block, int32_t sheet, int
   return distance < count ? 1 : 0;
 }
 
-int32_t PreviewColour(SHEETPREVIEWSTR* p, int32_t event, intptr_t argument) {
+int32_t prnPreviewLabelColour(SHEETPREVIEWSTR* p, int32_t event, intptr_t argument) {
   auto* d = reinterpret_cast<PreviewDraw*>(p);
   const LAYOUTSETSTR* set = d->state->settings->layoutSet;
   const int32_t layout = d->state->settings->layoutIndex;
@@ -478,7 +494,7 @@ int32_t PreviewColour(SHEETPREVIEWSTR* p, int32_t event, intptr_t argument) {
 
 // The sheet preview (control 28): the sheet with the labels the print
 // takes in yellow and the others grey.
-void DrawSheetPreview(PRNDIALOGSTATE* st, HDC dc, const RECT& rect) {
+void prnDrawSheetPreview(PRNDIALOGSTATE* st, HDC dc, const RECT& rect) {
   PreviewSheet sheet;
   SheetOf(st->settings, &sheet);
   if (!dc || !sheet.sheet) return;
@@ -490,7 +506,7 @@ void DrawSheetPreview(PRNDIALOGSTATE* st, HDC dc, const RECT& rect) {
   d.preview.marginX = d.preview.marginY = 2;
   d.preview.owner = st->settings->layoutSet;
   d.preview.background = gxGetStockBrush(9);
-  d.preview.callback = PreviewColour;
+  d.preview.callback = prnPreviewLabelColour;
   d.yellow = stkLabelBrush(0, 255, 255);
   d.grey = stkLabelBrush(0xC0, 0xC0, 0xC0);
   stkDrawSheetPreview(&d.preview, sheet.sheet, sheet.parts, sheet.stride, PREVIEW_FEED_TURN);
@@ -501,7 +517,7 @@ void DrawSheetPreview(PRNDIALOGSTATE* st, HDC dc, const RECT& rect) {
 // A click in the sheet preview: the label under it becomes where printing
 // starts (its sheet the start sheet, its block's start label), unless it
 // belongs to a block hidden in the layout.
-int32_t PickStartLabel(PRNDIALOGSTATE* st, const RECT& rect, POINT point) {
+int32_t prnPickStartLabel(PRNDIALOGSTATE* st, const RECT& rect, POINT point) {
   PreviewSheet sheet;
   SheetOf(st->settings, &sheet);
   HDC dc = gxGetScreenDC();
@@ -513,7 +529,7 @@ int32_t PickStartLabel(PRNDIALOGSTATE* st, const RECT& rect, POINT point) {
   d.preview.rect = RECT{rect.left + 2, rect.top + 2, rect.right - 2, rect.bottom - 2};
   d.preview.marginX = d.preview.marginY = 2;
   d.preview.owner = st->settings->layoutSet;
-  d.preview.callback = PreviewColour;
+  d.preview.callback = prnPreviewLabelColour;
   const int32_t hit =
       stkHitSheetLabels(&d.preview, sheet.sheet, sheet.parts, sheet.stride, PREVIEW_FEED_TURN, point);
   const int32_t block = hit ? BlockOfPart(st->settings, sheet.stockParts, d.preview.part) : -1;
@@ -551,11 +567,11 @@ void Entries(const std::vector<std::u16string>& names, std::vector<const char16_
 // output: an add-on's devices (with "Use Multiple Devices" when one job
 // may go to several of them) and their qualities, or the printers; the
 // device texts of the output; Print on while the device can print.
-void FillDevices(PRNDIALOGSTATE* st) {
+void prnFillDeviceList(PRNDIALOGSTATE* st) {
   GXGENDIALOGSTR* f = st->fields;
   PRINTSETSTR* s = st->settings;
   KorvalineBitmapPrintEngine* e = s->outputKind == PRN_OUT_ENGINE ? s->engine : nullptr;
-  prnListDevices(s, &st->devices, 1);
+  prnFillDeviceNames(s, &st->devices, st->narrowed ? &st->addOnList : nullptr);
   // A choice of several devices the list does not offer (one drive, or
   // the print manager off) does not hold.
   const int32_t several = prnFindListEntry(&st->devices, PRN_MULTI_DEVICE);
@@ -564,8 +580,9 @@ void FillDevices(PRNDIALOGSTATE* st) {
   f[PRN_PD_DEVICE].entries = st->devices.entries.empty() ? nullptr : st->devices.entries.data();
   f[PRN_PD_DEVICE].entryCount = static_cast<int32_t>(st->devices.entries.size());
   if (e) {
-    f[PRN_PD_DEVICE].value = s->severalDevices ? several
-                                               : std::clamp(s->deviceIndex, 0, std::max(0, st->devices.count - 1));
+    // The device in use, by its name (a device whose setup no stock of the
+    // label type names is not listed).
+    f[PRN_PD_DEVICE].value = s->severalDevices ? several : prnCurrentDeviceEntry(st->owner, s, &st->devices);
     // The qualities in two passes: counted, then copied into one table
     // (several devices: the qualities the engine offers for all).
     const int32_t device = s->severalDevices ? -1 : s->deviceIndex;
@@ -581,11 +598,10 @@ void FillDevices(PRNDIALOGSTATE* st) {
         st->qualities.emplace_back(table.data() + static_cast<size_t>(i) * static_cast<size_t>(q.longest));
     }
   } else {
-    // The printer chosen before, else the current printer.
-    char16_t current[GX_PRINTER_NAME_UNITS + 1] = {0};
-    if (s->chosenDevice[0]) std::copy_n(s->chosenDevice, 511, current);
-    else gxGetCurrentPrinter(current, GX_PRINTER_NAME_UNITS + 1);
-    f[PRN_PD_DEVICE].value = current[0] ? prnFindListEntry(&st->devices, current) : -1;
+    // The printer chosen before, else the printer in use (the system
+    // default's entry while the default is), by its exact name.
+    f[PRN_PD_DEVICE].value = s->chosenDevice[0] ? prnDeviceEntryOf(&st->devices, s->chosenDevice, 0)
+                                                : prnCurrentDeviceEntry(st->owner, s, &st->devices);
     if (prnOutputIsPrinter(s)) {
       // The printer's calibration (its paper bin) for the job's paper.
       prnLoadJobCalibration(s->layoutSet, s);
@@ -613,6 +629,8 @@ void FillDevices(PRNDIALOGSTATE* st) {
   if (st->count > PRN_PD_PRINT_ITEM) SetFlag(f[PRN_PD_PRINT_ITEM], PRN_FIELD_DISABLED, !prnCheckDevice(st->owner, s));
 }
 
+void ShowStockName(PRNDIALOGSTATE* st);
+
 // Another entry of the device list, chosen at once: a printer becomes the
 // current printer (text measured on it, its calibration loaded), an
 // add-on's device the settings' device, "Use Multiple Devices" several
@@ -621,16 +639,50 @@ int32_t DeviceChanged(PRNDIALOGSTATE* st) {
   PRINTSETSTR* s = st->settings;
   if (s->printOrigin == 2) return 0;
   const int64_t at = st->fields[PRN_PD_DEVICE].value;
-  if (!prnListEntry(&st->devices, at)) return 0;
+  // An entry of no name is the system default's (a printer list's first).
+  if (at < 0 || at >= st->devices.count || (!prnListEntry(&st->devices, at) && st->devices.engineList)) return 0;
   prnChooseListedDevice(st->owner, s, &st->devices, at);
-  FillDevices(st);  // with the calibration of the printer now chosen
+  // A device of a setup of its own prints on the stock remembered for that
+  // setup.
+  if (s->outputKind == PRN_OUT_ENGINE && s->deviceSetupName[0] && !s->severalDevices) {
+    prnChooseJobStock(st->owner, s, nullptr, 0, 0, 1);
+    ShowStockName(st);
+  }
+  prnFillDeviceList(st);  // with the calibration of the printer now chosen
   ShowQuantities(st);
   return 1;
 }
 
-// The output list (field 5): "Standard Printer", then each available
-// add-on; the chosen add-on selected.
-void FillOutputs(PRNDIALOGSTATE* st) {
+// Whether the view's current block is a disc label.
+bool DiscLabel(const PRINTSETSTR* s) {
+  const LAYOUTSETSTR* set = s->layoutSet;
+  const int32_t layout = s->layoutIndex, block = s->view && s->view->block > 0 ? s->view->block : 0;
+  if (!set || layout < 0 || layout >= set->layoutCount || !set->layouts[layout].blockDefs) return false;
+  if (block >= stkBlockCount(const_cast<LAYOUTSETSTR*>(set), layout)) return false;
+  return (set->layouts[layout].blockDefs[block].geometry[0].flags & GEO_DISC) != 0;
+}
+
+// The add-ons the output list offers: those the stocks of the label type
+// name, when any does (their devices then filtered by the setups those
+// stocks name); otherwise, as no stock asks for a particular one, every
+// available add-on for a disc label and none for any other label.
+void ListAddOns(PRNDIALOGSTATE* st) {
+  if (prnBuildAddOnList(st->settings, &st->addOnList)) {
+    st->narrowed = 1;
+    st->addOns = st->addOnList.entries;
+    st->addOnCount = st->addOnList.count;
+    return;
+  }
+  st->narrowed = 0;
+  st->addOnCount = 0;
+  if (DiscLabel(st->settings)) st->ownAddOns = prnListAddOns(&st->addOnCount);
+  st->addOns = st->ownAddOns;
+  if (!st->addOns) st->addOnCount = 0;
+}
+
+// The output list (field 5): "Standard Printer", then each add-on
+// offered; the chosen add-on selected.
+void prnFillAddOnList(PRNDIALOGSTATE* st) {
   GXGENDIALOGSTR& item = st->fields[PRN_PD_OUTPUT];
   st->outputNames.assign(1, LoadedString(1836, u"Standard Printer"));
   int32_t chosen = 0;
@@ -647,12 +699,10 @@ void FillOutputs(PRNDIALOGSTATE* st) {
   item.flags |= GXDLG_CHANGED;
 }
 
-void ShowStockName(PRNDIALOGSTATE* st);
-
 // Another output chosen: its add-on attached (none for the standard
 // printer), the devices and qualities listed again. 0 when the add-on
 // cannot be attached (the output list goes back to the standard printer).
-int32_t OutputChanged(PRNDIALOGSTATE* st) {
+int32_t prnOutputChanged(PRNDIALOGSTATE* st) {
   const int64_t at = st->fields[PRN_PD_OUTPUT].value;
   if (at < 0 || at > st->addOnCount) return 0;
   const GXCHAR* reference = at == 0 ? nullptr : st->addOns[at - 1].name;
@@ -662,8 +712,8 @@ int32_t OutputChanged(PRNDIALOGSTATE* st) {
   // design's own for the standard printer, else one of the add-on's.
   if (ok) prnChooseJobStock(st->owner, st->settings, reference, 0, 0, 1);
   if (!prnCanUseSeveralDevices(st->settings)) st->settings->severalDevices = 0;
-  FillOutputs(st);
-  FillDevices(st);
+  prnFillAddOnList(st);
+  prnFillDeviceList(st);
   ShowStockName(st);
   ShowQuantities(st);
   return ok;
@@ -745,7 +795,7 @@ void ShowStockName(PRNDIALOGSTATE* st) {
 // add-on's, or plain ones for a printer); the stock chosen becomes the
 // job's, its blocks matched to the stock's parts, and is remembered for
 // the output.
-int32_t ChangeStock(PRNDIALOGSTATE* st) {
+int32_t prnChangeStock(PRNDIALOGSTATE* st) {
   PRINTSETSTR* s = st->settings;
   if (!s->view || !s->layoutSet) return 0;
   GXCHAR path[200] = {0};
@@ -759,13 +809,13 @@ int32_t ChangeStock(PRNDIALOGSTATE* st) {
 // The chosen device's own setup: the printer's settings dialog (the
 // printer chosen in the list, else the current one), or the engine's for
 // its device, whose quality it may change (the add-on's settings kept).
-int32_t SetupDevice(PRNDIALOGSTATE* st) {
+int32_t prnSetupButton(PRNDIALOGSTATE* st) {
   PRINTSETSTR* s = st->settings;
   if (s->severalDevices) {
     // Several devices: which ones.
     if (!prnChooseSeveralDevices(st->owner, s)) return 0;
     prnSaveAddOnSettings(s);
-    FillDevices(st);
+    prnFillDeviceList(st);
     return 1;
   }
   if (s->outputKind == PRN_OUT_ENGINE && s->engine) {
@@ -775,11 +825,15 @@ int32_t SetupDevice(PRNDIALOGSTATE* st) {
       return 0;
     s->deviceQuality = quality;
     prnSaveAddOnSettings(s);
-    FillDevices(st);
+    prnFillDeviceList(st);
     return 1;
   }
+  // The printer chosen in the list (the system default for its entry, or
+  // with none chosen); its paper sources are listed again after.
   const GXCHAR* printer = prnListEntry(&st->devices, st->fields[PRN_PD_DEVICE].value);
-  return gxDoPrinterSetup(st->owner, printer) ? 1 : 0;
+  if (!gxDoPrinterSetup(st->owner, printer)) return 0;
+  prnFillDeviceList(st);
+  return 1;
 }
 
 }  // namespace
@@ -843,7 +897,7 @@ void prnDrawPrintSheetPreview(PRINTSETSTR* settings, HDC dc, const RECT* rect) {
   PRNDIALOGSTATE state;
   state.settings = settings;
   std::copy_n(settings->copiesPerDesign, PRN_MAX_BLOCKS, state.copies);
-  DrawSheetPreview(&state, dc, *rect);
+  prnDrawSheetPreview(&state, dc, *rect);
 }
 
 namespace {
@@ -929,12 +983,12 @@ LRESULT prnPrintDialogProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM 
     }
     if (!state || n->control != PRN_PD_SHEET_PREVIEW) return 0;
     if (message == WM_DRAWITEM) {
-      DrawSheetPreview(state, n->dc, n->rect);
+      prnDrawSheetPreview(state, n->dc, n->rect);
       return 1;
     }
     const GXGENDIALOGSTR& item = n->items[n->item];
     const RECT rect{0, 0, item.lower, item.upper};
-    if (!PickStartLabel(state, rect, n->point)) return 0;
+    if (!prnPickStartLabel(state, rect, n->point)) return 0;
     ShowQuantities(state);
     return 1;
   }
@@ -947,7 +1001,7 @@ LRESULT prnPrintDialogProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM 
       ShowQuantities(state);
       return 1;
     }
-    if (n->item == PRN_PD_OUTPUT) return OutputChanged(state);
+    if (n->item == PRN_PD_OUTPUT) return prnOutputChanged(state);
     if (n->item == PRN_PD_DEVICE) return DeviceChanged(state);
     if (n->item == PRN_PD_SOURCE && state->settings->outputKind == PRN_OUT_ENGINE) {
       state->settings->deviceQuality = static_cast<int32_t>(std::max<int64_t>(0, state->fields[PRN_PD_SOURCE].value));
@@ -1020,7 +1074,7 @@ LRESULT prnPrintDialogProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM 
       if (s->usePrintManager != manager) {
         // Several devices go only through the print manager.
         s->severalDevices = 0;
-        FillDevices(state);
+        prnFillDeviceList(state);
       }
       if (!confirmed) {
         // What the pages applied at once stays (merge choices, sides).
@@ -1031,9 +1085,9 @@ LRESULT prnPrintDialogProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM 
       return 1;
     }
     case PRN_PD_SETUP:
-      return SetupDevice(state);
+      return prnSetupButton(state);
     case PRN_PD_CHANGE_STOCK:
-      return ChangeStock(state);
+      return prnChangeStock(state);
     case PRN_PD_ORDER_LABELS:
       return appOpenWebLink(state->owner, 113) ? 1 : 0;
     case PRN_PD_SERIAL_DIALOG: {
@@ -1044,14 +1098,17 @@ LRESULT prnPrintDialogProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM 
       return 1;
     }
     case PRN_PD_EXPORT_PDF: {
-      // The file and resolution of a PDF export; confirmed, the dialog's
-      // OK makes the job that export.
+      // The file and resolution of a PDF export; confirmed, Print's checks
+      // run, and when they pass the dialog ends with the job that export.
       if (!docServices.exportPdfDialog || !state->settings) return 0;
       PRINTSETSTR& target = state->exportTarget;
       target.pdfResolution = state->settings->pdfResolution;
       std::copy_n(state->settings->pdfFile, 261, target.pdfFile);
       if (!docServices.exportPdfDialog(state->owner, state->settings->layoutSet, &target)) return 0;
+      if (!RunPrintChecks(state)) return 0;
       state->exportChosen = 1;
+      state->printChecked = 1;
+      gxGenEndDialog(dialog, 1);
       return 1;
     }
     default:
@@ -1147,10 +1204,10 @@ int32_t prnPrintDialog(HWND owner, VIEWSTR* view, PRINTSETSTR* s, int32_t silent
   // What Cancel puts back: the printer current as the dialog opens and the
   // device chosen.
   const DeviceChoice opening = DeviceChoice::Of(s);
-  // The outputs: the standard printer and the add-ons that find a device.
-  state.addOns = prnListAddOns(&state.addOnCount);
-  FillOutputs(&state);
-  FillDevices(&state);
+  // The outputs: the standard printer and the add-ons offered.
+  ListAddOns(&state);
+  prnFillAddOnList(&state);
+  prnFillDeviceList(&state);
   state.devices.selectionAtOpening = static_cast<int32_t>(fields[PRN_PD_DEVICE].value);
   // Without a window, or to a printer named by the caller, the printer is
   // not chosen here.
@@ -1186,8 +1243,9 @@ int32_t prnPrintDialog(HWND owner, VIEWSTR* view, PRINTSETSTR* s, int32_t silent
       // change told nobody).
       if (fields[PRN_PD_DEVICE].value != state.appliedDevice && !(fields[PRN_PD_DEVICE].flags & PRN_FIELD_DISABLED))
         DeviceChanged(&state);
-      // Print is off while the device cannot print: no such answer counts.
-      if (count > PRN_PD_PRINT_ITEM && (fields[PRN_PD_PRINT_ITEM].flags & PRN_FIELD_DISABLED)) {
+      // Print is off while the device cannot print: no such answer counts
+      // (a PDF export needs no device).
+      if (!state.exportChosen && count > PRN_PD_PRINT_ITEM && (fields[PRN_PD_PRINT_ITEM].flags & PRN_FIELD_DISABLED)) {
         if (gxDialogAnsweredByDefault(PRN_PRINT_DIALOG)) {
           ok = 0;
           break;
@@ -1255,7 +1313,7 @@ int32_t prnPrintDialog(HWND owner, VIEWSTR* view, PRINTSETSTR* s, int32_t silent
     fields[i].entries = nullptr;
     fields[i].entryCount = 0;
   }
-  prnFreeAddOnList(state.addOns, state.addOnCount);
+  if (state.ownAddOns) prnFreeAddOnList(state.ownAddOns, state.addOnCount);
   gxFreeDialogData(fields, count);
   return ok ? 1 : 0;
 }

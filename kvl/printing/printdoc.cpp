@@ -21,6 +21,7 @@
 #include "doc/view.h"
 #include "gxmemman/pool.h"
 #include "gxwin/gxwin.h"
+#include "gxwin/piccache.h"
 #include "gxwin/print.h"
 #include "kvos/trace.h"
 #include "kvos/utf.h"
@@ -351,7 +352,17 @@ int32_t prnOutputName(PRINTJOBSTR* job, GXCHAR* name, int32_t capacity) {
   PRINTSETSTR& s = job->settings;
   char16_t printer[512] = {0};
   if (prnOutputKind(&s) == PRN_OUT_PDF) {
-    // A PDF export writes its file itself; the PDF file printer names it.
+    // A PDF export writes its file itself: "PDF Export (<file name>)".
+    const std::u16string file(s.pdfFile, std::find(s.pdfFile, s.pdfFile + 261, u'\0'));
+    const size_t slash = file.find_last_of(u"/\\");
+    char16_t format[128] = {0};
+    gxLoadString(gxGetAppRes(), PRN_TEXT_PDF_OUTPUT, format, 128);
+    std::u16string text = format[0] ? std::u16string(format) : std::u16string(u"PDF Export (%s)");
+    const size_t at = text.find(u"%s");
+    if (at != std::u16string::npos)
+      text.replace(at, 2, slash == std::u16string::npos ? file : file.substr(slash + 1));
+    CopyOut(name, static_cast<size_t>(capacity), text);
+    return 1;
   } else if (prnOutputKind(&s) == PRN_OUT_ENGINE && s.severalDevices && s.usePrintManager && !s.deviceList.empty()) {
     // A job for several devices of the print manager; printed here it
     // goes to the chosen device.
@@ -531,7 +542,7 @@ int32_t prnPreparePrint(PRINTJOBSTR* job, int32_t showDialog, int32_t noDialog, 
   job->relayoutPerLabel = (d->flags & DOCF_FIELDS_40) || d->counterCount > 0 || job->mergeSource ? 1 : 0;
   // 9. The pictures decoded for the screen are dropped: the print decodes
   // what it draws.
-  objForgetAllPictures();
+  gxFreePicCache();
   return 1;
 }
 

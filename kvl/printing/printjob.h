@@ -229,7 +229,7 @@ struct PRINTJOBSTR {
   HWND previewWindow;
   int32_t previewZoom;
   int32_t previewPage, previewPageCount;
-  GXCHAR pageLabelFormat[64];
+  GXCHAR pageLabelFormat[128];
   // The page area of the preview (class "BCPXPRINTPREVIEW") and the page it
   // shows: sheets first..end (not included) of a side, ready while the
   // sheet loop waits for the user; drawing while a page is painted; the

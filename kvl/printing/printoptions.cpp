@@ -98,7 +98,7 @@ void ShowRangeFields(PRNOPTIONSSTATE* st, bool range) {
 }
 
 // The merge choice of the settings' merge mode: 0 -> 1, 1 -> 2, 2 -> 3, 3 -> 4.
-void MergePageInit(PRNOPTIONSSTATE* st) {
+void prnMergePageInit(PRNOPTIONSSTATE* st) {
   GXGENDIALOGSTR* f = st->fields;
   PRINTSETSTR* s = st->settings;
   SetValue(f[PRN_MO_FIRST], 1);
@@ -177,7 +177,7 @@ void ChooseMerge(PRNOPTIONSSTATE* st, int32_t control) {
 
 // The typed range, relative to the data records, becomes the settings'
 // range when it lies within the source. 1 when taken.
-int32_t ApplyRecordRange(PRNOPTIONSSTATE* st) {
+int32_t prnApplyRecordRange(PRNOPTIONSSTATE* st) {
   PRINTSETSTR* s = st->settings;
   const int64_t typedFirst = st->fields[PRN_MO_FIRST].value, typedLast = st->fields[PRN_MO_LAST].value;
   const int64_t first = int64_t{s->recordBase} + typedFirst - 1, last = int64_t{s->recordBase} + typedLast - 1;
@@ -201,7 +201,7 @@ void RecordTyped(PRNOPTIONSSTATE* st, int32_t item) {
     SetValue(f[other], from > 0 ? from - s->recordBase + 1 : (other == PRN_MO_FIRST ? 1 : DataRecords(s)));
     ChooseMerge(st, PRN_MO_RECORD_RANGE);
   }
-  ApplyRecordRange(st);
+  prnApplyRecordRange(st);
 }
 
 // Another merge file attached: the document's new source opened, every
@@ -248,7 +248,7 @@ int32_t MergePageCheck(PRNOPTIONSSTATE* st) {
       gxMessageBoxHelp(st->window, GXMAKEINTRESOURCE(2152), GXMAKEINTRESOURCE(2257), MB_OK | MB_ICONSTOP, 0);
       return 0;
     }
-    ApplyRecordRange(st);
+    prnApplyRecordRange(st);
   } else if (choice == 4) {
     s->firstMergeRecord = 1;
     s->lastMergeRecord = st->source ? mrgSelectedCount(st->source) : 0;
@@ -260,14 +260,14 @@ int32_t MergePageCheck(PRNOPTIONSSTATE* st) {
   return 1;
 }
 
-void MergePageSave(PRNOPTIONSSTATE* st) {
+void prnMergePageSave(PRNOPTIONSSTATE* st) {
   if (st->settings->mergeMode != 3) ClearStoredSelection(st->document);
 }
 
 // ---------------------------------------------------------------------------
 // Sides page.
 
-void SidesPageInit(PRNOPTIONSSTATE* st) {
+void prnSidesPageInit(PRNOPTIONSSTATE* st) {
   GXGENDIALOGSTR* f = st->fields;
   const PRINTSETSTR* s = st->settings;
   if (st->sidesPage) {
@@ -305,7 +305,7 @@ int32_t prnSidesEnable(PRNOPTIONSSTATE* st) {
   return back || front ? 1 : 0;
 }
 
-void SidesPageSave(PRNOPTIONSSTATE* st) {
+void prnSidesPageSave(PRNOPTIONSSTATE* st) {
   const GXGENDIALOGSTR* f = st->fields;
   PRINTSETSTR* s = st->settings;
   const bool back = f[PRN_MO_BACK].value != 0, front = f[PRN_MO_FRONT].value != 0;
@@ -324,7 +324,7 @@ void SidesPageSave(PRNOPTIONSSTATE* st) {
 // ---------------------------------------------------------------------------
 // Options page.
 
-void OptionsPageInit(PRNOPTIONSSTATE* st) {
+void prnOptionsPageInit(PRNOPTIONSSTATE* st) {
   GXGENDIALOGSTR* f = st->fields;
   PRINTSETSTR* s = st->settings;
   const bool marks = s->labelMarks != PRN_MARKS_NONE;
@@ -351,7 +351,7 @@ void OptionsPageInit(PRNOPTIONSSTATE* st) {
   }
 }
 
-void OptionsPageSave(PRNOPTIONSSTATE* st) {
+void prnOptionsPageSave(PRNOPTIONSSTATE* st) {
   const GXGENDIALOGSTR* f = st->fields;
   PRINTSETSTR* s = st->settings;
   auto bit2 = [&](uint32_t bit, bool on) { s->printFlags2 = on ? (s->printFlags2 | bit) : (s->printFlags2 & ~bit); };
@@ -533,9 +533,9 @@ int32_t prnPrintOptionsDialog(HWND window, VIEWSTR* view, PRINTSETSTR* s) {
   };
   offer(PRN_MO_MERGE, PRN_MO_SELECT, st.mergePage != 0);
   offer(PRN_MO_BACK, PRN_MO_PAUSE, st.sidesPage != 0);
-  if (st.mergePage) MergePageInit(&st);
-  SidesPageInit(&st);
-  OptionsPageInit(&st);
+  if (st.mergePage) prnMergePageInit(&st);
+  prnSidesPageInit(&st);
+  prnOptionsPageInit(&st);
   // The sides ticked apply at once; a dialog left with no side ticked
   // (which cannot be confirmed) leaves the sides printed before.
   const int32_t firstSide = s->firstSide, endSide = s->endSide;
@@ -555,9 +555,9 @@ int32_t prnPrintOptionsDialog(HWND window, VIEWSTR* view, PRINTSETSTR* s) {
     if (gxDialogAnsweredByDefault(PRN_OPTIONS_DIALOG)) break;
   }
   if (ok) {
-    if (st.mergePage) MergePageSave(&st);
-    if (st.sidesPage) SidesPageSave(&st);
-    OptionsPageSave(&st);
+    if (st.mergePage) prnMergePageSave(&st);
+    if (st.sidesPage) prnSidesPageSave(&st);
+    prnOptionsPageSave(&st);
     // (The preview's label borders switch keeps its own state.)
     uint32_t now2 = 0;
     prnProgramPrintFlags(nullptr, &now2);

@@ -20,6 +20,7 @@
 #include "doc/document.h"
 #include "doc/view.h"
 #include "gxmemman/pool.h"
+#include "gxwin/piccache.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
@@ -137,6 +138,32 @@ TEST_F(Pictures, ALargeEmbeddedJpegIsDecodedOnceForTwoPaints) {
   kvrender::FreeDocument(doc);
   // Freeing the document drops its pictures.
   EXPECT_EQ(objPictureCacheBytes(), 0u);
+}
+
+// The window library's picture cache let go, as a print does before it
+// draws its pages: nothing decoded stays, and the next paint decodes the
+// pictures again.
+TEST_F(Pictures, TheWindowLibrarysPictureCacheLetsGoOfDecodedPictures) {
+  const std::string image = dir_ + "/photo.jpg";
+  ASSERT_TRUE(kvtest::WriteFile(image, MakeJpeg(400, 300)));
+  const std::string path = dir_ + "/photo.kvd";
+  ASSERT_TRUE(SaveDocument({image}, true, kvos::ToUtf16(path)));
+  std::string error;
+  kvrender::Loaded* doc = kvrender::LoadDocument(path, false, &error);
+  ASSERT_NE(doc, nullptr) << error;
+  kvrender::Options options;
+  options.pages = true;
+  const uint64_t before = objPictureDecodeCount();
+  for (int i = 0; i < 2; ++i) {
+    HDC dc = kvrender::Render(doc, options, &error);
+    ASSERT_NE(dc, nullptr) << error;
+    gxDeleteDC(dc);
+    EXPECT_GT(objPictureCacheBytes(), 0u);
+    EXPECT_EQ(objPictureDecodeCount() - before, 2u * (i + 1)) << "paint " << i;
+    gxFreePicCache();
+    EXPECT_EQ(objPictureCacheBytes(), 0u);
+  }
+  kvrender::FreeDocument(doc);
 }
 
 TEST_F(Pictures, DamagedPicturesOpenAndPaintWithoutAHangOrALargeAllocation) {

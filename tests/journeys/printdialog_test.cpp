@@ -657,6 +657,46 @@ TEST_F(PrintDialogJourney, APaperSourceChosenIsTheBinThePrinterFeedsFrom) {
   gxSetCurrentPrinter(nullptr);
 }
 
+// The Setup button (control 21) on a printer opens that printer's settings;
+// changed there, the Print dialog takes the printer's data again (its paper
+// sources for the calibration of the job's paper, loaded anew); left as
+// they were, nothing is taken again.
+TEST_F(PrintDialogJourney, ThePrintersSetupChangedTakesThePrintersDataAgain) {
+  kvtest::printer::IppPrinter printer;
+  ASSERT_TRUE(printer.Ok()) << printer.StartLog();
+  PRNPRINTERLIST list;
+  prnFillPrinterList(HWND(), &list);
+  int32_t ipp = -1;
+  for (int32_t i = 0; i < list.count; ++i)
+    if (std::u16string(list.names.data() + list.starts[i]) == printer.Name16()) ipp = i;
+  ASSERT_GE(ipp, 0);
+  struct Case {
+    const char* what;
+    const char* settings;
+    int32_t loadsAfter;  // calibration loads after the printer's settings
+  };
+  const Case cases[] = {
+      {"settings changed", "dialog 60100: pick 1 1; ok", 1},
+      {"settings cancelled", "dialog 60100: cancel", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(gxScriptAdd(("dialog 2002: pick 2 " + std::to_string(ipp) + "; press 21; cancel").c_str()));
+    ASSERT_TRUE(gxScriptAdd(c.settings));
+    gxTraceCapture(true);
+    SendMessage(window_, WM_COMMAND, 448, 0);
+    const std::vector<std::string> lines = gxTraceLines();
+    gxTraceCapture(false);
+    EXPECT_EQ(gxScriptPending(), 0u);
+    EXPECT_EQ(gxScriptUnscripted(), 0);
+    const auto settings = std::find_if(lines.begin(), lines.end(),
+                                       [](const std::string& l) { return l.rfind("dialog 60100", 0) == 0; });
+    ASSERT_NE(settings, lines.end());
+    EXPECT_EQ(std::count(settings, lines.end(), std::string("wait cursor 1311")), c.loadsAfter);
+  }
+  gxSetCurrentPrinter(nullptr);
+}
+
 // Two printers chosen in turn in the Print dialog: each takes effect as
 // it is chosen (the sheet preview is drawn again while the IPP printer is
 // the current printer), Cancel puts back the printer that was current,

@@ -78,7 +78,7 @@ TEST_F(AddOns, ReferencesSplitAtTheirFirstBackslash) {
 
 TEST_F(AddOns, AttachingAnAddOnKeepsItsEngineAndSetup) {
   PRINTSETSTR& s = *settings_;
-  PRNDEVICELIST devices;
+  PRINTDLGSTR devices;
   devices.count = 3;
   // A setup part: the engine of the module before the backslash, the
   // device of that setup, and the setup name of the chosen device.

@@ -8,11 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "doc/document.h"
+#include "doc/services.h"
 #include "doc/view.h"
 #include "frame/appframe.h"
 #include "gxmemman/pool.h"
@@ -49,6 +51,7 @@ struct StockDef {
   int32_t id;
   const char* name;
   const char* attributes;
+  bool disc = false;  // the part is a disc
 };
 const StockDef kStocks[] = {
     {7601, "Own", ""},
@@ -58,6 +61,8 @@ const StockDef kStocks[] = {
     {7605, "Newer", "  attribute CustomPrintType = USE_BITMAP_V5\n  attribute CustomPrintDLL = kvdrivecdprint\n"},
     {7606, "Other paper", ""},
     {7607, "Drive A", "  attribute CustomPrintType = USE_BITMAP\n  attribute CustomPrintDLL = kvdrivecdprint\\DiscA\n"},
+    {7608, "No such setup", "  attribute CustomPrintType = USE_BITMAP\n  attribute CustomPrintDLL = kvdrivecdprint\\DiscZ\n"},
+    {7609, "Round", "", true},
 };
 
 std::string g_lastLink;
@@ -79,7 +84,8 @@ class AddOnStock : public ::testing::Test {
     for (const StockDef& d : kStocks) {
       const std::string text = std::string("stock ") + d.name + "\n  id " + std::to_string(d.id) +
                                "\n  page 10000 14000\n" + d.attributes +
-                               "part Disc\n  type TestDisc\n  origin 500 500\n  size 1000 1000\n";
+                               "part Disc\n  type TestDisc\n  origin 500 500\n  size 1000 1000\n" +
+                               (d.disc ? "  disc\n" : "");
       stockbuild::Description desc;
       std::string error;
       ASSERT_TRUE(stockbuild::Parse(text, &desc, &error)) << error;
@@ -118,7 +124,7 @@ class AddOnStock : public ::testing::Test {
     gxCfgClose(0);
   }
   // The templates catalogue: Labels > Discs > Brand with the stocks given.
-  void Catalogue(std::initializer_list<int32_t> ids) {
+  void Catalogue(const std::vector<int32_t>& ids) {
     catFree(5);
     catFree(0);
     catDefineAll();
@@ -407,6 +413,8 @@ TEST_F(AddOnStock, WithoutACompatibleDeviceEachAddOnOffersItsWayOut) {
   const Case cases[] = {
       {"ink: manual setup", u"inkcdprint", "dialog 1237: pick 0 0; ok", 1, PRN_OUT_PLAIN_PAPER, 0, "", 1},
       {"ink: cancelled", u"inkcdprint", "dialog 1237: cancel", 0, PRN_OUT_ENGINE, 0, "", 1},
+      {"the delivered disc printers' add-on", u"FlashCDPrint", "dialog 1237: pick 0 0; ok", 1, PRN_OUT_PLAIN_PAPER, 0,
+       "", 1},
       {"ink: the updates page", u"inkcdprint", "dialog 1237: press 101; cancel", 0, PRN_OUT_ENGINE, 0, "discprinterupdate", 1},
       {"ink: a device of the attached add-on", nullptr, "dialog 1237: pick 0 1; ok", 1, PRN_OUT_ENGINE, 1, "", 3},
       {"ink: its manual setup", nullptr, "dialog 1237: pick 0 2; ok", 1, PRN_OUT_PLAIN_PAPER, 0, "", 3},
@@ -693,6 +701,166 @@ TEST_F(AddOnStock, TheHelpTopicAndTheFeedTipsFollowTheOutput) {
   EXPECT_EQ(prnFeedTipsText(s_.get(), small, 5), 4) << "cut to the buffer";
   EXPECT_EQ(A(small), "Pape");
   gxSetHelpTopic(saved);
+}
+
+// What the Print dialog shows as it opens, read from its items.
+struct ShownLists {
+  std::vector<std::string> outputs, devices;
+  int64_t device = -2;
+};
+void ReadShownLists(uint32_t id, const GXGENDIALOGSTR* items, int32_t count, void* user) {
+  if (id != PRN_PRINT_DIALOG || count <= PRN_PD_OUTPUT) return;
+  auto* seen = static_cast<ShownLists*>(user);
+  *seen = ShownLists{};
+  for (int32_t i = 0; i < items[PRN_PD_OUTPUT].entryCount; ++i) seen->outputs.push_back(A(items[PRN_PD_OUTPUT].entries[i]));
+  for (int32_t i = 0; i < items[PRN_PD_DEVICE].entryCount; ++i) seen->devices.push_back(A(items[PRN_PD_DEVICE].entries[i]));
+  seen->device = items[PRN_PD_DEVICE].value;
+}
+
+// The outputs follow the stocks of the label type: when one names an
+// add-on, only the add-ons so named are offered and an add-on's devices
+// of a setup of their own only when a stock names that setup; when none
+// does, every available add-on is offered for a disc label and none for
+// any other label.
+TEST_F(AddOnStock, TheDialogOffersTheAddOnsAndDeviceSetupsTheLabelTypesStocksName) {
+  struct Case {
+    const char* what;
+    std::vector<int32_t> catalogue;
+    int32_t layoutStock;  // the layout's stock (its part decides a disc label)
+    int32_t blockStock;   // the stock prepared for the job
+    std::vector<std::string> outputs;  // empty: more than the standard printer, the drives among them
+    std::vector<std::string> devices;
+    int64_t device;  // the entry selected
+  };
+  const Case cases[] = {
+      {"both setups named", {7601, 7602, 7607}, 7601, 7607, {"Standard Printer", "Test Disc Drives"},
+       {"Drive A", "Drive B"}, 0},
+      {"one setup named", {7601, 7607}, 7601, 7607, {"Standard Printer", "Test Disc Drives"}, {"Drive A"}, 0},
+      {"the wide setup named", {7601, 7602}, 7601, 7602, {"Standard Printer", "Test Disc Drives"}, {"Drive B"}, 0},
+      {"a setup no device has", {7601, 7607, 7608}, 7601, 7607, {"Standard Printer", "Test Disc Drives"},
+       {"Drive A"}, 0},
+      {"no stock names an add-on, a label of another shape", {7601}, 7601, 7601, {"Standard Printer"}, {}, -2},
+      {"no stock names an add-on, a disc label", {7609}, 7609, 7609, {}, {}, -2},
+  };
+  ShownLists seen;
+  gxTestSetDialogShownHook(ReadShownLists, &seen);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(stkApplyStockRef(nullptr, set_, Ref(c.layoutStock).c_str(), 0, 0), 1);
+    if (s_->engine) s_->engine->ops->Release(s_->engine);
+    prnReleaseJobStock(s_.get());
+    *s_ = PRINTSETSTR{};
+    s_->layoutSet = set_;
+    s_->view = &view_;
+    Catalogue(c.catalogue);
+    BlockStock(c.blockStock);
+    ASSERT_EQ(prnPrepareAddOnStock(HWND(), s_.get()), 1);
+    gxScriptClear();
+    ASSERT_TRUE(gxScriptAdd("dialog 2002: cancel"));
+    seen = ShownLists{};
+    EXPECT_EQ(prnPrintDialog(HWND(), &view_, s_.get(), 0, 0), 0);
+    EXPECT_EQ(gxScriptUnscripted(), 0);
+    if (c.outputs.empty()) {
+      EXPECT_GT(seen.outputs.size(), 1u);
+      EXPECT_NE(std::find(seen.outputs.begin(), seen.outputs.end(), "Test Disc Drives"), seen.outputs.end());
+      EXPECT_EQ(std::find(seen.outputs.begin(), seen.outputs.end(), "Absent Engine"), seen.outputs.end());
+    } else {
+      EXPECT_EQ(seen.outputs, c.outputs);
+    }
+    if (c.device != -2) {
+      EXPECT_EQ(seen.devices, c.devices);
+      EXPECT_EQ(seen.device, c.device);
+    }
+  }
+  gxTestSetDialogShownHook(nullptr, nullptr);
+  ASSERT_EQ(stkApplyStockRef(nullptr, set_, u"#7601,0", 0, 0), 1);
+}
+
+// Another drive of a setup of its own chosen in the Print dialog (control
+// 18) prints on the stock remembered for that setup, and the print goes
+// ahead on it; a drive of the same setup keeps the stock.
+TEST_F(AddOnStock, ADriveChosenInTheDialogTakesTheStockOfItsSetup) {
+  Catalogue({7601, 7602, 7607});
+  gxWriteCfgString(u"Print\\Addon\\TestDisc\\kvdrivecdprint\\DiscA_wide", u"StockID", u"#7602,0");
+  gxWriteCfgString(u"Print\\Addon\\TestDisc\\kvdrivecdprint\\DiscA_wide", u"StockName", u"Wide drive");
+  BlockStock(7607);
+  ASSERT_EQ(prnPrepareAddOnStock(HWND(), s_.get()), 1);
+  ASSERT_EQ(JobStock(), "#7607,0");
+  ASSERT_EQ(s_->deviceIndex, 0);
+  ASSERT_TRUE(gxScriptAdd("dialog 2002: pick 2 1; ok"));
+  const uint32_t boxes = gxMessageBoxCount();
+  EXPECT_EQ(prnPrintDialog(HWND(), &view_, s_.get(), 0, 0), 1);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_EQ(gxScriptUnscripted(), 0);
+  EXPECT_EQ(gxMessageBoxCount(), boxes) << "the stock suits the drive";
+  EXPECT_EQ(s_->deviceIndex, 1);
+  EXPECT_EQ(A(s_->deviceSetupName), "DiscA_wide");
+  EXPECT_EQ(JobStock(), "#7602,0");
+}
+
+// Export to PDF (control 52): the file asked for, then Print's checks; when
+// they pass the dialog ends at once with the job a PDF export of that
+// file, when the stock does not suit the output it is told in the output's
+// own words and the dialog stays.
+PRINTSETSTR g_exportAnswer{};
+int32_t AnswerExport(HWND, LAYOUTSETSTR*, PRINTSETSTR* target) {
+  std::copy_n(g_exportAnswer.pdfFile, 261, target->pdfFile);
+  target->pdfResolution = g_exportAnswer.pdfResolution;
+  return 1;
+}
+TEST_F(AddOnStock, ExportToPdfRunsThePrintChecksAndEndsTheDialog) {
+  Catalogue({7601, 7602, 7607});
+  struct Case {
+    const char* what;
+    int32_t stock;
+    const char16_t* setup;  // the device setup the drives are set to (null: as prepared)
+    std::vector<const char*> script;
+    int32_t result;
+    int32_t kind;
+    const char* box;  // the message shown, or ""
+  };
+  const Case cases[] = {
+      {"a stock the output takes", 7607, nullptr, {"dialog 2002: press 52; cancel"}, 1, PRN_OUT_PDF, ""},
+      {"the wide drive's stock on drive A", 7602, u"DiscA", {"box * -> 1", "dialog 2002: press 52; cancel"}, 0,
+       PRN_OUT_ENGINE, "The Disc type you have selected cannot be used with the selected Drive"},
+  };
+  auto* saved = docServices.exportPdfDialog;
+  docServices.exportPdfDialog = AnswerExport;
+  g_exportAnswer = PRINTSETSTR{};
+  std::u16string(u"/labels/export.pdf").copy(g_exportAnswer.pdfFile, 260);
+  g_exportAnswer.pdfResolution = 150;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (s_->engine) s_->engine->ops->Release(s_->engine);
+    prnReleaseJobStock(s_.get());
+    *s_ = PRINTSETSTR{};
+    s_->layoutSet = set_;
+    s_->view = &view_;
+    BlockStock(c.stock);
+    ASSERT_EQ(prnPrepareAddOnStock(HWND(), s_.get()), 1);
+    if (c.setup) {
+      s_->deviceIndex = 0;
+      std::copy_n(c.setup, std::char_traits<char16_t>::length(c.setup) + 1, s_->deviceSetupName);
+    }
+    gxScriptClear();
+    for (const char* line : c.script) ASSERT_TRUE(gxScriptAdd(line));
+    const uint32_t boxes = gxMessageBoxCount();
+    EXPECT_EQ(prnPrintDialog(HWND(), &view_, s_.get(), 0, 0), c.result);
+    EXPECT_EQ(gxScriptPending(), 0u);
+    EXPECT_EQ(gxScriptUnscripted(), 0);
+    EXPECT_EQ(s_->outputKind, c.kind);
+    EXPECT_EQ(gxMessageBoxCount() - boxes, c.box[0] ? 1u : 0u);
+    if (c.box[0]) {
+      char16_t text[256] = {0};
+      gxLastMessageBoxText(text, 256);
+      EXPECT_EQ(A(text), c.box);
+    } else {
+      EXPECT_EQ(A(s_->pdfFile), "/labels/export.pdf");
+      EXPECT_EQ(s_->pdfResolution, 150);
+      EXPECT_EQ(s_->preview, 0);
+    }
+  }
+  docServices.exportPdfDialog = saved;
 }
 
 }  // namespace

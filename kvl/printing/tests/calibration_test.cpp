@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "gxmemman/arith.h"
+#include "gxwin/dlgdraw.h"
+#include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
@@ -284,6 +287,37 @@ TEST_F(Calibration, TheDialogStoresWhatTheUserEntered) {
   gxGetCurrentPrinter(current, GX_PRINTER_NAME_UNITS + 1);
   EXPECT_EQ(std::u16string(current), GX_PDF_PRINTER);
   EXPECT_EQ(gxScriptUnscripted(), 0);
+}
+
+// The dialog's three pictures (controls 23 to 25) show icons 1203 to 1205,
+// each a different picture, in the middle of its control.
+TEST_F(Calibration, TheDialogShowsItsThreePictures) {
+  struct Seen {
+    std::vector<std::string> pictures = std::vector<std::string>(3);
+  } seen;
+  gxTestSetDrawnItemHook(
+      [](uint32_t dialog, int32_t item, HDC dc, void* user) {
+        if (dialog != PRN_CALIBRATE_DIALOG || item < PRN_CAL_PICTURES || item >= PRN_CAL_PICTURES + 3) return;
+        int32_t w = 0, h = 0, stride = 0;
+        if (!gxGetDCImage(dc, &w, &h, &stride)) return;
+        // Where the ink lies, row by row, as '#' and '.'.
+        std::string rows;
+        for (int32_t y = 0; y < h; ++y)
+          for (int32_t x = 0; x < w; ++x) rows += (gxGetPixel(dc, x, y) & 0xFFFFFF) == 0 ? '#' : '.';
+        static_cast<Seen*>(user)->pictures[static_cast<size_t>(item - PRN_CAL_PICTURES)] = rows;
+      },
+      &seen);
+  ASSERT_TRUE(gxScriptAdd("dialog 1025: cancel"));
+  EXPECT_EQ(prnCalibrateDialog(HWND(), nullptr, 0, 0), 0);
+  gxTestSetDrawnItemHook(nullptr, nullptr);
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const std::string& p = seen.pictures[i];
+    ASSERT_FALSE(p.empty()) << "not drawn";
+    EXPECT_GT(std::count(p.begin(), p.end(), '#'), 32) << "an icon at 32 x 32";
+  }
+  EXPECT_NE(seen.pictures[0], seen.pictures[1]);
+  EXPECT_NE(seen.pictures[1], seen.pictures[2]);
 }
 
 // Text is measured on the printer the dialog leaves current: the measuring

@@ -31,7 +31,7 @@ std::u16string Read(const std::u16string& section, const char16_t* key) {
   return text;
 }
 
-std::vector<std::u16string> Names(const PRNDEVICELIST& list) {
+std::vector<std::u16string> Names(const PRINTDLGSTR& list) {
   std::vector<std::u16string> names;
   for (int32_t i = 0; i < list.count; ++i) names.emplace_back(prnListEntry(&list, i) ? prnListEntry(&list, i) : u"");
   return names;
@@ -93,7 +93,7 @@ TEST_F(Devices, TheListOffersSeveralDrivesOnlyForADriveEngineThroughThePrintMana
       s_->outputKind = PRN_OUT_ENGINE;
       s_->usePrintManager = c.printManager;
     }
-    PRNDEVICELIST list;
+    PRINTDLGSTR list;
     EXPECT_EQ(prnListDevices(s_.get(), &list, c.addSeveral), static_cast<int32_t>(c.expected.size()));
     EXPECT_EQ(Names(list), c.expected);
     EXPECT_EQ(list.engineList, 1);
@@ -104,7 +104,7 @@ TEST_F(Devices, TheListOffersSeveralDrivesOnlyForADriveEngineThroughThePrintMana
 }
 
 TEST_F(Devices, PrintersAreListedByTheWindowLibraryAndAPdfExportListsNone) {
-  PRNDEVICELIST list;
+  PRINTDLGSTR list;
   s_->outputKind = PRN_OUT_PLAIN_PAPER;  // an add-on stock on a printer lists printers
   const int32_t count = prnListDevices(s_.get(), &list, 1);
   ASSERT_GE(count, 2);
@@ -151,7 +151,7 @@ TEST_F(Devices, AChoiceTakesEffectAtOnce) {
   EXPECT_EQ(prnCurrentDeviceName(HWND(), s_.get(), current, 512), 1);
   EXPECT_EQ(std::u16string(current), PRN_MULTI_DEVICE);
   // Chosen from the list: its entry's name.
-  PRNDEVICELIST list;
+  PRINTDLGSTR list;
   prnListDevices(s_.get(), &list, 1);
   EXPECT_EQ(prnChooseListedDevice(HWND(), s_.get(), &list, 0), 1);
   EXPECT_EQ(s_->severalDevices, 0);
@@ -278,7 +278,7 @@ TEST_F(Devices, TheDialogShowsTheEnginesTextsAndGetsItsOwnBack) {
                                                   u"&Setup...",    u"Copies",    u"",        u""};
   GXGENDIALOGSTR fields[PRN_DEVICE_TEXTS] = {};
   std::vector<std::u16string> buffers(PRN_DEVICE_TEXTS, std::u16string(128, u'\0'));
-  PRNDEVICELIST list;
+  PRINTDLGSTR list;
   list.fields = fields;
   list.fieldCount = PRN_DEVICE_TEXTS;
   for (int32_t i = 0; i < PRN_DEVICE_TEXTS; ++i) {
@@ -328,6 +328,52 @@ TEST_F(Devices, TheDialogShowsTheEnginesTextsAndGetsItsOwnBack) {
   ASSERT_EQ(prnApplyDialogTexts(s_.get(), &list), 1);
   EXPECT_EQ(list.engineList, 0);
   EXPECT_EQ(texts(), printer);
+}
+
+// The entry the Print dialog selects for the device in use: the system
+// default's entry (a printer list's first, of no name) while the default
+// printer is in use, even when the printer is listed under its own name
+// too; else the first entry of exactly that name, the default's entry
+// skipped. Names that differ in case are different printers.
+TEST(DeviceSelection, TheDefaultsEntryOrTheExactName) {
+  auto listOf = [](std::vector<std::u16string> names, int32_t engine) {
+    auto list = std::make_unique<PRINTDLGSTR>();
+    list->names.clear();
+    for (const std::u16string& n : names) {
+      list->names.insert(list->names.end(), n.begin(), n.end());
+      list->names.push_back(u'\0');
+    }
+    list->names.push_back(u'\0');
+    list->count = static_cast<int32_t>(names.size());
+    list->engineList = engine;
+    return list;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::u16string> names;
+    int32_t engine;
+    const char16_t* current;
+    int32_t usingDefault;
+    int32_t entry;
+  };
+  const Case cases[] = {
+      {"the default in use", {u"", u"Office", u"office"}, 0, u"Office", 1, 0},
+      {"the default in use and listed by name", {u"", u"Office"}, 0, u"Office", 1, 0},
+      {"the default in use, no default's entry: by its name", {u"Lab", u"Office"}, 0, u"Office", 1, 1},
+      {"a printer by its exact name", {u"", u"Office", u"office"}, 0, u"office", 0, 2},
+      {"the first of that name", {u"", u"Office", u"Lab", u"Office"}, 0, u"Office", 0, 1},
+      {"another case is another printer", {u"", u"Office"}, 0, u"OFFICE", 0, -1},
+      {"no default's entry", {u"Office", u"Lab"}, 0, u"Lab", 0, 1},
+      {"no name", {u"", u"Office"}, 0, u"", 0, -1},
+      {"a drive by its exact name", {u"Drive A", u"drive a"}, 1, u"drive a", 0, 1},
+      {"drives have no default", {u"Drive A", u"Drive B"}, 1, u"Drive B", 1, 1},
+      {"an empty list", {}, 0, u"Office", 1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto list = listOf(c.names, c.engine);
+    EXPECT_EQ(prnDeviceEntryOf(list.get(), c.current, c.usingDefault), c.entry);
+  }
 }
 
 }  // namespace

@@ -6,12 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "gxwin/gdi.h"
+#include "gxwin/gxres.h"
+#include "gxwin/gxwin.h"
+#include "gxwin/print.h"
+#include "printing/printjob.h"
 #include "kvos/utf.h"
 #include "kvtest.h"
 #include "printer_tools.h"
+
+extern const GXRESTABLE gxres_kvl;
 
 namespace {
 
@@ -65,6 +72,44 @@ TEST(PdfExportWriter, AnImageThatCannotBeWrittenFailsTheNextPage) {
   EXPECT_FALSE(w->saveToFile(w, kvos::ToUtf16(dir + "/out.pdf").c_str()));
   w->destroy(w);
   EXPECT_TRUE(kvtest::printer::FileNames(dir).empty());
+}
+
+// The output a job names (the current output of the process, the print
+// manager's submission): a PDF export by its file's name without the
+// folder, a printer by its name, a print to a file without a printer by
+// the PDF file printer; an add-on without its engine names none.
+TEST(OutputName, EachOutputIsNamedAsTheJobShowsIt) {
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  gxSetCurrentPrinter(nullptr);
+  struct Case {
+    const char* what;
+    int32_t kind;
+    const char16_t* pdfFile;
+    const char16_t* chosen;
+    int32_t toFile;
+    int32_t result;
+    std::u16string name;
+  };
+  const Case cases[] = {
+      {"a PDF export", PRN_OUT_PDF, u"/home/user/labels/summer disc.pdf", u"", 0, 1, u"PDF Export (summer disc.pdf)"},
+      {"a PDF export, a Windows path", PRN_OUT_PDF, u"C:\\labels\\box.pdf", u"", 0, 1, u"PDF Export (box.pdf)"},
+      {"a printer chosen", PRN_OUT_PRINTER, u"", u"Office Laser", 0, 1, u"Office Laser"},
+      {"a print to a file without a printer", PRN_OUT_PRINTER, u"", u"", 1, 1, GX_PDF_PRINTER},
+      {"no printer at all", PRN_OUT_PRINTER, u"", u"", 0, 0, u""},
+      {"an add-on without its engine", PRN_OUT_ENGINE, u"", u"", 0, 0, u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto job = std::make_unique<PRINTJOBSTR>();
+    *job = PRINTJOBSTR{};
+    job->settings.outputKind = c.kind;
+    std::u16string(c.pdfFile).copy(job->settings.pdfFile, 260);
+    std::u16string(c.chosen).copy(job->settings.chosenDevice, 511);
+    job->settings.printToFile = c.toFile;
+    GXCHAR name[80] = {u'x', 0};
+    EXPECT_EQ(prnOutputName(job.get(), name, 80), c.result);
+    EXPECT_EQ(std::u16string(name), c.name);
+  }
 }
 
 }  // namespace

@@ -153,6 +153,13 @@ TEST_F(PreviewDialog, PageButtonsAndCaptionFollowThePage) {
   EXPECT_EQ(GetFocus(), next);
   EXPECT_FALSE(IsWindowEnabled(previous));
   EXPECT_TRUE(IsWindowEnabled(next));
+  // A title text of up to 127 characters is shown whole, its numbers
+  // filled in.
+  const std::u16string lead(110, u'-');
+  (lead + u" %d/%d").copy(job_->pageLabelFormat, 127);
+  prnPreviewPageControls(job_.get());
+  GetWindowText(dialog_, caption, 256);
+  EXPECT_EQ(std::u16string(caption), lead + u" 1/3");
 }
 
 TEST_F(PreviewDialog, SizeIsKeptBetweenOpenings) {

@@ -3,10 +3,12 @@
 // when the zoom changes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxwin.h"
 #include "kvos/utf.h"
@@ -163,6 +165,65 @@ TEST_F(PreviewPage, ZoomKeepsThePointAtTheTopLeft) {
   prnPreviewRelayout(job_.get(), 0);      // fits: nothing to scroll
   EXPECT_EQ(job_->previewScroll.y, 0);
   EXPECT_EQ(job_->previewScrollRange.cy, 0);
+}
+
+// The feed icons stand inside the page against the edge the sheet enters
+// the printer by, at a quarter, a half and three quarters of it, whatever
+// the context's mapping: the ink of each drawing lies in the three spots
+// and nowhere else.
+TEST(PreviewFeedIcons, ThreeIconsAlongTheEdgeTheSheetEntersBy) {
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  struct Case {
+    const char* what;
+    int32_t orientation;
+    int32_t scale;      // logical units a pixel
+    POINT origin;       // of the page, in pixels
+    POINT spots[3];     // the icons' centres, in pixels
+  };
+  // A page of 400 x 300 pixels.
+  const Case cases[] = {
+      {"top edge", 0, 1, {0, 0}, {{100, 8}, {200, 8}, {300, 8}}},
+      {"left edge", 1, 1, {0, 0}, {{8, 75}, {8, 150}, {8, 225}}},
+      {"right edge", 2, 1, {0, 0}, {{392, 75}, {392, 150}, {392, 225}}},
+      {"top edge, page mapped and moved", 0, 10, {20, 30}, {{120, 38}, {220, 38}, {320, 38}}},
+      {"right edge, page mapped and moved", 2, 10, {20, 30}, {{412, 105}, {412, 180}, {412, 255}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HDC dc = gxGetDIBDC(460, 360);
+    ASSERT_TRUE(dc);
+    gxSetMapMode(dc, GX_MM_TEXT);
+    const RECT all{0, 0, 460, 360};
+    gxFillRect(dc, &all, gxGetStockBrush(4));  // white
+    gxSetMapMode(dc, GX_MM_ANISOTROPIC);
+    gxSetWindowExt(dc, c.scale, c.scale, nullptr);
+    gxSetViewportExt(dc, 1, 1, nullptr);
+    gxSetViewportOrg(dc, c.origin.x, c.origin.y, nullptr);
+    EXPECT_EQ(prnPaintFeedIcons(dc, SIZE{400 * c.scale, 300 * c.scale}, c.orientation), 1);
+    gxSetMapMode(dc, GX_MM_TEXT);
+    gxSetViewportOrg(dc, 0, 0, nullptr);
+    int32_t inSpots[3] = {0, 0, 0}, elsewhere = 0;
+    for (int32_t y = 0; y < 360; ++y)
+      for (int32_t x = 0; x < 460; ++x) {
+        if ((gxGetPixel(dc, x, y) & 0xFFFFFF) != 0) continue;
+        bool counted = false;
+        for (int32_t i = 0; i < 3 && !counted; ++i)
+          if (std::abs(x - c.spots[i].x) <= 8 && std::abs(y - c.spots[i].y) <= 8) {
+            ++inSpots[i];
+            counted = true;
+          }
+        if (!counted) ++elsewhere;
+      }
+    for (int32_t n : inSpots) EXPECT_GT(n, 20);
+    EXPECT_EQ(inSpots[0], inSpots[1]);
+    EXPECT_EQ(inSpots[1], inSpots[2]);
+    EXPECT_EQ(elsewhere, 0);
+    gxDeleteDC(dc);
+  }
+  // No such orientation: nothing is drawn.
+  HDC dc = gxGetDIBDC(8, 8);
+  EXPECT_EQ(prnPaintFeedIcons(dc, SIZE{8, 8}, 3), 0);
+  gxDeleteDC(dc);
 }
 
 }  // namespace
