@@ -5,6 +5,8 @@
 #include "doc/view.h"
 #include "gxwin/ctlstrip.h"
 #include "text/fmtstrip.h"
+#include "text/stripforget.h"
+#include "text/textedit.h"
 
 namespace {
 
@@ -17,13 +19,28 @@ constexpr Button kButtons[] = {
     {21035, 0x08}, {247, 0x10},   {21036, 0x20},
 };
 
+// The size boxes were emptied for a view that may not set sizes.
+bool g_sizeEmptied = false;
+
 }  // namespace
 
 int32_t mfEnableStripButtons(VIEWSTR* view, uint32_t mask) {
   gxSendCtlStrips(507, GXCTL_ENABLE, mask ? 1 : 0, 0x7FFF);
   for (const Button& b : kButtons) gxSendCtlStrips(b.item, GXCTL_ENABLE, (mask & b.bits) ? 1 : 0, 0x7FFF);
-  // A size box that may not be used shows no size.
-  if (!(mask & 0x04)) gxSendCtlStrips(21032, GXCTL_SETTEXT, 0, reinterpret_cast<LPARAM>(u""));
+  // A size box that may not be used shows no size, and the text colour
+  // the strips showed is taken as unknown. Once the box may be used again
+  // the size it showed is forgotten and the character controls are sent
+  // again when next idle: the same size would not be sent, and the box
+  // would stay empty.
+  if (!(mask & 0x04)) {
+    gxSendCtlStrips(21032, GXCTL_SETTEXT, 0, reinterpret_cast<LPARAM>(u""));
+    txtForgetStripColour();
+    g_sizeEmptied = true;
+  } else if (g_sizeEmptied) {
+    g_sizeEmptied = false;
+    txtForgetStripSize();
+    if (view) txtQueueCharStripUpdate(view);
+  }
   // The vertical alignment control (247) also follows the selection's
   // alignment: the paragraph controls are sent again when next idle, so
   // that it shows both rules, not whichever was sent last.

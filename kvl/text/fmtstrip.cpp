@@ -1,5 +1,6 @@
 // The format strips' character and object controls.
 #include "text/fmtstrip.h"
+#include "text/stripforget.h"
 
 #include <algorithm>
 #include <climits>
@@ -264,6 +265,15 @@ void txtSetupAlphaDropdown(HWND strip, int32_t item) {
 }
 
 void txtForceStripUpdate() { g_force = true; }
+
+void txtForgetStripSize() {
+  TXTSTRIPSTATE& st = Strip();
+  st.size = INT32_MIN;
+  st.points = -1;
+  st.sizeSelected = -1;
+}
+
+void txtForgetStripColour() { Strip().colour = -1; }
 
 void txtUpdateCharStrip(DOCUMENTSTR* d, const FMTSUMMARYSTR* s) {
   // While the strips are switched off nothing is sent, nor taken as shown

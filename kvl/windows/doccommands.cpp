@@ -1,8 +1,7 @@
 // The document command dispatcher: one table row per command (or run of
 // commands) with what it needs before it acts, and one handler per row
-// that carries the command out with the view's current cell. Rows whose
-// operation belongs to a part of the designer that is not built yet call
-// its stand-in (listed in docs/placeholders.md).
+// that carries the command out with the view's current cell, mostly by
+// calling the one operation of the part of the designer that owns it.
 #include "windows/doccommands.h"
 
 #include <algorithm>

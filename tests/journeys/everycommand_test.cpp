@@ -30,6 +30,7 @@
 #include "dialogs/insertfielddlg.h"
 #include "dialogs/symboldlg.h"
 #include "doc/document.h"
+#include "doc/fmttables.h"
 #include "doc/layoutset.h"
 #include "doc/objects.h"
 #include "doc/objtypes.h"
@@ -44,6 +45,7 @@
 #include "stripdesigner.h"
 #include "text/charsel.h"
 #include "text/objlines.h"
+#include "text/parasel.h"
 #include "text/textcaret.h"
 #include "text/textenter.h"
 #include "windows/doccommands.h"
@@ -495,22 +497,70 @@ TEST_F(EveryCommandJourney, CommandsWithAnEffectThenEveryCommandOnce) {
 
   // Commands that change what the file keeps, each on what it acts on, in
   // an order where each changes something (an alignment differs from the
-  // one before it, Cut is followed by Paste, Group by Ungroup).
+  // one before it, Cut is followed by Paste, Group by Ungroup). The format
+  // commands also leave the value their row of the command table gives,
+  // read back from the selection (the sample's text starts plain, set
+  // left, single spaced): bold and the style buttons turn a style on over
+  // text that lacks it and off over text that has it all (weight 7 and 4),
+  // the alignment buttons 21037 and 21038 give 2 and 1.
+  using Probe = int32_t (*)(VIEWSTR*);
+  const Probe weight = [](VIEWSTR* w) -> int32_t {
+    FMTSUMMARYSTR s{};
+    txtGetSelectionCharFormat(w->document, w, &s);
+    return (s.chars.mixed & CFM_WEIGHT) ? -1 : s.chars.attributes & CF_WEIGHT;
+  };
+  const Probe italic = [](VIEWSTR* w) -> int32_t {
+    FMTSUMMARYSTR s{};
+    txtGetSelectionCharFormat(w->document, w, &s);
+    return (s.chars.mixed & CFM_ITALIC) ? -1 : (s.chars.attributes & CF_ITALIC) ? 1 : 0;
+  };
+  const Probe underline = [](VIEWSTR* w) -> int32_t {
+    FMTSUMMARYSTR s{};
+    txtGetSelectionCharFormat(w->document, w, &s);
+    return (s.chars.mixed & CFM_UNDERLINE) ? -1 : s.chars.attributes & CF_UNDERLINE;
+  };
+  const Probe caps = [](VIEWSTR* w) -> int32_t {
+    FMTSUMMARYSTR s{};
+    txtGetSelectionCharFormat(w->document, w, &s);
+    return (s.chars.mixed & CFM_CAPS) ? -1 : (s.chars.attributes & CF_CAPS) ? 1 : 0;
+  };
+  const Probe smallCaps = [](VIEWSTR* w) -> int32_t {
+    FMTSUMMARYSTR s{};
+    txtGetSelectionCharFormat(w->document, w, &s);
+    return s.chars.smallCaps;
+  };
+  const Probe spacing = [](VIEWSTR* w) -> int32_t {
+    PARAFMTSTR p{};
+    txtGetSelectionParaFormat(w->document, w, &p);
+    return p.values[PV_SPACING];
+  };
+  const Probe align = [](VIEWSTR* w) -> int32_t {
+    PARAFMTSTR p{};
+    txtGetSelectionParaFormat(w->document, w, &p);
+    return (p.mixed & PFM_ALIGN) ? -1 : p.flags & PF_ALIGN_BITS;
+  };
   const struct {
     uint32_t id;
     Sel on;
     const char* what;
+    Probe probe = nullptr;  // what the row gives, when it is read back
+    int32_t value = 0;
   } edits[] = {
       // Character formats of a frame's text.
-      {510, kText, "bold"}, {21033, kText, "bold button"}, {511, kText, "italic"}, {21034, kText, "italic button"},
-      {512, kText, "underline"}, {21035, kText, "underline button"}, {513, kText, "word underline"},
-      {392, kText, "word underline key"}, {405, kText, "attribute 12"}, {406, kText, "attribute 13"},
+      {510, kText, "bold", weight, 7}, {21033, kText, "bold button", weight, 4}, {511, kText, "italic", italic, 1},
+      {21034, kText, "italic button", italic, 0}, {512, kText, "underline", underline, 0x10},
+      {21035, kText, "underline button", underline, 0}, {513, kText, "word underline", underline, 0x20},
+      {392, kText, "word underline key", underline, 0}, {405, kText, "attribute 12", caps, 1},
+      {406, kText, "attribute 13", smallCaps, 75},
       {393, kText, "raised"}, {394, kText, "lowered"}, {395, kText, "normal position"},
       // Paragraph formats.
-      {397, kText, "line spacing 150 %"}, {398, kText, "line spacing 200 %"}, {396, kText, "line spacing 100 %"},
-      {516, kText, "centred"}, {517, kText, "right"}, {518, kText, "justified"}, {515, kText, "left"},
-      {21037, kText, "centre button"}, {21038, kText, "right button"}, {21039, kText, "justify button"},
-      {21040, kText, "alignment 4 button"}, {21036, kText, "left button"},
+      {397, kText, "line spacing 150 %", spacing, 150}, {398, kText, "line spacing 200 %", spacing, 200},
+      {396, kText, "line spacing 100 %", spacing, 100},
+      {516, kText, "alignment 1", align, 1}, {517, kText, "alignment 2", align, 2}, {518, kText, "alignment 3", align, 3},
+      {515, kText, "alignment 0", align, 0},
+      {21037, kText, "alignment button 21037", align, 2}, {21038, kText, "alignment button 21038", align, 1},
+      {21039, kText, "justify button", align, 3}, {21040, kText, "alignment 4 button", align, 4},
+      {21036, kText, "left button", align, 0},
       {422, kText, "numbering"}, {423, kText, "bullets"},
       {425, kText, "paragraph step 1"}, {424, kText, "paragraph step 0"}, {427, kText, "paragraph step 1, 1"},
       {426, kText, "paragraph step 0, 1"},
@@ -544,6 +594,10 @@ TEST_F(EveryCommandJourney, CommandsWithAnEffectThenEveryCommandOnce) {
     before = Saved("before");
     Send(e.id);
     EXPECT_NE(Saved("after"), before) << e.id;
+    if (e.probe) {
+      ASSERT_TRUE(Enter(e.on));
+      EXPECT_EQ(e.probe(v), e.value) << e.id;
+    }
   }
   // Undo takes the last step back.
   before = Saved("before");
@@ -601,9 +655,11 @@ TEST_F(EveryCommandJourney, CommandsWithAnEffectThenEveryCommandOnce) {
   // The print commands get past reading the layout's stock to the printer
   // (there is none in a test run), whatever the commands before them did.
   const std::set<uint32_t> prints = {448, 253, 122, 288};
-  // Commands whose operation is still a stand-in (docs/placeholders.md):
-  // they decline, and the document stays as it was.
-  const std::set<uint32_t> standIns = {153,  158,  162,  161,  160,  202, 203, 123, 124,
+  // Commands that change nothing here: their dialogs and file choosers
+  // left to their default answer (Cancel), or what they act on missing
+  // from the sample (an adaptive design for the show-items and colour
+  // scheme commands, a scanner, a player or a disc, an OLE object).
+  const std::set<uint32_t> noChange = {153,  158,  162,  161,  160,  202, 203, 123, 124,
                                        125,  263,  4012, 4072, 4011, 4020, 169,
                                        3857, 3858, 3859, 3860, 3862, 3748, 4053,
                                        3863, 3978, 121,  566,  631,  637};
@@ -617,11 +673,11 @@ TEST_F(EveryCommandJourney, CommandsWithAnEffectThenEveryCommandOnce) {
       {4021, "dialog 1219: cancel"}, {4022, "dialog 1219: cancel"}, {4058, "dialog 1219: cancel"},
       {3808, "dialog 192: cancel"}, {3809, "dialog 192: cancel"}, {3810, "dialog 192: cancel"},
       {3759, "dialog 1185: cancel"}, {3973, "dialog 2133: cancel"}};
-  // What leaves the document as it was: the stand-ins, the collage with
-  // its dialog cancelled (answered OK with no picture to build from, its
-  // build fails and it removes the design's background), and a merge field
-  // whose choice was cancelled.
-  std::set<uint32_t> unchanged = standIns;
+  // What leaves the document as it was: those above, the collage with its
+  // dialog cancelled (answered OK with no picture to build from, its build
+  // fails and it removes the design's background), and a merge field whose
+  // choice was cancelled.
+  std::set<uint32_t> unchanged = noChange;
   unchanged.insert(3759);
   unchanged.insert(3973);
   // Send (451) finds no mail program on an empty search path and says so.
@@ -652,7 +708,7 @@ TEST_F(EveryCommandJourney, CommandsWithAnEffectThenEveryCommandOnce) {
     EXPECT_NE(std::find(reached.begin(), reached.end(), MAKEWPARAM(id, code(id))), reached.end())
         << "the board did not pass the command on";
     if (unchanged.count(id)) {
-      EXPECT_TRUE(Saved("after") == before) << "a stand-in or a cancelled collage changed the document";
+      EXPECT_TRUE(Saved("after") == before) << "a cancelled or idle command changed the document";
     }
     if (prints.count(id)) {
       std::string told;
@@ -733,8 +789,17 @@ TEST_F(EveryCommandJourney, EachFormatAndInsertDialogOpensFromItsCommand) {
   Send(548);
   EXPECT_EQ(gxScriptPending(), 0u) << "the group properties did not open";
   gxScriptClear();
-  // The two modeless insert dialogs stay open after their commands.
+  // The two modeless insert dialogs stay open after their commands. The
+  // panel's Insert Field button (262) is Insert Merge Fields when clicked
+  // (code 5), and nothing with any other code.
   ASSERT_TRUE(Enter(kText));
+  if (dlgInsertFieldOpen()) gxGenEndDialog(dlgInsertFieldWindow(), 0);
+  Send(262, 0);
+  EXPECT_EQ(dlgInsertFieldOpen(), 0) << "the button without its click code";
+  Send(262);
+  EXPECT_EQ(dlgInsertFieldOpen(), 1) << "the Insert Field button";
+  gxGenEndDialog(dlgInsertFieldWindow(), 0);
+  ASSERT_EQ(dlgInsertFieldOpen(), 0);
   Send(587);
   EXPECT_EQ(dlgInsertFieldOpen(), 1) << "Insert Field";
   Send(586);
@@ -837,6 +902,58 @@ TEST_F(EveryCommandJourney, TableCommandsKeepTheCaretInItsCell) {
   const std::string before = Saved("before");
   Send(613);
   EXPECT_NE(Saved("after"), before) << "delete cells";
+}
+
+// The commands the pass over every command leaves out, each sent to the
+// board as its menu sends it: Open and Open Template show the frame's open
+// dialog (cancelled here) and the start-page commands the start page, all
+// four after dropping every undo step, and the window stays; the three
+// Close commands end the window.
+TEST_F(EveryCommandJourney, CommandsThatOpenOrCloseFromTheWindow) {
+  const struct {
+    uint32_t id;
+    const char* script;  // the dialog the command shows
+    bool closes;
+  } cases[] = {
+      {352, "dialog 1055: cancel", false}, {439, "dialog 1055: cancel", false},
+      {267, "dialog 1055: cancel", false}, {4051, "dialog 1055: cancel", false},
+      {266, nullptr, false},               {353, nullptr, false},
+      {438, nullptr, false},               {4052, nullptr, false},
+      {356, nullptr, true},                {440, nullptr, true},
+      {31018, nullptr, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    // Each Close on the project as it was opened (nothing to ask about).
+    if (c.closes && tree_.board) kvtest::CloseShellBoard(&tree_);
+    if (!tree_.board) {
+      ASSERT_TRUE(kvtest::OpenShellBoard(path_, u"KVEVERYCOMMANDJOURNEY", &tree_));
+      tree_.view->active = 1;
+    }
+    // An undo step of the text to drop (a window about to close keeps
+    // none, so that it is not asked to save).
+    if (!c.closes) {
+      ASSERT_TRUE(Enter(kText));
+      Send(510);
+      ASSERT_NE(gxGetNextUndo(nullptr), nullptr);
+    }
+    const HWND board = tree_.board;
+    if (c.script) {
+      ASSERT_TRUE(gxScriptAdd(c.script));
+    }
+    Send(c.id);
+    EXPECT_EQ(gxScriptPending(), 0u) << "its dialog did not open";
+    gxScriptClear();
+    if (c.closes) {
+      EXPECT_FALSE(IsWindow(board));
+      EXPECT_EQ(winNextDocWin(nullptr), nullptr);
+      kvtest::CloseShellBoard(&tree_);
+    } else {
+      EXPECT_TRUE(IsWindow(board));
+      EXPECT_EQ(winGetDocWin(board), tree_.record);
+      EXPECT_EQ(gxGetNextUndo(nullptr), nullptr) << "the undo steps were kept";
+    }
+  }
 }
 
 // The strip boxes with the frame's strips made: a value typed into a box

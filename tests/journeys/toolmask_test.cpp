@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "canvas/objselect.h"
+#include "doc/objects.h"
+#include "doc/objtypes.h"
+#include "doc/textstore.h"
 #include "doc/view.h"
 #include "frame/apppages.h"
 #include "gxwin/ctlstrip.h"
@@ -17,7 +21,10 @@
 #include "kvtest.h"
 #include "stripdesigner.h"
 #include "text/fmtstrip.h"
+#include "text/textcaret.h"
+#include "text/textenter.h"
 #include "windows/stripboxes.h"
+#include "windows/toolmode.h"
 
 namespace {
 
@@ -87,6 +94,64 @@ TEST(ToolMaskJourney, TheDesignToolsAStripOrMenuOffersFollowTheViewsMask) {
     kvtest::StripDesigner::Idle();
     for (const Item& i : items) EXPECT_EQ(StripItemEnabled(i.item), (mask & i.bits) != 0) << "idle " << i.item;
   }
+}
+
+// The point size box emptied while the design withholds sizes stays empty
+// while they are withheld and shows the size again once they are allowed,
+// though the text under the caret has the same size as before; the text
+// colour the strips showed counts as unknown when the box is emptied.
+TEST(ToolMaskJourney, ASizeBoxEmptiedWhileWithheldShowsTheSizeOnceAllowed) {
+  const std::string dir = kvtest::NewTempDir("toolmasksize");
+  const std::string path = dir + "/summer.kvd";
+  ASSERT_TRUE(kvtest::WriteFile(path, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
+  kvtest::StripDesigner app(path, u"KVTOOLMASKSIZE");
+  ASSERT_TRUE(app.open);
+  VIEWSTR* v = app.tree.view;
+  // The caret in the text of a frame that holds some.
+  OBJECTSTR* frame = nullptr;
+  int32_t count = 0;
+  OBJECTSTR* o = viewFirstObject(v, &count);
+  for (int32_t i = 0; o && i < count && !frame; ++i, o = o->next) {
+    if (o->type != OBJ_TEXTFRAME || (o->flags & OF_INLINE)) continue;
+    const TEXTSTORESTR* story = static_cast<TEXTFRAMESTR*>(o)->store;
+    if (story && story->first && story->first->length > 2) frame = o;
+  }
+  ASSERT_NE(frame, nullptr);
+  winSetToolMode(v, WIN_TOOL_TEXT, 0);
+  txtFrameEnterText(v, frame, TXTDIR_NEXT);
+  ASSERT_EQ(v->editStore, static_cast<TEXTFRAMESTR*>(frame)->store);
+  txtCollapseSelection(v, 0, 1);
+  kvtest::StripDesigner::Idle();
+  auto sizeText = [] {
+    char16_t text[80] = {};
+    HWND strip = gxEnumCtlStripsForItem(21032, HWND());
+    if (strip) gxSendCtlStrip(strip, 21032, GXCTL_GETTEXT, 80, reinterpret_cast<LPARAM>(text));
+    return std::u16string(text);
+  };
+  const std::u16string shown = sizeText();
+  ASSERT_FALSE(shown.empty());
+  const int32_t colour = txtStripState()->colour;
+  ASSERT_GE(colour, 0);
+
+  // Sizes withheld: the box is emptied and greyed, and the colour the
+  // strips showed counts as unknown; a caret move leaves the box empty.
+  v->toolsWithheld = 0x0004;
+  winSyncToolState(v);
+  EXPECT_FALSE(StripItemEnabled(21032));
+  EXPECT_EQ(sizeText(), u"");
+  EXPECT_EQ(txtStripState()->colour, -1);
+  SendMessage(app.tree.window, 1125, 0, static_cast<LPARAM>(0x27u << 16));
+  kvtest::StripDesigner::Idle();
+  EXPECT_EQ(sizeText(), u"");
+  EXPECT_EQ(txtStripState()->colour, colour);
+
+  // Allowed again, then the caret moves one character on in the same text.
+  v->toolsWithheld = 0;
+  SendMessage(app.tree.window, 1125, 0, static_cast<LPARAM>(0x27u << 16));
+  kvtest::StripDesigner::Idle();
+  EXPECT_TRUE(StripItemEnabled(21032));
+  EXPECT_EQ(sizeText(), shown);
+  EXPECT_EQ(txtStripState()->colour, colour);
 }
 
 }  // namespace

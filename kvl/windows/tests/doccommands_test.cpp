@@ -1,6 +1,5 @@
 // The document command dispatcher: the zoom steps and the zoom each zoom
-// command sets, the table's rows (no two rows share an id, every row that
-// waits for an owner is listed among the placeholders), and commands sent
+// command sets, the table's rows (no two rows share an id), and commands sent
 // to a design window made from a shipped stock: what acts, what is
 // consumed without acting, what goes on down the view route, and a
 // command sent with no document or no layout set.

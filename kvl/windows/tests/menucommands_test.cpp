@@ -187,8 +187,9 @@ class MenuCommands : public ::testing::Test {
     }
   }
 
-  // A menu of the given items prepared for the view as it stands, with a
-  // grayed item no rule names at the end.
+  // A menu of the given items prepared for the view as it stands, with the
+  // two Insert Address Block items no rule names at the end, one grayed and
+  // one enabled.
   GXMENUOBJ* Prepare(const std::vector<uint32_t>& ids) {
     GXMENUOBJ* bar = gxLoadMenu(gxGetAppRes(), 2000);
     if (!bar) return nullptr;
@@ -196,6 +197,7 @@ class MenuCommands : public ::testing::Test {
     while (GetMenuItemCount(menu) > 0) DeleteMenu(menu, 0, MF_BYPOSITION);
     for (uint32_t id : ids) AppendMenu(menu, MF_STRING, id, u"item");
     AppendMenu(menu, MF_STRING | MF_GRAYED, 4018, u"Insert &Address Block...");
+    AppendMenu(menu, MF_STRING, 4064, u"Insert &Address Block...");
     winViewInitMenuPopup(tree_.view, menu);
     bar_ = bar;
     return menu;
@@ -365,8 +367,10 @@ TEST_F(MenuCommands, EveryRuledItemInEachKindOfSelection) {
         EXPECT_EQ(Text(menu, r.id), r.text[s]) << "text " << r.id;
       }
     }
-    // Items no rule names keep their state: 4018 grayed stays grayed.
+    // Items no rule names keep their state: 4018 grayed stays grayed, 4064
+    // enabled stays enabled.
     EXPECT_FALSE(Enabled(menu, 4018));
+    EXPECT_TRUE(Enabled(menu, 4064));
     Done();
   }
 }

@@ -776,6 +776,9 @@ TEST_F(ViewInput, CaretKeysMoveAndExtendAsTheirModifiersSay) {
       // Up keeps the caret's place across: below the end of "gamma".
       {{0x23 | kCtrl, 0x26}, "sel: mode 0 caret 0:7 anchor 0:7"},
       {{0x23 | kCtrl, 0x24}, "sel: mode 0 caret 1:0 anchor 1:0"},
+      // Ctrl+Up from the second paragraph's start: the paragraph before.
+      {{0x28, 0x26 | kCtrl}, "sel: mode 0 caret 0:0 anchor 0:0"},
+      {{0x28, 0x26 | kCtrl | kShift}, "sel: mode 1 caret 0:0 anchor 1:0"},
       {{0x27 | kAlt, 0x23 | kAlt, 0x28 | kAlt}, "sel: mode 0 caret 0:0 anchor 0:0"},
   };
   for (const auto& c : cases) {
@@ -810,7 +813,68 @@ TEST_F(ViewInput, EnterSplitsAsItsModifiersSay) {
     Key(c.word);
     Type(u"c");
     EXPECT_EQ(Text(), c.text);
+    // Which break the new paragraph starts with: a column break with
+    // Ctrl+Shift, none otherwise (no page break outside the main story).
+    const PARAGRAPHSTR* second = tree_.view->editStore->first->next;
+    const uint16_t marks = second ? second->flags & (PF_PAGE_BREAK | PF_COLUMN_BREAK) : 0;
+    EXPECT_EQ(marks, c.word == (0x0D | kCtrl | kShift) ? PF_COLUMN_BREAK : 0);
   }
+  // In the document's main story Ctrl+Enter starts a new page.
+  VIEWSTR* v = tree_.view;
+  TEXTSTORESTR* main = v->document->mainText;
+  ASSERT_NE(main, nullptr);
+  txtActivateStore(main, v);
+  ASSERT_EQ(v->editStore, main);
+  int32_t before = 0;
+  for (const PARAGRAPHSTR* p = main->first; p; p = p->next) before += (p->flags & PF_PAGE_BREAK) ? 1 : 0;
+  Key(0x0D | kCtrl);
+  int32_t after = 0;
+  for (const PARAGRAPHSTR* p = main->first; p; p = p->next) after += (p->flags & PF_PAGE_BREAK) ? 1 : 0;
+  EXPECT_EQ(after, before + 1);
+}
+
+// Delete in the text tool: the character after the caret, the selected
+// text (Ctrl changes nothing), nothing at the end of the text; with a
+// range of a table's cells selected, the cells go.
+TEST_F(ViewInput, DeleteTakesWhatFollowsTheCaretTheRangeOrTheCells) {
+  ASSERT_NE(DrawFrame(), nullptr);
+  const struct {
+    std::vector<int32_t> keys;  // after "abcd" typed, before Delete
+    int32_t word;
+    const char* text;
+  } cases[] = {
+      {{0x24 | kCtrl}, 0x2E, "text: |bcd||"},
+      {{0x24 | kCtrl}, 0x2E | kCtrl, "text: |bcd||"},
+      {{0x24 | kCtrl, 0x27, 0x27 | kShift, 0x27 | kShift}, 0x2E, "text: |ad||"},
+      {{0x23}, 0x2E, "text: |abcd||"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Key(0x24 | kCtrl);
+    Key(0x23 | kCtrl | kShift);
+    Type(u"abcd");
+    ASSERT_EQ(Text(), "text: |abcd||");
+    for (int32_t k : c.keys) Key(k);
+    Key(c.word);
+    EXPECT_EQ(Text(), c.text);
+  }
+  // A table of 2 by 3 cells drawn with the table tool, its first row
+  // selected: Delete takes the row's cells away.
+  SendMessage(tree_.window, WM_COMMAND, kCmdText, 0);
+  SendMessage(tree_.window, WM_COMMAND, kCmdTableTool, 0);
+  ASSERT_TRUE(gxScriptAdd("dialog 2018: set 0 2; set 1 3; ok"));
+  Drag(tree_.Device(POINT{6840, 11000}), tree_.Device(POINT{10440, 11800}));
+  ASSERT_EQ(gxScriptPending(), 0u);
+  VIEWSTR* v = tree_.view;
+  auto* grid = static_cast<TABLEGRIDSTR*>(v->cellGrid);
+  ASSERT_NE(grid, nullptr);
+  ASSERT_EQ(grid->rows, 2);
+  SendMessage(tree_.window, WM_COMMAND, 615, 0);  // Select Rows
+  ASSERT_EQ(v->selectionMode, 2);
+  Key(0x2E);
+  grid = static_cast<TABLEGRIDSTR*>(v->cellGrid);
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->rows, 1);
 }
 
 // The right button in any tool but the text tool and the pointer returns
