@@ -25,7 +25,7 @@ namespace {
 
 using namespace objdialogs;
 
-class UnreadablePictureEdit : public Board {
+class TouchUpJourney : public Board {
  protected:
   PICTURESTR* Picture() {
     for (OBJECTSTR* o = view_->document->pages[tree_.page].firstObject; o; o = o->next)
@@ -41,7 +41,7 @@ std::string Bytes(std::initializer_list<int32_t> fields) {
 }
 std::string Bytes(const void* p, uint32_t n) { return std::string(static_cast<const char*>(p), n); }
 
-TEST_F(UnreadablePictureEdit, PortraitCropLeftTurnTwoEffectsOneUndoneMakeTheRecordByHand) {
+TEST_F(TouchUpJourney, PortraitCropLeftTurnTwoEffectsOneUndoneMakeTheRecordByHand) {
   PICTURESTR* picture = Picture();
   ASSERT_NE(picture, nullptr);
   Select({picture});
@@ -103,7 +103,7 @@ TEST_F(UnreadablePictureEdit, PortraitCropLeftTurnTwoEffectsOneUndoneMakeTheReco
   EXPECT_EQ(edited.GetHandle()->Height, cw);
 }
 
-TEST_F(UnreadablePictureEdit, OkKeepsThePictureItHad) {
+TEST_F(TouchUpJourney, OkOnAnUnreadablePictureKeepsThePictureItHad) {
   struct Case {
     const char* name;
     std::string bytes;  // empty: no file at all
