@@ -2,6 +2,7 @@
 // margins a commit stores, clearing and orientation; and the mouse of the
 // editor (panning, red eye, the variant grid, the crop).
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -113,7 +114,10 @@ RECT bcPictureEditor::CropMargins(bool whole) const {
       default: return RECT{l, t, r, b};
     }
   }
-  const int32_t ow = picture_->GetOriginalWidth(), oh = picture_->GetOriginalHeight();
+  // The original's size is kept as the file stores it, before the turn; on
+  // a quarter-turned picture its width runs down the screen.
+  int32_t ow = picture_->GetOriginalWidth(), oh = picture_->GetOriginalHeight();
+  if (angle % 18000 != 0) std::swap(ow, oh);
   if (ow <= 0 || oh <= 0) return RECT{};
   RECT m{};
   picture_->GetCrop(&m);
@@ -199,8 +203,10 @@ void bcPictureEditor::EnterCropMode(bool reload) {
 
 void bcPictureEditor::RefreshCropButtons() {
   const bool whole = FullCrop();
-  clearCropEnabled_ = picture_ && (!whole || (picture_->GetOriginalWidth() != width_ ||
-                                               picture_->GetOriginalHeight() != height_));
+  // The original's size as stored, turned as the picture is.
+  int32_t ow = picture_ ? picture_->GetOriginalWidth() : 0, oh = picture_ ? picture_->GetOriginalHeight() : 0;
+  if (picture_ && picture_->GetAngle() % 18000 != 0) std::swap(ow, oh);
+  clearCropEnabled_ = picture_ && (!whole || ow != width_ || oh != height_);
   if (!clearPending_ && whole) cropChanged_ = false;
   orientationEnabled_ = constraint_ != 1 && constraint_ != 6 && constraint_ != 7;
   cropSaveEnabled_ = cropChanged_;

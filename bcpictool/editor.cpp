@@ -168,20 +168,22 @@ int32_t bcPictureEditor::LoadBitmap(bcPicture* picture, bool post) {
     if (post) cancelLoad_ = 0;
     working_->SetFileReadCallback(LoadProgress, this);
     if (working_->Load()) {
-      RECT crop{};
-      picture->GetCrop(&crop);
       FILEINFO info{};
       info.uStructSize = sizeof info;
-      if (picture->GetOriginalPath()[0] && bcBitmap::IsNonZeroRect(&crop) &&
-          bcBitmap::FileInfo(picture->GetOriginalPath(), &info) == SUCCESS) {
+      // The original's own size, before crop and turn: read from the
+      // original file whenever there is one (a processed copy that is
+      // turned a quarter has the sides the other way round).
+      if (picture->GetOriginalPath()[0] && bcBitmap::FileInfo(picture->GetOriginalPath(), &info) == SUCCESS) {
         picture->SetOriginalWidth(info.Width);
         picture->SetOriginalHeight(info.Height);
       } else if (pBITMAPHANDLE h = working_->GetHandle()) {
         // The file's own size: the picture as stored, before crop and turn.
         const FILEINFO& f = working_->GetFileInfo();
         const bool fromFile = f.Width > 0 && f.Height > 0 && !picture->GetOriginalPath()[0];
-        picture->SetOriginalWidth(fromFile ? f.Width : h->Width);
-        picture->SetOriginalHeight(fromFile ? f.Height : h->Height);
+        // Without its original, a processed copy's sides are turned back.
+        const bool turned = !fromFile && picture->GetAngle() % 18000 != 0;
+        picture->SetOriginalWidth(fromFile ? f.Width : turned ? h->Height : h->Width);
+        picture->SetOriginalHeight(fromFile ? f.Height : turned ? h->Width : h->Height);
       }
     }
     working_->SetFileReadCallback(nullptr, nullptr);

@@ -3,6 +3,7 @@
 // later edit resumes with the same base picture and history), the edited
 // file put into the record on OK, and every temporary file removed at
 // shutdown.
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "gxmemman/strings.h"
 #include "gxwin/frameui.h"
 #include "gxwin/picture.h"
+#include "kvos/utf.h"
 
 namespace {
 
@@ -244,6 +246,18 @@ int32_t appEditPicture(VIEWSTR* view, LAYOUTSETSTR* set, OBJECTSTR* object) {
     return 0;
   }
   GXPICEDITPIC* result = dialog.GetPicture();
+  GXFFSTR written{};
+  if (!gxGetFileAttrib(entry->destination, &written) || written.size == 0) {
+    // OK wrote no picture (the editor could not read this one, or the save
+    // failed; the temporary name is made as an empty file): the design
+    // keeps the picture it had rather than naming a file without one.
+    std::fprintf(stderr, "picture edit: %s: no edited picture was written; the picture is kept as it was\n",
+                 kvos::ToUtf8(picture->fileName).c_str());
+    if (result && result != entry->record) gxFreePicEditPic(result);
+    RemoveEntry(entry);
+    gxSetHelpTopic(topic);
+    return 0;
+  }
   if (entry->record && result != entry->record) {
     entry->record->picturePath = entry->record->picturePath == entry->source ? nullptr : entry->record->picturePath;
     entry->record->basePicturePath = entry->record->basePicturePath == entry->base ? nullptr : entry->record->basePicturePath;
