@@ -10,15 +10,23 @@
 #include <string>
 #include <vector>
 
+#include "data/datetexts.h"
+#include "data/mmbind.h"
 #include "data/playlist.h"
 #include "data/plcommands.h"
 #include "data/plfile.h"
 #include "designs/playlistbind.h"
 #include "doc/designrows.h"
 #include "doc/document.h"
+#include "doc/frameservices.h"
 #include "doc/layoutset.h"
 #include "doc/view.h"
+#include "gxmemman/findfile.h"
+#include "gxmemman/strings.h"
 #include "gxwin/dlgdraw.h"
+#include "gxwin/dlgfocus.h"
+#include "gxwin/drivebrowse.h"
+#include "gxwin/filedlg.h"
 #include "gxwin/dlgitems.h"
 #include "gxwin/gdi.h"
 #include "gxwin/dlglayout.h"
@@ -73,8 +81,12 @@ enum {
   kEdImport = 38,
   kEdDbTree = 39,    // the database page's tree (control 180)
   kEdDbTitles = 40,  // the database page's row titles (control 181)
-  kEdCount = 41,
+  kEdBrowser = 41,   // the folder page's drive and folder browser (control 60)
+  kEdFolderRows = 42,// the folder page's row names (control 63)
+  kEdIndent = 43,    // the folder page's indent option (control 64)
+  kEdCount = 44,
 };
+constexpr int32_t kFolderPage = 5, kDatabasePage = 7;
 constexpr int32_t kAudioRowEdits = 6, kDataRowEdits = 7, kAudioHeaders = 5, kDataHeaders = 3;
 
 std::u16string Load(uint32_t id) {
@@ -153,6 +165,13 @@ struct PLDIALOGSTR {
   std::vector<DbEntry> dbTree;
   std::vector<std::u16string> dbTreeTexts, titleTexts;
   std::vector<const char16_t*> dbTreePtrs, titlePtrs;
+  // The folder page: the last device change seen, whether the drive list
+  // was filled and shows every drive, and the names of the rows.
+  int32_t deviceChange = 0;
+  int32_t drivesFilled = 0;
+  int32_t allDrives = 0;
+  std::vector<std::u16string> nameTexts;
+  std::vector<const char16_t*> namePtrs;
 };
 
 PLAYLISTSTR* Current(PLDIALOGSTR& s) {
@@ -466,6 +485,8 @@ int32_t CheckForDatabase(HWND window, PLAYLISTSTR* p) {
 }
 
 void ShowDatabasePage(PLDIALOGSTR& s);
+void ShowFolderPage(PLDIALOGSTR& s);
+void ReadIndentOption(PLDIALOGSTR& s);
 
 // The editor bound to the current playlist: the visible pages, the header
 // values, the row list.
@@ -493,7 +514,9 @@ void BindEditor(PLDIALOGSTR& s) {
   s.row = -1;
   for (int32_t i = 0; i < RowEditCount(s); ++i) SetText(it[RowEditFirst(s) + i], u"");
   RefreshList(s);
-  if (s.page == 7) ShowDatabasePage(s);
+  if (s.page == kDatabasePage) ShowDatabasePage(s);
+  if (data) ReadIndentOption(s);
+  if (s.page == kFolderPage) ShowFolderPage(s);
 }
 
 // ---------------------------------------------------------------------------
@@ -577,6 +600,200 @@ void AddFromDatabase(PLDIALOGSTR& s, bool titleOnly) {
   RefreshTitles(s);
 }
 
+// ---------------------------------------------------------------------------
+// The editor's folder page (data playlists).
+
+enum : uint32_t {
+  kStrFolder = 1645,          // "Folder"
+  kStrFile = 1646,            // "File"
+  kStrSelectMedia = 1795,     // "Select Media File"
+  kStrMediaTypes = 1031,      // the file types when the media manager offers none
+  kStrReadTrackInfo = 1804,   // "... Would you like the track information automatically entered?"
+  kStrReadTrackTitle = 1805,
+};
+constexpr uint32_t kDeviceChange = 537;
+constexpr int32_t kNameField = 12, kShortField = 13, kTypeField = 10, kDateField = 11, kTimeField = 15,
+                  kSizeField = 9, kPathField = 14;
+constexpr int32_t kUserFolderMusic = 162;  // "MusicFileDir"
+// The file dialog's identity: {C8A57724-74E9-4DD5-8FF0-97FBE394BA71}.
+constexpr uint8_t kMediaFileDialogId[16] = {0x24, 0x77, 0xA5, 0xC8, 0xE9, 0x74, 0xD5, 0x4D,
+                                            0x8F, 0xF0, 0x97, 0xFB, 0xE3, 0x94, 0xBA, 0x71};
+
+// List 63: the name of each row of the playlist being edited.
+void RefreshFolderNames(PLDIALOGSTR& s) {
+  if (!s.editorItems) return;
+  const PLSECTIONSTR* table = Table(s);
+  s.nameTexts.clear();
+  for (int32_t r = 0; table && r < table->rowCount; ++r) s.nameTexts.push_back(RowValue(table, r, kNameField));
+  ShowList(s.editorItems[kEdFolderRows], s.nameTexts, s.namePtrs);
+}
+
+// The browser shows the removable drives (or, after 66, every drive).
+void FillDrives(PLDIALOGSTR& s) {
+  gxDriveBrowserMessage(&s.editorItems[kEdBrowser], GX_DBM_SHOWDRIVES, 1,
+                        reinterpret_cast<LPARAM>(s.allDrives ? nullptr : u"*removable"));
+  s.drivesFilled = 1;
+}
+
+// The page shown: the removable drives the first time, the row names.
+void ShowFolderPage(PLDIALOGSTR& s) {
+  if (!s.drivesFilled) FillDrives(s);
+  RefreshFolderNames(s);
+}
+
+int32_t Separators(const std::u16string& t) {
+  return static_cast<int32_t>(std::count_if(t.begin(), t.end(), [](char16_t c) { return c == u'/' || c == u'\\'; }));
+}
+
+std::u16string WithoutIndent(const std::u16string& name) {
+  const size_t first = name.find_first_not_of(u' ');
+  return first == std::u16string::npos ? std::u16string() : name.substr(first);
+}
+
+// The indent option: on when some row's name begins with a blank.
+void ReadIndentOption(PLDIALOGSTR& s) {
+  const PLSECTIONSTR* table = Table(s);
+  int32_t on = 0;
+  for (int32_t r = 0; table && r < table->rowCount && !on; ++r) {
+    const std::u16string name = RowValue(table, r, kNameField);
+    on = !name.empty() && name[0] == u' ';
+  }
+  s.editorItems[kEdIndent].value = on;
+}
+
+// The indent option applied to every row of seven values or more: its name
+// indented by two blanks per folder its path lies below the shallowest
+// path of the list (the folder rows were added from), or not indented.
+void ApplyIndent(PLDIALOGSTR& s) {
+  PLSECTIONSTR* table = Table(s);
+  if (!table) return;
+  const bool on = s.editorItems[kEdIndent].value != 0;
+  int32_t top = -1;
+  for (int32_t r = 0; r < table->rowCount; ++r) {
+    if (table->rows[r].count < 7) continue;
+    const int32_t depth = Separators(RowValue(table, r, kPathField));
+    if (top < 0 || depth < top) top = depth;
+  }
+  for (int32_t r = 0; r < table->rowCount; ++r) {
+    if (table->rows[r].count < 7) continue;
+    std::u16string name = WithoutIndent(RowValue(table, r, kNameField));
+    if (on) name.insert(0, size_t(2 * (Separators(RowValue(table, r, kPathField)) - top)), u' ');
+    plSetRowValue(s.pool, table, &table->rows[r], kNameField, name.c_str());
+  }
+  RefreshList(s);
+  RefreshFolderNames(s);
+}
+
+// One row for a file or folder of the browser: its name (indented by two
+// blanks per separator below the chosen folder when the option is on), its
+// short name (names have no other short form here), its type, its date,
+// time and size, and its full path.
+bool AddFileRow(PLDIALOGSTR& s, PLSECTIONSTR* table, int32_t at, const std::u16string& below,
+                const std::u16string& path) {
+  GXFFSTR info{};
+  if (!gxGetFileAttrib(path.c_str(), &info)) return false;
+  const bool folder = (info.attrib & GX_ATTR_DIRECTORY) != 0;
+  std::u16string name = below;
+  const size_t slash = name.find_last_of(u"/\\");
+  const int32_t depth = Separators(name);
+  if (slash != std::u16string::npos) name = name.substr(slash + 1);
+  if (name.empty()) name = path;
+  if (s.editorItems[kEdIndent].value) name.insert(0, size_t(2 * depth), u' ');
+  char16_t type[32] = {}, date[128] = {}, time[32] = {}, size[128] = {};
+  gxLoadString(gxGetAppRes(), folder ? kStrFolder : kStrFile, type, 32);
+  mrgFormatFileDate(date, 128, info.written.dwLowDateTime, info.written.dwHighDateTime);
+  mrgFormatFileTime(time, info.written.dwLowDateTime, info.written.dwHighDateTime);
+  if (!folder) plSizeText(info.size, size, 128);
+  PLROWSTR* row = plInsertRow(s.pool, table, at);
+  if (!row) return false;
+  const std::pair<int32_t, std::u16string> values[] = {
+      {kNameField, name}, {kShortField, WithoutIndent(name)}, {kTypeField, type}, {kDateField, date},
+      {kTimeField, time}, {kSizeField, size},                 {kPathField, path},
+  };
+  for (const auto& [number, text] : values) plSetRowValue(s.pool, table, row, number, text.c_str());
+  return true;
+}
+
+// A folder's display name without a trailing drive designation "(X:)".
+std::u16string WithoutDrive(std::u16string name) {
+  const size_t n = name.size();
+  if (n >= 4 && name[n - 4] == u'(' && name[n - 2] == u':' && name[n - 1] == u')' &&
+      ((name[n - 3] >= u'A' && name[n - 3] <= u'Z') || (name[n - 3] >= u'a' && name[n - 3] <= u'z'))) {
+    name.resize(n - 4);
+    while (!name.empty() && name.back() == u' ') name.pop_back();
+  }
+  return name;
+}
+
+// 61: each name selected in the browser becomes a row before the current
+// row (or appended); with none selected, the folder itself does.
+void AddFromBrowser(PLDIALOGSTR& s) {
+  PLSECTIONSTR* table = Table(s);
+  GXDRIVESELSTR chosen{};
+  if (!table || !gxDriveBrowserMessage(&s.editorItems[kEdBrowser], GX_DBM_GETSELECTION, 0, reinterpret_cast<LPARAM>(&chosen)))
+    return;
+  const std::u16string folder = chosen.folder;
+  int32_t at = s.row >= 0 && s.row < table->rowCount ? s.row : -1;
+  int32_t added = 0;
+  for (int32_t i = 0; i < chosen.count; ++i) {
+    const std::u16string name = chosen.names[i];
+    const std::u16string path = folder == u"/" ? u"/" + name : folder + u"/" + name;
+    if (AddFileRow(s, table, at, name, path)) {
+      ++added;
+      if (at >= 0) ++at;
+    }
+  }
+  if (chosen.count == 0 && AddFileRow(s, table, at, folder, folder)) added = 1;
+  // The folder's name labels the playlist (header item 14, the volume
+  // label of a data playlist).
+  constexpr int32_t kLabelItem = 14;
+  if (chosen.count > 0 && s.kind == PL_KIND_DATA) SetText(s.editorItems[kLabelItem], WithoutDrive(chosen.displayName));
+  gxFreeDriveSelection(&chosen);
+  if (s.row >= 0) s.row = at >= 0 ? at : s.row;
+  if (added) RefreshList(s);
+  RefreshFolderNames(s);
+}
+
+// 312: a media file for the file edit of an audio row, its track
+// information offered for the other edits.
+void SelectMediaFile(PLDIALOGSTR& s, HWND dialog) {
+  constexpr int32_t kFileEdit = kEdAudioRow + 5;
+  GXSTRLIST types{};
+  bcdmmGetMediaItemExts(&types);
+  std::vector<const char16_t*> texts;
+  for (uint32_t i = 0; i < types.count; ++i) texts.push_back(types.index[i]);
+  std::vector<char16_t> file(GX_MAX_PATH, 0);
+  gxCopyString(file.data(), Text(s.editorItems[kFileEdit]).c_str(), GX_MAX_PATH);
+  GXOPENFILENAME r{};
+  r.owner = dialog;
+  r.title = kStrSelectMedia;
+  r.flags = 18 | GX_OFN_PATHMUSTEXIST;
+  if (texts.empty()) r.filter = kStrMediaTypes;
+  r.filterTexts = texts.data();
+  r.filterCount = static_cast<int32_t>(texts.size());
+  r.file = file.data();
+  r.fileSize = GX_MAX_PATH;
+  std::copy(std::begin(kMediaFileDialogId), std::end(kMediaFileDialogId), r.client);
+  appEnterUserFolderCallback(kUserFolderMusic);
+  const int32_t ok = gxGetFileNameDialog(&r) == 1 && file[0];
+  appLeaveUserFolderCallback(kUserFolderMusic, ok ? file.data() : nullptr);
+  gxStrListFree(&types);
+  if (!ok) return;
+  SetText(s.editorItems[kFileEdit], file.data());
+  if (MMITEMSTR* item = bcdmmGetMediaItemFile(-1, file.data())) {
+    const auto has = [](const char16_t* t) { return t && t[0]; };
+    if ((has(item->title) || has(item->artist)) &&
+        gxMessageBoxHelp(dialog, GXMAKEINTRESOURCE(kStrReadTrackInfo), GXMAKEINTRESOURCE(kStrReadTrackTitle),
+                         MB_YESNO, 0) == IDYES) {
+      const char16_t* values[] = {item->title, item->artist, item->album, item->playtime, item->type};
+      for (int32_t i = 0; i < 5; ++i) SetText(s.editorItems[kEdAudioRow + i], values[i] ? values[i] : u"");
+    }
+    bcdmmFreeMediaItem(item);
+  }
+  s.pending = 1;
+  gxSetGenDlgFocus(s.editorItems, kEdCount, 311);
+}
+
 bool IsRowEdit(const PLDIALOGSTR& s, int32_t item) {
   return item >= RowEditFirst(s) && item < RowEditFirst(s) + RowEditCount(s);
 }
@@ -588,9 +805,18 @@ LRESULT EditorProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) 
     sp = n ? reinterpret_cast<PLDIALOGSTR*>(n->state) : nullptr;
   } else if (message == WM_COMMAND) {
     sp = reinterpret_cast<PLDIALOGSTR*>(lParam);
+  } else if (message == kDeviceChange) {
+    intptr_t state = 0;
+    if (gxGetDialogState(dialog, &state)) sp = reinterpret_cast<PLDIALOGSTR*>(state);
   }
   if (!sp || !sp->editorItems) return 0;
   PLDIALOGSTR& s = *sp;
+  if (message == kDeviceChange) {
+    // A drive came or went: the folder page shows the drives again.
+    s.deviceChange = static_cast<int32_t>(wParam);
+    if (s.page == kFolderPage) FillDrives(s);
+    return 1;
+  }
   if (message == GXDLG_ITEMCHANGED) {
     const int32_t item = static_cast<int32_t>(wParam);
     if (IsRowEdit(s, item)) {
@@ -601,10 +827,14 @@ LRESULT EditorProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) 
       if (s.pending && s.row >= 0) Replace(s);
       ShowRow(s, chosen);
       s.editorItems[item].value = s.row;
+    } else if (item == kEdIndent) {
+      ApplyIndent(s);
     } else if (item == kEdPage) {
       s.page = static_cast<int32_t>(s.editorItems[kEdPage].value);
-      if (s.page == 7) {
+      if (s.page == kDatabasePage) {
         ShowDatabasePage(s);
+      } else if (s.page == kFolderPage) {
+        ShowFolderPage(s);
       } else {
         RefreshList(s);
         if (s.row < 0) ClearEdits(s);
@@ -640,6 +870,7 @@ LRESULT EditorProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) 
         else ClearEdits(s);
         RefreshList(s);
         RefreshTitles(s);
+        RefreshFolderNames(s);
       }
       break;
     case 65: case 184:
@@ -649,6 +880,20 @@ LRESULT EditorProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) 
       ClearEdits(s);
       RefreshList(s);
       RefreshTitles(s);
+      RefreshFolderNames(s);
+      break;
+    case 61:
+      AddFromBrowser(s);
+      break;
+    case 64:
+      ApplyIndent(s);
+      break;
+    case 66: case 67:
+      s.allDrives = command == 66;
+      FillDrives(s);
+      break;
+    case 312:
+      SelectMediaFile(s, dialog);
       break;
     case 182:
       AddFromDatabase(s, false);
@@ -736,8 +981,10 @@ int32_t RunEditor(PLDIALOGSTR& s, HWND owner) {
     return 0;
   }
   SetTips(items, n, kEditorTips, std::size(kEditorTips));
+  gxAttachDriveBrowser(&items[kEdBrowser]);
   GXGENDIALOGSTR* outer = s.editorItems;
   s.editorItems = items;
+  s.drivesFilled = s.allDrives = 0;
   BindEditor(s);
   int32_t result = 0;
   for (int32_t tries = 0; tries < 16; ++tries) {
