@@ -193,12 +193,13 @@ TEST_F(PlaylistFolderPage, FilesAndFoldersChosenInTheBrowserBecomeRows) {
   EXPECT_EQ(plSectionsKind(doc()->playlists[row_->playlist].sections, doc()->playlistCount ? doc()->playlists[row_->playlist].sectionCount : 0), PL_KIND_DATA);
 
   // Again on this playlist: with nothing selected the folder itself is
-  // added (appended), and with row 0 current the folder entry Extra goes
-  // before it. The label stays as typed when no name was chosen.
-  ASSERT_TRUE(gxScriptAdd(("dialog 1127: text 14 Road; text 41 " + trip_ + "; press 61; set 22 0; set 41 0; press 61; ok").c_str()));
+  // added (appended), and with row 0 current the folder Extra and the file
+  // c.ogg go before it, in the order chosen. The label stays as typed when no name was chosen.
+  ASSERT_TRUE(gxScriptAdd(("dialog 1127: text 14 Road; text 41 " + trip_ + "; press 61; set 22 0; set 41 0; pick 41 3; press 61; ok").c_str()));
   ASSERT_EQ(plEditPlaylistDialog(tree_.view, tree_.set, -1, 5, 0), 1);
   EXPECT_EQ(Rows(fields), (std::vector<Strings>{
                               {"Extra", "Extra", "Folder", "3/5/2024", "2:30PM", "", trip_ + "/Extra"},
+                              {"c.ogg", "c.ogg", "File", "3/5/2024", "2:30PM", "1 B", trip_ + "/c.ogg"},
                               {"a.wav", "a.wav", "File", "3/5/2024", "2:30PM", "100 B", trip_ + "/a.wav"},
                               {"b.mp3", "b.mp3", "File", "3/5/2024", "2:30PM", "1.46 KB", trip_ + "/b.mp3"},
                               {"Trip", "Trip", "Folder", "3/5/2024", "2:30PM", "", trip_},
@@ -208,7 +209,7 @@ TEST_F(PlaylistFolderPage, FilesAndFoldersChosenInTheBrowserBecomeRows) {
   // 62 and 65 delete the current row and every row, as on the other pages.
   ASSERT_TRUE(gxScriptAdd("dialog 1127: set 22 1; press 62; ok"));
   ASSERT_EQ(plEditPlaylistDialog(tree_.view, tree_.set, -1, 5, 0), 1);
-  EXPECT_EQ(Rows({12}), (std::vector<Strings>{{"Extra"}, {"b.mp3"}, {"Trip"}}));
+  EXPECT_EQ(Rows({12}), (std::vector<Strings>{{"Extra"}, {"a.wav"}, {"b.mp3"}, {"Trip"}}));
   ASSERT_TRUE(gxScriptAdd("dialog 1127: press 65; ok"));
   ASSERT_EQ(plEditPlaylistDialog(tree_.view, tree_.set, -1, 5, 0), 1);
   EXPECT_TRUE(Rows({12}).empty());
