@@ -24,6 +24,7 @@
 #include "gxmemman/findfile.h"
 #include "gxmemman/strings.h"
 #include "gxwin/dlgdraw.h"
+#include "gxwin/dlgentries.h"
 #include "gxwin/dlgfocus.h"
 #include "gxwin/drivebrowse.h"
 #include "gxwin/filedlg.h"
@@ -116,7 +117,14 @@ struct TreeEntry {
   int32_t value;
   int32_t group;  // 0 document, 1 database
   bool heading;
+  int32_t picture = 0;  // a playlist's: by its kind
 };
+
+// The pictures of audio and data playlists in the chooser's tree.
+constexpr int32_t kPictureAudio = 1340, kPictureData = 1343;
+int32_t KindPicture(const PLAYLISTSTR& p) {
+  return plSectionsKind(p.sections, p.sectionCount) == PL_KIND_DATA ? kPictureData : kPictureAudio;
+}
 
 // The state both dialogs share.
 struct PLDIALOGSTR {
@@ -142,6 +150,7 @@ struct PLDIALOGSTR {
   GXGENDIALOGSTR* chooserItems = nullptr;
   int32_t chooserCount = 0;
   int32_t closeLabel = 0;  // Cancel reads "&Close"
+  HFONT headingFont = nullptr;  // the 8-point screen font of the tree's headings
   int32_t wantManager = 0;
   // The chooser's window: its client rectangle and its controls' at the
   // start, its starting size (the smallest it may be made) and its size.
@@ -1017,12 +1026,14 @@ void BuildTree(PLDIALOGSTR& s, int32_t group, int32_t index) {
   s.tree.clear();
   s.tree.push_back({Load(kStrDocumentGroup), 0, 0, true});
   if (group != 1) s.tree.push_back({Load(kStrNoPlaylist), kValNoPlaylist, 0, false});
-  for (size_t i = 0; i < s.work.size(); ++i) s.tree.push_back({DisplayName(s.work[i]), int32_t(i), 0, false});
+  for (size_t i = 0; i < s.work.size(); ++i)
+    s.tree.push_back({DisplayName(s.work[i]), int32_t(i), 0, false, KindPicture(s.work[i])});
   s.tree.push_back({Load(kStrNewData), kValNewData, 0, false});
   s.tree.push_back({Load(kStrNewAudio), kValNewAudio, 0, false});
   if (s.db.count > 0) {
     s.tree.push_back({Load(kStrDatabaseGroup), 1, 1, true});
-    for (int32_t i = 0; i < s.db.count; ++i) s.tree.push_back({DisplayName(s.db.playlists[i]), i, 1, false});
+    for (int32_t i = 0; i < s.db.count; ++i)
+      s.tree.push_back({DisplayName(s.db.playlists[i]), i, 1, false, KindPicture(s.db.playlists[i])});
   }
   s.treeTexts.clear();
   for (const TreeEntry& e : s.tree) s.treeTexts.push_back(e.text.c_str());
@@ -1039,6 +1050,21 @@ void BuildTree(PLDIALOGSTR& s, int32_t group, int32_t index) {
     t.lower = 0;
     t.upper = std::max(0, t.entryCount - 1);
     t.value = s.selected;
+    // The headings and the new-playlist entries are rows of the tree's
+    // own; the headings in the small font, the playlists with the
+    // picture of their kind.
+    gxDlgClearEntryLooks(&t);
+    for (size_t i = 0; i < s.tree.size(); ++i) {
+      const TreeEntry& e = s.tree[i];
+      GXDLGENTRYLOOKS looks{};
+      looks.picture = e.heading ? 0 : e.picture;
+      if (e.heading || e.value == kValNewAudio || e.value == kValNewData) looks.option = GX_DLGENTRY_OPTION_PLAIN;
+      if (e.heading) {
+        looks.flags = GX_DLGENTRY_HEADING;
+        looks.font = s.headingFont;
+      }
+      if (looks.picture || looks.option) gxDlgSetEntryLooks(&t, int32_t(i), &looks);
+    }
   }
 }
 
@@ -1276,10 +1302,10 @@ bool ChooserWindowMessage(HWND dialog, uint32_t message, WPARAM wParam, LPARAM l
   return true;
 }
 
-// The chooser's title font: the window library's 12-point screen font
-// (face kind 2, style 0x4000) at the screen's resolution.
-HFONT MakeTitleFont() {
-  constexpr int32_t kPoints = 12;
+// The chooser's fonts: the window library's screen font (face kind 2,
+// style 0x4000) at 12 points for the title and 8 for the tree's headings,
+// at the screen's resolution.
+HFONT MakeScreenFont(int32_t kPoints) {
   constexpr uint16_t kScreenFontStyle = 0x4000;
   int32_t dpi = 0;
   if (HDC dc = gxGetDC(mnhWndFrame)) {
@@ -1437,12 +1463,13 @@ int32_t RunChooser(VIEWSTR* view, LAYOUTSETSTR* set, uint32_t dialogId) {
   }
   s.chooserItems = items;
   s.chooserCount = n;
+  HFONT titleFont = n > kChTitle && items[kChTitle].control == 16 ? MakeScreenFont(12) : nullptr;
+  if (titleFont) gxDlgSetItemFont(&items[kChTitle], titleFont);
+  s.headingFont = MakeScreenFont(8);
   BuildTree(s, 0, row->playlist);
   CommandStates(s);
   gxSetDialogInitHandler(items, n, 1);
   SetTips(items, n, kChooserTips, std::size(kChooserTips));
-  HFONT titleFont = n > kChTitle && items[kChTitle].control == 16 ? MakeTitleFont() : nullptr;
-  if (titleFont) gxDlgSetItemFont(&items[kChTitle], titleFont);
   const int32_t ok = gxGenDialogBox(gxGetAppRes(), dialogId, view->window, ChooserProc, items, n,
                                     reinterpret_cast<intptr_t>(&s));
   // OK and Cancel keep the window's size for the next run; asking for the
@@ -1455,6 +1482,8 @@ int32_t RunChooser(VIEWSTR* view, LAYOUTSETSTR* set, uint32_t dialogId) {
   s.chooserItems = nullptr;
   gxFreeDialogData(items, n);
   if (titleFont) gxDeleteFont(titleFont);
+  if (s.headingFont) gxDeleteFont(s.headingFont);
+  s.headingFont = nullptr;
   int32_t shown = 0;
   bool show = false;
   PLEDITSTR* record = nullptr;

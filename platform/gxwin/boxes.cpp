@@ -1066,6 +1066,7 @@ void gxFreeDialogData(GXGENDIALOGSTR* items, int32_t count) {
   gxw::ForgetDlgFocus(items);
   gxw::ForgetDlgTips(items);
   gxw::ForgetDriveBrowsers(items, count);
+  gxw::ForgetDlgEntryLooks(items, count);
   gxw::ForgetDialogWindow(items);
   for (int32_t i = 0; i < count; ++i) {
     std::free(items[i].text);

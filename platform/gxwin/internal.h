@@ -48,6 +48,8 @@ void SetWindowId(HWND window, intptr_t id);
 void ForgetDlgFocus(const GXGENDIALOGSTR* items);
 // ... and so do the tips of its controls.
 void ForgetDlgTips(const GXGENDIALOGSTR* items);
+// The looks of list entries kept with a dialog's items go with them.
+void ForgetDlgEntryLooks(const GXGENDIALOGSTR* items, int32_t count);
 // The drive browsers kept with a dialog's items (gxwin/drivebrowse.h)
 // go with them.
 void ForgetDriveBrowsers(const GXGENDIALOGSTR* items, int32_t count);
