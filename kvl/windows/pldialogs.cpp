@@ -181,7 +181,14 @@ struct PLDIALOGSTR {
   int32_t allDrives = 0;
   std::vector<std::u16string> nameTexts;
   std::vector<const char16_t*> namePtrs;
+  // The row lists' column headings: "#", then the columns' short names.
+  std::vector<std::u16string> headingTexts[2];
+  std::vector<const char16_t*> headingPtrs[2];
 };
+
+// The row lists' column widths (negative: average characters).
+constexpr int32_t kAudioColumnWidths[] = {-6, -20, -30, -30, 60, 140, 60};
+constexpr int32_t kDataColumnWidths[] = {-4, -25, -12, -15, -12, 60, 160, 100};
 
 PLAYLISTSTR* Current(PLDIALOGSTR& s) {
   return s.current >= 0 && s.current < static_cast<int32_t>(s.work.size()) ? &s.work[size_t(s.current)] : nullptr;
@@ -982,6 +989,32 @@ void SetTips(GXGENDIALOGSTR* items, int32_t n, const Tip* tips, size_t count) {
   for (size_t i = 0; i < count; ++i) gxSetGenDlgItemTip(items, n, tips[i].control, tips[i].text);
 }
 
+// Both row lists' headings: the row number "#", then the short name of
+// each column field, with the kind's widths.
+void SetColumnHeadings(PLDIALOGSTR& s, GXGENDIALOGSTR* items) {
+  const struct {
+    int32_t kind, item;
+    const int32_t* widths;
+    int32_t count;
+  } lists[2] = {{PL_KIND_AUDIO, kEdAudioList, kAudioColumnWidths, int32_t(std::size(kAudioColumnWidths))},
+                {PL_KIND_DATA, kEdDataList, kDataColumnWidths, int32_t(std::size(kDataColumnWidths))}};
+  for (int32_t k = 0; k < 2; ++k) {
+    int32_t n = 0;
+    const uint16_t* fields = plDialogColumnList(lists[k].kind, &n);
+    std::vector<std::u16string>& texts = s.headingTexts[k];
+    texts.clear();
+    for (int32_t i = 0; fields && i < n && i < lists[k].count; ++i) {
+      const char16_t* name = fields[i] == 0 ? u"#" : plFieldName(lists[k].kind, fields[i], 1);
+      texts.push_back(name ? name : u"");
+    }
+    s.headingPtrs[k].clear();
+    for (const std::u16string& t : texts) s.headingPtrs[k].push_back(t.c_str());
+    if (!texts.empty())
+      gxListViewSetHeadings(&items[lists[k].item], s.headingPtrs[k].data(), lists[k].widths,
+                            static_cast<int32_t>(texts.size()));
+  }
+}
+
 int32_t RunEditor(PLDIALOGSTR& s, HWND owner) {
   int32_t n = 0;
   GXGENDIALOGSTR* items = gxLoadDialogData(gxGetAppRes(), PL_DLG_EDITOR, &n);
@@ -991,6 +1024,7 @@ int32_t RunEditor(PLDIALOGSTR& s, HWND owner) {
   }
   SetTips(items, n, kEditorTips, std::size(kEditorTips));
   gxAttachDriveBrowser(&items[kEdBrowser]);
+  SetColumnHeadings(s, items);
   GXGENDIALOGSTR* outer = s.editorItems;
   s.editorItems = items;
   s.drivesFilled = s.allDrives = 0;

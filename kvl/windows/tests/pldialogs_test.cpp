@@ -389,3 +389,22 @@ TEST_F(PlaylistDialogs, TheChoosersTreeGivesHeadingsTheirFontAndPlaylistsTheirPi
                             {"The Artist / Blue Album", 1340, 0, 0, 0},
                         }));
 }
+
+// The editor's row lists head their columns with "#" and the short names
+// of the kind's column fields, at the kind's widths.
+TEST_F(PlaylistDialogs, TheEditorsRowListsHeadTheirColumns) {
+  gxTraceCapture(true);
+  ASSERT_TRUE(gxScriptAdd("dialog 1127: cancel"));
+  row_->playlist = -1;
+  plEditPlaylistDialog(tree_.view, tree_.set, PL_KIND_AUDIO, 0, 0);
+  std::vector<std::string> columns;
+  for (const std::string& l : gxTraceLines())
+    if (l.rfind("dialog 1127: item 2", 0) == 0 && l.find(" columns ") != std::string::npos) columns.push_back(l);
+  gxTraceCapture(false);
+  EXPECT_EQ(columns, (std::vector<std::string>{
+                         "dialog 1127: item 21 columns \"#\" -6 \"Title\" -20 \"Artist\" -30 \"Album\" -30 "
+                         "\"Time\" 60 \"Type\" 140 \"File\" 60",
+                         "dialog 1127: item 22 columns \"#\" -4 \"Name\" -25 \"Type\" -12 \"Size\" -15 "
+                         "\"Date\" -12 \"Time\" 60 \"Short\" 160 \"Path\" 100",
+                     }));
+}
