@@ -821,6 +821,11 @@ LRESULT EditorProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) 
     sp = n ? reinterpret_cast<PLDIALOGSTR*>(n->state) : nullptr;
   } else if (message == WM_COMMAND) {
     sp = reinterpret_cast<PLDIALOGSTR*>(lParam);
+  } else if (message == WM_INITDIALOG) {
+    // The editor's title says what is edited.
+    auto* opening = reinterpret_cast<PLDIALOGSTR*>(lParam);
+    if (opening && opening->titleId) SetWindowTextW(dialog, Load(opening->titleId).c_str());
+    return 1;
   } else if (message == kDeviceChange) {
     intptr_t state = 0;
     if (gxGetDialogState(dialog, &state)) sp = reinterpret_cast<PLDIALOGSTR*>(state);
@@ -1025,6 +1030,7 @@ int32_t RunEditor(PLDIALOGSTR& s, HWND owner) {
   SetTips(items, n, kEditorTips, std::size(kEditorTips));
   gxAttachDriveBrowser(&items[kEdBrowser]);
   SetColumnHeadings(s, items);
+  gxSetDialogInitHandler(items, n, 1);
   GXGENDIALOGSTR* outer = s.editorItems;
   s.editorItems = items;
   s.drivesFilled = s.allDrives = 0;

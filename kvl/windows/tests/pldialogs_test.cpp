@@ -408,3 +408,22 @@ TEST_F(PlaylistDialogs, TheEditorsRowListsHeadTheirColumns) {
                          "\"Date\" -12 \"Time\" 60 \"Short\" 160 \"Path\" 100",
                      }));
 }
+
+// The editor's title says what it edits: the design's active playlist, a
+// new playlist or a document playlist from the chooser.
+TEST_F(PlaylistDialogs, TheEditorsTitleSaysWhatItEdits) {
+  TwoPlaylists();
+  gxTraceCapture(true);
+  ASSERT_TRUE(gxScriptAdd("dialog 1127: cancel"));
+  plEditPlaylistDialog(tree_.view, tree_.set, -1, 0, 0);
+  ASSERT_TRUE(gxScriptAdd("dialog 1149: set 0 2; press 11; press 12; cancel"));
+  ASSERT_TRUE(gxScriptAdd("dialog 1127: cancel"));
+  ASSERT_TRUE(gxScriptAdd("dialog 1127: cancel"));
+  plPlaylistDialogCommand(tree_.view, tree_.set);
+  std::vector<std::string> titles;
+  for (const std::string& l : gxTraceLines())
+    if (l.rfind("dialog 1127: title ", 0) == 0) titles.push_back(l.substr(19));
+  gxTraceCapture(false);
+  EXPECT_EQ(titles, (std::vector<std::string>{"\"Edit Active Playlist\"", "\"Create New Playlist\"",
+                                              "\"Edit Document Playlist\""}));
+}
