@@ -68,7 +68,16 @@ struct GXOPENFILENAME {
   int32_t itemCount;
   int32_t nameItem;
   int32_t typeItem;
+  // The file types as texts of the caller's (entries as in `filter`), used
+  // when `filter` is 0: for lists made while the program runs.
+  const char16_t* const* filterTexts;
+  int32_t filterCount;
+  // GX_OFN_* flags. GX_OFN_PATHMUSTEXIST refuses a name whose folder does
+  // not exist (the dialog stays open while someone is there to answer it);
+  // the others are kept for the caller's record and change nothing here.
+  uint32_t flags;
 };
+enum : uint32_t { GX_OFN_OVERWRITEPROMPT = 0x2, GX_OFN_SHOWHELP = 0x10, GX_OFN_PATHMUSTEXIST = 0x800 };
 
 // Runs the file dialog: 1 when a file was accepted (file and filterIndex
 // filled), 0 when it was cancelled, confirmed without a name, or refused

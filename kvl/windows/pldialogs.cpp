@@ -10,15 +10,24 @@
 #include <string>
 #include <vector>
 
+#include "data/datetexts.h"
+#include "data/mmbind.h"
 #include "data/playlist.h"
 #include "data/plcommands.h"
 #include "data/plfile.h"
 #include "designs/playlistbind.h"
 #include "doc/designrows.h"
 #include "doc/document.h"
+#include "doc/frameservices.h"
 #include "doc/layoutset.h"
 #include "doc/view.h"
+#include "gxmemman/findfile.h"
+#include "gxmemman/strings.h"
 #include "gxwin/dlgdraw.h"
+#include "gxwin/dlgentries.h"
+#include "gxwin/dlgfocus.h"
+#include "gxwin/drivebrowse.h"
+#include "gxwin/filedlg.h"
 #include "gxwin/dlgitems.h"
 #include "gxwin/gdi.h"
 #include "gxwin/dlglayout.h"
@@ -73,8 +82,12 @@ enum {
   kEdImport = 38,
   kEdDbTree = 39,    // the database page's tree (control 180)
   kEdDbTitles = 40,  // the database page's row titles (control 181)
-  kEdCount = 41,
+  kEdBrowser = 41,   // the folder page's drive and folder browser (control 60)
+  kEdFolderRows = 42,// the folder page's row names (control 63)
+  kEdIndent = 43,    // the folder page's indent option (control 64)
+  kEdCount = 44,
 };
+constexpr int32_t kFolderPage = 5, kDatabasePage = 7;
 constexpr int32_t kAudioRowEdits = 6, kDataRowEdits = 7, kAudioHeaders = 5, kDataHeaders = 3;
 
 std::u16string Load(uint32_t id) {
@@ -104,7 +117,14 @@ struct TreeEntry {
   int32_t value;
   int32_t group;  // 0 document, 1 database
   bool heading;
+  int32_t picture = 0;  // a playlist's: by its kind
 };
+
+// The pictures of audio and data playlists in the chooser's tree.
+constexpr int32_t kPictureAudio = 1340, kPictureData = 1343;
+int32_t KindPicture(const PLAYLISTSTR& p) {
+  return plSectionsKind(p.sections, p.sectionCount) == PL_KIND_DATA ? kPictureData : kPictureAudio;
+}
 
 // The state both dialogs share.
 struct PLDIALOGSTR {
@@ -130,6 +150,7 @@ struct PLDIALOGSTR {
   GXGENDIALOGSTR* chooserItems = nullptr;
   int32_t chooserCount = 0;
   int32_t closeLabel = 0;  // Cancel reads "&Close"
+  HFONT headingFont = nullptr;  // the 8-point screen font of the tree's headings
   int32_t wantManager = 0;
   // The chooser's window: its client rectangle and its controls' at the
   // start, its starting size (the smallest it may be made) and its size.
@@ -153,7 +174,21 @@ struct PLDIALOGSTR {
   std::vector<DbEntry> dbTree;
   std::vector<std::u16string> dbTreeTexts, titleTexts;
   std::vector<const char16_t*> dbTreePtrs, titlePtrs;
+  // The folder page: the last device change seen, whether the drive list
+  // was filled and shows every drive, and the names of the rows.
+  int32_t deviceChange = 0;
+  int32_t drivesFilled = 0;
+  int32_t allDrives = 0;
+  std::vector<std::u16string> nameTexts;
+  std::vector<const char16_t*> namePtrs;
+  // The row lists' column headings: "#", then the columns' short names.
+  std::vector<std::u16string> headingTexts[2];
+  std::vector<const char16_t*> headingPtrs[2];
 };
+
+// The row lists' column widths (negative: average characters).
+constexpr int32_t kAudioColumnWidths[] = {-6, -20, -30, -30, 60, 140, 60};
+constexpr int32_t kDataColumnWidths[] = {-4, -25, -12, -15, -12, 60, 160, 100};
 
 PLAYLISTSTR* Current(PLDIALOGSTR& s) {
   return s.current >= 0 && s.current < static_cast<int32_t>(s.work.size()) ? &s.work[size_t(s.current)] : nullptr;
@@ -466,6 +501,8 @@ int32_t CheckForDatabase(HWND window, PLAYLISTSTR* p) {
 }
 
 void ShowDatabasePage(PLDIALOGSTR& s);
+void ShowFolderPage(PLDIALOGSTR& s);
+void ReadIndentOption(PLDIALOGSTR& s);
 
 // The editor bound to the current playlist: the visible pages, the header
 // values, the row list.
@@ -493,7 +530,9 @@ void BindEditor(PLDIALOGSTR& s) {
   s.row = -1;
   for (int32_t i = 0; i < RowEditCount(s); ++i) SetText(it[RowEditFirst(s) + i], u"");
   RefreshList(s);
-  if (s.page == 7) ShowDatabasePage(s);
+  if (s.page == kDatabasePage) ShowDatabasePage(s);
+  if (data) ReadIndentOption(s);
+  if (s.page == kFolderPage) ShowFolderPage(s);
 }
 
 // ---------------------------------------------------------------------------
@@ -577,6 +616,200 @@ void AddFromDatabase(PLDIALOGSTR& s, bool titleOnly) {
   RefreshTitles(s);
 }
 
+// ---------------------------------------------------------------------------
+// The editor's folder page (data playlists).
+
+enum : uint32_t {
+  kStrFolder = 1645,          // "Folder"
+  kStrFile = 1646,            // "File"
+  kStrSelectMedia = 1795,     // "Select Media File"
+  kStrMediaTypes = 1031,      // the file types when the media manager offers none
+  kStrReadTrackInfo = 1804,   // "... Would you like the track information automatically entered?"
+  kStrReadTrackTitle = 1805,
+};
+constexpr uint32_t kDeviceChange = 537;
+constexpr int32_t kNameField = 12, kShortField = 13, kTypeField = 10, kDateField = 11, kTimeField = 15,
+                  kSizeField = 9, kPathField = 14;
+constexpr int32_t kUserFolderMusic = 162;  // "MusicFileDir"
+// The file dialog's identity: {C8A57724-74E9-4DD5-8FF0-97FBE394BA71}.
+constexpr uint8_t kMediaFileDialogId[16] = {0x24, 0x77, 0xA5, 0xC8, 0xE9, 0x74, 0xD5, 0x4D,
+                                            0x8F, 0xF0, 0x97, 0xFB, 0xE3, 0x94, 0xBA, 0x71};
+
+// List 63: the name of each row of the playlist being edited.
+void RefreshFolderNames(PLDIALOGSTR& s) {
+  if (!s.editorItems) return;
+  const PLSECTIONSTR* table = Table(s);
+  s.nameTexts.clear();
+  for (int32_t r = 0; table && r < table->rowCount; ++r) s.nameTexts.push_back(RowValue(table, r, kNameField));
+  ShowList(s.editorItems[kEdFolderRows], s.nameTexts, s.namePtrs);
+}
+
+// The browser shows the removable drives (or, after 66, every drive).
+void FillDrives(PLDIALOGSTR& s) {
+  gxDriveBrowserMessage(&s.editorItems[kEdBrowser], GX_DBM_SHOWDRIVES, 1,
+                        reinterpret_cast<LPARAM>(s.allDrives ? nullptr : u"*removable"));
+  s.drivesFilled = 1;
+}
+
+// The page shown: the removable drives the first time, the row names.
+void ShowFolderPage(PLDIALOGSTR& s) {
+  if (!s.drivesFilled) FillDrives(s);
+  RefreshFolderNames(s);
+}
+
+int32_t Separators(const std::u16string& t) {
+  return static_cast<int32_t>(std::count_if(t.begin(), t.end(), [](char16_t c) { return c == u'/' || c == u'\\'; }));
+}
+
+std::u16string WithoutIndent(const std::u16string& name) {
+  const size_t first = name.find_first_not_of(u' ');
+  return first == std::u16string::npos ? std::u16string() : name.substr(first);
+}
+
+// The indent option: on when some row's name begins with a blank.
+void ReadIndentOption(PLDIALOGSTR& s) {
+  const PLSECTIONSTR* table = Table(s);
+  int32_t on = 0;
+  for (int32_t r = 0; table && r < table->rowCount && !on; ++r) {
+    const std::u16string name = RowValue(table, r, kNameField);
+    on = !name.empty() && name[0] == u' ';
+  }
+  s.editorItems[kEdIndent].value = on;
+}
+
+// The indent option applied to every row of seven values or more: its name
+// indented by two blanks per folder its path lies below the shallowest
+// path of the list (the folder rows were added from), or not indented.
+void ApplyIndent(PLDIALOGSTR& s) {
+  PLSECTIONSTR* table = Table(s);
+  if (!table) return;
+  const bool on = s.editorItems[kEdIndent].value != 0;
+  int32_t top = -1;
+  for (int32_t r = 0; r < table->rowCount; ++r) {
+    if (table->rows[r].count < 7) continue;
+    const int32_t depth = Separators(RowValue(table, r, kPathField));
+    if (top < 0 || depth < top) top = depth;
+  }
+  for (int32_t r = 0; r < table->rowCount; ++r) {
+    if (table->rows[r].count < 7) continue;
+    std::u16string name = WithoutIndent(RowValue(table, r, kNameField));
+    if (on) name.insert(0, size_t(2 * (Separators(RowValue(table, r, kPathField)) - top)), u' ');
+    plSetRowValue(s.pool, table, &table->rows[r], kNameField, name.c_str());
+  }
+  RefreshList(s);
+  RefreshFolderNames(s);
+}
+
+// One row for a file or folder of the browser: its name (indented by two
+// blanks per separator below the chosen folder when the option is on), its
+// short name (names have no other short form here), its type, its date,
+// time and size, and its full path.
+bool AddFileRow(PLDIALOGSTR& s, PLSECTIONSTR* table, int32_t at, const std::u16string& below,
+                const std::u16string& path) {
+  GXFFSTR info{};
+  if (!gxGetFileAttrib(path.c_str(), &info)) return false;
+  const bool folder = (info.attrib & GX_ATTR_DIRECTORY) != 0;
+  std::u16string name = below;
+  const size_t slash = name.find_last_of(u"/\\");
+  const int32_t depth = Separators(name);
+  if (slash != std::u16string::npos) name = name.substr(slash + 1);
+  if (name.empty()) name = path;
+  if (s.editorItems[kEdIndent].value) name.insert(0, size_t(2 * depth), u' ');
+  char16_t type[32] = {}, date[128] = {}, time[32] = {}, size[128] = {};
+  gxLoadString(gxGetAppRes(), folder ? kStrFolder : kStrFile, type, 32);
+  mrgFormatFileDate(date, 128, info.written.dwLowDateTime, info.written.dwHighDateTime);
+  mrgFormatFileTime(time, info.written.dwLowDateTime, info.written.dwHighDateTime);
+  if (!folder) plSizeText(info.size, size, 128);
+  PLROWSTR* row = plInsertRow(s.pool, table, at);
+  if (!row) return false;
+  const std::pair<int32_t, std::u16string> values[] = {
+      {kNameField, name}, {kShortField, WithoutIndent(name)}, {kTypeField, type}, {kDateField, date},
+      {kTimeField, time}, {kSizeField, size},                 {kPathField, path},
+  };
+  for (const auto& [number, text] : values) plSetRowValue(s.pool, table, row, number, text.c_str());
+  return true;
+}
+
+// A folder's display name without a trailing drive designation "(X:)".
+std::u16string WithoutDrive(std::u16string name) {
+  const size_t n = name.size();
+  if (n >= 4 && name[n - 4] == u'(' && name[n - 2] == u':' && name[n - 1] == u')' &&
+      ((name[n - 3] >= u'A' && name[n - 3] <= u'Z') || (name[n - 3] >= u'a' && name[n - 3] <= u'z'))) {
+    name.resize(n - 4);
+    while (!name.empty() && name.back() == u' ') name.pop_back();
+  }
+  return name;
+}
+
+// 61: each name selected in the browser becomes a row before the current
+// row (or appended); with none selected, the folder itself does.
+void AddFromBrowser(PLDIALOGSTR& s) {
+  PLSECTIONSTR* table = Table(s);
+  GXDRIVESELSTR chosen{};
+  if (!table || !gxDriveBrowserMessage(&s.editorItems[kEdBrowser], GX_DBM_GETSELECTION, 0, reinterpret_cast<LPARAM>(&chosen)))
+    return;
+  const std::u16string folder = chosen.folder;
+  int32_t at = s.row >= 0 && s.row < table->rowCount ? s.row : -1;
+  int32_t added = 0;
+  for (int32_t i = 0; i < chosen.count; ++i) {
+    const std::u16string name = chosen.names[i];
+    const std::u16string path = folder == u"/" ? u"/" + name : folder + u"/" + name;
+    if (AddFileRow(s, table, at, name, path)) {
+      ++added;
+      if (at >= 0) ++at;
+    }
+  }
+  if (chosen.count == 0 && AddFileRow(s, table, at, folder, folder)) added = 1;
+  // The folder's name labels the playlist (header item 14, the volume
+  // label of a data playlist).
+  constexpr int32_t kLabelItem = 14;
+  if (chosen.count > 0 && s.kind == PL_KIND_DATA) SetText(s.editorItems[kLabelItem], WithoutDrive(chosen.displayName));
+  gxFreeDriveSelection(&chosen);
+  if (s.row >= 0) s.row = at >= 0 ? at : s.row;
+  if (added) RefreshList(s);
+  RefreshFolderNames(s);
+}
+
+// 312: a media file for the file edit of an audio row, its track
+// information offered for the other edits.
+void SelectMediaFile(PLDIALOGSTR& s, HWND dialog) {
+  constexpr int32_t kFileEdit = kEdAudioRow + 5;
+  GXSTRLIST types{};
+  bcdmmGetMediaItemExts(&types);
+  std::vector<const char16_t*> texts;
+  for (uint32_t i = 0; i < types.count; ++i) texts.push_back(types.index[i]);
+  std::vector<char16_t> file(GX_MAX_PATH, 0);
+  gxCopyString(file.data(), Text(s.editorItems[kFileEdit]).c_str(), GX_MAX_PATH);
+  GXOPENFILENAME r{};
+  r.owner = dialog;
+  r.title = kStrSelectMedia;
+  r.flags = 18 | GX_OFN_PATHMUSTEXIST;
+  if (texts.empty()) r.filter = kStrMediaTypes;
+  r.filterTexts = texts.data();
+  r.filterCount = static_cast<int32_t>(texts.size());
+  r.file = file.data();
+  r.fileSize = GX_MAX_PATH;
+  std::copy(std::begin(kMediaFileDialogId), std::end(kMediaFileDialogId), r.client);
+  appEnterUserFolderCallback(kUserFolderMusic);
+  const int32_t ok = gxGetFileNameDialog(&r) == 1 && file[0];
+  appLeaveUserFolderCallback(kUserFolderMusic, ok ? file.data() : nullptr);
+  gxStrListFree(&types);
+  if (!ok) return;
+  SetText(s.editorItems[kFileEdit], file.data());
+  if (MMITEMSTR* item = bcdmmGetMediaItemFile(-1, file.data())) {
+    const auto has = [](const char16_t* t) { return t && t[0]; };
+    if ((has(item->title) || has(item->artist)) &&
+        gxMessageBoxHelp(dialog, GXMAKEINTRESOURCE(kStrReadTrackInfo), GXMAKEINTRESOURCE(kStrReadTrackTitle),
+                         MB_YESNO, 0) == IDYES) {
+      const char16_t* values[] = {item->title, item->artist, item->album, item->playtime, item->type};
+      for (int32_t i = 0; i < 5; ++i) SetText(s.editorItems[kEdAudioRow + i], values[i] ? values[i] : u"");
+    }
+    bcdmmFreeMediaItem(item);
+  }
+  s.pending = 1;
+  gxSetGenDlgFocus(s.editorItems, kEdCount, 311);
+}
+
 bool IsRowEdit(const PLDIALOGSTR& s, int32_t item) {
   return item >= RowEditFirst(s) && item < RowEditFirst(s) + RowEditCount(s);
 }
@@ -588,9 +821,23 @@ LRESULT EditorProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) 
     sp = n ? reinterpret_cast<PLDIALOGSTR*>(n->state) : nullptr;
   } else if (message == WM_COMMAND) {
     sp = reinterpret_cast<PLDIALOGSTR*>(lParam);
+  } else if (message == WM_INITDIALOG) {
+    // The editor's title says what is edited.
+    auto* opening = reinterpret_cast<PLDIALOGSTR*>(lParam);
+    if (opening && opening->titleId) SetWindowTextW(dialog, Load(opening->titleId).c_str());
+    return 1;
+  } else if (message == kDeviceChange) {
+    intptr_t state = 0;
+    if (gxGetDialogState(dialog, &state)) sp = reinterpret_cast<PLDIALOGSTR*>(state);
   }
   if (!sp || !sp->editorItems) return 0;
   PLDIALOGSTR& s = *sp;
+  if (message == kDeviceChange) {
+    // A drive came or went: the folder page shows the drives again.
+    s.deviceChange = static_cast<int32_t>(wParam);
+    if (s.page == kFolderPage) FillDrives(s);
+    return 1;
+  }
   if (message == GXDLG_ITEMCHANGED) {
     const int32_t item = static_cast<int32_t>(wParam);
     if (IsRowEdit(s, item)) {
@@ -601,10 +848,14 @@ LRESULT EditorProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) 
       if (s.pending && s.row >= 0) Replace(s);
       ShowRow(s, chosen);
       s.editorItems[item].value = s.row;
+    } else if (item == kEdIndent) {
+      ApplyIndent(s);
     } else if (item == kEdPage) {
       s.page = static_cast<int32_t>(s.editorItems[kEdPage].value);
-      if (s.page == 7) {
+      if (s.page == kDatabasePage) {
         ShowDatabasePage(s);
+      } else if (s.page == kFolderPage) {
+        ShowFolderPage(s);
       } else {
         RefreshList(s);
         if (s.row < 0) ClearEdits(s);
@@ -640,6 +891,7 @@ LRESULT EditorProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) 
         else ClearEdits(s);
         RefreshList(s);
         RefreshTitles(s);
+        RefreshFolderNames(s);
       }
       break;
     case 65: case 184:
@@ -649,6 +901,20 @@ LRESULT EditorProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) 
       ClearEdits(s);
       RefreshList(s);
       RefreshTitles(s);
+      RefreshFolderNames(s);
+      break;
+    case 61:
+      AddFromBrowser(s);
+      break;
+    case 64:
+      ApplyIndent(s);
+      break;
+    case 66: case 67:
+      s.allDrives = command == 66;
+      FillDrives(s);
+      break;
+    case 312:
+      SelectMediaFile(s, dialog);
       break;
     case 182:
       AddFromDatabase(s, false);
@@ -728,6 +994,32 @@ void SetTips(GXGENDIALOGSTR* items, int32_t n, const Tip* tips, size_t count) {
   for (size_t i = 0; i < count; ++i) gxSetGenDlgItemTip(items, n, tips[i].control, tips[i].text);
 }
 
+// Both row lists' headings: the row number "#", then the short name of
+// each column field, with the kind's widths.
+void SetColumnHeadings(PLDIALOGSTR& s, GXGENDIALOGSTR* items) {
+  const struct {
+    int32_t kind, item;
+    const int32_t* widths;
+    int32_t count;
+  } lists[2] = {{PL_KIND_AUDIO, kEdAudioList, kAudioColumnWidths, int32_t(std::size(kAudioColumnWidths))},
+                {PL_KIND_DATA, kEdDataList, kDataColumnWidths, int32_t(std::size(kDataColumnWidths))}};
+  for (int32_t k = 0; k < 2; ++k) {
+    int32_t n = 0;
+    const uint16_t* fields = plDialogColumnList(lists[k].kind, &n);
+    std::vector<std::u16string>& texts = s.headingTexts[k];
+    texts.clear();
+    for (int32_t i = 0; fields && i < n && i < lists[k].count; ++i) {
+      const char16_t* name = fields[i] == 0 ? u"#" : plFieldName(lists[k].kind, fields[i], 1);
+      texts.push_back(name ? name : u"");
+    }
+    s.headingPtrs[k].clear();
+    for (const std::u16string& t : texts) s.headingPtrs[k].push_back(t.c_str());
+    if (!texts.empty())
+      gxListViewSetHeadings(&items[lists[k].item], s.headingPtrs[k].data(), lists[k].widths,
+                            static_cast<int32_t>(texts.size()));
+  }
+}
+
 int32_t RunEditor(PLDIALOGSTR& s, HWND owner) {
   int32_t n = 0;
   GXGENDIALOGSTR* items = gxLoadDialogData(gxGetAppRes(), PL_DLG_EDITOR, &n);
@@ -736,8 +1028,12 @@ int32_t RunEditor(PLDIALOGSTR& s, HWND owner) {
     return 0;
   }
   SetTips(items, n, kEditorTips, std::size(kEditorTips));
+  gxAttachDriveBrowser(&items[kEdBrowser]);
+  SetColumnHeadings(s, items);
+  gxSetDialogInitHandler(items, n, 1);
   GXGENDIALOGSTR* outer = s.editorItems;
   s.editorItems = items;
+  s.drivesFilled = s.allDrives = 0;
   BindEditor(s);
   int32_t result = 0;
   for (int32_t tries = 0; tries < 16; ++tries) {
@@ -770,12 +1066,14 @@ void BuildTree(PLDIALOGSTR& s, int32_t group, int32_t index) {
   s.tree.clear();
   s.tree.push_back({Load(kStrDocumentGroup), 0, 0, true});
   if (group != 1) s.tree.push_back({Load(kStrNoPlaylist), kValNoPlaylist, 0, false});
-  for (size_t i = 0; i < s.work.size(); ++i) s.tree.push_back({DisplayName(s.work[i]), int32_t(i), 0, false});
+  for (size_t i = 0; i < s.work.size(); ++i)
+    s.tree.push_back({DisplayName(s.work[i]), int32_t(i), 0, false, KindPicture(s.work[i])});
   s.tree.push_back({Load(kStrNewData), kValNewData, 0, false});
   s.tree.push_back({Load(kStrNewAudio), kValNewAudio, 0, false});
   if (s.db.count > 0) {
     s.tree.push_back({Load(kStrDatabaseGroup), 1, 1, true});
-    for (int32_t i = 0; i < s.db.count; ++i) s.tree.push_back({DisplayName(s.db.playlists[i]), i, 1, false});
+    for (int32_t i = 0; i < s.db.count; ++i)
+      s.tree.push_back({DisplayName(s.db.playlists[i]), i, 1, false, KindPicture(s.db.playlists[i])});
   }
   s.treeTexts.clear();
   for (const TreeEntry& e : s.tree) s.treeTexts.push_back(e.text.c_str());
@@ -792,6 +1090,21 @@ void BuildTree(PLDIALOGSTR& s, int32_t group, int32_t index) {
     t.lower = 0;
     t.upper = std::max(0, t.entryCount - 1);
     t.value = s.selected;
+    // The headings and the new-playlist entries are rows of the tree's
+    // own; the headings in the small font, the playlists with the
+    // picture of their kind.
+    gxDlgClearEntryLooks(&t);
+    for (size_t i = 0; i < s.tree.size(); ++i) {
+      const TreeEntry& e = s.tree[i];
+      GXDLGENTRYLOOKS looks{};
+      looks.picture = e.heading ? 0 : e.picture;
+      if (e.heading || e.value == kValNewAudio || e.value == kValNewData) looks.option = GX_DLGENTRY_OPTION_PLAIN;
+      if (e.heading) {
+        looks.flags = GX_DLGENTRY_HEADING;
+        looks.font = s.headingFont;
+      }
+      if (looks.picture || looks.option) gxDlgSetEntryLooks(&t, int32_t(i), &looks);
+    }
   }
 }
 
@@ -1029,10 +1342,10 @@ bool ChooserWindowMessage(HWND dialog, uint32_t message, WPARAM wParam, LPARAM l
   return true;
 }
 
-// The chooser's title font: the window library's 12-point screen font
-// (face kind 2, style 0x4000) at the screen's resolution.
-HFONT MakeTitleFont() {
-  constexpr int32_t kPoints = 12;
+// The chooser's fonts: the window library's screen font (face kind 2,
+// style 0x4000) at 12 points for the title and 8 for the tree's headings,
+// at the screen's resolution.
+HFONT MakeScreenFont(int32_t kPoints) {
   constexpr uint16_t kScreenFontStyle = 0x4000;
   int32_t dpi = 0;
   if (HDC dc = gxGetDC(mnhWndFrame)) {
@@ -1190,12 +1503,13 @@ int32_t RunChooser(VIEWSTR* view, LAYOUTSETSTR* set, uint32_t dialogId) {
   }
   s.chooserItems = items;
   s.chooserCount = n;
+  HFONT titleFont = n > kChTitle && items[kChTitle].control == 16 ? MakeScreenFont(12) : nullptr;
+  if (titleFont) gxDlgSetItemFont(&items[kChTitle], titleFont);
+  s.headingFont = MakeScreenFont(8);
   BuildTree(s, 0, row->playlist);
   CommandStates(s);
   gxSetDialogInitHandler(items, n, 1);
   SetTips(items, n, kChooserTips, std::size(kChooserTips));
-  HFONT titleFont = n > kChTitle && items[kChTitle].control == 16 ? MakeTitleFont() : nullptr;
-  if (titleFont) gxDlgSetItemFont(&items[kChTitle], titleFont);
   const int32_t ok = gxGenDialogBox(gxGetAppRes(), dialogId, view->window, ChooserProc, items, n,
                                     reinterpret_cast<intptr_t>(&s));
   // OK and Cancel keep the window's size for the next run; asking for the
@@ -1208,6 +1522,8 @@ int32_t RunChooser(VIEWSTR* view, LAYOUTSETSTR* set, uint32_t dialogId) {
   s.chooserItems = nullptr;
   gxFreeDialogData(items, n);
   if (titleFont) gxDeleteFont(titleFont);
+  if (s.headingFont) gxDeleteFont(s.headingFont);
+  s.headingFont = nullptr;
   int32_t shown = 0;
   bool show = false;
   PLEDITSTR* record = nullptr;

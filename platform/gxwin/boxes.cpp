@@ -715,6 +715,14 @@ void RunAction(HWND dialog, uint32_t id, GXGENDLGPROC proc, GXGENDIALOGSTR* item
       gxw::TraceLine(name + "size " + std::to_string(a.item) + " " + std::to_string(a.value) + " not done");
     return;
   }
+  if (a.verb == "send" && a.item == 0 && proc) {
+    // A message to the dialog window itself (a device change, say): the
+    // procedure hears it with the parameters given.
+    gxw::TraceLine(name + "send 0 " + std::to_string(a.points[0]));
+    proc(dialog, static_cast<uint32_t>(a.points[0]), static_cast<WPARAM>(static_cast<uint32_t>(a.points[1])),
+         static_cast<LPARAM>(a.points[2]));
+    return;
+  }
   if (a.verb == "drag" || a.verb == "send" || a.verb == "close") {
     gxw::TraceLine(name + a.verb + " not supported");
     return;
@@ -746,7 +754,9 @@ void RunAction(HWND dialog, uint32_t id, GXGENDLGPROC proc, GXGENDIALOGSTR* item
   }
   GXGENDIALOGSTR& it = items[a.item];
   bool changed = false;
-  if (a.verb == "text") {
+  if (gxw::DriveBrowserAction(&it, a.verb, a.value, a.text, &changed)) {
+    gxw::TraceLine(name + a.verb + " " + std::to_string(a.item) + " " + (a.verb == "text" ? a.text : std::to_string(a.value)));
+  } else if (a.verb == "text") {
     if (!it.text || it.textSize <= 0) {
       gxw::TraceLine(name + "item " + std::to_string(a.item) + " has no text");
       return;
@@ -1055,6 +1065,8 @@ void gxFreeDialogData(GXGENDIALOGSTR* items, int32_t count) {
   }
   gxw::ForgetDlgFocus(items);
   gxw::ForgetDlgTips(items);
+  gxw::ForgetDriveBrowsers(items, count);
+  gxw::ForgetDlgEntryLooks(items, count);
   gxw::ForgetDialogWindow(items);
   for (int32_t i = 0; i < count; ++i) {
     std::free(items[i].text);

@@ -147,6 +147,14 @@ void Remember(uint32_t id, const std::u16string& title, const std::u16string& bu
   g_hasFace = true;
 }
 
+// The folder a chosen name lies in exists (a bare name: the current one).
+bool FolderExists(const std::u16string& name) {
+  const size_t slash = name.find_last_of(u"/\\");
+  if (slash == std::u16string::npos) return true;
+  const std::u16string folder = slash == 0 ? std::u16string(u"/") : name.substr(0, slash);
+  return gxDirExists(folder.c_str()) != 0;
+}
+
 }  // namespace
 
 int32_t gxGetFileNameDialog(GXOPENFILENAME* r) {
@@ -180,6 +188,9 @@ int32_t gxGetFileNameDialog(GXOPENFILENAME* r) {
     const char16_t* const* list = gxLoadStringArray(module, r->filter, &entries);
     type.entries = list;
     type.entryCount = list ? entries : 0;
+  } else if (r->filterTexts && r->filterCount > 0) {
+    type.entries = r->filterTexts;
+    type.entryCount = r->filterCount;
   }
   if (type.entryCount > 0) {
     type.lower = 0;
@@ -221,6 +232,11 @@ int32_t gxGetFileNameDialog(GXOPENFILENAME* r) {
     if (static_cast<int32_t>(chosen.size()) >= r->fileSize) {
       gxw::TraceLine("file dialog " + std::to_string(id) + ": the name does not fit its buffer");
       break;
+    }
+    if ((r->flags & GX_OFN_PATHMUSTEXIST) && !FolderExists(chosen)) {
+      gxw::TraceLine("file dialog " + std::to_string(id) + ": no folder for '" + kvos::ToUtf8(chosen) + "'");
+      if (gxDialogAnsweredByDefault(id)) break;
+      continue;
     }
     gxw::CopyOut(chosen, r->file, r->fileSize);
     const int32_t typeBefore = r->filterIndex;

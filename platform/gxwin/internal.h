@@ -48,6 +48,16 @@ void SetWindowId(HWND window, intptr_t id);
 void ForgetDlgFocus(const GXGENDIALOGSTR* items);
 // ... and so do the tips of its controls.
 void ForgetDlgTips(const GXGENDIALOGSTR* items);
+// The looks of list entries kept with a dialog's items go with them.
+void ForgetDlgEntryLooks(const GXGENDIALOGSTR* items, int32_t count);
+// The drive browsers kept with a dialog's items (gxwin/drivebrowse.h)
+// go with them.
+void ForgetDriveBrowsers(const GXGENDIALOGSTR* items, int32_t count);
+// A scripted act ("text", "set" or "pick") on an item that is a drive
+// browser: false when the item is none (the act is then the item's own);
+// changed tells whether the browser changed.
+bool DriveBrowserAction(GXGENDIALOGSTR* item, const std::string& verb, int64_t value, const std::string& text,
+                        bool* changed);
 // Tips and a control's own rectangle for gxSendGenDlgItemMessage (a
 // list's rectangle messages are its open list's, gxwin/dlgwindow.h).
 LRESULT DlgTipItemMessage(HWND dialog, int32_t control, uint32_t message, WPARAM wParam, LPARAM lParam);

@@ -247,3 +247,60 @@ TEST_F(PlaylistEditJourney, ANewPlaylistTypedInItsDialogIsShownUndoneAndRedone) 
   EXPECT_EQ(Read(FieldFrame(v)->store->first), typed);
   EXPECT_TRUE(SaveLaidOut(v, "redone.kvd") == afterEdit) << "the redone project saves other bytes";
 }
+
+// A new data playlist filled on the editor's folder page, reached through
+// the playlist chooser (command 212, "- New Data Playlist"): every drive
+// shown, a folder of small media files made here opened in the browser,
+// two of its files chosen and added. The design shows the new playlist, and
+// the project saved and opened again holds both rows with their fields and
+// the folder's name as the playlist's label.
+TEST_F(PlaylistEditJourney, FilesOfAFolderChosenOnTheFolderPageAreKeptWithTheProject) {
+  ASSERT_TRUE(kvtest::OpenShellBoard(dir_ + "/codes.kvd", u"KVPLAYLISTEDITJOURNEY", &board_));
+  VIEWSTR* v = board_.view;
+  const std::string music = dir_ + "/Harbour";
+  ASSERT_TRUE(std::filesystem::create_directory(music));
+  const char* titles[] = {"Anchor", "Buoy", "Crane"};
+  for (const char* t : titles)
+    ASSERT_TRUE(mediafiles::Write(music + "/" + t + ".mp3", mediafiles::Song(t, "Dock Band", "Quay", 383)));
+  const int32_t playlists = v->document->playlistCount;
+  // Tree: 3 is "- New Data Playlist". Browser rows in Harbour: 0 Anchor.mp3,
+  // 1 Buoy.mp3, 2 Crane.mp3.
+  ASSERT_TRUE(gxScriptAdd("dialog 1149: set 0 3; ok"));
+  ASSERT_TRUE(gxScriptAdd(("dialog 1127: press 66; text 41 " + music + "; set 41 0; pick 41 2; press 61; ok").c_str()));
+  SendMessage(board_.window, WM_COMMAND, 212, 0);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  ASSERT_EQ(v->document->playlistCount, playlists + 1);
+  int32_t block = 0;
+  LABELDESIGNSTR* row = FirstRow(v->document, &block);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->playlist, playlists) << "the design shows the new playlist";
+  ASSERT_EQ(Save(v, "folder.kvd"), 1);
+
+  VIEWSTR* again = Open("folder.kvd");
+  ASSERT_NE(again, nullptr);
+  ASSERT_EQ(again->document->playlistCount, playlists + 1);
+  const PLAYLISTSTR& p = again->document->playlists[playlists];
+  EXPECT_EQ(plSectionsKind(p.sections, p.sectionCount), PL_KIND_DATA);
+  const PLSECTIONSTR* label = plFindSection(p.sections, p.sectionCount, 3);
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(kvos::ToUtf8(label->value ? label->value : u""), "Harbour");
+  const PLSECTIONSTR* table = plFirstNonEmptySection(p.sections, p.sectionCount);
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(table->rowCount, 2);
+  auto value = [&](int32_t r, int32_t field) {
+    const int32_t c = plFindColumnNoCase(field, table);
+    return c >= 0 && c < table->rows[r].count && table->rows[r].values[c] ? kvos::ToUtf8(table->rows[r].values[c])
+                                                                          : std::string();
+  };
+  const char* chosen[] = {"Anchor.mp3", "Crane.mp3"};
+  for (int32_t r = 0; r < 2; ++r) {
+    EXPECT_EQ(value(r, 12), chosen[r]);
+    EXPECT_EQ(value(r, 13), chosen[r]);
+    EXPECT_EQ(value(r, 10), "File");
+    EXPECT_EQ(value(r, 14), music + "/" + chosen[r]);
+    EXPECT_NE(value(r, 11).find('/'), std::string::npos) << "a date";
+    EXPECT_NE(value(r, 15).find(':'), std::string::npos) << "a time of day";
+    const std::string size = value(r, 9);
+    EXPECT_TRUE(size.size() > 3 && size.compare(size.size() - 3, 3, " KB") == 0) << size;
+  }
+}

@@ -190,7 +190,7 @@ TEST_F(PlaylistCommands, NewDocumentStepsAskOrDoNothing) {
   // its folder page: the data playlist confirmed becomes the design's.
   row_->playlist = -1;
   row_->playlistFallback = PL_KIND_DATA;
-  gxScriptAdd("dialog 1127: text 13 Holiday; ok");
+  gxScriptAdd("dialog 1127: text 14 Holiday; ok");
   EXPECT_EQ(plNewDocumentPlaylist(tree_.view, tree_.set, 4, 1), 1);
   ASSERT_EQ(doc()->playlistCount, before + 1);
   EXPECT_EQ(row_->playlist, before);

@@ -16,6 +16,7 @@
 #include "doc/document.h"
 #include "doc/layoutset.h"
 #include "doc/view.h"
+#include "gxwin/dlgentries.h"
 #include "gxwin/dlgitems.h"
 #include "gxwin/dlgtips.h"
 #include "gxwin/gdi.h"
@@ -320,3 +321,109 @@ TEST_F(PlaylistDialogs, TheDatabasePageAddsTitlesAndWholePlaylists) {
 }
 
 }  // namespace
+
+namespace {
+
+// The looks of each row of the chooser's tree as the dialog shows it:
+// text, picture, option, flags and the height of its own font (0 none).
+struct TreeRow {
+  std::string text;
+  int32_t picture;
+  uint32_t option;
+  uint16_t flags;
+  int32_t fontHeight;
+  bool operator==(const TreeRow&) const = default;
+  friend void PrintTo(const TreeRow& r, std::ostream* os) {
+    *os << "{\"" << r.text << "\", " << r.picture << ", " << r.option << ", " << r.flags << ", " << r.fontHeight << "}";
+  }
+};
+std::vector<TreeRow> g_treeRows;
+
+void ReadTree(uint32_t dialog, const GXGENDIALOGSTR* items, int32_t count, void*) {
+  if (dialog != 1149 || count < 1) return;
+  g_treeRows.clear();
+  for (int32_t i = 0; i < items[0].entryCount; ++i) {
+    GXDLGENTRYLOOKS looks{};
+    gxDlgGetEntryLooks(&items[0], i, &looks);
+    GXFONTSPEC spec{};
+    const int32_t height = looks.font && gxGetFontSpec(looks.font, &spec) ? spec.height : 0;
+    g_treeRows.push_back({kvos::ToUtf8(items[0].entries[i]), looks.picture, looks.option, looks.flags, height});
+  }
+}
+
+}  // namespace
+
+// The chooser's tree: the group headings in the 8-point screen font with
+// their heading flag, the headings and the two new-playlist entries as the
+// tree's own rows (option 2), each playlist with the picture of its kind,
+// in the document's group and in the database's.
+TEST_F(PlaylistDialogs, TheChoosersTreeGivesHeadingsTheirFontAndPlaylistsTheirPictures) {
+  TwoPlaylists();
+  // The second playlist holds data.
+  PLSECTIONSTR* kind = plFindSection(doc()->playlists[1].sections, doc()->playlists[1].sectionCount, 1);
+  ASSERT_NE(kind, nullptr);
+  ASSERT_TRUE(plSetSectionValue(doc()->pools[DOCPOOL_MAIN], kind, u"1"));
+  // "Blue Album" into the database (tree row 2, command 15), then the
+  // chooser again.
+  ASSERT_TRUE(gxScriptAdd("dialog 1149: set 0 2; press 15; ok"));
+  ASSERT_EQ(plPlaylistDialogCommand(tree_.view, tree_.set), 1);
+  gxTestSetDialogShownHook(ReadTree, nullptr);
+  ASSERT_TRUE(gxScriptAdd("dialog 1149: cancel"));
+  plPlaylistDialogCommand(tree_.view, tree_.set);
+  gxTestSetDialogShownHook(nullptr, nullptr);
+  int32_t dpi = 0;
+  if (HDC dc = gxGetDC(mnhWndFrame)) {
+    dpi = gxGetDeviceCaps(dc, GX_LOGPIXELSY);
+    gxReleaseDC(mnhWndFrame, dc);
+  }
+  if (dpi <= 0) dpi = 96;
+  const int32_t small = 8 * dpi / 72;
+  EXPECT_EQ(g_treeRows, (std::vector<TreeRow>{
+                            {"Playlists in Document", 0, 2, 1, small},
+                            {"- No Playlist (General Purpose)", 0, 0, 0, 0},
+                            {"The Artist / Blue Album", 1340, 0, 0, 0},
+                            {"Green Album", 1343, 0, 0, 0},
+                            {"- New Data Playlist", 0, 2, 0, 0},
+                            {"- New Audio Playlist", 0, 2, 0, 0},
+                            {"Playlist Database Selections", 0, 2, 1, small},
+                            {"The Artist / Blue Album", 1340, 0, 0, 0},
+                        }));
+}
+
+// The editor's row lists head their columns with "#" and the short names
+// of the kind's column fields, at the kind's widths.
+TEST_F(PlaylistDialogs, TheEditorsRowListsHeadTheirColumns) {
+  gxTraceCapture(true);
+  ASSERT_TRUE(gxScriptAdd("dialog 1127: cancel"));
+  row_->playlist = -1;
+  plEditPlaylistDialog(tree_.view, tree_.set, PL_KIND_AUDIO, 0, 0);
+  std::vector<std::string> columns;
+  for (const std::string& l : gxTraceLines())
+    if (l.rfind("dialog 1127: item 2", 0) == 0 && l.find(" columns ") != std::string::npos) columns.push_back(l);
+  gxTraceCapture(false);
+  EXPECT_EQ(columns, (std::vector<std::string>{
+                         "dialog 1127: item 21 columns \"#\" -6 \"Title\" -20 \"Artist\" -30 \"Album\" -30 "
+                         "\"Time\" 60 \"Type\" 140 \"File\" 60",
+                         "dialog 1127: item 22 columns \"#\" -4 \"Name\" -25 \"Type\" -12 \"Size\" -15 "
+                         "\"Date\" -12 \"Time\" 60 \"Short\" 160 \"Path\" 100",
+                     }));
+}
+
+// The editor's title says what it edits: the design's active playlist, a
+// new playlist or a document playlist from the chooser.
+TEST_F(PlaylistDialogs, TheEditorsTitleSaysWhatItEdits) {
+  TwoPlaylists();
+  gxTraceCapture(true);
+  ASSERT_TRUE(gxScriptAdd("dialog 1127: cancel"));
+  plEditPlaylistDialog(tree_.view, tree_.set, -1, 0, 0);
+  ASSERT_TRUE(gxScriptAdd("dialog 1149: set 0 2; press 11; press 12; cancel"));
+  ASSERT_TRUE(gxScriptAdd("dialog 1127: cancel"));
+  ASSERT_TRUE(gxScriptAdd("dialog 1127: cancel"));
+  plPlaylistDialogCommand(tree_.view, tree_.set);
+  std::vector<std::string> titles;
+  for (const std::string& l : gxTraceLines())
+    if (l.rfind("dialog 1127: title ", 0) == 0) titles.push_back(l.substr(19));
+  gxTraceCapture(false);
+  EXPECT_EQ(titles, (std::vector<std::string>{"\"Edit Active Playlist\"", "\"Create New Playlist\"",
+                                              "\"Edit Document Playlist\""}));
+}

@@ -232,4 +232,43 @@ TEST(FileDialog, RequestsItCannotRunChooseNothing) {
   EXPECT_EQ(gxIsLegacyCommDialog(), 0);
 }
 
+// Types made while the program runs stand where no type list is named; a
+// request whose name must lie in a folder that exists keeps the dialog
+// open for another name, and chooses nothing when nobody is left to give
+// one.
+TEST(FileDialog, TypesGivenAsTextsAndNamesInFoldersThatExist) {
+  HINSTANCE module = gxRegisterResources(&kModule);
+  gxScriptClear();
+  const std::string dir = ::testing::TempDir();
+  const char16_t* const types[] = {u"Songs (*.mp3)", u"Sounds (*.wav)", u"All (*.*)"};
+  char16_t file[261] = u"";
+  GXOPENFILENAME r{};
+  r.module = module;
+  r.file = file;
+  r.fileSize = 261;
+  r.filterTexts = types;
+  r.filterCount = 3;
+  r.filterIndex = 2;
+  r.flags = GX_OFN_PATHMUSTEXIST;
+  ASSERT_TRUE(gxScriptAdd("dialog 60140: text 0 /no/such/folder/a.mp3; ok"));
+  ASSERT_TRUE(gxScriptAdd(("dialog 60140: text 0 " + dir + "a.mp3; set 1 2; ok").c_str()));
+  ASSERT_EQ(gxGetFileNameDialog(&r), 1);
+  EXPECT_EQ(kvos::ToUtf8(file), dir + "a.mp3");
+  EXPECT_EQ(r.filterIndex, 3);
+  GXFILEDLGFACE face{};
+  ASSERT_TRUE(gxLastFileDialog(&face));
+  EXPECT_EQ(face.types, 3);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  // Unanswered after the refusal: nothing chosen, the name kept.
+  ASSERT_TRUE(gxScriptAdd("dialog 60140: text 0 /no/such/folder/b.mp3; ok"));
+  EXPECT_EQ(gxGetFileNameDialog(&r), 0);
+  EXPECT_EQ(kvos::ToUtf8(file), dir + "a.mp3");
+  // Without the flag the same name is taken as it stands.
+  r.flags = 0;
+  ASSERT_TRUE(gxScriptAdd("dialog 60140: text 0 /no/such/folder/b.mp3; ok"));
+  EXPECT_EQ(gxGetFileNameDialog(&r), 1);
+  EXPECT_EQ(kvos::ToUtf8(file), "/no/such/folder/b.mp3");
+  gxScriptClear();
+}
+
 }  // namespace
