@@ -36,6 +36,7 @@
 #include "store/objclone.h"
 #include "store/playlistshow.h"
 #include "text/layout.h"
+#include "text/textenter.h"
 
 namespace {
 
@@ -810,6 +811,12 @@ void NoteVariationEntry(LABELDESIGNSTR* row, int32_t index, int32_t margin) {
 int32_t mfRebuildDesignRow(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view, int32_t blockIndex,
                            int32_t designIndex, int32_t record, int32_t reset) {
   if (!set || !document) return 0;
+  // The view edits the main flow while the row is made anew: a frame whose
+  // text it edited may be replaced, and its store freed with it.
+  if (view && view->editStore != document->mainText) {
+    if (document->mainText) txtActivateStore(document->mainText, view);
+    else view->editStore = nullptr;
+  }
   const int32_t layout = view && view->layout >= 0 ? view->layout : 0;
   if (blockIndex < 0) blockIndex = view ? view->block : -1;
   if (layout >= set->layoutCount || blockIndex < 0 || blockIndex >= stkBlockCount(set, layout)) return 0;

@@ -30,6 +30,8 @@ namespace {
 
 constexpr int32_t kMaxLabels = 25;
 constexpr int32_t kMaxText = 512;
+// The list's value holds one bit per entry: it shows the first 64.
+constexpr int32_t kListed = 64;
 constexpr int32_t kItemList = 0, kItemLink = 1;
 constexpr uint32_t kDisabled = 0x100000u;
 constexpr uint16_t kSideBits = GEO_TWO_SIDED | GEO_FRONT_USED | GEO_BACK_USED;
@@ -115,12 +117,10 @@ int32_t mfArrangeChoices::AddChoice(const char16_t* type, const char16_t* descri
       return 0;
     block = blocks_[static_cast<size_t>(c)];
   }
-  if (side != 1) {
-    if (labelCount_ >= kMaxLabels) return 0;
-    ++labelCount_;
-  } else if (labelCount_ >= kMaxLabels) {
-    return 0;
-  }
+  // Singles and fronts count as labels; from the 26th on nothing more is
+  // listed, so the back of the 25th label still is.
+  if (side != 1) ++labelCount_;
+  if (labelCount_ > kMaxLabels) return 0;
   size_t at = texts_.size();
   for (size_t i = 0; i < texts_.size(); ++i)
     if (gxCompareStrings(texts_[i].c_str(), text.c_str(), TRUE) > 0) {
@@ -153,7 +153,7 @@ int32_t mfArrangeChoices::SelectChoice(const char16_t* type, int32_t side) {
 int64_t mfArrangeChoices::Chosen() const {
   int64_t bits = 0;
   for (int32_t n : chosen_)
-    if (n >= 0 && n < 64) bits |= int64_t{1} << n;
+    if (n >= 0 && n < kListed) bits |= int64_t{1} << n;
   return bits;
 }
 
@@ -244,7 +244,7 @@ int32_t mfArrangeChoices::Collect() {
   entries_.clear();
   for (const std::u16string& t : texts_) entries_.push_back(t.c_str());
   dialog_[kItemList].entries = entries_.data();
-  dialog_[kItemList].entryCount = std::min(Count(), 64);
+  dialog_[kItemList].entryCount = std::min(Count(), kListed);
   dialog_[kItemList].value = Chosen();
   return 1;
 }
@@ -261,8 +261,12 @@ int32_t mfArrangeChoices::Apply(int64_t chosen) {
   if (!set_) return 0;
   const int32_t blocks = std::min<int32_t>(stkBlockCount(set_, layout_), LAYOUT_MAX_BLOCKS);
   std::vector<int32_t> selected;
-  for (int32_t n = 0; n < std::min(Count(), 64); ++n)
+  for (int32_t n = 0; n < std::min(Count(), kListed); ++n)
     if (chosen & (int64_t{1} << n)) selected.push_back(n);
+  // Entries past the list's reach could be neither picked nor dropped:
+  // they keep the choice they were listed with.
+  for (int32_t n : chosen_)
+    if (n >= kListed && n < Count()) selected.push_back(n);
   bool changed = false;
   // Chosen entries of the layout's blocks: shown, with their side.
   for (int32_t n : selected) {

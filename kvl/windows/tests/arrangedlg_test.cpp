@@ -67,6 +67,9 @@ TEST(ArrangeChoices, EntriesMergeBySideAndKeepTheirTextOrder) {
   EXPECT_EQ(c.Chosen(), (int64_t{1} << 3) | (int64_t{1} << 1));
 }
 
+// The 25th label, two-sided, is listed with its back (a back left out
+// would be cleared from its block by an OK); a 26th label is not, nor
+// any back after it.
 TEST(ArrangeChoices, AtMostTwentyFiveLabels) {
   mfArrangeChoices c(nullptr, nullptr, nullptr);
   for (int32_t i = 0; i < 25; ++i) {
@@ -74,9 +77,15 @@ TEST(ArrangeChoices, AtMostTwentyFiveLabels) {
     const std::u16string t = kvos::ToUtf16(n);
     EXPECT_EQ(c.AddChoice(t.c_str(), t.c_str(), i, i == 24 ? 0 : -1, u"Front"), 1) << n;
   }
+  EXPECT_EQ(c.AddChoice(u"T124", u"T124", -1, 1, u"Back"), 1) << "the 25th label's back";
+  int32_t back = -1;
+  for (int32_t n = 0; n < c.Count(); ++n)
+    if (c.Text(n) == u"T124 - Back") back = n;
+  ASSERT_GE(back, 0) << Listing(c);
+  EXPECT_EQ(c.Block(back), 24);
   EXPECT_EQ(c.AddChoice(u"More", u"More", -1, -1, nullptr), 0);
   EXPECT_EQ(c.AddChoice(u"Back", u"Back", -1, 1, u"Back"), 0) << "backs only before the labels are full";
-  EXPECT_EQ(c.Count(), 25);
+  EXPECT_EQ(c.Count(), 26);
 }
 
 class ArrangeDialog : public ::testing::Test {
@@ -140,6 +149,33 @@ TEST_F(ArrangeDialog, UnchosenBlocksAreHiddenAndTheViewKeepsItsBlock) {
   ASSERT_TRUE(gxScriptAdd(("dialog 1210: set 0 " + std::to_string(every) + "; ok").c_str()));
   Command(4012);
   for (int32_t b = 0; b < blocks; ++b) EXPECT_EQ(stkBlockHidden(set_, b, layout), 0) << b;
+}
+
+// The dialog's list holds its first 64 entries. Entries past them (many
+// designs in the project's group sort before the blocks' own) cannot be
+// picked or dropped: the blocks they stand for keep the sides they show.
+TEST_F(ArrangeDialog, BlocksListedPastTheListsReachKeepTheirSides) {
+  const int32_t layout = view_->layout;
+  const int32_t blocks = stkBlockCount(set_, layout);
+  ASSERT_EQ(blocks, 2);
+  uint16_t before[2] = {stkBlockFlags(set_, 0, layout), stkBlockFlags(set_, 1, layout)};
+  mfArrangeChoices choices(nullptr, view_, set_);
+  ASSERT_EQ(choices.Collect(), 1);
+  // Seventy further designs whose texts sort first.
+  for (int32_t i = 0; i < 70; ++i) {
+    const std::u16string name = kvos::ToUtf16("0 design " + std::to_string(100 + i));
+    ASSERT_EQ(choices.AddChoice(name.c_str(), name.c_str(), -1, 1, u"Back"), 1) << i;
+  }
+  for (int32_t n = 0; n < choices.Count(); ++n)
+    if (choices.Block(n) >= 0) { ASSERT_GE(n, 64) << A(choices.Text(n)); }
+  // What the list can give back: nothing of the blocks' own entries.
+  const int64_t listed = choices.Chosen();
+  EXPECT_EQ(choices.Apply(listed), 0);
+  for (int32_t b = 0; b < blocks; ++b) {
+    EXPECT_EQ(stkBlockHidden(set_, b, layout), 0) << b;
+    EXPECT_EQ(stkBlockFlags(set_, b, layout), before[b]) << b;
+  }
+  EXPECT_EQ(stkBlockCount(set_, layout), blocks) << "nothing was picked to be inserted";
 }
 
 }  // namespace
