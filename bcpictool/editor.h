@@ -47,6 +47,38 @@ enum : uint32_t {
   kMsgDrawBehind = 1048,
   // Ours: 1 while a load runs (the dialog waits for it headless).
   kMsgIsLoading = 1100,
+  // A themed child asks for what lies behind it.
+  kMsgChildBackground = 1141,
+  // To the parent: the background drawn, or asked for behind a child.
+  kMsgParentBackground = 1143,
+  // To the parent: the part of the client area the editor may use.
+  kMsgPaintArea = 1421,
+};
+
+// Message 1421's record: the parent may change rect, which starts as the
+// editor's client rectangle.
+struct PaintAreaQuery {
+  HDC dc;
+  uint32_t type;  // 4098
+  uint32_t id;    // the editor's control id
+  uint32_t one;   // 1
+  RECT rect;
+};
+
+// Message 1141's record: the child's context and the child; x, y move the
+// rectangle handed to the parent within the child's coordinates.
+struct ChildBackgroundRequest {
+  HDC dc;
+  HWND child;
+  int32_t x, y;
+};
+
+// Message 1143 for a child's background: the child, kind 14 and the
+// editor's window rectangle in the child's coordinates.
+struct ParentBackgroundRequest {
+  HWND child;
+  int32_t kind;
+  RECT* rect;
 };
 
 // The history list's control id; the caption button's and its text box's
@@ -345,6 +377,14 @@ class BCPAPI bcPictureEditor final : public GXWebBrowser_Invoke {
   void ZoomFromSlider(HWND slider, int32_t code);
   // Message 1048: the editor's background behind a rectangle of a child.
   int32_t DrawBehind(HDC dc, const RECT* rects);
+  // The part of the client area the editor may use, as the parent answers
+  // message 1421 (the client rectangle when it leaves the record alone).
+  // A context is taken for the question when none is given.
+  RECT QueryPaintArea(HDC dc) const;
+  // Message 1141: by the child's "BACKGROUND" property, the bottom bar (1),
+  // the side panel's title band (3), the editor's background brush (2) or
+  // the picture area (any other) painted behind the child in its context.
+  int32_t OnChildBackground(const ChildBackgroundRequest* request);
 
   // Every pixel of the working picture is a gray (red eye cannot be taken
   // out of it).

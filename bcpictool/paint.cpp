@@ -51,17 +51,16 @@ std::u16string bcPictureEditor::PanelTitle() const {
 RECT bcPictureEditor::PanelRect() const {
   RECT client{};
   if (IsWindow(window_)) GetClientRect(window_, &client);
+  const RECT available = QueryPaintArea(HDC());
   const int32_t bottom = client.bottom - bottomBar_;
   if (mode_ == kModeRedEye || (mode_ == kModeCrop && !compactCrop_))
-    return RECT{std::max(0, client.right - kPanelWidth), 0, client.right, bottom};
-  return RECT{PanelLeft(), client.top, client.right, bottom};
+    return RECT{std::max<int32_t>(0, available.right - kPanelWidth), 0, client.right, bottom};
+  return RECT{PanelLeft(), available.top, available.right, bottom};
 }
 
 int32_t bcPictureEditor::PanelLeft() const {
   if (mode_ == kModePanel) return pictureArea_.right + marginRight_;
-  RECT client{};
-  if (IsWindow(window_)) GetClientRect(window_, &client);
-  return std::max(0, static_cast<int32_t>(client.right) - kPanelWidth);
+  return std::max<int32_t>(0, QueryPaintArea(HDC()).right - kPanelWidth);
 }
 
 void bcPictureEditor::BuildThumbnails() {
@@ -92,6 +91,7 @@ void bcPictureEditor::OnPaint() {
   GetClientRect(window_, &client);
   const RECT& clip = ps.rcPaint;
   const int32_t barTop = client.bottom - bottomBar_;
+  const RECT available = QueryPaintArea(dc);
 
   // A parent that draws the editor's background (style 0x10) is asked
   // before and after; when it answers, the editor leaves the background
@@ -105,7 +105,7 @@ void bcPictureEditor::OnPaint() {
     item.itemAction = action;
     item.hwndItem = window_;
     item.hDC = dc;
-    item.rcItem = client;
+    item.rcItem = available;
     return SendMessage(parent, WM_DRAWITEM, static_cast<WPARAM>(item.CtlID), reinterpret_cast<LPARAM>(&item));
   };
   // While a picture loads, a reduced copy of its file stands in for it.

@@ -326,35 +326,38 @@ void bcPictureEditor::ZoomOutAt(int32_t x, int32_t y) {
 void bcPictureEditor::LayoutViewArea() {
   RECT client{};
   if (IsWindow(window_)) GetClientRect(window_, &client);
+  // The view lies in the part of the client area the parent leaves the
+  // editor.
+  const RECT content = QueryPaintArea(HDC());
   // The side panel: beside the red-eye tool and the crop tool's normal
   // layout the view gives up 216 pixels (when it has more than 211); the
-  // effect panel starts 211 pixels left of the client's right edge for the
-  // touch-up tool, and at three quarters of the width for the effects
-  // tool unless that leaves it less than 212 pixels.
-  const int32_t width = client.right - client.left - marginLeft_ - marginRight_;
+  // effect panel starts 211 pixels left of the content's right edge for the
+  // touch-up tool, and at three quarters of the client's width for the
+  // effects tool unless that leaves it less than 212 pixels.
+  const int32_t width = content.right - content.left - marginLeft_ - marginRight_;
   const bool side = mode_ == kModeRedEye || (mode_ == kModeCrop && !compactCrop_ && width > 211);
-  int32_t panelLeft = client.right;
+  int32_t panelLeft = content.right;
   if (mode_ == kModePanel) {
     const int32_t quarters = client.left + (client.right - client.left) * 3 / 4;
-    panelLeft = tool_ == kToolEffects && client.right - quarters >= 212 ? quarters : client.right - 211;
+    panelLeft = tool_ == kToolEffects && content.right - quarters >= 212 ? quarters : content.right - 211;
     panelLeft = std::max<int32_t>(panelLeft, 0);
   }
   // The view keeps its bottom margin whether or not a panel page makes the
   // bottom bar taller: 40, and 20 more beside the effect panel.
   const int32_t bottom = mode_ == kModePanel ? 60 : 40;
-  pictureArea_.left = client.left + marginLeft_;
-  pictureArea_.top = client.top + marginTop_;
-  pictureArea_.right = mode_ == kModePanel ? panelLeft - marginRight_ : client.right - marginRight_ - (side ? 216 : 0);
-  pictureArea_.bottom = client.bottom - bottom;
+  pictureArea_.left = content.left + marginLeft_;
+  pictureArea_.top = content.top + marginTop_;
+  pictureArea_.right = mode_ == kModePanel ? panelLeft - marginRight_ : content.right - marginRight_ - (side ? 216 : 0);
+  pictureArea_.bottom = content.bottom - bottom;
   // The caption row under the picture, with the move tool.
   if (tool_ == kToolHand && captionShown_) pictureArea_.bottom -= 14;
   // Without the bottom strip (style 0x02) the picture takes the whole
-  // client area, less a side panel, and has no caption row.
+  // content area, less a side panel, and has no caption row.
   if (NoStrip()) {
-    pictureArea_.left = client.left;
-    pictureArea_.top = client.top;
-    pictureArea_.right = mode_ == kModePanel ? panelLeft : client.right - (side ? 216 : 0);
-    pictureArea_.bottom = client.bottom;
+    pictureArea_.left = content.left;
+    pictureArea_.top = content.top;
+    pictureArea_.right = mode_ == kModePanel ? panelLeft : content.right - (side ? 216 : 0);
+    pictureArea_.bottom = content.bottom;
   }
   if (pictureArea_.right < pictureArea_.left) pictureArea_.right = pictureArea_.left;
   if (pictureArea_.bottom < pictureArea_.top) pictureArea_.bottom = pictureArea_.top;

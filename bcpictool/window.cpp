@@ -276,6 +276,8 @@ LRESULT bcPictureEditor::WindowProc(uint32_t message, WPARAM wParam, LPARAM lPar
       return SetNavigationTips(static_cast<int32_t>(wParam), static_cast<int32_t>(lParam));
     case kMsgDrawBehind:
       return DrawBehind(reinterpret_cast<HDC>(wParam), reinterpret_cast<const RECT*>(lParam));
+    case kMsgChildBackground:
+      return OnChildBackground(reinterpret_cast<const ChildBackgroundRequest*>(lParam));
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
       OnPress(x, y, wParam);

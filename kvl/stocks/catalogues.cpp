@@ -476,7 +476,9 @@ int32_t catAddEntry(CATALOGSTR* c, int32_t entryKind, const GXCHAR* displayName,
   if (!path.empty()) {
     categories[count] = gxGetHListItemByName(c->tree, path.c_str(), GX_HLIST_MAKE, GX_HLIST_FOLDER_ICON);
     if (!categories[count++]) return 0;
-    if (entryKind == CATENTRY_STOCK) {
+    // A hidden root ("$": the quick picks, reached by index) gets no sorted
+    // twin: its first child would be that category instead of a stock.
+    if (entryKind == CATENTRY_STOCK && path[0] != u'$') {
       const std::u16string sorted = LoadString(IDS_SORTED, u"(sorted by product)");
       std::u16string first = path.substr(0, path.find(u'\\'));
       std::u16string rest = path.find(u'\\') == std::u16string::npos ? u"" : path.substr(path.find(u'\\') + 1);

@@ -17,10 +17,12 @@ namespace {
 
 // The text last sent to the status strip; none before the first and after
 // a null text. The frame's current status strip shows it as its help text;
-// without one only the kept copy changes.
+// without one only the kept copy changes. shownIn is the strip it was last
+// sent to: a strip made current since has not been given it yet.
 struct KeptText {
   bool set = false;
   std::u16string text;
+  HWND shownIn{};
 };
 KeptText& Kept() {
   static auto* kept = new KeptText();
@@ -63,7 +65,8 @@ int32_t win::SetStatusText(const char16_t* text) {
     win::ShowKeptStatusText();
     return 1;
   }
-  if (kept.set && kept.text == text) return 0;  // the same text is not sent twice
+  // The same text is not sent twice to the same strip.
+  if (kept.set && kept.text == text && kept.shownIn == mnhCurStatusStrip) return 0;
   kept.set = true;
   kept.text = text;
   win::ShowKeptStatusText();
@@ -71,6 +74,7 @@ int32_t win::SetStatusText(const char16_t* text) {
 }
 
 void win::ShowKeptStatusText() {
+  Kept().shownIn = mnhCurStatusStrip;
   gxSendCtlStrip(mnhCurStatusStrip, GX_STATUS_HELP_PART, GXCTL_SETTEXT, 0,
                  reinterpret_cast<LPARAM>(Kept().text.c_str()));
 }

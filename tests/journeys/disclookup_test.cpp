@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "scopedenv.h"
 #include "toolrun.h"
 
 namespace {
@@ -61,8 +62,8 @@ class DiscLookupJourney : public ::testing::Test {
     ASSERT_NE(mkdtemp(dir), nullptr);
     dir_ = dir;
     // The tools keep their settings under this home.
-    setenv("HOME", dir_.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (dir_ + "/config").c_str(), 1);
+    env_.Set("HOME", dir_);
+    env_.Set("XDG_CONFIG_HOME", dir_ + "/config");
     ASSERT_EQ(RunTool("kvproject", "make '" + dir_ + "/summer.kvd'").status, 0);
   }
   void TearDown() override {
@@ -119,6 +120,7 @@ class DiscLookupJourney : public ::testing::Test {
     return run.status == 0 && run.lines.size() == 1 ? run.lines[0] : "(none)";
   }
   std::string dir_;
+  kvtest::ScopedEnv env_;
   pid_t server_ = -1, proxy_ = -1;
 };
 

@@ -29,6 +29,7 @@
 #include "kvhttpserver.h"
 #include "kvos/utf.h"
 #include "kvtest.h"
+#include "stocks/catalogues.h"
 #include "windows/docio.h"
 #include "windows/tests/shellboard.h"
 
@@ -93,6 +94,10 @@ class GalleryJourney : public ::testing::Test {
     unsetenv("KV_LINK_SERVICE");
     if (tree_.board) kvtest::CloseShellBoard(&tree_);
     gxScriptClear();
+    // The settings load above pointed the catalogues at the program's
+    // folders; the journeys after this one start without them.
+    catSetFolders(nullptr, nullptr, nullptr, nullptr);
+    catDefineAll();
   }
   bool Traced(const std::string& line) {
     for (const std::string& l : gxTraceLines())

@@ -28,6 +28,7 @@
 #include "kvjpeg.h"
 #include "pngread.h"
 #include "samplejourney.h"
+#include "stocks/catalogues.h"
 #include "stocks/layoutgeom.h"
 #include "store/tests/designfixture.h"
 
@@ -49,6 +50,14 @@ constexpr int32_t kDpi = 60;
 class GeneratedRenderJourney : public SampleJourney {
  protected:
   GeneratedRenderJourney() : SampleJourney("generated") {}
+  // The projects here name designs that lie beside them: no catalogue
+  // folders are set, whatever an earlier start of the designer in this
+  // process set up, so that the loader looks in the project's folder.
+  void SetUp() override {
+    SampleJourney::SetUp();
+    catSetFolders(nullptr, nullptr, nullptr, nullptr);
+    catDefineAll();
+  }
 
   // The sheet position of a design-unit point of layout n's sheet in the
   // render (the sheets side by side, 600 units apart).

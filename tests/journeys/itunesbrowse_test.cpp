@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "kvtest.h"
+#include "scopedenv.h"
 #include "toolrun.h"
 
 namespace {
@@ -19,8 +21,10 @@ TEST(ItunesBrowseJourney, ThousandTrackLibraryTreeAndPlaylist) {
   char dir[] = "/tmp/itunesjXXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
   const std::string home = dir;
-  setenv("HOME", home.c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+  // The library lives under a home of the test's own, given back after it.
+  kvtest::ScopedEnv env;
+  env.Set("HOME", home);
+  env.Set("XDG_CONFIG_HOME", home + "/config");
   ASSERT_EQ(std::system(("mkdir -p '" + home + "/Music/iTunes'").c_str()), 0);
   std::ofstream(home + "/make.py") << R"(import plistlib, sys
 tracks = {}

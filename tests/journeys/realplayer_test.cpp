@@ -17,6 +17,7 @@
 #include <tuple>
 #include <vector>
 
+#include "scopedenv.h"
 #include "toolrun.h"
 
 namespace {
@@ -39,13 +40,15 @@ class RealPlayerJourney : public ::testing::Test {
     char dir[] = "/tmp/realjXXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     dir_ = dir;
-    const char* before = std::getenv("XDG_DATA_HOME");
-    dataBefore_ = before ? before : "";
-    setenv("XDG_DATA_HOME", (dir_ + "/data").c_str(), 1);
+    // A home of its own: the media applications found are the one made
+    // here, whatever libraries an earlier test or the machine's own home
+    // holds.
+    env_.Set("HOME", dir_);
+    env_.Set("XDG_CONFIG_HOME", dir_ + "/config");
+    env_.Set("XDG_DATA_HOME", dir_ + "/data");
     ASSERT_EQ(RunTool("kvproject", "make '" + dir_ + "/summer.kvd'").status, 0);
   }
   void TearDown() override {
-    setenv("XDG_DATA_HOME", dataBefore_.c_str(), 1);
     ASSERT_EQ(std::system(("rm -rf '" + dir_ + "'").c_str()), 0);
   }
   static std::vector<std::string> Rows(const ToolRun& run) {
@@ -54,7 +57,8 @@ class RealPlayerJourney : public ::testing::Test {
       if (l.rfind("playlist 0:", 0) == 0 || (l.rfind("  row ", 0) == 0 && !out.empty())) out.push_back(l);
     return out;
   }
-  std::string dir_, dataBefore_;
+  std::string dir_;
+  kvtest::ScopedEnv env_;
 };
 
 TEST_F(RealPlayerJourney, TwoThousandTracksInFortyPlaylistsIntoTheSample) {

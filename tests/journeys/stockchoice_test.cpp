@@ -1155,6 +1155,55 @@ TEST_F(StockChoiceJourney, FiveShippedStocksFromTheBoardBySearchAndLists) {
   }
 }
 
+// From the sample's board window, the new-project chooser's compact page:
+// a quick pick (picture buttons 201 onwards, the shipped stocks listed under
+// the hidden "$Quick Picks" root, in the order of their names) ends the
+// chooser with its stock; the board takes it as a new project (command 335),
+// saved, saved again and reopened it holds that stock, its label as the
+// stock description (kvl/stocks/data/standard.txt) gives it.
+TEST_F(StockChoiceJourney, AQuickPickFromTheBoardIsTheProjectsStockAfterSaveAndReopen) {
+  struct Pick {
+    int32_t button;
+    std::u16string reference;
+    Product label;  // millimetres, the first label of the first part
+  } picks[] = {
+      {201, u"#2001,0", Product{"", "", "", "", 117, 117, 1, 1, 46.5, 24.5}},
+      // The DVD cover lies turned on its sheet: 183 x 273 there, a
+      // 273 x 183 label.
+      {203, u"#2003,0", Product{"", "", "", "", 273, 183, 1, 1, 13.5, 12}},
+      {204, u"#2103,0", Product{"", "", "", "", 273, 183, 1, 1, 16.45, 3.2}},
+  };
+  int step = 0;
+  for (const Pick& p : picks) {
+    SCOPED_TRACE(p.button);
+    // The pick ends the dialog with its stock: the Cancel after it never
+    // runs (it would end the chooser with nothing chosen).
+    ASSERT_TRUE(gxScriptAdd(("dialog 1070: press " + std::to_string(p.button) + "; cancel").c_str()));
+    NEWDOCREQSTR request{};
+    int32_t sizeFlag = 1;
+    ASSERT_EQ(stkChooserDialog(0, &request, &sizeFlag, 0, 1), 0);
+    gxScriptClear();
+    ASSERT_EQ(kvos::ToUtf8(request.layouts[0].stockReference), kvos::ToUtf8(p.reference));
+    tree_.view->document->modified = 0;
+    SendMessage(tree_.board, WM_COMMAND, 335, reinterpret_cast<LPARAM>(&request));
+    gxPump();
+    LAYOUTSETSTR* set = tree_.record->layoutSet;
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(kvos::ToUtf8(set->layouts[0].stockRef), kvos::ToUtf8(p.reference));
+    ExpectLabel(set, p.label);
+    const std::string name = dir_ + "/quick" + std::to_string(step++) + ".kvd";
+    std::u16string file = kvos::ToUtf16(name);
+    file.resize(261, 0);
+    ASSERT_EQ(winSaveDocument(tree_.view, HWND(), file.data(), 0, 1), 1);
+    ASSERT_EQ(winSaveDocument(tree_.view, HWND(), nullptr, 0, 1), 1);
+    VIEWSTR* again = Reopen(name);
+    ASSERT_NE(again, nullptr);
+    ASSERT_NE(again->document->layoutSet, nullptr);
+    EXPECT_EQ(kvos::ToUtf8(again->document->layoutSet->layouts[0].stockRef), kvos::ToUtf8(p.reference));
+    ExpectLabel(again->document->layoutSet, p.label);
+  }
+}
+
 // A label sheet of the user's own made in the custom stock editor: the
 // sample's second layout (an insert and a tray card, two parts) opened in
 // Page Setup (command 132 of the board), each part given its labels by

@@ -407,6 +407,10 @@ bool Parse(const std::string& text, Description* d, std::string* error) {
         st->ids.push_back(id);
       } else if (key == "description") st->description = rest;
       else if (key == "category") st->category = rest;
+      else if (key == "listed") {
+        if (rest.empty()) return fail("listed <category path>");
+        st->listings.push_back(rest);
+      }
       else if (key == "keywords") st->keywords = rest;
       else if (key == "page") {
         int32_t a = 0, b = 0;
@@ -584,24 +588,41 @@ bool Write(const Description& d, std::vector<uint8_t>* out, std::string* error, 
     const STKIDENTRY entry{id.id, id.appearance, layout->recordOffsets[stock]};
     Put(o, STK_ID_ENTRY_BYTES, [&](gxle::Writer& w) { stkIdEntryFields(w, entry); });
   }
-  // Stock directory (one entry per id) and its extension.
+  for (const Stock& s : d.stocks)
+    if (!s.listings.empty() && s.ids.empty()) {
+      *error = "stock \"" + s.name + "\": listed without an id";
+      return false;
+    }
+  // Stock directory (one entry per id, then the further listings) and its
+  // extension.
   Pool pool(d.utf16);
   std::vector<uint8_t> entries, extEntries;
   Out e{entries}, x{extEntries};
-  for (const auto& [id, stock] : ids) {
-    const Stock& s = d.stocks[stock];
-    STKCATENTRY entry{id.id, pool.Add(s.name), 0};
-    entry.description = pool.Add(s.category.empty() ? s.description : s.category);
+  const auto addEntry = [&](uint32_t id, const Stock& s, const std::string& category, const std::string& keywords) {
+    STKCATENTRY entry{id, pool.Add(s.name), 0};
+    entry.description = pool.Add(category.empty() ? s.description : category);
     if (!Put(e, "pool offset", error, stkCatEntryBytes(compact),
              [&](gxle::Writer& w) { stkCatEntryFields(w, entry, compact); }))
       return false;
     STKCATEXTSTR more{0, 0, 0, pool.Add(""), 0};
-    more.keywords = pool.Add(s.keywords);
+    more.keywords = pool.Add(keywords);
     Put(x, STK_CATEXT_BYTES, [&](gxle::Writer& w) { stkCatExtFields(w, more); });
-  }
+    return true;
+  };
+  for (const auto& [id, stock] : ids)
+    if (!addEntry(id.id, d.stocks[stock], d.stocks[stock].category, d.stocks[stock].keywords)) return false;
+  // The further listings after every stock's own entries, without keywords
+  // so that a search finds each stock once.
+  uint32_t listed = 0;
+  for (const Stock& s : d.stocks)
+    for (const std::string& category : s.listings) {
+      if (!addEntry(s.ids.front().id, s, category, "")) return false;
+      ++listed;
+    }
+  const uint32_t entryCount = static_cast<uint32_t>(ids.size()) + listed;
+  if (!Fits16(entryCount, error, "stock directory entry count")) return false;
   layout->catalogue = o.pos();
-  if (!Head(o, compact, static_cast<uint32_t>(ids.size()), static_cast<uint32_t>(pool.bytes.size()), error))
-    return false;
+  if (!Head(o, compact, entryCount, static_cast<uint32_t>(pool.bytes.size()), error)) return false;
   o.bytes(entries);
   o.bytes(pool.bytes);
   if (catExt) o.bytes(extEntries);

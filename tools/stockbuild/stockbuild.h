@@ -45,6 +45,11 @@
 //                        the stock under (template category, group,
 //                        subgroup)
 //   keywords <text>      keywords of its stock directory entries
+//   listed <path>        one more stock directory entry for the stock's
+//                        first id, filed under that category path (a
+//                        hidden "$" root holds the chooser's quick picks);
+//                        these entries follow every stock's own ones, in
+//                        file order, and carry no keywords
 //   page <w> <h>         page size
 //   sheets <n>           sheets per stock (default 1)
 //   sides <n>            sides per label (default 1)
@@ -110,6 +115,7 @@ struct CatalogueId {
 struct Stock {
   std::string name, description, keywords;
   std::string category;  // the directory's description; empty: description
+  std::vector<std::string> listings;  // further categories of the first id
   std::vector<CatalogueId> ids;
   uint32_t pageWidth = 0, pageHeight = 0;
   uint16_t sheets = 1, sides = 1;

@@ -77,6 +77,16 @@ TEST_F(CatalogueAdd, CategoriesSortedTwinsAndUniqueNames) {
   EXPECT_EQ(catFindStockItem(u"", u"N"), nullptr);
 }
 
+// Under a hidden root ("$") the stocks are listed once, so that child n of
+// the root is the n-th quick pick.
+TEST_F(CatalogueAdd, AHiddenRootListsItsStocksOnce) {
+  ASSERT_EQ(catAddEntry(c_, 0, u"Discs", u"#1,0", u"A\\B", &Entry()->head, 1130), 1);
+  ASSERT_EQ(catAddEntry(c_, 0, u"Discs", u"#1,0", u"$Quick", &Entry()->head, 1130), 1);
+  ASSERT_EQ(catAddEntry(c_, 0, u"Cases", u"#2,0", u"$Quick", &Entry()->head, 1130), 1);
+  ASSERT_EQ(catAddEntry(c_, 0, u"Deep", u"#3,0", u"$Quick\\Sub", &Entry()->head, 1130), 1);
+  EXPECT_EQ(Shape(gxGetHListRoot(c_->tree)), "A[B[Discs],(sorted by product)[Discs]],$Quick[Discs,Cases,Sub[Deep]]");
+}
+
 // Thousands of stocks with one name (copies of one stock file): numbered
 // up to 511, then all "(512)".
 TEST_F(CatalogueAdd, ManyEqualNames) {

@@ -676,13 +676,17 @@ TEST(SelectShippedStock, QuickPathOffersTheLayoutsOwnStock) {
   catDefineAll();
   ASSERT_TRUE(catLoad(0, 0));
   ASSERT_TRUE(catLoad(5, 0));
-  // The first stock of the catalogue without a print add-on.
+  // The first stock of the catalogue without a print add-on, outside the
+  // hidden quick-pick root (whose entries the dialog never lists).
   std::u16string reference;
   gxEnumHList(
       catCatalogue(5)->tree,
       [](GXHLISTITEM* item, intptr_t user) -> int32_t {
         const auto* e = reinterpret_cast<const CATSTOCKENTRYSTR*>(item->data);
         if (item->firstChild || !e || e->head.kind != CATENTRY_STOCK || e->printAddOn > 0) return 1;
+        const GXHLISTITEM* root = item;
+        while (root->parent) root = root->parent;
+        if (root->text[0] == u'$') return 1;
         *reinterpret_cast<std::u16string*>(user) = catPoolText(0, 0, e->head.nameOffset);
         return 0;
       },

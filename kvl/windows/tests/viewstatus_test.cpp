@@ -44,6 +44,45 @@ TEST(WinSetStatusText, SendsOnlyChangesAndClearsWithNone) {
   }
 }
 
+// A status strip made current after the text was sent (the frame's strip
+// made again, or another window's) is given the kept text when the same
+// text comes again; after that the same text is not sent twice.
+TEST(WinSetStatusText, AStripMadeCurrentSinceIsGivenTheSameTextAgain) {
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  static const uint16_t kStatus[] = {0, 2, 1, 1, 300, 20, 21077, 1, 60, 20};
+  static const GXRESENTRY kStrips[] = {{GXRES_WORDS, 702, sizeof kStatus / 2, kStatus}};
+  static const GXRESTABLE kTable{"statustextstrips", 1, kStrips};
+  static bool registered = false;
+  if (!registered) {
+    GXWNDCLASS cls{0, [](HWND w, uint32_t m, WPARAM wp, LPARAM lp) -> LRESULT { return DefWindowProc(w, m, wp, lp); },
+                   0, nullptr, u"StatusTextFrame"};
+    registered = gxRegisterClass(&cls) != 0;
+  }
+  const RECT frameRect{0, 0, 400, 300};
+  HWND frame = gxCreateWindow(u"StatusTextFrame", u"", 0, &frameRect, HWND(), 0, nullptr, nullptr);
+  ASSERT_TRUE(frame);
+  const auto help = [](HWND strip) {
+    GXCTLPART p{};
+    gxGetCtlStripPart(strip, GX_STATUS_HELP_PART, &p);
+    return std::u16string(p.text);
+  };
+  HWND first = gxCreateCtlStrip(gxRegisterResources(&kTable), frame, 702, 0);
+  ASSERT_TRUE(first);
+  mnShowStatusStrip(first);
+  winSetStatusText(u"Moving");
+  EXPECT_EQ(help(first), u"Moving");
+  DestroyWindow(first);
+  HWND second = gxCreateCtlStrip(gxRegisterResources(&kTable), frame, 702, 0);
+  ASSERT_TRUE(second);
+  mnShowStatusStrip(second);
+  EXPECT_EQ(winSetStatusText(u"Moving"), 1);
+  EXPECT_EQ(help(second), u"Moving");
+  EXPECT_EQ(winSetStatusText(u"Moving"), 0);
+  mnShowStatusStrip(HWND());
+  winSetStatusText(static_cast<const char16_t*>(nullptr));
+  DestroyWindow(frame);
+}
+
 TEST(WinSetPageStatus, ShowsThePageAgainstTheMainFlowsPages) {
   gxSetAppRes(gxRegisterResources(&gxres_kvl));
   static const uint16_t kStatus[] = {0, 2, 1, 1, 300, 20, 21077, 1, 60, 20};
