@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "designs/artpictures.h"
 #include "designs/bgfolders.h"
 #include "designs/designcmds.h"
 #include "designs/designs.h"
@@ -25,6 +26,7 @@
 #include "gxwin/dlgdraw.h"
 #include "gxwin/dlgitems.h"
 #include "gxwin/gdi.h"
+#include "gxwin/picture.h"
 #include "gxwin/scanner.h"
 #include "gxwin/scrollbar.h"
 #include "kvpictures.h"
@@ -291,6 +293,55 @@ TEST_F(BackgroundLibraryJourney, OwnPictureAndRemoval) {
   EXPECT_EQ(Front(v).flags & (MFSIDE_PICTURE | MFSIDE_FILL), 0);
 }
 
+// What the background commands remember: the background dialog's "apply
+// at once" switch is saved with the settings and the dialog opened again
+// shows it (with it off, a change left by Cancel is not applied); the
+// collage's picture folder; the library browser's last pick, where the
+// browser opens the next time.
+TEST_F(BackgroundLibraryJourney, RememberedSettingsComeBack) {
+  const std::string mine = dir_ + "/mine.png";
+  ASSERT_TRUE(kvtest::WriteFile(mine, kvtest::MakePng(20, 10, [](uint32_t, uint32_t) { return 0xFF102030u; }, 96)));
+  VIEWSTR* v = OpenDisc(Sample());
+  ASSERT_NE(v, nullptr);
+  Answer("dialog 2117: text 0 " + mine + "; ok");
+  Command(153);
+  ASSERT_NE(Front(v).flags & MFSIDE_PICTURE, 0);
+  const int32_t mode = Front(v).placement & MFPLACE_MODE;
+  ASSERT_NE(mode, 2);
+  for (const int32_t atOnce : {0, 1}) {
+    Answer("dialog 1080: set 17 " + std::to_string(atOnce) + "; ok");
+    Command(161);
+    EXPECT_EQ(gxGetCfgInt(u"BCPlumerix", u"BackgroundAutoApply", -1), atOnce);
+    // Opened again: tiled, then Cancel. Applied at once, the change stays.
+    Answer("dialog 1080: set 0 3; cancel");
+    Command(161);
+    EXPECT_EQ(Front(v).placement & MFPLACE_MODE, atOnce ? 2 : mode) << atOnce;
+  }
+  EXPECT_EQ(gxScriptPending(), 0u);
+  // The collage's pictures: their folder is remembered.
+  Answer("dialog 1185: set 0 0; press 41; ok");
+  Answer("dialog 2117: text 0 " + mine + "; ok");
+  Answer("dialog 2117: cancel");
+  Command(3759);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  char16_t folder[261] = {};
+  gxGetCfgString(u"UserDirectories", u"CollagePath", u"", folder, 261);
+  EXPECT_EQ(kvos::ToUtf8(folder), dir_ + "/");
+  // The library: the third picture of the Fields folder picked; the
+  // background removed; the browser opened again and confirmed as it
+  // opens shows that pick.
+  const std::string designs = std::string(KV_BIN_DIR) + "/Backgrnd/Designs/";
+  Answer("dialog 1122: set 1 2; set 2 2; ok");
+  Command(158);
+  ASSERT_EQ(kvos::ToUtf8(Front(v).picture.fileName), designs + "Fields/Wheat.png");
+  Command(159);
+  ASSERT_EQ(Front(v).flags & MFSIDE_PICTURE, 0);
+  Answer("dialog 1122: ok");
+  Command(158);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_EQ(kvos::ToUtf8(Front(v).picture.fileName), designs + "Fields/Wheat.png");
+}
+
 // A user's own picture of one colour made 25 % brighter in the background
 // properties: the side keeps the adjustment through a save and a reopen,
 // and kvrender paints the disc's ring in the brightened colour: each
@@ -437,6 +488,29 @@ TEST_F(BackgroundLibraryJourney, ClipArtIntoTheDisc) {
   VIEWSTR* again = Open(saved);
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(pictures(again, page, nullptr), before + 1);
+}
+
+// A picture named by a merge field ("{Name}"), as Insert Picture hands over
+// a field chosen in its field list: the record's value names a picture
+// file beside the merge file; the object keeps the reference and shows
+// that file, and no copy of it is kept in the project.
+TEST_F(BackgroundLibraryJourney, AMergeFieldPictureShowsTheRecordsFile) {
+  VIEWSTR* v = OpenDisc(Sample());
+  ASSERT_NE(v, nullptr);
+  ASSERT_GT(v->document->fieldCount, 0);
+  // The first record's Name, as a file beside the merge file.
+  const std::string named = dir_ + "/Zo\xc3\xab \xc3\x85ngstr\xc3\xb6m";
+  ASSERT_TRUE(kvtest::WriteFile(named, kvtest::MakePng(30, 20, [](uint32_t, uint32_t) { return 0xFF0000FFu; }, 96)));
+  ASSERT_EQ(artInsertPictureFile(v, u"{Name}", 0, 0, 1), 1);
+  ASSERT_NE(v->currentObject, nullptr);
+  ASSERT_EQ(v->currentObject->type, 3);
+  auto* p = static_cast<PICTURESTR*>(v->currentObject);
+  ASSERT_NE(p->mergeName, nullptr);
+  EXPECT_EQ(kvos::ToUtf8(p->mergeName), "{Name}");
+  EXPECT_EQ(kvos::ToUtf8(p->picture->fileName), named);
+  EXPECT_EQ(p->picture->naturalWidth, 30);
+  EXPECT_EQ(p->picture->flags & GXPIC_TEMPORARY, 0);
+  EXPECT_EQ(p->flags & 0x3000, 0u);
 }
 
 // A collage of 12 pictures (and one damaged file, left out) on a 4 x 4
