@@ -16,6 +16,7 @@
 #include "designs/bgcommands.h"
 #include "designs/bgfolders.h"
 #include "designs/bgpreview.h"
+#include "designs/chooserblocks.h"
 #include "designs/designcmds.h"
 #include "designs/designs.h"
 #include "designs/drawing.h"
@@ -259,6 +260,8 @@ void artReplacePictureEverywhere(LAYOUTSETSTR* only, const char16_t* newPath, co
     visit(only);
     return;
   }
+  // The open stock chooser's background blocks (the template previews).
+  mfBackgroundRenamed(oldPath, newPath);
   // Every open document once.
   std::vector<LAYOUTSETSTR*> seen;
   int32_t guard = 0;
@@ -481,6 +484,8 @@ void DrawPreviews(Browser* b, GXDLGNOTIFYSTR* n) {
 }
 
 // A click on the page of previews selects the picture of its cell.
+void UpdateFavourite(const Browser* b, GXGENDIALOGSTR* items);
+
 void ClickPreview(Browser* b, GXDLGNOTIFYSTR* n) {
   const int32_t column = n->point.x / ART_PREVIEW_CELL, row = n->point.y / ART_PREVIEW_CELL;
   if (n->point.x < 0 || n->point.y < 0 || column >= ART_PREVIEW_COLUMNS || row >= ART_PREVIEW_ROWS) return;
@@ -488,6 +493,7 @@ void ClickPreview(Browser* b, GXDLGNOTIFYSTR* n) {
   if (index >= static_cast<int64_t>(b->pictures.size())) return;
   n->items[2].value = index;
   n->items[2].flags |= GXDLG_CHANGED;
+  UpdateFavourite(b, n->items);
 }
 
 std::u16string ListOf(const char16_t* list) { return std::u16string(list, static_cast<size_t>(mfMultiStringSize(list))); }
@@ -740,6 +746,7 @@ int32_t artBackgroundBrowser(HWND owner, char16_t* result, const char16_t* start
       if (gxCompareStrings((b.library->pictureFolders[p] + b.library->fileNames[p]).c_str(), backgroundName, TRUE) == 0)
         items[2].value = static_cast<int32_t>(i);
     }
+  UpdateFavourite(&b, items);
   b.items = items;
   const int32_t ok = gxGenDialogBox(nullptr, kBrowserDialog, owner, artBackgroundBrowserProc, items, count,
                                     reinterpret_cast<intptr_t>(&b));

@@ -58,7 +58,8 @@ int32_t artUpdateFavouriteButton(GXGENDIALOGSTR* button, const char16_t* selecte
 // 1 added, 0 removed (sides showing the removed file get a copy of it).
 int32_t artToggleFavourite(const char16_t* file, const char16_t* favourites);
 // Sides of the layout set showing oldPath as a file of its own show newPath;
-// with no set, those of every open document.
+// with no set, those of every open document and the open stock chooser's
+// background blocks.
 void artReplacePictureEverywhere(LAYOUTSETSTR* set, const char16_t* newPath, const char16_t* oldPath);
 // The program's views, first to last through their next links: the
 // document windows install it (no view without them).

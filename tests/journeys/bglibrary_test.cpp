@@ -306,6 +306,10 @@ TEST_F(BackgroundLibraryJourney, RememberedSettingsComeBack) {
   Answer("dialog 2117: text 0 " + mine + "; ok");
   Command(153);
   ASSERT_NE(Front(v).flags & MFSIDE_PICTURE, 0);
+  // The file dialog's folder is remembered for the next one.
+  char16_t folder[261] = {};
+  gxGetCfgString(u"UserDirectories", u"UserPictureDir", u"", folder, 261);
+  EXPECT_EQ(kvos::ToUtf8(folder), dir_ + "/");
   const int32_t mode = Front(v).placement & MFPLACE_MODE;
   ASSERT_NE(mode, 2);
   for (const int32_t atOnce : {0, 1}) {
@@ -324,7 +328,6 @@ TEST_F(BackgroundLibraryJourney, RememberedSettingsComeBack) {
   Answer("dialog 2117: cancel");
   Command(3759);
   EXPECT_EQ(gxScriptPending(), 0u);
-  char16_t folder[261] = {};
   gxGetCfgString(u"UserDirectories", u"CollagePath", u"", folder, 261);
   EXPECT_EQ(kvos::ToUtf8(folder), dir_ + "/");
   // The library: the third picture of the Fields folder picked; the
@@ -753,6 +756,12 @@ TEST_F(BackgroundLibraryJourney, TwelveCoversFitTheGridOfTheBackInsert) {
   EXPECT_NE(reshuffled, order);
   tilesOf(kvos::ToUtf8(a.picture.fileName), &seen);
   for (int t = 0; t < 12; ++t) EXPECT_EQ(seen[static_cast<size_t>(t)], colours[reshuffled[static_cast<size_t>(t)]]) << t;
+  // Reshuffle is enabled only while shuffle is on: pressed with shuffle
+  // off it does nothing, and shuffle turned on again keeps the order.
+  Answer("dialog 1185: set 2 0; press 43; set 2 1; ok");
+  Command(3759);
+  ASSERT_EQ(a.collageOrderCount, 12);
+  EXPECT_EQ(std::vector<int32_t>(a.collageOrder, a.collageOrder + 12), reshuffled);
 
   // Missing tiles left empty on the 5 x 4 grid, on a colour of the
   // document's table that is not grey: tiles 12 to 19 show that colour.

@@ -13,6 +13,9 @@
 
 #include "designs/bgcommands.h"
 #include "designs/bgfolders.h"
+#include "designs/chooserblocks.h"
+#include "doc/designrows.h"
+#include "gxmemman/strings.h"
 #include "doc/services.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
@@ -244,6 +247,24 @@ TEST(ClipArtBrowser, OpensAtTheRememberedFolder) {
   docServices.leaveUserFolder = savedLeave;
   gxScriptClear();
   gxCfgClose(0);
+}
+
+// A favourite removed while the stock chooser is open: its background
+// blocks showing the favourite show the copy the picture moved to; other
+// blocks keep theirs.
+TEST(ReplacePicture, ReachesTheOpenChoosersBlocks) {
+  MFSTYLEBLOCKSTR blocks[3] = {};
+  const char16_t* names[3] = {u"/fav/Sky.png", u"/fav/SKY.PNG", u"/fav/Sea.png"};
+  for (int i = 0; i < 3; ++i) {
+    blocks[i].flags = MFSIDE_PICTURE;
+    gxCopyString(blocks[i].picture.fileName, names[i], 261);
+  }
+  mfSetOpenChooserBlocks(blocks, 3);
+  artReplacePictureEverywhere(nullptr, u"/tmp/copy.png", u"/fav/Sky.png");
+  mfSetOpenChooserBlocks(nullptr, 0);
+  EXPECT_EQ(kvos::ToUtf8(blocks[0].picture.fileName), "/tmp/copy.png");
+  EXPECT_EQ(kvos::ToUtf8(blocks[1].picture.fileName), "/tmp/copy.png");
+  EXPECT_EQ(kvos::ToUtf8(blocks[2].picture.fileName), "/fav/Sea.png");
 }
 
 }  // namespace
