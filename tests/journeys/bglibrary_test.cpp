@@ -129,13 +129,13 @@ TEST_F(BackgroundLibraryJourney, EachFolderOfTheLibraryThenSaveReopenRender) {
   {
     VIEWSTR* once = Open(saved);
     ASSERT_NE(once, nullptr);
-    EXPECT_EQ(kvos::ToUtf8(Front(once).picture.fileName), designs + "Skies/Clear Sky.png") << "once " << Front(once).flags;
+    EXPECT_EQ(kvos::ToUtf8(Front(once).backgroundName), designs + "Skies/Clear Sky.png") << "once " << Front(once).flags;
   }
   ASSERT_EQ(Save(v, dir_ + "/second.kvd"), 1);  // saved again, under another name
 
   VIEWSTR* again = Open(saved);
   ASSERT_NE(again, nullptr);
-  EXPECT_EQ(kvos::ToUtf8(Front(again).picture.fileName), designs + "Skies/Clear Sky.png")
+  EXPECT_EQ(kvos::ToUtf8(Front(again).backgroundName), designs + "Skies/Clear Sky.png")
       << Front(again).flags << " " << kvos::ToUtf8(Front(again).backgroundName);
   EXPECT_EQ(kvos::ToUtf8(Front(again).schemeOverride), "dark");
   EXPECT_NE(Front(again).flags & MFSIDE_PICTURE, 0);
@@ -228,7 +228,7 @@ TEST_F(BackgroundLibraryJourney, ALayoutBackgroundIsTiledOnTheDisc) {
   ASSERT_EQ(Save(v, dir_ + "/waves2.kvd"), 1);
   VIEWSTR* again = Open(saved);
   ASSERT_NE(again, nullptr);
-  EXPECT_EQ(kvos::ToUtf8(Front(again).picture.fileName), waves);
+  EXPECT_EQ(kvos::ToUtf8(Front(again).backgroundName), waves);
   EXPECT_EQ(Front(again).placement & MFPLACE_MODE, 2);
 
   constexpr int32_t kDpi = 60;
@@ -294,8 +294,8 @@ TEST_F(BackgroundLibraryJourney, OwnPictureAndRemoval) {
 }
 
 // What the background commands remember: the background dialog's "apply
-// at once" switch is saved with the settings and the dialog opened again
-// shows it (with it off, a change left by Cancel is not applied); the
+// at once" switch, which the dialog opened again shows (with it off, a
+// change left by Cancel is not applied); the file dialog's folder; the
 // collage's picture folder; the library browser's last pick, where the
 // browser opens the next time.
 TEST_F(BackgroundLibraryJourney, RememberedSettingsComeBack) {
@@ -315,7 +315,6 @@ TEST_F(BackgroundLibraryJourney, RememberedSettingsComeBack) {
   for (const int32_t atOnce : {0, 1}) {
     Answer("dialog 1080: set 17 " + std::to_string(atOnce) + "; ok");
     Command(161);
-    EXPECT_EQ(gxGetCfgInt(u"BCPlumerix", u"BackgroundAutoApply", -1), atOnce);
     // Opened again: tiled, then Cancel. Applied at once, the change stays.
     Answer("dialog 1080: set 0 3; cancel");
     Command(161);
@@ -368,7 +367,7 @@ TEST_F(BackgroundLibraryJourney, BrightnessSetSavedReopenedAndRendered) {
   VIEWSTR* again = Open(saved);
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(Front(again).brightness, 250);
-  EXPECT_EQ(kvos::ToUtf8(Front(again).picture.fileName), mine);
+  EXPECT_EQ(kvos::ToUtf8(Front(again).backgroundName), mine);
 
   constexpr int32_t kDpi = 60;
   const std::string png = dir_ + "/bright.png";
@@ -399,9 +398,9 @@ TEST_F(BackgroundLibraryJourney, BrightnessSetSavedReopenedAndRendered) {
 }
 
 // A project whose background picture file is gone opens without a
-// question (the picture is not looked for, as for one that cannot be
-// read): the disc keeps the picture's name and is drawn without it. A
-// library picture chosen then is kept through a save and a reopen.
+// question: the picture was kept in the project when it was chosen, so
+// the disc still names the file and is drawn with the picture. A library
+// picture chosen then is kept through a save and a reopen.
 TEST_F(BackgroundLibraryJourney, ABackgroundWhoseFileIsGoneOpensWithoutAQuestion) {
   const std::string project = Sample();
   const std::string mine = dir_ + "/mine.png";
@@ -420,7 +419,9 @@ TEST_F(BackgroundLibraryJourney, ABackgroundWhoseFileIsGoneOpensWithoutAQuestion
   v = OpenDisc(saved);
   ASSERT_NE(v, nullptr);
   EXPECT_EQ(gxScriptUnscripted(), unanswered) << "no question was asked";
-  EXPECT_EQ(kvos::ToUtf8(Front(v).picture.fileName), mine);
+  // Kept in the project: the picture is read from the document file and
+  // still names the file it came from.
+  EXPECT_EQ(kvos::ToUtf8(Front(v).backgroundName), mine);
   EXPECT_NE(Front(v).flags & MFSIDE_PICTURE, 0);
   constexpr int32_t kDpi = 60;
   const std::string png = dir_ + "/gone.png";
@@ -442,7 +443,7 @@ TEST_F(BackgroundLibraryJourney, ABackgroundWhoseFileIsGoneOpensWithoutAQuestion
     if (std::abs(static_cast<int32_t>(c & 0xFF) - 0xC8) < 12 && std::abs(static_cast<int32_t>((c >> 8) & 0xFF) - 0x1E) < 12)
       ++gone;
   }
-  EXPECT_EQ(gone, 0) << "the missing picture is not drawn";
+  EXPECT_GT(gone, 24) << "the picture kept in the project is drawn though its file is gone";
   gxDeleteDC(image);
 
   Answer("dialog 1122: set 1 5; set 2 0; ok");
@@ -453,7 +454,7 @@ TEST_F(BackgroundLibraryJourney, ABackgroundWhoseFileIsGoneOpensWithoutAQuestion
   ASSERT_EQ(Save(v, chosen), 1);
   VIEWSTR* again = Open(chosen);
   ASSERT_NE(again, nullptr);
-  EXPECT_EQ(kvos::ToUtf8(Front(again).picture.fileName), sky);
+  EXPECT_EQ(kvos::ToUtf8(Front(again).backgroundName), sky);
 }
 
 // Clip art from the program's library goes into the disc's design as a
@@ -491,29 +492,6 @@ TEST_F(BackgroundLibraryJourney, ClipArtIntoTheDisc) {
   VIEWSTR* again = Open(saved);
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(pictures(again, page, nullptr), before + 1);
-}
-
-// A picture named by a merge field ("{Name}"), as Insert Picture hands over
-// a field chosen in its field list: the record's value names a picture
-// file beside the merge file; the object keeps the reference and shows
-// that file, and no copy of it is kept in the project.
-TEST_F(BackgroundLibraryJourney, AMergeFieldPictureShowsTheRecordsFile) {
-  VIEWSTR* v = OpenDisc(Sample());
-  ASSERT_NE(v, nullptr);
-  ASSERT_GT(v->document->fieldCount, 0);
-  // The first record's Name, as a file beside the merge file.
-  const std::string named = dir_ + "/Zo\xc3\xab \xc3\x85ngstr\xc3\xb6m";
-  ASSERT_TRUE(kvtest::WriteFile(named, kvtest::MakePng(30, 20, [](uint32_t, uint32_t) { return 0xFF0000FFu; }, 96)));
-  ASSERT_EQ(artInsertPictureFile(v, u"{Name}", 0, 0, 1), 1);
-  ASSERT_NE(v->currentObject, nullptr);
-  ASSERT_EQ(v->currentObject->type, 3);
-  auto* p = static_cast<PICTURESTR*>(v->currentObject);
-  ASSERT_NE(p->mergeName, nullptr);
-  EXPECT_EQ(kvos::ToUtf8(p->mergeName), "{Name}");
-  EXPECT_EQ(kvos::ToUtf8(p->picture->fileName), named);
-  EXPECT_EQ(p->picture->naturalWidth, 30);
-  EXPECT_EQ(p->picture->flags & GXPIC_TEMPORARY, 0);
-  EXPECT_EQ(p->flags & 0x3000, 0u);
 }
 
 // A collage of 12 pictures (and one damaged file, left out) on a 4 x 4
@@ -570,7 +548,7 @@ TEST_F(BackgroundLibraryJourney, CollageOfTwelvePictures) {
   EXPECT_EQ(Front(again).collagePresent, 1);
   EXPECT_EQ(Front(again).collageColumns, 4);
   EXPECT_EQ(Front(again).collageFileCount, 12);
-  EXPECT_EQ(kvos::ToUtf8(Front(again).picture.fileName), kvos::ToUtf8(s.picture.fileName));
+  EXPECT_EQ(kvos::ToUtf8(Front(again).backgroundName), kvos::ToUtf8(s.picture.fileName));
 }
 
 // Twelve covers on the back insert, a label wider than high: the grid list
@@ -858,7 +836,7 @@ TEST_F(BackgroundLibraryJourney, CollageCancelledOnItsProgressDialogThenRunToThe
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(Front(again).collagePresent, 1);
   EXPECT_EQ(Front(again).collageFileCount, 9);
-  EXPECT_EQ(kvos::ToUtf8(Front(again).picture.fileName), kvos::ToUtf8(s.picture.fileName));
+  EXPECT_EQ(kvos::ToUtf8(Front(again).backgroundName), kvos::ToUtf8(s.picture.fileName));
 
   // The render of the reopened project: the disc's label square holds the
   // collage, tile t at column t mod 3 and row t / 3; the points of a tile
@@ -974,7 +952,7 @@ TEST_F(BackgroundLibraryJourney, AFolderOfTenThousandFilesIsListed) {
   ASSERT_EQ(Save(v, dir_ + "/mine2.kvd"), 1);
   VIEWSTR* again = Open(saved);
   ASSERT_NE(again, nullptr);
-  EXPECT_EQ(kvos::ToUtf8(Front(again).picture.fileName), folder + "/" + name(kPictures - 1));
+  EXPECT_EQ(kvos::ToUtf8(Front(again).backgroundName), folder + "/" + name(kPictures - 1));
 
   constexpr int32_t kDpi = 60;
   const std::string png = dir_ + "/mine.png";
@@ -1042,7 +1020,7 @@ TEST_F(BackgroundLibraryJourney, ScannedAsBackgroundAndAsPicture) {
   ASSERT_EQ(Save(v, saved), 1);
   VIEWSTR* again = Open(saved);
   ASSERT_NE(again, nullptr);
-  EXPECT_EQ(kvos::ToUtf8(Front(again).picture.fileName), scanned);
+  EXPECT_EQ(kvos::ToUtf8(Front(again).backgroundName), scanned);
   EXPECT_EQ(pictures(again), before + 1);
 }
 

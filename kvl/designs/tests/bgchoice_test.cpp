@@ -12,6 +12,9 @@
 #include "designs/bgchoice.h"
 #include "designs/bgfolders.h"
 #include "designs/designs.h"
+#include "designs/editingtarget.h"
+#include "doc/objects.h"
+#include "doc/pages.h"
 #include "designs/tests/designtest.h"
 #include "doc/document.h"
 #include "doc/view.h"
@@ -288,6 +291,48 @@ TEST_F(BackgroundChoice, APictureOnARemovableDriveIsCopied) {
   EXPECT_EQ(kvos::ToUtf8(text), "Cannot create temporary file");
   EXPECT_EQ(kvos::ToUtf8(Side(0, 0).picture.fileName), kvos::ToUtf8(onDisc));
   EXPECT_FALSE(Side(0, 0).picture.flags & GXPIC_TEMPORARY);
+}
+
+// Whether the back side of a design holds objects of its cell: only a
+// layout of two sides has one, and only objects of that very cell (layout,
+// block, design) count.
+TEST_F(BackgroundChoice, BackPageObjectsOfACell) {
+  SHEETLAYOUTSTR* sheet = stkLayoutSheet(set_, 0);
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_EQ(mfAddPages(&doc_, 3), 1);
+  doc_.layoutSet = set_;
+  set_->document = &doc_;
+  const auto savedSides = sheet->sides;
+  sheet->sides = 2;
+  const int32_t back = stkDesignPageIndex(set_, 0, 0, 6, 0);
+  ASSERT_GE(back, 0);
+  ASSERT_LT(back, doc_.pageCount);
+  const struct {
+    const char* what;
+    int32_t sides, layout, block, design;
+    int32_t answer;
+  } cases[] = {
+      {"an object of the cell", 2, 0, 0, 0, 1},
+      {"another design's object", 2, 0, 0, 1, 0},
+      {"another block's object", 2, 0, 1, 0, 0},
+      {"a layout of one side", 1, 0, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    sheet->sides = static_cast<decltype(sheet->sides)>(c.sides);
+    OBJECTSTR other{}, object{};
+    other.layout = 3;  // of no cell asked for
+    other.next = &object;
+    object.previous = &other;
+    object.layout = c.layout;
+    object.block = c.block;
+    object.design = c.design;
+    OBJECTSTR* const kept = doc_.pages[back].firstObject;
+    doc_.pages[back].firstObject = &other;
+    EXPECT_EQ(artPageHasCellObjects(set_, 0, 0, 0), c.answer) << c.what;
+    doc_.pages[back].firstObject = kept;
+  }
+  sheet->sides = savedSides;
+  EXPECT_EQ(artPageHasCellObjects(nullptr, 0, 0, 0), 0);
 }
 
 TEST_F(BackgroundChoice, ColourSchemeOverride) {
