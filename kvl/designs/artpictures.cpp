@@ -3,6 +3,7 @@
 // a picture object with undo; the clip-art browser; pictures scanned as a
 // picture or as the background.
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -27,10 +28,12 @@
 #include "doc/view.h"
 #include "gxmemman/fileops.h"
 #include "gxmemman/findfile.h"
+#include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
 #include "gxwin/gxwin.h"
 #include "gxwin/picture.h"
 #include "gxwin/scanner.h"
+#include "kvos/utf.h"
 #include "stocks/layoutgeom.h"
 #include "text/textedit.h"
 
@@ -105,9 +108,28 @@ int32_t artInsertPicture(VIEWSTR* view, const ARTINSERTSTR* request) {
   LAYOUTSETSTR* set = d ? d->layoutSet : nullptr;
   if (!set || !request || !request->path || !*request->path || view->block < 0 || view->layout < 0) return 0;
   GXPICSTR record{};
-  gxSetPictureName(&record, request->path, 0, request->temporary ? 1 : 0, 0);
-  if (!record.fileName[0] || gxLoadPicture(nullptr, &record) != 0) return 0;
-  if (request->temporary) {
+  // A name ending in "}" is a merge field's reference: the record shows the
+  // file the current record names (or the placeholder) and the object
+  // keeps the reference, so each record prints its own picture.
+  const size_t n = kvos::U16Len(request->path);
+  const bool merge = request->path[n - 1] == u'}';
+  char16_t* mergeText = nullptr;
+  if (merge) {
+    if (n >= 261 || !d->pools[0]) return 0;
+    mergeText = static_cast<char16_t*>(vpAlloc(d->pools[0], static_cast<uint32_t>((n + 1) * sizeof(char16_t))));
+    if (!mergeText) return 0;
+    std::memcpy(mergeText, request->path, (n + 1) * sizeof(char16_t));
+    if (objLoadMergePicture(d, &record, mergeText) != 0) {
+      vmFree(mergeText);
+      return 0;
+    }
+  } else {
+    gxSetPictureName(&record, request->path, 0, request->temporary ? 1 : 0, 0);
+    if (!record.fileName[0] || gxLoadPicture(nullptr, &record) != 0) return 0;
+  }
+  if (merge) {
+    // The file changes with the record: nothing is copied.
+  } else if (request->temporary) {
     record.flags |= GXPIC_TEMPORARY;
   } else if (request->firstOption) {
     // Kept in the project: the picture takes a copy of its own, so that
@@ -136,18 +158,24 @@ int32_t artInsertPicture(VIEWSTR* view, const ARTINSERTSTR* request) {
   RECT label{};
   int32_t rotation = 0;
   if (page < 0 || page >= d->pageCount ||
-      !stkLabelRect(set, view->block, design, kind, 0, &label, &rotation, view->layout))
+      !stkLabelRect(set, view->block, design, kind, 0, &label, &rotation, view->layout)) {
+    vmFree(mergeText);
     return 0;
+  }
   RECT r{label.left + request->x, label.top + request->y, label.left + request->x + w, label.top + request->y + h};
   artFitRect(&r, &label, 1);
   int32_t rect[4] = {r.left, r.top, r.right, r.bottom};
   // The rectangle is the picture's, fitted above: the object takes it as it is.
   PICTURESTR* p = objCreatePictureObject(d, view, &record, rect, page, kPictureMargin, 0);
-  if (!p) return 0;
+  if (!p) {
+    vmFree(mergeText);
+    return 0;
+  }
+  p->mergeName = mergeText;
   // The first option keeps the picture's data in the document (embedded, as
   // chosen); a temporary file always goes in, as it is deleted with the
   // picture when the document closes.
-  if (request->firstOption || request->temporary) p->flags |= kEmbeddedAsChosen;
+  if ((request->firstOption || request->temporary) && !merge) p->flags |= kEmbeddedAsChosen;
   p->layout = view->layout;
   p->block = view->block;
   p->design = design;
@@ -199,7 +227,9 @@ int32_t artClipArtBrowser(VIEWSTR* view, int32_t browser, int32_t titleId, const
       const char16_t* online = mfOnlineClipartFolder();
       if (online && *online && gxDirExists(online)) roots.push_back(ARTBROWSEROOT{u"Tarnwell", online});
     }
-    const int32_t answer = artPictureBrowser(view->window, roots, titleId, file);
+    // The clip-art folders remember "ClipartSelectDir", the plain browser
+    // "UserPictureDir".
+    const int32_t answer = artPictureBrowser(view->window, roots, titleId, file, clipart ? 99 : 161);
     if (answer == -4) return 2;
     if (answer != 1) return 1;
   } else {

@@ -14,6 +14,8 @@
 #include "designs/propchange.h"
 #include "doc/document.h"
 #include "doc/layoutset.h"
+#include "doc/messages.h"
+#include "doc/services.h"
 #include "canvas/objservices.h"
 #include "doc/view.h"
 #include "canvas/objtypes.h"
@@ -29,6 +31,11 @@
 namespace {
 
 constexpr uint16_t kPlaceKeep = 0x0080;
+// The picture record of a chosen background: flags 0x8008 in its first
+// word and 4 in its second, as the stored form gives a kept picture.
+constexpr uint16_t kBackgroundPicture = 0x8008;
+constexpr uint16_t kBackgroundDisplay = 0x0004;
+constexpr uint32_t kStopIcon = 0x10;
 
 char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
 
@@ -99,7 +106,7 @@ VIEWSTR* ViewOf(LAYOUTSETSTR* set) { return set && set->document ? winDocumentVi
 int32_t Install(LAYOUTSETSTR* set, MFDESIGNSTR* adaptive, BLOCKSTR* block, int32_t blockIndex, LABELDESIGNSTR* row,
                 int32_t sideIndex, const char16_t* path, uint16_t placement, int32_t scale, int32_t zoom,
                 int32_t dataPosition, int32_t brightness, int32_t keep, const int32_t* offsets, int32_t layout,
-                bool firstPass, const SideValues& before) {
+                bool firstPass, const SideValues& before, int32_t panelState) {
   LABELSIDESTR& side = row->sides[sideIndex];
   int32_t ox = offsets ? offsets[0] : 0, oy = offsets ? offsets[1] : 0;
   int16_t bright = static_cast<int16_t>(brightness);
@@ -119,17 +126,28 @@ int32_t Install(LAYOUTSETSTR* set, MFDESIGNSTR* adaptive, BLOCKSTR* block, int32
     gxCopyString(side.picture.fileName, path, 261);
     bool copied = false;
     if (!dataPosition && gxIsRemovable(path)) {
+      // A picture on a disc or stick is read from a copy of its own, so
+      // the background stays when the medium goes; a failed copy is told
+      // and the picture is read from where it lies.
       char16_t temp[261] = {};
       gxCopyString(temp, path, 261);
-      if (objExtractToTempFile(temp, &side.picture, 0) == 0) {
+      const int32_t failure = objExtractToTempFile(temp, &side.picture, 0);
+      if (failure == 0) {
         gxCopyString(side.picture.fileName, temp, 261);
         side.picture.flags |= GXPIC_TEMPORARY;
         copied = true;
+      } else {
+        gxMessageBoxHelp(0, GXMAKEINTRESOURCE(static_cast<uint32_t>(failure)),
+                         GXMAKEINTRESOURCE(DOC_MSG_ERROR_TITLE), MB_OK | kStopIcon, 0);
       }
     }
     if (!dataPosition) gxCopyString(side.backgroundName, path, MF_SIDE_TEXT);
     side.picture.dataPosition = dataPosition;
     side.brightness = bright;
+    side.picture.brightness = bright;
+    if (dataPosition) side.picture.flags |= GXPIC_COMPRESSED;
+    side.picture.flags |= kBackgroundPicture;
+    side.picture.displayFlags |= kBackgroundDisplay;
     if (gxLoadPicture(nullptr, &side.picture) != 0) result = 0;
     if (dataPosition) {
       // A picture kept in the document file: its background name is the
@@ -162,12 +180,11 @@ int32_t Install(LAYOUTSETSTR* set, MFDESIGNSTR* adaptive, BLOCKSTR* block, int32
     }
     gxWriteCfgString(u"DefaultMF", u"BlendBackground", relative.c_str());
   }
-  // Bit 0x40 is the stored form's mark of a picture kept in the document
-  // file (its original path in the background name): a picture chosen from
-  // a file of its own is not kept there, and one given by its place in the
-  // document keeps the mark it had.
-  const uint16_t kept = dataPosition ? static_cast<uint16_t>(before.placement & MFPLACE_EMBEDDED) : 0;
-  side.placement = static_cast<uint16_t>((placement & (MFPLACE_MODE | kPlaceKeep | MFPLACE_INSET)) | kept);
+  // Every choice marks the side's picture as one the document keeps: its
+  // data goes into the document file when it is saved, so the design
+  // still shows it when the file it came from is gone.
+  side.placement = static_cast<uint16_t>((placement & (MFPLACE_MODE | kPlaceKeep | MFPLACE_INSET)) |
+                                         MFPLACE_EMBEDDED);
   side.scale = scale;
   side.zoom = zoom;
   side.offset[0] = ox;
@@ -175,10 +192,11 @@ int32_t Install(LAYOUTSETSTR* set, MFDESIGNSTR* adaptive, BLOCKSTR* block, int32
   mfApplyColourScheme(set, row, adaptive, blockIndex, layout, sideIndex, side.flags);
   if (adaptive && firstPass && set && set->document) {
     VIEWSTR* view = ViewOf(set);
-    if (view && mfDispatchPropertyChange(set, set->document, view, nullptr, MFCMD_BACKGROUND, 0) == 1) {
+    if (view && mfDispatchPropertyChange(set, set->document, view, nullptr, MFCMD_BACKGROUND, panelState) == 1) {
       Restore(side, before);
-      return Install(set, adaptive, block, blockIndex, row, sideIndex, path, placement, scale, zoom, dataPosition,
-                     brightness, keep, offsets, layout, false, before) ? 1 : 1;
+      Install(set, adaptive, block, blockIndex, row, sideIndex, path, placement, scale, zoom, dataPosition,
+              brightness, keep, offsets, layout, false, before, panelState);
+      return 1;
     }
   }
   return result;
@@ -193,11 +211,16 @@ int32_t mfApplyBackgroundChoice(LAYOUTSETSTR* set, MFDESIGNSTR* adaptive, BLOCKS
   if (!row || side < 0 || side > 1) return 0;
   if (side > 0 && set && !stkBlockSideOption(set, blockIndex, layout)) return 1;
   if (set && set->document) set->document->modified = 1;
+  // The panel's layout list tells the change that follows where it stands:
+  // an answer r <= 0 gives the state r + 1, any other answer state 0.
+  int32_t panelState = 0;
+  LRESULT answer = 0;
+  if (set && winPanelLayoutSelection(set, &answer) && answer <= 0) panelState = static_cast<int32_t>(answer + 1);
   LABELSIDESTR& s = row->sides[side];
   s.placement &= static_cast<uint16_t>(~MFPLACE_NATURAL);
   const SideValues before = Keep(s);
   return Install(set, adaptive, block, blockIndex, row, side, path, placement, scale, zoom, dataPosition, brightness,
-                 keep, offsets, layout, true, before);
+                 keep, offsets, layout, true, before, panelState);
 }
 
 void mfFindBackgroundFile(VIEWSTR*, LAYOUTSETSTR* set, int32_t block, const char16_t* path,

@@ -16,6 +16,7 @@
 #include "designs/bgcommands.h"
 #include "designs/bgfolders.h"
 #include "designs/bgpreview.h"
+#include "designs/chooserblocks.h"
 #include "designs/designcmds.h"
 #include "designs/designs.h"
 #include "designs/drawing.h"
@@ -45,7 +46,10 @@ namespace {
 constexpr uint32_t kBrowserDialog = 1122, kFolderListDialog = 1121, kMissingFolderDialog = 1062;
 constexpr uint32_t kStrBrowseTitle = 1934, kStrShadeTitle = 1527, kStrFavourites = 1658, kStrStandard = 1657,
                    kStrOnline = 1785, kStrFavouriteFolder = 1630, kStrInsertDisc = 1654, kStrInsertIntoDrive = 1524,
-                   kStrProduct = 900;
+                   kStrProduct = 900, kStrAddFavourite = 1627, kStrRemoveFavourite = 1628;
+constexpr uint32_t kItemDisabled = 0x100000;
+// The browser's favourites button (control 200) is item 4 of its dialog.
+constexpr int32_t kFavouriteItem = 4;
 // The missing-library question's Browse button and the pressed notification.
 constexpr int32_t kControlBrowse = 11, kPressed = 5;
 
@@ -199,6 +203,20 @@ int32_t artIsFavourite(const char16_t* file, const char16_t* favourites) {
   return gxFileExists(Join(favourites, name).c_str()) ? 1 : 0;
 }
 
+int32_t artUpdateFavouriteButton(GXGENDIALOGSTR* button, const char16_t* selected, const char16_t* favourites) {
+  if (!button) return 0;
+  const bool chosen = selected && *selected;
+  const int32_t remove = chosen && favourites && *favourites && artIsFavourite(selected, favourites) ? 1 : 0;
+  if (button->text && button->textSize > 0) {
+    const std::u16string text = remove ? Str(kStrRemoveFavourite, u"Remove from favorites")
+                                       : Str(kStrAddFavourite, u"Add to favorites");
+    gxCopyString(button->text, text.c_str(), button->textSize);
+  }
+  button->flags = chosen ? (button->flags & ~kItemDisabled) : (button->flags | kItemDisabled);
+  button->flags |= GXDLG_CHANGED;
+  return remove;
+}
+
 int32_t artToggleFavourite(const char16_t* file, const char16_t* favourites) {
   if (!file || !favourites) return 0;
   char16_t name[261] = {};
@@ -242,6 +260,8 @@ void artReplacePictureEverywhere(LAYOUTSETSTR* only, const char16_t* newPath, co
     visit(only);
     return;
   }
+  // The open stock chooser's background blocks (the template previews).
+  mfBackgroundRenamed(oldPath, newPath);
   // Every open document once.
   std::vector<LAYOUTSETSTR*> seen;
   int32_t guard = 0;
@@ -424,6 +444,7 @@ struct Browser {
   const char16_t* type = u"";
   GXGENDIALOGSTR* items = nullptr;  // the dialog's, while it runs
   const ARTPREVIEWSTR* shape = nullptr;  // the label the previews are drawn for
+  int32_t itemCount = 0;                 // items of the dialog
 };
 
 // The first picture of the page of previews that holds the selected one.
@@ -463,6 +484,8 @@ void DrawPreviews(Browser* b, GXDLGNOTIFYSTR* n) {
 }
 
 // A click on the page of previews selects the picture of its cell.
+void UpdateFavourite(const Browser* b, GXGENDIALOGSTR* items);
+
 void ClickPreview(Browser* b, GXDLGNOTIFYSTR* n) {
   const int32_t column = n->point.x / ART_PREVIEW_CELL, row = n->point.y / ART_PREVIEW_CELL;
   if (n->point.x < 0 || n->point.y < 0 || column >= ART_PREVIEW_COLUMNS || row >= ART_PREVIEW_ROWS) return;
@@ -470,11 +493,12 @@ void ClickPreview(Browser* b, GXDLGNOTIFYSTR* n) {
   if (index >= static_cast<int64_t>(b->pictures.size())) return;
   n->items[2].value = index;
   n->items[2].flags |= GXDLG_CHANGED;
+  UpdateFavourite(b, n->items);
 }
 
 std::u16string ListOf(const char16_t* list) { return std::u16string(list, static_cast<size_t>(mfMultiStringSize(list))); }
 
-void AddRoot(Browser* b, char16_t* folders, const std::u16string& label, int32_t mountable, int32_t forced,
+void artAddBrowseRoot(Browser* b, char16_t* folders, const std::u16string& label, int32_t mountable, int32_t forced,
              int32_t library) {
   if (!folders) return;
   bool exists = false;
@@ -482,6 +506,20 @@ void AddRoot(Browser* b, char16_t* folders, const std::u16string& label, int32_t
     if (gxDirExists(f.c_str())) exists = true;
   if (exists || mountable || forced) b->roots.push_back(Root{ListOf(folders), label, mountable, forced, library});
   vmFree(folders);
+}
+
+// The picture selected in the list, or "".
+std::u16string SelectedFile(const Browser* b, const GXGENDIALOGSTR* items) {
+  if (!b->library || items[2].value < 0 || items[2].value >= static_cast<int64_t>(b->pictures.size())) return u"";
+  const size_t p = static_cast<size_t>(b->pictures[static_cast<size_t>(items[2].value)]);
+  return b->library->pictureFolders[p] + b->library->fileNames[p];
+}
+
+// The favourites button follows the selection (a browser whose dialog has
+// no such item has none).
+void UpdateFavourite(const Browser* b, GXGENDIALOGSTR* items) {
+  if (b->itemCount > kFavouriteItem)
+    artUpdateFavouriteButton(&items[kFavouriteItem], SelectedFile(b, items).c_str(), b->favourites.c_str());
 }
 
 void FillPictures(Browser* b, GXGENDIALOGSTR* items, int32_t folder) {
@@ -499,6 +537,7 @@ void FillPictures(Browser* b, GXGENDIALOGSTR* items, int32_t folder) {
   items[2].entries = b->picturePtrs.data();
   items[2].entryCount = static_cast<int32_t>(b->picturePtrs.size());
   items[2].value = -1;
+  UpdateFavourite(b, items);
 }
 
 void FillFolders(Browser* b, GXGENDIALOGSTR* items, int32_t root, int32_t folder) {
@@ -532,6 +571,43 @@ void FillFolders(Browser* b, GXGENDIALOGSTR* items, int32_t root, int32_t folder
   FillPictures(b, items, static_cast<int32_t>(items[1].value));
 }
 
+// The root and library folder that hold a remembered folder: the browser
+// opens there (the first root whose folder begins it). 0 when no root does.
+bool OpenAtFolder(Browser* b, GXGENDIALOGSTR* items, const std::u16string& remembered) {
+  if (remembered.empty()) return false;
+  for (size_t i = 0; i < b->roots.size(); ++i)
+    for (const auto& f : Split(b->roots[i].folders.c_str())) {
+      std::u16string r = f;
+      while (!r.empty() && (r.back() == u'/' || r.back() == u'\\')) r.pop_back();
+      if (r.empty() || remembered.size() < r.size() ||
+          gxCompareStrings(remembered.substr(0, r.size()).c_str(), r.c_str(), TRUE) != 0 ||
+          (remembered.size() > r.size() && remembered[r.size()] != u'/' && remembered[r.size()] != u'\\'))
+        continue;
+      items[0].value = static_cast<int32_t>(i);
+      FillFolders(b, items, static_cast<int32_t>(i), 0);
+      const int32_t folder = artFolderIndexInList(remembered.c_str(), b->roots[i].folders.c_str(), b->library);
+      if (folder > 0) FillFolders(b, items, static_cast<int32_t>(i), folder);
+      return true;
+    }
+  return false;
+}
+
+// The user folders the browsers remember (entries of the settings' names
+// table, section "UserDirectories").
+constexpr int32_t kClipartDirKey = 99;       // "ClipartSelectDir"
+constexpr int32_t kUserPictureDirKey = 161;  // "UserPictureDir"
+constexpr const char16_t* kUserDirs = u"UserDirectories";
+
+std::u16string RememberedFolder(const char16_t* key) {
+  char16_t text[261] = {};
+  gxGetCfgString(kUserDirs, key, u"", text, 261);
+  return text;
+}
+
+// The picture list's position of the last pick in library mode, for the
+// next library-mode browser of the run.
+int32_t g_lastLibraryPosition = -1;
+
 // The favourites button: the selected picture becomes a favourite, or one
 // no more; a picture shown from the favourites folder leaves the list.
 void ToggleSelectedFavourite(Browser* b) {
@@ -553,9 +629,10 @@ void ToggleSelectedFavourite(Browser* b) {
     FillPictures(b, items, b->library ? static_cast<int32_t>(items[1].value) : 0);
     items[2].flags |= GXDLG_CHANGED;
   }
+  UpdateFavourite(b, items);
 }
 
-LRESULT BrowserProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
+LRESULT artBackgroundBrowserProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_DRAWITEM || message == GXDLG_POINTER) {
     auto* n = reinterpret_cast<GXDLGNOTIFYSTR*>(lParam);
     auto* b = n ? reinterpret_cast<Browser*>(n->state) : nullptr;
@@ -569,13 +646,17 @@ LRESULT BrowserProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
     auto* b = reinterpret_cast<Browser*>(n->state);
     if (n->item == 0) FillFolders(b, n->items, static_cast<int32_t>(n->items[0].value), -1);
     if (n->item == 1) FillPictures(b, n->items, static_cast<int32_t>(n->items[1].value));
+    if (n->item == 2) UpdateFavourite(b, n->items);
     return 0;
   }
   if (message == WM_COMMAND) {
     auto* b = reinterpret_cast<Browser*>(lParam);
     const int32_t control = static_cast<int32_t>(wParam & 0xFFFF);
     if (control == 201 || control == 202 || control == 203) b->pressed = control;
-    if (control == 200) ToggleSelectedFavourite(b);
+    // The favourites button does nothing while no picture is selected.
+    if (control == 200 && !(b->items && b->itemCount > kFavouriteItem &&
+                            (b->items[kFavouriteItem].flags & kItemDisabled)))
+      ToggleSelectedFavourite(b);
     return 0;
   }
   return 0;
@@ -585,13 +666,13 @@ LRESULT BrowserProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
 // controls (the favourites button 200, mode switch 201, no background 202)
 // are hidden, so they do nothing; the online content button (203) ends the
 // browser with -4; previews and the lists are the background browser's.
-LRESULT ClipArtBrowserProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) {
+LRESULT artClipArtBrowserProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COMMAND) {
     auto* b = reinterpret_cast<Browser*>(lParam);
     if ((wParam & 0xFFFF) == 203 && b) b->pressed = 203;
     return 0;
   }
-  return BrowserProc(dialog, message, wParam, lParam);
+  return artBackgroundBrowserProc(dialog, message, wParam, lParam);
 }
 
 }  // namespace
@@ -610,24 +691,24 @@ int32_t artBackgroundBrowser(HWND owner, char16_t* result, const char16_t* start
   if (given.empty() && *mfBackgroundRoot()) given = std::u16string(mfBackgroundRoot()) + u'\0' + u'\0';
   b.favourites = artFavouritesFolder();
   const std::u16string favLabel = Str(kStrFavourites, u"Favorites"), stdLabel = Str(kStrStandard, u"Standard Backgrounds");
-  AddRoot(&b, mfBackgroundFolders(b.favourites.c_str(), b.type), favLabel, 0, 0, 0);
+  artAddBrowseRoot(&b, mfBackgroundFolders(b.favourites.c_str(), b.type), favLabel, 0, 0, 0);
   if (!library && !given.empty()) {
     auto* copy = static_cast<char16_t*>(vmAlloc(static_cast<uint32_t>(given.size() * 2), 0));
     std::memcpy(copy, given.data(), given.size() * 2);
-    AddRoot(&b, copy, stdLabel, 0, 0, 0);
+    artAddBrowseRoot(&b, copy, stdLabel, 0, 0, 0);
   }
   if (*mfOnlineBackgroundFolder()) {
     char16_t* online = artMultiStringAppend(nullptr, mfOnlineBackgroundFolder());
-    AddRoot(&b, online, Str(kStrOnline, u"Tarnwell"), 0, 0, 0);
+    artAddBrowseRoot(&b, online, Str(kStrOnline, u"Tarnwell"), 0, 0, 0);
   }
   std::vector<ARTBGLIBSTR> extra = artExtraLibraries();
   for (size_t i = 0; i < extra.size(); ++i)
-    AddRoot(&b, artLibraryFolders(&extra[i], b.type), extra[i].name, extra[i].mountable, 0, static_cast<int32_t>(i + 1));
+    artAddBrowseRoot(&b, artLibraryFolders(&extra[i], b.type), extra[i].name, extra[i].mountable, 0, static_cast<int32_t>(i + 1));
   int32_t start = 0;
   if (library && !given.empty()) {
     auto* copy = static_cast<char16_t*>(vmAlloc(static_cast<uint32_t>(given.size() * 2), 0));
     std::memcpy(copy, given.data(), given.size() * 2);
-    AddRoot(&b, copy, stdLabel, 0, 1, 0);
+    artAddBrowseRoot(&b, copy, stdLabel, 0, 1, 0);
     start = static_cast<int32_t>(b.roots.size()) - 1;
   } else if (!library && startPath && *startPath) {
     for (size_t i = 0; i < b.roots.size(); ++i)
@@ -643,6 +724,7 @@ int32_t artBackgroundBrowser(HWND owner, char16_t* result, const char16_t* start
     if (items) gxFreeDialogData(items, count);
     return 0;
   }
+  b.itemCount = count;
   items[0].entries = b.rootPtrs.data();
   items[0].entryCount = static_cast<int32_t>(b.rootPtrs.size());
   items[0].value = start;
@@ -652,6 +734,11 @@ int32_t artBackgroundBrowser(HWND owner, char16_t* result, const char16_t* start
     folder = *folderIndex > 0 ? *folderIndex : chosen ? chosen->currentFolder : 0;
   }
   FillFolders(&b, items, start, folder);
+  // Folder mode without a start path opens at the folder it remembers.
+  if (!library && !(startPath && *startPath)) OpenAtFolder(&b, items, RememberedFolder(u"CustomBackgroundDir"));
+  // Library mode shows the list where the last library pick was made.
+  if (library && g_lastLibraryPosition >= 0 && g_lastLibraryPosition < static_cast<int32_t>(b.pictures.size()))
+    items[2].value = g_lastLibraryPosition;
   // The current background is the picture shown selected.
   if (backgroundName && *backgroundName && b.library)
     for (size_t i = 0; i < b.pictures.size(); ++i) {
@@ -659,8 +746,9 @@ int32_t artBackgroundBrowser(HWND owner, char16_t* result, const char16_t* start
       if (gxCompareStrings((b.library->pictureFolders[p] + b.library->fileNames[p]).c_str(), backgroundName, TRUE) == 0)
         items[2].value = static_cast<int32_t>(i);
     }
+  UpdateFavourite(&b, items);
   b.items = items;
-  const int32_t ok = gxGenDialogBox(nullptr, kBrowserDialog, owner, BrowserProc, items, count,
+  const int32_t ok = gxGenDialogBox(nullptr, kBrowserDialog, owner, artBackgroundBrowserProc, items, count,
                                     reinterpret_cast<intptr_t>(&b));
   b.items = nullptr;
   int32_t answer = 0;
@@ -675,8 +763,9 @@ int32_t artBackgroundBrowser(HWND owner, char16_t* result, const char16_t* start
       *libraryNumber = mfLibraryIndexOf(b.library);
       *folderIndex = b.library->pictureFolder[p];
     }
+    if (library) g_lastLibraryPosition = static_cast<int32_t>(items[2].value);
     if (libraryMode) *libraryMode = 1;
-    if (!library) gxWriteCfgString(u"UserDirectories", u"CustomBackgroundDir", b.library->pictureFolders[p].c_str());
+    if (!library) gxWriteCfgString(kUserDirs, u"CustomBackgroundDir", b.library->pictureFolders[p].c_str());
     answer = 1;
   }
   if (b.favouritesChanged) {
@@ -692,13 +781,14 @@ int32_t artBackgroundBrowser(HWND owner, char16_t* result, const char16_t* start
   return answer;
 }
 
-int32_t artPictureBrowser(HWND owner, const std::vector<ARTBROWSEROOT>& places, int32_t, char16_t* result) {
+int32_t artPictureBrowser(HWND owner, const std::vector<ARTBROWSEROOT>& places, int32_t, char16_t* result,
+                          int32_t startKey) {
   if (result) result[0] = 0;
   Browser b;
   b.owner = owner;
   for (const ARTBROWSEROOT& p : places) {
     char16_t* list = artMultiStringAppend(nullptr, p.folder.c_str());
-    AddRoot(&b, list, p.label, 0, 0, 0);
+    artAddBrowseRoot(&b, list, p.label, 0, 0, 0);
   }
   for (const Root& r : b.roots) b.rootTexts.push_back(r.label);
   for (const auto& t : b.rootTexts) b.rootPtrs.push_back(t.c_str());
@@ -708,12 +798,18 @@ int32_t artPictureBrowser(HWND owner, const std::vector<ARTBROWSEROOT>& places, 
     if (items) gxFreeDialogData(items, count);
     return 0;
   }
+  b.itemCount = count;
   items[0].entries = b.rootPtrs.data();
   items[0].entryCount = static_cast<int32_t>(b.rootPtrs.size());
   items[0].value = 0;
   FillFolders(&b, items, 0, 0);
+  // The folder remembered for these pictures is where the browser opens,
+  // and the chosen picture's folder is remembered for the next time.
+  const int32_t key = startKey ? startKey : kUserPictureDirKey;
+  if (docServices.enterUserFolder) docServices.enterUserFolder(key);
+  OpenAtFolder(&b, items, RememberedFolder(key == kClipartDirKey ? u"ClipartSelectDir" : u"UserPictureDir"));
   b.items = items;
-  const int32_t ok = gxGenDialogBox(nullptr, kBrowserDialog, owner, ClipArtBrowserProc, items, count,
+  const int32_t ok = gxGenDialogBox(nullptr, kBrowserDialog, owner, artClipArtBrowserProc, items, count,
                                     reinterpret_cast<intptr_t>(&b));
   b.items = nullptr;
   int32_t answer = 0;
@@ -725,6 +821,7 @@ int32_t artPictureBrowser(HWND owner, const std::vector<ARTBROWSEROOT>& places, 
     if (result && file.size() < 261) gxCopyString(result, file.c_str(), 261);
     answer = file.size() < 261 ? 1 : 0;
   }
+  if (docServices.leaveUserFolder) docServices.leaveUserFolder(key, answer == 1 && result ? result : nullptr);
   items[0].entries = items[1].entries = items[2].entries = nullptr;
   gxFreeDialogData(items, count);
   return answer;

@@ -50,10 +50,16 @@ void artSetBackgroundColour(VIEWSTR* view, LAYOUTSETSTR* set, const uint8_t* col
 // shipped one the first time).
 std::u16string artFavouritesFolder();
 int32_t artIsFavourite(const char16_t* file, const char16_t* favourites);
+// The browser's favourites button (its dialog item): "Remove from
+// favorites" (string 1628) when the selected picture has a copy in the
+// favourites folder, else "Add to favorites" (1627); enabled only with a
+// picture selected (selected null or empty: none). 1 for "Remove".
+int32_t artUpdateFavouriteButton(GXGENDIALOGSTR* button, const char16_t* selected, const char16_t* favourites);
 // 1 added, 0 removed (sides showing the removed file get a copy of it).
 int32_t artToggleFavourite(const char16_t* file, const char16_t* favourites);
 // Sides of the layout set showing oldPath as a file of its own show newPath;
-// with no set, those of every open document.
+// with no set, those of every open document and the open stock chooser's
+// background blocks.
 void artReplacePictureEverywhere(LAYOUTSETSTR* set, const char16_t* newPath, const char16_t* oldPath);
 // The program's views, first to last through their next links: the
 // document windows install it (no view without them).
@@ -84,4 +90,8 @@ enum : int32_t { ART_PREVIEW_COLUMNS = 4, ART_PREVIEW_ROWS = 3, ART_PREVIEW_CELL
 struct ARTBROWSEROOT {
   std::u16string label, folder;
 };
-int32_t artPictureBrowser(HWND owner, const std::vector<ARTBROWSEROOT>& roots, int32_t titleId, char16_t* result);
+// It opens at the folder remembered under user folder startKey (99
+// "ClipartSelectDir", 0 for 161 "UserPictureDir") when a root holds it, and
+// remembers the chosen picture's folder there.
+int32_t artPictureBrowser(HWND owner, const std::vector<ARTBROWSEROOT>& roots, int32_t titleId, char16_t* result,
+                          int32_t startKey = 0);

@@ -25,9 +25,6 @@ constexpr uint16_t kKeepPlacement = 0x0080;
 constexpr uint16_t kSideOptions = 0x0004 | 0x0010 | 0x0020;
 constexpr int32_t kNudge = 24;
 
-// The program's "apply at once" switch (kept for the run).
-int32_t g_applyAtOnce = 1;
-
 struct Dialog {
   VIEWSTR* view = nullptr;
   LAYOUTSETSTR* set = nullptr;
@@ -68,13 +65,13 @@ void Fill(Dialog& d, GXGENDIALOGSTR* items) {
   items[9].value = (placement & kKeepPlacement) ? 1 : 0;
   items[15].value = offsets[0];
   items[16].value = offsets[1];
-  items[17].value = g_applyAtOnce;
+  items[17].value = appBackgroundAutoApply(-1);
   items[19].value = (flags & 0x0020) ? 0 : 1;
   if (kind == 1) items[7].flags |= 0x100000, items[18].flags |= 0x100000;
   Enable(items);
 }
 
-void Apply(Dialog& d, const GXGENDIALOGSTR* items) {
+void mfApplyBackgroundDialog(Dialog& d, const GXGENDIALOGSTR* items) {
   uint16_t placement = 0, flags = 0;
   int32_t scale = 100, zoom = 100, brightness = 0, offsets[2] = {0, 0};
   mfSideBackgroundInfo(d.adaptive, d.blockIndex, d.row, d.side, nullptr, &placement, &scale, &zoom, nullptr,
@@ -110,12 +107,12 @@ void Reset(Dialog& d, GXGENDIALOGSTR* items) {
   Enable(items);
 }
 
-LRESULT Proc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
+LRESULT mfBackgroundDialogProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
   if (message == GXDLG_ITEMCHANGED) {
     auto* n = reinterpret_cast<GXDLGNOTIFYSTR*>(lParam);
     auto* pair = reinterpret_cast<std::pair<Dialog*, GXGENDIALOGSTR*>*>(n->state);
     if (n->item == 0) Enable(n->items);
-    if (n->items[17].value) Apply(*pair->first, n->items);
+    if (n->items[17].value) mfApplyBackgroundDialog(*pair->first, n->items);
     return 0;
   }
   if (message != WM_COMMAND) return 0;
@@ -126,7 +123,7 @@ LRESULT Proc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
   switch (wParam & 0xFFFF) {
     case 115: Reset(d, items); break;
     case 117:
-      Apply(d, items);
+      mfApplyBackgroundDialog(d, items);
       d.applyUsed = true;
       return 0;
     case 118: items[16].value -= kNudge; break;
@@ -135,7 +132,7 @@ LRESULT Proc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
     case 121: items[15].value += kNudge; break;
     default: return 0;
   }
-  if (items[17].value) Apply(d, items);
+  if (items[17].value) mfApplyBackgroundDialog(d, items);
   return 0;
 }
 
@@ -186,15 +183,15 @@ int32_t mfBackgroundDialog(HWND owner, VIEWSTR* view) {
   std::pair<Dialog*, GXGENDIALOGSTR*> state{&d, items};
   // Item changes reach the procedure with the state in their record, the
   // buttons as their second parameter.
-  const int32_t ok = gxGenDialogBox(nullptr, kBackgroundDialog, owner, Proc, items, count,
+  const int32_t ok = gxGenDialogBox(nullptr, kBackgroundDialog, owner, mfBackgroundDialogProc, items, count,
                                     reinterpret_cast<intptr_t>(&state));
   int32_t result = 0;
   if (ok) {
-    g_applyAtOnce = items[17].value ? 1 : 0;
-    Apply(d, items);
+    appBackgroundAutoApply(items[17].value ? 1 : 0);
+    mfApplyBackgroundDialog(d, items);
     result = 1;
   } else if (d.applyUsed) {
-    Apply(d, opened.data());
+    mfApplyBackgroundDialog(d, opened.data());
   }
   gxFreeDialogData(items, count);
   return result;

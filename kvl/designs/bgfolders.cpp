@@ -247,7 +247,7 @@ void ForEachEntry(const std::u16string& folder, uint32_t filter, Fn fn) {
   gxFindClose(&rec);
 }
 
-void ScanSubfolders(MFPICLIBSTR* lib, const std::u16string& folder, const std::u16string& relative, int32_t parent,
+void mfScanSubfolders(MFPICLIBSTR* lib, const std::u16string& folder, const std::u16string& relative, int32_t parent,
                     int32_t depth) {
   if (depth > 32) return;  // a loop of links ends here
   std::vector<std::u16string> names;
@@ -263,7 +263,7 @@ void ScanSubfolders(MFPICLIBSTR* lib, const std::u16string& folder, const std::u
       lib->folderNames.push_back(rel);
       lib->parents.push_back(parent);
     }
-    ScanSubfolders(lib, Join(folder, name), rel, index, depth + 1);
+    mfScanSubfolders(lib, Join(folder, name), rel, index, depth + 1);
   }
 }
 
@@ -272,7 +272,7 @@ struct Found {
   int32_t folderIndex;
 };
 
-void ScanFolderPictures(const std::u16string& folder, int32_t folderIndex, std::vector<Found>* out) {
+void mfScanFolderPictures(const std::u16string& folder, int32_t folderIndex, std::vector<Found>* out) {
   char16_t withSep[GX_MAX_PATH] = {};
   mfPathWithBackslash(folder.c_str(), withSep);
   ForEachEntry(folder, 0, [&](const GXFFSTR& rec) {
@@ -284,6 +284,15 @@ void ScanFolderPictures(const std::u16string& folder, int32_t folderIndex, std::
   });
 }
 
+// Counts summed upwards: every folder adds its own count to each of its
+// ancestors, so that folder 0 counts every indexed picture.
+void mfSumFolderCounts(MFPICLIBSTR* lib) {
+  std::vector<int32_t> own = lib->pictureCounts;
+  for (size_t j = 1; j < own.size(); ++j)
+    for (int32_t p = lib->parents[j], guard = 0; p >= 0 && guard < 64; p = lib->parents[static_cast<size_t>(p)], ++guard)
+      lib->pictureCounts[static_cast<size_t>(p)] += own[j];
+}
+
 void Build(MFPICLIBSTR* lib, const char16_t* folders) {
   *lib = MFPICLIBSTR{};
   lib->roots.assign(folders, static_cast<size_t>(mfMultiStringSize(folders)));
@@ -293,10 +302,10 @@ void Build(MFPICLIBSTR* lib, const char16_t* folders) {
   lib->folderNames.push_back(all[0] ? all : u"<All Backgrounds>");
   lib->parents.push_back(-1);
   const std::vector<std::u16string> roots = Split(folders);
-  for (const auto& root : roots) ScanSubfolders(lib, root, u"", 0, 0);
+  for (const auto& root : roots) mfScanSubfolders(lib, root, u"", 0, 0);
   std::vector<Found> found;
   if (lib->folderNames.size() == 1)
-    for (const auto& root : roots) ScanFolderPictures(root, 0, &found);
+    for (const auto& root : roots) mfScanFolderPictures(root, 0, &found);
   char16_t defaultName[GX_MAX_PATH] = {};
   gxLoadString(nullptr, kStrDefaultFolder, defaultName, GX_MAX_PATH);
   const std::u16string wantedDefault = defaultName[0] ? defaultName : u"default";
@@ -306,7 +315,7 @@ void Build(MFPICLIBSTR* lib, const char16_t* folders) {
     const size_t before = found.size();
     for (const auto& root : roots) {
       const std::u16string sub = Join(root, lib->folderNames[j]);
-      if (gxDirExists(sub.c_str())) ScanFolderPictures(sub, static_cast<int32_t>(j), &found);
+      if (gxDirExists(sub.c_str())) mfScanFolderPictures(sub, static_cast<int32_t>(j), &found);
     }
     lib->pictureCounts[j] = static_cast<int32_t>(found.size() - before);
   }
@@ -322,14 +331,7 @@ void Build(MFPICLIBSTR* lib, const char16_t* folders) {
     lib->pictureFolders.push_back(std::move(f.folder));
     lib->pictureFolder.push_back(f.folderIndex);
   }
-  // Counts summed upwards: every folder adds its own count to each of its
-  // ancestors, so that folder 0 counts every indexed picture.
-  if (lib->folderNames.size() > 1) {
-    std::vector<int32_t> own = lib->pictureCounts;
-    for (size_t j = 1; j < own.size(); ++j)
-      for (int32_t p = lib->parents[j], guard = 0; p >= 0 && guard < 64; p = lib->parents[static_cast<size_t>(p)], ++guard)
-        lib->pictureCounts[static_cast<size_t>(p)] += own[j];
-  }
+  if (lib->folderNames.size() > 1) mfSumFolderCounts(lib);
   ++lib->buildCount;
   lib->references = 1;
 }

@@ -206,7 +206,9 @@ Candidate PlaylistCandidate(PlaylistSource& source, int32_t row) {
   return c;
 }
 
-struct Builder {
+struct CCollageBuilder {
+  GXGENDIALOGSTR* items = nullptr;  // the dialog's, while it runs
+  int32_t itemCount = 0;
   VIEWSTR* view = nullptr;
   DOCUMENTSTR* document = nullptr;
   LAYOUTSETSTR* set = nullptr;
@@ -242,12 +244,12 @@ struct Builder {
 
 // The entries a build may take pictures from: the playlist's songs when
 // it is used, and the chosen files.
-int32_t Available(const Builder& b) {
+int32_t Available(const CCollageBuilder& b) {
   return (b.usePlaylist ? b.source.rows : 0) + static_cast<int32_t>(b.files.size());
 }
 
 // Entry `entry`: a chosen file below their count, else a song.
-Candidate EntryCandidate(Builder& b, int32_t entry) {
+Candidate EntryCandidate(CCollageBuilder& b, int32_t entry) {
   const int32_t files = static_cast<int32_t>(b.files.size());
   if (entry < files) return Candidate{b.files[static_cast<size_t>(entry)], b.files[static_cast<size_t>(entry)]};
   return PlaylistCandidate(b.source, entry - files);
@@ -260,24 +262,24 @@ std::u16string Text(uint32_t id) {
 }
 
 // The progress dialog moved to a position: false once its user cancelled.
-bool Progress(Builder& b, int32_t pos) {
+bool Progress(CCollageBuilder& b, int32_t pos) {
   if (b.progress && !gxProgressDlgSetPos(b.progress, pos)) b.cancelled = true;
   return !b.cancelled;
 }
 
-void ProgressText(Builder& b, uint32_t id) {
+void ProgressText(CCollageBuilder& b, uint32_t id) {
   if (!b.progress) return;
   gxProgressDlgSetText(b.progress, Text(id).c_str());
   Progress(b, 0);
 }
 
-HWND OpenProgress(Builder& b, const char16_t* text) {
+HWND OpenProgress(CCollageBuilder& b, const char16_t* text) {
   HWND over = b.owner ? b.owner : mnhWndFrame;
   return gxProgressDlgOpen(over, Text(kStrCreating).c_str(), text);
 }
 
 struct Composing {
-  Builder* builder;
+  CCollageBuilder* builder;
   int32_t found;
 };
 
@@ -291,7 +293,7 @@ int32_t artCollageProgress(int32_t done, void* user) {
 
 namespace {
 
-int32_t Gather(Builder& b, int32_t tiles) {
+int32_t Gather(CCollageBuilder& b, int32_t tiles) {
   const int32_t available = Available(b);
   const int32_t wanted = std::min(tiles, available);
   b.chosen.clear();
@@ -318,12 +320,12 @@ int32_t Gather(Builder& b, int32_t tiles) {
   return b.chosen.empty() ? 0 : 1;
 }
 
-int32_t Compose(Builder& b, int32_t size);
+int32_t Compose(CCollageBuilder& b, int32_t size);
 
 // The collage at `size` pixels into the builder's file, under a progress
 // dialog (one of its own unless one is open). A build its user cancelled
 // fails with the cancelled mark set and leaves the file as it was.
-int32_t Build(Builder& b, int32_t size) {
+int32_t Build(CCollageBuilder& b, int32_t size) {
   b.cancelled = false;
   if (Available(b) <= 0) return 0;
   const bool own = !b.progress;
@@ -337,7 +339,7 @@ int32_t Build(Builder& b, int32_t size) {
   return built;
 }
 
-int32_t Compose(Builder& b, int32_t size) {
+int32_t Compose(CCollageBuilder& b, int32_t size) {
   if (!Gather(b, b.columns * b.rows)) return 0;
   const int32_t found = static_cast<int32_t>(b.chosen.size());
   int32_t columns = b.columns, rows = b.rows;
@@ -358,7 +360,7 @@ int32_t Compose(Builder& b, int32_t size) {
   return artComposeCollage(b.path, columns, rows, b.colour, tile, map, b.chosen, artCollageProgress, &composing);
 }
 
-void Setup(Builder& b, VIEWSTR* view, HWND owner) {
+void Setup(CCollageBuilder& b, VIEWSTR* view, HWND owner) {
   b.view = view;
   b.owner = owner;
   b.document = view->document;
@@ -420,15 +422,25 @@ void Setup(Builder& b, VIEWSTR* view, HWND owner) {
 
 // The file picker: pictures chosen one after the other until the dialog
 // is cancelled; they replace the builder's list.
-void BrowseFiles(Builder& b) {
+void BrowseFiles(CCollageBuilder& b) {
+  // The picker opens in the folder remembered under "CollagePath" and
+  // remembers the folder of the pictures chosen.
+  char16_t folder[261] = {};
+  gxGetCfgString(u"UserDirectories", u"CollagePath", u"", folder, 261);
   std::vector<std::u16string> picked;
   for (int32_t guard = 0; guard < kMostFiles; ++guard) {
     char16_t file[261] = {};
+    if (picked.empty()) gxCopyString(file, folder, 261);
     int32_t embed = 0, format = -1;
     if (!dlgOpenPicture(b.owner, b.document, b.view, file, &embed, &format, 1, -1, 0, nullptr) || !file[0]) break;
+    if (!gxFileExists(file)) break;  // the remembered folder given back: nothing chosen
     picked.emplace_back(file);
   }
   if (picked.empty()) return;
+  const std::u16string& last = picked.back();
+  const size_t slash = last.find_last_of(u"/\\");
+  if (slash != std::u16string::npos && slash + 1 < 261)
+    gxWriteCfgString(u"UserDirectories", u"CollagePath", last.substr(0, slash + 1).c_str());
   b.files = picked;
   b.order.clear();
   b.browsed = true;
@@ -437,7 +449,7 @@ void BrowseFiles(Builder& b) {
 // The preview: the collage built at 200 pixels and loaded for the
 // dialog's preview control. A preview asked for while one is being built
 // is made once more when that one ends.
-void Preview(Builder& b) {
+void Preview(CCollageBuilder& b) {
   if (b.busy) {
     b.again = true;
     return;
@@ -464,7 +476,7 @@ void Preview(Builder& b) {
 
 // The preview control: a grey ground with the preview as large as fits,
 // its proportions kept, centred where there is room to spare.
-void PaintPreview(const Builder& b, GXDLGNOTIFYSTR* n) {
+void PaintPreview(const CCollageBuilder& b, GXDLGNOTIFYSTR* n) {
   if (!n || !n->dc) return;
   HBRUSH ground = gxCreateSolidBrush(0xC0C0C0);
   gxFillRect(n->dc, &n->rect, ground);
@@ -485,12 +497,22 @@ void PaintPreview(const Builder& b, GXDLGNOTIFYSTR* n) {
 // The dialog's items (designs.gxr, dialog 1185).
 enum : int32_t {
   kItemGrid = 0, kItemSkipRepeats = 1, kItemShuffle = 2, kItemArrangement = 3, kItemAutoPreview = 4,
-  kItemColour = 5, kItemBrightness = 6, kItemPlaylist = 7, kItemPictureOption = 8, kItemPreview = 9
+  kItemColour = 5, kItemBrightness = 6, kItemPlaylist = 7, kItemPictureOption = 8, kItemPreview = 9,
+  kItemReshuffle = 10
 };
+constexpr uint32_t kItemDisabled = 0x100000;
+
+// The Reshuffle button is enabled only while shuffle is on.
+void EnableReshuffle(const CCollageBuilder& b, GXGENDIALOGSTR* items, int32_t count) {
+  if (count <= kItemReshuffle) return;
+  GXGENDIALOGSTR& r = items[kItemReshuffle];
+  const uint32_t flags = b.shuffle ? (r.flags & ~kItemDisabled) : (r.flags | kItemDisabled);
+  if (flags != r.flags) r.flags = flags | GXDLG_CHANGED;
+}
 
 // A changed item read into the builder; a preview follows while auto
 // preview is on.
-void ItemChanged(Builder& b, GXDLGNOTIFYSTR* n) {
+void ItemChanged(CCollageBuilder& b, GXDLGNOTIFYSTR* n) {
   const GXGENDIALOGSTR& it = n->items[n->item];
   const int32_t value = static_cast<int32_t>(it.value);
   switch (n->item) {
@@ -505,6 +527,7 @@ void ItemChanged(Builder& b, GXDLGNOTIFYSTR* n) {
       break;
     case kItemShuffle:
       b.shuffle = value ? 1 : 0;
+      EnableReshuffle(b, n->items, n->count);
       break;
     case kItemArrangement:
       b.arrangement = value == 1 || value == 2 ? value : 0;
@@ -532,19 +555,23 @@ void ItemChanged(Builder& b, GXDLGNOTIFYSTR* n) {
   if (b.autoPreview) Preview(b);
 }
 
-LRESULT CollageProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
+LRESULT artCollageDialogProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_DRAWITEM || message == GXDLG_ITEMCHANGED) {
     auto* n = reinterpret_cast<GXDLGNOTIFYSTR*>(lParam);
-    auto* b = n ? reinterpret_cast<Builder*>(n->state) : nullptr;
+    auto* b = n ? reinterpret_cast<CCollageBuilder*>(n->state) : nullptr;
     if (!b || !n->items || n->item < 0 || n->item >= n->count) return 0;
     if (message == WM_DRAWITEM && n->item == kItemPreview) PaintPreview(*b, n);
     if (message == GXDLG_ITEMCHANGED) ItemChanged(*b, n);
     return 0;
   }
   if (message != WM_COMMAND) return 0;
-  auto* b = reinterpret_cast<Builder*>(lParam);
+  auto* b = reinterpret_cast<CCollageBuilder*>(lParam);
   const int32_t control = static_cast<int32_t>(wParam & 0xFFFF);
   if (control == 41) BrowseFiles(*b);
+  // A disabled Reshuffle button (shuffle off) is not pressed.
+  if (control == 43 && b->items && b->itemCount > kItemReshuffle &&
+      (b->items[kItemReshuffle].flags & kItemDisabled))
+    return 0;
   if (control == 43) {
     // Reshuffle: both orders are made anew.
     b->period = 0;
@@ -558,7 +585,7 @@ LRESULT CollageProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
 // Builds the collage at 800 pixels and installs it. A failed build removes
 // the design's background; a build its user cancelled leaves the design as
 // it was (0).
-int32_t Apply(Builder& b) {
+int32_t Apply(CCollageBuilder& b) {
   if (!b.row) return 0;
   if (!Build(b, 800)) {
     if (b.cancelled) return 0;
@@ -617,7 +644,7 @@ namespace {
 // Whether any song of the playlist gives a cover, row by row under a
 // progress dialog until the first one does. None: the playlist is not
 // offered (a search the user cancelled counts as none found).
-void FindFirstCover(Builder& b) {
+void FindFirstCover(CCollageBuilder& b) {
   b.progress = OpenProgress(b, Text(kStrGathering).c_str());
   bool found = false;
   for (int32_t row = 0; row < b.source.rows && !found; ++row) {
@@ -639,7 +666,7 @@ int32_t artCollageAvailable(VIEWSTR*) { return 1; }
 
 int32_t artCollageCommand(HWND owner, VIEWSTR* view) {
   if (!view || !view->document || !view->document->layoutSet) return 0;
-  Builder b;
+  CCollageBuilder b;
   Setup(b, view, owner);
   if (!b.row) return 0;
   int32_t count = 0;
@@ -679,10 +706,14 @@ int32_t artCollageCommand(HWND owner, VIEWSTR* view) {
     items[7].flags |= 0x100000;
   }
   items[8].value = b.pictureOption;
+  EnableReshuffle(b, items, count);
+  b.items = items;
+  b.itemCount = count;
   // A first preview for the dialog to show.
   Preview(b);
-  const int32_t ok = gxGenDialogBox(nullptr, kCollageDialog, owner, CollageProc, items, count,
+  const int32_t ok = gxGenDialogBox(nullptr, kCollageDialog, owner, artCollageDialogProc, items, count,
                                     reinterpret_cast<intptr_t>(&b));
+  b.items = nullptr;
   int32_t result = 0;
   if (ok) {
     const int32_t g = std::clamp<int32_t>(static_cast<int32_t>(items[0].value), 0, 19);

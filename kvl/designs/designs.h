@@ -686,6 +686,10 @@ enum : int32_t { MF_ROWS_FVB_ID = 4097, MF_ROWS_FVB_VERSION = 2 };
 
 // Writes the block's stock texts and rows. 1, or 0 after message 2001.
 int32_t docWriteBlockRows(DOCUMENTSTR* document, GXFILE stream, LAYOUTSETSTR* set, int32_t layout, int32_t block);
+// 1 when the side's background picture is written into the document file
+// with its rows: a picture marked kept (placement 0x40) whose data can be
+// read. A kept picture whose file is gone is written as a link to it.
+int32_t mfSideKeepsPicture(const LABELSIDESTR* side);
 // Reads them for a file of version major.minor. 1, or 0 after message 2093;
 // on failure the block keeps no rows read here.
 int32_t docReadBlockRows(DOCUMENTSTR* document, GXFILE stream, LAYOUTSETSTR* set, int32_t layout, int32_t block,

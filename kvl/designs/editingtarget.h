@@ -34,3 +34,6 @@ int32_t mfCheckTextMode(VIEWSTR* view, int32_t mode);
 // of a block start at its label count times that index. The caller hides
 // the view's selection display first. 1 (0 without a document).
 int32_t artSortPageObjects(LAYOUTSETSTR* set);
+// 1 when layout `layout` has two sides or more and the back side's page of
+// the design holds an object of the cell (layout, block, design); else 0.
+int32_t artPageHasCellObjects(LAYOUTSETSTR* set, int32_t layout, int32_t block, int32_t design);

@@ -70,3 +70,15 @@ int32_t artSortPageObjects(LAYOUTSETSTR* set) {
   }
   return 1;
 }
+
+int32_t artPageHasCellObjects(LAYOUTSETSTR* set, int32_t layout, int32_t block, int32_t design) {
+  DOCUMENTSTR* d = set ? set->document : nullptr;
+  if (!d || !d->pages || layout < 0 || layout >= set->layoutCount || stkLayoutSides(set, layout) < 2) return 0;
+  // The back side's page of the design (option 6).
+  const int32_t page = stkDesignPageIndex(set, block, design, 6, layout);
+  if (page < 0 || page >= d->pageCount) return 0;
+  int32_t walked = 0;
+  for (const OBJECTSTR* o = d->pages[page].firstObject; o && walked < kMaxObjects; o = o->next, ++walked)
+    if (o->layout == layout && o->block == block && o->design == design) return 1;
+  return 0;
+}

@@ -264,9 +264,12 @@ bool AtLeast(int32_t major, int32_t minor, int32_t m, int32_t n) { return docVer
 
 bool WriteSide(DOCUMENTSTR* d, Out& o, GXFILE stream, LABELSIDESTR& side, const LABELDESIGNSTR& row, bool front) {
   // Background text; a side without one does not claim a picture.
+  // A kept picture is named by its background name, or by its path when it
+  // has none (a plain picture): an empty text would lose the picture.
+  const bool keeps = mfSideKeepsPicture(&side) != 0;
   const char16_t* background = nullptr;
   if ((side.flags & MFSIDE_PICTURE) && side.picture.fileName[0])
-    background = (side.placement & MFPLACE_EMBEDDED) ? side.backgroundName : side.picture.fileName;
+    background = keeps && side.backgroundName[0] ? side.backgroundName : side.picture.fileName;
   uint16_t flags = side.flags;
   if (!background || !background[0]) {
     flags &= static_cast<uint16_t>(~MFSIDE_PICTURE);
@@ -282,7 +285,7 @@ bool WriteSide(DOCUMENTSTR* d, Out& o, GXFILE stream, LABELSIDESTR& side, const 
     return false;
   if (!o.u16(static_cast<uint32_t>(side.collagePeriod))) return false;
   // Side record.
-  const bool embedded = (flags & MFSIDE_PICTURE) && (side.placement & MFPLACE_EMBEDDED);
+  const bool embedded = (flags & MFSIDE_PICTURE) && keeps;
   uint32_t position = 0, size = static_cast<uint32_t>(side.picture.dataLength);
   if (embedded && !docFindEmbeddedPicture(d, &side.picture, &position, &size)) {
     ShowError(DOC_MSG_WRITE_ERROR);
@@ -291,6 +294,7 @@ bool WriteSide(DOCUMENTSTR* d, Out& o, GXFILE stream, LABELSIDESTR& side, const 
   MFSIDEREC r{};
   r.flags = flags;
   r.placement = static_cast<uint16_t>(side.placement & ~MFPLACE_NATURAL);
+  if (!embedded) r.placement = static_cast<uint16_t>(r.placement & ~MFPLACE_EMBEDDED);
   const int32_t mode = side.placement & MFPLACE_MODE;
   r.percent = static_cast<uint16_t>((mode == 0 || mode == 3) ? side.zoom : side.scale);
   std::memcpy(r.fill, side.colourFill, sizeof r.fill);
@@ -750,6 +754,13 @@ bool ReadRow(DOCUMENTSTR* d, GXFILE stream, LAYOUTSETSTR* set, int32_t layout, i
 }  // namespace
 
 void mfReadError() { ShowError(DOC_MSG_READ_ERROR); }
+
+int32_t mfSideKeepsPicture(const LABELSIDESTR* side) {
+  return side && (side->flags & MFSIDE_PICTURE) && (side->placement & MFPLACE_EMBEDDED) && side->picture.fileName[0] &&
+                 gxFileExists(side->picture.fileName)
+             ? 1
+             : 0;
+}
 
 int32_t docWriteBlockRows(DOCUMENTSTR* document, GXFILE stream, LAYOUTSETSTR* set, int32_t layout, int32_t block) {
   BLOCKSTR* b = (block >= 0) ? mfBlock(set, layout, block) : nullptr;

@@ -280,6 +280,10 @@ struct DOCSERVICES {
   // Document windows (windows/proppanel.cpp).
   void (*panelCloseLists)(LAYOUTSETSTR* set);
   void (*panelFill)(VIEWSTR* view, int32_t full, int32_t update);
+  int32_t (*panelLayoutSelection)(LAYOUTSETSTR* set, LRESULT* answer);
+  // Application frame (frame/appcfg.cpp): the background dialog's "apply
+  // at once" switch, read (value < 0) or set and saved with the settings.
+  int32_t (*backgroundAutoApply)(int32_t value);
   // Adaptive designs (designs/rows.cpp, designs/placeholders.cpp,
   // designs/editable.cpp).
   int32_t (*addPages)(DOCUMENTSTR* document, int32_t count);
@@ -676,6 +680,22 @@ inline void mfPanelCloseLists(LAYOUTSETSTR* set) {
 // Without the document windows there is no panel.
 inline void winFillDesignPanel(VIEWSTR* view, int32_t full, int32_t update) {
   if (docServices.panelFill) docServices.panelFill(view, full, update);
+}
+// For the adaptive designs when a background is chosen: the answer of the
+// design property panel's layout control (12002) to message 1210 in
+// answer; 1 when the set has a document window that was asked, 0 (answer
+// untouched) without one.
+inline int32_t winPanelLayoutSelection(LAYOUTSETSTR* set, LRESULT* answer) {
+  return docServices.panelLayoutSelection && answer ? docServices.panelLayoutSelection(set, answer) : 0;
+}
+// For the background dialog: its "apply at once" switch (1 on, 0 off),
+// read with a negative value, else set (the settings are saved when it
+// changes) and answered. Without the frame the switch lasts for the run.
+inline int32_t appBackgroundAutoApply(int32_t value) {
+  static int32_t run = 1;
+  if (docServices.backgroundAutoApply) return docServices.backgroundAutoApply(value);
+  if (value >= 0) run = value ? 1 : 0;
+  return run;
 }
 // For wrapping: 0 when the adaptive designs keep the object out of text
 // wrapping (mfObjectWrapsToLabel: a generated second-layer object of a row

@@ -22,6 +22,15 @@ int32_t OptionWord() {
   // stays clear, and the picture file dialog's Save with Document chooses.
   return (appOptions.docBackup ? 0x1 : 0) | (appOptions.stickyTools ? 0x8 : 0);
 }
+// The background dialog's "apply at once" switch: set in the options and
+// saved with the settings when it changes.
+int32_t BackgroundAutoApply(int32_t value) {
+  if (value >= 0 && (value ? 1 : 0) != appOptions.backgroundAutoApply) {
+    appOptions.backgroundAutoApply = value ? 1 : 0;
+    appSaveSettings(0, 0);
+  }
+  return appOptions.backgroundAutoApply ? 1 : 0;
+}
 }  // namespace app
 
 void appInstallDocServices() {
@@ -39,4 +48,5 @@ void appInstallDocServices() {
   docServices.boardEndProgress = app::BoardEndProgress;
   docServices.enterUserFolder = appEnterUserFolderCallback;
   docServices.leaveUserFolder = appLeaveUserFolderCallback;
+  docServices.backgroundAutoApply = app::BackgroundAutoApply;
 }

@@ -66,10 +66,7 @@ bool WriteU16(GXFILE s, uint32_t v) {
 }
 
 // A side whose background picture is kept in the document file.
-bool KeptPicture(const LABELSIDESTR& side) {
-  return (side.flags & MFSIDE_PICTURE) && (side.placement & MFPLACE_EMBEDDED) && side.picture.fileName[0] &&
-         side.backgroundName[0];
-}
+bool KeptPicture(const LABELSIDESTR& side) { return mfSideKeepsPicture(&side) != 0; }
 
 // Section 30: every kept picture of every row, front then back, once.
 bool WriteDesignPictures(GXFILE s, DOCUMENTSTR* d, LAYOUTSETSTR* set) {

@@ -81,6 +81,7 @@ void winInstallDocServices() {
     if (DOCWINSTR* record = view && view->window ? winGetDocWin(view->window) : nullptr)
       mfPanelFill(record, full, update);
   };
+  docServices.panelLayoutSelection = mfPanelLayoutSelection;
   docServices.hasMarginsButton = win::HasMarginsButton;
   docServices.printPump = win::PrintPump;
   docServices.printAbortCallback = win::PrintAbortCallback;

@@ -376,6 +376,13 @@ LRESULT mfPanelSendCtl(LAYOUTSETSTR* set, int32_t id, uint32_t message, WPARAM w
   return r ? gxSendDlgItemMessage(r->propertyPanelDialog, id, message, wParam, lParam) : 0;
 }
 
+int32_t mfPanelLayoutSelection(LAYOUTSETSTR* set, LRESULT* answer) {
+  DOCWINSTR* r = WindowOf(set);
+  if (!r || !answer) return 0;
+  *answer = gxSendDlgItemMessage(r->propertyPanelDialog, WIN_PANEL_LAYOUT_ID, WIN_PANEL_GETSEL, 0, 0);
+  return 1;
+}
+
 LRESULT mfPanelSendAll(LAYOUTSETSTR* set, uint32_t message, WPARAM wParam, LPARAM lParam) {
   LRESULT answer = mfPanelSendCtl(set, WIN_PANEL_BACKGROUND_ID, message, wParam, lParam);
   for (int32_t id = WIN_PANEL_FIRST_ID; id < WIN_PANEL_BACKGROUND_ID; ++id)

@@ -13,7 +13,7 @@
 
 // Control ids of the panel: property 0 uses 12001, property 1 (background)
 // 12007, properties 2-6 12002-12006.
-enum : int32_t { WIN_PANEL_FIRST_ID = 12001, WIN_PANEL_BACKGROUND_ID = 12007 };
+enum : int32_t { WIN_PANEL_FIRST_ID = 12001, WIN_PANEL_LAYOUT_ID = 12002, WIN_PANEL_BACKGROUND_ID = 12007 };
 // Messages of the panel's controls that other code sends.
 enum : uint32_t { WIN_PANEL_COMMIT = 1209, WIN_PANEL_GETSEL = 1210, WIN_PANEL_CLOSE = 1225 };
 
@@ -50,6 +50,9 @@ int32_t mfPanelUnlock(DOCWINSTR* record);
 // answer; 0 without a dialog or such a control. Enabling (message 10) is
 // sent only when the control's state changes (its disabled mark follows).
 LRESULT mfPanelSendCtl(LAYOUTSETSTR* set, int32_t id, uint32_t message, WPARAM wParam, LPARAM lParam);
+// The layout control's (12002) answer to message 1210 in answer: 1 when the
+// set has a document window, else 0.
+int32_t mfPanelLayoutSelection(LAYOUTSETSTR* set, LRESULT* answer);
 // The message to 12007, then 12001-12006; the last answer. (Closing every
 // open list before a modal question, mfPanelCloseLists, is the seam of
 // doc/services.h that the document windows fill with this.)

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "designs/artpictures.h"
 #include "designs/bgfolders.h"
 #include "designs/designcmds.h"
 #include "designs/designs.h"
@@ -25,6 +26,7 @@
 #include "gxwin/dlgdraw.h"
 #include "gxwin/dlgitems.h"
 #include "gxwin/gdi.h"
+#include "gxwin/picture.h"
 #include "gxwin/scanner.h"
 #include "gxwin/scrollbar.h"
 #include "kvpictures.h"
@@ -127,13 +129,13 @@ TEST_F(BackgroundLibraryJourney, EachFolderOfTheLibraryThenSaveReopenRender) {
   {
     VIEWSTR* once = Open(saved);
     ASSERT_NE(once, nullptr);
-    EXPECT_EQ(kvos::ToUtf8(Front(once).picture.fileName), designs + "Skies/Clear Sky.png") << "once " << Front(once).flags;
+    EXPECT_EQ(kvos::ToUtf8(Front(once).backgroundName), designs + "Skies/Clear Sky.png") << "once " << Front(once).flags;
   }
   ASSERT_EQ(Save(v, dir_ + "/second.kvd"), 1);  // saved again, under another name
 
   VIEWSTR* again = Open(saved);
   ASSERT_NE(again, nullptr);
-  EXPECT_EQ(kvos::ToUtf8(Front(again).picture.fileName), designs + "Skies/Clear Sky.png")
+  EXPECT_EQ(kvos::ToUtf8(Front(again).backgroundName), designs + "Skies/Clear Sky.png")
       << Front(again).flags << " " << kvos::ToUtf8(Front(again).backgroundName);
   EXPECT_EQ(kvos::ToUtf8(Front(again).schemeOverride), "dark");
   EXPECT_NE(Front(again).flags & MFSIDE_PICTURE, 0);
@@ -226,7 +228,7 @@ TEST_F(BackgroundLibraryJourney, ALayoutBackgroundIsTiledOnTheDisc) {
   ASSERT_EQ(Save(v, dir_ + "/waves2.kvd"), 1);
   VIEWSTR* again = Open(saved);
   ASSERT_NE(again, nullptr);
-  EXPECT_EQ(kvos::ToUtf8(Front(again).picture.fileName), waves);
+  EXPECT_EQ(kvos::ToUtf8(Front(again).backgroundName), waves);
   EXPECT_EQ(Front(again).placement & MFPLACE_MODE, 2);
 
   constexpr int32_t kDpi = 60;
@@ -291,6 +293,57 @@ TEST_F(BackgroundLibraryJourney, OwnPictureAndRemoval) {
   EXPECT_EQ(Front(v).flags & (MFSIDE_PICTURE | MFSIDE_FILL), 0);
 }
 
+// What the background commands remember: the background dialog's "apply
+// at once" switch, which the dialog opened again shows (with it off, a
+// change left by Cancel is not applied); the file dialog's folder; the
+// collage's picture folder; the library browser's last pick, where the
+// browser opens the next time.
+TEST_F(BackgroundLibraryJourney, RememberedSettingsComeBack) {
+  const std::string mine = dir_ + "/mine.png";
+  ASSERT_TRUE(kvtest::WriteFile(mine, kvtest::MakePng(20, 10, [](uint32_t, uint32_t) { return 0xFF102030u; }, 96)));
+  VIEWSTR* v = OpenDisc(Sample());
+  ASSERT_NE(v, nullptr);
+  Answer("dialog 2117: text 0 " + mine + "; ok");
+  Command(153);
+  ASSERT_NE(Front(v).flags & MFSIDE_PICTURE, 0);
+  // The file dialog's folder is remembered for the next one.
+  char16_t folder[261] = {};
+  gxGetCfgString(u"UserDirectories", u"UserPictureDir", u"", folder, 261);
+  EXPECT_EQ(kvos::ToUtf8(folder), dir_ + "/");
+  const int32_t mode = Front(v).placement & MFPLACE_MODE;
+  ASSERT_NE(mode, 2);
+  for (const int32_t atOnce : {0, 1}) {
+    Answer("dialog 1080: set 17 " + std::to_string(atOnce) + "; ok");
+    Command(161);
+    // Opened again: tiled, then Cancel. Applied at once, the change stays.
+    Answer("dialog 1080: set 0 3; cancel");
+    Command(161);
+    EXPECT_EQ(Front(v).placement & MFPLACE_MODE, atOnce ? 2 : mode) << atOnce;
+  }
+  EXPECT_EQ(gxScriptPending(), 0u);
+  // The collage's pictures: their folder is remembered.
+  Answer("dialog 1185: set 0 0; press 41; ok");
+  Answer("dialog 2117: text 0 " + mine + "; ok");
+  Answer("dialog 2117: cancel");
+  Command(3759);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  gxGetCfgString(u"UserDirectories", u"CollagePath", u"", folder, 261);
+  EXPECT_EQ(kvos::ToUtf8(folder), dir_ + "/");
+  // The library: the third picture of the Fields folder picked; the
+  // background removed; the browser opened again and confirmed as it
+  // opens shows that pick.
+  const std::string designs = std::string(KV_BIN_DIR) + "/Backgrnd/Designs/";
+  Answer("dialog 1122: set 1 2; set 2 2; ok");
+  Command(158);
+  ASSERT_EQ(kvos::ToUtf8(Front(v).picture.fileName), designs + "Fields/Wheat.png");
+  Command(159);
+  ASSERT_EQ(Front(v).flags & MFSIDE_PICTURE, 0);
+  Answer("dialog 1122: ok");
+  Command(158);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_EQ(kvos::ToUtf8(Front(v).picture.fileName), designs + "Fields/Wheat.png");
+}
+
 // A user's own picture of one colour made 25 % brighter in the background
 // properties: the side keeps the adjustment through a save and a reopen,
 // and kvrender paints the disc's ring in the brightened colour: each
@@ -314,7 +367,7 @@ TEST_F(BackgroundLibraryJourney, BrightnessSetSavedReopenedAndRendered) {
   VIEWSTR* again = Open(saved);
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(Front(again).brightness, 250);
-  EXPECT_EQ(kvos::ToUtf8(Front(again).picture.fileName), mine);
+  EXPECT_EQ(kvos::ToUtf8(Front(again).backgroundName), mine);
 
   constexpr int32_t kDpi = 60;
   const std::string png = dir_ + "/bright.png";
@@ -345,9 +398,9 @@ TEST_F(BackgroundLibraryJourney, BrightnessSetSavedReopenedAndRendered) {
 }
 
 // A project whose background picture file is gone opens without a
-// question (the picture is not looked for, as for one that cannot be
-// read): the disc keeps the picture's name and is drawn without it. A
-// library picture chosen then is kept through a save and a reopen.
+// question: the picture was kept in the project when it was chosen, so
+// the disc still names the file and is drawn with the picture. A library
+// picture chosen then is kept through a save and a reopen.
 TEST_F(BackgroundLibraryJourney, ABackgroundWhoseFileIsGoneOpensWithoutAQuestion) {
   const std::string project = Sample();
   const std::string mine = dir_ + "/mine.png";
@@ -366,7 +419,9 @@ TEST_F(BackgroundLibraryJourney, ABackgroundWhoseFileIsGoneOpensWithoutAQuestion
   v = OpenDisc(saved);
   ASSERT_NE(v, nullptr);
   EXPECT_EQ(gxScriptUnscripted(), unanswered) << "no question was asked";
-  EXPECT_EQ(kvos::ToUtf8(Front(v).picture.fileName), mine);
+  // Kept in the project: the picture is read from the document file and
+  // still names the file it came from.
+  EXPECT_EQ(kvos::ToUtf8(Front(v).backgroundName), mine);
   EXPECT_NE(Front(v).flags & MFSIDE_PICTURE, 0);
   constexpr int32_t kDpi = 60;
   const std::string png = dir_ + "/gone.png";
@@ -388,7 +443,7 @@ TEST_F(BackgroundLibraryJourney, ABackgroundWhoseFileIsGoneOpensWithoutAQuestion
     if (std::abs(static_cast<int32_t>(c & 0xFF) - 0xC8) < 12 && std::abs(static_cast<int32_t>((c >> 8) & 0xFF) - 0x1E) < 12)
       ++gone;
   }
-  EXPECT_EQ(gone, 0) << "the missing picture is not drawn";
+  EXPECT_GT(gone, 24) << "the picture kept in the project is drawn though its file is gone";
   gxDeleteDC(image);
 
   Answer("dialog 1122: set 1 5; set 2 0; ok");
@@ -399,7 +454,7 @@ TEST_F(BackgroundLibraryJourney, ABackgroundWhoseFileIsGoneOpensWithoutAQuestion
   ASSERT_EQ(Save(v, chosen), 1);
   VIEWSTR* again = Open(chosen);
   ASSERT_NE(again, nullptr);
-  EXPECT_EQ(kvos::ToUtf8(Front(again).picture.fileName), sky);
+  EXPECT_EQ(kvos::ToUtf8(Front(again).backgroundName), sky);
 }
 
 // Clip art from the program's library goes into the disc's design as a
@@ -493,7 +548,7 @@ TEST_F(BackgroundLibraryJourney, CollageOfTwelvePictures) {
   EXPECT_EQ(Front(again).collagePresent, 1);
   EXPECT_EQ(Front(again).collageColumns, 4);
   EXPECT_EQ(Front(again).collageFileCount, 12);
-  EXPECT_EQ(kvos::ToUtf8(Front(again).picture.fileName), kvos::ToUtf8(s.picture.fileName));
+  EXPECT_EQ(kvos::ToUtf8(Front(again).backgroundName), kvos::ToUtf8(s.picture.fileName));
 }
 
 // Twelve covers on the back insert, a label wider than high: the grid list
@@ -679,6 +734,12 @@ TEST_F(BackgroundLibraryJourney, TwelveCoversFitTheGridOfTheBackInsert) {
   EXPECT_NE(reshuffled, order);
   tilesOf(kvos::ToUtf8(a.picture.fileName), &seen);
   for (int t = 0; t < 12; ++t) EXPECT_EQ(seen[static_cast<size_t>(t)], colours[reshuffled[static_cast<size_t>(t)]]) << t;
+  // Reshuffle is enabled only while shuffle is on: pressed with shuffle
+  // off it does nothing, and shuffle turned on again keeps the order.
+  Answer("dialog 1185: set 2 0; press 43; set 2 1; ok");
+  Command(3759);
+  ASSERT_EQ(a.collageOrderCount, 12);
+  EXPECT_EQ(std::vector<int32_t>(a.collageOrder, a.collageOrder + 12), reshuffled);
 
   // Missing tiles left empty on the 5 x 4 grid, on a colour of the
   // document's table that is not grey: tiles 12 to 19 show that colour.
@@ -775,7 +836,7 @@ TEST_F(BackgroundLibraryJourney, CollageCancelledOnItsProgressDialogThenRunToThe
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(Front(again).collagePresent, 1);
   EXPECT_EQ(Front(again).collageFileCount, 9);
-  EXPECT_EQ(kvos::ToUtf8(Front(again).picture.fileName), kvos::ToUtf8(s.picture.fileName));
+  EXPECT_EQ(kvos::ToUtf8(Front(again).backgroundName), kvos::ToUtf8(s.picture.fileName));
 
   // The render of the reopened project: the disc's label square holds the
   // collage, tile t at column t mod 3 and row t / 3; the points of a tile
@@ -891,7 +952,7 @@ TEST_F(BackgroundLibraryJourney, AFolderOfTenThousandFilesIsListed) {
   ASSERT_EQ(Save(v, dir_ + "/mine2.kvd"), 1);
   VIEWSTR* again = Open(saved);
   ASSERT_NE(again, nullptr);
-  EXPECT_EQ(kvos::ToUtf8(Front(again).picture.fileName), folder + "/" + name(kPictures - 1));
+  EXPECT_EQ(kvos::ToUtf8(Front(again).backgroundName), folder + "/" + name(kPictures - 1));
 
   constexpr int32_t kDpi = 60;
   const std::string png = dir_ + "/mine.png";
@@ -959,7 +1020,7 @@ TEST_F(BackgroundLibraryJourney, ScannedAsBackgroundAndAsPicture) {
   ASSERT_EQ(Save(v, saved), 1);
   VIEWSTR* again = Open(saved);
   ASSERT_NE(again, nullptr);
-  EXPECT_EQ(kvos::ToUtf8(Front(again).picture.fileName), scanned);
+  EXPECT_EQ(kvos::ToUtf8(Front(again).backgroundName), scanned);
   EXPECT_EQ(pictures(again), before + 1);
 }
 

@@ -13,6 +13,10 @@
 
 #include "designs/bgcommands.h"
 #include "designs/bgfolders.h"
+#include "designs/chooserblocks.h"
+#include "doc/designrows.h"
+#include "gxmemman/strings.h"
+#include "doc/services.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
@@ -151,6 +155,116 @@ TEST(ClipArtBrowser, OnlyItsOwnButtonsAct) {
   }
   std::filesystem::current_path(was);
   gxScriptClear();
+}
+
+// The favourites button follows the selected picture: "Remove from
+// favorites" for a picture with a copy in the favourites folder, else "Add
+// to favorites"; disabled while nothing is selected.
+TEST(FavouriteButton, FollowsTheSelection) {
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  const std::string dir = kvtest::NewTempDir("favbutton");
+  std::filesystem::create_directories(dir + "/favorite");
+  const std::string png = kvtest::MakePng(2, 2, [](uint32_t, uint32_t) { return 0xFF000000u; });
+  ASSERT_TRUE(kvtest::WriteFile(dir + "/Sky.png", png));
+  ASSERT_TRUE(kvtest::WriteFile(dir + "/Sea.png", png));
+  ASSERT_TRUE(kvtest::WriteFile(dir + "/favorite/Sea.png", png));
+  const std::u16string fav = kvos::ToUtf16(dir + "/favorite"), sky = kvos::ToUtf16(dir + "/Sky.png"),
+                       sea = kvos::ToUtf16(dir + "/Sea.png");
+  const struct {
+    const char* what;
+    const char16_t* selected;
+    const char16_t* favourites;
+    int32_t remove;
+    const char* text;
+    bool disabled;
+  } cases[] = {
+      {"nothing selected", nullptr, fav.c_str(), 0, "Add to favorites", true},
+      {"an empty selection", u"", fav.c_str(), 0, "Add to favorites", true},
+      {"not a favourite", sky.c_str(), fav.c_str(), 0, "Add to favorites", false},
+      {"a favourite", sea.c_str(), fav.c_str(), 1, "Remove from favorites", false},
+      {"no favourites folder", sea.c_str(), u"", 0, "Add to favorites", false},
+  };
+  for (const auto& c : cases) {
+    char16_t text[64] = u"junk";
+    GXGENDIALOGSTR button{};
+    button.text = text;
+    button.textSize = 64;
+    button.flags = c.disabled ? 0 : 0x100000;  // the opposite state before
+    EXPECT_EQ(artUpdateFavouriteButton(&button, c.selected, c.favourites), c.remove) << c.what;
+    EXPECT_EQ(kvos::ToUtf8(text), c.text) << c.what;
+    EXPECT_EQ((button.flags & 0x100000) != 0, c.disabled) << c.what;
+    EXPECT_NE(button.flags & GXDLG_CHANGED, 0u) << c.what;
+  }
+}
+
+// The clip-art browser opens at the folder remembered for it when one of
+// its places holds that folder, and tells the user folders which folder
+// to remember (the chosen picture's); without a remembered folder it opens
+// at its first place.
+int32_t g_leftKey = 0;
+std::string g_leftFile;
+
+TEST(ClipArtBrowser, OpensAtTheRememberedFolder) {
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  ASSERT_TRUE(gxCfgOpen(u"bgbrowser_test"));
+  gxScriptClear();
+  const std::string dir = kvtest::NewTempDir("clipremember");
+  for (const char* f : {"/clipart/classic", "/clipart/svg"}) std::filesystem::create_directories(dir + f);
+  const std::string png = kvtest::MakePng(4, 4, [](uint32_t, uint32_t) { return 0xFF2040A0u; });
+  ASSERT_TRUE(kvtest::WriteFile(dir + "/clipart/classic/Star.png", png));
+  ASSERT_TRUE(kvtest::WriteFile(dir + "/clipart/svg/Moon.png", png));
+  const std::vector<ARTBROWSEROOT> places = {{u"Classic Clipart", kvos::ToUtf16(dir + "/clipart/classic")},
+                                             {u"Enhanced Clipart", kvos::ToUtf16(dir + "/clipart/svg")}};
+  auto* const savedLeave = docServices.leaveUserFolder;
+  docServices.leaveUserFolder = [](int32_t key, const char16_t* file) -> int32_t {
+    g_leftKey = key;
+    g_leftFile = file ? kvos::ToUtf8(file) : "<none>";
+    return 0;
+  };
+  const struct {
+    const char* remembered;
+    int32_t key;
+    const char* setting;
+    const char* file;
+  } cases[] = {
+      {"", 99, "ClipartSelectDir", "/clipart/classic/Star.png"},
+      {"/clipart/svg", 99, "ClipartSelectDir", "/clipart/svg/Moon.png"},
+      {"/clipart/svg/", 161, "UserPictureDir", "/clipart/svg/Moon.png"},
+      {"/elsewhere", 99, "ClipartSelectDir", "/clipart/classic/Star.png"},
+  };
+  for (const auto& c : cases) {
+    for (const char16_t* key : {u"ClipartSelectDir", u"UserPictureDir"}) gxWriteCfgString(u"UserDirectories", key, u"");
+    const std::string remembered = *c.remembered ? dir + c.remembered : "";
+    gxWriteCfgString(u"UserDirectories", kvos::ToUtf16(c.setting).c_str(), kvos::ToUtf16(remembered).c_str());
+    ASSERT_TRUE(gxScriptAdd("dialog 1122: set 2 0; ok"));
+    char16_t result[261] = {};
+    g_leftKey = 0;
+    EXPECT_EQ(artPictureBrowser(nullptr, places, 1945, result, c.key == 99 ? 99 : 0), 1) << c.remembered;
+    EXPECT_EQ(kvos::ToUtf8(result), dir + c.file) << c.remembered;
+    EXPECT_EQ(g_leftKey, c.key) << c.remembered;
+    EXPECT_EQ(g_leftFile, dir + c.file) << c.remembered;
+  }
+  docServices.leaveUserFolder = savedLeave;
+  gxScriptClear();
+  gxCfgClose(0);
+}
+
+// A favourite removed while the stock chooser is open: its background
+// blocks showing the favourite show the copy the picture moved to; other
+// blocks keep theirs.
+TEST(ReplacePicture, ReachesTheOpenChoosersBlocks) {
+  MFSTYLEBLOCKSTR blocks[3] = {};
+  const char16_t* names[3] = {u"/fav/Sky.png", u"/fav/SKY.PNG", u"/fav/Sea.png"};
+  for (int i = 0; i < 3; ++i) {
+    blocks[i].flags = MFSIDE_PICTURE;
+    gxCopyString(blocks[i].picture.fileName, names[i], 261);
+  }
+  mfSetOpenChooserBlocks(blocks, 3);
+  artReplacePictureEverywhere(nullptr, u"/tmp/copy.png", u"/fav/Sky.png");
+  mfSetOpenChooserBlocks(nullptr, 0);
+  EXPECT_EQ(kvos::ToUtf8(blocks[0].picture.fileName), "/tmp/copy.png");
+  EXPECT_EQ(kvos::ToUtf8(blocks[1].picture.fileName), "/tmp/copy.png");
+  EXPECT_EQ(kvos::ToUtf8(blocks[2].picture.fileName), "/fav/Sea.png");
 }
 
 }  // namespace

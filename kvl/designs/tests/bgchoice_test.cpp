@@ -12,6 +12,9 @@
 #include "designs/bgchoice.h"
 #include "designs/bgfolders.h"
 #include "designs/designs.h"
+#include "designs/editingtarget.h"
+#include "doc/objects.h"
+#include "doc/pages.h"
 #include "designs/tests/designtest.h"
 #include "doc/document.h"
 #include "doc/view.h"
@@ -20,6 +23,10 @@
 #include "kvos/utf.h"
 #include "kvpictures.h"
 #include "kvtest.h"
+#include "doc/services.h"
+#include "gxmemman/findfile.h"
+#include "gxwin/gxstatus.h"
+#include "gxwin/picture.h"
 #include "stocks/layoutgeom.h"
 #include "stocks/stocks.h"
 
@@ -93,7 +100,8 @@ TEST_F(BackgroundChoice, PlacementFromTheNameOrKept) {
     const LABELSIDESTR& s = Side(0, 0);
     EXPECT_TRUE(s.flags & MFSIDE_PICTURE) << c.what;
     // (the natural size may be known already: the colour scheme asks for it)
-    EXPECT_EQ(s.placement & ~MFPLACE_NATURAL, c.mode) << c.what;
+    // Every choice marks the picture as kept in the document (0x40).
+    EXPECT_EQ(s.placement & ~MFPLACE_NATURAL, c.mode | MFPLACE_EMBEDDED) << c.what;
     EXPECT_EQ(s.scale, c.scale) << c.what;
     EXPECT_EQ(s.zoom, c.zoom) << c.what;
     EXPECT_EQ(s.brightness, c.brightness) << c.what;
@@ -172,6 +180,159 @@ TEST_F(BackgroundChoice, RememberedForNewDocuments) {
   set_->applyingChoices = 0;
   gxGetCfgString(u"DefaultMF", u"Background", u"", text, 261);
   EXPECT_EQ(kvos::ToUtf8(text), kvos::ToUtf8(layout));
+}
+
+// The picture record a choice leaves: flags 0x8008 in the first word and
+// 4 in the second, 0x400 only for a picture given by its place in a file;
+// the brightness in the record too. A removal leaves the picture flag
+// clear and the brightness on the side.
+TEST_F(BackgroundChoice, ThePictureRecordOfAChoice) {
+  const std::u16string plain = Picture("plain.png");
+  BLOCKSTR* b = mfBlock(set_, 0, 0);
+  const struct {
+    const char* what;
+    int32_t dataPosition;
+    uint16_t flags;
+  } cases[] = {{"a file of its own", 0, 0x8008}, {"data at a place in the file", 8, 0x8408}};
+  for (const auto& c : cases) {
+    Side(0, 0).picture.flags = 0x0200;  // cleared with the old record
+    mfApplyBackgroundChoice(set_, nullptr, b, 0, &b->rows[0], 0, plain.c_str(), 1, 100, 100, c.dataPosition, -30, 1,
+                            nullptr, 0);
+    const LABELSIDESTR& s = Side(0, 0);
+    EXPECT_EQ(s.picture.flags & ~GXPIC_TEMPORARY, c.flags) << c.what;
+    EXPECT_EQ(s.picture.displayFlags, 0x0004) << c.what;
+    EXPECT_EQ(s.picture.dataPosition, c.dataPosition) << c.what;
+    EXPECT_EQ(s.picture.brightness, -30) << c.what;
+    EXPECT_EQ(s.brightness, -30) << c.what;
+    EXPECT_EQ(s.placement & ~MFPLACE_NATURAL, 1 | MFPLACE_EMBEDDED) << c.what;
+  }
+  ASSERT_EQ(mfApplyBackgroundChoice(set_, nullptr, b, 0, &b->rows[0], 0, nullptr, 0, 100, 100, 0, 40, 1, nullptr, 0),
+            1);
+  EXPECT_FALSE(Side(0, 0).flags & MFSIDE_PICTURE);
+  EXPECT_EQ(Side(0, 0).brightness, 40);
+  EXPECT_EQ(Side(0, 0).placement & MFPLACE_EMBEDDED, MFPLACE_EMBEDDED);
+}
+
+// The design property panel's layout list is asked (12002, message 1210)
+// when the document has a window; without one nothing is asked.
+LAYOUTSETSTR* g_askedSet = nullptr;
+int32_t g_asked = 0;
+
+TEST_F(BackgroundChoice, AsksThePanelWhenThereIsAWindow) {
+  BLOCKSTR* b = mfBlock(set_, 0, 0);
+  const std::u16string plain = Picture("plain.png");
+  auto* const saved = docServices.panelLayoutSelection;
+  docServices.panelLayoutSelection = [](LAYOUTSETSTR* set, LRESULT* answer) -> int32_t {
+    ++g_asked;
+    g_askedSet = set;
+    *answer = -1;
+    return 1;
+  };
+  g_asked = 0;
+  EXPECT_EQ(mfApplyBackgroundChoice(set_, nullptr, b, 0, &b->rows[0], 0, plain.c_str(), 0, 100, 100, 0, 0, 0,
+                                    nullptr, 0),
+            1);
+  EXPECT_EQ(g_asked, 1);
+  EXPECT_EQ(g_askedSet, set_);
+  // A back side the layout lacks is left alone before anything is asked.
+  if (!stkBlockSideOption(set_, 0, 0)) {
+    EXPECT_EQ(mfApplyBackgroundChoice(set_, nullptr, b, 0, &b->rows[0], 1, plain.c_str(), 0, 100, 100, 0, 0, 0,
+                                      nullptr, 0),
+              1);
+    EXPECT_EQ(g_asked, 1);
+  }
+  docServices.panelLayoutSelection = saved;
+}
+
+}  // namespace
+
+namespace gxpath {
+// The mount table the drive types are read from (the path library's test
+// seam): a folder of the test declared an optical disc.
+void SetMountInfoPath(const std::string& path);
+}  // namespace gxpath
+
+namespace {
+
+// A picture on a removable drive is read from a temporary copy, the chosen
+// path kept as the background name; when the copy cannot be made its
+// message is shown and the picture is read from where it lies.
+TEST_F(BackgroundChoice, APictureOnARemovableDriveIsCopied) {
+  const std::string disc = root_ + "/disc";
+  ASSERT_EQ(mkdir(disc.c_str(), 0755), 0);
+  ASSERT_TRUE(kvtest::WriteFile(root_ + "/mountinfo", "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n41 22 11:0 / " + disc +
+                                                          " ro - iso9660 /dev/sr0 ro\n"));
+  gxpath::SetMountInfoPath(root_ + "/mountinfo");
+  const std::u16string onDisc = Picture("disc/plain.png");
+  ASSERT_EQ(gxIsRemovable(onDisc.c_str()), 1);
+  BLOCKSTR* b = mfBlock(set_, 0, 0);
+  const uint32_t boxes = gxMessageBoxCount();
+  ASSERT_EQ(mfApplyBackgroundChoice(set_, nullptr, b, 0, &b->rows[0], 0, onDisc.c_str(), 0, 100, 100, 0, 0, 0,
+                                    nullptr, 0),
+            1);
+  EXPECT_NE(kvos::ToUtf8(Side(0, 0).picture.fileName), kvos::ToUtf8(onDisc));
+  EXPECT_TRUE(Side(0, 0).picture.flags & GXPIC_TEMPORARY);
+  EXPECT_EQ(kvos::ToUtf8(Side(0, 0).backgroundName), "");  // a plain picture keeps no name
+  EXPECT_EQ(gxMessageBoxCount(), boxes);
+  // No temporary folder can be made: the copy fails and says why.
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string savedTmp = tmp ? tmp : "";
+  ASSERT_TRUE(kvtest::WriteFile(root_ + "/notafolder", "x"));
+  setenv("TMPDIR", (root_ + "/notafolder").c_str(), 1);
+  const int32_t loaded = mfApplyBackgroundChoice(set_, nullptr, b, 0, &b->rows[0], 0, onDisc.c_str(), 0, 100, 100, 0,
+                                                 0, 0, nullptr, 0);
+  if (tmp) setenv("TMPDIR", savedTmp.c_str(), 1);
+  else unsetenv("TMPDIR");
+  gxpath::SetMountInfoPath("");
+  EXPECT_EQ(loaded, 1);
+  EXPECT_EQ(gxMessageBoxCount(), boxes + 1);
+  char16_t text[512] = {};
+  gxLastMessageBoxText(text, 512);
+  EXPECT_EQ(kvos::ToUtf8(text), "Cannot create temporary file");
+  EXPECT_EQ(kvos::ToUtf8(Side(0, 0).picture.fileName), kvos::ToUtf8(onDisc));
+  EXPECT_FALSE(Side(0, 0).picture.flags & GXPIC_TEMPORARY);
+}
+
+// Whether the back side of a design holds objects of its cell: only a
+// layout of two sides has one, and only objects of that very cell (layout,
+// block, design) count.
+TEST_F(BackgroundChoice, BackPageObjectsOfACell) {
+  SHEETLAYOUTSTR* sheet = stkLayoutSheet(set_, 0);
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_EQ(mfAddPages(&doc_, 3), 1);
+  doc_.layoutSet = set_;
+  set_->document = &doc_;
+  const auto savedSides = sheet->sides;
+  sheet->sides = 2;
+  const int32_t back = stkDesignPageIndex(set_, 0, 0, 6, 0);
+  ASSERT_GE(back, 0);
+  ASSERT_LT(back, doc_.pageCount);
+  const struct {
+    const char* what;
+    int32_t sides, layout, block, design;
+    int32_t answer;
+  } cases[] = {
+      {"an object of the cell", 2, 0, 0, 0, 1},
+      {"another design's object", 2, 0, 0, 1, 0},
+      {"another block's object", 2, 0, 1, 0, 0},
+      {"a layout of one side", 1, 0, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    sheet->sides = static_cast<decltype(sheet->sides)>(c.sides);
+    OBJECTSTR other{}, object{};
+    other.layout = 3;  // of no cell asked for
+    other.next = &object;
+    object.previous = &other;
+    object.layout = c.layout;
+    object.block = c.block;
+    object.design = c.design;
+    OBJECTSTR* const kept = doc_.pages[back].firstObject;
+    doc_.pages[back].firstObject = &other;
+    EXPECT_EQ(artPageHasCellObjects(set_, 0, 0, 0), c.answer) << c.what;
+    doc_.pages[back].firstObject = kept;
+  }
+  sheet->sides = savedSides;
+  EXPECT_EQ(artPageHasCellObjects(nullptr, 0, 0, 0), 0);
 }
 
 TEST_F(BackgroundChoice, ColourSchemeOverride) {

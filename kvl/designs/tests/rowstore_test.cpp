@@ -11,12 +11,15 @@
 #include <vector>
 
 #include "designtest.h"
+#include "designs/bgchoice.h"
+#include "store/designfiles.h"
 #include "doc/designfile.h"
 #include "doc/objects.h"
 #include "gxmemman/fvb.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
 #include "kvos/codepage.h"
+#include "kvpictures.h"
 #include "kvtest.h"
 #include "store/container.h"
 #include "store/docfile.h"
@@ -1191,6 +1194,74 @@ struct Golden {
     return *this;
   }
 };
+
+// A background chosen for a side is kept in the document: the side record
+// names the plain picture by its path (it has no background name), marks
+// it 0x40 and points at the data written before the rows; a kept picture
+// whose file is gone is written as a link to it, without 0x40.
+TEST_F(Projects, AChosenBackgroundIsWrittenAsAKeptPicture) {
+  set_ = Setup("KV-DVD-A4", 0);
+  ASSERT_NE(set_, nullptr);
+  doc_.layoutSet = set_;
+  BLOCKSTR* block = mfBlock(set_, 0, 0);
+  mfFreeBlockRows(&doc_, block);
+  ASSERT_EQ(mfSetDefaultRows(&doc_, block, 1), 1);
+  LABELDESIGNSTR& row = block->rows[0];
+  const std::string png = kvtest::MakePng(8, 4, [](uint32_t, uint32_t) { return 0xFF20A040u; }, 96);
+  const std::string file = folder_ + "/bg.png";
+  ASSERT_TRUE(kvtest::WriteFile(file, png));
+  const std::u16string path = kvos::ToUtf16(file);
+  row.sides[0].flags = 0x000C;
+  const int32_t offsets[2] = {10, -20};
+  // Kept placement: centred (mode 1) at scale 80, zoom 90, brightness +20.
+  ASSERT_EQ(mfApplyBackgroundChoice(set_, nullptr, block, 0, &row, 0, path.c_str(), 1, 80, 90, 0, 20, 1, offsets, 0),
+            1);
+  ASSERT_EQ(row.sides[0].backgroundName[0], 0);
+  for (const bool gone : {false, true}) {
+    if (gone) {
+      ASSERT_EQ(std::remove(file.c_str()), 0);
+    }
+    const std::u16string out = kvos::ToUtf16(folder_ + "/kept.bin");
+    GXFILE f = gxOpen(out.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    // The pictures go first, as the document writer puts them.
+    const bool written = docWriteEmbeddedPicture(f, &doc_, set_, &row.sides[0].picture, !gone) != nullptr;
+    EXPECT_EQ(written, !gone);
+    const size_t rowsAt = static_cast<size_t>(gxTell(f));
+    ASSERT_EQ(gxFVBCreate(f, MF_ROWS_FVB_ID, MF_ROWS_FVB_VERSION), 1);
+    ASSERT_EQ(docWriteBlockRows(&doc_, f, set_, 0, 0), 1);
+    ASSERT_GT(gxFVBWriteHeader(f, MF_ROWS_FVB_ID), 0);
+    gxClose(f);
+    docCommitEmbeddedPictures(set_, nullptr, 0);
+    const std::string bytes = kvtest::ReadFile(folder_ + "/kept.bin");
+    Golden g;
+    g.u16(static_cast<uint32_t>(path.size())).units(path);  // background text: the path
+    g.u16(0).u16(0).u16(0).u16(0);                          // collage lists and period
+    g.u16(0x000D).u16(gone ? 0x0001 : 0x0041).zeros(256);   // flags, placement, no 8-bit name
+    g.u16(80).zeros(6);                                     // mode 1: the scale; no colour fill
+    g.u32(gone ? 0 : static_cast<uint32_t>(rowsAt));        // data size: all written before the rows
+    g.u16(20);                                              // brightness
+    g.u32(0);                                               // data position: the file's start
+    g.u32(10).u32(0xFFFFFFECu);                             // offsets
+    g.zeros(16);                                            // no collage
+    if (!gone) g.u8(0);                                     // the data is not inline
+    // Two empty block texts, the row count and five empty names; the row
+    // head (32), no links (4), the override terminators (24) and the column
+    // sets (16).
+    const size_t sideAt = rowsAt + 6 + 10 + 32 + 4 + 24 + 16;
+    ASSERT_GE(bytes.size(), sideAt + g.b.size()) << gone;
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + static_cast<long>(sideAt),
+                                   bytes.begin() + static_cast<long>(sideAt + g.b.size())),
+              g.b)
+        << (gone ? "the file is gone" : "kept");
+    if (!gone) {
+      // The painting values follow in the versioned block: PNG (1) and the
+      // file's length.
+      const std::vector<uint8_t> v = Golden{}.u32(1).u32(static_cast<uint32_t>(png.size())).b;
+      EXPECT_NE(bytes.find(std::string(v.begin(), v.end()), sideAt + g.b.size()), std::string::npos);
+    }
+  }
+}
 
 // A file head of the container naming a version and text encoding and no
 // sections: reading it makes that the loaded file's version and encoding.
