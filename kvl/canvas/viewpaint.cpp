@@ -508,11 +508,11 @@ void viewOnPaint(DOCUMENTSTR* d, VIEWSTR* view) {
     DeviceMapping(dc);
     RECT clip{};
     gxGetClipBox(dc, &clip);
-    // The area to paint in client coordinates: the update area (the whole
-    // client area when a caller paints outside a paint pass, with none
-    // pending) as far as the context's clip allows.
-    const bool update = ps.rcPaint.right > ps.rcPaint.left && ps.rcPaint.bottom > ps.rcPaint.top;
-    const RECT want = update ? ps.rcPaint : client;
+    // The area to paint in client coordinates: the client area as far as
+    // the context's clip allows (the paint's context is clipped to the
+    // update area; an image the view holds is the whole window, which is
+    // painted whole, as a screen's paint that keeps no update region).
+    const RECT want = client;
     RECT area{std::max({client.left, clip.left - at.x, want.left}), std::max({client.top, clip.top - at.y, want.top}),
               std::min({client.right, clip.right - at.x, want.right}),
               std::min({client.bottom, clip.bottom - at.y, want.bottom})};
