@@ -4,7 +4,10 @@
 // and a scroll step of the sheet (a page down or up, repainted), against a
 // budget of 5 ms of processor time per step; and a property change of the
 // design property panel that regenerates every design of the block (the
-// block varies all, the layout switched in turn) against 20 ms. The
+// block varies all, the layout switched in turn, repainted) against 20 ms.
+// Each repaint paints the design view through its window tree into an
+// image of its client size, as a screen shows it; before the timing, one
+// paint is checked to show more than a blank image. The
 // sample's design has one layout, so the property change runs on a
 // project of its own: a disc stock whose blocks take a catalogued design
 // of two layouts ("Top" and "Bottom", a text frame bound to the design's
@@ -47,6 +50,44 @@ namespace {
 
 constexpr int32_t kDesigns = 200;
 constexpr uint32_t kZoomIn = 145, kZoomOut = 146, kSheetView = 137;
+
+// The design view painted through its window tree into an image of its
+// client size, as a screen shows it; made once and painted over each time.
+struct ViewImage {
+  HDC dc = nullptr;
+  void Release() {
+    if (dc) gxDeleteDC(dc);
+    dc = nullptr;
+  }
+  void Paint(HWND view) {
+    RECT client{};
+    GetClientRect(view, &client);
+    if (!dc && client.right > 0 && client.bottom > 0) {
+      dc = gxGetDIBDC(client.right, client.bottom);
+      if (dc) gxSetWindowExt(dc, GX_SCREEN_DPI, GX_SCREEN_DPI, nullptr);
+    }
+    if (dc) gxTestPaintInto(view, dc);
+  }
+  // Whether the last paint left more than the blank image: at least three
+  // colours (the workspace, the paper and what the design draws).
+  bool Shows() const {
+    int32_t w = 0, h = 0, stride = 0;
+    const uint8_t* pixels = dc ? gxGetDCImage(dc, &w, &h, &stride) : nullptr;
+    if (!pixels) return false;
+    uint32_t seen[3] = {};
+    int32_t count = 0;
+    for (int32_t y = 0; y < h && count < 3; y += 2) {
+      const auto* row = reinterpret_cast<const uint32_t*>(pixels + size_t(y) * size_t(stride));
+      for (int32_t x = 0; x < w && count < 3; x += 2) {
+        const uint32_t c = row[x] & 0xFFFFFFu;
+        bool known = false;
+        for (int32_t k = 0; k < count; ++k) known = known || seen[k] == c;
+        if (!known) seen[count++] = c;
+      }
+    }
+    return count >= 3;
+  }
+};
 
 // The sample's board with its first block grown to 200 designs.
 struct Board {
@@ -96,6 +137,7 @@ struct Board {
   // Called from main: the window library's message queue belongs to the
   // thread and is gone by the time statics are destroyed.
   void Close() {
+    image.Release();
     if (board && IsWindow(board)) SendMessage(board, WM_CLOSE, 0, 0);
     gxPump();
     board = HWND();
@@ -104,7 +146,8 @@ struct Board {
   }
   std::filesystem::path dir;
   void Command(uint32_t id) { SendMessage(record->designView, WM_COMMAND, MAKEWPARAM(id, 0), 0); }
-  void Repaint() { UpdateWindow(record->designView); }
+  void Repaint() { image.Paint(record->designView); }
+  ViewImage image;
 };
 
 Board* made = nullptr;
@@ -161,6 +204,8 @@ struct DesignBoard {
   std::filesystem::path dir;
   bool ok = false;
   const char* why = "no temporary folder";
+  ViewImage image;
+  void Repaint() { image.Paint(record->designView); }
 
   DesignBoard() {
     TheBoard();  // classes, resources and the MDI client
@@ -210,6 +255,7 @@ struct DesignBoard {
     gxPump();
   }
   void Close() {
+    image.Release();
     if (board && IsWindow(board)) {
       if (view && view->document) view->document->modified = 0;
       SendMessage(board, WM_CLOSE, 0, 0);
@@ -257,6 +303,10 @@ void BM_ZoomStep(benchmark::State& state) {
   }
   b.Command(kSheetView);
   b.Repaint();
+  if (!b.image.Shows()) {
+    state.SkipWithError("the design view painted nothing");
+    return;
+  }
   bool in = true;
   for (auto _ : state) {
     b.Command(in ? kZoomIn : kZoomOut);
@@ -274,6 +324,10 @@ void BM_ScrollStep(benchmark::State& state) {
   }
   b.Command(kSheetView);
   b.Repaint();
+  if (!b.image.Shows()) {
+    state.SkipWithError("the design view painted nothing");
+    return;
+  }
   int32_t step = 0;
   for (auto _ : state) {
     // Ten pages down, then ten up.
@@ -293,10 +347,16 @@ void BM_PropertyChangeEveryDesign(benchmark::State& state) {
   BLOCKSTR* block = mfBlock(b.set, b.view->layout, b.view->block);
   block->varyAll = 1;
   int32_t layout = block->rows[b.view->design].chosen.layout;
+  b.Repaint();
+  if (!b.image.Shows()) {
+    state.SkipWithError("the design view painted nothing");
+    return;
+  }
   for (auto _ : state) {
     layout = (layout + 1) % 2;
     if (mfDispatchPropertyChange(b.set, b.view->document, b.view, nullptr, MFCMD_LAYOUT, layout) != MFPROP_DONE)
       state.SkipWithError("the layout change was refused");
+    b.Repaint();
   }
   block->varyAll = 0;
   // Every design took the layout and holds its frame where the layout puts

@@ -294,9 +294,9 @@ struct VIEWBGPAINTSTR {
 };
 static_assert(sizeof(VIEWBGPAINTSTR) == 32);
 
-// The paint of the view's window: the parent's background, then the
-// visible pages over it, in a layer; afterwards the selection blink timer
-// runs exactly when the view has selected objects.
+// The view's WM_PAINT, from BeginPaint to EndPaint: the parent's background
+// and the visible pages into the paint's context where the window lies in
+// it; then the blink timer runs exactly when the view has selected objects.
 void viewOnPaint(DOCUMENTSTR* document, VIEWSTR* view);
 // Makes the next visible-pages paint go through a layer (set around an
 // immediate repaint after a transparency change or a drag).

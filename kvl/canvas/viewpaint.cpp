@@ -419,19 +419,29 @@ namespace {
 // width: the rasterizer works row by row, and an edge limited above and
 // below comes out as in a full paint, while one limited at its sides does
 // not. So a small paint (a caret's or a character's area) costs a band of
-// rows, not the whole window. false when the image cannot be made.
-bool PaintThroughImage(DOCUMENTSTR* d, VIEWSTR* view, HDC dc, const RECT& client, const RECT& area) {
+// rows, not the whole window. A drag's exclusive-or feedback, which is on
+// the window, is drawn again over the painted rows before the copy, so
+// that it stays as it was. `client` is the view's client area and `area`
+// the part to paint, both in client coordinates; `at` is where the
+// client's top left corner lies in `dc`'s device pixels. false when the
+// image cannot be made.
+bool PaintThroughImage(DOCUMENTSTR* d, VIEWSTR* view, HDC dc, POINT at, const RECT& client, const RECT& area) {
   const int32_t w = client.right - client.left, h = client.bottom - client.top;
   HDC image = gxGetDIBDC(w, h);
   if (!image) return false;
-  gxSetDCLogPixels(image, std::max(1, gxGetDeviceCaps(dc, GX_LOGPIXELSX)),
-                   std::max(1, gxGetDeviceCaps(dc, GX_LOGPIXELSY)));
+  // The view's own resolution: that of the context it holds when it holds
+  // one, else that of the context painted into.
+  HDC measure = view->dc ? view->dc : dc;
+  gxSetDCLogPixels(image, std::max(1, gxGetDeviceCaps(measure, GX_LOGPIXELSX)),
+                   std::max(1, gxGetDeviceCaps(measure, GX_LOGPIXELSY)));
   winSetupViewDC(image, view);
-  // The painters measure on the view's context: it is the image meanwhile.
+  // The painters measure on (and some draw through) the view's context: it
+  // is the image meanwhile.
   HDC held = view->dc;
-  if (held == dc) view->dc = image;
+  if (held) view->dc = image;
   DeviceMapping(image);
   gxIntersectClipRect(image, 0, area.top - client.top, w, area.bottom - client.top);
+  const int32_t level = gxSaveDC(image);
   VIEWBGPAINTSTR record{};
   record.dc = image;
   record.window = view->window;
@@ -441,43 +451,81 @@ bool PaintThroughImage(DOCUMENTSTR* d, VIEWSTR* view, HDC dc, const RECT& client
   PaintParentBackground(view->window, &record);
   viewPaintVisiblePages(d, view, image, 0, 1);
   txtReleaseDCFonts(image);
-  if (held == dc) view->dc = held;
+  // The paint leaves the pages out of the clip: the feedback goes over
+  // every painted row.
+  if (level > 0) gxRestoreDC(image, level);
+  viewDrawTrackFeedback(view, image);
+  txtReleaseDCFonts(image);
+  if (held) view->dc = held;
   // Only the rows painted are copied.
   int32_t iw = 0, ih = 0, stride = 0;
   const uint8_t* pixels = gxGetDCImage(image, &iw, &ih, &stride);
-  const int32_t first = std::clamp(area.top - client.top, 0, ih), rows = std::clamp(area.bottom - client.top, first, ih) - first;
-  const RECT to{client.left, client.top + first, client.left + iw, client.top + first + rows};
+  const int32_t first = std::clamp(area.top - client.top, 0, ih),
+                rows = std::clamp(area.bottom - client.top, first, ih) - first;
+  const RECT to{at.x, at.y + first, at.x + iw, at.y + first + rows};
   const bool copied =
       pixels && (rows == 0 || gxDrawImage(dc, pixels + size_t(first) * size_t(stride), iw, rows, stride, &to, 0));
   gxDeleteDC(image);
   return copied;
 }
 
+// A context that draws somewhere: an image's.
+bool HasImage(HDC dc) { return dc && gxGetDCImage(dc, nullptr, nullptr, nullptr) != nullptr; }
+
 }  // namespace
 
 void viewOnPaint(DOCUMENTSTR* d, VIEWSTR* view) {
   if (!view) return;
   RECT client{};
-  bool got = false;
-  HDC dc = view->window && GetClientRect(view->window, &client) ? ViewContext(view, &got) : nullptr;
-  bool painted = false;
+  if (!view->window || !GetClientRect(view->window, &client)) {
+    viewSetBlinkTimer(view, view->selectedCount > 0);
+    return;
+  }
+  // Begin painting: the context of the window's paint, clipped to the
+  // update area, which the window library places where the window lies in
+  // whatever the tree is painted into (the screen, or an image a window
+  // tree is printed into).
+  PAINTSTRUCT ps{};
+  HDC paintDC = BeginPaint(view->window, &ps);
+  // Where the window's pixels are: the paint's context when it paints into
+  // an image; else an image the view holds as its own context, which then
+  // stands for its window's screen (a headless window context draws
+  // nowhere); else the paint's context.
+  HDC dc = paintDC;
+  if (!HasImage(paintDC) && HasImage(view->dc)) dc = view->dc;
   if (dc) {
-    // This build keeps no update region: the paint covers the client area
-    // as far as the context's clip allows.
-    gxSaveDC(dc);
+    const int32_t level = gxSaveDC(dc);
+    // The client's top left corner in the context's device pixels: the
+    // paint's context maps one unit to one pixel from there; a held image
+    // is the client area itself.
+    POINT at{0, 0};
+    if (dc == paintDC) {
+      POINT org{}, win{};
+      gxGetViewportOrg(dc, &org);
+      gxGetWindowOrg(dc, &win);
+      at = POINT{org.x - win.x, org.y - win.y};
+    }
     DeviceMapping(dc);
     RECT clip{};
     gxGetClipBox(dc, &clip);
-    RECT area{std::max(client.left, clip.left), std::max(client.top, clip.top), std::min(client.right, clip.right),
-              std::min(client.bottom, clip.bottom)};
+    // The area to paint in client coordinates: the client area as far as
+    // the context's clip allows (the paint's context is clipped to the
+    // update area; an image the view holds is the whole window, which is
+    // painted whole, as a screen's paint that keeps no update region).
+    const RECT want = client;
+    RECT area{std::max({client.left, clip.left - at.x, want.left}), std::max({client.top, clip.top - at.y, want.top}),
+              std::min({client.right, clip.right - at.x, want.right}),
+              std::min({client.bottom, clip.bottom - at.y, want.bottom})};
     if (area.right > area.left && area.bottom > area.top) {
-      gxIntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
+      gxIntersectClipRect(dc, at.x + area.left, at.y + area.top, at.x + area.right, at.y + area.bottom);
       // No layer around the paint: an opaque layer changes nothing on the
       // screen, and inside one the inverted text selection would not be
       // drawn (exclusive-or marks draw nothing in a layer).
-      if (d && PaintThroughImage(d, view, dc, client, area)) {
-        painted = true;
-      } else {
+      const bool throughImage = d && PaintThroughImage(d, view, dc, at, client, area);
+      if (!throughImage && at.x == 0 && at.y == 0) {
+        // Without an image the pages are painted straight into the
+        // context, whose view mapping starts at its own corner: only a
+        // context whose corner is the client's can take them.
         VIEWBGPAINTSTR record{};
         record.dc = dc;
         record.window = view->window;
@@ -486,17 +534,17 @@ void viewOnPaint(DOCUMENTSTR* d, VIEWSTR* view) {
         record.right = area.right;
         record.bottom = area.bottom;
         PaintParentBackground(view->window, &record);
-        if (d) viewPaintVisiblePages(d, view, dc, 0, 1);
-        painted = d != nullptr;
+        if (d) {
+          const int32_t inner = gxSaveDC(dc);
+          viewPaintVisiblePages(d, view, dc, 0, 1);
+          if (inner > 0) gxRestoreDC(dc, inner);
+          viewDrawTrackFeedback(view, dc);
+        }
       }
     }
-    gxRestoreDC(dc, -1);
-    // A drag's exclusive-or feedback is on the screen: it is drawn again
-    // over what was painted (the pages painted are out of the clip the
-    // paint leaves), so that it stays as it was.
-    if (painted) viewDrawTrackFeedback(view, dc);
-    ReleaseContext(view, dc, got);
+    if (level > 0) gxRestoreDC(dc, level);
   }
+  if (paintDC) EndPaint(view->window, &ps);
   viewSetBlinkTimer(view, view->selectedCount > 0);
 }
 

@@ -175,20 +175,24 @@ void ResetSelection(VIEWSTR* view) {
   view->selectionMode = 0;
 }
 
+// The first object of the design side's page, chosen as a move to a design
+// chooses it: the text frame or table first in the design's order, else the
+// first object the view lets the user edit. The selection is reset when
+// there is none.
 void SelectFirstObject(LAYOUTSETSTR* set, VIEWSTR* view, int32_t layout, int32_t block, int32_t design,
                        int32_t side) {
   ResetSelection(view);
   DOCUMENTSTR* d = view->document ? view->document : set->document;
   const int32_t page = stkDesignPageIndex(set, block, design, side == 1 ? 6 : 5, layout);
   PAGESTR* p = d ? objPageRecord(d, page) : nullptr;
-  for (OBJECTSTR* o = p ? p->firstObject : nullptr; o; o = o->next)
-    if (o->layout == layout && o->block == block && o->design == design && mfObjectEditable(view, d, o)) {
-      o->state |= OS_SELECTED;
-      view->currentObject = o;
-      view->selectedCount = 1;
-      view->selectionMode = 3;
-      return;
-    }
+  if (!p || !p->firstObject) return;
+  // The search takes the view's cell: the layout and block changed.
+  const int32_t viewLayout = view->layout, viewBlock = view->block;
+  view->layout = layout;
+  view->block = block;
+  if (!mfSelectObjectInView(view, p->firstObject, design, 1, 0, 0)) ResetSelection(view);
+  view->layout = viewLayout;
+  view->block = viewBlock;
 }
 
 bool TextTool(int32_t tool) {

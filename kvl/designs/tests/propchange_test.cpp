@@ -28,6 +28,7 @@
 #include "stocks/stocks.h"
 #include "store/tests/sampledoc.h"
 #include "store/tests/sampleobjects.h"
+#include "text/framefit.h"
 
 namespace {
 
@@ -255,6 +256,35 @@ TEST_F(PropertyChange, EachCommandChangesTheCurrentDesignOnly) {
   EXPECT_EQ(U8(mfLastLayoutName()), "Tall");
   ASSERT_EQ(Apply(MFCMD_FONT, 2), MFPROP_DONE);
   EXPECT_EQ(U8(mfLastFontName()), "Mono");
+}
+
+// After a change the view lands on the design's first text, as a move to
+// the design lands: a shape the user put before the generated frames on
+// the design's page is passed over for the frame first in the design's
+// order.
+TEST_F(PropertyChange, TheChangedDesignsFirstTextIsSelectedNotAShapeBeforeIt) {
+  OBJECTSTR* shape = objAllocate(&doc_, OBJ_RECTANGLE);
+  ASSERT_NE(shape, nullptr);
+  shape->x = shape->y = 100;
+  shape->width = shape->height = 200;
+  shape->layout = 0, shape->block = 0, shape->design = 0;
+  ASSERT_EQ(objLinkToPage(&doc_, shape, nullptr, Page(0, 0), 0), 1);
+  ASSERT_EQ(doc_.pages[Page(0, 0)].firstObject, shape);
+  ASSERT_EQ(mfObjectEditable(&view_, &doc_, shape), 1) << "the shape could be the one selected";
+  ASSERT_EQ(Apply(MFCMD_ACCENT, 1), MFPROP_DONE);
+  ASSERT_EQ(doc_.pages[Page(0, 0)].firstObject, shape) << "the regeneration keeps the user's shape first";
+  // The frame with the lowest order value among the design's frames.
+  OBJECTSTR* expected = nullptr;
+  for (OBJECTSTR* o = doc_.pages[Page(0, 0)].firstObject; o; o = o->next)
+    if (o->type == OBJ_TEXTFRAME && o->block == 0 && o->design == 0 &&
+        (!expected || static_cast<TEXTFRAMESTR*>(o)->attrWords[FRAMEW_NAV] <=
+                          static_cast<TEXTFRAMESTR*>(expected)->attrWords[FRAMEW_NAV]))
+      expected = o;
+  ASSERT_NE(expected, nullptr);
+  EXPECT_EQ(view_.currentObject, expected);
+  EXPECT_EQ(view_.selectedCount, 1);
+  EXPECT_FALSE(shape->state & OS_SELECTED);
+  EXPECT_TRUE(expected->state & OS_SELECTED);
 }
 
 TEST_F(PropertyChange, ACommandThatCannotApplyLeavesTheDocumentAsItWas) {
