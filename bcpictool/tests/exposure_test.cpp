@@ -61,6 +61,8 @@ class ExposurePanel : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(gxPicToolInit(HINSTANCE()));
+    // A settings store of its own, dropped unsaved: the balance setting.
+    ASSERT_TRUE(gxCfgOpen(u"KVPICEXPOSURETEST"));
     if (!gxClassExists(u"ExposureTestHost")) {
       GXWNDCLASS c{};
       c.proc = HostProc;
@@ -87,7 +89,7 @@ class ExposurePanel : public ::testing::Test {
   }
   void TearDown() override {
     if (host_) DestroyWindow(host_);
-    gxWriteCfgInt(u"BC_PICTURE_EDITOR_SETTINGS", u"BC_ADJUST_COLOR", 1);
+    gxCfgClose(0);
   }
   // Loads a picture: the processed copy of `original` when one is given,
   // with its effects.
