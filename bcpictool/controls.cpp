@@ -363,7 +363,7 @@ void bcPictureEditor::ExposureFromSliders() {
     for (int32_t v = 0; v < lo; ++v) below += red[v];
     const double high = total ? double(above) / double(total) : 1.0;
     const double low = total ? double(below) / double(total) : 0.0;
-    e.masterHigh = 255;
+    // The master levels stay 0: that marks the record colour-balanced.
     e.redHigh = hi;
     e.greenHigh = hi == 255 ? 255 : HistogramLevel(histograms_[2], true, high);
     e.blueHigh = hi == 255 ? 255 : HistogramLevel(histograms_[3], true, high);

@@ -226,8 +226,7 @@ int32_t bcPictureEditor::ShowLoadedPicture(bcPicture*) {
       level_ = 0;
       lessEnabled_ = levelMin_ < 0;
       HidePreviewControls();
-      SetupEffectSliders();
-      if (effect_ == GX_EFFECT_EXPOSURE) ComputeHistograms();
+      InitEffectPanel(picture_);
       RefreshEffectPanel();
     } else if (mode_ == kModeCrop) {
       ClearCropRects();
@@ -463,6 +462,7 @@ int32_t bcPictureEditor::GoToHistory(int32_t target) {
   }
   if (ok && index != target) {
     picture_->SetEffectIndex(target);
+    if (mode_ == kModePanel) InitEffectPanel(picture_);
     RebuildDisplay();
     RefillHistory();
   }

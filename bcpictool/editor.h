@@ -307,6 +307,20 @@ class BCPAPI bcPictureEditor final : public GXWebBrowser_Invoke {
   void SelectVariant(int32_t i);
   void CancelPreview();
   void StepLevel(int32_t delta);
+  // The panel made ready for a picture: an exposure on top of its effects
+  // is read into the sliders and the balance check and locked until "Edit
+  // Exposure" (button 138) unlocks it.
+  void InitEffectPanel(bcPicture* picture);
+  void SetExposureEditable(bool editable);
+  // Button 138: the automatic levels when the panel is unlocked, else
+  // "Edit Exposure".
+  void AutoFixExposure();
+  // The picture without its top effect in the backup bitmap (the panel's
+  // source while that exposure is edited); 1 when built.
+  int32_t BuildBeforeBitmap();
+  // "Save"/"Apply" (copy false) and "Save Copy": an edited exposure
+  // replaces the one on top; true unless cancelled.
+  bool CommitPreview(bool copy);
   // Where the variant thumbnails lie (client coordinates) for a picture of
   // width x height in this editor's layout; hot rectangles 2 to 9.
   void LayoutVariantGrid();

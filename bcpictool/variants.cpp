@@ -216,7 +216,10 @@ void bcPictureEditor::RefreshEffectPanel() {
   busy_ = true;
   Free(&before_);
   const int32_t w = destination_.right - destination_.left + 1, h = destination_.bottom - destination_.top + 1;
-  if (w > 1 && h > 1) bcBitmap::ResampleBitmap(working_->GetHandle(), &before_, w, h);
+  // While an exposure on top is edited the preview starts from the picture
+  // below it.
+  bcBitmap* from = backup_ && backup_->GetHandle() ? backup_ : working_;
+  if (w > 1 && h > 1) bcBitmap::ResampleBitmap(from->GetHandle(), &before_, w, h);
   MakeVariants(level_);
   RenderPreview();
   gridBuilt_ = GridKind(effect_);

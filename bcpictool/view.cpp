@@ -106,6 +106,7 @@ int32_t bcPictureEditor::SelectTool(int32_t tool) {
     if (browser_) {
       PlacePanelPage();
       ShowPanelPage(true);
+      InitEffectPanel(picture_);
       if (picture_) RefreshEffectPanel();
       // Placed again in the taller bar; the page itself places its table
       // once it has loaded (notifications 101 to 103).
@@ -113,8 +114,9 @@ int32_t bcPictureEditor::SelectTool(int32_t tool) {
       // The page of the tool, with its captions in this program's texts.
       SendMessage(browser_, GXWB_SETTHEME, 0, ThemeControl(tool == kToolTouchUp ? 23 : 22));
       TranslatePanelPage(browser_);
-    } else if (picture_) {
-      RefreshEffectPanel();
+    } else {
+      InitEffectPanel(picture_);
+      if (picture_) RefreshEffectPanel();
     }
     zoomEnabled_ = false;
   } else {
@@ -177,6 +179,7 @@ void bcPictureEditor::SelectEffect(int32_t kind) {
   lessEnabled_ = levelMin_ < 0;
   HidePreviewControls();
   SetupEffectSliders();
+  InitEffectPanel(picture_);
   if (picture_) RefreshEffectPanel();
   LayoutEffectPanel(mode_ == kModePanel);
 }

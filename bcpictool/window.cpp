@@ -489,10 +489,7 @@ int32_t bcPictureEditor::OnCommand(int32_t id) {
       return 0;
     case 102:
     case 103:
-      if (previewPending_ && ApplySelectedVariant(true)) {
-        touchUpAccepted_ = true;
-        NotifyParent(id == 103 ? kNotifySavedCopy : kNotifyCommitted);
-      }
+      if (previewPending_) CommitPreview(id == 103);
       return 0;
     case 104:
       CancelPreview();
@@ -525,9 +522,14 @@ int32_t bcPictureEditor::OnCommand(int32_t id) {
     case 146:
       SetCropPreset(id);
       return 0;
+    case 138:
+      AutoFixExposure();
+      return 0;
     case 134:
     case 135: {
       if (id == 134 && previewPending_ && confirm_ == 0) ApplySelectedVariant(true);
+      // The host's Cancel while an effect runs drops the preview first.
+      if (id == 135 && applying_) CancelPreview();
       HWND button = bcBasicDialog::FindControl(window_, id);
       if (HWND parent = GetParent(window_))
         SendMessage(parent, WM_COMMAND, static_cast<WPARAM>(id | (5u << 16)), static_cast<LPARAM>(button.id));

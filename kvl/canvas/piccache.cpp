@@ -9,6 +9,7 @@
 #include "canvas/piccrop.h"
 #include "gxwin/brightness.h"
 #include "gxwin/piccache.h"
+#include "gxwin/picinvalidate.h"
 #include "gxmemman/fileops.h"
 #include "gxmemman/findfile.h"
 
@@ -64,12 +65,15 @@ struct Cache {
 };
 
 void ForgetAll();
+void ForgetFile(const char16_t* path) { objForgetFilePictures(path); }
 
 Cache& TheCache() {
   // Lives to the end of the process; the window library's picture cache
-  // lets go of it (gxFreePicCache).
+  // lets go of it (gxFreePicCache), or of one file's copies
+  // (gxInvalidatePicture).
   static Cache* cache = [] {
     gxSetPicCacheRelease(ForgetAll);
+    gxSetPicInvalidate(ForgetFile);
     return new Cache;
   }();
   return *cache;
@@ -158,6 +162,17 @@ void objForgetDocumentPictures(const DOCUMENTSTR* document) {
   for (auto it = c.entries.begin(); it != c.entries.end();) {
     auto next = std::next(it);
     if (it->key.document == document) c.Drop(it);
+    it = next;
+  }
+}
+
+void objForgetFilePictures(const char16_t* path) {
+  if (!path || !path[0]) return;
+  Cache& c = TheCache();
+  std::lock_guard<std::mutex> guard(c.lock);
+  for (auto it = c.entries.begin(); it != c.entries.end();) {
+    auto next = std::next(it);
+    if (!it->key.document && it->key.path == path) c.Drop(it);
     it = next;
   }
 }

@@ -26,6 +26,9 @@ int32_t objDrawCachedPicture(DOCUMENTSTR* document, const GXPICSTR* picture, HDC
                              uint32_t mirror);
 // Drops every decoded picture of the document (its embedded pictures).
 void objForgetDocumentPictures(const DOCUMENTSTR* document);
+// Drops every decoded copy of a picture file of its own (not a document's
+// embedded pictures); the window library's gxInvalidatePicture calls it.
+void objForgetFilePictures(const char16_t* path);
 // Drops every decoded picture.
 void objForgetAllPictures();
 // The number of pictures decoded for painting so far, and the bytes the

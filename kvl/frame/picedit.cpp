@@ -26,6 +26,7 @@
 #include "gxmemman/stream.h"
 #include "gxmemman/strings.h"
 #include "gxwin/frameui.h"
+#include "gxwin/picinvalidate.h"
 #include "gxwin/picture.h"
 #include "kvos/utf.h"
 
@@ -288,6 +289,11 @@ int32_t appEditPicture(VIEWSTR* view, LAYOUTSETSTR* set, OBJECTSTR* object) {
     side->placement &= ~0x10u;
     mfLoadBackgroundSize(side);
   }
+  // What the painter kept of the file is stale: the edited picture was
+  // written over it. Read again, then shown.
+  gxInvalidatePicture(picture->fileName, 1);
+  picture->loaded = 0;
+  gxLoadPicture(nullptr, picture);
   if (view->window) InvalidateRect(view->window, nullptr, 0);
   view->document->modified = 1;
   gxSetHelpTopic(topic);

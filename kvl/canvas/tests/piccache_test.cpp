@@ -17,6 +17,7 @@
 #include "canvas/piccache.h"
 #include "gxmemman/pool.h"
 #include "gxmemman/stream.h"
+#include "gxwin/picinvalidate.h"
 #include "gxwin/picture.h"
 #include "painttest.h"
 
@@ -83,6 +84,32 @@ TEST_F(CacheTest, AFileIsDecodedOnceUntilItChanges) {
   ASSERT_EQ(page.Paint(), PAINT_DONE);
   EXPECT_EQ(objPictureDecodeCount() - before, 2u);
   EXPECT_EQ(page.At(120, 300), kBlue);
+}
+
+// A file invalidated through the window library: its kept copies go (it is
+// decoded again when next painted), another file's stay.
+TEST_F(CacheTest, AnInvalidatedFileIsDroppedAndOthersKept) {
+  const std::string one = TempPath("cache-invalid-one.png"), two = TempPath("cache-invalid-two.png");
+  WritePng(one, 2, 2, kRed);
+  WritePng(two, 2, 2, kBlue);
+  Page page("pages 1200 600 100\npara : \n");
+  NewPicture(page, one, 100);
+  NewPicture(page, two, 600);
+  const uint64_t before = objPictureDecodeCount();
+  ASSERT_EQ(page.Paint(), PAINT_DONE);
+  ASSERT_EQ(objPictureDecodeCount() - before, 2u);
+  const uint64_t both = objPictureCacheBytes();
+  const std::u16string name(one.begin(), one.end());
+  gxInvalidatePicture(name.c_str(), 1);
+  EXPECT_LT(objPictureCacheBytes(), both);
+  EXPECT_GT(objPictureCacheBytes(), 0u);
+  gxInvalidatePicture(nullptr, 1);
+  gxInvalidatePicture(u"", 1);
+  ASSERT_EQ(page.Paint(), PAINT_DONE);
+  EXPECT_EQ(objPictureDecodeCount() - before, 3u);  // only the invalidated one again
+  EXPECT_EQ(page.At(140, 300), kRed);
+  std::remove(one.c_str());
+  std::remove(two.c_str());
 }
 
 // A file put back with the size and modification time of the one painted

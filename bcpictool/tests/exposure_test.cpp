@@ -1,0 +1,341 @@
+// The exposure panel: an exposure on top of the picture's effects shown
+// locked with its values, "Edit Exposure" rebuilding the picture below it,
+// the panel's automatic levels, the commit that replaces the exposure on
+// top, and the host's Cancel while an effect runs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../editor.h"
+#include "../../bcbcc/tests/testpics.h"
+#include "gxwin/dlgdraw.h"
+#include "gxwin/frameui.h"
+#include "gxwin/gxtest.h"
+#include "gxwin/trackbar.h"
+
+namespace {
+
+using namespace pictool;
+
+std::vector<int32_t> g_commands;  // ids of the WM_COMMANDs the host heard
+std::vector<int32_t> g_codes;     // their notification codes
+LRESULT HostProc(HWND w, uint32_t m, WPARAM wp, LPARAM lp) {
+  if (m == WM_COMMAND) {
+    g_commands.push_back(static_cast<int32_t>(wp & 0xFFFF));
+    g_codes.push_back(static_cast<int32_t>(wp >> 16));
+  }
+  return DefWindowProc(w, m, wp, lp);
+}
+
+// The original: 256 by 4, its columns of distinct colours whose channels
+// spread unevenly, so that each channel's levels differ.
+uint8_t Red(int32_t x) { return uint8_t(x); }
+uint8_t Green(int32_t x) { return uint8_t(x * x / 255); }
+uint8_t Blue(int32_t x) { return uint8_t(255 - x / 2); }
+uint8_t Gray(int32_t x) { return uint8_t(x * x / 255); }
+uint32_t Colour(int32_t x) { return uint32_t(Red(x)) << 16 | uint32_t(Green(x)) << 8 | Blue(x); }
+
+// What an input level of low..high makes of value v.
+int32_t Level(int32_t v, int32_t low, int32_t high) {
+  if (v < low) return 0;
+  if (v > high) return 255;
+  return high - low < 1 ? v : (v - low) * 255 / (high - low);
+}
+
+// The value at a share of the pixels from the top (or the bottom): the
+// k-th largest (smallest) value, k the least count above the share.
+int32_t ShareLevel(std::vector<int32_t> values, bool fromTop, double share) {
+  std::sort(values.begin(), values.end());
+  if (fromTop) std::reverse(values.begin(), values.end());
+  const size_t k = static_cast<size_t>(share * double(values.size())) + 1;
+  return values[k - 1];
+}
+
+constexpr uint32_t kGetCheck = 1242, kSetCheck = 1243, kSetPos = 1029;
+
+class ExposurePanel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(gxPicToolInit(HINSTANCE()));
+    // A settings store of its own, dropped unsaved: the balance setting.
+    ASSERT_TRUE(gxCfgOpen(u"KVPICEXPOSURETEST"));
+    if (!gxClassExists(u"ExposureTestHost")) {
+      GXWNDCLASS c{};
+      c.proc = HostProc;
+      c.className = u"ExposureTestHost";
+      gxRegisterClass(&c);
+    }
+    const RECT r{0, 0, 800, 520};
+    host_ = gxCreateWindow(u"ExposureTestHost", u"", 0, &r, HWND(), 0, HINSTANCE(), nullptr);
+    window_ = gxCreateWindow(u"BCPictureEditorClass", u"", 0x50000000u | 0x0D, &r, host_, 1002, HINSTANCE(), nullptr);
+    ASSERT_TRUE(window_);
+    e_ = EditorOf(window_);
+    ASSERT_NE(e_, nullptr);
+    EditorOptions o{0, 0, 3};
+    SendMessage(window_, kMsgSetOptions, 0, reinterpret_cast<LPARAM>(&o));
+    original_ = bctest::WritePicture("ex_original.png", 256, 4, [](int32_t x, int32_t) { return Colour(x); });
+    gray_ = bctest::WritePicture("ex_gray.png", 256, 4, [](int32_t x, int32_t) { return Gray(x) * 0x010101u; });
+    // The designer's processed copy: not what the original becomes, so
+    // that a picture rebuilt from the wrong file shows.
+    processed_ = bctest::WritePicture("ex_processed.png", 256, 4, [](int32_t, int32_t) { return 0x808080u; });
+    ASSERT_FALSE(original_.empty() || gray_.empty() || processed_.empty());
+    gxWriteCfgInt(u"BC_PICTURE_EDITOR_SETTINGS", u"BC_ADJUST_COLOR", 1);
+    g_commands.clear();
+    g_codes.clear();
+  }
+  void TearDown() override {
+    if (host_) DestroyWindow(host_);
+    gxCfgClose(0);
+  }
+  // Loads a picture: the processed copy of `original` when one is given,
+  // with its effects.
+  void Load(const std::u16string& picture, const std::u16string& original, std::vector<GXPICEFFECT> effects,
+            int32_t index) {
+    GXPICEDITPIC r{};
+    std::u16string p = picture, o = original;
+    r.picturePath = p.data();
+    r.originalPath = original.empty() ? nullptr : o.data();
+    r.effectCount = static_cast<int32_t>(effects.size());
+    r.effectIndex = index;
+    r.effects = effects.empty() ? nullptr : effects.data();
+    SendMessage(window_, kMsgLoad, 0, reinterpret_cast<LPARAM>(&r));
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (SendMessage(window_, kMsgIsLoading, 0, 0) && std::chrono::steady_clock::now() < limit) {
+      gxPump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    gxPump();
+    ASSERT_TRUE(e_->HasBitmap());
+  }
+  void TouchUp() { SendMessage(window_, kMsgCommand, 0, 6); }
+  HWND Control(int32_t id) { return bcBasicDialog::FindControl(window_, id); }
+  void Press(int32_t id) { SendMessage(window_, WM_COMMAND, static_cast<WPARAM>(id | (5 << 16)), 0); }
+  int32_t SliderPos(int32_t i) { return static_cast<int32_t>(SendMessage(e_->sliders_[i], GX_TBM_GETPOS, 0, 0)); }
+  int32_t Check() { return static_cast<int32_t>(SendMessage(Control(118), kGetCheck, 0, 0)); }
+  std::u16string Text(HWND w) {
+    char16_t b[64] = {};
+    GetWindowText(w, b, 64);
+    return b;
+  }
+  GX_EFFECT_TYPE TypeAt(int32_t i) {
+    return static_cast<bcBitmapEffect*>(e_->picture_->GetEffects()->Get(i))->GetType();
+  }
+  GXEXPOSURE ExposureAt(int32_t i) {
+    GXEXPOSURE r{};
+    static_cast<bcBitmapEffect*>(e_->picture_->GetEffects()->Get(i))->SetData(&r);
+    return r;
+  }
+  // The panel's locked or open state, every control of it agreeing.
+  void ExpectEditable(bool editable) {
+    EXPECT_EQ(e_->panelEditable_, editable);
+    EXPECT_EQ(Text(Control(138)), editable ? u"Auto Fix" : u"Edit Exposure");
+    EXPECT_EQ(IsWindowEnabled(Control(138)) != 0, true);
+    EXPECT_EQ(IsWindowEnabled(Control(118)) != 0, editable);
+    for (int32_t i = 0; i < 2; ++i) {
+      EXPECT_EQ(IsWindowEnabled(e_->sliders_[i]) != 0, editable) << i;
+      EXPECT_EQ(IsWindowEnabled(e_->sliderTitles_[i]) != 0, editable) << i;
+      EXPECT_EQ(IsWindowEnabled(e_->sliderTops_[i]) != 0, editable) << i;
+      EXPECT_EQ(IsWindowEnabled(e_->sliderBottoms_[i]) != 0, editable) << i;
+    }
+  }
+
+  HWND host_{}, window_{};
+  bcPictureEditor* e_ = nullptr;
+  std::u16string original_, gray_, processed_;
+};
+
+TEST_F(ExposurePanel, AnExposureOnTopIsShownWithItsValuesAndLocked) {
+  GXEXPOSURE plain{200, 255, 255, 255, 40, 0, 0, 0};
+  GXEXPOSURE balanced{0, 180, 170, 160, 0, 30, 20, 10};
+  struct Case {
+    const char* name;
+    std::vector<GXPICEFFECT> effects;
+    int32_t index;
+    int32_t setting;  // the stored balance setting
+    bool locked;
+    int32_t check, shadow, highlight;
+  };
+  const Case cases[] = {
+      {"plain on top", {{GX_EFFECT_MIRROR_H, nullptr}, {GX_EFFECT_EXPOSURE, &plain}}, 2, 1, true, 0, 40, 200},
+      {"balanced on top", {{GX_EFFECT_EXPOSURE, &balanced}}, 1, 0, true, 1, 30, 180},
+      {"exposure below the top", {{GX_EFFECT_EXPOSURE, &plain}, {GX_EFFECT_MIRROR_H, nullptr}}, 2, 0, false, 0, 0, 255},
+      {"exposure undone", {{GX_EFFECT_EXPOSURE, &plain}}, 0, 1, false, 1, 0, 255},
+      {"no effects", {}, 0, 1, false, 1, 0, 255},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gxWriteCfgInt(u"BC_PICTURE_EDITOR_SETTINGS", u"BC_ADJUST_COLOR", c.setting);
+    // Entering the panel with the picture loaded, and loading a picture
+    // while the panel is shown, read it alike.
+    for (const bool loadFirst : {true, false}) {
+      SCOPED_TRACE(loadFirst ? "loaded, then the panel" : "the panel, then loaded");
+      SendMessage(window_, kMsgCommand, 0, 1);  // back to the hand tool
+      if (loadFirst) Load(processed_, original_, c.effects, c.index);
+      TouchUp();
+      if (!loadFirst) Load(processed_, original_, c.effects, c.index);
+      ASSERT_EQ(e_->effect_, GX_EFFECT_EXPOSURE);
+      ExpectEditable(!c.locked);
+      EXPECT_EQ(Check(), c.check);
+      EXPECT_EQ(SliderPos(0), c.shadow);
+      EXPECT_EQ(SliderPos(1), c.highlight);
+      // A dropped preview comes back to the values shown.
+      EXPECT_EQ(e_->restoreShadow_, c.shadow);
+      EXPECT_EQ(e_->restoreHighlight_, c.highlight);
+      EXPECT_EQ(e_->restoreBalance_, c.check);
+      EXPECT_EQ(e_->backup_, nullptr);
+      EXPECT_FALSE(IsWindowEnabled(Control(102)));
+    }
+  }
+}
+
+TEST_F(ExposurePanel, EditExposureRebuildsThePictureBelowItAndSaveReplacesIt) {
+  GXEXPOSURE plain{200, 255, 255, 255, 40, 0, 0, 0};
+  Load(processed_, gray_, {{GX_EFFECT_MIRROR_H, nullptr}, {GX_EFFECT_EXPOSURE, &plain}}, 2);
+  TouchUp();
+  ExpectEditable(false);
+  Press(138);
+  ExpectEditable(true);
+  ASSERT_NE(e_->backup_, nullptr);
+  // The original with every effect but the top one: mirrored, no exposure.
+  const int32_t xs[] = {0, 17, 100, 180, 255};
+  for (int32_t x : xs)
+    EXPECT_EQ(bctest::Pixel(e_->backup_->GetHandle(), x, 2), Gray(255 - x) * 0x010101u) << x;
+  // The levels come from that picture: each column's gray four times.
+  std::vector<int32_t> counts(256, 0);
+  for (int32_t x = 0; x < 256; ++x) counts[Gray(x)] += 4;
+  for (int32_t v : {0, 1, 64, 250, 255}) EXPECT_EQ(e_->histograms_[0][v], counts[v]) << v;
+  // The sliders moved: the new plain exposure previewed, then saved.
+  SendMessage(e_->sliders_[0], kSetPos, 1, 60);
+  SendMessage(e_->sliders_[1], kSetPos, 1, 220);
+  e_->ExposureFromSliders();
+  ASSERT_TRUE(e_->previewPending_);
+  Press(102);
+  ASSERT_EQ(e_->picture_->GetEffectIndex(), 2);
+  ASSERT_EQ(e_->picture_->GetEffects()->GetSize(), 2);
+  EXPECT_EQ(TypeAt(0), GX_EFFECT_MIRROR_H);
+  ASSERT_EQ(TypeAt(1), GX_EFFECT_EXPOSURE);
+  EXPECT_EQ(ExposureAt(1).masterHigh, 220);
+  EXPECT_EQ(ExposureAt(1).masterLow, 60);
+  EXPECT_EQ(e_->backup_, nullptr);
+  EXPECT_TRUE(e_->touchUpAccepted_);
+  EXPECT_NE(std::find(g_codes.begin(), g_codes.end(), kNotifyCommitted), g_codes.end());
+  for (int32_t x : xs) {
+    const int32_t v = Level(Gray(255 - x), 60, 220);
+    EXPECT_EQ(bctest::Pixel(e_->working_->GetHandle(), x, 2), uint32_t(v) * 0x010101u) << x;
+  }
+}
+
+TEST_F(ExposurePanel, AutoFixTakesTheLevelsAtOnePercentOfThePixels) {
+  for (const bool balanced : {false, true}) {
+    SCOPED_TRACE(balanced ? "balanced" : "plain");
+    Load(original_, u"", {}, 0);
+    TouchUp();
+    SendMessage(Control(118), kSetCheck, balanced ? 1 : 0, 0);
+    Press(138);
+    std::vector<int32_t> master, red, green, blue;
+    for (int32_t x = 0; x < 256; ++x)
+      for (int32_t y = 0; y < 4; ++y) {
+        master.push_back((Red(x) + Green(x) + Blue(x)) / 3);
+        red.push_back(Red(x));
+        green.push_back(Green(x));
+        blue.push_back(Blue(x));
+      }
+    const double share = 0.010;
+    GXEXPOSURE want{};
+    if (balanced) {
+      want.redHigh = ShareLevel(red, true, share);
+      want.greenHigh = ShareLevel(green, true, share);
+      want.blueHigh = ShareLevel(blue, true, share);
+      want.redLow = ShareLevel(red, false, share);
+      want.greenLow = ShareLevel(green, false, share);
+      want.blueLow = ShareLevel(blue, false, share);
+    } else {
+      want.masterHigh = ShareLevel(master, true, share);
+      want.masterLow = ShareLevel(master, false, share);
+    }
+    const GXEXPOSURE& got = e_->exposure_[0];
+    EXPECT_EQ((std::vector<int32_t>{got.masterHigh, got.redHigh, got.blueHigh, got.greenHigh, got.masterLow,
+                                    got.redLow, got.blueLow, got.greenLow}),
+              (std::vector<int32_t>{want.masterHigh, want.redHigh, want.blueHigh, want.greenHigh, want.masterLow,
+                                    want.redLow, want.blueLow, want.greenLow}));
+    EXPECT_EQ(e_->variant_, 0);
+    EXPECT_EQ(SliderPos(0), balanced ? want.redLow : want.masterLow);
+    EXPECT_EQ(SliderPos(1), balanced ? want.redHigh : want.masterHigh);
+    EXPECT_TRUE(e_->previewPending_);
+    EXPECT_TRUE(IsWindowEnabled(Control(102)));
+    Press(102);
+    ASSERT_EQ(e_->picture_->GetEffectIndex(), 1);
+    for (int32_t x : {0, 3, 90, 200, 252, 255}) {
+      uint32_t expect = 0;
+      if (balanced) {
+        expect = uint32_t(Level(Red(x), want.redLow, want.redHigh)) << 16 |
+                 uint32_t(Level(Green(x), want.greenLow, want.greenHigh)) << 8 |
+                 uint32_t(Level(Blue(x), want.blueLow, want.blueHigh));
+      } else {
+        expect = uint32_t(Level(Red(x), want.masterLow, want.masterHigh)) << 16 |
+                 uint32_t(Level(Green(x), want.masterLow, want.masterHigh)) << 8 |
+                 uint32_t(Level(Blue(x), want.masterLow, want.masterHigh));
+      }
+      EXPECT_EQ(bctest::Pixel(e_->working_->GetHandle(), x, 1), expect) << x;
+    }
+    // Committed, the exposure on top is read back locked with its values.
+    SendMessage(window_, kMsgCommand, 0, 1);
+    TouchUp();
+    ExpectEditable(false);
+    EXPECT_EQ(Check(), balanced ? 1 : 0);
+    EXPECT_EQ(SliderPos(0), balanced ? want.redLow : want.masterLow);
+    EXPECT_EQ(SliderPos(1), balanced ? want.redHigh : want.masterHigh);
+    SendMessage(window_, kMsgCommand, 0, 1);
+  }
+}
+
+TEST_F(ExposurePanel, EditingAnExposureAppliedInThisVisitKeepsTheEffectBelowIt) {
+  Load(processed_, gray_, {{GX_EFFECT_MIRROR_H, nullptr}}, 1);
+  TouchUp();
+  SendMessage(Control(118), kSetCheck, 0, 0);
+  Press(138);  // automatic levels
+  Press(102);
+  ASSERT_EQ(e_->picture_->GetEffects()->GetSize(), 2);
+  ASSERT_EQ(e_->lastApplied_, GX_EFFECT_EXPOSURE);
+  // The panel made again for the picture (another kind, then exposure):
+  // the exposure just applied is on top and locked.
+  SendMessage(window_, kMsgCommand, 0, 7);
+  TouchUp();
+  ExpectEditable(false);
+  Press(138);  // Edit Exposure
+  SendMessage(e_->sliders_[0], kSetPos, 1, 10);
+  SendMessage(e_->sliders_[1], kSetPos, 1, 128);
+  e_->ExposureFromSliders();
+  Press(102);
+  ASSERT_EQ(e_->picture_->GetEffects()->GetSize(), 2);
+  EXPECT_EQ(TypeAt(0), GX_EFFECT_MIRROR_H);
+  EXPECT_EQ(ExposureAt(1).masterHigh, 128);
+  EXPECT_EQ(ExposureAt(1).masterLow, 10);
+  EXPECT_EQ(bctest::Pixel(e_->working_->GetHandle(), 0, 0), uint32_t(Level(Gray(255), 10, 128)) * 0x010101u);
+  EXPECT_EQ(bctest::Pixel(e_->working_->GetHandle(), 200, 0), uint32_t(Level(Gray(55), 10, 128)) * 0x010101u);
+}
+
+TEST_F(ExposurePanel, HostCancelDropsThePreviewOnlyWhileAnEffectRuns) {
+  for (const bool applying : {false, true}) {
+    SCOPED_TRACE(applying ? "applying" : "idle");
+    Load(original_, u"", {}, 0);
+    TouchUp();
+    Press(138);
+    ASSERT_TRUE(e_->previewPending_);
+    g_commands.clear();
+    e_->applying_ = applying;
+    Press(135);
+    e_->applying_ = false;
+    EXPECT_EQ(e_->previewPending_, !applying);
+    EXPECT_EQ(e_->variant_, applying ? -1 : 0);
+    // The host hears of its Cancel either way.
+    EXPECT_EQ(g_commands, std::vector<int32_t>{135});
+    SendMessage(window_, kMsgCommand, 0, 1);
+  }
+}
+
+}  // namespace
