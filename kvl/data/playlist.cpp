@@ -388,7 +388,9 @@ int32_t plSizeText(uint64_t size, char16_t* buffer, int32_t capacity) {
   const uint64_t quotient = size / divisor;
   GXCHAR text[96];
   if (quotient >= 100 || divisor == 1) {
-    gxSnprintf(text, 96, u"%d %s", int32_t(quotient), unit);
+    // Sizes of a thousand gigabytes and more stay in gigabytes: the
+    // quotient may then pass what 32 bits hold.
+    gxSnprintf(text, 96, u"%llu %s", static_cast<unsigned long long>(quotient), unit);
   } else {
     const uint64_t g = quotient >= 10 ? 10 : 100;
     // size x g cannot overflow: size is below 100 x divisor here.

@@ -138,12 +138,16 @@ class Reader {
       ++p_;
       SkipBlanks();
       std::u16string column = Token();
-      if (!column.empty()) columns.push_back(std::move(column));
+      if (!column.empty() && columns.size() < PL_TEXT_COUNT_MAX) columns.push_back(std::move(column));
     }
     NextLine();  // the rest of the head line is ignored
     if (name.empty()) return;
     if (gxCompareStrings(name.c_str(), kMarker, TRUE) == 0) {
       marked_ = true;
+      return;
+    }
+    if (sections_.size() >= PL_TEXT_COUNT_MAX) {
+      SkipBody();
       return;
     }
     PLSECTIONSTR s{};
@@ -196,7 +200,7 @@ class Reader {
       SkipLineEnd();
       const char16_t* q = line;
       while (q < lineEnd && IsBlank(*q)) ++q;
-      if (q == lineEnd) continue;
+      if (q == lineEnd || rows.size() >= PL_TEXT_COUNT_MAX) continue;
       values.clear();
       q = line;
       for (;;) {
@@ -223,7 +227,8 @@ class Reader {
           while (q < lineEnd && *q != u',') ++q;
           value.assign(start, std::min(size_t(q - start), size_t(PL_TEXT_VALUE_MAX)));
         }
-        if (GXSTR copy = Clone(value)) values.push_back(copy);
+        if (values.size() < PL_TEXT_COUNT_MAX)
+          if (GXSTR copy = Clone(value)) values.push_back(copy);
         if (q < lineEnd && *q == u',') {
           ++q;
           continue;

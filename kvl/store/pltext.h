@@ -20,12 +20,17 @@
 struct VIEWSTR;
 
 // Limits of the reader: longer tokens (names) and row values keep their
-// first characters and the rest is dropped.
+// first characters, and text with more sections, columns, rows or values
+// keeps the first ones; the rest is dropped.
 enum : int32_t {
   PL_TEXT_TOKEN_MAX = 1022,
   PL_TEXT_VALUE_MAX = 4094,
   PL_TEXT_HEADER_MAX = 2045,  // a header value the writer writes whole
   PL_TEXT_QUOTED_MAX = 511,   // characters plQuoteValue produces at most
+  // Sections, columns, rows and values of a row kept at most: a document
+  // stores these counts in 16 bits, and older text gains a few default
+  // sections and columns after reading.
+  PL_TEXT_COUNT_MAX = 65000,
 };
 
 // Reads playlist text from the stream's position to its end (characters in

@@ -14,6 +14,7 @@
 
 #include "../../importers/tests/mediafiles.h"
 #include "data/mmbind.h"
+#include "data/plfile.h"
 #include "doc/objects.h"
 #include "doc/objtypes.h"
 #include "doc/pages.h"
@@ -153,6 +154,49 @@ TEST_F(PlaylistImportJourney, ImportedFromAFileShownSavedReopenedAndPrinted) {
   ASSERT_EQ(print.status, 0);
   EXPECT_FALSE(kvtest::ReadFile(dir_ + "/imported.pdf").empty());
   ExpectPrinted(dir_ + "/imported.pdf", shown);
+}
+
+// A playlist file typed by hand in the text form (UTF-16 little-endian,
+// CR LF lines, a value with a quoted comma, a doubled quote and stray text
+// after a closing quote) given to the designer as its playlist file: the
+// design's playlist fields show its title and tracks, and the project is
+// saved, reopened with them and printed to PDF.
+TEST_F(PlaylistImportJourney, AHandWrittenPlaylistFileShownSavedReopenedAndPrinted) {
+  const std::string text =
+      "[PlayListV2]\r\n\r\n"
+      "[3]\r\nNight Drive\r\n\r\n"
+      "[4]\r\nVarious\r\n\r\n"
+      "[8]\r\n3\r\n\r\n"
+      "[1]\r\n2\r\n\r\n"
+      "[256:15,11,12,9,13,14]\r\n"
+      "\"Pop\",\"Ann\",\"Coast, Road\",\"3:05\",\"Maps\",\"/m/1.mp3\"\r\n"
+      "\"Rock\",\"Bob\",\"Say \"\"Go\"\"\" loud,\"4:26\",\"\",\"/m/2.mp3\"\r\n"
+      "  Jazz,Cy,Late Set,5:00,Blue,/m/3.mp3\r\n";
+  std::string le;
+  for (char c : text) le += {c, '\0'};
+  ASSERT_TRUE(kvtest::WriteFile("drive.plv", le));
+  ASSERT_TRUE(kvtest::OpenShellBoard(dir_ + "/codes.kvd", u"KVPLAYLISTIMPORTJOURNEY", &board_));
+  VIEWSTR* v = board_.view;
+  ASSERT_EQ(plLoadPlaylistFile(v, kvos::ToUtf16(dir_ + "/drive.plv").c_str()), 1);
+  TEXTFRAMESTR* f = FieldFrame(v);
+  ASSERT_NE(f, nullptr);
+  const Lines shown = {u"Title: Night Drive", u"1. Coast, Road (3:05)", u"2. Say \"Go\" (4:26)",
+                       u"3. Late Set (5:00)", u""};
+  EXPECT_EQ(Read(f->store->first), shown);
+  ASSERT_EQ(Save(v, "drive.kvd"), 1);
+  kvtest::CloseShellBoard(&board_);
+  board_ = kvtest::ShellBoard{};
+  // The playlist file is an input: it stays.
+  EXPECT_FALSE(kvtest::ReadFile(dir_ + "/drive.plv").empty());
+
+  VIEWSTR* w = Open("drive.kvd");
+  ASSERT_NE(w, nullptr);
+  TEXTFRAMESTR* g = FieldFrame(w);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(Read(g->store->first), shown);
+  const ToolRun print = RunTool("kvrender", "--all '" + dir_ + "/drive.kvd' '" + dir_ + "/drive.pdf'");
+  ASSERT_EQ(print.status, 0);
+  ExpectPrinted(dir_ + "/drive.pdf", shown);
 }
 
 TEST_F(PlaylistImportJourney, AFileNoImporterTakesChangesNothingAndSaysWhy) {

@@ -16,6 +16,7 @@
 #include "gxmemman/strings.h"
 #include "kvos/utf.h"
 #include "kvtest.h"
+#include "store/datarecords.h"
 #include "store/pltext.h"
 
 namespace {
@@ -235,6 +236,44 @@ TEST_F(PlTextTest, OlderTextIsTranslatedAndGainsTheDefaultFields) {
     EXPECT_NE(std::find(columns.begin(), columns.end(), number), columns.end()) << kvos::ToUtf8(number);
   EXPECT_NE(Named(u"8"), nullptr);
   EXPECT_EQ(Rows(table)[0], (Row{u"a", u"1:00", u"calm"}));
+}
+
+// A document keeps the counts of a playlist's sections, columns, rows and
+// row values in 16 bits. Text with more of any of them keeps the first ones,
+// so that the playlist it gives can always be saved with a document.
+TEST_F(PlTextTest, CountsADocumentCannotHoldKeepTheFirstOnes) {
+  const int32_t many = 70000;
+  U16 sections = u"[PlayListV2]\n", columns = u"[PlayListV2]\n[256:", rows = u"[PlayListV2]\n[256:12]\n",
+      values = u"[PlayListV2]\n[256:12]\n";
+  for (int32_t i = 0; i < many; ++i) {
+    sections += u"[3]\n";
+    columns += u"9,";
+    rows += u"r\n";
+    values += u"v,";
+  }
+  columns += u"]\n\"a\"\n";
+  const struct {
+    const char* what;
+    const U16& text;
+  } cases[] = {{"sections", sections}, {"columns", columns}, {"rows", rows}, {"values", values}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Read(c.text);
+    ASSERT_GT(count_, 0);
+    EXPECT_LE(count_, int32_t(PL_TEXT_COUNT_MAX));
+    for (int32_t i = 0; i < count_; ++i) {
+      EXPECT_LE(sections_[i].columnCount, int32_t(PL_TEXT_COUNT_MAX));
+      EXPECT_LE(sections_[i].rowCount, int32_t(PL_TEXT_COUNT_MAX));
+      for (int32_t r = 0; r < sections_[i].rowCount; ++r) EXPECT_LE(sections_[i].rows[r].count, int32_t(PL_TEXT_COUNT_MAX));
+    }
+    // The first ones are kept.
+    if (sections_[0].columnCount) EXPECT_EQ(Str(sections_[0].columns[0]), c.what == std::string("columns") ? u"9" : u"12");
+    PLAYLISTSTR playlist{count_, sections_};
+    GXFILE m = gxOpen(nullptr, "wm");
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(docWritePlaylistRows(m, &playlist, 1), 1);
+    gxClose(m);
+  }
 }
 
 TEST_F(PlTextTest, TextWithoutSections) {
