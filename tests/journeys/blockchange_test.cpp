@@ -81,8 +81,11 @@ class BlockChangeJourney : public ::testing::Test {
     out.push_back(U8(stkBlockTypeName(set, b, 0)) + ": " + std::to_string(block->designCount) + " designs");
     for (int32_t i = 0; i < block->designCount && block->rows; ++i) {
       const LABELSIDESTR& front = block->rows[i].sides[0];
-      const std::string picture =
-          (front.flags & MFSIDE_PICTURE) ? fs::path(U8(front.picture.fileName)).filename().string() : "none";
+      // A chosen background is kept in the project: once reopened, the
+      // file it came from is the side's background name.
+      const std::u16string from =
+          front.backgroundName[0] ? std::u16string(front.backgroundName) : std::u16string(front.picture.fileName);
+      const std::string picture = (front.flags & MFSIDE_PICTURE) ? fs::path(U8(from.c_str())).filename().string() : "none";
       out.push_back(std::to_string(i) + " " + picture);
     }
     return out;

@@ -538,7 +538,8 @@ TEST_F(PropertyPanelJourney, ABackgroundPickedInThePanelIsKept) {
   LAYOUTSETSTR* reread = back->document->layoutSet;
   const LABELDESIGNSTR& row = mfBlock(reread, 0, 0)->rows[0];
   EXPECT_NE(row.sides[0].flags & MFSIDE_PICTURE, 0);
-  EXPECT_EQ(U8(row.sides[0].picture.fileName), slate);
+  // Kept in the project: the file it came from is the background name.
+  EXPECT_EQ(kvos::ToUtf8(row.sides[0].backgroundName), slate);
   MFPROPDESCSTR d{};
   mfDescribePanelProperty(1, reread, mfBlock(reread, 0, 0), mfBlockDesign(reread, 0, 0),
                           const_cast<LABELDESIGNSTR*>(&row), &d, 0, 0, 0, 0);
