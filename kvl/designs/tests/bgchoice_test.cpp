@@ -19,6 +19,7 @@
 #include "doc/document.h"
 #include "doc/view.h"
 #include "gxmemman/pool.h"
+#include "gxwin/gxres.h"
 #include "gxwin/gxwin.h"
 #include "kvos/utf.h"
 #include "kvpictures.h"
@@ -246,6 +247,8 @@ TEST_F(BackgroundChoice, AsksThePanelWhenThereIsAWindow) {
 
 }  // namespace
 
+extern const GXRESTABLE gxres_kvl;
+
 namespace gxpath {
 // The mount table the drive types are read from (the path library's test
 // seam): a folder of the test declared an optical disc.
@@ -258,6 +261,8 @@ namespace {
 // path kept as the background name; when the copy cannot be made its
 // message is shown and the picture is read from where it lies.
 TEST_F(BackgroundChoice, APictureOnARemovableDriveIsCopied) {
+  // The program's strings, so the failure's message reads as the user sees it.
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
   const std::string disc = root_ + "/disc";
   ASSERT_EQ(mkdir(disc.c_str(), 0755), 0);
   ASSERT_TRUE(kvtest::WriteFile(root_ + "/mountinfo", "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n41 22 11:0 / " + disc +
