@@ -8,6 +8,7 @@
 #include "bcbcc/kitbind.h"
 #include "editor.h"
 #include "gxwin/dlgdraw.h"
+#include "gxwin/editorsupport.h"
 #include "gxwin/frameui.h"
 #include "gxwin/gdi.h"
 #include "gxwin/themetext.h"
@@ -85,7 +86,7 @@ void bcPictureEditor::FreeThumbnails() {
 
 void bcPictureEditor::OnPaint() {
   PAINTSTRUCT ps{};
-  HDC dc = BeginPaint(window_, &ps);
+  HDC dc = gxBeginPaint(window_, &ps);
   if (!dc) return;
   RECT client{};
   GetClientRect(window_, &client);
@@ -116,8 +117,13 @@ void bcPictureEditor::OnPaint() {
   // and its frame stand.
   const int32_t saved = gxSaveDC(dc);
   gxIntersectClipRect(dc, client.left, client.top, client.right, barTop);
+  if (!drawnByParent) FillAroundPicture(dc);
+  // Around the picture lies the background just drawn, the editor's or
+  // the parent's: the picture is painted without it.
+  aroundDrawn_ = true;
   DrawPicture(dc, clip);
   if (saved) gxRestoreDC(dc, saved);
+  aroundDrawn_ = false;
   if (mode_ == kModePanel) DrawEffectPanel(dc, clip);
   if (parentDraws) askParent(1);
   EndPaint(window_, &ps);
@@ -191,13 +197,10 @@ void bcPictureEditor::DrawPicture(HDC dc, const RECT& clip) {
     Fill(dc, pictureArea_, background);
     return;
   }
-  // The picture, or the quick preview standing where it will be.
+  // The picture, or the quick preview standing where it will be; the
+  // area around it unless the paint drew it already.
   const RECT dest = Offset(quick ? quickPlace_ : destination_, pictureArea_.left, pictureArea_.top);
-  // The area around the picture.
-  Fill(dc, RECT{pictureArea_.left, pictureArea_.top, pictureArea_.right, dest.top}, background);
-  Fill(dc, RECT{pictureArea_.left, dest.top, dest.left, dest.bottom}, background);
-  Fill(dc, RECT{dest.right, dest.top, pictureArea_.right, dest.bottom}, background);
-  Fill(dc, RECT{pictureArea_.left, dest.bottom, pictureArea_.right, pictureArea_.bottom}, background);
+  if (!aroundDrawn_) FillAroundPicture(dc);
   // The frame, only where it lies within the picture area.
   RECT frame{dest.left - kFrame, dest.top - kFrame, dest.right + kFrame, dest.bottom + kFrame};
   if (frame.right < pictureArea_.right || frame.bottom < pictureArea_.bottom)
@@ -234,6 +237,17 @@ void bcPictureEditor::DrawPicture(HDC dc, const RECT& clip) {
       Paint(dc, working, &source_, dest, clip);
       break;
   }
+}
+
+void bcPictureEditor::FillAroundPicture(HDC dc) {
+  HBRUSH background = BackgroundBrush();
+  const bool quick = !HasBitmap() && quickNow_ && Held(display_);
+  if (!HasBitmap() && !quick) return;  // the whole area is filled where the picture would be
+  const RECT dest = Offset(quick ? quickPlace_ : destination_, pictureArea_.left, pictureArea_.top);
+  Fill(dc, RECT{pictureArea_.left, pictureArea_.top, pictureArea_.right, dest.top}, background);
+  Fill(dc, RECT{pictureArea_.left, dest.top, dest.left, dest.bottom}, background);
+  Fill(dc, RECT{dest.right, dest.top, pictureArea_.right, dest.bottom}, background);
+  Fill(dc, RECT{pictureArea_.left, dest.bottom, pictureArea_.right, pictureArea_.bottom}, background);
 }
 
 void bcPictureEditor::DrawCropView(HDC dc, const RECT& clip) {

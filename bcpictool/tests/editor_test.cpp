@@ -369,14 +369,16 @@ TEST(PictureEditorTables, ToolButtonStates) {
       {ODS_DISABLED | kItemHot, false, GX_THEME_DISABLED},
   };
   for (const auto& c : cases) EXPECT_EQ(ToolItemState(c.itemState, c.selected), c.state) << std::hex << c.itemState;
-  // Each strip button has its theme control; other ids none.
+  // Each strip button and level arrow has its theme control; other ids
+  // none.
   const struct {
     int32_t id;
     const char16_t* theme;
   } themes[] = {{1, u"pmpic_previous_picture_button"}, {2, u"pmpic_next_picture_button"}, {3, u"pmpic_fix_button"},
                 {4, u"pmpic_zoom_button"}, {5, u"pmpic_rotate_left_button"}, {6, u"pmpic_rotate_right_button"},
                 {8, u"pmpic_hand_tool"}, {9, u"pmpic_crop_tool"}, {10, u"pmpic_redeye_tool"},
-                {11, u"pmpic_touchup_tool"}, {12, u"pmpic_fx_tool"}, {7, nullptr}, {0, nullptr}, {13, nullptr}};
+                {11, u"pmpic_touchup_tool"}, {12, u"pmpic_fx_tool"}, {100, u"pmpic_previous_picture_button"},
+                {101, u"pmpic_next_picture_button"}, {7, nullptr}, {0, nullptr}, {13, nullptr}, {99, nullptr}};
   for (const auto& t : themes) {
     const char16_t* got = ToolButtonTheme(t.id);
     if (!t.theme) EXPECT_EQ(got, nullptr) << t.id;
