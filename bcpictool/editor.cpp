@@ -43,6 +43,7 @@ bcPictureEditor::bcPictureEditor(HWND window) : window_(window) {
   RemakeEditBrush();
   const COLORREF panel = gxThemeGetColorEx(window, ThemeControl(18), GX_THEME_NORMAL, GX_THEMECOLOR_PANEL);
   if (panel != GX_THEME_NO_COLOR) panelColour_ = panel;
+  panelBrush_ = gxCreateSolidBrush(panelColour_);
   // The panel pages' folder; left empty when the program folder does not
   // fit with it.
   const int32_t n = gxGetProgPath(panelFolder_, GX_MAX_PATH);
@@ -91,11 +92,12 @@ bcPictureEditor::~bcPictureEditor() {
   delete picture_;
   delete queued_;
   for (BITMAPHANDLE* b : {&before_, &previewResult_, &previewSource_, &display_, &dimmed_}) Free(b);
-  FreeThumbnails();
+  FreeVariantGrid();
   delete working_;
   delete backup_;
   delete toolItems_;
   if (editBrush_) gxDeleteBrush(editBrush_);
+  if (panelBrush_) gxDeleteBrush(panelBrush_);
 }
 
 void bcPictureEditor::Destroy() {
@@ -325,7 +327,7 @@ void bcPictureEditor::ClearPicture() {
   Free(&before_);
   Free(&display_);
   quickFor_[0] = 0;
-  FreeThumbnails();
+  FreeVariantGrid();
   previewPending_ = false;
   cropChanged_ = false;
 }

@@ -368,9 +368,12 @@ class BCPAPI bcPictureEditor final : public GXWebBrowser_Invoke {
   // "Save"/"Apply" (copy false) and "Save Copy": an edited exposure
   // replaces the one on top; true unless cancelled.
   bool CommitPreview(bool copy);
-  // Where the variant thumbnails lie (client coordinates) for a picture of
-  // width x height in this editor's layout; hot rectangles 2 to 9.
-  void LayoutVariantGrid();
+  // The grid of the eight variants: their cells (hot rectangles 2 to 9,
+  // the grid 21) and one bitmap of them in the panel's colour, each
+  // thumbnail in a one-pixel black frame, made from the picture as it was
+  // before this kind was last applied. SUCCESS, or the failing kit call's
+  // code (no grid then).
+  int32_t BuildVariantGrid();
 
   // Painting.
   void OnPaint();
@@ -387,6 +390,10 @@ class BCPAPI bcPictureEditor final : public GXWebBrowser_Invoke {
   bool NoStrip() const;
   void DrawPicture(HDC dc, const RECT& clip);
   void DrawCropView(HDC dc, const RECT& clip);
+  // The side panel's background over rect of the window's context (the
+  // editor's, or another window's whose coordinates the panel is moved
+  // into): drawn over the whole panel and clipped to rect.
+  void DrawPanelBackground(HWND window, HDC dc, const RECT& rect);
   // The four bands of the picture area around the picture (or its quick
   // preview) in the background brush; nothing while none is shown.
   void FillAroundPicture(HDC dc);
@@ -399,10 +406,7 @@ class BCPAPI bcPictureEditor final : public GXWebBrowser_Invoke {
   std::u16string PanelTitle() const;
   int32_t PanelLeft() const;
   HBRUSH BackgroundBrush() const;
-  // The eight variant thumbnails of the effect panel, made at the grid's
-  // cell size from the working picture.
-  void BuildThumbnails();
-  void FreeThumbnails();
+  void FreeVariantGrid();
 
   // The furniture beyond the strip buttons: the tooltip window (with a tip
   // for each strip button added by AddTip), the caption button and its
@@ -505,7 +509,7 @@ class BCPAPI bcPictureEditor final : public GXWebBrowser_Invoke {
   BITMAPHANDLE before_{};
   BITMAPHANDLE previewResult_{};
   BITMAPHANDLE dimmed_{};
-  BITMAPHANDLE thumbs_[8]{};
+  BITMAPHANDLE grid_{};
   bool historyModified_ = false;
   bool autoFixEnabled_ = false;
   std::vector<std::u16string> history_;  // the history list's lines
@@ -584,6 +588,7 @@ class BCPAPI bcPictureEditor final : public GXWebBrowser_Invoke {
   // background colour from the theme.
   HBRUSH editBrush_{};
   COLORREF panelColour_ = 0xC0C0C0;
+  HBRUSH panelBrush_{};
   // The folder of the hosted panel pages: the program folder's "html".
   char16_t panelFolder_[GX_MAX_PATH] = {};
   // WM_CTLCOLORSTATIC: white text; the black stock brush behind it.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "bcbcc/kitbind.h"
 #include "editor.h"
 #include "gxwin/frameui.h"
 
@@ -222,10 +223,10 @@ void bcPictureEditor::RefreshEffectPanel() {
   if (w > 1 && h > 1) bcBitmap::ResampleBitmap(from->GetHandle(), &before_, w, h);
   MakeVariants(level_);
   RenderPreview();
-  gridBuilt_ = GridKind(effect_);
-  if (gridBuilt_) LayoutVariantGrid();
-  else hotCount_ = 2;
-  BuildThumbnails();
+  FreeVariantGrid();
+  gridBuilt_ = false;
+  hotCount_ = 2;
+  if (GridKind(effect_)) BuildVariantGrid();
   busy_ = false;
   LayoutEffectPanel(mode_ == kModePanel);
 }
@@ -246,13 +247,53 @@ RECT VariantCell(const RECT& client, int32_t panelLeft, int32_t viewHeight, int3
   return RECT{ox + x, oy + y, ox + x + tw, oy + y + th};
 }
 
-void bcPictureEditor::LayoutVariantGrid() {
+int32_t bcPictureEditor::BuildVariantGrid() {
+  FreeVariantGrid();
+  gridBuilt_ = false;
+  if (!Loaded()) return ERROR_NO_BITMAP;
   RECT client{};
   if (IsWindow(window_)) GetClientRect(window_, &client);
   const int32_t panelLeft = pictureArea_.right + marginRight_;
-  for (int32_t i = 0; i < 8; ++i) hot_[i + 2] = VariantCell(client, panelLeft, viewHeight_, width_, height_, i);
-  hot_[21] = VariantCell(client, panelLeft, viewHeight_, width_, height_, -1);
+  RECT cells[8];
+  for (int32_t i = 0; i < 8; ++i) cells[i] = VariantCell(client, panelLeft, viewHeight_, width_, height_, i);
+  const RECT whole = VariantCell(client, panelLeft, viewHeight_, width_, height_, -1);
+  const int32_t tw = cells[0].right - cells[0].left, th = cells[0].bottom - cells[0].top;
+  // Re-picking a kind just applied starts again from the picture before
+  // it, not from the picture with it.
+  pBITMAPHANDLE source = lastApplied_ == effect_ && Held(previewSource_) ? &previewSource_ : working_->GetHandle();
+  if (!source || !Held(*source)) return ERROR_NO_BITMAP;
+  int32_t r = bckit::L_CreateBitmap(&grid_, sizeof grid_, 0, static_cast<uint32_t>(whole.right - whole.left),
+                                    static_cast<uint32_t>(whole.bottom - whole.top), source->BitsPerPixel,
+                                    source->Order, nullptr, TOP_LEFT, nullptr, 0);
+  if (r == SUCCESS) r = bckit::L_FillBitmap(&grid_, panelColour_);
+  BITMAPHANDLE thumb{}, framed{}, cell{};
+  if (r == SUCCESS) r = bcBitmap::ResampleBitmap(source, &thumb, tw, th);
+  // A cell: black, the variant pasted one pixel in.
+  if (r == SUCCESS)
+    r = bckit::L_CreateBitmap(&framed, sizeof framed, 0, static_cast<uint32_t>(tw), static_cast<uint32_t>(th),
+                              grid_.BitsPerPixel, grid_.Order, nullptr, TOP_LEFT, nullptr, 0);
+  for (int32_t i = 0; i < 8 && r == SUCCESS; ++i) {
+    r = bcBitmap::CopyBitmap(&cell, &thumb);
+    if (r == SUCCESS) r = ApplyVariant(&cell, i, false, false);
+    if (r == SUCCESS) r = bckit::L_FillBitmap(&framed, 0);
+    if (r == SUCCESS && tw > 2 && th > 2)
+      r = bckit::L_CombineBitmap(&framed, 1, 1, tw - 2, th - 2, &cell, 0, 0, CB_OP_COPY, 0);
+    if (r == SUCCESS)
+      r = bckit::L_CombineBitmap(&grid_, cells[i].left - whole.left, cells[i].top - whole.top, tw, th, &framed, 0, 0,
+                                 CB_OP_COPY, 0);
+    Free(&cell);
+  }
+  Free(&thumb);
+  Free(&framed);
+  if (r != SUCCESS) {
+    FreeVariantGrid();
+    return r;
+  }
+  for (int32_t i = 0; i < 8; ++i) hot_[i + 2] = cells[i];
+  hot_[21] = whole;
   hotCount_ = 10;
+  gridBuilt_ = true;
+  return SUCCESS;
 }
 
 void bcPictureEditor::RenderPreview() {
@@ -308,7 +349,7 @@ void bcPictureEditor::StepLevel(int32_t delta) {
   level_ += delta;
   MakeVariants(level_);
   RenderPreview();
-  BuildThumbnails();
+  BuildVariantGrid();
   if (IsWindow(window_)) InvalidateRect(window_, &hot_[21], 0);
   lessEnabled_ = levelMin_ < level_;
 }

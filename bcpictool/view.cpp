@@ -211,7 +211,7 @@ void bcPictureEditor::HideEffectPanel() {
   variant_ = -1;
   gridBuilt_ = false;
   hotCount_ = 0;
-  FreeThumbnails();
+  FreeVariantGrid();
   for (int32_t id : {100, 101, 102, 103, 104, 118, 138})
     if (HWND b = bcBasicDialog::FindControl(window_, id)) ShowWindow(b, SW_HIDE);
   for (HWND* group : {sliders_, sliderTitles_, sliderTops_, sliderBottoms_})

@@ -996,3 +996,39 @@ TEST_F(Furniture, ARedEyeClickIsStrongerOnlyRightAfterAClickOnTheSameSpot) {
 }
 
 }  // namespace
+
+namespace {
+
+// The effect panel is the editor's own even when a parent draws the
+// background: its title band, the body around the grid and the gaps
+// between the thumbnails in the panel's colour.
+TEST_F(Furniture, TheEffectPanelIsDrawnOverAParentsBackground) {
+  const auto path = bctest::WritePicture("fu_panelbg.png", 60, 40, Gradient);
+  for (const bool hostDraws : {false, true}) {
+    SCOPED_TRACE(hostDraws);
+    g_hostDraws = hostDraws;
+    Make(0x1D, 800, 520);
+    Load(path);
+    SendMessage(window_, kMsgCommand, 0, 15);  // effects, sepia: a grid
+    ASSERT_EQ(e_->hotCount_, 10);
+    HDC dc = gxGetDIBDC(800, 520);
+    gxTestPaintInto(window_, dc);
+    const RECT p = e_->PanelRect(), g = e_->hot_[21];
+    const RECT &first = e_->hot_[2], &second = e_->hot_[3], &beside = e_->hot_[6];
+    const struct {
+      const char* where;
+      POINT at;
+    } checks[] = {
+        {"title band", {p.left + 3, p.top + 2}},
+        {"left of the grid", {(p.left + g.left) / 2, (g.top + g.bottom) / 2}},
+        {"below the grid", {(g.left + g.right) / 2, (g.bottom + p.bottom) / 2}},
+        {"between two rows", {(first.left + first.right) / 2, (first.bottom + second.top) / 2}},
+        {"between the columns", {(first.right + beside.left) / 2, (first.top + first.bottom) / 2}},
+    };
+    for (const auto& k : checks) EXPECT_EQ(Rgb(gxGetPixel(dc, k.at.x, k.at.y)), 0xC0C0C0u) << k.where;
+    gxDeleteDC(dc);
+  }
+  g_hostDraws = false;
+}
+
+}  // namespace
