@@ -329,6 +329,10 @@ LRESULT bcPictureEditor::WindowProc(uint32_t message, WPARAM wParam, LPARAM lPar
       if (!o) return 0;
       confirm_ = o->confirm;
       g_buttonColour = o->colour;
+      // Every tool button takes the colour; the level arrows the panel's.
+      for (int32_t id : {1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 100, 101})
+        if (ToolButtonItem* item = FindToolItem(id))
+          item->colour = static_cast<int32_t>(id >= 100 ? panelColour_ : o->colour);
       // A size outside small, medium and large is taken as medium.
       redEyeSize_ = o->redEyeSize >= 1 && o->redEyeSize <= 3 ? o->redEyeSize : 2;
       LightRedEyeSize();

@@ -870,16 +870,19 @@ TEST_F(Furniture, TheCaptionIsDrawnInItsLookAndDarkerUnderTheMouse) {
 namespace {
 
 // Every strip button and both level arrows have an item that draws them,
-// in the host's button colour (the arrows in the panel's colour); only the
-// chosen tool's item is selected. Buttons with texts have none.
+// in the host's button colour from its options (the arrows in the panel's
+// colour); only the chosen tool's item is selected. Buttons with texts
+// have none.
 TEST_F(Furniture, ToolButtonItemsDrawTheStripAndTheLevelArrows) {
   Make(0x04);  // with the previous and next buttons
+  EditorOptions o{0x2A3B4C, 0, 3};  // the host's button colour
+  SendMessage(window_, kMsgSetOptions, 0, reinterpret_cast<LPARAM>(&o));
   const struct {
     int32_t id;
     bool item;
     int32_t colour;
-  } cases[] = {{1, true, 0x1E1E1E},   {2, true, 0x1E1E1E},   {3, true, 0x1E1E1E},    {4, true, 0x1E1E1E},
-               {5, true, 0x1E1E1E},   {6, true, 0x1E1E1E},   {8, true, 0x1E1E1E},    {12, true, 0x1E1E1E},
+  } cases[] = {{1, true, 0x2A3B4C},   {2, true, 0x2A3B4C},   {3, true, 0x2A3B4C},    {4, true, 0x2A3B4C},
+               {5, true, 0x2A3B4C},   {6, true, 0x2A3B4C},   {8, true, 0x2A3B4C},    {12, true, 0x2A3B4C},
                {100, true, 0xC0C0C0}, {101, true, 0xC0C0C0}, {102, false, 0},        {138, false, 0},
                {kCaptionButton, false, 0}, {7, false, 0}};
   HDC dc = gxGetDIBDC(60, 30);
