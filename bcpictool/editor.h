@@ -162,10 +162,11 @@ BCPAPI const char16_t* HistoryName(int32_t kind);
 BCPAPI double ZoomInStep(double multiplier);
 BCPAPI double ZoomOutStep(double multiplier);
 
-// Where variant i's thumbnail lies (client coordinates) in an editor of
-// that client rectangle whose side panel starts at panelLeft, for a picture
-// of width x height shown in a view viewHeight high; i -1: the whole grid.
-BCPAPI RECT VariantCell(const RECT& client, int32_t panelLeft, int32_t viewHeight, int32_t width, int32_t height,
+// Where variant i's thumbnail lies (client coordinates) in an editor whose
+// content area (the client rectangle unless the parent narrows it) is
+// `content` and whose side panel starts at panelLeft, for a picture of
+// width x height shown in a view viewHeight high; i -1: the whole grid.
+BCPAPI RECT VariantCell(const RECT& content, int32_t panelLeft, int32_t viewHeight, int32_t width, int32_t height,
                         int32_t i);
 
 // A histogram's level at a share of its total, from the top or the bottom.

@@ -231,17 +231,17 @@ void bcPictureEditor::RefreshEffectPanel() {
   LayoutEffectPanel(mode_ == kModePanel);
 }
 
-RECT VariantCell(const RECT& client, int32_t panelLeft, int32_t viewHeight, int32_t width, int32_t height, int32_t i) {
+RECT VariantCell(const RECT& content, int32_t panelLeft, int32_t viewHeight, int32_t width, int32_t height, int32_t i) {
   const int32_t room = viewHeight + 26;
-  const int32_t span = client.right - panelLeft - 10;
+  const int32_t span = content.right - content.left - panelLeft - 10;
   double fw = 1, fh = 1;
   bcCalcDisplay(static_cast<uint32_t>(std::max(1, span / 2 - 5)), static_cast<uint32_t>(std::max(1, (room - 41) / 4 - 15)),
                 static_cast<uint32_t>(std::max(1, width)), static_cast<uint32_t>(std::max(1, height)), nullptr, nullptr,
                 &fw, &fh);
   const int32_t tw = std::max(1, static_cast<int32_t>(fw)), th = std::max(1, static_cast<int32_t>(fh));
   const int32_t gw = 2 * tw + 5, gh = 4 * th + 15;
-  const int32_t ox = panelLeft + (client.right - panelLeft - gw) / 2;
-  const int32_t oy = client.top + (room - gh + 27) / 2 - 24 + 27;
+  const int32_t ox = panelLeft + (content.right - panelLeft - gw) / 2;
+  const int32_t oy = content.top + (room - gh + 27) / 2 - 24;
   if (i < 0) return RECT{ox, oy, ox + gw, oy + gh};
   const int32_t x = (i / 4) * (tw + 5), y = (i % 4) * (th + 5);
   return RECT{ox + x, oy + y, ox + x + tw, oy + y + th};
@@ -251,12 +251,12 @@ int32_t bcPictureEditor::BuildVariantGrid() {
   FreeVariantGrid();
   gridBuilt_ = false;
   if (!Loaded()) return ERROR_NO_BITMAP;
-  RECT client{};
-  if (IsWindow(window_)) GetClientRect(window_, &client);
+  // The part of the client area the editor may use, as its parent says.
+  const RECT content = QueryPaintArea(HDC());
   const int32_t panelLeft = pictureArea_.right + marginRight_;
   RECT cells[8];
-  for (int32_t i = 0; i < 8; ++i) cells[i] = VariantCell(client, panelLeft, viewHeight_, width_, height_, i);
-  const RECT whole = VariantCell(client, panelLeft, viewHeight_, width_, height_, -1);
+  for (int32_t i = 0; i < 8; ++i) cells[i] = VariantCell(content, panelLeft, viewHeight_, width_, height_, i);
+  const RECT whole = VariantCell(content, panelLeft, viewHeight_, width_, height_, -1);
   const int32_t tw = cells[0].right - cells[0].left, th = cells[0].bottom - cells[0].top;
   // Re-picking a kind just applied starts again from the picture before
   // it, not from the picture with it.

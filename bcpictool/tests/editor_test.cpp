@@ -703,3 +703,35 @@ TEST(PictureEditorTables, HistogramLevels) {
 }
 
 }  // namespace
+
+namespace {
+
+// The variant grid's cells, worked out by hand: room R = view height + 26;
+// the thumbnail box (width - 10) / 2 - 5 by (R - 41) / 4 - 15 with the
+// picture fitted into it; the grid centred right of the panel's left edge
+// and (R - gh + 27) / 2 - 24 below the content area's top.
+TEST(VariantGrid, CellsLieWhereTheLayoutPutsThem) {
+  const struct {
+    const char* name;
+    RECT content;
+    int32_t panelLeft, viewHeight, width, height, i;
+    RECT cell;
+  } cases[] = {
+      {"whole grid", {0, 0, 800, 520}, 560, 400, 600, 400, -1, {567, 49, 792, 356}},
+      {"first cell", {0, 0, 800, 520}, 560, 400, 600, 400, 0, {567, 49, 677, 122}},
+      {"second column, second row", {0, 0, 800, 520}, 560, 400, 600, 400, 5, {682, 127, 792, 200}},
+      {"a narrowed content area", {40, 0, 800, 520}, 560, 400, 600, 400, 0, {587, 75, 677, 135}},
+      {"its last cell", {40, 0, 800, 520}, 560, 400, 600, 400, 7, {682, 270, 772, 330}},
+      {"an area lower down", {0, 30, 800, 520}, 560, 400, 600, 400, 0, {567, 79, 677, 152}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RECT r = VariantCell(c.content, c.panelLeft, c.viewHeight, c.width, c.height, c.i);
+    EXPECT_EQ(r.left, c.cell.left);
+    EXPECT_EQ(r.top, c.cell.top);
+    EXPECT_EQ(r.right, c.cell.right);
+    EXPECT_EQ(r.bottom, c.cell.bottom);
+  }
+}
+
+}  // namespace
