@@ -451,14 +451,20 @@ struct PreviewDraw {
 // Whether a label of the drawing is printed: the labels the block prints
 // (its designs in the range times the copies of each, times the merge
 // records for merge sets) counted from the start label of the start sheet.
-int32_t LabelPrinted(const PRNDIALOGSTATE* st, int32_t block, int32_t sheet, int32_t label) {
+int32_t LabelPrinted(const PRNDIALOGSTATE* st, bool stockParts, int32_t block, int32_t sheet, int32_t label) {
   const PRINTSETSTR* s = st->settings;
   if (block < 0 || block >= PRN_MAX_BLOCKS || !s) return 0;
   int32_t first = 0;
   int64_t count = int64_t{prnBlockDesignCount(s, block, BlockDesigns(s, block), &first)} *
                   std::max(0, st->copies[block]);
   if (st->mergeSets && s->mergeMode > 0) count *= std::max(1, st->mergeRecords);
-  const int32_t perSheet = stkBlockLabelCount(s->layoutSet, block, s->layoutIndex);
+  // The block's labels a sheet: on the job stock's part when the preview
+  // shows the job stock, else on the layout's own sheet.
+  const int32_t part = s->jobStock.parts[block] - 1;
+  const int32_t perSheet =
+      stockParts && part >= 0 && part < s->jobStock.record.parts
+          ? stkStockPartLabelCount(const_cast<LABELSTOCKSTR*>(&s->jobStock.record), part)
+          : stkBlockLabelCount(s->layoutSet, block, s->layoutIndex);
   const int32_t startSheet = s->firstSheetSlot, startLabel = s->startPositions[block];
   if (sheet < startSheet || count <= 0) return 0;
   int64_t distance = 0;
@@ -487,7 +493,7 @@ int32_t prnPreviewLabelColour(SHEETPREVIEWSTR* p, int32_t event, intptr_t argume
   }
   if (event != PREVIEW_EVENT_FILL) return 1;
   const int32_t block = BlockOfPart(d->state->settings, d->stockParts, p->part);
-  const bool printed = LabelPrinted(d->state, block, p->sheet, p->label) != 0;
+  const bool printed = LabelPrinted(d->state, d->stockParts, block, p->sheet, p->label) != 0;
   p->labelBrush = printed ? d->yellow : d->grey;
   return 1;
 }
