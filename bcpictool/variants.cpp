@@ -315,6 +315,7 @@ void bcPictureEditor::StepLevel(int32_t delta) {
 
 bool bcPictureEditor::ApplySelectedVariant(bool notify) {
   if (!Loaded() || variant_ < 0) return true;
+  SetAsideEditedExposure();
   if (lastApplied_ == effect_ && Held(previewSource_)) {
     // Applying a kind again replaces its earlier application.
     pBITMAPHANDLE h = working_->GetHandle();
@@ -346,7 +347,9 @@ bool bcPictureEditor::ApplySelectedVariant(bool notify) {
     previewPending_ = false;
     variant_ = -1;
     HidePreviewControls();
+    EndEditedExposure(false);
   } else {
+    EndEditedExposure(true);
     // An exposure committed: the sliders come back to these values when a
     // later preview is dropped.
     if (effect_ == 1 && sliders_[0] && sliders_[1]) {

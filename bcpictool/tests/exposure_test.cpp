@@ -319,6 +319,121 @@ TEST_F(ExposurePanel, EditingAnExposureAppliedInThisVisitKeepsTheEffectBelowIt) 
   EXPECT_EQ(bctest::Pixel(e_->working_->GetHandle(), 200, 0), uint32_t(Level(Gray(55), 10, 128)) * 0x010101u);
 }
 
+// Clicks the editor's Cancel window when its posted message comes, which
+// is while an effect is applied (the application pumps messages).
+bcPictureEditor* g_cancelIn = nullptr;
+bool g_clicked = false;
+constexpr uint32_t kClickCancel = 0x7F01;
+LRESULT ClickerProc(HWND w, uint32_t m, WPARAM wp, LPARAM lp) {
+  if (m == kClickCancel && g_cancelIn && g_cancelIn->cancelWindow_) {
+    int32_t count = 0;
+    const HWND* children = gxGetChildren(g_cancelIn->cancelWindow_, &count);
+    if (count == 1) {
+      g_clicked = true;
+      SendMessage(children[0], WM_LBUTTONDOWN, 1, 0);
+      SendMessage(children[0], WM_LBUTTONUP, 0, 0);
+    }
+    return 0;
+  }
+  return DefWindowProc(w, m, wp, lp);
+}
+
+// An exposure on top unlocked with "Edit Exposure" is replaced by what the
+// user commits, through whichever door: the panel's Save, the host's OK
+// with a preview pending, or nothing at all (OK without a change keeps it
+// as it was); an application cancelled half way keeps it too. The saved
+// file always shows what the record says.
+TEST_F(ExposurePanel, AnEditedExposureIsReplacedOnceWhicheverDoorCommitsIt) {
+  if (!gxClassExists(u"ExposureTestClicker")) {
+    GXWNDCLASS c{};
+    c.proc = ClickerProc;
+    c.className = u"ExposureTestClicker";
+    gxRegisterClass(&c);
+  }
+  const RECT none{0, 0, 1, 1};
+  const HWND clicker = gxCreateWindow(u"ExposureTestClicker", u"", 0, &none, HWND(), 0, HINSTANCE(), nullptr);
+  ASSERT_TRUE(clicker);
+  enum class Door { Save, HostOk, OkUnchanged, SaveCancelled, SaveCancelledThenAgain };
+  struct Case {
+    const char* name;
+    Door door;
+    bool replaced;  // the new levels on top; else the old exposure kept
+  };
+  const Case cases[] = {
+      {"Save", Door::Save, true},
+      {"the host's OK with the preview pending", Door::HostOk, true},
+      {"OK without a change", Door::OkUnchanged, false},
+      {"Save cancelled while applied", Door::SaveCancelled, false},
+      {"Save cancelled, then pressed again", Door::SaveCancelledThenAgain, true},
+  };
+  GXEXPOSURE old{200, 255, 255, 255, 40, 0, 0, 0};
+  const std::u16string out = bctest::TempPath("ex_saved.png");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SendMessage(window_, kMsgCommand, 0, 1);
+    e_->confirm_ = 0;
+    Load(processed_, gray_, {{GX_EFFECT_MIRROR_H, nullptr}, {GX_EFFECT_EXPOSURE, &old}}, 2);
+    TouchUp();
+    Press(138);  // Edit Exposure
+    ASSERT_NE(e_->backup_, nullptr);
+    if (c.door != Door::OkUnchanged) {
+      SendMessage(e_->sliders_[0], kSetPos, 1, 60);
+      SendMessage(e_->sliders_[1], kSetPos, 1, 220);
+      e_->ExposureFromSliders();
+      ASSERT_TRUE(e_->previewPending_);
+    }
+    g_clicked = false;
+    const bool cancelled = c.door == Door::SaveCancelled || c.door == Door::SaveCancelledThenAgain;
+    if (cancelled) {
+      g_cancelIn = e_;
+      PostMessage(clicker, kClickCancel, 0, 0);
+    }
+    if (c.door != Door::HostOk && c.door != Door::OkUnchanged) Press(102);
+    g_cancelIn = nullptr;
+    // The Cancel window was there to be pressed while the effect ran.
+    EXPECT_EQ(g_clicked, cancelled);
+    if (c.door == Door::SaveCancelledThenAgain) {
+      // The panel is still open on the picture below the exposure: the
+      // same levels previewed again (a slider moved away and back) and
+      // saved.
+      EXPECT_TRUE(e_->panelEditable_);
+      SendMessage(e_->sliders_[0], kSetPos, 1, 61);
+      e_->ExposureFromSliders();
+      SendMessage(e_->sliders_[0], kSetPos, 1, 60);
+      e_->ExposureFromSliders();
+      ASSERT_TRUE(e_->previewPending_);
+      Press(102);
+    }
+    if (c.door == Door::HostOk || c.door == Door::OkUnchanged) Press(134);
+    // What the host does on OK: ask, then save.
+    ASSERT_NE(SendMessage(window_, kMsgQueryClose, 0, 0), -1);
+    GXPICEDITPIC save{};
+    std::u16string path = out;
+    save.picturePath = path.data();
+    ASSERT_EQ(SendMessage(window_, kMsgSave, 0, reinterpret_cast<LPARAM>(&save)), 1);
+
+    EXPECT_EQ(e_->picture_->GetEffectIndex(), 2);
+    EXPECT_EQ(e_->picture_->GetEffects()->GetSize(), 2);
+    if (e_->picture_->GetEffects()->GetSize() != 2 || TypeAt(1) != GX_EFFECT_EXPOSURE) {
+      ADD_FAILURE() << "no exposure on top of the mirror";
+      continue;
+    }
+    EXPECT_EQ(TypeAt(0), GX_EFFECT_MIRROR_H);
+    EXPECT_EQ(ExposureAt(1).masterHigh, c.replaced ? 220 : 200);
+    EXPECT_EQ(ExposureAt(1).masterLow, c.replaced ? 60 : 40);
+    EXPECT_EQ(e_->history_.size(), 3u);
+    bcBitmap saved;
+    ASSERT_NE(saved.LoadBitmapW(out.c_str()), 0);
+    for (int32_t x : {0, 17, 100, 180, 255}) {
+      // Kept, the picture is the designer's processed copy as loaded.
+      const uint32_t want = c.replaced ? uint32_t(Level(Gray(255 - x), 60, 220)) * 0x010101u : 0x808080u;
+      EXPECT_EQ(bctest::Pixel(e_->working_->GetHandle(), x, 2), want) << x;
+      EXPECT_EQ(bctest::Pixel(saved.GetHandle(), x, 2), want) << x;
+    }
+  }
+  DestroyWindow(clicker);
+}
+
 TEST_F(ExposurePanel, HostCancelDropsThePreviewOnlyWhileAnEffectRuns) {
   for (const bool applying : {false, true}) {
     SCOPED_TRACE(applying ? "applying" : "idle");
