@@ -88,10 +88,13 @@ int32_t bcPictureEditor::BuildBeforeBitmap() {
   backup_ = new (std::nothrow) bcBitmap();
   if (!backup_) return 0;
   backup_->Always24Bit(true);
+  // Read with the turn and crop the picture has now, from its original
+  // or, on a first edit, from the file itself (the working bitmap's turn
+  // and crop are those of its first load).
+  backup_->SetAngle(picture_->GetAngle());
+  backup_->SetCrop(&crop);
   int32_t loaded = 0;
   if (picture_->GetOriginalPath()[0]) {
-    backup_->SetAngle(picture_->GetAngle());
-    backup_->SetCrop(&crop);
     loaded = backup_->LoadBitmapW(picture_->GetOriginalPath());
   } else if (working_->GetPath() && working_->GetPath()[0]) {
     loaded = backup_->LoadBitmapW(working_->GetPath());
