@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -380,6 +381,85 @@ TEST_F(ExposurePanel, EditExposureWithoutAnOriginalKeepsTheTurnAndTheCrop) {
     for (int32_t y = 0; y < h; ++y)
       for (int32_t x = 0; x < w; ++x) differ += bctest::Pixel(below, x, y) != before[size_t(y) * w + x];
     EXPECT_EQ(differ, 0);
+  }
+}
+
+// Damaged input through the panel's doors: an exposure record with levels
+// no slider can show, and an original cut short so that the picture below
+// the exposure cannot be made. Nothing hangs or crashes; the sliders show
+// levels within their range; a picture that cannot be rebuilt stays locked
+// with its exposure, which OK keeps.
+TEST_F(ExposurePanel, HostileLevelsAndAnOriginalCutShort) {
+  std::u16string cut = bctest::TempPath("ex_cut.png");
+  {
+    // The first 60 bytes of a good file.
+    std::FILE* in = std::fopen(std::string(original_.begin(), original_.end()).c_str(), "rb");
+    ASSERT_NE(in, nullptr);
+    char head[60] = {};
+    const size_t n = std::fread(head, 1, sizeof head, in);
+    std::fclose(in);
+    std::FILE* out = std::fopen(std::string(cut.begin(), cut.end()).c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(head, 1, n, out);
+    std::fclose(out);
+  }
+  struct Case {
+    const char* name;
+    GXEXPOSURE levels;
+    bool cutShort;
+  };
+  const Case cases[] = {
+      {"the largest values", {INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX}, false},
+      {"the smallest values", {INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN}, false},
+      {"plain, low above high", {10, 255, 255, 255, 200, 0, 0, 0}, false},
+      {"balanced beyond the range", {0, 300, -4, 999, 0, -300, 256, 70000}, false},
+      {"all zero", {}, false},
+      {"the original cut short", {200, 255, 255, 255, 40, 0, 0, 0}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SendMessage(window_, kMsgCommand, 0, 1);
+    GXEXPOSURE levels = c.levels;
+    Load(processed_, c.cutShort ? cut : original_, {{GX_EFFECT_EXPOSURE, &levels}}, 1);
+    TouchUp();
+    ExpectEditable(false);
+    for (int32_t i = 0; i < 2; ++i) {
+      EXPECT_GE(SliderPos(i), 0) << i;
+      EXPECT_LE(SliderPos(i), 255) << i;
+    }
+    Press(138);  // Edit Exposure
+    if (c.cutShort) {
+      // Nothing to edit from: locked as it was, and OK keeps the exposure.
+      ExpectEditable(false);
+      EXPECT_EQ(e_->backup_, nullptr);
+      Press(134);
+      GXPICEDITPIC save{};
+      std::u16string path = bctest::TempPath("ex_cut_saved.png");
+      save.picturePath = path.data();
+      EXPECT_EQ(SendMessage(window_, kMsgSave, 0, reinterpret_cast<LPARAM>(&save)), 1);
+      EXPECT_EQ(e_->picture_->GetEffectIndex(), 1);
+      EXPECT_EQ(ExposureAt(0).masterHigh, 200);
+      continue;
+    }
+    ExpectEditable(true);
+    // A slider moved and the preview dropped: the sliders come back within
+    // their range.
+    SendMessage(e_->sliders_[0], kSetPos, 1, 30);
+    e_->ExposureFromSliders();
+    Press(104);
+    for (int32_t i = 0; i < 2; ++i) {
+      EXPECT_GE(SliderPos(i), 0) << i;
+      EXPECT_LE(SliderPos(i), 255) << i;
+    }
+    Press(138);  // Auto Fix, then saved: one exposure, levels within 0-255
+    Press(102);
+    ASSERT_EQ(e_->picture_->GetEffects()->GetSize(), 1);
+    const GXEXPOSURE got = ExposureAt(0);
+    for (int32_t v : {got.masterHigh, got.redHigh, got.blueHigh, got.greenHigh, got.masterLow, got.redLow, got.blueLow,
+                      got.greenLow}) {
+      EXPECT_GE(v, 0);
+      EXPECT_LE(v, 255);
+    }
   }
 }
 
