@@ -512,6 +512,9 @@ int32_t bcPictureEditor::Rotate(int32_t angle) {
   height_ = working_->GetHandle()->Height;
   FitView();
   if (mode_ == kModePanel) {
+    // Made again for the turned picture: an exposure open for editing had
+    // its picture below read unturned.
+    InitEffectPanel(picture_);
     Free(&previewSource_);
     bcBitmap::CopyBitmap(&previewSource_, working_->GetHandle());
     RefreshEffectPanel();

@@ -463,6 +463,32 @@ TEST_F(ExposurePanel, HostileLevelsAndAnOriginalCutShort) {
   }
 }
 
+// A turn while an exposure is open for editing: the picture below it was
+// read before the turn, so the panel is made again for the turned picture
+// (the exposure on top locked, nothing below it kept) and what is saved
+// afterwards keeps the turn.
+TEST_F(ExposurePanel, ATurnWhileEditingAnExposureIsKept) {
+  GXEXPOSURE plain{200, 255, 255, 255, 40, 0, 0, 0};
+  Load(processed_, gray_, {{GX_EFFECT_EXPOSURE, &plain}}, 1);
+  TouchUp();
+  Press(138);  // Edit Exposure
+  ASSERT_NE(e_->backup_, nullptr);
+  Press(6);  // a quarter turn
+  EXPECT_EQ(e_->backup_, nullptr);
+  ExpectEditable(false);
+  Press(138);  // Edit Exposure again, on the turned picture
+  ASSERT_NE(e_->backup_, nullptr);
+  EXPECT_EQ(e_->backup_->GetHandle()->Width, 4);
+  SendMessage(e_->sliders_[0], kSetPos, 1, 60);
+  SendMessage(e_->sliders_[1], kSetPos, 1, 220);
+  e_->ExposureFromSliders();
+  Press(102);
+  ASSERT_EQ(e_->picture_->GetEffects()->GetSize(), 1);
+  EXPECT_EQ(ExposureAt(0).masterHigh, 220);
+  EXPECT_EQ(e_->working_->GetHandle()->Width, 4);
+  EXPECT_EQ(e_->working_->GetHandle()->Height, 256);
+}
+
 // The automatic levels against a small model of their own over random
 // pictures: a channel's high is the value at which more than 1 % of its
 // values lie at or above it (its low likewise from below), counted in
