@@ -124,7 +124,8 @@ std::vector<uint32_t> Levelled(bcBitmap& b, const int32_t* levels) {
       for (int32_t i = 0; i < 3; ++i) {
         int32_t v = int32_t(c >> (16 - 8 * i) & 0xFF);
         const int32_t lo = lows[i], hi = highs[i];
-        if (lo > 0 || (hi > 0 && hi < 255)) v = v < lo ? 0 : v > hi ? 255 : hi - lo < 1 ? v : (v - lo) * 255 / (hi - lo);
+        if (lo > 0 || (hi > 0 && hi < 255))
+          v = v < lo ? 0 : v > hi ? 255 : hi - lo < 1 ? v : (v - lo) * 255 / (hi - lo);
         p = p << 8 | uint32_t(v);
       }
       out.push_back(p);
@@ -144,7 +145,8 @@ int32_t FarthestFrom(const char16_t* path, const std::vector<uint32_t>& want) {
   for (int32_t y = 0; y < h->Height; ++y)
     for (int32_t x = 0; x < h->Width; ++x) {
       const uint32_t got = bctest::Pixel(h, x, y), w = want[size_t(y) * h->Width + x];
-      for (int32_t s = 0; s < 24; s += 8) far = std::max(far, std::abs(int32_t(got >> s & 0xFF) - int32_t(w >> s & 0xFF)));
+      for (int32_t s = 0; s < 24; s += 8)
+        far = std::max(far, std::abs(int32_t(got >> s & 0xFF) - int32_t(w >> s & 0xFF)));
     }
   return far;
 }
