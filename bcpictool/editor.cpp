@@ -327,13 +327,11 @@ int32_t bcPictureEditor::QueryClose() {
 int32_t bcPictureEditor::SavePicture(const GXPICEDITPIC* record) {
   if (!record || !record->picturePath) return 0;
   busy_ = true;
-  if (backup_ && picture_) {
-    // The file never holds a preview that was not accepted.
-    picture_->RemoveTopEffect();
-    delete working_;
-    working_ = backup_;
-    backup_ = nullptr;
-  }
+  // The file never holds a preview that was not accepted: previews are
+  // drawn apart from the working bitmap. A backup is the picture below an
+  // exposure opened for editing and not replaced, which stays as it is.
+  delete backup_;
+  backup_ = nullptr;
   int32_t result = 0;
   if (HasBitmap()) {
     result = working_->Save(record->picturePath, record->quality);
@@ -514,6 +512,9 @@ int32_t bcPictureEditor::Rotate(int32_t angle) {
   height_ = working_->GetHandle()->Height;
   FitView();
   if (mode_ == kModePanel) {
+    // Made again for the turned picture: an exposure open for editing had
+    // its picture below read unturned.
+    InitEffectPanel(picture_);
     Free(&previewSource_);
     bcBitmap::CopyBitmap(&previewSource_, working_->GetHandle());
     RefreshEffectPanel();

@@ -321,6 +321,13 @@ class BCPAPI bcPictureEditor final : public GXWebBrowser_Invoke {
   // "Save"/"Apply" (copy false) and "Save Copy": an edited exposure
   // replaces the one on top; true unless cancelled.
   bool CommitPreview(bool copy);
+  // Around every application of the selected variant: while an exposure on
+  // top is edited, the picture below it (the backup) is what the variant is
+  // applied to and the new exposure takes the old one's place; an
+  // application that is cancelled or fails puts the picture back as it was,
+  // the exposure on top and the panel still open.
+  void SetAsideEditedExposure();
+  void EndEditedExposure(bool applied);
   // Where the variant thumbnails lie (client coordinates) for a picture of
   // width x height in this editor's layout; hot rectangles 2 to 9.
   void LayoutVariantGrid();
@@ -422,6 +429,9 @@ class BCPAPI bcPictureEditor final : public GXWebBrowser_Invoke {
   HWND window_;
   bcBitmap* working_ = nullptr;
   bcBitmap* backup_ = nullptr;
+  // The working bitmap with the edited exposure, kept while its
+  // replacement is applied.
+  bcBitmap* setAside_ = nullptr;
   bcPicture* picture_ = nullptr;
   bcPicture* queued_ = nullptr;
   bool queuedNone_ = false;
