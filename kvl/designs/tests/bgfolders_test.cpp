@@ -275,7 +275,7 @@ TEST_F(PictureLibraries, PositionsInAFolderMatchAWholeWalk) {
 
 // Damaged library folders: links that lead back up the tree (two of them
 // in one folder double the walk at every level), a link to nowhere, a file
-// where a sub-folder is due and a picture that is no picture. The library
+// where a sub-folder is due, a pipe and a picture that is no picture. The library
 // is built, every real folder listed once under its own name, and a
 // picture of a folder reached through a link still counted there.
 TEST_F(PictureLibraries, LinksAndStrayEntriesBuildALibrary) {
@@ -287,6 +287,7 @@ TEST_F(PictureLibraries, LinksAndStrayEntriesBuildALibrary) {
   Pictures(root + "/a/b", {"two.png"});
   ASSERT_TRUE(kvtest::WriteFile(root + "/a/b/broken.png", "\x89PNG not a picture"));
   ASSERT_TRUE(kvtest::WriteFile(root + "/notafolder", "plain text"));
+  ASSERT_EQ(mkfifo((root + "/a/pipe.png").c_str(), 0644), 0);
   ASSERT_EQ(symlink("..", (root + "/a/b/up").c_str()), 0);
   ASSERT_EQ(symlink(".", (root + "/a/b/here").c_str()), 0);
   ASSERT_EQ(symlink("../..", (root + "/a/b/top").c_str()), 0);
@@ -302,8 +303,10 @@ TEST_F(PictureLibraries, LinksAndStrayEntriesBuildALibrary) {
   for (const char16_t* name : {u"a", u"a/b", u"c"})
     EXPECT_NE(std::find(lib->folderNames.begin(), lib->folderNames.end(), name), lib->folderNames.end())
         << kvos::ToUtf8(name);
-  // The broken picture is listed by its name (it is read when shown); the
-  // two real pictures are there.
+  // A pipe named as a picture is no picture (reading it would wait for
+  // ever). The broken picture is listed by its name (it is read when
+  // shown); the two real pictures are there.
+  EXPECT_EQ(std::find(lib->fileNames.begin(), lib->fileNames.end(), u"pipe.png"), lib->fileNames.end());
   for (const char16_t* name : {u"one.png", u"two.png"})
     EXPECT_NE(std::find(lib->fileNames.begin(), lib->fileNames.end(), name), lib->fileNames.end())
         << kvos::ToUtf8(name);
