@@ -418,14 +418,16 @@ int32_t bcPictureEditor::SavePicture(const GXPICEDITPIC* record) {
     return 0;
   }
   busy_ = true;
-  // An exposure being edited (the backup holds the picture below it) is
-  // not written: the working bitmap holds only what was committed, so the
-  // file is the picture as its effects stand, the committed exposure on
-  // top included, and the edit goes on after the save.
+  // The file never holds a preview that was not accepted: previews are
+  // drawn apart from the working bitmap. A backup is the picture below an
+  // exposure opened for editing and not replaced, which stays as it is; a
+  // save that is written ends that edit, one that fails leaves it open.
   int32_t result = 0;
   if (HasBitmap()) {
     result = working_->Save(record->picturePath, record->quality);
     if (result == 1) {
+      delete backup_;
+      backup_ = nullptr;
       if (picture_) picture_->SetOriginalPath(record->originalPath);
       modified_ = false;
       previewPending_ = false;
@@ -602,6 +604,9 @@ int32_t bcPictureEditor::Rotate(int32_t angle) {
   height_ = working_->GetHandle()->Height;
   FitView();
   if (mode_ == kModePanel) {
+    // Made again for the turned picture: an exposure open for editing had
+    // its picture below read unturned.
+    InitEffectPanel(picture_);
     Free(&previewSource_);
     bcBitmap::CopyBitmap(&previewSource_, working_->GetHandle());
     RefreshEffectPanel();

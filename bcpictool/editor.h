@@ -375,6 +375,13 @@ class BCPAPI bcPictureEditor final : public GXWebBrowser_Invoke {
   // before this kind was last applied. SUCCESS, or the failing kit call's
   // code (no grid then).
   int32_t BuildVariantGrid();
+  // Around every application of the selected variant: while an exposure on
+  // top is edited, the picture below it (the backup) is what the variant is
+  // applied to and the new exposure takes the old one's place; an
+  // application that is cancelled or fails puts the picture back as it was,
+  // the exposure on top and the panel still open.
+  void SetAsideEditedExposure();
+  void EndEditedExposure(bool applied);
 
   // Painting.
   void OnPaint();
@@ -483,6 +490,9 @@ class BCPAPI bcPictureEditor final : public GXWebBrowser_Invoke {
   HWND window_;
   bcBitmap* working_ = nullptr;
   bcBitmap* backup_ = nullptr;
+  // The working bitmap with the edited exposure, kept while its
+  // replacement is applied.
+  bcBitmap* setAside_ = nullptr;
   bcPicture* picture_ = nullptr;
   bcPicture* queued_ = nullptr;
   bool queuedNone_ = false;

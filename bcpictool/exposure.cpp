@@ -88,10 +88,13 @@ int32_t bcPictureEditor::BuildBeforeBitmap() {
   backup_ = new (std::nothrow) bcBitmap();
   if (!backup_) return 0;
   backup_->Always24Bit(true);
+  // Read with the turn and crop the picture has now, from its original
+  // or, on a first edit, from the file itself (the working bitmap's turn
+  // and crop are those of its first load).
+  backup_->SetAngle(picture_->GetAngle());
+  backup_->SetCrop(&crop);
   int32_t loaded = 0;
   if (picture_->GetOriginalPath()[0]) {
-    backup_->SetAngle(picture_->GetAngle());
-    backup_->SetCrop(&crop);
     loaded = backup_->LoadBitmapW(picture_->GetOriginalPath());
   } else if (working_->GetPath() && working_->GetPath()[0]) {
     loaded = backup_->LoadBitmapW(working_->GetPath());
@@ -165,28 +168,52 @@ void bcPictureEditor::AutoFixExposure() {
 }
 
 bool bcPictureEditor::CommitPreview(bool copy) {
-  if (backup_ && working_ && picture_) {
-    // The edited exposure replaces the one on top: the picture goes back
-    // to what it was below it. The top effect is gone already, so the
-    // application must not take a further one off.
-    picture_->RemoveTopEffect();
-    delete working_;
-    working_ = backup_;
-    backup_ = nullptr;
-    Free(&previewSource_);
-    lastApplied_ = -1;
-  }
+  // The edited exposure replaces the one on top (the application sets the
+  // old one aside first).
   const bool done = ApplySelectedVariant(true);
   if (done) {
     for (int32_t id : {102, 103, 104}) EnableControl(window_, id, false);
     NotifyParent(copy ? kNotifySavedCopy : kNotifyCommitted);
     touchUpAccepted_ = true;
+    delete backup_;
+    backup_ = nullptr;
   }
-  delete backup_;
-  backup_ = nullptr;
+  // Cancelled, the exposure being edited is still on top and its panel
+  // open: the picture below it stays for the next try.
   RefreshAutoFix();
   if (IsWindow(window_)) InvalidateRect(window_, nullptr, 0);
   return done;
+}
+
+void bcPictureEditor::SetAsideEditedExposure() {
+  if (!backup_ || !working_ || !picture_ || effect_ != GX_EFFECT_EXPOSURE) return;
+  bcBitmapEffect* top = picture_->GetTopEffect();
+  if (!top || top->GetType() != GX_EFFECT_EXPOSURE) return;
+  // The picture goes back to what it was below the exposure, which stays
+  // in the list just above the undo position: the new effect's push drops
+  // it, a cancel steps over it again. The application then has nothing
+  // of its own kind to take off first.
+  setAside_ = working_;
+  working_ = backup_;
+  backup_ = nullptr;
+  picture_->SetEffectIndex(picture_->GetEffectIndex() - 1);
+  Free(&previewSource_);
+  lastApplied_ = -1;
+}
+
+void bcPictureEditor::EndEditedExposure(bool applied) {
+  if (!setAside_) return;
+  if (applied) {
+    delete setAside_;
+  } else {
+    backup_ = working_;
+    working_ = setAside_;
+    if (picture_) picture_->SetEffectIndex(picture_->GetEffectIndex() + 1);
+    // The display and the panel's before bitmap were made from these two
+    // and hold still.
+    InvalidatePicture();
+  }
+  setAside_ = nullptr;
 }
 
 }  // namespace pictool

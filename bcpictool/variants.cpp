@@ -2,6 +2,7 @@
 // exposure levels read from histograms, the thumbnail grid's places, the
 // preview and the application of the chosen variant.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -83,22 +84,15 @@ void bcPictureEditor::ComputeHistograms() {
   if (!picture_ || !from) return;
   pBITMAPHANDLE h = from->GetHandle();
   if (!h || !h->Data) return;
-  const int32_t n = h->BitsPerPixel / 8;
-  for (int32_t y = 0; y < h->Height; ++y) {
-    const uint8_t* row = h->Data + static_cast<size_t>(y) * static_cast<size_t>(h->BytesPerLine);
-    for (int32_t x = 0; x < h->Width; ++x) {
-      const uint8_t* px = row + static_cast<size_t>(x) * static_cast<size_t>(n);
-      int32_t r = px[0], g = px[0], b = px[0];
-      if (n >= 3) {
-        r = h->Order == ORDER_BGR ? px[2] : px[0];
-        g = px[1];
-        b = h->Order == ORDER_BGR ? px[0] : px[2];
-      }
-      ++histograms_[0][(r + g + b) / 3];
-      ++histograms_[1][r];
-      ++histograms_[2][g];
-      ++histograms_[3][b];
-    }
+  // The kit's own counts, so that the levels read from them act on the
+  // channels as its remapping does: the master channel counts the red,
+  // green and blue value of every pixel, the levels it gets are applied
+  // to all three.
+  for (uint32_t channel = 0; channel < 4; ++channel) {
+    uint32_t counts[256] = {};
+    if (bckit::L_GetBitmapHistogram(h, counts, 256, channel) != SUCCESS) continue;
+    for (int32_t v = 0; v < 256; ++v)
+      histograms_[channel][v] = static_cast<int32_t>(std::min<uint32_t>(counts[v], INT32_MAX));
   }
 }
 
@@ -356,6 +350,7 @@ void bcPictureEditor::StepLevel(int32_t delta) {
 
 bool bcPictureEditor::ApplySelectedVariant(bool notify) {
   if (!Loaded() || variant_ < 0) return true;
+  SetAsideEditedExposure();
   if (lastApplied_ == effect_ && Held(previewSource_)) {
     // Applying a kind again replaces its earlier application.
     pBITMAPHANDLE h = working_->GetHandle();
@@ -387,7 +382,9 @@ bool bcPictureEditor::ApplySelectedVariant(bool notify) {
     previewPending_ = false;
     variant_ = -1;
     HidePreviewControls();
+    EndEditedExposure(false);
   } else {
+    EndEditedExposure(true);
     // An exposure committed: the sliders come back to these values when a
     // later preview is dropped.
     if (effect_ == 1 && sliders_[0] && sliders_[1]) {

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
+#include <cstdio>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -204,10 +207,14 @@ TEST_F(ExposurePanel, EditExposureRebuildsThePictureBelowItAndSaveReplacesIt) {
   const int32_t xs[] = {0, 17, 100, 180, 255};
   for (int32_t x : xs)
     EXPECT_EQ(bctest::Pixel(e_->backup_->GetHandle(), x, 2), Gray(255 - x) * 0x010101u) << x;
-  // The levels come from that picture: each column's gray four times.
+  // The levels come from that picture: each column's gray four times in
+  // each of red, green and blue, which the master counts all three.
   std::vector<int32_t> counts(256, 0);
   for (int32_t x = 0; x < 256; ++x) counts[Gray(x)] += 4;
-  for (int32_t v : {0, 1, 64, 250, 255}) EXPECT_EQ(e_->histograms_[0][v], counts[v]) << v;
+  for (int32_t v : {0, 1, 64, 250, 255}) {
+    EXPECT_EQ(e_->histograms_[0][v], 3 * counts[v]) << v;
+    for (int32_t channel = 1; channel < 4; ++channel) EXPECT_EQ(e_->histograms_[channel][v], counts[v]) << v;
+  }
   // The sliders moved: the new plain exposure previewed, then saved.
   SendMessage(e_->sliders_[0], kSetPos, 1, 60);
   SendMessage(e_->sliders_[1], kSetPos, 1, 220);
@@ -239,7 +246,8 @@ TEST_F(ExposurePanel, AutoFixTakesTheLevelsAtOnePercentOfThePixels) {
     std::vector<int32_t> master, red, green, blue;
     for (int32_t x = 0; x < 256; ++x)
       for (int32_t y = 0; y < 4; ++y) {
-        master.push_back((Red(x) + Green(x) + Blue(x)) / 3);
+        // The master levels count every channel's value.
+        master.insert(master.end(), {Red(x), Green(x), Blue(x)});
         red.push_back(Red(x));
         green.push_back(Green(x));
         blue.push_back(Blue(x));
@@ -317,6 +325,382 @@ TEST_F(ExposurePanel, EditingAnExposureAppliedInThisVisitKeepsTheEffectBelowIt) 
   EXPECT_EQ(ExposureAt(1).masterLow, 10);
   EXPECT_EQ(bctest::Pixel(e_->working_->GetHandle(), 0, 0), uint32_t(Level(Gray(255), 10, 128)) * 0x010101u);
   EXPECT_EQ(bctest::Pixel(e_->working_->GetHandle(), 200, 0), uint32_t(Level(Gray(55), 10, 128)) * 0x010101u);
+}
+
+// "Edit Exposure" on a picture that has no original of its own (a first
+// edit): the picture below the exposure is the file read again with the
+// turn and crop the picture has now, then its effects but the top one;
+// it is what was shown before the exposure was applied.
+TEST_F(ExposurePanel, EditExposureWithoutAnOriginalKeepsTheTurnAndTheCrop) {
+  struct Case {
+    const char* name;
+    int32_t cropLeft, cropRight;  // the record's margins, 1/10000
+    bool turn, flip;              // done in this visit
+  };
+  const Case cases[] = {
+      {"turned a quarter and mirrored here", 0, 0, true, true},
+      {"cropped by its record", 2500, 2500, false, false},
+      {"cropped by its record, then turned", 1000, 3000, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SendMessage(window_, kMsgCommand, 0, 1);
+    GXPICEDITPIC r{};
+    std::u16string path = original_;
+    r.picturePath = path.data();
+    r.cropLeft = c.cropLeft;
+    r.cropRight = c.cropRight;
+    SendMessage(window_, kMsgLoad, 0, reinterpret_cast<LPARAM>(&r));
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (SendMessage(window_, kMsgIsLoading, 0, 0) && std::chrono::steady_clock::now() < limit) {
+      gxPump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    gxPump();
+    ASSERT_TRUE(e_->HasBitmap());
+    if (c.turn) Press(6);
+    if (c.flip) SendMessage(window_, kMsgFlipHorizontal, 0, 0);
+    const pBITMAPHANDLE shown = e_->working_->GetHandle();
+    const int32_t w = shown->Width, h = shown->Height;
+    std::vector<uint32_t> before;
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) before.push_back(bctest::Pixel(shown, x, y));
+    TouchUp();
+    SendMessage(Control(118), kSetCheck, 0, 0);
+    Press(138);
+    Press(102);
+    SendMessage(window_, kMsgCommand, 0, 1);
+    TouchUp();
+    ExpectEditable(false);
+    Press(138);
+    ASSERT_NE(e_->backup_, nullptr);
+    const pBITMAPHANDLE below = e_->backup_->GetHandle();
+    ASSERT_EQ(below->Width, w);
+    ASSERT_EQ(below->Height, h);
+    int32_t differ = 0;
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) differ += bctest::Pixel(below, x, y) != before[size_t(y) * w + x];
+    EXPECT_EQ(differ, 0);
+  }
+}
+
+// Damaged input through the panel's doors: an exposure record with levels
+// no slider can show, and an original cut short so that the picture below
+// the exposure cannot be made. Nothing hangs or crashes; the sliders show
+// levels within their range; a picture that cannot be rebuilt stays locked
+// with its exposure, which OK keeps.
+TEST_F(ExposurePanel, HostileLevelsAndAnOriginalCutShort) {
+  std::u16string cut = bctest::TempPath("ex_cut.png");
+  {
+    // The first 60 bytes of a good file.
+    std::FILE* in = std::fopen(std::string(original_.begin(), original_.end()).c_str(), "rb");
+    ASSERT_NE(in, nullptr);
+    char head[60] = {};
+    const size_t n = std::fread(head, 1, sizeof head, in);
+    std::fclose(in);
+    std::FILE* out = std::fopen(std::string(cut.begin(), cut.end()).c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(head, 1, n, out);
+    std::fclose(out);
+  }
+  struct Case {
+    const char* name;
+    GXEXPOSURE levels;
+    bool cutShort;
+  };
+  const Case cases[] = {
+      {"the largest values", {INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX}, false},
+      {"the smallest values", {INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN}, false},
+      {"plain, low above high", {10, 255, 255, 255, 200, 0, 0, 0}, false},
+      {"balanced beyond the range", {0, 300, -4, 999, 0, -300, 256, 70000}, false},
+      {"all zero", {}, false},
+      {"the original cut short", {200, 255, 255, 255, 40, 0, 0, 0}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SendMessage(window_, kMsgCommand, 0, 1);
+    GXEXPOSURE levels = c.levels;
+    Load(processed_, c.cutShort ? cut : original_, {{GX_EFFECT_EXPOSURE, &levels}}, 1);
+    TouchUp();
+    ExpectEditable(false);
+    for (int32_t i = 0; i < 2; ++i) {
+      EXPECT_GE(SliderPos(i), 0) << i;
+      EXPECT_LE(SliderPos(i), 255) << i;
+    }
+    Press(138);  // Edit Exposure
+    if (c.cutShort) {
+      // Nothing to edit from: locked as it was, and OK keeps the exposure.
+      ExpectEditable(false);
+      EXPECT_EQ(e_->backup_, nullptr);
+      Press(134);
+      GXPICEDITPIC save{};
+      std::u16string path = bctest::TempPath("ex_cut_saved.png");
+      save.picturePath = path.data();
+      EXPECT_EQ(SendMessage(window_, kMsgSave, 0, reinterpret_cast<LPARAM>(&save)), 1);
+      EXPECT_EQ(e_->picture_->GetEffectIndex(), 1);
+      EXPECT_EQ(ExposureAt(0).masterHigh, 200);
+      continue;
+    }
+    ExpectEditable(true);
+    // A slider moved and the preview dropped: the sliders come back within
+    // their range.
+    SendMessage(e_->sliders_[0], kSetPos, 1, 30);
+    e_->ExposureFromSliders();
+    Press(104);
+    for (int32_t i = 0; i < 2; ++i) {
+      EXPECT_GE(SliderPos(i), 0) << i;
+      EXPECT_LE(SliderPos(i), 255) << i;
+    }
+    Press(138);  // Auto Fix, then saved: one exposure, levels within 0-255
+    Press(102);
+    ASSERT_EQ(e_->picture_->GetEffects()->GetSize(), 1);
+    const GXEXPOSURE got = ExposureAt(0);
+    for (int32_t v : {got.masterHigh, got.redHigh, got.blueHigh, got.greenHigh, got.masterLow, got.redLow, got.blueLow,
+                      got.greenLow}) {
+      EXPECT_GE(v, 0);
+      EXPECT_LE(v, 255);
+    }
+  }
+}
+
+// A turn while an exposure is open for editing: the picture below it was
+// read before the turn, so the panel is made again for the turned picture
+// (the exposure on top locked, nothing below it kept) and what is saved
+// afterwards keeps the turn.
+TEST_F(ExposurePanel, ATurnWhileEditingAnExposureIsKept) {
+  GXEXPOSURE plain{200, 255, 255, 255, 40, 0, 0, 0};
+  Load(processed_, gray_, {{GX_EFFECT_EXPOSURE, &plain}}, 1);
+  TouchUp();
+  Press(138);  // Edit Exposure
+  ASSERT_NE(e_->backup_, nullptr);
+  Press(6);  // a quarter turn
+  EXPECT_EQ(e_->backup_, nullptr);
+  ExpectEditable(false);
+  Press(138);  // Edit Exposure again, on the turned picture
+  ASSERT_NE(e_->backup_, nullptr);
+  EXPECT_EQ(e_->backup_->GetHandle()->Width, 4);
+  SendMessage(e_->sliders_[0], kSetPos, 1, 60);
+  SendMessage(e_->sliders_[1], kSetPos, 1, 220);
+  e_->ExposureFromSliders();
+  Press(102);
+  ASSERT_EQ(e_->picture_->GetEffects()->GetSize(), 1);
+  EXPECT_EQ(ExposureAt(0).masterHigh, 220);
+  EXPECT_EQ(e_->working_->GetHandle()->Width, 4);
+  EXPECT_EQ(e_->working_->GetHandle()->Height, 256);
+}
+
+// The automatic levels against a small model of their own over random
+// pictures: a channel's high is the value at which more than 1 % of its
+// values lie at or above it (its low likewise from below), counted in
+// whole numbers; the master channel pools the red, green and blue values
+// of every pixel, which it also levels alike. What the picture-edit record
+// stores and what the picture becomes are both checked.
+TEST_F(ExposurePanel, AutoFixMatchesAModelOfTheLevelsOverRandomPictures) {
+  const uint32_t fresh = static_cast<uint32_t>(std::random_device{}());
+  std::printf("fresh seed %u\n", fresh);
+  // The level where more than n / 100 of the values lie beyond it.
+  const auto model = [](std::vector<int32_t> values, bool fromTop) {
+    std::sort(values.begin(), values.end());
+    if (fromTop) std::reverse(values.begin(), values.end());
+    return values[values.size() / 100];
+  };
+  int32_t pictureNo = 0;
+  for (const uint32_t seed : {1u, 71u, fresh}) {
+    std::mt19937 rng(seed);
+    const auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
+    for (int32_t round = 0; round < 6; ++round) {
+      const int32_t w = pick(1, 48), h = pick(1, 24);
+      // Each channel in a band of its own, with a few values far outside
+      // it, so that the 1 % cut falls within the band or on the strays.
+      int32_t lo[3], hi[3];
+      for (int32_t c = 0; c < 3; ++c) {
+        lo[c] = pick(0, 200);
+        hi[c] = pick(lo[c], 255);
+      }
+      const int32_t strays = pick(0, 4);  // in 100
+      std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+      for (uint32_t& px : pixels) {
+        px = 0;
+        for (int32_t c = 0; c < 3; ++c) {
+          const int32_t v = pick(0, 99) < strays ? pick(0, 255) : pick(lo[c], hi[c]);
+          px = px << 8 | uint32_t(v);
+        }
+      }
+      const bool balanced = pick(0, 1) == 1;
+      SCOPED_TRACE("seed " + std::to_string(seed) + " round " + std::to_string(round) + ", " + std::to_string(w) +
+                   " x " + std::to_string(h) + (balanced ? ", balanced" : ", plain"));
+      const std::u16string path = bctest::WritePicture("ex_model" + std::to_string(pictureNo++ % 2) + ".png", w, h,
+                                                       [&](int32_t x, int32_t y) { return pixels[size_t(y) * w + x]; });
+      ASSERT_FALSE(path.empty());
+      SendMessage(window_, kMsgCommand, 0, 1);
+      Load(path, u"", {}, 0);
+      TouchUp();
+      SendMessage(Control(118), kSetCheck, balanced ? 1 : 0, 0);
+      Press(138);
+      Press(102);
+
+      std::vector<int32_t> channel[3], pooled;
+      for (uint32_t px : pixels)
+        for (int32_t c = 0; c < 3; ++c) {
+          channel[c].push_back(int32_t(px >> (16 - 8 * c) & 0xFF));
+          pooled.push_back(channel[c].back());
+        }
+      // In the record's order: master, red, blue, green highs, then lows.
+      int32_t want[8] = {};
+      if (balanced) {
+        want[1] = model(channel[0], true);
+        want[2] = model(channel[2], true);
+        want[3] = model(channel[1], true);
+        want[5] = model(channel[0], false);
+        want[6] = model(channel[2], false);
+        want[7] = model(channel[1], false);
+      } else {
+        want[0] = model(pooled, true);
+        want[4] = model(pooled, false);
+      }
+      GXPOOL* pool = vpCreatePool(1024, 1024, 4096, 1024, 1);
+      GXPICEDITPIC record{};
+      ASSERT_EQ(SendMessage(window_, kMsgFillResult, reinterpret_cast<WPARAM>(pool), reinterpret_cast<LPARAM>(&record)),
+                1);
+      ASSERT_EQ(record.effectCount, 1);
+      ASSERT_EQ(record.effectIndex, 1);
+      ASSERT_EQ(record.effects[0].type, GX_EFFECT_EXPOSURE);
+      const auto* got = static_cast<const int32_t*>(record.effects[0].params);
+      EXPECT_EQ(std::vector<int32_t>(got, got + 8), std::vector<int32_t>(want, want + 8));
+      // The picture: each channel through its levels.
+      for (int32_t i = 0; i < 8; ++i) {
+        const int32_t x = pick(0, w - 1), y = pick(0, h - 1);
+        const uint32_t px = pixels[size_t(y) * w + x];
+        const int32_t highs[3] = {want[1], want[3], want[2]}, lows[3] = {want[5], want[7], want[6]};
+        uint32_t expect = 0;
+        for (int32_t c = 0; c < 3; ++c) {
+          const int32_t v = int32_t(px >> (16 - 8 * c) & 0xFF);
+          // A channel is levelled when its low is above 0 or its high
+          // between 0 and 255.
+          const int32_t low = balanced ? lows[c] : want[4], high = balanced ? highs[c] : want[0];
+          const int32_t out = low > 0 || (high > 0 && high < 255) ? Level(v, low, high) : v;
+          expect = expect << 8 | uint32_t(out);
+        }
+        EXPECT_EQ(bctest::Pixel(e_->working_->GetHandle(), x, y), expect) << x << ", " << y;
+      }
+      vpFreePool(pool);
+    }
+  }
+}
+
+// Clicks the editor's Cancel window when its posted message comes, which
+// is while an effect is applied (the application pumps messages).
+bcPictureEditor* g_cancelIn = nullptr;
+bool g_clicked = false;
+constexpr uint32_t kClickCancel = 0x7F01;
+LRESULT ClickerProc(HWND w, uint32_t m, WPARAM wp, LPARAM lp) {
+  if (m == kClickCancel && g_cancelIn && g_cancelIn->cancelWindow_) {
+    int32_t count = 0;
+    const HWND* children = gxGetChildren(g_cancelIn->cancelWindow_, &count);
+    if (count == 1) {
+      g_clicked = true;
+      SendMessage(children[0], WM_LBUTTONDOWN, 1, 0);
+      SendMessage(children[0], WM_LBUTTONUP, 0, 0);
+    }
+    return 0;
+  }
+  return DefWindowProc(w, m, wp, lp);
+}
+
+// An exposure on top unlocked with "Edit Exposure" is replaced by what the
+// user commits, through whichever door: the panel's Save, the host's OK
+// with a preview pending, or nothing at all (OK without a change keeps it
+// as it was); an application cancelled half way keeps it too. The saved
+// file always shows what the record says.
+TEST_F(ExposurePanel, AnEditedExposureIsReplacedOnceWhicheverDoorCommitsIt) {
+  if (!gxClassExists(u"ExposureTestClicker")) {
+    GXWNDCLASS c{};
+    c.proc = ClickerProc;
+    c.className = u"ExposureTestClicker";
+    gxRegisterClass(&c);
+  }
+  const RECT none{0, 0, 1, 1};
+  const HWND clicker = gxCreateWindow(u"ExposureTestClicker", u"", 0, &none, HWND(), 0, HINSTANCE(), nullptr);
+  ASSERT_TRUE(clicker);
+  enum class Door { Save, HostOk, OkUnchanged, SaveCancelled, SaveCancelledThenAgain };
+  struct Case {
+    const char* name;
+    Door door;
+    bool replaced;  // the new levels on top; else the old exposure kept
+  };
+  const Case cases[] = {
+      {"Save", Door::Save, true},
+      {"the host's OK with the preview pending", Door::HostOk, true},
+      {"OK without a change", Door::OkUnchanged, false},
+      {"Save cancelled while applied", Door::SaveCancelled, false},
+      {"Save cancelled, then pressed again", Door::SaveCancelledThenAgain, true},
+  };
+  GXEXPOSURE old{200, 255, 255, 255, 40, 0, 0, 0};
+  const std::u16string out = bctest::TempPath("ex_saved.png");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SendMessage(window_, kMsgCommand, 0, 1);
+    e_->confirm_ = 0;
+    Load(processed_, gray_, {{GX_EFFECT_MIRROR_H, nullptr}, {GX_EFFECT_EXPOSURE, &old}}, 2);
+    TouchUp();
+    Press(138);  // Edit Exposure
+    ASSERT_NE(e_->backup_, nullptr);
+    if (c.door != Door::OkUnchanged) {
+      SendMessage(e_->sliders_[0], kSetPos, 1, 60);
+      SendMessage(e_->sliders_[1], kSetPos, 1, 220);
+      e_->ExposureFromSliders();
+      ASSERT_TRUE(e_->previewPending_);
+    }
+    g_clicked = false;
+    const bool cancelled = c.door == Door::SaveCancelled || c.door == Door::SaveCancelledThenAgain;
+    if (cancelled) {
+      g_cancelIn = e_;
+      PostMessage(clicker, kClickCancel, 0, 0);
+    }
+    if (c.door != Door::HostOk && c.door != Door::OkUnchanged) Press(102);
+    g_cancelIn = nullptr;
+    // The Cancel window was there to be pressed while the effect ran.
+    EXPECT_EQ(g_clicked, cancelled);
+    if (c.door == Door::SaveCancelledThenAgain) {
+      // The panel is still open on the picture below the exposure: the
+      // same levels previewed again (a slider moved away and back) and
+      // saved.
+      EXPECT_TRUE(e_->panelEditable_);
+      SendMessage(e_->sliders_[0], kSetPos, 1, 61);
+      e_->ExposureFromSliders();
+      SendMessage(e_->sliders_[0], kSetPos, 1, 60);
+      e_->ExposureFromSliders();
+      ASSERT_TRUE(e_->previewPending_);
+      Press(102);
+    }
+    if (c.door == Door::HostOk || c.door == Door::OkUnchanged) Press(134);
+    // What the host does on OK: ask, then save.
+    ASSERT_NE(SendMessage(window_, kMsgQueryClose, 0, 0), -1);
+    GXPICEDITPIC save{};
+    std::u16string path = out;
+    save.picturePath = path.data();
+    ASSERT_EQ(SendMessage(window_, kMsgSave, 0, reinterpret_cast<LPARAM>(&save)), 1);
+
+    EXPECT_EQ(e_->picture_->GetEffectIndex(), 2);
+    EXPECT_EQ(e_->picture_->GetEffects()->GetSize(), 2);
+    if (e_->picture_->GetEffects()->GetSize() != 2 || TypeAt(1) != GX_EFFECT_EXPOSURE) {
+      ADD_FAILURE() << "no exposure on top of the mirror";
+      continue;
+    }
+    EXPECT_EQ(TypeAt(0), GX_EFFECT_MIRROR_H);
+    EXPECT_EQ(ExposureAt(1).masterHigh, c.replaced ? 220 : 200);
+    EXPECT_EQ(ExposureAt(1).masterLow, c.replaced ? 60 : 40);
+    EXPECT_EQ(e_->history_.size(), 3u);
+    bcBitmap saved;
+    ASSERT_NE(saved.LoadBitmapW(out.c_str()), 0);
+    for (int32_t x : {0, 17, 100, 180, 255}) {
+      // Kept, the picture is the designer's processed copy as loaded.
+      const uint32_t want = c.replaced ? uint32_t(Level(Gray(255 - x), 60, 220)) * 0x010101u : 0x808080u;
+      EXPECT_EQ(bctest::Pixel(e_->working_->GetHandle(), x, 2), want) << x;
+      EXPECT_EQ(bctest::Pixel(saved.GetHandle(), x, 2), want) << x;
+    }
+  }
+  DestroyWindow(clicker);
 }
 
 TEST_F(ExposurePanel, HostCancelDropsThePreviewOnlyWhileAnEffectRuns) {

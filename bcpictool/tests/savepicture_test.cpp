@@ -112,11 +112,12 @@ class SavePicture : public ::testing::Test {
 };
 
 // The file holds the picture as committed: the exposure on top kept, not
-// the picture below it and not the preview; the edit goes on afterwards.
+// the picture below it and not the preview; the save ends the exposure's
+// edit (its backup goes), the exposure stays in the stack.
 TEST_F(SavePicture, AnExposureBeingEditedKeepsTheCommittedOneInTheFile) {
   LoadWithExposureOnTop();
   EditTheExposure();
-  bcBitmap* backup = e_->backup_;
+  ASSERT_NE(e_->backup_, nullptr);
   const std::u16string out = bctest::TempPath("sv_out.png");
   unlink(kvos::ToUtf8(out).c_str());
   ASSERT_EQ(Save(out), 1);
@@ -126,7 +127,7 @@ TEST_F(SavePicture, AnExposureBeingEditedKeepsTheCommittedOneInTheFile) {
   EXPECT_EQ(e_->picture_->GetEffectIndex(), 2);
   EXPECT_EQ(e_->picture_->GetEffects()->GetSize(), 2);
   EXPECT_EQ(TopEffect(), GX_EFFECT_EXPOSURE);
-  EXPECT_EQ(e_->backup_, backup);
+  EXPECT_EQ(e_->backup_, nullptr);
   EXPECT_FALSE(e_->modified_);
   // Saved again over its own output: a plain overwrite.
   EXPECT_EQ(Save(out), 1);

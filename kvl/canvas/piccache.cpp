@@ -8,6 +8,7 @@
 
 #include "canvas/piccrop.h"
 #include "gxwin/brightness.h"
+#include "gxwin/gditiles.h"
 #include "gxwin/piccache.h"
 #include "gxwin/picinvalidate.h"
 #include "gxmemman/fileops.h"
@@ -116,9 +117,12 @@ int64_t objPictureClearColour(const GXPICSTR* picture) {
   return picture->colour2 & 0xFFFFFF;
 }
 
-int32_t objDrawCachedPicture(DOCUMENTSTR* document, const GXPICSTR* picture, HDC dc, const RECT* rect,
-                             uint32_t mirror) {
-  if (!picture || !rect) return 0;
+namespace {
+
+// Paints through `paint` the picture's decoded image, from the cache or
+// decoded now (and kept when it fits).
+template <typename Paint>
+int32_t PaintCached(DOCUMENTSTR* document, const GXPICSTR* picture, Paint paint) {
   GXFILE stream = picture->dataPosition && document ? document->stream : nullptr;
   Cache& c = TheCache();
   PictureKey key;
@@ -131,7 +135,7 @@ int32_t objDrawCachedPicture(DOCUMENTSTR* document, const GXPICSTR* picture, HDC
       if (!(it->key == key)) continue;
       std::free(bytes);
       c.entries.splice(c.entries.begin(), c.entries, it);
-      return gxDrawDecodedImage(dc, c.entries.front().image, rect, mirror) ? 1 : 0;
+      return paint(c.entries.front().image) ? 1 : 0;
     }
   }
   if (!bytes) bytes = gxReadPictureBytes(stream, picture, &length);
@@ -143,7 +147,7 @@ int32_t objDrawCachedPicture(DOCUMENTSTR* document, const GXPICSTR* picture, HDC
   const int64_t clear = objPictureClearColour(picture);
   if (clear >= 0) gxClearImageColour(image, static_cast<uint32_t>(clear));
   if (picture->brightness) gxBrightenImage(image, picture->brightness);
-  const int32_t painted = gxDrawDecodedImage(dc, image, rect, mirror) ? 1 : 0;
+  const int32_t painted = paint(image) ? 1 : 0;
   const uint64_t size = gxImageBytes(image);
   if (!keyed || size > c.limit) {
     gxFreeImage(image);
@@ -153,6 +157,24 @@ int32_t objDrawCachedPicture(DOCUMENTSTR* document, const GXPICSTR* picture, HDC
   c.bytes += size;
   c.Trim();
   return painted;
+}
+
+}  // namespace
+
+int32_t objDrawCachedPicture(DOCUMENTSTR* document, const GXPICSTR* picture, HDC dc, const RECT* rect,
+                             uint32_t mirror) {
+  if (!picture || !rect) return 0;
+  return PaintCached(document, picture,
+                     [&](const GXIMAGE* image) { return gxDrawDecodedImage(dc, image, rect, mirror) != 0; });
+}
+
+int32_t objDrawCachedPictureTiled(DOCUMENTSTR* document, const GXPICSTR* picture, HDC dc, const RECT* area,
+                                  int32_t originX, int32_t originY, int32_t tileWidth, int32_t tileHeight,
+                                  uint32_t mirror) {
+  if (!picture || !area || tileWidth <= 0 || tileHeight <= 0) return 0;
+  return PaintCached(document, picture, [&](const GXIMAGE* image) {
+    return gxDrawDecodedImageTiled(dc, image, area, originX, originY, tileWidth, tileHeight, mirror) != 0;
+  });
 }
 
 void objForgetDocumentPictures(const DOCUMENTSTR* document) {

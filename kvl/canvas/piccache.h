@@ -24,6 +24,14 @@ int64_t objPictureClearColour(const GXPICSTR* picture);
 // decoded.
 int32_t objDrawCachedPicture(DOCUMENTSTR* document, const GXPICSTR* picture, HDC dc, const RECT* rect,
                              uint32_t mirror);
+// Paints the picture's image (as objDrawCachedPicture) as tiles of
+// tileWidth x tileHeight over the area, one tile's top-left corner at the
+// origin, the rest next to it without gaps; only the area is painted. 1
+// painted, 0 when the image cannot be read or decoded or a tile has no
+// size.
+int32_t objDrawCachedPictureTiled(DOCUMENTSTR* document, const GXPICSTR* picture, HDC dc, const RECT* area,
+                                  int32_t originX, int32_t originY, int32_t tileWidth, int32_t tileHeight,
+                                  uint32_t mirror);
 // Drops every decoded picture of the document (its embedded pictures).
 void objForgetDocumentPictures(const DOCUMENTSTR* document);
 // Drops every decoded copy of a picture file of its own (not a document's

@@ -20,10 +20,6 @@ namespace {
 
 constexpr int32_t kModeLayout = 0, kModeCentred = 1, kModeTiled = 2, kModeInset = 3, kModeCovering = 4;
 constexpr int32_t kPositioningTool = 23;
-// At most this many tiles a side: a picture whose natural size is tiny
-// against the label is tiled at a larger size rather than thousands of
-// times.
-constexpr int32_t kMaxTilesPerSide = 64;
 
 int32_t Mode(const LABELSIDESTR* side) { return side->placement & MFPLACE_MODE; }
 
@@ -263,26 +259,23 @@ int32_t mfDrawBackground(HDC dc, DOCUMENTSTR* d, MFDESIGNSTR* adaptive, LABELSID
       // The side's brightness adjustment goes with the picture it paints.
       GXPICSTR bright = side->picture;
       bright.brightness = side->brightness;
-      int32_t tw = side->naturalWidth, th = side->naturalHeight;
+      const int32_t tw = side->naturalWidth, th = side->naturalHeight;
       if (tw > 0 && th > 0) {
-        const int32_t width = R.right - R.left, height = R.bottom - R.top;
-        tw = std::max(tw, width / kMaxTilesPerSide + 1);
-        th = std::max(th, height / kMaxTilesPerSide + 1);
-        int64_t x0 = P.left, y0 = P.top;
+        // The first tile starts at the offset: moved left by the width less
+        // the offset (modulo the width) for a positive offset, else by the
+        // offset itself; the same downwards. Every tile keeps the natural
+        // size however many of them the label takes.
         const int32_t ox = side->offset[0], oy = side->offset[1];
-        x0 -= ox > 0 ? tw - ox % tw : -int64_t{ox};
-        y0 -= oy > 0 ? th - oy % th : -int64_t{oy};
-        // Whole tiles from the origin that reach the label.
-        if (x0 > R.left) x0 -= ((x0 - R.left) / tw + 1) * tw;
-        if (y0 > R.top) y0 -= ((y0 - R.top) / th + 1) * th;
-        x0 += ((R.left - x0) / tw) * tw;
-        y0 += ((R.top - y0) / th) * th;
-        for (int64_t y = y0; y < R.bottom; y += th)
-          for (int64_t x = x0; x < R.right; x += tw) {
-            const RECT tile{static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(x + tw),
-                            static_cast<int32_t>(y + th)};
-            objDrawCachedPicture(d, &bright, dc, &tile, bright.displayFlags & 0x30);
-          }
+        const int64_t x0 = int64_t{P.left} - (ox > 0 ? tw - ox % tw : -int64_t{ox});
+        const int64_t y0 = int64_t{P.top} - (oy > 0 ? th - oy % th : -int64_t{oy});
+        // An origin far off (a huge offset) is brought next to the label by
+        // whole tiles, which paints the same.
+        const auto near = [](int64_t origin, int64_t edge, int64_t step) {
+          const int64_t k = (edge - origin) / step;
+          return origin + k * step;
+        };
+        objDrawCachedPictureTiled(d, &bright, dc, &R, static_cast<int32_t>(near(x0, R.left, tw)),
+                                  static_cast<int32_t>(near(y0, R.top, th)), tw, th, bright.displayFlags & 0x30);
       }
       filled = true;  // tiles cover the label: no fill follows
     } else {

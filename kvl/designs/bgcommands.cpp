@@ -729,11 +729,30 @@ int32_t artBackgroundBrowser(HWND owner, char16_t* result, const char16_t* start
   items[0].entryCount = static_cast<int32_t>(b.rootPtrs.size());
   items[0].value = start;
   int32_t folder = -1;
+  // Library mode opens at the chosen library's folder: under the first of
+  // the library's roots that has it, else at the library's first root, else
+  // at the first given folder; whichever root of the browser holds that
+  // place is shown.
+  std::u16string libraryStart;
   if (library && libraryNumber && folderIndex) {
     MFPICLIBSTR* chosen = mfPictureLibrary(*libraryNumber);
     folder = *folderIndex > 0 ? *folderIndex : chosen ? chosen->currentFolder : 0;
+    if (chosen) {
+      const std::vector<std::u16string> roots = Split(chosen->roots.c_str());
+      if (folder > 0 && folder < static_cast<int32_t>(chosen->folderNames.size()))
+        for (const std::u16string& r : roots) {
+          const std::u16string place = Join(r, chosen->folderNames[static_cast<size_t>(folder)]);
+          if (gxDirExists(place.c_str())) {
+            libraryStart = place;
+            break;
+          }
+        }
+      if (libraryStart.empty() && !roots.empty()) libraryStart = roots.front();
+    }
+    if (libraryStart.empty() && !given.empty()) libraryStart = given.c_str();
   }
   FillFolders(&b, items, start, folder);
+  if (!libraryStart.empty()) OpenAtFolder(&b, items, libraryStart);
   // Folder mode without a start path opens at the folder it remembers.
   if (!library && !(startPath && *startPath)) OpenAtFolder(&b, items, RememberedFolder(u"CustomBackgroundDir"));
   // Library mode shows the list where the last library pick was made.

@@ -7,6 +7,10 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
+#include <utility>
+
+#include <sys/stat.h>
 
 #include "designs/designcmds.h"
 #include "designs/designs.h"
@@ -247,9 +251,21 @@ void ForEachEntry(const std::u16string& folder, uint32_t filter, Fn fn) {
   gxFindClose(&rec);
 }
 
+// The folders a scan has gone into, by device and file number: a folder
+// reached again (through a link back up the tree, or a second link to the
+// same place) is listed under its name but not gone into again, so links
+// can neither loop nor multiply the walk.
+using VisitedFolders = std::set<std::pair<uint64_t, uint64_t>>;
+
+bool FirstVisit(const std::u16string& folder, VisitedFolders* visited) {
+  struct stat st {};
+  if (stat(kvos::NativePath(folder.c_str()).c_str(), &st) != 0) return false;
+  return visited->emplace(static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)).second;
+}
+
 void mfScanSubfolders(MFPICLIBSTR* lib, const std::u16string& folder, const std::u16string& relative, int32_t parent,
-                    int32_t depth) {
-  if (depth > 32) return;  // a loop of links ends here
+                    int32_t depth, VisitedFolders* visited) {
+  if (depth > 32 || !FirstVisit(folder, visited)) return;
   std::vector<std::u16string> names;
   ForEachEntry(folder, GX_ATTR_DIRECTORY, [&](const GXFFSTR& rec) {
     if (rec.attrib & GX_ATTR_DIRECTORY) names.emplace_back(rec.name);
@@ -263,7 +279,7 @@ void mfScanSubfolders(MFPICLIBSTR* lib, const std::u16string& folder, const std:
       lib->folderNames.push_back(rel);
       lib->parents.push_back(parent);
     }
-    mfScanSubfolders(lib, Join(folder, name), rel, index, depth + 1);
+    mfScanSubfolders(lib, Join(folder, name), rel, index, depth + 1, visited);
   }
 }
 
@@ -302,7 +318,8 @@ void Build(MFPICLIBSTR* lib, const char16_t* folders) {
   lib->folderNames.push_back(all[0] ? all : u"<All Backgrounds>");
   lib->parents.push_back(-1);
   const std::vector<std::u16string> roots = Split(folders);
-  for (const auto& root : roots) mfScanSubfolders(lib, root, u"", 0, 0);
+  VisitedFolders visited;
+  for (const auto& root : roots) mfScanSubfolders(lib, root, u"", 0, 0, &visited);
   std::vector<Found> found;
   if (lib->folderNames.size() == 1)
     for (const auto& root : roots) mfScanFolderPictures(root, 0, &found);

@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
 
+#include "canvas/piccache.h"
 #include "designs/designs.h"
 #include "gxmemman/strings.h"
 #include "gxwin/gdiclip.h"
@@ -18,7 +20,6 @@ namespace {
 
 // At most this many copies are kept; past it the cache starts again.
 constexpr size_t kMostThumbnails = 4096;
-constexpr int32_t kMaxTilesPerSide = 64;
 
 struct Thumbnail {
   int64_t modified = -1, size = -1;
@@ -128,13 +129,11 @@ int32_t artDrawBackgroundPreview(HDC dc, const RECT* cell, const char16_t* path,
       const int64_t rx = record.resolutionX ? record.resolutionX : 96, ry = record.resolutionY ? record.resolutionY : 96;
       int64_t tw = int64_t{record.naturalWidth} * 1200 / rx * w / lw;
       int64_t th = int64_t{record.naturalHeight} * 1200 / ry * h / lh;
-      tw = std::max<int64_t>(tw, w / kMaxTilesPerSide + 1);
-      th = std::max<int64_t>(th, h / kMaxTilesPerSide + 1);
-      drawn = 1;
-      for (int64_t y = shape.top; y < shape.bottom && drawn; y += th)
-        for (int64_t x = shape.left; x < shape.right && drawn; x += tw)
-          drawn = gxPaintPicture(dc, &record, static_cast<int32_t>(x), static_cast<int32_t>(y),
-                                 static_cast<int32_t>(tw), static_cast<int32_t>(th)) != 0;
+      // At least a pixel: smaller tiles would show nothing of the picture.
+      tw = std::clamp<int64_t>(tw, 1, INT32_MAX / 4);
+      th = std::clamp<int64_t>(th, 1, INT32_MAX / 4);
+      drawn = objDrawCachedPictureTiled(nullptr, &record, dc, &shape, shape.left, shape.top, static_cast<int32_t>(tw),
+                                        static_cast<int32_t>(th), 0);
     }
   } else if (const GXPICPREVIEW* copy = artBackgroundThumbnail(path)) {
     RECT at = shape;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "canvas/objselect.h"
+#include "canvas/objtrack.h"
 #include "canvas/objservices.h"
 #include "canvas/paint.h"
 #include "canvas/picturecreate.h"
@@ -57,6 +58,33 @@ void Repaint(MFWHEELDLGSTR* r) {
 }
 
 int32_t Div(int64_t a, int64_t b) { return b ? static_cast<int32_t>(a / b) : 0; }
+
+// While the dialog is open the design paints the picture from a reduced
+// copy of its whole file (at most 800 pixels): the canvas paints a picture
+// marked 0x46 from the preview slot of the tracking state when that slot
+// belongs to it, with the picture's own crop.
+constexpr int32_t kPreviewPixels = 800;
+constexpr int32_t kPreviewMarks = 0x46;
+
+void FreePreview() {
+  TRACKSTR* track = viewTrackState();
+  gxPicFree(track->preview);
+  track->preview = nullptr;
+}
+
+// Made again from the picture as it is now (another file, the default).
+void MakePreview(PICTURESTR* picture) {
+  FreePreview();
+  GXPICSTR whole = *picture->picture;
+  whole.crop[0] = whole.crop[1] = whole.crop[2] = whole.crop[3] = 0;
+  TRACKSTR* track = viewTrackState();
+  track->preview = gxPicLoad(&whole, kPreviewPixels);
+  track->object = picture;
+}
+
+bool PreviewShown(const PICTURESTR* picture) {
+  return viewTrackState()->object == picture && (picture->trackingDisplay & kPreviewMarks);
+}
 
 // One axis takes a new total margin: the change is shared between its two
 // margins, the first taking half (towards zero); a margin lowered below 0
@@ -238,6 +266,7 @@ int32_t mfWheelBrowsePicture(GXGENDIALOGSTR* items, HWND dialog, PICTURESTR* pic
   } else {
     mfWheelSquareCrop(p.naturalWidth, p.naturalHeight, p.crop);
     loaded = 1;
+    if (PreviewShown(picture)) MakePreview(picture);
   }
   mfWheelZoomRange(r);
   SetTrackbars(items, r);
@@ -309,6 +338,8 @@ LRESULT mfWheelPictureProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM 
           shown.displayFlags |= kDefaultShown;
           p = shown;
           r->picture->missingFile = 0;
+          // The design shows the default picture, not a preview of the last.
+          if (PreviewShown(r->picture)) MakePreview(r->picture);
         }
       }
       mfWheelUpdateControls(dialog, items, r);
@@ -346,6 +377,11 @@ int32_t mfDesignPictureDialog(HWND owner, LAYOUTSETSTR* set, DOCUMENTSTR* docume
       if (ready) {
         mfWheelZoomRange(&r);
         const uint32_t keptLayer = picture->options & OPT_UPPER_LAYER;
+        const int32_t keptTracking = picture->trackingDisplay;
+        TRACKSTR* track = viewTrackState();
+        OBJECTSTR* keptTrackObject = track->object;
+        MakePreview(picture);
+        picture->trackingDisplay |= kPreviewMarks;
         items[MF_WHEEL_LAYER].value = keptLayer ? 1 : 0;
         SetTrackbars(items, &r);
         mfWheelUpdateControls(nullptr, items, &r);
@@ -360,6 +396,9 @@ int32_t mfDesignPictureDialog(HWND owner, LAYOUTSETSTR* set, DOCUMENTSTR* docume
           picture->missingFile = keptMissing;
           picture->options = (picture->options & ~OPT_UPPER_LAYER) | keptLayer;
         }
+        FreePreview();
+        track->object = keptTrackObject;
+        picture->trackingDisplay = keptTracking;
         mfWheelUpdateControls(nullptr, nullptr, &r);
       } else {
         // Nothing chosen: the picture stays as it was.

@@ -119,8 +119,11 @@ CALIBRATIONSTR prnParseCalibration(const char16_t* text) {
   e.hOffset = values[1];
   e.vScale = values[2];
   e.hScale = values[3];
-  e.paperBin = static_cast<uint8_t>(values[4]);
-  e.feed = static_cast<uint8_t>(values[5]);
+  // The bin and the feed options are bytes: a stored value no byte holds
+  // (a damaged entry) is the printer's default bin and no feed option,
+  // never the byte it would wrap to.
+  e.paperBin = static_cast<uint8_t>(values[4] >= 0 && values[4] <= 255 ? values[4] : 255);
+  e.feed = static_cast<uint8_t>(values[5] >= 0 && values[5] <= 255 ? values[5] : 0);
   e.paperWidth = values[6];
   e.paperHeight = values[7];
   e.version = values[8];

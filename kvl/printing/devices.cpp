@@ -16,6 +16,7 @@
 #include "kvos/trace.h"
 #include "printing/addons.h"
 #include "printing/addonstock.h"
+#include "printing/calibration.h"
 #include "printing/printing.h"
 
 namespace {
@@ -436,4 +437,66 @@ int32_t prnFeedTipsText(PRINTSETSTR* s, GXCHAR* text, int32_t capacity) {
   const std::u16string tips = LoadedString(PRN_TEXT_FEED_TIPS, u"Paper Feed Tips");
   CopyOut(text, capacity, tips);
   return static_cast<int32_t>(std::min(tips.size(), static_cast<size_t>(capacity - 1)));
+}
+
+std::vector<std::u16string> prnDeviceChoices(HWND owner, PRINTSETSTR* s, const GXCHAR* deviceName) {
+  std::vector<std::u16string> choices;
+  if (!s) return choices;
+  if (IsPrinter(s)) {
+    char16_t printer[GX_PRINTER_NAME_UNITS + 1] = {0};
+    if (deviceName && deviceName[0]) CopyOut(printer, GX_PRINTER_NAME_UNITS + 1, deviceName);
+    else gxGetCurrentPrinter(printer, GX_PRINTER_NAME_UNITS + 1);
+    char16_t* table = nullptr;
+    const int32_t count = printer[0] ? gxGetPaperBinInfo(printer, 1, 0, &table) : 0;
+    for (int32_t i = 0; table && i < count && i < 254; ++i) {
+      const char16_t* name = table + static_cast<size_t>(i) * GX_BIN_NAME_UNITS;
+      choices.emplace_back(name, std::find(name, name + GX_BIN_NAME_UNITS, u'\0'));
+    }
+    if (table) gxFreePrinterTable(table);
+    return choices;
+  }
+  if (!IsEngine(s) || !s->engine) return choices;
+  KorvalineBitmapPrintEngine* e = s->engine;
+  const int32_t device = !deviceName || Text(deviceName) == PRN_MULTI_DEVICE
+                             ? -1
+                             : e->ops->FindDeviceByDisplayName(e, Owner(owner), deviceName);
+  // Two passes: counted (the longest name known), then copied into one
+  // table of that many names of that length.
+  PRNCOLLECTORSTR q{};
+  e->ops->EnumQualities(e, Owner(owner), device, &q);
+  if (q.count <= 0 || q.longest <= 0 || q.count > 1000 || q.longest > 4096) return choices;
+  std::vector<char16_t> table(static_cast<size_t>(q.count) * static_cast<size_t>(q.longest), u'\0');
+  const int32_t count = q.count;
+  q.buffer = table.data();
+  q.count = 0;
+  e->ops->EnumQualities(e, Owner(owner), device, &q);
+  for (int32_t i = 0; i < std::min(count, q.count); ++i) {
+    const char16_t* name = table.data() + static_cast<size_t>(i) * static_cast<size_t>(q.longest);
+    choices.emplace_back(name, std::find(name, name + q.longest, u'\0'));
+  }
+  return choices;
+}
+
+int32_t prnSetDeviceChoice(PRINTSETSTR* s, int32_t value, CALIBRATIONSTR* paperChoice) {
+  if (!s) return 0;
+  if (IsEngine(s)) {
+    s->deviceQuality = std::max(0, value);
+    prnSaveAddOnSettings(s);
+    return 1;
+  }
+  if (!IsPrinter(s) || !paperChoice) return 0;
+  paperChoice->paperBin = static_cast<uint8_t>(value < 0 || value > 254 ? 255 : value);
+  if (paperChoice == prnCurrentCalibration() && paperChoice->printer[0]) prnStoreCalibration();
+  return 1;
+}
+
+int32_t prnSetupDevice(HWND owner, PRINTSETSTR* s, const GXCHAR* deviceName) {
+  if (!s) return 0;
+  if (IsPrinter(s)) return gxDoPrinterSetup(owner, deviceName && deviceName[0] ? deviceName : nullptr) ? 1 : 0;
+  if (!IsEngine(s) || !s->engine) return 0;
+  int32_t quality = s->deviceQuality;
+  if (!s->engine->ops->SetupDialog(s->engine, Owner(owner), s->deviceIndex, &quality, s->stockSetupName)) return 0;
+  s->deviceQuality = quality;
+  prnSaveAddOnSettings(s);
+  return 1;
 }

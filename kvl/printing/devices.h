@@ -39,6 +39,23 @@ enum : int32_t { PRN_DEVICE_TEXT_QUALITY = 3, PRN_DEVICE_TEXT_OPTIONS = 4 };
 // the caller's context; non-zero stops the listing.
 typedef int32_t (*PRNDEVICEPROC)(const char16_t* name, const char16_t* display, intptr_t context);
 
+// The choices of a device: a printer's paper bins by name (the printer
+// named, else the current one), or an engine device's qualities (the
+// device by its display name; several devices: the qualities the engine
+// offers for all). Empty when the device has none, and for a PDF export.
+std::vector<std::u16string> prnDeviceChoices(HWND owner, PRINTSETSTR* settings, const GXCHAR* deviceName);
+struct CALIBRATIONSTR;
+// A choice of the device's list made: an engine's quality (the add-on's
+// settings kept), or a printer's paper bin into the paper choice record
+// (255 the printer's default bin), stored at once when that record is the
+// current calibration. 0 for a PDF export or without a record.
+int32_t prnSetDeviceChoice(PRINTSETSTR* settings, int32_t value, CALIBRATIONSTR* paperChoice);
+// The device's own setup: the printer's settings dialog (the printer
+// named, else the default printer), or the engine's setup of the chosen
+// device, whose quality it may change (the add-on's settings kept). 1 when
+// the user confirmed.
+int32_t prnSetupDevice(HWND owner, PRINTSETSTR* settings, const GXCHAR* deviceName);
+
 // Lists the devices of the output: the printers (printerOptions: with the
 // system default's entry first), or the attached engine's devices (the
 // list state, when given, notes which). With addSeveral, a drive engine

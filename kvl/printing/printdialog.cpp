@@ -451,14 +451,20 @@ struct PreviewDraw {
 // Whether a label of the drawing is printed: the labels the block prints
 // (its designs in the range times the copies of each, times the merge
 // records for merge sets) counted from the start label of the start sheet.
-int32_t LabelPrinted(const PRNDIALOGSTATE* st, int32_t block, int32_t sheet, int32_t label) {
+int32_t LabelPrinted(const PRNDIALOGSTATE* st, bool stockParts, int32_t block, int32_t sheet, int32_t label) {
   const PRINTSETSTR* s = st->settings;
   if (block < 0 || block >= PRN_MAX_BLOCKS || !s) return 0;
   int32_t first = 0;
   int64_t count = int64_t{prnBlockDesignCount(s, block, BlockDesigns(s, block), &first)} *
                   std::max(0, st->copies[block]);
   if (st->mergeSets && s->mergeMode > 0) count *= std::max(1, st->mergeRecords);
-  const int32_t perSheet = stkBlockLabelCount(s->layoutSet, block, s->layoutIndex);
+  // The block's labels a sheet: on the job stock's part when the preview
+  // shows the job stock, else on the layout's own sheet.
+  const int32_t part = s->jobStock.parts[block] - 1;
+  const int32_t perSheet =
+      stockParts && part >= 0 && part < s->jobStock.record.parts
+          ? stkStockPartLabelCount(const_cast<LABELSTOCKSTR*>(&s->jobStock.record), part)
+          : stkBlockLabelCount(s->layoutSet, block, s->layoutIndex);
   const int32_t startSheet = s->firstSheetSlot, startLabel = s->startPositions[block];
   if (sheet < startSheet || count <= 0) return 0;
   int64_t distance = 0;
@@ -487,7 +493,7 @@ int32_t prnPreviewLabelColour(SHEETPREVIEWSTR* p, int32_t event, intptr_t argume
   }
   if (event != PREVIEW_EVENT_FILL) return 1;
   const int32_t block = BlockOfPart(d->state->settings, d->stockParts, p->part);
-  const bool printed = LabelPrinted(d->state, block, p->sheet, p->label) != 0;
+  const bool printed = LabelPrinted(d->state, d->stockParts, block, p->sheet, p->label) != 0;
   p->labelBrush = printed ? d->yellow : d->grey;
   return 1;
 }
@@ -541,20 +547,9 @@ int32_t prnPickStartLabel(PRNDIALOGSTATE* st, const RECT& rect, POINT point) {
 
 // The paper sources of the current printer: its default bin, then each of
 // its bins by name (entry n is bin n); none for a printer without bins.
-std::vector<std::u16string> PaperSources() {
-  std::vector<std::u16string> names;
-  char16_t printer[GX_PRINTER_NAME_UNITS + 1] = {0};
-  gxGetCurrentPrinter(printer, GX_PRINTER_NAME_UNITS + 1);
-  char16_t* table = nullptr;
-  const int32_t count = printer[0] ? gxGetPaperBinInfo(printer, 1, 0, &table) : 0;
-  if (table && count > 0) {
-    names.push_back(LoadedString(1313, u"Default"));
-    for (int32_t i = 0; i < count && i < 254; ++i) {
-      const char16_t* name = table + static_cast<size_t>(i) * GX_BIN_NAME_UNITS;
-      names.emplace_back(name, std::find(name, name + GX_BIN_NAME_UNITS, u'\0'));
-    }
-  }
-  if (table) gxFreePrinterTable(table);
+std::vector<std::u16string> PaperSources(PRNDIALOGSTATE* st) {
+  std::vector<std::u16string> names = prnDeviceChoices(st->owner, st->settings, nullptr);
+  if (!names.empty()) names.insert(names.begin(), LoadedString(1313, u"Default"));
   return names;
 }
 
@@ -583,20 +578,12 @@ void prnFillDeviceList(PRNDIALOGSTATE* st) {
     // The device in use, by its name (a device whose setup no stock of the
     // label type names is not listed).
     f[PRN_PD_DEVICE].value = s->severalDevices ? several : prnCurrentDeviceEntry(st->owner, s, &st->devices);
-    // The qualities in two passes: counted, then copied into one table
-    // (several devices: the qualities the engine offers for all).
-    const int32_t device = s->severalDevices ? -1 : s->deviceIndex;
-    PRNCOLLECTORSTR q{};
-    e->ops->EnumQualities(e, 0, device, &q);
-    if (q.count > 0 && q.longest > 0 && q.count <= 1000 && q.longest <= 4096) {
-      std::vector<char16_t> table(static_cast<size_t>(q.count) * static_cast<size_t>(q.longest), u'\0');
-      const int32_t count = q.count;
-      q.buffer = table.data();
-      q.count = 0;
-      e->ops->EnumQualities(e, 0, device, &q);
-      for (int32_t i = 0; i < std::min(count, q.count); ++i)
-        st->qualities.emplace_back(table.data() + static_cast<size_t>(i) * static_cast<size_t>(q.longest));
-    }
+    // The qualities of the device (several devices: those the engine
+    // offers for all).
+    GXCHAR device[512] = {0};
+    if (s->severalDevices) std::copy_n(PRN_MULTI_DEVICE, std::char_traits<char16_t>::length(PRN_MULTI_DEVICE), device);
+    else prnCurrentDeviceName(st->owner, s, device, 512);
+    st->qualities = prnDeviceChoices(st->owner, s, device);
   } else {
     // The printer chosen before, else the printer in use (the system
     // default's entry while the default is), by its exact name.
@@ -605,7 +592,7 @@ void prnFillDeviceList(PRNDIALOGSTATE* st) {
     if (prnOutputIsPrinter(s)) {
       // The printer's calibration (its paper bin) for the job's paper.
       prnLoadJobCalibration(s->layoutSet, s);
-      st->qualities = PaperSources();
+      st->qualities = PaperSources(st);
     }
   }
   st->appliedDevice = f[PRN_PD_DEVICE].value;
@@ -818,20 +805,12 @@ int32_t prnSetupButton(PRNDIALOGSTATE* st) {
     prnFillDeviceList(st);
     return 1;
   }
-  if (s->outputKind == PRN_OUT_ENGINE && s->engine) {
-    int32_t quality = s->deviceQuality;
-    if (!s->engine->ops->SetupDialog(s->engine, static_cast<uintptr_t>(st->owner.id), s->deviceIndex, &quality,
-                                     s->stockSetupName))
-      return 0;
-    s->deviceQuality = quality;
-    prnSaveAddOnSettings(s);
-    prnFillDeviceList(st);
-    return 1;
-  }
   // The printer chosen in the list (the system default for its entry, or
-  // with none chosen); its paper sources are listed again after.
-  const GXCHAR* printer = prnListEntry(&st->devices, st->fields[PRN_PD_DEVICE].value);
-  if (!gxDoPrinterSetup(st->owner, printer)) return 0;
+  // with none chosen), or the engine's device; its paper sources or
+  // qualities are listed again after.
+  const GXCHAR* printer = s->outputKind == PRN_OUT_ENGINE ? nullptr
+                                                          : prnListEntry(&st->devices, st->fields[PRN_PD_DEVICE].value);
+  if (!prnSetupDevice(st->owner, s, printer)) return 0;
   prnFillDeviceList(st);
   return 1;
 }
@@ -1003,20 +982,15 @@ LRESULT prnPrintDialogProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM 
     }
     if (n->item == PRN_PD_OUTPUT) return prnOutputChanged(state);
     if (n->item == PRN_PD_DEVICE) return DeviceChanged(state);
-    if (n->item == PRN_PD_SOURCE && state->settings->outputKind == PRN_OUT_ENGINE) {
-      state->settings->deviceQuality = static_cast<int32_t>(std::max<int64_t>(0, state->fields[PRN_PD_SOURCE].value));
-      prnSaveAddOnSettings(state->settings);
-      return 1;
-    }
+    if (n->item == PRN_PD_SOURCE && state->settings->outputKind == PRN_OUT_ENGINE)
+      return prnSetDeviceChoice(state->settings,
+                                static_cast<int32_t>(std::max<int64_t>(0, state->fields[PRN_PD_SOURCE].value)), nullptr);
     if (n->item == PRN_PD_SOURCE && prnOutputIsPrinter(state->settings)) {
       // A printer's paper source: the bin of its current calibration,
       // stored at once (entry 0, the printer's default bin, is 255).
-      CALIBRATIONSTR* c = prnCurrentCalibration();
       const int64_t bin = state->fields[PRN_PD_SOURCE].value;
-      if (!c || !c->printer[0] || bin < 0 || bin >= state->fields[PRN_PD_SOURCE].entryCount) return 0;
-      c->paperBin = static_cast<uint8_t>(bin == 0 || bin > 254 ? 255 : bin);
-      prnStoreCalibration();
-      return 1;
+      if (bin < 0 || bin >= state->fields[PRN_PD_SOURCE].entryCount) return 0;
+      return prnSetDeviceChoice(state->settings, bin == 0 ? 255 : static_cast<int32_t>(bin), prnCurrentCalibration());
     }
     if (n->item == PRN_PD_SERIAL) {
       TakeSerialNumber(state);
@@ -1132,6 +1106,25 @@ bool LayoutShowsStock(const PRINTSETSTR* s, int32_t layout) {
   return true;
 }
 }  // namespace
+
+void prnSavePrintOptions(GXGENDIALOGSTR* fields, PRINTSETSTR* s, int32_t writeSettings) {
+  if (!s) return;
+  // The program's print flags and settings (the preview's label borders
+  // switch keeps its own state).
+  uint32_t now2 = 0;
+  prnProgramPrintFlags(nullptr, &now2);
+  prnSetProgramPrintFlags(s->printFlags, (s->printFlags2 & ~PRN_FLAG2_PREVIEW_BORDERS) |
+                                             (now2 & PRN_FLAG2_PREVIEW_BORDERS));
+  if (writeSettings) appSaveSettings(0, 0);
+  // The print-manager choice, unless this is a job of the print manager
+  // (off when the print manager cannot be reached).
+  if (!s->printManagerJob) {
+    if (!prnConnectPrintManager()) s->usePrintManager = 0;
+    gxWriteCfgInt(u"BCPlumerix", u"UserPrintManager", s->usePrintManager);
+  }
+  // The dialog's size.
+  if (fields) gxWriteCfgInt(kOptionsSection, u"IsFullSized", fields[PRN_PD_EXPANDED].value ? 1 : 0);
+}
 
 int32_t prnPrintDialog(HWND owner, VIEWSTR* view, PRINTSETSTR* s, int32_t silent, int32_t previewOnly) {
   if (!s) return 0;
@@ -1288,20 +1281,10 @@ int32_t prnPrintDialog(HWND owner, VIEWSTR* view, PRINTSETSTR* s, int32_t silent
   }
   if (ok) {
     s->preview = (silent && previewOnly) || (!silent && state.previewPressed) ? 1 : 0;
-    // The options are kept for the next print: the program's print flags
-    // and settings, the print-manager choice (unless this is a job of the
-    // print manager), the dialog's size.
-    // (The preview's label borders switch keeps its own state.)
-    uint32_t now2 = 0;
-    prnProgramPrintFlags(nullptr, &now2);
-    prnSetProgramPrintFlags(s->printFlags, (s->printFlags2 & ~PRN_FLAG2_PREVIEW_BORDERS) |
-                                               (now2 & PRN_FLAG2_PREVIEW_BORDERS));
-    if (!silent) appSaveSettings(0, 0);
-    if (!s->printManagerJob) {
-      if (!prnConnectPrintManager()) s->usePrintManager = 0;
-      gxWriteCfgInt(u"BCPlumerix", u"UserPrintManager", s->usePrintManager);
-    }
-    gxWriteCfgInt(kOptionsSection, u"IsFullSized", state.expanded);
+    // The options are kept for the next print, with the size the dialog
+    // was left at.
+    fields[PRN_PD_EXPANDED].value = state.expanded;
+    prnSavePrintOptions(fields, s, !silent);
     // The layout shows the stock it is printed on.
     if (!s->preview && s->jobStock.inUse && view && s->layoutSet && !LayoutShowsStock(s, view->layout) &&
         docServices.applyStockToLayout)

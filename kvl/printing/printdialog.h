@@ -82,6 +82,13 @@ LRESULT prnPrintDialogProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM 
 // sheets, with "DefaultToPrintPages"), print to a file, and the design
 // range of the view's current block as the last print left it.
 void prnLoadPrintOptions(PRINTSETSTR* settings, DOCUMENTSTR* document);
+// Keeps the options of a print for the next one: the program's print
+// flags take the settings' flag words (and, with writeSettings, the
+// program's settings are written); "UserPrintManager" the print-manager
+// choice unless the job is the print manager's own (0, and the choice
+// cleared, when the print manager cannot be reached); "IsFullSized" the
+// dialog's size (field 12 of the Print dialog's fields, when given).
+void prnSavePrintOptions(GXGENDIALOGSTR* fields, PRINTSETSTR* settings, int32_t writeSettings);
 // The add-on a job stock must print through: its "CustomPrintDLL" when its
 // "CustomPrintType" is "USE_BITMAP". 1 with the name, 0 when the stock
 // prints on any printer (or no job stock is set).

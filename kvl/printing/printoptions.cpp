@@ -181,7 +181,9 @@ int32_t prnApplyRecordRange(PRNOPTIONSSTATE* st) {
   PRINTSETSTR* s = st->settings;
   const int64_t typedFirst = st->fields[PRN_MO_FIRST].value, typedLast = st->fields[PRN_MO_LAST].value;
   const int64_t first = int64_t{s->recordBase} + typedFirst - 1, last = int64_t{s->recordBase} + typedLast - 1;
-  if (first <= 0 || last < first || last > s->recordsInSource) return 0;
+  // Counted among the data records: a first of 0 would be the line of
+  // field names of a source that has one.
+  if (typedFirst < 1 || first <= 0 || last < first || last > s->recordsInSource) return 0;
   s->firstMergeRecord = static_cast<int32_t>(first);
   s->lastMergeRecord = static_cast<int32_t>(last);
   s->mergeRecords = static_cast<int32_t>(last - first + 1);

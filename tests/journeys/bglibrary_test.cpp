@@ -116,9 +116,11 @@ TEST_F(BackgroundLibraryJourney, EachFolderOfTheLibraryThenSaveReopenRender) {
   Answer("dialog 1122: set 1 4; set 2 1; cancel");
   Command(158);
   EXPECT_EQ(kvos::ToUtf8(Front(v).picture.fileName), user_ + "/favorite/Clear Sky.png");
-  // Back to the clear sky of the library, then a dark colour scheme.
+  // Back to the clear sky of the library, then a dark colour scheme. The
+  // browser opens in the favourites, where the last pick came from: the
+  // standard backgrounds are the place after them.
   gxScriptClear();
-  Answer("dialog 1122: set 1 5; set 2 0; ok");
+  Answer("dialog 1122: set 0 1; set 1 5; set 2 0; ok");
   Command(158);
   EXPECT_NE(Front(v).flags & MFSIDE_PICTURE, 0) << "before the scheme";
   Command(3859);
@@ -291,6 +293,70 @@ TEST_F(BackgroundLibraryJourney, OwnPictureAndRemoval) {
   EXPECT_EQ(kvos::ToUtf8(Front(v).picture.fileName), mine);
   Command(159);
   EXPECT_EQ(Front(v).flags & (MFSIDE_PICTURE | MFSIDE_FILL), 0);
+}
+
+// The background dialog's items, row by row, through the Backgrounds
+// menu: each item shows its field of the side and OK writes it back (OK
+// with nothing changed leaves the side as it was); the check box of side
+// flag 0x0020 is ticked while the flag is clear; the move buttons step
+// the offsets by 24; the reset button takes the picture's own placement
+// back (a plain picture: the default placement, brightness 0, scale and
+// zoom 100, no offsets).
+TEST_F(BackgroundLibraryJourney, BackgroundDialogItemsShowAndWriteTheSide) {
+  const std::string mine = dir_ + "/mine.png";
+  ASSERT_TRUE(kvtest::WriteFile(mine, kvtest::MakePng(20, 10, [](uint32_t, uint32_t) { return 0xFF102030u; }, 96)));
+  VIEWSTR* v = OpenDisc(Sample());
+  ASSERT_NE(v, nullptr);
+  Answer("dialog 2117: text 0 " + mine + "; ok");
+  Command(153);
+  ASSERT_NE(Front(v).flags & MFSIDE_PICTURE, 0);
+  LABELSIDESTR& side = v->document->layoutSet->blocks[0][0].rows[0].sides[0];
+  const int32_t preset = mfSettings()->backgroundPlacement & MFPLACE_MODE;
+  const struct {
+    const char* what;
+    const char* actions;
+    uint16_t mode;
+    bool keep;
+    uint16_t options;  // side flags 0x0004, 0x0010, 0x0020
+    int32_t scale, zoom, brightness, ox, oy;
+  } rows[] = {
+      {"nothing changed", "ok", 2, true, 0x0014, 50, 80, 30, 48, -24},
+      {"the three side options", "set 5 0; set 6 0; set 19 0; ok", 2, true, 0x0020, 50, 80, 30, 48, -24},
+      {"centred, placement not kept", "set 0 4; set 9 0; ok", 1, false, 0x0014, 50, 80, 30, 48, -24},
+      {"inset, zoomed", "set 0 2; set 2 150; ok", 3, true, 0x0014, 50, 150, 30, 48, -24},
+      {"covering, scaled", "set 0 5; set 1 70; ok", 4, true, 0x0014, 70, 80, 30, 48, -24},
+      {"layout-defined", "set 0 1; ok", 0, true, 0x0014, 50, 80, 30, 48, -24},
+      {"brightness and offsets", "set 7 -2; set 15 100; set 16 200; ok", 2, true, 0x0014, 50, 80, -20, 100, 200},
+      {"moved up and right", "press 118; press 121; ok", 2, true, 0x0014, 50, 80, 30, 72, -48},
+      {"moved down and left", "press 119; press 119; press 120; ok", 2, true, 0x0014, 50, 80, 30, 24, 24},
+      {"reset", "press 115; ok", static_cast<uint16_t>(preset), true, 0x0014, 100, 100, 0, 0, 0},
+  };
+  for (const auto& r : rows) {
+    // The side before each row: tiled, kept, half size, zoom 80, a
+    // brightness of 30, offsets (48, -24), side flags 0x0004 and 0x0010.
+    side.placement = static_cast<uint16_t>((side.placement & ~(MFPLACE_MODE | 0x0080 | MFPLACE_INSET)) | 2 | 0x0080);
+    side.scale = 50;
+    side.zoom = 80;
+    side.brightness = 30;
+    side.picture.brightness = 30;
+    side.offset[0] = 48;
+    side.offset[1] = -24;
+    side.flags = static_cast<uint16_t>((side.flags & ~0x0034) | 0x0014);
+    gxScriptClear();
+    Answer(std::string("dialog 1080: ") + r.actions);
+    Command(161);
+    EXPECT_EQ(gxScriptPending(), 0u) << r.what;
+    EXPECT_EQ(side.placement & MFPLACE_MODE, r.mode) << r.what;
+    EXPECT_EQ((side.placement & 0x0080) != 0, r.keep) << r.what;
+    EXPECT_EQ(side.flags & 0x0034, r.options) << r.what;
+    EXPECT_NE(side.flags & MFSIDE_PICTURE, 0) << r.what;
+    EXPECT_EQ(side.scale, r.scale) << r.what;
+    EXPECT_EQ(side.zoom, r.zoom) << r.what;
+    EXPECT_EQ(side.brightness, r.brightness) << r.what;
+    EXPECT_EQ(side.offset[0], r.ox) << r.what;
+    EXPECT_EQ(side.offset[1], r.oy) << r.what;
+    EXPECT_EQ(kvos::ToUtf8(side.picture.fileName), mine) << r.what;
+  }
 }
 
 // What the background commands remember: the background dialog's "apply

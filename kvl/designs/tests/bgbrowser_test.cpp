@@ -14,7 +14,9 @@
 #include "designs/bgcommands.h"
 #include "designs/bgfolders.h"
 #include "designs/chooserblocks.h"
+#include "designs/designcmds.h"
 #include "doc/designrows.h"
+#include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
 #include "doc/services.h"
 #include "gxwin/gxres.h"
@@ -245,6 +247,66 @@ TEST(ClipArtBrowser, OpensAtTheRememberedFolder) {
     EXPECT_EQ(g_leftFile, dir + c.file) << c.remembered;
   }
   docServices.leaveUserFolder = savedLeave;
+  gxScriptClear();
+  gxCfgClose(0);
+}
+
+// In library mode the browser opens at the folder of the library the
+// side's last pick came from: that library's folder under the first of its
+// roots that has it, whichever root of the browser holds it (a pick from
+// the favourites opens in the favourites, not at the same folder number of
+// the standard backgrounds); without a folder, the library's first root.
+TEST(BackgroundBrowser, LibraryModeOpensInTheLibraryOfTheLastPick) {
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  ASSERT_TRUE(gxCfgOpen(u"bgbrowser_test"));
+  gxScriptClear();
+  const std::string dir = kvtest::NewTempDir("libstart");
+  const std::string png = kvtest::MakePng(4, 4, [](uint32_t, uint32_t) { return 0xFF2040A0u; });
+  for (const char* f : {"/root/sea", "/root/sky", "/user/favorite/a", "/user/favorite/b"})
+    std::filesystem::create_directories(dir + f);
+  for (const char* f : {"/root/sea/wave.png", "/root/sky/cloud.png", "/user/favorite/a/apple.png",
+                        "/user/favorite/b/berry.png"})
+    ASSERT_TRUE(kvtest::WriteFile(dir + f, png));
+  mfSetArtFolders(kvos::ToUtf16(dir + "/root").c_str(), kvos::ToUtf16(dir + "/user").c_str(), nullptr, nullptr);
+  const std::u16string given = kvos::ToUtf16(dir + "/root") + u'\0' + u'\0';
+  const int32_t standard = mfLibraryNumber(given.c_str());
+  char16_t* favList = mfBackgroundFolders(artFavouritesFolder().c_str(), u"");
+  const int32_t favourites = mfLibraryNumber(favList);
+  vmFree(favList);
+  ASSERT_GT(standard, 0);
+  ASSERT_GT(favourites, 0);
+  ASSERT_NE(standard, favourites);
+  auto folderOf = [](int32_t library, const char16_t* name) {
+    const MFPICLIBSTR* lib = mfPictureLibrary(library);
+    for (size_t j = 0; lib && j < lib->folderNames.size(); ++j)
+      if (lib->folderNames[j] == name) return static_cast<int32_t>(j);
+    return -1;
+  };
+  const struct {
+    const char* what;
+    int32_t library;
+    const char16_t* folder;  // null: folder 0
+    const char* picked;
+  } cases[] = {
+      {"a standard folder", standard, u"sky", "/root/sky/cloud.png"},
+      {"the other standard folder", standard, u"sea", "/root/sea/wave.png"},
+      {"a favourites folder", favourites, u"b", "/user/favorite/b/berry.png"},
+      {"the favourites, no folder", favourites, nullptr, "/user/favorite/a/apple.png"},
+  };
+  for (const auto& c : cases) {
+    int32_t mode = 1, number = c.library, folder = c.folder ? folderOf(c.library, c.folder) : 0;
+    ASSERT_GE(folder, 0) << c.what;
+    ASSERT_TRUE(gxScriptAdd("dialog 1122: set 2 0; ok"));
+    char16_t result[261] = {};
+    EXPECT_EQ(artBackgroundBrowser(nullptr, result, nullptr, given.c_str(), &mode, &number, &folder, u"", nullptr,
+                                   nullptr),
+              1)
+        << c.what;
+    EXPECT_EQ(kvos::ToUtf8(result), dir + c.picked) << c.what;
+    EXPECT_EQ(number, c.library) << c.what;
+  }
+  mfSetArtFolders(nullptr, u"", nullptr, nullptr);
+  mfSetBackgroundRoot(nullptr);
   gxScriptClear();
   gxCfgClose(0);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <random>
@@ -270,6 +271,45 @@ TEST_F(PictureLibraries, PositionsInAFolderMatchAWholeWalk) {
   EXPECT_EQ(mfLibraryPictureIndex(lib, u"none.png", 0), -1);
   EXPECT_EQ(mfLibraryPictureIndex(nullptr, u"p100.png", 0), -1);
   EXPECT_EQ(mfLibraryPictureIndexAt(lib, -1, 0), -1);
+}
+
+// Damaged library folders: links that lead back up the tree (two of them
+// in one folder double the walk at every level), a link to nowhere, a file
+// where a sub-folder is due, a pipe and a picture that is no picture. The library
+// is built, every real folder listed once under its own name, and a
+// picture of a folder reached through a link still counted there.
+TEST_F(PictureLibraries, LinksAndStrayEntriesBuildALibrary) {
+  const std::string root = kvtest::NewTempDir("piclinks");
+  Dir(root + "/a");
+  Dir(root + "/a/b");
+  Dir(root + "/c");
+  Pictures(root + "/a", {"one.png"});
+  Pictures(root + "/a/b", {"two.png"});
+  ASSERT_TRUE(kvtest::WriteFile(root + "/a/b/broken.png", "\x89PNG not a picture"));
+  ASSERT_TRUE(kvtest::WriteFile(root + "/notafolder", "plain text"));
+  ASSERT_EQ(mkfifo((root + "/a/pipe.png").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("..", (root + "/a/b/up").c_str()), 0);
+  ASSERT_EQ(symlink(".", (root + "/a/b/here").c_str()), 0);
+  ASSERT_EQ(symlink("../..", (root + "/a/b/top").c_str()), 0);
+  ASSERT_EQ(symlink(root.c_str(), (root + "/c/back").c_str()), 0);
+  ASSERT_EQ(symlink((root + "/gone").c_str(), (root + "/c/dangling").c_str()), 0);
+  const std::u16string list = List({root});
+  MFPICLIBSTR* lib = mfPictureLibrary(mfBuildPictureLibrary(list.c_str(), 0));
+  ASSERT_NE(lib, nullptr);
+  // No name repeats itself as a chain of link names.
+  for (const auto& name : lib->folderNames)
+    EXPECT_LT(name.size(), 40u) << kvos::ToUtf8(name);
+  EXPECT_LT(lib->folderNames.size(), 20u);
+  for (const char16_t* name : {u"a", u"a/b", u"c"})
+    EXPECT_NE(std::find(lib->folderNames.begin(), lib->folderNames.end(), name), lib->folderNames.end())
+        << kvos::ToUtf8(name);
+  // A pipe named as a picture is no picture (reading it would wait for
+  // ever). The broken picture is listed by its name (it is read when
+  // shown); the two real pictures are there.
+  EXPECT_EQ(std::find(lib->fileNames.begin(), lib->fileNames.end(), u"pipe.png"), lib->fileNames.end());
+  for (const char16_t* name : {u"one.png", u"two.png"})
+    EXPECT_NE(std::find(lib->fileNames.begin(), lib->fileNames.end(), name), lib->fileNames.end())
+        << kvos::ToUtf8(name);
 }
 
 // A folder of 10,000 pictures is listed whole, in order.

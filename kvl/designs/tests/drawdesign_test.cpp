@@ -4,6 +4,7 @@
 // the backgrounds of design sides in their placement modes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -560,6 +561,76 @@ TEST_F(Backgrounds, PaintingFillsTilesAndBrokenPictures) {
   mfDrawBackground(dc, &doc_, nullptr, &s, nullptr, nullptr, &empty, 1, 0, 1, 0, 0, nullptr, SIZE{});
   EXPECT_EQ(gxGetPixel(dc, 50, 60), kGrey);
   gxDeleteDC(dc);
+}
+
+// Tiles over random labels, scales and offsets, against the tiling rule
+// written out once more: tiles of the natural size (40 x 40 pixels at 300
+// dpi is 160 units, times the scale), the first one moved left by the
+// width less the offset (modulo the width) for a positive offset, else by
+// the offset; the same downwards. The picture has four coloured quarters,
+// so every sampled pixel tells where in its tile it lies. Small scales give
+// labels of well over 64 tiles a side, which keep the natural size too.
+TEST_F(Backgrounds, TilesFollowTheOffsetRuleOverRandomSizes) {
+  const std::string file = kvtest::NewTempDir("tiles") + "/quarters.png";
+  ASSERT_TRUE(kvtest::WriteFile(file, kvtest::MakePng(40, 40, [](uint32_t x, uint32_t y) {
+    return x < 20 ? (y < 20 ? 0xFFFF0000u : 0xFF0000FFu) : (y < 20 ? 0xFF00FF00u : 0xFFFFFFFFu);
+  }, 300)));
+  // The quarter a pixel shows (0 top left, 1 top right, 2 bottom left, 3
+  // bottom right), or -1 for a colour that is none of them.
+  auto quarter = [](COLORREF c) {
+    const int r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
+    if (r > 200 && g < 60 && b < 60) return 0;
+    if (g > 200 && r < 60 && b < 60) return 1;
+    if (b > 200 && r < 60 && g < 60) return 2;
+    if (r > 200 && g > 200 && b > 200) return 3;
+    return -1;
+  };
+  const uint32_t fresh = std::random_device{}();
+  std::printf("fresh seed %u\n", fresh);
+  for (uint32_t seed : {11u, 12u, fresh}) {
+    std::mt19937 rng(seed);
+    auto in = [&](int64_t a, int64_t b) { return std::uniform_int_distribution<int64_t>(a, b)(rng); };
+    for (int round = 0; round < 30; ++round) {
+      // Every third label takes more than 64 of its tiles in each direction.
+      const bool many = round % 3 == 0;
+      const int32_t w = static_cast<int32_t>(in(many ? 1100 : 60, 1200));
+      const int32_t h = static_cast<int32_t>(in(many ? 1100 : 60, 1200));
+      const RECT label{static_cast<int32_t>(in(0, 100)), static_cast<int32_t>(in(0, 100)), 0, 0};
+      const RECT R{label.left, label.top, label.left + w, label.top + h};
+      LABELSIDESTR& s = Side(file, 2);
+      s.scale = static_cast<int32_t>(many ? in(10, 10) : in(10, 200));
+      s.offset[0] = static_cast<int32_t>(in(-3000, 3000));
+      s.offset[1] = static_cast<int32_t>(in(-3000, 3000));
+      const int64_t tw = (160 * int64_t{s.scale} + 50) / 100, th = tw;
+      const int64_t x0 = R.left - (s.offset[0] > 0 ? tw - s.offset[0] % tw : -int64_t{s.offset[0]});
+      const int64_t y0 = R.top - (s.offset[1] > 0 ? th - s.offset[1] % th : -int64_t{s.offset[1]});
+      HDC dc = Surface(1400, 1400);
+      mfDrawBackground(dc, &doc_, nullptr, &s, nullptr, nullptr, &R, 1, 0, 1, 0, 0, nullptr, SIZE{});
+      const std::string what = "seed " + std::to_string(seed) + " round " + std::to_string(round) + " label " +
+                               std::to_string(w) + " x " + std::to_string(h) + " tile " + std::to_string(tw) +
+                               " offset " + std::to_string(s.offset[0]) + ", " + std::to_string(s.offset[1]);
+      EXPECT_EQ(s.naturalWidth, tw) << what;
+      // Pixels well inside a quarter of their tile: the colour the rule
+      // gives; outside the label: untouched.
+      const double margin = 2.0 + 1.5 * double(tw) / 40;
+      int32_t checked = 0;
+      for (int k = 0; k < 400 && checked < 150; ++k) {
+        const int64_t x = in(R.left + 1, R.right - 2), y = in(R.top + 1, R.bottom - 2);
+        const double u = std::fmod(double(x - x0) + 0.5, double(tw)), v = std::fmod(double(y - y0) + 0.5, double(th));
+        const double uu = u < 0 ? u + double(tw) : u, vv = v < 0 ? v + double(th) : v;
+        auto clear = [&](double a, double size) {
+          return a > margin && std::fabs(a - size / 2) > margin && size - a > margin;
+        };
+        if (!clear(uu, double(tw)) || !clear(vv, double(th))) continue;
+        const int want = (uu < double(tw) / 2 ? 0 : 1) + (vv < double(th) / 2 ? 0 : 2);
+        ASSERT_EQ(quarter(gxGetPixel(dc, static_cast<int32_t>(x), static_cast<int32_t>(y))), want)
+            << what << " at " << x << ", " << y;
+        ++checked;
+      }
+      EXPECT_EQ(gxGetPixel(dc, R.right + 2, R.bottom + 2), kGrey) << what;
+      gxDeleteDC(dc);
+    }
+  }
 }
 
 // The background positioning mode paints the picture uncut from a reduced

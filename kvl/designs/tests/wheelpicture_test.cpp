@@ -5,9 +5,12 @@
 // back with Cancel.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "canvas/objects.h"
+#include "canvas/objtrack.h"
 #include "canvas/paint.h"
 #include "canvas/picturecreate.h"
 #include "designs/designs.h"
@@ -190,6 +193,7 @@ class WheelDialog : public ::testing::Test {
   }
   void TearDown() override {
     objOpenPictureHook = nullptr;
+    onChoose_ = nullptr;
     gxScriptClear();
     set_->designs[0][0] = nullptr;
     vmFree(set_->designs[0]);
@@ -209,6 +213,7 @@ class WheelDialog : public ::testing::Test {
   // cancelled).
   static int32_t Choose(HWND, DOCUMENTSTR*, VIEWSTR*, char16_t* path, int32_t*, int32_t*, int32_t, int32_t, int32_t,
                         int32_t*) {
+    if (onChoose_) onChoose_();
     if (chosen_.empty()) return 0;
     const std::u16string p = kvos::ToUtf16(chosen_);
     for (size_t i = 0; i <= p.size(); ++i) path[i] = p[i];
@@ -217,6 +222,7 @@ class WheelDialog : public ::testing::Test {
   std::string File() const { return kvos::ToUtf8(picture_->picture->fileName); }
 
   static inline std::string chosen_;
+  static inline std::function<void()> onChoose_;
   DOCUMENTSTR doc_{};
   LAYOUTSETSTR* set_ = nullptr;
   MFDESIGNSTR design_{};
@@ -289,6 +295,43 @@ TEST_F(WheelDialog, AMissingPictureAsksForAFileFirst) {
   EXPECT_EQ(File(), wide_);
   EXPECT_EQ(picture_->wordA, 50);
   EXPECT_EQ(picture_->picture->crop[2], 5000);
+}
+
+// While the dialog is open the design paints the picture from a reduced
+// copy of its whole file, made again when another file is chosen; closing
+// the dialog (OK or Cancel) frees it and takes the marks off the picture.
+TEST_F(WheelDialog, WhileOpenTheDesignPaintsFromAReducedCopy) {
+  for (const bool ok : {true, false}) {
+    SCOPED_TRACE(ok ? "ok" : "cancel");
+    gxSetPictureName(picture_->picture, kvos::ToUtf16(tall_).c_str(), 0, 0, 0);
+    ASSERT_EQ(gxLoadPicture(nullptr, picture_->picture), 0);
+    picture_->trackingDisplay = 0;
+    struct Seen {
+      int32_t marks, width, height;
+      bool ours;
+    };
+    std::vector<Seen> seen;
+    onChoose_ = [&] {
+      const TRACKSTR* track = viewTrackState();
+      Seen s{picture_->trackingDisplay, 0, 0, track->object == picture_};
+      gxPicPreviewSize(track->preview, &s.width, &s.height);
+      seen.push_back(s);
+      chosen_ = seen.size() == 1 ? wide_ : "";
+    };
+    ASSERT_TRUE(gxScriptAdd((std::string("dialog 1218: press 110; press 110; ") + (ok ? "ok" : "cancel")).c_str()));
+    mfDesignPictureDialog(nullptr, set_, &doc_, &view_);
+    EXPECT_EQ(gxScriptPending(), 0u);
+    ASSERT_EQ(seen.size(), 2u);
+    for (const Seen& s : seen) {
+      EXPECT_EQ(s.marks & 0x46, 0x46);
+      EXPECT_TRUE(s.ours);
+    }
+    // First the tall picture (1:3), then the wide one chosen (2:1), whole.
+    EXPECT_GT(seen[0].height, seen[0].width * 2);
+    EXPECT_GT(seen[1].width, seen[1].height);
+    EXPECT_EQ(viewTrackState()->preview, nullptr);
+    EXPECT_EQ(picture_->trackingDisplay, 0);
+  }
 }
 
 }  // namespace

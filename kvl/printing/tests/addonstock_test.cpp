@@ -20,6 +20,7 @@
 #include "gxmemman/pool.h"
 #include "gxwin/dlgitems.h"
 #include "gxwin/frameui.h"
+#include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxstatus.h"
 #include "gxwin/gxtest.h"
@@ -861,6 +862,49 @@ TEST_F(AddOnStock, ExportToPdfRunsThePrintChecksAndEndsTheDialog) {
     }
   }
   docServices.exportPdfDialog = saved;
+}
+
+// The sheet preview of a job stock other than the layout's: two sheets of
+// four labels where the layout has one label a sheet. Five labels of the
+// block print: the first sheet's four and the second sheet's first; the
+// second sheet's other three are grey (counted with the job stock's four
+// labels a sheet, not the layout's one).
+TEST_F(AddOnStock, TheSheetPreviewCountsTheJobStocksLabelsASheet) {
+  stockbuild::Description desc;
+  std::string error;
+  ASSERT_TRUE(stockbuild::Parse("stock Two sheets of four\n  id 7610\n  page 10000 7000\n  sheets 2\n"
+                                "part Disc\n  type TestDisc\n  grid 2 2\n  origin 500 500\n  step 2500 2500\n"
+                                "  size 2000 2000\n",
+                                &desc, &error))
+      << error;
+  std::vector<uint8_t> bytes;
+  stockbuild::Layout layout;
+  ASSERT_TRUE(stockbuild::Write(desc, &bytes, &error, &layout)) << error;
+  ASSERT_TRUE(kvtest::WriteFile(folder_ + "/s7610.dbx", std::string(bytes.begin(), bytes.end())));
+  stkResetStockFilesForTest();
+  ASSERT_EQ(stkScanStockFolder(U(folder_ + "/").c_str()), 1);
+  int32_t map[PRN_MAX_BLOCKS] = {0};
+  map[0] = ~0;
+  ASSERT_EQ(prnSetJobStock(s_.get(), set_, 0, u"#7610,0", map), 1);
+  ASSERT_EQ(s_->jobStock.parts[0], 1);
+  // The yellow of the preview with that many copies of the block's one
+  // design; every label is the same size, so the yellow counts labels.
+  auto yellow = [&](int32_t copies) {
+    s_->copiesPerDesign[0] = copies;
+    set_->blocks[0][0].designCount = 1;
+    HDC dc = gxGetDIBDC(240, 360);
+    const RECT rect{0, 0, 240, 360};
+    if (dc) prnDrawPrintSheetPreview(s_.get(), dc, &rect);
+    set_->blocks[0][0].designCount = 0;
+    int64_t n = 0;
+    for (int32_t y = 0; dc && y < 360; ++y)
+      for (int32_t x = 0; x < 240; ++x) n += (gxGetPixel(dc, x, y) & 0xFFFFFF) == 0x00FFFF ? 1 : 0;
+    if (dc) gxDeleteDC(dc);
+    return n;
+  };
+  const int64_t all = yellow(8), five = yellow(5);
+  ASSERT_GT(all, 0);
+  EXPECT_EQ(five * 8, all * 5) << "five labels of eight print: the second sheet's first only";
 }
 
 }  // namespace

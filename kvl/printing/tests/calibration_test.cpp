@@ -86,6 +86,10 @@ TEST_F(Calibration, StoredTextsReadWithTheirDefaults) {
       {"\"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789\",1,1,0,0,255,0,1,1,1", "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234", 1, 1, 0, 0,
        255, 0, 1, 1},
       {"", "", 0, 0, 0, 0, 255, 0, 10200, 13200},
+      // A bin or feed no byte holds (a damaged entry) is the default bin
+      // and no feed option, not the byte it would wrap to.
+      {"\"Laser\",0,0,0,0,999,260,10200,13200,1", "Laser", 0, 0, 0, 0, 255, 0, 10200, 13200},
+      {"\"Laser\",0,0,0,0,-5,-3,10200,13200,1", "Laser", 0, 0, 0, 0, 255, 0, 10200, 13200},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -19,6 +19,7 @@
 #include "gxwin/gxwin.h"
 #include "gxwin/print.h"
 #include "kvos/utf.h"
+#include "printing/calibration.h"
 #include "printing/engine.h"
 
 extern const GXRESTABLE gxres_kvl;
@@ -374,6 +375,86 @@ TEST(DeviceSelection, TheDefaultsEntryOrTheExactName) {
     auto list = listOf(c.names, c.engine);
     EXPECT_EQ(prnDeviceEntryOf(list.get(), c.current, c.usingDefault), c.entry);
   }
+}
+
+// The device list's second list and the device's own setup, by output: an
+// engine device's qualities (its quality kept with the add-on's settings,
+// general and per setup), a printer's paper bin into the record it is
+// given (stored only when that is the current calibration), nothing for a
+// PDF export.
+TEST_F(Devices, ChoicesOfTheDeviceAndItsSetupFollowTheOutput) {
+  const std::u16string general = u"Print\\Addon\\kvdrivecdprint", perSetup = general + u"\\DiscA_wide";
+  gxWriteCfgString(u"Calibrate", u"CData1", nullptr);
+  struct Case {
+    const char* what;
+    int32_t output;  // PRN_OUT_*
+    bool current;    // the paper choice record is the current calibration
+    int32_t value;
+    int32_t answer;
+    int32_t bin;            // the record's bin afterwards (printers)
+    const char16_t* saved;  // "DeviceBin" of both sections afterwards, or CData1 ("-": none)
+  } cases[] = {
+      {"an engine's quality", PRN_OUT_ENGINE, false, 1, 1, 7, u"1"},
+      {"a printer's bin, current calibration", PRN_OUT_PRINTER, true, 3, 1, 3, u"\"Printer X\",0,0,0,0,3,0,10200,13200,1"},
+      {"the printer's default bin", PRN_OUT_PLAIN_PAPER, true, 255, 1, 255,
+       u"\"Printer X\",0,0,0,0,255,0,10200,13200,1"},
+      {"a record that is not the current one", PRN_OUT_PRINTER, false, 2, 1, 2, u"-"},
+      {"a PDF export", PRN_OUT_PDF, true, 2, 0, 7, u"-"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    gxWriteCfgString(u"Calibrate", u"CData1", nullptr);
+    gxWriteCfgString(general.c_str(), u"DeviceBin", nullptr);
+    gxWriteCfgString(perSetup.c_str(), u"DeviceBin", nullptr);
+    CALIBRATIONSTR own{};
+    CALIBRATIONSTR* record = c.current ? prnCurrentCalibration() : &own;
+    *record = CALIBRATIONSTR{};
+    std::copy_n(u"Printer X", 10, record->printer);
+    record->paperWidth = 10200;
+    record->paperHeight = 13200;
+    record->version = 1;
+    record->paperBin = 7;
+    if (c.output == PRN_OUT_ENGINE) {
+      Drives(u"kvdrivecdprint\\DiscA_wide", 0);
+    } else {
+      s_->outputKind = c.output;
+    }
+    EXPECT_EQ(prnSetDeviceChoice(s_.get(), c.value, record), c.answer);
+    if (c.output == PRN_OUT_ENGINE) {
+      EXPECT_EQ(s_->deviceQuality, c.value);
+      EXPECT_EQ(Read(general, u"DeviceBin"), c.saved);
+      EXPECT_EQ(Read(perSetup, u"DeviceBin"), c.saved);
+    } else {
+      EXPECT_EQ(record->paperBin, c.bin);
+      EXPECT_EQ(Read(u"Calibrate", u"CData1"), c.saved);
+    }
+    *prnCurrentCalibration() = CALIBRATIONSTR{};
+  }
+
+  // The qualities of a drive, and of several drives at once; none for a
+  // PDF export. The engine's setup of the chosen drive gives it the
+  // quality the user picked there, kept for the next print.
+  TearDown();
+  SetUp();
+  Drives(u"kvdrivecdprint", 0);
+  const std::vector<std::u16string> qualities{u"Fast", u"Best!"};
+  EXPECT_EQ(prnDeviceChoices(HWND(), s_.get(), u"Drive B"), qualities);
+  EXPECT_EQ(prnDeviceChoices(HWND(), s_.get(), PRN_MULTI_DEVICE), qualities);
+  s_->deviceQuality = 0;
+  EXPECT_EQ(prnSetupDevice(HWND(), s_.get(), nullptr), 1);
+  EXPECT_EQ(s_->deviceQuality, 1);
+  EXPECT_EQ(Read(general, u"DeviceBin"), u"1");
+  s_->outputKind = PRN_OUT_PDF;
+  EXPECT_TRUE(prnDeviceChoices(HWND(), s_.get(), u"Drive B").empty());
+  EXPECT_EQ(prnSetupDevice(HWND(), s_.get(), nullptr), 0);
+  // An engine output whose engine is gone has no setup to run.
+  s_->outputKind = PRN_OUT_ENGINE;
+  s_->engine->ops->Release(s_->engine);
+  s_->engine = nullptr;
+  EXPECT_EQ(prnSetupDevice(HWND(), s_.get(), nullptr), 0);
+  EXPECT_TRUE(prnDeviceChoices(HWND(), s_.get(), u"Drive B").empty());
 }
 
 }  // namespace

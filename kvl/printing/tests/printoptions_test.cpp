@@ -7,16 +7,26 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
+
+#include "data/merge.h"
+#include "data/mergefields.h"
+#include "doc/document.h"
+#include "doc/view.h"
 
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
 #include "kvos/utf.h"
 #include "kvtest.h"
+#include "printing/printdialog.h"
 #include "printing/printing.h"
+#include "printing/printmanager.h"
+#include "printing/preview.h"
 #include "stockbuild.h"
 #include "stocks/stocks.h"
 
@@ -180,6 +190,119 @@ TEST_F(MoreOptions, TheOptionsPageSetsTheSettingsAndTheProgramFlags) {
     } else {
       EXPECT_EQ(flags, kDefaultFlags);
     }
+  }
+}
+
+// The record range typed on the merge page, against a few lines that say
+// what it must do: a range of data records (counted from 1, the line of
+// field names never among them) that ends within the source is taken at
+// once and kept by OK; anything else is refused at OK with message 2152,
+// and a cancel then keeps what was taken while typing. Fixed seeds and a
+// fresh one printed for each run.
+TEST_F(MoreOptions, TypedRecordRangesAgreeWithAModel) {
+  const std::string folder = kvtest::NewTempDir("recordrange");
+  const uint32_t fresh = std::random_device{}();
+  std::printf("record range model: fresh seed %u\n", fresh);
+  for (const uint32_t seed : {1u, 2u, 63u, fresh}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    for (int round = 0; round < 60; ++round) {
+      const int32_t records = 1 + static_cast<int32_t>(random() % 6);  // lines of the file
+      const bool names = random() % 2 == 0;                           // the first line names the fields
+      const int32_t base = names ? 2 : 1, data = records - base + 1;
+      const int64_t a = static_cast<int64_t>(random() % (records + 4)) - 1;
+      const int64_t b = static_cast<int64_t>(random() % (records + 4)) - 1;
+      SCOPED_TRACE("lines " + std::to_string(records) + (names ? " with names" : "") + ", typed " +
+                   std::to_string(a) + " to " + std::to_string(b));
+      std::string text;
+      for (int32_t r = 1; r <= records; ++r) text += "r" + std::to_string(r) + "\r\n";
+      const std::string csv = folder + "/m" + std::to_string(round) + ".csv";
+      ASSERT_TRUE(kvtest::WriteFile(csv, text));
+      const std::u16string path = kvos::ToUtf16(csv);
+      auto doc = std::make_unique<DOCUMENTSTR>();
+      doc->mergeSourceName = const_cast<char16_t*>(path.c_str());
+      doc->mergeDriver = MRG_DRIVER_TEXT;
+      doc->flags = names ? MRG_FLAG_FIRST_NAMES : 0;
+      VIEWSTR view{};
+      view.document = doc.get();
+      PRINTSETSTR* s = Settings(7602);
+      prnLoadMergeRecords(s, doc.get());
+      ASSERT_EQ(s->mergeMode, data > 0 ? 1 : 0);
+
+      // The model: a typed range is taken when it is one of data records.
+      int64_t first = base, last = records;  // every record, as loaded
+      auto take = [&](int64_t f, int64_t l) {
+        if (f < 1 || l < f || l > data) return false;
+        first = base + f - 1;
+        last = base + l - 1;
+        return true;
+      };
+      take(a, data);  // the first typed, the last as the page shows it
+      const bool valid = take(a, b);
+
+      ASSERT_TRUE(gxScriptAdd(("dialog 1211: press 203; set 4 " + std::to_string(a) + "; set 5 " +
+                               std::to_string(b) + "; ok")
+                                  .c_str()));
+      if (!valid) {
+        ASSERT_TRUE(gxScriptAdd("box 2152 -> 1"));
+        ASSERT_TRUE(gxScriptAdd("dialog 1211: cancel"));
+      }
+      EXPECT_EQ(prnPrintOptionsDialog(HWND(), &view, s), valid ? 1 : 0);
+      EXPECT_EQ(gxScriptPending(), 0u);
+      EXPECT_EQ(gxScriptUnscripted(), 0);
+      EXPECT_EQ(s->mergeMode, 2);
+      EXPECT_EQ(s->firstMergeRecord, first);
+      EXPECT_EQ(s->lastMergeRecord, last);
+      EXPECT_EQ(s->mergeRecords, last - first + 1);
+      EXPECT_GE(s->firstMergeRecord, base) << "the line of field names is no record";
+      gxScriptClear();
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+}
+
+// What a print keeps for the next one: the program's print flags from the
+// settings (the preview's borders switch left as the program has it), the
+// print-manager choice of a local job (off when the print manager cannot
+// be reached, never written by the print manager's own job) and the
+// Print dialog's size.
+TEST_F(MoreOptions, APrintKeepsItsOptionsForTheNextOne) {
+  const int32_t reachable = prnConnectPrintManager() ? 1 : 0;
+  int dummyJob = 0;
+  struct Case {
+    const char* what;
+    bool managerJob;
+    int32_t use, expanded;
+    bool fields;
+    int32_t useAfter, savedUse, savedSize;  // -1: not written
+  } cases[] = {
+      {"a local job through the print manager, whole dialog", false, 1, 1, true, reachable, reachable, 1},
+      {"a local job printed here, collapsed", false, 0, 0, true, 0, 0, 0},
+      {"the print manager's own job", true, 1, 0, true, 1, -1, 0},
+      {"no dialog fields", false, 0, 1, false, 0, 0, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PRINTSETSTR* s = Settings(7602);
+    gxWriteCfgInt(u"BCPlumerix", u"UserPrintManager", -1);
+    gxWriteCfgInt(u"PrintOptions", u"IsFullSized", -1);
+    prnSetProgramPrintFlags(kDefaultFlags, PRN_FLAG2_CLIP | PRN_FLAG2_PREVIEW_BORDERS);
+    s->printFlags = PRN_FLAG_LABEL_MARKS;
+    s->printFlags2 = PRN_FLAG2_TO_FILE;
+    s->usePrintManager = c.use;
+    s->printManagerJob = c.managerJob ? &dummyJob : nullptr;
+    std::vector<GXGENDIALOGSTR> fields(PRN_PD_FIELDS + 16);
+    fields[PRN_PD_EXPANDED].value = c.expanded;
+    prnSavePrintOptions(c.fields ? fields.data() : nullptr, s, 0);
+    uint16_t flags = 0;
+    uint32_t flags2 = 0;
+    prnProgramPrintFlags(&flags, &flags2);
+    EXPECT_EQ(flags, PRN_FLAG_LABEL_MARKS);
+    EXPECT_EQ(flags2, PRN_FLAG2_TO_FILE | PRN_FLAG2_PREVIEW_BORDERS);
+    EXPECT_EQ(s->usePrintManager, c.useAfter);
+    EXPECT_EQ(gxGetCfgInt(u"BCPlumerix", u"UserPrintManager", -2), c.savedUse);
+    EXPECT_EQ(gxGetCfgInt(u"PrintOptions", u"IsFullSized", -2), c.savedSize);
+    s->printManagerJob = nullptr;
   }
 }
 
