@@ -463,8 +463,7 @@ void bcPictureEditor::BeginApplying() {
     gxCreateWindow(u"BCBUTTON", String(140), WS_CHILD | WS_VISIBLE, &inside, cancelWindow_, kCancelButton,
                    HINSTANCE(), nullptr);
   }
-  while (gxDispatch(HWND(), 3, 0, window_)) {
-  }
+  PumpMessages();
 }
 
 void bcPictureEditor::EndApplying() {
@@ -484,6 +483,12 @@ void bcPictureEditor::EndApplying() {
   previousStatusUser_ = nullptr;
 }
 
+void bcPictureEditor::PumpMessages() {
+  const HWND frame = mnGetFrameWnd();
+  while (gxCheckMessage(frame))
+    if (!gxDispatch(frame, 3, 0, window_)) break;
+}
+
 int32_t bcPictureEditor::ProgressCallback(int32_t percent, void* user) {
   auto* e = static_cast<bcPictureEditor*>(user);
   if (!e) return SUCCESS;
@@ -492,8 +497,7 @@ int32_t bcPictureEditor::ProgressCallback(int32_t percent, void* user) {
                 0);
   if (percent >= 100) ++e->progressCount_;
   // The Cancel window's button works while the effect runs.
-  while (gxDispatch(HWND(), 3, 0, e->window_)) {
-  }
+  e->PumpMessages();
   if (e->effect_ == 11) e->InvalidatePicture();
   return e->cancelRequested_ ? ERROR_USER_ABORT : SUCCESS;
 }
@@ -510,47 +514,54 @@ int32_t bcPictureEditor::DrawBehind(HDC dc, const RECT* rects) {
 
 // ---- the mouse ----
 
-HCURSOR bcPictureEditor::ChooseCursor() const {
-  const auto system = [](uint32_t id) { return gxLoadCursor(HINSTANCE(), id); };
-  const auto own = [](uint32_t id) { return gxLoadCursor(Instance(), id); };
-  if (busy_ || loading_) return system(GX_IDC_WAIT);
-  if (applying_) return system(GX_IDC_ARROW);
-  const int32_t x = mouse_.x, y = mouse_.y;
-  if (!InsideShownPicture(x, y) && tool_ != kToolCrop && tool_ != kToolTouchUp && tool_ != kToolEffects)
-    return system(GX_IDC_ARROW);
-  switch (tool_) {
-    case kToolHand:
-      return PictureFits() ? nullptr : own(114);
-    case kToolCrop:
-      switch (CropHitTest(x, y)) {
-        case 2: return own(109);
-        case 3: return own(114);
-        case 4:
-        case 6: return system(kCursorSizeNS);
-        case 5:
-        case 7: return system(kCursorSizeWE);
-        case 8:
-        case 11: return system(kCursorSizeNWSE);
-        case 9:
-        case 10: return system(kCursorSizeNESW);
-        default: return system(GX_IDC_ARROW);
-      }
-    case kToolRedEye: {
-      const bool ctrl = (gxGetKeyState(GX_VK_CONTROL) & 0x8000) != 0;
-      if (ctrl && !PictureFits()) return own(114);
-      return own(redEyeSize_ == 1 ? 116 : redEyeSize_ == 2 ? 115 : 108);
-    }
-    case kToolTouchUp:
-    case kToolEffects: {
-      const auto in = [&](const RECT& r) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; };
-      if (variant_ >= 0 && in(hot_[1])) return system(kCursorHand);
-      for (int32_t i = 2; i < std::min(hotCount_, 10); ++i)
-        if (in(hot_[i])) return system(kCursorHand);
-      return nullptr;
-    }
-    default:
+bool bcPictureEditor::OnSetCursor() {
+  // First match wins; null: none chosen.
+  const auto choose = [&]() -> HCURSOR {
+    const auto system = [](uint32_t id) { return gxLoadCursor(HINSTANCE(), id); };
+    const auto own = [](uint32_t id) { return gxLoadCursor(Instance(), id); };
+    if (busy_ || loading_) return system(GX_IDC_WAIT);
+    if (applying_) return system(GX_IDC_ARROW);
+    const int32_t x = mouse_.x, y = mouse_.y;
+    if (!InsideShownPicture(x, y) && tool_ != kToolCrop && tool_ != kToolTouchUp && tool_ != kToolEffects)
       return system(GX_IDC_ARROW);
-  }
+    switch (tool_) {
+      case kToolHand:
+        return PictureFits() ? nullptr : own(114);
+      case kToolCrop:
+        switch (CropHitTest(x, y)) {
+          case 2: return own(109);
+          case 3: return own(114);
+          case 4:
+          case 6: return system(kCursorSizeNS);
+          case 5:
+          case 7: return system(kCursorSizeWE);
+          case 8:
+          case 11: return system(kCursorSizeNWSE);
+          case 9:
+          case 10: return system(kCursorSizeNESW);
+          default: return system(GX_IDC_ARROW);
+        }
+      case kToolRedEye: {
+        const bool ctrl = (gxGetKeyState(GX_VK_CONTROL) & 0x8000) != 0;
+        if (ctrl && !PictureFits()) return own(114);
+        return own(redEyeSize_ == 1 ? 116 : redEyeSize_ == 2 ? 115 : 108);
+      }
+      case kToolTouchUp:
+      case kToolEffects: {
+        const auto in = [&](const RECT& r) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; };
+        if (variant_ >= 0 && in(hot_[1])) return system(kCursorHand);
+        for (int32_t i = 2; i < std::min(hotCount_, 10); ++i)
+          if (in(hot_[i])) return system(kCursorHand);
+        return nullptr;
+      }
+      default:
+        return system(GX_IDC_ARROW);
+    }
+  };
+  HCURSOR cursor = choose();
+  if (!cursor) return false;
+  gxSetCursor(cursor);
+  return true;
 }
 
 void bcPictureEditor::OnMouseHover(int32_t x, int32_t y) {

@@ -134,6 +134,28 @@ RECT bcPictureEditor::CropMargins(bool whole) const {
   }
 }
 
+int32_t bcPictureEditor::GetCropMargins(RECT* margins) const {
+  if (!margins) return 0;
+  *margins = picture_ ? CropMargins(false) : RECT{};
+  return 1;
+}
+
+int32_t bcPictureEditor::SetCropAspect(const int32_t* values) {
+  // A side of 0 would divide the constrained crop by zero.
+  if (values && values[0] > 0 && values[1] > 0) {
+    aspectWidth_ = values[0];
+    aspectHeight_ = values[1];
+  }
+  return 1;
+}
+
+void bcPictureEditor::SetCropChanged(bool changed) {
+  ResetCrop();
+  cropChanged_ = changed;
+  cropSaveEnabled_ = changed;
+  InvalidatePicture();
+}
+
 void bcPictureEditor::CommitCrop() {
   if (!Loaded() || (!cropChanged_ && !clearPending_)) return;
   if (FullCrop()) {
@@ -259,13 +281,20 @@ void bcPictureEditor::SetOrientation(int32_t id) {
 
 // ---- the mouse ----
 
-void bcPictureEditor::OnPress(int32_t x, int32_t y, WPARAM keys) {
+void bcPictureEditor::OnLButtonDown(int32_t x, int32_t y, WPARAM keys) {
+  if (IsWindow(window_)) SetFocus(window_);
   mouse_ = POINT{x, y};
   mouseDown_ = POINT{x, y};
   panAtPress_ = pan_;
   dragOutSent_ = false;
   if (applying_ || !HasBitmap()) return;
   mouseDownInPicture_ = InsideShownPicture(x, y);
+  // Whatever the tool does with it, the press is the previous one for the
+  // next (a red-eye click on the same spot works harder).
+  struct Remember {
+    bcPictureEditor* e;
+    ~Remember() { e->lastRedEye_ = e->mouseDown_; }
+  } remember{this};
   if (tool_ == kToolCrop) {
     hitCode_ = CropHitTest(x, y);
     if (hitCode_ == 1) return;
@@ -316,7 +345,7 @@ bool bcPictureEditor::GrayPicture() const {
   return true;
 }
 
-void bcPictureEditor::OnDrag(int32_t x, int32_t y, WPARAM keys) {
+void bcPictureEditor::OnMouseDrag(int32_t x, int32_t y, WPARAM keys) {
   mouse_ = POINT{x, y};
   if (!mouseDownInPicture_ || applying_ || !HasBitmap()) return;
   if (tool_ == kToolCrop) {

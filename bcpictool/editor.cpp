@@ -3,13 +3,20 @@
 // one-step edits (flips, turns, red eye, crop presets).
 #include "editor.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
+#include "gxmemman/path.h"
+#include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
 #include "gxwin/droplist.h"
+#include "gxwin/editorsupport.h"
 #include "gxwin/frameui.h"
 #include "gxwin/gdi.h"
+#include "kvos/utf.h"
 
 namespace pictool {
 
@@ -30,16 +37,67 @@ const char16_t* EffectName(int32_t kind) {
 
 const char16_t* HistoryName(int32_t kind) { return kind == 16 ? String(188) : EffectName(kind); }
 
-bcPictureEditor::bcPictureEditor(HWND window) : window_(window) {}
+bcPictureEditor::bcPictureEditor(HWND window) : window_(window) {
+  toolItems_ = new (std::nothrow) bcLinkedList;
+  if (toolItems_) toolItems_->SetDeleteFunc(gxPicToolFreeListItem);
+  RemakeEditBrush();
+  const COLORREF panel = gxThemeGetColorEx(window, ThemeControl(18), GX_THEME_NORMAL, GX_THEMECOLOR_PANEL);
+  if (panel != GX_THEME_NO_COLOR) panelColour_ = panel;
+  panelBrush_ = gxCreateSolidBrush(panelColour_);
+  // The panel pages' folder; left empty when the program folder does not
+  // fit with it.
+  const int32_t n = gxGetProgPath(panelFolder_, GX_MAX_PATH);
+  if (n <= 0 || n + 5 >= GX_MAX_PATH) panelFolder_[0] = 0;
+  else gxCopyString(panelFolder_ + n, u"html/", GX_MAX_PATH - n);
+  // The editor looks as the frame does.
+  if (HWND frame = mnGetFrameWnd(); IsWindow(frame) && frame != window) gxThemeInheret(window, frame, 0);
+}
+
+void bcPictureEditor::RemakeEditBrush() {
+  if (editBrush_) gxDeleteBrush(editBrush_);
+  editBrush_ = gxCreateSolidBrush(gxThemeGetSysColor(window_, 5));
+}
+
+HBRUSH bcPictureEditor::StaticColours(HDC dc) const {
+  // The layer's text has no background of its own: only the text colour
+  // is set, and the brush paints behind it.
+  if (dc) gxSetTextColor(dc, 0xFFFFFF);
+  return gxGetStockBrush(16);
+}
+
+HBRUSH bcPictureEditor::EditColours(HDC dc) const {
+  if (dc) gxSetTextColor(dc, gxThemeGetSysColor(window_, 8));
+  return editBrush_;
+}
+
+bcPictureEditor::ToolButtonItem* bcPictureEditor::FindToolItem(int32_t id) {
+  if (!toolItems_) return nullptr;
+  for (bcNode* n = toolItems_->GetHead(); n; n = n->GetNext()) {
+    auto* item = static_cast<ToolButtonItem*>(n->GetData());
+    if (item && gxGetWindowId(item->button) == id) return item;
+  }
+  return nullptr;
+}
+
+void bcPictureEditor::AddToolItem(HWND button, int32_t theme, int32_t colour) {
+  if (!toolItems_ || !button) return;
+  auto* item = static_cast<ToolButtonItem*>(vmAlloc(sizeof(ToolButtonItem), 0));
+  if (!item) return;
+  *item = ToolButtonItem{Instance(), button, theme, 0, 0, colour};
+  if (!toolItems_->Add(item)) gxPicToolFreeListItem(item);
+}
 
 bcPictureEditor::~bcPictureEditor() {
   Destroy();
   delete picture_;
   delete queued_;
   for (BITMAPHANDLE* b : {&before_, &previewResult_, &previewSource_, &display_, &dimmed_}) Free(b);
-  FreeThumbnails();
+  FreeVariantGrid();
   delete working_;
   delete backup_;
+  delete toolItems_;
+  if (editBrush_) gxDeleteBrush(editBrush_);
+  if (panelBrush_) gxDeleteBrush(panelBrush_);
 }
 
 void bcPictureEditor::Destroy() {
@@ -120,7 +178,7 @@ int32_t bcPictureEditor::StartLoad(bcPicture* picture) {
     loading_ = true;
     inFlight_ = picture;
     try {
-      loader_ = std::thread([this, picture] { LoadBitmap(picture, true); });
+      loader_ = std::thread(LoadThreadProc, LoadStart{this, picture});
     } catch (...) {
       delete picture;
       inFlight_ = nullptr;
@@ -145,6 +203,16 @@ int32_t bcPictureEditor::StartLoad(bcPicture* picture) {
     if (s) ShowWindow(s, SW_HIDE);
   LayoutCaption();
   return 1;
+}
+
+void bcPictureEditor::LoadThreadProc(LoadStart start) {
+  // The start record is read before anything else; the reference keeps
+  // the state alive while the picture loads. The cursor is the window
+  // thread's: it shows the wait cursor while loading is set.
+  bcPictureEditor* self = start.editor;
+  self->AddRef();
+  self->LoadBitmap(start.picture, true);
+  self->Release();
 }
 
 int32_t bcPictureEditor::LoadProgress(pFILEINFO, pBITMAPHANDLE, uint8_t*, uint32_t, int32_t, int32_t, void* user) {
@@ -259,7 +327,7 @@ void bcPictureEditor::ClearPicture() {
   Free(&before_);
   Free(&display_);
   quickFor_[0] = 0;
-  FreeThumbnails();
+  FreeVariantGrid();
   previewPending_ = false;
   cropChanged_ = false;
 }
@@ -324,18 +392,42 @@ int32_t bcPictureEditor::QueryClose() {
   return modified_ ? 1 : 0;
 }
 
+namespace {
+
+// Whether two names lead to one file (links and other spellings alike).
+bool SameFile(GXCSTR a, GXCSTR b) {
+  if (!a || !b || !a[0] || !b[0]) return false;
+  struct stat x {}, y {};
+  if (stat(kvos::ToUtf8(a).c_str(), &x) == 0 && stat(kvos::ToUtf8(b).c_str(), &y) == 0)
+    return x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+  return gxComparePaths(a, b) != 0;
+}
+
+}  // namespace
+
 int32_t bcPictureEditor::SavePicture(const GXPICEDITPIC* record) {
   if (!record || !record->picturePath) return 0;
+  // The files the picture is read from are never written over: a reload
+  // (a cleared crop, the next visit's replay of the history) would take
+  // the edits twice.
+  if (picture_ && (SameFile(record->picturePath, picture_->GetPath()) ||
+                   SameFile(record->picturePath, picture_->GetOriginalPath()))) {
+    std::fprintf(stderr, "picture editor: not saved: %s is the picture being edited\n",
+                 kvos::ToUtf8(record->picturePath).c_str());
+    lastSaveError_ = ERROR_INV_PARAMETER;
+    return 0;
+  }
   busy_ = true;
   // The file never holds a preview that was not accepted: previews are
   // drawn apart from the working bitmap. A backup is the picture below an
-  // exposure opened for editing and not replaced, which stays as it is.
-  delete backup_;
-  backup_ = nullptr;
+  // exposure opened for editing and not replaced, which stays as it is; a
+  // save that is written ends that edit, one that fails leaves it open.
   int32_t result = 0;
   if (HasBitmap()) {
     result = working_->Save(record->picturePath, record->quality);
     if (result == 1) {
+      delete backup_;
+      backup_ = nullptr;
       if (picture_) picture_->SetOriginalPath(record->originalPath);
       modified_ = false;
       previewPending_ = false;
@@ -547,7 +639,6 @@ int32_t bcPictureEditor::RemoveRedEye() {
   if (lastRedEye_.x != -1000 || lastRedEye_.y != -1000) {
     if (std::abs(mouseDown_.x - lastRedEye_.x) <= 2 && std::abs(mouseDown_.y - lastRedEye_.y) <= 2) strength = 132;
   }
-  lastRedEye_ = mouseDown_;
   GXREDEYE r{area.left, area.top, area.right, area.bottom, strength};
   working_->ApplyEffect(&r, nullptr);
   InvalidatePicture();

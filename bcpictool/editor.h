@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bcbcc/bitmap.h"
+#include "bcbcc/lists.h"
 #include "bcbcc/picture.h"
 #include "bcpictool/pictool.h"
 #include "gxwin/dlgdraw.h"
@@ -161,10 +162,11 @@ BCPAPI const char16_t* HistoryName(int32_t kind);
 BCPAPI double ZoomInStep(double multiplier);
 BCPAPI double ZoomOutStep(double multiplier);
 
-// Where variant i's thumbnail lies (client coordinates) in an editor of
-// that client rectangle whose side panel starts at panelLeft, for a picture
-// of width x height shown in a view viewHeight high; i -1: the whole grid.
-BCPAPI RECT VariantCell(const RECT& client, int32_t panelLeft, int32_t viewHeight, int32_t width, int32_t height,
+// Where variant i's thumbnail lies (client coordinates) in an editor whose
+// content area (the client rectangle unless the parent narrows it) is
+// `content` and whose side panel starts at panelLeft, for a picture of
+// width x height shown in a view viewHeight high; i -1: the whole grid.
+BCPAPI RECT VariantCell(const RECT& content, int32_t panelLeft, int32_t viewHeight, int32_t width, int32_t height,
                         int32_t i);
 
 // A histogram's level at a share of its total, from the top or the bottom.
@@ -208,6 +210,14 @@ class BCPAPI bcPictureEditor final : public GXWebBrowser_Invoke {
   int32_t LoadFromRecord(const GXPICEDITPIC* record);
   int32_t StartLoad(bcPicture* picture);
   int32_t LoadBitmap(bcPicture* picture, bool post);
+  // The loader thread's start record: the editor and the picture it loads.
+  struct LoadStart {
+    bcPictureEditor* editor;
+    bcPicture* picture;
+  };
+  // The loader thread: the picture loaded and its end posted (1040), with
+  // a reference to the editor held meanwhile.
+  static void LoadThreadProc(LoadStart start);
   int32_t OnLoadFinished(bcPicture* picture);
   int32_t ShowLoadedPicture(bcPicture* picture);
   void ClearPicture();
@@ -253,11 +263,32 @@ class BCPAPI bcPictureEditor final : public GXWebBrowser_Invoke {
   int32_t SelectTool(int32_t tool);
   // The tool's button looks selected, the other tools' not.
   void SelectToolItem(int32_t tool);
-  // Message 1289 from a tool button: its look in the theme; 1 when drawn.
+  // A tool button of the list drawn in its theme control (and its overlay)
+  // by its state; 1 when drawn, 0 for a button not in the list.
   int32_t DrawToolItem(const DRAWITEMSTRUCT* item);
+  // Message 1289: the caption button (id 147) shows the caption; any other
+  // id is a tool button that draws itself.
+  int32_t OnDrawItem(int32_t id, const DRAWITEMSTRUCT* item);
+  // The tool button items: one per strip button and level arrow, found by
+  // the button's control id (null when it has none).
+  struct ToolButtonItem {
+    HINSTANCE instance;
+    HWND button;
+    int32_t theme;    // theme control number
+    int32_t overlay;  // a second control drawn over it; 0 none
+    uint8_t selected;
+    int32_t colour;  // -1 none
+  };
+  ToolButtonItem* FindToolItem(int32_t id);
+  void AddToolItem(HWND button, int32_t theme, int32_t colour);
+  // A visible tool-strip button (class BCBUTTON, empty text).
+  HWND CreateToolButton(uint32_t style, POINT position, SIZE size, HWND parent, int32_t id);
   void SelectEffect(int32_t kind);
   void EnterNormalMode(bool fit);
   void LeaveMode();
+  // Leaving the effect panel: its preview source freed, its state reset,
+  // its buttons, sliders, labels and page hidden.
+  void HideEffectPanel();
   void SetMode(int32_t mode);
   // The side panels' controls: the crop tool's presets, orientation and
   // buttons, the red-eye sizes; placed in the panel and shown only in
@@ -266,6 +297,11 @@ class BCPAPI bcPictureEditor final : public GXWebBrowser_Invoke {
   void LayoutRedEyePanel(bool show);
   void LayoutToolPanels();
   void FitView();
+  // The wheel zooms around the last mouse point (not while loading, in
+  // the effect panel or the crop tool); the pop-up's slider follows.
+  void OnMouseWheel(int32_t delta);
+  // The zoom pop-up is gone (its WM_COMMAND 143): forgotten; 1.
+  int32_t OnZoomPopupClosed();
   void ZoomInAt(int32_t x, int32_t y);
   void ZoomOutAt(int32_t x, int32_t y);
 
@@ -273,6 +309,9 @@ class BCPAPI bcPictureEditor final : public GXWebBrowser_Invoke {
   void LayoutViewArea();
   bool PictureFits() const;
   void ComputeView();
+  // Message 1031: the picture's size (the crop's in the crop tool) into
+  // two values; 1, or 0 without a place to put it.
+  int32_t GetPictureSize(int32_t* size) const;
   POINT ScreenToPicture(int32_t x, int32_t y) const;
   POINT PictureToScreen(int32_t x, int32_t y) const;
   RECT ScreenToPictureRect(const RECT& r) const;
@@ -290,6 +329,15 @@ class BCPAPI bcPictureEditor final : public GXWebBrowser_Invoke {
   int32_t CropHitTest(int32_t x, int32_t y) const;
   RECT ConstrainCrop(int32_t code, const RECT& candidate);
   RECT CropMargins(bool whole) const;
+  // Message 1041: the crop's margins as a commit would store them (all 0
+  // without a picture); 1, or 0 without a rectangle to fill.
+  int32_t GetCropMargins(RECT* margins) const;
+  // Message 1037: the crop's aspect (width, height); a side that is not
+  // positive leaves the aspect as it was. 1.
+  int32_t SetCropAspect(const int32_t* values);
+  // Message 1047 (with false): the crop put back to the whole picture and
+  // marked changed or not; its Save button follows.
+  void SetCropChanged(bool changed);
   void CommitCrop();
   void EnterCropMode(bool reload);
   void ClearCrop();
@@ -321,6 +369,12 @@ class BCPAPI bcPictureEditor final : public GXWebBrowser_Invoke {
   // "Save"/"Apply" (copy false) and "Save Copy": an edited exposure
   // replaces the one on top; true unless cancelled.
   bool CommitPreview(bool copy);
+  // The grid of the eight variants: their cells (hot rectangles 2 to 9,
+  // the grid 21) and one bitmap of them in the panel's colour, each
+  // thumbnail in a one-pixel black frame, made from the picture as it was
+  // before this kind was last applied. SUCCESS, or the failing kit call's
+  // code (no grid then).
+  int32_t BuildVariantGrid();
   // Around every application of the selected variant: while an exposure on
   // top is edited, the picture below it (the backup) is what the variant is
   // applied to and the new exposure takes the old one's place; an
@@ -328,9 +382,6 @@ class BCPAPI bcPictureEditor final : public GXWebBrowser_Invoke {
   // the exposure on top and the panel still open.
   void SetAsideEditedExposure();
   void EndEditedExposure(bool applied);
-  // Where the variant thumbnails lie (client coordinates) for a picture of
-  // width x height in this editor's layout; hot rectangles 2 to 9.
-  void LayoutVariantGrid();
 
   // Painting.
   void OnPaint();
@@ -347,16 +398,23 @@ class BCPAPI bcPictureEditor final : public GXWebBrowser_Invoke {
   bool NoStrip() const;
   void DrawPicture(HDC dc, const RECT& clip);
   void DrawCropView(HDC dc, const RECT& clip);
+  // The side panel's background over rect of the window's context (the
+  // editor's, or another window's whose coordinates the panel is moved
+  // into): drawn over the whole panel and clipped to rect.
+  void DrawPanelBackground(HWND window, HDC dc, const RECT& rect);
+  // The four bands of the picture area around the picture (or its quick
+  // preview) in the background brush; nothing while none is shown.
+  void FillAroundPicture(HDC dc);
+  // Set while a paint has drawn the background around the picture (its
+  // own or the parent's), so the picture is drawn without it.
+  bool aroundDrawn_ = false;
   void DrawEffectPanel(HDC dc, const RECT& clip);
   RECT PanelRect() const;
   // The side panel's title: the effect's name, "Red Eye" or "Crop".
   std::u16string PanelTitle() const;
   int32_t PanelLeft() const;
   HBRUSH BackgroundBrush() const;
-  // The eight variant thumbnails of the effect panel, made at the grid's
-  // cell size from the working picture.
-  void BuildThumbnails();
-  void FreeThumbnails();
+  void FreeVariantGrid();
 
   // The furniture beyond the strip buttons: the tooltip window (with a tip
   // for each strip button added by AddTip), the caption button and its
@@ -386,9 +444,12 @@ class BCPAPI bcPictureEditor final : public GXWebBrowser_Invoke {
   void BeginApplying();
   void EndApplying();
   static int32_t ProgressCallback(int32_t percent, void* user);
-  // WM_SETCURSOR: the cursor chosen for the mouse's place; null when the
-  // editor leaves it to the default.
-  HCURSOR ChooseCursor() const;
+  // The messages waiting for the frame's queue dispatched (the Cancel
+  // window works while an effect runs).
+  void PumpMessages();
+  // WM_SETCURSOR: the cursor for the mouse's place set; false when the
+  // editor chooses none and leaves it to the default.
+  bool OnSetCursor();
   // A mouse move without the button: the red-eye target follows it.
   void OnMouseHover(int32_t x, int32_t y);
   // The zoom pop-up over the zoom button (command 4), its slider kept in
@@ -412,8 +473,8 @@ class BCPAPI bcPictureEditor final : public GXWebBrowser_Invoke {
   bool GrayPicture() const;
 
   // Mouse.
-  void OnPress(int32_t x, int32_t y, WPARAM keys);
-  void OnDrag(int32_t x, int32_t y, WPARAM keys);
+  void OnLButtonDown(int32_t x, int32_t y, WPARAM keys);
+  void OnMouseDrag(int32_t x, int32_t y, WPARAM keys);
   void OnRelease(int32_t x, int32_t y);
 
   void NotifyParent(int32_t code);
@@ -459,7 +520,7 @@ class BCPAPI bcPictureEditor final : public GXWebBrowser_Invoke {
   BITMAPHANDLE before_{};
   BITMAPHANDLE previewResult_{};
   BITMAPHANDLE dimmed_{};
-  BITMAPHANDLE thumbs_[8]{};
+  BITMAPHANDLE grid_{};
   bool historyModified_ = false;
   bool autoFixEnabled_ = false;
   std::vector<std::u16string> history_;  // the history list's lines
@@ -530,6 +591,23 @@ class BCPAPI bcPictureEditor final : public GXWebBrowser_Invoke {
   // the values put back when a preview is dropped.
   int32_t seenBalance_ = 1, seenShadow_ = -1, seenHighlight_ = -1;
   int32_t restoreShadow_ = 0, restoreHighlight_ = 255, restoreBalance_ = 0;
+  // The tool button items (blocks of the window library's memory, freed
+  // by its list-item free function).
+  bcLinkedList* toolItems_ = nullptr;
+  // The caption box's brush in the theme's window colour (system colour
+  // 5; made again when the theme changes), and the side panel's
+  // background colour from the theme.
+  HBRUSH editBrush_{};
+  COLORREF panelColour_ = 0xC0C0C0;
+  HBRUSH panelBrush_{};
+  // The folder of the hosted panel pages: the program folder's "html".
+  char16_t panelFolder_[GX_MAX_PATH] = {};
+  // WM_CTLCOLORSTATIC: white text; the black stock brush behind it.
+  HBRUSH StaticColours(HDC dc) const;
+  // WM_CTLCOLOREDIT: the caption box in the theme's window colours.
+  HBRUSH EditColours(HDC dc) const;
+  // WM_THEMECHANGED: the caption box's brush made from the new theme.
+  void RemakeEditBrush();
   STATUSCALLBACK previousStatus_ = nullptr;
   void* previousStatusUser_ = nullptr;
 
@@ -549,6 +627,8 @@ BCPAPI void SetInstance(HINSTANCE instance);
 // The theme control numbers registered at the library's start, in the
 // order of their names (0 "pmpic_hand_tool" to 23 "PictureEditor-Touchup").
 intptr_t ThemeControl(int32_t i);
+// The name of a theme control number of that list (null for another).
+BCPAPI const char16_t* ThemeName(intptr_t number);
 BCPAPI const char16_t* String(uint32_t id);
 // The panel pages' element ids whose texts the editor fills, in the order
 // of their strings (300 onwards).

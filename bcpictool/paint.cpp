@@ -8,6 +8,7 @@
 #include "bcbcc/kitbind.h"
 #include "editor.h"
 #include "gxwin/dlgdraw.h"
+#include "gxwin/editorsupport.h"
 #include "gxwin/frameui.h"
 #include "gxwin/gdi.h"
 #include "gxwin/themetext.h"
@@ -63,29 +64,14 @@ int32_t bcPictureEditor::PanelLeft() const {
   return std::max<int32_t>(0, QueryPaintArea(HDC()).right - kPanelWidth);
 }
 
-void bcPictureEditor::BuildThumbnails() {
-  for (BITMAPHANDLE& t : thumbs_)
-    if (Held(t)) bcBitmap::FreeBitmap(&t);
-  if (!Loaded() || !gridBuilt_ || Empty(hot_[2])) return;
-  const int32_t w = hot_[2].right - hot_[2].left, h = hot_[2].bottom - hot_[2].top;
-  // One small copy of the picture, then each variant made on a copy of it.
-  BITMAPHANDLE base{};
-  if (bcBitmap::ResampleBitmap(working_->GetHandle(), &base, w, h) != SUCCESS) return;
-  for (int32_t i = 0; i < 8; ++i) {
-    if (bcBitmap::CopyBitmap(&thumbs_[i], &base) != SUCCESS) continue;
-    ApplyVariant(&thumbs_[i], i, true, false);
-  }
-  bcBitmap::FreeBitmap(&base);
-}
-
-void bcPictureEditor::FreeThumbnails() {
-  for (BITMAPHANDLE& t : thumbs_)
-    if (Held(t)) bcBitmap::FreeBitmap(&t);
+void bcPictureEditor::FreeVariantGrid() {
+  if (Held(grid_)) bcBitmap::FreeBitmap(&grid_);
+  grid_ = BITMAPHANDLE{};
 }
 
 void bcPictureEditor::OnPaint() {
   PAINTSTRUCT ps{};
-  HDC dc = BeginPaint(window_, &ps);
+  HDC dc = gxBeginPaint(window_, &ps);
   if (!dc) return;
   RECT client{};
   GetClientRect(window_, &client);
@@ -116,8 +102,13 @@ void bcPictureEditor::OnPaint() {
   // and its frame stand.
   const int32_t saved = gxSaveDC(dc);
   gxIntersectClipRect(dc, client.left, client.top, client.right, barTop);
+  if (!drawnByParent) FillAroundPicture(dc);
+  // Around the picture lies the background just drawn, the editor's or
+  // the parent's: the picture is painted without it.
+  aroundDrawn_ = true;
   DrawPicture(dc, clip);
   if (saved) gxRestoreDC(dc, saved);
+  aroundDrawn_ = false;
   if (mode_ == kModePanel) DrawEffectPanel(dc, clip);
   if (parentDraws) askParent(1);
   EndPaint(window_, &ps);
@@ -125,17 +116,17 @@ void bcPictureEditor::OnPaint() {
 
 void bcPictureEditor::PaintBackground(HDC dc, const RECT& client, int32_t barTop) {
   HBRUSH background = BackgroundBrush();
-  HBRUSH panel = gxGetStockBrush(9);
   // Around the picture area, down to the bottom bar.
   Fill(dc, RECT{client.left, client.top, client.right, pictureArea_.top}, background);
   Fill(dc, RECT{client.left, pictureArea_.top, pictureArea_.left, barTop}, background);
   Fill(dc, RECT{pictureArea_.right, pictureArea_.top, client.right, barTop}, background);
   Fill(dc, RECT{pictureArea_.left, pictureArea_.bottom, pictureArea_.right, barTop}, background);
-  // The side panel of the red-eye tool, the crop tool and the effects.
-  if (mode_ == kModeRedEye || (mode_ == kModeCrop && !compactCrop_) || mode_ == kModePanel) {
+  // The side panel of the red-eye tool and the crop tool (the effects'
+  // panel is drawn with its grid).
+  if (mode_ == kModeRedEye || (mode_ == kModeCrop && !compactCrop_)) {
     const RECT p = PanelRect();
     DrawPanelTitle(dc, RECT{p.left, p.top, p.right, p.top + kTitleHeight});
-    Theme(window_, dc, u"pmpic_panel_background", RECT{p.left, p.top + kTitleHeight, p.right, p.bottom}, panel);
+    DrawPanelBackground(window_, dc, RECT{p.left, p.top + kTitleHeight, p.right, p.bottom});
   }
   // The parent hears that the background is drawn (message 1143: the
   // control id; the context, kind 14 and the client rectangle).
@@ -151,7 +142,32 @@ void bcPictureEditor::PaintBackground(HDC dc, const RECT& client, int32_t barTop
   DrawToolsBackground(dc, client, client, false);
 }
 
+void bcPictureEditor::DrawPanelBackground(HWND window, HDC dc, const RECT& rect) {
+  if (!dc || Empty(rect)) return;
+  RECT panel = PanelRect();
+  if (window && window != window_ && IsWindow(window) && IsWindow(window_)) {
+    // The panel where it lies in the other window.
+    POINT editor{0, 0}, other{0, 0};
+    ClientToScreen(window_, &editor);
+    ClientToScreen(window, &other);
+    panel = Offset(panel, editor.x - other.x, editor.y - other.y);
+  }
+  const bool whole = rect.left == panel.left && rect.top == panel.top && rect.right == panel.right &&
+                     rect.bottom == panel.bottom;
+  if (whole) {
+    Theme(window_, dc, u"pmpic_panel_background", rect, panelBrush_);
+    return;
+  }
+  // A part: the background laid over the whole panel and clipped to the
+  // part, so that partial repaints continue the same background.
+  const int32_t saved = gxSaveDC(dc);
+  gxIntersectClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
+  Theme(window_, dc, u"pmpic_panel_background", panel, panelBrush_);
+  if (saved) gxRestoreDC(dc, saved);
+}
+
 void bcPictureEditor::DrawPanelTitle(HDC dc, const RECT& band) {
+  DrawPanelBackground(window_, dc, band);
   Theme(window_, dc, u"pmpic_panel_title", band, gxGetStockBrush(9));
   // The title in the title's look, 10 pixels in, centred in the band's
   // height.
@@ -191,13 +207,10 @@ void bcPictureEditor::DrawPicture(HDC dc, const RECT& clip) {
     Fill(dc, pictureArea_, background);
     return;
   }
-  // The picture, or the quick preview standing where it will be.
+  // The picture, or the quick preview standing where it will be; the
+  // area around it unless the paint drew it already.
   const RECT dest = Offset(quick ? quickPlace_ : destination_, pictureArea_.left, pictureArea_.top);
-  // The area around the picture.
-  Fill(dc, RECT{pictureArea_.left, pictureArea_.top, pictureArea_.right, dest.top}, background);
-  Fill(dc, RECT{pictureArea_.left, dest.top, dest.left, dest.bottom}, background);
-  Fill(dc, RECT{dest.right, dest.top, pictureArea_.right, dest.bottom}, background);
-  Fill(dc, RECT{pictureArea_.left, dest.bottom, pictureArea_.right, pictureArea_.bottom}, background);
+  if (!aroundDrawn_) FillAroundPicture(dc);
   // The frame, only where it lies within the picture area.
   RECT frame{dest.left - kFrame, dest.top - kFrame, dest.right + kFrame, dest.bottom + kFrame};
   if (frame.right < pictureArea_.right || frame.bottom < pictureArea_.bottom)
@@ -236,6 +249,17 @@ void bcPictureEditor::DrawPicture(HDC dc, const RECT& clip) {
   }
 }
 
+void bcPictureEditor::FillAroundPicture(HDC dc) {
+  HBRUSH background = BackgroundBrush();
+  const bool quick = !HasBitmap() && quickNow_ && Held(display_);
+  if (!HasBitmap() && !quick) return;  // the whole area is filled where the picture would be
+  const RECT dest = Offset(quick ? quickPlace_ : destination_, pictureArea_.left, pictureArea_.top);
+  Fill(dc, RECT{pictureArea_.left, pictureArea_.top, pictureArea_.right, dest.top}, background);
+  Fill(dc, RECT{pictureArea_.left, dest.top, dest.left, dest.bottom}, background);
+  Fill(dc, RECT{dest.right, dest.top, pictureArea_.right, dest.bottom}, background);
+  Fill(dc, RECT{pictureArea_.left, dest.bottom, pictureArea_.right, pictureArea_.bottom}, background);
+}
+
 void bcPictureEditor::DrawCropView(HDC dc, const RECT& clip) {
   pBITMAPHANDLE working = working_->GetHandle();
   const RECT d = Offset(destination_, pictureArea_.left, pictureArea_.top);
@@ -267,15 +291,33 @@ void bcPictureEditor::DrawCropView(HDC dc, const RECT& clip) {
 }
 
 void bcPictureEditor::DrawEffectPanel(HDC dc, const RECT& clip) {
-  HBRUSH panel = gxGetStockBrush(9);
+  HBRUSH panel = panelBrush_;
+  const RECT p = PanelRect();
+  DrawPanelTitle(dc, RECT{p.left, p.top, p.right, p.top + kTitleHeight});
+  const RECT body{p.left, p.top + kTitleHeight, p.right, p.bottom};
   if (!gridBuilt_ || hotCount_ < 10) {
+    DrawPanelBackground(window_, dc, body);
     hotCount_ = 2;
     return;
   }
-  const bool shown = HasBitmap();
+  // Around the grid, then the gaps between and beside its cells.
+  const RECT g = hot_[21];
+  DrawPanelBackground(window_, dc, RECT{body.left, body.top, body.right, g.top});
+  DrawPanelBackground(window_, dc, RECT{body.left, g.top, g.left, g.bottom});
+  DrawPanelBackground(window_, dc, RECT{g.right, g.top, body.right, g.bottom});
+  DrawPanelBackground(window_, dc, RECT{body.left, g.bottom, body.right, body.bottom});
+  if (const int32_t saved = gxSaveDC(dc)) {
+    for (int32_t i = 0; i < 8; ++i) gxExcludeClipRect(dc, hot_[i + 2].left, hot_[i + 2].top, hot_[i + 2].right, hot_[i + 2].bottom);
+    DrawPanelBackground(window_, dc, g);
+    gxRestoreDC(dc, saved);
+  }
+  // Each cell from its place in the grid bitmap, whose origin is the
+  // first cell's top left.
+  const bool shown = HasBitmap() && Held(grid_);
   for (int32_t i = 0; i < 8; ++i) {
     const RECT& cell = hot_[i + 2];
-    if (shown && Held(thumbs_[i])) Paint(dc, &thumbs_[i], nullptr, cell, clip);
+    const RECT part = Offset(cell, -hot_[2].left, -hot_[2].top);
+    if (shown) Paint(dc, &grid_, &part, cell, clip);
     else Fill(dc, cell, panel);
   }
   if (variant_ >= 0 && variant_ < 8) {

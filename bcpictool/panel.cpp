@@ -6,6 +6,7 @@
 #include <string>
 
 #include "editor.h"
+#include "gxwin/editorsupport.h"
 #include "gxwin/frameui.h"
 
 namespace pictool {
@@ -175,21 +176,20 @@ void bcPictureEditor::PlacePanelPage() {
 void bcPictureEditor::TranslatePanelPage(HWND page) {
   GXHTMLDOCUMENT* document = nullptr;
   if (!gxGetHTMLDocument(page, &document)) return;
-  const std::vector<GXWEBNODE*> inputs = gxWebElements(page, "input");
-  const std::set<GXWEBNODE*> fields(inputs.begin(), inputs.end());
-  for (GXWEBNODE* node : gxWebElements(page, "*")) {
-    std::u16string id;
-    if (!gxWebGetAttribute(node, "id", &id)) continue;
+  // Every element whose id the table names gets its string (300 onwards,
+  // at most 128 characters); the Apply button its button text.
+  const GXHTMLIDPROC translate = [](GXHTMLDOCUMENT* d, const char16_t* id, void*) -> BOOL {
     for (int32_t i = 0; kElementIds[i]; ++i) {
       if (!SameIgnoringCase(id, kElementIds[i])) continue;
-      // At most 128 characters of the text.
       std::u16string text = String(static_cast<uint32_t>(300 + i));
       if (text.size() > 128) text.resize(128);
-      if (i == 6 && fields.count(node)) gxWebSetAttribute(node, "value", text.c_str());
-      else gxWebSetText(node, text.c_str());
+      if (i == 6) gxHTMLSetButtonText(d, id, text.c_str());
+      else gxHTMLSetElementText(d, id, text.c_str());
       break;
     }
-  }
+    return 1;
+  };
+  gxHTMLEnumElementIDs(document, translate, nullptr);
   gxReleaseHTMLDocument(document);
 }
 

@@ -217,37 +217,77 @@ void bcPictureEditor::RefreshEffectPanel() {
   if (w > 1 && h > 1) bcBitmap::ResampleBitmap(from->GetHandle(), &before_, w, h);
   MakeVariants(level_);
   RenderPreview();
-  gridBuilt_ = GridKind(effect_);
-  if (gridBuilt_) LayoutVariantGrid();
-  else hotCount_ = 2;
-  BuildThumbnails();
+  FreeVariantGrid();
+  gridBuilt_ = false;
+  hotCount_ = 2;
+  if (GridKind(effect_)) BuildVariantGrid();
   busy_ = false;
   LayoutEffectPanel(mode_ == kModePanel);
 }
 
-RECT VariantCell(const RECT& client, int32_t panelLeft, int32_t viewHeight, int32_t width, int32_t height, int32_t i) {
+RECT VariantCell(const RECT& content, int32_t panelLeft, int32_t viewHeight, int32_t width, int32_t height, int32_t i) {
   const int32_t room = viewHeight + 26;
-  const int32_t span = client.right - panelLeft - 10;
+  const int32_t span = content.right - content.left - panelLeft - 10;
   double fw = 1, fh = 1;
   bcCalcDisplay(static_cast<uint32_t>(std::max(1, span / 2 - 5)), static_cast<uint32_t>(std::max(1, (room - 41) / 4 - 15)),
                 static_cast<uint32_t>(std::max(1, width)), static_cast<uint32_t>(std::max(1, height)), nullptr, nullptr,
                 &fw, &fh);
   const int32_t tw = std::max(1, static_cast<int32_t>(fw)), th = std::max(1, static_cast<int32_t>(fh));
   const int32_t gw = 2 * tw + 5, gh = 4 * th + 15;
-  const int32_t ox = panelLeft + (client.right - panelLeft - gw) / 2;
-  const int32_t oy = client.top + (room - gh + 27) / 2 - 24 + 27;
+  const int32_t ox = panelLeft + (content.right - panelLeft - gw) / 2;
+  const int32_t oy = content.top + (room - gh + 27) / 2 - 24;
   if (i < 0) return RECT{ox, oy, ox + gw, oy + gh};
   const int32_t x = (i / 4) * (tw + 5), y = (i % 4) * (th + 5);
   return RECT{ox + x, oy + y, ox + x + tw, oy + y + th};
 }
 
-void bcPictureEditor::LayoutVariantGrid() {
-  RECT client{};
-  if (IsWindow(window_)) GetClientRect(window_, &client);
+int32_t bcPictureEditor::BuildVariantGrid() {
+  FreeVariantGrid();
+  gridBuilt_ = false;
+  if (!Loaded()) return ERROR_NO_BITMAP;
+  // The part of the client area the editor may use, as its parent says.
+  const RECT content = QueryPaintArea(HDC());
   const int32_t panelLeft = pictureArea_.right + marginRight_;
-  for (int32_t i = 0; i < 8; ++i) hot_[i + 2] = VariantCell(client, panelLeft, viewHeight_, width_, height_, i);
-  hot_[21] = VariantCell(client, panelLeft, viewHeight_, width_, height_, -1);
+  RECT cells[8];
+  for (int32_t i = 0; i < 8; ++i) cells[i] = VariantCell(content, panelLeft, viewHeight_, width_, height_, i);
+  const RECT whole = VariantCell(content, panelLeft, viewHeight_, width_, height_, -1);
+  const int32_t tw = cells[0].right - cells[0].left, th = cells[0].bottom - cells[0].top;
+  // Re-picking a kind just applied starts again from the picture before
+  // it, not from the picture with it.
+  pBITMAPHANDLE source = lastApplied_ == effect_ && Held(previewSource_) ? &previewSource_ : working_->GetHandle();
+  if (!source || !Held(*source)) return ERROR_NO_BITMAP;
+  int32_t r = bckit::L_CreateBitmap(&grid_, sizeof grid_, 0, static_cast<uint32_t>(whole.right - whole.left),
+                                    static_cast<uint32_t>(whole.bottom - whole.top), source->BitsPerPixel,
+                                    source->Order, nullptr, TOP_LEFT, nullptr, 0);
+  if (r == SUCCESS) r = bckit::L_FillBitmap(&grid_, panelColour_);
+  BITMAPHANDLE thumb{}, framed{}, cell{};
+  if (r == SUCCESS) r = bcBitmap::ResampleBitmap(source, &thumb, tw, th);
+  // A cell: black, the variant pasted one pixel in.
+  if (r == SUCCESS)
+    r = bckit::L_CreateBitmap(&framed, sizeof framed, 0, static_cast<uint32_t>(tw), static_cast<uint32_t>(th),
+                              grid_.BitsPerPixel, grid_.Order, nullptr, TOP_LEFT, nullptr, 0);
+  for (int32_t i = 0; i < 8 && r == SUCCESS; ++i) {
+    r = bcBitmap::CopyBitmap(&cell, &thumb);
+    if (r == SUCCESS) r = ApplyVariant(&cell, i, false, false);
+    if (r == SUCCESS) r = bckit::L_FillBitmap(&framed, 0);
+    if (r == SUCCESS && tw > 2 && th > 2)
+      r = bckit::L_CombineBitmap(&framed, 1, 1, tw - 2, th - 2, &cell, 0, 0, CB_OP_COPY, 0);
+    if (r == SUCCESS)
+      r = bckit::L_CombineBitmap(&grid_, cells[i].left - whole.left, cells[i].top - whole.top, tw, th, &framed, 0, 0,
+                                 CB_OP_COPY, 0);
+    Free(&cell);
+  }
+  Free(&thumb);
+  Free(&framed);
+  if (r != SUCCESS) {
+    FreeVariantGrid();
+    return r;
+  }
+  for (int32_t i = 0; i < 8; ++i) hot_[i + 2] = cells[i];
+  hot_[21] = whole;
   hotCount_ = 10;
+  gridBuilt_ = true;
+  return SUCCESS;
 }
 
 void bcPictureEditor::RenderPreview() {
@@ -303,7 +343,7 @@ void bcPictureEditor::StepLevel(int32_t delta) {
   level_ += delta;
   MakeVariants(level_);
   RenderPreview();
-  BuildThumbnails();
+  BuildVariantGrid();
   if (IsWindow(window_)) InvalidateRect(window_, &hot_[21], 0);
   lessEnabled_ = levelMin_ < level_;
 }

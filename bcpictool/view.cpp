@@ -132,6 +132,7 @@ int32_t bcPictureEditor::SelectTool(int32_t tool) {
 void bcPictureEditor::SelectToolItem(int32_t tool) {
   if (!IsWindow(window_)) return;
   for (int32_t id = kToolHand; id <= kToolEffects; ++id) {
+    if (ToolButtonItem* item = FindToolItem(id)) item->selected = id == tool ? 1 : 0;
     HWND button = bcBasicDialog::FindControl(window_, id);
     if (!button) continue;
     SendMessage(button, kButtonSetCheck, id == tool ? 1 : 0, 0);
@@ -146,9 +147,9 @@ int32_t ToolItemState(uint32_t itemState, bool selected) {
   return GX_THEME_NORMAL;
 }
 
-int32_t bcPictureEditor::DrawToolItem(const DRAWITEMSTRUCT* item) {
+int32_t bcPictureEditor::OnDrawItem(int32_t id, const DRAWITEMSTRUCT* item) {
   if (!item || !item->hDC) return 0;
-  if (item->CtlID == static_cast<uint32_t>(kCaptionButton)) {
+  if (id == kCaptionButton) {
     // The caption button shows the caption in the caption look, lit under
     // the mouse.
     if (!hasCaption_) return 0;
@@ -158,10 +159,18 @@ int32_t bcPictureEditor::DrawToolItem(const DRAWITEMSTRUCT* item) {
                            static_cast<int32_t>(caption_.size()), 0x22000094, &item->rcItem);
     return 1;
   }
-  const char16_t* theme = ToolButtonTheme(static_cast<int32_t>(item->CtlID));
+  return DrawToolItem(item);
+}
+
+int32_t bcPictureEditor::DrawToolItem(const DRAWITEMSTRUCT* item) {
+  if (!item || !item->hDC) return 0;
+  const ToolButtonItem* tool = FindToolItem(static_cast<int32_t>(item->CtlID));
+  const char16_t* theme = tool ? ThemeName(tool->theme) : nullptr;
   if (!theme) return 0;
-  const int32_t state = ToolItemState(item->itemState, false);
+  const int32_t state = ToolItemState(item->itemState, tool->selected != 0);
   gxThemeDrawControl(item->hwndItem, item->hDC, theme, state, &item->rcItem);
+  if (const char16_t* overlay = tool->overlay ? ThemeName(tool->overlay) : nullptr)
+    gxThemeDrawControl(item->hwndItem, item->hDC, overlay, state, &item->rcItem);
   return 1;
 }
 
@@ -196,15 +205,25 @@ void bcPictureEditor::EnterNormalMode(bool fit) {
   InvalidatePicture();
 }
 
+void bcPictureEditor::HideEffectPanel() {
+  // The panel goes: its preview source and state with it.
+  if (previewSource_.Flags & BITMAP_ALLOCATED) bcBitmap::FreeBitmap(&previewSource_);
+  variant_ = -1;
+  gridBuilt_ = false;
+  hotCount_ = 0;
+  FreeVariantGrid();
+  for (int32_t id : {100, 101, 102, 103, 104, 118, 138})
+    if (HWND b = bcBasicDialog::FindControl(window_, id)) ShowWindow(b, SW_HIDE);
+  for (HWND* group : {sliders_, sliderTitles_, sliderTops_, sliderBottoms_})
+    for (int32_t i = 0; i < 2; ++i)
+      if (group[i]) ShowWindow(group[i], SW_HIDE);
+  if (hint_) ShowWindow(hint_, SW_HIDE);
+  ShowPanelPage(false);
+}
+
 void bcPictureEditor::LeaveMode() {
   if (mode_ == kModePanel) {
-    // The panel goes: its preview source and state with it.
-    if (previewSource_.Flags & BITMAP_ALLOCATED) bcBitmap::FreeBitmap(&previewSource_);
-    variant_ = -1;
-    gridBuilt_ = false;
-    hotCount_ = 0;
-    FreeThumbnails();
-    ShowPanelPage(false);
+    HideEffectPanel();
   } else if (mode_ == kModeCrop) {
     if (dimmed_.Flags & BITMAP_ALLOCATED) bcBitmap::FreeBitmap(&dimmed_);
   }
@@ -406,6 +425,18 @@ POINT bcPictureEditor::ScreenToPicture(int32_t x, int32_t y) const {
   if (dw == 0 || dh == 0 || sw == 0 || sh == 0) return POINT{0, 0};
   return POINT{static_cast<int32_t>(std::floor(source_.left + 0.5 + double(int64_t(x - destination_.left) * sw) / dw)),
                static_cast<int32_t>(std::floor(source_.top + 0.5 + double(int64_t(y - destination_.top) * sh) / dh))};
+}
+
+int32_t bcPictureEditor::GetPictureSize(int32_t* size) const {
+  if (!size) return 0;
+  if (mode_ == kModeCrop) {
+    size[0] = cropPixels_.right - cropPixels_.left;
+    size[1] = cropPixels_.bottom - cropPixels_.top;
+  } else {
+    size[0] = width_;
+    size[1] = height_;
+  }
+  return 1;
 }
 
 POINT bcPictureEditor::PictureToScreen(int32_t x, int32_t y) const {

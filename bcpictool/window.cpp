@@ -16,6 +16,8 @@ namespace pictool {
 namespace {
 
 constexpr const char16_t* kEditorClass = u"BCPictureEditorClass";
+// The colours asked of the editor for its caption box and its labels.
+constexpr uint32_t kCtlColorEdit = 0x0133, kCtlColorStatic = 0x0138;
 constexpr const char16_t* kCancelClass = u"BCCancelWindowClass";
 
 HINSTANCE g_resources{};
@@ -58,9 +60,18 @@ constexpr Control kHiddenControls[] = {
 }  // namespace
 
 const char16_t* ToolButtonTheme(int32_t id) {
-  // Ids 1 to 12 of the strip, in the order of the theme names.
+  // Ids 1 to 12 of the strip, in the order of the theme names; the level
+  // arrows (100, 101) look like the previous and next photo buttons.
   static constexpr int32_t kThemeOf[13] = {-1, 5, 6, 9, 10, 7, 8, -1, 0, 1, 2, 3, 4};
+  if (id == 100 || id == 101) return kThemeNames[id - 95];
   return id >= 1 && id <= 12 && kThemeOf[id] >= 0 ? kThemeNames[kThemeOf[id]] : nullptr;
+}
+
+const char16_t* ThemeName(intptr_t number) {
+  if (number <= 0) return nullptr;
+  for (int32_t i = 0; i < 24; ++i)
+    if (g_themeControls[i] == number) return kThemeNames[i];
+  return nullptr;
 }
 
 namespace {
@@ -90,15 +101,28 @@ void CreateControls(bcPictureEditor* e, HWND window) {
   e->leftStrip_ = 0;
   int32_t x = 0;
   auto make = [&](const Control& c) {
-    const RECT r{x, 0, x + c.width, c.height};
-    const char16_t* text = c.text ? String(c.text) : u"";
-    if (c.id == 102 && !(style & 0x08)) text = String(115);
-    HWND b = gxCreateWindow(u"BCBUTTON", text, c.style, &r, window, c.id, g_createInstance, nullptr);
-    // A strip button draws as its theme control; the move tool starts
-    // selected.
-    if (const char16_t* theme = b ? ToolButtonTheme(c.id) : nullptr)
-      SendMessage(b, kButtonTheme, static_cast<WPARAM>(gxThemeAddControl(theme)), 0);
-    if (b && c.id == kToolHand) SendMessage(b, kButtonSetCheck, 1, 0);
+    const char16_t* theme = ToolButtonTheme(c.id);
+    HWND b{};
+    if (theme) {
+      // A strip button or level arrow: drawn by the editor as its item's
+      // theme control, in the host's button colour (the arrows in the
+      // panel's background colour); the move tool starts selected.
+      b = e->CreateToolButton(c.style, POINT{x, 0}, SIZE{c.width, c.height}, window, c.id);
+      if (b) {
+        const int32_t number = static_cast<int32_t>(gxThemeAddControl(theme));
+        SendMessage(b, kButtonTheme, static_cast<WPARAM>(number), 0);
+        e->AddToolItem(b, number, static_cast<int32_t>(c.id >= 100 ? e->panelColour_ : g_buttonColour));
+      }
+    } else {
+      const RECT r{x, 0, x + c.width, c.height};
+      const char16_t* text = c.text ? String(c.text) : u"";
+      if (c.id == 102 && !(style & 0x08)) text = String(115);
+      b = gxCreateWindow(u"BCBUTTON", text, c.style, &r, window, c.id, g_createInstance, nullptr);
+    }
+    if (b && c.id == kToolHand) {
+      SendMessage(b, kButtonSetCheck, 1, 0);
+      if (bcPictureEditor::ToolButtonItem* item = e->FindToolItem(kToolHand)) item->selected = 1;
+    }
     if (b && TipOf(c.id) && (c.style & WS_VISIBLE)) e->AddTip(b, TipOf(c.id));
   };
   if (!(style & 0x02)) {
@@ -144,6 +168,15 @@ void LayoutControls(HWND window) {
   for (int32_t id : {134, 135})
     if (HWND b = bcBasicDialog::FindControl(window, id)) ShowWindow(b, hosted ? SW_SHOW : SW_HIDE);
 }
+
+}  // namespace
+
+HWND bcPictureEditor::CreateToolButton(uint32_t style, POINT position, SIZE size, HWND parent, int32_t id) {
+  const RECT r{position.x, position.y, position.x + size.cx, position.y + size.cy};
+  return gxCreateWindow(u"BCBUTTON", u"", style, &r, parent, id, g_createInstance, nullptr);
+}
+
+namespace {
 
 LRESULT EditorProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_CREATE) {
@@ -238,11 +271,7 @@ LRESULT bcPictureEditor::WindowProc(uint32_t message, WPARAM wParam, LPARAM lPar
         OnPanelPageNotify(code);
         return 0;
       }
-      if (id == kZoomSlider) {
-        // The zoom pop-up is gone.
-        zoom_ = HWND();
-        return 0;
-      }
+      if (id == kZoomSlider) return OnZoomPopupClosed();
       if (id == kHistoryList) {
         // Only a choice in the list moves through the history.
         if (code == GX_DLN_CHOSEN) {
@@ -256,16 +285,11 @@ LRESULT bcPictureEditor::WindowProc(uint32_t message, WPARAM wParam, LPARAM lPar
       return 0;
     }
     case WM_MOUSEMOVE:
-      if (wParam & 0x0001) OnDrag(x, y, wParam);
+      if (wParam & 0x0001) OnMouseDrag(x, y, wParam);
       else OnMouseHover(x, y);
       return 0;
-    case 0x0020: {  // WM_SETCURSOR
-      if (HCURSOR cursor = ChooseCursor()) {
-        gxSetCursor(cursor);
-        return 1;
-      }
-      return DefWindowProc(window_, message, wParam, lParam);
-    }
+    case 0x0020:  // WM_SETCURSOR
+      return OnSetCursor() ? 1 : DefWindowProc(window_, message, wParam, lParam);
     case WM_VSCROLL: {
       const HWND slider(static_cast<uint32_t>(lParam));
       if (gxGetWindowId(slider) == kZoomSlider) ZoomFromSlider(slider, static_cast<int32_t>(wParam & 0xFFFF));
@@ -280,7 +304,7 @@ LRESULT bcPictureEditor::WindowProc(uint32_t message, WPARAM wParam, LPARAM lPar
       return OnChildBackground(reinterpret_cast<const ChildBackgroundRequest*>(lParam));
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-      OnPress(x, y, wParam);
+      OnLButtonDown(x, y, wParam);
       return 0;
     case WM_LBUTTONUP:
       OnRelease(x, y);
@@ -289,15 +313,9 @@ LRESULT bcPictureEditor::WindowProc(uint32_t message, WPARAM wParam, LPARAM lPar
     case WM_RBUTTONDBLCLK:
       NotifyParent(kNotifyRightButton);
       return 0;
-    case WM_MOUSEWHEEL: {
-      if (loading_ || mode_ == kModePanel || mode_ == kModeCrop) return 0;
-      const int16_t delta = static_cast<int16_t>((wParam >> 16) & 0xFFFF);
-      const int32_t px = mouse_.x - pictureArea_.left, py = mouse_.y - pictureArea_.top;
-      if (delta > 0) ZoomInAt(px, py);
-      else if (delta < 0) ZoomOutAt(px, py);
-      UpdateZoomPopup();
+    case WM_MOUSEWHEEL:
+      OnMouseWheel(static_cast<int16_t>((wParam >> 16) & 0xFFFF));
       return 0;
-    }
     case kMsgLoad:
       return LoadFromRecord(reinterpret_cast<const GXPICEDITPIC*>(lParam));
     case kMsgFillResult:
@@ -311,6 +329,10 @@ LRESULT bcPictureEditor::WindowProc(uint32_t message, WPARAM wParam, LPARAM lPar
       if (!o) return 0;
       confirm_ = o->confirm;
       g_buttonColour = o->colour;
+      // Every tool button takes the colour; the level arrows the panel's.
+      for (int32_t id : {1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 100, 101})
+        if (ToolButtonItem* item = FindToolItem(id))
+          item->colour = static_cast<int32_t>(id >= 100 ? panelColour_ : o->colour);
       // A size outside small, medium and large is taken as medium.
       redEyeSize_ = o->redEyeSize >= 1 && o->redEyeSize <= 3 ? o->redEyeSize : 2;
       LightRedEyeSize();
@@ -324,20 +346,10 @@ LRESULT bcPictureEditor::WindowProc(uint32_t message, WPARAM wParam, LPARAM lPar
       o->redEyeSize = redEyeSize_;
       return 1;
     }
-    case kMsgPictureSize: {
-      auto* size = reinterpret_cast<int32_t*>(lParam);
-      if (!size) return 0;
-      if (mode_ == kModeCrop) {
-        size[0] = cropPixels_.right - cropPixels_.left;
-        size[1] = cropPixels_.bottom - cropPixels_.top;
-      } else {
-        size[0] = width_;
-        size[1] = height_;
-      }
-      return 1;
-    }
+    case kMsgPictureSize:
+      return GetPictureSize(reinterpret_cast<int32_t*>(lParam));
     case kDrawItem:
-      return DrawToolItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+      return OnDrawItem(static_cast<int32_t>(wParam), reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
     case kMsgDisplayDib:
       return reinterpret_cast<LRESULT>(GetDisplayDib(static_cast<int32_t>(wParam), static_cast<int32_t>(lParam)));
     case kMsgPaintPicture:
@@ -346,26 +358,16 @@ LRESULT bcPictureEditor::WindowProc(uint32_t message, WPARAM wParam, LPARAM lPar
       return StepBack();
     case kMsgRedo:
       return StepForward();
-    case kMsgCropAspect: {
-      const auto* v = reinterpret_cast<const int32_t*>(lParam);
-      if (v && v[0] > 0 && v[1] > 0) {
-        aspectWidth_ = v[0];
-        aspectHeight_ = v[1];
-      }
-      return 1;
-    }
+    case kMsgCropAspect:
+      return SetCropAspect(reinterpret_cast<const int32_t*>(lParam));
     case kMsgCommand:
       return RunCommand(wParam, static_cast<int32_t>(lParam));
     case kMsgGetCommand:
       return command_;
     case kMsgLoadFinished:
       return OnLoadFinished(reinterpret_cast<bcPicture*>(lParam));
-    case kMsgCropMargins: {
-      auto* r = reinterpret_cast<RECT*>(lParam);
-      if (!r) return 0;
-      *r = picture_ ? CropMargins(false) : RECT{};
-      return 1;
-    }
+    case kMsgCropMargins:
+      return GetCropMargins(reinterpret_cast<RECT*>(lParam));
     case kMsgBackground:
       return 0;
     case kMsgFlipHorizontal:
@@ -373,10 +375,7 @@ LRESULT bcPictureEditor::WindowProc(uint32_t message, WPARAM wParam, LPARAM lPar
     case kMsgFlipVertical:
       return Flip(false);
     case kMsgCropChanged:
-      ResetCrop();
-      cropChanged_ = false;
-      cropSaveEnabled_ = false;
-      InvalidatePicture();
+      SetCropChanged(false);
       return 1;
     case kMsgAutoFix:
       return AutoFix();
@@ -387,8 +386,13 @@ LRESULT bcPictureEditor::WindowProc(uint32_t message, WPARAM wParam, LPARAM lPar
     case WM_TIMER:
       InvalidatePicture();
       return 0;
+    case kCtlColorEdit:
+      return reinterpret_cast<LRESULT>(EditColours(reinterpret_cast<HDC>(wParam)));
+    case kCtlColorStatic:
+      return reinterpret_cast<LRESULT>(StaticColours(reinterpret_cast<HDC>(wParam)));
     case 0x031A:  // the theme changed
     case 1430:
+      RemakeEditBrush();
       LayoutViewArea();
       LayoutControls(window_);
       if (tool_ == kToolTouchUp || tool_ == kToolEffects) RefreshPanelPage();

@@ -139,6 +139,19 @@ void bcPictureEditor::OpenZoomPopup() {
   UpdateZoomPopup();
 }
 
+int32_t bcPictureEditor::OnZoomPopupClosed() {
+  zoom_ = HWND();
+  return 1;
+}
+
+void bcPictureEditor::OnMouseWheel(int32_t delta) {
+  if (loading_ || mode_ == kModePanel || mode_ == kModeCrop) return;
+  const int32_t px = mouse_.x - pictureArea_.left, py = mouse_.y - pictureArea_.top;
+  if (delta > 0) ZoomInAt(px, py);
+  else if (delta < 0) ZoomOutAt(px, py);
+  UpdateZoomPopup();
+}
+
 void bcPictureEditor::UpdateZoomPopup() {
   if (zoom_ && !IsWindow(zoom_)) zoom_ = HWND();
   if (zoom_) SendMessage(zoom_, 1026, 0, SliderOfZoom(multiplier_));

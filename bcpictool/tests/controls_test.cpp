@@ -853,7 +853,7 @@ TEST_F(Furniture, TheCaptionIsDrawnInItsLookAndDarkerUnderTheMouse) {
     item.hDC = dc;
     item.hwndItem = e_->captionButton_;
     item.rcItem = RECT{20, 10, 180, 24};
-    ASSERT_EQ(e_->DrawToolItem(&item), 1);
+    ASSERT_EQ(e_->OnDrawItem(static_cast<int32_t>(item.CtlID), &item), 1);
     // Three boxes from x 20 (each 4 pixels of its 5-unit advance) between
     // the line's top + 8 - 6 and its baseline at top + 8.
     EXPECT_EQ(Rgb(gxGetPixel(dc, 21, 16)), ink);
@@ -863,6 +863,175 @@ TEST_F(Furniture, TheCaptionIsDrawnInItsLookAndDarkerUnderTheMouse) {
   }
   gxDeleteDC(dc);
   gxDeleteFont(font);
+}
+
+}  // namespace
+
+namespace {
+
+// Every strip button and both level arrows have an item that draws them,
+// in the host's button colour from its options (the arrows in the panel's
+// colour); only the chosen tool's item is selected. Buttons with texts
+// have none.
+TEST_F(Furniture, ToolButtonItemsDrawTheStripAndTheLevelArrows) {
+  Make(0x04);  // with the previous and next buttons
+  EditorOptions o{0x2A3B4C, 0, 3};  // the host's button colour
+  SendMessage(window_, kMsgSetOptions, 0, reinterpret_cast<LPARAM>(&o));
+  const struct {
+    int32_t id;
+    bool item;
+    int32_t colour;
+  } cases[] = {{1, true, 0x2A3B4C},   {2, true, 0x2A3B4C},   {3, true, 0x2A3B4C},    {4, true, 0x2A3B4C},
+               {5, true, 0x2A3B4C},   {6, true, 0x2A3B4C},   {8, true, 0x2A3B4C},    {12, true, 0x2A3B4C},
+               {100, true, 0xC0C0C0}, {101, true, 0xC0C0C0}, {102, false, 0},        {138, false, 0},
+               {kCaptionButton, false, 0}, {7, false, 0}};
+  HDC dc = gxGetDIBDC(60, 30);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    const bcPictureEditor::ToolButtonItem* item = e_->FindToolItem(c.id);
+    ASSERT_EQ(item != nullptr, c.item);
+    DRAWITEMSTRUCT d{};
+    d.CtlID = static_cast<uint32_t>(c.id);
+    d.hDC = dc;
+    d.hwndItem = Control(c.id);
+    d.rcItem = RECT{0, 0, 40, 22};
+    if (c.id != kCaptionButton) EXPECT_EQ(e_->OnDrawItem(c.id, &d), c.item ? 1 : 0);
+    if (!item) continue;
+    EXPECT_EQ(item->button, Control(c.id));
+    EXPECT_EQ(item->colour, c.colour);
+    EXPECT_EQ(item->overlay, 0);
+    const char16_t* theme = ThemeName(item->theme);
+    EXPECT_EQ(std::u16string(theme ? theme : u"(none)"), ToolButtonTheme(c.id));
+  }
+  gxDeleteDC(dc);
+  const auto selected = [&]() {
+    std::vector<int32_t> ids;
+    for (int32_t id = 8; id <= 12; ++id)
+      if (e_->FindToolItem(id)->selected) ids.push_back(id);
+    return ids;
+  };
+  EXPECT_EQ(selected(), std::vector<int32_t>{8});
+  Load(bctest::WritePicture("fu_items.png", 60, 40, Gradient));
+  for (const auto& [command, tool] : {std::pair{4, 9}, std::pair{5, 10}, std::pair{1, 8}}) {
+    SendMessage(window_, kMsgCommand, 0, command);
+    EXPECT_EQ(selected(), std::vector<int32_t>{tool}) << command;
+  }
+}
+
+// A parent that draws the editor's background (style 0x10) keeps it
+// around the picture as well: the editor paints only the picture there.
+TEST_F(Furniture, AroundThePictureLiesTheParentsBackgroundWhenItDrawsIt) {
+  const auto path = bctest::WritePicture("fu_around.png", 60, 40, Gradient);
+  for (const bool hostDraws : {false, true}) {
+    SCOPED_TRACE(hostDraws);
+    g_hostDraws = hostDraws;
+    Make(0x1D, 400, 300);
+    Load(path);
+    ASSERT_TRUE(e_->HasBitmap());
+    HDC dc = gxGetDIBDC(400, 300);
+    gxTestPaintInto(window_, dc);
+    const RECT d = e_->destination_, a = e_->pictureArea_;
+    // Left of the picture inside the picture area, and the picture itself.
+    const int32_t y = a.top + (d.top + d.bottom) / 2;
+    EXPECT_EQ(Rgb(gxGetPixel(dc, a.left + d.left - 8, y)), hostDraws ? 0xFF0000u : 0xFFFFFFu);
+    EXPECT_EQ(Rgb(gxGetPixel(dc, a.left + d.left + 30, a.top + d.top + 20)), Gradient(30, 20));
+    gxDeleteDC(dc);
+  }
+  g_hostDraws = false;
+}
+
+// The labels and the caption box ask the editor for their colours: white
+// on black for the labels, the theme's window colours for the box.
+TEST_F(Furniture, LabelsAndTheCaptionBoxTakeTheirColoursFromTheEditor) {
+  Make(0x0D);
+  HDC dc = gxGetDIBDC(10, 10);
+  gxSetMapMode(dc, GX_MM_TEXT);
+  const RECT all{0, 0, 10, 10};
+  const struct {
+    uint32_t message;
+    COLORREF text, brush;
+  } cases[] = {{0x0138, 0xFFFFFF, 0x000000}, {0x0133, gxGetSysColor(8), gxGetSysColor(5)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    gxSetTextColor(dc, 0x123456);
+    const auto brush = reinterpret_cast<HBRUSH>(
+        SendMessage(window_, c.message, reinterpret_cast<WPARAM>(dc), static_cast<LPARAM>(e_->captionEdit_.id)));
+    ASSERT_TRUE(brush);
+    EXPECT_EQ(gxSetTextColor(dc, 0), c.text);
+    gxFillRect(dc, &all, brush);
+    EXPECT_EQ(gxGetPixel(dc, 5, 5) & 0xFFFFFF, c.brush);
+  }
+  gxDeleteDC(dc);
+  // The panel pages' folder is the program's own "html".
+  EXPECT_EQ(std::u16string(e_->panelFolder_), std::u16string(gxProgPath()) + u"html/");
+}
+
+// Every press is the previous one for the next: a red-eye click on a spot
+// works harder only when the press just before it was there too.
+TEST_F(Furniture, ARedEyeClickIsStrongerOnlyRightAfterAClickOnTheSameSpot) {
+  const auto path = bctest::WritePicture("fu_redeye2.png", 200, 100, [](int32_t x, int32_t y) { return Gradient(x % 60, y % 60); });
+  struct Case {
+    const char* name;
+    bool pressBetween;  // a press outside the picture between the clicks
+    int32_t strength;
+  } cases[] = {{"twice on the spot", false, 132}, {"a press elsewhere between", true, 142}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make(0x0D);
+    Load(path);
+    SendMessage(window_, kMsgCommand, 0, 5);
+    const POINT at{e_->pictureArea_.left + e_->destination_.left + 50, e_->pictureArea_.top + e_->destination_.top + 40};
+    const auto click = [&](POINT p) {
+      SendMessage(window_, WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
+      SendMessage(window_, WM_LBUTTONDOWN, 1, MAKELPARAM(p.x, p.y));
+      SendMessage(window_, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+    };
+    click(at);
+    if (c.pressBetween) click(POINT{2, 2});
+    click(at);
+    bcLinkedList* effects = e_->picture_->GetEffects();
+    ASSERT_EQ(e_->picture_->GetEffectIndex(), 2);
+    auto* first = static_cast<bcBitmapEffect*>(effects->Get(0));
+    auto* second = static_cast<bcBitmapEffect*>(effects->Get(1));
+    EXPECT_EQ(first->GetInt(5), 142);
+    EXPECT_EQ(second->GetInt(5), c.strength);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The effect panel is the editor's own even when a parent draws the
+// background: its title band, the body around the grid and the gaps
+// between the thumbnails in the panel's colour.
+TEST_F(Furniture, TheEffectPanelIsDrawnOverAParentsBackground) {
+  const auto path = bctest::WritePicture("fu_panelbg.png", 60, 40, Gradient);
+  for (const bool hostDraws : {false, true}) {
+    SCOPED_TRACE(hostDraws);
+    g_hostDraws = hostDraws;
+    Make(0x1D, 800, 520);
+    Load(path);
+    SendMessage(window_, kMsgCommand, 0, 15);  // effects, sepia: a grid
+    ASSERT_EQ(e_->hotCount_, 10);
+    HDC dc = gxGetDIBDC(800, 520);
+    gxTestPaintInto(window_, dc);
+    const RECT p = e_->PanelRect(), g = e_->hot_[21];
+    const RECT &first = e_->hot_[2], &second = e_->hot_[3], &beside = e_->hot_[6];
+    const struct {
+      const char* where;
+      POINT at;
+    } checks[] = {
+        {"title band", {p.left + 3, p.top + 2}},
+        {"left of the grid", {(p.left + g.left) / 2, (g.top + g.bottom) / 2}},
+        {"below the grid", {(g.left + g.right) / 2, (g.bottom + p.bottom) / 2}},
+        {"between two rows", {(first.left + first.right) / 2, (first.bottom + second.top) / 2}},
+        {"between the columns", {(first.right + beside.left) / 2, (first.top + first.bottom) / 2}},
+    };
+    for (const auto& k : checks) EXPECT_EQ(Rgb(gxGetPixel(dc, k.at.x, k.at.y)), 0xC0C0C0u) << k.where;
+    gxDeleteDC(dc);
+  }
+  g_hostDraws = false;
 }
 
 }  // namespace

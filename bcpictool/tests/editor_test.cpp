@@ -369,14 +369,16 @@ TEST(PictureEditorTables, ToolButtonStates) {
       {ODS_DISABLED | kItemHot, false, GX_THEME_DISABLED},
   };
   for (const auto& c : cases) EXPECT_EQ(ToolItemState(c.itemState, c.selected), c.state) << std::hex << c.itemState;
-  // Each strip button has its theme control; other ids none.
+  // Each strip button and level arrow has its theme control; other ids
+  // none.
   const struct {
     int32_t id;
     const char16_t* theme;
   } themes[] = {{1, u"pmpic_previous_picture_button"}, {2, u"pmpic_next_picture_button"}, {3, u"pmpic_fix_button"},
                 {4, u"pmpic_zoom_button"}, {5, u"pmpic_rotate_left_button"}, {6, u"pmpic_rotate_right_button"},
                 {8, u"pmpic_hand_tool"}, {9, u"pmpic_crop_tool"}, {10, u"pmpic_redeye_tool"},
-                {11, u"pmpic_touchup_tool"}, {12, u"pmpic_fx_tool"}, {7, nullptr}, {0, nullptr}, {13, nullptr}};
+                {11, u"pmpic_touchup_tool"}, {12, u"pmpic_fx_tool"}, {100, u"pmpic_previous_picture_button"},
+                {101, u"pmpic_next_picture_button"}, {7, nullptr}, {0, nullptr}, {13, nullptr}, {99, nullptr}};
   for (const auto& t : themes) {
     const char16_t* got = ToolButtonTheme(t.id);
     if (!t.theme) EXPECT_EQ(got, nullptr) << t.id;
@@ -698,6 +700,38 @@ TEST(PictureEditorTables, HistogramLevels) {
   int32_t empty[256] = {};
   EXPECT_EQ(HistogramLevel(empty, true, 0.5), 255);
   EXPECT_EQ(HistogramLevel(empty, false, 0.5), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The variant grid's cells, worked out by hand: room R = view height + 26;
+// the thumbnail box (width - 10) / 2 - 5 by (R - 41) / 4 - 15 with the
+// picture fitted into it; the grid centred right of the panel's left edge
+// and (R - gh + 27) / 2 - 24 below the content area's top.
+TEST(VariantGrid, CellsLieWhereTheLayoutPutsThem) {
+  const struct {
+    const char* name;
+    RECT content;
+    int32_t panelLeft, viewHeight, width, height, i;
+    RECT cell;
+  } cases[] = {
+      {"whole grid", {0, 0, 800, 520}, 560, 400, 600, 400, -1, {567, 49, 792, 356}},
+      {"first cell", {0, 0, 800, 520}, 560, 400, 600, 400, 0, {567, 49, 677, 122}},
+      {"second column, second row", {0, 0, 800, 520}, 560, 400, 600, 400, 5, {682, 127, 792, 200}},
+      {"a narrowed content area", {40, 0, 800, 520}, 560, 400, 600, 400, 0, {587, 75, 677, 135}},
+      {"its last cell", {40, 0, 800, 520}, 560, 400, 600, 400, 7, {682, 270, 772, 330}},
+      {"an area lower down", {0, 30, 800, 520}, 560, 400, 600, 400, 0, {567, 79, 677, 152}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RECT r = VariantCell(c.content, c.panelLeft, c.viewHeight, c.width, c.height, c.i);
+    EXPECT_EQ(r.left, c.cell.left);
+    EXPECT_EQ(r.top, c.cell.top);
+    EXPECT_EQ(r.right, c.cell.right);
+    EXPECT_EQ(r.bottom, c.cell.bottom);
+  }
 }
 
 }  // namespace

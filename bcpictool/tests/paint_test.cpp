@@ -370,12 +370,39 @@ TEST_F(Painting, TheVariantThumbnailsAndThePreviewOfTheChosenOne) {
     EXPECT_EQ(At(chosen.right - 1 - k, (chosen.top + chosen.bottom) / 2), rings[k]) << "ring " << k;
   }
   Near(At((chosen.left + chosen.right) / 2, (chosen.top + chosen.bottom) / 2), Sepia(colour, 6), 2, "inside");
+  // Each thumbnail lies in a one-pixel black frame of its cell.
   const RECT& other = e_->hot_[3];
-  Near(At(other.left, other.top), Sepia(colour, 1), 2, "unframed");
+  EXPECT_EQ(At(other.left, other.top), 0u) << "unchosen cell's frame";
+  EXPECT_EQ(At(other.right - 1, other.bottom - 1), 0u) << "unchosen cell's frame";
+  Near(At(other.left + 1, other.top + 1), Sepia(colour, 1), 2, "unframed");
   // Held on the picture, the mouse shows the picture before the effect.
   e_->showingBefore_ = true;
   Repaint();
   Near(At(mid.x, mid.y), colour, 2, "held");
+}
+
+// Once a kind is applied, its grid is made again from the picture as it
+// was before it: a second sepia is offered on the first one's picture, not
+// on the sepia already applied.
+TEST_F(Painting, TheGridOfAKindJustAppliedStartsFromThePictureBeforeIt) {
+  const uint32_t colour = 0x907050;
+  Load(bctest::WritePicture("pp_sepia2.png", 48, 32, [&](int32_t, int32_t) { return colour; }));
+  SendMessage(window_, kMsgCommand, 0, 15);  // effects, sepia
+  e_->SelectVariant(3);
+  SendMessage(window_, WM_COMMAND, 102 | (5u << 16), 0);  // applied
+  ASSERT_EQ(e_->picture_->GetEffectIndex(), 1);
+  Near(bctest::Pixel(e_->working_->GetHandle(), 5, 5), Sepia(colour, 3), 2, "applied");
+  // The level arrows: up and back, the grid made again each time.
+  SendMessage(window_, WM_COMMAND, 101 | (5u << 16), 0);
+  SendMessage(window_, WM_COMMAND, 100 | (5u << 16), 0);
+  ASSERT_EQ(e_->level_, 0);
+  ASSERT_EQ(e_->hotCount_, 10);
+  Repaint();
+  for (int32_t i = 0; i < 8; ++i) {
+    const RECT& cell = e_->hot_[i + 2];
+    Near(At((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2), Sepia(colour, i), 2,
+         "thumbnail " + std::to_string(i));
+  }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include "gxwin/gxwin.h"
 
+struct GXHTMLDOCUMENT;
+
 namespace gxw {
 
 // Case-insensitive compare of names (ASCII letters fold).
@@ -131,5 +133,9 @@ void InstanceListen(HWND frame);
 // neither hands items to a run that will not open them nor runs beside it.
 void InstanceStopListening();
 void InstanceStop();
+
+// The browser control whose page a document stands for, while that page
+// is still the one shown; none otherwise.
+HWND DocumentBrowser(GXHTMLDOCUMENT* document);
 
 }  // namespace gxw

@@ -10,7 +10,7 @@ std::atomic<GXPICINVALIDATE> g_forget{nullptr};
 
 GXPICINVALIDATE gxSetPicInvalidate(GXPICINVALIDATE forget) { return g_forget.exchange(forget); }
 
-void gxInvalidatePicture(const char16_t* path, int32_t) {
-  if (!path || !path[0]) return;
+void gxInvalidatePicture(const char16_t* path, int32_t flags) {
+  if (!path || !path[0] || !(flags & GX_PICINVALIDATE_ALL)) return;
   if (GXPICINVALIDATE forget = g_forget.load()) forget(path);
 }

@@ -661,6 +661,13 @@ BOOL gxGetHTMLDocument(HWND browser, GXHTMLDOCUMENT** document) {
 
 void gxReleaseHTMLDocument(GXHTMLDOCUMENT* document) { delete document; }
 
+HWND gxw::DocumentBrowser(GXHTMLDOCUMENT* document) {
+  if (!document) return HWND();
+  std::lock_guard<std::mutex> hold(g_lock);
+  Page* p = PageOf(document->browser);
+  return p && p->doc && p->shown == document->shown ? document->browser : HWND();
+}
+
 BOOL gxFindHTMLElement(GXHTMLDOCUMENT* document, const char16_t* id, GXWEBNODE** element) {
   if (element) *element = nullptr;
   if (!document || !id || !element) return 0;
