@@ -3,7 +3,9 @@
 // file of one colour), Insert Picture's file dialog switches to the field
 // list and the "Photo" field is chosen. Each record shown in the designer
 // paints its own picture; printed, each record's page shows its own colour
-// and not the other's; saved, reopened and printed again, the same.
+// and not the other's; saved, reopened and printed again, the same. The
+// chooser's option (the picture fills its frame) is kept in the picture
+// object's options word and written with its record.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -16,9 +18,11 @@
 #include "canvas/paint.h"
 #include "doc/objtypes.h"
 #include "gxwin/gdi.h"
+#include "gxmemman/stream.h"
 #include "gxwin/picture.h"
 #include "kvpictures.h"
 #include "samplejourney.h"
+#include "store/objrecords.h"
 #include "windows/tests/shellboard.h"
 
 namespace {
@@ -27,6 +31,38 @@ const std::string kBin = std::string(KV_BIN_DIR);
 
 // Two colours the sample's artwork does not use, 0xRRGGBB.
 constexpr uint32_t kColours[2] = {0xC81185, 0x11C885};
+
+// Little-endian bytes, field by field.
+struct Golden {
+  std::string b;
+  Golden& u8(uint8_t v) {
+    b.push_back(static_cast<char>(v));
+    return *this;
+  }
+  Golden& u16(uint16_t v) { return u8(static_cast<uint8_t>(v)).u8(static_cast<uint8_t>(v >> 8)); }
+  Golden& i16(int32_t v) { return u16(static_cast<uint16_t>(v)); }
+  Golden& u32(uint32_t v) { return u16(static_cast<uint16_t>(v)).u16(static_cast<uint16_t>(v >> 16)); }
+  Golden& zeros(size_t n) {
+    b.append(n, '\0');
+    return *this;
+  }
+};
+
+// The bytes the store's writer gives for one object.
+std::string Written(DOCUMENTSTR* d, OBJECTSTR* o) {
+  GXFILE mem = gxOpen(nullptr, "wm");
+  if (!mem) return {};
+  std::string bytes;
+  if (docWriteObject(d, o, mem) == 1) {
+    gxSeek(mem, 0, SEEK_END);
+    const int32_t n = gxTell(mem);
+    gxSeek(mem, 0, SEEK_SET);
+    bytes.assign(static_cast<size_t>(n), '\0');
+    if (gxRead(bytes.data(), 1, static_cast<uint32_t>(n), mem) != n) bytes.clear();
+  }
+  gxClose(mem);
+  return bytes;
+}
 
 int Red(uint32_t c) { return static_cast<int>((c >> 16) & 0xFF); }
 int Green(uint32_t c) { return static_cast<int>((c >> 8) & 0xFF); }
@@ -127,9 +163,10 @@ TEST_F(InsertMergePictureJourney, EachRecordShowsAndPrintsItsOwnPicture) {
   Command(622);
   ASSERT_EQ(gxScriptPending(), 0u);
   ASSERT_EQ(v->document->fieldCount, 2);
-  // Insert Picture: the file dialog's merge switch, then the second field.
+  // Insert Picture: the file dialog's merge switch, then the second field
+  // with the chooser's option on.
   Answer("dialog 2117: press 19; ok");
-  Answer("dialog 2090: set 0 1; ok");
+  Answer("dialog 2090: set 0 1; set 1 1; ok");
   Command(202);
   ASSERT_EQ(gxScriptPending(), 0u);
   ASSERT_NE(v->currentObject, nullptr);
@@ -139,7 +176,29 @@ TEST_F(InsertMergePictureJourney, EachRecordShowsAndPrintsItsOwnPicture) {
   EXPECT_EQ(kvos::ToUtf8(p->mergeName), "{Photo}");
   EXPECT_EQ(p->flags & 0x3000, 0u) << "the file changes with the record: nothing is kept";
   EXPECT_EQ(p->picture->flags & GXPIC_TEMPORARY, 0);
+  EXPECT_EQ(p->options & 0x4000, 0x4000u) << "the option: the picture fills its frame";
 
+  // Until a record is displayed the program's placeholder shows (96 x 96
+  // pixels without a resolution: 300 dots per inch, under two inches
+  // together, so one inch square), 900 units into the label; the object is
+  // that rectangle grown by its margin of 120. Its record, field by field:
+  {
+    const int32_t x = tree_.label.left + 900 - 120, y = tree_.label.top + 900 - 120;
+    Golden g;
+    g.u8(0).u16(3).u16(0x1000);                                      // marker, type, flags: the picture mark
+    g.i16(x).i16(y).i16(1440).i16(1440).i16(tree_.page).i16(0);      // rectangle, page, the value after the link
+    g.u16(0).u16(0).u16(0).u16(0);                                   // design, block, second flag word, layout
+    g.i16(120).i16(120).i16(120).i16(120).zeros(8).zeros(40);        // margins, border widths, frame border
+    g.u16(0x0008 | 0x1000 | 0x0400).u8(0).u8(0).u8(0).u8(7);         // 56: flag word, bytes A and B, colours
+    g.zeros(8).u32(8);                                               // 62: crop values; 70: "{Photo}" and its end
+    g.i16(120).i16(120).i16(1200).i16(1200);                         // 74: placement inside the margins
+    g.u16(0).u16(0).u16(96).u16(96).u16(0);                          // 82: rotation, word A, natural size, word B
+    g.u32(0x00FFFFFF).u16(0).u16(0);                                 // 92: second colour (white), words C and D
+    g.u16(0x4000).u16(0).u16(0);                                     // 100: options bits, words E and F
+    for (char16_t c : std::u16string(u"{Photo}")) g.u16(c);
+    g.u16(0);
+    EXPECT_EQ(Written(v->document, p), g.b);
+  }
 
   // Each record shown: its own file, painted in its colour.
   for (int record = 1; record <= 2; ++record) {
@@ -165,6 +224,7 @@ TEST_F(InsertMergePictureJourney, EachRecordShowsAndPrintsItsOwnPicture) {
     if (o->type == 3 && static_cast<PICTURESTR*>(o)->mergeName) kept = static_cast<PICTURESTR*>(o);
   ASSERT_NE(kept, nullptr);
   EXPECT_EQ(kvos::ToUtf8(kept->mergeName), "{Photo}");
+  EXPECT_EQ(kept->options & 0x4000, 0x4000u);
   EXPECT_EQ(kvos::ToUtf8(again->document->mergeSourceName), csv);
   const std::string resaved = dir_ + "/photos2.kvd";
   ASSERT_EQ(Save(again, resaved), 1);
