@@ -70,7 +70,10 @@ int32_t objFindMergeField(const char16_t* text, const char16_t* const* names, in
 void objResolveMergePicturePath(DOCUMENTSTR* d, OBJECTSTR* object, char16_t* path, const char16_t* text) {
   if (!path) return;
   std::u16string resolved = Placeholder();
-  const int32_t field = d ? objFindMergeField(text, d->fieldNames, d->fieldCount) : -1;
+  // The field is looked up by its name: while a record is displayed the
+  // first list holds that record's values, the second the names.
+  const char16_t* const* names = d ? (d->fieldTitles ? d->fieldTitles : d->fieldNames) : nullptr;
+  const int32_t field = d ? objFindMergeField(text, names, d->fieldCount) : -1;
   if (field >= 0) {
     // The field's value for the record being shown or printed.
     // The field as a merge code of its column: 1, the merge kind, the

@@ -42,6 +42,9 @@ namespace {
 constexpr int32_t kUndoNewObject = 27, kPictureMargin = 120, kPointerTool = 5;
 // The object's flags of a picture kept in the document by choice.
 constexpr uint32_t kEmbeddedAsChosen = OF_TYPE_2000 | OF_TYPE_1000;
+// The picture's options bit of the second option: the canvas scales the
+// picture to fill its frame, cropped equally on both overflowing sides.
+constexpr uint32_t kFillsFrame = 0x4000;
 
 int64_t Div(int64_t a, int64_t b) { return b ? a / b : 0; }
 
@@ -176,6 +179,8 @@ int32_t artInsertPicture(VIEWSTR* view, const ARTINSERTSTR* request) {
   // chosen); a temporary file always goes in, as it is deleted with the
   // picture when the document closes.
   if ((request->firstOption || request->temporary) && !merge) p->flags |= kEmbeddedAsChosen;
+  // The second option: the picture fills its frame.
+  if (request->secondOption) p->options |= kFillsFrame;
   p->layout = view->layout;
   p->block = view->block;
   p->design = design;

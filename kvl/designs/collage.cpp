@@ -240,19 +240,38 @@ struct CCollageBuilder {
   // The design's playlist, when its songs can give covers.
   int32_t playlistUsable = 0;
   PlaylistSource source;
+
+  // The steps of the command.
+  int32_t Setup(VIEWSTR* v, HWND ownerWindow);
+  int32_t Preview();
+  int32_t Build(int32_t size);
+  int32_t Gather();
+  int32_t Apply();
+  int32_t BrowseFiles(HWND dialog);
+  void PaintPreview(GXDLGNOTIFYSTR* n) const;
+  void ItemChanged(GXDLGNOTIFYSTR* n);
+  void EnableReshuffle(GXGENDIALOGSTR* dialogItems, int32_t count) const;
+  void FindFirstCover();
+  // Their parts.
+  int32_t Available() const;
+  Candidate EntryCandidate(int32_t entry);
+  bool Progress(int32_t pos);
+  void ProgressText(uint32_t id);
+  HWND OpenProgress(const char16_t* text) const;
+  int32_t Compose(int32_t size);
 };
 
 // The entries a build may take pictures from: the playlist's songs when
 // it is used, and the chosen files.
-int32_t Available(const CCollageBuilder& b) {
-  return (b.usePlaylist ? b.source.rows : 0) + static_cast<int32_t>(b.files.size());
+int32_t CCollageBuilder::Available() const {
+  return (usePlaylist ? source.rows : 0) + static_cast<int32_t>(files.size());
 }
 
 // Entry `entry`: a chosen file below their count, else a song.
-Candidate EntryCandidate(CCollageBuilder& b, int32_t entry) {
-  const int32_t files = static_cast<int32_t>(b.files.size());
-  if (entry < files) return Candidate{b.files[static_cast<size_t>(entry)], b.files[static_cast<size_t>(entry)]};
-  return PlaylistCandidate(b.source, entry - files);
+Candidate CCollageBuilder::EntryCandidate(int32_t entry) {
+  const int32_t count = static_cast<int32_t>(files.size());
+  if (entry < count) return Candidate{files[static_cast<size_t>(entry)], files[static_cast<size_t>(entry)]};
+  return PlaylistCandidate(source, entry - count);
 }
 
 std::u16string Text(uint32_t id) {
@@ -262,19 +281,19 @@ std::u16string Text(uint32_t id) {
 }
 
 // The progress dialog moved to a position: false once its user cancelled.
-bool Progress(CCollageBuilder& b, int32_t pos) {
-  if (b.progress && !gxProgressDlgSetPos(b.progress, pos)) b.cancelled = true;
-  return !b.cancelled;
+bool CCollageBuilder::Progress(int32_t pos) {
+  if (progress && !gxProgressDlgSetPos(progress, pos)) cancelled = true;
+  return !cancelled;
 }
 
-void ProgressText(CCollageBuilder& b, uint32_t id) {
-  if (!b.progress) return;
-  gxProgressDlgSetText(b.progress, Text(id).c_str());
-  Progress(b, 0);
+void CCollageBuilder::ProgressText(uint32_t id) {
+  if (!progress) return;
+  gxProgressDlgSetText(progress, Text(id).c_str());
+  Progress(0);
 }
 
-HWND OpenProgress(CCollageBuilder& b, const char16_t* text) {
-  HWND over = b.owner ? b.owner : mnhWndFrame;
+HWND CCollageBuilder::OpenProgress(const char16_t* text) const {
+  HWND over = owner ? owner : mnhWndFrame;
   return gxProgressDlgOpen(over, Text(kStrCreating).c_str(), text);
 }
 
@@ -288,141 +307,141 @@ struct Composing {
 int32_t artCollageProgress(int32_t done, void* user) {
   auto* c = static_cast<Composing*>(user);
   if (!c || !c->builder || c->found <= 0) return 1;
-  return Progress(*c->builder, static_cast<int32_t>(int64_t{done} * 100 / c->found)) ? 1 : 0;
+  return c->builder->Progress(static_cast<int32_t>(int64_t{done} * 100 / c->found)) ? 1 : 0;
 }
 
 namespace {
 
-int32_t Gather(CCollageBuilder& b, int32_t tiles) {
-  const int32_t available = Available(b);
+int32_t CCollageBuilder::Gather() {
+  const int32_t tiles = columns * rows;
+  const int32_t available = Available();
   const int32_t wanted = std::min(tiles, available);
-  b.chosen.clear();
-  ProgressText(b, kStrGathering);
-  if (b.shuffle) artCollageShuffle(&b.order, available);
+  chosen.clear();
+  ProgressText(kStrGathering);
+  if (shuffle) artCollageShuffle(&order, available);
   std::vector<std::u16string> keys;
-  for (int32_t j = 0; j < available && static_cast<int32_t>(b.chosen.size()) < wanted; ++j) {
+  for (int32_t j = 0; j < available && static_cast<int32_t>(chosen.size()) < wanted; ++j) {
     // Entries looked at and pictures found, the larger weighing three times.
-    const int32_t a = j * 100 / available, c = static_cast<int32_t>(b.chosen.size()) * 100 / std::max(wanted, 1);
-    if (!Progress(b, (3 * std::max(a, c) + std::min(a, c)) / 4)) return 0;
-    const int32_t entry = b.shuffle && j < static_cast<int32_t>(b.order.size()) ? b.order[static_cast<size_t>(j)] : j;
+    const int32_t a = j * 100 / available, c = static_cast<int32_t>(chosen.size()) * 100 / std::max(wanted, 1);
+    if (!Progress((3 * std::max(a, c) + std::min(a, c)) / 4)) return 0;
+    const int32_t entry = shuffle && j < static_cast<int32_t>(order.size()) ? order[static_cast<size_t>(j)] : j;
     if (entry < 0 || entry >= available) continue;
-    const Candidate candidate = EntryCandidate(b, entry);
+    const Candidate candidate = EntryCandidate(entry);
     const bool repeated = std::find(keys.begin(), keys.end(), candidate.key) != keys.end();
-    if (!b.allowRepeats && !candidate.key.empty() && repeated) continue;
+    if (!allowRepeats && !candidate.key.empty() && repeated) continue;
     if (candidate.file.empty()) continue;
     GXPICSTR probe{};
     gxSetPictureName(&probe, candidate.file.c_str(), 0, 0, 0);
     if (!probe.fileName[0] || gxLoadPicture(nullptr, &probe) != 0) continue;  // a damaged picture is left out
-    b.chosen.push_back(candidate.file);
+    chosen.push_back(candidate.file);
     keys.push_back(candidate.key);
   }
-  if (!Progress(b, 100)) return 0;
-  return b.chosen.empty() ? 0 : 1;
+  if (!Progress(100)) return 0;
+  return chosen.empty() ? 0 : 1;
 }
-
-int32_t Compose(CCollageBuilder& b, int32_t size);
 
 // The collage at `size` pixels into the builder's file, under a progress
 // dialog (one of its own unless one is open). A build its user cancelled
 // fails with the cancelled mark set and leaves the file as it was.
-int32_t Build(CCollageBuilder& b, int32_t size) {
-  b.cancelled = false;
-  if (Available(b) <= 0) return 0;
-  const bool own = !b.progress;
-  if (own) b.progress = OpenProgress(b, u"");
-  const int32_t built = Compose(b, size);
-  if (b.progress && !b.cancelled) gxProgressDlgSetPos(b.progress, 100);
+int32_t CCollageBuilder::Build(int32_t size) {
+  cancelled = false;
+  if (Available() <= 0) return 0;
+  const bool own = !progress;
+  if (own) progress = OpenProgress(u"");
+  const int32_t built = Compose(size);
+  if (progress && !cancelled) gxProgressDlgSetPos(progress, 100);
   if (own) {
-    gxProgressDlgClose(b.progress);
-    b.progress = nullptr;
+    gxProgressDlgClose(progress);
+    progress = nullptr;
   }
   return built;
 }
 
-int32_t Compose(CCollageBuilder& b, int32_t size) {
-  if (!Gather(b, b.columns * b.rows)) return 0;
-  const int32_t found = static_cast<int32_t>(b.chosen.size());
-  int32_t columns = b.columns, rows = b.rows;
-  if (b.arrangement == 2) {
-    const int32_t i = artCollageFitGrid(b.gridColumns, b.gridRows, found);
-    columns = b.gridColumns[i];
-    rows = b.gridRows[i];
+int32_t CCollageBuilder::Compose(int32_t size) {
+  if (!Gather()) return 0;
+  const int32_t found = static_cast<int32_t>(chosen.size());
+  int32_t across = columns, down = rows;
+  if (arrangement == 2) {
+    const int32_t i = artCollageFitGrid(gridColumns, gridRows, found);
+    across = gridColumns[i];
+    down = gridRows[i];
   }
-  ProgressText(b, kStrCombining);
-  if (b.cancelled) return 0;
-  const int32_t tiles = columns * rows;
-  const int32_t tile = std::max(size / columns, size / rows);
-  if (found < tiles && b.shuffle) artCollagePattern(&b.pattern, &b.period, tiles, found);
-  const std::vector<int32_t> map = artCollageTiles(b.arrangement, b.shuffle, found, tiles, b.pattern);
+  ProgressText(kStrCombining);
+  if (cancelled) return 0;
+  const int32_t tiles = across * down;
+  const int32_t tile = std::max(size / across, size / down);
+  if (found < tiles && shuffle) artCollagePattern(&pattern, &period, tiles, found);
+  const std::vector<int32_t> map = artCollageTiles(arrangement, shuffle, found, tiles, pattern);
   // The colour is a value of the document's colour table, as the drawing
   // layer takes it.
-  Composing composing{&b, found};
-  return artComposeCollage(b.path, columns, rows, b.colour, tile, map, b.chosen, artCollageProgress, &composing);
+  Composing composing{this, found};
+  return artComposeCollage(path, across, down, colour, tile, map, chosen, artCollageProgress, &composing);
 }
 
-void Setup(CCollageBuilder& b, VIEWSTR* view, HWND owner) {
-  b.view = view;
-  b.owner = owner;
-  b.document = view->document;
-  b.set = b.document->layoutSet;
-  b.layout = view->layout;
-  b.blockIndex = view->block;
-  b.side = view->side == 1 ? 1 : 0;
-  b.block = mfBlock(b.set, b.layout, b.blockIndex);
-  b.adaptive = mfBlockDesign(b.set, b.layout, b.blockIndex);
-  if (b.block && view->design >= 0 && view->design < b.block->designCount && b.block->rows)
-    b.row = &b.block->rows[view->design];
+int32_t CCollageBuilder::Setup(VIEWSTR* v, HWND ownerWindow) {
+  view = v;
+  owner = ownerWindow;
+  document = view->document;
+  set = document->layoutSet;
+  layout = view->layout;
+  blockIndex = view->block;
+  side = view->side == 1 ? 1 : 0;
+  block = mfBlock(set, layout, blockIndex);
+  adaptive = mfBlockDesign(set, layout, blockIndex);
+  if (block && view->design >= 0 && view->design < block->designCount && block->rows)
+    row = &block->rows[view->design];
   // The playlist: the row's own, its table holding the media-file and
   // album columns and at least one song.
-  const int32_t index = b.row ? b.row->playlist : -1;
-  if (index >= 0 && index < b.document->playlistCount && b.document->playlists) {
-    const PLAYLISTSTR& list = b.document->playlists[index];
+  const int32_t index = row ? row->playlist : -1;
+  if (index >= 0 && index < document->playlistCount && document->playlists) {
+    const PLAYLISTSTR& list = document->playlists[index];
     PLSECTIONSTR* table = plFirstNonEmptySection(list.sections, list.sectionCount);
     const int32_t file = table ? plFindColumn(table, kFieldMediaFile) : -1;
     const int32_t album = table ? plFindColumn(table, kFieldAlbum) : -1;
     if (table && file >= 0 && album >= 0 && table->rowCount > 0 && table->rows) {
-      b.source.table = table;
-      b.source.fileColumn = file;
-      b.source.albumColumn = album;
-      b.source.rows = std::min(table->rowCount, kMostFiles);
-      b.source.fetched.assign(static_cast<size_t>(b.source.rows), 0);
-      b.source.images.assign(static_cast<size_t>(b.source.rows), nullptr);
-      b.playlistUsable = 1;
+      source.table = table;
+      source.fileColumn = file;
+      source.albumColumn = album;
+      source.rows = std::min(table->rowCount, kMostFiles);
+      source.fetched.assign(static_cast<size_t>(source.rows), 0);
+      source.images.assign(static_cast<size_t>(source.rows), nullptr);
+      playlistUsable = 1;
     }
   }
-  b.usePlaylist = b.playlistUsable;
-  if (b.row && b.row->sides[b.side].collagePresent) {
-    const LABELSIDESTR& s = b.row->sides[b.side];
-    b.arrangement = (s.collageOptions & kOptFit) ? 2 : (s.collageOptions & kOptRepeat) ? 1 : 0;
-    b.shuffle = (s.collageOptions & kOptShuffle) ? 1 : 0;
-    b.allowRepeats = (s.collageOptions & kOptSkipRepeats) ? 0 : 1;
-    b.usePlaylist = b.playlistUsable && (s.collageOptions & kOptPlaylist) ? 1 : 0;
-    b.pictureOption = (s.collageOptions & kOptPicture) ? 1 : 0;
-    b.columns = std::clamp(s.collageColumns, 1, 20);
-    b.rows = std::clamp(s.collageRows, 1, 20);
-    b.brightness = static_cast<int16_t>(s.collageSpacing);
-    b.colour = static_cast<uint32_t>(s.collageColour) & 0xFFFFFF;
+  usePlaylist = playlistUsable;
+  if (row && row->sides[side].collagePresent) {
+    const LABELSIDESTR& s = row->sides[side];
+    arrangement = (s.collageOptions & kOptFit) ? 2 : (s.collageOptions & kOptRepeat) ? 1 : 0;
+    shuffle = (s.collageOptions & kOptShuffle) ? 1 : 0;
+    allowRepeats = (s.collageOptions & kOptSkipRepeats) ? 0 : 1;
+    usePlaylist = playlistUsable && (s.collageOptions & kOptPlaylist) ? 1 : 0;
+    pictureOption = (s.collageOptions & kOptPicture) ? 1 : 0;
+    columns = std::clamp(s.collageColumns, 1, 20);
+    rows = std::clamp(s.collageRows, 1, 20);
+    brightness = static_cast<int16_t>(s.collageSpacing);
+    colour = static_cast<uint32_t>(s.collageColour) & 0xFFFFFF;
     for (int32_t i = 0; s.collageFiles && i < s.collageFileCount && i < kMostFiles; ++i)
-      if (s.collageFiles[i]) b.files.emplace_back(s.collageFiles[i]);
-    if (s.collageOrder) b.order.assign(s.collageOrder, s.collageOrder + std::clamp(s.collageOrderCount, 0, kMostFiles));
+      if (s.collageFiles[i]) files.emplace_back(s.collageFiles[i]);
+    if (s.collageOrder) order.assign(s.collageOrder, s.collageOrder + std::clamp(s.collageOrderCount, 0, kMostFiles));
     if (s.collagePattern)
-      b.pattern.assign(s.collagePattern, s.collagePattern + std::clamp(s.collagePatternLength, 0, 400));
-    b.period = s.collagePeriod;
+      pattern.assign(s.collagePattern, s.collagePattern + std::clamp(s.collagePatternLength, 0, 400));
+    period = s.collagePeriod;
   }
   SIZE extent{0, 0};
-  stkBlockExtent(b.set, b.blockIndex, &extent, 0x4 | 0x8, b.layout);
-  artCollageGridSizes(extent.cx, extent.cy, b.gridColumns, b.gridRows);
+  stkBlockExtent(set, blockIndex, &extent, 0x4 | 0x8, layout);
+  artCollageGridSizes(extent.cx, extent.cy, gridColumns, gridRows);
   for (int32_t i = 0; i < 20; ++i)
-    b.gridTexts.push_back(kvos::ToUtf16(std::to_string(b.gridColumns[i]) + " x " + std::to_string(b.gridRows[i])));
-  for (const auto& t : b.gridTexts) b.gridPtrs.push_back(t.c_str());
+    gridTexts.push_back(kvos::ToUtf16(std::to_string(gridColumns[i]) + " x " + std::to_string(gridRows[i])));
+  for (const auto& t : gridTexts) gridPtrs.push_back(t.c_str());
   // The collage picture is a file of its own beside the user's temporary
   // files; the design refers to it after the program ends.
-  gxGetTempFileNameEx(nullptr, 261, b.path, 0);
+  gxGetTempFileNameEx(nullptr, 261, path, 0);
+  return 1;
 }
 
 // The file picker: pictures chosen one after the other until the dialog
 // is cancelled; they replace the builder's list.
-void BrowseFiles(CCollageBuilder& b) {
+int32_t CCollageBuilder::BrowseFiles(HWND dialog) {
   // The picker opens in the folder remembered under "CollagePath" and
   // remembers the folder of the pictures chosen.
   char16_t folder[261] = {};
@@ -432,58 +451,61 @@ void BrowseFiles(CCollageBuilder& b) {
     char16_t file[261] = {};
     if (picked.empty()) gxCopyString(file, folder, 261);
     int32_t embed = 0, format = -1;
-    if (!dlgOpenPicture(b.owner, b.document, b.view, file, &embed, &format, 1, -1, 0, nullptr) || !file[0]) break;
+    if (!dlgOpenPicture(dialog ? dialog : owner, document, view, file, &embed, &format, 1, -1, 0, nullptr) ||
+        !file[0])
+      break;
     if (!gxFileExists(file)) break;  // the remembered folder given back: nothing chosen
     picked.emplace_back(file);
   }
-  if (picked.empty()) return;
+  if (picked.empty()) return 0;
   const std::u16string& last = picked.back();
   const size_t slash = last.find_last_of(u"/\\");
   if (slash != std::u16string::npos && slash + 1 < 261)
     gxWriteCfgString(u"UserDirectories", u"CollagePath", last.substr(0, slash + 1).c_str());
-  b.files = picked;
-  b.order.clear();
-  b.browsed = true;
+  files = picked;
+  order.clear();
+  browsed = true;
+  return 1;
 }
 
 // The preview: the collage built at 200 pixels and loaded for the
 // dialog's preview control. A preview asked for while one is being built
 // is made once more when that one ends.
-void Preview(CCollageBuilder& b) {
-  if (b.busy) {
-    b.again = true;
-    return;
+int32_t CCollageBuilder::Preview() {
+  if (busy) {
+    again = true;
+    return 0;
   }
-  b.busy = true;
+  busy = true;
   for (int32_t guard = 0; guard < 8; ++guard) {
-    b.again = false;
-    b.preview = GXPICSTR{};
-    b.previewValid = false;
-    b.progress = OpenProgress(b, u"");
-    if (Build(b, 200)) {
-      gxSetPictureName(&b.preview, b.path, 0, 0, 0);
+    again = false;
+    preview = GXPICSTR{};
+    previewValid = false;
+    progress = OpenProgress(u"");
+    if (Build(200)) {
+      gxSetPictureName(&preview, path, 0, 0, 0);
       // Shown as bright as the side will paint it.
-      b.preview.brightness = static_cast<int16_t>(b.brightness * 10);
-      b.previewValid = gxLoadPicture(nullptr, &b.preview) == 0 && b.preview.naturalWidth > 0 &&
-                       b.preview.naturalHeight > 0;
+      preview.brightness = static_cast<int16_t>(brightness * 10);
+      previewValid = gxLoadPicture(nullptr, &preview) == 0 && preview.naturalWidth > 0 && preview.naturalHeight > 0;
     }
-    gxProgressDlgClose(b.progress);
-    b.progress = nullptr;
-    if (!b.again) break;
+    gxProgressDlgClose(progress);
+    progress = nullptr;
+    if (!again) break;
   }
-  b.busy = false;
+  busy = false;
+  return 1;
 }
 
 // The preview control: a grey ground with the preview as large as fits,
 // its proportions kept, centred where there is room to spare.
-void PaintPreview(const CCollageBuilder& b, GXDLGNOTIFYSTR* n) {
+void CCollageBuilder::PaintPreview(GXDLGNOTIFYSTR* n) const {
   if (!n || !n->dc) return;
   HBRUSH ground = gxCreateSolidBrush(0xC0C0C0);
   gxFillRect(n->dc, &n->rect, ground);
   gxDeleteBrush(ground);
-  if (!b.previewValid) return;
+  if (!previewValid) return;
   const int64_t rw = n->rect.right - n->rect.left, rh = n->rect.bottom - n->rect.top;
-  const int64_t pw = b.preview.naturalWidth, ph = b.preview.naturalHeight;
+  const int64_t pw = preview.naturalWidth, ph = preview.naturalHeight;
   if (rw <= 0 || rh <= 0 || pw <= 0 || ph <= 0) return;
   int64_t w = rw, h = rw * ph / pw;
   if (h > rh) {
@@ -491,7 +513,7 @@ void PaintPreview(const CCollageBuilder& b, GXDLGNOTIFYSTR* n) {
     w = rh * pw / ph;
   }
   const int32_t x = n->rect.left + static_cast<int32_t>((rw - w) / 2), y = n->rect.top + static_cast<int32_t>((rh - h) / 2);
-  gxPaintPicture(n->dc, &b.preview, x, y, static_cast<int32_t>(w), static_cast<int32_t>(h));
+  gxPaintPicture(n->dc, &preview, x, y, static_cast<int32_t>(w), static_cast<int32_t>(h));
 }
 
 // The dialog's items (designs.gxr, dialog 1185).
@@ -503,71 +525,71 @@ enum : int32_t {
 constexpr uint32_t kItemDisabled = 0x100000;
 
 // The Reshuffle button is enabled only while shuffle is on.
-void EnableReshuffle(const CCollageBuilder& b, GXGENDIALOGSTR* items, int32_t count) {
+void CCollageBuilder::EnableReshuffle(GXGENDIALOGSTR* dialogItems, int32_t count) const {
   if (count <= kItemReshuffle) return;
-  GXGENDIALOGSTR& r = items[kItemReshuffle];
-  const uint32_t flags = b.shuffle ? (r.flags & ~kItemDisabled) : (r.flags | kItemDisabled);
+  GXGENDIALOGSTR& r = dialogItems[kItemReshuffle];
+  const uint32_t flags = shuffle ? (r.flags & ~kItemDisabled) : (r.flags | kItemDisabled);
   if (flags != r.flags) r.flags = flags | GXDLG_CHANGED;
 }
 
 // A changed item read into the builder; a preview follows while auto
 // preview is on.
-void ItemChanged(CCollageBuilder& b, GXDLGNOTIFYSTR* n) {
+void CCollageBuilder::ItemChanged(GXDLGNOTIFYSTR* n) {
   const GXGENDIALOGSTR& it = n->items[n->item];
   const int32_t value = static_cast<int32_t>(it.value);
   switch (n->item) {
     case kItemGrid: {
       const int32_t g = std::clamp(value, 0, 19);
-      b.columns = b.gridColumns[g];
-      b.rows = b.gridRows[g];
+      columns = gridColumns[g];
+      rows = gridRows[g];
       break;
     }
     case kItemSkipRepeats:
-      b.allowRepeats = value ? 0 : 1;
+      allowRepeats = value ? 0 : 1;
       break;
     case kItemShuffle:
-      b.shuffle = value ? 1 : 0;
-      EnableReshuffle(b, n->items, n->count);
+      shuffle = value ? 1 : 0;
+      EnableReshuffle(n->items, n->count);
       break;
     case kItemArrangement:
-      b.arrangement = value == 1 || value == 2 ? value : 0;
+      arrangement = value == 1 || value == 2 ? value : 0;
       break;
     case kItemAutoPreview:
-      b.autoPreview = value ? 1 : 0;
+      autoPreview = value ? 1 : 0;
       break;
     case kItemColour: {
-      const DOCTABLE<GXCOLORTAB>& colours = b.document->colours;
-      if (colours.entries && value >= 0 && value < colours.count) b.colour = colours.entries[value].rgb & 0xFFFFFF;
+      const DOCTABLE<GXCOLORTAB>& colours = document->colours;
+      if (colours.entries && value >= 0 && value < colours.count) colour = colours.entries[value].rgb & 0xFFFFFF;
       break;
     }
     case kItemBrightness:
-      b.brightness = std::clamp(value, -10, 10);
+      brightness = std::clamp(value, -10, 10);
       break;
     case kItemPictureOption:
-      b.pictureOption = value ? 1 : 0;
+      pictureOption = value ? 1 : 0;
       break;
     case kItemPlaylist:
-      b.usePlaylist = value && b.playlistUsable ? 1 : 0;
+      usePlaylist = value && playlistUsable ? 1 : 0;
       break;
     default:
       return;
   }
-  if (b.autoPreview) Preview(b);
+  if (autoPreview) Preview();
 }
 
-LRESULT artCollageDialogProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
+LRESULT artCollageDialogProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_DRAWITEM || message == GXDLG_ITEMCHANGED) {
     auto* n = reinterpret_cast<GXDLGNOTIFYSTR*>(lParam);
     auto* b = n ? reinterpret_cast<CCollageBuilder*>(n->state) : nullptr;
     if (!b || !n->items || n->item < 0 || n->item >= n->count) return 0;
-    if (message == WM_DRAWITEM && n->item == kItemPreview) PaintPreview(*b, n);
-    if (message == GXDLG_ITEMCHANGED) ItemChanged(*b, n);
+    if (message == WM_DRAWITEM && n->item == kItemPreview) b->PaintPreview(n);
+    if (message == GXDLG_ITEMCHANGED) b->ItemChanged(n);
     return 0;
   }
   if (message != WM_COMMAND) return 0;
   auto* b = reinterpret_cast<CCollageBuilder*>(lParam);
   const int32_t control = static_cast<int32_t>(wParam & 0xFFFF);
-  if (control == 41) BrowseFiles(*b);
+  if (control == 41) b->BrowseFiles(dialog);
   // A disabled Reshuffle button (shuffle off) is not pressed.
   if (control == 43 && b->items && b->itemCount > kItemReshuffle &&
       (b->items[kItemReshuffle].flags & kItemDisabled))
@@ -578,49 +600,49 @@ LRESULT artCollageDialogProc(HWND, uint32_t message, WPARAM wParam, LPARAM lPara
     b->pattern.clear();
     b->order.clear();
   }
-  if (control == 27 || ((control == 41 || control == 43) && b->autoPreview)) Preview(*b);
+  if (control == 27 || ((control == 41 || control == 43) && b->autoPreview)) b->Preview();
   return 0;
 }
 
 // Builds the collage at 800 pixels and installs it. A failed build removes
 // the design's background; a build its user cancelled leaves the design as
 // it was (0).
-int32_t Apply(CCollageBuilder& b) {
-  if (!b.row) return 0;
-  if (!Build(b, 800)) {
-    if (b.cancelled) return 0;
-    artRemoveBackground(b.view);
+int32_t CCollageBuilder::Apply() {
+  if (!row) return 0;
+  if (!Build(800)) {
+    if (cancelled) return 0;
+    artRemoveBackground(view);
     return 1;
   }
-  mfSetBackground(b.set, b.adaptive, b.block, b.blockIndex, b.row, b.side, b.path, 4, 100, 100, 0, b.brightness * 10,
-                  1, nullptr, b.layout);
-  LABELSIDESTR& s = b.row->sides[b.side];
+  mfSetBackground(set, adaptive, block, blockIndex, row, side, path, 4, 100, 100, 0, brightness * 10, 1, nullptr,
+                  layout);
+  LABELSIDESTR& s = row->sides[side];
   s.collagePresent = 1;
-  s.collageOptions = static_cast<uint16_t>((b.shuffle ? kOptShuffle : 0) | (b.allowRepeats ? 0 : kOptSkipRepeats) |
-                                           (b.arrangement == 2 ? kOptFit : 0) | (b.arrangement == 1 ? kOptRepeat : 0) |
-                                           (b.usePlaylist ? kOptPlaylist : 0) | (b.pictureOption ? kOptPicture : 0));
-  s.collageColumns = b.columns;
-  s.collageRows = b.rows;
-  s.collageSpacing = static_cast<uint16_t>(b.brightness);
-  s.collageColour = static_cast<int32_t>(b.colour);
+  s.collageOptions = static_cast<uint16_t>((shuffle ? kOptShuffle : 0) | (allowRepeats ? 0 : kOptSkipRepeats) |
+                                           (arrangement == 2 ? kOptFit : 0) | (arrangement == 1 ? kOptRepeat : 0) |
+                                           (usePlaylist ? kOptPlaylist : 0) | (pictureOption ? kOptPicture : 0));
+  s.collageColumns = columns;
+  s.collageRows = rows;
+  s.collageSpacing = static_cast<uint16_t>(brightness);
+  s.collageColour = static_cast<int32_t>(colour);
   // Copies in the document's pool replace the side's lists.
   LABELSIDESTR lists{};
   std::vector<char16_t*> names;
-  for (const auto& f : b.files) names.push_back(const_cast<char16_t*>(f.c_str()));
+  for (const auto& f : files) names.push_back(const_cast<char16_t*>(f.c_str()));
   lists.collageFileCount = static_cast<int32_t>(names.size());
   lists.collageFiles = names.data();
-  lists.collageOrder = b.order.data();
-  lists.collageOrderCount = static_cast<int32_t>(b.order.size());
-  lists.collagePattern = b.pattern.data();
-  lists.collagePatternLength = static_cast<int32_t>(b.pattern.size());
-  mfCopySideLists(b.document, &s, &lists);
+  lists.collageOrder = order.data();
+  lists.collageOrderCount = static_cast<int32_t>(order.size());
+  lists.collagePattern = pattern.data();
+  lists.collagePatternLength = static_cast<int32_t>(pattern.size());
+  mfCopySideLists(document, &s, &lists);
   s.collageFileCount = lists.collageFileCount;
   s.collageOrderCount = lists.collageOrderCount;
   s.collagePatternLength = lists.collagePatternLength;
-  s.collagePeriod = b.period;
-  if (b.view->window) {
-    InvalidateRect(b.view->window, nullptr, 0);
-    UpdateWindow(b.view->window);
+  s.collagePeriod = period;
+  if (view->window) {
+    InvalidateRect(view->window, nullptr, 0);
+    UpdateWindow(view->window);
   }
   return 1;
 }
@@ -644,20 +666,20 @@ namespace {
 // Whether any song of the playlist gives a cover, row by row under a
 // progress dialog until the first one does. None: the playlist is not
 // offered (a search the user cancelled counts as none found).
-void FindFirstCover(CCollageBuilder& b) {
-  b.progress = OpenProgress(b, Text(kStrGathering).c_str());
+void CCollageBuilder::FindFirstCover() {
+  progress = OpenProgress(Text(kStrGathering).c_str());
   bool found = false;
-  for (int32_t row = 0; row < b.source.rows && !found; ++row) {
-    if (!Progress(b, row * 100 / b.source.rows)) break;
-    found = !PlaylistCandidate(b.source, row).file.empty();
+  for (int32_t r = 0; r < source.rows && !found; ++r) {
+    if (!Progress(r * 100 / source.rows)) break;
+    found = !PlaylistCandidate(source, r).file.empty();
   }
-  gxProgressDlgClose(b.progress);
-  b.progress = nullptr;
-  b.cancelled = false;
+  gxProgressDlgClose(progress);
+  progress = nullptr;
+  cancelled = false;
   if (found) return;
-  b.playlistUsable = 0;
-  b.usePlaylist = 0;
-  b.source.rows = 0;
+  playlistUsable = 0;
+  usePlaylist = 0;
+  source.rows = 0;
 }
 
 }  // namespace
@@ -667,7 +689,7 @@ int32_t artCollageAvailable(VIEWSTR*) { return 1; }
 int32_t artCollageCommand(HWND owner, VIEWSTR* view) {
   if (!view || !view->document || !view->document->layoutSet) return 0;
   CCollageBuilder b;
-  Setup(b, view, owner);
+  b.Setup(view, owner);
   if (!b.row) return 0;
   int32_t count = 0;
   GXGENDIALOGSTR* items = gxLoadDialogData(nullptr, kCollageDialog, &count);
@@ -675,7 +697,7 @@ int32_t artCollageCommand(HWND owner, VIEWSTR* view) {
     if (items) gxFreeDialogData(items, count);
     return 0;
   }
-  if (b.playlistUsable) FindFirstCover(b);
+  if (b.playlistUsable) b.FindFirstCover();
   int32_t grid = -1;
   for (int32_t i = 0; i < 20 && grid < 0; ++i)
     if (b.gridColumns[i] == b.columns && b.gridRows[i] == b.rows) grid = i;
@@ -706,11 +728,11 @@ int32_t artCollageCommand(HWND owner, VIEWSTR* view) {
     items[7].flags |= 0x100000;
   }
   items[8].value = b.pictureOption;
-  EnableReshuffle(b, items, count);
+  b.EnableReshuffle(items, count);
   b.items = items;
   b.itemCount = count;
   // A first preview for the dialog to show.
-  Preview(b);
+  b.Preview();
   const int32_t ok = gxGenDialogBox(nullptr, kCollageDialog, owner, artCollageDialogProc, items, count,
                                     reinterpret_cast<intptr_t>(&b));
   b.items = nullptr;
@@ -727,7 +749,7 @@ int32_t artCollageCommand(HWND owner, VIEWSTR* view) {
     const int32_t c = static_cast<int32_t>(items[5].value);
     if (colours.entries && c >= 0 && c < colours.count) b.colour = colours.entries[c].rgb & 0xFFFFFF;
     HCURSOR was = gxSetCursor(gxLoadCursor(nullptr, GX_IDC_WAIT));
-    result = Apply(b);
+    result = b.Apply();
     gxSetCursor(was);
     gxWriteCfgInt(u"Collage", u"AutoPreview", items[4].value ? 1 : 0);
   }

@@ -1,11 +1,13 @@
 // artbuild: writes the shipped background and clip-art libraries into a
 // program folder: "Backgrnd" (its "backgrnd.ini", the design backgrounds in
 // folders by theme, the shipped favourites), "clipart" (media symbols,
-// classic and enhanced clip art) and the default design picture
-// "wheel.png". Every picture is drawn here from a few
-// lines of arithmetic and written as a PNG file.
+// classic and enhanced clip art), the default design picture "wheel.png"
+// and, for each program named, the picture a merge-field picture shows
+// while its record names no picture that loads ("<program>.mrg"). Every
+// picture is drawn here from a few lines of arithmetic and written as a
+// PNG file.
 //
-//   artbuild <program folder>
+//   artbuild <program folder> [program name ...]
 #include <zlib.h>
 
 #include <cmath>
@@ -96,16 +98,17 @@ Pixel Solid(uint32_t rgb, uint32_t w, uint32_t h) {
 }  // namespace
 
 const kvcli::Tool kTool = {"artbuild",
-                           "usage: artbuild <program folder>\n"
-                           "Draws the shipped backgrounds (Backgrnd) and clip art (clipart) into the folder.\n",
+                           "usage: artbuild <program folder> [program name ...]\n"
+                           "Draws the shipped backgrounds (Backgrnd) and clip art (clipart) into the folder,\n"
+                           "and each program's merge-picture placeholder (<program>.mrg).\n",
                            {}};
 
 int main(int argc, char** argv) {
   if (const int status = kvcli::Check(argc, argv, kTool); status >= 0) return status;
-  if (argc != 2) return kvcli::Refuse(kTool, "bad arguments", nullptr);
+  if (argc < 2) return kvcli::Refuse(kTool, "bad arguments", nullptr);
   const fs::path root(argv[1]);
   const fs::path backgrounds = root / "Backgrnd";
-  const std::vector<Picture> pictures = {
+  std::vector<Picture> pictures = {
       // Design backgrounds, by theme; "Default" is where the browser opens.
       {"Backgrnd/Designs/Default", "Daylight.png", 160, 160, Solid(0xF2E6B8, 160, 160)},
       {"Backgrnd/Designs/Default", "Slate.png", 160, 160, Solid(0x4A5866, 160, 160)},
@@ -161,6 +164,15 @@ int main(int argc, char** argv) {
          return f <= 0 ? 0xFFD2283Cu : 0x00000000u;
        }},
   };
+  // The merge-picture placeholder: a light grey frame crossed corner to
+  // corner.
+  std::vector<std::string> placeholders;
+  for (int i = 2; i < argc; ++i) placeholders.push_back(std::string(argv[i]) + ".mrg");
+  for (const std::string& name : placeholders)
+    pictures.push_back({".", name.c_str(), 96, 96, [](uint32_t x, uint32_t y) {
+                          const bool edge = x < 3 || y < 3 || x > 92 || y > 92, cross = x == y || x + y == 95;
+                          return edge || cross ? 0xFF8C8C8Cu : 0xFFE6E6E6u;
+                        }});
   std::error_code ec;
   for (const Picture& p : pictures) {
     const fs::path dir = root / p.folder;

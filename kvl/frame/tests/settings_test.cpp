@@ -4,11 +4,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "frame/appcfg.h"
 #include "doc/frameservices.h"
 #include "frame/appentry.h"
+#include "frame/docservices.h"
 #include "gxwin/gxwin.h"
 #include "kvos/utf.h"
 #include "win32/registry.h"
@@ -240,6 +243,33 @@ TEST_F(SettingsStore, BackgroundFoldersAndOnlineFolders) {
   EXPECT_EQ(projects.substr(projects.size() - 22), u"My Korvaline Projects/");
   EXPECT_EQ(std::u16string(appOptions.onlineClipartDir), projects + u"Tarnwell/ClipArt/");
   EXPECT_EQ(std::u16string(appOptions.onlineBackgroundDir), projects + u"Tarnwell/Backgrounds/");
+}
+
+// The background dialog's "apply at once" switch reaches the frame through
+// the documents' seam: each change is saved with the settings, so the
+// settings file the program leaves holds it, and the next run (a store
+// opened afresh on that file) reads it back into the options.
+TEST_F(SettingsStore, BackgroundAutoApplyIsSavedWhenItChanges) {
+  appLoadSettings();
+  const auto was = docServices.backgroundAutoApply;
+  appInstallDocServices();
+  char path[1024] = {};
+  ASSERT_TRUE(gxCfgFilePath(path, sizeof path));
+  for (const int32_t value : {0, 1, 0}) {
+    SCOPED_TRACE(value);
+    EXPECT_EQ(appBackgroundAutoApply(value), value);
+    gxCfgClose(1);  // as the program ends
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    EXPECT_NE(text.str().find("BackgroundAutoApply=" + std::to_string(value)), std::string::npos) << text.str();
+    gxCfgOpen(u"FrameSettingsTest");
+    appOptions.backgroundAutoApply = 7;
+    appLoadSettings();
+    EXPECT_EQ(appOptions.backgroundAutoApply, value);
+    EXPECT_EQ(appBackgroundAutoApply(-1), value) << "read, not changed";
+  }
+  docServices.backgroundAutoApply = was;
 }
 
 TEST_F(SettingsStore, DialogValuesFollowTheControlType) {

@@ -1,0 +1,234 @@
+// A picture bound to a merge field through Insert Picture: the sample's disc
+// gets a merge file of its own attached (two records, each naming a picture
+// file of one colour), Insert Picture's file dialog switches to the field
+// list and the "Photo" field is chosen. Each record shown in the designer
+// paints its own picture; printed, each record's page shows its own colour
+// and not the other's; saved, reopened and printed again, the same. The
+// chooser's option (the picture fills its frame) is kept in the picture
+// object's options word and written with its record.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "canvas/paint.h"
+#include "doc/objtypes.h"
+#include "gxwin/gdi.h"
+#include "gxmemman/stream.h"
+#include "gxwin/picture.h"
+#include "kvpictures.h"
+#include "samplejourney.h"
+#include "store/objrecords.h"
+#include "windows/tests/shellboard.h"
+
+namespace {
+
+const std::string kBin = std::string(KV_BIN_DIR);
+
+// Two colours the sample's artwork does not use, 0xRRGGBB.
+constexpr uint32_t kColours[2] = {0xC81185, 0x11C885};
+
+// Little-endian bytes, field by field.
+struct Golden {
+  std::string b;
+  Golden& u8(uint8_t v) {
+    b.push_back(static_cast<char>(v));
+    return *this;
+  }
+  Golden& u16(uint16_t v) { return u8(static_cast<uint8_t>(v)).u8(static_cast<uint8_t>(v >> 8)); }
+  Golden& i16(int32_t v) { return u16(static_cast<uint16_t>(v)); }
+  Golden& u32(uint32_t v) { return u16(static_cast<uint16_t>(v)).u16(static_cast<uint16_t>(v >> 16)); }
+  Golden& zeros(size_t n) {
+    b.append(n, '\0');
+    return *this;
+  }
+};
+
+// The bytes the store's writer gives for one object.
+std::string Written(DOCUMENTSTR* d, OBJECTSTR* o) {
+  GXFILE mem = gxOpen(nullptr, "wm");
+  if (!mem) return {};
+  std::string bytes;
+  if (docWriteObject(d, o, mem) == 1) {
+    gxSeek(mem, 0, SEEK_END);
+    const int32_t n = gxTell(mem);
+    gxSeek(mem, 0, SEEK_SET);
+    bytes.assign(static_cast<size_t>(n), '\0');
+    if (gxRead(bytes.data(), 1, static_cast<uint32_t>(n), mem) != n) bytes.clear();
+  }
+  gxClose(mem);
+  return bytes;
+}
+
+int Red(uint32_t c) { return static_cast<int>((c >> 16) & 0xFF); }
+int Green(uint32_t c) { return static_cast<int>((c >> 8) & 0xFF); }
+int Blue(uint32_t c) { return static_cast<int>(c & 0xFF); }
+bool Near(int r, int g, int b, uint32_t c) {
+  return std::abs(r - Red(c)) <= 3 && std::abs(g - Green(c)) <= 3 && std::abs(b - Blue(c)) <= 3;
+}
+
+// The pixels of a binary PPM (P6, 8 bits) of one colour.
+int32_t CountInPpm(const std::string& path, uint32_t colour) {
+  const std::string bytes = kvtest::ReadFile(path);
+  int w = 0, h = 0, maxval = 0, used = 0;
+  if (std::sscanf(bytes.c_str(), "P6 %d %d %d%n", &w, &h, &maxval, &used) != 3 || maxval != 255) return -1;
+  const size_t start = static_cast<size_t>(used) + 1, n = static_cast<size_t>(w) * static_cast<size_t>(h) * 3;
+  if (bytes.size() < start + n) return -1;
+  int32_t count = 0;
+  for (size_t i = start; i + 2 < start + n; i += 3)
+    count += Near(static_cast<uint8_t>(bytes[i]), static_cast<uint8_t>(bytes[i + 1]),
+                  static_cast<uint8_t>(bytes[i + 2]), colour);
+  return count;
+}
+
+class InsertMergePictureJourney : public SampleJourney {
+ protected:
+  InsertMergePictureJourney() : SampleJourney("insertmergepicture") {}
+  void TearDown() override {
+    SampleJourney::TearDown();
+    if (tree_.board) kvtest::CloseShellBoard(&tree_);
+  }
+  void Answer(const std::string& line) { ASSERT_TRUE(gxScriptAdd(line.c_str())) << line; }
+  void Command(uint32_t id) { SendMessage(tree_.board, WM_COMMAND, id, 0); }
+  // The colour painted at the middle of the object, 0xRRGGBB, with the
+  // project's current record shown.
+  uint32_t Painted(VIEWSTR* view, const OBJECTSTR* o) {
+    HDC dc = gxGetDIBDC(1200, 1000);
+    EXPECT_NE(dc, nullptr);
+    if (!dc) return 0;
+    EXPECT_EQ(viewSetupPageDC(nullptr, view, tree_.page, dc), 1);
+    viewPaintPage(view->document, view, tree_.page, dc, DF_NO_MARKS, 0);
+    const POINT at = tree_.Device(POINT{o->x + o->width / 2, o->y + o->height / 2});
+    const COLORREF c = gxGetPixel(dc, at.x, at.y);
+    gxDeleteDC(dc);
+    return (c & 0xFF) << 16 | (c & 0xFF00) | ((c >> 16) & 0xFF);
+  }
+  // Prints the project through a control file to a PDF and counts, on
+  // each page drawn by pdftoppm, the pixels of each record's colour.
+  std::vector<std::vector<int32_t>> PrintEachRecord(const std::string& project, const std::string& name) {
+    const std::string pdf = dir_ + "/" + name + ".pdf", control = dir_ + "/" + name + ".xml";
+    EXPECT_TRUE(kvtest::WriteFile(control, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Korvaline-Control><Filename>" +
+                                               project + "</Filename><Print><ToFile>" + pdf +
+                                               "</ToFile><HidePrintingDialog/></Print></Korvaline-Control>\n"));
+    const std::string err = dir_ + "/" + name + ".err";
+    const int status =
+        std::system(("timeout 300 '" + kBin + "/kvl' '-@:" + control + "' >/dev/null 2>'" + err + "'").c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << kvtest::ReadFile(err);
+    const std::string pages = dir_ + "/" + name;
+    EXPECT_EQ(std::system(("pdftoppm -r 30 '" + pdf + "' '" + pages + "' 2>/dev/null").c_str()), 0);
+    std::vector<std::vector<int32_t>> counts;
+    for (int i = 1; i <= 9; ++i) {
+      for (const char* form : {"%s-%d.ppm", "%s-%02d.ppm"}) {
+        char file[512];
+        std::snprintf(file, sizeof file, form, pages.c_str(), i);
+        if (std::filesystem::exists(file)) counts.push_back({CountInPpm(file, kColours[0]), CountInPpm(file, kColours[1])});
+      }
+    }
+    return counts;
+  }
+  // Each record's page shows its own picture and not the other's.
+  void ExpectEachPageItsOwn(const std::vector<std::vector<int32_t>>& pages) {
+    ASSERT_EQ(pages.size(), 2u);
+    for (size_t page = 0; page < 2; ++page)
+      for (size_t c = 0; c < 2; ++c) {
+        if (c == page) EXPECT_GT(pages[page][c], 50) << "page " << page + 1 << ": its record's picture";
+        else EXPECT_EQ(pages[page][c], 0) << "page " << page + 1 << ": the other record's picture";
+      }
+  }
+  kvtest::ShellBoard tree_;
+};
+
+TEST_F(InsertMergePictureJourney, EachRecordShowsAndPrintsItsOwnPicture) {
+  const std::string project = dir_ + "/summer.kvd";
+  ASSERT_TRUE(kvtest::WriteFile(project, sample_));
+  // The pictures lie beside the merge file, which names them without a
+  // folder; the second record names a file whose name has a blank.
+  const std::string names[2] = {"first.png", "second photo.png"};
+  for (int i = 0; i < 2; ++i) {
+    const uint32_t c = kColours[i];
+    ASSERT_TRUE(kvtest::WriteFile(dir_ + "/" + names[i],
+                                  kvtest::MakePng(40, 40, [c](uint32_t, uint32_t) { return 0xFF000000u | c; }, 96)));
+  }
+  const std::string csv = dir_ + "/photos.csv";
+  ASSERT_TRUE(kvtest::WriteFile(csv, "Name,Photo\r\nAda," + names[0] + "\r\nBo," + names[1] + "\r\n"));
+
+  ASSERT_TRUE(kvtest::OpenShellBoard(project, u"KVINSERTMERGEPICTURE", &tree_));
+  VIEWSTR* v = tree_.view;
+  // Attach Merge File, its first line holding the names.
+  Answer("dialog 2115: text 0 " + csv + "; set 2 1; ok");
+  Command(622);
+  ASSERT_EQ(gxScriptPending(), 0u);
+  ASSERT_EQ(v->document->fieldCount, 2);
+  // Insert Picture: the file dialog's merge switch, then the second field
+  // with the chooser's option on.
+  Answer("dialog 2117: press 19; ok");
+  Answer("dialog 2090: set 0 1; set 1 1; ok");
+  Command(202);
+  ASSERT_EQ(gxScriptPending(), 0u);
+  ASSERT_NE(v->currentObject, nullptr);
+  ASSERT_EQ(v->currentObject->type, 3);
+  auto* p = static_cast<PICTURESTR*>(v->currentObject);
+  ASSERT_NE(p->mergeName, nullptr);
+  EXPECT_EQ(kvos::ToUtf8(p->mergeName), "{Photo}");
+  EXPECT_EQ(p->flags & 0x3000, 0u) << "the file changes with the record: nothing is kept";
+  EXPECT_EQ(p->picture->flags & GXPIC_TEMPORARY, 0);
+  EXPECT_EQ(p->options & 0x4000, 0x4000u) << "the option: the picture fills its frame";
+
+  // Until a record is displayed the program's placeholder shows (96 x 96
+  // pixels without a resolution: 300 dots per inch, under two inches
+  // together, so one inch square), 900 units into the label; the object is
+  // that rectangle grown by its margin of 120. Its record, field by field:
+  {
+    const int32_t x = tree_.label.left + 900 - 120, y = tree_.label.top + 900 - 120;
+    Golden g;
+    g.u8(0).u16(3).u16(0x1000);                                      // marker, type, flags: the picture mark
+    g.i16(x).i16(y).i16(1440).i16(1440).i16(tree_.page).i16(0);      // rectangle, page, the value after the link
+    g.u16(0).u16(0).u16(0).u16(0);                                   // design, block, second flag word, layout
+    g.i16(120).i16(120).i16(120).i16(120).zeros(8).zeros(40);        // margins, border widths, frame border
+    g.u16(0x0008 | 0x1000 | 0x0400).u8(0).u8(0).u8(0).u8(7);         // 56: flag word, bytes A and B, colours
+    g.zeros(8).u32(8);                                               // 62: crop values; 70: "{Photo}" and its end
+    g.i16(120).i16(120).i16(1200).i16(1200);                         // 74: placement inside the margins
+    g.u16(0).u16(0).u16(96).u16(96).u16(0);                          // 82: rotation, word A, natural size, word B
+    g.u32(0x00FFFFFF).u16(0).u16(0);                                 // 92: second colour (white), words C and D
+    g.u16(0x4000).u16(0).u16(0);                                     // 100: options bits, words E and F
+    for (char16_t c : std::u16string(u"{Photo}")) g.u16(c);
+    g.u16(0);
+    EXPECT_EQ(Written(v->document, p), g.b);
+  }
+
+  // Each record shown: its own file, painted in its colour.
+  for (int record = 1; record <= 2; ++record) {
+    SCOPED_TRACE("record " + std::to_string(record));
+    Answer("dialog 2169: set 0 1; set 1 " + std::to_string(record) + "; ok");
+    Command(504);
+    ASSERT_EQ(gxScriptPending(), 0u);
+    ASSERT_EQ(v->document->previewRecord, record);
+    EXPECT_EQ(kvos::ToUtf8(p->picture->fileName), dir_ + "/" + names[record - 1]);
+    EXPECT_EQ(Painted(v, p), kColours[record - 1]);
+  }
+
+  const std::string saved = dir_ + "/photos.kvd";
+  ASSERT_EQ(Save(v, saved), 1);
+  ASSERT_EQ(Save(v, saved), 1) << "saved again";
+  ExpectEachPageItsOwn(PrintEachRecord(saved, "first"));
+
+  // Reopened: the reference is kept, the picture follows the record.
+  VIEWSTR* again = Open(saved);
+  ASSERT_NE(again, nullptr);
+  PICTURESTR* kept = nullptr;
+  for (OBJECTSTR* o = again->document->pages[tree_.page].firstObject; o; o = o->next)
+    if (o->type == 3 && static_cast<PICTURESTR*>(o)->mergeName) kept = static_cast<PICTURESTR*>(o);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kvos::ToUtf8(kept->mergeName), "{Photo}");
+  EXPECT_EQ(kept->options & 0x4000, 0x4000u);
+  EXPECT_EQ(kvos::ToUtf8(again->document->mergeSourceName), csv);
+  const std::string resaved = dir_ + "/photos2.kvd";
+  ASSERT_EQ(Save(again, resaved), 1);
+  ExpectEachPageItsOwn(PrintEachRecord(resaved, "second"));
+}
+
+}  // namespace
