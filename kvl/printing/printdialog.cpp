@@ -239,7 +239,6 @@ void prnRecountJob(PRINTSETSTR* s, GXGENDIALOGSTR* f, HWND) {
   std::copy_n(c.copiesPerDesign, PRN_MAX_BLOCKS, state->copies);
   state->sheetPlan = 1;
   if (raised && sheets) {
-    s->sheets = c.sheets;
     f[PRN_PD_QUANTITY].value = c.sheets;
     f[PRN_PD_QUANTITY].flags |= GXDLG_CHANGED;
   }
@@ -1195,6 +1194,8 @@ int32_t prnPrintDialog(HWND owner, VIEWSTR* view, PRINTSETSTR* s, int32_t silent
   // More Options reaches the dialog through the settings while it runs.
   s->printDialogFields = fields;
   s->printDialogState = &state;
+  // The counts as the dialog opens: a cancel leaves them so.
+  const int32_t openQuantity = s->quantity, openSheets = s->sheets, openMode = s->quantityMode;
   const bool sheetsEntered = s->quantityMode == 1;
   fields[PRN_PD_QUANTITY].value = sheetsEntered ? std::max(1, s->sheets) : s->quantity;
   fields[PRN_PD_MODE].value = sheetsEntered ? 2 : 1;
@@ -1345,6 +1346,11 @@ int32_t prnPrintDialog(HWND owner, VIEWSTR* view, PRINTSETSTR* s, int32_t silent
         docServices.applyStockToLayout)
       docServices.applyStockToLayout(view, s->layoutSet, s->jobStock.reference,
                                      s->jobStock.name[0] ? s->jobStock.name : nullptr, -1, view->layout);
+  }
+  if (!ok) {
+    s->quantity = openQuantity;
+    s->sheets = openSheets;
+    s->quantityMode = openMode;
   }
   if (s->quantityMode == 2) s->quantityMode = 0;
   for (int32_t i : {PRN_PD_DEVICE, PRN_PD_SOURCE, PRN_PD_OUTPUT}) {
