@@ -57,6 +57,8 @@ constexpr int32_t kMaxCopies = 9999;
 constexpr const char16_t* kOptionsSection = u"PrintOptions";
 constexpr int32_t kMaxRefusals = 20;
 
+}  // namespace
+
 // What the procedure works on while the dialog is open: the design range
 // the user is choosing (the settings take it when the dialog is confirmed)
 // and whether the whole dialog shows.
@@ -94,6 +96,8 @@ struct PRNDIALOGSTATE {
   PRNDLGSIZESTR size;                    // the window's heights, measured as it opens
   int32_t printChecked = 0;              // Print passed its checks and ended the dialog
 };
+
+namespace {
 
 // A text of the designer's strings with each "%s" filled in turn.
 std::u16string Formatted(uint32_t id, std::initializer_list<std::u16string> values) {
@@ -200,14 +204,16 @@ void SetText(GXGENDIALOGSTR& field, const std::u16string& text) {
   field.flags |= GXDLG_CHANGED;
 }
 
+}  // namespace
+
 // The quantity's caption and the sheets the print takes, from what the
-// dialog holds now (the quantity or sheets entered, the design range,
-// merge sets); an entered sheet count too small for one set of the designs
+// settings hold now (the quantity or sheets entered, by quantity mode) and
+// what the dialog is choosing (the design range; merge sets in quantity
+// mode 2); an entered sheet count too small for one set of the designs
 // grows to what they need.
-void ShowQuantities(PRNDIALOGSTATE* state) {
-  if (state->count <= PRN_PD_SHEETS_TEXT || !state->settings) return;
-  GXGENDIALOGSTR* f = state->fields;
-  const PRINTSETSTR* s = state->settings;
+void prnRecountJob(PRINTSETSTR* s, GXGENDIALOGSTR* f, HWND) {
+  PRNDIALOGSTATE* state = s ? s->printDialogState : nullptr;
+  if (!state || !f || state->fields != f || state->count <= PRN_PD_SHEETS_TEXT) return;
   auto job = std::make_unique<PRINTJOBSTR>();
   *job = PRINTJOBSTR{};
   job->settings = *s;
@@ -215,17 +221,16 @@ void ShowQuantities(PRNDIALOGSTATE* state) {
   job->view = s->view;
   job->document = s->view ? s->view->document : nullptr;
   PRINTSETSTR& c = job->settings;
-  const int32_t entered = static_cast<int32_t>(std::clamp<int64_t>(f[PRN_PD_QUANTITY].value, 1, kMaxCopies));
-  const bool sheets = f[PRN_PD_MODE].value == 2 && !(f[PRN_PD_MODE].flags & PRN_FIELD_DISABLED);
-  c.quantityMode = sheets ? 1 : 0;
-  if (sheets) c.sheets = entered;
-  else c.quantity = entered;
+  const bool sheets = s->quantityMode == 1;
+  c.quantity = std::clamp(s->quantity, 1, kMaxCopies);
+  c.sheets = std::clamp(s->sheets, 1, kMaxCopies);
   c.designRange = state->range;
   c.mergeMode = 0;
-  if (state->mergeSets) {
+  if (s->quantityMode == 2) {
+    // Merge sets: the records the merge page chose, else every data
+    // record of the source the dialog found.
     c.mergeMode = 1;
-    c.mergeRecords = std::max(1, state->mergeRecords);
-    c.quantityMode = 2;
+    c.mergeRecords = std::max(1, s->mergeMode > 0 && s->mergeRecords > 0 ? s->mergeRecords : state->mergeRecords);
   }
   PRNSHEETPLAN plan{};
   prnBuildSheetPlan(job.get(), &plan);
@@ -243,7 +248,20 @@ void ShowQuantities(PRNDIALOGSTATE* state) {
   SetText(f[PRN_PD_SHEETS_TEXT], prnSheetsText(&c));
 }
 
-}  // namespace
+// Field 0 read by the quantity mode (field 3; merge sets while the
+// dialog prints them): the sheets in mode 1, else the quantity; then the
+// recount.
+void prnRecountByMode(HWND window, GXGENDIALOGSTR* f, PRINTSETSTR* s) {
+  PRNDIALOGSTATE* state = s ? s->printDialogState : nullptr;
+  if (!state || !f || state->fields != f) return;
+  const int32_t entered = static_cast<int32_t>(std::clamp<int64_t>(f[PRN_PD_QUANTITY].value, 1, kMaxCopies));
+  const bool sheets = f[PRN_PD_MODE].value == 2 && !(f[PRN_PD_MODE].flags & PRN_FIELD_DISABLED);
+  s->quantityMode = state->mergeSets ? 2 : sheets ? 1 : 0;
+  if (s->quantityMode == 1) s->sheets = entered;
+  else s->quantity = entered;
+  prnRecountJob(s, f, window);
+}
+
 
 namespace {
 // Print dialogs open now (the Print dialog, printer calibration): while
@@ -636,7 +654,7 @@ int32_t DeviceChanged(PRNDIALOGSTATE* st) {
     ShowStockName(st);
   }
   prnFillDeviceList(st);  // with the calibration of the printer now chosen
-  ShowQuantities(st);
+  prnRecountByMode(st->owner, st->fields, st->settings);
   return 1;
 }
 
@@ -702,26 +720,54 @@ int32_t prnOutputChanged(PRNDIALOGSTATE* st) {
   prnFillAddOnList(st);
   prnFillDeviceList(st);
   ShowStockName(st);
-  ShowQuantities(st);
+  prnRecountByMode(st->owner, st->fields, st->settings);
   return ok;
 }
 
-// The merge state of the dialog from the settings (More Options changed
-// it): merge sets leave no quantity mode and no design range to choose.
-void SyncMergeSets(PRNDIALOGSTATE* st) {
-  GXGENDIALOGSTR* f = st->fields;
-  const PRINTSETSTR* s = st->settings;
-  st->mergeSets = s->mergeMode > 0 ? 1 : 0;
-  st->mergeRecords = std::max(1, s->mergeRecords);
-  const bool merging = st->mergeSets != 0;
-  const bool addOnStock = (prnJobAddOnMask(st->settings) & 16) != 0;
+}  // namespace
+
+// The quantity mode and the Print dialog's fields in line with the merge
+// mode: merge sets are counted in sets, with no quantity mode and no
+// design range to choose; leaving them the quantity mode goes back to
+// labels. With resetCount a change of counting starts again from the
+// copies asked (one sheet). Without fields (More Options, over the open
+// dialog) only the settings follow.
+void prnSyncMergeMode(GXGENDIALOGSTR* f, PRINTSETSTR* s, int32_t resetCount) {
+  if (!s) return;
+  const bool merging = s->mergeMode != 0;
+  const bool changes = merging != (s->quantityMode == 2);
+  if (changes && resetCount) {
+    s->quantity = std::clamp(s->requestedCopies, 1, kMaxCopies);
+    s->sheets = 1;
+  }
+  if (merging) s->quantityMode = 2;
+  else if (s->quantityMode == 2) s->quantityMode = 0;
+  if (!f) return;
+  const bool addOnStock = (prnJobAddOnMask(s) & 16) != 0;
   SetFlag(f[PRN_PD_MODE], PRN_FIELD_HIDDEN, merging);
   SetFlag(f[PRN_PD_MODE], PRN_FIELD_DISABLED, merging || addOnStock);
-  const bool designs = st->range.count > 0;
+  if (!merging) f[PRN_PD_MODE].value = s->quantityMode == 1 ? 2 : 1;
+  // The range as the dialog shows it (its mode field counts from 1).
+  const bool designs = s->designRange.count > 0;
+  const bool range = f[PRN_PD_RANGE_MODE].value == 3;
   for (int32_t i : {PRN_PD_RANGE_MODE, PRN_PD_CURRENT_ONLY}) SetFlag(f[i], PRN_FIELD_DISABLED, merging || !designs);
   for (int32_t i : {PRN_PD_RANGE_FIRST, PRN_PD_RANGE_LAST, PRN_PD_RANGE_THIRD})
-    SetFlag(f[i], PRN_FIELD_DISABLED, merging || !designs || st->range.mode != 2);
-  prnShowDialogSizeFields(f, st->expanded);
+    SetFlag(f[i], PRN_FIELD_DISABLED, merging || !designs || !range);
+  for (int32_t i : {PRN_PD_MODE, PRN_PD_RANGE_MODE, PRN_PD_RANGE_FIRST, PRN_PD_RANGE_LAST, PRN_PD_RANGE_THIRD,
+                    PRN_PD_CURRENT_ONLY})
+    f[i].flags |= GXDLG_CHANGED;
+  prnShowDialogSizeFields(f, f[PRN_PD_EXPANDED].value ? 1 : 0);
+  f[PRN_PD_QUANTITY].value = s->quantityMode == 1 ? std::max(1, s->sheets) : s->quantity;
+  f[PRN_PD_QUANTITY].flags |= GXDLG_CHANGED;
+}
+
+namespace {
+
+// What the dialog prints after the merge mode changed: merge sets of the
+// records chosen, or none.
+void TakeMergeMode(PRNDIALOGSTATE* st) {
+  st->mergeSets = st->settings->mergeMode > 0 ? 1 : 0;
+  st->mergeRecords = std::max(1, st->settings->mergeRecords);
 }
 
 // The document's serial-number counter as the dialog shows it: its value
@@ -789,7 +835,7 @@ int32_t prnChangeStock(PRNDIALOGSTATE* st) {
   prnAddOnPath(s, path, 200);
   const int32_t chosen = prnChooseJobStock(st->owner, s, path[0] ? path : nullptr, 1, 0, 0);
   ShowStockName(st);
-  ShowQuantities(st);
+  prnRecountByMode(st->owner, st->fields, st->settings);
   return chosen;
 }
 
@@ -968,7 +1014,7 @@ LRESULT prnPrintDialogProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM 
     const GXGENDIALOGSTR& item = n->items[n->item];
     const RECT rect{0, 0, item.lower, item.upper};
     if (!prnPickStartLabel(state, rect, n->point)) return 0;
-    ShowQuantities(state);
+    prnRecountByMode(state->owner, state->fields, state->settings);
     return 1;
   }
   if (message == GXDLG_ITEMCHANGED) {
@@ -977,7 +1023,7 @@ LRESULT prnPrintDialogProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM 
     auto* state = n ? reinterpret_cast<PRNDIALOGSTATE*>(n->state) : nullptr;
     if (!state) return 0;
     if (n->item == PRN_PD_QUANTITY) {
-      ShowQuantities(state);
+      prnRecountByMode(state->owner, state->fields, state->settings);
       return 1;
     }
     if (n->item == PRN_PD_OUTPUT) return prnOutputChanged(state);
@@ -1001,7 +1047,7 @@ LRESULT prnPrintDialogProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM 
     if (state->fields[n->item].flags & PRN_FIELD_DISABLED) return 0;
     if (state->range.mode != 2 || !TakeTypedRange(state)) return 0;
     ShowRange(state->fields, state->range);
-    ShowQuantities(state);
+    prnRecountByMode(state->owner, state->fields, state->settings);
     return 1;
   }
   if (message != WM_COMMAND) return 0;
@@ -1017,7 +1063,7 @@ LRESULT prnPrintDialogProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM 
       if (f[PRN_PD_MODE].flags & PRN_FIELD_DISABLED) return 0;
       f[PRN_PD_MODE].value = (wParam & 0xFFFF) == PRN_PD_SHEETS ? 2 : 1;
       f[PRN_PD_MODE].flags |= GXDLG_CHANGED;
-      ShowQuantities(state);
+      prnRecountByMode(state->owner, state->fields, state->settings);
       return 1;
     case PRN_PD_ALL_DESIGNS:
     case PRN_PD_CURRENT_DESIGN:
@@ -1025,7 +1071,7 @@ LRESULT prnPrintDialogProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM 
     case PRN_PD_CURRENT_BOX:
       if (f[PRN_PD_RANGE_MODE].flags & PRN_FIELD_DISABLED) return 0;
       ChooseRange(state, static_cast<int32_t>(wParam & 0xFFFF));
-      ShowQuantities(state);
+      prnRecountByMode(state->owner, state->fields, state->settings);
       return 1;
     case PRN_PD_PRINT:
       // Print (pressed, or posted by the dialog itself to settle the
@@ -1054,8 +1100,9 @@ LRESULT prnPrintDialogProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM 
         // What the pages applied at once stays (merge choices, sides).
         prnLoadMergeRecords(s, s->view ? s->view->document : nullptr);
       }
-      SyncMergeSets(state);
-      ShowQuantities(state);
+      prnSyncMergeMode(state->fields, s, 0);
+      TakeMergeMode(state);
+      prnRecountByMode(state->owner, state->fields, s);
       return 1;
     }
     case PRN_PD_SETUP:
@@ -1144,6 +1191,11 @@ int32_t prnPrintDialog(HWND owner, VIEWSTR* view, PRINTSETSTR* s, int32_t silent
   state.settings = s;
   state.fields = fields;
   state.owner = owner;
+  // More Options reaches the dialog through the settings while it runs.
+  s->printDialogFields = fields;
+  s->printDialogState = &state;
+  // The counts as the dialog opens: a cancel leaves them so.
+  const int32_t openQuantity = s->quantity, openSheets = s->sheets, openMode = s->quantityMode;
   const bool sheetsEntered = s->quantityMode == 1;
   fields[PRN_PD_QUANTITY].value = sheetsEntered ? std::max(1, s->sheets) : s->quantity;
   fields[PRN_PD_MODE].value = sheetsEntered ? 2 : 1;
@@ -1180,7 +1232,8 @@ int32_t prnPrintDialog(HWND owner, VIEWSTR* view, PRINTSETSTR* s, int32_t silent
   // run of the dialog) holds.
   if (s->mergeChoice != PRN_MERGE_UNCHOSEN) {
     prnLoadMergeRecords(s, document);
-    SyncMergeSets(&state);
+    prnSyncMergeMode(fields, s, 0);
+    TakeMergeMode(&state);
   }
   // The lists are filled (the printers asked, the printer's calibration
   // loaded) under the wait cursor; it ends before the dialog shows.
@@ -1188,7 +1241,10 @@ int32_t prnPrintDialog(HWND owner, VIEWSTR* view, PRINTSETSTR* s, int32_t silent
   if (!silent) wait.emplace(2260);
   ShowSerialNumber(&state);
   ShowStockName(&state);
-  ShowQuantities(&state);
+  // Counted from the quantity and sheets the settings hold, then as the
+  // fields enter them.
+  prnRecountJob(s, fields, owner);
+  prnRecountByMode(owner, fields, s);
   // The device list and the device texts it decides.
   state.devices.fields = fields;
   state.devices.fieldCount = count;
@@ -1291,12 +1347,19 @@ int32_t prnPrintDialog(HWND owner, VIEWSTR* view, PRINTSETSTR* s, int32_t silent
       docServices.applyStockToLayout(view, s->layoutSet, s->jobStock.reference,
                                      s->jobStock.name[0] ? s->jobStock.name : nullptr, -1, view->layout);
   }
+  if (!ok) {
+    s->quantity = openQuantity;
+    s->sheets = openSheets;
+    s->quantityMode = openMode;
+  }
   if (s->quantityMode == 2) s->quantityMode = 0;
   for (int32_t i : {PRN_PD_DEVICE, PRN_PD_SOURCE, PRN_PD_OUTPUT}) {
     fields[i].entries = nullptr;
     fields[i].entryCount = 0;
   }
   if (state.ownAddOns) prnFreeAddOnList(state.ownAddOns, state.addOnCount);
+  s->printDialogFields = nullptr;
+  s->printDialogState = nullptr;
   gxFreeDialogData(fields, count);
   return ok ? 1 : 0;
 }

@@ -82,6 +82,22 @@ LRESULT prnPrintDialogProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM 
 // sheets, with "DefaultToPrintPages"), print to a file, and the design
 // range of the view's current block as the last print left it.
 void prnLoadPrintOptions(PRINTSETSTR* settings, DOCUMENTSTR* document);
+// The Print dialog's counts: the quantity, the sheets and the quantity
+// captions recomputed from the quantity mode, quantity and sheets the
+// settings hold, with the design range and the merge sets the open dialog
+// is choosing (the fields are the open dialog's; otherwise nothing
+// happens). An entered sheet count too small for one set grows.
+void prnRecountJob(PRINTSETSTR* settings, GXGENDIALOGSTR* fields, HWND window);
+// As prnRecountJob, after field 0 is taken as the sheets in quantity mode 1
+// and as the quantity otherwise (labels, or merge sets while they print).
+void prnRecountByMode(HWND window, GXGENDIALOGSTR* fields, PRINTSETSTR* settings);
+// Brings the quantity mode in line with the merge mode (2, merge sets,
+// while merging; back to labels after) and, given the Print dialog's
+// fields, hides and disables the quantity mode and the design range while
+// merge sets print, enables them again after, and shows the count in field
+// 0. With resetCount a change of counting restarts from the copies asked
+// and one sheet. More Options calls it with no fields.
+void prnSyncMergeMode(GXGENDIALOGSTR* fields, PRINTSETSTR* settings, int32_t resetCount);
 // Keeps the options of a print for the next one: the program's print
 // flags take the settings' flag words (and, with writeSettings, the
 // program's settings are written); "UserPrintManager" the print-manager

@@ -18,6 +18,8 @@ struct DOCUMENTSTR;
 struct VIEWSTR;
 struct PRINTREQSTR;
 struct PRNPDFWRITER;
+struct GXGENDIALOGSTR;
+struct PRNDIALOGSTATE;
 
 enum : int32_t {
   PRN_MAX_BLOCKS = 25,
@@ -153,6 +155,11 @@ struct PRINTSETSTR {
   // The merge choice of the Print dialog's options (PRN_MERGE_*,
   // printoptions.h): 0 none made.
   int32_t mergeChoice;
+  // The Print dialog's fields and what its procedure works on, while the
+  // dialog runs (null otherwise): More Options brings them in line with
+  // the merge choices it makes.
+  GXGENDIALOGSTR* printDialogFields = nullptr;
+  PRNDIALOGSTATE* printDialogState = nullptr;
 };
 
 // The options a printer is opened with.

@@ -23,6 +23,7 @@
 #include "printing/addons.h"
 #include "printing/calibration.h"
 #include "printing/preview.h"
+#include "printing/printdialog.h"
 #include "printing/printing.h"
 #include "printing/printmanager.h"
 #include "stocks/artclip.h"
@@ -92,9 +93,27 @@ int32_t DataRecords(const PRINTSETSTR* s) { return std::max(0, s->recordsInSourc
 // ---------------------------------------------------------------------------
 // Merge records page.
 
-void ShowRangeFields(PRNOPTIONSSTATE* st, bool range) {
-  GXGENDIALOGSTR* f = st->fields;
-  for (int32_t i : {PRN_MO_RANGE_THIRD, PRN_MO_FIRST, PRN_MO_LAST}) SetFlag(f[i], kDisabled, !range);
+}  // namespace
+
+void prnSetRangeFields(GXGENDIALOGSTR* f, MERGESRCSTR* source, PRINTSETSTR* s, int32_t rangeOn, int32_t refillFirst,
+                       int32_t refillLast, int32_t selectionOn) {
+  if (!f || !s) return;
+  for (int32_t i : {PRN_MO_RANGE_THIRD, PRN_MO_FIRST, PRN_MO_LAST}) SetFlag(f[i], kDisabled, rangeOn == 0);
+  // The settings' range, counted among the data records (every record
+  // while none is set).
+  if (refillFirst) SetValue(f[PRN_MO_FIRST], s->firstMergeRecord > 0 ? s->firstMergeRecord - s->recordBase + 1 : 1);
+  if (refillLast)
+    SetValue(f[PRN_MO_LAST], s->lastMergeRecord > 0 ? s->lastMergeRecord - s->recordBase + 1 : DataRecords(s));
+  SetFlag(f[PRN_MO_SELECT], kDisabled, !(selectionOn && source));
+}
+
+namespace {
+
+// The Print dialog running under the page follows a changed merge mode:
+// its quantity mode (the count starting again) and its counts.
+void FollowMergeMode(PRINTSETSTR* s) {
+  prnSyncMergeMode(nullptr, s, 1);
+  if (s->printDialogFields) prnRecountJob(s, s->printDialogFields, HWND());
 }
 
 // The merge choice of the settings' merge mode: 0 -> 1, 1 -> 2, 2 -> 3, 3 -> 4.
@@ -109,9 +128,9 @@ void prnMergePageInit(PRNOPTIONSSTATE* st) {
     SetValue(f[PRN_MO_FIRST], s->firstMergeRecord - s->recordBase + 1);
     SetValue(f[PRN_MO_LAST], s->lastMergeRecord - s->recordBase + 1);
   }
-  ShowRangeFields(st, mode == 2);
-  SetFlag(f[PRN_MO_SELECT], kDisabled, mode != 3);
+  prnSetRangeFields(f, st->source, s, mode == 2, 0, 0, mode == 3);
   SetFlag(f[PRN_MO_MERGE], kDisabled, st->source == nullptr);
+  FollowMergeMode(s);
 }
 
 void ClearStoredSelection(DOCUMENTSTR* d) {
@@ -130,8 +149,7 @@ void ChooseMerge(PRNOPTIONSSTATE* st, int32_t control) {
   switch (control) {
     case PRN_MO_NO_MERGE:
     case PRN_MO_ALL_RECORDS:
-      ShowRangeFields(st, false);
-      SetFlag(f[PRN_MO_SELECT], kDisabled, true);
+      prnSetRangeFields(f, st->source, s, 0, 0, 0, 0);
       ClearStoredSelection(d);
       if (st->source) mrgSelectRecordList(st->source, 0, 0, nullptr);
       if (control == PRN_MO_NO_MERGE) {
@@ -147,8 +165,7 @@ void ChooseMerge(PRNOPTIONSSTATE* st, int32_t control) {
       }
       break;
     case PRN_MO_RECORD_RANGE:
-      ShowRangeFields(st, true);
-      SetFlag(f[PRN_MO_SELECT], kDisabled, true);
+      prnSetRangeFields(f, st->source, s, 1, 0, 0, 0);
       if (st->source) mrgSelectRecordList(st->source, 0, 0, nullptr);
       s->mergeMode = 2;
       s->mergeRecords = std::max(0, s->lastMergeRecord - s->firstMergeRecord + 1);
@@ -157,8 +174,7 @@ void ChooseMerge(PRNOPTIONSSTATE* st, int32_t control) {
       s->requestedLastRecord = s->lastMergeRecord - s->recordBase + 1;
       break;
     case PRN_MO_SELECTED_RECORDS:
-      ShowRangeFields(st, false);
-      SetFlag(f[PRN_MO_SELECT], kDisabled, false);
+      prnSetRangeFields(f, st->source, s, 0, 0, 0, 1);
       s->mergeMode = 3;
       s->mergeChoice = PRN_MERGE_CHOSEN_SELECTED;
       s->firstMergeRecord = 1;
@@ -173,6 +189,7 @@ void ChooseMerge(PRNOPTIONSSTATE* st, int32_t control) {
       return;
   }
   SetValue(f[PRN_MO_MERGE_CHOICE], control - PRN_MO_NO_MERGE + 1);
+  FollowMergeMode(s);
 }
 
 // The typed range, relative to the data records, becomes the settings'
@@ -198,10 +215,8 @@ void RecordTyped(PRNOPTIONSSTATE* st, int32_t item) {
   GXGENDIALOGSTR* f = st->fields;
   PRINTSETSTR* s = st->settings;
   if (f[PRN_MO_MERGE_CHOICE].value != 3) {
-    const int32_t other = item == PRN_MO_FIRST ? PRN_MO_LAST : PRN_MO_FIRST;
-    const int32_t from = item == PRN_MO_FIRST ? s->lastMergeRecord : s->firstMergeRecord;
-    SetValue(f[other], from > 0 ? from - s->recordBase + 1 : (other == PRN_MO_FIRST ? 1 : DataRecords(s)));
     ChooseMerge(st, PRN_MO_RECORD_RANGE);
+    prnSetRangeFields(f, st->source, s, 1, item == PRN_MO_LAST, item == PRN_MO_FIRST, 0);
   }
   prnApplyRecordRange(st);
 }
@@ -234,8 +249,9 @@ void AttachMergeFile(PRNOPTIONSSTATE* st) {
     s->mergeChoice = PRN_MERGE_CHOSEN_NONE;
     SetValue(f[PRN_MO_MERGE_CHOICE], 1);
   }
-  for (int32_t i : {PRN_MO_MERGE, PRN_MO_MERGE_CHOICE, PRN_MO_SELECT}) SetFlag(f[i], kDisabled, !st->source);
-  ShowRangeFields(st, false);
+  for (int32_t i : {PRN_MO_MERGE, PRN_MO_MERGE_CHOICE}) SetFlag(f[i], kDisabled, !st->source);
+  prnSetRangeFields(f, st->source, s, 0, 0, 0, 1);
+  FollowMergeMode(s);
 }
 
 // OK on the merge page: a chosen range must lie within the source. 0 when

@@ -12,6 +12,8 @@
 #include "gxwin/gxwin.h"
 #include "printing/printjob.h"
 
+struct MERGESRCSTR;
+
 enum : uint32_t { PRN_OPTIONS_DIALOG = 1211 };
 
 // Items of dialog 1211.
@@ -81,6 +83,13 @@ int32_t prnPrintOptionsDialog(HWND window, VIEWSTR* view, PRINTSETSTR* settings)
 LRESULT prnOptionsDialogProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam);
 // Sets or clears an item's disabled bit (marking it changed).
 void prnEnableField(GXGENDIALOGSTR* fields, int32_t field, int32_t enable);
+// The merge page's record range: its first and last records and the
+// range's third control on or off, the first and last refilled from the
+// settings' range (counted among the data records; every record while
+// none is set), the select-records button on only for the selected
+// records of an open source.
+void prnSetRangeFields(GXGENDIALOGSTR* fields, MERGESRCSTR* source, PRINTSETSTR* settings, int32_t rangeOn,
+                       int32_t refillFirst, int32_t refillLast, int32_t selectionOn);
 // The merge records of a document as a print takes them with no choice
 // made: its stored selection, else every record (the first left out when
 // it holds the field names). The settings' merge mode, record base,

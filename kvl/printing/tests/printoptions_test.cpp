@@ -17,6 +17,8 @@
 #include "data/mergefields.h"
 #include "doc/document.h"
 #include "doc/view.h"
+#include "gxmemman/pool.h"
+#include "gxmemman/strings.h"
 
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
@@ -258,6 +260,103 @@ TEST_F(MoreOptions, TypedRecordRangesAgreeWithAModel) {
       gxScriptClear();
       if (::testing::Test::HasFailure()) return;
     }
+  }
+}
+
+// The merge page's choices (no merge, all records, the selected records,
+// the select-records dialog, attaching another merge file) as the
+// settings, the document's stored selection and the Print dialog's
+// counting take them. A source of five lines, the first holding the field
+// names: records 2 to 5 print. The print asked for 3 copies; 7 labels on
+// 4 sheets were entered before, so a count that starts again shows.
+TEST_F(MoreOptions, TheMergeChoicesReachTheSettingsAndTheCounting) {
+  const std::string folder = kvtest::NewTempDir("mergechoices");
+  const std::string people = folder + "/people.csv", other = folder + "/other.csv";
+  ASSERT_TRUE(kvtest::WriteFile(people, "Name\r\nAnn\r\nBob\r\nCid\r\nDee\r\n"));
+  ASSERT_TRUE(kvtest::WriteFile(other, "Name\r\nEve\r\nFay\r\n"));
+  const std::string attachOther = "dialog 2115: set 2 1; text 0 " + other + "; ok";
+  struct Case {
+    const char* what;
+    bool stored;       // the document holds a stored selection of records 1 and 3
+    bool chosenNone;   // an earlier run chose no merge
+    std::vector<std::string> script;  // the page's step first, then the dialogs it opens
+    int32_t ok, mergeMode, first, last, mergeRecords, inSource, base;
+    int32_t storedAfter;  // records in the stored selection afterwards
+    int32_t quantityMode;  // the Print dialog's counting: 2 merge sets, 0 labels
+  } cases[] = {
+      // 201: the stored selection and the source's go; nothing is merged.
+      {"201 no merge", true, false, {"dialog 1211: press 201; ok"}, 1, 0, -1, -1, 0, 5, 2, 0, 0},
+      // 202: every data record, the stored selection cleared.
+      {"202 all records", true, false, {"dialog 1211: press 202; ok"}, 1, 1, 2, 5, 4, 5, 2, 0, 2},
+      // 204: the stored records; first 1, last the records they yield.
+      {"204 the selected records", true, true, {"dialog 1211: press 204; ok"}, 1, 3, 1, 2, 2, 5, 2, 2, 2},
+      // 208: the records ticked in the selection dialog become the stored
+      // ones and are printed.
+      {"208 records selected in the dialog", false, true,
+       {"dialog 1211: press 204; press 208; ok", "dialog 2215: set 0 0; set 1 1; set 2 1; set 3 1; ok"}, 1, 3, 1, 3,
+       3, 5, 2, -1, 2},
+      // 208 is off unless the selected records are chosen: no dialog.
+      {"208 while all records are chosen", false, false, {"dialog 1211: press 208; ok"}, 1, 1, 2, 5, 4, 5, 2, 0, 2},
+      // 209: the new file's records, all of them, the first naming fields.
+      {"209 another merge file", false, true, {"dialog 1211: press 209; ok", attachOther}, 1, 1, 2, 3, 2, 3, 2, 0,
+       2},
+      // 209 detaching the source: merging is switched off.
+      {"209 the source detached", false, false, {"dialog 1211: press 209; ok", "dialog 2115: set 3 1; ok"}, 1, 0, -1,
+       -1, 0, -1, -1, 0, 0},
+      // A choice applies at once: a cancel keeps it.
+      {"202 then cancelled", true, false, {"dialog 1211: press 202; cancel"}, 0, 1, 2, 5, 4, 5, 2, 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto doc = std::make_unique<DOCUMENTSTR>();
+    doc->pools[0] = vpCreatePool(0, 0, 4096, 1024, 1);
+    doc->pools[DOCPOOL_MAIN] = doc->pools[DOCPOOL_SMALL] = doc->pools[0];
+    const std::u16string path = kvos::ToUtf16(people);
+    doc->mergeSourceName = gxCloneString(doc->pools[DOCPOOL_MAIN], path.c_str());
+    doc->mergeDriver = MRG_DRIVER_TEXT;
+    doc->flags = MRG_FLAG_FIRST_NAMES;
+    if (c.stored) {
+      doc->selectionList = static_cast<int32_t*>(vpAlloc(doc->pools[0], 2 * sizeof(int32_t)));
+      doc->selectionList[0] = 1;
+      doc->selectionList[1] = 3;
+      doc->selectionCount = 2;
+      doc->selectOnlyListed = 1;
+    }
+    VIEWSTR view{};
+    view.document = doc.get();
+    PRINTSETSTR* s = Settings(7602);
+    s->mergeChoice = c.chosenNone ? PRN_MERGE_CHOSEN_NONE : PRN_MERGE_UNCHOSEN;
+    prnLoadMergeRecords(s, doc.get());
+    s->requestedCopies = 3;
+    s->quantity = 7;
+    s->sheets = 4;
+    s->quantityMode = 1;
+    for (const std::string& line : c.script) ASSERT_TRUE(gxScriptAdd(line.c_str())) << line;
+    EXPECT_EQ(prnPrintOptionsDialog(HWND(), &view, s), c.ok);
+    EXPECT_EQ(gxScriptPending(), 0u);
+    EXPECT_EQ(gxScriptUnscripted(), 0);
+    EXPECT_EQ(s->mergeMode, c.mergeMode);
+    EXPECT_EQ(s->mergeRecords, c.mergeRecords);
+    if (c.first >= 0) {
+      EXPECT_EQ(s->firstMergeRecord, c.first);
+      EXPECT_EQ(s->lastMergeRecord, c.last);
+    }
+    if (c.inSource >= 0) {
+      EXPECT_EQ(s->recordsInSource, c.inSource);
+      EXPECT_EQ(s->recordBase, c.base);
+    }
+    // (-1: a selection is stored, in whichever form the dialog keeps it.)
+    if (c.storedAfter >= 0) EXPECT_EQ(doc->selectionCount, c.storedAfter);
+    EXPECT_EQ(doc->selectionList != nullptr, c.storedAfter != 0);
+    // The Print dialog counts merge sets, or labels again, from the copies
+    // asked and one sheet.
+    EXPECT_EQ(s->quantityMode, c.quantityMode);
+    EXPECT_EQ(s->quantity, 3);
+    EXPECT_EQ(s->sheets, 1);
+    if (doc->fieldNames) gxFreeStringList(doc->fieldNames, doc->fieldCount);
+    if (doc->fieldTitles) gxFreeStringList(doc->fieldTitles, doc->fieldCount);
+    vpFreePool(doc->pools[0]);
+    gxScriptClear();
   }
 }
 
