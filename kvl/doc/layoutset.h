@@ -241,6 +241,12 @@ struct LAYOUTSETSTR {
   uint8_t propertyMask;
   int32_t folderEntries;
   int32_t selectLayoutNesting;
+  // Whether the project label types command is worth offering for the
+  // layout: 0 not yet known, 1 no, 2 yes; kept with a fold of what the
+  // answer was worked out from (the layout, its blocks' types, sides and
+  // stocks, the stock files read), so a change of those asks again.
+  int32_t arrangeAnswer;
+  uint32_t arrangeKey;
   int32_t fromTemplate;
   GXCHAR* templatePath;
   LAYOUTORIGINSTR origin;
