@@ -186,6 +186,10 @@ struct LAYOUTSLOTSTR {
   int32_t paperColourSet;
   uint8_t paperRed, paperGreen, paperBlue;
   int32_t labelTemplate;    // the layout's label-template number (kept in memory only)
+  // The layout's number of label templates: the appearances of its stock
+  // (the stock record's sheet and part colours and artwork), set when the
+  // stock is installed; 0 before.
+  int32_t labelTemplateCount;
   SHEETLAYOUTSTR sheet[2];  // equal after installation
   LABELSTOCKFILESTR* file;  // the stock file record the stock was read from
   BLOCKDEFSTR* blockDefs;   // 25, from the document's pool on first use

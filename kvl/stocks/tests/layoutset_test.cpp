@@ -108,6 +108,9 @@ part Coloured
   colour 10 20 30
 )";
   ASSERT_EQ(Install(text, 0), 1);
+  // The stock's one appearance is the layout's one label template, in use.
+  EXPECT_EQ(set_->layouts[0].labelTemplateCount, 1);
+  EXPECT_EQ(set_->layouts[0].labelTemplate, 0);
   const LABELPARTSTR* g = stkBlockGeometry(set_, 0, 0);
   EXPECT_EQ(g->flags & GEO_SPANS, GEO_SPANS);
   EXPECT_EQ(g->stepX, 430);
