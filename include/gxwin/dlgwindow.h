@@ -50,7 +50,12 @@ GXAPI BOOL gxPostDlgCommand(HWND dialog, int32_t control, int32_t notification);
 // open list's rectangle in the control's coordinates (at first the
 // control's width and GX_DROPLIST_LIST_HEIGHT below its rectangle, as
 // gxGetDlgItemRect gives it) and answers 1; GX_DLM_SETLISTRECT takes a
-// rectangle that is not empty and answers 1. Every other message, control
-// or item kind answers 0.
+// rectangle that is not empty and answers 1. A list of entries (kind
+// list) keeps a caret item, the entry its user's keys start from:
+// GX_DLM_SETCARET makes entry wParam the caret (one outside the entries
+// leaves none, -1) and answers the caret it had (-1 none), traced as
+// "dialog <id>: item <control> caret <k>"; GX_DLM_GETCARET answers the
+// caret. Every other message, control or item kind answers 0.
+enum : uint32_t { GX_DLM_SETCARET = 1172, GX_DLM_GETCARET = 1173 };
 GXAPI LRESULT gxSendGenDlgItemMessage(HWND dialog, int32_t control, uint32_t message, WPARAM wParam,
                                       LPARAM lParam);

@@ -134,7 +134,7 @@ int32_t mfDrawCellFocusAll(LAYOUTSETSTR* set, VIEWSTR* view) {
   if (!dc) return 0;
   if (!(d->firstView && (d->firstView->optionFlags & kNoFocus))) {
     for (int32_t side = 0; side < 2; ++side) {
-      if (stkBlockSideSkipped(set, view->block, ViewLayout(view), side)) continue;
+      if (stkBlockSidePrintable(set, view->block, ViewLayout(view), side)) continue;
       const int32_t page = SidePage(set, view, view->design, side);
       if (!mfPageVisible(view, page) || !viewSetupPageDC(nullptr, view, page, dc)) continue;
       mf::DrawCellFocus(set, d, view, page, dc);
@@ -156,7 +156,7 @@ void mfInvalidateCellLabels(LAYOUTSETSTR* set, VIEWSTR* view, int32_t design) {
   HDC dc = context.dc();
   if (!dc) return;
   for (int32_t side = 0; side < 2; ++side) {
-    if (stkBlockSideSkipped(set, view->block, layout, side)) continue;
+    if (stkBlockSidePrintable(set, view->block, layout, side)) continue;
     const int32_t page = SidePage(set, view, design, side);
     RECT label{};
     int32_t rotation = 0;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string_view>
 #include <vector>
 
 #include "canvas/groups.h"
@@ -25,7 +24,6 @@
 #include "doc/textstore.h"
 #include "doc/view.h"
 #include "gxmemman/pool.h"
-#include "gxwin/dlgres.h"
 #include "kvos/trace.h"
 
 namespace {
@@ -33,7 +31,6 @@ namespace {
 constexpr uint32_t kBound = OBJMARK_BOUND;
 constexpr uint32_t kGenerated = OBJMARK_GENERATED;
 constexpr int32_t kYes = 6;
-constexpr int32_t kMaxListed = 63;  // fields the list's selection mask holds
 
 LABELDESIGNSTR* RowOf(LAYOUTSETSTR* set, int32_t layout, int32_t block, int32_t design) {
   BLOCKSTR* b = mfBlock(set, layout, block);
@@ -77,71 +74,6 @@ bool MayReplace(LAYOUTSETSTR* set, int32_t layout, int32_t block, int32_t design
 }
 
 }  // namespace
-
-int32_t* mfDesignPartsDialog(HWND owner, const MFDESIGNSTR* design, BLOCKSTR*, DOCUMENTSTR* document,
-                             LABELDESIGNSTR* row, uint32_t mask, int32_t missingIsSet, int32_t caretField,
-                             int32_t* count) {
-  if (count) *count = 0;
-  if (!design || !row) return nullptr;
-  const int32_t fields = design->fields ? std::max(design->fieldCount, 0) : 0;
-  // The fields by display name: each goes before the first listed name
-  // that is not smaller.
-  auto shown = [&](int32_t f) {
-    const MFDESIGNFIELDSTR& d = design->fields[f];
-    return std::u16string_view(d.secondName && d.secondName[0] ? d.secondName : d.name ? d.name : u"");
-  };
-  std::vector<int32_t> order;
-  for (int32_t f = 0; f < fields; ++f) {
-    auto at = std::find_if(order.begin(), order.end(), [&](int32_t g) { return !(shown(g) < shown(f)); });
-    order.insert(at, f);
-  }
-  std::vector<const char16_t*> names;
-  for (int32_t f : order) names.push_back(shown(f).data());
-  int32_t itemCount = 0;
-  GXGENDIALOGSTR* items = gxLoadDialogData(gxGetAppRes(), MF_DESIGN_PARTS_DIALOG, &itemCount);
-  if (!items || itemCount < 1 || items[0].kind != GXDLG_KIND_LIST) {
-    kvos::Trace("designs: the design parts dialog's data cannot be loaded");
-    gxFreeDialogData(items, itemCount);
-    return nullptr;
-  }
-  const int32_t listed = std::min<int32_t>(static_cast<int32_t>(order.size()), kMaxListed);
-  int64_t selected = 0;
-  for (int32_t p = 0; p < listed; ++p) {
-    const MFFIELDSTR* e = Entry(nullptr, design, row, order[static_cast<size_t>(p)]);
-    if (e ? (e->flags & mask) != 0 : missingIsSet != 0) selected |= int64_t{1} << p;
-  }
-  items[0].entries = names.data();
-  items[0].entryCount = listed;
-  items[0].value = selected;
-  // The caret stands on the view's current part (headless lists keep no
-  // caret of their own: it is traced).
-  if (caretField >= 1 && caretField <= fields) {
-    const auto at = std::find(order.begin(), order.end(), caretField - 1);
-    kvos::Trace("designs: parts caret at " + std::to_string(at - order.begin()));
-  }
-  const int32_t ok = gxGenDialogBox(gxGetAppRes(), MF_DESIGN_PARTS_DIALOG, owner, nullptr, items, itemCount, 0);
-  selected = items[0].value;
-  items[0].entries = nullptr;
-  gxFreeDialogData(items, itemCount);
-  if (!ok) return nullptr;
-  auto* out = static_cast<int32_t*>(vmAlloc(static_cast<uint32_t>(sizeof(int32_t) * (listed + 1)), 1));
-  if (!out) return nullptr;
-  int32_t n = 0;
-  for (int32_t p = 0; p < listed; ++p) {
-    const int32_t f = order[static_cast<size_t>(p)];
-    MFFIELDSTR* e = Entry(nullptr, design, row, f);
-    if ((selected >> p) & 1) {
-      out[n++] = p;
-      if (!e && !missingIsSet) e = Entry(document, design, row, f);
-      if (e) e->flags |= mask;
-    } else {
-      if (!e && missingIsSet) e = Entry(document, design, row, f);  // a new entry starts shown
-      if (e) e->flags &= ~mask;
-    }
-  }
-  if (count) *count = n;
-  return out;
-}
 
 int32_t mfDesignPartsCommand(HWND owner, LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view) {
   if (!set || !document || !view) return 0;

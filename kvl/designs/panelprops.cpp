@@ -146,10 +146,10 @@ int32_t mfDescribePanelProperty(int32_t property, LAYOUTSETSTR* set, BLOCKSTR* b
   };
   switch (property) {
     case 0: {
-      // The layout's label template; a layout with a stock has the one it
-      // uses (the stock's other templates are not listed here).
+      // The layout's label templates (the appearances of its stock; a
+      // layout with a stock has one at least) and the one it uses.
       const bool has = set && layout >= 0 && layout < set->layoutCount && set->layouts[layout].stockRef[0];
-      const int32_t count = has ? 1 : 0;
+      const int32_t count = has ? std::max(set->layouts[layout].labelTemplateCount, 1) : 0;
       pick(count, has ? std::max(set->layouts[layout].labelTemplate, 0) : 0, count);
       break;
     }

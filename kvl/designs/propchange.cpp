@@ -568,6 +568,10 @@ int32_t mfApplyPropertyChange(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR*
   const bool countHidden = all || command == MFCMD_LAYOUT || command == MFCMD_ACCENT;
   const int32_t record = mfMarkRowsForRegen(set, layout, all ? -1 : block, all ? -1 : design, countHidden, 0);
 
+  // The label template chosen is the layout's from now on, whether or not
+  // a row needs another layout for it (the panel shows the stored one).
+  if (all) mfLayoutPaperBrush(set, layout, value);
+
   // Regeneration pass; the rows are generated with the view on the layout.
   const int32_t viewLayout = view->layout;
   view->layout = layout;

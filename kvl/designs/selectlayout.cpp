@@ -20,6 +20,10 @@
 #include "doc/view.h"
 #include "gxmemman/arith.h"
 #include "gxwin/dlgdraw.h"
+#include "gxwin/dlgitems.h"
+#include "gxwin/dlglayout.h"
+#include "gxwin/dlgsizing.h"
+#include "gxwin/dlgwindow.h"
 #include "gxwin/gdi.h"
 #include "kvos/trace.h"
 #include "stocks/layoutgeom.h"
@@ -38,6 +42,25 @@ constexpr int32_t kSideMargin = 20, kButtonStrip = 70;
 constexpr int32_t kPreviewSide = 120, kCaptionHeight = 18, kCellGap = 8;
 constexpr int32_t kUndoVariation = 12;
 constexpr int32_t kPressed = 5;
+#ifndef WM_SIZE
+#define WM_SIZE 0x0005
+#endif
+
+// Where the controls lie in the dialog of the template's size, in the
+// order of the items: the preview list, zoom in, zoom out, OK, Cancel.
+struct Placed {
+  int32_t control;
+  RECT at;
+};
+constexpr Placed kPlaces[MF_SELECT_LAYOUT_ITEMS] = {
+    {10, {kSideMargin, 10, kTemplateWidth - kSideMargin, kTemplateHeight - kButtonStrip + 10}},
+    {11, {kSideMargin, kTemplateHeight - 48, kSideMargin + 80, kTemplateHeight - 20}},
+    {12, {kSideMargin + 88, kTemplateHeight - 48, kSideMargin + 168, kTemplateHeight - 20}},
+    {1, {kTemplateWidth - kSideMargin - 168, kTemplateHeight - 48, kTemplateWidth - kSideMargin - 88,
+         kTemplateHeight - 20}},
+    {2, {kTemplateWidth - kSideMargin - 80, kTemplateHeight - 48, kTemplateWidth - kSideMargin,
+         kTemplateHeight - 20}},
+};
 
 LABELDESIGNSTR* RowOf(LAYOUTSETSTR* set, int32_t layout, int32_t block, int32_t design) {
   BLOCKSTR* b = mfBlock(set, layout, block);
@@ -210,14 +233,83 @@ void mfSaveSelectLayoutState(const MFSELECTLAYOUTSTR* run) {
   gxWriteCfgInt(kSection, kZoomKey, run->zoom);
 }
 
-LRESULT mfSelectLayoutProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
+int32_t mfSelectLayoutInit(HWND dialog, MFSELECTLAYOUTSTR* run) {
+  if (!run) return 0;
+  run->items = mfSelectLayoutItems(run->set, run->view, &run->selected);
+  gxResizeDialog(dialog, kTemplateWidth, kTemplateHeight);
+  run->startClient = RECT{0, 0, kTemplateWidth, kTemplateHeight};
+  for (int32_t i = 0; i < MF_SELECT_LAYOUT_ITEMS; ++i) {
+    gxMoveDlgItemEx(dialog, kPlaces[i].control, &kPlaces[i].at, 0);
+    run->startRects[i] = kPlaces[i].at;
+  }
+  // The size the user left it at, when it is not the template's.
+  const int32_t width = run->width, height = run->height;
+  run->width = kTemplateWidth;
+  run->height = kTemplateHeight;
+  if (width != kTemplateWidth || height != kTemplateHeight) {
+    gxResizeDialog(dialog, width, height);
+    mfSelectLayoutSize(dialog, run);
+    HWND over = mnGetFrameWnd();
+    if (!over && run->view) over = run->view->window;
+    if (over) gxCenterDialogOver(dialog, over);
+  }
+  return 1;
+}
+
+int32_t mfSelectLayoutSize(HWND dialog, MFSELECTLAYOUTSTR* run) {
+  RECT window{};
+  if (!run || !gxGetDialogRect(dialog, &window)) return 0;
+  run->width = window.right - window.left;
+  run->height = window.bottom - window.top;
+  // A headless dialog's client area is its whole window.
+  const RECT client{0, 0, run->width, run->height};
+  const RECT* start = &run->startClient;
+  gxDlgItemAlignRightBottom(dialog, 10, start, &run->startRects[MF_SELECT_LAYOUT_ITEM_LIST], &client);
+  gxDlgItemMoveBottom(dialog, 11, start, &run->startRects[MF_SELECT_LAYOUT_ITEM_ZOOM_IN], &client);
+  gxDlgItemMoveBottom(dialog, 12, start, &run->startRects[MF_SELECT_LAYOUT_ITEM_ZOOM_OUT], &client);
+  gxDlgItemMoveRightBottom(dialog, 1, start, &run->startRects[MF_SELECT_LAYOUT_ITEM_OK], &client);
+  gxDlgItemMoveRightBottom(dialog, 2, start, &run->startRects[MF_SELECT_LAYOUT_ITEM_CANCEL], &client);
+  gxSetDialogData(dialog, 0, 1);
+  return 1;
+}
+
+int32_t mfSelectLayoutOk(MFSELECTLAYOUTSTR* run) {
+  if (!run) return 0;
+  mfSaveSelectLayoutState(run);
+  if (run->view) run->view->design = run->current;
+  if (run->selected < 0 || run->selected >= static_cast<int32_t>(run->items.size())) return 0;
+  run->accepted = 1;
+  return 1;
+}
+
+LRESULT mfSelectLayoutProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) return mfSelectLayoutInit(dialog, reinterpret_cast<MFSELECTLAYOUTSTR*>(lParam));
+  if (message == WM_SIZE) {
+    intptr_t state = 0;
+    if (!gxGetDialogState(dialog, &state) || !state) return 0;
+    return mfSelectLayoutSize(dialog, reinterpret_cast<MFSELECTLAYOUTSTR*>(state));
+  }
   if (message == WM_COMMAND) {
-    // Zoom in and out (the pressed buttons carry the bare state).
+    // The buttons (pressed buttons carry the bare state): zoom in and out,
+    // OK (closing only with a layout picked) and Cancel.
     auto* run = reinterpret_cast<MFSELECTLAYOUTSTR*>(lParam);
     const uint32_t control = LOWORD(wParam), code = HIWORD(wParam);
-    if (!run || code != kPressed || (control != 11 && control != 12)) return 0;
-    run->zoom = mfSelectLayoutZoomStep(run->zoom, control == 11);
-    return 1;
+    if (!run || code != kPressed) return 0;
+    switch (control) {
+      case 11:
+      case 12:
+        run->zoom = mfSelectLayoutZoomStep(run->zoom, control == 11);
+        gxSetDialogData(dialog, 0, 1);
+        return 1;
+      case 1:
+        if (mfSelectLayoutOk(run)) gxGenEndDialog(dialog, 1);
+        return 1;
+      case 2:
+        mfSaveSelectLayoutState(run);
+        gxGenEndDialog(dialog, 0);
+        return 1;
+      default: return 0;
+    }
   }
   if (message != WM_DRAWITEM && message != GXDLG_POINTER) return 0;
   auto* n = reinterpret_cast<GXDLGNOTIFYSTR*>(lParam);
@@ -239,8 +331,10 @@ int32_t mfSelectLayoutDialog(HWND owner, VIEWSTR* view, LAYOUTSETSTR* set) {
   MFSELECTLAYOUTSTR run{};
   run.view = view;
   run.set = set;
-  // The copy goes after the rows of the view's block (where the insertion
-  // puts it), so its number is that block's row count.
+  // The copy is added after the rows of the view's block, so its number
+  // is that block's row count. (Linked blocks hold as many rows as the
+  // layout's first block; the count of the first block would name a real
+  // design of an unlinked block that holds more.)
   run.temporary = block->designCount;
   run.current = view->design;
   run.zoom = std::clamp(gxGetCfgInt(kSection, kZoomKey, 100), 50, 300);
@@ -260,34 +354,33 @@ int32_t mfSelectLayoutDialog(HWND owner, VIEWSTR* view, LAYOUTSETSTR* set) {
     --set->selectLayoutNesting;
     return 0;
   }
-  run.items = mfSelectLayoutItems(set, view, &run.selected);
   items[MF_SELECT_LAYOUT_ITEM_LIST].lower = ListWidth(&run);
   items[MF_SELECT_LAYOUT_ITEM_LIST].upper = ListHeight(&run);
+  gxSetDialogInitHandler(items, count, 1);
   const int32_t inserted = mfInsertDesigns(set, view, 1, 0, 0, 0, nullptr);
   if (inserted && block->designCount == run.temporary + 1) {
     view->design = run.current;
-    bool applied = false;
     for (;;) {
+      run.accepted = 0;
       const int32_t ok = gxGenDialogBox(gxGetAppRes(), MF_SELECT_LAYOUT_DIALOG, owner, mfSelectLayoutProc, items,
                                         count, reinterpret_cast<intptr_t>(&run));
       mfSaveSelectLayoutState(&run);
       view->design = run.current;
       if (!ok) break;
-      // OK without a pick keeps the dialog open (as long as someone is
-      // there to answer it).
-      if (run.selected >= 0 && run.selected < static_cast<int32_t>(run.items.size())) {
-        applied = true;
-        break;
-      }
+      // An OK that did not pass through the procedure is taken as its OK
+      // would be; without a pick the dialog stays open (as long as
+      // someone is there to answer it).
+      if (run.accepted || mfSelectLayoutOk(&run)) break;
       if (gxDialogAnsweredByDefault(MF_SELECT_LAYOUT_DIALOG)) break;
     }
-    // The copy goes before the choice is made, so that the real row is
+    // The copy goes before the choice is made: the choice's undo step
+    // then records the block's rows without it, and the real row is
     // changed as the only row of its number.
     view->design = run.temporary;
     mfDeleteDesignRows(set, view->layout, view->block, run.temporary, 1, 0, 0);
     if (!mfMoveToDesign(document, view, run.current - view->design, 0, 0, 0, 1, view->layout))
       view->design = run.current;
-    if (applied) {
+    if (run.accepted) {
       mfApplyLayoutChoice(set, view, run.selected, 1, view->layout, view->design, view->block, view->side, 1);
       winFillDesignPanel(view, 0, 1);
       answer = 1;

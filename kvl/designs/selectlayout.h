@@ -45,6 +45,12 @@ struct MFSELECTLAYOUTSTR {
   int32_t width, height;  // the dialog's outer size
   std::vector<MFLAYOUTITEMSTR> items;
   int32_t selected;  // the picked entry, -1 none
+  int32_t accepted;  // OK was taken with an entry picked
+  // The client area and the controls' rectangles as the dialog opened
+  // (before the remembered size was given to it): when its size changes
+  // the controls keep their places against these.
+  RECT startClient;
+  RECT startRects[MF_SELECT_LAYOUT_ITEMS];
 };
 
 // The entries of the list for the view's current row: every layout of the
@@ -72,6 +78,18 @@ int32_t mfSelectLayoutItem(MFSELECTLAYOUTSTR* run, HDC dc, const RECT* rect, con
 int32_t mfApplyLayoutChoice(LAYOUTSETSTR* set, VIEWSTR* view, int32_t n, int32_t withUndo, int32_t layout,
                             int32_t design, int32_t block, int32_t side, int32_t dispatch);
 LRESULT mfSelectLayoutProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam);
+// The dialog opens: its list entries made for the view's current row, its
+// controls placed, and the size and zoom the user left it at last time
+// given to it (the size centred over the frame window). 1.
+int32_t mfSelectLayoutInit(HWND dialog, MFSELECTLAYOUTSTR* run);
+// The dialog's size changed: OK and Cancel keep their distance to the
+// right and bottom edges, the zoom buttons to the bottom edge, and the
+// preview list grows with the dialog. 1.
+int32_t mfSelectLayoutSize(HWND dialog, MFSELECTLAYOUTSTR* run);
+// OK: with an entry picked the choice is accepted (it is applied to the
+// real row once the previews' row is gone) and 1; with none the dialog
+// stays open and 0.
+int32_t mfSelectLayoutOk(MFSELECTLAYOUTSTR* run);
 // The dialog's remembered size and zoom.
 void mfSaveSelectLayoutState(const MFSELECTLAYOUTSTR* run);
 // The cells of the preview list at a zoom in a list of the given width:

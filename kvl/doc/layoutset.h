@@ -186,6 +186,10 @@ struct LAYOUTSLOTSTR {
   int32_t paperColourSet;
   uint8_t paperRed, paperGreen, paperBlue;
   int32_t labelTemplate;    // the layout's label-template number (kept in memory only)
+  // The layout's number of label templates: the appearances of its stock
+  // (the stock record's sheet and part colours and artwork), set when the
+  // stock is installed; 0 before.
+  int32_t labelTemplateCount;
   SHEETLAYOUTSTR sheet[2];  // equal after installation
   LABELSTOCKFILESTR* file;  // the stock file record the stock was read from
   BLOCKDEFSTR* blockDefs;   // 25, from the document's pool on first use
@@ -241,6 +245,12 @@ struct LAYOUTSETSTR {
   uint8_t propertyMask;
   int32_t folderEntries;
   int32_t selectLayoutNesting;
+  // Whether the project label types command is worth offering for the
+  // layout: 0 not yet known, 1 no, 2 yes; kept with a fold of what the
+  // answer was worked out from (the layout, its blocks' types, sides and
+  // stocks, the stock files read), so a change of those asks again.
+  int32_t arrangeAnswer;
+  uint32_t arrangeKey;
   int32_t fromTemplate;
   GXCHAR* templatePath;
   LAYOUTORIGINSTR origin;

@@ -617,7 +617,7 @@ int32_t appFillDesignList(GXMENUOBJ* m, uint32_t firstId, int32_t position, COMM
   for (int32_t b = 0; b < blocks && b < 25 && next < firstId + 10; ++b) {
     if (stkBlockHidden(set, b, layout)) continue;
     for (int32_t s = 0; s < sides && next < firstId + 10; ++s) {
-      if (s == 1 && stkBlockSideSkipped(set, b, layout, s)) continue;
+      if (s == 1 && stkBlockSidePrintable(set, b, layout, s)) continue;
       char16_t name[128] = {0};
       winFormatBlockName(set, layout, b, s, name, 128);
       const bool current = v && v->layout == layout && v->block == b && v->side == s;

@@ -486,29 +486,23 @@ int32_t catIndexFilePath(int32_t kind, GXCHAR* out, int32_t length) {
   return 1;
 }
 
-namespace {
-
-// Prunes one item: a leaf goes when the check refuses its entry; a folder
-// has each of its items pruned and goes when none is left. True when the
-// item went.
-bool PruneItem(GXHLIST* tree, GXHLISTITEM* item, int32_t (*check)(const CATENTRYSTR*), int32_t depth) {
+int32_t catPruneItem(GXHLIST* tree, GXHLISTITEM* item, int32_t (*check)(const CATENTRYSTR*), int32_t depth) {
+  if (!tree || !item || !check) return 0;
   if (item->firstChild && depth < 64) {
     bool all = true;
     for (GXHLISTITEM* child = item->firstChild; child;) {
       GXHLISTITEM* next = child->nextSibling;
-      if (!PruneItem(tree, child, check, depth + 1)) all = false;
+      if (!catPruneItem(tree, child, check, depth + 1)) all = false;
       child = next;
     }
-    return all && gxDeleteHlistItem(tree, item) != 0;
+    return all && gxDeleteHlistItem(tree, item) != 0 ? 1 : 0;
   }
   const auto* entry = reinterpret_cast<const CATENTRYSTR*>(item->data);
   // Deeper than any catalogue is made, or an empty folder: left alone.
-  if (item->firstChild || !entry) return false;
-  if (check(entry)) return false;
-  return gxDeleteHlistItem(tree, item) != 0;
+  if (item->firstChild || !entry) return 0;
+  if (check(entry)) return 0;
+  return gxDeleteHlistItem(tree, item) != 0 ? 1 : 0;
 }
-
-}  // namespace
 
 int32_t catPostProcess(int32_t kind) {
   CATALOGSTR* c = catCatalogue(kind);
@@ -516,7 +510,7 @@ int32_t catPostProcess(int32_t kind) {
   int32_t removed = 0;
   for (GXHLISTITEM* item = gxGetHListRoot(c->tree); item;) {
     GXHLISTITEM* next = item->nextSibling;
-    if (PruneItem(c->tree, item, c->entryCheck, 0)) removed = 1;
+    if (catPruneItem(c->tree, item, c->entryCheck, 0)) removed = 1;
     item = next;
   }
   return removed;

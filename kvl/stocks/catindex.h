@@ -18,6 +18,8 @@
 #include "gxmemman/gxbase.h"
 
 struct GXHLIST;
+struct GXHLISTITEM;
+struct CATENTRYSTR;
 
 enum {
   CAT_INDEX_NAME_UNITS = 322,  // longest name a reader takes, terminator included
@@ -38,6 +40,11 @@ void catSetIndexStamp(const GXCHAR* date, const GXCHAR* time);
 void catSetIndexFolder(const GXCHAR* folder);
 int32_t catIndexFilePath(int32_t kind, GXCHAR* out, int32_t length);
 
+// Prunes one item of a catalogue tree: a leaf goes when the check refuses
+// its entry; a folder has every item pruned and goes when none is left
+// (an empty folder, and one deeper than depth 64, is left alone). 1 when
+// the item went.
+int32_t catPruneItem(GXHLIST* tree, GXHLISTITEM* item, int32_t (*check)(const CATENTRYSTR*), int32_t depth);
 // Takes out of catalogue kind's tree every entry its entry check refuses,
 // and every folder all of whose items were taken out. 1 when a top-level
 // item went; 0 when none did, and for a catalogue without a check or tree.

@@ -401,7 +401,7 @@ int32_t stkBlockHidden(LAYOUTSETSTR* set, int32_t block, int32_t n) {
   return g ? 0 : 1;
 }
 
-int32_t stkBlockSideSkipped(LAYOUTSETSTR* set, int32_t block, int32_t n, int32_t side) {
+int32_t stkBlockSidePrintable(LAYOUTSETSTR* set, int32_t block, int32_t n, int32_t side) {
   const uint16_t f = stkBlockFlags(set, block, n);
   if (side == 1 && stkLayoutSides(set, n) < 2) return 1;
   if (stkBlockHidden(set, block, n)) return 1;

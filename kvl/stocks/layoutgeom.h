@@ -110,7 +110,7 @@ const GXCHAR* stkBlockTypeName(LAYOUTSETSTR* set, int32_t block, int32_t n);
 const GXCHAR* stkBlockName(LAYOUTSETSTR* set, int32_t block, int32_t n);
 const GXCHAR* stkBlockSideName(LAYOUTSETSTR* set, int32_t side, int32_t block, int32_t n);
 int32_t stkBlockSideOption(LAYOUTSETSTR* set, int32_t block, int32_t n);
-int32_t stkBlockSideSkipped(LAYOUTSETSTR* set, int32_t block, int32_t n, int32_t side);
+int32_t stkBlockSidePrintable(LAYOUTSETSTR* set, int32_t block, int32_t n, int32_t side);
 int32_t stkBlockHidden(LAYOUTSETSTR* set, int32_t block, int32_t n);
 // The named attribute of the stock the block prints on (its own stock
 // reference, else the layout's): a copy the caller frees with vmFree, the

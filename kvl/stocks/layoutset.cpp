@@ -1,5 +1,6 @@
 // The layout set: creating it, converting a loaded stock record into a
 // sheet layout and item geometries, and installing a stock as layout n.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -388,6 +389,10 @@ int32_t BuildSlot(LABELSTOCKFILESTR* file, LAYOUTSETSTR* set, const LABELSTOCKLO
   const uint8_t* appParts = app + STK_APPEAR_HEAD_BYTES;
 
   LAYOUTSLOTSTR slot{};
+  // Each appearance of the stock is one of the layout's label templates;
+  // the one installed is its label-template number.
+  slot.labelTemplateCount = std::max<int32_t>(s.appearances, 1);
+  slot.labelTemplate = appearance;
   slot.paperColourSet = 1;
   slot.paperRed = slot.paperGreen = slot.paperBlue = 255;
   if (file) {

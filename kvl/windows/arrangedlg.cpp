@@ -14,6 +14,7 @@
 #include "doc/layoutset.h"
 #include "doc/view.h"
 #include "gxmemman/strings.h"
+#include "gxwin/dlgdraw.h"
 #include "gxwin/dlgres.h"
 #include "gxwin/gxres.h"
 #include "kvos/trace.h"
@@ -32,7 +33,7 @@ constexpr int32_t kMaxLabels = 25;
 constexpr int32_t kMaxText = 512;
 // The list's value holds one bit per entry: it shows the first 64.
 constexpr int32_t kListed = 64;
-constexpr int32_t kItemList = 0, kItemLink = 1;
+constexpr int32_t kItemList = 0, kItemLink = 1, kItemOk = 2;
 constexpr uint32_t kDisabled = 0x100000u;
 constexpr uint16_t kSideBits = GEO_TWO_SIDED | GEO_FRONT_USED | GEO_BACK_USED;
 
@@ -347,7 +348,27 @@ int32_t mfArrangeChoices::Apply(int64_t chosen) {
   return changed || inserted ? 1 : 0;
 }
 
-LRESULT mfArrangeDesignsProc(HWND, uint32_t, WPARAM, LPARAM) { return 0; }
+namespace {
+
+// OK is enabled while at least one type is chosen.
+void EnableOk(GXGENDIALOGSTR* items, int32_t count) {
+  if (!items || count <= kItemOk) return;
+  GXGENDIALOGSTR& ok = items[kItemOk];
+  const uint32_t now = items[kItemList].value != 0 ? (ok.flags & ~kDisabled) : (ok.flags | kDisabled);
+  if (now != ok.flags) ok.flags = now | GXDLG_CHANGED;
+}
+
+}  // namespace
+
+LRESULT mfArrangeDesignsProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  // A change of the list's choice (the list's selection-change
+  // notification) enables or disables OK.
+  if (message != GXDLG_ITEMCHANGED) return 0;
+  const auto* n = reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam);
+  if (!n || !n->items || static_cast<int32_t>(wParam) != kItemList) return 0;
+  EnableOk(n->items, n->count);
+  return 1;
+}
 
 namespace {
 
@@ -374,15 +395,16 @@ std::u16string ArrangeKey(VIEWSTR* view, LAYOUTSETSTR* set) {
 int32_t mfLayoutAllowsArrange(VIEWSTR* view, LAYOUTSETSTR* set) {
   if (!view || !set) return 0;
   // The collection loads stocks and walks the catalogue: its answer is
-  // kept for the blocks it was given (the block list asks at every fill).
-  static std::u16string lastKey;
-  static int32_t lastAnswer = 0;
+  // kept in the layout set for the blocks it was given (the block list
+  // asks at every fill).
   const std::u16string key = ArrangeKey(view, set);
-  if (!lastKey.empty() && key == lastKey) return lastAnswer;
+  uint32_t fold = 2166136261u;
+  for (char16_t c : key) fold = (fold ^ c) * 16777619u;
+  if (set->arrangeAnswer != 0 && set->arrangeKey == fold) return set->arrangeAnswer == 2 ? 1 : 0;
   mfArrangeChoices choices(nullptr, view, set);
-  lastAnswer = choices.Collect();
-  lastKey = key;
-  return lastAnswer;
+  set->arrangeAnswer = choices.Collect() ? 2 : 1;
+  set->arrangeKey = fold;
+  return set->arrangeAnswer == 2 ? 1 : 0;
 }
 
 int32_t mfArrangeDesignsDialog(HWND owner, VIEWSTR* view, LAYOUTSETSTR* set) {
@@ -390,7 +412,7 @@ int32_t mfArrangeDesignsDialog(HWND owner, VIEWSTR* view, LAYOUTSETSTR* set) {
   if (!view || !d) return 0;
   int32_t count = 0;
   GXGENDIALOGSTR* items = gxLoadDialogData(gxGetAppRes(), MF_ARRANGE_DIALOG, &count);
-  if (!items || count < 2 || items[kItemList].kind != GXDLG_KIND_LIST) {
+  if (!items || count <= kItemOk || items[kItemList].kind != GXDLG_KIND_LIST) {
     kvos::Trace("designs: the project label types dialog's data cannot be loaded");
     gxFreeDialogData(items, count);
     return 0;
@@ -401,11 +423,13 @@ int32_t mfArrangeDesignsDialog(HWND owner, VIEWSTR* view, LAYOUTSETSTR* set) {
   // the link away.
   items[kItemLink].value = set->linked ? 1 : 0;
   if (!set->linked) items[kItemLink].flags |= kDisabled;
+  EnableOk(items, count);
   bool ok = false;
   for (;;) {
     ok = gxGenDialogBox(gxGetAppRes(), MF_ARRANGE_DIALOG, owner, mfArrangeDesignsProc, items, count, 0) != 0;
-    // OK closes the dialog only with at least one type chosen.
-    if (!ok || items[kItemList].value != 0 || gxDialogAnsweredByDefault(MF_ARRANGE_DIALOG)) break;
+    // A disabled OK does not close the dialog: it stays open for its
+    // user's next step.
+    if (!ok || !(items[kItemOk].flags & kDisabled) || gxDialogAnsweredByDefault(MF_ARRANGE_DIALOG)) break;
   }
   const int64_t chosen = items[kItemList].value;
   const bool keepLink = items[kItemLink].value != 0;

@@ -15,6 +15,11 @@ struct VIEWSTR;
 
 enum : uint32_t { MF_ARRANGE_DIALOG = 1210 };
 
+// The dialog's procedure: a change of the list's choice (GXDLG_ITEMCHANGED
+// of item 0) enables OK (item 2) while at least one type is chosen and
+// disables it while none is; 1 for that change, else 0.
+LRESULT mfArrangeDesignsProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam);
+
 // One run's choices: parallel lists in the order of their display texts
 // (ignoring case, a new text after equal ones).
 class mfArrangeChoices {

@@ -497,7 +497,7 @@ int32_t winCountBlockEntries(LAYOUTSETSTR* set, int32_t layout) {
       if (stkBlockHidden(set, j, i)) continue;
       const int32_t sides = std::min(stkLayoutSides(set, i), 2);
       for (int32_t k = 0; k < sides; ++k)
-        if (!stkBlockSideSkipped(set, j, i, k)) ++count;
+        if (!stkBlockSidePrintable(set, j, i, k)) ++count;
     }
   }
   return count;
@@ -544,7 +544,7 @@ void AddEntries(DOCWINSTR* r) {
     for (int32_t j = 0; j < stkBlockCount(set, i); ++j) {
       if (stkBlockHidden(set, j, i)) continue;
       for (int32_t k = 0; k < stkLayoutSides(set, i); ++k) {
-        if (stkBlockSideSkipped(set, j, i, k)) continue;
+        if (stkBlockSidePrintable(set, j, i, k)) continue;
         char16_t text[kEntryChars] = {};
         winFormatBlockName(set, i, j, k, text, kEntryChars);
         winBlockListMessage(r, kListAdd, 0, reinterpret_cast<LPARAM>(text));

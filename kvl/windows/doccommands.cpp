@@ -237,7 +237,7 @@ int32_t BlockList(Cmd& c) {
     for (int32_t block = 0; !found && block < stkBlockCount(c.set, layout); ++block) {
       if (stkBlockHidden(c.set, block, layout)) continue;
       for (int32_t side = 0; !found && side < stkLayoutSides(c.set, layout); ++side) {
-        if (stkBlockSideSkipped(c.set, block, layout, side)) continue;
+        if (stkBlockSidePrintable(c.set, block, layout, side)) continue;
         if (index++ == selected) {
           found = true;
           MoveToSide(c, layout, block, side);
@@ -1202,7 +1202,7 @@ int32_t winNthLabelSide(LAYOUTSETSTR* set, int32_t n, int32_t* block, int32_t* s
   for (int32_t b = 0; b < stkBlockCount(set, 0); ++b) {
     if (stkBlockHidden(set, b, 0)) continue;
     for (int32_t s = 0; s < stkLayoutSides(set, 0); ++s) {
-      if (stkBlockSideSkipped(set, b, 0, s)) continue;
+      if (stkBlockSidePrintable(set, b, 0, s)) continue;
       if (index++ != n) continue;
       if (block) *block = b;
       if (side) *side = s;

@@ -17,6 +17,7 @@ struct WindowState {
   bool init = false;
   RECT window{0, 0, GX_DIALOG_WIDTH, GX_DIALOG_HEIGHT};
   std::map<int32_t, RECT> lists;  // open lists given by GX_DLM_SETLISTRECT
+  std::map<int32_t, int32_t> carets;  // list carets given by GX_DLM_SETCARET
   std::deque<WPARAM> posted;
 };
 
@@ -76,6 +77,19 @@ LRESULT gxSendGenDlgItemMessage(HWND dialog, int32_t control, uint32_t message, 
   const GXGENDIALOGSTR* item = nullptr;
   for (int32_t i = 0; i < d.count && !item; ++i)
     if (d.items[i].control == control) item = &d.items[i];
+  // A list keeps its caret item (the entry its user's keys start from).
+  if (item && item->kind == GXDLG_KIND_LIST && (message == GX_DLM_SETCARET || message == GX_DLM_GETCARET)) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    auto& carets = g_states[d.items].carets;
+    const auto found = carets.find(control);
+    const int32_t was = found == carets.end() ? -1 : found->second;
+    if (message == GX_DLM_GETCARET) return was;
+    const auto k = static_cast<int32_t>(wParam);
+    carets[control] = k >= 0 && k < item->entryCount ? k : -1;
+    gxw::TraceLine("dialog " + std::to_string(d.id) + ": item " + std::to_string(control) + " caret " +
+                   std::to_string(carets[control]));
+    return was;
+  }
   // A list's rectangle messages are its open list's; every other control
   // takes tips and its own rectangle (gxwin/dlgtips.h).
   const bool listRect = message == GX_DLM_GETLISTRECT || message == GX_DLM_SETLISTRECT;

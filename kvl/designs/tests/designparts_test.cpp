@@ -235,6 +235,37 @@ TEST_F(DesignParts, ARowWithoutEntriesListsEveryFieldSelected) {
   mfFreeDesignRow(&doc_, &row);
 }
 
+// The list's caret starts on the view's current part (field n counted from
+// 1, listed by name: Title, field 1, is the list's second entry); no part,
+// or one past the design's fields, leaves the list without a caret.
+TEST_F(DesignParts, TheListsCaretStartsOnTheViewsPart) {
+  const struct {
+    int32_t part;
+    const char* traced;  // the caret line, or null for none
+  } cases[] = {{1, "dialog 1004: item 10 caret 1"}, {2, "dialog 1004: item 10 caret 0"}, {0, nullptr},
+               {3, nullptr}, {-2, nullptr}};
+  for (const auto& c : cases) {
+    LABELDESIGNSTR row{};
+    mfInitDesignRow(&row);
+    gxTraceCapture(true);
+    ASSERT_TRUE(gxScriptAdd("dialog 1004: cancel"));
+    int32_t count = -1;
+    EXPECT_EQ(mfDesignPartsDialog(nullptr, &a_.design, Block(), &doc_, &row, MFFIELD_SHOWN, 1, c.part, &count),
+              nullptr);
+    std::vector<std::string> carets;
+    for (const std::string& line : gxTraceLines())
+      if (line.find("caret") != std::string::npos) carets.push_back(line);
+    gxTraceCapture(false);
+    if (c.traced) {
+      ASSERT_EQ(carets.size(), 1u) << c.part;
+      EXPECT_NE(carets[0].find(c.traced), std::string::npos) << carets[0];
+    } else {
+      EXPECT_TRUE(carets.empty()) << c.part << ": " << (carets.empty() ? "" : carets[0]);
+    }
+    mfFreeDesignRow(&doc_, &row);
+  }
+}
+
 TEST_F(DesignParts, WhichPartsCountAsShown) {
   const int32_t ids[] = {-7};
   ASSERT_EQ(mfSyncAttachedItems(&doc_, Row(1), ids, 1, Block()), 0);

@@ -16,6 +16,7 @@
 #include "doc/designfile.h"
 #include "doc/designrows.h"
 #include "doc/layoutset.h"
+#include "gxmemman/strings.h"
 #include "kvos/utf.h"
 #include "kvpictures.h"
 #include "kvtest.h"
@@ -222,6 +223,39 @@ ColumnModel Columns(int32_t w, int32_t visible) {
     for (int32_t j = 1; j < c; ++j) gaps[static_cast<size_t>(j)] = s * j / (c - 1) - s * (j - 1) / (c - 1);
   }
   return {c, b, gaps};
+}
+
+// The label template property offers every label template of the layout
+// (its stock's appearances): the count, the current one (held to the
+// last), and whether the control shows (more than one in the layout).
+TEST(PanelProperties, TheLabelTemplateOffersEveryTemplateOfTheLayout) {
+  Set s;
+  s.set->panelGroupMask = 0x7F;
+  const struct {
+    const char16_t* stock;
+    int32_t templates, number;
+    int32_t count, current, visible;
+  } cases[] = {
+      {u"", 3, 1, 0, 0, 0},          // no stock: none
+      {u"#2001,0", 0, 0, 1, 0, 0},   // a stock not installed through its record: one
+      {u"#2001,0", 1, 0, 1, 0, 0},
+      {u"#2001,0", 3, 0, 3, 0, 1},
+      {u"#2001,0", 3, 2, 3, 2, 1},
+      {u"#2001,0", 3, 5, 3, 2, 1},   // a number past the templates: the last
+      {u"#2001,0", 4, -1, 4, 0, 1},
+  };
+  for (const auto& c : cases) {
+    gxCopyString(s.set->layouts[0].stockRef, c.stock, BLOCK_REF_CHARS);
+    s.set->layouts[0].labelTemplateCount = c.templates;
+    s.set->layouts[0].labelTemplate = c.number;
+    MFPROPDESCSTR d{};
+    ASSERT_EQ(mfDescribePanelProperty(0, s.set.get(), nullptr, nullptr, nullptr, &d, 0, 0, 0, 0), 1);
+    EXPECT_EQ(d.command, 12001);
+    EXPECT_EQ(d.count, c.count) << c.templates << "/" << c.number;
+    EXPECT_EQ(d.largest, c.count) << c.templates << "/" << c.number;
+    EXPECT_EQ(d.current, c.current) << c.templates << "/" << c.number;
+    EXPECT_EQ(mfPanelVisible(s.set.get(), 0, 0), c.visible) << c.templates << "/" << c.number;
+  }
 }
 
 TEST(PanelColumns, MatchTheRuleOverRandomWidthsAndShownProperties) {

@@ -398,6 +398,10 @@ TEST_F(PropertyChange, ALabelTemplateChangeStopsAtTheFirstBlockWithADesignEdited
   const auto before = Snapshot();
   EXPECT_EQ(Apply(MFCMD_TEMPLATE, 7), MFPROP_DONE);
   EXPECT_EQ(Snapshot(), before);
+  // The number chosen is the layout's all the same.
+  EXPECT_EQ(set_->layouts[0].labelTemplate, 7);
+  EXPECT_EQ(Apply(MFCMD_TEMPLATE, 2), MFPROP_DONE);
+  EXPECT_EQ(set_->layouts[0].labelTemplate, 2);
 }
 
 TEST_F(PropertyChange, ChangedDesignsAreKeptUnlessTheUserAgreesToReplaceThem) {

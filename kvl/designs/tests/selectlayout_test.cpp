@@ -5,6 +5,7 @@
 // every way out, previews that show each layout's own objects).
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@
 #include "doc/view.h"
 #include "gxmemman/pool.h"
 #include "gxwin/dlgdraw.h"
+#include "gxwin/dlgitems.h"
+#include "gxwin/dlgsizing.h"
+#include "gxwin/dlgwindow.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
@@ -340,6 +344,117 @@ TEST_F(SelectLayout, PreviewsShowEachLayoutAndTheZoomIsKept) {
   for (size_t k = 0; k < seen.dark.size(); ++k)
     for (size_t l = 0; l < seen.dark[k].size(); ++l) EXPECT_EQ(seen.dark[k][l], k == l) << "zoomed entry " << k;
   EXPECT_EQ(gxGetCfgInt(u"BCPlumerix", u"SelectLayoutZoom", 0), 150);
+}
+
+// OK pressed with nothing picked leaves the dialog open in the same step:
+// the user picks a preview and presses OK again.
+TEST_F(SelectLayout, PressingOkWithoutAPickLeavesTheDialogOpen) {
+  Allow(0, 1, {2, 5});
+  Row(0, 1)->chosen.layout = 3;
+  ASSERT_TRUE(gxScriptAdd(("dialog 1209: press 1; " + ClickOn(1) + "; press 1; cancel").c_str()));
+  EXPECT_EQ(mfSelectLayoutDialog(nullptr, &view_, set_), 1);
+  EXPECT_EQ(Row(0, 1)->chosen.layout, 5);
+  EXPECT_EQ(mfBlock(set_, 0, 0)->designCount, 2);
+  // Cancel pressed ends it with nothing changed.
+  ASSERT_TRUE(gxScriptAdd(("dialog 1209: " + ClickOn(0) + "; press 2; ok").c_str()));
+  EXPECT_EQ(mfSelectLayoutDialog(nullptr, &view_, set_), 0);
+  EXPECT_EQ(Row(0, 1)->chosen.layout, 5);
+}
+
+// The dialog opens at the size it was left at, and when its user sizes it
+// OK and Cancel keep their distance to the bottom-right corner, the zoom
+// buttons to the bottom edge, and the preview list grows; the size is
+// kept for the next run.
+struct SizeSeen {
+  std::map<int32_t, RECT> opened;
+  RECT openedWindow{};
+  std::map<int32_t, RECT> last;
+};
+SizeSeen g_size;
+void OnSelectLayoutShown(uint32_t dialog, const GXGENDIALOGSTR*, int32_t, void*) {
+  if (dialog != 1209) return;
+  for (int32_t control : {10, 11, 12, 1, 2}) {
+    RECT at{};
+    EXPECT_TRUE(gxGetDlgItemRect(HWND(), control, &at)) << control;
+    g_size.opened[control] = at;
+  }
+  EXPECT_TRUE(gxGetDialogRect(HWND(), &g_size.openedWindow));
+}
+void OnSelectLayoutInvalidate(uint32_t dialog, int32_t control, const RECT* rect, void*) {
+  if (dialog == 1209 && rect) g_size.last[control] = *rect;
+}
+
+TEST_F(SelectLayout, ItOpensAtItsKeptSizeAndItsControlsFollowTheEdges) {
+  gxTestSetDialogShownHook(OnSelectLayoutShown, nullptr);
+  gxTestSetDlgInvalidateHook(OnSelectLayoutInvalidate, nullptr);
+  struct Rule {
+    int32_t control;
+    bool moveX, moveY, growX, growY;
+  };
+  const Rule rules[] = {{10, false, false, true, true},
+                        {11, false, true, false, false},
+                        {12, false, true, false, false},
+                        {1, true, true, false, false},
+                        {2, true, true, false, false}};
+  // The template's places (560 x 460): the list 20 from the sides, the
+  // buttons 20 above the bottom.
+  const std::map<int32_t, RECT> start = {{10, {20, 10, 540, 400}},
+                                         {11, {20, 412, 100, 440}},
+                                         {12, {108, 412, 188, 440}},
+                                         {1, {372, 412, 452, 440}},
+                                         {2, {460, 412, 540, 440}}};
+  auto expected = [&](int32_t control, int32_t dx, int32_t dy) {
+    RECT e = start.at(control);
+    for (const Rule& r : rules) {
+      if (r.control != control) continue;
+      if (r.moveX) e.left += dx, e.right += dx;
+      if (r.moveY) e.top += dy, e.bottom += dy;
+      if (r.growX) e.right += dx;
+      if (r.growY) e.bottom += dy;
+    }
+    return e;
+  };
+  auto same = [](const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+  };
+  struct Case {
+    const char* what;
+    int32_t keptWidth, keptHeight;  // 0: none kept
+    int32_t width, height;          // sized to by the bottom-right corner; 0: not sized
+  } cases[] = {
+      {"template size, sized larger", 0, 0, 700, 600},
+      {"kept size, not sized", 640, 520, 0, 0},
+      {"kept size, sized larger again", 640, 520, 820, 700},
+  };
+  for (const Case& c : cases) {
+    g_size = SizeSeen{};
+    if (c.keptWidth) {
+      gxWriteCfgInt(u"BCPlumerix", u"SelectLayoutDlgWid", c.keptWidth);
+      gxWriteCfgInt(u"BCPlumerix", u"SelectLayoutDlgHgt", c.keptHeight);
+    } else {
+      gxWriteCfgString(u"BCPlumerix", u"SelectLayoutDlgWid", nullptr);
+      gxWriteCfgString(u"BCPlumerix", u"SelectLayoutDlgHgt", nullptr);
+    }
+    const std::string size =
+        c.width ? "size " + std::to_string(c.width) + " " + std::to_string(c.height) + "; " : std::string();
+    ASSERT_TRUE(gxScriptAdd(("dialog 1209: " + size + "cancel").c_str()));
+    EXPECT_EQ(mfSelectLayoutDialog(nullptr, &view_, set_), 0) << c.what;
+    const int32_t openW = c.keptWidth ? c.keptWidth : 560, openH = c.keptHeight ? c.keptHeight : 460;
+    EXPECT_EQ(g_size.openedWindow.right - g_size.openedWindow.left, openW) << c.what;
+    EXPECT_EQ(g_size.openedWindow.bottom - g_size.openedWindow.top, openH) << c.what;
+    for (const Rule& r : rules) {
+      EXPECT_TRUE(same(g_size.opened[r.control], expected(r.control, openW - 560, openH - 460)))
+          << c.what << ": control " << r.control << " as it opened";
+      if (!c.width) continue;
+      ASSERT_TRUE(g_size.last.count(r.control)) << c.what << ": control " << r.control << " placed again";
+      EXPECT_TRUE(same(g_size.last[r.control], expected(r.control, c.width - 560, c.height - 460)))
+          << c.what << ": control " << r.control << " after sizing";
+    }
+    EXPECT_EQ(gxGetCfgInt(u"BCPlumerix", u"SelectLayoutDlgWid", 0), c.width ? c.width : openW) << c.what;
+    EXPECT_EQ(gxGetCfgInt(u"BCPlumerix", u"SelectLayoutDlgHgt", 0), c.height ? c.height : openH) << c.what;
+  }
+  gxTestSetDialogShownHook(nullptr, nullptr);
+  gxTestSetDlgInvalidateHook(nullptr, nullptr);
 }
 
 }  // namespace

@@ -108,6 +108,9 @@ part Coloured
   colour 10 20 30
 )";
   ASSERT_EQ(Install(text, 0), 1);
+  // The stock's one appearance is the layout's one label template, in use.
+  EXPECT_EQ(set_->layouts[0].labelTemplateCount, 1);
+  EXPECT_EQ(set_->layouts[0].labelTemplate, 0);
   const LABELPARTSTR* g = stkBlockGeometry(set_, 0, 0);
   EXPECT_EQ(g->flags & GEO_SPANS, GEO_SPANS);
   EXPECT_EQ(g->stepX, 430);
@@ -123,12 +126,12 @@ part Coloured
   EXPECT_EQ(colour, 10u | (20u << 8) | (30u << 16));
   // Side skipping: the two-sided block prints both sides, the other only
   // its front.
-  EXPECT_EQ(stkBlockSideSkipped(set_, 0, 0, 0), 0);
-  EXPECT_EQ(stkBlockSideSkipped(set_, 0, 0, 1), 0);
-  EXPECT_EQ(stkBlockSideSkipped(set_, 1, 0, 0), 0);
-  EXPECT_EQ(stkBlockSideSkipped(set_, 1, 0, 1), 1);
+  EXPECT_EQ(stkBlockSidePrintable(set_, 0, 0, 0), 0);
+  EXPECT_EQ(stkBlockSidePrintable(set_, 0, 0, 1), 0);
+  EXPECT_EQ(stkBlockSidePrintable(set_, 1, 0, 0), 0);
+  EXPECT_EQ(stkBlockSidePrintable(set_, 1, 0, 1), 1);
   stkBlockGeometry(set_, 0, 0)->flags &= static_cast<uint16_t>(~GEO_FRONT_USED);
-  EXPECT_EQ(stkBlockSideSkipped(set_, 0, 0, 0), 1);
+  EXPECT_EQ(stkBlockSidePrintable(set_, 0, 0, 0), 1);
   // Names: an empty block name becomes "Block n" (counted from 1) and stays.
   stkBlockDef(set_, 1, 0)->name[0] = 0;
   EXPECT_EQ(std::u16string(stkBlockName(set_, 1, 0)), u"Block 2");
@@ -182,7 +185,7 @@ TEST_F(LayoutSets, HiddenBlocksAndOutOfRangeQuestions) {
   // Block 0 and its chain all hidden: the block is hidden and skipped.
   for (int32_t b : {0, 3, 4}) stkBlockGeometry(set_, b, 0)->flags |= GEO_HIDDEN_BLOCK;
   EXPECT_EQ(stkBlockHidden(set_, 0, 0), 1);
-  EXPECT_EQ(stkBlockSideSkipped(set_, 0, 0, 0), 1);
+  EXPECT_EQ(stkBlockSidePrintable(set_, 0, 0, 0), 1);
   stkBlockGeometry(set_, 4, 0)->flags &= static_cast<uint16_t>(~GEO_HIDDEN_BLOCK);
   EXPECT_EQ(stkBlockHidden(set_, 0, 0), 0);
   // Layouts and blocks out of range give nothing.

@@ -12,6 +12,8 @@
 #include "doc/document.h"
 #include "doc/layoutset.h"
 #include "doc/view.h"
+#include "gxwin/dlgdraw.h"
+#include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
 #include "kvos/utf.h"
 #include "kvtest.h"
@@ -176,6 +178,65 @@ TEST_F(ArrangeDialog, BlocksListedPastTheListsReachKeepTheirSides) {
     EXPECT_EQ(stkBlockFlags(set_, b, layout), before[b]) << b;
   }
   EXPECT_EQ(stkBlockCount(set_, layout), blocks) << "nothing was picked to be inserted";
+}
+
+// OK is enabled while at least one type is chosen: the list's change
+// reaches the procedure, which turns the OK item on and off.
+TEST_F(ArrangeDialog, OkIsEnabledWhileATypeIsChosen) {
+  int32_t count = 0;
+  GXGENDIALOGSTR* items = gxLoadDialogData(gxGetAppRes(), MF_ARRANGE_DIALOG, &count);
+  ASSERT_NE(items, nullptr);
+  ASSERT_GE(count, 3);
+  ASSERT_EQ(items[2].control, 1) << "item 2 is the OK button";
+  const struct {
+    int64_t chosen;
+    bool disabled;
+  } cases[] = {{0, true}, {1, false}, {0, true}, {int64_t{1} << 40, false}};
+  for (const auto& c : cases) {
+    items[0].value = c.chosen;
+    GXDLGNOTIFYSTR n{items, count, 0, items[0].control, 0, nullptr, {}, {}};
+    EXPECT_EQ(mfArrangeDesignsProc(HWND(), GXDLG_ITEMCHANGED, 0, reinterpret_cast<LPARAM>(&n)), 1);
+    EXPECT_EQ((items[2].flags & 0x100000u) != 0, c.disabled) << c.chosen;
+  }
+  // A change of another item leaves OK alone.
+  items[0].value = 0;
+  GXDLGNOTIFYSTR link{items, count, 1, items[1].control, 0, nullptr, {}, {}};
+  EXPECT_EQ(mfArrangeDesignsProc(HWND(), GXDLG_ITEMCHANGED, 1, reinterpret_cast<LPARAM>(&link)), 0);
+  EXPECT_EQ(items[2].flags & 0x100000u, 0u);
+  gxFreeDialogData(items, count);
+
+  // Through the command: an OK with nothing chosen does not close the
+  // dialog; the user's next step chooses block 0 alone.
+  const int32_t layout = view_->layout;
+  mfArrangeChoices choices(nullptr, view_, set_);
+  ASSERT_EQ(choices.Collect(), 1);
+  int32_t first = -1;
+  for (int32_t n = 0; n < choices.Count() && first < 0; ++n)
+    if (choices.Block(n) == 0) first = n;
+  ASSERT_GE(first, 0);
+  ASSERT_TRUE(gxScriptAdd("dialog 1210: set 0 0; ok"));
+  ASSERT_TRUE(gxScriptAdd(("dialog 1210: set 0 " + std::to_string(int64_t{1} << first) + "; ok").c_str()));
+  Command(4012);
+  EXPECT_EQ(gxScriptPending(), 0u) << "the dialog stayed open for the second step";
+  EXPECT_EQ(stkBlockHidden(set_, 0, layout), 0);
+  EXPECT_EQ(stkBlockHidden(set_, 1, layout), 1);
+}
+
+// Whether the command is offered is kept in the document's layout set
+// (2 yes, 1 no) and asked again only when the blocks it was worked out
+// from change.
+TEST_F(ArrangeDialog, TheOfferIsKeptInTheLayoutSet) {
+  set_->arrangeAnswer = 0;
+  EXPECT_EQ(mfLayoutAllowsArrange(view_, set_), 1);
+  EXPECT_EQ(set_->arrangeAnswer, 2);
+  // A kept answer is taken as it stands.
+  set_->arrangeAnswer = 1;
+  EXPECT_EQ(mfLayoutAllowsArrange(view_, set_), 0);
+  // The same question about another layout of the document is its own.
+  ASSERT_EQ(mfMoveToDesign(view_->document, view_, 0, 0, 0, 1, 1, 0), 1);
+  ASSERT_EQ(view_->layout, 0);
+  const int32_t other = mfLayoutAllowsArrange(view_, set_);
+  EXPECT_EQ(set_->arrangeAnswer, other ? 2 : 1);
 }
 
 }  // namespace
