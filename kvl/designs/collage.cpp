@@ -445,7 +445,7 @@ int32_t CCollageBuilder::BrowseFiles(HWND dialog) {
   // The picker opens in the folder remembered under "CollagePath" and
   // remembers the folder of the pictures chosen.
   char16_t folder[261] = {};
-  gxGetCfgString(u"UserDirectories", u"CollagePath", u"", folder, 261);
+  gxGetCfgString(appSettingsKey, u"CollagePath", u"", folder, 261);
   std::vector<std::u16string> picked;
   for (int32_t guard = 0; guard < kMostFiles; ++guard) {
     char16_t file[261] = {};
@@ -461,7 +461,7 @@ int32_t CCollageBuilder::BrowseFiles(HWND dialog) {
   const std::u16string& last = picked.back();
   const size_t slash = last.find_last_of(u"/\\");
   if (slash != std::u16string::npos && slash + 1 < 261)
-    gxWriteCfgString(u"UserDirectories", u"CollagePath", last.substr(0, slash + 1).c_str());
+    gxWriteCfgString(appSettingsKey, u"CollagePath", last.substr(0, slash + 1).c_str());
   files = picked;
   order.clear();
   browsed = true;

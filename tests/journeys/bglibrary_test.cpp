@@ -393,7 +393,7 @@ TEST_F(BackgroundLibraryJourney, RememberedSettingsComeBack) {
   Answer("dialog 2117: cancel");
   Command(3759);
   EXPECT_EQ(gxScriptPending(), 0u);
-  gxGetCfgString(u"UserDirectories", u"CollagePath", u"", folder, 261);
+  gxGetCfgString(u"BCPlumerix", u"CollagePath", u"", folder, 261);
   EXPECT_EQ(kvos::ToUtf8(folder), dir_ + "/");
   // The library: the third picture of the Fields folder picked; the
   // background removed; the browser opened again and confirmed as it
