@@ -131,13 +131,14 @@ void StoreDesignArea(LAYOUTSETSTR* set, DOCUMENTSTR* d, int32_t layout, int32_t 
 
 // The width and height of the current block's label with its bleed on
 // both sides.
+// The extent answers nothing without 0x4 (the label's own size); 0x2 adds
+// the bleed on both sides and 0x8 keeps the label unturned.
 bool LabelSize(LAYOUTSETSTR* set, VIEWSTR* view, int32_t* width, int32_t* height) {
   const int32_t layout = view->layout >= 0 ? view->layout : 0;
   SIZE size{0, 0};
-  const LABELPARTSTR* g = stkBlockGeometry(set, view->block, layout);
-  if (!g || !stkBlockExtent(set, view->block, &size, 0, layout)) return false;
-  *width = size.cx + 2 * g->marginX;
-  *height = size.cy + 2 * g->marginY;
+  if (!stkBlockExtent(set, view->block, &size, 0x4 | 0x2 | 0x8, layout)) return false;
+  *width = size.cx;
+  *height = size.cy;
   return *width > 0 && *height > 0;
 }
 
