@@ -504,7 +504,7 @@ void mfScrollToDesign(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view) {
                                label.bottom - label.top, 0, 1, 0);
     }
   }
-  winRefreshBlocks(view, view->layout);
+  winRefreshBlocks(view, view ? view->layout : -1);
 }
 
 int32_t mfSetCurrentCell(LAYOUTSETSTR* set, VIEWSTR* view, int32_t layout, int32_t block, int32_t design,
