@@ -9,6 +9,7 @@
 #include "doc/document.h"
 #include "doc/fmttables.h"
 #include "doc/pages.h"
+#include "doc/services.h"
 #include "doc/textstore.h"
 #include "doc/view.h"
 #include "gxwin/gdi.h"
@@ -139,13 +140,13 @@ void VerticalRange(const VIEWSTR* view, int64_t* minY, int64_t* content) {
 }
 
 void SetBarPosition(VIEWSTR* view, int32_t bar) {
-  if (!HasBars(view)) return;
+  if (!view->window) return;
   if (bar == SB_HORZ) {
-    gxSetScrollPos(BarWindow(view), SB_HORZ, view->scrollX, 1);
+    mfSetScrollPos(view->document, BarWindow(view), SB_HORZ, view->scrollX, 1);
   } else {
     int64_t minY = 0, content = 0;
     VerticalRange(view, &minY, &content);
-    gxSetScrollPos(BarWindow(view), SB_VERT, VerticalThumb(view, minY, content), 1);
+    mfSetScrollPos(view->document, BarWindow(view), SB_VERT, VerticalThumb(view, minY, content), 1);
   }
 }
 
@@ -412,22 +413,25 @@ void viewUpdateScrollBars(VIEWSTR* view) {
   const bool fitsY = content - minY <= clientHeight;
   if (fitsY) content = minY + clientHeight;
   content = SnapToPixel(view, content);
-  if (HasBars(view)) {
+  // The bars are set through the adaptive designs, which leave a template
+  // preview's window without them.
+  {
+    DOCUMENTSTR* d = view->document;
     HWND bars = BarWindow(view);
     if (fitsBars && UnitsToPixels(view, limit) <= UnitsToPixels(view, minX)) {
-      gxSetScrollRange(bars, SB_HORZ, 0, 0, 0, 1);
+      mfSetScrollRange(d, bars, SB_HORZ, 0, 0, 0, 1);
     } else {
       const int64_t top = limit == minX ? limit + 1 : std::max(limit, minX);
-      gxSetScrollRange(bars, SB_HORZ, ClampI32(minX), ClampI32(top), ClampI32(clientWidth), 1);
-      gxSetScrollPos(bars, SB_HORZ, view->scrollX, 1);
+      mfSetScrollRange(d, bars, SB_HORZ, ClampI32(minX), ClampI32(top), ClampI32(clientWidth), 1);
+      mfSetScrollPos(d, bars, SB_HORZ, view->scrollX, 1);
     }
     const int64_t span = content - minY;
     if (fitsBars && fitsY) {
-      gxSetScrollRange(bars, SB_VERT, 0, 0, 0, 1);
+      mfSetScrollRange(d, bars, SB_VERT, 0, 0, 0, 1);
     } else {
       const int32_t page = span > 0 ? ClampI32(std::min<int64_t>(1000, clientHeight * 1000 / span)) : 1000;
-      gxSetScrollRange(bars, SB_VERT, 0, 1000 - page, page, 1);
-      gxSetScrollPos(bars, SB_VERT, VerticalThumb(view, minY, content), 1);
+      mfSetScrollRange(d, bars, SB_VERT, 0, 1000 - page, page, 1);
+      mfSetScrollPos(d, bars, SB_VERT, VerticalThumb(view, minY, content), 1);
     }
   }
   // The horizontal position is held inside the new range.

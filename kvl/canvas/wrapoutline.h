@@ -21,3 +21,11 @@ void objShowWrapOutline(int32_t on);
 // the adaptive designs keep from changing (mfObjectMayMove). 1 when
 // something was drawn.
 int32_t objDrawWrapOutline(DOCUMENTSTR* document, OBJECTSTR* object, HDC dc);
+
+// Draws the band list an outline object carries (its wrapOutline: the
+// bands text wraps inside or around, relative to its position): the left
+// and the right edge of each band as a vertical line over the band's
+// height, offset by the object's position, with the outline pen of the
+// display above. 1 when something was drawn, 0 for an object without
+// bands.
+int32_t objDrawWrapBands(const OBJECTSTR* outline, HDC dc);

@@ -166,7 +166,7 @@ int32_t artRemoveBackground(VIEWSTR* view) {
   mfSetBackground(c.set, c.adaptive, c.block, c.blockIndex, c.row, c.side, nullptr, 0, 100, 100, 0, 0, 0, nullptr,
                   c.layout);
   Repaint(view);
-  winRefreshBoard(view);
+  winRefreshBlocks(view, c.layout);
   return 0;
 }
 

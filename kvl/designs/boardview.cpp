@@ -60,6 +60,7 @@ constexpr int32_t kMinZoom = 300, kMaxZoom = 4000;  // 400 % and 30 %
 constexpr int32_t kFitInset = 20;                   // pixels kept free around a fit
 constexpr int32_t kLimitMargin = 20;                // pixels around the label in label view
 constexpr uint32_t kMsgRelayout = 1132;
+constexpr uint32_t kMsgBlockListRedraw = 1266;  // with 1: the list draws again
 
 int32_t ZoomOf(const VIEWSTR* view) { return view->zoom > 0 ? view->zoom : 1200; }
 
@@ -86,6 +87,15 @@ int32_t SnapToPixel(const VIEWSTR* view, int32_t value) {
 void SetRulersZoom(VIEWSTR* view) {
   if (view->horizontalRuler) rulerHorzCommand(view->horizontalRuler, RULER_ZOOM, view->zoom, 0);
   if (view->verticalRuler) rulerVertCommand(view->verticalRuler, RULER_ZOOM, view->zoom, 0);
+}
+
+// In label view the rulers count from the current label's corner, snapped
+// to a screen pixel at the view's zoom: a new zoom snaps it again, or the
+// rulers' zero would stand a fraction of a pixel off the label.
+void RulersToLabel(VIEWSTR* view) {
+  const DOCUMENTSTR* d = view->document;
+  if (!d || !LabelView(d->layoutSet) || view->block < 0) return;
+  mfSetRulerLabelOrigin(view->window, view, d->cellOrigin[0], d->cellOrigin[1], d->cellPage);
 }
 
 // The label of the view's current design side grown by its bleed, on its
@@ -131,13 +141,14 @@ void StoreDesignArea(LAYOUTSETSTR* set, DOCUMENTSTR* d, int32_t layout, int32_t 
 
 // The width and height of the current block's label with its bleed on
 // both sides.
+// The extent answers nothing without 0x4 (the label's own size); 0x2 adds
+// the bleed on both sides and 0x8 keeps the label unturned.
 bool LabelSize(LAYOUTSETSTR* set, VIEWSTR* view, int32_t* width, int32_t* height) {
   const int32_t layout = view->layout >= 0 ? view->layout : 0;
   SIZE size{0, 0};
-  const LABELPARTSTR* g = stkBlockGeometry(set, view->block, layout);
-  if (!g || !stkBlockExtent(set, view->block, &size, 0, layout)) return false;
-  *width = size.cx + 2 * g->marginX;
-  *height = size.cy + 2 * g->marginY;
+  if (!stkBlockExtent(set, view->block, &size, 0x4 | 0x2 | 0x8, layout)) return false;
+  *width = size.cx;
+  *height = size.cy;
   return *width > 0 && *height > 0;
 }
 
@@ -198,6 +209,7 @@ void mfSetZoomPercent(VIEWSTR* view, int32_t zoom) {
     view->zoom = zoom;
     view->zoomMode = 0;
     SetRulersZoom(view);
+    RulersToLabel(view);
   }
   // The top of the window stays on a screen pixel.
   const int32_t z = ZoomOf(view), py = GX_SCREEN_DPI;
@@ -492,7 +504,7 @@ void mfScrollToDesign(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view) {
                                label.bottom - label.top, 0, 1, 0);
     }
   }
-  winRefreshBoard(view);
+  winRefreshBlocks(view, view ? view->layout : -1);
 }
 
 int32_t mfSetCurrentCell(LAYOUTSETSTR* set, VIEWSTR* view, int32_t layout, int32_t block, int32_t design,
@@ -649,7 +661,15 @@ int32_t mfMoveToDesign(DOCUMENTSTR* document, VIEWSTR* view, int32_t step, int32
   mfSetCurrentCell(set, view, layout, static_cast<int32_t>(targetBlock), design, side, 0, 1,
                    stepped || !labelView ? 1 : 0, refresh || stepped ? 1 : 0, 1);
   mfScrollToDesign(set, document, view);
-  if ((!stepped || refresh) && labelView) Relayout(view);
+  mfMarkPanelDirty(view);
+  // Another block or layout in label view (or a refresh asked for): the
+  // cell change left the design panel as it was, and the board's frame and
+  // block list show the new block.
+  if ((!stepped || refresh) && labelView) {
+    winFillDesignPanel(view, 1, 1);
+    Relayout(view);
+    winBlockListMessage(set, kMsgBlockListRedraw, 1, 0);
+  }
   if (attention && view->window) {
     if (HWND frame = GetParent(view->window)) InvalidateRect(frame, nullptr, 1);
   }
@@ -658,6 +678,17 @@ int32_t mfMoveToDesign(DOCUMENTSTR* document, VIEWSTR* view, int32_t step, int32
 }
 
 namespace mf {
+
+void SetScrollRange(DOCUMENTSTR* document, HWND window, int32_t bar, int32_t minimum, int32_t maximum, int32_t page,
+                    int32_t redraw) {
+  if (document && document->documentKind == DOCKIND_TEMPLATE_PREVIEW) return;
+  gxSetScrollRange(window, bar, minimum, maximum, page, redraw);
+}
+
+void SetScrollPos(DOCUMENTSTR* document, HWND window, int32_t bar, int32_t position, int32_t redraw) {
+  if (document && document->documentKind == DOCKIND_TEMPLATE_PREVIEW) return;
+  gxSetScrollPos(window, bar, position, redraw);
+}
 
 int32_t DrawSafeMargins(HDC dc, BLOCKSTR* block, const LABELDESIGNSTR* row) {
   if (!dc || !block || !row || !(row->flags & MFROW_WRAP)) return 0;
@@ -680,8 +711,10 @@ void mfZoomToRect(DOCUMENTSTR* document, VIEWSTR* view) {
   mfSetZoom(document, view, view->dc, zoom);
   const int32_t pageTop =
       document->pages && g->page >= 0 && g->page < document->pageCount ? document->pages[g->page].top : 0;
+  // The corner comes to the view's top-left, inside the scroll limits, the
+  // pages down to it laid out and the window updated at once.
   viewScrollTo(view, left, static_cast<int32_t>(std::clamp<int64_t>(int64_t{top} + pageTop, INT32_MIN, INT32_MAX)),
-               0);
+               1);
   // The rulers show the new top-left corner.
   if (view->horizontalRuler) InvalidateRect(view->horizontalRuler, nullptr, 1);
   if (view->verticalRuler) InvalidateRect(view->verticalRuler, nullptr, 1);

@@ -14,6 +14,8 @@ void mfInstallDocServices() {
   docServices.objectMayMove = mf::ObjectMayMove;
   docServices.objectInCell = mf::ObjectInCurrentCell;
   docServices.followObjectCell = mf::FollowObjectCell;
+  docServices.setScrollRange = mf::SetScrollRange;
+  docServices.setScrollPos = mf::SetScrollPos;
   docServices.objectDrawsAlike = ::mfObjectDrawsAlike;
   docServices.objectOutlineAlike = ::mfObjectOutlineAlike;
   docServices.noteObjectEditBefore = ::mfNoteObjectEditBefore;

@@ -36,6 +36,13 @@ int32_t FillColour(VIEWSTR* view, OBJECTSTR* object, GXPICSTR* record);
 int32_t DrawLabelBackground(HDC dc, DOCUMENTSTR* document, LAYOUTSETSTR* set, int32_t layout, int32_t block,
                             int32_t design, int32_t side, const RECT* label, int32_t rotation);
 int32_t BoardRect(VIEWSTR* view, RECT* out, int32_t* rulerThickness);
+// The window library's scroll-bar range and position of a view's window,
+// set for every document but a template preview (document kind 4), whose
+// window has no bars of its own (behind the seams mfSetScrollRange and
+// mfSetScrollPos).
+void SetScrollRange(DOCUMENTSTR* document, HWND window, int32_t bar, int32_t minimum, int32_t maximum, int32_t page,
+                    int32_t redraw);
+void SetScrollPos(DOCUMENTSTR* document, HWND window, int32_t bar, int32_t position, int32_t redraw);
 // The board's safe-margin outlines of a row and focus of the current
 // design (behind the seams mfDrawSafeMargins and mfDrawCellFocus).
 int32_t DrawSafeMargins(HDC dc, BLOCKSTR* block, const LABELDESIGNSTR* row);

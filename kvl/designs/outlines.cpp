@@ -6,6 +6,7 @@
 #include <climits>
 #include <vector>
 
+#include "canvas/wrapoutline.h"
 #include "designs/designs.h"
 #include "designs/docservices.h"
 #include "doc/document.h"
@@ -305,26 +306,11 @@ int32_t mfWrapMarginDialog(HWND window, LAYOUTSETSTR* set, DOCUMENTSTR* document
 
 int32_t mfDrawWrapOutline(HDC dc, BLOCKSTR* block, const LABELDESIGNSTR* row) {
   if (!dc || !block || !row || !(row->flags & MFROW_WRAP)) return 0;
-  OBJECTSTR* chain = mfFindCachedOutline(&block->outlines, 0, mfWrapMargin(row));
-  if (!chain) return 0;
-  HPEN pen = gxCreatePen(0, 0, 0x808080);
-  HPEN old = pen ? gxSelectPen(dc, pen) : nullptr;
+  // Each outline of the chain draws its bands with the canvas's outline
+  // pen; nothing before the chain of this margin is cached.
   int32_t n = 0;
-  for (OBJECTSTR* o = chain; o && n < 0x10000; o = o->next, ++n) {
-    const auto* shape = static_cast<const TXTWRAPSHAPE*>(o->wrapOutline);
-    if (!shape) continue;
-    for (int32_t k = 0; k < shape->count; ++k) {
-      const TXTBAND& b = shape->bands[k];
-      for (const int32_t x : {b.left, b.right}) {
-        gxMoveTo(dc, o->x + x, o->y + b.top, nullptr);
-        gxLineTo(dc, o->x + x, o->y + b.bottom);
-      }
-    }
-  }
-  if (pen) {
-    gxSelectPen(dc, old);
-    gxDeletePen(pen);
-  }
+  for (OBJECTSTR* o = mfFindCachedOutline(&block->outlines, 0, mfWrapMargin(row)); o && n < 0x10000; o = o->next, ++n)
+    objDrawWrapBands(o, dc);
   return 0;
 }
 

@@ -116,7 +116,7 @@ enum : uint16_t {
 };
 
 // Document kinds (DOCUMENTSTR::documentKind).
-enum : uint16_t { DOCKIND_DEFAULT = 1, DOCKIND_LABEL = 2 };
+enum : uint16_t { DOCKIND_DEFAULT = 1, DOCKIND_LABEL = 2, DOCKIND_TEMPLATE_PREVIEW = 4 };
 
 // A document: everything that is saved in a design file and what the text
 // engine, the canvas, the stock layouts, the playlist and the merge source

@@ -276,7 +276,11 @@ struct DOCSERVICES {
                                 int32_t block, int32_t layout);
   int32_t (*saveStockFile)(const GXCHAR* path, const CUSTOMSTOCKSTR* stock);
   int32_t (*printTestSheet)(HWND owner, const SHEETLAYOUTSTR* sheet, const LABELPARTSTR* items, int32_t stride);
-  void (*refreshBoard)(VIEWSTR* view);
+  void (*refreshBlocks)(VIEWSTR* view, int32_t layout);
+  // Document windows (windows/docservices.cpp): the design-panel refresh
+  // flag of a view's window, and the block list of a set's window.
+  int32_t (*markPanelDirty)(VIEWSTR* view);
+  LRESULT (*blockListMessage)(LAYOUTSETSTR* set, uint32_t message, WPARAM wParam, LPARAM lParam);
   // Document windows (windows/proppanel.cpp).
   void (*panelCloseLists)(LAYOUTSETSTR* set);
   void (*panelFill)(VIEWSTR* view, int32_t full, int32_t update);
@@ -295,6 +299,10 @@ struct DOCSERVICES {
   // Adaptive designs (designs/cellobjects.cpp).
   int32_t (*objectInCell)(VIEWSTR* view, DOCUMENTSTR* document, const OBJECTSTR* object, uint32_t paintFlags);
   int32_t (*followObjectCell)(VIEWSTR* view, TEXTSTORESTR* store);
+  // Adaptive designs (designs/boardview.cpp): a view window's scroll bars.
+  void (*setScrollRange)(DOCUMENTSTR* document, HWND window, int32_t bar, int32_t minimum, int32_t maximum,
+                         int32_t page, int32_t redraw);
+  void (*setScrollPos)(DOCUMENTSTR* document, HWND window, int32_t bar, int32_t position, int32_t redraw);
   // Adaptive designs (designs/drawdesign.cpp).
   int32_t (*objectDrawsAlike)(DOCUMENTSTR* document, OBJECTSTR* object, int32_t wrapMoves);
   int32_t (*objectOutlineAlike)(DOCUMENTSTR* document, OBJECTSTR* object);
@@ -591,6 +599,17 @@ inline void winSetPageStatus(DOCUMENTSTR* document, int32_t page, int32_t value,
 inline void viewUpdateScrollRanges(VIEWSTR* view) {
   if (docServices.updateScrollRanges) docServices.updateScrollRanges(view);
 }
+// For the canvas: the range (minimum, maximum, page) and the position of a
+// scroll bar (SB_HORZ or SB_VERT) of the window that holds a document's
+// view. A template preview has no bars of its own and is left alone;
+// without the adaptive designs no bar is set.
+inline void mfSetScrollRange(DOCUMENTSTR* document, HWND window, int32_t bar, int32_t minimum, int32_t maximum,
+                             int32_t page, int32_t redraw) {
+  if (docServices.setScrollRange) docServices.setScrollRange(document, window, bar, minimum, maximum, page, redraw);
+}
+inline void mfSetScrollPos(DOCUMENTSTR* document, HWND window, int32_t bar, int32_t position, int32_t redraw) {
+  if (docServices.setScrollPos) docServices.setScrollPos(document, window, bar, position, redraw);
+}
 // The idle procedure of the design views, installed with gxSetIdleProc while
 // documents wait for idle layout.
 inline void winIdleProc() {
@@ -662,11 +681,25 @@ inline int32_t prnPrintTestSheet(HWND owner, const SHEETLAYOUTSTR* sheet, const 
   return docServices.printTestSheet ? docServices.printTestSheet(owner, sheet, items, stride) : 0;
 }
 // For the adaptive designs after a layout changed its stock or designs:
-// the board window of the view's document is repainted and laid out
-// again, and its block folder, panel caption and design bar follow the
-// layout set. Without the document windows there is no board.
-inline void winRefreshBoard(VIEWSTR* view) {
-  if (docServices.refreshBoard) docServices.refreshBoard(view);
+// the blocks are recomputed for the board window of the view's document,
+// which is repainted and laid out again, and its block folder, panel
+// caption and design bar follow the layout set. A layout other than the
+// one the view shows (layout >= 0) leaves the board as it is: the board
+// shows its blocks when the view enters it. Without the document windows
+// there is no board.
+inline void winRefreshBlocks(VIEWSTR* view, int32_t layout) {
+  if (docServices.refreshBlocks) docServices.refreshBlocks(view, layout);
+}
+// For the adaptive designs: the design panel of the view's document window
+// is refreshed at the view's next message (1), or there is no window
+// record (0).
+inline int32_t mfMarkPanelDirty(VIEWSTR* view) {
+  return docServices.markPanelDirty ? docServices.markPanelDirty(view) : 0;
+}
+// For the adaptive designs: a message to the block list in the left panel
+// of the set's document window; the list's answer, or 0 without a list.
+inline LRESULT winBlockListMessage(LAYOUTSETSTR* set, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  return docServices.blockListMessage ? docServices.blockListMessage(set, message, wParam, lParam) : 0;
 }
 // For the adaptive designs before a modal question about regeneration: the
 // open lists of the design property panel of the set's window close.

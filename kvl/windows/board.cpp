@@ -769,9 +769,10 @@ void winRelayoutBoard(HWND board, uint32_t message, WPARAM wParam) {
   winPlaceMarginsButtons(r);
 }
 
-void win::RefreshBoard(VIEWSTR* view) {
+void win::RefreshBlocks(VIEWSTR* view, int32_t layout) {
   DOCWINSTR* r = view && view->window ? winGetDocWin(view->window) : nullptr;
   if (!r || !r->boardWindow || !IsWindow(r->boardWindow)) return;
+  if (layout >= 0 && layout != view->layout) return;
   HWND board = r->boardWindow;
   InvalidateRect(board, nullptr, 1);
   SendMessage(board, WIN_MSG_RELAYOUT, 0, 0);

@@ -10,6 +10,7 @@
 #include "doc/viewhooks.h"
 #include "doc/zoomask.h"
 #include "text/layout.h"
+#include "windows/board.h"
 #include "windows/docexport.h"
 #include "windows/docio.h"
 #include "printing/printmanager.h"
@@ -75,7 +76,16 @@ void winInstallDocServices() {
   docServices.refreshMarginButtons = win::RefreshMarginButtons;
   docServices.installEditedStock = win::InstallEditedStock;
   docServices.saveStockFile = ::docSaveStockFile;
-  docServices.refreshBoard = win::RefreshBoard;
+  docServices.refreshBlocks = win::RefreshBlocks;
+  docServices.markPanelDirty = [](VIEWSTR* view) -> int32_t {
+    DOCWINSTR* record = view && view->window ? winGetDocWin(view->window) : nullptr;
+    if (!record) return 0;
+    record->panelsStale = 1;
+    return 1;
+  };
+  docServices.blockListMessage = [](LAYOUTSETSTR* set, uint32_t message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+    return set && set->window ? winBlockListMessage(set->window, message, wParam, lParam) : 0;
+  };
   docServices.panelCloseLists = [](LAYOUTSETSTR* set) { mfPanelSendAll(set, WIN_PANEL_CLOSE, 0, 0); };
   docServices.panelFill = [](VIEWSTR* view, int32_t full, int32_t update) {
     if (DOCWINSTR* record = view && view->window ? winGetDocWin(view->window) : nullptr)

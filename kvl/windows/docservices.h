@@ -31,8 +31,9 @@ int32_t InstallEditedStock(VIEWSTR* view, LAYOUTSETSTR* set, const GXCHAR* refer
                            int32_t layout);
 // Whether the document window of the view shows its Safe Margins button.
 int32_t HasMarginsButton(VIEWSTR* view);
-// The board of a view after its layout set changed (winRefreshBoard).
-void RefreshBoard(VIEWSTR* view);
+// The blocks of a layout recomputed on the board of a view after its
+// layout set changed (winRefreshBlocks).
+void RefreshBlocks(VIEWSTR* view, int32_t layout);
 int32_t PeekTemplateFile(const GXCHAR* path, GXCHAR* category, int32_t units, uint32_t* stockOffset,
                          int32_t* hasDesigns);
 }  // namespace win

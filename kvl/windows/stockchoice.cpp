@@ -102,7 +102,7 @@ int32_t mfChooseStockForBlock(HWND owner, VIEWSTR* view, LAYOUTSETSTR* set, int3
     // Every block of the layout takes its part of the chosen stock, and the
     // block's type remembers it as its quick-start stock.
     if (!mfApplyStockToLayout(view, set, request.reference, request.stockName, -1, layout)) return 0;
-    winRefreshBoard(view);
+    winRefreshBlocks(view, layout);
     const GXCHAR* outside = OutsideRef(set, request.reference);
     if (AddOnOf(set, request.reference).empty() && !stkIsEmbeddedRef(outside)) {
       const GXCHAR* type = stkBlockTypeName(set, block, layout);

@@ -70,17 +70,6 @@ int32_t winLayoutViewFrame(HWND frame) {
     winGetDesignFrameRect(r->boardWindow, &design);
     const int32_t w = design.right - design.left, h = design.bottom - design.top;
     VIEWSTR* v = r->view;
-    if (r->layoutSet && v && !IsIconic(r->boardWindow)) {
-      BLOCKSTR* block = mfBlock(r->layoutSet, v->layout, v->block);
-      if (block && block->zoom == -1) {
-        HDC dc = winGetViewDC(v);
-        const uint16_t before = v->optionFlags;
-        v->optionFlags = static_cast<uint16_t>(v->optionFlags | kViewFlagFitting);
-        mfSetZoom(r->document, v, dc, -1);
-        v->optionFlags = static_cast<uint16_t>((v->optionFlags & ~kViewFlagFitting) | (before & kViewFlagFitting));
-        winReleaseViewDC(v);
-      }
-    }
     const int32_t vw = rulerVertCommand(r->vertRuler, RULER_SIZE, 0, 0);
     const int32_t th = rulerHorzCommand(r->horzRuler, RULER_SIZE, 0, 0);
     Move(frame, design, 0);
@@ -100,6 +89,20 @@ int32_t winLayoutViewFrame(HWND frame) {
       if (now.right - now.left != target.right - target.left || now.bottom - now.top != target.bottom - target.top)
         SendMessage(r->designView, WM_SIZE, 0,
                     MAKELPARAM(static_cast<uint16_t>(std::max(0, w - vw)), static_cast<uint16_t>(std::max(0, h - th))));
+    }
+    // A block that fits re-fits once the frame has its new size (the fit
+    // measures the frame), and the scroll limits follow the new zoom.
+    if (r->layoutSet && v && !IsIconic(r->boardWindow)) {
+      BLOCKSTR* block = mfBlock(r->layoutSet, v->layout, v->block);
+      if (block && block->zoom == -1) {
+        HDC dc = winGetViewDC(v);
+        const uint16_t before = v->optionFlags;
+        v->optionFlags = static_cast<uint16_t>(v->optionFlags | kViewFlagFitting);
+        mfSetZoom(r->document, v, dc, -1);
+        v->optionFlags = static_cast<uint16_t>((v->optionFlags & ~kViewFlagFitting) | (before & kViewFlagFitting));
+        winReleaseViewDC(v);
+        mfSetScrollLimits(r->layoutSet, v, 1, 0);
+      }
     }
   }
   g_laying = false;

@@ -93,6 +93,9 @@ TEST(ViewPixelsJourney, TheBoardPaintedIntoAnImageShowsTheDesignWhereZoomAndScro
   ASSERT_LT(fill.color1, d->colours.count);
   const COLORREF colour = d->colours.entries[fill.color1].rgb & 0xFFFFFFu;
 
+  // 100 %, whatever the fit at open gave: the steps count from it.
+  SendMessage(tree.window, WM_COMMAND, 480, 0);
+  ASSERT_EQ(view->zoom, 1200);
   RECT before{};
   // The steps in a function of their own: a failed assertion leaves it,
   // and the board is closed all the same.

@@ -126,6 +126,34 @@ TEST(ViewScroll, AShortDocumentGetsTheWholeBar) {
   EXPECT_EQ(s.v()->scrollY, 0);
 }
 
+// The bars are set for every document but a template preview, whose
+// window has no bars of its own: its bars keep no range, however its
+// ranges are recomputed or it scrolls.
+TEST(ViewScroll, ATemplatePreviewsWindowGetsNoBars) {
+  const struct {
+    uint16_t kind;
+    bool bars;
+  } cases[] = {{DOCKIND_LABEL, true}, {DOCKIND_DEFAULT, true}, {DOCKIND_TEMPLATE_PREVIEW, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    ScrollView s(Pages(9000, 200), 1200);
+    // A fresh frame for the kind: the fixture set the bars once already.
+    DestroyWindow(s.frame);
+    const RECT fr{0, 0, 423, 325}, vr{23, 25, 423, 325};
+    s.frame = gxCreateWindow(u"ScrollTestWindow", u"frame", 0, &fr, HWND(), 0, nullptr, nullptr);
+    s.window = gxCreateWindow(u"ScrollTestWindow", u"view", WS_CHILD, &vr, s.frame, 0, nullptr, nullptr);
+    s.page.view.window = s.window;
+    s.page.view.verticalRuler = HWND();
+    s.page.d->documentKind = c.kind;
+    viewUpdateScrollBars(s.v());
+    viewScrollTo(s.v(), 0, 2400, 0);
+    int32_t minimum = 0, maximum = 0, page = 0;
+    EXPECT_EQ(gxGetScrollRange(s.frame, SB_VERT, &minimum, &maximum, &page) != 0, c.bars);
+    EXPECT_EQ(gxGetScrollRange(s.frame, SB_HORZ, &minimum, &maximum, &page) != 0, c.bars);
+    EXPECT_EQ(gxGetScrollPos(s.frame, SB_VERT) != 0, c.bars) << "the thumb follows the scroll";
+  }
+}
+
 // A rectangle one unit left of the window brings the view left by one
 // whole step: 300 units' worth of pixels rounded up to 8 pixels.
 TEST(ViewScroll, ARectangleLeftOfTheWindowScrollsByWholeSteps) {

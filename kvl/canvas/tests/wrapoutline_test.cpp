@@ -10,6 +10,7 @@
 #include "canvas/wrapoutline.h"
 #include "doc/services.h"
 #include "painttest.h"
+#include "text/layout.h"
 
 namespace {
 
@@ -127,6 +128,46 @@ TEST(WrapOutlineDisplay, ObjectsWithoutABandOutlineOrThatMayNotChangeShowNone) {
     EXPECT_EQ(f.AllGreen(), 0);
     docServices.objectMayMove = saved;
   }
+}
+
+// An outline object's own band list (as the label outlines carry it) is
+// drawn by its edges: a green column at each band's left and right x,
+// offset by the object's position, over that band's rows and nowhere
+// else; an object without bands draws nothing.
+TEST(WrapOutlineDisplay, AnOutlinesBandsAreDrawnByTheirEdgesAtItsPosition) {
+  constexpr int32_t kWidth = 120, kHeight = 80;
+  HDC dc = gxGetDIBDC(kWidth, kHeight);
+  ASSERT_TRUE(dc);
+  gxSetMapMode(dc, GX_MM_TEXT);  // a design unit a pixel
+  HBRUSH white = gxCreateSolidBrush(kWhite);
+  const RECT all{0, 0, kWidth, kHeight};
+  gxFillRect(dc, &all, white);
+  gxDeleteBrush(white);
+  // Two bands one above the other, relative to the object at (10, 20).
+  struct {
+    int32_t count;
+    TXTBAND bounds;
+    TXTBAND bands[2];
+  } shape{2, {5, 0, 90, 40}, {{5, 0, 60, 20}, {30, 20, 90, 40}}};
+  OBJECTSTR outline{};
+  outline.x = 10;
+  outline.y = 20;
+  EXPECT_EQ(objDrawWrapBands(&outline, dc), 0) << "no bands";
+  outline.wrapOutline = &shape;
+  EXPECT_EQ(objDrawWrapBands(&outline, dc), 1);
+  // Each row: the columns the bands give it.
+  const auto expected = [](int32_t y) -> std::vector<int32_t> {
+    if (y >= 20 && y < 40) return {15, 70};
+    if (y >= 40 && y < 60) return {40, 100};
+    return {};
+  };
+  for (int32_t y = 0; y < kHeight; ++y) {
+    std::vector<int32_t> xs;
+    for (int32_t x = 0; x < kWidth; ++x)
+      if (gxGetPixel(dc, x, y) == kGreen) xs.push_back(x);
+    EXPECT_EQ(xs, expected(y)) << "row " << y;
+  }
+  gxDeleteDC(dc);
 }
 
 }  // namespace

@@ -426,13 +426,13 @@ TEST_F(LabelOutline, TheObjectsOfALockedDesignAreNoObstacle) {
 }
 
 // The board shows the cached outline of a wrapping row: a line at the
-// disc's inset edge beside its centre; nothing before the chain is
-// cached, nor while the row does not wrap.
+// disc's inset edge beside its centre, in the canvas's green outline pen;
+// nothing before the chain is cached, nor while the row does not wrap.
 TEST_F(LabelOutline, TheCachedOutlineIsDrawnWhileTheRowWraps) {
   LABELDESIGNSTR& row = block_->rows[0];
   const int32_t w = (label_.right - label_.left) / 10 + 2, h = (label_.bottom - label_.top) / 10 + 2;
   const int32_t cy = (label_.top + label_.bottom) / 2;
-  auto greyAtEdge = [&](bool build) {
+  auto greenAtEdge = [&](bool build) {
     if (build) { EXPECT_NE(Outline(), nullptr); }
     HDC dc = gxGetDIBDC(w, h);
     gxSetMapMode(dc, GX_MM_ANISOTROPIC);
@@ -445,18 +445,22 @@ TEST_F(LabelOutline, TheCachedOutlineIsDrawnWhileTheRowWraps) {
     gxDeleteBrush(white);
     EXPECT_EQ(mfDrawWrapOutline(dc, block_, &row), 0);
     // The inset edge of the disc at its centre line, 120 units in.
-    int32_t grey = 0;
+    int32_t green = 0, other = 0;
     const int32_t x = 12, y = (cy - label_.top) / 10;
     for (int32_t dy = -2; dy <= 2; ++dy)
-      for (int32_t dx = -1; dx <= 1; ++dx)
-        if (gxGetPixel(dc, x + dx, y + dy) != 0xFFFFFF) ++grey;
+      for (int32_t dx = -1; dx <= 1; ++dx) {
+        const COLORREF c = gxGetPixel(dc, x + dx, y + dy);
+        if (c == 0x00FF00) ++green;
+        else if (c != 0xFFFFFF) ++other;
+      }
     gxDeleteDC(dc);
-    return grey;
+    EXPECT_EQ(other, 0) << "only the outline pen draws";
+    return green;
   };
-  EXPECT_EQ(greyAtEdge(false), 0) << "nothing cached yet";
-  EXPECT_GT(greyAtEdge(true), 0);
+  EXPECT_EQ(greenAtEdge(false), 0) << "nothing cached yet";
+  EXPECT_GT(greenAtEdge(true), 0);
   row.flags = static_cast<uint16_t>(row.flags & ~MFROW_WRAP);
-  EXPECT_EQ(greyAtEdge(false), 0) << "the row does not wrap";
+  EXPECT_EQ(greenAtEdge(false), 0) << "the row does not wrap";
 }
 
 }  // namespace

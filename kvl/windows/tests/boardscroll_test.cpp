@@ -34,6 +34,7 @@
 #include "kvtest.h"
 #include "stocks/layoutgeom.h"
 #include "windows/docrec.h"
+#include "windows/tests/fitrule.h"
 #include "windows/tests/shellboard.h"
 
 namespace {
@@ -100,15 +101,8 @@ TEST_F(BoardScroll, TheZoomToolsRectangleFillsTheViewFromItsTopLeftCorner) {
   ASSERT_GT(w, 0);
   ASSERT_GT(h, 0);
   ASSERT_EQ(g->page, tree_.page);
-  // The smallest zoom (a multiple of 25, 30 to 400 %) at which it fits the
-  // board less 20 pixels on every side.
-  RECT board{};
-  ASSERT_EQ(mfBoardRect(view, &board, nullptr), 1);
-  const int64_t bw = board.right - board.left - 40, bh = board.bottom - board.top - 40;
-  int32_t fit = 25;
-  while (fit < 4000 && (int64_t{w} * GX_SCREEN_DPI > int64_t{fit} * bw || int64_t{h} * GX_SCREEN_DPI > int64_t{fit} * bh))
-    fit += 25;
-  EXPECT_EQ(view->zoom, std::clamp(fit, 300, 4000));
+  // The zoom the fit rule gives it on the board.
+  EXPECT_EQ(view->zoom, kvtest::FitRuleZoomOn(tree_.board, view, w, h));
   // Its top-left corner is at the view's top-left corner.
   const POINT corner = tree_.Device(POINT{g->dragRect[0], g->dragRect[1]});
   EXPECT_NEAR(corner.x, 0, 1);
@@ -337,9 +331,7 @@ TEST_F(BoardScroll, WholePageAndPageWidthFitThePageInViewOrTheFirstPagesWidth) {
       if (command == 143) {
         ASSERT_TRUE(stkLayoutPageSize(tree_.set, &sheet, 0x4, view->layout >= 0 ? view->layout : 0));
       }
-      int32_t zoom = 0;
-      ASSERT_EQ(mfFitZoom(view, sheet.cx, sheet.cy, &zoom, nullptr, nullptr), 0);
-      EXPECT_EQ(view->zoom, zoom) << what;
+      EXPECT_EQ(view->zoom, kvtest::FitRuleZoomOn(tree_.board, view, sheet.cx, sheet.cy)) << what;
       EXPECT_EQ(view->zoomMode, 1) << what;
       EXPECT_EQ(view->scrollX, 0) << what;
       EXPECT_NEAR(view->scrollY, d->pages[c.page].top, UnitsOf(1) + 1) << what;
@@ -349,8 +341,7 @@ TEST_F(BoardScroll, WholePageAndPageWidthFitThePageInViewOrTheFirstPagesWidth) {
   // the view stood on.
   const WINPAGEDEF first = PageDef(d, 0);
   ASSERT_GT(first.width - first.left - first.right, 0);
-  int32_t widthZoom = 0;
-  ASSERT_EQ(mfFitZoom(view, first.width - first.left - first.right, 0, &widthZoom, nullptr, nullptr), 0);
+  const int32_t widthZoom = kvtest::FitRuleZoomOn(tree_.board, view, first.width - first.left - first.right, 0);
   Command(483);
   viewScrollTo(view, 0, d->pages[d->pageCount - 1].top, 0);
   Command(482);

@@ -1,7 +1,7 @@
 // The board view of a new two-up disc project in a real board window,
 // driven by the design view's commands: the zoom commands set the view's
-// zoom and the current block keeps the request (a fit of the sheet is the
-// smallest multiple of 25 that fits it, within 30 to 400 %; the zoom
+// zoom and the current block keeps the request (a fit of the sheet as the
+// fit rule gives it; the zoom
 // dialog is not there and changes nothing); label view keeps the scroll
 // inside the current label and centres a label smaller than the window,
 // sheet view opens the limits and goes back to the sheet's corner. The
@@ -26,6 +26,7 @@
 #include "gxwin/imagefile.h"
 #include "doc/designrows.h"
 #include "newdocfixture.h"
+#include "windows/tests/fitrule.h"
 #include "stocks/board.h"
 #include "stocks/layoutgeom.h"
 #include "text/layout.h"
@@ -66,18 +67,11 @@ TEST_F(BoardView, ZoomCommandsSetTheZoomAndTheBlockKeepsTheRequest) {
   LAYOUTSETSTR* set = record_->layoutSet;
   ASSERT_NE(Block(), nullptr);
   set->viewMode = 1;
-  // The fit of the A4 sheet into the board less 20 pixels on every side.
-  RECT board{};
-  ASSERT_EQ(mfBoardRect(view_, &board, nullptr), 1);
-  const int32_t w = board.right - board.left - 40, h = board.bottom - board.top - 40;
-  ASSERT_GT(w, 0);
-  ASSERT_GT(h, 0);
+  // The fit of the A4 sheet into the board less 20 pixels on every side,
+  // as the fit rule gives it.
   SIZE sheet{0, 0};
   ASSERT_TRUE(stkLayoutPageSize(set, &sheet, 0x4, 0));
-  int32_t fit = 25;
-  while (fit < 4000 && (int64_t{sheet.cx} * 96 > int64_t{fit} * w || int64_t{sheet.cy} * 96 > int64_t{fit} * h))
-    fit += 25;
-  fit = std::clamp(fit, 300, 4000);
+  const int32_t fit = kvtest::FitRuleZoomOn(board_, view_, sheet.cx, sheet.cy);
   struct Case {
     uint32_t id;
     const char* what;

@@ -16,6 +16,7 @@
 #include "doc/pages.h"
 #include "doc/document.h"
 #include "doc/layoutset.h"
+#include "doc/services.h"
 #include "doc/view.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
@@ -169,6 +170,62 @@ TEST_F(DesignNav, ABlockStepPastTheLastBlockBeepsAndKeepsTheCell) {
   const int32_t beeps = gxBeepCount();
   EXPECT_EQ(mfMoveToDesign(doc_, view_, 0, 0, 0, 0, 0, 1), 0);
   EXPECT_EQ(gxBeepCount(), beeps);
+}
+
+// What a move leaves for the document window: every move marks the design
+// panel for refresh; a move to another block or layout in label view, or
+// one asked to refresh, also fills the property panel and has the block
+// list draw again (message 1266 with 1). The panel fill and the block
+// list's messages are counted on their way to the document windows.
+struct PanelCounts {
+  static inline int32_t fills = 0, redraws = 0;
+  static inline void (*fill)(VIEWSTR*, int32_t, int32_t) = nullptr;
+  static inline LRESULT (*list)(LAYOUTSETSTR*, uint32_t, WPARAM, LPARAM) = nullptr;
+  // The document windows' own services come back however the test ends.
+  ~PanelCounts() {
+    docServices.panelFill = fill;
+    docServices.blockListMessage = list;
+  }
+};
+
+TEST_F(DesignNav, AMoveMarksThePanelAndAnotherBlockFillsItAndRedrawsTheBlockList) {
+  const PanelCounts restore;
+  PanelCounts::fill = docServices.panelFill;
+  PanelCounts::list = docServices.blockListMessage;
+  docServices.panelFill = [](VIEWSTR* v, int32_t full, int32_t update) {
+    ++PanelCounts::fills;
+    if (PanelCounts::fill) PanelCounts::fill(v, full, update);
+  };
+  docServices.blockListMessage = [](LAYOUTSETSTR* set, uint32_t message, WPARAM w, LPARAM l) -> LRESULT {
+    if (message == 1266 && w == 1) ++PanelCounts::redraws;
+    return PanelCounts::list ? PanelCounts::list(set, message, w, l) : 0;
+  };
+  struct Move {
+    const char* what;
+    int32_t viewMode;  // 2 label view, 1 sheet view
+    int32_t step, block, absolute, refresh, layout;
+    Cell cell;
+    bool fills;  // the property panel filled and the block list redrawn
+  } moves[] = {
+      {"label view: another layout's block", 2, 0, 1, 1, 0, 1, Cell{1, 1, 0, 0}, true},
+      {"label view: a block step", 2, 0, -1, 0, 0, 1, Cell{1, 0, 0, 0}, true},
+      {"label view: the next design", 2, 1, 0, 0, 0, 1, Cell{1, 0, 1, 0}, false},
+      {"label view: the previous design, refreshed", 2, -1, 0, 0, 1, 1, Cell{1, 0, 0, 0}, true},
+      {"sheet view: another layout", 1, 0, 0, 1, 0, 0, Cell{0, 0, 0, 0}, false},
+      {"sheet view: a block, refreshed", 1, 0, 1, 1, 1, 1, Cell{1, 1, 0, 0}, false},
+  };
+  for (const Move& m : moves) {
+    tree_.set->viewMode = m.viewMode;
+    tree_.record->panelsStale = 0;
+    const int32_t fills = PanelCounts::fills, redraws = PanelCounts::redraws;
+    ASSERT_EQ(mfMoveToDesign(doc_, view_, m.step, m.block, 0, m.absolute, m.refresh, m.layout), 1) << m.what;
+    EXPECT_EQ(Now(), m.cell) << m.what;
+    EXPECT_EQ(tree_.record->panelsStale, 1) << m.what;
+    EXPECT_EQ(PanelCounts::redraws - redraws, m.fills ? 1 : 0) << m.what;
+    if (m.fills) {
+      EXPECT_GE(PanelCounts::fills - fills, 1) << m.what;
+    }
+  }
 }
 
 TEST_F(DesignNav, TheBlockListMovesTheViewToTheChosenSide) {

@@ -868,6 +868,7 @@ TEST_F(DesignView, NamesTheCurrentFieldInTheFieldNameBox) {
 // the view (12.5 units at 96 dpi and full size), ten with Shift, and never
 // past the current design's bounds less two pixels.
 TEST_F(DesignView, MovesTheSelectionByArrowKeys) {
+  SendMessage(window_, WM_COMMAND, 480, 0);  // full size: a pixel is 12.5 units
   SendMessage(window_, WM_COMMAND, 497, 0);
   POINT centre{};
   OBJECTSTR* object = LoneObject(&centre);

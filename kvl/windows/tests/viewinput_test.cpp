@@ -71,6 +71,8 @@ class ViewInput : public ::testing::Test {
     SendMessage(tree_.window, WM_MDIACTIVATE, 0, static_cast<LPARAM>(tree_.board.id));
     SendMessage(tree_.window, WM_COMMAND, kCmdPointer, 0);
     ASSERT_EQ(tree_.view->toolMode, 5);
+    SendMessage(tree_.window, WM_COMMAND, 480, 0);  // full size, whatever the fit at open gave
+    ASSERT_EQ(tree_.view->zoom, 1200);
     // Two pictures in front of the label's objects, side by side near its
     // top-left corner (the label spans 6600 to 12175 on both axes).
     a_ = Picture(POINT{7200, 7200});
