@@ -368,7 +368,10 @@ const DLGPICFILEFACE* dlgPictureFileFace() { return &g_face; }
 
 int32_t dlgPictureMergeField(DOCUMENTSTR* d, VIEWSTR*, HWND owner, char16_t* text, int32_t count,
                              int32_t* mergeOption, int32_t* mergeMode) {
-  if (!d || !text || count <= 0 || !d->fieldNames || d->fieldCount <= 0) return 0;
+  // The field names: while a record is shown the document's value list
+  // holds that record's values, the title list the names.
+  char16_t** const list = d ? (d->fieldTitles ? d->fieldTitles : d->fieldNames) : nullptr;
+  if (!d || !text || count <= 0 || !list || d->fieldCount <= 0) return 0;
   int32_t n = 0;
   GXGENDIALOGSTR* items = gxLoadDialogData(gxGetAppRes(), DLG_PICTURE_MERGE_FIELD, &n);
   if (!items) return 0;
@@ -377,13 +380,13 @@ int32_t dlgPictureMergeField(DOCUMENTSTR* d, VIEWSTR*, HWND owner, char16_t* tex
     return 0;
   }
   const int32_t names = d->fieldCount;
-  items[PMI_NAMES].entries = d->fieldNames;
+  items[PMI_NAMES].entries = list;
   items[PMI_NAMES].entryCount = names;
   // The field the text names is shown chosen.
   const std::u16string current(text, Units(text, static_cast<size_t>(count)));
   items[PMI_NAMES].value = 0;
   for (int32_t i = 0; i < names; ++i)
-    if (d->fieldNames[i] && SameName(u"{" + std::u16string(d->fieldNames[i]) + u"}", current)) items[PMI_NAMES].value = i;
+    if (list[i] && SameName(u"{" + std::u16string(list[i]) + u"}", current)) items[PMI_NAMES].value = i;
   if (mergeOption) {
     items[PMI_OPTION].value = *mergeOption ? 1 : 0;
   } else {
@@ -401,8 +404,8 @@ int32_t dlgPictureMergeField(DOCUMENTSTR* d, VIEWSTR*, HWND owner, char16_t* tex
     chosen = 1;
   } else if (ok) {
     const int64_t i = items[PMI_NAMES].value;
-    if (i >= 0 && i < names && d->fieldNames[i]) {
-      CopyText(text, static_cast<size_t>(count), u"{" + std::u16string(d->fieldNames[i]) + u"}");
+    if (i >= 0 && i < names && list[i]) {
+      CopyText(text, static_cast<size_t>(count), u"{" + std::u16string(list[i]) + u"}");
       if (mergeOption) *mergeOption = items[PMI_OPTION].value ? 1 : 0;
       chosen = 1;
     }

@@ -211,6 +211,20 @@ TEST_F(InsertMergePictureJourney, EachRecordShowsAndPrintsItsOwnPicture) {
     EXPECT_EQ(Painted(v, p), kColours[record - 1]);
   }
 
+  // Inserted again while the second record is shown: the chooser still
+  // offers the field names, not the shown record's values.
+  Answer("dialog 2117: press 19; ok");
+  Answer("dialog 2090: set 0 1; ok");
+  Command(202);
+  ASSERT_EQ(gxScriptPending(), 0u);
+  ASSERT_NE(v->currentObject, nullptr);
+  ASSERT_NE(v->currentObject, static_cast<OBJECTSTR*>(p));
+  ASSERT_EQ(v->currentObject->type, 3);
+  auto* again_inserted = static_cast<PICTURESTR*>(v->currentObject);
+  ASSERT_NE(again_inserted->mergeName, nullptr);
+  EXPECT_EQ(kvos::ToUtf8(again_inserted->mergeName), "{Photo}");
+  EXPECT_EQ(kvos::ToUtf8(again_inserted->picture->fileName), dir_ + "/" + names[1]);
+
   const std::string saved = dir_ + "/photos.kvd";
   ASSERT_EQ(Save(v, saved), 1);
   ASSERT_EQ(Save(v, saved), 1) << "saved again";
