@@ -610,9 +610,10 @@ LRESULT artCollageDialogProc(HWND dialog, uint32_t message, WPARAM wParam, LPARA
 int32_t CCollageBuilder::Apply() {
   if (!row) return 0;
   if (!Build(800)) {
-    if (cancelled) return 0;
-    artRemoveBackground(view);
-    return 1;
+    // A collage that could not be made leaves the design without the old
+    // background rather than with a stale one; a cancel leaves it as it was.
+    if (!cancelled) artRemoveBackground(view);
+    return 0;
   }
   mfSetBackground(set, adaptive, block, blockIndex, row, side, path, 4, 100, 100, 0, brightness * 10, 1, nullptr,
                   layout);
@@ -749,7 +750,10 @@ int32_t artCollageCommand(HWND owner, VIEWSTR* view) {
     const int32_t c = static_cast<int32_t>(items[5].value);
     if (colours.entries && c >= 0 && c < colours.count) b.colour = colours.entries[c].rgb & 0xFFFFFF;
     HCURSOR was = gxSetCursor(gxLoadCursor(nullptr, GX_IDC_WAIT));
-    result = b.Apply();
+    // The command is done once the dialog ended with OK, whether or not
+    // the collage could be made (a failure removed the old background).
+    b.Apply();
+    result = 1;
     gxSetCursor(was);
     gxWriteCfgInt(u"Collage", u"AutoPreview", items[4].value ? 1 : 0);
   }
