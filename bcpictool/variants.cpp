@@ -280,7 +280,9 @@ int32_t bcPictureEditor::BuildVariantGrid() {
   Free(&thumb);
   Free(&framed);
   if (r != SUCCESS) {
+    // No grid, and no cells to point at until one is built again.
     FreeVariantGrid();
+    hotCount_ = 2;
     return r;
   }
   for (int32_t i = 0; i < 8; ++i) hot_[i + 2] = cells[i];
