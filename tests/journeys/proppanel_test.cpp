@@ -1351,8 +1351,8 @@ TEST_F(PropertyPanelJourney, AnObjectBoundThroughShowHideItemsKeepsItsPartAcross
   Section playlist{21, 15, {}};
   for (char c : std::string("BCDDataPlayList")) U16(playlist.data, static_cast<uint8_t>(c));
   const Bytes design = Container({Version(8, 95), playlist, Catalogue(u"DiscLabel\\Sample", true, 7, 90),
-                                  Section{23, 77, {}}, OneFont(GX_TEST_FACE), CharFormats({{240, 50}, {240, 50}, {240, 100}}),
-                                  PanelFields(0, 1)});
+                                  Section{23, 77, {}}, OneFont(GX_TEST_FACE),
+                                  CharFormats({{240, 50}, {240, 50}, {240, 100}}), PanelFields(0, 1)});
   ASSERT_TRUE(kvtest::WriteFile(dir_ + "/templates/sample.dst", std::string(design.begin(), design.end())));
   ASSERT_TRUE(catReload(4));
   NEWDOCREQSTR request{};
