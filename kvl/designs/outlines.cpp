@@ -219,8 +219,8 @@ int32_t mfLabelShapeOf(LAYOUTSETSTR* set, int32_t layout, int32_t block, int32_t
 }
 
 void mf::LabelShapeOutline(DOCUMENTSTR* document, VIEWSTR*, TEXTSTORESTR* store) {
-  LAYOUTSTATESTR* st = txtLayoutState();
-  st->wrapLists[3] = nullptr;
+  TXTWRAPOBSTACLESSTR* w = txtWrapObstacles();
+  w->lists[WRAP_LABEL_OUTLINE] = nullptr;
   if (!document || !store || (store->flags & TS_KIND) != TS_KIND_FRAME) return;
   OBJECTSTR* frame = txtStoreOwner(store);
   if (!frame || frame->type != OBJ_TEXTFRAME) return;
@@ -247,7 +247,7 @@ void mf::LabelShapeOutline(DOCUMENTSTR* document, VIEWSTR*, TEXTSTORESTR* store)
       return;
     }
   }
-  st->wrapLists[3] = chain;
+  w->lists[WRAP_LABEL_OUTLINE] = chain;
 }
 
 namespace {

@@ -758,8 +758,7 @@ int32_t txtLoadStore(TEXTSTORESTR* store) {
   const SECTIONFMTSTR* s = txtSection(d, st->cur.section);
   st->setTop = (s && p->sectionFormat != e.firstSection && s->columns >= 2) ? s->setTop : st->areaTop;
   txtSetupWrap(store);
-  st->wrapActive = st->wrapLists[0] || st->wrapLists[1] || st->wrapLists[2] || st->wrapLists[3] ||
-                   (p->flags & PF_WRAPPED);
+  st->wrapActive = txtHasWrapObstacles(txtWrapObstacles()) || (p->flags & PF_WRAPPED);
   txtSectionColumns(store);
   if (st->column >= st->columnCount) st->column = st->columnCount - 1;
   txtColumnGeometry(store);

@@ -58,6 +58,14 @@ uint16_t EntryWord(int32_t entry, int32_t column) {
 
 LAYOUTSTATESTR* txtLayoutState() { return &g_state; }
 
+TXTWRAPOBSTACLESSTR* txtWrapObstacles() { return &g_state.wrap; }
+
+bool txtHasWrapObstacles(const TXTWRAPOBSTACLESSTR* w) {
+  for (const OBJECTSTR* l : w->lists)
+    if (l) return true;
+  return false;
+}
+
 // ---------------------------------------------------------------------------
 // Table look-ups that tolerate indexes that do not resolve.
 
@@ -231,8 +239,7 @@ int32_t txtNextParagraph(TEXTSTORESTR* store) {
   p->flags &= static_cast<uint16_t>(~PF_WRAPPED);
   p->word3 &= 0x7FFF;
   txtLoadParagraphFormat(store);
-  g_state.wrapActive = g_state.wrapLists[0] || g_state.wrapLists[1] || g_state.wrapLists[2] ||
-                       g_state.wrapLists[3];
+  g_state.wrapActive = txtHasWrapObstacles(txtWrapObstacles());
   if (IsEndParagraph(p)) g_state.stepFlags |= LS_SECTION;
   const SECTIONFMTSTR* sect = txtSection(store->document, p->sectionFormat);
   const bool balanced = sect && (sect->flags & SECT_BALANCED);

@@ -43,6 +43,25 @@ struct LAYOUTCURSORSTR {
   TXTNUMBERINGSTR numbering;  // automatic numbers (field values)
 };
 
+// The obstacles the text being laid out wraps around: the floating objects
+// of the layout entry, the objects of the page, those of its master page
+// and the label's outline chain (set by mfLabelShapeOutline before a text
+// frame's store is laid out); the object that owns the store (never its
+// own obstacle) and the unrotated origin and rotation that page obstacles
+// are turned back through.
+enum : int32_t {
+  WRAP_FLOATING = 0,
+  WRAP_PAGE = 1,
+  WRAP_MASTER = 2,
+  WRAP_LABEL_OUTLINE = 3,
+  WRAP_LIST_COUNT = 4,
+};
+struct TXTWRAPOBSTACLESSTR {
+  OBJECTSTR* lists[WRAP_LIST_COUNT];
+  OBJECTSTR* owner;
+  int32_t originX, originY, rotation;
+};
+
 struct LAYOUTSTATESTR {
   LAYOUTCURSORSTR cur;
   LAYOUTCURSORSTR snap;
@@ -63,11 +82,8 @@ struct LAYOUTSTATESTR {
   int32_t setTop, setBottom;
   int32_t setSection;  // the section whose columns are in effect
   int32_t columnLeft, columnRight, columnTop, columnBottom;
-  // Wrapping: floating objects of the entry, page objects, master-page
-  // objects, the label outline; the owner and its origin and rotation.
-  OBJECTSTR* wrapLists[4];
-  OBJECTSTR* wrapOwner;
-  int32_t originX, originY, rotation;
+  // The obstacles the store being laid out flows around (txtWrapObstacles).
+  TXTWRAPOBSTACLESSTR wrap;
   int32_t wrapActive;
   int32_t viewPosition;  // 1 above, 2 visible, 3 below, 0 no view
   int32_t depth;         // nesting of layout steps
@@ -77,6 +93,11 @@ struct LAYOUTSTATESTR {
 
 // The process-wide machine.
 LAYOUTSTATESTR* txtLayoutState();
+// The program-wide wrap obstacles of the store being laid out (kept in the
+// layout machine); never null.
+TXTWRAPOBSTACLESSTR* txtWrapObstacles();
+// Whether any obstacle list is set.
+bool txtHasWrapObstacles(const TXTWRAPOBSTACLESSTR* w);
 // The room a table-row line keeps free below it: unlimited for a row with
 // option 2, else the heights of the following rows chained by option 1 of
 // the rows before them; 0 for a piece that is no table row.

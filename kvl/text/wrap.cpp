@@ -347,11 +347,11 @@ const TXTWRAPSHAPE* ShapeOf(DOCUMENTSTR* document, OBJECTSTR* o, int32_t depth) 
 const TXTWRAPSHAPE* txtWrapShape(DOCUMENTSTR* document, OBJECTSTR* o) { return ShapeOf(document, o, 0); }
 
 void txtSetupWrap(TEXTSTORESTR* store) {
-  LAYOUTSTATESTR* st = txtLayoutState();
-  for (auto& l : st->wrapLists) l = nullptr;
-  st->wrapOwner = nullptr;
-  const LAYOUTENTRYSTR& e = store->layout[st->entry];
-  st->wrapLists[0] = e.floating;
+  TXTWRAPOBSTACLESSTR* w = txtWrapObstacles();
+  for (auto& l : w->lists) l = nullptr;
+  w->owner = nullptr;
+  const LAYOUTENTRYSTR& e = store->layout[txtLayoutState()->entry];
+  w->lists[WRAP_FLOATING] = e.floating;
   OBJECTSTR* owner = txtStoreOwner(store);
   DOCUMENTSTR* d = store->document;
   // The page whose objects the text flows around: a frame's page when the
@@ -360,18 +360,18 @@ void txtSetupWrap(TEXTSTORESTR* store) {
   if (owner && (store->flags & TS_KIND) == TS_KIND_CELL) {
     // A cell's text: its table is the owner, whose own objects and page
     // are no obstacles; only the floating objects of the cell count.
-    st->wrapOwner = owner;
-    st->originX = st->originY = 0;
-    st->rotation = 0;
+    w->owner = owner;
+    w->originX = w->originY = 0;
+    w->rotation = 0;
   } else if (owner) {
-    st->wrapOwner = owner;
+    w->owner = owner;
     if (owner->flags & kFrameWrapsPage) {
       // The frame's unrotated content origin and its rotation; text is laid
       // out unturned, so obstacles are turned back into the frame.
       auto* f = static_cast<TEXTFRAMESTR*>(owner);
-      st->originX = owner->x + f->content.x;
-      st->originY = owner->y + f->content.y;
-      st->rotation = f->rotation;
+      w->originX = owner->x + f->content.x;
+      w->originY = owner->y + f->content.y;
+      w->rotation = f->rotation;
       page = owner->page;
     }
     // A frame without the flag keeps the origin and rotation of the
@@ -379,24 +379,24 @@ void txtSetupWrap(TEXTSTORESTR* store) {
     // is placed on the frame's page, so its lines are measured from the
     // frame's own content origin.
     if (d) mfLabelShapeOutline(d, nullptr, store);
-    if (st->wrapLists[3] && !(owner->flags & kFrameWrapsPage) && owner->type == OBJ_TEXTFRAME) {
+    if (w->lists[WRAP_LABEL_OUTLINE] && !(owner->flags & kFrameWrapsPage) && owner->type == OBJ_TEXTFRAME) {
       auto* f = static_cast<TEXTFRAMESTR*>(owner);
-      st->originX = owner->x + f->content.x;
-      st->originY = owner->y + f->content.y;
-      st->rotation = f->rotation;
+      w->originX = owner->x + f->content.x;
+      w->originY = owner->y + f->content.y;
+      w->rotation = f->rotation;
     }
   } else {
-    st->originX = st->originY = 0;
-    st->rotation = 0;
-    if ((store->flags & TS_KIND) == TS_KIND_MAIN) page = st->entry;
+    w->originX = w->originY = 0;
+    w->rotation = 0;
+    if ((store->flags & TS_KIND) == TS_KIND_MAIN) page = txtLayoutState()->entry;
   }
   if (d && d->pages && page >= 0 && page < d->pageCount) {
     const bool masterStore = (store->flags & TS_MASTER_FRAME) != 0;
-    if (!masterStore) st->wrapLists[1] = d->pages[page].firstObject;
+    if (!masterStore) w->lists[WRAP_PAGE] = d->pages[page].firstObject;
     // The master page's objects: a master text wraps around them on every
     // page; the main flow only from the format's first master page on.
     if (masterStore || docPageShowsMaster(d, page))
-      if (PAGESTR* master = winGetPageRecord(d, page, 0)) st->wrapLists[2] = master->firstObject;
+      if (PAGESTR* master = winGetPageRecord(d, page, 0)) w->lists[WRAP_MASTER] = master->firstObject;
   }
 }
 
@@ -404,20 +404,20 @@ namespace {
 
 int32_t CutByObject(DOCUMENTSTR* d, TXTSTRETCH* s, int32_t count, OBJECTSTR* o, int32_t lineLeft, int32_t lineRight,
                     int32_t top, int32_t bottom, int32_t* hint, bool outline) {
-  const LAYOUTSTATESTR* st = txtLayoutState();
+  const TXTWRAPOBSTACLESSTR* w = txtWrapObstacles();
   const TXTWRAPSHAPE* shape = txtWrapShape(d, o);
   TXTBAND one{0, 0, o->width, o->height};
   const TXTBAND* bands = shape ? shape->bands : &one;
   const int32_t n = shape ? shape->count : 1;
   const TXTBAND bounds = shape ? shape->bounds : one;
-  int32_t quarter = (st->rotation / 9000) % 4;
+  int32_t quarter = (w->rotation / 9000) % 4;
   if (quarter < 0) quarter += 4;
   // In 64 bits, then kept within 32: an object placed far off (any 32-bit
   // place a document may hold) stays far off instead of running over.
   auto place = [&](const TXTBAND& band, int32_t* l, int32_t* t, int32_t* r, int32_t* b) {
     int64_t L = int64_t{o->x} + band.left, T = int64_t{o->y} + band.top;
     int64_t R = int64_t{o->x} + band.right, B = int64_t{o->y} + band.bottom;
-    const int64_t px = st->originX, py = st->originY;
+    const int64_t px = w->originX, py = w->originY;
     // Quarter turns (1 to 3) about the pivot, the way a turned store sees
     // the page.
     switch (quarter) {
@@ -476,14 +476,14 @@ bool WrapsOwnerText(DOCUMENTSTR* document, const OBJECTSTR* o, const OBJECTSTR* 
 // by itself after its group).
 int32_t CutByList(TEXTSTORESTR* store, TXTSTRETCH* s, int32_t count, OBJECTSTR* first, int32_t left, int32_t right,
                   int32_t top, int32_t bottom, int32_t* hint, bool outline, int32_t depth) {
-  const LAYOUTSTATESTR* st = txtLayoutState();
+  const TXTWRAPOBSTACLESSTR* w = txtWrapObstacles();
   int32_t n = 0;
   for (OBJECTSTR* o = first; o && count > 0 && n < 0x100000; o = o->next, ++n) {
-    if (o == st->wrapOwner) continue;
+    if (o == w->owner) continue;
     // The label's outline always counts; any other object only when the
     // adaptive designs let it take part and it belongs to the owner's
     // design, block and layout (a page holds the objects of every design).
-    if (!outline && !WrapsOwnerText(store->document, o, st->wrapOwner)) continue;
+    if (!outline && !WrapsOwnerText(store->document, o, w->owner)) continue;
     if ((o->flags & OF_WRAP_MASK) != 0 || (outline && o->type == 0))
       count = CutByObject(store->document, s, count, o, left, right, top, bottom, hint,
                           outline || o->type == 0);
@@ -498,15 +498,15 @@ int32_t CutByList(TEXTSTORESTR* store, TXTSTRETCH* s, int32_t count, OBJECTSTR* 
 
 int32_t txtWrapStretches(TEXTSTORESTR* store, TXTSTRETCH* out, int32_t* y, int32_t height, int32_t* hintOut,
                          int32_t left, int32_t right, int32_t leftIndent) {
-  LAYOUTSTATESTR* st = txtLayoutState();
   int32_t hint = kNoHint;
   for (int32_t round = 0; round < 100000; ++round) {
     int32_t count = 1;
     out[0] = {left, right};
     hint = kNoHint;
     const int32_t top = *y, bottom = *y + (height > 0 ? height : 1);
-    for (int32_t l = 0; l < 4 && count > 0; ++l)
-      count = CutByList(store, out, count, st->wrapLists[l], left, right, top, bottom, &hint, l == 3, 0);
+    const TXTWRAPOBSTACLESSTR* w = txtWrapObstacles();
+    for (int32_t l = 0; l < WRAP_LIST_COUNT && count > 0; ++l)
+      count = CutByList(store, out, count, w->lists[l], left, right, top, bottom, &hint, l == WRAP_LABEL_OUTLINE, 0);
     while (count > 0 && out[count - 1].right <= out[count - 1].left) --count;
     while (count > 0 && out[0].right - out[0].left <= leftIndent) {
       for (int32_t k = 0; k + 1 < count; ++k) out[k] = out[k + 1];

@@ -30,6 +30,7 @@
 #include "doc/layoutset.h"
 #include "doc/newdocreq.h"
 #include "doc/objects.h"
+#include "doc/objmarks.h"
 #include "doc/objtypes.h"
 #include "doc/pages.h"
 #include "doc/textstore.h"
@@ -1338,3 +1339,91 @@ TEST_F(PropertyPanelJourney, BrowseDesignLayoutsPickCancelSaveReopenRegenerate) 
 }
 
 }  // namespace
+
+// Journey: a design part switched off and on again through Show/Hide Items
+// binds the object made for it. The panel's sample design has, in "Wide",
+// a text frame that stands for "Title" (field 1, listed as "Headline"):
+// hidden, the frame goes; shown again, it is made anew, bound to field 1
+// of design 0 of block 0. Saved and reopened, the frame still names its
+// part, and the object head the file holds says so field by field.
+TEST_F(PropertyPanelJourney, AnObjectBoundThroughShowHideItemsKeepsItsPartAcrossSaveAndReopen) {
+  using namespace designfixture;
+  Section playlist{21, 15, {}};
+  for (char c : std::string("BCDDataPlayList")) U16(playlist.data, static_cast<uint8_t>(c));
+  const Bytes design = Container({Version(8, 95), playlist, Catalogue(u"DiscLabel\\Sample", true, 7, 90),
+                                  Section{23, 77, {}}, OneFont(GX_TEST_FACE),
+                                  CharFormats({{240, 50}, {240, 50}, {240, 100}}), PanelFields(0, 1)});
+  ASSERT_TRUE(kvtest::WriteFile(dir_ + "/templates/sample.dst", std::string(design.begin(), design.end())));
+  ASSERT_TRUE(catReload(4));
+  NEWDOCREQSTR request{};
+  request.layoutCount = 1;
+  gxCopyString(request.layouts[0].stockReference, u"#2001,0", NEWDOC_REF_CHARS);
+  board_ = winNewDocWindow(nullptr, nullptr, &request, 0);
+  ASSERT_TRUE(board_);
+  Size(board_, 800, 600);
+  VIEWSTR* view = winGetDocWin(board_)->view;
+  ASSERT_NE(mfBlockDesign(view->document->layoutSet, 0, 0), nullptr);
+  // The text frame of design 0 that stands for field 1, or null.
+  const auto bound = [](VIEWSTR* v) -> OBJECTSTR* {
+    const int32_t page = stkDesignPageIndex(v->document->layoutSet, 0, 0, 5, 0);
+    if (page < 0 || page >= v->document->pageCount) return nullptr;
+    for (OBJECTSTR* o = v->document->pages[page].firstObject; o; o = o->next)
+      if (o->type == OBJ_TEXTFRAME && o->block == 0 && o->design == 0 && o->layout == 0 && o->fieldNumber == 1)
+        return o;
+    return nullptr;
+  };
+  ASSERT_NE(bound(view), nullptr) << "the generated design has the frame";
+
+  // "Contents list" is list entry 0, "Headline" entry 1.
+  ASSERT_TRUE(gxScriptAdd("dialog 1004: set 0 1; ok"));
+  SendMessage(board_, WM_COMMAND, 169, 0);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_EQ(bound(view), nullptr) << "hidden: the frame goes";
+  ASSERT_TRUE(gxScriptAdd("dialog 1004: set 0 3; ok"));
+  SendMessage(board_, WM_COMMAND, 169, 0);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  OBJECTSTR* frame = bound(view);
+  ASSERT_NE(frame, nullptr) << "shown again: the frame is made anew";
+  EXPECT_NE(frame->designFlags & OBJMARK_BOUND, 0u);
+
+  const std::string path = dir_ + "/bound.kvd";
+  std::u16string name = kvos::ToUtf16(path);
+  name.resize(GX_MAX_PATH);
+  ASSERT_EQ(winSaveDocument(view, HWND(), name.data(), 0, 1), 1);
+  VIEWSTR* back = winLoadDocument(kvos::ToUtf16(path).c_str());
+  ASSERT_NE(back, nullptr);
+  opened_.push_back(back);
+  OBJECTSTR* again = bound(back);
+  ASSERT_NE(again, nullptr) << "reopened: the frame still names field 1";
+  EXPECT_NE(again->designFlags & OBJMARK_BOUND, 0u) << "an object naming a part stands for it";
+  EXPECT_EQ(again->x, frame->x);
+  EXPECT_EQ(again->y, frame->y);
+
+  // The 24-byte object head, twelve 16-bit little-endian values: type,
+  // flags, x, y, width, height, page, part, design, block, second flags,
+  // layout. The frame's type (1) and rectangle stand in the file once for
+  // each block of the two-up sheet (their design pages share design
+  // units); in each the part (1) follows the page, then design 0, the
+  // block and, after the second flags, layout 0.
+  const std::string file = kvtest::ReadFile(path);
+  std::string rect;
+  for (int32_t v : {frame->x, frame->y, frame->width, frame->height})
+    rect += {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
+  std::vector<size_t> heads;
+  for (size_t i = file.find(rect); i != std::string::npos; i = file.find(rect, i + 1))
+    if (i >= 4 && file[i - 4] == 1 && file[i - 3] == 0 && i + 20 <= file.size()) heads.push_back(i - 4);
+  ASSERT_EQ(heads.size(), 2u);
+  const auto word = [&](size_t at) {
+    return static_cast<uint16_t>(static_cast<uint8_t>(file[at]) | static_cast<uint8_t>(file[at + 1]) << 8);
+  };
+  std::vector<uint16_t> blocks;
+  for (size_t h : heads) {
+    EXPECT_EQ(word(h + 12), static_cast<uint16_t>(frame->page)) << "page";
+    EXPECT_EQ(word(h + 14), 1) << "part: field 1";
+    EXPECT_EQ(word(h + 16), 0) << "design row";
+    blocks.push_back(word(h + 18));
+    EXPECT_EQ(word(h + 22), 0) << "layout";
+  }
+  std::sort(blocks.begin(), blocks.end());
+  EXPECT_EQ(blocks, (std::vector<uint16_t>{0, 1}));
+}

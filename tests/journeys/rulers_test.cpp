@@ -190,6 +190,9 @@ TEST(RulerJourney, ATabStopDraggedOnTheRulerIsSavedAndPainted) {
   gxSetCountryFlags(0);
   kvtest::ShellBoard tree;
   ASSERT_TRUE(kvtest::OpenShellBoard(original, u"KVRULERTABSJOURNEY", &tree));
+  // 100 %%, whatever the fit at open gave.
+  SendMessage(tree.window, WM_COMMAND, 480, 0);
+  ASSERT_EQ(tree.view->zoom, 1200);
   VIEWSTR* view = tree.view;
   HWND window = tree.window, horz = view->horizontalRuler;
   ASSERT_TRUE(horz);

@@ -625,6 +625,9 @@ TEST(TableFramePageJourney, TypingInATableOfAFrameOnTheSecondPage) {
   ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
   kvtest::ShellBoard tree;
   ASSERT_TRUE(kvtest::OpenShellBoard(original, u"KVTABLEFRAMEPAGE", &tree));
+  // 100 %%, whatever the fit at open gave.
+  SendMessage(tree.window, WM_COMMAND, 480, 0);
+  ASSERT_EQ(tree.view->zoom, 1200);
   VIEWSTR* view = tree.view;
   DOCUMENTSTR* d = view->document;
   constexpr int32_t kPage = 1;

@@ -211,9 +211,9 @@ class LabelOutline : public ::testing::Test {
     for (auto& p : doc_.pools) vpFreePool(p);
   }
   OBJECTSTR* Outline() {
-    txtLayoutState()->wrapLists[3] = reinterpret_cast<OBJECTSTR*>(&frame_);  // must be replaced
+    txtWrapObstacles()->lists[WRAP_LABEL_OUTLINE] = reinterpret_cast<OBJECTSTR*>(&frame_);  // must be replaced
     mfLabelShapeOutline(&doc_, nullptr, &store_);
-    return txtLayoutState()->wrapLists[3];
+    return txtWrapObstacles()->lists[WRAP_LABEL_OUTLINE];
   }
 
   DOCUMENTSTR doc_{};

@@ -498,9 +498,9 @@ TEST(TableLookups, CellStoresAnchorsAndOutermostContainers) {
   LAYOUTSTATESTR* st = txtLayoutState();
   st->entry = 0;
   txtSetupWrap(outerCell);
-  EXPECT_EQ(st->wrapOwner, outer);
-  EXPECT_EQ(st->wrapLists[1], nullptr) << "no page's objects";
-  EXPECT_EQ(st->originX, 0);
+  EXPECT_EQ(txtWrapObstacles()->owner, outer);
+  EXPECT_EQ(txtWrapObstacles()->lists[WRAP_PAGE], nullptr) << "no page's objects";
+  EXPECT_EQ(txtWrapObstacles()->originX, 0);
   outer->flags &= ~0x8000u;
 
   // middle lies inline in a cell of outer, inner in a cell of middle.

@@ -72,8 +72,8 @@ TEST(WrapSetup, PageAndMasterObjectsOfTheMainFlow) {
     EXPECT_EQ(LinesIn(l.s, 500, 800), 0) << master;
     EXPECT_GT(LinesIn(l.s, 800, 1200), 0) << master;
     ASSERT_EQ(txtLoadStore(l.s), 1);
-    EXPECT_EQ(txtLayoutState()->wrapLists[2], master ? o : nullptr);
-    EXPECT_EQ(txtLayoutState()->wrapLists[1], d->pages[0].firstObject);
+    EXPECT_EQ(txtWrapObstacles()->lists[WRAP_MASTER], master ? o : nullptr);
+    EXPECT_EQ(txtWrapObstacles()->lists[WRAP_PAGE], d->pages[0].firstObject);
     txtForgetStore(l.s);
     txtDequeueDocument(d);
   }

@@ -61,7 +61,7 @@ TEST_F(BoardWrap, TheWrapOutlineShowsOverAWrappingDesign) {
   store.owner = &frame;
   store.document = d;
   mfLabelShapeOutline(d, view_, &store);
-  ASSERT_NE(txtLayoutState()->wrapLists[3], nullptr);
+  ASSERT_NE(txtWrapObstacles()->lists[WRAP_LABEL_OUTLINE], nullptr);
 
   // 10 units a pixel, the label's corner 200 units in.
   const int32_t span = label.right - label.left + 400;
