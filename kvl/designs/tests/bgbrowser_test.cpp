@@ -262,13 +262,13 @@ TEST(BackgroundBrowser, LibraryModeOpensInTheLibraryOfTheLastPick) {
   gxScriptClear();
   const std::string dir = kvtest::NewTempDir("libstart");
   const std::string png = kvtest::MakePng(4, 4, [](uint32_t, uint32_t) { return 0xFF2040A0u; });
-  for (const char* f : {"/root/sea", "/root/sky", "/user/favorite/a", "/user/favorite/b"})
+  for (const char* f : {"/shipped/sea", "/shipped/sky", "/user/favorite/a", "/user/favorite/b"})
     std::filesystem::create_directories(dir + f);
-  for (const char* f : {"/root/sea/wave.png", "/root/sky/cloud.png", "/user/favorite/a/apple.png",
+  for (const char* f : {"/shipped/sea/wave.png", "/shipped/sky/cloud.png", "/user/favorite/a/apple.png",
                         "/user/favorite/b/berry.png"})
     ASSERT_TRUE(kvtest::WriteFile(dir + f, png));
-  mfSetArtFolders(kvos::ToUtf16(dir + "/root").c_str(), kvos::ToUtf16(dir + "/user").c_str(), nullptr, nullptr);
-  const std::u16string given = kvos::ToUtf16(dir + "/root") + u'\0' + u'\0';
+  mfSetArtFolders(kvos::ToUtf16(dir + "/shipped").c_str(), kvos::ToUtf16(dir + "/user").c_str(), nullptr, nullptr);
+  const std::u16string given = kvos::ToUtf16(dir + "/shipped") + u'\0' + u'\0';
   const int32_t standard = mfLibraryNumber(given.c_str());
   char16_t* favList = mfBackgroundFolders(artFavouritesFolder().c_str(), u"");
   const int32_t favourites = mfLibraryNumber(favList);
@@ -288,8 +288,8 @@ TEST(BackgroundBrowser, LibraryModeOpensInTheLibraryOfTheLastPick) {
     const char16_t* folder;  // null: folder 0
     const char* picked;
   } cases[] = {
-      {"a standard folder", standard, u"sky", "/root/sky/cloud.png"},
-      {"the other standard folder", standard, u"sea", "/root/sea/wave.png"},
+      {"a standard folder", standard, u"sky", "/shipped/sky/cloud.png"},
+      {"the other standard folder", standard, u"sea", "/shipped/sea/wave.png"},
       {"a favourites folder", favourites, u"b", "/user/favorite/b/berry.png"},
       {"the favourites, no folder", favourites, nullptr, "/user/favorite/a/apple.png"},
   };
