@@ -55,7 +55,11 @@ RECT bcPictureEditor::ConstrainCrop(int32_t code, const RECT& candidate) {
     double fw = 0, fh = 0;
     bcCalcDisplay(static_cast<uint32_t>(std::max(w, 0)), static_cast<uint32_t>(std::max(h, 0)), static_cast<uint32_t>(A),
                   static_cast<uint32_t>(B), nullptr, nullptr, &fw, &fh);
-    const int32_t nw = static_cast<int32_t>(fw), nh = static_cast<int32_t>(fh);
+    // A sliver a pixel wide fitted to the shape would round to nothing: a
+    // rectangle with both sides keeps at least a pixel each way.
+    const bool sided = w > 0 && h > 0;
+    const int32_t nw = sided ? std::max(1, static_cast<int32_t>(fw)) : static_cast<int32_t>(fw);
+    const int32_t nh = sided ? std::max(1, static_cast<int32_t>(fh)) : static_cast<int32_t>(fh);
     const RECT& at = savedCropPixels_;
     switch (code) {
       case 2:

@@ -693,7 +693,11 @@ void bcPictureEditor::SetCropPreset(int32_t command) {
     if (!whole) cropChanged_ = true;
     if (constraint_ != 7 && orientation_ == 111) std::swap(aspectWidth_, aspectHeight_);
     if (!whole) {
-      SetCropPixels(ConstrainCrop(7, cropScreen_));
+      // The shape fitted into the rectangle drawn; one it would empty is
+      // left as it was.
+      const RECT before = cropPixels_;
+      const RECT fitted = ConstrainCrop(7, cropScreen_);
+      SetCropPixels(fitted.right > fitted.left && fitted.bottom > fitted.top ? fitted : before);
     }
   }
   if (cropChanged_) {

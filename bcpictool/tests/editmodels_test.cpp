@@ -24,7 +24,8 @@ using namespace pictool;
 std::vector<uint32_t> Seeds() {
   const uint32_t fresh = static_cast<uint32_t>(std::random_device{}());
   std::printf("fresh seed %u\n", fresh);
-  return {1u, 71u, 20261218u, fresh};
+  // 1009 and 1284 once emptied a sliver crop when another shape was chosen.
+  return {1u, 71u, 1009u, 1284u, 20261218u, fresh};
 }
 
 class Models : public ::testing::Test {
