@@ -1659,6 +1659,7 @@ TEST_F(PropertyPanelJourney, AccentAndLabelTemplateOnThreeLabelTypesShowOnTheRen
         ASSERT_GE(row, 0) << id << " offers no " << item;
         ASSERT_LT(row, info.count) << id;
         SendMessage(list, WM_LBUTTONDOWN, 0, MAKELPARAM(10, info.list.top + row * GX_DROPLIST_ROW_HEIGHT + 4));
+        gxPump();  // whatever the choice posted
         if (item[0] != '#') EXPECT_EQ(U8(Shown(id)).rfind(item, 0), 0u) << id << ": " << U8(Shown(id));
       }
     }
