@@ -13,6 +13,7 @@
 #include "doc/fmttables.h"
 #include "gxmemman/arith.h"
 #include "gxmemman/strings.h"
+#include "stocks/labeltemplate.h"
 #include "stocks/layoutgeom.h"
 #include "text/charfmt.h"
 
@@ -429,6 +430,10 @@ int32_t mfSetSideFlags(LAYOUTSETSTR* set, LABELDESIGNSTR* row, int32_t sideIndex
 void mfLayoutPaperBrush(LAYOUTSETSTR* set, int32_t layout, int32_t labelTemplate) {
   if (!set || layout < 0 || layout >= set->layoutCount || layout >= LAYOUTSET_MAX_LAYOUTS) return;
   LAYOUTSLOTSTR& slot = set->layouts[layout];
+  // Another label template gives the layout's labels that template's
+  // colours and artwork (an undo step that puts the number back puts them
+  // back too).
+  if (labelTemplate >= 0 && labelTemplate != slot.labelTemplate) stkApplyLabelTemplate(set, layout, labelTemplate);
   if (labelTemplate >= 0) slot.labelTemplate = labelTemplate;
   if (!set->document) return;
   set->document->paperColour =

@@ -48,6 +48,7 @@
 #include "pngalpha.h"
 #include "stocks/catalogues.h"
 #include "stocks/layoutgeom.h"
+#include "stocks/stocks.h"
 #include "store/tests/designfixture.h"
 #include "toolrun.h"
 #include "windows/board.h"
@@ -1426,4 +1427,291 @@ TEST_F(PropertyPanelJourney, AnObjectBoundThroughShowHideItemsKeepsItsPartAcross
   }
   std::sort(blocks.begin(), blocks.end());
   EXPECT_EQ(blocks, (std::vector<uint16_t>{0, 1}));
+}
+
+namespace {
+
+// Section 10 of a design with two accents in its "Wide" layout, made for a
+// 3200-unit square: accent "Bold" draws a line of colour `first` 200 units
+// down, accent "Light" one of colour `second` 2800 units down, each from
+// 100 to 3100 units across (colours are indexes of the colour table).
+// Fields, fonts and colours as in the panel's sample design; "Tall" empty.
+designfixture::Section TwoAccentFields(uint8_t first, uint8_t second) {
+  using namespace designfixture;
+  Section s{10, 0, {}};
+  Bytes& b = s.data;
+  for (uint32_t v : {7u, 2u, 3200u, 3200u, 900u, 2u, 1u, 85u}) U16(b, v);
+  Str(b, u"Party");
+  U32(b, 0);
+  U16(b, 2);  // "Title": plain text
+  U16(b, 0);
+  Str(b, u"Happy birthday");
+  Str(b, u"Title");
+  Str(b, u"Headline");
+  U16(b, 1);  // "Contents list": formatted text, fixed
+  U16(b, 2);
+  Str(b, u"Contents list");
+  Str(b, u"");
+  for (uint32_t v : {2u, 1u, 1u, 0xC001u, 0u, 0u}) U16(b, v);  // two accents, one font, one colour
+  Str(b, u"Wide");
+  Str(b, u"");
+  Str(b, u"");
+  for (const auto& [name, y, colour] : {std::tuple{u"Bold", 200u, first}, std::tuple{u"Light", 2800u, second}}) {
+    Str(b, name);
+    U16(b, 1);  // one line
+    b.push_back(0);
+    for (uint32_t v : {4u, 0u, 100u, y, 3000u, 0u, 0xFFFFu, 0u, 0u, 0u, 0u, 0u}) U16(b, v);
+    b.push_back(colour);
+    b.push_back(0);
+    U16(b, 0);
+    U16(b, 0);  // paragraph formats: "Title" 0, "Contents list" 7
+    U16(b, 7);
+  }
+  U16(b, 0);  // "Sans": no sizes
+  Str(b, u"Sans");
+  U16(b, 2);
+  U16(b, 0);
+  U16(b, 0);  // the default entry copies "Sans"
+  Str(b, u"Own");
+  U32(b, 0);
+  U32(b, 0);
+  for (int i = 0; i < 6; ++i) U16(b, 0);  // "Tall"
+  Str(b, u"Tall");
+  Str(b, u"");
+  Str(b, u"");
+  U16(b, 0);
+  return s;
+}
+
+}  // namespace
+
+// Journey: the accent and the label template from the panel, on a sheet of
+// three label types (a disc, a case's front insert and its tray card) whose
+// stock has two label templates: "Looks" (every label without a colour,
+// white) and "Tinted" (each label its own pale colour). Each label carries
+// the catalogue's design of its type with two accents in its layout
+// ("Bold": a red line 200 of 3200 units down; "Light": a blue one 2800
+// down). The user picks accents and the label template in the panel's
+// lists with the mouse; after each round the labels have the colour the
+// template gives their part, and the project is saved and the sheet
+// rendered by another process (kvrender, 100 dpi): each label shows the
+// line of its accent where the design's extent puts it (scaled to the
+// label the stock table places). Undo and redo of a template choice take
+// its colours back and give them again. Saved, reopened, saved again and
+// every design made again: the same bytes, the template's colours kept,
+// and rendered the same.
+TEST_F(PropertyPanelJourney, AccentAndLabelTemplateOnThreeLabelTypesShowOnTheRenderedSheet) {
+  const std::string templates = dir_ + "/templates/";
+  using namespace designfixture;
+  // The sheet: 400 x 297 mm, the disc at (10, 10), the insert at (140,
+  // 10), the tray card at (10, 150) (millimetres).
+  ASSERT_TRUE(kvtest::WriteFile(templates + "looks.txt",
+                                "stock Looks\n  id 7641\n  page 400mm 297mm\n"
+                                "  template Tinted\n    partcolour 1 255 236 160\n"
+                                "    partcolour 2 200 255 200\n    partcolour 3 200 230 255\n"
+                                "part Disc\n  type DiscLabel\n  disc\n  size 117mm 117mm\n"
+                                "  origin 10mm 10mm\n  hole 41mm\n"
+                                "part Front\n  type JewelInsert\n  size 120mm 120mm\n  origin 140mm 10mm\n"
+                                "part Tray\n  type TrayCard\n  size 151mm 118mm\n  origin 10mm 150mm\n"));
+  ASSERT_EQ(std::system((std::string(KV_BIN_DIR) + "/stockbuild '" + templates + "looks.txt' '" + templates +
+                         "looks.dbx' > /dev/null")
+                            .c_str()),
+            0);
+  fs::remove(templates + "looks.txt");
+  stkResetStockFilesForTest();
+  ASSERT_EQ(stkScanStockFolder(kvos::ToUtf16(templates).c_str()), 1);
+  struct ResetStocks {
+    ~ResetStocks() { stkResetStockFilesForTest(); }
+  } resetStocks;
+
+  // The lines' colours from the default colour table (the design has none
+  // of its own).
+  const int32_t redIndex = DefaultColourIndex(0x0000FF), blueIndex = DefaultColourIndex(0xFF0000);
+  ASSERT_GE(redIndex, 0);
+  ASSERT_GE(blueIndex, 0);
+  for (const char* type : {"DiscLabel", "JewelInsert", "TrayCard"}) {
+    Section playlist{21, 15, {}};
+    for (char c : std::string("BCDDataPlayList")) U16(playlist.data, static_cast<uint8_t>(c));
+    const Bytes design =
+        Container({Version(8, 95), playlist, Catalogue(kvos::ToUtf16(std::string(type) + "\\Sample"), true, 7, 90),
+                   Section{23, 77, {}}, OneFont(GX_TEST_FACE), CharFormats({{240, 50}, {240, 50}}),
+                   TwoAccentFields(static_cast<uint8_t>(redIndex), static_cast<uint8_t>(blueIndex))});
+    ASSERT_TRUE(kvtest::WriteFile(templates + type + ".dst", std::string(design.begin(), design.end())));
+  }
+  fs::remove(templates + "sample.dst");
+  ASSERT_TRUE(catReload(4));
+  ASSERT_TRUE(gxWriteCfgInt(u"BCPlumerix", u"coordinate", 0));  // each label keeps its own choices
+  const std::string settings = std::string(std::getenv("XDG_CONFIG_HOME")) + "/korvaline";
+  fs::create_directories(settings);
+  ASSERT_TRUE(kvtest::WriteFile(settings + "/BCPlumerix.cfg", "[Templates]\nDirectory=" + templates + "\n"));
+  struct RemoveSettings {
+    std::string path;
+    ~RemoveSettings() { fs::remove(path); }
+  } removeSettings{settings + "/BCPlumerix.cfg"};
+
+  struct Label {
+    const char* type;
+    int32_t block;
+    double x, y, w, h;
+    uint32_t tint;  // 0xRRGGBB of the part in "Tinted"
+  };
+  const Label labels[] = {{"DiscLabel", 0, 10, 10, 117, 117, 0xFFECA0},
+                          {"JewelInsert", 1, 140, 10, 120, 120, 0xC8FFC8},
+                          {"TrayCard", 2, 10, 150, 151, 118, 0xC8E6FF}};
+  enum Accent { kBold, kLight };
+  struct Round {
+    const char* what;
+    std::vector<std::pair<int32_t, std::string>> picks;  // list, item
+    std::vector<int32_t> on;                             // the blocks picked on; empty: the current one
+    Accent accents[3];
+    bool tinted;
+  } rounds[] = {
+      {"as made", {}, {}, {kBold, kBold, kBold}, false},
+      {"the accent Light everywhere", {{12003, "Light"}}, {0, 1, 2}, {kLight, kLight, kLight}, false},
+      {"the label template Tinted", {{12001, "#2"}}, {0}, {kLight, kLight, kLight}, true},
+      {"the accent Bold on the tray card", {{12003, "Bold"}}, {2}, {kLight, kLight, kBold}, true},
+      {"the label template Looks again", {{12001, "#1"}}, {1}, {kLight, kLight, kBold}, false},
+      {"the label template Tinted again", {{12001, "#2"}}, {1}, {kLight, kLight, kBold}, true},
+  };
+  const auto px = [](double mm) { return static_cast<int32_t>(std::floor(mm * 100 / 25.4)); };
+  const auto red = [](uint32_t c) { return (c >> 16) >= 0xC0 && ((c >> 8) & 0xFF) < 0x60 && (c & 0xFF) < 0x60; };
+  const auto blue = [](uint32_t c) { return (c & 0xFF) >= 0xC0 && ((c >> 8) & 0xFF) < 0x60 && (c >> 16) < 0x60; };
+  // Whether the line's colour shows across the middle of the label, `down`
+  // of 3200 units from its top (a pixel either side for the rounding).
+  const auto lineAt = [&](const RgbaImage& image, const Label& label, int32_t down, auto colour) {
+    const int32_t cx = px(label.x + label.w / 2), y = px(label.y + label.h * down / 3200);
+    bool seen = false;
+    for (int32_t dy = -1; dy <= 1; ++dy) seen = seen || colour(image.Rgb(cx, y + dy));
+    return seen;
+  };
+  const auto render = [&](const std::string& project, const std::string& png, RgbaImage* image) {
+    const ToolRun rendered = RunTool("kvrender", "--dpi 100 --layout 0 '" + project + "' '" + png + "'");
+    if (const char* keep = std::getenv("KV_PANEL_SNAPSHOT_DIR"))
+      fs::copy_file(png, fs::path(keep) / fs::path(png).filename(), fs::copy_options::overwrite_existing);
+    return rendered.status == 0 && ReadPngRgba(png, image) && image->width == px(400);
+  };
+  const auto expectSheet = [&](const RgbaImage& image, const Accent (&accents)[3]) {
+    for (const Label& label : labels) {
+      SCOPED_TRACE(label.type);
+      const Accent a = accents[label.block];
+      EXPECT_EQ(lineAt(image, label, 200, red), a == kBold);
+      EXPECT_EQ(lineAt(image, label, 2800, blue), a == kLight);
+      EXPECT_FALSE(lineAt(image, label, 200, blue));
+      EXPECT_FALSE(lineAt(image, label, 2800, red));
+    }
+  };
+  // The colour the board gives each label (0x00BBGGRR): its part's in the
+  // template, white for a part without one.
+  const auto bgr = [](uint32_t rgb) { return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | (rgb >> 16); };
+  const auto colours = [&](LAYOUTSETSTR* in) {
+    std::vector<uint32_t> out;
+    for (const Label& label : labels) {
+      uint32_t c = 0;
+      out.push_back(stkBlockColour(in, label.block, &c, 0) ? c : 0xFF000000u);
+    }
+    return out;
+  };
+  const std::vector<uint32_t> white(3, 0xFFFFFFu), tints = {bgr(labels[0].tint), bgr(labels[1].tint),
+                                                           bgr(labels[2].tint)};
+
+  NEWDOCREQSTR request{};
+  request.layoutCount = 1;
+  gxCopyString(request.layouts[0].stockReference, u"#7641,0", NEWDOC_REF_CHARS);
+  board_ = winNewDocWindow(nullptr, nullptr, &request, 0);
+  ASSERT_TRUE(board_);
+  Size(board_, 800, 600);
+  for (uint32_t group : {237u, 239u}) SendMessage(board_, WM_COMMAND, group, 0);
+  DOCWINSTR* r = winGetDocWin(board_);
+  VIEWSTR* view = r->view;
+  LAYOUTSETSTR* set = r->layoutSet;
+  ASSERT_EQ(set->linked, 0);
+  ASSERT_EQ(stkBlockCount(set, 0), 3);
+  EXPECT_EQ(set->layouts[0].labelTemplateCount, 2) << "one label template per appearance of the stock";
+  for (const Label& label : labels) {
+    ASSERT_EQ(U8(stkBlockTypeName(set, label.block, 0)), label.type);
+    ASSERT_NE(mfBlockDesign(set, 0, label.block), nullptr) << label.type;
+  }
+  const std::string path = dir_ + "/looks.kvd";
+  std::u16string name = kvos::ToUtf16(path);
+  name.resize(GX_MAX_PATH);
+  int32_t step = 0;
+  for (const Round& round : rounds) {
+    SCOPED_TRACE(round.what);
+    std::vector<int32_t> on = round.on;
+    if (on.empty()) on.push_back(view->block);
+    for (int32_t block : on) {
+      mfSetCurrentCell(set, view, 0, block, 0, 0, 0, 1, 1, 1, 1);
+      ASSERT_EQ(view->block, block);
+      for (const auto& [id, item] : round.picks) {
+        HWND list = Control(id);
+        ASSERT_TRUE(list) << id;
+        GXDROPLISTINFO info{};
+        SendMessage(list, WM_LBUTTONDOWN, 0, MAKELPARAM(5, 5));
+        ASSERT_TRUE(gxDropListInfo(list, &info));
+        ASSERT_EQ(info.open, 1) << id;
+        // An item by its text, or "#n" the n-th row.
+        int32_t row = item[0] == '#' ? std::atoi(item.c_str() + 1) - 1 : -1;
+        for (int32_t i = 0; i < info.count && row < 0; ++i) {
+          char16_t text[300] = {};
+          gxDropListItemText(list, i, text, 300);
+          if (U8(text) == item) row = i;
+        }
+        ASSERT_GE(row, 0) << id << " offers no " << item;
+        ASSERT_LT(row, info.count) << id;
+        SendMessage(list, WM_LBUTTONDOWN, 0, MAKELPARAM(10, info.list.top + row * GX_DROPLIST_ROW_HEIGHT + 4));
+        gxPump();  // whatever the choice posted
+        if (item[0] != '#') EXPECT_EQ(U8(Shown(id)).rfind(item, 0), 0u) << id << ": " << U8(Shown(id));
+      }
+    }
+    EXPECT_EQ(set->layouts[0].labelTemplate, round.tinted ? 1 : 0);
+    EXPECT_EQ(colours(set), round.tinted ? tints : white);
+    for (const Label& label : labels)
+      EXPECT_EQ(mfBlock(set, 0, label.block)->rows[0].chosen.accent, round.accents[label.block]) << label.type;
+    ASSERT_EQ(winSaveDocument(view, HWND(), step ? nullptr : name.data(), 0, 1), 1);
+    RgbaImage image;
+    ASSERT_TRUE(render(path, dir_ + "/looks-" + std::to_string(step++) + ".png", &image));
+    expectSheet(image, round.accents);
+  }
+
+  // Undo takes the last template choice back with its colours; Undo again
+  // (the redo) gives them once more.
+  SendMessage(board_, WM_COMMAND, 336, 0);
+  EXPECT_EQ(set->layouts[0].labelTemplate, 0);
+  EXPECT_EQ(colours(set), white);
+  SendMessage(board_, WM_COMMAND, 336, 0);
+  EXPECT_EQ(set->layouts[0].labelTemplate, 1);
+  EXPECT_EQ(colours(set), tints);
+
+  // Saved again: the same file. Reopened and saved: the same file; every
+  // design made again from its choices and saved: still the same file,
+  // rendered as before.
+  ASSERT_EQ(winSaveDocument(view, HWND(), nullptr, 0, 1), 1);
+  const std::string saved = kvtest::ReadFile(path);
+  ASSERT_FALSE(saved.empty());
+  view->document->modified = 0;
+  SendMessage(board_, WM_CLOSE, 0, 0);
+  gxPump();
+  const auto first = [](const std::string& a, const std::string& b) {
+    size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+    return at == a.size() && at == b.size() ? std::string() : "differ from byte " + std::to_string(at);
+  };
+  VIEWSTR* back = winLoadDocument(kvos::ToUtf16(path).c_str());
+  ASSERT_NE(back, nullptr);
+  opened_.push_back(back);
+  LAYOUTSETSTR* reread = back->document->layoutSet;
+  for (const Label& label : labels)
+    EXPECT_EQ(mfBlock(reread, 0, label.block)->rows[0].chosen.accent, rounds[5].accents[label.block]) << label.type;
+  EXPECT_EQ(colours(reread), tints) << "the labels keep the template's colours";
+  ASSERT_EQ(winSaveDocument(back, HWND(), nullptr, 0, 1), 1);
+  EXPECT_EQ(first(saved, kvtest::ReadFile(path)), "") << "saved after reopening";
+  for (const Label& label : labels) {
+    back->layout = 0, back->block = label.block, back->design = 0, back->side = 0;
+    ASSERT_EQ(mfRegenerateDesignRow(reread, back->document, back, label.block, 0), 1) << label.type;
+  }
+  ASSERT_EQ(winSaveDocument(back, HWND(), nullptr, 0, 1), 1);
+  EXPECT_EQ(first(saved, kvtest::ReadFile(path)), "") << "saved after every design was made again";
+  RgbaImage image;
+  ASSERT_TRUE(render(path, dir_ + "/looks-reopened.png", &image));
+  expectSheet(image, rounds[5].accents);
 }

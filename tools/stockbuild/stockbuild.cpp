@@ -215,6 +215,18 @@ bool WriteRecord(const Stock& s, bool utf16, uint32_t at, std::vector<uint8_t>* 
     }
   }
   const uint32_t name = pool.Add(s.name);
+  std::vector<uint32_t> templateNames;
+  for (const LabelTemplate& t : s.templates) {
+    for (const LabelTemplate::PartColour& c : t.parts)
+      if (c.part > P) {
+        *error = "stock \"" + s.name + "\": template \"" + t.name + "\" colours part " + std::to_string(c.part) +
+                 " of " + std::to_string(P);
+        return false;
+      }
+    templateNames.push_back(pool.Add(t.name));
+  }
+  const uint32_t appearances = 1 + static_cast<uint32_t>(s.templates.size());
+  if (!Fits16(appearances, error, "label templates")) return false;
   const uint32_t description = s.description.empty() ? 0 : pool.Add(s.description);
   bool offsets = false, holes = false, sideNames = false;
   std::vector<uint32_t> block, type, front, back;
@@ -244,6 +256,18 @@ bool WriteRecord(const Stock& s, bool utf16, uint32_t at, std::vector<uint8_t>* 
   for (const Part& p : s.parts) {
     const STKAPPEARPART a{p.blue, p.green, p.red, 0};
     Put(t, STK_APPEAR_PART_BYTES, [&](gxle::Writer& w) { stkAppearPartFields(w, a); });
+  }
+  // The further label templates: their own names, values and colours.
+  for (size_t k = 0; k < s.templates.size(); ++k) {
+    const LabelTemplate& lt = s.templates[k];
+    const STKAPPEARHEAD head{pooled(templateNames[k]), lt.appearanceValue, 0, lt.blue, lt.green, lt.red};
+    Put(t, STK_APPEAR_HEAD_BYTES, [&](gxle::Writer& w) { stkAppearHeadFields(w, head); });
+    for (uint32_t j = 0; j < P; ++j) {
+      STKAPPEARPART a{0, 0, 0, 0};
+      for (const LabelTemplate::PartColour& c : lt.parts)
+        if (c.part == j + 1) a = STKAPPEARPART{c.blue, c.green, c.red, 0};
+      Put(t, STK_APPEAR_PART_BYTES, [&](gxle::Writer& w) { stkAppearPartFields(w, a); });
+    }
   }
   const STKSHEETHEAD sheet{pooled(description), s.pageWidth, s.pageHeight, s.sheets, s.sides, 0, 0, flags};
   Put(t, STK_SHEET_BYTES, [&](gxle::Writer& w) { stkSheetHeadFields(w, sheet); });
@@ -298,13 +322,17 @@ bool WriteRecord(const Stock& s, bool utf16, uint32_t at, std::vector<uint8_t>* 
       *error = "stock \"" + s.name + "\": artwork past 4 GB";
       return false;
     }
-    const size_t entry = STK_APPEAR_HEAD_BYTES + STK_APPEAR_PART_BYTES * j + 4;
-    for (int i = 0; i < 4; ++i) tables[entry + i] = static_cast<uint8_t>(artAt >> (8 * i));
+    // The label's shape is the same in every label template.
+    for (uint32_t k = 0; k < appearances; ++k) {
+      const size_t entry = (STK_APPEAR_HEAD_BYTES + STK_APPEAR_PART_BYTES * P) * k + STK_APPEAR_HEAD_BYTES +
+                           STK_APPEAR_PART_BYTES * j + 4;
+      for (int i = 0; i < 4; ++i) tables[entry + i] = static_cast<uint8_t>(artAt >> (8 * i));
+    }
     artAt += arts[j].size();
   }
   rec->clear();
   Out r{*rec};
-  const STKRECORDHEAD head{1, static_cast<uint16_t>(P), static_cast<uint16_t>(I),
+  const STKRECORDHEAD head{static_cast<uint16_t>(appearances), static_cast<uint16_t>(P), static_cast<uint16_t>(I),
                            static_cast<uint16_t>(pool.bytes.size()),
                            static_cast<uint32_t>(tables.size() + pool.bytes.size())};
   Put(r, STK_HEAD_BYTES, [&](gxle::Writer& w) { stkRecordHeadFields(w, head); });
@@ -327,7 +355,7 @@ int32_t FromMm(double mm) { return static_cast<int32_t>(std::lround(mm * 1200.0 
 
 bool Parse(const std::string& text, Description* d, std::string* error) {
   *d = Description{};
-  enum { NONE, TYPE, STOCK, PART, CHAIN } ctx = NONE;
+  enum { NONE, TYPE, STOCK, PART, CHAIN, TEMPLATE } ctx = NONE;
   std::istringstream in(text);
   std::string line;
   int number = 0;
@@ -360,7 +388,7 @@ bool Parse(const std::string& text, Description* d, std::string* error) {
       d->utf16 = rest == "utf16";
     } else if (key == "title" && ctx == NONE) {
       d->title = rest;
-    } else if (key == "type" && ctx != STOCK && ctx != PART && ctx != CHAIN) {
+    } else if (key == "type" && ctx != STOCK && ctx != PART && ctx != CHAIN && ctx != TEMPLATE) {
       d->types.push_back(TypeEntry{});
       d->types.back().name = rest;
       ctx = TYPE;
@@ -376,6 +404,24 @@ bool Parse(const std::string& text, Description* d, std::string* error) {
       st->parts.push_back(Part{});
       st->parts.back().block = rest;
       ctx = PART;
+    } else if (key == "template") {
+      if (!st || ctx == TYPE || ctx == NONE) return fail("template outside a stock");
+      if (rest.empty()) return fail("template <stock name>");
+      st->templates.push_back(LabelTemplate{});
+      st->templates.back().name = rest;
+      ctx = TEMPLATE;
+    } else if (ctx == TEMPLATE) {
+      LabelTemplate& t = st->templates.back();
+      int64_t v4 = 0;
+      if (key == "colour" && num(0, &v1) && num(1, &v2) && num(2, &v3) && w.size() == 3)
+        t.red = static_cast<uint8_t>(v1), t.green = static_cast<uint8_t>(v2), t.blue = static_cast<uint8_t>(v3);
+      else if (key == "appearance" && num(0, &v1) && w.size() == 1)
+        t.appearanceValue = static_cast<uint32_t>(v1);
+      else if (key == "partcolour" && num(0, &v1) && num(1, &v2) && num(2, &v3) && num(3, &v4) && w.size() == 4) {
+        if (v1 < 1) return fail("partcolour counts parts from 1");
+        t.parts.push_back(LabelTemplate::PartColour{static_cast<uint32_t>(v1), static_cast<uint8_t>(v2),
+                                                    static_cast<uint8_t>(v3), static_cast<uint8_t>(v4)});
+      } else return fail("unknown template statement \"" + key + "\"");
     } else if (key == "chain") {
       if (!pt) return fail("chain outside a part");
       pt->chain.push_back(Chained{});

@@ -58,6 +58,15 @@
 //   colour <r> <g> <b>   sheet colour
 //   appearance <n>       appearance value
 //   attribute <name> = <value>
+//   template <stock name>  one more label template of the stock: a further
+//                        appearance record after the stock's own one (which
+//                        takes the name, colours and value given above);
+//                        until the next part or template it takes
+//     colour <r> <g> <b>   its sheet colour (default white)
+//     appearance <n>       its appearance value (default 0)
+//     partcolour <part> <r> <g> <b>   the colour of part <part> (counted
+//                        from 1) in this template; a part not named has
+//                        none (0 0 0); each part keeps its own artwork
 // followed by its parts. A part starts with
 //   part <block name>
 // and takes
@@ -112,6 +121,19 @@ struct CatalogueId {
   uint16_t appearance = 0;
 };
 
+// A further label template of a stock (an appearance record after the
+// first).
+struct LabelTemplate {
+  std::string name;
+  uint32_t appearanceValue = 0;
+  uint8_t red = 255, green = 255, blue = 255;
+  struct PartColour {
+    uint32_t part = 0;  // counted from 1
+    uint8_t red = 0, green = 0, blue = 0;
+  };
+  std::vector<PartColour> parts;
+};
+
 struct Stock {
   std::string name, description, keywords;
   std::string category;  // the directory's description; empty: description
@@ -124,6 +146,7 @@ struct Stock {
   uint8_t red = 255, green = 255, blue = 255;
   std::vector<std::pair<std::string, std::string>> attributes;
   std::vector<Part> parts;
+  std::vector<LabelTemplate> templates;  // the appearances after the first
 };
 
 struct TypeEntry {

@@ -18,6 +18,11 @@ TEST(StockBuild, DescriptionErrorsNameTheLine) {
       {"strings latin\n", "line 1: strings utf16 or ansi"},
       {"frobnicate\n", "line 1: unknown statement \"frobnicate\""},
       {"stock S\n  page 1 1\npart P\nchain\n  hole 3\n", "line 5: unknown chain statement \"hole\""},
+      {"template T\n", "line 1: template outside a stock"},
+      {"stock S\n  template\n", "line 2: template <stock name>"},
+      {"stock S\n  template T\n  size 1 1\n", "line 3: unknown template statement \"size\""},
+      {"stock S\n  template T\n  colour 1 2\n", "line 3: unknown template statement \"colour\""},
+      {"stock S\n  template T\n  partcolour 0 1 2 3\n", "line 3: partcolour counts parts from 1"},
   };
   for (const Case& c : cases) {
     stockbuild::Description d;
@@ -52,6 +57,59 @@ TEST(StockBuild, ValuesThatDoNotFitAreRefused) {
   d.version = 0x50010;
   EXPECT_TRUE(stockbuild::Write(d, &out, &error)) << error;
   EXPECT_EQ(stockbuild::FromMm(25.4), 1200);
+}
+
+// A stock with a second label template: the record's head counts two
+// appearance records, each a 16-byte header (stock name, reserved, value,
+// sheet artwork, sheet colour blue, green, red, reserved) and one 8-byte
+// part entry (blue, green, red, reserved, artwork); the sheet header, the
+// part item and the pool follow. Every byte written by hand from the
+// record's table.
+TEST(StockBuild, ASecondLabelTemplateIsASecondAppearanceRecord) {
+  const char* text =
+      "stock S\n  page 1200 600\n  colour 10 20 30\n  appearance 5\n"
+      "  template T2\n    colour 1 2 3\n    appearance 7\n    partcolour 1 40 50 60\n"
+      "part P\n  size 600 600\n  colour 70 80 90\n";
+  stockbuild::Description d;
+  std::string error;
+  ASSERT_TRUE(stockbuild::Parse(text, &d, &error)) << error;
+  std::vector<uint8_t> out;
+  stockbuild::Layout layout;
+  ASSERT_TRUE(stockbuild::Write(d, &out, &error, &layout)) << error;
+  ASSERT_EQ(layout.recordOffsets.size(), 1u);
+  const std::vector<uint8_t> expected = {
+      // Head: 2 appearances, 1 part, 1 item, 16 pool bytes, 132 body bytes
+      // (2 x 24 + 22 + 46 + 16).
+      0x02, 0x00, 0x01, 0x00, 0x01, 0x00, 0x10, 0x00, 0x84, 0x00, 0x00, 0x00,
+      // Appearance 0: name "S" (pool 0), value 5, no artwork, colour
+      // 10 20 30 stored blue first; part P 70 80 90.
+      0x00, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x1E, 0x14, 0x0A, 0x00,
+      0x5A, 0x50, 0x46, 0x00, 0x00, 0x00, 0x00, 0x00,
+      // Appearance 1: name "T2" (pool 4), value 7, colour 1 2 3; part P
+      // 40 50 60.
+      0x04, 0x00, 0x00, 0x00, 0x07, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03, 0x02, 0x01, 0x00,
+      0x3C, 0x32, 0x28, 0x00, 0x00, 0x00, 0x00, 0x00,
+      // Sheet header: no description, 1200 x 600, 1 sheet, 1 side, no side
+      // names, flags 0x800 (UTF-16 strings).
+      0x00, 0x00, 0xB0, 0x04, 0x00, 0x00, 0x58, 0x02, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x00,
+      0x00, 0x00, 0x00, 0x08, 0x00, 0x00,
+      // Part item: block "P" (pool 10), type "" (pool 14), 1 x 1, origin,
+      // step and margins 0, 600 x 600, no chain, flags 0.
+      0x0A, 0x00, 0x0E, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+      0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+      0x58, 0x02, 0x00, 0x00, 0x58, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+      // Pool: "S", "T2", "P", "" in UTF-16.
+      0x53, 0x00, 0x00, 0x00, 0x54, 0x00, 0x32, 0x00, 0x00, 0x00, 0x50, 0x00, 0x00, 0x00, 0x00, 0x00};
+  const size_t at = layout.recordOffsets[0];
+  ASSERT_LE(at + expected.size(), out.size());
+  EXPECT_EQ(std::vector<uint8_t>(out.begin() + static_cast<std::ptrdiff_t>(at),
+                                 out.begin() + static_cast<std::ptrdiff_t>(at + expected.size())),
+            expected);
+
+  // A template colouring a part the stock does not have is refused.
+  ASSERT_TRUE(stockbuild::Parse(std::string(text) + "  template T3\n    partcolour 2 1 1 1\n", &d, &error));
+  EXPECT_FALSE(stockbuild::Write(d, &out, &error));
+  EXPECT_EQ(error, "stock \"S\": template \"T3\" colours part 2 of 1");
 }
 
 // A product table row whose sizes are too large for design units is
