@@ -1,9 +1,11 @@
 // Pictures whose file comes from a merge field: the object keeps the
 // field's reference ("{Photo}") and its picture record the file the
 // current record names.
+#include <errno.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -25,7 +27,12 @@
 namespace {
 
 constexpr size_t kPathUnits = 261;
+constexpr uint32_t kFillsFrame = 0x4000;  // options word: the picture fills its frame
 constexpr uint16_t kPlaceholder = 0x200;  // display flag: the placeholder is shown
+constexpr uint16_t kFirstRecordNames = 0x200;  // document flag: the source's first record names the fields
+// Field values are read whole up to this length, so that one longer than a
+// path is known as such rather than cut.
+constexpr size_t kLongestValue = 4096;
 
 size_t Units(const char16_t* s, size_t max) {
   size_t n = 0;
@@ -53,6 +60,29 @@ std::u16string Placeholder() {
   return folder + (gxProgName() ? gxProgName() : u"") + u".mrg";
 }
 
+void CopyPath(const std::u16string& from, char16_t* path) {
+  const size_t n = std::min(from.size(), kPathUnits - 1);
+  std::copy(from.begin(), from.begin() + static_cast<std::ptrdiff_t>(n), path);
+  path[n] = 0;
+}
+
+// While sheets are printed a file name too long to be used is said on
+// standard error, once for each record and field in a row.
+void NoteTooLong(const DOCUMENTSTR* d, const char16_t* field, size_t units) {
+  if (!d || !d->printing) return;
+  static std::string last;
+  const std::string name = kvos::ToUtf8(std::u16string(field ? field : u"", Units(field, kPathUnits)));
+  std::string note = "the merge field \"" + name + "\" names a file of " + std::to_string(units) +
+                     " characters, more than " + std::to_string(kPathUnits - 1) + ": its picture is left out";
+  // The print counts the source's records, the line of field names too
+  // when it has one; the user counts the data records.
+  const int32_t record = d->mergeRecord - ((d->flags & kFirstRecordNames) ? 1 : 0);
+  if (record > 0) note = "record " + std::to_string(record) + ": " + note;
+  if (note == last) return;
+  last = note;
+  std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, note.c_str());
+}
+
 }  // namespace
 
 int32_t objFindMergeField(const char16_t* text, const char16_t* const* names, int32_t count) {
@@ -69,54 +99,95 @@ int32_t objFindMergeField(const char16_t* text, const char16_t* const* names, in
 
 void objResolveMergePicturePath(DOCUMENTSTR* d, OBJECTSTR* object, char16_t* path, const char16_t* text) {
   if (!path) return;
-  std::u16string resolved = Placeholder();
-  // The field is looked up by its name: while a record is displayed the
-  // first list holds that record's values, the second the names.
+  path[0] = 0;
+  // Without merge fields the program's placeholder is the picture.
   const char16_t* const* names = d ? (d->fieldTitles ? d->fieldTitles : d->fieldNames) : nullptr;
-  const int32_t field = d ? objFindMergeField(text, names, d->fieldCount) : -1;
-  if (field >= 0) {
-    // The field's value for the record being shown or printed.
-    // The field as a merge code of its column: 1, the merge kind, the
-    // column (each plus 32), 1.
-    constexpr char16_t kCodeMark = 1, kMergeKind = 5 + 32;
-    const char16_t code[] = {kCodeMark, kMergeKind, static_cast<char16_t>(std::min(field, 0xFFDF) + 32), kCodeMark, 0};
-    GXCHAR* value = mrgFormatFieldText(d, object, code, nullptr, nullptr, 0, 0);
-    const std::u16string v = value ? std::u16string(value, Units(value, kPathUnits - 1)) : std::u16string();
-    vmFree(value);
-    if (!v.empty() && v.front() != u'{') {
-      if (gxIsAbsPath(v.c_str())) {
-        resolved = v;
-      } else {
-        // Beside the merge file, else beside the document.
-        const std::u16string besideSource = FolderOf(d->mergeSourceName) + v;
-        resolved = IsFile(besideSource) ? besideSource : FolderOf(d->path) + v;
-      }
-    }
+  if (!names || d->fieldCount <= 0) {
+    CopyPath(Placeholder(), path);
+    return;
   }
-  const size_t n = std::min(resolved.size(), kPathUnits - 1);
-  std::copy(resolved.begin(), resolved.begin() + static_cast<std::ptrdiff_t>(n), path);
-  path[n] = 0;
+  // The field is looked up by its name: while a record is displayed the
+  // first list holds that record's values, the second the names. A field
+  // that is not there, an empty value or one that still shows the field's
+  // name ("{Photo}") gives no file: the caller shows the placeholder.
+  const int32_t field = objFindMergeField(text, names, d->fieldCount);
+  if (field < 0) return;
+  // The field's value for the record being shown or printed.
+  // The field as a merge code of its column: 1, the merge kind, the
+  // column (each plus 32), 1.
+  constexpr char16_t kCodeMark = 1, kMergeKind = 5 + 32;
+  const char16_t code[] = {kCodeMark, kMergeKind, static_cast<char16_t>(std::min(field, 0xFFDF) + 32), kCodeMark, 0};
+  GXCHAR* value = mrgFormatFieldText(d, object, code, nullptr, nullptr, 0, 0);
+  const std::u16string v = value ? std::u16string(value, Units(value, kLongestValue)) : std::u16string();
+  vmFree(value);
+  if (v.empty() || v.front() == u'{') return;
+  // A name cut to the path limit could name another file: none is taken.
+  if (v.size() >= kPathUnits) {
+    NoteTooLong(d, names[field], v.size());
+    return;
+  }
+  std::u16string resolved;
+  if (gxIsAbsPath(v.c_str())) {
+    resolved = v;
+  } else {
+    // Beside the merge file, else beside the document; never beside the
+    // working folder (an untitled document has no folder of its own).
+    const std::u16string source = FolderOf(d->mergeSourceName), own = FolderOf(d->path);
+    if (!source.empty() && gxIsAbsPath(source.c_str()) && IsFile(source + v)) resolved = source + v;
+    else if (!own.empty() && gxIsAbsPath(own.c_str())) resolved = own + v;
+    else return;
+  }
+  if (resolved.size() >= kPathUnits) {
+    NoteTooLong(d, names[field], resolved.size());
+    return;
+  }
+  CopyPath(resolved, path);
 }
 
 namespace {
+
+// Loads the file the record names (none when its name is empty) in place
+// of what it held. 0 when it loaded.
+int32_t LoadNamed(GXPICSTR* picture, const char16_t* path) {
+  gxSetPictureName(picture, path, 0, 0, 0);
+  picture->dataLength = 0;
+  picture->saveValues[0] = picture->saveValues[1] = 0;
+  picture->displayFlags &= static_cast<uint16_t>(~kPlaceholder);
+  picture->loaded = 0;
+  return picture->fileName[0] ? gxLoadPicture(nullptr, picture) : -1;
+}
+
+// The placeholder in place of a merge picture that gave no file: marked
+// so, as printing leaves it out. 0 when it loaded.
+int32_t LoadPlaceholder(GXPICSTR* picture) {
+  const int32_t result = LoadNamed(picture, Placeholder().c_str());
+  picture->displayFlags |= kPlaceholder;
+  return result;
+}
 
 // The file the reference names, loaded into the record; the placeholder
 // when it does not load. 0 when something was loaded.
 int32_t LoadResolved(DOCUMENTSTR* d, OBJECTSTR* object, GXPICSTR* picture, const char16_t* text) {
   char16_t path[kPathUnits] = {};
   objResolveMergePicturePath(d, object, path, text);
-  gxSetPictureName(picture, path, 0, 0, 0);
-  picture->dataLength = 0;
-  picture->saveValues[0] = picture->saveValues[1] = 0;
-  picture->displayFlags &= static_cast<uint16_t>(~kPlaceholder);
-  picture->loaded = 0;
-  int32_t result = gxLoadPicture(nullptr, picture);
-  if (result != 0) {
-    picture->displayFlags |= kPlaceholder;
-    gxSetPictureName(picture, Placeholder().c_str(), 0, 0, 0);
-    result = gxLoadPicture(nullptr, picture);
+  const int32_t result = LoadNamed(picture, path);
+  return result == 0 ? 0 : LoadPlaceholder(picture);
+}
+
+// A picture that fills its frame covers the frame's content at its own
+// proportions: the overflowing direction is cropped equally on both sides.
+void CropToFill(PICTURESTR* p, GXPICSTR* pic) {
+  const int64_t w = p->pictureWidth, h = p->pictureHeight;
+  const int64_t nw = pic->naturalWidth, nh = pic->naturalHeight;
+  for (int32_t& c : pic->crop) c = 0;
+  if (w <= 0 || h <= 0 || nw <= 0 || nh <= 0) return;
+  const int64_t a = w * nh / nw;
+  if (h < a) {
+    pic->crop[1] = pic->crop[3] = static_cast<int32_t>((a - h) * 10000 / (2 * a));
+  } else {
+    const int64_t wide = h * nw / nh;
+    if (wide > 0) pic->crop[0] = pic->crop[2] = static_cast<int32_t>((wide - w) * 10000 / (2 * wide));
   }
-  return result;
 }
 
 }  // namespace
@@ -134,21 +205,30 @@ int32_t objRefreshMergePicture(DOCUMENTSTR* d, OBJECTSTR* object) {
   if (!pic || !p->mergeName || !p->mergeName[0]) return 0;
   char16_t path[kPathUnits] = {};
   objResolveMergePicturePath(d, object, path, p->mergeName);
-  const bool changed = gxCompareStrings(path, pic->fileName, TRUE) != 0;
+  // The placeholder shown for want of a file is loaded again whatever the
+  // record gives, so that its mark follows the record.
+  const bool changed = (pic->displayFlags & kPlaceholder) || gxCompareStrings(path, pic->fileName, TRUE) != 0;
+  int32_t result = 1;
   if (changed) {
     gxFreePicture(pic);
-    gxSetPictureName(pic, path, 0, 0, 0);
-    pic->dataLength = 0;
-    pic->saveValues[0] = pic->saveValues[1] = 0;
-    pic->displayFlags &= static_cast<uint16_t>(~kPlaceholder);
-    pic->loaded = 0;
-    if (gxLoadPicture(nullptr, pic) != 0) {
-      pic->fileName[0] = 0;
-      return 0;
+    if (LoadNamed(pic, path) != 0) {
+      // The record names no file that loads: the placeholder stands in
+      // (shown on screen, left out of print).
+      result = 0;
+      if (LoadPlaceholder(pic) != 0) {
+        pic->fileName[0] = 0;
+        return 0;
+      }
     }
+    // A picture that failed on screen is another picture now.
+    p->screenFailed = 0;
   }
-  // Kept proportions: the new picture's height follows the frame's width.
-  if (changed && (p->flags & OF_TYPE_8000) && pic->naturalWidth && pic->naturalHeight) {
+  if (p->options & kFillsFrame) {
+    // The crops follow the frame at every update (its size may have
+    // changed since); the frame keeps its size.
+    CropToFill(p, pic);
+  } else if (changed && (p->flags & OF_TYPE_8000) && pic->naturalWidth && pic->naturalHeight) {
+    // Kept proportions: the new picture's height follows the frame's width.
     const int32_t w = p->pictureWidth;
     const int32_t h = static_cast<int32_t>(static_cast<int64_t>(w) * pic->naturalHeight / pic->naturalWidth);
     if (h != p->pictureHeight && h > 0) {
@@ -157,7 +237,7 @@ int32_t objRefreshMergePicture(DOCUMENTSTR* d, OBJECTSTR* object) {
       objSetRotatedRect(p, &content, POINT{x + w / 2, y + h / 2});
     }
   }
-  return 1;
+  return result;
 }
 
 int32_t objUpdateMergePicture(VIEWSTR* view, OBJECTSTR* picture) {

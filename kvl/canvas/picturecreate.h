@@ -43,12 +43,18 @@ void objShowPictureLoadError(HWND parent);
 // index among names of the field a reference names (between its last "{"
 // and its final "}", without case), -1 for none. objResolveMergePicturePath:
 // the file (261 units) the field gives for the record shown or printed, a
-// relative name taken beside the merge file, else beside the document; the
-// program's placeholder picture when there is no such field or value.
+// relative name taken beside the merge file, else beside the document (an
+// untitled document has no folder: nothing); the program's placeholder
+// picture when the document has no merge fields; an empty path when the
+// field is unknown, its value empty or still the field's name, or the name
+// longer than a path can hold (said on standard error while printing).
 // objRefreshMergePicture: a picture object with a merge reference takes the
-// current record's file (its height following its width when it keeps its
-// proportions); 1 when it shows a picture, 0 for no merge picture or a file
-// that does not load (its name is then emptied).
+// current record's file, or the placeholder marked with display flag 0x200
+// (left out of print) when that gives none or does not load; a picture that
+// fills its frame (options 0x4000) is cropped equally on both sides of its
+// overflowing direction to cover it, else one that keeps its proportions
+// has its height follow its width. 1 when the record's picture shows, 0 for
+// no merge picture or the placeholder.
 int32_t objFindMergeField(const char16_t* text, const char16_t* const* names, int32_t count);
 void objResolveMergePicturePath(DOCUMENTSTR* document, OBJECTSTR* object, char16_t* path, const char16_t* text);
 int32_t objRefreshMergePicture(DOCUMENTSTR* document, OBJECTSTR* object);

@@ -442,11 +442,13 @@ GXSTR mrgFormatFieldText(DOCUMENTSTR* document, OBJECTSTR* object, GXCSTR text, 
         // The field list's first half holds what merge fields show (the
         // names, or the displayed record's values), its second half the
         // names.
-        GXCHAR name[256] = {0};
+        // As long as a value read from the source: a long value (a file
+        // name) is not cut shorter here than there.
+        GXCHAR name[512] = {0};
         GXCHAR** list = codesForm && document && document->fieldTitles ? document->fieldTitles
                         : document                                     ? document->fieldNames
                                                                        : nullptr;
-        if (list && column < document->fieldCount && list[column]) gxCopyString(name, list[column], 256);
+        if (list && column < document->fieldCount && list[column]) gxCopyString(name, list[column], 512);
         if (codesForm) {
           // "#2=City": the column by number and, for reading, its name.
           int32_t k = 0;

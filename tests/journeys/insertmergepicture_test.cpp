@@ -3,7 +3,11 @@
 // file of one colour), Insert Picture's file dialog switches to the field
 // list and the "Photo" field is chosen. Each record shown in the designer
 // paints its own picture; printed, each record's page shows its own colour
-// and not the other's; saved, reopened and printed again, the same. The
+// and not the other's; saved, reopened and printed again, the same. A third
+// record leaves the cell empty: the designer shows the program's grey
+// placeholder for it, and its printed page has no picture at all; a fourth
+// names a file too long for a path: its page has none either, and the
+// print says why on standard error. The
 // chooser's option (the picture fills its frame) is kept in the picture
 // object's options word and written with its record.
 #include <gtest/gtest.h>
@@ -31,6 +35,8 @@ const std::string kBin = std::string(KV_BIN_DIR);
 
 // Two colours the sample's artwork does not use, 0xRRGGBB.
 constexpr uint32_t kColours[2] = {0xC81185, 0x11C885};
+// The placeholder's fill and its lines (tools/artbuild).
+constexpr uint32_t kPlaceholderGrey[2] = {0xE6E6E6, 0x8C8C8C};
 
 // Little-endian bytes, field by field.
 struct Golden {
@@ -108,7 +114,8 @@ class InsertMergePictureJourney : public SampleJourney {
     return (c & 0xFF) << 16 | (c & 0xFF00) | ((c >> 16) & 0xFF);
   }
   // Prints the project through a control file to a PDF and counts, on
-  // each page drawn by pdftoppm, the pixels of each record's colour.
+  // each page drawn by pdftoppm, the pixels of each record's colour and of
+  // the placeholder's two greys.
   std::vector<std::vector<int32_t>> PrintEachRecord(const std::string& project, const std::string& name) {
     const std::string pdf = dir_ + "/" + name + ".pdf", control = dir_ + "/" + name + ".xml";
     EXPECT_TRUE(kvtest::WriteFile(control, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Korvaline-Control><Filename>" +
@@ -117,7 +124,8 @@ class InsertMergePictureJourney : public SampleJourney {
     const std::string err = dir_ + "/" + name + ".err";
     const int status =
         std::system(("timeout 300 '" + kBin + "/kvl' '-@:" + control + "' >/dev/null 2>'" + err + "'").c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << kvtest::ReadFile(err);
+    printed_ = kvtest::ReadFile(err);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << printed_;
     const std::string pages = dir_ + "/" + name;
     EXPECT_EQ(std::system(("pdftoppm -r 30 '" + pdf + "' '" + pages + "' 2>/dev/null").c_str()), 0);
     std::vector<std::vector<int32_t>> counts;
@@ -125,21 +133,31 @@ class InsertMergePictureJourney : public SampleJourney {
       for (const char* form : {"%s-%d.ppm", "%s-%02d.ppm"}) {
         char file[512];
         std::snprintf(file, sizeof file, form, pages.c_str(), i);
-        if (std::filesystem::exists(file)) counts.push_back({CountInPpm(file, kColours[0]), CountInPpm(file, kColours[1])});
+        if (std::filesystem::exists(file))
+          counts.push_back({CountInPpm(file, kColours[0]), CountInPpm(file, kColours[1]),
+                            CountInPpm(file, kPlaceholderGrey[0]), CountInPpm(file, kPlaceholderGrey[1])});
       }
     }
     return counts;
   }
-  // Each record's page shows its own picture and not the other's.
+  // Each record's page shows its own picture and not the other's; the
+  // third and fourth records', which name no file that can be used,
+  // neither of them nor the placeholder. No page shows the placeholder;
+  // the fourth record's name is said to be too long.
   void ExpectEachPageItsOwn(const std::vector<std::vector<int32_t>>& pages) {
-    ASSERT_EQ(pages.size(), 2u);
-    for (size_t page = 0; page < 2; ++page)
+    EXPECT_NE(printed_.find("record 4: the merge field \"Photo\" names a file of"), std::string::npos) << printed_;
+    ASSERT_EQ(pages.size(), 4u);
+    for (size_t page = 0; page < 4; ++page) {
       for (size_t c = 0; c < 2; ++c) {
         if (c == page) EXPECT_GT(pages[page][c], 50) << "page " << page + 1 << ": its record's picture";
-        else EXPECT_EQ(pages[page][c], 0) << "page " << page + 1 << ": the other record's picture";
+        else EXPECT_EQ(pages[page][c], 0) << "page " << page + 1 << ": another record's picture";
       }
+      EXPECT_EQ(pages[page][2], 0) << "page " << page + 1 << ": the placeholder's fill";
+      EXPECT_EQ(pages[page][3], 0) << "page " << page + 1 << ": the placeholder's lines";
+    }
   }
   kvtest::ShellBoard tree_;
+  std::string printed_;  // what the last print said on standard error
 };
 
 TEST_F(InsertMergePictureJourney, EachRecordShowsAndPrintsItsOwnPicture) {
@@ -154,7 +172,10 @@ TEST_F(InsertMergePictureJourney, EachRecordShowsAndPrintsItsOwnPicture) {
                                   kvtest::MakePng(40, 40, [c](uint32_t, uint32_t) { return 0xFF000000u | c; }, 96)));
   }
   const std::string csv = dir_ + "/photos.csv";
-  ASSERT_TRUE(kvtest::WriteFile(csv, "Name,Photo\r\nAda," + names[0] + "\r\nBo," + names[1] + "\r\n"));
+  // The third record's cell is empty; the fourth names a file of 304
+  // characters, more than a path holds.
+  ASSERT_TRUE(kvtest::WriteFile(csv, "Name,Photo\r\nAda," + names[0] + "\r\nBo," + names[1] + "\r\nCy,\r\nDi," +
+                                         std::string(300, 'd') + ".png\r\n"));
 
   ASSERT_TRUE(kvtest::OpenShellBoard(project, u"KVINSERTMERGEPICTURE", &tree_));
   VIEWSTR* v = tree_.view;
@@ -209,6 +230,7 @@ TEST_F(InsertMergePictureJourney, EachRecordShowsAndPrintsItsOwnPicture) {
     ASSERT_EQ(v->document->previewRecord, record);
     EXPECT_EQ(kvos::ToUtf8(p->picture->fileName), dir_ + "/" + names[record - 1]);
     EXPECT_EQ(Painted(v, p), kColours[record - 1]);
+    EXPECT_EQ(p->picture->displayFlags & 0x200, 0);
   }
 
   // Inserted again while the second record is shown: the chooser still
@@ -224,6 +246,18 @@ TEST_F(InsertMergePictureJourney, EachRecordShowsAndPrintsItsOwnPicture) {
   ASSERT_NE(again_inserted->mergeName, nullptr);
   EXPECT_EQ(kvos::ToUtf8(again_inserted->mergeName), "{Photo}");
   EXPECT_EQ(kvos::ToUtf8(again_inserted->picture->fileName), dir_ + "/" + names[1]);
+  // The third record's empty cell names no file: the placeholder shows,
+  // marked as standing in for the record's picture.
+  {
+    Answer("dialog 2169: set 0 1; set 1 3; ok");
+    Command(504);
+    ASSERT_EQ(gxScriptPending(), 0u);
+    ASSERT_EQ(v->document->previewRecord, 3);
+    EXPECT_EQ(p->picture->displayFlags & 0x200, 0x200);
+    EXPECT_EQ(again_inserted->picture->displayFlags & 0x200, 0x200);
+    const uint32_t shown = Painted(v, p);
+    EXPECT_TRUE(shown == kPlaceholderGrey[0] || shown == kPlaceholderGrey[1]) << std::hex << shown;
+  }
 
   const std::string saved = dir_ + "/photos.kvd";
   ASSERT_EQ(Save(v, saved), 1);

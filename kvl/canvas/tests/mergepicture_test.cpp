@@ -1,0 +1,247 @@
+// Pictures whose file comes from a merge field: which file a record's value
+// names (and which values name none), and a picture that fills its frame
+// whatever the proportions of the record's picture.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "canvas/picturecreate.h"
+#include "gxmemman/pool.h"
+#include "gxwin/gxwin.h"
+#include "gxwin/picture.h"
+#include "kvos/utf.h"
+#include "kvtest.h"
+#include "painttest.h"
+
+namespace {
+
+using painttest::Page;
+
+constexpr uint16_t kShowValues = 0x100;  // document flag: merge fields show the record's values
+
+std::u16string U(const std::string& s) { return kvos::ToUtf16(s); }
+
+// A document fixture whose merge field list shows one record: the first
+// half of the list holds the record's values, the second the names.
+struct Record {
+  std::vector<std::u16string> values, names;
+  std::vector<char16_t*> valuePtrs, namePtrs;
+  void Attach(DOCUMENTSTR* d) {
+    for (auto& v : values) valuePtrs.push_back(v.data());
+    for (auto& n : names) namePtrs.push_back(n.data());
+    d->fieldNames = valuePtrs.data();
+    d->fieldTitles = namePtrs.data();
+    d->fieldCount = static_cast<int32_t>(names.size());
+    d->flags |= kShowValues;
+  }
+  static void Detach(DOCUMENTSTR* d) {
+    d->fieldNames = d->fieldTitles = nullptr;
+    d->fieldCount = 0;
+    d->flags &= static_cast<uint16_t>(~kShowValues);
+  }
+};
+
+void SetPath(char16_t* to, const std::string& path) {
+  const std::u16string p = U(path);
+  size_t i = 0;
+  for (; i < p.size() && i < 260; ++i) to[i] = p[i];
+  to[i] = 0;
+}
+
+std::string Resolved(DOCUMENTSTR* d, const char16_t* reference) {
+  char16_t path[261];
+  for (char16_t& c : path) c = u'?';
+  objResolveMergePicturePath(d, nullptr, path, reference);
+  return kvos::ToUtf8(path);
+}
+
+// The file a record's value names: beside the merge file, else beside the
+// document, never beside the working folder; nothing (the caller's
+// placeholder) for an unknown field, an empty value, the field's name
+// still in braces, or a name too long for a path, which is never cut into
+// the name of another file.
+TEST(MergePicturePath, EachValueNamesItsFileOrNone) {
+  Page page("pages 1200 600 100\npara : \n");
+  DOCUMENTSTR* d = page.d;
+  const std::string dir = kvtest::NewTempDir("mergepath");
+  const std::string data = dir + "/data", work = dir + "/work";
+  std::filesystem::create_directories(data);
+  std::filesystem::create_directories(work);
+  ASSERT_TRUE(kvtest::WriteFile(data + "/beside.png", "x"));
+  ASSERT_TRUE(kvtest::WriteFile(work + "/stray.png", "x"));
+  // A file whose path is exactly 260 units long: a value one unit longer,
+  // cut at the limit, would name it.
+  const std::string longName = dir + "/" + std::string(259 - dir.size(), 'n');
+  ASSERT_EQ(longName.size(), 260u);
+  ASSERT_TRUE(kvtest::WriteFile(longName, "x"));
+  const std::string placeholder = kvos::ToUtf8(gxProgPath()) + kvos::ToUtf8(gxProgName()) + ".mrg";
+
+  // The working folder holds "stray.png": a resolution against it would
+  // find it there.
+  const std::filesystem::path keptWorkingFolder = std::filesystem::current_path();
+  std::filesystem::current_path(work);
+  std::u16string keptSource = d->mergeSourceName ? d->mergeSourceName : u"";
+  const struct {
+    const char* what;
+    bool fields;        // the document has a merge field list
+    std::string value;  // the "Photo" value of the record shown
+    const char16_t* reference;
+    std::string document, source;  // the document's and the merge file's paths
+    std::string expected;
+  } cases[] = {
+      {"no merge fields: the placeholder", false, "", u"{Photo}", dir + "/a.kvd", "", placeholder},
+      {"an unknown field", true, data + "/beside.png", u"{Portrait}", dir + "/a.kvd", data + "/m.csv", ""},
+      {"an empty cell", true, "", u"{Photo}", dir + "/a.kvd", data + "/m.csv", ""},
+      {"the field's name in braces", true, "{Photo}", u"{Photo}", dir + "/a.kvd", data + "/m.csv", ""},
+      {"an absolute name", true, data + "/beside.png", u"{Photo}", dir + "/a.kvd", "", data + "/beside.png"},
+      {"the reference without case", true, data + "/beside.png", u"{pHOTO}", "", "", data + "/beside.png"},
+      {"beside the merge file", true, "beside.png", u"{Photo}", dir + "/a.kvd", data + "/m.csv",
+       data + "/beside.png"},
+      {"not beside the merge file: beside the document", true, "other.png", u"{Photo}", dir + "/a.kvd",
+       data + "/m.csv", dir + "/other.png"},
+      {"untitled, beside the merge file", true, "beside.png", u"{Photo}", "", data + "/m.csv",
+       data + "/beside.png"},
+      {"untitled and not beside the merge file", true, "stray.png", u"{Photo}", "", data + "/m.csv", ""},
+      {"untitled without a merge file", true, "stray.png", u"{Photo}", "", "", ""},
+      {"a merge file named without a folder", true, "stray.png", u"{Photo}", "", "m.csv", ""},
+      {"a path of 260 units", true, longName, u"{Photo}", dir + "/a.kvd", "", longName},
+      {"a path of 261 units", true, longName + "x", u"{Photo}", dir + "/a.kvd", "", ""},
+      {"a relative name too long once joined", true, std::string(250, 'r'), u"{Photo}", dir + "/a.kvd", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Record r{{U(c.value), u"Ada"}, {u"Photo", u"Name"}};
+    if (c.fields) r.Attach(d);
+    SetPath(d->path, c.document);
+    std::u16string source = U(c.source);
+    d->mergeSourceName = source.data();
+    EXPECT_EQ(Resolved(d, c.reference), c.expected);
+    Record::Detach(d);
+  }
+  d->mergeSourceName = keptSource.data();
+  std::filesystem::current_path(keptWorkingFolder);
+  d->path[0] = 0;
+}
+
+// A name too long for a path is said on standard error while sheets are
+// printed (naming the record and the field), and only then.
+TEST(MergePicturePath, ANameTooLongIsSaidWhilePrinting) {
+  Page page("pages 1200 600 100\npara : \n");
+  DOCUMENTSTR* d = page.d;
+  SetPath(d->path, "/labels/a.kvd");
+  Record r{{U("/labels/" + std::string(300, 'p') + ".png")}, {u"Photo"}};
+  r.Attach(d);
+  for (const int32_t printing : {0, 1}) {
+    SCOPED_TRACE(printing);
+    d->printing = printing;
+    d->mergeRecord = printing ? 7 : 0;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Resolved(d, u"{Photo}"), "");
+    const std::string said = testing::internal::GetCapturedStderr();
+    if (!printing) {
+      EXPECT_EQ(said, "");
+    } else {
+      EXPECT_NE(said.find("record 7"), std::string::npos) << said;
+      EXPECT_NE(said.find("\"Photo\""), std::string::npos) << said;
+      EXPECT_NE(said.find("312 characters"), std::string::npos) << said;
+    }
+  }
+  d->printing = 0;
+  Record::Detach(d);
+  d->path[0] = 0;
+}
+
+// The colours of a test picture: its middle part (the frame's proportions)
+// in four quarters with a mark at its centre; red beyond it, where a
+// picture cropped to fill the frame is cut off.
+constexpr uint32_t kBeyond = 0xFF0000, kMark = 0xFFFFFF;
+constexpr uint32_t kQuarters[4] = {0x0000FF, 0x00FF00, 0xFFFF00, 0xFF00FF};  // TL, TR, BL, BR
+
+COLORREF Ref(uint32_t rgb) { return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16); }
+
+void Fill(HDC dc, const RECT& r, uint32_t rgb) {
+  HBRUSH brush = gxCreateSolidBrush(Ref(rgb));
+  gxFillRect(dc, &r, brush);
+  gxDeleteBrush(brush);
+}
+
+// A w x h picture whose middle part is `middle` (pixels), as a PNG file.
+bool WritePicture(const std::string& path, uint32_t w, uint32_t h, const RECT& middle) {
+  HDC dc = gxGetDIBDC(static_cast<int32_t>(w), static_cast<int32_t>(h));
+  if (!dc) return false;
+  gxSetMapMode(dc, GX_MM_TEXT);
+  Fill(dc, RECT{0, 0, LONG(w), LONG(h)}, kBeyond);
+  const LONG cx = (middle.left + middle.right) / 2, cy = (middle.top + middle.bottom) / 2;
+  Fill(dc, RECT{middle.left, middle.top, cx, cy}, kQuarters[0]);
+  Fill(dc, RECT{cx, middle.top, middle.right, cy}, kQuarters[1]);
+  Fill(dc, RECT{middle.left, cy, cx, middle.bottom}, kQuarters[2]);
+  Fill(dc, RECT{cx, cy, middle.right, middle.bottom}, kQuarters[3]);
+  const LONG mw = (middle.right - middle.left) / 10, mh = (middle.bottom - middle.top) / 10;
+  Fill(dc, RECT{cx - mw, cy - mh, cx + mw, cy + mh}, kMark);
+  const bool ok = gxSaveDCToPng(dc, path.c_str());
+  gxDeleteDC(dc);
+  return ok;
+}
+
+// A record's picture of another proportion than its frame covers the frame,
+// cut equally on both sides of the direction in which it overflows: the
+// frame's corners show the middle part's corners and its centre the mark.
+TEST(MergePictureFill, TheRecordsPictureCoversTheFrameCroppedAboutItsMiddle) {
+  const std::string dir = kvtest::NewTempDir("mergefill");
+  const struct {
+    const char* what;
+    uint32_t w, h;           // the picture
+    int32_t frameW, frameH;  // the frame's content
+    uint32_t left, top, right, bottom;  // the middle part, in pixels of the picture
+    int32_t crops[4];        // left, top, right, bottom
+  } cases[] = {
+      {"wider than the frame", 80, 40, 400, 400, 20, 0, 60, 40, {2500, 0, 2500, 0}},
+      {"taller than the frame", 40, 80, 400, 400, 0, 20, 40, 60, {0, 2500, 0, 2500}},
+      // 400 x 40 / 60 = 266 high at the frame's width: (266 - 200) x
+      // 10000 / 532 from top and bottom, 5 rows of 40.
+      {"wider frame, less wide picture", 60, 40, 400, 200, 0, 5, 60, 35, {0, 1240, 0, 1240}},
+      {"the frame's proportions", 80, 40, 400, 200, 0, 0, 80, 40, {0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = dir + "/picture" + std::to_string(c.w) + "x" + std::to_string(c.h) + ".png";
+    ASSERT_TRUE(WritePicture(file, c.w, c.h, RECT{LONG(c.left), LONG(c.top), LONG(c.right), LONG(c.bottom)}));
+    Page page("pages 1200 600 100\npara : \n");
+    DOCUMENTSTR* d = page.d;
+    SetPath(d->path, dir + "/labels.kvd");
+    Record r{{u"picture" + U(std::to_string(c.w) + "x" + std::to_string(c.h)) + u".png"}, {u"Photo"}};
+    r.Attach(d);
+    auto* p = page.Add<PICTURESTR>(OBJ_PICTURE, 100, 100, c.frameW, c.frameH);
+    p->pictureWidth = c.frameW;
+    p->pictureHeight = c.frameH;
+    p->colour2 = 254;
+    p->flags |= 0x8000;   // keeps its proportions
+    p->options |= 0x4000;  // fills its frame
+    std::u16string reference = u"{Photo}";
+    p->mergeName = reference.data();
+    auto* gp = static_cast<GXPICSTR*>(vpAlloc(d->pools[0], sizeof(GXPICSTR)));
+    *gp = GXPICSTR{};
+    p->picture = gp;
+
+    ASSERT_EQ(objRefreshMergePicture(d, p), 1);
+    EXPECT_EQ(kvos::ToUtf8(gp->fileName), file);
+    EXPECT_EQ(std::vector<int32_t>(gp->crop, gp->crop + 4), std::vector<int32_t>(c.crops, c.crops + 4));
+    EXPECT_EQ(p->pictureWidth, c.frameW) << "the frame keeps its size";
+    EXPECT_EQ(p->pictureHeight, c.frameH);
+
+    ASSERT_EQ(page.Paint(), PAINT_DONE);
+    const int32_t x0 = 100, y0 = 100, x1 = 100 + c.frameW, y1 = 100 + c.frameH;
+    const int32_t inX = c.frameW / 8, inY = c.frameH / 8;
+    EXPECT_EQ(page.At(x0 + inX, y0 + inY), Ref(kQuarters[0])) << "top left";
+    EXPECT_EQ(page.At(x1 - inX, y0 + inY), Ref(kQuarters[1])) << "top right";
+    EXPECT_EQ(page.At(x0 + inX, y1 - inY), Ref(kQuarters[2])) << "bottom left";
+    EXPECT_EQ(page.At(x1 - inX, y1 - inY), Ref(kQuarters[3])) << "bottom right";
+    EXPECT_EQ(page.At((x0 + x1) / 2, (y0 + y1) / 2), Ref(kMark)) << "middle";
+    p->mergeName = nullptr;
+    Record::Detach(d);
+  }
+}
+
+}  // namespace
