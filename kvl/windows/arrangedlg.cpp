@@ -437,7 +437,9 @@ int32_t mfArrangeDesignsDialog(HWND owner, VIEWSTR* view, LAYOUTSETSTR* set) {
   gxFreeDialogData(items, count);
   if (!ok || chosen == 0) return 0;
   const int32_t wasModified = d->modified;
-  const int32_t changed = choices.Apply(chosen);
+  int32_t changed = choices.Apply(chosen);
+  // The blocks' link taken away is a change of the project too.
+  if (!keepLink && set->linked) changed = 1;
   if (!keepLink) set->linked = 0;
   // The designs are fitted to the label template the layout has (a new
   // block's designs take a layout that suits it); the template the user

@@ -359,7 +359,8 @@ TEST_F(ArrangeApply, TheViewGoesToTheBestCell) {
 }
 
 // The label template the user chose stays through the dialog, and an OK
-// that changes no block leaves the project as changed as it was.
+// that changes no block (nor the blocks' link) leaves the project as
+// changed as it was.
 TEST_F(ArrangeApply, TheChosenLabelTemplateStaysAndNoChangeIsNoChange) {
   DOCUMENTSTR* d = view_->document;
   mfDispatchPropertyChange(set_, d, view_, nullptr, MFCMD_TEMPLATE, 2);
@@ -378,6 +379,15 @@ TEST_F(ArrangeApply, TheChosenLabelTemplateStaysAndNoChangeIsNoChange) {
   EXPECT_EQ(Bits(1), GEO_HIDDEN_BLOCK);
   EXPECT_EQ(d->modified, 1);
   EXPECT_EQ(set_->layouts[layout_].labelTemplate, 2);
+
+  // The same blocks with the link taken away: a change all the same.
+  set_->linked = 1;
+  d->modified = 0;
+  ASSERT_TRUE(gxScriptAdd("dialog 1210: set 1 0; ok"));
+  Command(4012);
+  EXPECT_EQ(set_->linked, 0);
+  EXPECT_EQ(d->modified, 1);
+  EXPECT_EQ(Bits(1), GEO_HIDDEN_BLOCK);
 }
 
 
