@@ -145,7 +145,9 @@ std::vector<MFLAYOUTITEMSTR> mfSelectLayoutItems(LAYOUTSETSTR* set, VIEWSTR* vie
   mfDescribePanelProperty(2, set, block, design, row, &d, view->layout, view->block, 0, view->side);
   int32_t largest = d.largest, count = design && row ? design->layoutCount : 0;
   if (!(set->panelGroupMask & d.bit)) largest = 0;
-  if (view->side < 0 || view->side > 1) count = 0;
+  // A side the design does not have (a one-sided design seen from the
+  // back) offers no layouts.
+  if (!design || view->side < 0 || view->side >= design->slotCount) count = 0;
   if (largest < 2 || !design || !design->layouts) return items;
   for (int32_t i = 0; i < count; ++i) {
     if (!mfKeyAllowed(row, i)) continue;
@@ -173,10 +175,18 @@ int32_t mfApplyLayoutChoice(LAYOUTSETSTR* set, VIEWSTR* view, int32_t n, int32_t
     mfRecordDesignUndo(set, kUndoVariation, layout, mfBlocksLinked(set) ? -1 : block, design, nullptr);
   const LABELDESIGNSTR* row = RowOf(set, layout, block, view->design);
   if (row && row->allowed && n >= 0 && n < row->allowedCount) n = row->allowed[n];
-  if (dispatch)
+  if (dispatch) {
     mfDispatchPropertyChange(set, set->document, view, view, MFCMD_LAYOUT, n);
-  else
-    mfApplyPropertyChange(set, set->document, view, nullptr, MFCMD_LAYOUT, n, layout, design, block, side == 1);
+    return 1;
+  }
+  // The change stays on this one row: in a block whose designs vary
+  // together it would otherwise reach (and regenerate) every design of the
+  // block, as a preview drawn on the temporary row must not.
+  BLOCKSTR* b = mfBlock(set, layout, block);
+  const int32_t varyAll = b ? b->varyAll : 0;
+  if (b) b->varyAll = 0;
+  mfApplyPropertyChange(set, set->document, view, nullptr, MFCMD_LAYOUT, n, layout, design, block, side == 1);
+  if (b) b->varyAll = varyAll;
   return 1;
 }
 
@@ -358,8 +368,8 @@ int32_t mfSelectLayoutDialog(HWND owner, VIEWSTR* view, LAYOUTSETSTR* set) {
   items[MF_SELECT_LAYOUT_ITEM_LIST].upper = ListHeight(&run);
   gxSetDialogInitHandler(items, count, 1);
   const int32_t inserted = mfInsertDesigns(set, view, 1, 0, 0, 0, nullptr);
+  view->design = run.current;
   if (inserted && block->designCount == run.temporary + 1) {
-    view->design = run.current;
     for (;;) {
       run.accepted = 0;
       const int32_t ok = gxGenDialogBox(gxGetAppRes(), MF_SELECT_LAYOUT_DIALOG, owner, mfSelectLayoutProc, items,
@@ -373,21 +383,30 @@ int32_t mfSelectLayoutDialog(HWND owner, VIEWSTR* view, LAYOUTSETSTR* set) {
       if (run.accepted || mfSelectLayoutOk(&run)) break;
       if (gxDialogAnsweredByDefault(MF_SELECT_LAYOUT_DIALOG)) break;
     }
-    // The copy goes before the choice is made: the choice's undo step
-    // then records the block's rows without it, and the real row is
-    // changed as the only row of its number.
+  }
+  // The copy goes before the choice is made: the choice's undo step then
+  // records the block's rows without it, and the real row is changed as
+  // the only row of its number. A copy that failed half way leaves its row
+  // too: whatever the insertion added goes.
+  if (block->designCount > run.temporary) {
     view->design = run.temporary;
-    mfDeleteDesignRows(set, view->layout, view->block, run.temporary, 1, 0, 0);
+    mfDeleteDesignRows(set, view->layout, view->block, run.temporary, block->designCount - run.temporary, 0, 0);
     if (!mfMoveToDesign(document, view, run.current - view->design, 0, 0, 0, 1, view->layout))
       view->design = run.current;
-    if (run.accepted) {
-      mfApplyLayoutChoice(set, view, run.selected, 1, view->layout, view->design, view->block, view->side, 1);
-      winFillDesignPanel(view, 0, 1);
-      answer = 1;
-    } else {
-      document->modified = wasModified;
-    }
   }
+  // The layout the row shows already is no change: no undo step, and the
+  // project stays as changed as it was.
+  const LABELDESIGNSTR* row = RowOf(set, view->layout, view->block, view->design);
+  const bool same = run.accepted && row && run.selected >= 0 &&
+                    run.selected < static_cast<int32_t>(run.items.size()) &&
+                    run.items[static_cast<size_t>(run.selected)].layout == row->chosen.layout;
+  if (run.accepted && !same) {
+    mfApplyLayoutChoice(set, view, run.selected, 1, view->layout, view->design, view->block, view->side, 1);
+    winFillDesignPanel(view, 0, 1);
+  } else {
+    document->modified = wasModified;
+  }
+  if (run.accepted) answer = 1;
   gxFreeDialogData(items, count);
   --set->selectLayoutNesting;
   return answer;

@@ -436,13 +436,20 @@ int32_t mfArrangeDesignsDialog(HWND owner, VIEWSTR* view, LAYOUTSETSTR* set) {
   items[kItemList].entries = nullptr;
   gxFreeDialogData(items, count);
   if (!ok || chosen == 0) return 0;
-  const int32_t changed = choices.Apply(chosen);
+  const int32_t wasModified = d->modified;
+  int32_t changed = choices.Apply(chosen);
+  // The blocks' link taken away is a change of the project too.
+  if (!keepLink && set->linked) changed = 1;
   if (!keepLink) set->linked = 0;
-  mfDispatchPropertyChange(set, d, view, nullptr, MFCMD_TEMPLATE, 0);
+  // The designs are fitted to the label template the layout has (a new
+  // block's designs take a layout that suits it); the template the user
+  // chose stays. Blocks as they were need no fitting.
+  const int32_t layout = std::max(0, view->layout);
+  if (changed && layout < set->layoutCount && layout < LAYOUTSET_MAX_LAYOUTS)
+    mfDispatchPropertyChange(set, d, view, nullptr, MFCMD_TEMPLATE, set->layouts[layout].labelTemplate);
   view->design = -1;
   TEXTPOSSTR start{};
   if (d->mainText && txtStartOfFlow(d->mainText, view, &start)) txtSetSelection(d->mainText, view, &start, &start, 0);
-  const int32_t layout = std::max(0, view->layout);
   mfSetCurrentCell(set, view, layout, choices.BestBlock(), choices.BestRow(), choices.BestSide(), 0, 1, 1, 1, 1);
   txtReformatDocument(d, view);
   mfScrollToDesign(set, d, view);
@@ -459,6 +466,6 @@ int32_t mfArrangeDesignsDialog(HWND owner, VIEWSTR* view, LAYOUTSETSTR* set) {
     winFillBlockList(record, 1);
     winUpdateDesignBar(record);
   }
-  if (changed) d->modified = 1;
+  d->modified = changed ? 1 : wasModified;
   return changed;
 }

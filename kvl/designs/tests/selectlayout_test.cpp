@@ -457,4 +457,102 @@ TEST_F(SelectLayout, ItOpensAtItsKeptSizeAndItsControlsFollowTheEdges) {
   gxTestSetDlgInvalidateHook(nullptr, nullptr);
 }
 
+
+// A block whose designs vary together: the previews are drawn on the
+// temporary row alone. Cancel leaves every design of the block as it was;
+// a pick reaches them all and one undo step takes them all back.
+TEST_F(SelectLayout, PreviewsOnABlockThatVariesAllLeaveItsDesigns) {
+  mfBlock(set_, 0, 0)->varyAll = 1;
+  const std::vector<int32_t> first{BarLeft(0)};
+  ASSERT_EQ(Bars(0, 0), first);
+  ASSERT_EQ(Bars(0, 1), first);
+  ASSERT_TRUE(gxScriptAdd("dialog 1209: cancel"));
+  EXPECT_EQ(mfSelectLayoutDialog(nullptr, &view_, set_), 0);
+  for (int32_t d = 0; d < 2; ++d) {
+    EXPECT_EQ(Row(0, d)->chosen.layout, 0) << "design " << d << " after cancel";
+    EXPECT_EQ(Bars(0, d), first) << "design " << d << " after cancel";
+  }
+  EXPECT_EQ(doc_.modified, 0);
+  EXPECT_EQ(gxGetNextUndo(nullptr), nullptr);
+
+  ASSERT_TRUE(gxScriptAdd(("dialog 1209: " + ClickOn(4) + "; ok").c_str()));
+  EXPECT_EQ(mfSelectLayoutDialog(nullptr, &view_, set_), 1);
+  for (int32_t d = 0; d < 2; ++d) {
+    EXPECT_EQ(Row(0, d)->chosen.layout, 4) << "design " << d << " after OK";
+    EXPECT_EQ(Bars(0, d), std::vector<int32_t>{BarLeft(4)}) << "design " << d << " after OK";
+  }
+  EXPECT_EQ(Row(1, 1)->chosen.layout, 0) << "the other block is not linked";
+  ASSERT_NE(gxGetNextUndo(nullptr), nullptr);
+  gxUndo(nullptr);
+  for (int32_t d = 0; d < 2; ++d) {
+    EXPECT_EQ(Row(0, d)->chosen.layout, 0) << "design " << d << " after undo";
+    EXPECT_EQ(Bars(0, d), first) << "design " << d << " after undo";
+  }
+  mfBlock(set_, 0, 0)->varyAll = 0;
+}
+
+// OK on the layout the design shows (picked at start, or clicked again)
+// changes nothing: no undo step, the project not marked changed.
+TEST_F(SelectLayout, OkOnTheCurrentLayoutChangesNothing) {
+  const struct {
+    int32_t chosen;
+    std::string script;
+  } cases[] = {{0, "dialog 1209: ok"}, {3, "dialog 1209: " + ClickOn(3) + "; ok"}};
+  for (const auto& c : cases) {
+    Row(0, 1)->chosen.layout = c.chosen;
+    ASSERT_EQ(mfRegenerateDesignRow(set_, &doc_, &view_, 0, 1), 1);
+    doc_.modified = 0;
+    const auto before = Bars(0, 1);
+    ASSERT_TRUE(gxScriptAdd(c.script.c_str()));
+    EXPECT_EQ(mfSelectLayoutDialog(nullptr, &view_, set_), 1) << c.script;
+    EXPECT_EQ(Row(0, 1)->chosen.layout, c.chosen) << c.script;
+    EXPECT_EQ(Bars(0, 1), before) << c.script;
+    EXPECT_EQ(doc_.modified, 0) << c.script;
+    EXPECT_EQ(gxGetNextUndo(nullptr), nullptr) << c.script;
+    EXPECT_EQ(mfBlock(set_, 0, 0)->designCount, 2) << c.script;
+  }
+}
+
+// The layouts listed are those of the side shown: a side the adaptive
+// design does not have lists none.
+TEST_F(SelectLayout, ASideTheDesignLacksListsNothing) {
+  const struct {
+    int32_t sides, side;
+    size_t listed;
+  } cases[] = {{1, 0, kLayouts}, {1, 1, 0}, {2, 1, kLayouts}, {2, 2, 0}, {2, -1, 0}};
+  const int32_t sides = bars_.design.slotCount;
+  for (const auto& c : cases) {
+    bars_.design.slotCount = c.sides;
+    view_.side = c.side;
+    EXPECT_EQ(mfSelectLayoutItems(set_, &view_, nullptr).size(), c.listed) << c.sides << " sides, side " << c.side;
+  }
+  bars_.design.slotCount = sides;
+  view_.side = 0;
+}
+
+// The temporary copy of the design cannot be made whole (an object of the
+// design that cannot be copied): the dialog is not shown and the half-made
+// row does not stay in the project.
+TEST_F(SelectLayout, ACopyThatFailsLeavesNoTemporaryRow) {
+  const int32_t page = stkDesignPageIndex(set_, 0, 1, 5, 0);
+  OBJECTSTR* bar = nullptr;
+  for (OBJECTSTR* o = doc_.pages[page].firstObject; o && !bar; o = o->next)
+    if (o->type == OBJ_RECTANGLE && o->block == 0 && o->design == 1) bar = o;
+  ASSERT_NE(bar, nullptr);
+  bar->type = OBJ_UNUSED;  // refused by the copy
+  EXPECT_EQ(mfSelectLayoutDialog(nullptr, &view_, set_), 0);
+  bar->type = OBJ_RECTANGLE;
+  EXPECT_EQ(mfBlock(set_, 0, 0)->designCount, 2);
+  EXPECT_EQ(mfBlock(set_, 0, 1)->designCount, 2);
+  EXPECT_EQ(view_.design, 1);
+  EXPECT_EQ(Row(0, 1)->chosen.layout, 0);
+  EXPECT_EQ(Bars(0, 1), std::vector<int32_t>{BarLeft(0)});
+  EXPECT_EQ(doc_.modified, 0);
+  EXPECT_EQ(set_->selectLayoutNesting, 0);
+  EXPECT_EQ(gxGetNextUndo(nullptr), nullptr);
+  // Nothing of a third design is left on the pages.
+  for (int32_t p = 0; p < doc_.pageCount; ++p)
+    for (OBJECTSTR* o = doc_.pages[p].firstObject; o; o = o->next) EXPECT_LT(o->design, 2) << "page " << p;
+}
+
 }  // namespace

@@ -5,10 +5,14 @@
 // unchosen is hidden and the view stays on the chosen block.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "designs/designcmds.h"
 #include "designs/designs.h"
+#include "designs/propchange.h"
 #include "doc/document.h"
 #include "doc/layoutset.h"
 #include "doc/view.h"
@@ -19,6 +23,7 @@
 #include "kvtest.h"
 #include "stocks/layoutgeom.h"
 #include "windows/arrangedlg.h"
+#include "windows/tests/newdocfixture.h"
 #include "windows/tests/shellboard.h"
 
 namespace {
@@ -237,6 +242,227 @@ TEST_F(ArrangeDialog, TheOfferIsKeptInTheLayoutSet) {
   ASSERT_EQ(view_->layout, 0);
   const int32_t other = mfLayoutAllowsArrange(view_, set_);
   EXPECT_EQ(set_->arrangeAnswer, other ? 2 : 1);
+}
+
+
+// What Apply does to the blocks of the sample's second layout (a jewel
+// case's front insert, block 0, and tray card, block 1; both one-sided).
+class ArrangeApply : public ArrangeDialog {
+ protected:
+  void SetUp() override {
+    ArrangeDialog::SetUp();
+    layout_ = view_->layout;
+    ASSERT_EQ(stkBlockCount(set_, layout_), 2);
+    for (int32_t b = 0; b < 2; ++b) ASSERT_EQ(stkBlockFlags(set_, b, layout_) & kSides, 0) << b;
+  }
+  static constexpr uint16_t kSides = GEO_TWO_SIDED | GEO_FRONT_USED | GEO_BACK_USED;
+  // The block's side and hidden bits become `bits`.
+  void SetBlock(int32_t block, uint16_t bits) {
+    BLOCKDEFSTR* d = stkBlockDef(set_, block, layout_);
+    ASSERT_NE(d, nullptr);
+    for (LABELPARTSTR& g : d->geometry)
+      g.flags = static_cast<uint16_t>((g.flags & ~(kSides | GEO_HIDDEN_BLOCK)) | bits);
+  }
+  uint16_t Bits(int32_t block) { return stkBlockFlags(set_, block, layout_) & (kSides | GEO_HIDDEN_BLOCK); }
+  // The list's value choosing the entries of (block, side).
+  static int64_t Pick(const mfArrangeChoices& c, std::vector<std::pair<int32_t, int32_t>> wanted) {
+    int64_t bits = 0;
+    for (auto [block, side] : wanted)
+      for (int32_t n = 0; n < c.Count(); ++n)
+        if (c.Block(n) == block && c.Side(n) == side) bits |= int64_t{1} << n;
+    return bits;
+  }
+  int32_t layout_ = 0;
+};
+
+// A block whose type has no description is listed as string 1583 with the
+// block's number counted from 1; a two-sided one once per side.
+TEST_F(ArrangeApply, ABlockWithoutADescriptionIsListedByItsNumber) {
+  BLOCKDEFSTR* tray = stkBlockDef(set_, 1, layout_);
+  ASSERT_NE(tray, nullptr);
+  std::u16string(u"Nodesc-Card").copy(tray->typeName, 11);
+  tray->typeName[11] = 0;
+  mfArrangeChoices one(nullptr, view_, set_);
+  ASSERT_EQ(one.Collect(), 1);
+  int32_t found = -1;
+  for (int32_t n = 0; n < one.Count(); ++n)
+    if (one.Type(n) == u"Nodesc") found = n;
+  ASSERT_GE(found, 0) << Listing(one);
+  EXPECT_EQ(A(one.Text(found)), "Block 2");
+  EXPECT_EQ(one.Block(found), 1);
+  EXPECT_EQ(one.Side(found), -1);
+
+  SetBlock(1, kSides);
+  mfArrangeChoices two(nullptr, view_, set_);
+  ASSERT_EQ(two.Collect(), 1);
+  std::vector<std::string> texts;
+  for (int32_t n = 0; n < two.Count(); ++n)
+    if (two.Block(n) == 1) texts.push_back(A(two.Text(n)) + "/" + std::to_string(two.Side(n)));
+  const std::string front = A(stkBlockSideName(set_, 0, 1, layout_)), back = A(stkBlockSideName(set_, 1, 1, layout_));
+  ASSERT_FALSE(front.empty());
+  ASSERT_FALSE(back.empty());
+  std::vector<std::string> expected{"Block 2 - " + front + "/0", "Block 2 - " + back + "/1"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(texts, expected);
+}
+
+// A two-sided block of which only the back stays chosen stays shown with
+// its back alone: its front option is cleared, nothing is hidden.
+TEST_F(ArrangeApply, OnlyTheBackOfATwoSidedBlockClearsItsFront) {
+  SetBlock(0, kSides);
+  mfArrangeChoices c(nullptr, view_, set_);
+  ASSERT_EQ(c.Collect(), 1);
+  EXPECT_EQ(c.Chosen(), Pick(c, {{0, 0}, {0, 1}, {1, -1}})) << Listing(c);
+  EXPECT_EQ(c.Apply(Pick(c, {{0, 1}, {1, -1}})), 1);
+  EXPECT_EQ(Bits(0), GEO_TWO_SIDED | GEO_BACK_USED);
+  EXPECT_EQ(Bits(1), 0);
+  // The same choice again changes nothing.
+  mfArrangeChoices again(nullptr, view_, set_);
+  ASSERT_EQ(again.Collect(), 1);
+  EXPECT_EQ(again.Apply(again.Chosen()), 0);
+  EXPECT_EQ(Bits(0), GEO_TWO_SIDED | GEO_BACK_USED);
+}
+
+// Where the view goes after Apply: a block shown again first, then the
+// cell the view showed while its block and side remain, then the first
+// shown block (its back when it shows only that).
+TEST_F(ArrangeApply, TheViewGoesToTheBestCell) {
+  const struct {
+    const char* what;
+    uint16_t before0, before1;
+    int32_t block, side, row;  // the view's cell at start
+    std::vector<std::pair<int32_t, int32_t>> chosen;
+    int32_t bestBlock, bestSide, bestRow;
+  } cases[] = {
+      {"both kept", 0, 0, 1, 0, 1, {{0, -1}, {1, -1}}, 1, 0, 1},
+      {"the current block hidden", 0, 0, 1, 0, 1, {{0, -1}}, 0, 0, 0},
+      {"the first block hidden", 0, 0, 0, 0, 1, {{1, -1}}, 1, 0, 0},
+      {"a back of a one-sided block", 0, 0, 0, 1, 1, {{0, -1}, {1, -1}}, 0, 0, 0},
+      {"a hidden block shown again", 0, GEO_HIDDEN_BLOCK, 0, 0, 1, {{0, -1}, {1, -1}}, 1, 0, 0},
+      {"the current side cleared", kSides, 0, 0, 1, 1, {{0, 0}, {1, -1}}, 0, 0, 0},
+      {"the current side kept", kSides, 0, 0, 1, 1, {{0, 1}, {1, -1}}, 0, 1, 1},
+      {"the first block shows its back alone", GEO_TWO_SIDED | GEO_BACK_USED, 0, 1, 0, 1, {{0, 1}}, 0, 1, 0},
+  };
+  const int32_t block = view_->block, side = view_->side, row = view_->design;
+  for (const auto& k : cases) {
+    SetBlock(0, k.before0);
+    SetBlock(1, k.before1);
+    view_->block = k.block, view_->side = k.side, view_->design = k.row;
+    mfArrangeChoices c(nullptr, view_, set_);
+    view_->block = block, view_->side = side, view_->design = row;
+    ASSERT_EQ(c.Collect(), 1) << k.what;
+    c.Apply(Pick(c, k.chosen));
+    EXPECT_EQ(c.BestBlock(), k.bestBlock) << k.what;
+    EXPECT_EQ(c.BestSide(), k.bestSide) << k.what;
+    EXPECT_EQ(c.BestRow(), k.bestRow) << k.what;
+  }
+}
+
+// The label template the user chose stays through the dialog, and an OK
+// that changes no block (nor the blocks' link) leaves the project as
+// changed as it was.
+TEST_F(ArrangeApply, TheChosenLabelTemplateStaysAndNoChangeIsNoChange) {
+  DOCUMENTSTR* d = view_->document;
+  mfDispatchPropertyChange(set_, d, view_, nullptr, MFCMD_TEMPLATE, 2);
+  ASSERT_EQ(set_->layouts[layout_].labelTemplate, 2);
+  d->modified = 0;
+  ASSERT_TRUE(gxScriptAdd("dialog 1210: ok"));
+  Command(4012);
+  EXPECT_EQ(d->modified, 0) << "nothing chosen otherwise";
+  EXPECT_EQ(set_->layouts[layout_].labelTemplate, 2);
+  EXPECT_EQ(Bits(0) | Bits(1), 0);
+
+  mfArrangeChoices c(nullptr, view_, set_);
+  ASSERT_EQ(c.Collect(), 1);
+  ASSERT_TRUE(gxScriptAdd(("dialog 1210: set 0 " + std::to_string(Pick(c, {{0, -1}})) + "; ok").c_str()));
+  Command(4012);
+  EXPECT_EQ(Bits(1), GEO_HIDDEN_BLOCK);
+  EXPECT_EQ(d->modified, 1);
+  EXPECT_EQ(set_->layouts[layout_].labelTemplate, 2);
+
+  // The same blocks with the link taken away: a change all the same.
+  set_->linked = 1;
+  d->modified = 0;
+  ASSERT_TRUE(gxScriptAdd("dialog 1210: set 1 0; ok"));
+  Command(4012);
+  EXPECT_EQ(set_->linked, 0);
+  EXPECT_EQ(d->modified, 1);
+  EXPECT_EQ(Bits(1), GEO_HIDDEN_BLOCK);
+}
+
+
+// A new document on a stock of two blocks, whose window knows the stock
+// types a new block can take.
+class ArrangeNewType : public NewDocWindowTest {
+ protected:
+  ArrangeNewType() : NewDocWindowTest(u"KVARRANGENEWTEST", u"#2001,0") {}
+  void SetUp() override {
+    NewDocWindowTest::SetUp();
+    set_ = record_->layoutSet;
+    ASSERT_NE(set_, nullptr);
+    layout_ = std::max(0, view_->layout);
+    ASSERT_EQ(stkBlockCount(set_, layout_), 2);
+    for (int32_t b = 0; b < 2; ++b) ASSERT_EQ(Bits(b) & kSides, 0) << b;
+    // Both blocks are disc labels, listed as one entry; the second takes
+    // a type of its own so that each block keeps an entry.
+    BLOCKDEFSTR* second = stkBlockDef(set_, 1, layout_);
+    ASSERT_NE(second, nullptr);
+    const std::u16string type = u"Second-Disc";
+    type.copy(second->typeName, type.size());
+    second->typeName[type.size()] = 0;
+  }
+  static constexpr uint16_t kSides = GEO_TWO_SIDED | GEO_FRONT_USED | GEO_BACK_USED;
+  uint16_t Bits(int32_t block) { return stkBlockFlags(set_, block, layout_) & (kSides | GEO_HIDDEN_BLOCK); }
+  static int64_t Pick(const mfArrangeChoices& c, std::vector<std::pair<int32_t, int32_t>> wanted) {
+    int64_t bits = 0;
+    for (auto [block, side] : wanted)
+      for (int32_t n = 0; n < c.Count(); ++n)
+        if (c.Block(n) == block && c.Side(n) == side) bits |= int64_t{1} << n;
+    return bits;
+  }
+  LAYOUTSETSTR* set_ = nullptr;
+  int32_t layout_ = 0;
+};
+
+// A type the project does not hold yet, listed once per side: both sides
+// chosen make one new block with both sides; one side, a block of that
+// side. The new block is where the view goes (with the side of the entry
+// listed first).
+TEST_F(ArrangeNewType, ANewTwoSidedTypeBecomesOneBlock) {
+  const struct {
+    std::vector<int32_t> sides;
+    uint16_t options;
+    int32_t bestSide;
+  } cases[] = {
+      {{0, 1}, kSides, 1},  // "... - Back" is listed before "... - Front"
+      {{0}, GEO_TWO_SIDED | GEO_FRONT_USED, 0},
+      {{1}, GEO_TWO_SIDED | GEO_BACK_USED, 1},
+  };
+  for (const auto& k : cases) {
+    const int32_t blocks = stkBlockCount(set_, layout_);
+    mfArrangeChoices c(nullptr, view_, set_);
+    c.Collect();  // the layout's blocks, as they are shown
+    ASSERT_EQ(c.AddChoice(u"JewelInsert", u"Insert", -1, 0, u"Front"), 1) << Listing(c);
+    ASSERT_EQ(c.AddChoice(u"JewelInsert", u"Insert", -1, 1, u"Back"), 1) << Listing(c);
+    std::vector<std::pair<int32_t, int32_t>> wanted;
+    for (int32_t side : k.sides) wanted.emplace_back(-1, side);
+    EXPECT_EQ(c.Apply(c.Chosen() | Pick(c, wanted)), 1) << k.sides.size();
+    ASSERT_EQ(stkBlockCount(set_, layout_), blocks + 1) << k.sides.size() << " sides: one block";
+    EXPECT_EQ(std::u16string(stkBlockTypeName(set_, blocks, layout_)), u"JewelInsert");
+    EXPECT_EQ(Bits(blocks), k.options) << k.sides.size();
+    EXPECT_EQ(c.BestBlock(), blocks);
+    EXPECT_EQ(c.BestSide(), k.bestSide);
+    EXPECT_EQ(c.BestRow(), 0);
+    for (int32_t b = 0; b < blocks; ++b) EXPECT_EQ(Bits(b) & GEO_HIDDEN_BLOCK, 0) << b;
+    // The added block takes another type, so that the next case finds
+    // the insert's type new again.
+    BLOCKDEFSTR* added = stkBlockDef(set_, blocks, layout_);
+    ASSERT_NE(added, nullptr);
+    const std::u16string other = u"Added" + std::u16string(1, static_cast<char16_t>(u'A' + blocks));
+    other.copy(added->typeName, other.size());
+    added->typeName[other.size()] = 0;
+  }
+  view_->document->modified = 0;  // closed without the save question
 }
 
 }  // namespace
