@@ -411,6 +411,22 @@ int32_t prnSaveAddOnSettings(PRINTSETSTR* s) {
   return 1;
 }
 
+namespace {
+
+// How many qualities the chosen device offers (every device's list while
+// several devices are chosen); 0 when the engine lists none.
+int32_t QualityCount(HWND owner, PRINTSETSTR* s) {
+  KorvalineBitmapPrintEngine* e = s->engine;
+  if (!e) return 0;
+  if (!e->callback) e->callback = prnEngineCallbacks();
+  PRNCOLLECTORSTR counted{};
+  if (!e->ops->EnumQualities(e, static_cast<uintptr_t>(owner.id), s->severalDevices ? -1 : s->deviceIndex, &counted))
+    return 0;
+  return std::max(0, counted.count);
+}
+
+}  // namespace
+
 int32_t prnLoadAddOnSettings(HWND owner, PRINTSETSTR* s) {
   if (!s || !s->addOnName[0]) return 1;
   const std::u16string section = AddOnSection(s, s->deviceSetupName[0] != 0);
@@ -418,21 +434,29 @@ int32_t prnLoadAddOnSettings(HWND owner, PRINTSETSTR* s) {
   s->deviceIndex = s->engine ? s->engine->ops->DeviceIndex(s->engine, static_cast<uintptr_t>(owner.id), saved,
                                                            s->deviceSetupName)
                              : saved;
-  s->deviceQuality = gxGetCfgInt(section.c_str(), u"DeviceBin", 0);
   // The saved several devices: a count the settings store could hold
   // anything in, read only as far as a job names devices.
   const int32_t several = gxGetCfgInt(section.c_str(), u"DeviceMultiple", 0);
-  if (several <= 0) return 1;
-  s->severalDevices = 1;
-  s->deviceList.clear();
-  for (int32_t i = 0; i < std::min<int32_t>(several, PRN_MAX_SEVERAL_DEVICES); ++i) {
-    const std::u16string key = u"DeviceMultiple" + kvos::ToUtf16(std::to_string(i));
-    char16_t name[512] = {0};
-    gxGetCfgString(section.c_str(), key.c_str(), u"", name, 512);
-    name[511] = 0;
-    if (name[0]) s->deviceList.emplace_back(name);
+  if (several > 0) {
+    s->severalDevices = 1;
+    s->deviceList.clear();
+    for (int32_t i = 0; i < std::min<int32_t>(several, PRN_MAX_SEVERAL_DEVICES); ++i) {
+      const std::u16string key = u"DeviceMultiple" + kvos::ToUtf16(std::to_string(i));
+      char16_t name[512] = {0};
+      gxGetCfgString(section.c_str(), key.c_str(), u"", name, 512);
+      name[511] = 0;
+      if (name[0]) s->deviceList.emplace_back(name);
+    }
+    prnValidateDeviceList(owner, s);
   }
-  prnValidateDeviceList(owner, s);
+  // The quality is one the device offers (as the Print dialog's list shows
+  // them); anything else the settings hold, damaged or written by hand for
+  // another device, is the default quality. A print without the dialog
+  // hands the engine nothing it did not offer.
+  const int32_t quality = gxGetCfgInt(section.c_str(), u"DeviceBin", 0);
+  // Without an engine there is no list to hold it against.
+  const bool offered = s->engine ? quality < QualityCount(owner, s) : true;
+  s->deviceQuality = quality >= 0 && offered ? quality : 0;
   return 1;
 }
 

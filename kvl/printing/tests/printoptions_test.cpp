@@ -16,6 +16,7 @@
 #include "data/merge.h"
 #include "data/mergefields.h"
 #include "doc/document.h"
+#include "doc/layoutset.h"
 #include "doc/view.h"
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
@@ -30,6 +31,7 @@
 #include "printing/printmanager.h"
 #include "printing/preview.h"
 #include "stockbuild.h"
+#include "stocks/layoutgeom.h"
 #include "stocks/stocks.h"
 
 extern const GXRESTABLE gxres_kvl;
@@ -134,6 +136,64 @@ TEST_F(MoreOptions, TheSidesPageOfATwoSidedStock) {
     EXPECT_EQ(s->endSide, c.endSide);
     EXPECT_EQ(s->sideFlags, c.sideFlags);
     EXPECT_EQ(s->printFlags & 0xF800, c.sideBits);
+  }
+}
+
+// The sides a print starts with, whatever the last print kept (here:
+// neither side): every side of the job's stock, both sides ticked, less a
+// side the current block's card leaves unused, and no back for a card that
+// is not two-sided or a layout without back designs.
+TEST_F(MoreOptions, APrintStartsWithTheSidesItsCardPrints) {
+  constexpr uint16_t kUsed = GEO_TWO_SIDED | GEO_FRONT_USED | GEO_BACK_USED;
+  struct Case {
+    const char* what;
+    int32_t stock;
+    uint16_t geometry;  // the block's side flags (0x10, 0x20, 0x40)
+    uint32_t layoutSides;
+    int32_t firstSide, endSide;
+    uint16_t sideBits;  // bits 14 and 15 afterwards
+  } cases[] = {
+      {"both sides used", 7601, kUsed, 2, 0, 2, PRN_FLAG_2_INSIDE | PRN_FLAG_2_OUTSIDE},
+      {"the front unused", 7601, GEO_TWO_SIDED | GEO_BACK_USED, 2, 1, 2, PRN_FLAG_2_INSIDE},
+      {"the back unused", 7601, GEO_TWO_SIDED | GEO_FRONT_USED, 2, 0, 1, PRN_FLAG_2_OUTSIDE},
+      {"a layout without backs", 7601, kUsed, 1, 0, 1, PRN_FLAG_2_OUTSIDE},
+      {"a one-sided card", 7602, 0, 2, 0, 1, PRN_FLAG_2_OUTSIDE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DOCUMENTSTR doc{};
+    for (auto& pool : doc.pools) pool = vpCreatePool(0, 0, 4096, 1024, 1);
+    LAYOUTSETSTR* set = stkNewLayoutSet(nullptr, &doc, 0);
+    ASSERT_TRUE(set);
+    const std::u16string ref = u"#" + kvos::ToUtf16(std::to_string(c.stock)) + u",0";
+    ASSERT_EQ(stkApplyStockRef(nullptr, set, ref.c_str(), 0, 0), 1);
+    BLOCKDEFSTR* block = stkBlockDef(set, 0, 0);
+    ASSERT_TRUE(block);
+    for (LABELPARTSTR& g : block->geometry) g.flags = static_cast<uint16_t>((g.flags & ~kUsed) | c.geometry);
+    for (SHEETLAYOUTSTR& sheet : set->layouts[0].sheet) sheet.sides = c.layoutSides;
+    VIEWSTR view{};
+    view.document = &doc;
+    PRINTSETSTR* s = Settings(c.stock);
+    s->layoutSet = set;
+    s->view = &view;
+    s->layoutIndex = 0;
+    s->printFlags = static_cast<uint16_t>(s->printFlags & ~(PRN_FLAG_2_INSIDE | PRN_FLAG_2_OUTSIDE));
+    s->firstSide = s->endSide = 0;
+    prnLoadPrintOptions(s, &doc);
+    EXPECT_EQ(s->firstSide, c.firstSide);
+    EXPECT_EQ(s->endSide, c.endSide);
+    EXPECT_EQ(s->printFlags & (PRN_FLAG_2_INSIDE | PRN_FLAG_2_OUTSIDE), c.sideBits);
+    // The Sides page shows what the print will do.
+    if (c.stock == 7601) {
+      ASSERT_TRUE(gxScriptAdd("dialog 1211: ok"));
+      EXPECT_EQ(prnPrintOptionsDialog(HWND(), &view, s), 1);
+      EXPECT_EQ(s->firstSide, c.firstSide);
+      EXPECT_EQ(s->endSide, c.endSide);
+    }
+    s->layoutSet = nullptr;
+    s->view = nullptr;
+    stkFreeLayoutSet(set);
+    for (auto& pool : doc.pools) vpFreePool(pool);
   }
 }
 

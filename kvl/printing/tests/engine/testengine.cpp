@@ -1,5 +1,6 @@
 // A print-engine module for the printing tests: it keeps a line per call,
-// which the tests read through TestEngineLog. Device 0 prints one copy per
+// which the tests read through TestEngineLog, and the quality each print
+// was asked in (TestEngineQualities). Device 0 prints one copy per
 // call, device 1 every copy asked in one call; device 2 refuses to print.
 // Built three times: the engine the job tests load by name (four devices),
 // a disc-drive add-on with two drives of two setups (TEST_ENGINE_DRIVES),
@@ -14,6 +15,7 @@
 namespace {
 
 std::string g_log;
+std::string g_qualities;  // the quality of each PrintImage call, a line each
 std::u16string g_params;
 
 struct TestEngine : KorvalineBitmapPrintEngine {
@@ -73,9 +75,10 @@ int32_t SetParams(KorvalineBitmapPrintEngine*, uintptr_t, const char16_t* xml) {
   g_params = xml ? xml : u"";
   return 1;
 }
-int32_t PrintImage(KorvalineBitmapPrintEngine*, uintptr_t, int32_t device, int32_t, const char16_t* file,
+int32_t PrintImage(KorvalineBitmapPrintEngine*, uintptr_t, int32_t device, int32_t quality, const char16_t* file,
                    const RECT* page, void*, int32_t copy, int32_t total, int32_t, const char16_t*, int32_t* copies,
                    const char16_t*) {
+  g_qualities += std::to_string(quality) + "\n";
   int32_t w = 0, h = 0;
   PngSize(file, &w, &h);
   if (device == 3) BmpSize(file, &w, &h);
@@ -275,4 +278,8 @@ extern "C" __attribute__((visibility("default"))) int32_t PrintEngineAvailableUn
 }
 
 extern "C" __attribute__((visibility("default"))) const char* TestEngineLog() { return g_log.c_str(); }
-extern "C" __attribute__((visibility("default"))) void TestEngineReset() { g_log.clear(); }
+extern "C" __attribute__((visibility("default"))) const char* TestEngineQualities() { return g_qualities.c_str(); }
+extern "C" __attribute__((visibility("default"))) void TestEngineReset() {
+  g_log.clear();
+  g_qualities.clear();
+}
