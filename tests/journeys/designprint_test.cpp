@@ -731,6 +731,46 @@ TEST_F(DesignPrintJourney, ARecordRangeTypedInMoreOptionsIsCountedAtOnce) {
   gxScriptClear();
 }
 
+// More Options cancelled after a record range was typed: the range applied
+// at once is what prints, not the record selection the document keeps
+// (only OK would have cleared it). The names printed are read back from
+// the PDF.
+TEST_F(DesignPrintJourney, ARecordRangeKeptByACancelIsWhatPrints) {
+  const std::string csv = dir_ + "/people.csv";
+  ASSERT_TRUE(kvtest::WriteFile(csv, "Name\r\nAlvarez\r\nBergstrom\r\nCosta\r\nDahl\r\n"));
+  DOCUMENTSTR* d = view_->document;
+  vmFree(d->mergeSourceName);
+  d->mergeSourceName = gxCloneString(winMainPool(d), kvos::ToUtf16(csv).c_str());
+  d->mergeDriver = 3;  // delimited text
+  d->sourceMissing = 0;
+  d->flags |= MRG_FLAG_FIRST_NAMES;
+  ASSERT_TRUE(AddLabelTextFrame(d, MergeFieldElement(0), 7700, 10300, 3400, 300));
+  // The selection kept: the first and third records.
+  d->selectionList = static_cast<int32_t*>(vpAlloc(d->pools[0], 2 * sizeof(int32_t)));
+  ASSERT_NE(d->selectionList, nullptr);
+  d->selectionList[0] = 1;
+  d->selectionList[1] = 3;
+  d->selectionCount = 2;
+  d->selectOnlyListed = 1;
+  const std::string pdf = dir_ + "/range.pdf";
+  gxScriptClear();
+  ASSERT_TRUE(gxScriptAdd("dialog 1211: press 203; set 4 2; set 5 3; cancel"));
+  ASSERT_TRUE(gxScriptAdd(("dialog 2002: pick 2 " + std::to_string(pdfPrinter_) + "; press 31; ok").c_str()));
+  ASSERT_TRUE(gxScriptAdd(("dialog 2990: text 0 " + pdf + "; ok").c_str()));
+  ASSERT_TRUE(gxScriptAdd("dialog 2005: ok"));
+  SendMessage(window_, WM_COMMAND, 448, 0);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_EQ(gxScriptUnscripted(), 0);
+  ASSERT_TRUE(std::filesystem::exists(pdf));
+  const std::string out = dir_ + "/range.txt";
+  ASSERT_EQ(std::system(("pdftotext '" + pdf + "' '" + out + "' 2>/dev/null").c_str()), 0);
+  const std::string text = kvtest::ReadFile(out);
+  for (const char* name : {"Bergstrom", "Costa"}) EXPECT_NE(text.find(name), std::string::npos) << name << text;
+  for (const char* name : {"Alvarez", "Dahl"}) EXPECT_EQ(text.find(name), std::string::npos) << name << text;
+  EXPECT_EQ(d->selectionCount, 2) << "a cancel keeps the stored selection";
+  gxScriptClear();
+}
+
 // A merge file holding only its line of field names has no record to
 // merge: the print is no merge print (no sets, no question about merge
 // fields), and the quantity mode and the design range are the user's.
