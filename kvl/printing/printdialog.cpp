@@ -943,6 +943,8 @@ void prnDrawPrintSheetPreview(PRINTSETSTR* settings, HDC dc, const RECT* rect) {
   if (!settings || !rect) return;
   PRNDIALOGSTATE state;
   state.settings = settings;
+  // Without a dialog the settings' own range is the one printed.
+  state.range = settings->designRange;
   std::copy_n(settings->copiesPerDesign, PRN_MAX_BLOCKS, state.copies);
   prnDrawSheetPreview(&state, dc, *rect);
 }

@@ -657,9 +657,8 @@ void prnEndJob(PRINTJOBSTR* job) {
   DOCUMENTSTR* d = job->document;
   // 1. The run ends: the counters go to the highest label position reached,
   // and the next run starts where this one stopped (or from the start
-  // value of a counter that restarts each run).
-  // A preview printed nothing: the counters go back to where it found
-  // them.
+  // value of a counter that restarts each run). A preview printed
+  // nothing: its counters go back to where it found them.
   bool relayout = false;
   if (prnReturnPreviewCounters(job)) {
     relayout = true;
