@@ -225,6 +225,27 @@ void ChooseRange(PRNDIALOGSTATE* state, int32_t control) {
   ShowRange(f, r);
 }
 
+// The design range the print takes from the open dialog: the one chosen,
+// or none while merge sets print (the range's controls are off then, so a
+// range chosen earlier must not narrow the sets).
+PRNDESIGNRANGE PrintedRange(const PRNDIALOGSTATE* state) {
+  PRNDESIGNRANGE r = state->range;
+  if (state->mergeSets) {
+    r.mode = 0;
+    r.first = 0;
+    r.last = std::max(0, r.count - 1);
+  }
+  return r;
+}
+
+// The records a merge set prints: those the merge page chose (at once,
+// while More Options is still open), else every data record of the
+// source the dialog found.
+int32_t MergeSetRecords(const PRNDIALOGSTATE* state) {
+  const PRINTSETSTR* s = state->settings;
+  return std::max(1, s->mergeMode > 0 && s->mergeRecords > 0 ? s->mergeRecords : state->mergeRecords);
+}
+
 void SetText(GXGENDIALOGSTR& field, const std::u16string& text) {
   if (!field.text || field.textSize <= 0) return;
   const size_t n = std::min(text.size(), static_cast<size_t>(field.textSize - 1));
@@ -253,13 +274,13 @@ void prnRecountJob(PRINTSETSTR* s, GXGENDIALOGSTR* f, HWND) {
   const bool sheets = s->quantityMode == 1;
   c.quantity = std::clamp(s->quantity, 1, kMaxCopies);
   c.sheets = std::clamp(s->sheets, 1, kMaxCopies);
-  c.designRange = state->range;
+  c.designRange = PrintedRange(state);
   c.mergeMode = 0;
   if (s->quantityMode == 2) {
     // Merge sets: the records the merge page chose, else every data
     // record of the source the dialog found.
     c.mergeMode = 1;
-    c.mergeRecords = std::max(1, s->mergeMode > 0 && s->mergeRecords > 0 ? s->mergeRecords : state->mergeRecords);
+    c.mergeRecords = MergeSetRecords(state);
   }
   PRNSHEETPLAN plan{};
   prnBuildSheetPlan(job.get(), &plan);
@@ -502,10 +523,11 @@ struct PreviewDraw {
 int32_t LabelPrinted(const PRNDIALOGSTATE* st, bool stockParts, int32_t block, int32_t sheet, int32_t label) {
   const PRINTSETSTR* s = st->settings;
   if (block < 0 || block >= PRN_MAX_BLOCKS || !s) return 0;
-  int32_t first = 0;
-  int64_t count = int64_t{prnBlockDesignCount(s, block, BlockDesigns(s, block), &first)} *
+  // The designs of the range the dialog is choosing (the settings take it
+  // only when Print is pressed), as the counts are made.
+  int64_t count = int64_t{prnRangeDesignCount(PrintedRange(st), block, BlockDesigns(s, block), nullptr)} *
                   std::max(0, st->copies[block]);
-  if (st->mergeSets && s->mergeMode > 0) count *= std::max(1, st->mergeRecords);
+  if (st->mergeSets) count *= MergeSetRecords(st);
   // The block's labels a sheet: on the job stock's part when the preview
   // shows the job stock, else on the layout's own sheet.
   const int32_t part = s->jobStock.parts[block] - 1;
@@ -951,6 +973,8 @@ void prnDrawPrintSheetPreview(PRINTSETSTR* settings, HDC dc, const RECT* rect) {
   if (!settings || !rect) return;
   PRNDIALOGSTATE state;
   state.settings = settings;
+  // Without a dialog the settings' own range is the one printed.
+  state.range = settings->designRange;
   std::copy_n(settings->copiesPerDesign, PRN_MAX_BLOCKS, state.copies);
   prnDrawSheetPreview(&state, dc, *rect);
 }
@@ -964,7 +988,9 @@ namespace {
 int32_t RunPrintChecks(PRNDIALOGSTATE* state) {
   PRINTSETSTR* s = state->settings;
   if (!CheckStockOutput(state->owner, true, s)) return 0;
-  s->designRange = state->range;
+  // The range the dialog shows is kept for the next print; merge sets
+  // print every design whatever it shows.
+  s->designRange = PrintedRange(state);
   gxWriteCfgInt(kOptionsSection, u"DesignRangeEnable", state->range.mode);
   gxWriteCfgInt(kOptionsSection, u"DesignRangeFrom", state->range.first);
   gxWriteCfgInt(kOptionsSection, u"DesignRangeTo", state->range.last);
@@ -1241,12 +1267,13 @@ int32_t prnPrintDialog(HWND owner, VIEWSTR* view, PRINTSETSTR* s, int32_t silent
   DOCUMENTSTR* document = view ? view->document : nullptr;
   if (document && document->mergeSourceName && document->mergeSourceName[0]) {
     if (MERGESRCSTR* source = mrgOpenDocumentSource(document)) {
-      const int32_t count = mrgRecordCount(source);
-      const bool records = count > 0;
+      // The records printed: every one but a first one of field names. A
+      // source with none (a file of only its names line) merges nothing.
+      const int32_t data = mrgRecordCount(source) - ((document->flags & MRG_FLAG_FIRST_NAMES) ? 1 : 0);
+      const bool records = data > 0;
       mrgCloseSource(source);
       state.mergeSets = records ? 1 : 0;
-      // The records printed: every one but a first one of field names.
-      state.mergeRecords = std::max(1, count - ((document->flags & MRG_FLAG_FIRST_NAMES) ? 1 : 0));
+      state.mergeRecords = std::max(1, data);
       if (records) {
         SetFlag(fields[PRN_PD_MODE], PRN_FIELD_HIDDEN, true);
         for (int32_t i : {PRN_PD_MODE, PRN_PD_RANGE_MODE, PRN_PD_RANGE_FIRST, PRN_PD_RANGE_LAST, PRN_PD_RANGE_THIRD,

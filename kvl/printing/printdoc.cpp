@@ -140,7 +140,7 @@ int32_t ChooseMergeRecords(PRINTJOBSTR* job, std::string* why) {
   s.recordBase = base;
   int64_t first = 0, last = 0;
   const bool everyRecord = s.mergeChoice == PRN_MERGE_CHOSEN_ALL;
-  if (d->selectionCount > 0 && d->selectionList && !everyRecord) {
+  if (prnStoredSelectionApplies(s.mergeChoice) && d->selectionCount > 0 && d->selectionList) {
     s.mergeMode = 3;
     mrgSelectRecordList(source, d->selectOnlyListed, d->selectionCount, d->selectionList);
     first = 1;
@@ -657,9 +657,12 @@ void prnEndJob(PRINTJOBSTR* job) {
   DOCUMENTSTR* d = job->document;
   // 1. The run ends: the counters go to the highest label position reached,
   // and the next run starts where this one stopped (or from the start
-  // value of a counter that restarts each run).
+  // value of a counter that restarts each run). A preview printed
+  // nothing: its counters go back to where it found them.
   bool relayout = false;
-  if (d && d->counterCount > 0 && d->counters) {
+  if (prnReturnPreviewCounters(job)) {
+    relayout = true;
+  } else if (d && d->counterCount > 0 && d->counters) {
     COUNTERLISTSTR list = mrgDocumentCounterList(d);
     mrgRewindCounters(&list);
     mrgSetDocumentCounterList(d, list);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "data/counters.h"
 #include "doc/layoutset.h"
 #include "kvprint/engine.h"
 #include "gxwin/gdi.h"
@@ -253,6 +254,12 @@ struct PRINTJOBSTR {
   int32_t previewRelayout;  // 1 while a re-layout runs, 2 when another was asked meanwhile
   struct PRNPREVIEWPAGE* previewPages;
   int32_t previewPageEntries;
+  // The document's serial-number counters as the preview found them (a
+  // copy in the document's pool, held while previewCountersHeld): the
+  // pages are painted with the document's counters and the job's end puts
+  // these back, so a preview never moves a counter.
+  COUNTERLISTSTR previewCounters;
+  int32_t previewCountersHeld;
   const struct PRNSHEETPLAN* previewPlan;
   // The engine's own picture of the preview page (engine outputs whose
   // engine makes previews), or null.
@@ -316,6 +323,10 @@ std::u16string prnCustomParamsContent(const GXCHAR* xml, const GXCHAR* shortText
 // ---------------------------------------------------------------------------
 // Quantities and the sheet walk.
 int32_t prnBlockDesignCount(const PRINTSETSTR* settings, int32_t blockIndex, int32_t blockDesigns, int32_t* first);
+// The same for a design range of its own (the one the open Print dialog is
+// choosing): every design of the block while the range is off; else the
+// range's designs for the range's block and none for the others.
+int32_t prnRangeDesignCount(const PRNDESIGNRANGE& range, int32_t blockIndex, int32_t blockDesigns, int32_t* first);
 // What the quantity rules need of the layout, besides the settings: the
 // labels of each block on one sheet, the designs of each block, the sheets
 // on one physical page, whether merging or counters rule out identical
@@ -385,6 +396,12 @@ int32_t prnGoToMergeRecord(PRINTJOBSTR* job, int32_t n);
 // Sets the document's serial-number counters to their values at a label
 // position of the run (its labels done, counted from 0).
 void prnAdvanceDocumentCounters(PRINTJOBSTR* job, int64_t position);
+// A preview keeps a copy of the document's counters as it starts (once per
+// preview; a document without counters needs none): 0 when memory runs
+// out. Returning them puts the copy back into the document's counters and
+// frees it: 1 when the job held one.
+int32_t prnHoldPreviewCounters(PRINTJOBSTR* job);
+int32_t prnReturnPreviewCounters(PRINTJOBSTR* job);
 // Sets the document's current merge record for the next label and lays
 // out the objects of the design that will be drawn, so that merge fields
 // show that record's values.

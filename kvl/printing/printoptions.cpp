@@ -192,11 +192,11 @@ void ChooseMerge(PRNOPTIONSSTATE* st, int32_t control) {
   FollowMergeMode(s);
 }
 
-// The typed range, relative to the data records, becomes the settings'
-// range when it lies within the source. 1 when taken.
-int32_t prnApplyRecordRange(PRNOPTIONSSTATE* st) {
-  PRINTSETSTR* s = st->settings;
-  const int64_t typedFirst = st->fields[PRN_MO_FIRST].value, typedLast = st->fields[PRN_MO_LAST].value;
+}  // namespace
+
+int32_t prnApplyRecordRange(HWND, const GXGENDIALOGSTR* fields, PRINTSETSTR* s) {
+  if (!fields || !s) return 0;
+  const int64_t typedFirst = fields[PRN_MO_FIRST].value, typedLast = fields[PRN_MO_LAST].value;
   const int64_t first = int64_t{s->recordBase} + typedFirst - 1, last = int64_t{s->recordBase} + typedLast - 1;
   // Counted among the data records: a first of 0 would be the line of
   // field names of a source that has one.
@@ -206,8 +206,12 @@ int32_t prnApplyRecordRange(PRNOPTIONSSTATE* st) {
   s->mergeRecords = static_cast<int32_t>(last - first + 1);
   s->requestedFirstRecord = static_cast<int32_t>(typedFirst);
   s->requestedLastRecord = static_cast<int32_t>(typedLast);
+  // The Print dialog under the page counts the sets of the new range.
+  if (s->printDialogFields) prnRecountJob(s, s->printDialogFields, HWND());
   return 1;
 }
+
+namespace {
 
 // A first or last record typed: the choice becomes the range (the other
 // number from the settings) and the typed range applies.
@@ -218,7 +222,7 @@ void RecordTyped(PRNOPTIONSSTATE* st, int32_t item) {
     ChooseMerge(st, PRN_MO_RECORD_RANGE);
     prnSetRangeFields(f, st->source, s, 1, item == PRN_MO_LAST, item == PRN_MO_FIRST, 0);
   }
-  prnApplyRecordRange(st);
+  prnApplyRecordRange(st->window, st->fields, st->settings);
 }
 
 // Another merge file attached: the document's new source opened, every
@@ -266,7 +270,7 @@ int32_t MergePageCheck(PRNOPTIONSSTATE* st) {
       gxMessageBoxHelp(st->window, GXMAKEINTRESOURCE(2152), GXMAKEINTRESOURCE(2257), MB_OK | MB_ICONSTOP, 0);
       return 0;
     }
-    prnApplyRecordRange(st);
+    prnApplyRecordRange(st->window, st->fields, st->settings);
   } else if (choice == 4) {
     s->firstMergeRecord = 1;
     s->lastMergeRecord = st->source ? mrgSelectedCount(st->source) : 0;
@@ -420,7 +424,9 @@ void prnLoadMergeRecords(PRINTSETSTR* s, DOCUMENTSTR* d) {
     mrgCloseSource(source);
     return;
   }
-  if (d->selectionCount > 0 && d->selectionList) {
+  // A record range or every record chosen on these settings holds over a
+  // selection the document keeps (cancelled More Options leave it stored).
+  if (prnStoredSelectionApplies(s->mergeChoice) && d->selectionCount > 0 && d->selectionList) {
     s->mergeMode = 3;
     mrgSelectRecordList(source, d->selectOnlyListed, d->selectionCount, d->selectionList);
     s->firstMergeRecord = 1;

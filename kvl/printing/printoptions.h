@@ -90,9 +90,21 @@ void prnEnableField(GXGENDIALOGSTR* fields, int32_t field, int32_t enable);
 // records of an open source.
 void prnSetRangeFields(GXGENDIALOGSTR* fields, MERGESRCSTR* source, PRINTSETSTR* settings, int32_t rangeOn,
                        int32_t refillFirst, int32_t refillLast, int32_t selectionOn);
-// The merge records of a document as a print takes them with no choice
-// made: its stored selection, else every record (the first left out when
-// it holds the field names). The settings' merge mode, record base,
+// The record range typed on the merge page (fields PRN_MO_FIRST and
+// PRN_MO_LAST, counted among the data records) becomes the settings'
+// range when it lies within the source, and the Print dialog open under
+// the page (if any) counts again, its sheet preview with it. 1 when taken,
+// 0 when the range is refused (nothing changes).
+int32_t prnApplyRecordRange(HWND window, const GXGENDIALOGSTR* fields, PRINTSETSTR* settings);
+// Whether the document's stored record selection decides the records
+// printed: only while no other merge choice was made on these settings.
+inline bool prnStoredSelectionApplies(int32_t mergeChoice) {
+  return mergeChoice == PRN_MERGE_UNCHOSEN || mergeChoice == PRN_MERGE_CHOSEN_SELECTED;
+}
+// The merge records of a document as a print takes them: the merge choice
+// made on these settings (a record range, every record, none) when there
+// is one; else its stored selection, else every record (the first left
+// out when it holds the field names). The settings' merge mode, record base,
 // records in source, first and last record and their count; merge mode 0
 // when the source does not open or has no records.
 void prnLoadMergeRecords(PRINTSETSTR* settings, DOCUMENTSTR* document);

@@ -19,15 +19,20 @@ int32_t Clamp32(int64_t v) {
 
 }  // namespace
 
+int32_t prnRangeDesignCount(const PRNDESIGNRANGE& r, int32_t block, int32_t blockDesigns, int32_t* first) {
+  if (first) *first = 0;
+  if (r.mode) {
+    if (block != r.block) return 0;
+    if (first) *first = r.first;
+    return std::max(0, r.last - r.first + 1);
+  }
+  return std::max(0, blockDesigns);
+}
+
 int32_t prnBlockDesignCount(const PRINTSETSTR* s, int32_t block, int32_t blockDesigns, int32_t* first) {
   if (first) *first = 0;
   if (!s) return 0;
-  if (s->designRange.mode) {
-    if (block != s->designRange.block) return 0;
-    if (first) *first = s->designRange.first;
-    return std::max(0, s->designRange.last - s->designRange.first + 1);
-  }
-  return std::max(0, blockDesigns);
+  return prnRangeDesignCount(s->designRange, block, blockDesigns, first);
 }
 
 int32_t prnComputeQuantities(PRINTSETSTR* s, const PRNSHEETPLAN* plan, int32_t* raised) {

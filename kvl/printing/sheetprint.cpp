@@ -133,6 +133,35 @@ int32_t prnGoToMergeRecord(PRINTJOBSTR* job, int32_t n) {
   return 1;
 }
 
+int32_t prnHoldPreviewCounters(PRINTJOBSTR* job) {
+  if (!job) return 0;
+  if (job->previewCountersHeld) return 1;
+  DOCUMENTSTR* d = job->document;
+  job->previewCounters = COUNTERLISTSTR{};
+  if (!d || d->counterCount <= 0 || !d->counters) return 1;
+  const COUNTERLISTSTR list = mrgDocumentCounterList(d);
+  if (!mrgCopyCounters(d, &list, &job->previewCounters)) return 0;
+  job->previewCountersHeld = 1;
+  return 1;
+}
+
+int32_t prnReturnPreviewCounters(PRINTJOBSTR* job) {
+  if (!job || !job->previewCountersHeld) return 0;
+  job->previewCountersHeld = 0;
+  DOCUMENTSTR* d = job->document;
+  COUNTERLISTSTR& held = job->previewCounters;
+  if (d && d->counters && held.counters) {
+    // A counter a page's text added meanwhile stays as it was made.
+    COUNTERLISTSTR list = mrgDocumentCounterList(d);
+    const int32_t n = std::min(list.count, held.count);
+    std::copy_n(held.counters, n, list.counters);
+    list.highest = held.highest;
+    mrgSetDocumentCounterList(d, list);
+  }
+  mrgFreeCounters(&held);
+  return 1;
+}
+
 void prnAdvanceDocumentCounters(PRINTJOBSTR* job, int64_t position) {
   DOCUMENTSTR* d = job ? job->document : nullptr;
   if (!d || d->counterCount <= 0 || !d->counters) return;
@@ -528,6 +557,12 @@ int32_t prnPrintSheetsBySide(PRINTJOBSTR* job, const PRNSHEETPLAN* plan) {
   const bool preview = job->preview && !wholeSkip;
   if (preview) {
     if (count > INT32_MAX || !prnAllocPreviewPages(job, static_cast<int32_t>(count))) return 0;
+    // Painting a page moves the document's counters to the page's labels;
+    // the job's end gives the document back the counters kept here.
+    if (!prnHoldPreviewCounters(job)) {
+      prnFreePreviewPages(job);
+      return 0;
+    }
     job->previewPlan = plan;
   }
   int32_t lastSide = -1;  // the side of the last page printed

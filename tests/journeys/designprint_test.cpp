@@ -15,10 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "data/mergefields.h"
 #include "doc/document.h"
 #include "doc/view.h"
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
+#include "gxwin/dlgdraw.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/print.h"
@@ -31,6 +33,7 @@
 #include "printing/printdialog.h"
 #include "printing/printing.h"
 #include "printing/printjob.h"
+#include "printing/printoptions.h"
 #include "printing/printsetup.h"
 #include "printing/sheetprint.h"
 #include "stocks/layoutgeom.h"
@@ -624,17 +627,25 @@ TEST_F(DesignPrintJourney, MergeSetsLeaveNoQuantityModeOrDesignRange) {
   d->sourceMissing = 0;
   view_->block = 0;
   view_->design = 1;
+  // storedRange: the design range kept from an earlier print (1 the
+  // current design, 2 the second design only); its controls are off, so
+  // it does not apply either.
   struct Case {
     const char* script;
+    int32_t storedRange;
     int32_t quantityMode, quantity, rangeMode;
   } cases[] = {
-      {"press 15; set 0 2; ok", 0, 2, 0},
-      {"press 41; ok", 0, 1, 0},
-      {"set 11 1; press 46; press 42; set 8 2; set 9 2; ok", 0, 1, 0},
+      {"press 15; set 0 2; ok", 0, 0, 2, 0},
+      {"press 41; ok", 0, 0, 1, 0},
+      {"set 11 1; press 46; press 42; set 8 2; set 9 2; ok", 0, 0, 1, 0},
+      {"ok", 1, 0, 1, 0},
+      {"ok", 2, 0, 1, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.script);
-    gxWriteCfgInt(u"PrintOptions", u"DesignRangeEnable", 0);
+    SCOPED_TRACE(c.script + std::string(" kept range ") + std::to_string(c.storedRange));
+    gxWriteCfgInt(u"PrintOptions", u"DesignRangeEnable", c.storedRange);
+    gxWriteCfgInt(u"PrintOptions", u"DesignRangeFrom", 1);
+    gxWriteCfgInt(u"PrintOptions", u"DesignRangeTo", 1);
     PRINTSETSTR s{};
     s.layoutSet = d->layoutSet;
     s.view = view_;
@@ -647,6 +658,150 @@ TEST_F(DesignPrintJourney, MergeSetsLeaveNoQuantityModeOrDesignRange) {
     EXPECT_EQ(s.quantity, c.quantity);
     EXPECT_EQ(s.designRange.mode, c.rangeMode);
   }
+  gxWriteCfgInt(u"PrintOptions", u"DesignRangeEnable", 0);
+}
+
+// More Options over the open Print dialog: a record range typed on the
+// merge page is counted by the Print dialog at once, as the page takes it
+// (the dialog's sheets are those of the range while More Options is still
+// open), and the Print dialog counts the same once it takes over again.
+struct RangeCounting {
+  PRINTSETSTR* settings = nullptr;
+  VIEWSTR* view = nullptr;
+  std::vector<std::u16string> sheets;  // the sheets text at each drawing
+  bool optionsRun = false;
+  std::u16string beforeOptions, afterOptions;
+};
+std::u16string SheetsText(const PRINTSETSTR* s) {
+  const GXGENDIALOGSTR* f = s->printDialogFields;
+  return f && f[PRN_PD_SHEETS_TEXT].text ? std::u16string(f[PRN_PD_SHEETS_TEXT].text) : std::u16string();
+}
+void CountRange(uint32_t dialog, int32_t item, HDC, void* user) {
+  auto* r = static_cast<RangeCounting*>(user);
+  if (dialog != 2002 || item != PRN_PD_PREVIEW_ITEM) return;
+  r->sheets.push_back(SheetsText(r->settings));
+  if (r->optionsRun) return;
+  // More Options as the Print dialog runs it (the document's records
+  // taken first), the range typed and the page then cancelled.
+  r->optionsRun = true;
+  r->beforeOptions = SheetsText(r->settings);
+  prnLoadMergeRecords(r->settings, r->view->document);
+  EXPECT_TRUE(gxScriptAdd("dialog 1211: press 203; set 4 2; set 5 3; cancel"));
+  EXPECT_EQ(prnPrintOptionsDialog(HWND(), r->view, r->settings), 0);
+  r->afterOptions = SheetsText(r->settings);
+}
+
+TEST_F(DesignPrintJourney, ARecordRangeTypedInMoreOptionsIsCountedAtOnce) {
+  const std::string csv = dir_ + "/people.csv";
+  ASSERT_TRUE(kvtest::WriteFile(csv, "Name,City\r\nAlvarez,Quito\r\nBergstrom,Malmo\r\nCosta,Braga\r\n"
+                                     "Dahl,Bergen\r\n"));
+  DOCUMENTSTR* d = view_->document;
+  vmFree(d->mergeSourceName);
+  d->mergeSourceName = gxCloneString(winMainPool(d), kvos::ToUtf16(csv).c_str());
+  d->mergeDriver = 3;  // delimited text
+  d->sourceMissing = 0;
+  d->flags |= MRG_FLAG_FIRST_NAMES;
+  PRINTSETSTR s{};
+  s.layoutSet = d->layoutSet;
+  s.view = view_;
+  s.layoutIndex = view_->layout >= 0 ? view_->layout : 0;
+  s.requestedCopies = 1;
+  s.firstSide = 0;
+  s.endSide = 1;  // the front, as a print prepares it
+  RangeCounting counting;
+  counting.settings = &s;
+  counting.view = view_;
+  gxScriptClear();
+  gxTestSetDrawnItemHook(CountRange, &counting);
+  // Each action draws the sheet preview; the first runs More Options, the
+  // second has the Print dialog count again.
+  ASSERT_TRUE(gxScriptAdd("dialog 2002: set 0 1; set 0 1; cancel"));
+  EXPECT_EQ(prnPrintDialog(HWND(), view_, &s, 0, 0), 0);
+  gxTestSetDrawnItemHook(nullptr, nullptr);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_EQ(gxScriptUnscripted(), 0);
+  ASSERT_TRUE(counting.optionsRun);
+  ASSERT_GE(counting.sheets.size(), 2u);
+  EXPECT_NE(counting.beforeOptions, u"") << "no sheets counted";
+  EXPECT_NE(counting.beforeOptions, u"0") << "no sheets counted";
+  // Four records take twice the sheets of two.
+  EXPECT_NE(counting.afterOptions, counting.beforeOptions) << "the range was not counted while More Options ran";
+  EXPECT_EQ(counting.afterOptions, counting.sheets.back());
+  EXPECT_EQ(s.mergeRecords, 2);
+  gxScriptClear();
+}
+
+// More Options cancelled after a record range was typed: the range applied
+// at once is what prints, not the record selection the document keeps
+// (only OK would have cleared it). The names printed are read back from
+// the PDF.
+TEST_F(DesignPrintJourney, ARecordRangeKeptByACancelIsWhatPrints) {
+  const std::string csv = dir_ + "/people.csv";
+  ASSERT_TRUE(kvtest::WriteFile(csv, "Name\r\nAlvarez\r\nBergstrom\r\nCosta\r\nDahl\r\n"));
+  DOCUMENTSTR* d = view_->document;
+  vmFree(d->mergeSourceName);
+  d->mergeSourceName = gxCloneString(winMainPool(d), kvos::ToUtf16(csv).c_str());
+  d->mergeDriver = 3;  // delimited text
+  d->sourceMissing = 0;
+  d->flags |= MRG_FLAG_FIRST_NAMES;
+  ASSERT_TRUE(AddLabelTextFrame(d, MergeFieldElement(0), 7700, 10300, 3400, 300));
+  // The selection kept: the first and third records.
+  d->selectionList = static_cast<int32_t*>(vpAlloc(d->pools[0], 2 * sizeof(int32_t)));
+  ASSERT_NE(d->selectionList, nullptr);
+  d->selectionList[0] = 1;
+  d->selectionList[1] = 3;
+  d->selectionCount = 2;
+  d->selectOnlyListed = 1;
+  const std::string pdf = dir_ + "/range.pdf";
+  gxScriptClear();
+  ASSERT_TRUE(gxScriptAdd("dialog 1211: press 203; set 4 2; set 5 3; cancel"));
+  ASSERT_TRUE(gxScriptAdd(("dialog 2002: pick 2 " + std::to_string(pdfPrinter_) + "; press 31; ok").c_str()));
+  ASSERT_TRUE(gxScriptAdd(("dialog 2990: text 0 " + pdf + "; ok").c_str()));
+  ASSERT_TRUE(gxScriptAdd("dialog 2005: ok"));
+  SendMessage(window_, WM_COMMAND, 448, 0);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_EQ(gxScriptUnscripted(), 0);
+  ASSERT_TRUE(std::filesystem::exists(pdf));
+  const std::string out = dir_ + "/range.txt";
+  ASSERT_EQ(std::system(("pdftotext '" + pdf + "' '" + out + "' 2>/dev/null").c_str()), 0);
+  const std::string text = kvtest::ReadFile(out);
+  for (const char* name : {"Bergstrom", "Costa"}) EXPECT_NE(text.find(name), std::string::npos) << name << text;
+  for (const char* name : {"Alvarez", "Dahl"}) EXPECT_EQ(text.find(name), std::string::npos) << name << text;
+  EXPECT_EQ(d->selectionCount, 2) << "a cancel keeps the stored selection";
+  gxScriptClear();
+}
+
+// A merge file holding only its line of field names has no record to
+// merge: the print is no merge print (no sets, no question about merge
+// fields), and the quantity mode and the design range are the user's.
+TEST_F(DesignPrintJourney, AMergeFileOfOnlyFieldNamesPrintsWithoutMerging) {
+  const std::string csv = dir_ + "/names.csv";
+  ASSERT_TRUE(kvtest::WriteFile(csv, "Name,City\r\n"));
+  DOCUMENTSTR* d = view_->document;
+  vmFree(d->mergeSourceName);
+  d->mergeSourceName = gxCloneString(winMainPool(d), kvos::ToUtf16(csv).c_str());
+  d->mergeDriver = 3;  // delimited text
+  d->sourceMissing = 0;
+  d->flags |= MRG_FLAG_FIRST_NAMES;
+  view_->block = 0;
+  view_->design = 1;
+  gxWriteCfgInt(u"PrintOptions", u"DesignRangeEnable", 0);
+  PRINTSETSTR s{};
+  s.layoutSet = d->layoutSet;
+  s.view = view_;
+  s.layoutIndex = view_->layout >= 0 ? view_->layout : 0;
+  s.requestedCopies = 1;
+  gxScriptClear();
+  ASSERT_TRUE(gxScriptAdd("dialog 2002: press 41; press 15; set 0 3; ok"));
+  EXPECT_EQ(prnPrintDialog(HWND(), view_, &s, 0, 0), 1);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_EQ(gxScriptUnscripted(), 0) << "no question about merge fields";
+  EXPECT_EQ(s.mergeMode, 0);
+  EXPECT_EQ(s.quantityMode, 1) << "sheets entered";
+  EXPECT_EQ(s.sheets, 3);
+  EXPECT_EQ(s.designRange.mode, 1);
+  EXPECT_EQ(s.designRange.first, 1);
+  gxScriptClear();
   gxWriteCfgInt(u"PrintOptions", u"DesignRangeEnable", 0);
 }
 

@@ -245,6 +245,52 @@ TEST_F(PrintDialogJourney, AClickOnTheSheetPreviewPicksWherePrintingStarts) {
   EXPECT_LT(upper * 20, lower) << "the first disc stays blank";
 }
 
+// The designs chosen in the open dialog decide which labels the sheet
+// preview shows printed, as they decide what prints: all designs colour
+// both discs of the sample's sheet, the current design alone (the button,
+// or the collapsed dialog's box) or a range of one design only the first
+// disc, which is then the only one with ink.
+TEST_F(PrintDialogJourney, TheSheetPreviewShowsTheDesignsChosen) {
+  const std::string all = dir_ + "/all.pdf";
+  Print(all, "");
+  ASSERT_GT(look_.drawn, 0);
+  const Box both = look_.yellow;
+  ASSERT_FALSE(both.Empty());
+  const int middle = (both.top + both.bottom) / 2;
+  struct Case {
+    const char* what;
+    const char* actions;
+    bool second;  // the second disc prints too
+  } cases[] = {
+      {"the current design", "press 41; ", false},
+      {"the collapsed dialog's box", "set 11 1; press 46; ", false},
+      {"a range of the second design", "press 42; set 8 2; set 9 2; ", false},
+      {"all designs again", "press 40; ", true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string pdf = dir_ + "/designs" + std::to_string(n++) + ".pdf";
+    Print(pdf, c.actions);
+    ASSERT_FALSE(look_.yellow.Empty());
+    EXPECT_LE(look_.yellow.top, both.top + 2);
+    if (c.second) {
+      EXPECT_GT(look_.yellow.bottom, middle);
+      EXPECT_LT(look_.greyOnPaper.Area(), look_.yellow.Area() / 10) << "no grey label";
+    } else {
+      EXPECT_LT(look_.yellow.bottom, middle) << "the second disc is shown printed";
+      ASSERT_FALSE(look_.greyOnPaper.Empty());
+      EXPECT_GT(look_.greyOnPaper.bottom, middle) << "the second disc is grey";
+    }
+    long upper = 0, lower = 0;
+    InkHalves(pdf, dir_, &upper, &lower);
+    EXPECT_GT(upper, 0);
+    if (c.second) EXPECT_GT(lower, 0);
+    else EXPECT_LT(lower * 20, upper) << "the second disc has ink";
+  }
+  gxWriteCfgInt(u"PrintOptions", u"DesignRangeEnable", 0);
+}
+
 // The dialog's geometry each time its output picture is drawn (after every
 // action): the window's height, the rectangles of the controls the size
 // moves or keeps, and the paper-source list's open rectangle.

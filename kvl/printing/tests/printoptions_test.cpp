@@ -365,6 +365,10 @@ TEST_F(MoreOptions, TheMergeChoicesReachTheSettingsAndTheCounting) {
        -1, 0, -1, -1, 0, 0},
       // A choice applies at once: a cancel keeps it.
       {"202 then cancelled", true, false, {"dialog 1211: press 202; cancel"}, 0, 1, 2, 5, 4, 5, 2, 0, 2},
+      // A typed range applies at once too, over the stored selection that
+      // only OK clears.
+      {"203 typed then cancelled", true, false, {"dialog 1211: press 203; set 4 2; set 5 3; cancel"}, 0, 2, 3, 4, 2,
+       5, 2, 2, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -413,6 +417,17 @@ TEST_F(MoreOptions, TheMergeChoicesReachTheSettingsAndTheCounting) {
     EXPECT_EQ(s->quantityMode, c.quantityMode);
     EXPECT_EQ(s->quantity, 3);
     EXPECT_EQ(s->sheets, 1);
+    if (!c.ok) {
+      // The Print dialog takes the document's records again after a
+      // cancel: what the pages applied holds.
+      prnLoadMergeRecords(s, doc.get());
+      EXPECT_EQ(s->mergeMode, c.mergeMode);
+      EXPECT_EQ(s->mergeRecords, c.mergeRecords);
+      if (c.first >= 0) {
+        EXPECT_EQ(s->firstMergeRecord, c.first);
+        EXPECT_EQ(s->lastMergeRecord, c.last);
+      }
+    }
     if (doc->fieldNames) gxFreeStringList(doc->fieldNames, doc->fieldCount);
     if (doc->fieldTitles) gxFreeStringList(doc->fieldTitles, doc->fieldCount);
     vpFreePool(doc->pools[0]);
