@@ -203,6 +203,19 @@ int32_t mfFitZoom(VIEWSTR* view, int32_t width, int32_t height, int32_t* zoom, i
   return 0;
 }
 
+namespace {
+
+// The caret at the new zoom: a zoom leaves the caret's end unplaced in its
+// line, so it is placed again before the caret is shown (else the caret
+// stays where the old zoom put it until the next key).
+void ShowCaretAfterZoom(VIEWSTR* view) {
+  if (view->editStore && view->selectionMode == 0 && !view->selEnds[SELEND_CARET].state)
+    txtLocateEndInLine(view->editStore, view, SELEND_CARET);
+  txtShowCaret(view);
+}
+
+}  // namespace
+
 void mfSetZoomPercent(VIEWSTR* view, int32_t zoom) {
   if (!view) return;
   if (zoom > 0) {
@@ -223,7 +236,7 @@ void mfSetZoomPercent(VIEWSTR* view, int32_t zoom) {
   if (view->optionFlags & kHoldRedraw) return;
   if (view->window) InvalidateRect(view->window, nullptr, 1);
   viewUpdateScrollRanges(view);
-  txtShowCaret(view);
+  ShowCaretAfterZoom(view);
 }
 
 namespace {
@@ -382,9 +395,12 @@ void mfSetZoom(DOCUMENTSTR* document, VIEWSTR* view, HDC, int32_t request) {
     if (view->window) InvalidateRect(view->window, nullptr, 1);
     viewUpdateScrollRanges(view);
   }
-  // The zoom and the scroll position the view took place the rulers' zero.
+  // The zoom and the scroll position the view took place the rulers' zero
+  // and the caret (the zoom itself ran held, so it left the caret where
+  // the old zoom had it).
   txtUpdateRulerOrigin(view);
   viewUpdateVRulerOrigin(view);
+  if (!held) ShowCaretAfterZoom(view);
   // The design panel shows the block's zoom.
   appUpdateDesignPanel(set, 0, 0);
 }

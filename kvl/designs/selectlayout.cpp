@@ -20,11 +20,13 @@
 #include "doc/view.h"
 #include "gxmemman/arith.h"
 #include "gxwin/dlgdraw.h"
+#include "gxwin/dlgitemevents.h"
 #include "gxwin/dlgitems.h"
 #include "gxwin/dlglayout.h"
 #include "gxwin/dlgsizing.h"
 #include "gxwin/dlgwindow.h"
 #include "gxwin/gdi.h"
+#include "gxwin/keys.h"
 #include "kvos/trace.h"
 #include "stocks/layoutgeom.h"
 
@@ -320,6 +322,22 @@ LRESULT mfSelectLayoutProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM 
         return 1;
       default: return 0;
     }
+  }
+  if (message == GXDLG_ITEMEVENT) {
+    // The list's own events: a double click takes the entry under the
+    // pointer as OK does (its first press picked it); Enter is OK and
+    // Escape Cancel. Each comes to the dialog as the button's command.
+    auto* e = reinterpret_cast<GXDLGEVENTSTR*>(lParam);
+    if (!e || e->notify.control != 10) return 0;
+    if (e->event == GXDLG_EVENT_DOUBLECLICK || (e->event == GXDLG_EVENT_KEY && e->key == GX_VK_RETURN)) {
+      gxPostDlgCommand(dialog, 1, kPressed);
+      return 1;
+    }
+    if (e->event == GXDLG_EVENT_KEY && e->key == GX_VK_ESCAPE) {
+      gxPostDlgCommand(dialog, 2, kPressed);
+      return 1;
+    }
+    return 0;
   }
   if (message != WM_DRAWITEM && message != GXDLG_POINTER) return 0;
   auto* n = reinterpret_cast<GXDLGNOTIFYSTR*>(lParam);

@@ -533,17 +533,6 @@ int32_t txtSelectWord(VIEWSTR* view) {
 // ---------------------------------------------------------------------------
 // The system caret
 
-namespace {
-
-// Design units of the view to window pixels: 1200 units an inch on a
-// 96 dpi screen at the view's zoom (1200 = 100 %).
-int32_t ToPixels(int64_t units, int32_t zoom) {
-  if (zoom <= 0) zoom = 1200;
-  return static_cast<int32_t>(units * 96 * zoom / (int64_t{1200} * 1200));
-}
-
-}  // namespace
-
 int32_t txtCaretRect(VIEWSTR* view, TEXTSTORESTR* store, const SELENDSTR* end, RECT* out) {
   if (!out) return 0;
   *out = RECT{};
@@ -561,9 +550,9 @@ int32_t txtCaretRect(VIEWSTR* view, TEXTSTORESTR* store, const SELENDSTR* end, R
   // On the page of the entry, in the view's continuous layout.
   const int64_t pageTop = EntryPageTop(view, store, end->entry);
   py += pageTop;
-  const int32_t x = ToPixels(px - view->scrollX, view->zoom);
-  const int32_t y = ToPixels(py - view->scrollY, view->zoom);
-  const int32_t length = ToPixels(end->lineHeight, view->zoom);
+  const int32_t x = UnitsToPixels(px - view->scrollX, view->zoom);
+  const int32_t y = UnitsToPixels(py - view->scrollY, view->zoom);
+  const int32_t length = UnitsToPixels(end->lineHeight, view->zoom);
   RECT r{};
   switch (turns) {
     case 1: r = RECT{x - length, y - 1, x, y + 1}; break;
@@ -572,10 +561,10 @@ int32_t txtCaretRect(VIEWSTR* view, TEXTSTORESTR* store, const SELENDSTR* end, R
     default: r = RECT{x - 1, y, x + 1, y + length}; break;
   }
   // Inside the area: shortened along its length, moved inside across it.
-  const RECT area{ToPixels(int64_t{e.left} - view->scrollX, view->zoom),
-                  ToPixels(pageTop + e.top - view->scrollY, view->zoom),
-                  ToPixels(int64_t{e.right} - view->scrollX, view->zoom),
-                  ToPixels(pageTop + e.bottom - view->scrollY, view->zoom)};
+  const RECT area{UnitsToPixels(int64_t{e.left} - view->scrollX, view->zoom),
+                  UnitsToPixels(pageTop + e.top - view->scrollY, view->zoom),
+                  UnitsToPixels(int64_t{e.right} - view->scrollX, view->zoom),
+                  UnitsToPixels(pageTop + e.bottom - view->scrollY, view->zoom)};
   const bool upright = turns == 0 || turns == 2;
   if (upright) {
     r.top = std::max(r.top, area.top);
@@ -608,7 +597,7 @@ void txtShowCaret(VIEWSTR* view) {
   const CHARFMTSTR* formats = view->document ? txtCharFormats(view->document, &count) : nullptr;
   const int32_t f = view->textValues[TXTV_INSERT_FORMAT];
   if (formats && f >= 0 && f < count && formats[f].size > 0)
-    gxSetIMEHeight(view->window, ToPixels(formats[f].size, view->zoom));
+    gxSetIMEHeight(view->window, UnitsToPixels(formats[f].size, view->zoom));
   gxSetCaretPos(r.left, r.top);
   gxShowCaret(view->window);
 }

@@ -29,6 +29,7 @@
 #include "gxwin/gxstatus.h"
 #include "gxwin/gxtest.h"
 #include "internal.h"
+#include "itemevents.h"
 #include "gxwin/dlgscript.h"
 #include "kvos/fileio.h"
 #include "kvos/utf.h"
@@ -43,7 +44,7 @@ struct GXDLGPROCARGS {
 };
 
 struct DialogAction {
-  std::string verb;  // set, pick, press, text, edit, drag
+  std::string verb;  // set, pick, press, text, edit, drag, double, key
   int32_t item = 0;
   int32_t points[4] = {};  // drag: from x, y to x, y
   int64_t value = 0;
@@ -368,7 +369,8 @@ bool ParseActions(const std::string& text, Step* step, bool needEnd) {
     DialogAction a;
     ws >> a.verb;
     if (a.verb != "set" && a.verb != "pick" && a.verb != "press" && a.verb != "text" && a.verb != "edit" &&
-        a.verb != "drag" && a.verb != "send" && a.verb != "hover" && a.verb != "size")
+        a.verb != "drag" && a.verb != "send" && a.verb != "hover" && a.verb != "size" && a.verb != "double" &&
+        a.verb != "key")
       return false;
     if (!(ws >> a.item)) return false;
     if (a.verb == "size") {
@@ -753,6 +755,11 @@ void RunAction(HWND dialog, uint32_t id, GXGENDLGPROC proc, GXGENDIALOGSTR* item
     return;
   }
   GXGENDIALOGSTR& it = items[a.item];
+  if (a.verb == "double" || a.verb == "key") {
+    // A double click or a key on a list the procedure draws.
+    gxw::RunItemEvent(dialog, name, proc, items, count, state, a.item, a.verb == "key", a.value, drawn.Has(a.item));
+    return;
+  }
   bool changed = false;
   if (gxw::DriveBrowserAction(&it, a.verb, a.value, a.text, &changed)) {
     gxw::TraceLine(name + a.verb + " " + std::to_string(a.item) + " " + (a.verb == "text" ? a.text : std::to_string(a.value)));

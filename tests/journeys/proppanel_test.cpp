@@ -58,6 +58,7 @@
 #include "windows/docwindow.h"
 #include "windows/proppanel.h"
 #include "windows/shell.h"
+#include "windows/stockchange.h"
 #include "windows/viewroute.h"
 
 extern const GXRESTABLE gxres_kvl;
@@ -1483,6 +1484,37 @@ designfixture::Section TwoAccentFields(uint8_t first, uint8_t second) {
   return s;
 }
 
+// The text frame of design 0 of block `block` (layout 0) that stands for
+// field 1, or null.
+OBJECTSTR* TitleFrame(VIEWSTR* v, int32_t block) {
+  const int32_t page = stkDesignPageIndex(v->document->layoutSet, block, 0, 5, 0);
+  if (page < 0 || page >= v->document->pageCount) return nullptr;
+  for (OBJECTSTR* o = v->document->pages[page].firstObject; o; o = o->next)
+    if (o->type == OBJ_TEXTFRAME && o->block == block && o->design == 0 && o->layout == 0 && o->fieldNumber == 1)
+      return o;
+  return nullptr;
+}
+
+// The 24-byte heads of text frames of this size in a saved file, each as
+// its twelve 16-bit little-endian values (type, flags, x, y, width,
+// height, page, part, design, block, second flags, layout), found by the
+// type word and the size words, read field by field.
+std::vector<std::vector<uint16_t>> FrameHeads(const std::string& file, int32_t width, int32_t height) {
+  const auto word = [&](size_t at) {
+    return static_cast<uint16_t>(static_cast<uint8_t>(file[at]) | static_cast<uint8_t>(file[at + 1]) << 8);
+  };
+  std::vector<std::vector<uint16_t>> heads;
+  for (size_t at = 0; at + 24 <= file.size(); ++at) {
+    if (word(at) != OBJ_TEXTFRAME || word(at + 8) != static_cast<uint16_t>(width) ||
+        word(at + 10) != static_cast<uint16_t>(height))
+      continue;
+    std::vector<uint16_t> head;
+    for (size_t i = 0; i < 12; ++i) head.push_back(word(at + 2 * i));
+    heads.push_back(head);
+  }
+  return heads;
+}
+
 }  // namespace
 
 // Journey: the accent and the label template from the panel, on a sheet of
@@ -1714,4 +1746,113 @@ TEST_F(PropertyPanelJourney, AccentAndLabelTemplateOnThreeLabelTypesShowOnTheRen
   RgbaImage image;
   ASSERT_TRUE(render(path, dir_ + "/looks-reopened.png", &image));
   expectSheet(image, rounds[5].accents);
+}
+
+// Journey: a design part bound to an object survives a stock change. On
+// the two-up sheet the Title frame of block 0's design is hidden and shown
+// again through Show/Hide Items (made anew, bound to field 1), and block
+// 1's design hides it. The project then moves to the Letter disc sheet
+// with the blocks trading parts (the user's choice in the stock
+// selection): block 0's design and its bound frame are block 1 now, block
+// 1's hidden part is block 0's. The frame still stands for field 1 there
+// and the part still shows and hides it; block 0's part shows its frame
+// again. Saved, the object heads say so field by field; reopened, both
+// frames are bound.
+TEST_F(PropertyPanelJourney, AnObjectBoundToADesignPartSurvivesAStockChange) {
+  using namespace designfixture;
+  Section playlist{21, 15, {}};
+  for (char c : std::string("BCDDataPlayList")) U16(playlist.data, static_cast<uint8_t>(c));
+  const Bytes design = Container({Version(8, 95), playlist, Catalogue(u"DiscLabel\\Sample", true, 7, 90),
+                                  Section{23, 77, {}}, OneFont(GX_TEST_FACE),
+                                  CharFormats({{240, 50}, {240, 50}, {240, 100}}), PanelFields(0, 1)});
+  ASSERT_TRUE(kvtest::WriteFile(dir_ + "/templates/sample.dst", std::string(design.begin(), design.end())));
+  ASSERT_TRUE(catReload(4));
+  NEWDOCREQSTR request{};
+  request.layoutCount = 1;
+  gxCopyString(request.layouts[0].stockReference, u"#2001,0", NEWDOC_REF_CHARS);
+  board_ = winNewDocWindow(nullptr, nullptr, &request, 0);
+  ASSERT_TRUE(board_);
+  Size(board_, 800, 600);
+  VIEWSTR* view = winGetDocWin(board_)->view;
+  LAYOUTSETSTR* set = view->document->layoutSet;
+  ASSERT_EQ(stkBlockCount(set, 0), 2);
+  for (int32_t b = 0; b < 2; ++b) ASSERT_NE(TitleFrame(view, b), nullptr) << "block " << b << " has the frame";
+  // Show/Hide Items on the view's block: "Contents list" is list entry 0,
+  // "Headline" (field 1) entry 1.
+  const auto parts = [&](int32_t block, const char* selection) {
+    ASSERT_EQ(mfSetCurrentCell(set, view, 0, block, 0, 0, 1, 0, 0, 1, 1), 1);
+    ASSERT_TRUE(gxScriptAdd((std::string("dialog 1004: set 0 ") + selection + "; ok").c_str()));
+    SendMessage(board_, WM_COMMAND, 169, 0);
+    EXPECT_EQ(gxScriptPending(), 0u);
+  };
+  parts(0, "1");
+  EXPECT_EQ(TitleFrame(view, 0), nullptr) << "hidden: the frame goes";
+  parts(0, "3");
+  OBJECTSTR* frame = TitleFrame(view, 0);
+  ASSERT_NE(frame, nullptr) << "shown again: the frame is made anew";
+  ASSERT_NE(frame->designFlags & OBJMARK_BOUND, 0u);
+  const int32_t width = frame->width, height = frame->height;
+  parts(1, "1");
+  EXPECT_EQ(TitleFrame(view, 1), nullptr);
+
+  // The Letter disc sheet, block 0 on its second part and block 1 on its
+  // first (a part the user chose is given as its complement).
+  ASSERT_EQ(mfSetCurrentCell(set, view, 0, 0, 0, 0, 1, 0, 0, 1, 1), 1);
+  int32_t mapping[LAYOUT_MAX_BLOCKS] = {~1, ~0};
+  ASSERT_EQ(winChangeStock(view, set, mapping, u"#2101,0"), 0);
+  ASSERT_EQ(mapping[0], 2);
+  ASSERT_EQ(mapping[1], 1);
+  ASSERT_EQ(stkBlockCount(set, 0), 2);
+  EXPECT_EQ(view->block, 1) << "the view follows its design";
+  OBJECTSTR* moved = TitleFrame(view, 1);
+  ASSERT_NE(moved, nullptr) << "block 0's frame is block 1's";
+  EXPECT_NE(moved->designFlags & OBJMARK_BOUND, 0u) << "and still stands for its part";
+  EXPECT_EQ(TitleFrame(view, 0), nullptr) << "block 1's hidden part stays hidden on its new part";
+  // The part still shows and hides its object, on each block.
+  parts(1, "1");
+  EXPECT_EQ(TitleFrame(view, 1), nullptr) << "hidden after the change";
+  parts(1, "3");
+  ASSERT_NE(TitleFrame(view, 1), nullptr) << "shown after the change";
+  EXPECT_NE(TitleFrame(view, 1)->designFlags & OBJMARK_BOUND, 0u);
+  parts(0, "3");
+  ASSERT_NE(TitleFrame(view, 0), nullptr) << "the other block's part shows its frame";
+  EXPECT_NE(TitleFrame(view, 0)->designFlags & OBJMARK_BOUND, 0u);
+
+  // Saved: each block's frame head names page, part 1, design 0, its
+  // block, the bound mark (bit 0 of the second flags) and layout 0.
+  const std::string path = dir_ + "/restocked.kvd";
+  std::u16string name = kvos::ToUtf16(path);
+  name.resize(GX_MAX_PATH);
+  ASSERT_EQ(winSaveDocument(view, HWND(), name.data(), 0, 1), 1);
+  const auto expectHeads = [&](const std::string& file, const char* when) {
+    SCOPED_TRACE(when);
+    const auto heads = FrameHeads(file, width, height);
+    ASSERT_EQ(heads.size(), 2u);
+    std::vector<uint16_t> blocks;
+    for (const auto& h : heads) {
+      EXPECT_EQ(h[7], 1) << "part: field 1";
+      EXPECT_EQ(h[8], 0) << "design row";
+      blocks.push_back(h[9]);
+      EXPECT_EQ(h[10] & 1, 1) << "bound";
+      EXPECT_EQ(h[11], 0) << "layout";
+    }
+    std::sort(blocks.begin(), blocks.end());
+    EXPECT_EQ(blocks, (std::vector<uint16_t>{0, 1}));
+  };
+  expectHeads(kvtest::ReadFile(path), "saved");
+  VIEWSTR* back = winLoadDocument(kvos::ToUtf16(path).c_str());
+  ASSERT_NE(back, nullptr);
+  opened_.push_back(back);
+  for (int32_t b = 0; b < 2; ++b) {
+    OBJECTSTR* again = TitleFrame(back, b);
+    ASSERT_NE(again, nullptr) << "reopened: block " << b << "'s frame names field 1";
+    EXPECT_NE(again->designFlags & OBJMARK_BOUND, 0u) << "block " << b;
+  }
+  EXPECT_EQ(kvos::ToUtf8(std::u16string(back->document->layoutSet->layouts[0].stockRef)), "#2101,0");
+  // Saved again from the reopened project: the same heads.
+  const std::string second = dir_ + "/restocked2.kvd";
+  std::u16string secondName = kvos::ToUtf16(second);
+  secondName.resize(GX_MAX_PATH);
+  ASSERT_EQ(winSaveDocument(back, HWND(), secondName.data(), 0, 1), 1);
+  expectHeads(kvtest::ReadFile(second), "reopened and saved");
 }

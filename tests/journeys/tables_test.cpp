@@ -617,8 +617,9 @@ struct FrameTableOnPageOne {
 // the second row's second cell, a character is typed and Shift+End
 // pressed.
 // The cell's text lives on the frame's page, so the caret stands inside
-// the cell's rectangle as that page is shown; saved and reopened, the
-// character is in that cell.
+// the cell's rectangle as that page is shown, at 100 % and at 50 %, 75 %,
+// the fit and 200 % (as each zoom leaves it and after a letter typed
+// there); saved and reopened, the letters are in that cell.
 TEST(TableFramePageJourney, TypingInATableOfAFrameOnTheSecondPage) {
   const std::string dir = kvtest::NewTempDir("table-frame-page");
   const std::string original = dir + "/summer.kvd", saved = dir + "/typed.kvd";
@@ -656,12 +657,9 @@ TEST(TableFramePageJourney, TypingInATableOfAFrameOnTheSecondPage) {
   ASSERT_NE(grid, nullptr) << "the caret went into the new table";
   ASSERT_EQ(grid->rows, 2);
 
-  // The second row's second cell on the page.
-  int16_t cell[4] = {};
-  txtGetCellRect(d, grid, 1, 1, cell, 1);
+  // Where the table's cells stand on the page.
   int32_t ox = 0, oy = 0;
   txtTableHolderOrigin(grid, &ox, &oy);
-  const RECT onPage{cell[0] + ox, cell[1] + oy, cell[2] + ox, cell[3] + oy};
   // Tab walks the cells to it (a press in the window does not yet move
   // the caret into another cell of a table in a frame's text).
   ASSERT_EQ(objRunEditScript(view, "page 1\nkey tab\nkey tab\nkey tab\n", &out), 1) << out;
@@ -676,19 +674,42 @@ TEST(TableFramePageJourney, TypingInATableOfAFrameOnTheSecondPage) {
   ASSERT_EQ(framePage, kPage) << "the frame's story stands on its page";
   EXPECT_EQ(store->layout[0].number, kPage) << "the cell's text is laid on the frame's page";
 
-  // The caret in the window against the cell's rectangle on that page.
-  const GXTESTCARET caret = gxTestCaret();
-  ASSERT_TRUE(caret.exists);
-  POINT corners[2] = {{onPage.left, onPage.top}, {onPage.right, onPage.bottom}};
-  HDC dc = winGetViewDC(view);
-  ASSERT_TRUE(dc);
-  ASSERT_EQ(viewSetupPageDC(nullptr, view, kPage, dc), 1);
-  gxLPtoDP(dc, corners, 2);
-  winReleaseViewDC(view);
-  EXPECT_GE(caret.x, corners[0].x - 2);
-  EXPECT_LE(caret.x, corners[1].x + 2);
-  EXPECT_GE(caret.y, corners[0].y - 2);
-  EXPECT_LE(caret.y + caret.height, corners[1].y + 2);
+  // The caret in the window against the cell's rectangle on that page,
+  // both in the window's pixels (the cell mapped through the view as it
+  // stands): at 100 %, then zoomed to each other size, both as the zoom
+  // leaves it and after a letter typed there.
+  const auto caretInCell = [&](const char* when) {
+    SCOPED_TRACE(when);
+    const GXTESTCARET caret = gxTestCaret();
+    ASSERT_TRUE(caret.exists);
+    int16_t now[4] = {};
+    txtGetCellRect(d, grid, 1, 1, now, 1);
+    POINT corners[2] = {{now[0] + ox, now[1] + oy}, {now[2] + ox, now[3] + oy}};
+    HDC dc = winGetViewDC(view);
+    ASSERT_TRUE(dc);
+    ASSERT_EQ(viewSetupPageDC(nullptr, view, kPage, dc), 1);
+    gxLPtoDP(dc, corners, 2);
+    winReleaseViewDC(view);
+    EXPECT_GE(caret.x, corners[0].x - 2) << "zoom " << view->zoom;
+    EXPECT_LE(caret.x, corners[1].x + 2) << "zoom " << view->zoom;
+    EXPECT_GE(caret.y, corners[0].y - 2) << "zoom " << view->zoom;
+    EXPECT_LE(caret.y + caret.height, corners[1].y + 2) << "zoom " << view->zoom;
+  };
+  caretInCell("100 %");
+  std::u16string typed = u"Q";
+  const struct {
+    uint32_t command;
+    const char* what;
+    char letter;
+  } zooms[] = {{485, "50 %", 'a'}, {484, "75 %", 'b'}, {143, "fit to window", 'c'}, {483, "200 %", 'd'}};
+  for (const auto& z : zooms) {
+    SendMessage(tree.window, WM_COMMAND, z.command, 0);
+    caretInCell(z.what);
+    ASSERT_EQ(objRunEditScript(view, std::string("type ") + z.letter + "\n", &out), 1) << out;
+    typed += static_cast<char16_t>(z.letter);
+    ASSERT_EQ(view->editStore, store) << z.what;
+    caretInCell((std::string(z.what) + ", typed").c_str());
+  }
   ASSERT_EQ(objRunEditScript(view, "key shift+end\n", &out), 1) << out;
   EXPECT_EQ(view->editStore, store);
 
@@ -701,7 +722,7 @@ TEST(TableFramePageJourney, TypingInATableOfAFrameOnTheSecondPage) {
   TABLEOBJSTR* back = InlineTableOf(reopened->document, &anchor);
   ASSERT_NE(back, nullptr);
   ASSERT_EQ(back->grid->rows, 2);
-  EXPECT_EQ(CellText(back->grid, 1, 1), u"Q");
+  EXPECT_EQ(CellText(back->grid, 1, 1), typed);
   EXPECT_EQ(CellText(back->grid, 0, 0), u"");
   winFreeLoadedDocument(reopened);
 }

@@ -346,6 +346,51 @@ TEST_F(SelectLayout, PreviewsShowEachLayoutAndTheZoomIsKept) {
   EXPECT_EQ(gxGetCfgInt(u"BCPlumerix", u"SelectLayoutZoom", 0), 150);
 }
 
+// The list's own events, each run of the dialog from a row showing a layout
+// the list does not hold (nothing picked at start): a double click picks
+// the entry under it and closes as OK; Enter is OK (refused without a
+// pick, the dialog stays open for the rest of the step); Escape is
+// Cancel, which keeps the zoom as Cancel pressed does; other keys do
+// nothing.
+TEST_F(SelectLayout, TheListsDoubleClickEnterAndEscapeCloseItAsOkOrCancel) {
+  Allow(0, 1, {2, 5});
+  const std::string nowhere = "0";  // the gap left of and above the first entry
+  const struct Case {
+    const char* name;
+    std::string script;
+    int32_t answer, layout, zoom;
+  } cases[] = {
+      {"double click on entry 1", "double 0 " + ClickOn(1).substr(6) + "; cancel", 1, 5, 100},
+      {"double click on entry 0", "double 0 " + ClickOn(0).substr(6) + "; cancel", 1, 2, 100},
+      {"double click after another pick", ClickOn(0) + "; double 0 " + ClickOn(1).substr(6) + "; cancel", 1, 5,
+       100},
+      {"double click beside the entries", "double 0 " + nowhere + "; cancel", 0, 3, 100},
+      {"Enter after a pick", ClickOn(1) + "; key 0 13; cancel", 1, 5, 100},
+      {"Enter without a pick, then a pick and Enter", "key 0 13; " + ClickOn(0) + "; key 0 13; cancel", 1, 2, 100},
+      {"Enter without a pick, then Escape", "key 0 13; key 0 27; ok", 0, 3, 100},
+      {"Escape after a pick", ClickOn(1) + "; key 0 27; ok", 0, 3, 100},
+      {"Escape after zooming in", "press 11; key 0 27; ok", 0, 3, 150},
+      {"another key", ClickOn(1) + "; key 0 32; cancel", 0, 3, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Row(0, 1)->chosen.layout = 3;
+    gxWriteCfgInt(u"BCPlumerix", u"SelectLayoutZoom", 100);
+    doc_.modified = 0;
+    ASSERT_TRUE(gxScriptAdd(("dialog 1209: " + c.script).c_str()));
+    EXPECT_EQ(mfSelectLayoutDialog(nullptr, &view_, set_), c.answer);
+    EXPECT_EQ(gxScriptPending(), 0u);
+    EXPECT_EQ(Row(0, 1)->chosen.layout, c.layout);
+    EXPECT_EQ(mfBlock(set_, 0, 0)->designCount, 2) << "the previews' row is gone";
+    EXPECT_EQ(view_.design, 1);
+    EXPECT_EQ(doc_.modified != 0, c.answer == 1);
+    EXPECT_EQ(gxGetCfgInt(u"BCPlumerix", u"SelectLayoutZoom", 0), c.zoom);
+    EXPECT_EQ(set_->selectLayoutNesting, 0);
+    mfClearDesignUndo(&doc_);
+    gxClearUndo(nullptr);
+  }
+}
+
 // OK pressed with nothing picked leaves the dialog open in the same step:
 // the user picks a preview and presses OK again.
 TEST_F(SelectLayout, PressingOkWithoutAPickLeavesTheDialogOpen) {

@@ -76,6 +76,7 @@ TEST_F(DesignFile, TheSampleDesignReadsFieldByField) {
   EXPECT_EQ(line->width, 3000);
   EXPECT_EQ(static_cast<const LINEOBJSTR*>(line)->colour, 5);
   EXPECT_EQ(line->next, nullptr);
+  EXPECT_EQ(line->fieldNumber, 0) << "a plain line of the slot";
   EXPECT_EQ(line->flags & 2u, 0u);  // not bound to the contents field
   // Field 1 is plain text: its style index stays; the template has no
   // character style 7, so field 2's index stays too.

@@ -78,9 +78,10 @@ inline Section Catalogue(const std::u16string& name, bool asStored, uint16_t cat
 // Section 10 of the sample design: two fields (a plain-text "Title" with a
 // default text, a fixed formatted-text "Contents" field), one field slot,
 // and two layouts. Layout 0 "Wide" has one accent "Bold" with one line
-// object on the slot and style indexes 0 and 7, two fonts ("Serif" with
-// point sizes "Small" and "Large", "Sans" without any) of which the second
-// is the default, and two colours. Layout 1 "Tall" has no entries.
+// object on the slot (a plain line: its field number is 0, it stands for
+// no field) and style indexes 0 and 7, two fonts ("Serif" with point
+// sizes "Small" and "Large", "Sans" without any) of which the second is
+// the default, and two colours. Layout 1 "Tall" has no entries.
 // The design's two further values (11 and 12 unless given) are the extent
 // its objects were made for.
 inline Section Fields(uint16_t extentWidth = 11, uint16_t extentHeight = 12) {
@@ -111,7 +112,7 @@ inline Section Fields(uint16_t extentWidth = 11, uint16_t extentHeight = 12) {
   Str(b, u"dropped");
   Str(b, u"dropped too");
   Str(b, u"Bold");
-  U16(b, 1);  // one object on the slot: a line bound to field 2
+  U16(b, 1);  // one object on the slot: a line bound to no field (field number 0)
   b.push_back(0);
   for (uint32_t v : {4u, 0u, 100u, 200u, 3000u, 0u, 0xFFFFu, 0u, 0u, 0u, 0u, 0u}) U16(b, v);
   b.push_back(5);

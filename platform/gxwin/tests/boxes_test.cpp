@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gxwin/dlgdraw.h"
+#include "gxwin/dlgitemevents.h"
 #include "gxwin/dlgitems.h"
 #include "gxwin/dlgres.h"
 #include "gxwin/gdi.h"
@@ -229,6 +230,11 @@ LRESULT DrawingProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
     g_log->events.push_back("pointer " + std::to_string(wParam) + " " + std::to_string(n->point.x) + "," +
                             std::to_string(n->point.y));
     g_log->click = n->point;
+  } else if (message == GXDLG_ITEMEVENT) {
+    const auto* e = reinterpret_cast<GXDLGEVENTSTR*>(lParam);
+    g_log->events.push_back("event " + std::to_string(wParam) + " " + std::to_string(e->event) + " at " +
+                            std::to_string(e->notify.point.x) + "," + std::to_string(e->notify.point.y) +
+                            " key " + std::to_string(e->key) + " item " + std::to_string(e->notify.item));
   }
   return 0;
 }
@@ -318,6 +324,34 @@ TEST_F(BoxTest, OwnerDrawnItemsAreDrawnOnAContextOfTheirOwn) {
   EXPECT_EQ(gxGenDialogBox(nullptr, 2027, HWND(), nullptr, items, 2, 0), 1);
   EXPECT_TRUE(log.events.size() == 1 && log.centre.empty());
   gxTestSetDrawnItemHook(nullptr, nullptr);
+  g_log = nullptr;
+}
+
+// A double click and a key on an owner-drawn item reach its procedure as
+// the list's events: the double click after the press it starts with, at
+// the point it packs; a key with its code. Other items and codes beyond a
+// key's byte reach nothing, and each verb needs its value.
+TEST_F(BoxTest, OwnerDrawnItemsHearDoubleClicksAndKeys) {
+  DrawLog log;
+  g_log = &log;
+  GXGENDIALOGSTR items[2] = {};
+  items[0].control = 10;
+  items[1].kind = GXDLG_OWNERDRAWN;
+  items[1].control = 12;
+  items[1].lower = 40;
+  items[1].upper = 30;
+  ASSERT_TRUE(gxScriptAdd("dialog 2027: double 1 458772; key 1 13; key 1 27; key 0 13; double 0 5; key 1 256; ok"));
+  EXPECT_EQ(gxGenDialogBox(nullptr, 2027, HWND(), DrawingProc, items, 2, 0), 1);
+  std::vector<std::string> heard;
+  for (const std::string& e : log.events)
+    if (e.rfind("draw", 0) != 0) heard.push_back(e);
+  const std::vector<std::string> expected = {
+      "pointer 12 20,7", "event 12 90 at 20,7 key 0 item 1",
+      "event 12 92 at 0,0 key 13 item 1", "event 12 92 at 0,0 key 27 item 1",
+  };
+  EXPECT_EQ(heard, expected);
+  for (const char* bad : {"dialog 2027: double 1; ok", "dialog 2027: key 1; ok", "dialog 2027: key 1 x; ok"})
+    EXPECT_FALSE(gxScriptAdd(bad)) << bad;
   g_log = nullptr;
 }
 
