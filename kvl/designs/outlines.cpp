@@ -321,9 +321,11 @@ int32_t mfDrawWrapOutline(HDC dc, BLOCKSTR* block, const LABELDESIGNSTR* row) {
   // Each outline of the chain draws its bands with the canvas's outline
   // pen; nothing before the chain of this margin is cached. The chain is
   // the one the text wraps to: a margin too wide for the label is kept
-  // under margin 0.
+  // under margin 0 (once a layout has told the cache the label's size).
   const MFOUTLINECACHESTR& cache = block->outlines;
-  const int32_t margin = MarginFor(mfWrapMargin(row), cache.labelWidth, cache.labelHeight);
+  const bool sized = cache.labelWidth > 0 && cache.labelHeight > 0;
+  const int32_t margin =
+      sized ? MarginFor(mfWrapMargin(row), cache.labelWidth, cache.labelHeight) : mfWrapMargin(row);
   int32_t n = 0;
   for (OBJECTSTR* o = mfFindCachedOutline(&cache, 0, margin); o && n < 0x10000; o = o->next, ++n)
     objDrawWrapBands(o, dc);
