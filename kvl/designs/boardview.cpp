@@ -224,16 +224,27 @@ void mfSetZoomPercent(VIEWSTR* view, int32_t zoom) {
     SetRulersZoom(view);
     RulersToLabel(view);
   }
-  // The top of the window stays on a screen pixel.
-  const int32_t z = ZoomOf(view), py = GX_SCREEN_DPI;
-  int32_t y = static_cast<int32_t>((int64_t{view->scrollY} * py + z / 2) / z);
-  y = static_cast<int32_t>((int64_t{y} * z + py / 2) / py);
-  view->scrollY = y;
+  // The top of the window stays on the nearest screen pixel, above the
+  // page as well (a label centred in a larger window scrolls to a negative
+  // position): the divisions round down, not toward zero.
+  const int64_t z = ZoomOf(view), py = GX_SCREEN_DPI;
+  const auto floorDiv = [](int64_t a, int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0) ? 1 : 0); };
+  const int64_t pixel = floorDiv(int64_t{view->scrollY} * py + z / 2, z);
+  view->scrollY = static_cast<int32_t>(floorDiv(pixel * z + py / 2, py));
   // Both rulers' zero points move with the scale, held redraw or not.
   txtUpdateRulerOrigin(view);
   viewUpdateVRulerOrigin(view);
   viewUpdateRulerSelectionMarks(view);
   if (view->optionFlags & kHoldRedraw) return;
+  // In label view the scroll limits and the centring of a label smaller
+  // than the window are those of the zoom: a new zoom sets them again
+  // (scroll ranges, redraw and caret with them), or the label would stay
+  // where the old zoom put it.
+  LAYOUTSETSTR* set = view->document ? view->document->layoutSet : nullptr;
+  if (zoom > 0 && LabelView(set)) {
+    mfSetScrollLimits(set, view, 1, 0);
+    return;
+  }
   if (view->window) InvalidateRect(view->window, nullptr, 1);
   viewUpdateScrollRanges(view);
   ShowCaretAfterZoom(view);

@@ -30,7 +30,6 @@ namespace {
 
 constexpr uint32_t kBound = OBJMARK_BOUND;
 constexpr uint32_t kGenerated = OBJMARK_GENERATED;
-constexpr int32_t kYes = 6;
 
 LABELDESIGNSTR* RowOf(LAYOUTSETSTR* set, int32_t layout, int32_t block, int32_t design) {
   BLOCKSTR* b = mfBlock(set, layout, block);
@@ -59,17 +58,21 @@ void EachMember(OBJECTSTR* group, F f) {
 }
 
 // Whether the designs of the scope (design -1: every row of the block) may
-// be generated anew: yes without a design edited by hand, else the user's
-// answer.
+// be generated anew. Design generation marks the rows whose text the user
+// formatted and asks before replacing one (dialog 1051); the rows go one at
+// a time so that the user is asked once at most. The layout and accent
+// stay, so the old designs are not kept as variations.
 bool MayReplace(LAYOUTSETSTR* set, int32_t layout, int32_t block, int32_t design) {
   BLOCKSTR* b = mfBlock(set, layout, block);
   if (!b || !b->rows) return true;
-  const int32_t first = design < 0 ? 0 : design, end = design < 0 ? b->designCount : design + 1;
-  for (int32_t r = std::max(first, 0); r < end && r < b->designCount; ++r)
-    if (b->rows[r].flags & MFROW_EDITED) {
-      VIEWSTR* view = CurrentView(set);
-      return mfConfirmReplace(set, view ? view->window : nullptr, 0) == kYes;
-    }
+  const int32_t first = std::max(design, 0), end = design < 0 ? b->designCount : design + 1;
+  for (int32_t r = first; r < end && r < b->designCount; ++r) {
+    int32_t declined = 0;
+    mfMarkRowsForRegen(set, layout, block, r, 0, 1, &declined);
+    if (declined) return false;
+    // Asked and answered yes: the other rows go without asking again.
+    if (b->rows[r].flags & MFROW_EDITED) break;
+  }
   return true;
 }
 

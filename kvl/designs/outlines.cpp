@@ -173,6 +173,7 @@ int32_t mfFreeOutlineCache(DOCUMENTSTR*, MFOUTLINECACHESTR* cache) {
   vmFree(cache->entries);
   cache->entries = nullptr;
   cache->count = 0;
+  cache->labelWidth = cache->labelHeight = 0;
   return 0;
 }
 
@@ -218,6 +219,16 @@ int32_t mfLabelShapeOf(LAYOUTSETSTR* set, int32_t layout, int32_t block, int32_t
   return 1;
 }
 
+namespace {
+
+// The margin a label's outline keeps: a margin of a third of the label's
+// width or height or more leaves too little inside, so it wraps with none.
+int32_t MarginFor(int32_t margin, int64_t width, int64_t height) {
+  return margin < 0 || 3 * int64_t{margin} >= width || 3 * int64_t{margin} >= height ? 0 : margin;
+}
+
+}  // namespace
+
 void mf::LabelShapeOutline(DOCUMENTSTR* document, VIEWSTR*, TEXTSTORESTR* store) {
   TXTWRAPOBSTACLESSTR* w = txtWrapObstacles();
   w->lists[WRAP_LABEL_OUTLINE] = nullptr;
@@ -233,9 +244,10 @@ void mf::LabelShapeOutline(DOCUMENTSTR* document, VIEWSTR*, TEXTSTORESTR* store)
   if (!(row.flags & MFROW_WRAP)) return;
   MFLABELSHAPESTR shape;
   if (!mfLabelShapeOf(set, frame->layout, frame->block, frame->design, &shape)) return;
-  int32_t margin = mfWrapMargin(&row);
   const int64_t width = shape.rect.right - shape.rect.left, height = shape.rect.bottom - shape.rect.top;
-  if (margin < 0 || 3 * int64_t{margin} >= width || 3 * int64_t{margin} >= height) margin = 0;
+  block->outlines.labelWidth = static_cast<int32_t>(std::clamp<int64_t>(width, 0, INT32_MAX));
+  block->outlines.labelHeight = static_cast<int32_t>(std::clamp<int64_t>(height, 0, INT32_MAX));
+  const int32_t margin = MarginFor(mfWrapMargin(&row), width, height);
   OBJECTSTR* chain = mfFindCachedOutline(&block->outlines, 0, margin);
   if (!chain) {
     chain = mfBuildLabelOutline(document->pools[0], shape, margin);
@@ -307,9 +319,15 @@ int32_t mfWrapMarginDialog(HWND window, LAYOUTSETSTR* set, DOCUMENTSTR* document
 int32_t mfDrawWrapOutline(HDC dc, BLOCKSTR* block, const LABELDESIGNSTR* row) {
   if (!dc || !block || !row || !(row->flags & MFROW_WRAP)) return 0;
   // Each outline of the chain draws its bands with the canvas's outline
-  // pen; nothing before the chain of this margin is cached.
+  // pen; nothing before the chain of this margin is cached. The chain is
+  // the one the text wraps to: a margin too wide for the label is kept
+  // under margin 0 (once a layout has told the cache the label's size).
+  const MFOUTLINECACHESTR& cache = block->outlines;
+  const bool sized = cache.labelWidth > 0 && cache.labelHeight > 0;
+  const int32_t margin =
+      sized ? MarginFor(mfWrapMargin(row), cache.labelWidth, cache.labelHeight) : mfWrapMargin(row);
   int32_t n = 0;
-  for (OBJECTSTR* o = mfFindCachedOutline(&block->outlines, 0, mfWrapMargin(row)); o && n < 0x10000; o = o->next, ++n)
+  for (OBJECTSTR* o = mfFindCachedOutline(&cache, 0, margin); o && n < 0x10000; o = o->next, ++n)
     objDrawWrapBands(o, dc);
   return 0;
 }

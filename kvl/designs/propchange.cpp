@@ -382,7 +382,8 @@ int32_t mfConfirmReplace(LAYOUTSETSTR* set, HWND parent, int32_t reset) {
 }
 
 int32_t mfMarkRowsForRegen(LAYOUTSETSTR* set, int32_t layout, int32_t block, int32_t design, int32_t countHidden,
-                           int32_t ask) {
+                           int32_t ask, int32_t* declinedOut) {
+  if (declinedOut) *declinedOut = 0;
   if (!set || !set->document || layout < 0 || layout >= set->layoutCount) return 0;
   const int32_t blocks = std::min<int32_t>(stkBlockCount(set, layout), LAYOUT_MAX_BLOCKS);
   const int32_t firstBlock = block < 0 ? 0 : block, endBlock = block < 0 ? blocks : std::min(block + 1, blocks);
@@ -447,6 +448,7 @@ int32_t mfMarkRowsForRegen(LAYOUTSETSTR* set, int32_t layout, int32_t block, int
       break;
     }
   }
+  if (declinedOut) *declinedOut = declined ? 1 : 0;
   return declined || editedFixed ? 1 : 0;
 }
 

@@ -87,9 +87,11 @@ int32_t mfApplyFontToLinked(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* v
 // designs are kept: 1 when they are to be recorded as variations (the
 // user declined, or was not asked, to replace a changed design, or a
 // fixed text was edited), else 0. Declined, the choice bits of that block
-// and of every later block in scope are cleared.
+// and of every later block in scope are cleared. `declined`, when given,
+// is set to 1 when a changed design was met and is not to be replaced
+// (the user said no, or was not asked), else 0.
 int32_t mfMarkRowsForRegen(LAYOUTSETSTR* set, int32_t layout, int32_t block, int32_t design, int32_t countHidden,
-                           int32_t ask);
+                           int32_t ask, int32_t* declined = nullptr);
 // Asks whether changed designs may be replaced (dialog 1051) or a design
 // reset (dialog 1125): 6 for yes, 7 for no.
 int32_t mfConfirmReplace(LAYOUTSETSTR* set, HWND parent, int32_t reset);

@@ -139,6 +139,10 @@ struct MFOUTLINEENTRYSTR {
 struct MFOUTLINECACHESTR {
   int32_t count;
   MFOUTLINEENTRYSTR* entries;
+  // The size of the label the chains were built for (0 until the first):
+  // a margin too wide for it is kept under margin 0.
+  int32_t labelWidth;
+  int32_t labelHeight;
 };
 
 struct BLOCKSTR {

@@ -291,6 +291,7 @@ constexpr int32_t kRulerSteps = 40;
 constexpr int32_t kLongTick = 120, kShortTick = 60;
 constexpr int32_t kCross = 120;
 constexpr int32_t kSmallFont = 133, kLargeFont = 266;
+constexpr uint32_t kDefaultBinText = 1314;  // "Printer's default bin"
 
 std::u16string AppString(uint32_t id, const char16_t* otherwise) {
   char16_t text[1024] = {0};
@@ -574,7 +575,7 @@ void TakeValues(const CALDIALOGSTATE* st) {
 // at the calibration's bin.
 void FillBins(CALDIALOGSTATE* st) {
   GXGENDIALOGSTR& item = st->items[PRN_CAL_BINS];
-  st->binNames.assign(1, AppString(1313, u"Default"));
+  st->binNames.assign(1, AppString(kDefaultBinText, u"Default"));
   char16_t printer[GX_PRINTER_NAME_UNITS + 1] = {0};
   gxGetCurrentPrinter(printer, GX_PRINTER_NAME_UNITS + 1);
   char16_t* table = nullptr;

@@ -617,9 +617,10 @@ int32_t prnPickStartLabel(PRNDIALOGSTATE* st, const RECT& rect, POINT point) {
 
 // The paper sources of the current printer: its default bin, then each of
 // its bins by name (entry n is bin n); none for a printer without bins.
+constexpr uint32_t kDefaultBinText = 1314;  // "Printer's default bin"
 std::vector<std::u16string> PaperSources(PRNDIALOGSTATE* st) {
   std::vector<std::u16string> names = prnDeviceChoices(st->owner, st->settings, nullptr);
-  if (!names.empty()) names.insert(names.begin(), LoadedString(1313, u"Default"));
+  if (!names.empty()) names.insert(names.begin(), LoadedString(kDefaultBinText, u"Default"));
   return names;
 }
 

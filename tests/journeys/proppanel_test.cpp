@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -33,6 +34,7 @@
 #include "doc/objmarks.h"
 #include "doc/objtypes.h"
 #include "doc/pages.h"
+#include "doc/services.h"
 #include "doc/textstore.h"
 #include "doc/view.h"
 #include "gxmemman/strings.h"
@@ -1338,6 +1340,124 @@ TEST_F(PropertyPanelJourney, BrowseDesignLayoutsPickCancelSaveReopenRegenerate) 
   ASSERT_NE(third->document->layoutSet, nullptr);
   ASSERT_NE(mfBlockDesign(third->document->layoutSet, 0, 0), nullptr);
   EXPECT_EQ(chosen(third->document->layoutSet), "Tall");
+}
+
+// Journey: a design with generated objects made again after a reopen. The
+// same project keeps "Wide", whose line is generated: saved twice and
+// reopened it saves the same file; the design made again from Wide has its
+// line once more, bound to the same cell, and the project still saves the
+// same bytes, which reopen with the line in place.
+TEST_F(PropertyPanelJourney, AGeneratedDesignMadeAgainAfterReopenSavesTheSameBytes) {
+  NEWDOCREQSTR request{};
+  request.layoutCount = 1;
+  gxCopyString(request.layouts[0].stockReference, u"#2001,0", NEWDOC_REF_CHARS);
+  board_ = winNewDocWindow(nullptr, nullptr, &request, 0);
+  ASSERT_TRUE(board_);
+  Size(board_, 800, 600);
+  DOCWINSTR* r = winGetDocWin(board_);
+  ASSERT_NE(r, nullptr);
+  VIEWSTR* view = r->view;
+  ASSERT_NE(mfBlockDesign(view->document->layoutSet, 0, 0), nullptr);
+  // The generated objects of design 0 on its front page, by type and place.
+  const auto generated = [](VIEWSTR* v) {
+    LAYOUTSETSTR* s = v->document->layoutSet;
+    const int32_t page = stkDesignPageIndex(s, 0, 0, 5, 0);
+    std::vector<std::array<int32_t, 5>> found;
+    for (OBJECTSTR* o = v->document->pages[page].firstObject; o; o = o->next)
+      if (o->block == 0 && o->design == 0 && (o->designFlags & 1u))
+        found.push_back({o->type, o->x, o->y, o->width, o->height});
+    return found;
+  };
+  const auto chosen = [](LAYOUTSETSTR* s) {
+    const LABELDESIGNSTR& row = mfBlock(s, 0, 0)->rows[0];
+    const MFDESIGNSTR* d = mfBlockDesign(s, 0, 0);
+    return row.chosen.layout >= 0 && row.chosen.layout < d->layoutCount ? U8(d->layouts[row.chosen.layout].name)
+                                                                         : std::string("?");
+  };
+  ASSERT_EQ(chosen(view->document->layoutSet), "Wide");
+  const auto made = generated(view);
+  ASSERT_FALSE(made.empty()) << "Wide has a line";
+
+  const std::string path = dir_ + "/generated.kvd";
+  std::u16string name = kvos::ToUtf16(path);
+  name.resize(GX_MAX_PATH);
+  ASSERT_EQ(winSaveDocument(view, HWND(), name.data(), 0, 1), 1);
+  ASSERT_EQ(winSaveDocument(view, HWND(), nullptr, 0, 1), 1);
+  const std::string saved = kvtest::ReadFile(path);
+  ASSERT_FALSE(saved.empty());
+  const auto save = [&path](VIEWSTR* v) {
+    return winSaveDocument(v, HWND(), nullptr, 0, 1) == 1 ? kvtest::ReadFile(path) : std::string();
+  };
+  const auto same = [](const std::string& a, const std::string& b) {
+    size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+    return at == a.size() && at == b.size() ? std::string()
+                                             : "differ from byte " + std::to_string(at) + " (" +
+                                                   std::to_string(a.size()) + " and " + std::to_string(b.size()) +
+                                                   " bytes)";
+  };
+
+  VIEWSTR* back = winLoadDocument(kvos::ToUtf16(path).c_str());
+  ASSERT_NE(back, nullptr);
+  opened_.push_back(back);
+  LAYOUTSETSTR* reread = back->document->layoutSet;
+  ASSERT_NE(reread, nullptr);
+  ASSERT_NE(mfBlockDesign(reread, 0, 0), nullptr);
+  EXPECT_EQ(generated(back), made) << "reopened";
+  EXPECT_EQ(same(saved, save(back)), "") << "saved, and saved again after reopening";
+  back->layout = 0, back->block = 0, back->design = 0, back->side = 0;
+  ASSERT_EQ(mfRegenerateDesignRow(reread, back->document, back, 0, 0), 1);
+  EXPECT_EQ(chosen(reread), "Wide");
+  EXPECT_EQ(generated(back), made) << "made again from Wide";
+  EXPECT_EQ(same(saved, save(back)), "") << "saved, and saved again after the design was made again";
+  VIEWSTR* third = winLoadDocument(kvos::ToUtf16(path).c_str());
+  ASSERT_NE(third, nullptr);
+  opened_.push_back(third);
+  ASSERT_NE(third->document->layoutSet, nullptr);
+  ASSERT_NE(mfBlockDesign(third->document->layoutSet, 0, 0), nullptr);
+  EXPECT_EQ(chosen(third->document->layoutSet), "Wide");
+  EXPECT_EQ(generated(third), made);
+}
+
+// The status texts shown, as the strip keeps them, while a hook is in.
+std::vector<std::u16string> statusShown;
+int32_t (*statusShownBy)(uint32_t) = nullptr;
+int32_t RecordStatus(uint32_t id) {
+  const int32_t changed = statusShownBy(id);
+  statusShown.emplace_back(winStatusText());
+  return changed;
+}
+
+// Journey: while a layout picked in the panel generates the design, the
+// status strip says so in the designer's own words; afterwards it is
+// empty again.
+TEST_F(PropertyPanelJourney, APanelChangeSaysItIsGeneratingTheDesign) {
+  NEWDOCREQSTR request{};
+  request.layoutCount = 1;
+  gxCopyString(request.layouts[0].stockReference, u"#2001,0", NEWDOC_REF_CHARS);
+  board_ = winNewDocWindow(nullptr, nullptr, &request, 0);
+  ASSERT_TRUE(board_);
+  Size(board_, 800, 600);
+  SendMessage(board_, WM_COMMAND, 238, 0);
+  LAYOUTSETSTR* set = winGetDocWin(board_)->layoutSet;
+  const LABELDESIGNSTR& row = mfBlock(set, 0, 0)->rows[0];
+  ASSERT_EQ(row.chosen.layout, 0);
+  ASSERT_NE(docServices.setStatusTextId, nullptr);
+  statusShownBy = docServices.setStatusTextId;
+  docServices.setStatusTextId = RecordStatus;
+  statusShown.clear();
+  // The layout list opened with the mouse; its second row, "Tall", picked.
+  HWND layout = Control(12002);
+  GXDROPLISTINFO info{};
+  SendMessage(layout, WM_LBUTTONDOWN, 0, MAKELPARAM(5, 5));
+  const bool open = gxDropListInfo(layout, &info) && info.open == 1;
+  if (open) SendMessage(layout, WM_LBUTTONDOWN, 0, MAKELPARAM(10, info.list.top + GX_DROPLIST_ROW_HEIGHT + 4));
+  docServices.setStatusTextId = statusShownBy;
+  ASSERT_TRUE(open);
+  EXPECT_EQ(row.chosen.layout, 1);
+  ASSERT_FALSE(statusShown.empty());
+  for (const std::u16string& text : statusShown) EXPECT_EQ(U8(text.c_str()), "Generating Variation(s)...");
+  EXPECT_EQ(std::u16string(winStatusText()), u"") << "the text goes with the change";
 }
 
 }  // namespace

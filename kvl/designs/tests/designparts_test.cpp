@@ -21,6 +21,7 @@
 #include "doc/objmarks.h"
 #include "doc/objtypes.h"
 #include "doc/pages.h"
+#include "doc/textstore.h"
 #include "doc/view.h"
 #include "gxmemman/pool.h"
 #include "gxwin/gxres.h"
@@ -102,6 +103,23 @@ class DesignParts : public ::testing::Test {
       if (o->block == block && o->design == design && o->fieldNumber == field) ++n;
     return n;
   }
+  // Gives the paragraphs of design `design`'s generated Motto frame a
+  // format other than the one generation recorded for the field.
+  bool Reformat(int32_t design) {
+    const MFFIELDSTR* e = mfFindFieldEntry(nullptr, &a_.design.fields[1], Row(design), nullptr);
+    if (!e || e->formatIndex < 0) return false;
+    bool done = false;
+    const int32_t page = stkDesignPageIndex(set_, 0, design, 5, 0);
+    for (OBJECTSTR* o = doc_.pages[page].firstObject; o; o = o->next) {
+      if (o->type != OBJ_TEXTFRAME || o->design != design || o->block != 0 || o->fieldNumber != 2) continue;
+      TEXTFRAMESTR* frame = static_cast<TEXTFRAMESTR*>(o);
+      for (PARAGRAPHSTR* p = frame->store ? frame->store->first : nullptr; p; p = p->next) {
+        p->paraFormat = e->formatIndex + 1;
+        done = true;
+      }
+    }
+    return done;
+  }
   OBJECTSTR* Plain(int32_t design, int32_t x) {
     OBJECTSTR* o = objAllocate(&doc_, OBJ_RECTANGLE);
     o->x = x, o->y = 100, o->width = o->height = 200;
@@ -121,27 +139,37 @@ TEST_F(DesignParts, ShowHideItemsRegeneratesTheDesignsConcerned) {
   struct Case {
     const char* what;
     bool shared, edited;
+    bool formatted;  // design 1's generated text given another paragraph format
     std::vector<std::string> script;
     int32_t result;
     int32_t title[2];   // Title's state in designs 0 and 1 afterwards
     int32_t frames[2];  // frames bound to Title in designs 0 and 1
     uint32_t blockFlags;
   } cases[] = {
-      {"Title hidden in the current design", false, false, {"dialog 1004: set 0 1; ok"}, 1, {1, 0}, {1, 0},
+      {"Title hidden in the current design", false, false, false, {"dialog 1004: set 0 1; ok"}, 1, {1, 0}, {1, 0},
        MFBLK_HIDDEN},
-      {"Title hidden in a block sharing its parts", true, false, {"dialog 1004: set 0 1; ok"}, 1, {0, 0}, {0, 0},
-       MFBLK_HIDDEN},
-      {"cancelled", false, false, {"dialog 1004: cancel"}, 0, {1, 1}, {1, 1}, 0},
-      {"nothing switched", false, false, {"dialog 1004: set 0 3; ok"}, 1, {1, 1}, {1, 1}, 0},
-      {"a design edited by hand kept", false, true, {"dialog 1004: set 0 1; ok", "dialog 1051: cancel"}, 0,
-       {1, 1}, {1, 1}, MFBLK_HIDDEN},
-      {"a design edited by hand replaced", false, true, {"dialog 1004: set 0 1; ok", "dialog 1051: ok"}, 1,
+      {"Title hidden in a block sharing its parts", true, false, false, {"dialog 1004: set 0 1; ok"}, 1, {0, 0},
+       {0, 0}, MFBLK_HIDDEN},
+      {"cancelled", false, false, false, {"dialog 1004: cancel"}, 0, {1, 1}, {1, 1}, 0},
+      {"nothing switched", false, false, false, {"dialog 1004: set 0 3; ok"}, 1, {1, 1}, {1, 1}, 0},
+      {"a design edited by hand kept", false, true, false, {"dialog 1004: set 0 1; ok", "dialog 1051: cancel"}, 0,
+       {1, 1}, {1, 1}, 0},
+      {"a design edited by hand replaced", false, true, false, {"dialog 1004: set 0 1; ok", "dialog 1051: ok"}, 1,
        {1, 0}, {1, 0}, MFBLK_HIDDEN},
+      // Formatting the generated text by hand is an edit too, found when
+      // the parts change is asked about.
+      {"a design whose text was formatted kept", false, false, true,
+       {"dialog 1004: set 0 1; ok", "dialog 1051: cancel"}, 0, {1, 1}, {1, 1}, 0},
+      {"a design whose text was formatted replaced", false, false, true,
+       {"dialog 1004: set 0 1; ok", "dialog 1051: ok"}, 1, {1, 0}, {1, 0}, MFBLK_HIDDEN},
+      {"a shared design whose text was formatted kept", true, false, true,
+       {"dialog 1004: set 0 1; ok", "dialog 1051: cancel"}, 0, {1, 1}, {1, 1}, 0},
   };
   for (const Case& c : cases) {
     Reset();
     Block()->varyAll = c.shared ? 1 : 0;
     if (c.edited) Row(1)->flags |= MFROW_EDITED;
+    if (c.formatted) ASSERT_TRUE(Reformat(1)) << c.what;
     ASSERT_EQ(Bound(1, 1), 1) << c.what;
     for (const std::string& line : c.script) ASSERT_TRUE(gxScriptAdd(line.c_str()));
     EXPECT_EQ(mfDesignPartsCommand(nullptr, set_, &doc_, &view_), c.result) << c.what;

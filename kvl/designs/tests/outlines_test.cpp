@@ -427,12 +427,15 @@ TEST_F(LabelOutline, TheObjectsOfALockedDesignAreNoObstacle) {
 
 // The board shows the cached outline of a wrapping row: a line at the
 // disc's inset edge beside its centre, in the canvas's green outline pen;
-// nothing before the chain is cached, nor while the row does not wrap.
+// nothing before the chain is cached, nor while the row does not wrap. A
+// margin too wide for the label is drawn as the text wraps: at the edge.
 TEST_F(LabelOutline, TheCachedOutlineIsDrawnWhileTheRowWraps) {
   LABELDESIGNSTR& row = block_->rows[0];
   const int32_t w = (label_.right - label_.left) / 10 + 2, h = (label_.bottom - label_.top) / 10 + 2;
   const int32_t cy = (label_.top + label_.bottom) / 2;
-  auto greenAtEdge = [&](bool build) {
+  // The green at column x (device pixels of a tenth of a unit) on the
+  // disc's centre line.
+  auto greenAtEdge = [&](bool build, int32_t x = 12) {
     if (build) { EXPECT_NE(Outline(), nullptr); }
     HDC dc = gxGetDIBDC(w, h);
     gxSetMapMode(dc, GX_MM_ANISOTROPIC);
@@ -444,11 +447,11 @@ TEST_F(LabelOutline, TheCachedOutlineIsDrawnWhileTheRowWraps) {
     gxFillRect(dc, &all, white);
     gxDeleteBrush(white);
     EXPECT_EQ(mfDrawWrapOutline(dc, block_, &row), 0);
-    // The inset edge of the disc at its centre line, 120 units in.
+    // By default the inset edge of the disc at its centre line, 120 units in.
     int32_t green = 0, other = 0;
-    const int32_t x = 12, y = (cy - label_.top) / 10;
+    const int32_t y = (cy - label_.top) / 10;
     for (int32_t dy = -2; dy <= 2; ++dy)
-      for (int32_t dx = -1; dx <= 1; ++dx) {
+      for (int32_t dx = x > 0 ? -1 : 0; dx <= 1; ++dx) {
         const COLORREF c = gxGetPixel(dc, x + dx, y + dy);
         if (c == 0x00FF00) ++green;
         else if (c != 0xFFFFFF) ++other;
@@ -461,6 +464,14 @@ TEST_F(LabelOutline, TheCachedOutlineIsDrawnWhileTheRowWraps) {
   EXPECT_GT(greenAtEdge(true), 0);
   row.flags = static_cast<uint16_t>(row.flags & ~MFROW_WRAP);
   EXPECT_EQ(greenAtEdge(false), 0) << "the row does not wrap";
+  row.flags |= MFROW_WRAP;
+  // A third of the label's width: the text wraps to the label's own edge.
+  row.wrapMargin = ~((label_.right - label_.left + 2) / 3);
+  EXPECT_GT(greenAtEdge(true, 0), 0) << "the chain the text wraps to, kept under margin 0";
+  EXPECT_EQ(greenAtEdge(false, 12), 0) << "nothing at the default margin";
+  // Freed with the stock change: built again before it is drawn.
+  mfFreeOutlineCache(&doc_, &block_->outlines);
+  EXPECT_EQ(greenAtEdge(false, 0), 0);
 }
 
 }  // namespace
