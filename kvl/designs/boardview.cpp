@@ -243,6 +243,7 @@ void mfSetZoomPercent(VIEWSTR* view, int32_t zoom) {
   LAYOUTSETSTR* set = view->document ? view->document->layoutSet : nullptr;
   if (zoom > 0 && LabelView(set)) {
     mfSetScrollLimits(set, view, 1, 0);
+    ShowCaretAfterZoom(view);
     return;
   }
   if (view->window) InvalidateRect(view->window, nullptr, 1);
