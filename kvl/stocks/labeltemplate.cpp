@@ -41,13 +41,18 @@ int32_t stkApplyLabelTemplate(LAYOUTSETSTR* set, int32_t layout, int32_t n) {
   const uint8_t* app = s.tables + static_cast<uint32_t>(n) * s.appearanceSize;
   const uint8_t* parts = app + STK_APPEAR_HEAD_BYTES;
   if (file) TakeArt(&slot.sheetArtwork, file, stkReadAppearHead(app).art);
-  const uint32_t items = std::min<uint32_t>({s.items, slot.sheet[0].items, LAYOUT_MAX_BLOCKS});
+  // The layout's blocks come first, then its chained grids. A block added
+  // to the layout after the stock's parts (another label type) has no part
+  // of the stock and keeps its own colour; the chained grids after it moved
+  // up, so they are found by the layout's counts, not the stock's.
+  const uint32_t blocks = std::min<uint32_t>(slot.sheet[0].blocks, LAYOUT_MAX_BLOCKS);
+  const uint32_t items = std::min<uint32_t>(slot.sheet[0].items, LAYOUT_MAX_BLOCKS);
   for (uint32_t i = 0; i < items; ++i) {
     BLOCKDEFSTR& d = slot.blockDefs[i];
     // A chained grid shows its owner part's colour and artwork.
     const int32_t owner = d.geometry[0].owner;
-    const uint32_t part = i < s.parts ? i : static_cast<uint32_t>(owner);
-    if (i >= s.parts && (owner < 0 || part >= s.parts)) continue;
+    const uint32_t part = i < blocks ? i : static_cast<uint32_t>(owner);
+    if (i < blocks ? part >= s.parts : owner < 0 || part >= s.parts || part >= blocks) continue;
     const STKAPPEARPART ap = stkReadAppearPart(parts + STK_APPEAR_PART_BYTES * part);
     d.colourSet = 1;
     d.red = ap.red;

@@ -98,4 +98,33 @@ TEST_F(LabelTemplates, ATemplateColoursEachBlockByItsPart) {
   }
 }
 
+// Project Label Types puts a block of another label type after the stock's
+// parts and moves the chained grids up one (as the board's block insertion
+// does): a template then leaves the added block its own colour and gives
+// the moved grid its owner's.
+TEST_F(LabelTemplates, ABlockAddedAfterThePartsKeepsItsColourAndTheGridFollowsItsOwner) {
+  constexpr uint32_t W = 0xFFFFFF, a0 = 0x010203, a1 = 0x0A141E, c1 = 0x46505A, own = 0x123456;
+  set_ = stkNewLayoutSet(set_, &doc_, 0);
+  ASSERT_NE(set_, nullptr);
+  ASSERT_EQ(stkApplyStockRef(nullptr, set_, u"#7200,0", 0, 0), 1);
+  LAYOUTSLOTSTR& slot = set_->layouts[0];
+  ASSERT_EQ(slot.sheet[0].blocks, 3u);
+  ASSERT_EQ(slot.sheet[0].items, 4u);
+  BLOCKDEFSTR* defs = slot.blockDefs;
+  defs[4] = defs[3];
+  defs[3] = BLOCKDEFSTR{};
+  defs[3].colourSet = 1;
+  defs[3].red = 0x12;
+  defs[3].green = 0x34;
+  defs[3].blue = 0x56;
+  for (SHEETLAYOUTSTR& sheet : slot.sheet) {
+    ++sheet.blocks;
+    ++sheet.items;
+  }
+  EXPECT_EQ(stkApplyLabelTemplate(set_, 0, 1), 1);
+  EXPECT_EQ(Colours(), (std::vector<uint32_t>{a1, W, c1, own, a1}));
+  EXPECT_EQ(stkApplyLabelTemplate(set_, 0, 0), 1);
+  EXPECT_EQ(Colours(), (std::vector<uint32_t>{a0, W, W, own, a0}));
+}
+
 }  // namespace
