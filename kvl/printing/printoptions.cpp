@@ -168,10 +168,18 @@ void ChooseMerge(PRNOPTIONSSTATE* st, int32_t control) {
       prnSetRangeFields(f, st->source, s, 1, 0, 0, 0);
       if (st->source) mrgSelectRecordList(st->source, 0, 0, nullptr);
       s->mergeMode = 2;
-      s->mergeRecords = std::max(0, s->lastMergeRecord - s->firstMergeRecord + 1);
       s->mergeChoice = PRN_MERGE_CHOSEN_RANGE;
-      s->requestedFirstRecord = s->firstMergeRecord - s->recordBase + 1;
-      s->requestedLastRecord = s->lastMergeRecord - s->recordBase + 1;
+      // The range is the one the page shows. The settings' first and last
+      // may be positions within a stored selection (the selected records
+      // were chosen before), not records of the source; a range the fields
+      // cannot give is every data record.
+      if (!prnApplyRecordRange(HWND(), f, s)) {
+        s->firstMergeRecord = s->recordBase;
+        s->lastMergeRecord = s->recordsInSource;
+        s->mergeRecords = std::max(0, s->lastMergeRecord - s->firstMergeRecord + 1);
+        s->requestedFirstRecord = 1;
+        s->requestedLastRecord = s->mergeRecords;
+      }
       break;
     case PRN_MO_SELECTED_RECORDS:
       prnSetRangeFields(f, st->source, s, 0, 0, 0, 1);

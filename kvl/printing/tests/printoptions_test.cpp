@@ -369,6 +369,10 @@ TEST_F(MoreOptions, TheMergeChoicesReachTheSettingsAndTheCounting) {
       // only OK clears.
       {"203 typed then cancelled", true, false, {"dialog 1211: press 203; set 4 2; set 5 3; cancel"}, 0, 2, 3, 4, 2,
        5, 2, 2, 2},
+      // 203 over the stored selection without typing: the range the page
+      // shows, every data record (not the selection's positions 1 and 2
+      // taken as records).
+      {"203 untyped then cancelled", true, false, {"dialog 1211: press 203; cancel"}, 0, 2, 2, 5, 4, 5, 2, 2, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -410,7 +414,9 @@ TEST_F(MoreOptions, TheMergeChoicesReachTheSettingsAndTheCounting) {
       EXPECT_EQ(s->recordBase, c.base);
     }
     // (-1: a selection is stored, in whichever form the dialog keeps it.)
-    if (c.storedAfter >= 0) EXPECT_EQ(doc->selectionCount, c.storedAfter);
+    if (c.storedAfter >= 0) {
+      EXPECT_EQ(doc->selectionCount, c.storedAfter);
+    }
     EXPECT_EQ(doc->selectionList != nullptr, c.storedAfter != 0);
     // The Print dialog counts merge sets, or labels again, from the copies
     // asked and one sheet.
