@@ -138,10 +138,8 @@ int32_t BlockDesigns(const PRINTSETSTR* s, int32_t block) {
   return std::max(0, set->blocks[layout][block].designCount);
 }
 
-// The sides a print starts with: every side of the job's stock, both side
-// choices ticked, less a side the current block's label leaves unused (a
-// two-sided label whose front, or whose back, is not printed) and the back
-// of a label that is not two-sided or whose layout has no back designs.
+// The sides a print starts with, counted on the job stock the settings
+// hold (see prnStartSides).
 void LoadSides(PRINTSETSTR* s, int32_t block) {
   auto job = std::make_unique<PRINTJOBSTR>();
   *job = PRINTJOBSTR{};
@@ -149,22 +147,7 @@ void LoadSides(PRINTSETSTR* s, int32_t block) {
   job->layoutSet = s->layoutSet;
   job->view = s->view;
   job->document = s->view ? s->view->document : nullptr;
-  s->firstSide = 0;
-  s->endSide = std::max(1, stkJobSides(job.get()));
-  s->printFlags = static_cast<uint16_t>(s->printFlags | PRN_FLAG_2_INSIDE | PRN_FLAG_2_OUTSIDE);
-  LAYOUTSETSTR* set = s->layoutSet;
-  const int32_t layout = s->layoutIndex;
-  if (!set || layout < 0 || layout >= set->layoutCount) return;
-  const bool blockKnown = block >= 0 && block < stkBlockCount(set, layout);
-  const uint16_t flags = blockKnown ? stkBlockFlags(set, block, layout) : 0;
-  if ((flags & GEO_TWO_SIDED) && !(flags & GEO_FRONT_USED)) {
-    s->firstSide = 1;
-    s->printFlags = static_cast<uint16_t>(s->printFlags & ~PRN_FLAG_2_OUTSIDE);
-  }
-  if (!blockKnown || !(flags & GEO_TWO_SIDED) || !(flags & GEO_BACK_USED) || stkLayoutSides(set, layout) < 2) {
-    s->endSide = 1;
-    s->printFlags = static_cast<uint16_t>(s->printFlags & ~PRN_FLAG_2_INSIDE);
-  }
+  prnStartSides(s, s->layoutSet, stkJobSides(job.get()), block);
 }
 
 void SetFlag(GXGENDIALOGSTR& field, uint32_t flag, bool on) {
@@ -1444,3 +1427,22 @@ int32_t prnAskPrintFile(HWND owner, PRINTSETSTR* s) {
   return result;
 }
 
+
+void prnStartSides(PRINTSETSTR* s, LAYOUTSETSTR* set, int32_t jobSides, int32_t block) {
+  if (!s) return;
+  s->firstSide = 0;
+  s->endSide = std::max(1, jobSides);
+  s->printFlags = static_cast<uint16_t>(s->printFlags | PRN_FLAG_2_INSIDE | PRN_FLAG_2_OUTSIDE);
+  const int32_t layout = s->layoutIndex;
+  if (!set || layout < 0 || layout >= set->layoutCount) return;
+  const bool blockKnown = block >= 0 && block < stkBlockCount(set, layout);
+  const uint16_t flags = blockKnown ? stkBlockFlags(set, block, layout) : 0;
+  if ((flags & GEO_TWO_SIDED) && !(flags & GEO_FRONT_USED)) {
+    s->firstSide = 1;
+    s->printFlags = static_cast<uint16_t>(s->printFlags & ~PRN_FLAG_2_OUTSIDE);
+  }
+  if (!blockKnown || !(flags & GEO_TWO_SIDED) || !(flags & GEO_BACK_USED) || stkLayoutSides(set, layout) < 2) {
+    s->endSide = 1;
+    s->printFlags = static_cast<uint16_t>(s->printFlags & ~PRN_FLAG_2_INSIDE);
+  }
+}

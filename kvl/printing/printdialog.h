@@ -82,6 +82,13 @@ LRESULT prnPrintDialogProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM 
 // sheets, with "DefaultToPrintPages"), print to a file, and the design
 // range of the view's current block as the last print left it.
 void prnLoadPrintOptions(PRINTSETSTR* settings, DOCUMENTSTR* document);
+
+// The sides a print starts with, the dialog shown or not: every side of the
+// job's stock with both side choices ticked, less a side the block's label
+// leaves unused (a two-sided label whose front, or whose back, is not
+// printed) and the back of a label that is not two-sided or whose layout
+// has no back designs.
+void prnStartSides(PRINTSETSTR* settings, LAYOUTSETSTR* set, int32_t jobSides, int32_t block);
 // The Print dialog's counts: the quantity, the sheets and the quantity
 // captions recomputed from the quantity mode, quantity and sheets the
 // settings hold, with the design range and the merge sets the open dialog

@@ -501,13 +501,10 @@ int32_t prnPreparePrint(PRINTJOBSTR* job, int32_t showDialog, int32_t noDialog, 
     Refuse(job, "the stock of the layout cannot be read");
     return 0;
   }
-  // The sides the stock's labels have, when nobody chose them.
-  if (s.endSide <= s.firstSide) {
-    s.firstSide = 0;
-    s.endSide = std::max(1, stkJobSides(job));
-    // Sides beyond the front print only when the layout's designs have them.
-    if (stkLayoutSides(job->layoutSet, s.layoutIndex) < 2) s.endSide = 1;
-  }
+  // The sides the stock's labels have, when nobody chose them: the rule the
+  // Print dialog starts with, so a print without it prints the same sides.
+  if (s.endSide <= s.firstSide)
+    prnStartSides(&s, job->layoutSet, stkJobSides(job), job->view && job->view->block > 0 ? job->view->block : 0);
   if (!d->infoContext) d->infoContext = prnMeasuringContext();
   // 2. The Print dialog.
   if (showDialog && !prnPrintDialog(job->ownerWindow, job->view, &s, noDialog, previewOnly)) return 0;

@@ -202,6 +202,7 @@ class PrintSidesJourney : public ::testing::Test {
     ASSERT_NE(record, nullptr);
     window_ = record->designView;
     ASSERT_TRUE(window_);
+    view_ = record->view;
   }
 
   // The entry of a printer in the Print dialog's device list.
@@ -259,6 +260,7 @@ class PrintSidesJourney : public ::testing::Test {
   std::string dir_, project_;
   HWND client_ = HWND();
   HWND window_ = HWND();
+  VIEWSTR* view_ = nullptr;
   uint32_t colours_[4] = {};
   uint16_t flags_ = 0;
   uint32_t flags2_ = 0;
@@ -356,6 +358,35 @@ TEST_F(PrintSidesJourney, TheSidesAndTheirOrderReachAPdfFile) {
   EXPECT_EQ(gxScriptUnscripted(), 0);
   ASSERT_TRUE(std::filesystem::exists(pdf));
   ExpectPages(pdf, {kFront0, kFront1, kBack1, kBack0});
+}
+
+// A card whose back is not printed (the stock leaves it unused): the
+// Print dialog and a print without it (the command line's and control
+// file's way) both print the fronts alone, from the same rule.
+TEST_F(PrintSidesJourney, ABackTheCardLeavesUnusedPrintsWithOrWithoutTheDialog) {
+  ASSERT_TRUE(view_);
+  LAYOUTSETSTR* set = view_->document->layoutSet;
+  BLOCKDEFSTR* block = stkBlockDef(set, 0, 0);
+  ASSERT_TRUE(block);
+  for (LABELPARTSTR& g : block->geometry) g.flags = static_cast<uint16_t>(g.flags & ~GEO_BACK_USED);
+  const int32_t pdfPrinter = PrinterEntry(GX_PDF_PRINTER);
+  ASSERT_GE(pdfPrinter, 0);
+  const std::string withDialog = dir_ + "/dialog.pdf";
+  const SidesCase asOpened{"the dialog as it opens", nullptr, {kFront0, kFront1}};
+  PrintCase(window_, pdfPrinter, asOpened, {"dialog 2990: text 0 " + withDialog + "; ok"});
+  ASSERT_TRUE(std::filesystem::exists(withDialog));
+  ExpectPages(withDialog, asOpened.pages);
+  const std::string without = dir_ + "/nodialog.pdf";
+  gxSetCurrentPrinter(GX_PDF_PRINTER);
+  PRINTREQSTR print{};
+  print.showPrintDialog = 0;
+  print.hideProgressDialog = 1;
+  print.copies = 1;
+  gxCopyString(print.printToFile, kvos::ToUtf16(without).c_str(), 261);
+  EXPECT_EQ(prnPrintDocument(set, view_->document, view_, -1, 0, &print, nullptr, nullptr), 1);
+  ASSERT_TRUE(std::filesystem::exists(without));
+  ExpectPages(without, {kFront0, kFront1});
+  gxScriptClear();
 }
 
 }  // namespace
