@@ -181,12 +181,14 @@ void CropToFill(PICTURESTR* p, GXPICSTR* pic) {
   const int64_t nw = pic->naturalWidth, nh = pic->naturalHeight;
   for (int32_t& c : pic->crop) c = 0;
   if (w <= 0 || h <= 0 || nw <= 0 || nh <= 0) return;
-  const int64_t a = w * nh / nw;
-  if (h < a) {
-    pic->crop[1] = pic->crop[3] = static_cast<int32_t>((a - h) * 10000 / (2 * a));
-  } else {
-    const int64_t wide = h * nw / nh;
-    if (wide > 0) pic->crop[0] = pic->crop[2] = static_cast<int32_t>((wide - w) * 10000 / (2 * wide));
+  // The picture scaled to the frame's width is w x nh / nw high; the sizes
+  // are compared and cut in units of 1 / nw (and of 1 / nh across) so that
+  // no rounding turns a cut the other way.
+  const int64_t tall = w * nh, frame = h * nw;
+  if (frame < tall) {
+    pic->crop[1] = pic->crop[3] = static_cast<int32_t>((tall - frame) * 10000 / (2 * tall));
+  } else if (frame > tall) {
+    pic->crop[0] = pic->crop[2] = static_cast<int32_t>((frame - tall) * 10000 / (2 * frame));
   }
 }
 
