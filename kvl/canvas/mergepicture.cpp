@@ -66,11 +66,14 @@ void CopyPath(const std::u16string& from, char16_t* path) {
   path[n] = 0;
 }
 
+// The last note said in the print running; a print starts with none.
+std::string g_lastNote;
+
 // While sheets are printed a file name too long to be used is said on
 // standard error, once for each record and field in a row.
 void NoteTooLong(const DOCUMENTSTR* d, const char16_t* field, size_t units) {
   if (!d || !d->printing) return;
-  static std::string last;
+  std::string& last = g_lastNote;
   const std::string name = kvos::ToUtf8(std::u16string(field ? field : u"", Units(field, kPathUnits)));
   std::string note = "the merge field \"" + name + "\" names a file of " + std::to_string(units) +
                      " characters, more than " + std::to_string(kPathUnits - 1) + ": its picture is left out";
@@ -84,6 +87,8 @@ void NoteTooLong(const DOCUMENTSTR* d, const char16_t* field, size_t units) {
 }
 
 }  // namespace
+
+void objStartMergePictureNotes() { g_lastNote.clear(); }
 
 int32_t objFindMergeField(const char16_t* text, const char16_t* const* names, int32_t count) {
   const size_t n = Units(text, kPathUnits);
