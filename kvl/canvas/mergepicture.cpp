@@ -66,11 +66,14 @@ void CopyPath(const std::u16string& from, char16_t* path) {
   path[n] = 0;
 }
 
+// The last note said in the print running; a print starts with none.
+std::string g_lastNote;
+
 // While sheets are printed a file name too long to be used is said on
 // standard error, once for each record and field in a row.
 void NoteTooLong(const DOCUMENTSTR* d, const char16_t* field, size_t units) {
   if (!d || !d->printing) return;
-  static std::string last;
+  std::string& last = g_lastNote;
   const std::string name = kvos::ToUtf8(std::u16string(field ? field : u"", Units(field, kPathUnits)));
   std::string note = "the merge field \"" + name + "\" names a file of " + std::to_string(units) +
                      " characters, more than " + std::to_string(kPathUnits - 1) + ": its picture is left out";
@@ -84,6 +87,8 @@ void NoteTooLong(const DOCUMENTSTR* d, const char16_t* field, size_t units) {
 }
 
 }  // namespace
+
+void objStartMergePictureNotes() { g_lastNote.clear(); }
 
 int32_t objFindMergeField(const char16_t* text, const char16_t* const* names, int32_t count) {
   const size_t n = Units(text, kPathUnits);
@@ -181,12 +186,14 @@ void CropToFill(PICTURESTR* p, GXPICSTR* pic) {
   const int64_t nw = pic->naturalWidth, nh = pic->naturalHeight;
   for (int32_t& c : pic->crop) c = 0;
   if (w <= 0 || h <= 0 || nw <= 0 || nh <= 0) return;
-  const int64_t a = w * nh / nw;
-  if (h < a) {
-    pic->crop[1] = pic->crop[3] = static_cast<int32_t>((a - h) * 10000 / (2 * a));
-  } else {
-    const int64_t wide = h * nw / nh;
-    if (wide > 0) pic->crop[0] = pic->crop[2] = static_cast<int32_t>((wide - w) * 10000 / (2 * wide));
+  // The picture scaled to the frame's width is w x nh / nw high; the sizes
+  // are compared and cut in units of 1 / nw (and of 1 / nh across) so that
+  // no rounding turns a cut the other way.
+  const int64_t tall = w * nh, frame = h * nw;
+  if (frame < tall) {
+    pic->crop[1] = pic->crop[3] = static_cast<int32_t>((tall - frame) * 10000 / (2 * tall));
+  } else if (frame > tall) {
+    pic->crop[0] = pic->crop[2] = static_cast<int32_t>((frame - tall) * 10000 / (2 * frame));
   }
 }
 

@@ -58,6 +58,9 @@ void objShowPictureLoadError(HWND parent);
 int32_t objFindMergeField(const char16_t* text, const char16_t* const* names, int32_t count);
 void objResolveMergePicturePath(DOCUMENTSTR* document, OBJECTSTR* object, char16_t* path, const char16_t* text);
 int32_t objRefreshMergePicture(DOCUMENTSTR* document, OBJECTSTR* object);
+// A print starting: a name too long for a path is said again, once for each
+// record and field in a row, in this print as in the one before.
+void objStartMergePictureNotes();
 
 // The picture file dialog, which the format and insert dialogs install
 // (dialogs/picfiledlg.h: dlgOpenPictureDialog): path (261 units) in and

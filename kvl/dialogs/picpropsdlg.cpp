@@ -620,8 +620,10 @@ int32_t dlgPicturePropertiesDialog(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* obj
   if (!d || !object || object->type != OBJ_PICTURE) return 0;
   auto* p = static_cast<PICTURESTR*>(object);
   if (!p->picture) return 0;
-  if ((p->picture->flags & (kChooseAgain | kPlaceholder)) || (p->picture->displayFlags & kPlaceholder))
-    return dlgChangePicture(view, object, p->picture);
+  // A picture to be chosen again offers the file dialog at once. The
+  // placeholder a merge picture shows while its record gives no file
+  // (display flag 0x200) is no missing picture: its properties open.
+  if (p->picture->flags & (kChooseAgain | kPlaceholder)) return dlgChangePicture(view, object, p->picture);
   if (g_state) return 0;  // modal: one at a time
   int32_t count = 0;
   GXGENDIALOGSTR* items = gxLoadDialogData(gxGetAppRes(), DLG_PICTURE_PROPERTIES, &count);

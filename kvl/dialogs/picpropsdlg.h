@@ -120,8 +120,9 @@ int32_t dlgPictureFormatOf(const char16_t* path);
 void dlgPicturePropsEnable(GXGENDIALOGSTR* items, int32_t format);
 
 // The properties dialog of a picture object: 1 when confirmed and applied.
-// A picture shown by its placeholder (or flagged to be chosen again) runs
-// the picture change instead.
+// A picture whose record is flagged to be chosen again (flags 0x20 or
+// 0x200) runs the picture change instead; a merge picture showing the
+// placeholder for want of a record's file opens the dialog as any other.
 int32_t dlgPicturePropertiesDialog(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* picture);
 // Another file or a merge field for a picture object: 1 when one was
 // chosen (and the picture loaded and refitted), 0 otherwise.

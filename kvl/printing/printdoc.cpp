@@ -10,6 +10,7 @@
 #include "canvas/objtypes.h"
 #include "canvas/pageappend.h"
 #include "canvas/piccache.h"
+#include "canvas/picturecreate.h"
 #include "data/counters.h"
 #include "data/merge.h"
 #include "data/fields.h"
@@ -622,6 +623,8 @@ int32_t prnPrintJobSheets(PRINTJOBSTR* job) {
   PRINTSETSTR& s = job->settings;
   // Print date and print time fields show when this print ran.
   if (job->document) mrgFieldNow(&job->document->printTime);
+  // What a print says about the records' picture names, it says anew.
+  objStartMergePictureNotes();
   PRNSHEETPLAN plan{};
   prnBuildSheetPlan(job, &plan);
   const bool identical =

@@ -25,6 +25,7 @@
 #include "gxmemman/stream.h"
 #include "gxwin/picture.h"
 #include "kvpictures.h"
+#include "printing/printing.h"
 #include "samplejourney.h"
 #include "store/objrecords.h"
 #include "windows/tests/shellboard.h"
@@ -277,6 +278,18 @@ TEST_F(InsertMergePictureJourney, EachRecordShowsAndPrintsItsOwnPicture) {
   const std::string resaved = dir_ + "/photos2.kvd";
   ASSERT_EQ(Save(again, resaved), 1);
   ExpectEachPageItsOwn(PrintEachRecord(resaved, "second"));
+
+  // Printed twice in this program: each print says the fourth record's
+  // name is too long, not only the first.
+  for (int print = 1; print <= 2; ++print) {
+    SCOPED_TRACE("print " + std::to_string(print));
+    const std::string pdf = dir_ + "/inside" + std::to_string(print) + ".pdf";
+    testing::internal::CaptureStderr();
+    const int32_t ok = prnExportPdf(again, kvos::ToUtf16(pdf).c_str(), 30, 1);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ok, 1) << said;
+    EXPECT_NE(said.find("record 4: the merge field \"Photo\" names a file of"), std::string::npos) << said;
+  }
 }
 
 }  // namespace

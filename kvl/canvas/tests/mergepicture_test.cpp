@@ -3,7 +3,10 @@
 // whatever the proportions of the record's picture.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -199,9 +202,9 @@ TEST(MergePictureFill, TheRecordsPictureCoversTheFrameCroppedAboutItsMiddle) {
   } cases[] = {
       {"wider than the frame", 80, 40, 400, 400, 20, 0, 60, 40, {2500, 0, 2500, 0}},
       {"taller than the frame", 40, 80, 400, 400, 0, 20, 40, 60, {0, 2500, 0, 2500}},
-      // 400 x 40 / 60 = 266 high at the frame's width: (266 - 200) x
-      // 10000 / 532 from top and bottom, 5 rows of 40.
-      {"wider frame, less wide picture", 60, 40, 400, 200, 0, 5, 60, 35, {0, 1240, 0, 1240}},
+      // 400 x 40 / 60 = 266 2/3 high at the frame's width: (266 2/3 - 200)
+      // x 10000 / 533 1/3 from top and bottom, 5 rows of 40.
+      {"wider frame, less wide picture", 60, 40, 400, 200, 0, 5, 60, 35, {0, 1250, 0, 1250}},
       {"the frame's proportions", 80, 40, 400, 200, 0, 0, 80, 40, {0, 0, 0, 0}},
   };
   for (const auto& c : cases) {
@@ -241,6 +244,61 @@ TEST(MergePictureFill, TheRecordsPictureCoversTheFrameCroppedAboutItsMiddle) {
     EXPECT_EQ(page.At((x0 + x1) / 2, (y0 + y1) / 2), Ref(kMark)) << "middle";
     p->mergeName = nullptr;
     Record::Detach(d);
+  }
+}
+
+// The crops of a picture filling its frame against a model in real numbers:
+// the picture scaled by the larger of the two ratios covers the frame, and
+// each side is cut by half the overflow, in hundredths of a percent of the
+// scaled picture, rounded down and never below 0. Frames of nearly the
+// picture's proportions are where rounding the scaled size first would cut
+// the wrong way.
+TEST(MergePictureFill, CropsMatchAModelOverRandomSizes) {
+  const std::string dir = kvtest::NewTempDir("mergefillmodel");
+  const uint32_t fresh = std::random_device{}();
+  std::printf("fill-the-frame crops: fresh seed %u\n", fresh);
+  for (const uint32_t seed : {1u, 64u, fresh}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    auto pick = [&rng](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
+    for (int picture = 0; picture < 6; ++picture) {
+      const int32_t nw = pick(1, 300), nh = pick(1, 300);
+      const std::string name = "p" + std::to_string(seed) + "_" + std::to_string(picture) + ".png";
+      ASSERT_TRUE(WritePicture(dir + "/" + name, uint32_t(nw), uint32_t(nh), RECT{0, 0, nw, nh}));
+      Page page("pages 1200 600 100\npara : \n");
+      DOCUMENTSTR* d = page.d;
+      SetPath(d->path, dir + "/labels.kvd");
+      Record r{{U(name)}, {u"Photo"}};
+      r.Attach(d);
+      auto* p = page.Add<PICTURESTR>(OBJ_PICTURE, 100, 100, 100, 100);
+      p->options |= 0x4000;  // fills its frame
+      std::u16string reference = u"{Photo}";
+      p->mergeName = reference.data();
+      auto* gp = static_cast<GXPICSTR*>(vpAlloc(d->pools[0], sizeof(GXPICSTR)));
+      *gp = GXPICSTR{};
+      p->picture = gp;
+      for (int frame = 0; frame < 2000; ++frame) {
+        const int32_t w = pick(1, 20000);
+        const int32_t h = frame % 2 ? std::max<int32_t>(1, int32_t(int64_t{w} * nh / nw) + pick(-1, 1))
+                                    : pick(1, 20000);
+        p->pictureWidth = w;
+        p->pictureHeight = h;
+        ASSERT_EQ(objRefreshMergePicture(d, p), 1);
+        ASSERT_EQ(gp->naturalWidth, nw);
+        ASSERT_EQ(gp->naturalHeight, nh);
+        const double scale = std::max(double(w) / nw, double(h) / nh);
+        const double sw = nw * scale, sh = nh * scale;
+        const double across = (sw - w) * 10000 / (2 * sw), down = (sh - h) * 10000 / (2 * sh);
+        const double model[4] = {across, down, across, down};
+        for (int side = 0; side < 4; ++side) {
+          EXPECT_GE(gp->crop[side], 0) << w << " x " << h << " frame, " << nw << " x " << nh << " picture";
+          ASSERT_LT(std::fabs(gp->crop[side] - model[side]), 1.0)
+              << "side " << side << ": " << w << " x " << h << " frame, " << nw << " x " << nh << " picture";
+        }
+      }
+      p->mergeName = nullptr;
+      Record::Detach(d);
+    }
   }
 }
 

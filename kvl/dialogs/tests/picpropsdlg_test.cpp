@@ -15,6 +15,7 @@
 
 #include "canvas/objtypes.h"
 #include "canvas/paint.h"
+#include "canvas/picturecreate.h"
 #include "designs/generate.h"
 #include "doc/fieldservices.h"
 #include "doc/objects.h"
@@ -366,7 +367,7 @@ TEST(PicturePropertiesDialog, ANewFileFitsTheDesignFieldBoxItIsBoundTo) {
     const std::string square = Png(doc.dir, "square.png", 300, 300);
     box[0] = c.boxWidth, box[1] = c.boxHeight;
     if (c.placeholder) {
-      doc.record.displayFlags |= 0x200;
+      doc.record.flags |= 0x200;
       EXPECT_EQ(doc.Run({"dialog 2117: text 0 " + square + "; ok"}), 1);
     } else {
       EXPECT_EQ(doc.Run({"dialog 2013: press 31; ok", "dialog 2117: text 0 " + square + "; ok"}), 1);
@@ -391,15 +392,50 @@ TEST(PicturePropertiesDialog, BorderLinesWidenTheRoomKeptForThem) {
   EXPECT_EQ(doc.p->insets[1], objBorderWidth(&doc.p->border.sides[0]));
 }
 
-TEST(PicturePropertiesDialog, APlaceholderPictureOffersTheFileDialog) {
+// A picture to be chosen again (its record's flag 0x20 or 0x200) offers the
+// file dialog at once. A merge picture whose record gives no file shows the
+// program's placeholder (display flag 0x200), before any record is shown
+// too: it is no missing picture, and its properties open as any other's.
+TEST(PicturePropertiesDialog, APictureToChooseAgainOffersTheFileDialog) {
+  const struct {
+    const char* what;
+    uint16_t flags;
+    bool merge;  // a merge picture refreshed while no record is shown
+  } cases[] = {
+      {"chosen again", 0x20, false},
+      {"a placeholder file", 0x200, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PictureDoc doc;
+    ASSERT_NE(doc.p, nullptr);
+    const std::string other = Png(doc.dir, "other.png", 30, 60);
+    doc.record.flags |= c.flags;
+    EXPECT_EQ(doc.Run({"dialog 2117: text 0 " + other + "; ok"}), 1);
+    EXPECT_EQ(kvos::ToUtf8(doc.record.fileName), other);
+    EXPECT_EQ(doc.record.naturalWidth, 30);
+    EXPECT_EQ(doc.record.flags & 0x220, 0);
+  }
+}
+
+TEST(PicturePropertiesDialog, AMergePictureWithoutARecordOpensItsProperties) {
   PictureDoc doc;
   ASSERT_NE(doc.p, nullptr);
-  const std::string other = Png(doc.dir, "other.png", 30, 60);
-  doc.record.displayFlags |= 0x200;
-  EXPECT_EQ(doc.Run({"dialog 2117: text 0 " + other + "; ok"}), 1);
-  EXPECT_EQ(kvos::ToUtf8(doc.record.fileName), other);
-  EXPECT_EQ(doc.record.naturalWidth, 30);
-  EXPECT_EQ(doc.record.displayFlags & 0x200, 0);
+  std::vector<std::u16string> names{u"City", u"Photo"};
+  std::vector<char16_t*> list{names[0].data(), names[1].data()};
+  doc.d->fieldNames = list.data();
+  doc.d->fieldCount = 2;
+  std::u16string reference = u"{Photo}";
+  doc.p->mergeName = reference.data();
+  // No record is shown: the field gives no file and the placeholder stands in.
+  EXPECT_EQ(objRefreshMergePicture(doc.d, doc.p), 0);
+  EXPECT_EQ(doc.record.displayFlags & 0x200, 0x200);
+  EXPECT_EQ(doc.Run({"dialog 2013: set 8 40; ok"}), 1);
+  EXPECT_EQ(doc.p->marginLeft, 40);
+  EXPECT_EQ(std::u16string(doc.p->mergeName), u"{Photo}") << "the field stays";
+  doc.p->mergeName = nullptr;
+  doc.d->fieldNames = nullptr;
+  doc.d->fieldCount = 0;
 }
 
 TEST(MissingPicturePrompt, AnswersByButton) {
