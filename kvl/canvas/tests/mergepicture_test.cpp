@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "canvas/picturecreate.h"
@@ -29,6 +30,7 @@ std::u16string U(const std::string& s) { return kvos::ToUtf16(s); }
 // A document fixture whose merge field list shows one record: the first
 // half of the list holds the record's values, the second the names.
 struct Record {
+  Record(std::vector<std::u16string> v, std::vector<std::u16string> n) : values(std::move(v)), names(std::move(n)) {}
   std::vector<std::u16string> values, names;
   std::vector<char16_t*> valuePtrs, namePtrs;
   void Attach(DOCUMENTSTR* d) {
