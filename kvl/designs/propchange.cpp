@@ -636,6 +636,33 @@ int32_t mfApplyPropertyChange(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR*
   return result;
 }
 
+namespace {
+
+// The layout that block j's row `design` takes when a linked layout change
+// names `name`: among the layouts the row allows (every one when it names
+// none) the one of that name, else the one of its design's alternative
+// name; -1 when the block has neither, or no such row.
+int32_t LinkedLayoutOf(LAYOUTSETSTR* set, int32_t layout, int32_t j, int32_t design, const char16_t* name) {
+  BLOCKSTR* b = mfBlock(set, layout, j);
+  MFDESIGNSTR* d = mfBlockDesign(set, layout, j);
+  if (!b || !d || !b->rows || design < 0 || design >= b->designCount || d->layoutCount <= 0) return -1;
+  const LABELDESIGNSTR& row = b->rows[design];
+  auto find = [&](const char16_t* wantedName) {
+    for (int32_t k = 0; wantedName && k < d->layoutCount; ++k)
+      if ((row.allowedCount <= 0 || Allowed(&row, k)) && SameName(d->layouts[k].name, wantedName)) return k;
+    return -1;
+  };
+  int32_t k = find(name);
+  if (k < 0 && d->shortName) {
+    char16_t alternative[kNameChars] = {};
+    for (int32_t i = 0; i < kNameChars - 1 && d->shortName[i]; ++i) alternative[i] = d->shortName[i];
+    k = find(alternative);
+  }
+  return k;
+}
+
+}  // namespace
+
 int32_t mfApplyLayoutToLinked(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view, VIEWSTR* second,
                               int32_t command, int32_t index, const char16_t* name) {
   if (!set || !document || !view || view->layout < 0 || view->layout >= set->layoutCount) return MFPROP_NOTHING;
@@ -645,33 +672,40 @@ int32_t mfApplyLayoutToLinked(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR*
   if (block < 0 || !current || !current->rows || design < 0 || design >= current->designCount || !currentDesign)
     return MFPROP_NOTHING;
   if (index < 0 || index >= currentDesign->layoutCount) return MFPROP_NOTHING;
-  if (!name) name = LayoutOf(currentDesign, index)->name;
+  if (!name && LayoutOf(currentDesign, index)) name = LayoutOf(currentDesign, index)->name;
   if (!name) return MFPROP_NOTHING;
   const int32_t blocks = std::min<int32_t>(stkBlockCount(set, layout), LAYOUT_MAX_BLOCKS);
   for (int32_t j = 0; j < blocks; ++j) {
     if (j == block) continue;
-    BLOCKSTR* b = mfBlock(set, layout, j);
-    MFDESIGNSTR* d = mfBlockDesign(set, layout, j);
-    if (!b || !d || !b->rows || design >= b->designCount || d->layoutCount <= 0) continue;
-    const LABELDESIGNSTR& row = b->rows[design];
-    // Among the layouts the row allows (every one when it names none).
-    auto find = [&](const char16_t* wantedName) {
-      for (int32_t k = 0; wantedName && k < d->layoutCount; ++k)
-        if ((row.allowedCount <= 0 || Allowed(&row, k)) && SameName(d->layouts[k].name, wantedName)) return k;
-      return -1;
-    };
-    int32_t k = find(name);
-    if (k < 0 && d->shortName) {
-      char16_t alternative[kNameChars] = {};
-      for (int32_t i = 0; i < kNameChars - 1 && d->shortName[i]; ++i) alternative[i] = d->shortName[i];
-      k = find(alternative);
-    }
+    const int32_t k = LinkedLayoutOf(set, layout, j, design, name);
     if (k < 0) continue;
     view->block = j;
     mfApplyPropertyChange(set, document, view, second, command, k, layout, design, j, view->side == 1);
     view->block = block;
   }
   return mfApplyPropertyChange(set, document, view, second, command, index, layout, design, block, view->side == 1);
+}
+
+int32_t mfLayoutChoiceChanges(LAYOUTSETSTR* set, const VIEWSTR* view, int32_t index) {
+  if (!set || !view || view->layout < 0 || view->layout >= set->layoutCount) return 0;
+  const int32_t layout = view->layout, block = view->block, design = view->design;
+  BLOCKSTR* current = mfBlock(set, layout, block);
+  MFDESIGNSTR* currentDesign = block >= 0 ? mfBlockDesign(set, layout, block) : nullptr;
+  if (block < 0 || !current || !current->rows || design < 0 || design >= current->designCount || !currentDesign)
+    return 0;
+  if (index < 0 || index >= currentDesign->layoutCount) return 0;
+  if (current->rows[design].chosen.layout != index) return 1;
+  if (!mfBlocksLinked(set)) return 0;
+  const MFLAYOUTSTR* chosen = LayoutOf(currentDesign, index);
+  const char16_t* name = chosen ? chosen->name : nullptr;
+  if (!name) return 0;
+  const int32_t blocks = std::min<int32_t>(stkBlockCount(set, layout), LAYOUT_MAX_BLOCKS);
+  for (int32_t j = 0; j < blocks; ++j) {
+    if (j == block) continue;
+    const int32_t k = LinkedLayoutOf(set, layout, j, design, name);
+    if (k >= 0 && mfBlock(set, layout, j)->rows[design].chosen.layout != k) return 1;
+  }
+  return 0;
 }
 
 int32_t mfApplyFontToLinked(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view, VIEWSTR* second,

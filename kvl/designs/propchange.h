@@ -78,6 +78,12 @@ int32_t mfApplyPropertyChange(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR*
 // view's row, its design or the layout is missing.
 int32_t mfApplyLayoutToLinked(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view, VIEWSTR* second,
                               int32_t command, int32_t index, const char16_t* name);
+// 1 when a layout choice of `index` (a layout of the view's block's design)
+// would change a row: the view's own row shows another layout, or, with
+// linked blocks, a row of the same design in another block would take a
+// layout it does not show yet. 0 when every row it reaches shows it already
+// (or nothing is there to change).
+int32_t mfLayoutChoiceChanges(LAYOUTSETSTR* set, const VIEWSTR* view, int32_t index);
 // A font change on every block, matched by name in each row's chosen
 // layout; the view's block last with `index`.
 int32_t mfApplyFontToLinked(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view, VIEWSTR* second,

@@ -412,12 +412,13 @@ int32_t mfSelectLayoutDialog(HWND owner, VIEWSTR* view, LAYOUTSETSTR* set) {
     if (!mfMoveToDesign(document, view, run.current - view->design, 0, 0, 0, 1, view->layout))
       view->design = run.current;
   }
-  // The layout the row shows already is no change: no undo step, and the
-  // project stays as changed as it was.
-  const LABELDESIGNSTR* row = RowOf(set, view->layout, view->block, view->design);
-  const bool same = run.accepted && row && run.selected >= 0 &&
-                    run.selected < static_cast<int32_t>(run.items.size()) &&
-                    run.items[static_cast<size_t>(run.selected)].layout == row->chosen.layout;
+  // A layout every row it reaches shows already is no change: no undo
+  // step, and the project stays as changed as it was. With linked blocks
+  // the choice reaches the same design of every block, and one of them may
+  // show another layout: that is a change.
+  const bool picked = run.accepted && run.selected >= 0 && run.selected < static_cast<int32_t>(run.items.size());
+  const bool same =
+      picked && !mfLayoutChoiceChanges(set, view, run.items[static_cast<size_t>(run.selected)].layout);
   if (run.accepted && !same) {
     mfApplyLayoutChoice(set, view, run.selected, 1, view->layout, view->design, view->block, view->side, 1);
     winFillDesignPanel(view, 0, 1);

@@ -25,6 +25,15 @@ void TakeArt(LABELARTREFSTR* ref, LABELSTOCKFILESTR* file, uint32_t packed) {
 
 }  // namespace
 
+void stkTakePartColour(BLOCKDEFSTR* block, const STKAPPEARPART& part) {
+  if (!block) return;
+  block->colourSet = 1;
+  block->red = part.red;
+  block->green = part.green;
+  block->blue = part.blue;
+  if (!part.red && !part.green && !part.blue) block->red = block->green = block->blue = 255;
+}
+
 int32_t stkApplyLabelTemplate(LAYOUTSETSTR* set, int32_t layout, int32_t n) {
   if (!set || layout < 0 || layout >= set->layoutCount || layout >= LAYOUTSET_MAX_LAYOUTS || n < 0) return 0;
   LAYOUTSLOTSTR& slot = set->layouts[layout];
@@ -54,12 +63,7 @@ int32_t stkApplyLabelTemplate(LAYOUTSETSTR* set, int32_t layout, int32_t n) {
     const uint32_t part = i < blocks ? i : static_cast<uint32_t>(owner);
     if (i < blocks ? part >= s.parts : owner < 0 || part >= s.parts || part >= blocks) continue;
     const STKAPPEARPART ap = stkReadAppearPart(parts + STK_APPEAR_PART_BYTES * part);
-    d.colourSet = 1;
-    d.red = ap.red;
-    d.green = ap.green;
-    d.blue = ap.blue;
-    // A part without a colour is white, as the stock installs it.
-    if (!d.red && !d.green && !d.blue) d.red = d.green = d.blue = 255;
+    stkTakePartColour(&d, ap);
     if (file) TakeArt(&d.artwork, file, ap.art);
   }
   return 1;

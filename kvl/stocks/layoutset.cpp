@@ -7,6 +7,7 @@
 #include "gxmemman/strings.h"
 #include "gxwin/gxwin.h"
 #include "stocks/customstock.h"
+#include "stocks/labeltemplate.h"
 #include "stocks/layoutgeom.h"
 #include "stocks/stocks.h"
 #include "stocks/templatemru.h"
@@ -438,11 +439,7 @@ int32_t BuildSlot(LABELSTOCKFILESTR* file, LAYOUTSETSTR* set, const LABELSTOCKLO
     if (back && back[0]) gxCopyString(d.backName, back, BLOCK_NAME_CHARS);
     else LoadText(IDS_BACK_SIDE, d.backName, BLOCK_NAME_CHARS);
     const STKAPPEARPART ap = stkReadAppearPart(appParts + STK_APPEAR_PART_BYTES * part);
-    d.colourSet = 1;
-    d.blue = ap.blue;
-    d.green = ap.green;
-    d.red = ap.red;
-    if (!d.red && !d.green && !d.blue) d.red = d.green = d.blue = 255;
+    stkTakePartColour(&d, ap);
     const uint32_t f = stkPartFlags(&s, static_cast<int32_t>(part));
     d.kind = (f & STK_PART_KIND4) ? 4 : (f & STK_PART_KIND3) ? 3 : (f & STK_PART_KIND2) ? 2 : (f & STK_PART_KIND1) ? 1 : 0;
     if (file) stkSetArtRef(&d.artwork, file, ap.art);

@@ -1645,13 +1645,15 @@ std::vector<std::vector<uint16_t>> FrameHeads(const std::string& file, int32_t w
 // ("Bold": a red line 200 of 3200 units down; "Light": a blue one 2800
 // down). The user picks accents and the label template in the panel's
 // lists with the mouse; after each round the labels have the colour the
-// template gives their part, and the project is saved and the sheet
-// rendered by another process (kvrender, 100 dpi): each label shows the
-// line of its accent where the design's extent puts it (scaled to the
-// label the stock table places). Undo and redo of a template choice take
-// its colours back and give them again. Saved, reopened, saved again and
-// every design made again: the same bytes, the template's colours kept,
-// and rendered the same.
+// template gives their part, the board window painted shows each label
+// (in label view) on its own paper colour, and the project is saved and
+// the sheet rendered by another process (kvrender, 100 dpi): each label
+// shows the line of its accent where the design's extent puts it (scaled
+// to the label the stock table places) on white paper, as printed. Undo
+// and redo of a template choice take its colours back and give them
+// again, on the board as well; in sheet view every label shows the disc's
+// colour. Saved, reopened, saved again and every design made again: the
+// same bytes, the template's colours kept, and rendered the same.
 TEST_F(PropertyPanelJourney, AccentAndLabelTemplateOnThreeLabelTypesShowOnTheRenderedSheet) {
   const std::string templates = dir_ + "/templates/";
   using namespace designfixture;
@@ -1750,6 +1752,10 @@ TEST_F(PropertyPanelJourney, AccentAndLabelTemplateOnThreeLabelTypesShowOnTheRen
       EXPECT_EQ(lineAt(image, label, 2800, blue), a == kLight);
       EXPECT_FALSE(lineAt(image, label, 200, blue));
       EXPECT_FALSE(lineAt(image, label, 2800, red));
+      // The picture is the sheet as printed: the stock's paper is the
+      // paper the printer takes, so no label template colours it.
+      for (const auto& [fx, fy] : {std::pair{0.3, 0.5}, std::pair{0.7, 0.5}, std::pair{0.5, 0.3}})
+        EXPECT_EQ(image.Rgb(px(label.x + label.w * fx), px(label.y + label.h * fy)), 0xFFFFFFu) << fx << ", " << fy;
     }
   };
   // The colour the board gives each label (0x00BBGGRR): its part's in the
@@ -1765,6 +1771,68 @@ TEST_F(PropertyPanelJourney, AccentAndLabelTemplateOnThreeLabelTypesShowOnTheRen
   };
   const std::vector<uint32_t> white(3, 0xFFFFFFu), tints = {bgr(labels[0].tint), bgr(labels[1].tint),
                                                            bgr(labels[2].tint)};
+
+  // The board window as the screen shows it: its window tree painted into
+  // an image, and the paper inside each label there. Every label's design
+  // page holds the label at the design origin; the points are fractions of
+  // the label's size in the stock's table, away from the design's lines
+  // and the disc's hole, taken to the design view's pixels through its
+  // zoom and scroll and the page's place in the view. The board gives the
+  // labels it paints the paper colour of the first of them, in the sheet's
+  // order, that has a colour: in label view it paints the current label
+  // alone, which shows its own; in sheet view it paints them all, and each
+  // shows the disc's, the first part of the description (every part has a
+  // colour in either template: white for a part "Looks" leaves without).
+  const auto expectBoardPaper = [&](VIEWSTR* v, bool tinted) {
+    DOCWINSTR* record = winGetDocWin(board_);
+    ASSERT_NE(record, nullptr);
+    LAYOUTSETSTR* in = v->document->layoutSet;
+    const bool sheetView = in->viewMode != 2;
+    const int32_t keptBlock = v->block;
+    const auto device = [&](int32_t page, double xMm, double yMm) {
+      DOCUMENTSTR* d = v->document;
+      const LAYOUTENTRYSTR& e = d->mainText->layout[page];
+      const int64_t x = STK_DESIGN_ORIGIN + std::llround(xMm * 1200 / 25.4);
+      const int64_t y = STK_DESIGN_ORIGIN + std::llround(yMm * 1200 / 25.4), dpi = GX_SCREEN_DPI;
+      return POINT{static_cast<int32_t>((x + e.left - v->scrollX) * dpi / v->zoom),
+                   static_cast<int32_t>((d->pages[page].top + y + e.top - v->scrollY) * dpi / v->zoom)};
+    };
+    for (const Label& current : labels) {
+      SCOPED_TRACE(std::string(sheetView ? "sheet view" : "label view, current: ") +
+                   (sheetView ? "" : current.type));
+      if (sheetView && current.block > 0) break;  // one picture holds them all
+      if (!sheetView) {
+        mfSetCurrentCell(in, v, 0, current.block, 0, 0, 0, 1, 1, 1, 1);
+        ASSERT_EQ(v->block, current.block);
+      }
+      RECT inBoard{}, client{};
+      ASSERT_EQ(winRectInBoard(board_, record->designView, &inBoard), 1);
+      GetClientRect(board_, &client);
+      HDC dc = gxGetDIBDC(client.right, client.bottom);
+      ASSERT_NE(dc, nullptr);
+      gxSetWindowExt(dc, GX_SCREEN_DPI, GX_SCREEN_DPI, nullptr);
+      gxTestPaintInto(board_, dc);
+      if (const char* keep = std::getenv("KV_PANEL_SNAPSHOT_DIR")) {
+        static int32_t shot = 0;
+        gxSaveDCToPng(dc, (std::string(keep) + "/board-" + std::to_string(shot++) + ".png").c_str());
+      }
+      for (const Label& shown : labels) {
+        if (!sheetView && shown.block != current.block) continue;
+        const int32_t page = stkDesignPageIndex(in, shown.block, 0, 5, 0);
+        ASSERT_TRUE(page >= 0 && page < v->document->pageCount);
+        const uint32_t want = bgr(!tinted ? 0xFFFFFFu : sheetView ? labels[0].tint : shown.tint);
+        for (const auto& [fx, fy] : {std::pair{0.3, 0.5}, std::pair{0.7, 0.5}, std::pair{0.5, 0.3}}) {
+          const POINT p = device(page, shown.w * fx, shown.h * fy);
+          ASSERT_TRUE(p.x >= 0 && p.y >= 0 && p.x < inBoard.right - inBoard.left && p.y < inBoard.bottom - inBoard.top)
+              << shown.type << " lies outside the view at " << p.x << "," << p.y;
+          EXPECT_EQ(gxGetPixel(dc, inBoard.left + p.x, inBoard.top + p.y) & 0xFFFFFFu, want)
+              << shown.type << " at " << fx << ", " << fy << " of the label";
+        }
+      }
+      gxDeleteDC(dc);
+    }
+    if (!sheetView) mfSetCurrentCell(in, v, 0, keptBlock, 0, 0, 0, 1, 1, 1, 1);
+  };
 
   NEWDOCREQSTR request{};
   request.layoutCount = 1;
@@ -1812,13 +1880,16 @@ TEST_F(PropertyPanelJourney, AccentAndLabelTemplateOnThreeLabelTypesShowOnTheRen
         ASSERT_LT(row, info.count) << id;
         SendMessage(list, WM_LBUTTONDOWN, 0, MAKELPARAM(10, info.list.top + row * GX_DROPLIST_ROW_HEIGHT + 4));
         gxPump();  // whatever the choice posted
-        if (item[0] != '#') EXPECT_EQ(U8(Shown(id)).rfind(item, 0), 0u) << id << ": " << U8(Shown(id));
+        if (item[0] != '#') {
+          EXPECT_EQ(U8(Shown(id)).rfind(item, 0), 0u) << id << ": " << U8(Shown(id));
+        }
       }
     }
     EXPECT_EQ(set->layouts[0].labelTemplate, round.tinted ? 1 : 0);
     EXPECT_EQ(colours(set), round.tinted ? tints : white);
     for (const Label& label : labels)
       EXPECT_EQ(mfBlock(set, 0, label.block)->rows[0].chosen.accent, round.accents[label.block]) << label.type;
+    expectBoardPaper(view, round.tinted);
     ASSERT_EQ(winSaveDocument(view, HWND(), step ? nullptr : name.data(), 0, 1), 1);
     RgbaImage image;
     ASSERT_TRUE(render(path, dir_ + "/looks-" + std::to_string(step++) + ".png", &image));
@@ -1830,9 +1901,19 @@ TEST_F(PropertyPanelJourney, AccentAndLabelTemplateOnThreeLabelTypesShowOnTheRen
   SendMessage(board_, WM_COMMAND, 336, 0);
   EXPECT_EQ(set->layouts[0].labelTemplate, 0);
   EXPECT_EQ(colours(set), white);
+  expectBoardPaper(view, false);
   SendMessage(board_, WM_COMMAND, 336, 0);
   EXPECT_EQ(set->layouts[0].labelTemplate, 1);
   EXPECT_EQ(colours(set), tints);
+  expectBoardPaper(view, true);
+  // Sheet view paints every label: each shows the first label's colour.
+  // (The switch of views ends what undo held.)
+  SendMessage(board_, WM_COMMAND, 137, 0);
+  ASSERT_EQ(set->viewMode, 1);
+  mfZoomToFit(view, STK_DESIGN_PAGE, STK_DESIGN_PAGE, 0);
+  expectBoardPaper(view, true);
+  SendMessage(board_, WM_COMMAND, 138, 0);
+  ASSERT_EQ(set->viewMode, 2);
 
   // Saved again: the same file. Reopened and saved: the same file; every
   // design made again from its choices and saved: still the same file,

@@ -558,6 +558,52 @@ TEST_F(SelectLayout, OkOnTheCurrentLayoutChangesNothing) {
   }
 }
 
+// With linked blocks OK reaches the same design of every block: OK on the
+// layout the view's design shows already still brings a block that shows
+// another over, as one undo step. Unlinked, or with every block on it
+// already, nothing changes and the project stays as changed as it was.
+TEST_F(SelectLayout, OkOnTheCurrentLayoutStillBringsLinkedBlocksOver) {
+  const auto onFirst = Bars(1, 1);
+  const struct {
+    int32_t linked, other, modified;
+    bool changes;
+  } cases[] = {{1, 3, 0, true}, {1, 3, 1, true}, {0, 3, 0, false}, {0, 3, 1, false}, {1, 0, 0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "linked " << c.linked << ", other block on " << c.other << ", modified "
+                                    << c.modified);
+    set_->linked = c.linked;
+    Row(1, 1)->chosen.layout = c.other;
+    ASSERT_EQ(mfRegenerateDesignRow(set_, &doc_, &view_, 1, 1), 1);
+    const auto otherBefore = Bars(1, 1), ownBefore = Bars(0, 1);
+    ASSERT_EQ(Row(0, 1)->chosen.layout, 0);
+    doc_.modified = c.modified;
+    gxClearUndo(nullptr);
+    ASSERT_TRUE(gxScriptAdd("dialog 1209: ok"));
+    EXPECT_EQ(mfSelectLayoutDialog(nullptr, &view_, set_), 1);
+    EXPECT_EQ(Row(0, 1)->chosen.layout, 0);
+    EXPECT_EQ(Bars(0, 1), ownBefore);
+    if (!c.changes) {
+      EXPECT_EQ(Row(1, 1)->chosen.layout, c.other);
+      EXPECT_EQ(Bars(1, 1), otherBefore);
+      EXPECT_EQ(doc_.modified, c.modified);
+      EXPECT_EQ(gxGetNextUndo(nullptr), nullptr);
+      continue;
+    }
+    EXPECT_EQ(Row(1, 1)->chosen.layout, 0);
+    EXPECT_EQ(Bars(1, 1), onFirst);
+    EXPECT_NE(doc_.modified, 0);
+    ASSERT_NE(gxGetNextUndo(nullptr), nullptr);
+    gxUndo(nullptr);
+    EXPECT_EQ(Row(1, 1)->chosen.layout, c.other) << "after undo";
+    EXPECT_EQ(Bars(1, 1), otherBefore) << "after undo";
+    EXPECT_EQ(Row(0, 1)->chosen.layout, 0) << "after undo";
+    EXPECT_EQ(Bars(0, 1), ownBefore) << "after undo";
+  }
+  EXPECT_EQ(mfBlock(set_, 0, 0)->designCount, 2);
+  EXPECT_EQ(mfBlock(set_, 0, 1)->designCount, 2);
+  set_->linked = 0;
+}
+
 // The layouts listed are those of the side shown: a side the adaptive
 // design does not have lists none.
 TEST_F(SelectLayout, ASideTheDesignLacksListsNothing) {

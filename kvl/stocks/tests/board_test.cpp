@@ -417,6 +417,60 @@ TEST_F(Board, ScreenPaperFillsTheLabelShape) {
   }
 }
 
+// In sheet view the screen paints every label of the sheet, each on its
+// design page at the same corner, and every one of them takes the one
+// paper colour the sheet's labels give: the first label (in block order)
+// that has a colour chooses it; a block of kind 2 or more cancels the
+// choice when designs are not blended into the paper, and a later block
+// with a colour may choose again; without a choice the document's paper.
+// Points of the disc that the card does not cover and of the card that
+// the disc does not cover show which colour each label got.
+TEST_F(Board, SheetViewLabelsShareThePaperTheirBlocksChoose) {
+  constexpr COLORREF kA = 0x40C0F0, kB = 0xF0C040;
+  struct Block {
+    int32_t colourSet;
+    COLORREF colour;
+    int32_t kind;
+  };
+  struct Case {
+    const char* name;
+    Block disc, card;
+    uint32_t blend;
+    COLORREF paper;
+  } cases[] = {
+      {"the first block's colour", {1, kA, 0}, {1, kB, 0}, 0, kA},
+      {"a later colour when the first has none", {0, 0, 0}, {1, kB, 0}, 0, kB},
+      {"white as no colour", {1, kWhite, 0}, {1, kB, 0}, 0, kWhite},
+      {"cancelled by a later kind 2", {1, kA, 0}, {1, kB, 2}, 0, kWhite},
+      {"kind 2 kept while blended", {1, kA, 0}, {1, kB, 2}, BOARD_BLEND_BACKGROUND, kA},
+      {"cancelled, then chosen again", {1, kA, 3}, {1, kB, 0}, 0, kB},
+      {"kind 1 does not cancel", {1, kA, 0}, {1, kB, 1}, 0, kA},
+  };
+  set_->viewMode = 1;
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    const Block* blocks[] = {&k.disc, &k.card};
+    for (int32_t b = 0; b < 2; ++b) {
+      BLOCKDEFSTR* def = stkBlockDef(set_, b, 0);
+      ASSERT_NE(def, nullptr);
+      def->colourSet = blocks[b]->colourSet;
+      def->red = static_cast<uint8_t>(blocks[b]->colour & 0xFF);
+      def->green = static_cast<uint8_t>((blocks[b]->colour >> 8) & 0xFF);
+      def->blue = static_cast<uint8_t>((blocks[b]->colour >> 16) & 0xFF);
+      def->kind = blocks[b]->kind;
+    }
+    stkBoardDisplayFlags = BOARD_CLIP_TO_LABEL | k.blend;
+    HDC dc = Surface(1200, 1200, kDesk);
+    gxSetWindowOrg(dc, STK_DESIGN_ORIGIN - 100, STK_DESIGN_ORIGIN - 100, nullptr);
+    stkBoardPageHook(BOARD_SCREEN_BEFORE, &doc_, &view_, &dc, 0, 1, 0);
+    stkBoardPageHook(BOARD_SCREEN_AFTER, &doc_, &view_, &dc, 0, 1, 0);
+    gxSetWindowOrg(dc, 0, 0, nullptr);
+    EXPECT_EQ(gxGetPixel(dc, 100 + 300, 100 + 900), k.paper) << "the disc below the card";
+    EXPECT_EQ(gxGetPixel(dc, 100 + 760, 100 + 40), k.paper) << "the card's corner beside the disc";
+    gxDeleteDC(dc);
+  }
+}
+
 // Between the calls before and after a screen page's objects, what the
 // objects draw stays inside the label's shape less its centre hole; the
 // call after them gives the whole context back.
