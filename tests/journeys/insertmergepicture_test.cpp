@@ -200,7 +200,7 @@ class InsertMergePictureJourney : public SampleJourney {
   std::vector<uint32_t> counted_ = {kColours[0], kColours[1], kPlaceholderGrey[0], kPlaceholderGrey[1]};
 };
 
-// Merge pictures inside a group: every record's label shows its own
+// Merge pictures inside groups: every record's label shows its own
 // record's picture, printed in the designer and through a control file, and
 // a print leaves the design showing the record it showed before, grouped
 // or not: on screen and in the records the pictures and their group save.
@@ -230,8 +230,9 @@ TEST_F(InsertMergePictureJourney, GroupedPicturesFollowEachRecordAndThePrintLeav
   Answer("dialog 2115: text 0 " + dir_ + "/photos.csv; set 2 1; ok");
   Command(622);
   ASSERT_EQ(gxScriptPending(), 0u);
-  // Two pictures of the field, grouped by the Group command; a third stays
-  // on its own.
+  // Two pictures of the field grouped by the Group command, that group
+  // grouped again with a third beside it; a fourth stays on its own, beside
+  // them too.
   PICTURESTR* first = InsertPhoto();
   PICTURESTR* second = InsertPhoto();
   ASSERT_NE(first, nullptr);
@@ -241,19 +242,34 @@ TEST_F(InsertMergePictureJourney, GroupedPicturesFollowEachRecordAndThePrintLeav
   viewSelectObject(v, first, 1);
   viewSelectObject(v, second, 1);
   Command(549);
+  OBJECTSTR* inner = d->pages[tree_.page].firstObject;
+  ASSERT_NE(inner, nullptr);
+  ASSERT_EQ(inner->type, OBJ_GROUP);
+  ASSERT_NE(first->flags & OF_GROUP_MEMBER, 0u);
+  ASSERT_NE(second->flags & OF_GROUP_MEMBER, 0u);
+  const auto besides = [&](PICTURESTR* p, int32_t dx, int32_t dy) {
+    viewSelectObject(v, nullptr, 0);
+    viewSelectObject(v, p, 1);
+    ASSERT_EQ(objMoveSelectionBy(v, dx, dy, 29), 1);
+  };
+  PICTURESTR* third = InsertPhoto();
+  ASSERT_NE(third, nullptr);
+  besides(third, 0, 1800);
+  viewSelectObject(v, nullptr, 0);
+  viewSelectObject(v, inner, 1);
+  viewSelectObject(v, third, 1);
+  Command(549);
   OBJECTSTR* group = d->pages[tree_.page].firstObject;
   ASSERT_NE(group, nullptr);
   ASSERT_EQ(group->type, OBJ_GROUP);
-  ASSERT_NE(first->flags & OF_GROUP_MEMBER, 0u);
-  ASSERT_NE(second->flags & OF_GROUP_MEMBER, 0u);
+  ASSERT_NE(group, inner);
+  ASSERT_NE(inner->flags & OF_GROUP_MEMBER, 0u);
+  ASSERT_NE(third->flags & OF_GROUP_MEMBER, 0u);
   PICTURESTR* alone = InsertPhoto();
   ASSERT_NE(alone, nullptr);
+  besides(alone, 1800, 0);
   ASSERT_EQ(alone->flags & OF_GROUP_MEMBER, 0u);
-  // Beside the group, not over it.
-  viewSelectObject(v, nullptr, 0);
-  viewSelectObject(v, alone, 1);
-  ASSERT_EQ(objMoveSelectionBy(v, 1800, 0, 29), 1);
-  const std::vector<PICTURESTR*> pictures = {first, second, alone};
+  const std::vector<PICTURESTR*> pictures = {first, second, third, alone};
 
   // The second record shown: every picture shows its file.
   ShowRecord(2);
