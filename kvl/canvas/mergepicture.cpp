@@ -7,7 +7,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "canvas/objhit.h"
 #include "canvas/objservices.h"
@@ -151,6 +155,58 @@ void objResolveMergePicturePath(DOCUMENTSTR* d, OBJECTSTR* object, char16_t* pat
 
 namespace {
 
+// What reading a picture file found, kept for the file as it stood (its
+// identity, size and change time): the same file is not decoded again
+// while it is unchanged, whichever object or layout asks (the placeholder
+// above all, which every record without a picture shows). A file that
+// changed is read afresh.
+struct FileStamp {
+  dev_t device;
+  ino_t inode;
+  off_t size;
+  int64_t changedSeconds, changedNanos;
+  bool operator==(const FileStamp&) const = default;
+};
+struct KnownFile {
+  FileStamp stamp;
+  int32_t result;  // gxLoadPicture's answer
+  uint16_t width, height, resolutionX, resolutionY;
+};
+// The files read in this run; forgotten all at once when it grows past
+// what a merge print names.
+constexpr size_t kKnownFiles = 4096;
+std::mutex g_knownLock;
+std::unordered_map<std::u16string, KnownFile> g_known;
+int32_t g_decodes = 0;
+
+// Loads the picture record's file, from what an earlier read of the same
+// unchanged file found when there was one. gxLoadPicture's answer.
+int32_t LoadFile(GXPICSTR* picture) {
+  struct stat st {};
+  const std::u16string name(picture->fileName, Units(picture->fileName, kPathUnits));
+  if (stat(kvos::ToUtf8(name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return gxLoadPicture(nullptr, picture);
+  const FileStamp stamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+  const std::lock_guard<std::mutex> hold(g_knownLock);
+  const auto known = g_known.find(name);
+  if (known != g_known.end() && known->second.stamp == stamp) {
+    const KnownFile& k = known->second;
+    if (k.result == 0) {
+      picture->naturalWidth = k.width;
+      picture->naturalHeight = k.height;
+      picture->resolutionX = k.resolutionX;
+      picture->resolutionY = k.resolutionY;
+      picture->loaded = 1;
+    }
+    return k.result;
+  }
+  ++g_decodes;
+  const int32_t result = gxLoadPicture(nullptr, picture);
+  if (g_known.size() >= kKnownFiles) g_known.clear();
+  g_known[name] = KnownFile{stamp, result, picture->naturalWidth, picture->naturalHeight, picture->resolutionX,
+                            picture->resolutionY};
+  return result;
+}
+
 // Loads the file the record names (none when its name is empty) in place
 // of what it held. 0 when it loaded.
 int32_t LoadNamed(GXPICSTR* picture, const char16_t* path) {
@@ -159,7 +215,7 @@ int32_t LoadNamed(GXPICSTR* picture, const char16_t* path) {
   picture->saveValues[0] = picture->saveValues[1] = 0;
   picture->displayFlags &= static_cast<uint16_t>(~kPlaceholder);
   picture->loaded = 0;
-  return picture->fileName[0] ? gxLoadPicture(nullptr, picture) : -1;
+  return picture->fileName[0] ? LoadFile(picture) : -1;
 }
 
 // The placeholder in place of a merge picture that gave no file: marked
@@ -199,6 +255,11 @@ void CropToFill(PICTURESTR* p, GXPICSTR* pic) {
 
 }  // namespace
 
+int32_t objMergePictureDecodes() {
+  const std::lock_guard<std::mutex> hold(g_knownLock);
+  return g_decodes;
+}
+
 int32_t objLoadMergePicture(DOCUMENTSTR* d, GXPICSTR* picture, const char16_t* text) {
   if (!picture || !text) return 1;
   const std::u16string reference(text, Units(text, kPathUnits));  // the text may be the record's own name
@@ -213,7 +274,8 @@ int32_t objRefreshMergePicture(DOCUMENTSTR* d, OBJECTSTR* object) {
   char16_t path[kPathUnits] = {};
   objResolveMergePicturePath(d, object, path, p->mergeName);
   // The placeholder shown for want of a file is loaded again whatever the
-  // record gives, so that its mark follows the record.
+  // record gives, so that its mark follows the record (from what its first
+  // read found: it is not decoded again).
   const bool changed = (pic->displayFlags & kPlaceholder) || gxCompareStrings(path, pic->fileName, TRUE) != 0;
   int32_t result = 1;
   if (changed) {
@@ -249,4 +311,40 @@ int32_t objRefreshMergePicture(DOCUMENTSTR* d, OBJECTSTR* object) {
 
 int32_t objUpdateMergePicture(VIEWSTR* view, OBJECTSTR* picture) {
   return view ? objRefreshMergePicture(view->document, picture) : 0;
+}
+
+int32_t objRefreshMergePictures(DOCUMENTSTR* d, OBJECTSTR* object) {
+  int32_t n = 0;
+  // A group's members, however deeply nested (no deeper than a document
+  // holds).
+  std::vector<std::pair<OBJECTSTR*, int32_t>> todo{{object, 0}};
+  while (!todo.empty()) {
+    auto [o, depth] = todo.back();
+    todo.pop_back();
+    if (!o || depth > OBJ_MAX_NESTING) continue;
+    if (o->type == OBJ_PICTURE) {
+      auto* p = static_cast<PICTURESTR*>(o);
+      if (p->mergeName && p->mergeName[0]) {
+        objRefreshMergePicture(d, o);
+        ++n;
+      }
+    } else if (o->type == OBJ_GROUP) {
+      const auto* g = static_cast<GROUPSTR*>(o);
+      int32_t count = 0;
+      for (OBJECTSTR* m = g->firstMember; m && count < 0x10000; m = m->next, ++count)
+        todo.emplace_back(m, depth + 1);
+    }
+  }
+  return n;
+}
+
+int32_t objRefreshDocumentMergePictures(DOCUMENTSTR* d) {
+  if (!d) return 0;
+  int32_t n = 0, guard = 0;
+  for (PICTURESTR* p = d->pictures; p && guard < 0x100000; p = p->nextPicture, ++guard)
+    if (p->mergeName && p->mergeName[0]) {
+      objRefreshMergePicture(d, p);
+      ++n;
+    }
+  return n;
 }

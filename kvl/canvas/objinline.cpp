@@ -10,6 +10,7 @@
 #include "canvas/objects.h"
 #include "canvas/objservices.h"
 #include "canvas/objtable.h"
+#include "canvas/picturecreate.h"
 #include "doc/document.h"
 #include "doc/inlineplace.h"
 #include "doc/masterpages.h"
@@ -121,7 +122,9 @@ int32_t objInlineExtent(DOCUMENTSTR* document, const GXCHAR* element, int32_t* w
     *kind = placement;
     return o->type;
   }
-  if (o->type == OBJ_PICTURE) objUpdateMergePicture(winDocumentView(document), o);
+  // A merge picture takes the current record's file first, also where no
+  // view lays the text out (a print's labels).
+  if (o->type == OBJ_PICTURE) objRefreshMergePicture(document, o);
   *width = o->width;
   *height = o->height;
   *kind = placement;

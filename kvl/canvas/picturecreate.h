@@ -58,6 +58,16 @@ void objShowPictureLoadError(HWND parent);
 int32_t objFindMergeField(const char16_t* text, const char16_t* const* names, int32_t count);
 void objResolveMergePicturePath(DOCUMENTSTR* document, OBJECTSTR* object, char16_t* path, const char16_t* text);
 int32_t objRefreshMergePicture(DOCUMENTSTR* document, OBJECTSTR* object);
+// objRefreshMergePicture for the object and, in a group, for every member
+// however deeply nested; objRefreshDocumentMergePictures for every picture
+// of the document's picture list (wherever it sits: on a page, in a group,
+// in a text). The number of merge pictures refreshed.
+int32_t objRefreshMergePictures(DOCUMENTSTR* document, OBJECTSTR* object);
+int32_t objRefreshDocumentMergePictures(DOCUMENTSTR* document);
+// How many picture files the merge pictures of this run decoded. A file is
+// decoded once while it stays unchanged (the placeholder shown for every
+// record without a picture above all), however often the layout asks.
+int32_t objMergePictureDecodes();
 // A print starting: a name too long for a path is said again, once for each
 // record and field in a row, in this print as in the one before.
 void objStartMergePictureNotes();

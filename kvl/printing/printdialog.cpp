@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "canvas/picturecreate.h"
 #include "data/merge.h"
 #include "data/mergefields.h"
 #include "data/mergeselect.h"
@@ -398,8 +399,12 @@ int32_t prnCheckMergeFields(HWND window, PRINTSETSTR* s) {
   d->fieldMarks2 = static_cast<uint16_t>(marks | (found ? DOCM2_TEXT_MERGE : 0));
   d->mergeRecord = savedRecord;
   d->printing = savedPrinting;
-  // What the screen shows is laid out again as it was.
-  if (laidOut) txtReformatDocument(d, nullptr);
+  // What the screen shows is laid out again as it was, its merge pictures
+  // with it.
+  if (laidOut) {
+    objRefreshDocumentMergePictures(d);
+    txtReformatDocument(d, nullptr);
+  }
   if (found) return 0;
   const int32_t answer = gxMessageBoxHelp(window, GXMAKEINTRESOURCE(1335), GXMAKEINTRESOURCE(1334), MB_OKCANCEL, 0);
   return answer == IDCANCEL ? 1 : 0;

@@ -11,6 +11,7 @@
 #include "canvas/pageappend.h"
 #include "canvas/piccache.h"
 #include "canvas/picturecreate.h"
+#include "canvas/picturecreate.h"
 #include "data/counters.h"
 #include "data/merge.h"
 #include "data/fields.h"
@@ -676,6 +677,10 @@ void prnEndJob(PRINTJOBSTR* job) {
     d->printing = 0;
   }
   if (EndMerge(job)) relayout = true;
+  // The merge pictures show the record the design shows again, not the
+  // last one printed, wherever they sit (the print's layout has no view
+  // to bring them back).
+  if (d && objRefreshDocumentMergePictures(d) > 0) relayout = true;
   if (d && relayout) txtReformatDocument(d, nullptr);
   // 6. The flags come back as the job found them, keeping whether merge
   // fields show their values as the job left it; the mark of fields that
@@ -919,7 +924,10 @@ int32_t prnPrintDocument(LAYOUTSETSTR* set, DOCUMENTSTR* d, VIEWSTR* view, int32
     EnableFrame(job.get(), true);
   }
   // 9. The job's stock and engine go; a merge source left open closes.
-  if (EndMerge(job.get())) txtReformatDocument(d, nullptr);
+  if (EndMerge(job.get())) {
+    objRefreshDocumentMergePictures(d);
+    txtReformatDocument(d, nullptr);
+  }
   prnReleaseJobStock(&s);
   prnReleaseEngine(&s);
   txtReleaseDCFonts(nullptr);

@@ -204,8 +204,11 @@ int32_t prnLayOutMergeLabel(PRINTJOBSTR* job, int32_t block, int32_t design, int
       txtAlignAllLines(store);
     } else if (o->type == OBJ_PICTURE) {
       objRefreshMergePicture(d, o);  // a merge picture takes the record's file
-    } else if (!txtReformatObject(nullptr, o, 3)) {
-      ok = 0;
+    } else {
+      // The members of a group take the record's files too, before the
+      // group's text is laid out (the layout has no view to do it).
+      objRefreshMergePictures(d, o);
+      if (!txtReformatObject(nullptr, o, 3)) ok = 0;
     }
   }
   return ok;

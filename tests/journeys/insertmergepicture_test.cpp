@@ -19,7 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "canvas/objselect.h"
+#include "canvas/objtrack.h"
 #include "canvas/paint.h"
+#include "canvas/picturecreate.h"
 #include "doc/objtypes.h"
 #include "gxwin/gdi.h"
 #include "gxmemman/stream.h"
@@ -28,6 +31,7 @@
 #include "printing/printing.h"
 #include "samplejourney.h"
 #include "store/objrecords.h"
+#include "text/layout.h"
 #include "windows/tests/shellboard.h"
 
 namespace {
@@ -115,8 +119,9 @@ class InsertMergePictureJourney : public SampleJourney {
     return (c & 0xFF) << 16 | (c & 0xFF00) | ((c >> 16) & 0xFF);
   }
   // Prints the project through a control file to a PDF and counts, on
-  // each page drawn by pdftoppm, the pixels of each record's colour and of
-  // the placeholder's two greys.
+  // each page drawn by pdftoppm, the pixels of each colour of `counted_`
+  // (each record's colour and the placeholder's two greys unless a test
+  // says otherwise).
   std::vector<std::vector<int32_t>> PrintEachRecord(const std::string& project, const std::string& name) {
     const std::string pdf = dir_ + "/" + name + ".pdf", control = dir_ + "/" + name + ".xml";
     EXPECT_TRUE(kvtest::WriteFile(control, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Korvaline-Control><Filename>" +
@@ -127,6 +132,11 @@ class InsertMergePictureJourney : public SampleJourney {
         std::system(("timeout 300 '" + kBin + "/kvl' '-@:" + control + "' >/dev/null 2>'" + err + "'").c_str());
     printed_ = kvtest::ReadFile(err);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << printed_;
+    return CountOnPages(pdf, name);
+  }
+  // The pixels of each colour of `counted_` on each page of a PDF file,
+  // drawn by pdftoppm into files named after `name`.
+  std::vector<std::vector<int32_t>> CountOnPages(const std::string& pdf, const std::string& name) {
     const std::string pages = dir_ + "/" + name;
     EXPECT_EQ(std::system(("pdftoppm -r 30 '" + pdf + "' '" + pages + "' 2>/dev/null").c_str()), 0);
     std::vector<std::vector<int32_t>> counts;
@@ -134,9 +144,9 @@ class InsertMergePictureJourney : public SampleJourney {
       for (const char* form : {"%s-%d.ppm", "%s-%02d.ppm"}) {
         char file[512];
         std::snprintf(file, sizeof file, form, pages.c_str(), i);
-        if (std::filesystem::exists(file))
-          counts.push_back({CountInPpm(file, kColours[0]), CountInPpm(file, kColours[1]),
-                            CountInPpm(file, kPlaceholderGrey[0]), CountInPpm(file, kPlaceholderGrey[1])});
+        if (!std::filesystem::exists(file)) continue;
+        counts.emplace_back();
+        for (uint32_t c : counted_) counts.back().push_back(CountInPpm(file, c));
       }
     }
     return counts;
@@ -157,9 +167,141 @@ class InsertMergePictureJourney : public SampleJourney {
       EXPECT_EQ(pages[page][3], 0) << "page " << page + 1 << ": the placeholder's lines";
     }
   }
+  // Each page shows the colour of its own record (`counted_` in record
+  // order) and none of the others'.
+  static void ExpectOneColourAPage(const std::vector<std::vector<int32_t>>& pages, size_t records) {
+    ASSERT_EQ(pages.size(), records);
+    for (size_t page = 0; page < records; ++page) {
+      for (size_t c = 0; c < records; ++c) {
+        if (c == page) EXPECT_GT(pages[page][c], 50) << "page " << page + 1 << ": its record's picture";
+        else EXPECT_EQ(pages[page][c], 0) << "page " << page + 1 << ": record " << c + 1 << "'s picture";
+      }
+    }
+  }
+  // Insert Picture bound to the "Photo" field, filling its frame; the new
+  // picture object.
+  PICTURESTR* InsertPhoto() {
+    Answer("dialog 2117: press 19; ok");
+    Answer("dialog 2090: set 0 1; set 1 1; ok");
+    Command(202);
+    EXPECT_EQ(gxScriptPending(), 0u);
+    OBJECTSTR* o = tree_.view->currentObject;
+    return o && o->type == 3 ? static_cast<PICTURESTR*>(o) : nullptr;
+  }
+  // Display Record: the record shown on the design.
+  void ShowRecord(int32_t record) {
+    Answer("dialog 2169: set 0 1; set 1 " + std::to_string(record) + "; ok");
+    Command(504);
+    ASSERT_EQ(gxScriptPending(), 0u);
+    ASSERT_EQ(tree_.view->document->previewRecord, record);
+  }
   kvtest::ShellBoard tree_;
   std::string printed_;  // what the last print said on standard error
+  std::vector<uint32_t> counted_ = {kColours[0], kColours[1], kPlaceholderGrey[0], kPlaceholderGrey[1]};
 };
+
+// Merge pictures inside groups: every record's label shows its own
+// record's picture, printed in the designer and through a control file, and
+// a print leaves the design showing the record it showed before, grouped
+// or not: on screen and in the records the pictures and their group save.
+// The third record's picture has other proportions, so that a picture left
+// as the last printed record had it is seen in the saved bytes too. (The
+// project as a whole is saved with its serial-number counter moved on by
+// the print, as a print does.)
+TEST_F(InsertMergePictureJourney, GroupedPicturesFollowEachRecordAndThePrintLeavesTheShownOne) {
+  const std::string project = dir_ + "/summer.kvd";
+  ASSERT_TRUE(kvtest::WriteFile(project, sample_));
+  constexpr uint32_t kThree[3] = {0xC81185, 0x11C885, 0x8511C8};
+  const uint32_t widths[3] = {40, 40, 80};
+  std::string csv = "Name,Photo\r\n";
+  for (int i = 0; i < 3; ++i) {
+    const uint32_t c = kThree[i];
+    const std::string name = "photo" + std::to_string(i + 1) + ".png";
+    ASSERT_TRUE(kvtest::WriteFile(
+        dir_ + "/" + name, kvtest::MakePng(widths[i], 40, [c](uint32_t, uint32_t) { return 0xFF000000u | c; }, 96)));
+    csv += "R" + std::to_string(i + 1) + "," + name + "\r\n";
+  }
+  ASSERT_TRUE(kvtest::WriteFile(dir_ + "/photos.csv", csv));
+  counted_.assign(kThree, kThree + 3);
+
+  ASSERT_TRUE(kvtest::OpenShellBoard(project, u"KVINSERTMERGEPICTURE", &tree_));
+  VIEWSTR* v = tree_.view;
+  DOCUMENTSTR* d = v->document;
+  Answer("dialog 2115: text 0 " + dir_ + "/photos.csv; set 2 1; ok");
+  Command(622);
+  ASSERT_EQ(gxScriptPending(), 0u);
+  // Two pictures of the field grouped by the Group command, that group
+  // grouped again with a third beside it; a fourth stays on its own, beside
+  // them too.
+  PICTURESTR* first = InsertPhoto();
+  PICTURESTR* second = InsertPhoto();
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(first, second);
+  viewSelectObject(v, nullptr, 0);
+  viewSelectObject(v, first, 1);
+  viewSelectObject(v, second, 1);
+  Command(549);
+  OBJECTSTR* inner = d->pages[tree_.page].firstObject;
+  ASSERT_NE(inner, nullptr);
+  ASSERT_EQ(inner->type, OBJ_GROUP);
+  ASSERT_NE(first->flags & OF_GROUP_MEMBER, 0u);
+  ASSERT_NE(second->flags & OF_GROUP_MEMBER, 0u);
+  const auto besides = [&](PICTURESTR* p, int32_t dx, int32_t dy) {
+    viewSelectObject(v, nullptr, 0);
+    viewSelectObject(v, p, 1);
+    ASSERT_EQ(objMoveSelectionBy(v, dx, dy, 29), 1);
+  };
+  PICTURESTR* third = InsertPhoto();
+  ASSERT_NE(third, nullptr);
+  besides(third, 0, 1800);
+  viewSelectObject(v, nullptr, 0);
+  viewSelectObject(v, inner, 1);
+  viewSelectObject(v, third, 1);
+  Command(549);
+  OBJECTSTR* group = d->pages[tree_.page].firstObject;
+  ASSERT_NE(group, nullptr);
+  ASSERT_EQ(group->type, OBJ_GROUP);
+  ASSERT_NE(group, inner);
+  ASSERT_NE(inner->flags & OF_GROUP_MEMBER, 0u);
+  ASSERT_NE(third->flags & OF_GROUP_MEMBER, 0u);
+  PICTURESTR* alone = InsertPhoto();
+  ASSERT_NE(alone, nullptr);
+  besides(alone, 1800, 0);
+  ASSERT_EQ(alone->flags & OF_GROUP_MEMBER, 0u);
+  const std::vector<PICTURESTR*> pictures = {first, second, third, alone};
+
+  // The second record shown: every picture shows its file.
+  ShowRecord(2);
+  for (PICTURESTR* p : pictures) {
+    EXPECT_EQ(kvos::ToUtf8(p->picture->fileName), dir_ + "/photo2.png");
+    EXPECT_EQ(Painted(v, p), kThree[1]);
+  }
+  const std::string saved = dir_ + "/grouped.kvd";
+  ASSERT_EQ(Save(v, saved), 1);
+  const std::string groupBefore = Written(d, group), aloneBefore = Written(d, alone);
+  ASSERT_FALSE(groupBefore.empty());
+  ASSERT_FALSE(aloneBefore.empty());
+
+  // Printed here: one page a record, each with its own pictures.
+  const std::string pdf = dir_ + "/inside.pdf";
+  ASSERT_EQ(prnExportPdf(v, kvos::ToUtf16(pdf).c_str(), 30, 1), 1);
+  ExpectOneColourAPage(CountOnPages(pdf, "inside"), 3);
+
+  // The design shows the second record again, as before the print.
+  EXPECT_EQ(d->previewRecord, 2);
+  for (PICTURESTR* p : pictures) {
+    EXPECT_EQ(kvos::ToUtf8(p->picture->fileName), dir_ + "/photo2.png");
+    EXPECT_EQ(p->picture->naturalWidth, 40);
+    EXPECT_EQ(Painted(v, p), kThree[1]);
+  }
+  EXPECT_TRUE(Written(d, group) == groupBefore) << "the group's record differs from before the print";
+  EXPECT_TRUE(Written(d, alone) == aloneBefore) << "the picture's record differs from before the print";
+  ASSERT_EQ(Save(v, saved), 1);
+
+  // Printed by the program from a control file: the same.
+  ExpectOneColourAPage(PrintEachRecord(saved, "outside"), 3);
+}
 
 TEST_F(InsertMergePictureJourney, EachRecordShowsAndPrintsItsOwnPicture) {
   const std::string project = dir_ + "/summer.kvd";
@@ -290,6 +432,49 @@ TEST_F(InsertMergePictureJourney, EachRecordShowsAndPrintsItsOwnPicture) {
     EXPECT_EQ(ok, 1) << said;
     EXPECT_NE(said.find("record 4: the merge field \"Photo\" names a file of"), std::string::npos) << said;
   }
+}
+
+// A record that names no picture shows the program's placeholder: it is
+// decoded once, not again at every layout or for every record without a
+// picture; a damaged file is decoded once while it stays as it is, and
+// read afresh once it changed.
+TEST_F(InsertMergePictureJourney, ThePlaceholderIsDecodedOnceNotAtEveryLayout) {
+  const std::string project = dir_ + "/summer.kvd";
+  ASSERT_TRUE(kvtest::WriteFile(project, sample_));
+  ASSERT_TRUE(kvtest::WriteFile(dir_ + "/damaged.png", "\x89PNG\r\n\x1a\n not a picture"));
+  ASSERT_TRUE(kvtest::WriteFile(dir_ + "/photos.csv", "Name,Photo\r\nAda,\r\nBo,damaged.png\r\nCy,\r\n"));
+  ASSERT_TRUE(kvtest::OpenShellBoard(project, u"KVINSERTMERGEPICTURE", &tree_));
+  VIEWSTR* v = tree_.view;
+  DOCUMENTSTR* d = v->document;
+  Answer("dialog 2115: text 0 " + dir_ + "/photos.csv; set 2 1; ok");
+  Command(622);
+  ASSERT_EQ(gxScriptPending(), 0u);
+  PICTURESTR* p = InsertPhoto();
+  ASSERT_NE(p, nullptr);
+  // Laid out again and again, each record in turn: the placeholder
+  // shows for each and nothing is decoded again.
+  ShowRecord(1);
+  ASSERT_EQ(p->picture->displayFlags & 0x200, 0x200);
+  ShowRecord(2);
+  ASSERT_EQ(p->picture->displayFlags & 0x200, 0x200);
+  const int32_t decoded = objMergePictureDecodes();
+  for (int32_t record : {1, 2, 3, 1}) {
+    SCOPED_TRACE("record " + std::to_string(record));
+    ShowRecord(record);
+    for (int layout = 0; layout < 3; ++layout) ASSERT_EQ(txtReformatDocument(d, v), 1);
+    EXPECT_EQ(p->picture->displayFlags & 0x200, 0x200);
+    const uint32_t shown = Painted(v, p);
+    EXPECT_TRUE(shown == kPlaceholderGrey[0] || shown == kPlaceholderGrey[1]) << std::hex << shown;
+    EXPECT_EQ(objMergePictureDecodes(), decoded) << "a picture decoded again";
+  }
+  // The damaged file replaced by a picture: the second record shows it.
+  const auto colour = [](uint32_t, uint32_t) { return 0xFF000000u | kColours[0]; };
+  ASSERT_TRUE(kvtest::WriteFile(dir_ + "/damaged.png", kvtest::MakePng(40, 40, colour, 96)));
+  ShowRecord(2);
+  EXPECT_EQ(p->picture->displayFlags & 0x200, 0);
+  EXPECT_EQ(kvos::ToUtf8(p->picture->fileName), dir_ + "/damaged.png");
+  EXPECT_EQ(Painted(v, p), kColours[0]);
+  EXPECT_EQ(objMergePictureDecodes(), decoded + 1);
 }
 
 }  // namespace

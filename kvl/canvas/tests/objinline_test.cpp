@@ -9,17 +9,21 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "canvas/objcmds.h"
 #include "canvas/objscript.h"
+#include "canvas/objservices.h"
 #include "canvas/picturecreate.h"
 #include "canvas/objtable.h"
 #include "canvas/objtypes.h"
 #include "doc/objtypes.h"
 #include "doc/services.h"
+#include "gxmemman/pool.h"
 #include "gxwin/gxwin.h"
+#include "gxwin/picture.h"
 #include "gxwin/ole.h"
 #include "kvos/utf.h"
 #include "kvole.h"
@@ -233,6 +237,62 @@ TEST(ObjInline, ExtentOfObjectsAndElements) {
   EXPECT_EQ(kind, 9);
   txtForgetObject(p.d, txtElementHandle(units));
   objFree(p.d, o);
+}
+
+// A picture in a text that takes its file from a merge field is brought up
+// to the current record when layout asks for its extent, whether or not
+// the document has a view (a print lays its labels out without one).
+TEST(ObjInline, AMergePictureInTextTakesTheRecordsFileWithoutAView) {
+  Page page("pages 1200 600 100\npara : \n");
+  DOCUMENTSTR* d = page.d;
+  ASSERT_EQ(winDocumentView(d), nullptr);
+  const std::string dir = kvtest::NewTempDir("inlinemerge");
+  for (const auto& [file, w, h] : {std::tuple{"/wide.png", 80, 40}, std::tuple{"/tall.png", 40, 80}}) {
+    HDC dc = gxGetDIBDC(w, h);
+    ASSERT_NE(dc, nullptr);
+    ASSERT_TRUE(gxSaveDCToPng(dc, (dir + file).c_str()));
+    gxDeleteDC(dc);
+  }
+  const std::u16string path = kvos::ToUtf16(dir + "/labels.kvd");
+  std::copy(path.c_str(), path.c_str() + path.size() + 1, d->path);
+  // The record shown: the first half of the field list holds its values,
+  // the second the names.
+  std::u16string value = u"wide.png", name = u"Photo";
+  char16_t* values[1] = {value.data()};
+  char16_t* names[1] = {name.data()};
+  d->fieldNames = values;
+  d->fieldTitles = names;
+  d->fieldCount = 1;
+  d->flags |= 0x100;  // merge fields show the record's values
+
+  auto* o = static_cast<PICTURESTR*>(objAllocate(d, OBJ_PICTURE));
+  ASSERT_NE(o, nullptr);
+  std::u16string reference = u"{Photo}";
+  o->mergeName = reference.data();
+  auto* record = static_cast<GXPICSTR*>(vpAlloc(d->pools[0], sizeof(GXPICSTR)));
+  ASSERT_NE(record, nullptr);
+  *record = GXPICSTR{};
+  o->picture = record;
+  o->width = o->pictureWidth = 400;
+  o->height = o->pictureHeight = 400;
+  GXCHAR units[6] = {};
+  ASSERT_EQ(objMakeInlineRef(d, o, units), o);
+  for (const char16_t* file : {u"wide.png", u"tall.png"}) {
+    SCOPED_TRACE(kvos::ToUtf8(file));
+    value = file;
+    values[0] = value.data();
+    int32_t w = -1, h = -1, kind = -1;
+    EXPECT_EQ(objInlineExtent(d, units, &w, &h, &kind), OBJ_PICTURE);
+    EXPECT_EQ(kvos::ToUtf8(record->fileName), dir + "/" + kvos::ToUtf8(file));
+    EXPECT_EQ(record->naturalWidth, value == u"wide.png" ? 80 : 40);
+  }
+  txtForgetObject(d, txtElementHandle(units));
+  o->mergeName = nullptr;
+  objFree(d, o);
+  d->fieldNames = d->fieldTitles = nullptr;
+  d->fieldCount = 0;
+  d->flags &= static_cast<uint16_t>(~0x100);
+  d->path[0] = 0;
 }
 
 TEST(ObjInline, WithoutACaretNothingIsInserted) {
