@@ -430,8 +430,24 @@ int32_t stkRenderBoard(int32_t type, DOCUMENTSTR* d, VIEWSTR* view, HDC* dcp, in
   HBRUSH tinyBrush = nullptr;
   const int32_t sideCode = side != 0 ? 2 : 1;
   const COLORREF documentPaper = d->paperColour & 0xFFFFFF;
+  // One paper for the whole range, decided before any label is filled: the
+  // first shown block with a colour chooses it; a block of kind 2 or more
+  // cancels what was chosen so far unless backgrounds blend, and a later
+  // coloured block may choose again.
   COLORREF paper = kWhite;
   bool paperChosen = false;
+  for (int32_t b = firstBlock; b <= lastBlock && b >= 0; ++b) {
+    if (sh.hidden(b)) continue;
+    COLORREF c = 0;
+    if (sh.colour(b, &c) && !paperChosen) {
+      paper = c;
+      paperChosen = true;
+    }
+    if (sh.kind(b) >= 2 && !(display & BOARD_BLEND_BACKGROUND)) {
+      paper = kWhite;
+      paperChosen = false;
+    }
+  }
   for (int32_t pass = 0; pass < 3; ++pass) {
     if (pass == 0) continue;  // the clip of a context can only shrink: pass 1 clips each label itself
     if (pass == 1 && !(type == BOARD_SCREEN_BEFORE && active)) continue;
@@ -468,16 +484,7 @@ int32_t stkRenderBoard(int32_t type, DOCUMENTSTR* d, VIEWSTR* view, HDC* dcp, in
       const uint16_t flags = sh.flags(b);
       const bool disc = (flags & kBlockDisc) != 0;
       const SIZE blockExtent = sh.extent(b, 0x4);
-      COLORREF c = 0;
-      if (sh.colour(b, &c) && !paperChosen) {
-        paper = c;
-        paperChosen = true;
-      }
       const int32_t kind = sh.kind(b);
-      if (kind >= 2 && !(display & BOARD_BLEND_BACKGROUND)) {
-        paper = kWhite;
-        paperChosen = false;
-      }
       SIZE sheetSize{0, 0};
       if (job) stkJobSheetSize(job, &sheetSize);
       else stkLayoutPageSize(set, &sheetSize, 0x4, layout);
