@@ -391,6 +391,43 @@ TEST_F(ArrangeApply, TheChosenLabelTemplateStaysAndNoChangeIsNoChange) {
   EXPECT_EQ(Bits(1), GEO_HIDDEN_BLOCK);
 }
 
+// The dialog's OK keeps the design undo steps while the blocks stay as
+// they were, and drops them when it hides a block or takes the blocks'
+// link away (steps recorded for the blocks as they were cannot follow).
+TEST_F(ArrangeApply, OkDropsTheDesignUndoStepsOnlyWhenTheBlocksChange) {
+  const auto designSteps = [] {
+    int32_t n = 0;
+    for (GXUNDOENTRY* e = gxGetNextUndo(nullptr); e; e = gxGetNextUndo(e))
+      if (e->callback == mfUndoCallback) ++n;
+    return n;
+  };
+  mfArrangeChoices c(nullptr, view_, set_);
+  ASSERT_EQ(c.Collect(), 1);
+  const std::string firstAlone = "dialog 1210: set 0 " + std::to_string(Pick(c, {{0, -1}})) + "; ok";
+  const struct {
+    const char* name;
+    int32_t linked;
+    std::string script;
+    int32_t stepsLeft;
+  } cases[] = {
+      {"nothing changed", 0, "dialog 1210: ok", 1},
+      {"a block hidden", 0, firstAlone, 0},
+      {"the link taken away", 1, "dialog 1210: set 1 0; ok", 0},
+  };
+  for (const auto& k : cases) {
+    SetBlock(1, 0);
+    set_->linked = k.linked;
+    gxClearUndo(nullptr);
+    ASSERT_EQ(mfRecordDesignUndo(set_, 12, layout_, -1, std::max(0, view_->design), nullptr), 1) << k.name;
+    ASSERT_EQ(designSteps(), 1);
+    ASSERT_TRUE(gxScriptAdd(k.script.c_str()));
+    Command(4012);
+    EXPECT_EQ(designSteps(), k.stepsLeft) << k.name;
+  }
+  gxClearUndo(nullptr);
+  view_->document->modified = 0;
+}
+
 
 // A new document on a stock of two blocks, whose window knows the stock
 // types a new block can take.
