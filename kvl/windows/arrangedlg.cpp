@@ -345,6 +345,10 @@ int32_t mfArrangeChoices::Apply(int64_t chosen) {
     Candidate(2, block, side == 1 ? 1 : 0, 0);
     inserted = true;
   }
+  // The design undo steps hold the layout's blocks and items as they were
+  // (an undone step would put the old block count back over a new block):
+  // once the blocks changed they are dropped.
+  if ((changed || inserted) && set_->document) mfClearDesignUndo(set_->document);
   return changed || inserted ? 1 : 0;
 }
 
@@ -439,7 +443,10 @@ int32_t mfArrangeDesignsDialog(HWND owner, VIEWSTR* view, LAYOUTSETSTR* set) {
   const int32_t wasModified = d->modified;
   int32_t changed = choices.Apply(chosen);
   // The blocks' link taken away is a change of the project too.
-  if (!keepLink && set->linked) changed = 1;
+  if (!keepLink && set->linked) {
+    changed = 1;
+    mfClearDesignUndo(d);  // steps recorded for linked blocks
+  }
   if (!keepLink) set->linked = 0;
   // The designs are fitted to the label template the layout has (a new
   // block's designs take a layout that suits it); the template the user

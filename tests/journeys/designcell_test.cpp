@@ -6,6 +6,7 @@
 // which both rulers count from the new label's corner at the new zoom and
 // the vertical ruler's zero stands at the window's top page; a save again.
 // Both files reopen without windows with the typed text in the frame.
+// In label view the caret stays inside its frame through each fixed zoom.
 // On the sheet, Next Design and Previous Design on the design bar move the
 // focus frame: the design view's pixels show one frame, at the current
 // design, after each move and after each paint; the project saved after
@@ -243,6 +244,48 @@ TEST(DesignCellJourney, TheCaretStaysInTheFrameClickedWithinOneDesign) {
     EXPECT_EQ(StoryText(frame->store).size(), before + 3);
     EXPECT_EQ(view->design, 0);
   }
+  kvtest::CloseShellBoard(&tree);
+}
+
+// In label view each fixed zoom (actual size, the fixed steps and back)
+// places the label again; the caret of the frame clicked into follows it
+// and stands inside that frame in the window's pixels.
+TEST(DesignCellJourney, TheCaretFollowsEachFixedZoomInLabelView) {
+  const std::string dir = kvtest::NewTempDir("designcell3");
+  const std::string original = dir + "/summer.kvd";
+  ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
+  kvtest::ShellBoard tree;
+  ASSERT_TRUE(kvtest::OpenShellBoard(original, u"KVDESIGNCELLJOURNEY3", &tree));
+  VIEWSTR* view = tree.view;
+  DOCUMENTSTR* d = view->document;
+  HWND window = tree.window;
+  if (tree.set->viewMode != 2) SendMessage(window, WM_COMMAND, kCmdSheetView, 0);
+  ASSERT_EQ(tree.set->viewMode, 2) << "label view";
+  SendMessage(window, WM_COMMAND, kCmdTextTool, 0);
+  TEXTFRAMESTR* frame = FrameOf(d, tree.page, 0);
+  ASSERT_NE(frame, nullptr);
+  const POINT inside = tree.Device(POINT{frame->x + frame->width / 2, frame->y + frame->height / 2});
+  SendMessage(window, WM_LBUTTONDOWN, 1, Point(inside));
+  SendMessage(window, WM_LBUTTONUP, 0, Point(inside));
+  ASSERT_EQ(view->editStore, frame->store);
+  const struct {
+    uint32_t command;
+    int32_t zoom;
+  } zooms[] = {{kCmdActualSize, 1200}, {483, 600}, {485, 2400}, {484, 1600}, {kCmdActualSize, 1200}};
+  for (const auto& z : zooms) {
+    SendMessage(window, WM_COMMAND, z.command, 0);
+    ASSERT_EQ(view->zoom, z.zoom) << z.command;
+    ASSERT_EQ(tree.set->viewMode, 2);
+    const GXTESTCARET caret = gxTestCaret();
+    const POINT a = tree.Device(POINT{frame->x, frame->y});
+    const POINT b = tree.Device(POINT{frame->x + frame->width, frame->y + frame->height});
+    EXPECT_TRUE(caret.exists) << z.zoom;
+    EXPECT_GE(caret.x, a.x - 2) << z.zoom;
+    EXPECT_LE(caret.x, b.x + 2) << z.zoom;
+    EXPECT_GE(caret.y, a.y - 2) << z.zoom;
+    EXPECT_LE(caret.y + caret.height, b.y + 2) << z.zoom;
+  }
+  d->modified = 0;
   kvtest::CloseShellBoard(&tree);
 }
 

@@ -3,7 +3,9 @@
 // design unit per pixel).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -607,6 +609,144 @@ part Card
   doc.layoutSet = nullptr;
   stkFreeLayoutSet(set);
   for (auto& p : doc.pools) vpFreePool(p);
+}
+
+// A sheet of three coloured blocks gets one paper over all its labels.
+// The rule in a few lines: the first block with a colour chooses it; a
+// block of kind 2 or more while blending is off cancels what was chosen so
+// far (its own colour too); a later block may choose again; with nothing
+// chosen (or white chosen) the document's paper shows.
+class SheetPaper : public ::testing::Test {
+ protected:
+  struct Blk {
+    bool coloured;
+    COLORREF colour;
+    int32_t kind;
+  };
+  static COLORREF Model(const std::vector<Blk>& blocks, bool blend, COLORREF docPaper) {
+    bool chosen = false;
+    COLORREF paper = kWhite;
+    for (const Blk& b : blocks) {
+      if (b.coloured && !chosen) chosen = true, paper = b.colour;
+      if (b.kind >= 2 && !blend) chosen = false, paper = kWhite;
+    }
+    return chosen && paper != kWhite ? paper : docPaper;
+  }
+  void SetUp() override {
+    gxSetAppRes(gxRegisterResources(&gxres_kvl));
+    for (auto& p : doc_.pools) p = vpCreatePool(0, 0, 4096, 1024, 1);
+    doc_.documentKind = DOCKIND_LABEL;
+    doc_.paperColour = kDocPaper;
+    const stktest::Built b = stktest::Build(R"(
+stock Three
+  id 7400
+  page 3600 1200
+part A
+  size 1000 1000
+  origin 100 100
+part B
+  size 600 600
+  origin 1300 100
+part C
+  size 300 300
+  origin 2500 100
+)");
+    const std::string path = stktest::Save(b.bytes, kvtest::NewTempDir(), "three.dbx");
+    set_ = stkNewLayoutSet(set_, &doc_, 0);
+    ASSERT_NE(set_, nullptr);
+    ASSERT_EQ(stkApplyStockFile(nullptr, set_, stktest::U(path).c_str(), b.layout.recordOffsets[0], 0), 1);
+    doc_.layoutSet = set_;
+    view_.document = &doc_;
+    view_.layout = 0;
+    view_.block = view_.design = -1;
+  }
+  void TearDown() override {
+    stkBoardDisplayFlags = BOARD_CLIP_TO_LABEL | BOARD_BLEND_BACKGROUND | BOARD_PREVIEW_BORDERS;
+    doc_.layoutSet = nullptr;
+    if (set_) stkFreeLayoutSet(set_);
+    for (auto& p : doc_.pools) vpFreePool(p);
+  }
+  // Paints the sheet's blocks as given and compares each label's paper
+  // with the model; a description of the first difference, empty if none.
+  std::string Check(const std::vector<Blk>& blocks, bool blend) {
+    for (int32_t i = 0; i < 3; ++i) {
+      BLOCKDEFSTR* d = stkBlockDef(set_, i, 0);
+      d->colourSet = blocks[i].coloured;
+      d->red = blocks[i].colour & 0xFF;
+      d->green = (blocks[i].colour >> 8) & 0xFF;
+      d->blue = (blocks[i].colour >> 16) & 0xFF;
+      d->kind = blocks[i].kind;
+    }
+    stkBoardDisplayFlags = BOARD_CLIP_TO_LABEL | (blend ? uint32_t{BOARD_BLEND_BACKGROUND} : 0u);
+    HDC dc = Surface(1200, 1200, kDesk);
+    // Every label of the page stands at the design page's corner, here
+    // (100, 100): A alone at 900, B over A at 575, C over both at 250.
+    gxSetWindowOrg(dc, STK_DESIGN_ORIGIN - 100, STK_DESIGN_ORIGIN - 100, nullptr);
+    stkBoardPageHook(BOARD_SCREEN_BEFORE, &doc_, &view_, &dc, 0, 1, 0);
+    stkBoardPageHook(BOARD_SCREEN_AFTER, &doc_, &view_, &dc, 0, 1, 0);
+    gxSetWindowOrg(dc, 0, 0, nullptr);
+    const COLORREF want = Model(blocks, blend, kDocPaper);
+    std::string got;
+    bool bad = false;
+    for (int32_t i = 0; i < 3; ++i) {
+      const COLORREF px = gxGetPixel(dc, 900 - 325 * i, 900 - 325 * i);
+      char buf[16];
+      std::snprintf(buf, sizeof buf, " %06X", px);
+      got += buf;
+      bad = bad || px != want;
+    }
+    gxDeleteDC(dc);
+    if (!bad) return {};
+    std::string out = "blend " + std::to_string(blend);
+    for (const Blk& b : blocks) {
+      char buf[48];
+      std::snprintf(buf, sizeof buf, " [%s%06X k%d]", b.coloured ? "" : "no ", b.colour, b.kind);
+      out += buf;
+    }
+    char buf[24];
+    std::snprintf(buf, sizeof buf, ": model %06X", want);
+    return out + buf + ", labels" + got;
+  }
+  static constexpr COLORREF kDocPaper = 0xEEEEEE;
+  DOCUMENTSTR doc_{};
+  VIEWSTR view_{};
+  LAYOUTSETSTR* set_ = nullptr;
+};
+
+// Orders where a colour chosen early and one chosen after a cancel differ.
+TEST_F(SheetPaper, OneColourIsDecidedBeforeTheLabelsAreFilled) {
+  ASSERT_EQ(stkBlockCount(set_, 0), 3);
+  const struct {
+    std::vector<Blk> blocks;
+    bool blend;
+  } cases[] = {
+      {{{true, kRed, 0}, {true, kBlue, 0}, {false, 0, 0}}, false},   // the first colour holds
+      {{{true, kRed, 0}, {false, 0, 3}, {true, kBlue, 0}}, false},   // cancelled, then chosen again
+      {{{true, kRed, 0}, {false, 0, 0}, {false, 0, 2}}, false},      // cancelled at the end
+      {{{true, kRed, 0}, {false, 0, 2}, {false, 0, 0}}, true},       // blending cancels nothing
+      {{{false, 0, 0}, {true, kWhite, 0}, {true, kBlue, 0}}, false}, // white chosen: the document's
+  };
+  for (const auto& k : cases) EXPECT_EQ(Check(k.blocks, k.blend), "");
+}
+
+// Random block lists against the model: fixed seeds (one of them found a
+// difference once) and a fresh one each run, printed to be kept.
+TEST_F(SheetPaper, RandomBlocksMatchTheModel) {
+  ASSERT_EQ(stkBlockCount(set_, 0), 3);
+  const uint32_t fresh = std::random_device{}();
+  std::printf("SheetPaper seed %u\n", fresh);
+  for (uint32_t seed : {1u, 2u, 3u, 1550514221u, fresh}) {
+    std::mt19937 rng(seed);
+    int32_t reported = 0;
+    for (int32_t round = 0; round < 60; ++round) {
+      std::vector<Blk> blocks(3);
+      const COLORREF palette[] = {kRed, 0x00FF00, kBlue, kWhite};
+      for (Blk& b : blocks) b = Blk{rng() % 4 != 0, palette[rng() % 4], static_cast<int32_t>(rng() % 5)};
+      const bool blend = rng() % 2;
+      const std::string fault = Check(blocks, blend);
+      if (!fault.empty() && ++reported <= 4) ADD_FAILURE() << "seed " << seed << " " << fault;
+    }
+  }
 }
 
 }  // namespace

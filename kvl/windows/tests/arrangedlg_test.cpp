@@ -23,6 +23,7 @@
 #include "kvtest.h"
 #include "stocks/layoutgeom.h"
 #include "windows/arrangedlg.h"
+#include "windows/docio.h"
 #include "windows/tests/newdocfixture.h"
 #include "windows/tests/shellboard.h"
 
@@ -390,6 +391,43 @@ TEST_F(ArrangeApply, TheChosenLabelTemplateStaysAndNoChangeIsNoChange) {
   EXPECT_EQ(Bits(1), GEO_HIDDEN_BLOCK);
 }
 
+// The dialog's OK keeps the design undo steps while the blocks stay as
+// they were, and drops them when it hides a block or takes the blocks'
+// link away (steps recorded for the blocks as they were cannot follow).
+TEST_F(ArrangeApply, OkDropsTheDesignUndoStepsOnlyWhenTheBlocksChange) {
+  const auto designSteps = [] {
+    int32_t n = 0;
+    for (GXUNDOENTRY* e = gxGetNextUndo(nullptr); e; e = gxGetNextUndo(e))
+      if (e->callback == mfUndoCallback) ++n;
+    return n;
+  };
+  mfArrangeChoices c(nullptr, view_, set_);
+  ASSERT_EQ(c.Collect(), 1);
+  const std::string firstAlone = "dialog 1210: set 0 " + std::to_string(Pick(c, {{0, -1}})) + "; ok";
+  const struct {
+    const char* name;
+    int32_t linked;
+    std::string script;
+    int32_t stepsLeft;
+  } cases[] = {
+      {"nothing changed", 0, "dialog 1210: ok", 1},
+      {"a block hidden", 0, firstAlone, 0},
+      {"the link taken away", 1, "dialog 1210: set 1 0; ok", 0},
+  };
+  for (const auto& k : cases) {
+    SetBlock(1, 0);
+    set_->linked = k.linked;
+    gxClearUndo(nullptr);
+    ASSERT_EQ(mfRecordDesignUndo(set_, 12, layout_, -1, std::max(0, view_->design), nullptr), 1) << k.name;
+    ASSERT_EQ(designSteps(), 1);
+    ASSERT_TRUE(gxScriptAdd(k.script.c_str()));
+    Command(4012);
+    EXPECT_EQ(designSteps(), k.stepsLeft) << k.name;
+  }
+  gxClearUndo(nullptr);
+  view_->document->modified = 0;
+}
+
 
 // A new document on a stock of two blocks, whose window knows the stock
 // types a new block can take.
@@ -463,6 +501,67 @@ TEST_F(ArrangeNewType, ANewTwoSidedTypeBecomesOneBlock) {
     added->typeName[other.size()] = 0;
   }
   view_->document->modified = 0;  // closed without the save question
+}
+
+// A design undo step recorded before a new type was added (a property
+// change, undone or not) cannot put the layout's old block count back over
+// the new block: after the insert neither Undo nor Redo changes the
+// blocks, and the project saved then reopens with the added block, its
+// designs and the chained items it had.
+TEST_F(ArrangeNewType, AnEarlierUndoStepCannotTakeTheAddedBlockAway) {
+  LAYOUTSLOTSTR& slot = set_->layouts[layout_];
+  const std::string dir = kvtest::NewTempDir("arrangeundo");
+  for (const bool undoneFirst : {false, true}) {
+    SCOPED_TRACE(undoneFirst ? "a step undone before the insert (Redo)" : "a step before the insert (Undo)");
+    gxClearUndo(nullptr);
+    const int32_t blocks = stkBlockCount(set_, layout_);
+    const uint32_t chained = slot.sheet[0].items - slot.sheet[0].blocks;
+    // A property change with its design undo step, as the panel makes it.
+    ASSERT_EQ(mfRecordDesignUndo(set_, 12, layout_, -1, std::max(0, view_->design), nullptr), 1);
+    mfDispatchPropertyChange(set_, view_->document, view_, nullptr, MFCMD_TEMPLATE, 0);
+    if (undoneFirst) {
+      ASSERT_NE(gxGetNextUndo(nullptr), nullptr);
+      gxUndo(nullptr);
+      ASSERT_NE(gxGetNextUndo(nullptr), nullptr) << "the step is kept for Redo";
+    }
+    mfArrangeChoices c(nullptr, view_, set_);
+    c.Collect();
+    ASSERT_EQ(c.AddChoice(u"JewelInsert", u"Insert", -1, 0, u"Front"), 1) << Listing(c);
+    ASSERT_EQ(c.AddChoice(u"JewelInsert", u"Insert", -1, 1, u"Back"), 1) << Listing(c);
+    ASSERT_EQ(c.Apply(c.Chosen() | Pick(c, {{-1, 0}, {-1, 1}})), 1);
+    ASSERT_EQ(stkBlockCount(set_, layout_), blocks + 1);
+    const int32_t designs = set_->blocks[layout_][blocks].designCount;
+    EXPECT_GT(designs, 0);
+    EXPECT_EQ(gxGetNextUndo(nullptr), nullptr) << "no design step is left to offer";
+    gxUndo(nullptr);
+    EXPECT_EQ(stkBlockCount(set_, layout_), blocks + 1) << "the added block stays";
+    EXPECT_EQ(slot.sheet[0].blocks, slot.sheet[1].blocks);
+    EXPECT_EQ(slot.sheet[0].items - slot.sheet[0].blocks, chained) << "chained items unchanged";
+    // Saved in that state and opened again.
+    const std::string path = dir + (undoneFirst ? "/redo.kvd" : "/undo.kvd");
+    std::u16string name = kvos::ToUtf16(path);
+    name.resize(512);
+    ASSERT_EQ(winSaveDocument(view_, HWND(), name.data(), 0, 1), 1);
+    VIEWSTR* back = winLoadDocument(kvos::ToUtf16(path).c_str());
+    ASSERT_NE(back, nullptr) << "the saved project opens";
+    LAYOUTSETSTR* again = back->document->layoutSet;
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(stkBlockCount(again, layout_), blocks + 1);
+    const LAYOUTSLOTSTR& b = again->layouts[layout_];
+    EXPECT_EQ(b.sheet[0].items - b.sheet[0].blocks, chained);
+    EXPECT_EQ(std::u16string(stkBlockTypeName(again, blocks, layout_)), u"JewelInsert");
+    if (again->blocks[layout_]) EXPECT_EQ(again->blocks[layout_][blocks].designCount, designs);
+    winFreeLoadedDocument(back);
+    // The added block takes another type, so that the next case finds
+    // the insert's type new again.
+    BLOCKDEFSTR* added = stkBlockDef(set_, blocks, layout_);
+    ASSERT_NE(added, nullptr);
+    const std::u16string other = u"Added" + std::u16string(1, static_cast<char16_t>(u'A' + blocks));
+    other.copy(added->typeName, other.size());
+    added->typeName[other.size()] = 0;
+  }
+  gxClearUndo(nullptr);
+  view_->document->modified = 0;
 }
 
 }  // namespace
