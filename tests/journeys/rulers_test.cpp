@@ -25,10 +25,12 @@
 #include "gxwin/frameui.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxtest.h"
+#include "gxwin/print.h"
 #include "kvos/utf.h"
 #include "kvtest.h"
 #include "pngread.h"
 #include "stocks/layoutgeom.h"
+#include "stocks/stocks.h"
 #include "windows/docio.h"
 #include "windows/docstore.h"
 #include "windows/tests/shellboard.h"
@@ -350,6 +352,14 @@ TEST(RulerJourney, ATabStopDraggedOnTheRulerIsSavedAndPainted) {
 // that follows still finds the layout's stock in the stock catalogue and
 // gets as far as the printer (there is none in a test run).
 TEST(RulerJourney, PrintingAfterTheRulersAreToggledStillFindsTheStock) {
+  // The stock catalogue and the chosen printer belong to the program run,
+  // not to a project, so a project opened earlier in this process may have
+  // left them set. The catalogue is forgotten here, so that the print reads
+  // the stock folder from the settings as the toggles left them (a catalogue
+  // read before the toggles would hide a blanked folder); and the printer is
+  // the system's default, of which a test run has none.
+  stkResetStockFilesForTest();
+  gxSetCurrentPrinter(nullptr);
   const std::string dir = kvtest::NewTempDir("rulerprint");
   const std::string original = dir + "/summer.kvd";
   ASSERT_TRUE(kvtest::WriteFile(original, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
