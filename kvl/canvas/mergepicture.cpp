@@ -3,6 +3,7 @@
 // current record names.
 #include <errno.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -70,6 +72,12 @@ void CopyPath(const std::u16string& from, char16_t* path) {
   path[n] = 0;
 }
 
+// The record being printed as the user counts it (the print counts the
+// line of field names too when the source has one); 0 when none is.
+int32_t UserRecord(const DOCUMENTSTR* d) {
+  return d->mergeRecord - ((d->flags & kFirstRecordNames) ? 1 : 0);
+}
+
 // The last note said in the print running; a print starts with none.
 std::string g_lastNote;
 
@@ -81,18 +89,26 @@ void NoteTooLong(const DOCUMENTSTR* d, const char16_t* field, size_t units) {
   const std::string name = kvos::ToUtf8(std::u16string(field ? field : u"", Units(field, kPathUnits)));
   std::string note = "the merge field \"" + name + "\" names a file of " + std::to_string(units) +
                      " characters, more than " + std::to_string(kPathUnits - 1) + ": its picture is left out";
-  // The print counts the source's records, the line of field names too
-  // when it has one; the user counts the data records.
-  const int32_t record = d->mergeRecord - ((d->flags & kFirstRecordNames) ? 1 : 0);
+  const int32_t record = UserRecord(d);
   if (record > 0) note = "record " + std::to_string(record) + ": " + note;
   if (note == last) return;
   last = note;
   std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, note.c_str());
 }
 
+// The picture files a print has said it could not read: each is said once
+// in a print, whichever records name it and however often they are laid
+// out.
+std::mutex g_unreadLock;
+std::unordered_set<std::string> g_unreadSaid;
+
 }  // namespace
 
-void objStartMergePictureNotes() { g_lastNote.clear(); }
+void objStartMergePictureNotes() {
+  g_lastNote.clear();
+  const std::lock_guard<std::mutex> hold(g_unreadLock);
+  g_unreadSaid.clear();
+}
 
 int32_t objFindMergeField(const char16_t* text, const char16_t* const* names, int32_t count) {
   const size_t n = Units(text, kPathUnits);
@@ -179,12 +195,29 @@ std::mutex g_knownLock;
 std::unordered_map<std::u16string, KnownFile> g_known;
 int32_t g_decodes = 0;
 
+// Why a picture file did not load, in words for a note.
+std::string WhyUnread(const std::string& file, int stated, const struct stat& st) {
+  if (stated != 0) return stated == ENOENT || stated == ENOTDIR ? "no such file" : std::strerror(stated);
+  if (!S_ISREG(st.st_mode)) return "not a regular file";
+  if (access(file.c_str(), R_OK) != 0) return std::strerror(errno);
+  return "not a picture it can read";
+}
+
 // Loads the picture record's file, from what an earlier read of the same
-// unchanged file found when there was one. gxLoadPicture's answer.
-int32_t LoadFile(GXPICSTR* picture) {
+// unchanged file found when there was one. gxLoadPicture's answer; when it
+// is not 0, `why` (when given) says why in words.
+int32_t LoadFile(GXPICSTR* picture, std::string* why) {
   struct stat st {};
   const std::u16string name(picture->fileName, Units(picture->fileName, kPathUnits));
-  if (stat(kvos::ToUtf8(name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return gxLoadPicture(nullptr, picture);
+  const std::string file = kvos::ToUtf8(name);
+  const int stated = stat(file.c_str(), &st) != 0 ? (errno ? errno : ENOENT) : 0;
+  if (stated != 0 || !S_ISREG(st.st_mode)) {
+    // Nothing but a regular file is opened: a folder or a pipe would give
+    // nothing, or never answer.
+    const int32_t result = gxLoadPicture(nullptr, picture);
+    if (result != 0 && why) *why = WhyUnread(file, stated, st);
+    return result;
+  }
   const FileStamp stamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
   const std::lock_guard<std::mutex> hold(g_knownLock);
   const auto known = g_known.find(name);
@@ -196,11 +229,14 @@ int32_t LoadFile(GXPICSTR* picture) {
       picture->resolutionX = k.resolutionX;
       picture->resolutionY = k.resolutionY;
       picture->loaded = 1;
+    } else if (why) {
+      *why = WhyUnread(file, 0, st);
     }
     return k.result;
   }
   ++g_decodes;
   const int32_t result = gxLoadPicture(nullptr, picture);
+  if (result != 0 && why) *why = WhyUnread(file, 0, st);
   if (g_known.size() >= kKnownFiles) g_known.clear();
   g_known[name] = KnownFile{stamp, result, picture->naturalWidth, picture->naturalHeight, picture->resolutionX,
                             picture->resolutionY};
@@ -208,14 +244,31 @@ int32_t LoadFile(GXPICSTR* picture) {
 }
 
 // Loads the file the record names (none when its name is empty) in place
-// of what it held. 0 when it loaded.
-int32_t LoadNamed(GXPICSTR* picture, const char16_t* path) {
+// of what it held. 0 when it loaded; otherwise `why` (when given) says why
+// a file that was named did not.
+int32_t LoadNamed(GXPICSTR* picture, const char16_t* path, std::string* why = nullptr) {
   gxSetPictureName(picture, path, 0, 0, 0);
   picture->dataLength = 0;
   picture->saveValues[0] = picture->saveValues[1] = 0;
   picture->displayFlags &= static_cast<uint16_t>(~kPlaceholder);
   picture->loaded = 0;
-  return picture->fileName[0] ? LoadFile(picture) : -1;
+  return picture->fileName[0] ? LoadFile(picture, why) : -1;
+}
+
+// While sheets are printed a record's picture file that could not be read
+// is said on standard error, once for each file in a print: its picture is
+// left out, and the print goes on.
+void NoteUnread(const DOCUMENTSTR* d, const char16_t* path, const std::string& why) {
+  if (!d || !d->printing || !path || !path[0] || why.empty()) return;
+  const std::string file = kvos::ToUtf8(std::u16string(path, Units(path, kPathUnits)));
+  {
+    const std::lock_guard<std::mutex> hold(g_unreadLock);
+    if (!g_unreadSaid.insert(file).second) return;
+  }
+  std::string note = "the picture file \"" + file + "\" cannot be read (" + why + "): its picture is left out";
+  const int32_t record = UserRecord(d);
+  if (record > 0) note = "record " + std::to_string(record) + ": " + note;
+  std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, note.c_str());
 }
 
 // The placeholder in place of a merge picture that gave no file: marked
@@ -231,8 +284,11 @@ int32_t LoadPlaceholder(GXPICSTR* picture) {
 int32_t LoadResolved(DOCUMENTSTR* d, OBJECTSTR* object, GXPICSTR* picture, const char16_t* text) {
   char16_t path[kPathUnits] = {};
   objResolveMergePicturePath(d, object, path, text);
-  const int32_t result = LoadNamed(picture, path);
-  return result == 0 ? 0 : LoadPlaceholder(picture);
+  std::string why;
+  const int32_t result = LoadNamed(picture, path, &why);
+  if (result == 0) return 0;
+  NoteUnread(d, path, why);
+  return LoadPlaceholder(picture);
 }
 
 // A picture that fills its frame covers the frame's content at its own
@@ -280,7 +336,9 @@ int32_t objRefreshMergePicture(DOCUMENTSTR* d, OBJECTSTR* object) {
   int32_t result = 1;
   if (changed) {
     gxFreePicture(pic);
-    if (LoadNamed(pic, path) != 0) {
+    std::string why;
+    if (LoadNamed(pic, path, &why) != 0) {
+      NoteUnread(d, path, why);
       // The record names no file that loads: the placeholder stands in
       // (shown on screen, left out of print).
       result = 0;

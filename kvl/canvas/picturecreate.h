@@ -69,7 +69,9 @@ int32_t objRefreshDocumentMergePictures(DOCUMENTSTR* document);
 // record without a picture above all), however often the layout asks.
 int32_t objMergePictureDecodes();
 // A print starting: a name too long for a path is said again, once for each
-// record and field in a row, in this print as in the one before.
+// record and field in a row, in this print as in the one before; a record's
+// picture file that cannot be read (no such file, not a regular file, not
+// a picture) is said once for each file in each print.
 void objStartMergePictureNotes();
 
 // The picture file dialog, which the format and insert dialogs install

@@ -11,6 +11,7 @@
 // chooser's option (the picture fills its frame) is kept in the picture
 // object's options word and written with its record.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -475,6 +476,71 @@ TEST_F(InsertMergePictureJourney, ThePlaceholderIsDecodedOnceNotAtEveryLayout) {
   EXPECT_EQ(kvos::ToUtf8(p->picture->fileName), dir_ + "/damaged.png");
   EXPECT_EQ(Painted(v, p), kColours[0]);
   EXPECT_EQ(objMergePictureDecodes(), decoded + 1);
+}
+
+// Records whose picture file cannot be read print without their picture,
+// and the print says which record's file it could not read and why: a file
+// that is not there, a damaged picture, a folder and a pipe (which is not
+// opened, so nothing waits on it). Each file is said once in a print
+// however many records name it, and again in the next print; the print
+// itself succeeds, and the record whose picture is sound shows it.
+TEST_F(InsertMergePictureJourney, APictureThatCannotBeReadIsSaidOnceInEachPrint) {
+  const std::string project = dir_ + "/summer.kvd";
+  ASSERT_TRUE(kvtest::WriteFile(project, sample_));
+  const auto colour = [](uint32_t, uint32_t) { return 0xFF000000u | kColours[0]; };
+  ASSERT_TRUE(kvtest::WriteFile(dir_ + "/good.png", kvtest::MakePng(40, 40, colour, 96)));
+  // A PNG cut short after its header.
+  const std::string whole = kvtest::MakePng(40, 40, colour, 96);
+  ASSERT_TRUE(kvtest::WriteFile(dir_ + "/damaged.png", whole.substr(0, 40)));
+  ASSERT_TRUE(std::filesystem::create_directory(dir_ + "/folder.png"));
+  ASSERT_EQ(mkfifo((dir_ + "/pipe.png").c_str(), 0600), 0);
+  // The missing file is named by two records.
+  ASSERT_TRUE(kvtest::WriteFile(dir_ + "/photos.csv",
+                                "Name,Photo\r\nAda,gone.png\r\nBo,damaged.png\r\nCy,folder.png\r\nDi,pipe.png\r\n"
+                                "Ed,good.png\r\nFy,gone.png\r\n"));
+  ASSERT_TRUE(kvtest::OpenShellBoard(project, u"KVINSERTMERGEPICTURE", &tree_));
+  VIEWSTR* v = tree_.view;
+  Answer("dialog 2115: text 0 " + dir_ + "/photos.csv; set 2 1; ok");
+  Command(622);
+  ASSERT_EQ(gxScriptPending(), 0u);
+  ASSERT_NE(InsertPhoto(), nullptr);
+  // Shown on screen, a file that cannot be read says nothing: the
+  // placeholder stands in for it.
+  testing::internal::CaptureStderr();
+  ShowRecord(2);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+  const struct {
+    std::string note;
+  } notes[] = {
+      {"record 1: the picture file \"" + dir_ + "/gone.png\" cannot be read (no such file)"},
+      {"record 2: the picture file \"" + dir_ + "/damaged.png\" cannot be read (not a picture it can read)"},
+      {"record 3: the picture file \"" + dir_ + "/folder.png\" cannot be read (not a regular file)"},
+      {"record 4: the picture file \"" + dir_ + "/pipe.png\" cannot be read (not a regular file)"},
+  };
+  for (int print = 1; print <= 2; ++print) {
+    SCOPED_TRACE("print " + std::to_string(print));
+    const std::string pdf = dir_ + "/print" + std::to_string(print) + ".pdf";
+    testing::internal::CaptureStderr();
+    const int32_t ok = prnExportPdf(v, kvos::ToUtf16(pdf).c_str(), 30, 1);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ok, 1) << said;
+    for (const auto& n : notes) {
+      const size_t at = said.find(n.note + ": its picture is left out\n");
+      EXPECT_NE(at, std::string::npos) << n.note << "\n" << said;
+      if (at != std::string::npos) EXPECT_EQ(said.find(n.note, at + 1), std::string::npos) << "said twice\n" << said;
+    }
+    EXPECT_EQ(said.find("good.png"), std::string::npos) << said;
+    EXPECT_EQ(said.find("record 6:"), std::string::npos) << "the missing file said again\n" << said;
+    // Only the fifth record's page shows a picture, its own.
+    counted_ = {kColours[0], kPlaceholderGrey[0], kPlaceholderGrey[1]};
+    const auto pages = CountOnPages(pdf, "print" + std::to_string(print));
+    ASSERT_EQ(pages.size(), 6u);
+    for (size_t page = 0; page < pages.size(); ++page) {
+      EXPECT_EQ(pages[page][0] > 50, page == 4) << "page " << page + 1;
+      EXPECT_EQ(pages[page][1], 0) << "page " << page + 1 << ": the placeholder";
+    }
+  }
 }
 
 }  // namespace

@@ -393,17 +393,14 @@ TEST(PicturePropertiesDialog, BorderLinesWidenTheRoomKeptForThem) {
 }
 
 // A picture to be chosen again (its record's flag 0x20 or 0x200) offers the
-// file dialog at once. A merge picture whose record gives no file shows the
-// program's placeholder (display flag 0x200), before any record is shown
-// too: it is no missing picture, and its properties open as any other's.
+// file dialog at once.
 TEST(PicturePropertiesDialog, APictureToChooseAgainOffersTheFileDialog) {
   const struct {
     const char* what;
     uint16_t flags;
-    bool merge;  // a merge picture refreshed while no record is shown
   } cases[] = {
-      {"chosen again", 0x20, false},
-      {"a placeholder file", 0x200, false},
+      {"chosen again", 0x20},
+      {"a placeholder file", 0x200},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -418,6 +415,10 @@ TEST(PicturePropertiesDialog, APictureToChooseAgainOffersTheFileDialog) {
   }
 }
 
+// A merge picture whose record gives no file shows the program's
+// placeholder (display flag 0x200), before any record is shown too: it is
+// no missing picture and no picture to choose again, and its properties
+// open as any other's, not the file dialog.
 TEST(PicturePropertiesDialog, AMergePictureWithoutARecordOpensItsProperties) {
   PictureDoc doc;
   ASSERT_NE(doc.p, nullptr);
