@@ -79,8 +79,10 @@ int32_t mf::ObjectInCurrentCell(VIEWSTR* view, DOCUMENTSTR* document, const OBJE
   if (!document || document->documentKind != DOCKIND_LABEL) return 1;
   const OBJECTSTR* o = Outermost(object);
   const bool printPass = (paintFlags & kPaintPrint) && !(paintFlags & kPaintAsScreen);
-  // On screen the board draws the current design's objects itself; the
-  // other designs of the sheet are drawn as whole labels (drawdesign.cpp).
+  // On screen, in sheet view as in label view, only the current design's
+  // objects are drawn: the sheet's other labels show their paper,
+  // background and artwork alone. A print pass draws every design's
+  // (print and export draw each design whole, drawdesign.cpp).
   if (!printPass && view && view->design >= 0 && !InCell(view, o)) return 0;
   return mfObjectHiddenByPlaylist(view, document, o) ? 0 : 1;
 }

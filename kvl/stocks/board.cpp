@@ -129,6 +129,37 @@ void EndDesignClip(HDC dc, LABELCLIPSTR* slot) {
   slot->clip = 0;
 }
 
+// The blended layer of a label's objects, opened after its design clip
+// (so it is ended first): its blend mode is the block's kind.
+void BeginDesignLayer(HDC dc, LABELCLIPSTR* slot, const RECT& bleed, int32_t kind) {
+  if (!slot || slot->cosmetic || kind == 0) return;
+  BOOL made = FALSE;
+  HDC layer = gxBeginCosmeticDC(dc, &bleed, 3, &made);
+  slot->cosmetic = made ? kind : 0;
+  if (layer) stkCosmeticSlotSetDC(slot, layer);
+}
+
+HDC EndDesignLayer(HDC dc, LABELCLIPSTR* slot) {
+  if (!slot || !slot->cosmetic) return dc;
+  GXCOSMETICDCEX end{};
+  end.alpha = 255;
+  end.reserved[0] = static_cast<uint32_t>(slot->cosmetic);  // the blend mode: the block's kind
+  dc = gxEndCosmeticDCEx(dc, &end);
+  slot->cosmetic = 0;
+  return dc;
+}
+
+// What one label's design clip and layer need, kept for the view's current
+// label so that its own clip is the one the page's objects are drawn in.
+struct LabelClip {
+  bool known = false;
+  const LABELARTREFSTR* art = nullptr;
+  RECT label{0, 0, 0, 0}, bleed{0, 0, 0, 0};
+  SIZE size{0, 0}, holeExtent{0, 0};
+  bool disc = false;
+  int32_t hole = 0, holeBleed = 0, angle = 0, side = 0, kind = 0;
+};
+
 }  // namespace
 
 LABELCLIPSTR* stkCosmeticSlot(HDC dc) {
@@ -449,6 +480,18 @@ int32_t stkRenderBoard(int32_t type, DOCUMENTSTR* d, VIEWSTR* view, HDC* dcp, in
       paperChosen = false;
     }
   }
+  // The design clip and layer of a label between the calls around the
+  // page. The page's objects are the current design's, so when the view's
+  // current label is among those drawn its clip is the one left in force,
+  // not that of whichever label came last.
+  LabelClip current;
+  bool currentLast = false;
+  auto beginOwn = [&](const LabelClip& c) {
+    if (clipToLabel)
+      BeginDesignClip(dc, slot, c.art, c.label, c.bleed, c.size, c.disc, c.holeExtent, c.hole, c.holeBleed, c.angle,
+                      c.side);
+    BeginDesignLayer(dc, slot, c.bleed, c.kind);
+  };
   for (int32_t pass = 0; pass < 3; ++pass) {
     if (pass == 0) continue;  // the clip of a context can only shrink: pass 1 clips each label itself
     if (pass == 1 && !(type == BOARD_SCREEN_BEFORE && active)) continue;
@@ -546,7 +589,12 @@ int32_t stkRenderBoard(int32_t type, DOCUMENTSTR* d, VIEWSTR* view, HDC* dcp, in
           continue;
         }
         // Pass 2. On screen the background of the label's design goes
-        // under its objects, clipped to the label's shape less its hole.
+        // under its objects, clipped to the label's shape less its hole,
+        // outside whatever an earlier label began.
+        if (type == BOARD_SCREEN_BEFORE && active) {
+          dc = EndDesignLayer(dc, slot);
+          EndDesignClip(dc, slot);
+        }
         if (type == BOARD_SCREEN_BEFORE && active && !job) {
           gxSaveDC(dc);
           ClipToLabel(dc, art, bleed, labelSize, disc, angle);
@@ -555,28 +603,22 @@ int32_t stkRenderBoard(int32_t type, DOCUMENTSTR* d, VIEWSTR* view, HDC* dcp, in
           mfDrawLabelBackground(dc, d, set, layout, b, k, side != 0 ? 1 : 0, &r, angle);
           gxRestoreDC(dc, -1);
         }
-        if (type == BOARD_SCREEN_BEFORE && active && clipToLabel)
-          BeginDesignClip(dc, slot, art, r, bleed, labelSize, disc, holeExtent, holeSize, holeBleed, angle, side);
-        // A block of a kind blends its designs: the page's objects are drawn
-        // into a layer over the label, ended after them.
-        if (type == BOARD_SCREEN_BEFORE && active && slot && !slot->cosmetic && kind != 0 &&
-            (display & BOARD_BLEND_BACKGROUND)) {
-          BOOL made = FALSE;
-          HDC layer = gxBeginCosmeticDC(dc, &bleed, 3, &made);
-          slot->cosmetic = made ? kind : 0;
-          if (layer) stkCosmeticSlotSetDC(slot, layer);
+        if (type == BOARD_SCREEN_BEFORE && active) {
+          // Each label ends the clip and layer an earlier one began and
+          // begins its own. A block of a kind blends its designs: the
+          // page's objects are drawn into a layer over the label, ended
+          // after them.
+          const LabelClip own{true, art, r, bleed, labelSize, holeExtent, disc, holeSize, holeBleed, angle, side,
+                              (display & BOARD_BLEND_BACKGROUND) ? kind : 0};
+          beginOwn(own);
+          if (view && b == view->block && k == view->design) current = own;
+          currentLast = view && b == view->block && k == view->design;
         }
         if (type == BOARD_SCREEN_AFTER) {
           // After the page's objects: their layer ends, the unprintable
           // band goes over them inside the design clip, then the clip ends
           // before anything else of the board is drawn.
-          if (slot && slot->cosmetic) {
-            GXCOSMETICDCEX end{};
-            end.alpha = 255;
-            end.reserved[0] = static_cast<uint32_t>(slot->cosmetic);  // the blend mode: the block's kind
-            dc = gxEndCosmeticDCEx(dc, &end);
-            slot->cosmetic = 0;
-          }
+          dc = EndDesignLayer(dc, slot);
           if (bandShown) stkPaintUnprintableBand(dc, &bleed, &offsets[b], disc ? 1 : 0);
           EndDesignClip(dc, slot);
           handlesDue = true;
@@ -618,6 +660,11 @@ int32_t stkRenderBoard(int32_t type, DOCUMENTSTR* d, VIEWSTR* view, HDC* dcp, in
         }
       }
     }
+    if (pass == 2 && type == BOARD_SCREEN_BEFORE && active && current.known && !currentLast) {
+      dc = EndDesignLayer(dc, slot);
+      EndDesignClip(dc, slot);
+      beginOwn(current);
+    }
     if (paperPass) {
       if (!clipToLabel) stkPaintSheetPaper(dc, 0, d, view, page, paperChosen ? paper : kWhite, screen, set, job);
       gxRestoreDC(dc, -1);
@@ -628,12 +675,7 @@ int32_t stkRenderBoard(int32_t type, DOCUMENTSTR* d, VIEWSTR* view, HDC* dcp, in
   if (type == BOARD_SCREEN_AFTER) {
     // A page whose labels all lay outside the paint ends what its call
     // before the objects began all the same.
-    if (slot && slot->cosmetic) {
-      GXCOSMETICDCEX end{};
-      end.alpha = 255;
-      dc = gxEndCosmeticDCEx(dc, &end);
-      slot->cosmetic = 0;
-    }
+    dc = EndDesignLayer(dc, slot);
     EndDesignClip(dc, slot);
     // The label frame's sizing handles in background size and position
     // mode, unless the view is scrolling.

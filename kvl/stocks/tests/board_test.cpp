@@ -504,6 +504,64 @@ TEST_F(Board, ScreenObjectsAreClippedToTheLabel) {
   gxDeleteDC(dc);
 }
 
+// In sheet view the page's objects are the current design's: they are
+// clipped to the current label's own shape, whichever label of the sheet
+// is drawn first or last, with or without a blended layer; with no current
+// label the last label's clip holds. The disc (hole 300) and the card share
+// the corner (100, 100); afterwards the whole context is given back, also
+// after an aborted page.
+TEST_F(Board, SheetViewClipsObjectsToTheCurrentLabel) {
+  struct Point {
+    const char* name;
+    int32_t x, y;
+  } points[] = {{"disc below the card", 600, 1000},
+                {"card corner beside the disc", 150, 150},
+                {"disc hole inside the card", 600, 600},
+                {"disc and card", 300, 400}};
+  struct Case {
+    const char* name;
+    int32_t block;
+    uint32_t display;
+    int32_t kind;
+    bool red[4];  // per point
+  } cases[] = {
+      {"disc current", 0, BOARD_CLIP_TO_LABEL, 0, {true, false, false, true}},
+      {"card current", 1, BOARD_CLIP_TO_LABEL, 0, {false, true, true, true}},
+      {"disc current, blended", 0, BOARD_CLIP_TO_LABEL | BOARD_BLEND_BACKGROUND, 1, {true, false, false, true}},
+      {"card current, blended", 1, BOARD_CLIP_TO_LABEL | BOARD_BLEND_BACKGROUND, 1, {false, true, true, true}},
+      {"no current label", -1, BOARD_CLIP_TO_LABEL | BOARD_BLEND_BACKGROUND, 1, {false, true, true, true}},
+      {"clip to label off", 0, BOARD_BLEND_BACKGROUND, 1, {true, true, true, true}},
+  };
+  set_->viewMode = 1;
+  HBRUSH red = gxCreateSolidBrush(kRed);
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    for (int32_t b = 0; b < 2; ++b) stkBlockDef(set_, b, 0)->kind = k.kind;
+    stkBoardDisplayFlags = k.display;
+    view_.block = k.block;
+    view_.design = k.block >= 0 ? 0 : -1;
+    for (int32_t aborted = 0; aborted < 2; ++aborted) {
+      HDC dc = Surface(1200, 1200, kDesk);
+      gxSetWindowOrg(dc, STK_DESIGN_ORIGIN - 100, STK_DESIGN_ORIGIN - 100, nullptr);
+      const RECT page{0, 0, STK_DESIGN_PAGE, STK_DESIGN_PAGE};
+      stkBoardPageHook(BOARD_SCREEN_BEFORE, &doc_, &view_, &dc, 0, 1, 0);
+      gxFillRect(dc, &page, red);  // an object as large as the page
+      stkBoardPageHook(BOARD_SCREEN_AFTER, &doc_, &view_, &dc, 0, 1, aborted);
+      gxSetWindowOrg(dc, 0, 0, nullptr);
+      // An aborted page drops its blended layer unpainted.
+      const bool dropped = aborted && k.kind != 0 && (k.display & BOARD_BLEND_BACKGROUND);
+      for (int32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(gxGetPixel(dc, points[i].x, points[i].y) == kRed, k.red[i] && !dropped)
+            << points[i].name << " " << aborted;
+      const RECT corner{0, 0, 10, 10};
+      gxFillRect(dc, &corner, red);
+      EXPECT_EQ(gxGetPixel(dc, 5, 5), kRed) << "the context given back " << aborted;
+      gxDeleteDC(dc);
+    }
+  }
+  gxDeleteBrush(red);
+}
+
 // A label's white artwork (role 1, here a filled rectangle in the middle
 // of the card) is a hole in its paper and in its design clip: neither the
 // paper nor the page's objects reach it, and it is not drawn itself. A
