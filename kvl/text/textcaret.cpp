@@ -5,6 +5,7 @@
 #include "text/fmtstrip.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "doc/document.h"
 #include "doc/pages.h"
@@ -17,6 +18,7 @@
 #include "doc/invertrange.h"
 #include "doc/objects.h"
 #include "doc/objtypes.h"
+#include "doc/pagedc.h"
 #include "text/charfmt.h"
 #include "text/layout.h"
 #include "text/parasel.h"
@@ -533,26 +535,86 @@ int32_t txtSelectWord(VIEWSTR* view) {
 // ---------------------------------------------------------------------------
 // The system caret
 
+namespace {
+
+// The window pixels of points of a layout entry, taken through the very
+// mapping the entry's text is painted with: the view's context (or, when
+// the view holds none, one of its window) set up for the entry's page. The
+// view's context is left as it was found.
+class EntryPixels {
+ public:
+  EntryPixels(VIEWSTR* view, TEXTSTORESTR* store, int32_t entry) : view_(view) {
+    dc_ = view->dc;
+    if (dc_) {
+      level_ = gxSaveDC(dc_);
+      if (level_ <= 0) return;
+    } else {
+      own_ = view->window ? gxGetDC(view->window) : gxGetScreenDC();
+      dc_ = own_;
+      if (!dc_) return;
+    }
+    ok_ = viewSetupPageDC(store, view, entry, dc_) != 0;
+    // The painting turns the device image about the entry's origin.
+    GXROTATEPARAMS turn{};
+    if (ok_ && gxGetDCRotateParams(dc_, &turn)) {
+      origin_ = POINT{turn.originX, turn.originY};
+      turns_ = ((turn.angle % 36000 + 36000) % 36000) / 9000;
+    }
+  }
+  ~EntryPixels() {
+    if (own_) gxReleaseDC(view_->window, own_);
+    else if (dc_ && level_ > 0) gxRestoreDC(dc_, level_);
+  }
+  EntryPixels(const EntryPixels&) = delete;
+  EntryPixels& operator=(const EntryPixels&) = delete;
+
+  bool Ok() const { return ok_; }
+  // A point in the entry's own (unturned) units, in window pixels as the
+  // painting places it, turns included.
+  POINT Turned(int64_t x, int64_t y) const {
+    POINT p = Plain(x, y);
+    const int32_t dx = p.x - origin_.x, dy = p.y - origin_.y;
+    switch (turns_) {
+      case 1: return POINT{origin_.x - dy, origin_.y + dx};
+      case 2: return POINT{origin_.x - dx, origin_.y - dy};
+      case 3: return POINT{origin_.x + dy, origin_.y - dx};
+      default: return p;
+    }
+  }
+  // The same without the turns (the entry's area as it lies on the page).
+  POINT Plain(int64_t x, int64_t y) const {
+    POINT p{static_cast<int32_t>(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX)),
+            static_cast<int32_t>(std::clamp<int64_t>(y, INT32_MIN, INT32_MAX))};
+    gxLPtoDP(dc_, &p, 1);
+    return p;
+  }
+
+ private:
+  VIEWSTR* view_;
+  HDC dc_ = nullptr;
+  HDC own_ = nullptr;
+  int32_t level_ = 0;
+  bool ok_ = false;
+  POINT origin_{};
+  int32_t turns_ = 0;
+};
+
+}  // namespace
+
 int32_t txtCaretRect(VIEWSTR* view, TEXTSTORESTR* store, const SELENDSTR* end, RECT* out) {
   if (!out) return 0;
   *out = RECT{};
   if (!view || !store || !end || !store->layout || end->entry < 0 || end->entry >= store->entryCount) return 0;
   const LAYOUTENTRYSTR& e = store->layout[end->entry];
   const int32_t turns = (store->flags & TS_TURN) >> 8;
-  // The end's point on the page, with the store's quarter turns applied.
-  int64_t px = 0, py = 0;
-  switch (turns) {
-    case 1: px = int64_t{e.left} - end->y; py = int64_t{e.top} + end->x; break;
-    case 2: px = int64_t{e.left} - end->x; py = int64_t{e.top} - end->y; break;
-    case 3: px = int64_t{e.left} + end->y; py = int64_t{e.top} - end->x; break;
-    default: px = int64_t{e.left} + end->x; py = int64_t{e.top} + end->y; break;
-  }
-  // On the page of the entry, in the view's continuous layout.
-  const int64_t pageTop = EntryPageTop(view, store, end->entry);
-  py += pageTop;
-  const int32_t x = UnitsToPixels(px - view->scrollX, view->zoom);
-  const int32_t y = UnitsToPixels(py - view->scrollY, view->zoom);
-  const int32_t length = UnitsToPixels(end->lineHeight, view->zoom);
+  // The end's point and the far end of its line, in the entry's own units,
+  // mapped as the painting maps them.
+  const EntryPixels map(view, store, end->entry);
+  if (!map.Ok()) return 0;
+  const POINT at = map.Turned(end->x, end->y);
+  const POINT below = map.Turned(end->x, int64_t{end->y} + end->lineHeight);
+  const int32_t x = at.x, y = at.y;
+  const int32_t length = std::max(std::abs(below.x - at.x), std::abs(below.y - at.y));
   RECT r{};
   switch (turns) {
     case 1: r = RECT{x - length, y - 1, x, y + 1}; break;
@@ -561,10 +623,9 @@ int32_t txtCaretRect(VIEWSTR* view, TEXTSTORESTR* store, const SELENDSTR* end, R
     default: r = RECT{x - 1, y, x + 1, y + length}; break;
   }
   // Inside the area: shortened along its length, moved inside across it.
-  const RECT area{UnitsToPixels(int64_t{e.left} - view->scrollX, view->zoom),
-                  UnitsToPixels(pageTop + e.top - view->scrollY, view->zoom),
-                  UnitsToPixels(int64_t{e.right} - view->scrollX, view->zoom),
-                  UnitsToPixels(pageTop + e.bottom - view->scrollY, view->zoom)};
+  const POINT areaTopLeft = map.Plain(0, 0);
+  const POINT areaBottomRight = map.Plain(int64_t{e.right} - e.left, int64_t{e.bottom} - e.top);
+  const RECT area{areaTopLeft.x, areaTopLeft.y, areaBottomRight.x, areaBottomRight.y};
   const bool upright = turns == 0 || turns == 2;
   if (upright) {
     r.top = std::max(r.top, area.top);

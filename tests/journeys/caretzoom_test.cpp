@@ -1,0 +1,115 @@
+// The caret against the painted text at every zoom of the board and at
+// scroll positions that fall between screen pixels: the caret's window
+// point is where the view's own painting context puts the caret's design
+// point, so the caret cannot stand a pixel off the glyphs it belongs to.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "canvas/objscript.h"
+#include "canvas/paint.h"
+#include "designs/designs.h"
+#include "doc/objects.h"
+#include "doc/objtypes.h"
+#include "doc/pages.h"
+#include "doc/services.h"
+#include "doc/textstore.h"
+#include "gxwin/gxtest.h"
+#include "samplejourney.h"
+#include "text/textcaret.h"
+#include "text/textenter.h"
+#include "windows/tests/shellboard.h"
+
+namespace {
+
+constexpr uint32_t kZoomFit = 143;
+
+// The design point of the caret end in its entry's own units, through the
+// context the view paints that entry with, in window pixels.
+POINT PaintedPoint(VIEWSTR* view, TEXTSTORESTR* store, const SELENDSTR& end, int32_t dy) {
+  POINT p{end.x, end.y + dy};
+  HDC dc = winGetViewDC(view);
+  EXPECT_TRUE(dc);
+  if (!dc) return p;
+  EXPECT_EQ(viewSetupPageDC(store, view, end.entry, dc), 1);
+  gxLPtoDP(dc, &p, 1);
+  winReleaseViewDC(view);
+  return p;
+}
+
+// The text frame on page 1 of the sample, its story entered, three letters
+// typed at its end and the caret put back before the last of them (so that
+// it stands between two glyphs, not at a line's edge).
+TEST(CaretZoomJourney, TheCaretStandsWhereTheTextIsPaintedAtEveryZoomAndScroll) {
+  const std::string dir = kvtest::NewTempDir("caret-zoom");
+  const std::string path = dir + "/summer.kvd";
+  ASSERT_TRUE(kvtest::WriteFile(path, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
+  kvtest::ShellBoard tree;
+  ASSERT_TRUE(kvtest::OpenShellBoard(path, u"KVCARETZOOM", &tree));
+  VIEWSTR* view = tree.view;
+  DOCUMENTSTR* d = view->document;
+  constexpr int32_t kPage = 1;
+  ASSERT_GT(d->pageCount, kPage);
+  TEXTFRAMESTR* frame = nullptr;
+  for (OBJECTSTR* o = d->pages[kPage].firstObject; o && !frame; o = o->next)
+    if (o->type == OBJ_TEXTFRAME && static_cast<TEXTFRAMESTR*>(o)->store) frame = static_cast<TEXTFRAMESTR*>(o);
+  ASSERT_NE(frame, nullptr) << "the sample has a text frame on page 1";
+  if (d->layoutSet && frame->layout >= 0 && frame->block >= 0) {
+    const int32_t sides = std::max(1, stkLayoutSides(d->layoutSet, frame->layout));
+    mfSetCurrentCell(d->layoutSet, view, frame->layout, frame->block, frame->design, kPage % sides, 0, 0, 0, 0, 0);
+  }
+  view->layout = frame->layout;
+  view->block = frame->block;
+  view->design = frame->design;
+  view->toolMode = 1;
+  view->caretAllowed = 1;
+  view->focus = 1;
+  view->textValues[0] = -1;
+  view->currentPage = kPage;
+  ASSERT_EQ(txtFrameEnterText(view, frame, 0), 1);
+  std::string out;
+  ASSERT_EQ(objRunEditScript(view, "key ctrl+end\ntype HIM\nkey left\n", &out), 1) << out;
+  TEXTSTORESTR* store = view->editStore;
+  ASSERT_EQ(store, frame->store);
+  ASSERT_EQ((store->flags & TS_TURN) >> 8, 0) << "the sample's frame stands upright";
+
+  const struct {
+    const char* what;
+    int32_t percent;  // 0: fit the window
+  } zooms[] = {{"25 %", 25},   {"33 %", 33},   {"50 %", 50},   {"66 %", 66}, {"75 %", 75},
+               {"100 %", 100}, {"150 %", 150}, {"200 %", 200}, {"fit", 0}};
+  // Added to the scroll position the zoom left: nothing, and odd amounts
+  // that fall inside a screen pixel at every zoom below 100 %.
+  const struct {
+    int32_t dx, dy;
+  } scrolls[] = {{0, 0}, {7, 0}, {0, 5}, {13, 11}, {-9, 3}};
+  for (const auto& z : zooms) {
+    if (z.percent) mfSetZoomPercent(view, 1200 * 100 / z.percent);
+    else SendMessage(tree.window, WM_COMMAND, kZoomFit, 0);
+    const int32_t baseX = view->scrollX, baseY = view->scrollY;
+    for (const auto& s : scrolls) {
+      SCOPED_TRACE(std::string(z.what) + ", scrolled by " + std::to_string(s.dx) + ", " + std::to_string(s.dy));
+      view->scrollX = baseX + s.dx;
+      view->scrollY = baseY + s.dy;
+      txtShowCaret(view);
+      const GXTESTCARET caret = gxTestCaret();
+      ASSERT_TRUE(caret.exists);
+      const SELENDSTR& end = view->selEnds[SELEND_CARET];
+      ASSERT_GE(end.entry, 0);
+      const POINT top = PaintedPoint(view, store, end, 0);
+      const POINT bottom = PaintedPoint(view, store, end, end.lineHeight);
+      // Two pixels wide, the right one on the glyph cell's first column.
+      EXPECT_EQ(caret.width, 2);
+      EXPECT_EQ(caret.x + 1, top.x) << "zoom " << view->zoom << " scroll " << view->scrollX;
+      EXPECT_EQ(caret.y, top.y) << "zoom " << view->zoom << " scroll " << view->scrollY;
+      EXPECT_EQ(caret.y + caret.height, bottom.y) << "zoom " << view->zoom;
+    }
+    view->scrollX = baseX;
+    view->scrollY = baseY;
+  }
+  gxDestroyCaret();
+  kvtest::CloseShellBoard(&tree);
+}
+
+}  // namespace
