@@ -172,17 +172,27 @@ void objResolveMergePicturePath(DOCUMENTSTR* d, OBJECTSTR* object, char16_t* pat
 namespace {
 
 // What reading a picture file found, kept for the file as it stood (its
-// identity, size and change time): the same file is not decoded again
-// while it is unchanged, whichever object or layout asks (the placeholder
-// above all, which every record without a picture shows). A file that
-// changed is read afresh.
+// identity, size, modification time and inode change time): the same file
+// is not decoded again while it is unchanged, whichever object or layout
+// asks (the placeholder above all, which every record without a picture
+// shows). A file that changed is read afresh. The inode change time is
+// taken too because a file rewritten in place can keep its size and have
+// its modification time put back (a copy or sync that keeps times, touch
+// with a reference file, a filesystem of coarse times); any write sets the
+// change time, and nothing but the clock can set it back.
 struct FileStamp {
   dev_t device;
   ino_t inode;
   off_t size;
+  int64_t modifiedSeconds, modifiedNanos;
   int64_t changedSeconds, changedNanos;
   bool operator==(const FileStamp&) const = default;
 };
+
+FileStamp StampOf(const struct stat& st) {
+  return FileStamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec,
+                   st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
+}
 struct KnownFile {
   FileStamp stamp;
   int32_t result;  // gxLoadPicture's answer
@@ -193,7 +203,22 @@ struct KnownFile {
 constexpr size_t kKnownFiles = 4096;
 std::mutex g_knownLock;
 std::unordered_map<std::u16string, KnownFile> g_known;
+// The file each picture record last took through LoadFile, as it stood
+// then: which reading the record holds, when another record has since read
+// a newer state of the same file. Kept by the record's address: a record
+// freed and another made in its place was loaded after this was written,
+// so at worst it is read once more than it needs.
+struct HeldFile {
+  std::u16string name;
+  FileStamp stamp;
+};
+std::unordered_map<const GXPICSTR*, HeldFile> g_held;
 int32_t g_decodes = 0;
+
+void Hold(const GXPICSTR* picture, const std::u16string& name, const FileStamp& stamp) {
+  if (g_held.size() >= kKnownFiles) g_held.clear();
+  g_held[picture] = HeldFile{name, stamp};
+}
 
 // Why a picture file did not load, in words for a note.
 std::string WhyUnread(const std::string& file, int stated, const struct stat& st) {
@@ -218,8 +243,9 @@ int32_t LoadFile(GXPICSTR* picture, std::string* why) {
     if (result != 0 && why) *why = WhyUnread(file, stated, st);
     return result;
   }
-  const FileStamp stamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+  const FileStamp stamp = StampOf(st);
   const std::lock_guard<std::mutex> hold(g_knownLock);
+  Hold(picture, name, stamp);
   const auto known = g_known.find(name);
   if (known != g_known.end() && known->second.stamp == stamp) {
     const KnownFile& k = known->second;
@@ -241,6 +267,26 @@ int32_t LoadFile(GXPICSTR* picture, std::string* why) {
   g_known[name] = KnownFile{stamp, result, picture->naturalWidth, picture->naturalHeight, picture->resolutionX,
                             picture->resolutionY};
   return result;
+}
+
+// Whether the picture record still holds its file as it stands now. A
+// record that was loaded and whose file is gone (or is no longer a regular
+// file) does not; nor does one whose file changed since it was read, by
+// this record or, for a record loaded elsewhere (a document read, a
+// copy), by the last reading of the file.
+bool HoldsCurrentFile(const GXPICSTR* picture) {
+  struct stat st {};
+  const std::u16string name(picture->fileName, Units(picture->fileName, kPathUnits));
+  if (name.empty()) return true;
+  if (stat(kvos::ToUtf8(name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return !picture->loaded;
+  const FileStamp stamp = StampOf(st);
+  const std::lock_guard<std::mutex> hold(g_knownLock);
+  const auto held = g_held.find(picture);
+  if (held != g_held.end() && held->second.name == name) return held->second.stamp == stamp;
+  const auto known = g_known.find(name);
+  if (known == g_known.end() || !(known->second.stamp == stamp)) return false;
+  Hold(picture, name, stamp);
+  return true;
 }
 
 // Loads the file the record names (none when its name is empty) in place
@@ -331,8 +377,11 @@ int32_t objRefreshMergePicture(DOCUMENTSTR* d, OBJECTSTR* object) {
   objResolveMergePicturePath(d, object, path, p->mergeName);
   // The placeholder shown for want of a file is loaded again whatever the
   // record gives, so that its mark follows the record (from what its first
-  // read found: it is not decoded again).
-  const bool changed = (pic->displayFlags & kPlaceholder) || gxCompareStrings(path, pic->fileName, TRUE) != 0;
+  // read found: it is not decoded again). The same file is read again when
+  // it changed since the record's picture was read (replaced or edited, at
+  // another size: the crops and the frame follow the new one), or is gone.
+  const bool changed = (pic->displayFlags & kPlaceholder) || gxCompareStrings(path, pic->fileName, TRUE) != 0 ||
+                       !HoldsCurrentFile(pic);
   int32_t result = 1;
   if (changed) {
     gxFreePicture(pic);

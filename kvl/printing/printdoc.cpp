@@ -11,7 +11,6 @@
 #include "canvas/pageappend.h"
 #include "canvas/piccache.h"
 #include "canvas/picturecreate.h"
-#include "canvas/picturecreate.h"
 #include "data/counters.h"
 #include "data/merge.h"
 #include "data/fields.h"

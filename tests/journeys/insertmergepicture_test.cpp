@@ -543,4 +543,88 @@ TEST_F(InsertMergePictureJourney, APictureThatCannotBeReadIsSaidOnceInEachPrint)
   }
 }
 
+// The file the shown record names is changed between two prints: replaced
+// by a picture of other proportions, or removed. The next print's first
+// label takes the file as it now is, although the design still shows that
+// record by the same name: the taller picture fills the square frame
+// cropped to its middle third (pink; the green above and below is cut
+// off), and a removed file leaves the label without a picture, said on
+// standard error. Afterwards the design shows the record's file as it is.
+TEST_F(InsertMergePictureJourney, TheShownRecordsFileChangedBetweenPrintsIsReadAgain) {
+  constexpr uint32_t kPink = 0xC81185, kGreen = 0x11C885, kBlue = 0x3060F0;
+  const auto one = [](uint32_t c) { return [c](uint32_t, uint32_t) { return 0xFF000000u | c; }; };
+  const struct {
+    const char* what;
+    bool removed;  // else replaced by a 30 x 90 picture: green, pink in the middle third, green
+  } cases[] = {{"replaced", false}, {"removed", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = dir_ + "/" + c.what;
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    const std::string project = folder + "/summer.kvd", photo = folder + "/photo.png";
+    ASSERT_TRUE(kvtest::WriteFile(project, sample_));
+    ASSERT_TRUE(kvtest::WriteFile(photo, kvtest::MakePng(40, 40, one(kPink), 96)));
+    ASSERT_TRUE(kvtest::WriteFile(folder + "/other.png", kvtest::MakePng(40, 40, one(kBlue), 96)));
+    ASSERT_TRUE(kvtest::WriteFile(folder + "/photos.csv", "Name,Photo\r\nAda,photo.png\r\nBo,other.png\r\n"));
+    ASSERT_TRUE(kvtest::OpenShellBoard(project, u"KVINSERTMERGEPICTURE", &tree_));
+    VIEWSTR* v = tree_.view;
+    Answer("dialog 2115: text 0 " + folder + "/photos.csv; set 2 1; ok");
+    Command(622);
+    ASSERT_EQ(gxScriptPending(), 0u);
+    PICTURESTR* p = InsertPhoto();  // a square frame the picture fills
+    ASSERT_NE(p, nullptr);
+    ShowRecord(1);
+    ASSERT_EQ(p->picture->naturalWidth, 40);
+    counted_ = {kPink, kGreen, kBlue};
+
+    for (int print = 1; print <= 2; ++print) {
+      SCOPED_TRACE("print " + std::to_string(print));
+      if (print == 2) {
+        if (c.removed) {
+          ASSERT_EQ(std::remove(photo.c_str()), 0);
+        } else {
+          // Written beside and renamed over the old file, as an editor saves.
+          const auto bands = [](uint32_t, uint32_t y) { return 0xFF000000u | (y >= 30 && y < 60 ? kPink : kGreen); };
+          ASSERT_TRUE(kvtest::WriteFile(photo + ".new", kvtest::MakePng(30, 90, bands, 96)));
+          ASSERT_EQ(std::rename((photo + ".new").c_str(), photo.c_str()), 0);
+        }
+      }
+      const std::string name = std::string(c.what) + std::to_string(print);
+      const std::string pdf = folder + "/" + name + ".pdf";
+      testing::internal::CaptureStderr();
+      const int32_t ok = prnExportPdf(v, kvos::ToUtf16(pdf).c_str(), 30, 1);
+      const std::string said = testing::internal::GetCapturedStderr();
+      EXPECT_EQ(ok, 1) << said;
+      const auto pages = CountOnPages(pdf, name);
+      ASSERT_EQ(pages.size(), 2u);
+      EXPECT_EQ(pages[1][0], 0) << "page 2: record 1's picture";
+      EXPECT_GT(pages[1][2], 50) << "page 2: its own picture";
+      EXPECT_EQ(pages[0][2], 0) << "page 1: record 2's picture";
+      EXPECT_EQ(pages[0][1], 0) << "page 1: the new picture squeezed whole into the frame";
+      const bool removed = print == 2 && c.removed;
+      if (removed) {
+        EXPECT_EQ(pages[0][0], 0) << "page 1: the removed picture";
+        EXPECT_NE(said.find("record 1: the picture file \"" + photo + "\" cannot be read (no such file)"),
+                  std::string::npos)
+            << said;
+      } else {
+        EXPECT_GT(pages[0][0], 50) << "page 1: its picture";
+        EXPECT_EQ(said.find("cannot be read"), std::string::npos) << said;
+      }
+    }
+    // The design shows the first record again, its file as it now is.
+    ASSERT_EQ(v->document->previewRecord, 1);
+    if (c.removed) {
+      EXPECT_EQ(p->picture->displayFlags & 0x200, 0x200) << "the placeholder stands in";
+    } else {
+      EXPECT_EQ(kvos::ToUtf8(p->picture->fileName), photo);
+      EXPECT_EQ(p->picture->naturalWidth, 30);
+      EXPECT_EQ(p->picture->naturalHeight, 90);
+      EXPECT_EQ(Painted(v, p), kPink);
+    }
+    kvtest::CloseShellBoard(&tree_);
+    tree_ = kvtest::ShellBoard{};
+  }
+}
+
 }  // namespace

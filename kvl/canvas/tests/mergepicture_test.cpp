@@ -1,7 +1,10 @@
 // Pictures whose file comes from a merge field: which file a record's value
 // names (and which values name none), and a picture that fills its frame
 // whatever the proportions of the record's picture.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -11,11 +14,13 @@
 #include <utility>
 #include <vector>
 
+#include "canvas/objservices.h"
 #include "canvas/picturecreate.h"
 #include "gxmemman/pool.h"
 #include "gxwin/gxwin.h"
 #include "gxwin/picture.h"
 #include "kvos/utf.h"
+#include "kvpictures.h"
 #include "kvtest.h"
 #include "painttest.h"
 
@@ -302,6 +307,102 @@ TEST(MergePictureFill, CropsMatchAModelOverRandomSizes) {
       Record::Detach(d);
     }
   }
+}
+
+// Writes over a file where it stands (the same inode, truncated and written
+// again) and puts its modification time back, as a copy or sync that keeps
+// times does. The write is repeated until the inode change time moved on
+// from `since`: the kernel stamps files from a clock that may not have
+// ticked since the file was last written.
+bool RewriteKeepingTime(const std::string& path, const std::string& bytes, const struct stat& since) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return false;
+  for (int attempt = 0; attempt < 2000; ++attempt) {
+    const int fd = open(path.c_str(), O_WRONLY | O_TRUNC);
+    if (fd < 0) return false;
+    const bool written = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    close(fd);
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    if (!written || utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) return false;
+    struct stat now {};
+    if (stat(path.c_str(), &now) != 0) return false;
+    if (now.st_ctim.tv_sec != since.st_ctim.tv_sec || now.st_ctim.tv_nsec != since.st_ctim.tv_nsec) return true;
+    usleep(1000);
+  }
+  return false;
+}
+
+// A record's picture file rewritten where it stands, at the same size and
+// with its modification time put back, is read again: the object showing
+// it and a fresh load both take the file as it now is, not what an earlier
+// read of it found: another picture, damaged bytes (which do not load) and
+// the picture mended again.
+TEST(MergePictureReadings, AFileRewrittenInPlaceWithItsTimeKeptIsReadAgain) {
+  const std::string dir = kvtest::NewTempDir("mergerewrite");
+  const std::string file = dir + "/photo.bmp";
+  // 24-bit rows of 120 and 240 bytes, no padding: files of one size.
+  const std::string square = kvtest::MakeBmpFrom(kvtest::MakeDib(40, 40, [](uint32_t, uint32_t) { return 0xC81185u; }));
+  const std::string wide = kvtest::MakeBmpFrom(kvtest::MakeDib(80, 20, [](uint32_t, uint32_t) { return 0x11C885u; }));
+  ASSERT_EQ(square.size(), wide.size());
+  ASSERT_TRUE(kvtest::WriteFile(file, square));
+
+  Page page("pages 1200 600 100\npara : \n");
+  DOCUMENTSTR* d = page.d;
+  SetPath(d->path, dir + "/labels.kvd");
+  Record r{{u"photo.bmp"}, {u"Photo"}};
+  r.Attach(d);
+  auto* p = page.Add<PICTURESTR>(OBJ_PICTURE, 100, 100, 400, 400);
+  p->pictureWidth = p->pictureHeight = 400;
+  p->options |= 0x4000;  // fills its frame
+  std::u16string reference = u"{Photo}";
+  p->mergeName = reference.data();
+  auto* gp = static_cast<GXPICSTR*>(vpAlloc(d->pools[0], sizeof(GXPICSTR)));
+  *gp = GXPICSTR{};
+  p->picture = gp;
+  ASSERT_EQ(objRefreshMergePicture(d, p), 1);
+  ASSERT_EQ(gp->naturalWidth, 40);
+  GXPICSTR first{};
+  ASSERT_EQ(objLoadMergePicture(d, &first, reference.c_str()), 0);
+  ASSERT_EQ(first.naturalWidth, 40);
+
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool loads;
+    uint16_t width, height;
+    int32_t crops[4];
+  } steps[] = {
+      {"another picture", wide, true, 80, 20, {3750, 0, 3750, 0}},
+      {"damaged bytes", std::string(square.size(), 'z'), false, 0, 0, {0, 0, 0, 0}},
+      {"mended", square, true, 40, 40, {0, 0, 0, 0}},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    struct stat before {}, after {};
+    ASSERT_EQ(stat(file.c_str(), &before), 0);
+    ASSERT_TRUE(RewriteKeepingTime(file, step.bytes, before));
+    ASSERT_EQ(stat(file.c_str(), &after), 0);
+    ASSERT_EQ(after.st_ino, before.st_ino);
+    ASSERT_EQ(after.st_size, before.st_size);
+    ASSERT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+
+    GXPICSTR fresh{};
+    EXPECT_EQ(objLoadMergePicture(d, &fresh, reference.c_str()) == 0, step.loads);
+    EXPECT_EQ(objRefreshMergePicture(d, p), step.loads ? 1 : 0);
+    if (step.loads) {
+      EXPECT_EQ(fresh.naturalWidth, step.width);
+      EXPECT_EQ(fresh.naturalHeight, step.height);
+      EXPECT_EQ(kvos::ToUtf8(gp->fileName), file);
+      EXPECT_EQ(gp->naturalWidth, step.width);
+      EXPECT_EQ(gp->naturalHeight, step.height);
+      EXPECT_EQ(std::vector<int32_t>(gp->crop, gp->crop + 4), std::vector<int32_t>(step.crops, step.crops + 4));
+    } else {
+      EXPECT_NE(kvos::ToUtf8(gp->fileName), file) << "the damaged file is not shown";
+    }
+  }
+  p->mergeName = nullptr;
+  Record::Detach(d);
 }
 
 }  // namespace
