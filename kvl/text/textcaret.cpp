@@ -623,9 +623,12 @@ int32_t txtCaretRect(VIEWSTR* view, TEXTSTORESTR* store, const SELENDSTR* end, R
     default: r = RECT{x - 1, y, x + 1, y + length}; break;
   }
   // Inside the area: shortened along its length, moved inside across it.
-  const POINT areaTopLeft = map.Plain(0, 0);
-  const POINT areaBottomRight = map.Plain(int64_t{e.right} - e.left, int64_t{e.bottom} - e.top);
-  const RECT area{areaTopLeft.x, areaTopLeft.y, areaBottomRight.x, areaBottomRight.y};
+  // The area is turned with the text: its corners go where the caret's
+  // point goes.
+  const POINT areaA = map.Turned(0, 0);
+  const POINT areaB = map.Turned(int64_t{e.right} - e.left, int64_t{e.bottom} - e.top);
+  const RECT area{std::min(areaA.x, areaB.x), std::min(areaA.y, areaB.y), std::max(areaA.x, areaB.x),
+                  std::max(areaA.y, areaB.y)};
   const bool upright = turns == 0 || turns == 2;
   if (upright) {
     r.top = std::max(r.top, area.top);

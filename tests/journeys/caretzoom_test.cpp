@@ -6,17 +6,21 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
+#include "canvas/objhit.h"
 #include "canvas/objscript.h"
 #include "canvas/paint.h"
 #include "designs/designs.h"
 #include "doc/objects.h"
 #include "doc/objtypes.h"
+#include "doc/pagedc.h"
 #include "doc/pages.h"
 #include "doc/services.h"
 #include "doc/textstore.h"
 #include "gxwin/gxtest.h"
 #include "samplejourney.h"
+#include "text/layout.h"
 #include "text/textcaret.h"
 #include "text/textenter.h"
 #include "windows/tests/shellboard.h"
@@ -107,6 +111,90 @@ TEST(CaretZoomJourney, TheCaretStandsWhereTheTextIsPaintedAtEveryZoomAndScroll) 
     }
     view->scrollX = baseX;
     view->scrollY = baseY;
+  }
+  gxDestroyCaret();
+  kvtest::CloseShellBoard(&tree);
+}
+
+// A frame turned by quarter turns keeps its caret, turned with its text:
+// half a turn apart the carets stand point for point about the centre the
+// painting turns the text about (whichever way the turns go), as do a
+// quarter turn and three quarters. (The caret was clamped to the unturned
+// frame: gone at one and two quarter turns, on the wrong edge at three.)
+TEST(CaretZoomJourney, TheCaretTurnsWithItsFrame) {
+  const std::string dir = kvtest::NewTempDir("caret-turn");
+  const std::string path = dir + "/summer.kvd";
+  ASSERT_TRUE(kvtest::WriteFile(path, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
+  kvtest::ShellBoard tree;
+  ASSERT_TRUE(kvtest::OpenShellBoard(path, u"KVCARETTURN", &tree));
+  VIEWSTR* view = tree.view;
+  DOCUMENTSTR* d = view->document;
+  constexpr int32_t kPage = 1;
+  ASSERT_GT(d->pageCount, kPage);
+  TEXTFRAMESTR* frame = nullptr;
+  for (OBJECTSTR* o = d->pages[kPage].firstObject; o && !frame; o = o->next)
+    if (o->type == OBJ_TEXTFRAME && static_cast<TEXTFRAMESTR*>(o)->store) frame = static_cast<TEXTFRAMESTR*>(o);
+  ASSERT_NE(frame, nullptr);
+  if (d->layoutSet && frame->layout >= 0 && frame->block >= 0) {
+    const int32_t sides = std::max(1, stkLayoutSides(d->layoutSet, frame->layout));
+    mfSetCurrentCell(d->layoutSet, view, frame->layout, frame->block, frame->design, kPage % sides, 0, 0, 0, 0, 0);
+  }
+  view->layout = frame->layout;
+  view->block = frame->block;
+  view->design = frame->design;
+  view->toolMode = 1;
+  view->caretAllowed = 1;
+  view->focus = 1;
+  view->textValues[0] = -1;
+  view->currentPage = kPage;
+  ASSERT_EQ(txtFrameEnterText(view, frame, 0), 1);
+  std::string out;
+  ASSERT_EQ(objRunEditScript(view, "key ctrl+end\ntype HIM\nkey left\n", &out), 1) << out;
+  TEXTSTORESTR* store = view->editStore;
+  for (const int32_t percent : {100, 75}) {
+    SCOPED_TRACE("zoom " + std::to_string(percent) + " %");
+    mfSetZoomPercent(view, 1200 * 100 / percent);
+    RECT carets[4]{};
+    POINT origins[4]{};
+    for (int32_t q = 0; q < 4; ++q) {
+      SCOPED_TRACE(std::to_string(q) + " quarter turns");
+      objSetFrameRotation(frame, q * 9000);
+      txtReformatObject(view, frame, 0);
+      ASSERT_EQ(objRunEditScript(view, "key left\nkey right\n", &out), 1) << out;
+      const SELENDSTR& end = view->selEnds[SELEND_CARET];
+      ASSERT_GE(end.entry, 0);
+      ASSERT_EQ(txtCaretRect(view, store, &end, &carets[q]), 1) << "the caret is gone";
+      txtShowCaret(view);
+      EXPECT_TRUE(gxTestCaret().exists);
+      const int32_t w = carets[q].right - carets[q].left, h = carets[q].bottom - carets[q].top;
+      // Upright and half turned the caret stands; a quarter turn lays it down.
+      if (q % 2) EXPECT_TRUE(h == 2 && w > 2) << w << " x " << h;
+      else EXPECT_TRUE(w == 2 && h > 2) << w << " x " << h;
+      if (q == 0) continue;
+      HDC dc = winGetViewDC(view);
+      ASSERT_TRUE(dc);
+      ASSERT_EQ(viewSetupPageDC(store, view, end.entry, dc), 1);
+      GXROTATEPARAMS turn{};
+      ASSERT_TRUE(gxGetDCRotateParams(dc, &turn));
+      origins[q] = POINT{turn.originX, turn.originY};
+      winReleaseViewDC(view);
+    }
+    // Twice the centres, so that no half pixel is lost; a pixel of rounding
+    // either way.
+    const auto centres = [&](int32_t a, int32_t b) {
+      return POINT{carets[a].left + carets[a].right + carets[b].left + carets[b].right,
+                   carets[a].top + carets[a].bottom + carets[b].top + carets[b].bottom};
+    };
+    EXPECT_EQ(origins[1].x, origins[3].x);
+    EXPECT_EQ(origins[1].y, origins[3].y);
+    for (const auto& [a, b] : {std::pair{0, 2}, std::pair{1, 3}}) {
+      const POINT origin = origins[b];
+      const POINT sum = centres(a, b);
+      EXPECT_NEAR(sum.x, 4 * origin.x, 4) << "turns " << a << " and " << b;
+      EXPECT_NEAR(sum.y, 4 * origin.y, 4) << "turns " << a << " and " << b;
+    }
+    objSetFrameRotation(frame, 0);
+    txtReformatObject(view, frame, 0);
   }
   gxDestroyCaret();
   kvtest::CloseShellBoard(&tree);
