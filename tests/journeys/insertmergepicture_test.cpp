@@ -528,7 +528,9 @@ TEST_F(InsertMergePictureJourney, APictureThatCannotBeReadIsSaidOnceInEachPrint)
     for (const auto& n : notes) {
       const size_t at = said.find(n.note + ": its picture is left out\n");
       EXPECT_NE(at, std::string::npos) << n.note << "\n" << said;
-      if (at != std::string::npos) EXPECT_EQ(said.find(n.note, at + 1), std::string::npos) << "said twice\n" << said;
+      if (at != std::string::npos) {
+        EXPECT_EQ(said.find(n.note, at + 1), std::string::npos) << "said twice\n" << said;
+      }
     }
     EXPECT_EQ(said.find("good.png"), std::string::npos) << said;
     EXPECT_EQ(said.find("record 6:"), std::string::npos) << "the missing file said again\n" << said;
