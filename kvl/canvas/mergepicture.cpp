@@ -10,6 +10,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -204,20 +205,23 @@ constexpr size_t kKnownFiles = 4096;
 std::mutex g_knownLock;
 std::unordered_map<std::u16string, KnownFile> g_known;
 // The file each picture record last took through LoadFile, as it stood
-// then: which reading the record holds, when another record has since read
-// a newer state of the same file. Kept by the record's address: a record
-// freed and another made in its place was loaded after this was written,
-// so at worst it is read once more than it needs.
+// then, and the size it gave: which reading the record holds, when another
+// record has since read a newer state of the same file. Kept by the
+// record's address; a record that is not the one that read (a copy of an
+// earlier reading made where another record was) shows by its size, or
+// holds the same picture.
 struct HeldFile {
   std::u16string name;
   FileStamp stamp;
+  uint32_t width, height;
 };
 std::unordered_map<const GXPICSTR*, HeldFile> g_held;
 int32_t g_decodes = 0;
 
 void Hold(const GXPICSTR* picture, const std::u16string& name, const FileStamp& stamp) {
   if (g_held.size() >= kKnownFiles) g_held.clear();
-  g_held[picture] = HeldFile{name, stamp};
+  g_held[picture] = HeldFile{name, stamp, static_cast<uint32_t>(picture->naturalWidth),
+                             static_cast<uint32_t>(picture->naturalHeight)};
 }
 
 // Why a picture file did not load, in words for a note.
@@ -245,7 +249,6 @@ int32_t LoadFile(GXPICSTR* picture, std::string* why) {
   }
   const FileStamp stamp = StampOf(st);
   const std::lock_guard<std::mutex> hold(g_knownLock);
-  Hold(picture, name, stamp);
   const auto known = g_known.find(name);
   if (known != g_known.end() && known->second.stamp == stamp) {
     const KnownFile& k = known->second;
@@ -258,10 +261,12 @@ int32_t LoadFile(GXPICSTR* picture, std::string* why) {
     } else if (why) {
       *why = WhyUnread(file, 0, st);
     }
+    Hold(picture, name, stamp);
     return k.result;
   }
   ++g_decodes;
   const int32_t result = gxLoadPicture(nullptr, picture);
+  Hold(picture, name, stamp);
   if (result != 0 && why) *why = WhyUnread(file, 0, st);
   if (g_known.size() >= kKnownFiles) g_known.clear();
   g_known[name] = KnownFile{stamp, result, picture->naturalWidth, picture->naturalHeight, picture->resolutionX,
@@ -269,11 +274,19 @@ int32_t LoadFile(GXPICSTR* picture, std::string* why) {
   return result;
 }
 
-// Whether the picture record still holds its file as it stands now. A
-// record that was loaded and whose file is gone (or is no longer a regular
-// file) does not; nor does one whose file changed since it was read, by
-// this record or, for a record loaded elsewhere (a document read, a
-// copy), by the last reading of the file.
+// Whether two file names are one name: exactly, case included (two names
+// that differ in case only are two files).
+bool SameName(const char16_t* a, const char16_t* b) {
+  return std::u16string_view(a, Units(a, kPathUnits)) == std::u16string_view(b, Units(b, kPathUnits));
+}
+
+// Whether the picture record still holds its file as it stands now: it
+// read the file itself, as the file stands, at the size it has. A record
+// that was loaded and whose file is gone (or is no longer a regular file)
+// does not; nor does one whose file changed since it was read, nor one
+// loaded elsewhere (a document read, a copy), which is read once more
+// (from the remembered reading, without decoding, when the file is
+// unchanged).
 bool HoldsCurrentFile(const GXPICSTR* picture) {
   struct stat st {};
   const std::u16string name(picture->fileName, Units(picture->fileName, kPathUnits));
@@ -282,11 +295,9 @@ bool HoldsCurrentFile(const GXPICSTR* picture) {
   const FileStamp stamp = StampOf(st);
   const std::lock_guard<std::mutex> hold(g_knownLock);
   const auto held = g_held.find(picture);
-  if (held != g_held.end() && held->second.name == name) return held->second.stamp == stamp;
-  const auto known = g_known.find(name);
-  if (known == g_known.end() || !(known->second.stamp == stamp)) return false;
-  Hold(picture, name, stamp);
-  return true;
+  return held != g_held.end() && held->second.name == name && held->second.stamp == stamp &&
+         held->second.width == static_cast<uint32_t>(picture->naturalWidth) &&
+         held->second.height == static_cast<uint32_t>(picture->naturalHeight);
 }
 
 // Loads the file the record names (none when its name is empty) in place
@@ -380,7 +391,7 @@ int32_t objRefreshMergePicture(DOCUMENTSTR* d, OBJECTSTR* object) {
   // read found: it is not decoded again). The same file is read again when
   // it changed since the record's picture was read (replaced or edited, at
   // another size: the crops and the frame follow the new one), or is gone.
-  const bool changed = (pic->displayFlags & kPlaceholder) || gxCompareStrings(path, pic->fileName, TRUE) != 0 ||
+  const bool changed = (pic->displayFlags & kPlaceholder) || !SameName(path, pic->fileName) ||
                        !HoldsCurrentFile(pic);
   int32_t result = 1;
   if (changed) {

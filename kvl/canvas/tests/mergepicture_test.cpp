@@ -405,4 +405,98 @@ TEST(MergePictureReadings, AFileRewrittenInPlaceWithItsTimeKeptIsReadAgain) {
   Record::Detach(d);
 }
 
+std::string SolidBmp(uint16_t w, uint16_t h, uint32_t c) {
+  return kvtest::MakeBmpFrom(kvtest::MakeDib(w, h, [c](uint32_t, uint32_t) { return c; }));
+}
+
+// A merge picture object on a page of its own document, bound to {Photo}.
+PICTURESTR* AddMergePicture(Page& page, std::u16string& reference) {
+  auto* p = page.Add<PICTURESTR>(OBJ_PICTURE, 100, 100, 400, 400);
+  p->pictureWidth = p->pictureHeight = 400;
+  p->mergeName = reference.data();
+  auto* gp = static_cast<GXPICSTR*>(vpAlloc(page.d->pools[0], sizeof(GXPICSTR)));
+  *gp = GXPICSTR{};
+  p->picture = gp;
+  return p;
+}
+
+// A copy of a picture read before its file was replaced holds the old
+// reading, though another reading has taken the new one since: refreshed,
+// it is read again, whether the copy stands at an address of its own or
+// where a record that read the new file stood.
+TEST(MergePictureReadings, ACopyOfAnEarlierReadingIsReadAgain) {
+  const std::string dir = kvtest::NewTempDir("mergecopy");
+  const std::string file = dir + "/photo.bmp";
+  ASSERT_TRUE(kvtest::WriteFile(file, SolidBmp(40, 40, 0xC81185u)));
+  Page page("pages 1200 600 100\npara : \n");
+  DOCUMENTSTR* d = page.d;
+  SetPath(d->path, dir + "/labels.kvd");
+  Record r{{u"photo.bmp"}, {u"Photo"}};
+  r.Attach(d);
+  std::u16string reference = u"{Photo}";
+  PICTURESTR* original = AddMergePicture(page, reference);
+  objRefreshMergePicture(d, original);
+  ASSERT_EQ(original->picture->naturalWidth, 40);
+  // Replaced by another picture (a new file under the name), which a
+  // print's reading takes.
+  ASSERT_TRUE(kvtest::WriteFile(file + ".new", SolidBmp(80, 20, 0x11C885u)));
+  ASSERT_EQ(rename((file + ".new").c_str(), file.c_str()), 0);
+  GXPICSTR fresh{};
+  ASSERT_EQ(objLoadMergePicture(d, &fresh, reference.c_str()), 0);
+  ASSERT_EQ(fresh.naturalWidth, 80);
+
+  PICTURESTR* copy = AddMergePicture(page, reference);
+  ASSERT_TRUE(gxClonePicture(original->picture, copy->picture));
+  PICTURESTR* reused = AddMergePicture(page, reference);
+  objRefreshMergePicture(d, reused);
+  ASSERT_EQ(reused->picture->naturalWidth, 80);
+  gxFreePicture(reused->picture);
+  *reused->picture = GXPICSTR{};
+  ASSERT_TRUE(gxClonePicture(original->picture, reused->picture));
+  const struct {
+    const char* what;
+    PICTURESTR* picture;
+  } cases[] = {{"a copy at an address of its own", copy},
+               {"a copy where the new reading stood", reused},
+               {"the original", original}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(c.picture->picture->naturalWidth, 40);
+    objRefreshMergePicture(d, c.picture);
+    EXPECT_EQ(c.picture->picture->naturalWidth, 80);
+    EXPECT_EQ(c.picture->picture->naturalHeight, 20);
+  }
+  gxFreePicture(&fresh);
+  for (const auto& c : cases) c.picture->mergeName = nullptr;
+  Record::Detach(d);
+}
+
+// Two names that differ in case only are two files: a record naming the
+// other takes it, not the one the picture shows.
+TEST(MergePictureReadings, NamesDifferingInCaseOnlyAreTwoFiles) {
+  const std::string dir = kvtest::NewTempDir("mergecase");
+  ASSERT_TRUE(kvtest::WriteFile(dir + "/pink.bmp", SolidBmp(40, 40, 0xC81185u)));
+  ASSERT_TRUE(kvtest::WriteFile(dir + "/Pink.bmp", SolidBmp(80, 20, 0x11C885u)));
+  Page page("pages 1200 600 100\npara : \n");
+  DOCUMENTSTR* d = page.d;
+  SetPath(d->path, dir + "/labels.kvd");
+  std::u16string reference = u"{Photo}";
+  PICTURESTR* p = AddMergePicture(page, reference);
+  const struct {
+    const char16_t* value;
+    const char* file;
+    uint16_t width;
+  } records[] = {{u"pink.bmp", "/pink.bmp", 40}, {u"Pink.bmp", "/Pink.bmp", 80}, {u"pink.bmp", "/pink.bmp", 40}};
+  for (const auto& rec : records) {
+    SCOPED_TRACE(kvos::ToUtf8(rec.value));
+    Record r{{rec.value}, {u"Photo"}};
+    r.Attach(d);
+    objRefreshMergePicture(d, p);
+    EXPECT_EQ(kvos::ToUtf8(p->picture->fileName), dir + rec.file);
+    EXPECT_EQ(p->picture->naturalWidth, rec.width);
+  }
+  p->mergeName = nullptr;
+  Record::Detach(d);
+}
+
 }  // namespace
