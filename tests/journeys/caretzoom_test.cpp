@@ -45,37 +45,52 @@ POINT PaintedPoint(VIEWSTR* view, TEXTSTORESTR* store, const SELENDSTR& end, int
 // The text frame on page 1 of the sample, its story entered, three letters
 // typed at its end and the caret put back before the last of them (so that
 // it stands between two glyphs, not at a line's edge).
-TEST(CaretZoomJourney, TheCaretStandsWhereTheTextIsPaintedAtEveryZoomAndScroll) {
-  const std::string dir = kvtest::NewTempDir("caret-zoom");
-  const std::string path = dir + "/summer.kvd";
-  ASSERT_TRUE(kvtest::WriteFile(path, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
-  kvtest::ShellBoard tree;
-  ASSERT_TRUE(kvtest::OpenShellBoard(path, u"KVCARETZOOM", &tree));
-  VIEWSTR* view = tree.view;
-  DOCUMENTSTR* d = view->document;
-  constexpr int32_t kPage = 1;
-  ASSERT_GT(d->pageCount, kPage);
-  TEXTFRAMESTR* frame = nullptr;
-  for (OBJECTSTR* o = d->pages[kPage].firstObject; o && !frame; o = o->next)
-    if (o->type == OBJ_TEXTFRAME && static_cast<TEXTFRAMESTR*>(o)->store) frame = static_cast<TEXTFRAMESTR*>(o);
-  ASSERT_NE(frame, nullptr) << "the sample has a text frame on page 1";
-  if (d->layoutSet && frame->layout >= 0 && frame->block >= 0) {
-    const int32_t sides = std::max(1, stkLayoutSides(d->layoutSet, frame->layout));
-    mfSetCurrentCell(d->layoutSet, view, frame->layout, frame->block, frame->design, kPage % sides, 0, 0, 0, 0, 0);
+class CaretZoomJourney : public ::testing::Test {
+ protected:
+  void Open(const char* dirName, const char16_t* windowClass) {
+    const std::string path = kvtest::NewTempDir(dirName) + "/summer.kvd";
+    ASSERT_TRUE(kvtest::WriteFile(path, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
+    ASSERT_TRUE(kvtest::OpenShellBoard(path, windowClass, &tree_));
+    opened_ = true;
+    VIEWSTR* view = tree_.view;
+    DOCUMENTSTR* d = view->document;
+    constexpr int32_t kPage = 1;
+    ASSERT_GT(d->pageCount, kPage);
+    for (OBJECTSTR* o = d->pages[kPage].firstObject; o && !frame_; o = o->next)
+      if (o->type == OBJ_TEXTFRAME && static_cast<TEXTFRAMESTR*>(o)->store) frame_ = static_cast<TEXTFRAMESTR*>(o);
+    ASSERT_NE(frame_, nullptr) << "the sample has a text frame on page 1";
+    if (d->layoutSet && frame_->layout >= 0 && frame_->block >= 0) {
+      const int32_t sides = std::max(1, stkLayoutSides(d->layoutSet, frame_->layout));
+      mfSetCurrentCell(d->layoutSet, view, frame_->layout, frame_->block, frame_->design, kPage % sides, 0, 0, 0, 0,
+                       0);
+    }
+    view->layout = frame_->layout;
+    view->block = frame_->block;
+    view->design = frame_->design;
+    view->toolMode = 1;
+    view->caretAllowed = 1;
+    view->focus = 1;
+    view->textValues[0] = -1;
+    view->currentPage = kPage;
+    ASSERT_EQ(txtFrameEnterText(view, frame_, 0), 1);
+    std::string out;
+    ASSERT_EQ(objRunEditScript(view, "key ctrl+end\ntype HIM\nkey left\n", &out), 1) << out;
+    ASSERT_EQ(view->editStore, frame_->store);
   }
-  view->layout = frame->layout;
-  view->block = frame->block;
-  view->design = frame->design;
-  view->toolMode = 1;
-  view->caretAllowed = 1;
-  view->focus = 1;
-  view->textValues[0] = -1;
-  view->currentPage = kPage;
-  ASSERT_EQ(txtFrameEnterText(view, frame, 0), 1);
-  std::string out;
-  ASSERT_EQ(objRunEditScript(view, "key ctrl+end\ntype HIM\nkey left\n", &out), 1) << out;
+  void TearDown() override {
+    gxDestroyCaret();
+    if (opened_) kvtest::CloseShellBoard(&tree_);
+  }
+  kvtest::ShellBoard tree_;
+  bool opened_ = false;
+  TEXTFRAMESTR* frame_ = nullptr;
+};
+
+TEST_F(CaretZoomJourney, TheCaretStandsWhereTheTextIsPaintedAtEveryZoomAndScroll) {
+  ASSERT_NO_FATAL_FAILURE(Open("caret-zoom", u"KVCARETZOOM"));
+  kvtest::ShellBoard& tree = tree_;
+  VIEWSTR* view = tree.view;
   TEXTSTORESTR* store = view->editStore;
-  ASSERT_EQ(store, frame->store);
   ASSERT_EQ((store->flags & TS_TURN) >> 8, 0) << "the sample's frame stands upright";
 
   const struct {
@@ -112,8 +127,6 @@ TEST(CaretZoomJourney, TheCaretStandsWhereTheTextIsPaintedAtEveryZoomAndScroll) 
     view->scrollX = baseX;
     view->scrollY = baseY;
   }
-  gxDestroyCaret();
-  kvtest::CloseShellBoard(&tree);
 }
 
 // A frame turned by quarter turns keeps its caret, turned with its text:
@@ -121,35 +134,11 @@ TEST(CaretZoomJourney, TheCaretStandsWhereTheTextIsPaintedAtEveryZoomAndScroll) 
 // painting turns the text about (whichever way the turns go), as do a
 // quarter turn and three quarters. (The caret was clamped to the unturned
 // frame: gone at one and two quarter turns, on the wrong edge at three.)
-TEST(CaretZoomJourney, TheCaretTurnsWithItsFrame) {
-  const std::string dir = kvtest::NewTempDir("caret-turn");
-  const std::string path = dir + "/summer.kvd";
-  ASSERT_TRUE(kvtest::WriteFile(path, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
-  kvtest::ShellBoard tree;
-  ASSERT_TRUE(kvtest::OpenShellBoard(path, u"KVCARETTURN", &tree));
-  VIEWSTR* view = tree.view;
-  DOCUMENTSTR* d = view->document;
-  constexpr int32_t kPage = 1;
-  ASSERT_GT(d->pageCount, kPage);
-  TEXTFRAMESTR* frame = nullptr;
-  for (OBJECTSTR* o = d->pages[kPage].firstObject; o && !frame; o = o->next)
-    if (o->type == OBJ_TEXTFRAME && static_cast<TEXTFRAMESTR*>(o)->store) frame = static_cast<TEXTFRAMESTR*>(o);
-  ASSERT_NE(frame, nullptr);
-  if (d->layoutSet && frame->layout >= 0 && frame->block >= 0) {
-    const int32_t sides = std::max(1, stkLayoutSides(d->layoutSet, frame->layout));
-    mfSetCurrentCell(d->layoutSet, view, frame->layout, frame->block, frame->design, kPage % sides, 0, 0, 0, 0, 0);
-  }
-  view->layout = frame->layout;
-  view->block = frame->block;
-  view->design = frame->design;
-  view->toolMode = 1;
-  view->caretAllowed = 1;
-  view->focus = 1;
-  view->textValues[0] = -1;
-  view->currentPage = kPage;
-  ASSERT_EQ(txtFrameEnterText(view, frame, 0), 1);
+TEST_F(CaretZoomJourney, TheCaretTurnsWithItsFrame) {
+  ASSERT_NO_FATAL_FAILURE(Open("caret-turn", u"KVCARETTURN"));
+  VIEWSTR* view = tree_.view;
+  TEXTFRAMESTR* frame = frame_;
   std::string out;
-  ASSERT_EQ(objRunEditScript(view, "key ctrl+end\ntype HIM\nkey left\n", &out), 1) << out;
   TEXTSTORESTR* store = view->editStore;
   for (const int32_t percent : {100, 75}) {
     SCOPED_TRACE("zoom " + std::to_string(percent) + " %");
@@ -196,8 +185,6 @@ TEST(CaretZoomJourney, TheCaretTurnsWithItsFrame) {
     objSetFrameRotation(frame, 0);
     txtReformatObject(view, frame, 0);
   }
-  gxDestroyCaret();
-  kvtest::CloseShellBoard(&tree);
 }
 
 }  // namespace
