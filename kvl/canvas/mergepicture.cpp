@@ -207,9 +207,8 @@ std::unordered_map<std::u16string, KnownFile> g_known;
 // The file each picture record last took through LoadFile, as it stood
 // then, and the size it gave: which reading the record holds, when another
 // record has since read a newer state of the same file. Kept by the
-// record's address; a record that is not the one that read (a copy of an
-// earlier reading made where another record was) shows by its size, or
-// holds the same picture.
+// record's address; a copy of an earlier reading made where another record
+// was is told apart by its load mark, which a copy never carries.
 struct HeldFile {
   std::u16string name;
   FileStamp stamp;
@@ -291,11 +290,14 @@ bool HoldsCurrentFile(const GXPICSTR* picture) {
   struct stat st {};
   const std::u16string name(picture->fileName, Units(picture->fileName, kPathUnits));
   if (name.empty()) return true;
-  if (stat(kvos::ToUtf8(name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return !picture->loaded;
+  // A file that is gone (or no longer a regular file) is read again: the
+  // record then shows the placeholder, and a print says why.
+  if (stat(kvos::ToUtf8(name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   const FileStamp stamp = StampOf(st);
   const std::lock_guard<std::mutex> hold(g_knownLock);
   const auto held = g_held.find(picture);
-  return held != g_held.end() && held->second.name == name && held->second.stamp == stamp &&
+  // A copy never counts as loaded: only a record that read the file holds it.
+  return picture->loaded && held != g_held.end() && held->second.name == name && held->second.stamp == stamp &&
          held->second.width == static_cast<uint32_t>(picture->naturalWidth) &&
          held->second.height == static_cast<uint32_t>(picture->naturalHeight);
 }

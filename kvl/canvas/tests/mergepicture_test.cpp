@@ -471,6 +471,48 @@ TEST(MergePictureReadings, ACopyOfAnEarlierReadingIsReadAgain) {
   Record::Detach(d);
 }
 
+// A copy never read its file itself: replaced by another picture of the
+// same size (other resolution), or removed, the file is read again for the
+// copy too, even where a record that read the new file stood.
+TEST(MergePictureReadings, ACopyFollowsItsFileReplacedAtTheSameSizeOrRemoved) {
+  const std::string dir = kvtest::NewTempDir("mergecopysame");
+  const std::string file = dir + "/photo.bmp";
+  const auto bmp = [](uint32_t colour, uint32_t dpi) {
+    return kvtest::MakeBmpFrom(kvtest::MakeDib(40, 40, [colour](uint32_t, uint32_t) { return colour; }, {}, dpi));
+  };
+  ASSERT_TRUE(kvtest::WriteFile(file, bmp(0xC81185u, 96)));
+  Page page("pages 1200 600 100\npara : \n");
+  DOCUMENTSTR* d = page.d;
+  SetPath(d->path, dir + "/labels.kvd");
+  Record r{{u"photo.bmp"}, {u"Photo"}};
+  r.Attach(d);
+  std::u16string reference = u"{Photo}";
+  PICTURESTR* original = AddMergePicture(page, reference);
+  objRefreshMergePicture(d, original);
+  ASSERT_EQ(original->picture->resolutionX, 96);
+  ASSERT_TRUE(kvtest::WriteFile(file + ".new", bmp(0x11C885u, 300)));
+  ASSERT_EQ(rename((file + ".new").c_str(), file.c_str()), 0);
+  PICTURESTR* reused = AddMergePicture(page, reference);
+  objRefreshMergePicture(d, reused);
+  ASSERT_EQ(reused->picture->resolutionX, 300);
+  gxFreePicture(reused->picture);
+  *reused->picture = GXPICSTR{};
+  ASSERT_TRUE(gxClonePicture(original->picture, reused->picture));
+  objRefreshMergePicture(d, reused);
+  EXPECT_EQ(reused->picture->resolutionX, 300) << "the copy kept the earlier reading";
+  EXPECT_TRUE(reused->picture->loaded);
+
+  PICTURESTR* copy = AddMergePicture(page, reference);
+  ASSERT_TRUE(gxClonePicture(reused->picture, copy->picture));
+  ASSERT_EQ(unlink(file.c_str()), 0);
+  for (PICTURESTR* p : {copy, reused}) {
+    objRefreshMergePicture(d, p);
+    EXPECT_NE(kvos::ToUtf8(p->picture->fileName), file) << "a removed file is still shown";
+  }
+  for (PICTURESTR* p : {original, reused, copy}) p->mergeName = nullptr;
+  Record::Detach(d);
+}
+
 // Two names that differ in case only are two files: a record naming the
 // other takes it, not the one the picture shows.
 TEST(MergePictureReadings, NamesDifferingInCaseOnlyAreTwoFiles) {
