@@ -240,8 +240,8 @@ int32_t LoadFile(GXPICSTR* picture, std::string* why) {
   const std::string file = kvos::ToUtf8(name);
   const int stated = stat(file.c_str(), &st) != 0 ? (errno ? errno : ENOENT) : 0;
   if (stated != 0 || !S_ISREG(st.st_mode)) {
-    // Nothing but a regular file is opened: a folder or a pipe would give
-    // nothing, or never answer.
+    // Not remembered: the loader refuses what is not a regular file (a
+    // folder, a pipe) without reading or waiting on it.
     const int32_t result = gxLoadPicture(nullptr, picture);
     if (result != 0 && why) *why = WhyUnread(file, stated, st);
     return result;
@@ -281,11 +281,10 @@ bool SameName(const char16_t* a, const char16_t* b) {
 
 // Whether the picture record still holds its file as it stands now: it
 // read the file itself, as the file stands, at the size it has. A record
-// that was loaded and whose file is gone (or is no longer a regular file)
-// does not; nor does one whose file changed since it was read, nor one
-// loaded elsewhere (a document read, a copy), which is read once more
-// (from the remembered reading, without decoding, when the file is
-// unchanged).
+// whose file is gone (or is no longer a regular file) does not; nor does
+// one whose file changed since it was read, nor one loaded elsewhere (a
+// document read, a copy), which is read once more (from the remembered
+// reading, without decoding, when the file is unchanged).
 bool HoldsCurrentFile(const GXPICSTR* picture) {
   struct stat st {};
   const std::u16string name(picture->fileName, Units(picture->fileName, kPathUnits));
