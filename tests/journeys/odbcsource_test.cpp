@@ -299,3 +299,55 @@ TEST_F(OdbcSourceJourney, APrintWhoseSourceDoesNotConnectKeepsThePasswordToItsel
   EXPECT_EQ(said.find("Sesame42"), std::string::npos) << said;
   EXPECT_EQ(access(pdf.c_str(), F_OK), -1);
 }
+
+// The other programs that open projects reach the same source: kvedit
+// attaches it through command 4065 as the designer's menu does, kvrender
+// draws the first record's values where the merge fields stand (not the
+// fields' names), and kvproject lists the project without its user name
+// or password, which the project keeps.
+TEST_F(OdbcSourceJourney, TheToolsThatOpenProjectsReadTheSourceAndKeepItsPasswordToThemselves) {
+  const std::string script = dir_ + "/attach.txt", answers = dir_ + "/answers.txt", attached = dir_ + "/attached.kvd";
+  ASSERT_TRUE(kvtest::WriteFile(script, "view-command 4065\n"));
+  ASSERT_TRUE(kvtest::WriteFile(answers, "dialog 30025: set 0 0; ok\n"));
+  const std::string editErr = dir_ + "/kvedit.err";
+  ASSERT_EQ(Shell("GX_SCRIPT='" + answers + "' timeout 300 '" + kBin + "/kvedit' '" + dir_ + "/merge.kvd' '" + script +
+                  "' '" + attached + "' >/dev/null 2>'" + editErr + "'"),
+            0)
+      << kvtest::ReadFile(editErr);
+  testing::internal::CaptureStderr();
+  VIEWSTR* v = winLoadDocument(kvos::ToUtf16(attached).c_str());
+  testing::internal::GetCapturedStderr();
+  ASSERT_NE(v, nullptr);
+  DOCUMENTSTR* d = v->document;
+  EXPECT_EQ(d->mergeDriver, MRG_DRIVER_ODBC) << kvtest::ReadFile(editErr);
+  ASSERT_NE(d->mergeSourceName, nullptr);
+  ExpectFieldNames(d);
+
+  // A user name and a password that needs braces, kept with the project.
+  // The SQLite driver takes no credentials and connects all the same.
+  const char16_t kPassword[] = u"se;cr}et\"x{Q7";
+  GXSTR withCredentials = mrgOdbcSetCredentials(d->pools[DOCPOOL_MAIN], d->mergeSourceName, u"ann", kPassword);
+  ASSERT_NE(withCredentials, nullptr);
+  d->mergeSourceName = withCredentials;
+  d->mergeSettings[MRG_SETTING_SAVE_PASSWORD] = 1;
+  const std::string project = dir_ + "/secret.kvd";
+  ASSERT_EQ(docSaveFile(nullptr, d, d->layoutSet, kvos::ToUtf16(project).c_str(), 0, nullptr, 0), 1);
+  winFreeLoadedDocument(v);
+
+  const std::string pdf = dir_ + "/render.pdf", renderErr = dir_ + "/kvrender.err";
+  ASSERT_EQ(Shell("timeout 300 '" + kBin + "/kvrender' '" + project + "' '" + pdf + "' >/dev/null 2>'" + renderErr +
+                  "'"),
+            0)
+      << kvtest::ReadFile(renderErr);
+  // The source connected: nothing said of it (a project whose source
+  // cannot be opened is named on standard error).
+  EXPECT_EQ(kvtest::ReadFile(renderErr), "");
+  ASSERT_FALSE(PageTexts(pdf, dir_).empty()) << kvtest::ReadFile(dir_ + "/pdftotext.err");
+
+  const std::string listed = dir_ + "/kvproject.out", listErr = dir_ + "/kvproject.err";
+  ASSERT_EQ(Shell("timeout 300 '" + kBin + "/kvproject' '" + project + "' >'" + listed + "' 2>'" + listErr + "'"), 0)
+      << kvtest::ReadFile(listErr);
+  const std::string out = kvtest::ReadFile(listed) + kvtest::ReadFile(listErr);
+  EXPECT_NE(out.find("merge source: \"DSN=DEFAULT;"), std::string::npos) << out;
+  for (const char* secret : {"se;cr", "Q7", "ann"}) EXPECT_EQ(out.find(secret), std::string::npos) << secret << "\n" << out;
+}

@@ -17,6 +17,7 @@
 
 #include "kvos/cliargs.h"
 #include "kvos/codepage.h"
+#include "data/odbc.h"
 #include "designfixture.h"
 #include "designs/designs.h"
 #include "designs/generate.h"
@@ -97,6 +98,9 @@ int main(int argc, char** argv) {
   // 8-bit text of older documents, design and stock files is read in the
   // user's locale's character set, as the designer reads it.
   kvos::UseLocaleCodePage();
+  // Documents whose merge source is an ODBC connection read it, as the
+  // designer does (the environment is made when a source first needs it).
+  mrgOdbcInit();
   std::string designPath, project;
   bool sample = false;
   if (const int status = kvcli::Check(argc, argv, kTool); status >= 0) return status;

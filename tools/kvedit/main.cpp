@@ -38,6 +38,7 @@
 #include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
 #include "kvos/codepage.h"
+#include "data/odbc.h"
 #include "kvos/fileio.h"
 #include "kvos/utf.h"
 #include "stocks/layoutgeom.h"
@@ -116,6 +117,9 @@ int main(int argc, char** argv) {
   // 8-bit text of older documents is read in the user's locale's character
   // set, as the designer reads it.
   kvos::UseLocaleCodePage();
+  // Documents whose merge source is an ODBC connection read it, as the
+  // designer does (the environment is made when a source first needs it).
+  mrgOdbcInit();
   std::string file, scriptFile, saved, png;
   int32_t frameNumber = 0;
   if (const int status = kvcli::Check(argc, argv, kTool); status >= 0) return status;

@@ -26,6 +26,7 @@
 #include "kvos/cliargs.h"
 #include "windows/bundle.h"
 #include "kvos/codepage.h"
+#include "data/odbc.h"
 #include "gxwin/gxres.h"
 #include "doc/objnames.h"
 #include "kvos/utf.h"
@@ -34,6 +35,7 @@
 #include "store/docread.h"
 #include "data/plfile.h"
 #include "store/plload.h"
+#include "windows/docstore.h"
 #include "windows/winerror.h"
 
 extern const GXRESTABLE gxres_kvl;
@@ -76,8 +78,11 @@ void List(DOCUMENTSTR* d) {
     for (const auto& [kind, count] : kinds) std::printf(" %d %s", count, kind.c_str());
     std::printf("\n");
   }
-  std::printf("merge source: \"%s\", playlist rows: %d, counters: %d\n", U8(d->mergeSourceName).c_str(),
-              d->playlistCount, d->counterCount);
+  // A connection string is shown without its user name and password.
+  GXCHAR* source = docStripCredentials(d->mergeSourceName);
+  std::printf("merge source: \"%s\", playlist rows: %d, counters: %d\n", U8(source).c_str(), d->playlistCount,
+              d->counterCount);
+  vmFree(source);
   for (int32_t i = 0; d->playlists && i < d->playlistCount; ++i) {
     PLSECTIONSTR* s = d->playlists[i].sections;
     const int32_t n = s ? d->playlists[i].sectionCount : 0;
@@ -123,6 +128,9 @@ int main(int argc, char** argv) {
   // 8-bit text of older documents and stock files is read in the user's
   // locale's character set, as the designer reads it.
   kvos::UseLocaleCodePage();
+  // Documents whose merge source is an ODBC connection read it, as the
+  // designer does (the environment is made when a source first needs it).
+  mrgOdbcInit();
   if (const int status = kvcli::Check(argc, argv, kTool); status >= 0) return status;
   const std::string verb = argc > 1 ? argv[1] : "";
   if (verb == "bundle") {

@@ -24,6 +24,7 @@
 #include "kvos/cliargs.h"
 #include "gxwin/gdi.h"
 #include "kvos/codepage.h"
+#include "data/odbc.h"
 #include "render.h"
 
 namespace {
@@ -76,6 +77,9 @@ int main(int argc, char** argv) {
   // 8-bit text of older documents is read in the user's locale's character
   // set, as the designer reads it.
   kvos::UseLocaleCodePage();
+  // Documents whose merge source is an ODBC connection read it, as the
+  // designer does (the environment is made when a source first needs it).
+  mrgOdbcInit();
   kvrender::Options o;
   bool fixture = false;
   int32_t preview = 0;
