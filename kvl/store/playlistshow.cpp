@@ -1029,6 +1029,55 @@ int32_t plApplyPlaylistToObject(VIEWSTR* view, OBJECTSTR* o, PLSECTIONSTR* secti
 
 namespace {
 
+bool KeepsCodeForm(const OBJECTSTR* o) {
+  switch (o->type) {
+    case OBJ_GROUP:
+      for (const OBJECTSTR* m = static_cast<const GROUPSTR*>(o)->firstMember; m; m = m->next)
+        if (KeepsCodeForm(m)) return true;
+      return false;
+    case OBJ_TEXTFRAME: {
+      const TEXTSTORESTR* s = static_cast<const TEXTFRAMESTR*>(o)->store;
+      return s && s->second;
+    }
+    case OBJ_TABLE: return static_cast<const TABLEOBJSTR*>(o)->secondGrid != nullptr;
+    case OBJ_TEXTEFFECT: return static_cast<const TEXTEFFECTSTR*>(o)->secondText != nullptr;
+    case OBJ_CIRCTEXT: return static_cast<const CIRCTEXTSTR*>(o)->secondText != nullptr;
+    default: return false;
+  }
+}
+
+bool ListKeepsCodeForm(const OBJECTSTR* first) {
+  for (const OBJECTSTR* o = first; o; o = o->next)
+    if (KeepsCodeForm(o)) return true;
+  return false;
+}
+
+}  // namespace
+
+bool plDocumentKeepsCodeForms(const DOCUMENTSTR* d) {
+  if (!d) return false;
+  for (int32_t p = 0; d->pages && p < d->pageCount; ++p)
+    if (ListKeepsCodeForm(d->pages[p].firstObject)) return true;
+  const LAYOUTSETSTR* set = d->layoutSet;
+  for (int32_t l = 0; set && l < set->layoutCount && l < LAYOUTSET_MAX_LAYOUTS; ++l) {
+    if (!set->blocks[l]) continue;
+    for (int32_t b = 0; b < LAYOUT_MAX_BLOCKS; ++b) {
+      const BLOCKSTR& block = set->blocks[l][b];
+      for (int32_t r = 0; block.rows && r < block.designCount; ++r) {
+        const LABELDESIGNSTR& row = block.rows[r];
+        for (int32_t v = 0; row.variations && v < row.variationCount; ++v)
+          if (ListKeepsCodeForm(row.variations[v].frontObjects) || ListKeepsCodeForm(row.variations[v].backObjects))
+            return true;
+        for (int32_t k = 0; row.fields && k < row.fieldCount; ++k)
+          if (row.fields[k].kind != MFKIND_PICTURE && row.fields[k].secondValue) return true;
+      }
+    }
+  }
+  return false;
+}
+
+namespace {
+
 // The walk of a switch over the pages' objects and the design rows, and
 // the record's state and the document's flag after it. False when a page
 // object ran out of memory (the walk stops there).

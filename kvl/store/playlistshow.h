@@ -108,6 +108,10 @@ void* plAllocUndoRecord(VIEWSTR* view, int32_t size);
 // changed) or a page object's step ran out of memory (what changed stays,
 // no undo step).
 int32_t plShowPlaylistFields(VIEWSTR* view, int32_t showCodes, PLEDITSTR* record);
+// Whether an object of the document's pages or design rows keeps a code
+// form beside the values it shows: a document saved while it showed
+// playlist values holds them, one saved in its code form none.
+bool plDocumentKeepsCodeForms(const DOCUMENTSTR* d);
 
 // The holder steps. Each answers 0 only when memory runs out. Sections
 // null (plApplyPlaylistToObject) means the playlist of the object's design

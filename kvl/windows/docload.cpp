@@ -22,6 +22,7 @@
 #include "store/container.h"
 #include "store/docui.h"
 #include "store/embedrecords.h"
+#include "store/playlistshow.h"
 #include "text/layout.h"
 #include "windows/docdesigns.h"
 #include "windows/docio.h"
@@ -301,6 +302,11 @@ int32_t docOpenFile(DOCLOADSTR* q) {
       mrgFreeFieldList(opened);
     }
   }
+  // A document with a playlist opens showing what was saved: its values
+  // when objects keep their code form beside them, else the codes, so that
+  // Display Playlist Data shows the values at the first go.
+  if (!q->layoutsOnly && !q->noBody && opened->playlistCount > 0)
+    opened->showPlaylistValues = plDocumentKeepsCodeForms(opened) ? 1 : 0;
   // A document that holds date or time fields shows the time it is opened
   // at in them, not the time they were inserted.
   if (!q->layoutsOnly && !q->noBody && (q->document->flags & DOCF_FIELDS_400))

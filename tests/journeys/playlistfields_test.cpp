@@ -80,12 +80,9 @@ TEST_F(PlaylistFieldsJourney, DisplayPlaylistDataIsSavedReopenedRenderedAndUndon
   ASSERT_NE(f, nullptr);
   ASSERT_EQ(Read(f->store->first), (Lines{u"Title: {3}", u"{0}. {12} ({9})"}));
   ASSERT_EQ(v->document->playlistCount, 1);
-  // A file opens showing values; the first command shows the fields
-  // (nothing to change), the second the values.
-  ASSERT_EQ(v->document->showPlaylistValues, 1);
-  Command211();
-  EXPECT_EQ(v->document->showPlaylistValues, 0);
-  EXPECT_EQ(Read(f->store->first), (Lines{u"Title: {3}", u"{0}. {12} ({9})"}));
+  // A file saved in its code form opens showing the fields, and the menu
+  // offers the data: the first command shows the values.
+  ASSERT_EQ(v->document->showPlaylistValues, 0);
   Command211();
   EXPECT_EQ(v->document->showPlaylistValues, 1);
   const Lines values = {u"Title: Blue Album", u"1. One (3:01)", u"2. Two (2:02)", u"3. Three (4:03)"};
@@ -95,9 +92,11 @@ TEST_F(PlaylistFieldsJourney, DisplayPlaylistDataIsSavedReopenedRenderedAndUndon
   EXPECT_EQ(kind, 115);
   ASSERT_EQ(Save(v, "values.kvd"), 1);
 
-  // The saved values and the code form kept beside them come back.
+  // The saved values and the code form kept beside them come back, and the
+  // project opens showing its values.
   VIEWSTR* w = Open("values.kvd");
   ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->document->showPlaylistValues, 1);
   TEXTFRAMESTR* g = FirstFrame(w);
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(Read(g->store->first), values);
