@@ -57,6 +57,7 @@ std::string Lower(std::string s) {
 
 bool Ini::Load(const std::string& path) {
   sections_.clear();
+  order_.clear();
   std::string bytes;
   // Install lists and key files are small; anything larger is no such file.
   if (!kvos::ReadFileCapped(path, 1 << 20, &bytes)) return false;
@@ -72,7 +73,11 @@ bool Ini::Load(const std::string& path) {
     if (line[0] == '[') {
       const size_t close = line.find(']');
       section = Lower(line.substr(1, close == std::string::npos ? std::string::npos : close - 1));
-      order_.push_back(section);
+      // A section named again adds to the first one: it is listed once.
+      if (!sections_.count(section)) {
+        sections_[section];
+        order_.push_back(section);
+      }
       continue;
     }
     const size_t eq = line.find('=');

@@ -14,7 +14,6 @@
 //   print app.Installed             get a property and print it
 // Values: decimal numbers, "texts" (a double quote doubled inside), null,
 // or an object variable. Lines starting with # are comments.
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,8 +21,10 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "kvcd4control/control.h"
+#include "kvcd4control/script.h"
 #include "kvos/cliargs.h"
 #include "kvos/codepage.h"
 #include "kvos/fileio.h"
@@ -58,77 +59,16 @@ struct Host {
   }
 };
 
-struct Cursor {
-  const std::string& s;
-  size_t at = 0;
-  void Blanks() {
-    while (at < s.size() && (s[at] == ' ' || s[at] == '\t' || s[at] == '\r')) ++at;
+// An argument as the member receives it: a variable's name gives its object.
+bool Resolve(Host& h, const kvc::ScriptValue& in, kvcVariant* v, std::string* why) {
+  switch (in.kind) {
+    case kvc::ScriptValue::kNumber: *v = kvcVariant::Int(in.number); return true;
+    case kvc::ScriptValue::kText: *v = kvcVariant::Str(in.text); return true;
+    case kvc::ScriptValue::kNull: *v = kvcVariant::Str(std::nullopt); return true;
+    case kvc::ScriptValue::kObject: break;
   }
-  bool Eat(char c) {
-    Blanks();
-    if (at < s.size() && s[at] == c) {
-      ++at;
-      return true;
-    }
-    return false;
-  }
-  std::string Word() {
-    Blanks();
-    size_t b = at;
-    while (at < s.size() && (std::isalnum(static_cast<unsigned char>(s[at])) || s[at] == '_' || s[at] == '.' ||
-                             s[at] == '{' || s[at] == '}' || s[at] == '-'))
-      ++at;
-    return s.substr(b, at - b);
-  }
-  bool End() {
-    Blanks();
-    return at >= s.size();
-  }
-};
-
-bool ParseValue(Host& h, Cursor& c, kvcVariant* v, std::string* why) {
-  c.Blanks();
-  if (c.at >= c.s.size()) return *why = "a value is missing", false;
-  const char ch = c.s[c.at];
-  if (ch == '"') {
-    std::string text;
-    ++c.at;
-    for (;;) {
-      if (c.at >= c.s.size()) return *why = "a text is not closed", false;
-      if (c.s[c.at] == '"') {
-        if (c.at + 1 < c.s.size() && c.s[c.at + 1] == '"') {
-          text.push_back('"');
-          c.at += 2;
-          continue;
-        }
-        ++c.at;
-        break;
-      }
-      text.push_back(c.s[c.at++]);
-    }
-    if (!kvos::IsScalarUtf8(text)) return *why = "a text is not UTF-8", false;
-    *v = kvcVariant::Str(kvos::ToUtf16(text));
-    return true;
-  }
-  if (ch == '-' || std::isdigit(static_cast<unsigned char>(ch))) {
-    const size_t b = c.at++;
-    while (c.at < c.s.size() && std::isdigit(static_cast<unsigned char>(c.s[c.at]))) ++c.at;
-    const std::string digits = c.s.substr(b, c.at - b);
-    errno = 0;
-    char* end = nullptr;
-    const long long n = std::strtoll(digits.c_str(), &end, 10);
-    if (*end || digits == "-" || errno || n < INT32_MIN || n > INT32_MAX)
-      return *why = "not a 32-bit number: " + digits, false;
-    *v = kvcVariant::Int(static_cast<int32_t>(n));
-    return true;
-  }
-  const std::string w = c.Word();
-  if (w == "null") {
-    *v = kvcVariant::Str(std::nullopt);
-    return true;
-  }
-  auto it = h.vars.find(w);
-  if (w.empty() || it == h.vars.end()) return *why = "no object named " + (w.empty() ? c.s.substr(c.at, 1) : w), false;
+  auto it = h.vars.find(in.object);
+  if (it == h.vars.end()) return *why = "no object named " + in.object, false;
   v->kind = kvcVariant::kObject;
   v->obj = it->second;
   return true;
@@ -141,80 +81,74 @@ void Print(const kvcVariant& v) {
   std::fflush(stdout);
 }
 
-int Statement(Host& h, const std::string& text) {
-  Cursor c{text};
-  if (c.End() || text[c.at] == '#') return 0;
-  bool print = false;
-  std::string first = c.Word();
-  if (first == "print") {
-    print = true;
-    first = c.Word();
-  }
-  // name = new PROGID
-  if (!print && first.find('.') == std::string::npos && c.Eat('=')) {
-    if (c.Word() != "new") return h.Fail("expected: " + first + " = new PROGID");
-    const std::string progId = c.Word();
-    if (!c.End()) return h.Fail("unexpected text after " + progId);
-    std::shared_ptr<kvcObject> o = kvcCreateObject(progId);
-    if (!o) return h.Fail("no class is registered as " + progId);
-    h.vars[first] = o;
+int Run(Host& h, const kvc::ScriptStatement& st) {
+  std::string why;
+  if (st.kind == kvc::ScriptStatement::kNothing) return 0;
+  if (st.kind == kvc::ScriptStatement::kCreate) {
+    std::shared_ptr<kvcObject> o = kvcCreateObject(st.progId);
+    if (!o) return h.Fail("no class is registered as " + st.progId);
+    h.vars[st.variable] = o;
     return 0;
   }
-  const size_t dot = first.find('.');
-  if (dot == std::string::npos) return h.Fail("expected OBJECT.MEMBER: " + first);
-  const std::string var = first.substr(0, dot), member = first.substr(dot + 1);
-  auto it = h.vars.find(var);
-  if (it == h.vars.end()) return h.Fail("no object named " + var);
+  auto it = h.vars.find(st.variable);
+  if (it == h.vars.end()) return h.Fail("no object named " + st.variable);
   kvcObject* o = it->second.get();
-  const int32_t id = o->GetIDOfName(member);
-  if (id < 0) return h.Fail(std::string(o->InterfaceName()) + " has no member " + member);
+  const int32_t id = o->GetIDOfName(st.member);
+  if (id < 0) return h.Fail(std::string(o->InterfaceName()) + " has no member " + st.member);
   std::vector<kvcVariant> args;
-  bool call = false;
-  std::string why;
-  if (c.Eat('(')) {
-    call = true;
-    if (!c.Eat(')')) {
-      for (;;) {
-        kvcVariant v;
-        if (!ParseValue(h, c, &v, &why)) return h.Fail(why);
-        args.push_back(v);
-        if (c.Eat(')')) break;
-        if (!c.Eat(',')) return h.Fail("expected , or ) in the arguments of " + member);
-      }
-    }
+  for (const kvc::ScriptValue& a : st.arguments) {
+    kvcVariant v;
+    if (!Resolve(h, a, &v, &why)) return h.Fail(why);
+    args.push_back(v);
   }
   int kind = KVC_GET;
-  if (c.Eat('=')) {
-    kvcVariant v;
-    if (!ParseValue(h, c, &v, &why)) return h.Fail(why);
-    args.push_back(v);
+  if (st.put) {
     kind = KVC_PUT;
   } else {
     const kvcMember* m = nullptr;
     for (const kvcMember& k : *kvcInterfaceMembers(o->InterfaceName()))
       if (k.dispid == id) m = &k;
-    kind = (m->kinds & KVC_METHOD) ? KVC_METHOD : KVC_GET;
-    if (kind == KVC_METHOD && !call) return h.Fail(member + " is a method: call it with ()");
+    kind = m && (m->kinds & KVC_METHOD) ? KVC_METHOD : KVC_GET;
+    if (kind == KVC_METHOD && !st.call) return h.Fail(st.member + " is a method: call it with ()");
   }
-  if (!c.End()) return h.Fail("unexpected text: " + text.substr(c.at));
   kvcVariant result;
   switch (o->Invoke(id, kind, args, &result)) {
     case KVC_OK: break;
-    case KVC_BAD_ARGS: return h.Fail("wrong arguments for " + member);
-    default: return h.Fail(std::string(o->InterfaceName()) + " has no member " + member);
+    case KVC_BAD_ARGS: return h.Fail("wrong arguments for " + st.member);
+    default: return h.Fail(std::string(o->InterfaceName()) + " has no member " + st.member);
   }
-  if (print || (kind == KVC_METHOD && result.kind != kvcVariant::kEmpty)) Print(result);
+  if (st.print || (kind == KVC_METHOD && result.kind != kvcVariant::kEmpty)) Print(result);
+  return 0;
+}
+
+// Every statement is read before the first one runs: a line that is not a
+// statement stops the script with nothing done.
+int RunAll(Host& h, const std::vector<std::string>& lines) {
+  std::vector<kvc::ScriptStatement> statements(lines.size());
+  std::string why;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    h.line = int(i) + 1;
+    if (lines[i].size() > 65536) return h.Fail("the line is too long");
+    if (!kvc::ParseScriptStatement(lines[i], &statements[i], &why)) return h.Fail(why);
+  }
+  for (size_t i = 0; i < statements.size(); ++i) {
+    h.line = int(i) + 1;
+    if (const int s = Run(h, statements[i])) return s;
+  }
   return 0;
 }
 
 int RunLines(Host& h, std::istream& in) {
+  std::vector<std::string> lines;
   std::string text;
+  size_t total = 0;
   while (std::getline(in, text)) {
-    ++h.line;
-    if (text.size() > 65536) return h.Fail("the line is too long");
-    if (const int s = Statement(h, text)) return s;
+    total += text.size() + 1;
+    // As much as a script file may hold.
+    if (total > (16u << 20)) return h.Fail("the script is too long");
+    lines.push_back(text);
   }
-  return 0;
+  return RunAll(h, lines);
 }
 
 }  // namespace
@@ -275,11 +209,7 @@ int main(int argc, char** argv) {
   }
   if (cmd == "-e") {
     h.where = "statement";
-    for (int i = 2; i < argc; ++i) {
-      h.line = i - 1;
-      if (const int s = Statement(h, argv[i])) return s;
-    }
-    return 0;
+    return RunAll(h, std::vector<std::string>(argv + 2, argv + argc));
   }
   return kvcli::Refuse(kTool, "unknown command", argv[1]);
 }

@@ -251,3 +251,29 @@ TEST(AutomationJourney, ThumbnailerPixelsMatchTheRenderer) {
     EXPECT_NE(access(out.c_str(), F_OK), 0) << name;
   }
 }
+
+// A script holding a line that is no statement does nothing at all: the
+// line and why are named, the exit is 2, and the lines before it never ran
+// (no object was made, nothing was printed).
+TEST(AutomationJourney, AScriptWithALineItCannotReadRunsNoneOfItsLines) {
+  const std::string dir = kvtest::NewTempDir("automation-refused");
+  struct Case {
+    const char* bad;
+    const char* says;
+  } cases[] = {
+      {"app.nCopies = 99999999999", "script.txt:3: not a 32-bit number: 99999999999"},
+      {"app.Print(1,", "script.txt:3: a value is missing"},
+      {"list.TrackTitle(1) = \"open", "script.txt:3: a text is not closed"},
+      {"app = old KVCD5Control.App", "script.txt:3: expected: app = new PROGID"},
+      {"app.nCopies = 3 4", "script.txt:3: unexpected text: 4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bad);
+    const std::string script = dir + "/script.txt", err = dir + "/run.err";
+    ASSERT_TRUE(kvtest::WriteFile(script, std::string("app = new KVCD5Control.App\nprint app.Installed\n") + c.bad +
+                                              "\nprint app.Installed\n"));
+    EXPECT_EQ(RunTo(kBin + "/kvcd4ctl", {"run", script}, err), 2);
+    EXPECT_TRUE(Has(kvtest::ReadFile(err), c.says)) << kvtest::ReadFile(err);
+    EXPECT_EQ(kvtest::ReadFile(err + ".out"), "");
+  }
+}
