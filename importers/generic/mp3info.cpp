@@ -112,6 +112,41 @@ std::u16string Multibyte(const uint8_t* p, size_t n) {
   return kvos::FromAnsi(std::string_view(reinterpret_cast<const char*>(p), n));
 }
 
+// The text of an ID3v2 text frame after its encoding byte: 0 Latin-1, 1
+// UTF-16 after a byte-order mark (little-endian without one), 2 UTF-16
+// big-endian, 3 UTF-8. A byte-order mark is no part of the text.
+std::u16string FrameText(int encoding, const uint8_t* p, size_t n) {
+  std::u16string value;
+  if (encoding == 1 || encoding == 2) {
+    bool big = encoding == 2;
+    size_t i = 0;
+    if (n >= 2 && ((p[0] == 0xFF && p[1] == 0xFE) || (p[0] == 0xFE && p[1] == 0xFF))) {
+      big = p[0] == 0xFE;
+      i = 2;
+    }
+    for (; i + 1 < n; i += 2) value += big ? char16_t(p[i] << 8 | p[i + 1]) : char16_t(p[i] | p[i + 1] << 8);
+    if (!value.empty() && value[0] == 0xFEFF) value.erase(0, 1);
+  } else if (encoding == 3) {
+    size_t end = 0;
+    while (end < n && p[end]) ++end;
+    const std::string utf8(reinterpret_cast<const char*>(p), end);
+    value = kvos::IsScalarUtf8(utf8) ? kvos::ToUtf16(utf8) : std::u16string();
+  } else {
+    for (size_t i = 0; i < n; ++i) value += char16_t(p[i]);
+  }
+  return value;
+}
+
+// A 28-bit number written seven bits a byte (ID3v2 tag sizes, and frame
+// sizes from version 2.4 on).
+int64_t SyncSafe(const uint8_t* s) {
+  return (int64_t(s[0] & 0x7f) << 21) | (int64_t(s[1] & 0x7f) << 14) | (int64_t(s[2] & 0x7f) << 7) | int64_t(s[3] & 0x7f);
+}
+
+// Text frames read: 127 UTF-16 characters, their mark, end and encoding
+// byte fit with room to spare.
+constexpr int64_t kTextFrameLimit = 1024;
+
 struct Reader {
   ByteSource* src = nullptr;
   Mp3Info* info = nullptr;
@@ -124,7 +159,7 @@ struct Reader {
 
   // A zero-terminated string in a frame's encoding; false on a read failure.
   bool SkipString(int encoding, int64_t* used) {
-    if (encoding == 1) {
+    if (encoding == 1 || encoding == 2) {
       for (int64_t bytes = 0;;) {
         uint8_t u[2];
         if (!ReadBytes(u, 2)) return false;
@@ -145,9 +180,16 @@ struct Reader {
   void ReadId3v2(int version) {
     uint8_t head[5];
     if (!ReadBytes(head, 5)) return;  // flags and size after "ID3", version, revision
-    int64_t remaining = (int64_t(head[1] & 0x7f) << 21) | (int64_t(head[2] & 0x7f) << 14) |
-                        (int64_t(head[3] & 0x7f) << 7) | int64_t(head[4] & 0x7f);
+    int64_t remaining = SyncSafe(head + 1);
     tagEnd = remaining + 10;
+    // An extended header (versions 2.3 and 2.4) stands before the frames.
+    if (version >= 3 && (head[0] & 0x40)) {
+      uint8_t e[4];
+      if (!ReadBytes(e, 4)) return;
+      const int64_t extended = version == 4 ? SyncSafe(e) : (int64_t(e[0]) << 24 | int64_t(e[1]) << 16 | e[2] << 8 | e[3]) + 4;
+      if (extended < 4 || extended > remaining || !src->Seek(10 + extended)) return;
+      remaining -= extended;
+    }
     const size_t idLength = version == 2 ? 3 : 4;
     while (remaining > 0) {
       char id[5] = {};
@@ -158,28 +200,28 @@ struct Reader {
       if (!ReadBytes(s, idLength)) return;
       remaining -= idLength;
       if (remaining <= 0) return;
-      const int64_t size = version == 2 ? (int64_t(s[0]) << 16) | (int64_t(s[1]) << 8) | s[2]
-                                        : (int64_t(s[0]) << 24) | (int64_t(s[1]) << 16) | (int64_t(s[2]) << 8) | s[3];
-      if (version == 3) {
+      const int64_t size = version == 2   ? (int64_t(s[0]) << 16) | (int64_t(s[1]) << 8) | s[2]
+                           : version == 4 ? SyncSafe(s)
+                                          : (int64_t(s[0]) << 24) | (int64_t(s[1]) << 16) | (int64_t(s[2]) << 8) | s[3];
+      // A frame compressed, encrypted or unsynchronised is passed over.
+      bool plain = true;
+      if (version >= 3) {
         uint8_t flags[2];
         if (!ReadBytes(flags, 2)) return;
         remaining -= 2;
         if (remaining <= 0) return;
+        plain = version == 3 ? (flags[1] & 0xC0) == 0 : (flags[1] & 0x0E) == 0;
       }
+      if (size < 0 || size > remaining) return;
       const int64_t body = src->Tell();
       remaining -= size;
       const std::string frame(id);
-      if (frame[0] == 'T') {
-        if (size >= 1 && size <= 255) {
-          uint8_t text[256];
+      if (frame[0] == 'T' && plain) {
+        // A text of 127 characters in UTF-16 with its mark and end fits.
+        if (size >= 1 && size <= kTextFrameLimit) {
+          uint8_t text[kTextFrameLimit];
           if (!ReadBytes(text, static_cast<size_t>(size))) return;
-          std::u16string value;
-          if (text[0] == 1) {
-            for (int64_t i = 1; i + 1 < size; i += 2) value += char16_t(text[i] | (text[i + 1] << 8));
-          } else {
-            value = Multibyte(text + 1, static_cast<size_t>(size - 1));
-          }
-          value = CutAtControl(value);
+          std::u16string value = CutAtControl(FrameText(text[0], text + 1, static_cast<size_t>(size - 1)));
           if (frame == "TT2" || frame == "TIT2") Keep(&title, value);
           else if (frame == "TP1" || frame == "TPE1") Keep(&artist, value);
           else if (frame == "TAL" || frame == "TALB") Keep(&album, value);
@@ -194,7 +236,7 @@ struct Reader {
             if (ms <= 0x7fffffffLL) seconds = static_cast<int32_t>(ms / 1000);
           }
         }
-      } else if (frame == "PIC" || frame == "APIC") {
+      } else if (plain && (frame == "PIC" || frame == "APIC")) {
         int64_t used = 1;
         const int encoding = src->Get();
         if (encoding < 0) return;
@@ -223,7 +265,7 @@ struct Reader {
   void ReadTags() {
     uint8_t head[5];
     src->Seek(0);
-    if (ReadBytes(head, 5) && std::memcmp(head, "ID3", 3) == 0 && (head[3] == 2 || head[3] == 3) && head[4] == 0) {
+    if (ReadBytes(head, 5) && std::memcmp(head, "ID3", 3) == 0 && head[3] >= 2 && head[3] <= 4 && head[4] != 0xFF) {
       ReadId3v2(head[3]);
       return;
     }
@@ -257,24 +299,35 @@ struct Reader {
     if (!src->Seek(pos)) return -1;
     for (;;) {
       const int c = src->Get();
-      if (c <= 0) return -1;  // the end, or a zero byte
+      if (c < 0) return -1;  // the end
       ++pos;
       if (c != 0xFF) continue;
       const int64_t framePos = pos - 1;
       Mp3FrameHeader first;
       if (!mp3ReadFrameHeader(framePos, &first)) {
-        pos = framePos + 4;
+        pos = framePos + 1;
         if (!src->Seek(pos)) return -1;
         continue;
       }
+      // An encoder's header frame may carry other mode bits than the sound
+      // after it (ffmpeg's does): the frames after it must agree among
+      // themselves, and the stream starts at the header frame.
+      int64_t audio = framePos;
+      uint32_t extra = 0;
+      if (HeaderFrame(framePos, first, &extra)) {
+        Mp3FrameHeader after;
+        if (framePos + first.length + 4 <= dataSize && mp3ReadFrameHeader(framePos + first.length, &after)) {
+          audio = framePos + first.length;
+          first = after;
+        }
+      }
       Mp3FrameHeader last = first;
-      int64_t next = framePos + first.length;
+      int64_t next = audio + first.length;
       int agreeing = 1;
-      pos = framePos + 4;
+      pos = framePos + 1;
       while (agreeing < 4 && next + 4 <= dataSize) {
         Mp3FrameHeader h;
         const bool valid = mp3ReadFrameHeader(next, &h);
-        pos = next + 4;
         if (!valid || !mp3SameConstants(h, first)) break;
         last = h;
         ++agreeing;
@@ -312,7 +365,8 @@ struct Reader {
     size_t lame = 8 + (flags & 1 ? 4 : 0) + (flags & 2 ? 4 : 0) + (flags & 4 ? 100 : 0) + (flags & 8 ? 4 : 0);
     // The extension: a 9-byte encoder name, then at its byte 21 the delay
     // and the padding, 12 bits each.
-    if (lame + 24 <= room && std::memcmp(b + lame, "LAME", 4) == 0) {
+    if (lame + 24 <= room && (std::memcmp(b + lame, "LAME", 4) == 0 || std::memcmp(b + lame, "Lavc", 4) == 0 ||
+                              std::memcmp(b + lame, "Lavf", 4) == 0)) {
       const uint8_t* d = b + lame + 21;
       *extraSamples = (uint32_t(d[0]) << 4 | d[1] >> 4) + (uint32_t(d[1] & 15) << 8 | d[2]);
     }

@@ -104,6 +104,43 @@ std::vector<std::u16string> genParsePlaylistText(const std::string& bytes) {
   return paths;
 }
 
+namespace {
+
+// A "file:" address as a path: "file:///music/a%20b.mp3" and
+// "file://localhost/music/a%20b.mp3" name "/music/a b.mp3" (escapes are
+// bytes of UTF-8). Empty for an address of another host or one whose
+// bytes are no UTF-8.
+std::u16string FileAddressPath(const std::u16string& address) {
+  const std::string a = kvos::ToUtf8(address.substr(7));
+  size_t at = 0;
+  if (a.compare(0, 9, "localhost") == 0) at = 9;
+  if (at >= a.size() || a[at] != '/') return std::u16string();
+  std::string bytes;
+  for (size_t i = at; i < a.size(); ++i) {
+    const auto hex = [](char c) {
+      return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    };
+    if (a[i] == '%' && i + 2 < a.size() && hex(a[i + 1]) >= 0 && hex(a[i + 2]) >= 0) {
+      bytes += static_cast<char>(hex(a[i + 1]) * 16 + hex(a[i + 2]));
+      i += 2;
+    } else {
+      bytes += a[i];
+    }
+  }
+  if (!kvos::IsScalarUtf8(bytes) || bytes.find('\0') != std::string::npos) return std::u16string();
+  return kvos::ToUtf16(bytes);
+}
+
+bool IsFileAddress(const std::u16string& p) {
+  if (p.size() < 7) return false;
+  std::u16string head = p.substr(0, 7);
+  for (char16_t& c : head)
+    if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
+  return head == u"file://";
+}
+
+}  // namespace
+
 bool genReadPlaylistFile(const std::u16string& path, std::vector<std::u16string>* paths) {
   std::string bytes;
   if (!kvos::ReadFileCapped(kvos::ToUtf8(path), kMaxPlaylistBytes, &bytes)) return false;
@@ -111,6 +148,10 @@ bool genReadPlaylistFile(const std::u16string& path, std::vector<std::u16string>
   GetPathName(path.c_str(), folder);
   paths->clear();
   for (std::u16string p : genParsePlaylistText(bytes)) {
+    if (IsFileAddress(p)) {
+      p = FileAddressPath(p);
+      if (p.empty()) continue;
+    }
     for (char16_t& c : p)
       if (c == u'\\') c = u'/';
     const bool relative = p.empty() || p[0] != u'/';

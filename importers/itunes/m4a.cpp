@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "kvos/fileio.h"
 #include "kvos/utf.h"
@@ -104,13 +105,15 @@ bool ReadItems(Input& in, const Atom& ilst, M4aTags* tags) {
     std::u16string M4aTags::*field;
   } kTexts[] = {{"\xA9nam", 1, &M4aTags::title},    {"\xA9" "ART", 1, &M4aTags::artist},
                 {"\xA9" "alb", 1, &M4aTags::album}, {"\xA9wrt", 1, &M4aTags::composer},
-                {"\xA9" "day", 1, &M4aTags::year},  {"\xA9too", 1, &M4aTags::encoder}};
+                {"\xA9" "day", 1, &M4aTags::year},  {"\xA9too", 1, &M4aTags::encoder},
+                // A genre of the user's own words; "gnre" numbers a listed one.
+                {"\xA9gen", 1, &M4aTags::genre}};
   for (uint64_t at = ilst.body; at < ilst.end;) {
     Atom item;
     if (!ReadAtom(in, at, ilst.end, &item)) return false;
     at = item.end;
     int text = -1;
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < int(std::size(kTexts)); ++i)
       if (Is(item, kTexts[i].type)) text = i;
     const bool genre = Is(item, "gnre"), cover = Is(item, "covr");
     if (text < 0 && !genre && !cover) continue;
@@ -133,7 +136,8 @@ bool ReadItems(Input& in, const Atom& ilst, M4aTags* tags) {
       tags->genreNumber = n[0] << 8 | n[1];
       tags->genre = tags->genreNumber >= 1 && tags->genreNumber <= 126 ? GenreName(tags->genreNumber - 1) : u"";
     } else {
-      if (indicator != 13 || locale != 0) return false;
+      // 13: a JPEG picture, 14: a PNG picture.
+      if ((indicator != 13 && indicator != 14) || locale != 0) return false;
       tags->coverOffset = value;
       tags->coverLength = length;
       tags->coverPath = tags->path;
@@ -146,7 +150,11 @@ bool Walk(Input& in, M4aTags* tags) {
   Atom ftyp;
   if (!ReadAtom(in, 0, in.size, &ftyp) || !Is(ftyp, "ftyp") || ftyp.end - ftyp.body < 4) return false;
   uint8_t brand[4];
-  if (!in.Read(ftyp.body, brand, 4) || std::memcmp(brand, "M4A ", 4) != 0) return false;
+  // Audio files carry the brand "M4A "; converters write the general ones
+  // "isom" and "mp42" over the same atoms.
+  if (!in.Read(ftyp.body, brand, 4) ||
+      (std::memcmp(brand, "M4A ", 4) != 0 && std::memcmp(brand, "isom", 4) != 0 && std::memcmp(brand, "mp42", 4) != 0))
+    return false;
   Atom moov;
   if (!FindChild(in, ftyp.end, in.size, "moov", &moov)) return false;
   // A track header's duration counts in the movie's time scale, which the

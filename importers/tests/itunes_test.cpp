@@ -89,7 +89,13 @@ TEST(M4aTags, AtomsOfTheTable) {
        M4a(Cat({Item("\xA9nam", 1, Str("T")), Item("\xA9" "ART", 2, Str("A")), Item("\xA9" "alb", 1, Str("B"))})),
        true, "T", "", "", 3},
       {"genre beyond the list", M4a(Item("gnre", 0, {0, 127})), true, "", "", "", 3},
-      {"another brand", M4a(Item("\xA9nam", 1, Str("T")), 135000, "mp42"), false, "", "", "", 0},
+      {"brand mp42", M4a(Item("\xA9nam", 1, Str("T")), 135000, "mp42"), true, "T", "", "", 3},
+      {"brand isom", M4a(Item("\xA9gen", 1, Str("Own")), 135000, "isom"), true, "", "", "Own", 3},
+      {"another brand", M4a(Item("\xA9nam", 1, Str("T")), 135000, "qt  "), false, "", "", "", 0},
+      {"a PNG cover", M4a(Cat({Item("covr", 14, {0x89, 'P', 'N', 'G'}), Item("\xA9nam", 1, Str("T"))})), true, "T",
+       "", "", 3},
+      {"a cover of another kind stops the list",
+       M4a(Cat({Item("covr", 27, {1, 2}), Item("\xA9nam", 1, Str("T"))})), true, "", "", "", 3},
       {"no moov", Atom("ftyp", Str("M4A ")), false, "", "", "", 0},
       {"atom past its parent", [] {
          Bytes f = M4a(Item("\xA9nam", 1, Str("T")));

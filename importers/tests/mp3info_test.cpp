@@ -41,20 +41,20 @@ TEST(Mp3Info, TagsOfEachVersion) {
          return f;
        }(),
        u"Short", u"Someone", u"Thing", u""},
-      // A version 4 tag is not read; the ID3v1 tag at the end is.
+      // A version 4 tag is read (before the ID3v1 tag at the end).
       {"v2.4 with v1", [] {
          Bytes f = Id3v2(4, {Text(3, "TIT2", "Four")});
          Append(&f, Frames(5));
          Append(&f, Id3v1("One", "", ""));
          return f;
        }(),
-       u"One", u"", u"", u""},
+       u"Four", u"", u"", u""},
       // Text ends at its first control character; 127 characters at most.
       {"cut", Id3v2(3, {Text(3, "TIT2", std::string("ab\tcd")), Text(3, "TPE1", std::string(200, 'x'))}), u"ab",
        std::u16string(127, u'x'), u"", u""},
-      // A text frame above 255 bytes is skipped.
-      {"long frame", Id3v2(3, {Text(3, "TIT2", std::string(299, 'y')), Text(3, "TPE1", "After")}), u"", u"After",
-       u"", u""},
+      // A text frame above 1024 bytes is skipped; below it, its text is cut.
+      {"long frame", Id3v2(3, {Text(3, "TIT2", std::string(1100, 'y')), Text(3, "TPE1", std::string(299, 'z'))}),
+       u"", std::u16string(127, u'z'), u"", u""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -66,11 +66,28 @@ TEST(Mp3Info, TagsOfEachVersion) {
   }
 }
 
-TEST(Mp3Info, Utf16TextKeepsItsByteOrderMark) {
-  Bytes body = {1, 0xFF, 0xFE};
-  for (char c : std::string("Hi")) body.insert(body.end(), {uint8_t(c), 0});
-  const Mp3Info info = Read(Id3v2(3, {Id3Frame(3, "TIT2", body)}));
-  EXPECT_EQ(info.title, std::u16string(u"\uFEFFHi"));
+// Each text encoding of a frame: the byte-order mark of UTF-16 says the
+// order and is no part of the text.
+TEST(Mp3Info, TextEncodingsAndByteOrderMarks) {
+  struct Case {
+    const char* what;
+    int version;
+    Bytes body;
+    std::u16string title;
+  } cases[] = {
+      {"UTF-16 little-endian mark", 3, {1, 0xFF, 0xFE, 'H', 0, 0xE9, 0, 0x2C, 0x67}, u"H\u00e9\u672c"},
+      {"UTF-16 big-endian mark", 3, {1, 0xFE, 0xFF, 0, 'H', 0, 0xE9, 0x67, 0x2C}, u"H\u00e9\u672c"},
+      {"UTF-16 without a mark", 3, {1, 'H', 0, 'i', 0}, u"Hi"},
+      {"UTF-16 big-endian", 4, {2, 0, 'H', 0x67, 0x2C}, u"H\u672c"},
+      {"UTF-8", 4, {3, 'C', 'a', 'f', 0xC3, 0xA9, 0}, u"Caf\u00e9"},
+      {"UTF-8 that is none", 4, {3, 'C', 0xC3}, u""},
+      {"Latin-1", 3, {0, 'C', 'a', 'f', 0xE9}, u"Caf\u00e9"},
+      {"several values: the first", 4, {3, 'A', 0, 'B'}, u"A"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Read(Id3v2(c.version, {Id3Frame(c.version == 2 ? 2 : 3, "TIT2", c.body)})).title, c.title);
+  }
 }
 
 TEST(Mp3Info, PlayTimeFromLengthFrameOrFrames) {
@@ -100,14 +117,20 @@ TEST(Mp3Info, PlayTimeFromLengthFrameOrFrames) {
          return f;
        }(),
        20},
-      // The version 4 tag is skipped by the frame search only up to its
-      // first zero byte: no play time.
+      // The frames after a version 4 tag are counted.
       {"v2.4", [] {
          Bytes f = Id3v2(4, {Text(3, "TIT2", "Four")});
          Append(&f, Frames(100));
          return f;
        }(),
-       0},
+       3},
+      // Zero bytes before the first frame (padding) are passed over.
+      {"zeros before the frames", [] {
+         Bytes f(700, 0);
+         Append(&f, Frames(100));
+         return f;
+       }(),
+       3},
       {"no frames", Bytes(4000, 0x33), 0},
   };
   for (const Case& c : cases) {

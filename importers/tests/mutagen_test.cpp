@@ -16,6 +16,7 @@
 
 #include "kvos/utf.h"
 #include "mediafiles.h"
+#include "m4a.h"
 #include "mp3info.h"
 
 namespace {
@@ -158,33 +159,20 @@ t.add(TDRC(encoding=3, text="1999"))
 t.add(TRCK(encoding=3, text="4"))
 t.save(f, v2_version=int(version))
 )";
-  // mutagen's reading, put the way our reader's rules take it: ID3v2.2
-  // and v2.3 tags only (else the ID3v1 tag, without its genre); UTF-16
-  // texts keep their byte-order mark; the genre as stored; the play time
-  // from the length frame when there is one, truncated to the second;
-  // none when the file starts with a tag we do not read, whose header's
-  // zero bytes end the search for the first frame.
+  // mutagen's own reading: the tag's texts as it gives them (the ID3v1
+  // tag's where the file has no ID3v2 tag; the genre only from an ID3v2
+  // tag, as the ID3v1 genre number is not read), and the play time it
+  // computes.
   std::ofstream(dir + "/read.py") << R"(import sys
 from mutagen.mp3 import MP3
-from mutagen.id3 import ID3, ID3NoHeaderError, ParseID3v1
 for f in sys.argv[1:]:
-    length = "%.4f" % MP3(f).info.length
-    data = open(f, "rb").read()
-    v1 = ParseID3v1(data[-128:]) if data[-128:].startswith(b"TAG") else None
-    try:
-        t = ID3(f, translate=False)
-    except ID3NoHeaderError:
-        t = None
-    if data[:3] == b"ID3" and data[3] in (2, 3):
-        def g(k):
-            if k not in t: return ""
-            return ("\ufeff" if t[k].encoding == 1 else "") + str(t[k].text[0])
-        fields = [g("TIT2"), g("TPE1"), g("TALB"), g("TCON")]
-        if "TLEN" in t: length = "=%d" % (int(str(t["TLEN"].text[0])) // 1000)
-    else:
-        fields = [str(v1[k].text[0]) if v1 and k in v1 else "" for k in ("TIT2", "TPE1", "TALB")] + [""]
-        if data[:3] == b"ID3": length = "=0"
-    print("|".join(fields + [length]))
+    m = MP3(f)
+    t = m.tags
+    v2 = open(f, "rb").read(3) == b"ID3"
+    def g(k):
+        return str(t[k].text[0]) if t is not None and k in t else ""
+    fields = [g("TIT2"), g("TPE1"), g("TALB"), g("TCON") if v2 else ""]
+    print("|".join(fields + ["%.4f" % m.info.length]))
 )";
   static const char* const kGenres[] = {"Rock", "Jazz", "Pop", "Blues", "Classical", "Country"};
   static const char* const kEncodings[] = {"-b 128", "-b 64",  "-b 192", "-V 4", "-V 2", "--resample 22050 -b 32",
@@ -232,24 +220,151 @@ for f in sys.argv[1:]:
       ASSERT_TRUE(generic::genReadMp3Info(kvos::ToUtf16(f), &info, false));
       // mutagen takes the length from lame's header frame less the
       // encoder's delay and padding; we count the frames after that header
-      // frame, less the same delay and padding. Within a tenth of a second
-      // either rounding holds.
-      // "=N" is an exact number of seconds.
+      // frame, less the same delay and padding, or take the tag's length
+      // frame. Within a second of each other.
       const size_t bar = line.rfind('|');
       ASSERT_NE(bar, std::string::npos);
       const int32_t played = info.minutes * 60 + info.seconds;
-      if (line[bar + 1] == '=') {
-        EXPECT_EQ(played, std::atoi(line.c_str() + bar + 2)) << f << " seed " << seed;
-      } else {
-        const double length = std::strtod(line.c_str() + bar + 1, nullptr);
-        EXPECT_TRUE(played == static_cast<int32_t>(length - 0.1 + 0.5) ||
-                    played == static_cast<int32_t>(length + 0.1 + 0.5))
-            << f << " seed " << seed << ": ours " << played << " s, mutagen " << line.substr(bar + 1) << " s";
-      }
+      const double length = std::strtod(line.c_str() + bar + 1, nullptr);
+      EXPECT_LE(std::fabs(played - length), 1.0)
+          << f << " seed " << seed << ": ours " << played << " s, mutagen " << line.substr(bar + 1) << " s";
       const std::string ours = kvos::ToUtf8(info.title) + "|" + kvos::ToUtf8(info.artist) + "|" +
                                kvos::ToUtf8(info.album) + "|" + kvos::ToUtf8(info.genre);
       EXPECT_EQ(ours, line.substr(0, bar)) << f << " seed " << seed;
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The bytes of a file from `offset`, as hexadecimal digits.
+std::string HexOfFile(const std::string& path, uint64_t offset, uint64_t length) {
+  std::ifstream in(path, std::ios::binary);
+  in.seekg(static_cast<std::streamoff>(offset));
+  std::string bytes(static_cast<size_t>(length), '\0');
+  if (!in.read(bytes.data(), static_cast<std::streamsize>(length))) return "unreadable";
+  static const char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char c : bytes) {
+    hex += kDigits[c >> 4];
+    hex += kDigits[c & 15];
+  }
+  return hex;
+}
+
+// Files as users have them, made here by lame and ffmpeg from generated
+// sound and pictures, each read by our readers and by mutagen: every
+// field as mutagen gives it, the play time within a second, the cover's
+// bytes equal.
+TEST(MediaFilesAgainstMutagen, FilesMadeByLameAndFfmpegAgreeFieldByField) {
+  const char* tmp = getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/made.XXXXXX";
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const std::string dir = pattern;
+  int status = 0;
+  const std::string ff = "/usr/bin/ffmpeg -nostdin -hide_banner -loglevel error -y ";
+  Capture(ff + "-f lavfi -i 'sine=frequency=330:duration=7.34' '" + dir + "/tone.wav' 2>&1", &status);
+  ASSERT_EQ(status, 0) << "ffmpeg is needed (tools/debian-packages.txt)";
+  Capture(ff + "-f lavfi -i 'sine=frequency=550:duration=4.6' -ac 1 '" + dir + "/mono.wav' 2>&1", &status);
+  ASSERT_EQ(status, 0);
+  Capture(ff + "-f lavfi -i 'color=c=0x3366cc:s=16x16' -frames:v 1 '" + dir + "/cover.png' 2>&1", &status);
+  ASSERT_EQ(status, 0);
+  Capture(ff + "-f lavfi -i 'color=c=0xcc6633:s=16x16' -frames:v 1 '" + dir + "/cover.jpg' 2>&1", &status);
+  ASSERT_EQ(status, 0);
+  const std::string lame = "LC_ALL=C.UTF-8 /usr/bin/lame --quiet ";
+  const std::string tags = " -metadata title='Caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC' -metadata artist='\xC3\x84rtist'"
+                           " -metadata album='Alb\xC3\xBCm one' -metadata genre=Jazz ";
+  const std::string ltags = " --tt 'Caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC' --ta '\xC3\x84rtist' --tl 'Alb\xC3\xBCm one' --tg Jazz ";
+  const std::string ascii = " --tt 'Plain Title' --ta 'Some Artist' --tl 'An Album' ";
+  const std::string cover = " -i '" + dir + "/cover.png' -map 0:a -map 1:v -c:v copy -disposition:v attached_pic ";
+  const std::string jcover = " -i '" + dir + "/cover.jpg' -map 0:a -map 1:v -c:v copy -disposition:v attached_pic ";
+  struct Case {
+    const char* name;  // the file made, whose ending says which reader reads it
+    std::string make;  // OUT stands for the file's path
+  } cases[] = {
+      {"lame-v23-utf16.mp3", lame + "-b 128 --add-id3v2" + ltags + "'" + dir + "/tone.wav' OUT"},
+      {"lame-v1.mp3", lame + "-b 96 --id3v1-only" + ascii + "'" + dir + "/tone.wav' OUT"},
+      {"lame-vbr-xing.mp3", lame + "-V 2 --id3v2-only" + ltags + "'" + dir + "/tone.wav' OUT"},
+      {"lame-mono.mp3", lame + "-m m -b 64" + ltags + "'" + dir + "/mono.wav' OUT"},
+      {"lame-picture.mp3", lame + "-b 128 --ti '" + dir + "/cover.jpg'" + ltags + "'" + dir + "/tone.wav' OUT"},
+      {"ffmpeg-v24.mp3", ff + "-i '" + dir + "/tone.wav'" + tags + "OUT"},
+      {"ffmpeg-v23.mp3", ff + "-i '" + dir + "/tone.wav'" + tags + "-id3v2_version 3 OUT"},
+      {"ffmpeg-mono-vbr.mp3", ff + "-i '" + dir + "/mono.wav'" + tags + "-q:a 4 OUT"},
+      {"ffmpeg-picture.mp3", ff + "-i '" + dir + "/tone.wav'" + cover + tags + "OUT"},
+      {"ffmpeg-v1.mp3", ff + "-i '" + dir + "/tone.wav' -metadata title='Plain Title' -metadata artist='Some Artist'"
+                        " -metadata album='An Album' -id3v2_version 0 -write_id3v1 1 OUT"},
+      {"ffmpeg.m4a", ff + "-i '" + dir + "/tone.wav'" + tags + "-c:a aac OUT"},
+      {"ffmpeg-isom.m4a", ff + "-i '" + dir + "/tone.wav'" + tags + "-c:a aac -f mp4 OUT"},
+      {"ffmpeg-mp42.m4a", ff + "-i '" + dir + "/mono.wav'" + tags + "-c:a aac -brand mp42 OUT"},
+      {"ffmpeg-png.m4a", ff + "-i '" + dir + "/tone.wav'" + cover + tags + "-c:a aac OUT"},
+      {"ffmpeg-jpeg.m4a", ff + "-i '" + dir + "/tone.wav'" + jcover + tags + "-c:a aac OUT"},
+  };
+  std::string command = "/usr/bin/python3 '" + dir + "/read.py'";
+  for (const Case& c : cases) {
+    std::string make = c.make;
+    const std::string out = "'" + dir + "/" + c.name + "'";
+    make.replace(make.find("OUT"), 3, out);
+    Capture(make + " 2>&1", &status);
+    ASSERT_EQ(status, 0) << make;
+    command += " " + out;
+  }
+  // mutagen's answer for each file: title, artist, album, genre, play time
+  // and the cover's bytes (hexadecimal; empty without one).
+  std::ofstream(dir + "/read.py") << R"(import sys
+import mutagen
+from mutagen.mp3 import MP3
+from mutagen.mp4 import MP4
+for f in sys.argv[1:]:
+    if f.endswith(".m4a"):
+        m = MP4(f)
+        t = m.tags or {}
+        def g(k):
+            return str(t[k][0]) if k in t else ""
+        fields = [g("\xa9nam"), g("\xa9ART"), g("\xa9alb"), g("\xa9gen")]
+        cover = bytes(t["covr"][0]).hex() if "covr" in t else ""
+    else:
+        m = MP3(f)
+        t = m.tags
+        v2 = open(f, "rb").read(3) == b"ID3"
+        def g(k):
+            return str(t[k].text[0]) if t is not None and k in t else ""
+        fields = [g("TIT2"), g("TPE1"), g("TALB"), g("TCON") if v2 else ""]
+        pics = t.getall("APIC") if t is not None else []
+        cover = pics[0].data.hex() if pics else ""
+    print("|".join(fields + ["%.4f" % m.info.length, cover]))
+)";
+  std::istringstream lines(Capture(command, &status));
+  ASSERT_EQ(status, 0) << "python3-mutagen is needed (tools/debian-packages.txt)";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir + "/" + c.name;
+    std::string line;
+    ASSERT_TRUE(std::getline(lines, line));
+    const size_t coverBar = line.rfind('|'), timeBar = line.rfind('|', coverBar - 1);
+    ASSERT_NE(timeBar, std::string::npos) << line;
+    const double length = std::strtod(line.c_str() + timeBar + 1, nullptr);
+    std::string ours, cover;
+    int32_t played = -1;
+    if (std::string(c.name).find(".m4a") != std::string::npos) {
+      itunes::M4aTags t;
+      ASSERT_TRUE(itunes::m4aReadTags(kvos::ToUtf16(path), &t));
+      ours = kvos::ToUtf8(t.title) + "|" + kvos::ToUtf8(t.artist) + "|" + kvos::ToUtf8(t.album) + "|" +
+             kvos::ToUtf8(t.genre);
+      played = t.minutes * 60 + t.seconds;
+      if (t.coverLength) cover = HexOfFile(path, t.coverOffset, t.coverLength);
+    } else {
+      generic::Mp3Info info;
+      ASSERT_TRUE(generic::genReadMp3Info(kvos::ToUtf16(path), &info, false));
+      ours = kvos::ToUtf8(info.title) + "|" + kvos::ToUtf8(info.artist) + "|" + kvos::ToUtf8(info.album) + "|" +
+             kvos::ToUtf8(info.genre);
+      played = info.minutes * 60 + info.seconds;
+      if (info.pictureSize) cover = HexOfFile(path, uint64_t(info.pictureOffset), uint64_t(info.pictureSize));
+    }
+    EXPECT_EQ(ours, line.substr(0, timeBar));
+    EXPECT_LE(std::fabs(played - length), 1.0) << "ours " << played << " s, mutagen " << length << " s";
+    EXPECT_EQ(cover, line.substr(coverBar + 1));
   }
 }
 

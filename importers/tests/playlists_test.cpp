@@ -8,9 +8,13 @@
 // longer than 255 characters going on as the next line.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "kvos/utf.h"
 #include "playlists.h"
 
 namespace {
@@ -56,3 +60,25 @@ TEST(PlaylistText, PlsAndM3uAsTheSystemReadsThem) {
 }
 
 }  // namespace
+
+// A playlist file's lines as paths: relative ones below the list's folder,
+// "file:" addresses (a player's export) as the paths they name, escapes
+// read as UTF-8 bytes; an address of another host or of bytes that are no
+// UTF-8 names nothing.
+TEST(PlaylistFile, RelativePathsAndFileAddresses) {
+  const char* tmp = getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/m3u.XXXXXX";
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const std::string dir = pattern, list = dir + "/mix.m3u";
+  {
+    std::ofstream out(list);
+    out << "#EXTM3U\nsub/a.mp3\nfile:///music/caf%C3%A9%20b.mp3\nFILE://localhost/music/c.mp3\n"
+           "file://server/music/d.mp3\nfile:///music/bad%C3.mp3\nfile:///music/zero%00.mp3\n/abs/e.mp3\n";
+  }
+  std::vector<std::u16string> paths;
+  ASSERT_TRUE(generic::genReadPlaylistFile(std::u16string(list.begin(), list.end()), &paths));
+  std::vector<std::string> got;
+  for (const std::u16string& p : paths) got.push_back(kvos::ToUtf8(p));
+  EXPECT_EQ(got, (std::vector<std::string>{dir + "/sub/a.mp3", "/music/caf\xC3\xA9 b.mp3", "/music/c.mp3", "/abs/e.mp3"}));
+  std::filesystem::remove_all(dir);
+}
