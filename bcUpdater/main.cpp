@@ -2,12 +2,18 @@
 //
 //   bcUpdater <mode> <url> <localpath> <name>
 //
-// mode is -safe or -basic; the update keys live in localpath/name.ini. One
-// instance runs per name. SIGTERM or SIGINT (the session ending) and
-// SIGUSR1 (a request to stop) cancel the download after its current
-// chunk; the content folder in use stays as it was. Usage and argument
-// errors exit with 2, a manifest that could not be read or a package that
-// could not be installed with 1 (each saying why on standard error); a
+// mode is -safe or -basic, as written (a mode in capitals is refused like
+// any other text); the update keys live in localpath/name.ini, the file the
+// announcements read. One instance runs per name. SIGTERM or SIGINT (the
+// session ending) and SIGUSR1 (a request to stop) cancel the download after
+// its current chunk; the content folder in use stays as it was.
+//
+// A start with the wrong operands writes the usage line, and one with an
+// operand out of bounds its "Invalid arguments" line, to standard output;
+// each failure also says why on standard error and exits non-zero: 2 for
+// the operands, 1 for a manifest that could not be read or a package that
+// could not be installed. The program that starts the updater waits for it
+// and does not look at the code, so a failure is never reported as 0. A
 // second instance and a cancelled update exit with 0.
 #include <fcntl.h>
 #include <openssl/evp.h>
@@ -39,7 +45,7 @@ const kvcli::Tool kTool = {
     "  LOCALPATH   the content folder; its update keys are in LOCALPATH/NAME.ini\n"
     "  NAME        the package's name (one update runs per name)\n"
     "  --help, --version\n",
-    {{"-safe", 0}, {"-basic", 0}}};
+    {}};
 
 std::atomic<bool> g_finished{false};
 
@@ -80,10 +86,15 @@ int LockInstance(const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const int status = kvcli::Check(argc, argv, kTool); status >= 0) return status;
+  // The mode is an operand that begins with "-": only a lone --help or
+  // --version is taken as an option.
+  if (argc == 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h") || !std::strcmp(argv[1], "--version")))
+    return kvcli::Check(argc, argv, kTool);
   gxLockInit();
   bcSystem::Log(u"bcUpdater is starting up");
   if (argc != 5) {
+    std::printf("Usage: bcUpdater <mode> <url> <localpath> <name>\n");
+    std::fflush(stdout);
     kvcli::Refuse(kTool, "it takes four operands:", "MODE URL LOCALPATH NAME");
     bcSystem::Log(u"bcUpdater is shutting down: usage error");
     return 2;
@@ -121,6 +132,8 @@ int main(int argc, char** argv) {
   else if (std::strchr(argv[4], '/'))
     failure = "Invalid arguments: name must not contain /";
   if (failure) {
+    std::printf("%s\n", failure);
+    std::fflush(stdout);
     std::fprintf(stderr, "bcUpdater: %s\n", failure);
     exitCode = 2;
   } else {
@@ -154,7 +167,9 @@ int main(int argc, char** argv) {
                      argv[2]);
         exitCode = 1;
       } else if (updater.GetError()) {
-        std::fprintf(stderr, "bcUpdater: the package could not be installed (a file was missing, damaged or refused)\n");
+        const std::string& why = updater.GetFailure();
+        std::fprintf(stderr, "bcUpdater: the package could not be installed (%s); the folder in use stays as it was\n",
+                     why.empty() ? "a file was missing, damaged or refused" : why.c_str());
         exitCode = 1;
       }
     }

@@ -247,11 +247,14 @@ void bcSystem::CleanupDirectory(GXCSTR folder) {
 
 int32_t bcSystem::DeleteDirectory(GXCSTR folder, int32_t recurse, BCCDELETEDIRPROC callback, void* user) {
   if (!folder || !*folder) return 0;
-  const std::string path = Native(folder);
+  std::string path = Native(folder);
+  if (path.size() > 1 && path.back() == '/') path.pop_back();
+  // A link standing as the folder is removed itself: what it names, which
+  // may lie anywhere, is never emptied.
+  struct stat st;
+  if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return unlink(path.c_str()) == 0 ? 1 : 0;
   DeleteState s{callback, user, 0, callback ? CountFilesIn(path) : 0};
-  return DeleteIn(path.size() > 1 && path.back() == '/' ? path.substr(0, path.size() - 1) : path, recurse != 0, &s)
-             ? 1
-             : 0;
+  return DeleteIn(path, recurse != 0, &s) ? 1 : 0;
 }
 
 int32_t bcSystem::DeleteDirectory(GXCSTR folder, int32_t) { return DeleteDirectory(folder, 1, nullptr, nullptr); }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -89,9 +90,20 @@ std::string Lower(std::string s) {
   return s;
 }
 
+// Whether an item names what its file must be: the byte count (FILESIZE)
+// or the digest (SHA256). A file the item does not describe cannot be
+// checked, so it is never installed.
+bool Describes(bcXMLElement& item) {
+  int32_t size = 0;
+  std::u16string digest;
+  return bcManifestInt(item, u"FILESIZE", &size) || bcManifestText(item, u"SHA256", 65, &digest);
+}
+
 // A file as its manifest item describes it: FILESIZE when given (the exact
-// byte count) and SHA256 when given (the digest).
+// byte count) and SHA256 when given (the digest); false for an item that
+// gives neither.
 bool MatchesItem(bcXMLElement& item, const std::u16string& path) {
+  if (!Describes(item)) return false;
   int32_t size = 0;
   if (bcManifestInt(item, u"FILESIZE", &size) && (size < 0 || bcSystem::GetFileSize(path.c_str()) != uint64_t(size)))
     return false;
@@ -199,6 +211,29 @@ int32_t bcFileUpdater::UpdateStatus(BCHTTPSTATUS* status) {
   return cancel_ ? 0 : 1;
 }
 
+bool bcFileUpdater::FreeOfLinks(const std::u16string& path) const {
+  if (localPath_.empty() || path.compare(0, localPath_.size(), localPath_) != 0) return false;
+  const std::string native = kvos::NativePath(path);
+  // Each step below the content folder: a link there would take what is
+  // deleted, read or written here to another place.
+  size_t at = kvos::NativePath(localPath_).size();
+  while (at <= native.size()) {
+    size_t end = native.find('/', at);
+    if (end == std::string::npos) end = native.size();
+    if (end > at) {
+      struct stat st;
+      if (::lstat(native.substr(0, end).c_str(), &st) != 0) return errno == ENOENT;
+      if (S_ISLNK(st.st_mode)) return false;
+    }
+    at = end + 1;
+  }
+  return true;
+}
+
+void bcFileUpdater::Fail(const std::u16string& item, const char* why) {
+  if (failure_.empty()) failure_ = kvos::ToUtf8(item) + ": " + why;
+}
+
 int32_t bcFileUpdater::CalculateSize(bcXML& manifest, int32_t* files, int32_t* bytes) {
   if (files) *files = 0;
   if (bytes) *bytes = 0;
@@ -253,6 +288,7 @@ bool bcFileUpdater::ReadManifest(bcXML& manifest) {
 void bcFileUpdater::UpdateFiles() {
   cancel_ = 0;
   manifestRead_ = false;
+  failure_.clear();
   bcSystem::Log(u"FileUpdater starting file update");
   if (mode_ == BCUPDATE_SAFE && !ini_.empty()) targetSwitch_ = GetCurrentSwitch(ini_.c_str()) == 0 ? 1 : 0;
   bcXML manifest;
@@ -272,6 +308,7 @@ void bcFileUpdater::UpdateFiles() {
     }
     if (!(uint32_t(storedVersion) == version && guid == storedGuid)) {
       const std::u16string root = GetLocalRoot(false);
+      // A link standing as the folder to be emptied goes, not what it names.
       if (mode_ == BCUPDATE_SAFE) bcSystem::DeleteDirectory(root.c_str(), 1);
       splash_.clear();
       announcement_.clear();
@@ -280,7 +317,8 @@ void bcFileUpdater::UpdateFiles() {
         const std::u16string written = root + u"manifest.xml";
         // The keys in order, the switch last; a write that fails stops
         // there (the folder in use stays current) and the update has failed.
-        bool stored = manifest.Write(written.c_str()) != 0;
+        bool stored = FreeOfLinks(written) && manifest.Write(written.c_str()) != 0;
+        if (!stored) Fail(u"manifest.xml", "it could not be stored in the content folder");
         if (stored && mode_ == BCUPDATE_SAFE && !ini_.empty()) {
           stored = bcSystem::WriteProfileStringW(u"UpdateVersion", Number(version).c_str(), ini_.c_str()) &&
                    bcSystem::WriteProfileStringW(u"UpdateSplash", splash_.c_str(), ini_.c_str()) &&
@@ -288,7 +326,10 @@ void bcFileUpdater::UpdateFiles() {
                    bcSystem::WriteProfileStringW(u"UpdateGUID", guid.c_str(), ini_.c_str()) &&
                    bcSystem::WriteProfileStringW(u"UpdateSwitch", Number(targetSwitch_).c_str(), ini_.c_str());
         }
-        if (!stored) error_ = 1;
+        if (!stored) {
+          Fail(kvos::ToUtf16(kvos::NativePath(ini_)), "the update keys could not be written");
+          error_ = 1;
+        }
       }
     }
   }
@@ -338,6 +379,7 @@ int32_t bcFileUpdater::DownloadAll(bcXMLElement& items) {
     std::u16string fileName, serverPath, fileDate, localPath, destination;
     if (!bcManifestText(item, u"FILENAME", 513, &fileName) || !bcManifestText(item, u"SERVERPATH", 261, &serverPath) ||
         !bcManifestText(item, u"FILEDATE", 261, &fileDate)) {
+      Fail(fileName.empty() ? u"an item" : fileName, "the manifest gives no FILENAME, SERVERPATH or FILEDATE");
       bcSystem::Log(u"Skipping");
       continue;
     }
@@ -345,6 +387,7 @@ int32_t bcFileUpdater::DownloadAll(bcXMLElement& items) {
     std::u16string relative;
     if (!ItemRelativePath(item, &relative)) {
       // A path leaving the package folder is refused, and the package with it.
+      Fail(localPath + fileName, "its place would leave the content folder");
       failed = true;
       break;
     }
@@ -358,8 +401,19 @@ int32_t bcFileUpdater::DownloadAll(bcXMLElement& items) {
       ++done;
       continue;
     }
+    if (!Describes(item)) {
+      Fail(relative, "the manifest gives neither its size (FILESIZE) nor its digest (SHA256), so it cannot be checked");
+      failed = true;
+      break;
+    }
+    if (!FreeOfLinks(target)) {
+      Fail(relative, "its place in the content folder passes through a symbolic link");
+      failed = true;
+      break;
+    }
     bcSystem::CreateEachDirectory(target.c_str());
     if (!DownloadFile(item, target)) {
+      Fail(relative, cancel_ ? "cancelled" : "it could not be fetched whole, or it is not the file the manifest describes");
       bcSystem::Log(u"ERROR: Download was not successful");
       failed = true;
       break;
@@ -377,10 +431,11 @@ int32_t bcFileUpdater::DownloadAll(bcXMLElement& items) {
 bool bcFileUpdater::CheckForLocalCopy(bcXMLElement& item, const std::u16string& relative,
                                       const std::u16string& target) {
   std::u16string fileDate;
-  if (!bcManifestText(item, u"FILEDATE", 23, &fileDate)) return false;
+  if (!bcManifestText(item, u"FILEDATE", 23, &fileDate) || !FreeOfLinks(target)) return false;
   if (bcSystem::MatchFileTime(target.c_str(), fileDate.c_str()) && MatchesItem(item, target)) return true;
   const std::u16string inUse = GetLocalRoot(true) + relative;
-  if (!bcSystem::MatchFileTime(inUse.c_str(), fileDate.c_str()) || !MatchesItem(item, inUse)) return false;
+  if (!FreeOfLinks(inUse) || !bcSystem::MatchFileTime(inUse.c_str(), fileDate.c_str()) || !MatchesItem(item, inUse))
+    return false;
   bcSystem::CreateEachDirectory(target.c_str());
   std::string bytes;
   if (!kvos::ReadFileCapped(kvos::NativePath(inUse), kBcMaxPackageFileBytes, &bytes)) return false;

@@ -56,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplay,
                                            "thumbnail", "docinfo", "exchangefile", "packagemanifest", "packageupdate", "gallerylisting", "mp3tags",
                                            "cddbreply", "cdplayerini", "cdtext", "m4atags", "itunesplist", "rptable",
                                            "calibration", "llsanswers", "llsbitmap", "printdata", "setupdb", "picedit",
-                                           "userprofiles", "ctlscript", "installini"),
+                                           "userprofiles", "ctlscript", "installini", "itunessonglist", "playlistfiles", "mmplaylistfile",
+                                           "updaterreply"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace

@@ -33,6 +33,7 @@
 namespace {
 
 CURLcode NoSetopt(CURL*, CURLoption, ...) { return CURLE_FAILED_INIT; }
+CURLcode NoGetinfo(CURL*, CURLINFO, ...) { return CURLE_FAILED_INIT; }
 
 // The libcurl functions the client uses, bound when it is first needed.
 // Unbound (the library cannot be loaded), each answers failure.
@@ -41,6 +42,7 @@ struct CURLAPI {
   CURL* (*easy_init)() = [] { return static_cast<CURL*>(nullptr); };
   CURLcode (*easy_setopt)(CURL*, CURLoption, ...) = NoSetopt;
   CURLcode (*easy_perform)(CURL*) = [](CURL*) { return CURLE_FAILED_INIT; };
+  CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...) = NoGetinfo;
   void (*easy_cleanup)(CURL*) = [](CURL*) {};
   curl_slist* (*slist_append)(curl_slist*, const char*) = [](curl_slist*, const char*) {
     return static_cast<curl_slist*>(nullptr);
@@ -72,6 +74,7 @@ const CURLAPI& CurlApi() {
     const bool all = Bind(lib, "curl_global_init", &b.global_init) && Bind(lib, "curl_easy_init", &b.easy_init) &&
                      Bind(lib, "curl_easy_setopt", &b.easy_setopt) &&
                      Bind(lib, "curl_easy_perform", &b.easy_perform) &&
+                     Bind(lib, "curl_easy_getinfo", &b.easy_getinfo) &&
                      Bind(lib, "curl_easy_cleanup", &b.easy_cleanup) &&
                      Bind(lib, "curl_slist_append", &b.slist_append) &&
                      Bind(lib, "curl_slist_free_all", &b.slist_free_all) && Bind(lib, "curl_url", &b.url) &&
@@ -90,6 +93,8 @@ const CURLAPI& CurlApi() {
 #define curl_easy_init CurlApi().easy_init
 #define curl_easy_setopt CurlApi().easy_setopt
 #define curl_easy_perform CurlApi().easy_perform
+#undef curl_easy_getinfo
+#define curl_easy_getinfo CurlApi().easy_getinfo
 #define curl_easy_cleanup CurlApi().easy_cleanup
 #define curl_slist_append CurlApi().slist_append
 #define curl_slist_free_all CurlApi().slist_free_all
@@ -187,8 +192,8 @@ bool ProxyAddress(const std::u16string& text, std::string* out) {
 
 // An easy handle with the settings every request shares; null on failure.
 // A null proxy leaves curl to the environment's.
-CURL* OpenRequest(GXCSTR server, GXCSTR object, uint16_t port, uint32_t timeout, const std::string& agent,
-                  const std::u16string* proxy) {
+CURL* OpenRequest(GXCSTR server, GXCSTR object, uint16_t port, uint32_t timeout, uint32_t replyTimeout,
+                  const std::string& agent, const std::u16string* proxy) {
   if (!server) return nullptr;
   std::string host = Utf8(server);
   if (!ValidHost(host)) return nullptr;
@@ -212,6 +217,13 @@ CURL* OpenRequest(GXCSTR server, GXCSTR object, uint16_t port, uint32_t timeout,
   if (ok && proxy && !proxyAddress.empty()) ok = curl_easy_setopt(h, CURLOPT_NOPROXY, "") == CURLE_OK;
   if (ok && timeout != 0) {
     ok = curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long{timeout}) == CURLE_OK;
+  }
+  // No wait for the answer is without end: a server that stays silent
+  // (less than a byte a second) for the reply time-out ends the request.
+  const uint32_t reply = replyTimeout != 0 ? replyTimeout : kBcHttpReplyTimeoutMs;
+  if (ok) {
+    ok = curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK &&
+         curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long((reply + 999) / 1000)) == CURLE_OK;
   }
   if (!ok) {
     curl_easy_cleanup(h);
@@ -347,6 +359,14 @@ size_t DownloadBody(char* data, size_t size, size_t n, void* ud) {
 }
 
 // Errors that mean the request never reached the server.
+// Whether a request ended on the reply time-out: it timed out once the
+// connection was made (a connect time-out leaves the connect time 0).
+bool Silent(CURL* h, CURLcode rc) {
+  curl_off_t connected = 0;
+  return rc == CURLE_OPERATION_TIMEDOUT && curl_easy_getinfo(h, CURLINFO_CONNECT_TIME_T, &connected) == CURLE_OK &&
+         connected > 0;
+}
+
 bool IsOpenError(CURLcode rc) {
   switch (rc) {
     case CURLE_FAILED_INIT:
@@ -444,6 +464,8 @@ BOOL bcHttpConnection::SetProxy(GXCSTR host, uint16_t port) {
 
 void bcHttpConnection::SetTimeout(uint32_t ms) { timeout_ = ms; }
 
+void bcHttpConnection::SetReplyTimeout(uint32_t ms) { replyTimeout_ = ms; }
+
 void bcHttpConnection::SetCallback(BCHTTPCALLBACK callback, void* user) {
   callback_ = callback;
   user_ = user;
@@ -459,7 +481,7 @@ void bcHttpConnection::SetProxy(GXCSTR proxy) {
 BOOL bcHttpConnection::Get(GXCSTR server, GXCSTR object, uint16_t port, GXCSTR localPath) {
   result_ = BCHTTP_OK;
   Request req;
-  req.handle = OpenRequest(server, object, port, timeout_, agent_, proxySet_ ? &proxy_ : nullptr);
+  req.handle = OpenRequest(server, object, port, timeout_, replyTimeout_, agent_, proxySet_ ? &proxy_ : nullptr);
   req.headers = HeaderList({"Accept:", "Pragma:", "Connection: Keep-Alive"});
   if (!req.ready()) {
     result_ = BCHTTP_OPEN_FAILED;
@@ -480,7 +502,9 @@ BOOL bcHttpConnection::Get(GXCSTR server, GXCSTR object, uint16_t port, GXCSTR l
     rc = curl_easy_perform(h);
   }
   if (d.result == BCHTTP_OK && rc != CURLE_OK) {
-    d.result = !d.headersDone && IsOpenError(rc) ? BCHTTP_OPEN_FAILED : BCHTTP_BAD_ANSWER;
+    d.result = Silent(h, rc) ? BCHTTP_TIMED_OUT
+               : !d.headersDone && IsOpenError(rc) ? BCHTTP_OPEN_FAILED
+                                                   : BCHTTP_BAD_ANSWER;
   }
   if (d.result == BCHTTP_OK && !d.headersDone) d.result = BCHTTP_BAD_ANSWER;
   if (d.result == BCHTTP_OK) {
@@ -499,7 +523,7 @@ BOOL bcHttpConnection::Post(GXCSTR server, GXCSTR object, uint16_t port, GXCSTR 
                             GXCSTR localPath) {
   result_ = BCHTTP_OK;
   Request req;
-  req.handle = OpenRequest(server, object, port, timeout_, agent_, proxySet_ ? &proxy_ : nullptr);
+  req.handle = OpenRequest(server, object, port, timeout_, replyTimeout_, agent_, proxySet_ ? &proxy_ : nullptr);
   std::string contentType = std::string("Content-Type: multipart/form-data; boundary=") + kBoundary;
   req.headers = HeaderList({"Accept: */*", "Accept-Language: en-us", contentType.c_str(),
                             "Accept-Encoding: gzip, deflate", "Connection: Keep-Alive", "Pragma:",

@@ -28,8 +28,9 @@ std::string ReadFile(const std::string& path) {
 
 // Runs bcUpdater of the program folder with the arguments and extra
 // environment; its exit code (-1 when it did not exit), its standard error
-// in *errors.
-int RunUpdater(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, std::string* errors) {
+// in *errors and its standard output in *output when asked.
+int RunUpdater(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, std::string* errors,
+               std::string* output = nullptr) {
   std::vector<std::string> all = {std::string(KV_BIN_DIR) + "/bcUpdater"};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -44,7 +45,8 @@ int RunUpdater(const std::vector<std::string>& args, const std::vector<std::stri
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 2, said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  const std::string printed = Temp("bcupdater-printed.txt");
+  posix_spawn_file_actions_addopen(&actions, 1, printed.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t pid = -1;
   const int spawned = posix_spawn(&pid, all[0].c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
@@ -52,6 +54,7 @@ int RunUpdater(const std::vector<std::string>& args, const std::vector<std::stri
   int status = 0;
   if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
   *errors = ReadFile(said);
+  if (output) *output = ReadFile(printed);
   return WEXITSTATUS(status);
 }
 
@@ -88,5 +91,33 @@ TEST(UpdaterProgram, StartsThatCannotWorkSayWhyAndChangeNothing) {
     EXPECT_NE(errors.find(c.why), std::string::npos) << c.what << ": " << errors;
     struct stat st;
     EXPECT_NE(stat(local.c_str(), &st), 0) << c.what;  // the content folder never made
+  }
+}
+
+TEST(UpdaterProgram, WrongOperandsAreNamedOnStandardOutput) {
+  const std::string local = Temp("upd-operands");
+  const std::string url = "http://127.0.0.1:1/manifest.xml";
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    const char* printed;
+  };
+  const Case cases[] = {
+      {"three operands", {"-safe", url, local}, "Usage: bcUpdater <mode> <url> <localpath> <name>\n"},
+      {"a mode in capitals", {"-SAFE", url, local, "webboard"}, "Invalid arguments: mode must be -safe or -basic\n"},
+      {"another mode", {"-fast", url, local, "webboard"}, "Invalid arguments: mode must be -safe or -basic\n"},
+      {"a URL of 261 characters", {"-safe", "http://h/" + std::string(252, 'u'), local, "webboard"},
+       "Invalid arguments: URL is too long\n"},
+      {"a path of 261 characters", {"-safe", url, "/" + std::string(260, 'p'), "webboard"},
+       "Invalid arguments: path is too long\n"},
+      {"a name of 258 characters", {"-safe", url, local, std::string(258, 'n')}, "Invalid arguments: name is too long\n"},
+  };
+  for (const Case& c : cases) {
+    std::string errors, output;
+    EXPECT_EQ(RunUpdater(c.args, {}, &errors, &output), 2) << c.what;
+    EXPECT_EQ(output, c.printed) << c.what;
+    EXPECT_NE(errors.find("bcUpdater: "), std::string::npos) << c.what << ": the reason goes to standard error too";
+    struct stat st;
+    EXPECT_NE(stat(local.c_str(), &st), 0) << c.what;
   }
 }

@@ -497,7 +497,7 @@ class Updater : public ::testing::Test {
     package.port = server->Port();
     ASSERT_GT(package.port, 0);
   }
-  int32_t Run(Recorder* recorder = nullptr, BCUPDATEMODE mode = BCUPDATE_SAFE) {
+  int32_t Run(Recorder* recorder = nullptr, BCUPDATEMODE mode = BCUPDATE_SAFE, std::string* failure = nullptr) {
     bcFileUpdater u;
     Recorder own;
     u.SetID(1);
@@ -509,6 +509,7 @@ class Updater : public ::testing::Test {
     EXPECT_TRUE(u.UpdateFilesThreaded());
     u.Join();
     EXPECT_EQ((recorder ? recorder : &own)->finished, 1);
+    if (failure) *failure = u.GetFailure();
     return u.GetError();
   }
   std::string Ini() { return local + "/webboard.ini"; }
@@ -570,6 +571,12 @@ TEST_F(Updater, DamagedPackagesAreRefusedAndTheFolderInUseStays) {
       {"an absolute path", [](ServedPackage& p) { p.AddFile("abs.html", "x", "/tmp/"); }},
       {"an item without a date", [](ServedPackage& p) { p.items.push_back("<FILENAME>n.html</FILENAME>"); }},
       {"a file missing on the server", [](ServedPackage& p) { std::remove((p.folder + "/files/page.html").c_str()); }},
+      {"an item giving neither its size nor its digest",
+       [](ServedPackage& p) {
+         WriteFile(p.folder + "/files/plain.html", "<p>unchecked</p>");
+         p.items.push_back("<FILENAME>plain.html</FILENAME><SERVER>127.0.0.1</SERVER><PORT>" + std::to_string(p.port) +
+                           "</PORT><SERVERPATH>/files/</SERVERPATH><FILEDATE>1/2/2020 3:04:05 PM</FILEDATE>");
+       }},
   };
   uint32_t version = 10;
   for (const Case& c : cases) {
@@ -585,6 +592,7 @@ TEST_F(Updater, DamagedPackagesAreRefusedAndTheFolderInUseStays) {
     EXPECT_EQ(ReadFile(local + "/b/page.html"), "<p>good</p>");
     EXPECT_FALSE(Exists(local + "/escape.html"));
     EXPECT_FALSE(Exists(Temp("escape.html")));
+    EXPECT_FALSE(Exists(local + "/a/plain.html"));
   }
 }
 
@@ -631,6 +639,39 @@ TEST_F(Updater, AFileArrivingBesideItsTargetNeitherReplacesAnItemNorWritesThroug
   EXPECT_EQ(ReadFile(local + "/page.html"), "<p>page</p>");
   EXPECT_EQ(ReadFile(outside), "precious");
   std::remove(outside.c_str());
+}
+
+TEST_F(Updater, LinksInTheContentFolderNeverLeadOutOfIt) {
+  const std::string outside = Temp("outside-folder");
+  bcSystem::DeleteDirectory(W(outside).c_str(), 1);
+  ASSERT_TRUE(bcSystem::CheckDirectory(W(outside).c_str(), 1));
+  WriteFile(outside + "/user.txt", "mine");
+  package.AddFile("page.html", "<p>page</p>");
+  package.AddFile("deep.html", "<p>deep</p>", "pages");
+  package.Publish();
+
+  // The folder a safe update empties and fills is a link: the link goes,
+  // a folder of its own takes its place, what it named is left alone.
+  ASSERT_EQ(::symlink(outside.c_str(), (local + "/b").c_str()), 0);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(ReadFile(outside + "/user.txt"), "mine");
+  EXPECT_EQ(bcSystem::FileCount(W(outside).c_str()), 1);
+  struct stat st;
+  ASSERT_EQ(::lstat((local + "/b").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(ReadFile(local + "/b/pages/deep.html"), "<p>deep</p>");
+
+  // A folder on an item's way in the basic mode is a link: the item is
+  // refused, saying why, and nothing is written where the link leads.
+  bcSystem::DeleteDirectory(W(local).c_str(), 1);
+  ASSERT_TRUE(bcSystem::CheckDirectory(W(local).c_str(), 1));
+  ASSERT_EQ(::symlink(outside.c_str(), (local + "/pages").c_str()), 0);
+  std::string why;
+  EXPECT_EQ(Run(nullptr, BCUPDATE_BASIC, &why), 1);
+  EXPECT_NE(why.find("symbolic link"), std::string::npos) << why;
+  EXPECT_EQ(bcSystem::FileCount(W(outside).c_str()), 1);
+  EXPECT_EQ(ReadFile(outside + "/user.txt"), "mine");
+  bcSystem::DeleteDirectory(W(outside).c_str(), 1);
 }
 
 TEST_F(Updater, KeysThatCannotBeWrittenFailTheUpdate) {

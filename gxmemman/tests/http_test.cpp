@@ -367,6 +367,32 @@ TEST_F(HttpTest, ConnectTimeout) {
   close(listener);
 }
 
+// A server that takes the connection and the request and then sends
+// nothing more (after what it was given to send) until the client leaves.
+TestServer::Responder SilentAfter(std::string bytes) {
+  return [bytes](int fd, const std::string&) {
+    SendAll(fd, bytes);
+    char c;
+    for (int i = 0; i < 600; ++i) {  // a minute at most, should the client never leave
+      pollfd p{fd, POLLIN, 0};
+      if (poll(&p, 1, 100) > 0 && recv(fd, &c, 1, 0) <= 0) return;
+    }
+  };
+}
+
+TEST_F(HttpTest, ASilentServerEndsTheRequestAtTheReplyTimeout) {
+  const std::string cases[] = {"", "HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\nonly part"};
+  for (const std::string& sent : cases) {
+    SCOPED_TRACE(sent.empty() ? "no answer at all" : "an answer that stops");
+    TestServer server(SilentAfter(sent));
+    ASSERT_TRUE(server.ok());
+    bcHttpConnection http;
+    http.SetReplyTimeout(1000);
+    EXPECT_EQ(http.Get(u"127.0.0.1", u"/x", server.port(), nullptr), 0);
+    EXPECT_EQ(http.GetResultCode(), BCHTTP_TIMED_OUT);
+  }
+}
+
 std::string ExpectedGet(uint16_t port, const std::string& target) {
   return "GET " + target + " HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n" +
          kAgentLine + "Connection: Keep-Alive\r\n\r\n";

@@ -289,7 +289,7 @@ bool SplitUrl(const std::string& url, std::string* host, uint16_t* port, std::st
 // One request of a connection: the address read to the end into *body,
 // the stop test asked each time more of the reply arrives.
 bool fdbDownload(const std::string& url, std::string* body, const std::function<bool()>& stop,
-                 const std::string& proxy) {
+                 const std::string& proxy, int32_t seconds, const Reporter& report) {
     body->clear();
   std::string host, object;
   uint16_t port = 0;
@@ -313,12 +313,35 @@ bool fdbDownload(const std::string& url, std::string* body, const std::function<
         return 1;
       },
       &sink);
-  return http.Get(server.c_str(), path.c_str(), port, nullptr) != 0;
+  http.SetTimeout(uint32_t(seconds) * 1000);
+  http.SetReplyTimeout(uint32_t(seconds) * 1000);
+  if (http.Get(server.c_str(), path.c_str(), port, nullptr)) return true;
+  if (report) {
+    const std::string where = "The music database server " + host;
+    const std::string wait = std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+    switch (http.GetResultCode()) {
+      case BCHTTP_GET_CANCELLED:
+        if (stop && stop()) break;  // the user stopped it
+        report(where + " sent a reply too large to be one");
+        break;
+      case BCHTTP_TIMED_OUT:
+        report(where + " did not answer within " + wait);
+        break;
+      case BCHTTP_OPEN_FAILED:
+        report(where + " could not be reached within " + wait);
+        break;
+      default:
+        report(where + " gave no usable answer");
+    }
+  }
+  return false;
 }
 }  // namespace
 
-Downloader fdbOpenInternet(std::function<bool()> stop, const std::string& proxy) {
-  return [stop, proxy](const std::string& url, std::string* body) { return fdbDownload(url, body, stop, proxy); };
+Downloader fdbOpenInternet(std::function<bool()> stop, const std::string& proxy, int32_t seconds, Reporter report) {
+  return [stop, proxy, seconds, report](const std::string& url, std::string* body) {
+    return fdbDownload(url, body, stop, proxy, seconds, report);
+  };
 }
 
 // ---------------------------------------------------------------------------
@@ -352,7 +375,8 @@ bool Source::ShowSettings(HWND parent) {
   // The server list comes through the proxy the settings hold as it is
   // asked for (what the dialog shows is not stored before its OK).
   fdbSettingsDialog(parent, this, notify_, [this](std::function<bool()> stop) {
-    return fdbOpenInternet(stop, Settings(notify_).Proxy());
+    const Settings settings(notify_);
+    return fdbOpenInternet(stop, settings.Proxy(), settings.Timeout());
   });
   return false;
 }
@@ -407,8 +431,13 @@ IBcdMM5PlaylistList* Source::GetPlaylists(const char16_t*, const int32_t* times,
   if (!times || count <= 0 || count > 99) return nullptr;
   auto* list = new mmcommon::CBcdMM5PlaylistList(this);
   // The connection goes through the proxy set, else directly.
+  // A request that fails says why in the lookup's status.
+  const Settings settings(notify_);
   fdbLookupDisc(times, count, list, callback,
-             fdbOpenInternet([callback] { return callback ? callback->KeepAlive() : false; }, Settings(notify_).Proxy()));
+                fdbOpenInternet([callback] { return callback ? callback->KeepAlive() : false; }, settings.Proxy(),
+                                settings.Timeout(), [callback](const std::string& text) {
+                                  if (callback) callback->SetStatus(kvos::ToUtf16(text).c_str());
+                                }));
   return list;
 }
 

@@ -56,10 +56,17 @@ std::vector<Server> fdbReadServerList(const std::string& reply);
 // Downloads an address into *body; false on any failure or when stop()
 // answers true meanwhile.
 using Downloader = std::function<bool(const std::string& url, std::string* body)>;
+// The longest wait of a request, in seconds, when "Timeout" sets none.
+constexpr int32_t kDefaultTimeout = 30;
+// What a connection tells the user of a request that failed.
+using Reporter = std::function<void(const std::string& text)>;
 // Opens a connection whose requests go with the agent "BCDAPP" through the
 // proxy "host:port", or directly (never through the environment's proxy)
-// for an empty proxy; its downloader runs one request each call.
-Downloader fdbOpenInternet(std::function<bool()> stop, const std::string& proxy);
+// for an empty proxy; its downloader runs one request each call. Each wait
+// (for the connection, for more of the answer) lasts at most seconds; a
+// request that fails other than by stop() is told to report, when given.
+Downloader fdbOpenInternet(std::function<bool()> stop, const std::string& proxy, int32_t seconds = kDefaultTimeout,
+                           Reporter report = nullptr);
 // The downloader of one connection, made for the stop test its caller runs
 // between checks.
 using Connector = std::function<Downloader(std::function<bool()> stop)>;
@@ -73,6 +80,9 @@ struct Settings {
   bool Write(const char16_t* key, const std::u16string& value) const;
   // The proxy of a connection: "ProxyServer:ProxyPort", empty for none.
   std::string Proxy() const;
+  // The longest wait of a request in seconds: "Timeout", from 1 to 600
+  // (kDefaultTimeout when missing or out of that range).
+  int32_t Timeout() const;
 
  private:
   IBcdMM5Notify* notify_;

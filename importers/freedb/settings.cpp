@@ -38,6 +38,11 @@ std::string Settings::Proxy() const {
   return host + ":" + std::to_string(Number(u"ProxyPort", 80));
 }
 
+int32_t Settings::Timeout() const {
+  const int32_t seconds = Number(u"Timeout", kDefaultTimeout);
+  return seconds >= 1 && seconds <= 600 ? seconds : kDefaultTimeout;
+}
+
 namespace {
 
 // The longest text an edit of the settings dialog holds.

@@ -111,9 +111,11 @@ std::vector<Item*> ReadSongList(const std::u16string& path) {
   bool first = true;
   int column[6] = {-1, -1, -1, -1, -1, -1};
   static const char16_t* const kNames[6] = {u"Name", u"Artist", u"Genre", u"Album", u"Location", u"Time"};
-  while (gxGets(in, line, 8192)) {
+  // gxGets gives -1 at the end of the file and 0 for an empty line.
+  for (int32_t got; (got = gxGets(in, line, 8192)) >= 0;) {
     std::u16string text(line);
     while (!text.empty() && (text.back() == u'\n' || text.back() == u'\r')) text.pop_back();
+    if (text.empty()) continue;
     std::vector<std::u16string> cells;
     size_t at = 0;
     for (;;) {

@@ -150,7 +150,8 @@ int32_t AddKeyedRows(IApplication* application, GXHLIST* tree, GXHLISTITEM* item
   int32_t added = 0;
   std::u16string text, key2;
   while (table.NextWithKey(key)) {
-    if (!name->ReadText(&text, false) || !id->ReadText(&key2, false)) continue;
+    // A key is looked up as it is stored: left-justified, blank-padded.
+    if (!name->ReadText(&text, false) || !id->ReadText(&key2, true)) continue;
     if (application->AddNode(tree, item, text.c_str(), key2.c_str(), nullptr, new Node, false)) ++added;
   }
   return added;
@@ -389,7 +390,8 @@ void IPlaylist::LoadItems() {
         std::u16string id;
         int32_t position = 0;
         while (entries.NextWithKey(key_)) {
-          if (!order->ReadNumber(&position) || !track->ReadText(&id, false)) continue;
+          // The track's key as stored, blanks and all, as the ID it names is.
+          if (!order->ReadNumber(&position) || !track->ReadText(&id, true)) continue;
           trackKeys.AddString(orders.AddSorted(position), id.c_str());
         }
       }
@@ -512,7 +514,7 @@ IBcdMM5PlaylistList* ICDDVD::GetPlaylists(const char16_t*, const int32_t* times,
     table.SetKeyColumn(table.FindColumn(s.keyColumn));
     std::u16string text, key;
     while (table.NextWithKey(kTopKey)) {
-      if (!name->ReadText(&text, false) || !id->ReadText(&key, false)) continue;
+      if (!name->ReadText(&text, false) || !id->ReadText(&key, true)) continue;
       auto* playlist = new IPlaylist(notify_, application_, nullptr, nullptr, key.c_str());
       MatchPlaylist(list, playlist, times, count, text.c_str());
       playlist->Release();

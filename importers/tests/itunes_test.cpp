@@ -581,3 +581,38 @@ with open(sys.argv[1], "wb") as f:
 }
 
 }  // namespace
+
+// A song list as the player exports it: a header line naming the columns,
+// then one line a song. The list ends at the end of the file, whatever its
+// last line; empty lines are no songs.
+TEST(ItunesSongList, ReadsToTheEndOfTheFile) {
+  const char* tmp = getenv("TMPDIR");
+  const std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/songlist.txt";
+  const std::string header = "Name\tArtist\tGenre\tAlbum\tLocation\tTime\r\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::string> titles;
+  };
+  const Case cases[] = {
+      {"the header alone", header, {}},
+      {"the header without its line end", header.substr(0, header.size() - 2), {}},
+      {"songs, the last without a line end", header + "One\tBand\tRock\tFirst\t/m/1.m4a\t178\r\nTwo\tBand\t\t\t\t9",
+       {"One", "Two"}},
+      {"an empty line between songs", header + "One\tBand\tRock\tFirst\t/m/1.m4a\t178\r\n\r\nTwo\r\n", {"One", "Two"}},
+      {"no header of the kind", "Title\tArtist\r\nOne\tBand\r\n", {}},
+      {"an empty file", "", {}},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(path, std::ios::binary) << c.text;
+    std::vector<std::string> titles;
+    for (itunes::Item* item : itunes::ReadSongList(kvos::ToUtf16(path))) {
+      char16_t title[256] = {};
+      item->GetField(MM5_FIELD_TITLE, title, 256);
+      titles.push_back(S(title));
+      item->Release();
+    }
+    EXPECT_EQ(titles, c.titles) << c.what;
+  }
+  std::remove(path.c_str());
+}

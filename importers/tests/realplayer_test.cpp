@@ -504,9 +504,9 @@ TEST_F(RealPlayerTest, TheTreeShowsTheLibraryBranchesAndOpensThemOnDemand) {
       {{"My Playlists"}, true, {"Mine", "Short", "Party"}},
       {{"My Playlists", "Mine"}, true, {"Deep", "Inner"}},
       {{"My Playlists", "Mine", "Deep"}, true, {"Deepest"}},
-      // Its children store "G2" padded to "G2    ": the key without its
-      // blanks finds none of them.
-      {{"My Playlists", "Short"}, false, {}},
+      // Its children store "G2" padded to "G2    ", as the group's own
+      // key is stored: they are found.
+      {{"My Playlists", "Short"}, true, {"Lost"}},
   };
   for (const Case& c : cases) {
     GXHLISTITEM* item = root;
@@ -607,6 +607,29 @@ TEST_F(RealPlayerTest, PlaylistsCollectTheirTracksInOrderWithTheirFields) {
     EXPECT_EQ(Tracks(item, &title), c.tracks) << c.path.back();
     EXPECT_EQ(title, c.title) << c.path.back();
   }
+}
+
+// Keys shorter than their columns are stored left-justified and padded
+// with blanks (python3-dbf writes them so); every key a row names is found
+// as stored: a group's playlists, a playlist's entries, an entry's track.
+TEST_F(RealPlayerTest, ShortKeysStoredPaddedFindTheirRows) {
+  Py("make(F, 'tracks.dbf', TRACKS, [('T1', 'Band', 'First', 'One', 'Rock', 61000, '/m/1.mp3'),"
+     "('T2', 'Band', 'First', 'Two', 'Rock', 62000, '/m/2.mp3')])\n"
+     "make(F, 'playgrps.dbf', PLAYGRPS, [('Mine', 'G1', '')])\n"
+     "make(F, 'playlist.dbf', PLAYLIST, [('Short', 'P1', 'G1'), ('Top', 'P2', '')])\n"
+     "make(F, 'playtrax.dbf', PLAYTRAX, [('P1', 'T2', 1), ('P1', 'T1', 2), ('P2', 'T1', 1)])\n");
+  ASSERT_TRUE(App()->FillTree(tree_));
+  GXHLISTITEM* root = gxGetHListRoot(tree_);
+  GXHLISTITEM* mine = Child(root, "My Playlists");
+  ASSERT_NE(mine, nullptr);
+  App()->OpenItem(tree_, mine);
+  EXPECT_EQ(Children(mine), (std::vector<std::string>{"Mine", "Top"}));
+  App()->OpenItem(tree_, Child(mine, "Mine"));
+  EXPECT_EQ(Children(Child(mine, "Mine")), (std::vector<std::string>{"Short"}));
+  const std::string one = "One|Band|First|Rock|1:01|/m/1.mp3", two = "Two|Band|First|Rock|1:02|/m/2.mp3";
+  std::string title;
+  EXPECT_EQ(Tracks(Child(Child(mine, "Mine"), "Short"), &title), (std::vector<std::string>{two, one}));
+  EXPECT_EQ(Tracks(Child(mine, "Top"), &title), (std::vector<std::string>{one}));
 }
 
 TEST_F(RealPlayerTest, ArtistListsStayAsFirstLoadedWhilePlaylistsReadTheTablesAnew) {

@@ -63,6 +63,9 @@ class BCAPI bcFileUpdater {
   // with VERSION and GUID); false for one that could not be fetched, was
   // too large or damaged.
   bool GetManifestRead() const { return manifestRead_; }
+  // Why the last update failed, in words for the user (empty when it did
+  // not, or when it was cancelled).
+  const std::string& GetFailure() const { return failure_; }
   GXCSTR GetSplashPage() const { return splash_.c_str(); }
   GXCSTR GetAnnouncementPage() const { return announcement_.c_str(); }
   const std::u16string& GetLocalPath() const { return localPath_; }
@@ -94,6 +97,10 @@ class BCAPI bcFileUpdater {
   bool CheckForLocalCopy(bcXMLElement& item, const std::u16string& relative, const std::u16string& target);
   bool DownloadFile(bcXMLElement& item, const std::u16string& target);
   bool ReadManifest(bcXML& manifest);
+  // Whether a path below the content folder is reached without passing a
+  // symbolic link (the path itself included, when it exists).
+  bool FreeOfLinks(const std::u16string& path) const;
+  void Fail(const std::u16string& item, const char* why);
   int32_t Notify(int32_t code, void* data);
   void NotifyFinished();
 
@@ -110,6 +117,7 @@ class BCAPI bcFileUpdater {
   HWND window_{};
   int32_t error_ = 0;
   bool manifestRead_ = false;
+  std::string failure_;
   BCUPDATENOTIFYPROC notifyProc_ = nullptr;
   void* notifyUser_ = nullptr;
   uint64_t fileLimit_ = 0;  // bytes the file being fetched may have

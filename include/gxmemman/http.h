@@ -36,7 +36,11 @@ enum : int32_t {
   BCHTTP_GET_CANCELLED = 3,    // the callback cancelled a download
   BCHTTP_UPLOAD_FAILED = 4,    // an upload could not be completed
   BCHTTP_POST_CANCELLED = 5,   // the callback cancelled an upload
+  BCHTTP_TIMED_OUT = 6,        // connected, but the server sent nothing for the reply time-out
 };
+// The reply time-out of a connection that sets none: the longest the
+// client waits for the next bytes of an answer.
+constexpr uint32_t kBcHttpReplyTimeoutMs = 60000;
 
 class GXAPI bcHttpConnection {
  public:
@@ -45,6 +49,10 @@ class GXAPI bcHttpConnection {
 
   // Connect time-out in milliseconds; 0 keeps the library's default.
   void SetTimeout(uint32_t ms);
+  // Reply time-out in milliseconds (whole seconds, rounded up): a request
+  // whose server sends nothing for that long once connected fails with
+  // BCHTTP_TIMED_OUT. 0 gives kBcHttpReplyTimeoutMs.
+  void SetReplyTimeout(uint32_t ms);
   void SetCallback(BCHTTPCALLBACK callback, void* user);
   // Requests go through the HTTP proxy at host and port; an empty host:
   // the environment's proxy setting (http_proxy, no_proxy). 0, with no
@@ -91,6 +99,7 @@ class GXAPI bcHttpConnection {
 
  private:
   uint32_t timeout_;
+  uint32_t replyTimeout_ = 0;
   std::string agent_;
   bool proxySet_ = false;
   std::u16string proxy_;

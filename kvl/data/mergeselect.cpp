@@ -43,7 +43,14 @@ GXSTR CopyText(GXCSTR text) { return gxCloneString(nullptr, text ? text : u""); 
 
 MERGESRCSTR* mrgOpenDocumentSource(DOCUMENTSTR* d) {
   if (!d || !d->mergeSourceName || !d->mergeSourceName[0] || d->sourceMissing) return nullptr;
-  return mrgOpenSource(nullptr, d->mergeSourceName, d->mergeDriver);
+  MERGESRCSTR* source = mrgOpenSource(nullptr, d->mergeSourceName, d->mergeDriver);
+  // Only a delimited text can begin with a record of field names: a dBASE
+  // table or an ODBC result names its fields itself, and its first record
+  // is data, whatever the document was told.
+  if (source && source->driver != MRG_DRIVER_TEXT && source->driver != MRG_DRIVER_TEXT_TAB &&
+      source->driver != MRG_DRIVER_TEXT_NAMES && source->driver != MRG_DRIVER_TEXT_TAB_NAMES)
+    d->flags = static_cast<uint16_t>(d->flags & ~MRG_FLAG_FIRST_NAMES);
+  return source;
 }
 
 int32_t mrgSelectBegin(MRGSELECTSTR* s, DOCUMENTSTR* d, MERGESRCSTR* source) {

@@ -4,6 +4,8 @@
 #include <langinfo.h>
 
 #include <climits>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #if defined(__SSE2__)
@@ -20,6 +22,7 @@
 #include "gxmemman/stream.h"
 #include "gxmemman/strings.h"
 #include "kvos/codepage.h"
+#include "kvos/utf.h"
 
 namespace {
 
@@ -341,9 +344,9 @@ inline uint32_t DecodeUtf8(const uint8_t* p, const uint8_t* e, uint32_t* cp) {
 }
 
 // The file's characters, decoded from its encoding: UTF-8 or UTF-16 (in
-// either order) with a byte-order mark, UTF-16 little-endian when a zero
-// byte lies in the first 512 bytes, else the ANSI code page (UTF-8 when
-// that is the page). The bytes are read in large blocks; rewinding goes
+// either order) by its byte-order mark, else the ANSI code page (UTF-8
+// when that is the page). A zero byte makes no file UTF-16: it is a
+// control character of the text like any other. The bytes are read in large blocks; rewinding goes
 // back to the first character after any mark.
 struct CharReader {
   GXFILE file = nullptr;
@@ -389,8 +392,6 @@ struct CharReader {
     } else if (n >= 2 && head[0] == 0xFE && head[1] == 0xFF) {
       encoding = GX_ENCODING_UTF16BE;
       dataStart = 2;
-    } else if (std::memchr(head, 0, size_t(n))) {
-      encoding = GX_ENCODING_UTF16LE;
     } else if (kvos::AnsiCodePage() == 65001 && LooksUtf8()) {
       encoding = kEncodingUtf8;
       // Only the first block of a large file was looked at: a byte further
@@ -651,6 +652,7 @@ struct Record {
   int32_t length = 0;
   int32_t capacity = 0;
   bool ended = false;
+  bool overLimit = false;  // the read failed on MRG_TEXT_MAX_RECORD, not on memory
   int32_t Count() const { return length + (ended ? 1 : 0); }
 };
 
@@ -704,6 +706,8 @@ struct TEXTSRCSTR {
   uint32_t recordStart;   // narrow: the record's first byte in the buffer
   int32_t recordBytes;    // narrow: its bytes, the record end not counted
   FieldSpans scanned;     // spans the next record is scanned into
+  bool overLimit;         // the last failed read met MRG_TEXT_MAX_RECORD
+  int32_t reportedUpTo;   // the last record refused for its length that was reported
 };
 
 TEXTSRCSTR* State(MERGESRCSTR* source) {
@@ -733,7 +737,10 @@ bool ReserveRecord(Record* r, int32_t length, int32_t n) {
   if (need <= r->capacity) return true;
   int64_t grown = r->capacity;
   while (grown < need) {
-    if (grown >= MRG_TEXT_MAX_RECORD) return false;
+    if (grown >= MRG_TEXT_MAX_RECORD) {
+      r->overLimit = true;
+      return false;
+    }
     grown += grown / 2 > 64 ? grown / 2 : 64;
     if (grown > MRG_TEXT_MAX_RECORD) grown = MRG_TEXT_MAX_RECORD;
   }
@@ -933,7 +940,10 @@ bool ReadRecord(CharReader& in, Record* r, FieldSpans* fields = nullptr) {
     if (length + 1 < capacity) return true;
     // Grows by half (at least 64), so that one long record costs linear
     // time; a record past the limit fails the read.
-    if (capacity >= MRG_TEXT_MAX_RECORD) return false;
+    if (capacity >= MRG_TEXT_MAX_RECORD) {
+      r->overLimit = true;
+      return false;
+    }
     int32_t grown = capacity + (capacity / 2 > 64 ? capacity / 2 : 64);
     if (grown > MRG_TEXT_MAX_RECORD) grown = MRG_TEXT_MAX_RECORD;
     auto* bigger = static_cast<GXSTR>(vmRealloc(text, uint32_t(grown) * sizeof(GXCHAR), 0));
@@ -949,7 +959,10 @@ bool ReadRecord(CharReader& in, Record* r, FieldSpans* fields = nullptr) {
     if (need <= capacity) return true;
     int64_t grown = capacity;
     while (grown < need) {
-      if (grown >= MRG_TEXT_MAX_RECORD) return false;
+      if (grown >= MRG_TEXT_MAX_RECORD) {
+        r->overLimit = true;
+        return false;
+      }
       grown += grown / 2 > 64 ? grown / 2 : 64;
       if (grown > MRG_TEXT_MAX_RECORD) grown = MRG_TEXT_MAX_RECORD;
     }
@@ -1175,6 +1188,7 @@ bool ReadFieldsWidened(MERGESRCSTR* source, TEXTSRCSTR* t) {
   const bool read = ReadRecord(t->reader, &r, t->noted.spans ? &t->noted : nullptr);
   t->spareText = r.text;
   t->spareCapacity = r.capacity;
+  t->overLimit = r.overLimit;
   if (!read) return false;
   t->spareText = t->recordText;
   t->spareCapacity = t->recordText ? t->capacity : 0;
@@ -1221,6 +1235,37 @@ bool ReadFields(MERGESRCSTR* source, TEXTSRCSTR* t) {
   if (g_wideScan) return widescan::ReadFieldsNarrow(source, t);
 #endif
   return basicscan::ReadFieldsNarrow(source, t);
+}
+
+bool SkipRecords(CharReader& in, int32_t n);
+
+// Reads record n, where the stream stands, into the current values. A
+// record longer than MRG_TEXT_MAX_RECORD characters is refused: it is
+// passed over, its fields are all missing, *refused is set, and the user
+// is told once which record it was and why. False at the end of the file
+// and when memory runs out (the previous values then stay).
+bool ReadOrRefuse(MERGESRCSTR* source, TEXTSRCSTR* t, int32_t n, bool* refused) {
+  *refused = false;
+  t->overLimit = false;
+  if (ReadFields(source, t)) return true;
+  if (!t->overLimit) return false;
+  if (n > t->reportedUpTo) {
+    t->reportedUpTo = n;
+    std::fprintf(stderr,
+                 "%s: record %d of the merge source %s is left out: it is longer than the %d characters a record "
+                 "may have\n",
+                 program_invocation_short_name, n, kvos::ToUtf8(source->sourceText).c_str(), MRG_TEXT_MAX_RECORD);
+  }
+  // The stream goes on after the record; a last record without a record
+  // end leaves nothing after it.
+  if (!SkipRecords(t->reader, n)) return false;
+  for (int32_t i = 0; i < source->fieldCount; ++i) {
+    t->values[i] = nullptr;
+    t->lengths[i] = 0;
+  }
+  t->narrow = false;
+  *refused = true;
+  return true;
 }
 
 // Where the value of field i of a narrow record lies when it is cut by its
@@ -1324,9 +1369,17 @@ bool SkipRecords(CharReader& in, int32_t n) {
   return true;
 }
 
-bool GoRecord(MERGESRCSTR* source, TEXTSRCSTR* t, int32_t n) {
+bool ReadOrRefuse(MERGESRCSTR* source, TEXTSRCSTR* t, int32_t n, bool* refused);
+
+// Goes to record n and reads it (see ReadOrRefuse).
+bool GoRecord(MERGESRCSTR* source, TEXTSRCSTR* t, int32_t n, bool* refused) {
+  *refused = false;
   if (n < 1 || !SkipRecords(t->reader, n - 1)) return false;
-  return ReadFields(source, t);
+  return ReadOrRefuse(source, t, n, refused);
+}
+bool GoRecord(MERGESRCSTR* source, TEXTSRCSTR* t, int32_t n) {
+  bool refused = false;
+  return GoRecord(source, t, n, &refused);
 }
 
 // From the start, up to the separator or the end of the file: no control
@@ -1550,9 +1603,11 @@ int32_t mrgTextFirst(MERGESRCSTR* source) {
   TEXTSRCSTR* t = State(source);
   if (!t) return 0;
   const int32_t k = mrgFirstSelected(source);
-  if (k < 1 || !GoRecord(source, t, k)) return 0;
+  bool refused = false;
+  if (k < 1 || !GoRecord(source, t, k, &refused)) return 0;
   source->currentRecord = k;
-  return 1;
+  // A record left out is no record of the walk: the next selected one is.
+  return refused ? mrgTextNext(source) : 1;
 }
 
 int32_t mrgTextNext(MERGESRCSTR* source) {
@@ -1564,16 +1619,18 @@ int32_t mrgTextNext(MERGESRCSTR* source) {
                     : source->currentRecord < source->recordCount ? source->currentRecord + 1
                                                                   : -1;
   if (k <= 0) return 0;
+  bool refused = false;
   if (k <= source->currentRecord) {  // behind the stream: start again
-    if (!GoRecord(source, t, k)) return 0;
+    if (!GoRecord(source, t, k, &refused)) return 0;
     source->currentRecord = k;
-    return 1;
+    return refused ? mrgTextNext(source) : 1;
   }
   while (source->currentRecord < k) {
-    if (!ReadFields(source, t)) return 0;
+    if (!ReadOrRefuse(source, t, source->currentRecord + 1, &refused)) return 0;
     ++source->currentRecord;
   }
-  return 1;
+  // A record left out is no record of the walk: the next selected one is.
+  return refused ? mrgTextNext(source) : 1;
 }
 
 int32_t mrgTextFieldIndex(MERGESRCSTR* source, GXCSTR name) {

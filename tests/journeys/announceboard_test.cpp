@@ -138,9 +138,9 @@ TEST(AnnouncementJourney, UpdateFromTheServerThenTheBoardAtStartOnce) {
   }
   kvtest::WriteFile(served + "/manifest.xml", whole);
 
-  // Bad starts say why and fail.
+  // Bad starts say why and fail; the mode is taken as written.
   EXPECT_EQ(RunProgram("bcUpdater", {"-SAFE", url, board, "webboard"}, dir + "/update3.txt"), 2);
-  EXPECT_TRUE(Has(kvtest::ReadFile(dir + "/update3.txt"), "unknown option -SAFE"));
+  EXPECT_TRUE(Has(kvtest::ReadFile(dir + "/update3.txt"), "Invalid arguments: mode must be -safe or -basic"));
   EXPECT_EQ(RunProgram("bcUpdater", {"-safe", url, board}, dir + "/update4.txt"), 2);
   EXPECT_TRUE(Has(kvtest::ReadFile(dir + "/update4.txt"), "usage: bcUpdater"));
 

@@ -152,6 +152,34 @@ TEST_F(DiscLookupJourney, FreedbEntryFillsThePlaylist) {
   EXPECT_EQ(Setting("ServerName"), "http://127.0.0.1:" + port + "/cddb");
 }
 
+// A server that takes the connection and then never answers: the lookup
+// ends after the importer's time-out (set short here) and says why.
+TEST_F(DiscLookupJourney, ASilentServerEndsTheLookupAndSaysWhy) {
+  const std::string silent =
+      "import os,socket,sys\n"
+      "s=socket.socket()\n"
+      "s.bind(('127.0.0.1',0))\n"
+      "s.listen(8)\n"
+      "open(sys.argv[1]+'.new','w').write(str(s.getsockname()[1]))\n"
+      "os.rename(sys.argv[1]+'.new',sys.argv[1])\n"
+      "held=[]\n"
+      "while True: held.append(s.accept()[0])\n";
+  const std::string port = Start(&server_, {"-c", silent, dir_ + "/port"}, dir_ + "/port");
+  ASSERT_FALSE(port.empty()) << "the silent server did not start";
+  ASSERT_EQ(RunTool("kvmedia", "setting 'FreeDB Importer' UseDefaultServer 0").status, 0);
+  ASSERT_EQ(RunTool("kvmedia", "setting 'FreeDB Importer' ServerName http://127.0.0.1:" + port + "/cddb").status, 0);
+  ASSERT_EQ(RunTool("kvmedia", "setting 'FreeDB Importer' Timeout 1").status, 0);
+  FILE* p = popen((std::string(KV_BIN_DIR) + "/kvmedia disc FreeDB '" + dir_ + "' 2000 3000 4000 0 2>&1").c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string said;
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) said.append(buf, n);
+  pclose(p);
+  EXPECT_NE(said.find("kvmedia: The music database server 127.0.0.1 did not answer within 1 second"), std::string::npos)
+      << said;
+  EXPECT_NE(said.find("0 playlists"), std::string::npos) << said;
+}
+
 // The user sets a proxy in the importer's settings dialog, then picks the
 // server from the list of known servers (which comes through that proxy);
 // the lookup goes through the proxy and fills the playlist.

@@ -179,7 +179,8 @@ TEST_F(MergeTextJourney, QuotedCsvValueOfSeveralLinesPrintsItsLines) {
 }
 
 // A dBASE memo written by another program with CR LF between its lines
-// prints as lines on every record's page.
+// prints as lines on every record's page. A table has no record of field
+// names: told that its first record holds them, every record still prints.
 TEST_F(MergeTextJourney, DbaseMemoOfSeveralLinesPrintsItsLines) {
   const std::string script = dir_ + "/memo.py";
   ASSERT_TRUE(kvtest::WriteFile(script,
@@ -196,14 +197,17 @@ TEST_F(MergeTextJourney, DbaseMemoOfSeveralLinesPrintsItsLines) {
   const std::string table = dir_ + "/memo.dbf";
   const std::string make = "/usr/bin/python3 " + script + " " + table + " > " + dir_ + "/python.log 2>&1";
   ASSERT_EQ(std::system(make.c_str()), 0) << kvtest::ReadFile(dir_ + "/python.log");
-  const std::string pdf = dir_ + "/memo.pdf";
-  std::string errors;
-  ASSERT_EQ(PrintMerge(table, pdf, &errors, false), 0) << errors;
-  const auto pages = PageWords(pdf, dir_);
-  ASSERT_EQ(pages.size(), 3u) << kvtest::ReadFile(dir_ + "/bbox.err");
-  ExpectLines(pages[0], {"Line1a", "Line1b"});
-  ExpectLines(pages[1], {"Line2a", "Line2b", "Line2c"});
-  ExpectLines(pages[2], {"Line3a", "Line3b"});
+  for (const bool names : {false, true}) {
+    SCOPED_TRACE(names ? "FileHasFieldNames YES" : "no field names");
+    const std::string pdf = dir_ + "/memo.pdf";
+    std::string errors;
+    ASSERT_EQ(PrintMerge(table, pdf, &errors, names), 0) << errors;
+    const auto pages = PageWords(pdf, dir_);
+    ASSERT_EQ(pages.size(), 3u) << kvtest::ReadFile(dir_ + "/bbox.err");
+    ExpectLines(pages[0], {"Line1a", "Line1b"});
+    ExpectLines(pages[1], {"Line2a", "Line2b", "Line2c"});
+    ExpectLines(pages[2], {"Line3a", "Line3b"});
+  }
 }
 
 // The characters of a text file reach the page: without a byte-order mark

@@ -128,8 +128,15 @@ with open(OUT + '/playtrax.tsv', 'w') as f:
   ASSERT_EQ(list.status, 0);
   EXPECT_NE(std::find(list.lines.begin(), list.lines.end(), "  application \"RealPlayer\""), list.lines.end());
   EXPECT_NE(std::find(list.lines.begin(), list.lines.end(), "  disc source \"RealPlayer\""), list.lines.end());
-  const ToolRun tree = RunTool("kvmedia", "tree 0");
+  // The application is named as the list names it; a name that no
+  // application bears is refused, not taken for the first.
+  const ToolRun tree = RunTool("kvmedia", "tree RealPlayer");
   ASSERT_EQ(tree.status, 0);
+  for (const char* unknown : {"'Real Player'", "realplayer", "7"}) {
+    const ToolRun refused = RunTool("kvmedia", std::string("tree ") + unknown);
+    EXPECT_NE(refused.status, 0) << unknown;
+    EXPECT_TRUE(refused.lines.empty()) << unknown;
+  }
   ASSERT_GE(tree.lines.size(), 7u);
   std::vector<std::string> top;
   for (size_t i = 0; i < 7; ++i) top.push_back(tree.lines[i].substr(0, tree.lines[i].find(" [")));

@@ -9,7 +9,8 @@
 //   kvmedia playlist FILE        a playlist file's record, calculated, with
 //                                its tracks
 //   kvmedia tree APP             the playlist tree of an application (its
-//                                number in the list, from 0)
+//                                name as "list" shows it, or its place
+//                                among the applications, from 0)
 //   kvmedia open APP PATH        the playlist of a tree item (the item's
 //                                names from the top, joined by "\"; items
 //                                on the way are opened as a user opens them)
@@ -32,7 +33,8 @@
 //   kvmedia setting IMPORTER KEY [VALUE]
 //                                shows or sets one of an importer's own
 //                                settings (freedb: UseDefaultServer,
-//                                ServerName, ProxyServer, ProxyPort;
+//                                ServerName, ProxyServer, ProxyPort,
+//                                Timeout;
 //                                iTunes: Directory, subdirectory,
 //                                filename)
 //   kvmedia settings SOURCE      opens a disc source's own settings
@@ -44,6 +46,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -196,6 +199,22 @@ struct Terminal : IBcdMM5CDDVDCallback {
   bool Ask() override { return true; }
   void SetProgress(int32_t) override {}
 };
+
+// The application a command names: its name as "list" shows it, or its
+// place among the applications from 0; -1, saying why, for one that is
+// not there.
+int32_t FindApplication(const char* text) {
+  GXSTRLIST names{};
+  bcdmmGetPlaylistApplications(&names);
+  int32_t found = gxStrListGetIdx(&names, kvos::ToUtf16(text).c_str());
+  const int64_t count = names.count;
+  gxStrListFree(&names);
+  if (found < 0 && text[0] && std::strspn(text, "0123456789") == std::strlen(text) && std::strlen(text) < 10 &&
+      std::atol(text) < count)
+    found = static_cast<int32_t>(std::atol(text));
+  if (found < 0) std::fprintf(stderr, "kvmedia: no application is named \"%s\" (\"kvmedia list\" names them)\n", text);
+  return found;
+}
 
 // The disc source of a name, with one reference; null when none.
 IBcdMM5CDDVD* FindSource(const std::string& name) {
@@ -446,9 +465,11 @@ int main(int argc, char** argv) {
     }
   } else if (verb == "tree" || verb == "open" || verb == "import-app") {
     const bool importing = verb == "import-app";
-    const int32_t app = std::atoi(argv[importing ? 3 : 2]);
+    const int32_t app = FindApplication(argv[importing ? 3 : 2]);
     GXHLIST* tree = app >= 0 && app < bcdmmGetPlaylistAppCount() ? bcdmmGetPlaylistAppHList(app) : nullptr;
-    if (importing && SameFile(argv[2], argv[5])) {
+    if (app < 0) {
+      status = 1;
+    } else if (importing && SameFile(argv[2], argv[5])) {
       std::fprintf(stderr, "kvmedia: %s is an input: the project needs a name of its own\n", argv[5]);
       status = 1;
     } else if (!tree) {

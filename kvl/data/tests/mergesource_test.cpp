@@ -118,8 +118,8 @@ TEST(DelimitedText, ReadingRules) {
       {"UTF-8 with its mark: bytes that begin no character in plain and quoted values",
        "\xEF\xBB\xBFn,m,o\n\xFF\xC3, \"\xE4\xB8\" ,x\xF0\x9F\x98\x80\xBFy\n", MRG_DRIVER_TEXT,
        {{u"n", u"m", u"o"}, {u"\uFFFD\uFFFD", u"\uFFFD\uFFFD", u"x\U0001F600\uFFFDy"}}},
-      {"UTF-16 little-endian without a mark (a zero byte early on)", Utf16le(u"n,m\n1,2"), MRG_DRIVER_TEXT,
-       {{u"n", u"m"}, {u"1", u"2"}}},
+      {"a zero byte without a byte-order mark is a control character, not a sign of UTF-16",
+       std::string("n,m,o\nab,c\0d,e\n", 15), MRG_DRIVER_TEXT, {{u"n", u"m", u"o"}, {u"ab", u"cd", u"e"}}},
       {"ANSI text is read in the Windows-1252 code page", "n\n\xE9t\xE9 \x80\n", MRG_DRIVER_TEXT,
        {{u"n"}, {u"\u00e9t\u00e9 \u20ac"}}},
       {"a field of 5,000 characters", "h,i\n" + std::string(5000, 'x') + ",y\n", MRG_DRIVER_TEXT,
@@ -209,6 +209,40 @@ TEST(DelimitedText, FilesThatDoNotOpen) {
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->recordCount, 4096);
   mrgCloseSource(s);
+}
+
+// A record over the limit between sound ones is left out of the walk,
+// saying which and why; the records around it are read as ever.
+TEST(DelimitedText, ARecordPastTheLimitIsLeftOutAndTheOthersStay) {
+  const std::u16string big(size_t(MRG_TEXT_MAX_RECORD) + 10, u'x');
+  const std::u16string text = u"h,i\n1,a\n2," + big + u"\n3,\"q" + big + u"\"\n4,d\n";
+  std::string ansi;
+  for (char16_t c : text) ansi += char(c);
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"ANSI, a plain and a quoted field", ansi},
+      {"UTF-16 with its byte-order mark", "\xFF\xFE" + Utf16le(text)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = WriteFixture("long.csv", c.bytes);
+    MERGESRCSTR* s = mrgOpenSource(nullptr, Wide(path).c_str(), MRG_DRIVER_TEXT);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->recordCount, 5);
+    testing::internal::CaptureStderr();
+    std::vector<int32_t> walked;
+    for (int32_t ok = mrgFirstRecord(s, MRG_SELECT_ALL); ok && walked.size() < 10; ok = mrgNextRecord(s))
+      walked.push_back(s->currentRecord);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(walked, (std::vector<int32_t>{1, 2, 5}));
+    EXPECT_EQ(ReadAll(s), (std::vector<Row>{{u"h", u"i"}, {u"1", u"a"}, {u"4", u"d"}}));
+    for (const std::string& part : {std::string("record 3 "), std::string("record 4 "), std::to_string(MRG_TEXT_MAX_RECORD)})
+      EXPECT_NE(said.find(part), std::string::npos) << said;
+    mrgCloseSource(s);
+  }
 }
 
 TEST(DelimitedText, RecordPastTheLimitFailsItsReadOnly) {

@@ -1,0 +1,3 @@
+[playlist]
+NumberOfEntries=99999999
+File1=x.mp3
