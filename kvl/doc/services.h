@@ -845,6 +845,10 @@ inline int32_t docViewMessage(DOCUMENTSTR* document, VIEWSTR* view, uint32_t mes
 // (canvas/marks.cpp).
 int32_t objRelayoutInlineObjects(TEXTSTORESTR* store);
 void objReflowAround(DOCUMENTSTR* document, OBJECTSTR* object);
+// The range an object's place may take on a page of the view and the
+// origin the property dialogs count places from (canvas/objselect.cpp).
+int32_t objGetPositionLimits(VIEWSTR* view, const OBJECTSTR* object, int16_t limits[4], int32_t origin[2],
+                             int32_t page, int32_t keepCell);
 // The properties dialog of an object's type (canvas/objects.cpp), for the
 // table properties command of the text engine; 1 when it changed the
 // object.

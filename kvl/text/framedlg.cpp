@@ -11,6 +11,7 @@
 #include "doc/textfx.h"
 #include "doc/services.h"
 #include "doc/view.h"
+#include "dialogs/refusedok.h"
 #include "gxwin/dlgdraw.h"
 #include "gxmemman/arith.h"
 #include "gxwin/dlgres.h"
@@ -48,6 +49,7 @@ struct DialogState {
   CELLBORDERSTR border;
   FRAMEATTRSTR attrs;  // the text appearance edited by the buttons
   RECT area;           // the design area of the frame's page
+  POINT origin;        // where the place items count from
   int32_t quarter;     // the rotation the items' place is for, in quarter turns
   int32_t anchored;    // the frame is a member of a group that anchors its members
   // The column page: the section format of the frame's text as it opened,
@@ -77,14 +79,21 @@ constexpr int32_t CP_COLUMNS = 0, CP_MIRRORED = 7;
 
 int16_t Clamp16(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, -0x8000, 0x7FFF)); }
 
-// The design area: the page's rectangle in the main flow, else everything.
-RECT DesignArea(DOCUMENTSTR* d, const TEXTFRAMESTR* f) {
-  TEXTSTORESTR* main = d ? d->mainText : nullptr;
-  if (main && main->layout && f->page >= 0 && f->page < main->entryCount) {
-    const LAYOUTENTRYSTR& e = main->layout[f->page];
-    if (e.right > e.left && e.bottom > e.top) return RECT{0, 0, e.right - e.left, e.bottom - e.top};
+// The design area of the frame's page (the design cell, as far as it lies
+// on the page; the page itself without one) and the origin the place items
+// are counted from, as every object's properties dialog shows them.
+// Everything, from 0, when the page is not laid out.
+void DesignArea(VIEWSTR* view, const TEXTFRAMESTR* f, RECT* area, POINT* origin) {
+  int16_t limits[4] = {};
+  int32_t from[2] = {};
+  if (view && view->document && objGetPositionLimits(view, nullptr, limits, from, f->page, 0) &&
+      limits[2] > limits[0] && limits[3] > limits[1]) {
+    *area = RECT{limits[0], limits[1], limits[2], limits[3]};
+    *origin = POINT{from[0], from[1]};
+    return;
   }
-  return RECT{-0x8000, -0x8000, 0x7FFF, 0x7FFF};
+  *area = RECT{-0x8000, -0x8000, 0x7FFF, 0x7FFF};
+  *origin = POINT{0, 0};
 }
 
 void Set(GXGENDIALOGSTR* items, int32_t i, int64_t value, int32_t lower, int32_t upper) {
@@ -106,8 +115,8 @@ void Fill(const DialogState& s) {
   GXGENDIALOGSTR* it = s.items;
   const TEXTFRAMESTR* f = s.frame;
   const CELLBORDERSTR& b = f->border;
-  Set(it, FDI_X, int64_t{f->x} + f->content.x - s.area.left, -0x8000, 0x7FFF);
-  Set(it, FDI_Y, int64_t{f->y} + f->content.y - s.area.top, -0x8000, 0x7FFF);
+  Set(it, FDI_X, int64_t{f->x} + f->content.x - s.origin.x, -0x8000, 0x7FFF);
+  Set(it, FDI_Y, int64_t{f->y} + f->content.y - s.origin.y, -0x8000, 0x7FFF);
   Set(it, FDI_WIDTH, f->content.width, 1, 0x7FFF);
   Set(it, FDI_HEIGHT, f->content.height, 1, 0x7FFF);
   Set(it, FDI_TEXT_LEFT, f->insets[0] - LineWidth(b.sides[SIDE_LEFT]), -0x8000, 0x7FFF);
@@ -176,7 +185,7 @@ void ErrorBox(uint32_t id) {
 // fit it. False, with the message shown, when not.
 bool txtValidateFrameDialog(const DialogState& s) {
   const GXGENDIALOGSTR* it = s.items;
-  if (!txtValidateFramePlace(it, s.area)) {
+  if (!txtValidateFramePlace(it, s.area, s.origin)) {
     gxMessageBoxHelp(nullptr, GXMAKEINTRESOURCE(MSG_OFF_DESIGN), GXMAKEINTRESOURCE(kProductTitle), 0 /* OK */, 0);
     return false;
   }
@@ -230,8 +239,8 @@ void txtFrameFromDialog(const DialogState& s, TEXTFRAMESTR* f, bool place) {
   }
   // The content rectangle at the dialog's place; the outer rectangle is it
   // with the margins, turned sides exchanged.
-  const int32_t x = static_cast<int32_t>(it[FDI_X].value + s.area.left);
-  const int32_t y = static_cast<int32_t>(it[FDI_Y].value + s.area.top);
+  const int32_t x = static_cast<int32_t>(it[FDI_X].value + s.origin.x);
+  const int32_t y = static_cast<int32_t>(it[FDI_Y].value + s.origin.y);
   const int32_t w = static_cast<int32_t>(it[FDI_WIDTH].value), h = static_cast<int32_t>(it[FDI_HEIGHT].value);
   const bool odd = q & 1;
   f->content = OBJROTRECT{f->marginLeft, f->marginTop, w, h};
@@ -626,8 +635,9 @@ int32_t txtFrameProperties(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* object, int
     return 0;
   }
   txtScaleFrameDialogSteps(d, items, count);
-  DialogState s{view, d, f, items, f->border, f->attrs, DesignArea(d, f), ((f->rotation / 9000) % 4 + 4) % 4,
+  DialogState s{view, d, f, items, f->border, f->attrs, RECT{}, POINT{}, ((f->rotation / 9000) % 4 + 4) % 4,
                 txtInAnchoredGroup(f), SECTIONFMTSTR{}, 0, RULERSECTIONPAGESTR{}, 255, 255, {}, {}};
+  DesignArea(view, f, &s.area, &s.origin);
   // The text's colour: the colour of all its characters, or mixed.
   CHARFMTSTR summary{};
   if (!txtCollectStoreCharFormats(f->store, &summary, 1, 0)) {
@@ -656,17 +666,33 @@ int32_t txtFrameProperties(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* object, int
   // Without a dialog window nobody else tells the procedure its controls
   // are shown.
   txtFrameDialogProc(nullptr, kControlsShown, 0, 0);
-  const int32_t ok = gxGenDialogBox(gxGetAppRes(), TXT_FRAME_DIALOG, view ? view->window : nullptr,
-                                    txtFrameDialogProc, items, count, reinterpret_cast<intptr_t>(&s));
+  // A refused OK shows the dialog again, its values as they were; coming
+  // back with the very values it was refused with it counts as cancelled.
+  int32_t ok = 0;
+  DLGVALUESSTR refused;
+  bool wasRefused = false;
+  for (;;) {
+    ok = gxGenDialogBox(gxGetAppRes(), TXT_FRAME_DIALOG, view ? view->window : nullptr, txtFrameDialogProc, items,
+                        count, reinterpret_cast<intptr_t>(&s));
+    if (!ok) break;
+    KeepFixed(s);
+    KeepToRanges(items);
+    const DLGVALUESSTR now = dlgItemValues(items, count);
+    if (wasRefused && now == refused) {
+      ok = 0;
+      break;
+    }
+    if (txtValidateFrameDialog(s)) break;
+    refused = now;
+    wasRefused = true;
+    ok = 0;
+    if (gxDialogAnsweredByDefault(TXT_FRAME_DIALOG)) break;
+  }
   g_dialog = nullptr;
   g_pageChoice = items[FDI_PAGE_CHOICE].value;
   int32_t changed = 0;
-  // Headless, a dialog that does not pass its check cannot stay open for a
-  // correction: it ends as cancelled, with its message shown.
-  KeepFixed(s);
-  KeepToRanges(items);
   if (ok) rulerSectionPageProc(nullptr, WM_COMMAND, 1, reinterpret_cast<LPARAM>(&s.page));
-  if (ok && txtValidateFrameDialog(s)) {
+  if (ok) {
     // The text that flowed around the frame's old place flows back, and
     // around its new place once it is there.
     objReflowAround(d, f);
@@ -708,12 +734,12 @@ void txtScaleFrameDialogSteps(const DOCUMENTSTR* d, GXGENDIALOGSTR* items, int32
   }
 }
 
-int32_t txtValidateFramePlace(const GXGENDIALOGSTR* items, const RECT& area) {
+int32_t txtValidateFramePlace(const GXGENDIALOGSTR* items, const RECT& area, POINT origin) {
   if (!items) return 0;
   // Items 0 and 1 are the top-left corner of the frame as it shows; the
   // content rectangle turned about its own top-left corner lands there
   // when that corner lies where the turn brings it.
-  const int64_t x = items[FDI_X].value + area.left, y = items[FDI_Y].value + area.top;
+  const int64_t x = items[FDI_X].value + origin.x, y = items[FDI_Y].value + origin.y;
   const int64_t w = items[FDI_WIDTH].value, h = items[FDI_HEIGHT].value;
   const int32_t quarter = static_cast<int32_t>(items[FDI_ROTATION].value & 3);
   const int64_t cx = quarter == 1 ? x + h : quarter == 2 ? x + w : x;

@@ -90,5 +90,5 @@ uint32_t txtFrameDialogHint(int32_t item);
 void txtScaleFrameDialogSteps(const DOCUMENTSTR* document, GXGENDIALOGSTR* items, int32_t count);
 // The OK check of the place: whether the content rectangle of items 0 to
 // 3, turned by item 16's quarters, meets the design area (the items' place
-// counted from its top-left corner).
-int32_t txtValidateFramePlace(const GXGENDIALOGSTR* items, const RECT& area);
+// counted from origin; both in page units).
+int32_t txtValidateFramePlace(const GXGENDIALOGSTR* items, const RECT& area, POINT origin);

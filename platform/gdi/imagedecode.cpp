@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "gxwin/imagebounds.h"
 #include "kvos/pixelblock.h"
@@ -53,10 +54,68 @@ uint16_t Dpi(uint64_t perUnit, uint64_t num, uint64_t den) {
 // ---------------------------------------------------------------------------
 // PNG
 
+// A palette picture whose pixels all name an entry of its palette (libpng
+// paints a pixel past the palette black and says nothing). The rows are
+// read as they are stored, their indexes unpacked at the file's depth.
+struct PngSource {
+  const uint8_t* bytes;
+  size_t size, at;
+  std::vector<uint8_t> row;
+};
+
+void PngRead(png_structp png, png_bytep out, size_t n) {
+  auto* src = static_cast<PngSource*>(png_get_io_ptr(png));
+  if (n > src->size - src->at) png_error(png, "cut");
+  std::memcpy(out, src->bytes + src->at, n);
+  src->at += n;
+}
+void PngFailed(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void PngWarned(png_structp, png_const_charp) {}
+
+bool PngIndexesInPalette(const uint8_t* p, uint32_t n) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFailed, PngWarned);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  PngSource src{p, n, 0, {}};
+  volatile bool fits = false;  // set after setjmp, read after a failure
+  if (info && !setjmp(png_jmpbuf(png))) {
+    png_set_read_fn(png, &src, PngRead);
+    png_read_info(png, info);
+    png_colorp palette = nullptr;
+    int entries = 0;
+    const int depth = png_get_bit_depth(png, info);
+    if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE) {
+      fits = true;
+    } else if (png_get_PLTE(png, info, &palette, &entries) == PNG_INFO_PLTE && depth >= 1 && depth <= 8) {
+      const int passes = png_set_interlace_handling(png);
+      const uint32_t width = png_get_image_width(png, info), height = png_get_image_height(png, info);
+      src.row.assign(png_get_rowbytes(png, info), 0);
+      const uint32_t mask = (1u << depth) - 1;
+      bool inside = true;
+      for (int pass = 0; pass < passes && inside; ++pass)
+        for (uint32_t y = 0; y < height && inside; ++y) {
+          png_read_row(png, src.row.data(), nullptr);
+          for (uint32_t x = 0; x < width; ++x) {
+            const size_t bit = size_t{x} * depth;
+            const uint32_t index = (src.row[bit / 8] >> (8 - depth - bit % 8)) & mask;
+            if (index >= static_cast<uint32_t>(entries)) {
+              inside = false;
+              break;
+            }
+          }
+        }
+      fits = inside;
+    }
+  }
+  png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+  return fits;
+}
+
 uint32_t* DecodePng(const uint8_t* p, uint32_t n, GXIMAGEINFO* info, uint32_t* w, uint32_t* h) {
   if (n < 33 || std::memcmp(p + 12, "IHDR", 4) != 0) return nullptr;
   // The head's size is checked before libpng reads further.
   if (!gxPictureSizeAllowed(Be32(p + 16), Be32(p + 20), n, kGxDensePixelsPerByte)) return nullptr;
+  if (p[25] == PNG_COLOR_TYPE_PALETTE && !PngIndexesInPalette(p, n)) return nullptr;
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, p, n)) return nullptr;

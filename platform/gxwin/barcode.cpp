@@ -94,8 +94,10 @@ bool Prepare(const GXBARCODE& c, Symbol* s) {
   }
   auto withCheck = [&](std::string digits, size_t full) -> bool {
     // digits: full - 1 digits (the check is added) or full (verified).
+    // Fewer digits are no number of the symbology: padded with zeros they
+    // would encode a number nobody typed.
     if (digits.size() > full) return Fail(GX_BCE_TOO_LONG);
-    if (digits.size() < full - 1) digits.insert(0, full - 1 - digits.size(), '0');
+    if (digits.size() < full - 1) return Fail(GX_BCE_LENGTH);
     if (digits.size() == full) {
       if (Check10(digits.substr(0, full - 1)) != digits.back() - '0') return Fail(GX_BCE_CHECK);
       digits.pop_back();

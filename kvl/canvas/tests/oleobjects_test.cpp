@@ -280,10 +280,13 @@ TEST(OleObjects, TheContainerIsNamedAfterTheDocument) {
   const std::u16string path = u"/tmp/discs/summer.kvd";
   path.copy(b.d->path, path.size());
   b.d->path[path.size()] = 0;
-  GXOLECONTAINER* old = b.d->oleContainer;
+  // A new container for the named document: the document's own, under
+  // the file's name (the old one is gone, so its handle is not compared).
   ASSERT_NE(objCreateOleDocument(b.d), nullptr);
-  EXPECT_NE(b.d->oleContainer, old);
-  EXPECT_EQ(std::u16string(gxOleDocName(b.d->oleContainer)), u"summer.kvd");
+  GXOLECONTAINER* made = b.d->oleContainer;
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(gxOleDocGetData(made), b.d);
+  EXPECT_EQ(std::u16string(gxOleDocName(made)), u"summer.kvd");
 }
 
 TEST(OleObjects, VerbsAndNewObjectsSayThatNoServerIsThere) {

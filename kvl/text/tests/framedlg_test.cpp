@@ -501,7 +501,7 @@ TEST(FrameDialog, TheOffDesignCheckTurnsTheFramesRectangle) {
     items[FDI_WIDTH].value = w;
     items[FDI_HEIGHT].value = h;
     items[FDI_ROTATION].value = q;
-    return txtValidateFramePlace(items, area) != 0;
+    return txtValidateFramePlace(items, area, POINT{0, 0}) != 0;
   };
   const struct {
     const char* what;
@@ -600,6 +600,36 @@ TEST(FrameDialog, ItemsTheFrameCannotTakeAreKept) {
     EXPECT_EQ(r.f->attrWords[FRAMEW_NAV], c.nav) << c.what;
     r.f->flags &= ~c.flags;
   }
+}
+
+// On a page with a design cell (a 5575 x 4000 label at 200, 300) the place
+// items count from the cell's origin, the size is held to the cell, and a
+// frame moved off the cell is refused with the dialog shown again.
+TEST(FrameDialog, PlaceAndSizeAreThoseOfTheDesign) {
+  DialogRun r;
+  DOCUMENTSTR* d = r.doc.d();
+  d->cellOrigin[0] = d->cellOriginLessOffset[0] = 200;
+  d->cellOrigin[1] = d->cellOriginLessOffset[1] = 300;
+  d->cellExtent[0] = 5575;
+  d->cellExtent[1] = 4000;
+  // Counted from the origin: 800, 700 is where the frame is.
+  ASSERT_EQ(r.Run({"dialog 2014: set 0 800; set 1 700; ok"}), 1);
+  EXPECT_FALSE(r.Shown("box 2598 "));
+  EXPECT_EQ(r.f->x + r.f->content.x, 1000);
+  EXPECT_EQ(r.f->y + r.f->content.y, 1000);
+  // Below the label: refused, shown again, and taken once back on it.
+  ASSERT_EQ(r.Run({"dialog 2014: set 1 13000; ok", "dialog 2014: set 1 100; ok"}), 1);
+  EXPECT_TRUE(r.Shown("box 2598 "));
+  EXPECT_EQ(r.f->y + r.f->content.y, 400);
+  // Off it and no one there to change it: as cancelled.
+  EXPECT_EQ(r.Run({"dialog 2014: set 0 -4000; ok"}), 0);
+  EXPECT_TRUE(r.Shown("box 2598 "));
+  EXPECT_EQ(r.f->x + r.f->content.x, 1000);
+  // No wider or higher than the label.
+  ASSERT_EQ(r.Run({"dialog 2014: set 0 0; set 1 0; set 2 9000; set 3 9000; ok"}), 1);
+  EXPECT_EQ(r.f->content.width, 5575);
+  EXPECT_EQ(r.f->content.height, 4000);
+  EXPECT_EQ(r.f->x + r.f->content.x, 200);
 }
 
 // The width and height are held to the design area (6000 x 6000 on the

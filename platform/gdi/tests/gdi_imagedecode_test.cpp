@@ -364,6 +364,7 @@ TEST(ImageDecode, DamagedAndHostileFilesAreRefused) {
       {"png claiming 60000 x 60000", Patch(png, 16, {0, 0, 0xEA, 0x60, 0, 0, 0xEA, 0x60}), 0},
       {"palette png without its palette", kvtest::MakePng(4, 4, [](uint32_t, uint32_t) { return 0; }, 0, 3), 0},
       {"palette png with a broken palette", Patch(kvtest::MakePng(4, 4, [](uint32_t, uint32_t) { return 0; }, 0, 3, two), 33, {0, 0, 0, 7}), 0},
+      {"palette png pixel beyond its palette", kvtest::MakePng(4, 4, [](uint32_t x, uint32_t) { return x == 3 ? 2 : 1; }, 0, 3, two), 0},
       {"jpeg cut in its data", Cut(jpeg, jpeg.size() / 2), 0},
       {"jpeg cut in its head", Cut(jpeg, 40), 0},
       // Each scan walks every block: without a bound a small file keeps the
