@@ -24,15 +24,23 @@ GXAPI BOOL gxSendWindowToBottom(HWND window);
 GXAPI GXMENUOBJ* mnGetMenu(GXMENUOBJ** windowMenu);
 // A pop-up menu at a screen point for its owner (flags: GX_POPUP_*). The
 // owner is sent WM_INITMENUPOPUP for it first, as before any menu opens.
-// Headless no item is ever picked: 0 (nothing chosen). The last pop-up
-// opened is kept for tests (gxTestLastPopup in gxwin/gxtest.h).
-enum : uint32_t { GX_POPUP_RIGHTBUTTON = 0x0002 };
+// Headless nothing is picked (0) unless a choice is queued with
+// gxChoosePopupCommand: the item is then clicked when the menu holds it
+// enabled: with GX_POPUP_RETURNCMD its command is answered, else WM_COMMAND
+// with it is posted to the owner (answer 1). The last pop-up opened is
+// kept for tests (gxTestLastPopup in gxwin/gxtest.h).
+enum : uint32_t { GX_POPUP_RIGHTBUTTON = 0x0002, GX_POPUP_RETURNCMD = 0x0100 };
 GXAPI uint32_t gxPopupMenu(GXMENUOBJ* menu, int32_t x, int32_t y, HWND owner, uint32_t flags);
+// The item of `command` is the one the next pop-up menu opened chooses (as
+// the user's click on it); 0 none. The choice goes with that menu whether
+// it held the item or not.
+GXAPI void gxChoosePopupCommand(uint32_t command);
 // Sub-menu `index` of a set of pop-up menus at a screen point for its
 // owner, kept clear of a screen rectangle (the control it drops from; null
 // none); flags as the system's pop-up flags (0x100 answers the chosen
 // command, 0x8 puts the menu's right edge at x). The chosen command, 0 for
-// none; headless as gxPopupMenu, the exclusion kept for tests.
+// none; headless as gxPopupMenu (a queued choice included), the exclusion
+// kept for tests.
 GXAPI uint32_t gxPopupMenuExt(HWND owner, int32_t x, int32_t y, const RECT* exclude, GXMENUOBJ* menus,
                               uint32_t flags, int32_t index);
 // Menu help. An item's help text is the application's string whose id is

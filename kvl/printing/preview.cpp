@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "gxwin/dlgscript.h"
 #include "gxwin/gxwin.h"
 #include "printing/printing.h"
 
@@ -34,6 +35,40 @@ PRINTJOBSTR* JobOf(HWND dialog) {
 
 void EnableItem(HWND dialog, int32_t id, bool on) {
   if (const HWND item = Item(dialog, id)) EnableWindow(item, on ? TRUE : FALSE);
+}
+
+// The preview frame's window id, under which a scripted run queues its
+// answers (one step for each page shown).
+constexpr uint32_t kPreviewDialog = 1064;
+
+// A button of the preview frame clicked as the mouse clicks it: pressed
+// and released over it, so its own click reaches the frame's procedure.
+void Click(HWND frame, int32_t id) {
+  const HWND button = Item(frame, id);
+  if (!button) return;
+  RECT r{};
+  GetClientRect(button, &r);
+  const LPARAM centre = MAKELPARAM((r.right - r.left) / 2, (r.bottom - r.top) / 2);
+  SendMessage(button, WM_LBUTTONDOWN, 1, centre);
+  SendMessage(button, WM_LBUTTONUP, 0, centre);
+}
+
+// The scripted answer to the page shown: the step queued for the preview
+// presses its buttons in order ("press 11" the next page, "press 1" Print,
+// "press 13" zoom in); a press that answers the page (paging, Print,
+// Close, Options) ends the step, else its "ok" is Print and "cancel"
+// Close. Nothing when no step is queued.
+void TakeScriptedStep(PRINTJOBSTR* job) {
+  const HWND frame = job ? job->previewWindow : HWND();
+  if (!frame || !IsWindow(frame)) return;
+  GXDLGSCRIPTACTION actions[8]{};
+  int32_t count = 0, answer = -1;
+  if (!gxTakeOwnDialogStep(kPreviewDialog, actions, 8, &count, &answer)) return;
+  for (int32_t i = 0; i < count && i < 8 && IsWindow(frame); ++i) {
+    if (std::u16string(actions[i].verb) == u"press") Click(frame, actions[i].item);
+    if (prnPrintCancelled(job) != 0) return;
+  }
+  if (answer >= 0 && IsWindow(frame)) Click(frame, answer ? PRN_PV_PRINT : PRN_PV_CLOSE);
 }
 
 int32_t Width(const RECT& r) { return r.right - r.left; }
@@ -90,6 +125,7 @@ void prnPreviewPageControls(PRINTJOBSTR* job) {
 }
 
 int32_t prnPreviewWait(PRINTJOBSTR* job) {
+  TakeScriptedStep(job);
   while (prnPrintCancelled(job) == 0) {
     // Headless nobody answers once the messages are out: the preview closes.
     if (!gxCheckMessage(HWND())) {

@@ -53,7 +53,9 @@ void prnPreviewZoomStep(HWND dialog, int32_t step);
 // print state cleared.
 void prnPreviewPageControls(PRINTJOBSTR* job);
 // Waits for the user's answer in the preview: the messages pumped until the
-// print state is set; headless, with nothing left to answer, Close. The
+// print state is set; headless, with nothing left to answer, Close. A
+// scripted run first takes the step queued for the preview (window id
+// 1064): its presses click the frame's buttons as the mouse does. The
 // answer.
 int32_t prnPreviewWait(PRINTJOBSTR* job);
 // One page of the preview's page table: its items, each done once shown.

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "designs/designs.h"
+#include "designs/editingtarget.h"
 #include "designs/rowinsert.h"
 #include "doc/frameservices.h"
 #include "doc/layoutset.h"
@@ -174,6 +175,10 @@ int32_t winAddDeleteDesignDialog(HWND owner, VIEWSTR* view, LAYOUTSETSTR* set, i
         mfClearDesignUndo(nullptr);
       } else {
         const int32_t pair[2] = {f, n};
+        // The objects of the deleted designs go with them: a view editing
+        // or selecting in one lets go of it first (nothing selected, the
+        // main story edited), or it would keep pointing at freed objects.
+        if (view->design >= f && view->design < f + n) mfResetDesignSelection(view);
         mfForEachDesignRow(set, kRowDelete, view->layout, rows, d, pair);
         done = mfApplyToLinkedBlocks(set, view->layout, view->block, f, n, 1);
         if (done && view->design >= block->designCount)

@@ -41,18 +41,45 @@ namespace {
 GXTESTPOPUP g_lastPopup{};
 }  // namespace
 
+namespace {
+uint32_t g_popupChoice = 0;  // the command the next pop-up menu chooses
+
+// Whether the menu (or one of its sub-menus) holds `command` enabled.
+bool OffersCommand(GXMENUOBJ* menu, uint32_t command) {
+  const int32_t n = GetMenuItemCount(menu);
+  for (int32_t i = 0; i < n; ++i) {
+    if (GXMENUOBJ* sub = GetSubMenu(menu, i)) {
+      if (OffersCommand(sub, command)) return true;
+      continue;
+    }
+    if (GetMenuItemID(menu, i) == command)
+      return (GetMenuState(menu, static_cast<uint32_t>(i), MF_BYPOSITION) & MF_GRAYED) == 0;
+  }
+  return false;
+}
+}  // namespace
+
+void gxChoosePopupCommand(uint32_t command) { g_popupChoice = command; }
+
 uint32_t gxPopupMenu(GXMENUOBJ* menu, int32_t x, int32_t y, HWND owner, uint32_t flags) {
   if (menu && IsWindow(owner)) SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
   g_lastPopup = GXTESTPOPUP{g_lastPopup.count + 1, menu, x, y, owner, flags, RECT{}};
-  return 0;
+  const uint32_t choice = g_popupChoice;
+  g_popupChoice = 0;
+  if (!choice || !menu || !OffersCommand(menu, choice)) return 0;
+  // The item is clicked: its command is answered, or it goes to the owner
+  // as the menu's command once the menu has closed.
+  if (flags & GX_POPUP_RETURNCMD) return choice;
+  if (IsWindow(owner)) PostMessage(owner, WM_COMMAND, MAKEWPARAM(static_cast<uint16_t>(choice), 0), 0);
+  return 1;
 }
 
 uint32_t gxPopupMenuExt(HWND owner, int32_t x, int32_t y, const RECT* exclude, GXMENUOBJ* menus, uint32_t flags,
                         int32_t index) {
   GXMENUOBJ* menu = menus && index >= 0 ? GetSubMenu(menus, index) : nullptr;
-  gxPopupMenu(menu, x, y, owner, flags);
+  const uint32_t chosen = gxPopupMenu(menu, x, y, owner, flags);
   g_lastPopup.exclude = exclude ? *exclude : RECT{};
-  return 0;
+  return (flags & GX_POPUP_RETURNCMD) ? chosen : 0;
 }
 
 GXTESTPOPUP gxTestLastPopup() { return g_lastPopup; }

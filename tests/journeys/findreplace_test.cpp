@@ -62,6 +62,10 @@ class FindReplaceJourney : public ::testing::Test {
 }  // namespace
 
 TEST_F(FindReplaceJourney, ReplaceAllOverFramesAndATableUndoneAndRedoneToTheSavedBytes) {
+  // Find and Replace first put the page's objects into their search order
+  // (not an undoable step): the project starts in that order, so undo gives
+  // back its bytes.
+  ASSERT_TRUE(kvtest::WriteFile(dir_ + "/summer.kvd", Edit("summer.kvd", "sorted", "view-command 461\nundo\n")));
   const std::string original = Edit("summer.kvd", "original", "");
   const std::string replaced = Edit("summer.kvd", "replaced", "view-command 461\n");
   const std::string undone = Edit("summer.kvd", "undone", "view-command 461\nundo\n");
@@ -111,6 +115,8 @@ TEST_F(FindReplaceJourney, ReplaceAllThroughAnInlineTableUndoneAndRedone) {
   const std::string typed = kvtest::printer::Output("cd '" + dir_ + "' && GX_SCRIPT=table.txt " + Bin("kvedit") +
                                                     " summer.kvd typed.txt tracks.kvd --frame 1 2>&1");
   ASSERT_NE(typed.find("saved tracks.kvd"), std::string::npos) << typed;
+  // In the search order of its objects, as above.
+  ASSERT_TRUE(kvtest::WriteFile(dir_ + "/tracks.kvd", Edit("tracks.kvd", "sorted", "view-command 461\nundo\n")));
 
   const std::string original = Edit("tracks.kvd", "original", "");
   const std::string replaced = Edit("tracks.kvd", "replaced", "view-command 461\n");

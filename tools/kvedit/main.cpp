@@ -2,19 +2,28 @@
 //
 //   kvedit FILE SCRIPT [SAVED] [--frame N] [--png IMAGE]
 //
-// Opens the project FILE, puts the caret at the start of the text of its
-// N-th text frame (counted over the pages in order from 0; the first when
-// not given), in that frame's design, and runs the commands of the file SCRIPT: the text commands
-// (text/editscript.h: type, key, undo, redo, layout, dump) and the object
-// commands (canvas/objscript.h: clicks, drags, alignment, snapping and
-// guides on the frame's page), and "view-command N" lines, which send
-// command N to the design view as its menu would. The dumps are printed, followed by
+// Starts the designer headless on the project FILE (in its document window,
+// under its frame), puts the caret at the start of the text of its N-th
+// text frame (counted over the pages in order from 0; the first when not
+// given), in that frame's design, and runs the commands of the file SCRIPT:
+// the text commands (text/editscript.h: type, key, undo, redo, layout,
+// dump) and the object commands (canvas/objscript.h: clicks, drags,
+// alignment, snapping and guides on the frame's page), and "view-command N"
+// lines, which send command N to the frame as a menu pick does (down the
+// document window's route); "view-state" appends "view tool T flags 0xF
+// design D zoom Z" (the view's tool mode, option flags, design and zoom). The user's
+// hands on the design view, at design points of the view's page:
+// "view-click X Y [shift]", "view-drag X1 Y1 X2 Y2 [shift]" (pressed at
+// the first point, released at the second), "view-right-click X Y" (its
+// pop-up menu), and "popup-pick N": the next pop-up menu opened is answered
+// with its item of command N. The dumps are printed, followed by
 // the rectangle of every object of the frame's page ("object I TYPE x y w
 // h"). With IMAGE the frame's page is painted into that PNG file at 100
 // dpi after the script, as the screen shows it ("png IMAGE" is printed).
 // With SAVED the project is saved there. Exit codes: 0 done, 1 the
 // project could not be opened or saved, has no such frame, or its page
-// could not be painted, 2 bad arguments or a bad script line.
+// could not be painted, or a command closed its window, 2 bad arguments or
+// a bad script line.
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -23,6 +32,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "kvos/cliargs.h"
 #include "doc/document.h"
@@ -31,10 +41,12 @@
 #include "doc/objtypes.h"
 #include "doc/pages.h"
 #include "canvas/objscript.h"
+#include "canvas/objselect.h"
 #include "canvas/paint.h"
 #include "designs/designs.h"
 #include "doc/view.h"
 #include "gxmemman/strings.h"
+#include "gxwin/frameui.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
 #include "kvos/codepage.h"
@@ -46,10 +58,18 @@
 #include "text/charfmt.h"
 #include "text/textcaret.h"
 #include "text/textenter.h"
+#include "frame/appentry.h"
+#include "frame/appframe.h"
+#include "gxwin/gxtest.h"
+#include "gxwin/gxtestframe.h"
+#include "text/layout.h"
 #include "windows/docio.h"
+#include "windows/docrec.h"
 #include "windows/docstore.h"
-#include "windows/viewcommand.h"
-#include "windows/winerror.h"
+#include "windows/docwindow.h"
+#include "windows/pagewin.h"
+#include "windows/viewinput.h"
+#include "windows/viewroute.h"
 
 extern const GXRESTABLE gxres_kvl;
 
@@ -97,6 +117,122 @@ bool PaintPage(DOCUMENTSTR* d, int32_t page, const std::string& path, int32_t dp
   gxDeleteDC(dc);
   return ok;
 }
+
+// The designer as it runs for a user, headless: its start-up record handed
+// to the window library, its settings, its frame with the control strips
+// and the MDI area and its own start (appInit); then the project opened as
+// the Open command opens a name the user gave. Commands are sent to the frame, which passes them
+// down the route a menu pick takes: the active document window, its view
+// frame and design view, the document dispatcher, the current text frame
+// or table and the view dispatcher. Everything goes with the object, the
+// frame and its windows first, as at the end of the designer's run.
+class Designer {
+ public:
+  Designer() {
+    appFillStartupRecord(&app_);
+    appInstance = gxRegisterResources(&gxres_kvl);
+    gxSetAppRes(appInstance);
+    // The library's frame procedure hands the frame's commands and
+    // messages to the designer's slots, as in a run of its own.
+    before_ = gxTestUseAppData(&app_);
+    gxCfgOpen(app_.appKey);
+    appLoadSettings();
+  }
+  ~Designer() {
+    if (started_) {
+      appExit();
+    } else if (mnhWndFrame) {
+      DestroyWindow(mnhWndFrame);
+    }
+    mnhWndFrame = HWND();
+    mnhWndMDIClient = HWND();
+    gxPump();
+    gxCfgClose(started_ ? 1 : 0);
+    gxTestUseAppData(before_);
+  }
+  Designer(const Designer&) = delete;
+  Designer& operator=(const Designer&) = delete;
+
+  // Starts the designer on the project and answers the view of its
+  // document window (null: the start failed or the project did not open,
+  // which the designer has said).
+  VIEWSTR* Open(const std::string& file) {
+    GXWNDCLASS frameClass{0, appFrameMessage, 0, appInstance, app_.frameClass};
+    if (!gxClassExists(frameClass.className)) gxRegisterClass(&frameClass);
+    RECT screen{0, 0, 1280, 1024};
+    mnhWndFrame = gxCreateWindow(app_.frameClass, app_.title, 0, &screen, HWND(), 0, appInstance, nullptr);
+    if (!mnhWndFrame || !appCreateControlStrips(appInstance)) return nullptr;
+    RECT area{};
+    GetClientRect(mnhWndFrame, &area);
+    if (RECT* r = appThemeControlStrips(&area); r && r != &area) area = *r;
+    if (!gxTestCreateMdiClient(mnhWndFrame, &area)) return nullptr;
+    started_ = true;
+    char16_t* none[] = {nullptr};
+    if (!appInit(appInstance, nullptr, 1, none)) return nullptr;
+    // The project opened as the Open command opens the name the user gave.
+    const std::u16string name = kvos::ToUtf16(file);
+    if (!appOpenDocument(nullptr, HWND(), name.c_str(), 0, 0, nullptr, 0)) return nullptr;
+    gxPump();
+    board_ = HWND(static_cast<uint32_t>(SendMessage(mnhWndMDIClient, WM_MDIGETACTIVE, 0, 0)));
+    record_ = winGetDocWin(board_);
+    if (!record_ || !record_->view || !record_->view->document) return nullptr;
+    view_ = record_->view;
+    // The main story laid out to its end, as the view's idle leaves it.
+    txtFormatStoreFully(view_->document->mainText, view_, 0);
+    // The cell the window opened on took its editing target as a selected
+    // object; a click into a frame's text lets go of it.
+    viewSelectObject(view_, nullptr, 0);
+    return view_;
+  }
+
+  // Command `id` as a menu pick sends it to the frame; false when the
+  // document window is gone afterwards.
+  bool Command(uint32_t id) {
+    SendMessage(mnhWndFrame, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+    gxPump();
+    return Alive();
+  }
+  bool Alive() const {
+    return IsWindow(board_) && winGetDocWin(board_) == record_ && record_->view == view_;
+  }
+
+  // The user's mouse on the design view at design points of the view's
+  // current page: a left press at the first point carried over the others
+  // and released at the last (one point: a click), or a right click; keys
+  // held as the messages carry them (WIN_MK_SHIFT). False when the
+  // document window is gone afterwards.
+  bool Mouse(const std::vector<POINT>& points, uint32_t keys, bool right) {
+    HWND window = record_->designView;
+    if (!IsWindow(window) || points.empty()) return Alive();
+    std::vector<LPARAM> at;
+    for (POINT p : points) {
+      HDC dc = winGetViewDC(view_);
+      if (dc && viewSetupPageDC(nullptr, view_, view_->currentPage, dc)) gxLPtoDP(dc, &p, 1);
+      winReleaseViewDC(view_);
+      at.push_back(MAKELPARAM(static_cast<uint16_t>(p.x), static_cast<uint16_t>(p.y)));
+    }
+    constexpr uint32_t kLeft = 0x0001, kRight = 0x0002;
+    SendMessage(window, WM_MOUSEMOVE, keys, at.front());
+    if (right) {
+      SendMessage(window, WM_RBUTTONDOWN, keys | kRight, at.front());
+      if (IsWindow(window)) SendMessage(window, WM_RBUTTONUP, keys, at.front());
+    } else {
+      SendMessage(window, WM_LBUTTONDOWN, keys | kLeft, at.front());
+      for (size_t i = 1; i < at.size() && IsWindow(window); ++i) SendMessage(window, WM_MOUSEMOVE, keys | kLeft, at[i]);
+      if (IsWindow(window)) SendMessage(window, WM_LBUTTONUP, keys, at.back());
+    }
+    gxPump();
+    return Alive();
+  }
+
+ private:
+  GXAPPDATA app_{};
+  GXAPPDATA* before_ = nullptr;
+  bool started_ = false;
+  HWND board_;
+  DOCWINSTR* record_ = nullptr;
+  VIEWSTR* view_ = nullptr;
+};
 
 const kvcli::Tool kTool = {
     "kvedit",
@@ -150,9 +286,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::stringstream script(scriptBytes);
-  gxSetAppRes(gxRegisterResources(&gxres_kvl));
-  winInstallStoreUi();
-  VIEWSTR* view = winLoadDocument(kvos::ToUtf16(file).c_str());
+  Designer designer;
+  VIEWSTR* view = designer.Open(file);
   if (!view) {
     std::fprintf(stderr, "kvedit: %s could not be opened\n", file.c_str());
     return 1;
@@ -162,7 +297,6 @@ int main(int argc, char** argv) {
   TEXTFRAMESTR* frame = FindFrame(d, frameNumber, &page);
   if (!frame) {
     std::fprintf(stderr, "kvedit: %s has no text frame %d\n", file.c_str(), frameNumber);
-    winFreeLoadedDocument(view);
     return 1;
   }
   // The view edits the frame's text as a click into it would start, in the
@@ -216,6 +350,66 @@ int main(int argc, char** argv) {
   };
   while (std::getline(lines, line)) {
     ++lineNumber;
+    if (line == "view-state" || line == "view-state\r") {
+      // What the view's commands leave: its tool, option flags and cell.
+      flush();
+      if (ok) {
+        char said[128];
+        std::snprintf(said, sizeof said, "view tool %d flags 0x%04x design %d zoom %d\n", view->toolMode,
+                      static_cast<unsigned>(view->optionFlags), view->design, view->zoom);
+        out += said;
+      }
+      blockStart = lineNumber + 1;
+      continue;
+    }
+    if (line.rfind("view-click ", 0) == 0 || line.rfind("view-drag ", 0) == 0 ||
+        line.rfind("view-right-click ", 0) == 0 || line.rfind("popup-pick ", 0) == 0) {
+      // The user's hands on the design view: the mouse at design points of
+      // the view's page, and the item a pop-up menu is answered with.
+      flush();
+      std::istringstream words(line);
+      std::string verb, word;
+      words >> verb;
+      std::vector<long> numbers;
+      bool shift = false, valid = true;
+      while (words >> word) {
+        if (word == "shift" && verb != "popup-pick") {
+          shift = true;
+          continue;
+        }
+        char* end = nullptr;
+        errno = 0;
+        const long n = std::strtol(word.c_str(), &end, 10);
+        if (shift || !*word.c_str() || *end || errno || n < -0x7FFF || n > 0x7FFF) valid = false;
+        numbers.push_back(n);
+      }
+      const size_t wanted = verb == "view-drag" ? 4 : verb == "popup-pick" ? 1 : 2;
+      valid = valid && numbers.size() == wanted && (verb != "popup-pick" || numbers[0] > 0);
+      if (ok && !valid)
+        std::fprintf(stderr, "kvedit: %s: line %d: bad \"%s\"\n", scriptFile.c_str(), lineNumber, line.c_str());
+      if (ok && valid) {
+        bool alive = true;
+        if (verb == "popup-pick") {
+          gxChoosePopupCommand(static_cast<uint32_t>(numbers[0]));
+        } else {
+          std::vector<POINT> points;
+          for (size_t i = 0; i + 1 < numbers.size(); i += 2)
+            points.push_back(POINT{static_cast<int32_t>(numbers[i]), static_cast<int32_t>(numbers[i + 1])});
+          // A drag passes its middle on the way.
+          if (points.size() == 2)
+            points.insert(points.begin() + 1, POINT{(points[0].x + points[1].x) / 2, (points[0].y + points[1].y) / 2});
+          alive = designer.Mouse(points, shift ? uint32_t{WIN_MK_SHIFT} : 0u, verb == "view-right-click");
+        }
+        if (!alive) {
+          std::fprintf(stderr, "kvedit: %s: line %d: the document window closed\n", scriptFile.c_str(), lineNumber);
+          std::fputs(out.c_str(), stdout);
+          return 1;
+        }
+      }
+      if (!valid) ok = 0;
+      blockStart = lineNumber + 1;
+      continue;
+    }
     if (line.rfind("view-command ", 0) == 0) {
       flush();
       // The whole rest of the line is the command's number.
@@ -225,11 +419,18 @@ int main(int argc, char** argv) {
       const unsigned long id = std::strtoul(text, &end, 10);
       while (end && (*end == ' ' || *end == '\t' || *end == '\r')) ++end;
       const bool valid = std::isdigit(static_cast<unsigned char>(*text)) && end && !*end && errno == 0 && id > 0 &&
-                         id <= 0xFFFFFFFFul;
+                         id <= 0xFFFFul;
       if (ok && !valid)
         std::fprintf(stderr, "kvedit: %s: line %d: no command number in \"%s\"\n", scriptFile.c_str(), lineNumber,
                      line.c_str());
-      if (ok && valid) winViewCommand(view, static_cast<uint32_t>(id), 0, 0);
+      if (ok && valid && !designer.Command(static_cast<uint32_t>(id))) {
+        // The command closed the document window (or put another document
+        // in it): nothing of the project is left to show or save.
+        std::fprintf(stderr, "kvedit: %s: line %d: command %lu closed the document window\n", scriptFile.c_str(),
+                     lineNumber, id);
+        std::fputs(out.c_str(), stdout);
+        return 1;
+      }
       if (!valid) ok = 0;
       blockStart = lineNumber + 1;
       continue;
@@ -260,6 +461,5 @@ int main(int argc, char** argv) {
       std::printf("saved %s\n", saved.c_str());
     }
   }
-  winFreeLoadedDocument(view);
   return rc;
 }
