@@ -133,7 +133,12 @@ class Server : public PMHOST {
   int Run();
 
   // PMHOST.
-  bool Launch(const std::u16string& command) override;
+  bool Launch(const std::u16string& command) override { return Spawn(command) > 0; }
+  bool LaunchFor(const std::u16string& command, const PMJOBREF& job) override {
+    const pid_t pid = Spawn(command);
+    if (pid > 0) children_[pid] = job;
+    return pid > 0;
+  }
   void Balloon(const std::u16string* text, int32_t seconds) override {
     if (text && trayIcon_) std::fprintf(stderr, "kvprnsvr: %s\n", kvos::ToUtf8(*text).c_str());
   }
@@ -202,6 +207,7 @@ class Server : public PMHOST {
   }
   bool CheckSender(sd_bus_message* m);
   bool ProgramAllowed(const std::u16string& program);
+  pid_t Spawn(const std::u16string& command);
   void Reap();
   void DropHolder(const std::string& name);
 
@@ -227,6 +233,8 @@ class Server : public PMHOST {
   int wake_ = -1;
   std::unique_ptr<CKVPrintManager> manager_;
   std::map<std::string, JobObject> jobObjects_;
+  // The printing programs started, each with the job it was started for.
+  std::map<pid_t, std::weak_ptr<CKVPrintManagerJob>> children_;
   uint64_t nextJob_ = 0;
   std::string programDir_, spool_;
   bool shown_ = false, trayIcon_ = false;
@@ -274,9 +282,9 @@ bool Server::ProgramAllowed(const std::u16string& program) {
          access(path.c_str(), X_OK) == 0;
 }
 
-bool Server::Launch(const std::u16string& command) {
+pid_t Server::Spawn(const std::u16string& command) {
   std::vector<std::string> args = SplitCommand(command);
-  if (args.empty() || !ProgramAllowed(kvos::ToUtf16(args[0]))) return false;
+  if (args.empty() || !ProgramAllowed(kvos::ToUtf16(args[0]))) return -1;
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -296,18 +304,44 @@ bool Server::Launch(const std::u16string& command) {
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&fa);
   if (r != 0) std::fprintf(stderr, "kvprnsvr: %s cannot be started: %s\n", argv[0], std::strerror(r));
-  return r == 0;
+  return r == 0 ? pid : -1;
 }
 
+// A printing program that ended by a signal or with a failure before it
+// took the job it was started for fails that job: nobody else would take
+// it. One that ended well without taking it (a program that serves no
+// jobs) leaves it waiting.
 void Server::Reap() {
   int status = 0;
-  while (waitpid(-1, &status, WNOHANG) > 0) {
+  pid_t pid = 0;
+  while ((pid = waitpid(-1, &status, WNOHANG)) > 0) {
+    auto it = children_.find(pid);
+    if (it == children_.end()) continue;
+    PMJOBREF job = it->second.lock();
+    children_.erase(it);
+    const bool failed = WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0);
+    if (!job || !failed || !manager_ || job->State() != PM_JOB_WAITING || manager_->IndexOf(job.get()) < 0) continue;
+    const std::string how = WIFSIGNALED(status) ? "was killed by signal " + std::to_string(WTERMSIG(status))
+                                                : "ended with status " + std::to_string(WEXITSTATUS(status));
+    manager_->FailJob(job, kvos::ToUtf16("the printing program " + how + " before it took the job"));
   }
 }
 
 void Server::DropHolder(const std::string& name) {
-  for (auto it = jobObjects_.begin(); it != jobObjects_.end();)
-    it = it->second.holder == name ? jobObjects_.erase(it) : std::next(it);
+  std::vector<PMJOBREF> held;
+  for (auto it = jobObjects_.begin(); it != jobObjects_.end();) {
+    if (it->second.holder == name) {
+      held.push_back(it->second.job);
+      it = jobObjects_.erase(it);
+    } else {
+      it = std::next(it);
+    }
+  }
+  // A printing program that went without completing its job (killed, or
+  // ended by a fault) fails it; the queue of its printer goes on.
+  for (const PMJOBREF& job : held)
+    if (manager_ && manager_->IndexOf(job.get()) >= 0)
+      manager_->FailJob(job, u"the printing program ended before the job was done");
   // Its sinks are not reachable any more either.
   if (manager_)
     manager_->UnregisterJobNotify([&](const IKVPrintJobNotify* s) {
@@ -340,6 +374,12 @@ int Server::OnStart(sd_bus_message* m, void* user, sd_bus_error* e) {
     return sd_bus_reply_method_return(m, "i", PM_E_ACCESSDENIED);
   }
   args.data = std::move(data.bytes);
+  // The job's files are held while it is queued: a print manager that
+  // starts after this one was killed sweeps only files nobody holds.
+  for (const std::u16string& f : args.tempFiles) {
+    const int fd = pmHoldSpoolFile(f);
+    if (fd >= 0) args.holds.push_back(fd);
+  }
   std::shared_ptr<IKVPrintJobNotify> sink;
   if (notify && std::string(sinkPath) != "/")
     sink = std::make_shared<BusSink>(self, sd_bus_message_get_sender(m), sinkPath);
@@ -580,6 +620,9 @@ int Server::Run() {
     std::fprintf(stderr, "kvprnsvr: the name %s cannot be taken: %s\n", kPmBusName, std::strerror(-r));
     return 1;
   }
+  // What a print manager that was killed left: the files of jobs whose
+  // submitters are gone as well.
+  pmSweepSpool();
   lastActive_ = NowMs();
   for (;;) {
     int fd = -1;

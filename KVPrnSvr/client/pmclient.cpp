@@ -7,7 +7,9 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <dirent.h>
 #include <sys/eventfd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,8 +21,11 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <cstring>
 #include <thread>
+#include <vector>
 
+#include "kvos/fileio.h"
 #include "pmbus.h"
 
 extern char** environ;
@@ -91,6 +96,21 @@ class Connection {
     }
     sd_bus_message_unref(m);
     Wake();
+  }
+
+  std::string NameOwner() {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    sd_bus_message* reply = nullptr;
+    sd_bus_error error = SD_BUS_ERROR_NULL;
+    const char* owner = nullptr;
+    std::string out;
+    if (sd_bus_call_method(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                           "GetNameOwner", &error, &reply, "s", kPmBusName) >= 0 &&
+        sd_bus_message_read(reply, "s", &owner) > 0 && owner)
+      out = owner;
+    sd_bus_error_free(&error);
+    sd_bus_message_unref(reply);
+    return out;
   }
 
   bool NameHasOwner() {
@@ -352,6 +372,14 @@ bool StartDetached(const std::string& program) {
   if (child < 0) return false;
   if (child == 0) {
     setsid();
+    // Nothing of the starting program's terminal or files: what the print
+    // manager and the programs it starts have to say about a job reaches
+    // that job's submitter through the job.
+    const int devnull = open("/dev/null", O_RDWR);
+    if (devnull < 0) _exit(1);
+    for (int fd = 0; fd <= 2; ++fd)
+      if (fd != devnull && dup2(devnull, fd) < 0) _exit(1);
+    if (devnull > 2) close(devnull);
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     sigset_t none;
@@ -369,6 +397,11 @@ bool StartDetached(const std::string& program) {
 }
 
 }  // namespace
+
+std::string pmPrintManagerOwner() {
+  Connection* c = Connection::Get();
+  return c ? c->NameOwner() : std::string();
+}
 
 bool pmPrintManagerRunning() {
   Connection* c = Connection::Get();
@@ -412,6 +445,40 @@ std::string pmSpoolFolder() {
   if (lstat(spool.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 077))
     return std::string();
   return spool;
+}
+
+int pmHoldSpoolFile(const std::u16string& path) {
+  const std::string spool = pmSpoolFolder(), file = pmUtf8(path);
+  const size_t slash = file.rfind('/');
+  if (spool.empty() || slash == std::string::npos || file.substr(0, slash) != spool) return -1;
+  const std::string name = file.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..") return -1;
+  const int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  // The file is still the one of that name once held: a sweep that took
+  // it first has removed it.
+  struct stat held {}, named {};
+  if (flock(fd, LOCK_SH | LOCK_NB) != 0 || fstat(fd, &held) != 0 || !S_ISREG(held.st_mode) ||
+      lstat(file.c_str(), &named) != 0 || held.st_ino != named.st_ino || held.st_dev != named.st_dev) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+int32_t pmSweepSpool() {
+  const std::string spool = pmSpoolFolder();
+  if (spool.empty()) return 0;
+  DIR* dir = opendir(spool.c_str());
+  if (!dir) return 0;
+  std::vector<std::string> names;
+  while (const dirent* e = readdir(dir))
+    if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) names.push_back(e->d_name);
+  closedir(dir);
+  int32_t removed = 0;
+  for (const std::string& n : names)
+    if (kvos::RemoveUnheldFile(spool + "/" + n)) ++removed;
+  return removed;
 }
 
 }  // namespace pm

@@ -115,6 +115,12 @@ void DeleteSpoolFile(const std::string& spool, const std::u16string& file) {
   if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) unlinkat(dir, name.c_str(), 0);
   close(dir);
 }
+
+void LetGo(std::vector<int>* holds) {
+  for (int fd : *holds)
+    if (fd >= 0) close(fd);
+  holds->clear();
+}
 }  // namespace
 
 CKVPrintManagerJob::CKVPrintManagerJob(CKVPrintManager* manager, PMJOBARGS&& args,
@@ -127,6 +133,7 @@ CKVPrintManagerJob::CKVPrintManagerJob(CKVPrintManager* manager, PMJOBARGS&& arg
 CKVPrintManagerJob::~CKVPrintManagerJob() {
   const std::string spool = manager_ ? manager_->Spool() : std::string();
   for (const std::u16string& f : args_.tempFiles) DeleteSpoolFile(spool, f);
+  LetGo(&args_.holds);
   state_ = PM_JOB_REMOVED;
   sink_.reset();
   server_.reset();
@@ -248,6 +255,7 @@ CKVPrintManager::~CKVPrintManager() {
   for (PMJOBREF& j : jobs_) {
     for (const std::u16string& f : j->args_.tempFiles) DeleteSpoolFile(spool_, f);
     j->args_.tempFiles.clear();
+    LetGo(&j->args_.holds);
     j->manager_ = nullptr;
   }
   jobs_.clear();
@@ -286,13 +294,32 @@ HRESULT CKVPrintManager::AddJob(PMJOBARGS args, std::shared_ptr<IKVPrintJobNotif
   UpdateButton(nullptr);
   for (size_t i = 0; i + 1 < jobs_.size(); ++i)
     if (pmSameNoCase(jobs_[i]->args_.printerName, job->args_.printerName)) return PM_S_OK;
+  Start(job);
+  return PM_S_OK;
+}
+
+bool CKVPrintManager::Start(const PMJOBREF& job) {
   // The command text as the print manager always formed it; one that does
   // not fit its 512 places is not started cut short (a cut command line
   // could name another printer): the job then waits as after a failed
   // start.
   const std::u16string command = u"\"" + job->args_.progPath + u"\" " + job->args_.cmdLine;
-  if (command.size() < 512) host_->Launch(command);
-  return PM_S_OK;
+  return command.size() < 512 && host_->LaunchFor(command, job);
+}
+
+bool CKVPrintManager::StartWaiting(const std::u16string& printerName) {
+  for (const PMJOBREF& j : jobs_)
+    if (pmSameNoCase(j->args_.printerName, printerName)) return j->state_ == PM_JOB_WAITING && Start(j);
+  return false;
+}
+
+HRESULT CKVPrintManager::FailJob(const PMJOBREF& job, const std::u16string& reason) {
+  if (!job || IndexOf(job.get()) < 0) return PM_E_INVALIDARG;
+  const std::u16string printer = job->args_.printerName;
+  job->SetStatus(reason);
+  const HRESULT hr = job->Completed(PM_E_FAIL);
+  StartWaiting(printer);
+  return hr;
 }
 
 HRESULT CKVPrintManager::GetNextJob(const std::u16string& progPath, const std::u16string& printerName,

@@ -52,11 +52,18 @@ const char16_t* pmString(uint32_t id);
 // program, the window's tray balloons, bringing windows forward and the
 // question before a cancelled job is deleted. The defaults do nothing (a
 // start fails, the question answers No).
+class CKVPrintManagerJob;
+
 class PMHOST {
  public:
   virtual ~PMHOST() = default;
   // Starts the command text "\"program\" arguments"; true when started.
   virtual bool Launch(const std::u16string& command) { return false; }
+  // The same for the job it is started for (a host that follows its
+  // programs overrides this one).
+  virtual bool LaunchFor(const std::u16string& command, const std::shared_ptr<CKVPrintManagerJob>& job) {
+    return Launch(command);
+  }
   // A balloon of the tray icon (no text: the shown one is withdrawn).
   virtual void Balloon(const std::u16string* text, int32_t seconds) {}
   // The manager window restored and brought to the front.
@@ -101,6 +108,9 @@ struct PMJOBARGS {
   int32_t minimized = 0;
   std::vector<uint8_t> data;
   std::vector<std::u16string> tempFiles;
+  // Descriptors that hold the job's files for as long as it is queued,
+  // closed once the files are deleted.
+  std::vector<int> holds;
 };
 
 class CKVPrintManagerJob {
@@ -169,6 +179,13 @@ class CKVPrintManager {
   HRESULT AddJob(PMJOBARGS args, std::shared_ptr<IKVPrintJobNotify> sink, std::shared_ptr<void> server);
   HRESULT GetNextJob(const std::u16string& progPath, const std::u16string& printerName, PMJOBREF* out);
   HRESULT RemoveJob(int32_t index);
+  // A job whose printing program has gone without completing it: the
+  // submitter hears the reason and the failure, the job leaves the queue,
+  // and the printer's next job gets a program of its own.
+  HRESULT FailJob(const PMJOBREF& job, const std::u16string& reason);
+  // Starts the printing program of the printer's first queued job when
+  // that job waits (nobody serves the printer any more); true when started.
+  bool StartWaiting(const std::u16string& printerName);
   // Every queued job holding a sink the predicate names forgets it.
   void UnregisterJobNotify(const std::function<bool(const IKVPrintJobNotify*)>& same);
 
@@ -191,6 +208,7 @@ class CKVPrintManager {
   const std::string& Spool() const { return spool_; }
 
  private:
+  bool Start(const PMJOBREF& job);
   PMHOST* host_;
   PMHOST defaultHost_;
   std::string spool_;

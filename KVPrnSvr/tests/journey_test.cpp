@@ -14,7 +14,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -406,6 +409,244 @@ TEST_F(PrintManagerJourney, CancelWhilePrinting) {
   EXPECT_EQ(end, 7) << printer_.JobAttributes(1) << "\n" << sink.Calls().back();
   EXPECT_TRUE(WaitFor([&] { return SpoolFiles().empty(); }, 30));
   svr->UnregisterJobNotify(&sink);
+}
+
+// ---------------------------------------------------------------------------
+// Kills: a submitter, the print manager or the printing designer stopped
+// with SIGKILL at a step of a job. Nothing is lost without a word (the
+// submitter says why its job did not print, with a failure), the queue goes
+// on, and no job file is left in the print manager's folder.
+
+// A program started in the background, standard error (and output) to
+// files; GX_ variables of the test's own are not passed on.
+pid_t Start(const std::vector<std::string>& args, const std::string& errors) {
+  std::vector<std::string> all = args;
+  std::vector<char*> argv;
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e)
+    if (std::string(*e).rfind("GX_", 0) != 0) env.push_back(*e);
+  env.push_back("GX_TRACE=1");
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&fa, 1, (errors + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = -1;
+  const int spawned = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&fa);
+  return spawned == 0 ? pid : -1;
+}
+
+// The exit status of a program started by Start (-1 when it did not end
+// in time and was killed, or ended by a signal).
+int Finish(pid_t pid, int seconds = 180) {
+  int status = 0;
+  if (!WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, seconds)) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ProcText(pid_t pid, const char* what) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/" + what, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class PrintManagerKills : public PrintManagerJourney {
+ protected:
+  // The processes of this test's bus (its address in their environment)
+  // whose command line has `word` among its arguments; zombies aside.
+  std::vector<pid_t> Processes(const std::string& word) {
+    std::vector<pid_t> out;
+    const std::string mine = "DBUS_SESSION_BUS_ADDRESS=" + bus_.Address();
+    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+      const std::string name = e.path().filename().string();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      const pid_t pid = std::stoi(name);
+      const std::string env = ProcText(pid, "environ"), cmd = ProcText(pid, "cmdline"),
+                        stat = ProcText(pid, "stat");
+      const size_t close = stat.rfind(')');
+      if (close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z') continue;
+      bool onBus = false;
+      for (size_t at = 0; at < env.size(); at = env.find('\0', at) + 1) {
+        if (env.compare(at, mine.size() + 1, mine + '\0') == 0) onBus = true;
+        if (env.find('\0', at) == std::string::npos) break;
+      }
+      if (onBus && cmd.find(word) != std::string::npos) out.push_back(pid);
+    }
+    return out;
+  }
+  pid_t Worker() {
+    const std::vector<pid_t> p = Processes("-kvprnsvr:");
+    return p.size() == 1 ? p[0] : -1;
+  }
+  pid_t Server() {
+    std::vector<pid_t> out;
+    for (pid_t p : Processes("kvprnsvr"))
+      if (ProcText(p, "cmdline") == kBin + "/kvprnsvr" + '\0') out.push_back(p);
+    return out.size() == 1 ? out[0] : -1;
+  }
+  // The printer's jobs by name with their final state (7, 8 or 9; 0 when
+  // not ended yet).
+  std::vector<std::pair<std::string, int>> PrinterJobStates() {
+    std::vector<std::pair<std::string, int>> out;
+    for (int id = 1; id < 20; ++id) {
+      const std::string a = printer_.JobAttributes(id);
+      const std::string key = "job-name (nameWithoutLanguage) = ";
+      const size_t at = a.find(key);
+      if (at == std::string::npos) break;
+      std::string name = a.substr(at + key.size());
+      name = name.substr(0, name.find('\n'));
+      out.push_back({name, printer_.WaitForJobEnd(id)});
+    }
+    return out;
+  }
+  std::string Spooled() {
+    std::string out;
+    for (const std::string& f : SpoolFiles()) out += f + "\n";
+    return out;
+  }
+  // kvl printing the sample on the test printer from its command line.
+  pid_t PrintWithKvl(const std::string& errors) {
+    return Start({kBin + "/kvl", "-q:" + Sample() + ":" + printer_.Name()}, errors);
+  }
+};
+
+// The printing designer killed while it prints a job: that job fails with
+// the reason, the job queued behind it (a designer's command-line print)
+// gets a printing designer of its own and prints, and that designer's run
+// ends well once the job has printed. The cut job never reaches the
+// printer as a whole job, and the job files go.
+TEST_F(PrintManagerKills, WorkerKilledWhilePrinting) {
+  std::unique_ptr<pm::IKVPrintSvr2> svr = pm::pmCreatePrintSvr(true, kBin + "/kvprnsvr");
+  ASSERT_NE(svr, nullptr);
+  Recorder cut;
+  ASSERT_EQ(Submit(svr.get(), "long", 400, &cut), pm::PM_S_OK);
+  ASSERT_TRUE(WaitFor([&] { return cut.Count("SetProgress") > 0; }, 120)) << Jobs();
+  const pid_t next = PrintWithKvl(dir_ + "/next.err");
+  ASSERT_TRUE(WaitFor([&] { return Jobs().find("\n1\t0\t") != std::string::npos; }, 60)) << Jobs();
+  const pid_t worker = Worker();
+  ASSERT_GT(worker, 0);
+  ASSERT_EQ(kill(worker, SIGKILL), 0);
+  ASSERT_TRUE(WaitFor([&] { return cut.Count("Completed") == 1; }, 60)) << Jobs();
+  const std::vector<std::string> calls = cut.Calls();
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ(calls.back(), "Completed " + std::to_string(pm::PM_E_FAIL));
+  EXPECT_NE(calls[calls.size() - 2].find("the printing program ended before the job was done"), std::string::npos)
+      << calls[calls.size() - 2];
+  EXPECT_EQ(Finish(next), 0) << kvtest::ReadFile(dir_ + "/next.err");
+  EXPECT_TRUE(SpoolFiles().empty()) << Spooled();
+  const auto states = PrinterJobStates();
+  ASSERT_FALSE(states.empty());
+  EXPECT_EQ(states.back().second, 9);
+  svr->UnregisterJobNotify(&cut);
+}
+
+// The printing designer killed at its start: the print manager is frozen
+// as soon as the job is queued, so the printing designer it started cannot
+// finish the job (whether or not it has taken it yet) before it is killed.
+// The designer that submitted the job hears why it failed and fails, and
+// the next print goes through.
+TEST_F(PrintManagerKills, WorkerKilledAtItsStart) {
+  std::unique_ptr<pm::IKVPrintSvr2> svr = pm::pmCreatePrintSvr(true, kBin + "/kvprnsvr");
+  ASSERT_NE(svr, nullptr);
+  const pid_t server = Server();
+  ASSERT_GT(server, 0);
+  const pid_t first = PrintWithKvl(dir_ + "/first.err");
+  ASSERT_TRUE(WaitFor([&] { return !Jobs().empty(); }, 120)) << kvtest::ReadFile(dir_ + "/first.err");
+  kill(server, SIGSTOP);
+  pid_t worker = -1;
+  const bool seen = WaitFor([&] { return (worker = Worker()) > 0; }, 120);
+  if (seen) kill(worker, SIGKILL);
+  kill(server, SIGCONT);
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(Finish(first), 2);
+  const std::string err = kvtest::ReadFile(dir_ + "/first.err");
+  EXPECT_NE(err.find("was not printed on " + printer_.Name() + ": the printing program "), std::string::npos) << err;
+  const pid_t second = PrintWithKvl(dir_ + "/second.err");
+  EXPECT_EQ(Finish(second), 0) << kvtest::ReadFile(dir_ + "/second.err");
+  EXPECT_TRUE(SpoolFiles().empty()) << Spooled();
+  const auto states = PrinterJobStates();
+  ASSERT_FALSE(states.empty());
+  EXPECT_EQ(states.back().second, 9);
+}
+
+// The print manager killed with a job printing and a designer's job
+// waiting behind it: the waiting designer says its job is lost and fails,
+// its files go with it, the cut job never reaches the printer as a whole
+// job, and the next print (which starts a print manager again) prints and
+// leaves the folder empty: the files of the cut job, whose submitter
+// followed it no more, are swept.
+TEST_F(PrintManagerKills, PrintManagerKilledWithJobsQueued) {
+  std::unique_ptr<pm::IKVPrintSvr2> svr = pm::pmCreatePrintSvr(true, kBin + "/kvprnsvr");
+  ASSERT_NE(svr, nullptr);
+  Recorder cut;
+  ASSERT_EQ(Submit(svr.get(), "long", 400, &cut), pm::PM_S_OK);
+  ASSERT_TRUE(WaitFor([&] { return cut.Count("SetProgress") > 0; }, 120)) << Jobs();
+  const pid_t waiting = PrintWithKvl(dir_ + "/waiting.err");
+  ASSERT_TRUE(WaitFor([&] { return Jobs().find("\n1\t0\t") != std::string::npos; }, 60)) << Jobs();
+  const pid_t server = Server();
+  ASSERT_GT(server, 0);
+  ASSERT_EQ(kill(server, SIGKILL), 0);
+  EXPECT_EQ(Finish(waiting), 2);
+  EXPECT_NE(kvtest::ReadFile(dir_ + "/waiting.err").find("the print manager ended before the job was printed"),
+            std::string::npos)
+      << kvtest::ReadFile(dir_ + "/waiting.err");
+  // The printing designer ends as well, its job cut.
+  ASSERT_TRUE(WaitFor([&] { return Worker() < 0; }, 120));
+  const pid_t next = PrintWithKvl(dir_ + "/next.err");
+  EXPECT_EQ(Finish(next), 0) << kvtest::ReadFile(dir_ + "/next.err");
+  EXPECT_TRUE(SpoolFiles().empty()) << Spooled();
+  const auto states = PrinterJobStates();
+  ASSERT_FALSE(states.empty());
+  EXPECT_EQ(states.back().second, 9);
+}
+
+// A submitting designer killed while its job is queued: the job prints all
+// the same and its files go once it has.
+TEST_F(PrintManagerKills, SubmitterKilledWhileItsJobIsQueued) {
+  const pid_t submitter = PrintWithKvl(dir_ + "/kvl.err");
+  ASSERT_TRUE(WaitFor([&] { return !Jobs().empty(); }, 120)) << kvtest::ReadFile(dir_ + "/kvl.err");
+  kill(submitter, SIGKILL);
+  EXPECT_EQ(Finish(submitter), -1);
+  ASSERT_TRUE(WaitFor([&] { return PrinterJobs() == 1; }, 120)) << Jobs();
+  EXPECT_EQ(printer_.WaitForJobEnd(1), 9);
+  EXPECT_TRUE(WaitFor([&] { return SpoolFiles().empty(); }, 60)) << Spooled();
+}
+
+// A print that fails in the printing designer: the designer that submitted
+// it waits for the job's end, says why on its own standard error and
+// fails; the print manager started by an earlier designer writes nothing
+// into that designer's standard error. A print that works ends only once
+// it has printed: the submitter heard the job's calls through its sink.
+TEST_F(PrintManagerKills, TheSubmitterHearsHowItsJobEnded) {
+  const pid_t first = PrintWithKvl(dir_ + "/first.err");
+  EXPECT_EQ(Finish(first), 0) << kvtest::ReadFile(dir_ + "/first.err");
+  // Printed once the run ended, files gone: the end reached the submitter.
+  EXPECT_EQ(PrinterJobs(), 1);
+  EXPECT_TRUE(SpoolFiles().empty()) << Spooled();
+  const std::string firstErr = kvtest::ReadFile(dir_ + "/first.err");
+  EXPECT_NE(firstErr.find("printing: print manager job summer.kvd completed (0x00000000)"), std::string::npos) << firstErr;
+  ASSERT_TRUE(pm::pmPrintManagerRunning());
+  const pid_t gone = Start({kBin + "/kvl", "-q:" + Sample() + ":KV Gone"}, dir_ + "/gone.err");
+  EXPECT_EQ(Finish(gone), 2);
+  const std::string err = kvtest::ReadFile(dir_ + "/gone.err");
+  EXPECT_NE(err.find("print: summer.kvd was not printed on KV Gone: "), std::string::npos) << err;
+  // The printing designer's own words, its trace lines aside.
+  const size_t reason = err.find("was not printed on KV Gone: ");
+  ASSERT_NE(reason, std::string::npos);
+  EXPECT_NE(err.find("the printer \"KV Gone\" cannot be opened", reason), std::string::npos) << err;
+  EXPECT_NE(err.compare(reason + std::strlen("was not printed on KV Gone: "), 4, "gx: "), 0) << err;
+  EXPECT_EQ(kvtest::ReadFile(dir_ + "/first.err"), firstErr);
+  EXPECT_TRUE(SpoolFiles().empty()) << Spooled();
 }
 
 }  // namespace

@@ -26,6 +26,21 @@ bool pmPrintManagerRunning();
 // temporary files are made there; the print manager deletes no other file.
 std::string pmSpoolFolder();
 
+// Job files are held while somebody follows them: the submitter from their
+// making until its job ends, the print manager while the job is queued.
+// Holding opens the file directly in the print manager's folder (never
+// through a link) under a shared lock; the descriptor, or -1 when the file
+// is not there (or is being swept). Closing the descriptor lets go.
+int pmHoldSpoolFile(const std::u16string& path);
+// Removes the files of the print manager's folder that nobody holds: those
+// of jobs whose submitter and print manager both ended. The files removed.
+int32_t pmSweepSpool();
+
+// The bus connection that owns the print manager's name now (empty when
+// none): a job handed to one print manager is lost when another one (or
+// none) owns the name later.
+std::string pmPrintManagerOwner();
+
 // The sink calls arrive on the client's connection thread; the client's
 // sink must be safe to call from there.
 

@@ -32,6 +32,7 @@
 #include "kvos/trace.h"
 #include "kvos/utf.h"
 #include "printing/output.h"
+#include "printing/printmanager.h"
 #include "store/plload.h"
 #include "windows/docframe.h"
 #include "windows/docio.h"
@@ -1245,5 +1246,8 @@ int32_t appRunJobArguments(char16_t** items, void* job) {
 int32_t prnCommandLinePrintCallback(HINSTANCE instance, HINSTANCE previous, int32_t show, char16_t** items) {
   int32_t printed = 0;
   appRunCommandLinePrint(instance, previous, show, items, 1, nullptr, &printed);
-  return printed > 0 && g_printItemsFailed == 0 ? 1 : 0;
+  // A job handed to the print manager has printed only once it has ended
+  // there: the run waits for it and says why one did not print.
+  const int32_t lost = prnWaitForSubmittedJobs();
+  return printed > 0 && g_printItemsFailed == 0 && lost == 0 ? 1 : 0;
 }

@@ -305,6 +305,9 @@ typedef void (*APPSTRIPNOTIFYPROC)(HWND window, intptr_t value);
 void appSetStripNotifier(int32_t icon, APPSTRIPNOTIFYPROC handler, intptr_t value);
 void appInvokeStripNotifier(HWND window);
 int32_t appStripNotifierIcon();
+// The print notifier shown as the jobs handed to the print manager stand
+// (printing, a job waiting for the user, or none), with its click.
+void appShowPrintNotifier();
 // appControlStripsHidden (doc/services.h): whether the strips are switched
 // off.
 // The top of the strip area and the bottom of the top strip row, as the

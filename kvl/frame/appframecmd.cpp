@@ -21,6 +21,7 @@
 #include "kvos/utf.h"
 #include "printing/measuring.h"
 #include "printing/printjob.h"
+#include "printing/printmanager.h"
 #include "printing/printsetup.h"
 #include "stocks/templatemru.h"
 #include "store/objclipboard.h"
@@ -367,9 +368,31 @@ void appPrepareMenuItems(GXMENUOBJ* menu) {
 // ---------------------------------------------------------------------------
 // The frame's messages beyond the second start's items.
 
+namespace {
+// A click on the print notifier: a stalled job's window, else the print
+// manager's own.
+void PrintNotifierClicked(HWND, intptr_t) { prnShowPendingJobs(); }
+}  // namespace
+
+void appShowPrintNotifier() {
+  uint32_t raise = 0;
+  const int32_t state = prnTakePrintNotifier(&raise);
+  // A stalled job's window comes forward once, when it is first reported.
+  if (raise) prnBringWindowToFront(raise);
+  if (state == appStripNotifierIcon() || (state < 0 && appStripNotifierIcon() <= 0)) return;
+  if (state < 0)
+    appSetStripNotifier(-1, nullptr, 0);
+  else
+    appSetStripNotifier(state, PrintNotifierClicked, 0);
+}
+
 int32_t appFrameMessageHook(HWND frame, uint32_t message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   *result = 0;
   switch (message) {
+    case PRN_NOTIFIER_MESSAGE:
+      // The print jobs this designer handed to the print manager changed.
+      appShowPrintNotifier();
+      return 1;
     case WM_SYSCOLORCHANGE:
       // Colours given as system colours follow the new values when drawn;
       // the board brushes are made again from the board colours.

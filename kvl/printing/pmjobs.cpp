@@ -2,6 +2,7 @@
 // asks for every job that waits for this program and this output, reads
 // each job's print-data block, prints the document copy without a window
 // and reports to the job object while it runs.
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,6 +46,63 @@ void DeleteCopy(const GXCHAR* path) {
   unlink(p.c_str());
 }
 
+// What the printing of one job says on standard error, kept for the job:
+// the reason its submitter hears when it fails. Written on as well.
+class JobMessages {
+ public:
+  JobMessages() {
+    std::fflush(stderr);
+    file_ = memfd_create("kvl-job-messages", MFD_CLOEXEC);
+    saved_ = file_ >= 0 ? dup(2) : -1;
+    if (saved_ < 0 || dup2(file_, 2) < 0) Close();
+  }
+  ~JobMessages() { Text(); }
+  // The messages (their last 2000 bytes, in whole lines), standard error
+  // given back.
+  std::string Text() {
+    if (file_ < 0) return text_;
+    std::fflush(stderr);
+    dup2(saved_, 2);
+    std::string all;
+    char buffer[4096];
+    for (off_t at = 0;;) {
+      const ssize_t n = pread(file_, buffer, sizeof buffer, at);
+      if (n <= 0) break;
+      all.append(buffer, static_cast<size_t>(n));
+      at += n;
+    }
+    Close();
+    if (!all.empty() && write(2, all.data(), all.size()) < 0) {
+    }
+    // Trace lines ("gx: ") are no reasons.
+    std::string kept;
+    for (size_t at = 0; at < all.size();) {
+      size_t end = all.find('\n', at);
+      if (end == std::string::npos) end = all.size();
+      if (all.compare(at, 4, "gx: ") != 0) kept.append(all, at, end - at).append("\n");
+      at = end + 1;
+    }
+    all.swap(kept);
+    while (!all.empty() && (all.back() == '\n' || all.back() == ' ')) all.pop_back();
+    if (all.size() > 2000) {
+      all.erase(0, all.size() - 2000);
+      const size_t line = all.find('\n');
+      if (line != std::string::npos) all.erase(0, line + 1);
+    }
+    text_ = all;
+    return text_;
+  }
+
+ private:
+  void Close() {
+    if (saved_ >= 0) close(saved_);
+    if (file_ >= 0) close(file_);
+    saved_ = file_ = -1;
+  }
+  int file_ = -1, saved_ = -1;
+  std::string text_;
+};
+
 }  // namespace
 
 PRNJOBDOCHOOKS prnJobDocumentHooks = {};
@@ -59,8 +117,13 @@ int32_t prnServePrintManagerJobs(const char16_t* output) {
   for (int32_t sequence = 0;; ++sequence) {
     pm::IKVPrintSvrJob* job = nullptr;
     if (svr->GetNextJob(program, output, &job) != pm::PM_S_OK || !job) break;
+    JobMessages messages;
     const pm::HRESULT result = prnRunJobData(job, sequence, output);
     kvos::Trace("printing: print manager job " + std::to_string(sequence) + " -> " + std::to_string(result));
+    // A job that did not print tells its submitter why, last before its end.
+    const std::string why = messages.Text();
+    if (result != pm::PM_S_OK)
+      job->SetStatus(kvos::ToUtf16(why.empty() ? "the job was not printed" : why));
     job->Completed(result);
     delete job;
   }

@@ -31,6 +31,18 @@ int32_t prnWriteSettingsCopy(const GXCHAR* path);
 int32_t prnShowPendingJobs();
 // The notifier's state: -1 none, 13 printing, 14 a job waits for the user.
 int32_t prnPrintNotifierState();
+// The frame's message that the notifier changed (posted to the frame from
+// the print manager connection's thread).
+constexpr uint32_t PRN_NOTIFIER_MESSAGE = 1143;
+// On the frame's thread: the notifier's state, and in `raise` a stalled
+// job's window that has not come forward yet (0 when none; taken).
+int32_t prnTakePrintNotifier(uint32_t* raise);
+// Brings a job's window to the front; 0 for no window.
+int32_t prnBringWindowToFront(uint32_t window);
+// Waits until every job this process handed to the print manager has ended
+// (or is lost with a print manager that went), saying on standard error
+// why each one that failed did not print; the number of failed jobs.
+int32_t prnWaitForSubmittedJobs();
 // At the end of the program: the sinks still listed are unregistered.
 void prnSinkListShutdown();
 
