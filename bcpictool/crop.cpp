@@ -101,9 +101,27 @@ RECT bcPictureEditor::ConstrainCrop(int32_t code, const RECT& candidate) {
   return r;
 }
 
+RECT bcPictureEditor::UnflippedRect(const RECT& shown) const {
+  RECT r = shown;
+  bcLinkedList* list = picture_ ? picture_->GetEffects() : nullptr;
+  if (!list) return r;
+  bool across = false, down = false;
+  const int32_t end = std::min(picture_->GetEffectIndex(), list->GetSize());
+  for (int32_t i = 0; i < end; ++i) {
+    const auto* e = static_cast<const bcBitmapEffect*>(list->Get(i));
+    if (e && e->GetType() == GX_EFFECT_MIRROR_H) across = !across;
+    if (e && e->GetType() == GX_EFFECT_MIRROR_V) down = !down;
+  }
+  if (across) r = RECT{width_ - shown.right, r.top, width_ - shown.left, r.bottom};
+  if (down) r = RECT{r.left, height_ - shown.bottom, r.right, height_ - shown.top};
+  return r;
+}
+
 RECT bcPictureEditor::CropMargins(bool whole) const {
   if (!picture_ || width_ <= 0 || height_ <= 0) return RECT{};
-  const RECT& R = cropPixels_;
+  // The crop is stored before the flips: drawn on a flipped picture, it
+  // keeps the side the user sees.
+  const RECT R = UnflippedRect(cropPixels_);
   const uint32_t angle = picture_->GetAngle();
   if (whole) {
     const uint32_t W = static_cast<uint32_t>(width_), H = static_cast<uint32_t>(height_);
@@ -217,7 +235,9 @@ void bcPictureEditor::EnterCropMode(bool reload) {
     bcBitmap::GetTransformRect(&full, &margins, &old, 0);
     bcBitmap::RotateRect(&old, X, Y, angle);
     bcBitmap::NormalizeRect(&old);
-    cropPixels_ = old;
+    // Shown through the flips in force (mirroring back and forth is the
+    // same step).
+    cropPixels_ = UnflippedRect(old);
   } else {
     cropPixels_ = RECT{0, 0, width_, height_};
   }

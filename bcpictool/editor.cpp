@@ -600,6 +600,24 @@ int32_t bcPictureEditor::Flip(bool horizontal) {
 int32_t bcPictureEditor::Rotate(int32_t angle) {
   if (!Loaded() || !working_->Rotate(angle)) return 0;
   picture_->Rotate(angle);
+  // The picture is replayed turned first and then through its effects. A
+  // flip made before a quarter turn runs along the other axis of the
+  // turned picture: each flip of the history (those undone too, for their
+  // redo) is turned with the picture, so that replaying gives what the
+  // user made, in the order it was made.
+  if (angle % 18000 != 0) {
+    if (bcLinkedList* list = picture_->GetEffects()) {
+      for (int32_t i = 0; i < list->GetSize(); ++i) {
+        auto* e = static_cast<bcBitmapEffect*>(list->Get(i));
+        if (!e) continue;
+        if (e->GetType() == GX_EFFECT_MIRROR_H)
+          e->SetType(GX_EFFECT_MIRROR_V);
+        else if (e->GetType() == GX_EFFECT_MIRROR_V)
+          e->SetType(GX_EFFECT_MIRROR_H);
+      }
+      RefillHistory();
+    }
+  }
   width_ = working_->GetHandle()->Width;
   height_ = working_->GetHandle()->Height;
   FitView();

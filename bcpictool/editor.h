@@ -329,6 +329,10 @@ class BCPAPI bcPictureEditor final : public GXWebBrowser_Invoke {
   int32_t CropHitTest(int32_t x, int32_t y) const;
   RECT ConstrainCrop(int32_t code, const RECT& candidate);
   RECT CropMargins(bool whole) const;
+  // A rectangle of the picture as shown, mirrored back through the flips
+  // in force (the picture's effects up to its index): the same pixels in
+  // the picture before those flips, which is what its crop cuts.
+  RECT UnflippedRect(const RECT& shown) const;
   // Message 1041: the crop's margins as a commit would store them (all 0
   // without a picture); 1, or 0 without a rectangle to fill.
   int32_t GetCropMargins(RECT* margins) const;
