@@ -236,9 +236,10 @@ class Designer {
 const kvcli::Tool kTool = {
     "kvedit",
     "usage: kvedit FILE SCRIPT [SAVED] [--frame N] [--png IMAGE]\n"
-    "Opens the project FILE, puts the caret at the start of its N-th text frame (0: the first)\n"
-    "and runs the text and object commands of the file SCRIPT, printing its dumps and the\n"
-    "rectangle of every object of the frame's page.\n"
+    "Starts the designer headless on the project FILE, puts the caret at the start of its N-th\n"
+    "text frame (0: the first) and runs the text and object commands of the file SCRIPT and its\n"
+    "own lines (view-command N, view-click, view-drag, view-right-click, popup-pick N,\n"
+    "view-state), printing its dumps and the rectangle of every object of the frame's page.\n"
     "  --frame N    the text frame, counted over the pages in order from 0\n"
     "  --png IMAGE  paint the frame's page into that PNG file at 100 dpi after the script\n"
     "  SAVED        save the project there afterwards\n"
