@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "kvpictures.h"
 #include "kvtest.h"
 #include "printer_tools.h"
 
@@ -70,13 +71,26 @@ TEST(MenuRouteJourney, DocumentCommandsReachTheirDialogs) {
       {4012, 1210, "Project Label Types"},
       {166, 1065, "Delete Design"},
       {700, 2218, "the drop shadow"},
+      {3808, 192, "Picture Touchup & Effects"},
       {460, 2008, "Find, from the view dispatcher after the document's text check"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string dir = kvtest::NewTempDir("menuroute");
     const std::string dialog = "dialog " + std::to_string(c.dialog);
-    const EditRun r = Edit(dir, "view-command " + std::to_string(c.command) + "\n", dialog + ": cancel\n");
+    // Picture editing works on a picture: one is placed with the picture
+    // tool first (its file named in the Open Picture dialog) and stays
+    // selected.
+    std::string setup, answers;
+    if (c.command == 3808) {
+      ASSERT_TRUE(kvtest::WriteFile(dir + "/grey.png", kvtest::MakePng(16, 16, [](uint32_t, uint32_t) {
+                                      return 0xFF808080u;
+                                    })));
+      setup = "view-command 546\nview-drag 8400 11400 9600 12000\n";
+      answers = "dialog 2117: text 0 " + dir + "/grey.png; ok\n";
+    }
+    const EditRun r = Edit(dir, setup + "view-command " + std::to_string(c.command) + "\n",
+                           answers + dialog + ": cancel\n");
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(Has(r.out, dialog + " -> Cancel (scripted)")) << r.out;
     EXPECT_FALSE(Has(r.out, "(default)")) << "a dialog nobody answered\n" << r.out;

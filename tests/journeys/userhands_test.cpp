@@ -165,4 +165,20 @@ TEST(UserHandsJourney, ThePopUpMenusItemActsOnTheObjectClicked) {
   }
 }
 
+TEST(UserHandsJourney, AnOpenModelessDialogTakesTheUsersPress) {
+  // Insert Symbol (207) opens beside the design and stays open; its Insert
+  // button, pressed afterwards, puts its character (the copyright sign it
+  // opens on) at the caret. A dialog that is not open takes nothing: the
+  // line stops the script.
+  const std::string dir = kvtest::NewTempDir("userhands-modeless");
+  const Session s = Edit(dir, "view-command 207\ndump\nwindow 2132: press 1\ndump\n", "", false);
+  ASSERT_EQ(s.status, 0) << s.out;
+  EXPECT_TRUE(Has(s.out, "text: |{f}six songs for the night drive||")) << s.out;
+  EXPECT_TRUE(Has(s.out, "text: |{f}\\u00A9six songs for the night drive||")) << s.out;
+  const std::string closed = kvtest::NewTempDir("userhands-modeless");
+  const Session none = Edit(closed, "window 2133: press 1\n", "", false);
+  EXPECT_EQ(none.status, 2) << none.out;
+  EXPECT_TRUE(Has(none.out, "no open dialog takes")) << none.out;
+}
+
 }  // namespace

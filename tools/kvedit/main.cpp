@@ -15,8 +15,10 @@
 // hands on the design view, at design points of the view's page:
 // "view-click X Y [shift]", "view-drag X1 Y1 X2 Y2 [shift]" (pressed at
 // the first point, released at the second), "view-right-click X Y" (its
-// pop-up menu), and "popup-pick N": the next pop-up menu opened is answered
-// with its item of command N. The dumps are printed, followed by
+// pop-up menu), "popup-pick N": the next pop-up menu opened is answered
+// with its item of command N, and "window ID: ACTIONS": the open modeless
+// dialog ID (Insert Symbol 2132, Insert Field 2133) acted on in the words
+// of a GX_SCRIPT step ("window 2132: press 1"). The dumps are printed, followed by
 // the rectangle of every object of the frame's page ("object I TYPE x y w
 // h"). With IMAGE the frame's page is painted into that PNG file at 100
 // dpi after the script, as the screen shows it ("png IMAGE" is printed).
@@ -44,6 +46,8 @@
 #include "canvas/objselect.h"
 #include "canvas/paint.h"
 #include "designs/designs.h"
+#include "dialogs/insertfielddlg.h"
+#include "dialogs/symboldlg.h"
 #include "doc/view.h"
 #include "gxmemman/strings.h"
 #include "gxwin/frameui.h"
@@ -118,6 +122,14 @@ bool PaintPage(DOCUMENTSTR* d, int32_t page, const std::string& path, int32_t dp
   return ok;
 }
 
+// The designer's modeless dialog of template `id` while it is open (Insert
+// Symbol, Insert Field), else none.
+HWND ModelessDialog(uint32_t id) {
+  if (id == DLG_INSERT_SYMBOL) return dlgInsertSymbolWindow();
+  if (id == DLG_INSERT_FIELD) return dlgInsertFieldWindow();
+  return HWND();
+}
+
 // The designer as it runs for a user, headless: its start-up record handed
 // to the window library, its settings, its frame with the control strips
 // and the MDI area and its own start (appInit); then the project opened as
@@ -139,6 +151,11 @@ class Designer {
     appLoadSettings();
   }
   ~Designer() {
+    // The modeless dialogs left open are closed as the user closes them
+    // before the designer ends.
+    for (uint32_t id : {uint32_t{DLG_INSERT_SYMBOL}, uint32_t{DLG_INSERT_FIELD}})
+      if (HWND dialog = ModelessDialog(id); IsWindow(dialog)) DestroyWindow(dialog);
+    gxPump();
     if (started_) {
       appExit();
     } else if (mnhWndFrame) {
@@ -237,9 +254,11 @@ class Designer {
 const kvcli::Tool kTool = {
     "kvedit",
     "usage: kvedit FILE SCRIPT [SAVED] [--frame N] [--png IMAGE]\n"
-    "Opens the project FILE, puts the caret at the start of its N-th text frame (0: the first)\n"
-    "and runs the text and object commands of the file SCRIPT, printing its dumps and the\n"
-    "rectangle of every object of the frame's page.\n"
+    "Starts the designer headless on the project FILE, puts the caret at the start of its N-th\n"
+    "text frame (0: the first) and runs the text and object commands of the file SCRIPT and its\n"
+    "own lines (view-command N, view-click, view-drag, view-right-click, popup-pick N,\n"
+    "window ID: ACTIONS, view-state), printing its dumps and the rectangle of every object\n"
+    "of the frame's page.\n"
     "  --frame N    the text frame, counted over the pages in order from 0\n"
     "  --png IMAGE  paint the frame's page into that PNG file at 100 dpi after the script\n"
     "  SAVED        save the project there afterwards\n"
@@ -407,6 +426,30 @@ int main(int argc, char** argv) {
         }
       }
       if (!valid) ok = 0;
+      blockStart = lineNumber + 1;
+      continue;
+    }
+    if (line.rfind("window ", 0) == 0) {
+      // The user at one of the designer's modeless dialogs that is open:
+      // "window ID: ACTIONS" in the steps' own words (GX_SCRIPT).
+      flush();
+      const size_t colon = line.find(':');
+      char* end = nullptr;
+      const unsigned long id = std::strtoul(line.c_str() + 7, &end, 10);
+      HWND dialog;
+      if (colon != std::string::npos && end == line.c_str() + colon) dialog = ModelessDialog(static_cast<uint32_t>(id));
+      const std::string actions = colon == std::string::npos ? std::string() : line.substr(colon + 1);
+      if (ok && (!dialog || !gxTestDialogActions(dialog, actions.c_str()))) {
+        std::fprintf(stderr, "kvedit: %s: line %d: no open dialog takes \"%s\"\n", scriptFile.c_str(), lineNumber,
+                     line.c_str());
+        ok = 0;
+      }
+      if (ok) gxPump();
+      if (ok && !designer.Alive()) {
+        std::fprintf(stderr, "kvedit: %s: line %d: the document window closed\n", scriptFile.c_str(), lineNumber);
+        std::fputs(out.c_str(), stdout);
+        return 1;
+      }
       blockStart = lineNumber + 1;
       continue;
     }
