@@ -1240,8 +1240,9 @@ bool ReadFields(MERGESRCSTR* source, TEXTSRCSTR* t) {
 bool SkipRecords(CharReader& in, int32_t n);
 
 // Reads record n, where the stream stands, into the current values. A
-// record longer than MRG_TEXT_MAX_RECORD characters is refused: it is
-// passed over, its fields are all missing, *refused is set, and the user
+// record longer than MRG_TEXT_MAX_RECORD characters is refused: the stream
+// passes over it, its fields are all missing (it keeps its place, so that
+// the records after it keep their numbers), *refused is set, and the user
 // is told once which record it was and why. False at the end of the file
 // and when memory runs out (the previous values then stay).
 bool ReadOrRefuse(MERGESRCSTR* source, TEXTSRCSTR* t, int32_t n, bool* refused) {
@@ -1251,10 +1252,17 @@ bool ReadOrRefuse(MERGESRCSTR* source, TEXTSRCSTR* t, int32_t n, bool* refused) 
   if (!t->overLimit) return false;
   if (n > t->reportedUpTo) {
     t->reportedUpTo = n;
+    // The record is named by its place in the file (its first line
+    // counted, whether or not it names the fields) and by how it begins:
+    // what was read of it is in the spare buffer.
+    std::u16string start;
+    for (int32_t i = 0; t->spareText && i < 24 && t->spareText[i]; ++i)
+      start += t->spareText[i] < 32 ? u' ' : char16_t(t->spareText[i]);
     std::fprintf(stderr,
-                 "%s: record %d of the merge source %s is left out: it is longer than the %d characters a record "
-                 "may have\n",
-                 program_invocation_short_name, n, kvos::ToUtf8(source->sourceText).c_str(), MRG_TEXT_MAX_RECORD);
+                 "%s: record %d of the merge source %s (counting its first line; it begins \"%s...\") is refused, "
+                 "its fields left empty: it is longer than the %d characters a record may have\n",
+                 program_invocation_short_name, n, kvos::ToUtf8(source->sourceText).c_str(),
+                 kvos::ToUtf8(start).c_str(), MRG_TEXT_MAX_RECORD);
   }
   // The stream goes on after the record; a last record without a record
   // end leaves nothing after it.
@@ -1606,8 +1614,7 @@ int32_t mrgTextFirst(MERGESRCSTR* source) {
   bool refused = false;
   if (k < 1 || !GoRecord(source, t, k, &refused)) return 0;
   source->currentRecord = k;
-  // A record left out is no record of the walk: the next selected one is.
-  return refused ? mrgTextNext(source) : 1;
+  return 1;
 }
 
 int32_t mrgTextNext(MERGESRCSTR* source) {
@@ -1623,14 +1630,13 @@ int32_t mrgTextNext(MERGESRCSTR* source) {
   if (k <= source->currentRecord) {  // behind the stream: start again
     if (!GoRecord(source, t, k, &refused)) return 0;
     source->currentRecord = k;
-    return refused ? mrgTextNext(source) : 1;
+    return 1;
   }
   while (source->currentRecord < k) {
     if (!ReadOrRefuse(source, t, source->currentRecord + 1, &refused)) return 0;
     ++source->currentRecord;
   }
-  // A record left out is no record of the walk: the next selected one is.
-  return refused ? mrgTextNext(source) : 1;
+  return 1;
 }
 
 int32_t mrgTextFieldIndex(MERGESRCSTR* source, GXCSTR name) {

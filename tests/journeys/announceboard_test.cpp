@@ -155,3 +155,43 @@ TEST(AnnouncementJourney, UpdateFromTheServerThenTheBoardAtStartOnce) {
   EXPECT_FALSE(Has(second, "frame: board STARTUP")) << second;
   EXPECT_TRUE(Has(second, "frame: init done")) << second;
 }
+
+// The updater started as the designer starts it, on a content folder whose
+// folder not in use is a link to a folder of the user's: the link goes and
+// the package lands in a folder of its own; the user's folder keeps its
+// file. A package with an item its manifest does not describe is refused,
+// the item named.
+TEST(AnnouncementJourney, TheUpdaterNeverLeavesItsFolderAndChecksEveryItem) {
+  const std::string dir = kvtest::NewTempDir("journey-updater");
+  const std::string served = dir + "/served", board = dir + "/board", mine = dir + "/mine";
+  for (const std::string& folder : {served, served + "/files", board, mine}) ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  kvtest::WriteFile(mine + "/letter.txt", "my letter");
+  ASSERT_EQ(symlink(mine.c_str(), (board + "/b").c_str()), 0);
+  bctest::LocalHttpServer server(served);
+  ASSERT_GT(server.Port(), 0);
+  const std::string url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/manifest.xml";
+  const std::string page = "<html><body>News</body></html>";
+  Publish(served, server.Port(), 1, page, page);
+  EXPECT_EQ(RunProgram("bcUpdater", {"-safe", url, board, "webboard"}, dir + "/run1.txt"), 0)
+      << kvtest::ReadFile(dir + "/run1.txt");
+  EXPECT_EQ(kvtest::ReadFile(mine + "/letter.txt"), "my letter");
+  EXPECT_NE(access((mine + "/news.html").c_str(), F_OK), 0);
+  struct stat st;
+  ASSERT_EQ(lstat((board + "/b").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(kvtest::ReadFile(board + "/b/news.html"), page);
+
+  kvtest::WriteFile(served + "/files/plain.html", "unchecked");
+  kvtest::WriteFile(served + "/manifest.xml",
+                    "<PACKAGE><ID>7</ID><VERSION>2</VERSION><GUID>{journey}</GUID><PACKAGEITEMS><ITEM><FILENAME>"
+                    "plain.html</FILENAME><SERVER>127.0.0.1</SERVER><PORT>" + std::to_string(server.Port()) +
+                        "</PORT><SERVERPATH>/files/</SERVERPATH><FILEDATE>6/1/2024 10:00:00 AM</FILEDATE></ITEM>"
+                        "</PACKAGEITEMS></PACKAGE>");
+  const std::string keys = kvtest::ReadFile(board + "/webboard.ini");
+  EXPECT_EQ(RunProgram("bcUpdater", {"-safe", url, board, "webboard"}, dir + "/run2.txt"), 1);
+  const std::string said = kvtest::ReadFile(dir + "/run2.txt");
+  EXPECT_TRUE(Has(said, "plain.html")) << said;
+  EXPECT_TRUE(Has(said, "neither its size")) << said;
+  EXPECT_NE(access((board + "/a/plain.html").c_str(), F_OK), 0);
+  EXPECT_EQ(kvtest::ReadFile(board + "/webboard.ini"), keys);
+}

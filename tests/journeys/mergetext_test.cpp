@@ -178,6 +178,23 @@ TEST_F(MergeTextJourney, QuotedCsvValueOfSeveralLinesPrintsItsLines) {
   EXPECT_EQ(Find(pages[3], "Line3b"), nullptr);
 }
 
+// A record far longer than a record may be is refused, the user told
+// which: its label prints without its values, the records around it print.
+TEST_F(MergeTextJourney, ARecordTooLongToReadIsLeftOutAndTheOthersPrint) {
+  const std::string csv = dir_ + "/long.csv";
+  ASSERT_TRUE(kvtest::WriteFile(csv, "Note,N\r\nBefore,1\r\n" + std::string(2 << 20, 'x') + ",2\r\nAfter,3\r\n"));
+  const std::string pdf = dir_ + "/long.pdf";
+  std::string errors;
+  ASSERT_EQ(PrintMerge(csv, pdf, &errors), 0) << errors;
+  EXPECT_NE(errors.find("record 3 of the merge source"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("is refused"), std::string::npos) << errors;
+  const auto pages = PageWords(pdf, dir_);
+  ASSERT_EQ(pages.size(), 3u) << kvtest::ReadFile(dir_ + "/bbox.err");
+  EXPECT_NE(Find(pages[0], "Before"), nullptr);
+  for (const Word& w : pages[1]) EXPECT_EQ(w.text.find("xxxx"), std::string::npos) << w.text.substr(0, 40);
+  EXPECT_NE(Find(pages[2], "After"), nullptr);
+}
+
 // A dBASE memo written by another program with CR LF between its lines
 // prints as lines on every record's page. A table has no record of field
 // names: told that its first record holds them, every record still prints.

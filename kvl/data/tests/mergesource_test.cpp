@@ -211,9 +211,10 @@ TEST(DelimitedText, FilesThatDoNotOpen) {
   mrgCloseSource(s);
 }
 
-// A record over the limit between sound ones is left out of the walk,
-// saying which and why; the records around it are read as ever.
-TEST(DelimitedText, ARecordPastTheLimitIsLeftOutAndTheOthersStay) {
+// A record over the limit between sound ones is refused, saying which and
+// why: it keeps its place with every field missing, and the records around
+// it are read as ever.
+TEST(DelimitedText, ARecordPastTheLimitIsRefusedAndTheOthersStay) {
   const std::u16string big(size_t(MRG_TEXT_MAX_RECORD) + 10, u'x');
   const std::u16string text = u"h,i\n1,a\n2," + big + u"\n3,\"q" + big + u"\"\n4,d\n";
   std::string ansi;
@@ -237,9 +238,14 @@ TEST(DelimitedText, ARecordPastTheLimitIsLeftOutAndTheOthersStay) {
     for (int32_t ok = mrgFirstRecord(s, MRG_SELECT_ALL); ok && walked.size() < 10; ok = mrgNextRecord(s))
       walked.push_back(s->currentRecord);
     const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(walked, (std::vector<int32_t>{1, 2, 5}));
-    EXPECT_EQ(ReadAll(s), (std::vector<Row>{{u"h", u"i"}, {u"1", u"a"}, {u"4", u"d"}}));
-    for (const std::string& part : {std::string("record 3 "), std::string("record 4 "), std::to_string(MRG_TEXT_MAX_RECORD)})
+    EXPECT_EQ(walked, (std::vector<int32_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(ReadAll(s), (std::vector<Row>{{u"h", u"i"},
+                                            {u"1", u"a"},
+                                            {kMissing, kMissing},
+                                            {kMissing, kMissing},
+                                            {u"4", u"d"}}));
+    for (const std::string& part : {std::string("record 3 "), std::string("begins \"2,xxxx"), std::string("record 4 "),
+                                    std::string("begins \"3,\"qxxx"), std::to_string(MRG_TEXT_MAX_RECORD)})
       EXPECT_NE(said.find(part), std::string::npos) << said;
     mrgCloseSource(s);
   }
