@@ -81,6 +81,12 @@ def run(name, args, cwd):
                           timeout=60, stdin=subprocess.DEVNULL)
 
 
+# Programs that take every word as an operand (the updater: its mode
+# "-safe" or "-basic" starts with "-"), with the usage line a refused call
+# prints on standard output, part of their interface.
+OPERANDS_ONLY = {"bcUpdater": "Usage: bcUpdater <mode> <url> <localpath> <name>\n"}
+
+
 class Conventions(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.TemporaryDirectory()
@@ -144,8 +150,17 @@ class Conventions(unittest.TestCase):
                     with self.subTest(program=name, call=call):
                         r = run(name, call, self.dir.name)
                         self.assertEqual(r.returncode, 2, r.stdout + r.stderr)
-                        self.assertEqual(r.stdout, "")
-                        self.assertIn(f"{name}: unknown option {bad[0]}", r.stderr)
+                        if name in OPERANDS_ONLY:
+                            # Its words starting with "-" are operands (its
+                            # mode is one): the call is refused for them, its
+                            # usage line on standard output as the programs
+                            # that start it expect, the reason on standard
+                            # error.
+                            self.assertEqual(r.stdout, OPERANDS_ONLY[name])
+                            self.assertIn(f"{name}: ", r.stderr)
+                        else:
+                            self.assertEqual(r.stdout, "")
+                            self.assertIn(f"{name}: unknown option {bad[0]}", r.stderr)
                         self.assertIn("usage: " + name, r.stderr)
                         self.assertEqual(self.written(), [])
 
