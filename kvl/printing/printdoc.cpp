@@ -377,14 +377,23 @@ int32_t prnOutputName(PRINTJOBSTR* job, GXCHAR* name, int32_t capacity) {
       if (!s.engine->ops->GetDeviceDisplayName(s.engine, 0, s.deviceIndex, printer, 512)) return 0;
     }
     printer[511] = 0;
-  } else if (s.chosenDevice[0]) {
-    std::copy_n(s.chosenDevice, 511, printer);
   } else {
-    gxGetCurrentPrinter(printer, 512);
+    return prnSettingsPrinterName(&s, name, capacity);
   }
+  if (!printer[0]) return 0;
+  CopyOut(name, static_cast<size_t>(capacity), printer);
+  return 1;
+}
+
+int32_t prnSettingsPrinterName(const PRINTSETSTR* s, GXCHAR* name, int32_t capacity) {
+  if (!s || !name || capacity <= 1) return 0;
+  name[0] = 0;
+  char16_t printer[512] = {0};
+  if (s->chosenDevice[0]) std::copy_n(s->chosenDevice, 511, printer);
+  else gxGetCurrentPrinter(printer, 512);
   // A PDF export or a print to a file needs no printer: without one the
   // PDF file printer stands for it.
-  if (!printer[0] && (s.printToFile || prnOutputKind(&s) == PRN_OUT_PDF))
+  if (!printer[0] && (s->printToFile || prnOutputKind(s) == PRN_OUT_PDF))
     std::u16string(GX_PDF_PRINTER).copy(printer, 511);
   if (!printer[0]) return 0;
   CopyOut(name, static_cast<size_t>(capacity), printer);
