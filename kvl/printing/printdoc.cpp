@@ -53,6 +53,8 @@ namespace {
 PRINTJOBSTR* g_current = nullptr;
 int32_t g_nesting = 0;
 int32_t g_printState = 0;
+// The file the last print wrote (prnLastWrittenFile).
+std::u16string g_lastWritten;
 
 constexpr int32_t kMaxCopies = 9999;
 
@@ -918,6 +920,7 @@ int32_t prnPrintDocument(LAYOUTSETSTR* set, DOCUMENTSTR* d, VIEWSTR* view, int32
     prepared = 0;
   }
   int32_t result = 0;
+  g_lastWritten.clear();
   if (prepared) {
     LayOutFrames(d);
     // Fields that change per label (serial-number counter fields, marked as
@@ -926,6 +929,12 @@ int32_t prnPrintDocument(LAYOUTSETSTR* set, DOCUMENTSTR* d, VIEWSTR* view, int32
     const bool advances = (d->flags & DOCF_FIELDS_40) || (d->fieldMarks2 & DOCM2_COUNTERS);
     // 7. The run.
     result = prnRunJob(set, d, view, job.get(), job->preview);
+    // The file the print wrote, as its settings stand after the dialog (an
+    // Export to PDF there names a file of its own).
+    if (result && !job->preview) {
+      const GXCHAR* file = prnOutputKind(&s) == PRN_OUT_PDF ? s.pdfFile : s.printToFile ? s.outputFile : nullptr;
+      if (file) g_lastWritten.assign(file, std::find(file, file + 261, u'\0'));
+    }
     // 8. The counters have moved on.
     if (advances) d->modified = 1;
   } else {
@@ -941,6 +950,8 @@ int32_t prnPrintDocument(LAYOUTSETSTR* set, DOCUMENTSTR* d, VIEWSTR* view, int32
   txtReleaseDCFonts(nullptr);
   return result;
 }
+
+const char16_t* prnLastWrittenFile() { return g_lastWritten.c_str(); }
 
 int32_t prnExportPdf(VIEWSTR* view, const GXCHAR* path, int32_t dpi, int32_t copies) {
   if (!path || !path[0] || dpi < 1 || dpi > 2400) {
