@@ -421,8 +421,8 @@ int32_t prnPrintSheet(PRINTJOBSTR* job, const PRNSHEETPLAN* plan, int32_t sheet,
   // (never on a preview page).
   const int32_t landscape = job->options.portrait ? 0 : 1;
   POINT offset{0, 0};
-  const bool calibrated = !skip && !job->previewDrawing && printer &&
-                          prnCalibrationOrigin(&offset, landscape, SIZE{job->options.pageWidth, job->options.pageHeight});
+  const SIZE page{job->options.pageWidth, job->options.pageHeight};
+  const bool calibrated = !skip && !job->previewDrawing && printer && prnCalibrationOrigin(&offset, landscape, page);
   if (calibrated) prnApplyCalibrationScale(&position, landscape);
   // Each label of the sheet has its own place scaled the same way.
   job->calibratedSheet = calibrated ? 1 : 0;
