@@ -32,6 +32,7 @@
 #include "kvos/trace.h"
 #include "kvos/utf.h"
 #include "printing/output.h"
+#include "printing/printing.h"
 #include "printing/printmanager.h"
 #include "store/plload.h"
 #include "windows/docframe.h"
@@ -1204,8 +1205,13 @@ int32_t appRunCommandLinePrint(HINSTANCE instance, HINSTANCE /*previous*/, int32
     int32_t ok = appPrintDocumentFile(HWND(), j.document.c_str(), j.playlist.c_str(), &j.request, job, cf);
     // Where the file printer wrote, or the picture went, once it has, when
     // the run chose the name.
-    if (ok && !namedAfter.empty())
-      std::printf("print: %s -> %s\n", kvos::ToUtf8(j.document).c_str(), kvos::ToUtf8(namedAfter).c_str());
+    // The file as written: the Print dialog may have sent the print
+    // elsewhere (Export to PDF into a file of the user's choice).
+    if (ok && !namedAfter.empty()) {
+      const std::u16string written = prnLastWrittenFile();
+      std::printf("print: %s -> %s\n", kvos::ToUtf8(j.document).c_str(),
+                  kvos::ToUtf8(written.empty() ? namedAfter : written).c_str());
+    }
     if (ok && j.defaultPicture)
       std::printf("print: %s -> %s\n", kvos::ToUtf8(j.document).c_str(), kvos::ToUtf8(j.request.pictureFile).c_str());
     kvos::Trace("frame: print " + kvos::ToUtf8(j.document) + (ok ? " -> printed" : " -> not printed"));

@@ -228,6 +228,14 @@ int32_t prnAddOnUsable(const GXCHAR* doubleString) {
 
 const std::vector<std::u16string>& prnUsableAddOns() { return g_usable; }
 
+int32_t prnEngineNeedsItsStocks(KorvalineBitmapPrintEngine* engine) {
+  if (!engine || !engine->ops->GetCategory) return 0;
+  char16_t category[129] = {0};
+  if (!engine->ops->GetCategory(engine, category)) return 0;
+  category[128] = 0;
+  return SameText(category, u"Lightscribe") ? 1 : 0;
+}
+
 ADDONENTRYSTR* prnListAddOns(int32_t* count) {
   if (count) *count = 0;
   const std::string folder = prnAddOnFolder();

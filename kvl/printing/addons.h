@@ -74,6 +74,11 @@ int32_t prnEngineCacheSize();
 // upper-cased.
 int32_t prnAddOnUsable(const GXCHAR* doubleString);
 const std::vector<std::u16string>& prnUsableAddOns();
+// Whether an engine prints only the stocks that name its add-on: a
+// LightScribe engine burns media of its own, whose disc a stock naming it
+// describes, and has nothing to burn for a label of a sheet; a disc
+// printer behind a printer driver prints any disc label.
+int32_t prnEngineNeedsItsStocks(KorvalineBitmapPrintEngine* engine);
 // The available add-ons, in the folder's order (the caller frees the list
 // with prnFreeAddOnList).
 ADDONENTRYSTR* prnListAddOns(int32_t* count);

@@ -235,9 +235,11 @@ int32_t prnLoadJobCalibration(LAYOUTSETSTR* set, PRINTSETSTR* s) {
   SIZE page{0, 0};
   stkLayoutPageSize(set, &page, 0x4, s->layoutIndex);
   if (page.cx <= 0 || page.cy <= 0) return 0;
-  // The job's printer: the one chosen for it, else the current printer.
-  if (s->chosenDevice[0]) return ChooseFor(s->chosenDevice, page.cx, page.cy);
-  return prnChooseCalibration(page.cx, page.cy);
+  // The job's printer: the one chosen for it, else the current printer,
+  // else the file printer a print to a file goes to.
+  GXCHAR printer[512] = {0};
+  if (!prnSettingsPrinterName(s, printer, 512)) return 0;
+  return ChooseFor(printer, page.cx, page.cy);
 }
 
 int32_t prnLoadBlockCalibration(LAYOUTSETSTR* set, int32_t layout, int32_t) {
@@ -271,6 +273,18 @@ int32_t prnApplyCalibrationScale(POINT* p, int32_t landscape) {
       std::clamp<int64_t>(int64_t{p->x} + RoundedMulDiv(p->x, xScale, kScaleBase), INT32_MIN, INT32_MAX));
   p->y = static_cast<int32_t>(
       std::clamp<int64_t>(int64_t{p->y} + RoundedMulDiv(p->y, yScale, kScaleBase), INT32_MIN, INT32_MAX));
+  return 1;
+}
+
+int32_t prnCalibrateLabelRect(PRINTJOBSTR* job, RECT* label) {
+  if (!job || !label || !job->calibratedSheet) return 0;
+  POINT at{label->left, label->top};
+  if (!prnApplyCalibrationScale(&at, job->calibrationLandscape)) return 0;
+  const int64_t dx = int64_t{at.x} - label->left, dy = int64_t{at.y} - label->top;
+  auto moved = [](int32_t v, int64_t by) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v + by, INT32_MIN, INT32_MAX));
+  };
+  *label = RECT{moved(label->left, dx), moved(label->top, dy), moved(label->right, dx), moved(label->bottom, dy)};
   return 1;
 }
 

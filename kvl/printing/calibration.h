@@ -63,6 +63,11 @@ int32_t prnCalibrationOrigin(POINT* point, int32_t landscape, SIZE page);
 // Scales a label position (1/1200 inch) by the current calibration. 1 when
 // the point was scaled.
 int32_t prnApplyCalibrationScale(POINT* point, int32_t landscape);
+// A label's place on a sheet being printed, scaled by the current
+// calibration when the job's sheet takes it (PRINTJOBSTR::calibratedSheet):
+// the label keeps its size and moves to its scaled top-left corner. 1 when
+// the label was moved.
+int32_t prnCalibrateLabelRect(PRINTJOBSTR* job, RECT* label);
 // The paper bin and feed options of the current calibration (bin 255: the
 // printer's default; feed bits 0-1 the feed choice, bit 2 the dialog's
 // check box). 1 when a calibration is current.

@@ -29,6 +29,7 @@
 #include "gxwin/largeicon.h"
 #include "gxwin/print.h"
 #include "kvos/utf.h"
+#include "printing/calibration.h"
 #include "printing/engine.h"
 #include "printing/measuring.h"
 #include "printing/printdialog.h"
@@ -280,6 +281,7 @@ void prnDrawLabelMarks(PRINTJOBSTR* job, int32_t crop) {
       for (int32_t n = 0; n < labels; ++n) {
         RECT r{};
         if (!stkJobLabelRect(job, b, n, kind, 0x2, &r, nullptr)) continue;
+        prnCalibrateLabelRect(job, &r);
         if (dc) gxExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
         else pdf->excludeClipRect(pdf, r.left + at.x, r.top + at.y, r.right + at.x, r.bottom + at.y);
       }
@@ -291,6 +293,8 @@ void prnDrawLabelMarks(PRINTJOBSTR* job, int32_t crop) {
     for (int32_t n = 0; n < labels; ++n) {
       RECT r{};
       if (!stkJobLabelRect(job, b, n, kind, 0, &r, nullptr)) continue;
+      // The marks go where the calibrated labels print.
+      prnCalibrateLabelRect(job, &r);
       if (!dc) r = RECT{r.left + at.x, r.top + at.y, r.right + at.x, r.bottom + at.y};
       prnDrawLabelMark(dc, job, &r, crop);
     }

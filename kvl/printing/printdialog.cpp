@@ -324,6 +324,17 @@ int32_t prnStockAddOnName(PRINTSETSTR* s, GXCHAR* name, int32_t capacity) {
 
 namespace {
 
+// Whether the job stock names the add-on (its "CustomPrintDLL", whatever
+// its print type): it is a stock of that add-on's own.
+bool JobStockNamesAddOn(PRINTSETSTR* s, const GXCHAR* addOn) {
+  if (!s || !s->jobStock.inUse || !addOn || !addOn[0]) return false;
+  const GXCHAR* own = stkGetAttribute(&s->jobStock.record, u"CustomPrintDLL", nullptr);
+  if (!own || !own[0]) return false;
+  GXCHAR name[262] = {0};
+  prnDllNameOfRef(own, name, 262);
+  return Folded(name) == Folded(addOn);
+}
+
 // The stock and output check; `shown`: the Print dialog is open (it then
 // settles an add-on stock on the standard printer as plain paper).
 int32_t CheckStockOutput(HWND window, bool shown, PRINTSETSTR* s) {
@@ -332,9 +343,14 @@ int32_t CheckStockOutput(HWND window, bool shown, PRINTSETSTR* s) {
   // design itself.
   if (s->outputKind == PRN_OUT_PLAIN_PAPER || s->outputKind == PRN_OUT_PDF) return 1;
   GXCHAR stockAddOn[262] = {0};
-  if (!prnStockAddOnName(s, stockAddOn, 262)) return 1;
   const bool addOnChosen = s->outputKind == PRN_OUT_ENGINE && s->addOnName[0];
-  if (addOnChosen) {
+  if (!prnStockAddOnName(s, stockAddOn, 262)) {
+    // A stock that names no add-on to print through prints on a printer
+    // and on a disc printer; an engine that prints only its own stocks
+    // takes it when the stock is one of them (its add-on named).
+    if (!addOnChosen || !s->engine || !prnEngineNeedsItsStocks(s->engine)) return 1;
+    if (JobStockNamesAddOn(s, s->addOnName)) return 1;
+  } else if (addOnChosen) {
     std::u16string chosen(s->addOnName);
     if (s->deviceSetupName[0]) chosen += u"\\" + std::u16string(s->deviceSetupName);
     if (stkSameCategory(stockAddOn, chosen.c_str())) return 1;
@@ -724,6 +740,29 @@ void ListAddOns(PRNDIALOGSTATE* st) {
   if (DiscLabel(st->settings)) st->ownAddOns = prnListAddOns(&st->addOnCount);
   st->addOns = st->ownAddOns;
   if (!st->addOns) st->addOnCount = 0;
+  // No stock names an add-on to print through: an engine that prints only
+  // its own stocks is offered only for one of them.
+  int32_t kept = 0;
+  for (int32_t i = 0; i < st->addOnCount; ++i) {
+    KorvalineBitmapPrintEngine* engine = prnCreateEngine(st->addOns[i].name);
+    const bool offered =
+        engine && (!prnEngineNeedsItsStocks(engine) || JobStockNamesAddOn(st->settings, st->addOns[i].name));
+    if (engine) engine->ops->Release(engine);
+    if (!offered) {
+      delete st->addOns[i].setupNames;
+      delete st->addOns[i].setupUsed;
+      st->addOns[i].setupNames = nullptr;
+      st->addOns[i].setupUsed = nullptr;
+      continue;
+    }
+    if (kept != i) {
+      st->addOns[kept] = st->addOns[i];
+      st->addOns[i].setupNames = nullptr;
+      st->addOns[i].setupUsed = nullptr;
+    }
+    ++kept;
+  }
+  st->addOnCount = kept;
 }
 
 // The output list (field 5): "Standard Printer", then each add-on

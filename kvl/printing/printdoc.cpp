@@ -53,6 +53,8 @@ namespace {
 PRINTJOBSTR* g_current = nullptr;
 int32_t g_nesting = 0;
 int32_t g_printState = 0;
+// The file the last print wrote (prnLastWrittenFile).
+std::u16string g_lastWritten;
 
 constexpr int32_t kMaxCopies = 9999;
 
@@ -377,14 +379,23 @@ int32_t prnOutputName(PRINTJOBSTR* job, GXCHAR* name, int32_t capacity) {
       if (!s.engine->ops->GetDeviceDisplayName(s.engine, 0, s.deviceIndex, printer, 512)) return 0;
     }
     printer[511] = 0;
-  } else if (s.chosenDevice[0]) {
-    std::copy_n(s.chosenDevice, 511, printer);
   } else {
-    gxGetCurrentPrinter(printer, 512);
+    return prnSettingsPrinterName(&s, name, capacity);
   }
+  if (!printer[0]) return 0;
+  CopyOut(name, static_cast<size_t>(capacity), printer);
+  return 1;
+}
+
+int32_t prnSettingsPrinterName(const PRINTSETSTR* s, GXCHAR* name, int32_t capacity) {
+  if (!s || !name || capacity <= 1) return 0;
+  name[0] = 0;
+  char16_t printer[512] = {0};
+  if (s->chosenDevice[0]) std::copy_n(s->chosenDevice, 511, printer);
+  else gxGetCurrentPrinter(printer, 512);
   // A PDF export or a print to a file needs no printer: without one the
   // PDF file printer stands for it.
-  if (!printer[0] && (s.printToFile || prnOutputKind(&s) == PRN_OUT_PDF))
+  if (!printer[0] && (s->printToFile || prnOutputKind(s) == PRN_OUT_PDF))
     std::u16string(GX_PDF_PRINTER).copy(printer, 511);
   if (!printer[0]) return 0;
   CopyOut(name, static_cast<size_t>(capacity), printer);
@@ -909,6 +920,7 @@ int32_t prnPrintDocument(LAYOUTSETSTR* set, DOCUMENTSTR* d, VIEWSTR* view, int32
     prepared = 0;
   }
   int32_t result = 0;
+  g_lastWritten.clear();
   if (prepared) {
     LayOutFrames(d);
     // Fields that change per label (serial-number counter fields, marked as
@@ -917,6 +929,12 @@ int32_t prnPrintDocument(LAYOUTSETSTR* set, DOCUMENTSTR* d, VIEWSTR* view, int32
     const bool advances = (d->flags & DOCF_FIELDS_40) || (d->fieldMarks2 & DOCM2_COUNTERS);
     // 7. The run.
     result = prnRunJob(set, d, view, job.get(), job->preview);
+    // The file the print wrote, as its settings stand after the dialog (an
+    // Export to PDF there names a file of its own).
+    if (result && !job->preview) {
+      const GXCHAR* file = prnOutputKind(&s) == PRN_OUT_PDF ? s.pdfFile : s.printToFile ? s.outputFile : nullptr;
+      if (file) g_lastWritten.assign(file, std::find(file, file + 261, u'\0'));
+    }
     // 8. The counters have moved on.
     if (advances) d->modified = 1;
   } else {
@@ -932,6 +950,8 @@ int32_t prnPrintDocument(LAYOUTSETSTR* set, DOCUMENTSTR* d, VIEWSTR* view, int32
   txtReleaseDCFonts(nullptr);
   return result;
 }
+
+const char16_t* prnLastWrittenFile() { return g_lastWritten.c_str(); }
 
 int32_t prnExportPdf(VIEWSTR* view, const GXCHAR* path, int32_t dpi, int32_t copies) {
   if (!path || !path[0] || dpi < 1 || dpi > 2400) {

@@ -52,6 +52,10 @@ int32_t prnPrintDocument(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view
 // an image of `dpi` dots per inch placed where it prints (copies: sets of
 // each design). 1 when written.
 int32_t prnExportPdf(VIEWSTR* view, const char16_t* path, int32_t dpi, int32_t copies);
+// The file the last print of this process wrote (a print to a file, a
+// file printer's file, a PDF export, wherever the Print dialog sent it),
+// once it is in place; empty when that print wrote no file or failed.
+const char16_t* prnLastWrittenFile();
 
 // The part of the job's own stock a block prints on: 0 when the job has no
 // own stock; else 1, with the block turned into its part number - 1 (-1

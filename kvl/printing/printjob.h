@@ -278,6 +278,11 @@ struct PRINTJOBSTR {
   // goes (null otherwise).
   int32_t sheetProgressFrom, sheetProgressTo;
   const struct PRNPROGRESSRANGE* labelProgress;
+  // The sheet being printed takes the printer's calibration (a printer
+  // page, not skipped, not a preview): each label's position on it is
+  // scaled by the calibration, as the sheet's own place is.
+  int32_t calibratedSheet;
+  int32_t calibrationLandscape;
 };
 
 // ---------------------------------------------------------------------------
@@ -455,6 +460,10 @@ int32_t prnAskTextPrintRange(HWND owner, int32_t pages, int32_t* first, int32_t*
 // or the PDF file printer for a PDF export or a print to a file without a
 // printer. 1, or 0 when there is none.
 int32_t prnOutputName(PRINTJOBSTR* job, GXCHAR* name, int32_t capacity);
+// The printer a print of these settings goes to: the printer chosen, else
+// the current printer, else for a PDF export or a print to a file the PDF
+// file printer. 1, or 0 when there is none.
+int32_t prnSettingsPrinterName(const PRINTSETSTR* settings, GXCHAR* name, int32_t capacity);
 // Copies the program-wide print flag words (printing.h) into the settings
 // with what they decide: label marks (outlines or crop marks), print
 // backgrounds (the design drawing's draw-artwork flag), check overflow,

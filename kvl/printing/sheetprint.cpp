@@ -68,6 +68,8 @@ int32_t prnDrawStoredDesign(PRINTJOBSTR* job, HDC dc, int32_t block, int32_t pos
     return 1;
   RECT bleed{};
   stkJobLabelRect(job, block, position, side ? 2 : 1, 0x2, &bleed, nullptr);
+  prnCalibrateLabelRect(job, &onSheet);
+  prnCalibrateLabelRect(job, &bleed);
   SIZE holeExtent{0, 0}, labelSize{0, 0};
   stkBlockExtent(set, block, &holeExtent, 0x4 | 0x8, layout);
   stkBlockExtent(set, block, &labelSize, 0x1 | 0x4 | 0x8, layout);
@@ -419,9 +421,12 @@ int32_t prnPrintSheet(PRINTJOBSTR* job, const PRNSHEETPLAN* plan, int32_t sheet,
   // (never on a preview page).
   const int32_t landscape = job->options.portrait ? 0 : 1;
   POINT offset{0, 0};
-  if (!skip && !job->previewDrawing && printer &&
-      prnCalibrationOrigin(&offset, landscape, SIZE{job->options.pageWidth, job->options.pageHeight}))
-    prnApplyCalibrationScale(&position, landscape);
+  const SIZE page{job->options.pageWidth, job->options.pageHeight};
+  const bool calibrated = !skip && !job->previewDrawing && printer && prnCalibrationOrigin(&offset, landscape, page);
+  if (calibrated) prnApplyCalibrationScale(&position, landscape);
+  // Each label of the sheet has its own place scaled the same way.
+  job->calibratedSheet = calibrated ? 1 : 0;
+  job->calibrationLandscape = landscape;
   position.x -= offset.x;
   position.y -= offset.y;
   // The paper feed's offset, placed as the bin feeds the sheet.
@@ -532,6 +537,7 @@ int32_t prnPrintSheet(PRINTJOBSTR* job, const PRNSHEETPLAN* plan, int32_t sheet,
   if (job->document) job->document->printing = 0;
   if (dc) gxOffsetWindowOrg(dc, position.x, position.y, nullptr);
   job->pdfSheetOrigin = POINT{0, 0};
+  job->calibratedSheet = 0;
   return ok;
 }
 

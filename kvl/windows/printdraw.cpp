@@ -14,6 +14,7 @@
 #include "doc/document.h"
 #include "doc/layoutset.h"
 #include "doc/view.h"
+#include "printing/calibration.h"
 #include "printing/output.h"
 #include "printing/printjob.h"
 #include "printing/progress.h"
@@ -70,9 +71,19 @@ int32_t DrawPrintedDesign(PRINTJOBSTR* job, HDC dc, int32_t block, int32_t posit
   view.design = design;
   view.currentPage = -1;
   MFDESIGNSTR* adaptive = set->designs[layout] ? set->designs[layout][block] : nullptr;
-  mfDrawDesignForPrint(job, target, &view, set, adaptive, layout, block, 0, side, designs, first,
+  // The printer calibration's scale spreads the labels: this one is drawn
+  // moved to its corrected corner, its size kept.
+  RECT label{};
+  stkJobLabelRect(job, block, position, side ? 2 : 1, 0, &label, nullptr);
+  RECT calibrated = label;
+  const bool moved = target == dc && prnCalibrateLabelRect(job, &calibrated);
+  const int32_t dx = calibrated.left - label.left, dy = calibrated.top - label.top;
+  if (moved) gxOffsetWindowOrg(target, -dx, -dy, nullptr);
+  const int32_t landscape = job->options.portrait ? 0 : 1;
+  mfDrawDesignForPrint(job, target, &view, set, adaptive, layout, block, landscape, side, designs, first,
                        job->settings.printBackgrounds, job->labelProgress ? LabelProgress : nullptr,
                        const_cast<PRNPROGRESSRANGE*>(job->labelProgress));
+  if (moved) gxOffsetWindowOrg(target, dx, dy, nullptr);
   txtReleaseDCFonts(target);
   if (target != dc) {
     prnEndPdfDesign(job, target);

@@ -142,7 +142,10 @@ TEST_F(CalibrationJourney, ACalibratedPrintLiesWhereTheCalibrationMovesIt) {
 
   // Calibrate Printer: the PDF file printer; 2/40 inch right less 2/2,000
   // of the page's width, 1/40 inch up and 1/2,000 of its height more.
-  // On A4 that is 70 and -37 units of 1/1200 inch: +1.48 mm and -0.78 mm.
+  // On A4 that is 70 and -37 units of 1/1200 inch: +1.48 mm and -0.78 mm,
+  // and each label's own place scaled by the same corrections: the first
+  // disc (46 mm across, 21.5 mm down) by -0.05 and +0.01 mm, the second
+  // (157.5 mm down), whose edge is the ink's bottom, by +0.08 mm.
   ASSERT_TRUE(gxScriptAdd(("dialog 1025: pick 9 " + std::to_string(pdfPrinter_) +
                            "; set 0 2; set 1 -1; set 2 -2; set 3 1; ok")
                               .c_str()));
@@ -154,7 +157,7 @@ TEST_F(CalibrationJourney, ACalibratedPrintLiesWhereTheCalibrationMovesIt) {
   EXPECT_NEAR(Mm(moved.left - plain.left), 1.5, 0.1);
   EXPECT_NEAR(Mm(moved.right - plain.right), 1.5, 0.1);
   EXPECT_NEAR(Mm(moved.top - plain.top), -0.8, 0.1);
-  EXPECT_NEAR(Mm(moved.bottom - plain.bottom), -0.8, 0.1);
+  EXPECT_NEAR(Mm(moved.bottom - plain.bottom), -0.7, 0.1);
 
   // The dialog again, cancelled: the print stays where it was calibrated.
   ASSERT_TRUE(gxScriptAdd("dialog 1025: set 0 -40; set 1 40; cancel"));

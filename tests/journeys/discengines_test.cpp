@@ -371,4 +371,30 @@ TEST_F(LightScribeJourney, TheLabelIsBurntOnTheSimulatedDriveCroppedToTheDisc) {
   EXPECT_EQ(label.size(), offset + stride * h) << "every row of the square, each padded to four bytes";
 }
 
+// The LightScribe drive burns LightScribe discs, which a stock naming its
+// add-on describes; the sample's sheet of two disc labels is none. With a
+// drive at hand the Print dialog does not offer it for the sheet: the
+// output the user picks second is no output at all, the sheet goes to the
+// file asked for and nothing reaches the drive.
+TEST_F(LightScribeJourney, TheSampleSheetIsNotOfferedToTheDrive) {
+  kvtest::WriteFile(dir_ + "/drives.ini", "[drive]\npath=E\nname=Sim Drive\nvendor=Korvaline\nmodel=LS-1\n"
+                                          "outer=58000\ninner=21500\nresolution=11811\ndisc=1\n");
+  const std::string document = dir_ + "/summer.kvd";
+  fs::copy_file(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd", document);
+  const std::string pdf = dir_ + "/summer.pdf";
+  const std::string control = dir_ + "/tofile.xml";
+  kvtest::WriteFile(control, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Korvaline-Control><Filename>" + document +
+                                 "</Filename><Print><ToFile>" + pdf + "</ToFile></Print></Korvaline-Control>\n");
+  const std::string script = dir_ + "/answers.txt";
+  kvtest::WriteFile(script, "dialog 2002: pick 5 1; ok\n");
+  const int rc = RunDesigner(kBin + "/kvl", {"-@:" + control}, dir_ + "/kvl.err",
+                             {"GX_SCRIPT=" + script, "KV_LIGHTSCRIBE_DRIVES=" + dir_ + "/drives.ini"});
+  const std::string err = kvtest::ReadFile(dir_ + "/kvl.err");
+  EXPECT_EQ(err.find("a page could not be printed"), std::string::npos) << err;
+  EXPECT_EQ(err.find("LightScribe media"), std::string::npos) << "the drive is never asked: " << err;
+  EXPECT_EQ(kvtest::ReadFile(dir_ + "/drives.ini.log").find("print E"), std::string::npos);
+  EXPECT_EQ(rc, 0) << err;
+  EXPECT_TRUE(fs::exists(pdf)) << err;
+}
+
 }  // namespace

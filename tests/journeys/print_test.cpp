@@ -900,7 +900,22 @@ TEST_F(PrintJourney, FilePrinterNamedWithoutAFileWritesOneNamedAfterTheDocument)
   EXPECT_EQ(kvtest::printer::PdfField(info, "Pages"), "1");
   EXPECT_TRUE(Has(info, "595.26 x 841.86 pts")) << info;  // the stock's A4 sheet
 
+  // With the Print dialog (-o:1) the user exports to a PDF file of
+  // another name: that file is written, and the run names it.
   std::filesystem::remove(pdf);
+  const std::string chosen = dir_ + "/chosen.pdf";
+  const std::string answers = dir_ + "/answers.txt";
+  kvtest::WriteFile(answers, "dialog 2002: press 52; ok\ndialog 1234: text 0 " + chosen + "; set 2 100; ok\n");
+  ASSERT_EQ(RunProgram(kBin + "/kvl", {"-o:1", "-q:" + copy + ":Korvaline PDF File"}, dir_ + "/kvl.err", 120,
+                       {"GX_SCRIPT=" + answers}),
+            0)
+      << kvtest::ReadFile(dir_ + "/kvl.err");
+  EXPECT_TRUE(std::filesystem::exists(chosen)) << kvtest::ReadFile(dir_ + "/kvl.err");
+  EXPECT_FALSE(std::filesystem::exists(pdf));
+  const std::string said = kvtest::ReadFile(dir_ + "/kvl.err.out");
+  EXPECT_TRUE(Has(said, "-> " + chosen + "\n")) << said;
+  EXPECT_FALSE(Has(said, "-> " + pdf)) << said;
+
   const std::string control =
       ControlFile(dir_, copy, "<ToFile>" + pdf + "</ToFile><HidePrintingDialog/><Copies>0</Copies>");
   ASSERT_EQ(RunProgram(kBin + "/kvl", {"-@:" + control}, dir_ + "/kvl.err"), 0) << kvtest::ReadFile(dir_ + "/kvl.err");

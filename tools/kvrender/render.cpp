@@ -244,6 +244,12 @@ int32_t PaintSheet(DOCUMENTSTR* d, int32_t layout, HDC dc, int32_t x, bool print
   return result;
 }
 
+// The resolution a context is drawn at: an image's pixels, or for a PDF
+// file the printer's 1,200 units per inch, so that every edge lies where
+// the print puts it (at an image's resolution it would be moved to a
+// whole pixel).
+int32_t DeviceDpi(const Options& o, const char* pdf) { return pdf ? 1200 : o.dpi; }
+
 // A context for an area of width x height design units at the options'
 // resolution: an image, or with pdf a PDF file. Null with a message.
 HDC MakeDC(int64_t width, int64_t height, const Options& o, const char* pdf, std::string* error) {
@@ -257,7 +263,8 @@ HDC MakeDC(int64_t width, int64_t height, const Options& o, const char* pdf, std
   if (pw > 32767 || ph > 32767) return fail("the image would be larger than 32767 pixels");
   HDC dc = nullptr;
   if (pdf) {
-    dc = gxCreatePdfDC(pdf, static_cast<double>(width) * 72 / 1200, static_cast<double>(height) * 72 / 1200, o.dpi);
+    dc = gxCreatePdfDC(pdf, static_cast<double>(width) * 72 / 1200, static_cast<double>(height) * 72 / 1200,
+                       DeviceDpi(o, pdf));
     if (!dc && error) *error = "cannot write the PDF file";
   } else {
     dc = gxGetDIBDC(static_cast<int32_t>(pw), static_cast<int32_t>(ph));
@@ -302,7 +309,7 @@ HDC RenderSheets(Loaded* l, const Options& o, std::string* error, const char* pd
   gxSaveDC(dc);
   gxSetMapMode(dc, GX_MM_ANISOTROPIC);
   gxSetWindowExt(dc, 1200, 1200, nullptr);
-  gxSetViewportExt(dc, o.dpi, o.dpi, nullptr);
+  gxSetViewportExt(dc, DeviceDpi(o, pdf), DeviceDpi(o, pdf), nullptr);
   gxSetWindowOrg(dc, static_cast<int32_t>(left), static_cast<int32_t>(top), nullptr);
   // What lies around the sheets: the designer's workspace grey on screen.
   HBRUSH around = gxCreateSolidBrush(o.print ? 0xFFFFFF : 0xABABAB);
@@ -409,7 +416,7 @@ HDC Render(Loaded* l, const Options& o, std::string* error, const char* pdf) {
       // Map page units directly.
       gxSetMapMode(dc, GX_MM_ANISOTROPIC);
       gxSetWindowExt(dc, 1200, 1200, nullptr);
-      gxSetViewportExt(dc, o.dpi, o.dpi, nullptr);
+      gxSetViewportExt(dc, DeviceDpi(o, pdf), DeviceDpi(o, pdf), nullptr);
       gxSetWindowOrg(dc, static_cast<int32_t>(left), static_cast<int32_t>(top - d->pages[p].top), nullptr);
       result = viewDrawObjectLayers(d, &view, &d->pages[p], p, dc, o.print ? +DF_PRINT : 0);
     }

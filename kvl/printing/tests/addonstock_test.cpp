@@ -241,6 +241,62 @@ TEST_F(AddOnStock, TheOutputCheckReadsThePrintTypeInAnyCase) {
   EXPECT_EQ(gxScriptUnscripted(), 0);
 }
 
+// An engine of the LightScribe kind (its category): it burns only the
+// discs of stocks that name it.
+int32_t BurnerRefs = 0;
+int32_t BurnerAddRef(KorvalineBitmapPrintEngine*) { return BurnerRefs++; }
+int32_t BurnerRelease(KorvalineBitmapPrintEngine*) { return --BurnerRefs; }
+int32_t BurnerCategory(KorvalineBitmapPrintEngine*, char16_t* buffer) {
+  const std::u16string c = u"Lightscribe";
+  std::copy_n(c.c_str(), c.size() + 1, buffer);
+  return 1;
+}
+int32_t BurnerString(KorvalineBitmapPrintEngine*, uintptr_t, int32_t, char16_t*, int32_t) { return 0; }
+const KorvalineBitmapPrintEngineOps kBurnerOps{.AddRef = BurnerAddRef, .Release = BurnerRelease,
+                                               .GetString = BurnerString, .GetCategory = BurnerCategory};
+
+// A plain stock goes to a printer and to a disc printer; an engine that
+// burns only its own stocks takes a stock naming it (whatever its print
+// type) and refuses any other, with text 1837 when the dialog is open.
+TEST_F(AddOnStock, AnEngineOfItsOwnStocksRefusesAPlainStock) {
+  struct Case {
+    int32_t stock;
+    bool burner;  // the chosen engine burns only its own stocks
+    int32_t passes;
+  } cases[] = {{7601, false, 1}, {7601, true, 0}, {7605, true, 1}, {7603, true, 0}};
+  KorvalineBitmapPrintEngine burner{&kBurnerOps, nullptr};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.stock) + (c.burner ? " on the burner" : " on the drives"));
+    if (s_->engine) s_->engine->ops->Release(s_->engine);
+    s_->engine = nullptr;
+    ASSERT_EQ(prnSelectAddOn(s_.get(), nullptr, u"kvdrivecdprint"), 1);
+    if (c.burner) {
+      s_->engine->ops->Release(s_->engine);
+      BurnerRefs = 1;
+      s_->engine = &burner;
+    }
+    ASSERT_EQ(prnSetJobStock(s_.get(), set_, 0, Ref(c.stock).c_str(), nullptr), 1);
+    EXPECT_EQ(prnCheckStockOutput(HWND(), s_.get()), c.passes);
+    EXPECT_EQ(s_->outputKind, PRN_OUT_ENGINE);
+    if (c.passes || !c.burner) continue;
+    // With the dialog open the user is told why.
+    HWND owner = gxTestCreateMdiClient(HWND(), nullptr);
+    ASSERT_TRUE(owner);
+    gxScriptClear();
+    ASSERT_TRUE(gxScriptAdd("box * -> 1"));
+    const uint32_t boxes = gxMessageBoxCount();
+    EXPECT_EQ(prnCheckStockOutput(owner, s_.get()), 0);
+    EXPECT_EQ(gxMessageBoxCount() - boxes, 1u);
+    EXPECT_EQ(gxScriptPending(), 0u);
+    char16_t text[256] = {0};
+    gxLastMessageBoxText(text, 256);
+    EXPECT_NE(A(text).find("cannot be used with the selected"), std::string::npos) << A(text);
+    DestroyWindow(owner);
+  }
+  if (s_->engine == &burner) s_->engine = nullptr;
+  EXPECT_EQ(gxScriptUnscripted(), 0);
+}
+
 TEST_F(AddOnStock, TheStockOfAnOutputIsKeptPerLabelTypeAndOutput) {
   GXCHAR key[200] = {0};
   ASSERT_EQ(prnAddOnStockKey(s_.get(), key, 200), 1);

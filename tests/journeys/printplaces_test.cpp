@@ -1,0 +1,272 @@
+// Where printed labels land on the paper, in millimetres, against the
+// stock's own table (kvl/stocks/data/products/*.tsv, read here as a user
+// reads a maker's sheet): a project whose every label is filled black is
+// printed through the designer's control file to the PDF file printer and
+// through the render tool's print pass, and poppler's pdftoppm draws the
+// page, in which each label's ink is measured: its centre (the centroid of
+// the ink, exact for a symmetric shape) and, through its centre, its width
+// and height (the ink's coverage summed along the row and the column). The
+// smallest thing checked is a printed position: 0.05 mm.
+//
+// The printer calibration (settings section "Calibrate") moves and scales
+// what a printer prints: a scale correction of 20 parts per 2,000 spreads
+// the labels by 1 % of their distance from the page's top-left corner,
+// whether the print names its printer or is a print to a file, which the
+// PDF file printer writes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gxwin/gxres.h"
+#include "gxwin/gxwin.h"
+#include "kvtest.h"
+#include "windows/tests/sampleproject.h"
+#include "windows/winerror.h"
+
+extern const GXRESTABLE gxres_kvl;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kDpi = 600;
+constexpr double kTolerance = 0.05;  // mm
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+// One label as the maker's table gives it: its top-left corner and size,
+// and whether it is a disc.
+struct Label {
+  double x, y, w, h;
+  bool disc;
+  double waste;
+};
+
+// The labels of a part number, every row of the tables that names it (a
+// sheet of two kinds of label has a row per kind), from the tables'
+// columns: shape, width, height, waste and the layout groups
+// "nx ny x0 y0 dx dy". The paper's width and height come back in `paper`.
+std::vector<Label> TableLabels(const std::string& part, double paper[2]) {
+  std::vector<Label> out;
+  for (const auto& e : fs::directory_iterator(std::string(KV_SOURCE_DIR) + "/kvl/stocks/data/products")) {
+    if (e.path().extension() != ".tsv") continue;
+    std::ifstream in(e.path());
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+      std::vector<std::string> f;
+      std::stringstream ss(line);
+      for (std::string cell; std::getline(ss, cell, '\t');) f.push_back(cell);
+      if (f.size() < 15 || f[1] != part) continue;
+      paper[0] = std::stod(f[4]);
+      paper[1] = std::stod(f[5]);
+      const double w = std::stod(f[8]), h = std::stod(f[9]);
+      const double waste = f[13].empty() ? 0 : std::stod(f[13]);
+      std::stringstream groups(f[14]);
+      for (std::string g; std::getline(groups, g, ';');) {
+        std::stringstream gs(g);
+        int nx = 0, ny = 0;
+        double x0 = 0, y0 = 0, dx = 0, dy = 0;
+        gs >> nx >> ny >> x0 >> y0 >> dx >> dy;
+        for (int r = 0; r < ny; ++r)
+          for (int c = 0; c < nx; ++c) out.push_back(Label{x0 + c * dx, y0 + r * dy, w, h, f[7] == "disc", waste});
+      }
+    }
+  }
+  return out;
+}
+
+// The ink of a window of a page (millimetres from the page's top-left
+// corner) as pdftoppm draws it in grey: its centroid, and its coverage
+// summed along the row and the column through the centroid.
+struct Ink {
+  double cx = 0, cy = 0, width = 0, height = 0, total = 0;
+};
+
+Ink Measure(const std::string& pdf, int page, double left, double top, double right, double bottom,
+            const std::string& dir) {
+  const auto px = [](double mm) { return static_cast<int>(std::lround(mm * kDpi / 25.4)); };
+  const int x0 = std::max(0, px(left)), y0 = std::max(0, px(top));
+  const int w = px(right) - x0, h = px(bottom) - y0;
+  const std::string out = dir + "/window";
+  const std::string command = "pdftoppm -gray -r " + std::to_string(kDpi) + " -f " + std::to_string(page) + " -l " +
+                              std::to_string(page) + " -x " + std::to_string(x0) + " -y " + std::to_string(y0) +
+                              " -W " + std::to_string(w) + " -H " + std::to_string(h) + " -singlefile " + Quote(pdf) +
+                              " " + Quote(out);
+  Ink ink;
+  if (std::system(command.c_str()) != 0) return ink;
+  const std::string b = kvtest::ReadFile(out + ".pgm");
+  int width = 0, height = 0, maxval = 0, used = 0;
+  if (std::sscanf(b.c_str(), "P5 %d %d %d%n", &width, &height, &maxval, &used) != 3 || maxval != 255) return ink;
+  const size_t at = static_cast<size_t>(used) + 1;
+  if (b.size() < at + static_cast<size_t>(width) * height) return ink;
+  const auto dark = [&](int x, int y) {
+    return (255 - static_cast<unsigned char>(b[at + static_cast<size_t>(y) * width + x])) / 255.0;
+  };
+  double sx = 0, sy = 0, s = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const double d = dark(x, y);
+      s += d;
+      sx += d * (x + 0.5);
+      sy += d * (y + 0.5);
+    }
+  if (s <= 0) return ink;
+  const int row = static_cast<int>(sy / s), column = static_cast<int>(sx / s);
+  for (int x = 0; x < width; ++x) ink.width += dark(x, row);
+  for (int y = 0; y < height; ++y) ink.height += dark(column, y);
+  const double mm = 25.4 / kDpi;
+  ink.cx = (sx / s + x0) * mm;
+  ink.cy = (sy / s + y0) * mm;
+  ink.width *= mm;
+  ink.height *= mm;
+  ink.total = s;
+  return ink;
+}
+
+// A project on the stock `ref` (one layout), each label of every block a
+// design of its own whose front is filled black: what prints is the shape
+// of each label grown by its bleed, nothing else.
+bool MakeBlackLabels(const std::u16string& ref, const std::string& path) {
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  winInstallStoreUi();
+  VIEWSTR* view = winLoadDocument(nullptr);
+  if (!view || !view->document) return false;
+  DOCUMENTSTR* d = view->document;
+  LAYOUTSETSTR* set = winSetupLayoutSet(nullptr, nullptr, d, view, ref.c_str(), -1, 0, 0, nullptr, nullptr, nullptr,
+                                        0, 0, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0, nullptr, 0, 1);
+  bool ok = set != nullptr;
+  int32_t designs = 0;
+  for (int32_t b = 0; ok && b < stkBlockCount(set, 0); ++b) {
+    BLOCKSTR* block = mfBlock(set, 0, b);
+    const int32_t labels = std::max(1, stkBlockLabelCount(set, b, 0));
+    ok = block && mfSetDefaultRows(d, block, labels) != 0;
+    for (int32_t r = 0; ok && r < labels; ++r) {
+      LABELDESIGNSTR& row = block->rows[r];
+      row.sides[0].flags = MFSIDE_FILL;
+      const uint8_t fill[6] = {0, 1, 100, 0, sampleproject::NearestColour(d, 0), 0};
+      std::memcpy(row.sides[0].colourFill, fill, 6);
+      mfApplyColourScheme(set, &row, mfBlockDesign(set, 0, b), b, 0, 0, row.sides[0].flags);
+    }
+    if (ok) designs = std::max(designs, block->designCount);
+  }
+  ok = ok && (d->pageCount >= 2 * designs || mfAddPages(d, 2 * designs - d->pageCount));
+  ok = ok && docSaveFile(nullptr, d, set, kvos::ToUtf16(path).c_str(), 0, nullptr, 0) == 1;
+  winFreeLoadedDocument(view);
+  return ok;
+}
+
+// The designer's print of a control file: 0 when it printed.
+int PrintThroughControlFile(const std::string& dir, const std::string& project, const std::string& pdf,
+                            const std::string& printer) {
+  const std::string control = dir + "/control.xml";
+  kvtest::WriteFile(control, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Korvaline-Control><Filename>" + project +
+                                 "</Filename><Print>" +
+                                 (printer.empty() ? std::string() : "<ToPrinter>" + printer + "</ToPrinter>") +
+                                 "<ToFile>" + pdf + "</ToFile><HidePrintingDialog/></Print></Korvaline-Control>\n");
+  return std::system((Quote(std::string(KV_BIN_DIR) + "/kvl") + " -@:" + Quote(control) + " >" +
+                      Quote(dir + "/kvl.out") + " 2>" + Quote(dir + "/kvl.err"))
+                         .c_str());
+}
+
+// The settings file the designer reads as it starts, with these lines in
+// its "Calibrate" section (none: no calibration).
+void WriteCalibration(const std::string& lines) {
+  const std::string folder = std::string(std::getenv("XDG_CONFIG_HOME")) + "/korvaline";
+  fs::create_directories(folder);
+  kvtest::WriteFile(folder + "/BCPlumerix.cfg", lines.empty() ? std::string() : "[Calibrate]\n" + lines);
+}
+
+class PrintPlacesJourney : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = kvtest::NewTempDir("printplaces");
+    WriteCalibration("");
+  }
+  void TearDown() override { WriteCalibration(""); }
+  // Checks every label of `part` on page 1 of `pdf` against the table,
+  // each expected corner passed through `place` first.
+  template <typename Place>
+  void ExpectLabels(const std::string& part, const std::string& pdf, Place place) {
+    double paper[2] = {0, 0};
+    const std::vector<Label> labels = TableLabels(part, paper);
+    ASSERT_FALSE(labels.empty()) << part;
+    SCOPED_TRACE(pdf);
+    for (size_t i = 0; i < labels.size(); ++i) {
+      const Label& l = labels[i];
+      SCOPED_TRACE(part + " label " + std::to_string(i));
+      double x = l.x, y = l.y;
+      place(&x, &y);
+      // The window: the label with its bleed and 2 mm more on every side,
+      // less than half of any gap between the labels of these stocks.
+      const double margin = l.waste + 2;
+      const Ink ink = Measure(pdf, 1, x - margin, y - margin, x + l.w + margin, y + l.h + margin, dir_);
+      ASSERT_GT(ink.total, 0) << "the label prints";
+      EXPECT_NEAR(ink.cx, x + l.w / 2, kTolerance);
+      EXPECT_NEAR(ink.cy, y + l.h / 2, kTolerance);
+      if (!l.disc) {
+        // A rectangle prints its size, its bleed on either side.
+        EXPECT_NEAR(ink.width, l.w + 2 * l.waste, kTolerance);
+        EXPECT_NEAR(ink.height, l.h + 2 * l.waste, kTolerance);
+      }
+    }
+  }
+  std::string dir_;
+};
+
+TEST_F(PrintPlacesJourney, EveryPrintedLabelLiesWhereItsStockTableSays) {
+  // Shipped stocks: discs two up on A4 and on letter paper, a maker's disc
+  // sheet with a bleed, six small discs, a jewel case's insert and tray
+  // card, a DVD cover on a landscape sheet.
+  for (const std::string part : {"KV-FF2-A4", "KV-FF2-LTR", "L6043", "KV-MINI6-A4", "KV-JC-A4", "KV-DVD-A4"}) {
+    SCOPED_TRACE(part);
+    const std::u16string ref = sampleproject::ShippedRef(part);
+    ASSERT_FALSE(ref.empty()) << "the stock is shipped";
+    const std::string project = dir_ + "/" + part + ".kvd";
+    ASSERT_TRUE(MakeBlackLabels(ref, project));
+    const std::string printed = dir_ + "/" + part + ".pdf";
+    ASSERT_EQ(PrintThroughControlFile(dir_, project, printed, ""), 0) << kvtest::ReadFile(dir_ + "/kvl.err");
+    ExpectLabels(part, printed, [](double*, double*) {});
+    const std::string rendered = dir_ + "/" + part + "-render.pdf";
+    ASSERT_EQ(std::system((Quote(std::string(KV_BIN_DIR) + "/kvrender") + " --print --layout 0 " + Quote(project) +
+                           " " + Quote(rendered) + " 2>" + Quote(dir_ + "/render.err"))
+                              .c_str()),
+              0)
+        << kvtest::ReadFile(dir_ + "/render.err");
+    ExpectLabels(part, rendered, [](double*, double*) {});
+  }
+}
+
+TEST_F(PrintPlacesJourney, ACalibratedPrinterSpreadsTheLabelsByItsScaleCorrection) {
+  // The two discs of the sample's sheet, 136 mm apart; the PDF file
+  // printer's calibration for A4 (9921 x 14031 units): no offsets, a scale
+  // correction of 20 / 2,000 each way. Each label's corner moves to 1.01
+  // times its place, less the page's 1 % (2.1 mm across, 2.97 mm down):
+  // the discs print 137.36 mm apart.
+  const std::string part = "KV-FF2-A4";
+  const std::string project = dir_ + "/discs.kvd";
+  ASSERT_TRUE(MakeBlackLabels(sampleproject::ShippedRef(part), project));
+  WriteCalibration("NumberCalibrations=1\nCData1=\"Korvaline PDF File\",0,0,20,20,255,0,9921,14031,1\n");
+  // Named as the printer, and as the printer a print to a file goes to.
+  for (const std::string printer : {"Korvaline PDF File", ""}) {
+    SCOPED_TRACE(printer.empty() ? "a print to a file" : printer);
+    const std::string pdf = dir_ + "/calibrated" + std::to_string(printer.size()) + ".pdf";
+    ASSERT_EQ(PrintThroughControlFile(dir_, project, pdf, printer), 0) << kvtest::ReadFile(dir_ + "/kvl.err");
+    ExpectLabels(part, pdf, [](double* x, double* y) {
+      *x = *x * 1.01 - 9921 * 25.4 / 1200 * 0.01;
+      *y = *y * 1.01 - 14031 * 25.4 / 1200 * 0.01;
+    });
+    const Ink first = Measure(pdf, 1, 40, 15, 170, 145, dir_);
+    const Ink second = Measure(pdf, 1, 40, 151, 170, 281, dir_);
+    EXPECT_NEAR(second.cy - first.cy, 137.36, kTolerance);
+  }
+}
+
+}  // namespace
