@@ -14,7 +14,8 @@
 // dpi after the script, as the screen shows it ("png IMAGE" is printed).
 // With SAVED the project is saved there. Exit codes: 0 done, 1 the
 // project could not be opened or saved, has no such frame, or its page
-// could not be painted, 2 bad arguments or a bad script line.
+// could not be painted, 2 bad arguments or a bad script line (of SCRIPT or
+// of the GX_SCRIPT answers).
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -37,6 +38,7 @@
 #include "gxmemman/strings.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
+#include "gxwin/gxtest.h"
 #include "kvos/codepage.h"
 #include "kvos/fileio.h"
 #include "kvos/utf.h"
@@ -119,6 +121,7 @@ int main(int argc, char** argv) {
   std::string file, scriptFile, saved, png;
   int32_t frameNumber = 0;
   if (const int status = kvcli::Check(argc, argv, kTool); status >= 0) return status;
+  if (!gxScriptFromEnvironment()) return 2;  // a GX_SCRIPT line that does not read stops the run
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--frame" && i + 1 < argc) {
