@@ -13,7 +13,9 @@
 //   app.Print()                     call a member (its result is printed)
 //   print app.Installed             get a property and print it
 // Values: decimal numbers, "texts" (a double quote doubled inside), null,
-// or an object variable. Lines starting with # are comments.
+// or an object variable. Lines starting with # are comments. A member that
+// starts the designer waits for it; a designer that fails fails the
+// statement (exit 2).
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -204,6 +206,10 @@ int Statement(Host& h, const std::string& text) {
     default: return h.Fail(std::string(o->InterfaceName()) + " has no member " + member);
   }
   if (print || (kind == KVC_METHOD && result.kind != kvcVariant::kEmpty)) Print(result);
+  // A designer the member started that failed fails the statement: it has
+  // said why on standard error itself.
+  std::string failed;
+  if (kvcTakeDesignerFailure(&failed)) return h.Fail(failed);
   return 0;
 }
 
@@ -258,6 +264,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   Host h;
+  // Each designer a statement starts is waited for, so that its failure
+  // is the statement's.
+  kvcWaitForDesigners(true);
   if (cmd == "run") {
     if (argc != 3) return kvcli::Refuse(kTool, "run needs one SCRIPT", nullptr);
     h.where = argv[2];
