@@ -391,7 +391,8 @@ int32_t BuildSlot(LABELSTOCKFILESTR* file, LAYOUTSETSTR* set, const LABELSTOCKLO
   // wrote, or one damaged since) is held to the editor's limits: labels
   // of no size, or off the page, are not laid out.
   std::u16string why;
-  if (loc->kind == STKLOC_FILE && file && stkCheckReadSheet(&sheet, g, &why)) {
+  if (loc->kind == STKLOC_FILE && file && docProbeStockFile(file->path, nullptr, nullptr) &&
+      stkCheckReadSheet(&sheet, g, &why)) {
     std::fprintf(stderr, "stocks: %s: the stock is not used: %s\n", kvos::ToUtf8(file->path).c_str(),
                  kvos::ToUtf8(why).c_str());
     stkFreeSheetLayout(&sheet);
