@@ -7,7 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <mutex>
+#include <string>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -192,6 +195,25 @@ void CApp::FindInstall() {
 
 // ---- Starting the designer ----
 
+namespace {
+std::mutex g_waitMutex;
+bool g_waitForDesigners = false;
+std::string g_designerFailure;  // the first since it was last taken
+}  // namespace
+
+void kvcWaitForDesigners(bool on) {
+  std::lock_guard<std::mutex> lock(g_waitMutex);
+  g_waitForDesigners = on;
+}
+
+bool kvcTakeDesignerFailure(std::string* why) {
+  std::lock_guard<std::mutex> lock(g_waitMutex);
+  if (g_designerFailure.empty()) return false;
+  if (why) *why = g_designerFailure;
+  g_designerFailure.clear();
+  return true;
+}
+
 void CApp::StartArgs(const std::vector<std::u16string>& args) {
   std::vector<std::string> argv;
   for (const std::u16string& a : args) argv.push_back(kvos::ToUtf8(a));
@@ -202,6 +224,37 @@ void CApp::StartArgs(const std::vector<std::u16string>& args) {
   std::vector<char*> raw;
   for (std::string& a : argv) raw.push_back(a.data());
   raw.push_back(nullptr);
+  bool wait = false;
+  {
+    std::lock_guard<std::mutex> lock(g_waitMutex);
+    wait = g_waitForDesigners;
+  }
+  if (wait && !raw.empty() && raw[0]) {
+    // The host waits for the designer and keeps how it ended.
+    std::string line;
+    for (const std::string& a : argv) line += (line.empty() ? "" : " ") + a;
+    std::string failure;
+    pid_t child = 0;
+    const int spawned = ::posix_spawn(&child, raw[0], nullptr, nullptr, raw.data(), environ);
+    if (spawned != 0) {
+      failure = "the designer could not be started (" + line + "): " + std::strerror(spawned);
+    } else {
+      int status = 0;
+      pid_t r;
+      while ((r = ::waitpid(child, &status, 0)) < 0 && errno == EINTR) {
+      }
+      if (r < 0) failure = "the designer's end was not seen (" + line + ")";
+      else if (WIFSIGNALED(status))
+        failure = "the designer was ended by signal " + std::to_string(WTERMSIG(status)) + " (" + line + ")";
+      else if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+        failure = "the designer ended with exit code " + std::to_string(WEXITSTATUS(status)) + " (" + line + ")";
+    }
+    if (!failure.empty()) {
+      std::lock_guard<std::mutex> lock(g_waitMutex);
+      if (g_designerFailure.empty()) g_designerFailure = failure;
+    }
+    return;
+  }
   // The designer is not waited for: it is started in a child that ends at
   // once, so it is nobody's child and leaves no zombie behind.
   pid_t pid = ::fork();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds the two programs it runs (the designer and the renderer,
-# with the libraries and the stock files they need; no tests, no other
-# tools), prints every layout of the sample project to one PDF file through
+# with the libraries and the stock files they need) and the programs the
+# README's tour runs (no tests, no other tools), prints every layout of the
+# sample project to one PDF file through
 # the designer's print path, renders the sample to a PNG picture, then starts
 # the designer headless on the sample project (or on the arguments given).
 # Compiler output goes to build/default/build.log; GX_TRACE=1 turns the
@@ -19,13 +20,13 @@ fail() {
   tail -n 30 "$log" >&2
   exit 1
 }
-echo "run: building kvl and kvrender (compiler output in build/default/build.log)"
+echo "run: building kvl, kvrender and the tour's programs (compiler output in build/default/build.log)"
 cmake --preset default >"$log" 2>&1 || fail "cmake could not configure the build"
 # Ninja's "[n/N]" lines become a progress line every tenth of the build.
 set +e
 # What is run below and what it reads at run time: the stock files and the
-# text effects' files.
-targets=(kvl kvrender stockdb kvl_effect_files)
+# text effects' files; then the programs of the README's tour besides them.
+targets=(kvl kvrender stockdb kvl_effect_files kvcd4ctl kvlabelflash kvthumbnail)
 cmake --build --preset default -j "$(nproc)" --target "${targets[@]}" 2>&1 | tee -a "$log" | awk '
   match($0, /^\[[0-9]+\/[0-9]+\]/) {
     split(substr($0, 2, RLENGTH - 2), n, "/")
@@ -52,7 +53,7 @@ bash tools/print-sample.sh "$bin" "$root/samples/summer.kvd" 2 "$pdf" 2>>"$log" 
 if [ "$#" -eq 0 ]; then set -- "$root/samples/summer.kvd"; fi
 echo "run: starting the designer headless on $*"
 "$bin/kvl" "$@" || fail "the designer ended with an error"
-echo "run: the programs are in build/default/bin (kvl, kvrender; the other tools with" \
-  "cmake --build --preset default)"
+echo "run: the programs are in build/default/bin (kvl, kvrender, kvcd4ctl, kvlabelflash," \
+  "kvthumbnail; the other tools with cmake --build --preset default)"
 echo "run: rendered samples/summer.kvd to $png"
 echo "run: printed samples/summer.kvd to $pdf"

@@ -15,8 +15,16 @@
 //   dialog 1055: text 0 /home/u/label.kvd; set 1 1; ok   (an item's text)
 // Returns 0 for a line it cannot read.
 GXAPI BOOL gxScriptAdd(const char* line);
-// Reads steps from a file (blank lines and lines starting with '#' skipped).
+// Reads steps from a file (blank lines and lines starting with '#' skipped);
+// a file with a line that does not read queues nothing and gives 0 (each
+// such line traced with why).
 GXAPI BOOL gxScriptLoadFile(const char* path);
+// Queues the steps of the file GX_SCRIPT names, once per process (later
+// calls give the first answer). A file that cannot be read, or any line of
+// it that does not read, is told on standard error (`GX_SCRIPT FILE: line
+// N: "LINE": why`), nothing of it is queued and the answer is 0: the
+// program stops before it does anything. 1 without GX_SCRIPT.
+GXAPI BOOL gxScriptFromEnvironment();
 // Acts on an open modeless dialog as its user would, in the step syntax
 // after the colon ("set 3 2; press 1"); an ending "ok" or "cancel" presses
 // control 1 or 2. 0 for a window that is no open modeless dialog or

@@ -380,3 +380,13 @@ KVCAPI const std::vector<kvcMember>* kvcInterfaceMembers(const std::string& ifac
 // as bcinstall/kvl.ini with the given id and priority); removal.
 KVCAPI bool kvcRegister(const std::string& program, const std::string& uid, int32_t priority, std::string* error);
 KVCAPI bool kvcUnregister();
+
+// A script host that runs one statement after the other (kvcd4ctl) waits
+// for each designer a member starts, and learns how it ended: while on,
+// every start waits for the designer to end (a second start that hands
+// its items to a running designer ends at once). kvcTakeDesignerFailure
+// gives, and forgets, the first start since the last call that could not
+// be made or did not end with 0; false when there was none. Off (the
+// automation's own way) a start does not wait.
+KVCAPI void kvcWaitForDesigners(bool on);
+KVCAPI bool kvcTakeDesignerFailure(std::string* why);

@@ -13,7 +13,9 @@
 //   app.Print()                     call a member (its result is printed)
 //   print app.Installed             get a property and print it
 // Values: decimal numbers, "texts" (a double quote doubled inside), null,
-// or an object variable. Lines starting with # are comments.
+// or an object variable. Lines starting with # are comments. A member that
+// starts the designer waits for it; a designer that fails fails the
+// statement (exit 2).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -118,6 +120,10 @@ int Run(Host& h, const kvc::ScriptStatement& st) {
     default: return h.Fail(std::string(o->InterfaceName()) + " has no member " + st.member);
   }
   if (st.print || (kind == KVC_METHOD && result.kind != kvcVariant::kEmpty)) Print(result);
+  // A designer the member started that failed fails the statement: it has
+  // said why on standard error itself.
+  std::string failed;
+  if (kvcTakeDesignerFailure(&failed)) return h.Fail(failed);
   return 0;
 }
 
@@ -192,6 +198,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   Host h;
+  // Each designer a statement starts is waited for, so that its failure
+  // is the statement's.
+  kvcWaitForDesigners(true);
   if (cmd == "run") {
     if (argc != 3) return kvcli::Refuse(kTool, "run needs one SCRIPT", nullptr);
     h.where = argv[2];

@@ -15,6 +15,12 @@ enum : int32_t {
   NEWDOC_CATEGORY_CHARS = 64 // 63 characters of category path are kept
 };
 
+// The stock of a document made from an imported playlist while the
+// settings name none ("ImportPlaylistDirectTemp"): a stock of the shipped
+// database, the jewel case insert and tray card, whose labels take a track
+// list.
+inline constexpr char16_t NEWDOC_PLAYLIST_STOCK[] = u"#2102,0";
+
 struct NEWDOCLAYOUTSTR {
   GXCHAR stockReference[NEWDOC_REF_CHARS];  // "$"path, "#"id and variant, "%"embedded id
   int32_t paperChoice;

@@ -172,7 +172,6 @@ const BoolOption kBoolOptions[] = {
     {CFG_MAIN, 83, 1, false, &APPOPTIONS::clipPrint},
     {CFG_MAIN, 92, 1, true, &APPOPTIONS::showClipToDesign},
     {CFG_MAIN, 96, 1, false, &APPOPTIONS::viewClipped},
-    {CFG_MAIN, 140, 1, false, &APPOPTIONS::korvalineConnect},
     {CFG_MAIN, 163, 1, false, &APPOPTIONS::printPreviewBorders},
     {CFG_MAIN, 136, 1, false, &APPOPTIONS::animatePanel},
     {CFG_MAIN, 28, 1, false, &APPOPTIONS::newWindow},
@@ -182,6 +181,9 @@ const BoolOption kBoolOptions[] = {
     {CFG_VIEW, 29, 1, false, &APPOPTIONS::defZoom},
     {CFG_VIEW, 73, 1, false, &APPOPTIONS::startupButtonBar},
     {CFG_VIEW, 74, 1, false, &APPOPTIONS::startupVariationBar},
+    // Off until the user asks for online content: no contact with the
+    // online service unless the settings say so.
+    {CFG_MAIN, 140, 0, false, &APPOPTIONS::korvalineConnect},
     {CFG_MAIN, 27, 0, false, &APPOPTIONS::docBackup},
     {CFG_MAIN, 152, 0, false, &APPOPTIONS::unprintableRegion},
     {CFG_MAIN, 156, 0, false, &APPOPTIONS::previewMode},

@@ -798,37 +798,46 @@ int32_t appIsPrintArgument(const char16_t* item) {
   }
 }
 
-int32_t appParsePrintOptions(const char16_t* item, PRINTREQSTR* request) {
-  if (!item || !request || kvos::U16Len(item) < 3) return 0;
+int32_t appParsePrintOptions(const char16_t* item, PRINTREQSTR* request, std::string* why) {
+  const auto refuse = [why](const std::string& text) {
+    if (why) *why = text;
+    return 0;
+  };
+  if (!item || !request || kvos::U16Len(item) < 3) return refuse("the print options are no -o: item");
   // "flags,copies,record": up to three decimal numbers, each with optional
   // blanks around it and an optional sign; an empty value changes nothing.
   // A field that is empty or holds anything else (",3", "1,abc", "2x"), or
   // a fourth field, refuses the options: printing with defaults in their
-  // place would not be what was asked. Copies are taken as given: the print
-  // refuses a count outside 1..9999 and says why; copies past 32 bits stand
-  // as the nearest 32-bit number, so that refusal names them. Flags or a
-  // record past 32 bits refuse the options.
+  // place would not be what was asked. So does a number outside its range:
+  // the flags are two bits, copies 1 to 9999 as the print makes them, a
+  // merge record counts from 1.
+  static const char* const kNames[3] = {"flags", "copies", "merge record"};
+  static const int64_t kLow[3] = {0, 1, 1}, kHigh[3] = {3, APP_MAX_COPIES, INT32_MAX};
   const std::u16string value = item + 3;
   int32_t values[3] = {1, 1, -1};
   int n = 0;
+  const std::string notNumbers = "the print options are not up to three numbers \"flags,copies,record\"";
   if (!value.empty()) {
     size_t start = 0;
     for (;;) {
       const size_t comma = value.find(u',', start);
       const std::u16string field = value.substr(start, comma == std::u16string::npos ? std::u16string::npos : comma - start);
-      if (n >= 3) return 0;
+      if (n >= 3) return refuse(notNumbers);
       const char16_t* p = field.c_str();
       while (*p == u' ' || *p == u'\t') ++p;
       const char16_t* digits = p + (*p == u'+' || *p == u'-' ? 1 : 0);
-      if (*digits < u'0' || *digits > u'9') return 0;
+      if (*digits < u'0' || *digits > u'9') return refuse(notNumbers);
       const char16_t* end = nullptr;
       int32_t v = 0;
-      const bool fits = ReadNumber(field.c_str(), INT32_MIN, INT32_MAX, &v, &end);
+      const bool fits = ReadNumber(field.c_str(), kLow[n], kHigh[n], &v, &end);
       while (*end == u' ' || *end == u'\t') ++end;
-      if (*end) return 0;
+      if (*end) return refuse(notNumbers);
       if (!fits) {
-        if (n != 1) return 0;
-        v = *p == u'-' ? INT32_MIN : INT32_MAX;
+        std::u16string shown = field;
+        while (!shown.empty() && (shown.front() == u' ' || shown.front() == u'\t')) shown.erase(0, 1);
+        while (!shown.empty() && (shown.back() == u' ' || shown.back() == u'\t')) shown.pop_back();
+        return refuse("the " + std::string(kNames[n]) + " " + kvos::ToUtf8(shown) + " is outside " +
+                      std::to_string(kLow[n]) + " to " + std::to_string(kHigh[n]));
       }
       values[n++] = v;
       if (comma == std::u16string::npos) break;
@@ -882,10 +891,9 @@ int32_t appPlanCommandLinePrint(char16_t** items, std::vector<APPPRINTJOB>* jobs
     }
     if (SwitchOf(list[i].c_str()) == u'o') {
       const std::u16string options = list[i];
-      if (!appParsePrintOptions(options.c_str(), &job.request)) {
-        job.noDocument = kvos::ToUtf8(options) +
-                         ": the print options are not up to three numbers \"flags,copies,record\": the item after "
-                         "them is not printed";
+      std::string why;
+      if (!appParsePrintOptions(options.c_str(), &job.request, &why)) {
+        job.noDocument = kvos::ToUtf8(options) + ": " + why + ": the item after them is not printed";
         jobs->push_back(job);
         ++i;
         continue;

@@ -67,8 +67,10 @@ int32_t appOpenCommandLineItem(const char16_t* item);
 int32_t appLastCommandLineItemFailed();
 int32_t appImportPlayerPlaylist(const char16_t* application);
 // The -o: item "flags,copies,record" into the request: 1 when taken, 0
-// (request unchanged) when it is not up to three numbers.
-int32_t appParsePrintOptions(const char16_t* item, PRINTREQSTR* request);
+// (request unchanged) when it is not up to three numbers or a number is
+// outside its range (flags 0 to 3, copies 1 to 9999, record 1 and up);
+// `why` (when given) then says which.
+int32_t appParsePrintOptions(const char16_t* item, PRINTREQSTR* request, std::string* why = nullptr);
 void appStripSingleQuotes(char16_t* text);
 // Makes the path absolute in place (261 characters), resolves a shortcut and
 // tells whether the file exists.
@@ -206,6 +208,11 @@ int32_t appCarryOutNewDocChoice(HWND owner, int32_t choice, const NEWDOCREQSTR* 
 // the file (none for FileType 1) and the record's choices.
 struct STARTUPFILESTR;
 void appFillStartupRequest(const STARTUPFILESTR* record, NEWDOCREQSTR* request);
+// Opens the start-up item (the start loop's, atStart 1, closes the
+// start-up board first and shows the opening code's messages; command 4042
+// passes 0): 1 when a document window was made, else 0 after saying on
+// standard error why the item opens nothing.
+int32_t appOpenStartupItem(int32_t atStart);
 int32_t stkChooserDialog(intptr_t callerValue, NEWDOCREQSTR* request, int32_t* sizeFlag, int32_t advancedRequest,
                          int32_t forcePage);
 int32_t appPlaylistDocRequest(intptr_t callerValue, NEWDOCREQSTR* request, int32_t* sizeFlag,

@@ -112,25 +112,7 @@ int32_t OpenRecentTemplate(int32_t index) {
 }
 
 // The start-up item as the start loop opens it.
-int32_t OpenStartupItem() {
-  const STARTUPFILESTR& s = appStartupFile;
-  if (s.fileType != 1) {
-    if (!s.file[0] || appOpenRegularFile(s.file) < 0) return 0;
-  }
-  if (s.fileType <= 2) {
-    NEWDOCREQSTR* request = new NEWDOCREQSTR();
-    appFillStartupRequest(&s, request);
-    const int32_t made =
-        winNewDocWindow(&mnMDIRect, request->fileName[0] ? request->fileName : nullptr, request, s.user) ? 1 : 0;
-    delete request;
-    return made;
-  }
-  if (s.fileType == 4 && appLockDocumentFile(s.file)) {
-    if (winNewDocWindow(&mnMDIRect, s.file, nullptr, s.user)) return 1;
-    gxUnlockDocument(s.file);
-  }
-  return 0;
-}
+int32_t OpenStartupItem() { return appOpenStartupItem(0); }
 
 // Command 4025: the file string 1906 names, opened by the program mapped
 // to it; when there is none, message 1909.

@@ -28,6 +28,7 @@
 #include "kvos/utf.h"
 #include "printing/printing.h"
 #include "stocks/stocks.h"
+#include "windows/designwin_pending.h"
 #include "windows/docframe.h"
 #include "windows/docrec.h"
 #include "windows/shell.h"
@@ -73,13 +74,105 @@ void appFillStartupRequest(const STARTUPFILESTR* record, NEWDOCREQSTR* request) 
     for (; n + 1 < size && text[n]; ++n) out[n] = text[n];
     out[n] = 0;
   };
-  if (record->fileType != 1) copy(request->fileName, NEWDOC_REF_CHARS, record->file);
+  if (record->fileType != 1) {
+    copy(request->fileName, NEWDOC_REF_CHARS, record->file);
+  } else if (record->file[0]) {
+    // A document made on a stock and kept as the start-up item: the item
+    // names the stock, and the record holds the rest of how it was made.
+    request->layoutCount = 1;
+    NEWDOCLAYOUTSTR& first = request->layouts[0];
+    copy(first.stockReference, NEWDOC_REF_CHARS, record->file);
+    first.paperChoice = record->stock;
+    first.plainStock = record->blank;
+    first.optionValue = 1;
+    copy(request->categoryPath, NEWDOC_CATEGORY_CHARS, record->defaultMF);
+    request->playlistStepKind = record->fillDlg;
+    request->quickStartStock = record->coordinate;
+  }
   request->blank = record->blank;
   request->user = record->user;
   request->stock = record->stock;
   copy(request->defaultMF, 64, record->defaultMF);
   request->fillDlg = record->fillDlg;
   request->coordinate = record->coordinate;
+}
+
+namespace {
+// Says on standard error (besides any message box the opening code showed)
+// why the start-up item opened nothing.
+void StartupItemFailed(const STARTUPFILESTR& s, const std::string& why) {
+  const std::string item = s.fileType == 1 ? "stock " + kvos::ToUtf8(s.file) : kvos::ToUtf8(s.file);
+  std::fprintf(stderr, "kvl: the start-up item (%s) opens nothing: %s\n", item.c_str(), why.c_str());
+  kvos::Trace("frame: the start-up item opens nothing: " + why);
+}
+
+// What the opening code's last message box since `boxes` said, or `other`.
+std::string LastBoxOr(uint32_t boxes, const std::string& other) {
+  char16_t said[512] = {0};
+  if (gxMessageBoxCount() != boxes && gxLastMessageBoxText(said, 512) > 0 && said[0]) return kvos::ToUtf8(said);
+  return other;
+}
+}  // namespace
+
+int32_t appOpenStartupItem(int32_t atStart) {
+  STARTUPFILESTR& s = appStartupFile;
+  if (!s.file[0] && atStart && s.fileType <= 2) {
+    // An empty item of a kind that makes a document: tried as it stands;
+    // New runs after start when it makes nothing.
+    NEWDOCREQSTR* req = new NEWDOCREQSTR();
+    appFillStartupRequest(&s, req);
+    appCloseStartupBoard();
+    const int32_t made = winNewDocWindow(&mnMDIRect, nullptr, req, s.user) ? 1 : 0;
+    delete req;
+    return made;
+  }
+  if (!s.file[0]) {
+    StartupItemFailed(s, "it names no file and no stock");
+    return 0;
+  }
+  if (s.fileType != 1 && s.fileType != 0 && s.fileType != 2 && s.fileType != 4) {
+    StartupItemFailed(s, "its kind (" + std::to_string(s.fileType) + ") is none the designer opens");
+    return 0;
+  }
+  if (s.fileType != 1) {
+    struct stat st;
+    if (::stat(kvos::NativePath(s.file).c_str(), &st) != 0) {
+      StartupItemFailed(s, "there is no such file");
+      return 0;
+    }
+    // An existing name that is no regular file (a FIFO would block the
+    // start for ever), or one too long to hold, cannot be opened: the
+    // opening code's message, and the item is passed over.
+    if (kvos::U16Len(s.file) > APP_MAX_PATH_CHARS || !StartupFileUsable(s.file)) {
+      kvos::Trace("frame: cannot open " + kvos::ToUtf8(s.file));
+      if (atStart) winErrorBox(mnhWndFrame, 2096);
+      StartupItemFailed(s, kvos::U16Len(s.file) > APP_MAX_PATH_CHARS ? "the name is too long"
+                                                                      : "it is not a regular file this user may read");
+      return 0;
+    }
+  }
+  kvos::Trace("frame: start-up item " + std::to_string(s.fileType) + " " + kvos::ToUtf8(s.file));
+  const uint32_t boxes = gxMessageBoxCount();
+  if (atStart) appCloseStartupBoard();
+  if (s.fileType <= 2) {
+    NEWDOCREQSTR* req = new NEWDOCREQSTR();
+    if (s.fileType != 1 && !s.user) s.user = static_cast<uint8_t>(appIsTemplateFile(s.file));
+    appFillStartupRequest(&s, req);
+    const int32_t made = winNewDocWindow(&mnMDIRect, req->fileName[0] ? req->fileName : nullptr, req, s.user) ? 1 : 0;
+    delete req;
+    if (!made)
+      StartupItemFailed(s, LastBoxOr(boxes, s.fileType == 1 ? "no document could be made on that stock"
+                                                            : "no document could be made from that file"));
+    return made;
+  }
+  if (!appLockDocumentFile(s.file)) {
+    StartupItemFailed(s, LastBoxOr(boxes, "another designer has it open"));
+    return 0;
+  }
+  if (winNewDocWindow(&mnMDIRect, s.file, nullptr, s.user)) return 1;
+  gxUnlockDocument(s.file);
+  StartupItemFailed(s, LastBoxOr(boxes, "it is not a label document the designer reads"));
+  return 0;
 }
 
 int32_t appDispatchPending() {
@@ -146,6 +239,8 @@ int32_t appInit(HINSTANCE instance, HINSTANCE previous, int32_t show, char16_t**
   appDispatchPending();
   // 8. The user folders.
   appInitUserFolders();
+  // Copies an earlier run sent by mail, once their day is past.
+  winSweepMailCopies();
   Step("user folders");
   // 9. The document windows' picture option.
   winSetDocWindowOption(u"PICSWDOC", 1);
@@ -238,39 +333,18 @@ int32_t appInit(HINSTANCE instance, HINSTANCE previous, int32_t show, char16_t**
     }
     wantStartupItem = false;
     STARTUPFILESTR& s = appStartupFile;
-    bool go = true;
-    if (!s.file[0]) g_pendingStart = 2;
-    else if (s.fileType != 1) {
-      struct stat st;
-      go = ::stat(kvos::NativePath(s.file).c_str(), &st) == 0;
-      // An existing name that is no regular file (a FIFO would block the
-      // start for ever), or one too long to hold, cannot be opened: the
-      // opening code's message, and the item is passed over.
-      if (go && (kvos::U16Len(s.file) > APP_MAX_PATH_CHARS || !StartupFileUsable(s.file))) {
-        kvos::Trace("frame: cannot open " + kvos::ToUtf8(s.file));
-        winErrorBox(mnhWndFrame, 2096);
-        go = false;
+    if (!s.file[0]) {
+      // Nothing named: New runs after start.
+      g_pendingStart = 2;
+      if (s.fileType > 2) {
+        kvos::Trace("frame: start-up item " + std::to_string(s.fileType) + " (nothing to make)");
+        break;
       }
     }
-    if (!go) break;
-    kvos::Trace("frame: start-up item " + std::to_string(s.fileType) + " " + kvos::ToUtf8(s.file));
-    if (s.fileType <= 2) {
-      appDispatchPending();
-      appCloseStartupBoard();
-      NEWDOCREQSTR* req = new NEWDOCREQSTR();
-      if (s.fileType != 1 && !s.user && s.file[0]) s.user = static_cast<uint8_t>(appIsTemplateFile(s.file));
-      appFillStartupRequest(&s, req);
-      if (winNewDocWindow(&mnMDIRect, req->fileName[0] ? req->fileName : nullptr, req, s.user)) g_pendingStart = 0;
-      delete req;
-      appDispatchPending();
-    } else if (s.fileType == 4 && s.file[0]) {
-      appDispatchPending();
-      appCloseStartupBoard();
-      if (appLockDocumentFile(s.file)) {
-        if (winNewDocWindow(&mnMDIRect, s.file, nullptr, s.user)) g_pendingStart = 0;
-        else gxUnlockDocument(s.file);
-      }
-    }
+    appDispatchPending();
+    if (appOpenStartupItem(1)) g_pendingStart = 0;
+    else if (s.file[0]) gxNoteFailedItem();
+    appDispatchPending();
   }
   // 20. The current printer's paper types (the window library's printer
   // data warms up).
@@ -358,7 +432,9 @@ void appAfterStart() {
 
 HWND appShowStartupBoard() {
   if (!g_startupBoard) g_startupBoard = new BOARDSTR();
-  appInitAnnouncements(appGetCfgInt(CFG_MAIN, 140, 1) == 0 ? 0 : 1);
+  // The day's update of the announcements reaches the online service: only
+  // when the user has said the designer may (off until then).
+  appInitAnnouncements(appGetCfgInt(CFG_MAIN, 140, 0) == 0 ? 0 : 1);
   std::u16string kind = u"STARTUP";
   std::copy(kind.begin(), kind.end(), g_startupBoard->kind);
   g_startupBoard->kind[kind.size()] = 0;

@@ -259,7 +259,7 @@ int32_t appOpenFileCallback(const char16_t* file) {
 }
 
 int32_t appGetPlaylistStockRef(char16_t* buffer, int32_t size) {
-  return appGetCfgString(CFG_MAIN, 144, u"#1649,0", buffer, size);
+  return appGetCfgString(CFG_MAIN, 144, NEWDOC_PLAYLIST_STOCK, buffer, size);
 }
 
 int32_t appPlaylistDocRequest(intptr_t, NEWDOCREQSTR* request, int32_t*, int32_t, const char16_t* playlist,

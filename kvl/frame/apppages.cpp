@@ -208,7 +208,7 @@ void PXWebCommands::GetInfo(GXJsonString* a1, GXJsonString* a2, GXJsonString* an
     return;
   }
   if (SameNoCase(key, u"korvalineconnect")) {
-    answer->SetString(appGetCfgInt(CFG_MAIN, 140, 1) ? u"1" : u"0");
+    answer->SetString(appGetCfgInt(CFG_MAIN, 140, 0) ? u"1" : u"0");
     return;
   }
   if (SameNoCase(key, u"langcode")) {

@@ -104,11 +104,9 @@ uint32_t stkEditorHelpTopic(uint32_t message) {
   return 0;
 }
 
-int32_t stkEditorMessage(HWND owner, uint32_t style, uint32_t message, int32_t first, const char16_t* second,
-                         const char16_t* third) {
-  char16_t format[256] = {0}, caption[128] = {0};
+std::u16string stkEditorMessageText(uint32_t message, int32_t first, const char16_t* second, const char16_t* third) {
+  char16_t format[256] = {0};
   gxLoadString(gxGetAppRes(), message, format, 256);
-  gxLoadString(gxGetAppRes(), STK_STR_EDITOR_CAPTION, caption, 128);
   // The formats carry at most a %ld (the block) and %s texts, in order.
   std::u16string text;
   const char16_t* texts[2] = {second ? second : u"", third ? third : u""};
@@ -136,7 +134,33 @@ int32_t stkEditorMessage(HWND owner, uint32_t style, uint32_t message, int32_t f
     }
   }
   if (text.size() > 255) text.resize(255);
+  return text;
+}
+
+int32_t stkEditorMessage(HWND owner, uint32_t style, uint32_t message, int32_t first, const char16_t* second,
+                         const char16_t* third) {
+  char16_t caption[128] = {0};
+  gxLoadString(gxGetAppRes(), STK_STR_EDITOR_CAPTION, caption, 128);
+  const std::u16string text = stkEditorMessageText(message, first, second, third);
   return gxMessageBoxHelp(owner, text.c_str(), caption, style, stkEditorHelpTopic(message));
+}
+
+int32_t stkCheckReadSheet(const SHEETLAYOUTSTR* sheet, const LABELPARTSTR* items, std::u16string* why) {
+  CUSTOMCHECKSTR c{sheet, items, static_cast<int32_t>(sizeof(LABELPARTSTR)), 1, 1, 0, 0, 0, {}, 0};
+  if (stkCheckCustomSheet(&c)) {
+    if (why) *why = stkEditorMessageText(c.message, c.block, c.text, nullptr);
+    return 1;
+  }
+  // The chained grids of a part hold labels of the part's kind: the same
+  // smallest side.
+  for (uint32_t i = 0; sheet && items && i < sheet->items; ++i) {
+    if (items[i].width >= STK_MIN_SIDE && items[i].height >= STK_MIN_SIDE) continue;
+    char16_t least[32] = {0};
+    gxFormatFixedDim(STK_MIN_SIDE, 1200, 3, 0, least, 32);
+    if (why) *why = stkEditorMessageText(STK_MSG_TOO_SMALL, static_cast<int32_t>(i) + 1, least, nullptr);
+    return 1;
+  }
+  return 0;
 }
 
 void stkSafeFileName(char16_t* out, int32_t capacity, const char16_t* name, const char16_t* suffix) {

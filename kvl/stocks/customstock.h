@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "gxwin/gxwin.h"
 
@@ -62,6 +63,14 @@ struct CUSTOMCHECKSTR {
 int32_t stkCheckCustomSheet(CUSTOMCHECKSTR* check);
 // The help topic of an editor message (0 none).
 uint32_t stkEditorHelpTopic(uint32_t message);
+// An editor message formatted with up to three arguments (a number, a
+// text, a text; unused ones null or 0).
+std::u16string stkEditorMessageText(uint32_t message, int32_t first, const char16_t* second, const char16_t* third);
+// A sheet read from a stock file of the user's own checked against the
+// editor's limits (the sheet, each part's size on the page, and every
+// item's smallest side): 1 with the editor's message in `why` when it
+// fails them, 0 when it keeps them.
+int32_t stkCheckReadSheet(const SHEETLAYOUTSTR* sheet, const LABELPARTSTR* items, std::u16string* why);
 // Shows an editor message ("Custom Template") formatted with up to three
 // arguments (a number, a text, a text; unused ones null or 0); the answer.
 int32_t stkEditorMessage(HWND owner, uint32_t style, uint32_t message, int32_t first, const char16_t* second,

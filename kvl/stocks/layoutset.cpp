@@ -1,11 +1,13 @@
 // The layout set: creating it, converting a loaded stock record into a
 // sheet layout and item geometries, and installing a stock as layout n.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "gxmemman/strings.h"
 #include "gxwin/gxwin.h"
+#include "kvos/utf.h"
 #include "stocks/customstock.h"
 #include "stocks/labeltemplate.h"
 #include "stocks/layoutgeom.h"
@@ -385,6 +387,17 @@ int32_t BuildSlot(LABELSTOCKFILESTR* file, LAYOUTSETSTR* set, const LABELSTOCKLO
   stk::Owned<BLOCKDEFSTR, vmFree> defs(
       static_cast<BLOCKDEFSTR*>(vpAlloc(DocPool(set), sizeof(BLOCKDEFSTR) * LAYOUT_MAX_BLOCKS)));
   if (!defs.get() || !stkBuildSheetLayout(nullptr, &s, &sheet, g)) return 0;
+  // A stock file of the user's own (a template the wizard or the editor
+  // wrote, or one damaged since) is held to the editor's limits: labels
+  // of no size, or off the page, are not laid out.
+  std::u16string why;
+  if (loc->kind == STKLOC_FILE && file && docProbeStockFile(file->path, nullptr, nullptr) &&
+      stkCheckReadSheet(&sheet, g, &why)) {
+    std::fprintf(stderr, "stocks: %s: the stock is not used: %s\n", kvos::ToUtf8(file->path).c_str(),
+                 kvos::ToUtf8(why).c_str());
+    stkFreeSheetLayout(&sheet);
+    return 0;
+  }
   const int32_t appearance = (loc->kind == STKLOC_FILE || loc->appearance >= s.appearances) ? 0 : loc->appearance;
   const uint8_t* app = s.tables + static_cast<uint32_t>(appearance) * s.appearanceSize;
   const uint8_t* appParts = app + STK_APPEAR_HEAD_BYTES;

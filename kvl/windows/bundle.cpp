@@ -325,7 +325,7 @@ int32_t winOpenBundle(const char16_t* file, const RECT* rect) {
   int32_t opened = 0;
   if (loaded) {
     char16_t reference[NEWDOC_REF_CHARS] = {0};
-    gxGetCfgString(u"BCPlumerix", u"ImportPlaylistDirectTemp", u"#1649,0", reference, NEWDOC_REF_CHARS);
+    gxGetCfgString(u"BCPlumerix", u"ImportPlaylistDirectTemp", NEWDOC_PLAYLIST_STOCK, reference, NEWDOC_REF_CHARS);
     if (StockIsCommon(reference, items)) {
       opened = MergeIntoNewWindow(rect, reference, items) ? 1 : 0;
     } else {

@@ -15,9 +15,12 @@ struct VIEWSTR;
 
 // Sends the document (its bundle) with the system's mail client; 1 sent.
 int32_t winMailDocument(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view);
-// Removes the copies sent by mail so far (done by itself when the program
-// ends: the mail program may read an attachment after its hand-off returns).
-void winRemoveMailCopies();
+// Removes the copies sent by mail that are older than `olderThan` seconds
+// at `now` (seconds since 1970); the start of the designer sweeps those
+// older than a day. A copy stays after the run that sent it: the mail
+// program may read an attachment long after its hand-off returned.
+void winSweepMailCopies(int64_t now, int64_t olderThan);
+void winSweepMailCopies();
 // The Add or Delete Designs dialog of the view's block (windows/designcount.cpp):
 // mode 1 offers adding, 0 deleting, -1 both with adding first; 1 when
 // designs were added or deleted.

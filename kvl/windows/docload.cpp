@@ -1,6 +1,7 @@
 // The document reader: the sections of a document file in directory order,
 // then the repairs that older versions need. A stand-alone stock file opens
 // as a new untitled document on its stock.
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "gxmemman/fvb.h"
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
+#include "kvos/utf.h"
 #include "stocks/layoutgeom.h"
 #include "stocks/stocks.h"
 #include "store/body.h"
@@ -216,6 +218,14 @@ int32_t docLoadFile(DOCLOADSTR* q) {
   }
   gxFVBCloseHeaders(s, DOC_BODY_FVB_ID);
   vmFree(dir);
+  // A file with neither layouts, nor a stock, nor designs (its directory
+  // damaged, say) would open as a document without labels: refused.
+  if (ok && !set && q->stockCount == 0 && q->noBody) {
+    std::fprintf(stderr, "store: %s holds no layouts, no stock and no designs: it is not opened\n",
+                 kvos::ToUtf8(q->path).c_str());
+    if (!q->quiet) docErrorBox(DOC_MSG_READ_ERROR);
+    ok = false;
+  }
   if (!ok) {
     gxClose(s);
     return 0;

@@ -35,7 +35,8 @@ LRESULT winOnlineConnectDialogCheck(HWND dialog, uint32_t message, WPARAM wParam
 }
 
 int32_t winOnlineConnectDialog(HWND parent) {
-  if (gxGetCfgInt(kMainSection, kConnectKey, 1)) return 1;
+  // Unset, the preference is off: the user is asked first.
+  if (gxGetCfgInt(kMainSection, kConnectKey, 0)) return 1;
   int32_t count = 0;
   GXGENDIALOGSTR* items = gxLoadDialogData(nullptr, kConnectDialog, &count);
   if (!items) return 0;

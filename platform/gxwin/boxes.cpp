@@ -3,6 +3,8 @@
 // defaults (a box's or a dialog's default button); everything shown is
 // traced.
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -324,8 +326,9 @@ bool ParseInt(const std::string& s, int64_t* out) {
   std::string t = Trim(s);
   if (t.empty()) return false;
   char* end = nullptr;
+  errno = 0;
   long long v = std::strtoll(t.c_str(), &end, 10);
-  if (*end) return false;
+  if (*end || errno == ERANGE) return false;
   *out = v;
   return true;
 }
@@ -344,15 +347,16 @@ bool ParseId(const std::string& s, Step* step) {
 
 // The actions of a dialog step ("set 13 120; pick 11 1; ok"); with
 // needEnd the step must end with ok or cancel, else the end may be left
-// out (answer -1).
-bool ParseActions(const std::string& text, Step* step, bool needEnd) {
+// out (answer -1). Gives why the text does not read ("" when it does).
+std::string ParseActions(const std::string& text, Step* step, bool needEnd) {
   std::stringstream ss(text);
   std::string part;
   bool ended = false;
   step->answer = -1;
   while (std::getline(ss, part, ';')) {
     std::string p = Trim(part);
-    if (p.empty() || ended) return false;
+    if (ended) return "nothing may follow \"" + std::string(step->answer == 1 ? "ok" : "cancel") + "\"";
+    if (p.empty()) return "an empty action (two semicolons in a row, or none before the first)";
     if (p == "ok" || p == "cancel") {
       step->answer = p == "ok" ? 1 : 0;
       ended = true;
@@ -371,17 +375,26 @@ bool ParseActions(const std::string& text, Step* step, bool needEnd) {
     if (a.verb != "set" && a.verb != "pick" && a.verb != "press" && a.verb != "text" && a.verb != "edit" &&
         a.verb != "drag" && a.verb != "send" && a.verb != "hover" && a.verb != "size" && a.verb != "double" &&
         a.verb != "key")
-      return false;
-    if (!(ws >> a.item)) return false;
+      return "unknown action \"" + a.verb + "\"";
+    const std::string quoted = "\"" + p + "\"";
+    if (!(ws >> a.item)) return quoted + ": " + (a.verb == "size" ? "no width" : "no item number");
+    auto extra = [&ws, &quoted]() -> std::string {
+      std::string rest;
+      if (ws >> rest) return quoted + ": \"" + rest + "\" is more than the action takes";
+      return "";
+    };
     if (a.verb == "size") {
       // The user drags the dialog's border: its new width (the item) and
       // height, then the border or corner dragged (bottom-right unless
       // given).
       a.points[0] = 8;
-      if (!(ws >> a.value)) return false;
-      if (!(ws >> a.points[0])) ws.clear();
-      std::string rest;
-      if (ws >> rest) return false;
+      if (!(ws >> a.value)) return quoted + ": no height";
+      if (!(ws >> a.points[0])) {
+        if (!ws.eof()) return quoted + ": the edge is not a number";
+        ws.clear();
+        a.points[0] = 8;
+      }
+      if (std::string why = extra(); !why.empty()) return why;
       step->actions.push_back(a);
       continue;
     }
@@ -392,12 +405,13 @@ bool ParseActions(const std::string& text, Step* step, bool needEnd) {
       const int needed = a.verb == "drag" ? 4 : 1;
       for (int i = 0; i < 4; ++i) {
         if (ws >> a.points[i]) continue;
-        if (i < needed) return false;
+        if (i < needed || !ws.eof())
+          return quoted + ": " + (a.verb == "drag" ? "a drag takes four numbers, x0 y0 x1 y1"
+                                                   : "a message number, then at most three numbers");
         ws.clear();
         break;
       }
-      std::string rest;
-      if (ws >> rest) return false;
+      if (std::string why = extra(); !why.empty()) return why;
       step->actions.push_back(a);
       continue;
     }
@@ -408,34 +422,38 @@ bool ParseActions(const std::string& text, Step* step, bool needEnd) {
       step->actions.push_back(a);
       continue;
     }
-    if (a.verb != "press" && a.verb != "edit" && a.verb != "hover" && !(ws >> a.value)) return false;
-    std::string rest;
-    if (ws >> rest) return false;
+    if (a.verb != "press" && a.verb != "edit" && a.verb != "hover" && !(ws >> a.value))
+      return quoted + ": no value (a number)";
+    if (std::string why = extra(); !why.empty()) return why;
     step->actions.push_back(a);
   }
-  return ended || !needEnd;
+  if (!ended && needEnd) return "the step does not end with \"ok\" or \"cancel\"";
+  return "";
 }
 
-bool ParseLine(const std::string& raw, Step* step) {
+// Reads one script line into a step; gives why it does not read ("" when
+// it does).
+std::string ParseLine(const std::string& raw, Step* step) {
   std::string line = Trim(raw);
   step->line = line;
   if (line.rfind("box ", 0) == 0) {
     size_t arrow = line.find("->");
-    if (arrow == std::string::npos) return false;
+    if (arrow == std::string::npos) return "a box step reads \"box <id|*> -> <answer>\"";
     step->kind = "box";
     int64_t a = 0;
-    if (!ParseId(line.substr(4, arrow - 4), step) || !ParseInt(line.substr(arrow + 2), &a)) return false;
+    if (!ParseId(line.substr(4, arrow - 4), step)) return "the box id is not a number or *";
+    if (!ParseInt(line.substr(arrow + 2), &a) || a < 0 || a > INT32_MAX) return "the answer is not a button number";
     step->answer = static_cast<int32_t>(a);
-    return true;
+    return "";
   }
   if (line.rfind("dialog ", 0) == 0) {
     size_t colon = line.find(':');
-    if (colon == std::string::npos) return false;
+    if (colon == std::string::npos) return "a dialog step reads \"dialog <id|*>: <actions>; ok|cancel\"";
     step->kind = "dialog";
-    if (!ParseId(line.substr(7, colon - 7), step)) return false;
+    if (!ParseId(line.substr(7, colon - 7), step)) return "the dialog id is not a number or *";
     return ParseActions(line.substr(colon + 1), step, true);
   }
-  return false;
+  return "a step starts with \"box\" or \"dialog\"";
 }
 
 // The first queued step of this kind and id (removed), if any.
@@ -488,40 +506,69 @@ std::string Quoted(const std::u16string& s) {
 
 }  // namespace
 
-namespace gxw {
-void EnsureScriptFromEnv() {
+namespace {
+// Reads a script file's steps; every line that does not read is told in
+// `problems` ("LINE_NUMBER: \"LINE\": why") and then nothing is queued.
+bool LoadScript(const char* path, std::vector<std::string>* problems) {
+  std::string bytes;  // a regular file only: a FIFO is refused, not waited on
+  if (!path || !kvos::ReadFileCapped(path, size_t{64} << 20, &bytes)) {
+    problems->push_back("the file cannot be read (it must be a regular file of at most 64 MiB)");
+    return false;
+  }
+  std::istringstream in(bytes);
+  std::string line;
+  std::vector<Step> steps;
+  for (size_t number = 1; std::getline(in, line); ++number) {
+    std::string t = Trim(line);
+    if (t.empty() || t[0] == '#') continue;
+    Step step;
+    const std::string why = ParseLine(t, &step);
+    if (why.empty()) steps.push_back(std::move(step));
+    else problems->push_back("line " + std::to_string(number) + ": \"" + t + "\": " + why);
+  }
+  if (!problems->empty()) return false;
+  std::lock_guard<std::mutex> lock(g_mutex);
+  for (Step& s : steps) g_steps.push_back(std::move(s));
+  return true;
+}
+}  // namespace
+
+BOOL gxScriptFromEnvironment() {
   static std::once_flag once;
+  static bool ok = true;
   std::call_once(once, [] {
     const char* path = std::getenv("GX_SCRIPT");
-    if (path && *path && !gxScriptLoadFile(path)) TraceLine(std::string("script not read: ") + path);
+    if (!path || !*path) return;
+    std::vector<std::string> problems;
+    ok = LoadScript(path, &problems);
+    for (const std::string& p : problems) std::fprintf(stderr, "GX_SCRIPT %s: %s\n", path, p.c_str());
+    if (!ok) std::fprintf(stderr, "GX_SCRIPT %s: the script is not run\n", path);
   });
+  return ok ? 1 : 0;
+}
+
+namespace gxw {
+void EnsureScriptFromEnv() {
+  // A program that did not check the script at its start stops at its
+  // first box or dialog rather than answering it from half a script.
+  if (!gxScriptFromEnvironment()) std::_Exit(GX_EXIT_INIT_FAILED);
 }
 }  // namespace gxw
 
 BOOL gxScriptAdd(const char* line) {
   if (!line) return 0;
   Step step;
-  if (!ParseLine(line, &step)) return 0;
+  if (!ParseLine(line, &step).empty()) return 0;
   std::lock_guard<std::mutex> lock(g_mutex);
   g_steps.push_back(step);
   return 1;
 }
 
 BOOL gxScriptLoadFile(const char* path) {
-  std::string bytes;  // a regular file only: a FIFO is refused, not waited on
-  if (!path || !kvos::ReadFileCapped(path, size_t{64} << 20, &bytes)) return 0;
-  std::istringstream in(bytes);
-  std::string line;
-  BOOL ok = 1;
-  while (std::getline(in, line)) {
-    std::string t = Trim(line);
-    if (t.empty() || t[0] == '#') continue;
-    if (!gxScriptAdd(t.c_str())) {
-      gxw::TraceLine("script line not understood: " + t);
-      ok = 0;
-    }
-  }
-  return ok;
+  std::vector<std::string> problems;
+  if (LoadScript(path, &problems)) return 1;
+  for (const std::string& p : problems) gxw::TraceLine("script " + std::string(path ? path : "") + ": " + p);
+  return 0;
 }
 
 void gxScriptClear() {
@@ -1246,7 +1293,7 @@ BOOL gxTestDialogActions(HWND dialog, const char* actions) {
   Step step;
   step.kind = "dialog";
   step.id = m->id;
-  if (!ParseActions(actions, &step, false)) return 0;
+  if (!ParseActions(actions, &step, false).empty()) return 0;
   RunModelessStep(m, step);
   return 1;
 }

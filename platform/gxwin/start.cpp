@@ -324,8 +324,10 @@ int32_t gxInitDll(GXAPPDATA* app, HINSTANCE instance, HINSTANCE previous, const 
                   int32_t mode) {
   if (!app || g_app) return GX_EXIT_INIT_FAILED;  // one run per process at a time
   (void)mode;
+  // A script with a line that does not read stops the start: answering
+  // from what is left of it would take defaults the script meant to refuse.
+  if (!gxScriptFromEnvironment()) return GX_EXIT_INIT_FAILED;
   gxw::EnsureDispatcher();
-  gxw::EnsureScriptFromEnv();
   InitProgramPath();
   g_app = app;
   g_closing = false;

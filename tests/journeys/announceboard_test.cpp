@@ -195,3 +195,36 @@ TEST(AnnouncementJourney, TheUpdaterNeverLeavesItsFolderAndChecksEveryItem) {
   EXPECT_NE(access((board + "/a/plain.html").c_str(), F_OK), 0);
   EXPECT_EQ(kvtest::ReadFile(board + "/webboard.ini"), keys);
 }
+
+namespace {
+
+// An unconfigured designer reaches nothing at start: the day's update of
+// the announcements (the updater program against the online service) runs
+// only once the settings say the designer may go online. The service is
+// pointed at a closed port on this machine, so the run with the setting on
+// goes nowhere either; the settings' "LastUpdate" stamp tells that the
+// updater was started.
+TEST(AnnouncementJourney, NoUpdateAtStartUnlessTheSettingsAskForIt) {
+  const std::string dir = kvtest::NewTempDir("journey-noupdate");
+  const std::string settings = std::string(std::getenv("XDG_CONFIG_HOME")) + "/korvaline/BCPlumerix.cfg";
+  setenv("KV_LINK_SERVICE", "http://127.0.0.1:1/", 1);
+  EXPECT_EQ(RunProgram("kvl", {}, dir + "/kvl1.txt"), 0) << kvtest::ReadFile(dir + "/kvl1.txt");
+  const std::string first = kvtest::ReadFile(settings);
+  EXPECT_FALSE(Has(first, "LastUpdate")) << first;
+  EXPECT_FALSE(Has(first, "KorvalineConnect=1")) << first;
+
+  // The user has said yes (Program Options' online connect): the update runs.
+  std::string on = first;
+  const size_t off = on.find("KorvalineConnect=0\n");
+  const size_t section = on.find("[BCPlumerix]\n");
+  if (off != std::string::npos) on.replace(off, 19, "KorvalineConnect=1\n");
+  else if (section == std::string::npos) on += "\n[BCPlumerix]\nKorvalineConnect=1\n";
+  else on.insert(section + 13, "KorvalineConnect=1\n");
+  kvtest::WriteFile(settings, on);
+  EXPECT_EQ(RunProgram("kvl", {}, dir + "/kvl2.txt"), 0) << kvtest::ReadFile(dir + "/kvl2.txt");
+  const std::string second = kvtest::ReadFile(settings);
+  EXPECT_TRUE(Has(second, "LastUpdate")) << second;
+  unsetenv("KV_LINK_SERVICE");
+}
+
+}  // namespace

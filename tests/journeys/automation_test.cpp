@@ -277,3 +277,52 @@ TEST(AutomationJourney, AScriptWithALineItCannotReadRunsNoneOfItsLines) {
     EXPECT_EQ(kvtest::ReadFile(err + ".out"), "");
   }
 }
+
+namespace {
+
+// A new document from a playlist on a fresh install: the designer makes it
+// on the shipped stock its settings name by default, from the command line
+// and through the automation control. A stock the database lacks fails the
+// designer, and the control's script host says so too.
+TEST(AutomationJourney, ANewDocumentFromAPlaylistOnAFreshInstall) {
+  const std::string dir = Real(kvtest::NewTempDir("journey-playlistdoc"));
+  // A fresh install's settings: the start-up kind that makes documents.
+  const std::string settings = std::string(std::getenv("XDG_CONFIG_HOME")) + "/korvaline/BCPlumerix.cfg";
+  ASSERT_EQ(system(("mkdir -p '" + std::string(std::getenv("XDG_CONFIG_HOME")) + "/korvaline'").c_str()), 0);
+  kvtest::WriteFile(settings, "[StartupFile]\nType=1\n");
+  const std::string mix = dir + "/mix.txt";
+  kvtest::WriteFile(mix, kExampleLines);
+  // The new document is not kept: No to the save question as the run ends.
+  const std::string no = dir + "/no.txt";
+  kvtest::WriteFile(no, "box * -> 7\nbox * -> 7\nbox * -> 7\n");  // each window of it asks
+  const std::vector<std::string> answers = {"GX_SCRIPT=" + no};
+  EXPECT_EQ(Finish(Spawn(kBin + "/kvl", {"-y:" + mix}, dir + "/fresh.txt", answers)), 0)
+      << kvtest::ReadFile(dir + "/fresh.txt");
+  const std::string fresh = kvtest::ReadFile(dir + "/fresh.txt");
+  EXPECT_TRUE(Has(fresh, "windows: document window")) << fresh;
+
+  ASSERT_EQ(RunTo(kBin + "/kvcd4ctl", {"register", kBin + "/kvl", "--uid", "playlistdoc"}, dir + "/register.err"), 0)
+      << kvtest::ReadFile(dir + "/register.err");
+  const std::string script = dir + "/new.txt";
+  kvtest::WriteFile(script, "app = new KVCD4Control.App\napp.SetDirectoryHint(\"" + kBin +
+                                "\")\napp.NewAudioPlaylistFile(\"" + mix + "\")\n");
+  EXPECT_EQ(Finish(Spawn(kBin + "/kvcd4ctl", {"run", script}, dir + "/new.err", answers)), 0)
+      << kvtest::ReadFile(dir + "/new.err");
+  EXPECT_TRUE(Has(kvtest::ReadFile(dir + "/new.err"), "windows: document window"))
+      << kvtest::ReadFile(dir + "/new.err");
+
+  // The settings name a stock the database does not hold.
+  std::string text = kvtest::ReadFile(settings);
+  const size_t section = text.find("[BCPlumerix]\n");
+  if (section == std::string::npos) text += "\n[BCPlumerix]\nImportPlaylistDirectTemp=#1649,0\n";
+  else text.insert(section + 13, "ImportPlaylistDirectTemp=#1649,0\n");
+  kvtest::WriteFile(settings, text);
+  EXPECT_EQ(Finish(Spawn(kBin + "/kvl", {"-y:" + mix}, dir + "/missing.txt", answers)), 2)
+      << kvtest::ReadFile(dir + "/missing.txt");
+  EXPECT_EQ(Finish(Spawn(kBin + "/kvcd4ctl", {"run", script}, dir + "/missing.err", answers)), 2);
+  const std::string said = kvtest::ReadFile(dir + "/missing.err");
+  EXPECT_TRUE(Has(said, "kvcd4ctl: " + script + ":3: the designer ended with exit code 2")) << said;
+  EXPECT_TRUE(Has(said, "kvl: " + mix)) << said;
+}
+
+}  // namespace

@@ -164,7 +164,8 @@ TEST(FrameJourney, NamesThatCannotBeOpenedSaySoAndNeverHang) {
   }
 
   // The same FIFO as the item the user chose to open at start (the
-  // start-up record): passed over with the same message.
+  // start-up record): passed over with the same message, said on standard
+  // error too, and the run fails.
   const std::string settings = std::string(std::getenv("XDG_CONFIG_HOME")) + "/korvaline";
   Child first = Start({}, {}, dir + "/first.txt");  // writes the settings file once
   ASSERT_EQ(Finish(first), 0);
@@ -177,10 +178,77 @@ TEST(FrameJourney, NamesThatCannotBeOpenedSaySoAndNeverHang) {
   kvtest::WriteFile(store, text);
   Child c = Start({}, {}, dir + "/startup.txt");
   ASSERT_GT(c.pid, 0);
-  EXPECT_EQ(Finish(c), 0);
+  EXPECT_EQ(Finish(c), 2);
   const std::string trace = kvtest::ReadFile(dir + "/startup.txt");
   EXPECT_TRUE(Has(trace, "frame: cannot open " + fifo)) << trace;
   EXPECT_TRUE(ShowsCannotOpen(trace)) << trace;
+  EXPECT_TRUE(Has(trace, "kvl: the start-up item (" + fifo + ") opens nothing: it is not a regular file")) << trace;
+}
+
+// The settings file with its start-up record replaced by `record`.
+void WriteStartupRecord(const std::string& record) {
+  const std::string store = std::string(std::getenv("XDG_CONFIG_HOME")) + "/korvaline/BCPlumerix.cfg";
+  std::string text = kvtest::ReadFile(store);
+  const size_t section = text.find("[StartupFile]");
+  if (section != std::string::npos) {
+    const size_t end = text.find("\n[", section + 1);
+    text.erase(section, end == std::string::npos ? std::string::npos : end + 1 - section);
+  }
+  kvtest::WriteFile(store, text + "\n[StartupFile]\n" + record);
+}
+
+// A quick pick in the new-project chooser at a first start: the untitled
+// project it makes is the start-up item of the next start, which makes it
+// again on the same stock, without asking. A start-up item that opens
+// nothing says why and fails the run.
+TEST(FrameJourney, TheProjectOfTheLastStartIsMadeAgain) {
+  const std::string dir = kvtest::NewTempDir("journey-startup");
+  // A first start: nothing to open at start, so New runs.
+  ASSERT_EQ(system(("mkdir -p '" + std::string(std::getenv("XDG_CONFIG_HOME")) + "/korvaline'").c_str()), 0);
+  WriteStartupRecord("Type=1\n");
+  kvtest::WriteFile(dir + "/pick.txt", "dialog 1070: press 201; ok\n");
+  Child first = Start({}, {"GX_SCRIPT=" + dir + "/pick.txt"}, dir + "/first.txt");
+  ASSERT_EQ(Finish(first), 0) << kvtest::ReadFile(dir + "/first.txt");
+  const std::string firstTrace = kvtest::ReadFile(dir + "/first.txt");
+  ASSERT_TRUE(Has(firstTrace, "dialog 1070 -> ")) << firstTrace;
+  ASSERT_TRUE(Has(firstTrace, "windows: document window")) << firstTrace;
+  const std::string store = std::string(std::getenv("XDG_CONFIG_HOME")) + "/korvaline/BCPlumerix.cfg";
+  const std::string settings = kvtest::ReadFile(store);
+  const size_t file = settings.find("File=#", settings.find("[StartupFile]"));
+  ASSERT_NE(file, std::string::npos) << settings;
+  const std::string stock = settings.substr(file + 5, settings.find('\n', file) - file - 5);
+  EXPECT_TRUE(Has(settings, "FileType=1\n")) << settings;
+
+  for (int run = 0; run < 2; ++run) {  // made again each time, as it was made
+    Child again = Start({}, {}, dir + "/again.txt");
+    EXPECT_EQ(Finish(again), 0);
+    const std::string trace = kvtest::ReadFile(dir + "/again.txt");
+    EXPECT_TRUE(Has(trace, "frame: start-up item 1 " + stock)) << trace;
+    EXPECT_TRUE(Has(trace, "with 1 layout(s)")) << trace;
+    EXPECT_FALSE(Has(trace, "dialog 1070")) << trace;
+    EXPECT_FALSE(Has(trace, "opens nothing")) << trace;
+  }
+
+  // Start-up items that open nothing: each says why, and the run fails.
+  struct Case {
+    std::string record;
+    std::string told;
+  } const cases[] = {
+      {"Type=1\nFileType=1\nFile=#99999999,0\n", "kvl: the start-up item (stock #99999999,0) opens nothing: "},
+      {"Type=1\nFileType=4\nFile=" + dir + "/gone.kvd\n",
+       "kvl: the start-up item (" + dir + "/gone.kvd) opens nothing: there is no such file"},
+      {"Type=1\nFileType=3\nFile=" + Sample() + "\n",
+       "kvl: the start-up item (" + Sample() + ") opens nothing: its kind (3) is none the designer opens"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.record);
+    WriteStartupRecord(k.record);
+    Child c = Start({}, {}, dir + "/bad.txt");
+    EXPECT_EQ(Finish(c), 2);
+    const std::string trace = kvtest::ReadFile(dir + "/bad.txt");
+    EXPECT_TRUE(Has(trace, k.told)) << trace;
+    EXPECT_FALSE(Has(trace, "-> window")) << trace;
+  }
 }
 
 // Two files, the second start arriving while the first designer runs: the

@@ -2,12 +2,17 @@
 // order, in a copy of the samples folder, with the README's program folder
 // (build/default/bin) taken to this build's. What each step makes is then
 // read back with poppler's tools and libpng, never with our own readers.
+// The tour writes only into its folder "out": the copy of the tree is the
+// same afterwards everywhere else. Every program it runs is one that
+// tools/run.sh (the README's main command) builds.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -134,26 +139,81 @@ std::vector<std::vector<std::string>> CsvRecords(const std::string& path) {
   return records;
 }
 
+// Every file under `root` but those under `root`/out, with its bytes.
+std::map<std::string, std::string> TreeOutsideOut(const std::string& root) {
+  std::map<std::string, std::string> files;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+    const std::string relative = fs::relative(it->path(), root).string();
+    if (relative == "out") {
+      it.disable_recursion_pending();
+      continue;
+    }
+    if (!it->is_directory()) files[relative] = kvtest::ReadFile(it->path().string());
+  }
+  return files;
+}
+
+// The programs tools/run.sh builds: the names of its "targets=(...)" line.
+std::set<std::string> RunShTargets() {
+  const std::string run = kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tools/run.sh");
+  std::set<std::string> names;
+  const size_t at = run.find("\ntargets=(");
+  if (at == std::string::npos) return names;
+  std::istringstream in(run.substr(at + 10, run.find(')', at) - at - 10));
+  std::string name;
+  while (in >> name) names.insert(name);
+  return names;
+}
+
 TEST(ReadmeTour, RunsAsWritten) {
   const std::string readme = kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/README.md");
   const std::vector<std::string> blocks = ShellBlocks(readme);
   ASSERT_GE(blocks.size(), 4u) << "the README's tour has lost its steps";
+  // After the main command the programs are there: run.sh builds each one
+  // a block runs.
+  const std::set<std::string> built = RunShTargets();
+  ASSERT_FALSE(built.empty()) << "tools/run.sh names no targets";
+  for (const std::string& block : blocks)
+    for (size_t at = block.find("build/default/bin/"); at != std::string::npos;
+         at = block.find("build/default/bin/", at + 1)) {
+      const size_t from = at + 18;
+      size_t end = from;
+      while (end < block.size() && (std::isalnum(static_cast<unsigned char>(block[end])) || block[end] == '_')) ++end;
+      const std::string program = block.substr(from, end - from);
+      EXPECT_TRUE(built.count(program)) << program << " is run by the README but not built by tools/run.sh";
+    }
   const std::string dir = kvtest::NewTempDir("tour");
   std::error_code ec;
   fs::copy(std::string(KV_SOURCE_DIR) + "/samples", dir + "/samples", fs::copy_options::recursive, ec);
   ASSERT_FALSE(ec) << ec.message();
+  const std::string scripts = kvtest::NewTempDir("tourscripts");
+  const std::map<std::string, std::string> before = TreeOutsideOut(dir);
   for (size_t i = 0; i < blocks.size(); ++i) {
-    const std::string script = dir + "/step" + std::to_string(i) + ".sh";
+    const std::string script = scripts + "/step" + std::to_string(i) + ".sh";
     ASSERT_TRUE(kvtest::WriteFile(script, Replaced(blocks[i], "build/default/bin/", std::string(KV_BIN_DIR) + "/")));
-    const std::string log = dir + "/step" + std::to_string(i) + ".log";
+    const std::string log = scripts + "/step" + std::to_string(i) + ".log";
     EXPECT_EQ(Shell("cd '" + dir + "' && bash -euo pipefail '" + script + "' >'" + log + "' 2>&1"), 0)
         << blocks[i] << kvtest::ReadFile(log);
   }
+  // Nothing outside "out" was written, changed or removed.
+  const std::map<std::string, std::string> after = TreeOutsideOut(dir);
+  for (const auto& [name, bytes] : after) {
+    const auto was = before.find(name);
+    EXPECT_TRUE(was != before.end()) << name << " was written outside out/";
+    if (was != before.end()) EXPECT_TRUE(was->second == bytes) << name << " was changed";
+  }
+  for (const auto& [name, bytes] : before) EXPECT_TRUE(after.count(name)) << name << " was removed";
 
   // The sample printed to a PDF file: its two layouts' sheets.
   EXPECT_GE(PdfPages(dir + "/out/summer.pdf"), 1);
-  // The straight print to the PDF file printer, beside the document.
-  EXPECT_GE(PdfPages(dir + "/samples/summer.pdf"), 1);
+  // The straight print to the PDF file printer, beside the copy it prints.
+  EXPECT_GE(PdfPages(dir + "/out/straight.pdf"), 1);
+  // The print the automation script asked for.
+  EXPECT_GE(PdfPages(dir + "/out/automation.pdf"), 1);
+  // The thumbnail the sample carries, at most 256 pixels a side.
+  const auto thumbnail = PngSize(dir + "/out/summer-thumbnail.png");
+  EXPECT_GT(thumbnail.first, 0u);
+  EXPECT_LE(std::max(thumbnail.first, thumbnail.second), 256u);
 
   // The merge: every record of the CSV on a label of its own, each label
   // different.

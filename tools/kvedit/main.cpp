@@ -25,7 +25,7 @@
 // With SAVED the project is saved there. Exit codes: 0 done, 1 the
 // project could not be opened or saved, has no such frame, or its page
 // could not be painted, or a command closed its window, 2 bad arguments or
-// a bad script line.
+// a bad script line (of SCRIPT or of the GX_SCRIPT answers).
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -53,6 +53,7 @@
 #include "gxwin/frameui.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
+#include "gxwin/gxtest.h"
 #include "kvos/codepage.h"
 #include "data/odbc.h"
 #include "kvos/fileio.h"
@@ -278,6 +279,7 @@ int main(int argc, char** argv) {
   std::string file, scriptFile, saved, png;
   int32_t frameNumber = 0;
   if (const int status = kvcli::Check(argc, argv, kTool); status >= 0) return status;
+  if (!gxScriptFromEnvironment()) return 2;  // a GX_SCRIPT line that does not read stops the run
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--frame" && i + 1 < argc) {

@@ -58,6 +58,7 @@
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
 #include "gxwin/gxres.h"
+#include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
 #include "kvos/cliargs.h"
 #include "kvos/codepage.h"
@@ -421,6 +422,7 @@ int SourceSettings(const std::string& name) {
 int main(int argc, char** argv) {
   kvos::UseLocaleCodePage();
   if (const int status = kvcli::Check(argc, argv, kTool); status >= 0) return status;
+  if (!gxScriptFromEnvironment()) return 2;  // a GX_SCRIPT line that does not read stops the run
   const std::string verb = argc > 1 ? argv[1] : "";
   struct Need {
     const char* verb;

@@ -120,7 +120,7 @@ TEST_F(Options, EachItemWrittenWhereItBelongs) {
       {"coordinate box on", 1, "set 42 1; ok", u"BCPlumerix", u"coordinate", u"1"},
       {"coordinate box off", 1, "set 42 0; ok", u"BCPlumerix", u"coordinate", u"0"},
       {"one panel tab open", 1, "set 43 1; ok", u"BCPlumerix", u"ExclusPanel", u"1"},
-      {"online connect", 1, "set 6 0; ok", u"BCPlumerix", u"KorvalineConnect", u"0"},
+      {"online connect", 1, "set 6 1; ok", u"BCPlumerix", u"KorvalineConnect", u"1"},
       {"notice not shown again", 1, "set 3 0; ok", u"BCPlumerix", u"WarnPref", u"0"},
       {"user name", 1, "text 21 Ada Byron; ok", u"UserInfo", u"Name", u"Ada Byron"},
       {"page shown last", 1, "set 8 3; cancel", u"Dialogs", u"Preferences", u"3"},

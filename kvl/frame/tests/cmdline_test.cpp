@@ -232,28 +232,38 @@ TEST(PrintOptions, FlagsCopiesAndRecord) {
   struct Case {
     const char16_t* item;
     int32_t taken, show, hide, copies, first;
+    const char* why;  // of a refusal
   } cases[] = {
-      {u"-o:1,3", 1, 1, 0, 3, 0},  {u"-o:2", 1, 0, 1, 1, 0},   {u"-o:3,2,7", 1, 1, 1, 2, 7},
-      {u"-o:", 1, 1, 0, 1, 0},     {u"-o: 3 , 2 ,\t7 ", 1, 1, 1, 2, 7}, {u"-o:+1,+2", 1, 1, 0, 2, 0},
-      // Copies are taken as given (the print refuses a count outside
-      // 1..9999); copies beyond 32 bits stand as the nearest 32-bit number,
-      // never wrapping round into range.
-      {u"-o:1,-5", 1, 1, 0, -5, 0}, {u"-o:1,0", 1, 1, 0, 0, 0}, {u"-o:1,99999999", 1, 1, 0, 99999999, 0},
-      {u"-o:1,9999", 1, 1, 0, 9999, 0}, {u"-o:1,2147483648,4", 1, 1, 0, INT32_MAX, 4},
-      {u"-o:1,-4294967297", 1, 1, 0, INT32_MIN, 0}, {u"-o:1, 4294967297", 1, 1, 0, INT32_MAX, 0},
+      {u"-o:1,3", 1, 1, 0, 3, 0, ""},  {u"-o:2", 1, 0, 1, 1, 0, ""},   {u"-o:3,2,7", 1, 1, 1, 2, 7, ""},
+      {u"-o:", 1, 1, 0, 1, 0, ""},     {u"-o: 3 , 2 ,\t7 ", 1, 1, 1, 2, 7, ""}, {u"-o:+1,+2", 1, 1, 0, 2, 0, ""},
+      {u"-o:0,9999,2147483647", 1, 0, 0, 9999, INT32_MAX, ""}, {u"-o:1,1,1", 1, 1, 0, 1, 1, ""},
       // Anything but up to three numbers is refused and changes nothing:
       // printing with defaults in place of what was asked is no answer.
-      {u"-o:x", 0, 1, 0, 1, 0}, {u"-o:1,abc", 0, 1, 0, 1, 0}, {u"-o:,3", 0, 1, 0, 1, 0},
-      {u"-o:2,", 0, 1, 0, 1, 0}, {u"-o:2,,3", 0, 1, 0, 1, 0}, {u"-o:2x", 0, 1, 0, 1, 0},
-      {u"-o:2,3x", 0, 1, 0, 1, 0}, {u"-o:2,1,1,1", 0, 1, 0, 1, 0}, {u"-o:2,-", 0, 1, 0, 1, 0},
-      {u"-o:2 3", 0, 1, 0, 1, 0},
-      // Flags or a record past 32 bits have no nearest meaning: refused.
-      {u"-o:3,2,99999999999", 0, 1, 0, 1, 0}, {u"-o:4294967297", 0, 1, 0, 1, 0},
+      {u"-o:x", 0, 1, 0, 1, 0, "not up to three numbers"}, {u"-o:1,abc", 0, 1, 0, 1, 0, "not up to three numbers"},
+      {u"-o:,3", 0, 1, 0, 1, 0, "not up to three numbers"}, {u"-o:2,", 0, 1, 0, 1, 0, "not up to three numbers"},
+      {u"-o:2,,3", 0, 1, 0, 1, 0, "not up to three numbers"}, {u"-o:2x", 0, 1, 0, 1, 0, "not up to three numbers"},
+      {u"-o:2,3x", 0, 1, 0, 1, 0, "not up to three numbers"}, {u"-o:2,1,1,1", 0, 1, 0, 1, 0, "not up to three numbers"},
+      {u"-o:2,-", 0, 1, 0, 1, 0, "not up to three numbers"}, {u"-o:2 3", 0, 1, 0, 1, 0, "not up to three numbers"},
+      // So is a number outside its range, named with the range; a number
+      // past 32 bits is named as given, never as the nearest 32-bit one.
+      {u"-o:-1,2", 0, 1, 0, 1, 0, "the flags -1 is outside 0 to 3"},
+      {u"-o:4", 0, 1, 0, 1, 0, "the flags 4 is outside 0 to 3"},
+      {u"-o:4294967297", 0, 1, 0, 1, 0, "the flags 4294967297 is outside 0 to 3"},
+      {u"-o:1,0", 0, 1, 0, 1, 0, "the copies 0 is outside 1 to 9999"},
+      {u"-o:1,-5", 0, 1, 0, 1, 0, "the copies -5 is outside 1 to 9999"},
+      {u"-o:1,10000", 0, 1, 0, 1, 0, "the copies 10000 is outside 1 to 9999"},
+      {u"-o:1, 99999999999 ", 0, 1, 0, 1, 0, "the copies 99999999999 is outside 1 to 9999"},
+      {u"-o:1,2147483648,4", 0, 1, 0, 1, 0, "the copies 2147483648 is outside 1 to 9999"},
+      {u"-o:3,2,0", 0, 1, 0, 1, 0, "the merge record 0 is outside 1 to 2147483647"},
+      {u"-o:3,2,99999999999", 0, 1, 0, 1, 0, "the merge record 99999999999 is outside 1 to 2147483647"},
   };
   for (const Case& c : cases) {
     PRINTREQSTR r;
     appInitPrintRequest(&r);
-    EXPECT_EQ(appParsePrintOptions(c.item, &r), c.taken) << kvos::ToUtf8(c.item);
+    std::string why;
+    EXPECT_EQ(appParsePrintOptions(c.item, &r, &why), c.taken) << kvos::ToUtf8(c.item);
+    EXPECT_NE(why.find(c.why), std::string::npos) << kvos::ToUtf8(c.item) << ": " << why;
+    if (c.taken) EXPECT_TRUE(why.empty()) << why;
     EXPECT_EQ(r.showPrintDialog, c.show) << kvos::ToUtf8(c.item);
     EXPECT_EQ(r.hideProgressDialog, c.hide) << kvos::ToUtf8(c.item);
     EXPECT_EQ(r.copies, c.copies) << kvos::ToUtf8(c.item);
@@ -277,6 +287,9 @@ TEST_F(CmdLine, PrintItemsThatCannotBeTakenAsGivenSayWhy) {
   } cases[] = {
       {{u"-o:1,abc", U("-p:" + doc)}, "-o:1,abc: the print options are not up to three numbers", false, 1},
       {{u"-o:,3", U("-p:" + doc), U("-p:" + doc)}, "-o:,3: the print options", false, 2},
+      {{u"-o:-1,2", U("-p:" + doc)}, "-o:-1,2: the flags -1 is outside 0 to 3: the item after them", false, 1},
+      {{u"-o:1,99999999999", U("-p:" + doc), U("-p:" + doc)},
+       "-o:1,99999999999: the copies 99999999999 is outside 1 to 9999", false, 2},
       {{longItem}, "Cannot open file: the item is", true, 1},
       {{u"-o:2", longItem}, "Cannot open file: the item is", true, 1},
       {{u"-o:2," + std::u16string(300, u'1'), U("-p:" + doc)}, "Cannot open file: the item is 305 characters", true, 1},

@@ -154,7 +154,12 @@ TEST_F(NewDocument, PlaylistRequestNeedsStartupKindOne) {
   appStartupFile.type = 1;
   EXPECT_EQ(appPlaylistDocRequest(0, &req, &size, 0, nullptr, 0), -1);
   EXPECT_EQ(appPlaylistDocRequest(0, &req, &size, 0, u"/d/list.m3u", 0), 0);
-  EXPECT_EQ(std::u16string(req.layouts[0].stockReference), u"#1649,0");
+  // Unset, the reference names a stock of the shipped database.
+  const std::string reference = kvos::ToUtf8(req.layouts[0].stockReference);
+  ASSERT_EQ(reference.rfind('#', 0), 0u) << reference;
+  const std::string id = reference.substr(1, reference.find(',') - 1);
+  const std::string shipped = kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/kvl/stocks/data/standard.txt");
+  EXPECT_NE(shipped.find("\n  id " + id + "\n"), std::string::npos) << reference << " is no shipped stock";
   EXPECT_EQ(req.quickStartStock, 1);
 
   appWriteCfgString(CFG_MAIN, 144, u"#77,2");
@@ -368,14 +373,14 @@ TEST(StartLoop, StartupItemAfterFailedItemsAndPendingCommands) {
 }
 
 // A start-up item that exists but is no regular file is never opened (a
-// FIFO would block the start for ever): "Cannot open file", and the start
-// goes on.
+// FIFO would block the start for ever): "Cannot open file", the start goes
+// on, and the run ends failed, as a start-up item that opens nothing does.
 TEST(StartLoop, StartupItemThatIsNoRegularFile) {
   std::string dir = kvtest::NewTempDir("startfifo");
   std::string fifo = dir + "/item.kvd";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   for (const std::string& item : {fifo, dir}) {
-    auto lines = RunWithStartup(1, 4, item, {});
+    auto lines = RunWithStartup(1, 4, item, {}, GX_EXIT_ITEM_FAILED);
     EXPECT_TRUE(Contains(lines, "frame: cannot open " + item)) << item;
     EXPECT_FALSE(Contains(lines, "frame: start-up item")) << item;
   }
@@ -582,11 +587,22 @@ TEST(NewDocumentChoice, StartupRecordFillsTheRequest) {
   EXPECT_EQ(req.coordinate, -7);
   EXPECT_EQ(req.layoutCount, 0);
   EXPECT_EQ(req.secondFileName[0], 0);
-  // FileType 1 creates without a file name.
+  // FileType 1 creates without a file name, on the stock the item names
+  // (a document made on a stock and kept as the start-up item), with the
+  // rest of how it was made.
   s.fileType = 1;
+  const std::u16string stock = u"#8676,2";
+  std::memcpy(s.file, stock.c_str(), (stock.size() + 1) * sizeof(char16_t));
   appFillStartupRequest(&s, &req);
   EXPECT_EQ(req.fileName[0], 0);
   EXPECT_EQ(req.stock, 42);
+  ASSERT_EQ(req.layoutCount, 1);
+  EXPECT_EQ(std::u16string(req.layouts[0].stockReference), stock);
+  EXPECT_EQ(req.layouts[0].paperChoice, 42);
+  EXPECT_EQ(req.layouts[0].plainStock, 1);
+  EXPECT_EQ(std::u16string(req.categoryPath), u"Letter");
+  EXPECT_EQ(req.playlistStepKind, 3);
+  EXPECT_EQ(req.quickStartStock, -7);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // desktop's mail hand-off.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <ctime>
 #include <unistd.h>
 
 #include <algorithm>
@@ -352,7 +353,7 @@ class MailWindow : public NewDocWindowTest {
   std::string dir_, path_;
 };
 
-TEST_F(MailWindow, SendsACopyOfAnUntitledDocumentAndKeepsItUntilTheProgramEnds) {
+TEST_F(MailWindow, SendsACopyOfAnUntitledDocumentAndKeepsItForTheMailProgram) {
   InstallMailProgram();
   EXPECT_EQ(gxMailEnabled(), 1);
   record_->document->modified = 1;
@@ -363,8 +364,7 @@ TEST_F(MailWindow, SendsACopyOfAnUntitledDocumentAndKeepsItUntilTheProgramEnds) 
   ASSERT_GE(sent.size(), 4u);
   EXPECT_EQ(sent.substr(0, 4), Bytes("\x42\x43\x00\xFF", 4));
   // xdg-email --subject NAME --attach PATH: the name is "~px", four hex
-  // digits and the document extension. The mail program may read the
-  // attachment after it returns: the copy stays until the program ends.
+  // digits and the document extension.
   const Bytes args = kvtest::ReadFile(dir_ + "/args");
   const size_t cut = args.find('\n'), second = args.find('\n', cut + 1), third = args.find('\n', second + 1);
   ASSERT_NE(third, std::string::npos) << args;
@@ -374,11 +374,25 @@ TEST_F(MailWindow, SendsACopyOfAnUntitledDocumentAndKeepsItUntilTheProgramEnds) 
   EXPECT_EQ(name.substr(0, 3), "~px");
   EXPECT_EQ(name.substr(7), ".kvd");
   EXPECT_EQ(name.find_first_not_of("0123456789abcdef", 3), 7u) << name;
+  // The mail program may read the attachment long after its hand-off
+  // returned, after the designer has ended: the copy lies in a folder of
+  // its own inside the user's private mail folder, which the designer does
+  // not empty when it ends; a later start sweeps copies older than a day.
   const std::string copy = args.substr(third + 1, args.find('\n', third + 1) - third - 1);
+  const std::string mail = std::string(std::getenv("XDG_CACHE_HOME")) + "/korvaline/mail/";
+  ASSERT_EQ(copy.rfind(mail, 0), 0u) << copy;
+  EXPECT_EQ(copy.substr(copy.rfind('/') + 1), name);
   struct stat st {};
-  EXPECT_EQ(stat(copy.c_str(), &st), 0) << copy;
-  winRemoveMailCopies();
+  ASSERT_EQ(stat(mail.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(kvtest::ReadFile(copy), sent);
+  const int64_t now = static_cast<int64_t>(time(nullptr));
+  winSweepMailCopies(now, 24 * 60 * 60);
+  EXPECT_EQ(stat(copy.c_str(), &st), 0) << "swept while the mail program may still read it";
+  winSweepMailCopies(now + 2 * 24 * 60 * 60, 24 * 60 * 60);
   EXPECT_NE(stat(copy.c_str(), &st), 0) << copy;
+  EXPECT_NE(stat(copy.substr(0, copy.rfind('/')).c_str(), &st), 0) << "its folder goes with it";
+  EXPECT_EQ(stat(mail.c_str(), &st), 0);
 }
 
 TEST_F(MailWindow, ACopyTheMailProgramRefusedIsRemovedAtOnce) {

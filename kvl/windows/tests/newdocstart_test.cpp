@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "doc/newdocreq.h"
+#include "doc/services.h"
+#include "kvtest.h"
 #include "doc/view.h"
 #include "gxmemman/strings.h"
 #include "gxwin/gxtest.h"
@@ -129,6 +131,64 @@ TEST_F(NewDocStart, ThePreviewOfAStockFileAsksForTheRememberedChoices) {
     EXPECT_EQ(g_asked, c.asked);
   }
   DestroyWindow(preview);
+}
+
+// A stock file of the user's own (what the stock wizard writes), damaged,
+// is refused where it is read: the template catalogue does not offer it
+// and a window made on it is not made, where the damaged copies used to
+// open as a board without labels or with labels of no size. The editor's
+// limits are the measure: the sheet, each part's size on the page, and
+// no label smaller than its smallest side.
+TEST_F(NewDocStart, ADamagedStockFileOfTheUsersOwnIsRefusedWhereItIsRead) {
+  const std::string dir = kvtest::NewTempDir("damagedstock");
+  CUSTOMSTOCKSTR good;
+  ASSERT_EQ(docLayoutStock(record_->layoutSet, 0, &good), 1);
+  struct Case {
+    const char* what;
+    void (*damage)(CUSTOMSTOCKSTR*);
+    bool directory;  // the directory's stock entry is damaged instead
+  } const cases[] = {
+      {"as written", [](CUSTOMSTOCKSTR*) {}, false},
+      {"the directory's section type (bytes 24-25) changed", [](CUSTOMSTOCKSTR*) {}, true},
+      {"a label of negative width", [](CUSTOMSTOCKSTR* s) { s->items[0].geometry.width = -2400; }, false},
+      {"a label of negative height", [](CUSTOMSTOCKSTR* s) { s->items[0].geometry.height = -10; }, false},
+      {"a label thinner than the smallest side", [](CUSTOMSTOCKSTR* s) { s->items[0].geometry.width = 119; }, false},
+      {"a page of no height", [](CUSTOMSTOCKSTR* s) { s->layout.pageHeight = 0; }, false},
+      {"a label wider than the page", [](CUSTOMSTOCKSTR* s) { s->items[0].geometry.width = 30000; }, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = dir + "/stock" + std::to_string(n++) + ".kvt";
+    CUSTOMSTOCKSTR stock = good;
+    stock.attributes = nullptr;
+    stock.attributeCount = 0;
+    c.damage(&stock);
+    ASSERT_EQ(docSaveStockFile(kvos::ToUtf16(file).c_str(), &stock), 1);
+    if (c.directory) {
+      std::string bytes = kvtest::ReadFile(file);
+      ASSERT_GT(bytes.size(), 26u);
+      bytes[24] = static_cast<char>(bytes[24] ^ 0x40);
+      ASSERT_TRUE(kvtest::WriteFile(file, bytes));
+    }
+    const bool intact = std::string(c.what) == "as written";
+    GXCHAR category[261] = {0};
+    uint32_t offset = 0;
+    int32_t designs = 0;
+    EXPECT_EQ(winPeekTemplateFile(kvos::ToUtf16(file).c_str(), category, 261, &offset, &designs), intact ? 1 : 0);
+    gxScriptClear();
+    if (!intact) gxScriptAdd("box * -> 1");
+    const HWND w = winNewDocWindow(nullptr, kvos::ToUtf16(file).c_str(), nullptr, 0);
+    if (w) made_.push_back(w);
+    EXPECT_EQ(w ? 1 : 0, intact ? 1 : 0);
+    if (w) {
+      DOCWINSTR* r = winGetDocWin(w);
+      ASSERT_TRUE(r && r->document);
+      EXPECT_NE(r->document->layoutSet, nullptr);
+    }
+    gxScriptClear();
+  }
+  stkFreeCustomStock(&good);
 }
 
 }  // namespace

@@ -913,6 +913,17 @@ inline bool Dress(VIEWSTR* view, const std::u16string& design) {
   return true;
 }
 
+// Writes the view's document as `name` with the preview picture a save
+// of the designer gives it (what file managers show as its thumbnail).
+inline int32_t SaveWithPreview(VIEWSTR* view, const GXCHAR* name) {
+  DOCUMENTSTR* d = view->document;
+  uint32_t previewSize = 0;
+  void* preview = winMakeDocPreview(view, d->layoutSet, 1024, 1024, &previewSize);
+  const int32_t ok = preview ? docSaveFile(nullptr, d, d->layoutSet, name, 0, preview, previewSize) : 0;
+  vmFree(preview);
+  return ok;
+}
+
 // Writes the sample project as `name` in the current folder: the cover
 // picture is written beside it as "cover.png" while the project is built
 // and saved, so that every name the file records is the same wherever it
@@ -944,7 +955,7 @@ inline int32_t WriteSample(const GXCHAR* name) {
     // and saves again byte for byte.
     winPlacePageObjects(d, view);
     gxCopyString(d->path, name, 261);
-    ok = docSaveFile(nullptr, d, d->layoutSet, name, 0, nullptr, 0);
+    ok = SaveWithPreview(view, name);
   }
   if (view) winFreeLoadedDocument(view);
   std::remove("cover.png");
@@ -1101,7 +1112,7 @@ inline int32_t WriteMailing(const GXCHAR* name, const std::string& csv) {
     DOCUMENTSTR* d = view->document;
     winPlacePageObjects(d, view);
     gxCopyString(d->path, name, 261);
-    ok = docSaveFile(nullptr, d, d->layoutSet, name, 0, nullptr, 0);
+    ok = SaveWithPreview(view, name);
   }
   if (view) winFreeLoadedDocument(view);
   return ok;

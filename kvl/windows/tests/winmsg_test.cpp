@@ -123,8 +123,9 @@ TEST_F(Remembered, TheDialogsRunFromTheirTemplates) {
 }
 
 // The online-connect preference: asked only while it is off (the setting
-// absent counts as on); an accepted answer turns it on for good, a
-// declined one leaves it off and asks again next time.
+// absent counts as off: nothing goes online before the user agrees); an
+// accepted answer turns it on for good, a declined one leaves it off and
+// asks again next time.
 TEST_F(Remembered, TheOnlineConnectQuestionIsAskedWhileTheSettingIsOff) {
   const struct {
     const char* setting;  // null: absent
@@ -132,7 +133,8 @@ TEST_F(Remembered, TheOnlineConnectQuestionIsAskedWhileTheSettingIsOff) {
     int32_t answer;
     int32_t after;        // the setting afterwards
   } cases[] = {
-      {nullptr, nullptr, 1, 1},
+      {nullptr, "dialog 1235: cancel", 0, 0},
+      {nullptr, "dialog 1235: ok", 1, 1},
       {"1", nullptr, 1, 1},
       {"0", "dialog 1235: cancel", 0, 0},
       {"0", "dialog 1235: ok", 1, 1},
@@ -150,7 +152,7 @@ TEST_F(Remembered, TheOnlineConnectQuestionIsAskedWhileTheSettingIsOff) {
     EXPECT_EQ(winOnlineConnectDialog(HWND()), c.answer);
     EXPECT_EQ(gxScriptPending(), 0u);
     EXPECT_EQ(gxScriptUnscripted(), 0);
-    EXPECT_EQ(gxGetCfgInt(u"BCPlumerix", u"KorvalineConnect", 1), c.after);
+    EXPECT_EQ(gxGetCfgInt(u"BCPlumerix", u"KorvalineConnect", 0), c.after);
   }
   // Accepted once: not asked again.
   EXPECT_EQ(winOnlineConnectDialog(HWND()), 1);

@@ -66,9 +66,15 @@ TEST_F(BoxTest, ScriptAnswersMatchByIdInOrder) {
 
 TEST_F(BoxTest, BadScriptLinesAreRefused) {
   for (const char* bad : {"box -> 1", "box 12 1", "dialog 5 ok", "dialog 5: set 1; ok", "dialog 5: set 1 2",
-                          "dialog 5: ok; cancel", "popup 2001 -> 145 extra", "nonsense"})
+                          "dialog 5: ok; cancel", "popup 2001 -> 145 extra", "nonsense", "dialog 2002: press 3",
+                          "dialog 5: press 3 4; ok", "dialog 5: click 3; ok", "dialog 5: ; ok", "box 5 -> 99999999999",
+                          "dialog 5: set 1 99999999999999999999; ok", "dialog 5: size 600 450 x; ok",
+                          "dialog 5: size 600 450 8 1; ok", "dialog 5: drag 1 2 3; ok", "dialog 5: send 0 x; ok"})
     EXPECT_FALSE(gxScriptAdd(bad)) << bad;
   EXPECT_EQ(gxScriptPending(), 0u);
+  for (const char* good : {"dialog 5: size 600 450; ok", "dialog 5: size 600 450 2; ok", "dialog 5: send 0 537 3; ok",
+                           "dialog 5: drag 1 2 3 4 5; cancel", "dialog 5: text 0 two words; ok", "box * -> 6"})
+    EXPECT_TRUE(gxScriptAdd(good)) << good;
 }
 
 TEST_F(BoxTest, ScriptFileIsRead) {
@@ -77,6 +83,16 @@ TEST_F(BoxTest, ScriptFileIsRead) {
   kvtest::WriteFile(path, "# comment\n\nbox 12 -> 2\ndialog 2026: set 1 120; ok\n");
   EXPECT_TRUE(gxScriptLoadFile(path.c_str()));
   EXPECT_EQ(gxScriptPending(), 2u);
+  // A file with one line that does not read queues none of its lines, and
+  // the trace names the line, its number and why.
+  const std::string bad = dir + "/bad.txt";
+  kvtest::WriteFile(bad, "box 12 -> 2\n\ndialog 2002: press 3\ndialog 2026: ok\n");
+  EXPECT_FALSE(gxScriptLoadFile(bad.c_str()));
+  EXPECT_EQ(gxScriptPending(), 2u);
+  const std::vector<std::string> lines = gxTraceLines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "script " + bad + ": line 3: \"dialog 2002: press 3\": the step does not end with \"ok\" or "
+                          "\"cancel\"");
   EXPECT_FALSE(gxScriptLoadFile((dir + "/missing").c_str()));
   // A FIFO with no writer is refused at once, not waited on.
   ASSERT_EQ(mkfifo((dir + "/pipe").c_str(), 0600), 0);

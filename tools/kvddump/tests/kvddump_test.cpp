@@ -52,7 +52,7 @@ TEST(Kvddump, ListsHeadDirectorySlotsAndTables) {
 // samples/summer.kvd is the sample project as `kvproject make` writes it;
 // a change of any record's bytes shows here first (run
 // `build/default/bin/kvproject make samples/summer.kvd` to write it anew).
-// Its listing names every section.
+// Its listing names every section, its preview picture among them.
 TEST(Kvddump, CheckedInSampleIsTheSampleProjectWrittenNow) {
   gxSetAppRes(gxRegisterResources(&gxres_kvl));
   const std::string dir = kvtest::NewTempDir("sample");
@@ -75,7 +75,9 @@ TEST(Kvddump, CheckedInSampleIsTheSampleProjectWrittenNow) {
   ASSERT_TRUE(kvddump::Dump("summer.kvd", std::vector<uint8_t>(stored.begin(), stored.end()), &out));
   for (const char* line : {"section 19 stock", "section 29 versioned data blocks", "section 18 document name",
                            "section 30 pictures", "section 11 body", "section 12 layouts",
-                           "section 26 embedded stocks", "section 27 information XML"})
+                           "section 26 embedded stocks", "section 27 information XML",
+                           // the picture a save gives it: the desktop's thumbnail
+                           "section 32 compressed preview"})
     EXPECT_TRUE(Has(out, line)) << line << "\n" << out;
 }
 
