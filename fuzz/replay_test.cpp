@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplay,
                                            "thumbnail", "docinfo", "exchangefile", "packagemanifest", "packageupdate", "gallerylisting", "mp3tags",
                                            "cddbreply", "cdplayerini", "cdtext", "m4atags", "itunesplist", "rptable",
                                            "calibration", "llsanswers", "llsbitmap", "printdata", "setupdb", "picedit",
-                                           "userprofiles"),
+                                           "userprofiles", "pmmessages"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace
