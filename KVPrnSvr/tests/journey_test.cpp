@@ -626,7 +626,8 @@ TEST_F(PrintManagerKills, SubmitterKilledWhileItsJobIsQueued) {
 // it waits for the job's end, says why on its own standard error and
 // fails; the print manager started by an earlier designer writes nothing
 // into that designer's standard error. A print that works ends only once
-// it has printed: the submitter heard the job's calls through its sink.
+// it has printed: the submitter heard the job's calls through its sink, and
+// its frame's print notifier followed the job.
 TEST_F(PrintManagerKills, TheSubmitterHearsHowItsJobEnded) {
   const pid_t first = PrintWithKvl(dir_ + "/first.err");
   EXPECT_EQ(Finish(first), 0) << kvtest::ReadFile(dir_ + "/first.err");
@@ -635,6 +636,10 @@ TEST_F(PrintManagerKills, TheSubmitterHearsHowItsJobEnded) {
   EXPECT_TRUE(SpoolFiles().empty()) << Spooled();
   const std::string firstErr = kvtest::ReadFile(dir_ + "/first.err");
   EXPECT_NE(firstErr.find("printing: print manager job summer.kvd completed (0x00000000)"), std::string::npos) << firstErr;
+  // The frame's print notifier showed the job printing, then went.
+  const size_t shown = firstErr.find("frame: print notifier 13");
+  ASSERT_NE(shown, std::string::npos) << firstErr;
+  EXPECT_NE(firstErr.find("frame: print notifier -1", shown), std::string::npos) << firstErr;
   ASSERT_TRUE(pm::pmPrintManagerRunning());
   const pid_t gone = Start({kBin + "/kvl", "-q:" + Sample() + ":KV Gone"}, dir_ + "/gone.err");
   EXPECT_EQ(Finish(gone), 2);
