@@ -523,8 +523,7 @@ class PrintManagerKills : public PrintManagerJourney {
 // The printing designer killed while it prints a job: that job fails with
 // the reason, the job queued behind it (a designer's command-line print)
 // gets a printing designer of its own and prints, and that designer's run
-// ends well once the job has printed. The cut job never reaches the
-// printer as a whole job, and the job files go.
+// ends well once the job has printed; the job files go.
 TEST_F(PrintManagerKills, WorkerKilledWhilePrinting) {
   std::unique_ptr<pm::IKVPrintSvr2> svr = pm::pmCreatePrintSvr(true, kBin + "/kvprnsvr");
   ASSERT_NE(svr, nullptr);
@@ -581,10 +580,9 @@ TEST_F(PrintManagerKills, WorkerKilledAtItsStart) {
 
 // The print manager killed with a job printing and a designer's job
 // waiting behind it: the waiting designer says its job is lost and fails,
-// its files go with it, the cut job never reaches the printer as a whole
-// job, and the next print (which starts a print manager again) prints and
-// leaves the folder empty: the files of the cut job, whose submitter
-// followed it no more, are swept.
+// its files go with it, and the next print (which starts a print manager
+// again) prints and leaves the folder empty: the files of the cut job,
+// whose submitter followed it no more, are swept.
 TEST_F(PrintManagerKills, PrintManagerKilledWithJobsQueued) {
   std::unique_ptr<pm::IKVPrintSvr2> svr = pm::pmCreatePrintSvr(true, kBin + "/kvprnsvr");
   ASSERT_NE(svr, nullptr);
