@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <systemd/sd-bus.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -484,6 +485,38 @@ class PrintManagerKills : public PrintManagerJourney {
     }
     return out;
   }
+  // The number of queued jobs, asked on the bus from this process (no
+  // program started for it, so the answer is at hand at once); -1 when the
+  // print manager does not answer.
+  int QueuedJobs() {
+    sd_bus* bus = nullptr;
+    if (sd_bus_open_user(&bus) < 0) return -1;
+    sd_bus_message* reply = nullptr;
+    sd_bus_error error = SD_BUS_ERROR_NULL;
+    int n = -1;
+    if (sd_bus_call_method(bus, "kvprnsvr.KVPrintSvr", "/kvprnsvr/KVPrintSvr", "kvprnsvr.PrintManagerWindow", "Jobs",
+                           &error, &reply, "") >= 0 &&
+        sd_bus_message_enter_container(reply, 'a', "(isssii)") >= 0) {
+      n = 0;
+      while (sd_bus_message_skip(reply, "(isssii)") > 0) ++n;
+    }
+    sd_bus_error_free(&error);
+    sd_bus_message_unref(reply);
+    sd_bus_flush_close_unref(bus);
+    return n;
+  }
+  // The printing designer the print manager `server` started (its child),
+  // found without looking through every process.
+  pid_t WorkerOf(pid_t server) {
+    const std::string tasks = "/proc/" + std::to_string(server) + "/task";
+    std::error_code error;
+    for (const auto& t : std::filesystem::directory_iterator(tasks, error)) {
+      std::ifstream children(t.path() / "children");
+      for (pid_t child = 0; children >> child;)
+        if (ProcText(child, "cmdline").find("-kvprnsvr:") != std::string::npos) return child;
+    }
+    return -1;
+  }
   pid_t Worker() {
     const std::vector<pid_t> p = Processes("-kvprnsvr:");
     return p.size() == 1 ? p[0] : -1;
@@ -560,10 +593,10 @@ TEST_F(PrintManagerKills, WorkerKilledAtItsStart) {
   const pid_t server = Server();
   ASSERT_GT(server, 0);
   const pid_t first = PrintWithKvl(dir_ + "/first.err");
-  ASSERT_TRUE(WaitFor([&] { return !Jobs().empty(); }, 120)) << kvtest::ReadFile(dir_ + "/first.err");
+  ASSERT_TRUE(WaitFor([&] { return QueuedJobs() > 0; }, 120)) << kvtest::ReadFile(dir_ + "/first.err");
   kill(server, SIGSTOP);
   pid_t worker = -1;
-  const bool seen = WaitFor([&] { return (worker = Worker()) > 0; }, 120);
+  const bool seen = WaitFor([&] { return (worker = WorkerOf(server)) > 0; }, 120);
   if (seen) kill(worker, SIGKILL);
   kill(server, SIGCONT);
   ASSERT_TRUE(seen);
