@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "client/pmbus.h"
+#include "core/pmmessages.h"
 #include "core/pmqueue.h"
 #include "kvos/utf.h"
 #include "window/pmwindow.h"
@@ -355,25 +356,17 @@ int Server::OnStart(sd_bus_message* m, void* user, sd_bus_error* e) {
   if (!self->CheckSender(m)) return sd_bus_reply_method_return(m, "i", PM_E_ACCESSDENIED);
   const bool notify = std::string(sd_bus_message_get_member(m)) == "StartPrintJobNotify";
   PMJOBARGS args;
-  int r = 0;
-  for (std::u16string* t : {&args.appName, &args.jobName, &args.printerName, &args.progPath, &args.cmdLine})
-    if ((r = pmReadText(m, t)) < 0) return r;
-  PMVARIANT data, files;
-  if ((r = pmReadVariant(m, &data)) < 0) return r;
-  if ((r = pmReadVariant(m, &files)) < 0) return r;
-  if ((r = sd_bus_message_read_basic(m, 'i', &args.minimized)) < 0) return r;
-  const char* sinkPath = "/";
-  if (notify && (r = sd_bus_message_read_basic(m, 'o', &sinkPath)) < 0) return r;
+  std::string sinkPath;
+  HRESULT verdict = PM_E_INVALIDARG;
+  const int r = pmReadJobArguments(m, notify, &args, &sinkPath, &verdict);
+  if (r < 0) return r;
   // Bad value types are refused before anything is queued.
-  if (data.vt != (PM_VT_ARRAY | PM_VT_UI1)) return sd_bus_reply_method_return(m, "i", PM_E_INVALIDARG);
-  if (pmVariantToStringList(files, &args.tempFiles) != PM_S_OK)
-    return sd_bus_reply_method_return(m, "i", PM_E_INVALIDARG);
+  if (verdict != PM_S_OK) return sd_bus_reply_method_return(m, "i", verdict);
   if (!self->ProgramAllowed(args.progPath)) {
     std::fprintf(stderr, "kvprnsvr: %s is not a program of this installation: the job is refused\n",
                  kvos::ToUtf8(args.progPath).c_str());
     return sd_bus_reply_method_return(m, "i", PM_E_ACCESSDENIED);
   }
-  args.data = std::move(data.bytes);
   // The job's files are held while it is queued: a print manager that
   // starts after this one was killed sweeps only files nobody holds.
   for (const std::u16string& f : args.tempFiles) {
@@ -381,7 +374,7 @@ int Server::OnStart(sd_bus_message* m, void* user, sd_bus_error* e) {
     if (fd >= 0) args.holds.push_back(fd);
   }
   std::shared_ptr<IKVPrintJobNotify> sink;
-  if (notify && std::string(sinkPath) != "/")
+  if (notify && sinkPath != "/")
     sink = std::make_shared<BusSink>(self, sd_bus_message_get_sender(m), sinkPath);
   const HRESULT hr = self->Manager(true)->AddJob(std::move(args), sink, nullptr);
   return sd_bus_reply_method_return(m, "i", hr);
@@ -455,31 +448,26 @@ int Server::OnJob(sd_bus_message* m, void* user, sd_bus_error*) {
   }
   // The job object may go inside the call (Completed): hold it.
   PMJOBREF job = it->second.job;
-  std::u16string text;
-  int32_t a = 0, b = 0;
-  uint32_t w = 0;
-  int r = 0;
+  PMJOBCALL call;
+  int r = pmReadJobCall(m, member, &call);
+  if (r < 0) return r;
+  const std::u16string& text = call.text;
   HRESULT hr = PM_S_OK;
   if (member == "Release") {
     self->jobObjects_.erase(it);
   } else if (member == "Completed") {
-    if ((r = sd_bus_message_read_basic(m, 'i', &a)) < 0) return r;
-    hr = job->Completed(a);
+    hr = job->Completed(call.a);
   } else if (member == "CheckCancel") {
-    if ((r = sd_bus_message_read_basic(m, 'i', &a)) < 0) return r;
-    hr = job->CheckCancel(a);
+    hr = job->CheckCancel(call.a);
   } else if (member == "Stalled" || member == "Resume" || member == "SetStatus" || member == "SetDeviceName") {
-    if ((r = pmReadText(m, &text)) < 0) return r;
     hr = member == "Stalled"     ? job->Stalled(text)
          : member == "Resume"    ? job->Resume(text)
          : member == "SetStatus" ? job->SetStatus(text)
                                  : job->SetDeviceName(text);
   } else if (member == "SetProgress") {
-    if ((r = sd_bus_message_read(m, "ii", &a, &b)) < 0) return r;
-    hr = job->SetProgress(a, b);
+    hr = job->SetProgress(call.a, call.b);
   } else if (member == "SetWindow") {
-    if ((r = sd_bus_message_read_basic(m, 'u', &w)) < 0) return r;
-    hr = job->SetWindow(w);
+    hr = job->SetWindow(call.window);
   } else if (member == "GetData") {
     PMVARIANT data;
     hr = job->GetData(&data.bytes);

@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplay,
                                            "cddbreply", "cdplayerini", "cdtext", "m4atags", "itunesplist", "rptable",
                                            "calibration", "llsanswers", "llsbitmap", "printdata", "setupdb", "picedit",
                                            "userprofiles", "ctlscript", "installini", "itunessonglist", "playlistfiles", "mmplaylistfile",
-                                           "updaterreply"),
+                                           "updaterreply", "pmmessages"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace

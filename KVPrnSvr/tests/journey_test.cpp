@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <systemd/sd-bus.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -484,6 +485,38 @@ class PrintManagerKills : public PrintManagerJourney {
     }
     return out;
   }
+  // The number of queued jobs, asked on the bus from this process (no
+  // program started for it, so the answer is at hand at once); -1 when the
+  // print manager does not answer.
+  int QueuedJobs() {
+    sd_bus* bus = nullptr;
+    if (sd_bus_open_user(&bus) < 0) return -1;
+    sd_bus_message* reply = nullptr;
+    sd_bus_error error = SD_BUS_ERROR_NULL;
+    int n = -1;
+    if (sd_bus_call_method(bus, "kvprnsvr.KVPrintSvr", "/kvprnsvr/KVPrintSvr", "kvprnsvr.PrintManagerWindow", "Jobs",
+                           &error, &reply, "") >= 0 &&
+        sd_bus_message_enter_container(reply, 'a', "(isssii)") >= 0) {
+      n = 0;
+      while (sd_bus_message_skip(reply, "(isssii)") > 0) ++n;
+    }
+    sd_bus_error_free(&error);
+    sd_bus_message_unref(reply);
+    sd_bus_flush_close_unref(bus);
+    return n;
+  }
+  // The printing designer the print manager `server` started (its child),
+  // found without looking through every process.
+  pid_t WorkerOf(pid_t server) {
+    const std::string tasks = "/proc/" + std::to_string(server) + "/task";
+    std::error_code error;
+    for (const auto& t : std::filesystem::directory_iterator(tasks, error)) {
+      std::ifstream children(t.path() / "children");
+      for (pid_t child = 0; children >> child;)
+        if (ProcText(child, "cmdline").find("-kvprnsvr:") != std::string::npos) return child;
+    }
+    return -1;
+  }
   pid_t Worker() {
     const std::vector<pid_t> p = Processes("-kvprnsvr:");
     return p.size() == 1 ? p[0] : -1;
@@ -523,8 +556,7 @@ class PrintManagerKills : public PrintManagerJourney {
 // The printing designer killed while it prints a job: that job fails with
 // the reason, the job queued behind it (a designer's command-line print)
 // gets a printing designer of its own and prints, and that designer's run
-// ends well once the job has printed. The cut job never reaches the
-// printer as a whole job, and the job files go.
+// ends well once the job has printed; the job files go.
 TEST_F(PrintManagerKills, WorkerKilledWhilePrinting) {
   std::unique_ptr<pm::IKVPrintSvr2> svr = pm::pmCreatePrintSvr(true, kBin + "/kvprnsvr");
   ASSERT_NE(svr, nullptr);
@@ -561,10 +593,10 @@ TEST_F(PrintManagerKills, WorkerKilledAtItsStart) {
   const pid_t server = Server();
   ASSERT_GT(server, 0);
   const pid_t first = PrintWithKvl(dir_ + "/first.err");
-  ASSERT_TRUE(WaitFor([&] { return !Jobs().empty(); }, 120)) << kvtest::ReadFile(dir_ + "/first.err");
+  ASSERT_TRUE(WaitFor([&] { return QueuedJobs() > 0; }, 120)) << kvtest::ReadFile(dir_ + "/first.err");
   kill(server, SIGSTOP);
   pid_t worker = -1;
-  const bool seen = WaitFor([&] { return (worker = Worker()) > 0; }, 120);
+  const bool seen = WaitFor([&] { return (worker = WorkerOf(server)) > 0; }, 120);
   if (seen) kill(worker, SIGKILL);
   kill(server, SIGCONT);
   ASSERT_TRUE(seen);
@@ -581,10 +613,9 @@ TEST_F(PrintManagerKills, WorkerKilledAtItsStart) {
 
 // The print manager killed with a job printing and a designer's job
 // waiting behind it: the waiting designer says its job is lost and fails,
-// its files go with it, the cut job never reaches the printer as a whole
-// job, and the next print (which starts a print manager again) prints and
-// leaves the folder empty: the files of the cut job, whose submitter
-// followed it no more, are swept.
+// its files go with it, and the next print (which starts a print manager
+// again) prints and leaves the folder empty: the files of the cut job,
+// whose submitter followed it no more, are swept.
 TEST_F(PrintManagerKills, PrintManagerKilledWithJobsQueued) {
   std::unique_ptr<pm::IKVPrintSvr2> svr = pm::pmCreatePrintSvr(true, kBin + "/kvprnsvr");
   ASSERT_NE(svr, nullptr);
@@ -626,7 +657,8 @@ TEST_F(PrintManagerKills, SubmitterKilledWhileItsJobIsQueued) {
 // it waits for the job's end, says why on its own standard error and
 // fails; the print manager started by an earlier designer writes nothing
 // into that designer's standard error. A print that works ends only once
-// it has printed: the submitter heard the job's calls through its sink.
+// it has printed: the submitter heard the job's calls through its sink, and
+// its frame's print notifier followed the job.
 TEST_F(PrintManagerKills, TheSubmitterHearsHowItsJobEnded) {
   const pid_t first = PrintWithKvl(dir_ + "/first.err");
   EXPECT_EQ(Finish(first), 0) << kvtest::ReadFile(dir_ + "/first.err");
@@ -635,6 +667,10 @@ TEST_F(PrintManagerKills, TheSubmitterHearsHowItsJobEnded) {
   EXPECT_TRUE(SpoolFiles().empty()) << Spooled();
   const std::string firstErr = kvtest::ReadFile(dir_ + "/first.err");
   EXPECT_NE(firstErr.find("printing: print manager job summer.kvd completed (0x00000000)"), std::string::npos) << firstErr;
+  // The frame's print notifier showed the job printing, then went.
+  const size_t shown = firstErr.find("frame: print notifier 13");
+  ASSERT_NE(shown, std::string::npos) << firstErr;
+  EXPECT_NE(firstErr.find("frame: print notifier -1", shown), std::string::npos) << firstErr;
   ASSERT_TRUE(pm::pmPrintManagerRunning());
   const pid_t gone = Start({kBin + "/kvl", "-q:" + Sample() + ":KV Gone"}, dir_ + "/gone.err");
   EXPECT_EQ(Finish(gone), 2);

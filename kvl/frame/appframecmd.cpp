@@ -362,6 +362,7 @@ void appShowPrintNotifier() {
   // A stalled job's window comes forward once, when it is first reported.
   if (raise) prnBringWindowToFront(raise);
   if (state == appStripNotifierIcon() || (state < 0 && appStripNotifierIcon() <= 0)) return;
+  kvos::Trace("frame: print notifier " + std::to_string(state));
   if (state < 0)
     appSetStripNotifier(-1, nullptr, 0);
   else

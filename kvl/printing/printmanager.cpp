@@ -436,15 +436,24 @@ int32_t prnWaitForSubmittedJobs() {
     }
     if (!pending) break;
     MarkLostJobs();
-    // Woken by a job's end; the print manager is asked after again each
-    // second meanwhile, so a print manager that went is noticed.
-    std::unique_lock<std::mutex> lock(list.mutex);
-    list.changed.wait_for(lock, std::chrono::seconds(1), [&] {
-      for (CPrintManagerNotifyCallback* s : list.sinks)
-        if (s->completed && !s->reported) return true;
-      return false;
-    });
+    // Woken by a job's end; messages are pumped meanwhile (the notifier
+    // follows the jobs), and the print manager is asked after again each
+    // second, so a print manager that went is noticed.
+    for (int turn = 0; turn < 10; ++turn) {
+      for (int32_t n = 0; n < 1000 && gxCheckMessage(HWND()); ++n)
+        if (!gxDispatch(HWND(), 3, 0, HWND())) break;
+      std::unique_lock<std::mutex> lock(list.mutex);
+      if (list.changed.wait_for(lock, std::chrono::milliseconds(100), [&] {
+            for (CPrintManagerNotifyCallback* s : list.sinks)
+              if (s->completed && !s->reported) return true;
+            return false;
+          }))
+        break;
+    }
   }
+  // The notifier as the jobs ended.
+  for (int32_t n = 0; n < 1000 && gxCheckMessage(HWND()); ++n)
+    if (!gxDispatch(HWND(), 3, 0, HWND())) break;
   return failed;
 }
 

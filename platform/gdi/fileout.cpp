@@ -5,9 +5,9 @@
 //
 // A temporary file is named after the file it becomes (".NAME.print-XXXXXX.tmp")
 // and held under an exclusive lock while its job lives. A job that was
-// killed leaves its file unlocked: the next output to the same target (or,
-// for the PNG printer, to any page of it) removes such files, never one
-// that a running job holds or one of another name.
+// killed leaves its file unlocked: the next output into the same folder
+// removes such files (whichever target they were for), never one that a
+// running job holds or one of another name.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -48,30 +48,11 @@ std::string Join(const std::string& folder, const std::string& name) {
   return (folder == "/" ? std::string() : folder) + "/" + name;
 }
 
-// Whether `name` is the target's own name or a later page's of the PNG
-// printer ("stem-N.ext").
-bool IsTargetOrPage(const std::string& name, const std::string& base) {
-  if (name == base) return true;
-  const size_t dot = base.rfind('.');
-  const bool hasExt = dot != std::string::npos && dot > 0;
-  const std::string stem = hasExt ? base.substr(0, dot) : base;
-  const std::string ext = hasExt ? base.substr(dot) : std::string();
-  if (name.size() <= stem.size() + 1 + ext.size() || name.compare(0, stem.size(), stem) != 0 ||
-      name[stem.size()] != '-' || name.compare(name.size() - ext.size(), ext.size(), ext) != 0)
-    return false;
-  const std::string digits = name.substr(stem.size() + 1, name.size() - stem.size() - 1 - ext.size());
-  if (digits.empty() || digits.size() > 10 || digits[0] == '0') return false;
-  for (char c : digits)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
-// Whether a folder entry is a temporary output file of the target (or of
-// one of its pages): "." + name + ".print-" + six letters or digits + ".tmp".
-bool IsOwnTemp(const std::string& entry, const std::string& base) {
+// Whether a folder entry is a temporary output file of some print:
+// "." + name + ".print-" + six letters or digits + ".tmp".
+bool IsTempPrint(const std::string& entry) {
   const size_t tail = std::strlen(kTempMark) + kTempRandom + std::strlen(kTempEnd);
   if (entry.size() <= 1 + tail || entry[0] != '.') return false;
-  const std::string name = entry.substr(1, entry.size() - 1 - tail);
   const std::string rest = entry.substr(entry.size() - tail);
   if (rest.compare(0, std::strlen(kTempMark), kTempMark) != 0 ||
       rest.compare(rest.size() - std::strlen(kTempEnd), std::strlen(kTempEnd), kTempEnd) != 0)
@@ -80,7 +61,7 @@ bool IsOwnTemp(const std::string& entry, const std::string& base) {
     const char c = rest[i];
     if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
   }
-  return IsTargetOrPage(name, base);
+  return true;
 }
 
 }  // namespace
@@ -122,12 +103,12 @@ int32_t CheckOutputTarget(const std::string& target, std::string* why) {
 }
 
 int32_t RemoveStaleOutputTemps(const std::string& target) {
-  const std::string folder = FolderOf(target), base = NameOf(target);
+  const std::string folder = FolderOf(target);
   DIR* dir = opendir(folder.c_str());
   if (!dir) return 0;
   std::vector<std::string> stale;
   while (const dirent* e = readdir(dir))
-    if (IsOwnTemp(e->d_name, base)) stale.push_back(e->d_name);
+    if (IsTempPrint(e->d_name)) stale.push_back(e->d_name);
   closedir(dir);
   int32_t removed = 0;
   // Only files no running job holds.

@@ -93,8 +93,8 @@ namespace kvgdi {
 // cause in why (a link, something other than a regular file, a read-only
 // file, a folder that is missing or cannot be written to).
 int32_t CheckOutputTarget(const std::string& target, std::string* why);
-// Removes the temporary files that killed runs left for the target (and
-// the later pages of a PNG print of it); files a running job holds stay.
+// Removes the temporary files that killed runs left in the target's folder
+// (for any target); files a running job holds stay.
 int32_t RemoveStaleOutputTemps(const std::string& target);
 // A temporary file beside `final`, made exclusively (0600) and locked for
 // as long as the descriptor is open. -1 with errno's value in *error.

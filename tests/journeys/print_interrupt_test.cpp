@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -107,7 +108,7 @@ bool IsPrintTemp(const std::string& name) {
   return name.rfind(".labels.pdf.print-", 0) == 0 && name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0;
 }
 
-TEST(PrintInterrupted, AKilledPrintsTemporaryFileIsRemovedByTheNextPrint) {
+TEST(PrintInterrupted, AKilledPrintsTemporaryFileIsRemovedByTheNextPrintIntoItsFolder) {
   const std::string dir = kvtest::NewTempDir("killed");
   const std::string out = dir + "/out";
   std::filesystem::create_directory(out);
@@ -130,20 +131,29 @@ TEST(PrintInterrupted, AKilledPrintsTemporaryFileIsRemovedByTheNextPrint) {
   std::vector<std::string> left = FilesIn(out);
   ASSERT_EQ(left.size(), 1u);
   ASSERT_TRUE(IsPrintTemp(left[0])) << left[0];
-  // Files of other names stay: another target's, and one that only looks
-  // like a temporary file.
-  const std::vector<std::string> others = {".other.pdf.print-abc123.tmp", ".labels.pdf.print-abc123.keep",
-                                           "labels.pdf.print-abc123.tmp"};
+  // Another target's temporary file whose writer is gone goes as well; one
+  // that a running print holds, and files that only look like temporary
+  // files, stay.
+  const std::string stale = ".other.pdf.print-abc123.tmp", held = ".live.pdf.print-xyz789.tmp";
+  const std::vector<std::string> others = {".labels.pdf.print-abc123.keep", "labels.pdf.print-abc123.tmp"};
   for (const std::string& o : others) ASSERT_TRUE(kvtest::WriteFile(out + "/" + o, "mine"));
+  ASSERT_TRUE(kvtest::WriteFile(out + "/" + stale, "killed"));
+  ASSERT_TRUE(kvtest::WriteFile(out + "/" + held, "printing"));
+  const int live = open((out + "/" + held).c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(live, 0);
+  ASSERT_EQ(flock(live, LOCK_EX | LOCK_NB), 0);
 
-  pid = Start(Control(dir, pdf, 1), dir + "/kvl.err");
+  // The next print into the folder, to another file of it.
+  pid = Start(Control(dir, out + "/second.pdf", 1), dir + "/kvl.err");
   ASSERT_GT(pid, 0);
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  close(live);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << kvtest::ReadFile(dir + "/kvl.err");
   std::vector<std::string> now = FilesIn(out);
   std::sort(now.begin(), now.end());
   std::vector<std::string> expected = others;
-  expected.push_back("labels.pdf");
+  expected.push_back(held);
+  expected.push_back("second.pdf");
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(now, expected);
 }

@@ -389,6 +389,34 @@ TEST_F(Queue, ReplaysCallsToTheSinkInOrder) {
                                                      "Completed " + std::to_string(int32_t(0x80004005))}));
 }
 
+// A job whose printing program has gone: its submitter hears the reason
+// and the failure, the job leaves the queue, and the printer's next job
+// (which nobody serves now) gets its program started; another printer's
+// queue is left alone, and a job no longer queued cannot be failed.
+TEST_F(Queue, AFailedJobStartsTheNextJobOfItsPrinter) {
+  auto sink = std::make_shared<Recorder>();
+  ASSERT_EQ(manager.AddJob(Args(u"A", u"cut"), sink, nullptr), PM_S_OK);
+  ASSERT_EQ(manager.AddJob(Args(u"a", u"next"), nullptr, nullptr), PM_S_OK);
+  ASSERT_EQ(manager.AddJob(Args(u"B", u"other"), nullptr, nullptr), PM_S_OK);
+  ASSERT_EQ(host.launched.size(), 2u);  // A's first job and B's
+  PMJOBREF cut;
+  ASSERT_EQ(manager.GetNextJob(u"/opt/kv/kvl", u"A", &cut), PM_S_OK);
+  EXPECT_EQ(manager.FailJob(cut, u"the printing program ended"), PM_S_OK);
+  EXPECT_EQ(manager.Count(), 2);
+  EXPECT_EQ(manager.IndexOf(cut.get()), -1);
+  ASSERT_EQ(host.launched.size(), 3u);
+  EXPECT_EQ(host.launched.back(), u"\"/opt/kv/kvl\" \"-kvprnsvr:a\"");
+  EXPECT_EQ(manager.FailJob(cut, u"again"), PM_E_INVALIDARG);
+  // A printer whose first job is already printing starts nothing more.
+  PMJOBREF next;
+  ASSERT_EQ(manager.GetNextJob(u"/opt/kv/kvl", u"a", &next), PM_S_OK);
+  EXPECT_FALSE(manager.StartWaiting(u"A"));
+  EXPECT_EQ(host.launched.size(), 3u);
+  cut.reset();
+  EXPECT_EQ(sink->Calls(), (std::vector<std::string>{"SetStatus the printing program ended",
+                                                     "Completed " + std::to_string(PM_E_FAIL)}));
+}
+
 TEST_F(Queue, UnregisteredSinkStillGetsWhatWasQueued) {
   auto sink = std::make_shared<Recorder>();
   manager.AddJob(Args(u"A"), sink, nullptr);
