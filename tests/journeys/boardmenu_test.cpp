@@ -1,10 +1,11 @@
 // Journey: the board around the sheet of the sample project, used with the
 // mouse. The project opens in its window tree; a right click on the board
 // beside the label opens the board's menu for the pointer tool with the
-// design properties the label offers enabled and the ones its layout set
-// varies checked; the user takes Layout from it, and the property panel
-// shows the layout list; the mouse over the panels' controls shows their
-// tips and status help and leaving them hides both; a change of the
+// design properties the label offers enabled and the ones the property
+// panel shows checked (every one from the start); the user takes Layout
+// from it, which takes the layout list off the panel, and again, which
+// brings it back; the mouse over the panels' controls shows their tips
+// and status help and leaving them hides both; a change of the
 // system settings re-applies the rulers at the view's zoom. The project
 // is saved, saved again and opened again into a window tree, where the
 // board's menu opens the same way.
@@ -12,15 +13,19 @@
 
 #include <string>
 
+#include "canvas/objselect.h"
 #include "canvas/ruler.h"
 #include "designs/bgfolders.h"
 #include "designs/designs.h"
 #include "doc/document.h"
 #include "doc/layoutset.h"
+#include "doc/objects.h"
+#include "doc/pages.h"
 #include "doc/view.h"
 #include "frame/appframe.h"
 #include "frame/apppages.h"
 #include "gxwin/ctlstrip.h"
+#include "gxwin/droplist.h"
 #include "gxwin/frameui.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
@@ -97,7 +102,7 @@ class BoardMenuJourney : public ::testing::Test {
       const uint32_t state = GetMenuState(menu, static_cast<uint32_t>(command), MF_BYCOMMAND);
       if (state == 0xFFFFFFFFu) continue;
       EXPECT_EQ((state & MF_GRAYED) == 0, choices > 1) << command;
-      EXPECT_EQ((state & MF_CHECKED) != 0, (tree_.set->propertyMask & bit) != 0) << command;
+      EXPECT_EQ((state & MF_CHECKED) != 0, (tree_.set->shownProperties & bit) != 0) << command;
     }
   }
 
@@ -124,10 +129,22 @@ TEST_F(BoardMenuJourney, RightClickTipsSettingsSaveTwiceAndReopen) {
   EXPECT_EQ(r->hitRegion, 4);
   ASSERT_EQ(shown.menu, GetSubMenu(popups, 1));
   ExpectMenuFollowsTheCell(shown.menu);
-  // The user takes Layout: its group shows on the property panel.
-  const uint8_t groups = tree_.set->panelGroupMask;
+  // From the start the panel shows every property the design offers: the
+  // sample's design (made without an adaptive design) offers its
+  // Background alone, whose list is there and whose menu item is checked.
+  EXPECT_EQ(tree_.set->shownProperties, LAYOUTSET_SHOWN_ALL);
+  ASSERT_NE(r->propertyPanelDialog, nullptr);
+  for (int32_t id = 12001; id <= 12007; ++id)
+    EXPECT_EQ(gxGetDlgCtrl(r->propertyPanelDialog, id) != nullptr, id == 12007) << id;
+  EXPECT_NE(GetMenuState(shown.menu, 289, MF_BYCOMMAND) & MF_CHECKED, 0u);
+  // The user takes Layout: its group leaves the property panel and the
+  // menu's mark with it; taken again, both come back.
+  const uint8_t groups = tree_.set->shownProperties;
   SendMessage(tree_.board, WM_COMMAND, 238, 0);
-  EXPECT_EQ(tree_.set->panelGroupMask, groups ^ 0x02);
+  EXPECT_EQ(tree_.set->shownProperties, groups ^ 0x02);
+  ExpectMenuFollowsTheCell(RightClick(beside).menu);
+  SendMessage(tree_.board, WM_COMMAND, 238, 0);
+  EXPECT_EQ(tree_.set->shownProperties, groups);
 
   // The tips of the panels' controls; the status strip shows their help.
   GXPANELDLG* left = r->designPanelData;
@@ -217,7 +234,7 @@ TEST_F(BoardMenuJourney, TheViewsPreparationDecidesThePropertyItems) {
   for (const auto& c : cases) {
     const std::string what = std::string(c.panel ? "panel shown" : "panel hidden") + " mask " + std::to_string(c.mask);
     r->displayFlags = c.panel ? (shownFlags | 2u) : (shownFlags & ~2u);
-    tree_.set->propertyMask = c.mask;
+    tree_.set->shownProperties = c.mask;
     const GXTESTPOPUP shown = RightClick(POINT{r->panelWidth + 150, 150});
     ASSERT_EQ(shown.menu, GetSubMenu(popups, 1)) << what;
     for (uint32_t id : {289u, 238u, 240u}) {
