@@ -255,4 +255,38 @@ TEST_F(BoardMenuJourney, TheViewsPreparationDecidesThePropertyItems) {
   kvtest::CloseShellBoard(&tree_);
 }
 
+// A property dialog opened on an object selected in another design cell
+// (as Select All or Tab leave it) measures the object's position limits in
+// that object's own cell: the cell becomes current first, unless the
+// caller keeps the cell.
+TEST_F(BoardMenuJourney, PositionLimitsAreThoseOfTheSelectedObjectsCell) {
+  const std::string path = dir_ + "/summer.kvd";
+  ASSERT_TRUE(kvtest::WriteFile(path, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
+  ASSERT_TRUE(kvtest::OpenShellBoard(path, u"KVBOARDMENUJOURNEY", &tree_));
+  VIEWSTR* v = tree_.view;
+  DOCUMENTSTR* d = v->document;
+  OBJECTSTR* other = nullptr;
+  for (int32_t page = 0; page < d->pageCount && !other; ++page)
+    for (OBJECTSTR* o = d->pages[page].firstObject; o && !other; o = o->next)
+      if (o->layout >= 0 && o->block >= 0 && o->design >= 0 && (o->layout != v->layout || o->block != v->block))
+        other = o;
+  ASSERT_NE(other, nullptr) << "the sample has objects of its second layout";
+  const int32_t layout = v->layout, block = v->block;
+  viewSelectObject(v, nullptr, 0);
+  viewSelectObject(v, other, 0);
+  ASSERT_EQ(v->layout, layout) << "the selection alone leaves the cell";
+  int16_t limits[4] = {};
+  int32_t origin[2] = {};
+  ASSERT_EQ(objGetPositionLimits(v, other, limits, origin, other->page, 1), 1);
+  EXPECT_EQ(v->layout, layout) << "kept";
+  EXPECT_EQ(v->block, block) << "kept";
+  ASSERT_EQ(objGetPositionLimits(v, other, limits, origin, other->page, 0), 1);
+  EXPECT_EQ(v->layout, other->layout);
+  EXPECT_EQ(v->block, other->block);
+  EXPECT_EQ(v->design, other->design);
+  // Positions are shown from the new cell's corner.
+  EXPECT_EQ(origin[0], d->cellOrigin[0]);
+  EXPECT_EQ(origin[1], d->cellOrigin[1]);
+}
+
 }  // namespace
