@@ -183,6 +183,11 @@ TEST(HeadlessRun, DesignerWithoutArgumentsWalksTheSlotsAndExitsZero) {
   EXPECT_EQ(gxScriptUnscripted(), 0);
   EXPECT_EQ(gxScriptPending(), 0u) << "the chooser was not offered";
   EXPECT_FALSE(mnhWndFrame);
+  // The start turned the document windows' picture option on, in the
+  // settings the program leaves.
+  char path[1024] = {};
+  if (!gxCfgFilePath(path, sizeof path)) gxCfgOpen(u"BCPlumerix");
+  EXPECT_EQ(gxGetCfgInt(u"BCPlumerix", u"PICSWDOC", 0), 1);
   gxTraceCapture(false);
   kvos::UseRealClock();
 }
