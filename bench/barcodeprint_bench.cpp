@@ -68,7 +68,7 @@ bool MakeProject(const std::string& path, bool barcode) {
   bool ok = benchframe::AddMergeFrame(d, benchframe::MergeField(0), 0);
   if (ok && barcode) {
     const RECT area{6500, 8200, 10300, 9800};
-    BARCODESTR* b = objCreateBarcode(v, &area, 0);
+    BARCODESTR* b = objNewBarcode(v, &area, 0);
     const std::u16string field{1, 5 + 32, 0 + 32, 1};
     auto* text = static_cast<char16_t*>(vpAlloc(d->pools[DOCPOOL_MAIN], (field.size() + 1) * 2));
     ok = b && text;

@@ -82,7 +82,7 @@ void objBarcodeFromRecord(BARCODESTR* b, const GXBARCODE* r) {
   b->values[5] = r->word;
 }
 
-BARCODESTR* objCreateBarcode(VIEWSTR* view, const RECT* rect, int32_t page) {
+BARCODESTR* objNewBarcode(VIEWSTR* view, const RECT* rect, int32_t page) {
   if (!view || !view->document || !rect) return nullptr;
   DOCUMENTSTR* d = view->document;
   auto* b = static_cast<BARCODESTR*>(objAllocate(d, OBJ_BARCODE));
@@ -114,7 +114,7 @@ int32_t objCreateBarcodeByDrag(VIEWSTR* view) {
   const RECT r{std::min(g->dragRect[0], g->dragRect[2]), std::min(g->dragRect[1], g->dragRect[3]),
                std::max(g->dragRect[0], g->dragRect[2]), std::max(g->dragRect[1], g->dragRect[3])};
   if (r.right == r.left || r.bottom == r.top) return 0;
-  BARCODESTR* b = objCreateBarcode(view, &r, g->page);
+  BARCODESTR* b = objNewBarcode(view, &r, g->page);
   if (!b) return 0;
   if (!objLinkToPage(d, b, nullptr, g->page, 0)) {
     objFree(d, b);

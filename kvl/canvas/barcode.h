@@ -37,7 +37,7 @@ void objBarcodeFromRecord(BARCODESTR* barcode, const GXBARCODE* record);
 // A new barcode over the rectangle (the content; the object takes margins
 // of 120 around it) on the page, not linked: UPC-A "012345678905", text
 // printed. Null when the document's pool is exhausted.
-BARCODESTR* objCreateBarcode(VIEWSTR* view, const RECT* rect, int32_t page);
+BARCODESTR* objNewBarcode(VIEWSTR* view, const RECT* rect, int32_t page);
 // The barcode tool's end of drag: 1 when a barcode was made.
 int32_t objCreateBarcodeByDrag(VIEWSTR* view);
 

@@ -89,6 +89,15 @@ int32_t txtInsertTextFrame(DOCUMENTSTR* d, VIEWSTR* view, const RECT* rect, int3
   return 1;
 }
 
+int32_t objNewTextFrame(DOCUMENTSTR* d, VIEWSTR* view, const RECT* rect, int32_t page, uint32_t objectFlags,
+                        int32_t drawAndSelect, int32_t masterSide, int32_t paraFormat, const GXCHAR* text,
+                        TEXTFRAMESTR** out) {
+  uint32_t length = 0;
+  while (text && text[length] && length < 0x7FFF) ++length;
+  return txtInsertTextFrame(d, view, rect, page, objectFlags, drawAndSelect, masterSide, paraFormat,
+                            length ? text : nullptr, length, out);
+}
+
 int32_t txtFrameToolDrag(DOCUMENTSTR* d, VIEWSTR* view) {
   if (!d || !view) return 0;
   const DRAGSTATESTR* g = viewDragState();

@@ -33,6 +33,14 @@ TEXTFRAMESTR* txtCreateFrameOnPage(DOCUMENTSTR* document, VIEWSTR* view, const R
 int32_t txtInsertTextFrame(DOCUMENTSTR* document, VIEWSTR* view, const RECT* rect, int32_t page,
                            uint32_t objectFlags, int32_t enter, int32_t masterSide, int32_t paraFormat,
                            const GXCHAR* text, uint32_t length, TEXTFRAMESTR** out);
+// A new frame of the document for rect on page, as txtInsertTextFrame
+// makes it (a side that is not beyond its opposite asks for a frame that
+// starts 1200 units that way and fits its text), with text (null-ended,
+// may be null) as its first paragraph; drawAndSelect is txtInsertTextFrame's
+// enter. 1, or 0 when the frame could not be made.
+int32_t objNewTextFrame(DOCUMENTSTR* document, VIEWSTR* view, const RECT* rect, int32_t page, uint32_t objectFlags,
+                        int32_t drawAndSelect, int32_t masterSide, int32_t paraFormat, const GXCHAR* text,
+                        TEXTFRAMESTR** out);
 // The text-frame tool's release: a drag wider and higher than one unit
 // makes an empty frame there with the caret in it. 1 when made.
 int32_t txtFrameToolDrag(DOCUMENTSTR* document, VIEWSTR* view);

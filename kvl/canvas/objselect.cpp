@@ -369,7 +369,8 @@ int32_t viewDesignRect(const DOCUMENTSTR* d, RECT* rect) {
 
 int32_t objGetPositionLimits(VIEWSTR* view, const OBJECTSTR* object, int16_t limits[4], int32_t origin[2],
                              int32_t page, int32_t keepCell) {
-  (void)keepCell;
+  // The limits are those of the selected object's own design cell.
+  if (!keepCell) mfSyncCellOnSelect(view, 0);
   if (limits) limits[0] = limits[1] = limits[2] = limits[3] = 0;
   if (origin) origin[0] = origin[1] = 0;
   DOCUMENTSTR* d = view ? view->document : nullptr;

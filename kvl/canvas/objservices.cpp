@@ -51,13 +51,19 @@ void mfUndoSnapshotAfter(VIEWSTR* view, OBJECTSTR* object) {
 }
 
 const char16_t* appPictureFolder() {
-  // The default of the picture-folder setting: "Graphics" below the
-  // program folder.
-  static const std::u16string folder = [] {
+  // The setting's default: "Graphics" below the program folder.
+  static const std::u16string fallback = [] {
     std::u16string f = gxProgPath() ? gxProgPath() : u"";
     if (!f.empty() && f.back() != u'/') f += u'/';
     return f + u"Graphics/";
   }();
+  const char16_t* set = appPictureFolderHook ? appPictureFolderHook() : nullptr;
+  if (!set || !set[0]) return fallback.c_str();
+  // A folder ends with its separator, as the relative paths are made
+  // below it.
+  thread_local std::u16string folder;
+  folder = set;
+  if (folder.back() != u'/') folder += u'/';
   return folder.c_str();
 }
 int32_t appOptionWord() { return appOptionWordHook ? appOptionWordHook() : 0; }

@@ -8,3 +8,8 @@
 #include <cstdint>
 
 inline int32_t (*appOptionWordHook)() = nullptr;
+// The picture folder of the settings ("PictureDir" of "Templates", made a
+// full path at start-up), which linked picture paths are stored relative
+// to; filled by the application frame. Without it, or while it gives an
+// empty folder, the setting's default: "Graphics" below the program folder.
+inline const char16_t* (*appPictureFolderHook)() = nullptr;

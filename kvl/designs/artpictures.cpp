@@ -167,23 +167,36 @@ int32_t artInsertPicture(VIEWSTR* view, const ARTINSERTSTR* request) {
   }
   RECT r{label.left + request->x, label.top + request->y, label.left + request->x + w, label.top + request->y + h};
   artFitRect(&r, &label, 1);
-  int32_t rect[4] = {r.left, r.top, r.right, r.bottom};
-  // The rectangle is the picture's, fitted above: the object takes it as it is.
-  PICTURESTR* p = objCreatePictureObject(d, view, &record, rect, page, kPictureMargin, 0);
+  // The first option keeps the picture's data in the document (embedded, as
+  // chosen); a temporary file always goes in, as it is deleted with the
+  // picture when the document closes.
+  const int32_t keep = (request->firstOption || request->temporary) && !merge ? 1 : 0;
+  if (!artCreatePictureObject(view, &record, &r, page, keep, request->secondOption, mergeText)) return 0;
+  docSetViewTool(view, kPointerTool);
+  return 1;
+}
+
+int32_t artCreatePictureObject(VIEWSTR* view, GXPICSTR* picture, const RECT* rect, int32_t page, int32_t firstOption,
+                               int32_t secondOption, char16_t* mergeText) {
+  DOCUMENTSTR* d = view ? view->document : nullptr;
+  if (!d || !picture || !rect) {
+    vmFree(mergeText);
+    return 0;
+  }
+  int32_t r[4] = {rect->left, rect->top, rect->right, rect->bottom};
+  // The rectangle is the picture's: the object takes it as it is.
+  PICTURESTR* p = objCreatePictureObject(d, view, picture, r, page, kPictureMargin, 0);
   if (!p) {
     vmFree(mergeText);
     return 0;
   }
   p->mergeName = mergeText;
-  // The first option keeps the picture's data in the document (embedded, as
-  // chosen); a temporary file always goes in, as it is deleted with the
-  // picture when the document closes.
-  if ((request->firstOption || request->temporary) && !merge) p->flags |= kEmbeddedAsChosen;
+  if (firstOption) p->flags |= kEmbeddedAsChosen;
   // The second option: the picture fills its frame.
-  if (request->secondOption) p->options |= kFillsFrame;
+  if (secondOption) p->options |= kFillsFrame;
   p->layout = view->layout;
   p->block = view->block;
-  p->design = design;
+  p->design = view->design >= 0 ? view->design : 0;
   if (!objLinkToPage(d, p, nullptr, page, 0)) {
     objFree(d, p);
     return 0;
@@ -195,7 +208,6 @@ int32_t artInsertPicture(VIEWSTR* view, const ARTINSERTSTR* request) {
   docUndoObjectCopies(view, kUndoNewObject);
   objReflowAround(d, p);
   d->modified = 1;
-  docSetViewTool(view, kPointerTool);
   return 1;
 }
 

@@ -7,6 +7,7 @@
 #include "gxwin/gdi.h"
 
 struct VIEWSTR;
+struct GXPICSTR;
 
 // An insertion: the top-left corner relative to the label's, the size in
 // design units (0 in either: the size rules), the file, whether it is a
@@ -27,3 +28,12 @@ void artPictureSize(int32_t pixelWidth, int32_t pixelHeight, int32_t resolutionX
                     int32_t* height);
 // 1 when the picture was inserted into the view's current design side.
 int32_t artInsertPicture(VIEWSTR* view, const ARTINSERTSTR* request);
+// The picture object of a loaded picture record for rect (design units,
+// kept as it is) on page of the view's current design cell: the first
+// option keeps its data in the document, the second makes it fill its
+// frame; a merge reference (from the document's main pool, or null) goes
+// with it. Linked, drawn, selected as one "New Object" undo step, with the
+// text around it flowed again. 1 made, 0 failed (the merge text is then
+// freed).
+int32_t artCreatePictureObject(VIEWSTR* view, GXPICSTR* picture, const RECT* rect, int32_t page, int32_t firstOption,
+                               int32_t secondOption, char16_t* mergeText);

@@ -528,7 +528,7 @@ void FillPictures(Browser* b, GXGENDIALOGSTR* items, int32_t folder) {
   for (size_t i = 0; b->library && i < b->library->fileNames.size(); ++i) {
     if (folder > 0 && !mfFolderWithin(b->library, folder, b->library->pictureFolder[i])) continue;
     char16_t text[261] = {};
-    mfBackgroundItemName(b->library->fileNames[i].c_str(), text);
+    artBrowseItemNames(b->library->fileNames[i].c_str(), text, nullptr);
     b->pictures.push_back(static_cast<int32_t>(i));
     b->pictureTexts.emplace_back(text);
   }
@@ -896,6 +896,27 @@ int32_t artBackgroundLibraryDialog(VIEWSTR* view) {
 // ---------------------------------------------------------------------------
 // The folder list of the current picture library.
 
+void artBrowseItemNames(const char16_t* file, char16_t* text, char16_t* display) {
+  if (text) mfBackgroundItemName(file, text);
+  if (display) mfBackgroundDisplayName(file, display);
+}
+
+void artAddFolderItems(const MFPICLIBSTR* lib, std::vector<std::u16string>* texts) {
+  if (!lib || !texts) return;
+  for (size_t j = 0; j < lib->folderNames.size(); ++j) {
+    const std::u16string& n = lib->folderNames[j];
+    const size_t slash = n.find_last_of(u"/\\");
+    int32_t depth = 0;
+    // A parent list that loops is cut at the library's size.
+    for (int32_t p = j < lib->parents.size() ? lib->parents[j] : 0;
+         p > 0 && static_cast<size_t>(p) < lib->parents.size() && depth < static_cast<int32_t>(lib->parents.size());
+         p = lib->parents[static_cast<size_t>(p)])
+      ++depth;
+    texts->push_back(std::u16string(static_cast<size_t>(depth) * 2, u' ') +
+                     (j == 0 || slash == std::u16string::npos ? n : n.substr(slash + 1)));
+  }
+}
+
 int32_t artBackgroundFolderList(VIEWSTR* view) {
   Cell c = CellOf(view);
   if (!c.ok()) return 0;
@@ -904,15 +925,7 @@ int32_t artBackgroundFolderList(VIEWSTR* view) {
   if (!lib) lib = mfBlockLibrary(c.set, c.row, c.block, c.layout, c.side);
   if (!lib || lib->folderNames.empty()) return 0;
   std::vector<std::u16string> texts;
-  for (size_t j = 0; j < lib->folderNames.size(); ++j) {
-    // Each folder by its last component, indented below its parent.
-    const std::u16string& n = lib->folderNames[j];
-    const size_t slash = n.find_last_of(u"/\\");
-    int32_t depth = 0;
-    for (int32_t p = lib->parents[j]; p > 0; p = lib->parents[static_cast<size_t>(p)]) ++depth;
-    texts.push_back(std::u16string(static_cast<size_t>(depth) * 2, u' ') +
-                    (j == 0 || slash == std::u16string::npos ? n : n.substr(slash + 1)));
-  }
+  artAddFolderItems(lib, &texts);
   std::vector<const char16_t*> ptrs;
   for (const auto& t : texts) ptrs.push_back(t.c_str());
   int32_t count = 0;

@@ -65,6 +65,13 @@ void artReplacePictureEverywhere(LAYOUTSETSTR* set, const char16_t* newPath, con
 // document windows install it (no view without them).
 inline VIEWSTR* (*artFirstViewHook)() = nullptr;
 int32_t artCopyBackgroundLibrary(const char16_t* destination, const char16_t* source);
+// The names the browser shows for a picture file: its item text and, when
+// asked for, its display name (261 units each).
+void artBrowseItemNames(const char16_t* file, char16_t* text, char16_t* display);
+// The folder list's entries, one per folder of the library in its order:
+// the first ("<All Backgrounds>") as it is, every other by the last
+// component of its name, indented two spaces a level below its parent.
+void artAddFolderItems(const MFPICLIBSTR* library, std::vector<std::u16string>* texts);
 // The library folder index of a folder below one of the roots, else -1.
 int32_t artFolderIndexInList(const char16_t* folder, const char16_t* roots, const MFPICLIBSTR* library);
 

@@ -636,6 +636,12 @@ int32_t mfSyncCellFromObject(DOCUMENTSTR* document, VIEWSTR* view) {
   return 1;
 }
 
+int32_t mf::SyncCellOnSelect(VIEWSTR* view, int32_t skip) {
+  DOCUMENTSTR* d = view ? view->document : nullptr;
+  if (!skip && d && d->documentKind == DOCKIND_LABEL && d->layoutSet) mfSyncCellFromObject(d, view);
+  return 1;
+}
+
 int32_t mfMoveToDesign(DOCUMENTSTR* document, VIEWSTR* view, int32_t step, int32_t block, int32_t append,
                        int32_t absoluteBlock, int32_t refresh, int32_t layout) {
   LAYOUTSETSTR* set = document ? document->layoutSet : nullptr;

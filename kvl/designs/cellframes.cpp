@@ -99,7 +99,7 @@ TEXTFRAMESTR* NewDesignFrame(VIEWSTR* view, const GXCHAR* text, uint32_t length,
     at.bottom = at.top;
   }
   TEXTFRAMESTR* frame = nullptr;
-  if (!txtInsertTextFrame(view->document, view, &at, page, 0, 1, -1, -1, text, length, &frame)) return nullptr;
+  if (!objNewTextFrame(view->document, view, &at, page, 0, 1, -1, -1, text, &frame)) return nullptr;
   return frame;
 }
 
@@ -129,7 +129,7 @@ int32_t artCreateBarcodeObject(VIEWSTR* view, OBJECTSTR** result) {
   if (page < 0) return 0;
   RECT at = DefaultPlace(VisibleLabel(view, page, label));
   at.bottom = at.top + kBarcodeHeight;
-  BARCODESTR* b = objCreateBarcode(view, &at, page);
+  BARCODESTR* b = objNewBarcode(view, &at, page);
   if (!b) return 0;
   if (!objLinkToPage(view->document, b, nullptr, page, 0)) {
     objFree(view->document, b);

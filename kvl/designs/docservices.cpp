@@ -14,6 +14,7 @@ void mfInstallDocServices() {
   docServices.objectMayMove = mf::ObjectMayMove;
   docServices.objectInCell = mf::ObjectInCurrentCell;
   docServices.followObjectCell = mf::FollowObjectCell;
+  docServices.syncCellOnSelect = mf::SyncCellOnSelect;
   docServices.setScrollRange = mf::SetScrollRange;
   docServices.setScrollPos = mf::SetScrollPos;
   docServices.objectDrawsAlike = ::mfObjectDrawsAlike;

@@ -26,6 +26,7 @@ int32_t ObjectInCurrentCell(VIEWSTR* view, DOCUMENTSTR* document, const OBJECTST
 // When a text frame's store whose frame lies in another cell of a label
 // document is scrolled to, that cell becomes current. 1 when it did.
 int32_t FollowObjectCell(VIEWSTR* view, TEXTSTORESTR* store);
+int32_t SyncCellOnSelect(VIEWSTR* view, int32_t skip);
 int32_t ObjectMayMove(DOCUMENTSTR* document, const OBJECTSTR* object);
 // Behind the seam mfMarkRowEdited (designs/editnote.cpp).
 int32_t MarkRowEdited(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object);

@@ -247,7 +247,7 @@ int32_t mfDrawPanelItem(int32_t property, LAYOUTSETSTR* set, int32_t layout, int
 
 int32_t mfPanelLargest(LAYOUTSETSTR* set, int32_t property, int32_t layout) {
   if (!set || property < 0 || property >= MF_PANEL_PROPERTIES) return 0;
-  if (!(set->panelGroupMask & kProperties[property].bit)) return 0;
+  if (!(set->shownProperties & kProperties[property].bit)) return 0;
   MFPROPDESCSTR d{};
   mfDescribePanelProperty(property, set, nullptr, nullptr, nullptr, &d, layout, 0, 0, 0);
   return d.largest;

@@ -146,7 +146,7 @@ std::vector<MFLAYOUTITEMSTR> mfSelectLayoutItems(LAYOUTSETSTR* set, VIEWSTR* vie
   MFPROPDESCSTR d{};
   mfDescribePanelProperty(2, set, block, design, row, &d, view->layout, view->block, 0, view->side);
   int32_t largest = d.largest, count = design && row ? design->layoutCount : 0;
-  if (!(set->panelGroupMask & d.bit)) largest = 0;
+  if (!(set->shownProperties & d.bit)) largest = 0;
   // A side the design does not have (a one-sided design seen from the
   // back) offers no layouts.
   if (!design || view->side < 0 || view->side >= design->slotCount) count = 0;

@@ -102,6 +102,9 @@ struct LABELARTREFSTR {
 };
 
 enum { LAYOUTSET_MAX_LAYOUTS = 10, LAYOUT_MAX_BLOCKS = 25, LAYOUTSET_MARKER = 95 };
+// The shown-properties bits: label template, layout, accent, font, point
+// size, colour and background.
+enum : uint8_t { LAYOUTSET_SHOWN_ALL = 0x7F };
 enum { BLOCK_NAME_CHARS = 512, BLOCK_REF_CHARS = 262 };
 
 // One block of a layout: one label part of the stock, or one chained grid
@@ -244,9 +247,11 @@ struct LAYOUTSETSTR {
   GXCHAR* name;      // template category the stock came from, or null
   int32_t linked;    // the designs of the blocks are coordinated
   int32_t applyingChoices;
-  uint8_t panelGroupMask;
+  // The design properties the property panel, the design panel's
+  // buttons and the board's menu show (LAYOUTSET_SHOWN_* bits); a new set
+  // shows every property its designs offer.
+  uint8_t shownProperties;
   uint8_t singleGroup;
-  uint8_t propertyMask;
   int32_t folderEntries;
   int32_t selectLayoutNesting;
   // Whether the project label types command is worth offering for the

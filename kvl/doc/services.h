@@ -299,6 +299,7 @@ struct DOCSERVICES {
   // Adaptive designs (designs/cellobjects.cpp).
   int32_t (*objectInCell)(VIEWSTR* view, DOCUMENTSTR* document, const OBJECTSTR* object, uint32_t paintFlags);
   int32_t (*followObjectCell)(VIEWSTR* view, TEXTSTORESTR* store);
+  int32_t (*syncCellOnSelect)(VIEWSTR* view, int32_t skip);
   // Adaptive designs (designs/boardview.cpp): a view window's scroll bars.
   void (*setScrollRange)(DOCUMENTSTR* document, HWND window, int32_t bar, int32_t minimum, int32_t maximum,
                          int32_t page, int32_t redraw);
@@ -769,6 +770,11 @@ inline int32_t mfMarkRowEdited(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* 
 // Non-zero when the object can be selected and edited in the view.
 inline int32_t mfObjectEditable(VIEWSTR* view, DOCUMENTSTR* document, const OBJECTSTR* object) {
   return docServices.objectEditable ? docServices.objectEditable(view, document, object) : 0;
+}
+// In a label document the current design cell (and field) is brought up
+// to date with the selected object, unless skip is set; always 1.
+inline int32_t mfSyncCellOnSelect(VIEWSTR* view, int32_t skip) {
+  return docServices.syncCellOnSelect ? docServices.syncCellOnSelect(view, skip) : 1;
 }
 // When the caret of a text frame's store is scrolled to and the frame lies
 // in another design cell of a label document, that cell becomes current.

@@ -231,7 +231,7 @@ int32_t appUpdateDesignPanel(LAYOUTSETSTR* set, int32_t refillBlocks, int32_t ar
           !control)
         continue;
       appDesignPanelMessage(set, control, WM_ENABLE, choices > 1 ? 1 : 0, 0);
-      appDesignPanelMessage(set, control, kMsgPress, choices > 1 && (set->propertyMask & bit) ? 1 : 0, 0);
+      appDesignPanelMessage(set, control, kMsgPress, choices > 1 && (set->shownProperties & bit) ? 1 : 0, 0);
     }
   } else if (r->panelFlags & kPanelDesignOptions) {
     r->panelFlags &= ~kPanelDesignOptions;

@@ -7,6 +7,7 @@
 #include "appframe.h"
 #include "printing/printsetup.h"
 #include "windows/shell.h"
+#include "windows/winmsg.h"
 
 namespace {
 bool EqualNoCase(const char16_t* a, const char16_t* b) {
@@ -24,9 +25,10 @@ bool EqualNoCase(const char16_t* a, const char16_t* b) {
 // Parts of the frame that come later, with the least the start and the end
 // need (docs/placeholders.md).
 
-// The remembered close question needs the document windows' question
-// dialog; until then no answer is given (0).
-int32_t appAskRememberedClose(HWND /*window*/) { return 0; }
+// The window library's remembered question (1148, answer bit 0x20): asked
+// over the window until the user ticks its box, then answered as the
+// user did without asking.
+int32_t appAskRememberedClose(HWND window) { return winAskRemembered(window, 1148, 0x20); }
 
 int32_t appAlwaysAgree() { return 1; }
 

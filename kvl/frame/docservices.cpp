@@ -22,6 +22,7 @@ int32_t OptionWord() {
   // stays clear, and the picture file dialog's Save with Document chooses.
   return (appOptions.docBackup ? 0x1 : 0) | (appOptions.stickyTools ? 0x8 : 0);
 }
+const char16_t* PictureFolder() { return appOptions.pictureDir; }
 // The background dialog's "apply at once" switch: set in the options and
 // saved with the settings when it changes.
 int32_t BackgroundAutoApply(int32_t value) {
@@ -37,6 +38,7 @@ void appInstallDocServices() {
   winRecentFileHook = RecentFile;
   prnJobDocumentHooks.runArguments = appRunJobArguments;
   appOptionWordHook = app::OptionWord;
+  appPictureFolderHook = app::PictureFolder;
   docServices.winSelAdd = app::WinSelAdd;
   docServices.winSelActivate = app::WinSelActivate;
   docServices.winSelRemove = app::WinSelRemove;

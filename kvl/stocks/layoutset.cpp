@@ -82,6 +82,7 @@ LAYOUTSETSTR* stkNewLayoutSet(LAYOUTSETSTR* set, DOCUMENTSTR* document, int32_t 
     if (!set) return nullptr;
     set->marker = LAYOUTSET_MARKER;
     set->document = document;
+    set->shownProperties = LAYOUTSET_SHOWN_ALL;
   }
   while (n >= set->layoutCount) {
     auto* blocks = static_cast<BLOCKSTR*>(vpAlloc(DocPool(set), sizeof(BLOCKSTR) * LAYOUT_MAX_BLOCKS));

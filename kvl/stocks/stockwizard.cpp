@@ -208,7 +208,8 @@ const Page kPages[STK_WIZ_STEPS] = {
 void ClosePage(CUSTOMWIZARDSTR* w) {
   if (!w->items) return;
   for (int32_t i = 0; i < w->count; ++i)
-    if (w->font && gxDlgGetItemFont(&w->items[i]) == w->font) gxDlgSetItemFont(&w->items[i], nullptr);
+    if (w->stkWizardFont && gxDlgGetItemFont(&w->items[i]) == w->stkWizardFont)
+      gxDlgSetItemFont(&w->items[i], nullptr);
   gxFreeDialogData(w->items, w->count);
   w->items = nullptr;
   w->count = 0;
@@ -256,7 +257,7 @@ void stkWizardStart(CUSTOMWIZARDSTR* w, HWND owner) {
         gxCompareStrings(w->descriptions.index[at], remembered, TRUE) == 0)
       w->type[0] = at;
   }
-  w->font = stkCreateListFont();
+  w->stkWizardFont = stkCreateListFont();
 }
 
 void stkWizardFree(CUSTOMWIZARDSTR* w) {
@@ -264,8 +265,8 @@ void stkWizardFree(CUSTOMWIZARDSTR* w) {
   gxStrListFree(&w->descriptions);
   gxIntListFree(&w->numbers);
   stkFreeCustomStock(&w->stock);
-  if (w->font) gxDeleteFont(w->font);
-  w->font = nullptr;
+  if (w->stkWizardFont) gxDeleteFont(w->stkWizardFont);
+  w->stkWizardFont = nullptr;
 }
 
 // Sheet page: width, height, feed (0 sideways, 1 upright), parts.
@@ -439,8 +440,8 @@ void stkWizardRememberType(const CUSTOMWIZARDSTR* w) {
 void stkWizardOpenPage(CUSTOMWIZARDSTR* w) {
   if (w->step < 0 || w->step >= STK_WIZ_STEPS || !w->items) return;
   const Page& page = kPages[w->step];
-  if (GXGENDIALOGSTR* caption = ItemOfControl(w, page.fontControl); caption && w->font)
-    gxDlgSetItemFont(caption, w->font);
+  if (GXGENDIALOGSTR* caption = ItemOfControl(w, page.fontControl); caption && w->stkWizardFont)
+    gxDlgSetItemFont(caption, w->stkWizardFont);
   const SHEETLAYOUTSTR& s = w->stock.layout;
   switch (page.id) {
     case STK_WIZ_SHEET:

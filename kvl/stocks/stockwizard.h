@@ -50,7 +50,7 @@ enum : int32_t {
 
 struct CUSTOMWIZARDSTR {
   HWND owner{};
-  GXFONTOBJ* font = nullptr;  // the list font the pages' captions show in
+  GXFONTOBJ* stkWizardFont = nullptr;  // the list font the pages' captions show in
   CUSTOMSTOCKSTR stock{};
   int32_t blocks = 1, current = 0;
   int32_t type[STK_WIZARD_MAX_BLOCKS];  // chosen design type per block, -1 none

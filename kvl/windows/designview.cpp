@@ -559,7 +559,7 @@ LRESULT winViewWindowProc(HWND window, uint32_t message, WPARAM wParam, LPARAM l
     }
     // The current field and design cell follow the selected object, so the
     // next press finds the cell it works in up to date.
-    if (r->layoutSet) mfSyncCellFromObject(d, v);
+    if (r->layoutSet) mfSyncCellOnSelect(v, 0);
     const Watched after = Watch(v);
     // A new field or block is named in the field-name box.
     if (created || after.field != before.field || after.block != before.block) winUpdateFieldName(window, v);

@@ -1146,10 +1146,10 @@ void winTogglePanelGroup(VIEWSTR* view, uint8_t bit) {
   LAYOUTSETSTR* set = d ? d->layoutSet : nullptr;
   if (!set) return;
   if (set->singleGroup) {
-    if (set->panelGroupMask == bit) return;
-    set->panelGroupMask = bit;
+    if (set->shownProperties == bit) return;
+    set->shownProperties = bit;
   } else {
-    set->panelGroupMask = static_cast<uint8_t>(set->panelGroupMask ^ bit);
+    set->shownProperties = static_cast<uint8_t>(set->shownProperties ^ bit);
   }
   DOCWINSTR* record = nullptr;
   for (DOCWINSTR* r = winNextDocWin(nullptr); r; r = winNextDocWin(r))

@@ -587,7 +587,7 @@ void winBoardContextMenu(HWND board, DOCWINSTR* record, int32_t x, int32_t y) {
           !item)
         continue;
       EnableMenuItem(menu, static_cast<uint32_t>(item), choices > 1 ? MF_ENABLED : MF_GRAYED);
-      CheckMenuItem(menu, static_cast<uint32_t>(item), (set->propertyMask & bit) ? MF_CHECKED : MF_UNCHECKED);
+      CheckMenuItem(menu, static_cast<uint32_t>(item), (set->shownProperties & bit) ? MF_CHECKED : MF_UNCHECKED);
     }
   }
   if (which == kPopupBoardPointer)

@@ -284,7 +284,7 @@ int32_t mfPanelFill(DOCWINSTR* r, int32_t full, int32_t update) {
     for (int32_t property = 0; property < MF_PANEL_PROPERTIES; ++property) {
       MFPROPDESCSTR d{};
       mfDescribePanelProperty(property, set, block, design, row, &d, layout, blockIndex, 0, side);
-      if (!(set->panelGroupMask & d.bit)) d.largest = 0;
+      if (!(set->shownProperties & d.bit)) d.largest = 0;
       if (!design && property != 1) d.count = d.current = 0;
       if (property == 1 ? d.largest <= 0 : d.largest <= 1) continue;
       const int32_t id = d.command;

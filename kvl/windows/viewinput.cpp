@@ -54,6 +54,7 @@ bool PointerMode(int32_t mode) { return mode == 5 || mode == 10 || mode == 16; }
 // The rotation tool: its own press, move and release on the pointer's
 // drag machine.
 constexpr int32_t kToolRotate = 18;
+constexpr uint32_t kCmdZoomOut = 146;  // View > Zoom Out
 // The tools that drag out a rectangle and make an object of it on release.
 bool DrawingMode(int32_t mode) {
   return (mode >= 6 && mode <= 9) || (mode >= 11 && mode <= 15) || mode == 20 || mode == 22;
@@ -848,6 +849,12 @@ uint32_t winObjectKey(VIEWSTR* v, int32_t keyWord) {
       return 0;
     case TXTVK_INSERT:
       ToggleOverwrite();
+      return 0;
+    case TXTVK_MINUS:
+    case TXTVK_SUBTRACT:
+      // Zoom Out's key ("Ctrl -") outside the text tools, where Ctrl with
+      // minus types the optional hyphen: the view's Zoom Out command.
+      if (ctrl && !(keyWord & WIN_KEY_ALT) && v->window) SendMessage(v->window, WM_COMMAND, kCmdZoomOut, 0);
       return 0;
     case TXTVK_DELETE: {
       // The selected objects are deleted in the pointer, crop and rotation

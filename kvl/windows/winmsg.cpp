@@ -11,6 +11,7 @@
 #include "gxwin/gxwin.h"
 #include "gxwin/menustate.h"
 #include "windows/docrec.h"
+#include "windows/shell.h"
 
 namespace {
 
@@ -182,4 +183,9 @@ int32_t winSetMenuItemText(GXMENUOBJ* menu, uint32_t command, uint32_t stringId)
   char16_t text[81] = {};
   if (!menu || gxLoadString(gxGetAppRes(), stringId, text, 81) <= 0 || !text[0]) return 0;
   return gxModifyMenu(menu, command, MF_BYCOMMAND, command, text) ? 1 : 0;
+}
+
+void winSetDocWindowOption(const char16_t* key, int32_t on) {
+  if (!key || !key[0]) return;
+  gxWriteCfgInt(kMainSection, key, on ? 1 : 0);
 }

@@ -202,7 +202,7 @@ TEST(BarcodeJourney, MergeFieldBarcodePrintsEachRecord) {
     ASSERT_NE(v, nullptr);
     DOCUMENTSTR* d = v->document;
     const RECT area{6500, 10000, 10300, 11400};
-    BARCODESTR* b = objCreateBarcode(v, &area, 0);
+    BARCODESTR* b = objNewBarcode(v, &area, 0);
     ASSERT_NE(b, nullptr);
     // The field in its stored form: unit 1, merge kind + 32, column + 32, unit 1.
     const std::u16string field{1, 5 + 32, 0 + 32, 1};
@@ -421,7 +421,7 @@ TEST(BarcodeJourney, DialogReactions) {
   VIEWSTR* v = winLoadDocument(kvos::ToUtf16(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd").c_str());
   ASSERT_NE(v, nullptr);
   const RECT area{2400, 2400, 4800, 3600};
-  BARCODESTR* b = objCreateBarcode(v, &area, 0);
+  BARCODESTR* b = objNewBarcode(v, &area, 0);
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->width, 2640);
   EXPECT_EQ(b->height, 1440);

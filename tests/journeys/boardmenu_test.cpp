@@ -1,10 +1,11 @@
 // Journey: the board around the sheet of the sample project, used with the
 // mouse. The project opens in its window tree; a right click on the board
 // beside the label opens the board's menu for the pointer tool with the
-// design properties the label offers enabled and the ones its layout set
-// varies checked; the user takes Layout from it, and the property panel
-// shows the layout list; the mouse over the panels' controls shows their
-// tips and status help and leaving them hides both; a change of the
+// design properties the label offers enabled and the ones the property
+// panel shows checked (every one from the start); the user takes Layout
+// from it, which takes the layout list off the panel, and again, which
+// brings it back; the mouse over the panels' controls shows their tips
+// and status help and leaving them hides both; a change of the
 // system settings re-applies the rulers at the view's zoom. The project
 // is saved, saved again and opened again into a window tree, where the
 // board's menu opens the same way.
@@ -12,15 +13,19 @@
 
 #include <string>
 
+#include "canvas/objselect.h"
 #include "canvas/ruler.h"
 #include "designs/bgfolders.h"
 #include "designs/designs.h"
 #include "doc/document.h"
 #include "doc/layoutset.h"
+#include "doc/objects.h"
+#include "doc/pages.h"
 #include "doc/view.h"
 #include "frame/appframe.h"
 #include "frame/apppages.h"
 #include "gxwin/ctlstrip.h"
+#include "gxwin/droplist.h"
 #include "gxwin/frameui.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
@@ -97,7 +102,7 @@ class BoardMenuJourney : public ::testing::Test {
       const uint32_t state = GetMenuState(menu, static_cast<uint32_t>(command), MF_BYCOMMAND);
       if (state == 0xFFFFFFFFu) continue;
       EXPECT_EQ((state & MF_GRAYED) == 0, choices > 1) << command;
-      EXPECT_EQ((state & MF_CHECKED) != 0, (tree_.set->propertyMask & bit) != 0) << command;
+      EXPECT_EQ((state & MF_CHECKED) != 0, (tree_.set->shownProperties & bit) != 0) << command;
     }
   }
 
@@ -124,10 +129,22 @@ TEST_F(BoardMenuJourney, RightClickTipsSettingsSaveTwiceAndReopen) {
   EXPECT_EQ(r->hitRegion, 4);
   ASSERT_EQ(shown.menu, GetSubMenu(popups, 1));
   ExpectMenuFollowsTheCell(shown.menu);
-  // The user takes Layout: its group shows on the property panel.
-  const uint8_t groups = tree_.set->panelGroupMask;
+  // From the start the panel shows every property the design offers: the
+  // sample's design (made without an adaptive design) offers its
+  // Background alone, whose list is there and whose menu item is checked.
+  EXPECT_EQ(tree_.set->shownProperties, LAYOUTSET_SHOWN_ALL);
+  ASSERT_NE(r->propertyPanelDialog, nullptr);
+  for (int32_t id = 12001; id <= 12007; ++id)
+    EXPECT_EQ(gxGetDlgCtrl(r->propertyPanelDialog, id) != nullptr, id == 12007) << id;
+  EXPECT_NE(GetMenuState(shown.menu, 289, MF_BYCOMMAND) & MF_CHECKED, 0u);
+  // The user takes Layout: its group leaves the property panel and the
+  // menu's mark with it; taken again, both come back.
+  const uint8_t groups = tree_.set->shownProperties;
   SendMessage(tree_.board, WM_COMMAND, 238, 0);
-  EXPECT_EQ(tree_.set->panelGroupMask, groups ^ 0x02);
+  EXPECT_EQ(tree_.set->shownProperties, groups ^ 0x02);
+  ExpectMenuFollowsTheCell(RightClick(beside).menu);
+  SendMessage(tree_.board, WM_COMMAND, 238, 0);
+  EXPECT_EQ(tree_.set->shownProperties, groups);
 
   // The tips of the panels' controls; the status strip shows their help.
   GXPANELDLG* left = r->designPanelData;
@@ -217,7 +234,7 @@ TEST_F(BoardMenuJourney, TheViewsPreparationDecidesThePropertyItems) {
   for (const auto& c : cases) {
     const std::string what = std::string(c.panel ? "panel shown" : "panel hidden") + " mask " + std::to_string(c.mask);
     r->displayFlags = c.panel ? (shownFlags | 2u) : (shownFlags & ~2u);
-    tree_.set->propertyMask = c.mask;
+    tree_.set->shownProperties = c.mask;
     const GXTESTPOPUP shown = RightClick(POINT{r->panelWidth + 150, 150});
     ASSERT_EQ(shown.menu, GetSubMenu(popups, 1)) << what;
     for (uint32_t id : {289u, 238u, 240u}) {
@@ -236,6 +253,40 @@ TEST_F(BoardMenuJourney, TheViewsPreparationDecidesThePropertyItems) {
   }
   r->displayFlags = shownFlags;
   kvtest::CloseShellBoard(&tree_);
+}
+
+// A property dialog opened on an object selected in another design cell
+// (as Select All or Tab leave it) measures the object's position limits in
+// that object's own cell: the cell becomes current first, unless the
+// caller keeps the cell.
+TEST_F(BoardMenuJourney, PositionLimitsAreThoseOfTheSelectedObjectsCell) {
+  const std::string path = dir_ + "/summer.kvd";
+  ASSERT_TRUE(kvtest::WriteFile(path, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd")));
+  ASSERT_TRUE(kvtest::OpenShellBoard(path, u"KVBOARDMENUJOURNEY", &tree_));
+  VIEWSTR* v = tree_.view;
+  DOCUMENTSTR* d = v->document;
+  OBJECTSTR* other = nullptr;
+  for (int32_t page = 0; page < d->pageCount && !other; ++page)
+    for (OBJECTSTR* o = d->pages[page].firstObject; o && !other; o = o->next)
+      if (o->layout >= 0 && o->block >= 0 && o->design >= 0 && (o->layout != v->layout || o->block != v->block))
+        other = o;
+  ASSERT_NE(other, nullptr) << "the sample has objects of its second layout";
+  const int32_t layout = v->layout, block = v->block;
+  viewSelectObject(v, nullptr, 0);
+  viewSelectObject(v, other, 0);
+  ASSERT_EQ(v->layout, layout) << "the selection alone leaves the cell";
+  int16_t limits[4] = {};
+  int32_t origin[2] = {};
+  ASSERT_EQ(objGetPositionLimits(v, other, limits, origin, other->page, 1), 1);
+  EXPECT_EQ(v->layout, layout) << "kept";
+  EXPECT_EQ(v->block, block) << "kept";
+  ASSERT_EQ(objGetPositionLimits(v, other, limits, origin, other->page, 0), 1);
+  EXPECT_EQ(v->layout, other->layout);
+  EXPECT_EQ(v->block, other->block);
+  EXPECT_EQ(v->design, other->design);
+  // Positions are shown from the new cell's corner.
+  EXPECT_EQ(origin[0], d->cellOrigin[0]);
+  EXPECT_EQ(origin[1], d->cellOrigin[1]);
 }
 
 }  // namespace

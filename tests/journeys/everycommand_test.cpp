@@ -252,8 +252,8 @@ TEST_F(EveryCommandJourney, CommandsWithAnEffectThenEveryCommandOnce) {
       {564, "state flag", [](VIEWSTR* w) -> uint32_t { return w->document->state & 0x10; }},
       {492, "pictures hidden", [](VIEWSTR* w) -> uint32_t { return w->document->flags & 0x8; }},
       {500, "field codes", [](VIEWSTR* w) -> uint32_t { return w->document->flags & 0x80; }},
-      {238, "layout buttons", [](VIEWSTR* w) -> uint32_t { return w->document->layoutSet->panelGroupMask; }},
-      {289, "background buttons", [](VIEWSTR* w) -> uint32_t { return w->document->layoutSet->panelGroupMask; }},
+      {238, "layout buttons", [](VIEWSTR* w) -> uint32_t { return w->document->layoutSet->shownProperties; }},
+      {289, "background buttons", [](VIEWSTR* w) -> uint32_t { return w->document->layoutSet->shownProperties; }},
       {211, "playlist values", [](VIEWSTR* w) -> uint32_t { return w->document->showPlaylistValues; }},
   };
   ASSERT_NE(v->document->layoutSet, nullptr);
@@ -370,11 +370,11 @@ TEST_F(EveryCommandJourney, CommandsWithAnEffectThenEveryCommandOnce) {
   }
   tree_.set->singleGroup = 0;
   for (const auto& [id, bit] : {std::pair{239u, 4}, {240u, 8}, {241u, 16}, {242u, 32}}) {
-    const uint8_t mask = tree_.set->panelGroupMask;
+    const uint8_t mask = tree_.set->shownProperties;
     Send(id);
-    EXPECT_EQ(tree_.set->panelGroupMask, mask ^ bit) << id;
+    EXPECT_EQ(tree_.set->shownProperties, mask ^ bit) << id;
     Send(id);
-    EXPECT_EQ(tree_.set->panelGroupMask, mask) << id;
+    EXPECT_EQ(tree_.set->shownProperties, mask) << id;
   }
   // The program's switches: the serial-field mask (kept in the settings)
   // and the sounds (this run only, the panel's button).

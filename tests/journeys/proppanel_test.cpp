@@ -332,23 +332,17 @@ TEST_F(PropertyPanelJourney, ChooseALayoutInThePanelHideShowResizeSaveAndReopen)
   VIEWSTR* view = r->view;
   LAYOUTSETSTR* set = view->document->layoutSet;
   ASSERT_NE(mfBlockDesign(set, 0, 0), nullptr);
-  // The panel is there from the start, one row high, with no property
-  // group shown yet.
+  // The panel is there from the start with what the design offers: a
+  // list for each property with more than one choice (the Background's
+  // "No Background" counts), none for the accent (one in every layout) or
+  // the label template.
   ASSERT_NE(r->propertyPanelDialog, nullptr);
   EXPECT_EQ(r->flags & 2, 2);
-  EXPECT_EQ(r->propertyPanelHeight, 34);
   RECT bar{};
   winGetDesignBarStrip(board_, &bar);
   RECT area{};
   winGetBoardArea(board_, &area);
-  EXPECT_EQ(bar.bottom, area.bottom - 34 - 3) << "the design bar stands above the panel";
-
-  // The user shows every group from the design panel's buttons (layout,
-  // accent, font, size, colour, background): a list for each property
-  // with more than one choice (the Background's "No Background" counts),
-  // none for the accent (one in every layout) or the label template.
-  for (uint32_t group : {238u, 239u, 240u, 241u, 242u, 289u}) SendMessage(board_, WM_COMMAND, group, 0);
-  r = winGetDocWin(board_);
+  EXPECT_EQ(bar.bottom, area.bottom - r->propertyPanelHeight - 3) << "the design bar stands above the panel";
   ASSERT_NE(r->propertyPanelDialog, nullptr);
   const std::vector<int32_t> shown = {12007, 12002, 12004, 12005, 12006};
   ExpectPlaced(shown, "800 x 600");
@@ -503,7 +497,6 @@ TEST_F(PropertyPanelJourney, ABackgroundPickedInThePanelIsKept) {
   board_ = winNewDocWindow(nullptr, nullptr, &request, 0);
   ASSERT_TRUE(board_);
   Size(board_, 800, 600);
-  SendMessage(board_, WM_COMMAND, 289, 0);
   DOCWINSTR* r = winGetDocWin(board_);
   VIEWSTR* view = r->view;
   LAYOUTSETSTR* set = r->layoutSet;
@@ -704,7 +697,6 @@ TEST_F(PropertyPanelJourney, EachPropertyOnThreeLabelTypesShowsOnTheRenderedShee
     board_ = winNewDocWindow(nullptr, nullptr, &request, 0);
     ASSERT_TRUE(board_);
     Size(board_, 800, 600);
-    for (uint32_t group : {238u, 239u, 240u, 241u, 242u, 289u}) SendMessage(board_, WM_COMMAND, group, 0);
     DOCWINSTR* r = winGetDocWin(board_);
     VIEWSTR* view = r->view;
     LAYOUTSETSTR* set = r->layoutSet;
@@ -942,7 +934,6 @@ TEST_F(PropertyPanelJourney, ALayoutTheRowDoesNotAllowLeavesTheListEmpty) {
   board_ = winNewDocWindow(nullptr, nullptr, &request, 0);
   ASSERT_TRUE(board_);
   Size(board_, 800, 600);
-  SendMessage(board_, WM_COMMAND, 238, 0);
   DOCWINSTR* r = winGetDocWin(board_);
   LAYOUTSETSTR* set = r->layoutSet;
   LABELDESIGNSTR& row = mfBlock(set, 0, 0)->rows[0];
@@ -989,13 +980,12 @@ TEST_F(PropertyPanelJourney, APanelAskingForTheFocusIsOneOfTheBoardsOwn) {
   board_ = winNewDocWindow(nullptr, nullptr, &request, 0);
   ASSERT_TRUE(board_);
   Size(board_, 800, 600);
-  SendMessage(board_, WM_COMMAND, 238, 0);
   DOCWINSTR* r = winGetDocWin(board_);
   ASSERT_NE(r->propertyPanelDialog, nullptr);
-  ASSERT_TRUE(Control(12002));
+  ASSERT_TRUE(Control(12007));
 
   SendMessage(board_, 1291, 0, reinterpret_cast<LPARAM>(r->propertyPanelDialog));
-  EXPECT_EQ(GetFocus(), Control(12002));
+  EXPECT_EQ(GetFocus(), Control(12007)) << "the Background list comes first";
   EXPECT_EQ(r->focusDialog, nullptr);
 
   GXPANELDLG* gone = gxCreateDlg(board_, 2, nullptr);
@@ -1019,7 +1009,6 @@ TEST_F(PropertyPanelJourney, ZeroAndNegativeSizesKeepTheListsPlaced) {
   gxCopyString(request.layouts[0].stockReference, u"#2001,0", NEWDOC_REF_CHARS);
   board_ = winNewDocWindow(nullptr, nullptr, &request, 0);
   ASSERT_TRUE(board_);
-  for (uint32_t group : {238u, 239u, 240u, 241u, 242u, 289u}) SendMessage(board_, WM_COMMAND, group, 0);
   const std::vector<int32_t> shown = {12007, 12002, 12004, 12005, 12006};
   for (auto [w, h] : std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {-40, -40}, {1, 1}, {800, 600}}) {
     Size(board_, w, h);
@@ -1039,7 +1028,6 @@ TEST_F(PropertyPanelJourney, AChoiceWithoutAChosenValueChangesNothing) {
   board_ = winNewDocWindow(nullptr, nullptr, &request, 0);
   ASSERT_TRUE(board_);
   Size(board_, 800, 600);
-  for (uint32_t group : {238u, 242u}) SendMessage(board_, WM_COMMAND, group, 0);
   DOCWINSTR* r = winGetDocWin(board_);
   LAYOUTSETSTR* set = r->layoutSet;
   LABELDESIGNSTR& row = mfBlock(set, 0, 0)->rows[0];
@@ -1103,7 +1091,6 @@ TEST_F(PropertyPanelJourney, BrowseDesignLayoutsPicksALayoutFromItsPreview) {
   board_ = winNewDocWindow(nullptr, nullptr, &request, 0);
   ASSERT_TRUE(board_);
   Size(board_, 800, 600);
-  SendMessage(board_, WM_COMMAND, 238, 0);
   DOCWINSTR* r = winGetDocWin(board_);
   VIEWSTR* view = r->view;
   LAYOUTSETSTR* set = view->document->layoutSet;
@@ -1243,7 +1230,6 @@ TEST_F(PropertyPanelJourney, BrowseDesignLayoutsPickCancelSaveReopenRegenerate) 
   LAYOUTSETSTR* set = view->document->layoutSet;
   const MFDESIGNSTR* design = mfBlockDesign(set, 0, 0);
   ASSERT_NE(design, nullptr);
-  SendMessage(board_, WM_COMMAND, 238, 0);  // the layout group on the panel
   ASSERT_TRUE(Control(12002));
   EXPECT_EQ(U8(Shown(12002)), "Wide (1 of 2)");
   // The generated objects of the design on its front page.
@@ -1438,7 +1424,6 @@ TEST_F(PropertyPanelJourney, APanelChangeSaysItIsGeneratingTheDesign) {
   board_ = winNewDocWindow(nullptr, nullptr, &request, 0);
   ASSERT_TRUE(board_);
   Size(board_, 800, 600);
-  SendMessage(board_, WM_COMMAND, 238, 0);
   LAYOUTSETSTR* set = winGetDocWin(board_)->layoutSet;
   const LABELDESIGNSTR& row = mfBlock(set, 0, 0)->rows[0];
   ASSERT_EQ(row.chosen.layout, 0);
@@ -1840,7 +1825,6 @@ TEST_F(PropertyPanelJourney, AccentAndLabelTemplateOnThreeLabelTypesShowOnTheRen
   board_ = winNewDocWindow(nullptr, nullptr, &request, 0);
   ASSERT_TRUE(board_);
   Size(board_, 800, 600);
-  for (uint32_t group : {237u, 239u}) SendMessage(board_, WM_COMMAND, group, 0);
   DOCWINSTR* r = winGetDocWin(board_);
   VIEWSTR* view = r->view;
   LAYOUTSETSTR* set = r->layoutSet;

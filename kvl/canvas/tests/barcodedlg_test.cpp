@@ -57,7 +57,7 @@ TEST(BarcodeDialog, CharacterButtonGivesTheTextItsEditedFormat) {
     gxSetAppRes(gxRegisterResources(&gxres_kvl));
     page.view.currentPage = 0;
     const RECT r{1200, 1200, 3600, 2400};
-    BARCODESTR* b = objCreateBarcode(&page.view, &r, 0);
+    BARCODESTR* b = objNewBarcode(&page.view, &r, 0);
     ASSERT_NE(b, nullptr);
     ASSERT_EQ(objLinkToPage(page.d, b, nullptr, 0, 0), 1);
     const int16_t before = objBarcodeCharFormat(b);
@@ -92,7 +92,7 @@ TEST(BarcodeFitSize, MeasuringLeavesTheBarcodesSettingsAsTheyWere) {
   painttest::Page page("pages 4800 4800 0\npara : \n", 4800, 4800);
   page.view.currentPage = 0;
   const RECT r{1200, 1200, 3600, 2400};
-  BARCODESTR* b = objCreateBarcode(&page.view, &r, 0);
+  BARCODESTR* b = objNewBarcode(&page.view, &r, 0);
   ASSERT_NE(b, nullptr);
   ASSERT_EQ(objLinkToPage(page.d, b, nullptr, 0, 0), 1);
   b->settings[0] = GX_BC_POSTNET;
@@ -124,7 +124,7 @@ TEST(BarcodePaint, ViewingLeavesTheDocumentsFormatsAsTheyWere) {
     painttest::Page page("pages 4800 4800 0\npara : \n", 4800, 4800);
     page.view.currentPage = 0;
     const RECT r{600, 600, 4200, 2400};
-    BARCODESTR* b = objCreateBarcode(&page.view, &r, 0);
+    BARCODESTR* b = objNewBarcode(&page.view, &r, 0);
     ASSERT_NE(b, nullptr);
     ASSERT_EQ(objLinkToPage(page.d, b, nullptr, 0, 0), 1);
     b->settings[0] = static_cast<int16_t>(c.type);
@@ -157,7 +157,7 @@ TEST(BarcodeDialog, TheTypeListDrawsEachSymbologysOwnBars) {
   gxSetAppRes(gxRegisterResources(&gxres_kvl));
   page.view.currentPage = 0;
   const RECT r{1200, 1200, 3600, 2400};
-  BARCODESTR* b = objCreateBarcode(&page.view, &r, 0);
+  BARCODESTR* b = objNewBarcode(&page.view, &r, 0);
   ASSERT_NE(b, nullptr);
   ASSERT_EQ(objLinkToPage(page.d, b, nullptr, 0, 0), 1);
   struct Drawn {
@@ -225,7 +225,7 @@ TEST(BarcodeDialog, EachGroupListShowsItsOwnTypesAndOnlyItsOwnChoice) {
   gxSetAppRes(gxRegisterResources(&gxres_kvl));
   page.view.currentPage = 0;
   const RECT r{1200, 1200, 3600, 2400};
-  BARCODESTR* b = objCreateBarcode(&page.view, &r, 0);
+  BARCODESTR* b = objNewBarcode(&page.view, &r, 0);
   ASSERT_NE(b, nullptr);
   ASSERT_EQ(objLinkToPage(page.d, b, nullptr, 0, 0), 1);
   struct Image {
@@ -297,7 +297,7 @@ TEST(BarcodeDialog, GroupListsAreOneEntryHighAndATypeChangeShowsTheItems) {
   gxSetAppRes(gxRegisterResources(&gxres_kvl));
   page.view.currentPage = 0;
   const RECT r{1200, 1200, 3600, 2400};
-  BARCODESTR* b = objCreateBarcode(&page.view, &r, 0);
+  BARCODESTR* b = objNewBarcode(&page.view, &r, 0);
   ASSERT_NE(b, nullptr);
   ASSERT_EQ(objLinkToPage(page.d, b, nullptr, 0, 0), 1);
   std::map<int32_t, int32_t> heights;  // by control, as the dialog shows it
@@ -364,7 +364,7 @@ TEST(BarcodeDialog, EachSymbologyGroupStoresItsOwnItems) {
     gxSetAppRes(gxRegisterResources(&gxres_kvl));
     page.view.currentPage = 0;
     const RECT r{1200, 1200, 3600, 2400};
-    BARCODESTR* b = objCreateBarcode(&page.view, &r, 0);
+    BARCODESTR* b = objNewBarcode(&page.view, &r, 0);
     ASSERT_NE(b, nullptr);
     ASSERT_EQ(objLinkToPage(page.d, b, nullptr, 0, 0), 1);
     gxScriptClear();
@@ -393,7 +393,7 @@ TEST(BarcodeDialog, EachAddOnFollowsItsOwnGroupsParameterC) {
   gxSetAppRes(gxRegisterResources(&gxres_kvl));
   page.view.currentPage = 0;
   const RECT r{1200, 1200, 3600, 2400};
-  BARCODESTR* b = objCreateBarcode(&page.view, &r, 0);
+  BARCODESTR* b = objNewBarcode(&page.view, &r, 0);
   ASSERT_NE(b, nullptr);
   int32_t count = 0;
   GXGENDIALOGSTR* items = gxLoadDialogData(gxGetAppRes(), 2179, &count);

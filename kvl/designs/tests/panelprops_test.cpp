@@ -230,7 +230,7 @@ ColumnModel Columns(int32_t w, int32_t visible) {
 // last), and whether the control shows (more than one in the layout).
 TEST(PanelProperties, TheLabelTemplateOffersEveryTemplateOfTheLayout) {
   Set s;
-  s.set->panelGroupMask = 0x7F;
+  s.set->shownProperties = 0x7F;
   const struct {
     const char16_t* stock;
     int32_t templates, number;
@@ -269,14 +269,14 @@ TEST(PanelColumns, MatchTheRuleOverRandomWidthsAndShownProperties) {
   std::mt19937 random(33);
   for (int iteration = 0; iteration < 2000; ++iteration) {
     const int32_t w = std::uniform_int_distribution<int32_t>(0, 1600)(random);
-    s.set->panelGroupMask = static_cast<uint8_t>(std::uniform_int_distribution<int32_t>(0, 127)(random));
+    s.set->shownProperties = static_cast<uint8_t>(std::uniform_int_distribution<int32_t>(0, 127)(random));
     int32_t visible = 0;
-    for (int32_t p = 1; p < MF_PANEL_PROPERTIES; ++p) visible += (s.set->panelGroupMask & bits[p]) ? 1 : 0;
+    for (int32_t p = 1; p < MF_PANEL_PROPERTIES; ++p) visible += (s.set->shownProperties & bits[p]) ? 1 : 0;
     const ColumnModel want = Columns(w, visible);
     int32_t width = -1;
     int32_t gaps[MF_PANEL_PROPERTIES + 1];
     std::fill(std::begin(gaps), std::end(gaps), -99);
-    ASSERT_EQ(mfPanelColumns(s.set.get(), w, &width, gaps), want.columns) << w << " mask " << int(s.set->panelGroupMask);
+    ASSERT_EQ(mfPanelColumns(s.set.get(), w, &width, gaps), want.columns) << w << " mask " << int(s.set->shownProperties);
     ASSERT_EQ(width, want.width) << w;
     for (int32_t j = 0; j <= MF_PANEL_PROPERTIES; ++j) ASSERT_EQ(gaps[j], want.gaps[static_cast<size_t>(j)]) << w << " gap " << j;
     // The controls and gaps of a row fill the width when there are two
@@ -296,7 +296,7 @@ TEST(PanelColumns, EdgeCasesOfTheRule) {
   Design a({3, 2}, {1, 1}, {{2, 4}, {3}});
   s.designs[0] = &a.design;
   mfPanelListSizes(s.set.get());
-  s.set->panelGroupMask = 0x7F;
+  s.set->shownProperties = 0x7F;
   // 440 pixels give four columns of 105 with gaps 6, 7 and 7 (two rows for
   // six or seven controls).
   int32_t width = 0;
@@ -319,13 +319,13 @@ TEST(PanelColumns, EdgeCasesOfTheRule) {
   for (const auto& c : cases) EXPECT_EQ(mfPanelVisible(s.set.get(), c.property, 0), c.visible) << c.property;
   // The Background shows whenever its bit is set, even with no picture;
   // a clear bit hides any property.
-  s.set->panelGroupMask = 0x40;
+  s.set->shownProperties = 0x40;
   EXPECT_EQ(mfPanelVisible(s.set.get(), 1, 0), 1);
   EXPECT_EQ(mfPanelVisible(s.set.get(), 6, 0), 0);
   EXPECT_EQ(mfPanelLargest(s.set.get(), 6, 0), 0);
   // Nothing visible counts as one; tiny and negative widths give one
   // column of the smallest width; null set and gaps are taken.
-  s.set->panelGroupMask = 0;
+  s.set->shownProperties = 0;
   EXPECT_EQ(mfPanelColumns(s.set.get(), 1000, &width, gaps), 1);
   EXPECT_EQ(width, 250);
   EXPECT_EQ(gaps[1], 750);

@@ -109,7 +109,7 @@ class SelectLayout : public ::testing::Test {
     ASSERT_EQ(stkApplyStockRef(nullptr, set_, designtest::ShippedRef("KV-JC-A4").c_str(), 0, 0), 1);
     ASSERT_EQ(stkBlockCount(set_, 0), 2);
     set_->designs[0] = static_cast<MFDESIGNSTR**>(vmAlloc(sizeof(MFDESIGNSTR*) * LAYOUT_MAX_BLOCKS, 1));
-    set_->panelGroupMask = 0x7F;
+    set_->shownProperties = 0x7F;
     for (int32_t b = 0; b < 2; ++b) {
       BLOCKSTR* block = mfBlock(set_, 0, b);
       block->rows = static_cast<LABELDESIGNSTR*>(vmAlloc(4 * sizeof(LABELDESIGNSTR), 1));
@@ -214,7 +214,7 @@ TEST_F(SelectLayout, TheListHoldsTheLayoutsTheRowAdmits) {
   for (const Case& c : cases) {
     Allow(0, 1, c.allowed);
     Row(0, 1)->chosen.layout = c.chosen;
-    set_->panelGroupMask = c.mask;
+    set_->shownProperties = c.mask;
     int32_t current = -2;
     const auto items = mfSelectLayoutItems(set_, &view_, &current);
     std::vector<std::u16string> captions;

@@ -6,12 +6,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "frame/appentry.h"
+#include "gxwin/gxwin.h"
+#include "windows/winmsg.h"
 #include "gxwin/gxtest.h"
 #include "kvos/clock.h"
 #include "kvos/utf.h"
@@ -87,6 +90,47 @@ TEST(StartupRecord, HoldsTheDesignersValuesAndSlots) {
   EXPECT_EQ(app.agree(), 1);
 }
 
+// The window library's remembered question (slot 0x1AC): asked until the
+// user ticks its box, then answered as the user did, without asking.
+int32_t g_asked = 0;
+int32_t g_answer = 0;
+int32_t AnswerTicked(HWND, uint32_t dialogId, int32_t* ticked) {
+  ++g_asked;
+  EXPECT_EQ(dialogId, 1148u);
+  *ticked = g_answer >= 0 ? 1 : 0;
+  return g_answer > 0 ? 1 : 0;
+}
+TEST(StartupRecord, TheRememberedQuestionIsAskedUntilTicked) {
+  GXAPPDATA app;
+  appFillStartupRecord(&app);
+  ASSERT_NE(app.askRemembered, nullptr);
+  winSetRememberedRunner(AnswerTicked);
+  struct Case {
+    const char* what;
+    int32_t answer;  // -1: yes, box not ticked
+    int32_t result, askedAgain;
+  } cases[] = {{"yes without the box: asked again", -1, 0, 1}, {"yes, ticked", 1, 1, 0}, {"no, ticked", 0, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gxCfgClose(0);
+    gxCfgOpen(u"AppEntryRememberedTest");
+    char path[1024] = {};
+    if (gxCfgFilePath(path, sizeof path)) std::remove(path);
+    gxCfgClose(0);
+    gxCfgOpen(u"AppEntryRememberedTest");
+    g_answer = c.answer;
+    g_asked = 0;
+    const int32_t first = app.askRemembered(HWND());
+    EXPECT_EQ(g_asked, 1);
+    EXPECT_EQ(first, c.answer < 0 ? 0 : c.answer);
+    g_answer = c.answer < 0 ? -1 : 1 - c.answer;  // a second answer would differ
+    EXPECT_EQ(app.askRemembered(HWND()), c.answer < 0 ? 0 : c.result);
+    EXPECT_EQ(g_asked, 1 + c.askedAgain);
+  }
+  winSetRememberedRunner(nullptr);
+  gxCfgClose(0);
+}
+
 TEST(StartupRecord, DocumentClassesAndPrintArguments) {
   for (const char16_t* c : {u"BCPXBOARD", u"bcpxboard", u"BCDesignBar", u"BCDESIGNBAR"})
     EXPECT_EQ(appIsDocumentClass(0, c), 1);
@@ -139,6 +183,11 @@ TEST(HeadlessRun, DesignerWithoutArgumentsWalksTheSlotsAndExitsZero) {
   EXPECT_EQ(gxScriptUnscripted(), 0);
   EXPECT_EQ(gxScriptPending(), 0u) << "the chooser was not offered";
   EXPECT_FALSE(mnhWndFrame);
+  // The start turned the document windows' picture option on, in the
+  // settings the program leaves.
+  char path[1024] = {};
+  if (!gxCfgFilePath(path, sizeof path)) gxCfgOpen(u"BCPlumerix");
+  EXPECT_EQ(gxGetCfgInt(u"BCPlumerix", u"PICSWDOC", 0), 1);
   gxTraceCapture(false);
   kvos::UseRealClock();
 }

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "canvas/objservices.h"
 #include "frame/appcfg.h"
 #include "doc/frameservices.h"
 #include "frame/appentry.h"
@@ -243,6 +244,30 @@ TEST_F(SettingsStore, BackgroundFoldersAndOnlineFolders) {
   EXPECT_EQ(projects.substr(projects.size() - 22), u"My Korvaline Projects/");
   EXPECT_EQ(std::u16string(appOptions.onlineClipartDir), projects + u"Tarnwell/ClipArt/");
   EXPECT_EQ(std::u16string(appOptions.onlineBackgroundDir), projects + u"Tarnwell/Backgrounds/");
+}
+
+// Linked pictures are kept relative to the settings' picture folder: a
+// folder given relative is taken in the program folder, every one ends
+// with its separator, and without the setting it is "Graphics" there.
+TEST_F(SettingsStore, ThePictureFolderComesFromTheSettings) {
+  appInstallDocServices();
+  std::u16string program = gxProgPath() ? gxProgPath() : u"";
+  if (!program.empty() && program.back() != u'/') program += u'/';
+  struct Case {
+    const char16_t* setting;  // null: not set
+    std::u16string folder;
+  } cases[] = {
+      {nullptr, program + u"Graphics/"},
+      {u"/srv/pictures", u"/srv/pictures/"},
+      {u"/srv/pictures/", u"/srv/pictures/"},
+      {u"Art/", program + u"Art/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(kvos::ToUtf8(c.setting ? c.setting : u"(none)"));
+    if (c.setting) gxWriteCfgString(u"Templates", u"PictureDir", c.setting);
+    appLoadSettings();
+    EXPECT_EQ(kvos::ToUtf8(appPictureFolder()), kvos::ToUtf8(c.folder));
+  }
 }
 
 // The background dialog's "apply at once" switch reaches the frame through

@@ -209,7 +209,7 @@ TEST_F(StockWizard, EveryPageShowsItsCaptionInTheListFont) {
   auto state = std::make_unique<CUSTOMWIZARDSTR>();
   CUSTOMWIZARDSTR& w = *state;
   stkWizardStart(&w, HWND());
-  ASSERT_NE(w.font, nullptr);
+  ASSERT_NE(w.stkWizardFont, nullptr);
   const struct {
     uint32_t page;
     int32_t control;
@@ -222,7 +222,7 @@ TEST_F(StockWizard, EveryPageShowsItsCaptionInTheListFont) {
     stkWizardOpenPage(&w);
     int32_t inFont = 0;
     for (int32_t i = 0; i < w.count; ++i) {
-      if (gxDlgGetItemFont(&w.items[i]) != w.font) continue;
+      if (gxDlgGetItemFont(&w.items[i]) != w.stkWizardFont) continue;
       ++inFont;
       EXPECT_EQ(w.items[i].control, pages[step].control);
     }
@@ -233,7 +233,7 @@ TEST_F(StockWizard, EveryPageShowsItsCaptionInTheListFont) {
     w.count = 0;
   }
   stkWizardFree(&w);
-  EXPECT_EQ(w.font, nullptr);
+  EXPECT_EQ(w.stkWizardFont, nullptr);
 }
 
 // Navigation from each page: Back names the page before without checking

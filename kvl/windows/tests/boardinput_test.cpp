@@ -210,7 +210,7 @@ TEST_F(BoardInput, RightClickOpensTheBoardMenuForTheToolAndTheCell) {
   for (const auto& c : cases) {
     v->toolMode = c.tool;
     v->selectedCount = c.selected;
-    tree_.set->propertyMask = c.mask;
+    tree_.set->shownProperties = c.mask;
     record_->hitRegion = -1;
     gxPopupShow(tree_.board, 1411, 5, 5, 0);
     SetHelp(u"old help");
@@ -389,7 +389,7 @@ TEST_F(BoardInput, ASettingsChangeReZoomsTheRulers) {
 // The board's clipping region leaves out the left panel's column and the
 // property panel's strip; a panel layout that keeps the height builds it.
 TEST_F(BoardInput, TheClippingRegionLeavesThePanelsOut) {
-  tree_.set->panelGroupMask = 0x7F;
+  tree_.set->shownProperties = 0x7F;
   ASSERT_EQ(mfPanelLayout(record_), 1);
   // Built again with the same height: the region is made.
   ASSERT_TRUE(gxSetWindowRgn(tree_.board, nullptr, 0));

@@ -230,7 +230,7 @@ TEST_F(DocCommands, TogglesTheViewsAndTheBoardsSwitches) {
 TEST_F(DocCommands, PanelGroupsAndSounds) {
   LAYOUTSETSTR* set = record_->layoutSet;
   set->singleGroup = 0;
-  set->panelGroupMask = 0x02;
+  set->shownProperties = 0x02;
   struct Case {
     uint32_t id;
     uint8_t single, before, after;
@@ -244,9 +244,9 @@ TEST_F(DocCommands, PanelGroupsAndSounds) {
   };
   for (const Case& c : cases) {
     set->singleGroup = c.single;
-    set->panelGroupMask = c.before;
+    set->shownProperties = c.before;
     EXPECT_EQ(Send(c.id), WIN_DOCCMD_HANDLED) << c.id;
-    EXPECT_EQ(set->panelGroupMask, c.after) << c.id << " from " << int(c.before);
+    EXPECT_EQ(set->shownProperties, c.after) << c.id << " from " << int(c.before);
     EXPECT_NE(record_->flags & 0x02, 0) << c.id;  // the design panel is shown
   }
   set->singleGroup = 0;

@@ -395,6 +395,29 @@ TEST_F(ViewInput, KeysWaitForTheReleaseOfADrag) {
   a_ = nullptr;
 }
 
+// Outside the text tools Ctrl with either minus key is Zoom Out ("Ctrl -"
+// in the View menu): the view steps down the zoom table as the menu
+// command does, and Zoom In takes it back up; in the text tool the same
+// keys type the optional hyphen (below).
+TEST_F(ViewInput, CtrlMinusIsZoomOutOutsideTheTextTool) {
+  SendMessage(tree_.window, WM_SETFOCUS, 0, 0);
+  SendMessage(tree_.window, WM_COMMAND, kCmdPointer, 0);
+  ASSERT_EQ(tree_.view->toolMode, 5);
+  SendMessage(tree_.window, WM_COMMAND, 145, 0);  // Zoom In: a step of the table
+  for (int32_t key : {0xBD, 0x6D}) {
+    SCOPED_TRACE(key);
+    const int32_t before = tree_.view->zoom;
+    Key(key | kCtrl);
+    // (The view's zoom counts design units to the screen inch: out is more.)
+    EXPECT_GT(tree_.view->zoom, before);
+    SendMessage(tree_.window, WM_COMMAND, 145, 0);
+    EXPECT_EQ(tree_.view->zoom, before) << "one step down";
+    Key(key);  // without Ctrl nothing
+    Key(key | kCtrl | kAlt);
+    EXPECT_EQ(tree_.view->zoom, before);
+  }
+}
+
 // The keys of the text tool in a frame drawn with the frame tool: what
 // each types, and the typing mode of Insert.
 TEST_F(ViewInput, TextKeysTypeWhatTheirModifiersSay) {
