@@ -974,6 +974,21 @@ bool InRange(const UNDOSTR* r, const PARAGRAPHSTR* p) {
   return false;
 }
 
+// Whether two offsets of p name one place of its text: equal, or apart
+// only by format changes. A caret is never told apart by the format
+// changes it stands among (no key stops between them), and layout may
+// locate a caret that a deletion left in front of them behind them: the
+// next key of the run still goes on from where the run left it.
+bool SamePlace(const PARAGRAPHSTR* p, uint32_t a, uint32_t b) {
+  if (a == b) return true;
+  if (!p || !p->text) return false;
+  if (a > b) std::swap(a, b);
+  if (b > p->length || ElementBoundary(p, a) != a) return false;
+  for (uint32_t i = a; i < b; i += TC_FORMAT_UNITS)
+    if (p->text[i] != TC_FORMAT || i + TC_FORMAT_UNITS > b) return false;
+  return true;
+}
+
 // A run that goes on over a selection: the selection grew from the run's
 // caret and may reach paragraphs in front of the record's range or behind
 // it, which the edit then changes or takes out. Those paragraphs are still
@@ -1010,7 +1025,7 @@ UNDOSTR* docBeginTextUndo(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind) {
     // at the same place is a different caret. A selection grown from the
     // run's caret makes the range grow over it first.
     if (!r->sealed && newestKind == kind && r->store == store && r->view == view && r->caretAfterPara &&
-        r->caretAfterPara == anchor.paragraph && r->caretAfterOffset == anchor.offset &&
+        r->caretAfterPara == anchor.paragraph && SamePlace(anchor.paragraph, r->caretAfterOffset, anchor.offset) &&
         CoverSelection(store, view, r))
       return r;
   }
