@@ -723,7 +723,8 @@ int32_t DeleteSelected(DOCUMENTSTR* document, VIEWSTR* view, int32_t mode, int32
     // adaptive designs bind it to the view's design while it is away, and
     // undo gives it back its own (kept above).
     holds.Drop(o);
-    txtTakeObjectForClipboard(document, view, o, 1, bounds);
+    // Only the clipboard needs the objects' bounds: a delete skips them.
+    txtTakeObjectForClipboard(document, view, o, 1, cut ? bounds : nullptr);
     // A cut record names the objects only to know them again on the
     // clipboard; a delete record owns them.
     if (gone) gone[taken] = o;
