@@ -196,13 +196,14 @@ void UndoSession::Session(uint32_t seed) {
   // An edit that makes a step of its own, or goes on with the run.
   auto edited = [&](const Bytes& was, bool goesOn, bool isRun) {
     const Bytes now = Saved();
-    if (now == was) return;  // nothing changed: the step stays as it was
+    if (now == was) return false;  // nothing changed: the step stays as it was
     if (!goesOn) before = was;
     after = now;
     step = true;
     undone = false;
     run = isRun;
     ++steps;
+    return true;
   };
 
   for (int32_t i = 0; i < 60 && !HasFatalFailure(); ++i) {
@@ -233,8 +234,8 @@ void UndoSession::Session(uint32_t seed) {
                           runPara == at.paragraph && SamePlace(at.paragraph, runOffset, at.offset);
       const Bytes was = Saved();
       Keys(edit + "\n");
-      edited(was, goesOn, true);
-      if (step && run) {
+      // A key that changed nothing leaves the run where it was.
+      if (edited(was, goesOn, true)) {
         runStore = view_->editStore;
         runPara = view_->selEnds[SELEND_ANCHOR].position.paragraph;
         runOffset = view_->selEnds[SELEND_ANCHOR].position.offset;
@@ -330,9 +331,17 @@ uint32_t FreshSeed() {
 
 TEST_F(UndoSession, AFreshSessionUndoesAndRedoesToTheSavedBytes) { Session(FreshSeed()); }
 
-// Seeds of sessions run every time, those that once found a fault among them.
+// Seeds of sessions run every time, those that once found a fault among
+// them: text typed into the main story after Ctrl+End (2293247529,
+// 2511379628); Backspace runs over styled text split into steps, keys
+// that took nothing replacing the step before them, undone pastes leaving
+// a frame's store marked (1, 2, 3099132991, 1021038157, 1323814898,
+// 3715769653); a key that took nothing counted as moving the run's caret
+// (3876221283).
 class UndoSessionSeeds : public UndoSession, public ::testing::WithParamInterface<uint32_t> {};
 
 TEST_P(UndoSessionSeeds, SessionsUndoAndRedoToTheSavedBytes) { Session(GetParam()); }
 
-INSTANTIATE_TEST_SUITE_P(Fixed, UndoSessionSeeds, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
+INSTANTIATE_TEST_SUITE_P(Fixed, UndoSessionSeeds,
+                         ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u, 2293247529u, 2511379628u, 3099132991u, 1021038157u,
+                                           1323814898u, 3715769653u, 3876221283u));
