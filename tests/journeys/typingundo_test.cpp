@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 
@@ -178,4 +179,24 @@ TEST_F(TypingUndoJourney, AnUndonePasteOfObjectsSavesTheOpenedBytes) {
   // After typing in the frame first, the paste's undo keeps the typing.
   const std::string typed = Saved("type abc\n", "typed", 1);
   EXPECT_TRUE(Saved("type abc\n" + pick + "undo\n", "typedundone", 1) == typed);
+}
+
+// A picture put into the text without picture data saves (it used to fail
+// with the disk-full box): it is kept as a picture that names no file,
+// and the project opens again with it in the text, without anyone being
+// asked for its file, and saves again.
+TEST_F(TypingUndoJourney, APictureWithoutDataInTheTextSavesAndOpensAgain) {
+  const ToolRun put = Edit("inline-object 600 400 0\ninline\n", "pic", 1);
+  ASSERT_EQ(put.status, 0);
+  ASSERT_FALSE(put.lines.empty());
+  EXPECT_EQ(put.lines[0].rfind("inline 0:0 picture", 0), 0u) << put.lines[0];
+  ASSERT_TRUE(kvtest::WriteFile("look.txt", "inline\n"));
+  const std::string tool = std::string(KV_BIN_DIR) + "/kvedit ";
+  ASSERT_EQ(std::system((tool + "pic.kvd look.txt again.kvd --frame 1 >again.txt 2>/dev/null").c_str()), 0);
+  const std::string again = kvtest::ReadFile("again.txt");
+  EXPECT_EQ(again.rfind("inline 0:0 picture 0 0 600 400", 0), 0u) << again;
+  // Opened here too, with no dialog answered.
+  VIEWSTR* v = Open("again.kvd");
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(gxScriptUnscripted(), 0);
 }
