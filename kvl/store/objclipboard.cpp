@@ -368,10 +368,16 @@ namespace {
 
 // Every paste, also one that found nothing to take, leaves the document,
 // the view's store and its current grid marked changed: what the paste
-// command touched is saved with them. Answers `done`.
+// command touched is saved with them. The step of pasted objects keeps
+// the store's marks as they were, so that undoing it gives the store back
+// unmarked. Answers `done`.
 int32_t PasteMarks(VIEWSTR* view, int32_t done) {
   view->document->modified = 1;
-  if (view->editStore) txtMarkStoreChanged(view->editStore);
+  if (TEXTSTORESTR* store = view->editStore) {
+    const uint32_t before = docStoreMarks(store);
+    txtMarkStoreChanged(store);
+    if (done) docUndoKeepStoreMarks(store, before);
+  }
   if (view->cellGrid) txtMarkGridChanged(static_cast<TABLEGRIDSTR*>(view->cellGrid));
   return done;
 }

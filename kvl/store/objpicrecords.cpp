@@ -148,9 +148,14 @@ int32_t docWritePictureRecord(DOCUMENTSTR* document, const OBJHEADSTR* head, OBJ
                               GXFILE stream) {
   auto* p = static_cast<PICTURESTR*>(object);
   GXPICSTR* pic = p->picture;
-  if (!pic) return 0;
+  // A picture that was never given its data is written as a linked picture
+  // that names no file, marked missing: it reads back as the same empty
+  // picture, and nobody is asked where its file went.
+  GXPICSTR none{};
+  const bool empty = pic == nullptr;
+  if (empty) pic = &none;
   const GXPICSTR* named = p->secondPicture ? p->secondPicture : pic;
-  const bool embedded = (p->flags & kEmbedded) != 0;
+  const bool embedded = !empty && (p->flags & kEmbedded) != 0;
   std::u16string stored;
   int32_t length = p->embeddedLength;
   if (!embedded) {
@@ -166,9 +171,10 @@ int32_t docWritePictureRecord(DOCUMENTSTR* document, const OBJHEADSTR* head, OBJ
   // Whether the data sits in a temporary copy is this run's business: the
   // mark is not stored (a reader drops it too).
   const uint16_t flagWord = static_cast<uint16_t>((pic->flags & ~GXPIC_TEMPORARY) | 0x1000 | GXPIC_COMPRESSED |
-                                                  (p->missingFile ? kMissingFile : 0));
+                                                  (p->missingFile || empty ? kMissingFile : 0));
   OBJHEADSTR h = *head;
   h.flags |= kPictureHead;
+  if (empty) h.flags &= static_cast<uint16_t>(~kEmbedded);
   uint8_t buf[kPictureBytes];
   BuildRecord(p, pic, flagWord, length, buf);
   if (!docWriteObjectHead(&h, stream, 1)) return 0;
@@ -210,6 +216,9 @@ int32_t docWritePictureRecord(DOCUMENTSTR* document, const OBJHEADSTR* head, OBJ
 int32_t docResolvePicture(DOCUMENTSTR* document, GXFILE stream, GXPICSTR* pic, GXCSTR,
                              int32_t missingFile) {
   if (pic->dataPosition && pic->naturalWidth && pic->loaded) return 1;
+  // Marked missing and naming no file: a picture without data, with
+  // nothing to look for.
+  if (missingFile && !pic->fileName[0] && !pic->dataPosition) return 1;
   const uint32_t n = Units(pic->fileName);
   int32_t result = 1;
   if (n && pic->fileName[n - 1] == u'}') {

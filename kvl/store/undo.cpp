@@ -875,11 +875,37 @@ bool SelectionInStore(const TEXTSTORESTR* store, const VIEWSTR* view, const PARA
 // An offset of p moved to the end of the element it falls inside: a
 // selection end put back by undo or redo must never stand inside an
 // object, field or format element (the next insert would cut it).
+// Whether n units hold one that starts (or ends) an element of several
+// units. A pass of comparisons without a branch, which the compiler does
+// many units at a time.
+bool HoldsElementUnit(const GXCHAR* t, uint32_t n) {
+  // Units 1 to 3 become the three smallest signed values; the smallest of
+  // all tells whether one was there.
+  int16_t least = INT16_MAX;
+  for (uint32_t i = 0; i < n; ++i) {
+    const int16_t v = static_cast<int16_t>(static_cast<uint16_t>(t[i] - TC_FORMAT) ^ 0x8000u);
+    least = v < least ? v : least;
+  }
+  return least <= INT16_MIN + (TC_FIELD - TC_FORMAT);
+}
+
 uint16_t ElementBoundary(const PARAGRAPHSTR* p, uint32_t offset) {
   if (!p || !p->text) return 0;
   offset = std::min<uint32_t>(offset, p->length);
+  const GXCHAR* t = p->text;
+  constexpr uint32_t kBlock = 64;
   uint32_t i = 0;
-  while (i < offset) i += std::max<uint32_t>(1, txtElementLength(p->text, i, p->length));
+  while (i < offset) {
+    // From a boundary, a block of plain units is a block of one-unit
+    // elements: stepped over at once, so that a long paragraph of text
+    // costs little more than reading it.
+    if (offset - i >= kBlock && !HoldsElementUnit(t + i, kBlock)) {
+      i += kBlock;
+      continue;
+    }
+    const GXCHAR u = t[i];
+    i += u < TC_FORMAT || u > TC_FIELD ? 1 : std::max<uint32_t>(1, txtElementLength(t, i, p->length));
+  }
   return static_cast<uint16_t>(std::min<uint32_t>(i, p->length));
 }
 
@@ -974,6 +1000,21 @@ bool InRange(const UNDOSTR* r, const PARAGRAPHSTR* p) {
   return false;
 }
 
+// Whether two offsets of p name one place of its text: equal, or apart
+// only by format changes. A caret is never told apart by the format
+// changes it stands among (no key stops between them), and layout may
+// locate a caret that a deletion left in front of them behind them: the
+// next key of the run still goes on from where the run left it.
+bool SamePlace(const PARAGRAPHSTR* p, uint32_t a, uint32_t b) {
+  if (a == b) return true;
+  if (!p || !p->text) return false;
+  if (a > b) std::swap(a, b);
+  if (b > p->length || ElementBoundary(p, a) != a) return false;
+  for (uint32_t i = a; i < b; i += TC_FORMAT_UNITS)
+    if (p->text[i] != TC_FORMAT || i + TC_FORMAT_UNITS > b) return false;
+  return true;
+}
+
 // A run that goes on over a selection: the selection grew from the run's
 // caret and may reach paragraphs in front of the record's range or behind
 // it, which the edit then changes or takes out. Those paragraphs are still
@@ -1010,7 +1051,7 @@ UNDOSTR* docBeginTextUndo(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind) {
     // at the same place is a different caret. A selection grown from the
     // run's caret makes the range grow over it first.
     if (!r->sealed && newestKind == kind && r->store == store && r->view == view && r->caretAfterPara &&
-        r->caretAfterPara == anchor.paragraph && r->caretAfterOffset == anchor.offset &&
+        r->caretAfterPara == anchor.paragraph && SamePlace(anchor.paragraph, r->caretAfterOffset, anchor.offset) &&
         CoverSelection(store, view, r))
       return r;
   }

@@ -138,6 +138,8 @@ struct UNDOSTR {
   // Ranges of several stores (UF_MULTI), the newest first.
   UNDONODESTR* nodes;
 
+  // An object list record (UF_LIST) may name in `store` a store whose
+  // marks (storeMarks) the step keeps (docUndoKeepStoreMarks).
   // Object list (UF_LIST), object order (UF_ORDER) and object copies
   // (UF_COPIES): n objects from the document's pool, and per object the
   // object in front of it, its page and its master flag when it was taken
@@ -298,6 +300,12 @@ UNDOSTR* docNewObjectListUndo(VIEWSTR* view, int32_t n);
 // under the kind; with the distances of a move for docUndoSelectionEx.
 UNDOSTR* docUndoSelection(VIEWSTR* view, int32_t kind);
 UNDOSTR* docUndoSelectionEx(VIEWSTR* view, int32_t kind, int32_t dx, int32_t dy);
+// An object step that also set the text-changed marks of a store (Paste
+// marks the view's store): the newest record, when it is an object-list
+// record of ours, keeps the marks `before` of that store (docStoreMarks,
+// as they were before the step), and performing it puts them back, the
+// marks it replaces going on with the step it turns into.
+void docUndoKeepStoreMarks(TEXTSTORESTR* store, uint32_t before);
 // Selects exactly the n objects of the list (page index); the others of the
 // view's list are deselected. The count now selected.
 int32_t docSelectObjects(VIEWSTR* view, OBJECTSTR* const* objects, int32_t n, int32_t list);

@@ -723,7 +723,8 @@ int32_t DeleteSelected(DOCUMENTSTR* document, VIEWSTR* view, int32_t mode, int32
     // adaptive designs bind it to the view's design while it is away, and
     // undo gives it back its own (kept above).
     holds.Drop(o);
-    txtTakeObjectForClipboard(document, view, o, 1, bounds);
+    // Only the clipboard needs the objects' bounds: a delete skips them.
+    txtTakeObjectForClipboard(document, view, o, 1, cut ? bounds : nullptr);
     // A cut record names the objects only to know them again on the
     // clipboard; a delete record owns them.
     if (gone) gone[taken] = o;
@@ -833,10 +834,48 @@ int32_t TakeBackFromClipboard(UNDOSTR* r) {
 
 }  // namespace
 
+void docUndoKeepStoreMarks(TEXTSTORESTR* store, uint32_t before) {
+  int32_t kind = -1;
+  UNDOSTR* r = docNewestUndo(&kind);
+  if (!r || !store || docUndoFamily(kind) != UF_LIST) return;
+  r->store = store;
+  r->storeMarks = before;
+}
+
+namespace {
+
+int32_t PerformObjectList(int32_t kind, UNDOSTR* r);
+
+}  // namespace
+
 int32_t docPerformObjectList(int32_t kind, UNDOSTR* r) {
   DOCUMENTSTR* d = r->document;
+  if (!d || !r->view) return 0;
+  // The marks the step keeps go back first; the ones they replace are the
+  // marks of the state the step leaves, which the step it turns into
+  // keeps (the record itself is gone by then).
+  TEXTSTORESTR* marked = r->store && docStoreInDocument(d, r->store) ? r->store : nullptr;
+  uint32_t marks = r->storeMarks;
+  if (marked) docSwapStoreMarks(marked, &marks);
+  const int32_t redo = docUndoRedoKind(kind);
+  const int32_t done = PerformObjectList(kind, r);
+  if (!marked) return done;
+  int32_t newestKind = -1;
+  UNDOSTR* next = done ? docNewestUndo(&newestKind) : nullptr;
+  if (next && newestKind == redo && next->document == d) {
+    next->store = marked;
+    next->storeMarks = marks;
+  } else if (!done) {
+    docSwapStoreMarks(marked, &marks);
+  }
+  return done;
+}
+
+namespace {
+
+int32_t PerformObjectList(int32_t kind, UNDOSTR* r) {
+  DOCUMENTSTR* d = r->document;
   VIEWSTR* view = r->view;
-  if (!d || !view) return 0;
   const int32_t redo = docUndoRedoKind(kind);
   switch (kind) {
     case 21: case 24: case 25: case 28: {
@@ -936,6 +975,8 @@ int32_t docPerformObjectList(int32_t kind, UNDOSTR* r) {
       return 0;
   }
 }
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Object order

@@ -170,19 +170,20 @@ void PlaceAndLocate(TEXTSTORESTR* store, VIEWSTR* view, int32_t flags) {
 }
 
 // Ctrl+Home at the very start of a frame's or a cell's story goes to the
-// start of the document's main story, except in label documents (flag
-// bits 0x8004); Ctrl+End at the end of a story's last real paragraph goes
-// to the main story's end. The store the movement then works in.
+// start of the document's main story, and Ctrl+End at the end of a story's
+// last real paragraph to the main story's end, except in label documents
+// (flag bits 0x8004): their main story is never shown or printed, and
+// text typed there would be saved out of sight, so the caret stays in the
+// frame's or cell's text. The store the movement then works in.
 TEXTSTORESTR* StoryEdgeStore(VIEWSTR* view, TXTMOVEKIND kind) {
   TEXTSTORESTR* store = view->editStore;
   DOCUMENTSTR* d = view->document;
   TEXTSTORESTR* main = d ? d->mainText : nullptr;
   const TEXTPOSSTR& pos = view->selEnds[SELEND_CARET].position;
   const PARAGRAPHSTR* p = pos.paragraph;
-  if (!main || main == store || !main->first || !p) return store;
+  if (!main || main == store || !main->first || !p || (d->flags & (DOCF_LABEL | DOCF_LABEL_B))) return store;
   if (kind == TXTM_STORY_START) {
-    if (p != store->first || pos.offset != 0 || pos.line != 0 || (d->flags & (DOCF_LABEL | DOCF_LABEL_B)))
-      return store;
+    if (p != store->first || pos.offset != 0 || pos.line != 0) return store;
     if (!txtActivateStore(main, view)) return store;
     return main;
   }

@@ -1000,13 +1000,47 @@ int32_t txtDeleteSelectedText(VIEWSTR* view) { return DeleteSelected(view, nullp
 
 namespace {
 
+// What a deletion at a caret position takes: the element behind it (past
+// the format changes there), the seam to the next paragraph, or nothing
+// (the end of the story's last real paragraph).
+enum class Takes { kNothing, kElement, kSeam };
+
+Takes DeletionAt(const PARAGRAPHSTR* p, uint32_t offset) {
+  const uint32_t at = SkipFormatCodes(p, std::min<uint32_t>(offset, p->length));
+  if (at < p->length) return Takes::kElement;
+  if (p->next && p->next->next) return Takes::kSeam;
+  return Takes::kNothing;
+}
+
+// Whether the element behind the caret position may go: not in a table's
+// anchor paragraph (the box says why), and a serial number's field only
+// when the user agrees.
+bool ElementMayGo(VIEWSTR* view, PARAGRAPHSTR* p, uint32_t offset) {
+  const uint32_t at = SkipFormatCodes(p, std::min<uint32_t>(offset, p->length));
+  const uint32_t next = at + txtElementLength(p->text, at, p->length);
+  return txtCheckEditableParagraph(view, p) && SerialNumberGuard(p, at, p, next + 1);
+}
+
 // txtDeleteAtCaret; stayInFront: a deleted element leaves the caret in
 // front of the format changes that follow it (Backspace: the caret keeps
 // the deleted element's format, the one typing continues in), rather than
-// behind them.
-int32_t DeleteAtCaret(TEXTSTORESTR* store, VIEWSTR* view, UNDOSTR* record, int32_t kind, bool stayInFront) {
+// behind them; asked: the caller has already let the element go
+// (ElementMayGo). A deletion that takes nothing, or is refused, begins no
+// undo step and marks nothing: the step of the edit before it stays the
+// one Undo undoes.
+int32_t DeleteAtCaret(TEXTSTORESTR* store, VIEWSTR* view, UNDOSTR* record, int32_t kind, bool stayInFront,
+                      bool asked = false) {
   if (!store || !view || view->editStore != store || !view->selEnds[SELEND_CARET].position.paragraph) return 0;
   SyncAnchor(view);
+  SELENDSTR& c = view->selEnds[SELEND_CARET];
+  const bool range = view->selectionMode == 1;
+  Takes takes = Takes::kNothing;
+  if (!range) {
+    takes = DeletionAt(c.position.paragraph, c.position.offset);
+    if (takes == Takes::kNothing) return 0;
+    if (takes == Takes::kElement && !asked && !ElementMayGo(view, c.position.paragraph, c.position.offset))
+      return 0;
+  }
   UNDOSTR* r = record ? record : docBeginTextUndo(store, view, kind);
   if (!r) return 0;
   DOCUMENTSTR* d = DocOf(store, view);
@@ -1015,34 +1049,30 @@ int32_t DeleteAtCaret(TEXTSTORESTR* store, VIEWSTR* view, UNDOSTR* record, int32
   txtQueueCharStripUpdate(view);
   TEXTPOSSTR start = RelayoutStart(store, view);
   int32_t ok = 0;
-  SELENDSTR& c = view->selEnds[SELEND_CARET];
-  if (view->selectionMode == 1) {
+  if (range) {
     ok = txtDeleteSelectedText(view);
   } else {
     PARAGRAPHSTR* p = c.position.paragraph;
     uint32_t at = SkipFormatCodes(p, std::min<uint32_t>(c.position.offset, p->length));
-    if (at < p->length) {
-      const uint32_t next = at + txtElementLength(p->text, at, p->length);
-      if (txtCheckEditableParagraph(view, p) && SerialNumberGuard(p, at, p, next + 1)) {
-        MarkDirty(p);
-        if (const uint32_t removed = DeleteElement(d, p, at)) {
-          UnitsRemoved(store, p, at, removed);
-          ok = 1;
-          if (at >= p->length) {
-            // The text ends here: format changes left in front of the end go too.
-            while (FormatCodeBefore(p, at)) {
-              at -= TC_FORMAT_UNITS;
-              RemoveUnits(p, at, TC_FORMAT_UNITS);
-              UnitsRemoved(store, p, at, TC_FORMAT_UNITS);
-            }
-          } else if (!stayInFront) {
-            at = SkipFormatCodes(p, at);
+    if (takes == Takes::kElement) {
+      MarkDirty(p);
+      if (const uint32_t removed = DeleteElement(d, p, at)) {
+        UnitsRemoved(store, p, at, removed);
+        ok = 1;
+        if (at >= p->length) {
+          // The text ends here: format changes left in front of the end go too.
+          while (FormatCodeBefore(p, at)) {
+            at -= TC_FORMAT_UNITS;
+            RemoveUnits(p, at, TC_FORMAT_UNITS);
+            UnitsRemoved(store, p, at, TC_FORMAT_UNITS);
           }
-          CutLines(p, c.position.line);
-          SetPosition(d, &c.position, p, at, c.position.line);
+        } else if (!stayInFront) {
+          at = SkipFormatCodes(p, at);
         }
+        CutLines(p, c.position.line);
+        SetPosition(d, &c.position, p, at, c.position.line);
       }
-    } else if (p->next && p->next->next) {
+    } else {
       // At the end of a paragraph that is not the story's last: join.
       MarkDirty(p);
       docUndoSaveNextPara(store, p, r);
@@ -1079,14 +1109,14 @@ int32_t txtBackspace(TEXTSTORESTR* store, VIEWSTR* view) {
   SELENDSTR& c = view->selEnds[SELEND_CARET];
   if (!c.state && store->formatState > 2 && !txtFormatUntilCaret(store, view)) return 0;
   SyncAnchor(view);
-  UNDOSTR* r = docBeginTextUndo(store, view, 0);
-  if (!r) return 0;
   PARAGRAPHSTR* from = c.position.paragraph;
   TEXTPOSSTR pos = c.position;
   int32_t moved = 0;
+  // The step back is taken on a copy first: at the start of the story
+  // nothing happens, and no undo step begins, so the one before stays.
   if (pos.paragraph->runCount && pos.line < pos.paragraph->runCount) {
     moved = txtPosPrevUnit(store, &pos);
-    if (moved & TXTMOVE_EDGE) return 0;  // at the start of the story nothing else happens
+    if (moved == TXTMOVE_FAILED || (moved & TXTMOVE_EDGE)) return 0;
     txtPosToFieldStart(&pos);
   } else {
     // The paragraph has no lines yet: step back in its text.
@@ -1104,6 +1134,15 @@ int32_t txtBackspace(TEXTSTORESTR* store, VIEWSTR* view) {
     }
     pos.line = 0;
   }
+  // What the deletion behind the new place takes; nothing, or a refusal,
+  // leaves the caret and the undo store as they are.
+  const Takes takes = DeletionAt(pos.paragraph, pos.offset);
+  if (takes == Takes::kNothing || (takes == Takes::kElement && !ElementMayGo(view, pos.paragraph, pos.offset)))
+    return 0;
+  // The step begins at the caret as the key found it: a run of Backspaces
+  // goes on from where the last one left the caret.
+  UNDOSTR* r = docBeginTextUndo(store, view, 0);
+  if (!r) return 0;
   DOCUMENTSTR* d = DocOf(store, view);
   SetPosition(d, &pos, pos.paragraph, pos.offset, pos.line);
   c.position = pos;
@@ -1115,7 +1154,7 @@ int32_t txtBackspace(TEXTSTORESTR* store, VIEWSTR* view) {
   // element: where it stands, the text's format is the insertion format,
   // so what the caret shows is what typing writes, and typed text fills
   // the deleted element's format run instead of adding changes around it.
-  if (DeleteAtCaret(store, view, r, 0, true)) view->textValues[TXTV_STRIP_PENDING] = 0;
+  if (DeleteAtCaret(store, view, r, 0, true, true)) view->textValues[TXTV_STRIP_PENDING] = 0;
   return 0;
 }
 

@@ -34,14 +34,15 @@ TEST_F(UndoKeysJourney, EachKeyEditUndoesToTheOpenedBytesAndRedoesToItself) {
   const struct {
     const char* name;
     const char* keys;
+    bool edits;  // false: the key finds nothing to take in the empty frame
   } cases[] = {
-      {"three typed characters", "type abc\n"},
-      {"a typed character and backspace", "type abc\nkey back\n"},
-      {"delete three times", "key del 3\n"},
-      {"a line break", "key shift+enter\n"},
-      {"a paragraph break", "key enter\n"},
-      {"three paragraph breaks", "key enter 3\n"},
-      {"a column break", "key shift+ctrl+enter\n"},
+      {"three typed characters", "type abc\n", true},
+      {"a typed character and backspace", "type abc\nkey back\n", true},
+      {"delete three times in the empty text", "key del 3\n", false},
+      {"a line break", "key shift+enter\n", true},
+      {"a paragraph break", "key enter\n", true},
+      {"three paragraph breaks", "key enter 3\n", true},
+      {"a column break", "key shift+ctrl+enter\n", true},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -49,7 +50,7 @@ TEST_F(UndoKeysJourney, EachKeyEditUndoesToTheOpenedBytesAndRedoesToItself) {
     const std::string tag = "case" + std::to_string(n++);
     const std::string edited = Edited(c.keys, tag);
     ASSERT_FALSE(edited.empty());
-    EXPECT_TRUE(edited != opened);
+    EXPECT_EQ(edited != opened, c.edits);
     EXPECT_TRUE(Edited(std::string(c.keys) + "undo\n", tag + "u") == opened) << "undo gives the bytes as opened";
     EXPECT_TRUE(Edited(std::string(c.keys) + "undo\nredo\n", tag + "ur") == edited) << "redo gives the edit's bytes";
   }

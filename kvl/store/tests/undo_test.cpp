@@ -73,6 +73,19 @@ using Bytes = std::string;
                                        << ", first difference at byte " << i;
 }
 
+// Whether two offsets of a paragraph are one place of its text: apart only
+// by format changes (a click between them is a click at the same place).
+bool SamePlace(const PARAGRAPHSTR* p, uint32_t a, uint32_t b) {
+  if (a > b) std::swap(a, b);
+  if (!p || b > p->length) return a == b;
+  uint32_t i = 0;
+  while (i < a) i += txtElementLength(p->text, i, p->length);
+  if (i != a) return false;
+  for (; i < b; i += TC_FORMAT_UNITS)
+    if (p->text[i] != TC_FORMAT || i + TC_FORMAT_UNITS > b) return false;
+  return true;
+}
+
 class Undo : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -2189,7 +2202,8 @@ void Undo::RandomSession(uint32_t seed) {
         const UNDOSTR* r = docNewestUndo(&k);
         const TEXTPOSSTR& at = view_->selEnds[SELEND_ANCHOR].position;
         const bool goesOn = step && !undone && r && k == UNDO_TYPING && !r->sealed && r->view == view_ &&
-                            r->store == s && r->caretAfterPara == at.paragraph && r->caretAfterOffset == at.offset;
+                            r->store == s && r->caretAfterPara == at.paragraph &&
+                            SamePlace(at.paragraph, r->caretAfterOffset, at.offset);
         if (!goesOn) startStep();
       }
       TEXTSTORESTR* s = view_->editStore;

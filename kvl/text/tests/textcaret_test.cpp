@@ -106,9 +106,10 @@ TEST(CaretCommands, SentenceMoves) {
 }
 
 // Ctrl+Home at the very start of a frame's story goes to the main story's
-// start (not in a label document, and not from inside the story); Ctrl+End
-// at the end of the frame story's last paragraph goes to the main story's
-// end, from anywhere else to the frame story's own end.
+// start (not from inside the story); Ctrl+End at the end of the frame
+// story's last paragraph goes to the main story's end, from anywhere else
+// to the frame story's own end. A label document's main story is never
+// shown: there both keys keep the caret in the frame's text.
 TEST(CaretKeys, StoryStartAndEndReachTheMainStory) {
   struct Case {
     const char* name;
@@ -124,8 +125,8 @@ TEST(CaretKeys, StoryStartAndEndReachTheMainStory) {
       {"Shift+Ctrl+Home stays in the frame", 0, "key right 2\nkey shift+ctrl+home", false,
        "sel: mode 1 caret 0:0 anchor 0:2"},
       {"Ctrl+End at the frame's end", 0, "key ctrl+end\nkey ctrl+end", true, "sel: mode 0 caret 1:2 anchor 1:2"},
-      {"in a label document too", DOCF_LABEL | DOCF_LABEL_B, "key ctrl+end\nkey ctrl+end", true,
-       "sel: mode 0 caret 1:2 anchor 1:2"},
+      {"not in a label document either", DOCF_LABEL | DOCF_LABEL_B, "key ctrl+end\nkey ctrl+end", false,
+       "sel: mode 0 caret 0:6 anchor 0:6"},
       {"Ctrl+End inside the frame goes to its end", 0, "key ctrl+end", false, "sel: mode 0 caret 0:6 anchor 0:6"},
   };
   for (const auto& c : cases) {
