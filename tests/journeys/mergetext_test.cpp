@@ -178,6 +178,36 @@ TEST_F(MergeTextJourney, QuotedCsvValueOfSeveralLinesPrintsItsLines) {
   EXPECT_EQ(Find(pages[3], "Line3b"), nullptr);
 }
 
+// A record whose field is longer than the driver takes is left out of the
+// print, saying which record it is (as the designer numbers the records
+// after the line of field names) and why; the records before and after it
+// print on their own pages, wherever the long record stands.
+TEST_F(MergeTextJourney, ARecordTooLongForTheDriverIsLeftOutAndTheOthersPrint) {
+  const std::string big(2u << 20, 'x');
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::string> printed;
+    const char* named;  // the record the user is told of
+  } cases[] = {
+      {"between two records", "Note,Side\nFirst,a\n" + big + ",b\nLast,c\n", {"First", "Last"}, "record 2 "},
+      {"the last record", "Note,Side\nFirst,a\nLast,b\n" + big + ",c\n", {"First", "Last"}, "record 3 "},
+      {"the first record, quoted", "Note,Side\n\"" + big + "\",a\nFirst,b\nLast,c\n", {"First", "Last"}, "record 1 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string csv = dir_ + "/long.csv", pdf = dir_ + "/long.pdf";
+    ASSERT_TRUE(kvtest::WriteFile(csv, c.text));
+    std::remove(pdf.c_str());
+    std::string errors;
+    EXPECT_EQ(PrintMerge(csv, pdf, &errors), 0) << errors;
+    EXPECT_NE(errors.find(c.named), std::string::npos) << errors;
+    const auto pages = PageWords(pdf, dir_);
+    EXPECT_EQ(pages.size(), c.printed.size()) << errors;
+    for (size_t i = 0; i < pages.size() && i < c.printed.size(); ++i) EXPECT_NE(Find(pages[i], c.printed[i]), nullptr) << c.printed[i];
+  }
+}
+
 // A dBASE memo written by another program with CR LF between its lines
 // prints as lines on every record's page. A table has no record of field
 // names: told that its first record holds them, every record still prints.
