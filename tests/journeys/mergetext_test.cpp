@@ -195,6 +195,40 @@ TEST_F(MergeTextJourney, ARecordTooLongToReadIsLeftOutAndTheOthersPrint) {
   EXPECT_NE(Find(pages[2], "After"), nullptr);
 }
 
+// Wherever the long record stands, the user is told which one it is (by
+// its place in the file, its first line counted) and the records around it
+// print on their own labels; its own label keeps its place, without
+// values, so that the records after it keep their numbers.
+TEST_F(MergeTextJourney, ARecordTooLongForTheDriverKeepsItsPlaceWhereverItStands) {
+  const std::string big(2u << 20, 'x');
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::string> printed;  // each page's word, "" for the refused record's page
+    const char* named;                 // the record the user is told of
+  } cases[] = {
+      {"between two records", "Note,Side\nFirst,a\n" + big + ",b\nLast,c\n", {"First", "", "Last"}, "record 3 "},
+      {"the last record", "Note,Side\nFirst,a\nLast,b\n" + big + ",c\n", {"First", "Last", ""}, "record 4 "},
+      {"the first record, quoted", "Note,Side\n\"" + big + "\",a\nFirst,b\nLast,c\n", {"", "First", "Last"},
+       "record 2 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string csv = dir_ + "/long.csv", pdf = dir_ + "/long.pdf";
+    ASSERT_TRUE(kvtest::WriteFile(csv, c.text));
+    std::remove(pdf.c_str());
+    std::string errors;
+    EXPECT_EQ(PrintMerge(csv, pdf, &errors), 0) << errors;
+    EXPECT_NE(errors.find(c.named), std::string::npos) << errors;
+    const auto pages = PageWords(pdf, dir_);
+    ASSERT_EQ(pages.size(), c.printed.size()) << errors;
+    for (size_t i = 0; i < pages.size(); ++i) {
+      for (const Word& w : pages[i]) EXPECT_EQ(w.text.find("xxxx"), std::string::npos) << w.text.substr(0, 40);
+      if (!c.printed[i].empty()) EXPECT_NE(Find(pages[i], c.printed[i]), nullptr) << c.printed[i];
+    }
+  }
+}
+
 // A dBASE memo written by another program with CR LF between its lines
 // prints as lines on every record's page. A table has no record of field
 // names: told that its first record holds them, every record still prints.
