@@ -193,6 +193,7 @@ bool ProxyAddress(const std::u16string& text, std::string* out) {
 // An easy handle with the settings every request shares; null on failure.
 // A null proxy leaves curl to the environment's.
 CURL* OpenRequest(GXCSTR server, GXCSTR object, uint16_t port, uint32_t timeout, uint32_t replyTimeout,
+                  uint32_t deadline,
                   const std::string& agent, const std::u16string* proxy) {
   if (!server) return nullptr;
   std::string host = Utf8(server);
@@ -225,6 +226,9 @@ CURL* OpenRequest(GXCSTR server, GXCSTR object, uint16_t port, uint32_t timeout,
     ok = curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK &&
          curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long((reply + 999) / 1000)) == CURLE_OK;
   }
+  // A server that sends a little now and then holds no request past its
+  // deadline, when the caller gives one.
+  if (ok && deadline != 0) ok = curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long{deadline}) == CURLE_OK;
   if (!ok) {
     curl_easy_cleanup(h);
     return nullptr;
@@ -465,6 +469,7 @@ BOOL bcHttpConnection::SetProxy(GXCSTR host, uint16_t port) {
 void bcHttpConnection::SetTimeout(uint32_t ms) { timeout_ = ms; }
 
 void bcHttpConnection::SetReplyTimeout(uint32_t ms) { replyTimeout_ = ms; }
+void bcHttpConnection::SetDeadline(uint32_t ms) { deadline_ = ms; }
 
 void bcHttpConnection::SetCallback(BCHTTPCALLBACK callback, void* user) {
   callback_ = callback;
@@ -481,7 +486,7 @@ void bcHttpConnection::SetProxy(GXCSTR proxy) {
 BOOL bcHttpConnection::Get(GXCSTR server, GXCSTR object, uint16_t port, GXCSTR localPath) {
   result_ = BCHTTP_OK;
   Request req;
-  req.handle = OpenRequest(server, object, port, timeout_, replyTimeout_, agent_, proxySet_ ? &proxy_ : nullptr);
+  req.handle = OpenRequest(server, object, port, timeout_, replyTimeout_, deadline_, agent_, proxySet_ ? &proxy_ : nullptr);
   req.headers = HeaderList({"Accept:", "Pragma:", "Connection: Keep-Alive"});
   if (!req.ready()) {
     result_ = BCHTTP_OPEN_FAILED;
@@ -523,7 +528,7 @@ BOOL bcHttpConnection::Post(GXCSTR server, GXCSTR object, uint16_t port, GXCSTR 
                             GXCSTR localPath) {
   result_ = BCHTTP_OK;
   Request req;
-  req.handle = OpenRequest(server, object, port, timeout_, replyTimeout_, agent_, proxySet_ ? &proxy_ : nullptr);
+  req.handle = OpenRequest(server, object, port, timeout_, replyTimeout_, deadline_, agent_, proxySet_ ? &proxy_ : nullptr);
   std::string contentType = std::string("Content-Type: multipart/form-data; boundary=") + kBoundary;
   req.headers = HeaderList({"Accept: */*", "Accept-Language: en-us", contentType.c_str(),
                             "Accept-Encoding: gzip, deflate", "Connection: Keep-Alive", "Pragma:",

@@ -315,6 +315,9 @@ bool fdbDownload(const std::string& url, std::string* body, const std::function<
       &sink);
   http.SetTimeout(uint32_t(seconds) * 1000);
   http.SetReplyTimeout(uint32_t(seconds) * 1000);
+  // A lookup's reply is small: one that still trickles in after twice the
+  // time-out is no answer either.
+  http.SetDeadline(uint32_t(seconds) * 2000);
   if (http.Get(server.c_str(), path.c_str(), port, nullptr)) return true;
   if (report) {
     const std::string where = "The music database server " + host;

@@ -290,6 +290,9 @@ TEST(MediaFilesAgainstMutagen, FilesMadeByLameAndFfmpegAgreeFieldByField) {
       {"lame-mono.mp3", lame + "-m m -b 64" + ltags + "'" + dir + "/mono.wav' OUT"},
       {"lame-picture.mp3", lame + "-b 128 --ti '" + dir + "/cover.jpg'" + ltags + "'" + dir + "/tone.wav' OUT"},
       {"ffmpeg-v24.mp3", ff + "-i '" + dir + "/tone.wav'" + tags + "OUT"},
+      // Stereo: ffmpeg's header frame says stereo, its sound frames joint
+      // stereo.
+      {"ffmpeg-stereo.mp3", ff + "-i '" + dir + "/tone.wav'" + tags + "-ac 2 OUT"},
       {"ffmpeg-v23.mp3", ff + "-i '" + dir + "/tone.wav'" + tags + "-id3v2_version 3 OUT"},
       {"ffmpeg-mono-vbr.mp3", ff + "-i '" + dir + "/mono.wav'" + tags + "-q:a 4 OUT"},
       {"ffmpeg-picture.mp3", ff + "-i '" + dir + "/tone.wav'" + cover + tags + "OUT"},

@@ -53,6 +53,10 @@ class GXAPI bcHttpConnection {
   // whose server sends nothing for that long once connected fails with
   // BCHTTP_TIMED_OUT. 0 gives kBcHttpReplyTimeoutMs.
   void SetReplyTimeout(uint32_t ms);
+  // The longest a whole request may take, connecting included, in
+  // milliseconds: past it the request fails with BCHTTP_TIMED_OUT, however
+  // the server trickles its bytes. 0 (the default): no such limit.
+  void SetDeadline(uint32_t ms);
   void SetCallback(BCHTTPCALLBACK callback, void* user);
   // Requests go through the HTTP proxy at host and port; an empty host:
   // the environment's proxy setting (http_proxy, no_proxy). 0, with no
@@ -100,6 +104,7 @@ class GXAPI bcHttpConnection {
  private:
   uint32_t timeout_;
   uint32_t replyTimeout_ = 0;
+  uint32_t deadline_ = 0;
   std::string agent_;
   bool proxySet_ = false;
   std::u16string proxy_;

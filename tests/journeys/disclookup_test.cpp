@@ -155,29 +155,60 @@ TEST_F(DiscLookupJourney, FreedbEntryFillsThePlaylist) {
 // A server that takes the connection and then never answers: the lookup
 // ends after the importer's time-out (set short here) and says why.
 TEST_F(DiscLookupJourney, ASilentServerEndsTheLookupAndSaysWhy) {
-  const std::string silent =
-      "import os,socket,sys\n"
+  // Servers that accept and then send nothing, or a few bytes every half
+  // second for ever: each lookup ends, saying why.
+  const std::string head =
+      "import os,socket,sys,threading,time\n"
       "s=socket.socket()\n"
       "s.bind(('127.0.0.1',0))\n"
       "s.listen(8)\n"
       "open(sys.argv[1]+'.new','w').write(str(s.getsockname()[1]))\n"
-      "os.rename(sys.argv[1]+'.new',sys.argv[1])\n"
-      "held=[]\n"
-      "while True: held.append(s.accept()[0])\n";
-  const std::string port = Start(&server_, {"-c", silent, dir_ + "/port"}, dir_ + "/port");
-  ASSERT_FALSE(port.empty()) << "the silent server did not start";
-  ASSERT_EQ(RunTool("kvmedia", "setting 'FreeDB Importer' UseDefaultServer 0").status, 0);
-  ASSERT_EQ(RunTool("kvmedia", "setting 'FreeDB Importer' ServerName http://127.0.0.1:" + port + "/cddb").status, 0);
-  ASSERT_EQ(RunTool("kvmedia", "setting 'FreeDB Importer' Timeout 1").status, 0);
-  FILE* p = popen((std::string(KV_BIN_DIR) + "/kvmedia disc FreeDB '" + dir_ + "' 2000 3000 4000 0 2>&1").c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  std::string said;
-  char buf[4096];
-  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) said.append(buf, n);
-  pclose(p);
-  EXPECT_NE(said.find("kvmedia: The music database server 127.0.0.1 did not answer within 1 second"), std::string::npos)
-      << said;
-  EXPECT_NE(said.find("0 playlists"), std::string::npos) << said;
+      "os.rename(sys.argv[1]+'.new',sys.argv[1])\n";
+  struct Case {
+    const char* what;
+    std::string serve;
+  } cases[] = {
+      {"silent", "held=[]\nwhile True: held.append(s.accept()[0])\n"},
+      {"trickling",
+       "def drip(c):\n"
+       "    try:\n"
+       "        c.send(b'HTTP/1.0 200 OK\\r\\n')\n"
+       "        while True:\n"
+       "            c.send(b'X: y')\n"
+       "            time.sleep(0.5)\n"
+       "    except OSError: pass\n"
+       "while True:\n"
+       "    c=s.accept()[0]\n"
+       "    threading.Thread(target=drip,args=(c,),daemon=True).start()\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string portFile = dir_ + "/port-" + c.what;
+    pid_t server = 0;
+    const std::string port = Start(&server, {"-c", head + c.serve, portFile}, portFile);
+    ASSERT_FALSE(port.empty()) << "the server did not start";
+    ASSERT_EQ(RunTool("kvmedia", "setting 'FreeDB Importer' UseDefaultServer 0").status, 0);
+    ASSERT_EQ(RunTool("kvmedia", "setting 'FreeDB Importer' ServerName http://127.0.0.1:" + port + "/cddb").status, 0);
+    ASSERT_EQ(RunTool("kvmedia", "setting 'FreeDB Importer' Timeout 1").status, 0);
+    // Bounded all the same, so that a lookup that never ends fails the test.
+    FILE* p = popen(("timeout 120 " + std::string(KV_BIN_DIR) + "/kvmedia disc FreeDB '" + dir_ +
+                     "' 2000 3000 4000 0 2>&1").c_str(),
+                    "r");
+    ASSERT_NE(p, nullptr);
+    std::string said;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) said.append(buf, n);
+    const int status = pclose(p);
+    if (server > 0) {
+      kill(server, SIGKILL);
+      waitpid(server, nullptr, 0);
+    }
+    EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 124) << "the lookup did not end";
+    EXPECT_NE(said.find("kvmedia: The music database server 127.0.0.1 did not answer within 1 second"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("0 playlists"), std::string::npos) << said;
+  }
 }
 
 // The user sets a proxy in the importer's settings dialog, then picks the

@@ -62,6 +62,7 @@
 #include "gxwin/gxwin.h"
 #include "kvos/cliargs.h"
 #include "kvos/codepage.h"
+#include "data/odbc.h"
 #include "kvos/utf.h"
 #include "store/docread.h"
 #include "data/plfile.h"
@@ -421,6 +422,9 @@ int SourceSettings(const std::string& name) {
 
 int main(int argc, char** argv) {
   kvos::UseLocaleCodePage();
+  // Projects whose merge source is an ODBC connection read it, as the
+  // designer does (the environment is made when a source first needs it).
+  mrgOdbcInit();
   if (const int status = kvcli::Check(argc, argv, kTool); status >= 0) return status;
   if (!gxScriptFromEnvironment()) return 2;  // a GX_SCRIPT line that does not read stops the run
   const std::string verb = argc > 1 ? argv[1] : "";
