@@ -440,9 +440,8 @@ int32_t SheetView(Cmd& c) {
   return WIN_DOCCMD_HANDLED;
 }
 
-// The button groups of the design panel: 238-242 bits 2 to 32, 289 bit
-// 64. The label template's button (237) has no group of its own to show or
-// hide: it is not this dispatcher's.
+// The button groups of the design panel: 237-242 bits 1 to 32 (the label
+// template's button shows its list as the others do), 289 bit 64.
 int32_t PanelGroup(Cmd& c) {
   const uint8_t bit = c.id == 289 ? 64 : static_cast<uint8_t>(1u << (c.id - 237));
   winTogglePanelGroup(c.view, bit);
@@ -957,7 +956,7 @@ const Row kRows[] = {
     {{307, 307, 0}, DisplaySwitch},
     {{149, 149, 0}, ShowPanel},
     {{236, 236, WIN_DOCCMD_NEEDS_CODE5}, ShowPanel},
-    {{238, 242, 0}, PanelGroup},
+    {{237, 242, 0}, PanelGroup},
     {{289, 289, 0}, PanelGroup},
     // Backgrounds, pictures and colours.
     {{153, 153, 0}, MyBackgrounds},

@@ -136,7 +136,6 @@ TEST_F(DocCommands, AnswersByTheTable) {
       {21075, 30, WIN_DOCCMD_DECLINED, 0},   // dispatcher's, so that plain page views and design
       {561, 0, WIN_DOCCMD_DECLINED, 0},      // views take them the same way
       {232, 5, WIN_DOCCMD_DECLINED, 0},      // the panel's Hide Command Bar: no row of either
-      {237, 0, WIN_DOCCMD_DECLINED, 0},      // the panel's Label Template: no row here either
       {217, 0, WIN_DOCCMD_HANDLED, 0},       // the start-up document: this dispatcher's
       {65000, 0, WIN_DOCCMD_DECLINED, 0},    // nobody's
   };
