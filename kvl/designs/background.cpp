@@ -128,9 +128,11 @@ void mfRestoreDC(HDC dc) {
 
 int32_t mfLoadBackgroundSize(LABELSIDESTR* side) {
   if (!side) return 0;
-  if (side->placement & MFPLACE_NATURAL) return 1;
+  // Known or not, the size is of a picture that must still read: one
+  // damaged or removed since it was chosen is no picture to paint.
   GXPICSTR probe = side->picture;
   if (gxLoadPicture(nullptr, &probe) != 0) return 0;
+  if (side->placement & MFPLACE_NATURAL) return 1;
   side->picture.naturalWidth = probe.naturalWidth;
   side->picture.naturalHeight = probe.naturalHeight;
   side->picture.resolutionX = probe.resolutionX;

@@ -527,6 +527,10 @@ void FillPictures(Browser* b, GXGENDIALOGSTR* items, int32_t folder) {
   b->pictureTexts.clear();
   for (size_t i = 0; b->library && i < b->library->fileNames.size(); ++i) {
     if (folder > 0 && !mfFolderWithin(b->library, folder, b->library->pictureFolder[i])) continue;
+    // A picture that cannot be read is left out (its thumbnail says so):
+    // it is neither offered nor taken into the document.
+    const std::u16string path = b->library->pictureFolders[i] + b->library->fileNames[i];
+    if (!artBackgroundThumbnail(path.c_str())) continue;
     char16_t text[261] = {};
     artBrowseItemNames(b->library->fileNames[i].c_str(), text, nullptr);
     b->pictures.push_back(static_cast<int32_t>(i));

@@ -227,7 +227,7 @@ const std::u16string& PictureExtensions() {
     gxFillExtenstionList(first, ext, 1024);
     for (const char16_t* p = ext; *p; p += kvos::U16Len(p) + 1) list.append(p).push_back(0);
   }
-  if (list.empty()) list = std::u16string(u"png\0jpg\0jpeg\0", 13);
+  if (list.empty()) list = std::u16string(u"png\0jpg\0jpeg\0bmp\0", 17);
   return list;
 }
 

@@ -676,10 +676,28 @@ int32_t txtApplyCharChangeToSelection(TEXTSTORESTR* store, VIEWSTR* view, const 
     restart.line = 0;
     txtBackUpForRelayout(store, view, &restart, 1);
     if (!docBeginCharStyleUndo(view, kUndoFormat)) return 0;
+    // The text and formats of the range's paragraphs as they were: a
+    // change that leaves them so (a dialog confirmed as it opened) does not
+    // mark the text changed.
+    PARAGRAPHSTR* const first = a.paragraph;
+    PARAGRAPHSTR* const last = b.paragraph ? b.paragraph : a.paragraph;
+    const auto text = [&] {
+      std::u16string units;
+      int32_t guard = 0;
+      for (PARAGRAPHSTR* p = first; p && guard < 0x10000; p = p->next, ++guard) {
+        units.push_back(static_cast<char16_t>(p->paraFormat));
+        if (p->text) units.append(reinterpret_cast<const char16_t*>(p->text), p->length);
+        units.push_back(u'\n');
+        if (p == last) break;
+      }
+      return units;
+    };
+    const std::u16string before = text();
     const int32_t ok = txtApplyCharChangeToRange(d, store, &a, &b, change, reset, 0);
     txtStoreSelectionRange(view, &a, &b);
-    txtInvalidateFrom(store, &restart, 1);
     txtQueueCharStripUpdate(view);
+    if (text() == before) return ok;
+    txtInvalidateFrom(store, &restart, 1);
     txtMarkStoreChanged(store);
     SetModified(d);
     return ok;

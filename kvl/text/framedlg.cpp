@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "doc/document.h"
 #include "doc/objects.h"
@@ -11,7 +13,6 @@
 #include "doc/textfx.h"
 #include "doc/services.h"
 #include "doc/view.h"
-#include "dialogs/refusedok.h"
 #include "gxwin/dlgdraw.h"
 #include "gxmemman/arith.h"
 #include "gxwin/dlgres.h"
@@ -94,6 +95,22 @@ void DesignArea(VIEWSTR* view, const TEXTFRAMESTR* f, RECT* area, POINT* origin)
   }
   *area = RECT{-0x8000, -0x8000, 0x7FFF, 0x7FFF};
   *origin = POINT{0, 0};
+}
+
+// The items' values and texts, to tell a dialog shown again after a
+// refusal that comes back as it was refused (nobody there to change it).
+struct ItemValues {
+  std::vector<int64_t> values;
+  std::vector<std::u16string> texts;
+  bool operator==(const ItemValues&) const = default;
+};
+ItemValues ValuesOf(const GXGENDIALOGSTR* items, int32_t count) {
+  ItemValues v;
+  for (int32_t i = 0; items && i < count; ++i) {
+    v.values.push_back(items[i].value);
+    v.texts.push_back(items[i].text ? std::u16string(items[i].text) : std::u16string());
+  }
+  return v;
 }
 
 void Set(GXGENDIALOGSTR* items, int32_t i, int64_t value, int32_t lower, int32_t upper) {
@@ -669,7 +686,7 @@ int32_t txtFrameProperties(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* object, int
   // A refused OK shows the dialog again, its values as they were; coming
   // back with the very values it was refused with it counts as cancelled.
   int32_t ok = 0;
-  DLGVALUESSTR refused;
+  ItemValues refused;
   bool wasRefused = false;
   for (;;) {
     ok = gxGenDialogBox(gxGetAppRes(), TXT_FRAME_DIALOG, view ? view->window : nullptr, txtFrameDialogProc, items,
@@ -677,7 +694,7 @@ int32_t txtFrameProperties(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* object, int
     if (!ok) break;
     KeepFixed(s);
     KeepToRanges(items);
-    const DLGVALUESSTR now = dlgItemValues(items, count);
+    const ItemValues now = ValuesOf(items, count);
     if (wasRefused && now == refused) {
       ok = 0;
       break;

@@ -950,7 +950,13 @@ int32_t txtLayLine(TEXTSTORESTR* store, VIEWSTR* view) {
     }
     if (ascent == 1 && descent == 0) before = 0;
     if (hang > ascent + descent) descent = hang - ascent;
-    if (wrapping && anyText && guessAscent + guessDescent < ascent + descent && tries < 2) {
+    // A line taller than its text's guess is cut again at its own height,
+    // so that taller text keeps clear of the obstacles; an object in the
+    // line does not widen the band (the band is the text's), or a tall
+    // picture would be pushed below every obstacle and out of its frame.
+    bool holdsObject = false;
+    for (uint16_t q = firstRun; q < p->runCount && !holdsObject; ++q) holdsObject = (p->runs[q].flags & TR_OBJECT) != 0;
+    if (wrapping && anyText && !holdsObject && guessAscent + guessDescent < ascent + descent && tries < 2) {
       guessAscent = ascent;
       guessDescent = descent;
       continue;

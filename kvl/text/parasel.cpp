@@ -472,26 +472,18 @@ int32_t txtApplyParaChangeToSelection(VIEWSTR* view, const PARAFMTSTR* change, c
   TEXTPOSSTR a{}, b{};
   txtGetSelectionRange(view, &a, &b, 1);
   if (!a.paragraph) return 0;
-  // A change that leaves every paragraph of the range with the format it
-  // has (a dialog confirmed as it opened) changes nothing: no undo step,
-  // no change mark, the document as it was.
-  bool changes = false;
-  int32_t hint = -1, from = -1;
-  for (PARAGRAPHSTR* p : SelectedParagraphs(a, b)) {
-    const int32_t index = p->paraFormat == from ? hint : txtApplyParaChange(d, change, p->paraFormat, hint, state);
-    if (index < 0 || index > 0xFFFF) return 0;
-    from = p->paraFormat;
-    hint = index;
-    if (index != p->paraFormat) {
-      changes = true;
-      break;
-    }
-  }
-  if (!changes) return 1;
   if (!docBeginParaStyleUndo(store, view, kUndoParaFormat)) return 0;
+  // A change that leaves every paragraph of the range with the format it
+  // had (a dialog confirmed as it opened) changes nothing: the text keeps
+  // its change mark and layout as they were.
+  std::vector<uint16_t> had;
+  for (PARAGRAPHSTR* p : SelectedParagraphs(a, b)) had.push_back(p->paraFormat);
   const int32_t ok = txtApplyParaChangeToRange(view->document, &a, &b, change, state);
   txtStoreSelectionRange(view, &a, &b);
-  Relayout(store, view, a.paragraph);
+  size_t k = 0;
+  bool changed = false;
+  for (PARAGRAPHSTR* p : SelectedParagraphs(a, b)) changed = changed || k >= had.size() || had[k++] != p->paraFormat;
+  if (changed) Relayout(store, view, a.paragraph);
   txtQueueCharStripUpdate(view);
   txtQueueParaStripUpdate(view);
   return ok;

@@ -77,9 +77,10 @@ bool Prepare(const GXBARCODE& c, Symbol* s) {
   std::u16string wide(c.text);
   std::string t;
   for (char16_t ch : wide) {
-    if (ch > 0xFF) return Fail(GX_BCE_INVALID);
-    if (ch >= 0x80 && c.type != GX_BC_CODE128) return Fail(GX_BCE_INVALID);
-    t += static_cast<char>(ch);  // ASCII here; Code 128 re-encodes below
+    // ASCII only, Code 128 too: its letters past ASCII ride on a shift
+    // that scanners commonly drop, so that "\u00e9" would read as "i".
+    if (ch >= 0x80) return Fail(GX_BCE_INVALID);
+    t += static_cast<char>(ch);
   }
   // UPC and EAN: the add-on digits at the end.
   std::string addon;

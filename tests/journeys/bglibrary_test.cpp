@@ -990,8 +990,8 @@ TEST_F(BackgroundLibraryJourney, AFolderOfTenThousandFilesIsListed) {
         if (id == 1122 && count > 0) *static_cast<int32_t*>(user) = items[0].entryCount;
       },
       &listed);
-  // The pipe is no file to list: the pictures are the other 9,989, so one
-  // past them chooses nothing.
+  // The pipe is no file to list, nor are the four damaged pictures: the
+  // pictures are the other 9,985, so an entry past them chooses nothing.
   const std::string before = kvos::ToUtf8(Front(v).picture.fileName);
   testing::internal::CaptureStderr();
   Answer("dialog 1122: set 0 1; set 2 " + std::to_string(kPictures - 1) + "; ok");
@@ -1008,8 +1008,10 @@ TEST_F(BackgroundLibraryJourney, AFolderOfTenThousandFilesIsListed) {
       EXPECT_EQ(notes.find(d, at + 1), std::string::npos) << d << " is noted once";
     }
   }
-  // The last picture, listed in its place.
-  Answer("dialog 1122: set 0 1; set 2 " + std::to_string(kPictures - 2) + "; ok");
+  // The last picture, listed in its place (after the damaged ones, left
+  // out of the list).
+  Answer("dialog 1122: set 0 1; set 2 " + std::to_string(kPictures - 2 - static_cast<int32_t>(damaged.size())) +
+         "; ok");
   Command(158);
   EXPECT_EQ(kvos::ToUtf8(Front(v).picture.fileName), folder + "/" + name(kPictures - 1));
   EXPECT_NE(Front(v).flags & MFSIDE_PICTURE, 0);

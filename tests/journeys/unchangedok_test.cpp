@@ -1,7 +1,7 @@
 // A format dialog confirmed as it opened leaves the project as it was: the
-// Paragraph, Bullets and Tabs commands on the second text frame of the rich
-// document, answered OK with nothing changed, save the very bytes that a
-// save without them writes; a real change saves other bytes.
+// Paragraph, Bullets, Tabs and Character commands on the second text frame
+// of the rich document, answered OK with nothing changed, save the very
+// bytes that a save without them writes; a real change saves other bytes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,7 +26,7 @@ std::string Saved(const std::string& dir, const std::string& name, const std::st
   return kvtest::ReadFile(saved);
 }
 
-TEST(UnchangedOkJourney, ParagraphBulletsAndTabsConfirmedAsTheyOpenedChangeNothing) {
+TEST(UnchangedOkJourney, FormatDialogsConfirmedAsTheyOpenedChangeNothing) {
   const std::string dir = kvtest::NewTempDir("unchangedok");
   kvtest::WriteFile(dir + "/summer.kvd", kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd"));
   const std::string plain = Saved(dir, "plain", "layout\n", "");
@@ -38,14 +38,17 @@ TEST(UnchangedOkJourney, ParagraphBulletsAndTabsConfirmedAsTheyOpenedChangeNothi
       {"Paragraph", "view-command 514\n"},
       {"Bullets", "view-command 520\n"},
       {"Tabs", "view-command 530\n"},
+      {"Character over the line", "key shift+end\nview-command 507\n"},
+      {"Character over all of the text", "key ctrl+shift+end\nview-command 507\n"},
   };
   for (const auto& c : cases) {
     const std::string bytes = Saved(dir, c.what, std::string(c.command) + "layout\n", "");
     EXPECT_EQ(bytes.size(), plain.size()) << c.what;
     EXPECT_TRUE(bytes == plain) << c.what << ": OK with nothing changed changed the saved project";
   }
-  // A changed left indent is saved.
+  // A changed left indent is saved, and so is a changed weight.
   EXPECT_FALSE(Saved(dir, "indented", "view-command 514\nlayout\n", "dialog 2021: set 0 600; ok\n") == plain);
+  EXPECT_FALSE(Saved(dir, "bold", "key shift+end\nview-command 507\nlayout\n", "dialog 2022: set 4 1; ok\n") == plain);
 }
 
 }  // namespace

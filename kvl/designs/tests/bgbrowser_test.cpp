@@ -311,6 +311,32 @@ TEST(BackgroundBrowser, LibraryModeOpensInTheLibraryOfTheLastPick) {
   gxCfgClose(0);
 }
 
+// A picture of the folder that cannot be read is not offered: the first
+// entry of the list is the first picture that reads.
+TEST(BackgroundBrowser, APictureThatCannotBeReadIsLeftOut) {
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  ASSERT_TRUE(gxCfgOpen(u"bgbrowser_test"));
+  gxScriptClear();
+  const std::string dir = kvtest::NewTempDir("libdamaged");
+  const std::string png = kvtest::MakePng(4, 4, [](uint32_t, uint32_t) { return 0xFF2040A0u; });
+  std::filesystem::create_directories(dir + "/shipped/sea");
+  ASSERT_TRUE(kvtest::WriteFile(dir + "/shipped/sea/a.png", png.substr(0, png.size() / 2)));
+  ASSERT_TRUE(kvtest::WriteFile(dir + "/shipped/sea/b.png", png));
+  mfSetArtFolders(kvos::ToUtf16(dir + "/shipped").c_str(), kvos::ToUtf16(dir + "/user").c_str(), nullptr, nullptr);
+  const std::u16string given = kvos::ToUtf16(dir + "/shipped") + u'\0' + u'\0';
+  int32_t mode = 1, number = mfLibraryNumber(given.c_str()), folder = 0;
+  ASSERT_GT(number, 0);
+  ASSERT_TRUE(gxScriptAdd("dialog 1122: set 2 0; ok"));
+  char16_t result[261] = {};
+  EXPECT_EQ(artBackgroundBrowser(nullptr, result, nullptr, given.c_str(), &mode, &number, &folder, u"", nullptr, nullptr),
+            1);
+  EXPECT_EQ(kvos::ToUtf8(result), dir + "/shipped/sea/b.png");
+  mfSetArtFolders(nullptr, u"", nullptr, nullptr);
+  mfSetBackgroundRoot(nullptr);
+  gxScriptClear();
+  gxCfgClose(0);
+}
+
 // A favourite removed while the stock chooser is open: its background
 // blocks showing the favourite show the copy the picture moved to; other
 // blocks keep theirs.

@@ -15,9 +15,12 @@
 #include "designs/bgfolders.h"
 #include "designs/designcmds.h"
 #include "gxmemman/pool.h"
+#include "gxwin/gxres.h"
 #include "kvos/utf.h"
 #include "kvpictures.h"
 #include "kvtest.h"
+
+extern const GXRESTABLE gxres_kvl;
 
 namespace {
 
@@ -117,6 +120,22 @@ TEST(BackgroundFolders, RandomTextEnds) {
       EXPECT_TRUE(p.isDefault || !p.type.empty());
     }
   }
+}
+
+// The folder lists take the pictures the picture file dialog offers: PNG,
+// JPEG and BMP files, nothing else.
+TEST(BackgroundFolders, TheListsTakeThePictureTypesOfThePictureDialog) {
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  mfSetPictureExtensions(nullptr);
+  const std::string root = kvtest::NewTempDir("piclibtypes");
+  Dir(root + "/a");
+  for (const char* n : {"p.png", "j.jpg", "e.jpeg", "b.bmp", "notes.txt"}) ASSERT_TRUE(kvtest::WriteFile(root + "/a/" + n, Png()));
+  const std::u16string list = List({root});
+  MFPICLIBSTR* lib = mfPictureLibrary(mfBuildPictureLibrary(list.c_str(), 0));
+  ASSERT_NE(lib, nullptr);
+  std::vector<std::string> names;
+  for (const auto& f : lib->fileNames) names.push_back(kvos::ToUtf8(f));
+  EXPECT_EQ(names, (std::vector<std::string>{"b.bmp", "e.jpeg", "j.jpg", "p.png"}));
 }
 
 class PictureLibraries : public ::testing::Test {

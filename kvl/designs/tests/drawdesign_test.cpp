@@ -14,6 +14,7 @@
 
 #include "canvas/objects.h"
 #include "canvas/objtypes.h"
+#include "canvas/piccache.h"
 #include "designs/bgpreview.h"
 #include "designs/drawing.h"
 #include "designs/tests/designtest.h"
@@ -735,9 +736,9 @@ TEST_F(Backgrounds, TheSidesBrightnessIsPaintedWithItsPicture) {
 
 // The colour fill goes under the whole label before a picture that lets it
 // show through, and before every picture of a kind other than 0 (one
-// without a resolution of its own, whose paint need not cover its place):
-// shown here by a picture whose natural size is known but whose file went
-// away, so that nothing is painted at its place.
+// without a resolution of its own, whose paint need not cover its place).
+// A picture whose natural size is known but whose file went away is no
+// picture at all, of whatever kind: the fill covers its place too.
 TEST_F(Backgrounds, AFillGoesUnderEveryPictureOfANonZeroKind) {
   const RECT label{100, 100, 500, 300};
   const uint8_t blue[6] = {0, 1, 100, 0, 1, 1};
@@ -746,7 +747,7 @@ TEST_F(Backgrounds, AFillGoesUnderEveryPictureOfANonZeroKind) {
     int16_t kind;
     COLORREF atThePicture;  // the middle of the place the picture takes
   } cases[] = {
-      {"kind 0: the fill only around the picture", 0, kGrey},
+      {"kind 0", 0, 0xFF0000},
       {"kind 1: the fill under the picture", 1, 0xFF0000},
       {"kind -1", -1, 0xFF0000},
   };
@@ -964,6 +965,45 @@ TEST_F(Backgrounds, CutAndLyingPicturesPaintAsNone) {
     gxDeleteDC(cell);
   }
   artForgetThumbnails();
+}
+
+}  // namespace
+
+namespace {
+
+// A picture that read when it was chosen and cannot be read now (damaged
+// or removed since): the side paints as having none, its fill showing, as
+// the region says too.
+TEST_F(Backgrounds, APictureThatNoLongerReadsPaintsAsNone) {
+  const RECT label{100, 100, 500, 300};
+  const uint8_t blue[6] = {0, 1, 100, 0, 1, 1};
+  const std::string file = picture_ + ".later.png";
+  const struct {
+    const char* what;
+    bool removed;
+  } cases[] = {{"damaged", false}, {"removed", true}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(kvtest::WriteFile(file, kvtest::ReadFile(picture_)));
+    LABELSIDESTR& s = Side(file, 0);
+    s.flags |= MFSIDE_FILL;
+    std::memcpy(s.colourFill, blue, 6);
+    HDC dc = Surface(600, 400);
+    mfDrawBackground(dc, &doc_, nullptr, &s, nullptr, nullptr, &label, 1, 0, 1, 0, 0, nullptr, SIZE{});
+    ASSERT_TRUE(Reddish(gxGetPixel(dc, 150, 200))) << c.what << ": the picture shows while it reads";
+    gxDeleteDC(dc);
+    if (c.removed) std::remove(file.c_str());
+    else ASSERT_TRUE(kvtest::WriteFile(file, "\x89PNG\r\n\x1a\n damaged"));
+    objForgetAllPictures();
+    dc = Surface(600, 400);
+    mfDrawBackground(dc, &doc_, nullptr, &s, nullptr, nullptr, &label, 1, 0, 1, 0, 0, nullptr, SIZE{});
+    for (const POINT at : {POINT{150, 200}, POINT{450, 200}})
+      EXPECT_EQ(gxGetPixel(dc, at.x, at.y), 0xFF0000u) << c.what << ": the fill shows at " << at.x;
+    gxDeleteDC(dc);
+    s.flags &= static_cast<uint16_t>(~MFSIDE_FILL);
+    dc = Surface(600, 400);
+    EXPECT_EQ(mfBackgroundRegion(dc, &doc_, nullptr, &s, nullptr, nullptr, &label), nullptr) << c.what;
+    gxDeleteDC(dc);
+  }
 }
 
 }  // namespace

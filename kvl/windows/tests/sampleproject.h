@@ -809,6 +809,11 @@ inline bool Dress(VIEWSTR* view, const std::u16string& design) {
       ob->layout = 1, ob->block = 1, ob->design = 0;
       ob->x = o + tray.cx - 2700, ob->y = o + 3700;
       ob->width = 2100, ob->height = 1000;
+      // No margins: the bars' box is the whole object. A UPC-A number of
+      // its full 12 digits, its check digit right.
+      auto* bar = static_cast<BARCODESTR*>(ob);
+      bar->content = OBJROTRECT{0, 0, 2100, 1000};
+      bar->text = sampleobjects::PoolText(d, u"036000291452");
       break;
     }
   if (!AddDesignFrame(d, 0, 0, 0, 0, FormatCode(title) + u"Summer Mix", 400, kTitleY, disc.cx - 800, kTitleH, centre))

@@ -65,7 +65,10 @@ TEST(BarCode, RefusalsCarryTheirCodes) {
        GX_BCE_TOO_LONG},
       {"2 of 5", GX_BC_I2OF5, u"1234567890", 0, -1},
       {"2 of 5 letter", GX_BC_I2OF5, u"12A4", 0, GX_BCE_INVALID},
-      {"Code 128 Latin-1", GX_BC_CODE128, u"K\u00f6ln 50667", 0, -1},
+      {"Code 128 ASCII", GX_BC_CODE128, u"Koln 50667~", 0, -1},
+      // Letters past ASCII would scan as other letters (the shift that
+      // carries them is dropped by common readers): refused.
+      {"Code 128 Latin-1", GX_BC_CODE128, u"K\u00f6ln 50667", 0, GX_BCE_INVALID},
       {"Code 128 beyond Latin-1", GX_BC_CODE128, u"\u20ac", 0, GX_BCE_INVALID},
       {"POSTNET ZIP+4", GX_BC_POSTNET, u"12345-6789", 0, -1},
       {"POSTNET six digits", GX_BC_POSTNET, u"123456", 0, GX_BCE_LENGTH},
