@@ -704,6 +704,7 @@ struct TEXTSRCSTR {
   bool lazy;
   bool narrow;
   uint32_t recordStart;   // narrow: the record's first byte in the buffer
+  const uint8_t* recordAt;  // narrow: that byte (the buffer stays while the file is held whole)
   int32_t recordBytes;    // narrow: its bytes, the record end not counted
   FieldSpans scanned;     // spans the next record is scanned into
   bool overLimit;         // the last failed read met MRG_TEXT_MAX_RECORD
@@ -1245,10 +1246,16 @@ bool SkipRecords(CharReader& in, int32_t n);
 // the records after it keep their numbers), *refused is set, and the user
 // is told once which record it was and why. False at the end of the file
 // and when memory runs out (the previous values then stay).
-bool ReadOrRefuse(MERGESRCSTR* source, TEXTSRCSTR* t, int32_t n, bool* refused) {
+bool RefuseRecord(MERGESRCSTR* source, TEXTSRCSTR* t, int32_t n, bool* refused);
+inline bool ReadOrRefuse(MERGESRCSTR* source, TEXTSRCSTR* t, int32_t n, bool* refused) {
   *refused = false;
   t->overLimit = false;
   if (ReadFields(source, t)) return true;
+  return RefuseRecord(source, t, n, refused);
+}
+
+// ReadOrRefuse after a failed read of record n.
+[[gnu::noinline]] bool RefuseRecord(MERGESRCSTR* source, TEXTSRCSTR* t, int32_t n, bool* refused) {
   if (!t->overLimit) return false;
   if (n > t->reportedUpTo) {
     t->reportedUpTo = n;
@@ -1376,8 +1383,6 @@ bool SkipRecords(CharReader& in, int32_t n) {
   }
   return true;
 }
-
-bool ReadOrRefuse(MERGESRCSTR* source, TEXTSRCSTR* t, int32_t n, bool* refused);
 
 // Goes to record n and reads it (see ReadOrRefuse).
 bool GoRecord(MERGESRCSTR* source, TEXTSRCSTR* t, int32_t n, bool* refused) {
@@ -1669,7 +1674,7 @@ int32_t mrgTextFieldText(MERGESRCSTR* source, MRGFIELD field, GXSTR buffer, int3
       uint32_t(field.index) < uint32_t(t->noted.fields)) {  // noted.fields <= the field count
     const FieldSpan& sp = t->noted.spans[field.index];
     if (sp.from >= 0 && !sp.escaped) {
-      const uint8_t* from = t->reader.buffer + t->recordStart + sp.from;
+      const uint8_t* from = t->recordAt + sp.from;
       const int32_t m = sp.to - sp.from < size - 1 ? sp.to - sp.from : size - 1;
       bool high = false, cr = false;
       mrgwiden::WidenBytes(from, uint32_t(m), buffer, &high, &cr);
