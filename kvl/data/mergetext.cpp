@@ -1675,7 +1675,23 @@ int32_t mrgTextFieldText(MERGESRCSTR* source, MRGFIELD field, GXSTR buffer, int3
     const FieldSpan& sp = t->noted.spans[field.index];
     if (sp.from >= 0 && !sp.escaped) {
       const uint8_t* from = t->recordAt + sp.from;
-      const int32_t m = sp.to - sp.from < size - 1 ? sp.to - sp.from : size - 1;
+      const int32_t bytes = sp.to - sp.from;
+#if defined(__SSE2__)
+      // A value of fewer than sixteen bytes into a buffer of sixteen units
+      // or more: one step of sixteen (the file's buffer has its slack after
+      // the last byte; the units after the terminator are the buffer's).
+      if (bytes < 16 && size >= 16) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(buffer), _mm_unpacklo_epi8(b, _mm_setzero_si128()));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(buffer + 8), _mm_unpackhi_epi8(b, _mm_setzero_si128()));
+        if (!(uint32_t(_mm_movemask_epi8(b)) & ((1u << bytes) - 1))) {
+          buffer[bytes] = 0;
+          return bytes;
+        }
+        return FieldTextSlow(source, field, buffer, size);
+      }
+#endif
+      const int32_t m = bytes < size - 1 ? bytes : size - 1;
       bool high = false, cr = false;
       mrgwiden::WidenBytes(from, uint32_t(m), buffer, &high, &cr);
       if (!high) {
