@@ -173,6 +173,9 @@ struct RecordCounter {
       const __m128i cr = _mm_set1_epi8('\r');
       const __m128i lf = _mm_set1_epi8('\n');
       __m128i any = _mm_setzero_si128();  // the bits of every byte, for `high`
+      // The state in locals, as in TakeWideBlocks.
+      int64_t records = this->records;
+      bool quoted = this->quoted, afterCr = this->afterCr, pending = this->pending;
       for (; e - p >= 64; p += 64) {
         uint64_t q = 0, c = 0, l = 0;
         for (int k = 0; k < 4; ++k) {
@@ -194,6 +197,10 @@ struct RecordCounter {
         afterCr = (crEnds >> 63) & 1;
         pending = !(((ends | joined) >> 63) & 1);
       }
+      this->records = records;
+      this->quoted = quoted;
+      this->afterCr = afterCr;
+      this->pending = pending;
       high = _mm_movemask_epi8(any) != 0;
     }
 #endif
@@ -245,6 +252,10 @@ struct RecordCounter {
 // Take's sixty-four-byte blocks in two steps of thirty-two bytes each; the
 // bytes after the last whole block are left to Take.
 const uint8_t* RecordCounter::TakeWideBlocks(const uint8_t* p, const uint8_t* e) {
+  // The state in locals: the bytes read could be the members' own, as far
+  // as the compiler knows, which would put it back in memory every block.
+  int64_t records = this->records;
+  bool quoted = this->quoted, afterCr = this->afterCr, pending = this->pending;
   const __m256i quote = _mm256_set1_epi8(char(kQuote));
   const __m256i cr = _mm256_set1_epi8('\r');
   const __m256i lf = _mm256_set1_epi8('\n');
@@ -274,6 +285,10 @@ const uint8_t* RecordCounter::TakeWideBlocks(const uint8_t* p, const uint8_t* e)
     pending = !(((ends | joined) >> 63) & 1);
   }
   high = _mm256_movemask_epi8(any) != 0;
+  this->records = records;
+  this->quoted = quoted;
+  this->afterCr = afterCr;
+  this->pending = pending;
   return p;
 }
 #endif
