@@ -173,6 +173,9 @@ struct RecordCounter {
       const __m128i cr = _mm_set1_epi8('\r');
       const __m128i lf = _mm_set1_epi8('\n');
       __m128i any = _mm_setzero_si128();  // the bits of every byte, for `high`
+      // The state in locals, as in TakeWideBlocks.
+      int64_t records = this->records;
+      bool quoted = this->quoted, afterCr = this->afterCr, pending = this->pending;
       for (; e - p >= 64; p += 64) {
         uint64_t q = 0, c = 0, l = 0;
         for (int k = 0; k < 4; ++k) {
@@ -194,6 +197,10 @@ struct RecordCounter {
         afterCr = (crEnds >> 63) & 1;
         pending = !(((ends | joined) >> 63) & 1);
       }
+      this->records = records;
+      this->quoted = quoted;
+      this->afterCr = afterCr;
+      this->pending = pending;
       high = _mm_movemask_epi8(any) != 0;
     }
 #endif
@@ -245,6 +252,10 @@ struct RecordCounter {
 // Take's sixty-four-byte blocks in two steps of thirty-two bytes each; the
 // bytes after the last whole block are left to Take.
 const uint8_t* RecordCounter::TakeWideBlocks(const uint8_t* p, const uint8_t* e) {
+  // The state in locals: the bytes read could be the members' own, as far
+  // as the compiler knows, which would put it back in memory every block.
+  int64_t records = this->records;
+  bool quoted = this->quoted, afterCr = this->afterCr, pending = this->pending;
   const __m256i quote = _mm256_set1_epi8(char(kQuote));
   const __m256i cr = _mm256_set1_epi8('\r');
   const __m256i lf = _mm256_set1_epi8('\n');
@@ -274,6 +285,10 @@ const uint8_t* RecordCounter::TakeWideBlocks(const uint8_t* p, const uint8_t* e)
     pending = !(((ends | joined) >> 63) & 1);
   }
   high = _mm256_movemask_epi8(any) != 0;
+  this->records = records;
+  this->quoted = quoted;
+  this->afterCr = afterCr;
+  this->pending = pending;
   return p;
 }
 #endif
@@ -704,6 +719,7 @@ struct TEXTSRCSTR {
   bool lazy;
   bool narrow;
   uint32_t recordStart;   // narrow: the record's first byte in the buffer
+  const uint8_t* recordAt;  // narrow: that byte (the buffer stays while the file is held whole)
   int32_t recordBytes;    // narrow: its bytes, the record end not counted
   FieldSpans scanned;     // spans the next record is scanned into
   bool overLimit;         // the last failed read met MRG_TEXT_MAX_RECORD
@@ -1245,10 +1261,16 @@ bool SkipRecords(CharReader& in, int32_t n);
 // the records after it keep their numbers), *refused is set, and the user
 // is told once which record it was and why. False at the end of the file
 // and when memory runs out (the previous values then stay).
-bool ReadOrRefuse(MERGESRCSTR* source, TEXTSRCSTR* t, int32_t n, bool* refused) {
+bool RefuseRecord(MERGESRCSTR* source, TEXTSRCSTR* t, int32_t n, bool* refused);
+inline bool ReadOrRefuse(MERGESRCSTR* source, TEXTSRCSTR* t, int32_t n, bool* refused) {
   *refused = false;
   t->overLimit = false;
   if (ReadFields(source, t)) return true;
+  return RefuseRecord(source, t, n, refused);
+}
+
+// ReadOrRefuse after a failed read of record n.
+[[gnu::noinline]] bool RefuseRecord(MERGESRCSTR* source, TEXTSRCSTR* t, int32_t n, bool* refused) {
   if (!t->overLimit) return false;
   if (n > t->reportedUpTo) {
     t->reportedUpTo = n;
@@ -1376,8 +1398,6 @@ bool SkipRecords(CharReader& in, int32_t n) {
   }
   return true;
 }
-
-bool ReadOrRefuse(MERGESRCSTR* source, TEXTSRCSTR* t, int32_t n, bool* refused);
 
 // Goes to record n and reads it (see ReadOrRefuse).
 bool GoRecord(MERGESRCSTR* source, TEXTSRCSTR* t, int32_t n, bool* refused) {
@@ -1669,8 +1689,24 @@ int32_t mrgTextFieldText(MERGESRCSTR* source, MRGFIELD field, GXSTR buffer, int3
       uint32_t(field.index) < uint32_t(t->noted.fields)) {  // noted.fields <= the field count
     const FieldSpan& sp = t->noted.spans[field.index];
     if (sp.from >= 0 && !sp.escaped) {
-      const uint8_t* from = t->reader.buffer + t->recordStart + sp.from;
-      const int32_t m = sp.to - sp.from < size - 1 ? sp.to - sp.from : size - 1;
+      const uint8_t* from = t->recordAt + sp.from;
+      const int32_t bytes = sp.to - sp.from;
+#if defined(__SSE2__)
+      // A value of fewer than sixteen bytes into a buffer of sixteen units
+      // or more: one step of sixteen (the file's buffer has its slack after
+      // the last byte; the units after the terminator are the buffer's).
+      if (bytes < 16 && size >= 16) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(buffer), _mm_unpacklo_epi8(b, _mm_setzero_si128()));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(buffer + 8), _mm_unpackhi_epi8(b, _mm_setzero_si128()));
+        if (!(uint32_t(_mm_movemask_epi8(b)) & ((1u << bytes) - 1))) {
+          buffer[bytes] = 0;
+          return bytes;
+        }
+        return FieldTextSlow(source, field, buffer, size);
+      }
+#endif
+      const int32_t m = bytes < size - 1 ? bytes : size - 1;
       bool high = false, cr = false;
       mrgwiden::WidenBytes(from, uint32_t(m), buffer, &high, &cr);
       if (!high) {

@@ -164,6 +164,9 @@ std::string Utf16le(const std::u16string& s) {
   return out;
 }
 
+// Each value is read into a buffer of just its size, and again into one of
+// ample room (a short value then takes other steps): the two must agree,
+// the second cut to its buffer.
 Row ReadRow(MERGESRCSTR* s) {
   Row row;
   for (int32_t i = 0; i < s->fieldCount; ++i) {
@@ -175,6 +178,10 @@ Row ReadRow(MERGESRCSTR* s) {
     std::u16string text(size_t(need > 0 ? need : 1), u'\0');
     const int32_t n = mrgFieldText(s, mrgFieldByIndex(i), text.data(), int32_t(text.size()));
     text.resize(size_t(n > 0 ? n : 0));
+    std::u16string roomy(300, u'\xFFFF');
+    const int32_t m = mrgFieldText(s, mrgFieldByIndex(i), roomy.data(), int32_t(roomy.size()));
+    roomy.resize(size_t(m > 0 ? m : 0));
+    EXPECT_EQ(roomy, text.substr(0, 299)) << "field " << i << " read into a buffer of 300 units";
     row.push_back(text);
   }
   return row;
