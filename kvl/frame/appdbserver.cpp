@@ -1,5 +1,6 @@
 // The music-database server list: the reply of the list service read into
-// name and server pairs, with no byte read past the reply.
+// name and server pairs, with no byte read past the reply; and the chooser
+// that offers them in its progress dialog.
 #include "appdbserver.h"
 
 #include <algorithm>
@@ -13,7 +14,7 @@
 
 #include "appframe.h"
 #include "gxmemman/http.h"
-#include "gxwin/dlgitemevents.h"
+#include "gxwin/dlgdraw.h"
 #include "gxwin/dlgitems.h"
 #include "gxwin/dlgres.h"
 #include "gxwin/dlgsizing.h"
