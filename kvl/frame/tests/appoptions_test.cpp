@@ -292,6 +292,13 @@ TEST_F(ServerChooser, ChoosesFromTheListTheServerGives) {
   const std::u16string missing = kvos::ToUtf16("http://127.0.0.1:" + std::to_string(server.Port()) + "/none.php");
   EXPECT_EQ(appChooseDbServer(HWND(), u"", missing.c_str(), 0, result, 64), 0);
   EXPECT_TRUE(Traced("The server list could not be read."));
+  // With nobody to answer, the dialog takes its default button: the
+  // first server once the list is there, the close button on a notice.
+  Serve("BCDBSERVERS\nNorth,north.example\nSouth,south.example\n");
+  EXPECT_EQ(appChooseDbServer(HWND(), u"", wide.c_str(), 0, result, 64), 1);
+  EXPECT_EQ(std::u16string(result), u"north.example");
+  Serve("BCDBSERVERS\n");
+  EXPECT_EQ(appChooseDbServer(HWND(), u"", wide.c_str(), 0, result, 64), 0);
   // A result buffer shorter than the server text gets what fits.
   Serve("BCDBSERVERS\nLong,abcdefghij\n");
   gxScriptAdd("dialog 30028: ok");
