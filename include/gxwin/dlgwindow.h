@@ -55,7 +55,33 @@ GXAPI BOOL gxPostDlgCommand(HWND dialog, int32_t control, int32_t notification);
 // GX_DLM_SETCARET makes entry wParam the caret (one outside the entries
 // leaves none, -1) and answers the caret it had (-1 none), traced as
 // "dialog <id>: item <control> caret <k>"; GX_DLM_GETCARET answers the
-// caret. Every other message, control or item kind answers 0.
-enum : uint32_t { GX_DLM_SETCARET = 1172, GX_DLM_GETCARET = 1173 };
+// caret.
+//
+// A list's entries may also be given one by one: GX_DLM_ADDSTRING adds the
+// text of lParam (a const char16_t*, copied) after its entries, answers
+// the new entry's index (-1 for no text) and traces it as "dialog <id>:
+// item <control> entry <k> "<text>""; the item's entries are then the
+// dialog's until its items are freed (the caller leaves them alone).
+// GX_DLM_GETSELECTION answers the entry chosen (the item's value when it
+// names an entry, else -1); GX_DLM_RESETCONTENT takes every entry away
+// (none chosen) and answers 1.
+//
+// Any item keeps how its text shows: GX_DLM_SETTEXTCOLOR (lParam the
+// window library's colour value, gxwin/statictext.h) and GX_DLM_SETPICTURE
+// (lParam the picture's id, 0 for none) answer the old value and are
+// traced ("dialog <id>: item <control> colour 0xff", "... picture 0");
+// GX_DLM_GETTEXTCOLOR and GX_DLM_GETPICTURE answer it.
+// Every other message, control or item kind answers 0.
+enum : uint32_t {
+  GX_DLM_ADDSTRING = 1169,
+  GX_DLM_SETCARET = 1172,
+  GX_DLM_GETCARET = 1173,
+  GX_DLM_GETSELECTION = 1177,
+  GX_DLM_RESETCONTENT = 1180,
+  GX_DLM_SETPICTURE = 1230,
+  GX_DLM_SETTEXTCOLOR = 1231,
+  GX_DLM_GETTEXTCOLOR = 1232,
+  GX_DLM_GETPICTURE = 1233,
+};
 GXAPI LRESULT gxSendGenDlgItemMessage(HWND dialog, int32_t control, uint32_t message, WPARAM wParam,
                                       LPARAM lParam);

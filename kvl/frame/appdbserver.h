@@ -27,9 +27,12 @@ int32_t appParseServerList(const char* reply, int32_t length, APPDBSERVER* pairs
 // (1, or 0 when links are off or the address does not fit).
 int32_t plFreedbServerLink(char16_t* buffer, int32_t size);
 
-// Fetches the server list from `address` (through the proxy host and port
-// when a host is given), lets the user choose a server in the progress
-// dialog (30028) and copies its server text into result (at most size - 1
-// characters and a terminator): 1, or 0 when nothing was chosen.
+// Opens the progress dialog (the modeless dialog 30028 of the program's
+// module) over the owner, which stays disabled meanwhile; fetches the
+// server list from `address` (through the proxy host and port when a host
+// is given) while the dialog answers its user, offers the servers in its
+// list and copies the server text of the one chosen with its choose button
+// into result (at most size - 1 characters and a terminator): 1, or 0 when
+// nothing was chosen (the dialog's status line tells why).
 int32_t appChooseDbServer(HWND owner, const char16_t* proxyHost, const char16_t* address, int32_t proxyPort,
                           char16_t* result, int32_t size);

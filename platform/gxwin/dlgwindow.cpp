@@ -2,19 +2,38 @@
 // with the dialog's items.
 #include "gxwin/dlgwindow.h"
 
+#include <cstdio>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "gxwin/dlgitems.h"
 #include "gxwin/droplist.h"
 #include "gxwin/dlgres.h"
+#include "gxwin/statictext.h"
 #include "internal.h"
+#include "kvos/utf.h"
 
 namespace {
 
+// The entries a list was given one by one: the texts (a deque keeps each
+// where it is as more come) and the table the item points at.
+struct AddedEntries {
+  std::deque<std::u16string> texts;
+  std::vector<const char16_t*> table;
+};
+// How an item's text shows.
+struct ItemLook {
+  uint32_t colour = GX_STATIC_DEFAULT_COLOR;
+  intptr_t picture = 0;
+};
+
 struct WindowState {
   bool init = false;
+  std::map<int32_t, AddedEntries> added;  // kept while the items live
+  std::map<int32_t, ItemLook> looks;
   RECT window{0, 0, GX_DIALOG_WIDTH, GX_DIALOG_HEIGHT};
   std::map<int32_t, RECT> lists;  // open lists given by GX_DLM_SETLISTRECT
   std::map<int32_t, int32_t> carets;  // list carets given by GX_DLM_SETCARET
@@ -23,6 +42,44 @@ struct WindowState {
 
 std::mutex g_mutex;
 std::map<const GXGENDIALOGSTR*, WindowState> g_states;  // by the dialog's first item
+
+// A list's entries added, read or taken away (GX_DLM_ADDSTRING and the
+// others); the item's entries become the table the dialog keeps.
+LRESULT ListEntryMessage(const gxw::RunningDialog& d, GXGENDIALOGSTR* item, uint32_t message, LPARAM lParam) {
+  if (message == GX_DLM_GETSELECTION)
+    return item->value >= 0 && item->value < item->entryCount ? static_cast<LRESULT>(item->value) : -1;
+  std::lock_guard<std::mutex> lock(g_mutex);
+  AddedEntries& added = g_states[d.items].added[item->control];
+  if (message == GX_DLM_RESETCONTENT) {
+    added.texts.clear();
+    added.table.clear();
+    item->entries = nullptr;
+    item->entryCount = 0;
+    item->lower = 0;
+    item->upper = 0;
+    item->value = -1;
+    return 1;
+  }
+  const auto* text = reinterpret_cast<const char16_t*>(lParam);
+  if (!text) return -1;
+  // The entries the item shows now (its own, or none) come first.
+  if (added.table.empty() || item->entries != added.table.data()) {
+    added.texts.clear();
+    for (int32_t i = 0; item->entries && i < item->entryCount; ++i)
+      added.texts.emplace_back(item->entries[i] ? item->entries[i] : u"");
+  }
+  added.texts.emplace_back(text);
+  added.table.clear();
+  for (const std::u16string& t : added.texts) added.table.push_back(t.c_str());
+  const auto n = static_cast<int32_t>(added.table.size());
+  item->entries = added.table.data();
+  item->entryCount = n;
+  item->lower = 0;
+  item->upper = n - 1;
+  gxw::TraceLine("dialog " + std::to_string(d.id) + ": item " + std::to_string(item->control) + " entry " +
+                 std::to_string(n - 1) + " \"" + kvos::ToUtf8(text) + "\"");
+  return n - 1;
+}
 
 }  // namespace
 
@@ -90,6 +147,31 @@ LRESULT gxSendGenDlgItemMessage(HWND dialog, int32_t control, uint32_t message, 
                    std::to_string(carets[control]));
     return was;
   }
+  if (item && item->kind == GXDLG_KIND_LIST &&
+      (message == GX_DLM_ADDSTRING || message == GX_DLM_GETSELECTION || message == GX_DLM_RESETCONTENT))
+    return ListEntryMessage(d, const_cast<GXGENDIALOGSTR*>(item), message, lParam);
+  if (item && (message == GX_DLM_SETTEXTCOLOR || message == GX_DLM_GETTEXTCOLOR || message == GX_DLM_SETPICTURE ||
+               message == GX_DLM_GETPICTURE)) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    ItemLook& look = g_states[d.items].looks[control];
+    if (message == GX_DLM_GETTEXTCOLOR) return static_cast<LRESULT>(look.colour);
+    if (message == GX_DLM_GETPICTURE) return static_cast<LRESULT>(look.picture);
+    char hex[16];
+    LRESULT was = 0;
+    std::string what;
+    if (message == GX_DLM_SETTEXTCOLOR) {
+      was = static_cast<LRESULT>(look.colour);
+      look.colour = static_cast<uint32_t>(lParam);
+      std::snprintf(hex, sizeof hex, "0x%x", look.colour);
+      what = std::string(" colour ") + hex;
+    } else {
+      was = static_cast<LRESULT>(look.picture);
+      look.picture = static_cast<intptr_t>(lParam);
+      what = " picture " + std::to_string(look.picture);
+    }
+    gxw::TraceLine("dialog " + std::to_string(d.id) + ": item " + std::to_string(control) + what);
+    return was;
+  }
   // A list's rectangle messages are its open list's; every other control
   // takes tips and its own rectangle (gxwin/dlgtips.h).
   const bool listRect = message == GX_DLM_GETLISTRECT || message == GX_DLM_SETLISTRECT;
@@ -123,9 +205,12 @@ void gxw::DialogWindowOpens(const GXGENDIALOGSTR* items) {
   std::lock_guard<std::mutex> lock(g_mutex);
   const auto found = g_states.find(items);
   if (found == g_states.end()) return;
+  // A list's added entries stay with its items, which point at them.
   const bool init = found->second.init;
+  auto added = std::move(found->second.added);
   found->second = WindowState{};
   found->second.init = init;
+  found->second.added = std::move(added);
 }
 
 bool gxw::DialogWantsInit(const GXGENDIALOGSTR* items) {

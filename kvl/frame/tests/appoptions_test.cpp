@@ -258,15 +258,21 @@ TEST_F(ServerChooser, ChoosesFromTheListTheServerGives) {
     const char* traced;
   } cases[] = {
       {"the second", "BCDBSERVERS\r\nNorth,north.example:8880\r\nSouth,south.example:80\r\n", "pick 11 1; ok", 1,
-       u"south.example:80", "entry 1 South"},
+       u"south.example:80", "item 11 entry 1 \"South\""},
       {"the first by default", "BCDBSERVERS\nNorth,north.example:8880\nSouth,south.example\n", "ok", 1,
-       u"north.example:8880", "entry 0 North"},
-      {"cancelled", "BCDBSERVERS\nNorth,north.example\n", "cancel", 0, u"", "entry 0 North"},
+       u"north.example:8880", "item 11 entry 0 \"North\""},
+      {"cancelled", "BCDBSERVERS\nNorth,north.example\n", "cancel", 0, u"", "item 11 entry 0 \"North\""},
       {"damaged lines are passed over", "BCDBSERVERS\nno comma\n,x\nname,\nEast,east.example\n", "ok", 1,
-       u"east.example", "entry 0 East"},
+       u"east.example", "item 11 entry 0 \"East\""},
       {"a choice past the list keeps the first", "BCDBSERVERS\nNorth,n.example\n", "pick 11 5; ok", 1,
        u"n.example", "no entry 5"},
+      {"the choose button pressed", "BCDBSERVERS\nNorth,n.example\nSouth,s.example\n", "pick 11 1; press 12; cancel",
+       1, u"s.example", "dialog 30028: press 12"},
+      {"the close button pressed", "BCDBSERVERS\nNorth,n.example\n", "press 2; ok", 0, u"", "dialog 30028: press 2"},
+      {"the status line in the warning colour", "BCDBSERVERS\nNorth,n.example\n", "ok", 1, u"n.example",
+       "dialog 30028: item 21 colour 0xff"},
       {"no marker", "SERVERS\nNorth,north.example\n", "cancel", 0, u"", "The server list holds no server."},
+      {"no choice on a notice", "BCDBSERVERS\n", "press 12; ok", 0, u"", "The server list holds no server."},
       {"no server", "BCDBSERVERS\n", "ok", 0, u"", "The server list holds no server."},
   };
   for (const auto& c : cases) {
@@ -286,6 +292,13 @@ TEST_F(ServerChooser, ChoosesFromTheListTheServerGives) {
   const std::u16string missing = kvos::ToUtf16("http://127.0.0.1:" + std::to_string(server.Port()) + "/none.php");
   EXPECT_EQ(appChooseDbServer(HWND(), u"", missing.c_str(), 0, result, 64), 0);
   EXPECT_TRUE(Traced("The server list could not be read."));
+  // With nobody to answer, the dialog takes its default button: the
+  // first server once the list is there, the close button on a notice.
+  Serve("BCDBSERVERS\nNorth,north.example\nSouth,south.example\n");
+  EXPECT_EQ(appChooseDbServer(HWND(), u"", wide.c_str(), 0, result, 64), 1);
+  EXPECT_EQ(std::u16string(result), u"north.example");
+  Serve("BCDBSERVERS\n");
+  EXPECT_EQ(appChooseDbServer(HWND(), u"", wide.c_str(), 0, result, 64), 0);
   // A result buffer shorter than the server text gets what fits.
   Serve("BCDBSERVERS\nLong,abcdefghij\n");
   gxScriptAdd("dialog 30028: ok");

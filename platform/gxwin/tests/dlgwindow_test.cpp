@@ -15,6 +15,7 @@
 #include "gxwin/droplist.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
+#include "gxwin/statictext.h"
 
 namespace {
 
@@ -178,4 +179,68 @@ TEST_F(DialogWindow, SizeAndOpenListWhileTheDialogRuns) {
   EXPECT_FALSE(gxResizeDialog(HWND(), 100, 100));
 }
 
+// A list given its entries one at a time while the dialog runs: each text
+// copied and kept where it is however many follow, the choice read back
+// (none outside the entries), the list emptied; and how an item's text
+// shows (its colour and picture), kept per control while the dialog runs.
+TEST_F(DialogWindow, AListFilledEntryByEntryAndHowTextsShow) {
+  DlgRun run;
+  g_run = &run;
+  static const char16_t* kGiven[] = {u"Given"};
+  run.items[1].entries = kGiven;
+  run.items[1].entryCount = 1;
+  run.during = [](HWND dialog, DlgRun* r) {
+    std::u16string text = u"North";
+    EXPECT_EQ(gxSendGenDlgItemMessage(dialog, 20, GX_DLM_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())), 1);
+    text = u"changed after it was added";
+    for (int i = 0; i < 40; ++i) {
+      const std::u16string more = u"Server " + std::u16string(1, static_cast<char16_t>(u'A' + i));
+      EXPECT_EQ(gxSendGenDlgItemMessage(dialog, 20, GX_DLM_ADDSTRING, 0, reinterpret_cast<LPARAM>(more.c_str())),
+                i + 2);
+    }
+    EXPECT_EQ(gxSendGenDlgItemMessage(dialog, 20, GX_DLM_ADDSTRING, 0, 0), -1) << "no text";
+    EXPECT_EQ(gxSendGenDlgItemMessage(dialog, 10, GX_DLM_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"x")), 0)
+        << "no list";
+    const GXGENDIALOGSTR& list = r->items[1];
+    ASSERT_EQ(list.entryCount, 42);
+    EXPECT_EQ(list.upper, 41);
+    EXPECT_EQ(std::u16string(list.entries[0]), u"Given");
+    EXPECT_EQ(std::u16string(list.entries[1]), u"North");
+    EXPECT_EQ(std::u16string(list.entries[41]), u"Server h");
+    // How a text shows: the library's colour at first, then what is set.
+    EXPECT_EQ(static_cast<uint32_t>(gxSendGenDlgItemMessage(dialog, 10, GX_DLM_GETTEXTCOLOR, 0, 0)),
+              GX_STATIC_DEFAULT_COLOR);
+    EXPECT_EQ(static_cast<uint32_t>(gxSendGenDlgItemMessage(dialog, 10, GX_DLM_SETTEXTCOLOR, 0, 255)),
+              GX_STATIC_DEFAULT_COLOR);
+    EXPECT_EQ(gxSendGenDlgItemMessage(dialog, 10, GX_DLM_GETTEXTCOLOR, 0, 0), 255);
+    EXPECT_EQ(gxSendGenDlgItemMessage(dialog, 20, GX_DLM_GETTEXTCOLOR, 0, 0),
+              static_cast<LRESULT>(GX_STATIC_DEFAULT_COLOR));
+    EXPECT_EQ(gxSendGenDlgItemMessage(dialog, 30, GX_DLM_SETPICTURE, 0, 1182), 0);
+    EXPECT_EQ(gxSendGenDlgItemMessage(dialog, 30, GX_DLM_SETPICTURE, 0, 0), 1182);
+    EXPECT_EQ(gxSendGenDlgItemMessage(dialog, 55, GX_DLM_SETPICTURE, 0, 1), 0) << "no such item";
+  };
+  ASSERT_TRUE(gxScriptAdd("dialog 781: press 99; pick 1 41; ok"));
+  EXPECT_EQ(gxGenDialogBox(nullptr, 781, HWND(), Proc, run.items, 3, 0), 1);
+  EXPECT_EQ(run.items[1].value, 41);
+  // The choice and the emptied list, asked while the dialog runs again.
+  run.during = [](HWND dialog, DlgRun* r) {
+    EXPECT_EQ(std::u16string(r->items[1].entries[41]), u"Server h") << "kept while the items live";
+    EXPECT_EQ(gxSendGenDlgItemMessage(dialog, 20, GX_DLM_GETSELECTION, 0, 0), 41);
+    r->items[1].value = 42;
+    EXPECT_EQ(gxSendGenDlgItemMessage(dialog, 20, GX_DLM_GETSELECTION, 0, 0), -1) << "past the entries";
+    EXPECT_EQ(gxSendGenDlgItemMessage(dialog, 20, GX_DLM_RESETCONTENT, 0, 0), 1);
+    EXPECT_EQ(r->items[1].entryCount, 0);
+    EXPECT_EQ(r->items[1].entries, nullptr);
+    EXPECT_EQ(gxSendGenDlgItemMessage(dialog, 20, GX_DLM_GETSELECTION, 0, 0), -1);
+    EXPECT_EQ(gxSendGenDlgItemMessage(dialog, 20, GX_DLM_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Again")), 0);
+    EXPECT_EQ(static_cast<uint32_t>(gxSendGenDlgItemMessage(dialog, 10, GX_DLM_GETTEXTCOLOR, 0, 0)),
+              GX_STATIC_DEFAULT_COLOR)
+        << "a dialog opens with its texts shown afresh";
+  };
+  ASSERT_TRUE(gxScriptAdd("dialog 781: press 99; ok"));
+  EXPECT_EQ(gxGenDialogBox(nullptr, 781, HWND(), Proc, run.items, 3, 0), 1);
+  EXPECT_EQ(std::u16string(run.items[1].entries[0]), u"Again");
+}
+
 }  // namespace
+
