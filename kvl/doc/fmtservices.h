@@ -85,6 +85,11 @@ UNDOSTR* docUndoSelectionText(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind);
 struct PARAGRAPHSTR;
 UNDOSTR* docBeginMultiUndo(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind, PARAGRAPHSTR* first,
                            PARAGRAPHSTR* last);
+// The same for the text of an object that keeps a plain string (slot 0
+// the main text of a text effect or circular text, 1 a circular text's
+// second text), and where an object keeps that text (null: none).
+UNDOSTR* docUndoObjectText(VIEWSTR* view, int32_t kind, OBJECTSTR* object, int32_t slot);
+char16_t** docObjectTextSlot(OBJECTSTR* object, int32_t slot);
 int32_t docUndoObjectCopies(VIEWSTR* view, int32_t kind);
 // The undo step of rows inserted into a grid of a table (kind 45): it
 // notes only where count rows go before row at, so that it costs the same

@@ -1329,6 +1329,56 @@ bool GrowNode(DOCUMENTSTR* d, UNDONODESTR* node, PARAGRAPHSTR* first, PARAGRAPHS
   return true;
 }
 
+void FreeObjectTexts(UNDOOBJTEXTSTR* entry) {
+  while (entry) {
+    UNDOOBJTEXTSTR* next = entry->next;
+    vmFree(entry->saved);
+    vmFree(entry);
+    entry = next;
+  }
+}
+
+// Whether the object stands in a list of the document (a page's, a master
+// page's, or a group's of those), found by comparing pointers only: a
+// recorded object may be gone, so it is not followed before it is found.
+bool HeldIn(const OBJECTSTR* first, const OBJECTSTR* object, int32_t depth) {
+  for (const OBJECTSTR* o = first; o; o = o->next) {
+    if (o == object) return true;
+    if (o->type == OBJ_GROUP && depth < OBJ_MAX_NESTING &&
+        HeldIn(static_cast<const GROUPSTR*>(o)->firstMember, object, depth + 1))
+      return true;
+  }
+  return false;
+}
+bool ObjectHeld(DOCUMENTSTR* d, const OBJECTSTR* object) {
+  for (int32_t p = 0; d->pages && p < d->pageCount; ++p)
+    if (HeldIn(d->pages[p].firstObject, object, 0)) return true;
+  for (int32_t i = 0; d->pageFormats.entries && i < d->pageFormats.count; ++i) {
+    const PAGEFMTSTR& f = d->pageFormats.entries[i];
+    for (int32_t m = 0; f.masterPages && m < f.masterCount; ++m)
+      if (HeldIn(f.masterPages[m].firstObject, object, 0)) return true;
+  }
+  return false;
+}
+
+// Puts the recorded texts back into their objects, keeping the texts they
+// replace for the redo; false (nothing changed) when an object is gone.
+bool SwapObjectTexts(DOCUMENTSTR* d, VIEWSTR* view, UNDOOBJTEXTSTR* entries) {
+  for (const UNDOOBJTEXTSTR* e = entries; e; e = e->next)
+    if (!ObjectHeld(d, e->object) || !docObjectTextSlot(e->object, e->slot)) return false;
+  for (UNDOOBJTEXTSTR* e = entries; e; e = e->next) {
+    char16_t** text = docObjectTextSlot(e->object, e->slot);
+    std::swap(*text, e->saved);
+  }
+  for (UNDOOBJTEXTSTR* e = entries; e; e = e->next) {
+    OBJECTSTR* o = e->object;
+    if (view) viewInvalidateObject(view, o);
+    if (o->page >= 0 || (o->flags & OF_MASTER)) objRelayout(d, o, -1, 1, 1, 1, 0);
+    if (view) viewInvalidateObject(view, o);
+  }
+  return true;
+}
+
 void FreeNodes(DOCUMENTSTR* d, UNDONODESTR* node) {
   while (node) {
     UNDONODESTR* next = node->next;
@@ -1347,11 +1397,18 @@ bool NodeInPlace(DOCUMENTSTR* d, const UNDONODESTR* n) {
 
 int32_t PerformMulti(int32_t kind, UNDOSTR* r) {
   DOCUMENTSTR* d = r->document;
-  if (!d || !r->nodes) return 0;
+  if (!d || (!r->nodes && !r->objectTexts)) return 0;
+  if (r->nodes && !NodeInPlace(d, r->nodes)) return 0;
+  if (r->objectTexts && !SwapObjectTexts(d, r->view, r->objectTexts)) return 0;
+  if (!r->nodes) {
+    d->modified = 1;
+    RepaintViews(d);
+    Register(docUndoRedoKind(kind), r);
+    return 1;
+  }
   // Ranges of one store may overlap (an edit of a paragraph an older range
   // holds): each is checked when its turn comes, after the ones before it
   // have put their paragraphs back, and the list is reversed for the redo.
-  if (!NodeInPlace(d, r->nodes)) return 0;
   TEXTSTORESTR* last = nullptr;
   UNDONODESTR* done = nullptr;  // performed nodes, in reverse: the redo's order
   while (UNDONODESTR* n = r->nodes) {
@@ -1423,10 +1480,11 @@ UNDOSTR* docBeginMultiUndo(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind, PAR
   // A run of replacements goes on in its own view only, as typing and
   // style runs do: a record that took in another view's edits would be
   // dropped with its first view and take the other view's step with it.
-  if (r && (r->sealed || newestKind != kind || r->document != d || r->view != view || !r->nodes)) r = nullptr;
+  if (r && (r->sealed || newestKind != kind || r->document != d || r->view != view || (!r->nodes && !r->objectTexts)))
+    r = nullptr;
   if (!r) gxClearUndo(nullptr);
   if (!InChain(store->first, first) || !InChain(first, last)) return nullptr;
-  if (r) {
+  if (r && r->nodes) {
     UNDONODESTR* node = r->nodes;
     if (node->store == store && node->after && node->after == first)
       return GrowNode(d, node, first, last) ? r : nullptr;
@@ -1458,6 +1516,57 @@ UNDOSTR* docBeginMultiUndo(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind, PAR
     return nullptr;
   }
   r->nodes = node;
+  return Register(kind, r) ? r : nullptr;
+}
+
+char16_t** docObjectTextSlot(OBJECTSTR* object, int32_t slot) {
+  if (!object) return nullptr;
+  if (object->type == OBJ_TEXTEFFECT && slot == 0) return &static_cast<TEXTEFFECTSTR*>(object)->text;
+  if (object->type == OBJ_CIRCTEXT && slot == 0) return &static_cast<CIRCTEXTSTR*>(object)->text;
+  if (object->type == OBJ_CIRCTEXT && slot == 1) return &static_cast<CIRCTEXTSTR*>(object)->secondText;
+  return nullptr;
+}
+
+UNDOSTR* docUndoObjectText(VIEWSTR* view, int32_t kind, OBJECTSTR* object, int32_t slot) {
+  char16_t** text = docObjectTextSlot(object, slot);
+  if (!view || !view->document || !text || docUndoFamily(kind) != UF_MULTI) return nullptr;
+  DOCUMENTSTR* d = view->document;
+  int32_t newestKind = -1;
+  UNDOSTR* r = docNewestUndo(&newestKind);
+  if (r && (r->sealed || newestKind != kind || r->document != d || r->view != view || (!r->nodes && !r->objectTexts)))
+    r = nullptr;
+  if (r)
+    for (const UNDOOBJTEXTSTR* e = r->objectTexts; e; e = e->next)
+      if (e->object == object && e->slot == slot) return r;  // the text before the step's first change
+  if (!r) gxClearUndo(nullptr);
+  auto* entry = static_cast<UNDOOBJTEXTSTR*>(vpAlloc(d->pools[0], sizeof(UNDOOBJTEXTSTR)));
+  if (!entry) return nullptr;
+  *entry = UNDOOBJTEXTSTR{};
+  entry->object = object;
+  entry->slot = slot;
+  if (*text) {
+    size_t n = 0;
+    while ((*text)[n]) ++n;
+    entry->saved = n < 0x3FFFFFFF ? static_cast<char16_t*>(vpAlloc(d->pools[0], static_cast<uint32_t>((n + 1) * 2)))
+                                  : nullptr;
+    if (!entry->saved) {
+      vmFree(entry);
+      return nullptr;
+    }
+    std::memcpy(entry->saved, *text, (n + 1) * sizeof(char16_t));
+  }
+  if (r) {
+    entry->next = r->objectTexts;
+    r->objectTexts = entry;
+    return r;
+  }
+  r = NewRecord(view);
+  if (!r) {
+    vmFree(entry->saved);
+    vmFree(entry);
+    return nullptr;
+  }
+  r->objectTexts = entry;
   return Register(kind, r) ? r : nullptr;
 }
 
@@ -1908,6 +2017,7 @@ int32_t docFreeUndo(int32_t kind, UNDOSTR* record) {
     case UF_MULTI:
     case UF_MULTI_NONE:
       FreeNodes(d, record->nodes);
+      FreeObjectTexts(record->objectTexts);
       break;
     case UF_GUIDES:
       vmFree(record->guides);

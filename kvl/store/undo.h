@@ -90,6 +90,17 @@ struct UNDONODESTR {
   uint32_t marks;  // the store's text-changed marks before the edit (docStoreMarks)
 };
 
+// An object's own text as it was before a replacement changed it, in a
+// multi-store record: the object (a text effect or a circular text), which
+// of its texts (docObjectTextSlot) and the copy (document pool) that
+// performing puts back.
+struct UNDOOBJTEXTSTR {
+  OBJECTSTR* object;
+  int32_t slot;
+  char16_t* saved;
+  UNDOOBJTEXTSTR* next;
+};
+
 // One entry of a section-break list: a paragraph of the range (its place
 // counted from the range's first paragraph) that starts a section or page
 // format or ends its chain, its section format and its bits 0x30.
@@ -135,8 +146,10 @@ struct UNDOSTR {
   CHARSTYLESTR* charStyles;
   int32_t charStyleCount;
 
-  // Ranges of several stores (UF_MULTI), the newest first.
+  // Ranges of several stores (UF_MULTI), the newest first, and the texts
+  // of objects the step changed, the newest first.
   UNDONODESTR* nodes;
+  UNDOOBJTEXTSTR* objectTexts;
 
   // An object list record (UF_LIST) may name in `store` a store whose
   // marks (storeMarks) the step keeps (docUndoKeepStoreMarks).
@@ -266,6 +279,12 @@ void docUndoNoteCutCaret(TEXTSTORESTR* store, VIEWSTR* view, UNDOSTR* record);
 UNDOSTR* docBeginMultiUndo(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind, PARAGRAPHSTR* first,
                            PARAGRAPHSTR* last);
 UNDOSTR* docUndoSelectionText(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind);
+// The same for the text of an object that keeps a plain string (slot 0
+// the main text of a text effect or circular text, 1 a circular text's
+// second text), recorded once a step: a copy of the text as it is now.
+UNDOSTR* docUndoObjectText(VIEWSTR* view, int32_t kind, OBJECTSTR* object, int32_t slot);
+// Where an object keeps the text of a slot; null for other types and slots.
+char16_t** docObjectTextSlot(OBJECTSTR* object, int32_t slot);
 
 // Paragraph formats: records the format of every paragraph from start to
 // end (the store cleared first); for Edit Paragraph Style and the outline

@@ -1204,6 +1204,158 @@ int32_t txtReplaceSelection(TEXTSTORESTR* store, VIEWSTR* view, const TXTFINDPAT
   return ok;
 }
 
+namespace {
+
+// ---------------------------------------------------------------------------
+// Objects that keep their text as a plain string: text effects (their
+// main text) and circular texts (their text and second text). Their field
+// codes (unit 1, kind, parameter, unit 1) are stepped over whole and never
+// match, nor does a hit run across one; a circular text's line break (unit
+// 5) reads as a line feed. Only a text search reaches them, and only the
+// replacement's text goes in: a plain string has no formats.
+
+constexpr GXCHAR kCodeMark = 1;
+constexpr GXCHAR kRingBreak = 5;
+
+bool RingText(const OBJECTSTR* o) { return o->type == OBJ_CIRCTEXT; }
+
+// The hits of the pattern in a plain string, left to right and not
+// overlapping: [start, end) offsets.
+std::vector<std::pair<uint32_t, uint32_t>> PlainHits(const GXCHAR* text, bool ring, const PatternUnits& pat,
+                                                     int32_t ignoreCase, int32_t wholeWords) {
+  std::vector<std::pair<uint32_t, uint32_t>> hits;
+  if (!text || pat.empty()) return hits;
+  uint32_t length = 0;
+  while (text[length]) ++length;
+  auto read = [&](uint32_t i) {
+    const GXCHAR u = ring && text[i] == kRingBreak ? GXCHAR(TC_LINEBREAK) : text[i];
+    return Fold(u, ignoreCase);
+  };
+  // A field's units (its marks included) take no part.
+  std::vector<bool> inField(length, false);
+  for (uint32_t i = 0; i < length; ++i) {
+    if (text[i] != kCodeMark) continue;
+    uint32_t j = i + 1;
+    while (j < length && text[j] != kCodeMark) ++j;
+    for (uint32_t k = i; k <= j && k < length; ++k) inField[k] = true;
+    i = j;
+  }
+  for (uint32_t i = 0; i + pat.size() <= length;) {
+    uint32_t k = 0;
+    while (k < pat.size() && !inField[i + k] && read(i + k) == pat[k]) ++k;
+    const uint32_t end = i + static_cast<uint32_t>(pat.size());
+    // Next to a field counts as a word's edge.
+    if (k == pat.size() && wholeWords &&
+        ((i > 0 && !inField[i - 1] && txtIsWordUnit(text[i - 1])) ||
+         (end < length && !inField[end] && txtIsWordUnit(text[end]))))
+      k = 0;
+    if (k == pat.size()) {
+      hits.emplace_back(i, end);
+      i = end;
+    } else {
+      ++i;
+    }
+  }
+  return hits;
+}
+
+// The replacement's units as a plain string of the object takes them: the
+// escapes read, a paragraph end or line break the object's line break, any
+// other control unit but the tab dropped.
+std::u16string PlainReplacement(const GXCHAR* text, bool ring) {
+  std::u16string out;
+  GXCHAR ch = 0;
+  for (const GXCHAR* s = text ? text : u""; out.size() < TXT_FIND_CHARS && (s = txtNextPatternChar(s, &ch, 0));) {
+    if (ch == 13 || ch == TC_LINEBREAK) ch = ring ? kRingBreak : GXCHAR(TC_LINEBREAK);
+    if (ch >= 32 || ch == TC_TAB || ch == TC_LINEBREAK || (ring && ch == kRingBreak)) out += ch;
+  }
+  return out;
+}
+
+// The longest text an object's record holds (an effect's two texts share
+// one count).
+uint32_t RoomFor(const OBJECTSTR* o, int32_t slot) {
+  if (o->type == OBJ_TEXTEFFECT) {
+    const GXCHAR* second = static_cast<const TEXTEFFECTSTR*>(o)->secondText;
+    uint32_t n = 0;
+    while (second && second[n]) ++n;
+    return second ? 0xFFFF - n - 1 : 0xFFFF;
+  }
+  return 0xFFFF;
+}
+
+// Replaces the hits in one text of an object under the Replace step; the
+// number replaced added to *count. 0 when the step could not record the
+// text, memory ran out or the text would outgrow its record (the text then
+// stays as it was).
+int32_t ReplaceInObjectText(VIEWSTR* view, OBJECTSTR* o, int32_t slot, const TXTSEARCHARGS* a,
+                            const PatternUnits& pat, const TXTFINDPATTERN* r, int32_t* count) {
+  GXCHAR** text = docObjectTextSlot(o, slot);
+  if (!text || !*text) return 1;
+  const bool ring = RingText(o);
+  const auto hits = PlainHits(*text, ring, pat, a->ignoreCase, a->wholeWords);
+  if (hits.empty()) return 1;
+  const std::u16string with = PlainReplacement(r->text, ring);
+  std::u16string result;
+  uint32_t from = 0;
+  for (const auto& [start, end] : hits) {
+    result.append(*text + from, *text + start);
+    result += with;
+    from = end;
+  }
+  result += *text + from;
+  if (result.size() > RoomFor(o, slot)) return 0;
+  DOCUMENTSTR* d = view->document;
+  if (!docUndoObjectText(view, TXT_UNDO_REPLACE, o, slot)) return 0;
+  GXCHAR* made = nullptr;
+  // A circular text keeps no empty second text.
+  if (!result.empty() || slot == 0) {
+    made = static_cast<GXCHAR*>(vpAlloc(d->pools[0], static_cast<uint32_t>((result.size() + 1) * sizeof(GXCHAR))));
+    if (!made) return 0;
+    std::copy(result.begin(), result.end(), made);
+    made[result.size()] = 0;
+  }
+  viewInvalidateObject(view, o);
+  vmFree(*text);
+  *text = made;
+  if (o->page >= 0 || (o->flags & OF_MASTER)) objRelayout(d, o, -1, 1, 1, 1, 0);
+  viewInvalidateObject(view, o);
+  d->modified = 1;
+  if (count) *count += static_cast<int32_t>(hits.size());
+  return 1;
+}
+
+int32_t ReplaceInObjectList(VIEWSTR* view, OBJECTSTR* first, const TXTSEARCHARGS* a, const PatternUnits& pat,
+                            const TXTFINDPATTERN* r, int32_t* count, int32_t depth) {
+  for (OBJECTSTR* o = first; o; o = o->next) {
+    if (o->type == OBJ_GROUP && depth < OBJ_MAX_NESTING &&
+        !ReplaceInObjectList(view, static_cast<GROUPSTR*>(o)->firstMember, a, pat, r, count, depth + 1))
+      return 0;
+    for (int32_t slot : {0, 1})
+      if (docObjectTextSlot(o, slot) && !ReplaceInObjectText(view, o, slot, a, pat, r, count)) return 0;
+  }
+  return 1;
+}
+
+// Replace All over the text effects and circular texts of the document:
+// the pages' objects in page and list order, then those of the master
+// pages in the order the story search takes them.
+int32_t ReplaceInObjects(VIEWSTR* view, const TXTSEARCHARGS* a, const TXTFINDPATTERN* r, int32_t* count) {
+  DOCUMENTSTR* d = view->document;
+  const TXTFINDPATTERN* f = a->pattern;
+  if (!d || !a->allObjects || !f || !f->text[0] || f->charFlag || f->paraFlag) return 1;
+  // A replacement of formats alone leaves a plain string as it is.
+  if (!r->text[0] && (r->charFlag || r->paraFlag)) return 1;
+  const PatternUnits pat = ForwardUnits(f->text, a->ignoreCase);
+  for (int32_t pg = 0; d->pages && pg < d->pageCount; ++pg)
+    if (!ReplaceInObjectList(view, d->pages[pg].firstObject, a, pat, r, count, 0)) return 0;
+  for (PAGESTR* m : MasterLists(d))
+    if (!ReplaceInObjectList(view, m->firstObject, a, pat, r, count, 0)) return 0;
+  return 1;
+}
+
+}  // namespace
+
 int32_t txtReplaceAll(VIEWSTR* view, const TXTSEARCHARGS* a, const TXTFINDPATTERN* r, int32_t currentHit,
                       int32_t* count) {
   if (count) *count = 0;
@@ -1216,7 +1368,12 @@ int32_t txtReplaceAll(VIEWSTR* view, const TXTSEARCHARGS* a, const TXTFINDPATTER
   // change of formats or of the paragraph's format may not.
   FormatMemo front;
   FormatMemo* memo = r->text[0] && !r->paraFlag ? &front : nullptr;
-  if (!currentHit && !Search(view, &forward, 1, &anchorFormat, memo)) return 1;
+  if (!currentHit && !Search(view, &forward, 1, &anchorFormat, memo)) {
+    int32_t inObjects = 0;
+    const int32_t done = ReplaceInObjects(view, &forward, r, &inObjects);
+    if (count) *count = inObjects;
+    return done;
+  }
   TEXTSTORESTR* laidFrom = nullptr;
   // Stores whose paragraphs from their first hit to their end the Replace
   // step holds: one range a store rather than one a hit, since every later
@@ -1266,6 +1423,10 @@ int32_t txtReplaceAll(VIEWSTR* view, const TXTSEARCHARGS* a, const TXTFINDPATTER
     if (txtHasRange(view)) txtCollapseSelection(view, 1, 0);
     if (!Search(view, &forward, 0, &anchorFormat, memo)) break;
   }
+  // Then the texts the objects keep as plain strings, in the same step.
+  int32_t inObjects = 0;
+  if (ok && !ReplaceInObjects(view, &forward, r, &inObjects)) ok = 0;
+  if (count) *count += inObjects;
   if (TEXTSTORESTR* store = view->editStore) {
     txtCollapseSelection(view, 1, 0);
     txtFormatUntilCaret(store, view);

@@ -149,7 +149,11 @@ int32_t txtInsertReplacement(TEXTSTORESTR* store, VIEWSTR* view, const GXCHAR* t
 int32_t txtReplaceFormats(TEXTSTORESTR* store, VIEWSTR* view, const CHARFMTSTR* chars, const PARAFMTSTR* para,
                           const DLGPARASTATE* extras = nullptr);
 // Replaces every hit from the caret on (the selected one first when
-// currentHit); the number replaced in *count when given. 0 when a
-// replacement failed (what was replaced stays).
+// currentHit); then, with the all-objects option and a find text without
+// find formats, every hit in the texts of the document's text effects and
+// circular texts (their fields stepped over whole, a circular text's line
+// break read as ^n; the replacement's text goes in, its formats do not),
+// in the same Replace step. The number replaced in *count when given. 0
+// when a replacement failed (what was replaced stays).
 int32_t txtReplaceAll(VIEWSTR* view, const TXTSEARCHARGS* args, const TXTFINDPATTERN* replacement,
                       int32_t currentHit, int32_t* count = nullptr);

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstring>
 #include <iterator>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "doc/services.h"
 #include "edittest.h"
 #include "framedoc.h"
+#include "gxmemman/pool.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
 #include "tablefixture.h"
@@ -896,4 +898,168 @@ TEST(FindReplace, AHitOverAFormatChangeLeavesOneChangeBehindTheReplacement) {
     }
     EXPECT_EQ(seen, c.after);
   }
+}
+
+namespace {
+
+// A text effect and a circular text in page 0's list of the fixture (not
+// laid out: no page index), holding their texts in the document's pool.
+struct PlainTextObjects {
+  explicit PlainTextObjects(FrameDoc& f) : d(f.d()) {
+    effect = static_cast<TEXTEFFECTSTR*>(vpAlloc(d->pools[0], sizeof(TEXTEFFECTSTR)));
+    ring = static_cast<CIRCTEXTSTR*>(vpAlloc(d->pools[0], sizeof(CIRCTEXTSTR)));
+    new (effect) TEXTEFFECTSTR{};
+    new (ring) CIRCTEXTSTR{};
+    effect->type = OBJ_TEXTEFFECT;
+    ring->type = OBJ_CIRCTEXT;
+    effect->page = ring->page = -1;
+    OBJECTSTR** link = &d->pages[0].firstObject;
+    OBJECTSTR* prev = nullptr;
+    while (*link) prev = *link, link = &(*link)->next;
+    *link = effect;
+    effect->previous = prev;
+    effect->next = ring;
+    ring->previous = effect;
+  }
+  static char16_t* Text(DOCUMENTSTR* d, const std::u16string& t) {
+    auto* p = static_cast<char16_t*>(vpAlloc(d->pools[0], static_cast<uint32_t>((t.size() + 1) * 2)));
+    std::copy(t.begin(), t.end(), p);
+    p[t.size()] = 0;
+    return p;
+  }
+  static std::u16string Of(const char16_t* t) { return t ? std::u16string(t) : u"(none)"; }
+  ~PlainTextObjects() {
+    for (char16_t* t : {effect->text, effect->secondText, ring->text, ring->secondText}) vmFree(t);
+    vmFree(effect);
+    vmFree(ring);
+  }
+  DOCUMENTSTR* d;
+  TEXTEFFECTSTR* effect;
+  CIRCTEXTSTR* ring;
+};
+
+}  // namespace
+
+// Replace All reaches the texts that text effects and circular texts keep
+// as plain strings: fields (unit 1, kind, parameter, unit 1) are stepped
+// over and never match, nor does a hit run into one; a field's edge is a
+// word's edge; a circular text's line break (unit 5) reads as ^n and a
+// replaced line break goes in as one.
+TEST(FindReplace, ReplaceAllInTheTextsOfEffectsAndCircularTexts) {
+  struct Case {
+    const char* name;
+    std::u16string find, with;
+    int32_t whole;
+    std::u16string effect, ring, second;  // before
+    std::u16string effectAfter, ringAfter, secondAfter;
+    int32_t count;
+  };
+  const std::u16string field = u"\x01\x25tide\x01";
+  const Case cases[] = {
+      {"words and case", u"tide", u"sea", 1, u"TIDE Tidewater tide", u"the Tide", u"",
+       u"sea Tidewater sea", u"the sea", u"(none)", 3},
+      {"within words", u"tide", u"sea", 0, u"Tidewater", u"x", u"tides", u"seawater", u"x", u"seas", 2},
+      {"fields stepped over", u"tide", u"sea", 1, field + u" tide", u"a" + field + u"tide", u"",
+       field + u" sea", u"a" + field + u"sea", u"(none)", 2},
+      {"no hit across a field", u"ab", u"X", 0, u"a" + field + u"b", u"ab", u"", u"a" + field + u"b", u"X",
+       u"(none)", 1},
+      {"ring line breaks", u"^ntide", u"^nsea", 0, u"a\ntide", u"a\x05tide", u"", u"a\nsea", u"a\x05sea",
+       u"(none)", 2},
+      {"an emptied second text goes", u"tide", u"", 1, u"x", u"x", u"tide", u"x", u"x", u"(none)", 1},
+  };
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FrameDoc f;
+    TEXTFRAMESTR* a = f.Make(100, 100, 3000, 600);
+    f.Type(a, "a tide");
+    PlainTextObjects o(f);
+    o.effect->text = PlainTextObjects::Text(o.d, c.effect);
+    o.ring->text = PlainTextObjects::Text(o.d, c.ring);
+    if (!c.second.empty()) o.ring->secondText = PlainTextObjects::Text(o.d, c.second);
+    gxClearUndo(nullptr);
+    txtFrameEnterText(&f.s.v, a, 0);
+    txtSetSearchStartStore(&f.s.v, a->store);
+    TXTFINDPATTERN find = Pattern(c.find), with = Pattern(c.with);
+    TXTSEARCHARGS args{&find, 1, c.whole, 0, 1};
+    int32_t count = 0;
+    ASSERT_EQ(txtReplaceAll(&f.s.v, &args, &with, 0, &count), 1);
+    const int32_t inFrame = c.find == u"tide" ? 1 : 0;
+    EXPECT_EQ(count, c.count + inFrame);
+    EXPECT_EQ(PlainTextObjects::Of(o.effect->text), c.effectAfter);
+    EXPECT_EQ(PlainTextObjects::Of(o.ring->text), c.ringAfter);
+    EXPECT_EQ(PlainTextObjects::Of(o.ring->secondText), c.secondAfter);
+    // One undo step with the frame's text.
+    ASSERT_EQ(gxUndo(nullptr), 1);
+    EXPECT_EQ(PlainTextObjects::Of(o.effect->text), c.effect);
+    EXPECT_EQ(PlainTextObjects::Of(o.ring->text), c.ring);
+    EXPECT_EQ(PlainTextObjects::Of(o.ring->secondText), c.second.empty() ? u"(none)" : c.second);
+    EXPECT_EQ(std::u16string(a->store->first->text, a->store->first->length), u"a tide");
+    ASSERT_EQ(gxUndo(nullptr), 1);  // redo
+    EXPECT_EQ(PlainTextObjects::Of(o.effect->text), c.effectAfter);
+    EXPECT_EQ(PlainTextObjects::Of(o.ring->secondText), c.secondAfter);
+    gxClearUndo(nullptr);
+    f.s.v.editStore = nullptr;
+  }
+}
+
+// What leaves the objects alone: a search in the current story only, a
+// search for formats, a replacement of formats alone; and an object that
+// is gone by the time of the undo leaves the step undone for nothing.
+TEST(FindReplace, ObjectTextsLeftAloneAndAGoneObject) {
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  struct Case {
+    const char* name;
+    int32_t allObjects;
+    bool findFormat, withFormat;
+  };
+  for (const Case& c : {Case{"current story only", 0, false, false}, Case{"a find format", 1, true, false},
+                        Case{"formats alone replaced", 1, false, true}}) {
+    SCOPED_TRACE(c.name);
+    FrameDoc f;
+    TEXTFRAMESTR* a = f.Make(100, 100, 3000, 600);
+    f.Type(a, "a tide");
+    PlainTextObjects o(f);
+    o.effect->text = PlainTextObjects::Text(o.d, u"tide");
+    o.ring->text = PlainTextObjects::Text(o.d, u"tide");
+    txtFrameEnterText(&f.s.v, a, 0);
+    txtSetSearchStartStore(&f.s.v, a->store);
+    TXTFINDPATTERN find = Pattern(u"tide"), with = Pattern(c.withFormat ? u"" : u"sea");
+    if (c.findFormat) find.charFlag = 1;
+    if (c.withFormat) {
+      with.charFlag = 1;
+      with.chars.attributes |= CF_ITALIC;
+      with.chars.mixed = static_cast<uint8_t>(with.chars.mixed & ~CFM_ITALIC);
+    }
+    TXTSEARCHARGS args{&find, 1, 1, 0, c.allObjects};
+    txtReplaceAll(&f.s.v, &args, &with, 0, nullptr);
+    EXPECT_EQ(PlainTextObjects::Of(o.effect->text), u"tide");
+    EXPECT_EQ(PlainTextObjects::Of(o.ring->text), u"tide");
+    gxClearUndo(nullptr);
+    f.s.v.editStore = nullptr;
+  }
+
+  FrameDoc f;
+  TEXTFRAMESTR* a = f.Make(100, 100, 3000, 600);
+  f.Type(a, "x");
+  PlainTextObjects o(f);
+  o.effect->text = PlainTextObjects::Text(o.d, u"tide");
+  o.ring->text = PlainTextObjects::Text(o.d, u"tide");
+  gxClearUndo(nullptr);
+  txtFrameEnterText(&f.s.v, a, 0);
+  txtSetSearchStartStore(&f.s.v, a->store);
+  TXTFINDPATTERN find = Pattern(u"tide"), with = Pattern(u"sea");
+  TXTSEARCHARGS args{&find, 1, 1, 0, 1};
+  int32_t count = 0;
+  ASSERT_EQ(txtReplaceAll(&f.s.v, &args, &with, 0, &count), 1);
+  EXPECT_EQ(count, 2) << "the objects alone hold the word";
+  EXPECT_EQ(PlainTextObjects::Of(o.ring->text), u"sea");
+  // The ring taken out of the list: the step cannot put its text back and
+  // changes nothing.
+  o.effect->next = nullptr;
+  EXPECT_EQ(gxUndo(nullptr), 0);
+  EXPECT_EQ(PlainTextObjects::Of(o.effect->text), u"sea");
+  o.effect->next = o.ring;
+  gxClearUndo(nullptr);
+  f.s.v.editStore = nullptr;
 }
