@@ -21,6 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -109,7 +110,7 @@ bool AddLinesFrame(DOCUMENTSTR* d, const std::vector<std::u16string>& lines, int
 }
 
 // The project: one design for every disc of the two-up A4 sheet (each disc
-// takes the next record), white, with the box and the three frames.
+// takes the next record) with the box and the three frames.
 bool BuildProject(VIEWSTR* view) {
   using namespace sampleproject;
   DOCUMENTSTR* d = view ? view->document : nullptr;
@@ -144,12 +145,8 @@ bool BuildProject(VIEWSTR* view) {
     LABELDESIGNSTR& row = block->rows[0];
     row.flags = MFROW_WRAP;
     row.playlist = -1;
-    for (int32_t side = 0; side < 2; ++side) {
-      row.sides[side].flags = MFSIDE_FILL;
-      const uint8_t fill[6] = {0, 1, 100, 0, NearestColour(d, 0xFFFFFF), 0};
-      std::memcpy(row.sides[side].colourFill, fill, 6);
-      mfApplyColourScheme(set, &row, mfBlockDesign(set, 0, b), b, 0, side, row.sides[side].flags);
-    }
+    // No background: the label is the box and the lines alone.
+    for (int32_t side = 0; side < 2; ++side) row.sides[side].flags = 0;
   }
   if (d->pageCount < 2 && !mfAddPages(d, 2 - d->pageCount)) return false;
   OBJECTSTR* last = d->pages[0].firstObject;
@@ -209,12 +206,26 @@ void DrawLabel(cairo_t* cr, double left, double top, const std::vector<std::stri
   for (int t = 0; t < kTracks; ++t) line(r[3 + t], kTrackX, kTrackW, kTrackY + 190 + 230 * t, false);
 }
 
-int PrintReference(int records, const std::string& path) {
+// With `discClip` each label is drawn into a group painted through the
+// disc's circle, as a print clips a label to its shape: the part of the
+// gap that cairo's handling of such a clip takes.
+int PrintReference(int records, const std::string& path, bool discClip) {
   cairo_surface_t* s = cairo_pdf_surface_create(path.c_str(), kSheetW * 0.06, kSheetH * 0.06);
   cairo_t* cr = cairo_create(s);
   cairo_scale(cr, 0.06, 0.06);
+  const double left = (kSheetW - kDisc) / 2;
   for (int i = 0; i < records; i += 2) {
-    for (int k = 0; k < 2 && i + k < records; ++k) DrawLabel(cr, (kSheetW - kDisc) / 2, kLabelTop[k], Record(i + k));
+    for (int k = 0; k < 2 && i + k < records; ++k) {
+      if (discClip) cairo_push_group(cr);
+      DrawLabel(cr, left, kLabelTop[k], Record(i + k));
+      if (!discClip) continue;
+      cairo_pop_group_to_source(cr);
+      cairo_save(cr);
+      cairo_arc(cr, left + kDisc / 2.0, kLabelTop[k] + kDisc / 2.0, kDisc / 2.0, 0, 2 * M_PI);
+      cairo_clip(cr);
+      cairo_paint(cr);
+      cairo_restore(cr);
+    }
     cairo_show_page(cr);
   }
   cairo_destroy(cr);
@@ -308,20 +319,24 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string kvl = Folder() + "/kvl";
-  std::printf("%-40s %9s %9s %9s %7s %7s\n", "run", "wall s", "cpu s", "peak MB", "pages", "status");
+  std::printf("%-44s %9s %9s %9s %7s %7s\n", "run", "wall s", "cpu s", "peak MB", "pages", "status");
   auto row = [&](const std::string& what, const Measure& m) {
-    std::printf("%-40s %9.3f %9.3f %9.1f %7ld %7d\n", what.c_str(), m.wall, m.cpu, m.peakKb / 1024.0, PdfPages(pdf),
+    std::printf("%-44s %9.3f %9.3f %9.1f %7ld %7d\n", what.c_str(), m.wall, m.cpu, m.peakKb / 1024.0, PdfPages(pdf),
                 m.status);
     std::remove(pdf.c_str());
   };
   const int counts[2] = {1000, 10000};
-  Measure ours[2], cairo[2];
+  Measure ours[2], cairo[2], clipped;
   bool ok = true;
   for (int i = 0; i < 2; ++i) {
     const std::string n = std::to_string(counts[i]);
     const std::string csv = WriteCsv(dir + "/records" + n + ".csv", counts[i]);
-    cairo[i] = InChild([&] { return PrintReference(counts[i], pdf); });
+    cairo[i] = InChild([&] { return PrintReference(counts[i], pdf, false); });
     row("cairo alone: " + n + " labels", cairo[i]);
+    if (i == 1) {
+      clipped = InChild([&] { return PrintReference(counts[i], pdf, true); });
+      row("cairo, each label clipped to its disc: " + n, clipped);
+    }
     ours[i] = Designer(kvl, ControlFile(dir, project, csv, pdf));
     row("kvl merge print: " + n + " labels", ours[i]);
     ok = ok && ours[i].status == 0 && cairo[i].status == 0;
@@ -336,6 +351,8 @@ int main(int argc, char** argv) {
   };
   target("10,000 labels: cpu within 1.5x of cairo alone", ratio, ratio <= 1.5);
   std::printf("%-56s %9.3f\n", "10,000 labels: wall against cairo alone", wallRatio);
+  std::printf("%-56s %9.3f\n", "10,000 labels: cpu against cairo clipping each disc",
+              clipped.cpu > 0 ? ours[1].cpu / clipped.cpu : 0);
   target("10,000 labels: cpu under 1 s", ours[1].cpu, ours[1].cpu < 1);
   target("10,000 labels: peak under 32 MB", ours[1].peakKb / 1024.0, ours[1].peakKb < 32 * 1024);
   target("peak at 10,000 within 1.1x of peak at 1,000", growth, growth <= 1.1);
