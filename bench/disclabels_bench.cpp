@@ -326,17 +326,15 @@ int main(int argc, char** argv) {
     std::remove(pdf.c_str());
   };
   const int counts[2] = {1000, 10000};
-  Measure ours[2], cairo[2], clipped;
+  Measure ours[2], cairo[2], clipped[2];
   bool ok = true;
   for (int i = 0; i < 2; ++i) {
     const std::string n = std::to_string(counts[i]);
     const std::string csv = WriteCsv(dir + "/records" + n + ".csv", counts[i]);
     cairo[i] = InChild([&] { return PrintReference(counts[i], pdf, false); });
     row("cairo alone: " + n + " labels", cairo[i]);
-    if (i == 1) {
-      clipped = InChild([&] { return PrintReference(counts[i], pdf, true); });
-      row("cairo, each label clipped to its disc: " + n, clipped);
-    }
+    clipped[i] = InChild([&] { return PrintReference(counts[i], pdf, true); });
+    row("cairo, each label clipped to its disc: " + n, clipped[i]);
     ours[i] = Designer(kvl, ControlFile(dir, project, csv, pdf));
     row("kvl merge print: " + n + " labels", ours[i]);
     ok = ok && ours[i].status == 0 && cairo[i].status == 0;
@@ -352,10 +350,12 @@ int main(int argc, char** argv) {
   target("10,000 labels: cpu within 1.5x of cairo alone", ratio, ratio <= 1.5);
   std::printf("%-56s %9.3f\n", "10,000 labels: wall against cairo alone", wallRatio);
   std::printf("%-56s %9.3f\n", "10,000 labels: cpu against cairo clipping each disc",
-              clipped.cpu > 0 ? ours[1].cpu / clipped.cpu : 0);
+              clipped[1].cpu > 0 ? ours[1].cpu / clipped[1].cpu : 0);
   target("10,000 labels: cpu under 1 s", ours[1].cpu, ours[1].cpu < 1);
   target("10,000 labels: peak under 32 MB", ours[1].peakKb / 1024.0, ours[1].peakKb < 32 * 1024);
   target("peak at 10,000 within 1.1x of peak at 1,000", growth, growth <= 1.1);
+  std::printf("%-56s %9.3f\n", "cairo clipping each disc: peak growth 1,000 to 10,000",
+              clipped[0].peakKb ? double(clipped[1].peakKb) / clipped[0].peakKb : 0);
   std::remove(project.c_str());
   std::remove((dir + "/control.xml").c_str());
   rmdir(dir.c_str());
