@@ -141,6 +141,12 @@ int32_t objDrawGroup(DOCUMENTSTR* d, OBJECTSTR* object, VIEWSTR* view, HDC dc, D
   return result;
 }
 
+bool viewObjectInPass(const OBJECTSTR* o, DRAWFLAGS flags) {
+  const bool second = (o->flags & OF_SECOND_LAYER) != 0;
+  if (((flags & DF_SECOND_LAYER) != 0) != second) return false;
+  return !second || ((flags & DF_UPPER_LAYER) != 0) == ((o->options & OPT_UPPER_LAYER) != 0);
+}
+
 int32_t viewDrawObject(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* o, int32_t page, HDC dc, DRAWFLAGS flags,
                        int32_t row, const RECT* clip) {
   if (!d || !o || !dc) return PAINT_DONE;
@@ -151,9 +157,7 @@ int32_t viewDrawObject(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* o, int32_t page
     viewInvalidateObject(view, o);
     return PAINT_DONE;
   }
-  const bool second = (o->flags & OF_SECOND_LAYER) != 0;
-  if (((flags & DF_SECOND_LAYER) != 0) != second) return PAINT_DONE;
-  if (second && (((flags & DF_UPPER_LAYER) != 0) != ((o->options & OPT_UPPER_LAYER) != 0))) return PAINT_DONE;
+  if (!viewObjectInPass(o, flags)) return PAINT_DONE;
   if (!InCurrentCell(d, view, o, flags)) return PAINT_DONE;
   bool clipped = false;
   if (clip) {

@@ -132,6 +132,9 @@ int32_t viewPaintPage(DOCUMENTSTR* document, VIEWSTR* view, int32_t page, HDC dc
 extern int32_t objQuickRepaint;
 int32_t viewDrawObject(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object, int32_t page,
                        HDC dc, DRAWFLAGS flags, int32_t row, const RECT* clip);
+// Whether the layer pass of `flags` (DF_SECOND_LAYER, DF_UPPER_LAYER)
+// draws the object: viewDrawObject draws nothing of one it leaves out.
+bool viewObjectInPass(const OBJECTSTR* object, DRAWFLAGS flags);
 int32_t viewDrawObjectLayers(DOCUMENTSTR* document, VIEWSTR* view, PAGESTR* record, int32_t page,
                              HDC dc, DRAWFLAGS flags);
 int32_t viewDrawObjectList(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* first, int32_t page,

@@ -567,6 +567,9 @@ int32_t mfDrawDesign(HDC dc, PRINTJOBSTR* job, VIEWSTR* view, LAYOUTSETSTR* set,
       if (progress) progress(15 + 80 * visits / (3 * onPage), 100, progressData);
       ++visits;
       if (o->layout != layout || o->block != block || o->design != design) continue;
+      // An object this pass leaves out draws nothing: it does not end the
+      // run of alike steps, so the steps around it make one stamp.
+      if (!viewObjectInPass(o, pass)) continue;
       auto draw = [&] {
         if (viewDrawObject(d, view, o, page, out, DF_PRINT | DF_TEXTSEL | pass, -1, nullptr) != PAINT_DONE)
           result = 0;
