@@ -556,9 +556,22 @@ int32_t txtSectionChange(TEXTSTORESTR* store, VIEWSTR* view) {
   return 1;
 }
 
+void txtExtendToAnchored(TEXTSTORESTR* store, int32_t entry) {
+  LAYOUTSTATESTR* st = txtLayoutState();
+  if (!store || !store->layout || entry < 0 || entry >= store->entryCount) return;
+  // The floating objects stand in the entry's own coordinates, as the lines
+  // do; the text ends no higher than the lowest of their outer rectangles.
+  int32_t n = 0;
+  for (const OBJECTSTR* o = store->layout[entry].floating; o && n < 1000000; o = o->next, ++n) {
+    const int64_t bottom = int64_t{o->y} + o->height;
+    if (bottom * 65536 > st->cur.y) st->cur.y = bottom * 65536;
+  }
+}
+
 void txtFinishStore(TEXTSTORESTR* store, VIEWSTR* view) {
   LAYOUTSTATESTR* st = txtLayoutState();
   st->cur.y -= st->extraAdvance;
+  txtExtendToAnchored(store, st->entry);
   store->sequenceMark = 0xFFFF;
   txtMarkStoreComplete(store);
   // A layout from the top has now seen every paragraph.

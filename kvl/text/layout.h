@@ -199,6 +199,9 @@ int32_t txtBalanceIfAsked(VIEWSTR* view, DOCUMENTSTR* document, TEXTSTORESTR* st
 // second set below it, 0 layout moves to the next area.
 int32_t txtBalanceColumns(VIEWSTR* view, TEXTSTORESTR* store);
 void txtRestoreSnapshot(TEXTSTORESTR* store);
+// The end of the text reaches at least the bottom of every object floating
+// in the entry (the layout's y, in the entry's coordinates).
+void txtExtendToAnchored(TEXTSTORESTR* store, int32_t entry);
 void txtFinishStore(TEXTSTORESTR* store, VIEWSTR* view);
 
 // ---------------------------------------------------------------------------

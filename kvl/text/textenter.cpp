@@ -63,6 +63,28 @@ void NestedStart(const TABLEGRIDSTR* g, int32_t kind, int32_t* row, int32_t* col
 // ---------------------------------------------------------------------------
 // Activation and selection ends
 
+void txtAttachMasterStore(TEXTSTORESTR* store, OBJECTSTR* frame) {
+  if (!store || !frame) return;
+  store->flags |= TS_MASTER_FRAME;
+  const DOCUMENTSTR* d = store->document;
+  if (!d || !d->pages || d->pageCount <= 0) return;
+  const int32_t page = frame->page;
+  if (page >= 0 && page < d->pageCount && d->pages[page].pageFormat == store->pageFormat) return;
+  // The frame stands for its format's master page: it moves to the first
+  // page of that format, and so does every area of its text. A format no
+  // page has (yet) leaves the frame where it is.
+  int32_t first = -1;
+  for (int32_t k = 0; k < d->pageCount; ++k)
+    if (d->pages[k].pageFormat == store->pageFormat) {
+      first = k;
+      break;
+    }
+  if (first < 0) return;
+  frame->page = first;
+  for (int32_t e = 0; store->layout && e < store->entryCount; ++e)
+    store->layout[e].number = static_cast<int16_t>(first);
+}
+
 int32_t txtActivateStore(TEXTSTORESTR* store, VIEWSTR* view) {
   if (!store || !view) return 0;
   SELENDSTR& caret = view->selEnds[SELEND_CARET];
@@ -85,7 +107,7 @@ int32_t txtActivateStore(TEXTSTORESTR* store, VIEWSTR* view) {
   // pages of its format.
   store->flags &= ~TS_MASTER_FRAME;
   if (owner && (owner->flags & OF_MASTER) && (store->flags & TS_KIND) == TS_KIND_FRAME)
-    store->flags |= TS_MASTER_FRAME;
+    txtAttachMasterStore(store, owner);
   view->currentObject = owner;
   if ((store->flags & TS_KIND) == TS_KIND_CELL) {
     auto* grid = static_cast<TABLEGRIDSTR*>(store->owner);

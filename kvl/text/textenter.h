@@ -29,6 +29,11 @@ enum : int32_t {
 // and, for a cell store, the view's current grid and cell become the
 // cell's. 0 without a store or view.
 int32_t txtActivateStore(TEXTSTORESTR* store, VIEWSTR* view);
+// Marks a master-page frame's store (flag 0x400). A frame whose page lies
+// outside the document, or whose page has another page format than the
+// store's, moves to the first page of the store's format, and every layout
+// entry of the store takes that page as its number.
+void txtAttachMasterStore(TEXTSTORESTR* store, OBJECTSTR* frame);
 // Finds where a selection end (SELEND_CARET or SELEND_ANCHOR) stands in
 // its line, laying the store out up to it first when needed; its x, or 0
 // when it cannot be found.

@@ -620,3 +620,84 @@ TEST(TableOwnerObject, ClimbsNestedGridsUpToTheLimit) {
   EXPECT_EQ(txtTableOwnerObject(&orphan), nullptr);
   EXPECT_EQ(txtTableOwnerObject(nullptr), nullptr);
 }
+
+namespace {
+
+// A master-page frame made the current text: its page and the numbers of
+// its store's areas, for a document of four pages whose formats are
+// 0, 0, 1, 1 and a store of the page format given.
+TEST(MasterFrameActivation, TheFrameStandsOnAPageOfItsStoresFormat) {
+  struct Case {
+    const char* what;
+    int32_t format, page;
+    int32_t wantPage;
+  } cases[] = {
+      {"on a page of its format it stays", 1, 3, 3},
+      {"on the first page of its format it stays", 0, 0, 0},
+      {"on a page of another format it moves to its format's first page", 1, 1, 2},
+      {"back from a later format to the first page", 0, 2, 0},
+      {"on no page", 1, -1, 2},
+      {"past the last page", 0, 9, 0},
+      {"a format no page has leaves it where it was", 5, 1, 1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    texttest::Doc doc;
+    PAGESTR pages[4]{};
+    for (int32_t p = 0; p < 4; ++p) pages[p].pageFormat = p / 2;
+    doc->pages = pages;
+    doc->pageCount = 4;
+    LAYOUTENTRYSTR entries[2]{};
+    entries[0].number = entries[1].number = static_cast<int16_t>(k.page);
+    TEXTSTORESTR store{};
+    store.document = doc.get();
+    store.flags = TS_KIND_FRAME;
+    store.pageFormat = k.format;
+    store.layout = entries;
+    store.entryCount = 2;
+    TEXTFRAMESTR frame{};
+    frame.type = OBJ_TEXTFRAME;
+    frame.flags = OF_MASTER;
+    frame.page = k.page;
+    frame.store = &store;
+    store.owner = &frame;
+    VIEWSTR view{};
+    view.document = doc.get();
+    ASSERT_EQ(txtActivateStore(&store, &view), 1);
+    EXPECT_NE(store.flags & TS_MASTER_FRAME, 0);
+    EXPECT_EQ(frame.page, k.wantPage);
+    EXPECT_EQ(entries[0].number, k.wantPage);
+    EXPECT_EQ(entries[1].number, k.wantPage);
+    doc->pages = nullptr;
+  }
+}
+
+// A frame of the page itself is neither marked nor moved.
+TEST(MasterFrameActivation, APageFrameKeepsItsPage) {
+  texttest::Doc doc;
+  PAGESTR pages[2]{};
+  pages[1].pageFormat = 1;
+  doc->pages = pages;
+  doc->pageCount = 2;
+  LAYOUTENTRYSTR entry{};
+  entry.number = 1;
+  TEXTSTORESTR store{};
+  store.document = doc.get();
+  store.flags = TS_KIND_FRAME | TS_MASTER_FRAME;
+  store.layout = &entry;
+  store.entryCount = 1;
+  TEXTFRAMESTR frame{};
+  frame.type = OBJ_TEXTFRAME;
+  frame.page = 1;
+  frame.store = &store;
+  store.owner = &frame;
+  VIEWSTR view{};
+  view.document = doc.get();
+  ASSERT_EQ(txtActivateStore(&store, &view), 1);
+  EXPECT_EQ(store.flags & TS_MASTER_FRAME, 0);
+  EXPECT_EQ(frame.page, 1);
+  EXPECT_EQ(entry.number, 1);
+  doc->pages = nullptr;
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 // wraps as its box.
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "doc/objtypes.h"
 #include "doc/services.h"
@@ -149,6 +150,74 @@ TEST(WrapSetup, FarObjectsLeaveTheLinesAsTheyWere) {
       txtDequeueDocument(d);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The end of a laid text against the objects floating in its areas: the
+// layout's y (16.16) after txtExtendToAnchored, for objects floating in
+// the frame's one area.
+TEST(AnchoredEnd, TheTextEndsBelowTheFloatingObjectsOfItsArea) {
+  struct Floating {
+    int32_t y, height;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Floating> inEntry;
+    int32_t y;     // the end before, whole units
+    int32_t want;  // the end after
+  } cases[] = {
+      {"no floating object", {}, 700, 700},
+      {"an object reaching below the last line", {{600, 900}}, 700, 1500},
+      {"an object ending above the last line", {{100, 200}}, 700, 700},
+      {"an object ending exactly at it", {{300, 400}}, 700, 700},
+      {"the lowest of several, wherever it stands in the list", {{100, 2000}, {900, 300}, {50, 50}}, 700, 2100},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Laid l(Text());
+    DOCUMENTSTR* d = l.s->document;
+    LAYOUTENTRYSTR& e = l.s->layout[0];
+    e.floating = nullptr;
+    for (const Floating& f : k.inEntry) {
+      OBJECTSTR* o = Obstacle(d, OBJ_PICTURE, 0, 0, f.y, 300, f.height);
+      o->next = e.floating;
+      e.floating = o;
+    }
+    LAYOUTSTATESTR* st = txtLayoutState();
+    st->cur.y = int64_t{k.y} * 65536 + 32768;
+    txtExtendToAnchored(l.s, 0);
+    const int64_t want = k.want == k.y ? int64_t{k.y} * 65536 + 32768 : int64_t{k.want} * 65536;
+    EXPECT_EQ(st->cur.y, want);
+    e.floating = nullptr;
+  }
+  // The end of the layout takes the objects in: what the store's owner is
+  // told of the text's height.
+  {
+    Laid l(Text());
+    LAYOUTENTRYSTR& e = l.s->layout[0];
+    OBJECTSTR* o = Obstacle(l.s->document, OBJ_PICTURE, 0, 0, 2000, 300, 700);
+    o->next = e.floating;
+    e.floating = o;
+    LAYOUTSTATESTR* st = txtLayoutState();
+    st->entry = 0;
+    st->extraAdvance = 0;
+    st->cur.y = int64_t{1200} * 65536;
+    txtFinishStore(l.s, nullptr);
+    EXPECT_EQ(st->cur.y, int64_t{2700} * 65536);
+    EXPECT_EQ(l.s->formatState, 1);
+    e.floating = nullptr;
+  }
+  // An entry out of range changes nothing.
+  Laid l(Text());
+  LAYOUTSTATESTR* st = txtLayoutState();
+  st->cur.y = 5;
+  txtExtendToAnchored(l.s, l.s->entryCount);
+  txtExtendToAnchored(l.s, -1);
+  txtExtendToAnchored(nullptr, 0);
+  EXPECT_EQ(st->cur.y, 5);
 }
 
 }  // namespace
