@@ -570,13 +570,9 @@ int32_t viewDrawStoreOwnerHandles(VIEWSTR* view, TEXTSTORESTR* store, HDC dc, in
 
 namespace {
 
-// viewInvalidateObject for an object on a page of a view with a window.
-// Kept out of line: the test that nothing is to be marked costs next to
-// nothing then, and an undo of a long list of objects makes it for each.
-[[gnu::noinline]] void InvalidateObjectArea(VIEWSTR* view, OBJECTSTR* o) {
-  bool got = false;
-  HDC dc = ViewDC(view, &got);
-  if (!dc) return;
+// The area of an object on a page invalidated through the view's window
+// context.
+void InvalidateObjectAreaIn(VIEWSTR* view, OBJECTSTR* o, HDC dc) {
   gxSaveDC(dc);
   TEXTSTORESTR* store = (o->flags & OF_INLINE) ? o->holdingStore : nullptr;
   const int32_t entry = store ? 0 : o->page;
@@ -599,6 +595,16 @@ namespace {
     InvalidateBox(view, DeviceBox(dc, box, n, grow));
   }
   gxRestoreDC(dc, -1);
+}
+
+// viewInvalidateObject for an object on a page of a view with a window.
+// Kept out of line: the test that nothing is to be marked costs next to
+// nothing then.
+[[gnu::noinline]] void InvalidateObjectArea(VIEWSTR* view, OBJECTSTR* o) {
+  bool got = false;
+  HDC dc = ViewDC(view, &got);
+  if (!dc) return;
+  InvalidateObjectAreaIn(view, o, dc);
   if (got) gxReleaseDC(view->window, dc);
 }
 
@@ -607,6 +613,16 @@ namespace {
 void viewInvalidateObject(VIEWSTR* view, OBJECTSTR* o) {
   if (!view || !o || o->page < 0 || !view->window) return;
   InvalidateObjectArea(view, o);
+}
+
+void viewInvalidateObjects(VIEWSTR* view, OBJECTSTR* const* objects, int32_t n) {
+  if (!view || !objects || n <= 0 || !view->window) return;
+  bool got = false;
+  HDC dc = ViewDC(view, &got);
+  if (!dc) return;
+  for (int32_t i = 0; i < n; ++i)
+    if (objects[i] && objects[i]->page >= 0) InvalidateObjectAreaIn(view, objects[i], dc);
+  if (got) gxReleaseDC(view->window, dc);
 }
 
 void viewInvalidateDesignRect(VIEWSTR* view, int32_t page, const RECT* rect) {

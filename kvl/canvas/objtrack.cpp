@@ -435,6 +435,8 @@ void viewDropFromDrag(const OBJECTSTR* object) {
   }
 }
 
+int32_t viewDragHoldsObjects() { return g_track.moveCount > 0 || g_track.object ? 1 : 0; }
+
 int32_t viewDragKind(VIEWSTR* view) {
   return view && g_drag.view == view ? g_drag.trackingKind : 0;
 }

@@ -90,6 +90,9 @@ void viewResetTracking();
 // drag may hold it: it leaves the moved objects, and a drag of the object
 // itself ends without another step.
 void viewDropFromDrag(const OBJECTSTR* object);
+// Whether a drag holds any object (viewDropFromDrag has something to let
+// go of).
+int32_t viewDragHoldsObjects();
 
 // The pressed-moved flag: set once the pointer, held down after a press
 // that started no drag, has moved the drag threshold away from the press

@@ -860,6 +860,9 @@ int32_t objGetPositionLimits(VIEWSTR* view, const OBJECTSTR* object, int16_t lim
 // object.
 int32_t objEditProperties(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object, int32_t verb, int32_t flag);
 void viewInvalidateObject(VIEWSTR* view, OBJECTSTR* object);
+// viewInvalidateObject for each of n objects (null entries skipped), the
+// view's window context taken once for them all.
+void viewInvalidateObjects(VIEWSTR* view, OBJECTSTR* const* objects, int32_t n);
 // A rectangle in design units of a page invalidated in the view's window
 // (canvas/marks.cpp).
 void viewInvalidateDesignRect(VIEWSTR* view, int32_t page, const RECT* rect);

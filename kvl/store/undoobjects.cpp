@@ -173,7 +173,7 @@ void DropFromViews(DOCUMENTSTR* d, OBJECTSTR* o) {
 // has its holds gathered again.
 class ViewHolds {
  public:
-  explicit ViewHolds(DOCUMENTSTR* d) : d_(d) { Gather(); }
+  explicit ViewHolds(DOCUMENTSTR* d) : d_(d), drag_(viewDragHoldsObjects() != 0) { Gather(); }
 
   // DropFromViews(d, o).
   void Drop(OBJECTSTR* o) {
@@ -182,7 +182,11 @@ class ViewHolds {
       Gather();
       return;
     }
-    viewDropFromDrag(o);
+    // A drag that holds nothing gets nothing while objects leave.
+    if (drag_) {
+      viewDropFromDrag(o);
+      drag_ = viewDragHoldsObjects() != 0;
+    }
   }
 
  private:
@@ -215,6 +219,7 @@ class ViewHolds {
 
   static constexpr int32_t kRoom = 64;
   DOCUMENTSTR* d_;
+  bool drag_;
   const OBJECTSTR* held_[kRoom];
   int32_t count_ = 0;
   bool all_ = false;
@@ -515,9 +520,23 @@ int32_t docSelectObjects(VIEWSTR* view, OBJECTSTR* const* objects, int32_t n, in
   return SelectRecorded(view, objects, n, list, nullptr, nullptr);
 }
 
-int32_t txtPasteObjects(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* const* objects,
-                        OBJECTSTR* const* previous, const int32_t* pages, const uint8_t* masters,
-                        int32_t n) {
+namespace {
+
+// The design, block, layout and design flags an object had before it was
+// taken, as a removed-objects record keeps them (four values an object).
+void RestoreKept(OBJECTSTR* o, const int32_t* kept) {
+  o->design = kept[0];
+  o->block = kept[1];
+  o->layout = kept[2];
+  o->designFlags = static_cast<decltype(o->designFlags)>(kept[3]);
+}
+
+// txtPasteObjects; with `kept`, each object first gets back what it had
+// before it was taken (RestoreKept), in the same pass that links it: an
+// object not yet linked is in no list, so nothing met while the others
+// are linked sees it.
+int32_t PasteObjects(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* const* objects, OBJECTSTR* const* previous,
+                     const int32_t* pages, const uint8_t* masters, int32_t n, const int32_t* kept) {
   if (!document || !view || !objects || n <= 0) return 0;
   // The pasted objects replace the selection.
   LetGoOfObjectInText(view);
@@ -533,9 +552,19 @@ int32_t txtPasteObjects(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* const* 
   // The page record of the last page met: the objects mostly share it.
   int32_t recordPage = -1;
   PAGESTR* record = nullptr;
+  // The areas of the objects linked are invalidated a run at a time (the
+  // objects from `shown` up to `unshown`, all linked but for empty
+  // entries): an object's area stays as linking left it while the others
+  // are linked.
+  int32_t unshown = n;
+  auto show = [&](int32_t shown) {
+    viewInvalidateObjects(view, objects + shown, unshown - shown);
+    unshown = shown;
+  };
   for (int32_t i = n - 1; i >= 0; --i) {
     OBJECTSTR* o = objects[i];
     if (!o) continue;
+    if (kept) RestoreKept(o, kept + 4 * i);
     const int32_t page = pages ? pages[i] : view->currentPage;
     const int32_t master = masters ? masters[i] : 0;
     // The object in front of it, when it is still in that list.
@@ -556,14 +585,72 @@ int32_t txtPasteObjects(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* const* 
         after = nullptr;
     }
     // Linking gives the object (and a group's members) the page.
-    if (!objLinkToPage(document, o, after, page, master)) continue;
+    if (!objLinkToPage(document, o, after, page, master)) {
+      show(i + 1);
+      unshown = i;
+      continue;
+    }
     ++linked;
-    o->state &= static_cast<uint8_t>(~OS_SELECTED);
-    SetSelected(view, o, true);
+    // Selected (SetSelected), its area invalidated with its run.
+    o->state |= OS_SELECTED;
+    ++view->selectedCount;
     view->currentObject = o;
     objReflowAround(document, o);
   }
+  show(0);
   return linked;
+}
+
+}  // namespace
+
+int32_t txtPasteObjects(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* const* objects,
+                        OBJECTSTR* const* previous, const int32_t* pages, const uint8_t* masters,
+                        int32_t n) {
+  return PasteObjects(document, view, objects, previous, pages, masters, n, nullptr);
+}
+
+namespace {
+
+// Design flag bit 1 (a design's playlist frame) does not travel with an
+// object taken for the clipboard: a paste makes an ordinary frame.
+constexpr uint32_t kTakenFlagsCleared = 0x2;
+
+// txtTakeObjectForClipboard; a cut object's area is invalidated unless the
+// caller has invalidated it already.
+OBJECTSTR* TakeObject(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object, int32_t cut, int32_t bounds[4],
+                      bool invalidate) {
+  if (!document || !view || !object) return nullptr;
+  OBJECTSTR* taken = object;
+  if (cut) {
+    // The adaptive designs bind it to the design the user works in: a
+    // paste places it there.
+    if (txtBindTakenObject) txtBindTakenObject(document, view, object);
+    if (view->currentObject == object) view->currentObject = nullptr;
+    if (invalidate) viewInvalidateObject(view, object);
+    objReflowAround(document, object);
+    objUnlinkFromPage(document, object);
+    if ((object->state & OS_SELECTED) && view->selectedCount > 0) --view->selectedCount;
+    object->state &= static_cast<uint8_t>(~OS_SELECTED);
+  } else {
+    taken = txtCloneObject(document, document, object, 1);
+    if (!taken) return nullptr;
+    taken->flags &= ~OF_INLINE;
+    taken->holdingStore = nullptr;
+    taken->holdingParagraph = nullptr;
+    taken->state &= static_cast<uint8_t>(~OS_SELECTED);
+    // A group's members stand where the group does: they move with it.
+    txtShiftObject(taken, 600, 600);
+  }
+  taken->designFlags &= ~kTakenFlagsCleared;
+  if (bounds) txtGrowBounds(bounds, taken);
+  return taken;
+}
+
+}  // namespace
+
+OBJECTSTR* txtTakeObjectForClipboard(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object, int32_t cut,
+                                     int32_t bounds[4]) {
+  return TakeObject(document, view, object, cut, bounds, true);
 }
 
 namespace {
@@ -708,6 +795,9 @@ int32_t DeleteSelected(DOCUMENTSTR* document, VIEWSTR* view, int32_t mode, int32
   ViewHolds holds(document);
   int32_t bounds[4];
   txtEmptyBounds(bounds);
+  // Their areas are invalidated together first, while they are still on
+  // the page and selected, as each would be as it is taken.
+  viewInvalidateObjects(view, selected.data(), n);
   for (OBJECTSTR* o : selected) {
     if (r) {
       r->previous[taken] = o->previous;
@@ -724,7 +814,7 @@ int32_t DeleteSelected(DOCUMENTSTR* document, VIEWSTR* view, int32_t mode, int32
     // undo gives it back its own (kept above).
     holds.Drop(o);
     // Only the clipboard needs the objects' bounds: a delete skips them.
-    txtTakeObjectForClipboard(document, view, o, 1, cut ? bounds : nullptr);
+    TakeObject(document, view, o, 1, cut ? bounds : nullptr, false);
     // A cut record names the objects only to know them again on the
     // clipboard; a delete record owns them.
     if (gone) gone[taken] = o;
@@ -766,41 +856,6 @@ void txtGrowBounds(int32_t bounds[4], const OBJECTSTR* o) {
   bounds[1] = std::min(bounds[1], o->y);
   bounds[2] = std::max(bounds[2], right);
   bounds[3] = std::max(bounds[3], bottom);
-}
-
-namespace {
-// Design flag bit 1 (a design's playlist frame) does not travel with an
-// object taken for the clipboard: a paste makes an ordinary frame.
-constexpr uint32_t kTakenFlagsCleared = 0x2;
-}  // namespace
-
-OBJECTSTR* txtTakeObjectForClipboard(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* object, int32_t cut,
-                                     int32_t bounds[4]) {
-  if (!document || !view || !object) return nullptr;
-  OBJECTSTR* taken = object;
-  if (cut) {
-    // The adaptive designs bind it to the design the user works in: a
-    // paste places it there.
-    if (txtBindTakenObject) txtBindTakenObject(document, view, object);
-    if (view->currentObject == object) view->currentObject = nullptr;
-    viewInvalidateObject(view, object);
-    objReflowAround(document, object);
-    objUnlinkFromPage(document, object);
-    if ((object->state & OS_SELECTED) && view->selectedCount > 0) --view->selectedCount;
-    object->state &= static_cast<uint8_t>(~OS_SELECTED);
-  } else {
-    taken = txtCloneObject(document, document, object, 1);
-    if (!taken) return nullptr;
-    taken->flags &= ~OF_INLINE;
-    taken->holdingStore = nullptr;
-    taken->holdingParagraph = nullptr;
-    taken->state &= static_cast<uint8_t>(~OS_SELECTED);
-    // A group's members stand where the group does: they move with it.
-    txtShiftObject(taken, 600, 600);
-  }
-  taken->designFlags &= ~kTakenFlagsCleared;
-  if (bounds) txtGrowBounds(bounds, taken);
-  return taken;
 }
 
 int32_t txtDeleteSelectedObjects(DOCUMENTSTR* document, VIEWSTR* view, int32_t mode, int32_t kind) {
@@ -882,22 +937,15 @@ int32_t PerformObjectList(int32_t kind, UNDOSTR* r) {
       // A cut put its objects on the clipboard: those are put back.
       if (!r->owns && kind == UNDO_CUT_OBJECTS && !TakeBackFromClipboard(r)) return 0;
       if (!r->owns || r->count <= 0) return 0;
-      // The objects come back as they were before they were taken (the
-      // clipboard's copies keep what taking them made of them).
-      for (int32_t i = 0; r->kept && i < r->count; ++i) {
-        OBJECTSTR* o = r->objects[i];
-        if (!o) continue;
-        const int32_t* kept = r->kept + 4 * i;
-        o->design = kept[0];
-        o->block = kept[1];
-        o->layout = kept[2];
-        o->designFlags = static_cast<decltype(o->designFlags)>(kept[3]);
-      }
       // The list whose selection the pasting clears: when the objects all
       // go back into it, they are its whole selection afterwards.
       LetGoOfObjectInText(view);
       PAGESTR* cleared = ViewList(view, nullptr);
-      const int32_t linked = txtPasteObjects(d, view, r->objects, r->previous, r->pages, r->masters, r->count);
+      // The objects come back as they were before they were taken (the
+      // clipboard's copies keep what taking them made of them), each as it
+      // is linked.
+      const int32_t linked =
+          PasteObjects(d, view, r->objects, r->previous, r->pages, r->masters, r->count, r->kept);
       // What could not be linked stays the record's and is freed with it.
       // Objects put back are worked on with the object tool; a new text
       // frame or table put back (kind 28) with the text tool.

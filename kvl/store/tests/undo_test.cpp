@@ -691,6 +691,54 @@ TEST_F(Undo, StyleUndoAndRedoRepaintEveryViewOfTheDocument) {
   for (HWND w : windows) DestroyWindow(w);
 }
 
+// Deleting objects, its undo and its redo repaint each object's area with
+// its selection marks (the objects are selected each time they come or
+// go), as invalidating the objects one by one does.
+TEST_F(Undo, DeletedObjectsRepaintTheirAreasOnDeleteUndoAndRedo) {
+  static const bool registered = [] {
+    GXWNDCLASS c{0, DefWindowProc, 0, nullptr, u"UndoAreaView"};
+    return gxRegisterClass(&c) != 0;
+  }();
+  ASSERT_TRUE(registered);
+  const RECT rect{0, 0, 800, 600};
+  HWND window = gxCreateWindow(u"UndoAreaView", u"view", 0, &rect, HWND(), 0, nullptr, nullptr);
+  view_->window = window;
+  const std::vector<OBJECTSTR*> chosen = SelectObjects(3);
+  ASSERT_EQ(chosen.size(), 3u);
+  auto invalidations = [](const std::function<void()>& step) {
+    gxTraceCapture(true);
+    step();
+    std::vector<std::string> out;
+    for (const std::string& l : gxTraceLines())
+      if (l.rfind("invalidate ", 0) == 0) out.push_back(l);
+    gxTraceCapture(false);
+    return out;
+  };
+  // Each selected object's own area, one at a time.
+  std::vector<std::string> areas;
+  for (OBJECTSTR* o : chosen) {
+    const std::vector<std::string> one = invalidations([&] { viewInvalidateObject(view_, o); });
+    ASSERT_EQ(one.size(), 1u);
+    areas.push_back(one.front());
+  }
+  const struct {
+    const char* name;
+    std::function<void()> step;
+  } steps[] = {
+      {"delete", [&] { EXPECT_EQ(txtDeleteSelectedObjects(doc_, view_, 2, UNDO_DELETE_OBJECTS), 1); }},
+      {"undo", [] { EXPECT_EQ(gxUndo(nullptr), 1); }},
+      {"redo", [] { EXPECT_EQ(gxUndo(nullptr), 1); }},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.name);
+    const std::vector<std::string> lines = invalidations(s.step);
+    for (const std::string& area : areas)
+      EXPECT_NE(std::find(lines.begin(), lines.end(), area), lines.end()) << area;
+  }
+  view_->window = HWND();
+  DestroyWindow(window);
+}
+
 // A style edit goes on in the newest unsealed style record only when that
 // record is of the same document and view: an edit of another document's
 // styles starts a step of its own, or undo would undo the first
