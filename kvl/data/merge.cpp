@@ -238,12 +238,10 @@ int32_t mrgNextRecord(MERGESRCSTR* source) {
   return IsDbf(source) ? mrgDbfNext(source) : mrgTextNext(source);
 }
 
-int32_t mrgFieldText(MERGESRCSTR* source, MRGFIELD field, GXSTR buffer, int32_t size) {
-  // The delimited-text driver's usual value, read here without the call.
-  if (source && source->plain.bytes && buffer && size > 0 && !field.name) {
-    const int32_t n = mrgTextPlainText(source->plain, field.index, buffer, size);
-    if (n >= 0) return n;
-  }
+namespace {
+
+// mrgFieldText for every value but the delimited-text driver's usual one.
+[[gnu::noinline]] int32_t FieldTextOfDriver(MERGESRCSTR* source, MRGFIELD field, GXSTR buffer, int32_t size) {
   if (buffer && size > 0) buffer[0] = 0;
   if (!source || !source->driverState) return 0;
   int32_t n;
@@ -254,6 +252,19 @@ int32_t mrgFieldText(MERGESRCSTR* source, MRGFIELD field, GXSTR buffer, int32_t 
   else
     return mrgTextFieldText(source, field, buffer, size);  // never below 0
   return n > 0 ? n : 0;
+}
+
+}  // namespace
+
+int32_t mrgFieldText(MERGESRCSTR* source, MRGFIELD field, GXSTR buffer, int32_t size) {
+  // The delimited-text driver's usual value, read here without a call
+  // (the rest in a function of its own, so that this path saves no
+  // registers).
+  if (source && source->plain.bytes && buffer && size > 0 && !field.name) {
+    const int32_t n = mrgTextPlainText(source->plain, field.index, buffer, size);
+    if (n >= 0) return n;
+  }
+  return FieldTextOfDriver(source, field, buffer, size);
 }
 
 int32_t mrgFieldTextLength(MERGESRCSTR* source, MRGFIELD field) {
