@@ -1628,8 +1628,18 @@ int32_t mrgTextFirst(MERGESRCSTR* source) {
 int32_t mrgTextNext(MERGESRCSTR* source) {
   TEXTSRCSTR* t = State(source);
   if (!t) return 0;
-  // Every record selected (the usual walk): the next one, as
-  // mrgNextSelected gives it, without the call.
+  // The usual step: every record selected, the next one where the stream
+  // stands.
+  if (source->selectionMode == MRG_SELECT_ALL && source->currentRecord < source->recordCount) {
+    const int32_t k = source->currentRecord + 1;
+    t->overLimit = false;
+    bool refused = false;
+    if (!ReadFields(source, t) && !RefuseRecord(source, t, k, &refused)) return 0;
+    source->currentRecord = k;
+    return 1;
+  }
+  // Otherwise the next one as mrgNextSelected gives it (none past the
+  // last when every record is selected).
   const int32_t k = source->selectionMode != MRG_SELECT_ALL        ? mrgNextSelected(source)
                     : source->currentRecord < source->recordCount ? source->currentRecord + 1
                                                                   : -1;
