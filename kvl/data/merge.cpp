@@ -194,6 +194,7 @@ MERGESRCSTR* mrgOpenSource(HWND owner, GXCSTR sourceText, int32_t driver) {
 
 int32_t mrgOpenDriver(MERGESRCSTR* source, int32_t driver) {
   if (!source) return 0;
+  source->plain = MRGPLAINRECORD{};  // only the delimited-text driver sets it
   if (mrgIsOdbcDriver(driver)) return mrgOdbcConnect(source, driver);
   // A dBASE table is tried first whatever the code; a file that is none
   // opens as delimited text, dBASE codes falling back to the locale's
@@ -203,7 +204,9 @@ int32_t mrgOpenDriver(MERGESRCSTR* source, int32_t driver) {
   int32_t textCode = driver;
   if (driver == MRG_DRIVER_DBF) textCode = MRG_DRIVER_TEXT;
   if (driver == MRG_DRIVER_DBF_NAMES) textCode = MRG_DRIVER_TEXT_NAMES;
-  return mrgTextOpen(source, textCode) ? textCode : 0;
+  if (mrgTextOpen(source, textCode)) return textCode;
+  source->plain = MRGPLAINRECORD{};
+  return 0;
 }
 
 void mrgCloseSource(MERGESRCSTR* source) {
@@ -235,7 +238,10 @@ int32_t mrgNextRecord(MERGESRCSTR* source) {
   return IsDbf(source) ? mrgDbfNext(source) : mrgTextNext(source);
 }
 
-int32_t mrgFieldText(MERGESRCSTR* source, MRGFIELD field, GXSTR buffer, int32_t size) {
+namespace {
+
+// mrgFieldText for every value but the delimited-text driver's usual one.
+[[gnu::noinline]] int32_t FieldTextOfDriver(MERGESRCSTR* source, MRGFIELD field, GXSTR buffer, int32_t size) {
   if (buffer && size > 0) buffer[0] = 0;
   if (!source || !source->driverState) return 0;
   int32_t n;
@@ -246,6 +252,19 @@ int32_t mrgFieldText(MERGESRCSTR* source, MRGFIELD field, GXSTR buffer, int32_t 
   else
     return mrgTextFieldText(source, field, buffer, size);  // never below 0
   return n > 0 ? n : 0;
+}
+
+}  // namespace
+
+int32_t mrgFieldText(MERGESRCSTR* source, MRGFIELD field, GXSTR buffer, int32_t size) {
+  // The delimited-text driver's usual value, read here without a call
+  // (the rest in a function of its own, so that this path saves no
+  // registers).
+  if (source && source->plain.bytes && buffer && size > 0 && !field.name) {
+    const int32_t n = mrgTextPlainText(source->plain, field.index, buffer, size);
+    if (n >= 0) return n;
+  }
+  return FieldTextOfDriver(source, field, buffer, size);
 }
 
 int32_t mrgFieldTextLength(MERGESRCSTR* source, MRGFIELD field) {

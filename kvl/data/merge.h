@@ -39,6 +39,16 @@ enum : int32_t {
   MRG_SETTING_PROMPT_PASSWORD = 1,
 };
 
+struct MRGTEXTSPAN;
+// The delimited-text driver's current record while its fields are cut
+// straight from the file's bytes (see mergetext.h); bytes null otherwise,
+// and always with another driver.
+struct MRGPLAINRECORD {
+  const uint8_t* bytes;       // the record's first byte
+  const MRGTEXTSPAN* spans;   // fields entries
+  int32_t fields;
+};
+
 // One open merge source.
 struct MERGESRCSTR {
   HWND owner;          // owner of any prompt a driver shows; may be null
@@ -53,6 +63,7 @@ struct MERGESRCSTR {
   int32_t listCount;
   int32_t* list;          // owned: record indexes counted from 0
   void* driverState;
+  MRGPLAINRECORD plain;   // read by mrgFieldText without a call into the driver
 };
 
 // A field of a source, by index (0 to field count - 1) or by name. Every

@@ -671,21 +671,7 @@ struct Record {
   int32_t Count() const { return length + (ended ? 1 : 0); }
 };
 
-// Where the fields of a record read from a single-byte file begin, noted
-// while the record is read: the start of each field (after a separator
-// outside quotes), its quotes and whether it holds a control character.
-// At most `capacity` fields are noted; the rest are cut by the general walk.
-struct FieldSpan {
-  int32_t start;
-  int32_t quotes;
-  int32_t control;
-  // A record scanned without widening (ScanRecord): where the field's
-  // value lies when its ends alone cut it, from `from` up to `to`; `from`
-  // -1 when it takes the general walk. `escaped`: the value is quoted whole
-  // and the quotes inside it are doubled, each pair standing for one.
-  int32_t from, to;
-  int32_t escaped;
-};
+using FieldSpan = MRGTEXTSPAN;  // see mergetext.h
 struct FieldSpans {
   FieldSpan* spans = nullptr;  // capacity entries
   int32_t capacity = 0;
@@ -1212,6 +1198,7 @@ bool ReadFieldsWidened(MERGESRCSTR* source, TEXTSRCSTR* t) {
   t->capacity = r.capacity;
   CutFields(r, t->separator, t->values, source->fieldCount, t->noted.spans ? &t->noted : nullptr, t->lengths);
   t->narrow = false;
+  source->plain = MRGPLAINRECORD{};
   return true;
 }
 
@@ -1294,6 +1281,7 @@ inline bool ReadOrRefuse(MERGESRCSTR* source, TEXTSRCSTR* t, int32_t n, bool* re
     t->lengths[i] = 0;
   }
   t->narrow = false;
+  source->plain = MRGPLAINRECORD{};
   *refused = true;
   return true;
 }
@@ -1640,8 +1628,18 @@ int32_t mrgTextFirst(MERGESRCSTR* source) {
 int32_t mrgTextNext(MERGESRCSTR* source) {
   TEXTSRCSTR* t = State(source);
   if (!t) return 0;
-  // Every record selected (the usual walk): the next one, as
-  // mrgNextSelected gives it, without the call.
+  // The usual step: every record selected, the next one where the stream
+  // stands.
+  if (source->selectionMode == MRG_SELECT_ALL && source->currentRecord < source->recordCount) {
+    const int32_t k = source->currentRecord + 1;
+    t->overLimit = false;
+    bool refused = false;
+    if (!ReadFields(source, t) && !RefuseRecord(source, t, k, &refused)) return 0;
+    source->currentRecord = k;
+    return 1;
+  }
+  // Otherwise the next one as mrgNextSelected gives it (none past the
+  // last when every record is selected).
   const int32_t k = source->selectionMode != MRG_SELECT_ALL        ? mrgNextSelected(source)
                     : source->currentRecord < source->recordCount ? source->currentRecord + 1
                                                                   : -1;
@@ -1681,39 +1679,11 @@ namespace {
 }  // namespace
 
 int32_t mrgTextFieldText(MERGESRCSTR* source, MRGFIELD field, GXSTR buffer, int32_t size) {
-  // The usual value, taken by index from a narrow record: its bytes, all
-  // below 128, widened into the buffer. This path calls nothing, so that
-  // it saves no registers; anything else goes on to FieldTextSlow.
-  TEXTSRCSTR* t = State(source);
-  if (t && buffer && size >= 1 && !field.name && t->narrow &&
-      uint32_t(field.index) < uint32_t(t->noted.fields)) {  // noted.fields <= the field count
-    const FieldSpan& sp = t->noted.spans[field.index];
-    if (sp.from >= 0 && !sp.escaped) {
-      const uint8_t* from = t->recordAt + sp.from;
-      const int32_t bytes = sp.to - sp.from;
-#if defined(__SSE2__)
-      // A value of fewer than sixteen bytes into a buffer of sixteen units
-      // or more: one step of sixteen (the file's buffer has its slack after
-      // the last byte; the units after the terminator are the buffer's).
-      if (bytes < 16 && size >= 16) {
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(buffer), _mm_unpacklo_epi8(b, _mm_setzero_si128()));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(buffer + 8), _mm_unpackhi_epi8(b, _mm_setzero_si128()));
-        if (!(uint32_t(_mm_movemask_epi8(b)) & ((1u << bytes) - 1))) {
-          buffer[bytes] = 0;
-          return bytes;
-        }
-        return FieldTextSlow(source, field, buffer, size);
-      }
-#endif
-      const int32_t m = bytes < size - 1 ? bytes : size - 1;
-      bool high = false, cr = false;
-      mrgwiden::WidenBytes(from, uint32_t(m), buffer, &high, &cr);
-      if (!high) {
-        buffer[m] = 0;
-        return m;
-      }
-    }
+  // The usual value, taken by index from a record held as bytes, without
+  // a call; anything else goes on to FieldTextSlow.
+  if (source && source->plain.bytes && buffer && size >= 1 && !field.name) {
+    const int32_t n = mrgTextPlainText(source->plain, field.index, buffer, size);
+    if (n >= 0) return n;
   }
   return FieldTextSlow(source, field, buffer, size);
 }
@@ -1760,4 +1730,5 @@ void mrgTextClose(MERGESRCSTR* source) {
   if (!source) return;
   FreeState(State(source));
   source->driverState = nullptr;
+  source->plain = MRGPLAINRECORD{};
 }

@@ -5,8 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "data/merge.h"
+#include "data/widen.h"
 
 // A record longer than this many characters (after an unbalanced quote,
 // say) is not read: the read fails as if memory had run out.
@@ -15,6 +19,58 @@ constexpr int32_t MRG_TEXT_MAX_RECORD = 1 << 20;
 // The list separator of the current locale: ';' where the decimal
 // character is a comma, ',' otherwise.
 int32_t mrgListSeparator();
+
+// Where the fields of a record read from a single-byte file begin, noted
+// while the record is read: the start of each field (after a separator
+// outside quotes), its quotes and whether it holds a control character.
+// At most the source's field count of fields are noted; the rest are cut
+// by the general walk.
+struct MRGTEXTSPAN {
+  int32_t start;
+  int32_t quotes;
+  int32_t control;
+  // A record scanned without widening: where the field's value lies when
+  // its ends alone cut it, from `from` up to `to` (bytes from the record's
+  // first); `from` -1 when it takes the general walk. `escaped`: the value
+  // is quoted whole and the quotes inside it are doubled, each pair
+  // standing for one.
+  int32_t from, to;
+  int32_t escaped;
+};
+
+// The usual value of a record held as bytes (MERGESRCSTR::plain, its bytes
+// not null): field `index`'s value cut by its ends alone, its bytes all
+// below 128, widened into the buffer (size >= 1) and terminated; its
+// length. -1 for any other value, which the driver gives
+// (mrgTextFieldText); the buffer may then hold anything. Calls nothing,
+// so that its caller saves no registers for it.
+[[gnu::always_inline]] inline int32_t mrgTextPlainText(const MRGPLAINRECORD& r, int32_t index, GXSTR buffer,
+                                                        int32_t size) {
+  if (uint32_t(index) >= uint32_t(r.fields)) return -1;  // fields <= the field count
+  const MRGTEXTSPAN& sp = r.spans[index];
+  if (sp.from < 0 || sp.escaped) return -1;
+  const uint8_t* from = r.bytes + sp.from;
+  const int32_t bytes = sp.to - sp.from;
+#if defined(__SSE2__)
+  // A value of fewer than sixteen bytes into a buffer of sixteen units or
+  // more: one step of sixteen (the file's buffer has its slack after the
+  // last byte; the units after the terminator are the buffer's).
+  if (bytes < 16 && size >= 16) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(buffer), _mm_unpacklo_epi8(b, _mm_setzero_si128()));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(buffer + 8), _mm_unpackhi_epi8(b, _mm_setzero_si128()));
+    if (uint32_t(_mm_movemask_epi8(b)) & ((1u << bytes) - 1)) return -1;
+    buffer[bytes] = 0;
+    return bytes;
+  }
+#endif
+  const int32_t m = bytes < size - 1 ? bytes : size - 1;
+  bool high = false, cr = false;
+  mrgwiden::WidenBytes(from, uint32_t(m), buffer, &high, &cr);
+  if (high) return -1;
+  buffer[m] = 0;
+  return m;
+}
 
 int32_t mrgTextOpen(MERGESRCSTR* source, int32_t driver);
 // Tests only: with `on`, records of files held whole are scanned the way
