@@ -582,32 +582,43 @@ TEST_F(PrintManagerKills, WorkerKilledWhilePrinting) {
   svr->UnregisterJobNotify(&cut);
 }
 
-// The printing designer killed at its start: the print manager is frozen
-// as soon as the job is queued, so the printing designer it started cannot
-// finish the job (whether or not it has taken it yet) before it is killed.
-// The designer that submitted the job hears why it failed and fails, and
-// the next print goes through.
+// The printing designer killed at its start: it is held before it asks
+// for a job (the gate file its process id is written into), so it is
+// killed with the job untaken whatever the machine's load. The designer
+// that submitted the job hears why it failed and fails, and the next print
+// (its printing designer let through) goes through.
 TEST_F(PrintManagerKills, WorkerKilledAtItsStart) {
+  const std::string gate = dir_ + "/worker.gate";
+  { std::ofstream(gate).flush(); }
+  ASSERT_EQ(setenv("KV_PRINT_WORKER_GATE", gate.c_str(), 1), 0);
+  struct Unset {
+    ~Unset() { unsetenv("KV_PRINT_WORKER_GATE"); }
+  } unset;
   std::unique_ptr<pm::IKVPrintSvr2> svr = pm::pmCreatePrintSvr(true, kBin + "/kvprnsvr");
   ASSERT_NE(svr, nullptr);
   const pid_t server = Server();
   ASSERT_GT(server, 0);
   const pid_t first = PrintWithKvl(dir_ + "/first.err");
-  ASSERT_TRUE(WaitFor([&] { return QueuedJobs() > 0; }, 120)) << kvtest::ReadFile(dir_ + "/first.err");
-  kill(server, SIGSTOP);
   pid_t worker = -1;
-  const bool seen = WaitFor([&] { return (worker = WorkerOf(server)) > 0; }, 120);
-  if (seen) kill(worker, SIGKILL);
-  kill(server, SIGCONT);
-  ASSERT_TRUE(seen);
+  const bool held = WaitFor([&] {
+    std::ifstream in(gate);
+    return in >> worker && worker > 0;
+  }, 120);
+  ASSERT_TRUE(held) << kvtest::ReadFile(dir_ + "/first.err");
+  EXPECT_EQ(worker, WorkerOf(server));
+  EXPECT_EQ(QueuedJobs(), 1);
+  ASSERT_EQ(kill(worker, SIGKILL), 0);
+  std::filesystem::remove(gate);
   EXPECT_EQ(Finish(first), 2);
   const std::string err = kvtest::ReadFile(dir_ + "/first.err");
-  EXPECT_NE(err.find("was not printed on " + printer_.Name() + ": the printing program "), std::string::npos) << err;
+  EXPECT_NE(err.find("was not printed on " + printer_.Name() + ": the printing program was killed by signal 9 before it took the job"),
+            std::string::npos)
+      << err;
   const pid_t second = PrintWithKvl(dir_ + "/second.err");
   EXPECT_EQ(Finish(second), 0) << kvtest::ReadFile(dir_ + "/second.err");
   EXPECT_TRUE(SpoolFiles().empty()) << Spooled();
   const auto states = PrinterJobStates();
-  ASSERT_FALSE(states.empty());
+  ASSERT_EQ(states.size(), 1u);
   EXPECT_EQ(states.back().second, 9);
 }
 
