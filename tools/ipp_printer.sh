@@ -14,6 +14,12 @@
 # needs a fixed folder, a mount or a namespace of any kind, so the printer
 # starts for any user on any machine (an unprivileged container included),
 # and several test printers (and a system avahi-daemon) run side by side.
+#
+# ippeveprinter keeps a job created without its document (its creator
+# killed before sending it) for ever, and that job keeps every later one
+# out as busy. The printer is started with a time-out for such a job, as a
+# scheduler aborts one: a job still waiting for its document 20 seconds
+# after it was first seen so is cancelled by a watcher next to the printer.
 set -u
 cmd=${1:-}
 dir=${2:-}
@@ -23,7 +29,7 @@ stop() {
   # Every process at once, then the ones still there are killed after a
   # short grace.
   local pids=()
-  for p in ipp dnssd dbus; do
+  for p in watch ipp dnssd dbus; do
     if [ -f "$dir/$p.pid" ]; then
       pid=$(cat "$dir/$p.pid")
       [ -n "$pid" ] && kill "$pid" 2>/dev/null && pids+=("$pid")
@@ -83,6 +89,57 @@ for _ in $(seq 1 100); do
 done
 [ $ready = 1 ] || { echo "the DNS-SD service did not start:" >&2; cat "$dir/dnssd.log" >&2; stop; exit 4; }
 
+# Cancels the jobs of the printer at $1 (process $2) that have waited for
+# their document for 20 seconds, until the printer ends.
+watch() {
+  local uri=$1 printer=$2
+  cat > "$dir/waiting.test" <<'TEST'
+{
+  NAME "Jobs waiting for their document"
+  OPERATION Get-Jobs
+  GROUP operation-attributes-tag
+  ATTR charset attributes-charset utf-8
+  ATTR naturalLanguage attributes-natural-language en
+  ATTR uri printer-uri $uri
+  ATTR keyword which-jobs not-completed
+  ATTR keyword requested-attributes job-id,job-state-reasons
+  STATUS successful-ok
+  DISPLAY job-id
+  DISPLAY job-state-reasons
+}
+TEST
+  cat > "$dir/cancel.test" <<'TEST'
+{
+  NAME "Cancel a job that never got its document"
+  OPERATION Cancel-Job
+  GROUP operation-attributes-tag
+  ATTR charset attributes-charset utf-8
+  ATTR naturalLanguage attributes-natural-language en
+  ATTR uri printer-uri $uri
+  ATTR integer job-id $job_id
+  ATTR name requesting-user-name $user
+}
+TEST
+  declare -A since=()
+  while kill -0 "$printer" 2>/dev/null; do
+    local now waiting
+    now=$(date +%s)
+    waiting=$(ipptool -T 5 -c "$uri" "$dir/waiting.test" 2>/dev/null | grep job-data-insufficient | cut -d, -f1)
+    declare -A still=()
+    for job in $waiting; do
+      [[ $job =~ ^[0-9]+$ ]] || continue
+      still[$job]=1
+      [ -n "${since[$job]:-}" ] || since[$job]=$now
+      if [ $((now - since[$job])) -ge 20 ]; then
+        ipptool -T 5 -q -d "job_id=$job" "$uri" "$dir/cancel.test" >/dev/null 2>&1
+      fi
+    done
+    for job in "${!since[@]}"; do [ -n "${still[$job]:-}" ] || unset "since[$job]"; done
+    unset still
+    sleep 1
+  done
+}
+
 for attempt in 1 2 3; do
   port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
   ippeveprinter -2 -p "$port" -n localhost -f application/pdf -d "$dir/spool" -k "KV Test Printer $port" \
@@ -92,6 +149,8 @@ for attempt in 1 2 3; do
   for _ in $(seq 1 100); do
     if ipptool -q "$uri" get-printer-attributes.test >/dev/null 2>&1; then
       echo "$uri" > "$dir/uri"
+      watch "$uri" "$(cat "$dir/ipp.pid")" >/dev/null 2>&1 &
+      echo $! > "$dir/watch.pid"
       echo "$uri"
       exit 0
     fi

@@ -547,6 +547,32 @@ class PrintManagerKills : public PrintManagerJourney {
     for (const std::string& f : SpoolFiles()) out += f + "\n";
     return out;
   }
+  // Printing designers started from now on wait at their start, before they
+  // ask for a job, until LetWorkersGo; the fixture's end lets them go too.
+  void HoldWorkers() {
+    gate_ = dir_ + "/worker.gate";
+    std::ofstream(gate_).flush();
+    setenv("KV_PRINT_WORKER_GATE", gate_.c_str(), 1);
+  }
+  // The process id of the first printing designer held at its start (it
+  // writes it into the gate), -1 when none is held within two minutes.
+  pid_t HeldWorker() {
+    pid_t held = -1;
+    WaitFor([&] {
+      std::ifstream in(gate_);
+      return in >> held && held > 0;
+    }, 120);
+    return held;
+  }
+  void LetWorkersGo() {
+    if (!gate_.empty()) std::filesystem::remove(gate_);
+  }
+  void TearDown() override {
+    LetWorkersGo();
+    unsetenv("KV_PRINT_WORKER_GATE");
+    PrintManagerJourney::TearDown();
+  }
+  std::string gate_;
   // kvl printing the sample on the test printer from its command line.
   pid_t PrintWithKvl(const std::string& errors) {
     return Start({kBin + "/kvl", "-q:" + Sample() + ":" + printer_.Name()}, errors);
@@ -582,32 +608,35 @@ TEST_F(PrintManagerKills, WorkerKilledWhilePrinting) {
   svr->UnregisterJobNotify(&cut);
 }
 
-// The printing designer killed at its start: the print manager is frozen
-// as soon as the job is queued, so the printing designer it started cannot
-// finish the job (whether or not it has taken it yet) before it is killed.
-// The designer that submitted the job hears why it failed and fails, and
-// the next print goes through.
+// The printing designer killed at its start: it is held before it asks
+// for a job (the gate file its process id is written into), so it is
+// killed with the job untaken whatever the machine's load. The designer
+// that submitted the job hears why it failed and fails, and the next print
+// (its printing designer let through) goes through.
 TEST_F(PrintManagerKills, WorkerKilledAtItsStart) {
+  HoldWorkers();
   std::unique_ptr<pm::IKVPrintSvr2> svr = pm::pmCreatePrintSvr(true, kBin + "/kvprnsvr");
   ASSERT_NE(svr, nullptr);
   const pid_t server = Server();
   ASSERT_GT(server, 0);
   const pid_t first = PrintWithKvl(dir_ + "/first.err");
-  ASSERT_TRUE(WaitFor([&] { return QueuedJobs() > 0; }, 120)) << kvtest::ReadFile(dir_ + "/first.err");
-  kill(server, SIGSTOP);
-  pid_t worker = -1;
-  const bool seen = WaitFor([&] { return (worker = WorkerOf(server)) > 0; }, 120);
-  if (seen) kill(worker, SIGKILL);
-  kill(server, SIGCONT);
-  ASSERT_TRUE(seen);
+  const pid_t worker = HeldWorker();
+  ASSERT_GT(worker, 0) << kvtest::ReadFile(dir_ + "/first.err");
+  EXPECT_EQ(worker, WorkerOf(server));
+  EXPECT_EQ(QueuedJobs(), 1);
+  ASSERT_EQ(kill(worker, SIGKILL), 0);
+  LetWorkersGo();
   EXPECT_EQ(Finish(first), 2);
   const std::string err = kvtest::ReadFile(dir_ + "/first.err");
-  EXPECT_NE(err.find("was not printed on " + printer_.Name() + ": the printing program "), std::string::npos) << err;
+  EXPECT_NE(err.find("was not printed on " + printer_.Name() +
+                     ": the printing program was killed by signal 9 before it took the job"),
+            std::string::npos)
+      << err;
   const pid_t second = PrintWithKvl(dir_ + "/second.err");
   EXPECT_EQ(Finish(second), 0) << kvtest::ReadFile(dir_ + "/second.err");
   EXPECT_TRUE(SpoolFiles().empty()) << Spooled();
   const auto states = PrinterJobStates();
-  ASSERT_FALSE(states.empty());
+  ASSERT_EQ(states.size(), 1u);
   EXPECT_EQ(states.back().second, 9);
 }
 
@@ -643,11 +672,16 @@ TEST_F(PrintManagerKills, PrintManagerKilledWithJobsQueued) {
 
 // A submitting designer killed while its job is queued: the job prints all
 // the same and its files go once it has.
+// Its printing designer is held at its start, so the job is still queued
+// when its submitter is killed however fast it would print.
 TEST_F(PrintManagerKills, SubmitterKilledWhileItsJobIsQueued) {
+  HoldWorkers();
   const pid_t submitter = PrintWithKvl(dir_ + "/kvl.err");
-  ASSERT_TRUE(WaitFor([&] { return !Jobs().empty(); }, 120)) << kvtest::ReadFile(dir_ + "/kvl.err");
+  ASSERT_GT(HeldWorker(), 0) << kvtest::ReadFile(dir_ + "/kvl.err");
+  ASSERT_FALSE(Jobs().empty());
   kill(submitter, SIGKILL);
   EXPECT_EQ(Finish(submitter), -1);
+  LetWorkersGo();
   ASSERT_TRUE(WaitFor([&] { return PrinterJobs() == 1; }, 120)) << Jobs();
   EXPECT_EQ(printer_.WaitForJobEnd(1), 9);
   EXPECT_TRUE(WaitFor([&] { return SpoolFiles().empty(); }, 60)) << Spooled();

@@ -2,11 +2,14 @@
 // asks for every job that waits for this program and this output, reads
 // each job's print-data block, prints the document copy without a window
 // and reports to the job object while it runs.
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -103,12 +106,35 @@ class JobMessages {
   std::string text_;
 };
 
+// A printing designer held at its start, before it asks for a job: while
+// the regular file KV_PRINT_WORKER_GATE names exists, it waits (at most two
+// minutes), having written its process id into that file, so that whoever
+// holds it knows it stands there. Without the variable nothing waits.
+void WaitAtTheGate() {
+  const char* gate = std::getenv("KV_PRINT_WORKER_GATE");
+  if (!gate || !gate[0]) return;
+  const int fd = open(gate, O_WRONLY | O_APPEND | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat st {};
+  const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (regular) {
+    const std::string line = std::to_string(getpid()) + "\n";
+    if (write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+      std::fprintf(stderr, "print: the start gate %s cannot be written\n", gate);
+  }
+  close(fd);
+  if (!regular) return;
+  struct stat now {};
+  for (int tick = 0; tick < 12000 && lstat(gate, &now) == 0; ++tick) usleep(10 * 1000);
+}
+
 }  // namespace
 
 PRNJOBDOCHOOKS prnJobDocumentHooks = {};
 
 int32_t prnServePrintManagerJobs(const char16_t* output) {
   if (!output || !output[0]) return 0;
+  WaitAtTheGate();
   // The print manager is started on demand, as for a submission: a printing
   // designer started by hand for a printer reaches the queue all the same.
   auto svr = pm::pmCreatePrintSvr(true, kvos::ToUtf8(std::u16string(gxProgPath()) + u"kvprnsvr"));

@@ -1,8 +1,8 @@
-// The CUPS back end: destinations, their media and jobs streamed as PDF.
+// The CUPS back end: destinations, their media and jobs sent as PDF.
 //
 // Every call that talks to a printer opens its own connection to the
 // destination (cupsConnectDest), so a scheduler queue and a printer reached
-// by URI are asked the same way, and a job's stream never shares its
+// by URI are asked the same way, and a job's requests never share their
 // connection with anything else.
 #include "printer_internal.h"
 
@@ -32,7 +32,8 @@ namespace {
   X(cupsGetDestMediaByName) X(cupsGetDestWithURI) X(cupsGetDests2) X(cupsGetNamedDest) X(cupsGetOption) X(cupsLastErrorString)           \
   X(cupsStartDestDocument) X(cupsWriteRequestData) X(httpClose) X(ippGetCount) X(ippGetInteger) X(ippGetRange) \
   X(ippGetResolution) X(ippGetString) X(ippGetValueTag) X(ippNewRequest) X(ippAddString) X(ippAddStrings)      \
-  X(cupsDoRequest) X(ippFindAttribute) X(ippDelete)
+  X(cupsDoRequest) X(ippFindAttribute) X(ippDelete) X(cupsSendRequest) X(cupsGetResponse) X(cupsUser)        \
+  X(ippAddInteger) X(ippAddBoolean) X(ippGetStatusCode) X(ippLength)
 
 template <typename R>
 R Unbound() {
@@ -117,6 +118,13 @@ const CUPSAPI& CupsApi() {
 #define cupsDoRequest KV_CUPS_CALL(cupsDoRequest)
 #define ippFindAttribute KV_CUPS_CALL(ippFindAttribute)
 #define ippDelete KV_CUPS_CALL(ippDelete)
+#define cupsSendRequest KV_CUPS_CALL(cupsSendRequest)
+#define cupsGetResponse KV_CUPS_CALL(cupsGetResponse)
+#define cupsUser KV_CUPS_CALL(cupsUser)
+#define ippAddInteger KV_CUPS_CALL(ippAddInteger)
+#define ippAddBoolean KV_CUPS_CALL(ippAddBoolean)
+#define ippGetStatusCode KV_CUPS_CALL(ippGetStatusCode)
+#define ippLength KV_CUPS_CALL(ippLength)
 
 namespace kvgdi {
 
@@ -165,12 +173,22 @@ cups_dest_t* FindDest(const std::string& name) {
 // A connection to the destination: to the scheduler for its queues, to the
 // printer itself for a printer known only by its URI (such a destination
 // has a device URI and no scheduler URI).
-http_t* Connect(cups_dest_t* dest) {
-  char resource[1024];
+http_t* Connect(cups_dest_t* dest, std::string* resourceOut = nullptr) {
+  char resource[1024] = "/";
   const bool direct = !cupsGetOption("printer-uri-supported", dest->num_options, dest->options) &&
                       cupsGetOption("device-uri", dest->num_options, dest->options);
-  return cupsConnectDest(dest, direct ? CUPS_DEST_FLAGS_DEVICE : CUPS_DEST_FLAGS_NONE, kConnectMs, nullptr,
-                         resource, sizeof resource, nullptr, nullptr);
+  http_t* http = cupsConnectDest(dest, direct ? CUPS_DEST_FLAGS_DEVICE : CUPS_DEST_FLAGS_NONE, kConnectMs, nullptr,
+                                 resource, sizeof resource, nullptr, nullptr);
+  if (resourceOut) *resourceOut = resource;
+  return http;
+}
+
+// The URI requests about the destination name it by: the scheduler's
+// queue, else the printer's own address.
+std::string DestUri(cups_dest_t* dest) {
+  const char* uri = cupsGetOption("printer-uri-supported", dest->num_options, dest->options);
+  if (!uri) uri = cupsGetOption("device-uri", dest->num_options, dest->options);
+  return uri ? uri : "";
 }
 
 // The copies a printer takes: a range, or a single upper bound. Values the
@@ -365,22 +383,63 @@ bool CupsQueryOptions(const std::string& name, CupsOptionSet* set) {
   return ok;
 }
 
+// A job exists at the printer from its start (its id, a printer busy with
+// another job, a cancel all answer then), but its document travels only
+// once it is whole: kept here while it is drawn, then sent as the job's one
+// and last document with its length, so the printer can never take a part
+// of it for the whole. A job that ends without its document is cancelled.
 struct CupsJob {
   cups_dest_t* dest = nullptr;
   http_t* http = nullptr;
   cups_dinfo_t* info = nullptr;
+  std::string resource, uri, title;
   int id = 0;
   bool failed = false;
-  uint64_t sent = 0;  // document bytes handed to the connection
+  std::string document;
 };
 
 namespace {
+
+// The largest document a job keeps before it is sent.
+constexpr size_t kDocumentMax = size_t(1) << 31;
 
 void FreeJob(CupsJob* job) {
   if (job->info) cupsFreeDestInfo(job->info);
   if (job->http) httpClose(job->http);
   if (job->dest) cupsFreeDests(1, job->dest);
   delete job;
+}
+
+// Sends the whole document as the job's last one; true when the printer
+// took it.
+bool SendDocument(CupsJob* job) {
+  ipp_t* request = ippNewRequest(IPP_OP_SEND_DOCUMENT);
+  if (!request) return false;
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, job->uri.c_str());
+  ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job->id);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "document-name", nullptr, job->title.c_str());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, CUPS_FORMAT_PDF);
+  ippAddBoolean(request, IPP_TAG_OPERATION, "last-document", 1);
+  // The length of the whole body: the request, then the document.
+  http_status_t http =
+      cupsSendRequest(job->http, request, job->resource.c_str(), ippLength(request) + job->document.size());
+  const char* data = job->document.data();
+  for (size_t left = job->document.size(); http == HTTP_STATUS_CONTINUE && left > 0;) {
+    const size_t n = std::min<size_t>(left, 1u << 20);
+    http = cupsWriteRequestData(job->http, data, n);
+    data += n;
+    left -= n;
+  }
+  bool ok = false;
+  if (http == HTTP_STATUS_CONTINUE) {
+    if (ipp_t* response = cupsGetResponse(job->http, job->resource.c_str())) {
+      ok = ippGetStatusCode(response) <= IPP_STATUS_OK_CONFLICTING;
+      ippDelete(response);
+    }
+  }
+  ippDelete(request);
+  return ok;
 }
 
 }  // namespace
@@ -394,9 +453,10 @@ CupsJob* CupsStartJob(const std::string& name, const CupsJobOptions& options, st
     FreeJob(job);
     return nullptr;
   }
-  job->http = Connect(job->dest);
+  job->http = Connect(job->dest, &job->resource);
   job->info = job->http ? cupsCopyDestInfo(job->http, job->dest) : nullptr;
-  if (!job->info) {
+  job->uri = DestUri(job->dest);
+  if (!job->info || job->uri.empty()) {
     if (error) *error = "the printer " + name + " cannot be reached";
     FreeJob(job);
     return nullptr;
@@ -411,8 +471,8 @@ CupsJob* CupsStartJob(const std::string& name, const CupsJobOptions& options, st
   // quality); the job's own media and source above win.
   for (const auto& [option, value] : options.settings)
     if (!cupsGetOption(option.c_str(), nopts, opts)) nopts = cupsAddOption(option.c_str(), value.c_str(), nopts, &opts);
-  const std::string title = options.title.empty() ? std::string("Korvaline") : options.title;
-  ipp_status_t st = cupsCreateDestJob(job->http, job->dest, job->info, &job->id, title.c_str(), nopts, opts);
+  job->title = options.title.empty() ? std::string("Korvaline") : options.title;
+  ipp_status_t st = cupsCreateDestJob(job->http, job->dest, job->info, &job->id, job->title.c_str(), nopts, opts);
   cupsFreeOptions(nopts, opts);
   if (st > IPP_STATUS_OK_CONFLICTING || job->id <= 0) {
     // A printer busy with another job says so (server-error-busy, or a
@@ -427,29 +487,18 @@ CupsJob* CupsStartJob(const std::string& name, const CupsJobOptions& options, st
     FreeJob(job);
     return nullptr;
   }
-  if (cupsStartDestDocument(job->http, job->dest, job->info, job->id, title.c_str(), CUPS_FORMAT_PDF, 0, nullptr,
-                            1) != HTTP_STATUS_CONTINUE) {
-    if (code) *code = GX_PRINT_ERR_REFUSED;
-    if (error) *error = "the printer " + name + " refused the document: " + cupsLastErrorString();
-    CupsCancelJob(job);
-    return nullptr;
-  }
   TraceLine("job " + std::to_string(job->id) + " on " + name);
   return job;
 }
 
 bool CupsWrite(CupsJob* job, const unsigned char* data, size_t length) {
   if (!job || job->failed) return false;
-  while (length > 0) {
-    const size_t n = std::min<size_t>(length, 1u << 20);
-    if (cupsWriteRequestData(job->http, reinterpret_cast<const char*>(data), n) != HTTP_STATUS_CONTINUE) {
-      job->failed = true;
-      return false;
-    }
-    data += n;
-    length -= n;
-    job->sent += n;
+  if (length > kDocumentMax - job->document.size()) {
+    TraceLine("job " + std::to_string(job->id) + ": the document is larger than a job takes");
+    job->failed = true;
+    return false;
   }
+  job->document.append(reinterpret_cast<const char*>(data), length);
   return true;
 }
 
@@ -457,8 +506,7 @@ bool CupsFinishJob(CupsJob* job) {
   if (!job) return false;
   bool ok = false;
   if (!job->failed) {
-    const ipp_status_t st = cupsFinishDestDocument(job->http, job->dest, job->info);
-    ok = st <= IPP_STATUS_OK_CONFLICTING;
+    ok = SendDocument(job);
     if (!ok) TraceLine("job " + std::to_string(job->id) + " not accepted: " + cupsLastErrorString());
   }
   if (!ok) {
@@ -472,17 +520,8 @@ bool CupsFinishJob(CupsJob* job) {
 
 void CupsCancelJob(CupsJob* job) {
   if (!job) return;
-  // The stream's connection is in the middle of a request: cancel over a
-  // fresh one first, then end the upload properly, so the printer records
-  // a cancelled job rather than one aborted by a broken connection. A
-  // document ended with no bytes at all is one the printer aborts as
-  // unreadable whatever it was told before: a job stopped before its first
-  // page sends the start of its PDF first.
-  if (job->http && !job->failed && job->sent == 0) {
-    static const char kStart[] = "%PDF-1.5\n";
-    if (cupsWriteRequestData(job->http, kStart, sizeof kStart - 1) == HTTP_STATUS_CONTINUE) job->sent = sizeof kStart - 1;
-    else job->failed = true;
-  }
+  // Over a fresh connection: the job's own may have been left in the middle
+  // of a request.
   if (job->id > 0) {
     http_t* http = Connect(job->dest);
     if (http) {
@@ -490,11 +529,6 @@ void CupsCancelJob(CupsJob* job) {
       httpClose(http);
     }
     TraceLine("job " + std::to_string(job->id) + " cancelled");
-  }
-  if (job->http && !job->failed) cupsFinishDestDocument(job->http, job->dest, job->info);
-  if (job->http) {
-    httpClose(job->http);
-    job->http = nullptr;
   }
   FreeJob(job);
 }

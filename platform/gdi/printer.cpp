@@ -1027,6 +1027,9 @@ BOOL gxPrintPage(HDC dc) {
     JobFails(job);
     return FALSE;
   }
+  if (job->kind == GXPRINTJOB::kCups)
+    TraceLine("page " + std::to_string(job->pages) + " of job " + std::to_string(CupsJobId(job->cups)) + " on " +
+              U8(job->printer));
   SetPrintError(GX_PRINT_OK, std::string());
   if (abort && !abort(dc, 0)) return FALSE;
   return TRUE;

@@ -53,8 +53,10 @@ const std::string kBin = std::string(KV_BIN_DIR);
 // Runs a program with its standard error into `errors`; the exit code, or
 // -1 when it had to be killed after `limitSeconds`. The window library's
 // settings (GX_...) are not inherited: `settings` gives the run its own.
-int RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& errors,
-        int limitSeconds = 120, const std::vector<std::string>& settings = {}) {
+// A program started with GX_TRACE=1 and the test's environment (its own
+// GX_ variables aside), standard error to `errors`; -1 when it cannot be.
+pid_t StartProgram(const std::string& program, const std::vector<std::string>& args, const std::string& errors,
+                   const std::vector<std::string>& settings = {}) {
   std::vector<std::string> all = {program};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -74,7 +76,13 @@ int RunProgram(const std::string& program, const std::vector<std::string>& args,
   pid_t pid = -1;
   const int spawned = posix_spawnp(&pid, program.c_str(), &fa, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&fa);
-  if (spawned != 0) return -1;
+  return spawned == 0 ? pid : -1;
+}
+
+int RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& errors,
+        int limitSeconds = 120, const std::vector<std::string>& settings = {}) {
+  const pid_t pid = StartProgram(program, args, errors, settings);
+  if (pid < 0) return -1;
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
   int status = 0;
   for (;;) {
@@ -541,6 +549,49 @@ TEST_F(PrintJourney, CancelBeforeTheFirstPageCancelsTheJobOnThePrinter) {
   const std::string err = kvtest::ReadFile(dir_ + "/kvl.err");
   EXPECT_TRUE(Has(err, "print: printing was cancelled")) << err;
   EXPECT_EQ(printer.WaitForJobEnd(1), 7) << printer.JobAttributes(1);
+}
+
+// A designer killed (SIGKILL, nothing can clean up) in the middle of a
+// document it prints on the IPP printer, once it has drawn its second
+// sheet: the printer never completes a job with a part of the document
+// (the job had no document yet and ends without one), and once that job has
+// ended the next print completes with the whole document.
+TEST_F(PrintJourney, ADesignerKilledMidDocumentLeavesNoPartOfItPrinted) {
+  kvtest::printer::IppPrinter printer;
+  ASSERT_TRUE(printer.Ok()) << printer.StartLog();
+  // Far more sheets than are drawn before the kill.
+  const pid_t pid = StartProgram(kBin + "/kvl", {"-o:0,9999", "-q:" + Sample() + ":" + printer.Name()}, dir_ + "/kvl.err");
+  ASSERT_GT(pid, 0);
+  const std::string drawn = "printer: page 2 of job 1 on " + printer.Name();
+  int status = 0;
+  bool ended = false;
+  for (int i = 0; i < 12000 && !Has(kvtest::ReadFile(dir_ + "/kvl.err"), drawn); ++i) {
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      ended = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!ended) {
+    kill(pid, SIGKILL);
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  }
+  ASSERT_FALSE(ended) << kvtest::ReadFile(dir_ + "/kvl.err");
+  ASSERT_TRUE(Has(kvtest::ReadFile(dir_ + "/kvl.err"), drawn)) << kvtest::ReadFile(dir_ + "/kvl.err");
+  // The job waits for its document until the printer gives it up.
+  int end = 0;
+  for (int wait = 0; wait < 4 && end == 0; ++wait) end = printer.WaitForJobEnd(1);
+  EXPECT_NE(end, 0) << printer.JobAttributes(1);
+  EXPECT_NE(end, 9) << printer.JobAttributes(1);
+  EXPECT_TRUE(printer.JobFiles(1).empty());
+  ASSERT_EQ(RunProgram(kBin + "/kvl", {"-o:0,2", "-q:" + Sample() + ":" + printer.Name()}, dir_ + "/next.err"), 0)
+      << kvtest::ReadFile(dir_ + "/next.err");
+  EXPECT_EQ(printer.WaitForJobEnd(2), 9);
+  const std::vector<std::string> files = printer.JobFiles(2);
+  ASSERT_EQ(files.size(), 1u);
+  ASSERT_EQ(RunProgram("pdfinfo", {files[0]}, dir_ + "/info.err"), 0);
+  EXPECT_TRUE(Has(kvtest::ReadFile(dir_ + "/info.err.out"), "Pages:           2"));
+  ASSERT_EQ(RunProgram("qpdf", {"--check", files[0]}, dir_ + "/qpdf.err"), 0);
 }
 
 // A printer busy with another job (the test printer takes one at a time;

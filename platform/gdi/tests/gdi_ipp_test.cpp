@@ -1,6 +1,6 @@
 // The CUPS family against a real IPP printer (ippeveprinter on loopback,
 // started for each test by tools/ipp_printer.sh): what the printer says
-// about its media, margins and bins, a two-page job streamed as PDF with
+// about its media, margins and bins, a two-page job sent as one PDF with
 // its copies, and a cancelled job.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -119,6 +119,8 @@ TEST_F(Ipp, AnAbortedJobIsCancelledOnThePrinter) {
   ASSERT_TRUE(gxStartPage(dc));
   EXPECT_TRUE(gxAbortPrinter(dc));
   EXPECT_EQ(printer_.WaitForJobEnd(job), 7) << printer_.JobAttributes(job);
+  // The page drawn never reached the printer: a part of a document is none.
+  EXPECT_TRUE(printer_.JobFiles(job).empty());
 }
 
 // A job stopped before its first page is cancelled on the printer as well
