@@ -13,26 +13,15 @@
 
 #include "bcbcc/bcsystem.h"
 #include "bcbcc/updater.h"
+#include "fuzzfiles.h"
 #include "fuzztarget.h"
 #include "kvos/utf.h"
 
 namespace {
 
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void Write(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-
-std::set<std::string> Entries(const std::string& folder) {
-  std::set<std::string> names;
-  if (DIR* dir = opendir(folder.c_str())) {
-    while (dirent* e = readdir(dir)) names.insert(e->d_name);
-    closedir(dir);
-  }
-  return names;
-}
+using fuzzfiles::Entries;
+using fuzzfiles::Read;
+using fuzzfiles::Write;
 
 bool ContainsNoCase(const std::string& text, const std::string& word) {
   for (size_t i = 0; i + word.size() <= text.size(); ++i) {

@@ -19,26 +19,15 @@
 
 #include "bcbcc/bcsystem.h"
 #include "bcbcc/updater.h"
+#include "fuzzfiles.h"
 #include "fuzztarget.h"
 #include "kvos/utf.h"
 
 namespace {
 
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void Write(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-
-std::set<std::string> Entries(const std::string& folder) {
-  std::set<std::string> names;
-  if (DIR* dir = opendir(folder.c_str())) {
-    while (dirent* e = readdir(dir)) names.insert(e->d_name);
-    closedir(dir);
-  }
-  return names;
-}
+using fuzzfiles::Entries;
+using fuzzfiles::Read;
+using fuzzfiles::Write;
 
 // A listening socket on the loopback address, made once; its port.
 int Listener(uint16_t* port) {
