@@ -172,7 +172,7 @@ for f in sys.argv[1:]:
     def g(k):
         return str(t[k].text[0]) if t is not None and k in t else ""
     fields = [g("TIT2"), g("TPE1"), g("TALB"), g("TCON") if v2 else ""]
-    print("|".join(fields + ["%.4f" % m.info.length]))
+    print("|".join(fields + [g("TLEN"), "%.4f" % m.info.length]))
 )";
   static const char* const kGenres[] = {"Rock", "Jazz", "Pop", "Blues", "Classical", "Country"};
   static const char* const kEncodings[] = {"-b 128", "-b 64",  "-b 192", "-V 4", "-V 2", "--resample 22050 -b 32",
@@ -180,7 +180,10 @@ for f in sys.argv[1:]:
   const uint32_t fresh = std::random_device{}();
   // 951004307: its file 6 (16 kHz VBR, 3.393 s) read 4 s while lame's
   // header frame and its delay and padding were counted as sound.
-  for (uint32_t seed : {7u, 951004307u, fresh}) {
+  // 1103055526, 3254516481, 3375559585, 3590164005: 22 kHz at 32 kbit/s,
+  // whose frames are too small for lame's header frame, with a length
+  // frame just under a whole second.
+  for (uint32_t seed : {7u, 951004307u, 1103055526u, 3254516481u, 3375559585u, 3590164005u, fresh}) {
     std::printf("lame comparison seed %u\n", seed);
     std::mt19937 rng(seed);
     std::vector<std::string> files;
@@ -218,19 +221,28 @@ for f in sys.argv[1:]:
       ASSERT_TRUE(std::getline(lines, line));
       generic::Mp3Info info;
       ASSERT_TRUE(generic::genReadMp3Info(kvos::ToUtf16(f), &info, false));
-      // mutagen takes the length from lame's header frame less the
-      // encoder's delay and padding; we count the frames after that header
-      // frame, less the same delay and padding, or take the tag's length
-      // frame. Within a second of each other.
+      // A tag's length frame gives the play time: its milliseconds as
+      // mutagen reads them, cut to whole seconds. Without one, mutagen
+      // takes the length from lame's header frame less the encoder's delay
+      // and padding (or, where the frames are too small for that header,
+      // from the file's size); we count the frames after that header
+      // frame, less the same delay and padding. Within a second of each
+      // other.
       const size_t bar = line.rfind('|');
       ASSERT_NE(bar, std::string::npos);
+      const size_t tlenBar = line.rfind('|', bar - 1);
+      ASSERT_NE(tlenBar, std::string::npos);
+      const std::string tlen = line.substr(tlenBar + 1, bar - tlenBar - 1);
       const int32_t played = info.minutes * 60 + info.seconds;
       const double length = std::strtod(line.c_str() + bar + 1, nullptr);
-      EXPECT_LE(std::fabs(played - length), 1.0)
-          << f << " seed " << seed << ": ours " << played << " s, mutagen " << line.substr(bar + 1) << " s";
+      if (!tlen.empty())
+        EXPECT_EQ(played, std::atoi(tlen.c_str()) / 1000) << f << " seed " << seed << ": length frame " << tlen;
+      else
+        EXPECT_LE(std::fabs(played - length), 1.0)
+            << f << " seed " << seed << ": ours " << played << " s, mutagen " << line.substr(bar + 1) << " s";
       const std::string ours = kvos::ToUtf8(info.title) + "|" + kvos::ToUtf8(info.artist) + "|" +
                                kvos::ToUtf8(info.album) + "|" + kvos::ToUtf8(info.genre);
-      EXPECT_EQ(ours, line.substr(0, bar)) << f << " seed " << seed;
+      EXPECT_EQ(ours, line.substr(0, tlenBar)) << f << " seed " << seed;
     }
   }
 }
