@@ -535,7 +535,8 @@ TEST_F(BackgroundLibraryJourney, ClipArtIntoTheDisc) {
   };
   const int32_t page = tree_.page;
   const int32_t before = pictures(v, page, nullptr);
-  // Places: Media Symbols, Classic Clipart, Enhanced Clipart.
+  // Places: Media Symbols, Classic Clipart, Enhanced Clipart; the first
+  // classic picture in name order.
   Answer("dialog 1122: set 0 1; set 2 0; ok");
   Command(203);
   EXPECT_EQ(gxScriptPending(), 0u);
@@ -545,9 +546,9 @@ TEST_F(BackgroundLibraryJourney, ClipArtIntoTheDisc) {
   // Kept in the project (the browser's picture is embedded): shown from a
   // copy of its own of the clip art's file.
   EXPECT_EQ(v->currentObject->flags & 0x3000, 0x3000u);
-  const std::string star = kvtest::ReadFile(kvos::ToUtf8(gxProgPath()) + "clipart/classic/Star.png");
-  ASSERT_FALSE(star.empty());
-  EXPECT_EQ(kvtest::ReadFile(kvos::ToUtf8(static_cast<PICTURESTR*>(v->currentObject)->picture->fileName)), star);
+  const std::string apple = kvtest::ReadFile(kvos::ToUtf8(gxProgPath()) + "clipart/classic/Apple.png");
+  ASSERT_FALSE(apple.empty());
+  EXPECT_EQ(kvtest::ReadFile(kvos::ToUtf8(static_cast<PICTURESTR*>(v->currentObject)->picture->fileName)), apple);
   // Inside the label, no larger than it.
   RECT r{};
   objGetRect(v->currentObject, &r, 1);

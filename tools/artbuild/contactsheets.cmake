@@ -1,0 +1,37 @@
+# The contact sheets of the shipped libraries, drawn by artbuild into the
+# build folder and compared with the copies kept in docs/content/: a change
+# of the art that did not bring its sheets along fails here, and says which
+# file to copy.
+#   cmake -DARTBUILD=<artbuild> -DOUT=<folder> -DKEPT=<docs/content> -P contactsheets.cmake
+cmake_minimum_required(VERSION 3.25)
+file(REMOVE_RECURSE ${OUT})
+execute_process(COMMAND ${ARTBUILD} --contact-sheets ${OUT} RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "artbuild --contact-sheets failed (${status})")
+endif()
+file(GLOB made RELATIVE ${OUT} ${OUT}/*.png)
+# docs/content/ holds other sheets too: only the libraries' are ours.
+file(GLOB kept RELATIVE ${KEPT} ${KEPT}/backgrounds.png ${KEPT}/clipart-*.png)
+if(NOT made)
+  message(FATAL_ERROR "artbuild wrote no contact sheet into ${OUT}")
+endif()
+set(stale "")
+foreach(name IN LISTS made)
+  file(SIZE ${OUT}/${name} size)
+  if(size GREATER 450000)
+    message(SEND_ERROR "${name} is ${size} bytes: a contact sheet should stay a small file")
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUT}/${name} ${KEPT}/${name} RESULT_VARIABLE differ)
+  if(NOT differ EQUAL 0)
+    list(APPEND stale ${name})
+  endif()
+endforeach()
+foreach(name IN LISTS kept)
+  if(NOT name IN_LIST made)
+    message(SEND_ERROR "docs/content/${name} is the sheet of no library")
+  endif()
+endforeach()
+if(stale)
+  list(JOIN stale " " names)
+  message(FATAL_ERROR "docs/content/ does not hold today's sheets of ${names}: copy them from ${OUT}")
+endif()
