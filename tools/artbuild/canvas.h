@@ -71,12 +71,15 @@ inline double Fbm(double x, double y, uint32_t seed, int octaves = 4) {
 // A small sequence of numbers from a seed, for scenes that scatter things.
 class Rng {
  public:
-  explicit Rng(uint32_t seed) : s_(seed * 2654435761u + 0x9E3779B9u) {}
+  explicit Rng(uint32_t seed) : s_(seed) {}
+  // A counter stepped by the golden ratio and mixed, so that near seeds
+  // give unrelated numbers from the first one on.
   double Next() {
-    s_ ^= s_ << 13;
-    s_ ^= s_ >> 17;
-    s_ ^= s_ << 5;
-    return (s_ & 0xFFFFFF) / 16777216.0;
+    uint32_t z = (s_ += 0x9E3779B9u);
+    z = (z ^ (z >> 16)) * 0x85EBCA6Bu;
+    z = (z ^ (z >> 13)) * 0xC2B2AE35u;
+    z ^= z >> 16;
+    return (z >> 8) / 16777216.0;
   }
   double In(double lo, double hi) { return lo + (hi - lo) * Next(); }
 
