@@ -66,10 +66,21 @@ TEST_F(ShippedArtJourney, EveryBackgroundIsListedForItsLabelsAndLoads) {
   // The design types of the shipped stocks, and the favourites, a library
   // of their own.
   std::set<std::string> listed;
-  for (const char16_t* type : {u"DiscLabel", u"JewelInsert", u"TrayCard", u"DVDCover", u"SpineLabel", u"BluRayCover"})
-    for (const std::string& p : Listed(mfBackgroundFolders(kvos::ToUtf16(root).c_str(), type))) listed.insert(p);
+  std::map<std::string, std::set<std::string>> byType;
+  for (const char* type : {"DiscLabel", "JewelInsert", "TrayCard", "DVDCover", "SpineLabel", "BluRayCover"}) {
+    byType[type] = Listed(mfBackgroundFolders(kvos::ToUtf16(root).c_str(), kvos::ToUtf16(type).c_str()));
+    listed.insert(byType[type].begin(), byType[type].end());
+  }
   for (const std::string& p : Listed(mfBackgroundFolders(kvos::ToUtf16(root + "/favorite").c_str(), u"DiscLabel")))
     listed.insert(p);
+  // The disc art is offered on disc labels only, the case art on the
+  // case's inserts and covers only.
+  auto offered = [&](const std::string& path) {
+    std::string types;
+    for (const auto& [type, paths] : byType)
+      if (paths.count(fs::path(path).lexically_normal().string())) types += (types.empty() ? "" : " ") + type;
+    return types;
+  };
 
   std::map<std::string, std::string> firstWithBytes;
   int32_t pictures = 0;
@@ -96,9 +107,11 @@ TEST_F(ShippedArtJourney, EveryBackgroundIsListedForItsLabelsAndLoads) {
     // 151 x 118 mm tray card (the proportions within a pixel).
     const double mmW = pic.naturalWidth * 25.4 / pic.resolutionX, mmH = pic.naturalHeight * 25.4 / pic.resolutionY;
     if (rel.rfind("Disc Art/", 0) == 0) {
+      EXPECT_EQ(offered(path), "DiscLabel") << rel;
       EXPECT_EQ(pic.naturalWidth, pic.naturalHeight) << rel;
       EXPECT_GE(mmW, 117.0) << rel;
     } else if (rel.rfind("Case Art/", 0) == 0) {
+      EXPECT_EQ(offered(path), "DVDCover JewelInsert TrayCard") << rel;
       const bool front = pic.naturalWidth == pic.naturalHeight && mmW >= 120.0;
       const bool tray = std::abs(pic.naturalWidth * 118.0 / 151.0 - pic.naturalHeight) <= 1.0 && mmW >= 151.0;
       EXPECT_TRUE(front || tray) << rel << ": " << pic.naturalWidth << " x " << pic.naturalHeight << " pixels, "
