@@ -641,7 +641,7 @@ void Magnifier(Canvas& c) {
 void Rocket(Canvas& c) {
   auto t = [](Shape s) { return Turned(std::move(s), 50, 50, 0.6); };
   c.Fill(t(Ellipse(50, 88, 7, 12)), Hex(0xF8A020), 0.9, 3);
-  Shaded(c, t(Poly({{38, 62}, {26, 82}, {40, 76}}) | Poly({{62, 62}, {74, 82}, {60, 76}})), Hex(0xE04040));
+  Shaded(c, t(Poly({{42, 56}, {28, 80}, {44, 74}}) | Poly({{58, 56}, {72, 80}, {56, 74}})), Hex(0xE04040));
   Shaded(c, t(Ellipse(50, 44, 14, 36)), Hex(0xE8ECF0), 42, 30);
   c.Fill(t(Circle(50, 38, 6)), Hex(0x3A80E0));
   c.Fill(t(Outline(Circle(50, 38, 6), 1)), Hex(0x8A9AB0));
@@ -755,9 +755,11 @@ std::vector<Entry> Entries() {
       {"classic", "Wedding Rings", [](Canvas& c) { RingArt(c, false, true); }},
       {"classic", "Bell", [](Canvas& c) { Bell(c, 50, 50, 52, 0); }},
       {"classic", "Wedding Bells", [](Canvas& c) {
-         Bell(c, 34, 54, 38, -0.35);
-         Bell(c, 66, 54, 38, 0.35);
-         Flat(c, Turned(Ellipse(42, 20, 10, 5), 50, 22, 0.4) | Turned(Ellipse(58, 20, 10, 5), 50, 22, -0.4), Hex(0xF4F4F8), 1);
+         Bell(c, 28, 60, 30, 0.25);
+         Bell(c, 72, 60, 30, -0.25);
+         c.Fill(Line(33, 38, 50, 22, 0.8) | Line(67, 38, 50, 22, 0.8), kInk);
+         Flat(c, Turned(Ellipse(41, 18, 9, 5), 50, 20, 0.4) | Turned(Ellipse(59, 18, 9, 5), 50, 20, -0.4), Hex(0xF4F4F8), 1);
+         Flat(c, Circle(50, 20, 3.5), Hex(0xF4F4F8), 1);
        }},
       {"classic", "Daisy", [](Canvas& c) { Flower(c, Hex(0xFFFFFF), Hex(0xF8C020), 10); }},
       {"classic", "Pink Flower", [pink](Canvas& c) { Flower(c, pink, Hex(0xF8E060), 6); }},
