@@ -114,8 +114,8 @@ TEST_F(ShippedArtJourney, EveryBackgroundIsListedForItsLabelsAndLoads) {
       EXPECT_EQ(offered(path), "DVDCover JewelInsert TrayCard") << rel;
       const bool front = pic.naturalWidth == pic.naturalHeight && mmW >= 120.0;
       const bool tray = std::abs(pic.naturalWidth * 118.0 / 151.0 - pic.naturalHeight) <= 1.0 && mmW >= 151.0;
-      EXPECT_TRUE(front || tray) << rel << ": " << pic.naturalWidth << " x " << pic.naturalHeight << " pixels, "
-                                 << mmW << " x " << mmH << " mm";
+      EXPECT_TRUE(front || tray) << rel << ": " << pic.naturalWidth << " x " << pic.naturalHeight << " pixels, " << mmW
+                                 << " x " << mmH << " mm";
     }
   }
   EXPECT_GE(pictures, 60) << "backgrounds to choose from";
@@ -147,7 +147,8 @@ TEST_F(ShippedArtJourney, EveryClipArtPictureIsOfferedAndInserted) {
     std::multiset<std::string> inserted;
     for (size_t i = 0; i < files.size(); ++i) {
       gxScriptClear();
-      ASSERT_TRUE(gxScriptAdd(("dialog 1122: set 0 " + std::to_string(place) + "; set 2 " + std::to_string(i) + "; ok").c_str()));
+      ASSERT_TRUE(gxScriptAdd(
+          ("dialog 1122: set 0 " + std::to_string(place) + "; set 2 " + std::to_string(i) + "; ok").c_str()));
       const OBJECTSTR* before = v->currentObject;
       SendMessage(tree_.board, WM_COMMAND, 203, 0);
       EXPECT_EQ(gxScriptPending(), 0u) << groups[place] << " " << i;

@@ -68,7 +68,10 @@ bool EncodePng(uint32_t w, uint32_t h, const Pixel& pixel, std::string* out, boo
       uint64_t cost = 0;
       for (size_t i = 0; i < stride; ++i) {
         const uint8_t left = i >= channels ? row[i - channels] : 0, up = prev[i];
-        const uint8_t predict = type == 0 ? 0 : type == 1 ? left : type == 2 ? up : static_cast<uint8_t>((left + up) / 2);
+        const uint8_t predict = type == 0   ? 0
+                                : type == 1 ? left
+                                : type == 2 ? up
+                                            : static_cast<uint8_t>((left + up) / 2);
         trial[i] = static_cast<uint8_t>(row[i] - predict);
         cost += static_cast<uint64_t>(std::abs(static_cast<int8_t>(trial[i])));
       }
@@ -212,7 +215,8 @@ std::vector<Picture> AllPictures(const std::vector<std::string>& programs) {
     auto canvas = std::make_shared<std::unique_ptr<art::Canvas>>();
     auto draw = std::make_shared<std::function<void(art::Canvas&)>>(std::move(a.draw));
     const uint32_t w = a.w, h = a.h;
-    pictures.push_back({a.folder, a.name, w, h, [canvas, draw, w, h](uint32_t x, uint32_t y) {
+    pictures.push_back({a.folder, a.name, w, h,
+                        [canvas, draw, w, h](uint32_t x, uint32_t y) {
                           if (!*canvas) {
                             *canvas = std::make_unique<art::Canvas>(w, h);
                             (*draw)(**canvas);
@@ -293,7 +297,8 @@ bool WriteSheet(const fs::path& file, const std::vector<const Thumb*>& thumbs, u
       }
   }
   std::string bytes;
-  return EncodePng(w, h, [&](uint32_t x, uint32_t y) { return sheet[size_t{y} * w + x]; }, &bytes, true) &&
+  return EncodePng(
+             w, h, [&](uint32_t x, uint32_t y) { return sheet[size_t{y} * w + x]; }, &bytes, true) &&
          WriteFile(file, bytes);
 }
 

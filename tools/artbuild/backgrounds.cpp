@@ -23,8 +23,8 @@ struct Look {
 
 using Scene = void (*)(Canvas&, const Look&, Form, uint32_t seed);
 
-constexpr uint32_t kDiscPixels = 454;                      // 120 mm at 96 dots per inch
-constexpr uint32_t kTrayWidth = 571, kTrayHeight = 446;    // 151 x 118 mm
+constexpr uint32_t kDiscPixels = 454;                    // 120 mm at 96 dots per inch
+constexpr uint32_t kTrayWidth = 571, kTrayHeight = 446;  // 151 x 118 mm
 
 // Places for n motifs: on the disc's ring, elsewhere scattered over the
 // picture away from its edges.
@@ -124,7 +124,8 @@ void Linen(Canvas& c, const Look& l, Form, uint32_t seed) {
 void Granite(Canvas& c, const Look& l, Form, uint32_t seed) {
   const Col g0 = Hex(l.ground0), g1 = Hex(l.ground1), fleck = Hex(l.a);
   c.Cover([=](double x, double y) {
-    const double n = Fbm(x / 4, y / 4, seed, 3), speck = Hash(static_cast<int32_t>(x * 4), static_cast<int32_t>(y * 4), seed);
+    const double n = Fbm(x / 4, y / 4, seed, 3),
+                 speck = Hash(static_cast<int32_t>(x * 4), static_cast<int32_t>(y * 4), seed);
     return Mix(Mix(g0, g1, n), fleck, speck > 0.93 ? 0.8 : 0);
   });
 }
@@ -184,7 +185,10 @@ void Blobs(Canvas& c, const Look& l, Form, uint32_t seed) {
   for (int i = 0; i < 7; ++i) {
     const double x = rng.In(0, 100), y = rng.In(0, c.Tall());
     c.Fill(Turned(Ellipse(x, y, rng.In(18, 34), rng.In(10, 20)), x, y, rng.In(0, kPi)),
-           Hex(i % 3 == 0 ? l.a : i % 3 == 1 ? l.b : l.c), 0.45, 9);
+           Hex(i % 3 == 0   ? l.a
+               : i % 3 == 1 ? l.b
+                            : l.c),
+           0.45, 9);
   }
 }
 void Ripples(Canvas& c, const Look& l, Form form, uint32_t seed) {
@@ -205,7 +209,9 @@ Shape Note(double x, double y, double s, bool pair) {
   if (pair)
     n = std::move(n) | Turned(Ellipse(x + s * 1.8, y - s * 0.3, s * 0.62, s * 0.44), x + s * 1.8, y - s * 0.3, -0.45) |
         Rect(x + s * 2.32, y - s * 1.8, s * 0.09, s * 1.5) |
-        Poly({{x + s * 0.43, y - s * 3.0}, {x + s * 2.41, y - s * 3.3}, {x + s * 2.41, y - s * 2.9},
+        Poly({{x + s * 0.43, y - s * 3.0},
+              {x + s * 2.41, y - s * 3.3},
+              {x + s * 2.41, y - s * 2.9},
               {x + s * 0.43, y - s * 2.6}});
   else
     n = std::move(n) | Turned(Ellipse(x + s * 1.0, y - s * 2.2, s * 0.5, s * 0.16), x + s * 1.0, y - s * 2.2, 1.0);
@@ -275,8 +281,8 @@ void Aperture(Canvas& c, const Look& l, Form form, uint32_t seed) {
   const int blades = 6 + static_cast<int>(seed % 3);
   for (int i = 0; i < blades; ++i) {
     const double a = i * 2 * kPi / blades;
-    Shape blade = Turned(Poly({{cx, cy - r * 0.75}, {cx + r * 0.62, cy - r * 0.32}, {cx + r * 0.2, cy - r * 0.05}}),
-                         cx, cy, a);
+    Shape blade =
+        Turned(Poly({{cx, cy - r * 0.75}, {cx + r * 0.62, cy - r * 0.32}, {cx + r * 0.2, cy - r * 0.05}}), cx, cy, a);
     c.Fill(blade, Mix(Hex(l.a), Hex(l.c), (i % 2) * 0.4), 0.9);
     c.Fill(Outline(std::move(blade), 0.25), Hex(0x000000), 0.4);
   }
@@ -331,8 +337,10 @@ void Balloon(Canvas& c, double x, double y, double s, Col col, double sway) {
     return Alpha(Hex(0x606060), std::clamp(1 - std::abs(px - sx) / 0.25, 0.0, 1.0) * 0.8);
   });
   c.Fill(Poly({{x, y + s * 1.12}, {x - s * 0.16, y + s * 1.34}, {x + s * 0.16, y + s * 1.34}}), Darker(col, 0.2));
-  c.Fill(Ellipse(x, y, s * 0.86, s * 1.15), Radial(x - s * 0.3, y - s * 0.45, s * 1.8, Lighter(col, 0.45), Darker(col, 0.25)));
-  c.Fill(Turned(Ellipse(x - s * 0.38, y - s * 0.5, s * 0.16, s * 0.3), x - s * 0.38, y - s * 0.5, 0.5), Hex(0xFFFFFF), 0.55);
+  c.Fill(Ellipse(x, y, s * 0.86, s * 1.15),
+         Radial(x - s * 0.3, y - s * 0.45, s * 1.8, Lighter(col, 0.45), Darker(col, 0.25)));
+  c.Fill(Turned(Ellipse(x - s * 0.38, y - s * 0.5, s * 0.16, s * 0.3), x - s * 0.38, y - s * 0.5, 0.5), Hex(0xFFFFFF),
+         0.55);
 }
 void Balloons(Canvas& c, const Look& l, Form form, uint32_t seed) {
   Ground(c, l, 0);
@@ -392,7 +400,8 @@ void Rings(Canvas& c, const Look& l, Form form, uint32_t seed) {
     const double x = cx + (i ? r * 0.62 : -r * 0.62);
     const Col gold = Hex(i ? l.a : l.b);
     c.Fill(Moved(Outline(Circle(x, cy, r), r * 0.12), 0.4, 0.8), Hex(0x000000), 0.18, 1);
-    c.Fill(Outline(Circle(x, cy, r), r * 0.12), Linear(x - r, cy - r, Lighter(gold, 0.5), x + r, cy + r, Darker(gold, 0.3)));
+    c.Fill(Outline(Circle(x, cy, r), r * 0.12),
+           Linear(x - r, cy - r, Lighter(gold, 0.5), x + r, cy + r, Darker(gold, 0.3)));
   }
   c.Fill(Star(cx - r * 0.62, cy - r * 1.12, r * 0.32, r * 0.12, 4), Hex(0xFFFFFF));
   Rng rng(seed);
@@ -447,14 +456,23 @@ Shape Snowflake(double x, double y, double r) {
 void Snowfall(Canvas& c, const Look& l, Form form, uint32_t seed) {
   Ground(c, l, 0);
   Rng rng(seed);
-  for (int i = 0; i < 120; ++i) c.Fill(Circle(rng.In(0, 100), rng.In(0, c.Tall()), rng.In(0.25, 0.7)), Hex(0xFFFFFF), 0.8);
+  for (int i = 0; i < 120; ++i)
+    c.Fill(Circle(rng.In(0, 100), rng.In(0, c.Tall()), rng.In(0.25, 0.7)), Hex(0xFFFFFF), 0.8);
   for (const Pt& p : Places(c, form, form == kTray ? 11 : 8, seed + 1, 36))
     c.Fill(Snowflake(p.x, p.y, rng.In(3, 6)), Hex(rng.Next() < 0.5 ? l.a : 0xFFFFFF), 0.9);
 }
 Shape Tree(double x, double base, double h) {
-  return Poly({{x, base - h}, {x + h * 0.28, base - h * 0.6}, {x + h * 0.15, base - h * 0.6}, {x + h * 0.38, base - h * 0.28},
-               {x + h * 0.22, base - h * 0.28}, {x + h * 0.45, base}, {x - h * 0.45, base}, {x - h * 0.22, base - h * 0.28},
-               {x - h * 0.38, base - h * 0.28}, {x - h * 0.15, base - h * 0.6}, {x - h * 0.28, base - h * 0.6}});
+  return Poly({{x, base - h},
+               {x + h * 0.28, base - h * 0.6},
+               {x + h * 0.15, base - h * 0.6},
+               {x + h * 0.38, base - h * 0.28},
+               {x + h * 0.22, base - h * 0.28},
+               {x + h * 0.45, base},
+               {x - h * 0.45, base},
+               {x - h * 0.22, base - h * 0.28},
+               {x - h * 0.38, base - h * 0.28},
+               {x - h * 0.15, base - h * 0.6},
+               {x - h * 0.28, base - h * 0.6}});
 }
 void Evergreen(Canvas& c, const Look& l, Form form, uint32_t seed) {
   Ground(c, l, 0);
@@ -513,7 +531,8 @@ void Chart(Canvas& c, const Look& l, Form form, uint32_t seed) {
   double prev = 0;
   for (int i = 0; i < 9; ++i) {
     const double x = 14 + i * 9, h = 10 + i * 3 + rng.In(-4, 6);
-    if (!(form == kDisc && x > 38 && x < 62)) c.Fill(Rect(x, base - h / 2, 3, h / 2, 0.4), Hex(i % 2 ? l.a : l.b), 0.75);
+    if (!(form == kDisc && x > 38 && x < 62))
+      c.Fill(Rect(x, base - h / 2, 3, h / 2, 0.4), Hex(i % 2 ? l.a : l.b), 0.75);
     if (i) c.Fill(Line(x - 9, base - prev - 8, x, base - h - 8, 0.5), Hex(l.c));
     c.Fill(Circle(x, base - h - 8, 1.1), Hex(l.c));
     prev = h;
@@ -547,7 +566,8 @@ void Notebook(Canvas& c, const Look& l, Form form, uint32_t) {
   for (double y = 12; y < t; y += 4.4) c.Fill(Rect(50, y, 60, 0.12), Hex(l.a), 0.7);
   c.Fill(Rect(form == kDisc ? 30 : 12, t / 2, 0.18, t), Hex(l.b), 0.8);
   if (form != kDisc)
-    for (double y = 10; y < t; y += t / 4) c.Fill(Circle(4.5, y, 1.8), Hex(0xFFFFFF), 1), c.Fill(Outline(Circle(4.5, y, 1.8), 0.2), Hex(0x888888), 0.5);
+    for (double y = 10; y < t; y += t / 4)
+      c.Fill(Circle(4.5, y, 1.8), Hex(0xFFFFFF), 1), c.Fill(Outline(Circle(4.5, y, 1.8), 0.2), Hex(0x888888), 0.5);
   // A doodled star and a tick in the ink.
   c.Fill(Outline(Star(78, 22, 6, 2.6, 5, 0.1), 0.35), Hex(l.c), 0.8);
   c.Fill(Line(70, t - 20, 74, t - 15, 0.5) | Line(74, t - 15, 84, t - 30, 0.5), Hex(l.c), 0.8);
@@ -574,7 +594,8 @@ void Pencils(Canvas& c, const Look& l, Form form, uint32_t seed) {
   const uint32_t cols[] = {l.a, l.b, l.c, 0xF2C230, 0x3C9A5A, 0x4070C8};
   const int n = form == kDisc ? 12 : 9;
   for (int i = 0; i < n; ++i) {
-    Shape body = Rect(50, 0, 2.2, 16), tip = Poly({{47.8, 16}, {52.2, 16}, {50, 22}}), lead = Poly({{49.2, 20}, {50.8, 20}, {50, 22}});
+    Shape body = Rect(50, 0, 2.2, 16), tip = Poly({{47.8, 16}, {52.2, 16}, {50, 22}}),
+          lead = Poly({{49.2, 20}, {50.8, 20}, {50, 22}});
     Shape end = Rect(50, -16.8, 2.2, 1.2, 0.8);
     const Col col = Hex(cols[(i + seed) % 6]);
     auto place = [&](Shape s) {
@@ -675,7 +696,8 @@ void Reel(Canvas& c, const Look& l, Form form, uint32_t seed) {
     const double t = c.Tall();
     Shape film = Turned(Rect(75, t / 2 + 8, 30, 6), 75, t / 2 + 8, -0.3);
     c.Fill(film, Hex(0x1A1A1E));
-    for (int i = -4; i <= 4; ++i) c.Fill(Turned(Rect(75 + i * 6.4, t / 2 + 8, 2.4, 3.4, 0.3), 75, t / 2 + 8, -0.3), Hex(l.b), 0.8);
+    for (int i = -4; i <= 4; ++i)
+      c.Fill(Turned(Rect(75 + i * 6.4, t / 2 + 8, 2.4, 3.4, 0.3), 75, t / 2 + 8, -0.3), Hex(l.b), 0.8);
   }
 }
 void Clapper(Canvas& c, const Look& l, Form form, uint32_t) {
@@ -689,19 +711,23 @@ void Clapper(Canvas& c, const Look& l, Form form, uint32_t) {
     c.Fill(Meet(Rect(50, y, 60, 6), Rect(i * 9.0, y, 2.6, 10, 0, 0.6)), Hex(i % 2 ? l.a : 0xF4F4F4));
   const double y2 = form == kDisc ? 22 : 10;
   c.Fill(Rect(50, y2, 60, 3), Hex(0x141414), 0.9);
-  for (int i = -8; i < 10; ++i) c.Fill(Meet(Rect(50, y2, 60, 3), Rect(i * 9.0 + 4, y2, 2.6, 6, 0, -0.6)), Hex(0xF4F4F4), 0.9);
+  for (int i = -8; i < 10; ++i)
+    c.Fill(Meet(Rect(50, y2, 60, 3), Rect(i * 9.0 + 4, y2, 2.6, 6, 0, -0.6)), Hex(0xF4F4F4), 0.9);
 }
 void Spotlight(Canvas& c, const Look& l, Form form, uint32_t seed) {
   Ground(c, l, 0);
   const double t = c.Tall();
   Rng rng(seed);
-  for (int i = 0; i < 50; ++i) c.Fill(Circle(rng.In(0, 100), rng.In(0, t * 0.7), rng.In(0.15, 0.4)), Hex(0xFFFFFF), 0.6);
+  for (int i = 0; i < 50; ++i)
+    c.Fill(Circle(rng.In(0, 100), rng.In(0, t * 0.7), rng.In(0.15, 0.4)), Hex(0xFFFFFF), 0.6);
   for (int i = 0; i < 3; ++i) {
     const double bx = 20 + i * 30, tx = 10 + i * 40 + rng.In(-10, 10);
     c.Fill(Poly({{bx - 1.5, t + 1}, {bx + 1.5, t + 1}, {tx + 12, -1}, {tx - 12, -1}}),
            Linear(0, t, Hex(i == 1 ? l.a : l.b, 0.6), 0, 0, Hex(i == 1 ? l.a : l.b, 0)), 1, 3);
   }
-  c.Fill(Poly({{44, (form == kDisc ? 84 : t * 0.8) - 6}, {44, (form == kDisc ? 84 : t * 0.8) + 6}, {54, form == kDisc ? 84 : t * 0.8}}),
+  c.Fill(Poly({{44, (form == kDisc ? 84 : t * 0.8) - 6},
+               {44, (form == kDisc ? 84 : t * 0.8) + 6},
+               {54, form == kDisc ? 84 : t * 0.8}}),
          Hex(l.c), 0.9);
 }
 
@@ -804,8 +830,8 @@ std::vector<Art> Backgrounds() {
     const bool disc = e.form == kDisc;
     const uint32_t w = e.form == kTray ? kTrayWidth : kDiscPixels, h = e.form == kTray ? kTrayHeight : kDiscPixels;
     const std::string folder = std::string("Backgrnd/") + (disc ? "Disc Art/" : "Case Art/") + e.theme;
-    out.push_back({folder, std::string(e.name) + ".png", w, h,
-                   [e, s = seed++](Canvas& c) { e.scene(c, e.look, e.form, s); }});
+    out.push_back(
+        {folder, std::string(e.name) + ".png", w, h, [e, s = seed++](Canvas& c) { e.scene(c, e.look, e.form, s); }});
   }
   return out;
 }

@@ -146,7 +146,7 @@ inline Shape Poly(std::vector<Pt> p) {
               const double t = len > 0 ? std::clamp((wx * ex + wy * ey) / len, 0.0, 1.0) : 0;
               const double bx = wx - ex * t, by = wy - ey * t;
               d = std::min(d, bx * bx + by * by);
-              const bool c1 = y >= p[i].y, c2 = y < p[j].y, c3 = ex * wy > ey * wx;
+              const bool c1 = y >= p[i].y, c2 = y<p[j].y, c3 = ex * wy> ey * wx;
               if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) sign = -sign;
             }
             return sign * std::sqrt(d);

@@ -39,7 +39,8 @@ void DiscArt(Canvas& c, Col tint, double hole) {
   Shape disc = Minus(Circle(50, 50, 46), Circle(50, 50, hole));
   c.Fill(disc, [tint](double x, double y) {
     const double a = std::atan2(y - 50, x - 50);
-    const Col sheen = Col{0.5 + 0.5 * std::sin(a * 2), 0.5 + 0.5 * std::sin(a * 2 + 2.1), 0.5 + 0.5 * std::sin(a * 2 + 4.2), 1};
+    const Col sheen =
+        Col{0.5 + 0.5 * std::sin(a * 2), 0.5 + 0.5 * std::sin(a * 2 + 2.1), 0.5 + 0.5 * std::sin(a * 2 + 4.2), 1};
     return Mix(tint, sheen, 0.35);
   });
   c.Fill(Outline(Circle(50, 50, 46), 0.6), Darker(tint, 0.4));
@@ -119,7 +120,8 @@ void Vinyl(Canvas& c) {
 }
 void FilmReel(Canvas& c) {
   Shape reel = Circle(50, 50, 44);
-  for (int i = 0; i < 5; ++i) reel = Minus(std::move(reel), Circle(50 + 24 * std::sin(i * 1.2566), 50 - 24 * std::cos(i * 1.2566), 10));
+  for (int i = 0; i < 5; ++i)
+    reel = Minus(std::move(reel), Circle(50 + 24 * std::sin(i * 1.2566), 50 - 24 * std::cos(i * 1.2566), 10));
   reel = Minus(std::move(reel), Circle(50, 50, 5));
   Flat(c, reel, Hex(0xA8B0BA));
   c.Fill(Minus(Circle(50, 50, 9), Circle(50, 50, 5)), Hex(0x6A727C));
@@ -128,15 +130,18 @@ void FilmStrip(Canvas& c) {
   Shape strip = Turned(Rect(50, 50, 46, 20), 50, 50, -0.35);
   Flat(c, strip, Hex(0x202024));
   for (int i = -5; i <= 5; ++i)
-    for (double dy : {-15.5, 15.5}) c.Fill(Turned(Rect(50 + i * 8, 50 + dy, 2, 1.8, 0.6), 50, 50, -0.35), Hex(0xF0F0F0));
+    for (double dy : {-15.5, 15.5})
+      c.Fill(Turned(Rect(50 + i * 8, 50 + dy, 2, 1.8, 0.6), 50, 50, -0.35), Hex(0xF0F0F0));
   for (int i = -2; i <= 2; ++i)
-    c.Fill(Turned(Rect(50 + i * 17, 50, 7, 10, 0.8), 50, 50, -0.35), Linear(0, 40, Hex(0x80C0F0), 0, 60, Hex(0xF0B060)));
+    c.Fill(Turned(Rect(50 + i * 17, 50, 7, 10, 0.8), 50, 50, -0.35),
+           Linear(0, 40, Hex(0x80C0F0), 0, 60, Hex(0xF0B060)));
 }
 void Clapper(Canvas& c) {
   Flat(c, Rect(50, 64, 40, 26, 2), Hex(0x26262E));
   Shape top = Turned(Rect(50, 30, 40, 7, 1), 12, 36, -0.25);
   Flat(c, top, Hex(0x26262E));
-  for (int i = 0; i < 5; ++i) c.Fill(Meet(top, Turned(Rect(16 + i * 17, 30, 3.5, 12, 0, 0.6), 12, 36, -0.25)), Hex(0xF4F4F4));
+  for (int i = 0; i < 5; ++i)
+    c.Fill(Meet(top, Turned(Rect(16 + i * 17, 30, 3.5, 12, 0, 0.6), 12, 36, -0.25)), Hex(0xF4F4F4));
   for (int i = 0; i < 5; ++i) c.Fill(Meet(Rect(50, 44, 40, 6), Rect(16 + i * 17, 44, 3.5, 12, 0, -0.6)), Hex(0xF4F4F4));
   for (double y : {60.0, 70.0, 80.0}) c.Fill(Rect(50, y, 34, 0.5), Hex(0xF4F4F4), 0.7);
 }
@@ -235,10 +240,12 @@ void Notes(Canvas& c) {
 void Equalizer(Canvas& c) {
   const double h[] = {40, 64, 30, 76, 52, 22, 60};
   for (int i = 0; i < 7; ++i)
-    for (double y = 90; y > 90 - h[i]; y -= 7) c.Fill(Rect(10 + i * 13.3, y - 3, 5.2, 2.6, 0.8), Mix(Hex(0x30C070), Hex(0xF04040), (90 - y) / 80));
+    for (double y = 90; y > 90 - h[i]; y -= 7)
+      c.Fill(Rect(10 + i * 13.3, y - 3, 5.2, 2.6, 0.8), Mix(Hex(0x30C070), Hex(0xF04040), (90 - y) / 80));
 }
 void Ticket(Canvas& c) {
-  Shape t = Minus(Minus(Rect(50, 50, 44, 24, 3, -0.2), Turned(Circle(6, 50, 6), 50, 50, -0.2)), Turned(Circle(94, 50, 6), 50, 50, -0.2));
+  Shape t = Minus(Minus(Rect(50, 50, 44, 24, 3, -0.2), Turned(Circle(6, 50, 6), 50, 50, -0.2)),
+                  Turned(Circle(94, 50, 6), 50, 50, -0.2));
   Flat(c, t, Hex(0xF0C040));
   for (int i = -3; i <= 3; ++i) c.Fill(Turned(Circle(72, 50 + i * 6, 1), 50, 50, -0.2), Hex(0x9A6A10));
   c.Fill(Turned(Star(40, 50, 12, 5, 5), 50, 50, -0.2), Hex(0xE04A3A));
@@ -251,7 +258,9 @@ void Popcorn(Canvas& c) {
   }
   Shape box = Poly({{24, 34}, {76, 34}, {68, 92}, {32, 92}});
   Flat(c, box, Hex(0xFFFFFF));
-  for (int i = 0; i < 4; ++i) c.Fill(Meet(box, Poly({{26.5 + i * 13, 34}, {33.0 + i * 13, 34}, {31.0 + i * 11.5, 92}, {25.5 + i * 11.5, 92}})), Hex(0xE03A3A));
+  for (int i = 0; i < 4; ++i)
+    c.Fill(Meet(box, Poly({{26.5 + i * 13, 34}, {33.0 + i * 13, 34}, {31.0 + i * 11.5, 92}, {25.5 + i * 11.5, 92}})),
+           Hex(0xE03A3A));
 }
 void Playlist(Canvas& c) {
   for (int i = 0; i < 4; ++i) {
@@ -334,8 +343,12 @@ void RingArt(Canvas& c, bool gem, bool pair) {
   }
 }
 void Bell(Canvas& c, double x, double y, double s, double angle) {
-  Shape bell = Turned(Poly({{x - s * 0.3, y - s * 0.7}, {x + s * 0.3, y - s * 0.7}, {x + s * 0.45, y + s * 0.2},
-                            {x + s * 0.7, y + s * 0.55}, {x - s * 0.7, y + s * 0.55}, {x - s * 0.45, y + s * 0.2}}) |
+  Shape bell = Turned(Poly({{x - s * 0.3, y - s * 0.7},
+                            {x + s * 0.3, y - s * 0.7},
+                            {x + s * 0.45, y + s * 0.2},
+                            {x + s * 0.7, y + s * 0.55},
+                            {x - s * 0.7, y + s * 0.55},
+                            {x - s * 0.45, y + s * 0.2}}) |
                           Circle(x, y - s * 0.7, s * 0.3),
                       x, y, angle);
   Flat(c, bell, Hex(0xF0C040));
@@ -352,8 +365,9 @@ void Flower(Canvas& c, Col petal, Col heart, int petals) {
 void Tulip(Canvas& c) {
   c.Fill(Line(50, 52, 50, 98, 1.6), Hex(0x3A8A3A));
   Flat(c, Turned(Ellipse(38, 76, 5, 14), 38, 76, -0.5), Hex(0x4AA04A), 1);
-  Flat(c, Poly({{30, 20}, {40, 32}, {50, 16}, {60, 32}, {70, 20}, {70, 42}}) | Ellipse(50, 42, 20, 16) |
-              Poly({{30, 20}, {30, 42}, {50, 42}}),
+  Flat(c,
+       Poly({{30, 20}, {40, 32}, {50, 16}, {60, 32}, {70, 20}, {70, 42}}) | Ellipse(50, 42, 20, 16) |
+           Poly({{30, 20}, {30, 42}, {50, 42}}),
        Hex(0xE8406A));
 }
 void ClassicSnowflake(Canvas& c, int branches, Col col) {
@@ -373,11 +387,13 @@ void ClassicSnowflake(Canvas& c, int branches, Col col) {
 }
 void ChristmasTree(Canvas& c, bool decorated) {
   Flat(c, Rect(50, 88, 6, 7), Hex(0x7A4A24));
-  Shape tree = Poly({{50, 8}, {70, 36}, {62, 36}, {80, 60}, {70, 60}, {90, 84}, {10, 84}, {30, 60}, {20, 60}, {38, 36}, {30, 36}});
+  Shape tree = Poly(
+      {{50, 8}, {70, 36}, {62, 36}, {80, 60}, {70, 60}, {90, 84}, {10, 84}, {30, 60}, {20, 60}, {38, 36}, {30, 36}});
   Flat(c, tree, Hex(0x2A8A4A));
   if (decorated) {
     const Pt balls[] = {{44, 32}, {58, 46}, {38, 56}, {62, 66}, {30, 76}, {50, 72}, {72, 78}};
-    for (int i = 0; i < 7; ++i) Flat(c, Circle(balls[i].x, balls[i].y, 3.4), Hex(i % 3 == 0 ? 0xE03A3A : i % 3 == 1 ? 0xF0C040 : 0x3A70E0), 0.8);
+    for (int i = 0; i < 7; ++i)
+      Flat(c, Circle(balls[i].x, balls[i].y, 3.4), Hex(i % 3 == 0 ? 0xE03A3A : i % 3 == 1 ? 0xF0C040 : 0x3A70E0), 0.8);
     Flat(c, Star(50, 9, 9, 3.8, 5), Hex(0xF8D040), 1);
   }
 }
@@ -406,65 +422,85 @@ void Cloud(Canvas& c) {
 }
 void Rainbow(Canvas& c) {
   const uint32_t cols[] = {0xE83A3A, 0xF89A20, 0xF8D840, 0x4AB04A, 0x3A80E0, 0x7A4AC8};
-  for (int i = 0; i < 6; ++i) c.Fill(Meet(Outline(Circle(50, 78, 42 - i * 5), 2.6), Rect(50, 39, 50, 39)), Hex(cols[i]));
+  for (int i = 0; i < 6; ++i)
+    c.Fill(Meet(Outline(Circle(50, 78, 42 - i * 5), 2.6), Rect(50, 39, 50, 39)), Hex(cols[i]));
   Flat(c, Circle(14, 78, 8) | Circle(24, 80, 6), Hex(0xFFFFFF), 1);
   Flat(c, Circle(86, 78, 8) | Circle(76, 80, 6), Hex(0xFFFFFF), 1);
 }
 void Umbrella(Canvas& c) {
   c.Fill(Line(50, 40, 50, 84, 1.5), kInk);
   c.Fill(Meet(Outline(Circle(58, 84, 8), 1.5), Rect(58, 90, 9, 6)), kInk);
-  Shape canopy = Minus(Meet(Circle(50, 52, 42), Rect(50, 31, 44, 21)), Circle(29, 56, 11) | Circle(50, 56, 11) | Circle(71, 56, 11));
+  Shape canopy = Minus(Meet(Circle(50, 52, 42), Rect(50, 31, 44, 21)),
+                       Circle(29, 56, 11) | Circle(50, 56, 11) | Circle(71, 56, 11));
   Flat(c, canopy, Hex(0x3A70E0));
 }
 Shape ArrowShape(int style) {
   switch (style) {
-    case 0: return Poly({{8, 40}, {56, 40}, {56, 22}, {92, 50}, {56, 78}, {56, 60}, {8, 60}});
-    case 1: return Poly({{8, 50}, {40, 18}, {40, 36}, {92, 36}, {92, 64}, {40, 64}, {40, 82}});
-    case 2: return Poly({{50, 6}, {82, 42}, {62, 42}, {62, 94}, {38, 94}, {38, 42}, {18, 42}});
-    case 3: return Poly({{4, 50}, {26, 26}, {26, 40}, {74, 40}, {74, 26}, {96, 50}, {74, 74}, {74, 60}, {26, 60}, {26, 74}});
-    case 4: return Meet(Outline(Circle(50, 56, 30), 7), Rect(50, 40, 50, 16)) | Poly({{68, 54}, {92, 54}, {80, 74}});
-    default: return Poly({{10, 30}, {36, 30}, {60, 50}, {36, 70}, {10, 70}, {34, 50}}) |
-                    Poly({{44, 30}, {70, 30}, {94, 50}, {70, 70}, {44, 70}, {68, 50}});
+    case 0:
+      return Poly({{8, 40}, {56, 40}, {56, 22}, {92, 50}, {56, 78}, {56, 60}, {8, 60}});
+    case 1:
+      return Poly({{8, 50}, {40, 18}, {40, 36}, {92, 36}, {92, 64}, {40, 64}, {40, 82}});
+    case 2:
+      return Poly({{50, 6}, {82, 42}, {62, 42}, {62, 94}, {38, 94}, {38, 42}, {18, 42}});
+    case 3:
+      return Poly({{4, 50}, {26, 26}, {26, 40}, {74, 40}, {74, 26}, {96, 50}, {74, 74}, {74, 60}, {26, 60}, {26, 74}});
+    case 4:
+      return Meet(Outline(Circle(50, 56, 30), 7), Rect(50, 40, 50, 16)) | Poly({{68, 54}, {92, 54}, {80, 74}});
+    default:
+      return Poly({{10, 30}, {36, 30}, {60, 50}, {36, 70}, {10, 70}, {34, 50}}) |
+             Poly({{44, 30}, {70, 30}, {94, 50}, {70, 70}, {44, 70}, {68, 50}});
   }
 }
 void Frame(Canvas& c, int style, Col col) {
   Shape inner = Rect(50, 50, 32, 32, style == 0 ? 6 : 1);
   Shape frame;
   switch (style) {
-    case 0: frame = Minus(Rect(50, 50, 44, 44, 10), inner); break;
+    case 0:
+      frame = Minus(Rect(50, 50, 44, 44, 10), inner);
+      break;
     case 1: {
       Shape outer = Rect(50, 50, 40, 40);
       for (int i = 0; i < 8; ++i)
-        for (double e : {10.0, 90.0})
-          outer = std::move(outer) | Circle(15 + i * 10, e, 5) | Circle(e, 15 + i * 10, 5);
+        for (double e : {10.0, 90.0}) outer = std::move(outer) | Circle(15 + i * 10, e, 5) | Circle(e, 15 + i * 10, 5);
       frame = Minus(std::move(outer), inner);
       break;
     }
-    case 2: frame = Minus(Rect(50, 50, 44, 44), Rect(50, 50, 40, 40)) | Minus(Rect(50, 50, 36, 36), inner); break;
+    case 2:
+      frame = Minus(Rect(50, 50, 44, 44), Rect(50, 50, 40, 40)) | Minus(Rect(50, 50, 36, 36), inner);
+      break;
     case 3: {
       frame = Minus(Rect(50, 50, 40, 40, 3), inner);
       for (double e : {10.0, 90.0})
         for (double f : {10.0, 90.0}) frame = std::move(frame) | Circle(e, f, 8);
       break;
     }
-    default: frame = Minus(Polygon(50, 50, 47, 8, kPi / 8), Circle(50, 50, 32)); break;
+    default:
+      frame = Minus(Polygon(50, 50, 47, 8, kPi / 8), Circle(50, 50, 32));
+      break;
   }
   Flat(c, frame, col, 1.0);
 }
 void Banner(Canvas& c, Col col) {
-  Flat(c, Poly({{4, 44}, {20, 44}, {20, 66}, {4, 66}, {12, 55}}) | Poly({{96, 44}, {80, 44}, {80, 66}, {96, 66}, {88, 55}}),
-       Darker(col, 0.2));
+  Flat(
+      c,
+      Poly({{4, 44}, {20, 44}, {20, 66}, {4, 66}, {12, 55}}) | Poly({{96, 44}, {80, 44}, {80, 66}, {96, 66}, {88, 55}}),
+      Darker(col, 0.2));
   Flat(c, Rect(50, 50, 34, 11, 1), col);
 }
 void Rosette(Canvas& c, Col col) {
-  Flat(c, Poly({{40, 56}, {50, 60}, {38, 96}, {32, 86}, {24, 90}}) | Poly({{60, 56}, {50, 60}, {62, 96}, {68, 86}, {76, 90}}),
+  Flat(c,
+       Poly({{40, 56}, {50, 60}, {38, 96}, {32, 86}, {24, 90}}) |
+           Poly({{60, 56}, {50, 60}, {62, 96}, {68, 86}, {76, 90}}),
        Darker(col, 0.15));
   Flat(c, Star(50, 40, 32, 26, 16), Lighter(col, 0.2));
   Flat(c, Circle(50, 40, 20), Hex(0xF8F0D8));
   Flat(c, Star(50, 40, 11, 4.5, 5), Hex(0xE8B840), 1);
 }
 void Bow(Canvas& c, Col col) {
-  Flat(c, Poly({{46, 50}, {30, 90}, {40, 86}, {46, 94}, {52, 54}}) | Poly({{54, 50}, {70, 90}, {60, 86}, {54, 94}, {48, 54}}), Darker(col, 0.1));
+  Flat(c,
+       Poly({{46, 50}, {30, 90}, {40, 86}, {46, 94}, {52, 54}}) |
+           Poly({{54, 50}, {70, 90}, {60, 86}, {54, 94}, {48, 54}}),
+       Darker(col, 0.1));
   Flat(c, Turned(Ellipse(30, 40, 22, 13), 50, 46, 0.3) | Turned(Ellipse(70, 40, 22, 13), 50, 46, -0.3), col);
   Flat(c, Circle(50, 46, 8), Darker(col, 0.2));
 }
@@ -549,9 +585,9 @@ void Bauble(Canvas& c, Col col) {
 void Gem(Canvas& c, Col col) {
   Shape gem = Poly({{26, 30}, {74, 30}, {92, 46}, {50, 92}, {8, 46}});
   Shaded(c, gem, col, 40, 30);
-  for (const auto& l : {Line(8, 46, 92, 46, 0.4), Line(26, 30, 36, 46, 0.4), Line(74, 30, 64, 46, 0.4),
-                        Line(36, 46, 50, 92, 0.4), Line(64, 46, 50, 92, 0.4), Line(50, 30, 36, 46, 0.4),
-                        Line(50, 30, 64, 46, 0.4)})
+  for (const auto& l :
+       {Line(8, 46, 92, 46, 0.4), Line(26, 30, 36, 46, 0.4), Line(74, 30, 64, 46, 0.4), Line(36, 46, 50, 92, 0.4),
+        Line(64, 46, 50, 92, 0.4), Line(50, 30, 36, 46, 0.4), Line(50, 30, 64, 46, 0.4)})
     c.Fill(l, Lighter(col, 0.6), 0.7);
   c.Fill(Poly({{26, 30}, {50, 30}, {36, 46}, {8, 46}}), Col{1, 1, 1, 0.35});
 }
@@ -578,7 +614,8 @@ void Crown(Canvas& c) {
 }
 void Globe(Canvas& c) {
   Shaded(c, Circle(50, 50, 42), Hex(0x3A8AE0), 36, 32);
-  Shape land = Meet(Circle(50, 50, 42), Circle(34, 36, 16) | Circle(30, 60, 10) | Circle(66, 62, 15) | Circle(70, 30, 9));
+  Shape land =
+      Meet(Circle(50, 50, 42), Circle(34, 36, 16) | Circle(30, 60, 10) | Circle(66, 62, 15) | Circle(70, 30, 9));
   c.Fill(land, Hex(0x4AB05A), 0.9);
   for (double r : {16.0, 32.0}) c.Fill(Outline(Ellipse(50, 50, r, 42), 0.4), Hex(0xFFFFFF), 0.4);
   c.Fill(Meet(Outline(Circle(50, 50, 1), 0.4) | Rect(50, 50, 42, 0.4), Circle(50, 50, 42)), Hex(0xFFFFFF), 0.4);
@@ -607,7 +644,8 @@ void Envelope(Canvas& c) {
   Shaded(c, Heart(50, 58, 12), Hex(0xD8283A));
 }
 void Pin(Canvas& c) {
-  Shaded(c, Minus(Circle(50, 38, 28) | Poly({{26, 52}, {74, 52}, {50, 94}}), Circle(50, 38, 10)), Hex(0xE04040), 40, 26);
+  Shaded(c, Minus(Circle(50, 38, 28) | Poly({{26, 52}, {74, 52}, {50, 94}}), Circle(50, 38, 10)), Hex(0xE04040), 40,
+         26);
   Shine(c, 38, 24, 5, 8, 0.6);
 }
 void Bubble(Canvas& c, Col col) {
@@ -630,7 +668,8 @@ void Calendar(Canvas& c) {
   c.Fill(Meet(Rect(50, 54, 38, 36, 4), Rect(50, 24, 38, 8)), Hex(0xE04040));
   for (double x : {32.0, 68.0}) Shaded(c, Rect(x, 16, 2.5, 7, 1.2), Hex(0x8A8A90));
   for (int r = 0; r < 4; ++r)
-    for (int k = 0; k < 5; ++k) c.Fill(Rect(22 + k * 14, 44 + r * 11, 4, 3.5, 0.8), Hex(r == 2 && k == 3 ? 0xE04040 : 0xC8CCD4));
+    for (int k = 0; k < 5; ++k)
+      c.Fill(Rect(22 + k * 14, 44 + r * 11, 4, 3.5, 0.8), Hex(r == 2 && k == 3 ? 0xE04040 : 0xC8CCD4));
 }
 void Magnifier(Canvas& c) {
   Shaded(c, Turned(Rect(72, 72, 6, 18, 3), 72, 72, -kPi / 4), Hex(0x5A3A24));
@@ -648,7 +687,8 @@ void Rocket(Canvas& c) {
 }
 void Butterfly(Canvas& c, Col col) {
   Shaded(c, Turned(Ellipse(30, 36, 22, 16), 50, 50, -0.3) | Turned(Ellipse(70, 36, 22, 16), 50, 50, 0.3), col, 30, 24);
-  Shaded(c, Turned(Ellipse(34, 68, 14, 12), 50, 50, 0.3) | Turned(Ellipse(66, 68, 14, 12), 50, 50, -0.3), Lighter(col, 0.2));
+  Shaded(c, Turned(Ellipse(34, 68, 14, 12), 50, 50, 0.3) | Turned(Ellipse(66, 68, 14, 12), 50, 50, -0.3),
+         Lighter(col, 0.2));
   for (double x : {28.0, 72.0}) c.Fill(Circle(x, 36, 5), Hex(0xFFFFFF), 0.6);
   Shaded(c, Ellipse(50, 52, 3.5, 26), Hex(0x3A2A24));
   c.Fill(Line(50, 28, 42, 12, 0.6) | Line(50, 28, 58, 12, 0.6), Hex(0x3A2A24));
@@ -659,7 +699,8 @@ void Leaf(Canvas& c, Col col) {
   c.Fill(Line(24, 76, 74, 26, 0.9), Darker(col, 0.3));
   for (int i = 0; i < 4; ++i) {
     const double u = 34 + i * 10;
-    c.Fill(Line(u, 100 - u - 10 + 2, u - 8, 100 - u - 24 + 2, 0.5) | Line(u, 100 - u - 10 + 2, u + 14, 100 - u - 4 + 2, 0.5),
+    c.Fill(Line(u, 100 - u - 10 + 2, u - 8, 100 - u - 24 + 2, 0.5) |
+               Line(u, 100 - u - 10 + 2, u + 14, 100 - u - 4 + 2, 0.5),
            Darker(col, 0.3), 0.8);
   }
 }
@@ -701,12 +742,20 @@ std::vector<Entry> Entries() {
       {"media", "Speaker", Speaker},
       {"media", "Volume", Volume},
       {"media", "Play", [](Canvas& c) { Transport(c, Hex(0x30A060), Triangle(53, 50, 40)); }},
-      {"media", "Pause", [](Canvas& c) { Transport(c, Hex(0x3A70E0), Rect(40, 50, 5, 18, 1) | Rect(60, 50, 5, 18, 1)); }},
+      {"media", "Pause",
+       [](Canvas& c) { Transport(c, Hex(0x3A70E0), Rect(40, 50, 5, 18, 1) | Rect(60, 50, 5, 18, 1)); }},
       {"media", "Stop", [](Canvas& c) { Transport(c, Hex(0x505A6A), Rect(50, 50, 17, 17, 2)); }},
       {"media", "Record", [](Canvas& c) { Transport(c, Hex(0x30343C), Circle(50, 50, 18)); }},
-      {"media", "Next", [](Canvas& c) { Transport(c, Hex(0x3A70E0), Triangle(40, 50, 26) | Triangle(58, 50, 26) | Rect(69, 50, 3, 15)); }},
-      {"media", "Previous", [](Canvas& c) { Transport(c, Hex(0x3A70E0), Triangle(60, 50, 26, kPi) | Triangle(42, 50, 26, kPi) | Rect(31, 50, 3, 15)); }},
-      {"media", "Eject", [](Canvas& c) { Transport(c, Hex(0x505A6A), Triangle(50, 44, 30, -kPi / 2) | Rect(50, 66, 17, 3)); }},
+      {"media", "Next",
+       [](Canvas& c) {
+         Transport(c, Hex(0x3A70E0), Triangle(40, 50, 26) | Triangle(58, 50, 26) | Rect(69, 50, 3, 15));
+       }},
+      {"media", "Previous",
+       [](Canvas& c) {
+         Transport(c, Hex(0x3A70E0), Triangle(60, 50, 26, kPi) | Triangle(42, 50, 26, kPi) | Rect(31, 50, 3, 15));
+       }},
+      {"media", "Eject",
+       [](Canvas& c) { Transport(c, Hex(0x505A6A), Triangle(50, 44, 30, -kPi / 2) | Rect(50, 66, 17, 3)); }},
       {"media", "Notes", Notes},
       {"media", "Equalizer", Equalizer},
       {"media", "Memory Card", MemoryCard},
@@ -728,13 +777,16 @@ std::vector<Entry> Entries() {
       {"classic", "Blue Star", [blue](Canvas& c) { Flat(c, Star(50, 53, 46, 19, 5), blue); }},
       {"classic", "Six Point Star", [gold](Canvas& c) { Flat(c, Star(50, 50, 46, 24, 6), gold); }},
       {"classic", "Starburst", [orange](Canvas& c) { Flat(c, Star(50, 50, 47, 34, 16), orange); }},
-      {"classic", "Shooting Star", [gold](Canvas& c) {
-         for (int i = 0; i < 3; ++i) c.Fill(Line(8, 86 - i * 8, 48, 60 - i * 6, 2.4 - i * 0.5), Hex(i == 1 ? 0xF08A30 : 0xF0C040));
+      {"classic", "Shooting Star",
+       [gold](Canvas& c) {
+         for (int i = 0; i < 3; ++i)
+           c.Fill(Line(8, 86 - i * 8, 48, 60 - i * 6, 2.4 - i * 0.5), Hex(i == 1 ? 0xF08A30 : 0xF0C040));
          Flat(c, Star(62, 40, 32, 13, 5, 0.3), gold);
        }},
       {"classic", "Red Heart", [red](Canvas& c) { Flat(c, Heart(50, 46, 40), red); }},
       {"classic", "Pink Heart", [pink](Canvas& c) { Flat(c, Heart(50, 46, 40), pink); }},
-      {"classic", "Two Hearts", [red, pink](Canvas& c) {
+      {"classic", "Two Hearts",
+       [red, pink](Canvas& c) {
          Flat(c, Heart(36, 44, 26, -0.3), pink);
          Flat(c, Heart(64, 56, 26, 0.3), red);
        }},
@@ -754,11 +806,13 @@ std::vector<Entry> Entries() {
       {"classic", "Ring", [](Canvas& c) { RingArt(c, true, false); }},
       {"classic", "Wedding Rings", [](Canvas& c) { RingArt(c, false, true); }},
       {"classic", "Bell", [](Canvas& c) { Bell(c, 50, 50, 52, 0); }},
-      {"classic", "Wedding Bells", [](Canvas& c) {
+      {"classic", "Wedding Bells",
+       [](Canvas& c) {
          Bell(c, 28, 60, 30, 0.25);
          Bell(c, 72, 60, 30, -0.25);
          c.Fill(Line(33, 38, 50, 22, 0.8) | Line(67, 38, 50, 22, 0.8), kInk);
-         Flat(c, Turned(Ellipse(41, 18, 9, 5), 50, 20, 0.4) | Turned(Ellipse(59, 18, 9, 5), 50, 20, -0.4), Hex(0xF4F4F8), 1);
+         Flat(c, Turned(Ellipse(41, 18, 9, 5), 50, 20, 0.4) | Turned(Ellipse(59, 18, 9, 5), 50, 20, -0.4),
+              Hex(0xF4F4F8), 1);
          Flat(c, Circle(50, 20, 3.5), Hex(0xF4F4F8), 1);
        }},
       {"classic", "Daisy", [](Canvas& c) { Flower(c, Hex(0xFFFFFF), Hex(0xF8C020), 10); }},
