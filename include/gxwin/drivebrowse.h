@@ -1,24 +1,35 @@
 // The drive and folder browser of the window library: a dialog item that
 // shows drives (all of them, or the removable ones), lets its user open a
-// folder on one of them and select names in it, and tells its dialog's
-// procedure the folder and the names selected.
+// folder on one of them, open and close the folders below it as a tree,
+// and select names in that tree, and tells its dialog's procedure the
+// folder and the names selected.
 //
 // A list item of a data-driven dialog becomes a browser with
 // gxAttachDriveBrowser. Its entries are then the rows the browser shows:
-// the roots of the drives shown until a folder is open, the folder's
-// entries (folders first, then files, each group by name) once one is.
-// Its text (a text buffer of at least GX_MAX_PATH units) holds the folder
-// open. Only folders and regular files are listed: devices, pipes and
-// sockets are left out, hidden names too, and nothing is opened to list a
-// folder, so a folder of any size lists without waiting on its files.
+// the roots of the drives shown until a folder is open; once one is, the
+// tree of that folder: its entries (folders first, then files, each group
+// by name), and below each folder opened its own entries, one level
+// deeper. A row reads its entry's name indented by two blanks a level, a
+// folder's followed by '/'. Its text (a text buffer of at least
+// GX_MAX_PATH units) holds the folder open. Only folders and regular files
+// are listed: devices, pipes and sockets are left out, hidden names too,
+// folders its user may not list, and links that lead out of the folder
+// open (a link to a folder inside it is listed but not opened); nothing is
+// opened to list a folder, so a folder of any size lists without waiting
+// on its files.
 //
 // What the user does, as a script step of the dialog names it:
 // - `text <item> <folder>`: opens the folder (it must exist and lie on a
 //   drive shown; otherwise the browser stays as it was);
 // - `set <item> <row>`: with no folder open, opens that drive's root; in a
-//   folder, selects that entry alone (-1 selects nothing);
-// - `pick <item> <row>`: in a folder, adds that entry to the selection
-//   (taken out again when it is selected already).
+//   folder, selects that row alone (-1 selects nothing);
+// - `pick <item> <row>`: in a folder, adds that row to the selection
+//   (taken out again when it is selected already);
+// - `double <item> <row>`: opens a folder's row of the tree, or closes it
+//   when it is open (its rows go, and with them their selection); with no
+//   folder open, opens that drive's root;
+// - `key <item> 39` and `key <item> 37` (Right and Left): open and close
+//   the folder of the row set or picked last.
 // The procedure hears GXDLG_ITEMCHANGED for the item after each.
 #pragma once
 
@@ -41,7 +52,8 @@ enum : uint32_t { GX_DBM_SHOWDRIVES = 1305, GX_DBM_GETSELECTION = 1308 };
 
 // The browser's selection. The display name of a drive's root is its
 // volume label, or the mount point when it has none; of any other folder
-// its last name. Names are those of the folder's entries, in the order the
+// its last name. Names are the paths of the rows selected below the folder
+// open ("Live/a.mp3" for a file of its folder Live), in the order the
 // browser shows them.
 struct GXDRIVESELSTR {
   char16_t folder[GX_MAX_PATH];
@@ -64,3 +76,4 @@ GXAPI void gxFreeDriveSelection(GXDRIVESELSTR* selection);
 // changed.
 GXAPI BOOL gxDriveBrowserOpenFolder(GXGENDIALOGSTR* item, const char16_t* folder);
 GXAPI BOOL gxDriveBrowserChoose(GXGENDIALOGSTR* item, int32_t row, BOOL add);
+GXAPI BOOL gxDriveBrowserExpand(GXGENDIALOGSTR* item, int32_t row, BOOL open);

@@ -15,6 +15,7 @@
 #include "doc/textstore.h"
 #include "doc/view.h"
 #include "gxwin/gxwin.h"
+#include "text/find.h"
 #include "text/layout.h"
 #include "text/textenter.h"
 
@@ -44,6 +45,14 @@ int32_t mfSelectDesignCell(LAYOUTSETSTR* set, VIEWSTR* view, int32_t a, int32_t 
   if (OBJECTSTR* selected = view->currentObject;
       selected && (selected->type == OBJ_TEXTFRAME || selected->type == OBJ_TABLE))
     objRelayoutContent(view, selected, 0);
+  // A text effect or circular text of the current cell that a search
+  // stopped in stays the target (Find Next goes on from its hit).
+  if (const TXTOBJECTHIT* hit = txtObjectHit(view); hit && view->toolMode == kTextTool) {
+    const OBJECTSTR* top = hit->object;
+    for (int32_t depth = 0; top && (top->flags & OF_GROUP_MEMBER) && depth <= OBJ_MAX_NESTING; ++depth)
+      top = top->previous;
+    if (InCurrentCell(view, top)) return 1;
+  }
   // A story of the current cell being edited stays the target.
   if (view->editStore && view->editStore != d->mainText) {
     OBJECTSTR* owner = txtStoreOwner(view->editStore);

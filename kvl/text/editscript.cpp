@@ -13,9 +13,11 @@
 
 #include "doc/document.h"
 #include "doc/objects.h"
+#include "doc/objnames.h"
 #include "doc/objtypes.h"
 #include "doc/view.h"
 #include "gxwin/gxwin.h"
+#include "text/find.h"
 #include "text/layout.h"
 #include "text/tableinsert.h"
 #include "text/tablestruct.h"
@@ -198,6 +200,12 @@ std::string txtDumpEditState(VIEWSTR* view) {
     out += b;
   } else {
     out += "caret: not located\n";
+  }
+  // A search's hit in a text effect's or circular text's text.
+  if (const TXTOBJECTHIT* hit = txtObjectHit(view)) {
+    std::snprintf(b, sizeof b, "hit: %s text %d at %u-%u\n", objTypeName(hit->object->type), hit->slot,
+                  unsigned{hit->start}, unsigned{hit->end});
+    out += b;
   }
   return out;
 }

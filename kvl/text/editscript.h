@@ -78,7 +78,10 @@ int32_t txtRunEditScript(VIEWSTR* view, const std::string& script, std::string* 
 // The dump: one line "text: " with the paragraphs between '|' (control
 // elements shown as {f} format, {o} object, {F} field, {-} optional
 // hyphen, \t, \n), then "sel: mode M caret P:O anchor P:O" (paragraph
-// number and offset), then "caret: x X y Y" of the located caret end.
+// number and offset), then "caret: x X y Y" of the located caret end;
+// while a search's hit in a text effect or circular text stands, then
+// "hit: TYPE text S at A-B" (the object's type name, which of its texts,
+// the units found).
 std::string txtDumpEditState(VIEWSTR* view);
 
 // The store's invariants an edit must keep: a non-empty chain linked both

@@ -19,6 +19,7 @@
 #include "doc/services.h"
 #include "doc/tablegrid.h"
 #include "doc/view.h"
+#include "doc/viewselect.h"
 #include "gxmemman/strings.h"
 #include "gxwin/gxwin.h"
 #include "text/charfmt.h"
@@ -49,12 +50,37 @@ TXTFINDSTATE& State() {
 }
 
 // The store where the current search began, with the view it runs on.
+// A search that began in a text effect or circular text has that object
+// for its start (and no start store).
 struct StartStore {
   const VIEWSTR* view;
   TEXTSTORESTR* store;
   const DOCUMENTSTR* document;  // the view's document when it was set
+  OBJECTSTR* object;
 };
 StartStore gStart{};
+
+OBJECTSTR* StartObject(const VIEWSTR* view) { return gStart.view == view ? gStart.object : nullptr; }
+
+// A hit selected in a text effect's or circular text's text (found), or
+// where the next search begins in such a text (not found), with what the
+// view showed when it was set: it stands while the view still shows that.
+struct ObjectSpot {
+  const VIEWSTR* view = nullptr;
+  const DOCUMENTSTR* document = nullptr;
+  TXTOBJECTHIT hit{};
+  bool found = false;
+  TEXTSTORESTR* store = nullptr;
+  int32_t selectionMode = 0;
+  OBJECTSTR* current = nullptr;
+  PARAGRAPHSTR* caretParagraph = nullptr;
+  uint32_t caretOffset = 0;
+};
+ObjectSpot gSpot;
+
+void ForgetSpotOf(const DOCUMENTSTR* document) {
+  if (gSpot.document == document) gSpot = ObjectSpot{};
+}
 
 // ---------------------------------------------------------------------------
 // Reading a paragraph's text
@@ -421,12 +447,19 @@ void txtResetFindFormats() {
 void txtEndFindReplace(DOCUMENTSTR* document) {
   if (document && State().patternDocument == document) txtResetFindFormats();
   if (gStart.document == document) gStart = StartStore{};
+  ForgetSpotOf(document);
 }
 
 TEXTSTORESTR* txtSearchStartStore(const VIEWSTR* view) { return gStart.view == view ? gStart.store : nullptr; }
 
 void txtSetSearchStartStore(VIEWSTR* view, TEXTSTORESTR* store) {
-  gStart = StartStore{view, store, view ? view->document : nullptr};
+  gStart = StartStore{view, store, view ? view->document : nullptr, nullptr};
+  // A search set to begin in an object begins at the store now.
+  if (!gSpot.found) gSpot = ObjectSpot{};
+}
+
+void txtSetSearchStartObject(VIEWSTR* view, OBJECTSTR* object) {
+  gStart = StartStore{view, nullptr, view ? view->document : nullptr, object};
 }
 
 // ---------------------------------------------------------------------------
@@ -793,6 +826,183 @@ int32_t txtFindFormatBackward(VIEWSTR* view, const TXTSEARCHARGS* a) {
 }
 
 // ---------------------------------------------------------------------------
+// Text effects and circular texts on the walk
+
+namespace {
+
+// A plain string's field code (unit 1, kind, parameter, unit 1) and a
+// circular text's line break.
+constexpr GXCHAR kCodeMark = 1;
+constexpr GXCHAR kRingBreak = 5;
+
+bool KeepsPlainText(const OBJECTSTR* o) { return o && (o->type == OBJ_TEXTEFFECT || o->type == OBJ_CIRCTEXT); }
+
+// A search that may stop in such objects: what it looks for, and what the
+// walk met on its way.
+struct ObjectRun {
+  VIEWSTR* view;
+  const TXTSEARCHARGS* args;
+  PatternUnits pattern;  // the units a hit reads, first to last
+  bool text;             // a text search without find formats: objects take part
+  bool ended;            // the walk came back to the object where the search began
+  bool found;
+  TXTOBJECTHIT hit;
+};
+ObjectRun* gRun = nullptr;
+
+ObjectRun MakeRun(VIEWSTR* view, const TXTSEARCHARGS* a) {
+  ObjectRun run{};
+  run.view = view;
+  run.args = a;
+  const TXTFINDPATTERN* f = a->pattern;
+  run.text = f->text[0] && !f->charFlag && !f->paraFlag;
+  if (!run.text) return run;
+  if (!a->backward) {
+    run.pattern = ForwardUnits(f->text, a->ignoreCase);
+  } else {
+    // Backwards the pattern's characters stand for themselves.
+    const std::vector<GXCHAR> back = BackwardPattern(f->text, a->ignoreCase);
+    for (size_t k = back.size(); k-- > 0 && run.pattern.count < std::size(run.pattern.units);)
+      run.pattern.units[run.pattern.count++] = back[k];
+  }
+  run.text = !run.pattern.empty();
+  return run;
+}
+
+// The hit of one text nearest to `from` in the search's direction: one
+// that starts at or after it forwards, one that ends at or before it
+// backwards. Field codes never match, nor does a hit run across one (next
+// to one counts as a word's edge); a circular text's line break reads as
+// a line feed.
+bool SearchPlainText(const ObjectRun& run, OBJECTSTR* o, int32_t slot, uint32_t from, TXTOBJECTHIT* hit) {
+  GXCHAR** slotText = docObjectTextSlot(o, slot);
+  const GXCHAR* text = slotText ? *slotText : nullptr;
+  if (!text) return false;
+  uint32_t length = 0;
+  while (text[length] && length < 0xFFFFFFu) ++length;
+  const uint32_t n = static_cast<uint32_t>(run.pattern.size());
+  if (n == 0 || n > length) return false;
+  std::vector<bool> inField(length, false);
+  for (uint32_t i = 0; i < length; ++i) {
+    if (text[i] != kCodeMark) continue;
+    uint32_t j = i + 1;
+    while (j < length && text[j] != kCodeMark) ++j;
+    for (uint32_t k = i; k <= j && k < length; ++k) inField[k] = true;
+    i = j;
+  }
+  const bool ring = o->type == OBJ_CIRCTEXT;
+  const int32_t ignoreCase = run.args->ignoreCase;
+  auto matchAt = [&](uint32_t i) {
+    for (uint32_t k = 0; k < n; ++k) {
+      if (inField[i + k]) return false;
+      const GXCHAR u = ring && text[i + k] == kRingBreak ? GXCHAR(TC_LINEBREAK) : text[i + k];
+      if (Fold(u, ignoreCase) != run.pattern[k]) return false;
+    }
+    if (!run.args->wholeWords) return true;
+    const uint32_t end = i + n;
+    return !(i > 0 && !inField[i - 1] && txtIsWordUnit(text[i - 1])) &&
+           !(end < length && !inField[end] && txtIsWordUnit(text[end]));
+  };
+  if (!run.args->backward) {
+    for (uint32_t i = std::min(from, length); i + n <= length; ++i)
+      if (matchAt(i)) {
+        *hit = TXTOBJECTHIT{o, slot, i, i + n};
+        return true;
+      }
+    return false;
+  }
+  for (uint32_t end = std::min(from, length); end >= n; --end)
+    if (matchAt(end - n)) {
+      *hit = TXTOBJECTHIT{o, slot, end - n, end};
+      return true;
+    }
+  return false;
+}
+
+// Searches an object's texts from `from` in text `slot` on: forwards its
+// text then its second text, backwards the other way round.
+bool SearchObjectTexts(ObjectRun& run, OBJECTSTR* o, int32_t slot, uint32_t from) {
+  const bool backward = run.args->backward != 0;
+  for (int32_t s = slot; s >= 0 && s <= 1; s += backward ? -1 : 1) {
+    if (SearchPlainText(run, o, s, s == slot ? from : (backward ? UINT32_MAX : 0), &run.hit)) {
+      run.found = true;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The walk offers a text effect or circular text: it takes the search
+// when its text holds a hit, or ends it when the search began there.
+int32_t OfferPlainObject(VIEWSTR* view, OBJECTSTR* o) {
+  ObjectRun* run = gRun;
+  if (!run || run->view != view) return 0;
+  if (o == StartObject(view)) {
+    run->ended = true;
+    return 1;
+  }
+  if (!run->text) return 0;
+  return SearchObjectTexts(*run, o, run->args->backward ? 1 : 0, run->args->backward ? UINT32_MAX : 0) ? 1 : 0;
+}
+
+// Whether a store search's walk goes on: not once it came back to where
+// it began, and yes when it stopped in an object with a hit.
+int32_t GoOn(const VIEWSTR* view, const TEXTSTORESTR* start) {
+  if (gRun && gRun->view == view) {
+    if (gRun->ended) return 0;
+    if (gRun->found) return 1;
+  }
+  return view->editStore != start;
+}
+
+bool SpotStands(const VIEWSTR* view);
+
+void Snapshot(ObjectSpot* s, VIEWSTR* view) {
+  s->view = view;
+  s->document = view->document;
+  s->store = view->editStore;
+  s->selectionMode = view->selectionMode;
+  s->current = view->currentObject;
+  s->caretParagraph = view->selEnds[SELEND_CARET].position.paragraph;
+  s->caretOffset = view->selEnds[SELEND_CARET].position.offset;
+}
+
+// A hit in an object: the text's selection goes and the object is
+// selected, as a click on it in the text tool selects it.
+void SelectObjectHit(VIEWSTR* view, const TXTOBJECTHIT& hit) {
+  txtCollapseSelection(view, 0, 0);
+  view->selectionMode = 0;
+  viewSelectObject(view, hit.object, 0);
+  view->selectionMode = 3;
+  gSpot = ObjectSpot{};
+  gSpot.hit = hit;
+  gSpot.found = true;
+  Snapshot(&gSpot, view);
+}
+
+// The search leaves an object hit: the object is let go and the text
+// tool's selection goes back to the story behind it (its frame or table
+// the selected object again), as the text tool does when it leaves an
+// object selection.
+void LeaveObjectHit(VIEWSTR* view) {
+  viewSelectObject(view, txtStoreOwner(view->editStore), 0);
+  view->selectionMode = 0;
+  gSpot = ObjectSpot{};
+}
+
+bool ListHoldsObject(const OBJECTSTR* first, const OBJECTSTR* object, int32_t depth) {
+  for (const OBJECTSTR* o = first; o; o = o->next) {
+    if (o == object) return true;
+    if (o->type == OBJ_GROUP && depth < OBJ_MAX_NESTING &&
+        ListHoldsObject(static_cast<const GROUPSTR*>(o)->firstMember, object, depth + 1))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
 // Moving from story to story
 
 int32_t txtSearchEnterTable(VIEWSTR* view, OBJECTSTR* table, int32_t backward) {
@@ -819,6 +1029,9 @@ int32_t EnterObject(VIEWSTR* view, OBJECTSTR* o, int32_t backward, int32_t depth
       for (OBJECTSTR* m = static_cast<GROUPSTR*>(o)->firstMember; m; m = m->next)
         if (EnterObject(view, m, backward, depth + 1)) return 1;
       return 0;
+    case OBJ_TEXTEFFECT:
+    case OBJ_CIRCTEXT:
+      return OfferPlainObject(view, o);
     default:
       return 0;
   }
@@ -849,7 +1062,74 @@ bool ListHolds(const PAGESTR* list, const OBJECTSTR* object) {
   return false;
 }
 
+// The object lies on a page or on a master list the walk visits.
+bool DocumentHolds(DOCUMENTSTR* d, const OBJECTSTR* object) {
+  for (int32_t pg = 0; d->pages && pg < d->pageCount; ++pg)
+    if (ListHoldsObject(d->pages[pg].firstObject, object, 0)) return true;
+  for (PAGESTR* m : MasterLists(d))
+    if (ListHoldsObject(m->firstObject, object, 0)) return true;
+  return false;
+}
+
+bool SpotStands(const VIEWSTR* view) {
+  const ObjectSpot& s = gSpot;
+  if (!view || s.view != view || !s.hit.object || s.document != view->document || !view->document) return false;
+  if (view->editStore != s.store || view->selectionMode != s.selectionMode || view->currentObject != s.current ||
+      view->selEnds[SELEND_CARET].position.paragraph != s.caretParagraph ||
+      view->selEnds[SELEND_CARET].position.offset != s.caretOffset)
+    return false;
+  return DocumentHolds(view->document, s.hit.object);
+}
+
+// The first text effect or circular text the walk from the start of the
+// document offers before it reaches `stop` (a top-level object or a group
+// member; none: the walk's whole way).
+OBJECTSTR* FirstPlainObjectBefore(OBJECTSTR* first, const OBJECTSTR* stop, bool* stopped, int32_t depth) {
+  for (OBJECTSTR* o = first; o && !*stopped; o = o->next) {
+    if (o == stop) {
+      *stopped = true;
+      return nullptr;
+    }
+    if (KeepsPlainText(o)) return o;
+    if (o->type == OBJ_GROUP && depth < OBJ_MAX_NESTING)
+      if (OBJECTSTR* m = FirstPlainObjectBefore(static_cast<GROUPSTR*>(o)->firstMember, stop, stopped, depth + 1))
+        return m;
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+const TXTOBJECTHIT* txtObjectHit(const VIEWSTR* view) {
+  return gSpot.found && SpotStands(view) ? &gSpot.hit : nullptr;
+}
+
+int32_t txtBeginSearchAtDocumentStart(VIEWSTR* view) {
+  if (!view || !view->document || !view->document->mainText) return 0;
+  DOCUMENTSTR* d = view->document;
+  if (txtObjectHit(view)) LeaveObjectHit(view);
+  if (!txtPlaceCaretForMove(d->mainText, view, TXTDIR_NONE)) return 0;
+  txtSetSearchStartStore(view, d->mainText);
+  txtSearchNextStory(view, 0, 1);
+  txtSetSearchStartStore(view, view->editStore);
+  OBJECTSTR* owner = view->editStore == d->mainText ? nullptr : txtStoreOwner(view->editStore);
+  if (owner && (owner->flags & OF_INLINE)) owner = txtOutermostContainer(owner);
+  bool stopped = false;
+  OBJECTSTR* first = nullptr;
+  for (int32_t pg = 0; !first && !stopped && d->pages && pg < d->pageCount; ++pg)
+    first = FirstPlainObjectBefore(d->pages[pg].firstObject, owner, &stopped, 0);
+  for (PAGESTR* m : MasterLists(d)) {
+    if (first || stopped) break;
+    first = FirstPlainObjectBefore(m->firstObject, owner, &stopped, 0);
+  }
+  if (!first) return 1;
+  // The search begins at the start of that object's text.
+  txtSetSearchStartObject(view, first);
+  gSpot = ObjectSpot{};
+  gSpot.hit = TXTOBJECTHIT{first, 0, 0, 0};
+  Snapshot(&gSpot, view);
+  return 1;
+}
 
 int32_t txtSearchNextObject(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* object, int32_t backward) {
   if (!d || !view) return 0;
@@ -896,7 +1176,7 @@ int32_t txtSearchNextStory(VIEWSTR* view, int32_t backward, int32_t all) {
       OBJECTSTR* frame = txtStoreOwner(store);
       if (!txtSearchNextObject(d, view, frame, backward) && !txtSearchNextObject(d, view, nullptr, backward))
         return 0;
-      return view->editStore != start;
+      return GoOn(view, start);
     }
     case TS_KIND_CELL: {
       OBJECTSTR* table = txtCellStoreTable(store);
@@ -904,7 +1184,7 @@ int32_t txtSearchNextStory(VIEWSTR* view, int32_t backward, int32_t all) {
         // The caret at the cell's start (its end backwards), not over its
         // whole text as a Tab leaves it.
         if (!txtPlaceCaretForMove(view->editStore, view, backward ? TXTDIR_UP : TXTDIR_NONE)) return 0;
-        return view->editStore != start;
+        return GoOn(view, start);
       }
       OBJECTSTR* outer = table;
       if (TEXTSTORESTR* s = view->editStore; s && (s->flags & TS_KIND) == TS_KIND_CELL) outer = txtCellStoreTable(s);
@@ -925,12 +1205,12 @@ int32_t txtSearchNextStory(VIEWSTR* view, int32_t backward, int32_t all) {
       if (!all) return 0;
       if (!txtSearchNextObject(d, view, outer, backward) && !txtSearchNextObject(d, view, nullptr, backward))
         return 0;
-      return view->editStore != start;
+      return GoOn(view, start);
     }
     case TS_KIND_MAIN:
       if (!all) return 0;
       if (!txtSearchNextObject(d, view, nullptr, backward)) return 0;
-      return view->editStore != start;
+      return GoOn(view, start);
     default:
       return 0;
   }
@@ -962,17 +1242,42 @@ struct FormatMemo {
 // txtSearch; *anchorFormat (when given) the format the hit's anchor end
 // was given, read from its text, or -1. memo (when given) is what the
 // previous hit read, and becomes what this one read.
+// With `objects` the search also stops in text effects and circular texts
+// (a hit there is selected as the object), and goes on from such a hit
+// that stands in the view.
 int32_t Search(VIEWSTR* view, const TXTSEARCHARGS* a, int32_t waitCursor, int32_t* anchorFormat,
-               FormatMemo* memo = nullptr) {
+               FormatMemo* memo = nullptr, bool objects = false) {
   if (anchorFormat) *anchorFormat = -1;
   if (!view || !a || !a->pattern) return 0;
   HCURSOR was = waitCursor ? gxSetCursor(gxLoadCursor(nullptr, GX_IDC_WAIT)) : nullptr;
   const bool text = a->pattern->text[0] != 0;
   int32_t found = 0;
+  ObjectRun run{};
+  ObjectSpot from{};
+  if (objects) {
+    run = MakeRun(view, a);
+    if (SpotStands(view)) from = gSpot;
+    if (from.found) LeaveObjectHit(view);
+    gSpot = ObjectSpot{};
+    gRun = &run;
+  }
+  bool searchStores = true;
+  if (from.hit.object) {
+    // On from the hit (or the start) in the object: the rest of its texts,
+    // then the objects after it.
+    const TXTOBJECTHIT& h = from.hit;
+    const uint32_t at = !from.found ? 0 : a->backward ? h.start : h.end;
+    if (!(run.text && SearchObjectTexts(run, h.object, h.slot, at))) {
+      if (!a->allObjects || !txtSearchNextObject(view->document, view, h.object, a->backward) || run.ended)
+        searchStores = false;
+    }
+  }
   // Each turn moves to another story; a cycle through the document ends at
   // the start store, and the bound only guards a document whose stories do
-  // not come round to it.
-  for (int32_t turn = 0; turn < (1 << 22); ++turn) {
+  // not come round to it. A search that began in an object ends when the
+  // walk offers it again; the main story reached a third time also ends it.
+  int32_t mainStory = 0;
+  for (int32_t turn = 0; searchStores && !run.found && turn < (1 << 22); ++turn) {
     const int32_t r = text ? (a->backward ? txtFindTextBackward(view, a) : txtFindTextForward(view, a))
                            : (a->backward ? txtFindFormatBackward(view, a) : txtFindFormatForward(view, a));
     if (r == 1) {
@@ -1010,7 +1315,15 @@ int32_t Search(VIEWSTR* view, const TXTSEARCHARGS* a, int32_t waitCursor, int32_
       found = 1;
       break;
     }
-    if (r < 0 || !txtSearchNextStory(view, a->backward, a->allObjects)) break;
+      if (r < 0 || !txtSearchNextStory(view, a->backward, a->allObjects)) break;
+    if (StartObject(view) && view->editStore == view->document->mainText && ++mainStory > 2) break;
+  }
+  if (objects) {
+    gRun = nullptr;
+    if (run.found && !found) {
+      SelectObjectHit(view, run.hit);
+      found = 1;
+    }
   }
   if (waitCursor) gxSetCursor(was);
   return found;
@@ -1019,8 +1332,27 @@ int32_t Search(VIEWSTR* view, const TXTSEARCHARGS* a, int32_t waitCursor, int32_
 }  // namespace
 
 int32_t txtSearch(VIEWSTR* view, const TXTSEARCHARGS* a, int32_t waitCursor) {
-  return Search(view, a, waitCursor, nullptr);
+  return Search(view, a, waitCursor, nullptr, nullptr, true);
 }
+
+namespace {
+
+// An object hit brought into the window (the object's top at the window's
+// top when the view must move) and the strips refreshed.
+void ShowObjectHit(VIEWSTR* view, OBJECTSTR* o) {
+  if (view->toolMode != 1) view->toolMode = 1;
+  DOCUMENTSTR* d = view->document;
+  if (d->mainText && o->page >= 0 && o->page < d->pageCount && o->width > 0 && o->height > 0)
+    viewScrollRectIntoView(d->mainText, view, o->page, o->x, o->y, o->width, o->height, 2400, 1, 0);
+  if (view->window) {
+    InvalidateRect(view->window, nullptr, 0);
+    UpdateWindow(view->window);
+  }
+  txtQueueCharStripUpdate(view);
+  txtQueueParaStripUpdate(view);
+}
+
+}  // namespace
 
 int32_t txtFindNext(VIEWSTR* view, const TXTSEARCHARGS* a) {
   if (!view || !a) return 0;
@@ -1028,6 +1360,10 @@ int32_t txtFindNext(VIEWSTR* view, const TXTSEARCHARGS* a) {
     txtShowCaret(view);
     if (view->window) InvalidateRect(view->window, nullptr, 0);
     return 0;
+  }
+  if (const TXTOBJECTHIT* hit = txtObjectHit(view)) {
+    ShowObjectHit(view, hit->object);
+    return 1;
   }
   TEXTSTORESTR* store = view->editStore;
   if (view->toolMode != 1) view->toolMode = 1;
@@ -1214,8 +1550,6 @@ namespace {
 // 5) reads as a line feed. Only a text search reaches them, and only the
 // replacement's text goes in: a plain string has no formats.
 
-constexpr GXCHAR kCodeMark = 1;
-constexpr GXCHAR kRingBreak = 5;
 
 bool RingText(const OBJECTSTR* o) { return o->type == OBJ_CIRCTEXT; }
 
@@ -1284,6 +1618,32 @@ uint32_t RoomFor(const OBJECTSTR* o, int32_t slot) {
   return 0xFFFF;
 }
 
+// One text of an object becomes `result` under the Replace step, and the
+// object is laid out and painted again. 0 when the step could not record
+// the text, memory ran out or the text would outgrow its record (the text
+// then stays as it was).
+bool SetObjectText(VIEWSTR* view, OBJECTSTR* o, int32_t slot, const std::u16string& result) {
+  GXCHAR** text = docObjectTextSlot(o, slot);
+  if (!text || result.size() > RoomFor(o, slot)) return false;
+  DOCUMENTSTR* d = view->document;
+  if (!docUndoObjectText(view, TXT_UNDO_REPLACE, o, slot)) return false;
+  GXCHAR* made = nullptr;
+  // A circular text keeps no empty second text.
+  if (!result.empty() || slot == 0) {
+    made = static_cast<GXCHAR*>(vpAlloc(d->pools[0], static_cast<uint32_t>((result.size() + 1) * sizeof(GXCHAR))));
+    if (!made) return false;
+    std::copy(result.begin(), result.end(), made);
+    made[result.size()] = 0;
+  }
+  viewInvalidateObject(view, o);
+  vmFree(*text);
+  *text = made;
+  if (o->page >= 0 || (o->flags & OF_MASTER)) objRelayout(d, o, -1, 1, 1, 1, 0);
+  viewInvalidateObject(view, o);
+  d->modified = 1;
+  return true;
+}
+
 // Replaces the hits in one text of an object under the Replace step; the
 // number replaced added to *count. 0 when the step could not record the
 // text, memory ran out or the text would outgrow its record (the text then
@@ -1304,23 +1664,7 @@ int32_t ReplaceInObjectText(VIEWSTR* view, OBJECTSTR* o, int32_t slot, const TXT
     from = end;
   }
   result += *text + from;
-  if (result.size() > RoomFor(o, slot)) return 0;
-  DOCUMENTSTR* d = view->document;
-  if (!docUndoObjectText(view, TXT_UNDO_REPLACE, o, slot)) return 0;
-  GXCHAR* made = nullptr;
-  // A circular text keeps no empty second text.
-  if (!result.empty() || slot == 0) {
-    made = static_cast<GXCHAR*>(vpAlloc(d->pools[0], static_cast<uint32_t>((result.size() + 1) * sizeof(GXCHAR))));
-    if (!made) return 0;
-    std::copy(result.begin(), result.end(), made);
-    made[result.size()] = 0;
-  }
-  viewInvalidateObject(view, o);
-  vmFree(*text);
-  *text = made;
-  if (o->page >= 0 || (o->flags & OF_MASTER)) objRelayout(d, o, -1, 1, 1, 1, 0);
-  viewInvalidateObject(view, o);
-  d->modified = 1;
+  if (!SetObjectText(view, o, slot, result)) return 0;
   if (count) *count += static_cast<int32_t>(hits.size());
   return 1;
 }
@@ -1356,10 +1700,36 @@ int32_t ReplaceInObjects(VIEWSTR* view, const TXTSEARCHARGS* a, const TXTFINDPAT
 
 }  // namespace
 
+int32_t txtReplaceObjectHit(VIEWSTR* view, const TXTFINDPATTERN* r) {
+  const TXTOBJECTHIT* standing = txtObjectHit(view);
+  if (!standing || !r) return 0;
+  const TXTOBJECTHIT hit = *standing;
+  // A plain string takes no formats: a replacement of formats alone leaves
+  // it as it is.
+  if (!r->text[0] && (r->charFlag || r->paraFlag)) return 1;
+  GXCHAR** text = docObjectTextSlot(hit.object, hit.slot);
+  if (!text || !*text) return 0;
+  const std::u16string was(*text);
+  if (hit.start > hit.end || hit.end > was.size()) return 0;
+  const std::u16string with = PlainReplacement(r->text, hit.object->type == OBJ_CIRCTEXT);
+  std::u16string result = was.substr(0, hit.start) + with + was.substr(hit.end);
+  if (!SetObjectText(view, hit.object, hit.slot, result)) return 0;
+  // The search goes on behind the replacement.
+  gSpot.hit.end = hit.start + static_cast<uint32_t>(with.size());
+  Snapshot(&gSpot, view);
+  return 1;
+}
+
 int32_t txtReplaceAll(VIEWSTR* view, const TXTSEARCHARGS* a, const TXTFINDPATTERN* r, int32_t currentHit,
                       int32_t* count) {
   if (count) *count = 0;
   if (!view || !a || !r) return 0;
+  // A hit selected in an object is no hit of a story: the stories are
+  // searched from the caret, the objects' texts after them as always.
+  if (txtObjectHit(view)) {
+    LeaveObjectHit(view);
+    currentHit = 0;
+  }
   TXTSEARCHARGS forward = *a;
   forward.backward = 0;
   // The format the search read at the hit's anchor end (-1: not read).

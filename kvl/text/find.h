@@ -7,6 +7,8 @@
 // frames and tables of the pages in page and list order, those of the
 // master pages, then the main story, in a cycle that ends when it comes
 // back to the store where the search began (the view's search start store).
+// A text search without find formats also stops in the texts of the text
+// effects and circular texts met on that way (see txtObjectHit).
 // A hit is left selected in the view; replacing puts the replacement text
 // (or the replacement formats) in place of the selected hit under one
 // Replace undo step that grows until it is sealed.
@@ -123,6 +125,38 @@ void txtSetSearchStartStore(VIEWSTR* view, TEXTSTORESTR* store);
 // Finds and shows the next hit: 1 found, 0 not (the selection shown
 // again wherever the walk left the caret).
 int32_t txtFindNext(VIEWSTR* view, const TXTSEARCHARGS* args);
+
+// Text effects and circular texts keep their text as a plain string: a
+// text search without find formats stops in them too, in the order the
+// stories are visited. Such a hit makes the object the view's one selected
+// object (the text tool's object selection, the caret hidden); the hit
+// holds the object, which of its texts (0 its text, 1 a circular text's
+// second text) and the units [start, end) found. The next search goes on
+// behind it (before it, backwards), and a Replace replaces it. The hit
+// stands while the view shows what the search left (the object selected,
+// the same story behind it); null otherwise.
+struct TXTOBJECTHIT {
+  OBJECTSTR* object;
+  int32_t slot;
+  uint32_t start;
+  uint32_t end;
+};
+const TXTOBJECTHIT* txtObjectHit(const VIEWSTR* view);
+// Replaces the selected object hit with the replacement's text (a plain
+// string takes no formats: a replacement of formats alone leaves the text
+// and moves on) under the Replace undo step; the search goes on behind the
+// replacement. 1 done, 0 failed (nothing changed).
+int32_t txtReplaceObjectHit(VIEWSTR* view, const TXTFINDPATTERN* replacement);
+// Where a search the dialog starts begins: the caret at the start of the
+// document's first text object, the start store that object's store (the
+// main story when there is none). When a text effect or circular text
+// comes first in the order of the walk, the search begins at the start of
+// its text instead, and the cycle ends when it comes back to it.
+// 1 done, 0 when the caret could not be placed.
+int32_t txtBeginSearchAtDocumentStart(VIEWSTR* view);
+// The search that begins at an object hit ends when the walk offers that
+// object again (Find Next from the hit).
+void txtSetSearchStartObject(VIEWSTR* view, OBJECTSTR* object);
 
 // Replacement of the selected hit (undo kind 13 grows): the replacement
 // text in the hit's format changed by the replacement patterns, or, with an

@@ -454,9 +454,14 @@ LRESULT txtFindDialogProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) 
       if (s->replaceMode && s->hitSelected) {
         TXTFINDSTATE* st = txtFindState();
         CopyText(st->replace.text, s->items[FDI_REPLACE_TEXT]);
-        TEXTSTORESTR* store = s->view->editStore;
-        if (!store || !txtReplaceSelection(store, s->view, &st->replace, TXT_UNDO_REPLACE)) return 1;
-        txtCollapseSelection(s->view, 1, 0);
+        if (txtObjectHit(s->view)) {
+          // A hit in a text effect's or circular text's text.
+          if (!txtReplaceObjectHit(s->view, &st->replace)) return 1;
+        } else {
+          TEXTSTORESTR* store = s->view->editStore;
+          if (!store || !txtReplaceSelection(store, s->view, &st->replace, TXT_UNDO_REPLACE)) return 1;
+          txtCollapseSelection(s->view, 1, 0);
+        }
       }
       FindNextHit(s);
       return 1;
@@ -483,10 +488,7 @@ int32_t txtFindDialog(VIEWSTR* view, int32_t replace, int32_t autoStart) {
   TXTFINDSTATE* st = txtFindState();
   // The search begins at the start of the document's first text object (or
   // of the main story when there is none).
-  if (!txtPlaceCaretForMove(d->mainText, view, TXTDIR_NONE)) return 0;
-  txtSetSearchStartStore(view, d->mainText);
-  txtSearchNextStory(view, 0, 1);
-  txtSetSearchStartStore(view, view->editStore);
+  if (!txtBeginSearchAtDocumentStart(view)) return 0;
   if (st->patternDocument != d) {
     txtResetFindFormats();
     st->patternDocument = d;
@@ -531,7 +533,8 @@ int32_t txtFindDialog(VIEWSTR* view, int32_t replace, int32_t autoStart) {
   gxFreeDialogData(items, count);
   txtQueueCharStripUpdate(view);
   txtQueueParaStripUpdate(view);
-  txtScrollCaretIntoView(view, 0, 0);
+  // A hit in an object's text was brought into view with its object.
+  if (!txtObjectHit(view)) txtScrollCaretIntoView(view, 0, 0);
   return 1;
 }
 
@@ -550,7 +553,8 @@ int32_t txtFindNextCommand(VIEWSTR* view) {
     return ran;
   }
   if (st->searchState != TXT_FIND_REPEAT_FIND) return 0;
-  txtSetSearchStartStore(view, view->editStore);
+  if (const TXTOBJECTHIT* hit = txtObjectHit(view)) txtSetSearchStartObject(view, hit->object);
+  else txtSetSearchStartStore(view, view->editStore);
   TXTSEARCHARGS a{};
   a.pattern = &st->find;
   a.backward = st->backward;

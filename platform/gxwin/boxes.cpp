@@ -802,14 +802,13 @@ void RunAction(HWND dialog, uint32_t id, GXGENDLGPROC proc, GXGENDIALOGSTR* item
     return;
   }
   GXGENDIALOGSTR& it = items[a.item];
-  if (a.verb == "double" || a.verb == "key") {
-    // A double click or a key on a list the procedure draws.
-    gxw::RunItemEvent(dialog, name, proc, items, count, state, a.item, a.verb == "key", a.value, drawn.Has(a.item));
-    return;
-  }
   bool changed = false;
   if (gxw::DriveBrowserAction(&it, a.verb, a.value, a.text, &changed)) {
     gxw::TraceLine(name + a.verb + " " + std::to_string(a.item) + " " + (a.verb == "text" ? a.text : std::to_string(a.value)));
+  } else if (a.verb == "double" || a.verb == "key") {
+    // A double click or a key on a list the procedure draws.
+    gxw::RunItemEvent(dialog, name, proc, items, count, state, a.item, a.verb == "key", a.value, drawn.Has(a.item));
+    return;
   } else if (a.verb == "text") {
     if (!it.text || it.textSize <= 0) {
       gxw::TraceLine(name + "item " + std::to_string(a.item) + " has no text");

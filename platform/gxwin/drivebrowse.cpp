@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
-#include <set>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "gxmemman/findfile.h"
 #include "gxwin/dlgres.h"
@@ -19,17 +21,23 @@
 
 namespace {
 
+// A row of the folder's tree: an entry of the folder open or of a folder
+// opened below it, named by its path below the folder open ("Old/Live").
 struct Entry {
   std::u16string name;
   bool folder;
+  bool open = false;      // its entries are shown below it
+  bool link = false;      // a link to a folder inside the folder open: listed, never opened
+  bool selected = false;
+  int32_t depth = 0;      // 0 for the folder open's own entries
 };
 
 struct Browser {
   bool removableOnly = false;
   std::vector<std::u16string> roots;  // each with its trailing '/'
   std::u16string folder;              // empty: the drives are shown
-  std::vector<Entry> entries;
-  std::set<int32_t> selected;
+  std::vector<Entry> entries;         // the tree as shown
+  int32_t current = -1;               // the row set or picked last
   std::vector<std::u16string> rows;
   std::vector<const char16_t*> rowPtrs;
 };
@@ -54,13 +62,20 @@ std::vector<std::u16string> Drives(bool removableOnly) {
   return out;
 }
 
-// The rows the item shows, its entries pointing at them.
+std::u16string LastName(const std::u16string& name) {
+  const size_t slash = name.find_last_of(u'/');
+  return slash == std::u16string::npos ? name : name.substr(slash + 1);
+}
+
+// The rows the item shows, its entries pointing at them: an entry's last
+// name indented by two blanks a level, a folder's followed by '/'.
 void Show(GXGENDIALOGSTR* item, Browser& b) {
   b.rows.clear();
   if (b.folder.empty()) {
     b.rows = b.roots;
   } else {
-    for (const Entry& e : b.entries) b.rows.push_back(e.folder ? e.name + u"/" : e.name);
+    for (const Entry& e : b.entries)
+      b.rows.push_back(std::u16string(size_t(2 * e.depth), u' ') + LastName(e.name) + (e.folder ? u"/" : u""));
   }
   b.rowPtrs.clear();
   for (const std::u16string& r : b.rows) b.rowPtrs.push_back(r.c_str());
@@ -68,7 +83,9 @@ void Show(GXGENDIALOGSTR* item, Browser& b) {
   item->entryCount = static_cast<int32_t>(b.rowPtrs.size());
   item->lower = -1;
   item->upper = std::max(0, item->entryCount - 1);
-  item->value = b.selected.empty() ? -1 : *b.selected.begin();
+  item->value = -1;
+  for (size_t i = 0; i < b.entries.size() && item->value < 0; ++i)
+    if (b.entries[i].selected) item->value = static_cast<int64_t>(i);
   gxw::CopyOut(b.folder, item->text, item->textSize);
   item->flags |= GXDLG_CHANGED;
 }
@@ -80,22 +97,49 @@ std::u16string Plain(std::u16string path) {
   return path;
 }
 
+bool Under(const std::string& path, const std::string& folder) {
+  if (folder == "/") return !path.empty() && path[0] == '/';
+  return path == folder || (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+                            path[folder.size()] == '/');
+}
+
 bool OnRoot(const std::u16string& folder, const std::u16string& root) {
   const std::u16string r = Plain(root);
   if (r == u"/") return true;
   return folder == r || (folder.size() > r.size() && folder.compare(0, r.size(), r) == 0 && folder[r.size()] == u'/');
 }
 
-// The folder's entries: folders and regular files, not hidden. The list
-// stats each name but opens none.
-std::vector<Entry> List(const std::u16string& folder) {
+std::u16string Join(const std::u16string& folder, const std::u16string& name) {
+  return folder == u"/" ? folder + name : folder + u"/" + name;
+}
+
+// The entries of a folder of the tree (`below`: its path below the folder
+// open, empty for the folder open itself): folders and regular files, not
+// hidden, folders first, each group by name. A link is listed only when
+// it leads to a place inside the folder open, and one to a folder is never
+// opened; a folder its user may not list is left out. The list stats each
+// name but opens none.
+std::vector<Entry> List(const std::u16string& open, const std::u16string& below, int32_t depth) {
   std::vector<Entry> out;
+  const std::u16string folder = below.empty() ? open : Join(open, below);
+  char resolved[PATH_MAX];
+  const std::string top = realpath(kvos::ToUtf8(open).c_str(), resolved) ? std::string(resolved) : std::string();
   GXFFSTR rec{};
-  const std::u16string pattern = (folder == u"/" ? folder : folder + u"/") + u"*";
+  const std::u16string pattern = Join(folder, u"*");
   for (int32_t more = gxFindFirst(pattern.c_str(), &rec, 0); more == 0; more = gxFindNext(&rec)) {
     const std::u16string name = rec.foundName;
     if (name.empty() || name == u"." || name == u"..") continue;
-    out.push_back({name, (rec.attrib & GX_ATTR_DIRECTORY) != 0});
+    Entry e{below.empty() ? name : below + u"/" + name, (rec.attrib & GX_ATTR_DIRECTORY) != 0};
+    e.depth = depth;
+    const std::string path = kvos::ToUtf8(Join(folder, name));
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) continue;
+    if (S_ISLNK(st.st_mode)) {
+      if (top.empty() || !realpath(path.c_str(), resolved) || !Under(resolved, top)) continue;
+      e.link = true;
+    }
+    if (e.folder && access(path.c_str(), R_OK | X_OK) != 0) continue;
+    out.push_back(e);
   }
   gxFindClose(&rec);
   std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) {
@@ -128,8 +172,8 @@ bool OpenFolder(GXGENDIALOGSTR* item, Browser& b, const std::u16string& path) {
     return false;
   }
   b.folder = folder;
-  b.entries = List(folder);
-  b.selected.clear();
+  b.entries = List(folder, u"", 0);
+  b.current = -1;
   Show(item, b);
   gxw::TraceLine("drive browser: folder '" + kvos::ToUtf8(folder) + "', " + std::to_string(b.entries.size()) +
                  " entries");
@@ -141,7 +185,7 @@ int32_t ShowDrives(GXGENDIALOGSTR* item, Browser& b, bool removableOnly) {
   b.roots = Drives(removableOnly);
   b.folder.clear();
   b.entries.clear();
-  b.selected.clear();
+  b.current = -1;
   Show(item, b);
   gxw::TraceLine(std::string("drive browser: ") + std::to_string(b.roots.size()) +
                  (removableOnly ? " removable drives" : " drives"));
@@ -155,10 +199,40 @@ bool Choose(GXGENDIALOGSTR* item, Browser& b, int32_t row, bool add) {
   }
   if (row < -1 || row >= static_cast<int32_t>(b.entries.size()) || (add && row < 0)) return false;
   if (!add) {
-    b.selected.clear();
-    if (row >= 0) b.selected.insert(row);
-  } else if (!b.selected.erase(row)) {
-    b.selected.insert(row);
+    for (Entry& e : b.entries) e.selected = false;
+    if (row >= 0) b.entries[size_t(row)].selected = true;
+  } else {
+    b.entries[size_t(row)].selected = !b.entries[size_t(row)].selected;
+  }
+  b.current = row;
+  Show(item, b);
+  return true;
+}
+
+// Opens a folder row of the tree (its entries shown below it, one level
+// deeper) or closes it (the rows below it go, and with them their
+// selection). With no folder open a drive's row opens its root.
+bool Expand(GXGENDIALOGSTR* item, Browser& b, int32_t row, bool open) {
+  if (b.folder.empty()) return open && Choose(item, b, row, false);
+  if (row < 0 || row >= static_cast<int32_t>(b.entries.size())) return false;
+  Entry& e = b.entries[size_t(row)];
+  if (!e.folder || e.open == open || (open && e.link)) return false;
+  const int32_t depth = e.depth;
+  if (open) {
+    // A tree deeper than any real folder's is not opened further.
+    if (depth >= 255) return false;
+    std::vector<Entry> children = List(b.folder, e.name, depth + 1);
+    e.open = true;
+    b.entries.insert(b.entries.begin() + row + 1, children.begin(), children.end());
+    gxw::TraceLine("drive browser: opened '" + kvos::ToUtf8(b.entries[size_t(row)].name) + "', " +
+                   std::to_string(children.size()) + " entries");
+  } else {
+    e.open = false;
+    size_t end = size_t(row) + 1;
+    while (end < b.entries.size() && b.entries[end].depth > depth) ++end;
+    b.entries.erase(b.entries.begin() + row + 1, b.entries.begin() + static_cast<ptrdiff_t>(end));
+    if (b.current > row && b.current < static_cast<int32_t>(end)) b.current = row;
+    else if (b.current >= static_cast<int32_t>(end)) b.current -= static_cast<int32_t>(end) - row - 1;
   }
   Show(item, b);
   return true;
@@ -191,6 +265,19 @@ bool DriveBrowserAction(GXGENDIALOGSTR* item, const std::string& verb, int64_t v
     const int32_t row = value < -1 || value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(value);
     *changed = Choose(item, *b, row, verb == "pick");
     if (!*changed) gxw::TraceLine("drive browser: no row " + std::to_string(value));
+  } else if (verb == "double") {
+    // A double click on a folder's row opens it, or closes it when open.
+    const int32_t row = value < 0 || value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(value);
+    const bool open = b->folder.empty() || row >= static_cast<int32_t>(b->entries.size()) ||
+                      !b->entries[size_t(row)].open;
+    *changed = Expand(item, *b, row, open);
+    if (!*changed) gxw::TraceLine("drive browser: no folder to open or close at row " + std::to_string(value));
+  } else if (verb == "key") {
+    // Right opens the current row's folder, Left closes it.
+    constexpr int64_t kLeft = 37, kRight = 39;
+    if (value != kLeft && value != kRight) return true;
+    *changed = Expand(item, *b, b->current, value == kRight);
+    if (!*changed) gxw::TraceLine("drive browser: no folder to open or close at row " + std::to_string(b->current));
   } else {
     return false;
   }
@@ -237,11 +324,14 @@ LRESULT gxDriveBrowserMessage(GXGENDIALOGSTR* item, uint32_t message, WPARAM wPa
   if (b->folder.empty()) return 0;
   gxw::CopyOut(b->folder, out->folder, GX_MAX_PATH);
   gxw::CopyOut(DisplayName(*b), out->displayName, GX_MAX_PATH);
-  if (!b->selected.empty()) {
-    out->names = static_cast<char16_t**>(std::calloc(b->selected.size(), sizeof(char16_t*)));
+  const size_t selected = static_cast<size_t>(
+      std::count_if(b->entries.begin(), b->entries.end(), [](const Entry& e) { return e.selected; }));
+  if (selected > 0) {
+    out->names = static_cast<char16_t**>(std::calloc(selected, sizeof(char16_t*)));
     if (!out->names) return 0;
-    for (int32_t row : b->selected) {
-      char16_t* name = Copy(b->entries[size_t(row)].name);
+    for (const Entry& e : b->entries) {
+      if (!e.selected) continue;
+      char16_t* name = Copy(e.name);
       if (!name) {
         gxFreeDriveSelection(out);
         return 0;
@@ -270,4 +360,10 @@ BOOL gxDriveBrowserChoose(GXGENDIALOGSTR* item, int32_t row, BOOL add) {
   std::lock_guard<std::mutex> lock(g_mutex);
   Browser* b = Find(item);
   return b && Choose(item, *b, row, add != 0) ? 1 : 0;
+}
+
+BOOL gxDriveBrowserExpand(GXGENDIALOGSTR* item, int32_t row, BOOL open) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  Browser* b = Find(item);
+  return b && Expand(item, *b, row, open != 0) ? 1 : 0;
 }

@@ -304,3 +304,40 @@ TEST_F(PlaylistEditJourney, FilesOfAFolderChosenOnTheFolderPageAreKeptWithThePro
     EXPECT_TRUE(size.size() > 3 && size.compare(size.size() - 3, 3, " KB") == 0) << size;
   }
 }
+
+// The folder page's browser is a tree: a folder of the one opened is
+// opened below it (a double click on its row), a file of it and a file of
+// the folder itself picked, and added with the indent option on. The rows
+// hold each file's name (the one below indented by its level), its type
+// and its full path, in the order the tree shows them.
+TEST_F(PlaylistEditJourney, FilesPickedInAFolderOpenedInTheBrowsersTreeFillTheEditor) {
+  ASSERT_TRUE(kvtest::OpenShellBoard(dir_ + "/codes.kvd", u"KVPLAYLISTEDITJOURNEY", &board_));
+  VIEWSTR* v = board_.view;
+  const std::string music = dir_ + "/Harbour";
+  ASSERT_TRUE(std::filesystem::create_directories(music + "/Live"));
+  ASSERT_TRUE(mediafiles::Write(music + "/Anchor.mp3", mediafiles::Song("Anchor", "Dock Band", "Quay", 383)));
+  ASSERT_TRUE(mediafiles::Write(music + "/Live/Deck.mp3", mediafiles::Song("Deck", "Dock Band", "Quay", 383)));
+  const int32_t playlists = v->document->playlistCount;
+  // Browser rows in Harbour: 0 Live/, 1 Anchor.mp3; with Live opened:
+  // 0 Live/, 1 Deck.mp3 (one level down), 2 Anchor.mp3.
+  ASSERT_TRUE(gxScriptAdd("dialog 1149: set 0 3; ok"));
+  ASSERT_TRUE(gxScriptAdd(("dialog 1127: press 66; text 41 " + music +
+                           "; double 41 0; set 41 1; pick 41 2; set 43 1; press 61; ok").c_str()));
+  SendMessage(board_.window, WM_COMMAND, 212, 0);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  ASSERT_EQ(v->document->playlistCount, playlists + 1);
+  const PLAYLISTSTR& p = v->document->playlists[playlists];
+  const PLSECTIONSTR* table = plFirstNonEmptySection(p.sections, p.sectionCount);
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(table->rowCount, 2);
+  auto value = [&](int32_t r, int32_t field) {
+    const int32_t c = plFindColumnNoCase(field, table);
+    return c >= 0 && c < table->rows[r].count && table->rows[r].values[c] ? kvos::ToUtf8(table->rows[r].values[c])
+                                                                          : std::string();
+  };
+  EXPECT_EQ(value(0, 12), "  Deck.mp3") << "a level below the folder: indented";
+  EXPECT_EQ(value(0, 14), music + "/Live/Deck.mp3");
+  EXPECT_EQ(value(1, 12), "Anchor.mp3");
+  EXPECT_EQ(value(1, 14), music + "/Anchor.mp3");
+  for (int32_t r = 0; r < 2; ++r) EXPECT_EQ(value(r, 10), "File");
+}

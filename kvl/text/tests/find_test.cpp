@@ -1063,3 +1063,165 @@ TEST(FindReplace, ObjectTextsLeftAloneAndAGoneObject) {
   gxClearUndo(nullptr);
   f.s.v.editStore = nullptr;
 }
+
+namespace {
+
+// Where a search's hit stands: an object's text and units, or a story and
+// its selection.
+std::string HitName(FrameDoc& f, const PlainTextObjects& o) {
+  if (const TXTOBJECTHIT* h = txtObjectHit(&f.s.v)) {
+    const std::string name = h->object == o.effect ? "effect" : h->object == o.ring ? "ring" : "?";
+    return name + " " + std::to_string(h->slot) + " " + std::to_string(h->start) + "-" + std::to_string(h->end);
+  }
+  return StoreName(f, f.s.v.editStore) + " " + Selection(f.s.v.editStore, &f.s.v);
+}
+
+// The hits one search after another finds from where the view stands (a
+// story's hit collapsed to its end before the next, as the dialog leaves
+// it), until none is left.
+std::vector<std::string> Hits(FrameDoc& f, const PlainTextObjects& o, const TXTSEARCHARGS& args) {
+  std::vector<std::string> hits;
+  while (hits.size() < 12 && txtSearch(&f.s.v, &args, 0)) {
+    hits.push_back(HitName(f, o));
+    if (!txtObjectHit(&f.s.v)) txtCollapseSelection(&f.s.v, 1, 0);
+  }
+  return hits;
+}
+
+}  // namespace
+
+// A text search stops in the texts of text effects and circular texts in
+// the order the stories are visited (a ring's text, then its second text),
+// goes on behind each hit, and ends when it comes back to where it began:
+// a story, or the object of a hit Find Next goes on from. Formats never
+// stop in them.
+TEST(FindStories, TextEffectsAndCircularTextsAreStopsOfTheCycle) {
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  FrameDoc f;
+  TEXTFRAMESTR* a = f.Make(100, 100, 3000, 600);
+  f.Type(a, "a tide");
+  PlainTextObjects o(f);
+  o.effect->text = PlainTextObjects::Text(o.d, u"tide tide");
+  o.ring->text = PlainTextObjects::Text(o.d, u"the TIDE");
+  o.ring->secondText = PlainTextObjects::Text(o.d, u"tide\x01%tide\x01");
+  TEXTFRAMESTR* b = f.Make(100, 1000, 3000, 1500);
+  f.Type(b, "b tide");
+  TXTFINDPATTERN find = Pattern(u"tide");
+  const TXTSEARCHARGS args{&find, 1, 1, 0, 1};
+
+  txtFrameEnterText(&f.s.v, a, 0);
+  txtSetSearchStartStore(&f.s.v, a->store);
+  EXPECT_EQ(Hits(f, o, args), (std::vector<std::string>{"frame 0 0:2-0:6", "effect 0 0-4", "effect 0 5-9",
+                                                         "ring 0 4-8", "ring 1 0-4", "frame 1 0:2-0:6"}));
+
+  // Find Next from an object's hit: the cycle ends at that object, the
+  // part of its text before the hit not searched again.
+  txtFrameEnterText(&f.s.v, a, 0);
+  txtSetSearchStartStore(&f.s.v, a->store);
+  ASSERT_EQ(txtSearch(&f.s.v, &args, 0), 1);
+  txtCollapseSelection(&f.s.v, 1, 0);
+  ASSERT_EQ(txtSearch(&f.s.v, &args, 0), 1);
+  ASSERT_EQ(HitName(f, o), "effect 0 0-4");
+  EXPECT_EQ(f.s.v.selectionMode, 3) << "the object selected in the text tool";
+  txtSetSearchStartObject(&f.s.v, o.effect);
+  EXPECT_EQ(Hits(f, o, args),
+            (std::vector<std::string>{"effect 0 5-9", "ring 0 4-8", "ring 1 0-4", "frame 1 0:2-0:6", "frame 0 0:2-0:6"}));
+
+  // Backwards from a hit in an object: the one before it in its text.
+  txtFrameEnterText(&f.s.v, a, 0);
+  txtSetSearchStartStore(&f.s.v, a->store);
+  for (int k = 0; k < 3; ++k) {
+    ASSERT_EQ(txtSearch(&f.s.v, &args, 0), 1);
+    if (!txtObjectHit(&f.s.v)) txtCollapseSelection(&f.s.v, 1, 0);
+  }
+  ASSERT_EQ(HitName(f, o), "effect 0 5-9");
+  const TXTSEARCHARGS back{&find, 1, 1, 1, 1};
+  ASSERT_EQ(txtSearch(&f.s.v, &back, 0), 1);
+  EXPECT_EQ(HitName(f, o), "effect 0 0-4");
+
+  // A hit no longer stands once the view shows something else: the search
+  // begins at the caret again.
+  f.s.v.selectionMode = 0;
+  EXPECT_EQ(txtObjectHit(&f.s.v), nullptr);
+
+  // A format search passes them by.
+  TXTFINDPATTERN format = Pattern(u"tide");
+  format.charFlag = 1;
+  txtFrameEnterText(&f.s.v, a, 0);
+  txtSetSearchStartStore(&f.s.v, a->store);
+  const TXTSEARCHARGS formatArgs{&format, 1, 1, 0, 1};
+  EXPECT_EQ(Hits(f, o, formatArgs), (std::vector<std::string>{"frame 0 0:2-0:6", "frame 1 0:2-0:6"}));
+  f.s.v.editStore = nullptr;
+}
+
+// The search a dialog starts begins at the start of the document's first
+// text object, a text effect when it comes before every frame.
+TEST(FindStories, ADialogsSearchBeginsInATextEffectThatComesFirst) {
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  FrameDoc f;
+  PlainTextObjects o(f);
+  o.effect->text = PlainTextObjects::Text(o.d, u"tide");
+  o.ring->text = PlainTextObjects::Text(o.d, u"x");
+  TEXTFRAMESTR* a = f.Make(100, 100, 3000, 600);
+  f.Type(a, "a tide");
+  TXTFINDPATTERN find = Pattern(u"tide");
+  const TXTSEARCHARGS args{&find, 1, 1, 0, 1};
+  ASSERT_EQ(txtBeginSearchAtDocumentStart(&f.s.v), 1);
+  EXPECT_EQ(f.s.v.editStore, a->store) << "the caret in the first frame";
+  EXPECT_EQ(Hits(f, o, args), (std::vector<std::string>{"effect 0 0-4", "frame 0 0:2-0:6"}));
+  f.s.v.editStore = nullptr;
+}
+
+// Replace on a hit in an object's text: the hit's units replaced under
+// the Replace step, the search going on behind the replacement (not into
+// it); a replacement of formats alone leaves the text; undone, the text
+// comes back.
+TEST(FindReplace, ReplacingAHitInAnObjectsText) {
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  struct Case {
+    const char* name;
+    std::u16string with;
+    bool formatOnly;
+    std::u16string after;
+    std::string next;
+  };
+  const Case cases[] = {
+      {"longer, holding the word", u"riptide", false, u"riptide tide x", "effect 0 8-12"},
+      {"emptied", u"", false, u" tide x", "effect 0 1-5"},
+      {"formats alone", u"", true, u"tide tide x", "effect 0 5-9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FrameDoc f;
+    TEXTFRAMESTR* a = f.Make(100, 100, 3000, 600);
+    f.Type(a, "a");
+    PlainTextObjects o(f);
+    o.effect->text = PlainTextObjects::Text(o.d, u"tide tide x");
+    o.ring->text = PlainTextObjects::Text(o.d, u"x");
+    gxClearUndo(nullptr);
+    txtFrameEnterText(&f.s.v, a, 0);
+    txtSetSearchStartStore(&f.s.v, a->store);
+    TXTFINDPATTERN find = Pattern(u"tide"), with = Pattern(c.with);
+    if (c.formatOnly) {
+      with.charFlag = 1;
+      with.chars.attributes |= CF_ITALIC;
+      with.chars.mixed = static_cast<uint8_t>(with.chars.mixed & ~CFM_ITALIC);
+    }
+    const TXTSEARCHARGS args{&find, 1, 0, 0, 1};
+    ASSERT_EQ(txtSearch(&f.s.v, &args, 0), 1);
+    ASSERT_EQ(HitName(f, o), "effect 0 0-4");
+    ASSERT_EQ(txtReplaceObjectHit(&f.s.v, &with), 1);
+    EXPECT_EQ(PlainTextObjects::Of(o.effect->text), c.after);
+    ASSERT_EQ(txtSearch(&f.s.v, &args, 0), 1);
+    EXPECT_EQ(HitName(f, o), c.next);
+    if (!c.formatOnly) {
+      ASSERT_EQ(gxUndo(nullptr), 1);
+      EXPECT_EQ(PlainTextObjects::Of(o.effect->text), u"tide tide x");
+    }
+    // Without a hit standing there is nothing to replace.
+    f.s.v.selectionMode = 0;
+    EXPECT_EQ(txtReplaceObjectHit(&f.s.v, &with), 0);
+    gxClearUndo(nullptr);
+    f.s.v.editStore = nullptr;
+  }
+}

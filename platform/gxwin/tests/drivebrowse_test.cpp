@@ -233,4 +233,69 @@ TEST_F(DriveBrowser, AScriptOpensAFolderAndSelectsNames) {
   EXPECT_EQ(Selected().names, (Strings{"a.mp3", "b.mp3"}));
 }
 
+// The folder open is a tree: a folder's row opens to show its entries
+// one level deeper and closes again; names selected below it come back as
+// their paths below the folder open. Links out of the folder are left out,
+// a link to a folder inside it is listed but not opened.
+TEST_F(DriveBrowser, TheFolderOpenIsATreeOfLevels) {
+  const std::string music = usb_ + "/Music";
+  fs::create_directories(music + "/Old/Deep");
+  for (const std::string name : {"/a.mp3", "/Old/x.mp3", "/Old/Deep/y.mp3"})
+    ASSERT_TRUE(kvtest::WriteFile(music + name, "x"));
+  fs::create_directory_symlink(disk_, music + "/away");           // out of the folder: left out
+  fs::create_symlink(root_ + "/mountinfo", music + "/far.mp3");  // the same for a file
+  fs::create_directory_symlink(music + "/Old", music + "/loop");  // inside: listed, not opened
+  fs::create_symlink(music + "/a.mp3", music + "/near.mp3");
+  ASSERT_EQ(gxAttachDriveBrowser(&item_), 1);
+  ASSERT_EQ(gxDriveBrowserOpenFolder(&item_, kvos::ToUtf16(music).c_str()), 1);
+  EXPECT_EQ(Rows(), (Strings{"loop/", "Old/", "a.mp3", "near.mp3"}));
+
+  struct Step {
+    const char* what;
+    int32_t row;
+    BOOL open;
+    BOOL done;
+    Strings rows;
+  } const steps[] = {
+      {"a folder opens below its row", 1, 1, 1, {"loop/", "Old/", "  Deep/", "  x.mp3", "a.mp3", "near.mp3"}},
+      {"and a folder in it", 2, 1, 1, {"loop/", "Old/", "  Deep/", "    y.mp3", "  x.mp3", "a.mp3", "near.mp3"}},
+      {"an open folder is not opened again", 2, 1, 0, {"loop/", "Old/", "  Deep/", "    y.mp3", "  x.mp3", "a.mp3", "near.mp3"}},
+      {"a link is not opened", 0, 1, 0, {"loop/", "Old/", "  Deep/", "    y.mp3", "  x.mp3", "a.mp3", "near.mp3"}},
+      {"nor a file", 5, 1, 0, {"loop/", "Old/", "  Deep/", "    y.mp3", "  x.mp3", "a.mp3", "near.mp3"}},
+      {"nor a row that is not there", 7, 1, 0, {"loop/", "Old/", "  Deep/", "    y.mp3", "  x.mp3", "a.mp3", "near.mp3"}},
+  };
+  for (const Step& s : steps) {
+    EXPECT_EQ(gxDriveBrowserExpand(&item_, s.row, s.open), s.done) << s.what;
+    EXPECT_EQ(Rows(), s.rows) << s.what;
+  }
+  // Names from every level, in the order shown.
+  ASSERT_EQ(gxDriveBrowserChoose(&item_, 3, 0), 1);
+  ASSERT_EQ(gxDriveBrowserChoose(&item_, 5, 1), 1);
+  ASSERT_EQ(gxDriveBrowserChoose(&item_, 1, 1), 1);
+  Selection chosen = Selected();
+  EXPECT_EQ(chosen.folder, music);
+  EXPECT_EQ(chosen.names, (Strings{"Old", "Old/Deep/y.mp3", "a.mp3"}));
+  // Closing a folder takes its rows, and their selection, with them.
+  ASSERT_EQ(gxDriveBrowserExpand(&item_, 2, 0), 1);
+  EXPECT_EQ(Rows(), (Strings{"loop/", "Old/", "  Deep/", "  x.mp3", "a.mp3", "near.mp3"}));
+  EXPECT_EQ(Selected().names, (Strings{"Old", "a.mp3"}));
+  ASSERT_EQ(gxDriveBrowserExpand(&item_, 1, 0), 1);
+  EXPECT_EQ(Rows(), (Strings{"loop/", "Old/", "a.mp3", "near.mp3"}));
+  EXPECT_EQ(gxDriveBrowserExpand(&item_, 1, 0), 0) << "a closed folder is not closed again";
+
+  // The same by a script: a double click opens and closes a folder's row,
+  // Right and Left the row set last.
+  gxDriveBrowserMessage(&item_, GX_DBM_SHOWDRIVES, 1, 0);
+  Heard heard;
+  ASSERT_TRUE(gxScriptAdd(("dialog 77: text 0 " + music + "; double 0 1; set 0 2; key 0 39; pick 0 3; "
+                           "double 0 0; ok").c_str()));
+  ASSERT_EQ(gxGenDialogBox(nullptr, 77, nullptr, Listen, &item_, 1, reinterpret_cast<intptr_t>(&heard)), 1);
+  EXPECT_EQ(Rows(), (Strings{"loop/", "Old/", "  Deep/", "    y.mp3", "  x.mp3", "a.mp3", "near.mp3"}));
+  EXPECT_EQ(Selected().names, (Strings{"Old/Deep", "Old/Deep/y.mp3"}));
+  EXPECT_EQ(heard.items.size(), 5u) << "the link's double click changes nothing";
+  ASSERT_TRUE(gxScriptAdd("dialog 77: set 0 2; key 0 37; ok"));
+  ASSERT_EQ(gxGenDialogBox(nullptr, 77, nullptr, Listen, &item_, 1, reinterpret_cast<intptr_t>(&heard)), 1);
+  EXPECT_EQ(Rows(), (Strings{"loop/", "Old/", "  Deep/", "  x.mp3", "a.mp3", "near.mp3"}));
+}
+
 }  // namespace
