@@ -134,7 +134,9 @@ Ink Measure(const std::string& pdf, int page, double left, double top, double ri
 // A project on the stock `ref` (one layout), each label of every block a
 // design of its own whose front is filled black: what prints is the shape
 // of each label grown by its bleed, nothing else.
-bool MakeBlackLabels(const std::u16string& ref, const std::string& path) {
+// With `editable` the first label's front also holds an empty text frame,
+// which prints nothing but lets kvedit open the project.
+bool MakeBlackLabels(const std::u16string& ref, const std::string& path, bool editable = false) {
   gxSetAppRes(gxRegisterResources(&gxres_kvl));
   winInstallStoreUi();
   VIEWSTR* view = winLoadDocument(nullptr);
@@ -158,6 +160,7 @@ bool MakeBlackLabels(const std::u16string& ref, const std::string& path) {
     if (ok) designs = std::max(designs, block->designCount);
   }
   ok = ok && (d->pageCount >= 2 * designs || mfAddPages(d, 2 * designs - d->pageCount));
+  ok = ok && (!editable || sampleproject::AddDesignFrame(d, 0, 0, 0, 0, u"", 120, 120, 1200, 600, 0));
   ok = ok && docSaveFile(nullptr, d, set, kvos::ToUtf16(path).c_str(), 0, nullptr, 0) == 1;
   winFreeLoadedDocument(view);
   return ok;
@@ -241,6 +244,87 @@ TEST_F(PrintPlacesJourney, EveryPrintedLabelLiesWhereItsStockTableSays) {
               0)
         << kvtest::ReadFile(dir_ + "/render.err");
     ExpectLabels(part, rendered, [](double*, double*) {});
+  }
+}
+
+TEST_F(PrintPlacesJourney, ATrayCardTypedInPageSetupPrintsItsTypedSize) {
+  // A jewel case's insert and tray card, the card given a size of its own
+  // in Page Setup (kvedit picks the command, the editor is answered from
+  // the dialog script): 119.99 x 60.01 mm, the nearest design units 5669 x
+  // 2835, from (30, 150) mm, 1417 and 7087 units. The editor saves the
+  // stock as a user template, then OK embeds it in the project. The
+  // project kvedit saved and a project made on the template are printed by
+  // the designer, exported to PDF from its Print dialog and printed by the
+  // render tool: the card prints the size and place typed, the insert stays
+  // where its table puts it.
+  // The maker's sheet, and the shipped sheet whose blocks carry the
+  // designs made for their kind of label (the card's for 151 x 118 mm).
+  const std::string stocks[] = {"KV-JC-A4", "Jewel case insert and tray card (A4)"};
+  for (size_t k = 0; k < std::size(stocks); ++k) {
+    const std::string& stock = stocks[k];
+    SCOPED_TRACE(stock);
+    const std::string templateName = "Tray card " + std::to_string(k + 1);
+    const std::string project = dir_ + "/jewel.kvd";
+    const std::u16string shipped = sampleproject::ShippedRef(stock);
+    ASSERT_FALSE(shipped.empty()) << "the stock is shipped";
+    ASSERT_TRUE(MakeBlackLabels(shipped, project, true));
+    kvtest::WriteFile(dir_ + "/edit.txt", "view-command 132\n");
+    kvtest::WriteFile(dir_ + "/answers.txt",
+                      "dialog 1058: text 0 " + templateName + "; pick 1 1; set 3 1; set 4 1; set 5 5669; set 6 2835; "
+                      "set 8 1417; set 9 7087; set 10 5669; set 11 2835; set 13 0; set 14 0; press 18; ok\n"
+                      "box * -> 1\n");
+    ASSERT_EQ(std::system(("cd " + Quote(dir_) + " && GX_TRACE=1 GX_SCRIPT=answers.txt " +
+                           Quote(std::string(KV_BIN_DIR) + "/kvedit") + " jewel.kvd edit.txt jewel-edited.kvd" +
+                           " >edit.out 2>&1")
+                              .c_str()),
+              0)
+        << kvtest::ReadFile(dir_ + "/edit.out");
+    const std::string said = kvtest::ReadFile(dir_ + "/edit.out");
+    ASSERT_NE(said.find("dialog 1058 -> OK (scripted)"), std::string::npos) << said;
+    const std::string saved =
+        std::string(std::getenv("HOME")) + "/Documents/My Korvaline Projects/" + templateName + ".kvt";
+    ASSERT_TRUE(fs::exists(saved)) << said;
+    GXCHAR ref[STK_REF_CHARS] = {};
+    ASSERT_TRUE(stkFormatPathRef(ref, STK_REF_CHARS, kvos::ToUtf16(saved).c_str()));
+    ASSERT_TRUE(MakeBlackLabels(ref, dir_ + "/on-template.kvd"));
+
+    const double unit = 25.4 / 1200;
+    const double card[4] = {1417 * unit, 7087 * unit, 5669 * unit, 2835 * unit};
+    for (const std::string name : {"jewel-edited", "on-template"}) {
+      SCOPED_TRACE(name);
+      const std::string file = dir_ + "/" + name + ".kvd";
+      const std::string printed = dir_ + "/" + name + ".pdf", rendered = dir_ + "/" + name + "-render.pdf";
+      const std::string exported = dir_ + "/" + name + "-export.pdf";
+      ASSERT_EQ(PrintThroughControlFile(dir_, file, printed, ""), 0) << kvtest::ReadFile(dir_ + "/kvl.err");
+      // The Print dialog's Export to PDF, which draws each design itself.
+      kvtest::WriteFile(dir_ + "/control.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Korvaline-Control>"
+                                               "<Filename>" + file + "</Filename><Print/></Korvaline-Control>\n");
+      kvtest::WriteFile(dir_ + "/export.txt", "dialog 2002: press 52; ok\ndialog 1234: text 0 " + exported + "; ok\n");
+      ASSERT_EQ(std::system(("GX_SCRIPT=" + Quote(dir_ + "/export.txt") + " " + Quote(std::string(KV_BIN_DIR) + "/kvl") +
+                             " -@:" + Quote(dir_ + "/control.xml") + " >/dev/null 2>" + Quote(dir_ + "/kvl.err"))
+                                .c_str()),
+                0)
+          << kvtest::ReadFile(dir_ + "/kvl.err");
+      ASSERT_EQ(std::system((Quote(std::string(KV_BIN_DIR) + "/kvrender") + " --print --layout 0 " + Quote(file) +
+                             " " + Quote(rendered) + " 2>" + Quote(dir_ + "/render.err"))
+                                .c_str()),
+                0)
+          << kvtest::ReadFile(dir_ + "/render.err");
+      for (const std::string& pdf : {printed, rendered, exported}) {
+        SCOPED_TRACE(pdf);
+        const Ink ink = Measure(pdf, 1, card[0] - 5, card[1] - 5, card[0] + card[2] + 5, card[1] + card[3] + 5, dir_);
+        ASSERT_GT(ink.total, 0) << "the card prints";
+        EXPECT_NEAR(ink.cx, card[0] + card[2] / 2, kTolerance);
+        EXPECT_NEAR(ink.cy, card[1] + card[3] / 2, kTolerance);
+        EXPECT_NEAR(ink.width, card[2], kTolerance);
+        EXPECT_NEAR(ink.height, card[3], kTolerance);
+        const Ink insert = Measure(pdf, 1, 43, 13, 167, 137, dir_);
+        EXPECT_NEAR(insert.cx, 105, kTolerance);
+        EXPECT_NEAR(insert.cy, 75, kTolerance);
+        EXPECT_NEAR(insert.width, 120, kTolerance);
+        EXPECT_NEAR(insert.height, 120, kTolerance);
+      }
+    }
   }
 }
 
