@@ -15,6 +15,7 @@
 // PDF file printer writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -161,6 +162,32 @@ bool MakeBlackLabels(const std::u16string& ref, const std::string& path, bool ed
   }
   ok = ok && (d->pageCount >= 2 * designs || mfAddPages(d, 2 * designs - d->pageCount));
   ok = ok && (!editable || sampleproject::AddDesignFrame(d, 0, 0, 0, 0, u"", 120, 120, 1200, 600, 0));
+  ok = ok && docSaveFile(nullptr, d, set, kvos::ToUtf16(path).c_str(), 0, nullptr, 0) == 1;
+  winFreeLoadedDocument(view);
+  return ok;
+}
+
+// Fills the front of every design a saved project has black, in place;
+// the number of designs is left as the project has it.
+bool BlackenDesigns(const std::string& path) {
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  winInstallStoreUi();
+  VIEWSTR* view = winLoadDocument(kvos::ToUtf16(path).c_str());
+  if (!view || !view->document || !view->document->layoutSet) return false;
+  DOCUMENTSTR* d = view->document;
+  LAYOUTSETSTR* set = d->layoutSet;
+  bool ok = true;
+  for (int32_t b = 0; ok && b < stkBlockCount(set, 0); ++b) {
+    BLOCKSTR* block = mfBlock(set, 0, b);
+    ok = block && block->rows && block->designCount > 0;
+    for (int32_t r = 0; ok && r < block->designCount; ++r) {
+      LABELDESIGNSTR& row = block->rows[r];
+      row.sides[0].flags = MFSIDE_FILL;
+      const uint8_t fill[6] = {0, 1, 100, 0, sampleproject::NearestColour(d, 0), 0};
+      std::memcpy(row.sides[0].colourFill, fill, 6);
+      mfApplyColourScheme(set, &row, mfBlockDesign(set, 0, b), b, 0, 0, row.sides[0].flags);
+    }
+  }
   ok = ok && docSaveFile(nullptr, d, set, kvos::ToUtf16(path).c_str(), 0, nullptr, 0) == 1;
   winFreeLoadedDocument(view);
   return ok;
@@ -325,6 +352,107 @@ TEST_F(PrintPlacesJourney, ATrayCardTypedInPageSetupPrintsItsTypedSize) {
         EXPECT_NEAR(insert.height, 120, kTolerance);
       }
     }
+  }
+}
+
+TEST_F(PrintPlacesJourney, AProjectOnTheWizardsStockPrintsALabelForEachDesignAndCopy) {
+  // A letter sheet described in the stock wizard (the frame's command 330,
+  // its pages answered from the dialog script) with a start of a project on
+  // it: labels 3 x 2 inches, two across and three down from (0.75, 1.25)
+  // inches spanning 7 by 7.5 inches, and one more at (3.25, 8.75) inches.
+  // kvedit runs the wizard on a project it opened, then saves the new
+  // project as made (one design) and again with six designs added (Add
+  // Designs). Each design is filled black, and each label's middle is
+  // looked at in what the designer prints: a print prints one label for
+  // each design and copy, from the sheet's first label on, the quantity
+  // being the one confirmed in the Print dialog that a control file or -q:
+  // shows, not the copies it opened with.
+  const std::string bin = std::string(KV_BIN_DIR);
+  fs::copy_file(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd", dir_ + "/summer.kvd");
+  const std::string one = dir_ + "/pantry-one.kvd", seven = dir_ + "/pantry.kvd";
+  kvtest::WriteFile(dir_ + "/edit.txt", "view-command 330\nview-command 443\nview-command 166\nview-command 443\n");
+  kvtest::WriteFile(dir_ + "/answers.txt",
+                    "dialog 1111: ok\n"
+                    "dialog 1113: set 0 10200; set 1 13200; set 2 1; set 3 1; ok\n"
+                    "dialog 1115: set 1 3600; set 2 2400; set 3 0; set 4 0; set 5 0; text 6 Shelf; ok\n"
+                    "dialog 1116: set 1 2; set 2 3; set 3 900; set 4 1500; set 5 8400; set 6 9000; set 7 0; "
+                    "press 262; set 1 1; set 2 1; set 3 3900; set 4 10500; set 5 0; set 6 0; set 7 0; ok\n"
+                    "dialog 1119: text 0 Pantry shelves; ok\n"
+                    "dialog 1120: set 0 1; ok\n"
+                    "dialog 1305: text 0 " + one + "; ok\n"
+                    "dialog 1065: set 1 6; ok\n"
+                    "dialog 1305: text 0 " + seven + "; ok\n");
+  ASSERT_EQ(std::system(("cd " + Quote(dir_) + " && GX_TRACE=1 GX_SCRIPT=answers.txt " + Quote(bin + "/kvedit") +
+                         " summer.kvd edit.txt >edit.out 2>&1")
+                            .c_str()),
+            0)
+      << kvtest::ReadFile(dir_ + "/edit.out");
+  ASSERT_TRUE(BlackenDesigns(one));
+  ASSERT_TRUE(BlackenDesigns(seven));
+
+  // The labels in the order the sheet counts them, in design units.
+  const int32_t labels[7][2] = {{900, 1500}, {5700, 1500}, {900, 4800}, {5700, 4800},
+                                {900, 8100}, {5700, 8100}, {3900, 10500}};
+  // Which labels of a page of `pdf` carry ink: the middle half of each
+  // label, all but covered, prints; untouched, it does not.
+  const auto printed = [&](const std::string& pdf, int page) {
+    std::string out;
+    const double unit = 25.4 / 1200, w = 3600 * unit, h = 2400 * unit;
+    for (const auto& l : labels) {
+      const double x = l[0] * unit + w / 4, y = l[1] * unit + h / 4;
+      const Ink ink = Measure(pdf, page, x, y, x + w / 2, y + h / 2, dir_);
+      const double cover = ink.total / ((w / 2) * (h / 2) * (kDpi / 25.4) * (kDpi / 25.4));
+      out += cover > 0.9 ? '#' : cover < 0.01 ? '.' : '?';
+    }
+    return out;
+  };
+  // The designer printing `project` with the Print dialog answered by
+  // `answers` (empty: nobody answers it, its defaults print), through a
+  // control file that writes `pdf` or, without one, through -q: to the PDF
+  // file printer, which writes beside the project.
+  const auto print = [&](const std::string& project, const std::string& answers, const std::string& pdf) {
+    kvtest::WriteFile(dir_ + "/print.txt", answers);
+    std::string items;
+    if (pdf.empty()) {
+      items = Quote("-q:" + project + ":Korvaline PDF File");
+    } else {
+      kvtest::WriteFile(dir_ + "/control.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Korvaline-Control>"
+                                               "<Filename>" + project + "</Filename><Print><ToFile>" + pdf +
+                                               "</ToFile></Print></Korvaline-Control>\n");
+      items = "-@:" + Quote(dir_ + "/control.xml");
+    }
+    return std::system(("GX_TRACE=1 GX_SCRIPT=" + Quote(dir_ + "/print.txt") + " " + Quote(bin + "/kvl") + " " + items +
+                        " >/dev/null 2>" + Quote(dir_ + "/kvl.err"))
+                           .c_str());
+  };
+  struct Case {
+    const char* what;
+    std::string project, answers, pdf, labels;
+  } cases[] = {
+      {"seven designs, the Print dialog's defaults, -q:", seven, "", "", "#######"},
+      {"seven designs, the Print dialog's defaults, a control file", seven, "dialog 2002: ok\n",
+       dir_ + "/defaults.pdf", "#######"},
+      {"seven designs, printed from the preview", seven, "dialog 2002: press 3; ok\ndialog 1064: press 1; ok\n",
+       dir_ + "/preview.pdf", "#######"},
+      {"designs 2 to 4", seven, "dialog 2002: press 42; set 8 2; set 9 4; ok\n", dir_ + "/range.pdf", "###...."},
+      {"seven designs, two copies", seven, "dialog 2002: set 0 2; ok\n", dir_ + "/copies.pdf", "#######/#######"},
+      {"one design, one label", one, "dialog 2002: ok\n", dir_ + "/one.pdf", "#......"},
+      {"one design, four labels", one, "dialog 2002: set 0 4; ok\n", dir_ + "/four.pdf", "####..."},
+      {"one design, three labels, -q:", one, "dialog 2002: set 0 3; ok\n", "", "###...."},
+      {"one design, a sheet", one, "dialog 2002: press 15; set 0 1; ok\n", dir_ + "/sheet.pdf", "#######"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Each print starts from settings of its own: a design range confirmed
+    // is where the next print starts.
+    WriteCalibration("");
+    const std::string pdf = c.pdf.empty() ? c.project.substr(0, c.project.size() - 4) + ".pdf" : c.pdf;
+    ASSERT_EQ(print(c.project, c.answers, c.pdf), 0) << kvtest::ReadFile(dir_ + "/kvl.err");
+    // The labels of each page, the pages parted by "/".
+    std::string seen;
+    for (int page = 1; page <= 1 + static_cast<int>(std::count(c.labels.begin(), c.labels.end(), '/')); ++page)
+      seen += (page > 1 ? "/" : "") + printed(pdf, page);
+    EXPECT_EQ(seen, c.labels) << kvtest::ReadFile(dir_ + "/kvl.err");
   }
 }
 
