@@ -456,6 +456,46 @@ TEST_F(PrintPlacesJourney, AProjectOnTheWizardsStockPrintsALabelForEachDesignAnd
   }
 }
 
+TEST_F(PrintPlacesJourney, ASheetOfTwoKindsOfLabelPrintsBothForEachCopyTypedInThePrintDialog) {
+  // A jewel case's insert and tray card, one design each: the Print
+  // dialog a control file shows, answered with two copies, prints two
+  // pages, each with both labels; its defaults print one page.
+  const std::string project = dir_ + "/jewel.kvd";
+  ASSERT_TRUE(MakeBlackLabels(sampleproject::ShippedRef("KV-JC-A4"), project));
+  const std::string control = dir_ + "/control.xml";
+  struct Case {
+    std::string answers;
+    int pages;
+  } cases[] = {{"dialog 2002: ok\n", 1}, {"dialog 2002: set 0 2; ok\n", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answers);
+    const std::string pdf = dir_ + "/jewel" + std::to_string(c.pages) + ".pdf";
+    kvtest::WriteFile(control, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Korvaline-Control><Filename>" +
+                                   project + "</Filename><Print><ToFile>" + pdf + "</ToFile></Print>"
+                                   "</Korvaline-Control>\n");
+    kvtest::WriteFile(dir_ + "/answers.txt", c.answers);
+    ASSERT_EQ(std::system(("GX_SCRIPT=" + Quote(dir_ + "/answers.txt") + " " +
+                           Quote(std::string(KV_BIN_DIR) + "/kvl") + " -@:" + Quote(control) + " >/dev/null 2>" +
+                           Quote(dir_ + "/kvl.err"))
+                              .c_str()),
+              0)
+        << kvtest::ReadFile(dir_ + "/kvl.err");
+    // Page n of the PDF, and the one after the last, by their labels' ink.
+    for (int page = 1; page <= c.pages + 1; ++page) {
+      SCOPED_TRACE(page);
+      const bool printed = page <= c.pages;
+      const Ink insert = Measure(pdf, page, 43, 13, 167, 137, dir_);
+      const Ink card = Measure(pdf, page, 27.5, 148, 182.5, 270, dir_);
+      EXPECT_EQ(insert.total > 0, printed);
+      EXPECT_EQ(card.total > 0, printed);
+      if (printed) {
+        EXPECT_NEAR(insert.width, 120, kTolerance);
+        EXPECT_NEAR(card.width, 151, kTolerance);
+      }
+    }
+  }
+}
+
 TEST_F(PrintPlacesJourney, ACalibratedPrinterSpreadsTheLabelsByItsScaleCorrection) {
   // The two discs of the sample's sheet, 136 mm apart; the PDF file
   // printer's calibration for A4 (9921 x 14031 units): no offsets, a scale
