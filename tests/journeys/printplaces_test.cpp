@@ -327,8 +327,9 @@ TEST_F(PrintPlacesJourney, ATrayCardTypedInPageSetupPrintsItsTypedSize) {
       kvtest::WriteFile(dir_ + "/control.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Korvaline-Control>"
                                                "<Filename>" + file + "</Filename><Print/></Korvaline-Control>\n");
       kvtest::WriteFile(dir_ + "/export.txt", "dialog 2002: press 52; ok\ndialog 1234: text 0 " + exported + "; ok\n");
-      ASSERT_EQ(std::system(("GX_SCRIPT=" + Quote(dir_ + "/export.txt") + " " + Quote(std::string(KV_BIN_DIR) + "/kvl") +
-                             " -@:" + Quote(dir_ + "/control.xml") + " >/dev/null 2>" + Quote(dir_ + "/kvl.err"))
+      ASSERT_EQ(std::system(("GX_SCRIPT=" + Quote(dir_ + "/export.txt") + " " +
+                             Quote(std::string(KV_BIN_DIR) + "/kvl") + " -@:" + Quote(dir_ + "/control.xml") +
+                             " >/dev/null 2>" + Quote(dir_ + "/kvl.err"))
                                 .c_str()),
                 0)
           << kvtest::ReadFile(dir_ + "/kvl.err");
