@@ -907,13 +907,16 @@ int32_t prnPrintDocument(LAYOUTSETSTR* set, DOCUMENTSTR* d, VIEWSTR* view, int32
     if (!showDialog) prnLoadPrintFlags(&s);
     prepared = prnPreparePrint(job.get(), showDialog, !showDialog, preview);
   }
-  // 6. The request's merge range and copies hold over the dialog's.
+  // 6. The request's merge range holds over the settings; its copies do
+  // too unless the user saw the Print dialog, which opened with them:
+  // what was confirmed there (a number of labels typed) is what prints.
+  const bool dialogShown = !settings && showDialog;
   if (prepared && request) {
     if (request->firstMergeRecord > 0) {
       s.requestedFirstRecord = request->firstMergeRecord;
       s.requestedLastRecord = request->lastMergeRecord;
     }
-    s.quantity = request->copies;
+    if (!dialogShown) s.quantity = request->copies;
   }
   if (prepared && !RecountJob(job.get())) {
     Refuse(job.get(), "the layout has no labels to print");

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -235,6 +236,70 @@ TEST(ReadmeTour, RunsAsWritten) {
   EXPECT_EQ(kvtest::ReadFile(dir + "/out/mix.txt").substr(0, 4), std::string("\xFF\xFE[\0", 4));
 }
 
+
+// Members the prose of README.md and docs/*.md gives an automation object:
+// in a paragraph, a call in backticks (`app.Open()`, `PrintFile(FILE)`)
+// after the object's ProgID in backticks (`KVCD5Control.App`). Each is
+// called as named, every argument a text, by kvcd4ctl with no designer
+// registered (no member then starts one): the object must answer it.
+TEST(ReadmeTour, EveryMemberTheTextGivesAnObjectIsOneItAnswers) {
+  std::vector<std::string> files = {std::string(KV_SOURCE_DIR) + "/README.md"};
+  for (const auto& e : fs::directory_iterator(std::string(KV_SOURCE_DIR) + "/docs"))
+    if (e.path().extension() == ".md") files.push_back(e.path().string());
+  struct Claim {
+    std::string where, object, call;
+  };
+  std::vector<Claim> claims;
+  for (const std::string& file : files) {
+    std::istringstream in(kvtest::ReadFile(file));
+    std::string line, object;
+    bool fenced = false;
+    while (std::getline(in, line)) {
+      if (line.rfind("```", 0) == 0) fenced = !fenced;
+      if (fenced || line.empty()) {
+        object.clear();
+        continue;
+      }
+      for (size_t open = line.find('`'); open != std::string::npos; open = line.find('`', open + 1)) {
+        const size_t close = line.find('`', open + 1);
+        if (close == std::string::npos) break;
+        const std::string code = line.substr(open + 1, close - open - 1);
+        open = close;
+        if (code.rfind("KVCD", 0) == 0 && code.find("Control.") != std::string::npos &&
+            code.find_first_of(" (") == std::string::npos) {
+          object = code;
+          continue;
+        }
+        const size_t paren = code.find('(');
+        if (object.empty() || paren == std::string::npos || code.back() != ')') continue;
+        std::string member = code.substr(0, paren);
+        if (member.find('.') != std::string::npos) member = member.substr(member.rfind('.') + 1);
+        if (member.empty() || !std::all_of(member.begin(), member.end(), [](char c) {
+              return std::isalnum(static_cast<unsigned char>(c)) != 0;
+            }))
+          continue;
+        const std::string args = code.substr(paren + 1, code.size() - paren - 2);
+        std::string call = "x." + member + "(";
+        if (args.find_first_not_of(' ') != std::string::npos) {
+          const size_t count = 1 + static_cast<size_t>(std::count(args.begin(), args.end(), ','));
+          for (size_t i = 0; i < count; ++i) call += std::string(i ? ", " : "") + "\"x\"";
+        }
+        claims.push_back(Claim{fs::path(file).filename().string(), object, call + ")"});
+      }
+    }
+  }
+  ASSERT_FALSE(claims.empty()) << "the README names no member of an automation object";
+  const std::string home = kvtest::NewTempDir("memberhome");
+  for (const Claim& c : claims) {
+    SCOPED_TRACE(c.where + ": " + c.object + " " + c.call);
+    const std::string log = home + "/kvcd4ctl.log";
+    EXPECT_EQ(Shell("cd '" + home + "' && HOME='" + home + "' XDG_CONFIG_HOME='" + home + "/config' '" +
+                    std::string(KV_BIN_DIR) + "/kvcd4ctl' -e 'x = new " + c.object + "' '" + c.call + "' >'" + log +
+                    "' 2>&1"),
+              0)
+        << kvtest::ReadFile(log);
+  }
+}
 
 // The control-file example `kvl --help` shows, run as written from the
 // folder of its document (its output folder, /tmp/, taken to the test's
