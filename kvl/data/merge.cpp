@@ -260,9 +260,9 @@ int32_t mrgFieldText(MERGESRCSTR* source, MRGFIELD field, GXSTR buffer, int32_t 
   // The delimited-text driver's usual value, read here without a call
   // (the rest in a function of its own, so that this path saves no
   // registers).
-  if (source && source->plain.bytes && buffer && size > 0 && !field.name) {
-    const int32_t n = mrgTextPlainText(source->plain, field.index, buffer, size);
-    if (n >= 0) return n;
+  if (source && buffer && !field.name) {  // the size is checked there
+    int32_t n;
+    if (mrgTextPlainText(source->plain, field.index, buffer, size, &n)) return n;
   }
   return FieldTextOfDriver(source, field, buffer, size);
 }

@@ -41,8 +41,9 @@ enum : int32_t {
 
 struct MRGTEXTSPAN;
 // The delimited-text driver's current record while its fields are cut
-// straight from the file's bytes (see mergetext.h); bytes null otherwise,
-// and always with another driver.
+// straight from the file's bytes (see mergetext.h); all zero otherwise,
+// and always with another driver (so that a field index, checked against
+// `fields`, is all it takes to tell such a record).
 struct MRGPLAINRECORD {
   const uint8_t* bytes;       // the record's first byte
   const MRGTEXTSPAN* spans;   // fields entries

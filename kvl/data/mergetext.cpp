@@ -120,7 +120,7 @@ inline uint64_t InsideQuotes(uint64_t quoteBits, bool quoted) {
   inside ^= inside << 8;
   inside ^= inside << 16;
   inside ^= inside << 32;
-  return quoted ? ~inside : inside;
+  return inside ^ (uint64_t{0} - uint64_t{quoted});  // without a branch on the state
 }
 
 // Counts the records of single-byte or UTF-8 text (whose quote, CR and LF
@@ -274,7 +274,9 @@ const uint8_t* RecordCounter::TakeWideBlocks(const uint8_t* p, const uint8_t* e)
     // InsideQuotes by one carry-less multiplication with all ones.
     const uint64_t prefix = uint64_t(_mm_cvtsi128_si64(
         _mm_clmulepi64_si128(_mm_cvtsi64_si128(int64_t(q)), _mm_set1_epi8(char(0xFF)), 0)));
-    const uint64_t inside = quoted ? ~prefix : prefix;
+    // The state carried in flips every bit, without a branch: quotes that
+    // cross blocks are too irregular to be foreseen.
+    const uint64_t inside = prefix ^ (uint64_t{0} - uint64_t{quoted});
     const uint64_t crEnds = c & ~inside;
     const uint64_t lfOut = l & ~inside;
     const uint64_t joined = lfOut & ((crEnds << 1) | (afterCr ? 1u : 0u));
@@ -682,6 +684,16 @@ struct FieldSpans {
   FieldByteClasses kinds{0};
   bool asciiSame = false;  // the code page reads bytes below 128 as themselves
   bool utf8 = false;       // UTF-8 text: bytes of 128 and above are decoded
+  // The bytes a record scan compares the file's with, thirty-two of each
+  // (see SetSeparator).
+  enum { kQuotes, kSeparators, kBelow32, kCrs, kLfs, kBlanks, kCompared };
+  uint8_t compared[kCompared][32] = {};
+
+  void SetSeparator(int32_t byte) {
+    separator = byte;
+    const uint8_t each[kCompared] = {uint8_t(kQuote), uint8_t(byte), 31, '\r', '\n', ' '};
+    for (int which = 0; which < kCompared; ++which) std::memset(compared[which], each[which], 32);
+  }
 };
 
 struct TEXTSRCSTR {
@@ -705,9 +717,7 @@ struct TEXTSRCSTR {
   bool lazy;
   bool narrow;
   uint32_t recordStart;   // narrow: the record's first byte in the buffer
-  const uint8_t* recordAt;  // narrow: that byte (the buffer stays while the file is held whole)
-  int32_t recordBytes;    // narrow: its bytes, the record end not counted
-  FieldSpans scanned;     // spans the next record is scanned into
+  FieldSpans scanned;     // spans a record too long for one window is scanned into
   bool overLimit;         // the last failed read met MRG_TEXT_MAX_RECORD
   int32_t reportedUpTo;   // the last record refused for its length that was reported
 };
@@ -1570,7 +1580,7 @@ int32_t mrgTextOpen(MERGESRCSTR* source, int32_t driver) {
       t->separator < 0x80 && t->separator != kQuote && t->reader.single[t->separator] == t->separator) {
     t->noted.spans = static_cast<FieldSpan*>(vmAlloc(uint32_t(fields) * sizeof(FieldSpan), 0));
     t->noted.capacity = t->noted.spans ? fields : 0;
-    t->noted.separator = t->separator;
+    t->noted.SetSeparator(t->separator);
     t->noted.kinds = FieldByteClasses(t->separator, utf8);
     t->noted.utf8 = utf8;
     t->noted.asciiSame = true;
@@ -1625,21 +1635,19 @@ int32_t mrgTextFirst(MERGESRCSTR* source) {
   return 1;
 }
 
-int32_t mrgTextNext(MERGESRCSTR* source) {
-  TEXTSRCSTR* t = State(source);
-  if (!t) return 0;
-  // The usual step: every record selected, the next one where the stream
-  // stands.
-  if (source->selectionMode == MRG_SELECT_ALL && source->currentRecord < source->recordCount) {
-    const int32_t k = source->currentRecord + 1;
-    t->overLimit = false;
-    bool refused = false;
-    if (!ReadFields(source, t) && !RefuseRecord(source, t, k, &refused)) return 0;
-    source->currentRecord = k;
-    return 1;
-  }
-  // Otherwise the next one as mrgNextSelected gives it (none past the
-  // last when every record is selected).
+namespace {
+
+// mrgTextNext after the usual step's read of record k failed.
+[[gnu::noinline]] int32_t RefuseNext(MERGESRCSTR* source, TEXTSRCSTR* t, int32_t k) {
+  bool refused = false;
+  if (!RefuseRecord(source, t, k, &refused)) return 0;
+  source->currentRecord = k;
+  return 1;
+}
+
+// mrgTextNext but for the usual step: the next one as mrgNextSelected
+// gives it (none past the last when every record is selected).
+[[gnu::noinline]] int32_t NextSelected(MERGESRCSTR* source, TEXTSRCSTR* t) {
   const int32_t k = source->selectionMode != MRG_SELECT_ALL        ? mrgNextSelected(source)
                     : source->currentRecord < source->recordCount ? source->currentRecord + 1
                                                                   : -1;
@@ -1655,6 +1663,24 @@ int32_t mrgTextNext(MERGESRCSTR* source) {
     ++source->currentRecord;
   }
   return 1;
+}
+
+}  // namespace
+
+int32_t mrgTextNext(MERGESRCSTR* source) {
+  TEXTSRCSTR* t = State(source);
+  if (!t) return 0;
+  // The usual step: every record selected, the next one where the stream
+  // stands. The rest in functions of their own, so that this path saves
+  // next to no registers.
+  if (source->selectionMode == MRG_SELECT_ALL && source->currentRecord < source->recordCount) {
+    const int32_t k = source->currentRecord + 1;
+    t->overLimit = false;
+    if (!ReadFields(source, t)) return RefuseNext(source, t, k);
+    source->currentRecord = k;
+    return 1;
+  }
+  return NextSelected(source, t);
 }
 
 int32_t mrgTextFieldIndex(MERGESRCSTR* source, GXCSTR name) {
@@ -1681,9 +1707,9 @@ namespace {
 int32_t mrgTextFieldText(MERGESRCSTR* source, MRGFIELD field, GXSTR buffer, int32_t size) {
   // The usual value, taken by index from a record held as bytes, without
   // a call; anything else goes on to FieldTextSlow.
-  if (source && source->plain.bytes && buffer && size >= 1 && !field.name) {
-    const int32_t n = mrgTextPlainText(source->plain, field.index, buffer, size);
-    if (n >= 0) return n;
+  if (source && buffer && !field.name) {  // the size is checked there
+    int32_t n;
+    if (mrgTextPlainText(source->plain, field.index, buffer, size, &n)) return n;
   }
   return FieldTextSlow(source, field, buffer, size);
 }

@@ -33,43 +33,57 @@ struct MRGTEXTSPAN {
   // its ends alone cut it, from `from` up to `to` (bytes from the record's
   // first); `from` -1 when it takes the general walk. `escaped`: the value
   // is quoted whole and the quotes inside it are doubled, each pair
-  // standing for one.
+  // standing for one; also 1 when `from` is -1, so that one test tells the
+  // usual value (see mrgTextPlainText).
   int32_t from, to;
   int32_t escaped;
 };
 
-// The usual value of a record held as bytes (MERGESRCSTR::plain, its bytes
-// not null): field `index`'s value cut by its ends alone, its bytes all
-// below 128, widened into the buffer (size >= 1) and terminated; its
-// length. -1 for any other value, which the driver gives
-// (mrgTextFieldText); the buffer may then hold anything. Calls nothing,
-// so that its caller saves no registers for it.
-[[gnu::always_inline]] inline int32_t mrgTextPlainText(const MRGPLAINRECORD& r, int32_t index, GXSTR buffer,
-                                                        int32_t size) {
-  if (uint32_t(index) >= uint32_t(r.fields)) return -1;  // fields <= the field count
+// The usual value of a record held as bytes (MERGESRCSTR::plain; none
+// when its field count is 0): field `index`'s value cut by its ends alone,
+// its bytes all below 128, widened into the buffer (not null) and
+// terminated; true with its length in *length. False for any other value,
+// which the driver gives (mrgTextFieldText), and for a size below 1; the
+// buffer may then hold anything. Calls nothing, so that its caller saves
+// no registers for it.
+[[gnu::always_inline]] inline bool mrgTextPlainText(const MRGPLAINRECORD& r, int32_t index, GXSTR buffer,
+                                                     int32_t size, int32_t* length) {
+  if (uint32_t(index) >= uint32_t(r.fields)) return false;  // fields <= the field count
   const MRGTEXTSPAN& sp = r.spans[index];
-  if (sp.from < 0 || sp.escaped) return -1;
+  if (sp.escaped) return false;  // doubled quotes, or no value cut by its ends
   const uint8_t* from = r.bytes + sp.from;
-  const int32_t bytes = sp.to - sp.from;
+  const uint32_t bytes = uint32_t(sp.to - sp.from);
 #if defined(__SSE2__)
-  // A value of fewer than sixteen bytes into a buffer of sixteen units or
-  // more: one step of sixteen (the file's buffer has its slack after the
-  // last byte; the units after the terminator are the buffer's).
+  // A value of fewer than sixteen (or thirty-two) bytes into a buffer of
+  // sixteen (thirty-two) units or more: one step of sixteen (two). The
+  // file's buffer has its slack after the last byte; the units after the
+  // terminator are the buffer's.
+  // The bytes of 128 and above are looked at only when the step has one,
+  // which in most files it does not.
   if (bytes < 16 && size >= 16) {
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(buffer), _mm_unpacklo_epi8(b, _mm_setzero_si128()));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(buffer + 8), _mm_unpackhi_epi8(b, _mm_setzero_si128()));
-    if (uint32_t(_mm_movemask_epi8(b)) & ((1u << bytes) - 1)) return -1;
+    const uint32_t high = uint32_t(_mm_movemask_epi8(mrgwiden::Widen16At(from, buffer)));
+    if (__builtin_expect(high != 0, 0) && (high & ((1u << bytes) - 1))) return false;
     buffer[bytes] = 0;
-    return bytes;
+    *length = int32_t(bytes);
+    return true;
+  }
+  if (bytes < 32 && size >= 32) {
+    const __m128i a = mrgwiden::Widen16At(from, buffer), b = mrgwiden::Widen16At(from + 16, buffer + 16);
+    const uint32_t high = uint32_t(_mm_movemask_epi8(a)) | (uint32_t(_mm_movemask_epi8(b)) << 16);
+    if (__builtin_expect(high != 0, 0) && (high & ((1u << bytes) - 1))) return false;
+    buffer[bytes] = 0;
+    *length = int32_t(bytes);
+    return true;
   }
 #endif
-  const int32_t m = bytes < size - 1 ? bytes : size - 1;
+  if (size < 1) return false;
+  const int32_t m = int32_t(bytes) < size - 1 ? int32_t(bytes) : size - 1;
   bool high = false, cr = false;
   mrgwiden::WidenBytes(from, uint32_t(m), buffer, &high, &cr);
-  if (high) return -1;
+  if (high) return false;
   buffer[m] = 0;
-  return m;
+  *length = m;
+  return true;
 }
 
 int32_t mrgTextOpen(MERGESRCSTR* source, int32_t driver);

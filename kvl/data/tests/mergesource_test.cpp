@@ -433,6 +433,62 @@ TEST(DelimitedText, ValuesAreCutToTheBufferInEveryEncoding) {
   kvos::SetAnsiCodePage(1252);
 }
 
+// Values of every length around the steps a value is widened in (sixteen
+// and thirty-two bytes), with bytes of 128 and above in them or just after
+// them, read into buffers just big enough and roomy ones; and reads that
+// must write nothing: no room at all, no buffer, a field the source lacks.
+TEST(DelimitedText, ValuesOfEveryLengthAndReadsThatWriteNothing) {
+  struct Case {
+    const char* what;
+    std::string field;    // the second field's bytes (Windows-1252)
+    std::string after;    // the third field's
+    std::u16string want;  // the second field's value
+  } cases[] = {
+      {"fifteen bytes", std::string(15, 'a'), "z", std::u16string(15, u'a')},
+      {"sixteen bytes", std::string(16, 'b'), "z", std::u16string(16, u'b')},
+      {"twenty bytes, quoted", "\"" + std::string(20, 'c') + "\"", "z", std::u16string(20, u'c')},
+      {"thirty-one bytes", std::string(31, 'd'), "z", std::u16string(31, u'd')},
+      {"thirty-two bytes", std::string(32, 'e'), "z", std::u16string(32, u'e')},
+      {"forty bytes", std::string(40, 'f'), "z", std::u16string(40, u'f')},
+      {"a high byte last", std::string(19, 'g') + "\xE9", "z", std::u16string(19, u'g') + u"\u00e9"},
+      {"a high byte at sixteen", std::string(16, 'h') + "\x80" + "hh", "z", std::u16string(16, u'h') + u"\u20achh"},
+      {"a high byte just after", std::string(10, 'i'), "\xE9", std::u16string(10, u'i')},
+      {"a high byte just after twenty", std::string(20, 'j'), "\xE9\xE9", std::u16string(20, u'j')},
+      {"blanks about twenty", "  " + std::string(20, 'k') + "   ", "z", std::u16string(20, u'k')},
+  };
+  ASSERT_TRUE(kvos::SetAnsiCodePage(1252));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = WriteFixture("lengths.csv", "n,m,o\nx," + c.field + "," + c.after + "\r\n");
+    MERGESRCSTR* s = mrgOpenSource(nullptr, Wide(path).c_str(), MRG_DRIVER_TEXT);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(mrgFirstRecord(s, MRG_SELECT_ALL), 1);
+    ASSERT_EQ(mrgNextRecord(s), 1);
+    const int32_t length = int32_t(c.want.size());
+    for (const int32_t size : {length + 1, 32, 33, 64, 300}) {
+      if (size < length + 1) continue;
+      std::u16string buffer(size_t(size), u'#');
+      EXPECT_EQ(mrgFieldText(s, mrgFieldByIndex(1), buffer.data(), size), length) << "size " << size;
+      EXPECT_EQ(buffer.substr(0, size_t(length)), c.want) << "size " << size;
+      EXPECT_EQ(buffer[size_t(length)], u'\0') << "size " << size;
+    }
+    // Nothing to write into: nothing is written.
+    for (const int32_t size : {0, -1, -64}) {
+      std::u16string buffer(64, u'#');
+      EXPECT_EQ(mrgFieldText(s, mrgFieldByIndex(1), buffer.data(), size), 0) << "size " << size;
+      EXPECT_EQ(buffer, std::u16string(64, u'#')) << "size " << size;
+    }
+    EXPECT_EQ(mrgFieldText(s, mrgFieldByIndex(1), nullptr, 64), 0);
+    // A field the source lacks: no text, nothing past the terminator.
+    for (const int32_t index : {-1, 3, 1000}) {
+      std::u16string buffer(64, u'#');
+      EXPECT_EQ(mrgFieldText(s, mrgFieldByIndex(index), buffer.data(), 64), 0) << "index " << index;
+      EXPECT_EQ(buffer.substr(1), std::u16string(63, u'#')) << "index " << index;
+    }
+    mrgCloseSource(s);
+  }
+}
+
 TEST(DelimitedText, FieldReadBeforeAnyMoveReadsTheFirstRecordAndNextGoesOn) {
   const std::string path = WriteFixture("before.csv", "a\nb\nc\n");
   MERGESRCSTR* s = mrgOpenSource(nullptr, Wide(path).c_str(), MRG_DRIVER_TEXT);
