@@ -63,11 +63,8 @@ constexpr uint16_t kDefaultTabDistance = 600;
 
 MFDESIGNSTR* g_cache = nullptr;
 int32_t g_major = 1, g_minor = 100;  // version of the design file being read
-// The identifier the next unnumbered group of a design takes; counts down
-// from -10 within one design's layouts. Lines, rectangles and ellipses keep
-// the identifiers they were stored with: with identifiers of their own the
-// design links of a project's shapes come back from a saved project in
-// another order than they were saved in.
+// The identifier the next line, rectangle, ellipse or unnumbered group of a
+// design takes; counts down from -10 within one design's layouts.
 int32_t g_nextObjectId = -10;
 
 std::u16string LoadText(uint32_t id, const char16_t* fallback) {
@@ -872,6 +869,11 @@ int32_t docNumberLegacyObjects(OBJECTSTR* objects, int32_t firstLink) {
         // The key asked for the index has put the frame into the keyboard
         // order; its place there is its new link number.
         static_cast<TEXTFRAMESTR*>(o)->attrWords[0] = link++;
+        break;
+      case OBJ_LINE:
+      case OBJ_RECTANGLE:
+      case OBJ_ELLIPSE:
+        o->fieldNumber = g_nextObjectId--;
         break;
       case OBJ_GROUP: {
         auto* g = static_cast<GROUPSTR*>(o);

@@ -37,17 +37,17 @@ int32_t docPeekDesignFile(const GXCHAR* path, GXPOOL* pool, GXCHAR** name, int32
 // Tests the version of the design file being read (rules of the document
 // versions; a minor of -1 stands for any minor of that major).
 int32_t docFileVersionTest(int32_t major, int32_t minor, int32_t atLeast);
-// Sets the identifier the next unnumbered group numbered by
-// docNumberLegacyObjects takes (counting down).
+// Sets the identifier the next line, rectangle, ellipse or unnumbered group
+// numbered by docNumberLegacyObjects takes (counting down).
 void docSetNextObjectId(int32_t id);
 // Numbers a chain of a design's objects in the order of the link numbers
 // they carry: text frames join the keyboard order (flags 0x1000 and 0x2000
-// of their fitting flags) with link numbers from firstLink up; a group
-// without a positive identifier takes the next negative one as its field
-// number, its members are numbered in turn, and when they took link
-// numbers the group joins the keyboard order at the last of them; every
-// other object keeps what it carries. The next link number; 0 when memory
-// ran out (said in a message box).
+// of their fitting flags) with link numbers from firstLink up; lines,
+// rectangles and ellipses take the next negative identifiers as their
+// field numbers; a group without a positive one takes the next too, its
+// members are numbered in turn, and when they took link numbers the group
+// joins the keyboard order at the last of them. The next link number; 0
+// when memory ran out (said in a message box).
 int32_t docNumberLegacyObjects(OBJECTSTR* objects, int32_t firstLink);
 // The number of designs in the cache (for tests and the leak check).
 int32_t docCachedDesignCount();

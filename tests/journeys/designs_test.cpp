@@ -111,9 +111,9 @@ TEST(DesignsJourney, ADamagedDesignFileIsRefusedAndNothingIsGenerated) {
 
 // A design whose slot holds two frames stored with the link numbers 3 and 1
 // and two lines: every regenerated side lists the frames in the keyboard
-// order of their stored links (the second frame first) and the lines
-// unbound, as they were stored.
-TEST(DesignsJourney, ADesignsFramesJoinTheKeyboardInTheOrderOfTheirLinks) {
+// order of their stored links (the second frame first) and the lines with
+// the identifiers -10 and -11 in place of the no-field they were stored with.
+TEST(DesignsJourney, ADesignsFramesAndShapesAreNumberedInTheOrderOfTheirLinks) {
   const std::string dir = kvtest::NewTempDir("designs");
   const std::string design = dir + "/numbered.kvm";
   const designfixture::Bytes bytes = designfixture::NumberedDesign();
@@ -135,20 +135,20 @@ TEST(DesignsJourney, ADesignsFramesJoinTheKeyboardInTheOrderOfTheirLinks) {
     std::sort(byTop.begin(), byTop.end());
     std::vector<std::string> got;
     for (const auto& entry : byTop) got.push_back(entry.second);
-    const std::vector<std::string> want{"line unbound", "frame 2", "frame 1", "line unbound"};
+    const std::vector<std::string> want{"line -10", "frame 2", "frame 1", "line -11"};
     EXPECT_EQ(got, want) << out;
     byTop.clear();
   };
   while (std::getline(lines, line)) {
     if (line.find(": regenerated") != std::string::npos) check();
     if (line.find("(not generated)") != std::string::npos) continue;
-    int x = 0, y = 0, w = 0, h = 0;
+    int x = 0, y = 0, w = 0, h = 0, n = 0;
     const size_t keyboard = line.find(" keyboard ");
     if (std::sscanf(line.c_str(), "    text frame (%d, %d, %d x %d)", &x, &y, &w, &h) == 4) {
       ASSERT_NE(keyboard, std::string::npos) << line;
       byTop.emplace_back(y, "frame " + std::to_string(std::atoi(line.c_str() + keyboard + 10)));
-    } else if (std::sscanf(line.c_str(), "    line (%d, %d, %d x %d)", &x, &y, &w, &h) == 4) {
-      byTop.emplace_back(y, line.find(") unbound") != std::string::npos ? "line unbound" : "line bound");
+    } else if (std::sscanf(line.c_str(), "    line (%d, %d, %d x %d) field %d", &x, &y, &w, &h, &n) == 5) {
+      byTop.emplace_back(y, "line " + std::to_string(n));
     }
   }
   check();

@@ -77,7 +77,7 @@ TEST_F(DesignFile, TheSampleDesignReadsFieldByField) {
   EXPECT_EQ(line->width, 3000);
   EXPECT_EQ(static_cast<const LINEOBJSTR*>(line)->colour, 5);
   EXPECT_EQ(line->next, nullptr);
-  EXPECT_EQ(line->fieldNumber, 0) << "a plain line of the slot";
+  EXPECT_EQ(line->fieldNumber, -10) << "a plain line of the slot, numbered as the layouts are read";
   EXPECT_EQ(line->flags & 2u, 0u);  // not bound to the contents field
   // Field 1 is plain text: its style index stays; the template has no
   // character style 7, so field 2's index stays too.
@@ -395,22 +395,24 @@ TEST(DesignNumbering, ObjectsAreNumberedInTheOrderOfTheirLinks) {
        [](NumberChain& c) { return NumberChain::Link({c.Frame(5), c.Frame(0), c.Frame(5)}); }, 1, "F:2 F:1 F:3", 4},
       {"the count starts where the caller says",
        [](NumberChain& c) { return NumberChain::Link({c.Frame(9), c.Frame(4)}); }, 7, "F:8 F:7", 9},
-      {"lines, rectangles, ellipses and pictures keep what they carry",
+      {"lines, rectangles and ellipses count down from -10, bound or not",
        [](NumberChain& c) {
-         return NumberChain::Link(
-             {c.Other(OBJ_LINE), c.Other(OBJ_RECTANGLE, 4), c.Other(OBJ_ELLIPSE, -3), c.Other(OBJ_PICTURE, 2)});
+         return NumberChain::Link({c.Other(OBJ_LINE), c.Other(OBJ_RECTANGLE, 4), c.Other(OBJ_ELLIPSE, -3)});
        },
-       1, "4:0 5:4 6:-3 3:2", 1},
+       1, "4:-10 5:-11 6:-12", 1},
+      {"pictures keep what they carry",
+       [](NumberChain& c) { return NumberChain::Link({c.Other(OBJ_PICTURE, 2), c.Other(OBJ_LINE)}); }, 1,
+       "3:2 4:-10", 1},
       {"a group of frames takes the next identifier and its last member's link",
        [](NumberChain& c) {
          return NumberChain::Link({c.Frame(1), c.Group({c.Frame(6), c.Other(OBJ_LINE), c.Frame(4)}), c.Frame(9)});
        },
-       1, "F:1 G:-10/3[F:3 4:0 F:2] F:4", 5},
+       1, "F:1 G:-10/3[F:3 4:-11 F:2] F:4", 5},
       {"a group with an identifier keeps it; one of shapes only stays out of the keyboard order",
        [](NumberChain& c) {
          return NumberChain::Link({c.Group({c.Frame(2)}, 7), c.Group({c.Other(OBJ_RECTANGLE)}, -2)});
        },
-       1, "G:7/1[F:1] G:-10[5:0]", 2},
+       1, "G:7/1[F:1] G:-10[5:-11]", 2},
       {"nested groups number their members in turn",
        [](NumberChain& c) { return NumberChain::Link({c.Group({c.Frame(2), c.Group({c.Frame(1)})})}); }, 1,
        "G:-10/2[F:2 G:-11/1[F:1]]", 3},
@@ -427,19 +429,19 @@ TEST(DesignNumbering, ObjectsAreNumberedInTheOrderOfTheirLinks) {
 }
 
 // Read from a file, the frames of a slot join the keyboard order in the
-// order of their stored links; the lines keep their identifiers.
+// order of their stored links, and the lines take identifiers from -10.
 TEST_F(DesignFile, ASlotsObjectsAreNumberedAsTheDesignIsRead) {
   const std::u16string path = Write("numbered.DST", designfixture::NumberedDesign());
   MFDESIGNSTR* d = docOpenDesignFile(path.c_str(), nullptr, 1);
   ASSERT_NE(d, nullptr);
   ASSERT_EQ(d->layoutCount, 1);
   OBJECTSTR* first = d->layouts[0].accents[0].objects[0];
-  EXPECT_EQ(Numbers(first), "F:2 4:0 F:1 4:0");
+  EXPECT_EQ(Numbers(first), "F:2 4:-10 F:1 4:-11");
   docReleaseDesignFile(d);
   // A second read of the file counts from -10 again.
   d = docOpenDesignFile(path.c_str(), nullptr, 1);
   ASSERT_NE(d, nullptr);
-  EXPECT_EQ(Numbers(d->layouts[0].accents[0].objects[0]), "F:2 4:0 F:1 4:0");
+  EXPECT_EQ(Numbers(d->layouts[0].accents[0].objects[0]), "F:2 4:-10 F:1 4:-11");
   docReleaseDesignFile(d);
   EXPECT_EQ(docCachedDesignCount(), 0);
 }
