@@ -221,6 +221,7 @@ int32_t mfWriteRowOverrides(GXFILE stream, DOCUMENTSTR* document, LABELDESIGNSTR
 int32_t mfReadRowOverrides(GXFILE stream, DOCUMENTSTR* document, LABELDESIGNSTR* row, int32_t fillLine) {
   for (LABELSIDESTR& side : row->sides) {
     MFOVERRIDELISTSTR* list = nullptr;
+    MFOVERRIDESTR* last = nullptr;  // the list's last override, once known
     for (;;) {
       uint8_t b[kOverrideBytes];
       MFOVERRIDESTR rec{};
@@ -244,8 +245,22 @@ int32_t mfReadRowOverrides(GXFILE stream, DOCUMENTSTR* document, LABELDESIGNSTR*
         mfReadError();
         return 0;
       }
-      MFOVERRIDESTR* o = mfFindOverride(document, list, rec.fieldNumber, rec.objectType, 1);
-      if (!o) return 0;
+      // An override read goes after the ones read before it: the list keeps
+      // the order it was written in, so a project saved, opened and saved
+      // again writes the same bytes.
+      MFOVERRIDESTR* o = mfFindOverride(document, list, rec.fieldNumber, rec.objectType, 0);
+      if (!o) {
+        o = mfFindOverride(document, list, rec.fieldNumber, rec.objectType, 1);
+        if (!o) return 0;
+        if (o->next) {
+          if (!last)
+            for (last = o->next; last->next;) last = last->next;
+          list->first = o->next;
+          last->next = o;
+          o->next = nullptr;
+        }
+        last = o;
+      }
       o->changedFormat = rec.changedFormat & ~kStoredMark;
       std::memcpy(o->userFormat, rec.userFormat, MF_CHARFMT_BYTES);
       std::memcpy(o->generatedFormat, rec.generatedFormat, MF_CHARFMT_BYTES);

@@ -5,17 +5,23 @@
 
 #include "doc/objects.h"
 #include "doc/objtypes.h"
-#include "doc/textstore.h"
 #include "gxmemman/pool.h"
 
 namespace {
 
-// The link number a text frame carries: the value its text store keeps
-// for the frame.
+// A text frame's fitting flags keep their high byte in heightMode: 0x10
+// there is the frame's 0x1000 (the arrow keys move between frames), 0x20 its
+// 0x2000 (Tab moves between frames). The navigation number is the first
+// frame attribute word.
+constexpr uint8_t kFrameNavigates = 0x30;
+constexpr int kNavigationWord = 0;
+
+// The link number a text frame carries (its place in the keyboard order);
+// asking for it makes the frame take part in that order.
 int32_t FrameKey(OBJECTSTR* object) {
   auto* frame = static_cast<TEXTFRAMESTR*>(object);
-  frame->flags |= OF_TYPE_1000 | OF_TYPE_2000;
-  return frame->store ? frame->store->spare : 0;
+  frame->heightMode |= kFrameNavigates;
+  return frame->attrWords[kNavigationWord];
 }
 
 }  // namespace

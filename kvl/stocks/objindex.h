@@ -18,9 +18,9 @@ struct OBJORDERNODESTR {
   int32_t key;
 };
 
-// The key of an object: a text frame's link number (asking for it also
-// sets the frame's flags 0x1000 and 0x2000), a group's smallest non-zero
-// member key, 0 for every other object.
+// The key of an object: a text frame's link number, its navigation number
+// (asking for it also sets the frame's navigation flags 0x1000 and 0x2000),
+// a group's smallest non-zero member key, 0 for every other object.
 int32_t stkChainKey(OBJECTSTR* object);
 // The key of a group whose first member is given.
 int32_t stkGroupKey(OBJECTSTR* firstChild);

@@ -42,6 +42,7 @@
 #include "store/objrecords.h"
 #include "store/ownedptr.h"
 #include "store/pararecords.h"
+#include "stocks/objindex.h"
 
 namespace {
 
@@ -62,6 +63,9 @@ constexpr uint16_t kDefaultTabDistance = 600;
 
 MFDESIGNSTR* g_cache = nullptr;
 int32_t g_major = 1, g_minor = 100;  // version of the design file being read
+// The identifier the next line, rectangle, ellipse or unnumbered group of a
+// design takes; counts down from -10 within one design's layouts.
+int32_t g_nextObjectId = -10;
 
 std::u16string LoadText(uint32_t id, const char16_t* fallback) {
   GXCHAR buffer[256] = {};
@@ -259,6 +263,9 @@ bool Reader::Accent(MFACCENTSTR* a, uint32_t slots, uint32_t fields) {
       }
       last = o;
     }
+    // The slot's objects are numbered afresh in the order of the link
+    // numbers they were stored with.
+    if (a->objects[slot] && docNumberLegacyObjects(a->objects[slot], 1) == 0) return false;
     for (uint32_t f = 0; f < fields; ++f) {
       uint32_t v;
       if (!docReadU16(s, &v)) return false;
@@ -360,6 +367,7 @@ bool Reader::Section10() {
     if (!Field(&design->fields[i])) return false;
   design->layouts = static_cast<MFLAYOUTSTR*>(Alloc(sizeof(MFLAYOUTSTR) * layouts));
   if (!design->layouts) return false;
+  docSetNextObjectId(-10);
   for (uint32_t i = 0; i < layouts; ++i) {
     if (!Layout(&design->layouts[i], slots, fields)) return false;
     design->layoutCount = static_cast<int32_t>(i + 1);
@@ -842,6 +850,55 @@ bool ReadHead(GXFILE s, uint32_t* versionAt) {
 }
 
 }  // namespace
+
+void docSetNextObjectId(int32_t id) { g_nextObjectId = id; }
+
+int32_t docNumberLegacyObjects(OBJECTSTR* objects, int32_t firstLink) {
+  if (!objects) return firstLink;
+  OBJORDERNODESTR* index = stkIndexChain(objects);
+  if (!index) {
+    docErrorBox(DOC_MSG_OUT_OF_MEMORY);
+    return 0;
+  }
+  void* block = index->block;
+  int32_t link = firstLink;
+  for (OBJORDERNODESTR* n = index; n; n = n->next) {
+    OBJECTSTR* o = n->object;
+    switch (o->type) {
+      case OBJ_TEXTFRAME:
+        // The key asked for the index has put the frame into the keyboard
+        // order; its place there is its new link number.
+        static_cast<TEXTFRAMESTR*>(o)->attrWords[0] = link++;
+        break;
+      case OBJ_LINE:
+      case OBJ_RECTANGLE:
+      case OBJ_ELLIPSE:
+        o->fieldNumber = g_nextObjectId--;
+        break;
+      case OBJ_GROUP: {
+        auto* g = static_cast<GROUPSTR*>(o);
+        if (o->fieldNumber <= 0) o->fieldNumber = g_nextObjectId--;
+        const int32_t next = docNumberLegacyObjects(g->firstMember, link);
+        if (next == 0) {
+          vmFree(block);
+          return 0;
+        }
+        if (next != link) {
+          // The group takes part in the keyboard order (Tab 0x2000, arrows
+          // 0x8000) at its last member's number.
+          o->flags |= OF_TYPE_2000 | OF_TYPE_8000;
+          g->valueC = next - 1;
+          link = next;
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  vmFree(block);
+  return link;
+}
 
 int32_t docFileVersionTest(int32_t major, int32_t minor, int32_t atLeast) {
   bool at;

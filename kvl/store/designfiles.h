@@ -11,6 +11,7 @@
 
 struct DOCUMENTSTR;
 struct MFDESIGNSTR;
+struct OBJECTSTR;
 
 // Adaptive-design files (".DST" with the companions ".dsb", ".dss" and
 // ".dsf"). Loaded designs are kept in one cache for all documents, keyed by
@@ -36,6 +37,18 @@ int32_t docPeekDesignFile(const GXCHAR* path, GXPOOL* pool, GXCHAR** name, int32
 // Tests the version of the design file being read (rules of the document
 // versions; a minor of -1 stands for any minor of that major).
 int32_t docFileVersionTest(int32_t major, int32_t minor, int32_t atLeast);
+// Sets the identifier the next line, rectangle, ellipse or unnumbered group
+// numbered by docNumberLegacyObjects takes (counting down).
+void docSetNextObjectId(int32_t id);
+// Numbers a chain of a design's objects in the order of the link numbers
+// they carry: text frames join the keyboard order (flags 0x1000 and 0x2000
+// of their fitting flags) with link numbers from firstLink up; lines,
+// rectangles and ellipses take the next negative identifiers as their
+// field numbers; a group without a positive one takes the next too, its
+// members are numbered in turn, and when they took link numbers the group
+// joins the keyboard order at the last of them. The next link number; 0
+// when memory ran out (said in a message box).
+int32_t docNumberLegacyObjects(OBJECTSTR* objects, int32_t firstLink);
 // The number of designs in the cache (for tests and the leak check).
 int32_t docCachedDesignCount();
 

@@ -8,6 +8,7 @@
 #include "canvas/objtypes.h"
 #include "doc/document.h"
 #include "doc/objtypes.h"
+#include "doc/sectionpage.h"
 #include "doc/services.h"
 #include "doc/tablegrid.h"
 #include "doc/textstore.h"
@@ -243,12 +244,15 @@ TEXTSTORESTR* txtCloneStore(DOCUMENTSTR* target, int32_t kind, void* owner, DOCU
   copy->keptParagraph = nullptr;
   copy->keptGaps = 0;
   const bool sameDocument = target == source;
+  const bool shared = g_shareSections && sameDocument;
   auto fail = [&]() -> TEXTSTORESTR* {
     // Paragraphs that name shared section formats release none.
-    if (g_shareSections && sameDocument)
+    if (shared) {
       for (PARAGRAPHSTR* chain : {copy->first, copy->second})
         for (PARAGRAPHSTR* q = chain; q; q = q->next)
           q->flags = static_cast<uint16_t>(q->flags & ~(PF_SECTION | PF_PAGE_FORMAT));
+      if (copy->first) copy->first->sectionFormat = 0;
+    }
     txtFreeStore(copy);
     return nullptr;
   };
@@ -259,6 +263,20 @@ TEXTSTORESTR* txtCloneStore(DOCUMENTSTR* target, int32_t kind, void* owner, DOCU
     if (store->second) {
       copy->second = docCopyParagraphChain(target, source, store->second, nullptr, nullptr, share);
       if (!copy->second) return fail();
+    }
+    // The store's own section format (on its first paragraph, which starts
+    // no section): the copy gets one of its own, so that either may be
+    // freed without taking the other's columns.
+    PARAGRAPHSTR* first = copy->first;
+    if (!shared && !(first->flags & (PF_SECTION | PF_PAGE_FORMAT)) && first->sectionFormat != 0) {
+      const uint16_t own = first->sectionFormat;
+      first->sectionFormat = 0;
+      if (own >= source->sectionFormats.count) return fail();
+      SECTIONFMTSTR s = source->sectionFormats.entries[own];
+      if (!sameDocument && !txtRemapLineColors(source, target, &s.separator, 1)) return fail();
+      const int32_t added = rulerAddSectionFmt(target, &s);
+      if (added <= 0 || added > 0xFFFF) return fail();
+      first->sectionFormat = static_cast<uint16_t>(added);
     }
   } else {
     // An empty first and end paragraph, as a new store has.

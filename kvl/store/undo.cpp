@@ -685,9 +685,12 @@ std::vector<uint16_t> ObjectSections(DOCUMENTSTR* d, OBJECTSTR* o) {
 
 void docFreeUndoObject(DOCUMENTSTR* d, OBJECTSTR* o) {
   if (!d || !o) return;
+  // The section formats an undo step's object names are not its own to
+  // release: neither those its paragraphs start nor its store's own.
   auto strip = [](TEXTSTORESTR* s) {
     for (PARAGRAPHSTR* p = s->first; p; p = p->next)
       p->flags = static_cast<uint16_t>(p->flags & ~(PF_SECTION | PF_PAGE_FORMAT));
+    if (s->first) s->first->sectionFormat = 0;
     return false;
   };
   VisitObject(d, o, 0, strip);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -683,6 +684,14 @@ int32_t txtFrameProperties(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* object, int
   // Without a dialog window nobody else tells the procedure its controls
   // are shown.
   txtFrameDialogProc(nullptr, kControlsShown, 0, 0);
+  // What the dialog opened with: an OK that gives it all back changes
+  // nothing (the page shown last is no value of the frame).
+  items[FDI_PAGE_CHOICE].value = 0;
+  const ItemValues opened = ValuesOf(items, count);
+  items[FDI_PAGE_CHOICE].value = g_pageChoice;
+  unsigned char openedLooks[sizeof s.border + sizeof s.attrs];
+  std::memcpy(openedLooks, &s.border, sizeof s.border);
+  std::memcpy(openedLooks + sizeof s.border, &s.attrs, sizeof s.attrs);
   // A refused OK shows the dialog again, its values as they were; coming
   // back with the very values it was refused with it counts as cancelled.
   int32_t ok = 0;
@@ -708,6 +717,14 @@ int32_t txtFrameProperties(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* object, int
   g_dialog = nullptr;
   g_pageChoice = items[FDI_PAGE_CHOICE].value;
   int32_t changed = 0;
+  if (ok) {
+    items[FDI_PAGE_CHOICE].value = 0;
+    const bool sameItems = ValuesOf(items, count) == opened;
+    items[FDI_PAGE_CHOICE].value = g_pageChoice;
+    const bool sameLooks = std::memcmp(openedLooks, &s.border, sizeof s.border) == 0 &&
+                           std::memcmp(openedLooks + sizeof s.border, &s.attrs, sizeof s.attrs) == 0;
+    if (sameItems && sameLooks && s.textColour == s.textColourAtStart) ok = 0;
+  }
   if (ok) rulerSectionPageProc(nullptr, WM_COMMAND, 1, reinterpret_cast<LPARAM>(&s.page));
   if (ok) {
     // The text that flowed around the frame's old place flows back, and

@@ -14,6 +14,13 @@
 void txtFreeStore(TEXTSTORESTR* store) {
   if (!store) return;
   txtDequeueStore(store);
+  // A store's own section format (a frame's columns, kept on its first
+  // paragraph without a section start) goes with it. Copies of the store
+  // take a format of their own; the copies undo steps keep name the
+  // original's and give up the name before they are freed.
+  if (const PARAGRAPHSTR* first = store->first;
+      first && !(first->flags & (PF_SECTION | PF_PAGE_FORMAT)) && first->sectionFormat != 0)
+    rulerReleaseSectionFmt(store->document, first->sectionFormat);
   // The layout machine forgets a store it was last loaded with, so that
   // no later dequeue or load looks at the freed record.
   LAYOUTSTATESTR* st = txtLayoutState();

@@ -1587,6 +1587,33 @@ HDC gxBeginCosmeticDC(HDC dc, const RECT* rect, int32_t mode, BOOL* made) {
   return dc;
 }
 
+namespace {
+
+// How a closed layer meets what lies below, by the record's first word: the
+// kind of the label block whose designs the board draws into the layer.
+// 0 (and any word not listed) lays the layer over the drawing below.
+//   1 a label of a coloured stock: the paper keeps its colour whether or
+//     not designs are blended, so the design is ink on that paper: each
+//     channel multiplied, white ink leaves the paper as it is;
+//   2 a medium whose colour shows only when designs are blended into it:
+//     the design keeps its lightness and takes the medium's hue and
+//     saturation, a preview in the medium's one tone;
+//   3 a label without a fill of its own: the design only darkens what
+//     shows through it (each channel the darker), its light parts vanish;
+//   4 the reverse, marks that only lighten the medium below (each
+//     channel screened).
+cairo_operator_t LayerOperator(uint32_t mode) {
+  switch (mode) {
+    case 1: return CAIRO_OPERATOR_MULTIPLY;
+    case 2: return CAIRO_OPERATOR_HSL_LUMINOSITY;
+    case 3: return CAIRO_OPERATOR_DARKEN;
+    case 4: return CAIRO_OPERATOR_SCREEN;
+    default: return CAIRO_OPERATOR_OVER;
+  }
+}
+
+}  // namespace
+
 HDC gxEndCosmeticDCEx(HDC dc, const GXCOSMETICDCEX* record) {
   std::lock_guard<std::mutex> lock(Lock());
   if (!IsDC(dc)) return nullptr;
@@ -1596,6 +1623,7 @@ HDC gxEndCosmeticDCEx(HDC dc, const GXCOSMETICDCEX* record) {
   const uint32_t alpha = record ? std::min<uint32_t>(record->alpha, 255) : 255;
   cairo_save(dc->cr);
   cairo_identity_matrix(dc->cr);
+  cairo_set_operator(dc->cr, LayerOperator(record ? record->reserved[0] : 0));
   cairo_paint_with_alpha(dc->cr, alpha / 255.0);
   cairo_restore(dc->cr);
   cairo_restore(dc->cr);  // the layer's bounds

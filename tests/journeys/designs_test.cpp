@@ -9,13 +9,17 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kvtest.h"
+#include "store/tests/designfixture.h"
 
 extern char** environ;
 
@@ -103,6 +107,53 @@ TEST(DesignsJourney, ADamagedDesignFileIsRefusedAndNothingIsGenerated) {
   // No project at all.
   EXPECT_EQ(RunTool({"--sample-design", dir + "/missing.kvd"}, &out), 1);
   EXPECT_EQ(RunTool({}, &out), 2);
+}
+
+// A design whose slot holds two frames stored with the link numbers 3 and 1
+// and two lines: every regenerated side lists the frames in the keyboard
+// order of their stored links (the second frame first) and the lines with
+// the identifiers -10 and -11 in place of the no-field they were stored with.
+TEST(DesignsJourney, ADesignsFramesAndShapesAreNumberedInTheOrderOfTheirLinks) {
+  const std::string dir = kvtest::NewTempDir("designs");
+  const std::string design = dir + "/numbered.kvm";
+  const designfixture::Bytes bytes = designfixture::NumberedDesign();
+  ASSERT_TRUE(kvtest::WriteFile(design, std::string(bytes.begin(), bytes.end())));
+  const std::string copy = dir + "/summer.kvd";
+  ASSERT_TRUE(kvtest::WriteFile(copy, kvtest::ReadFile(kSample)));
+  std::string out;
+  ASSERT_EQ(RunTool({"--design", design, copy}, &out), 0) << out;
+  ASSERT_EQ(Count(out, ": regenerated"), 12) << out;
+  // On each front side, from the top: the upper line, the upper frame, the
+  // lower frame, the lower line; the lower frame comes first by keyboard.
+  std::istringstream lines(out);
+  std::string line;
+  std::vector<std::pair<int, std::string>> byTop;
+  int sides = 0;
+  auto check = [&] {
+    if (byTop.empty()) return;
+    ++sides;
+    std::sort(byTop.begin(), byTop.end());
+    std::vector<std::string> got;
+    for (const auto& entry : byTop) got.push_back(entry.second);
+    const std::vector<std::string> want{"line -10", "frame 2", "frame 1", "line -11"};
+    EXPECT_EQ(got, want) << out;
+    byTop.clear();
+  };
+  while (std::getline(lines, line)) {
+    if (line.find(": regenerated") != std::string::npos) check();
+    if (line.find("(not generated)") != std::string::npos) continue;
+    int x = 0, y = 0, w = 0, h = 0, n = 0;
+    const size_t keyboard = line.find(" keyboard ");
+    if (std::sscanf(line.c_str(), "    text frame (%d, %d, %d x %d)", &x, &y, &w, &h) == 4) {
+      ASSERT_NE(keyboard, std::string::npos) << line;
+      byTop.emplace_back(y, "frame " + std::to_string(std::atoi(line.c_str() + keyboard + 10)));
+    } else if (std::sscanf(line.c_str(), "    line (%d, %d, %d x %d) field %d", &x, &y, &w, &h, &n) == 5) {
+      byTop.emplace_back(y, "line " + std::to_string(n));
+    }
+  }
+  check();
+  EXPECT_EQ(sides, 6) << out;
+  EXPECT_EQ(kvtest::ReadFile(copy), kvtest::ReadFile(kSample));
 }
 
 }  // namespace

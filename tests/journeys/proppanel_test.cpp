@@ -1603,16 +1603,21 @@ OBJECTSTR* TitleFrame(VIEWSTR* v, int32_t block) {
 // The 24-byte heads of text frames of this size in a saved file, each as
 // its twelve 16-bit little-endian values (type, flags, x, y, width,
 // height, page, part, design, block, second flags, layout), found by the
-// type word and the size words, read field by field.
+// type word and the size words, read field by field. The 118 bytes of a
+// frame's own record follow its head and are not searched: a frame's
+// navigation number 1 there, before its unturned content rectangle at
+// (0, 0) of the frame's size, reads like another head.
 std::vector<std::vector<uint16_t>> FrameHeads(const std::string& file, int32_t width, int32_t height) {
   const auto word = [&](size_t at) {
     return static_cast<uint16_t>(static_cast<uint8_t>(file[at]) | static_cast<uint8_t>(file[at + 1]) << 8);
   };
   std::vector<std::vector<uint16_t>> heads;
+  size_t recordEnd = 0;
   for (size_t at = 0; at + 24 <= file.size(); ++at) {
-    if (word(at) != OBJ_TEXTFRAME || word(at + 8) != static_cast<uint16_t>(width) ||
+    if (at < recordEnd || word(at) != OBJ_TEXTFRAME || word(at + 8) != static_cast<uint16_t>(width) ||
         word(at + 10) != static_cast<uint16_t>(height))
       continue;
+    recordEnd = at + 24 + 118;
     std::vector<uint16_t> head;
     for (size_t i = 0; i < 12; ++i) head.push_back(word(at + 2 * i));
     heads.push_back(head);

@@ -1,7 +1,8 @@
 // A format dialog confirmed as it opened leaves the project as it was: the
-// Paragraph, Bullets, Tabs and Character commands on the second text frame
-// of the rich document, answered OK with nothing changed, save the very
-// bytes that a save without them writes; a real change saves other bytes.
+// Paragraph, Bullets, Tabs and Character commands and the text frame's
+// properties on the second text frame of the rich document, answered OK
+// with nothing changed, save the very bytes that a save without them
+// writes; a real change saves other bytes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -40,6 +41,7 @@ TEST(UnchangedOkJourney, FormatDialogsConfirmedAsTheyOpenedChangeNothing) {
       {"Tabs", "view-command 530\n"},
       {"Character over the line", "key shift+end\nview-command 507\n"},
       {"Character over all of the text", "key ctrl+shift+end\nview-command 507\n"},
+      {"Text frame properties", "view-command 548\n"},
   };
   for (const auto& c : cases) {
     const std::string bytes = Saved(dir, c.what, std::string(c.command) + "layout\n", "");
@@ -49,6 +51,7 @@ TEST(UnchangedOkJourney, FormatDialogsConfirmedAsTheyOpenedChangeNothing) {
   // A changed left indent is saved, and so is a changed weight.
   EXPECT_FALSE(Saved(dir, "indented", "view-command 514\nlayout\n", "dialog 2021: set 0 600; ok\n") == plain);
   EXPECT_FALSE(Saved(dir, "bold", "key shift+end\nview-command 507\nlayout\n", "dialog 2022: set 4 1; ok\n") == plain);
+  EXPECT_FALSE(Saved(dir, "frame margin", "view-command 548\nlayout\n", "dialog 2014: set 4 600; ok\n") == plain);
 }
 
 }  // namespace

@@ -65,6 +65,12 @@ void PrintObject(const MFDESIGNSTR* design, const LABELSIDESTR& side, OBJECTSTR*
     std::printf(" unbound");
   const int32_t id = mfObjectLinkId(o);
   if (id != 0) std::printf(" link %d%s", id, Linked(side, o) ? "" : " (not linked)");
+  if (o->type == OBJ_TEXTFRAME) {
+    // A frame the keyboard reaches (Tab and the arrow keys) and its place
+    // in that order.
+    const auto* f = static_cast<const TEXTFRAMESTR*>(o);
+    if ((f->heightMode & 0x30) == 0x30) std::printf(" keyboard %d", f->attrWords[0]);
+  }
   if (!(o->designFlags & 1)) std::printf(" (not generated)");
   std::printf("\n");
   if (o->type == OBJ_GROUP && depth < 8)

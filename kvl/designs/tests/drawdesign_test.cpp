@@ -977,12 +977,16 @@ namespace {
 TEST_F(Backgrounds, APictureThatNoLongerReadsPaintsAsNone) {
   const RECT label{100, 100, 500, 300};
   const uint8_t blue[6] = {0, 1, 100, 0, 1, 1};
-  const std::string file = picture_ + ".later.png";
   const struct {
     const char* what;
+    const char* name;  // the picture's file beside the chosen one
     bool removed;
-  } cases[] = {{"damaged", false}, {"removed", true}};
+    std::string damaged;  // the file's bytes afterwards
+  } cases[] = {{"damaged PNG", ".later.png", false, std::string("\x89PNG\r\n\x1a\n damaged")},
+               {"damaged JPEG", ".later.jpg", false, std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00 damaged", 19)},
+               {"removed", ".later.png", true, ""}};
   for (const auto& c : cases) {
+    const std::string file = picture_ + c.name;
     ASSERT_TRUE(kvtest::WriteFile(file, kvtest::ReadFile(picture_)));
     LABELSIDESTR& s = Side(file, 0);
     s.flags |= MFSIDE_FILL;
@@ -992,7 +996,7 @@ TEST_F(Backgrounds, APictureThatNoLongerReadsPaintsAsNone) {
     ASSERT_TRUE(Reddish(gxGetPixel(dc, 150, 200))) << c.what << ": the picture shows while it reads";
     gxDeleteDC(dc);
     if (c.removed) std::remove(file.c_str());
-    else ASSERT_TRUE(kvtest::WriteFile(file, "\x89PNG\r\n\x1a\n damaged"));
+    else ASSERT_TRUE(kvtest::WriteFile(file, c.damaged));
     objForgetAllPictures();
     dc = Surface(600, 400);
     mfDrawBackground(dc, &doc_, nullptr, &s, nullptr, nullptr, &label, 1, 0, 1, 0, 0, nullptr, SIZE{});

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "designs/designs.h"
 #include "doc/objects.h"
@@ -127,6 +128,56 @@ TEST(StoredOverrides, EveryOverrideWithAChangeReadsBack) {
       x->entryNames[0] = x->entryNames[2] = nullptr;
       mfFreeDesignRow(&doc, x);
     }
+  }
+}
+
+// Read back, a list keeps the order it was written in: written again, it
+// gives the very bytes it was read from.
+TEST(StoredOverrides, AListReadBackKeepsItsOrder) {
+  gxSetAppRes(gxRegisterResources(&gxres_kvl));
+  DOCUMENTSTR doc{};
+  DOCFONTSTR fonts[4] = {};
+  GXCOLORTAB colours[5] = {};
+  doc.fonts = {fonts, 4};
+  doc.colours = {colours, 5};
+  char16_t layout[] = u"Classic";
+  char16_t font[] = u"Serif";
+  const auto write = [&](LABELDESIGNSTR* r) {
+    GXFILE w = gxOpen(nullptr, "wm");
+    EXPECT_NE(w, nullptr);
+    if (!w) return std::string();
+    EXPECT_EQ(mfWriteRowOverrides(w, &doc, r), 1);
+    const uint32_t size = gxTell(w);
+    void* bytes = gxCloseMem(w);
+    std::string out(static_cast<const char*>(bytes), size);
+    vmFree(bytes);
+    return out;
+  };
+  LABELDESIGNSTR row{}, back{};
+  for (LABELDESIGNSTR* r : {&row, &back}) {
+    mfInitDesignRow(r);
+    r->entryNames[0] = layout;
+    r->entryNames[2] = font;
+  }
+  MFOVERRIDELISTSTR* list = mfFindOverrideList(nullptr, &row.sides[0].overrides, layout, font, 1);
+  ASSERT_NE(list, nullptr);
+  const int32_t fields[] = {-10, -11, 3};
+  for (int32_t f : fields) mfFindOverride(nullptr, list, f, OBJ_LINE, 1)->changedFillLine = 0x8;
+  const std::string first = write(&row);
+  ASSERT_FALSE(first.empty());
+  GXFILE r = gxOpenMem(first.data(), static_cast<uint32_t>(first.size()));
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(mfReadRowOverrides(r, &doc, &back, 1), 1);
+  gxClose(r);
+  std::vector<int32_t> order;
+  const MFOVERRIDELISTSTR* read = mfFindOverrideList(nullptr, &back.sides[0].overrides, layout, font, 0);
+  ASSERT_NE(read, nullptr);
+  for (const MFOVERRIDESTR* o = read->first; o; o = o->next) order.push_back(o->fieldNumber);
+  EXPECT_EQ(order, (std::vector<int32_t>{3, -11, -10})) << "the order written: the last added first";
+  EXPECT_EQ(write(&back), first);
+  for (LABELDESIGNSTR* x : {&row, &back}) {
+    x->entryNames[0] = x->entryNames[2] = nullptr;
+    mfFreeDesignRow(&doc, x);
   }
 }
 

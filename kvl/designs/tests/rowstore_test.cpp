@@ -115,7 +115,7 @@ void ExpectSidesEqual(const LABELSIDESTR& a, const LABELSIDESTR& b, const LABELD
   ASSERT_EQ(oa.size(), ob.size());
   for (size_t i = 0; i < oa.size(); ++i) {
     const MFOVERRIDESTR* x = oa[i];
-    const MFOVERRIDESTR* y = ob[ob.size() - 1 - i];  // read at the head
+    const MFOVERRIDESTR* y = ob[i];  // read in the order written
     EXPECT_EQ(x->fieldNumber, y->fieldNumber);
     EXPECT_EQ(x->objectType, y->objectType);
     EXPECT_EQ(x->changedFormat, y->changedFormat);

@@ -548,10 +548,13 @@ TEST_F(Board, SheetViewClipsObjectsToTheCurrentLabel) {
       gxFillRect(dc, &page, red);  // an object as large as the page
       stkBoardPageHook(BOARD_SCREEN_AFTER, &doc_, &view_, &dc, 0, 1, aborted);
       gxSetWindowOrg(dc, 0, 0, nullptr);
-      // An aborted page drops its blended layer unpainted.
+      // An aborted page drops its blended layer unpainted. A layer of kind 1
+      // multiplies the red into what lies below: a painted point keeps no
+      // green and no blue, whatever it was painted over.
       const bool dropped = aborted && k.kind != 0 && (k.display & BOARD_BLEND_BACKGROUND);
+      const auto painted = [](COLORREF c) { return (c & 0xFFFF00) == 0 && (c & 0xFF) != 0; };
       for (int32_t i = 0; i < 4; ++i)
-        EXPECT_EQ(gxGetPixel(dc, points[i].x, points[i].y) == kRed, k.red[i] && !dropped)
+        EXPECT_EQ(painted(gxGetPixel(dc, points[i].x, points[i].y)), k.red[i] && !dropped)
             << points[i].name << " " << aborted;
       const RECT corner{0, 0, 10, 10};
       gxFillRect(dc, &corner, red);

@@ -13,8 +13,9 @@
 
 namespace {
 
-// Objects built on the stack: frames with stores carrying link numbers,
-// pictures, and groups; each gets a name so that orders read as text.
+// Objects built on the stack: frames carrying link numbers (their
+// navigation numbers) over a store whose own spare value differs, pictures,
+// and groups.
 struct Chain {
   std::deque<TEXTFRAMESTR> frames;
   std::deque<TEXTSTORESTR> stores;
@@ -23,10 +24,11 @@ struct Chain {
 
   OBJECTSTR* Frame(int32_t link) {
     TEXTSTORESTR& s = stores.emplace_back();
-    s.spare = link;
+    s.spare = 100 - link;
     TEXTFRAMESTR& f = frames.emplace_back();
     f.type = OBJ_TEXTFRAME;
     f.store = &s;
+    f.attrWords[0] = link;
     return &f;
   }
   OBJECTSTR* Picture() {
@@ -79,8 +81,11 @@ TEST(ObjectIndex, OrdersByKeyKeepingChainOrderOnTies) {
   EXPECT_EQ(index->next->object, f1);
   EXPECT_EQ(index->next->next->object, f1b);
   EXPECT_EQ(index->next->next->next->next->next->object, group);
-  // Asking a frame's key marks it.
-  EXPECT_EQ(f3->flags & (OF_TYPE_1000 | OF_TYPE_2000), static_cast<uint32_t>(OF_TYPE_1000 | OF_TYPE_2000));
+  // Asking a frame's key puts it into the keyboard order (its fitting flags
+  // 0x1000 and 0x2000, the high byte's 0x30); its object flags, where
+  // 0x1000 and 0x2000 mean a height that follows the page, stay as they were.
+  EXPECT_EQ(static_cast<TEXTFRAMESTR*>(f3)->heightMode, 0x30);
+  EXPECT_EQ(f3->flags, 0u);
   EXPECT_EQ(pic->flags, 0u);
   vmFree(index->next->next->block);  // freed from any node
   EXPECT_EQ(stkIndexChain(nullptr), nullptr);

@@ -3,6 +3,7 @@
 // truncated or damaged files refused cleanly.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 
 #include "designfixture.h"
@@ -76,7 +77,7 @@ TEST_F(DesignFile, TheSampleDesignReadsFieldByField) {
   EXPECT_EQ(line->width, 3000);
   EXPECT_EQ(static_cast<const LINEOBJSTR*>(line)->colour, 5);
   EXPECT_EQ(line->next, nullptr);
-  EXPECT_EQ(line->fieldNumber, 0) << "a plain line of the slot";
+  EXPECT_EQ(line->fieldNumber, -10) << "a plain line of the slot, numbered as the layouts are read";
   EXPECT_EQ(line->flags & 2u, 0u);  // not bound to the contents field
   // Field 1 is plain text: its style index stays; the template has no
   // character style 7, so field 2's index stays too.
@@ -317,6 +318,131 @@ TEST_F(DesignFile, TemplatesMissingFormatTablesGetDefaultEntriesAndTheirFramesCo
     docReleaseDesignFile(source);
     docReleaseDesignFile(target);
   }
+  EXPECT_EQ(docCachedDesignCount(), 0);
+}
+
+// Numbering a design's objects, on chains built in memory: what each
+// object carries afterwards, as "kind:value" in chain order (a frame its
+// link number, a shape or group its identifier, a group's keyboard number
+// after a slash when it joined the keyboard order).
+struct NumberChain {
+  std::deque<TEXTFRAMESTR> frames;
+  std::deque<GROUPSTR> groups;
+  std::deque<OBJECTSTR> others;
+  OBJECTSTR* Frame(int32_t link) {
+    TEXTFRAMESTR& f = frames.emplace_back();
+    f.type = OBJ_TEXTFRAME;
+    f.attrWords[0] = link;
+    return &f;
+  }
+  OBJECTSTR* Other(uint8_t type, int32_t id = 0) {
+    OBJECTSTR& o = others.emplace_back();
+    o.type = type;
+    o.fieldNumber = id;
+    return &o;
+  }
+  OBJECTSTR* Group(std::initializer_list<OBJECTSTR*> members, int32_t id = 0) {
+    GROUPSTR& g = groups.emplace_back();
+    g.type = OBJ_GROUP;
+    g.fieldNumber = id;
+    g.firstMember = Link(members);
+    return &g;
+  }
+  static OBJECTSTR* Link(std::initializer_list<OBJECTSTR*> objects) {
+    OBJECTSTR* first = nullptr;
+    OBJECTSTR* prev = nullptr;
+    for (OBJECTSTR* o : objects) {
+      (prev ? prev->next : first) = o;
+      prev = o;
+    }
+    return first;
+  }
+};
+
+std::string Numbers(OBJECTSTR* o) {
+  std::string out;
+  for (; o; o = o->next) {
+    if (!out.empty()) out += " ";
+    if (o->type == OBJ_TEXTFRAME) {
+      const auto* f = static_cast<TEXTFRAMESTR*>(o);
+      out += "F:" + std::to_string(f->attrWords[0]);
+      if ((f->heightMode & 0x30) != 0x30) out += "(off)";
+      if (o->flags != 0) out += "(flags)";
+    } else if (o->type == OBJ_GROUP) {
+      auto* g = static_cast<GROUPSTR*>(o);
+      out += "G:" + std::to_string(o->fieldNumber);
+      if ((o->flags & 0xA000u) == 0xA000u) out += "/" + std::to_string(g->valueC);
+      out += "[" + Numbers(g->firstMember) + "]";
+    } else {
+      out += std::to_string(o->type) + ":" + std::to_string(o->fieldNumber);
+    }
+  }
+  return out;
+}
+
+TEST(DesignNumbering, ObjectsAreNumberedInTheOrderOfTheirLinks) {
+  struct Case {
+    const char* what;
+    OBJECTSTR* (*make)(NumberChain&);
+    int32_t firstLink;
+    const char* numbers;
+    int32_t next;
+  };
+  const Case cases[] = {
+      {"frames take their link order, counting from the first link",
+       [](NumberChain& c) { return NumberChain::Link({c.Frame(3), c.Frame(1), c.Frame(2)}); }, 1, "F:3 F:1 F:2", 4},
+      {"equal links keep their chain order; unnumbered frames come first",
+       [](NumberChain& c) { return NumberChain::Link({c.Frame(5), c.Frame(0), c.Frame(5)}); }, 1, "F:2 F:1 F:3", 4},
+      {"the count starts where the caller says",
+       [](NumberChain& c) { return NumberChain::Link({c.Frame(9), c.Frame(4)}); }, 7, "F:8 F:7", 9},
+      {"lines, rectangles and ellipses count down from -10, bound or not",
+       [](NumberChain& c) {
+         return NumberChain::Link({c.Other(OBJ_LINE), c.Other(OBJ_RECTANGLE, 4), c.Other(OBJ_ELLIPSE, -3)});
+       },
+       1, "4:-10 5:-11 6:-12", 1},
+      {"pictures keep what they carry",
+       [](NumberChain& c) { return NumberChain::Link({c.Other(OBJ_PICTURE, 2), c.Other(OBJ_LINE)}); }, 1,
+       "3:2 4:-10", 1},
+      {"a group of frames takes the next identifier and its last member's link",
+       [](NumberChain& c) {
+         return NumberChain::Link({c.Frame(1), c.Group({c.Frame(6), c.Other(OBJ_LINE), c.Frame(4)}), c.Frame(9)});
+       },
+       1, "F:1 G:-10/3[F:3 4:-11 F:2] F:4", 5},
+      {"a group with an identifier keeps it; one of shapes only stays out of the keyboard order",
+       [](NumberChain& c) {
+         return NumberChain::Link({c.Group({c.Frame(2)}, 7), c.Group({c.Other(OBJ_RECTANGLE)}, -2)});
+       },
+       1, "G:7/1[F:1] G:-10[5:-11]", 2},
+      {"nested groups number their members in turn",
+       [](NumberChain& c) { return NumberChain::Link({c.Group({c.Frame(2), c.Group({c.Frame(1)})})}); }, 1,
+       "G:-10/2[F:2 G:-11/1[F:1]]", 3},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    NumberChain c;
+    OBJECTSTR* first = k.make(c);
+    docSetNextObjectId(-10);
+    EXPECT_EQ(docNumberLegacyObjects(first, k.firstLink), k.next);
+    EXPECT_EQ(Numbers(first), k.numbers);
+  }
+  EXPECT_EQ(docNumberLegacyObjects(nullptr, 3), 3);
+}
+
+// Read from a file, the frames of a slot join the keyboard order in the
+// order of their stored links, and the lines take identifiers from -10.
+TEST_F(DesignFile, ASlotsObjectsAreNumberedAsTheDesignIsRead) {
+  const std::u16string path = Write("numbered.DST", designfixture::NumberedDesign());
+  MFDESIGNSTR* d = docOpenDesignFile(path.c_str(), nullptr, 1);
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(d->layoutCount, 1);
+  OBJECTSTR* first = d->layouts[0].accents[0].objects[0];
+  EXPECT_EQ(Numbers(first), "F:2 4:-10 F:1 4:-11");
+  docReleaseDesignFile(d);
+  // A second read of the file counts from -10 again.
+  d = docOpenDesignFile(path.c_str(), nullptr, 1);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(Numbers(d->layouts[0].accents[0].objects[0]), "F:2 4:-10 F:1 4:-11");
+  docReleaseDesignFile(d);
   EXPECT_EQ(docCachedDesignCount(), 0);
 }
 

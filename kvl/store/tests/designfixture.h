@@ -181,7 +181,9 @@ inline std::string SampleCompanion() {
 // border widths or border lines, fixed size, no rotation, the content
 // rectangle the whole frame, and the no-text switch (offset 84) set, so
 // that no text store record follows: the frame's text is the field's.
-inline void TextFrame(Bytes& b, int16_t field, int16_t x, int16_t y, int16_t width, int16_t height) {
+// `navigation` is the frame's link number (its navigation number).
+inline void TextFrame(Bytes& b, int16_t field, int16_t x, int16_t y, int16_t width, int16_t height,
+                      int16_t navigation = 0) {
   b.push_back(0);  // marker
   for (uint32_t v : {1u, 0u}) U16(b, v);  // type, flags
   for (int16_t v : {x, y, width, height, int16_t{-1}, field}) U16(b, static_cast<uint16_t>(v));
@@ -195,7 +197,9 @@ inline void TextFrame(Bytes& b, int16_t field, int16_t x, int16_t y, int16_t wid
   U16(b, 0);                                   // 48: the border's word
   for (uint8_t v : {0, 0, 100, 100, 0, 7}) b.push_back(v);  // 50: no shade
   U16(b, 0);                                   // 56: auto-size modes
-  for (int i = 0; i < 3; ++i) U16(b, 0);       // 58: attribute words 2, 4, 1
+  U16(b, 0);                                   // 58: attribute word 2
+  U16(b, 0);                                   // 60: attribute word 4
+  U16(b, static_cast<uint16_t>(navigation));   // 62: attribute word 1, the navigation number
   U16(b, 0);                                   // 64: rotation
   for (int16_t v : {int16_t{0}, int16_t{0}, width, height}) U16(b, static_cast<uint16_t>(v));  // 66
   U16(b, 0);                                   // 74: layout entry
@@ -271,6 +275,49 @@ inline Bytes TextFrameDesign(bool formats, const std::u16string& face = u"KV Tes
   sections.push_back(fields);
   sections.insert(sections.end(), extra.begin(), extra.end());
   return Container(sections);
+}
+
+// A plain line object record (type 4 at (x, y), w wide, on no page, bound
+// to no field), colour 5.
+inline void Line(Bytes& b, int16_t x, int16_t y, int16_t width) {
+  b.push_back(0);
+  for (int16_t v : {int16_t{4}, int16_t{0}, x, y, width, int16_t{0}, int16_t{-1}, int16_t{0}, int16_t{0},
+                    int16_t{0}, int16_t{0}, int16_t{0}})
+    U16(b, static_cast<uint16_t>(v));
+  b.push_back(5);
+  b.push_back(0);
+  U16(b, 0);
+}
+
+// A design of one plain-text field "Title" and one layout "Plain" whose
+// accent "Only" holds, on its one slot and in this order, a text frame
+// with link number 3 at (600, 600), a line at y 300, a frame with link
+// number 1 at (600, 2000), both frames bound to the field, and a second
+// line at y 3300, on a 3600 x 3600 template.
+inline Bytes NumberedDesign() {
+  Section fields{10, 0, {}};
+  Bytes& b = fields.data;
+  for (uint32_t v : {0u, 1u, 3600u, 3600u, 0u, 1u, 1u, 100u}) U16(b, v);
+  Str(b, u"Numbered");
+  U32(b, 0);
+  U16(b, 2);
+  U16(b, 0);
+  Str(b, u"Hello");
+  Str(b, u"Title");
+  Str(b, u"");
+  for (uint32_t v : {1u, 0u, 0u, 0u, 0u, 0u}) U16(b, v);
+  Str(b, u"Plain");
+  Str(b, u"");
+  Str(b, u"");
+  Str(b, u"Only");
+  U16(b, 4);
+  TextFrame(b, 1, 600, 600, 2700, 1200, 3);
+  Line(b, 300, 300, 3000);
+  TextFrame(b, 1, 600, 2000, 2700, 1200, 1);
+  Line(b, 300, 3300, 3000);
+  U16(b, 0);  // paragraph format of field 1
+  U16(b, 0);  // default font index
+  return Container({Version(8, 95), fields});
 }
 
 }  // namespace designfixture

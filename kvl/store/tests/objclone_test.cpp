@@ -11,6 +11,7 @@
 
 #include "canvas/objects.h"
 #include "canvas/objtypes.h"
+#include "doc/sectionpage.h"
 #include "gxmemman/compress.h"
 #include "gxmemman/pool.h"
 #include "gxwin/gxres.h"
@@ -24,6 +25,7 @@
 #include "store/objclone.h"
 #include "store/objrecords.h"
 #include "store/pageobjects.h"
+#include "store/undo.h"
 #include "store/tests/storetest.h"
 #include "text/tablegrid.h"
 #include "text/tests/textdoc.h"
@@ -113,6 +115,52 @@ TEST_F(ObjClone, CopiesReplaceTheirFreedSourcesAndTheDocumentWritesTheSameBytes)
   EXPECT_EQ(a.size(), b.size());
   EXPECT_TRUE(a == b);
   EXPECT_EQ(gxScriptUnscripted(), 0);
+}
+
+// A frame's own section format (its columns, on its first paragraph, which
+// starts no section, as frames read from older projects carry them) goes
+// with the frame's store: the freed slot is the next one a format takes,
+// so the table grows no further. A copy of the frame has a format of its
+// own and keeps it; an undo step's copy names the frame's and, freed,
+// leaves it in use.
+TEST_F(ObjClone, AFreedFramesOwnSectionFormatIsReleasedAndACopysIsKept) {
+  DOCUMENTSTR* d = &doc_.d;
+  auto* f = static_cast<TEXTFRAMESTR*>(OfType(OBJ_TEXTFRAME));
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(rulerInitSectionFormats(d));
+  SECTIONFMTSTR two = d->sectionFormats.entries[0];
+  two.columns = 2;
+  const int32_t own = rulerAddSectionFmt(d, &two);
+  ASSERT_GT(own, 0);
+  f->store->first->sectionFormat = static_cast<uint16_t>(own);
+  const auto format = [&](int32_t i) -> const SECTIONFMTSTR& { return d->sectionFormats.entries[i]; };
+  const auto inUse = [&](int32_t i) { return (format(i).flags & SECT_FREE) == 0; };
+
+  auto* copy = static_cast<TEXTFRAMESTR*>(txtCloneObject(d, d, f, 1));
+  ASSERT_NE(copy, nullptr);
+  const int32_t copied = copy->store->first->sectionFormat;
+  EXPECT_NE(copied, own);
+  ASSERT_GT(copied, 0);
+  EXPECT_EQ(format(copied).columns, 2);
+
+  OBJECTSTR* kept = docCloneObjectForUndo(d, f);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(static_cast<TEXTFRAMESTR*>(kept)->store->first->sectionFormat, own);
+  docFreeUndoObject(d, kept);
+  EXPECT_TRUE(inUse(own)) << "an undo step's copy leaves the frame's format";
+
+  ASSERT_EQ(objUnlinkFromPage(d, f), 1);
+  objFree(d, f);
+  EXPECT_FALSE(inUse(own)) << "the frame's own format goes with it";
+  EXPECT_TRUE(inUse(copied)) << "the copy's stays";
+  const int32_t count = d->sectionFormats.count;
+  SECTIONFMTSTR three = two;
+  three.columns = 3;
+  EXPECT_EQ(rulerAddSectionFmt(d, &three), own) << "the freed slot is taken again";
+  EXPECT_EQ(d->sectionFormats.count, count);
+  EXPECT_EQ(format(copied).columns, 2);
+  objFree(d, copy);
+  EXPECT_FALSE(inUse(copied));
 }
 
 TEST_F(ObjClone, EditingOrFreeingACopyLeavesItsSourceAsItWas) {

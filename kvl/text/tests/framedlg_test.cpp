@@ -54,8 +54,9 @@ TEST(FrameDialog, MarginsAndPlaceAreWrittenBackWithTheLineWidths) {
   DialogRun r;
   for (BORDERLINESTR& l : r.f->border.sides) l = BORDERLINESTR{1, 0, {17, 0, 0}};
   r.f->insets[0] = r.f->insets[1] = r.f->insets[2] = r.f->insets[3] = 17 + 60;
-  // Unchanged: the text margins come back as they were.
-  ASSERT_EQ(r.Run({"dialog 2014: ok"}), 1);
+  // Unchanged: the text margins come back as they were, and the dialog
+  // says nothing changed.
+  ASSERT_EQ(r.Run({"dialog 2014: ok"}), 0);
   EXPECT_EQ(r.f->insets[0], 77);
   EXPECT_EQ(r.f->insets[3], 77);
   // Text margins as entered plus the lines; margins; the place.
@@ -212,9 +213,9 @@ TEST(FrameDialog, ARotationChangeTurnsTheFrameAboutItsCentre) {
     EXPECT_EQ(r.f->width - r.f->marginLeft - r.f->marginRight, k.shownWidth) << k.what;
     EXPECT_EQ(r.f->height - r.f->marginTop - r.f->marginBottom, k.shownHeight) << k.what;
   }
-  // Turned and back: the frame is where it was.
+  // Turned and back: the frame is where it was, nothing changed.
   DialogRun r;
-  ASSERT_EQ(r.Run({"dialog 2014: set 16 1; press 56; set 16 0; press 56; ok"}), 1);
+  ASSERT_EQ(r.Run({"dialog 2014: set 16 1; press 56; set 16 0; press 56; ok"}), 0);
   EXPECT_EQ(r.f->rotation, 0);
   EXPECT_EQ(r.f->x + r.f->marginLeft, 1000);
   EXPECT_EQ(r.f->y + r.f->marginTop, 1000);
@@ -406,7 +407,7 @@ TEST(FrameDialog, TheTextFillButtonSetsTheTextColourThroughItsLinkedColours) {
        2, {0, 240, 100, 100, 2, 3}},
       {"an unlinked colour changes only the fill", 1, {"dialog 2014: press 101; ok", "dialog 2031: set 1 5; ok"}, 1,
        1, 0, {0, 240, 100, 100, 2, 5}},
-      {"the Shades dialog cancelled", 1, {"dialog 2014: press 101; ok", "dialog 2031: set 6 1; set 1 5; cancel"}, 1,
+      {"the Shades dialog cancelled", 1, {"dialog 2014: press 101; ok", "dialog 2031: set 6 1; set 1 5; cancel"}, 0,
        1, 0, {0, 240, 100, 100, 2, 3}},
       {"the frame dialog cancelled", 1, {"dialog 2014: press 101; cancel", "dialog 2031: set 6 1; set 1 5; ok"}, 0, 1,
        0, {0, 240, 100, 100, 2, 3}},
@@ -444,8 +445,8 @@ TEST(FrameDialog, TheShadowColourButtonEditsTheShadowFill) {
   EXPECT_EQ(r.f->attrs.shade2.color1, 4);
   EXPECT_EQ(r.f->attrs.flags, TFX_MARK_A) << "mode B taken, its mark cleared, the others kept";
   EXPECT_EQ(static_cast<int16_t>(r.f->attrs.values[2]), 8);
-  // Cancelled, the shadow stays.
-  ASSERT_EQ(r.Run({"dialog 2014: press 103; ok", "dialog 2031: set 0 6; cancel"}), 1);
+  // Cancelled, the shadow stays: nothing changed.
+  ASSERT_EQ(r.Run({"dialog 2014: press 103; ok", "dialog 2031: set 0 6; cancel"}), 0);
   EXPECT_EQ(r.f->attrs.shade2.color1, 4);
 }
 
@@ -470,7 +471,8 @@ TEST(FrameDialog, TheOutlineButtonEditsWidthColourAndTheFollowMode) {
     r.f->attrs.values[0] = 5;
     r.f->attrs.values[1] = 8;
     r.f->attrs.flags = c.flagsBefore;
-    ASSERT_EQ(r.Run({"dialog 2014: press 102; ok", c.line}), 1) << c.line;
+    const bool cancelled = std::string(c.line).find("cancel") != std::string::npos;
+    ASSERT_EQ(r.Run({"dialog 2014: press 102; ok", c.line}), cancelled ? 0 : 1) << c.line;
     EXPECT_EQ(r.f->attrs.values[1], c.width) << c.line;
     EXPECT_EQ(r.f->attrs.values[0], c.colour) << c.line;
     EXPECT_EQ(r.f->attrs.flags, c.flagsAfter) << c.line;
@@ -612,8 +614,9 @@ TEST(FrameDialog, PlaceAndSizeAreThoseOfTheDesign) {
   d->cellOrigin[1] = d->cellOriginLessOffset[1] = 300;
   d->cellExtent[0] = 5575;
   d->cellExtent[1] = 4000;
-  // Counted from the origin: 800, 700 is where the frame is.
-  ASSERT_EQ(r.Run({"dialog 2014: set 0 800; set 1 700; ok"}), 1);
+  // Counted from the origin: 800, 700 is where the frame is (so nothing
+  // changed).
+  ASSERT_EQ(r.Run({"dialog 2014: set 0 800; set 1 700; ok"}), 0);
   EXPECT_FALSE(r.Shown("box 2598 "));
   EXPECT_EQ(r.f->x + r.f->content.x, 1000);
   EXPECT_EQ(r.f->y + r.f->content.y, 1000);

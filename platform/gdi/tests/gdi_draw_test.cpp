@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <jpeglib.h>
@@ -517,6 +519,73 @@ TEST(GdiDraw, LayersBlendWithTheirAlpha) {
   // Closing a layer that was never opened changes nothing.
   Canvas c;
   EXPECT_EQ(gxEndCosmeticDCEx(c.dc, nullptr), c.dc);
+}
+
+// A layer closed with a blend mode in the record's first word meets a
+// known background by that mode; the expected pixels come from the
+// textbook formulas of each blend, worked out here on 0..1 channels.
+struct Rgb {
+  double r, g, b;
+};
+Rgb Of(COLORREF c) { return {Channel(c, 0) / 255.0, Channel(c, 8) / 255.0, Channel(c, 16) / 255.0}; }
+double Lum(const Rgb& c) { return 0.3 * c.r + 0.59 * c.g + 0.11 * c.b; }
+// The backdrop's colour moved to the lightness l, kept inside the gamut.
+Rgb WithLum(Rgb c, double l) {
+  const double d = l - Lum(c);
+  c = {c.r + d, c.g + d, c.b + d};
+  const double y = Lum(c), lo = std::min({c.r, c.g, c.b}), hi = std::max({c.r, c.g, c.b});
+  auto clip = [&](double v) {
+    if (lo < 0) v = y + (v - y) * y / (y - lo);
+    if (hi > 1) v = y + (v - y) * (1 - y) / (hi - y);
+    return v;
+  };
+  return {clip(c.r), clip(c.g), clip(c.b)};
+}
+Rgb Blend(uint32_t mode, const Rgb& s, const Rgb& d) {
+  auto each = [&](double (*f)(double, double)) { return Rgb{f(s.r, d.r), f(s.g, d.g), f(s.b, d.b)}; };
+  switch (mode) {
+    case 1: return each([](double a, double b) { return a * b; });
+    case 2: return WithLum(d, Lum(s));
+    case 3: return each([](double a, double b) { return std::min(a, b); });
+    case 4: return each([](double a, double b) { return a + b - a * b; });
+    default: return s;
+  }
+}
+
+TEST(GdiDraw, LayersBlendByTheirMode) {
+  // A tan paper under a layer holding a blue-green square and, beside it,
+  // white: each mode gives its own pair of pixels.
+  constexpr COLORREF kPaper = 0x6496C8;   // red 200, green 150, blue 100
+  constexpr COLORREF kInk = 0xF07828;     // red 40, green 120, blue 240
+  const struct {
+    uint32_t mode, alpha;
+  } cases[] = {{0, 255}, {1, 255}, {2, 255}, {3, 255}, {4, 255}, {1, 128}, {4, 128}, {7, 255}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE("mode " + std::to_string(k.mode) + ", alpha " + std::to_string(k.alpha));
+    Canvas c;
+    RECT all{0, 0, 40, 40}, left{0, 0, 20, 40}, right{20, 0, 40, 40};
+    HBRUSH paper = gxCreateSolidBrush(kPaper), ink = gxCreateSolidBrush(kInk), white = gxCreateSolidBrush(kWhite);
+    gxFillRect(c.dc, &all, paper);
+    BOOL made = FALSE;
+    HDC layer = gxBeginCosmeticDC(c.dc, &all, 3, &made);
+    ASSERT_TRUE(made);
+    gxFillRect(layer, &left, ink);
+    gxFillRect(layer, &right, white);
+    GXCOSMETICDCEX rec{};
+    rec.reserved[0] = k.mode;
+    rec.alpha = k.alpha;
+    EXPECT_EQ(gxEndCosmeticDCEx(layer, &rec), c.dc);
+    for (HBRUSH brush : {paper, ink, white}) gxDeleteBrush(brush);
+    const double a = k.alpha / 255.0;
+    for (const auto& [x, source] : {std::pair{10, kInk}, std::pair{30, kWhite}}) {
+      const Rgb d = Of(kPaper), b = Blend(k.mode, Of(source), d);
+      const Rgb want{a * b.r + (1 - a) * d.r, a * b.g + (1 - a) * d.g, a * b.b + (1 - a) * d.b};
+      const COLORREF got = c.At(x, 20);
+      EXPECT_NEAR(Channel(got, 0), want.r * 255, 2) << "red at " << x;
+      EXPECT_NEAR(Channel(got, 8), want.g * 255, 2) << "green at " << x;
+      EXPECT_NEAR(Channel(got, 16), want.b * 255, 2) << "blue at " << x;
+    }
+  }
 }
 
 // The test face inks each character from 1/10 to 9/10 of its advance, so
