@@ -213,6 +213,198 @@ bool PathBox(const std::vector<GXPATHDATA>& data, double box[4]) {
   return true;
 }
 
+// The current path flattened to closed polygons in surface coordinates
+// (x, y, x, y, ...); false when cairo cannot flatten it. The path stays.
+bool FlatDevicePath(cairo_t* cr, std::vector<std::vector<double>>* polygons) {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  cairo_identity_matrix(cr);
+  const double tolerance = cairo_get_tolerance(cr);
+  cairo_set_tolerance(cr, 0.5);
+  cairo_path_t* p = cairo_copy_path_flat(cr);
+  cairo_set_tolerance(cr, tolerance);
+  cairo_set_matrix(cr, &m);
+  if (!p) return false;
+  const bool ok = p->status == CAIRO_STATUS_SUCCESS;
+  for (int i = 0; ok && i < p->num_data; i += std::max(1, p->data[i].header.length)) {
+    const cairo_path_data_t& h = p->data[i];
+    if (h.header.type == CAIRO_PATH_MOVE_TO || polygons->empty()) polygons->emplace_back();
+    if ((h.header.type == CAIRO_PATH_MOVE_TO || h.header.type == CAIRO_PATH_LINE_TO) && i + 1 < p->num_data) {
+      polygons->back().push_back(p->data[i + 1].point.x);
+      polygons->back().push_back(p->data[i + 1].point.y);
+    }
+  }
+  cairo_path_destroy(p);
+  return ok;
+}
+
+// Whether the segment from (ax, ay) to (bx, by) meets the box (l, t, r, b).
+bool SegmentMeetsBox(double ax, double ay, double bx, double by, const double box[4]) {
+  double from = 0, to = 1;
+  const double d[2] = {bx - ax, by - ay};
+  const double lo[2] = {box[0] - ax, box[1] - ay}, hi[2] = {box[2] - ax, box[3] - ay};
+  for (int k = 0; k < 2; ++k) {
+    if (d[k] == 0) {
+      if (lo[k] > 0 || hi[k] < 0) return false;
+      continue;
+    }
+    double a = lo[k] / d[k], b = hi[k] / d[k];
+    if (a > b) std::swap(a, b);
+    from = std::max(from, a);
+    to = std::min(to, b);
+    if (from > to) return false;
+  }
+  return true;
+}
+
+// Whether a box of surface coordinates lies wholly inside a clip, with a
+// unit to spare: no edge of the clip's outline meets the box grown by it,
+// and its corners lie inside by the clip's fill rule. (The outline is
+// flattened to within half a unit; a clip changes nothing of what lies
+// inside it.)
+bool BoxInsideClip(const GXDC::GroupClip& clip, const double box[4]) {
+  if (!clip.outlined || !(box[0] <= box[2] && box[1] <= box[3])) return false;
+  const double g[4] = {box[0] - 1, box[1] - 1, box[2] + 1, box[3] + 1};
+  if (!std::isfinite(g[0]) || !std::isfinite(g[1]) || !std::isfinite(g[2]) || !std::isfinite(g[3])) return false;
+  // Rays to the right from the four corners: crossings and winding.
+  int crossings[2][2] = {{0, 0}, {0, 0}}, winding[2][2] = {{0, 0}, {0, 0}};
+  for (const auto& poly : clip.outline) {
+    const size_t n = poly.size() / 2;
+    for (size_t i = 0; i < n; ++i) {
+      const size_t j = (i + 1) % n;
+      const double x0 = poly[2 * i], y0 = poly[2 * i + 1], x1 = poly[2 * j], y1 = poly[2 * j + 1];
+      if (std::max(x0, x1) >= g[0] && std::min(x0, x1) <= g[2] && std::max(y0, y1) >= g[1] &&
+          std::min(y0, y1) <= g[3] && SegmentMeetsBox(x0, y0, x1, y1, g))
+        return false;
+      for (int row = 0; row < 2; ++row) {
+        const double y = g[1 + 2 * row];
+        if ((y0 <= y) == (y1 <= y)) continue;
+        const double cx = x0 + (y - y0) * (x1 - x0) / (y1 - y0);
+        for (int col = 0; col < 2; ++col) {
+          if (cx <= g[2 * col]) continue;
+          ++crossings[row][col];
+          winding[row][col] += y1 > y0 ? 1 : -1;
+        }
+      }
+    }
+  }
+  for (int row = 0; row < 2; ++row)
+    for (int col = 0; col < 2; ++col)
+      if (clip.evenOdd ? (crossings[row][col] & 1) == 0 : winding[row][col] == 0) return false;
+  return true;
+}
+
+bool BoxInsideGroup(const GXDC::ClipGroup& group, const double box[4]) {
+  for (const GXDC::GroupClip& clip : group.clips)
+    if (!BoxInsideClip(clip, box)) return false;
+  return true;
+}
+
+bool HasPending(const GXDC* dc) {
+  if (dc->kind != 4 || !dc->cr) return false;
+  for (const GXDC::ClipGroup& group : dc->clipGroups)
+    if (!group.grouped) return true;
+  return false;
+}
+
+// The box of user-space rectangle corners on the surface.
+void SurfaceBox(cairo_t* cr, double l, double t, double r, double b, double box[4]) {
+  double xs[4] = {l, r, l, r}, ys[4] = {t, t, b, b};
+  for (int i = 0; i < 4; ++i) cairo_user_to_device(cr, &xs[i], &ys[i]);
+  box[0] = std::min(std::min(xs[0], xs[1]), std::min(xs[2], xs[3]));
+  box[1] = std::min(std::min(ys[0], ys[1]), std::min(ys[2], ys[3]));
+  box[2] = std::max(std::max(xs[0], xs[1]), std::max(xs[2], xs[3]));
+  box[3] = std::max(std::max(ys[0], ys[1]), std::max(ys[2], ys[3]));
+}
+
+// Whether a box of the surface reaches outside a curved clip kept aside
+// and not grouped.
+bool ReachesPending(const GXDC* dc, const double box[4]) {
+  for (const GXDC::ClipGroup& group : dc->clipGroups)
+    if (!group.grouped && !BoxInsideGroup(group, box)) return true;
+  return false;
+}
+
+// Sets the curved clips kept aside and not grouped on the cairo state (the
+// current path is cleared; matrix and fill rule stay).
+void ClipToPending(GXDC* dc) {
+  cairo_t* cr = dc->cr;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  const cairo_fill_rule_t rule = cairo_get_fill_rule(cr);
+  cairo_identity_matrix(cr);
+  for (GXDC::ClipGroup& group : dc->clipGroups) {
+    if (group.grouped) continue;
+    for (GXDC::GroupClip& clip : group.clips) {
+      cairo_new_path(cr);
+      AppendDevicePath(cr, clip.path);
+      cairo_set_fill_rule(cr, clip.evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+      cairo_clip(cr);
+    }
+  }
+  cairo_set_fill_rule(cr, rule);
+  cairo_set_matrix(cr, &m);
+}
+
+bool SamePath(const std::vector<GXPATHDATA>& a, const std::vector<GXPATHDATA>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size();) {
+    const int type = a[i].header.type, length = a[i].header.length;
+    if (type != b[i].header.type || length != b[i].header.length || length < 1) return false;
+    for (size_t k = 1; k < static_cast<size_t>(length) && i + k < a.size(); ++k)
+      if (a[i + k].point.x != b[i + k].point.x || a[i + k].point.y != b[i + k].point.y) return false;
+    i += static_cast<size_t>(length);
+  }
+  return true;
+}
+
+// The outline of a clip path (copied in surface coordinates, on the
+// context as its current path): the same clip comes back at the same place
+// for each label of a sheet, so the last outlines made are kept.
+void Outline(cairo_t* cr, GXDC::GroupClip* clip) {
+  struct Made {
+    std::vector<GXPATHDATA> path;
+    std::vector<std::vector<double>> outline;
+    bool ok;
+  };
+  static auto* made = new std::vector<Made>;
+  for (const Made& m : *made)
+    if (SamePath(m.path, clip->path)) {
+      clip->outline = m.outline;
+      clip->outlined = m.ok;
+      return;
+    }
+  clip->outlined = FlatDevicePath(cr, &clip->outline);
+  if (made->size() >= 8) made->erase(made->begin());
+  made->push_back(Made{clip->path, clip->outline, clip->outlined});
+}
+
+// Runs a path operation (fill or stroke) on its own under the curved clips
+// kept aside when the path's box on the surface reaches outside them.
+template <typename Op>
+void PathOperation(GXDC* dc, const double box[4], Op op) {
+  cairo_t* cr = dc->cr;
+  if (!ReachesPending(dc, box)) {
+    op(cr);
+    return;
+  }
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  cairo_identity_matrix(cr);
+  cairo_path_t* path = cairo_copy_path(cr);
+  cairo_new_path(cr);
+  cairo_save(cr);
+  cairo_set_matrix(cr, &m);
+  ClipToPending(dc);
+  cairo_identity_matrix(cr);
+  if (path && path->status == CAIRO_STATUS_SUCCESS) cairo_append_path(cr, path);
+  cairo_set_matrix(cr, &m);
+  op(cr);
+  cairo_restore(cr);
+  cairo_set_matrix(cr, &m);
+  if (path) cairo_path_destroy(path);
+}
+
 // Builds a shape's path on the context's matrix and keeps it in surface
 // coordinates.
 template <typename Fn>
@@ -250,16 +442,19 @@ void ClipPath(GXDC* dc, bool evenOdd) {
     cairo_set_fill_rule(cr, rule);
     return;
   }
+  GXDC::GroupClip kept{std::move(path), evenOdd, {}, false};
+  Outline(cr, &kept);
   cairo_new_path(cr);
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
   cairo_identity_matrix(cr);
   GXDCSTATE& level = dc->saved.back();
   if (!level.clipGroup) {
-    cairo_push_group(cr);
     level.clipGroup = true;
     dc->clipGroups.emplace_back();
     std::copy(box, box + 4, dc->clipGroups.back().box);
+    dc->clipGroups.back().saved = dc->saved.size();
+    dc->clipGroups.back().stamps = dc->openStamps.size();
   } else {
     GXDC::ClipGroup& group = dc->clipGroups.back();
     group.box[0] = std::max(group.box[0], box[0]);
@@ -267,19 +462,19 @@ void ClipPath(GXDC* dc, bool evenOdd) {
     group.box[2] = std::min(group.box[2], box[2]);
     group.box[3] = std::min(group.box[3], box[3]);
   }
-  // Inside the group the path's box stands for the path: what asks for the
-  // clip's extents gets them, and nothing is drawn far outside.
+  // On the cairo state the path's box stands for the path: what asks for
+  // the clip's extents gets them, and nothing is drawn far outside.
   cairo_rectangle(cr, box[0], box[1], box[2] - box[0], box[3] - box[1]);
   cairo_clip(cr);
   cairo_set_matrix(cr, &m);
   cairo_set_fill_rule(cr, rule);
-  dc->clipGroups.back().clips.push_back(GXDC::GroupClip{std::move(path), evenOdd});
+  dc->clipGroups.back().clips.push_back(std::move(kept));
 }
 
 void EndCairoLevel(GXDC* dc, const GXDCSTATE& level) {
   cairo_t* cr = dc->cr;
   if (level.clipGroup && !dc->clipGroups.empty()) {
-    if (cr) {
+    if (cr && dc->clipGroups.back().grouped) {
       cairo_pop_group_to_source(cr);
       cairo_identity_matrix(cr);
       for (GXDC::GroupClip& clip : dc->clipGroups.back().clips) {
@@ -295,15 +490,122 @@ void EndCairoLevel(GXDC* dc, const GXDCSTATE& level) {
   if (cr) cairo_restore(cr);
 }
 
-// The group must not change what the page shows. cairo's PDF surface
-// writes consecutive runs of glyphs in one font and colour into one text
-// object and places each run after the first by a step rounded to a
-// thousandth of the em (steps under three thousandths dropped), so a run
-// would land up to 0.04 pt from where the layout put it; it starts a new
-// text object at the run's exact place when the clip or the run's font
-// matrix on the device changes. Straight on the page under a curved clip
-// every run starts afresh (the clip is written out for each operation).
-// In the group a run that would share the last run's matrix gets one
+void ReachClips(GXDC* dc, double l, double t, double r, double b) {
+  if (dc->kind != 4 || !dc->cr || dc->clipGroups.empty() || dc->layers != 0) return;
+  GXDC::ClipGroup& group = dc->clipGroups.back();
+  if (group.grouped || group.saved != dc->saved.size() || group.stamps != dc->openStamps.size()) return;
+  double box[4];
+  SurfaceBox(dc->cr, std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b), box);
+  if (BoxInsideGroup(group, box)) return;
+  // The level's cairo state already holds the clips' box.
+  cairo_push_group(dc->cr);
+  group.grouped = true;
+}
+
+void FillPath(GXDC* dc) {
+  cairo_t* cr = dc->cr;
+  if (!HasPending(dc)) {
+    cairo_fill(cr);
+    return;
+  }
+  // The path's points hold what it fills.
+  double l = 0, t = 0, r = 0, b = 0, box[4];
+  cairo_path_extents(cr, &l, &t, &r, &b);
+  SurfaceBox(cr, l, t, r, b, box);
+  PathOperation(dc, box, [](cairo_t* c) { cairo_fill(c); });
+}
+
+void StrokePath(GXDC* dc) {
+  cairo_t* cr = dc->cr;
+  if (!HasPending(dc)) {
+    cairo_stroke(cr);
+    return;
+  }
+  double l = 0, t = 0, r = 0, b = 0, box[4];
+  cairo_stroke_extents(cr, &l, &t, &r, &b);
+  SurfaceBox(cr, l, t, r, b, box);
+  PathOperation(dc, box, [](cairo_t* c) { cairo_stroke(c); });
+}
+
+void PaintSource(GXDC* dc, double alpha) {
+  cairo_t* cr = dc->cr;
+  auto paint = [cr, alpha] {
+    if (alpha >= 1) cairo_paint(cr);
+    else cairo_paint_with_alpha(cr, alpha);
+  };
+  if (!HasPending(dc)) {
+    paint();
+    return;
+  }
+  double l = 0, t = 0, r = 0, b = 0, box[4];
+  cairo_clip_extents(cr, &l, &t, &r, &b);
+  SurfaceBox(cr, l, t, r, b, box);
+  if (!ReachesPending(dc, box)) {
+    paint();
+    return;
+  }
+  cairo_save(cr);
+  ClipToPending(dc);
+  paint();
+  cairo_restore(cr);
+}
+
+void ShowGlyphs(GXDC* dc, const cairo_glyph_t* glyphs, int count) {
+  cairo_t* cr = dc->cr;
+  bool reaches = false;
+  if (HasPending(dc) && count > 0) {
+    // The ink's extents, from the first glyph's origin.
+    cairo_text_extents_t e{};
+    cairo_glyph_extents(cr, glyphs, count, &e);
+    const double x = glyphs[0].x + e.x_bearing, y = glyphs[0].y + e.y_bearing;
+    double box[4];
+    SurfaceBox(cr, x, y, x + e.width, y + e.height, box);
+    reaches = cairo_status(cr) == CAIRO_STATUS_SUCCESS && ReachesPending(dc, box);
+  }
+  if (reaches) {
+    cairo_save(cr);
+    ClipToPending(dc);
+  }
+  const bool own = BeginGlyphRun(dc);
+  cairo_show_glyphs(cr, glyphs, count);
+  if (own) cairo_restore(cr);
+  if (reaches) cairo_restore(cr);
+}
+
+std::vector<GXDC::GroupClip> PendingClips(const GXDC* dc) {
+  std::vector<GXDC::GroupClip> clips;
+  if (!HasPending(dc)) return clips;
+  for (const GXDC::ClipGroup& group : dc->clipGroups)
+    if (!group.grouped)
+      for (const GXDC::GroupClip& clip : group.clips) clips.push_back(GXDC::GroupClip{clip.path, clip.evenOdd, {}, false});
+  return clips;
+}
+
+bool PendingClipsAre(const GXDC* dc, const std::vector<GXDC::GroupClip>& clips) {
+  size_t at = 0;
+  if (HasPending(dc)) {
+    for (const GXDC::ClipGroup& group : dc->clipGroups) {
+      if (group.grouped) continue;
+      for (const GXDC::GroupClip& clip : group.clips) {
+        if (at >= clips.size() || clips[at].evenOdd != clip.evenOdd || !SamePath(clips[at].path, clip.path))
+          return false;
+        ++at;
+      }
+    }
+  }
+  return at == clips.size();
+}
+
+// Keeping a curved clip aside must not change what the page shows.
+// cairo's PDF surface writes consecutive runs of glyphs in one font and
+// colour into one text object and places each run after the first by a
+// step rounded to a thousandth of the em (steps under three thousandths
+// dropped), so a run would land up to 0.04 pt from where the layout put
+// it; it starts a new text object at the run's exact place when the clip
+// or the run's font matrix on the device changes. Under a curved clip on
+// the cairo state every run starts afresh (the clip is written out for
+// each operation). With the clip kept aside (on the page inside it, or in
+// the level's group) a run that would share the last run's matrix gets one
 // scaled by a factor a billionth from one: cairo then writes a text
 // matrix of its own at the run's place, with the same figures as the last
 // run's, as the written numbers keep six places. (A clip of its own for

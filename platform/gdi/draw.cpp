@@ -502,12 +502,13 @@ void DeviceLine(GXDC* dc, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     XorShape(dc, path, !axis, w);
     return;
   }
+  ReachClips(dc, std::min(x0, x1) - w, std::min(y0, y1) - w, std::max(x0, x1) + w, std::max(y0, y1) + w);
   cairo_save(cr);
   cairo_set_source_rgb(cr, R(pen->colour), G(pen->colour), B(pen->colour));
   if (axis && pen->style == 0) {
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     path(cr);
-    cairo_fill(cr);
+    FillPath(dc);
   } else {
     const double off = (iw % 2) ? 0.5 : 0.0;
     if (axis) {
@@ -531,7 +532,7 @@ void DeviceLine(GXDC* dc, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     cairo_set_line_width(cr, w);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
     SetDash(dc, pen->style, w);
-    cairo_stroke(cr);
+    StrokePath(dc);
   }
   cairo_restore(cr);
 }
@@ -548,17 +549,18 @@ BOOL FillAndStroke(GXDC* dc, const Box& box, PathFn&& path) {
     XorShape(dc, [&](cairo_t* c) { path(c, w / 2); }, w > 0, std::max(1.0, w));
     return TRUE;
   }
+  ReachClips(dc, box.l - w, box.t - w, box.r + w, box.b + w);
   cairo_save(cr);
   if (brush && SetBrushSource(dc, brush, box.l, box.t, box.r, box.b)) {
     path(cr, w > 0 ? w / 2 : 0.0);
-    cairo_fill(cr);
+    FillPath(dc);
   }
   if (w > 0) {
     cairo_set_source_rgb(cr, R(pen->colour), G(pen->colour), B(pen->colour));
     path(cr, w / 2);
     cairo_set_line_width(cr, w);
     SetDash(dc, pen->style, w);
-    cairo_stroke(cr);
+    StrokePath(dc);
   }
   cairo_restore(cr);
   return cairo_status(cr) == CAIRO_STATUS_SUCCESS;
@@ -1021,11 +1023,12 @@ BOOL gxFillRect(HDC dc, const RECT* rect, HBRUSH brush) {
   const Box b = DeviceBox(dc, rect->left, rect->top, rect->right, rect->bottom);
   if (b.Empty()) return TRUE;
   cairo_t* cr = dc->cr;
+  ReachClips(dc, b.l, b.t, b.r, b.b);
   cairo_save(cr);
   if (SetBrushSource(dc, brush, b.l, b.t, b.r, b.b)) {
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     cairo_rectangle(cr, b.l, b.t, b.r - b.l, b.b - b.t);
-    cairo_fill(cr);
+    FillPath(dc);
   }
   cairo_restore(cr);
   return TRUE;
@@ -1053,11 +1056,12 @@ BOOL gxFrame(HDC dc, const RECT* rect, int32_t widthX, int32_t widthY, HBRUSH br
     return TRUE;
   }
   cairo_t* cr = dc->cr;
+  ReachClips(dc, b.l, b.t, b.r, b.b);
   cairo_save(cr);
   if (SetBrushSource(dc, brush, b.l, b.t, b.r, b.b)) {
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     band(cr);
-    cairo_fill(cr);
+    FillPath(dc);
   }
   cairo_restore(cr);
   return TRUE;
@@ -1175,13 +1179,19 @@ BOOL gxPolyPolygon(HDC dc, const POINT* points, const int32_t* counts, int32_t p
     }
     cairo_close_path(cr);
   }
-  if (box.Empty() || !SetBrushSource(dc, brush, box.l, box.t, box.r, box.b)) {
+  if (box.Empty()) {
+    cairo_new_path(cr);
+    return TRUE;
+  }
+  // The path stays on the context across the level's group, if one starts.
+  ReachClips(dc, box.l, box.t, box.r, box.b);
+  if (!SetBrushSource(dc, brush, box.l, box.t, box.r, box.b)) {
     cairo_new_path(cr);
     return TRUE;
   }
   const cairo_fill_rule_t rule = cairo_get_fill_rule(cr);
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-  cairo_fill(cr);
+  FillPath(dc);
   cairo_set_fill_rule(cr, rule);
   return TRUE;
 }
@@ -1201,6 +1211,7 @@ BOOL gxFillBars(HDC dc, const RECT* bars, int32_t count, HBRUSH brush) {
   }
   if (boxes.empty()) return TRUE;
   cairo_t* cr = dc->cr;
+  ReachClips(dc, all.l, all.t, all.r, all.b);
   cairo_save(cr);
   if (!SetBrushSource(dc, brush, all.l, all.t, all.r, all.b)) {
     cairo_restore(cr);
@@ -1211,7 +1222,7 @@ BOOL gxFillBars(HDC dc, const RECT* bars, int32_t count, HBRUSH brush) {
     // Pixels: every bar on whole pixels, without edge blending.
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     for (const Box& b : boxes) cairo_rectangle(cr, b.l, b.t, b.r - b.l, b.b - b.t);
-    cairo_fill(cr);
+    FillPath(dc);
   } else {
     // A page description: the bars that share their top and bottom as one
     // line across their middle, as thick as they are high, dashed: each
@@ -1242,7 +1253,7 @@ BOOL gxFillBars(HDC dc, const RECT* bars, int32_t count, HBRUSH brush) {
       cairo_line_to(cr, right, y);
       cairo_set_line_width(cr, bottom - top);
       cairo_set_dash(cr, dashes.data(), static_cast<int>(dashes.size()), 0);
-      cairo_stroke(cr);
+      StrokePath(dc);
     }
   }
   cairo_restore(cr);
@@ -1728,7 +1739,7 @@ BOOL gxExtTextOut(HDC dc, int32_t x, int32_t y, uint32_t options, const RECT* re
       }
       if (!asPath && FillBoxesDirect(cr, boxes)) return;
       for (const PixelBox& b : boxes) cairo_rectangle(cr, b.l, b.t, b.w, b.h);
-      if (!asPath) cairo_fill(cr);
+      if (!asPath) FillPath(dc);
     } else if (font->file >= 0) {
       FaceFile& ff = Faces().files[font->file];
       cairo_font_face_t* face = FaceOfFile(font->file);
@@ -1748,9 +1759,7 @@ BOOL gxExtTextOut(HDC dc, int32_t x, int32_t y, uint32_t options, const RECT* re
         if (asPath) {
           cairo_glyph_path(cr, run.data(), static_cast<int>(run.size()));
         } else {
-          const bool own = BeginGlyphRun(dc);
-          cairo_show_glyphs(cr, run.data(), static_cast<int>(run.size()));
-          if (own) cairo_restore(cr);
+          ShowGlyphs(dc, run.data(), static_cast<int>(run.size()));
         }
         run.clear();
       };
@@ -1817,7 +1826,7 @@ BOOL gxExtTextOut(HDC dc, int32_t x, int32_t y, uint32_t options, const RECT* re
       cairo_push_group(cr);
       if (SetBrushSource(dc, &fx.shadow, area.l, area.t, area.r, area.b)) {
         glyphs(fx.dx * ScaleX(dc), fx.dy * ScaleY(dc), true);
-        cairo_fill(cr);
+        FillPath(dc);
       }
       cairo_pop_group_to_source(cr);
       cairo_paint_with_alpha(cr, std::min(255, fx.opacity) / 255.0);
@@ -1832,7 +1841,7 @@ BOOL gxExtTextOut(HDC dc, int32_t x, int32_t y, uint32_t options, const RECT* re
       if (linked && (fx.flags & 2)) fill.log.colour2 = dc->textColour;
       if (SetBrushSource(dc, &fill, area.l, area.t, area.r, area.b)) {
         glyphs(0, 0, true);
-        cairo_fill(cr);
+        FillPath(dc);
       }
     } else if (!fx.hasOutline) {
       cairo_set_source_rgb(cr, R(dc->textColour), G(dc->textColour), B(dc->textColour));
@@ -1844,7 +1853,7 @@ BOOL gxExtTextOut(HDC dc, int32_t x, int32_t y, uint32_t options, const RECT* re
       cairo_set_line_width(cr, std::max(1.0, std::max(0, fx.outline.width) * ScaleX(dc)));
       cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
       glyphs(0, 0, true, true);
-      cairo_stroke(cr);
+      StrokePath(dc);
     }
     cairo_set_source_rgb(cr, R(dc->textColour), G(dc->textColour), B(dc->textColour));
   }
@@ -1871,7 +1880,7 @@ BOOL gxExtTextOut(HDC dc, int32_t x, int32_t y, uint32_t options, const RECT* re
       if (style & GX_FS_DOUBLE) bar(baseline + under + thick * 1.5);
     }
     if (style & GX_FS_STRIKE) bar(baseline - m.ascent * sy * 0.3);
-    cairo_fill(cr);
+    FillPath(dc);
   }
   cairo_restore(cr);
   return TRUE;
@@ -1887,6 +1896,7 @@ BOOL PaintSurface(GXDC* dc, cairo_surface_t* image, int32_t width, int32_t heigh
   const Box b = DeviceBox(dc, rect->left, rect->top, rect->right, rect->bottom);
   if (b.Empty() || width < 1 || height < 1) return TRUE;
   cairo_t* cr = dc->cr;
+  ReachClips(dc, b.l, b.t, b.r, b.b);
   cairo_save(cr);
   cairo_rectangle(cr, b.l, b.t, b.r - b.l, b.b - b.t);
   cairo_clip(cr);
@@ -1909,7 +1919,7 @@ BOOL PaintSurface(GXDC* dc, cairo_surface_t* image, int32_t width, int32_t heigh
   // source there would be a new image for every placement, embedded again
   // and recorded by the surface until the job ends.
   cairo_pattern_set_extend(cairo_get_source(cr), dc->kind == 4 ? CAIRO_EXTEND_NONE : CAIRO_EXTEND_PAD);
-  cairo_paint(cr);
+  PaintSource(dc, 1);
   cairo_restore(cr);
   return TRUE;
 }

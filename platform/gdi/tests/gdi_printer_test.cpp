@@ -370,11 +370,98 @@ TEST(PrinterJobs, TextRunsInsideACurvedOutlineEachStartAtTheirOwnPlace) {
   ASSERT_TRUE(gxClosePrinter(dc));
   const kvtest::printer::PdfDrawing drawn = kvtest::printer::ReadPdfDrawing(kvtest::printer::UncompressedPdf(out));
   EXPECT_EQ(drawn.textMatrices, 5);
-  EXPECT_EQ(drawn.clipCurves, 1);
-  EXPECT_EQ(drawn.clipShapes, 1) << "the outline alone";
-  EXPECT_EQ(drawn.clipBoxes, 1) << "the group's box alone";
+  EXPECT_EQ(drawn.clipCurves, 0) << "no run reaches the outline: it is not written";
+  EXPECT_EQ(drawn.clipShapes, 0);
   const std::string text = kvtest::printer::Output("pdftotext '" + out + "' -");
   EXPECT_NE(text.find("Label one of four"), std::string::npos) << text;
+}
+
+// What is drawn under a curved outline on a PDF page and lies inside it
+// goes on the page as it is, with no clip; what reaches outside is clipped
+// to the outline: at the outline's own level the rest of the level goes
+// into a group painted through it once, deeper down the drawing is clipped
+// on its own. A stamp drawn under the outline holds what showed and is
+// placed on later labels of the same outline as it is; one drawn without
+// it is clipped when placed under it. Each case draws on two pages (the
+// circle three inches across, an inch from the page's top left corner):
+// at 72 pixels per inch the bar's ends beyond the circle stay white.
+TEST(PrinterJobs, WhatLiesInsideACurvedOutlineIsDrawnWithoutIt) {
+  enum How { kInside, kAtTheLevel, kDeeper, kStampUnder, kStampWithout };
+  struct Case {
+    const char* name;
+    How how;
+    int clipShapes;  // in the whole file
+    bool bar;        // the bar across the circle's top shows on both pages
+  };
+  const Case cases[] = {
+      {"a square inside", kInside, 0, false},
+      {"a bar reaching outside, at the outline's level", kAtTheLevel, 2, true},
+      {"a bar reaching outside, in a saved level", kDeeper, 2, true},
+      {"a stamp drawn under the outline, placed under it again", kStampUnder, 1, true},
+      {"a stamp drawn without the outline, placed under it", kStampWithout, 1, true},
+  };
+  HBRUSH black = gxCreateSolidBrush(0);
+  const std::string key = "bar";
+  const RECT box{1200, 1200, 4800, 4800};
+  const RECT square{2400, 2400, 3600, 3600};
+  const RECT bar{1200, 1300, 4800, 1500};  // pixels 78 to 90 down
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string out = kvtest::NewTempDir("inside") + "/labels.pdf";
+    tagPRINTOPTS o = Opts(out, 1, 10200, 13200);
+    HDC dc = gxOpenPrinter(GX_PDF_PRINTER, &o, nullptr);
+    ASSERT_NE(dc, nullptr);
+    for (int page = 0; page < 2; ++page) {
+      ASSERT_TRUE(gxStartPage(dc));
+      if (c.how == kStampWithout && page == 0) {
+        ASSERT_TRUE(gxBeginStamp(dc));
+        ASSERT_TRUE(gxFillRect(dc, &bar, black));
+        ASSERT_TRUE(gxEndStamp(dc, key.data(), static_cast<uint32_t>(key.size())));
+        ASSERT_TRUE(gxPrintPage(dc));
+        continue;
+      }
+      ASSERT_TRUE(gxClipPathStart(dc));
+      ASSERT_TRUE(gxCircleClip(dc, &box));
+      const int32_t handle = gxClipPathDefine(dc);
+      ASSERT_GT(handle, 0);
+      ASSERT_TRUE(gxFillRect(dc, &square, black));
+      switch (c.how) {
+        case kInside:
+          break;
+        case kAtTheLevel:
+          ASSERT_TRUE(gxFillRect(dc, &bar, black));
+          break;
+        case kDeeper:
+          ASSERT_GT(gxSaveDC(dc), 0);
+          ASSERT_TRUE(gxFillRect(dc, &bar, black));
+          ASSERT_TRUE(gxRestoreDC(dc, -1));
+          break;
+        case kStampUnder:
+        case kStampWithout:
+          if (!gxPlaceStamp(dc, key.data(), static_cast<uint32_t>(key.size()))) {
+            ASSERT_TRUE(gxBeginStamp(dc));
+            ASSERT_TRUE(gxFillRect(dc, &bar, black));
+            ASSERT_TRUE(gxEndStamp(dc, key.data(), static_cast<uint32_t>(key.size())));
+          }
+          break;
+      }
+      ASSERT_TRUE(gxClipPathEnd(dc, handle));
+      ASSERT_TRUE(gxPrintPage(dc));
+    }
+    ASSERT_TRUE(gxClosePrinter(dc));
+    const kvtest::printer::PdfDrawing drawn = kvtest::printer::ReadPdfDrawing(kvtest::printer::UncompressedPdf(out));
+    EXPECT_EQ(drawn.clipShapes, c.clipShapes);
+    for (int page = (c.how == kStampWithout ? 2 : 1); page <= 2; ++page) {
+      SCOPED_TRACE(page);
+      const auto px = kvtest::printer::RenderPdfGray(out, page, 72);
+      ASSERT_EQ(px.width, 612);
+      EXPECT_EQ(px.At(180, 180), 0);  // the square
+      EXPECT_EQ(px.At(180, 84), c.bar ? 0 : 255);
+      EXPECT_EQ(px.At(80, 84), 255) << "the bar's end, beyond the circle";
+      EXPECT_EQ(px.At(280, 84), 255);
+    }
+  }
+  gxDeleteBrush(black);
 }
 
 // Stamps: drawn once on a PDF page, placed on the pages after, held once
