@@ -185,6 +185,43 @@ bool Rectilinear(const std::vector<GXPATHDATA>& data) {
   return true;
 }
 
+// Whether a path is one axis-parallel rectangle (move, three lines, an
+// optional fourth back to the start, close), and its box.
+bool LoneRectangle(const std::vector<GXPATHDATA>& data, double box[4]) {
+  std::vector<std::pair<double, double>> points;
+  bool closed = false;
+  for (size_t i = 0; i < data.size();) {
+    const int type = data[i].header.type;
+    const size_t length = static_cast<size_t>(std::max(1, data[i].header.length));
+    if (i + length > data.size()) return false;
+    if (type == CAIRO_PATH_MOVE_TO || type == CAIRO_PATH_LINE_TO) {
+      const std::pair<double, double> p(data[i + 1].point.x, data[i + 1].point.y);
+      // cairo moves back to the start after closing a sub-path.
+      if (closed && type == CAIRO_PATH_MOVE_TO && p == points.front()) {
+        i += length;
+        continue;
+      }
+      if (closed || (type == CAIRO_PATH_MOVE_TO && !points.empty())) return false;
+      points.push_back(p);
+    } else if (type == CAIRO_PATH_CLOSE_PATH) {
+      closed = true;
+    } else {
+      return false;
+    }
+    i += length;
+  }
+  if (points.size() == 5 && points[4] == points[0]) points.pop_back();
+  if (points.size() != 4 || !Rectilinear(data)) return false;
+  box[0] = std::min({points[0].first, points[1].first, points[2].first, points[3].first});
+  box[1] = std::min({points[0].second, points[1].second, points[2].second, points[3].second});
+  box[2] = std::max({points[0].first, points[1].first, points[2].first, points[3].first});
+  box[3] = std::max({points[0].second, points[1].second, points[2].second, points[3].second});
+  // Four corners of the box, each on it.
+  for (const auto& p : points)
+    if ((p.first != box[0] && p.first != box[2]) || (p.second != box[1] && p.second != box[3])) return false;
+  return box[2] > box[0] && box[3] > box[1];
+}
+
 // The box of a path's points, curve control points included (a curve
 // lies inside their hull), grown to whole units with one to spare.
 bool PathBox(const std::vector<GXPATHDATA>& data, double box[4]) {
@@ -440,6 +477,7 @@ void ClipPath(GXDC* dc, bool evenOdd) {
   if (!defer) {
     cairo_clip(cr);
     cairo_set_fill_rule(cr, rule);
+    ForgetInnerClip(dc);
     return;
   }
   GXDC::GroupClip kept{std::move(path), evenOdd, {}, false};
@@ -468,6 +506,10 @@ void ClipPath(GXDC* dc, bool evenOdd) {
   cairo_clip(cr);
   cairo_set_matrix(cr, &m);
   cairo_set_fill_rule(cr, rule);
+  for (int k = 0; k < 2; ++k) {
+    dc->innerClip[k] = std::max(dc->innerClip[k], box[k]);
+    dc->innerClip[k + 2] = std::min(dc->innerClip[k + 2], box[k + 2]);
+  }
   dc->clipGroups.back().clips.push_back(std::move(kept));
 }
 
@@ -488,6 +530,58 @@ void EndCairoLevel(GXDC* dc, const GXDCSTATE& level) {
     dc->clipGroups.pop_back();
   }
   if (cr) cairo_restore(cr);
+}
+
+void NarrowInnerClip(GXDC* dc, double l, double t, double r, double b) {
+  cairo_matrix_t m;
+  cairo_get_matrix(dc->cr, &m);
+  if (m.xy != 0 || m.yx != 0) {
+    ForgetInnerClip(dc);
+    return;
+  }
+  double box[4];
+  SurfaceBox(dc->cr, std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b), box);
+  for (int k = 0; k < 2; ++k) {
+    dc->innerClip[k] = std::max(dc->innerClip[k], box[k]);
+    dc->innerClip[k + 2] = std::min(dc->innerClip[k + 2], box[k + 2]);
+  }
+}
+
+void ForgetInnerClip(GXDC* dc) {
+  dc->innerClip[0] = dc->innerClip[1] = 0;
+  dc->innerClip[2] = dc->innerClip[3] = -1;
+}
+
+void ExcludeFromInnerClip(GXDC* dc, double l, double t, double r, double b) {
+  cairo_matrix_t m;
+  cairo_get_matrix(dc->cr, &m);
+  if (m.xy != 0 || m.yx != 0) {
+    ForgetInnerClip(dc);
+    return;
+  }
+  double x[4];
+  SurfaceBox(dc->cr, std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b), x);
+  double* in = dc->innerClip;
+  if (x[2] <= in[0] || x[0] >= in[2] || x[3] <= in[1] || x[1] >= in[3]) return;  // apart
+  // The largest of the four pieces beside the rectangle taken out.
+  const double pieces[4][4] = {{in[0], in[1], x[0], in[3]},
+                               {x[2], in[1], in[2], in[3]},
+                               {in[0], in[1], in[2], x[1]},
+                               {in[0], x[3], in[2], in[3]}};
+  int best = -1;
+  double area = 0;
+  for (int i = 0; i < 4; ++i) {
+    const double a = std::max(0.0, pieces[i][2] - pieces[i][0]) * std::max(0.0, pieces[i][3] - pieces[i][1]);
+    if (a > area) {
+      area = a;
+      best = i;
+    }
+  }
+  if (best < 0) {
+    ForgetInnerClip(dc);
+    return;
+  }
+  std::copy(pieces[best], pieces[best] + 4, in);
 }
 
 void ReachClips(GXDC* dc, double l, double t, double r, double b) {
@@ -552,24 +646,35 @@ void PaintSource(GXDC* dc, double alpha) {
 
 void ShowGlyphs(GXDC* dc, const cairo_glyph_t* glyphs, int count) {
   cairo_t* cr = dc->cr;
-  bool reaches = false;
-  if (HasPending(dc) && count > 0) {
-    // The ink's extents, from the first glyph's origin.
-    cairo_text_extents_t e{};
-    cairo_glyph_extents(cr, glyphs, count, &e);
-    const double x = glyphs[0].x + e.x_bearing, y = glyphs[0].y + e.y_bearing;
-    double box[4];
-    SurfaceBox(cr, x, y, x + e.width, y + e.height, box);
-    reaches = cairo_status(cr) == CAIRO_STATUS_SUCCESS && ReachesPending(dc, box);
+  if (dc->kind != 4 || count <= 0) {
+    cairo_show_glyphs(cr, glyphs, count);
+    return;
   }
-  if (reaches) {
-    cairo_save(cr);
-    ClipToPending(dc);
-  }
-  const bool own = BeginGlyphRun(dc);
+  // The ink's extents, from the first glyph's origin.
+  cairo_text_extents_t e{};
+  cairo_glyph_extents(cr, glyphs, count, &e);
+  const double x = glyphs[0].x + e.x_bearing, y = glyphs[0].y + e.y_bearing;
+  double box[4];
+  SurfaceBox(cr, x, y, x + e.width, y + e.height, box);
+  const bool known = cairo_status(cr) == CAIRO_STATUS_SUCCESS && std::isfinite(box[0]) && std::isfinite(box[1]) &&
+                     std::isfinite(box[2]) && std::isfinite(box[3]);
+  const bool reaches = HasPending(dc) && (!known || ReachesPending(dc, box));
+  // A run whose ink lies inside the clip is shown without it: cairo's PDF
+  // surface judges a run by its font's largest glyph, so it would write the
+  // clip of a frame out again for every line that starts at the frame's
+  // edge, each line in a text object of its own.
+  const double* in = dc->innerClip;
+  // (With a hundredth of a unit to spare: cairo keeps the clip's edges in
+  // 256ths of a unit.)
+  const bool unclipped = known && !reaches && in[0] + 0.01 <= box[0] && in[1] + 0.01 <= box[1] &&
+                         in[2] - 0.01 >= box[2] && in[3] - 0.01 >= box[3];
+  cairo_save(cr);
+  if (unclipped) cairo_reset_clip(cr);
+  if (reaches) ClipToPending(dc);
+  const bool own = BeginGlyphRun(dc, unclipped);
   cairo_show_glyphs(cr, glyphs, count);
   if (own) cairo_restore(cr);
-  if (reaches) cairo_restore(cr);
+  cairo_restore(cr);
 }
 
 std::vector<GXDC::GroupClip> PendingClips(const GXDC* dc) {
@@ -605,13 +710,15 @@ bool PendingClipsAre(const GXDC* dc, const std::vector<GXDC::GroupClip>& clips) 
 // or the run's font matrix on the device changes. Under a curved clip on
 // the cairo state every run starts afresh (the clip is written out for
 // each operation). With the clip kept aside (on the page inside it, or in
-// the level's group) a run that would share the last run's matrix gets one
+// the level's group), and for a run shown without its clip, a run that
+// would share the last run's matrix gets one
 // scaled by a factor a billionth from one: cairo then writes a text
 // matrix of its own at the run's place, with the same figures as the last
 // run's, as the written numbers keep six places. (A clip of its own for
 // each run would do the same, at great cost on every page.)
-bool BeginGlyphRun(GXDC* dc) {
-  if (dc->kind != 4 || dc->clipGroups.empty() || !dc->cr) return false;
+bool BeginGlyphRun(GXDC* dc, bool unclipped) {
+  if (dc->kind != 4 || !dc->cr) return false;
+  const bool exact = unclipped || !dc->clipGroups.empty();
   cairo_t* cr = dc->cr;
   cairo_matrix_t m, font, run;
   cairo_get_matrix(cr, &m);
@@ -626,7 +733,7 @@ bool BeginGlyphRun(GXDC* dc) {
     dc->lastRun[2] = r.xy;
     dc->lastRun[3] = r.yy;
   };
-  if (!same) {
+  if (!same || !exact) {
     keep(run);
     return false;
   }
@@ -702,6 +809,7 @@ int32_t gxClipPathDefine(HDC dc) {
               dc->textColour, dc->textAlign, dc->writeMode, dc->rotation, dc->current, dc->textFx,
               dc->brushAngle};
   s.clipPath = true;
+  std::copy(dc->innerClip, dc->innerClip + 4, s.innerClip);
   dc->saved.push_back(s);
   cairo_save(cr);
   cairo_matrix_t m;
@@ -712,7 +820,17 @@ int32_t gxClipPathDefine(HDC dc) {
   cairo_rectangle(cr, 0, 0, 0, 0);
   for (auto& shape : dc->clipShapes) AppendDevicePath(cr, shape);
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+  const double before[4] = {dc->innerClip[0], dc->innerClip[1], dc->innerClip[2], dc->innerClip[3]};
   ClipPath(dc, false);
+  // A lone rectangle: what lies inside it and inside the clip before is
+  // known to lie inside the clip.
+  double rect[4];
+  if (dc->clipShapes.size() == 1 && LoneRectangle(dc->clipShapes[0], rect)) {
+    for (int k = 0; k < 2; ++k) {
+      dc->innerClip[k] = std::max(before[k], rect[k]);
+      dc->innerClip[k + 2] = std::min(before[k + 2], rect[k + 2]);
+    }
+  }
   cairo_set_matrix(cr, &m);
   dc->clipShapes.clear();
   dc->clipPathOpen = false;
@@ -735,6 +853,7 @@ BOOL gxClipPathEnd(HDC dc, int32_t handle) {
     const GXDCSTATE level = dc->saved.back();
     dc->saved.pop_back();
     EndCairoLevel(dc, level);
+    std::copy(level.innerClip, level.innerClip + 4, dc->innerClip);
   }
   ApplyContextMatrix(dc, false);
   return TRUE;
@@ -927,6 +1046,7 @@ int32_t gxExtSelectClipRgn(HDC dc, HRGN region, int32_t mode) {
   }
   RegionPath(cr, region);
   cairo_clip(cr);
+  ForgetInnerClip(dc);
   cairo_set_fill_rule(cr, rule);
   cairo_set_matrix(cr, &m);
   return Kind(region);

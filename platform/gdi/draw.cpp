@@ -1322,6 +1322,7 @@ int32_t gxSaveDC(HDC dc) {
                                 dc->viewportExtX, dc->viewportExtY, dc->font, dc->pen, dc->brush,
                                 dc->textColour, dc->textAlign, dc->writeMode, dc->rotation,
                                 dc->current, dc->textFx, dc->brushAngle});
+  std::copy(dc->innerClip, dc->innerClip + 4, dc->saved.back().innerClip);
   if (dc->cr) cairo_save(dc->cr);
   return static_cast<int32_t>(dc->saved.size());
 }
@@ -1355,6 +1356,7 @@ BOOL gxRestoreDC(HDC dc, int32_t level) {
     dc->textFx = s.textFx;
     dc->brushAngle = s.brushAngle;
     EndCairoLevel(dc, s);
+    std::copy(s.innerClip, s.innerClip + 4, dc->innerClip);
   }
   if (dc->cr) ApplyMatrix(dc);
   return TRUE;
@@ -1366,6 +1368,7 @@ BOOL gxIntersectClipRect(HDC dc, int32_t left, int32_t top, int32_t right, int32
   const Box b = DeviceBox(dc, left, top, right, bottom);
   cairo_rectangle(dc->cr, b.l, b.t, std::max(0, b.r - b.l), std::max(0, b.b - b.t));
   cairo_clip(dc->cr);
+  NarrowInnerClip(dc, b.l, b.t, std::max(b.l, b.r), std::max(b.t, b.b));
   return TRUE;
 }
 
@@ -1396,7 +1399,11 @@ void ExcludeFromClip(GXDC* dc, const Box& b, bool ellipse) {
     EllipsePath(cr, b);
   else
     cairo_rectangle(cr, b.l, b.t, b.r - b.l, b.b - b.t);
+  // What lies beside the shape's box and inside the clip before stays so.
+  const std::vector<double> before(dc->innerClip, dc->innerClip + 4);
   ClipPath(dc, true);
+  std::copy(before.begin(), before.end(), dc->innerClip);
+  ExcludeFromInnerClip(dc, b.l, b.t, b.r, b.b);
 }
 
 }  // namespace
@@ -1592,6 +1599,8 @@ HDC gxBeginCosmeticDC(HDC dc, const RECT* rect, int32_t mode, BOOL* made) {
     cairo_rectangle(dc->cr, b.l - reach, b.t - reach, (b.r - b.l) + 2 * reach, (b.b - b.t) + 2 * reach);
     cairo_clip(dc->cr);
   }
+  dc->layerInnerClips.emplace_back(dc->innerClip, dc->innerClip + 4);
+  ForgetInnerClip(dc);
   cairo_push_group(dc->cr);
   ++dc->layers;
   if (made) *made = TRUE;
@@ -1610,6 +1619,10 @@ HDC gxEndCosmeticDCEx(HDC dc, const GXCOSMETICDCEX* record) {
   cairo_paint_with_alpha(dc->cr, alpha / 255.0);
   cairo_restore(dc->cr);
   cairo_restore(dc->cr);  // the layer's bounds
+  if (!dc->layerInnerClips.empty()) {
+    std::copy(dc->layerInnerClips.back().begin(), dc->layerInnerClips.back().end(), dc->innerClip);
+    dc->layerInnerClips.pop_back();
+  }
   return dc;
 }
 
@@ -1690,10 +1703,12 @@ BOOL gxExtTextOut(HDC dc, int32_t x, int32_t y, uint32_t options, const RECT* re
   (void)yDir;
   cairo_t* cr = dc->cr;
   cairo_save(cr);
+  const double innerBefore[4] = {dc->innerClip[0], dc->innerClip[1], dc->innerClip[2], dc->innerClip[3]};
   if ((options & 4) && rect) {
     const Box b = DeviceBox(dc, rect->left, rect->top, rect->right, rect->bottom);
     cairo_rectangle(cr, b.l, b.t, std::max(0, b.r - b.l), std::max(0, b.b - b.t));
     cairo_clip(cr);
+    NarrowInnerClip(dc, b.l, b.t, std::max(b.l, b.r), std::max(b.t, b.b));
   }
   const bool caps = (font->spec.style & GX_FS_CAPS) != 0 || font->spec.smallCaps != 0;
   const double fullSize = font->height * sy;
@@ -1883,6 +1898,7 @@ BOOL gxExtTextOut(HDC dc, int32_t x, int32_t y, uint32_t options, const RECT* re
     FillPath(dc);
   }
   cairo_restore(cr);
+  std::copy(innerBefore, innerBefore + 4, dc->innerClip);
   return TRUE;
 }
 

@@ -191,6 +191,7 @@ struct GXDCSTATE {
   bool clipPath = false;  // pushed by gxClipPathDefine, not by gxSaveDC
   // The level holds curved clips a PDF context keeps aside (clip.cpp).
   bool clipGroup = false;
+  double innerClip[4] = {0, 0, 0, 0};  // the context's at the save
 };
 
 // One element of a copied cairo path (the layout of cairo_path_data_t).
@@ -261,6 +262,11 @@ struct GXDC {
     size_t saved = 0, stamps = 0;  // the saved levels and open stamps at its start
   };
   std::vector<ClipGroup> clipGroups;
+  // A box of surface coordinates known to lie inside the clip on the cairo
+  // state (left, top, right, bottom; empty when none is known), and the
+  // boxes of the levels of open layers (clip.cpp).
+  double innerClip[4] = {-1e9, -1e9, 1e9, 1e9};
+  std::vector<std::vector<double>> layerInnerClips;
   // The font matrix on the device of the last glyph run drawn in a clip
   // group (clip.cpp).
   double lastRun[4] = {0, 0, 0, 0};  // xx, yx, xy, yy
@@ -361,15 +367,22 @@ void FillPath(GXDC* dc);
 void StrokePath(GXDC* dc);
 void PaintSource(GXDC* dc, double alpha);
 void ShowGlyphs(GXDC* dc, const cairo_glyph_t* glyphs, int count);
+// The box known to lie inside the clip on the cairo state: narrowed to a
+// rectangle of the current user space clipped to (forgotten when the
+// context's matrix turns it), forgotten (a clip of another shape), or
+// narrowed to what of it lies outside a rectangle taken out of the clip.
+void NarrowInnerClip(GXDC* dc, double l, double t, double r, double b);
+void ForgetInnerClip(GXDC* dc);
+void ExcludeFromInnerClip(GXDC* dc, double l, double t, double r, double b);
 // The curved clips kept aside and not grouped, outermost first.
 std::vector<GXDC::GroupClip> PendingClips(const GXDC* dc);
 // Whether the curved clips kept aside and not grouped are those given.
 bool PendingClipsAre(const GXDC* dc, const std::vector<GXDC::GroupClip>& clips);
-// Before a run of glyphs on a PDF page under a curved clip kept aside,
-// saves the cairo state and nudges the font matrix when the run would
-// share the last run's, so that the run starts a text matrix of its own
-// (see clip.cpp); true when it did, and the caller restores the state
-// after the run. ShowGlyphs calls it.
-bool BeginGlyphRun(GXDC* dc);
+// Before a run of glyphs on a PDF page under a curved clip kept aside, or
+// shown without its clip (unclipped), saves the cairo state and nudges the
+// font matrix when the run would share the last run's, so that the run
+// starts a text matrix of its own (see clip.cpp); true when it did, and
+// the caller restores the state after the run. ShowGlyphs calls it.
+bool BeginGlyphRun(GXDC* dc, bool unclipped);
 
 }  // namespace kvgdi

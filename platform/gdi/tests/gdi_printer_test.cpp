@@ -464,6 +464,72 @@ TEST(PrinterJobs, WhatLiesInsideACurvedOutlineIsDrawnWithoutIt) {
   gxDeleteBrush(black);
 }
 
+// Runs of text whose ink lies inside the clip are written without it on a
+// PDF page: lines that start at a frame's left edge share one text object,
+// each at its own place. (cairo judges a run by its font's largest glyph
+// and would write the frame's clip again for each line.) What reaches out
+// of the clip stays clipped: beyond the frame's right edge, and in a strip
+// taken out of the frame. Each case draws four lines in a frame from one
+// inch to three across; at 150 pixels per inch no ink shows where the clip
+// leaves none.
+TEST(PrinterJobs, TextInsideARectangularClipIsWrittenWithoutIt) {
+  enum How { kInside, kPastTheRight, kStripTakenOut };
+  struct Case {
+    const char* name;
+    How how;
+    const char16_t* line;
+    int clipBoxes, textObjects;  // -1: not counted
+    int blankFrom, blankTo;      // pixels across with no ink
+  };
+  const Case cases[] = {
+      {"lines at the frame's left edge", kInside, u"MMMM", 0, 1, 452, 600},
+      {"lines reaching past the frame's right edge", kPastTheRight, u"MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM", -1, -1,
+       452, 600},
+      {"lines across a strip taken out", kStripTakenOut, u"MMMMMMMMMMMM", -1, -1, 252, 298},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string out = kvtest::NewTempDir("frametext") + "/label.pdf";
+    tagPRINTOPTS o = Opts(out, 1, 10200, 13200);
+    HDC dc = gxOpenPrinter(GX_PDF_PRINTER, &o, nullptr);
+    ASSERT_NE(dc, nullptr);
+    ASSERT_TRUE(gxStartPage(dc));
+    GXFONTSPEC spec{};
+    spec.height = 120;
+    const std::u16string face = u"DejaVu Sans";
+    face.copy(spec.face, face.size());
+    HFONT font = gxCreateFont(dc, &spec);
+    ASSERT_NE(font, nullptr);
+    HFONT old = gxSelectFont(dc, font);
+    ASSERT_GT(gxSaveDC(dc), 0);
+    ASSERT_TRUE(gxIntersectClipRect(dc, 1200, 1200, 3600, 3600));
+    // A strip from 2000 to 2400: pixels 250 to 300 across.
+    if (c.how == kStripTakenOut) ASSERT_TRUE(gxExcludeClipRect(dc, 2000, 1200, 2400, 3600));
+    const int32_t n = static_cast<int32_t>(std::char_traits<char16_t>::length(c.line));
+    for (int k = 0; k < 4; ++k) ASSERT_TRUE(gxExtTextOut(dc, 1200, 1400 + 200 * k, 0, nullptr, c.line, n, nullptr));
+    ASSERT_TRUE(gxRestoreDC(dc, -1));
+    gxSelectFont(dc, old);
+    gxDeleteFont(font);
+    ASSERT_TRUE(gxPrintPage(dc));
+    ASSERT_TRUE(gxClosePrinter(dc));
+    const kvtest::printer::PdfDrawing drawn = kvtest::printer::ReadPdfDrawing(kvtest::printer::UncompressedPdf(out));
+    if (c.clipBoxes >= 0) EXPECT_EQ(drawn.clipBoxes, c.clipBoxes);
+    if (c.textObjects >= 0) EXPECT_EQ(drawn.textObjects, c.textObjects);
+    EXPECT_EQ(drawn.textMatrices, 4) << "each line at its own place";
+    // At 150 pixels per inch the frame covers pixels 150 to 450 across and
+    // the lines lie between 150 and 300 down.
+    const auto px = kvtest::printer::RenderPdfGray(out, 1, 150);
+    ASSERT_EQ(px.width, 1275);
+    int inside = 0, blank = 0;
+    for (int y = 150; y < 300; ++y) {
+      for (int x = 150; x < 240; ++x) inside += px.At(x, y) < 128;
+      for (int x = c.blankFrom; x < c.blankTo; ++x) blank += px.At(x, y) < 128;
+    }
+    EXPECT_GT(inside, 0);
+    EXPECT_EQ(blank, 0);
+  }
+}
+
 // Stamps: drawn once on a PDF page, placed on the pages after, held once
 // by the file. Three pages each place a stamp of 36 squares drawn on the
 // first, beside a square of their own; one form holds the squares, and
