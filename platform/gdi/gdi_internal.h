@@ -51,6 +51,10 @@ struct FaceFile {
   int32_t ascent = 0, descent = 0, leading = 0;  // font units
   int32_t aveWidth = 0, maxWidth = 0;
   uint16_t firstChar = 0, charCount = 0, defaultChar = 0;
+  // The glyphs of codes below 256 as FaceGlyph found them (fontcat.cpp;
+  // 0xFFFFFFFF: not looked up yet): a print looks the same letters up for
+  // every line of every label.
+  mutable std::vector<uint32_t> lowGlyphs;
 };
 
 struct Family {
