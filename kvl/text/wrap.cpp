@@ -451,6 +451,13 @@ int32_t CutByObject(DOCUMENTSTR* d, TXTSTRETCH* s, int32_t count, OBJECTSTR* o, 
   const bool block = (o->flags & OF_WRAP_MASK) == 1;
   int32_t local = *hint;
   for (int32_t k = 0; k < n; ++k) {
+    // Unturned, a band's top and bottom alone tell whether it meets the
+    // line: most of an outline's bands lie above or below it.
+    if (quarter == 0) {
+      const int64_t t = int64_t{o->y} + bands[k].top - w->originY, b = int64_t{o->y} + bands[k].bottom - w->originY;
+      if (std::clamp<int64_t>(b, INT32_MIN, INT32_MAX) <= top || std::clamp<int64_t>(t, INT32_MIN, INT32_MAX) >= bottom)
+        continue;
+    }
     place(bands[k], &bl, &bt, &br, &bb);
     if (bb <= top || bt >= bottom) continue;
     if (block) {

@@ -185,6 +185,43 @@ bool Rectilinear(const std::vector<GXPATHDATA>& data) {
   return true;
 }
 
+// Whether a path is one axis-parallel rectangle (move, three lines, an
+// optional fourth back to the start, close), and its box.
+bool LoneRectangle(const std::vector<GXPATHDATA>& data, double box[4]) {
+  std::vector<std::pair<double, double>> points;
+  bool closed = false;
+  for (size_t i = 0; i < data.size();) {
+    const int type = data[i].header.type;
+    const size_t length = static_cast<size_t>(std::max(1, data[i].header.length));
+    if (i + length > data.size()) return false;
+    if (type == CAIRO_PATH_MOVE_TO || type == CAIRO_PATH_LINE_TO) {
+      const std::pair<double, double> p(data[i + 1].point.x, data[i + 1].point.y);
+      // cairo moves back to the start after closing a sub-path.
+      if (closed && type == CAIRO_PATH_MOVE_TO && p == points.front()) {
+        i += length;
+        continue;
+      }
+      if (closed || (type == CAIRO_PATH_MOVE_TO && !points.empty())) return false;
+      points.push_back(p);
+    } else if (type == CAIRO_PATH_CLOSE_PATH) {
+      closed = true;
+    } else {
+      return false;
+    }
+    i += length;
+  }
+  if (points.size() == 5 && points[4] == points[0]) points.pop_back();
+  if (points.size() != 4 || !Rectilinear(data)) return false;
+  box[0] = std::min({points[0].first, points[1].first, points[2].first, points[3].first});
+  box[1] = std::min({points[0].second, points[1].second, points[2].second, points[3].second});
+  box[2] = std::max({points[0].first, points[1].first, points[2].first, points[3].first});
+  box[3] = std::max({points[0].second, points[1].second, points[2].second, points[3].second});
+  // Four corners of the box, each on it.
+  for (const auto& p : points)
+    if ((p.first != box[0] && p.first != box[2]) || (p.second != box[1] && p.second != box[3])) return false;
+  return box[2] > box[0] && box[3] > box[1];
+}
+
 // The box of a path's points, curve control points included (a curve
 // lies inside their hull), grown to whole units with one to spare.
 bool PathBox(const std::vector<GXPATHDATA>& data, double box[4]) {
@@ -211,6 +248,198 @@ bool PathBox(const std::vector<GXPATHDATA>& data, double box[4]) {
   box[2] = std::ceil(box[2]) + 1;
   box[3] = std::ceil(box[3]) + 1;
   return true;
+}
+
+// The current path flattened to closed polygons in surface coordinates
+// (x, y, x, y, ...); false when cairo cannot flatten it. The path stays.
+bool FlatDevicePath(cairo_t* cr, std::vector<std::vector<double>>* polygons) {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  cairo_identity_matrix(cr);
+  const double tolerance = cairo_get_tolerance(cr);
+  cairo_set_tolerance(cr, 0.5);
+  cairo_path_t* p = cairo_copy_path_flat(cr);
+  cairo_set_tolerance(cr, tolerance);
+  cairo_set_matrix(cr, &m);
+  if (!p) return false;
+  const bool ok = p->status == CAIRO_STATUS_SUCCESS;
+  for (int i = 0; ok && i < p->num_data; i += std::max(1, p->data[i].header.length)) {
+    const cairo_path_data_t& h = p->data[i];
+    if (h.header.type == CAIRO_PATH_MOVE_TO || polygons->empty()) polygons->emplace_back();
+    if ((h.header.type == CAIRO_PATH_MOVE_TO || h.header.type == CAIRO_PATH_LINE_TO) && i + 1 < p->num_data) {
+      polygons->back().push_back(p->data[i + 1].point.x);
+      polygons->back().push_back(p->data[i + 1].point.y);
+    }
+  }
+  cairo_path_destroy(p);
+  return ok;
+}
+
+// Whether the segment from (ax, ay) to (bx, by) meets the box (l, t, r, b).
+bool SegmentMeetsBox(double ax, double ay, double bx, double by, const double box[4]) {
+  double from = 0, to = 1;
+  const double d[2] = {bx - ax, by - ay};
+  const double lo[2] = {box[0] - ax, box[1] - ay}, hi[2] = {box[2] - ax, box[3] - ay};
+  for (int k = 0; k < 2; ++k) {
+    if (d[k] == 0) {
+      if (lo[k] > 0 || hi[k] < 0) return false;
+      continue;
+    }
+    double a = lo[k] / d[k], b = hi[k] / d[k];
+    if (a > b) std::swap(a, b);
+    from = std::max(from, a);
+    to = std::min(to, b);
+    if (from > to) return false;
+  }
+  return true;
+}
+
+// Whether a box of surface coordinates lies wholly inside a clip, with a
+// unit to spare: no edge of the clip's outline meets the box grown by it,
+// and its corners lie inside by the clip's fill rule. (The outline is
+// flattened to within half a unit; a clip changes nothing of what lies
+// inside it.)
+bool BoxInsideClip(const GXDC::GroupClip& clip, const double box[4]) {
+  if (!clip.outlined || !(box[0] <= box[2] && box[1] <= box[3])) return false;
+  const double g[4] = {box[0] - 1, box[1] - 1, box[2] + 1, box[3] + 1};
+  if (!std::isfinite(g[0]) || !std::isfinite(g[1]) || !std::isfinite(g[2]) || !std::isfinite(g[3])) return false;
+  // Rays to the right from the four corners: crossings and winding.
+  int crossings[2][2] = {{0, 0}, {0, 0}}, winding[2][2] = {{0, 0}, {0, 0}};
+  for (const auto& poly : clip.outline) {
+    const size_t n = poly.size() / 2;
+    for (size_t i = 0; i < n; ++i) {
+      const size_t j = (i + 1) % n;
+      const double x0 = poly[2 * i], y0 = poly[2 * i + 1], x1 = poly[2 * j], y1 = poly[2 * j + 1];
+      if (std::max(x0, x1) >= g[0] && std::min(x0, x1) <= g[2] && std::max(y0, y1) >= g[1] &&
+          std::min(y0, y1) <= g[3] && SegmentMeetsBox(x0, y0, x1, y1, g))
+        return false;
+      for (int row = 0; row < 2; ++row) {
+        const double y = g[1 + 2 * row];
+        if ((y0 <= y) == (y1 <= y)) continue;
+        const double cx = x0 + (y - y0) * (x1 - x0) / (y1 - y0);
+        for (int col = 0; col < 2; ++col) {
+          if (cx <= g[2 * col]) continue;
+          ++crossings[row][col];
+          winding[row][col] += y1 > y0 ? 1 : -1;
+        }
+      }
+    }
+  }
+  for (int row = 0; row < 2; ++row)
+    for (int col = 0; col < 2; ++col)
+      if (clip.evenOdd ? (crossings[row][col] & 1) == 0 : winding[row][col] == 0) return false;
+  return true;
+}
+
+bool BoxInsideGroup(const GXDC::ClipGroup& group, const double box[4]) {
+  for (const GXDC::GroupClip& clip : group.clips)
+    if (!BoxInsideClip(clip, box)) return false;
+  return true;
+}
+
+bool HasPending(const GXDC* dc) {
+  if (dc->kind != 4 || !dc->cr) return false;
+  for (const GXDC::ClipGroup& group : dc->clipGroups)
+    if (!group.grouped) return true;
+  return false;
+}
+
+// The box of user-space rectangle corners on the surface.
+void SurfaceBox(cairo_t* cr, double l, double t, double r, double b, double box[4]) {
+  double xs[4] = {l, r, l, r}, ys[4] = {t, t, b, b};
+  for (int i = 0; i < 4; ++i) cairo_user_to_device(cr, &xs[i], &ys[i]);
+  box[0] = std::min(std::min(xs[0], xs[1]), std::min(xs[2], xs[3]));
+  box[1] = std::min(std::min(ys[0], ys[1]), std::min(ys[2], ys[3]));
+  box[2] = std::max(std::max(xs[0], xs[1]), std::max(xs[2], xs[3]));
+  box[3] = std::max(std::max(ys[0], ys[1]), std::max(ys[2], ys[3]));
+}
+
+// Whether a box of the surface reaches outside a curved clip kept aside
+// and not grouped.
+bool ReachesPending(const GXDC* dc, const double box[4]) {
+  for (const GXDC::ClipGroup& group : dc->clipGroups)
+    if (!group.grouped && !BoxInsideGroup(group, box)) return true;
+  return false;
+}
+
+// Sets the curved clips kept aside and not grouped on the cairo state (the
+// current path is cleared; matrix and fill rule stay).
+void ClipToPending(GXDC* dc) {
+  cairo_t* cr = dc->cr;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  const cairo_fill_rule_t rule = cairo_get_fill_rule(cr);
+  cairo_identity_matrix(cr);
+  for (GXDC::ClipGroup& group : dc->clipGroups) {
+    if (group.grouped) continue;
+    for (GXDC::GroupClip& clip : group.clips) {
+      cairo_new_path(cr);
+      AppendDevicePath(cr, clip.path);
+      cairo_set_fill_rule(cr, clip.evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+      cairo_clip(cr);
+    }
+  }
+  cairo_set_fill_rule(cr, rule);
+  cairo_set_matrix(cr, &m);
+}
+
+bool SamePath(const std::vector<GXPATHDATA>& a, const std::vector<GXPATHDATA>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size();) {
+    const int type = a[i].header.type, length = a[i].header.length;
+    if (type != b[i].header.type || length != b[i].header.length || length < 1) return false;
+    for (size_t k = 1; k < static_cast<size_t>(length) && i + k < a.size(); ++k)
+      if (a[i + k].point.x != b[i + k].point.x || a[i + k].point.y != b[i + k].point.y) return false;
+    i += static_cast<size_t>(length);
+  }
+  return true;
+}
+
+// The outline of a clip path (copied in surface coordinates, on the
+// context as its current path): the same clip comes back at the same place
+// for each label of a sheet, so the last outlines made are kept.
+void Outline(cairo_t* cr, GXDC::GroupClip* clip) {
+  struct Made {
+    std::vector<GXPATHDATA> path;
+    std::vector<std::vector<double>> outline;
+    bool ok;
+  };
+  static auto* made = new std::vector<Made>;
+  for (const Made& m : *made)
+    if (SamePath(m.path, clip->path)) {
+      clip->outline = m.outline;
+      clip->outlined = m.ok;
+      return;
+    }
+  clip->outlined = FlatDevicePath(cr, &clip->outline);
+  if (made->size() >= 8) made->erase(made->begin());
+  made->push_back(Made{clip->path, clip->outline, clip->outlined});
+}
+
+// Runs a path operation (fill or stroke) on its own under the curved clips
+// kept aside when the path's box on the surface reaches outside them.
+template <typename Op>
+void PathOperation(GXDC* dc, const double box[4], Op op) {
+  cairo_t* cr = dc->cr;
+  if (!ReachesPending(dc, box)) {
+    op(cr);
+    return;
+  }
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  cairo_identity_matrix(cr);
+  cairo_path_t* path = cairo_copy_path(cr);
+  cairo_new_path(cr);
+  cairo_save(cr);
+  cairo_set_matrix(cr, &m);
+  ClipToPending(dc);
+  cairo_identity_matrix(cr);
+  if (path && path->status == CAIRO_STATUS_SUCCESS) cairo_append_path(cr, path);
+  cairo_set_matrix(cr, &m);
+  op(cr);
+  cairo_restore(cr);
+  cairo_set_matrix(cr, &m);
+  if (path) cairo_path_destroy(path);
 }
 
 // Builds a shape's path on the context's matrix and keeps it in surface
@@ -248,18 +477,22 @@ void ClipPath(GXDC* dc, bool evenOdd) {
   if (!defer) {
     cairo_clip(cr);
     cairo_set_fill_rule(cr, rule);
+    ForgetInnerClip(dc);
     return;
   }
+  GXDC::GroupClip kept{std::move(path), evenOdd, {}, false};
+  Outline(cr, &kept);
   cairo_new_path(cr);
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
   cairo_identity_matrix(cr);
   GXDCSTATE& level = dc->saved.back();
   if (!level.clipGroup) {
-    cairo_push_group(cr);
     level.clipGroup = true;
     dc->clipGroups.emplace_back();
     std::copy(box, box + 4, dc->clipGroups.back().box);
+    dc->clipGroups.back().saved = dc->saved.size();
+    dc->clipGroups.back().stamps = dc->openStamps.size();
   } else {
     GXDC::ClipGroup& group = dc->clipGroups.back();
     group.box[0] = std::max(group.box[0], box[0]);
@@ -267,19 +500,23 @@ void ClipPath(GXDC* dc, bool evenOdd) {
     group.box[2] = std::min(group.box[2], box[2]);
     group.box[3] = std::min(group.box[3], box[3]);
   }
-  // Inside the group the path's box stands for the path: what asks for the
-  // clip's extents gets them, and nothing is drawn far outside.
+  // On the cairo state the path's box stands for the path: what asks for
+  // the clip's extents gets them, and nothing is drawn far outside.
   cairo_rectangle(cr, box[0], box[1], box[2] - box[0], box[3] - box[1]);
   cairo_clip(cr);
   cairo_set_matrix(cr, &m);
   cairo_set_fill_rule(cr, rule);
-  dc->clipGroups.back().clips.push_back(GXDC::GroupClip{std::move(path), evenOdd});
+  for (int k = 0; k < 2; ++k) {
+    dc->innerClip[k] = std::max(dc->innerClip[k], box[k]);
+    dc->innerClip[k + 2] = std::min(dc->innerClip[k + 2], box[k + 2]);
+  }
+  dc->clipGroups.back().clips.push_back(std::move(kept));
 }
 
 void EndCairoLevel(GXDC* dc, const GXDCSTATE& level) {
   cairo_t* cr = dc->cr;
   if (level.clipGroup && !dc->clipGroups.empty()) {
-    if (cr) {
+    if (cr && dc->clipGroups.back().grouped) {
       cairo_pop_group_to_source(cr);
       cairo_identity_matrix(cr);
       for (GXDC::GroupClip& clip : dc->clipGroups.back().clips) {
@@ -295,21 +532,193 @@ void EndCairoLevel(GXDC* dc, const GXDCSTATE& level) {
   if (cr) cairo_restore(cr);
 }
 
-// The group must not change what the page shows. cairo's PDF surface
-// writes consecutive runs of glyphs in one font and colour into one text
-// object and places each run after the first by a step rounded to a
-// thousandth of the em (steps under three thousandths dropped), so a run
-// would land up to 0.04 pt from where the layout put it; it starts a new
-// text object at the run's exact place when the clip or the run's font
-// matrix on the device changes. Straight on the page under a curved clip
-// every run starts afresh (the clip is written out for each operation).
-// In the group a run that would share the last run's matrix gets one
+void NarrowInnerClip(GXDC* dc, double l, double t, double r, double b) {
+  cairo_matrix_t m;
+  cairo_get_matrix(dc->cr, &m);
+  if (m.xy != 0 || m.yx != 0) {
+    ForgetInnerClip(dc);
+    return;
+  }
+  double box[4];
+  SurfaceBox(dc->cr, std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b), box);
+  for (int k = 0; k < 2; ++k) {
+    dc->innerClip[k] = std::max(dc->innerClip[k], box[k]);
+    dc->innerClip[k + 2] = std::min(dc->innerClip[k + 2], box[k + 2]);
+  }
+}
+
+void ForgetInnerClip(GXDC* dc) {
+  dc->innerClip[0] = dc->innerClip[1] = 0;
+  dc->innerClip[2] = dc->innerClip[3] = -1;
+}
+
+void ExcludeFromInnerClip(GXDC* dc, double l, double t, double r, double b) {
+  cairo_matrix_t m;
+  cairo_get_matrix(dc->cr, &m);
+  if (m.xy != 0 || m.yx != 0) {
+    ForgetInnerClip(dc);
+    return;
+  }
+  double x[4];
+  SurfaceBox(dc->cr, std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b), x);
+  double* in = dc->innerClip;
+  if (x[2] <= in[0] || x[0] >= in[2] || x[3] <= in[1] || x[1] >= in[3]) return;  // apart
+  // The largest of the four pieces beside the rectangle taken out.
+  const double pieces[4][4] = {{in[0], in[1], x[0], in[3]},
+                               {x[2], in[1], in[2], in[3]},
+                               {in[0], in[1], in[2], x[1]},
+                               {in[0], x[3], in[2], in[3]}};
+  int best = -1;
+  double area = 0;
+  for (int i = 0; i < 4; ++i) {
+    const double a = std::max(0.0, pieces[i][2] - pieces[i][0]) * std::max(0.0, pieces[i][3] - pieces[i][1]);
+    if (a > area) {
+      area = a;
+      best = i;
+    }
+  }
+  if (best < 0) {
+    ForgetInnerClip(dc);
+    return;
+  }
+  std::copy(pieces[best], pieces[best] + 4, in);
+}
+
+void ReachClips(GXDC* dc, double l, double t, double r, double b) {
+  if (dc->kind != 4 || !dc->cr || dc->clipGroups.empty() || dc->layers != 0) return;
+  GXDC::ClipGroup& group = dc->clipGroups.back();
+  if (group.grouped || group.saved != dc->saved.size() || group.stamps != dc->openStamps.size()) return;
+  double box[4];
+  SurfaceBox(dc->cr, std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b), box);
+  if (BoxInsideGroup(group, box)) return;
+  // The level's cairo state already holds the clips' box.
+  cairo_push_group(dc->cr);
+  group.grouped = true;
+}
+
+void FillPath(GXDC* dc) {
+  cairo_t* cr = dc->cr;
+  if (!HasPending(dc)) {
+    cairo_fill(cr);
+    return;
+  }
+  // The path's points hold what it fills.
+  double l = 0, t = 0, r = 0, b = 0, box[4];
+  cairo_path_extents(cr, &l, &t, &r, &b);
+  SurfaceBox(cr, l, t, r, b, box);
+  PathOperation(dc, box, [](cairo_t* c) { cairo_fill(c); });
+}
+
+void StrokePath(GXDC* dc) {
+  cairo_t* cr = dc->cr;
+  if (!HasPending(dc)) {
+    cairo_stroke(cr);
+    return;
+  }
+  double l = 0, t = 0, r = 0, b = 0, box[4];
+  cairo_stroke_extents(cr, &l, &t, &r, &b);
+  SurfaceBox(cr, l, t, r, b, box);
+  PathOperation(dc, box, [](cairo_t* c) { cairo_stroke(c); });
+}
+
+void PaintSource(GXDC* dc, double alpha) {
+  cairo_t* cr = dc->cr;
+  auto paint = [cr, alpha] {
+    if (alpha >= 1) cairo_paint(cr);
+    else cairo_paint_with_alpha(cr, alpha);
+  };
+  if (!HasPending(dc)) {
+    paint();
+    return;
+  }
+  double l = 0, t = 0, r = 0, b = 0, box[4];
+  cairo_clip_extents(cr, &l, &t, &r, &b);
+  SurfaceBox(cr, l, t, r, b, box);
+  if (!ReachesPending(dc, box)) {
+    paint();
+    return;
+  }
+  cairo_save(cr);
+  ClipToPending(dc);
+  paint();
+  cairo_restore(cr);
+}
+
+void ShowGlyphs(GXDC* dc, const cairo_glyph_t* glyphs, int count) {
+  cairo_t* cr = dc->cr;
+  if (dc->kind != 4 || count <= 0) {
+    cairo_show_glyphs(cr, glyphs, count);
+    return;
+  }
+  // The ink's extents, from the first glyph's origin.
+  cairo_text_extents_t e{};
+  cairo_glyph_extents(cr, glyphs, count, &e);
+  const double x = glyphs[0].x + e.x_bearing, y = glyphs[0].y + e.y_bearing;
+  double box[4];
+  SurfaceBox(cr, x, y, x + e.width, y + e.height, box);
+  const bool known = cairo_status(cr) == CAIRO_STATUS_SUCCESS && std::isfinite(box[0]) && std::isfinite(box[1]) &&
+                     std::isfinite(box[2]) && std::isfinite(box[3]);
+  const bool reaches = HasPending(dc) && (!known || ReachesPending(dc, box));
+  // A run whose ink lies inside the clip is shown without it: cairo's PDF
+  // surface judges a run by its font's largest glyph, so it would write the
+  // clip of a frame out again for every line that starts at the frame's
+  // edge, each line in a text object of its own.
+  const double* in = dc->innerClip;
+  // (With a hundredth of a unit to spare: cairo keeps the clip's edges in
+  // 256ths of a unit.)
+  const bool unclipped = known && !reaches && in[0] + 0.01 <= box[0] && in[1] + 0.01 <= box[1] &&
+                         in[2] - 0.01 >= box[2] && in[3] - 0.01 >= box[3];
+  cairo_save(cr);
+  if (unclipped) cairo_reset_clip(cr);
+  if (reaches) ClipToPending(dc);
+  const bool own = BeginGlyphRun(dc, unclipped);
+  cairo_show_glyphs(cr, glyphs, count);
+  if (own) cairo_restore(cr);
+  cairo_restore(cr);
+}
+
+std::vector<GXDC::GroupClip> PendingClips(const GXDC* dc) {
+  std::vector<GXDC::GroupClip> clips;
+  if (!HasPending(dc)) return clips;
+  for (const GXDC::ClipGroup& group : dc->clipGroups)
+    if (!group.grouped)
+      for (const GXDC::GroupClip& clip : group.clips) clips.push_back(GXDC::GroupClip{clip.path, clip.evenOdd, {}, false});
+  return clips;
+}
+
+bool PendingClipsAre(const GXDC* dc, const std::vector<GXDC::GroupClip>& clips) {
+  size_t at = 0;
+  if (HasPending(dc)) {
+    for (const GXDC::ClipGroup& group : dc->clipGroups) {
+      if (group.grouped) continue;
+      for (const GXDC::GroupClip& clip : group.clips) {
+        if (at >= clips.size() || clips[at].evenOdd != clip.evenOdd || !SamePath(clips[at].path, clip.path))
+          return false;
+        ++at;
+      }
+    }
+  }
+  return at == clips.size();
+}
+
+// Keeping a curved clip aside must not change what the page shows.
+// cairo's PDF surface writes consecutive runs of glyphs in one font and
+// colour into one text object and places each run after the first by a
+// step rounded to a thousandth of the em (steps under three thousandths
+// dropped), so a run would land up to 0.04 pt from where the layout put
+// it; it starts a new text object at the run's exact place when the clip
+// or the run's font matrix on the device changes. Under a curved clip on
+// the cairo state every run starts afresh (the clip is written out for
+// each operation). With the clip kept aside (on the page inside it, or in
+// the level's group), and for a run shown without its clip, a run that
+// would share the last run's matrix gets one
 // scaled by a factor a billionth from one: cairo then writes a text
 // matrix of its own at the run's place, with the same figures as the last
 // run's, as the written numbers keep six places. (A clip of its own for
 // each run would do the same, at great cost on every page.)
-bool BeginGlyphRun(GXDC* dc) {
-  if (dc->kind != 4 || dc->clipGroups.empty() || !dc->cr) return false;
+bool BeginGlyphRun(GXDC* dc, bool unclipped) {
+  if (dc->kind != 4 || !dc->cr) return false;
+  const bool exact = unclipped || !dc->clipGroups.empty();
   cairo_t* cr = dc->cr;
   cairo_matrix_t m, font, run;
   cairo_get_matrix(cr, &m);
@@ -324,7 +733,7 @@ bool BeginGlyphRun(GXDC* dc) {
     dc->lastRun[2] = r.xy;
     dc->lastRun[3] = r.yy;
   };
-  if (!same) {
+  if (!same || !exact) {
     keep(run);
     return false;
   }
@@ -400,6 +809,7 @@ int32_t gxClipPathDefine(HDC dc) {
               dc->textColour, dc->textAlign, dc->writeMode, dc->rotation, dc->current, dc->textFx,
               dc->brushAngle};
   s.clipPath = true;
+  std::copy(dc->innerClip, dc->innerClip + 4, s.innerClip);
   dc->saved.push_back(s);
   cairo_save(cr);
   cairo_matrix_t m;
@@ -410,7 +820,17 @@ int32_t gxClipPathDefine(HDC dc) {
   cairo_rectangle(cr, 0, 0, 0, 0);
   for (auto& shape : dc->clipShapes) AppendDevicePath(cr, shape);
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+  const double before[4] = {dc->innerClip[0], dc->innerClip[1], dc->innerClip[2], dc->innerClip[3]};
   ClipPath(dc, false);
+  // A lone rectangle: what lies inside it and inside the clip before is
+  // known to lie inside the clip.
+  double rect[4];
+  if (dc->clipShapes.size() == 1 && LoneRectangle(dc->clipShapes[0], rect)) {
+    for (int k = 0; k < 2; ++k) {
+      dc->innerClip[k] = std::max(before[k], rect[k]);
+      dc->innerClip[k + 2] = std::min(before[k + 2], rect[k + 2]);
+    }
+  }
   cairo_set_matrix(cr, &m);
   dc->clipShapes.clear();
   dc->clipPathOpen = false;
@@ -433,6 +853,7 @@ BOOL gxClipPathEnd(HDC dc, int32_t handle) {
     const GXDCSTATE level = dc->saved.back();
     dc->saved.pop_back();
     EndCairoLevel(dc, level);
+    std::copy(level.innerClip, level.innerClip + 4, dc->innerClip);
   }
   ApplyContextMatrix(dc, false);
   return TRUE;
@@ -625,6 +1046,7 @@ int32_t gxExtSelectClipRgn(HDC dc, HRGN region, int32_t mode) {
   }
   RegionPath(cr, region);
   cairo_clip(cr);
+  ForgetInnerClip(dc);
   cairo_set_fill_rule(cr, rule);
   cairo_set_matrix(cr, &m);
   return Kind(region);

@@ -502,12 +502,13 @@ void DeviceLine(GXDC* dc, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     XorShape(dc, path, !axis, w);
     return;
   }
+  ReachClips(dc, std::min(x0, x1) - w, std::min(y0, y1) - w, std::max(x0, x1) + w, std::max(y0, y1) + w);
   cairo_save(cr);
   cairo_set_source_rgb(cr, R(pen->colour), G(pen->colour), B(pen->colour));
   if (axis && pen->style == 0) {
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     path(cr);
-    cairo_fill(cr);
+    FillPath(dc);
   } else {
     const double off = (iw % 2) ? 0.5 : 0.0;
     if (axis) {
@@ -531,7 +532,7 @@ void DeviceLine(GXDC* dc, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     cairo_set_line_width(cr, w);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
     SetDash(dc, pen->style, w);
-    cairo_stroke(cr);
+    StrokePath(dc);
   }
   cairo_restore(cr);
 }
@@ -548,17 +549,18 @@ BOOL FillAndStroke(GXDC* dc, const Box& box, PathFn&& path) {
     XorShape(dc, [&](cairo_t* c) { path(c, w / 2); }, w > 0, std::max(1.0, w));
     return TRUE;
   }
+  ReachClips(dc, box.l - w, box.t - w, box.r + w, box.b + w);
   cairo_save(cr);
   if (brush && SetBrushSource(dc, brush, box.l, box.t, box.r, box.b)) {
     path(cr, w > 0 ? w / 2 : 0.0);
-    cairo_fill(cr);
+    FillPath(dc);
   }
   if (w > 0) {
     cairo_set_source_rgb(cr, R(pen->colour), G(pen->colour), B(pen->colour));
     path(cr, w / 2);
     cairo_set_line_width(cr, w);
     SetDash(dc, pen->style, w);
-    cairo_stroke(cr);
+    StrokePath(dc);
   }
   cairo_restore(cr);
   return cairo_status(cr) == CAIRO_STATUS_SUCCESS;
@@ -1021,11 +1023,12 @@ BOOL gxFillRect(HDC dc, const RECT* rect, HBRUSH brush) {
   const Box b = DeviceBox(dc, rect->left, rect->top, rect->right, rect->bottom);
   if (b.Empty()) return TRUE;
   cairo_t* cr = dc->cr;
+  ReachClips(dc, b.l, b.t, b.r, b.b);
   cairo_save(cr);
   if (SetBrushSource(dc, brush, b.l, b.t, b.r, b.b)) {
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     cairo_rectangle(cr, b.l, b.t, b.r - b.l, b.b - b.t);
-    cairo_fill(cr);
+    FillPath(dc);
   }
   cairo_restore(cr);
   return TRUE;
@@ -1053,11 +1056,12 @@ BOOL gxFrame(HDC dc, const RECT* rect, int32_t widthX, int32_t widthY, HBRUSH br
     return TRUE;
   }
   cairo_t* cr = dc->cr;
+  ReachClips(dc, b.l, b.t, b.r, b.b);
   cairo_save(cr);
   if (SetBrushSource(dc, brush, b.l, b.t, b.r, b.b)) {
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     band(cr);
-    cairo_fill(cr);
+    FillPath(dc);
   }
   cairo_restore(cr);
   return TRUE;
@@ -1175,13 +1179,19 @@ BOOL gxPolyPolygon(HDC dc, const POINT* points, const int32_t* counts, int32_t p
     }
     cairo_close_path(cr);
   }
-  if (box.Empty() || !SetBrushSource(dc, brush, box.l, box.t, box.r, box.b)) {
+  if (box.Empty()) {
+    cairo_new_path(cr);
+    return TRUE;
+  }
+  // The path stays on the context across the level's group, if one starts.
+  ReachClips(dc, box.l, box.t, box.r, box.b);
+  if (!SetBrushSource(dc, brush, box.l, box.t, box.r, box.b)) {
     cairo_new_path(cr);
     return TRUE;
   }
   const cairo_fill_rule_t rule = cairo_get_fill_rule(cr);
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-  cairo_fill(cr);
+  FillPath(dc);
   cairo_set_fill_rule(cr, rule);
   return TRUE;
 }
@@ -1201,6 +1211,7 @@ BOOL gxFillBars(HDC dc, const RECT* bars, int32_t count, HBRUSH brush) {
   }
   if (boxes.empty()) return TRUE;
   cairo_t* cr = dc->cr;
+  ReachClips(dc, all.l, all.t, all.r, all.b);
   cairo_save(cr);
   if (!SetBrushSource(dc, brush, all.l, all.t, all.r, all.b)) {
     cairo_restore(cr);
@@ -1211,7 +1222,7 @@ BOOL gxFillBars(HDC dc, const RECT* bars, int32_t count, HBRUSH brush) {
     // Pixels: every bar on whole pixels, without edge blending.
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     for (const Box& b : boxes) cairo_rectangle(cr, b.l, b.t, b.r - b.l, b.b - b.t);
-    cairo_fill(cr);
+    FillPath(dc);
   } else {
     // A page description: the bars that share their top and bottom as one
     // line across their middle, as thick as they are high, dashed: each
@@ -1242,7 +1253,7 @@ BOOL gxFillBars(HDC dc, const RECT* bars, int32_t count, HBRUSH brush) {
       cairo_line_to(cr, right, y);
       cairo_set_line_width(cr, bottom - top);
       cairo_set_dash(cr, dashes.data(), static_cast<int>(dashes.size()), 0);
-      cairo_stroke(cr);
+      StrokePath(dc);
     }
   }
   cairo_restore(cr);
@@ -1311,6 +1322,7 @@ int32_t gxSaveDC(HDC dc) {
                                 dc->viewportExtX, dc->viewportExtY, dc->font, dc->pen, dc->brush,
                                 dc->textColour, dc->textAlign, dc->writeMode, dc->rotation,
                                 dc->current, dc->textFx, dc->brushAngle});
+  std::copy(dc->innerClip, dc->innerClip + 4, dc->saved.back().innerClip);
   if (dc->cr) cairo_save(dc->cr);
   return static_cast<int32_t>(dc->saved.size());
 }
@@ -1344,6 +1356,7 @@ BOOL gxRestoreDC(HDC dc, int32_t level) {
     dc->textFx = s.textFx;
     dc->brushAngle = s.brushAngle;
     EndCairoLevel(dc, s);
+    std::copy(s.innerClip, s.innerClip + 4, dc->innerClip);
   }
   if (dc->cr) ApplyMatrix(dc);
   return TRUE;
@@ -1355,6 +1368,7 @@ BOOL gxIntersectClipRect(HDC dc, int32_t left, int32_t top, int32_t right, int32
   const Box b = DeviceBox(dc, left, top, right, bottom);
   cairo_rectangle(dc->cr, b.l, b.t, std::max(0, b.r - b.l), std::max(0, b.b - b.t));
   cairo_clip(dc->cr);
+  NarrowInnerClip(dc, b.l, b.t, std::max(b.l, b.r), std::max(b.t, b.b));
   return TRUE;
 }
 
@@ -1385,7 +1399,11 @@ void ExcludeFromClip(GXDC* dc, const Box& b, bool ellipse) {
     EllipsePath(cr, b);
   else
     cairo_rectangle(cr, b.l, b.t, b.r - b.l, b.b - b.t);
+  // What lies beside the shape's box and inside the clip before stays so.
+  const std::vector<double> before(dc->innerClip, dc->innerClip + 4);
   ClipPath(dc, true);
+  std::copy(before.begin(), before.end(), dc->innerClip);
+  ExcludeFromInnerClip(dc, b.l, b.t, b.r, b.b);
 }
 
 }  // namespace
@@ -1581,6 +1599,8 @@ HDC gxBeginCosmeticDC(HDC dc, const RECT* rect, int32_t mode, BOOL* made) {
     cairo_rectangle(dc->cr, b.l - reach, b.t - reach, (b.r - b.l) + 2 * reach, (b.b - b.t) + 2 * reach);
     cairo_clip(dc->cr);
   }
+  dc->layerInnerClips.emplace_back(dc->innerClip, dc->innerClip + 4);
+  ForgetInnerClip(dc);
   cairo_push_group(dc->cr);
   ++dc->layers;
   if (made) *made = TRUE;
@@ -1627,6 +1647,10 @@ HDC gxEndCosmeticDCEx(HDC dc, const GXCOSMETICDCEX* record) {
   cairo_paint_with_alpha(dc->cr, alpha / 255.0);
   cairo_restore(dc->cr);
   cairo_restore(dc->cr);  // the layer's bounds
+  if (!dc->layerInnerClips.empty()) {
+    std::copy(dc->layerInnerClips.back().begin(), dc->layerInnerClips.back().end(), dc->innerClip);
+    dc->layerInnerClips.pop_back();
+  }
   return dc;
 }
 
@@ -1707,10 +1731,12 @@ BOOL gxExtTextOut(HDC dc, int32_t x, int32_t y, uint32_t options, const RECT* re
   (void)yDir;
   cairo_t* cr = dc->cr;
   cairo_save(cr);
+  const double innerBefore[4] = {dc->innerClip[0], dc->innerClip[1], dc->innerClip[2], dc->innerClip[3]};
   if ((options & 4) && rect) {
     const Box b = DeviceBox(dc, rect->left, rect->top, rect->right, rect->bottom);
     cairo_rectangle(cr, b.l, b.t, std::max(0, b.r - b.l), std::max(0, b.b - b.t));
     cairo_clip(cr);
+    NarrowInnerClip(dc, b.l, b.t, std::max(b.l, b.r), std::max(b.t, b.b));
   }
   const bool caps = (font->spec.style & GX_FS_CAPS) != 0 || font->spec.smallCaps != 0;
   const double fullSize = font->height * sy;
@@ -1756,7 +1782,7 @@ BOOL gxExtTextOut(HDC dc, int32_t x, int32_t y, uint32_t options, const RECT* re
       }
       if (!asPath && FillBoxesDirect(cr, boxes)) return;
       for (const PixelBox& b : boxes) cairo_rectangle(cr, b.l, b.t, b.w, b.h);
-      if (!asPath) cairo_fill(cr);
+      if (!asPath) FillPath(dc);
     } else if (font->file >= 0) {
       FaceFile& ff = Faces().files[font->file];
       cairo_font_face_t* face = FaceOfFile(font->file);
@@ -1776,9 +1802,7 @@ BOOL gxExtTextOut(HDC dc, int32_t x, int32_t y, uint32_t options, const RECT* re
         if (asPath) {
           cairo_glyph_path(cr, run.data(), static_cast<int>(run.size()));
         } else {
-          const bool own = BeginGlyphRun(dc);
-          cairo_show_glyphs(cr, run.data(), static_cast<int>(run.size()));
-          if (own) cairo_restore(cr);
+          ShowGlyphs(dc, run.data(), static_cast<int>(run.size()));
         }
         run.clear();
       };
@@ -1845,7 +1869,7 @@ BOOL gxExtTextOut(HDC dc, int32_t x, int32_t y, uint32_t options, const RECT* re
       cairo_push_group(cr);
       if (SetBrushSource(dc, &fx.shadow, area.l, area.t, area.r, area.b)) {
         glyphs(fx.dx * ScaleX(dc), fx.dy * ScaleY(dc), true);
-        cairo_fill(cr);
+        FillPath(dc);
       }
       cairo_pop_group_to_source(cr);
       cairo_paint_with_alpha(cr, std::min(255, fx.opacity) / 255.0);
@@ -1860,7 +1884,7 @@ BOOL gxExtTextOut(HDC dc, int32_t x, int32_t y, uint32_t options, const RECT* re
       if (linked && (fx.flags & 2)) fill.log.colour2 = dc->textColour;
       if (SetBrushSource(dc, &fill, area.l, area.t, area.r, area.b)) {
         glyphs(0, 0, true);
-        cairo_fill(cr);
+        FillPath(dc);
       }
     } else if (!fx.hasOutline) {
       cairo_set_source_rgb(cr, R(dc->textColour), G(dc->textColour), B(dc->textColour));
@@ -1872,7 +1896,7 @@ BOOL gxExtTextOut(HDC dc, int32_t x, int32_t y, uint32_t options, const RECT* re
       cairo_set_line_width(cr, std::max(1.0, std::max(0, fx.outline.width) * ScaleX(dc)));
       cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
       glyphs(0, 0, true, true);
-      cairo_stroke(cr);
+      StrokePath(dc);
     }
     cairo_set_source_rgb(cr, R(dc->textColour), G(dc->textColour), B(dc->textColour));
   }
@@ -1899,9 +1923,10 @@ BOOL gxExtTextOut(HDC dc, int32_t x, int32_t y, uint32_t options, const RECT* re
       if (style & GX_FS_DOUBLE) bar(baseline + under + thick * 1.5);
     }
     if (style & GX_FS_STRIKE) bar(baseline - m.ascent * sy * 0.3);
-    cairo_fill(cr);
+    FillPath(dc);
   }
   cairo_restore(cr);
+  std::copy(innerBefore, innerBefore + 4, dc->innerClip);
   return TRUE;
 }
 
@@ -1915,6 +1940,7 @@ BOOL PaintSurface(GXDC* dc, cairo_surface_t* image, int32_t width, int32_t heigh
   const Box b = DeviceBox(dc, rect->left, rect->top, rect->right, rect->bottom);
   if (b.Empty() || width < 1 || height < 1) return TRUE;
   cairo_t* cr = dc->cr;
+  ReachClips(dc, b.l, b.t, b.r, b.b);
   cairo_save(cr);
   cairo_rectangle(cr, b.l, b.t, b.r - b.l, b.b - b.t);
   cairo_clip(cr);
@@ -1937,7 +1963,7 @@ BOOL PaintSurface(GXDC* dc, cairo_surface_t* image, int32_t width, int32_t heigh
   // source there would be a new image for every placement, embedded again
   // and recorded by the surface until the job ends.
   cairo_pattern_set_extend(cairo_get_source(cr), dc->kind == 4 ? CAIRO_EXTEND_NONE : CAIRO_EXTEND_PAD);
-  cairo_paint(cr);
+  PaintSource(dc, 1);
   cairo_restore(cr);
   return TRUE;
 }

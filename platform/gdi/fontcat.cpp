@@ -388,14 +388,26 @@ int32_t FaceAdvance(FaceFile& file, uint32_t code) {
   return static_cast<int32_t>(adv);
 }
 
-uint32_t FaceGlyph(const FaceFile& file, uint32_t code) {
-  if (!file.face || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+namespace {
+
+uint32_t LookUpGlyph(const FaceFile& file, uint32_t code) {
   if (file.symbol) {
     uint32_t gi = 0;
     if (code >= 32 && code <= 255) gi = FT_Get_Char_Index(file.face, 0xF000 + code);
     return gi ? gi : FT_Get_Char_Index(file.face, code);
   }
   return FT_Get_Char_Index(file.face, code);
+}
+
+}  // namespace
+
+uint32_t FaceGlyph(const FaceFile& file, uint32_t code) {
+  if (!file.face || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  if (code >= 256) return LookUpGlyph(file, code);
+  if (file.lowGlyphs.empty()) file.lowGlyphs.assign(256, 0xFFFFFFFFu);
+  uint32_t& gi = file.lowGlyphs[code];
+  if (gi == 0xFFFFFFFFu) gi = LookUpGlyph(file, code);
+  return gi;
 }
 
 namespace {

@@ -1,6 +1,8 @@
 // Records and services shared by the files of the drawing layer.
 #pragma once
 
+#include <cairo.h>
+
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -49,6 +51,10 @@ struct FaceFile {
   int32_t ascent = 0, descent = 0, leading = 0;  // font units
   int32_t aveWidth = 0, maxWidth = 0;
   uint16_t firstChar = 0, charCount = 0, defaultChar = 0;
+  // The glyphs of codes below 256 as FaceGlyph found them (fontcat.cpp;
+  // 0xFFFFFFFF: not looked up yet): a print looks the same letters up for
+  // every line of every label.
+  mutable std::vector<uint32_t> lowGlyphs;
 };
 
 struct Family {
@@ -187,9 +193,9 @@ struct GXDCSTATE {
   GXTEXTFXSTATE textFx;
   int32_t brushAngle;
   bool clipPath = false;  // pushed by gxClipPathDefine, not by gxSaveDC
-  // A PDF context draws what follows a curved clip of this level into a
-  // group, painted through the clip when the level ends (clip.cpp).
+  // The level holds curved clips a PDF context keeps aside (clip.cpp).
   bool clipGroup = false;
+  double innerClip[4] = {0, 0, 0, 0};  // the context's at the save
 };
 
 // One element of a copied cairo path (the layout of cairo_path_data_t).
@@ -239,19 +245,32 @@ struct GXDC {
   // coordinates, each a copy of cairo's path data.
   bool clipPathOpen = false;
   std::vector<std::vector<GXPATHDATA>> clipShapes;
-  // The open clip groups of a PDF context, innermost last (clip.cpp): the
-  // curved clips of each, paths in surface coordinates with their fill
-  // rules applied one after the other when the group is painted, and the
-  // box that holds them.
+  // The curved clips a PDF context keeps aside, a set for each saved level
+  // that has some, innermost last (clip.cpp): paths in surface coordinates
+  // with their fill rules, applied one after the other, each also as the
+  // polygons of its flattened outline; and the box that holds them. What
+  // is drawn inside them all goes on the page as it is; from the first
+  // drawing at the level itself that reaches outside, the rest of the
+  // level goes into a group painted through the clips when the level ends
+  // (grouped); what reaches outside elsewhere is clipped on its own.
   struct GroupClip {
     std::vector<GXPATHDATA> path;
     bool evenOdd = false;
+    std::vector<std::vector<double>> outline;  // x, y, x, y, ... per closed polygon
+    bool outlined = false;                     // outline holds the path
   };
   struct ClipGroup {
     std::vector<GroupClip> clips;
     double box[4] = {0, 0, 0, 0};  // left, top, right, bottom
+    bool grouped = false;
+    size_t saved = 0, stamps = 0;  // the saved levels and open stamps at its start
   };
   std::vector<ClipGroup> clipGroups;
+  // A box of surface coordinates known to lie inside the clip on the cairo
+  // state (left, top, right, bottom; empty when none is known), and the
+  // boxes of the levels of open layers (clip.cpp).
+  double innerClip[4] = {-1e9, -1e9, 1e9, 1e9};
+  std::vector<std::vector<double>> layerInnerClips;
   // The font matrix on the device of the last glyph run drawn in a clip
   // group (clip.cpp).
   double lastRun[4] = {0, 0, 0, 0};  // xx, yx, xy, yy
@@ -259,7 +278,13 @@ struct GXDC {
   // Stamps (stamp.cpp): the drawings kept by key, and for each stamp being
   // drawn the depth of the context's saves, layers and clip groups when it
   // began.
-  std::unordered_map<std::string, cairo_pattern_t*> stamps;  // null: a stamp of no ink
+  // A kept stamp holds what was drawn as it showed, clipped by the curved
+  // clips kept aside then (their paths and fill rules, outermost first).
+  struct KeptStamp {
+    cairo_pattern_t* pattern = nullptr;  // null: a stamp of no ink
+    std::vector<GroupClip> clips;
+  };
+  std::unordered_map<std::string, KeptStamp> stamps;
   struct OpenStamp {
     size_t saved, clipGroups;
     int32_t layers;
@@ -320,20 +345,48 @@ void ApplyContextMatrix(GXDC* dc, bool bare);
 // a clip that is not a set of rectangles out again, whole, with every
 // drawing operation beneath it: on a printed label that would be most of
 // the page's content. So on a PDF context a clip path of a saved level does
-// not go on the cairo state: what is drawn after it goes into a group,
-// bounded by the path's box, and the group is painted once through the
-// path when the level ends; the page then holds the path once per label.
+// not go on the cairo state, only its box does: what is drawn inside the
+// path needs no clip and goes on the page as it is; from the first drawing
+// at the level that reaches outside, the rest of the level goes into a
+// group, painted once through the path when the level ends, so the page
+// holds the path at most once per label. A drawing that reaches outside
+// while a deeper level, a stamp or a layer is open is clipped on its own.
 // ClipPath takes the current path (in user space; cleared) as a clip of
-// the context: kept for the group when the context is a PDF page with a
-// saved level and the path is not made of rectangles, else clipped
-// straight away. evenOdd is the fill rule.
+// the context: kept aside when the context is a PDF page with a saved
+// level and the path is not made of rectangles, else clipped straight
+// away. evenOdd is the fill rule.
 void ClipPath(GXDC* dc, bool evenOdd);
 // Ends the cairo state of a saved level being popped: paints its group
 // through its clips first when it has one.
 void EndCairoLevel(GXDC* dc, const GXDCSTATE& level);
-// Inside a clip group, saves the cairo state and clips it for one run of
-// glyphs so that the run starts a text object of its own (see clip.cpp);
-// true when it did, and the caller restores the state after the run.
-bool BeginGlyphRun(GXDC* dc);
+// Before a drawing whose marks lie in the box (l, t, r, b) of the current
+// user space: when the box reaches outside the curved clips of the level
+// being drawn at, the rest of the level goes into its group.
+void ReachClips(GXDC* dc, double l, double t, double r, double b);
+// cairo's drawing operations on a context, each clipped on its own by the
+// curved clips kept aside that what it draws reaches outside of: filling
+// and stroking the current path (cleared), painting the source (at an
+// alpha), showing glyphs.
+void FillPath(GXDC* dc);
+void StrokePath(GXDC* dc);
+void PaintSource(GXDC* dc, double alpha);
+void ShowGlyphs(GXDC* dc, const cairo_glyph_t* glyphs, int count);
+// The box known to lie inside the clip on the cairo state: narrowed to a
+// rectangle of the current user space clipped to (forgotten when the
+// context's matrix turns it), forgotten (a clip of another shape), or
+// narrowed to what of it lies outside a rectangle taken out of the clip.
+void NarrowInnerClip(GXDC* dc, double l, double t, double r, double b);
+void ForgetInnerClip(GXDC* dc);
+void ExcludeFromInnerClip(GXDC* dc, double l, double t, double r, double b);
+// The curved clips kept aside and not grouped, outermost first.
+std::vector<GXDC::GroupClip> PendingClips(const GXDC* dc);
+// Whether the curved clips kept aside and not grouped are those given.
+bool PendingClipsAre(const GXDC* dc, const std::vector<GXDC::GroupClip>& clips);
+// Before a run of glyphs on a PDF page under a curved clip kept aside, or
+// shown without its clip (unclipped), saves the cairo state and nudges the
+// font matrix when the run would share the last run's, so that the run
+// starts a text matrix of its own (see clip.cpp); true when it did, and
+// the caller restores the state after the run. ShowGlyphs calls it.
+bool BeginGlyphRun(GXDC* dc, bool unclipped);
 
 }  // namespace kvgdi

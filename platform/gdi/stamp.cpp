@@ -20,12 +20,22 @@ bool KeyOk(const void* key, uint32_t size) { return key && size > 0 && size <= G
 
 // Paints a kept group where it was drawn: the group's surface carries its
 // device offset, so with no transformation on either side its pixels land
-// on the surface's own.
-void Paint(cairo_t* cr, cairo_pattern_t* stamp) {
+// on the surface's own. A stamp drawn under the curved clips kept aside
+// now is clipped by them already; otherwise it is painted through them
+// (as the first drawing of a level reaching outside them, when it is).
+void Paint(GXDC* dc, const GXDC::KeptStamp& stamp) {
+  cairo_t* cr = dc->cr;
+  const bool clipped = PendingClipsAre(dc, stamp.clips);
+  if (!clipped) {
+    double l = 0, t = 0, r = 0, b = 0;
+    cairo_clip_extents(cr, &l, &t, &r, &b);
+    ReachClips(dc, l, t, r, b);
+  }
   cairo_save(cr);
   cairo_identity_matrix(cr);
-  cairo_set_source(cr, stamp);
-  cairo_paint(cr);
+  cairo_set_source(cr, stamp.pattern);
+  if (clipped) cairo_paint(cr);
+  else PaintSource(dc, 1);
   cairo_restore(cr);
 }
 
@@ -47,7 +57,7 @@ bool DrawsNothing(cairo_pattern_t* stamp) {
 namespace kvgdi {
 
 void DropStamps(GXDC* dc) {
-  for (auto& kept : dc->stamps) cairo_pattern_destroy(kept.second);
+  for (auto& kept : dc->stamps) cairo_pattern_destroy(kept.second.pattern);
   dc->stamps.clear();
   dc->openStamps.clear();
 }
@@ -81,15 +91,16 @@ BOOL gxEndStamp(HDC dc, const void* key, uint32_t size) {
   if (DrawsNothing(stamp)) {
     cairo_pattern_destroy(stamp);
     if (!KeyOk(key, size)) return FALSE;
-    auto [at, added] = dc->stamps.emplace(std::string(static_cast<const char*>(key), size), nullptr);
+    auto [at, added] = dc->stamps.emplace(std::string(static_cast<const char*>(key), size), GXDC::KeptStamp{});
     if (!added) {
-      cairo_pattern_destroy(at->second);
-      at->second = nullptr;
+      cairo_pattern_destroy(at->second.pattern);
+      at->second = GXDC::KeptStamp{};
     }
     return TRUE;
   }
   // What was drawn shows on this page in any case.
-  Paint(cr, stamp);
+  GXDC::KeptStamp kept{stamp, PendingClips(dc)};
+  Paint(dc, kept);
   cairo_surface_t* surface = nullptr;
   if (!KeyOk(key, size) || cairo_pattern_get_surface(stamp, &surface) != CAIRO_STATUS_SUCCESS) {
     cairo_pattern_destroy(stamp);
@@ -112,11 +123,9 @@ BOOL gxEndStamp(HDC dc, const void* key, uint32_t size) {
     return FALSE;
   }
   std::string name(static_cast<const char*>(key), size);
-  auto [at, added] = dc->stamps.emplace(std::move(name), stamp);
-  if (!added) {
-    cairo_pattern_destroy(at->second);
-    at->second = stamp;
-  }
+  auto [at, added] = dc->stamps.emplace(std::move(name), GXDC::KeptStamp{});
+  if (!added) cairo_pattern_destroy(at->second.pattern);
+  at->second = std::move(kept);
   return TRUE;
 }
 
@@ -125,6 +134,6 @@ BOOL gxPlaceStamp(HDC dc, const void* key, uint32_t size) {
   if (!IsDC(dc) || !dc->cr || !KeyOk(key, size)) return FALSE;
   const auto at = dc->stamps.find(std::string(static_cast<const char*>(key), size));
   if (at == dc->stamps.end()) return FALSE;
-  if (at->second) Paint(dc->cr, at->second);  // null: a stamp of no ink
+  if (at->second.pattern) Paint(dc, at->second);  // null: a stamp of no ink
   return TRUE;
 }

@@ -57,11 +57,12 @@ BOOL gxDrawDecodedImageTiled(HDC dc, const GXIMAGE* image, const RECT* area, int
   cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
   cairo_pattern_set_filter(pattern, (mirror & 0x80) ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
   cairo_t* cr = dc->cr;
+  ReachClips(dc, l, t, r, b);
   cairo_save(cr);
   cairo_rectangle(cr, l, t, r - l, b - t);
   cairo_clip(cr);
   cairo_set_source(cr, pattern);
-  cairo_paint(cr);
+  PaintSource(dc, 1);
   cairo_restore(cr);
   const bool ok = cairo_pattern_status(pattern) == CAIRO_STATUS_SUCCESS;
   cairo_pattern_destroy(pattern);

@@ -257,11 +257,13 @@ TEST_F(MergePrintJourney, EachRecordsTextStandsWhereTheRenderPutsIt) {
   }
 }
 
-// Each disc label's outline is written once on its page, however many
-// operations draw the label. (cairo's PDF surface writes a clip that is
-// not made of rectangles out again, whole, with every operation under it:
-// a merge print of many records was then mostly outlines.) Three records,
-// three pages of two disc labels: six outlines, the only curved clips.
+// Each disc label's outline is written at most once on its page, however
+// many operations draw the label. (cairo's PDF surface writes a clip that
+// is not made of rectangles out again, whole, with every operation under
+// it: a merge print of many records was then mostly outlines.) Three
+// records, three pages of two disc labels: at most six outlines, the only
+// curved clips; what lies inside a label's outline is drawn without it,
+// and a part alike on every label is clipped once where it is kept.
 TEST_F(MergePrintJourney, EachLabelsOutlineIsWrittenOnceNotWithEveryOperation) {
   const std::string pdf = dir_ + "/merged.pdf";
   std::string errors;
@@ -269,8 +271,8 @@ TEST_F(MergePrintJourney, EachLabelsOutlineIsWrittenOnceNotWithEveryOperation) {
   const std::string uncompressed = kvtest::printer::UncompressedPdf(pdf);
   ASSERT_FALSE(uncompressed.empty());
   const kvtest::printer::PdfDrawing drawn = kvtest::printer::ReadPdfDrawing(uncompressed);
-  EXPECT_EQ(drawn.clipCurves, 6);
-  EXPECT_GT(drawn.textObjects, 6);  // the streams were read
+  EXPECT_LE(drawn.clipCurves, 6);
+  EXPECT_GT(drawn.textMatrices, 6);  // the streams were read
 }
 
 // What no record changes (the sample's lettering, its circular text, its

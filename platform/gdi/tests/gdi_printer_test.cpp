@@ -370,11 +370,164 @@ TEST(PrinterJobs, TextRunsInsideACurvedOutlineEachStartAtTheirOwnPlace) {
   ASSERT_TRUE(gxClosePrinter(dc));
   const kvtest::printer::PdfDrawing drawn = kvtest::printer::ReadPdfDrawing(kvtest::printer::UncompressedPdf(out));
   EXPECT_EQ(drawn.textMatrices, 5);
-  EXPECT_EQ(drawn.clipCurves, 1);
-  EXPECT_EQ(drawn.clipShapes, 1) << "the outline alone";
-  EXPECT_EQ(drawn.clipBoxes, 1) << "the group's box alone";
+  EXPECT_EQ(drawn.clipCurves, 0) << "no run reaches the outline: it is not written";
+  EXPECT_EQ(drawn.clipShapes, 0);
   const std::string text = kvtest::printer::Output("pdftotext '" + out + "' -");
   EXPECT_NE(text.find("Label one of four"), std::string::npos) << text;
+}
+
+// What is drawn under a curved outline on a PDF page and lies inside it
+// goes on the page as it is, with no clip; what reaches outside is clipped
+// to the outline: at the outline's own level the rest of the level goes
+// into a group painted through it once, deeper down the drawing is clipped
+// on its own. A stamp drawn under the outline holds what showed and is
+// placed on later labels of the same outline as it is; one drawn without
+// it is clipped when placed under it. Each case draws on two pages (the
+// circle three inches across, an inch from the page's top left corner):
+// at 72 pixels per inch the bar's ends beyond the circle stay white.
+TEST(PrinterJobs, WhatLiesInsideACurvedOutlineIsDrawnWithoutIt) {
+  enum How { kInside, kAtTheLevel, kDeeper, kStampUnder, kStampWithout };
+  struct Case {
+    const char* name;
+    How how;
+    int clipShapes;  // in the whole file
+    bool bar;        // the bar across the circle's top shows on both pages
+  };
+  const Case cases[] = {
+      {"a square inside", kInside, 0, false},
+      {"a bar reaching outside, at the outline's level", kAtTheLevel, 2, true},
+      {"a bar reaching outside, in a saved level", kDeeper, 2, true},
+      {"a stamp drawn under the outline, placed under it again", kStampUnder, 1, true},
+      {"a stamp drawn without the outline, placed under it", kStampWithout, 1, true},
+  };
+  HBRUSH black = gxCreateSolidBrush(0);
+  const std::string key = "bar";
+  const RECT box{1200, 1200, 4800, 4800};
+  const RECT square{2400, 2400, 3600, 3600};
+  const RECT bar{1200, 1300, 4800, 1500};  // pixels 78 to 90 down
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string out = kvtest::NewTempDir("inside") + "/labels.pdf";
+    tagPRINTOPTS o = Opts(out, 1, 10200, 13200);
+    HDC dc = gxOpenPrinter(GX_PDF_PRINTER, &o, nullptr);
+    ASSERT_NE(dc, nullptr);
+    for (int page = 0; page < 2; ++page) {
+      ASSERT_TRUE(gxStartPage(dc));
+      if (c.how == kStampWithout && page == 0) {
+        ASSERT_TRUE(gxBeginStamp(dc));
+        ASSERT_TRUE(gxFillRect(dc, &bar, black));
+        ASSERT_TRUE(gxEndStamp(dc, key.data(), static_cast<uint32_t>(key.size())));
+        ASSERT_TRUE(gxPrintPage(dc));
+        continue;
+      }
+      ASSERT_TRUE(gxClipPathStart(dc));
+      ASSERT_TRUE(gxCircleClip(dc, &box));
+      const int32_t handle = gxClipPathDefine(dc);
+      ASSERT_GT(handle, 0);
+      ASSERT_TRUE(gxFillRect(dc, &square, black));
+      switch (c.how) {
+        case kInside:
+          break;
+        case kAtTheLevel:
+          ASSERT_TRUE(gxFillRect(dc, &bar, black));
+          break;
+        case kDeeper:
+          ASSERT_GT(gxSaveDC(dc), 0);
+          ASSERT_TRUE(gxFillRect(dc, &bar, black));
+          ASSERT_TRUE(gxRestoreDC(dc, -1));
+          break;
+        case kStampUnder:
+        case kStampWithout:
+          if (!gxPlaceStamp(dc, key.data(), static_cast<uint32_t>(key.size()))) {
+            ASSERT_TRUE(gxBeginStamp(dc));
+            ASSERT_TRUE(gxFillRect(dc, &bar, black));
+            ASSERT_TRUE(gxEndStamp(dc, key.data(), static_cast<uint32_t>(key.size())));
+          }
+          break;
+      }
+      ASSERT_TRUE(gxClipPathEnd(dc, handle));
+      ASSERT_TRUE(gxPrintPage(dc));
+    }
+    ASSERT_TRUE(gxClosePrinter(dc));
+    const kvtest::printer::PdfDrawing drawn = kvtest::printer::ReadPdfDrawing(kvtest::printer::UncompressedPdf(out));
+    EXPECT_EQ(drawn.clipShapes, c.clipShapes);
+    for (int page = (c.how == kStampWithout ? 2 : 1); page <= 2; ++page) {
+      SCOPED_TRACE(page);
+      const auto px = kvtest::printer::RenderPdfGray(out, page, 72);
+      ASSERT_EQ(px.width, 612);
+      EXPECT_EQ(px.At(180, 180), 0);  // the square
+      EXPECT_EQ(px.At(180, 84), c.bar ? 0 : 255);
+      EXPECT_EQ(px.At(80, 84), 255) << "the bar's end, beyond the circle";
+      EXPECT_EQ(px.At(280, 84), 255);
+    }
+  }
+  gxDeleteBrush(black);
+}
+
+// Runs of text whose ink lies inside the clip are written without it on a
+// PDF page: lines that start at a frame's left edge share one text object,
+// each at its own place. (cairo judges a run by its font's largest glyph
+// and would write the frame's clip again for each line.) What reaches out
+// of the clip stays clipped: beyond the frame's right edge, and in a strip
+// taken out of the frame. Each case draws four lines in a frame from one
+// inch to three across; at 150 pixels per inch no ink shows where the clip
+// leaves none.
+TEST(PrinterJobs, TextInsideARectangularClipIsWrittenWithoutIt) {
+  enum How { kInside, kPastTheRight, kStripTakenOut };
+  struct Case {
+    const char* name;
+    How how;
+    const char16_t* line;
+    int clipBoxes, textObjects;  // -1: not counted
+    int blankFrom, blankTo;      // pixels across with no ink
+  };
+  const Case cases[] = {
+      {"lines at the frame's left edge", kInside, u"MMMM", 0, 1, 452, 600},
+      {"lines reaching past the frame's right edge", kPastTheRight, u"MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM", -1, -1,
+       452, 600},
+      {"lines across a strip taken out", kStripTakenOut, u"MMMMMMMMMMMM", -1, -1, 252, 298},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string out = kvtest::NewTempDir("frametext") + "/label.pdf";
+    tagPRINTOPTS o = Opts(out, 1, 10200, 13200);
+    HDC dc = gxOpenPrinter(GX_PDF_PRINTER, &o, nullptr);
+    ASSERT_NE(dc, nullptr);
+    ASSERT_TRUE(gxStartPage(dc));
+    GXFONTSPEC spec{};
+    spec.height = 120;
+    const std::u16string face = u"DejaVu Sans";
+    face.copy(spec.face, face.size());
+    HFONT font = gxCreateFont(dc, &spec);
+    ASSERT_NE(font, nullptr);
+    HFONT old = gxSelectFont(dc, font);
+    ASSERT_GT(gxSaveDC(dc), 0);
+    ASSERT_TRUE(gxIntersectClipRect(dc, 1200, 1200, 3600, 3600));
+    // A strip from 2000 to 2400: pixels 250 to 300 across.
+    if (c.how == kStripTakenOut) ASSERT_TRUE(gxExcludeClipRect(dc, 2000, 1200, 2400, 3600));
+    const int32_t n = static_cast<int32_t>(std::char_traits<char16_t>::length(c.line));
+    for (int k = 0; k < 4; ++k) ASSERT_TRUE(gxExtTextOut(dc, 1200, 1400 + 200 * k, 0, nullptr, c.line, n, nullptr));
+    ASSERT_TRUE(gxRestoreDC(dc, -1));
+    gxSelectFont(dc, old);
+    gxDeleteFont(font);
+    ASSERT_TRUE(gxPrintPage(dc));
+    ASSERT_TRUE(gxClosePrinter(dc));
+    const kvtest::printer::PdfDrawing drawn = kvtest::printer::ReadPdfDrawing(kvtest::printer::UncompressedPdf(out));
+    if (c.clipBoxes >= 0) EXPECT_EQ(drawn.clipBoxes, c.clipBoxes);
+    if (c.textObjects >= 0) EXPECT_EQ(drawn.textObjects, c.textObjects);
+    EXPECT_EQ(drawn.textMatrices, 4) << "each line at its own place";
+    // At 150 pixels per inch the frame covers pixels 150 to 450 across and
+    // the lines lie between 150 and 300 down.
+    const auto px = kvtest::printer::RenderPdfGray(out, 1, 150);
+    ASSERT_EQ(px.width, 1275);
+    int inside = 0, blank = 0;
+    for (int y = 150; y < 300; ++y) {
+      for (int x = 150; x < 240; ++x) inside += px.At(x, y) < 128;
+      for (int x = c.blankFrom; x < c.blankTo; ++x) blank += px.At(x, y) < 128;
+    }
+    EXPECT_GT(inside, 0);
+    EXPECT_EQ(blank, 0);
+  }
 }
 
 // Stamps: drawn once on a PDF page, placed on the pages after, held once
