@@ -52,10 +52,6 @@ struct Window {
   bool invalid = false, erase = false;
   RECT update{};
   HRGN region = nullptr;  // the window's clipping region (gxSetWindowRgn), owned
-  struct Bar {
-    int32_t minimum = 0, maximum = 0, page = 0, position = 0;
-    bool set = false;  // a range was given
-  } bars[2];
 };
 
 std::recursive_mutex g_mutex;
@@ -944,52 +940,6 @@ BOOL IsWindowEnabled(HWND window) {
   const Window* w = Lookup(window.id);
   if (!w) return 0;
   return (w->style & WS_DISABLED) ? 0 : 1;
-}
-
-BOOL gxSetScrollRange(HWND window, int32_t bar, int32_t minimum, int32_t maximum, int32_t page, BOOL /*redraw*/) {
-  if (bar != SB_HORZ && bar != SB_VERT) return 0;
-  std::lock_guard<std::recursive_mutex> lock(g_mutex);
-  Window* w = Lookup(window.id);
-  if (!w) return 0;
-  Window::Bar& b = w->bars[bar];
-  b.set = true;
-  b.minimum = minimum;
-  b.maximum = std::max(minimum, maximum);
-  b.page = std::max(0, page);
-  b.position = std::clamp(b.position, b.minimum, b.maximum);
-  return 1;
-}
-
-BOOL gxGetScrollRange(HWND window, int32_t bar, int32_t* minimum, int32_t* maximum, int32_t* page) {
-  if (bar != SB_HORZ && bar != SB_VERT) return 0;
-  std::lock_guard<std::recursive_mutex> lock(g_mutex);
-  Window* w = Lookup(window.id);
-  if (!w) return 0;
-  const Window::Bar& b = w->bars[bar];
-  if (!b.set) return 0;
-  if (minimum) *minimum = b.minimum;
-  if (maximum) *maximum = b.maximum;
-  if (page) *page = b.page;
-  return 1;
-}
-
-int32_t gxSetScrollPos(HWND window, int32_t bar, int32_t position, BOOL /*redraw*/) {
-  if (bar != SB_HORZ && bar != SB_VERT) return 0;
-  std::lock_guard<std::recursive_mutex> lock(g_mutex);
-  Window* w = Lookup(window.id);
-  if (!w) return 0;
-  Window::Bar& b = w->bars[bar];
-  const int32_t old = b.position;
-  b.position = std::clamp(position, b.minimum, b.maximum);
-  return old;
-}
-
-int32_t gxGetScrollPos(HWND window, int32_t bar) {
-  if (bar != SB_HORZ && bar != SB_VERT) return 0;
-  std::lock_guard<std::recursive_mutex> lock(g_mutex);
-  Window* w = Lookup(window.id);
-  if (!w) return 0;
-  return w->bars[bar].position;
 }
 
 namespace {
