@@ -1,5 +1,5 @@
 // The parts of a window the library draws and runs itself, around or over
-// what the window paints: its scroll bars. The window model
+// what the window paints: its scroll bars and the caret. The window model
 // asks here for the room they take, has them drawn after each paint of the
 // window, and hands the default procedure's messages for them over.
 #include <map>
@@ -14,6 +14,7 @@ RECT ScrollBarInsets(uint32_t style);
 void DrawScrollBars(HWND window, HDC dc);
 int32_t ScrollBarHit(HWND window, int32_t x, int32_t y);
 bool ScrollBarMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+void DrawCaretOver(HWND window, HDC dc);
 }  // namespace gxw
 
 namespace {
@@ -61,6 +62,7 @@ RECT OwnPartsInsets(uint32_t style) { return ScrollBarInsets(style); }
 
 void DrawOwnParts(HWND window, GXDC* dc) {
   DrawScrollBars(window, dc);
+  DrawCaretOver(window, dc);
 }
 
 bool OwnPartsMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
