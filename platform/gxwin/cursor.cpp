@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "gxwin/cursorimages.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
 #include "gxwin/ime.h"
@@ -42,9 +43,13 @@ GXAPI HCURSOR gxLoadCursor(HINSTANCE module, uint32_t id) {
 }
 
 GXAPI HCURSOR gxSetCursor(HCURSOR cursor) {
-  std::lock_guard<std::mutex> hold(gLock);
-  HCURSOR previous = gCurrent;
-  gCurrent = cursor;
+  HCURSOR previous;
+  {
+    std::lock_guard<std::mutex> hold(gLock);
+    previous = gCurrent;
+    gCurrent = cursor;
+  }
+  if (previous != cursor) gxw::CursorShownChanged();
   return previous;
 }
 
@@ -55,9 +60,19 @@ GXAPI HCURSOR gxGetCursor() {
 
 GXAPI uint32_t gxCursorId(HCURSOR cursor) { return cursor ? cursor->id : 0; }
 
-// The wait cursor. Nothing is shown in this build: the library keeps the
-// state (on, with the text id the caller gave) and traces each change, so
-// tests can see that every way out of a long operation ends it.
+std::vector<HCURSOR> gxTestLoadedCursors() {
+  std::lock_guard<std::mutex> hold(gLock);
+  return std::vector<HCURSOR>(Loaded().begin(), Loaded().end());
+}
+
+namespace gxw {
+HINSTANCE CursorModule(HCURSOR cursor) { return cursor ? cursor->module : nullptr; }
+}  // namespace gxw
+
+// The wait cursor: the library keeps its state (on, with the text id the
+// caller gave), has the display show the standard wait cursor while it is
+// on (gxwin/cursorimages.h) and traces each change, so tests can see that
+// every way out of a long operation ends it.
 
 namespace {
 std::atomic<int32_t> g_waitText{0};  // 0 off, else the text id (or 1 without a text)
@@ -65,11 +80,15 @@ std::atomic<int32_t> g_waitText{0};  // 0 off, else the text id (or 1 without a 
 
 void mnSetWaitCursor(int32_t textId) {
   if (textId == -1) {
-    if (g_waitText.exchange(0) != 0) gxw::TraceLine("wait cursor off");
+    if (g_waitText.exchange(0) != 0) {
+      gxw::TraceLine("wait cursor off");
+      gxw::CursorShownChanged();
+    }
     return;
   }
-  g_waitText.store(textId > 0 ? textId : 1);
+  const bool was = g_waitText.exchange(textId > 0 ? textId : 1) != 0;
   gxw::TraceLine("wait cursor " + std::to_string(textId));
+  if (!was) gxw::CursorShownChanged();
 }
 
 int32_t gxTestWaitCursor() { return g_waitText.load(); }

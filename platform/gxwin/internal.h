@@ -134,6 +134,11 @@ typedef void (*PartsTimerProc)();
 bool StartPartsTimer(uint32_t id, uint32_t periodMs, PartsTimerProc proc);
 void StopPartsTimer(uint32_t id);
 
+// The module a cursor was loaded from (null for the standard ones), and
+// the display's hook told that the cursor to show may have changed.
+HINSTANCE CursorModule(HCURSOR cursor);
+void CursorShownChanged();
+
 // Loads GX_SCRIPT once per process.
 void EnsureScriptFromEnv();
 
