@@ -1,11 +1,13 @@
 // The parts of a window the library draws and runs itself, around or over
-// what the window paints: its scroll bars and the caret. The window model
+// what the window paints: its scroll bars, the frames of MDI children and
+// the caret. The window model
 // asks here for the room they take, has them drawn after each paint of the
 // window, and hands the default procedure's messages for them over.
 #include <map>
 #include <mutex>
 
 #include "gxwin/gdi.h"
+#include "gxwin/mdiframe.h"
 #include "gxwin/scrollbar.h"
 #include "internal.h"
 
@@ -15,6 +17,7 @@ void DrawScrollBars(HWND window, HDC dc);
 int32_t ScrollBarHit(HWND window, int32_t x, int32_t y);
 bool ScrollBarMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 void DrawCaretOver(HWND window, HDC dc);
+void DrawMdiFrames(HWND window, HDC dc);
 }  // namespace gxw
 
 namespace {
@@ -62,6 +65,7 @@ RECT OwnPartsInsets(uint32_t style) { return ScrollBarInsets(style); }
 
 void DrawOwnParts(HWND window, GXDC* dc) {
   DrawScrollBars(window, dc);
+  DrawMdiFrames(window, dc);
   DrawCaretOver(window, dc);
 }
 
@@ -83,6 +87,12 @@ bool OwnPartsMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam
       return true;
     }
     *result = ScrollBarHit(window, x, y);
+    return true;
+  }
+  if (message == WM_MOUSEACTIVATE) {
+    // A child asks its parent, up to the window that decides.
+    HWND parent = GetParent(window);
+    *result = parent ? SendMessage(parent, WM_MOUSEACTIVATE, wParam, lParam) : MA_ACTIVATE;
     return true;
   }
   return ScrollBarMessage(window, message, wParam, lParam, result);
