@@ -46,19 +46,28 @@ Bars* BarsOf(HWND window, bool make) {
   return &(*g_bars)[window.id];
 }
 
+// A bar shown on the window is drawn anew with the window's next paint.
+void Redraw(HWND window, int32_t bar, BOOL redraw) {
+  if (redraw && (gxw::WindowStyle(window) & (bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL)))
+    InvalidateRect(window, nullptr, 0);
+}
+
 }  // namespace
 
-BOOL gxSetScrollRange(HWND window, int32_t bar, int32_t minimum, int32_t maximum, int32_t page, BOOL /*redraw*/) {
+BOOL gxSetScrollRange(HWND window, int32_t bar, int32_t minimum, int32_t maximum, int32_t page, BOOL redraw) {
   if (bar != SB_HORZ && bar != SB_VERT) return 0;
-  std::lock_guard<std::mutex> hold(g_lock);
-  Bars* bars = BarsOf(window, true);
-  if (!bars) return 0;
-  Bar& b = bars->bar[bar];
-  b.set = true;
-  b.minimum = minimum;
-  b.maximum = std::max(minimum, maximum);
-  b.page = std::max(0, page);
-  b.position = std::clamp(b.position, b.minimum, b.maximum);
+  {
+    std::lock_guard<std::mutex> hold(g_lock);
+    Bars* bars = BarsOf(window, true);
+    if (!bars) return 0;
+    Bar& b = bars->bar[bar];
+    b.set = true;
+    b.minimum = minimum;
+    b.maximum = std::max(minimum, maximum);
+    b.page = std::max(0, page);
+    b.position = std::clamp(b.position, b.minimum, b.maximum);
+  }
+  Redraw(window, bar, redraw);
   return 1;
 }
 
@@ -74,14 +83,18 @@ BOOL gxGetScrollRange(HWND window, int32_t bar, int32_t* minimum, int32_t* maxim
   return 1;
 }
 
-int32_t gxSetScrollPos(HWND window, int32_t bar, int32_t position, BOOL /*redraw*/) {
+int32_t gxSetScrollPos(HWND window, int32_t bar, int32_t position, BOOL redraw) {
   if (bar != SB_HORZ && bar != SB_VERT) return 0;
-  std::lock_guard<std::mutex> hold(g_lock);
-  Bars* bars = BarsOf(window, true);
-  if (!bars) return 0;
-  Bar& b = bars->bar[bar];
-  const int32_t old = b.position;
-  b.position = std::clamp(position, b.minimum, b.maximum);
+  int32_t old = 0;
+  {
+    std::lock_guard<std::mutex> hold(g_lock);
+    Bars* bars = BarsOf(window, true);
+    if (!bars) return 0;
+    Bar& b = bars->bar[bar];
+    old = b.position;
+    b.position = std::clamp(position, b.minimum, b.maximum);
+  }
+  Redraw(window, bar, redraw);
   return old;
 }
 

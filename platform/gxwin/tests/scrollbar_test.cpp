@@ -151,6 +151,35 @@ TEST_F(ScrollBarTest, TheBarsTakeTheirRoomFromTheClientArea) {
   EXPECT_EQ(client.bottom, 0);
 }
 
+// A change asked to be redrawn has the window painted again, bars and all;
+// a bar the window does not show asks for nothing.
+TEST_F(ScrollBarTest, AChangeToRedrawHasTheWindowPaintedAgain) {
+  RECT r{0, 0, 60, 60};
+  HWND onlyHorizontal =
+      gxCreateWindow(u"BarredWindow", u"", WS_CHILD | WS_VISIBLE | WS_HSCROLL, &r, root_, 5, nullptr, nullptr);
+  const struct {
+    const char* what;
+    HWND window;
+    int32_t bar;
+    BOOL redraw;
+    bool painted;
+  } cases[] = {
+      {"position, redrawn", window_, SB_VERT, 1, true},
+      {"position, not redrawn", window_, SB_VERT, 0, false},
+      {"a bar not shown", onlyHorizontal, SB_VERT, 1, false},
+      {"the bar shown", onlyHorizontal, SB_HORZ, 1, true},
+  };
+  for (const auto& c : cases) {
+    ValidateRect(c.window, nullptr);
+    gxSetScrollPos(c.window, c.bar, 7, c.redraw);
+    RECT update{};
+    EXPECT_EQ(GetUpdateRect(c.window, &update, 0) != 0, c.painted) << c.what;
+    ValidateRect(c.window, nullptr);
+    gxSetScrollRange(c.window, c.bar, 0, 20, 5, c.redraw);
+    EXPECT_EQ(GetUpdateRect(c.window, &update, 0) != 0, c.painted) << c.what << ", range";
+  }
+}
+
 TEST_F(ScrollBarTest, HitTestNamesTheBarUnderThePoint) {
   const struct {
     int32_t x, y;
