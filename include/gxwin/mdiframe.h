@@ -17,7 +17,9 @@
 // (WS_MAXIMIZEBOX) and the minimise button (WS_MINIMIZEBOX), each
 // GXMDI_FRAME_BUTTON_W x GXMDI_FRAME_BUTTON_H, GXMDI_FRAME_GAP apart and
 // from the caption's right end. A maximised child fills the client and
-// shows no frame.
+// shows no frame. A minimised child is its caption bar, GXMDI_FRAME_ICON_W
+// wide, along the client's bottom edge (one after the other), with a
+// restore button in place of the minimise button.
 //
 // A press of the left button on a frame (the MDI client's WM_LBUTTONDOWN)
 // brings its child forward (WM_MDIACTIVATE); on a button, letting go over
@@ -30,8 +32,9 @@
 // its edge.
 //
 // The default MDI child procedure's SC_MAXIMIZE gives the child the
-// client's whole area (remembering where it stood), SC_RESTORE puts it back
-// there (or, when its frame would not fit in the client, just inside the
+// client's whole area (remembering where it stood), SC_MINIMIZE makes it
+// its caption bar (WM_SIZE with SIZE_MINIMIZED and no height), SC_RESTORE
+// puts it back there (or, when its frame would not fit in the client, just inside the
 // client's edges), each with WM_SIZE; a maximised child follows the client
 // when the frame's layout resizes the client.
 #ifndef WS_CAPTION
@@ -52,4 +55,5 @@ enum : int32_t {
   GXMDI_FRAME_BUTTON_H = 14,
   GXMDI_FRAME_GAP = 2,
   GXMDI_FRAME_MIN_W = 64,
+  GXMDI_FRAME_ICON_W = 160,
 };

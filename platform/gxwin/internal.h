@@ -141,7 +141,8 @@ void CursorShownChanged();
 
 // The frames of MDI children (mdiframe.cpp): the MDI client's mouse
 // messages on them (true when taken, with the result); the default MDI
-// child procedure's SC_MAXIMIZE and SC_RESTORE (true when done); the client
+// child procedure's SC_MINIMIZE, SC_MAXIMIZE and SC_RESTORE (true when
+// done); the client
 // resized by the frame's layout.
 bool MdiClientMessage(HWND client, uint32_t message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 bool MdiChildSysCommand(HWND child, uint32_t command);

@@ -29,8 +29,7 @@ bool IsMdiClient(HWND w) {
 // Whether a window shows a frame, with its rectangle in the client.
 bool Framed(HWND child, RECT* rect) {
   const uint32_t style = gxw::WindowStyle(child);
-  if ((style & WS_CAPTION) != WS_CAPTION || !(style & WS_VISIBLE) || (style & (WS_MAXIMIZE | WS_MINIMIZE)))
-    return false;
+  if ((style & WS_CAPTION) != WS_CAPTION || !(style & WS_VISIBLE) || (style & WS_MAXIMIZE)) return false;
   if (!IsMdiClient(GetParent(child))) return false;
   return GetWindowRect(child, rect) != 0;
 }
@@ -57,7 +56,10 @@ Parts PartsOf(const RECT& r, uint32_t style) {
   Parts p;
   p.frame = RECT{r.left - kBorder, r.top - kBorder - kCaption, r.right + kBorder, r.bottom + kBorder};
   p.caption = RECT{r.left, r.top - kCaption, r.right, r.top};
-  p.sizable = (style & WS_THICKFRAME) != 0;
+  // A minimised child is its caption bar: restore in place of minimise,
+  // and no sizing.
+  const bool iconic = (style & WS_MINIMIZE) != 0;
+  p.sizable = (style & WS_THICKFRAME) != 0 && !iconic;
   const int32_t top = p.caption.top + (kCaption - kButtonH) / 2;
   int32_t right = p.caption.right - kGap;
   auto next = [&](RECT* button, bool has) {
@@ -67,7 +69,7 @@ Parts PartsOf(const RECT& r, uint32_t style) {
   };
   p.hasClose = (style & WS_SYSMENU) != 0;
   p.hasMaximize = (style & WS_MAXIMIZEBOX) != 0;
-  p.hasMinimize = (style & WS_MINIMIZEBOX) != 0;
+  p.hasMinimize = (style & WS_MINIMIZEBOX) != 0 || iconic;
   next(&p.close, p.hasClose);
   next(&p.maximize, p.hasMaximize);
   next(&p.minimize, p.hasMinimize);
@@ -143,6 +145,8 @@ void Line(HDC dc, int32_t x0, int32_t y0, int32_t x1, int32_t y1, POINT shift) {
   gxDeletePen(pen);
 }
 
+constexpr int32_t kRestoreGlyph = -1;
+
 void Button(HDC dc, const RECT& b, int32_t kind, POINT shift, bool pressed) {
   Fill(dc, b, shift, GX_SYSCOLOR(pressed ? 16 : GX_COLOR_BTNFACE));
   RECT edge = b;
@@ -155,6 +159,14 @@ void Button(HDC dc, const RECT& b, int32_t kind, POINT shift, bool pressed) {
   if (kind == HTCLOSE) {
     Line(dc, l, t, r, bo, shift);
     Line(dc, l, bo - 1, r, t - 1, shift);
+  } else if (kind == kRestoreGlyph) {
+    // Two boxes, one behind the other.
+    Fill(dc, RECT{l + 2, t, r, t + 1}, shift, GX_SYSCOLOR(18));
+    Fill(dc, RECT{r - 1, t, r, bo - 2}, shift, GX_SYSCOLOR(18));
+    Fill(dc, RECT{l, t + 2, r - 2, t + 4}, shift, GX_SYSCOLOR(18));
+    Fill(dc, RECT{l, t + 2, l + 1, bo}, shift, GX_SYSCOLOR(18));
+    Fill(dc, RECT{r - 3, t + 2, r - 2, bo}, shift, GX_SYSCOLOR(18));
+    Fill(dc, RECT{l, bo - 1, r - 2, bo}, shift, GX_SYSCOLOR(18));
   } else if (kind == HTMAXBUTTON) {
     Fill(dc, RECT{l, t, r, t + 2}, shift, GX_SYSCOLOR(18));
     Fill(dc, RECT{l, t, l + 1, bo}, shift, GX_SYSCOLOR(18));
@@ -197,7 +209,8 @@ void DrawFrame(HDC dc, HWND child, const RECT& r, POINT shift) {
   const bool held = g_heldChild == child;
   if (p.hasClose) Button(dc, p.close, HTCLOSE, shift, held && g_heldButton == HTCLOSE);
   if (p.hasMaximize) Button(dc, p.maximize, HTMAXBUTTON, shift, held && g_heldButton == HTMAXBUTTON);
-  if (p.hasMinimize) Button(dc, p.minimize, HTMINBUTTON, shift, held && g_heldButton == HTMINBUTTON);
+  if (p.hasMinimize)
+    Button(dc, p.minimize, IsIconic(child) ? kRestoreGlyph : HTMINBUTTON, shift, held && g_heldButton == HTMINBUTTON);
 }
 
 // Gives a child a new rectangle in the client and tells it (WM_SIZE with
@@ -291,7 +304,11 @@ LRESULT DragProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
       EndDrag();
       if (IsButton(d.hit) && d.over && IsWindow(d.child))
         SendMessage(d.child, WM_SYSCOMMAND,
-                    d.hit == HTCLOSE ? SC_CLOSE : d.hit == HTMAXBUTTON ? SC_MAXIMIZE : SC_MINIMIZE, 0);
+                    d.hit == HTCLOSE       ? SC_CLOSE
+                    : d.hit == HTMAXBUTTON ? SC_MAXIMIZE
+                    : IsIconic(d.child)    ? SC_RESTORE
+                                           : SC_MINIMIZE,
+                    0);
       return 0;
     }
     case WM_CAPTURECHANGED:
@@ -386,13 +403,27 @@ bool MdiChildSysCommand(HWND child, uint32_t command) {
   if (!IsMdiClient(client)) return false;
   RECT area{};
   GetClientRect(client, &area);
+  // Where a child stands before it is maximised or minimised is kept once.
+  auto remember = [&] {
+    if (IsZoomed(child) || IsIconic(child)) return;
+    RECT r{};
+    GetWindowRect(child, &r);
+    if (!g_restore) g_restore = new std::map<uint32_t, RECT>();
+    (*g_restore)[child.id] = r;
+  };
+  if (command == SC_MINIMIZE) {
+    remember();
+    // Its caption bar along the client's bottom, after the others there.
+    int32_t slot = 0;
+    for (HWND other : ChildrenOf(client))
+      if (other != child && IsIconic(other)) ++slot;
+    ShowWindow(child, SW_MINIMIZE);
+    const int32_t left = kBorder + slot * (GXMDI_FRAME_ICON_W + 2 * kBorder), y = area.bottom - kBorder;
+    Place(child, RECT{left, y, left + GXMDI_FRAME_ICON_W, y}, 1);
+    return true;
+  }
   if (command == SC_MAXIMIZE) {
-    if (!IsZoomed(child)) {
-      RECT r{};
-      GetWindowRect(child, &r);
-      if (!g_restore) g_restore = new std::map<uint32_t, RECT>();
-      (*g_restore)[child.id] = r;
-    }
+    remember();
     ShowWindow(child, SW_SHOWMAXIMIZED);
     Place(child, area, 2);
     return true;

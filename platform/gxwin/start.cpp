@@ -265,7 +265,7 @@ LRESULT gxDefMDIChildProc(HWND window, uint32_t message, WPARAM wParam, LPARAM l
           SendMessage(window, WM_CLOSE, 0, 0);
           return 0;
         case SC_MINIMIZE:
-          ShowWindow(window, SW_MINIMIZE);
+          if (!gxw::MdiChildSysCommand(window, SC_MINIMIZE)) ShowWindow(window, SW_MINIMIZE);
           return 0;
         case SC_MAXIMIZE:
           if (!gxw::MdiChildSysCommand(window, SC_MAXIMIZE)) ShowWindow(window, SW_SHOWMAXIMIZED);

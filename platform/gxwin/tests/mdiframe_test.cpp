@@ -148,6 +148,11 @@ TEST_F(MdiFrameTest, FramesAreDrawnAroundTheChildrenTheActiveOneInItsColours) {
   gxTestPaintInto(root_, dc);
   EXPECT_EQ(gxGetPixel(dc, 60, 60 - kCap + 2) & 0xFFFFFF, kA);
   EXPECT_EQ(gxGetPixel(dc, 0, 0) & 0xFFFFFF, kA);
+  // Minimised, it is only its caption bar at the client's bottom.
+  SendMessage(a, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  gxTestPaintInto(root_, dc);
+  EXPECT_EQ(gxGetPixel(dc, kB4 + 10, 300 - kB4 - kCap + 2) & 0xFFFFFF, kInactiveCaption);
+  EXPECT_EQ(gxGetPixel(dc, 60, 70) & 0xFFFFFF, 0x404040u);
   gxDeleteDC(dc);
 }
 
@@ -171,10 +176,17 @@ TEST_F(MdiFrameTest, TheButtonsActWhenLetGoOverThemAndMaximiseRestores) {
   const std::vector<std::string> want = {"0 syscommand 61488", "0 move 0,0",   "0 size 400x300 maximised",
                                          "0 syscommand 61728", "0 move 50,60", "0 size 200x100"};
   EXPECT_EQ(g_told, want);
-  // Minimise, then close.
+  // Minimised it is its caption bar along the client's bottom, whose
+  // restore button (where minimise was) puts it back.
   Drag(minimize, top, minimize, top);
   EXPECT_TRUE(IsIconic(a));
-  SendMessage(a, WM_SYSCOMMAND, SC_RESTORE, 0);
+  const int32_t bar = 300 - kB4;
+  EXPECT_EQ(Text(RectOf(a)), Text(RECT{kB4, bar, kB4 + GXMDI_FRAME_ICON_W, bar}));
+  const int32_t iconTop = bar - kCap + (kCap - GXMDI_FRAME_BUTTON_H) / 2 + 2;
+  const int32_t restore = kB4 + GXMDI_FRAME_ICON_W - GXMDI_FRAME_GAP - 3 - 2 * (GXMDI_FRAME_BUTTON_W + GXMDI_FRAME_GAP);
+  Drag(restore, iconTop, restore, iconTop);
+  EXPECT_FALSE(IsIconic(a));
+  EXPECT_EQ(Text(RectOf(a)), "50,60,250,160");
   Drag(close, top, close, top);
   EXPECT_FALSE(IsWindow(a));
 }
