@@ -37,7 +37,11 @@ TEST(Gxres, RefusesBadInputNamingFileAndLine) {
       {{"cursor 1 hotspot 0 0\n\"#x\"\nend\n"}, "f0.gxr:2: a cursor row holds only"},
       {{"cursor 1 hotspot 0 0\n\"#\" 5\nend\n"}, "f0.gxr:2: expected a row in quotes or 'end'"},
       {{"cursor 1 hotspot 2 0\n\"##\"\nend\n"}, "f0.gxr:1: the hot spot lies outside the cursor"},
-      {{"cursor 1 hotspot 0 0\n" + [] { std::string r; for (int i = 0; i < 33; ++i) r += "\"#\"\n"; return r; }() + "end\n"},
+      {{"cursor 1 hotspot 0 0\n" + [] {
+          std::string rows;
+          for (int i = 0; i < 33; ++i) rows += "\"#\"\n";
+          return rows;
+        }() + "end\n"},
        "f0.gxr:34: a cursor has at most 32 rows"},
       {{"icon 1 \"x.png\"\n"}, "f0.gxr:1: expected '{'"},
       {{"icon 1 { 4 }\n"}, "f0.gxr:1: an icon is its width and height"},
